@@ -1,0 +1,3 @@
+#include "KVDebug.h"
+
+void KVDebugPrint(const char*, ...) {}
