@@ -1,0 +1,54 @@
+// The program entry: brings the core up, runs the game and takes it down again.
+#include "Core.h"
+#include "Win32Layer.h"
+
+#include <new>
+
+int main(int argc, char** argv)
+{
+	appInstallFatalSignalHandler();
+
+	const plat::Text CmdLine = plat::CommandLineFromArgs(argc, argv);
+
+	// The allocator outlives every static destructor: it is never destroyed.
+#if defined(GH_SANITIZE)
+	alignas(FMallocAnsi) static unsigned char MallocStorage[sizeof(FMallocAnsi)];
+	FMalloc* Malloc = new (MallocStorage) FMallocAnsi();
+#else
+	alignas(FMallocWindows) static unsigned char MallocStorage[sizeof(FMallocWindows)];
+	FMalloc* Malloc = new (MallocStorage) FMallocWindows();
+#endif
+	static FOutputDeviceFile Log;
+	static FOutputDeviceErrorWindows Error;
+	static FUserFeedbackWindows Warn;
+
+	int ExitCode = 0;
+	GIsStarted = 1;
+	try
+	{
+		GIsGuarded = 1;
+		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, nullptr, nullptr, 1, nullptr);
+		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
+		GIsEditor = 0;
+		GLog->Logf(TEXT("Computer: %s"), appComputerName());
+		GLog->Logf(TEXT("User: %s"), appUserName());
+		GLog->Logf(TEXT("Command line: %s"), appCmdLine());
+		GLog->Logf(TEXT("Base directory: %s"), appBaseDir());
+		GLog->Logf(TEXT("System ini: %s"), appGetSystemIniName());
+		GLog->Logf(TEXT("User ini: %s"), appGetUserIniName());
+		GIsGuarded = 0;
+	}
+	catch (const FCriticalErrorUnwind&)
+	{
+		Error.HandleError();
+		ExitCode = 1;
+	}
+	if (ExitCode == 0)
+	{
+		appPreExit();
+		appExit();
+	}
+	GIsStarted = 0;
+	Log.Close();
+	return ExitCode;
+}

@@ -1,0 +1,200 @@
+#include "CoreInit.h"
+#include "CharFunctions.h"
+#include "CoreGlobals.h"
+#include "IniSeeding.h"
+#include "Malloc.h"
+#include "OutputDevice.h"
+#include "OutputDeviceErrorWindows.h"
+#include "Parse.h"
+#include "SafeArith.h"
+#include "Win32Layer.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+	TCHAR GAppName[64] = TEXT("Glasshollow3");
+}
+
+const TCHAR* appGetAppName() { return GAppName; }
+const TCHAR* appCmdLine() { return GCmdLine; }
+
+void appInitCRCTable()
+{
+	for (DWORD i = 0; i < 256; ++i)
+	{
+		DWORD C = i << 24;
+		for (INT j = 0; j < 8; ++j)
+			C = (C & 0x80000000u) ? (C << 1) ^ 0x04C11DB7u : (C << 1);
+		GCRCTable[i] = C;
+	}
+}
+
+void appInitBitCountTable()
+{
+	for (INT k = 0; k <= 256; ++k)
+	{
+		BYTE Bits = 0;
+		for (INT v = k; v; v >>= 1) ++Bits;
+		GBitCountTable[k] = Bits;
+	}
+}
+
+void appCutProgramName(const TCHAR* CmdLine, TCHAR* Out, INT OutCount)
+{
+	const TCHAR* P = CmdLine ? CmdLine : TEXT("");
+	if (*P == '"')
+	{
+		++P;
+		while (*P && *P != '"') ++P;
+	}
+	else
+		while (*P && *P != ' ') ++P;
+	// Only one character after the program name is skipped.
+	if (*P) ++P;
+	appStrncpy(Out, P, OutCount);
+}
+
+const TCHAR* appBaseDir()
+{
+	static TCHAR BaseDir[1024] = {};
+	if (!BaseDir[0])
+	{
+		const plat::Text Exe = plat::ExecutablePath();
+		appStrncpy(BaseDir, Exe.c_str(), ARRAY_COUNT(BaseDir));
+		INT Cut = 0;
+		for (INT i = 0; BaseDir[i]; ++i)
+			if (BaseDir[i] == '/' || BaseDir[i] == '\\') Cut = i + 1;
+		BaseDir[Cut] = 0;
+	}
+	return BaseDir;
+}
+
+UBOOL appGetGameDataFolder(TCHAR* Path, INT PathCount, INT Folder)
+{
+	const plat::ShellFolder Which = Folder == FOLDER_Documents ? plat::ShellFolder::Documents
+		: Folder == FOLDER_LocalAppData ? plat::ShellFolder::LocalAppData : plat::ShellFolder::CommonAppData;
+	const plat::Text Base = plat::GetShellFolder(Which);
+	if (Base.empty()) return 0;
+	// The shell creates a missing special folder; each level is made with the user's own permissions.
+	plat::Text Built;
+	for (size_t i = 0; i < Base.size(); ++i)
+	{
+		Built += Base[i];
+		if ((Base[i] == '/' && i > 0) || i + 1 == Base.size())
+			plat::CreateDirectory(Built.c_str());
+	}
+	if (!plat::DirectoryExists(Base.c_str())) return 0;
+	plat::Text Result = Base + (Folder == FOLDER_Documents ? u"/Games" : u"/Velmora");
+	if (!plat::CreateDirectory(Result.c_str())) return 0;
+	Result += u"/Glasshollow Ironlattice";
+	if (!plat::CreateDirectory(Result.c_str())) return 0;
+	if (static_cast<INT>(Result.size()) >= PathCount) return 0;
+	appStrncpy(Path, Result.c_str(), PathCount);
+	return 1;
+}
+
+UBOOL appGetCommonDataFolder(TCHAR* Path, INT PathCount) { return appGetGameDataFolder(Path, PathCount, FOLDER_CommonAppData); }
+UBOOL appGetLocalDataFolder(TCHAR* Path, INT PathCount) { return appGetGameDataFolder(Path, PathCount, FOLDER_LocalAppData); }
+
+void appRequestExit(UBOOL Force)
+{
+	if (Force)
+		plat::ExitProcess(1);
+	GExitRequested = 1;
+}
+
+static void appConsoleCtrlHandler()
+{
+	GExitRequested = 1;
+}
+
+void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutputDevice* Log,
+	FOutputDeviceError* Error, FUserFeedback* Warn, FFileManager* FileManager,
+	FConfigCacheFactory ConfigFactory, UBOOL RequireConfig, FStreamManager* StreamManager)
+{
+	if (AppName) appStrncpy(GAppName, AppName, ARRAY_COUNT(GAppName));
+	GFileManager = FileManager;
+	appInitCRCTable();
+	appInitBitCountTable();
+	appCutProgramName(CmdLine, GCmdLine, ARRAY_COUNT(GCmdLine));
+	appResetErrorHistory();
+	if (Log) GLog = Log;
+	if (Error) GError = Error;
+	if (Warn) GWarn = Warn;
+	GStreamManager = StreamManager;
+	if (Malloc)
+	{
+		Malloc->Init();
+		GMalloc = Malloc;
+	}
+	// Windows NT family: every text call is the 16-bit one.
+	GUnicodeOS = 1;
+
+	if (ConfigFactory) GConfig = ConfigFactory();
+
+	// System and user ini files, seeded from their defaults when missing.
+	appResolveIniNames(GCmdLine);
+	if (RequireConfig)
+		appSeedIniFiles();
+
+	appPlatformInit();
+}
+
+void appPlatformInit()
+{
+	plat::SetConsoleControlHandler(&appConsoleCtrlHandler);
+
+	// A time demo replays only when every random sequence repeats.
+	if (appParseFindKey(GCmdLine, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(GCmdLine, TEXT("PLAYTIMEDEMO=")))
+		std::srand(1);
+	else
+		std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+	GPhysicalMemory = plat::PhysicalMemory();
+
+	// Calibrate the cycle counter against the millisecond clock; the smallest of three runs wins.
+	GSecondsPerCycle = 1.0;
+	for (INT Pass = 0; Pass < 3; ++Pass)
+	{
+		const QWORD StartCycles = plat::Cycles();
+		const DWORD StartMs = plat::Milliseconds();
+		volatile DOUBLE Work = 1.0;
+		DWORD Elapsed = 0;
+		while ((Elapsed = appClockDelta(plat::Milliseconds(), StartMs)) < 200)
+			for (INT i = 0; i < 1000; ++i) Work = Work * 1.0000001 + 0.0000001;
+		const QWORD Cycles = plat::Cycles() - StartCycles;
+		if (Cycles > 0)
+		{
+			const DOUBLE PerCycle = 1.0 / ((static_cast<DOUBLE>(Cycles) * 1000.0) / Elapsed);
+			if (PerCycle < GSecondsPerCycle) GSecondsPerCycle = PerCycle;
+		}
+	}
+	TCHAR Speed[64];
+	if (appParseBuffer(GCmdLine, TEXT("CPUSPEED="), Speed, ARRAY_COUNT(Speed)))
+	{
+		const DOUBLE MHz = appAtod(Speed);
+		if (MHz > 0.0) GSecondsPerCycle = appSecondsPerCycleForSpeed(MHz);
+	}
+
+	GPageSize = static_cast<INT>(plat::PageSize());
+
+	plat::CpuidResult R;
+	if (plat::Cpuid(1, R))
+	{
+		GIsCMov = (R.Edx >> 15) & 1;
+		GIsMMX = ((R.Edx >> 23) & 1) && !appParseParam(GCmdLine, TEXT("NOMMX"));
+		GIsSSE = ((R.Edx >> 25) & 1) && !appParseParam(GCmdLine, TEXT("NOKNI"));
+	}
+	if (!appParseParam(GCmdLine, TEXT("NOK6")) && plat::Cpuid(0x80000000u, R) && R.Eax >= 0x80000001u && plat::Cpuid(0x80000001u, R))
+		GIs3DNow = (R.Edx >> 31) & 1;
+}
+
+void appPreExit()
+{
+}
+
+void appExit()
+{
+}

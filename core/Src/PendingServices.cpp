@@ -1,0 +1,15 @@
+// Services of parts of the core that start later in the chain (the name table,
+// localised text, the object system). Each definition here gives the answer the
+// caller expects while that part is not up, and moves to its owner when it lands.
+#include "UnNames.h"
+#include "Localization.h"
+#include "ObjectHooks.h"
+
+UBOOL appIsEventSuppressed(EName) { return 0; }
+
+const TCHAR* appEventName(EName) { return TEXT("Uninitialized"); }
+
+// Before start-up completes a lookup returns the key itself.
+const TCHAR* Localize(const TCHAR*, const TCHAR* Key, const TCHAR*, const TCHAR*, UBOOL) { return Key; }
+
+void appObjectsShutdownAfterError() {}

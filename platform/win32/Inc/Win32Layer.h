@@ -1,0 +1,110 @@
+// The Win32 kernel services the core needs (time, memory, processor, folders,
+// processes, dialogs, clipboard, signals), over POSIX. Text crosses this layer
+// as 16-bit engine text; the layer alone converts to and from UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat
+{
+	typedef std::u16string Text;
+
+	// UTF-8 <-> UTF-16 for paths, the command line and terminal output.
+	std::string ToUtf8(const char16_t* S);
+	Text FromUtf8(const char* S);
+	// A path for the host: UTF-8 with either separator taken as "/".
+	std::string HostPath(const char16_t* Path);
+	// The process's arguments as one Windows-style command line, program name
+	// first; arguments holding blanks are quoted.
+	Text CommandLineFromArgs(int Argc, const char* const* Argv);
+
+	// --- Time -------------------------------------------------------------
+	// Nanoseconds of the monotonic clock; the "time-stamp counter" of the core.
+	uint64_t Cycles();
+	// The multimedia millisecond clock: wraps every 2^32 ms.
+	uint32_t Milliseconds();
+	// Performance counter and its frequency (counts per second).
+	int64_t PerformanceCounter();
+	int64_t PerformanceFrequency();
+	void SleepMilliseconds(uint32_t Ms);
+	void YieldThread();
+	struct LocalTime { int Year, Month, DayOfWeek, Day, Hour, Min, Sec, MSec; };
+	LocalTime GetLocalTime();
+	// Offset of local time from UTC, in seconds east.
+	long UtcOffsetSeconds();
+
+	// --- Memory and processor ---------------------------------------------
+	size_t PageSize();
+	uint64_t PhysicalMemory();
+	// Read-write memory from the system, aligned to 64 KB; null when refused.
+	void* VirtualAlloc64K(size_t Bytes);
+	void VirtualFree64K(void* Ptr, size_t Bytes);
+	struct CpuidResult { uint32_t Eax, Ebx, Ecx, Edx; };
+	// False when the processor has no such leaf (or no CPUID at all).
+	bool Cpuid(uint32_t Leaf, CpuidResult& Out);
+
+	// --- Machine, user and program ----------------------------------------
+	Text ComputerName();
+	Text UserName();
+	// Full path of the running executable.
+	Text ExecutablePath();
+	Text SystemErrorText(int Code);
+	int LastError();
+
+	enum class ShellFolder { CommonAppData, LocalAppData, Documents };
+	// The folder behind a shell special folder (XDG variables on Linux); empty when unknown.
+	Text GetShellFolder(ShellFolder Folder);
+	// Creates one folder with the user's own permissions; true when it exists afterwards.
+	bool CreateDirectory(const char16_t* Path);
+	bool DirectoryExists(const char16_t* Path);
+	bool FileExists(const char16_t* Path);
+	bool DeleteFile(const char16_t* Path);
+	// Seconds since the file was last modified; -1 when it cannot be read.
+	long long FileAgeSeconds(const char16_t* Path);
+	// Makes a path absolute (against the process's working folder) and removes "." and ".." parts, textually.
+	Text AbsolutePath(const char16_t* Path);
+
+	// --- Plain files (the file manager builds on these) -------------------
+	struct FileHandle;
+	enum FileOpen { OPEN_Read = 1, OPEN_Write = 2, OPEN_Append = 4, OPEN_Exclusive = 8 };
+	FileHandle* OpenFile(const char16_t* Path, int Mode);
+	// Bytes transferred, -1 on failure.
+	long long ReadFile(FileHandle* F, void* Data, size_t Bytes);
+	long long WriteFile(FileHandle* F, const void* Data, size_t Bytes);
+	bool FlushFile(FileHandle* F);
+	long long FileSize(FileHandle* F);
+	bool SeekFile(FileHandle* F, long long Offset);
+	bool CloseFile(FileHandle* F);
+	bool IsDirectoryWritable(const char16_t* Path);
+
+	// The profile-string reads of Win32, over an ini file (used for small
+	// settings files read before the configuration cache exists).
+	Text GetProfileString(const char16_t* Section, const char16_t* Key, const char16_t* Default, const char16_t* File);
+	int GetProfileInt(const char16_t* Section, const char16_t* Key, int Default, const char16_t* File);
+
+	// --- Processes and the shell ------------------------------------------
+	// Starts Argv[0] with its arguments, no shell, without waiting. False when it could not start.
+	bool SpawnDetached(const char* const* Argv);
+	// Opens a web address (http/https) or an existing local file with the desktop's opener.
+	bool OpenWithShell(const char16_t* Target);
+	// Installs the handler for interrupt, terminate and hang-up.
+	void SetConsoleControlHandler(void (*Handler)());
+	// Installs the handler for fatal signals (invalid access, bus error, bad arithmetic, bad instruction).
+	void SetFatalSignalHandler(void (*Handler)(int Signal, const char* Description));
+	// Backtrace text of the calling thread (best effort).
+	std::string BacktraceText();
+	[[noreturn]] void ExitProcess(int Code);
+
+	// --- Dialogs and clipboard --------------------------------------------
+	enum class BoxType { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };
+	enum class BoxAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+	typedef BoxAnswer (*DialogHook)(const char16_t* Caption, const char16_t* Text, BoxType Type);
+	// Headless default: writes the text to stderr and takes the default answer
+	// (OK, Yes, Abort). Tests install a hook that scripts the answer.
+	DialogHook SetDialogHook(DialogHook Hook);
+	BoxAnswer MessageBox(const char16_t* Caption, const char16_t* Text, BoxType Type);
+	void ClipboardSet(const char16_t* Text);
+	Text ClipboardGet();
+}

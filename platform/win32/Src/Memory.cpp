@@ -1,0 +1,59 @@
+#include "Win32Layer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace plat
+{
+	size_t PageSize()
+	{
+		const long P = sysconf(_SC_PAGESIZE);
+		return P > 0 ? static_cast<size_t>(P) : 4096;
+	}
+
+	uint64_t PhysicalMemory()
+	{
+		const long Pages = sysconf(_SC_PHYS_PAGES);
+		return Pages > 0 ? static_cast<uint64_t>(Pages) * PageSize() : 0;
+	}
+
+	void* VirtualAlloc64K(size_t Bytes)
+	{
+		const size_t Align = 65536;
+		const size_t Rounded = (Bytes + PageSize() - 1) & ~(PageSize() - 1);
+		// Over-allocate and trim so that the block starts on a 64 KB boundary.
+		void* Raw = mmap(nullptr, Rounded + Align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (Raw == MAP_FAILED) return nullptr;
+		const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
+		const uintptr_t Aligned = (Start + Align - 1) & ~(Align - 1);
+		if (Aligned > Start) munmap(Raw, Aligned - Start);
+		const uintptr_t End = Aligned + Rounded;
+		const uintptr_t RawEnd = Start + Rounded + Align;
+		if (RawEnd > End) munmap(reinterpret_cast<void*>(End), RawEnd - End);
+		return reinterpret_cast<void*>(Aligned);
+	}
+
+	void VirtualFree64K(void* Ptr, size_t Bytes)
+	{
+		if (!Ptr) return;
+		const size_t Rounded = (Bytes + PageSize() - 1) & ~(PageSize() - 1);
+		munmap(Ptr, Rounded);
+	}
+
+	bool Cpuid(uint32_t Leaf, CpuidResult& Out)
+	{
+#if defined(__x86_64__) || defined(__i386__)
+		unsigned A, B, C, D;
+		if (!__get_cpuid(Leaf, &A, &B, &C, &D)) return false;
+		Out = CpuidResult{ A, B, C, D };
+		return true;
+#else
+		(void)Leaf;
+		Out = CpuidResult{ 0, 0, 0, 0 };
+		return false;
+#endif
+	}
+}

@@ -1,0 +1,102 @@
+// The layer's memory manager: every block of the layer comes from here and
+// carries a header naming (by index) the release function that frees it.
+#pragma once
+
+#include "Core/Types.h"
+#include "Core/CriticalSection.h"
+
+#include <cstddef>
+#include <new>
+
+namespace Replication {
+
+class WaterMark;
+
+class MemoryManager {
+public:
+    using AllocationFunction = void* (*)(std::size_t bytes);
+    using ReleaseFunction = void (*)(void* header);
+
+    // The header in front of every user area. It is as large as the
+    // strictest fundamental alignment so that user areas stay aligned for
+    // any type; it stores an index into the table of release functions
+    // (0 = the C runtime heap), never a function pointer.
+    static constexpr std::size_t HeaderSize = alignof(std::max_align_t);
+    static constexpr uint32 MaxReleaseFunctions = 16;
+
+    explicit MemoryManager(const WChar* name);
+    virtual ~MemoryManager();
+    virtual void BeginOperation();
+    virtual void EndOperation();
+
+    const WChar* GetName() const { return m_name; }
+    WaterMark* GetWaterMark() const { return m_waterMark; }
+
+    // The process's default manager, made on first use; null while it is
+    // being made (allocations then run without a manager).
+    static MemoryManager* GetDefaultMemoryManager();
+
+    static void* Allocate(MemoryManager* manager, std::size_t size);
+    static void Free(MemoryManager* manager, void* pointer);
+
+    // Shorthands on the default manager.
+    static void* Allocate(std::size_t size) { return Allocate(GetDefaultMemoryManager(), size); }
+    static void Free(void* pointer) { Free(GetDefaultMemoryManager(), pointer); }
+
+    // Tracked allocation: the source name and line are accepted for
+    // diagnostics.
+    static void* AllocateTracked(std::size_t size, const WChar* source, int line);
+    static void FreeTracked(void* pointer);
+
+    // Process-wide allocation settings; nothing in the system sets them, so
+    // the C runtime heap is used. A null allocation function restores the C
+    // runtime heap; the release function is entered in the table and its
+    // index stored in the headers of the blocks made while it is current.
+    // Returns false when the table is full.
+    static bool SetAllocationFunctions(AllocationFunction allocate, ReleaseFunction release);
+
+    // Total bytes obtained from the allocation function for a request.
+    static std::size_t BlockSizeFor(std::size_t size);
+
+private:
+    const WChar* m_name;
+    WaterMark* m_waterMark;
+    MutexPrimitive m_lock;
+};
+
+// Allocator for the standard containers the layer uses.
+template <typename T>
+struct LayerAllocator {
+    using value_type = T;
+    LayerAllocator() noexcept = default;
+    template <typename U> LayerAllocator(const LayerAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T) / 2) throw std::bad_alloc();
+        void* p = MemoryManager::Allocate(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { MemoryManager::Free(p); }
+    template <typename U> bool operator==(const LayerAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const LayerAllocator<U>&) const noexcept { return false; }
+};
+
+// Base of the layer's heap objects: their operator new and delete route to
+// the default memory manager. A failed allocation yields null and the
+// constructor is skipped.
+class RootObject {
+public:
+    static void* operator new(std::size_t size) noexcept;
+    static void* operator new(std::size_t size, const WChar* source, int line) noexcept;
+    static void* operator new[](std::size_t size) noexcept;
+    static void operator delete(void* pointer) noexcept;
+    static void operator delete(void* pointer, const WChar* source, int line) noexcept;
+    static void operator delete[](void* pointer) noexcept;
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+};
+
+// Layer allocation of a plain object.
+#define REPL_NEW new (REPL_SOURCE_FILE, __LINE__)
+
+}  // namespace Replication

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up, builds (with sanitizers) and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/setup.sh
+BUILD=${GH_TEST_BUILD_DIR:-build-test}
+JOBS=${GH_JOBS:-$(nproc)}
+start=$(date +%s)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=ON
+cmake --build "$BUILD" -j "$JOBS"
+built=$(date +%s)
+echo "build took $((built - start)) s"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
+echo "tests took $(( $(date +%s) - built )) s"
+exit $status
