@@ -12,5 +12,9 @@ const TCHAR* appGetUserIniName();
 const TCHAR* appGetDefaultUserIniName();
 // Seeds each missing ini file from its default; a missing or empty default writes nothing.
 void appSeedIniFiles();
-// Copies one default file (in the program folder) to Target. False when nothing was written.
-UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName);
+
+// The same steps against an explicit program folder (ending in a separator).
+const TCHAR* appGetDefaultUserIniNameIn(const TCHAR* ProgramFolder);
+void appSeedIniFilesIn(const TCHAR* ProgramFolder);
+// Copies one default file to Target. False when nothing was written.
+UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName, const TCHAR* ProgramFolder);

@@ -36,10 +36,13 @@ void appResolveIniNames(const TCHAR* CmdLine)
 		appStrncpy(GUserIni, TEXT("Glasshollow3User.ini"), ARRAY_COUNT(GUserIni));
 }
 
-const TCHAR* appGetDefaultUserIniName()
+const TCHAR* appGetDefaultUserIniName() { return appGetDefaultUserIniNameIn(appBaseDir()); }
+void appSeedIniFiles() { appSeedIniFilesIn(appBaseDir()); }
+
+const TCHAR* appGetDefaultUserIniNameIn(const TCHAR* ProgramFolder)
 {
 	TCHAR Settings[1024];
-	appSnprintf(Settings, ARRAY_COUNT(Settings), TEXT("%sSettings.ini"), appBaseDir());
+	appSnprintf(Settings, ARRAY_COUNT(Settings), TEXT("%sSettings.ini"), ProgramFolder);
 	const plat::Text Keyboard = plat::GetProfileString(TEXT("Localization"), TEXT("Keyboard"), TEXT(""), Settings);
 	return appStricmp(Keyboard.substr(0, 256).c_str(), TEXT("Azerty")) == 0
 		? TEXT("Glasshollow3DefaultUser_azerty.ini") : TEXT("Glasshollow3DefaultUser.ini");
@@ -50,13 +53,13 @@ static UBOOL IsAbsolute(const TCHAR* Path)
 	return Path[0] == '/' || Path[0] == '\\';
 }
 
-UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName)
+UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName, const TCHAR* ProgramFolder)
 {
 	TCHAR Source[1024];
 	if (IsAbsolute(DefaultName))
 		appStrncpy(Source, DefaultName, ARRAY_COUNT(Source));
 	else
-		appSnprintf(Source, ARRAY_COUNT(Source), TEXT("%s%s"), appBaseDir(), DefaultName);
+		appSnprintf(Source, ARRAY_COUNT(Source), TEXT("%s%s"), ProgramFolder, DefaultName);
 	plat::FileHandle* In = plat::OpenFile(Source, plat::OPEN_Read);
 	if (!In) return 0;
 	std::vector<BYTE> Bytes;
@@ -82,15 +85,15 @@ UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName)
 	return 1;
 }
 
-void appSeedIniFiles()
+void appSeedIniFilesIn(const TCHAR* ProgramFolder)
 {
 	const TCHAR* SystemIni = appGetSystemIniName();
 	const TCHAR* UserIni = appGetUserIniName();
 	TCHAR Target[1024];
-	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(SystemIni) ? TEXT("") : appBaseDir(), SystemIni);
+	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(SystemIni) ? TEXT("") : ProgramFolder, SystemIni);
 	if (!plat::FileExists(Target))
-		appSeedIniFile(Target, TEXT("Default.ini"));
-	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(UserIni) ? TEXT("") : appBaseDir(), UserIni);
+		appSeedIniFile(Target, TEXT("Default.ini"), ProgramFolder);
+	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(UserIni) ? TEXT("") : ProgramFolder, UserIni);
 	if (!plat::FileExists(Target))
-		appSeedIniFile(Target, appGetDefaultUserIniName());
+		appSeedIniFile(Target, appGetDefaultUserIniNameIn(ProgramFolder), ProgramFolder);
 }

@@ -1,0 +1,74 @@
+// Small helpers for core tests: a private temporary folder with the XDG
+// folders pointed into it, and 16-bit text comparison for gtest.
+#pragma once
+
+#include "CoreTypes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace coretest
+{
+	inline std::string Narrow(const TCHAR* S)
+	{
+		std::string Out;
+		for (; S && *S; ++S) Out += *S < 128 ? static_cast<char>(*S) : '?';
+		return Out;
+	}
+
+	inline std::u16string Wide(const std::string& S)
+	{
+		std::u16string Out;
+		for (unsigned char C : S) Out += static_cast<char16_t>(C);
+		return Out;
+	}
+
+	// A fresh folder under the system's temporary folder, removed again at the end.
+	class TempDir
+	{
+	public:
+		TempDir()
+		{
+			char Pattern[] = "/tmp/gh3testXXXXXX";
+			Path = mkdtemp(Pattern);
+		}
+		~TempDir() { std::error_code E; std::filesystem::remove_all(Path, E); }
+		std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
+		std::string Path;
+	};
+
+	// Points the user's data folders into a temporary folder for one test.
+	class ScopedXdgHome
+	{
+	public:
+		ScopedXdgHome()
+		{
+			setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
+			setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
+			setenv("XDG_DOCUMENTS_DIR", (Dir / "docs").c_str(), 1);
+		}
+		~ScopedXdgHome()
+		{
+			unsetenv("XDG_DATA_HOME");
+			unsetenv("XDG_STATE_HOME");
+			unsetenv("XDG_DOCUMENTS_DIR");
+		}
+		TempDir Dir;
+	};
+
+	inline std::string ReadFile(const std::string& Path)
+	{
+		std::ifstream In(Path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	}
+
+	inline void WriteFile(const std::string& Path, const std::string& Bytes)
+	{
+		std::ofstream Out(Path, std::ios::binary);
+		Out << Bytes;
+	}
+}
