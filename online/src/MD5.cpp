@@ -1,0 +1,121 @@
+#include "MD5.h"
+
+#include <cstring>
+
+namespace
+{
+inline uint32_t Rotl(uint32_t X, unsigned N) { return (X << N) | (X >> (32 - N)); }
+
+// floor(abs(sin(i + 1)) * 2^32)
+const uint32_t K[64] = {
+	0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+	0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+	0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+	0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+	0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+	0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+	0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+	0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+};
+
+const unsigned Shift[64] = {
+	7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+	4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
+};
+} // namespace
+
+void MD5::Reset()
+{
+	State[0] = 0x67452301u;
+	State[1] = 0xefcdab89u;
+	State[2] = 0x98badcfeu;
+	State[3] = 0x10325476u;
+	BitCount = 0;
+	Buffered = 0;
+	std::memset(Buffer, 0, sizeof(Buffer));
+}
+
+void MD5::Transform(const uint8_t Block[64])
+{
+	uint32_t M[16];
+	for (int I = 0; I < 16; ++I)
+		M[I] = static_cast<uint32_t>(Block[4 * I]) | (static_cast<uint32_t>(Block[4 * I + 1]) << 8) |
+		       (static_cast<uint32_t>(Block[4 * I + 2]) << 16) | (static_cast<uint32_t>(Block[4 * I + 3]) << 24);
+	uint32_t A = State[0], B = State[1], C = State[2], D = State[3];
+	for (int I = 0; I < 64; ++I)
+	{
+		uint32_t F;
+		int G;
+		if (I < 16)
+		{
+			F = (B & C) | (~B & D);
+			G = I;
+		}
+		else if (I < 32)
+		{
+			F = (D & B) | (~D & C);
+			G = (5 * I + 1) % 16;
+		}
+		else if (I < 48)
+		{
+			F = B ^ C ^ D;
+			G = (3 * I + 5) % 16;
+		}
+		else
+		{
+			F = C ^ (B | ~D);
+			G = (7 * I) % 16;
+		}
+		const uint32_t Next = B + Rotl(A + F + K[I] + M[G], Shift[I]);
+		A = D;
+		D = C;
+		C = B;
+		B = Next;
+	}
+	State[0] += A;
+	State[1] += B;
+	State[2] += C;
+	State[3] += D;
+}
+
+void MD5::Update(const void* Data, size_t Length)
+{
+	const uint8_t* Bytes = static_cast<const uint8_t*>(Data);
+	BitCount += static_cast<uint64_t>(Length) * 8u;
+	while (Length > 0)
+	{
+		const size_t Take = Length < 64 - Buffered ? Length : 64 - Buffered;
+		std::memcpy(Buffer + Buffered, Bytes, Take);
+		Buffered += static_cast<uint32_t>(Take);
+		Bytes += Take;
+		Length -= Take;
+		if (Buffered == 64)
+		{
+			Transform(Buffer);
+			Buffered = 0;
+		}
+	}
+}
+
+void MD5::Final(uint8_t Digest[DigestSize])
+{
+	const uint64_t Bits = BitCount;
+	uint8_t Pad[72] = {0x80};
+	const uint32_t PadLength = Buffered < 56 ? 56 - Buffered : 120 - Buffered;
+	Update(Pad, PadLength);
+	uint8_t Trailer[8];
+	for (int I = 0; I < 8; ++I)
+		Trailer[I] = static_cast<uint8_t>(Bits >> (8 * I));
+	Update(Trailer, 8);
+	for (int I = 0; I < 4; ++I)
+		for (int J = 0; J < 4; ++J)
+			Digest[4 * I + J] = static_cast<uint8_t>(State[I] >> (8 * J));
+	Reset();
+}
+
+void MD5::Digest(const void* Data, size_t Length, uint8_t Out[DigestSize])
+{
+	MD5 Hash;
+	Hash.Update(Data, Length);
+	Hash.Final(Out);
+}
