@@ -106,6 +106,8 @@ static void OnFatalSignal(int, const char* Description)
 	appStrncat(GErrorHist, TEXT("\r\n\r\nHistory: "), ERROR_HIST_SIZE);
 	appStrncat(GErrorHist, plat::FromUtf8(plat::BacktraceText().c_str()).c_str(), ERROR_HIST_SIZE);
 	try { GLog->Serialize(GErrorHist, NAME_Critical); } catch (...) {}
+	// Headless there is no crash box: the history also goes to the terminal.
+	plat::WriteStderr(GErrorHist);
 	plat::ExitProcess(1);
 }
 

@@ -3,6 +3,7 @@
 #include "Win32Layer.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -222,4 +223,15 @@ TEST(UserFeedback, QuestionsAreAskedOnlyOfAClient)
 	EXPECT_EQ(Asked, 1);
 	GIsClient = 0;
 	plat::SetDialogHook(Old);
+}
+
+TEST(FatalSignal, WritesTheHistoryAndExitsWithCodeOne)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			appInstallFatalSignalHandler();
+			raise(SIGSEGV);
+		},
+		::testing::ExitedWithCode(1), "Invalid memory access \\(SIGSEGV\\)\r?\n?.*History: ");
 }

@@ -96,6 +96,8 @@ namespace plat
 	// Backtrace text of the calling thread (best effort).
 	std::string BacktraceText();
 	[[noreturn]] void ExitProcess(int Code);
+	// Writes a line of engine text to standard error (UTF-8).
+	void WriteStderr(const char16_t* Text);
 
 	// --- Dialogs and clipboard --------------------------------------------
 	enum class BoxType { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };

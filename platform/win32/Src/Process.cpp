@@ -107,6 +107,12 @@ namespace plat
 		return Out;
 	}
 
+	void WriteStderr(const char16_t* Text)
+	{
+		const std::string Utf8 = ToUtf8(Text) + "\n";
+		(void)!write(2, Utf8.data(), Utf8.size());
+	}
+
 	void ExitProcess(int Code)
 	{
 		std::fflush(nullptr);
