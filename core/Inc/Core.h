@@ -14,5 +14,6 @@
 #include "UserFeedbackWindows.h"
 #include "Localization.h"
 #include "Parse.h"
+#include "Hashes.h"
 #include "CoreInit.h"
 #include "IniSeeding.h"

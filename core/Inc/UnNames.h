@@ -1,25 +1,19 @@
-// Hard-coded name indices that the core's own code refers to. The name table
-// owns the full list; these values are fixed by stored data and bytecode.
+// The hard-coded names: each has a fixed index in the name table, which
+// compiled script, the probe mask and the log-event code rely on. The list
+// itself is data (NameList.inc), shared by this enumeration and the table.
 #pragma once
 
 #include "CoreTypes.h"
 
 enum EName : INT
 {
-	NAME_None = 0,
-	NAME_Log = 760,
-	NAME_Critical = 761,
-	NAME_Init = 762,
-	NAME_Exit = 763,
-	NAME_Cmd = 764,
-	NAME_Play = 765,
-	NAME_Console = 766,
-	NAME_Warning = 767,
-	NAME_Title = 788,
-	NAME_Error = 789,
-	NAME_FriendlyError = 792,
-	NAME_UserPrompt = 794,
+#define GH_NAME(Index, Name, Kind) NAME_##Name = Index,
+#include "NameList.inc"
+#undef GH_NAME
 };
+
+// The highest fixed index; names added at run time come after it.
+enum { NAME_MaxHardcoded = 840 };
 
 // Services of the name table that the output devices use. Before the table is
 // up, no event is suppressed and every event is named "Uninitialized".
