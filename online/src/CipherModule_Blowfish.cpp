@@ -84,8 +84,8 @@ bool CipherModule_Blowfish::Decrypt(const uint8_t* In, uint32_t Length, uint8_t*
 bool CipherModule_Blowfish::SelfTest()
 {
 	static const char TestKey[] = "Kivanet";
-	static const uint32_t ExpectedLeft = 0x00000000u;
-	static const uint32_t ExpectedRight = 0x00000000u;
+	static const uint32_t ExpectedLeft = 0x8BF2CC7Fu;
+	static const uint32_t ExpectedRight = 0x681D1FD8u;
 	CBlowFish Cipher;
 	if (!Cipher.SetKey(reinterpret_cast<const uint8_t*>(TestKey), 7))
 		return false;
