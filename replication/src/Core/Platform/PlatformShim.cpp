@@ -291,3 +291,15 @@ void WriteStandardOutputLine(const WChar* line) {
 }
 
 }  // namespace Replication::Shim
+
+namespace Replication::Shim {
+bool SystemMessageText(uint32 code, char* out, std::size_t size) {
+    if (!out || size == 0 || code == 0 || code > 4095) return false;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    const char* text = std::strerror(static_cast<int>(code));
+    if (!text || std::strncmp(text, "Unknown error", 13) == 0) return false;
+    std::snprintf(out, size, "%s", text);
+    return true;
+}
+}  // namespace Replication::Shim

@@ -71,3 +71,9 @@ uint32 NetworkToHost32(uint32 v);
 void WriteStandardOutputLine(const WChar* line);
 
 }  // namespace Replication::Shim
+
+namespace Replication::Shim {
+// The operating system's message text for a system error number; false
+// when the system has none.
+bool SystemMessageText(uint32 code, char* out, std::size_t size);
+}  // namespace Replication::Shim

@@ -1,0 +1,60 @@
+// Runs the fuzz entry without libFuzzer: every file of the given folders or
+// files, then a fixed number of deterministic mutations of each, so that a
+// compiler without libFuzzer still builds and exercises the entry point.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+uint32_t g_state = 12345;
+uint32_t NextRandom() {
+    g_state = g_state * 1103515245u + 12345u;
+    return g_state >> 8;
+}
+
+void RunWithMutations(std::vector<uint8_t> input, int rounds) {
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<uint8_t> m = input;
+        const int edits = 1 + static_cast<int>(NextRandom() % 8);
+        for (int e = 0; e < edits; ++e) {
+            switch (NextRandom() % 4) {
+            case 0: if (!m.empty()) m[NextRandom() % m.size()] = static_cast<uint8_t>(NextRandom()); break;
+            case 1: if (!m.empty()) m.resize(NextRandom() % m.size()); break;
+            case 2: m.insert(m.begin() + (m.empty() ? 0 : NextRandom() % m.size()), static_cast<uint8_t>(NextRandom())); break;
+            default: if (!m.empty()) m[NextRandom() % m.size()] = 0xFF; break;
+            }
+        }
+        LLVMFuzzerTestOneInput(m.data(), m.size());
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto& entry : std::filesystem::directory_iterator(p))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+        } else if (std::filesystem::is_regular_file(p)) {
+            files.push_back(p);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "no corpus given\n");
+        return 1;
+    }
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        RunWithMutations(data, 2000);
+    }
+    std::printf("replayed %zu inputs with mutations\n", files.size());
+    return 0;
+}

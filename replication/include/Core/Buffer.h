@@ -1,0 +1,56 @@
+// The layer's growable byte array: the body of every message and packet.
+#pragma once
+
+#include "Core/RefCountedObject.h"
+
+namespace Replication {
+
+class String;
+
+class Buffer : public RefCountedObject {
+public:
+    static constexpr uint32 AtEnd = 0xFFFFFFFFu;
+
+    explicit Buffer(uint32 capacity = 1024);
+    Buffer(const Buffer& other);
+    ~Buffer() override;
+    Buffer& operator=(const Buffer&) = delete;
+
+    static Buffer* FromHexString(const String& text);
+    String ToHexString() const;
+
+    uint8* GetData() { return m_data; }
+    const uint8* GetData() const { return m_data; }
+    uint32 GetSize() const { return m_size; }
+    uint32 GetCapacity() const { return m_capacity; }
+    // For callers that wrote into the storage directly; never beyond the
+    // capacity.
+    bool SetSize(uint32 size);
+
+    bool ReadAt(void* destination, uint32 length, uint32 offset) const;
+    // Offset AtEnd appends. Bytes between the old size and a later offset
+    // are zero-filled. False only when the end would pass 4 GiB or storage
+    // cannot be had.
+    bool WriteAt(const void* source, uint32 length, uint32 offset);
+    bool Append(const Buffer& other) { return WriteAt(other.m_data, other.m_size, AtEnd); }
+    bool Assign(const Buffer& other);
+    // Writable byte at index, growing as needed; null if storage cannot be had.
+    uint8* At(uint32 index);
+    bool Reserve(uint32 capacity);
+    void Clear() { m_size = 0; }
+    void DropLast() { if (m_size) --m_size; }
+    bool Equals(const Buffer& other) const;
+    uint8 LastByte() const { return m_size ? m_data[m_size - 1] : 0; }
+
+    uint8 Checksum8(uint32 length, uint8 seed) const;
+    bool AppendChecksum(uint8 seed);
+    bool VerifyChecksum(uint8 seed) const;
+
+private:
+    bool GrowFor(uint64 needed);
+    uint8* m_data;
+    uint32 m_size;
+    uint32 m_capacity;
+};
+
+}  // namespace Replication

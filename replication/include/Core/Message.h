@@ -1,0 +1,115 @@
+// The layer's serialisation buffer: a 4-byte little-endian payload length,
+// then the values packed in the order they were written. Every read is
+// checked against the bytes that remain.
+#pragma once
+
+#include "Core/Result.h"
+#include "Core/Time.h"
+#include "Core/MemoryManager.h"
+
+namespace Replication {
+
+class Buffer;
+class RefCountedObject;
+class SocketAddress;
+class String;
+
+class Message : public RootObject {
+public:
+    static constexpr uint32 HeaderSize = 4;
+    static constexpr uint32 InitialCapacity = 1024;
+    static constexpr uint32 MaxTextCharacters = 65534;
+
+    Message();
+    explicit Message(Buffer* received);
+    ~Message();
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+
+    void Reset();
+    void Rewind();
+    void Release();
+    bool IsValid() const;
+    uint32 GetPayloadLength() const;
+    uint32 GetPayloadSize() const;
+    static uint32 GetHeaderSize() { return HeaderSize; }
+    void UpdateLengthHeader();
+    // Bytes left for reading after the cursor.
+    uint32 GetRemaining() const;
+    uint32 GetCursor() const { return m_cursor; }
+
+    Buffer* GetBuffer() const { return m_buffer; }
+    const Result& GetResult() const { return m_result; }
+    Time GetTime() const { return m_time; }
+    void SetTime(Time t) { m_time = t; }
+    const SocketAddress* GetSourceAddress() const { return m_sourceAddress; }
+    void SetSourceAddress(const SocketAddress* address);
+    uint32 GetSourceStation() const { return m_sourceStation; }
+    void SetSourceStation(uint32 station) { m_sourceStation = station; }
+    RefCountedObject* GetEndPoint() const { return m_endPoint; }
+    void SetEndPoint(RefCountedObject* endPoint);
+    bool IsReceived() const { return m_received; }
+
+    // Process-wide byte order switch: on, every multi-byte value is reversed.
+    static void SetByteSwapping(bool on);
+    static bool IsByteSwapping();
+
+    // ---- writing ----
+    bool AddData(const void* values, uint32 count, uint32 width);
+    Message& AddBool(bool v);
+    Message& AddByte(uint8 v);
+    Message& AddUInt16(uint16 v);
+    Message& AddUInt32(uint32 v);
+    Message& AddInt32(int32 v);
+    Message& AddUInt64(uint64 v);
+    Message& AddDouble(double v);
+    Message& AddTime(Time v);
+    Message& AddBytes(const void* bytes, uint32 n);
+    Message& AddUInt16Array(const uint16* values, uint32 n);
+    Message& AddUInt32Array(const uint32* values, uint32 n);
+    Message& AddUInt64Array(const uint64* values, uint32 n);
+    bool AddCString(const WChar* text, uint32 bufferCharacters, uint32 length);
+    bool AddCString(const WChar* text);
+    bool AddCString(const WChar* text, uint32 bufferCharacters);
+    bool AddString(const String& text);
+    Message& AddBuffer(const Buffer& buffer);
+    Message& AddMessage(const Message& other);
+
+    // ---- reading ----
+    bool ExtractData(void* values, uint32 count, uint32 width);
+    bool ExtractBool(bool& v);
+    bool ExtractByte(uint8& v);
+    bool ExtractUInt16(uint16& v);
+    bool ExtractUInt32(uint32& v);
+    bool ExtractInt32(int32& v);
+    Message& ExtractValue32(uint32& v) { ExtractUInt32(v); return *this; }
+    bool ExtractUInt64(uint64& v);
+    bool ExtractDouble(double& v);
+    bool ExtractTime(Time& v);
+    bool ExtractBytes(void* bytes, uint32 n);
+    bool ExtractUInt16Array(uint16* values, uint32 n);
+    bool ExtractUInt32Array(uint32* values, uint32 n);
+    bool ExtractUInt64Array(uint64* values, uint32 n);
+    bool ExtractCString(WChar* destination, uint32 destinationCharacters);
+    // A count of 0 leaves the destination unchanged and succeeds.
+    bool ExtractString(String& destination);
+    bool ExtractMessage(Message& target);
+
+private:
+    void SetFailure(uint32 code, const WChar* origin, int32 line);
+    void WriteHeader(uint32 value);
+    void Advance(uint64 bytes);
+    void FailOverflow(uint64 bytes);
+    bool ReadCountedBytes(uint16 count, char*& bytes);
+
+    Buffer* m_buffer;
+    uint32 m_cursor;
+    Result m_result;
+    bool m_received;
+    Time m_time;
+    uint32 m_sourceStation;
+    SocketAddress* m_sourceAddress;
+    RefCountedObject* m_endPoint;
+};
+
+}  // namespace Replication

@@ -1,0 +1,33 @@
+// Process-wide platform services of the layer: sleeping, the random
+// generator, thread ids and the registration of the core message texts.
+#pragma once
+
+#include "Core/MemoryManager.h"
+
+namespace Replication {
+
+class ErrorMessageTable;
+
+class Platform : public RootObject {
+public:
+    static Platform* Create();
+    static void Destroy();
+    static Platform* GetInstance();
+
+    static void Sleep(uint32 ms);
+    static bool SetCurrentDirectory(const char* path);
+    static void SeedRandom(uint32 seed);
+    static uint32 Random(uint32 n);
+    static float RandomFloat(float scale);
+    static uint32 GetCurrentThreadId();
+    static uint32 GetCurrentProcessId();
+    // Kernel randomness for keys and ids that protect anything.
+    static bool FillSecureRandom(void* out, std::size_t size);
+
+private:
+    Platform();
+    ~Platform();
+    ErrorMessageTable* m_coreTexts;
+};
+
+}  // namespace Replication

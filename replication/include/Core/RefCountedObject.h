@@ -1,0 +1,25 @@
+// Base of the layer's reference-counted objects: a 16-bit count starting at
+// 1, changed under one process-wide lock (skipped single-threaded).
+#pragma once
+
+#include "Core/MemoryManager.h"
+
+namespace Replication {
+
+class RefCountedObject : public RootObject {
+public:
+    RefCountedObject() : m_refCount(1) {}
+    RefCountedObject(const RefCountedObject&) : RootObject(), m_refCount(1) {}
+    RefCountedObject& operator=(const RefCountedObject&) { return *this; }
+    virtual ~RefCountedObject() = default;
+
+    virtual RefCountedObject* AddRef();
+    // Destroys the object when the count was 1.
+    virtual void Release();
+    uint16 GetRefCount() const { return m_refCount; }
+
+private:
+    uint16 m_refCount;
+};
+
+}  // namespace Replication

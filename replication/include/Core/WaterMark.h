@@ -1,0 +1,50 @@
+// A named counter with its highest, lowest and time-weighted average value.
+#pragma once
+
+#include "Core/Types.h"
+
+namespace Replication {
+
+class WaterMark {
+public:
+    WaterMark(const WChar* name, uint32 periodMs);
+    ~WaterMark();
+    WaterMark(const WaterMark&) = delete;
+    WaterMark& operator=(const WaterMark&) = delete;
+
+    void Reset(int32 value);
+    void Reset(int32 value, uint32 now);
+    void Set(int32 value);
+    void Set(int32 value, uint32 now);
+    int32 Increase(int32 amount);
+    int32 Increase(int32 amount, uint32 now);
+    int32 Decrease(int32 amount);
+    int32 Decrease(int32 amount, uint32 now);
+
+    int32 GetCurrent() const { return m_current; }
+    int32 GetHigh() const { return m_high; }
+    int32 GetLow() const { return m_low; }
+    int32 GetAverage() const;
+    float GetExactAverage() const { return m_average; }
+    const WChar* GetName() const { return m_name; }
+
+    void Print() const;
+    static void PrintAll(bool onlyUsed);
+    static void ResetAll();
+    // Visits the process-wide list in order of construction.
+    static WaterMark* Find(const WChar* name);
+
+private:
+    void UpdateAverage(uint32 now);
+    static uint32 Now();
+
+    int32 m_current;
+    int32 m_high;
+    int32 m_low;
+    const WChar* m_name;
+    uint32 m_lastUpdate;
+    uint32 m_period;
+    float m_average;
+};
+
+}  // namespace Replication

@@ -1,0 +1,381 @@
+#include "Core/Message.h"
+
+#include "Core/Buffer.h"
+#include "Core/SocketAddress.h"
+#include "Core/String.h"
+#include "Core/SystemError.h"
+#include "Core/TextFormat.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace Replication {
+
+namespace {
+std::atomic<bool> g_byteSwapping{false};
+
+void Reverse(uint8* bytes, uint32 width) {
+    for (uint32 i = 0; i < width / 2; ++i) {
+        const uint8 t = bytes[i];
+        bytes[i] = bytes[width - 1 - i];
+        bytes[width - 1 - i] = t;
+    }
+}
+
+bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+}  // namespace
+
+void Message::SetByteSwapping(bool on) { g_byteSwapping.store(on); }
+bool Message::IsByteSwapping() { return g_byteSwapping.load(); }
+
+Message::Message()
+    : m_buffer(new Buffer(InitialCapacity)), m_cursor(HeaderSize), m_result(true), m_received(false),
+      m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+    WriteHeader(0);
+}
+
+Message::Message(Buffer* received)
+    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_time(0),
+      m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+    if (m_buffer) m_buffer->AddRef();
+}
+
+Message::~Message() {
+    Release();
+    MemoryManager::Free(m_sourceAddress);
+}
+
+void Message::Reset() {
+    m_result = Result(true);
+    m_cursor = HeaderSize;
+    if (m_buffer && m_buffer->GetRefCount() == 1) {
+        m_buffer->Clear();
+    } else {
+        // A buffer still shared (a transport may be sending it) is left to
+        // its other holders.
+        if (m_buffer) m_buffer->Release();
+        m_buffer = new Buffer(InitialCapacity);
+    }
+    m_received = false;
+    WriteHeader(0);
+    m_time = Time(0);
+}
+
+void Message::Rewind() {
+    m_result = Result(true);
+    m_cursor = HeaderSize;
+}
+
+void Message::Release() {
+    if (m_buffer) m_buffer->Release();
+    m_buffer = nullptr;
+    if (m_endPoint) m_endPoint->Release();
+    m_endPoint = nullptr;
+}
+
+void Message::SetSourceAddress(const SocketAddress* address) {
+    MemoryManager::Free(m_sourceAddress);   // a plain value: nothing to destroy
+    m_sourceAddress = nullptr;
+    if (address) {
+        void* place = MemoryManager::Allocate(sizeof(SocketAddress));
+        if (place) m_sourceAddress = new (place) SocketAddress(*address);
+    }
+}
+
+void Message::SetEndPoint(RefCountedObject* endPoint) {
+    if (!endPoint) return;
+    endPoint->AddRef();
+    if (m_endPoint) m_endPoint->Release();
+    m_endPoint = endPoint;
+}
+
+void Message::SetFailure(uint32 code, const WChar* origin, int32 line) { m_result = Result(code, origin, line); }
+
+void Message::WriteHeader(uint32 value) {
+    if (!m_buffer) return;
+    uint8 bytes[4];
+    std::memcpy(bytes, &value, 4);   // the host is little-endian
+    if (IsByteSwapping()) Reverse(bytes, 4);
+    m_buffer->WriteAt(bytes, 4, 0);
+}
+
+uint32 Message::GetPayloadLength() const {
+    if (!m_buffer || m_buffer->GetSize() < HeaderSize) return 0;
+    uint8 bytes[4];
+    std::memcpy(bytes, m_buffer->GetData(), 4);
+    if (IsByteSwapping()) Reverse(bytes, 4);
+    uint32 v;
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
+
+uint32 Message::GetPayloadSize() const {
+    return m_buffer && m_buffer->GetSize() >= HeaderSize ? m_buffer->GetSize() - HeaderSize : 0;
+}
+
+bool Message::IsValid() const {
+    return m_buffer && m_buffer->GetSize() >= HeaderSize && GetPayloadLength() == m_buffer->GetSize() - HeaderSize;
+}
+
+void Message::UpdateLengthHeader() {
+    if (m_buffer && m_buffer->GetSize() >= HeaderSize) WriteHeader(m_buffer->GetSize() - HeaderSize);
+}
+
+uint32 Message::GetRemaining() const {
+    if (!m_buffer || m_cursor >= m_buffer->GetSize()) return 0;
+    return m_buffer->GetSize() - m_cursor;
+}
+
+void Message::Advance(uint64 bytes) {
+    const uint64 next = static_cast<uint64>(m_cursor) + bytes;
+    m_cursor = next > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32>(next);
+}
+
+// ---- writing -------------------------------------------------------------------
+
+bool Message::AddData(const void* values, uint32 count, uint32 width) {
+    if (!m_buffer) {
+        SetFailure(ResultCode::ObjectNotInitialized, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    if (!ValidWidth(width) || (count && !values)) {
+        SetFailure(ResultCode::InvalidParameter, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    const uint64 bytes = static_cast<uint64>(count) * width;
+    if (bytes + m_buffer->GetSize() > 0xFFFFFFFFull) {
+        SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    bool ok = true;
+    if (width == 1 || !IsByteSwapping()) {
+        ok = m_buffer->WriteAt(values, static_cast<uint32>(bytes), Buffer::AtEnd);
+    } else {
+        const uint8* source = static_cast<const uint8*>(values);
+        for (uint32 i = 0; i < count && ok; ++i) {
+            uint8 element[8];
+            std::memcpy(element, source + static_cast<std::size_t>(i) * width, width);
+            Reverse(element, width);
+            ok = m_buffer->WriteAt(element, width, Buffer::AtEnd);
+        }
+    }
+    if (!ok) {
+        SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    if (!m_received) UpdateLengthHeader();
+    return true;
+}
+
+Message& Message::AddBool(bool v) { const uint8 b = v ? 1 : 0; AddData(&b, 1, 1); return *this; }
+Message& Message::AddByte(uint8 v) { AddData(&v, 1, 1); return *this; }
+Message& Message::AddUInt16(uint16 v) { AddData(&v, 1, 2); return *this; }
+Message& Message::AddUInt32(uint32 v) { AddData(&v, 1, 4); return *this; }
+Message& Message::AddInt32(int32 v) { AddData(&v, 1, 4); return *this; }
+Message& Message::AddUInt64(uint64 v) { AddData(&v, 1, 8); return *this; }
+Message& Message::AddDouble(double v) { AddData(&v, 1, 8); return *this; }
+Message& Message::AddTime(Time v) { const uint64 t = v.GetValue(); AddData(&t, 1, 8); return *this; }
+Message& Message::AddBytes(const void* bytes, uint32 n) { AddData(bytes, n, 1); return *this; }
+Message& Message::AddUInt16Array(const uint16* values, uint32 n) { AddData(values, n, 2); return *this; }
+Message& Message::AddUInt32Array(const uint32* values, uint32 n) { AddData(values, n, 4); return *this; }
+Message& Message::AddUInt64Array(const uint64* values, uint32 n) { AddData(values, n, 8); return *this; }
+
+bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 length) {
+    if (!text) return true;
+    uint32 limit = bufferCharacters ? bufferCharacters - 1 : 0;
+    if (limit > MaxTextCharacters) limit = MaxTextCharacters;
+    if (length > limit) {
+        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    const uint32 n = length + 1;
+    char* bytes = static_cast<char*>(MemoryManager::Allocate(n));
+    if (!bytes) {
+        SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    // Characters after an early terminator are sent as zeros, never as
+    // whatever the caller's buffer held.
+    bool ended = false;
+    for (uint32 i = 0; i < length; ++i) {
+        if (!ended && text[i] == 0) ended = true;
+        bytes[i] = ended ? 0 : NarrowChar(text[i]);
+    }
+    bytes[length] = 0;
+    const uint16 count = static_cast<uint16>(n);
+    const bool ok = AddData(&count, 1, 2) && AddData(bytes, n, 1);
+    MemoryManager::Free(bytes);
+    return ok;
+}
+
+bool Message::AddCString(const WChar* text) {
+    if (!text) return true;
+    const std::size_t len = TextLength(text);
+    if (len > MaxTextCharacters) {
+        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    return AddCString(text, static_cast<uint32>(len + 1), static_cast<uint32>(len));
+}
+
+bool Message::AddCString(const WChar* text, uint32 bufferCharacters) {
+    if (!text) return true;
+    const std::size_t len = TextLength(text);
+    if (len > MaxTextCharacters) {
+        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    return AddCString(text, bufferCharacters, static_cast<uint32>(len));
+}
+
+bool Message::AddString(const String& text) {
+    if (text.IsNull()) {
+        const uint16 zero = 0;
+        return AddData(&zero, 1, 2);
+    }
+    return AddCString(text.CStr());
+}
+
+Message& Message::AddBuffer(const Buffer& buffer) {
+    AddData(buffer.GetData(), buffer.GetSize(), 1);
+    return *this;
+}
+
+Message& Message::AddMessage(const Message& other) {
+    if (other.m_buffer && other.m_buffer->GetSize() > HeaderSize)
+        AddData(other.m_buffer->GetData() + HeaderSize, other.m_buffer->GetSize() - HeaderSize, 1);
+    return *this;
+}
+
+// ---- reading -------------------------------------------------------------------
+
+bool Message::ExtractData(void* values, uint32 count, uint32 width) {
+    if (!m_buffer) {
+        SetFailure(ResultCode::ObjectNotInitialized, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    if (!ValidWidth(width) || (count && !values)) {
+        SetFailure(ResultCode::InvalidParameter, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    const uint64 bytes = static_cast<uint64>(count) * width;
+    if (bytes > GetRemaining()) {
+        FailOverflow(bytes);
+        return false;
+    }
+    bool ok = true;
+    if (width == 1 || !IsByteSwapping()) {
+        ok = m_buffer->ReadAt(values, static_cast<uint32>(bytes), m_cursor);
+    } else {
+        uint8* destination = static_cast<uint8*>(values);
+        for (uint32 i = 0; i < count; ++i) {
+            uint8* element = destination + static_cast<std::size_t>(i) * width;
+            if (!m_buffer->ReadAt(element, width, m_cursor + i * width)) { ok = false; break; }
+            Reverse(element, width);
+        }
+    }
+    if (!ok) SetFailure(SystemError::GetLastError(), REPL_SOURCE_FILE, __LINE__);
+    Advance(bytes);
+    return ok;
+}
+
+// Nothing is copied; the cursor still moves so that later fields keep their
+// places and fail the same way.
+void Message::FailOverflow(uint64 bytes) {
+    REPL_SIGNAL(ResultCode::ExtractionOverflow);
+    SetFailure(SystemError::GetLastError(), REPL_SOURCE_FILE, __LINE__);
+    Advance(bytes);
+}
+
+bool Message::ExtractBool(bool& v) {
+    uint8 b = 0;
+    if (!ExtractData(&b, 1, 1)) return false;
+    v = b != 0;
+    return true;
+}
+
+bool Message::ExtractByte(uint8& v) { return ExtractData(&v, 1, 1); }
+bool Message::ExtractUInt16(uint16& v) { return ExtractData(&v, 1, 2); }
+bool Message::ExtractUInt32(uint32& v) { return ExtractData(&v, 1, 4); }
+bool Message::ExtractInt32(int32& v) { return ExtractData(&v, 1, 4); }
+bool Message::ExtractUInt64(uint64& v) { return ExtractData(&v, 1, 8); }
+bool Message::ExtractDouble(double& v) { return ExtractData(&v, 1, 8); }
+bool Message::ExtractTime(Time& v) {
+    uint64 t = 0;
+    if (!ExtractData(&t, 1, 8)) return false;
+    v = Time(t);
+    return true;
+}
+bool Message::ExtractBytes(void* bytes, uint32 n) { return ExtractData(bytes, n, 1); }
+bool Message::ExtractUInt16Array(uint16* values, uint32 n) { return ExtractData(values, n, 2); }
+bool Message::ExtractUInt32Array(uint32* values, uint32 n) { return ExtractData(values, n, 4); }
+bool Message::ExtractUInt64Array(uint64* values, uint32 n) { return ExtractData(values, n, 8); }
+
+bool Message::ReadCountedBytes(uint16 count, char*& bytes) {
+    bytes = nullptr;
+    // The count comes from outside: check it against what remains before
+    // anything is allocated.
+    if (count > GetRemaining()) {
+        FailOverflow(count);
+        return false;
+    }
+    bytes = static_cast<char*>(MemoryManager::Allocate(count));
+    if (!bytes) {
+        SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
+        Advance(count);
+        return false;
+    }
+    if (!ExtractData(bytes, count, 1)) {
+        MemoryManager::Free(bytes);
+        bytes = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
+    uint16 n = 0;
+    if (!ExtractUInt16(n) || n == 0) return false;
+    char* bytes = nullptr;
+    if (!ReadCountedBytes(n, bytes)) return false;
+    if (!destination || destinationCharacters == 0) {
+        MemoryManager::Free(bytes);
+        SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
+    const uint32 d = destinationCharacters;
+    const uint32 usable = d - 1 < n ? d - 1 : n;   // characters that may be copied
+    uint32 i = 0;
+    for (; i < usable && bytes[i]; ++i) destination[i] = WideChar(bytes[i]);
+    destination[i] = 0;
+    MemoryManager::Free(bytes);
+    if (d >= n) return true;
+    SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
+    return false;
+}
+
+bool Message::ExtractString(String& destination) {
+    uint16 n = 0;
+    if (!ExtractUInt16(n)) return false;
+    if (n == 0) return true;
+    char* bytes = nullptr;
+    if (!ReadCountedBytes(n, bytes)) return false;
+    destination = String::FromNarrow(bytes, n);
+    MemoryManager::Free(bytes);
+    return true;
+}
+
+bool Message::ExtractMessage(Message& target) {
+    uint32 length = 0;
+    if (!ExtractUInt32(length)) return false;
+    if (length > GetRemaining()) {
+        FailOverflow(length);
+        return false;
+    }
+    const bool ok = length == 0 || target.AddData(m_buffer->GetData() + m_cursor, length, 1);
+    Advance(length);
+    if (!ok) SetFailure(target.GetResult().GetCode(), REPL_SOURCE_FILE, __LINE__);
+    return ok;
+}
+
+}  // namespace Replication

@@ -1,0 +1,120 @@
+#include "Core/WaterMark.h"
+
+#include "Core/CriticalSection.h"
+#include "Core/Log.h"
+#include "Core/MemoryManager.h"
+#include "Core/TextFormat.h"
+#include "Core/Time.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Replication {
+
+namespace {
+// The list outlives every watermark that is a static object: it is made on
+// first use and never destroyed.
+struct WaterMarkList {
+    MutexPrimitive lock;
+    std::vector<WaterMark*, LayerAllocator<WaterMark*>> marks;
+};
+WaterMarkList& List() {
+    static WaterMarkList* list = [] {
+        void* place = MemoryManager::Allocate(nullptr, sizeof(WaterMarkList));
+        return new (place) WaterMarkList();
+    }();
+    return *list;
+}
+int32 WrapAdd(int32 a, int32 b) {
+    return static_cast<int32>(static_cast<uint32>(a) + static_cast<uint32>(b));
+}
+}  // namespace
+
+WaterMark::WaterMark(const WChar* name, uint32 periodMs)
+    : m_current(0), m_high(0), m_low(0), m_name(name), m_lastUpdate(0), m_period(periodMs), m_average(0) {
+    Reset(0);
+    WaterMarkList& list = List();
+    ScopedLock guard(list.lock);
+    list.marks.push_back(this);
+}
+
+WaterMark::~WaterMark() {
+    WaterMarkList& list = List();
+    ScopedLock guard(list.lock);
+    auto it = std::find(list.marks.begin(), list.marks.end(), this);
+    if (it != list.marks.end()) list.marks.erase(it);
+}
+
+uint32 WaterMark::Now() { return static_cast<uint32>(Time::GetLayerTime().GetValue()); }
+
+void WaterMark::Reset(int32 value) { Reset(value, Now()); }
+void WaterMark::Reset(int32 value, uint32 now) {
+    m_current = m_high = m_low = value;
+    m_average = static_cast<float>(value);
+    m_lastUpdate = now;
+}
+
+void WaterMark::UpdateAverage(uint32 now) {
+    float w = 1.0f;
+    if (m_period != 0) {
+        w = static_cast<float>(static_cast<uint32>(now - m_lastUpdate)) / static_cast<float>(m_period);
+        if (w > 1.0f) w = 1.0f;
+    }
+    m_average = (1.0f - w) * m_average + w * static_cast<float>(m_current);
+    m_lastUpdate = now;
+}
+
+void WaterMark::Set(int32 value) { Set(value, Now()); }
+void WaterMark::Set(int32 value, uint32 now) {
+    m_current = value;
+    UpdateAverage(now);
+    if (m_current > m_high) m_high = m_current;
+    if (m_current < m_low) m_low = m_current;
+}
+
+int32 WaterMark::Increase(int32 amount) { return Increase(amount, Now()); }
+int32 WaterMark::Increase(int32 amount, uint32 now) {
+    m_current = WrapAdd(m_current, amount);
+    UpdateAverage(now);
+    if (m_current > m_high) m_high = m_current;
+    return m_current;
+}
+
+int32 WaterMark::Decrease(int32 amount) { return Decrease(amount, Now()); }
+int32 WaterMark::Decrease(int32 amount, uint32 now) {
+    m_current = static_cast<int32>(static_cast<uint32>(m_current) - static_cast<uint32>(amount));
+    UpdateAverage(now);
+    if (m_current < m_low) m_low = m_current;
+    return m_current;
+}
+
+int32 WaterMark::GetAverage() const { return ClampToInt32(static_cast<double>(m_average) + 0.5); }
+
+void WaterMark::Print() const {
+    Log::GetTraceLog().PrintIfLevel(2, u"WaterMark %s: Current = %d, High = %d, Low = %d, Average = %7.2f",
+                                    m_name ? m_name : u"", m_current, m_high, m_low,
+                                    static_cast<double>(m_average));
+}
+
+void WaterMark::PrintAll(bool onlyUsed) {
+    WaterMarkList& list = List();
+    ScopedLock guard(list.lock);
+    for (WaterMark* mark : list.marks)
+        if (!onlyUsed || mark->m_high != 0) mark->Print();
+}
+
+void WaterMark::ResetAll() {
+    WaterMarkList& list = List();
+    ScopedLock guard(list.lock);
+    for (WaterMark* mark : list.marks) mark->Reset(0);
+}
+
+WaterMark* WaterMark::Find(const WChar* name) {
+    WaterMarkList& list = List();
+    ScopedLock guard(list.lock);
+    for (WaterMark* mark : list.marks)
+        if (CompareText(mark->m_name, name) == 0) return mark;
+    return nullptr;
+}
+
+}  // namespace Replication
