@@ -305,7 +305,8 @@ TEST(DataListTest, ListsReferencesAndTake)
 
 	// Deep copy and assignment.
 	clDataList Deep(List);
-	Deep = Deep;
+	clDataList& Alias = Deep;
+	Deep = Alias; // assigning a list to itself keeps its items
 	EXPECT_EQ(Text(Deep), Text(List));
 }
 
