@@ -208,7 +208,7 @@ static void OptionName(EOption Option, int& Level, int& Name)
 
 int SetOption(int Handle, EOption Option, int32_t Value)
 {
-	int Level, Name;
+	int Level = SOL_SOCKET, Name = SO_REUSEADDR;
 	OptionName(Option, Level, Name);
 	const int V = Value;
 	return ::setsockopt(Handle, Level, Name, &V, sizeof(V)) < 0 ? Fail() : Succeed(0);
@@ -216,7 +216,7 @@ int SetOption(int Handle, EOption Option, int32_t Value)
 
 int GetOption(int Handle, EOption Option, int32_t* Value)
 {
-	int Level, Name;
+	int Level = SOL_SOCKET, Name = SO_REUSEADDR;
 	OptionName(Option, Level, Name);
 	int V = 0;
 	socklen_t Length = sizeof(V);
