@@ -1,0 +1,36 @@
+#include "Core/TimedWait.h"
+
+#include "Core/Log.h"
+#include "Core/Result.h"
+#include "Core/SystemError.h"
+#include "Platform/PlatformShim.h"
+
+namespace Replication {
+
+TimedWait::TimedWait(uint32 stepMs, uint32 totalMs, Mode mode)
+    : m_step(stepMs), m_total(totalMs), m_mode(mode), m_start(Time::GetSystemTime()) {}
+
+bool TimedWait::HasExpired() const {
+    if (m_total == Forever) return false;
+    return static_cast<uint64>(Time::Difference(Time::GetSystemTime(), m_start)) > m_total;
+}
+
+bool TimedWait::Check(const WChar* condition, const WChar* source, int line) {
+    Shim::SleepMilliseconds(m_step);
+    if (!HasExpired()) return true;
+    if (m_mode == Signalling) {
+        SystemError::SignalError(source, line, ResultCode::Timeout, 0);
+        return false;
+    }
+    Log::PrintEvent(4, u"Timeout occured waiting to satisfy %s, at <%s,%d>", condition ? condition : u"",
+                    source ? source : u"", line);
+    return true;
+}
+
+uint32 TimedWait::GetRemaining() const {
+    if (m_total == Forever) return Forever;
+    const uint64 elapsed = static_cast<uint64>(Time::Difference(Time::GetSystemTime(), m_start));
+    return elapsed >= m_total ? 0 : static_cast<uint32>(m_total - elapsed);
+}
+
+}  // namespace Replication
