@@ -108,8 +108,6 @@ namespace plat
 		STM_GETIMAGE = 0x0173,
 		BM_SETIMAGE = 0x00F7,
 		IMAGE_BITMAP = 0,
-		SS_BITMAP = 0x000E,
-		SS_CENTER = 0x0001,
 	};
 
 	// Window styles.
@@ -136,6 +134,8 @@ namespace plat
 		DS_SETFONT = 0x0040u,
 		CS_DBLCLKS = 0x0008u,
 		CS_OWNDC = 0x0020u,
+		SS_CENTER = 0x0001u,
+		SS_BITMAP = 0x000Eu,
 	};
 
 	// ShowWindow commands and SetWindowPos flags.

@@ -1,0 +1,92 @@
+#include "GameFlow.h"
+
+#include "CoreGlobals.h"
+#include "LaunchInterfaces.h"
+#include "Malloc.h"
+
+FGameFlowBase::FGameFlowBase()
+{
+	// A virtual call from a constructor reaches this class's own Reset, as the base intends.
+	FGameFlowBase::Reset(1);
+}
+
+FGameFlowBase::~FGameFlowBase() = default;
+
+FFileManager* FGameFlowBase::Init()
+{
+	bHasFileManager = GFileManager != nullptr;
+	return GFileManager;
+}
+
+void FGameFlowBase::Reset(UBOOL Full)
+{
+	if (Full)
+	{
+		State = 0;
+		LastInputTime = 0.0;
+		Engine = nullptr;
+		FirstViewport = nullptr;
+		bHasFileManager = 0;
+		SameMap = 0;
+		IntroPlayed = 0;
+		LoadScreenFrames = 0;
+	}
+	StepValue = 0;
+	ResetMapVariables = 1;
+	LoadingSave = 0;
+	for (INT& Key : SkipKeys) Key = 0;
+}
+
+void FGameFlowBase::SetEngine(FLaunchEngine* InEngine)
+{
+	Engine = InEngine;
+	if (Engine)
+		if (FLaunchViewport* Viewport = Engine->GetFirstViewport())
+			FirstViewport = Viewport;
+}
+
+void FGameFlowBase::OnEvent(INT S, const TCHAR* Text)
+{
+	if (S != 0) State = S;
+	if (Text) CommandText = Text;
+}
+
+FLaunchViewport* FGameFlowBase::GetViewport()
+{
+	if (Engine)
+		if (FLaunchViewport* Viewport = Engine->GetFirstViewport())
+			return Viewport;
+	return FirstViewport;
+}
+
+FLaunchInput* FGameFlowBase::GetInput()
+{
+	FLaunchViewport* Viewport = GetViewport();
+	return Viewport ? Viewport->GetInput() : nullptr;
+}
+
+FGameFlow::FGameFlow()
+{
+	for (INT& Word : ExtraWords) Word = 0;
+}
+
+void FGameFlow::Reset(UBOOL Full)
+{
+	FGameFlowBase::Reset(Full);
+	for (INT& Word : ExtraWords) Word = 0;
+}
+
+void FGameFlow::ClearSkipKeys()
+{
+	for (INT& Key : SkipKeys) Key = 0;
+}
+
+void* FGameFlow::operator new(size_t Size)
+{
+	return appMalloc(Size, TEXT("FGameFlow"));
+}
+
+void FGameFlow::operator delete(void* Ptr)
+{
+	appFree(Ptr);
+}
