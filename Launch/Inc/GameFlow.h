@@ -29,9 +29,10 @@ public:
 	virtual void FlowHookA(INT) {}
 	// The step machine: State = S unless S is 0; CommandText = Text when given.
 	virtual void OnEvent(INT S, const TCHAR* Text);
-	virtual INT PlayVideo(const TCHAR*, UBOOL, UBOOL, INT, INT) { return 0; }
+	// Name, skippable, flag A, two values the engine ignores, flag B.
+	virtual INT PlayVideo(const TCHAR*, UBOOL, UBOOL, INT, INT, UBOOL) { return 0; }
 	virtual INT PlayVideoSkippable(const TCHAR*, UBOOL, INT) { return 0; }
-	virtual INT ShowImage(const TCHAR*, INT, INT) { return 0; }
+	virtual INT ShowImage(const TCHAR*, INT, INT, INT) { return 0; }
 	virtual INT FlowHookB(INT, INT, INT) { return 0; }
 	virtual INT FlowHookC() { return 0; }
 	virtual INT FlowHookD() { return 0; }
@@ -46,7 +47,7 @@ public:
 	// The input object of GetViewport; none without a viewport.
 	virtual FLaunchInput* GetInput();
 	virtual void MapLoadStep(INT) {}
-	virtual void SaveLoadStep() {}
+	virtual void SaveLoadStep(INT) {}
 	virtual void FlowHookI() = 0;
 	virtual void FlowHookJ() = 0;
 	virtual void FlowHookK() = 0;
