@@ -25,9 +25,27 @@ TCHAR* appStrncpy(TCHAR* Dest, const TCHAR* Src, INT Count);
 // Appends while keeping the whole text within Count characters (terminator included).
 TCHAR* appStrncat(TCHAR* Dest, const TCHAR* Src, INT Count);
 
+// Case-insensitive search (ASCII letters); the position in Str, or null.
+const TCHAR* appStristr(const TCHAR* Str, const TCHAR* Find);
+// A text of Count blanks (0 to 255; larger counts give 255), from a static buffer.
+const TCHAR* appBlanks(INT Count);
+// The extension: the text after the first ':' (drive), then after the last
+// path separator, then after the last '.'; the last path component when it has no '.'.
+const TCHAR* appGetFileExtension(const TCHAR* Path);
+// Unsigned conversion with a base (0 picks from a "0x" or "0" prefix), as the C
+// library's strtoul; values past 32 bits give 0xFFFFFFFF. End, when given, is
+// set past the digits read.
+DWORD appStrtoul(const TCHAR* Text, const TCHAR** End, INT Base);
+// Blanks, an optional sign, decimal digits; clamped to the 64-bit range.
+SQWORD appAtoi64(const TCHAR* Text);
+
 INT appStrlenAnsi(const ANSICHAR* S);
 ANSICHAR* appStrcpyAnsi(ANSICHAR* Dest, const ANSICHAR* Src);
 INT appStricmpAnsi(const ANSICHAR* A, const ANSICHAR* B);
+ANSICHAR* appStruprAnsi(ANSICHAR* Text);
+const ANSICHAR* appStristrAnsi(const ANSICHAR* Str, const ANSICHAR* Find);
+// Removes trailing blanks in place; the first character always stays.
+ANSICHAR* appTrimSpacesAnsi(ANSICHAR* Text);
 
 // Bounded conversions between the two text widths: Latin-1 widens byte for
 // byte, characters from 256 up narrow to 127. Both always terminate.

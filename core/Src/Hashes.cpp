@@ -1,6 +1,8 @@
 #include "Hashes.h"
+#include "Archive.h"
 #include "CoreGlobals.h"
 #include "Malloc.h"
+#include "Strings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +211,18 @@ void FGuid::ToText(TCHAR* Out, INT OutCount) const
 		for (INT Shift = 28; Shift >= 0 && n < OutCount - 1; Shift -= 4)
 			Out[n++] = static_cast<TCHAR>(Hex[(Words[w] >> Shift) & 0xF]);
 	Out[n] = 0;
+}
+
+const TCHAR* FGuid::String() const
+{
+	TCHAR* Buffer = appTextRingBuffer();
+	ToText(Buffer, TEXT_RING_CHARS);
+	return Buffer;
+}
+
+FArchive& operator<<(FArchive& Ar, FGuid& G)
+{
+	return Ar << G.A << G.B << G.C << G.D;
 }
 
 UBOOL FGuid::FromText(const TCHAR* Text)

@@ -5,10 +5,6 @@
 #include "Localization.h"
 #include "ObjectHooks.h"
 
-UBOOL appIsEventSuppressed(EName) { return 0; }
-
-const TCHAR* appEventName(EName) { return TEXT("Uninitialized"); }
-
 // Before start-up completes a lookup returns the key itself.
 const TCHAR* Localize(const TCHAR*, const TCHAR* Key, const TCHAR*, const TCHAR*, UBOOL) { return Key; }
 

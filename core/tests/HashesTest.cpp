@@ -137,7 +137,7 @@ TEST_F(Hashes, GuidTextRoundTrip)
 	TCHAR Small[5];
 	G.ToText(Small, ARRAY_COUNT(Small));
 	EXPECT_EQ(Narrow(Small), "DEAD");
-	// GUIDSTRING
+	EXPECT_EQ(Narrow(G.String()), "DEADBEEF0123456789ABCDEF0000000A");
 }
 
 namespace
