@@ -1,5 +1,8 @@
 // The program entry: brings the core up, runs the game and takes it down again.
 #include "Core.h"
+#include "GameFlow.h"
+#include "RunningMarker.h"
+#include "Splash.h"
 #include "Win32Layer.h"
 
 #include <new>
@@ -22,7 +25,11 @@ int main(int argc, char** argv)
 	static FOutputDeviceErrorWindows Error;
 	static FUserFeedbackWindows Warn;
 
+	// A marker left by a crashed run resets the system ini, which appInit then seeds again.
+	CheckRunningMarker();
+
 	int ExitCode = 0;
+	FGameFlow* GameFlow = nullptr;
 	GIsStarted = 1;
 	try
 	{
@@ -30,12 +37,18 @@ int main(int argc, char** argv)
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, nullptr, nullptr, 1, nullptr);
 		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
 		GIsEditor = 0;
+		GameFlow = new FGameFlow;
+		GameFlow->Init();
+		InitSplash(TEXT("Logo.bmp"));
+		WriteRunningMarker();
 		GLog->Logf(TEXT("Computer: %s"), appComputerName());
 		GLog->Logf(TEXT("User: %s"), appUserName());
 		GLog->Logf(TEXT("Command line: %s"), appCmdLine());
 		GLog->Logf(TEXT("Base directory: %s"), appBaseDir());
 		GLog->Logf(TEXT("System ini: %s"), appGetSystemIniName());
 		GLog->Logf(TEXT("User ini: %s"), appGetUserIniName());
+		// Until the engine exists there is no main loop to run: start-up ends here.
+		ExitSplash();
 		GIsGuarded = 0;
 	}
 	catch (const FCriticalErrorUnwind&)
@@ -43,6 +56,9 @@ int main(int argc, char** argv)
 		Error.HandleError();
 		ExitCode = 1;
 	}
+	ExitSplash();
+	RemoveRunningMarker();
+	delete GameFlow;
 	if (ExitCode == 0)
 	{
 		appPreExit();
