@@ -6,6 +6,8 @@
 
 #include "CoreTypes.h"
 
+#include <type_traits>
+
 class FName;
 class UObject;
 class FLazyLoader;
@@ -51,6 +53,8 @@ public:
 	// Serializes a multi-byte value so that the stored form is little-endian
 	// whatever the host's order is.
 	void ByteOrderSerialize(void* V, INT Length);
+	// Raw bytes of any 64-bit length, passed to Serialize in pieces.
+	void SerializeLarge(void* V, QWORD Length);
 
 	// --- Mode queries ---------------------------------------------------------
 	UBOOL IsLoading() const { return ArIsLoading; }
@@ -125,7 +129,7 @@ public:
 };
 
 // Typed object references pass through the archive's object operation.
-template <typename T, typename = decltype(static_cast<UObject*>(static_cast<T*>(nullptr)))>
+template <typename T, typename = std::enable_if_t<std::is_base_of_v<UObject, T> && !std::is_same_v<UObject, T>>>
 inline FArchive& operator<<(FArchive& Ar, T*& Obj)
 {
 	UObject* Base = Obj;

@@ -290,15 +290,13 @@ public:
 				ArrayNum = NewNum;
 				ArrayMax = NewNum;
 				FArray::Realloc(sizeof(T), Tag());
-				if (NewNum)
-					Ar.Serialize(Data, static_cast<INT>(static_cast<SQWORD>(NewNum) * static_cast<SQWORD>(sizeof(T))));
+				Ar.SerializeLarge(Data, static_cast<QWORD>(NewNum) * sizeof(T));
 			}
 			else
 			{
 				INT Count = ArrayNum;
 				Ar << AR_INDEX(Count);
-				if (ArrayNum)
-					Ar.Serialize(Data, static_cast<INT>(static_cast<SQWORD>(ArrayNum) * static_cast<SQWORD>(sizeof(T))));
+				Ar.SerializeLarge(Data, static_cast<QWORD>(ArrayNum) * sizeof(T));
 			}
 		}
 		else

@@ -47,6 +47,19 @@ void FArchive::ByteOrderSerialize(void* V, INT Length)
 	}
 }
 
+void FArchive::SerializeLarge(void* V, QWORD Length)
+{
+	const QWORD Piece = 1u << 30;
+	BYTE* P = static_cast<BYTE*>(V);
+	while (Length && !ArIsError)
+	{
+		const QWORD N = Length < Piece ? Length : Piece;
+		Serialize(P, static_cast<INT>(N));
+		P += N;
+		Length -= N;
+	}
+}
+
 SQWORD FArchive::RemainingBytes()
 {
 	const INT Pos = Tell();

@@ -391,7 +391,7 @@ namespace
 	{
 		TCHAR* Buffers = nullptr;
 		DWORD Counter = 0;
-		~FTextRing() { std::free(Buffers); }
+		~FTextRing() { std::free(Buffers); Buffers = nullptr; }
 	};
 	thread_local FTextRing GTextRing;
 }

@@ -181,7 +181,8 @@ TEST(DynamicArray, CopyAndAssignment)
 	EXPECT_EQ(C.Num(), 10);
 	EXPECT_EQ(C.Max(), 10);
 	for (INT i = 0; i < 10; ++i) EXPECT_EQ(C[i], i * i);
-	C = C;
+	TArray<INT>& Same = C;
+	C = Same;
 	EXPECT_EQ(C.Num(), 10);
 
 	TArray<FString> S;
@@ -329,4 +330,32 @@ TEST(DynamicArray, GrowthSaturatesAtTheLargestCount)
 	// Growth beyond a 32-bit count never wraps into a small block.
 	EXPECT_EQ(FArray::GrownMax(0x7FFFFFF0), MAXINT);
 	EXPECT_EQ(FArray::GrownMax(1000), 1000 + 375 + 2);
+}
+
+TEST(DynamicArray, EveryTruncationOfANestedStoredFormFails)
+{
+	TArray<TArray<FString>> Nested;
+	for (INT i = 0; i < 3; ++i)
+	{
+		TArray<FString> Inner;
+		Inner.AddItem(FString::Printf(TEXT("item %i"), i));
+		Inner.AddItem(TEXT("\x20AC wide"));
+		Nested.AddItem(Inner);
+	}
+	FBufferArchive W;
+	W << Nested;
+	for (INT Cut = 0; Cut < W.Buffer.Num(); ++Cut)
+	{
+		FMemoryReader R(W.Buffer.GetData(), Cut);
+		TArray<TArray<FString>> L;
+		R << L;
+		EXPECT_TRUE(R.IsError()) << Cut;
+	}
+	FMemoryReader R(W.Buffer);
+	TArray<TArray<FString>> L;
+	R << L;
+	EXPECT_FALSE(R.IsError());
+	ASSERT_EQ(L.Num(), 3);
+	EXPECT_TRUE(L[2][0] == TEXT("ITEM 2"));
+	EXPECT_EQ(L[1][1][0], 0x20AC);
 }

@@ -75,7 +75,8 @@ TEST(Strings, AssignmentAndAppend)
 	FString T;
 	T = S;
 	EXPECT_EQ(T.GetCharArray().Max(), T.GetCharArray().Num());
-	T = T;
+	const FString& Same = T;
+	T = Same;
 	EXPECT_EQ(N(T), "efgefg");
 }
 
