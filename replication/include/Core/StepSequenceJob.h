@@ -30,8 +30,9 @@ public:
     // One attempt to terminate the component; the next step once it is
     // Terminated, else the same step again in 50 ms.
     void TerminateComponentThen(SystemComponent* component, StepFunction next, const WChar* name);
-    // Continues with the next step once the call completes (the job should
-    // suspend itself meanwhile). False when the callback was not accepted.
+    // Continues with the next step once the call completes. The step should
+    // set Suspended before calling this: a call that is already over makes
+    // the job Ready at once. False when no continuation could be made.
     bool ContinueWhenCallCompletes(CallContext* context, StepFunction next, const WChar* name);
     // The continuation for another completion source; it owns a reference
     // on the job until it is invoked or destroyed.
