@@ -7,15 +7,17 @@
 #include "Core/Time.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace Replication {
 
 namespace {
 // The list outlives every watermark that is a static object: it is made on
-// first use and never destroyed.
+// first use and never destroyed. Its lock allocates nothing, because the
+// default memory manager registers a watermark of its own while it is made.
 struct WaterMarkList {
-    MutexPrimitive lock;
+    std::recursive_mutex lock;
     std::vector<WaterMark*, LayerAllocator<WaterMark*>> marks;
 };
 WaterMarkList& List() {
@@ -33,14 +35,17 @@ int32 WrapAdd(int32 a, int32 b) {
 WaterMark::WaterMark(const WChar* name, uint32 periodMs)
     : m_current(0), m_high(0), m_low(0), m_name(name), m_lastUpdate(0), m_period(periodMs), m_average(0) {
     Reset(0);
+    // Made first, so that adding to the list below never starts making it
+    // (its own watermark would re-enter the list).
+    MemoryManager::GetDefaultMemoryManager();
     WaterMarkList& list = List();
-    ScopedLock guard(list.lock);
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
     list.marks.push_back(this);
 }
 
 WaterMark::~WaterMark() {
     WaterMarkList& list = List();
-    ScopedLock guard(list.lock);
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
     auto it = std::find(list.marks.begin(), list.marks.end(), this);
     if (it != list.marks.end()) list.marks.erase(it);
 }
@@ -98,20 +103,20 @@ void WaterMark::Print() const {
 
 void WaterMark::PrintAll(bool onlyUsed) {
     WaterMarkList& list = List();
-    ScopedLock guard(list.lock);
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
     for (WaterMark* mark : list.marks)
         if (!onlyUsed || mark->m_high != 0) mark->Print();
 }
 
 void WaterMark::ResetAll() {
     WaterMarkList& list = List();
-    ScopedLock guard(list.lock);
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
     for (WaterMark* mark : list.marks) mark->Reset(0);
 }
 
 WaterMark* WaterMark::Find(const WChar* name) {
     WaterMarkList& list = List();
-    ScopedLock guard(list.lock);
+    std::lock_guard<std::recursive_mutex> guard(list.lock);
     for (WaterMark* mark : list.marks)
         if (CompareText(mark->m_name, name) == 0) return mark;
     return nullptr;
