@@ -66,5 +66,8 @@ int main(int argc, char** argv)
 	}
 	GIsStarted = 0;
 	Log.Close();
+	// The devices are static: nothing may reach them once their destructors have run.
+	GLog = GNull;
+	GLogHook = nullptr;
 	return ExitCode;
 }

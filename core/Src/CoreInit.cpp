@@ -3,6 +3,7 @@
 #include "CoreGlobals.h"
 #include "IniSeeding.h"
 #include "Malloc.h"
+#include "Names.h"
 #include "OutputDevice.h"
 #include "OutputDeviceErrorWindows.h"
 #include "Parse.h"
@@ -129,6 +130,7 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 		Malloc->Init();
 		GMalloc = Malloc;
 	}
+	FName::StaticInit();
 	// Windows NT family: every text call is the 16-bit one.
 	GUnicodeOS = 1;
 
@@ -197,4 +199,6 @@ void appPreExit()
 
 void appExit()
 {
+	// The name table goes last: every step before may still log.
+	FName::StaticExit();
 }

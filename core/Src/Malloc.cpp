@@ -8,8 +8,15 @@
 #include <new>
 
 // Before appInit hands over the game's allocator, blocks come from the C library.
-constinit static FMallocAnsi GMallocAnsiDefault;
-FMalloc* GMalloc = &GMallocAnsiDefault;
+// The default is never destroyed: static destructors still free blocks through it.
+union FDefaultMalloc
+{
+	FMallocAnsi Malloc;
+	constexpr FDefaultMalloc() : Malloc() {}
+	~FDefaultMalloc() {}
+};
+constinit static FDefaultMalloc GMallocAnsiDefault;
+FMalloc* GMalloc = &GMallocAnsiDefault.Malloc;
 
 // ---------------------------------------------------------------------------
 // FMallocAnsi
