@@ -72,3 +72,6 @@ private:
 	FArchiveEntryReader* Positioned = nullptr;
 	INT LiveReaders = 0;
 };
+
+// The archive file manager that appInit puts in front of GFileManager (null before).
+extern FFileManager* GArchiveFileManager;
