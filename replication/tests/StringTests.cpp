@@ -41,7 +41,8 @@ TEST(ReplicationString, CopiesOwnTheirCharacters) {
 TEST(ReplicationString, SelfAssignmentLeavesTextUntouched) {
     String a(u"keep");
     const WChar* before = a.CStr();
-    a = a;
+    String& alias = a;
+    a = alias;
     EXPECT_EQ(a.CStr(), before);
     a = a.CStr();
     EXPECT_EQ(a.CStr(), before);
