@@ -5,7 +5,4 @@
 #include "Localization.h"
 #include "ObjectHooks.h"
 
-// Before start-up completes a lookup returns the key itself.
-const TCHAR* Localize(const TCHAR*, const TCHAR* Key, const TCHAR*, const TCHAR*, UBOOL) { return Key; }
-
 void appObjectsShutdownAfterError() {}
