@@ -399,3 +399,12 @@ TEST(MathNoise, EvaluateIsSmoothAndZeroAtLatticePoints)
 	}
 	EXPECT_EQ(Noise.Evaluate(NAN) == Noise.Evaluate(NAN), false); // no trap, just no number
 }
+
+#include "PlatformTables.h"
+
+TEST(MathHelpers, FracOfOddIntegersIsOne)
+{
+	struct Case { FLOAT X, Frac; };
+	const Case Cases[] = { { 2.25f, 0.25f }, { 3.f, 1.f }, { 1.f, 1.f }, { 2.f, 0.f }, { -0.75f, 0.25f } };
+	for (const Case& C : Cases) EXPECT_FLOAT_EQ(appFrac(C.X), C.Frac) << C.X;
+}
