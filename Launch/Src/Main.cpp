@@ -24,6 +24,8 @@ int main(int argc, char** argv)
 	static FOutputDeviceFile Log;
 	static FOutputDeviceErrorWindows Error;
 	static FUserFeedbackWindows Warn;
+	static FFileManagerWindows FileManager;
+	static FStreamManager StreamManager;
 
 	// A marker left by a crashed run resets the system ini, which appInit then seeds again.
 	CheckRunningMarker();
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
 	try
 	{
 		GIsGuarded = 1;
-		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, nullptr, nullptr, 1, nullptr);
+		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
 		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
 		GIsEditor = 0;
 		GameFlow = new FGameFlow;

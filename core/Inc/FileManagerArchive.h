@@ -74,4 +74,4 @@ private:
 };
 
 // The archive file manager that appInit puts in front of GFileManager (null before).
-extern FFileManager* GArchiveFileManager;
+extern FFileManagerArchive* GArchiveFileManager;

@@ -128,7 +128,7 @@ FConfigFile* FConfigCacheIni::Find(const TCHAR* Filename, UBOOL CreateIfNotFound
 	if (Name.IsEmpty()) return nullptr;
 	if (FConfigFile* Cached = TMap<FString, FConfigFile>::Find(Name)) return Cached;
 	FFileManager* Real = GFileManager;
-	FFileManager* Packed = GArchiveFileManager ? GArchiveFileManager : GFileManager;
+	FFileManager* Packed = GArchiveFileManager ? static_cast<FFileManager*>(GArchiveFileManager) : GFileManager;
 	if (CreateIfNotFound)
 	{
 		FConfigFile& File = Add(Name, FConfigFile());

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-FFileManager* GArchiveFileManager = nullptr;
+FFileManagerArchive* GArchiveFileManager = nullptr;
 
 // Reads one entry of the archive through the archive's shared reader, which it
 // re-seeks whenever another entry reader used it last. Reads never leave the entry.

@@ -2,11 +2,14 @@
 #include "CharFunctions.h"
 #include "CoreGlobals.h"
 #include "CoreInit.h"
+#include "FileManagerArchive.h"
+#include "FileManagerLinux.h"
 #include "Format.h"
+#include "Strings.h"
+#include "TextFiles.h"
 #include "Parse.h"
 #include "Win32Layer.h"
 
-#include <vector>
 
 namespace
 {
@@ -53,33 +56,41 @@ static UBOOL IsAbsolute(const TCHAR* Path)
 	return Path[0] == '/' || Path[0] == '\\';
 }
 
+// The real file manager of the running program, or one of our own before start-up.
+static FFileManager* RealFileManager()
+{
+	static FFileManagerWindows Fallback;
+	return GFileManager ? GFileManager : &Fallback;
+}
+
+// Missing when no file manager (the archive's first) knows a size for it.
+static UBOOL IniIsMissing(const TCHAR* Target)
+{
+	FFileManager* Packed = GArchiveFileManager ? static_cast<FFileManager*>(GArchiveFileManager) : RealFileManager();
+	return Packed->FileSize(Target) == INDEX_NONE;
+}
+
 UBOOL appSeedIniFile(const TCHAR* Target, const TCHAR* DefaultName, const TCHAR* ProgramFolder)
 {
-	TCHAR Source[1024];
-	if (IsAbsolute(DefaultName))
-		appStrncpy(Source, DefaultName, ARRAY_COUNT(Source));
-	else
-		appSnprintf(Source, ARRAY_COUNT(Source), TEXT("%s%s"), ProgramFolder, DefaultName);
-	plat::FileHandle* In = plat::OpenFile(Source, plat::OPEN_Read);
-	if (!In) return 0;
-	std::vector<BYTE> Bytes;
-	const long long Size = plat::FileSize(In);
-	if (Size > 0 && Size < (16ll << 20))
+	FFileManager* Real = RealFileManager();
+	FString Text;
+	// The default comes from the archive when it holds one, else from the program's folder.
+	if (!(GArchiveFileManager && !IsAbsolute(DefaultName) && GArchiveFileManager->FindEntry(DefaultName)
+		&& appLoadFileToString(Text, DefaultName, GArchiveFileManager)))
 	{
-		Bytes.resize(static_cast<size_t>(Size));
-		const long long Got = plat::ReadFile(In, Bytes.data(), Bytes.size());
-		Bytes.resize(Got > 0 ? static_cast<size_t>(Got) : 0);
+		TCHAR Source[1024];
+		if (IsAbsolute(DefaultName))
+			appStrncpy(Source, DefaultName, ARRAY_COUNT(Source));
+		else
+			appSnprintf(Source, ARRAY_COUNT(Source), TEXT("%s%s"), ProgramFolder, DefaultName);
+		Text.Empty();
+		if (!appLoadFileToString(Text, Source, Real)) return 0;
 	}
-	plat::CloseFile(In);
-	if (Bytes.empty()) return 0;
-	plat::FileHandle* Out = plat::OpenFile(Target, plat::OPEN_Write);
-	if (!Out) return 0;
-	const UBOOL Ok = plat::WriteFile(Out, Bytes.data(), Bytes.size()) == static_cast<long long>(Bytes.size());
-	const UBOOL Closed = plat::CloseFile(Out);
-	if (!(Ok && Closed))
+	if (Text.IsEmpty()) return 0;
+	if (!appSaveStringToFile(Text, Target, Real))
 	{
 		// A half-written ini is worse than none: the next start seeds it again.
-		plat::DeleteFile(Target);
+		Real->Delete(Target, 0, 1);
 		return 0;
 	}
 	return 1;
@@ -91,9 +102,9 @@ void appSeedIniFilesIn(const TCHAR* ProgramFolder)
 	const TCHAR* UserIni = appGetUserIniName();
 	TCHAR Target[1024];
 	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(SystemIni) ? TEXT("") : ProgramFolder, SystemIni);
-	if (!plat::FileExists(Target))
+	if (IniIsMissing(Target))
 		appSeedIniFile(Target, TEXT("Default.ini"), ProgramFolder);
 	appSnprintf(Target, ARRAY_COUNT(Target), TEXT("%s%s"), IsAbsolute(UserIni) ? TEXT("") : ProgramFolder, UserIni);
-	if (!plat::FileExists(Target))
+	if (IniIsMissing(Target))
 		appSeedIniFile(Target, appGetDefaultUserIniNameIn(ProgramFolder), ProgramFolder);
 }
