@@ -1,5 +1,7 @@
 #include "CoreInit.h"
 #include "CharFunctions.h"
+#include "ChunkStack.h"
+#include "CoreClasses.h"
 #include "CoreGlobals.h"
 #include "IniSeeding.h"
 #include "Malloc.h"
@@ -8,6 +10,7 @@
 #include "OutputDeviceErrorWindows.h"
 #include "Parse.h"
 #include "SafeArith.h"
+#include "UnObject.h"
 #include "Win32Layer.h"
 
 #include <cstdlib>
@@ -141,11 +144,23 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 	if (RequireConfig)
 		appSeedIniFiles();
 
+	// Language, log channels, then the object system.
+	appInitLanguageFromSettings();
+	appInitLogFlagsFromIni();
+	UObject::StaticInit();
+
 	appPlatformInit();
 }
 
 void appPlatformInit()
 {
+	// The system object (its config keys load as it is made), the platform's
+	// package paths, the root set and the suppressed log events.
+	appInitSystemObject();
+	appApplyPlatformPaths(TEXT("Glasshollow3Platform.ini"), TEXT("PC"));
+	if (GSys) GSys->AddToRootSet();
+	appApplySuppressedNames();
+
 	plat::SetConsoleControlHandler(&appConsoleCtrlHandler);
 
 	// A time demo replays only when every random sequence repeats.
@@ -191,10 +206,14 @@ void appPlatformInit()
 	}
 	if (!appParseParam(GCmdLine, TEXT("NOK6")) && plat::Cpuid(0x80000000u, R) && R.Eax >= 0x80000001u && plat::Cpuid(0x80000001u, R))
 		GIs3DNow = (R.Edx >> 31) & 1;
+
+	appInitProfileAndCacheFolders();
 }
 
 void appPreExit()
 {
+	FChunkStack::FreeAllChunks();
+	UObject::ExitObjectSystem();
 }
 
 void appExit()

@@ -5,4 +5,3 @@
 #include "Localization.h"
 #include "ObjectHooks.h"
 
-void appObjectsShutdownAfterError() {}
