@@ -23,6 +23,13 @@ set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
+# Objects are re-created in place over bytes the object system wrote before the
+# constructor runs; those stores must not be dropped as dead.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-lifetime-dse GH_HAVE_NO_LIFETIME_DSE)
+if(GH_HAVE_NO_LIFETIME_DSE)
+  add_compile_options(-fno-lifetime-dse)
+endif()
 if(GH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
