@@ -1,4 +1,9 @@
 #include "CoreInit.h"
+#include "ConfigCache.h"
+#include "FileManagerArchive.h"
+#include "FileManagerLinux.h"
+#include "FileStream.h"
+#include "Localization.h"
 #include "CharFunctions.h"
 #include "ChunkStack.h"
 #include "CoreClasses.h"
@@ -137,17 +142,34 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 	// Windows NT family: every text call is the 16-bit one.
 	GUnicodeOS = 1;
 
+	// The real file manager; every relative path is relative to the program's folder from here on.
+	if (!GFileManager)
+	{
+		static FFileManagerWindows DefaultFileManager;
+		GFileManager = &DefaultFileManager;
+	}
+	GFileManager->Init(1);
+	GFileManager->SetDefaultDirectory(appBaseDir());
+	// Configuration files and package look-ups see the packed archive first.
+	GArchiveFileManager = new FFileManagerArchive(GFileManager, TEXT("dynamic-pc.umd"), 0x2EA4F7B7);
+	GArchiveFileManager->Init(1);
+
 	if (ConfigFactory) GConfig = ConfigFactory();
 
 	// System and user ini files, seeded from their defaults when missing.
 	appResolveIniNames(GCmdLine);
 	if (RequireConfig)
 		appSeedIniFiles();
+	if (GConfig)
+		GConfig->Init(appGetSystemIniName(), appGetUserIniName(), RequireConfig);
 
 	// Language, log channels, then the object system.
 	appInitLanguageFromSettings();
 	appInitLogFlagsFromIni();
 	UObject::StaticInit();
+
+	GMem.Init(65536);
+	FFileStream::Create(FFileStream::DEFAULT_SLOTS);
 
 	appPlatformInit();
 }
@@ -207,6 +229,9 @@ void appPlatformInit()
 	if (!appParseParam(GCmdLine, TEXT("NOK6")) && plat::Cpuid(0x80000000u, R) && R.Eax >= 0x80000001u && plat::Cpuid(0x80000001u, R))
 		GIs3DNow = (R.Edx >> 31) & 1;
 
+	if (GFileStream)
+		GFileStream->StartThread();
+
 	appInitProfileAndCacheFolders();
 }
 
@@ -218,6 +243,18 @@ void appPreExit()
 
 void appExit()
 {
+	// The file-stream thread stops before the configuration is written.
+	FFileStream::Destroy();
+	if (GArchiveFileManager && GArchiveFileManager != GFileManager)
+		delete GArchiveFileManager;
+	GArchiveFileManager = nullptr;
+	if (GConfig)
+	{
+		GConfig->Exit();
+		delete GConfig;
+		GConfig = nullptr;
+	}
+	FChunkStack::FreeAllChunks();
 	// The name table goes last: every step before may still log.
 	FName::StaticExit();
 }
