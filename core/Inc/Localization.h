@@ -28,7 +28,6 @@ const TCHAR* LocalizeProgress(const ANSICHAR* Key, const TCHAR* Package = TEXT("
 const TCHAR* LocalizeQuery(const ANSICHAR* Key, const TCHAR* Package = TEXT("Core"), const TCHAR* LangExt = nullptr);
 const TCHAR* LocalizeGeneral(const ANSICHAR* Key, const TCHAR* Package = TEXT("Core"), const TCHAR* LangExt = nullptr);
 
-// The current language extension ("int" at first). The object system's
-// language query and change go through these.
+// The current language extension ("int" at first), kept by the object system.
 const TCHAR* appGetLanguage();
 void appSetLanguage(const TCHAR* LangExt);

@@ -4,11 +4,10 @@
 #include "CoreGlobals.h"
 #include "Format.h"
 #include "Strings.h"
+#include "UnObject.h"
 
 namespace
 {
-	TCHAR GLanguage[64] = TEXT("int");
-
 	// The localisation file of Package in LangExt.
 	void FileName(TCHAR (&Out)[1024], const TCHAR* Package, const TCHAR* LangExt, UBOOL DataFolder)
 	{
@@ -32,11 +31,12 @@ namespace
 	}
 }
 
-const TCHAR* appGetLanguage() { return GLanguage; }
+// The object system keeps the language: its objects reload their localised values on a change.
+const TCHAR* appGetLanguage() { return UObject::GetLanguage(); }
 
 void appSetLanguage(const TCHAR* LangExt)
 {
-	if (LangExt && *LangExt) appStrncpy(GLanguage, LangExt, ARRAY_COUNT(GLanguage));
+	if (LangExt && *LangExt) UObject::SetLanguage(LangExt);
 }
 
 const TCHAR* Localize(const TCHAR* Section, const TCHAR* Key, const TCHAR* Package, const TCHAR* LangExt, UBOOL Optional, UBOOL DataFolder)
