@@ -44,3 +44,4 @@
 #include "UnGarbage.h"
 #include "CoreClasses.h"
 #include "ObjectConfig.h"
+#include "PackageFormat.h"
