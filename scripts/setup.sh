@@ -2,7 +2,7 @@
 # Installs every Debian package the build needs. Safe to run again.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev
