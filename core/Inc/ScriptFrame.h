@@ -1,0 +1,150 @@
+// The frame that every bytecode handler receives: which structure's code runs,
+// on which object, where the next byte is and where the locals live. It is
+// also the output device of script errors, which never stop the program.
+#pragma once
+
+#include "CoreTypes.h"
+#include "OutputDevice.h"
+#include "NativeRegistry.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+class UObject;
+class UStruct;
+class UProperty;
+class FName;
+
+static_assert(std::endian::native == std::endian::little, "bytecode operands are read in host order");
+
+// Variable registers: where the value that the last variable expression
+// reached lives. Valid only between the step that sets them and the handler
+// that stepped it.
+extern UProperty* GProperty;
+extern BYTE* GPropAddr;
+extern UObject* GPropObject;
+// Bit 0x1: a dynamic array's length is the target of the assignment in progress.
+extern DWORD GRuntimeUCFlags;
+enum { RUNTIMEUC_DynArrayLength = 0x1 };
+
+// Turns the 4-byte object operand of in-memory bytecode into the object; the
+// object system installs its handle table here. Without one every operand is none.
+extern UObject* (*GScriptObjectFromHandle)(DWORD Handle);
+
+// Receives script messages when set (a debugger, a test); otherwise the
+// frame formats them and drops them.
+extern FOutputDevice* GScriptMessageSink;
+
+// Nesting of script bodies on this thread; bodies beyond the limit do not run.
+extern INT GScriptCallDepth;
+enum { SCRIPT_MAX_CALL_DEPTH = 250 };
+
+// Statement scratch sizes: a function body's and state code's.
+enum
+{
+	SCRIPT_BODY_SCRATCH = 1024,
+	SCRIPT_STATE_SCRATCH = 32,
+	// Cleared at the start of every scratch: enough for the widest built-in
+	// value record (a vector, a rotator or a string record).
+	SCRIPT_SCRATCH_CLEAR = 32,
+};
+
+struct FScriptFrame : public FOutputDevice
+{
+	UStruct* Node;
+	UObject* Object;
+	BYTE* Code;
+	BYTE* Locals;
+	// The bounds of Node's script: every jump and operand read is checked
+	// against them, since bytecode comes from package files.
+	BYTE* CodeStart;
+	BYTE* CodeEnd;
+	// Set when a fault ended this frame's code; Code then sits at CodeEnd.
+	UBOOL Halted;
+
+	// A frame over the given script bytes (Node's script, or test bytecode).
+	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals);
+	// A frame over Node's own script.
+	FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals);
+
+	// One token: read the byte and run its handler on Context.
+	void Step(UObject* Context, void* Result)
+	{
+		if (Code < CodeEnd)
+		{
+			const BYTE Token = *Code++;
+			GNativeFunctions[Token](Context, *this, Result);
+		}
+		else
+			RanOffEnd();
+	}
+
+	// Operand readers: unaligned little-endian; a read past the end of the
+	// script halts the frame and yields zero.
+	BYTE ReadByte()
+	{
+		if (Code < CodeEnd) return *Code++;
+		RanOffEnd();
+		return 0;
+	}
+	_WORD ReadWord() { return ReadRaw<_WORD>(); }
+	INT ReadInt() { return ReadRaw<INT>(); }
+	FLOAT ReadFloat() { return ReadRaw<FLOAT>(); }
+	// A name index outside the name table is reported and read as None.
+	FName ReadName();
+	UObject* ReadObject();
+	// Skips a text of 8-bit (16-bit) characters up to its zero; the characters
+	// go to Out (may be none) up to OutCount - 1 of them. Returns the length.
+	INT ReadText8(TCHAR* Out, INT OutCount);
+	INT ReadText16(TCHAR* Out, INT OutCount);
+
+	// Past the end-of-parameters token, then past an optional debug marker.
+	void FinishParms();
+
+	// Jumps: the offset counts from the start of the script and must lie
+	// inside it; a bad offset halts the frame.
+	void JumpTo(INT Offset);
+	// Moves Code forward by Count bytes (a skip); past the end halts.
+	void Skip(INT Count);
+
+	// Ends the running code after a fault: nothing further of it runs.
+	void Halt()
+	{
+		Code = CodeEnd;
+		Halted = 1;
+	}
+	// State code's stop: Code becomes none.
+	void Stop()
+	{
+		Code = CodeEnd = nullptr;
+		Halted = 1;
+	}
+
+	// Script messages go to the sink or nowhere.
+	void Serialize(const TCHAR* Text, EName Event) override;
+
+private:
+	template <typename T> T ReadRaw()
+	{
+		T Value{};
+		if (CodeEnd - Code >= static_cast<std::ptrdiff_t>(sizeof(T)))
+		{
+			std::memcpy(&Value, Code, sizeof(T));
+			Code += sizeof(T);
+		}
+		else
+			RanOffEnd();
+		return Value;
+	}
+	void RanOffEnd();
+};
+
+// Steps statements until the return token, then the return expression into
+// Result, then an optional debug marker: the body of a script function. A
+// body nested deeper than SCRIPT_MAX_CALL_DEPTH is not run and ResultSize
+// bytes of Result are cleared; a body whose code faults ends at the fault.
+void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize);
+
+// Steps one statement of state code with the state scratch as result.
+void appStepStateStatement(UObject* Self, FScriptFrame& Stack);
