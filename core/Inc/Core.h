@@ -47,7 +47,4 @@
 #include "NativeRegistry.h"
 #include "ScriptFrame.h"
 #include "ScriptTokens.h"
-#include "UnFunction.h"
-#include "UnPropertyKinds.h"
-#include "UnNativeRegistration.h"
 #include "PackageFormat.h"
