@@ -1,0 +1,45 @@
+// A tight script loop: integer arithmetic, a comparison and a native call per
+// iteration, so dispatch changes can be compared.
+#include "ScriptFrame.h"
+#include "ScriptTokens.h"
+#include "../tests/ScriptAssembler.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace
+{
+	void execBenchLocal(UObject*, FScriptFrame& Stack, void* Result)
+	{
+		BYTE* Addr = Stack.Locals + Stack.ReadByte();
+		GPropAddr = Addr;
+		if (Result) std::memcpy(Result, Addr, sizeof(INT));
+	}
+	const BYTE EX_BenchLocal = 0x43;
+
+	void ScriptLoop(benchmark::State& State)
+	{
+		appRegisterNative(EX_BenchLocal, &execBenchLocal);
+		// while (i < 1000) { s += i * 3; i++; } return s;
+		FScriptAssembler A;
+		const INT Top = A.Here();
+		A.Token(EX_JumpIfNot);
+		const INT End = A.WordSlot();
+		A.Native(150).Byte(EX_BenchLocal).Byte(0).IntConst(1000).EndParms();
+		A.Native(161).Byte(EX_BenchLocal).Byte(4).Native(144).Byte(EX_BenchLocal).Byte(0).IntConst(3).EndParms().EndParms();
+		A.Native(163).Byte(EX_BenchLocal).Byte(0).EndParms();
+		A.Token(EX_Jump).Word(Top);
+		A.Patch(End, A.Here());
+		A.Token(EX_Return).Byte(EX_BenchLocal).Byte(4);
+		for (auto _ : State)
+		{
+			alignas(8) BYTE Locals[8] = {};
+			INT Result = 0;
+			FScriptFrame Frame(nullptr, nullptr, A.Data(), A.Size(), 0, Locals);
+			appRunScriptStatements(nullptr, Frame, &Result, 4);
+			benchmark::DoNotOptimize(Result);
+		}
+		State.SetItemsProcessed(State.iterations() * 1000);
+	}
+	BENCHMARK(ScriptLoop);
+}
