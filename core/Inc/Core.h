@@ -47,4 +47,7 @@
 #include "NativeRegistry.h"
 #include "ScriptFrame.h"
 #include "ScriptTokens.h"
+#include "UnFunction.h"
+#include "UnPropertyKinds.h"
+#include "UnNativeRegistration.h"
 #include "PackageFormat.h"

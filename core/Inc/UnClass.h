@@ -10,6 +10,7 @@
 #include <type_traits>
 
 class UProperty;
+class FString;
 
 // Class flags that the object system tests.
 enum EClassFlags : DWORD
@@ -54,6 +55,11 @@ class UField : public UObject
 	// The first object, from this field outward, that is a class.
 	UClass* FindOwningClass();
 	virtual void AddChildField(UField* Child) { (void)Child; }
+
+	// Reflection: stored form, post-load binding and native binding.
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	virtual void Bind() {}
 };
 
 // A field that owns other fields and lays out a data block.
@@ -89,6 +95,25 @@ class UStruct : public UField
 	// The first property, own chain first and then up through the parents, whose
 	// name equals the text ignoring letter case.
 	UProperty* FindProperty(const TCHAR* PropertyName);
+
+	// Reflection: source references, layout, stored form and bytecode walk.
+	UObject* SourceText = nullptr;
+	UObject* NativeText = nullptr;
+	INT SourceLine = 0;
+	INT SourcePos = 0;
+
+	void Serialize(FArchive& Ar) override;
+	virtual UStruct* GetParentStruct() const { return GetSuperStruct(); }
+	// Offsets from the properties' order (ComputeOffsets) or as natively
+	// declared; then the property, reference and construction chains.
+	virtual void LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets);
+	virtual void ClearDeletedReferences(BYTE* Data);
+	// Walks one token at Script(Cursor) and its operands through Ar; returns the token.
+	virtual INT SerializeBytecodeExpression(INT& Cursor, FArchive& Ar);
+	// The C++ name: "F" + name for structures (classes override).
+	virtual const TCHAR* GetNativeName(TCHAR* Buffer, INT BufferCount);
+	// Set when a bytecode walk met malformed code (an operand running past the end).
+	UBOOL ScriptIsCorrupt = 0;
 };
 
 // A structure with state code, probes and a hash of its functions and states.
@@ -107,6 +132,9 @@ class UState : public UStruct
 
 	// The function or state of that name in this state's hash, or none.
 	UField* FindHashedField(FName FieldName) const;
+
+	void Serialize(FArchive& Ar) override;
+	void LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets) override;
 };
 
 // The class object: what creating, naming, configuring and defaulting an instance needs.
@@ -144,6 +172,25 @@ class UClass : public UState
 	BYTE* GetDefaults() { return Defaults.Num() ? &Defaults(0) : nullptr; }
 	// The class's path: package name, ".", class name.
 	const TCHAR* GetPathName(TCHAR* Buffer = nullptr, INT BufferCount = 1024) const { return GetPath(nullptr, Buffer, BufferCount); }
+
+	// Reflection: carried lists, stored form, constructor binding and native name.
+	struct FDependency
+	{
+		UClass* Class;
+		DWORD Deep;
+		DWORD ScriptTextCRC;
+	};
+	TArray<FDependency> Dependencies;
+	TArray<UField*> NetFields;
+	TArray<FName> PackageImports;
+	TArray<FName> HiddenCategories;
+	FString* ClassText = nullptr;
+
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	void Bind() override;
+	// "A" + name for actor classes, "U" + name for every other class.
+	const TCHAR* GetNativeName(TCHAR* Buffer, INT BufferCount) override;
 };
 
 // Walks the fields of a structure of one field class, own chain first, then

@@ -67,6 +67,22 @@ class UProperty : public UField
 	// and whether the value is a map (configuration neither loads nor keeps maps).
 	virtual UProperty* GetDynamicArrayElement() { return nullptr; }
 	virtual UBOOL IsMapValue() { return 0; }
+
+	// Layout, native-header text, tag type and the property's own stored form.
+	// Previous is the property laid out just before in the same owner, or none.
+	virtual void ComputeLayout(FArchive& Ar, UProperty* Previous) { (void)Ar; (void)Previous; }
+	virtual void WriteNativeDeclaration(FOutputDevice& Out, UBOOL IsLocal, UBOOL IsParameter, UBOOL TypeArgument);
+	virtual void WriteNativeType(FOutputDevice& Out, UBOOL TypeArgument) { (void)Out; (void)TypeArgument; }
+	virtual BYTE GetTagType() { return 0; }
+	void Serialize(FArchive& Ar) override;
+	// The registration constructor's work: offset, category names, flags, and
+	// entry into the outer (a structure prepends it; an array property takes it as element).
+	void InitNative(INT InOffset, const TCHAR* InCategory, DWORD InFlags, const TCHAR* InSubCategory = nullptr);
+	INT GetSize() const { return static_cast<INT>(ValueSize) * ElementCount; }
+	// Whether an element's value takes part in binary and tagged storage through Ar.
+	UBOOL ShouldSerializeValue(FArchive& Ar) const;
+	// The generic persistence rule (sizes, category and flags, the name "Class").
+	UBOOL IsPersistentByRule() const;
 };
 
 // Fills an object's data block from defaults: the bytes after the object
