@@ -10,8 +10,8 @@ namespace
 
 TEST(NativeRegistry, UnregisteredSlotsHoldTheBadTokenHandler)
 {
-	// Indices that no registration of the core uses, in each range.
-	for (INT Index : {3, 21, 43, 53, 58, 63, 67, 95, 256, 2000, 4095})
+	// Indices that no registration of the core uses, in each range (67-69 hold test tokens).
+	for (INT Index : {3, 21, 43, 53, 58, 63, 90, 95, 256, 2000, 4095})
 		EXPECT_EQ(GNativeFunctions[Index], &execBadToken) << Index;
 	EXPECT_EQ(GCastFunctions[0], &execBadToken);
 	EXPECT_EQ(GCastFunctions[255], &execBadToken);
