@@ -51,3 +51,4 @@
 #include "UnPropertyKinds.h"
 #include "UnNativeRegistration.h"
 #include "PackageFormat.h"
+#include "PropertyTag.h"
