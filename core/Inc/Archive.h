@@ -128,12 +128,14 @@ public:
 	friend FArchive& operator<<(FArchive& Ar, UObject*& Obj) { return Ar.SerializeObject(Obj); }
 };
 
-// Typed object references pass through the archive's object operation.
+// Typed object references pass through the archive's object operation. Any
+// change is written back, loading or not: reference walks clear references to
+// purged objects through the same operator.
 template <typename T, typename = std::enable_if_t<std::is_base_of_v<UObject, T> && !std::is_same_v<UObject, T>>>
 inline FArchive& operator<<(FArchive& Ar, T*& Obj)
 {
 	UObject* Base = Obj;
 	Ar.SerializeObject(Base);
-	if (Ar.IsLoading()) Obj = static_cast<T*>(Base);
+	if (Base != static_cast<UObject*>(Obj)) Obj = static_cast<T*>(Base);
 	return Ar;
 }
