@@ -118,6 +118,12 @@ FString& FString::operator+=(TCHAR Ch)
 
 FString& FString::operator*=(const TCHAR* Str)
 {
+	// Our own text would move when the separator grows the block: copy it first.
+	if (Str && ArrayNum && Str >= GetData() && Str < GetData() + ArrayMax)
+	{
+		const FString Copy(Str);
+		return *this *= *Copy;
+	}
 	if (Len() >= 1 && GetData()[Len() - 1] != '\\')
 		*this += TEXT("\\");
 	return *this += Str;

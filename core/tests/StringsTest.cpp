@@ -209,6 +209,13 @@ TEST(Strings, PathJoin)
 		S *= TEXT("x");
 		EXPECT_EQ(N(S), C.Expected);
 	}
+	// Joining a string's own text: the separator may move the characters.
+	FString Own(TEXT("abc"));
+	Own *= *Own;
+	EXPECT_EQ(N(Own), "abc\\abc");
+	FString Tail(TEXT("dir"));
+	Tail *= *Tail + 1;
+	EXPECT_EQ(N(Tail), "dir\\ir");
 }
 
 TEST(Strings, Printf)
