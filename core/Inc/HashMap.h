@@ -90,6 +90,13 @@ public:
 	// Appends a new pair even when the key is present.
 	V& Add(const K& Key, const V& Value)
 	{
+		// A key or value of one of our own pairs would move when the pairs grow.
+		if (IsOwnPairMember(&Key) || IsOwnPairMember(&Value))
+		{
+			const K KeyCopy(Key);
+			const V ValueCopy(Value);
+			return Add(KeyCopy, ValueCopy);
+		}
 		const INT Index = Pairs.FArray::Add(1, sizeof(TPair), Pairs.Tag());
 		TPair& Pair = *new (Pairs.GetData() + Index) TPair(Key, Value);
 		const INT Bucket = static_cast<INT>(GetTypeHash(Pair.Key) & static_cast<DWORD>(BucketCount - 1));
@@ -214,6 +221,13 @@ public:
 	};
 
 protected:
+	bool IsOwnPairMember(const void* P) const
+	{
+		const BYTE* Begin = reinterpret_cast<const BYTE*>(Pairs.GetData());
+		const BYTE* Byte = static_cast<const BYTE*>(P);
+		return Begin && Byte >= Begin && Byte < Begin + static_cast<SIZE_T>(Pairs.Max()) * sizeof(TPair);
+	}
+
 	TArray<TPair> Pairs;
 	INT* Buckets;
 	INT BucketCount;

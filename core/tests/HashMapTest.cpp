@@ -116,6 +116,18 @@ TEST_F(HashMap, SetReplacesTheValueAndKeepsTheKey)
 	EXPECT_EQ(Narrow(*Map.FindValue(FString(TEXT("key")))), "b");
 	EXPECT_EQ(Narrow(*Map.PairAt(0).Key), "Key");
 	EXPECT_EQ(Narrow(*Map.FindValue(FString(TEXT("missing")))), "");
+
+	// A key or value taken from the map itself stays valid while the pairs grow.
+	TMap<FString, FString> Grow;
+	Grow.Set(FString(TEXT("First")), FString(TEXT("one")));
+	for (INT i = 0; i < 40; ++i)
+	{
+		Grow.Set(FString::Printf(TEXT("K%i"), i), *Grow.Find(FString(TEXT("First"))));
+		Grow.Add(Grow.PairAt(0).Key, Grow.PairAt(0).Value);
+	}
+	EXPECT_EQ(Grow.Num(), 81);
+	EXPECT_EQ(Narrow(*Grow.FindValue(FString(TEXT("K39")))), "one");
+	EXPECT_EQ(Narrow(*Grow.PairAt(80).Key), "First");
 }
 
 TEST_F(HashMap, CopiesRemovalAndShrinking)
