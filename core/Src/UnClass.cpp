@@ -6,6 +6,7 @@
 #include "CoreClasses.h"
 #include "CharFunctions.h"
 #include "Malloc.h"
+#include "Archive.h"
 
 #include <cstring>
 
@@ -175,6 +176,12 @@ void UClass::RegisterInTables()
 	}
 	if (SuperClass)
 		ClassFlags |= SuperClass->ClassFlags & CLASS_Inherit;
+	// Native offsets stay as declared; this builds the property chains that
+	// configuration, localised values and every generic walk follow.
+	{
+		FArchive LayoutAr;
+		LayoutProperties(LayoutAr, 0);
+	}
 	if (!(ClassFlags & CLASS_NoDefaults))
 	{
 		GetDefaultObject()->LoadConfig();

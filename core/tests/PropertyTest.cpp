@@ -122,8 +122,7 @@ TEST_F(PropertyTest, NativeClassRegistersInTwoStepsWithPropertiesAtCppOffsets)
 	EXPECT_EQ(C->GetSuperClass(), UObject::StaticClass());
 	EXPECT_EQ(C->GetClass(), UClass::StaticClass());
 	EXPECT_EQ(C->PropertiesSize, static_cast<INT>(sizeof(UPropTestNative)));
-	FArchive Ar;
-	C->LayoutProperties(Ar, 0);
+	// Registration itself lays the properties out: no layout call here.
 
 	UPropTestNative* D = static_cast<UPropTestNative*>(C->GetDefaultObject());
 	ASSERT_NE(D, nullptr);
