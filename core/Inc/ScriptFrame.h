@@ -48,7 +48,29 @@ enum
 	// Cleared at the start of every scratch: enough for the widest built-in
 	// value record (a vector, a rotator or a string record).
 	SCRIPT_SCRATCH_CLEAR = 32,
+	// A dynamic array that script grows (a write past the end, a length
+	// assignment, an insert) never holds more elements than this.
+	SCRIPT_MAX_DYNAMIC_ARRAY = 65536,
+	// Out parameters bound to variables in one call.
+	SCRIPT_MAX_OUT_PARMS = 32,
+	// State changes within one tick of state code, and statements per tick.
+	SCRIPT_MAX_STATE_CHANGES = 4,
+	SCRIPT_STATE_STATEMENT_BUDGET = 1000000,
 };
+
+// Object flags of the script machine.
+enum EScriptObjectFlags : DWORD
+{
+	OF_InSingularFunc = 0x00000020,
+	OF_StateChanged = 0x00001000,
+	OF_InEndState = 0x00002000,
+};
+// Function flags of the script machine.
+enum { FUNC_Singular = 0x00000020 };
+// State flags: the state entered by the name "Auto".
+enum { SCRIPT_STATE_Auto = 0x00000002 };
+// The fixed probe names: bit n of a probe mask stands for name 300 + n.
+enum { SCRIPT_FIRST_PROBE = 300, SCRIPT_LAST_PROBE = 363 };
 
 struct FScriptFrame : public FOutputDevice
 {
@@ -148,3 +170,35 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 
 // Steps one statement of state code with the state scratch as result.
 void appStepStateStatement(UObject* Self, FScriptFrame& Stack);
+
+class UFunction;
+class UState;
+
+// Calls (the object's virtual entry points are these until the object system
+// routes them here). A call whose parameters follow in the caller's bytecode:
+void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* Function);
+// A call from native code with a parameter block laid out like the function's
+// parameters; nothing runs while scripting is off, for a disabled probe, on an
+// object pending deletion or for a function reached by native index.
+void appCallScriptEvent(UObject* Self, UFunction* Function, void* Parms);
+// Finds the event by name (current state first) and sends it; 0 when nothing was found.
+UBOOL appSendScriptEvent(UObject* Self, FName EventName, void* Parms = nullptr);
+// The function for a name: the current state's, then the class's (class only when Global).
+UFunction* appFindScriptFunction(UObject* Self, FName Name, UBOOL Global);
+// The body of every script function (bound as its NativeFunc).
+void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result);
+
+// States. 0: no state (not found, or None), 1: entered, 2: an end- or
+// begin-state event switched state again.
+INT appGotoState(UObject* Self, FName StateName, UBOOL ForceEvents = 0);
+// 1 when the label was found and state code now continues there.
+UBOOL appGotoLabel(UObject* Self, FName Label, UBOOL KeepCode = 0, UBOOL FollowOverrides = 0);
+// The state of that name as the object's class resolves it, or none.
+UState* appFindState(UObject* Self, FName StateName);
+// 1 outside the probe names, without a state frame, or when the probe is enabled.
+UBOOL appIsProbing(UObject* Self, FName ProbeName);
+FName appGetStateName(UObject* Self);
+// One tick of the object's state code: the latent action is polled with the
+// tick's time, then statements run until the code stops, waits, changes state
+// too often or uses up its statement budget.
+void appRunStateCode(UObject* Self, FLOAT DeltaSeconds);
