@@ -8,6 +8,7 @@
 #include "Strings.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace scripttest;
@@ -551,5 +552,39 @@ TEST_F(ScriptObjects, ProbeControlsFollowTheMasks)
 	B.Native(117).NameConst(Timer).EndParms().Token(EX_Return).Token(EX_Nothing);
 	Run(B);
 	EXPECT_TRUE(State->ProbeMask & (static_cast<QWORD>(1) << (Timer - SCRIPT_FIRST_PROBE)));
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, SingularFunctionsDoNotReenterAndStateCodeStopsAfterTooManyChanges)
+{
+	UFunction* Once = NewFunction(Class, TEXT("Once"), {});
+	Once->FunctionFlags |= FUNC_Singular;
+	FScriptAssembler Body;
+	Body.Token(Record).IntConst(1).EndParms().Token(EX_FinalFunction).Int(H(Once)).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Once, Body);
+	appCallScriptEvent(Obj, Once, nullptr);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1}));
+	EXPECT_FALSE(Obj->GetFlags() & OF_InSingularFunc);
+
+	// Two states whose code switches to the other one for ever.
+	Recorded().clear();
+	UState* X = FStateBuilder::Make(*this, TEXT("PingState"), 0, 0);
+	UState* Y = FStateBuilder::Make(*this, TEXT("PongState"), 0, 0);
+	for (auto [From, To, Mark] : {std::tuple{X, Y, 1}, std::tuple{Y, X, 2}})
+	{
+		FScriptAssembler Code;
+		Code.Token(Record).IntConst(Mark).EndParms();
+		Code.Native(113).NameConst(To->GetFName().GetIndex()).EndParms();
+		Code.Token(EX_Stop);
+		From->LabelTableOffset = static_cast<_WORD>(Code.Here());
+		Code.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+		SetBody(From, Code);
+	}
+	Obj->CreateStateFrame();
+	ASSERT_EQ(appGotoState(Obj, X->GetFName()), 1);
+	ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	appRunStateCode(Obj, 0.1f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 2, 1, 2, 1}));
+	EXPECT_NE(Obj->GetStateFrame()->Code, nullptr);
 	Obj->FreeStateFrame();
 }
