@@ -26,6 +26,16 @@ namespace
 
 		void Precache(INT Bytes) override
 		{
+			// The system's file pointer stands at the end of the old buffer; a hint given
+			// while part of it is unread must read from the archive's position instead.
+			if (BufferBase + BufferCount != Pos && !plat::FsSeek(File, Pos))
+			{
+				SetError();
+				Error->Logf(TEXT("SetFilePointer Failed %i/%i: %i %s"), Pos, Size, BufferBase + BufferCount, appGetSystemErrorMessage());
+				BufferBase = Pos;
+				BufferCount = 0;
+				return;
+			}
 			BufferBase = Pos;
 			const INT ToBoundary = FFileManagerWindows::READ_BUFFER - (Pos & (FFileManagerWindows::READ_BUFFER - 1));
 			INT Count = Bytes < ToBoundary ? Bytes : ToBoundary;

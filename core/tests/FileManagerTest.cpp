@@ -94,6 +94,26 @@ TEST_F(FileManagerTest, ReaderFillsItsBufferToTheNextBoundaryAndReadsLargeReques
 	EXPECT_EQ(FM.CreateFileReader(TEXT("")), nullptr);
 }
 
+TEST_F(FileManagerTest, PrecacheInTheMiddleOfTheBufferKeepsTheReadPosition)
+{
+	const std::string Data = Pattern(3000, 5);
+	coretest::WriteFile(Dir / "System/Pre.bin", Data);
+	FArchive* Ar = FM.CreateFileReader(TEXT("Pre.bin"));
+	ASSERT_NE(Ar, nullptr);
+	// The first read buffers up to byte 1024; a precache hint from the position
+	// after it must still hand out the bytes that follow that position.
+	EXPECT_EQ(Read(Ar, 10), Data.substr(0, 10));
+	Ar->Precache(100);
+	EXPECT_EQ(Read(Ar, 4), Data.substr(10, 4));
+	EXPECT_EQ(Read(Ar, 1500), Data.substr(14, 1500));
+	Ar->Seek(2990);
+	Ar->Precache(MAXINT);
+	Ar->Precache(MAXINT);
+	EXPECT_EQ(Read(Ar, 10), Data.substr(2990, 10));
+	EXPECT_TRUE(Ar->Close());
+	delete Ar;
+}
+
 TEST_F(FileManagerTest, ReadingBeyondTheEndSetsTheErrorAndLogsOnce)
 {
 	struct Case { std::string Content; INT Skip; INT Read; const char* Line; } Cases[] = {
