@@ -85,3 +85,18 @@ void appReadOldStringTagValue(FArchive& Ar, const FPropertyTag& Tag, FString& Ou
 // within the sane limits and within what the rest of the archive could
 // describe (at least one byte per element added).
 UBOOL appTaggedElementGrowthAllowed(FArchive& Ar, INT ArrayIndex, INT CurrentNum, INT ElementSize);
+
+// --- The tagged stream over a structure's properties ---------------------------
+
+class UStruct;
+class UClass;
+
+// Writes (any archive that is not loading) or reads the property values of
+// Data, a block laid out by Struct, as tags ending in None. DefaultsClass,
+// when given, supplies the comparison block: values equal to it are not
+// written. Unknown, mismatched or unserialised tags are skipped; a value that
+// reads fewer or more bytes than its tag says is resynchronised at the tag's
+// end, and reads never pass that end.
+void appSerializeTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data, UClass* DefaultsClass);
+// Every serialised property's elements in declaration order, without tags.
+void appSerializeBinaryProperties(UStruct* Struct, FArchive& Ar, BYTE* Data);
