@@ -266,6 +266,17 @@ TEST(ReplicationCallContext, CancelAndCancelCallsToAStation) {
     for (CallContext* c : {withObject, bare, toGone, toOther, done}) c->Release();
 }
 
+TEST(ReplicationCallContext, CancellingAFireAndForgetCallReachesItsObjectBeforeTheContextGoes) {
+    std::atomic<int> destroyed{0}, cancels{0};
+    TrackedContext* fire = new TrackedContext(&destroyed);
+    fire->SetFlag(CallContext::ReleaseOnCompletion);
+    fire->SetCallObject(new RecordingCallObject(&cancels));
+    fire->Start();
+    EXPECT_TRUE(fire->Cancel());   // completion releases the last reference
+    EXPECT_EQ(cancels.load(), 1);
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
 TEST(ReplicationCallContext, ReturnValues) {
     CallContext* c = new CallContext;
     int a = 1, b = 2;

@@ -145,10 +145,16 @@ bool CallContext::Cancel(uint32 finalState) {
         if (IsComplete()) return true;
         cancel = GetState() == CallInProgress && m_callObject && IsTransitionAllowed(CallInProgress, finalState);
     }
-    if (!cancel || !SetState(finalState, Result(ResultCode::Failure, REPL_SOURCE_FILE, __LINE__), false))
-        return IsComplete();
-    if (m_callObject) m_callObject->Cancel();
-    return true;
+    if (!cancel) return IsComplete();
+    // A fire-and-forget context releases itself on completion; keep it (and
+    // with it the call object) alive until the object has been told.
+    const bool hold = (m_flags & ReleaseOnCompletion) != 0;
+    if (hold) AddRef();
+    const bool done = SetState(finalState, Result(ResultCode::Failure, REPL_SOURCE_FILE, __LINE__), false);
+    if (done && m_callObject) m_callObject->Cancel();
+    const bool complete = done || IsComplete();
+    if (hold) Release();
+    return complete;
 }
 
 void CallContext::AddCompletionCallback(CallContextCallback* callback, bool onlyOnSuccess, bool atBack) {
