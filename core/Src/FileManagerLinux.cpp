@@ -281,6 +281,9 @@ UBOOL FFileManagerWindows::Delete(const TCHAR* Filename, UBOOL RequireExists, UB
 DWORD FFileManagerWindows::Copy(const TCHAR* Dest, const TCHAR* Src, UBOOL Replace, UBOOL EvenIfReadOnly, UBOOL Attributes, FCopyProgress* Progress)
 {
 	if (!Dest || !Src || !*Dest || !*Src) return COPY_Fail;
+	// A file copied onto itself (perhaps named in another letter case) would be
+	// truncated by its own writer: refuse it and leave the file alone.
+	if (plat::ResolvePath(Dest) == plat::ResolvePath(Src)) return COPY_Fail;
 	if (EvenIfReadOnly) plat::FsSetReadOnly(Dest, false);
 	DWORD Result;
 	if (Progress)

@@ -248,6 +248,21 @@ TEST_F(FileManagerTest, DeleteCopyAndMoveKeepDataSafe)
 	EXPECT_FALSE(fs::exists(Dir / "System/a.txt"));
 }
 
+TEST_F(FileManagerTest, CopyOntoItselfFailsAndKeepsTheFile)
+{
+	// The same file under another letter case is still the same file: copying it
+	// onto itself must not truncate or delete it, with or without progress.
+	const std::string Data = Pattern(6000, 7);
+	for (const bool WithProgress : { false, true })
+	{
+		coretest::WriteFile(Dir / "System/Self.bin", Data);
+		FProgressLog Progress;
+		EXPECT_EQ(FM.Copy(TEXT("SELF.bin"), TEXT("self.BIN"), 1, 1, 0, WithProgress ? &Progress : nullptr), DWORD(COPY_Fail)) << WithProgress;
+		ASSERT_TRUE(fs::exists(Dir / "System/Self.bin")) << WithProgress;
+		EXPECT_EQ(coretest::ReadFile(Dir / "System/Self.bin"), Data) << WithProgress;
+	}
+}
+
 TEST_F(FileManagerTest, DirectoryTreesAreMadeAndRemovedWithoutFollowingLinks)
 {
 	EXPECT_TRUE(FM.MakeDirectory(TEXT("..\\a\\b\\c"), 1));
