@@ -120,6 +120,19 @@ TEST(ReplicationBuffer, CopyAssignAndEquals) {
     EXPECT_FALSE(c.Equals(a));
 }
 
+TEST(ReplicationBuffer, AppendingItsOwnBytesSurvivesTheGrowth) {
+    Buffer* b = new Buffer(3);
+    b->WriteAt("abc", 3, Buffer::AtEnd);
+    ASSERT_TRUE(b->Append(*b));   // must grow while reading its own storage
+    ASSERT_EQ(b->GetSize(), 6u);
+    EXPECT_EQ(std::memcmp(b->GetData(), "abcabc", 6), 0);
+    Message m;
+    m.AddUInt16(0x0201);
+    m.AddMessage(m);
+    EXPECT_EQ(Bytes(m), (std::vector<uint8>{4, 0, 0, 0, 1, 2, 1, 2}));
+    b->Release();
+}
+
 TEST(ReplicationMessage, NewMessageAndFixedValueBytes) {
     Message m;
     EXPECT_EQ(Bytes(m), (std::vector<uint8>{0, 0, 0, 0}));

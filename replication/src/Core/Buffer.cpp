@@ -73,7 +73,12 @@ bool Buffer::ReadAt(void* destination, uint32 length, uint32 offset) const {
 bool Buffer::WriteAt(const void* source, uint32 length, uint32 offset) {
     if (offset == AtEnd) offset = m_size;
     const uint64 end = static_cast<uint64>(offset) + length;
+    // A source inside this buffer's own storage moves when the storage grows.
+    const uint8* bytes = static_cast<const uint8*>(source);
+    const bool own = m_data && bytes >= m_data && bytes < m_data + m_capacity;
+    const std::size_t ownOffset = own ? static_cast<std::size_t>(bytes - m_data) : 0;
     if (!GrowFor(end)) return false;
+    if (own) source = m_data + ownOffset;
     // Never let stale storage between the old end and the write be sent.
     if (offset > m_size) std::memset(m_data + m_size, 0, offset - m_size);
     if (length) std::memmove(m_data + offset, source, length);
