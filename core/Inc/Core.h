@@ -52,3 +52,4 @@
 #include "UnNativeRegistration.h"
 #include "PackageFormat.h"
 #include "PropertyTag.h"
+#include "UnExporter.h"
