@@ -61,7 +61,9 @@ class UProperty : public UField
 	virtual void CopyElement(void* Dest, const void* Source, UObject* InstanceOuter) = 0;
 	virtual void CopyAllElements(void* Dest, const void* Source, UObject* InstanceOuter);
 	virtual void FreeValue(void* Value) { (void)Value; }
-	virtual UBOOL IsPersistent() { return 1; }
+	// Whether the value takes part in generic storage and text export: not when it
+	// has no bytes, not a native or transient value outside any category, never "Class".
+	virtual UBOOL IsPersistent() { return IsPersistentByRule(); }
 
 	// Kind queries of generic walks: the element property of a dynamic array,
 	// and whether the value is a map (configuration neither loads nor keeps maps).

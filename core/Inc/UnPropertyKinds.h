@@ -36,10 +36,9 @@ enum
 // quoted string is not closed.
 const TCHAR* ReadToken(const TCHAR* Text, TCHAR* Buffer, INT Capacity, UBOOL AllowDots);
 
-// Shared operations of the kinds: the persistence rule and registration glue.
+// Shared declarations of the kinds (the persistence rule is the base's).
 #define DECLARE_PROPERTY_KIND(TClass, TSuper) \
 	DECLARE_BASE_CLASS(TClass, TSuper, 0, Core) \
-	UBOOL IsPersistent() override { return IsPersistentByRule(); } \
 	~TClass() override;
 
 class UByteProperty : public UProperty

@@ -50,6 +50,16 @@ class UPropTestActorBase : public UObject
 };
 IMPLEMENT_CLASS(UPropTestActorBase)
 
+// A property kind that keeps the base's persistence rule.
+class UPropTestPlainKind : public UProperty
+{
+	DECLARE_CLASS(UPropTestPlainKind, UProperty, 0, PropTest)
+	void ValueToText(FString& Out, const BYTE*, const BYTE*, DWORD) override { Out = TEXT(""); }
+	const TCHAR* ImportText(const TCHAR* Text, BYTE*, DWORD) override { return Text; }
+	void CopyElement(void*, const void*, UObject*) override {}
+};
+IMPLEMENT_CLASS(UPropTestPlainKind)
+
 namespace
 {
 class FRecordingDevice : public FUserFeedbackNull
@@ -190,6 +200,45 @@ TEST_F(PropertyTest, BoolsPackThirtyTwoToAWordExceptInParameterLists)
 	EXPECT_EQ(P1->Offset, 0);
 	EXPECT_EQ(P2->Offset, 4);
 	EXPECT_EQ(P2->Mask, 1u);
+}
+
+TEST_F(PropertyTest, PersistenceFollowsSizeCategoryFlagsAndName)
+{
+	UStruct* Owner = NewStruct(TEXT("PersistOwner"));
+	const struct
+	{
+		const TCHAR* Name;
+		const TCHAR* Category;
+		DWORD Flags;
+		INT ValueSize;
+		INT Count;
+		UBOOL Persistent;
+	} Cases[] = {
+		{TEXT("Plain"), TEXT("Test"), 0, 4, 1, 1},
+		{TEXT("NoCategory"), TEXT(""), 0, 4, 1, 1},
+		{TEXT("NoBytes"), TEXT("Test"), 0, 0, 1, 0},
+		{TEXT("NoElements"), TEXT("Test"), 0, 4, 0, 0},
+		{TEXT("NativeHidden"), TEXT(""), CPF_Native, 4, 1, 0},
+		{TEXT("TransientHidden"), TEXT(""), CPF_Transient, 4, 1, 0},
+		{TEXT("NativeShown"), TEXT("Test"), CPF_Native, 4, 1, 1},
+		{TEXT("TransientShown"), TEXT("Test"), CPF_Transient, 4, 1, 1},
+		{TEXT("Class"), TEXT("Test"), 0, 8, 1, 0},
+		{TEXT("ConfigOnly"), TEXT(""), CPF_Config, 4, 3, 1},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Narrow(Case.Name));
+		UPropTestPlainKind* P = appRegisterNativeProperty<UPropTestPlainKind>(Owner, Case.Name, 0, Case.Category, Case.Flags);
+		P->ValueSize = static_cast<_WORD>(Case.ValueSize);
+		P->ElementCount = static_cast<_WORD>(Case.Count);
+		EXPECT_EQ(P->IsPersistent(), Case.Persistent);
+	}
+	// The kinds share the rule: an int outside any category that native code owns is not stored.
+	UIntProperty* Native = appRegisterNativeProperty<UIntProperty>(Owner, TEXT("NativeInt"), 0, TEXT(""), CPF_Native);
+	UIntProperty* Edit = AddProperty<UIntProperty>(Owner, TEXT("EditInt"), CPF_Native);
+	Layout(Owner);
+	EXPECT_FALSE(Native->IsPersistent());
+	EXPECT_TRUE(Edit->IsPersistent());
 }
 
 TEST_F(PropertyTest, LayoutFollowsSixtyFourBitAlignment)
