@@ -279,12 +279,18 @@ protected:
 	FPendingRegistration* Pending;
 };
 
+// Runs Construct on Memory, then puts back the bytes of every reflected
+// property of Class within the first Size bytes: member constructors (strings,
+// arrays) would otherwise drop the values copied in from the defaults.
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*));
+
 template <class T> void appConstructInPlace(void* Memory)
 {
 	if constexpr (std::is_abstract_v<T>)
 		new (Memory) UObject(EC_InternalConstructor);
 	else
-		new (Memory) T(EC_InternalConstructor);
+		appConstructKeepingValues(Memory, static_cast<INT>(sizeof(T)), T::StaticClass(),
+			[](void* At) { new (At) T(EC_InternalConstructor); });
 }
 
 // The object when it is of class T (or derives from it), else none.

@@ -1,6 +1,7 @@
 // The system configuration object and the start-up steps, package look-up and
 // cache clean-up that depend on it.
 #include "CoreClasses.h"
+#include "UnNativeRegistration.h"
 #include "UnObjectTable.h"
 #include "CharFunctions.h"
 #include "CoreGlobals.h"
@@ -44,6 +45,17 @@ template <> void appConstructInPlace<USystem>(void* Memory)
 
 void USystem::StaticConstructor()
 {
+	// Configuration values of the system ini. The class prepends each property,
+	// so they are registered last member first to keep the declared order.
+	UClass* C = GetClass();
+	UArrayProperty* SuppressList = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Suppress"), CPP_PROPERTY_OFFSET(Suppress), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UNameProperty>(SuppressList, TEXT("SuppressElement"), 0, TEXT(""), CPF_Config);
+	UArrayProperty* PathList = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Paths"), CPP_PROPERTY_OFFSET(Paths), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UStrProperty>(PathList, TEXT("PathsElement"), 0, TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UStrProperty>(C, TEXT("CacheExt"), CPP_PROPERTY_OFFSET(CacheExt), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UStrProperty>(C, TEXT("CachePath"), CPP_PROPERTY_OFFSET(CachePath), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UStrProperty>(C, TEXT("SavePath"), CPP_PROPERTY_OFFSET(SavePath), TEXT(""), CPF_Config);
+	appRegisterNativeProperty<UIntProperty>(C, TEXT("PurgeCacheDays"), CPP_PROPERTY_OFFSET(PurgeCacheDays), TEXT(""), CPF_Config);
 }
 
 // --- Start-up steps --------------------------------------------------------------------
@@ -51,6 +63,9 @@ void USystem::StaticConstructor()
 void appInitSystemObject()
 {
 	GSys = static_cast<USystem*>(UObject::ConstructObject(USystem::StaticClass(), GTransientPackage));
+	// The class may have been registered before the configuration cache was up;
+	// the object reads the system ini itself so its values are the file's.
+	if (GSys) GSys->LoadConfig();
 }
 
 void appApplyPlatformPaths(const TCHAR* PlatformIni, const TCHAR* PlatformName)

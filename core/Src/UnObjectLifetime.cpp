@@ -390,3 +390,33 @@ void UObject::SetLanguage(const TCHAR* Language)
 		if (UObject* Object = GObjectTable(i))
 			Object->LoadLocalisedTexts();
 }
+
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+{
+	// A class's own chain includes its parents'; while a class is being
+	// registered its chain is not built yet, and only its parents' values are set.
+	UProperty* Link = Class ? Class->PropertyLink : nullptr;
+	if (!Link && Class && Class->GetSuperClass())
+		Link = Class->GetSuperClass()->PropertyLink;
+	if (!Link || Size <= static_cast<INT>(sizeof(UObject)))
+	{
+		Construct(Memory);
+		return;
+	}
+	BYTE* const Saved = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
+	if (!Saved)
+		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
+	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
+	Construct(Memory);
+	BYTE* const Data = static_cast<BYTE*>(Memory);
+	// Strings and arrays are plain records of pointer and counts, so their
+	// bytes move back as they are; the header is never touched.
+	for (UProperty* P = Link; P; P = P->NextInLayout)
+	{
+		const INT Start = P->Offset;
+		const INT End = Start + P->GetSize();
+		if (Start >= static_cast<INT>(sizeof(UObject)) && End <= Size && End > Start)
+			std::memcpy(Data + Start, Saved + Start, static_cast<SIZE_T>(End - Start));
+	}
+	appFree(Saved);
+}

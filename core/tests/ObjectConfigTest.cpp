@@ -6,6 +6,7 @@
 #include "UnProperty.h"
 #include "CoreClasses.h"
 #include "ObjectConfig.h"
+#include "UnNativeRegistration.h"
 #include "ConfigCache.h"
 #include "CoreInit.h"
 #include "CharFunctions.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using coretest::Narrow;
 using coretest::Wide;
@@ -85,8 +88,28 @@ class UObjCfgPerObject : public UObject
 };
 IMPLEMENT_CLASS(UObjCfgPerObject)
 
+// A configuration list: a dynamic array of strings kept under one repeated key.
+class UObjCfgList : public UObject
+{
+	DECLARE_CLASS(UObjCfgList, UObject, CLASS_Config, ObjTest)
+	TArray<FString> Entries;
+	void StaticConstructor()
+	{
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(GetClass(), TEXT("Entries"), CPP_PROPERTY_OFFSET(Entries), TEXT(""), CPF_Config);
+		appRegisterNativeProperty<UStrProperty>(A, TEXT("EntriesElement"), 0, TEXT(""), CPF_Config);
+	}
+};
+IMPLEMENT_CLASS(UObjCfgList)
+
 namespace
 {
+	std::vector<std::string> Strings(const TArray<FString>& List)
+	{
+		std::vector<std::string> Out;
+		for (INT i = 0; i < List.Num(); ++i) Out.push_back(Narrow(*List(i)));
+		return Out;
+	}
+
 	class ObjectConfigTest : public ::testing::Test
 	{
 	protected:
@@ -99,7 +122,8 @@ namespace
 			GFileManager = &Files;
 			SystemIni = Wide(Dir / "System.ini");
 			UserIni = Wide(Dir / "User.ini");
-			coretest::WriteFile(Dir / "System.ini", "[ObjTest.ObjCfgThing]\r\nSpeed=7\r\nPair[0]=1\r\n\r\n[Reference]\r\nTarget=ObjTest.ObjCfgThing\r\n");
+			coretest::WriteFile(Dir / "System.ini", "[ObjTest.ObjCfgThing]\r\nSpeed=7\r\nPair[0]=1\r\n\r\n[Reference]\r\nTarget=ObjTest.ObjCfgThing\r\n\r\n"
+				"[ObjTest.ObjCfgList]\r\nEntries=first\r\nOther=x\r\nEntries=second\r\nEntries=third\r\n");
 			coretest::WriteFile(Dir / "User.ini", "[Reference]\r\nMine=ObjTest.ObjCfgPerObject\r\n");
 			Cache.Init(SystemIni.c_str(), UserIni.c_str(), 1);
 			GConfig = &Cache;
@@ -210,6 +234,42 @@ TEST_F(ObjectConfigTest, IniAndUsrNamesResolveThroughTheirFiles)
 	Name = TEXT("ini:Plain");
 	EXPECT_TRUE(UObject::ResolveName(Outer, Name, 0, 0, Work, ARRAY_COUNT(Work)));
 	EXPECT_EQ(Narrow(Name), "ini:Plain");
+}
+
+TEST_F(ObjectConfigTest, DynamicArraysUseOneRepeatedKeyInElementOrder)
+{
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("ObjCfgPkgList"));
+	UObjCfgList* List = static_cast<UObjCfgList*>(UObject::ConstructObject(UObjCfgList::StaticClass(), Pkg, FName(TEXT("List"))));
+	// Old contents are replaced, in the order of the lines in the file; other keys are not taken.
+	List->Entries.AddItem(FString(TEXT("stale")));
+	List->LoadConfig();
+	EXPECT_EQ(Strings(List->Entries), (std::vector<std::string>{"first", "second", "third"}));
+
+	List->Entries.Empty();
+	for (const TCHAR* Value : {TEXT("alpha"), TEXT("with space"), TEXT("gamma")})
+		List->Entries.AddItem(FString(Value));
+	List->SaveConfig();
+	const std::string Written = coretest::ReadFile(Dir / "System.ini");
+	const size_t A = Written.find("Entries=alpha\r\n");
+	const size_t B = Written.find("Entries=with space\r\n");
+	const size_t C = Written.find("Entries=gamma\r\n");
+	ASSERT_NE(A, std::string::npos);
+	ASSERT_NE(B, std::string::npos);
+	ASSERT_NE(C, std::string::npos);
+	EXPECT_LT(A, B);
+	EXPECT_LT(B, C);
+	EXPECT_EQ(Written.find("Entries=first"), std::string::npos) << "the old lines are removed";
+	EXPECT_NE(Written.find("Other=x\r\n"), std::string::npos) << "other keys stay";
+	// Saving reloaded the defaults, so a new object starts with the saved list.
+	UObjCfgList* Fresh = static_cast<UObjCfgList*>(UObject::ConstructObject(UObjCfgList::StaticClass(), Pkg, FName(TEXT("Fresh"))));
+	EXPECT_EQ(Strings(Fresh->Entries), (std::vector<std::string>{"alpha", "with space", "gamma"}));
+
+	// An empty list removes the key altogether and loads back empty.
+	List->Entries.Empty();
+	List->SaveConfig();
+	EXPECT_EQ(coretest::ReadFile(Dir / "System.ini").find("Entries="), std::string::npos);
+	Fresh->LoadConfig();
+	EXPECT_EQ(Fresh->Entries.Num(), 0);
 }
 
 TEST(ObjectLogChannels, TokensGiveTheirBits)
