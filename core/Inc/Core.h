@@ -53,3 +53,4 @@
 #include "PackageFormat.h"
 #include "PropertyTag.h"
 #include "UnExporter.h"
+#include "UnFactory.h"
