@@ -1,0 +1,117 @@
+// Package readers and writers: one reader per open package file, creating
+// each export's object on demand and reading its bytes at preload; imports
+// resolve lazily against the readers of other packages.
+#pragma once
+
+#include "Archive.h"
+#include "PackageFormat.h"
+#include "Strings.h"
+
+class UObject;
+class UClass;
+
+enum ELoadFlags : DWORD
+{
+	LOAD_None = 0x0,
+	LOAD_Verify = 0x10,
+	LOAD_AllowMissingNative = 0x20,
+	LOAD_NoOpenFiles = 0x40,
+	LOAD_NoVerify = 0x80,
+	LOAD_Forgiving = 0x1000,
+};
+
+// The state shared by a package's reader and writer.
+class ULinker
+{
+public:
+	ULinker(UObject* InRoot, const TCHAR* InFilename);
+	virtual ~ULinker() = default;
+	ULinker(const ULinker&) = delete;
+	ULinker& operator=(const ULinker&) = delete;
+
+	UObject* LinkerRoot = nullptr;
+	FPackageSummary Summary;
+	TArray<FName> NameMap;
+	TArray<FImportEntry> ImportMap;
+	TArray<FExportEntry> ExportMap;
+	// 123456 while the linker is being constructed, 1 once it finished.
+	INT Success = 123456;
+	FString Filename;
+	DWORD ContextFlags = 0;
+	// The key of the last error this linker reported ("BinaryFormat" ...), for callers and tests.
+	FString LastErrorKey;
+
+	// "Class path", for messages.
+	FString ImportFullName(INT i) const;
+	FString ExportFullName(INT i, const TCHAR* RootReplacement = nullptr) const;
+
+protected:
+	void ReportError(const TCHAR* Key, const TCHAR* Detail);
+};
+
+class ULinkerLoad : public ULinker, public FArchive
+{
+public:
+	enum { EXPORT_HASH_BUCKETS = 256 };
+
+	// Opens Filename through the file manager (or reads from Loader when one
+	// is given; the reader owns it) and reads and checks the tables. A failed
+	// construction leaves Success not 1; the reader is then not listed.
+	ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader = nullptr);
+	~ULinkerLoad() override;
+
+	UBOOL IsReady() const { return Success == 1; }
+
+	UObject* ObjectFromIndex(INT Index);
+	UObject* CreateExportObject(INT i);
+	UObject* CreateImportObject(INT i);
+	void ResolveImport(INT i);
+	// -1 when not found; OuterIndex -1 accepts any outer.
+	INT FindExport(FName ClassName, FName ClassPackage, FName ObjectName, INT OuterIndex = INDEX_NONE);
+	UObject* CreateByName(UClass* Class, FName Name, DWORD LoadFlags, UBOOL Report);
+	// Whether CreateByName would find the object, without creating anything.
+	UBOOL ExistsByName(UClass* Class, FName Name);
+	void VerifyAllImports();
+	void CreateAllExports();
+	// Forgets the objects of imports that are not native (they resolve again next time).
+	void ForgetNonNativeImports();
+	void ForgetImportsInto(UObject* Package);
+
+	// Archive part.
+	void Serialize(void* V, INT Length) override;
+	void Preload(UObject* Object) override;
+	FArchive& SerializeObject(UObject*& Object) override;
+	FArchive& SerializeName(FName& Name) override;
+	INT Tell() override;
+	INT TotalSize() override;
+	void Seek(INT InPos) override;
+
+	DWORD LoadFlags = 0;
+	UBOOL Verified = 0;
+	INT ExportHash[EXPORT_HASH_BUCKETS];
+	FArchive* Loader = nullptr;
+	// Bytes that preloads tried to read past their export's end.
+	INT PreloadOverruns = 0;
+
+private:
+	INT HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const;
+	void ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const;
+	UBOOL SearchSource(INT i);
+	TArray<BYTE> InCreation;
+	// End of the export being preloaded (reads stop there), or -1.
+	INT PreloadEnd = INDEX_NONE;
+	INT FileSize = 0;
+};
+
+// Every live reader, in creation order.
+extern TArray<ULinkerLoad*> GPackageLinkers;
+
+// Fills the object system's loader slots and the object-path hook (once).
+void appInitPackageLoaders();
+
+// The reader of a package: an existing one, or a new one over the file; none on failure.
+ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags);
+// Loads a whole package and returns its package object (none on failure).
+UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList = 1);
+// Destroys every reader of Package (all readers when none); the others forget imports into it.
+void appResetPackageLoaders(UObject* Package);
