@@ -67,6 +67,3 @@ void WriteObjectText(FOutputDevice& Out, UClass* Class, const BYTE* Data, INT In
 // the objects made here. Text is advanced past the block. Returns the
 // outermost object, or none when the text holds no valid block.
 UObject* appImportObjectText(const TCHAR*& Text, UObject* Outer, FOutputDevice* Warn);
-
-// Reads an object's (or a class default object's) localised property values.
-void appReadLocalisedProperties(UObject* Object, UBOOL Recurse, UClass* Class = nullptr);
