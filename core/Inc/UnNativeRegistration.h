@@ -8,6 +8,7 @@
 #pragma once
 
 #include "UnPropertyKinds.h"
+#include "OutputDevice.h"
 
 // The byte offset of a member of a live object (works for classes that are not
 // standard-layout, where offsetof is not defined): Object->*Member minus Object.

@@ -23,3 +23,19 @@ INT appPropertyAlignment(UProperty* Property);
 // The package loader's entry for loading an object by path (load flag 2) when
 // value text names an object that is not in memory; none until a loader is up.
 extern UObject* (*GImportLoadObject)(UClass* ObjectClass, const TCHAR* Path, DWORD LoadFlags);
+
+#include "UnObject.h"
+#include "Archive.h"
+
+// A reference read from outside must be of the expected class: anything else
+// is dropped and the archive marked bad, never cast to the wrong type.
+template <class T> void appSerializeCheckedRef(FArchive& Ar, T*& Ref)
+{
+	UObject* Base = Ref;
+	Ar << Base;
+	if (Ar.IsLoading() || Base != static_cast<UObject*>(Ref))
+	{
+		Ref = Cast<T>(Base);
+		if (Base && !Ref) Ar.SetError();
+	}
+}

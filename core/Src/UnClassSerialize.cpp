@@ -3,6 +3,7 @@
 // object and name operands between the file form and the in-memory form.
 #include "UnFunction.h"
 #include "UnPropertyKinds.h"
+#include "PropertyInternal.h"
 #include "Archive.h"
 #include "CompactIndex.h"
 #include "OutputDevice.h"
@@ -12,17 +13,7 @@
 
 namespace
 {
-// A reference read from outside must be of the expected class; anything else is dropped.
-template <class T> void SerializeTyped(FArchive& Ar, T*& Ref)
-{
-	UObject* Base = Ref;
-	Ar << Base;
-	if (Ar.IsLoading())
-	{
-		Ref = Cast<T>(Base);
-		if (Base && !Ref) Ar.SetError();
-	}
-}
+template <class T> void SerializeTyped(FArchive& Ar, T*& Ref) { appSerializeCheckedRef(Ar, Ref); }
 
 // Counts read from outside must fit what remains of the archive (each item takes a byte at least).
 UBOOL CountFits(FArchive& Ar, INT Count)

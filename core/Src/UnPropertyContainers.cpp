@@ -153,7 +153,8 @@ void UStrProperty::WriteNativeDeclaration(FOutputDevice& Out, UBOOL IsLocal, UBO
 void UFixedArrayProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << ElementProperty << Count;
+	appSerializeCheckedRef(Ar, ElementProperty);
+	Ar << Count;
 	if (Ar.IsLoading() && (Count < 0 || Count > 0xFFFF)) Count = 0;
 }
 
@@ -272,7 +273,7 @@ void UFixedArrayProperty::WriteNativeType(FOutputDevice& Out, UBOOL TypeArgument
 void UArrayProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << ElementProperty;
+	appSerializeCheckedRef(Ar, ElementProperty);
 }
 
 void UArrayProperty::AddChildField(UField* Child)
@@ -431,7 +432,8 @@ void UArrayProperty::WriteNativeType(FOutputDevice& Out, UBOOL TypeArgument)
 void UMapProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << KeyProperty << ValueProperty;
+	appSerializeCheckedRef(Ar, KeyProperty);
+	appSerializeCheckedRef(Ar, ValueProperty);
 }
 
 void UMapProperty::ComputeLayout(FArchive& Ar, UProperty*)
@@ -464,7 +466,7 @@ void UMapProperty::WriteNativeType(FOutputDevice& Out, UBOOL TypeArgument)
 void UStructProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << Struct;
+	appSerializeCheckedRef(Ar, Struct);
 }
 
 void UStructProperty::ComputeLayout(FArchive& Ar, UProperty*)

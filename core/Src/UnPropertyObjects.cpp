@@ -84,7 +84,7 @@ UObject* ResolveObjectText(UClass* ObjectClass, const TCHAR*& Text, UBOOL& IsNon
 void UObjectProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << ObjectClass;
+	appSerializeCheckedRef(Ar, ObjectClass);
 }
 
 void UObjectProperty::ComputeLayout(FArchive&, UProperty*)
@@ -183,7 +183,7 @@ void UObjectProperty::WriteNativeType(FOutputDevice& Out, UBOOL)
 void UClassProperty::Serialize(FArchive& Ar)
 {
 	UObjectProperty::Serialize(Ar);
-	Ar << MetaClass;
+	appSerializeCheckedRef(Ar, MetaClass);
 }
 
 const TCHAR* UClassProperty::ImportText(const TCHAR* Text, BYTE* Value, DWORD)

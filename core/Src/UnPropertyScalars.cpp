@@ -44,7 +44,7 @@ void LayoutWord(UProperty* P, INT Size)
 void UByteProperty::Serialize(FArchive& Ar)
 {
 	UProperty::Serialize(Ar);
-	Ar << Enum;
+	appSerializeCheckedRef(Ar, Enum);
 }
 
 void UByteProperty::ComputeLayout(FArchive&, UProperty*)

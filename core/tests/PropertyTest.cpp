@@ -626,3 +626,147 @@ TEST_F(PropertyTest, FunctionSerialisationRoundTripsAndCountsParameters)
 	EXPECT_EQ(NoReturn->ReturnValueOffset, 0xFFFF);
 	EXPECT_EQ(NoReturn->ParmCount, 0);
 }
+
+TEST_F(PropertyTest, StateAndClassSerialisationRoundTrip)
+{
+	// A state: a base state, one function and one property, masks and state code.
+	UState* Base = static_cast<UState*>(NewStruct(TEXT("RoundBaseState"), UState::StaticClass()));
+	UState* S = static_cast<UState*>(NewStruct(TEXT("RoundState"), UState::StaticClass()));
+	UIntProperty* Hp = AddProperty<UIntProperty>(S, TEXT("Hp"));
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), S, FName(TEXT("RoundFunc"))));
+	S->AddChildField(F);
+	S->SuperField = Base;
+	S->ProbeMask = 0x8000000000000001ull;
+	S->IgnoreMask = 0x00F0;
+	S->LabelTableOffset = 1;
+	S->StateFlags = 2;
+	S->Script.Empty();
+	S->Script.AddItem(4);
+	S->Script.AddItem(11);
+	Layout(S);
+	UField* const FirstChild = S->Children;
+
+	FRefTable Table;
+	TArray<BYTE> Stored;
+	{
+		FRefWriter W(Stored, Table);
+		S->Serialize(W);
+		ASSERT_FALSE(W.IsError());
+	}
+	// The loader reads into the existing object: clear what the stored form carries.
+	S->SuperField = nullptr;
+	S->Children = nullptr;
+	S->ProbeMask = S->IgnoreMask = 0;
+	S->LabelTableOffset = 0xFFFF;
+	S->StateFlags = 0;
+	S->Script.Empty();
+	S->PropertyLink = nullptr;
+	for (UField*& Head : S->FuncHash) Head = nullptr;
+	{
+		FRefReader R(Stored, Table);
+		S->Serialize(R);
+		ASSERT_FALSE(R.IsError());
+		EXPECT_EQ(R.Tell(), Stored.Num());
+	}
+	EXPECT_EQ(S->SuperField, Base);
+	EXPECT_EQ(S->Children, FirstChild);
+	EXPECT_EQ(S->ProbeMask, 0x8000000000000001ull);
+	EXPECT_EQ(S->IgnoreMask, 0x00F0ull);
+	EXPECT_EQ(S->LabelTableOffset, 1);
+	EXPECT_EQ(S->StateFlags, 2u);
+	ASSERT_EQ(S->Script.Num(), 2);
+	EXPECT_EQ(S->Script(0), 4);
+	EXPECT_EQ(S->FindHashedField(F->GetFName()), F) << "loading rebuilds the function hash";
+	EXPECT_EQ(S->PropertyLink, Hp) << "loading lays the properties out again";
+
+	// A class: flags, GUID, dependencies, imports, within class, configuration
+	// name, hidden categories and the default values.
+	UClass* C = static_cast<UClass*>(UObject::ConstructObject(UClass::StaticClass(), Package, FName(TEXT("RoundClass"))));
+	C->SuperField = UObject::StaticClass();
+	UIntProperty* Score = AddProperty<UIntProperty>(C, TEXT("Score"));
+	UStrProperty* Label = AddProperty<UStrProperty>(C, TEXT("Label"));
+	Layout(C);
+	C->ClassFlags = CLASS_SetOnConstruct | CLASS_Transient;
+	const DWORD Guid[4] = {1, 2, 3, 0xDEADBEEF};
+	for (INT i = 0; i < 4; ++i) C->ClassGuid[i] = Guid[i];
+	C->Dependencies.AddItem(UClass::FDependency{UObject::StaticClass(), 7, 0x1234});
+	C->PackageImports.AddItem(FName(NAME_Core));
+	C->HiddenCategories.AddItem(FName(TEXT("RoundHidden")));
+	C->WithinClass = UPackage::StaticClass();
+	C->ConfigName = FName(NAME_System);
+	C->Defaults.Empty();
+	C->Defaults.AddZeroed(C->PropertiesSize);
+	UObject::InitClassDefaults(C->GetDefaults(), C, 0);
+	*reinterpret_cast<INT*>(C->GetDefaults() + Score->Offset) = 42;
+	*reinterpret_cast<FString*>(C->GetDefaults() + Label->Offset) = TEXT("round");
+	const INT Size = C->PropertiesSize;
+
+	TArray<BYTE> ClassStored;
+	{
+		FRefWriter W(ClassStored, Table);
+		C->Serialize(W);
+		ASSERT_FALSE(W.IsError());
+	}
+	UObject::ExitProperties(C->GetDefaults(), C);
+	C->Defaults.Empty();
+	C->Dependencies.Empty();
+	C->PackageImports.Empty();
+	C->HiddenCategories.Empty();
+	C->WithinClass = nullptr;
+	C->ConfigName = FName(NAME_None);
+	C->ClassFlags = 0;
+	C->ClassUnique = 5;
+	for (DWORD& G : C->ClassGuid) G = 0;
+	{
+		FRefReader R(ClassStored, Table);
+		C->Serialize(R);
+		ASSERT_FALSE(R.IsError());
+		EXPECT_EQ(R.Tell(), ClassStored.Num());
+	}
+	EXPECT_EQ(C->GetSuperClass(), UObject::StaticClass());
+	EXPECT_EQ(C->ClassFlags, static_cast<DWORD>(CLASS_SetOnConstruct | CLASS_Transient));
+	for (INT i = 0; i < 4; ++i) EXPECT_EQ(C->ClassGuid[i], Guid[i]);
+	ASSERT_EQ(C->Dependencies.Num(), 1);
+	EXPECT_EQ(C->Dependencies(0).Class, UObject::StaticClass());
+	EXPECT_EQ(C->Dependencies(0).Deep, 7u);
+	EXPECT_EQ(C->Dependencies(0).ScriptTextCRC, 0x1234u);
+	ASSERT_EQ(C->PackageImports.Num(), 1);
+	EXPECT_EQ(C->PackageImports(0), FName(NAME_Core));
+	ASSERT_EQ(C->HiddenCategories.Num(), 1);
+	EXPECT_EQ(C->HiddenCategories(0), FName(TEXT("RoundHidden")));
+	EXPECT_EQ(C->WithinClass, UPackage::StaticClass());
+	EXPECT_EQ(C->ConfigName, FName(NAME_System));
+	EXPECT_EQ(C->ClassUnique, 0);
+	EXPECT_EQ(C->PropertiesSize, Size);
+	ASSERT_EQ(C->Defaults.Num(), Size);
+	EXPECT_EQ(C->GetDefaultObject()->GetClass(), C);
+	EXPECT_EQ(*reinterpret_cast<INT*>(C->GetDefaults() + Score->Offset), 42);
+	EXPECT_EQ(Narrow(**reinterpret_cast<FString*>(C->GetDefaults() + Label->Offset)), "round");
+
+	// A stored link that names an object of another kind is refused, not taken:
+	// the reader's table puts a package where the within class stood.
+	FRefTable Forged = Table;
+	for (UObject*& O : Forged.Objects)
+		if (O == UPackage::StaticClass()) O = Package;
+	FRefReader R(ClassStored, Forged);
+	C->Serialize(R);
+	EXPECT_TRUE(R.IsError());
+	EXPECT_NE(static_cast<UObject*>(C->WithinClass), static_cast<UObject*>(Package));
+
+	// The same for a property's own links: an object property's class.
+	UObjectProperty* Ref = AddProperty<UObjectProperty>(S, TEXT("RoundRef"));
+	Ref->ObjectClass = UPackage::StaticClass();
+	TArray<BYTE> RefStored;
+	{
+		FRefWriter W(RefStored, Table);
+		Ref->Serialize(W);
+		ASSERT_FALSE(W.IsError());
+	}
+	FRefTable ForgedRef = Table;
+	for (UObject*& O : ForgedRef.Objects)
+		if (O == UPackage::StaticClass()) O = Package;
+	FRefReader RefReader(RefStored, ForgedRef);
+	Ref->Serialize(RefReader);
+	EXPECT_TRUE(RefReader.IsError());
+	EXPECT_NE(static_cast<UObject*>(Ref->ObjectClass), static_cast<UObject*>(Package));
+}
