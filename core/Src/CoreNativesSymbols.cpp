@@ -35,7 +35,27 @@
 	X(execByteToInt) X(execByteToBool) X(execByteToFloat) X(execIntToByte) X(execIntToBool) X(execIntToFloat) \
 	X(execBoolToByte) X(execBoolToInt) X(execBoolToFloat) X(execFloatToByte) X(execFloatToInt) X(execFloatToBool) \
 	X(execStringToByte) X(execStringToInt) X(execStringToBool) X(execStringToFloat) X(execByteToString) \
-	X(execIntToString) X(execBoolToString) X(execFloatToString)
+	X(execIntToString) X(execBoolToString) X(execFloatToString) \
+	X(execNew) X(execMetaCast) X(execDynamicCast) \
+	X(execSubtract_PreVector) X(execMultiply_VectorFloat) X(execMultiply_FloatVector) X(execMultiply_VectorVector) \
+	X(execDivide_VectorFloat) X(execAdd_VectorVector) X(execSubtract_VectorVector) X(execLessLess_VectorRotator) \
+	X(execGreaterGreater_VectorRotator) X(execEqualEqual_VectorVector) X(execNotEqual_VectorVector) \
+	X(execDot_VectorVector) X(execCross_VectorVector) X(execMultiplyEqual_VectorFloat) \
+	X(execMultiplyEqual_VectorVector) X(execDivideEqual_VectorFloat) X(execAddEqual_VectorVector) \
+	X(execSubtractEqual_VectorVector) X(execVSize) X(execVSize2D) X(execNormal) X(execMirrorVectorByNormal) \
+	X(execVRand) X(execInvert) X(execEqualEqual_RotatorRotator) X(execNotEqual_RotatorRotator) \
+	X(execMultiply_RotatorFloat) X(execMultiply_FloatRotator) X(execDivide_RotatorFloat) \
+	X(execMultiplyEqual_RotatorFloat) X(execDivideEqual_RotatorFloat) X(execAdd_RotatorRotator) \
+	X(execSubtract_RotatorRotator) X(execAddEqual_RotatorRotator) X(execSubtractEqual_RotatorRotator) \
+	X(execGetAxes) X(execGetUnAxes) X(execRotRand) X(execNormalize) X(execOrthoRotation) X(execDampFloat) \
+	X(execDampInt) X(execDampVec) X(execBias) X(execBiasedRand) X(execGain) \
+	X(execRotatorToVector) X(execStringToVector) X(execStringToRotator) X(execVectorToBool) \
+	X(execVectorToRotator) X(execRotatorToBool) X(execVectorToString) X(execRotatorToString) \
+	X(execEqualEqual_NameName) X(execNotEqual_NameName) X(execEqualEqual_ObjectObject) \
+	X(execNotEqual_ObjectObject) X(execIsA) X(execClassIsChildOf) X(execLog) X(execWarn) X(execSaveConfig) \
+	X(execStaticSaveConfig) X(execResetConfig) X(execGetEnum) X(execFindObject) X(execDynamicLoadObject) \
+	X(execGetPropertyText) X(execSetPropertyText) X(execLocalize) X(execObjectToBool) X(execNameToBool) \
+	X(execObjectToString) X(execNameToString)
 
 #define DECLARE_CORE_SYMBOL(Name) void Name(UObject* Self, FScriptFrame& Stack, void* Result);
 CORE_OBJECT_NATIVES(DECLARE_CORE_SYMBOL)

@@ -174,7 +174,13 @@ TEST(CoreNatives, UnlistedCastCodesReachTheBadTokenHandler)
 	for (INT Code = 0; Code < CAST_FUNCTION_COUNT; ++Code)
 	{
 		const bool Listed = Code >= 57 && Code <= 89 && Code != 70;
-		if (!Listed) EXPECT_EQ(GCastFunctions[Code], &execBadToken) << Code;
+		if (Listed)
+		{
+			EXPECT_NE(GCastFunctions[Code], &execBadToken) << Code;
+		}
+		else
+		{
+			EXPECT_EQ(GCastFunctions[Code], &execBadToken) << Code;
+		}
 	}
-	EXPECT_NE(GCastFunctions[83], &execBadToken);
 }
