@@ -1,6 +1,7 @@
 // The type tree as objects need it: field, structure, state and class objects,
 // the class-object constructor and the second step of native registration.
 #include "UnClass.h"
+#include "PropertyTag.h"
 #include "UnObjectTable.h"
 #include "UnProperty.h"
 #include "CoreClasses.h"
@@ -73,10 +74,12 @@ UStruct* UStruct::GetSuperStruct() const { return static_cast<UStruct*>(SuperFie
 
 void UStruct::SerializeTaggedProperties(FArchive& Ar, BYTE* Data, UClass* DefaultsClass)
 {
-	// The tagged stream (name, type and size per value) belongs to the property
-	// stream; until it is in place every value travels in the plain form.
-	(void)DefaultsClass;
-	SerializeBinary(Ar, Data);
+	// Stored forms carry a tag per value; walks that neither load nor save (reference
+	// collection, counting) must see every value, also those equal to the defaults.
+	if (Ar.IsLoading() || Ar.IsSaving())
+		appSerializeTaggedProperties(this, Ar, Data, DefaultsClass);
+	else
+		SerializeBinary(Ar, Data);
 }
 
 void UStruct::SerializeBinary(FArchive& Ar, BYTE* Data)
