@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "NativeRegistry.h"
 
 // One registration of a module's exec function. Index is 0..4095 for a fixed
 // native index or INDEX_NONE for a function bound by name only. ClassName is
@@ -43,3 +44,21 @@ const FStaticClassRow* appStaticClassAt(INT Row);
 const FStaticClassRow* appFindStaticClass(const TCHAR* Name);
 // True for the core classes that the table's supers and withins may end in.
 UBOOL appIsCoreRootClass(const ANSICHAR* Name);
+
+// Placeholders: until a module's own exec function exists, each row of the
+// registration table is bound to a handler that reports the missing native as
+// a script error and steps past the call's parameters so the calling code
+// stays in step. The handler of row N is appNativePlaceholderHandler(N).
+FNativeHandler appNativePlaceholderHandler(INT Row);
+// The row whose placeholder Handler is, or -1 when Handler is no placeholder.
+INT appNativePlaceholderRow(FNativeHandler Handler);
+// Binds every fixed-index row whose slot of GNativeFunctions still holds
+// execBadToken to its placeholder; a slot that a real native holds is left
+// alone. Safe to call again; returns how many slots it bound.
+INT appRegisterNativePlaceholders();
+// The placeholder lookup for natives bound by name: "int" + class + exec name
+// of a row that has both (such as "intAActorexecConsoleCommand"), exact case.
+// Only rows without a fixed index answer; the others are reached by index.
+FNativeHandler* appFindPlaceholderNativeSymbol(const TCHAR* Symbol);
+// What every placeholder runs (the generated handlers call it with their row).
+void appRunNativePlaceholder(INT Row, UObject* Self, FScriptFrame& Stack, void* Result);
