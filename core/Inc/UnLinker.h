@@ -6,6 +6,7 @@
 #include "Archive.h"
 #include "PackageFormat.h"
 #include "Strings.h"
+#include "UnGarbage.h"
 
 class UObject;
 class UClass;
@@ -115,3 +116,50 @@ ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD L
 UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList = 1);
 // Destroys every reader of Package (all readers when none); the others forget imports into it.
 void appResetPackageLoaders(UObject* Package);
+
+// --- Writing ----------------------------------------------------------------------------------
+
+// The writer of one package file: names and object references become the
+// file's table indices; every write and the close of the file are checked.
+class ULinkerSave : public ULinker, public FArchive, public FImportUsageCounters
+{
+public:
+	// Opens Filename for writing; Success is 1 when it opened ("OpenFailed" otherwise).
+	ULinkerSave(UObject* InRoot, const TCHAR* InFilename);
+	~ULinkerSave() override;
+
+	UBOOL IsReady() const { return Success == 1; }
+	// Closes the file; false when any write or the close itself failed.
+	UBOOL CloseWriter();
+
+	// Archive part.
+	void Serialize(void* V, INT Length) override;
+	FArchive& SerializeObject(UObject*& Object) override;
+	FArchive& SerializeName(FName& Name) override;
+	INT MapName(FName* Name) override;
+	INT MapObject(UObject* Object) override;
+	INT Tell() override;
+	void Seek(INT InPos) override;
+
+	// Use counts while tagging.
+	void RaiseObjectUsage(UObject* Object) override;
+	void RaiseNameUsage(FName Name) override;
+
+	FArchive* Saver = nullptr;
+	// Per slot of the object table: the use count while tagging, then the reference value.
+	TArray<INT> ObjectIndices;
+	// Per entry of the name table: the use count while tagging, then the index in the file.
+	TArray<INT> NameIndices;
+};
+
+// Progress of a save, as a fraction between 0 and 1.
+typedef void (*FSaveProgressFunc)(FLOAT Fraction, void* Context);
+
+// Writes InOuter (none: objects of any package), or what is reachable from
+// Base and the objects carrying TopLevelFlags, into Filename. The file is
+// written under Filename + ".tmp" and renamed onto Filename in one step;
+// Conform, when given, is a reader of an earlier version whose name and
+// export order the new file keeps. True when the file was written and moved
+// into place; on failure Filename is left as it was.
+UBOOL appSavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const TCHAR* Filename,
+	ULinkerLoad* Conform = nullptr, FSaveProgressFunc Progress = nullptr, void* ProgressContext = nullptr);
