@@ -3,6 +3,7 @@
 // state code with its latent actions.
 #include "ScriptTokens.h"
 #include "ScriptFrame.h"
+#include "ScriptEvents.h"
 #include "UnFunction.h"
 #include "Names.h"
 
@@ -91,7 +92,7 @@ INT appGotoState(UObject* Self, FName S, UBOOL Force)
 	{
 		Self->ClearFlags(OF_StateChanged);
 		Self->SetFlags(OF_InEndState);
-		appSendScriptEvent(Self, FName(NAME_EndState));
+		eventEndState(Self);
 		Self->ClearFlags(OF_InEndState);
 		if (Self->GetFlags() & OF_StateChanged) return 2;
 	}
@@ -106,7 +107,7 @@ INT appGotoState(UObject* Self, FName S, UBOOL Force)
 	if ((S != C || Force) && appIsProbing(Self, FName(NAME_BeginState)))
 	{
 		Self->ClearFlags(OF_StateChanged);
-		appSendScriptEvent(Self, FName(NAME_BeginState));
+		eventBeginState(Self);
 		if (Self->GetFlags() & OF_StateChanged) return 2;
 	}
 	Self->SetFlags(OF_StateChanged);

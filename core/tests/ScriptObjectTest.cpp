@@ -2,6 +2,7 @@
 // arrays, calls with out parameters and return values, events, states with
 // their events, labels, latent actions and the per-tick budget.
 #include "ScriptTestSupport.h"
+#include "ScriptEvents.h"
 #include "Core.h"
 #include "UnFunction.h"
 #include "UnNativeRegistration.h"
@@ -71,7 +72,7 @@ namespace
 	struct FParmSpec
 	{
 		const TCHAR* Name;
-		enum EKind { Int, Str } Kind;
+		enum EKind { Int, Str, Bool, Float, NameKind, Object } Kind;
 		DWORD Flags;
 	};
 
@@ -132,10 +133,15 @@ namespace
 			UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Owner, FName(Name)));
 			for (auto It = Parms.rbegin(); It != Parms.rend(); ++It)
 			{
-				if (It->Kind == FParmSpec::Int)
-					appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
-				else
-					appRegisterNativeProperty<UStrProperty>(F, It->Name, 0, TEXT(""), It->Flags);
+				switch (It->Kind)
+				{
+				case FParmSpec::Int: appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Str: appRegisterNativeProperty<UStrProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Bool: appRegisterNativeProperty<UBoolProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Float: appRegisterNativeProperty<UFloatProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::NameKind: appRegisterNativeProperty<UNameProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Object: appRegisterNativeProperty<UObjectProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				}
 			}
 			FArchive Ar;
 			F->LayoutProperties(Ar, 1);
@@ -587,4 +593,58 @@ TEST_F(ScriptObjects, SingularFunctionsDoNotReenterAndStateCodeStopsAfterTooMany
 	EXPECT_EQ(Recorded(), std::vector<INT>({1, 2, 1, 2, 1}));
 	EXPECT_NE(Obj->GetStateFrame()->Code, nullptr);
 	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, NativeCodeCallsFunctionsThroughParameterRecords)
+{
+	// function string Describe(int A, bool B, float F, name N, object O, string S, out int Out)
+	//   { Out = A + 1; Record(B); Record(O == self); return S $ "!"; }
+	UFunction* Describe = NewFunction(Class, TEXT("Describe"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}, {TEXT("B"), FParmSpec::Bool, CPF_Parm},
+		{TEXT("F"), FParmSpec::Float, CPF_Parm}, {TEXT("N"), FParmSpec::NameKind, CPF_Parm}, {TEXT("O"), FParmSpec::Object, CPF_Parm},
+		{TEXT("S"), FParmSpec::Str, CPF_Parm}, {TEXT("Out"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm},
+		{TEXT("ReturnValue"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("Out")))).Native(146).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("A")))).Token(EX_IntOne).EndParms();
+	Body.Token(Record).Token(EX_BoolVariable).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("B")))).EndParms();
+	Body.Token(Record).Native(114).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("O")))).Token(EX_Self).EndParms().EndParms();
+	Body.Token(EX_Return).Native(112).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("S")))).StringConst("!").EndParms();
+	SetBody(Describe, Body);
+
+	FScriptParms Parms(Describe);
+	ASSERT_EQ(Parms.GetSize(), Describe->ParmsSize);
+	EXPECT_TRUE(Parms.SetInt(TEXT("A"), 41));
+	EXPECT_TRUE(Parms.SetBool(TEXT("B"), 1));
+	EXPECT_TRUE(Parms.SetFloat(TEXT("F"), 2.5f));
+	EXPECT_TRUE(Parms.SetName(TEXT("N"), FName(NAME_Begin)));
+	EXPECT_TRUE(Parms.SetObject(TEXT("O"), Obj));
+	EXPECT_TRUE(Parms.SetString(TEXT("S"), TEXT("hi")));
+	// Unknown names and other kinds are refused and change nothing.
+	EXPECT_FALSE(Parms.SetInt(TEXT("S"), 5));
+	EXPECT_FALSE(Parms.SetString(TEXT("NoSuchParm"), TEXT("x")));
+	EXPECT_FALSE(Parms.SetInt(TEXT("Temp"), 5));
+	EXPECT_TRUE(appCallFunction(Obj, Describe, &Parms));
+	EXPECT_EQ(Parms.GetInt(TEXT("Out")), 42);
+	EXPECT_EQ(coretest::Narrow(*Parms.GetString(TEXT("ReturnValue"))), "hi!");
+	EXPECT_EQ(Parms.GetFloat(TEXT("F")), 2.5f);
+	EXPECT_EQ(Parms.GetName(TEXT("N")), FName(NAME_Begin));
+	EXPECT_EQ(Parms.GetInt(TEXT("ReturnValue")), 0); // a string is no int
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 1}));
+
+	// A record made for another function never reaches this one.
+	UFunction* Other = NewFunction(Class, TEXT("OtherFunction"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}});
+	FScriptParms Wrong(Other);
+	EXPECT_FALSE(appCallFunction(Obj, Describe, &Wrong));
+	EXPECT_EQ(Recorded().size(), 2u);
+
+	// Events by name: found in the current state first; nothing found answers 0.
+	UFunction* Ping = NewFunction(Class, TEXT("PingEvent"), {});
+	FScriptAssembler PingBody;
+	PingBody.Token(Record).IntConst(7).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Ping, PingBody);
+	EXPECT_TRUE(appProcessEvent(Obj, FName(TEXT("PingEvent")), nullptr));
+	EXPECT_FALSE(appProcessEvent(Obj, FName(TEXT("NoSuchEvent")), nullptr));
+	GIsScriptable = 0;
+	EXPECT_FALSE(appProcessEvent(Obj, FName(TEXT("PingEvent")), nullptr));
+	GIsScriptable = 1;
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 1, 7}));
 }
