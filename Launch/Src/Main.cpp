@@ -1,6 +1,8 @@
 // The program entry: brings the core up, runs the game and takes it down again.
 #include "Core.h"
 #include "GameFlow.h"
+#include "NativeTables.h"
+#include "StaticClassRegistry.h"
 #include "RunningMarker.h"
 #include "Splash.h"
 #include "Win32Layer.h"
@@ -39,6 +41,11 @@ int main(int argc, char** argv)
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
 		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
 		GIsEditor = 0;
+		// Symbol look-ups go in before any class links; then every native class of the program registers.
+		appInstallNativeSymbolLookups();
+		const INT Placeholders = appRegisterNativePlaceholders();
+		const INT Classes = appRegisterStaticClasses();
+		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), Classes, Placeholders);
 		GameFlow = new FGameFlow;
 		GameFlow->Init();
 		InitSplash(TEXT("Logo.bmp"));
