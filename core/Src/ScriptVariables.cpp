@@ -373,6 +373,19 @@ void execLetBool(UObject*, FScriptFrame& Stack, void*)
 }
 IMPLEMENT_NATIVE_FUNCTION(execLetBool, EX_LetBool)
 
+namespace
+{
+	// Whether the variable that a structure expression reached is a structure
+	// of Owner's kind (Owner itself or one that extends it).
+	UBOOL OwnsMember(UProperty* Variable, UStruct* Owner)
+	{
+		UStructProperty* SP = Variable ? Cast<UStructProperty>(Variable) : nullptr;
+		for (UStruct* S = SP ? SP->Struct : nullptr; S; S = S->SuperField ? Cast<UStruct>(S->SuperField) : nullptr)
+			if (S == Owner) return 1;
+		return 0;
+	}
+}
+
 void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UProperty* P = ReadProperty(Stack);
@@ -388,6 +401,18 @@ void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 	GPropAddr = nullptr;
 	Stack.Step(Self, Temp.Data);
 	BYTE* StructAddr = GPropAddr;
+	if (StructAddr && !OwnsMember(GProperty, Owner))
+	{
+		// The operand is no structure holding this member: its address plus the
+		// member's offset would lie outside the value.
+		Stack.Logf(NAME_Critical, TEXT("Struct member %s outside its structure"), P->GetName());
+		Stack.Halt();
+		for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
+		GPropAddr = nullptr;
+		GProperty = nullptr;
+		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
+		return;
+	}
 	GProperty = P;
 	GPropObject = Self;
 	GPropAddr = StructAddr ? StructAddr + P->Offset : nullptr;

@@ -648,3 +648,128 @@ TEST_F(ScriptObjects, NativeCodeCallsFunctionsThroughParameterRecords)
 	GIsScriptable = 1;
 	EXPECT_EQ(Recorded(), std::vector<INT>({1, 1, 7}));
 }
+
+TEST_F(ScriptObjects, StructMembersAndStructComparisons)
+{
+	// struct Pair { int X; string S; }; function Body() { local Pair P1, P2; ... }
+	UStruct* Pair = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), FName(TEXT("ScriptPair"))));
+	appRegisterNativeProperty<UStrProperty>(Pair, TEXT("S"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UIntProperty>(Pair, TEXT("X"), 0, TEXT(""), 0);
+	FArchive Ar;
+	Pair->LayoutProperties(Ar, 1);
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("StructBody"))));
+	for (const TCHAR* Name : {TEXT("P2"), TEXT("P1")})
+		appRegisterNativeProperty<UStructProperty>(F, Name, 0, TEXT(""), 0)->Struct = Pair;
+	F->LayoutProperties(Ar, 1);
+	F->Bind();
+	UProperty* X = Pair->FindProperty(TEXT("X"));
+	UProperty* S = Pair->FindProperty(TEXT("S"));
+	UProperty* P1 = F->FindProperty(TEXT("P1"));
+	UProperty* P2 = F->FindProperty(TEXT("P2"));
+	ASSERT_TRUE(X && S && P1 && P2);
+	ASSERT_NE(P1->Offset, P2->Offset);
+	auto Member = [&](FScriptAssembler& A, UProperty* M, UProperty* Local) -> FScriptAssembler& {
+		return A.Token(EX_StructMember).Int(H(M)).Token(EX_LocalVariable).Int(H(Local));
+	};
+	auto Compare = [&](FScriptAssembler& A, EScriptToken Token) {
+		A.Token(Record).Token(Token).Int(H(Pair)).Token(EX_LocalVariable).Int(H(P1)).Token(EX_LocalVariable).Int(H(P2)).EndParms();
+	};
+	FScriptAssembler A;
+	Member(A.Token(EX_Let), X, P1).IntConst(5);
+	Member(A.Token(EX_Let), S, P1).StringConst("ab");
+	Member(A.Token(EX_Let), X, P2).IntConst(5);
+	Member(A.Token(EX_Let), S, P2).StringConst("ab");
+	Member(A.Token(Record), X, P1).EndParms();
+	Member(A.Token(Record).Native(125), S, P2).EndParms().EndParms();
+	Compare(A, EX_StructCmpEq);
+	Compare(A, EX_StructCmpNe);
+	Member(A.Token(EX_Let), X, P2).IntConst(6);
+	Compare(A, EX_StructCmpEq);
+	Compare(A, EX_StructCmpNe);
+	// A member of a structure that is not the member's owner halts the code.
+	A.Token(Record).Token(EX_StructMember).Int(H(Prop(TEXT("Count")))).Token(EX_LocalVariable).Int(H(P1)).EndParms();
+	A.Token(Record).IntConst(99).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	SetBody(F, A);
+	appCallScriptEvent(Obj, F, nullptr);
+	EXPECT_EQ(Recorded(), std::vector<INT>({5, 2, 1, 0, 0, 1, 0})); // the halted member reads as zero; 99 never runs
+	EXPECT_TRUE(Messages.Has("Struct member Count outside its structure"));
+}
+
+TEST_F(ScriptObjects, AutoStatesAndLabelsThroughOverriddenParents)
+{
+	UState* Plain = FStateBuilder::Make(*this, TEXT("PlainState"), 0, 0);
+	UState* Automatic = FStateBuilder::Make(*this, TEXT("AutoState"), 11, 0);
+	Automatic->StateFlags |= SCRIPT_STATE_Auto;
+	// The automatic state is found among the class's own fields.
+	UField* SavedChildren = Class->Children;
+	Automatic->Next = Class->Children;
+	Class->Children = Automatic;
+	FScriptAssembler AutoCode;
+	AutoCode.Token(Record).IntConst(12).EndParms().Token(EX_Stop);
+	Automatic->LabelTableOffset = static_cast<_WORD>(AutoCode.Here());
+	AutoCode.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+	SetBody(Automatic, AutoCode);
+	Obj->CreateStateFrame();
+	FStateFrame* State = Obj->GetStateFrame();
+	// "Auto" finds the automatic state and enters it under its own name.
+	EXPECT_EQ(appGotoState(Obj, FName(NAME_Auto)), 1);
+	EXPECT_EQ(State->StateNode, Automatic);
+	EXPECT_EQ(appGetStateName(Obj), Automatic->GetFName());
+	// From script, "Auto" in a state only restarts the current state's code.
+	ASSERT_EQ(appGotoState(Obj, Plain->GetFName()), 1);
+	FScriptAssembler ToAuto;
+	ToAuto.Native(113).NameConst(NAME_Auto).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Run(ToAuto);
+	EXPECT_EQ(State->StateNode, Plain);
+	// In no state, the same call enters the automatic state and runs its code.
+	ASSERT_EQ(appGotoState(Obj, FName(NAME_None)), 0);
+	Recorded().clear();
+	Run(ToAuto);
+	EXPECT_EQ(State->StateNode, Automatic);
+	appRunStateCode(Obj, 0.1f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({11, 12}));
+
+	// A child state whose parent (from another class) is overridden in this class:
+	// following overrides finds the override's label, otherwise the parent's own.
+	UState* Original = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptParentPkg")), FName(TEXT("ParentState"))));
+	Original->SuperField = Class;
+	UState* Override = FStateBuilder::Make(*this, TEXT("ParentState"), 0, 0);
+	UState* Child = FStateBuilder::Make(*this, TEXT("ChildState"), 0, 0);
+	Child->SuperField = Original;
+	for (auto [Owner, Mark] : {std::tuple{static_cast<UState*>(Original), 21}, std::tuple{Override, 22}})
+	{
+		FScriptAssembler Code;
+		Code.Token(Record).IntConst(Mark).EndParms().Token(EX_Stop);
+		Owner->LabelTableOffset = static_cast<_WORD>(Code.Here());
+		Code.Int(FName(TEXT("Shared")).GetIndex()).Int(0).Int(NAME_None).Int(0);
+		SetBody(Owner, Code);
+	}
+	ASSERT_EQ(appGotoState(Obj, Child->GetFName()), 1);
+	for (auto [Follow, Mark] : {std::tuple{0, 21}, std::tuple{1, 22}})
+	{
+		Recorded().clear();
+		ASSERT_TRUE(appGotoLabel(Obj, FName(TEXT("Shared")), 0, Follow)) << Follow;
+		appRunStateCode(Obj, 0.1f);
+		EXPECT_EQ(Recorded(), std::vector<INT>({Mark})) << Follow;
+	}
+	Obj->FreeStateFrame();
+	Class->Children = SavedChildren;
+}
+
+TEST_F(ScriptObjects, ContextOnAClassWithoutDefaultsSkipsItsMember)
+{
+	UProperty* Count = Prop(TEXT("Count"));
+	const DWORD SavedFlags = Class->ClassFlags;
+	Class->ClassFlags |= CLASS_NoDefaults;
+	FScriptAssembler A;
+	// Record(class'ScriptTestObject'.default.Count + 1): the member reads as zero.
+	A.Token(Record).Native(146).Token(EX_ClassContext).Token(EX_ObjectConst).Int(H(Class)).Word(5).Byte(4)
+		.Token(EX_InstanceVariable).Int(H(Count)).Token(EX_IntOne).EndParms().EndParms();
+	A.Token(Record).IntConst(3).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	Class->ClassFlags = SavedFlags;
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 3}));
+	EXPECT_TRUE(Messages.Has("Accessed null class context"));
+}
