@@ -6,6 +6,9 @@
 #include "UnNativeRegistration.h"
 #include "CoreClasses.h"
 #include "Strings.h"
+#include "ConfigCache.h"
+#include "FileManagerLinux.h"
+#include "Localization.h"
 
 #include <functional>
 
@@ -25,6 +28,19 @@ class UScriptNativesTestObject : public UObject
 	}
 };
 IMPLEMENT_CLASS(UScriptNativesTestObject)
+
+// A configurable class for the configuration natives.
+class UScriptConfigTestObject : public UObject
+{
+	DECLARE_CLASS(UScriptConfigTestObject, UObject, CLASS_Config, ScriptNativesTest)
+	INT Speed;
+
+	void StaticConstructor()
+	{
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("Speed"), CPP_PROPERTY_OFFSET(Speed), TEXT("Test"), CPF_Config);
+	}
+};
+IMPLEMENT_CLASS(UScriptConfigTestObject)
 
 namespace
 {
@@ -278,4 +294,72 @@ TEST_F(ScriptObjectNatives, ByNameNativesFindObjectsEnumsAndPropertyTexts)
 		EXPECT_EQ(Obj->Health, C.HealthAfter) << C.Property;
 		EXPECT_EQ(Obj->Locked, C.LockedAfter) << C.Property;
 	}
+}
+
+TEST_F(ScriptObjectNatives, ConfigurationAndLocalizeNatives)
+{
+	coretest::TempDir Dir;
+	const std::u16string SystemIni = coretest::Wide(Dir / "System.ini"), UserIni = coretest::Wide(Dir / "User.ini");
+	coretest::WriteFile(Dir / "System.ini", "[Other]\r\nKey=1\r\n");
+	coretest::WriteFile(Dir / "User.ini", "");
+	FFileManagerWindows Files;
+	FConfigCacheIni Cache;
+	FFileManager* SavedFiles = GFileManager;
+	FConfigCache* SavedConfig = GConfig;
+	GFileManager = &Files;
+	Cache.Init(SystemIni.c_str(), UserIni.c_str(), 1);
+	GConfig = &Cache;
+
+	UClass* Class = UScriptConfigTestObject::StaticClass();
+	FArchive Ar;
+	Class->LayoutProperties(Ar, 0);
+	auto* Obj = static_cast<UScriptConfigTestObject*>(UObject::ConstructObject(Class, Package, FName(TEXT("Configured"))));
+	auto* Defaults = static_cast<UScriptConfigTestObject*>(Class->GetDefaultObject());
+	ASSERT_TRUE(Defaults);
+	auto Saved = [&]() {
+		INT Value = -1;
+		Cache.GetInt(TEXT("ScriptNativesTest.ScriptConfigTestObject"), TEXT("Speed"), Value, SystemIni.c_str());
+		return Value;
+	};
+	// SaveConfig writes the object's values.
+	Obj->Speed = 12;
+	FScriptAssembler Save;
+	Save.Native(536).EndParms().Token(EX_Return).Token(EX_Nothing);
+	FScriptFrame SaveFrame(nullptr, Obj, Save.Data(), Save.Size(), 0, nullptr);
+	appRunScriptStatements(Obj, SaveFrame, nullptr, 0);
+	EXPECT_EQ(Saved(), 12);
+	// StaticSaveConfig writes the class defaults, whatever the object holds.
+	Defaults->Speed = 34;
+	Obj->Speed = 56;
+	FScriptAssembler None;
+	None.EndParms();
+	ByName<INT>(TEXT("intUObjectexecStaticSaveConfig"), Obj, None);
+	EXPECT_EQ(Saved(), 34);
+	// On a class without defaults nothing is written.
+	const DWORD SavedFlags = Class->ClassFlags;
+	Class->ClassFlags |= CLASS_NoDefaults;
+	Defaults->Speed = 78;
+	ByName<INT>(TEXT("intUObjectexecStaticSaveConfig"), Obj, None);
+	Class->ClassFlags = SavedFlags;
+	EXPECT_EQ(Saved(), 34);
+	// ResetConfig without a default file of the class's kind leaves values alone and consumes its parameters.
+	FScriptAssembler Reset;
+	Reset.Native(543).EndParms().Token(EX_Return).Token(EX_Nothing);
+	FScriptFrame ResetFrame(nullptr, Obj, Reset.Data(), Reset.Size(), 0, nullptr);
+	appRunScriptStatements(Obj, ResetFrame, nullptr, 0);
+	EXPECT_FALSE(ResetFrame.Halted);
+
+	// Localize takes (section, key, package); before start-up the key itself comes back.
+	const UBOOL SavedStarted = GIsStarted;
+	GIsStarted = 0;
+	FScriptAssembler L;
+	L.StringConst("Errors").StringConst("OpenFailed").StringConst("Core").EndParms();
+	EXPECT_EQ(coretest::Narrow(*ByName<FString>(TEXT("intUObjectexecLocalize"), nullptr, L)),
+		coretest::Narrow(Localize(TEXT("Errors"), TEXT("OpenFailed"), TEXT("Core"), nullptr, 0, 0)));
+	EXPECT_EQ(coretest::Narrow(*ByName<FString>(TEXT("intUObjectexecLocalize"), nullptr, L)), "OpenFailed");
+	GIsStarted = SavedStarted;
+
+	Cache.Flush(1);
+	GConfig = SavedConfig;
+	GFileManager = SavedFiles;
 }
