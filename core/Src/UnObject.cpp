@@ -442,12 +442,8 @@ void UObject::Serialize(FArchive& Ar)
 			Class = static_cast<UClass*>(NewClass);
 		}
 	}
-	if (Walking)
-	{
-		// Package readers and writers are objects whose first base is UObject.
-		UObject* LinkerObject = reinterpret_cast<UObject*>(Linker);
-		Ar << LinkerObject;
-	}
+	// The object's package reader is a plain C++ object owned by the package
+	// loader, not a UObject: reference walks have nothing to visit there.
 
 	if (!Ar.IsTransacting())
 	{
