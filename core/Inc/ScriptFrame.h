@@ -58,15 +58,6 @@ enum
 	SCRIPT_STATE_STATEMENT_BUDGET = 1000000,
 };
 
-// Object flags of the script machine.
-enum EScriptObjectFlags : DWORD
-{
-	OF_InSingularFunc = 0x00000020,
-	OF_StateChanged = 0x00001000,
-	OF_InEndState = 0x00002000,
-};
-// Function flags of the script machine.
-enum { FUNC_Singular = 0x00000020 };
 // State flags: the state entered by the name "Auto".
 enum { SCRIPT_STATE_Auto = 0x00000002 };
 // The fixed probe names: bit n of a probe mask stands for name 300 + n.
@@ -174,8 +165,8 @@ void appStepStateStatement(UObject* Self, FScriptFrame& Stack);
 class UFunction;
 class UState;
 
-// Calls (the object's virtual entry points are these until the object system
-// routes them here). A call whose parameters follow in the caller's bytecode:
+// Calls (what the object's virtual entry points run; call the virtuals so
+// that classes can take them over). A call whose parameters follow in the caller's bytecode:
 void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* Function);
 // A call from native code with a parameter block laid out like the function's
 // parameters; nothing runs while scripting is off, for a disabled probe, on an

@@ -7,6 +7,8 @@
 
 enum EFunctionFlags : DWORD
 {
+	// A function that does not run again while it runs on the same object.
+	FUNC_Singular = 0x00000020,
 	FUNC_Native = 0x00000400,
 };
 

@@ -21,6 +21,7 @@ class UClass;
 class UPackage;
 class ULinker;
 class UProperty;
+struct FScriptFrame;
 
 // Object flags. Only these bits carry behaviour here; the package reader and
 // writer and the script machine define their own further bits.
@@ -31,9 +32,14 @@ enum EObjectFlags : DWORD
 	OF_Public = 0x00000004,
 	OF_TagImport = 0x00000008,
 	OF_TagExport = 0x00000010,
+	// Script: a singular function of this object is running.
+	OF_InSingularFunc = 0x00000020,
 	OF_TagGarbage = 0x00000040,
 	OF_NeedLoad = 0x00000200,
 	OF_ClearReferences = 0x00000400,
+	// Script: set by every successful state switch; set while "EndState" runs.
+	OF_StateChanged = 0x00001000,
+	OF_InEndState = 0x00002000,
 	OF_Transient = 0x00004000,
 	OF_LoadForClient = 0x00010000,
 	OF_LoadForServer = 0x00020000,
@@ -160,6 +166,18 @@ class UObject
 	virtual void RegisterInTables();
 	virtual void LoadLocalisedTexts();
 	virtual INT GetInstanceSize() { return 0; }
+	// Script entry points (the script machine implements them). A call whose
+	// parameters follow in the caller's bytecode; a call from native code
+	// with a parameter block; the function of a name (current state first,
+	// class only when Global; none while scripting is off).
+	virtual void InvokeScriptFunction(FScriptFrame& Stack, void* Result, UFunction* Function);
+	virtual void CallScriptEvent(UFunction* Function, void* Parms);
+	virtual UFunction* FindFunction(FName Name, UBOOL Global = 0);
+	// 0: no state (not found, or None), 1: entered, 2: an end- or begin-state
+	// event switched state again.
+	virtual INT GotoState(FName StateName, UBOOL ForceEvents = 0);
+	// 1 when the label was found and state code now continues there.
+	virtual UBOOL GotoLabel(FName Label, UBOOL KeepCode = 0, UBOOL FollowOverrides = 0);
 	// Empty on the root; a class with native properties and defaults declares its own.
 	void StaticConstructor() {}
 

@@ -173,10 +173,24 @@ void appCallScriptEvent(UObject* Self, UFunction* F, void* Parms)
 
 UBOOL appSendScriptEvent(UObject* Self, FName EventName, void* Parms)
 {
-	UFunction* F = appFindScriptFunction(Self, EventName, 0);
+	UFunction* F = Self ? Self->FindFunction(EventName, 0) : nullptr;
 	if (!F) return 0;
-	appCallScriptEvent(Self, F, Parms);
+	Self->CallScriptEvent(F, Parms);
 	return 1;
+}
+
+// The object's script entry points.
+void UObject::InvokeScriptFunction(FScriptFrame& Stack, void* Result, UFunction* Function)
+{
+	appInvokeScriptFunction(this, Stack, Result, Function);
+}
+void UObject::CallScriptEvent(UFunction* Function, void* Parms)
+{
+	appCallScriptEvent(this, Function, Parms);
+}
+UFunction* UObject::FindFunction(FName Name, UBOOL Global)
+{
+	return appFindScriptFunction(this, Name, Global);
 }
 
 namespace
@@ -197,9 +211,9 @@ namespace
 	{
 		const FName Name = Stack.ReadName();
 		if (Stack.Halted) return;
-		UFunction* F = appFindScriptFunction(Self, Name, Global);
+		UFunction* F = Self ? Self->FindFunction(Name, Global) : nullptr;
 		if (F)
-			appInvokeScriptFunction(Self, Stack, Result, F);
+			Self->InvokeScriptFunction(Stack, Result, F);
 		else
 			SkipUnknownCall(Stack, Result, Name);
 	}
@@ -222,7 +236,9 @@ void execFinalFunction(UObject* Self, FScriptFrame& Stack, void* Result)
 	UObject* Object = Stack.ReadObject();
 	if (Stack.Halted) return;
 	UFunction* F = Object ? Cast<UFunction>(Object) : nullptr;
-	if (F)
+	if (F && Self)
+		Self->InvokeScriptFunction(Stack, Result, F);
+	else if (F)
 		appInvokeScriptFunction(Self, Stack, Result, F);
 	else
 		SkipUnknownCall(Stack, Result, FName(NAME_None));

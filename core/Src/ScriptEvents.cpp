@@ -105,16 +105,13 @@ UObject* FScriptParms::GetObject(const TCHAR* Name) const { return GetSlot<UObje
 UBOOL appCallFunction(UObject* Self, UFunction* Function, FScriptParms* Parms)
 {
 	if (!Self || !Function || (Parms && Parms->GetFunction() != Function)) return 0;
-	appCallScriptEvent(Self, Function, Parms ? Parms->GetData() : nullptr);
+	Self->CallScriptEvent(Function, Parms ? Parms->GetData() : nullptr);
 	return 1;
 }
 
 UBOOL appProcessEvent(UObject* Self, FName EventName, void* Parms)
 {
-	UFunction* F = appFindScriptFunction(Self, EventName, 0);
-	if (!F) return 0;
-	appCallScriptEvent(Self, F, Parms);
-	return 1;
+	return appSendScriptEvent(Self, EventName, Parms);
 }
 
 void eventBeginState(UObject* Self) { appProcessEvent(Self, FName(NAME_BeginState), nullptr); }

@@ -163,7 +163,7 @@ void execGotoLabel(UObject* Self, FScriptFrame& Stack, void*)
 {
 	FName Label(NAME_None);
 	Stack.Step(Stack.Object, &Label);
-	if (!appGotoLabel(Self, Label, 0, 0)) Stack.Logf(TEXT("GotoLabel (%s): Label not found"), *Label);
+	if (!(Self ? Self->GotoLabel(Label, 0, 0) : appGotoLabel(Self, Label, 0, 0))) Stack.Logf(TEXT("GotoLabel (%s): Label not found"), *Label);
 }
 IMPLEMENT_NATIVE_FUNCTION(execGotoLabel, EX_GotoLabel)
 
@@ -178,7 +178,7 @@ void execGotoState(UObject* Self, FScriptFrame& Stack, void*)
 	if (Stack.Halted || !Self) return;
 	if (S != C && !(S == FName(NAME_Auto) && C != FName(NAME_None)))
 	{
-		const INT R = appGotoState(Self, S, 0);
+		const INT R = Self->GotoState(S, 0);
 		if (R == 2) return;
 		if (R == 0)
 		{
@@ -187,7 +187,8 @@ void execGotoState(UObject* Self, FScriptFrame& Stack, void*)
 			return;
 		}
 	}
-	if (!appGotoLabel(Self, L == FName(NAME_None) ? FName(NAME_Begin) : L, 0, 0) && L != FName(NAME_None))
+	const FName Target = L == FName(NAME_None) ? FName(NAME_Begin) : L;
+	if (!Self->GotoLabel(Target, 0, 0) && L != FName(NAME_None))
 		Stack.Logf(TEXT("GotoState (%s %s): Label not found"), *S, *L);
 }
 IMPLEMENT_NATIVE_FUNCTION(execGotoState, 113)
@@ -291,4 +292,13 @@ void appRunStateCode(UObject* Self, FLOAT DeltaSeconds)
 			State->Code = Stack.Halted || !Stack.Code ? nullptr : Stack.Code;
 		if (State->StateNode != Before && ++Changes > SCRIPT_MAX_STATE_CHANGES) break;
 	}
+}
+
+INT UObject::GotoState(FName StateName, UBOOL ForceEvents)
+{
+	return appGotoState(this, StateName, ForceEvents);
+}
+UBOOL UObject::GotoLabel(FName Label, UBOOL KeepCode, UBOOL FollowOverrides)
+{
+	return appGotoLabel(this, Label, KeepCode, FollowOverrides);
 }

@@ -24,6 +24,34 @@ class UScriptTestObject : public UObject
 	DWORD Flags;
 	INT Fixed[3];
 	INT Waits;
+	// Counts of the script entry points that reached this object's overrides.
+	INT Invokes, Events, Lookups, StateSwitches, LabelJumps;
+
+	void InvokeScriptFunction(FScriptFrame& Stack, void* Result, UFunction* Function) override
+	{
+		++Invokes;
+		UObject::InvokeScriptFunction(Stack, Result, Function);
+	}
+	void CallScriptEvent(UFunction* Function, void* Parms) override
+	{
+		++Events;
+		UObject::CallScriptEvent(Function, Parms);
+	}
+	UFunction* FindFunction(FName Name, UBOOL Global) override
+	{
+		++Lookups;
+		return UObject::FindFunction(Name, Global);
+	}
+	INT GotoState(FName StateName, UBOOL ForceEvents) override
+	{
+		++StateSwitches;
+		return UObject::GotoState(StateName, ForceEvents);
+	}
+	UBOOL GotoLabel(FName Label, UBOOL KeepCode, UBOOL FollowOverrides) override
+	{
+		++LabelJumps;
+		return UObject::GotoLabel(Label, KeepCode, FollowOverrides);
+	}
 
 	void StaticConstructor()
 	{
@@ -772,4 +800,33 @@ TEST_F(ScriptObjects, ContextOnAClassWithoutDefaultsSkipsItsMember)
 	Class->ClassFlags = SavedFlags;
 	EXPECT_EQ(Recorded(), std::vector<INT>({1, 3}));
 	EXPECT_TRUE(Messages.Has("Accessed null class context"));
+}
+
+TEST_F(ScriptObjects, ScriptEntryPointsGoThroughTheObjectsVirtuals)
+{
+	UState* S = FStateBuilder::Make(*this, TEXT("RoutedState"), 31, 0);
+	UFunction* Callee = NewFunction(Class, TEXT("Callee"), {});
+	FScriptAssembler CalleeBody;
+	CalleeBody.Token(Record).IntConst(30).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Callee, CalleeBody);
+	Obj->CreateStateFrame();
+	Obj->Invokes = Obj->Events = Obj->Lookups = Obj->StateSwitches = Obj->LabelJumps = 0;
+	FScriptAssembler A;
+	// Callee(); Callee() by object; GotoState('RoutedState') (BeginState is an event)
+	A.Token(EX_VirtualFunction).Int(Callee->GetFName().GetIndex()).EndParms();
+	A.Token(EX_FinalFunction).Int(H(Callee)).EndParms();
+	A.Native(113).NameConst(S->GetFName().GetIndex()).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	UFunction* F = NewFunction(Class, TEXT("RoutedBody"), {});
+	SetBody(F, A);
+	FScriptParms None(F);
+	ASSERT_TRUE(appCallFunction(Obj, F, &None));
+	EXPECT_EQ(Recorded(), std::vector<INT>({30, 30, 31}));
+	EXPECT_EQ(Obj->Invokes, 2);
+	EXPECT_EQ(Obj->Events, 2); // the body itself and BeginState
+	EXPECT_GE(Obj->Lookups, 2); // Callee and BeginState
+	EXPECT_EQ(Obj->StateSwitches, 1);
+	EXPECT_EQ(Obj->LabelJumps, 1);
+	EXPECT_EQ(Obj->GetStateFrame()->StateNode, S);
+	Obj->FreeStateFrame();
 }
