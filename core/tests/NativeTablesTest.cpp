@@ -216,5 +216,5 @@ TEST(NativeTables, SuperAndWithinChainsEndInCoreClasses)
 		EXPECT_STREQ(Cur->SuperName, "AActor");
 	}
 	// Classes whose super class is still unrecorded; this only ever goes down.
-	EXPECT_LE(Unrecorded, 161);
+	EXPECT_LE(Unrecorded, 2);
 }
