@@ -114,6 +114,14 @@ void appInitPackageLoaders();
 ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags);
 // Loads a whole package and returns its package object (none on failure).
 UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList = 1);
+// The object of Class at the path Name ("Package.Group.Name", or a plain name
+// inside InOuter), loading its package (Filename, or found through the search
+// paths) when needed; none, with "ObjectNotFound" recorded, when there is no such object.
+UObject* appLoadObjectByPath(UClass* Class, UObject* InOuter, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags);
+// A class loaded by path that is BaseClass or derives from it; none (with "LoadClassMismatch") otherwise.
+UClass* appLoadClass(UClass* BaseClass, UObject* InOuter, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags);
+// Installs appLoadObjectByPath as the object system's load-by-path entry.
+void appInitPackagePathLoading();
 // Destroys every reader of Package (all readers when none); the others forget imports into it.
 void appResetPackageLoaders(UObject* Package);
 

@@ -99,6 +99,7 @@ void appInitPackageLoaders()
 	GObjectSystemServices.ForgetResolvedImports = &ForgetService;
 	GObjectSystemServices.ResetLoaders = &ResetService;
 	GObjectSystemServices.ExitLoaders = &ExitService;
+	appInitPackagePathLoading();
 }
 
 void appResetPackageLoaders(UObject* Package)
@@ -544,7 +545,13 @@ ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD L
 	UObject* Package = InOuter;
 	if (Filename && Filename[0])
 	{
-		if (!appFindPackageFile(Filename, nullptr, Found, 1024))
+		// A file the program names by its own path is taken as it is; plain
+		// names go through the search paths.
+		const UBOOL Direct = (appStrchr(Filename, '/') || appStrchr(Filename, '\\')) && appStrlen(Filename) < 1024
+			&& GFileManager && GFileManager->FileSize(Filename) >= 0;
+		if (Direct)
+			appStrncpy(Found, Filename, 1024);
+		else if (!appFindPackageFile(Filename, nullptr, Found, 1024))
 		{
 			appRecordErrorf(appCoreErrorText(TEXT("FileNotFound")), Filename);
 			return nullptr;
