@@ -67,3 +67,23 @@ void WriteObjectText(FOutputDevice& Out, UClass* Class, const BYTE* Data, INT In
 // the objects made here. Text is advanced past the block. Returns the
 // outermost object, or none when the text holds no valid block.
 UObject* appImportObjectText(const TCHAR*& Text, UObject* Outer, FOutputDevice* Warn);
+
+// Function flag: the function may be run as a console command.
+enum : DWORD { FUNC_ConsoleExec = 0x00000200 };
+
+// Runs a console command as the script function of Object that its first word
+// names (the current state's first, then the class's; only functions marked
+// FUNC_ConsoleExec). The rest of the command is read parameter by parameter
+// with each parameter's text import; the first object parameter takes
+// Executor when it fits. A parameter that cannot be read stops the reading:
+// an optional one calls the function with what was read, any other reports
+// "BadProperty" on Ar and does not call. False when scripting is off, the
+// word is unknown or names no console function; true otherwise.
+UBOOL appExecAsScriptFunction(UObject* Object, const TCHAR* Cmd, FOutputDevice& Ar, UObject* Executor);
+
+// Reads the localised values of Class's properties (the object's class when
+// none) into Object from the localisation files: a class default object from
+// its class package's file, section the class name; any other object from its
+// outer's file, section its own name. With Recurse the super classes' values
+// are read first, so that a subclass's texts win.
+void appReadLocalisedProperties(UObject* Object, UBOOL Recurse, UClass* Class = nullptr);
