@@ -20,4 +20,8 @@
 	Type& Var = GPropAddr ? *reinterpret_cast<Type*>(GPropAddr) : Var##Copy;
 #define P_FINISH Stack.FinishParms();
 #define P_RESULT(Type, Value) \
-	if (Result) *static_cast<Type*>(Result) = (Value);
+	if (Result) \
+	{ \
+		*static_cast<Type*>(Result) = (Value); \
+		appNoteScriptResult<Type>(Result); \
+	}

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 class UObject;
 class UStruct;
@@ -31,6 +32,26 @@ enum { RUNTIMEUC_DynArrayLength = 0x1 };
 // Turns the 4-byte object operand of in-memory bytecode into the object; the
 // object system installs its handle table here. Without one every operand is none.
 extern UObject* (*GScriptObjectFromHandle)(DWORD Handle);
+
+// The value owning memory (a string, or a property's value such as a dynamic
+// array) that the last handler wrote into its result: a statement's scratch
+// frees it after the statement. Property none means an FString.
+extern void* GScriptOwnedResult;
+extern UProperty* GScriptOwnedProperty;
+class FString;
+template <typename T> inline void appNoteScriptResult(void* Result)
+{
+	if constexpr (std::is_same_v<T, FString>)
+	{
+		GScriptOwnedResult = Result;
+		GScriptOwnedProperty = nullptr;
+	}
+}
+// Notes a property's value written into Result when the value owns memory.
+void appNoteScriptPropertyResult(void* Result, UProperty* Property);
+// Frees what the statement left in Scratch (when it was noted there) and
+// clears the scratch for the next statement.
+void appReleaseScratchResult(BYTE* Scratch);
 
 // Receives script messages when set (a debugger, a test); otherwise the
 // frame formats them and drops them.

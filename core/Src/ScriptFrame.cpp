@@ -4,6 +4,8 @@
 #include "ScriptTokens.h"
 #include "Names.h"
 #include "UnClass.h"
+#include "UnProperty.h"
+#include "Strings.h"
 
 UProperty* GProperty = nullptr;
 BYTE* GPropAddr = nullptr;
@@ -12,6 +14,37 @@ DWORD GRuntimeUCFlags = 0;
 UObject* (*GScriptObjectFromHandle)(DWORD Handle) = nullptr;
 FOutputDevice* GScriptMessageSink = nullptr;
 INT GScriptCallDepth = 0;
+void* GScriptOwnedResult = nullptr;
+UProperty* GScriptOwnedProperty = nullptr;
+
+void appNoteScriptPropertyResult(void* Result, UProperty* Property)
+{
+	if (Property && (Property->PropFlags & CPF_NeedCtorLink))
+	{
+		GScriptOwnedResult = Result;
+		GScriptOwnedProperty = Property;
+	}
+}
+
+void appReleaseScratchResult(BYTE* Scratch)
+{
+	INT Clear = SCRIPT_SCRATCH_CLEAR;
+	if (GScriptOwnedResult == Scratch)
+	{
+		if (GScriptOwnedProperty)
+		{
+			GScriptOwnedProperty->FreeValue(Scratch);
+			const INT Size = GScriptOwnedProperty->GetSize();
+			if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
+		}
+		else
+			reinterpret_cast<FString*>(Scratch)->~FString();
+	}
+	GScriptOwnedResult = nullptr;
+	GScriptOwnedProperty = nullptr;
+	// The next statement's value is written over an empty one.
+	std::memset(Scratch, 0, static_cast<SIZE_T>(Clear));
+}
 
 FScriptFrame::FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals)
 	: Node(InNode), Object(InObject), Code(nullptr), Locals(InLocals), CodeStart(Script), CodeEnd(nullptr), Halted(0)
@@ -154,8 +187,12 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 	++GScriptCallDepth;
 	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
 	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
+	GScriptOwnedResult = nullptr;
 	while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
+	{
 		Stack.Step(Stack.Object, Buffer);
+		appReleaseScratchResult(Buffer);
+	}
 	if (Stack.Code < Stack.CodeEnd)
 	{
 		++Stack.Code;
@@ -179,7 +216,11 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 
 void appStepStateStatement(UObject* Self, FScriptFrame& Stack)
 {
-	alignas(16) BYTE Buffer[SCRIPT_STATE_SCRATCH];
+	// As wide as a body's scratch: a statement may be a call whose return
+	// value is wider than the state scratch.
+	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
 	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
+	GScriptOwnedResult = nullptr;
 	Stack.Step(Self, Buffer);
+	appReleaseScratchResult(Buffer);
 }

@@ -85,7 +85,10 @@ void execCase(UObject*, FScriptFrame& Stack, void*)
 	{
 		alignas(16) BYTE Scratch[SCRIPT_BODY_SCRATCH];
 		std::memset(Scratch, 0, SCRIPT_SCRATCH_CLEAR);
+		GScriptOwnedResult = nullptr;
 		Stack.Step(Stack.Object, Scratch);
+		// A label that execution falls into is evaluated for nothing.
+		appReleaseScratchResult(Scratch);
 	}
 }
 IMPLEMENT_NATIVE_FUNCTION(execCase, EX_Case)
@@ -236,7 +239,11 @@ namespace
 		}
 		Chunk[Used] = 0;
 		Text += Chunk;
-		if (Result) *static_cast<FString*>(Result) = static_cast<FString&&>(Text);
+		if (Result)
+		{
+			*static_cast<FString*>(Result) = static_cast<FString&&>(Text);
+			appNoteScriptResult<FString>(Result);
+		}
 	}
 }
 

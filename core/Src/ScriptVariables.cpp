@@ -50,7 +50,11 @@ namespace
 			return;
 		}
 		GPropAddr = Base + P->Offset;
-		if (Result) P->CopyAllElements(Result, GPropAddr, nullptr);
+		if (Result)
+		{
+			P->CopyAllElements(Result, GPropAddr, nullptr);
+			appNoteScriptPropertyResult(Result, P);
+		}
 	}
 
 	INT InstanceSize(UObject* Self)
@@ -218,7 +222,11 @@ void execDynArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 	}
 	GPropAddr = static_cast<BYTE*>(Array.GetData()) + Index * Size;
 	GProperty = E;
-	if (Result) E->CopyAllElements(Result, GPropAddr, nullptr);
+	if (Result)
+	{
+		E->CopyAllElements(Result, GPropAddr, nullptr);
+		appNoteScriptPropertyResult(Result, E);
+	}
 }
 IMPLEMENT_NATIVE_FUNCTION(execDynArrayElement, EX_DynArrayElement)
 
@@ -416,7 +424,11 @@ void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 	GProperty = P;
 	GPropObject = Self;
 	GPropAddr = StructAddr ? StructAddr + P->Offset : nullptr;
-	if (Result) P->CopyAllElements(Result, Temp.Data + P->Offset, nullptr);
+	if (Result)
+	{
+		P->CopyAllElements(Result, Temp.Data + P->Offset, nullptr);
+		appNoteScriptPropertyResult(Result, P);
+	}
 	for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
 }
 IMPLEMENT_NATIVE_FUNCTION(execStructMember, EX_StructMember)

@@ -830,3 +830,73 @@ TEST_F(ScriptObjects, ScriptEntryPointsGoThroughTheObjectsVirtuals)
 	EXPECT_EQ(Obj->GetStateFrame()->StateNode, S);
 	Obj->FreeStateFrame();
 }
+
+namespace
+{
+	// Counts the blocks alive that were allocated while installed as GMalloc.
+	class FLiveBlockCounter : public FMallocAnsi
+	{
+	public:
+		FLiveBlockCounter() : Previous(GMalloc) { GMalloc = this; }
+		~FLiveBlockCounter() override { GMalloc = Previous; }
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			void* P = FMallocAnsi::Malloc(Size, Tag);
+			if (P) ++Live;
+			return P;
+		}
+		void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) override
+		{
+			if (Ptr && !Size) --Live;
+			return FMallocAnsi::Realloc(Ptr, Size, Tag);
+		}
+		void Free(void* Ptr) override
+		{
+			if (Ptr) --Live;
+			FMallocAnsi::Free(Ptr);
+		}
+		INT Live = 0;
+
+	private:
+		FMalloc* Previous;
+	};
+}
+
+TEST_F(ScriptObjects, StatementValuesThatOwnMemoryAreFreed)
+{
+	// function string Text() { return Title $ "?"; }
+	UFunction* Text = NewFunction(Class, TEXT("TextValue"), {{TEXT("ReturnValue"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	FScriptAssembler TextBody;
+	TextBody.Token(EX_Return).Native(112).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Title")))).StringConst("?").EndParms();
+	SetBody(Text, TextBody);
+	Obj->Title = FString(TEXT("a title long enough to allocate"));
+	Obj->Words.Empty();
+	Obj->Words.AddItem(FString(TEXT("one")));
+	FScriptAssembler A;
+	// Each statement's value is thrown away; an int between strings must not
+	// leave a value that the next string is written over.
+	A.IntConst(5);
+	A.StringConst("a constant string");
+	A.IntConst(6);
+	A.Native(112).StringConst("left ").StringConst("right").EndParms();
+	A.Token(EX_InstanceVariable).Int(H(Prop(TEXT("Title"))));
+	A.Token(EX_InstanceVariable).Int(H(Prop(TEXT("Words"))));
+	A.Token(EX_FinalFunction).Int(H(Text)).EndParms();
+	A.Token(EX_Case).Word(0).StringConst("a label fallen into"); // a case reached without its switch
+	A.Token(Record).Native(125).Token(EX_FinalFunction).Int(H(Text)).EndParms().EndParms().EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	UFunction* F = NewFunction(Class, TEXT("Discarding"), {});
+	SetBody(F, A);
+	Recorded().reserve(16);
+	INT Live = 0;
+	{
+		FLiveBlockCounter Counter;
+		appCallScriptEvent(Obj, F, nullptr);
+		Live = Counter.Live;
+	}
+	EXPECT_EQ(Live, 0);
+	EXPECT_EQ(Recorded(), std::vector<INT>({32}));
+	EXPECT_TRUE(Messages.Lines.empty());
+	Obj->Words.Empty();
+	Obj->Title.Empty();
+}
