@@ -11,6 +11,18 @@
 class UObject;
 class UClass;
 
+// Data whose reading is put off: it remembers the archive and the position
+// of its bytes when it is attached to a package reader and loads from there
+// later (or never, when the reader goes away first).
+class FLazyLoader
+{
+public:
+	virtual ~FLazyLoader() = default;
+	virtual void Load() = 0;
+	FArchive* SavedAr = nullptr;
+	INT SavedPos = 0;
+};
+
 enum ELoadFlags : DWORD
 {
 	LOAD_None = 0x0,
@@ -86,8 +98,14 @@ public:
 	INT Tell() override;
 	INT TotalSize() override;
 	void Seek(INT InPos) override;
+	// The loader reads later from this reader at the current position.
+	void AttachLazyLoader(FLazyLoader* LazyLoader) override;
+	void DetachLazyLoader(FLazyLoader* LazyLoader) override;
+	// Every attached loader loads first when LoadFirst is set; all are detached.
+	void DetachLazyLoaders(UBOOL LoadFirst);
 
 	DWORD LoadFlags = 0;
+	TArray<FLazyLoader*> DeferredLoaders;
 	UBOOL Verified = 0;
 	INT ExportHash[EXPORT_HASH_BUCKETS];
 	FArchive* Loader = nullptr;

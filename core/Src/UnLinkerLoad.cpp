@@ -173,6 +173,8 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 
 ULinkerLoad::~ULinkerLoad()
 {
+	// Loaders still waiting would read from a closed file.
+	DetachLazyLoaders(0);
 	for (INT i = 0; i < ExportMap.Num(); ++i)
 		if (UObject* Object = ExportMap(i).Object)
 		{
@@ -483,6 +485,36 @@ INT ULinkerLoad::TotalSize() { return PreloadEnd != INDEX_NONE ? PreloadEnd : (L
 void ULinkerLoad::Seek(INT InPos)
 {
 	if (Loader && InPos >= 0 && InPos <= Loader->TotalSize()) Loader->Seek(InPos);
+}
+
+void ULinkerLoad::AttachLazyLoader(FLazyLoader* LazyLoader)
+{
+	if (!LazyLoader) return;
+	DeferredLoaders.AddItem(LazyLoader);
+	LazyLoader->SavedAr = this;
+	LazyLoader->SavedPos = Tell();
+}
+
+void ULinkerLoad::DetachLazyLoader(FLazyLoader* LazyLoader)
+{
+	if (!LazyLoader) return;
+	DeferredLoaders.RemoveItem(LazyLoader);
+	LazyLoader->SavedAr = nullptr;
+	LazyLoader->SavedPos = 0;
+}
+
+void ULinkerLoad::DetachLazyLoaders(UBOOL LoadFirst)
+{
+	// A load may attach or detach others: work on a copy of the list.
+	TArray<FLazyLoader*> Pending = DeferredLoaders;
+	DeferredLoaders.Empty();
+	for (INT i = 0; i < Pending.Num(); ++i)
+	{
+		FLazyLoader* L = Pending(i);
+		if (LoadFirst && L->SavedAr == this) L->Load();
+		L->SavedAr = nullptr;
+		L->SavedPos = 0;
+	}
 }
 
 FArchive& ULinkerLoad::SerializeName(FName& Name)

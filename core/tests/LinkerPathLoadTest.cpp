@@ -234,3 +234,59 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 	L->VerifyAllImports();
 	EXPECT_FALSE(Pkg->PackageFlags & PACKAGE_FLAG_BROKEN_LINKS);
 }
+
+namespace
+{
+// Reads one 32-bit value where it was attached, when asked to.
+class FIntLazyLoader : public FLazyLoader
+{
+public:
+	void Load() override
+	{
+		++Loads;
+		const INT Back = SavedAr->Tell();
+		SavedAr->Seek(SavedPos);
+		*SavedAr << Value;
+		SavedAr->Seek(Back);
+	}
+	INT Value = 0;
+	INT Loads = 0;
+};
+}
+
+TEST_F(LinkerPathLoadTest, LazyLoadersReadLaterFromWhereTheyWereAttached)
+{
+	const std::string File = SaveSample();
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	ULinkerLoad* L = appLoadPackageFile(Pkg, Wide(File).c_str(), 0);
+	ASSERT_NE(L, nullptr);
+	// The package flags sit at offset 12 of the file (after the tag and both version words).
+	FIntLazyLoader Now, Later, Never;
+	L->Seek(12);
+	L->AttachLazyLoader(&Now);
+	L->AttachLazyLoader(&Later);
+	L->Seek(0);
+	L->AttachLazyLoader(&Never);
+	EXPECT_EQ(Now.SavedAr, static_cast<FArchive*>(L));
+	EXPECT_EQ(Now.SavedPos, 12);
+	EXPECT_EQ(Never.SavedPos, 0);
+	ASSERT_EQ(L->DeferredLoaders.Num(), 3);
+	L->DetachLazyLoader(&Never);
+	EXPECT_EQ(Never.SavedAr, nullptr);
+	EXPECT_EQ(L->DeferredLoaders.Num(), 2);
+	L->DetachLazyLoaders(1);
+	EXPECT_EQ(Now.Loads, 1);
+	EXPECT_EQ(static_cast<DWORD>(Now.Value), L->Summary.PackageFlags);
+	EXPECT_EQ(static_cast<DWORD>(Later.Value), L->Summary.PackageFlags);
+	EXPECT_NE(L->Summary.PackageFlags, 0u);
+	EXPECT_EQ(Never.Loads, 0);
+	EXPECT_EQ(Now.SavedAr, nullptr);
+	EXPECT_EQ(L->DeferredLoaders.Num(), 0);
+	EXPECT_EQ(L->Tell(), 0);
+
+	// A reader that goes away detaches what waits without loading it.
+	L->AttachLazyLoader(&Never);
+	appResetPackageLoaders(Pkg);
+	EXPECT_EQ(Never.Loads, 0);
+	EXPECT_EQ(Never.SavedAr, nullptr);
+}
