@@ -10,6 +10,7 @@
 #include "CoreGlobals.h"
 #include "IniSeeding.h"
 #include "Strings.h"
+#include "UnExporter.h"
 
 UBOOL appGetConfigValue(const TCHAR* Section, const TCHAR* Key, TCHAR* Value, INT ValueCount, const TCHAR* Filename)
 {
@@ -228,6 +229,5 @@ void UObject::GlobalSetProperty(const TCHAR* Value, UClass* ConfigClass, UProper
 
 void UObject::LoadLocalisedTexts()
 {
-	// Localised property values are read by the object text reader; an object
-	// keeps the values it has until that reader is in place.
+	appReadLocalisedProperties(this, 1, GetClass());
 }
