@@ -178,6 +178,8 @@ class UObject
 	virtual INT GotoState(FName StateName, UBOOL ForceEvents = 0);
 	// 1 when the label was found and state code now continues there.
 	virtual UBOOL GotoLabel(FName Label, UBOOL KeepCode = 0, UBOOL FollowOverrides = 0);
+	// Runs a console command as the object's console function of that name; true when it was one.
+	virtual UBOOL ExecAsScriptFunction(const TCHAR* Cmd, FOutputDevice& Ar, UObject* Executor = nullptr);
 	// Empty on the root; a class with native properties and defaults declares its own.
 	void StaticConstructor() {}
 

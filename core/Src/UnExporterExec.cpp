@@ -163,3 +163,8 @@ UBOOL appExecAsScriptFunction(UObject* Object, const TCHAR* Cmd, FOutputDevice& 
 	while (UProperty* P = NextParm(Field, 1)) P->FreeValue(Block.Data + P->Offset);
 	return 1;
 }
+
+UBOOL UObject::ExecAsScriptFunction(const TCHAR* Cmd, FOutputDevice& Ar, UObject* Executor)
+{
+	return appExecAsScriptFunction(this, Cmd, Ar, Executor);
+}
