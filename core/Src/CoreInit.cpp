@@ -11,6 +11,7 @@
 #include "IniSeeding.h"
 #include "Malloc.h"
 #include "Names.h"
+#include "UnLinker.h"
 #include "OutputDevice.h"
 #include "OutputDeviceErrorWindows.h"
 #include "Parse.h"
@@ -167,6 +168,7 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 	appInitLanguageFromSettings();
 	appInitLogFlagsFromIni();
 	UObject::StaticInit();
+	appInitPackageLoaders();
 
 	GMem.Init(65536);
 	FFileStream::Create(FFileStream::DEFAULT_SLOTS);
