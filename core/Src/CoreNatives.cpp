@@ -1,6 +1,6 @@
 // The core's script operators and functions on bools, bytes, ints, floats and
 // strings, and the conversions between them.
-#include "CoreNatives.h"
+#include "CoreNativeForms.h"
 #include "ScriptTokens.h"
 #include "SafeArith.h"
 #include "PlatformTables.h"
@@ -12,30 +12,6 @@
 
 #include <cmath>
 
-#define CORE_NATIVE(Name) void Name(UObject* Self, FScriptFrame& Stack, void* Result)
-#define UNUSED_SELF (void)Self;
-
-// Binary operators of one operand type.
-#define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_GET(Type, B) P_FINISH P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
-#define UNARY_NATIVE(Name, Index, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_FINISH P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
-// A = A op B on the variable; the result is the new value.
-#define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET_REF(Type, A) P_GET(BType, B) P_FINISH Statement; \
-		P_RESULT(Type, A) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
 #define INCDEC_NATIVE(Name, Index, Type, Pre, Delta) \
 	CORE_NATIVE(Name) \
 	{ \
@@ -245,12 +221,6 @@ UNARY_NATIVE(execAsc, 237, FString, INT, A.Len() ? static_cast<INT>((*A)[0]) : 0
 
 // Conversions: each steps its own operand and finishes nothing (token 57 has
 // no parameter list).
-#define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_CAST_FUNCTION(Name, Code)
 
 namespace
 {

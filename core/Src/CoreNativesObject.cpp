@@ -1,7 +1,7 @@
 // The core's script natives on objects, names and classes: comparisons, class
 // tests, conversions, the log functions, configuration and the natives that
 // find objects, enumeration names, property texts and localised texts by name.
-#include "CoreNatives.h"
+#include "CoreNativeForms.h"
 #include "ScriptTokens.h"
 #include "UnObject.h"
 #include "UnClass.h"
@@ -13,14 +13,6 @@
 #include "Localization.h"
 #include "PropertyInternal.h"
 
-#define CORE_NATIVE(Name) void Name(UObject* Self, FScriptFrame& Stack, void* Result)
-#define UNUSED_SELF (void)Self;
-#define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_GET(Type, B) P_FINISH P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
 
 namespace
 {
@@ -185,13 +177,7 @@ CORE_NATIVE(execLocalize)
 }
 IMPLEMENT_NATIVE_FUNCTION(execLocalize, -1)
 
-// Conversions (token 57).
-#define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_CAST_FUNCTION(Name, Code)
+// Conversions.
 
 CAST_NATIVE(execObjectToBool, 71, UObject*, INT, A != nullptr)
 CAST_NATIVE(execNameToBool, 72, FName, INT, A != FName(NAME_None))

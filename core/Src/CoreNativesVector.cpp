@@ -1,6 +1,6 @@
 // The core's script operators and functions on vectors and rotators, the
 // step-toward and curve functions, and the conversions of vectors and rotators.
-#include "CoreNatives.h"
+#include "CoreNativeForms.h"
 #include "ScriptTokens.h"
 #include "SafeArith.h"
 #include "PlatformTables.h"
@@ -17,27 +17,6 @@
 
 #include <cmath>
 
-#define CORE_NATIVE(Name) void Name(UObject* Self, FScriptFrame& Stack, void* Result)
-#define UNUSED_SELF (void)Self;
-#define BINARY_NATIVE2(Name, Index, TypeA, TypeB, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(TypeA, A) P_GET(TypeB, B) P_FINISH P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
-#define UNARY_NATIVE(Name, Index, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_FINISH P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
-#define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET_REF(Type, A) P_GET(BType, B) P_FINISH Statement; \
-		P_RESULT(Type, A) \
-	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
 
 namespace
 {
@@ -182,13 +161,7 @@ BINARY_NATIVE2(execBias, 1524, FLOAT, FLOAT, FLOAT, appBias(A, B))
 BINARY_NATIVE2(execBiasedRand, 1525, FLOAT, FLOAT, FLOAT, appBiasedRand(A, B))
 BINARY_NATIVE2(execGain, 1526, FLOAT, FLOAT, FLOAT, Gain(A, B))
 
-// Conversions (token 57: no parameter list to finish).
-#define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
-	CORE_NATIVE(Name) \
-	{ \
-		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
-	} \
-	IMPLEMENT_CAST_FUNCTION(Name, Code)
+// Conversions.
 
 namespace
 {
