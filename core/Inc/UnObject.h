@@ -41,6 +41,8 @@ enum EObjectFlags : DWORD
 	OF_StateChanged = 0x00001000,
 	OF_InEndState = 0x00002000,
 	OF_Transient = 0x00004000,
+	// Set while a package reader reads the object's stored form.
+	OF_BeingPreloaded = 0x00008000,
 	OF_LoadForClient = 0x00010000,
 	OF_LoadForServer = 0x00020000,
 	OF_LoadForEdit = 0x00040000,

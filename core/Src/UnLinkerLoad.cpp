@@ -554,9 +554,9 @@ void ULinkerLoad::Preload(UObject* Object)
 	Loader->Precache(E.SerialSize);
 	PreloadEnd = E.SerialOffset + E.SerialSize;
 	Object->ClearFlags(OF_NeedLoad);
-	Object->SetFlags(0x00008000);
+	Object->SetFlags(OF_BeingPreloaded);
 	Object->Serialize(*this);
-	Object->ClearFlags(0x00008000);
+	Object->ClearFlags(OF_BeingPreloaded);
 	if (PreloadOverruns != OverrunsBefore)
 		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
 	// The next export's bytes start where this one's range ends, whatever it read.

@@ -456,8 +456,15 @@ void UObject::Serialize(FArchive& Ar)
 			Ar << Node << StateNode;
 			if (Ar.IsLoading())
 			{
-				StateFrame->Node = static_cast<UStruct*>(Node);
-				StateFrame->StateNode = static_cast<UState*>(StateNode);
+				// A stored frame naming objects of the wrong kind keeps no code to run.
+				StateFrame->Node = Cast<UStruct>(Node);
+				StateFrame->StateNode = Cast<UState>(StateNode);
+				if ((Node && !StateFrame->Node) || (StateNode && !StateFrame->StateNode))
+				{
+					appRecordErrorf(TEXT("State frame of %s names objects that are not code"), GetName());
+					StateFrame->Node = nullptr;
+					StateFrame->StateNode = nullptr;
+				}
 			}
 			Ar << StateFrame->ProbeMask << StateFrame->LatentAction;
 			if (UStruct* CodeNode = StateFrame->Node)

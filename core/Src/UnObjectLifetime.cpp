@@ -2,6 +2,7 @@
 // which objects are created, unique names, class defaults, destruction, load
 // brackets, the shutdown after a critical error and the current language.
 #include "UnObject.h"
+#include "UnNativeRegistration.h"
 #include "UnObjectTable.h"
 #include "UnClass.h"
 #include "UnProperty.h"
@@ -136,12 +137,20 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 		appStrncpy(NameText, *InName, ARRAY_COUNT(NameText));
 		Existing = FindObject(InClass, InOuter, NameText, 0);
 	}
+	// An object whose stored form is being read right now (a package can name it
+	// twice) cannot be rebuilt under the reader's feet.
+	if (Existing && (Existing->GetFlags() & OF_BeingPreloaded))
+	{
+		Error->Logf(TEXT("Can't re-create %s while it is being loaded"), *InName);
+		return nullptr;
+	}
 
 	INT KeptIndex = INDEX_NONE;
 	UBOOL WasClass = 0;
 	UClass* KeptWithin = nullptr;
 	DWORD KeptAbstract = 0;
 	FInPlaceConstructor KeptConstructor = nullptr;
+	INT WithinOffset = 0, ConstructorOffset = 0, FlagsOffset = 0;
 	UObject* Object;
 	if (Existing)
 	{
@@ -155,6 +164,12 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 			KeptWithin = OldClass->WithinClass;
 			KeptAbstract = OldClass->ClassFlags & CLASS_Abstract;
 			KeptConstructor = OldClass->InPlaceConstructor;
+			// Until its class's constructor runs again the re-created object is a
+			// plain UObject, so its class fields are restored as raw bytes at the
+			// offsets taken from the living class object.
+			WithinOffset = appMemberOffset(OldClass, &UClass::WithinClass);
+			ConstructorOffset = appMemberOffset(OldClass, &UClass::InPlaceConstructor);
+			FlagsOffset = appMemberOffset(OldClass, &UClass::ClassFlags);
 		}
 		Existing->~UObject();
 		if (GObjectFreeSlots.Num() && GObjectFreeSlots.Last() == KeptIndex)
@@ -203,10 +218,13 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	}
 	if (WasClass)
 	{
-		UClass* NewClass = static_cast<UClass*>(Object);
-		NewClass->WithinClass = KeptWithin;
-		NewClass->InPlaceConstructor = KeptConstructor;
-		NewClass->ClassFlags |= KeptAbstract;
+		BYTE* Bytes = reinterpret_cast<BYTE*>(Object);
+		std::memcpy(Bytes + WithinOffset, &KeptWithin, sizeof(KeptWithin));
+		std::memcpy(Bytes + ConstructorOffset, &KeptConstructor, sizeof(KeptConstructor));
+		DWORD Flags;
+		std::memcpy(&Flags, Bytes + FlagsOffset, sizeof(Flags));
+		Flags |= KeptAbstract;
+		std::memcpy(Bytes + FlagsOffset, &Flags, sizeof(Flags));
 	}
 	return Object;
 }

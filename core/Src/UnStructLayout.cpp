@@ -188,7 +188,12 @@ void UClass::Bind()
 	}
 	if (!InPlaceConstructor && GetSuperClass())
 	{
+		// A damaged package can make a class its own ancestor: the walk up stops.
+		static INT BindDepth = 0;
+		if (BindDepth >= 256) return;
+		++BindDepth;
 		GetSuperClass()->Bind();
+		--BindDepth;
 		InPlaceConstructor = GetSuperClass()->InPlaceConstructor;
 	}
 }
