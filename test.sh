@@ -15,4 +15,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
 echo "tests took $(( $(date +%s) - built )) s"
+
+# The readers of outside data (packages, replication messages, service messages)
+# are also fuzzed with libFuzzer for a bounded, seeded number of runs when clang is there.
+if command -v clang++ >/dev/null 2>&1; then
+  FUZZ=${GH_FUZZ_BUILD_DIR:-build-fuzz}
+  fuzz_start=$(date +%s)
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=OFF >/dev/null
+  cmake --build "$FUZZ" -j "$JOBS" --target core_package_seeds core_package_fuzz replication_message_fuzz online_fuzz_messages
+  ctest --test-dir "$FUZZ" --output-on-failure -R 'CorePackageFuzz|ReplicationMessageFuzz|OnlineMessageFuzz' --timeout 900 || status=$?
+  echo "fuzzing took $(( $(date +%s) - fuzz_start )) s"
+fi
 exit $status
