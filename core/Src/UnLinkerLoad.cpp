@@ -536,6 +536,15 @@ FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
 void ULinkerLoad::Preload(UObject* Object)
 {
 	if (!Object) return;
+	// Preloads nest through super fields, classes and references; a damaged package
+	// can chain them without end, so the nesting is bounded.
+	static INT PreloadDepth = 0;
+	if (PreloadDepth >= 128)
+	{
+		ReportError(TEXT("BinaryFormat"), Object->GetName());
+		return;
+	}
+	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
 	ULinker* L = Object->GetLinker();
 	if (L != this)
 	{
