@@ -1,6 +1,6 @@
 #include "MD5.h"
+#include "HashBlocks.h"
 
-#include <cstring>
 
 namespace
 {
@@ -80,33 +80,12 @@ void MD5::Transform(const uint8_t Block[64])
 
 void MD5::Update(const void* Data, size_t Length)
 {
-	const uint8_t* Bytes = static_cast<const uint8_t*>(Data);
-	BitCount += static_cast<uint64_t>(Length) * 8u;
-	while (Length > 0)
-	{
-		const size_t Take = Length < 64 - Buffered ? Length : 64 - Buffered;
-		std::memcpy(Buffer + Buffered, Bytes, Take);
-		Buffered += static_cast<uint32_t>(Take);
-		Bytes += Take;
-		Length -= Take;
-		if (Buffered == 64)
-		{
-			Transform(Buffer);
-			Buffered = 0;
-		}
-	}
+	HashBlocksAppend(Buffer, Buffered, BitCount, Data, Length, [this](const uint8_t* Block) { Transform(Block); });
 }
 
 void MD5::Final(uint8_t Digest[DigestSize])
 {
-	const uint64_t Bits = BitCount;
-	uint8_t Pad[72] = {0x80};
-	const uint32_t PadLength = Buffered < 56 ? 56 - Buffered : 120 - Buffered;
-	Update(Pad, PadLength);
-	uint8_t Trailer[8];
-	for (int I = 0; I < 8; ++I)
-		Trailer[I] = static_cast<uint8_t>(Bits >> (8 * I));
-	Update(Trailer, 8);
+	HashBlocksFinish(Buffer, Buffered, BitCount, false, [this](const uint8_t* Block) { Transform(Block); });
 	for (int I = 0; I < 4; ++I)
 		for (int J = 0; J < 4; ++J)
 			Digest[4 * I + J] = static_cast<uint8_t>(State[I] >> (8 * J));

@@ -1,6 +1,6 @@
 #include "SecureHashAlgorithm1.h"
+#include "HashBlocks.h"
 
-#include <cstring>
 
 static inline uint32_t Rotl(uint32_t X, unsigned N) { return (X << N) | (X >> (32 - N)); }
 
@@ -65,33 +65,12 @@ void SecureHashAlgorithm1::Transform(const uint8_t Block[64])
 
 void SecureHashAlgorithm1::Update(const void* Data, size_t Length)
 {
-	const uint8_t* Bytes = static_cast<const uint8_t*>(Data);
-	BitCount += static_cast<uint64_t>(Length) * 8u;
-	while (Length > 0)
-	{
-		const size_t Take = Length < 64 - Buffered ? Length : 64 - Buffered;
-		std::memcpy(Buffer + Buffered, Bytes, Take);
-		Buffered += static_cast<uint32_t>(Take);
-		Bytes += Take;
-		Length -= Take;
-		if (Buffered == 64)
-		{
-			Transform(Buffer);
-			Buffered = 0;
-		}
-	}
+	HashBlocksAppend(Buffer, Buffered, BitCount, Data, Length, [this](const uint8_t* Block) { Transform(Block); });
 }
 
 void SecureHashAlgorithm1::Final(uint8_t Digest[DigestSize])
 {
-	const uint64_t Bits = BitCount;
-	uint8_t Pad[72] = {0x80};
-	const uint32_t PadLength = Buffered < 56 ? 56 - Buffered : 120 - Buffered;
-	Update(Pad, PadLength);
-	uint8_t Trailer[8];
-	for (int I = 0; I < 8; ++I)
-		Trailer[I] = static_cast<uint8_t>(Bits >> (56 - 8 * I));
-	Update(Trailer, 8);
+	HashBlocksFinish(Buffer, Buffered, BitCount, true, [this](const uint8_t* Block) { Transform(Block); });
 	for (int I = 0; I < 5; ++I)
 	{
 		Digest[4 * I] = static_cast<uint8_t>(State[I] >> 24);
