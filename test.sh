@@ -16,14 +16,19 @@ status=0
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
 echo "tests took $(( $(date +%s) - built )) s"
 
-# The readers of outside data (packages, replication messages, service messages)
-# are also fuzzed with libFuzzer for a bounded, seeded number of runs when clang is there.
+# The readers of outside data are also fuzzed with libFuzzer, over libraries
+# built with its coverage instrumentation, for a bounded, seeded number of runs
+# when clang is there. Every fuzz target carries the CTest label "fuzz".
 if command -v clang++ >/dev/null 2>&1; then
   FUZZ=${GH_FUZZ_BUILD_DIR:-build-fuzz}
   fuzz_start=$(date +%s)
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=OFF >/dev/null
-  cmake --build "$FUZZ" -j "$JOBS" --target core_package_seeds core_package_fuzz replication_message_fuzz online_fuzz_messages
-  ctest --test-dir "$FUZZ" --output-on-failure -R 'CorePackageFuzz|ReplicationMessageFuzz|OnlineMessageFuzz' --timeout 900 || status=$?
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON \
+    -DGH_BENCH=OFF -DGH_FUZZ=ON >/dev/null
+  cmake --build "$FUZZ" -j "$JOBS" --target fuzz_targets
+  ctest --test-dir "$FUZZ" -V -L fuzz --timeout 900 >"$FUZZ/fuzz.log" 2>&1 || { status=1; tail -n 80 "$FUZZ/fuzz.log"; }
+  echo "fuzz coverage (each target's command, then libFuzzer's final status line):"
+  grep -E '^[0-9]+: (Test command: |#[0-9]+[[:space:]]+DONE)' "$FUZZ/fuzz.log" \
+    | sed -E 's|^[0-9]+: Test command: ([^ ]*/)?([^ ]*).*|  \2|; s|^[0-9]+: |    |' || true
   echo "fuzzing took $(( $(date +%s) - fuzz_start )) s"
 fi
 exit $status

@@ -1,5 +1,6 @@
 # Shared build rules of every library folder.
 include_guard(GLOBAL)
+set(GH_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -12,6 +13,7 @@ endif()
 option(GH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(GH_TESTS "Build the test executables" ON)
 option(GH_BENCH "Build the benchmarks" ON)
+option(GH_UNITY "Build the libraries as unity builds" OFF)
 
 find_program(GH_CCACHE ccache)
 if(GH_CCACHE)
@@ -47,14 +49,26 @@ if(GH_TESTS)
   include(GoogleTest)
 endif()
 
-set(GH_PROJECT_LIBRARIES platform core launch windows engine d3d game ai physics sound audio ui
+# The project's own library targets, one per top-level folder (platform has one
+# per layer, named platform_<layer>). Anything else named in DEPENDS is an
+# outside library and passes through.
+set(GH_KNOWN_LIBRARIES core launch windows engine d3d game ai physics sound audio ui
   replication netbridge online menus)
 
-# gh_add_library(<name> [DEPENDS lib...] [PUBLIC_INCLUDES dir...])
+# Every library exposes its public header folder under its own name, so an
+# include names the library it comes from ("core/Object/UnClass.h",
+# "platform/win32/Win32Layer.h") and two libraries' headers never collide.
+# The names are links in the build tree: only a target that links the library
+# sees them.
+set(GH_INCLUDE_ROOT "${PROJECT_BINARY_DIR}/include")
+
+# gh_add_library(<name> [DEPENDS lib...] [HEADERS dir] [PREFIX prefix]
+#                [PRIVATE_INCLUDES dir...] [SOURCES file...] [REGISTRARS])
 # One static library per folder; sources are every .cpp under the folder
-# except tests/ and bench/.
+# except tests/, bench/, fuzz/ and tools/. REGISTRARS marks a library whose
+# static initialisers register classes and natives: it is linked whole.
 function(gh_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC_INCLUDES;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "REGISTRARS" "HEADERS;PREFIX" "DEPENDS;PRIVATE_INCLUDES;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -63,50 +77,85 @@ function(gh_add_library name)
     list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz|tools)/")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDES})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY GH_PROJECT_LIBRARIES ${name})
+  if(ARG_REGISTRARS)
+    set_property(GLOBAL APPEND PROPERTY GH_REGISTRAR_LIBRARIES ${name})
+  endif()
+  if(ARG_HEADERS)
+    if(NOT ARG_PREFIX)
+      set(ARG_PREFIX ${name})
+    endif()
+    set(root "${GH_INCLUDE_ROOT}/${name}")
+    get_filename_component(linkdir "${root}/${ARG_PREFIX}" DIRECTORY)
+    file(MAKE_DIRECTORY "${linkdir}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_HEADERS}" "${root}/${ARG_PREFIX}" SYMBOLIC)
+    target_include_directories(${name} PUBLIC "${root}")
+  endif()
+  if(ARG_PRIVATE_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_PRIVATE_INCLUDES})
+  endif()
+  gh_project_link_items(items ${ARG_DEPENDS})
+  target_link_libraries(${name} PUBLIC ${items} Threads::Threads)
+  if(GH_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  endif()
 endfunction()
 
-# Registrars (classes, natives, casts) live in static initialisers, which the
-# linker drops from static archives unless the archive is linked whole. Every
-# executable links the project's libraries through this one function.
-function(gh_project_closure out)
+# The link items for project libraries: a library that carries registrars is
+# always named with the whole-archive feature (CMake refuses one library
+# linked with two features), the others plainly. Naming a library that does
+# not exist is a configure error, so no folder is ever dropped silently.
+function(gh_project_link_items out)
+  get_property(projects GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
+  get_property(registrars GLOBAL PROPERTY GH_REGISTRAR_LIBRARIES)
   set(result)
-  set(pending ${ARGN})
-  while(pending)
-    list(POP_FRONT pending lib)
-    if(lib IN_LIST result OR NOT lib IN_LIST GH_PROJECT_LIBRARIES OR NOT TARGET ${lib})
-      continue()
+  foreach(lib IN LISTS ARGN)
+    if(lib IN_LIST registrars)
+      list(APPEND result "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    elseif(lib IN_LIST projects OR TARGET ${lib})
+      list(APPEND result ${lib})
+    elseif(lib IN_LIST GH_KNOWN_LIBRARIES OR lib MATCHES "^platform_")
+      message(FATAL_ERROR "'${lib}' is not defined yet: a library is defined before every library and executable that uses it")
+    else()
+      list(APPEND result ${lib})
     endif()
-    list(APPEND result ${lib})
-    get_target_property(deps ${lib} LINK_LIBRARIES)
-    if(deps)
-      list(APPEND pending ${deps})
-    endif()
-  endwhile()
+  endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Every executable, test and fuzz target links the project's libraries through
+# this one function.
 function(gh_link_project_libraries target)
-  gh_project_closure(libs ${ARGN})
-  target_link_libraries(${target} PRIVATE ${libs})
-  set(archives)
-  foreach(lib IN LISTS libs)
-    list(APPEND archives "$<TARGET_FILE:${lib}>")
+  get_property(projects GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
+  foreach(lib IN LISTS ARGN)
+    if(NOT lib IN_LIST projects)
+      message(FATAL_ERROR "${target} names '${lib}', which is not a library of this project")
+    endif()
   endforeach()
-  # Every member of every project archive is kept; the ordinary link items that
-  # follow then add nothing twice.
-  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  # Users before what they use (the reverse of definition order): the linker
+  # then never needs a library twice, and a whole archive named twice would
+  # define its symbols twice.
+  set(ordered)
+  foreach(lib IN LISTS projects)
+    if(lib IN_LIST ARGN)
+      list(PREPEND ordered ${lib})
+    endif()
+  endforeach()
+  gh_project_link_items(items ${ordered})
+  target_link_libraries(${target} PRIVATE ${items})
 endfunction()
 
-# gh_add_tests(<library> [DEPENDS extra...]): one test executable per library
-# from <folder>/tests/*.cpp, registered with CTest.
+# gh_add_tests(<library> [DEPENDS extra...] [PRIVATE_INCLUDES dir...]): one test
+# executable per library from <folder>/tests/**.cpp, registered with CTest.
+# Every test carries the label <library>, and <library>.<layer> when its source
+# sits in tests/<Layer>/, so "ctest -L core.object" runs one layer.
 function(gh_add_tests lib)
   if(NOT GH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_INCLUDES" ${ARGN})
+  set(testdir "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${testdir}/*.cpp")
   if(NOT srcs)
     return()
   endif()
@@ -114,8 +163,29 @@ function(gh_add_tests lib)
   add_executable(${exe} ${srcs})
   gh_link_project_libraries(${exe} ${lib})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${exe} PRIVATE GH_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  target_include_directories(${exe} PRIVATE "${testdir}" ${ARG_PRIVATE_INCLUDES})
+  target_compile_definitions(${exe} PRIVATE GH_TEST_DATA_DIR="${testdir}/data")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${lib})
+
+  # Test suite -> layer, from the folder each suite's source sits in.
+  set(map "")
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel "${testdir}" "${src}")
+    if(NOT rel MATCHES "/")
+      continue()
+    endif()
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+    string(TOLOWER "${layer}" layer)
+    file(STRINGS "${src}" lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+)")
+        string(APPEND map "set(_gh_layer_${CMAKE_MATCH_1} ${lib}.${layer})\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_layers.cmake")
+  file(WRITE "${labels_file}" "${map}set(_gh_discovered \"${CMAKE_CURRENT_BINARY_DIR}/${exe}[1]_tests.cmake\")\ninclude(\"${GH_CMAKE_DIR}/TestLayerLabels.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
 
 # gh_add_bench(<library>): benchmarks from <folder>/bench/*.cpp, built, not run by CI.
@@ -131,4 +201,50 @@ function(gh_add_bench lib)
   add_executable(${lib}_bench ${srcs})
   gh_link_project_libraries(${lib}_bench ${lib})
   target_link_libraries(${lib}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Fuzzing. With GH_FUZZ (clang) every library is built with libFuzzer's
+# coverage instrumentation and each fuzz target is a libFuzzer executable run
+# for a bounded, seeded number of inputs; otherwise the target is the same
+# entry point under the replay driver, which replays the seeds with
+# deterministic mutations, so every compiler builds and runs it as a test.
+option(GH_FUZZ "Instrument the libraries and build libFuzzer targets (clang)" OFF)
+if(GH_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+set(GH_FUZZ_REPLAY_DRIVER "${GH_CMAKE_DIR}/fuzz/ReplayDriver.cpp")
+
+# gh_add_fuzz(<target> ENTRY file LIBS lib... SEEDS dir... TEST name
+#             [MAX_LEN n] [RUNS n] [REPLAY_DRIVER file])
+function(gh_add_fuzz target)
+  if(NOT GH_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "ENTRY;TEST;MAX_LEN;RUNS;REPLAY_DRIVER" "LIBS;SEEDS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  if(NOT ARG_REPLAY_DRIVER)
+    set(ARG_REPLAY_DRIVER "${GH_FUZZ_REPLAY_DRIVER}")
+  endif()
+  if(GH_FUZZ)
+    add_executable(${target} ${ARG_ENTRY})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    gh_link_project_libraries(${target} ${ARG_LIBS})
+    # New inputs go to a scratch folder in the build tree; the seeds stay as they are.
+    set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus")
+    file(MAKE_DIRECTORY "${scratch}")
+    add_test(NAME ${ARG_TEST}
+      COMMAND ${target} -runs=${ARG_RUNS} -max_len=${ARG_MAX_LEN} -seed=1 -timeout=10
+        -print_final_stats=1 "${scratch}" ${ARG_SEEDS})
+  else()
+    add_executable(${target} ${ARG_ENTRY} ${ARG_REPLAY_DRIVER})
+    gh_link_project_libraries(${target} ${ARG_LIBS})
+    add_test(NAME ${ARG_TEST} COMMAND ${target} ${ARG_SEEDS})
+  endif()
+  set_tests_properties(${ARG_TEST} PROPERTIES TIMEOUT 900 LABELS fuzz)
+  set_property(GLOBAL APPEND PROPERTY GH_FUZZ_TARGETS ${target})
 endfunction()

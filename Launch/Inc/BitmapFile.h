@@ -1,8 +1,8 @@
 // Reading a Windows bitmap file (".bmp") into a device-independent bitmap.
 #pragma once
 
-#include "CoreTypes.h"
-#include "Win32Bitmaps.h"
+#include "core/Base/CoreTypes.h"
+#include "platform/win32/Win32Bitmaps.h"
 
 // Uncompressed 1-, 4-, 8-, 24- and 32-bit files, bottom-up or top-down. None
 // (with Width and Height 0) when the file cannot be read or is malformed.

@@ -3,7 +3,7 @@
 // with its empty hooks; FGameFlow is the one instance the entry creates.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 #include <string>
 #include <vector>

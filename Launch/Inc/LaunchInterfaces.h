@@ -3,7 +3,7 @@
 // front end implement these; the launcher's loop and game flow call only them.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 class FOutputDevice;
 

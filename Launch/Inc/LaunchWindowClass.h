@@ -1,7 +1,7 @@
 // Names of the launcher's window classes: "%sVortan%s" of the application name and the class.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 // Cut to fit Count characters (with the terminating zero); returns Buffer.
 TCHAR* appWindowClassName(TCHAR* Buffer, INT Count, const TCHAR* Suffix);

@@ -1,7 +1,7 @@
 // The main loop: one pass per frame from the end of start-up to the quit request.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 class FLaunchEngine;
 class FLaunchWindowManager;

@@ -3,7 +3,7 @@
 // gone, it means the last run crashed, and the system ini is reset.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 enum ERunningMarkerResult
 {

@@ -1,8 +1,8 @@
 // The buttons of the safe-mode start-up page.
 #pragma once
 
-#include "CoreTypes.h"
-#include "Win32Windows.h"
+#include "core/Base/CoreTypes.h"
+#include "platform/win32/Win32Windows.h"
 
 // Closes the page's dialog with the OK result.
 void OnSafeModeOk(plat::HWND Dialog);

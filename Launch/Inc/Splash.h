@@ -2,9 +2,9 @@
 // the engine loads, ended by a quit message from the main thread.
 #pragma once
 
-#include "CoreTypes.h"
-#include "Win32Bitmaps.h"
-#include "Win32Windows.h"
+#include "core/Base/CoreTypes.h"
+#include "platform/win32/Win32Bitmaps.h"
+#include "platform/win32/Win32Windows.h"
 
 // The program's module handle, set by the entry; the launcher's dialogs are its resources.
 extern plat::HINSTANCE GLaunchInstance;

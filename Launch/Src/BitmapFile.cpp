@@ -1,6 +1,6 @@
-#include "BitmapFile.h"
+#include "launch/BitmapFile.h"
 
-#include "Win32Layer.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <cstdint>
 #include <vector>

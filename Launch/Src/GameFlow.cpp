@@ -1,8 +1,8 @@
-#include "GameFlow.h"
+#include "launch/GameFlow.h"
 
-#include "CoreGlobals.h"
-#include "LaunchInterfaces.h"
-#include "Malloc.h"
+#include "core/Base/CoreGlobals.h"
+#include "launch/LaunchInterfaces.h"
+#include "core/Base/Malloc.h"
 
 FGameFlowBase::FGameFlowBase()
 {

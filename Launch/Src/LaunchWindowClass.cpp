@@ -1,7 +1,7 @@
-#include "LaunchWindowClass.h"
+#include "launch/LaunchWindowClass.h"
 
-#include "CoreGlobals.h"
-#include "Format.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Format.h"
 
 TCHAR* appWindowClassName(TCHAR* Buffer, INT Count, const TCHAR* Suffix)
 {

@@ -1,11 +1,11 @@
 // The program entry: brings the core up, runs the game and takes it down again.
-#include "Core.h"
-#include "GameFlow.h"
-#include "NativeTables.h"
-#include "StaticClassRegistry.h"
-#include "RunningMarker.h"
-#include "Splash.h"
-#include "Win32Layer.h"
+#include "core/Core.h"
+#include "launch/GameFlow.h"
+#include "core/Object/NativeTables.h"
+#include "core/Object/StaticClassRegistry.h"
+#include "launch/RunningMarker.h"
+#include "launch/Splash.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
-#include "MainLoop.h"
-#include "LaunchInterfaces.h"
+#include "launch/MainLoop.h"
+#include "launch/LaunchInterfaces.h"
 
-#include "CoreGlobals.h"
-#include "CoreInit.h"
-#include "Win32Layer.h"
-#include "Win32Windows.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/CoreInit.h"
+#include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32Windows.h"
 
 FLockStepHooks GLockStepHooks;
 FLaunchExec* GExecHook = nullptr;

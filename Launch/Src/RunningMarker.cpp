@@ -1,10 +1,10 @@
-#include "RunningMarker.h"
+#include "launch/RunningMarker.h"
 
-#include "CharFunctions.h"
-#include "CoreInit.h"
-#include "Format.h"
-#include "Win32Layer.h"
-#include "Win32ProcessInfo.h"
+#include "core/Base/CharFunctions.h"
+#include "core/System/CoreInit.h"
+#include "core/Base/Format.h"
+#include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32ProcessInfo.h"
 
 #include <string>
 

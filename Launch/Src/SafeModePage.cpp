@@ -1,8 +1,8 @@
-#include "SafeModePage.h"
+#include "launch/SafeModePage.h"
 
-#include "CharFunctions.h"
-#include "Localization.h"
-#include "Win32Layer.h"
+#include "core/Base/CharFunctions.h"
+#include "core/System/Localization.h"
+#include "platform/win32/Win32Layer.h"
 
 FSafeModeOpener GSafeModeOpener = plat::OpenWithShell;
 

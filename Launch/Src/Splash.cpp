@@ -1,6 +1,6 @@
-#include "Splash.h"
+#include "launch/Splash.h"
 
-#include "BitmapFile.h"
+#include "launch/BitmapFile.h"
 
 #include <atomic>
 #include <future>

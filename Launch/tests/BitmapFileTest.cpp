@@ -1,6 +1,6 @@
 // Reading bitmap files: the supported depths and orientations, and files
 // that lie about their sizes.
-#include "BitmapFile.h"
+#include "launch/BitmapFile.h"
 #include "LaunchTestSupport.h"
 
 #include <gtest/gtest.h>

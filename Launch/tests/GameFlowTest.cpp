@@ -1,13 +1,13 @@
 // The game-flow object's construction, resets and viewport fallback; the
 // launcher's window class names and the safe-mode page's buttons.
-#include "GameFlow.h"
-#include "LaunchInterfaces.h"
-#include "LaunchWindowClass.h"
-#include "SafeModePage.h"
-#include "Splash.h"
+#include "launch/GameFlow.h"
+#include "launch/LaunchInterfaces.h"
+#include "launch/LaunchWindowClass.h"
+#include "launch/SafeModePage.h"
+#include "launch/Splash.h"
 
-#include "CoreGlobals.h"
-#include "Win32Layer.h"
+#include "core/Base/CoreGlobals.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <gtest/gtest.h>
 

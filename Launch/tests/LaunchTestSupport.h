@@ -2,7 +2,7 @@
 // folders pointed into it, files written into it, and a BMP writer.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The main loop driven by an engine double on a simulated clock.
-#include "LaunchInterfaces.h"
-#include "MainLoop.h"
+#include "launch/LaunchInterfaces.h"
+#include "launch/MainLoop.h"
 
-#include "CoreGlobals.h"
-#include "Win32Windows.h"
+#include "core/Base/CoreGlobals.h"
+#include "platform/win32/Win32Windows.h"
 
 #include <gtest/gtest.h>
 

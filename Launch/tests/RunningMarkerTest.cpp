@@ -1,10 +1,10 @@
 // The crash marker: a crashed run resets the system ini, a live instance does not.
 #include "LaunchTestSupport.h"
-#include "RunningMarker.h"
+#include "launch/RunningMarker.h"
 
-#include "CoreInit.h"
-#include "Win32Layer.h"
-#include "Win32ProcessInfo.h"
+#include "core/System/CoreInit.h"
+#include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32ProcessInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The splash: its own thread with its own message loop, its dialog sized to
 // the bitmap and centred, and its end by a quit message from this thread.
 #include "LaunchTestSupport.h"
-#include "Splash.h"
+#include "launch/Splash.h"
 
 #include <gtest/gtest.h>
 

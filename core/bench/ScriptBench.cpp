@@ -1,14 +1,14 @@
 // A tight script loop: integer arithmetic, a comparison and a native call per
 // iteration, so dispatch changes can be compared.
-#include "ScriptFrame.h"
-#include "ScriptTokens.h"
-#include "UnObject.h"
-#include "UnClass.h"
-#include "UnFunction.h"
-#include "CoreClasses.h"
-#include "Names.h"
-#include "Hashes.h"
-#include "CoreInit.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Base/Names.h"
+#include "core/Base/Hashes.h"
+#include "core/System/CoreInit.h"
 #include "../tests/ScriptAssembler.h"
 
 #include <benchmark/benchmark.h>

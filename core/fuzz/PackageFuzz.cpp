@@ -1,11 +1,11 @@
 // Fuzz entry over the package reader: each input is a package file read from
 // memory, every export created and preloaded, then everything dropped again.
 // PackageFuzzWriteSeeds writes the seed packages with the package writer.
-#include "Core.h"
-#include "UnObjectTable.h"
-#include "UnLinker.h"
-#include "FileManagerLinux.h"
-#include "UnNativeRegistration.h"
+#include "core/Core.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManagerLinux.h"
+#include "core/Object/UnNativeRegistration.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // folders pointed into it, and 16-bit text comparison for gtest.
 #pragma once
 
-#include "CoreTypes.h"
+#include "core/Base/CoreTypes.h"
 
 #include <cstdlib>
 #include <filesystem>

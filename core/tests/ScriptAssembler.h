@@ -2,8 +2,8 @@
 // out, with forward jumps patched once their targets are known.
 #pragma once
 
-#include "CoreTypes.h"
-#include "ScriptTokens.h"
+#include "core/Base/CoreTypes.h"
+#include "core/Script/ScriptTokens.h"
 
 #include <cstring>
 #include <string>

@@ -2,8 +2,8 @@
 // handlers at native indices that no registration of the system uses.
 #pragma once
 
-#include "ScriptFrame.h"
-#include "ScriptTokens.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
 #include "CoreTestSupport.h"
 #include "ScriptAssembler.h"
 

@@ -1,11 +1,11 @@
 // Replays the seed corpus through the fuzz entry, together with built-in
 // seeds and deterministic mutations of every seed (bit flips, cuts, length
 // field changes), for builds without libFuzzer.
-#include "KVMessageHeader.h"
-#include "clDataList.h"
-#include "clGameMessage.h"
-#include "clKVMessage.h"
-#include "clMessageCipher.h"
+#include "online/KVMessageHeader.h"
+#include "online/clDataList.h"
+#include "online/clGameMessage.h"
+#include "online/clKVMessage.h"
+#include "online/clMessageCipher.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // Fuzz entry: a received frame goes through the size check and the parse of
 // the message class its header names, as a connection would handle it.
-#include "KVMessageHeader.h"
-#include "clDataList.h"
-#include "clDataSerialize.h"
-#include "clGameMessage.h"
-#include "clKVMessage.h"
-#include "clMessageCipher.h"
+#include "online/KVMessageHeader.h"
+#include "online/clDataList.h"
+#include "online/clDataSerialize.h"
+#include "online/clGameMessage.h"
+#include "online/clKVMessage.h"
+#include "online/clMessageCipher.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Blowfish block cipher (16 rounds, 64-bit blocks, keys of 1 to 72 bytes).
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

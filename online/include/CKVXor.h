@@ -3,7 +3,7 @@
 // grid. Keeps the length; Decode undoes Encode exactly.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

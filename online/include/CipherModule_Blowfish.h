@@ -2,8 +2,8 @@
 // system's block layout, with a 16-bit little-endian length trailer.
 #pragma once
 
-#include "CBlowFish.h"
-#include "CryptoInterfaces.h"
+#include "online/CBlowFish.h"
+#include "online/CryptoInterfaces.h"
 
 class CipherModule_Blowfish : public CryptoAlgorithm
 {

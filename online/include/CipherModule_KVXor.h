@@ -2,8 +2,8 @@
 // to the input length.
 #pragma once
 
-#include "CKVXor.h"
-#include "CryptoInterfaces.h"
+#include "online/CKVXor.h"
+#include "online/CryptoInterfaces.h"
 
 class CipherModule_KVXor : public CryptoAlgorithm
 {

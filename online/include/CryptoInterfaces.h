@@ -2,7 +2,7 @@
 // the KVCrypto create functions and reached through an opaque handle.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // HashAlgorithm interface, with the finalised-flag rules of the modules.
 #pragma once
 
-#include "CryptoInterfaces.h"
-#include "MD5.h"
-#include "SecureHashAlgorithm1.h"
+#include "online/CryptoInterfaces.h"
+#include "online/MD5.h"
+#include "online/SecureHashAlgorithm1.h"
 
 template <class TCore, uint32_t TId>
 class clHashModuleBase : public HashAlgorithm

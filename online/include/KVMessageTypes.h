@@ -3,7 +3,7 @@
 // module ids (byte 5) and the targets and events of game messages.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // MD5 (RFC 1321): 16-byte digests.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // random structure are passed on every call.
 #pragma once
 
-#include "CryptoInterfaces.h"
-#include "RSA.h"
+#include "online/CryptoInterfaces.h"
+#include "online/RSA.h"
 
 class PKCModule_RSA : public PKCAlgorithm
 {

@@ -3,7 +3,7 @@
 // Not a source of secrets on its own: seed it from the secure random source.
 #pragma once
 
-#include "CryptoInterfaces.h"
+#include "online/CryptoInterfaces.h"
 
 class PRNGModule_MGF1 : public PRNGAlgorithm
 {

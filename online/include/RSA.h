@@ -3,7 +3,7 @@
 // strings right-aligned in their field; 32-bit fields are little-endian.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

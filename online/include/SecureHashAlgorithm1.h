@@ -1,7 +1,7 @@
 // SHA-1 (FIPS 180-1): 20-byte digests.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

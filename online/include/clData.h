@@ -2,8 +2,8 @@
 // 32-bit numbers, references and nested lists, with a clDataList at the root.
 #pragma once
 
-#include "ExtAlloc.h"
-#include "clPointerList.h"
+#include "online/ExtAlloc.h"
+#include "online/clPointerList.h"
 
 #include <cstdint>
 

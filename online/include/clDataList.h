@@ -2,7 +2,7 @@
 // Getters report failure by their result and leave their outputs alone.
 #pragma once
 
-#include "clData.h"
+#include "online/clData.h"
 
 class clDataList : public clData, public clPointerList<clData>
 {

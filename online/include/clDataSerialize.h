@@ -3,7 +3,7 @@
 // nesting depth are checked before anything is allocated.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Byte FIFO in 2048-byte blocks that are freed as soon as they are read.
 #pragma once
 
-#include "clPointerList.h"
+#include "online/clPointerList.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // the sender id.
 #pragma once
 
-#include "clMessage.h"
+#include "online/clMessage.h"
 
 class clGameMessage : public clMessage
 {

@@ -3,7 +3,7 @@
 // connection's session cipher).
 #pragma once
 
-#include "clMessage.h"
+#include "online/clMessage.h"
 
 class clDataList;
 

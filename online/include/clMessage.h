@@ -2,7 +2,7 @@
 // leaves through the connection's cipher context.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

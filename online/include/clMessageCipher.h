@@ -4,7 +4,7 @@
 // RSA key pair is made with the first context and dropped with the last.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // limit is refused and the caller keeps its message.
 #pragma once
 
-#include "clPointerList.h"
+#include "online/clPointerList.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Owning double-ended queue of heap objects; its destructor deletes them.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 template <class T>
 class clPointerDeque : public ExtAlloc::deque<T*>, public virtual ExtAlloc::OverrideAllocOperators

@@ -3,7 +3,7 @@
 // Removal through the standard list operations does not delete anything.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 template <class T>
 class clPointerList : public ExtAlloc::list<T*>, public virtual ExtAlloc::OverrideAllocOperators

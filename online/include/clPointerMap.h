@@ -2,7 +2,7 @@
 // whenever elements leave it through its own operations or its destructor.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 template <class K, class T>
 class clPointerMap : public ExtAlloc::map<K, T*>, public virtual ExtAlloc::OverrideAllocOperators

@@ -3,7 +3,7 @@
 // close). Destroying it does not close the handle; Close does.
 #pragma once
 
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <cstdint>
 

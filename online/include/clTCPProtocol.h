@@ -3,8 +3,8 @@
 // are bounded, so a flooding peer cannot make the endpoint grow without end.
 #pragma once
 
-#include "clFifo.h"
-#include "clSocket.h"
+#include "online/clFifo.h"
+#include "online/clSocket.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Initial values of the Blowfish P-array and S-boxes: the fractional
 // hexadecimal digits of pi, in order.
-#include "CBlowFish.h"
+#include "online/CBlowFish.h"
 
 const uint32_t CBlowFish::InitialP[18] = {
 	0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0,

@@ -1,4 +1,4 @@
-#include "CBlowFish.h"
+#include "online/CBlowFish.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "CKVXor.h"
+#include "online/CKVXor.h"
 
 #include <cstring>
 

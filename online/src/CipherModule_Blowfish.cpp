@@ -1,4 +1,4 @@
-#include "CipherModule_Blowfish.h"
+#include "online/CipherModule_Blowfish.h"
 
 #include <cstring>
 

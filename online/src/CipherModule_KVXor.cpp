@@ -1,4 +1,4 @@
-#include "CipherModule_KVXor.h"
+#include "online/CipherModule_KVXor.h"
 
 #include <cstring>
 

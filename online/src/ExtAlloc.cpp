@@ -1,4 +1,4 @@
-#include "ExtAlloc.h"
+#include "online/ExtAlloc.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "KVCrypto.h"
+#include "online/KVCrypto.h"
 
-#include "CipherModule_Blowfish.h"
-#include "CipherModule_KVXor.h"
-#include "HashModules.h"
-#include "PKCModule_RSA.h"
-#include "PRNGModule_MGF1.h"
-#include "clPointerMap.h"
+#include "online/CipherModule_Blowfish.h"
+#include "online/CipherModule_KVXor.h"
+#include "online/HashModules.h"
+#include "online/PKCModule_RSA.h"
+#include "online/PRNGModule_MGF1.h"
+#include "online/clPointerMap.h"
 
 #include <cstring>
 

@@ -1,3 +1,3 @@
-#include "KVDebug.h"
+#include "online/KVDebug.h"
 
 void KVDebugPrint(const char*, ...) {}

@@ -1,4 +1,4 @@
-#include "KVMessageHeader.h"
+#include "online/KVMessageHeader.h"
 
 #include <cstdio>
 

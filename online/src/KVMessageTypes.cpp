@@ -1,7 +1,7 @@
-#include "KVMessageTypes.h"
+#include "online/KVMessageTypes.h"
 
-#include "clData.h"
-#include "clGameMessage.h"
+#include "online/clData.h"
+#include "online/clGameMessage.h"
 
 #include <cstdio>
 #include <cstring>

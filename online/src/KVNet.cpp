@@ -1,4 +1,4 @@
-#include "KVNet.h"
+#include "online/KVNet.h"
 
 #include "KVSocketLayer.h"
 

@@ -1,4 +1,4 @@
-#include "KVSecureRandom.h"
+#include "online/KVSecureRandom.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "KVSocketLayer.h"
 
-#include "KVNet.h"
+#include "online/KVNet.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "MD5.h"
+#include "online/MD5.h"
 #include "HashBlocks.h"
 
 

@@ -1,6 +1,6 @@
-#include "PRNGModule_MGF1.h"
+#include "online/PRNGModule_MGF1.h"
 
-#include "HashModules.h"
+#include "online/HashModules.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "RSA.h"
+#include "online/RSA.h"
 
-#include "MD5.h"
-#include "RSABigNum.h"
+#include "online/MD5.h"
+#include "online/RSABigNum.h"
 
 #include <cstring>
 

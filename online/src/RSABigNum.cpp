@@ -1,4 +1,4 @@
-#include "RSABigNum.h"
+#include "online/RSABigNum.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "SecureHashAlgorithm1.h"
+#include "online/SecureHashAlgorithm1.h"
 #include "HashBlocks.h"
 
 

@@ -1,4 +1,4 @@
-#include "clData.h"
+#include "online/clData.h"
 
 #include <cstdarg>
 #include <cstdio>

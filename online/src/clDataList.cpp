@@ -1,6 +1,6 @@
-#include "clDataList.h"
+#include "online/clDataList.h"
 
-#include "clDataSerialize.h"
+#include "online/clDataSerialize.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "clDataSerialize.h"
+#include "online/clDataSerialize.h"
 
-#include "clDataList.h"
+#include "online/clDataList.h"
 
 namespace
 {

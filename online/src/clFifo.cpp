@@ -1,4 +1,4 @@
-#include "clFifo.h"
+#include "online/clFifo.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "clGameMessage.h"
+#include "online/clGameMessage.h"
 
-#include "KVMessageHeader.h"
-#include "KVMessageTypes.h"
-#include "clData.h"
+#include "online/KVMessageHeader.h"
+#include "online/KVMessageTypes.h"
+#include "online/clData.h"
 
 #include <cstdio>
 #include <cstring>

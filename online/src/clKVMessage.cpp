@@ -1,10 +1,10 @@
-#include "clKVMessage.h"
+#include "online/clKVMessage.h"
 
-#include "KVMessageHeader.h"
-#include "KVMessageTypes.h"
-#include "clDataList.h"
-#include "clDataSerialize.h"
-#include "clMessageCipher.h"
+#include "online/KVMessageHeader.h"
+#include "online/KVMessageTypes.h"
+#include "online/clDataList.h"
+#include "online/clDataSerialize.h"
+#include "online/clMessageCipher.h"
 
 #include <cstdio>
 #include <cstring>

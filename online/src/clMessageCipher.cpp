@@ -1,9 +1,9 @@
-#include "clMessageCipher.h"
+#include "online/clMessageCipher.h"
 
-#include "KVCrypto.h"
-#include "KVDebug.h"
-#include "KVSecureRandom.h"
-#include "RSA.h"
+#include "online/KVCrypto.h"
+#include "online/KVDebug.h"
+#include "online/KVSecureRandom.h"
+#include "online/RSA.h"
 
 #include <cstring>
 

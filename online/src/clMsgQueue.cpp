@@ -1,9 +1,9 @@
-#include "clMsgQueue.h"
+#include "online/clMsgQueue.h"
 
-#include "KVMessageHeader.h"
-#include "clDataList.h"
-#include "clDataSerialize.h"
-#include "clMessage.h"
+#include "online/KVMessageHeader.h"
+#include "online/clDataList.h"
+#include "online/clDataSerialize.h"
+#include "online/clMessage.h"
 
 #include <cstdio>
 #include <cstring>

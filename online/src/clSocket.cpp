@@ -1,6 +1,6 @@
-#include "clSocket.h"
+#include "online/clSocket.h"
 
-#include "KVNet.h"
+#include "online/KVNet.h"
 #include "KVSocketLayer.h"
 
 using namespace KVSocketLayer;

@@ -1,6 +1,6 @@
-#include "clTCPProtocol.h"
+#include "online/clTCPProtocol.h"
 
-#include "KVDebug.h"
+#include "online/KVDebug.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,7 +1,7 @@
-#include "CBlowFish.h"
-#include "CKVXor.h"
-#include "CipherModule_Blowfish.h"
-#include "KVCrypto.h"
+#include "online/CBlowFish.h"
+#include "online/CKVXor.h"
+#include "online/CipherModule_Blowfish.h"
+#include "online/KVCrypto.h"
 
 #include <gtest/gtest.h>
 

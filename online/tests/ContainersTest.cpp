@@ -1,6 +1,6 @@
-#include "clPointerDeque.h"
-#include "clPointerList.h"
-#include "clPointerMap.h"
+#include "online/clPointerDeque.h"
+#include "online/clPointerList.h"
+#include "online/clPointerMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "clDataList.h"
-#include "clDataSerialize.h"
+#include "online/clDataList.h"
+#include "online/clDataSerialize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "HashModules.h"
-#include "KVCrypto.h"
-#include "PRNGModule_MGF1.h"
+#include "online/HashModules.h"
+#include "online/KVCrypto.h"
+#include "online/PRNGModule_MGF1.h"
 
 #include <gtest/gtest.h>
 

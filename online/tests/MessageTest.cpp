@@ -1,10 +1,10 @@
-#include "CKVXor.h"
-#include "KVMessageHeader.h"
-#include "KVMessageTypes.h"
-#include "clDataList.h"
-#include "clGameMessage.h"
-#include "clKVMessage.h"
-#include "clMessageCipher.h"
+#include "online/CKVXor.h"
+#include "online/KVMessageHeader.h"
+#include "online/KVMessageTypes.h"
+#include "online/clDataList.h"
+#include "online/clGameMessage.h"
+#include "online/clKVMessage.h"
+#include "online/clMessageCipher.h"
 
 #include <gtest/gtest.h>
 

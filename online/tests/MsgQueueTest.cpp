@@ -1,5 +1,5 @@
-#include "clGameMessage.h"
-#include "clMsgQueue.h"
+#include "online/clGameMessage.h"
+#include "online/clMsgQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KVCrypto.h"
-#include "RSA.h"
-#include "RSABigNum.h"
+#include "online/KVCrypto.h"
+#include "online/RSA.h"
+#include "online/RSABigNum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KVNet.h"
-#include "clFifo.h"
-#include "clSocket.h"
-#include "clTCPProtocol.h"
+#include "online/KVNet.h"
+#include "online/clFifo.h"
+#include "online/clSocket.h"
+#include "online/clTCPProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Fuzz entry: reads hostile bytes as a received message through every kind
 // of extraction. Input: byte 0 = number of operations k (at most 48), the
 // next k bytes the operations, the rest the message bytes (header included).
-#include "Core/Buffer.h"
-#include "Core/Message.h"
-#include "Core/String.h"
+#include "replication/Core/Buffer.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/String.h"
 
 #include <cstddef>
 #include <cstdint>

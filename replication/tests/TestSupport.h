@@ -1,9 +1,9 @@
 // Shared helpers of the replication tests.
 #pragma once
 
-#include "Core/Log.h"
-#include "Core/LogLineHeader.h"
-#include "Core/String.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/LogLineHeader.h"
+#include "replication/Core/String.h"
 
 #include <mutex>
 #include <string>

@@ -6,7 +6,7 @@
 // lets every routing path run and be tested.
 #pragma once
 
-#include "Win32WindowMessages.h"
+#include "platform/win32/Win32WindowMessages.h"
 
 #include <cstddef>
 #include <cstdint>

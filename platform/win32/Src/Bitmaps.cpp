@@ -1,4 +1,4 @@
-#include "Win32Bitmaps.h"
+#include "platform/win32/Win32Bitmaps.h"
 
 #include <map>
 #include <mutex>

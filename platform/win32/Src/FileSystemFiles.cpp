@@ -1,6 +1,6 @@
 // Open files of the file manager, and overlapped reads served by one worker
 // thread per file with pread, so that the caller only polls completion flags.
-#include "Win32FileSystem.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <atomic>
 #include <cerrno>

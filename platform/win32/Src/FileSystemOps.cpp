@@ -1,7 +1,7 @@
 // Changes to the file system: attributes, deletion, folders, moves, copies, the
 // current folder, and processes the file manager waits for.
-#include "Win32FileSystem.h"
-#include "Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <cerrno>
 #include <cstdio>

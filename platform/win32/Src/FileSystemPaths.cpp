@@ -1,6 +1,6 @@
 // Path look-up without regard to letter case, wildcard listings and file queries.
-#include "Win32FileSystem.h"
-#include "Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Win32Layer.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

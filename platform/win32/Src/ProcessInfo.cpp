@@ -1,5 +1,5 @@
-#include "Win32ProcessInfo.h"
-#include "Win32Layer.h"
+#include "platform/win32/Win32ProcessInfo.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "Win32Layer.h"
+#include "platform/win32/Win32Layer.h"
 
 namespace plat
 {

@@ -3,7 +3,7 @@
 // are always called with the lock released.
 #pragma once
 
-#include "Win32Windows.h"
+#include "platform/win32/Win32Windows.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // messages in the order of the windowing system (sent calls, posted
 // messages, the quit request, painting, timers), and dispatching.
 #include "WindowsModel.h"
-#include "Win32Layer.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <algorithm>
 #include <atomic>

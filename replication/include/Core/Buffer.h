@@ -1,7 +1,7 @@
 // The layer's growable byte array: the body of every message and packet.
 #pragma once
 
-#include "Core/RefCountedObject.h"
+#include "replication/Core/RefCountedObject.h"
 
 namespace Replication {
 

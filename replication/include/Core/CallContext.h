@@ -2,8 +2,8 @@
 // callbacks.
 #pragma once
 
-#include "Core/RefCountedObject.h"
-#include "Core/Result.h"
+#include "replication/Core/RefCountedObject.h"
+#include "replication/Core/Result.h"
 
 #include <atomic>
 #include <vector>

@@ -2,7 +2,7 @@
 // messages the thread is processing.
 #pragma once
 
-#include "Core/ThreadLocal.h"
+#include "replication/Core/ThreadLocal.h"
 
 #include <utility>
 #include <vector>

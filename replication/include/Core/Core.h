@@ -2,8 +2,8 @@
 // components and the caller identities; registered in instance slot 4.
 #pragma once
 
-#include "Core/InstanceTable.h"
-#include "Core/RefCountedObject.h"
+#include "replication/Core/InstanceTable.h"
+#include "replication/Core/RefCountedObject.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 // every CriticalSection operation is skipped.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -1,7 +1,7 @@
 // Calendar time packed into 64 bits so that numeric order is chronological.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -2,8 +2,8 @@
 // the transport sleep on one.
 #pragma once
 
-#include "Core/CriticalSection.h"
-#include "Core/MemoryManager.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
 
 namespace Replication {
 

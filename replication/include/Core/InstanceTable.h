@@ -2,8 +2,8 @@
 // table of contexts, per-instance variables and module initialisers.
 #pragma once
 
-#include "Core/CriticalSection.h"
-#include "Core/MemoryManager.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
 
 namespace Replication {
 

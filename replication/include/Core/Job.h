@@ -1,10 +1,10 @@
 // Units of asynchronous work run by the scheduler.
 #pragma once
 
-#include "Core/ProfilingUnit.h"
-#include "Core/RefCountedObject.h"
-#include "Core/String.h"
-#include "Core/Time.h"
+#include "replication/Core/ProfilingUnit.h"
+#include "replication/Core/RefCountedObject.h"
+#include "replication/Core/String.h"
+#include "replication/Core/Time.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 // the trace log (filtered by a mask of trace flags).
 #pragma once
 
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
 #include <cstdarg>
 

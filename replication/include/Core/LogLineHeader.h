@@ -2,7 +2,7 @@
 // the message.
 #pragma once
 
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
 #include <cstdarg>
 

@@ -2,8 +2,8 @@
 // carries a header naming (by index) the release function that frees it.
 #pragma once
 
-#include "Core/Types.h"
-#include "Core/CriticalSection.h"
+#include "replication/Core/Types.h"
+#include "replication/Core/CriticalSection.h"
 
 #include <cstddef>
 #include <new>

@@ -3,9 +3,9 @@
 // checked against the bytes that remain.
 #pragma once
 
-#include "Core/Result.h"
-#include "Core/Time.h"
-#include "Core/MemoryManager.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/Time.h"
+#include "replication/Core/MemoryManager.h"
 
 namespace Replication {
 

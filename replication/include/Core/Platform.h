@@ -2,7 +2,7 @@
 // generator, thread ids and the registration of the core message texts.
 #pragma once
 
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
 namespace Replication {
 

@@ -1,7 +1,7 @@
 // A named accumulator of durations in performance-counter ticks.
 #pragma once
 
-#include "Core/String.h"
+#include "replication/Core/String.h"
 
 namespace Replication {
 

@@ -4,7 +4,7 @@
 // Platform::FillSecureRandom serves key material and protecting ids.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

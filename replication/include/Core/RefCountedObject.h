@@ -2,7 +2,7 @@
 // 1, changed under one process-wide lock (skipped single-threaded).
 #pragma once
 
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
 namespace Replication {
 

@@ -1,7 +1,7 @@
 // Result codes of the layer and the Result value (code, origin, line).
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 #include <concepts>
 

@@ -2,10 +2,10 @@
 // dispatched one job at a time by worker threads and the main thread.
 #pragma once
 
-#include "Core/CriticalSection.h"
-#include "Core/MemoryManager.h"
-#include "Core/Time.h"
-#include "Core/WaterMark.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/Time.h"
+#include "replication/Core/WaterMark.h"
 
 #include <deque>
 #include <list>

@@ -2,7 +2,7 @@
 // family (2, little-endian), port and address in network order, 8 zeros.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -2,8 +2,8 @@
 // next step, waits, or completes the job.
 #pragma once
 
-#include "Core/CallContext.h"
-#include "Core/Job.h"
+#include "replication/Core/CallContext.h"
+#include "replication/Core/Job.h"
 
 namespace Replication {
 

@@ -2,7 +2,7 @@
 // memory manager. A null String (no block) differs from the empty text.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -2,9 +2,9 @@
 // states, a use count that defers termination, and groups of them.
 #pragma once
 
-#include "Core/RefCountedObject.h"
-#include "Core/Result.h"
-#include "Core/String.h"
+#include "replication/Core/RefCountedObject.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/String.h"
 
 #include <atomic>
 #include <vector>

@@ -2,7 +2,7 @@
 // root group "Core" and the slots of the session and object-core groups.
 #pragma once
 
-#include "Core/SystemComponent.h"
+#include "replication/Core/SystemComponent.h"
 
 namespace Replication {
 

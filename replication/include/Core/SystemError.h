@@ -1,7 +1,7 @@
 // Per-thread last error of the layer and the text of result codes.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -3,7 +3,7 @@
 // hexadecimal byte text.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 #include <cstdarg>
 

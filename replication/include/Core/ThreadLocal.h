@@ -3,8 +3,8 @@
 // it ends.
 #pragma once
 
-#include "Core/CriticalSection.h"
-#include "Core/MemoryManager.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
 
 #include <functional>
 #include <map>

@@ -2,9 +2,9 @@
 // thread whose body calls a function, and a pool of worker threads.
 #pragma once
 
-#include "Core/CriticalSection.h"
-#include "Core/MemoryManager.h"
-#include "Core/String.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/String.h"
 
 #include <atomic>
 #include <vector>

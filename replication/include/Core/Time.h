@@ -1,7 +1,7 @@
 // The layer's time: unsigned 64-bit milliseconds; 0 means no time.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

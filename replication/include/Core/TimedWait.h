@@ -3,7 +3,7 @@
 // event line and lets the caller go on.
 #pragma once
 
-#include "Core/Time.h"
+#include "replication/Core/Time.h"
 
 namespace Replication {
 

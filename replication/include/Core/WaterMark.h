@@ -1,7 +1,7 @@
 // A named counter with its highest, lowest and time-weighted average value.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication {
 

@@ -1,8 +1,8 @@
-#include "Core/Buffer.h"
+#include "replication/Core/Buffer.h"
 
-#include "Core/Result.h"
-#include "Core/String.h"
-#include "Core/SystemError.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/String.h"
+#include "replication/Core/SystemError.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "Core/CallContext.h"
+#include "replication/Core/CallContext.h"
 
-#include "Core/Core.h"
-#include "Core/Scheduler.h"
-#include "Core/SystemError.h"
-#include "Core/TimedWait.h"
+#include "replication/Core/Core.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/TimedWait.h"
 
 namespace Replication {
 

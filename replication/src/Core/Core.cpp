@@ -1,10 +1,10 @@
-#include "Core/Core.h"
+#include "replication/Core/Core.h"
 
-#include "Core/CallContext.h"
-#include "Core/CallerIdentityStack.h"
-#include "Core/Scheduler.h"
-#include "Core/SystemComponents.h"
-#include "Core/TimedWait.h"
+#include "replication/Core/CallContext.h"
+#include "replication/Core/CallerIdentityStack.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemComponents.h"
+#include "replication/Core/TimedWait.h"
 
 #include <vector>
 

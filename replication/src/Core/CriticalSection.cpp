@@ -1,5 +1,5 @@
 // MutexPrimitive over the platform's recursive lock.
-#include "Core/CriticalSection.h"
+#include "replication/Core/CriticalSection.h"
 
 #include "Platform/PlatformShim.h"
 

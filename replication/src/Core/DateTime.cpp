@@ -1,4 +1,4 @@
-#include "Core/DateTime.h"
+#include "replication/Core/DateTime.h"
 
 #include "Platform/PlatformShim.h"
 

@@ -1,7 +1,7 @@
-#include "Core/EventHandler.h"
+#include "replication/Core/EventHandler.h"
 
-#include "Core/Result.h"
-#include "Core/SystemError.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
 #include "Platform/PlatformShim.h"
 
 namespace Replication {

@@ -1,7 +1,7 @@
-#include "Core/InstanceTable.h"
+#include "replication/Core/InstanceTable.h"
 
-#include "Core/Result.h"
-#include "Core/SystemError.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
 
 #include <atomic>
 #include <new>

@@ -1,10 +1,10 @@
-#include "Core/Job.h"
+#include "replication/Core/Job.h"
 
-#include "Core/InstanceTable.h"
-#include "Core/Result.h"
-#include "Core/Scheduler.h"
-#include "Core/SystemError.h"
-#include "Core/TimedWait.h"
+#include "replication/Core/InstanceTable.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/TimedWait.h"
 
 namespace Replication {
 

@@ -1,7 +1,7 @@
-#include "Core/Log.h"
+#include "replication/Core/Log.h"
 
-#include "Core/LogLineHeader.h"
-#include "Core/TextFormat.h"
+#include "replication/Core/LogLineHeader.h"
+#include "replication/Core/TextFormat.h"
 #include "Platform/PlatformShim.h"
 
 namespace Replication {

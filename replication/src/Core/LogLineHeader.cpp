@@ -1,8 +1,8 @@
-#include "Core/LogLineHeader.h"
+#include "replication/Core/LogLineHeader.h"
 
-#include "Core/DateTime.h"
-#include "Core/TextFormat.h"
-#include "Core/Time.h"
+#include "replication/Core/DateTime.h"
+#include "replication/Core/TextFormat.h"
+#include "replication/Core/Time.h"
 #include "Platform/PlatformShim.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // Default memory manager: C runtime heap blocks with a release header.
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
-#include "Core/SystemError.h"
-#include "Core/WaterMark.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/WaterMark.h"
 
 #include <atomic>
 #include <cstdlib>

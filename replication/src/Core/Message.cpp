@@ -1,10 +1,10 @@
-#include "Core/Message.h"
+#include "replication/Core/Message.h"
 
-#include "Core/Buffer.h"
-#include "Core/SocketAddress.h"
-#include "Core/String.h"
-#include "Core/SystemError.h"
-#include "Core/TextFormat.h"
+#include "replication/Core/Buffer.h"
+#include "replication/Core/SocketAddress.h"
+#include "replication/Core/String.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/TextFormat.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "Core/Platform.h"
+#include "replication/Core/Platform.h"
 
-#include "Core/RandomGenerator.h"
-#include "Core/Result.h"
-#include "Core/Time.h"
+#include "replication/Core/RandomGenerator.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/Time.h"
 #include "Platform/PlatformShim.h"
 
 #include <atomic>

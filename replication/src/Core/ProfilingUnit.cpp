@@ -1,9 +1,9 @@
-#include "Core/ProfilingUnit.h"
+#include "replication/Core/ProfilingUnit.h"
 
-#include "Core/CriticalSection.h"
-#include "Core/Log.h"
-#include "Core/MemoryManager.h"
-#include "Core/Time.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/Time.h"
 
 #include <algorithm>
 #include <vector>

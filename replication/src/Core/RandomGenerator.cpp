@@ -1,4 +1,4 @@
-#include "Core/RandomGenerator.h"
+#include "replication/Core/RandomGenerator.h"
 
 namespace Replication {
 

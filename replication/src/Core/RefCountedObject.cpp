@@ -1,6 +1,6 @@
-#include "Core/RefCountedObject.h"
+#include "replication/Core/RefCountedObject.h"
 
-#include "Core/CriticalSection.h"
+#include "replication/Core/CriticalSection.h"
 
 namespace Replication {
 

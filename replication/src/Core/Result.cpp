@@ -1,7 +1,7 @@
 // Result printing and the facility tables of error texts.
-#include "Core/Result.h"
+#include "replication/Core/Result.h"
 
-#include "Core/String.h"
+#include "replication/Core/String.h"
 
 #include <atomic>
 

@@ -1,13 +1,13 @@
-#include "Core/Scheduler.h"
+#include "replication/Core/Scheduler.h"
 
-#include "Core/Core.h"
-#include "Core/EventHandler.h"
-#include "Core/InstanceTable.h"
-#include "Core/Job.h"
-#include "Core/Log.h"
-#include "Core/Platform.h"
-#include "Core/Threads.h"
-#include "Core/TimedWait.h"
+#include "replication/Core/Core.h"
+#include "replication/Core/EventHandler.h"
+#include "replication/Core/InstanceTable.h"
+#include "replication/Core/Job.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/Platform.h"
+#include "replication/Core/Threads.h"
+#include "replication/Core/TimedWait.h"
 
 #include <algorithm>
 

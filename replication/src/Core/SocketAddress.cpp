@@ -1,6 +1,6 @@
-#include "Core/SocketAddress.h"
+#include "replication/Core/SocketAddress.h"
 
-#include "Core/TextFormat.h"
+#include "replication/Core/TextFormat.h"
 #include "Platform/PlatformShim.h"
 
 #include <cstring>

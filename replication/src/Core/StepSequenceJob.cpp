@@ -1,6 +1,6 @@
-#include "Core/StepSequenceJob.h"
+#include "replication/Core/StepSequenceJob.h"
 
-#include "Core/SystemComponent.h"
+#include "replication/Core/SystemComponent.h"
 
 namespace Replication {
 

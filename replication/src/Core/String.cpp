@@ -1,8 +1,8 @@
 // Counted-block text of the layer.
-#include "Core/String.h"
+#include "replication/Core/String.h"
 
-#include "Core/MemoryManager.h"
-#include "Core/TextFormat.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdlib>

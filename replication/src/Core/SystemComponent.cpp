@@ -1,11 +1,11 @@
-#include "Core/SystemComponent.h"
+#include "replication/Core/SystemComponent.h"
 
-#include "Core/Core.h"
-#include "Core/Log.h"
-#include "Core/Scheduler.h"
-#include "Core/SystemError.h"
-#include "Core/TextFormat.h"
-#include "Core/TimedWait.h"
+#include "replication/Core/Core.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/TextFormat.h"
+#include "replication/Core/TimedWait.h"
 
 namespace Replication {
 

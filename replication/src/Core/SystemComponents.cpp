@@ -1,4 +1,4 @@
-#include "Core/SystemComponents.h"
+#include "replication/Core/SystemComponents.h"
 
 namespace Replication {
 

@@ -1,9 +1,9 @@
 // Per-thread last error and the text of a code.
-#include "Core/SystemError.h"
+#include "replication/Core/SystemError.h"
 
-#include "Core/Result.h"
-#include "Core/TextFormat.h"
-#include "Core/ThreadLocal.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/TextFormat.h"
+#include "replication/Core/ThreadLocal.h"
 #include "Platform/PlatformShim.h"
 
 namespace Replication {

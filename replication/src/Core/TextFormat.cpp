@@ -1,5 +1,5 @@
 // printf-style formatting of 16-bit text and the code page conversions.
-#include "Core/TextFormat.h"
+#include "replication/Core/TextFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Registry of the layer's thread-local variables.
-#include "Core/ThreadLocal.h"
+#include "replication/Core/ThreadLocal.h"
 
 #include "Platform/PlatformShim.h"
 

@@ -1,8 +1,8 @@
-#include "Core/Threads.h"
+#include "replication/Core/Threads.h"
 
-#include "Core/Result.h"
-#include "Core/SystemError.h"
-#include "Core/ThreadLocal.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/ThreadLocal.h"
 #include "Platform/PlatformShim.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The layer's millisecond clock and time arithmetic.
-#include "Core/Time.h"
+#include "replication/Core/Time.h"
 
 #include "Platform/PlatformShim.h"
 

@@ -1,8 +1,8 @@
-#include "Core/TimedWait.h"
+#include "replication/Core/TimedWait.h"
 
-#include "Core/Log.h"
-#include "Core/Result.h"
-#include "Core/SystemError.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
 #include "Platform/PlatformShim.h"
 
 namespace Replication {

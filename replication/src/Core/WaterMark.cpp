@@ -1,10 +1,10 @@
-#include "Core/WaterMark.h"
+#include "replication/Core/WaterMark.h"
 
-#include "Core/CriticalSection.h"
-#include "Core/Log.h"
-#include "Core/MemoryManager.h"
-#include "Core/TextFormat.h"
-#include "Core/Time.h"
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/Log.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/TextFormat.h"
+#include "replication/Core/Time.h"
 
 #include <algorithm>
 #include <mutex>

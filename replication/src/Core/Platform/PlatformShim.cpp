@@ -1,7 +1,7 @@
 // POSIX and C++ thread-library backing of the layer's platform services.
 #include "Platform/PlatformShim.h"
 
-#include "Core/MemoryManager.h"
+#include "replication/Core/MemoryManager.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

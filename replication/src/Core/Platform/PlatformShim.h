@@ -3,7 +3,7 @@
 // src/Core includes it.
 #pragma once
 
-#include "Core/Types.h"
+#include "replication/Core/Types.h"
 
 namespace Replication::Shim {
 

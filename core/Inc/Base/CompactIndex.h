@@ -1,0 +1,31 @@
+// The compact index: the variable-length signed 32-bit integer (1 to 5 bytes)
+// that archives use for counts, table indices and references.
+//   byte 1: bit 7 sign, bit 6 "more follows", bits 0-5 = bits 0-5 of |V|
+//   bytes 2-4: bit 7 "more follows", bits 0-6 = the next 7 bits of |V|
+//   byte 5: |V| >> 27
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class FArchive;
+
+// Wraps an INT so that `Ar << FCompactIndex(Value)`-style code reads as what it stores.
+struct FCompactIndex
+{
+	INT Value;
+};
+
+// Reads or writes Value in place as one compact index. An archive that is
+// neither loading nor saving (a counting or reference-collecting pass) sees
+// the value as 4 raw bytes.
+FArchive& operator<<(FArchive& Ar, FCompactIndex& I);
+FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value);
+
+// Encodes Value into Out (room for 5 bytes); returns the number of bytes.
+INT appEncodeCompactIndex(INT Value, BYTE Out[5]);
+// Decodes one compact index from at most Size bytes of Data. Returns the
+// number of bytes used, or 0 when Data ends before the index does.
+INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value);
+
+// Serializes an INT lvalue as a compact index: Ar << AR_INDEX(Count).
+#define AR_INDEX(intref) (*reinterpret_cast<FCompactIndex*>(&(intref)))

@@ -1,0 +1,67 @@
+// The allocator interface and its two implementations: the pooled allocator
+// of the game, and the system allocator used before start-up and under the
+// sanitizers (so that they see every block).
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class FMalloc
+{
+public:
+	virtual ~FMalloc() {}
+	virtual void* Malloc(SIZE_T Size, const TCHAR* Tag) { (void)Size; (void)Tag; return nullptr; }
+	virtual void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) { (void)Ptr; (void)Size; (void)Tag; return nullptr; }
+	virtual void Free(void* Ptr) { (void)Ptr; }
+	virtual void DumpAllocs() {}
+	virtual void HeapCheck() {}
+	virtual void Init() {}
+	virtual void Exit() {}
+};
+
+// Forwards to the C library; blocks are 16-byte aligned.
+class FMallocAnsi : public FMalloc
+{
+public:
+	void* Malloc(SIZE_T Size, const TCHAR* Tag) override;
+	void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) override;
+	void Free(void* Ptr) override;
+};
+
+// Small blocks (up to 32768 bytes) come from 64 KB pools in 49 size classes,
+// found from the block's address; larger blocks come from the system directly.
+class FMallocWindows : public FMalloc
+{
+public:
+	enum { POOL_COUNT = 49, MAX_POOLED_SIZE = 32768, POOL_BYTES = 65536 };
+
+	FMallocWindows();
+	~FMallocWindows() override;
+	void* Malloc(SIZE_T Size, const TCHAR* Tag) override;
+	void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) override;
+	void Free(void* Ptr) override;
+	void Init() override;
+
+	// Introspection for tests and diagnostics.
+	static SIZE_T BlockSizeOfClass(INT Index);
+	// The block size a request of Size bytes gets, 0 for a large block.
+	SIZE_T PooledSizeFor(SIZE_T Size) const;
+	// True when Ptr is a block this allocator handed out (pooled or large).
+	UBOOL Owns(const void* Ptr) const;
+	// Live pools of the size class serving Size bytes.
+	INT PoolCountFor(SIZE_T Size) const;
+	// Bytes the system gave for the large block at Ptr (0 when it is not one).
+	SIZE_T LargeSystemBytes(const void* Ptr) const;
+
+	struct FPoolInfo;
+	struct FPoolTable;
+	struct FPrivate;
+private:
+	FPrivate* P;
+};
+
+// Every heap block of the engine comes from here.
+extern FMalloc* GMalloc;
+
+inline void* appMalloc(SIZE_T Size, const TCHAR* Tag) { return GMalloc->Malloc(Size, Tag); }
+inline void* appRealloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) { return GMalloc->Realloc(Ptr, Size, Tag); }
+inline void appFree(void* Ptr) { GMalloc->Free(Ptr); }

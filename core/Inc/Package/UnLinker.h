@@ -1,0 +1,191 @@
+// Package readers and writers: one reader per open package file, creating
+// each export's object on demand and reading its bytes at preload; imports
+// resolve lazily against the readers of other packages.
+#pragma once
+
+#include "core/Base/Archive.h"
+#include "core/Package/PackageFormat.h"
+#include "core/Base/Strings.h"
+#include "core/Object/UnGarbage.h"
+
+class UObject;
+class UClass;
+
+// Data whose reading is put off: it remembers the archive and the position
+// of its bytes when it is attached to a package reader and loads from there
+// later (or never, when the reader goes away first).
+class FLazyLoader
+{
+public:
+	virtual ~FLazyLoader() = default;
+	virtual void Load() = 0;
+	FArchive* SavedAr = nullptr;
+	INT SavedPos = 0;
+};
+
+enum ELoadFlags : DWORD
+{
+	LOAD_None = 0x0,
+	LOAD_Verify = 0x10,
+	LOAD_AllowMissingNative = 0x20,
+	LOAD_NoOpenFiles = 0x40,
+	LOAD_NoVerify = 0x80,
+	LOAD_Forgiving = 0x1000,
+};
+
+// The state shared by a package's reader and writer.
+class ULinker
+{
+public:
+	ULinker(UObject* InRoot, const TCHAR* InFilename);
+	virtual ~ULinker() = default;
+	ULinker(const ULinker&) = delete;
+	ULinker& operator=(const ULinker&) = delete;
+
+	UObject* LinkerRoot = nullptr;
+	FPackageSummary Summary;
+	TArray<FName> NameMap;
+	TArray<FImportEntry> ImportMap;
+	TArray<FExportEntry> ExportMap;
+	// 123456 while the linker is being constructed, 1 once it finished.
+	INT Success = 123456;
+	FString Filename;
+	DWORD ContextFlags = 0;
+	// The key of the last error this linker reported ("BinaryFormat" ...), for callers and tests.
+	FString LastErrorKey;
+
+	// "Class path", for messages.
+	FString ImportFullName(INT i) const;
+	FString ExportFullName(INT i, const TCHAR* RootReplacement = nullptr) const;
+
+protected:
+	void ReportError(const TCHAR* Key, const TCHAR* Detail);
+};
+
+class ULinkerLoad : public ULinker, public FArchive
+{
+public:
+	enum { EXPORT_HASH_BUCKETS = 256 };
+
+	// Opens Filename through the file manager (or reads from Loader when one
+	// is given; the reader owns it) and reads and checks the tables. A failed
+	// construction leaves Success not 1; the reader is then not listed.
+	ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader = nullptr);
+	~ULinkerLoad() override;
+
+	UBOOL IsReady() const { return Success == 1; }
+
+	UObject* ObjectFromIndex(INT Index);
+	UObject* CreateExportObject(INT i);
+	UObject* CreateImportObject(INT i);
+	void ResolveImport(INT i);
+	// -1 when not found; OuterIndex -1 accepts any outer.
+	INT FindExport(FName ClassName, FName ClassPackage, FName ObjectName, INT OuterIndex = INDEX_NONE);
+	UObject* CreateByName(UClass* Class, FName Name, DWORD LoadFlags, UBOOL Report);
+	// Whether CreateByName would find the object, without creating anything.
+	UBOOL ExistsByName(UClass* Class, FName Name);
+	void VerifyAllImports();
+	void CreateAllExports();
+	// Forgets the objects of imports that are not native (they resolve again next time).
+	void ForgetNonNativeImports();
+	void ForgetImportsInto(UObject* Package);
+
+	// Archive part.
+	void Serialize(void* V, INT Length) override;
+	void Preload(UObject* Object) override;
+	FArchive& SerializeObject(UObject*& Object) override;
+	FArchive& SerializeName(FName& Name) override;
+	INT Tell() override;
+	INT TotalSize() override;
+	void Seek(INT InPos) override;
+	// The loader reads later from this reader at the current position.
+	void AttachLazyLoader(FLazyLoader* LazyLoader) override;
+	void DetachLazyLoader(FLazyLoader* LazyLoader) override;
+	// Every attached loader loads first when LoadFirst is set; all are detached.
+	void DetachLazyLoaders(UBOOL LoadFirst);
+
+	DWORD LoadFlags = 0;
+	TArray<FLazyLoader*> DeferredLoaders;
+	UBOOL Verified = 0;
+	INT ExportHash[EXPORT_HASH_BUCKETS];
+	FArchive* Loader = nullptr;
+	// Bytes that preloads tried to read past their export's end.
+	INT PreloadOverruns = 0;
+
+private:
+	INT HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const;
+	void ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const;
+	UBOOL SearchSource(INT i);
+	TArray<BYTE> InCreation;
+	// End of the export being preloaded (reads stop there), or -1.
+	INT PreloadEnd = INDEX_NONE;
+	INT FileSize = 0;
+};
+
+// Every live reader, in creation order.
+extern TArray<ULinkerLoad*> GPackageLinkers;
+
+// Fills the object system's loader slots and the object-path hook (once).
+void appInitPackageLoaders();
+
+// The reader of a package: an existing one, or a new one over the file; none on failure.
+ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags);
+// Loads a whole package and returns its package object (none on failure).
+UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList = 1);
+// The object of Class at the path Name ("Package.Group.Name", or a plain name
+// inside InOuter), loading its package (Filename, or found through the search
+// paths) when needed; none, with "ObjectNotFound" recorded, when there is no such object.
+UObject* appLoadObjectByPath(UClass* Class, UObject* InOuter, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags);
+// A class loaded by path that is BaseClass or derives from it; none (with "LoadClassMismatch") otherwise.
+UClass* appLoadClass(UClass* BaseClass, UObject* InOuter, const TCHAR* Name, const TCHAR* Filename, DWORD LoadFlags);
+// Installs appLoadObjectByPath as the object system's load-by-path entry.
+void appInitPackagePathLoading();
+// Destroys every reader of Package (all readers when none); the others forget imports into it.
+void appResetPackageLoaders(UObject* Package);
+
+// --- Writing ----------------------------------------------------------------------------------
+
+// The writer of one package file: names and object references become the
+// file's table indices; every write and the close of the file are checked.
+class ULinkerSave : public ULinker, public FArchive, public FImportUsageCounters
+{
+public:
+	// Opens Filename for writing; Success is 1 when it opened ("OpenFailed" otherwise).
+	ULinkerSave(UObject* InRoot, const TCHAR* InFilename);
+	~ULinkerSave() override;
+
+	UBOOL IsReady() const { return Success == 1; }
+	// Closes the file; false when any write or the close itself failed.
+	UBOOL CloseWriter();
+
+	// Archive part.
+	void Serialize(void* V, INT Length) override;
+	FArchive& SerializeObject(UObject*& Object) override;
+	FArchive& SerializeName(FName& Name) override;
+	INT MapName(FName* Name) override;
+	INT MapObject(UObject* Object) override;
+	INT Tell() override;
+	void Seek(INT InPos) override;
+
+	// Use counts while tagging.
+	void RaiseObjectUsage(UObject* Object) override;
+	void RaiseNameUsage(FName Name) override;
+
+	FArchive* Saver = nullptr;
+	// Per slot of the object table: the use count while tagging, then the reference value.
+	TArray<INT> ObjectIndices;
+	// Per entry of the name table: the use count while tagging, then the index in the file.
+	TArray<INT> NameIndices;
+};
+
+// Progress of a save, as a fraction between 0 and 1.
+typedef void (*FSaveProgressFunc)(FLOAT Fraction, void* Context);
+
+// Writes InOuter (none: objects of any package), or what is reachable from
+// Base and the objects carrying TopLevelFlags, into Filename. The file is
+// written under Filename + ".tmp" and renamed onto Filename in one step;
+// Conform, when given, is a reader of an earlier version whose name and
+// export order the new file keeps. True when the file was written and moved
+// into place; on failure Filename is left as it was.
+UBOOL appSavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const TCHAR* Filename,
+	ULinkerLoad* Conform = nullptr, FSaveProgressFunc Progress = nullptr, void* ProgressContext = nullptr);

@@ -1,0 +1,216 @@
+// The frame that every bytecode handler receives: which structure's code runs,
+// on which object, where the next byte is and where the locals live. It is
+// also the output device of script errors, which never stop the program.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/NativeRegistry.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+class UObject;
+class UStruct;
+class UProperty;
+class FName;
+
+static_assert(std::endian::native == std::endian::little, "bytecode operands are read in host order");
+
+// Variable registers: where the value that the last variable expression
+// reached lives. Valid only between the step that sets them and the handler
+// that stepped it.
+extern UProperty* GProperty;
+extern BYTE* GPropAddr;
+extern UObject* GPropObject;
+// Bit 0x1: a dynamic array's length is the target of the assignment in progress.
+extern DWORD GRuntimeUCFlags;
+enum { RUNTIMEUC_DynArrayLength = 0x1 };
+
+// Turns the 4-byte object operand of in-memory bytecode into the object; the
+// object system installs its handle table here. Without one every operand is none.
+extern UObject* (*GScriptObjectFromHandle)(DWORD Handle);
+
+// The value owning memory (a string, or a property's value such as a dynamic
+// array) that the last handler wrote into its result: a statement's scratch
+// frees it after the statement. Property none means an FString.
+extern void* GScriptOwnedResult;
+extern UProperty* GScriptOwnedProperty;
+class FString;
+template <typename T> inline void appNoteScriptResult(void* Result)
+{
+	if constexpr (std::is_same_v<T, FString>)
+	{
+		GScriptOwnedResult = Result;
+		GScriptOwnedProperty = nullptr;
+	}
+}
+// Notes a property's value written into Result when the value owns memory.
+void appNoteScriptPropertyResult(void* Result, UProperty* Property);
+// Frees what the statement left in Scratch (when it was noted there) and
+// clears the scratch for the next statement.
+void appReleaseScratchResult(BYTE* Scratch);
+
+// Receives script messages when set (a debugger, a test); otherwise the
+// frame formats them and drops them.
+extern FOutputDevice* GScriptMessageSink;
+
+// Nesting of script bodies on this thread; bodies beyond the limit do not run.
+extern INT GScriptCallDepth;
+enum { SCRIPT_MAX_CALL_DEPTH = 250 };
+
+// Statement scratch sizes: a function body's and state code's.
+enum
+{
+	SCRIPT_BODY_SCRATCH = 1024,
+	SCRIPT_STATE_SCRATCH = 32,
+	// Cleared at the start of every scratch: enough for the widest built-in
+	// value record (a vector, a rotator or a string record).
+	SCRIPT_SCRATCH_CLEAR = 32,
+	// A dynamic array that script grows (a write past the end, a length
+	// assignment, an insert) never holds more elements than this.
+	SCRIPT_MAX_DYNAMIC_ARRAY = 65536,
+	// Out parameters bound to variables in one call.
+	SCRIPT_MAX_OUT_PARMS = 32,
+	// State changes within one tick of state code, and statements per tick.
+	SCRIPT_MAX_STATE_CHANGES = 4,
+	SCRIPT_STATE_STATEMENT_BUDGET = 1000000,
+};
+
+// State flags: the state entered by the name "Auto".
+enum { SCRIPT_STATE_Auto = 0x00000002 };
+// The fixed probe names: bit n of a probe mask stands for name 300 + n.
+enum { SCRIPT_FIRST_PROBE = 300, SCRIPT_LAST_PROBE = 363 };
+
+struct FScriptFrame : public FOutputDevice
+{
+	UStruct* Node;
+	UObject* Object;
+	BYTE* Code;
+	BYTE* Locals;
+	// The bounds of Node's script: every jump and operand read is checked
+	// against them, since bytecode comes from package files.
+	BYTE* CodeStart;
+	BYTE* CodeEnd;
+	// Set when a fault ended this frame's code; Code then sits at CodeEnd.
+	UBOOL Halted;
+
+	// A frame over the given script bytes (Node's script, or test bytecode).
+	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals);
+	// A frame over Node's own script.
+	FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals);
+
+	// One token: read the byte and run its handler on Context.
+	void Step(UObject* Context, void* Result)
+	{
+		if (Code < CodeEnd)
+		{
+			const BYTE Token = *Code++;
+			GNativeFunctions[Token](Context, *this, Result);
+		}
+		else
+			RanOffEnd();
+	}
+
+	// Operand readers: unaligned little-endian; a read past the end of the
+	// script halts the frame and yields zero.
+	BYTE ReadByte()
+	{
+		if (Code < CodeEnd) return *Code++;
+		RanOffEnd();
+		return 0;
+	}
+	_WORD ReadWord() { return ReadRaw<_WORD>(); }
+	INT ReadInt() { return ReadRaw<INT>(); }
+	FLOAT ReadFloat() { return ReadRaw<FLOAT>(); }
+	// A name index outside the name table is reported and read as None.
+	FName ReadName();
+	UObject* ReadObject();
+	// Skips a text of 8-bit (16-bit) characters up to its zero; the characters
+	// go to Out (may be none) up to OutCount - 1 of them. Returns the length.
+	INT ReadText8(TCHAR* Out, INT OutCount);
+	INT ReadText16(TCHAR* Out, INT OutCount);
+
+	// Past the end-of-parameters token, then past an optional debug marker.
+	void FinishParms();
+
+	// Jumps: the offset counts from the start of the script and must lie
+	// inside it; a bad offset halts the frame.
+	void JumpTo(INT Offset);
+	// Moves Code forward by Count bytes (a skip); past the end halts.
+	void Skip(INT Count);
+
+	// Ends the running code after a fault: nothing further of it runs.
+	void Halt()
+	{
+		Code = CodeEnd;
+		Halted = 1;
+	}
+	// State code's stop: Code becomes none.
+	void Stop()
+	{
+		Code = CodeEnd = nullptr;
+		Halted = 1;
+	}
+
+	// Script messages go to the sink or nowhere.
+	void Serialize(const TCHAR* Text, EName Event) override;
+
+private:
+	template <typename T> T ReadRaw()
+	{
+		T Value{};
+		if (CodeEnd - Code >= static_cast<std::ptrdiff_t>(sizeof(T)))
+		{
+			std::memcpy(&Value, Code, sizeof(T));
+			Code += sizeof(T);
+		}
+		else
+			RanOffEnd();
+		return Value;
+	}
+	void RanOffEnd();
+};
+
+// Steps statements until the return token, then the return expression into
+// Result, then an optional debug marker: the body of a script function. A
+// body nested deeper than SCRIPT_MAX_CALL_DEPTH is not run and ResultSize
+// bytes of Result are cleared; a body whose code faults ends at the fault.
+void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize);
+
+// Steps one statement of state code with the state scratch as result.
+void appStepStateStatement(UObject* Self, FScriptFrame& Stack);
+
+class UFunction;
+class UState;
+
+// Calls (what the object's virtual entry points run; call the virtuals so
+// that classes can take them over). A call whose parameters follow in the caller's bytecode:
+void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* Function);
+// A call from native code with a parameter block laid out like the function's
+// parameters; nothing runs while scripting is off, for a disabled probe, on an
+// object pending deletion or for a function reached by native index.
+void appCallScriptEvent(UObject* Self, UFunction* Function, void* Parms);
+// Finds the event by name (current state first) and sends it; 0 when nothing was found.
+UBOOL appSendScriptEvent(UObject* Self, FName EventName, void* Parms = nullptr);
+// The function for a name: the current state's, then the class's (class only when Global).
+UFunction* appFindScriptFunction(UObject* Self, FName Name, UBOOL Global);
+// The body of every script function (bound as its NativeFunc).
+void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result);
+
+// States. 0: no state (not found, or None), 1: entered, 2: an end- or
+// begin-state event switched state again.
+INT appGotoState(UObject* Self, FName StateName, UBOOL ForceEvents = 0);
+// 1 when the label was found and state code now continues there.
+UBOOL appGotoLabel(UObject* Self, FName Label, UBOOL KeepCode = 0, UBOOL FollowOverrides = 0);
+// The state of that name as the object's class resolves it, or none.
+UState* appFindState(UObject* Self, FName StateName);
+// 1 outside the probe names, without a state frame, or when the probe is enabled.
+UBOOL appIsProbing(UObject* Self, FName ProbeName);
+FName appGetStateName(UObject* Self);
+// One tick of the object's state code: the latent action is polled with the
+// tick's time, then statements run until the code stops, waits, changes state
+// too often or uses up its statement budget.
+void appRunStateCode(UObject* Self, FLOAT DeltaSeconds);

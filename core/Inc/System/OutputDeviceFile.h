@@ -1,0 +1,36 @@
+// The log device: one 8-bit line per message in the log file, flushed per line.
+#pragma once
+
+#include "core/Base/OutputDevice.h"
+#include <mutex>
+
+namespace plat { struct FileHandle; }
+
+class FOutputDeviceFile : public FOutputDevice
+{
+public:
+	// With no name, the name comes from the command line (LOG=, ABSLOG=, -i=) on the first line.
+	explicit FOutputDeviceFile(const TCHAR* InFilename = nullptr);
+	~FOutputDeviceFile() override;
+	void Serialize(const TCHAR* Text, EName Event) override;
+	// Closes the file, logging the closing line; a later line reopens it for appending.
+	void Close();
+	const TCHAR* GetFilename() const { return Filename; }
+	UBOOL IsOpen() const { return File != nullptr; }
+
+	// The log file name for a command line: the program folder followed by LOG=
+	// (a file name, never a path), else ABSLOG= whole, else "<App>_<n>.log" with
+	// n from -i=. Returns false when LOG= names a path.
+	static UBOOL BuildFilename(const TCHAR* CmdLine, const TCHAR* BaseDir, const TCHAR* AppName, TCHAR* Out, INT OutCount);
+
+private:
+	void Open();
+	void WriteLine(const TCHAR* Text, EName Event);
+
+	std::recursive_mutex Lock;
+	plat::FileHandle* File = nullptr;
+	TCHAR Filename[1024];
+	UBOOL Opened = 0;
+	UBOOL Failed = 0;
+	UBOOL InCrashWrite = 0;
+};

@@ -1,0 +1,272 @@
+#include "core/Base/Names.h"
+#include "core/Base/Archive.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Hashes.h"
+#include "core/Base/Malloc.h"
+#include "core/Base/Strings.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace
+{
+	// The arrays live for the whole process and are emptied by StaticExit; they
+	// are never destroyed at exit, when the allocator may already be gone.
+	template <typename T>
+	union TImmortal
+	{
+		T Value;
+		constexpr TImmortal() : Value() {}
+		~TImmortal() {}
+	};
+	TImmortal<TArray<FNameEntry*>> GNamesStorage;
+	TImmortal<TArray<INT>> GNameFreeStorage;
+
+	struct FHardcodedName
+	{
+		INT Index;
+		const ANSICHAR* Text;
+		DWORD Flags;
+	};
+
+#define NAME_KEYWORD NAMEF_Keyword
+#define NAME_PLAIN 0
+	const FHardcodedName GHardcodedNames[] = {
+#define GH_NAME(Index, Name, Kind) { Index, #Name, static_cast<DWORD>(Kind) },
+#include "core/Base/NameList.inc"
+#undef GH_NAME
+	};
+#undef NAME_KEYWORD
+#undef NAME_PLAIN
+
+	TCHAR GNameTextRing[NAME_TEXT_RING_COUNT][NAME_TEXT_RING_CHARS];
+	std::atomic<DWORD> GNameTextCounter{ 0 };
+
+	// Text to 8-bit, characters above 255 becoming 127, cut to 63 characters.
+	void ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
+	{
+		INT i = 0;
+		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
+			Out[i] = static_cast<ANSICHAR>(Text[i] < 256 ? Text[i] : 127);
+		Out[i] = 0;
+	}
+
+	void ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
+	{
+		INT i = 0;
+		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
+			Out[i] = Text[i];
+		Out[i] = 0;
+	}
+
+	inline INT BucketOf(const ANSICHAR* Text) { return static_cast<INT>(appStrihash(Text) & (NAME_HASH_BUCKETS - 1)); }
+
+	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
+	{
+		if (!Text[0]) return NAME_None;
+		if (!GNamesInitialized) FName::StaticInit();
+
+		const INT Bucket = BucketOf(Text);
+		for (FNameEntry* E = GNameHash[Bucket]; E; E = E->HashNext)
+			if (appStricmpAnsi(E->Name, Text) == 0)
+			{
+				if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
+				return E->Index;
+			}
+		if (FindType == NameFindOnly) return NAME_None;
+
+		INT Index;
+		if (GNameFreeIndices.Num())
+		{
+			Index = GNameFreeIndices.Last();
+			GNameFreeIndices.Remove(GNameFreeIndices.Num() - 1);
+		}
+		else
+			Index = GNames.AddItem(nullptr);
+		FNameEntry* Entry = FName::AllocateEntry(Text, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Bucket]);
+		GNameHash[Bucket] = Entry;
+		GNames[Index] = Entry;
+		return Index;
+	}
+}
+
+TArray<FNameEntry*>& GNames = GNamesStorage.Value;
+TArray<INT>& GNameFreeIndices = GNameFreeStorage.Value;
+FNameEntry* GNameHash[NAME_HASH_BUCKETS];
+UBOOL GNamesInitialized = 0;
+
+// --- Lookups ---------------------------------------------------------------------
+
+FName::FName(const TCHAR* Text, EFindName FindType)
+{
+	ANSICHAR Temp[NAME_SIZE];
+	ToNameText(Temp, Text);
+	Index = Lookup(Temp, FindType);
+}
+
+FName::FName(const ANSICHAR* Text, EFindName FindType)
+{
+	ANSICHAR Temp[NAME_SIZE];
+	ToNameText(Temp, Text);
+	Index = Lookup(Temp, FindType);
+}
+
+const ANSICHAR* FName::GetAnsiText() const
+{
+	const FNameEntry* E = EntryOf(Index);
+	return E ? E->Name : "None";
+}
+
+const TCHAR* FName::operator*() const
+{
+	TCHAR* Buffer = GNameTextRing[GNameTextCounter.fetch_add(1, std::memory_order_relaxed) % NAME_TEXT_RING_COUNT];
+	appWidenInto(Buffer, NAME_TEXT_RING_CHARS, GetAnsiText());
+	return Buffer;
+}
+
+UBOOL FName::IsValid() const { return EntryOf(Index) != nullptr; }
+
+DWORD FName::GetFlags() const
+{
+	const FNameEntry* E = EntryOf(Index);
+	return E ? E->Flags : 0;
+}
+
+void FName::SetFlags(DWORD Set) const
+{
+	if (FNameEntry* E = EntryOf(Index)) E->Flags |= Set;
+}
+
+void FName::ClearFlags(DWORD Clear) const
+{
+	if (FNameEntry* E = EntryOf(Index)) E->Flags &= ~Clear;
+}
+
+// --- The table -------------------------------------------------------------------
+
+UBOOL FName::GetInitialized() { return GNamesInitialized; }
+INT FName::GetMaxNames() { return GNames.Num(); }
+
+FNameEntry* FName::EntryOf(INT Index)
+{
+	return (Index >= 0 && Index < GNames.Num()) ? GNames[Index] : nullptr;
+}
+
+FNameEntry* FName::AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
+{
+	ANSICHAR Temp[NAME_SIZE];
+	ToNameText(Temp, Text);
+	const SIZE_T Len = std::strlen(Temp);
+	void* Mem = appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry"));
+	FNameEntry* Entry = static_cast<FNameEntry*>(Mem);
+	Entry->Index = Index;
+	Entry->Flags = Flags;
+	Entry->HashNext = HashNext;
+	std::memcpy(Entry->Name, Temp, Len + 1);
+	return Entry;
+}
+
+FNameEntry* FName::AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext)
+{
+	ANSICHAR Temp[NAME_SIZE];
+	ToNameText(Temp, Text);
+	return AllocateEntry(static_cast<const ANSICHAR*>(Temp), Index, Flags, HashNext);
+}
+
+void FName::RegisterFixed(FNameEntry* Entry)
+{
+	if (!Entry || Entry->Index < 0) return;
+	const INT Bucket = BucketOf(Entry->Name);
+	Entry->HashNext = GNameHash[Bucket];
+	GNameHash[Bucket] = Entry;
+	while (GNames.Num() <= Entry->Index)
+		GNames.AddItem(nullptr);
+	GNames[Entry->Index] = Entry;
+}
+
+void FName::DeleteEntry(INT Index)
+{
+	FNameEntry* Entry = EntryOf(Index);
+	if (!Entry) return;
+	for (FNameEntry** Link = &GNameHash[BucketOf(Entry->Name)]; *Link; Link = &(*Link)->HashNext)
+		if (*Link == Entry)
+		{
+			*Link = Entry->HashNext;
+			break;
+		}
+	appFree(Entry);
+	GNames[Index] = nullptr;
+	GNameFreeIndices.AddItem(Index);
+}
+
+UBOOL FName::IsSuppressed(INT Index)
+{
+	if (!GNamesInitialized) return 0;
+	const FNameEntry* E = EntryOf(Index);
+	return E && (E->Flags & NAMEF_Suppressed);
+}
+
+void FName::StaticInit()
+{
+	if (GNamesInitialized) return;
+	GNamesInitialized = 1;
+	for (FNameEntry*& Head : GNameHash) Head = nullptr;
+	for (const FHardcodedName& N : GHardcodedNames)
+		RegisterFixed(AllocateEntry(N.Text, N.Index, NAMEF_Permanent | N.Flags, nullptr));
+}
+
+void FName::StaticExit()
+{
+	for (FNameEntry* E : GNames)
+		if (E) appFree(E);
+	GNames.Empty();
+	GNameFreeIndices.Empty();
+	for (FNameEntry*& Head : GNameHash) Head = nullptr;
+	GNamesInitialized = 0;
+}
+
+// --- Log-event services of the output devices -----------------------------------
+
+UBOOL appIsEventSuppressed(EName Event) { return FName::IsSuppressed(Event); }
+
+const TCHAR* appEventName(EName Event)
+{
+	if (!GNamesInitialized) return TEXT("Uninitialized");
+	return *FName(Event);
+}
+
+// --- Stored form --------------------------------------------------------------------
+
+FArchive& operator<<(FArchive& Ar, FNameEntry& Entry)
+{
+	if (Ar.LicenseeVer() < NAME_LENGTH_BYTE_LICENSEE)
+	{
+		FString Text;
+		if (Ar.IsSaving()) Text = FString(Entry.Name);
+		Ar << Text;
+		if (Ar.IsLoading()) ToNameText(Entry.Name, *Text);
+	}
+	else if (Ar.IsLoading())
+	{
+		BYTE Len = 0;
+		Ar << Len;
+		// The length byte allows up to 255 characters; keep what fits.
+		ANSICHAR Stored[256 + 1];
+		Ar.Serialize(Stored, Len + 1);
+		Stored[Len + 1] = 0;
+		if (Ar.IsError()) Stored[0] = 0;
+		ToNameText(Entry.Name, static_cast<const ANSICHAR*>(Stored));
+	}
+	else
+	{
+		BYTE Len = static_cast<BYTE>(strnlen(Entry.Name, NAME_SIZE - 1));
+		ANSICHAR Zero = 0;
+		Ar << Len;
+		Ar.Serialize(Entry.Name, Len);
+		Ar << Zero;
+	}
+	Ar << Entry.Flags;
+	return Ar;
+}

@@ -1,0 +1,440 @@
+// Object lifetime: start-up and shutdown of the object system, the one road by
+// which objects are created, unique names, class defaults, destruction, load
+// brackets, the shutdown after a critical error and the current language.
+#include "core/Object/UnObject.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnProperty.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/CoreInit.h"
+#include "core/Base/Malloc.h"
+#include "core/System/ObjectHooks.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Parse.h"
+#include "core/Base/SafeArith.h"
+
+#include <cstring>
+#include <utility>
+
+UBOOL GNoGC = 0;
+UBOOL GExitPurge = 0;
+INT GLoadDepth = 0;
+TArray<UObject*> GLoadedObjects;
+INT GResolvedImportCount = 0;
+
+namespace
+{
+	TCHAR GLanguage[64] = TEXT("int");
+}
+
+// --- Start-up and shutdown --------------------------------------------------------
+
+// The core classes, linked in this order at start-up; their slots follow the reverse order.
+static UClass* (*const GCoreClassAccessors[])() = {
+	&UObject::StaticClass,
+	&UClass::StaticClass,
+	&USubsystem::StaticClass,
+	&USystem::StaticClass,
+	&UProperty::StaticClass,
+	&UField::StaticClass,
+	&ULanguage::StaticClass,
+	&UPackage::StaticClass,
+	&UCommandlet::StaticClass,
+	&UEnum::StaticClass,
+	&UTextBuffer::StaticClass,
+	&UState::StaticClass,
+	&UStruct::StaticClass,
+};
+
+void UObject::StaticInit()
+{
+	// CONFLICTS is read for compatibility; nothing changes with it.
+	(void)appParseParam(appCmdLine(), TEXT("CONFLICTS"));
+	GNoGC = appParseParam(appCmdLine(), TEXT("NOGC"));
+	GExitPurge = 0;
+	for (UObject*& Head : GObjectHash)
+		Head = nullptr;
+
+	for (UClass* (*Accessor)() : GCoreClassAccessors)
+		Accessor();
+
+	GObjectSystemReady = 1;
+	ProcessRegistrants();
+
+	GTransientPackage = static_cast<UPackage*>(ConstructObject(UPackage::StaticClass(), nullptr,
+		FName(TEXT("Transient"), NameAdd), 0, nullptr, GError));
+	GRootSet.AddItem(GTransientPackage);
+}
+
+void UObject::ExitObjectSystem()
+{
+	if (!GObjectSystemReady) return;
+	GRootSet.RemoveItem(GTransientPackage);
+
+	for (INT i = 0; i < GObjectTable.Num(); ++i)
+		if (UObject* Object = GObjectTable(i))
+			Object->ObjectFlags |= OF_Unreachable | OF_TagGarbage;
+	for (INT i = 0; i < FName::GetMaxNames(); ++i)
+		if (FNameEntry* Entry = FName::EntryOf(i))
+			Entry->Flags |= OF_Unreachable;
+
+	GExitPurge = 1;
+	PurgeGarbage();
+
+	GObjectTable.Empty();
+	GLoadedObjects.Empty();
+	GObjectFreeSlots.Empty();
+	GRootSet.Empty();
+	GRegistrantQueue.Empty();
+	if (GObjectSystemServices.ExitLoaders) GObjectSystemServices.ExitLoaders();
+	if (GObjectSystemServices.ExitMetadata) GObjectSystemServices.ExitMetadata();
+	GTransientPackage = nullptr;
+	GObjectSystemReady = 0;
+}
+
+// --- Creation ----------------------------------------------------------------------
+
+UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
+	const BYTE* Template, FOutputDevice* Error, void* Memory, UBOOL Instanced)
+{
+	if (!Error) Error = GError;
+	if (!InClass)
+	{
+		Error->Logf(TEXT("Empty class for object %s"), *InName);
+		return nullptr;
+	}
+	if (InClass->Index == INDEX_NONE && GRegistrationDepth == 0)
+	{
+		Error->Logf(TEXT("Unregistered class for %s"), *InName);
+		return nullptr;
+	}
+	if (InClass->ClassFlags & CLASS_Abstract)
+	{
+		Error->Logf(appCoreErrorText(TEXT("Abstract")), *InName, InClass->GetName());
+		return nullptr;
+	}
+	if (!InOuter && InClass != UPackage::StaticClass())
+	{
+		Error->Logf(appCoreErrorText(TEXT("NotPackaged")), InClass->GetName(), *InName);
+		return nullptr;
+	}
+	if (InOuter && InClass->WithinClass && !InOuter->IsA(InClass->WithinClass))
+	{
+		Error->Logf(appCoreErrorText(TEXT("NotWithin")), InClass->GetName(), *InName,
+			InOuter->GetClass()->GetName(), InClass->WithinClass->GetName());
+		return nullptr;
+	}
+	if (InName == NAME_None)
+		InName = MakeUniqueObjectName(InOuter, InClass);
+
+	UObject* Existing = nullptr;
+	if (!(InClass->ClassFlags & CLASS_NoLookup))
+	{
+		TCHAR NameText[NAME_RESOLVE_SIZE];
+		appStrncpy(NameText, *InName, ARRAY_COUNT(NameText));
+		Existing = FindObject(InClass, InOuter, NameText, 0);
+	}
+	// An object whose stored form is being read right now (a package can name it
+	// twice) cannot be rebuilt under the reader's feet.
+	if (Existing && (Existing->GetFlags() & OF_BeingPreloaded))
+	{
+		Error->Logf(TEXT("Can't re-create %s while it is being loaded"), *InName);
+		return nullptr;
+	}
+
+	INT KeptIndex = INDEX_NONE;
+	UBOOL WasClass = 0;
+	UClass* KeptWithin = nullptr;
+	DWORD KeptAbstract = 0;
+	FInPlaceConstructor KeptConstructor = nullptr;
+	INT WithinOffset = 0, ConstructorOffset = 0, FlagsOffset = 0;
+	UObject* Object;
+	if (Existing)
+	{
+		// Re-created in place: same address, same slot, native bits kept.
+		InFlags |= Existing->ObjectFlags & OF_KeepOnRecreate;
+		KeptIndex = Existing->Index;
+		if (Existing->IsA(UClass::StaticClass()))
+		{
+			UClass* OldClass = static_cast<UClass*>(Existing);
+			WasClass = 1;
+			KeptWithin = OldClass->WithinClass;
+			KeptAbstract = OldClass->ClassFlags & CLASS_Abstract;
+			KeptConstructor = OldClass->InPlaceConstructor;
+			// Until its class's constructor runs again the re-created object is a
+			// plain UObject, so its class fields are restored as raw bytes at the
+			// offsets taken from the living class object.
+			WithinOffset = appMemberOffset(OldClass, &UClass::WithinClass);
+			ConstructorOffset = appMemberOffset(OldClass, &UClass::InPlaceConstructor);
+			FlagsOffset = appMemberOffset(OldClass, &UClass::ClassFlags);
+		}
+		Existing->~UObject();
+		if (GObjectFreeSlots.Num() && GObjectFreeSlots.Last() == KeptIndex)
+			GObjectFreeSlots.Pop();
+		Object = new (static_cast<void*>(Existing)) UObject(EC_InternalConstructor);
+	}
+	else if (Memory)
+		Object = static_cast<UObject*>(Memory);
+	else
+	{
+		const INT Size = InClass->GetInstanceSize();
+		const SIZE_T AllocSize = Size < static_cast<INT>(sizeof(UObject)) ? sizeof(UObject) : static_cast<SIZE_T>(Size);
+		void* NewMemory = appMalloc(AllocSize, *InName);
+		if (!NewMemory)
+		{
+			Error->Logf(TEXT("Out of memory creating %s"), *InName);
+			return nullptr;
+		}
+		std::memset(NewMemory, 0, AllocSize);
+		Object = new (NewMemory) UObject(EC_InternalConstructor);
+	}
+
+	if (InClass->ClassFlags & CLASS_Transient)
+		InFlags |= OF_Transient;
+
+	Object->HashNext = nullptr;
+	Object->StateFrame = nullptr;
+	Object->Linker = nullptr;
+	Object->Index = INDEX_NONE;
+	Object->LinkerIndex = INDEX_NONE;
+	Object->Outer = InOuter;
+	Object->ObjectFlags = InFlags;
+	Object->NameIndex = InName.GetIndex();
+	Object->Class = InClass;
+	Object->Pending = nullptr;
+
+	InitialiseFromDefaults(reinterpret_cast<BYTE*>(Object), InClass->GetInstanceSize(), InClass, Template,
+		Template ? InClass->GetInstanceSize() : 0, Object, Instanced);
+
+	Object->AddObject(KeptIndex);
+
+	if (InClass->ClassFlags & CLASS_PerObjectConfig)
+	{
+		Object->LoadConfig();
+		Object->LoadLocalisedTexts();
+	}
+	if (WasClass)
+	{
+		BYTE* Bytes = reinterpret_cast<BYTE*>(Object);
+		std::memcpy(Bytes + WithinOffset, &KeptWithin, sizeof(KeptWithin));
+		std::memcpy(Bytes + ConstructorOffset, &KeptConstructor, sizeof(KeptConstructor));
+		DWORD Flags;
+		std::memcpy(&Flags, Bytes + FlagsOffset, sizeof(Flags));
+		Flags |= KeptAbstract;
+		std::memcpy(Bytes + FlagsOffset, &Flags, sizeof(Flags));
+	}
+	return Object;
+}
+
+UObject* UObject::ConstructObject(UClass* InClass, UObject* InOuter, FName InName, DWORD InFlags,
+	const BYTE* Template, FOutputDevice* Error, UBOOL Instanced)
+{
+	UObject* Object = AllocateObject(InClass, InOuter, InName, InFlags, Template, Error, nullptr, Instanced);
+	if (Object && InClass->InPlaceConstructor)
+		InClass->InPlaceConstructor(Object);
+	return Object;
+}
+
+FName UObject::MakeUniqueObjectName(UObject* InOuter, UClass* InClass)
+{
+	// Names are at most 63 characters in the name table; base and number together must fit.
+	enum { MAX_UNIQUE_NAME = 63 };
+	TCHAR Base[MAX_UNIQUE_NAME + 1];
+	appStrncpy(Base, InClass->GetName(), ARRAY_COUNT(Base));
+	INT BaseLength = appStrlen(Base);
+	while (BaseLength > 0 && Base[BaseLength - 1] >= '0' && Base[BaseLength - 1] <= '9')
+		Base[--BaseLength] = 0;
+	if (InClass->ClassFlags & CLASS_NoLookup)
+		return FName(Base, NameAdd);
+
+	TCHAR Candidate[MAX_UNIQUE_NAME + 1];
+	for (;;)
+	{
+		const INT Number = InClass->ClassUnique;
+		InClass->ClassUnique = appWrapAdd(InClass->ClassUnique, 1);
+		TCHAR Digits[16];
+		appSnprintf(Digits, ARRAY_COUNT(Digits), TEXT("%i"), Number);
+		const INT Keep = BaseLength + appStrlen(Digits) > MAX_UNIQUE_NAME ? MAX_UNIQUE_NAME - appStrlen(Digits) : BaseLength;
+		appStrncpy(Candidate, Base, Keep + 1);
+		appStrcat(Candidate, Digits);
+		if (!FindObject(nullptr, InOuter, Candidate))
+			break;
+	}
+	return FName(Candidate, NameAdd);
+}
+
+void UObject::InitClassDefaults(BYTE* Defaults, UClass* InClass, UBOOL SetOuter)
+{
+	const INT Size = InClass->GetInstanceSize();
+	std::memset(Defaults, 0, sizeof(UObject));
+	UObject* Object = new (Defaults) UObject(EC_InternalConstructor);
+	Object->Index = INDEX_NONE;
+	Object->LinkerIndex = INDEX_NONE;
+	Object->Class = InClass;
+	if (SetOuter)
+		Object->Outer = InClass->GetOuter();
+	InitialiseFromDefaults(Defaults, Size, InClass->GetSuperClass(), nullptr, 0, SetOuter ? Object : nullptr, 0);
+	// The default object is an instance of its own class, built by the class's
+	// own non-initialising constructor (so every virtual table is the class's).
+	if (InClass->InPlaceConstructor)
+		InClass->InPlaceConstructor(Defaults);
+}
+
+void UObject::ExitProperties(BYTE* Data, UClass* InClass)
+{
+	if (!InClass) return;
+	for (UProperty* P = InClass->ConstructorLink; P; P = P->NextToConstruct)
+		P->FreeValue(Data + P->Offset);
+}
+
+// --- Destruction -------------------------------------------------------------------
+
+UBOOL UObject::DestroyOnce()
+{
+	if (Index != INDEX_NONE && !(ObjectFlags & OF_Destroyed))
+	{
+		ObjectFlags |= OF_Destroyed;
+		Destroy();
+		return 1;
+	}
+	return 0;
+}
+
+void UObject::Destroy()
+{
+	ExitProperties(reinterpret_cast<BYTE*>(this), Class);
+	SetLinker(nullptr, INDEX_NONE);
+}
+
+UObject::~UObject()
+{
+	if (Index != INDEX_NONE && GObjectSystemReady && !GIsCriticalError)
+	{
+		DestroyOnce();
+		UnhashObject();
+		if (Index < GObjectTable.Num() && GObjectTable(Index) == this)
+		{
+			GObjectTable(Index) = nullptr;
+			GObjectFreeSlots.AddItem(Index);
+		}
+	}
+	FreeStateFrame();
+	if (Pending)
+	{
+		appFree(Pending);
+		Pending = nullptr;
+	}
+}
+
+// --- Load brackets -------------------------------------------------------------------
+
+void UObject::BeginLoad() { ++GLoadDepth; }
+
+void UObject::EndLoad()
+{
+	if (GLoadDepth <= 0 || --GLoadDepth > 0)
+		return;
+
+	TArray<UObject*> Loaded(std::move(GLoadedObjects));
+	for (INT i = 0; i < Loaded.Num(); ++i)
+	{
+		UObject* Object = Loaded(i);
+		if ((Object->ObjectFlags & OF_NeedLoad) && GObjectSystemServices.PreloadObject)
+			GObjectSystemServices.PreloadObject(Object);
+		// Objects created by that preload are completed in this same bracket.
+		for (INT j = 0; j < GLoadedObjects.Num(); ++j)
+			Loaded.AddItem(GLoadedObjects(j));
+		GLoadedObjects.Empty();
+	}
+	for (INT i = 0; i < Loaded.Num(); ++i)
+		Loaded(i)->ConditionalPostLoad();
+
+	if (GResolvedImportCount)
+	{
+		if (GObjectSystemServices.ForgetResolvedImports)
+			GObjectSystemServices.ForgetResolvedImports();
+		GResolvedImportCount = 0;
+	}
+}
+
+void UObject::ResetLoaders(UObject* Package, UBOOL DynamicOnly, UBOOL LoadDeferred)
+{
+	if (GObjectSystemServices.ResetLoaders)
+		GObjectSystemServices.ResetLoaders(Package, DynamicOnly, LoadDeferred);
+}
+
+// --- Shutdown after a critical error -------------------------------------------------
+
+void UObject::ConditionalShutdownAfterError()
+{
+	if (!(ObjectFlags & OF_ErrorShutdown))
+	{
+		ObjectFlags |= OF_ErrorShutdown;
+		ReleaseAfterError();
+	}
+}
+
+void UObject::StaticShutdownAfterError()
+{
+	static UBOOL Done = 0;
+	if (Done || !GObjectSystemReady)
+		return;
+	Done = 1;
+	for (INT i = 0; i < GObjectTable.Num(); ++i)
+		if (UObject* Object = GObjectTable(i))
+			Object->ConditionalShutdownAfterError();
+}
+
+void appObjectsShutdownAfterError() { UObject::StaticShutdownAfterError(); }
+
+// --- Language ---------------------------------------------------------------------------
+
+const TCHAR* UObject::GetLanguage() { return GLanguage; }
+
+void UObject::SetLanguage(const TCHAR* Language)
+{
+	if (!Language || appStricmp(Language, GLanguage) == 0)
+		return;
+	if (appStrlen(Language) >= static_cast<INT>(ARRAY_COUNT(GLanguage)))
+	{
+		appRecordErrorf(TEXT("Language %s is too long"), Language);
+		return;
+	}
+	appStrncpy(GLanguage, Language, ARRAY_COUNT(GLanguage));
+	for (INT i = 0; i < GObjectTable.Num(); ++i)
+		if (UObject* Object = GObjectTable(i))
+			Object->LoadLocalisedTexts();
+}
+
+void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
+{
+	// A class's own chain includes its parents'; while a class is being
+	// registered its chain is not built yet, and only its parents' values are set.
+	UProperty* Link = Class ? Class->PropertyLink : nullptr;
+	if (!Link && Class && Class->GetSuperClass())
+		Link = Class->GetSuperClass()->PropertyLink;
+	if (!Link || Size <= static_cast<INT>(sizeof(UObject)))
+	{
+		Construct(Memory);
+		return;
+	}
+	BYTE* const Saved = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
+	if (!Saved)
+		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
+	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
+	Construct(Memory);
+	BYTE* const Data = static_cast<BYTE*>(Memory);
+	// Strings and arrays are plain records of pointer and counts, so their
+	// bytes move back as they are; the header is never touched.
+	for (UProperty* P = Link; P; P = P->NextInLayout)
+	{
+		const INT Start = P->Offset;
+		const INT End = Start + P->GetSize();
+		if (Start >= static_cast<INT>(sizeof(UObject)) && End <= Size && End > Start)
+			std::memcpy(Data + Start, Saved + Start, static_cast<SIZE_T>(End - Start));
+	}
+	appFree(Saved);
+}

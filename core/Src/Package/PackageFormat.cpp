@@ -1,0 +1,445 @@
+// Stored records of the package file and the checked reading of its tables.
+#include "core/Package/PackageFormat.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CompactIndex.h"
+#include "core/System/CoreInit.h"
+#include "core/System/PlatformTables.h"
+#include "core/Base/Strings.h"
+
+#include <cstring>
+
+// --- Records -----------------------------------------------------------------
+
+FArchive& operator<<(FArchive& Ar, FGenerationEntry& G)
+{
+	return Ar << G.ExportCount << G.NameCount;
+}
+
+FArchive& operator<<(FArchive& Ar, FImportEntry& I)
+{
+	Ar << I.ClassPackage << I.ClassName;
+	Ar << I.PackageIndex;
+	Ar << I.ObjectName;
+	if (Ar.IsLoading())
+	{
+		I.XObject = nullptr;
+		I.SourceLinker = nullptr;
+		I.SourceIndex = INDEX_NONE;
+	}
+	return Ar;
+}
+
+FArchive& operator<<(FArchive& Ar, FExportEntry& E)
+{
+	Ar << AR_INDEX(E.ClassIndex) << AR_INDEX(E.SuperIndex);
+	Ar << E.PackageIndex;
+	Ar << E.ObjectName;
+	Ar << E.ObjectFlags;
+	Ar << AR_INDEX(E.SerialSize);
+	if (Ar.IsLoading())
+		E.SerialOffset = 0;
+	if (E.SerialSize)
+		Ar << AR_INDEX(E.SerialOffset);
+	if (Ar.IsLoading())
+	{
+		E.Object = nullptr;
+		E.HashNext = INDEX_NONE;
+	}
+	return Ar;
+}
+
+void FPackageSummary::ApplyVersions(FArchive& Ar) const
+{
+	Ar.Version = GetFileVersion();
+	Ar.LicenseeVersion = GetLicenseeVersion();
+	Ar.ExtraVersionA = static_cast<INT>(ExtraVersions & 0xFFFF);
+	Ar.ExtraVersionB = static_cast<INT>(ExtraVersions >> 16);
+}
+
+// Files older than the generation list name their history by heritage GUIDs
+// in a table elsewhere; the package's GUID is the last of them.
+static void SerializeHeritage(FArchive& Ar, FPackageSummary& S)
+{
+	INT HeritageCount = 0, HeritageOffset = 0;
+	Ar << HeritageCount << HeritageOffset;
+	const INT After = Ar.Tell();
+	const INT Size = Ar.TotalSize();
+	if (Ar.IsError() || After == INDEX_NONE || Size == INDEX_NONE || HeritageCount < 0 || HeritageCount > PACKAGE_MAX_HERITAGE
+		|| HeritageOffset < 0 || HeritageOffset > Size
+		|| static_cast<QWORD>(HeritageCount) * 16 > static_cast<QWORD>(Size - HeritageOffset))
+	{
+		Ar.SetError();
+		return;
+	}
+	if (HeritageCount)
+	{
+		Ar.Seek(HeritageOffset);
+		for (INT i = 0; i < HeritageCount && !Ar.IsError(); ++i)
+			Ar << S.Guid;
+		Ar.Seek(After);
+	}
+	S.Generations.Empty(1);
+	S.Generations.AddItem(FGenerationEntry(S.ExportCount, S.NameCount));
+}
+
+FArchive& operator<<(FArchive& Ar, FPackageSummary& S)
+{
+	Ar << S.Tag;
+	if (Ar.IsLoading() && S.Tag != PACKAGE_FILE_TAG)
+		return Ar;
+	Ar << S.FileVersion;
+	if (S.GetLicenseeVersion() >= PACKAGE_LICENSEE_EXTRA_VERSIONS)
+		Ar << S.ExtraVersions;
+	else if (Ar.IsLoading())
+		S.ExtraVersions = 0;
+	Ar << S.PackageFlags;
+	Ar << S.NameCount << S.NameOffset;
+	Ar << S.ExportCount << S.ExportOffset;
+	Ar << S.ImportCount << S.ImportOffset;
+
+	DWORD Marker = PACKAGE_STAMP_MARKER;
+	Ar << Marker;
+	if (Ar.IsSaving())
+		appBuildSaveStamp(S.SaveStamp);
+	INT StampLength = S.SaveStamp.Num();
+	Ar << AR_INDEX(StampLength);
+	if (Ar.IsLoading())
+	{
+		if (StampLength > PACKAGE_MAX_SAVE_STAMP || !Ar.CheckLoadCount(StampLength, 1))
+		{
+			Ar.SetError();
+			S.SaveStamp.Empty();
+			return Ar;
+		}
+		S.SaveStamp.Empty(StampLength);
+		S.SaveStamp.AddZeroed(StampLength);
+	}
+	Ar.Serialize(S.SaveStamp.GetData(), StampLength);
+
+	if (S.GetFileVersion() >= PACKAGE_VERSION_GENERATIONS)
+	{
+		Ar << S.Guid;
+		INT GenerationCount = S.Generations.Num();
+		Ar << GenerationCount;
+		if (Ar.IsLoading())
+		{
+			if (GenerationCount > PACKAGE_MAX_GENERATIONS || !Ar.CheckLoadCount(GenerationCount, 8, sizeof(FGenerationEntry)))
+			{
+				Ar.SetError();
+				S.Generations.Empty();
+				return Ar;
+			}
+			S.Generations.Empty(GenerationCount);
+			S.Generations.Add(GenerationCount);
+		}
+		for (INT i = 0; i < GenerationCount && !Ar.IsError(); ++i)
+			Ar << S.Generations[i];
+	}
+	else if (Ar.IsLoading())
+	{
+		SerializeHeritage(Ar, S);
+	}
+	else if (Ar.IsSaving())
+	{
+		// The heritage form is read only; writing it would make a file that
+		// no reader of this program lays out the same way.
+		Ar.SetError();
+	}
+	return Ar;
+}
+
+// --- Save stamp ----------------------------------------------------------------
+
+static void AppendStampText(FString& Text, const TCHAR* Part, UBOOL AlnumOnly)
+{
+	for (; Part && *Part; ++Part)
+		if (!AlnumOnly || appIsAlnum(*Part))
+			Text += *Part;
+}
+
+void appBuildSaveStamp(const TCHAR* User, const TCHAR* Computer, const TCHAR* Folder, const TCHAR* Time, TArray<BYTE>& Out)
+{
+	FString Text;
+	AppendStampText(Text, User, 1);
+	Text += TEXT(' ');
+	AppendStampText(Text, Computer, 1);
+	Text += TEXT(' ');
+	AppendStampText(Text, Folder, 0);
+	Text += TEXT(' ');
+	AppendStampText(Text, Time, 0);
+
+	const INT Count = Text.Len() + 1;
+	Out.Empty(Count);
+	Out.Add(Count);
+	for (INT i = 0; i < Count; ++i)
+	{
+		const TCHAR C = i < Text.Len() ? Text[i] : 0;
+		const BYTE Narrow = C < 256 ? static_cast<BYTE>(C) : 127;
+		Out[i] = static_cast<BYTE>(~Narrow);
+	}
+}
+
+void appBuildSaveStamp(TArray<BYTE>& Out)
+{
+	appBuildSaveStamp(appUserName(), appComputerName(), appBaseDir(), appTimestamp(), Out);
+}
+
+FString appDecodeSaveStamp(const TArray<BYTE>& Stamp)
+{
+	FString Text;
+	for (INT i = 0; i < Stamp.Num(); ++i)
+	{
+		const BYTE C = static_cast<BYTE>(~Stamp[i]);
+		if (!C)
+			break;
+		Text += static_cast<TCHAR>(C);
+	}
+	return Text;
+}
+
+// --- Checks --------------------------------------------------------------------
+
+static UBOOL TableFits(const TCHAR* What, INT Count, INT Offset, INT MinEntryBytes, INT FileSize, FString& Error)
+{
+	if (Count < 0 || Count > PACKAGE_MAX_TABLE_ENTRIES)
+	{
+		Error = FString::Printf(TEXT("%s table count %i is out of range"), What, Count);
+		return 0;
+	}
+	if (Count == 0)
+		return 1;
+	if (Offset < 0 || Offset > FileSize
+		|| static_cast<QWORD>(Count) * static_cast<QWORD>(MinEntryBytes) > static_cast<QWORD>(FileSize - Offset))
+	{
+		Error = FString::Printf(TEXT("%s table of %i entries at offset %i does not fit into the file of %i bytes"), What, Count, Offset, FileSize);
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL appCheckPackageSummary(const FPackageSummary& Summary, INT FileSize, FString& Error)
+{
+	if (Summary.Tag != PACKAGE_FILE_TAG)
+	{
+		Error = FString::Printf(TEXT("Tag %08X is not a package file's"), Summary.Tag);
+		return 0;
+	}
+	if (FileSize < 0)
+	{
+		Error = TEXT("The file's size is unknown");
+		return 0;
+	}
+	const INT NameBytes = Summary.GetLicenseeVersion() >= PACKAGE_LICENSEE_NAME_LENGTH ? PACKAGE_MIN_NAME_BYTES : PACKAGE_MIN_OLD_NAME_BYTES;
+	if (!TableFits(TEXT("Name"), Summary.NameCount, Summary.NameOffset, NameBytes, FileSize, Error)
+		|| !TableFits(TEXT("Import"), Summary.ImportCount, Summary.ImportOffset, PACKAGE_MIN_IMPORT_BYTES, FileSize, Error)
+		|| !TableFits(TEXT("Export"), Summary.ExportCount, Summary.ExportOffset, PACKAGE_MIN_EXPORT_BYTES, FileSize, Error))
+		return 0;
+	for (INT i = 0; i < Summary.Generations.Num(); ++i)
+	{
+		const FGenerationEntry& G = Summary.Generations[i];
+		if (G.ExportCount < 0 || G.NameCount < 0)
+		{
+			Error = FString::Printf(TEXT("Generation %i has negative counts (%i exports, %i names)"), i, G.ExportCount, G.NameCount);
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// A reference is 0 (none), i > 0 (export i-1) or i < 0 (import -i-1).
+static UBOOL RefInTables(INT Ref, INT ImportCount, INT ExportCount)
+{
+	return Ref == 0 || (Ref > 0 && Ref <= ExportCount) || (Ref < 0 && Ref >= -ImportCount);
+}
+
+// Walks outer chains through an array of outer references and fails on a
+// loop. Each entry is walked at most once past its first visit: once a chain
+// reached its end, every entry on it is known to end.
+template <typename OuterOf>
+static INT FindOuterLoop(INT Count, OuterOf Outer)
+{
+	TArray<BYTE> Ends;
+	Ends.AddZeroed(Count);
+	for (INT Start = 0; Start < Count; ++Start)
+	{
+		INT Steps = 0;
+		for (INT i = Start; i != INDEX_NONE && !Ends[i]; i = Outer(i))
+			if (++Steps > Count)
+				return Start;
+		for (INT i = Start; i != INDEX_NONE && !Ends[i]; i = Outer(i))
+			Ends[i] = 1;
+	}
+	return INDEX_NONE;
+}
+
+UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap, const TArray<FExportEntry>& ExportMap, FString& Error)
+{
+	const INT ImportCount = ImportMap.Num();
+	const INT ExportCount = ExportMap.Num();
+	for (INT i = 0; i < ImportCount; ++i)
+	{
+		const INT Outer = ImportMap[i].PackageIndex;
+		if (Outer > 0 || !RefInTables(Outer, ImportCount, ExportCount))
+		{
+			Error = FString::Printf(TEXT("Import %i has the outer %i, which is not an import"), i, Outer);
+			return 0;
+		}
+	}
+	const INT ImportLoop = FindOuterLoop(ImportCount, [&](INT i) { const INT P = ImportMap[i].PackageIndex; return P < 0 ? -P - 1 : INDEX_NONE; });
+	if (ImportLoop != INDEX_NONE)
+	{
+		Error = FString::Printf(TEXT("The outers of import %i form a loop"), ImportLoop);
+		return 0;
+	}
+	for (INT i = 0; i < ExportCount; ++i)
+	{
+		const FExportEntry& E = ExportMap[i];
+		if (!RefInTables(E.ClassIndex, ImportCount, ExportCount) || !RefInTables(E.SuperIndex, ImportCount, ExportCount)
+			|| !RefInTables(E.PackageIndex, ImportCount, ExportCount))
+		{
+			Error = FString::Printf(TEXT("Export %i refers outside the tables (class %i, super %i, outer %i)"), i, E.ClassIndex, E.SuperIndex, E.PackageIndex);
+			return 0;
+		}
+		if (E.SerialSize < 0 || E.SerialOffset < 0 || E.SerialOffset > FileSize || E.SerialSize > FileSize - E.SerialOffset)
+		{
+			Error = FString::Printf(TEXT("Export %i's data of %i bytes at offset %i lies outside the file of %i bytes"), i, E.SerialSize, E.SerialOffset, FileSize);
+			return 0;
+		}
+	}
+	// Only outers through exports can loop here: an import outer ends the chain.
+	const INT ExportLoop = FindOuterLoop(ExportCount, [&](INT i) { const INT P = ExportMap[i].PackageIndex; return P > 0 ? P - 1 : INDEX_NONE; });
+	if (ExportLoop != INDEX_NONE)
+	{
+		Error = FString::Printf(TEXT("The outers of export %i form a loop"), ExportLoop);
+		return 0;
+	}
+	return 1;
+}
+
+// --- Table reading ---------------------------------------------------------------
+
+namespace
+{
+	// Passes bytes to the file's archive and reads names as checked
+	// references into the name table read so far.
+	class FPackageTableArchive : public FArchive
+	{
+	public:
+		FPackageTableArchive(FArchive& InInner, const TArray<FName>& InNameMap) : Inner(InInner), NameMap(InNameMap)
+		{
+			ArIsLoading = 1;
+			ArIsPersistent = 1;
+		}
+		void Serialize(void* V, INT Length) override
+		{
+			if (IsError() || Inner.IsError())
+			{
+				SetError();
+				if (V && Length > 0) memset(V, 0, static_cast<size_t>(Length));
+				return;
+			}
+			Inner.Serialize(V, Length);
+			if (Inner.IsError()) SetError();
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT Index = 0;
+			*this << AR_INDEX(Index);
+			if (Index < 0 || Index >= NameMap.Num())
+			{
+				SetError();
+				Name = FName(NAME_None);
+				HadBadName = 1;
+				BadName = Index;
+			}
+			else
+				Name = NameMap[Index];
+			return *this;
+		}
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			// The tables store references as plain numbers, never through here.
+			Object = nullptr;
+			SetError();
+			return *this;
+		}
+		INT Tell() override { return Inner.Tell(); }
+		INT TotalSize() override { return Inner.TotalSize(); }
+		void Seek(INT InPos) override
+		{
+			Inner.Seek(InPos);
+			if (Inner.IsError()) SetError();
+		}
+
+		UBOOL HadBadName = 0;
+		INT BadName = 0;
+
+	private:
+		FArchive& Inner;
+		const TArray<FName>& NameMap;
+	};
+}
+
+UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD ContextFlags,
+	TArray<FName>& NameMap, TArray<FImportEntry>& ImportMap, TArray<FExportEntry>& ExportMap, FString& Error)
+{
+	NameMap.Empty();
+	ImportMap.Empty();
+	ExportMap.Empty();
+	const INT FileSize = Ar.TotalSize();
+	if (!appCheckPackageSummary(Summary, FileSize, Error))
+		return 0;
+
+	FPackageTableArchive Tables(Ar, NameMap);
+	Summary.ApplyVersions(Tables);
+	Summary.ApplyVersions(Ar);
+
+	const auto Fail = [&](const FString& Detail)
+	{
+		Error = Detail;
+		NameMap.Empty();
+		ImportMap.Empty();
+		ExportMap.Empty();
+		return 0;
+	};
+
+	Tables.Seek(Summary.NameOffset);
+	NameMap.Empty(Summary.NameCount);
+	for (INT i = 0; i < Summary.NameCount; ++i)
+	{
+		FNameEntry Entry{};
+		Tables << Entry;
+		if (Tables.IsError())
+			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), i, Summary.NameCount, Summary.NameOffset));
+		NameMap.AddItem((Entry.Flags & ContextFlags) ? FName(Entry.Name, NameAdd) : FName(NAME_None));
+	}
+
+	Tables.Seek(Summary.ImportOffset);
+	ImportMap.Empty(Summary.ImportCount);
+	ImportMap.Add(Summary.ImportCount);
+	for (INT i = 0; i < Summary.ImportCount; ++i)
+	{
+		Tables << ImportMap[i];
+		if (Tables.IsError())
+			return Fail(Tables.HadBadName ? FString::Printf(TEXT("Import %i names entry %i of a name table of %i"), i, Tables.BadName, NameMap.Num())
+			                           : FString::Printf(TEXT("Import %i runs past the end of the file"), i));
+	}
+
+	Tables.Seek(Summary.ExportOffset);
+	ExportMap.Empty(Summary.ExportCount);
+	ExportMap.Add(Summary.ExportCount);
+	for (INT i = 0; i < Summary.ExportCount; ++i)
+	{
+		Tables << ExportMap[i];
+		if (Tables.IsError())
+			return Fail(Tables.HadBadName ? FString::Printf(TEXT("Export %i names entry %i of a name table of %i"), i, Tables.BadName, NameMap.Num())
+			                           : FString::Printf(TEXT("Export %i runs past the end of the file"), i));
+	}
+
+	FString Detail;
+	if (!appCheckPackageTables(FileSize, ImportMap, ExportMap, Detail))
+		return Fail(Detail);
+	return 1;
+}

@@ -1,0 +1,320 @@
+// The tagged property stream: each value that differs from its default is
+// preceded by a tag naming its property, so that readers match values by name
+// and skip what they no longer know.
+#include "core/Package/PropertyTag.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CompactIndex.h"
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Strings.h"
+#include "core/Object/UnPropertyKinds.h"
+
+#include <cstring>
+
+namespace
+{
+	// Measures a value as the target archive would store it: names and objects
+	// take the compact index the target maps them to.
+	class FTaggedValueSizer : public FArchive
+	{
+	public:
+		explicit FTaggedValueSizer(FArchive& InTarget) : Target(InTarget)
+		{
+			CopyModes(InTarget);
+			ArIsLoading = 0;
+			ArIsSaving = 1;
+		}
+		void CopyModes(const FArchive& From)
+		{
+			Version = From.Version;
+			SecondaryVersion = From.SecondaryVersion;
+			LicenseeVersion = From.LicenseeVersion;
+			ExtraVersionA = From.ExtraVersionA;
+			ExtraVersionB = From.ExtraVersionB;
+			ArIsPersistent = From.ArIsPersistent;
+			ArForEdit = From.ArForEdit;
+			ArForClient = From.ArForClient;
+			ArForServer = From.ArForServer;
+		}
+		void Serialize(void*, INT Length) override { if (Length > 0) Count += Length; }
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT Index = Target.MapName(&Name);
+			appSerializeCompactIndex(*this, Index);
+			return *this;
+		}
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			INT Index = Target.MapObject(Object);
+			appSerializeCompactIndex(*this, Index);
+			return *this;
+		}
+		INT MapName(FName* Name) override { return Target.MapName(Name); }
+		INT MapObject(UObject* Object) override { return Target.MapObject(Object); }
+		SQWORD Count = 0;
+
+	private:
+		FArchive& Target;
+	};
+
+	// Reads one tagged value: raw reads stop at the tag's end (the rest reads as
+	// zero and marks this archive, not the stream, as failed), and the size seen
+	// by count checks is the tag's, so no count inside a value can pass it.
+	class FTaggedValueReader : public FArchive
+	{
+	public:
+		FTaggedValueReader(FArchive& InInner, INT InEnd) : Inner(InInner), End(InEnd)
+		{
+			Version = InInner.Version;
+			SecondaryVersion = InInner.SecondaryVersion;
+			LicenseeVersion = InInner.LicenseeVersion;
+			ExtraVersionA = InInner.ExtraVersionA;
+			ExtraVersionB = InInner.ExtraVersionB;
+			ArIsLoading = 1;
+			ArIsPersistent = InInner.ArIsPersistent;
+			ArForEdit = InInner.ArForEdit;
+			ArForClient = InInner.ArForClient;
+			ArForServer = InInner.ArForServer;
+		}
+		void Serialize(void* V, INT Length) override
+		{
+			if (Length <= 0) return;
+			const INT Pos = Inner.Tell();
+			if (IsError() || Inner.IsError() || Pos < 0 || static_cast<SQWORD>(Pos) + Length > End)
+			{
+				SetError();
+				std::memset(V, 0, static_cast<size_t>(Length));
+				return;
+			}
+			Inner.Serialize(V, Length);
+			if (Inner.IsError()) SetError();
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			if (Inner.Tell() >= End) { SetError(); Name = FName(NAME_None); return *this; }
+			Inner.SerializeName(Name);
+			return *this;
+		}
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (Inner.Tell() >= End) { SetError(); Object = nullptr; return *this; }
+			Inner.SerializeObject(Object);
+			return *this;
+		}
+		void Preload(UObject* Object) override { Inner.Preload(Object); }
+		void CountBytes(SIZE_T Num, SIZE_T Max) override { Inner.CountBytes(Num, Max); }
+		INT MapName(FName* Name) override { return Inner.MapName(Name); }
+		INT MapObject(UObject* Object) override { return Inner.MapObject(Object); }
+		INT Tell() override { return Inner.Tell(); }
+		INT TotalSize() override { return End; }
+		void Seek(INT InPos) override
+		{
+			if (InPos < 0 || InPos > End) SetError();
+			else Inner.Seek(InPos);
+		}
+		void AttachLazyLoader(FLazyLoader* L) override { Inner.AttachLazyLoader(L); }
+		void DetachLazyLoader(FLazyLoader* L) override { Inner.DetachLazyLoader(L); }
+
+	private:
+		FArchive& Inner;
+		INT End;
+	};
+
+	UBOOL IsPlainStruct(UStruct* Struct)
+	{
+		const FName Name = Struct->GetFName();
+		return Name == FName(NAME_Vector) || Name == FName(NAME_Rotator) || Name == FName(NAME_Color);
+	}
+
+	// One element's value; structure values travel as their own tagged stream.
+	void SerializeElement(UProperty* P, FArchive& Ar, BYTE* Value, INT MaxReadBytes)
+	{
+		UStructProperty* SP = Cast<UStructProperty>(P);
+		if (SP && SP->Struct && (Ar.IsLoading() || Ar.IsSaving()) && !IsPlainStruct(SP->Struct))
+		{
+			appSerializeTaggedProperties(SP->Struct, Ar, Value, nullptr);
+			return;
+		}
+		P->SerializeValue(Ar, Value, MaxReadBytes);
+	}
+
+	UBOOL BoolValueOf(UBoolProperty* B, const BYTE* Value)
+	{
+		DWORD Word = 0;
+		std::memcpy(&Word, Value, sizeof(Word));
+		return (Word & B->Mask) != 0;
+	}
+
+	void SetBoolValue(UBoolProperty* B, BYTE* Value, UBOOL On)
+	{
+		DWORD Word = 0;
+		std::memcpy(&Word, Value, sizeof(Word));
+		Word = On ? (Word | B->Mask) : (Word & ~B->Mask);
+		std::memcpy(Value, &Word, sizeof(Word));
+	}
+
+	UProperty* FindTaggedProperty(UStruct* Struct, FName Name)
+	{
+		for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
+			if (P->GetFName() == Name)
+				return P;
+		return nullptr;
+	}
+
+	// Reads the tag's value into Value through an archive bounded by the tag's
+	// end, then puts the stream at that end whatever the value consumed.
+	void ReadBoundedValue(UProperty* P, FArchive& Ar, BYTE* Value, const FPropertyTag& Tag)
+	{
+		const INT Start = Ar.Tell();
+		if (Start < 0)
+		{
+			SerializeElement(P, Ar, Value, Tag.Size);
+			return;
+		}
+		FTaggedValueReader Bounded(Ar, Start + Tag.Size);
+		SerializeElement(P, Bounded, Value, Tag.Size);
+		if (!Ar.IsError())
+			appResyncTaggedValue(Ar, Tag, Start);
+	}
+
+	void LoadTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data)
+	{
+		for (;;)
+		{
+			FPropertyTag Tag;
+			Ar << Tag;
+			if (Tag.IsEnd() || Ar.IsError())
+				return;
+			UProperty* P = FindTaggedProperty(Struct, Tag.Name);
+			if (!P)
+			{
+				appSkipTaggedValue(Ar, Tag);
+				continue;
+			}
+			const BYTE Kind = P->GetTagType();
+			UProperty* Element = P->GetDynamicArrayElement();
+			if (Tag.Type == PROPTAG_OldString && Kind == PROPTAG_Str)
+			{
+				if (Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ElementCount || !P->ShouldSerializeValue(Ar))
+				{
+					appSkipTaggedValue(Ar, Tag);
+					continue;
+				}
+				const INT Start = Ar.Tell();
+				FString Text;
+				appReadOldStringTagValue(Ar, Tag, Text);
+				*reinterpret_cast<FString*>(Data + P->Offset + Tag.ArrayIndex * P->ValueSize) = Text;
+				if (!Ar.IsError() && Tag.Size)
+					appResyncTaggedValue(Ar, Tag, Start);
+				continue;
+			}
+			if (Element && Tag.Type != PROPTAG_Array && Tag.Type == Element->GetTagType())
+			{
+				// One element of a dynamic array; the array grows to hold it,
+				// within bounds, so a hostile index cannot allocate without limit.
+				FArray& Array = *reinterpret_cast<FArray*>(Data + P->Offset);
+				const INT Size = Element->ValueSize;
+				if (!P->ShouldSerializeValue(Ar) || !appTaggedElementGrowthAllowed(Ar, Tag.ArrayIndex, Array.Num(), Size))
+				{
+					appSkipTaggedValue(Ar, Tag);
+					continue;
+				}
+				if (Tag.ArrayIndex >= Array.Num())
+					Array.AddZeroed(Size, Tag.ArrayIndex + 1 - Array.Num(), TEXT("TaggedElements"));
+				BYTE* Value = static_cast<BYTE*>(Array.GetData()) + Tag.ArrayIndex * Size;
+				if (UBoolProperty* B = Cast<UBoolProperty>(Element))
+				{
+					SetBoolValue(B, Value, Tag.BoolValue);
+					appSkipTaggedValue(Ar, Tag);
+				}
+				else
+					ReadBoundedValue(Element, Ar, Value, Tag);
+				continue;
+			}
+			UStructProperty* SP = Cast<UStructProperty>(P);
+			if (Kind != Tag.Type || Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ElementCount
+				|| (Tag.Type == PROPTAG_Struct && (!SP || !SP->Struct || SP->Struct->GetFName() != Tag.StructName))
+				|| !P->ShouldSerializeValue(Ar))
+			{
+				appSkipTaggedValue(Ar, Tag);
+				continue;
+			}
+			BYTE* Value = Data + P->Offset + Tag.ArrayIndex * P->ValueSize;
+			if (UBoolProperty* B = Cast<UBoolProperty>(P))
+			{
+				SetBoolValue(B, Value, Tag.BoolValue);
+				// A bool carries no value bytes; anything a tag claims is skipped.
+				appSkipTaggedValue(Ar, Tag);
+				continue;
+			}
+			ReadBoundedValue(P, Ar, Value, Tag);
+		}
+	}
+
+	void SaveTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data, UClass* DefaultsClass)
+	{
+		const BYTE* Defaults = DefaultsClass ? DefaultsClass->GetDefaults() : nullptr;
+		const INT DefaultsSize = DefaultsClass ? DefaultsClass->Defaults.Num() : 0;
+		const UBOOL IsClass = Struct->IsA(UClass::StaticClass());
+		for (UProperty* P = Struct->PropertyLink; P && !Ar.IsError(); P = P->NextInLayout)
+		{
+			if (!P->ShouldSerializeValue(Ar))
+				continue;
+			UBoolProperty* B = Cast<UBoolProperty>(P);
+			UStructProperty* SP = Cast<UStructProperty>(P);
+			for (INT i = 0; i < P->ElementCount && !Ar.IsError(); ++i)
+			{
+				const INT At = P->Offset + i * P->ValueSize;
+				BYTE* Value = Data + At;
+				if (IsClass || DefaultsClass)
+				{
+					const BYTE* Default = (Defaults && At + P->ValueSize <= DefaultsSize) ? Defaults + At : nullptr;
+					if (P->ValuesEqual(Value, Default))
+						continue;
+				}
+				INT Size = 0;
+				if (!B)
+				{
+					FTaggedValueSizer Sizer(Ar);
+					SerializeElement(P, Sizer, Value, 0);
+					if (Sizer.Count > MAXINT)
+					{
+						Ar.SetError();
+						return;
+					}
+					Size = static_cast<INT>(Sizer.Count);
+				}
+				FPropertyTag Tag(P->GetFName(), P->GetTagType(), i, Size,
+					SP && SP->Struct ? SP->Struct->GetFName() : FName(NAME_None), B ? BoolValueOf(B, Value) : 0);
+				Ar << Tag;
+				if (!B)
+					SerializeElement(P, Ar, Value, 0);
+			}
+		}
+		FName End(NAME_None);
+		Ar << End;
+	}
+}
+
+void appSerializeTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data, UClass* DefaultsClass)
+{
+	if (!Struct || !Data)
+		return;
+	if (Ar.IsLoading())
+		LoadTaggedProperties(Struct, Ar, Data);
+	else
+		SaveTaggedProperties(Struct, Ar, Data, DefaultsClass);
+}
+
+void appSerializeBinaryProperties(UStruct* Struct, FArchive& Ar, BYTE* Data)
+{
+	if (!Struct || !Data)
+		return;
+	for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
+	{
+		if (!P->ShouldSerializeValue(Ar))
+			continue;
+		for (INT i = 0; i < P->ElementCount; ++i)
+			P->SerializeValue(Ar, Data + P->Offset + i * P->ValueSize, 0);
+	}
+}

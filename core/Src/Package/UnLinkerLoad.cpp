@@ -1,0 +1,655 @@
+// The package reader: tables read and checked once, exports created on
+// demand, their bytes read at preload within the export's own range.
+#include "core/Package/UnLinker.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CompactIndex.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/FileManager.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <cstring>
+
+TArray<ULinkerLoad*> GPackageLinkers;
+
+// --- ULinker ------------------------------------------------------------------------------
+
+ULinker::ULinker(UObject* InRoot, const TCHAR* InFilename) : LinkerRoot(InRoot), Filename(InFilename ? InFilename : TEXT(""))
+{
+	if (GIsEditor) ContextFlags |= OF_LoadForEdit;
+	if (GIsClient) ContextFlags |= OF_LoadForClient;
+	// This program always runs its own server side as well.
+	ContextFlags |= OF_LoadForServer;
+}
+
+void ULinker::ReportError(const TCHAR* Key, const TCHAR* Detail)
+{
+	LastErrorKey = Key;
+	const TCHAR* Text = appCoreErrorText(Key);
+	if (GWarn) GWarn->Logf(NAME_Warning, TEXT("%s: %s (%s)"), Text, Detail ? Detail : TEXT(""), *Filename);
+	appRecordErrorf(TEXT("%s: %s"), Text, Detail ? Detail : TEXT(""));
+}
+
+FString ULinker::ImportFullName(INT i) const
+{
+	if (!ImportMap.IsValidIndex(i)) return FString(TEXT("None"));
+	FString Path;
+	// Outer chains were checked to end and to stay inside the table.
+	for (INT j = i, Guard = 0; j >= 0 && Guard <= ImportMap.Num(); ++Guard)
+	{
+		const FImportEntry& E = ImportMap(j);
+		Path = Path.Len() ? FString(*E.ObjectName) + TEXT(".") + Path : FString(*E.ObjectName);
+		j = E.PackageIndex < 0 ? -E.PackageIndex - 1 : INDEX_NONE;
+	}
+	return FString(*ImportMap(i).ClassName) + TEXT(" ") + Path;
+}
+
+FString ULinker::ExportFullName(INT i, const TCHAR* RootReplacement) const
+{
+	if (!ExportMap.IsValidIndex(i)) return FString(TEXT("None"));
+	FString Path;
+	for (INT j = i, Guard = 0; j >= 0 && Guard <= ExportMap.Num(); ++Guard)
+	{
+		const FExportEntry& E = ExportMap(j);
+		Path = Path.Len() ? FString(*E.ObjectName) + TEXT(".") + Path : FString(*E.ObjectName);
+		j = E.PackageIndex > 0 ? E.PackageIndex - 1 : INDEX_NONE;
+	}
+	const TCHAR* Root = RootReplacement ? RootReplacement : (LinkerRoot ? LinkerRoot->GetPath() : TEXT("None"));
+	FName ClassName(NAME_Class);
+	const INT C = ExportMap(i).ClassIndex;
+	if (C < 0 && ImportMap.IsValidIndex(-C - 1)) ClassName = ImportMap(-C - 1).ObjectName;
+	else if (C > 0 && ExportMap.IsValidIndex(C - 1)) ClassName = ExportMap(C - 1).ObjectName;
+	return FString(*ClassName) + TEXT(" ") + Root + TEXT(".") + Path;
+}
+
+// --- Services -------------------------------------------------------------------------------
+
+namespace
+{
+	ULinkerLoad* LoaderOf(UObject* Object)
+	{
+		ULinker* L = Object ? Object->GetLinker() : nullptr;
+		for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+			if (GPackageLinkers(i) == L) return GPackageLinkers(i);
+		return nullptr;
+	}
+	void PreloadService(UObject* Object)
+	{
+		if (ULinkerLoad* L = LoaderOf(Object)) L->Preload(Object);
+	}
+	void ClearExportService(ULinker* Linker, INT ExportIndex)
+	{
+		if (Linker && Linker->ExportMap.IsValidIndex(ExportIndex)) Linker->ExportMap(ExportIndex).Object = nullptr;
+	}
+	void ForgetService()
+	{
+		for (INT i = 0; i < GPackageLinkers.Num(); ++i) GPackageLinkers(i)->ForgetNonNativeImports();
+	}
+	void ResetService(UObject* Package, UBOOL, UBOOL) { appResetPackageLoaders(Package); }
+	void ExitService() { appResetPackageLoaders(nullptr); }
+}
+
+void appInitPackageLoaders()
+{
+	GObjectSystemServices.PreloadObject = &PreloadService;
+	GObjectSystemServices.ClearExportObject = &ClearExportService;
+	GObjectSystemServices.ForgetResolvedImports = &ForgetService;
+	GObjectSystemServices.ResetLoaders = &ResetService;
+	GObjectSystemServices.ExitLoaders = &ExitService;
+	appInitPackagePathLoading();
+}
+
+void appResetPackageLoaders(UObject* Package)
+{
+	for (INT i = GPackageLinkers.Num() - 1; i >= 0; --i)
+	{
+		if (i >= GPackageLinkers.Num()) continue;
+		ULinkerLoad* L = GPackageLinkers(i);
+		if (!Package || L->LinkerRoot == Package) delete L;
+		else L->ForgetImportsInto(Package);
+	}
+}
+
+// --- ULinkerLoad: construction ---------------------------------------------------------------
+
+ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader)
+	: ULinker(InRoot, InFilename), LoadFlags(InLoadFlags), Loader(InLoader)
+{
+	appInitPackageLoaders();
+	for (INT& Head : ExportHash) Head = INDEX_NONE;
+	ArIsLoading = 1;
+	ArIsPersistent = 1;
+	ArForEdit = GIsEditor;
+	ArForClient = 1;
+	ArForServer = 1;
+
+	if (!Loader && GFileManager) Loader = GFileManager->CreateFileReader(*Filename, 0, GError);
+	if (!Loader)
+	{
+		ReportError(TEXT("OpenFailed"), *Filename);
+		return;
+	}
+	for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+		if (GPackageLinkers(i)->LinkerRoot == LinkerRoot)
+		{
+			ReportError(TEXT("LinkerExists"), LinkerRoot ? LinkerRoot->GetName() : TEXT("None"));
+			return;
+		}
+	FileSize = Loader->TotalSize();
+	*Loader << Summary;
+	Summary.ApplyVersions(*this);
+	Summary.ApplyVersions(*Loader);
+	if (Summary.Tag != PACKAGE_FILE_TAG)
+	{
+		ReportError(TEXT("BinaryFormat"), *Filename);
+		return;
+	}
+	FString Detail;
+	if (Loader->IsError() || !appCheckPackageSummary(Summary, FileSize, Detail)
+		|| !appReadPackageTables(*Loader, Summary, ContextFlags, NameMap, ImportMap, ExportMap, Detail)
+		|| !appCheckPackageTables(FileSize, ImportMap, ExportMap, Detail))
+	{
+		// A file that breaks the format's limits is refused as a whole.
+		ReportError(TEXT("BinaryFormat"), Detail.Len() ? *Detail : *Filename);
+		return;
+	}
+	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags = Summary.PackageFlags;
+	InCreation.AddZeroed(ExportMap.Num());
+	for (INT i = 0; i < ExportMap.Num(); ++i)
+	{
+		FName ClassName, ClassPackage;
+		ExportClassNames(i, ClassName, ClassPackage);
+		const INT Bucket = HashOf(ExportMap(i).ObjectName, ClassPackage, ClassName);
+		ExportMap(i).HashNext = ExportHash[Bucket];
+		ExportHash[Bucket] = i;
+	}
+	GPackageLinkers.AddItem(this);
+	if (!(LoadFlags & LOAD_NoVerify)) VerifyAllImports();
+	Success = 1;
+}
+
+ULinkerLoad::~ULinkerLoad()
+{
+	// Loaders still waiting would read from a closed file.
+	DetachLazyLoaders(0);
+	for (INT i = 0; i < ExportMap.Num(); ++i)
+		if (UObject* Object = ExportMap(i).Object)
+		{
+			ExportMap(i).Object = nullptr;
+			if (Object->GetLinker() == this) Object->ForgetLinker();
+		}
+	GPackageLinkers.RemoveItem(this);
+	// Readers of other packages must not keep pointing at this one.
+	for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+		for (INT j = 0; j < GPackageLinkers(i)->ImportMap.Num(); ++j)
+		{
+			FImportEntry& I = GPackageLinkers(i)->ImportMap(j);
+			if (I.SourceLinker == this) { I.SourceLinker = nullptr; I.SourceIndex = INDEX_NONE; I.XObject = nullptr; }
+		}
+	delete Loader;
+	Loader = nullptr;
+}
+
+INT ULinkerLoad::HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const
+{
+	return (ObjectName.GetIndex() + 31 * ClassPackage.GetIndex() + 7 * ClassName.GetIndex()) & (EXPORT_HASH_BUCKETS - 1);
+}
+
+void ULinkerLoad::ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const
+{
+	ClassName = FName(TEXT("Class"));
+	ClassPackage = FName(TEXT("Core"));
+	const INT C = ExportMap(i).ClassIndex;
+	if (C < 0 && ImportMap.IsValidIndex(-C - 1))
+	{
+		const FImportEntry& I = ImportMap(-C - 1);
+		ClassName = I.ObjectName;
+		ClassPackage = ImportMap.IsValidIndex(-I.PackageIndex - 1) ? ImportMap(-I.PackageIndex - 1).ObjectName : FName(NAME_None);
+	}
+	else if (C > 0 && ExportMap.IsValidIndex(C - 1))
+	{
+		ClassName = ExportMap(C - 1).ObjectName;
+		ClassPackage = LinkerRoot ? LinkerRoot->GetFName() : FName(NAME_None);
+	}
+}
+
+// --- Finding and creating -----------------------------------------------------------------
+
+INT ULinkerLoad::FindExport(FName ClassName, FName ClassPackage, FName ObjectName, INT OuterIndex)
+{
+	for (INT Pass = 0; Pass < 2; ++Pass)
+	{
+		for (INT j = ExportHash[HashOf(ObjectName, ClassPackage, ClassName)], Guard = 0; j != INDEX_NONE && Guard <= ExportMap.Num(); j = ExportMap(j).HashNext, ++Guard)
+		{
+			const FExportEntry& E = ExportMap(j);
+			FName EClass, EPackage;
+			ExportClassNames(j, EClass, EPackage);
+			if (E.ObjectName == ObjectName && (OuterIndex == INDEX_NONE || E.PackageIndex == OuterIndex)
+				&& EClass == ClassName && EPackage == ClassPackage)
+				return j;
+		}
+		// A subclass instance matches its base class's name.
+		for (INT j = 0; j < ExportMap.Num(); ++j)
+		{
+			const FExportEntry& E = ExportMap(j);
+			if (E.ObjectName != ObjectName || (OuterIndex != INDEX_NONE && E.PackageIndex != OuterIndex)) continue;
+			UClass* Class = Cast<UClass>(ObjectFromIndex(E.ClassIndex));
+			for (UClass* C = Class; C; C = C->GetSuperClass())
+				if (C->GetFName() == ClassName) return j;
+		}
+		if (appStricmp(*ClassName, TEXT("Mesh")) != 0) break;
+		ClassName = FName(TEXT("LodMesh"));
+	}
+	return INDEX_NONE;
+}
+
+UBOOL ULinkerLoad::ExistsByName(UClass* Class, FName Name)
+{
+	if (!Class || !Class->GetOuter()) return 0;
+	return FindExport(Class->GetFName(), Class->GetOuter()->GetFName(), Name) != INDEX_NONE;
+}
+
+UObject* ULinkerLoad::CreateByName(UClass* Class, FName Name, DWORD InLoadFlags, UBOOL Report)
+{
+	// Existence is its own query (ExistsByName), never a sentinel pointer.
+	if (InLoadFlags & LOAD_Verify) return nullptr;
+	const INT i = Class && Class->GetOuter() ? FindExport(Class->GetFName(), Class->GetOuter()->GetFName(), Name) : INDEX_NONE;
+	if (i != INDEX_NONE) return CreateExportObject(i);
+	if (Report) ReportError(TEXT("FailedCreate"), *Name);
+	return nullptr;
+}
+
+UObject* ULinkerLoad::ObjectFromIndex(INT Index)
+{
+	if (Index > 0) return ExportMap.IsValidIndex(Index - 1) ? CreateExportObject(Index - 1) : nullptr;
+	if (Index < 0) return ImportMap.IsValidIndex(-Index - 1) ? CreateImportObject(-Index - 1) : nullptr;
+	return nullptr;
+}
+
+UObject* ULinkerLoad::CreateExportObject(INT i)
+{
+	if (!ExportMap.IsValidIndex(i)) return nullptr;
+	FExportEntry& E = ExportMap(i);
+	if (E.Object || !(E.ObjectFlags & ContextFlags)) return E.Object;
+	if (InCreation(i))
+	{
+		// A class, super or outer reference back to the export being created.
+		ReportError(TEXT("FailedCreate"), *ExportFullName(i));
+		return nullptr;
+	}
+	InCreation(i) = 1;
+	UObject* ClassObject = ObjectFromIndex(E.ClassIndex);
+	UClass* Class = ClassObject ? Cast<UClass>(ClassObject) : UClass::StaticClass();
+	UObject* Result = nullptr;
+	if (Class && appStrcmp(Class->GetName(), TEXT("Camera")) != 0 && appStrcmp(Class->GetName(), TEXT("PlayerInput")) != 0)
+	{
+		Preload(Class);
+		UObject* Outer = E.PackageIndex ? ObjectFromIndex(E.PackageIndex) : LinkerRoot;
+		if (E.Object)
+			Result = E.Object;
+		else if (Outer)
+		{
+			// Re-creating an object of another class in place (a class object
+			// replaced by a plain one) would leave references of the old type.
+			UObject* Existing = UObject::FindObject(UObject::StaticClass(), Outer, *E.ObjectName);
+			if (Existing && Existing->GetClass() != Class)
+			{
+				ReportError(TEXT("FailedCreate"), *ExportFullName(i));
+				InCreation(i) = 0;
+				return nullptr;
+			}
+			Result = UObject::ConstructObject(Class, Outer, E.ObjectName,
+				(E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad, nullptr, GError);
+			if (Result)
+			{
+				E.Object = Result;
+				Result->SetLinker(this, i);
+				E.Object = Result;
+				GLoadedObjects.AddItem(Result);
+				if (UStruct* Struct = Cast<UStruct>(Result))
+					if (E.SuperIndex) Struct->SuperField = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
+				if (UClass* NewClass = Cast<UClass>(Result)) NewClass->Bind();
+			}
+		}
+	}
+	InCreation(i) = 0;
+	return Result;
+}
+
+UObject* ULinkerLoad::CreateImportObject(INT i)
+{
+	if (!ImportMap.IsValidIndex(i)) return nullptr;
+	FImportEntry& I = ImportMap(i);
+	if (I.XObject) return I.XObject;
+	if (!I.SourceLinker)
+	{
+		UObject::BeginLoad();
+		ResolveImport(i);
+		UObject::EndLoad();
+	}
+	if (I.SourceLinker && I.SourceIndex != INDEX_NONE)
+	{
+		I.XObject = I.SourceLinker->CreateExportObject(I.SourceIndex);
+		++GResolvedImportCount;
+	}
+	return I.XObject;
+}
+
+UBOOL ULinkerLoad::SearchSource(INT i)
+{
+	FImportEntry& I = ImportMap(i);
+	ULinkerLoad* S = I.SourceLinker;
+	const FImportEntry* OuterImport = I.PackageIndex < 0 ? &ImportMap(-I.PackageIndex - 1) : nullptr;
+	for (INT j = S->ExportHash[S->HashOf(I.ObjectName, I.ClassPackage, I.ClassName)], Guard = 0;
+		j != INDEX_NONE && Guard <= S->ExportMap.Num(); j = S->ExportMap(j).HashNext, ++Guard)
+	{
+		const FExportEntry& E = S->ExportMap(j);
+		FName EClass, EPackage;
+		S->ExportClassNames(j, EClass, EPackage);
+		if (E.ObjectName != I.ObjectName || EClass != I.ClassName || EPackage != I.ClassPackage) continue;
+		if (OuterImport && OuterImport->SourceLinker)
+		{
+			if (OuterImport->SourceIndex == INDEX_NONE ? E.PackageIndex != 0
+				: (E.PackageIndex != OuterImport->SourceIndex + 1 && E.PackageIndex != 0))
+				continue;
+		}
+		if (!(E.ObjectFlags & OF_Public))
+		{
+			UPackage* Package = Cast<UPackage>(LinkerRoot);
+			if (LoadFlags & LOAD_Forgiving) { if (Package) Package->PackageFlags |= PACKAGE_FLAG_BROKEN_LINKS; }
+			else ReportError(TEXT("FailedImportPrivate"), *ImportFullName(i));
+			// A private object is not for other packages: the import stays unresolved.
+			return 1;
+		}
+		I.SourceIndex = j;
+		return 1;
+	}
+	return 0;
+}
+
+void ULinkerLoad::ResolveImport(INT i)
+{
+	if (!ImportMap.IsValidIndex(i)) return;
+	FImportEntry& I = ImportMap(i);
+	if ((I.SourceLinker && I.SourceIndex != INDEX_NONE) || I.ClassPackage == FName(NAME_None)
+		|| I.ClassName == FName(NAME_None) || I.ObjectName == FName(NAME_None))
+		return;
+	UObject* ImportPackage = nullptr;
+	if (I.PackageIndex == 0)
+	{
+		UPackage* Package = UObject::CreatePackage(nullptr, *I.ObjectName);
+		if (!(LoadFlags & LOAD_NoOpenFiles) && Package && Package != LinkerRoot)
+			I.SourceLinker = appLoadPackageFile(Package, nullptr, LOAD_AllowMissingNative | (LoadFlags & LOAD_NoOpenFiles));
+		if (!I.SourceLinker)
+		{
+			// A package import is satisfied by the package object itself.
+			I.XObject = Package;
+			return;
+		}
+	}
+	else
+	{
+		const INT OuterIndex = -I.PackageIndex - 1;
+		ResolveImport(OuterIndex);
+		I.SourceLinker = ImportMap(OuterIndex).SourceLinker;
+		INT Top = i;
+		for (INT Guard = 0; ImportMap(Top).PackageIndex < 0 && Guard <= ImportMap.Num(); ++Guard) Top = -ImportMap(Top).PackageIndex - 1;
+		ImportPackage = UObject::CreatePackage(nullptr, *ImportMap(Top).ObjectName);
+	}
+	UBOOL Handled = 0;
+	if (I.SourceLinker && I.SourceLinker != this)
+	{
+		Handled = SearchSource(i);
+		if (I.SourceIndex == INDEX_NONE && appStricmp(*I.ClassName, TEXT("Mesh")) == 0)
+		{
+			const FName Saved = I.ClassName;
+			I.ClassName = FName(TEXT("LodMesh"));
+			Handled = SearchSource(i);
+			if (I.SourceIndex == INDEX_NONE) I.ClassName = Saved;
+		}
+	}
+	UBOOL Tolerated = 0;
+	if (I.SourceIndex == INDEX_NONE && ImportPackage && !Handled)
+	{
+		UObject* ClassPackage = UObject::FindObject(UPackage::StaticClass(), nullptr, *I.ClassPackage);
+		UClass* Class = ClassPackage ? static_cast<UClass*>(UObject::FindObject(UClass::StaticClass(), ClassPackage, *I.ClassName)) : nullptr;
+		UObject* Found = Class ? UObject::FindObject(Class, ImportPackage, *I.ObjectName) : nullptr;
+		const DWORD NativeFlags = OF_Public | OF_Native | OF_Transient;
+		if (Found && (Found->GetFlags() & NativeFlags) == NativeFlags)
+		{
+			I.XObject = Found;
+			++GResolvedImportCount;
+		}
+		else if (Class)
+			Tolerated = 1;
+	}
+	if (I.SourceIndex == INDEX_NONE && !I.XObject && !Tolerated && !Handled)
+	{
+		UPackage* Package = Cast<UPackage>(LinkerRoot);
+		if (LoadFlags & LOAD_Forgiving) { if (Package) Package->PackageFlags |= PACKAGE_FLAG_BROKEN_LINKS; }
+		else ReportError(TEXT("FailedImport"), *ImportFullName(i));
+	}
+}
+
+void ULinkerLoad::VerifyAllImports()
+{
+	if (Verified) return;
+	if (UPackage* Package = Cast<UPackage>(LinkerRoot)) Package->PackageFlags &= ~PACKAGE_FLAG_BROKEN_LINKS;
+	for (INT i = 0; i < ImportMap.Num(); ++i) ResolveImport(i);
+	Verified = 1;
+}
+
+void ULinkerLoad::CreateAllExports()
+{
+	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
+}
+
+void ULinkerLoad::ForgetNonNativeImports()
+{
+	for (INT i = 0; i < ImportMap.Num(); ++i)
+		if (ImportMap(i).XObject && !(ImportMap(i).XObject->GetFlags() & OF_Native)) ImportMap(i).XObject = nullptr;
+}
+
+void ULinkerLoad::ForgetImportsInto(UObject* Package)
+{
+	for (INT i = 0; i < ImportMap.Num(); ++i)
+	{
+		FImportEntry& I = ImportMap(i);
+		if (I.XObject && (I.XObject == Package || I.XObject->IsIn(Package))) I.XObject = nullptr;
+		if (I.SourceLinker && I.SourceLinker->LinkerRoot == Package) { I.SourceLinker = nullptr; I.SourceIndex = INDEX_NONE; }
+	}
+}
+
+// --- Archive part ------------------------------------------------------------------------
+
+void ULinkerLoad::Serialize(void* V, INT Length)
+{
+	if (Length <= 0) return;
+	const INT Pos = Loader ? Loader->Tell() : INDEX_NONE;
+	if (!Loader || ArIsError || (PreloadEnd != INDEX_NONE && (Pos < 0 || static_cast<SQWORD>(Pos) + Length > PreloadEnd)))
+	{
+		// Reading past the export's end would take another object's bytes.
+		std::memset(V, 0, static_cast<size_t>(Length));
+		if (PreloadEnd != INDEX_NONE) ++PreloadOverruns;
+		return;
+	}
+	Loader->Serialize(V, Length);
+	if (Loader->IsError()) std::memset(V, 0, static_cast<size_t>(Length));
+}
+
+INT ULinkerLoad::Tell() { return Loader ? Loader->Tell() : INDEX_NONE; }
+INT ULinkerLoad::TotalSize() { return PreloadEnd != INDEX_NONE ? PreloadEnd : (Loader ? Loader->TotalSize() : INDEX_NONE); }
+void ULinkerLoad::Seek(INT InPos)
+{
+	if (Loader && InPos >= 0 && InPos <= Loader->TotalSize()) Loader->Seek(InPos);
+}
+
+void ULinkerLoad::AttachLazyLoader(FLazyLoader* LazyLoader)
+{
+	if (!LazyLoader) return;
+	DeferredLoaders.AddItem(LazyLoader);
+	LazyLoader->SavedAr = this;
+	LazyLoader->SavedPos = Tell();
+}
+
+void ULinkerLoad::DetachLazyLoader(FLazyLoader* LazyLoader)
+{
+	if (!LazyLoader) return;
+	DeferredLoaders.RemoveItem(LazyLoader);
+	LazyLoader->SavedAr = nullptr;
+	LazyLoader->SavedPos = 0;
+}
+
+void ULinkerLoad::DetachLazyLoaders(UBOOL LoadFirst)
+{
+	// A load may attach or detach others: work on a copy of the list.
+	TArray<FLazyLoader*> Pending = DeferredLoaders;
+	DeferredLoaders.Empty();
+	for (INT i = 0; i < Pending.Num(); ++i)
+	{
+		FLazyLoader* L = Pending(i);
+		if (LoadFirst && L->SavedAr == this) L->Load();
+		L->SavedAr = nullptr;
+		L->SavedPos = 0;
+	}
+}
+
+FArchive& ULinkerLoad::SerializeName(FName& Name)
+{
+	INT Index = 0;
+	appSerializeCompactIndex(*this, Index);
+	Name = NameMap.IsValidIndex(Index) ? NameMap(Index) : FName(NAME_None);
+	return *this;
+}
+
+FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
+{
+	INT Index = 0;
+	appSerializeCompactIndex(*this, Index);
+	Object = ObjectFromIndex(Index);
+	return *this;
+}
+
+void ULinkerLoad::Preload(UObject* Object)
+{
+	if (!Object) return;
+	// Preloads nest through super fields, classes and references; a damaged package
+	// can chain them without end, so the nesting is bounded.
+	static INT PreloadDepth = 0;
+	if (PreloadDepth >= 128)
+	{
+		ReportError(TEXT("BinaryFormat"), Object->GetName());
+		return;
+	}
+	struct FDepth { FDepth() { ++PreloadDepth; } ~FDepth() { --PreloadDepth; } } Depth;
+	ULinker* L = Object->GetLinker();
+	if (L != this)
+	{
+		if (ULinkerLoad* Other = LoaderOf(Object)) Other->Preload(Object);
+		return;
+	}
+	const INT i = Object->GetLinkerIndex();
+	if (!(Object->GetFlags() & OF_NeedLoad) || !ExportMap.IsValidIndex(i)) return;
+	if (UStruct* Struct = Cast<UStruct>(Object))
+		if (Struct->SuperField) Preload(Struct->SuperField);
+	const FExportEntry& E = ExportMap(i);
+	const INT Saved = Loader->Tell();
+	const INT SavedEnd = PreloadEnd;
+	const INT OverrunsBefore = PreloadOverruns;
+	Loader->Seek(E.SerialOffset);
+	Loader->Precache(E.SerialSize);
+	PreloadEnd = E.SerialOffset + E.SerialSize;
+	Object->ClearFlags(OF_NeedLoad);
+	Object->SetFlags(OF_BeingPreloaded);
+	Object->Serialize(*this);
+	Object->ClearFlags(OF_BeingPreloaded);
+	if (PreloadOverruns != OverrunsBefore)
+		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
+	// The next export's bytes start where this one's range ends, whatever it read.
+	Loader->Seek(PreloadEnd);
+	PreloadEnd = SavedEnd;
+	Loader->Seek(Saved);
+}
+
+// --- Entry points -----------------------------------------------------------------------------
+
+ULinkerLoad* appLoadPackageFile(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags)
+{
+	if (InOuter)
+		for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+			if (GPackageLinkers(i)->LinkerRoot == InOuter) return GPackageLinkers(i);
+	if (LoadFlags & LOAD_NoOpenFiles) return nullptr;
+	TCHAR Found[1024];
+	UObject* Package = InOuter;
+	if (Filename && Filename[0])
+	{
+		// A file the program names by its own path is taken as it is; plain
+		// names go through the search paths.
+		const UBOOL Direct = (appStrchr(Filename, '/') || appStrchr(Filename, '\\')) && appStrlen(Filename) < 1024
+			&& GFileManager && GFileManager->FileSize(Filename) >= 0;
+		if (Direct)
+			appStrncpy(Found, Filename, 1024);
+		else if (!appFindPackageFile(Filename, nullptr, Found, 1024))
+		{
+			appRecordErrorf(appCoreErrorText(TEXT("FileNotFound")), Filename);
+			return nullptr;
+		}
+		const TCHAR* Base = Filename;
+		for (const TCHAR* C = Filename; *C; ++C)
+			if (*C == '\\' || *C == '/' || *C == ':') Base = C + 1;
+		TCHAR Name[256];
+		INT n = 0;
+		for (; Base[n] && Base[n] != '.' && n < 255; ++n) Name[n] = Base[n];
+		Name[n] = 0;
+		UPackage* FilePackage = n ? UObject::CreatePackage(nullptr, Name) : nullptr;
+		if (!InOuter)
+		{
+			if (!FilePackage)
+			{
+				appRecordErrorf(appCoreErrorText(TEXT("FilenameToPackage")), Filename);
+				return nullptr;
+			}
+			Package = FilePackage;
+			for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+				if (GPackageLinkers(i)->LinkerRoot == Package) return GPackageLinkers(i);
+		}
+		else if (FilePackage != InOuter)
+			appResetPackageLoaders(InOuter);
+	}
+	else if (InOuter)
+	{
+		if (!appFindPackageFile(InOuter->GetName(), nullptr, Found, 1024))
+		{
+			if (!(LoadFlags & LOAD_AllowMissingNative))
+				appRecordErrorf(appCoreErrorText(TEXT("PackageNotFound")), InOuter->GetName());
+			return nullptr;
+		}
+	}
+	else
+	{
+		appRecordErrorf(appCoreErrorText(TEXT("PackageResolveFailed")));
+		return nullptr;
+	}
+	ULinkerLoad* Linker = new ULinkerLoad(Package, Found, LoadFlags);
+	if (!Linker->IsReady())
+	{
+		GPackageLinkers.RemoveItem(Linker);
+		delete Linker;
+		return nullptr;
+	}
+	return Linker;
+}
+
+UObject* appLoadPackageContents(UObject* InOuter, const TCHAR* Filename, DWORD LoadFlags, UBOOL EmptyLoadedList)
+{
+	if (EmptyLoadedList) GLoadedObjects.Empty();
+	UObject::BeginLoad();
+	ULinkerLoad* Linker = appLoadPackageFile(InOuter, Filename, LoadFlags);
+	if (Linker && !(LoadFlags & LOAD_Verify)) Linker->CreateAllExports();
+	UObject* Result = Linker ? Linker->LinkerRoot : nullptr;
+	UObject::EndLoad();
+	return Result;
+}

@@ -1,0 +1,109 @@
+// Stand-ins for the exec functions of modules that are not linked yet. The
+// compiled script in the packages already calls them by index, so each one
+// must read exactly what a real native would read: every parameter expression
+// up to the end-of-parameters token, which keeps the caller's code in step.
+#include "core/Object/NativeTables.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
+
+extern FNativeHandler GNativePlaceholderHandlers[];
+
+namespace
+{
+	// Parameters of one call; a call with more is corrupt bytecode.
+	constexpr INT MaxPlaceholderParms = 64;
+
+	// Wide text against "int" + class + exec name, all exact.
+	UBOOL MatchesSymbol(const TCHAR* Symbol, const FNativeRegistrationRow& Row)
+	{
+		const ANSICHAR* Parts[3] = {"int", Row.ClassName, Row.NativeName};
+		const TCHAR* S = Symbol;
+		for (const ANSICHAR* Part : Parts)
+			for (const ANSICHAR* C = Part; *C; ++C, ++S)
+				if (*S != static_cast<TCHAR>(static_cast<BYTE>(*C))) return 0;
+		return *S == 0;
+	}
+}
+
+FNativeHandler appNativePlaceholderHandler(INT Row)
+{
+	return Row >= 0 && Row < appNativeRegistrationCount() ? GNativePlaceholderHandlers[Row] : nullptr;
+}
+
+INT appNativePlaceholderRow(FNativeHandler Handler)
+{
+	if (!Handler) return -1;
+	for (INT Row = 0; Row < appNativeRegistrationCount(); ++Row)
+		if (GNativePlaceholderHandlers[Row] == Handler) return Row;
+	return -1;
+}
+
+INT appRegisterNativePlaceholders()
+{
+	// The first registration fills the table with execBadToken; make sure that
+	// happened before reading slots (index -1 changes nothing else).
+	appRegisterNative(-1, &execBadToken);
+	INT Bound = 0;
+	for (INT Row = 0; Row < appNativeRegistrationCount(); ++Row)
+	{
+		const FNativeRegistrationRow& R = *appNativeRegistrationAt(Row);
+		if (R.Index < 0 || R.Index >= NATIVE_FUNCTION_COUNT) continue;
+		if (GNativeFunctions[R.Index] != &execBadToken) continue;
+		appRegisterNative(R.Index, GNativePlaceholderHandlers[Row]);
+		++Bound;
+	}
+	return Bound;
+}
+
+FNativeHandler* appFindPlaceholderNativeSymbol(const TCHAR* Symbol)
+{
+	if (!Symbol) return nullptr;
+	for (INT Row = 0; Row < appNativeRegistrationCount(); ++Row)
+	{
+		const FNativeRegistrationRow& R = *appNativeRegistrationAt(Row);
+		if (R.Index == INDEX_NONE && R.ClassName && R.NativeName && MatchesSymbol(Symbol, R))
+			return &GNativePlaceholderHandlers[Row];
+	}
+	return nullptr;
+}
+
+void appRunNativePlaceholder(INT Row, UObject*, FScriptFrame& Stack, void* Result)
+{
+	(void)Result; // the return value's type is unknown here; the caller's cleared scratch stays
+	const FNativeRegistrationRow* R = appNativeRegistrationAt(Row);
+	if (!R)
+	{
+		Stack.Logf(NAME_Error, TEXT("Missing native function (bad placeholder row %i)"), Row);
+		Stack.Halt();
+		return;
+	}
+	if (R->ClassName && R->NativeName)
+	{
+		if (R->Index >= 0)
+			Stack.Logf(NAME_Error, TEXT("Missing native function %hs::%hs (native %i)"), R->ClassName, R->NativeName, R->Index);
+		else
+			Stack.Logf(NAME_Error, TEXT("Missing native function %hs::%hs"), R->ClassName, R->NativeName);
+	}
+	else
+	{
+		// Only the index is known, and the class when its group has one.
+		const ANSICHAR* Owner = R->ClassName ? R->ClassName : R->Group;
+		Stack.Logf(NAME_Error, TEXT("Missing native function %i of %hs"), R->Index, Owner ? Owner : "an unknown class");
+	}
+
+	// Skip the parameters: each is one expression, evaluated for nothing.
+	INT Parms = 0;
+	while (!Stack.Halted && Stack.Code && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
+	{
+		if (++Parms > MaxPlaceholderParms)
+		{
+			Stack.Logf(NAME_Critical, TEXT("Too many parameters at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart));
+			Stack.Halt();
+			return;
+		}
+		Stack.Step(Stack.Object, nullptr);
+	}
+	if (!Stack.Halted) Stack.FinishParms();
+}

@@ -1,0 +1,246 @@
+// Calls of script functions: from bytecode (virtual, final and global calls
+// with their parameters in the caller's code) and from native code (events
+// with a parameter block), and the body runner every script function binds to.
+#include "core/Script/ScriptTokens.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Names.h"
+
+namespace
+{
+	// A function's local block: on the stack when small, else a zeroed block
+	// of its own, rounded up to 8 bytes either way.
+	struct FLocalBlock
+	{
+		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
+		BYTE* Data;
+		explicit FLocalBlock(INT Size)
+		{
+			Size = (Size + 7) & ~7;
+			if (Size <= SCRIPT_BODY_SCRATCH)
+				Data = Inline;
+			else
+				Data = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ScriptLocals")));
+			if (Size > 0) std::memset(Data, 0, static_cast<SIZE_T>(Size));
+		}
+		~FLocalBlock()
+		{
+			if (Data != Inline) appFree(Data);
+		}
+		FLocalBlock(const FLocalBlock&) = delete;
+		FLocalBlock& operator=(const FLocalBlock&) = delete;
+	};
+
+	struct FOutParm
+	{
+		UProperty* Property;
+		BYTE* Address;
+	};
+
+	UBOOL ProbeDisabled(UObject* Self, FName Name)
+	{
+		const INT Index = Name.GetIndex();
+		if (Index < SCRIPT_FIRST_PROBE || Index > SCRIPT_LAST_PROBE || !Self) return 0;
+		FStateFrame* State = Self->GetStateFrame();
+		return State && !(State->ProbeMask & (static_cast<QWORD>(1) << (Index - SCRIPT_FIRST_PROBE)));
+	}
+
+	// The width of a function's return value, for clearing it when the body cannot run.
+	INT ReturnSize(UFunction* F)
+	{
+		if (!F || F->ReturnValueOffset == 0xFFFF) return 0;
+		for (UField* Field = F->Children; Field; Field = Field->Next)
+			if (UProperty* P = Cast<UProperty>(Field))
+				if (P->PropFlags & CPF_ReturnParm) return P->GetSize();
+		return 0;
+	}
+
+	BYTE GRunScriptBodyBound = (GRunScriptBody = &appRunScriptBody, 0);
+}
+
+void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	UFunction* F = Stack.Node ? Cast<UFunction>(Stack.Node) : nullptr;
+	if (Self && Self->OfferNativeCall()) return;
+	if (F && ProbeDisabled(Self, F->GetFName())) return;
+	const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
+	if (Singular)
+	{
+		if (Self->GetFlags() & OF_InSingularFunc) return;
+		Self->SetFlags(Singular);
+	}
+	appRunScriptStatements(Self, Stack, Result, ReturnSize(F));
+	if (Singular) Self->ClearFlags(Singular);
+}
+
+void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
+{
+	if (F->NativeIndex != 0)
+	{
+		if (F->NativeFunc) F->NativeFunc(Self, Stack, Result);
+		else execBadToken(Self, Stack, Result);
+		return;
+	}
+	UBOOL TakenOver = 0;
+	if (F->FunctionFlags & FUNC_Native)
+	{
+		if (!Self || !Self->OfferNativeCall())
+		{
+			if (F->NativeFunc) F->NativeFunc(Self, Stack, Result);
+			else
+			{
+				Stack.Logf(NAME_Critical, TEXT("Native function %s is not bound"), F->GetName());
+				Stack.Halt();
+			}
+			return;
+		}
+		TakenOver = 1;
+	}
+
+	FLocalBlock Block(F->PropertiesSize);
+	FOutParm Outs[SCRIPT_MAX_OUT_PARMS];
+	INT OutCount = 0;
+	UField* Field = F->Children;
+	while (!Stack.Halted && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
+	{
+		// The next parameter; the return value is no argument.
+		UProperty* Parm = nullptr;
+		for (; Field; Field = Field->Next)
+		{
+			UProperty* P = Cast<UProperty>(Field);
+			if (!P || !(P->PropFlags & CPF_Parm)) { Field = nullptr; break; }
+			if (!(P->PropFlags & CPF_ReturnParm)) { Parm = P; Field = Field->Next; break; }
+		}
+		GPropAddr = nullptr;
+		GPropObject = nullptr;
+		if (!Parm || static_cast<INT>(Parm->Offset) + Parm->GetSize() > F->PropertiesSize)
+		{
+			// Writing the surplus argument anywhere would overrun the block.
+			Stack.Logf(NAME_Critical, TEXT("Too many arguments in a call of %s"), F->GetName());
+			Stack.Step(Stack.Object, nullptr);
+			continue;
+		}
+		Stack.Step(Stack.Object, Block.Data + Parm->Offset);
+		if ((Parm->PropFlags & CPF_OutParm) && GPropAddr)
+		{
+			if (OutCount < SCRIPT_MAX_OUT_PARMS)
+				Outs[OutCount++] = FOutParm{Parm, GPropAddr};
+			else
+				Stack.Logf(NAME_Critical, TEXT("More than %i out parameters in a call of %s"),
+					static_cast<INT>(SCRIPT_MAX_OUT_PARMS), F->GetName());
+		}
+	}
+	if (!Stack.Halted) Stack.FinishParms();
+
+	if (!TakenOver && !Stack.Halted)
+	{
+		FScriptFrame NewStack(F, Self, 0, Block.Data);
+		appRunScriptBody(Self, NewStack, Result);
+	}
+	for (INT i = OutCount - 1; i >= 0; --i)
+		Outs[i].Property->CopyAllElements(Outs[i].Address, Block.Data + Outs[i].Property->Offset, nullptr);
+	for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
+}
+
+UFunction* appFindScriptFunction(UObject* Self, FName Name, UBOOL Global)
+{
+	if (!GIsScriptable || !Self) return nullptr;
+	UField* Found = Self->FindObjectField(Name, Global);
+	return Found ? Cast<UFunction>(Found) : nullptr;
+}
+
+void appCallScriptEvent(UObject* Self, UFunction* F, void* Parms)
+{
+	if (!GIsScriptable || !Self || !F) return;
+	if (ProbeDisabled(Self, F->GetFName())) return;
+	if (Self->IsPendingDelete()) return;
+	if (F->NativeIndex != 0) return;
+	if ((F->FunctionFlags & FUNC_Native) && Self->OfferNativeCall()) return;
+	FLocalBlock Block(F->PropertiesSize);
+	const INT ParmsSize = F->ParmsSize <= F->PropertiesSize ? F->ParmsSize : F->PropertiesSize;
+	if (Parms && ParmsSize > 0) std::memcpy(Block.Data, Parms, static_cast<SIZE_T>(ParmsSize));
+	FScriptFrame Stack(F, Self, 0, Block.Data);
+	void* Result = F->ReturnValueOffset != 0xFFFF && F->ReturnValueOffset < F->PropertiesSize
+		? Block.Data + F->ReturnValueOffset : nullptr;
+	if (F->NativeFunc) F->NativeFunc(Self, Stack, Result);
+	else appRunScriptBody(Self, Stack, Result);
+	if (Parms && ParmsSize > 0) std::memcpy(Parms, Block.Data, static_cast<SIZE_T>(ParmsSize));
+	for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct)
+		if (P->Offset >= ParmsSize) P->FreeValue(Block.Data + P->Offset);
+}
+
+UBOOL appSendScriptEvent(UObject* Self, FName EventName, void* Parms)
+{
+	UFunction* F = Self ? Self->FindFunction(EventName, 0) : nullptr;
+	if (!F) return 0;
+	Self->CallScriptEvent(F, Parms);
+	return 1;
+}
+
+// The object's script entry points.
+void UObject::InvokeScriptFunction(FScriptFrame& Stack, void* Result, UFunction* Function)
+{
+	appInvokeScriptFunction(this, Stack, Result, Function);
+}
+void UObject::CallScriptEvent(UFunction* Function, void* Parms)
+{
+	appCallScriptEvent(this, Function, Parms);
+}
+UFunction* UObject::FindFunction(FName Name, UBOOL Global)
+{
+	return appFindScriptFunction(this, Name, Global);
+}
+
+namespace
+{
+	// A name that this object's class does not know: the call cannot run, but
+	// its arguments are consumed so the statement sequence stays in step.
+	void SkipUnknownCall(FScriptFrame& Stack, void* Result, FName Name)
+	{
+		Stack.Logf(TEXT("Unknown function %s"), *Name);
+		while (!Stack.Halted && Stack.Code < Stack.CodeEnd && *Stack.Code != EX_EndFunctionParms)
+			Stack.Step(Stack.Object, nullptr);
+		if (!Stack.Halted) Stack.FinishParms();
+		// The result's width is unknown; the widest built-in value is cleared.
+		if (Result) std::memset(Result, 0, SCRIPT_SCRATCH_CLEAR);
+	}
+
+	void CallByName(UObject* Self, FScriptFrame& Stack, void* Result, UBOOL Global)
+	{
+		const FName Name = Stack.ReadName();
+		if (Stack.Halted) return;
+		UFunction* F = Self ? Self->FindFunction(Name, Global) : nullptr;
+		if (F)
+			Self->InvokeScriptFunction(Stack, Result, F);
+		else
+			SkipUnknownCall(Stack, Result, Name);
+	}
+}
+
+void execVirtualFunction(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	CallByName(Self, Stack, Result, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(execVirtualFunction, EX_VirtualFunction)
+
+void execGlobalFunction(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	CallByName(Self, Stack, Result, 1);
+}
+IMPLEMENT_NATIVE_FUNCTION(execGlobalFunction, EX_GlobalFunction)
+
+void execFinalFunction(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	UObject* Object = Stack.ReadObject();
+	if (Stack.Halted) return;
+	UFunction* F = Object ? Cast<UFunction>(Object) : nullptr;
+	if (F && Self)
+		Self->InvokeScriptFunction(Stack, Result, F);
+	else if (F)
+		appInvokeScriptFunction(Self, Stack, Result, F);
+	else
+		SkipUnknownCall(Stack, Result, FName(NAME_None));
+}
+IMPLEMENT_NATIVE_FUNCTION(execFinalFunction, EX_FinalFunction)

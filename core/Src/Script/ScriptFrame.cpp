@@ -1,0 +1,226 @@
+// The script frame: operand reading, parameter endings, bounded jumps and the
+// body loop of script functions.
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
+#include "core/Base/Names.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnProperty.h"
+#include "core/Base/Strings.h"
+
+UProperty* GProperty = nullptr;
+BYTE* GPropAddr = nullptr;
+UObject* GPropObject = nullptr;
+DWORD GRuntimeUCFlags = 0;
+UObject* (*GScriptObjectFromHandle)(DWORD Handle) = nullptr;
+FOutputDevice* GScriptMessageSink = nullptr;
+INT GScriptCallDepth = 0;
+void* GScriptOwnedResult = nullptr;
+UProperty* GScriptOwnedProperty = nullptr;
+
+void appNoteScriptPropertyResult(void* Result, UProperty* Property)
+{
+	if (Property && (Property->PropFlags & CPF_NeedCtorLink))
+	{
+		GScriptOwnedResult = Result;
+		GScriptOwnedProperty = Property;
+	}
+}
+
+void appReleaseScratchResult(BYTE* Scratch)
+{
+	INT Clear = SCRIPT_SCRATCH_CLEAR;
+	if (GScriptOwnedResult == Scratch)
+	{
+		if (GScriptOwnedProperty)
+		{
+			GScriptOwnedProperty->FreeValue(Scratch);
+			const INT Size = GScriptOwnedProperty->GetSize();
+			if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
+		}
+		else
+			reinterpret_cast<FString*>(Scratch)->~FString();
+	}
+	GScriptOwnedResult = nullptr;
+	GScriptOwnedProperty = nullptr;
+	// The next statement's value is written over an empty one.
+	std::memset(Scratch, 0, static_cast<SIZE_T>(Clear));
+}
+
+FScriptFrame::FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals)
+	: Node(InNode), Object(InObject), Code(nullptr), Locals(InLocals), CodeStart(Script), CodeEnd(nullptr), Halted(0)
+{
+	if (!Script || ScriptSize < 0) ScriptSize = 0;
+	CodeEnd = Script + ScriptSize;
+	if (CodeOffset < 0 || CodeOffset > ScriptSize) CodeOffset = ScriptSize;
+	Code = Script + CodeOffset;
+}
+
+FScriptFrame::FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals)
+	: FScriptFrame(InNode, InObject,
+		  InNode && InNode->Script.Num() ? static_cast<BYTE*>(InNode->Script.GetData()) : nullptr,
+		  InNode ? InNode->Script.Num() : 0, CodeOffset, InLocals)
+{
+}
+
+void FScriptFrame::Serialize(const TCHAR* Text, EName Event)
+{
+	if (GScriptMessageSink) GScriptMessageSink->Serialize(Text, Event);
+}
+
+void FScriptFrame::RanOffEnd()
+{
+	// One report per frame: after a halt every further read lands here silently.
+	if (!Halted) Logf(NAME_Critical, TEXT("Bytecode overrun at offset %i"), static_cast<INT>(Code - CodeStart));
+	Halt();
+}
+
+FName FScriptFrame::ReadName()
+{
+	const INT Index = ReadInt();
+	if (Index < 0 || Index >= GNames.Num() || !GNames(Index))
+	{
+		Logf(NAME_Critical, TEXT("Bad name index %i in bytecode"), Index);
+		return FName(NAME_None);
+	}
+	return FName(static_cast<EName>(Index));
+}
+
+UObject* FScriptFrame::ReadObject()
+{
+	const DWORD Handle = static_cast<DWORD>(ReadInt());
+	return Handle && GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr;
+}
+
+INT FScriptFrame::ReadText8(TCHAR* Out, INT OutCount)
+{
+	INT Length = 0;
+	for (;;)
+	{
+		if (Code >= CodeEnd)
+		{
+			RanOffEnd();
+			break;
+		}
+		const BYTE Ch = *Code++;
+		if (!Ch) break;
+		if (Out && Length < OutCount - 1) Out[Length] = static_cast<TCHAR>(Ch);
+		++Length;
+	}
+	if (Out && OutCount > 0) Out[Length < OutCount - 1 ? Length : OutCount - 1] = 0;
+	return Length;
+}
+
+INT FScriptFrame::ReadText16(TCHAR* Out, INT OutCount)
+{
+	INT Length = 0;
+	for (;;)
+	{
+		if (CodeEnd - Code < 2)
+		{
+			RanOffEnd();
+			break;
+		}
+		_WORD Ch;
+		std::memcpy(&Ch, Code, 2);
+		Code += 2;
+		if (!Ch) break;
+		if (Out && Length < OutCount - 1) Out[Length] = static_cast<TCHAR>(Ch);
+		++Length;
+	}
+	if (Out && OutCount > 0) Out[Length < OutCount - 1 ? Length : OutCount - 1] = 0;
+	return Length;
+}
+
+void FScriptFrame::FinishParms()
+{
+	if (Code >= CodeEnd)
+	{
+		RanOffEnd();
+		return;
+	}
+	// A missing end means the call holds more arguments than the native reads:
+	// running on would take the surplus for tokens.
+	if (*Code != EX_EndFunctionParms)
+	{
+		Logf(NAME_Critical, TEXT("Too many parameters at offset %i"), static_cast<INT>(Code - CodeStart));
+		Halt();
+		return;
+	}
+	++Code;
+	if (Code < CodeEnd && *Code == EX_DebugMarker)
+	{
+		++Code;
+		execDebugMarker(Object, *this, nullptr);
+	}
+}
+
+void FScriptFrame::JumpTo(INT Offset)
+{
+	if (Offset < 0 || Offset >= CodeEnd - CodeStart)
+	{
+		if (!Halted) Logf(NAME_Critical, TEXT("Jump to %i outside the script (%i bytes)"), Offset, static_cast<INT>(CodeEnd - CodeStart));
+		Halt();
+		return;
+	}
+	Code = CodeStart + Offset;
+}
+
+void FScriptFrame::Skip(INT Count)
+{
+	if (Count < 0 || Count > CodeEnd - Code)
+	{
+		if (!Halted) Logf(NAME_Critical, TEXT("Skip of %i bytes leaves the script"), Count);
+		Halt();
+		return;
+	}
+	Code += Count;
+}
+
+void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize)
+{
+	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
+	{
+		Stack.Logf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"), GScriptCallDepth);
+		if (Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
+		return;
+	}
+	++GScriptCallDepth;
+	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
+	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
+	GScriptOwnedResult = nullptr;
+	while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
+	{
+		Stack.Step(Stack.Object, Buffer);
+		appReleaseScratchResult(Buffer);
+	}
+	if (Stack.Code < Stack.CodeEnd)
+	{
+		++Stack.Code;
+		Stack.Step(Stack.Object, Result);
+		if (Stack.Code < Stack.CodeEnd && *Stack.Code == EX_DebugMarker)
+		{
+			++Stack.Code;
+			execDebugMarker(Stack.Object, Stack, nullptr);
+		}
+	}
+	else if (!Stack.Halted)
+	{
+		// A body without its return token: the same fault as any overrun.
+		Stack.Step(Stack.Object, nullptr);
+	}
+	// A faulted body leaves nothing sensible in Result.
+	if (Stack.Halted && Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
+	--GScriptCallDepth;
+	(void)Self;
+}
+
+void appStepStateStatement(UObject* Self, FScriptFrame& Stack)
+{
+	// As wide as a body's scratch: a statement may be a call whose return
+	// value is wider than the state scratch.
+	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
+	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
+	GScriptOwnedResult = nullptr;
+	Stack.Step(Self, Buffer);
+	appReleaseScratchResult(Buffer);
+}

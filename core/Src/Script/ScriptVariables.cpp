@@ -1,0 +1,478 @@
+// The tokens that reach variables: locals, members, class defaults, native
+// parameters, bool bits, array elements, struct members, assignments and the
+// dynamic-array operations. Each leaves the variable registers for the handler
+// that stepped it.
+#include "core/Script/ScriptTokens.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Base/Names.h"
+#include "core/Base/Strings.h"
+
+#include "core/Base/SafeArith.h"
+
+namespace
+{
+	// A property operand; a handle that is no property halts the frame.
+	UProperty* ReadProperty(FScriptFrame& Stack)
+	{
+		UObject* Object = Stack.ReadObject();
+		UProperty* P = Object && !Stack.Halted ? Cast<UProperty>(Object) : nullptr;
+		if (!P && !Stack.Halted)
+		{
+			Stack.Logf(NAME_Critical, TEXT("Bad property operand at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart) - 4);
+			Stack.Halt();
+		}
+		return P;
+	}
+
+	// Whether the property's whole value lies inside a block of Size bytes.
+	inline UBOOL Fits(UProperty* P, INT Size)
+	{
+		return static_cast<INT>(P->Offset) + P->GetSize() <= Size;
+	}
+
+	void ClearValue(UProperty* P, void* Result)
+	{
+		if (Result && P) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
+	}
+
+	// Sets the registers to the variable at Base + offset (Base may be none)
+	// and copies it into Result when a value is wanted.
+	void ReachVariable(UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
+	{
+		GProperty = P;
+		GPropObject = Holder;
+		if (!Base || (BlockSize >= 0 && !Fits(P, BlockSize)))
+		{
+			GPropAddr = nullptr;
+			ClearValue(P, Result);
+			return;
+		}
+		GPropAddr = Base + P->Offset;
+		if (Result)
+		{
+			P->CopyAllElements(Result, GPropAddr, nullptr);
+			appNoteScriptPropertyResult(Result, P);
+		}
+	}
+
+	INT InstanceSize(UObject* Self)
+	{
+		return Self && Self->GetClass() ? Self->GetClass()->PropertiesSize : 0;
+	}
+
+	// A stack scratch for small values; larger values get a zeroed block of
+	// their own, since a value wider than the scratch would overrun it.
+	struct FValueScratch
+	{
+		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
+		BYTE* Data;
+		explicit FValueScratch(INT Size)
+		{
+			if (Size <= SCRIPT_BODY_SCRATCH)
+			{
+				Data = Inline;
+				std::memset(Inline, 0, static_cast<SIZE_T>(Size > SCRIPT_SCRATCH_CLEAR ? Size : SCRIPT_SCRATCH_CLEAR));
+			}
+			else
+			{
+				Data = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ScriptScratch")));
+				std::memset(Data, 0, static_cast<SIZE_T>(Size));
+			}
+		}
+		~FValueScratch()
+		{
+			if (Data != Inline) appFree(Data);
+		}
+		FValueScratch(const FValueScratch&) = delete;
+		FValueScratch& operator=(const FValueScratch&) = delete;
+	};
+
+	UArrayProperty* AsArray(UProperty* P)
+	{
+		UArrayProperty* A = P ? Cast<UArrayProperty>(P) : nullptr;
+		return A && A->ElementProperty ? A : nullptr;
+	}
+
+	// Destroys elements [From, From + Count) from the last one down and closes the gap.
+	void RemoveElements(UArrayProperty* A, FArray& Array, INT From, INT Count)
+	{
+		UProperty* E = A->ElementProperty;
+		const INT Size = E->ValueSize * E->ElementCount;
+		for (INT i = From + Count - 1; i >= From; --i) E->FreeValue(static_cast<BYTE*>(Array.GetData()) + i * Size);
+		Array.Remove(From, Count, Size);
+	}
+
+	INT ElementSize(UArrayProperty* A)
+	{
+		return A->ElementProperty->ValueSize * A->ElementProperty->ElementCount;
+	}
+}
+
+void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result)
+{
+	UProperty* P = ReadProperty(Stack);
+	if (!P) return;
+	ReachVariable(P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+}
+IMPLEMENT_NATIVE_FUNCTION(execLocalVariable, EX_LocalVariable)
+
+void execInstanceVariable(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	UProperty* P = ReadProperty(Stack);
+	if (!P) return;
+	ReachVariable(P, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
+}
+IMPLEMENT_NATIVE_FUNCTION(execInstanceVariable, EX_InstanceVariable)
+
+void execDefaultVariable(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	UProperty* P = ReadProperty(Stack);
+	if (!P) return;
+	UClass* Class = Self ? Self->GetClass() : nullptr;
+	BYTE* Defaults = Class ? Class->GetDefaults() : nullptr;
+	ReachVariable(P, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
+}
+IMPLEMENT_NATIVE_FUNCTION(execDefaultVariable, EX_DefaultVariable)
+
+void execNativeParm(UObject*, FScriptFrame& Stack, void* Result)
+{
+	UProperty* P = ReadProperty(Stack);
+	if (!P || !Result) return;
+	ReachVariable(P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+}
+IMPLEMENT_NATIVE_FUNCTION(execNativeParm, EX_NativeParm)
+
+void execBoolVariable(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	// The variable token that follows names the bool property; it is read
+	// here without consuming it and then stepped for its address.
+	UBoolProperty* Bool = nullptr;
+	if (Stack.CodeEnd - Stack.Code >= 5)
+	{
+		DWORD Handle;
+		std::memcpy(&Handle, Stack.Code + 1, 4);
+		Bool = Cast<UBoolProperty>(GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr);
+	}
+	GPropAddr = nullptr;
+	Stack.Step(Self, nullptr);
+	GProperty = Bool;
+	GPropObject = Self;
+	if (!Bool) GPropAddr = nullptr;
+	if (Result)
+	{
+		DWORD Word = 0;
+		if (GPropAddr) std::memcpy(&Word, GPropAddr, 4);
+		*static_cast<INT*>(Result) = GPropAddr && (Word & Bool->Mask) ? 1 : 0;
+	}
+}
+IMPLEMENT_NATIVE_FUNCTION(execBoolVariable, EX_BoolVariable)
+
+void execArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	INT Index = 0;
+	Stack.Step(Stack.Object, &Index);
+	GProperty = nullptr;
+	GPropAddr = nullptr;
+	Stack.Step(Self, nullptr);
+	GPropObject = Self;
+	UProperty* P = GProperty;
+	if (!P || !GPropAddr) return;
+	const INT Count = P->ElementCount;
+	if (Index < 0 || Index >= Count)
+	{
+		Stack.Logf(TEXT("Accessed array out of bounds (%i/%i)"), Index, Count);
+		Index = Index < 0 ? 0 : Count - 1;
+	}
+	GPropAddr += Index * P->ValueSize;
+	if (Result) P->CopyElement(Result, GPropAddr, nullptr);
+}
+IMPLEMENT_NATIVE_FUNCTION(execArrayElement, EX_ArrayElement)
+
+void execDynArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	INT Index = 0;
+	Stack.Step(Stack.Object, &Index);
+	GProperty = nullptr;
+	GPropAddr = nullptr;
+	Stack.Step(Self, nullptr);
+	GPropObject = Self;
+	UArrayProperty* A = AsArray(GProperty);
+	if (!A || !GPropAddr) return;
+	UProperty* E = A->ElementProperty;
+	const INT Size = ElementSize(A);
+	FArray& Array = *reinterpret_cast<FArray*>(GPropAddr);
+	const INT Num = Array.Num();
+	if (Index >= Num || Index < 0)
+	{
+		// A write far beyond the end would grow the array without bound.
+		const UBOOL TooFar = Index >= SCRIPT_MAX_DYNAMIC_ARRAY;
+		if (Result || Index < 0 || TooFar)
+		{
+			Stack.Logf(TEXT("Accessed array '%s' out of bounds (%i/%i)"), A->GetName(), Index, Num);
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			// The expression's value is still one element.
+			GProperty = E;
+			if (Result) std::memset(Result, 0, static_cast<SIZE_T>(Size));
+			return;
+		}
+		Array.AddZeroed(Size, Index + 1 - Num);
+	}
+	GPropAddr = static_cast<BYTE*>(Array.GetData()) + Index * Size;
+	GProperty = E;
+	if (Result)
+	{
+		E->CopyAllElements(Result, GPropAddr, nullptr);
+		appNoteScriptPropertyResult(Result, E);
+	}
+}
+IMPLEMENT_NATIVE_FUNCTION(execDynArrayElement, EX_DynArrayElement)
+
+void execDynArrayLength(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	GProperty = nullptr;
+	GPropAddr = nullptr;
+	Stack.Step(Self, nullptr);
+	GPropObject = Self;
+	if (!GPropAddr || !AsArray(GProperty))
+	{
+		GPropAddr = nullptr;
+		if (Result) *static_cast<INT*>(Result) = 0;
+		return;
+	}
+	if (Result)
+		*static_cast<INT*>(Result) = reinterpret_cast<FArray*>(GPropAddr)->Num();
+	else
+		GRuntimeUCFlags |= RUNTIMEUC_DynArrayLength;
+}
+IMPLEMENT_NATIVE_FUNCTION(execDynArrayLength, EX_DynArrayLength)
+
+namespace
+{
+	// Steps the array variable and then the index and count of an insert or remove.
+	UArrayProperty* ReadArrayEdit(UObject* Self, FScriptFrame& Stack, FArray*& Array, INT& Index, INT& Count)
+	{
+		GProperty = nullptr;
+		GPropAddr = nullptr;
+		GPropObject = Self;
+		Stack.Step(Self, nullptr);
+		UArrayProperty* A = AsArray(GProperty);
+		Array = A && GPropAddr ? reinterpret_cast<FArray*>(GPropAddr) : nullptr;
+		Index = 0;
+		Count = 0;
+		Stack.Step(Stack.Object, &Index);
+		Stack.Step(Stack.Object, &Count);
+		return Array ? A : nullptr;
+	}
+}
+
+void execDynArrayInsert(UObject* Self, FScriptFrame& Stack, void*)
+{
+	FArray* Array;
+	INT Index, Count;
+	UArrayProperty* A = ReadArrayEdit(Self, Stack, Array, Index, Count);
+	if (!A || Count == 0 || Stack.Halted) return;
+	if (Count < 0)
+	{
+		Stack.Logf(TEXT("Attempt to insert a negative number of elements"));
+		return;
+	}
+	const INT Num = Array->Num();
+	if (Index < 0 || Index > Num)
+	{
+		Stack.Logf(TEXT("Attempt to insert %i elements at %i an %i-element array"), Count, Index, Num);
+		Index = Index < 0 ? 0 : Num;
+	}
+	if (Count > SCRIPT_MAX_DYNAMIC_ARRAY - Num)
+	{
+		Stack.Logf(TEXT("Attempt to grow array '%s' beyond %i elements"), A->GetName(), static_cast<INT>(SCRIPT_MAX_DYNAMIC_ARRAY));
+		return;
+	}
+	Array->InsertZeroed(Index, Count, ElementSize(A));
+}
+IMPLEMENT_NATIVE_FUNCTION(execDynArrayInsert, EX_DynArrayInsert)
+
+void execDynArrayRemove(UObject* Self, FScriptFrame& Stack, void*)
+{
+	FArray* Array;
+	INT Index, Count;
+	UArrayProperty* A = ReadArrayEdit(Self, Stack, Array, Index, Count);
+	if (!A || Count == 0 || Stack.Halted) return;
+	if (Count < 0)
+	{
+		Stack.Logf(TEXT("Attempt to remove a negative number of elements"));
+		return;
+	}
+	const INT Num = Array->Num();
+	// Index + Count is compared without forming the sum, which could wrap.
+	if (Index < 0 || Index >= Num || Count > Num - Index)
+	{
+		if (Count == 1)
+			Stack.Logf(TEXT("Attempt to remove element %i in an %i-element array"), Index, Num);
+		else
+			Stack.Logf(TEXT("Attempt to remove elements %i through %i in an %i-element array"), Index,
+				appWrapSub(appWrapAdd(Index, Count), 1), Num);
+		Index = Index < 0 ? 0 : Index > Num ? Num : Index;
+		if (Count > Num - Index) Count = Num - Index;
+	}
+	if (Count > 0) RemoveElements(A, *Array, Index, Count);
+}
+IMPLEMENT_NATIVE_FUNCTION(execDynArrayRemove, EX_DynArrayRemove)
+
+void execLet(UObject*, FScriptFrame& Stack, void*)
+{
+	GPropAddr = nullptr;
+	GProperty = nullptr;
+	GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
+	Stack.Step(Stack.Object, nullptr);
+	BYTE* Addr = GPropAddr;
+	UProperty* Target = GProperty;
+	if (!Addr)
+	{
+		Stack.Logf(NAME_ScriptWarning, TEXT("Attempt to assigned variable through None"));
+		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
+		// The value is evaluated and lost; its scratch is as wide as the target.
+		FValueScratch Scratch(Target ? Target->GetSize() : SCRIPT_SCRATCH_CLEAR);
+		Stack.Step(Stack.Object, Scratch.Data);
+		if (Target) Target->FreeValue(Scratch.Data);
+		return;
+	}
+	if (GRuntimeUCFlags & RUNTIMEUC_DynArrayLength)
+	{
+		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
+		UArrayProperty* A = AsArray(Target);
+		INT NewLength = 0;
+		Stack.Step(Stack.Object, &NewLength);
+		if (!A) return;
+		FArray& Array = *reinterpret_cast<FArray*>(Addr);
+		if (NewLength < 0 || NewLength > SCRIPT_MAX_DYNAMIC_ARRAY)
+		{
+			Stack.Logf(TEXT("Attempt to set the length of array '%s' to %i"), A->GetName(), NewLength);
+			return;
+		}
+		const INT Num = Array.Num();
+		if (NewLength > Num)
+			Array.AddZeroed(ElementSize(A), NewLength - Num);
+		else if (NewLength < Num)
+			RemoveElements(A, Array, NewLength, Num - NewLength);
+		return;
+	}
+	Stack.Step(Stack.Object, Addr);
+}
+IMPLEMENT_NATIVE_FUNCTION(execLet, EX_Let)
+
+void execLetBool(UObject*, FScriptFrame& Stack, void*)
+{
+	GPropAddr = nullptr;
+	GProperty = nullptr;
+	GPropObject = nullptr;
+	Stack.Step(Stack.Object, nullptr);
+	BYTE* Addr = GPropAddr;
+	UBoolProperty* Bool = GProperty ? Cast<UBoolProperty>(GProperty) : nullptr;
+	INT Value = 0;
+	Stack.Step(Stack.Object, &Value);
+	if (!Addr || !Bool) return;
+	DWORD Word;
+	std::memcpy(&Word, Addr, 4);
+	Word = Value ? (Word | Bool->Mask) : (Word & ~Bool->Mask);
+	std::memcpy(Addr, &Word, 4);
+}
+IMPLEMENT_NATIVE_FUNCTION(execLetBool, EX_LetBool)
+
+namespace
+{
+	// Whether the variable that a structure expression reached is a structure
+	// of Owner's kind (Owner itself or one that extends it).
+	UBOOL OwnsMember(UProperty* Variable, UStruct* Owner)
+	{
+		UStructProperty* SP = Variable ? Cast<UStructProperty>(Variable) : nullptr;
+		for (UStruct* S = SP ? SP->Struct : nullptr; S; S = S->SuperField ? Cast<UStruct>(S->SuperField) : nullptr)
+			if (S == Owner) return 1;
+		return 0;
+	}
+}
+
+void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	UProperty* P = ReadProperty(Stack);
+	if (!P) return;
+	UStruct* Owner = Cast<UStruct>(P->GetOuter());
+	if (!Owner || !Fits(P, Owner->PropertiesSize))
+	{
+		Stack.Logf(NAME_Critical, TEXT("Struct member %s outside its structure"), P->GetName());
+		Stack.Halt();
+		return;
+	}
+	FValueScratch Temp(Owner->PropertiesSize);
+	GPropAddr = nullptr;
+	Stack.Step(Self, Temp.Data);
+	BYTE* StructAddr = GPropAddr;
+	if (StructAddr && !OwnsMember(GProperty, Owner))
+	{
+		// The operand is no structure holding this member: its address plus the
+		// member's offset would lie outside the value.
+		Stack.Logf(NAME_Critical, TEXT("Struct member %s outside its structure"), P->GetName());
+		Stack.Halt();
+		for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
+		GPropAddr = nullptr;
+		GProperty = nullptr;
+		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
+		return;
+	}
+	GProperty = P;
+	GPropObject = Self;
+	GPropAddr = StructAddr ? StructAddr + P->Offset : nullptr;
+	if (Result)
+	{
+		P->CopyAllElements(Result, Temp.Data + P->Offset, nullptr);
+		appNoteScriptPropertyResult(Result, P);
+	}
+	for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
+}
+IMPLEMENT_NATIVE_FUNCTION(execStructMember, EX_StructMember)
+
+namespace
+{
+	UBOOL CompareStructs(UObject* Self, FScriptFrame& Stack)
+	{
+		UStruct* Struct = Cast<UStruct>(Stack.ReadObject());
+		if (!Struct)
+		{
+			if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("Bad structure operand"));
+			Stack.Halt();
+			return 0;
+		}
+		FValueScratch A(Struct->PropertiesSize), B(Struct->PropertiesSize);
+		Stack.Step(Self, A.Data);
+		Stack.Step(Self, B.Data);
+		UBOOL Equal = 1;
+		for (UProperty* P = Struct->PropertyLink; P && Equal; P = P->NextInLayout)
+			for (INT i = 0; i < P->ElementCount && Equal; ++i)
+			{
+				const INT At = P->Offset + i * P->ValueSize;
+				Equal = P->ValuesEqual(A.Data + At, B.Data + At);
+			}
+		for (UProperty* C = Struct->ConstructorLink; C; C = C->NextToConstruct)
+		{
+			C->FreeValue(A.Data + C->Offset);
+			C->FreeValue(B.Data + C->Offset);
+		}
+		return Equal;
+	}
+}
+
+void execStructCmpEq(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	const UBOOL Equal = CompareStructs(Self, Stack);
+	if (Result) *static_cast<INT*>(Result) = Equal ? 1 : 0;
+}
+IMPLEMENT_NATIVE_FUNCTION(execStructCmpEq, EX_StructCmpEq)
+
+void execStructCmpNe(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	const UBOOL Equal = CompareStructs(Self, Stack);
+	if (Result) *static_cast<INT*>(Result) = Equal ? 0 : 1;
+}
+IMPLEMENT_NATIVE_FUNCTION(execStructCmpNe, EX_StructCmpNe)

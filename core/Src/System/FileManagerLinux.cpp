@@ -1,0 +1,515 @@
+#include "core/System/FileManagerLinux.h"
+#include "core/Base/CharFunctions.h"
+#include "core/System/CoreInit.h"
+#include "core/System/Localization.h"
+#include "core/Base/OutputDevice.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+	// A file read through a 1024-byte buffer aligned to the file, with direct
+	// reads for large requests.
+	class FLinuxFileReader : public FArchive
+	{
+	public:
+		FLinuxFileReader(plat::FsFile* InFile, FOutputDevice* InError, INT InSize)
+			: File(InFile), Error(InError ? InError : GNull), Size(InSize)
+		{
+			ArIsLoading = ArIsPersistent = 1;
+		}
+		~FLinuxFileReader() override { if (File) Close(); }
+
+		void Precache(INT Bytes) override
+		{
+			// The system's file pointer stands at the end of the old buffer; a hint given
+			// while part of it is unread must read from the archive's position instead.
+			if (BufferBase + BufferCount != Pos && !plat::FsSeek(File, Pos))
+			{
+				SetError();
+				Error->Logf(TEXT("SetFilePointer Failed %i/%i: %i %s"), Pos, Size, BufferBase + BufferCount, appGetSystemErrorMessage());
+				BufferBase = Pos;
+				BufferCount = 0;
+				return;
+			}
+			BufferBase = Pos;
+			const INT ToBoundary = FFileManagerWindows::READ_BUFFER - (Pos & (FFileManagerWindows::READ_BUFFER - 1));
+			INT Count = Bytes < ToBoundary ? Bytes : ToBoundary;
+			if (Count > Size - Pos) Count = Size - Pos;
+			if (Count < 0) Count = 0;
+			const int64_t Got = Count ? plat::FsRead(File, Buffer, static_cast<size_t>(Count)) : 0;
+			BufferCount = Got > 0 ? static_cast<INT>(Got) : 0;
+			if (Got != Count)
+			{
+				SetError();
+				Error->Logf(TEXT("ReadFile failed: Count=%i BufferCount=%i Error=%s"), BufferCount, Count, appGetSystemErrorMessage());
+			}
+		}
+
+		void Serialize(void* V, INT Length) override
+		{
+			if (Length < 0 || (!V && Length))
+			{
+				SetError();
+				return;
+			}
+			BYTE* Out = static_cast<BYTE*>(V);
+			while (Length > 0 && !IsError())
+			{
+				INT Copy = BufferBase + BufferCount - Pos;
+				if (Copy > Length) Copy = Length;
+				if (Copy <= 0)
+				{
+					if (Pos >= Size)
+					{
+						SetError();
+						Error->Logf(TEXT("ReadFile beyond EOF %i+%i/%i"), Pos, Length, Size);
+						return;
+					}
+					if (Length >= FFileManagerWindows::READ_BUFFER)
+					{
+						// Straight into the caller's memory; the buffer starts afresh after it.
+						const int64_t Got = plat::FsRead(File, Out, static_cast<size_t>(Length));
+						const INT Count = Got > 0 ? static_cast<INT>(Got) : 0;
+						Pos += Count;
+						BufferBase = Pos;
+						BufferCount = 0;
+						if (Count != Length)
+						{
+							SetError();
+							Error->Logf(TEXT("ReadFile failed: Count=%i Length=%i Error=%s"), Count, Length, appGetSystemErrorMessage());
+						}
+						return;
+					}
+					Precache(MAXINT);
+					continue;
+				}
+				std::memcpy(Out, Buffer + (Pos - BufferBase), static_cast<size_t>(Copy));
+				Pos += Copy;
+				Out += Copy;
+				Length -= Copy;
+			}
+		}
+
+		void Seek(INT InPos) override
+		{
+			if (!plat::FsSeek(File, InPos))
+			{
+				SetError();
+				Error->Logf(TEXT("SetFilePointer Failed %i/%i: %i %s"), InPos, Size, Pos, appGetSystemErrorMessage());
+			}
+			else
+				Pos = InPos;
+			BufferBase = Pos;
+			BufferCount = 0;
+		}
+
+		INT Tell() override { return Pos; }
+		INT TotalSize() override { return Size; }
+
+		UBOOL Close() override
+		{
+			if (File) plat::FsClose(File);
+			File = nullptr;
+			return !IsError();
+		}
+
+	private:
+		plat::FsFile* File;
+		FOutputDevice* Error;
+		INT Size;
+		INT Pos = 0;
+		INT BufferBase = 0;
+		INT BufferCount = 0;
+		BYTE Buffer[FFileManagerWindows::READ_BUFFER];
+	};
+
+	// A file written through a 4096-byte buffer.
+	class FLinuxFileWriter : public FArchive
+	{
+	public:
+		FLinuxFileWriter(plat::FsFile* InFile, FOutputDevice* InError, INT InPos)
+			: File(InFile), Error(InError ? InError : GNull), Pos(InPos)
+		{
+			ArIsSaving = ArIsPersistent = 1;
+		}
+		~FLinuxFileWriter() override { if (File) Close(); }
+
+		void Serialize(void* V, INT Length) override
+		{
+			if (Length < 0 || (!V && Length) || !File)
+			{
+				SetError();
+				return;
+			}
+			const BYTE* In = static_cast<const BYTE*>(V);
+			Pos += Length;
+			while (Length > 0)
+			{
+				INT Copy = FFileManagerWindows::WRITE_BUFFER - BufferCount;
+				if (Copy > Length) Copy = Length;
+				std::memcpy(Buffer + BufferCount, In, static_cast<size_t>(Copy));
+				BufferCount += Copy;
+				In += Copy;
+				Length -= Copy;
+				if (BufferCount == FFileManagerWindows::WRITE_BUFFER) Flush();
+			}
+		}
+
+		void Flush() override
+		{
+			if (BufferCount && File && plat::FsWrite(File, Buffer, static_cast<size_t>(BufferCount)) != BufferCount)
+			{
+				SetError();
+				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("WriteFailed"), TEXT("Core")));
+			}
+			BufferCount = 0;
+		}
+
+		void Seek(INT InPos) override
+		{
+			Flush();
+			if (!plat::FsSeek(File, InPos))
+			{
+				SetError();
+				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("SeekFailed"), TEXT("Core")));
+			}
+			else
+				Pos = InPos;
+		}
+
+		void Truncate(INT InPos) override
+		{
+			Flush();
+			if (!plat::FsTruncate(File, InPos)) SetError();
+			plat::FsSeek(File, 0);
+			Pos = 0;
+		}
+
+		INT Tell() override { return Pos; }
+		INT TotalSize() override
+		{
+			Flush();
+			const int64_t S = plat::FsSize(File);
+			return S < 0 ? INDEX_NONE : S > MAXINT ? MAXINT : static_cast<INT>(S);
+		}
+
+		UBOOL Close() override
+		{
+			if (!File) return !IsError();
+			Flush();
+			if (!plat::FsClose(File))
+			{
+				SetError();
+				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("WriteFailed"), TEXT("Core")));
+			}
+			File = nullptr;
+			return !IsError();
+		}
+
+	private:
+		plat::FsFile* File;
+		FOutputDevice* Error;
+		INT Pos;
+		INT BufferCount = 0;
+		BYTE Buffer[FFileManagerWindows::WRITE_BUFFER];
+	};
+
+	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
+
+	FString SaveFolder() { return FString(TEXT("..\\Save\\")); }
+}
+
+FArchive* FFileManagerWindows::CreateFileReader(const TCHAR* Filename, DWORD ReadFlags, FOutputDevice* Error)
+{
+	(void)ReadFlags;
+	if (!Filename || !*Filename) return nullptr;
+	plat::FsFile* File = plat::FsOpen(Filename, plat::FS_Read);
+	if (!File) return nullptr;
+	const int64_t Size = plat::FsSize(File);
+	// The archive interface counts in 32 bits: larger files are not readable through it.
+	if (Size < 0 || Size > MAXINT)
+	{
+		plat::FsClose(File);
+		return nullptr;
+	}
+	return new FLinuxFileReader(File, Error, static_cast<INT>(Size));
+}
+
+FArchive* FFileManagerWindows::CreateFileWriter(const TCHAR* Filename, DWORD WriteFlags, FOutputDevice* Error)
+{
+	if (!Filename || !*Filename) return nullptr;
+	if (WriteFlags & FILEWRITE_EvenIfReadOnly)
+		plat::FsSetReadOnly(Filename, false);
+	else if (plat::FsStat(Filename).IsReadOnly)
+		return nullptr;
+	int Flags = plat::FS_Write;
+	if (WriteFlags & FILEWRITE_Append) Flags |= plat::FS_Create | plat::FS_Append;
+	else if (WriteFlags & FILEWRITE_NoReplaceExisting) Flags |= plat::FS_NoReplace;
+	else Flags |= plat::FS_Create | plat::FS_Truncate;
+	plat::FsFile* File = plat::FsOpen(Filename, Flags);
+	if (!File) return nullptr;
+	GrantEveryoneAccess(Filename);
+	const int64_t End = plat::FsTell(File);
+	return new FLinuxFileWriter(File, Error, End < 0 ? 0 : End > MAXINT ? MAXINT : static_cast<INT>(End));
+}
+
+INT FFileManagerWindows::FileSize(const TCHAR* Filename)
+{
+	if (!Filename || !*Filename) return INDEX_NONE;
+	const plat::FsInfo Info = plat::FsStat(Filename);
+	if (!Info.Exists || Info.IsDirectory) return INDEX_NONE;
+	return Info.Size > MAXINT ? MAXINT : static_cast<INT>(Info.Size);
+}
+
+UBOOL FFileManagerWindows::Delete(const TCHAR* Filename, UBOOL RequireExists, UBOOL EvenReadOnly)
+{
+	if (!Filename || !*Filename) return 0;
+	const plat::FsInfo Info = plat::FsStat(Filename);
+	if (!Info.Exists) return !RequireExists;
+	if (Info.IsDirectory && !Info.IsSymlink) return 0;
+	if (EvenReadOnly) plat::FsSetReadOnly(Filename, false);
+	// A read-only file stays unless the caller asks for it, as the original platform refuses.
+	else if (Info.IsReadOnly && !Info.IsSymlink) return 0;
+	return plat::FsDeleteFile(Filename);
+}
+
+DWORD FFileManagerWindows::Copy(const TCHAR* Dest, const TCHAR* Src, UBOOL Replace, UBOOL EvenIfReadOnly, UBOOL Attributes, FCopyProgress* Progress)
+{
+	if (!Dest || !Src || !*Dest || !*Src) return COPY_Fail;
+	// A file copied onto itself (perhaps named in another letter case) would be
+	// truncated by its own writer: refuse it and leave the file alone.
+	if (plat::ResolvePath(Dest) == plat::ResolvePath(Src)) return COPY_Fail;
+	if (EvenIfReadOnly) plat::FsSetReadOnly(Dest, false);
+	DWORD Result;
+	if (Progress)
+		Result = CopyChunked(Dest, Src, Replace, EvenIfReadOnly, Progress);
+	else if (plat::FsStat(Dest).IsReadOnly)
+		Result = COPY_Fail;
+	else
+		Result = plat::FsCopy(Src, Dest, Replace != 0) ? COPY_OK : COPY_Fail;
+	if (Result == COPY_OK && !Attributes) plat::FsSetReadOnly(Dest, false);
+	GrantEveryoneAccess(Dest);
+	return Result;
+}
+
+UBOOL FFileManagerWindows::Move(const TCHAR* Dest, const TCHAR* Src, UBOOL Replace, UBOOL EvenIfReadOnly, UBOOL Attributes)
+{
+	(void)Attributes;
+	if (!Dest || !Src || !*Dest || !*Src) return 0;
+	const plat::FsInfo Target = plat::FsStat(Dest);
+	if (Target.Exists && Target.IsDirectory) return 0;
+	if (Target.IsReadOnly && !EvenIfReadOnly) return 0;
+	// The destination is replaced in the same step as the rename: a failure never loses it.
+	return plat::FsMove(Src, Dest, Replace != 0);
+}
+
+SQWORD FFileManagerWindows::GetTimestamp(const TCHAR* Filename)
+{
+	const plat::FsInfo Info = plat::FsStat(Filename);
+	return Info.Exists ? Info.WriteTime : 0;
+}
+
+INT FFileManagerWindows::GetNewestFile(const TArray<FString>& Files, UBOOL UseWriteTime)
+{
+	INT Best = INDEX_NONE;
+	SQWORD BestTime = 0;
+	for (INT i = 0; i < Files.Num(); ++i)
+	{
+		const plat::FsInfo Info = plat::FsStat(*Files(i));
+		if (!Info.Exists || Info.IsDirectory) continue;
+		const SQWORD Time = UseWriteTime ? Info.WriteTime : Info.AccessTime;
+		if (Best == INDEX_NONE || Time > BestTime)
+		{
+			Best = i;
+			BestTime = Time;
+		}
+	}
+	return Best;
+}
+
+UBOOL FFileManagerWindows::MakeDirectory(const TCHAR* Path, UBOOL Tree)
+{
+	if (Tree) return FFileManagerGeneric::MakeDirectory(Path, 1);
+	return Path && *Path && plat::FsMakeDirectory(Path);
+}
+
+UBOOL FFileManagerWindows::DeleteDirectory(const TCHAR* Path, UBOOL RequireExists, UBOOL Tree)
+{
+	if (!Path || !*Path) return 0;
+	const plat::FsInfo Info = plat::FsStat(Path);
+	if (!Info.Exists) return !RequireExists;
+	if (!Tree) return plat::FsRemoveDirectory(Path);
+	if (!Info.IsDirectory && !Info.IsSymlink) return 0;
+	return plat::FsDeleteTree(Path);
+}
+
+TArray<FString> FFileManagerWindows::FindFiles(const TCHAR* Wildcard, UBOOL Files, UBOOL Directories)
+{
+	TArray<FString> Result;
+	std::vector<plat::Text> Names;
+	if (Wildcard && plat::FsList(Wildcard, Files != 0, Directories != 0, Names))
+		for (const plat::Text& N : Names)
+			Result.AddItem(FString(N.c_str()));
+	return Result;
+}
+
+UBOOL FFileManagerWindows::SetDefaultDirectory(const TCHAR* Path)
+{
+	return Path && *Path && plat::FsSetCurrentDirectory(Path);
+}
+
+FString FFileManagerWindows::GetDefaultDirectory()
+{
+	const plat::Text Dir = plat::FsGetCurrentDirectory();
+	return FString(Dir.size() > 1024 ? Dir.substr(0, 1024).c_str() : Dir.c_str());
+}
+
+UBOOL FFileManagerWindows::ExecuteProcess(const TCHAR* CommandLine)
+{
+	return CommandLine && plat::FsRunAndWait(CommandLine) != -1;
+}
+
+UBOOL FFileManagerWindows::IsReadOnly(const TCHAR* Filename)
+{
+	const plat::FsInfo Info = plat::FsStat(Filename);
+	return Info.Exists && Info.IsReadOnly;
+}
+
+UBOOL FFileManagerWindows::FileExists(const TCHAR* Path, UBOOL* IsDirectory)
+{
+	if (IsDirectory) *IsDirectory = 0;
+	if (!Path || !*Path) return 0;
+	const FString Platform = GetPlatformPath(Path);
+	if (Platform.Len() && IsSeparator(Platform[Platform.Len() - 1])) return 0;
+	const plat::FsInfo Info = plat::FsStat(*Platform);
+	if (!Info.Exists) return 0;
+	if (IsDirectory) *IsDirectory = Info.IsDirectory;
+	return 1;
+}
+
+UBOOL FFileManagerWindows::ReservedFileQuery(const TCHAR* Path, INT& Out, INT Extra)
+{
+	(void)Extra;
+	if (!FileExists(Path)) return 0;
+	Out = 0;
+	return 1;
+}
+
+UBOOL FFileManagerWindows::IsPlainName(const TCHAR* Name)
+{
+	if (!Name || !*Name) return 0;
+	const INT Len = appStrlen(Name);
+	if (Len > MAX_SAVE_NAME) return 0;
+	if (!appStrcmp(Name, TEXT(".")) || !appStrcmp(Name, TEXT(".."))) return 0;
+	for (const TCHAR* P = Name; *P; ++P)
+		if (IsSeparator(*P) || *P == ':' || *P < 32 || *P == '*' || *P == '?')
+			return 0;
+	return 1;
+}
+
+UBOOL FFileManagerWindows::GetSaveDirectory(FString& Path)
+{
+	const FString Folder = SaveFolder();
+	UBOOL IsDir = 0;
+	if (!(FileExists(*Folder.LeftChop(1), &IsDir) && IsDir) && !MakeDirectory(*Folder, 1))
+		return 0;
+	Path = Folder;
+	return 1;
+}
+
+UBOOL FFileManagerWindows::GetSaveSubdirectory(const TCHAR* Name, FString& Out)
+{
+	FString Save;
+	if (!IsPlainName(Name) || !GetSaveDirectory(Save)) return 0;
+	const FString Sub = Save + Name;
+	UBOOL IsDir = 0;
+	if (!FileExists(*Sub, &IsDir) || !IsDir) return 0;
+	Out = Sub + TEXT("\\");
+	return 1;
+}
+
+UBOOL FFileManagerWindows::MakeSaveSubdirectory(const TCHAR* Name, FString& Out)
+{
+	FString Save;
+	if (!IsPlainName(Name) || !GetSaveDirectory(Save)) return 0;
+	const FString Sub = Save + Name;
+	UBOOL IsDir = 0;
+	if (FileExists(*Sub, &IsDir))
+	{
+		if (!IsDir) return 0;
+	}
+	else if (!MakeDirectory(*Sub, 1))
+		return 0;
+	Out = Sub + TEXT("\\");
+	return 1;
+}
+
+UBOOL FFileManagerWindows::DeleteSaveSubdirectory(const TCHAR* Name)
+{
+	FString Sub;
+	if (!GetSaveSubdirectory(Name, Sub)) return 0;
+	return DeleteDirectory(*Sub.LeftChop(1), 1, 1);
+}
+
+UBOOL FFileManagerWindows::ListSaveSubdirectories(TArray<FString>& Out)
+{
+	FString Save;
+	Out.Empty();
+	if (!GetSaveDirectory(Save)) return 0;
+	Out = FindFiles(*(Save + TEXT("*.*")), 0, 1);
+	return Out.Num() > 0;
+}
+
+UBOOL FFileManagerWindows::HasFreeSpace(QWORD Bytes, QWORD& Out)
+{
+	FString Save;
+	if (!GetSaveDirectory(Save)) return 0;
+	uint64_t Free = 0;
+	if (!plat::FsFreeSpace(*Save, Free)) return 0;
+	Out = Free;
+	return Out >= Bytes;
+}
+
+UBOOL FFileManagerWindows::EnsureDirectory(const TCHAR* Path)
+{
+	if (!Path || !*Path || appStrlen(Path) > MAX_PATH_CHARS) return 0;
+	const plat::FsInfo Info = plat::FsStat(Path);
+	if (Info.Exists && Info.IsDirectory) return 1;
+	return MakeDirectory(Path, 1);
+}
+
+UBOOL FFileManagerWindows::SortFilesByTime(const TArray<FString>& Files, TArray<FString>& Out)
+{
+	// Full-width list positions: lists of any length sort.
+	struct FEntry { SQWORD Time; INT Index; };
+	std::vector<FEntry> Entries;
+	for (INT i = 0; i < Files.Num(); ++i)
+	{
+		const plat::FsInfo Info = plat::FsStat(*Files(i));
+		if (Info.Exists && !Info.IsDirectory) Entries.push_back({ Info.WriteTime, i });
+	}
+	std::stable_sort(Entries.begin(), Entries.end(), [](const FEntry& A, const FEntry& B) { return A.Time > B.Time; });
+	Out.Empty();
+	for (const FEntry& E : Entries) Out.AddItem(Files(E.Index));
+	return 1;
+}
+
+UBOOL FFileManagerWindows::GetFileDateParts(const TCHAR* Filename, FString& Year, FString& Month, FString& Day, FString& Hour, FString& Minute)
+{
+	if (!Filename) return 0;
+	const FString Name(appStrlen(Filename) > MAX_PATH_CHARS ? MAX_PATH_CHARS : appStrlen(Filename), Filename);
+	const plat::FsInfo Info = plat::FsStat(*Name);
+	plat::FsLocalTime L{};
+	if (!Info.Exists || !plat::FsFileTimeToLocal(Info.WriteTime, L)) return 0;
+	Year = FString::Printf(TEXT("%d"), L.Year);
+	Month = FString::Printf(TEXT("%d"), L.Month);
+	Day = FString::Printf(TEXT("%d"), L.Day);
+	Hour = FString::Printf(TEXT("%d"), L.Hour);
+	Minute = FString::Printf(TEXT("%02d"), L.Minute);
+	return 1;
+}

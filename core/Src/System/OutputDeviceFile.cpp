@@ -1,0 +1,127 @@
+#include "core/System/OutputDeviceFile.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/CoreInit.h"
+#include "core/Base/Parse.h"
+#include "platform/win32/Win32Layer.h"
+
+FOutputDeviceFile::FOutputDeviceFile(const TCHAR* InFilename)
+{
+	Filename[0] = 0;
+	if (InFilename) appStrncpy(Filename, InFilename, ARRAY_COUNT(Filename));
+}
+
+FOutputDeviceFile::~FOutputDeviceFile()
+{
+	Close();
+}
+
+UBOOL FOutputDeviceFile::BuildFilename(const TCHAR* CmdLine, const TCHAR* BaseDir, const TCHAR* AppName, TCHAR* Out, INT OutCount)
+{
+	TCHAR Value[1024];
+	if (appParseBuffer(CmdLine, TEXT("LOG="), Value, ARRAY_COUNT(Value)))
+	{
+		// LOG= names a file in the program folder; a path could point the log anywhere.
+		for (const TCHAR* P = Value; *P; ++P)
+			if (*P == '/' || *P == '\\' || *P == ':') return 0;
+		if (!Value[0] || (Value[0] == '.' && (!Value[1] || (Value[1] == '.' && !Value[2])))) return 0;
+		appStrncpy(Out, BaseDir, OutCount);
+		appStrncat(Out, Value, OutCount);
+		return 1;
+	}
+	if (appParseBuffer(CmdLine, TEXT("ABSLOG="), Value, ARRAY_COUNT(Value)))
+	{
+		appStrncpy(Out, Value, OutCount);
+		return 1;
+	}
+	INT Number = 0;
+	appParseInt(CmdLine, TEXT("-i="), Number);
+	TCHAR Name[256];
+	appSprintf(Name, TEXT("%s_%d.log"), AppName, Number);
+	appStrncpy(Out, BaseDir, OutCount);
+	appStrncat(Out, Name, OutCount);
+	return 1;
+}
+
+void FOutputDeviceFile::Open()
+{
+	if (!Filename[0])
+	{
+		if (!BuildFilename(appCmdLine(), appBaseDir(), appGetAppName(), Filename, ARRAY_COUNT(Filename)))
+		{
+			Failed = 1;
+			return;
+		}
+		// A program folder that cannot be written keeps the log in the local data folder.
+		TCHAR Folder[1024];
+		appStrncpy(Folder, Filename, ARRAY_COUNT(Folder));
+		if (TCHAR* Slash = const_cast<TCHAR*>(appStrrchr(Folder, '/'))) Slash[1] = 0;
+		if (!plat::IsDirectoryWritable(Folder) && appStrncmp(Filename, appBaseDir(), appStrlen(appBaseDir())) == 0)
+		{
+			TCHAR Local[1024];
+			if (appGetLocalDataFolder(Local, ARRAY_COUNT(Local)))
+			{
+				TCHAR Moved[1024];
+				appStrncpy(Moved, Local, ARRAY_COUNT(Moved));
+				appStrncat(Moved, TEXT("/"), ARRAY_COUNT(Moved));
+				appStrncat(Moved, Filename + appStrlen(appBaseDir()), ARRAY_COUNT(Moved));
+				appStrncpy(Filename, Moved, ARRAY_COUNT(Filename));
+			}
+		}
+	}
+	File = plat::OpenFile(Filename, plat::OPEN_Write | (Opened ? plat::OPEN_Append : 0));
+	if (!File)
+	{
+		Failed = 1;
+		return;
+	}
+	Opened = 1;
+	INT Y, Mo, Dw, D, H, Mi, S, Ms;
+	appSystemTime(Y, Mo, Dw, D, H, Mi, S, Ms);
+	TCHAR Line[256];
+	appSprintf(Line, TEXT("Log file open, %02d/%02d/%02d %02d:%02d:%02d"), Mo, D, Y % 100, H, Mi, S);
+	WriteLine(Line, NAME_Log);
+}
+
+void FOutputDeviceFile::WriteLine(const TCHAR* Text, EName Event)
+{
+	if (!File || Event == NAME_Title) return;
+	TCHAR Line[1024];
+	appSnprintf(Line, ARRAY_COUNT(Line), TEXT("%s: %s%s"), appEventName(Event), Text, TEXT("\r\n"));
+	ANSICHAR Bytes[1024];
+	INT Len = 0;
+	for (; Line[Len] && Len < static_cast<INT>(ARRAY_COUNT(Bytes)); ++Len)
+		Bytes[Len] = static_cast<ANSICHAR>(Line[Len] < 256 ? Line[Len] : 127);
+	plat::WriteFile(File, Bytes, static_cast<size_t>(Len));
+	plat::FlushFile(File);
+}
+
+void FOutputDeviceFile::Serialize(const TCHAR* Text, EName Event)
+{
+	std::lock_guard<std::recursive_mutex> Guard(Lock);
+	if (GIsCriticalError && !InCrashWrite)
+	{
+		// Writing during a crash must never start a second crash.
+		InCrashWrite = 1;
+		try { Serialize(Text, Event); } catch (...) {}
+		InCrashWrite = 0;
+		return;
+	}
+	if (appIsEventSuppressed(Event)) return;
+	if (!File && !Failed) Open();
+	WriteLine(Text, Event);
+	if (GLogHook && GLogHook != this) GLogHook->Serialize(Text, Event);
+}
+
+void FOutputDeviceFile::Close()
+{
+	std::lock_guard<std::recursive_mutex> Guard(Lock);
+	if (!File) return;
+	INT Y, Mo, Dw, D, H, Mi, S, Ms;
+	appSystemTime(Y, Mo, Dw, D, H, Mi, S, Ms);
+	TCHAR Line[256];
+	appSprintf(Line, TEXT("Log file closed, %02d/%02d/%02d %02d:%02d:%02d"), Mo, D, Y % 100, H, Mi, S);
+	WriteLine(Line, NAME_Log);
+	plat::CloseFile(File);
+	File = nullptr;
+}

@@ -1,0 +1,107 @@
+#include "core/Base/CompactIndex.h"
+#include "core/Base/MemoryArchives.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+#include <vector>
+
+namespace
+{
+	struct FEncodingCase
+	{
+		INT Value;
+		std::vector<BYTE> Bytes;
+	};
+
+	std::vector<BYTE> Encode(INT V)
+	{
+		FBufferArchive Ar;
+		Ar << AR_INDEX(V);
+		return std::vector<BYTE>(Ar.Buffer.begin(), Ar.Buffer.end());
+	}
+
+	struct FDecoded
+	{
+		INT Value;
+		INT Used;
+		bool Error;
+	};
+
+	FDecoded Decode(const std::vector<BYTE>& Bytes)
+	{
+		FMemoryReader R(Bytes.data(), static_cast<INT>(Bytes.size()));
+		INT V = 12345;
+		R << AR_INDEX(V);
+		return { V, R.Tell(), !!R.IsError() };
+	}
+}
+
+TEST(CompactIndex, EncodingsAndRoundTrips)
+{
+	const FEncodingCase Cases[] = {
+		{ 0, { 0x00 } },
+		{ 63, { 0x3F } },
+		{ 64, { 0x40, 0x01 } },
+		{ -1, { 0x81 } },
+		{ -64, { 0xC0, 0x01 } },
+		{ 8191, { 0x7F, 0x7F } },
+		{ 8192, { 0x40, 0x80, 0x01 } },
+		{ 1000, { 0x68, 0x0F } },
+		{ 0xFFFFF, { 0x7F, 0xFF, 0x7F } },
+		{ 0x100000, { 0x40, 0x80, 0x80, 0x01 } },
+		{ 0x7FFFFFF, { 0x7F, 0xFF, 0xFF, 0x7F } },
+		{ 0x8000000, { 0x40, 0x80, 0x80, 0x80, 0x01 } },
+		{ 0x7FFFFFFF, { 0x7F, 0xFF, 0xFF, 0xFF, 0x0F } },
+		{ INT_MIN, { 0xC0, 0x80, 0x80, 0x80, 0x10 } },
+		{ -0x7FFFFFFF, { 0xFF, 0xFF, 0xFF, 0xFF, 0x0F } },
+	};
+	for (const FEncodingCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Value);
+		EXPECT_EQ(Encode(C.Value), C.Bytes);
+		BYTE Raw[5];
+		const INT N = appEncodeCompactIndex(C.Value, Raw);
+		EXPECT_EQ(std::vector<BYTE>(Raw, Raw + N), C.Bytes);
+
+		const FDecoded D = Decode(C.Bytes);
+		EXPECT_EQ(D.Value, C.Value);
+		EXPECT_EQ(D.Used, static_cast<INT>(C.Bytes.size()));
+		EXPECT_FALSE(D.Error);
+
+		INT V = 0;
+		EXPECT_EQ(appDecodeCompactIndex(C.Bytes.data(), static_cast<INT>(C.Bytes.size()), V), static_cast<INT>(C.Bytes.size()));
+		EXPECT_EQ(V, C.Value);
+		// One byte short is not enough.
+		if (C.Bytes.size() > 1)
+		{
+			EXPECT_EQ(appDecodeCompactIndex(C.Bytes.data(), static_cast<INT>(C.Bytes.size()) - 1, V), 0);
+		}
+	}
+}
+
+TEST(CompactIndex, NegativesOfTheBoundariesRoundTrip)
+{
+	const INT Values[] = { 63, 64, 8191, 8192, 0xFFFFF, 0x100000, 0x7FFFFFF, 0x8000000, 0x7FFFFFFF };
+	for (INT V : Values)
+	{
+		for (INT S : { V, -V })
+		{
+			EXPECT_EQ(Decode(Encode(S)).Value, S);
+		}
+	}
+}
+
+TEST(CompactIndex, TruncatedInputSetsTheErrorFlag)
+{
+	const FDecoded D = Decode({ 0x40, 0x80 });
+	EXPECT_TRUE(D.Error);
+	EXPECT_EQ(D.Value, 0);
+}
+
+TEST(CompactIndex, CountingArchivesSeeFourRawBytes)
+{
+	FArchiveByteCounter Counter;
+	INT V = 8192;
+	Counter << AR_INDEX(V);
+	EXPECT_EQ(Counter.GetCount(), 4u);
+}

@@ -1,0 +1,145 @@
+#include "core/Base/Malloc.h"
+#include "platform/win32/Win32Layer.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+	FMallocWindows& Pooled()
+	{
+		static FMallocWindows* M = [] { auto* P = new FMallocWindows(); P->Init(); return P; }();
+		return *M;
+	}
+}
+
+TEST(Malloc, FortyNineSizeClasses)
+{
+	const SIZE_T Expected[FMallocWindows::POOL_COUNT] = {
+		8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448,
+		512, 640, 768, 896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096, 5120, 6144, 7168, 8192,
+		10240, 12288, 14336, 16384, 20480, 24576, 28672, 32768 };
+	for (INT i = 0; i < FMallocWindows::POOL_COUNT; ++i)
+		EXPECT_EQ(FMallocWindows::BlockSizeOfClass(i), Expected[i]) << i;
+	// Requests map to the first class that fits.
+	const std::pair<SIZE_T, SIZE_T> Requests[] = { {0, 8}, {1, 8}, {8, 8}, {9, 10}, {17, 20}, {21, 24}, {1000, 1024}, {32768, 32768}, {32769, 0} };
+	for (const auto& R : Requests)
+		EXPECT_EQ(Pooled().PooledSizeFor(R.first), R.second) << R.first;
+}
+
+TEST(Malloc, PoolsAreMadeAndReturnedWithTheirBlocks)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Size = 1500; // class 1536: 42 blocks per 64 KB pool
+	const INT PerPool = 65536 / 1536;
+	std::vector<void*> Blocks;
+	for (INT i = 0; i < PerPool; ++i)
+		Blocks.push_back(M.Malloc(Size, TEXT("test")));
+	EXPECT_EQ(M.PoolCountFor(Size), 1);
+	Blocks.push_back(M.Malloc(Size, TEXT("test")));
+	EXPECT_EQ(M.PoolCountFor(Size), 2);
+	// Every block is distinct, inside a pool and writable.
+	for (size_t i = 0; i < Blocks.size(); ++i)
+	{
+		EXPECT_TRUE(M.Owns(Blocks[i]));
+		std::memset(Blocks[i], static_cast<int>(i), Size);
+	}
+	for (size_t i = 0; i < Blocks.size(); ++i)
+		EXPECT_EQ(static_cast<BYTE*>(Blocks[i])[Size - 1], static_cast<BYTE>(i));
+	// Freeing the last taken block of a pool gives its memory back.
+	M.Free(Blocks.back());
+	Blocks.pop_back();
+	EXPECT_EQ(M.PoolCountFor(Size), 1);
+	// Freed blocks are reused before a new pool is made.
+	void* Again = M.Malloc(Size, TEXT("test"));
+	M.Free(Blocks[3]);
+	void* Reused = M.Malloc(Size, TEXT("test"));
+	EXPECT_EQ(Reused, Blocks[3]);
+	Blocks[3] = Reused;
+	M.Free(Again);
+	for (void* B : Blocks) M.Free(B);
+	EXPECT_EQ(M.PoolCountFor(Size), 0);
+	EXPECT_FALSE(M.Owns(Blocks[0]));
+}
+
+TEST(Malloc, LargeBlocksComeFromTheSystemInPages)
+{
+	FMallocWindows M;
+	M.Init();
+	const SIZE_T Page = plat::PageSize();
+	void* Pooled = M.Malloc(32768, TEXT("test"));
+	EXPECT_EQ(M.LargeSystemBytes(Pooled), 0u);
+	EXPECT_EQ(M.PoolCountFor(32768), 1);
+	void* Large = M.Malloc(32769, TEXT("test"));
+	EXPECT_EQ(M.LargeSystemBytes(Large), (32769 + Page - 1) / Page * Page);
+	if (Page == 4096) { EXPECT_EQ(M.LargeSystemBytes(Large), 36864u); }
+	EXPECT_EQ(reinterpret_cast<PTRINT>(Large) % 65536, 0u);
+	M.Free(Large);
+	EXPECT_FALSE(M.Owns(Large));
+	M.Free(Pooled);
+}
+
+TEST(Malloc, ReallocMovesOnlyWhenTheRulesSay)
+{
+	FMallocWindows M;
+	M.Init();
+	struct Case { SIZE_T From, To; bool Moves; };
+	const Case Cases[] = {
+		{ 20, 24, true },        // another class
+		{ 17, 20, false },       // same class
+		{ 20, 17, false },       // 17 still maps to the 20-byte class
+		{ 100, 40, true },       // shrinks into a smaller class
+		{ 300000, 250000, false },// large, shrinks by less than a third
+		{ 300000, 100000, true }, // large, shrinks by more than a third
+		{ 300000, 400000, true }, // large, grows beyond its pages
+		{ 40000, 32000, false },  // large, within a third of its pages
+		{ 40000, 20000, true },   // large to pooled
+	};
+	for (const Case& C : Cases)
+	{
+		BYTE* Ptr = static_cast<BYTE*>(M.Malloc(C.From, TEXT("test")));
+		const SIZE_T Keep = C.From < C.To ? C.From : C.To;
+		for (SIZE_T i = 0; i < Keep; ++i) Ptr[i] = static_cast<BYTE>(i * 7);
+		BYTE* New = static_cast<BYTE*>(M.Realloc(Ptr, C.To, TEXT("test")));
+		EXPECT_EQ(New != Ptr, C.Moves) << C.From << " -> " << C.To;
+		bool Same = true;
+		for (SIZE_T i = 0; i < Keep; ++i) Same &= New[i] == static_cast<BYTE>(i * 7);
+		EXPECT_TRUE(Same) << C.From << " -> " << C.To;
+		M.Free(New);
+	}
+	EXPECT_EQ(M.Realloc(nullptr, 0, TEXT("test")), nullptr);
+	void* P = M.Realloc(nullptr, 10, TEXT("test"));
+	EXPECT_TRUE(M.Owns(P));
+	EXPECT_EQ(M.Realloc(P, 0, TEXT("test")), nullptr);
+	EXPECT_FALSE(M.Owns(P));
+}
+
+TEST(Malloc, BlocksFromTheCLibraryAreRecognised)
+{
+	FMallocWindows M;
+	M.Init();
+	void* Foreign = std::malloc(64);
+	EXPECT_FALSE(M.Owns(Foreign));
+	Foreign = M.Realloc(Foreign, 128, TEXT("test"));
+	ASSERT_NE(Foreign, nullptr);
+	M.Free(Foreign);
+	M.Free(nullptr);
+}
+
+TEST(Malloc, SixteenByteSizesLandOnSixteenByteBoundaries)
+{
+	FMallocWindows M;
+	M.Init();
+	for (SIZE_T Size = 16; Size <= 32768; Size += 16 * 37)
+	{
+		void* P = M.Malloc(Size, TEXT("test"));
+		void* Q = M.Malloc(Size, TEXT("test"));
+		EXPECT_EQ(reinterpret_cast<PTRINT>(P) % 16, 0u) << Size;
+		EXPECT_EQ(reinterpret_cast<PTRINT>(Q) % 16, 0u) << Size;
+		M.Free(P);
+		M.Free(Q);
+	}
+}

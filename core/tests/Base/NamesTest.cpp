@@ -1,0 +1,256 @@
+#include "core/Core.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using coretest::Narrow;
+
+namespace
+{
+	// A fresh name table for each test.
+	class Names : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			appInitCRCTable();
+			FName::StaticExit();
+			FName::StaticInit();
+		}
+		void TearDown() override
+		{
+			FName::StaticExit();
+			FName::StaticInit();
+		}
+	};
+
+	struct FListedName { INT Index; std::string Text; bool Keyword; };
+
+	// The fixed names as listed in the data file beside the tests.
+	std::vector<FListedName> ReadNameList()
+	{
+		std::ifstream In(std::string(GH_TEST_DATA_DIR) + "/HardcodedNames.txt");
+		std::vector<FListedName> Out;
+		std::string Line;
+		while (std::getline(In, Line))
+		{
+			if (Line.empty() || Line[0] == '#') continue;
+			std::istringstream S(Line);
+			FListedName N;
+			std::string Kind;
+			S >> N.Index >> N.Text >> Kind;
+			N.Keyword = Kind == "keyword";
+			Out.push_back(N);
+		}
+		return Out;
+	}
+
+	// Archives at a chosen licensee version.
+	class FVersionedWriter : public FBufferArchive
+	{
+	public:
+		explicit FVersionedWriter(INT Licensee) { LicenseeVersion = Licensee; }
+	};
+	class FVersionedReader : public FMemoryReader
+	{
+	public:
+		FVersionedReader(const TArray<BYTE>& Bytes, INT Licensee) : FMemoryReader(Bytes) { LicenseeVersion = Licensee; }
+	};
+
+	TArray<BYTE> Bytes(std::initializer_list<BYTE> List)
+	{
+		TArray<BYTE> Out;
+		for (BYTE B : List) Out.AddItem(B);
+		return Out;
+	}
+}
+
+TEST_F(Names, EveryHardcodedNameSitsAtItsIndex)
+{
+	const std::vector<FListedName> List = ReadNameList();
+	ASSERT_EQ(List.size(), 282u);
+	std::vector<bool> Listed(NAME_MaxHardcoded + 1, false);
+	for (const FListedName& N : List)
+	{
+		ASSERT_LE(N.Index, NAME_MaxHardcoded);
+		Listed[N.Index] = true;
+		const FName Name(static_cast<EName>(N.Index));
+		ASSERT_TRUE(Name.IsValid()) << N.Index;
+		EXPECT_EQ(Narrow(*Name), N.Text) << N.Index;
+		EXPECT_EQ(Name.GetFlags(), N.Keyword ? 0x4000400u : 0x4000000u) << N.Text;
+		// Looking the text up in any letter case finds the fixed index.
+		std::string Lower = N.Text;
+		for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+		EXPECT_EQ(FName(Lower.c_str(), NameFindOnly).GetIndex(), N.Index) << N.Text;
+	}
+	// The gaps stay empty, and the table ends at the last fixed index.
+	for (INT i = 0; i <= NAME_MaxHardcoded; ++i)
+	{
+		if (!Listed[i]) { EXPECT_EQ(FName::EntryOf(i), nullptr) << i; }
+	}
+	EXPECT_EQ(FName::GetMaxNames(), NAME_MaxHardcoded + 1);
+	// The enumeration agrees with the table.
+	EXPECT_EQ(Narrow(*FName(NAME_Spawned)), "Spawned");
+	EXPECT_EQ(NAME_Spawned, 300);
+	EXPECT_EQ(NAME_All, 363);
+	EXPECT_EQ(NAME_If, 621);
+	EXPECT_EQ(FName(NAME_If).GetFlags(), 0x4000400u);
+	EXPECT_EQ(NAME_Log, 760);
+	EXPECT_EQ(NAME_UserPrompt, 794);
+	EXPECT_EQ(NAME_Remove, 840);
+}
+
+TEST_F(Names, NoneAndEmptyTexts)
+{
+	for (EFindName Mode : { NameFindOnly, NameAdd, NameAddPermanent })
+	{
+		EXPECT_EQ(FName(TEXT(""), Mode).GetIndex(), 0);
+		EXPECT_EQ(FName(static_cast<const TCHAR*>(nullptr), Mode).GetIndex(), 0);
+		EXPECT_EQ(FName(static_cast<const ANSICHAR*>(nullptr), Mode).GetIndex(), 0);
+	}
+	EXPECT_EQ(FName(TEXT("none")).GetIndex(), 0);
+	EXPECT_EQ(Narrow(*FName(TEXT("NONE"))), "None");
+	EXPECT_EQ(FName(), FName(NAME_None));
+	EXPECT_EQ(FName::GetMaxNames(), NAME_MaxHardcoded + 1);
+}
+
+TEST_F(Names, NewNamesComeAfterTheFixedOnesAndReuseFreedIndices)
+{
+	EXPECT_EQ(FName(TEXT("Unknown"), NameFindOnly).GetIndex(), 0);
+	EXPECT_EQ(FName::GetMaxNames(), NAME_MaxHardcoded + 1);   // nothing was added
+
+	const FName A(TEXT("MyActor"));
+	EXPECT_EQ(A.GetIndex(), 841);
+	EXPECT_EQ(FName(TEXT("MYACTOR")).GetIndex(), 841);
+	EXPECT_EQ(Narrow(*FName(TEXT("myactor"))), "MyActor");   // first spelling kept
+	EXPECT_EQ(A.GetFlags(), 0u);
+	const FName B(TEXT("Second"));
+	const FName C(TEXT("Third"));
+	EXPECT_EQ(B.GetIndex(), 842);
+	EXPECT_EQ(C.GetIndex(), 843);
+
+	FName::DeleteEntry(841);
+	FName::DeleteEntry(843);
+	EXPECT_EQ(FName::EntryOf(841), nullptr);
+	EXPECT_EQ(FName(TEXT("MyActor"), NameFindOnly).GetIndex(), 0);
+	EXPECT_EQ(FName(TEXT("Second"), NameFindOnly).GetIndex(), 842);
+	// Last freed first.
+	EXPECT_EQ(FName(TEXT("Fourth")).GetIndex(), 843);
+	EXPECT_EQ(FName(TEXT("Fifth")).GetIndex(), 841);
+	EXPECT_EQ(FName(TEXT("Sixth")).GetIndex(), 844);
+	// Deleting an unused or out-of-range index changes nothing.
+	FName::DeleteEntry(500);
+	FName::DeleteEntry(-1);
+	FName::DeleteEntry(100000);
+	EXPECT_EQ(FName(TEXT("Seventh")).GetIndex(), 845);
+}
+
+TEST_F(Names, PermanentModeAndFlags)
+{
+	const FName P(TEXT("Kept"), NameAddPermanent);
+	EXPECT_EQ(P.GetFlags(), 0x4000000u);
+	const FName Q(TEXT("Later"));
+	EXPECT_EQ(Q.GetFlags(), 0u);
+	EXPECT_EQ(FName(TEXT("LATER"), NameAddPermanent), Q);
+	EXPECT_EQ(Q.GetFlags(), 0x4000000u);
+
+	// Suppressed log events.
+	EXPECT_FALSE(appIsEventSuppressed(NAME_DevNet));
+	FName(NAME_DevNet).SetFlags(NAMEF_Suppressed);
+	EXPECT_TRUE(appIsEventSuppressed(NAME_DevNet));
+	EXPECT_TRUE(FName::IsSuppressed(NAME_DevNet));
+	FName(NAME_DevNet).ClearFlags(NAMEF_Suppressed);
+	EXPECT_FALSE(appIsEventSuppressed(NAME_DevNet));
+	EXPECT_EQ(Narrow(appEventName(NAME_Warning)), "Warning");
+	FName::StaticExit();
+	EXPECT_FALSE(appIsEventSuppressed(NAME_DevNet));
+	EXPECT_EQ(Narrow(appEventName(NAME_Warning)), "Uninitialized");
+}
+
+TEST_F(Names, LongTextsAreCutAndWideTextsNarrowed)
+{
+	const std::u16string Long(100, u'x');
+	const FName L(Long.c_str());
+	EXPECT_EQ(appStrlen(*L), 63);
+	EXPECT_EQ(FName(std::u16string(63, u'X').c_str(), NameFindOnly), L);
+	// Characters above 255 become 127; Latin-1 stays.
+	const FName W(u"caf\u00e9\u20ac");
+	EXPECT_STREQ(W.GetAnsiText(), "caf\xe9\x7f");
+	// Out-of-range indices never crash.
+	EXPECT_FALSE(FName(static_cast<EName>(99999)).IsValid());
+	EXPECT_EQ(Narrow(*FName(static_cast<EName>(99999))), "None");
+}
+
+TEST_F(Names, NameTextRingKeepsResultsValid)
+{
+	const TCHAR* First = *FName(NAME_Core);
+	std::vector<const TCHAR*> Seen;
+	for (INT i = 0; i < 1023; ++i) Seen.push_back(*FName(NAME_Engine));
+	EXPECT_EQ(Narrow(First), "Core");                  // still valid after 1023 more
+	EXPECT_EQ(*FName(NAME_Editor), First);             // the 1024th takes its buffer again
+}
+
+TEST_F(Names, StoredEntryForms)
+{
+	FNameEntry Entry;
+	std::strcpy(Entry.Name, "Hello");
+	Entry.Flags = 0x4000010u;
+	{
+		FVersionedWriter W(124);
+		W << Entry;
+		const TArray<BYTE> Expect = Bytes({ 5, 'H', 'e', 'l', 'l', 'o', 0, 0x10, 0, 0, 0x04 });
+		ASSERT_EQ(W.Buffer.Num(), Expect.Num());
+		for (INT i = 0; i < Expect.Num(); ++i) EXPECT_EQ(W.Buffer[i], Expect[i]) << i;
+		FVersionedReader R(W.Buffer, 124);
+		FNameEntry Back;
+		R << Back;
+		EXPECT_STREQ(Back.Name, "Hello");
+		EXPECT_EQ(Back.Flags, 0x4000010u);
+	}
+	{
+		// Before licensee 85 the text is a string.
+		FVersionedWriter W(84);
+		W << Entry;
+		FVersionedReader R(W.Buffer, 84);
+		FNameEntry Back;
+		R << Back;
+		EXPECT_FALSE(R.IsError());
+		EXPECT_STREQ(Back.Name, "Hello");
+		EXPECT_EQ(Back.Flags, 0x4000010u);
+	}
+	{
+		// A stored length of 200 is cut to 63 characters and terminated; the
+		// flags after it are still read from the right place.
+		TArray<BYTE> Stored;
+		Stored.AddItem(200);
+		for (INT i = 0; i < 200; ++i) Stored.AddItem('a');
+		Stored.AddItem(0);
+		for (BYTE B : { 1, 0, 0, 0 }) Stored.AddItem(B);
+		FVersionedReader R(Stored, 124);
+		FNameEntry Back;
+		R << Back;
+		EXPECT_FALSE(R.IsError());
+		EXPECT_EQ(std::strlen(Back.Name), 63u);
+		EXPECT_EQ(Back.Flags, 1u);
+	}
+	{
+		// A missing terminator and a truncated archive leave a terminated text.
+		const TArray<BYTE> Stored = Bytes({ 3, 'a', 'b', 'c', 'd', 2, 0, 0, 0 });
+		FVersionedReader R(Stored, 124);
+		FNameEntry Back;
+		R << Back;
+		EXPECT_STREQ(Back.Name, "abcd");
+		EXPECT_EQ(Back.Flags, 2u);
+		const TArray<BYTE> Short = Bytes({ 60, 'a', 'b' });
+		FVersionedReader R2(Short, 124);
+		R2 << Back;
+		EXPECT_TRUE(R2.IsError());
+		EXPECT_LT(std::strlen(Back.Name), 64u);
+	}
+}

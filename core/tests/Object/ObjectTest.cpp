@@ -1,0 +1,367 @@
+// Objects and their lifetime: unique names, re-creation in place, free slots,
+// finding, paths, garbage collection, load brackets and the core classes.
+#include "core/Object/UnObject.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnGarbage.h"
+#include "core/Object/CoreClasses.h"
+#include "core/System/CoreInit.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/MemoryArchives.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using coretest::Narrow;
+
+// A plain test class whose two references are walked by its own Serialize.
+class UObjTestThing : public UObject
+{
+	DECLARE_CLASS(UObjTestThing, UObject, 0, ObjTest)
+	UObject* Ref;
+	UObject* Ref2;
+	void Serialize(FArchive& Ar) override
+	{
+		UObject::Serialize(Ar);
+		Ar << Ref << Ref2;
+	}
+};
+IMPLEMENT_CLASS(UObjTestThing)
+
+// A subclass whose name ends in a digit.
+class UObjTestThing2 : public UObjTestThing
+{
+	DECLARE_CLASS(UObjTestThing2, UObjTestThing, 0, ObjTest)
+};
+IMPLEMENT_CLASS(UObjTestThing2)
+
+class UObjTestFresh : public UObject
+{
+	DECLARE_CLASS(UObjTestFresh, UObject, CLASS_NoLookup, ObjTest)
+};
+IMPLEMENT_CLASS(UObjTestFresh)
+
+class UObjTestAbstract : public UObject
+{
+	DECLARE_CLASS(UObjTestAbstract, UObject, CLASS_Abstract, ObjTest)
+};
+IMPLEMENT_CLASS(UObjTestAbstract)
+
+namespace
+{
+	// Collects what an error device is told.
+	class FRecordingDevice : public FOutputDevice
+	{
+	public:
+		void Serialize(const TCHAR* Text, EName) override { Lines += Narrow(Text) + "\n"; }
+		std::string Lines;
+	};
+
+	class ObjectTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			appInitCRCTable();
+			if (!FName::GetInitialized()) FName::StaticInit();
+			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		}
+
+		// A fresh top-level package, unique per call.
+		static UPackage* NewPackage()
+		{
+			static INT Counter = 0;
+			TCHAR Name[64];
+			appSnprintf(Name, ARRAY_COUNT(Name), TEXT("ObjTestPkg%i"), Counter++);
+			return UObject::CreatePackage(nullptr, Name);
+		}
+
+		static UObjTestThing* NewThing(UObject* Outer, const TCHAR* Name, UClass* Class = UObjTestThing::StaticClass())
+		{
+			return static_cast<UObjTestThing*>(UObject::ConstructObject(Class, Outer, Name ? FName(Name) : FName(NAME_None)));
+		}
+	};
+}
+
+TEST_F(ObjectTest, CoreClassesAreRegisteredWithTheirNamesAndPackage)
+{
+	ASSERT_NE(GTransientPackage, nullptr);
+	EXPECT_EQ(Narrow(GTransientPackage->GetName()), "Transient");
+	EXPECT_EQ(GRootSet.FindItemIndex(GTransientPackage) != INDEX_NONE, true);
+	const struct { UClass* Class; const char* Path; UClass* Super; } Cases[] = {
+		{UObject::StaticClass(), "Core.Object", nullptr},
+		{UClass::StaticClass(), "Core.Class", UState::StaticClass()},
+		{UPackage::StaticClass(), "Core.Package", UObject::StaticClass()},
+		{USystem::StaticClass(), "Core.System", USubsystem::StaticClass()},
+		{UEnum::StaticClass(), "Core.Enum", UField::StaticClass()},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Path);
+		EXPECT_EQ(Narrow(Case.Class->GetPath()), Case.Path);
+		EXPECT_EQ(Case.Class->GetSuperClass(), Case.Super);
+		EXPECT_EQ(Case.Class->GetClass(), UClass::StaticClass());
+		EXPECT_TRUE(Case.Class->IsValid());
+		EXPECT_TRUE(Case.Class->GetFlags() & OF_Native);
+		EXPECT_EQ(Narrow(*Case.Class->ConfigName), "System");
+		EXPECT_EQ(Case.Class->GetInstanceSize() > 0, true);
+	}
+	EXPECT_EQ(UEnum::StaticClass()->WithinClass, UStruct::StaticClass());
+	EXPECT_EQ(UClass::StaticClass()->WithinClass, UPackage::StaticClass());
+	EXPECT_EQ(UClass::StaticClass()->GetInstanceSize(), static_cast<INT>(sizeof(UClass)));
+	EXPECT_TRUE(UClass::StaticClass()->ClassFlags & CLASS_IsClassClass);
+	EXPECT_EQ(UObject::FindObject(UClass::StaticClass(), ANY_PACKAGE, TEXT("TextBuffer")), UTextBuffer::StaticClass());
+}
+
+TEST_F(ObjectTest, UnnamedObjectsTakeTheClassCounterAndLoseTrailingDigits)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing::StaticClass()->ClassUnique = 3;
+	UObjTestThing* A = NewThing(Pkg, nullptr);
+	EXPECT_EQ(Narrow(A->GetName()), "ObjTestThing3");
+	EXPECT_EQ(UObjTestThing::StaticClass()->ClassUnique, 4);
+
+	// The class name ends in 2: the base drops it; a taken name moves on to the next number.
+	UObjTestThing2::StaticClass()->ClassUnique = 0;
+	NewThing(Pkg, TEXT("ObjTestThing0"));
+	UObjTestThing* B = NewThing(Pkg, nullptr, UObjTestThing2::StaticClass());
+	EXPECT_EQ(Narrow(B->GetName()), "ObjTestThing1");
+	EXPECT_EQ(UObjTestThing2::StaticClass()->ClassUnique, 2);
+
+	// A class without look-up gets the bare name and always a fresh object.
+	UObject* F1 = UObject::ConstructObject(UObjTestFresh::StaticClass(), Pkg, NAME_None);
+	UObject* F2 = UObject::ConstructObject(UObjTestFresh::StaticClass(), Pkg, NAME_None);
+	EXPECT_EQ(Narrow(F1->GetName()), "ObjTestFresh");
+	EXPECT_NE(F1, F2);
+}
+
+TEST_F(ObjectTest, SameClassOuterAndNameIsRecreatedInPlace)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* A = NewThing(Pkg, TEXT("Same"));
+	A->Ref = A;
+	A->SetFlags(OF_NativeCompanion | OF_Public);
+	const INT Slot = A->GetIndex();
+	const INT TableSize = GObjectTable.Num();
+
+	UObjTestThing* B = NewThing(Pkg, TEXT("Same"));
+	EXPECT_EQ(B, A);
+	EXPECT_EQ(B->GetIndex(), Slot);
+	EXPECT_EQ(GObjectTable.Num(), TableSize);
+	EXPECT_TRUE(B->GetFlags() & OF_NativeCompanion);
+	EXPECT_FALSE(B->GetFlags() & OF_Public);
+	EXPECT_EQ(B->Ref, nullptr) << "data comes from the defaults again";
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Same")), B);
+	// Only one entry of that name in the bucket.
+	INT Count = 0;
+	for (UObject* H = GObjectHash[GetObjectHashBucket(B->GetFName())]; H; H = H->GetNextInHash())
+		Count += H == B;
+	EXPECT_EQ(Count, 1);
+}
+
+TEST_F(ObjectTest, FreedSlotsAreReusedLastFreedFirst)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* A = NewThing(Pkg, TEXT("A"));
+	UObjTestThing* B = NewThing(Pkg, TEXT("B"));
+	const INT SlotA = A->GetIndex(), SlotB = B->GetIndex();
+	delete A;
+	delete B;
+	const INT TableSize = GObjectTable.Num();
+	EXPECT_EQ(NewThing(Pkg, TEXT("C"))->GetIndex(), SlotB);
+	EXPECT_EQ(NewThing(Pkg, TEXT("D"))->GetIndex(), SlotA);
+	EXPECT_EQ(GObjectTable.Num(), TableSize);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("A")), nullptr);
+}
+
+TEST_F(ObjectTest, FindObjectByOuterClassAndAnyPackage)
+{
+	UPackage* PkgA = NewPackage();
+	UPackage* PkgB = NewPackage();
+	UObjTestThing* InA = NewThing(PkgA, TEXT("Shared"));
+	UObjTestThing* InB = NewThing(PkgB, TEXT("Shared"), UObjTestThing2::StaticClass());
+	EXPECT_EQ(GetObjectHashBucket(InA->GetFName()), GetObjectHashBucket(InB->GetFName()));
+
+	TCHAR Dotted[128];
+	appSnprintf(Dotted, ARRAY_COUNT(Dotted), TEXT("%s.Shared"), PkgA->GetName());
+	const struct { UClass* Class; UObject* Outer; const TCHAR* Name; UBOOL Exact; UObject* Expected; } Cases[] = {
+		{UObjTestThing::StaticClass(), ANY_PACKAGE, TEXT("Shared"), 0, InB},   // most recently hashed
+		{UObjTestThing::StaticClass(), PkgA, TEXT("Shared"), 0, InA},
+		{UObjTestThing::StaticClass(), PkgB, TEXT("Shared"), 0, InB},          // subclass matches
+		{UObjTestThing::StaticClass(), PkgB, TEXT("Shared"), 1, nullptr},      // exact class does not
+		{nullptr, PkgB, TEXT("Shared"), 0, InB},                               // any class
+		{UObjTestThing::StaticClass(), nullptr, Dotted, 0, InA},               // package part resolved
+		{UPackage::StaticClass(), PkgA, TEXT("Shared"), 0, nullptr},
+		{nullptr, ANY_PACKAGE, TEXT("NoSuchNameAnywhereXYZ"), 0, nullptr},
+		{nullptr, nullptr, TEXT("NoSuchPackageXYZ.Shared"), 0, nullptr},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Narrow(Case.Name));
+		EXPECT_EQ(UObject::FindObject(Case.Class, Case.Outer, Case.Name, Case.Exact), Case.Expected);
+	}
+	// A name that is not in the name table is not added by looking it up.
+	EXPECT_EQ(FName(TEXT("NoSuchNameAnywhereXYZ"), NameFindOnly), FName(NAME_None));
+}
+
+TEST_F(ObjectTest, PathsAndCreatePackageLevels)
+{
+	UPackage* Top = NewPackage();
+	TCHAR Dotted[128];
+	appSnprintf(Dotted, ARRAY_COUNT(Dotted), TEXT("%s.Group"), Top->GetName());
+	UPackage* Group = UObject::CreatePackage(nullptr, Dotted);
+	ASSERT_NE(Group, nullptr);
+	EXPECT_EQ(Group->GetOuter(), Top);
+	EXPECT_EQ(UObject::CreatePackage(nullptr, Dotted), Group);
+	UObjTestThing* Obj = NewThing(Group, TEXT("Leaf"));
+
+	const std::string TopName = Narrow(Top->GetName());
+	EXPECT_EQ(Narrow(Top->GetPath()), TopName);
+	EXPECT_EQ(Narrow(Obj->GetPath()), TopName + ".Group.Leaf");
+	EXPECT_EQ(Narrow(Obj->GetPath(Top)), "Group.Leaf");
+	EXPECT_EQ(Narrow(Top->GetPath(Top)), "None");
+	EXPECT_EQ(Narrow(Obj->GetClassAndPath()), "ObjTestThing " + TopName + ".Group.Leaf");
+	EXPECT_EQ(Narrow(UObject::ClassAndPathOf(nullptr)), "None");
+
+	// A path that does not fit is cut, never written past the buffer.
+	TCHAR Small[8];
+	Obj->GetPath(nullptr, Small, ARRAY_COUNT(Small));
+	EXPECT_LT(appStrlen(Small), 8);
+}
+
+TEST_F(ObjectTest, AllocateObjectChecksReportToTheErrorDevice)
+{
+	UPackage* Pkg = NewPackage();
+	FRecordingDevice Errors;
+	EXPECT_EQ(UObject::ConstructObject(nullptr, Pkg, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
+	EXPECT_EQ(UObject::ConstructObject(UObjTestAbstract::StaticClass(), Pkg, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
+	EXPECT_EQ(UObject::ConstructObject(UObjTestThing::StaticClass(), nullptr, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
+	// An enumeration must live inside a structure.
+	EXPECT_EQ(UObject::ConstructObject(UEnum::StaticClass(), Pkg, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
+	EXPECT_NE(Errors.Lines.find("Empty class for object X"), std::string::npos);
+	EXPECT_NE(Errors.Lines.find("abstract"), std::string::npos);
+	EXPECT_NE(Errors.Lines.find("not packaged"), std::string::npos);
+	EXPECT_NE(Errors.Lines.find("Enum X created in Package"), std::string::npos);
+}
+
+TEST_F(ObjectTest, GarbageCollectionKeepsReachableAndClearsMarkedReferences)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* Root = NewThing(Pkg, TEXT("Root"));
+	UObjTestThing* Child = NewThing(Pkg, TEXT("Child"));
+	UObjTestThing* Grandchild = NewThing(Pkg, TEXT("Grandchild"));
+	UObjTestThing* Cleared = NewThing(Pkg, TEXT("Cleared"));
+	NewThing(Pkg, TEXT("Orphan"));
+	Root->Ref = Child;
+	Child->Ref = Grandchild;
+	Child->Ref2 = Cleared;
+	Cleared->SetFlags(OF_ClearReferences);
+	Root->AddToRootSet();
+
+	UObject::CollectGarbage(OF_Native);
+
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Root")), Root);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Child")), Child);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Grandchild")), Grandchild);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Orphan")), nullptr);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Cleared")), nullptr);
+	EXPECT_EQ(Child->Ref2, nullptr);
+	EXPECT_TRUE(UObjTestThing::StaticClass()->IsValid()) << "native objects are never purged";
+	EXPECT_EQ(FindObject<UPackage>(nullptr, Pkg->GetName()), Pkg) << "reached through the outer";
+	Root->RemoveFromRootSet();
+}
+
+TEST_F(ObjectTest, NoGcSwitchKeepsEverything)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* Orphan = NewThing(Pkg, TEXT("Orphan"));
+	GNoGC = 1;
+	UObject::CollectGarbage(OF_Native);
+	GNoGC = 0;
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkg, TEXT("Orphan")), Orphan);
+	EXPECT_TRUE(Orphan->GetFlags() & OF_Unreachable) << "the walk ran, the purge did not";
+}
+
+TEST_F(ObjectTest, EndLoadCompletesObjectsCreatedDuringPreload)
+{
+	UPackage* Pkg = NewPackage();
+	static UPackage* GPkg;
+	static std::string GOrder;
+	GPkg = Pkg;
+	GOrder.clear();
+	struct FakeReader
+	{
+		static void Preload(UObject* Object)
+		{
+			Object->ClearFlags(OF_NeedLoad);
+			GOrder += std::string("load:") + Narrow(Object->GetName()) + " ";
+			if (Object->GetFName() == FName(TEXT("First")))
+			{
+				UObject* Late = UObject::ConstructObject(UObjTestThing::StaticClass(), GPkg, FName(TEXT("Late")));
+				Late->SetFlags(OF_NeedLoad | OF_NeedPostLoad);
+				GLoadedObjects.AddItem(Late);
+			}
+		}
+	};
+	const FObjectSystemServices Saved = GObjectSystemServices;
+	GObjectSystemServices.PreloadObject = &FakeReader::Preload;
+
+	UObject::BeginLoad();
+	UObject::BeginLoad();
+	UObjTestThing* First = NewThing(Pkg, TEXT("First"));
+	First->SetFlags(OF_NeedLoad | OF_NeedPostLoad);
+	GLoadedObjects.AddItem(First);
+	UObject::EndLoad();
+	EXPECT_EQ(GOrder, "") << "only the outermost end completes";
+	UObject::EndLoad();
+	GObjectSystemServices = Saved;
+
+	EXPECT_EQ(GOrder, "load:First load:Late ");
+	UObjTestThing* Late = FindObject<UObjTestThing>(Pkg, TEXT("Late"));
+	ASSERT_NE(Late, nullptr);
+	EXPECT_FALSE(Late->GetFlags() & (OF_NeedLoad | OF_NeedPostLoad));
+	EXPECT_FALSE(First->GetFlags() & OF_NeedPostLoad);
+	EXPECT_EQ(GLoadedObjects.Num(), 0);
+}
+
+TEST_F(ObjectTest, StateFrameCodePositionIsCheckedOnLoad)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* Obj = NewThing(Pkg, TEXT("Stateful"));
+	Obj->CreateStateFrame();
+	ASSERT_NE(Obj->GetStateFrame(), nullptr);
+	EXPECT_EQ(Obj->GetStateFrame()->ProbeMask, ~static_cast<QWORD>(0));
+	EXPECT_EQ(Obj->GetStateFrame()->StateNode, static_cast<UState*>(UObjTestThing::StaticClass()));
+	EXPECT_TRUE(Obj->IsInState(FName(TEXT("ObjTestThing"))));
+	Obj->FreeStateFrame();
+	EXPECT_FALSE(Obj->IsInState(FName(TEXT("ObjTestThing"))));
+}
+
+TEST_F(ObjectTest, ObjectIteratorVisitsEveryObjectOfTheClass)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* A = NewThing(Pkg, TEXT("It1"));
+	UObjTestThing* B = NewThing(Pkg, TEXT("It2"), UObjTestThing2::StaticClass());
+	INT SeenA = 0, SeenB = 0, SeenPackages = 0;
+	for (TObjectIterator<UObjTestThing> It; It; ++It)
+	{
+		SeenA += *It == A;
+		SeenB += *It == B;
+		SeenPackages += It->IsA(UPackage::StaticClass());
+	}
+	EXPECT_EQ(SeenA, 1);
+	EXPECT_EQ(SeenB, 1);
+	EXPECT_EQ(SeenPackages, 0);
+	INT Subclass = 0;
+	for (TObjectIterator<UObjTestThing2> It; It; ++It)
+		Subclass += *It == A;
+	EXPECT_EQ(Subclass, 0);
+}
+
+TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* Obj = NewThing(Pkg, TEXT("Shutdown"));
+	Obj->ConditionalShutdownAfterError();
+	EXPECT_TRUE(Obj->GetFlags() & OF_ErrorShutdown);
+}

@@ -1,0 +1,151 @@
+// The static class table's lazy accessors and the program's native symbol lookup.
+#include "core/Core.h"
+#include "core/Object/NativeTables.h"
+#include "core/Object/StaticClassRegistry.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Package/UnFactory.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using coretest::Narrow;
+
+namespace
+{
+	class StaticClassRegistry : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			appInitCRCTable();
+			if (!FName::GetInitialized()) FName::StaticInit();
+			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		}
+	};
+
+	std::string Wide8(const ANSICHAR* Text) { return Text ? Text : ""; }
+
+	// The class a super or within name of the table stands for.
+	UClass* Expected(const ANSICHAR* Name)
+	{
+		std::u16string Wide;
+		for (const ANSICHAR* C = Name; *C; ++C) Wide.push_back(static_cast<TCHAR>(*C));
+		if (UClass* Row = appGetStaticClass(Wide.c_str())) return Row;
+		const std::string N = Narrow(Wide.c_str());
+		if (N == "UObject") return UObject::StaticClass();
+		if (N == "USubsystem") return USubsystem::StaticClass();
+		if (N == "UFactory") return UFactory::StaticClass();
+		if (N == "UCommandlet") return UCommandlet::StaticClass();
+		return nullptr;
+	}
+
+	template <int N> void* EchoLookup(const TCHAR* Symbol)
+	{
+		static int Marker = N;
+		return appStrcmp(Symbol, TEXT("gh.shared.symbol")) == 0 ? &Marker : nullptr;
+	}
+	template <int... N> INT InstallEchoes(std::integer_sequence<int, N...>)
+	{
+		return (0 + ... + appInstallNativeSymbolLookup(&EchoLookup<N>));
+	}
+}
+
+TEST_F(StaticClassRegistry, AccessorOfADeepClassMakesItsSupersFirstAndOnce)
+{
+	// The row with the longest recorded super chain, asked for before any other.
+	INT Deepest = 0, Depth = -1;
+	for (INT Row = 0; Row < appStaticClassCount(); ++Row)
+	{
+		INT D = 0;
+		for (const FStaticClassRow* R = appStaticClassAt(Row); R && R->SuperName; ++D)
+		{
+			std::u16string Super;
+			for (const ANSICHAR* C = R->SuperName; *C; ++C) Super.push_back(static_cast<TCHAR>(*C));
+			R = appFindStaticClass(Super.c_str());
+		}
+		if (D > Depth) Depth = D, Deepest = Row;
+	}
+	ASSERT_GE(Depth, 3);
+	UClass* C = appStaticClassAccessor(Deepest)();
+	ASSERT_NE(C, nullptr);
+	EXPECT_EQ(appStaticClassAccessor(Deepest)(), C);
+	INT Steps = 0;
+	for (UClass* S = C; S && S != UObject::StaticClass(); S = S->GetSuperClass()) ++Steps;
+	EXPECT_EQ(Steps, Depth) << "the chain reaches UObject through every recorded super";
+	// The super that the new class links to is the one its own accessor gives.
+	std::u16string SuperName;
+	for (const ANSICHAR* P = appStaticClassAt(Deepest)->SuperName; *P; ++P) SuperName.push_back(static_cast<TCHAR>(*P));
+	EXPECT_EQ(C->GetSuperClass(), appGetStaticClass(SuperName.c_str()));
+}
+
+TEST_F(StaticClassRegistry, EveryRowIsReachableWithItsNamePackageSuperAndWithin)
+{
+	EXPECT_EQ(appRegisterStaticClasses(), appStaticClassCount());
+	for (INT Row = 0; Row < appStaticClassCount(); ++Row)
+	{
+		const FStaticClassRow& R = *appStaticClassAt(Row);
+		SCOPED_TRACE(R.Name);
+		UClass* C = appStaticClassAccessor(Row)();
+		ASSERT_NE(C, nullptr);
+		EXPECT_EQ(appStaticClassAccessor(Row)(), C) << "made once";
+		EXPECT_EQ(Narrow(C->GetName()), Wide8(R.Name + 1));
+		ASSERT_NE(C->GetOuter(), nullptr);
+		EXPECT_EQ(Narrow(C->GetOuter()->GetName()), Wide8(R.Package));
+		EXPECT_EQ(C->GetClass(), UClass::StaticClass());
+		EXPECT_TRUE(C->IsChildOf(UObject::StaticClass()));
+		if (R.SuperName)
+		{
+			UClass* Super = Expected(R.SuperName);
+			ASSERT_NE(Super, nullptr) << R.SuperName;
+			EXPECT_EQ(C->GetSuperClass(), Super);
+		}
+		ASSERT_NE(C->WithinClass, nullptr);
+		EXPECT_EQ(Narrow(C->WithinClass->GetName()), Wide8(R.WithinName + 1));
+	}
+	// By name, case-insensitive; names outside the table give none.
+	EXPECT_EQ(appGetStaticClass(TEXT("aactor")), appGetStaticClass(TEXT("AActor")));
+	EXPECT_EQ(appGetStaticClass(TEXT("AWindowsViewport")), nullptr);
+	EXPECT_EQ(appGetStaticClass(TEXT("UWindowsViewport"))->WithinClass, appGetStaticClass(TEXT("UWindowsClient")));
+	// A made class can no longer be replaced by a module's accessor.
+	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("AActor"), [] { return UObject::StaticClass(); }));
+	EXPECT_FALSE(appInstallStaticClassAccessor(TEXT("ANoSuchClass"), [] { return UObject::StaticClass(); }));
+}
+
+TEST_F(StaticClassRegistry, NativeSymbolsAreFoundThroughTheInstalledLookupsInSlotOrder)
+{
+	appResetNativeSymbolLookups();
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intUObjectexecIntConst")), nullptr) << "nothing installed";
+	appInstallNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+	EXPECT_EQ(appNativeSymbolLookupCount(), 4) << "installs once";
+
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intUObjectexecIntConst")), appFindCoreNativeSymbol(TEXT("intUObjectexecIntConst")));
+	EXPECT_NE(appFindNativeSymbol(TEXT("intUObjectexecIntConst")), nullptr);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intUCommandletexecMain")), appFindCoreCommandletSymbol(TEXT("intUCommandletexecMain")));
+	EXPECT_NE(appFindNativeSymbol(TEXT("intUCommandletexecMain")), nullptr);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intuobjectexecintconst")), nullptr);
+
+	auto* Accessor = static_cast<FStaticClassAccessor*>(appFindNativeSymbol(TEXT("autoclassAEPlayerController")));
+	ASSERT_NE(Accessor, nullptr);
+	EXPECT_EQ((*Accessor)(), appGetStaticClass(TEXT("AEPlayerController")));
+	EXPECT_EQ(appFindNativeSymbol(TEXT("autoclassaeplayercontroller")), nullptr);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("autoclassAEPlayerControllerX")), nullptr);
+
+	auto* Placeholder = static_cast<FNativeHandler*>(appFindNativeSymbol(TEXT("intAHUDexecDraw3DLine")));
+	ASSERT_NE(Placeholder, nullptr);
+	EXPECT_GE(appNativePlaceholderRow(*Placeholder), 0);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intAHUDexecNoSuch"), 1), nullptr);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intAHUDexecNoSuch"), 0), nullptr);
+
+	// 32 slots: the first lookup that answers wins; the 33rd is refused.
+	EXPECT_EQ(InstallEchoes(std::make_integer_sequence<int, 30>()), MAX_NATIVE_SYMBOL_LOOKUPS - 4);
+	EXPECT_EQ(appNativeSymbolLookupCount(), MAX_NATIVE_SYMBOL_LOOKUPS);
+	EXPECT_EQ(appFindNativeSymbol(TEXT("gh.shared.symbol")), EchoLookup<0>(TEXT("gh.shared.symbol")));
+	EXPECT_NE(EchoLookup<0>(TEXT("gh.shared.symbol")), EchoLookup<1>(TEXT("gh.shared.symbol")));
+
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+}

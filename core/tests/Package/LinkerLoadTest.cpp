@@ -1,0 +1,180 @@
+// The package reader over packages built in memory: construction and the
+// export hash, finding and creating exports once, import resolution against
+// native objects, the wrong-tag error, and cut or flipped files failing cleanly.
+#include "core/Core.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Base/CompactIndex.h"
+#include "core/Package/UnLinker.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using coretest::Narrow;
+
+namespace
+{
+class FTableWriter : public FMemoryWriter
+{
+public:
+	FTableWriter(TArray<BYTE>& Bytes, std::vector<FName>& InNames) : FMemoryWriter(Bytes, 1), Names(InNames) { ArIsSaving = 1; }
+	FArchive& SerializeName(FName& N) override
+	{
+		INT I = 0;
+		while (I < static_cast<INT>(Names.size()) && Names[I] != N) ++I;
+		return appSerializeCompactIndex(*this, I);
+	}
+	std::vector<FName>& Names;
+};
+
+class LinkerLoadTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		static INT Counter = 0;
+		TCHAR Name[64];
+		appSnprintf(Name, 64, TEXT("LinkTestPkg%i"), Counter++);
+		Package = UObject::CreatePackage(nullptr, Name);
+	}
+	void TearDown() override
+	{
+		appResetPackageLoaders(Package);
+		// Objects created outside a load bracket are not for a later bracket to finish.
+		GLoadedObjects.Empty();
+	}
+
+	// Core package and class Package as imports; Count exports of class Package.
+	TArray<BYTE> Build(INT Count, DWORD Tag = PACKAGE_FILE_TAG)
+	{
+		std::vector<FName> Names = {FName(TEXT("Core")), FName(TEXT("Package")), FName(TEXT("Class")), FName(TEXT("Object")), FName(NAME_None)};
+		for (INT i = 0; i < Count; ++i)
+		{
+			TCHAR N[32];
+			appSnprintf(N, 32, TEXT("Thing%i"), i);
+			Names.push_back(FName(N));
+		}
+		TArray<BYTE> Bytes;
+		FTableWriter W(Bytes, Names);
+		FPackageSummary S;
+		S.Tag = Tag;
+		S.FileVersion = FPackageSummary::MakeFileVersion(100, PACKAGE_LICENSEE_VERSION);
+		S.Generations.AddItem(FGenerationEntry(Count, static_cast<INT>(Names.size())));
+		S.NameCount = static_cast<INT>(Names.size());
+		S.ImportCount = 2;
+		S.ExportCount = Count;
+		W << S;
+		S.NameOffset = W.Tell();
+		for (FName N : Names)
+		{
+			const FString Text(*N);
+			BYTE Len = static_cast<BYTE>(Text.Len());
+			W << Len;
+			for (INT i = 0; i <= Text.Len(); ++i) { BYTE C = static_cast<BYTE>((*Text)[i]); W << C; }
+			DWORD Flags = PACKAGE_CONTEXT_FLAGS;
+			W << Flags;
+		}
+		S.ImportOffset = W.Tell();
+		FImportEntry Core;
+		Core.ClassPackage = FName(TEXT("Core"));
+		Core.ClassName = FName(TEXT("Package"));
+		Core.ObjectName = FName(TEXT("Core"));
+		FImportEntry Obj;
+		Obj.ClassPackage = FName(TEXT("Core"));
+		Obj.ClassName = FName(TEXT("Class"));
+		Obj.PackageIndex = -1;
+		Obj.ObjectName = FName(TEXT("Package"));
+		W << Core << Obj;
+		S.ExportOffset = W.Tell();
+		for (INT i = 0; i < Count; ++i)
+		{
+			FExportEntry E;
+			E.ClassIndex = -2;
+			E.ObjectName = Names[5 + i];
+			E.ObjectFlags = static_cast<DWORD>(OF_Public) | static_cast<DWORD>(PACKAGE_CONTEXT_FLAGS);
+			W << E;
+		}
+		W.Seek(0);
+		W << S;
+		return Bytes;
+	}
+	ULinkerLoad* Open(const TArray<BYTE>& Bytes)
+	{
+		FBufferArchive* Copy = new FBufferArchive;
+		Copy->Buffer = Bytes;
+		// The reader reads through its own loader archive, over the same bytes.
+		FMemoryReader* Reader = new FMemoryReader(Copy->Buffer, 1);
+		Keep.push_back(std::unique_ptr<FBufferArchive>(Copy));
+		Reader->ArIsLoading = 1;
+		return new ULinkerLoad(Package, TEXT("LinkTest.u"), 0, Reader);
+	}
+	UPackage* Package = nullptr;
+	std::vector<std::unique_ptr<FBufferArchive>> Keep;
+};
+}
+
+TEST_F(LinkerLoadTest, FindsCreatesAndReusesExportsWithImportsResolvedToNativeClasses)
+{
+	ULinkerLoad* L = Open(Build(40));
+	ASSERT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+	EXPECT_EQ(L->ExportMap.Num(), 40);
+	EXPECT_EQ(GPackageLinkers.FindItemIndex(L) != INDEX_NONE, true);
+	// Every export is found through the hash (and the scan), and none else.
+	for (INT i = 0; i < 40; ++i)
+	{
+		TCHAR N[32];
+		appSnprintf(N, 32, TEXT("Thing%i"), i);
+		EXPECT_EQ(L->FindExport(FName(TEXT("Package")), FName(TEXT("Core")), FName(N)), i);
+	}
+	EXPECT_EQ(L->FindExport(FName(TEXT("Package")), FName(TEXT("Core")), FName(TEXT("Nothing"))), INDEX_NONE);
+	EXPECT_EQ(L->ImportMap(1).XObject, UPackage::StaticClass());
+	UObject* A = L->CreateExportObject(3);
+	ASSERT_NE(A, nullptr);
+	EXPECT_EQ(A->GetOuter(), Package);
+	EXPECT_EQ(Narrow(A->GetName()), "Thing3");
+	EXPECT_EQ(L->CreateExportObject(3), A);
+	EXPECT_EQ(L->ObjectFromIndex(4), A);
+	EXPECT_TRUE(L->ExistsByName(UPackage::StaticClass(), FName(TEXT("Thing7"))));
+	EXPECT_EQ(L->ExportMap(7).Object, nullptr) << "existence creates nothing";
+	EXPECT_EQ(L->ObjectFromIndex(99), nullptr);
+	EXPECT_EQ(L->ObjectFromIndex(-99), nullptr);
+	// A second reader for the same package is refused.
+	ULinkerLoad* Second = Open(Build(1));
+	EXPECT_FALSE(Second->IsReady());
+	EXPECT_EQ(Narrow(*Second->LastErrorKey), "LinkerExists");
+	delete Second;
+	delete L;
+	EXPECT_EQ(GPackageLinkers.FindItemIndex(L), INDEX_NONE);
+}
+
+TEST_F(LinkerLoadTest, WrongTagAndDamagedFilesFailWithoutReadingOutside)
+{
+	ULinkerLoad* Bad = Open(Build(2, 0x12345678));
+	EXPECT_FALSE(Bad->IsReady());
+	EXPECT_EQ(Narrow(*Bad->LastErrorKey), "BinaryFormat");
+	EXPECT_EQ(GPackageLinkers.FindItemIndex(Bad), INDEX_NONE);
+	delete Bad;
+
+	const TArray<BYTE> Good = Build(3);
+	for (INT Cut = 0; Cut < Good.Num(); Cut += 3)
+	{
+		TArray<BYTE> Part;
+		for (INT i = 0; i < Cut; ++i) Part.AddItem(Good(i));
+		ULinkerLoad* L = Open(Part);
+		EXPECT_FALSE(L->IsReady()) << Cut;
+		delete L;
+	}
+	for (INT At = 0; At < Good.Num(); ++At)
+	{
+		TArray<BYTE> Flipped = Good;
+		Flipped(At) = static_cast<BYTE>(~Flipped(At));
+		ULinkerLoad* L = Open(Flipped);
+		if (L->IsReady()) L->CreateAllExports();
+		delete L;
+	}
+}

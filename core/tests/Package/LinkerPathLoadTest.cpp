@@ -1,0 +1,292 @@
+// Loading single objects and classes by path from saved package files: found
+// through the search paths or named by their file, missing objects and class
+// mismatches reported by key, the object-text hook, a second load reusing the
+// reader, and forgiving imports.
+#include "core/Core.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManagerLinux.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "CoreTestSupport.h"
+#include "Object/PropertyInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using coretest::Narrow;
+using coretest::Wide;
+
+class ULinkPathThing : public UObject
+{
+	DECLARE_CLASS(ULinkPathThing, UObject, 0, LinkPathTest)
+	INT Count;
+	FString Label;
+	UObject* Ref;
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Label"), CPP_PROPERTY_OFFSET(Label), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
+	}
+};
+IMPLEMENT_CLASS(ULinkPathThing)
+
+namespace
+{
+class LinkerPathLoadTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		ULinkPathThing::StaticClass();
+		SavedFiles = GFileManager;
+		SavedArchive = GArchiveFileManager;
+		GArchiveFileManager = nullptr;
+		Files.Init(1);
+		Files.SetDefaultDirectory(Wide(Dir.Path + "/").c_str());
+		GFileManager = &Files;
+		SavedSys = GSys;
+		GSys = static_cast<USystem*>(UObject::ConstructObject(USystem::StaticClass(), GTransientPackage));
+		ASSERT_NE(GSys, nullptr);
+		GSys->Paths.Empty();
+		GSys->Paths.AddItem(FString(Wide(Dir / "Sub/*.pkg").c_str()));
+		std::filesystem::create_directories(Dir / "Sub");
+		static INT Counter = 0;
+		TCHAR Name[64];
+		appSnprintf(Name, 64, TEXT("LPathPkg%i"), Counter);
+		PkgName = Name;
+		appSnprintf(Name, 64, TEXT("LPathOther%i"), Counter++);
+		OtherName = Name;
+	}
+	void TearDown() override
+	{
+		appResetPackageLoaders(nullptr);
+		GLoadedObjects.Empty();
+		delete GSys;
+		GSys = SavedSys;
+		GFileManager = SavedFiles;
+		GArchiveFileManager = SavedArchive;
+	}
+	ULinkPathThing* Make(UObject* Outer, const TCHAR* Name, INT Count)
+	{
+		auto* T = static_cast<ULinkPathThing*>(UObject::ConstructObject(ULinkPathThing::StaticClass(), Outer, FName(Name), OF_Public | OF_Standalone));
+		T->Count = Count;
+		return T;
+	}
+	// Saves the package PkgName (Alpha, Beta referring to Alpha) into Sub/<PkgName>.pkg, then drops its objects.
+	std::string SaveSample()
+	{
+		UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+		ULinkPathThing* Alpha = Make(Pkg, TEXT("Alpha"), 5);
+		Alpha->Label = TEXT("first");
+		ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), -9);
+		Beta->Ref = Alpha;
+		const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+		EXPECT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
+		delete Alpha;
+		delete Beta;
+		return File;
+	}
+	FString Path(const FString& Leaf) const { return PkgName + TEXT(".") + Leaf; }
+
+	coretest::TempDir Dir;
+	FFileManagerWindows Files;
+	FFileManager* SavedFiles = nullptr;
+	FFileManagerArchive* SavedArchive = nullptr;
+	USystem* SavedSys = nullptr;
+	FString PkgName, OtherName;
+};
+}
+
+TEST_F(LinkerPathLoadTest, LoadsByPathThroughSearchPathsOrFileName)
+{
+	const std::string File = SaveSample();
+	// Without a file name the package is found through the search pattern.
+	UObject* Beta = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
+	ASSERT_NE(Beta, nullptr);
+	auto* B = static_cast<ULinkPathThing*>(Beta);
+	EXPECT_EQ(B->Count, -9);
+	ASSERT_NE(B->Ref, nullptr);
+	EXPECT_EQ(Narrow(B->Ref->GetName()), "Alpha");
+	EXPECT_EQ(static_cast<ULinkPathThing*>(B->Ref)->Count, 5);
+	EXPECT_EQ(Narrow(*static_cast<ULinkPathThing*>(B->Ref)->Label), "first");
+	EXPECT_EQ(Narrow(B->GetOuter()->GetName()), Narrow(*PkgName));
+	// The load finished: the object's bytes were read.
+	EXPECT_FALSE(B->GetFlags() & OF_NeedLoad);
+
+	// A second load of the same package reuses its reader and opens no file.
+	ULinkerLoad* First = appLoadPackageFile(B->GetOuter(), nullptr, 0);
+	ASSERT_NE(First, nullptr);
+	const INT Readers = GPackageLinkers.Num();
+	std::filesystem::remove(File);
+	EXPECT_EQ(appLoadPackageFile(B->GetOuter(), nullptr, 0), First);
+	EXPECT_EQ(appLoadPackageContents(B->GetOuter(), nullptr, 0), B->GetOuter());
+	EXPECT_EQ(GPackageLinkers.Num(), Readers);
+	EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0), Beta);
+}
+
+TEST_F(LinkerPathLoadTest, LoadsByDirectFileNameAndThroughTheObjectTextHook)
+{
+	const std::string File = SaveSample();
+	const std::string Moved = Dir / "Elsewhere.bin";
+	std::filesystem::rename(File, Moved);
+	// Not on any search path: only the file name finds it.
+	UObject* Alpha = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Alpha")), Wide(Moved).c_str(), 0);
+	ASSERT_NE(Alpha, nullptr);
+	EXPECT_EQ(static_cast<ULinkPathThing*>(Alpha)->Count, 5);
+	appResetPackageLoaders(nullptr);
+	delete Alpha;
+
+	std::filesystem::rename(Moved, File);
+	ASSERT_NE(GImportLoadObject, nullptr);
+	UObject* ViaHook = GImportLoadObject(ULinkPathThing::StaticClass(), *Path(TEXT("Alpha")), 2);
+	ASSERT_NE(ViaHook, nullptr);
+	EXPECT_EQ(static_cast<ULinkPathThing*>(ViaHook)->Count, 5);
+}
+
+TEST_F(LinkerPathLoadTest, MissingObjectsGiveNoneWithTheirKey)
+{
+	SaveSample();
+	const FString NoPackage = OtherName + TEXT(".Alpha");
+	const FString Cases[] = {Path(TEXT("Gamma")), NoPackage, FString(TEXT(""))};
+	for (const FString& Name : Cases)
+	{
+		appRecordErrorf(TEXT("cleared"));
+		EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Name, nullptr, 0), nullptr) << Narrow(*Name);
+		EXPECT_NE(Narrow(appGetLastRecordedError()).find("ObjectNotFound"), std::string::npos) << Narrow(appGetLastRecordedError());
+	}
+	// An object that exists, asked for under a class it is not of.
+	appRecordErrorf(TEXT("cleared"));
+	EXPECT_EQ(appLoadObjectByPath(UPackage::StaticClass(), nullptr, *Path(TEXT("Alpha")), nullptr, 0), nullptr);
+	EXPECT_NE(Narrow(appGetLastRecordedError()).find("ObjectNotFound"), std::string::npos);
+	// Asked for with the quiet flag, nothing is reported.
+	appRecordErrorf(TEXT("cleared"));
+	EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Gamma")), nullptr, 0x2000), nullptr);
+	EXPECT_EQ(Narrow(appGetLastRecordedError()), "cleared");
+}
+
+TEST_F(LinkerPathLoadTest, LoadClassChecksTheBase)
+{
+	EXPECT_EQ(appLoadClass(UObject::StaticClass(), nullptr, TEXT("LinkPathTest.LinkPathThing"), nullptr, 0), ULinkPathThing::StaticClass());
+	EXPECT_EQ(appLoadClass(ULinkPathThing::StaticClass(), nullptr, TEXT("LinkPathTest.LinkPathThing"), nullptr, 0), ULinkPathThing::StaticClass());
+	struct FCase { UClass* Base; const TCHAR* Name; const char* Key; };
+	const FCase Cases[] = {
+		{ULinkPathThing::StaticClass(), TEXT("Core.Package"), "LoadClassMismatch"},
+		{nullptr, TEXT("LinkPathTest.LinkPathThing"), "LoadClassMismatch"},
+		{UObject::StaticClass(), TEXT("LinkPathTest.NoSuchClass"), "ObjectNotFound"},
+	};
+	for (const FCase& C : Cases)
+	{
+		appRecordErrorf(TEXT("cleared"));
+		EXPECT_EQ(appLoadClass(C.Base, nullptr, C.Name, nullptr, 0), nullptr) << Narrow(C.Name);
+		EXPECT_NE(Narrow(appGetLastRecordedError()).find(C.Key), std::string::npos) << Narrow(appGetLastRecordedError());
+	}
+}
+
+TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
+{
+	// Package Other holds Far; the sample's Beta refers to it. Then Far becomes private in Other's file.
+	UPackage* Other = UObject::CreatePackage(nullptr, *OtherName);
+	ULinkPathThing* Far = Make(Other, TEXT("Far"), 31);
+	const std::string OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
+	Beta->Ref = Far;
+	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
+	delete Beta;
+	Far->ClearFlags(OF_Public);
+	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
+	delete Far;
+	appResetPackageLoaders(nullptr);
+
+	struct FCase { DWORD Flags; bool Broken; bool Reported; };
+	const FCase Cases[] = {{LOAD_Forgiving, true, false}, {0, false, true}};
+	for (const FCase& C : Cases)
+	{
+		appRecordErrorf(TEXT("cleared"));
+		UObject* Loaded = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, C.Flags);
+		ASSERT_NE(Loaded, nullptr) << C.Flags;
+		auto* B = static_cast<ULinkPathThing*>(Loaded);
+		EXPECT_EQ(B->Count, 3);
+		EXPECT_EQ(B->Ref, nullptr);
+		EXPECT_EQ((Pkg->PackageFlags & PACKAGE_FLAG_BROKEN_LINKS) != 0, C.Broken) << C.Flags;
+		EXPECT_EQ(Narrow(appGetLastRecordedError()).find("FailedImportPrivate") != std::string::npos, C.Reported)
+			<< Narrow(appGetLastRecordedError());
+		appResetPackageLoaders(nullptr);
+		delete B;
+		if (UObject* Stray = UObject::FindObject(ULinkPathThing::StaticClass(), Other, TEXT("Far"))) delete Stray;
+	}
+	// A full verification clears the mark before it resolves again.
+	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, LOAD_Forgiving | LOAD_NoVerify);
+	ASSERT_NE(L, nullptr);
+	Pkg->PackageFlags |= PACKAGE_FLAG_BROKEN_LINKS;
+	L->LoadFlags = 0;
+	L->VerifyAllImports();
+	EXPECT_FALSE(Pkg->PackageFlags & PACKAGE_FLAG_BROKEN_LINKS);
+}
+
+namespace
+{
+// Reads one 32-bit value where it was attached, when asked to.
+class FIntLazyLoader : public FLazyLoader
+{
+public:
+	void Load() override
+	{
+		++Loads;
+		const INT Back = SavedAr->Tell();
+		SavedAr->Seek(SavedPos);
+		*SavedAr << Value;
+		SavedAr->Seek(Back);
+	}
+	INT Value = 0;
+	INT Loads = 0;
+};
+}
+
+TEST_F(LinkerPathLoadTest, LazyLoadersReadLaterFromWhereTheyWereAttached)
+{
+	const std::string File = SaveSample();
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	ULinkerLoad* L = appLoadPackageFile(Pkg, Wide(File).c_str(), 0);
+	ASSERT_NE(L, nullptr);
+	// The package flags sit at offset 12 of the file (after the tag and both version words).
+	FIntLazyLoader Now, Later, Never;
+	L->Seek(12);
+	L->AttachLazyLoader(&Now);
+	L->AttachLazyLoader(&Later);
+	L->Seek(0);
+	L->AttachLazyLoader(&Never);
+	EXPECT_EQ(Now.SavedAr, static_cast<FArchive*>(L));
+	EXPECT_EQ(Now.SavedPos, 12);
+	EXPECT_EQ(Never.SavedPos, 0);
+	ASSERT_EQ(L->DeferredLoaders.Num(), 3);
+	L->DetachLazyLoader(&Never);
+	EXPECT_EQ(Never.SavedAr, nullptr);
+	EXPECT_EQ(L->DeferredLoaders.Num(), 2);
+	L->DetachLazyLoaders(1);
+	EXPECT_EQ(Now.Loads, 1);
+	EXPECT_EQ(static_cast<DWORD>(Now.Value), L->Summary.PackageFlags);
+	EXPECT_EQ(static_cast<DWORD>(Later.Value), L->Summary.PackageFlags);
+	EXPECT_NE(L->Summary.PackageFlags, 0u);
+	EXPECT_EQ(Never.Loads, 0);
+	EXPECT_EQ(Now.SavedAr, nullptr);
+	EXPECT_EQ(L->DeferredLoaders.Num(), 0);
+	EXPECT_EQ(L->Tell(), 0);
+
+	// A reader that goes away detaches what waits without loading it.
+	L->AttachLazyLoader(&Never);
+	appResetPackageLoaders(Pkg);
+	EXPECT_EQ(Never.Loads, 0);
+	EXPECT_EQ(Never.SavedAr, nullptr);
+}

@@ -1,0 +1,343 @@
+// The package writer over real objects: a round trip through files with
+// values of several property kinds, structures, arrays, names and references
+// into another package; ordering by use, progress values, the summary, and
+// failed saves (write errors, a failed close, a failed rename, private
+// imports) that leave the target as it was.
+#include "core/Core.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManagerLinux.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using coretest::Narrow;
+using coretest::Wide;
+
+namespace
+{
+struct FPkgSavePoint
+{
+	INT X;
+	FString Label;
+};
+}
+
+class UPkgSaveThing : public UObject
+{
+	DECLARE_CLASS(UPkgSaveThing, UObject, 0, PkgSaveTest)
+	INT Count;
+	INT Trio[3];
+	FLOAT Scale;
+	BYTE Mode;
+	DWORD Bits;
+	FName Tag;
+	FString Title;
+	UObject* Ref;
+	UObject* Far;
+	FPkgSavePoint Where;
+	TArray<INT> Numbers;
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(A, TEXT("Number"), 0, TEXT(""), 0);
+		UStruct* Point = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), C, FName(TEXT("PkgSavePoint"))));
+		FPkgSavePoint Probe;
+		appRegisterNativeProperty<UStrProperty>(Point, TEXT("Label"), appMemberOffset(&Probe, &FPkgSavePoint::Label), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(Point, TEXT("X"), appMemberOffset(&Probe, &FPkgSavePoint::X), TEXT(""), 0);
+		FArchive Ar;
+		Point->LayoutProperties(Ar, 0);
+		Point->PropertiesSize = static_cast<INT>(sizeof(FPkgSavePoint));
+		appRegisterNativeProperty<UStructProperty>(C, TEXT("Where"), CPP_PROPERTY_OFFSET(Where), TEXT(""), 0)->Struct = Point;
+		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Far"), CPP_PROPERTY_OFFSET(Far), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
+		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT(""), 0);
+		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bOn"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
+		appRegisterNativeProperty<UByteProperty>(C, TEXT("Mode"), CPP_PROPERTY_OFFSET(Mode), TEXT(""), 0);
+		appRegisterNativeProperty<UFloatProperty>(C, TEXT("Scale"), CPP_PROPERTY_OFFSET(Scale), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Trio"), CPP_PROPERTY_OFFSET(Trio), TEXT(""), 0)->ElementCount = 3;
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
+	}
+};
+IMPLEMENT_CLASS(UPkgSaveThing)
+
+namespace
+{
+// A writer that fails after a number of bytes, or at its close.
+class FFailingWriter : public FArchive
+{
+public:
+	FFailingWriter(FArchive* InInner, INT InFailAt, UBOOL InFailClose) : Inner(InInner), FailAt(InFailAt), FailClose(InFailClose) { ArIsSaving = 1; }
+	~FFailingWriter() override { delete Inner; }
+	void Serialize(void* V, INT Length) override
+	{
+		if (FailAt >= 0 && Written + Length > FailAt) { ArIsError = 1; return; }
+		Written += Length;
+		Inner->Serialize(V, Length);
+	}
+	INT Tell() override { return Inner->Tell(); }
+	void Seek(INT Pos) override { Inner->Seek(Pos); }
+	UBOOL Close() override { const UBOOL Ok = Inner->Close(); return Ok && !FailClose && !ArIsError; }
+	FArchive* Inner;
+	INT FailAt;
+	UBOOL FailClose;
+	INT Written = 0;
+};
+class FFailingFiles : public FFileManagerWindows
+{
+public:
+	FArchive* CreateFileWriter(const TCHAR* Filename, DWORD Flags, FOutputDevice* Error) override
+	{
+		FArchive* Inner = FFileManagerWindows::CreateFileWriter(Filename, Flags, Error);
+		return Inner ? new FFailingWriter(Inner, FailAt, FailClose) : nullptr;
+	}
+	INT FailAt = -1;
+	UBOOL FailClose = 0;
+};
+
+std::vector<FLOAT> GSeenProgress;
+void RecordProgress(FLOAT Fraction, void*) { GSeenProgress.push_back(Fraction); }
+
+class PackageSaveTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		UPkgSaveThing::StaticClass();
+		SavedFiles = GFileManager;
+		GFileManager = &Files;
+		static INT Counter = 0;
+		TCHAR Name[64];
+		appSnprintf(Name, 64, TEXT("PkgSaveA%i"), Counter);
+		PkgA = UObject::CreatePackage(nullptr, Name);
+		appSnprintf(Name, 64, TEXT("PkgSaveB%i"), Counter++);
+		PkgB = UObject::CreatePackage(nullptr, Name);
+	}
+	void TearDown() override
+	{
+		appResetPackageLoaders(PkgA);
+		appResetPackageLoaders(PkgB);
+		GLoadedObjects.Empty();
+		GFileManager = SavedFiles;
+	}
+	UPkgSaveThing* Make(UObject* Outer, const TCHAR* Name, DWORD Flags = OF_Public | OF_Standalone)
+	{
+		return static_cast<UPkgSaveThing*>(UObject::ConstructObject(UPkgSaveThing::StaticClass(), Outer, FName(Name), Flags));
+	}
+	FString Path(const char* Leaf) { return FString(Wide(Dir / Leaf).c_str()); }
+	ULinkerLoad* Open(UObject* Package, const FString& File)
+	{
+		ULinkerLoad* L = new ULinkerLoad(Package, *File, 0);
+		EXPECT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+		return L;
+	}
+	FFailingFiles Files;
+	FFileManager* SavedFiles = nullptr;
+	coretest::TempDir Dir;
+	UPackage* PkgA = nullptr;
+	UPackage* PkgB = nullptr;
+};
+}
+
+TEST_F(PackageSaveTest, RoundTripOfValuesStructuresArraysNamesAndReferencesAcrossPackages)
+{
+	UPkgSaveThing* Far = Make(PkgB, TEXT("FarThing"));
+	Far->Count = 77;
+	const FString FileB = Path("B.u"), FileA = Path("A.u");
+	ASSERT_TRUE(appSavePackage(PkgB, nullptr, OF_Standalone, *FileB));
+
+	UPkgSaveThing* One = Make(PkgA, TEXT("ThingOne"));
+	UPkgSaveThing* Two = Make(PkgA, TEXT("ThingTwo"));
+	One->Count = -123456;
+	One->Trio[0] = 1; One->Trio[2] = 0x7FFFFFFF;
+	One->Scale = 2.5f;
+	One->Mode = 200;
+	One->Bits = 1;
+	One->Tag = FName(TEXT("SavedTagName"));
+	One->Title = TEXT("A title with spaces");
+	One->Ref = Two;
+	One->Far = Far;
+	One->Where.X = 42;
+	One->Where.Label = TEXT("Label in a struct");
+	for (INT i = 0; i < 300; ++i) One->Numbers.AddItem(i * 3 - 7);
+	Two->Ref = One;
+	Two->Tag = FName(TEXT("OtherTagName"));
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *FileA));
+	EXPECT_FALSE(std::filesystem::exists(Dir / "A.u.tmp"));
+	EXPECT_TRUE(PkgA->PackageFlags & 0x1);
+
+	// The saved objects go; the files bring them back.
+	delete One;
+	delete Two;
+	delete Far;
+	ASSERT_EQ(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingOne")), nullptr);
+	ULinkerLoad* LB = Open(PkgB, FileB);
+	ULinkerLoad* LA = Open(PkgA, FileA);
+	UObject::BeginLoad();
+	LA->CreateAllExports();
+	UObject::EndLoad();
+	auto* L1 = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingOne")));
+	auto* L2 = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingTwo")));
+	auto* LF = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgB, TEXT("FarThing")));
+	ASSERT_NE(L1, nullptr);
+	ASSERT_NE(L2, nullptr);
+	ASSERT_NE(LF, nullptr);
+	EXPECT_EQ(L1->Count, -123456);
+	EXPECT_EQ(L1->Trio[0], 1);
+	EXPECT_EQ(L1->Trio[1], 0);
+	EXPECT_EQ(L1->Trio[2], 0x7FFFFFFF);
+	EXPECT_EQ(L1->Scale, 2.5f);
+	EXPECT_EQ(L1->Mode, 200);
+	EXPECT_EQ(L1->Bits & 1u, 1u);
+	EXPECT_EQ(Narrow(*L1->Tag), "SavedTagName");
+	EXPECT_EQ(Narrow(*L1->Title), "A title with spaces");
+	EXPECT_EQ(L1->Ref, L2);
+	EXPECT_EQ(L2->Ref, L1);
+	EXPECT_EQ(Narrow(*L2->Tag), "OtherTagName");
+	EXPECT_EQ(L1->Far, LF);
+	EXPECT_EQ(LF->Count, 77);
+	EXPECT_EQ(L1->Where.X, 42);
+	EXPECT_EQ(Narrow(*L1->Where.Label), "Label in a struct");
+	ASSERT_EQ(L1->Numbers.Num(), 300);
+	for (INT i = 0; i < 300; ++i) ASSERT_EQ(L1->Numbers(i), i * 3 - 7) << i;
+	EXPECT_EQ(LA->PreloadOverruns, 0);
+	// The object of the other package is an import (a negative reference) with its outer.
+	INT FarImport = INDEX_NONE;
+	for (INT i = 0; i < LA->ImportMap.Num(); ++i)
+		if (LA->ImportMap(i).ObjectName == FName(TEXT("FarThing"))) FarImport = i;
+	ASSERT_NE(FarImport, INDEX_NONE);
+	const INT Outer = LA->ImportMap(FarImport).PackageIndex;
+	ASSERT_LT(Outer, 0);
+	EXPECT_EQ(LA->ImportMap(-Outer - 1).ObjectName, PkgB->GetFName());
+	delete LA;
+	delete LB;
+}
+
+TEST_F(PackageSaveTest, SummaryOrderingByUseAndProgress)
+{
+	UPkgSaveThing* Shared = Make(PkgB, TEXT("SharedFar"));
+	UPkgSaveThing* Lone = Make(PkgB, TEXT("LoneFar"));
+	std::vector<UPkgSaveThing*> Things;
+	for (INT i = 0; i < 4; ++i)
+	{
+		TCHAR N[32];
+		appSnprintf(N, 32, TEXT("Orderly%i"), i);
+		Things.push_back(Make(PkgA, N));
+	}
+	for (INT i = 0; i < 3; ++i) { Things[i]->Tag = FName(TEXT("UsedThrice")); Things[i]->Far = Shared; }
+	Things[3]->Tag = FName(TEXT("UsedOnce"));
+	Things[3]->Far = Lone;
+	// A transient private object is neither exported nor imported; its reference is written as none.
+	UPkgSaveThing* Scratch = Make(PkgA, TEXT("Scratch"), OF_Transient);
+	Things[3]->Ref = Scratch;
+
+	GSeenProgress.clear();
+	const FString File = Path("Order.u");
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File, nullptr, &RecordProgress));
+	const std::vector<FLOAT> Expected = {0.1f, 0.2f, 0.25f, 0.3f, 0.4f, 0.45f, 0.55f, 0.6f, 0.65f};
+	EXPECT_EQ(GSeenProgress, Expected);
+
+	ULinkerLoad* L = Open(PkgA, File);
+	const FPackageSummary& S = L->Summary;
+	EXPECT_EQ(S.GetLicenseeVersion(), PACKAGE_LICENSEE_VERSION);
+	EXPECT_EQ(S.ExtraVersions, 0u);
+	EXPECT_TRUE(S.PackageFlags & 0x1);
+	EXPECT_EQ(S.ExportCount, 4);
+	ASSERT_EQ(S.Generations.Num(), 1);
+	EXPECT_EQ(S.Generations(0).ExportCount, S.ExportCount);
+	EXPECT_EQ(S.Generations(0).NameCount, S.NameCount);
+	// The name table follows the summary directly; the tables come after the data.
+	EXPECT_GT(S.NameOffset, 44);
+	EXPECT_GT(S.ImportOffset, S.NameOffset);
+	EXPECT_GT(S.ExportOffset, S.ImportOffset);
+	auto NameAt = [&](const TCHAR* Text) { return L->NameMap.FindItemIndex(FName(Text)); };
+	ASSERT_NE(NameAt(TEXT("UsedThrice")), INDEX_NONE);
+	ASSERT_NE(NameAt(TEXT("UsedOnce")), INDEX_NONE);
+	EXPECT_LT(NameAt(TEXT("UsedThrice")), NameAt(TEXT("UsedOnce")));
+	INT SharedAt = INDEX_NONE, LoneAt = INDEX_NONE;
+	for (INT i = 0; i < L->ImportMap.Num(); ++i)
+	{
+		if (L->ImportMap(i).ObjectName == FName(TEXT("SharedFar"))) SharedAt = i;
+		if (L->ImportMap(i).ObjectName == FName(TEXT("LoneFar"))) LoneAt = i;
+	}
+	ASSERT_NE(SharedAt, INDEX_NONE);
+	ASSERT_NE(LoneAt, INDEX_NONE);
+	EXPECT_LT(SharedAt, LoneAt);
+	for (INT i = 0; i < L->ExportMap.Num(); ++i) EXPECT_NE(L->ExportMap(i).ObjectName, FName(TEXT("Scratch")));
+	for (INT i = 0; i < L->ImportMap.Num(); ++i) EXPECT_NE(L->ImportMap(i).ObjectName, FName(TEXT("Scratch")));
+	delete L;
+
+	// Nothing to save: no exports, no imports, a full summary.
+	UPackage* Empty = UObject::CreatePackage(nullptr, TEXT("PkgSaveEmpty"));
+	const FString EmptyFile = Path("Empty.u");
+	ASSERT_TRUE(appSavePackage(Empty, nullptr, 0, *EmptyFile));
+	ULinkerLoad* E = Open(Empty, EmptyFile);
+	EXPECT_EQ(E->Summary.ExportCount, 0);
+	EXPECT_EQ(E->Summary.ImportCount, 0);
+	EXPECT_EQ(E->Summary.Generations.Num(), 1);
+	delete E;
+	appResetPackageLoaders(Empty);
+}
+
+TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
+{
+	UPkgSaveThing* One = Make(PkgA, TEXT("Keeper"));
+	One->Title = TEXT("Something to write");
+	const std::string Target = Dir / "Target.u";
+	const FString File = Path("Target.u");
+	// Measure a good save first.
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
+	const INT Size = static_cast<INT>(std::filesystem::file_size(Target));
+	ASSERT_GT(Size, 60);
+
+	struct FCase { INT FailAt; UBOOL FailClose; };
+	std::vector<FCase> Cases = {{0, 0}, {10, 0}, {Size / 2, 0}, {Size - 1, 0}, {-1, 1}};
+	for (const FCase& C : Cases)
+	{
+		coretest::WriteFile(Target, "old contents");
+		Files.FailAt = C.FailAt;
+		Files.FailClose = C.FailClose;
+		EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *File)) << C.FailAt;
+		Files.FailAt = -1;
+		Files.FailClose = 0;
+		EXPECT_EQ(coretest::ReadFile(Target), "old contents") << C.FailAt;
+		EXPECT_FALSE(std::filesystem::exists(Target + ".tmp")) << C.FailAt;
+	}
+
+	// A read-only target is still replaced.
+	coretest::WriteFile(Target, "old contents");
+	chmod(Target.c_str(), 0444);
+	EXPECT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
+	EXPECT_EQ(static_cast<INT>(coretest::ReadFile(Target).size()), Size);
+
+	// A target that cannot be renamed onto keeps the written file under its temporary name.
+	const std::string Folder = Dir / "Folder.u";
+	std::filesystem::create_directory(Folder);
+	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("Folder.u")));
+	EXPECT_TRUE(std::filesystem::is_directory(Folder));
+	EXPECT_TRUE(std::filesystem::exists(Folder + ".tmp"));
+
+	// A folder that does not exist cannot be opened.
+	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("NoSuchFolder/X.u")));
+
+	// A private object of another package cannot be referred to.
+	UPkgSaveThing* Private = Make(PkgB, TEXT("PrivateFar"), OF_Standalone);
+	One->Far = Private;
+	coretest::WriteFile(Target, "old contents");
+	chmod(Target.c_str(), 0644);
+	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
+	EXPECT_EQ(coretest::ReadFile(Target), "old contents");
+	EXPECT_FALSE(std::filesystem::exists(Target + ".tmp"));
+}

@@ -1,0 +1,902 @@
+// The script machine over real objects: variables and assignments, dynamic
+// arrays, calls with out parameters and return values, events, states with
+// their events, labels, latent actions and the per-tick budget.
+#include "ScriptTestSupport.h"
+#include "core/Script/ScriptEvents.h"
+#include "core/Core.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Base/Strings.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace scripttest;
+
+class UScriptTestObject : public UObject
+{
+	DECLARE_CLASS(UScriptTestObject, UObject, 0, ScriptTest)
+	INT Count;
+	FString Title;
+	TArray<INT> Numbers;
+	TArray<FString> Words;
+	DWORD Flags;
+	INT Fixed[3];
+	INT Waits;
+	// Counts of the script entry points that reached this object's overrides.
+	INT Invokes, Events, Lookups, StateSwitches, LabelJumps;
+
+	void InvokeScriptFunction(FScriptFrame& Stack, void* Result, UFunction* Function) override
+	{
+		++Invokes;
+		UObject::InvokeScriptFunction(Stack, Result, Function);
+	}
+	void CallScriptEvent(UFunction* Function, void* Parms) override
+	{
+		++Events;
+		UObject::CallScriptEvent(Function, Parms);
+	}
+	UFunction* FindFunction(FName Name, UBOOL Global) override
+	{
+		++Lookups;
+		return UObject::FindFunction(Name, Global);
+	}
+	INT GotoState(FName StateName, UBOOL ForceEvents) override
+	{
+		++StateSwitches;
+		return UObject::GotoState(StateName, ForceEvents);
+	}
+	UBOOL GotoLabel(FName Label, UBOOL KeepCode, UBOOL FollowOverrides) override
+	{
+		++LabelJumps;
+		return UObject::GotoLabel(Label, KeepCode, FollowOverrides);
+	}
+
+	void StaticConstructor()
+	{
+		UClass* C = GetClass();
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Waits"), CPP_PROPERTY_OFFSET(Waits), TEXT("Test"), 0);
+		UIntProperty* F = appRegisterNativeProperty<UIntProperty>(C, TEXT("Fixed"), CPP_PROPERTY_OFFSET(Fixed), TEXT("Test"), 0);
+		F->ElementCount = 3;
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bSecond"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFirst"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
+		UArrayProperty* W = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Words"), CPP_PROPERTY_OFFSET(Words), TEXT("Test"), 0);
+		appRegisterNativeProperty<UStrProperty>(W, TEXT("StrElement"), 0, TEXT(""), 0);
+		UArrayProperty* N = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT("Test"), 0);
+		appRegisterNativeProperty<UIntProperty>(N, TEXT("IntElement"), 0, TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT("Test"), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT("Test"), 0);
+		Count = 7;
+	}
+};
+IMPLEMENT_CLASS(UScriptTestObject)
+
+namespace
+{
+	enum
+	{
+		NATIVE_TestSleep = 3000,
+		NATIVE_TestSleepPoll = 3001,
+	};
+
+	// A latent native: waits for as many ticks as the object's Waits says.
+	void execTestSleep(UObject* Self, FScriptFrame& Stack, void*)
+	{
+		Stack.FinishParms();
+		if (Self && Self->GetStateFrame()) Self->GetStateFrame()->LatentAction = NATIVE_TestSleepPoll;
+	}
+	void execTestSleepPoll(UObject* Self, FScriptFrame&, void* Result)
+	{
+		UScriptTestObject* O = static_cast<UScriptTestObject*>(Self);
+		Recorded().push_back(static_cast<INT>(*static_cast<FLOAT*>(Result) * 1000.0f));
+		if (--O->Waits <= 0) O->GetStateFrame()->LatentAction = 0;
+	}
+
+	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
+
+	DWORD H(UObject* Object) { return appObjectToScriptHandle(Object); }
+
+	struct FParmSpec
+	{
+		const TCHAR* Name;
+		enum EKind { Int, Str, Bool, Float, NameKind, Object } Kind;
+		DWORD Flags;
+	};
+
+	struct ScriptObjects : public ::testing::Test
+	{
+		FMessageRecorder Messages;
+		UClass* Class = nullptr;
+		UScriptTestObject* Obj = nullptr;
+		UField* SavedHash[FIELD_HASH_BUCKETS];
+		UBOOL SavedScriptable = 0;
+
+		void SetUp() override
+		{
+			appInitCRCTable();
+			if (!FName::GetInitialized()) FName::StaticInit();
+			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			RegisterTestTokens();
+			appRegisterNative(NATIVE_TestSleep, &execTestSleep);
+			appRegisterNative(NATIVE_TestSleepPoll, &execTestSleepPoll);
+			Recorded().clear();
+			Class = UScriptTestObject::StaticClass();
+			static bool LaidOut = false;
+			if (!LaidOut)
+			{
+				FArchive Ar;
+				Class->LayoutProperties(Ar, 0);
+				LaidOut = true;
+			}
+			std::memcpy(SavedHash, Class->FuncHash, sizeof(SavedHash));
+			Class->ProbeMask = 0;
+			Class->IgnoreMask = ~static_cast<QWORD>(0);
+			static INT Counter = 0;
+			TCHAR Name[64];
+			appSnprintf(Name, 64, TEXT("ScriptObj%i"), Counter++);
+			Obj = static_cast<UScriptTestObject*>(UObject::ConstructObject(Class, UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), FName(Name)));
+			SavedScriptable = GIsScriptable;
+			GIsScriptable = 1;
+		}
+		void TearDown() override
+		{
+			std::memcpy(Class->FuncHash, SavedHash, sizeof(SavedHash));
+			GIsScriptable = SavedScriptable;
+		}
+
+		UProperty* Prop(const TCHAR* Name) { return Class->FindProperty(Name); }
+
+		static void Hash(UState* Owner, UField* Field)
+		{
+			const INT Bucket = Field->GetFName().GetIndex() & (FIELD_HASH_BUCKETS - 1);
+			Field->HashNext = Owner->FuncHash[Bucket];
+			Owner->FuncHash[Bucket] = Field;
+		}
+
+		// A script function in Owner with the given parameters (declaration
+		// order), entered in Owner's function hash; its body comes later.
+		UFunction* NewFunction(UState* Owner, const TCHAR* Name, const std::vector<FParmSpec>& Parms)
+		{
+			UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Owner, FName(Name)));
+			for (auto It = Parms.rbegin(); It != Parms.rend(); ++It)
+			{
+				switch (It->Kind)
+				{
+				case FParmSpec::Int: appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Str: appRegisterNativeProperty<UStrProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Bool: appRegisterNativeProperty<UBoolProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Float: appRegisterNativeProperty<UFloatProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::NameKind: appRegisterNativeProperty<UNameProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				case FParmSpec::Object: appRegisterNativeProperty<UObjectProperty>(F, It->Name, 0, TEXT(""), It->Flags); break;
+				}
+			}
+			FArchive Ar;
+			F->LayoutProperties(Ar, 1);
+			F->ParmsSize = 0;
+			F->ReturnValueOffset = 0xFFFF;
+			for (UField* Field = F->Children; Field; Field = Field->Next)
+			{
+				UProperty* P = Cast<UProperty>(Field);
+				if (!P || !(P->PropFlags & CPF_Parm)) break;
+				F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
+				if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
+			}
+			F->Bind();
+			Hash(Owner, F);
+			return F;
+		}
+		static UProperty* Parm(UFunction* F, const TCHAR* Name) { return F->FindProperty(Name); }
+		static void SetBody(UStruct* S, FScriptAssembler& A)
+		{
+			S->Script.Empty();
+			for (BYTE B : A.Bytes) S->Script.AddItem(B);
+		}
+		// Runs Body as a function without parameters on the object.
+		void Run(FScriptAssembler& Body)
+		{
+			UFunction* F = NewFunction(Class, TEXT("TestBody"), {});
+			SetBody(F, Body);
+			appCallScriptEvent(Obj, F, nullptr);
+		}
+	};
+}
+
+TEST_F(ScriptObjects, VariableTokensSetTheRegistersAndAssignmentsWriteThrough)
+{
+	UFunction* F = NewFunction(Class, TEXT("Vars"), {{TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}, {TEXT("L"), FParmSpec::Int, 0}});
+	UProperty* L = Parm(F, TEXT("L"));
+	UProperty* Count = Prop(TEXT("Count"));
+	UProperty* Title = Prop(TEXT("Title"));
+	FScriptAssembler A;
+	// L = Count + 1; Count = L * 2; Title = "abc"; return default.Count + L
+	A.Token(EX_Let).Token(EX_LocalVariable).Int(H(L)).Native(146).Token(EX_InstanceVariable).Int(H(Count)).Token(EX_IntOne).EndParms();
+	A.Token(EX_Let).Token(EX_InstanceVariable).Int(H(Count)).Native(144).Token(EX_LocalVariable).Int(H(L)).IntConst(2).EndParms();
+	A.Token(EX_Let).Token(EX_InstanceVariable).Int(H(Title)).StringConst("abc");
+	A.Token(EX_Return).Native(146).Token(EX_DefaultVariable).Int(H(Count)).Token(EX_LocalVariable).Int(H(L)).EndParms();
+	SetBody(F, A);
+	Obj->Count = 4;
+	INT Parms[4] = {0, 0, 0, 0};
+	appCallScriptEvent(Obj, F, Parms);
+	EXPECT_EQ(Obj->Count, 10);
+	EXPECT_EQ(coretest::Narrow(*Obj->Title), "abc");
+	EXPECT_EQ(Parms[F->ReturnValueOffset / 4], 7 + 5);
+
+	// The registers name the value's home: the object for members, none for defaults.
+	struct FCase { EScriptToken Token; BYTE* Addr; UObject* Holder; } Cases[] = {
+		{EX_InstanceVariable, reinterpret_cast<BYTE*>(&Obj->Count), Obj},
+		{EX_DefaultVariable, Class->GetDefaults() + Count->Offset, nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FScriptAssembler E;
+		E.Token(Case.Token).Int(H(Count));
+		FScriptFrame Frame(nullptr, Obj, E.Data(), E.Size(), 0, nullptr);
+		INT Value = 0;
+		GPropObject = reinterpret_cast<UObject*>(&Value);
+		Frame.Step(Obj, &Value);
+		EXPECT_EQ(GPropAddr, Case.Addr);
+		EXPECT_EQ(GPropObject, Case.Holder);
+		EXPECT_EQ(GProperty, Count);
+		EXPECT_EQ(Value, Case.Token == EX_InstanceVariable ? 10 : 7);
+	}
+}
+
+TEST_F(ScriptObjects, BoolVariablesAndFixedArrayBounds)
+{
+	UProperty* Second = Prop(TEXT("bSecond"));
+	UProperty* Fixed = Prop(TEXT("Fixed"));
+	Obj->Flags = 1;
+	Obj->Fixed[0] = 10;
+	Obj->Fixed[1] = 11;
+	Obj->Fixed[2] = 12;
+	FScriptAssembler A;
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_InstanceVariable).Int(H(Second)).Token(EX_True);
+	A.Token(Record).Token(EX_BoolVariable).Token(EX_InstanceVariable).Int(H(Second)).EndParms();
+	A.Token(EX_LetBool).Token(EX_BoolVariable).Token(EX_InstanceVariable).Int(H(Prop(TEXT("bFirst")))).Token(EX_False);
+	for (INT Index : {1, 5, -1})
+		A.Token(Record).Token(EX_ArrayElement).IntConst(Index).Token(EX_InstanceVariable).Int(H(Fixed)).EndParms();
+	A.Token(EX_Let).Token(EX_ArrayElement).IntConst(2).Token(EX_InstanceVariable).Int(H(Fixed)).IntConst(99);
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_EQ(Obj->Flags, 2u);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 11, 12, 10}));
+	EXPECT_TRUE(Messages.Has("Accessed array out of bounds (5/3)"));
+	EXPECT_TRUE(Messages.Has("Accessed array out of bounds (-1/3)"));
+	EXPECT_EQ(Obj->Fixed[2], 99);
+}
+
+TEST_F(ScriptObjects, DynamicArraysGrowOnWriteWithinTheCapAndFreeOnShrink)
+{
+	UProperty* Numbers = Prop(TEXT("Numbers"));
+	UProperty* Words = Prop(TEXT("Words"));
+	FScriptAssembler A;
+	auto Elem = [&](FScriptAssembler& X, UProperty* P, INT I) -> FScriptAssembler& {
+		return X.Token(EX_DynArrayElement).IntConst(I).Token(EX_InstanceVariable).Int(H(P));
+	};
+	Elem(A.Token(EX_Let), Numbers, 4).IntConst(44);
+	Elem(A.Token(Record).Native(125), Words, 4).EndParms().EndParms(); // read past the end: empty
+	Elem(A.Token(EX_Let), Numbers, 1000000).IntConst(1);
+	Elem(A.Token(EX_Let), Words, 2).StringConst("two");
+	A.Token(Record).Token(EX_DynArrayLength).Token(EX_InstanceVariable).Int(H(Words)).EndParms();
+	// Insert 2 at index 1 of Numbers, then remove out of range, then length 0 of Words.
+	A.Token(EX_DynArrayInsert).Token(EX_InstanceVariable).Int(H(Numbers)).IntConst(1).IntConst(2);
+	A.Token(EX_DynArrayRemove).Token(EX_InstanceVariable).Int(H(Numbers)).IntConst(6).IntConst(3);
+	A.Token(EX_DynArrayInsert).Token(EX_InstanceVariable).Int(H(Numbers)).IntConst(0).IntConst(-1);
+	A.Token(EX_Let).Token(EX_DynArrayLength).Token(EX_InstanceVariable).Int(H(Words)).IntConst(0);
+	A.Token(EX_Let).Token(EX_DynArrayLength).Token(EX_InstanceVariable).Int(H(Numbers)).IntConst(100000);
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_TRUE(Messages.Has("Accessed array 'Words' out of bounds (4/0)"));
+	EXPECT_TRUE(Messages.Has("Accessed array 'Numbers' out of bounds (1000000/5)"));
+	EXPECT_TRUE(Messages.Has("Attempt to remove elements 6 through 8 in an 7-element array"));
+	EXPECT_TRUE(Messages.Has("Attempt to insert a negative number of elements"));
+	EXPECT_TRUE(Messages.Has("Attempt to set the length of array 'Numbers' to 100000"));
+	EXPECT_EQ(Recorded(), std::vector<INT>({0, 3}));
+	// 5 elements, 2 inserted at 1, then index 6 (the old 4) removed.
+	ASSERT_EQ(Obj->Numbers.Num(), 6);
+	EXPECT_EQ(Obj->Numbers(0), 0);
+	EXPECT_EQ(Obj->Numbers(5), 0);
+	for (INT i = 0; i < 6; ++i) EXPECT_NE(Obj->Numbers(i), 44) << i;
+	EXPECT_EQ(Obj->Words.Num(), 0); // the string was freed (the leak checker sees it otherwise)
+}
+
+TEST_F(ScriptObjects, AssignmentThroughNoneAndClassDefaults)
+{
+	UProperty* Count = Prop(TEXT("Count"));
+	FScriptAssembler A;
+	// None.Count = 5 (the right side still runs); Record(class'ScriptTestObject'.default.Count)
+	A.Token(EX_Let).Token(EX_Context).Token(EX_NoObject).Word(5).Byte(4).Token(EX_InstanceVariable).Int(H(Count));
+	A.Token(Record).IntConst(5).EndParms();
+	A.Token(Record).Token(EX_ClassContext).Token(EX_ObjectConst).Int(H(Class)).Word(5).Byte(4)
+		.Token(EX_InstanceVariable).Int(H(Count)).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	ASSERT_GE(Messages.Lines.size(), 2u);
+	EXPECT_EQ(Messages.Lines[0], "Accessed None");
+	EXPECT_EQ(Messages.Lines[1], "Attempt to assigned variable through None");
+	EXPECT_EQ(Recorded(), std::vector<INT>({5, 7}));
+	EXPECT_EQ(Obj->Count, 7);
+}
+
+TEST_F(ScriptObjects, CallsPassOutParametersAndReturnValues)
+{
+	// function int Add(int A, out int B, optional string S) { B = A + 1; S = "x"; return A * 2; }
+	UFunction* Add = NewFunction(Class, TEXT("Add"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}, {TEXT("B"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm},
+		{TEXT("S"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_OptionalParm}, {TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	FScriptAssembler AddBody;
+	AddBody.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("B")))).Native(146).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("A")))).Token(EX_IntOne).EndParms();
+	AddBody.Token(Record).Native(125).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("S")))).EndParms().EndParms();
+	AddBody.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("S")))).StringConst("x");
+	AddBody.Token(EX_Return).Native(144).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("A")))).IntConst(2).EndParms();
+	SetBody(Add, AddBody);
+	// function Two(out int P, out int Q) { P = 1; Q = 2; }
+	UFunction* Two = NewFunction(Class, TEXT("Two"), {{TEXT("P"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm}, {TEXT("Q"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm}});
+	FScriptAssembler TwoBody;
+	TwoBody.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Two, TEXT("P")))).Token(EX_IntOne);
+	TwoBody.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Two, TEXT("Q")))).IntConst(2);
+	TwoBody.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Two, TwoBody);
+
+	UProperty* Count = Prop(TEXT("Count"));
+	UProperty* Fixed = Prop(TEXT("Fixed"));
+	FScriptAssembler A;
+	// Fixed[0] = Add(5, Count, "hello"); Fixed[1] = Add(9, 3) (a constant: nothing copied back)
+	A.Token(EX_Let).Token(EX_ArrayElement).IntConst(0).Token(EX_InstanceVariable).Int(H(Fixed))
+		.Token(EX_VirtualFunction).Int(Add->GetFName().GetIndex()).IntConst(5).Token(EX_InstanceVariable).Int(H(Count)).StringConst("hello").EndParms();
+	A.Token(EX_Let).Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(H(Fixed))
+		.Token(EX_FinalFunction).Int(H(Add)).IntConst(9).IntConst(3).EndParms();
+	// Two(Fixed[2], Fixed[2]): the first parameter is copied back last and wins.
+	A.Token(EX_GlobalFunction).Int(Two->GetFName().GetIndex())
+		.Token(EX_ArrayElement).IntConst(2).Token(EX_InstanceVariable).Int(H(Fixed))
+		.Token(EX_ArrayElement).IntConst(2).Token(EX_InstanceVariable).Int(H(Fixed)).EndParms();
+	// Too many arguments, and a name the class does not have: both are skipped.
+	A.Token(EX_FinalFunction).Int(H(Two)).IntConst(1).IntConst(2).IntConst(3).EndParms();
+	A.Token(EX_VirtualFunction).Int(FName(TEXT("NoSuchFunction")).GetIndex()).IntConst(1).EndParms();
+	A.Token(Record).IntConst(77).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_EQ(Obj->Fixed[0], 10);
+	EXPECT_EQ(Obj->Count, 6);
+	EXPECT_EQ(Obj->Fixed[1], 18);
+	EXPECT_EQ(Obj->Fixed[2], 1);
+	EXPECT_EQ(Recorded(), std::vector<INT>({5, 0, 77}));
+	EXPECT_TRUE(Messages.Has("Too many arguments in a call of Two"));
+	EXPECT_TRUE(Messages.Has("Unknown function NoSuchFunction"));
+}
+
+TEST_F(ScriptObjects, OutParametersBeyondTheTableAreReportedNotOverrun)
+{
+	const INT N = SCRIPT_MAX_OUT_PARMS + 2;
+	std::vector<std::u16string> Names;
+	for (INT i = 0; i < N; ++i) Names.push_back(u"P" + coretest::Wide(std::to_string(i)));
+	std::vector<FParmSpec> Parms;
+	for (const auto& Name : Names) Parms.push_back({Name.c_str(), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm});
+	UFunction* Many = NewFunction(Class, TEXT("Many"), Parms);
+	FScriptAssembler Body;
+	for (INT i = 0; i < N; ++i) Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Many, Names[i].c_str()))).IntConst(100 + i);
+	Body.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Many, Body);
+	Obj->Numbers.AddZeroed(N);
+	FScriptAssembler A;
+	A.Token(EX_FinalFunction).Int(H(Many));
+	for (INT i = 0; i < N; ++i) A.Token(EX_DynArrayElement).IntConst(i).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Numbers"))));
+	A.EndParms().Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	for (INT i = 0; i < N; ++i) EXPECT_EQ(Obj->Numbers(i), i < SCRIPT_MAX_OUT_PARMS ? 100 + i : 0) << i;
+	EXPECT_TRUE(Messages.Has("More than 32 out parameters in a call of Many"));
+}
+
+TEST_F(ScriptObjects, EventsHonourScriptingProbesAndCopyTheBlockBack)
+{
+	// event Spawned(string S, out int N) { local string Temp; Temp = S; S = Temp $ "!"; N = 3; }
+	UFunction* Spawned = NewFunction(Class, TEXT("Spawned"), {{TEXT("S"), FParmSpec::Str, CPF_Parm}, {TEXT("N"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm},
+		{TEXT("Temp"), FParmSpec::Str, 0}});
+	ASSERT_EQ(Spawned->GetFName().GetIndex(), SCRIPT_FIRST_PROBE);
+	UProperty* S = Parm(Spawned, TEXT("S"));
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Spawned, TEXT("Temp")))).Token(EX_LocalVariable).Int(H(S));
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(S)).Native(112).Token(EX_LocalVariable).Int(H(Parm(Spawned, TEXT("Temp")))).StringConst("!").EndParms();
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Spawned, TEXT("N")))).IntConst(3);
+	Body.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Spawned, Body);
+	ASSERT_EQ(Spawned->ParmsSize, Parm(Spawned, TEXT("N"))->Offset + 4);
+
+	struct FBlock { FString S; INT N; } Block;
+	auto Send = [&](const char* Text) {
+		Block.S = FString(coretest::Wide(Text).c_str());
+		Block.N = 0;
+		appCallScriptEvent(Obj, Spawned, &Block);
+	};
+	GIsScriptable = 0;
+	Send("a");
+	EXPECT_EQ(Block.N, 0);
+	EXPECT_EQ(appFindScriptFunction(Obj, FName(NAME_Spawned), 0), nullptr);
+	GIsScriptable = 1;
+	Send("a");
+	EXPECT_EQ(Block.N, 3);
+	EXPECT_EQ(coretest::Narrow(*Block.S), "a!");
+	// A probe whose bit is clear does not run.
+	Obj->CreateStateFrame();
+	Obj->GetStateFrame()->ProbeMask &= ~static_cast<QWORD>(1);
+	Send("b");
+	EXPECT_EQ(Block.N, 0);
+	EXPECT_EQ(coretest::Narrow(*Block.S), "b");
+	Obj->GetStateFrame()->ProbeMask = ~static_cast<QWORD>(0);
+	Send("c");
+	EXPECT_EQ(Block.N, 3);
+	Obj->FreeStateFrame();
+	Block.S.Empty();
+}
+
+namespace
+{
+	// A state of the test class with optional BeginState/EndState recorders.
+	struct FStateBuilder
+	{
+		static UState* Make(ScriptObjects& T, const TCHAR* Name, INT BeginMark, INT EndMark)
+		{
+			UState* S = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), T.Class, FName(Name)));
+			S->ProbeMask = (static_cast<QWORD>(1) << (INT(NAME_BeginState) - SCRIPT_FIRST_PROBE)) | (static_cast<QWORD>(1) << (INT(NAME_EndState) - SCRIPT_FIRST_PROBE));
+			S->IgnoreMask = ~static_cast<QWORD>(0);
+			S->SuperField = T.Class;
+			ScriptObjects::Hash(T.Class, S);
+			auto Recorder = [&](const TCHAR* Event, INT Mark) {
+				if (!Mark) return;
+				UFunction* F = T.NewFunction(S, Event, {});
+				FScriptAssembler A;
+				A.Token(Record).IntConst(Mark).EndParms().Token(EX_Return).Token(EX_Nothing);
+				ScriptObjects::SetBody(F, A);
+			};
+			Recorder(TEXT("BeginState"), BeginMark);
+			Recorder(TEXT("EndState"), EndMark);
+			return S;
+		}
+	};
+}
+
+TEST_F(ScriptObjects, StateChangesSendEndStateThenBeginState)
+{
+	UState* A = FStateBuilder::Make(*this, TEXT("StateA"), 1, 2);
+	UState* B = FStateBuilder::Make(*this, TEXT("StateB"), 3, 0);
+	EXPECT_EQ(appGotoState(Obj, FName(TEXT("StateA"))), 0); // no state frame yet
+	Obj->CreateStateFrame();
+	FStateFrame* State = Obj->GetStateFrame();
+	EXPECT_EQ(appGetStateName(Obj), Class->GetFName());
+	EXPECT_EQ(appGotoState(Obj, FName(TEXT("StateA"))), 1);
+	EXPECT_EQ(State->StateNode, A);
+	EXPECT_EQ(appGotoState(Obj, FName(TEXT("StateB"))), 1);
+	EXPECT_EQ(State->StateNode, B);
+	EXPECT_EQ(appGotoState(Obj, FName(TEXT("StateB"))), 1); // same state, no force: no events
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 2, 3}));
+	// A state the class does not have changes nothing, not even the latent action.
+	State->LatentAction = 5;
+	EXPECT_EQ(appGotoState(Obj, FName(TEXT("NoSuchState"))), 0);
+	EXPECT_EQ(State->StateNode, B);
+	EXPECT_EQ(State->LatentAction, 5);
+	// Through the native, the same switch is reported.
+	FScriptAssembler G;
+	G.Native(113).NameConst(FName(TEXT("NoSuchState")).GetIndex()).EndParms();
+	G.Native(113).Token(EX_NameConst).Int(NAME_None).EndParms();
+	G.Token(Record).Native(281).NameConst(Class->GetFName().GetIndex()).EndParms().EndParms();
+	G.Token(EX_Return).Token(EX_Nothing);
+	Run(G);
+	EXPECT_TRUE(Messages.Has("GotoState (NoSuchState None): State not found"));
+	EXPECT_EQ(State->StateNode, static_cast<UState*>(Class));
+	EXPECT_EQ(State->LatentAction, 0);
+	EXPECT_EQ(Recorded().back(), 1);
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, EndStateThatSwitchesStateInterruptsTheOuterSwitch)
+{
+	FStateBuilder::Make(*this, TEXT("StateC"), 0, 0);
+	UState* D = FStateBuilder::Make(*this, TEXT("StateD"), 0, 0);
+	UState* E = FStateBuilder::Make(*this, TEXT("StateE"), 0, 0);
+	UState* C = appFindState(Obj, FName(TEXT("StateC")));
+	UFunction* End = NewFunction(C, TEXT("EndState"), {});
+	FScriptAssembler A;
+	A.Native(113).NameConst(E->GetFName().GetIndex()).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(End, A);
+	Obj->CreateStateFrame();
+	ASSERT_EQ(appGotoState(Obj, FName(TEXT("StateC"))), 1);
+	EXPECT_EQ(appGotoState(Obj, D->GetFName()), 2);
+	EXPECT_EQ(Obj->GetStateFrame()->StateNode, E);
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, StateCodeRunsFromLabelsAndWaitsOnLatentActions)
+{
+	UState* S = FStateBuilder::Make(*this, TEXT("Waiting"), 0, 0);
+	FScriptAssembler Code;
+	// Begin: Record(1); Sleep; Record(2); goto 'Again'; Again: Record(3); stop
+	Code.Token(Record).IntConst(1).EndParms();
+	Code.Native(NATIVE_TestSleep).EndParms();
+	Code.Token(Record).IntConst(2).EndParms();
+	Code.Token(EX_GotoLabel).NameConst(FName(TEXT("Again")).GetIndex());
+	const INT Again = Code.Here();
+	Code.Token(Record).IntConst(3).EndParms();
+	Code.Token(EX_Stop);
+	Code.Token(EX_LabelTable);
+	S->LabelTableOffset = static_cast<_WORD>(Code.Here());
+	Code.Int(NAME_Begin).Int(0).Int(FName(TEXT("Again")).GetIndex()).Int(Again).Int(NAME_None).Int(0);
+	SetBody(S, Code);
+	Obj->CreateStateFrame();
+	Obj->Waits = 2;
+	FScriptAssembler G;
+	G.Native(113).NameConst(S->GetFName().GetIndex()).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Run(G);
+	ASSERT_NE(Obj->GetStateFrame()->Code, nullptr);
+	appRunStateCode(Obj, 0.5f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1}));
+	EXPECT_EQ(Obj->GetStateFrame()->LatentAction, NATIVE_TestSleepPoll);
+	appRunStateCode(Obj, 0.25f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 250}));
+	appRunStateCode(Obj, 0.125f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 250, 125, 2, 3}));
+	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+	// A label that does not exist stops the code and says so.
+	EXPECT_FALSE(appGotoLabel(Obj, FName(TEXT("Missing"))));
+	EXPECT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	FScriptAssembler L;
+	L.Token(EX_GotoLabel).NameConst(FName(TEXT("Missing")).GetIndex()).Token(EX_Return).Token(EX_Nothing);
+	Run(L);
+	EXPECT_TRUE(Messages.Has("GotoLabel (Missing): Label not found"));
+	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, StateCodeThatNeverWaitsIsStoppedByTheBudget)
+{
+	UState* S = FStateBuilder::Make(*this, TEXT("Spinning"), 0, 0);
+	FScriptAssembler Code;
+	Code.Token(EX_Jump).Word(0);
+	S->LabelTableOffset = static_cast<_WORD>(Code.Here());
+	Code.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+	SetBody(S, Code);
+	Obj->CreateStateFrame();
+	ASSERT_EQ(appGotoState(Obj, S->GetFName()), 1);
+	ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	appRunStateCode(Obj, 0.1f);
+	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+	EXPECT_TRUE(Messages.Has("Runaway loop detected (over 1000000 statements)"));
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, ProbeControlsFollowTheMasks)
+{
+	UState* S = FStateBuilder::Make(*this, TEXT("Probing"), 0, 0);
+	const INT Timer = 308, Trigger = 306;
+	S->ProbeMask = static_cast<QWORD>(1) << (Timer - SCRIPT_FIRST_PROBE);
+	Obj->CreateStateFrame();
+	ASSERT_EQ(appGotoState(Obj, S->GetFName()), 1);
+	FStateFrame* State = Obj->GetStateFrame();
+	EXPECT_TRUE(appIsProbing(Obj, FName(static_cast<EName>(Timer))));
+	EXPECT_FALSE(appIsProbing(Obj, FName(static_cast<EName>(Trigger))));
+	FScriptAssembler A;
+	A.Native(118).NameConst(Timer).EndParms();
+	A.Native(117).NameConst(Trigger).EndParms(); // neither the class nor the state has it
+	A.Native(118).NameConst(NAME_Begin).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_FALSE(appIsProbing(Obj, FName(static_cast<EName>(Timer))));
+	EXPECT_FALSE(appIsProbing(Obj, FName(static_cast<EName>(Trigger))));
+	EXPECT_TRUE(Messages.Has("Enable: 'Begin' is not a probe function"));
+	FScriptAssembler B;
+	B.Native(117).NameConst(Timer).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Run(B);
+	EXPECT_TRUE(State->ProbeMask & (static_cast<QWORD>(1) << (Timer - SCRIPT_FIRST_PROBE)));
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, SingularFunctionsDoNotReenterAndStateCodeStopsAfterTooManyChanges)
+{
+	UFunction* Once = NewFunction(Class, TEXT("Once"), {});
+	Once->FunctionFlags |= FUNC_Singular;
+	FScriptAssembler Body;
+	Body.Token(Record).IntConst(1).EndParms().Token(EX_FinalFunction).Int(H(Once)).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Once, Body);
+	appCallScriptEvent(Obj, Once, nullptr);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1}));
+	EXPECT_FALSE(Obj->GetFlags() & OF_InSingularFunc);
+
+	// Two states whose code switches to the other one for ever.
+	Recorded().clear();
+	UState* X = FStateBuilder::Make(*this, TEXT("PingState"), 0, 0);
+	UState* Y = FStateBuilder::Make(*this, TEXT("PongState"), 0, 0);
+	for (auto [From, To, Mark] : {std::tuple{X, Y, 1}, std::tuple{Y, X, 2}})
+	{
+		FScriptAssembler Code;
+		Code.Token(Record).IntConst(Mark).EndParms();
+		Code.Native(113).NameConst(To->GetFName().GetIndex()).EndParms();
+		Code.Token(EX_Stop);
+		From->LabelTableOffset = static_cast<_WORD>(Code.Here());
+		Code.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+		SetBody(From, Code);
+	}
+	Obj->CreateStateFrame();
+	ASSERT_EQ(appGotoState(Obj, X->GetFName()), 1);
+	ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	appRunStateCode(Obj, 0.1f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 2, 1, 2, 1}));
+	EXPECT_NE(Obj->GetStateFrame()->Code, nullptr);
+	Obj->FreeStateFrame();
+}
+
+TEST_F(ScriptObjects, NativeCodeCallsFunctionsThroughParameterRecords)
+{
+	// function string Describe(int A, bool B, float F, name N, object O, string S, out int Out)
+	//   { Out = A + 1; Record(B); Record(O == self); return S $ "!"; }
+	UFunction* Describe = NewFunction(Class, TEXT("Describe"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}, {TEXT("B"), FParmSpec::Bool, CPF_Parm},
+		{TEXT("F"), FParmSpec::Float, CPF_Parm}, {TEXT("N"), FParmSpec::NameKind, CPF_Parm}, {TEXT("O"), FParmSpec::Object, CPF_Parm},
+		{TEXT("S"), FParmSpec::Str, CPF_Parm}, {TEXT("Out"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm},
+		{TEXT("ReturnValue"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("Out")))).Native(146).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("A")))).Token(EX_IntOne).EndParms();
+	Body.Token(Record).Token(EX_BoolVariable).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("B")))).EndParms();
+	Body.Token(Record).Native(114).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("O")))).Token(EX_Self).EndParms().EndParms();
+	Body.Token(EX_Return).Native(112).Token(EX_LocalVariable).Int(H(Parm(Describe, TEXT("S")))).StringConst("!").EndParms();
+	SetBody(Describe, Body);
+
+	FScriptParms Parms(Describe);
+	ASSERT_EQ(Parms.GetSize(), Describe->ParmsSize);
+	EXPECT_TRUE(Parms.SetInt(TEXT("A"), 41));
+	EXPECT_TRUE(Parms.SetBool(TEXT("B"), 1));
+	EXPECT_TRUE(Parms.SetFloat(TEXT("F"), 2.5f));
+	EXPECT_TRUE(Parms.SetName(TEXT("N"), FName(NAME_Begin)));
+	EXPECT_TRUE(Parms.SetObject(TEXT("O"), Obj));
+	EXPECT_TRUE(Parms.SetString(TEXT("S"), TEXT("hi")));
+	// Unknown names and other kinds are refused and change nothing.
+	EXPECT_FALSE(Parms.SetInt(TEXT("S"), 5));
+	EXPECT_FALSE(Parms.SetString(TEXT("NoSuchParm"), TEXT("x")));
+	EXPECT_FALSE(Parms.SetInt(TEXT("Temp"), 5));
+	EXPECT_TRUE(appCallFunction(Obj, Describe, &Parms));
+	EXPECT_EQ(Parms.GetInt(TEXT("Out")), 42);
+	EXPECT_EQ(coretest::Narrow(*Parms.GetString(TEXT("ReturnValue"))), "hi!");
+	EXPECT_EQ(Parms.GetFloat(TEXT("F")), 2.5f);
+	EXPECT_EQ(Parms.GetName(TEXT("N")), FName(NAME_Begin));
+	EXPECT_EQ(Parms.GetInt(TEXT("ReturnValue")), 0); // a string is no int
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 1}));
+
+	// A record made for another function never reaches this one.
+	UFunction* Other = NewFunction(Class, TEXT("OtherFunction"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}});
+	FScriptParms Wrong(Other);
+	EXPECT_FALSE(appCallFunction(Obj, Describe, &Wrong));
+	EXPECT_EQ(Recorded().size(), 2u);
+
+	// Events by name: found in the current state first; nothing found answers 0.
+	UFunction* Ping = NewFunction(Class, TEXT("PingEvent"), {});
+	FScriptAssembler PingBody;
+	PingBody.Token(Record).IntConst(7).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Ping, PingBody);
+	EXPECT_TRUE(appProcessEvent(Obj, FName(TEXT("PingEvent")), nullptr));
+	EXPECT_FALSE(appProcessEvent(Obj, FName(TEXT("NoSuchEvent")), nullptr));
+	GIsScriptable = 0;
+	EXPECT_FALSE(appProcessEvent(Obj, FName(TEXT("PingEvent")), nullptr));
+	GIsScriptable = 1;
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 1, 7}));
+}
+
+TEST_F(ScriptObjects, StructMembersAndStructComparisons)
+{
+	// struct Pair { int X; string S; }; function Body() { local Pair P1, P2; ... }
+	UStruct* Pair = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), FName(TEXT("ScriptPair"))));
+	appRegisterNativeProperty<UStrProperty>(Pair, TEXT("S"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UIntProperty>(Pair, TEXT("X"), 0, TEXT(""), 0);
+	FArchive Ar;
+	Pair->LayoutProperties(Ar, 1);
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("StructBody"))));
+	for (const TCHAR* Name : {TEXT("P2"), TEXT("P1")})
+		appRegisterNativeProperty<UStructProperty>(F, Name, 0, TEXT(""), 0)->Struct = Pair;
+	F->LayoutProperties(Ar, 1);
+	F->Bind();
+	UProperty* X = Pair->FindProperty(TEXT("X"));
+	UProperty* S = Pair->FindProperty(TEXT("S"));
+	UProperty* P1 = F->FindProperty(TEXT("P1"));
+	UProperty* P2 = F->FindProperty(TEXT("P2"));
+	ASSERT_TRUE(X && S && P1 && P2);
+	ASSERT_NE(P1->Offset, P2->Offset);
+	auto Member = [&](FScriptAssembler& A, UProperty* M, UProperty* Local) -> FScriptAssembler& {
+		return A.Token(EX_StructMember).Int(H(M)).Token(EX_LocalVariable).Int(H(Local));
+	};
+	auto Compare = [&](FScriptAssembler& A, EScriptToken Token) {
+		A.Token(Record).Token(Token).Int(H(Pair)).Token(EX_LocalVariable).Int(H(P1)).Token(EX_LocalVariable).Int(H(P2)).EndParms();
+	};
+	FScriptAssembler A;
+	Member(A.Token(EX_Let), X, P1).IntConst(5);
+	Member(A.Token(EX_Let), S, P1).StringConst("ab");
+	Member(A.Token(EX_Let), X, P2).IntConst(5);
+	Member(A.Token(EX_Let), S, P2).StringConst("ab");
+	Member(A.Token(Record), X, P1).EndParms();
+	Member(A.Token(Record).Native(125), S, P2).EndParms().EndParms();
+	Compare(A, EX_StructCmpEq);
+	Compare(A, EX_StructCmpNe);
+	Member(A.Token(EX_Let), X, P2).IntConst(6);
+	Compare(A, EX_StructCmpEq);
+	Compare(A, EX_StructCmpNe);
+	// A member of a structure that is not the member's owner halts the code.
+	A.Token(Record).Token(EX_StructMember).Int(H(Prop(TEXT("Count")))).Token(EX_LocalVariable).Int(H(P1)).EndParms();
+	A.Token(Record).IntConst(99).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	SetBody(F, A);
+	appCallScriptEvent(Obj, F, nullptr);
+	EXPECT_EQ(Recorded(), std::vector<INT>({5, 2, 1, 0, 0, 1, 0})); // the halted member reads as zero; 99 never runs
+	EXPECT_TRUE(Messages.Has("Struct member Count outside its structure"));
+}
+
+TEST_F(ScriptObjects, AutoStatesAndLabelsThroughOverriddenParents)
+{
+	UState* Plain = FStateBuilder::Make(*this, TEXT("PlainState"), 0, 0);
+	UState* Automatic = FStateBuilder::Make(*this, TEXT("AutoState"), 11, 0);
+	Automatic->StateFlags |= SCRIPT_STATE_Auto;
+	// The automatic state is found among the class's own fields.
+	UField* SavedChildren = Class->Children;
+	Automatic->Next = Class->Children;
+	Class->Children = Automatic;
+	FScriptAssembler AutoCode;
+	AutoCode.Token(Record).IntConst(12).EndParms().Token(EX_Stop);
+	Automatic->LabelTableOffset = static_cast<_WORD>(AutoCode.Here());
+	AutoCode.Int(NAME_Begin).Int(0).Int(NAME_None).Int(0);
+	SetBody(Automatic, AutoCode);
+	Obj->CreateStateFrame();
+	FStateFrame* State = Obj->GetStateFrame();
+	// "Auto" finds the automatic state and enters it under its own name.
+	EXPECT_EQ(appGotoState(Obj, FName(NAME_Auto)), 1);
+	EXPECT_EQ(State->StateNode, Automatic);
+	EXPECT_EQ(appGetStateName(Obj), Automatic->GetFName());
+	// From script, "Auto" in a state only restarts the current state's code.
+	ASSERT_EQ(appGotoState(Obj, Plain->GetFName()), 1);
+	FScriptAssembler ToAuto;
+	ToAuto.Native(113).NameConst(NAME_Auto).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Run(ToAuto);
+	EXPECT_EQ(State->StateNode, Plain);
+	// In no state, the same call enters the automatic state and runs its code.
+	ASSERT_EQ(appGotoState(Obj, FName(NAME_None)), 0);
+	Recorded().clear();
+	Run(ToAuto);
+	EXPECT_EQ(State->StateNode, Automatic);
+	appRunStateCode(Obj, 0.1f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({11, 12}));
+
+	// A child state whose parent (from another class) is overridden in this class:
+	// following overrides finds the override's label, otherwise the parent's own.
+	UState* Original = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptParentPkg")), FName(TEXT("ParentState"))));
+	Original->SuperField = Class;
+	UState* Override = FStateBuilder::Make(*this, TEXT("ParentState"), 0, 0);
+	UState* Child = FStateBuilder::Make(*this, TEXT("ChildState"), 0, 0);
+	Child->SuperField = Original;
+	for (auto [Owner, Mark] : {std::tuple{static_cast<UState*>(Original), 21}, std::tuple{Override, 22}})
+	{
+		FScriptAssembler Code;
+		Code.Token(Record).IntConst(Mark).EndParms().Token(EX_Stop);
+		Owner->LabelTableOffset = static_cast<_WORD>(Code.Here());
+		Code.Int(FName(TEXT("Shared")).GetIndex()).Int(0).Int(NAME_None).Int(0);
+		SetBody(Owner, Code);
+	}
+	ASSERT_EQ(appGotoState(Obj, Child->GetFName()), 1);
+	for (auto [Follow, Mark] : {std::tuple{0, 21}, std::tuple{1, 22}})
+	{
+		Recorded().clear();
+		ASSERT_TRUE(appGotoLabel(Obj, FName(TEXT("Shared")), 0, Follow)) << Follow;
+		appRunStateCode(Obj, 0.1f);
+		EXPECT_EQ(Recorded(), std::vector<INT>({Mark})) << Follow;
+	}
+	Obj->FreeStateFrame();
+	Class->Children = SavedChildren;
+}
+
+TEST_F(ScriptObjects, ContextOnAClassWithoutDefaultsSkipsItsMember)
+{
+	UProperty* Count = Prop(TEXT("Count"));
+	const DWORD SavedFlags = Class->ClassFlags;
+	Class->ClassFlags |= CLASS_NoDefaults;
+	FScriptAssembler A;
+	// Record(class'ScriptTestObject'.default.Count + 1): the member reads as zero.
+	A.Token(Record).Native(146).Token(EX_ClassContext).Token(EX_ObjectConst).Int(H(Class)).Word(5).Byte(4)
+		.Token(EX_InstanceVariable).Int(H(Count)).Token(EX_IntOne).EndParms().EndParms();
+	A.Token(Record).IntConst(3).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	Class->ClassFlags = SavedFlags;
+	EXPECT_EQ(Recorded(), std::vector<INT>({1, 3}));
+	EXPECT_TRUE(Messages.Has("Accessed null class context"));
+}
+
+TEST_F(ScriptObjects, ScriptEntryPointsGoThroughTheObjectsVirtuals)
+{
+	UState* S = FStateBuilder::Make(*this, TEXT("RoutedState"), 31, 0);
+	UFunction* Callee = NewFunction(Class, TEXT("Callee"), {});
+	FScriptAssembler CalleeBody;
+	CalleeBody.Token(Record).IntConst(30).EndParms().Token(EX_Return).Token(EX_Nothing);
+	SetBody(Callee, CalleeBody);
+	Obj->CreateStateFrame();
+	Obj->Invokes = Obj->Events = Obj->Lookups = Obj->StateSwitches = Obj->LabelJumps = 0;
+	FScriptAssembler A;
+	// Callee(); Callee() by object; GotoState('RoutedState') (BeginState is an event)
+	A.Token(EX_VirtualFunction).Int(Callee->GetFName().GetIndex()).EndParms();
+	A.Token(EX_FinalFunction).Int(H(Callee)).EndParms();
+	A.Native(113).NameConst(S->GetFName().GetIndex()).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	UFunction* F = NewFunction(Class, TEXT("RoutedBody"), {});
+	SetBody(F, A);
+	FScriptParms None(F);
+	ASSERT_TRUE(appCallFunction(Obj, F, &None));
+	EXPECT_EQ(Recorded(), std::vector<INT>({30, 30, 31}));
+	EXPECT_EQ(Obj->Invokes, 2);
+	EXPECT_EQ(Obj->Events, 2); // the body itself and BeginState
+	EXPECT_GE(Obj->Lookups, 2); // Callee and BeginState
+	EXPECT_EQ(Obj->StateSwitches, 1);
+	EXPECT_EQ(Obj->LabelJumps, 1);
+	EXPECT_EQ(Obj->GetStateFrame()->StateNode, S);
+	Obj->FreeStateFrame();
+}
+
+namespace
+{
+	// Counts the blocks alive that were allocated while installed as GMalloc.
+	class FLiveBlockCounter : public FMallocAnsi
+	{
+	public:
+		FLiveBlockCounter() : Previous(GMalloc) { GMalloc = this; }
+		~FLiveBlockCounter() override { GMalloc = Previous; }
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			void* P = FMallocAnsi::Malloc(Size, Tag);
+			if (P) ++Live;
+			return P;
+		}
+		void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) override
+		{
+			if (Ptr && !Size) --Live;
+			return FMallocAnsi::Realloc(Ptr, Size, Tag);
+		}
+		void Free(void* Ptr) override
+		{
+			if (Ptr) --Live;
+			FMallocAnsi::Free(Ptr);
+		}
+		INT Live = 0;
+
+	private:
+		FMalloc* Previous;
+	};
+}
+
+TEST_F(ScriptObjects, StatementValuesThatOwnMemoryAreFreed)
+{
+	// function string Text() { return Title $ "?"; }
+	UFunction* Text = NewFunction(Class, TEXT("TextValue"), {{TEXT("ReturnValue"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	FScriptAssembler TextBody;
+	TextBody.Token(EX_Return).Native(112).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Title")))).StringConst("?").EndParms();
+	SetBody(Text, TextBody);
+	Obj->Title = FString(TEXT("a title long enough to allocate"));
+	Obj->Words.Empty();
+	Obj->Words.AddItem(FString(TEXT("one")));
+	FScriptAssembler A;
+	// Each statement's value is thrown away; an int between strings must not
+	// leave a value that the next string is written over.
+	A.IntConst(5);
+	A.StringConst("a constant string");
+	A.IntConst(6);
+	A.Native(112).StringConst("left ").StringConst("right").EndParms();
+	A.Token(EX_InstanceVariable).Int(H(Prop(TEXT("Title"))));
+	A.Token(EX_InstanceVariable).Int(H(Prop(TEXT("Words"))));
+	A.Token(EX_FinalFunction).Int(H(Text)).EndParms();
+	A.Token(EX_Case).Word(0).StringConst("a label fallen into"); // a case reached without its switch
+	A.Token(Record).Native(125).Token(EX_FinalFunction).Int(H(Text)).EndParms().EndParms().EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	UFunction* F = NewFunction(Class, TEXT("Discarding"), {});
+	SetBody(F, A);
+	Recorded().reserve(16);
+	INT Live = 0;
+	{
+		FLiveBlockCounter Counter;
+		appCallScriptEvent(Obj, F, nullptr);
+		Live = Counter.Live;
+	}
+	EXPECT_EQ(Live, 0);
+	EXPECT_EQ(Recorded(), std::vector<INT>({32}));
+	EXPECT_TRUE(Messages.Lines.empty());
+	Obj->Words.Empty();
+	Obj->Title.Empty();
+}

@@ -1,0 +1,112 @@
+#include "platform/win32/Win32Layer.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+	struct TempFolder
+	{
+		std::string Path;
+		TempFolder() { char P[] = "/tmp/gh3platXXXXXX"; Path = mkdtemp(P); }
+		~TempFolder() { std::error_code E; std::filesystem::remove_all(Path, E); }
+		std::u16string Wide(const std::string& Name) const { return plat::FromUtf8((Path + "/" + Name).c_str()); }
+	};
+}
+
+TEST(Win32Layer, Utf8RoundTripsAndRepairsBadInput)
+{
+	const std::u16string Texts[] = { u"plain", u"caf\u00e9", u"\u20ac and \U0001F600", u"" };
+	for (const std::u16string& T : Texts)
+		EXPECT_EQ(plat::FromUtf8(plat::ToUtf8(T.c_str()).c_str()), T);
+	EXPECT_EQ(plat::FromUtf8("a\xff" "b"), u"a\uFFFDb");
+	EXPECT_EQ(plat::FromUtf8("\xe2\x82"), u"\uFFFD");
+	EXPECT_EQ(plat::HostPath(u"..\\Save\\a.sav"), "../Save/a.sav");
+}
+
+TEST(Win32Layer, CommandLineQuotesArgumentsWithBlanks)
+{
+	const char* Argv[] = { "/opt/g/Glasshollow3", "-log", "INI=my file.ini" };
+	EXPECT_EQ(plat::CommandLineFromArgs(3, Argv), u"/opt/g/Glasshollow3 -log \"INI=my file.ini\"");
+}
+
+TEST(Win32Layer, AbsolutePathResolvesDotsTextually)
+{
+	EXPECT_EQ(plat::AbsolutePath(u"/game/System/../Save/./x.sav"), u"/game/Save/x.sav");
+	EXPECT_EQ(plat::AbsolutePath(u"/../.."), u"/");
+	EXPECT_EQ(plat::AbsolutePath(u"\\game\\Data\\"), u"/game/Data/");
+}
+
+TEST(Win32Layer, ProfileStringsReadLatin1AndUtf16Files)
+{
+	TempFolder T;
+	{
+		std::ofstream F(T.Path + "/s.ini", std::ios::binary);
+		F << "; comment\r\n[Other]\r\nKey=wrong\r\n[localization]\r\n Language = fra\r\nKeyboard=\"Azerty\"\r\nCount=42\r\nBig=99999999999\r\n";
+	}
+	const std::u16string File = T.Wide("s.ini");
+	EXPECT_EQ(plat::GetProfileString(u"Localization", u"language", u"int", File.c_str()), u"fra");
+	EXPECT_EQ(plat::GetProfileString(u"Localization", u"Keyboard", u"", File.c_str()), u"Azerty");
+	EXPECT_EQ(plat::GetProfileString(u"Localization", u"Missing", u"dflt", File.c_str()), u"dflt");
+	EXPECT_EQ(plat::GetProfileInt(u"Localization", u"Count", 0, File.c_str()), 42);
+	EXPECT_EQ(plat::GetProfileInt(u"Localization", u"Big", 0, File.c_str()), 0x7fffffff);
+	EXPECT_EQ(plat::GetProfileInt(u"Localization", u"Language", 7, File.c_str()), 7);
+	EXPECT_EQ(plat::GetProfileString(u"A", u"B", u"none", T.Wide("missing.ini").c_str()), u"none");
+	{
+		std::ofstream F(T.Path + "/w.ini", std::ios::binary);
+		const char Bytes[] = "\xff\xfe[\0S\0]\0\n\0K\0=\0\xac\x20\n\0";
+		F.write(Bytes, sizeof(Bytes) - 1);
+	}
+	EXPECT_EQ(plat::GetProfileString(u"S", u"K", u"", T.Wide("w.ini").c_str()), u"\u20ac");
+}
+
+TEST(Win32Layer, FilesOpenCreateAppendAndRefuseDirectories)
+{
+	TempFolder T;
+	const std::u16string Name = T.Wide("f.bin");
+	plat::FileHandle* F = plat::OpenFile(Name.c_str(), plat::OPEN_Write);
+	ASSERT_NE(F, nullptr);
+	EXPECT_EQ(plat::WriteFile(F, "abc", 3), 3);
+	EXPECT_TRUE(plat::CloseFile(F));
+	F = plat::OpenFile(Name.c_str(), plat::OPEN_Write | plat::OPEN_Append);
+	EXPECT_EQ(plat::WriteFile(F, "de", 2), 2);
+	plat::CloseFile(F);
+	F = plat::OpenFile(Name.c_str(), plat::OPEN_Read);
+	ASSERT_NE(F, nullptr);
+	EXPECT_EQ(plat::FileSize(F), 5);
+	char Buf[8] = {};
+	EXPECT_EQ(plat::ReadFile(F, Buf, 8), 5);
+	EXPECT_EQ(std::string(Buf), "abcde");
+	plat::CloseFile(F);
+	EXPECT_EQ(plat::OpenFile(Name.c_str(), plat::OPEN_Write | plat::OPEN_Exclusive), nullptr);
+	EXPECT_EQ(plat::OpenFile(plat::FromUtf8(T.Path.c_str()).c_str(), plat::OPEN_Read), nullptr);
+	EXPECT_TRUE(plat::DeleteFile(Name.c_str()));
+	EXPECT_FALSE(plat::FileExists(Name.c_str()));
+	EXPECT_EQ(plat::FileAgeSeconds(Name.c_str()), -1);
+}
+
+TEST(Win32Layer, ShellOpensOnlyWebAddressesAndExistingFiles)
+{
+	// Nothing is started for these: the checks refuse them first.
+	EXPECT_FALSE(plat::OpenWithShell(u""));
+	EXPECT_FALSE(plat::OpenWithShell(u"javascript:alert(1)"));
+	EXPECT_FALSE(plat::OpenWithShell(u"file:///etc/passwd"));
+	EXPECT_FALSE(plat::OpenWithShell(u"/no/such/file.txt"));
+	const char* Empty[] = { "", nullptr };
+	EXPECT_FALSE(plat::SpawnDetached(Empty));
+	const char* Missing[] = { "/no/such/program", nullptr };
+	EXPECT_FALSE(plat::SpawnDetached(Missing));
+}
+
+TEST(Win32Layer, MemoryComesIn64KBlocks)
+{
+	void* P = plat::VirtualAlloc64K(100000);
+	ASSERT_NE(P, nullptr);
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(P) % 65536, 0u);
+	static_cast<char*>(P)[99999] = 1;
+	plat::VirtualFree64K(P, 100000);
+	EXPECT_GT(plat::PageSize(), 0u);
+}

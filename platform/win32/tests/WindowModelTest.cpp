@@ -1,0 +1,414 @@
+// The in-process window model: classes, handles, queues, sending across
+// threads, quit messages, timers, properties and dialogs.
+#include "platform/win32/Win32Bitmaps.h"
+#include "platform/win32/Win32Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace
+{
+	struct Recorded
+	{
+		HWND Window;
+		UINT Message;
+		WPARAM WParam;
+		LPARAM LParam;
+	};
+	thread_local std::vector<Recorded>* GRecord = nullptr;
+
+	LRESULT RecordingProc(HWND W, UINT M, WPARAM WP, LPARAM LP)
+	{
+		if (GRecord) GRecord->push_back({W, M, WP, LP});
+		if (M == WM_USER + 1) return static_cast<LRESULT>(WP * 2);
+		return DefWindowProc(W, M, WP, LP);
+	}
+
+	LRESULT RefuseCreateProc(HWND W, UINT M, WPARAM WP, LPARAM LP)
+	{
+		if (M == WM_CREATE) return -1;
+		return DefWindowProc(W, M, WP, LP);
+	}
+
+	class WindowModel : public ::testing::Test
+	{
+	protected:
+		std::vector<Recorded> Log;
+		void SetUp() override
+		{
+			GRecord = &Log;
+			static bool Registered = false;
+			if (!Registered)
+			{
+				WNDCLASS C{};
+				C.lpfnWndProc = RecordingProc;
+				C.cbWndExtra = 16;
+				C.lpszClassName = u"TestRecorder";
+				ASSERT_NE(RegisterClass(&C), 0);
+				C.lpfnWndProc = RefuseCreateProc;
+				C.lpszClassName = u"TestRefuser";
+				ASSERT_NE(RegisterClass(&C), 0);
+				Registered = true;
+			}
+			MSG M;
+			while (PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) {}
+		}
+		void TearDown() override { GRecord = nullptr; }
+		static HWND Make(HWND Parent = nullptr, int Id = 0)
+		{
+			return CreateWindowEx(0, u"testrecorder", u"Caption", Parent ? WS_CHILD : WS_POPUP, 10, 20, 300, 200, Parent, Id, nullptr, nullptr);
+		}
+		std::vector<UINT> MessagesTo(HWND W) const
+		{
+			std::vector<UINT> Out;
+			for (const Recorded& R : Log)
+				if (R.Window == W) Out.push_back(R.Message);
+			return Out;
+		}
+	};
+}
+
+TEST(WindowMessageValues, KeepTheirNumbers)
+{
+	const struct { UINT Value, Expected; } Table[] = {
+		{WM_CREATE, 0x0001}, {WM_DESTROY, 0x0002}, {WM_MOVE, 0x0003}, {WM_SIZE, 0x0005}, {WM_ACTIVATE, 0x0006},
+		{WM_SETFOCUS, 0x0007}, {WM_KILLFOCUS, 0x0008}, {WM_SETTEXT, 0x000C}, {WM_PAINT, 0x000F}, {WM_CLOSE, 0x0010},
+		{WM_QUIT, 0x0012}, {WM_SHOWWINDOW, 0x0018}, {WM_ACTIVATEAPP, 0x001C}, {WM_SETCURSOR, 0x0020},
+		{WM_DRAWITEM, 0x002B}, {WM_MEASUREITEM, 0x002C}, {WM_WINDOWPOSCHANGING, 0x0046}, {WM_COPYDATA, 0x004A},
+		{WM_NOTIFY, 0x004E}, {WM_NCCREATE, 0x0081}, {WM_NCACTIVATE, 0x0086}, {WM_KEYDOWN, 0x0100}, {WM_KEYUP, 0x0101},
+		{WM_CHAR, 0x0102}, {WM_SYSKEYDOWN, 0x0104}, {WM_INITDIALOG, 0x0110}, {WM_COMMAND, 0x0111},
+		{WM_SYSCOMMAND, 0x0112}, {WM_TIMER, 0x0113}, {WM_HSCROLL, 0x0114}, {WM_VSCROLL, 0x0115},
+		{WM_ENTERIDLE, 0x0121}, {WM_MOUSEMOVE, 0x0200}, {WM_LBUTTONDOWN, 0x0201}, {WM_RBUTTONDBLCLK, 0x0206},
+		{WM_MBUTTONDBLCLK, 0x0209}, {WM_MOUSEWHEEL, 0x020A}, {WM_CAPTURECHANGED, 0x0215}, {WM_MDIACTIVATE, 0x0222},
+		{WM_CUT, 0x0300}, {WM_COPY, 0x0301}, {WM_PASTE, 0x0302}, {WM_UNDO, 0x0304}, {WM_USER, 0x0400},
+		{STM_SETIMAGE, 0x0172}, {BM_SETIMAGE, 0x00F7},
+	};
+	for (const auto& Row : Table) EXPECT_EQ(Row.Value, Row.Expected);
+}
+
+TEST_F(WindowModel, ClassesAreFoundByNameInAnyCase)
+{
+	WNDCLASS C{};
+	C.lpfnWndProc = RecordingProc;
+	C.lpszClassName = u"TESTRECORDER";
+	EXPECT_EQ(RegisterClass(&C), 0) << "the name is taken whatever its case";
+	WNDCLASS Out{};
+	ASSERT_TRUE(GetClassInfo(nullptr, u"TestRecorder", &Out));
+	EXPECT_EQ(Out.lpfnWndProc, &RecordingProc);
+	ASSERT_TRUE(GetClassInfo(nullptr, u"button", &Out)) << "system classes exist for subclassing";
+	EXPECT_NE(Out.lpfnWndProc, nullptr);
+	EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", nullptr, 0, 0, 0, 1, 1, nullptr, 0, nullptr, nullptr), nullptr);
+	EXPECT_EQ(RegisterWindowMessage(u"VortanOpen"), RegisterWindowMessage(u"vortanopen"));
+	EXPECT_GE(RegisterWindowMessage(u"MSWHEEL_ROLLMSG"), static_cast<UINT>(WM_REGISTERED_FIRST));
+	EXPECT_NE(RegisterWindowMessage(u"VortanOpen"), RegisterWindowMessage(u"MSWHEEL_ROLLMSG"));
+}
+
+TEST_F(WindowModel, CreationAndDestructionSendTheirMessagesAndHandlesGoStale)
+{
+	HWND Parent = Make();
+	ASSERT_NE(Parent, nullptr);
+	HWND Child = Make(Parent, 1024);
+	ASSERT_NE(Child, nullptr);
+	EXPECT_EQ((std::vector<UINT>{WM_NCCREATE, WM_CREATE}), MessagesTo(Parent));
+	EXPECT_EQ(GetDlgItem(Parent, 1024), Child);
+	EXPECT_EQ(GetParent(Child), Parent);
+	EXPECT_TRUE(IsChild(Parent, Child));
+	char16_t Text[4];
+	EXPECT_EQ(GetWindowText(Parent, Text, 4), 3) << "text is cut to the buffer";
+	EXPECT_EQ(std::u16string(Text), u"Cap");
+
+	Log.clear();
+	EXPECT_TRUE(DestroyWindow(Parent));
+	EXPECT_EQ((std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}), MessagesTo(Parent));
+	EXPECT_EQ((std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}), MessagesTo(Child));
+	EXPECT_FALSE(IsWindow(Parent));
+	EXPECT_FALSE(IsWindow(Child));
+	// The freed slot is reused, yet the old handle names nothing.
+	HWND Next = Make();
+	EXPECT_NE(Next, Parent);
+	EXPECT_FALSE(IsWindow(Parent));
+	EXPECT_FALSE(PostMessage(Parent, WM_USER, 0, 0));
+	EXPECT_EQ(SendMessage(Parent, WM_USER + 1, 4, 0), 0);
+	EXPECT_TRUE(DestroyWindow(Next));
+
+	EXPECT_EQ(CreateWindowEx(0, u"TestRefuser", nullptr, 0, 0, 0, 1, 1, nullptr, 0, nullptr, nullptr), nullptr)
+		<< "WM_CREATE answering -1 refuses the window";
+	EXPECT_EQ(CreateWindowEx(0, u"TestRecorder", nullptr, WS_CHILD, 0, 0, 1, 1, nullptr, 0, nullptr, nullptr), nullptr)
+		<< "a child needs a parent";
+}
+
+TEST_F(WindowModel, WindowDataSlotsAndPropertiesAreBoundsChecked)
+{
+	HWND W = Make();
+	EXPECT_EQ(SetWindowLongPtr(W, GWLP_USERDATA, 77), 0);
+	EXPECT_EQ(GetWindowLongPtr(W, GWLP_USERDATA), 77);
+	EXPECT_EQ(SetWindowLongPtr(W, 8, 1234), 0);
+	EXPECT_EQ(GetWindowLongPtr(W, 8), 1234);
+	EXPECT_EQ(SetWindowLongPtr(W, 9, 5), 0) << "a slot reaching past the extra bytes is refused";
+	EXPECT_EQ(GetWindowLongPtr(W, 9), 0);
+	EXPECT_EQ(GetWindowLongPtr(W, 4096), 0);
+	const LONG_PTR Old = SetWindowLongPtr(W, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
+	EXPECT_EQ(Old, reinterpret_cast<LONG_PTR>(&RecordingProc));
+	EXPECT_EQ(SendMessage(W, WM_USER + 1, 4, 0), 0) << "subclassed: the new procedure answers";
+	SetWindowLongPtr(W, GWLP_WNDPROC, Old);
+	EXPECT_EQ(SendMessage(W, WM_USER + 1, 4, 0), 8);
+
+	int A = 0, B = 0;
+	EXPECT_TRUE(SetProp(W, u"Owner", &A));
+	EXPECT_TRUE(SetProp(W, u"OWNER", &B)) << "one property per name, any case";
+	EXPECT_EQ(GetProp(W, u"owner"), &B);
+	EXPECT_EQ(RemoveProp(W, u"Owner"), &B);
+	EXPECT_EQ(GetProp(W, u"Owner"), nullptr);
+	DestroyWindow(W);
+	EXPECT_FALSE(SetProp(W, u"Owner", &A));
+}
+
+TEST_F(WindowModel, PostedMessagesComeInOrderAndQuitComesLast)
+{
+	HWND W = Make();
+	PostQuitMessage(3);
+	ASSERT_TRUE(PostMessage(W, WM_USER, 1, 0));
+	ASSERT_TRUE(PostMessage(nullptr, WM_USER, 2, 0));
+	ASSERT_TRUE(PostMessage(W, WM_USER, 3, 0));
+	std::vector<WPARAM> Order;
+	MSG M;
+	// Only the thread's own messages for this filter.
+	ASSERT_TRUE(PeekMessage(&M, HWND_THREADONLY, 0, 0, PM_NOREMOVE));
+	EXPECT_EQ(M.wParam, 2u);
+	for (;;)
+	{
+		const int Got = GetMessage(&M, nullptr, 0, 0);
+		if (Got == 0) break;
+		ASSERT_EQ(Got, 1);
+		Order.push_back(M.wParam);
+		DispatchMessage(&M);
+	}
+	EXPECT_EQ(M.message, static_cast<UINT>(WM_QUIT));
+	EXPECT_EQ(M.wParam, 3u);
+	EXPECT_EQ((std::vector<WPARAM>{1, 2, 3}), Order) << "the quit request waits for the posted messages";
+	const std::vector<UINT> Got = MessagesTo(W);
+	EXPECT_EQ(std::count(Got.begin(), Got.end(), static_cast<UINT>(WM_USER)), 2) << "only window messages reach the window";
+	EXPECT_FALSE(PeekMessage(&M, nullptr, 0, 0, PM_REMOVE));
+	MSG Bad;
+	EXPECT_EQ(GetMessage(&Bad, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFF0001)), 0, 0), -1);
+	DestroyWindow(W);
+}
+
+TEST_F(WindowModel, TranslationTypesCharactersForKeys)
+{
+	HWND W = Make();
+	const MSG Key{W, WM_KEYDOWN, 'Q', 0, 0, {0, 0}};
+	EXPECT_TRUE(TranslateMessage(&Key));
+	const MSG Shift{W, WM_KEYDOWN, VK_SHIFT, 0, 0, {0, 0}};
+	EXPECT_FALSE(TranslateMessage(&Shift));
+	MSG M;
+	ASSERT_TRUE(PeekMessage(&M, W, 0, 0, PM_REMOVE));
+	EXPECT_EQ(M.message, static_cast<UINT>(WM_CHAR));
+	EXPECT_EQ(M.wParam, static_cast<WPARAM>('q'));
+	DestroyWindow(W);
+}
+
+TEST_F(WindowModel, ThreadsHaveQueuesOnlyWhileTheyRun)
+{
+	std::promise<ThreadId> Started;
+	std::promise<void> Release;
+	std::atomic<int> Seen{0};
+	std::thread T([&] {
+		EnsureMessageQueue();
+		Started.set_value(GetCurrentThreadId());
+		Release.get_future().wait();
+		MSG M;
+		while (GetMessage(&M, nullptr, 0, 0) > 0)
+			if (M.message == WM_USER) ++Seen;
+	});
+	const ThreadId Id = Started.get_future().get();
+	EXPECT_NE(Id, GetCurrentThreadId());
+	EXPECT_TRUE(HasMessageQueue(Id));
+	EXPECT_TRUE(PostThreadMessage(Id, WM_USER, 0, 0));
+	EXPECT_TRUE(PostThreadMessage(Id, WM_QUIT, 0, 0));
+	Release.set_value();
+	T.join();
+	EXPECT_EQ(Seen.load(), 1);
+	EXPECT_FALSE(HasMessageQueue(Id));
+	EXPECT_FALSE(PostThreadMessage(Id, WM_QUIT, 0, 0)) << "a thread that ended takes no posts";
+}
+
+TEST_F(WindowModel, SendingToAnotherThreadRunsTheProcedureThere)
+{
+	std::promise<HWND> Made;
+	std::atomic<ThreadId> ProcThread{0};
+	std::thread T([&] {
+		std::vector<Recorded> Local;
+		GRecord = &Local;
+		HWND W = Make();
+		Made.set_value(W);
+		MSG M;
+		while (GetMessage(&M, nullptr, 0, 0) > 0) DispatchMessage(&M);
+		for (const Recorded& R : Local)
+			if (R.Message == WM_USER + 1) ProcThread = GetCurrentThreadId();
+		DestroyWindow(W);
+	});
+	HWND W = Made.get_future().get();
+	EXPECT_EQ(SendMessage(W, WM_USER + 1, 21, 0), 42);
+	EXPECT_NE(GetWindowThreadId(W), GetCurrentThreadId());
+	EXPECT_FALSE(DestroyWindow(W)) << "only the owning thread destroys a window";
+	PostThreadMessage(GetWindowThreadId(W), WM_QUIT, 0, 0);
+	T.join();
+	EXPECT_NE(ProcThread.load(), 0u);
+	EXPECT_NE(ProcThread.load(), GetCurrentThreadId());
+	EXPECT_FALSE(IsWindow(W));
+}
+
+namespace
+{
+	std::atomic<int> GTimerCalls{0};
+	void CountingTimer(HWND, UINT, uintptr_t, uint32_t) { ++GTimerCalls; }
+}
+
+TEST_F(WindowModel, TimersFireWhileTheQueueIsOtherwiseEmpty)
+{
+	HWND W = Make();
+	ASSERT_EQ(SetTimer(W, 7, 10, nullptr), 7u);
+	const uintptr_t ThreadTimer = SetTimer(nullptr, 0, 10, CountingTimer);
+	ASSERT_NE(ThreadTimer, 0u);
+	MSG M;
+	int WindowTicks = 0;
+	const auto Start = std::chrono::steady_clock::now();
+	while ((WindowTicks < 2 || GTimerCalls < 2) && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5))
+	{
+		ASSERT_EQ(GetMessage(&M, nullptr, 0, 0), 1);
+		if (M.message == WM_TIMER && M.hwnd == W)
+		{
+			++WindowTicks;
+			EXPECT_EQ(M.wParam, 7u);
+		}
+		DispatchMessage(&M);
+	}
+	EXPECT_GE(WindowTicks, 2);
+	EXPECT_GE(GTimerCalls.load(), 2) << "a timer with a procedure calls it on dispatch";
+	EXPECT_TRUE(KillTimer(W, 7));
+	EXPECT_TRUE(KillTimer(nullptr, ThreadTimer));
+	EXPECT_FALSE(KillTimer(W, 7));
+	std::this_thread::sleep_for(std::chrono::milliseconds(15));
+	EXPECT_FALSE(PeekMessage(&M, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+	DestroyWindow(W);
+}
+
+TEST_F(WindowModel, PaintingWaitsForAnInvalidVisibleWindow)
+{
+	HWND W = Make();
+	MSG M;
+	EXPECT_FALSE(PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) << "a hidden window is not painted";
+	ShowWindow(W, SW_SHOW);
+	ASSERT_TRUE(PeekMessage(&M, nullptr, 0, 0, PM_REMOVE));
+	EXPECT_EQ(M.message, static_cast<UINT>(WM_PAINT));
+	DispatchMessage(&M);
+	EXPECT_FALSE(NeedsPaint(W)) << "the default procedure validates";
+	EXPECT_FALSE(PeekMessage(&M, nullptr, 0, 0, PM_REMOVE));
+	DestroyWindow(W);
+}
+
+TEST_F(WindowModel, PlacementAndTheTopmostBand)
+{
+	HWND W = Make();
+	EXPECT_TRUE(SetWindowPos(W, HWND_TOPMOST, 5, 6, 70, 80, SWP_SHOWWINDOW));
+	EXPECT_TRUE(IsTopmost(W));
+	EXPECT_TRUE(IsWindowVisible(W));
+	EXPECT_TRUE(SetWindowPos(W, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+	EXPECT_FALSE(IsTopmost(W));
+	RECT R;
+	ASSERT_TRUE(GetWindowRect(W, &R));
+	EXPECT_EQ(R.left, 5);
+	EXPECT_EQ(R.top, 6);
+	EXPECT_EQ(R.right - R.left, 70);
+	EXPECT_EQ(R.bottom - R.top, 80);
+	const std::vector<UINT> Got = MessagesTo(W);
+	EXPECT_NE(std::find(Got.begin(), Got.end(), static_cast<UINT>(WM_SIZE)), Got.end());
+	DestroyWindow(W);
+}
+
+namespace
+{
+	const DialogItem GTestItems[] = {
+		{u"STATIC", u"", 1024, SS_BITMAP, 0, 0, 10, 10},
+		{u"BUTTON", u"OK", IDOK, 0, 10, 40, 40, 14},
+	};
+	const DialogTemplate GTestDialog = {DS_CENTER | WS_POPUP, 0, 0, 0, 100, 80, u"Test", u"MS Sans Serif", 8, GTestItems, 2};
+	const DialogItem GBadItems[] = {{u"NoSuchControl", u"", 1, 0, 0, 0, 1, 1}};
+	const DialogTemplate GBadDialog = {WS_POPUP, 0, 0, 0, 10, 10, u"Bad", u"MS Sans Serif", 8, GBadItems, 1};
+	int GInstance;
+
+	INT_PTR OkOnInitProc(HWND Dialog, UINT Message, WPARAM WParam, LPARAM)
+	{
+		if (Message == WM_INITDIALOG)
+		{
+			PostMessage(Dialog, WM_COMMAND, MakeWParam(IDOK, 0), 0);
+			return 1;
+		}
+		if (Message == WM_COMMAND && LoWord(WParam) == IDOK)
+		{
+			EndDialog(Dialog, 55);
+			return 1;
+		}
+		return 0;
+	}
+}
+
+TEST_F(WindowModel, DialogsAreBuiltFromTheirTemplates)
+{
+	SetScreenSize(800, 600);
+	ASSERT_TRUE(RegisterDialogResource(&GInstance, 7, &GTestDialog));
+	ASSERT_TRUE(RegisterDialogResource(&GInstance, 8, &GBadDialog));
+	HWND D = CreateDialogParam(&GInstance, 7, nullptr, nullptr, 0);
+	ASSERT_NE(D, nullptr);
+	RECT R;
+	GetWindowRect(D, &R);
+	EXPECT_EQ(R.right - R.left, 150) << "100 dialog units of the 8-point font";
+	EXPECT_EQ(R.bottom - R.top, 130);
+	EXPECT_EQ(R.left, (800 - 150) / 2);
+	HWND Picture = GetDlgItem(D, 1024);
+	ASSERT_NE(Picture, nullptr);
+	HBITMAP B = CreateDIBitmap(2, 2, nullptr);
+	EXPECT_EQ(SendMessage(Picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(B)), 0);
+	EXPECT_EQ(SendMessage(Picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(B));
+	DestroyWindow(D);
+	EXPECT_FALSE(IsWindow(Picture));
+	EXPECT_TRUE(DeleteObject(B));
+	EXPECT_FALSE(DeleteObject(B));
+
+	EXPECT_EQ(CreateDialogParam(&GInstance, 8, nullptr, nullptr, 0), nullptr) << "an unknown control class fails the dialog";
+	EXPECT_EQ(CreateDialogParam(&GInstance, 99, nullptr, nullptr, 0), nullptr);
+	EXPECT_EQ(DialogBoxParam(&GInstance, 99, nullptr, OkOnInitProc, 0), -1);
+	EXPECT_EQ(DialogBoxParam(&GInstance, 7, nullptr, OkOnInitProc, 0), 55) << "a modal dialog runs until EndDialog";
+	SetScreenSize(1024, 768);
+}
+
+TEST(Bitmaps, RefuseBadSizesAndKeepPixels)
+{
+	const int Before = LiveBitmapCount();
+	EXPECT_EQ(CreateDIBitmap(0, 5, nullptr), nullptr);
+	EXPECT_EQ(CreateDIBitmap(-1, 5, nullptr), nullptr);
+	EXPECT_EQ(CreateDIBitmap(1 << 15, 1 << 15, nullptr), nullptr);
+	const uint32_t Pixels[] = {1, 2, 3, 4, 5, 6};
+	HBITMAP B = CreateDIBitmap(3, 2, Pixels);
+	int W = 0, H = 0;
+	ASSERT_TRUE(GetBitmapSize(B, &W, &H));
+	EXPECT_EQ(W, 3);
+	EXPECT_EQ(H, 2);
+	uint32_t P = 0;
+	EXPECT_TRUE(GetBitmapPixel(B, 2, 1, &P));
+	EXPECT_EQ(P, 6u);
+	EXPECT_FALSE(GetBitmapPixel(B, 3, 0, &P));
+	EXPECT_TRUE(DeleteObject(B));
+	EXPECT_FALSE(GetBitmapSize(B, &W, &H));
+	EXPECT_EQ(LiveBitmapCount(), Before);
+}

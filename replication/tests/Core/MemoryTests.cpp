@@ -1,0 +1,152 @@
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/RefCountedObject.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Core/WaterMark.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace Replication;
+using ReplicationTest::Narrow;
+
+namespace {
+std::size_t g_lastRequest = 0;
+void* g_lastBlock = nullptr;
+int g_releases = 0;
+void* g_lastReleased = nullptr;
+
+void* RecordingAllocate(std::size_t bytes) {
+    g_lastRequest = bytes;
+    g_lastBlock = std::malloc(bytes);
+    return g_lastBlock;
+}
+void RecordingRelease(void* header) {
+    ++g_releases;
+    g_lastReleased = header;
+    std::free(header);
+}
+
+// Restores the C runtime heap whatever a test did.
+struct HookReset {
+    ~HookReset() { MemoryManager::SetAllocationFunctions(nullptr, nullptr); }
+};
+}  // namespace
+
+TEST(ReplicationMemory, DefaultManagerIsNamedAndLasts) {
+    MemoryManager* manager = MemoryManager::GetDefaultMemoryManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Narrow(manager->GetName()), "Default memory manager");
+    EXPECT_EQ(MemoryManager::GetDefaultMemoryManager(), manager);
+    ASSERT_NE(manager->GetWaterMark(), nullptr);
+    EXPECT_EQ(WaterMark::Find(u"Default memory manager"), manager->GetWaterMark());
+}
+
+struct SizeCase { std::size_t request; std::size_t obtained; };
+class ReplicationMemorySizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ReplicationMemorySizes, BlockIsRoundedWithHeaderAndSlack) {
+    HookReset reset;
+    ASSERT_TRUE(MemoryManager::SetAllocationFunctions(RecordingAllocate, RecordingRelease));
+    void* p = MemoryManager::Allocate(GetParam().request);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(g_lastRequest, GetParam().obtained);
+    EXPECT_EQ(static_cast<unsigned char*>(p) - static_cast<unsigned char*>(g_lastBlock),
+              static_cast<std::ptrdiff_t>(MemoryManager::HeaderSize));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+    MemoryManager::Free(p);
+}
+
+// The header is one fundamental alignment (16 bytes here) so that user
+// areas stay aligned; the rounding and 4 bytes of slack are kept.
+INSTANTIATE_TEST_SUITE_P(Cases, ReplicationMemorySizes,
+                         ::testing::Values(SizeCase{0, MemoryManager::HeaderSize + 4},
+                                           SizeCase{5, 8 + MemoryManager::HeaderSize + 4},
+                                           SizeCase{8, 8 + MemoryManager::HeaderSize + 4},
+                                           SizeCase{9, 12 + MemoryManager::HeaderSize + 4}));
+
+TEST(ReplicationMemory, BlockIsFreedByTheReleaseFunctionCurrentAtAllocation) {
+    HookReset reset;
+    g_releases = 0;
+    ASSERT_TRUE(MemoryManager::SetAllocationFunctions(RecordingAllocate, RecordingRelease));
+    void* hooked = MemoryManager::Allocate(32);
+    void* header = g_lastBlock;
+    ASSERT_TRUE(MemoryManager::SetAllocationFunctions(nullptr, nullptr));
+    void* plain = MemoryManager::Allocate(32);
+    MemoryManager::Free(plain);
+    EXPECT_EQ(g_releases, 0);
+    MemoryManager::Free(hooked);
+    EXPECT_EQ(g_releases, 1);
+    EXPECT_EQ(g_lastReleased, header);
+}
+
+TEST(ReplicationMemory, FreeingNullDoesNothingAndForeignPointersAreRefused) {
+    g_releases = 0;
+    MemoryManager::Free(nullptr);
+    EXPECT_EQ(g_releases, 0);
+    alignas(16) unsigned char fake[64] = {};
+    SystemError::ClearLastError();
+    MemoryManager::Free(fake + MemoryManager::HeaderSize);
+    EXPECT_EQ(SystemError::GetLastError(), 0xE0000001u);
+}
+
+TEST(ReplicationMemory, LayerObjectsComeFromTheManager) {
+    struct Counted : RefCountedObject { int value = 7; };
+    HookReset reset;
+    ASSERT_TRUE(MemoryManager::SetAllocationFunctions(RecordingAllocate, RecordingRelease));
+    g_releases = 0;
+    Counted* c = new Counted;
+    EXPECT_EQ(g_lastRequest, MemoryManager::BlockSizeFor(sizeof(Counted)));
+    EXPECT_EQ(c->GetRefCount(), 1);
+    c->AddRef();
+    c->Release();
+    EXPECT_EQ(g_releases, 0);
+    c->Release();
+    EXPECT_EQ(g_releases, 1);
+}
+
+TEST(ReplicationLocks, LocksAreRecursive) {
+    MutexPrimitive lock;
+    CriticalSection::Enter(lock);
+    CriticalSection::Enter(lock);
+    CriticalSection::Leave(lock);
+    CriticalSection::Leave(lock);
+    std::atomic<bool> entered{false};
+    std::thread other([&] { CriticalSection::Enter(lock); entered = true; CriticalSection::Leave(lock); });
+    other.join();
+    EXPECT_TRUE(entered);
+}
+
+TEST(ReplicationLocks, SingleThreadedModeSkipsEveryLock) {
+    MutexPrimitive lock;
+    lock.Enter();   // held by this thread, unconditionally
+    std::atomic<bool> passed{false};
+    CriticalSection::SetSingleThreaded(true);
+    std::thread other([&] { CriticalSection::Enter(lock); passed = true; CriticalSection::Leave(lock); });
+    other.join();
+    CriticalSection::SetSingleThreaded(false);
+    EXPECT_TRUE(passed);
+    std::atomic<bool> blocked{true};
+    std::thread third([&] { CriticalSection::Enter(lock); blocked = false; CriticalSection::Leave(lock); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(blocked);
+    lock.Leave();
+    third.join();
+    EXPECT_FALSE(blocked);
+}
+
+TEST(ReplicationLocks, CopiedMutexHasItsOwnLock) {
+    MutexPrimitive a;
+    a.Enter();
+    MutexPrimitive b(a);
+    std::atomic<bool> got{false};
+    std::thread other([&] { b.Enter(); got = true; b.Leave(); });
+    other.join();
+    EXPECT_TRUE(got);
+    a.Leave();
+}

@@ -1,0 +1,415 @@
+#include "replication/Core/Buffer.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/SocketAddress.h"
+#include "replication/Core/String.h"
+#include "replication/Core/SystemError.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Replication;
+using ReplicationTest::Narrow;
+
+namespace {
+std::vector<uint8> Bytes(const Message& m) {
+    const Buffer* b = m.GetBuffer();
+    return std::vector<uint8>(b->GetData(), b->GetData() + b->GetSize());
+}
+
+// A received message made of the given bytes.
+struct Received {
+    explicit Received(std::vector<uint8> bytes) : buffer(new Buffer(0)) {
+        buffer->WriteAt(bytes.data(), static_cast<uint32>(bytes.size()), Buffer::AtEnd);
+        message = new Message(buffer);
+        buffer->Release();
+    }
+    ~Received() { delete message; }
+    Buffer* buffer;
+    Message* message;
+};
+}  // namespace
+
+TEST(ReplicationBuffer, WritesGrowAndZeroFillGaps) {
+    Buffer* b = new Buffer(0);
+    const uint8 data[] = {1, 2, 3};
+    ASSERT_TRUE(b->WriteAt(data, 3, Buffer::AtEnd));
+    EXPECT_EQ(b->GetCapacity(), 3u);
+    EXPECT_EQ(b->GetSize(), 3u);
+    ASSERT_TRUE(b->WriteAt(data, 1, 10));
+    EXPECT_EQ(b->GetSize(), 11u);
+    EXPECT_GE(b->GetCapacity(), 11u);
+    for (uint32 i = 3; i < 10; ++i) EXPECT_EQ(b->GetData()[i], 0) << i;
+    EXPECT_EQ(b->GetData()[10], 1);
+    EXPECT_FALSE(b->WriteAt(data, 2, 0xFFFFFFFEu));   // would pass 4 GiB
+    EXPECT_EQ(b->GetSize(), 11u);
+    b->Release();
+}
+
+TEST(ReplicationBuffer, ReadsAreBoundedWithoutWrapping) {
+    Buffer b(8);
+    const uint8 data[] = {9, 8, 7, 6};
+    b.WriteAt(data, 4, Buffer::AtEnd);
+    uint8 out[4] = {0};
+    SystemError::ClearLastError();
+    EXPECT_TRUE(b.ReadAt(out, 0, 4));
+    EXPECT_FALSE(b.ReadAt(out, 1, 4));
+    EXPECT_EQ(SystemError::GetLastError(), 0xE0000019u);
+    EXPECT_FALSE(b.ReadAt(out, 2, 0xFFFFFFFFu));
+    EXPECT_FALSE(b.ReadAt(out, 0xFFFFFFFFu, 2));
+    EXPECT_TRUE(b.ReadAt(out, 2, 2));
+    EXPECT_EQ(out[0], 7);
+}
+
+TEST(ReplicationBuffer, AtGrowsAndZeroFills) {
+    Buffer b(4);
+    *b.At(9) = 5;
+    EXPECT_EQ(b.GetSize(), 10u);
+    EXPECT_GE(b.GetCapacity(), 13u);
+    for (uint32 i = 0; i < 9; ++i) EXPECT_EQ(b.GetData()[i], 0);
+    EXPECT_EQ(b.LastByte(), 5);
+    b.DropLast();
+    EXPECT_EQ(b.GetSize(), 9u);
+}
+
+TEST(ReplicationBuffer, ChecksumsAndHexText) {
+    Buffer b(4);
+    b.WriteAt("abc", 3, Buffer::AtEnd);
+    EXPECT_EQ(b.Checksum8(3, 0), 0x26);
+    EXPECT_EQ(b.Checksum8(100, 0), 0x26);   // never beyond the content
+    const uint8 word[] = {0x01, 0x02, 0x03, 0x04, 0x10};
+    Buffer w(8);
+    w.WriteAt(word, 5, Buffer::AtEnd);
+    EXPECT_EQ(w.Checksum8(5, 1), static_cast<uint8>(1 + 0x10 + 1 + 2 + 3 + 4));
+    ASSERT_TRUE(w.AppendChecksum(0x5A));
+    EXPECT_TRUE(w.VerifyChecksum(0x5A));
+    EXPECT_FALSE(w.VerifyChecksum(0x5B));
+    EXPECT_FALSE(Buffer(0).VerifyChecksum(0));
+
+    EXPECT_EQ(Narrow(Buffer(0).ToHexString()), "");
+    for (const char16_t* text : {u"0A 1B FF", u"0A 1B FF "}) {
+        Buffer* parsed = Buffer::FromHexString(String(text));
+        ASSERT_NE(parsed, nullptr);
+        ASSERT_EQ(parsed->GetSize(), 3u);
+        EXPECT_EQ(parsed->GetData()[0], 0x0A);
+        EXPECT_EQ(parsed->GetData()[2], 0xFF);
+        EXPECT_EQ(Narrow(parsed->ToHexString()), "0A 1B FF");
+        parsed->Release();
+    }
+    Buffer* shortOne = Buffer::FromHexString(String(u"0A 1"));
+    EXPECT_EQ(shortOne->GetSize(), 1u);
+    shortOne->Release();
+    Buffer* empty = Buffer::FromHexString(String(u""));
+    EXPECT_EQ(empty->GetCapacity(), 0u);
+    empty->Release();
+}
+
+TEST(ReplicationBuffer, CopyAssignAndEquals) {
+    Buffer a(16);
+    a.WriteAt("xyz", 3, Buffer::AtEnd);
+    Buffer b(a);
+    EXPECT_EQ(b.GetCapacity(), 16u);
+    EXPECT_TRUE(a.Equals(b));
+    Buffer c(1);
+    c.Assign(a);
+    EXPECT_TRUE(c.Equals(a));
+    c.Append(a);
+    EXPECT_EQ(c.GetSize(), 6u);
+    EXPECT_FALSE(c.Equals(a));
+}
+
+TEST(ReplicationBuffer, AppendingItsOwnBytesSurvivesTheGrowth) {
+    Buffer* b = new Buffer(3);
+    b->WriteAt("abc", 3, Buffer::AtEnd);
+    ASSERT_TRUE(b->Append(*b));   // must grow while reading its own storage
+    ASSERT_EQ(b->GetSize(), 6u);
+    EXPECT_EQ(std::memcmp(b->GetData(), "abcabc", 6), 0);
+    Message m;
+    m.AddUInt16(0x0201);
+    m.AddMessage(m);
+    EXPECT_EQ(Bytes(m), (std::vector<uint8>{4, 0, 0, 0, 1, 2, 1, 2}));
+    b->Release();
+}
+
+TEST(ReplicationMessage, NewMessageAndFixedValueBytes) {
+    Message m;
+    EXPECT_EQ(Bytes(m), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_TRUE(m.IsValid());
+    EXPECT_EQ(m.GetBuffer()->GetCapacity(), 1024u);
+    m.AddUInt32(258);
+    EXPECT_EQ(Bytes(m), (std::vector<uint8>{4, 0, 0, 0, 2, 1, 0, 0}));
+}
+
+struct FixedCase {
+    const char* name;
+    void (*write)(Message&);
+    std::vector<uint8> payload;
+};
+
+class ReplicationMessageFixedBytes : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(ReplicationMessageFixedBytes, PayloadIsExactlyAsOnTheWire) {
+    Message m;
+    GetParam().write(m);
+    std::vector<uint8> expected = GetParam().payload;
+    const uint32 n = static_cast<uint32>(expected.size());
+    expected.insert(expected.begin(), {static_cast<uint8>(n), static_cast<uint8>(n >> 8), 0, 0});
+    EXPECT_EQ(Bytes(m), expected);
+    EXPECT_TRUE(m.GetResult().IsSuccess());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplicationMessageFixedBytes,
+    ::testing::Values(
+        FixedCase{"bool", [](Message& m) { m.AddBool(true).AddBool(false); }, {1, 0}},
+        FixedCase{"ints", [](Message& m) { m.AddByte(0xAB).AddUInt16(0x1234).AddInt32(-2); },
+                  {0xAB, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF}},
+        FixedCase{"u64", [](Message& m) { m.AddUInt64(0x0102030405060708ull); }, {8, 7, 6, 5, 4, 3, 2, 1}},
+        FixedCase{"double", [](Message& m) { m.AddDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        FixedCase{"time", [](Message& m) { m.AddTime(Time(1000)); }, {0xE8, 3, 0, 0, 0, 0, 0, 0}},
+        FixedCase{"array16", [](Message& m) { const uint16 v[] = {1, 0x0203}; m.AddUInt16Array(v, 2); }, {1, 0, 3, 2}},
+        FixedCase{"text", [](Message& m) { m.AddCString(u"abc"); }, {4, 0, 0x61, 0x62, 0x63, 0}},
+        FixedCase{"empty text", [](Message& m) { m.AddCString(u""); }, {1, 0, 0}},
+        FixedCase{"null text", [](Message& m) { m.AddCString(nullptr); }, {}},
+        FixedCase{"latin1", [](Message& m) { m.AddCString(u"\u00e9\u0101"); }, {3, 0, 0xE9, '?', 0}},
+        FixedCase{"null String", [](Message& m) { m.AddString(String(static_cast<const WChar*>(nullptr))); }, {0, 0}},
+        FixedCase{"String", [](Message& m) { m.AddString(String(u"hi")); }, {3, 0, 'h', 'i', 0}},
+        FixedCase{"nested", [](Message& m) {
+            Message inner;
+            inner.AddByte(7);
+            m.AddBuffer(*inner.GetBuffer());
+        }, {1, 0, 0, 0, 7}}),
+    [](const ::testing::TestParamInfo<FixedCase>& info) {
+        std::string n = info.param.name;
+        for (char& c : n) if (c == ' ') c = '_';
+        return n;
+    });
+
+TEST(ReplicationMessage, RoundTripOfEveryFieldKind) {
+    Message m;
+    const uint32 words[] = {1, 0xFFFFFFFFu, 77};
+    const uint64 longs[] = {5, 1ull << 63};
+    const uint8 raw[] = {9, 8, 7};
+    m.AddBool(true).AddByte(200).AddUInt16(65535).AddUInt32(0xDEADBEEF).AddInt32(-123456);
+    m.AddUInt64(~0ull).AddDouble(-2.5).AddTime(Time(42)).AddBytes(raw, 3).AddUInt32Array(words, 3);
+    m.AddUInt64Array(longs, 2);
+    m.AddCString(u"field");
+    m.AddString(String(u"name"));
+    m.AddString(String(static_cast<const WChar*>(nullptr)));
+    Message inner;
+    inner.AddUInt32(99).AddCString(u"in");
+    m.AddBuffer(*inner.GetBuffer());
+
+    Received r(Bytes(m));
+    Message& in = *r.message;
+    ASSERT_TRUE(in.IsValid());
+    bool b = false; uint8 u8 = 0; uint16 u16 = 0; uint32 u32 = 0; int32 i32 = 0; uint64 u64 = 0;
+    double d = 0; Time t; uint8 rawOut[3]; uint32 wordsOut[3]; uint64 longsOut[2];
+    WChar text[16];
+    String name, untouched(u"keep");
+    EXPECT_TRUE(in.ExtractBool(b) && b);
+    EXPECT_TRUE(in.ExtractByte(u8));
+    EXPECT_EQ(u8, 200);
+    EXPECT_TRUE(in.ExtractUInt16(u16));
+    EXPECT_EQ(u16, 65535);
+    in.ExtractValue32(u32);
+    EXPECT_EQ(u32, 0xDEADBEEFu);
+    EXPECT_TRUE(in.ExtractInt32(i32));
+    EXPECT_EQ(i32, -123456);
+    EXPECT_TRUE(in.ExtractUInt64(u64));
+    EXPECT_EQ(u64, ~0ull);
+    EXPECT_TRUE(in.ExtractDouble(d));
+    EXPECT_EQ(d, -2.5);
+    EXPECT_TRUE(in.ExtractTime(t));
+    EXPECT_EQ(t.GetValue(), 42u);
+    EXPECT_TRUE(in.ExtractBytes(rawOut, 3));
+    EXPECT_EQ(rawOut[2], 7);
+    EXPECT_TRUE(in.ExtractUInt32Array(wordsOut, 3));
+    EXPECT_EQ(wordsOut[1], 0xFFFFFFFFu);
+    EXPECT_TRUE(in.ExtractUInt64Array(longsOut, 2));
+    EXPECT_EQ(longsOut[1], 1ull << 63);
+    EXPECT_TRUE(in.ExtractCString(text, 16));
+    EXPECT_EQ(Narrow(text), "field");
+    EXPECT_TRUE(in.ExtractString(name));
+    EXPECT_EQ(Narrow(name), "name");
+    EXPECT_TRUE(in.ExtractString(untouched));
+    EXPECT_EQ(Narrow(untouched), "keep");
+    Message nested;
+    EXPECT_TRUE(in.ExtractMessage(nested));
+    EXPECT_EQ(nested.GetPayloadLength(), inner.GetPayloadLength());
+    EXPECT_EQ(Bytes(nested), Bytes(inner));
+    uint32 ninetyNine = 0;
+    EXPECT_TRUE(nested.ExtractUInt32(ninetyNine));
+    EXPECT_EQ(ninetyNine, 99u);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_TRUE(in.GetResult().IsSuccess());
+    in.Rewind();
+    EXPECT_TRUE(in.ExtractBool(b));
+    EXPECT_EQ(in.GetCursor(), 5u);
+}
+
+TEST(ReplicationMessage, ShortReadFailsCleanlyAndStillMovesTheCursor) {
+    Received r({2, 0, 0, 0, 0xAA, 0xBB});
+    Message& in = *r.message;
+    uint32 v = 0x11111111u;
+    EXPECT_FALSE(in.ExtractUInt32(v));
+    EXPECT_EQ(v, 0x11111111u);
+    EXPECT_EQ(in.GetResult().GetCode(), 0xE0000019u);
+    EXPECT_EQ(in.GetCursor(), 8u);
+    uint8 b = 0;
+    EXPECT_FALSE(in.ExtractByte(b));   // past the end stays past the end
+    in.Rewind();
+    EXPECT_TRUE(in.GetResult().IsSuccess());
+    uint16 w = 0;
+    EXPECT_TRUE(in.ExtractUInt16(w));
+    EXPECT_EQ(w, 0xBBAA);
+}
+
+TEST(ReplicationMessage, EveryTruncationOfAValidMessageFailsWithoutOverrun) {
+    Message m;
+    m.AddUInt32(1).AddCString(u"hello");
+    m.AddUInt64(2).AddString(String(u"there"));
+    Message inner;
+    inner.AddUInt16(3);
+    m.AddBuffer(*inner.GetBuffer());
+    const std::vector<uint8> whole = Bytes(m);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        Received r(std::vector<uint8>(whole.begin(), whole.begin() + cut));
+        Message& in = *r.message;
+        EXPECT_FALSE(in.IsValid());
+        uint32 a; WChar text[8]; uint64 c; String s; Message nested;
+        in.ExtractUInt32(a);
+        in.ExtractCString(text, 8);
+        in.ExtractUInt64(c);
+        in.ExtractString(s);
+        in.ExtractMessage(nested);
+        EXPECT_FALSE(in.GetResult().IsSuccess()) << "cut at " << cut;
+    }
+}
+
+TEST(ReplicationMessage, HostileCountsAreRefusedBeforeAllocating) {
+    // A text count of 65535 and a nested length of 4 GiB - 1 with a few bytes.
+    Received text({5, 0, 0, 0, 0xFF, 0xFF, 'a', 'b', 'c'});
+    WChar out[8] = {u'z', 0};
+    EXPECT_FALSE(text.message->ExtractCString(out, 8));
+    EXPECT_EQ(Narrow(out), "z");
+    EXPECT_EQ(text.message->GetResult().GetCode(), 0xE0000019u);
+    text.message->Rewind();
+    String s(u"same");
+    EXPECT_FALSE(text.message->ExtractString(s));
+    EXPECT_EQ(Narrow(s), "same");
+
+    Received nested({6, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2});
+    Message target;
+    EXPECT_FALSE(nested.message->ExtractMessage(target));
+    EXPECT_EQ(target.GetPayloadLength(), 0u);
+    EXPECT_EQ(nested.message->GetResult().GetCode(), 0xE0000019u);
+}
+
+TEST(ReplicationMessage, TextLimits) {
+    std::u16string big(65534, u'x');
+    Message m;
+    ASSERT_TRUE(m.AddCString(big.c_str()));
+    EXPECT_EQ(m.GetBuffer()->GetData()[4], 0xFF);
+    EXPECT_EQ(m.GetBuffer()->GetData()[5], 0xFF);
+    Message n;
+    std::u16string bigger(65535, u'x');
+    EXPECT_FALSE(n.AddCString(bigger.c_str()));
+    EXPECT_EQ(n.GetResult().GetCode(), 0x8001000Fu);
+    EXPECT_EQ(n.GetPayloadLength(), 0u);
+    EXPECT_FALSE(n.AddCString(u"abcdef", 4, 6));   // longer than its buffer
+    EXPECT_EQ(n.GetPayloadLength(), 0u);
+    // Characters after an early terminator go out as zeros.
+    const WChar held[6] = {u'a', 0, u'S', u'E', u'C', 0};
+    ASSERT_TRUE(n.AddCString(held, 6, 5));
+    EXPECT_EQ(Bytes(n), (std::vector<uint8>{8, 0, 0, 0, 6, 0, 'a', 0, 0, 0, 0, 0}));
+}
+
+TEST(ReplicationMessage, TextCutToTheDestination) {
+    Message m;
+    m.AddCString(u"abcdef");
+    Received r(Bytes(m));
+    WChar out[4];
+    EXPECT_FALSE(r.message->ExtractCString(out, 4));
+    EXPECT_EQ(Narrow(out), "abc");
+    EXPECT_EQ(r.message->GetResult().GetCode(), 0x8001000Fu);
+    Received zero({2, 0, 0, 0, 0, 0});
+    WChar keep[4] = {u'k', 0};
+    EXPECT_FALSE(zero.message->ExtractCString(keep, 4));
+    EXPECT_EQ(Narrow(keep), "k");
+    EXPECT_TRUE(zero.message->GetResult().IsSuccess());
+    // A hostile text without its terminator is still terminated.
+    Received unterminated({5, 0, 0, 0, 3, 0, 'x', 'y', 'z'});
+    WChar wide[8];
+    EXPECT_TRUE(unterminated.message->ExtractCString(wide, 8));
+    EXPECT_EQ(Narrow(wide), "xyz");
+}
+
+TEST(ReplicationMessage, ReceivedHeaderIsLeftAlone) {
+    Received r({9, 0, 0, 0, 1});
+    EXPECT_FALSE(r.message->IsValid());
+    r.message->AddByte(2);
+    EXPECT_EQ(r.message->GetPayloadLength(), 9u);
+    EXPECT_FALSE(r.message->IsValid());
+    r.message->UpdateLengthHeader();
+    EXPECT_TRUE(r.message->IsValid());
+    Received tiny({1, 0});
+    EXPECT_FALSE(tiny.message->IsValid());
+    uint8 b;
+    EXPECT_FALSE(tiny.message->ExtractByte(b));
+}
+
+TEST(ReplicationMessage, ResetReleaseAndBookkeeping) {
+    Message m;
+    std::vector<uint8> lots(3000, 1);
+    m.AddBytes(lots.data(), 3000);
+    const uint32 grown = m.GetBuffer()->GetCapacity();
+    EXPECT_GE(grown, 3004u);
+    m.SetTime(Time(5));
+    m.SetSourceStation(8);
+    SocketAddress address(u"10.1.2.3", 4);
+    m.SetSourceAddress(&address);
+    ASSERT_NE(m.GetSourceAddress(), nullptr);
+    EXPECT_TRUE(*m.GetSourceAddress() == address);
+    m.Reset();
+    EXPECT_EQ(m.GetBuffer()->GetCapacity(), grown);
+    EXPECT_EQ(Bytes(m), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(m.GetTime().GetValue(), 0u);
+
+    struct EndPointStub : RefCountedObject {};
+    EndPointStub* ep = new EndPointStub;
+    m.SetEndPoint(ep);
+    EXPECT_EQ(ep->GetRefCount(), 2);
+    m.Release();
+    EXPECT_EQ(ep->GetRefCount(), 1);
+    EXPECT_EQ(m.GetBuffer(), nullptr);
+    uint8 b;
+    EXPECT_FALSE(m.ExtractByte(b));
+    EXPECT_FALSE(m.AddData(&b, 1, 1));
+    m.Reset();
+    EXPECT_TRUE(m.IsValid());
+    ep->Release();
+}
+
+TEST(ReplicationMessage, ByteSwappingReversesEveryWideValue) {
+    Message::SetByteSwapping(true);
+    Message m;
+    const uint16 pair[] = {0x0102, 0x0304};
+    m.AddUInt32(0x0A0B0C0D).AddUInt16Array(pair, 2).AddByte(9);
+    const std::vector<uint8> bytes = Bytes(m);
+    Received r(bytes);
+    uint32 v = 0;
+    uint16 back[2] = {0, 0};
+    uint8 b = 0;
+    EXPECT_TRUE(r.message->IsValid());
+    EXPECT_TRUE(r.message->ExtractUInt32(v));
+    EXPECT_TRUE(r.message->ExtractUInt16Array(back, 2));
+    EXPECT_TRUE(r.message->ExtractByte(b));
+    Message::SetByteSwapping(false);
+    EXPECT_EQ(bytes, (std::vector<uint8>{0, 0, 0, 9, 0x0A, 0x0B, 0x0C, 0x0D, 1, 2, 3, 4, 9}));
+    EXPECT_EQ(v, 0x0A0B0C0Du);
+    EXPECT_EQ(back[1], 0x0304);
+    EXPECT_EQ(b, 9);
+}
