@@ -29,10 +29,15 @@ public:
 
 // Small blocks (up to 32768 bytes) come from 64 KB pools in 49 size classes,
 // found from the block's address; larger blocks come from the system directly.
+// Any thread may allocate and free: each size class has its own lock, and
+// each thread caches a few free blocks per class in front of the pools.
 class FMallocWindows : public FMalloc
 {
 public:
 	enum { POOL_COUNT = 49, MAX_POOLED_SIZE = 32768, POOL_BYTES = 65536 };
+	// Emptied pools stay mapped for reuse while all kept pools together stay
+	// within this many bytes; the first emptied pool of each class is always kept.
+	enum : SIZE_T { EMPTY_POOL_BUDGET = SIZE_T(4) << 20 };
 
 	FMallocWindows();
 	~FMallocWindows() override;
@@ -47,8 +52,11 @@ public:
 	SIZE_T PooledSizeFor(SIZE_T Size) const;
 	// True when Ptr is a block this allocator handed out (pooled or large).
 	UBOOL Owns(const void* Ptr) const;
-	// Live pools of the size class serving Size bytes.
+	// Live pools of the size class serving Size bytes (pools holding blocks
+	// that callers have; the calling thread's cached blocks go back first).
 	INT PoolCountFor(SIZE_T Size) const;
+	// Emptied pools of that size class kept for reuse.
+	INT KeptPoolCountFor(SIZE_T Size) const;
 	// Bytes the system gave for the large block at Ptr (0 when it is not one).
 	SIZE_T LargeSystemBytes(const void* Ptr) const;
 

@@ -2,6 +2,7 @@
 #include "core/Base/OutputDevice.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -41,21 +42,36 @@ void FMallocAnsi::Free(void* Ptr) { std::free(Ptr); }
 
 // ---------------------------------------------------------------------------
 // FMallocWindows
+//
+// Each size class has a lock of its own, so threads working in different
+// classes never wait for each other. In front of the pools every thread keeps
+// a small cache of free blocks per class, used last-freed first: most
+// allocations and releases touch only that cache and take no lock at all. A
+// pool that empties is kept for reuse (at least one per class, more while the
+// kept pools stay under a budget), so a class that is used and released in
+// turn does not map and unmap memory each time.
 
 // A run of free blocks, kept in the freed memory itself. It must fit the
 // smallest class (8 bytes), so the next run is a block index within the same
-// pool rather than a pointer.
-struct FFreeRun
+// pool rather than a pointer. Blocks of the 10- and 14-byte classes lie on
+// 2-byte boundaries, so neither record asks for more alignment than a byte.
+struct [[gnu::packed]] FFreeRun
 {
 	DWORD NextPlusOne;
 	DWORD Blocks;
+};
+
+// A block in a thread's cache: a plain list through the freed memory.
+struct [[gnu::packed]] FCachedBlock
+{
+	FCachedBlock* Next;
 };
 
 struct FMallocWindows::FPoolInfo
 {
 	SIZE_T Bytes;       // pool: block size x count; large block: requested size
 	SIZE_T OsBytes;     // the same rounded up to the page size
-	DWORD Taken;
+	DWORD Taken;        // blocks out of the pool (with the users or in a thread's cache)
 	BYTE* Mem;
 	FPoolTable* Table;  // the owning table, or the large-block marker
 	FFreeRun* FirstRun;
@@ -63,11 +79,19 @@ struct FMallocWindows::FPoolInfo
 	FPoolInfo** PrevLink;
 };
 
-struct FMallocWindows::FPoolTable
+struct alignas(64) FMallocWindows::FPoolTable
 {
-	FPoolInfo* FirstPool;
-	FPoolInfo* ExhaustedPool;
-	DWORD BlockSize;
+	FPoolInfo* FirstPool = nullptr;
+	FPoolInfo* ExhaustedPool = nullptr;
+	DWORD BlockSize = 0;
+	// Emptied pools kept for reuse, and how many there are.
+	FPoolInfo* EmptyPool = nullptr;
+	DWORD EmptyCount = 0;
+	// Blocks a thread caches of this class at most, and how many it takes or
+	// gives back at once.
+	_WORD CacheLimit = 0;
+	_WORD CacheBatch = 0;
+	std::mutex Lock;
 };
 
 namespace
@@ -76,47 +100,79 @@ namespace
 	// space, through two levels of directories and a leaf of records.
 	enum { GRANULE_SHIFT = 16, LEAF_BITS = 10, MID_BITS = 10, TOP_BITS = 12 };
 	enum { LEAF_COUNT = 1 << LEAF_BITS, MID_COUNT = 1 << MID_BITS, TOP_COUNT = 1 << TOP_BITS };
+
+	// A thread caches about this many bytes of each class, within these counts.
+	enum { CACHE_CLASS_BYTES = 32768, CACHE_MIN_BLOCKS = 2, CACHE_MAX_BLOCKS = 256 };
 }
 
 struct FMallocWindows::FPrivate
 {
-	std::mutex Lock;
 	FPoolTable Tables[POOL_COUNT];
 	FPoolTable LargeMarker;
-	FPoolTable* SizeToTable[MAX_POOLED_SIZE + 1];
+	// Guards the growth of the record directory and the records of large blocks.
+	std::mutex DirLock;
+	// Entry n: the first size class whose blocks hold n bytes.
+	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
 	FPoolInfo** Top[TOP_COUNT]; // each entry: a directory of MID_COUNT leaves
 	SIZE_T PageSize;
+	SIZE_T EmptyBytes; // kept empty pools, under the locks of their classes
+	std::mutex EmptyLock;
 	UBOOL Initialised;
 
-	FPoolInfo** MidFor(QWORD Granule, UBOOL Create)
+	// Directory entries are written once, under DirLock, and read without it.
+	static FPoolInfo** LoadEntry(FPoolInfo** const& Entry)
 	{
-		FPoolInfo**& Mid = Top[Granule >> (LEAF_BITS + MID_BITS)];
-		if (!Mid && Create)
-			Mid = static_cast<FPoolInfo**>(plat::VirtualAlloc64K(MID_COUNT * sizeof(FPoolInfo*)));
-		return Mid;
+		return std::atomic_ref<FPoolInfo** const>(Entry).load(std::memory_order_acquire);
+	}
+	static FPoolInfo* LoadLeaf(FPoolInfo* const& Entry)
+	{
+		return std::atomic_ref<FPoolInfo* const>(Entry).load(std::memory_order_acquire);
 	}
 
-	FPoolInfo* Record(const void* Ptr, UBOOL Create)
+	FPoolInfo* Record(const void* Ptr) const
 	{
 		const QWORD Granule = reinterpret_cast<PTRINT>(Ptr) >> GRANULE_SHIFT;
 		if (Granule >> (LEAF_BITS + MID_BITS + TOP_BITS)) return nullptr;
-		FPoolInfo** Mid = MidFor(Granule, Create);
+		FPoolInfo** Mid = LoadEntry(Top[Granule >> (LEAF_BITS + MID_BITS)]);
 		if (!Mid) return nullptr;
-		FPoolInfo*& Leaf = Mid[(Granule >> LEAF_BITS) & (MID_COUNT - 1)];
-		if (!Leaf && Create)
-			Leaf = static_cast<FPoolInfo*>(plat::VirtualAlloc64K(LEAF_COUNT * sizeof(FPoolInfo)));
+		FPoolInfo* Leaf = LoadLeaf(Mid[(Granule >> LEAF_BITS) & (MID_COUNT - 1)]);
 		if (!Leaf) return nullptr;
 		return &Leaf[Granule & (LEAF_COUNT - 1)];
 	}
 
-	FPoolInfo* LiveRecord(const void* Ptr)
+	// The record of Ptr's granule, making the directory entries on the way.
+	FPoolInfo* MakeRecord(const void* Ptr)
 	{
-		FPoolInfo* Info = Record(Ptr, 0);
+		const QWORD Granule = reinterpret_cast<PTRINT>(Ptr) >> GRANULE_SHIFT;
+		if (Granule >> (LEAF_BITS + MID_BITS + TOP_BITS)) return nullptr;
+		std::lock_guard<std::mutex> Guard(DirLock);
+		FPoolInfo**& Mid = Top[Granule >> (LEAF_BITS + MID_BITS)];
+		if (!Mid)
+		{
+			FPoolInfo** Made = static_cast<FPoolInfo**>(plat::VirtualAlloc64K(MID_COUNT * sizeof(FPoolInfo*)));
+			if (!Made) return nullptr;
+			std::atomic_ref<FPoolInfo**>(Mid).store(Made, std::memory_order_release);
+		}
+		FPoolInfo*& Leaf = Mid[(Granule >> LEAF_BITS) & (MID_COUNT - 1)];
+		if (!Leaf)
+		{
+			FPoolInfo* Made = static_cast<FPoolInfo*>(plat::VirtualAlloc64K(LEAF_COUNT * sizeof(FPoolInfo)));
+			if (!Made) return nullptr;
+			std::atomic_ref<FPoolInfo*>(Leaf).store(Made, std::memory_order_release);
+		}
+		return &Leaf[Granule & (LEAF_COUNT - 1)];
+	}
+
+	FPoolInfo* LiveRecord(const void* Ptr) const
+	{
+		FPoolInfo* Info = Record(Ptr);
 		if (!Info || !Info->Table) return nullptr;
 		const BYTE* B = static_cast<const BYTE*>(Ptr);
 		if (B < Info->Mem || B >= Info->Mem + Info->OsBytes) return nullptr;
 		return Info;
 	}
+
+	INT ClassOf(const FPoolTable* Table) const { return static_cast<INT>(Table - Tables); }
 };
 
 static void LinkPool(FMallocWindows::FPoolInfo* Info, FMallocWindows::FPoolInfo*& Head)
@@ -135,6 +191,274 @@ static void UnlinkPool(FMallocWindows::FPoolInfo* Info)
 	Info->PrevLink = nullptr;
 }
 
+// --- Pools (under the lock of their class) ---------------------------------------
+
+using FPoolInfo = FMallocWindows::FPoolInfo;
+using FPoolTable = FMallocWindows::FPoolTable;
+using FMallocPrivate = FMallocWindows::FPrivate;
+
+static void ResetRuns(FPoolInfo* Pool, const FPoolTable* Table)
+{
+	Pool->FirstRun = reinterpret_cast<FFreeRun*>(Pool->Mem);
+	Pool->FirstRun->NextPlusOne = 0;
+	Pool->FirstRun->Blocks = static_cast<DWORD>(Pool->Bytes / Table->BlockSize);
+}
+
+// A pool with free blocks at the head of the table's list: a kept empty one,
+// else fresh memory from the system. Null when the system refuses.
+static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
+{
+	if (FPoolInfo* Kept = Table->EmptyPool)
+	{
+		UnlinkPool(Kept);
+		--Table->EmptyCount;
+		{
+			std::lock_guard<std::mutex> Guard(P->EmptyLock);
+			P->EmptyBytes -= Kept->OsBytes;
+		}
+		LinkPool(Kept, Table->FirstPool);
+		return Kept;
+	}
+	const DWORD Count = FMallocWindows::POOL_BYTES / Table->BlockSize;
+	const SIZE_T Bytes = static_cast<SIZE_T>(Count) * Table->BlockSize;
+	const SIZE_T OsBytes = (Bytes + P->PageSize - 1) & ~(P->PageSize - 1);
+	BYTE* Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
+	FPoolInfo* Pool = Mem ? P->MakeRecord(Mem) : nullptr;
+	if (!Pool)
+	{
+		if (Mem) plat::VirtualFree64K(Mem, OsBytes);
+		return nullptr;
+	}
+	*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, nullptr, nullptr, nullptr };
+	ResetRuns(Pool, Table);
+	LinkPool(Pool, Table->FirstPool);
+	return Pool;
+}
+
+// One block from the first pool with free blocks. With MayMakePool clear,
+// no pool is made or taken from the kept ones: null when none has blocks.
+static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
+{
+	FPoolInfo* Pool = Table->FirstPool;
+	if (!Pool)
+	{
+		if (!MayMakePool) return nullptr;
+		Pool = MakePool(P, Table);
+		if (!Pool) return nullptr;
+	}
+	FFreeRun* Run = Pool->FirstRun;
+	// Runs are used from their end, so the run record stays in place.
+	--Run->Blocks;
+	++Pool->Taken;
+	void* Result = reinterpret_cast<BYTE*>(Run) + static_cast<SIZE_T>(Run->Blocks) * Table->BlockSize;
+	if (Run->Blocks == 0)
+	{
+		Pool->FirstRun = Run->NextPlusOne ? reinterpret_cast<FFreeRun*>(Pool->Mem + static_cast<SIZE_T>(Run->NextPlusOne - 1) * Table->BlockSize) : nullptr;
+		if (!Pool->FirstRun)
+		{
+			UnlinkPool(Pool);
+			LinkPool(Pool, Table->ExhaustedPool);
+		}
+	}
+	return Result;
+}
+
+// A pool whose last block came back: kept for reuse while the budget allows,
+// else its memory goes back to the system.
+static void RetirePool(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool)
+{
+	UnlinkPool(Pool);
+	UBOOL Keep = Table->EmptyCount == 0;
+	{
+		std::lock_guard<std::mutex> Guard(P->EmptyLock);
+		if (!Keep) Keep = P->EmptyBytes + Pool->OsBytes <= FMallocWindows::EMPTY_POOL_BUDGET;
+		if (Keep) P->EmptyBytes += Pool->OsBytes;
+	}
+	if (Keep)
+	{
+		ResetRuns(Pool, Table);
+		LinkPool(Pool, Table->EmptyPool);
+		++Table->EmptyCount;
+		return;
+	}
+	BYTE* Mem = Pool->Mem;
+	const SIZE_T OsBytes = Pool->OsBytes;
+	*Pool = FPoolInfo{};
+	plat::VirtualFree64K(Mem, OsBytes);
+}
+
+static void GiveBlock(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool, void* Ptr)
+{
+	if (!Pool->FirstRun)
+	{
+		UnlinkPool(Pool);
+		LinkPool(Pool, Table->FirstPool);
+	}
+	FFreeRun* Run = static_cast<FFreeRun*>(Ptr);
+	Run->Blocks = 1;
+	Run->NextPlusOne = Pool->FirstRun ? static_cast<DWORD>((reinterpret_cast<BYTE*>(Pool->FirstRun) - Pool->Mem) / Table->BlockSize) + 1 : 0;
+	Pool->FirstRun = Run;
+	if (--Pool->Taken == 0) RetirePool(P, Table, Pool);
+}
+
+// Gives a list of cached blocks of one class (most recently freed first) back
+// to their pools, oldest first, so that the most recent ones head the pools'
+// free runs and are handed out first again.
+static void GiveList(FMallocPrivate* P, FPoolTable* Table, FCachedBlock* List)
+{
+	if (!List) return;
+	FCachedBlock* Reversed = nullptr;
+	while (List)
+	{
+		FCachedBlock* Next = List->Next;
+		List->Next = Reversed;
+		Reversed = List;
+		List = Next;
+	}
+	List = Reversed;
+	std::lock_guard<std::mutex> Guard(Table->Lock);
+	while (List)
+	{
+		FCachedBlock* Next = List->Next;
+		GiveBlock(P, Table, P->Record(List), List);
+		List = Next;
+	}
+}
+
+// --- Thread caches -----------------------------------------------------------------
+
+namespace
+{
+	struct FThreadCache
+	{
+		FMallocPrivate* Owner;
+		FCachedBlock* Head[FMallocWindows::POOL_COUNT];
+		_WORD Count[FMallocWindows::POOL_COUNT];
+	};
+
+	// A thread serves two allocators from caches (the game has one; tests
+	// make more); any other is served under the locks alone.
+	enum { CACHE_SLOTS = 2 };
+	enum ECacheState : BYTE { CACHE_Unused, CACHE_Registered, CACHE_Finished };
+	struct FThreadCaches
+	{
+		FThreadCache Slot[CACHE_SLOTS];
+		BYTE Victim;
+		BYTE State;
+	};
+	// Plain data, so reaching it costs no guard; the exit hook below is a
+	// separate object that only a thread binding a cache touches.
+	constinit thread_local FThreadCaches GThreadCaches{};
+
+	void FlushClass(FThreadCache& Cache, INT Class)
+	{
+		FCachedBlock* List = Cache.Head[Class];
+		Cache.Head[Class] = nullptr;
+		Cache.Count[Class] = 0;
+		GiveList(Cache.Owner, &Cache.Owner->Tables[Class], List);
+	}
+
+	void FlushCache(FThreadCache& Cache)
+	{
+		if (!Cache.Owner) return;
+		for (INT Class = 0; Class < FMallocWindows::POOL_COUNT; ++Class)
+			if (Cache.Head[Class]) FlushClass(Cache, Class);
+	}
+
+	// A finishing thread hands its cached blocks back; frees after this (later
+	// thread-exit destructors) go straight to the pools.
+	struct FThreadCacheExit
+	{
+		BYTE Touched = 0;
+		~FThreadCacheExit()
+		{
+			for (FThreadCache& Cache : GThreadCaches.Slot)
+			{
+				FlushCache(Cache);
+				Cache.Owner = nullptr;
+			}
+			GThreadCaches.State = CACHE_Finished;
+		}
+	};
+	thread_local FThreadCacheExit GThreadCacheExit;
+
+	[[gnu::noinline]] FThreadCache* BindCache(FMallocPrivate* P)
+	{
+		FThreadCaches& Caches = GThreadCaches;
+		if (Caches.State == CACHE_Finished) return nullptr;
+		if (Caches.State == CACHE_Unused)
+		{
+			GThreadCacheExit.Touched = 1;
+			Caches.State = CACHE_Registered;
+		}
+		for (FThreadCache& Cache : Caches.Slot)
+			if (!Cache.Owner)
+			{
+				Cache.Owner = P;
+				return &Cache;
+			}
+		FThreadCache& Cache = Caches.Slot[Caches.Victim];
+		Caches.Victim = static_cast<BYTE>((Caches.Victim + 1) % CACHE_SLOTS);
+		FlushCache(Cache);
+		Cache.Owner = P;
+		return &Cache;
+	}
+
+	inline FThreadCache* CacheFor(FMallocPrivate* P)
+	{
+		FThreadCaches& Caches = GThreadCaches;
+		if (Caches.Slot[0].Owner == P) return &Caches.Slot[0];
+		if (Caches.Slot[1].Owner == P) return &Caches.Slot[1];
+		return BindCache(P);
+	}
+
+	// The calling thread's cached blocks of this allocator go back to the pools
+	// (for the diagnostics, which count what the users hold).
+	void FlushCallingThread(FMallocPrivate* P)
+	{
+		for (FThreadCache& Cache : GThreadCaches.Slot)
+			if (Cache.Owner == P) FlushCache(Cache);
+	}
+
+	// An empty cache refills with a batch from the first pool with free blocks
+	// (no second pool is begun for it) and hands out the first block.
+	[[gnu::noinline]] void* Refill(FMallocPrivate* P, FThreadCache& Cache, INT Class)
+	{
+		FPoolTable* Table = &P->Tables[Class];
+		std::lock_guard<std::mutex> Guard(Table->Lock);
+		void* First = TakeBlock(P, Table, 1);
+		if (!First) return nullptr;
+		// The cache was empty: the batch becomes its list in the order taken.
+		FCachedBlock* Tail = nullptr;
+		INT Got = 0;
+		for (INT i = 1; i < Table->CacheBatch; ++i)
+		{
+			FCachedBlock* B = static_cast<FCachedBlock*>(TakeBlock(P, Table, 0));
+			if (!B) break;
+			if (Tail) Tail->Next = B;
+			else Cache.Head[Class] = B;
+			Tail = B;
+			++Got;
+		}
+		if (Tail) Tail->Next = nullptr;
+		Cache.Count[Class] = static_cast<_WORD>(Got);
+		return First;
+	}
+
+	// A cache over its limit keeps the most recently freed half and gives the
+	// older blocks back.
+	[[gnu::noinline]] void Trim(FMallocPrivate* P, FThreadCache& Cache, INT Class)
+	{
+		const INT Keep = P->Tables[Class].CacheLimit - P->Tables[Class].CacheBatch;
+		FCachedBlock* Last = Cache.Head[Class];
+		for (INT i = 1; i < Keep; ++i) Last = Last->Next;
+		FCachedBlock* Older = Last->Next;
+		Last->Next = nullptr;
+		Cache.Count[Class] = static_cast<_WORD>(Keep);
+		GiveList(P, &P->Tables[Class], Older);
+	}
+}
+
 FMallocWindows::FMallocWindows() : P(nullptr) {}
 
 // Pools are never returned at exit: blocks may still be freed by static destructors.
@@ -147,83 +471,72 @@ SIZE_T FMallocWindows::BlockSizeOfClass(INT i)
 
 void FMallocWindows::Init()
 {
+	static std::mutex InitLock;
+	std::lock_guard<std::mutex> Guard(InitLock);
 	if (P) return;
-	P = static_cast<FPrivate*>(plat::VirtualAlloc64K(sizeof(FPrivate)));
-	if (!P) appErrorf(TEXT("Out of memory: %llu bytes requested"), static_cast<unsigned long long>(sizeof(FPrivate)));
-	new (P) FPrivate();
-	P->PageSize = plat::PageSize();
+	FPrivate* Made = static_cast<FPrivate*>(plat::VirtualAlloc64K(sizeof(FPrivate)));
+	if (!Made) appErrorf(TEXT("Out of memory: %llu bytes requested"), static_cast<unsigned long long>(sizeof(FPrivate)));
+	new (Made) FPrivate();
+	Made->PageSize = plat::PageSize();
+	Made->EmptyBytes = 0;
 	for (INT i = 0; i < POOL_COUNT; ++i)
-		P->Tables[i] = FPoolTable{ nullptr, nullptr, static_cast<DWORD>(BlockSizeOfClass(i)) };
-	P->LargeMarker = FPoolTable{ nullptr, nullptr, 0 };
+	{
+		FPoolTable& T = Made->Tables[i];
+		T.BlockSize = static_cast<DWORD>(BlockSizeOfClass(i));
+		INT Limit = CACHE_CLASS_BYTES / static_cast<INT>(T.BlockSize);
+		if (Limit < CACHE_MIN_BLOCKS) Limit = CACHE_MIN_BLOCKS;
+		if (Limit > CACHE_MAX_BLOCKS) Limit = CACHE_MAX_BLOCKS;
+		T.CacheLimit = static_cast<_WORD>(Limit);
+		T.CacheBatch = static_cast<_WORD>(Limit / 2);
+	}
 	INT Index = 0;
 	for (INT n = 0; n <= MAX_POOLED_SIZE; ++n)
 	{
-		while (P->Tables[Index].BlockSize < static_cast<DWORD>(n)) ++Index;
-		P->SizeToTable[n] = &P->Tables[Index];
+		while (Made->Tables[Index].BlockSize < static_cast<DWORD>(n)) ++Index;
+		Made->SizeToClass[n] = static_cast<BYTE>(Index);
 	}
-	P->Initialised = 1;
+	Made->Initialised = 1;
+	std::atomic_ref<FPrivate*>(P).store(Made, std::memory_order_release);
 }
 
 void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
 {
 	if (!P) Init();
 	void* Result = nullptr;
+	if (Size <= MAX_POOLED_SIZE)
 	{
-		std::lock_guard<std::mutex> Guard(P->Lock);
-		if (Size > MAX_POOLED_SIZE)
+		const INT Class = P->SizeToClass[Size];
+		if (FThreadCache* Cache = CacheFor(P))
 		{
-			const SIZE_T OsBytes = (Size + P->PageSize - 1) & ~(P->PageSize - 1);
-			BYTE* Mem = OsBytes >= Size ? static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes)) : nullptr;
-			FPoolInfo* Info = Mem ? P->Record(Mem, 1) : nullptr;
-			if (Info)
+			if (FCachedBlock* Block = Cache->Head[Class])
 			{
-				*Info = FPoolInfo{ Size, OsBytes, 0, Mem, &P->LargeMarker, nullptr, nullptr, nullptr };
-				Result = Mem;
+				Cache->Head[Class] = Block->Next;
+				--Cache->Count[Class];
+				return Block;
 			}
-			else if (Mem)
-			{
-				// An address beyond what the record directory covers: not a block we can track.
-				plat::VirtualFree64K(Mem, OsBytes);
-			}
+			Result = Refill(P, *Cache, Class);
 		}
 		else
 		{
-			FPoolTable* Table = P->SizeToTable[Size];
-			FPoolInfo* Pool = Table->FirstPool;
-			if (!Pool)
-			{
-				const DWORD Count = POOL_BYTES / Table->BlockSize;
-				const SIZE_T Bytes = static_cast<SIZE_T>(Count) * Table->BlockSize;
-				const SIZE_T OsBytes = (Bytes + P->PageSize - 1) & ~(P->PageSize - 1);
-				BYTE* Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
-				Pool = Mem ? P->Record(Mem, 1) : nullptr;
-				if (Pool)
-				{
-					*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, reinterpret_cast<FFreeRun*>(Mem), nullptr, nullptr };
-					Pool->FirstRun->NextPlusOne = 0;
-					Pool->FirstRun->Blocks = Count;
-					LinkPool(Pool, Table->FirstPool);
-				}
-				else if (Mem)
-					plat::VirtualFree64K(Mem, OsBytes);
-			}
-			if (Pool)
-			{
-				FFreeRun* Run = Pool->FirstRun;
-				// Runs are used from their end, so the run record stays in place.
-				--Run->Blocks;
-				++Pool->Taken;
-				Result = reinterpret_cast<BYTE*>(Run) + static_cast<SIZE_T>(Run->Blocks) * Table->BlockSize;
-				if (Run->Blocks == 0)
-				{
-					Pool->FirstRun = Run->NextPlusOne ? reinterpret_cast<FFreeRun*>(Pool->Mem + static_cast<SIZE_T>(Run->NextPlusOne - 1) * Table->BlockSize) : nullptr;
-					if (!Pool->FirstRun)
-					{
-						UnlinkPool(Pool);
-						LinkPool(Pool, Table->ExhaustedPool);
-					}
-				}
-			}
+			FPoolTable* Table = &P->Tables[Class];
+			std::lock_guard<std::mutex> Guard(Table->Lock);
+			Result = TakeBlock(P, Table, 1);
+		}
+	}
+	else
+	{
+		const SIZE_T OsBytes = (Size + P->PageSize - 1) & ~(P->PageSize - 1);
+		BYTE* Mem = OsBytes >= Size ? static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes)) : nullptr;
+		FPoolInfo* Info = Mem ? P->MakeRecord(Mem) : nullptr;
+		if (Info)
+		{
+			*Info = FPoolInfo{ Size, OsBytes, 0, Mem, &P->LargeMarker, nullptr, nullptr, nullptr };
+			Result = Mem;
+		}
+		else if (Mem)
+		{
+			// An address beyond what the record directory covers: not a block we can track.
+			plat::VirtualFree64K(Mem, OsBytes);
 		}
 	}
 	if (!Result)
@@ -235,37 +548,38 @@ void FMallocWindows::Free(void* Ptr)
 {
 	if (!Ptr) return;
 	if (!P) { std::free(Ptr); return; }
-	std::unique_lock<std::mutex> Guard(P->Lock);
+	// A live block's record does not change while the block is out, so it is
+	// read without a lock.
 	FPoolInfo* Info = P->LiveRecord(Ptr);
 	if (!Info)
 	{
 		// A block from the C library, handed out before this allocator took over.
-		Guard.unlock();
 		std::free(Ptr);
 		return;
 	}
-	if (Info->Table == &P->LargeMarker)
+	FPoolTable* Table = Info->Table;
+	if (Table == &P->LargeMarker)
 	{
-		plat::VirtualFree64K(Info->Mem, Info->OsBytes);
-		*Info = FPoolInfo{};
+		BYTE* Mem = Info->Mem;
+		const SIZE_T OsBytes = Info->OsBytes;
+		{
+			std::lock_guard<std::mutex> Guard(P->DirLock);
+			*Info = FPoolInfo{};
+		}
+		plat::VirtualFree64K(Mem, OsBytes);
 		return;
 	}
-	FPoolTable* Table = Info->Table;
-	if (!Info->FirstRun)
+	const INT Class = P->ClassOf(Table);
+	if (FThreadCache* Cache = CacheFor(P))
 	{
-		UnlinkPool(Info);
-		LinkPool(Info, Table->FirstPool);
+		FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
+		Block->Next = Cache->Head[Class];
+		Cache->Head[Class] = Block;
+		if (++Cache->Count[Class] > Table->CacheLimit) Trim(P, *Cache, Class);
+		return;
 	}
-	FFreeRun* Run = static_cast<FFreeRun*>(Ptr);
-	Run->Blocks = 1;
-	Run->NextPlusOne = Info->FirstRun ? static_cast<DWORD>((reinterpret_cast<BYTE*>(Info->FirstRun) - Info->Mem) / Table->BlockSize) + 1 : 0;
-	Info->FirstRun = Run;
-	if (--Info->Taken == 0)
-	{
-		UnlinkPool(Info);
-		plat::VirtualFree64K(Info->Mem, Info->OsBytes);
-		*Info = FPoolInfo{};
-	}
+	std::lock_guard<std::mutex> Guard(Table->Lock);
+	GiveBlock(P, Table, Info, Ptr);
 }
 
 void* FMallocWindows::Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag)
@@ -273,38 +587,29 @@ void* FMallocWindows::Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag)
 	if (!Ptr) return Size ? Malloc(Size, Tag) : nullptr;
 	if (!Size) { Free(Ptr); return nullptr; }
 	if (!P) Init();
-	FPoolInfo Copy;
-	{
-		std::lock_guard<std::mutex> Guard(P->Lock);
-		FPoolInfo* Info = P->LiveRecord(Ptr);
-		if (!Info)
-			Copy = FPoolInfo{};
-		else
-			Copy = *Info;
-		if (Info && Info->Table == &P->LargeMarker)
-		{
-			// Keep a large block unless it must grow or would shrink by more than a third.
-			if (!(Size > Info->OsBytes || Size * 3 < Info->OsBytes * 2))
-			{
-				Info->Bytes = Size;
-				return Ptr;
-			}
-		}
-	}
-	if (!Copy.Table)
+	FPoolInfo* Info = P->LiveRecord(Ptr);
+	if (!Info)
 	{
 		void* New = std::realloc(Ptr, Size);
 		if (!New) appErrorf(TEXT("Out of memory: %llu bytes requested"), static_cast<unsigned long long>(Size));
 		return New;
 	}
 	SIZE_T OldBytes;
-	if (Copy.Table == &P->LargeMarker)
-		OldBytes = Copy.Bytes;
+	if (Info->Table == &P->LargeMarker)
+	{
+		// Keep a large block unless it must grow or would shrink by more than a third.
+		if (!(Size > Info->OsBytes || Size * 3 < Info->OsBytes * 2))
+		{
+			Info->Bytes = Size;
+			return Ptr;
+		}
+		OldBytes = Info->Bytes;
+	}
 	else
 	{
-		if (Size <= Copy.Table->BlockSize && P->SizeToTable[Size] == Copy.Table)
+		if (Size <= Info->Table->BlockSize && P->SizeToClass[Size] == P->ClassOf(Info->Table))
 			return Ptr;
-		OldBytes = Copy.Table->BlockSize;
+		OldBytes = Info->Table->BlockSize;
 	}
 	void* New = Malloc(Size, Tag);
 	std::memcpy(New, Ptr, OldBytes < Size ? OldBytes : Size);
@@ -315,31 +620,45 @@ void* FMallocWindows::Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag)
 SIZE_T FMallocWindows::PooledSizeFor(SIZE_T Size) const
 {
 	if (!P || Size > MAX_POOLED_SIZE) return 0;
-	return P->SizeToTable[Size]->BlockSize;
+	return P->Tables[P->SizeToClass[Size]].BlockSize;
 }
 
 UBOOL FMallocWindows::Owns(const void* Ptr) const
 {
 	if (!P || !Ptr) return 0;
-	std::lock_guard<std::mutex> Guard(P->Lock);
-	return P->LiveRecord(Ptr) != nullptr;
+	FlushCallingThread(P);
+	const FPoolInfo* Info = P->LiveRecord(Ptr);
+	if (!Info) return 0;
+	if (Info->Table == &P->LargeMarker) return 1;
+	// A kept empty pool holds no block that was handed out.
+	std::lock_guard<std::mutex> Guard(Info->Table->Lock);
+	return Info->Taken != 0;
 }
 
 INT FMallocWindows::PoolCountFor(SIZE_T Size) const
 {
 	if (!P || Size > MAX_POOLED_SIZE) return 0;
-	std::lock_guard<std::mutex> Guard(P->Lock);
-	const FPoolTable* Table = P->SizeToTable[Size];
+	FlushCallingThread(P);
+	FPoolTable* Table = &P->Tables[P->SizeToClass[Size]];
+	std::lock_guard<std::mutex> Guard(Table->Lock);
 	INT Count = 0;
 	for (const FPoolInfo* I = Table->FirstPool; I; I = I->Next) ++Count;
 	for (const FPoolInfo* I = Table->ExhaustedPool; I; I = I->Next) ++Count;
 	return Count;
 }
 
+INT FMallocWindows::KeptPoolCountFor(SIZE_T Size) const
+{
+	if (!P || Size > MAX_POOLED_SIZE) return 0;
+	FlushCallingThread(P);
+	FPoolTable* Table = &P->Tables[P->SizeToClass[Size]];
+	std::lock_guard<std::mutex> Guard(Table->Lock);
+	return static_cast<INT>(Table->EmptyCount);
+}
+
 SIZE_T FMallocWindows::LargeSystemBytes(const void* Ptr) const
 {
 	if (!P) return 0;
-	std::lock_guard<std::mutex> Guard(P->Lock);
 	const FPoolInfo* Info = P->LiveRecord(Ptr);
 	return Info && Info->Table == &P->LargeMarker ? Info->OsBytes : 0;
 }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -142,4 +146,133 @@ TEST(Malloc, SixteenByteSizesLandOnSixteenByteBoundaries)
 		M.Free(P);
 		M.Free(Q);
 	}
+}
+
+TEST(Malloc, RecentlyFreedBlocksAreReusedFirst)
+{
+	FMallocWindows M;
+	M.Init();
+	// The most recently freed block of a class comes back first, then the one before it.
+	void* A = M.Malloc(100, TEXT("test"));
+	void* B = M.Malloc(100, TEXT("test"));
+	void* C = M.Malloc(100, TEXT("test"));
+	M.Free(A);
+	M.Free(C);
+	EXPECT_EQ(M.Malloc(110, TEXT("test")), C);
+	EXPECT_EQ(M.Malloc(100, TEXT("test")), A);
+	// The same holds once the blocks went back to their pool.
+	M.Free(B);
+	EXPECT_EQ(M.PoolCountFor(100), 1);
+	EXPECT_EQ(M.Malloc(100, TEXT("test")), B);
+	M.Free(A);
+	M.Free(B);
+	M.Free(C);
+}
+
+TEST(Malloc, EmptiedPoolsAreKeptWithinTheBudget)
+{
+	FMallocWindows M;
+	M.Init();
+	// One pool of the 1536-byte class, filled and emptied: it is kept, and
+	// its memory serves the class again instead of a fresh mapping.
+	const SIZE_T Size = 1500;
+	const INT PerPool = 65536 / 1536;
+	std::vector<void*> Blocks;
+	for (INT i = 0; i < PerPool; ++i) Blocks.push_back(M.Malloc(Size, TEXT("test")));
+	const BYTE* PoolBase = static_cast<BYTE*>(Blocks[0]) - reinterpret_cast<PTRINT>(Blocks[0]) % 65536;
+	for (void* B : Blocks) M.Free(B);
+	EXPECT_EQ(M.PoolCountFor(Size), 0);
+	EXPECT_EQ(M.KeptPoolCountFor(Size), 1);
+	EXPECT_FALSE(M.Owns(Blocks[0]));
+	BYTE* Again = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+	EXPECT_GE(Again, PoolBase);
+	EXPECT_LT(Again, PoolBase + 65536);
+	EXPECT_EQ(M.KeptPoolCountFor(Size), 0);
+	EXPECT_EQ(M.PoolCountFor(Size), 1);
+	M.Free(Again);
+
+	// Many pools of the 32768-byte class (two blocks each) emptied at once:
+	// only the budget's worth stays mapped.
+	const INT Pools = static_cast<INT>(3 * FMallocWindows::EMPTY_POOL_BUDGET / 65536);
+	Blocks.clear();
+	for (INT i = 0; i < 2 * Pools; ++i) Blocks.push_back(M.Malloc(32768, TEXT("test")));
+	EXPECT_EQ(M.PoolCountFor(32768), Pools);
+	for (void* B : Blocks) M.Free(B);
+	EXPECT_EQ(M.PoolCountFor(32768), 0);
+	const INT Kept = M.KeptPoolCountFor(32768);
+	EXPECT_GE(Kept, 1);
+	EXPECT_LE(static_cast<SIZE_T>(Kept + 1) * 65536, FMallocWindows::EMPTY_POOL_BUDGET);
+	EXPECT_LT(Kept, Pools);
+	// With the budget used up, another class still keeps its first emptied pool.
+	void* Small = M.Malloc(24, TEXT("test"));
+	M.Free(Small);
+	EXPECT_EQ(M.PoolCountFor(24), 0);
+	EXPECT_EQ(M.KeptPoolCountFor(24), 1);
+}
+
+TEST(Malloc, ThreadsAllocateAndFreeEachOthersBlocks)
+{
+	FMallocWindows M;
+	M.Init();
+	// Each worker allocates blocks of mixed sizes (pooled and large), fills them
+	// with its own pattern, frees half itself and hands the other half to the
+	// next worker, which checks and frees them. Every pattern must survive, and
+	// once the workers are gone no pool holds a block.
+	enum { WORKERS = 4, ROUNDS = 4000 };
+	struct FHandOff { std::mutex Lock; std::vector<std::pair<BYTE*, SIZE_T>> Blocks; };
+	FHandOff HandOff[WORKERS];
+	std::atomic<INT> Bad{ 0 };
+	std::atomic<INT> Finished{ 0 };
+	auto Check = [&](BYTE* Block, SIZE_T Bytes)
+	{
+		const BYTE Mark = static_cast<BYTE>(Bytes * 31 + 7);
+		for (SIZE_T i = 0; i < Bytes; ++i)
+			if (Block[i] != Mark) { ++Bad; break; }
+		M.Free(Block);
+	};
+	auto Worker = [&](INT Id)
+	{
+		DWORD Seed = 12345u + static_cast<DWORD>(Id) * 7919u;
+		std::vector<std::pair<BYTE*, SIZE_T>> Mine;
+		for (INT Round = 0; Round < ROUNDS; ++Round)
+		{
+			Seed = Seed * 1664525u + 1013904223u;
+			SIZE_T Bytes = 1 + (Seed >> 8) % 2000;
+			if (Round % 97 == 0) Bytes = 40000 + (Seed >> 8) % 30000;
+			BYTE* Block = static_cast<BYTE*>(M.Malloc(Bytes, TEXT("test")));
+			std::memset(Block, static_cast<BYTE>(Bytes * 31 + 7), Bytes);
+			if (Round & 1)
+			{
+				std::lock_guard<std::mutex> Guard(HandOff[(Id + 1) % WORKERS].Lock);
+				HandOff[(Id + 1) % WORKERS].Blocks.emplace_back(Block, Bytes);
+			}
+			else
+				Mine.emplace_back(Block, Bytes);
+			if (Mine.size() > 64)
+			{
+				Check(Mine.front().first, Mine.front().second);
+				Mine.erase(Mine.begin());
+			}
+			if (Round % 16 == 0)
+			{
+				std::vector<std::pair<BYTE*, SIZE_T>> Given;
+				{
+					std::lock_guard<std::mutex> Guard(HandOff[Id].Lock);
+					Given.swap(HandOff[Id].Blocks);
+				}
+				for (auto& G : Given) Check(G.first, G.second);
+			}
+		}
+		for (auto& B : Mine) Check(B.first, B.second);
+		++Finished;
+	};
+	std::vector<std::thread> Threads;
+	for (INT i = 0; i < WORKERS; ++i) Threads.emplace_back(Worker, i);
+	for (std::thread& T : Threads) T.join();
+	ASSERT_EQ(Finished.load(), WORKERS);
+	for (FHandOff& H : HandOff)
+		for (auto& G : H.Blocks) Check(G.first, G.second);
+	EXPECT_EQ(Bad.load(), 0);
+	for (INT i = 0; i < FMallocWindows::POOL_COUNT; ++i)
+		EXPECT_EQ(M.PoolCountFor(FMallocWindows::BlockSizeOfClass(i)), 0) << FMallocWindows::BlockSizeOfClass(i);
 }
