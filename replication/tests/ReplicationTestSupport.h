@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,12 +67,43 @@ private:
     Replication::Core* m_core;
 };
 
-// The order in which jobs ran, shared between threads.
+// Virtual milliseconds for the layer's clock while it lives: a sleep through
+// the layer advances it by the time slept, and nothing else moves it but
+// Advance. Timed waits then give the same verdict however loaded the machine.
+class ManualClock {
+public:
+    explicit ManualClock(Replication::uint64 start = 1000) {
+        Now().store(start);
+        Replication::Time::SetClockSource(&Source());
+    }
+    ~ManualClock() { Replication::Time::SetClockSource(nullptr); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+    void Advance(Replication::uint64 ms) { Now().fetch_add(ms); }
+    Replication::uint64 Get() const { return Now().load(); }
+
+private:
+    static std::atomic<Replication::uint64>& Now() {
+        static std::atomic<Replication::uint64> now{0};
+        return now;
+    }
+    static const Replication::Time::ClockSource& Source() {
+        static const Replication::Time::ClockSource source{
+            [] { return Now().load(); },
+            [](Replication::uint32 ms) { Now().fetch_add(ms); }};
+        return source;
+    }
+};
+
+// The order in which jobs ran and when, shared between threads: a run is
+// recorded whole under the lock, so a reader that sees the tag also sees its
+// time.
 class Recorder {
 public:
-    void Add(const std::string& tag) {
+    void Add(const std::string& tag, Replication::uint64 at = 0) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_order.push_back(tag);
+        m_times.push_back(at);
     }
     std::vector<std::string> Get() {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -81,22 +113,28 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_order.size();
     }
+    // The time of the first run recorded with the tag, 0 when none.
+    Replication::uint64 TimeOf(const std::string& tag) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            if (m_order[i] == tag) return m_times[i];
+        return 0;
+    }
 private:
     std::mutex m_lock;
     std::vector<std::string> m_order;
+    std::vector<Replication::uint64> m_times;
 };
 
-// Records its tag on each run; stays Ready for the given number of runs.
+// Records its tag and time on each run; stays Ready for the given number of runs.
 class RecordingJob : public Replication::Job {
 public:
     RecordingJob(Recorder* recorder, std::string tag, int readyRuns = 0)
         : Job(u"RecordingJob"), m_recorder(recorder), m_tag(std::move(tag)), m_readyRuns(readyRuns) {}
     void Execute() override {
-        m_recorder->Add(m_tag);
-        ranAt = Replication::Time::GetSystemTime().GetValue();
+        m_recorder->Add(m_tag, Replication::Time::GetSystemTime().GetValue());
         if (++m_runs <= m_readyRuns) SetState(Ready);
     }
-    Replication::uint64 ranAt = 0;
 private:
     Recorder* m_recorder;
     std::string m_tag;

@@ -16,9 +16,12 @@ public:
     virtual RefCountedObject* AddRef();
     // Destroys the object when the count was 1.
     virtual void Release();
-    uint16 GetRefCount() const { return m_refCount; }
+    // Read under the lock that AddRef and Release take.
+    uint16 GetRefCount() const;
 
 private:
+    // The process-wide lock of every reference count.
+    static MutexPrimitive& GetReferenceLock();
     uint16 m_refCount;
 };
 

@@ -12,8 +12,20 @@ public:
     constexpr Time() : m_value(0) {}
     constexpr Time(uint64 ms) : m_value(ms) {}
 
-    // The performance counter in milliseconds.
+    // A stand-in for the performance counter and for the sleeps measured
+    // against it, so that timed waits can run in virtual milliseconds.
+    struct ClockSource {
+        uint64 (*now)();
+        void (*sleep)(uint32 ms);
+    };
+
+    // The performance counter in milliseconds (or the installed source).
     static Time GetSystemTime();
+    // Installs a clock source for the whole process; null restores the
+    // performance counter. The source must outlive its installation.
+    static void SetClockSource(const ClockSource* source);
+    // Sleeps through the installed source, else for real.
+    static void Sleep(uint32 ms);
     // The layer's clock: the installed clock hook (the session clock), else
     // the system time.
     static Time GetLayerTime();

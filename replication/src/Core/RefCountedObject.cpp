@@ -4,15 +4,18 @@
 
 namespace Replication {
 
-namespace {
-MutexPrimitive& ReferenceLock() {
+MutexPrimitive& RefCountedObject::GetReferenceLock() {
     static MutexPrimitive* lock = new (MemoryManager::Allocate(sizeof(MutexPrimitive))) MutexPrimitive();
     return *lock;
 }
-}  // namespace
+
+uint16 RefCountedObject::GetRefCount() const {
+    ScopedLock guard(GetReferenceLock());
+    return m_refCount;
+}
 
 RefCountedObject* RefCountedObject::AddRef() {
-    ScopedLock guard(ReferenceLock());
+    ScopedLock guard(GetReferenceLock());
     // A count that would wrap would free the object under its users.
     if (m_refCount != 0xFFFF) ++m_refCount;
     return this;
@@ -21,7 +24,7 @@ RefCountedObject* RefCountedObject::AddRef() {
 void RefCountedObject::Release() {
     bool destroy;
     {
-        ScopedLock guard(ReferenceLock());
+        ScopedLock guard(GetReferenceLock());
         destroy = m_refCount <= 1;
         if (!destroy) --m_refCount;
     }

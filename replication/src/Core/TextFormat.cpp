@@ -51,6 +51,8 @@ struct Sink {
 
 enum class Length { None, HH, H, L, LL, Z, J, T, BigL };
 
+constexpr int MaxFieldWidth = 4096;
+
 }  // namespace
 
 std::size_t AppendTextV(WChar* out, std::size_t capacity, const WChar* format, va_list args) {
@@ -74,15 +76,23 @@ std::size_t AppendTextV(WChar* out, std::size_t capacity, const WChar* format, v
             if (s < 8) spec[s++] = static_cast<char>(*p);
             ++p;
         }
+        // Widths and precisions are bounded however they are given, so the
+        // rebuilt spec always fits its buffer (and -INT_MIN never happens).
         int width = -1;
         if (*p == u'*') {
-            width = va_arg(args, int);
-            if (width < 0) { leftAlign = true; width = -width; if (s < 8) spec[s++] = '-'; }
+            const int given = va_arg(args, int);
+            if (given < 0) {
+                leftAlign = true;
+                if (s < 8) spec[s++] = '-';
+                width = given < -MaxFieldWidth ? MaxFieldWidth : -given;
+            } else {
+                width = given > MaxFieldWidth ? MaxFieldWidth : given;
+            }
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
                 width = (width < 0 ? 0 : width) * 10 + (*p - u'0');
-                if (width > 4096) width = 4096;
+                if (width > MaxFieldWidth) width = MaxFieldWidth;
                 ++p;
             }
         }
@@ -91,12 +101,14 @@ std::size_t AppendTextV(WChar* out, std::size_t capacity, const WChar* format, v
             ++p;
             precision = 0;
             if (*p == u'*') {
-                precision = va_arg(args, int);
+                // A negative precision counts as none, as in C.
+                const int given = va_arg(args, int);
+                precision = given < 0 ? -1 : (given > MaxFieldWidth ? MaxFieldWidth : given);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
                     precision = precision * 10 + (*p - u'0');
-                    if (precision > 4096) precision = 4096;
+                    if (precision > MaxFieldWidth) precision = MaxFieldWidth;
                     ++p;
                 }
             }

@@ -10,6 +10,7 @@ namespace Replication {
 
 namespace {
 std::atomic<Time::ClockHook> g_clockHook{nullptr};
+std::atomic<const Time::ClockSource*> g_clockSource{nullptr};
 const uint64 g_frequency = Shim::CounterFrequency();   // read once at load
 }  // namespace
 
@@ -46,7 +47,19 @@ uint64 Time::CounterToMicroseconds(uint64 counter) {
     return (counter / f) * 1000000 + (counter % f) * 1000000 / f;
 }
 
-Time Time::GetSystemTime() { return Time(CounterToMilliseconds(ReadPerformanceCounter())); }
+Time Time::GetSystemTime() {
+    const ClockSource* source = g_clockSource.load();
+    if (source) return Time(source->now());
+    return Time(CounterToMilliseconds(ReadPerformanceCounter()));
+}
+
+void Time::SetClockSource(const ClockSource* source) { g_clockSource.store(source); }
+
+void Time::Sleep(uint32 ms) {
+    const ClockSource* source = g_clockSource.load();
+    if (source) source->sleep(ms);
+    else Shim::SleepMilliseconds(ms);
+}
 
 Time Time::GetLayerTime() {
     ClockHook hook = g_clockHook.load();

@@ -3,7 +3,6 @@
 #include "replication/Core/Log.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
-#include "Platform/PlatformShim.h"
 
 namespace Replication {
 
@@ -16,7 +15,7 @@ bool TimedWait::HasExpired() const {
 }
 
 bool TimedWait::Check(const WChar* condition, const WChar* source, int line) {
-    Shim::SleepMilliseconds(m_step);
+    Time::Sleep(m_step);
     if (!HasExpired()) return true;
     if (m_mode == Signalling) {
         SystemError::SignalError(source, line, ResultCode::Timeout, 0);

@@ -163,11 +163,11 @@ TEST(ReplicationCallContext, WaitTimesOutInStepsWithWorkerThreads) {
     CallContext* c = new CallContext;
     c->Start();
     SystemError::ClearLastError();
-    const uint64 start = Time::GetSystemTime().GetValue();
+    ReplicationTest::ManualClock clock;
+    const uint64 start = clock.Get();
     EXPECT_FALSE(c->Wait(25));
-    const uint64 took = Time::GetSystemTime().GetValue() - start;
-    EXPECT_GE(took, 29u);
-    EXPECT_LT(took, 200u);
+    // Steps of 10 ms: 10 and 20 are within 25, the third step ends the wait.
+    EXPECT_EQ(clock.Get() - start, 30u);
     EXPECT_EQ(SystemError::GetLastError(), 0xE000000Cu);
     c->SetStateAndOutcome(CallContext::CallCancelled, Result(false));
     c->Release();

@@ -46,7 +46,7 @@ TEST_P(ReplicationSchedulerModes, TimedSuspendedAndReadyJobsRunInOrder) {
     fixture.StartWorkers();
     ASSERT_TRUE(fixture.RunUntil([&] { return recorder.Size() == 5; }));
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"r0", "r1", "r2", "event", "timed"}));
-    EXPECT_GE(timed->ranAt - queuedAt, 39u);
+    EXPECT_GE(recorder.TimeOf("timed") - queuedAt, 39u);
     timed->Release();
     fixture.StopWorkers();
     EXPECT_EQ(s->GetJobCount().GetCurrent(), 0);
@@ -104,6 +104,7 @@ protected:
 };
 
 TEST_F(ReplicationSchedulerPumped, WaitingJobIsNotPromotedEarly) {
+    ManualClock clock;
     Scheduler* s = fixture.Scheduler();
     auto* soon = new RecordingJob(&recorder, "zero");
     soon->WaitFor(0);
@@ -113,10 +114,10 @@ TEST_F(ReplicationSchedulerPumped, WaitingJobIsNotPromotedEarly) {
     s->QueueJob(later);
     s->Dispatch(-1, true);
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"zero"}));
-    Platform::Sleep(20);
+    clock.Advance(49);
     s->Dispatch(-1, true);
     EXPECT_EQ(recorder.Size(), 1u);
-    Platform::Sleep(40);
+    clock.Advance(1);
     s->Dispatch(-1, true);
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"zero", "fifty"}));
 }

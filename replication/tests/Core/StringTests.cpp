@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace Replication;
 using ReplicationTest::Narrow;
 
@@ -103,6 +105,34 @@ TEST(ReplicationString, FormatHandlesNumbersTextsAndWidths) {
     s.Format(u"%d|%5d|%-4s|%x|%X|%u|%.2f|%S|%c|%%|%lld", -7, 42, u"ab", 255u, 255u, 3000000000u, 1.5,
              "nar", 'Z', static_cast<long long>(-1) << 40);
     EXPECT_EQ(Narrow(s), "-7|   42|ab  |ff|FF|3000000000|1.50|nar|Z|%|-1099511627776");
+}
+
+// Widths and precisions given through "*" come from the caller's arguments;
+// the extreme ones once overran the rebuilt conversion spec.
+TEST(ReplicationString, StarWidthAndPrecisionAreBounded) {
+    struct Case {
+        const WChar* format;
+        int width;
+        int precision;
+        std::size_t length;   // of the value 7 formatted so
+    };
+    const Case cases[] = {
+        {u"%#+0*.*lld", INT_MAX, INT_MAX, 511},          // cut by the per-conversion scratch
+        {u"%#+0*.*lld", INT_MIN, 3, 511},                // left-aligned, at most the bound
+        {u"%-+ #0+-*.*lld", 10, INT_MIN, 10},             // every flag slot used, no precision
+        {u"%-+ #0+-*.*lld", -2147483647, -2147483647, 511},
+        {u"%+0*.*lld", 5, -1, 5},                        // negative precision: none
+        {u"%+*.*lld", -5, 2, 5},
+        {u"%+*.*lld", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        WChar out[8192];
+        const std::size_t n = FormatText(out, 8192, c.format, c.width, c.precision, 7ll);
+        EXPECT_EQ(n, c.length) << Narrow(c.format) << " " << c.width << " " << c.precision;
+    }
+    WChar out[64];
+    FormatText(out, 64, u"[%-*d][%*s][%.*s]", -4, 1, -3, u"a", -1, u"xyz");
+    EXPECT_EQ(Narrow(out), "[1   ][a  ][xyz]");
 }
 
 TEST(ReplicationString, NarrowConversionRoundTripsLatin1AndReplacesTheRest) {

@@ -1,6 +1,7 @@
 #include "replication/Core/Platform.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Core/TimedWait.h"
+#include "ReplicationTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ using ReplicationTest::LogCapture;
 using ReplicationTest::Narrow;
 
 TEST(ReplicationTimedWait, SignallingModeExpiresWithTimeout) {
+    ReplicationTest::ManualClock clock;
     TimedWait wait(10, 25);
     SystemError::ClearLastError();
     int steps = 0;
