@@ -1,0 +1,66 @@
+#pragma once
+// The library's default image, text, rectangle-shape and placeholder
+// instances; they draw through the host's draw target.
+#include "ui/ElementPool.h"
+#include "ui/Instance.h"
+
+#include <string>
+
+namespace tarsk {
+
+class Font;
+class Material;
+
+class ImageInstance : public Instance {
+public:
+	TARSK_POOLED(ImageInstance)
+	ImageInstance() : Instance(&ownKeyState) {}
+	void Accept(Visitor& visitor) override;
+	// The draw context's override material wins over the instance's own; none draws nothing.
+	void Draw() override;
+	int GetType() const override { return 5; }
+
+	ImageKeyState ownKeyState;
+	Material* material = nullptr;
+	uint8_t blendMode = 0;
+};
+
+class TextInstance : public Instance, public SliderClient {
+public:
+	TARSK_POOLED(TextInstance)
+	TextInstance() : Instance(&ownKeyState) {}
+	void Accept(Visitor& visitor) override;
+	// The draw context's override text wins over the instance's own.
+	void Draw() override;
+	int GetType() const override { return 8; }
+
+	TextElement ownKeyState;
+	std::u16string text;
+	Font* font = nullptr;
+	int32_t alignment = 0;
+};
+
+class RectShapeInstance : public Instance {
+public:
+	TARSK_POOLED(RectShapeInstance)
+	RectShapeInstance() : Instance(&ownKeyState) {}
+	void Accept(Visitor& visitor) override;
+	void Draw() override;
+	int GetType() const override { return 6; }
+
+	RectShapeElement ownKeyState;
+};
+
+// Marks a place host code fills; draws nothing.
+class PlaceholderInstance : public Instance {
+public:
+	TARSK_POOLED(PlaceholderInstance)
+	PlaceholderInstance() : Instance(&ownKeyState) {}
+	void Accept(Visitor& visitor) override;
+	void Draw() override {}
+	int GetType() const override { return 11; }
+
+	RectElement ownKeyState;
+};
+
+} // namespace tarsk

@@ -1,0 +1,63 @@
+#include "ui/ShapeInstances.h"
+
+#include "ui/DrawContext.h"
+#include "ui/DrawTarget.h"
+#include "ui/Visitor.h"
+
+namespace tarsk {
+
+void ImageInstance::Accept(Visitor& visitor) { visitor.VisitImageInstance(this); }
+
+void ImageInstance::Draw()
+{
+	DrawTarget* target = GetDrawTarget();
+	DrawContext* context = GetDrawContext();
+	if (!target)
+		return;
+	Material* shown = (context && context->overrideMaterial) ? context->overrideMaterial : material;
+	if (!shown)
+		return;
+	ImageKeyState placed;
+	if (context)
+		context->Compose(placed, *keyState_);
+	else
+		placed.CopyFrom(*keyState_);
+	target->DrawImage(*this, placed, *shown);
+}
+
+void TextInstance::Accept(Visitor& visitor) { visitor.VisitTextInstance(this); }
+
+void TextInstance::Draw()
+{
+	DrawTarget* target = GetDrawTarget();
+	if (!target)
+		return;
+	DrawContext* context = GetDrawContext();
+	const std::u16string& shown = (context && context->overrideText) ? *context->overrideText : text;
+	TextElement placed;
+	if (context)
+		context->Compose(placed, *keyState_);
+	else
+		placed.CopyFrom(*keyState_);
+	target->DrawText(*this, placed, shown);
+}
+
+void RectShapeInstance::Accept(Visitor& visitor) { visitor.VisitRectShapeInstance(this); }
+
+void RectShapeInstance::Draw()
+{
+	DrawTarget* target = GetDrawTarget();
+	if (!target)
+		return;
+	DrawContext* context = GetDrawContext();
+	RectShapeElement placed;
+	if (context)
+		context->Compose(placed, *keyState_);
+	else
+		placed.CopyFrom(*keyState_);
+	target->DrawRectShape(*this, placed);
+}
+
+void PlaceholderInstance::Accept(Visitor& visitor) { visitor.VisitPlaceholderInstance(this); }
+
+} // namespace tarsk
