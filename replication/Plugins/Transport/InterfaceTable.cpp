@@ -1,0 +1,57 @@
+#include "replication/Plugins/Transport/InterfaceTable.h"
+
+#include "replication/Core/SocketAddress.h"
+#include "platform/net/UdpSockets.h"
+
+#include <cstring>
+
+namespace Replication {
+
+bool InterfaceTable::Build() {
+    m_entries.clear();
+    plat::net::InterfaceAddress found[32];
+    const int count = plat::net::ListInterfaces(found, 32);
+    if (count < 0) return false;
+    for (int i = 0; i < count; ++i) {
+        uint8 b[4];
+        std::memcpy(b, &found[i].Address, 4);
+        Entry entry;
+        entry.address = static_cast<uint32>(b[0]) << 24 | static_cast<uint32>(b[1]) << 16 |
+                        static_cast<uint32>(b[2]) << 8 | b[3];
+        entry.secondAddress = m_entries.empty() ? entry.address : m_entries.front().address;
+        entry.thirdAddress = 0;
+        entry.flags = 0;
+        if (found[i].Flags & plat::net::PointToPoint) entry.flags |= PointToPoint;
+        if (found[i].Flags & plat::net::BroadcastCapable) entry.flags |= Broadcast;
+        if (found[i].Flags & plat::net::Loopback) entry.flags |= Loopback;
+        found[i].Name[sizeof(found[i].Name) - 1] = 0;
+        entry.name = String(found[i].Name);
+        m_entries.push_back(entry);
+    }
+    return true;
+}
+
+uint32 InterfaceTable::CountLoopback() const {
+    uint32 n = 0;
+    for (const Entry& e : m_entries)
+        if (e.flags & Loopback) ++n;
+    return n;
+}
+
+String InterfaceTable::FlagText(uint32 flags) {
+    String text(u"");
+    if (flags & PointToPoint) text = text + u"POINT2POINT";
+    if (flags & Loopback) text = text + u"LOOPBACK ";
+    if (flags & Broadcast) text = text + u"BROADCAST ";
+    return text;
+}
+
+String InterfaceTable::AddressText(uint32 hostOrderAddress) {
+    SocketAddress address;
+    address.SetAddress(hostOrderAddress);
+    WChar text[32];
+    address.GetAddressText(text, 32);
+    return String(text);
+}
+
+}  // namespace Replication
