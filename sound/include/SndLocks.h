@@ -1,0 +1,28 @@
+// The sound engine's two re-entrant process-wide locks: the engine lock over
+// the flat layer and the tool lock over the tool layer (engine lock first).
+#pragma once
+
+void SND_fn_vInitThreadSnd();
+void SND_fn_vDesInitThreadSnd();
+
+void SND_fn_vEnterCriticalSectionThreadSnd_();
+void SND_fn_vQuitCriticalSectionThreadSnd();
+void SND_fn_vTraceThreadsnd(const char* Module, int Line);
+
+void EnterCriticalSectionTool_();
+void QuitCriticalSectionTool();
+void TraceThreadTool(const char* Module, int Line);
+
+// Holds the tool lock for a scope, recording the taker first.
+class SndToolLock
+{
+public:
+	SndToolLock(const char* Module, int Line)
+	{
+		EnterCriticalSectionTool_();
+		TraceThreadTool(Module, Line);
+	}
+	~SndToolLock() { QuitCriticalSectionTool(); }
+	SndToolLock(const SndToolLock&) = delete;
+	SndToolLock& operator=(const SndToolLock&) = delete;
+};

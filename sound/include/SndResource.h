@@ -1,0 +1,105 @@
+// The runtime record of a sound resource that every part of the engine reads,
+// with the type areas of samples, multitracks and silences.
+#pragma once
+
+#include "sound/SndTypes.h"
+
+// Where a voice's data comes from.
+struct SndSourceDescriptor
+{
+	uint32_t IsFile;
+	const void* Location; // file name (IsFile) or the data's address
+	uint32_t FileOffset;
+	uint32_t BytesPerSecond;
+	uint32_t Size;
+	uint32_t Extra; // a sample's length in frames
+};
+
+// Data formats of a sample's bytes.
+constexpr uint32_t SND_C_DATA_PCM = 1;
+constexpr uint32_t SND_C_DATA_IMA_ADPCM = 2;
+constexpr uint32_t SND_C_DATA_OGG_VORBIS = 3;
+
+struct SndSampleArea
+{
+	uint32_t Positioning; // a multi-channel sample with 0 here plays centred
+	uint32_t Reverb;
+	uint32_t Allow3D;
+	uint32_t Looping;
+	uint32_t ToolMixing; // 0: the renderer plays the sample itself
+	uint32_t Streamed;
+	uint32_t Rate;
+	uint32_t Bits;
+	uint32_t Channels;
+	SndSourceDescriptor Source;
+	uint32_t DataFormat;
+	uint32_t AttackFrames;
+	uint32_t LoopFrames;
+	uint32_t SoftwareOcclusion;
+};
+
+struct SndMultitrackTrack
+{
+	uint32_t Rate;
+	uint32_t Bits;
+	uint32_t Channels;
+	uint32_t Reserved[3];
+};
+
+struct SndMultitrackArea
+{
+	uint32_t Channel; // multitrack channel word, also the positioning word
+	uint32_t TrackCount;
+	uint32_t Reverb;
+	uint32_t Looping;
+	uint32_t Allow3D;
+	SndSourceDescriptor Source;
+	const SndMultitrackTrack* Tracks;
+	uint32_t DataFrames;
+	uint32_t FrameRate;
+};
+
+struct SndSilenceArea
+{
+	SndReal Duration;
+};
+
+struct SndResource
+{
+	uint32_t EditorId;
+	uint32_t Type;
+	SndReal Volume;
+	uint32_t Loaded;
+	union
+	{
+		SndSampleArea Sample;
+		SndMultitrackArea Multitrack;
+		SndSilenceArea Silence;
+		uint32_t Words[32];
+	};
+	char* FileName; // kept copy for a host-made streamed sample
+};
+
+// Bank form of a sample record (96 bytes of a bank file, little-endian words).
+struct SndBankSample
+{
+	uint32_t EditorId, Type, DataSize, Zero, SourceWord;
+	SndReal Volume;
+	uint32_t Flag24, Flag28, Flag32, Streamed, Looping, FormatGiven;
+	uint32_t AttackFrames, AttackBytes, LoopFrames, LoopBytes;
+	uint32_t RateWord, FrameRate, Bits, Channels, DataFormat;
+	int32_t StreamDataOffset;
+	uint32_t BufferPairs;
+	int32_t VoiceLimit;
+};
+static_assert(sizeof(SndBankSample) == 96);
+
+// The PCM format the host describes a raw sound with.
+struct SndPcmFormat
+{
+	uint32_t FormatTag;
+	uint32_t FrameCount;
+	uint32_t Bits;
+	uint32_t Channels;
+	uint32_t FrameRate;
+};

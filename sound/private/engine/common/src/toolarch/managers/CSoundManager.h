@@ -1,0 +1,167 @@
+// The one object of the tool layer that turns a request to play a resource
+// into a running voice: it owns the voice arbiter, the software chain
+// (voices -> mixer -> pitch -> renderer) and the voice records.
+#pragma once
+
+#include "CRenderer.h"
+#include "CTool.h"
+#include "CVoice.h"
+#include "CVoiceArbiter.h"
+#include "sound/SndFade.h"
+#include "sound/SndParameters.h"
+#include "sound/SndPlay.h"
+
+// Voice kinds as the manager records them.
+enum SndVoiceKind : uint32_t
+{
+	SND_VOICE_SOFTWARE = 0,
+	SND_VOICE_LOOPING = 1,
+	SND_VOICE_TRANSITION = 2,
+	SND_VOICE_SYNTH = 3,
+};
+
+enum SndVoiceStarted : uint32_t
+{
+	SND_VOICE_NOT_STARTED = 0,
+	SND_VOICE_STARTED = 1,
+	SND_VOICE_VIRTUAL = 2,
+};
+
+// One playing request of the manager.
+struct SndVoice
+{
+	VoiceRequest* Request; // null where none (-1)
+	uint32_t ToolPlayed;
+	uint32_t Started;
+	uint32_t Kind;
+	uint32_t Paused;
+	CVoice* Voice;
+	uint32_t SoftwareMixed;
+	int32_t MixerInput; // -1 none
+	SndHWHandle Hardware; // SND_C_NO_HW_STREAM none
+	SndOcclusionCache Occlusion;
+	SndResource* Resource;
+	SndVoice* Next;
+	SndVoice* Previous;
+};
+
+// The makers of the manager's chain and voices. The defaults are the engine's
+// own; a test may put others in before Init.
+struct SndManagerFactories
+{
+	int32_t (*CreateRenderer)(CRenderer** Out, const SndFormat& Format, const SndInitRecord* Host);
+	void (*DestroyRenderer)(CRenderer** Renderer);
+	int32_t (*CreateMixer)(CTool** Holder, const SndFormat& Format);
+	int32_t (*CreatePitch)(CTool** Holder, const SndFormat& Format);
+	void (*SetPitch)(CTool* PitchTool, SndReal Pitch);
+	int32_t (*CreateSoftwareVoice)(CVoice** Holder, const SndSourceDescriptor* Descriptor, const SndFormat& Format,
+		SndResource* Resource, const SndParameters* Params);
+	void (*ReleaseSoftwareVoice)(CVoice** Holder);
+};
+
+const SndManagerFactories& SND_fn_stDefaultManagerFactories();
+
+class CSoundManager
+{
+public:
+	CSoundManager();
+	~CSoundManager();
+	CSoundManager(const CSoundManager&) = delete;
+	CSoundManager& operator=(const CSoundManager&) = delete;
+
+	void SetFactories(const SndManagerFactories& Factories) { m_Factories = Factories; }
+
+	int32_t Init(const SndFormat& OutputFormat, const SndInitRecord* Host);
+	void DesInit();
+	bool ReInitVoices();
+	bool SetSpeakerMode(int32_t Mode);
+	int32_t IsSpeakerModeSupported(int32_t Mode);
+	int32_t GetSpeakerMode();
+	int32_t GetConversionMode();
+	void Synchronise();
+
+	SndVoice* PlayResource(SndResource* Resource, const SndParameters* Params, int32_t Priority, uint32_t Cut);
+	void StopVoice(SndVoice* Voice);
+	bool IsVoicePlaying(SndVoice* Voice);
+	bool UpdateVoice(SndVoice* Voice, const SndParameters* Params);
+	void PauseVoice(SndVoice* Voice);
+	void ResumeVoice(SndVoice* Voice);
+	SndReal GetVoicePosition(SndVoice* Voice);
+	void SetVoicePosition(SndVoice* Voice, SndReal Position);
+	bool FadeVoice(SndVoice* Voice, SndReal Duration, int32_t Curve, SndReal Target, SndFadeCallback Callback, void* Argument);
+
+	// Renderer services.
+	void SetDefaultRollOff(const SndRollOff& RollOff);
+	void SetDopplerFactor(SndReal Factor);
+	bool SetGlobalPitch(SndReal Pitch);
+	void* StartDataLoad(const SndBankSample* BankForm, SndResource* Resource, const void* Data, void* Bank);
+	int32_t PollDataLoad(void* Request);
+	bool LoadCreatedSample(const SndBankSample* BankForm, SndResource* Resource, const void* Data);
+	void FreeSampleData(SndResource* Resource, uint32_t FreeData);
+	uint32_t GetOutputRate() const { return m_ulOutputRate; }
+
+	bool IsInitialised() const { return m_bInitialised; }
+	CRenderer* GetRenderer() const { return m_pRenderer; }
+	CVoiceArbiter& GetArbiter() { return m_Arbiter; }
+	uint32_t GetVoiceCount() const { return m_ulVoiceCount; }
+	const SndFormat& GetOutputFormat() const { return m_OutputFormat; }
+	CTool* GetMixer() const { return m_pMixer; }
+
+private:
+	static SndArbiterHandle CbStart(void* User, SndResource* Resource, const SndParameters* Params, int32_t Priority, uint32_t Cut);
+	static void CbStop(SndArbiterHandle Handle, void* User, uint32_t Final);
+	static int32_t CbUpdate(SndArbiterHandle Handle, void* User, const SndParameters* Params);
+	static void CbPause(SndArbiterHandle Handle, void* User);
+	static void CbResume(SndArbiterHandle Handle, void* User);
+	static SndReal CbGetPosition(SndArbiterHandle Handle, void* User);
+	static int32_t CbIsPlaying(SndArbiterHandle Handle, void* User);
+	static int32_t CbCanVirtualize(void* User, SndResource* Resource);
+	static uint32_t CbGetGroup(const void* Arguments, void* User);
+
+	SndVoice* CreateRecord(SndResource* Resource, const SndParameters* Params);
+	bool CreateVoiceObject(SndVoice* Record, const SndParameters* Params);
+	void DestroyRecord(SndVoice* Record);
+	void ReleaseVoice(SndVoice* Record);
+	bool ConnectOutput(SndVoice* Record);
+	void DisconnectOutput(SndVoice* Record);
+	void AdjustFor3D(SndVoice* Record, SndParameters& Params);
+	bool ApplyParams(SndVoice* Record, const SndParameters* Params);
+	bool SetSpeakerConfiguration(int32_t Configuration);
+
+	bool m_bInitialised = false;
+	CVoiceArbiter m_Arbiter;
+	VoiceCallbacks m_Callbacks;
+	int32_t m_lRendererInput = -1;
+	CTool* m_pMixer = nullptr;
+	CTool* m_pPitch = nullptr;
+	uint32_t m_ulNextTrackId = 0;
+	uint32_t m_ulOutputRate = 0;
+	SndReal m_rGlobalPitch = SND_C_REAL_ONE;
+	SndFormat m_OutputFormat = {};
+	SndVoice* m_pHead = nullptr;
+	SndVoice* m_pTail = nullptr;
+	uint32_t m_ulCount = 0;
+	int32_t m_lSpeakerMode = 1;
+	int32_t m_lSpeakerConfiguration = 1;
+	int32_t m_lConversionMode = 0;
+	uint32_t m_ulVoiceCount = 0;
+	CRenderer* m_pRenderer = nullptr;
+	SndManagerFactories m_Factories;
+};
+
+// The engine's one sound manager.
+CSoundManager& SND_fn_rGetSoundManager();
+
+// Resource questions of the manager.
+bool SND_fn_bIsToolPlayed(const SndResource* Resource);
+bool SND_fn_bIsLooping(const SndResource* Resource);
+uint32_t SND_fn_ulChannels(const SndResource* Resource);
+bool SND_fn_bCanBeHardware(const SndResource* Resource, const SndParameters* Params);
+SndReal SND_fn_rSampleDuration(const SndResource* Resource);
+void SND_fn_vRequirements(const SndResource* Resource, uint32_t* Requirements);
+const SndSourceDescriptor* SND_fn_pSourceDescriptor(const SndResource* Resource);
+void SND_fn_vFormatValues(const SndResource* Resource, uint32_t* Bits, uint32_t* Channels, uint32_t* Rate);
+// The sample area a renderer fills when it prepares a sample for software mixing.
+void SND_fn_vFillSampleDescriptor(const SndBankSample* BankForm, SndResource* Resource, const void* DataBase,
+	const void* StreamBase);
+uint32_t SND_fn_bCopySilenceDescriptor(const SndBankSample* BankForm, SndResource* Resource);

@@ -1,0 +1,26 @@
+// The makers the sound manager builds its chain and voices with.
+#include "CSoundManager.h"
+
+#include "CSourceTool.h"
+
+namespace
+{
+int32_t NoRenderer(CRenderer** Out, const SndFormat&, const SndInitRecord*)
+{
+	*Out = nullptr;
+	return -1;
+}
+void DestroyNothing(CRenderer** Renderer) { *Renderer = nullptr; }
+int32_t NoTool(CTool** Holder, const SndFormat&)
+{
+	(void)Holder;
+	return -1;
+}
+} // namespace
+
+const SndManagerFactories& SND_fn_stDefaultManagerFactories()
+{
+	static const SndManagerFactories Factories = {
+		NoRenderer, DestroyNothing, NoTool, NoTool, nullptr, CreateSoftwareVoice, ReleaseSoftwareVoice};
+	return Factories;
+}
