@@ -1,0 +1,118 @@
+// The benchmark entry: the usual console output, then the table of pairs.
+#include "BenchPairs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+	std::map<std::string, double>& Targets()
+	{
+		static std::map<std::string, double> Map;
+		return Map;
+	}
+
+	// Collects the time per iteration of every plain run by name.
+	class FPairReporter : public benchmark::ConsoleReporter
+	{
+	public:
+		FPairReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+		void ReportRuns(const std::vector<Run>& Runs) override
+		{
+			// Plain runs when they are reported, else the medians of repeated ones.
+			for (const Run& R : Runs)
+			{
+				if (R.error_occurred) continue;
+				const double Ns = R.GetAdjustedRealTime() * UnitToNs(R.time_unit);
+				if (R.run_type == Run::RT_Iteration && R.iterations > 0)
+					Times[R.run_name.str()].push_back(Ns);
+				else if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+					Medians[R.run_name.str()] = Ns;
+			}
+			ConsoleReporter::ReportRuns(Runs);
+		}
+
+		void PrintPairs() const
+		{
+			std::printf("\n%-34s %14s %14s %8s %8s  %s\n", "work", "project ns", "reference ns", "ratio", "target", "verdict");
+			std::map<std::string, double> Chosen = Medians;
+			for (const auto& Entry : Times) Chosen[Entry.first] = Median(Entry.second);
+			for (const auto& Entry : Chosen)
+			{
+				std::string Work, Count;
+				if (!Split(Entry.first, "/project", Work, Count)) continue;
+				const auto Ref = Chosen.find(Work + "/reference" + Count);
+				if (Ref == Chosen.end()) continue;
+				const double Project = Entry.second, Reference = Ref->second;
+				const double Ratio = Reference > 0 ? Project / Reference : 0;
+				const auto Target = Targets().find(Work);
+				const double Max = Target != Targets().end() ? Target->second : 0;
+				std::string Label = Work + Count;
+				char TargetText[32] = "-";
+				if (Max > 0) std::snprintf(TargetText, sizeof(TargetText), "%.2f", Max);
+				std::printf("%-34s %14.1f %14.1f %8.2f %8s  %s\n", Label.c_str(), Project, Reference, Ratio, TargetText,
+					Max > 0 ? (Ratio <= Max ? "met" : "missed") : "");
+				if (!Count.empty())
+				{
+					const double N = std::atof(Count.c_str() + 1);
+					if (N > 0) std::printf("%-34s %14.1f %14.1f   (ns per item)\n", "", Project / N, Reference / N);
+				}
+			}
+		}
+
+	private:
+		std::map<std::string, std::vector<double>> Times;
+		std::map<std::string, double> Medians;
+
+		static double UnitToNs(benchmark::TimeUnit Unit)
+		{
+			switch (Unit)
+			{
+			case benchmark::kNanosecond: return 1;
+			case benchmark::kMicrosecond: return 1e3;
+			case benchmark::kMillisecond: return 1e6;
+			case benchmark::kSecond: return 1e9;
+			}
+			return 1;
+		}
+
+		static double Median(std::vector<double> V)
+		{
+			std::sort(V.begin(), V.end());
+			const size_t N = V.size();
+			return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2;
+		}
+
+		// "<work>/project/<count>[/threads:3 ...]" into the work and "/<count>..."
+		static bool Split(const std::string& Name, const char* Side, std::string& Work, std::string& Rest)
+		{
+			const size_t At = Name.find(Side);
+			if (At == std::string::npos) return false;
+			Work = Name.substr(0, At);
+			Rest = Name.substr(At + std::char_traits<char>::length(Side));
+			return true;
+		}
+	};
+}
+
+FBenchTarget::FBenchTarget(const char* Work, double MaxRatio) { Targets()[Work] = MaxRatio; }
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+	FPairReporter Reporter;
+	benchmark::RunSpecifiedBenchmarks(&Reporter);
+	Reporter.PrintPairs();
+	benchmark::Shutdown();
+	return 0;
+}
