@@ -4,16 +4,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
-
-class FOutputDevice;
-
-// The engine's command interface (console commands typed in the log window).
-class FLaunchExec
-{
-public:
-	virtual ~FLaunchExec() = default;
-	virtual UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) = 0;
-};
+#include "core/Base/Exec.h"
 
 // The input object of a viewport: the time-demo side of it.
 class FLaunchInput
@@ -55,7 +46,7 @@ public:
 	// The first viewport of the engine's client; none without a client or viewport.
 	virtual FLaunchViewport* GetFirstViewport() = 0;
 	virtual void SetFramesPerSecond(FLOAT FramesPerSecond) = 0;
-	virtual FLaunchExec* GetCommandInterface() = 0;
+	virtual FExec* GetCommandInterface() = 0;
 	// Video capture (GIsCapturingVideo, GFixedFrameTime and the capture's frame period).
 	virtual UBOOL IsCapturingVideo() = 0;
 	virtual UBOOL HasFixedFrameTime() = 0;
@@ -78,7 +69,7 @@ class FLaunchLogWindow
 {
 public:
 	virtual ~FLaunchLogWindow() = default;
-	virtual void SetCommandTarget(FLaunchExec* Target) = 0;
+	virtual void SetCommandTarget(FExec* Target) = 0;
 };
 
 // The lock-step simulation of the multiplayer bridge. The bridge installs its
@@ -92,6 +83,3 @@ struct FLockStepHooks
 	UBOOL (*WaitStep)() = nullptr;
 };
 extern FLockStepHooks GLockStepHooks;
-
-// The launcher's command handler that the engine asks about commands it does not take.
-extern FLaunchExec* GExecHook;

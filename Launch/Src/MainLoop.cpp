@@ -7,7 +7,6 @@
 #include "platform/win32/Win32Windows.h"
 
 FLockStepHooks GLockStepHooks;
-FLaunchExec* GExecHook = nullptr;
 
 void FFrameWaiter::Sleep(FLOAT Seconds) { appSleep(Seconds); }
 void FFrameWaiter::Yield() { plat::YieldThread(); }

@@ -38,7 +38,7 @@ namespace
 		UBOOL IsLockStepInput() override { return 0; }
 		FLaunchViewport* GetFirstViewport() override { return Viewport; }
 		void SetFramesPerSecond(FLOAT) override {}
-		FLaunchExec* GetCommandInterface() override { return nullptr; }
+		FExec* GetCommandInterface() override { return nullptr; }
 		UBOOL IsCapturingVideo() override { return 0; }
 		UBOOL HasFixedFrameTime() override { return 0; }
 		FLOAT GetFixedFrameTime() override { return 0.0f; }

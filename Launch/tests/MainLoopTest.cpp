@@ -54,7 +54,7 @@ namespace
 		FLaunchInput* GetInput() override { return &Input; }
 	};
 
-	struct FFakeExec : FLaunchExec
+	struct FFakeExec : FExec
 	{
 		UBOOL Exec(const TCHAR*, FOutputDevice&) override { return 1; }
 	};
@@ -101,7 +101,7 @@ namespace
 			FpsReports.push_back(Fps);
 			FpsTimes.push_back(Clock.Now);
 		}
-		FLaunchExec* GetCommandInterface() override { return &Exec; }
+		FExec* GetCommandInterface() override { return &Exec; }
 		UBOOL IsCapturingVideo() override { return Capturing; }
 		UBOOL HasFixedFrameTime() override { return FixedFrame; }
 		FLOAT GetFixedFrameTime() override { return FixedFrameTime; }
@@ -117,8 +117,8 @@ namespace
 
 	struct FFakeLogWindow : FLaunchLogWindow
 	{
-		std::vector<FLaunchExec*> Targets;
-		void SetCommandTarget(FLaunchExec* Target) override { Targets.push_back(Target); }
+		std::vector<FExec*> Targets;
+		void SetCommandTarget(FExec* Target) override { Targets.push_back(Target); }
 	};
 
 	// Lock-step hooks with a recorded call history.

@@ -35,6 +35,12 @@ extern UBOOL GIsScriptable;
 extern UBOOL GIsSlowTask;
 extern UBOOL GUnicodeOS;
 extern UBOOL GMainLoopRunning;
+// The program's mode flags, set by the program entry: the server flag (always
+// set in this program), deferred loading of bulk resource data, and the
+// player's choice to start the versus program when the game exits.
+extern UBOOL GServerMode;
+extern UBOOL GLazyLoading;
+extern UBOOL GVersusOnExit;
 // Set from any thread (console handler); read by the main loop.
 extern volatile UBOOL GExitRequested;
 

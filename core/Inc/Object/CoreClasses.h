@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Object/UnClass.h"
+#include "core/Base/Exec.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 
@@ -63,13 +64,6 @@ class UEnum : public UField
 	void Serialize(FArchive& Ar) override;
 };
 
-// A command handler: returns whether the command was handled.
-class FExec
-{
-public:
-	virtual ~FExec() {}
-	virtual UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) = 0;
-};
 
 // The base of every engine subsystem.
 class USubsystem : public UObject, public FExec

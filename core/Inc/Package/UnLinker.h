@@ -31,6 +31,8 @@ enum ELoadFlags : DWORD
 	LOAD_NoOpenFiles = 0x40,
 	LOAD_NoVerify = 0x80,
 	LOAD_Forgiving = 0x1000,
+	// A missing object is not recorded as an error (callers that may fail without a message).
+	LOAD_QuietMissing = 0x2000,
 };
 
 // The state shared by a package's reader and writer.

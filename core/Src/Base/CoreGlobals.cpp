@@ -1,4 +1,5 @@
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/Exec.h"
 #include "core/Base/OutputDevice.h"
 
 static FOutputDeviceNull GNullDevice;
@@ -27,6 +28,10 @@ UBOOL GIsScriptable = 0;
 UBOOL GIsSlowTask = 0;
 UBOOL GUnicodeOS = 1;
 UBOOL GMainLoopRunning = 0;
+UBOOL GServerMode = 0;
+UBOOL GLazyLoading = 0;
+UBOOL GVersusOnExit = 0;
+FExec* GExecHook = nullptr;
 volatile UBOOL GExitRequested = 0;
 
 DOUBLE GSecondsPerCycle = 1.0;

@@ -11,9 +11,6 @@
 
 namespace
 {
-	// Callers that may fail without a message (script's DynamicLoadObject with bMayFail).
-	constexpr DWORD LOAD_QuietMissing = 0x2000;
-
 	// "Key: a b c" when the error text has no place for the arguments (no localisation).
 	void RecordKeyed(const TCHAR* Key, const TCHAR* A, const TCHAR* B, const TCHAR* C)
 	{
