@@ -8,6 +8,8 @@
 #include "replication/Core/SocketAddress.h"
 #include "replication/Core/MemoryManager.h"
 
+#include <atomic>
+
 namespace Replication {
 
 class Buffer;
@@ -19,7 +21,8 @@ public:
 
     explicit IORequest(uint32 direction) : m_direction(direction) {}
     uint32 GetDirection() const { return m_direction; }
-    uint32 GetState() const { return m_state; }
+    // Written by the thread that waits for completions, read by the senders.
+    uint32 GetState() const { return m_state.load(); }
     uint32 GetTransferred() const { return m_transferred; }
     uint32 GetError() const { return m_error; }
     const SocketAddress& GetPeer() const { return m_peer; }
@@ -31,7 +34,7 @@ private:
     uint32 m_error = 0;
     uint32 m_direction;
     SocketAddress m_peer;
-    uint32 m_state = Idle;
+    std::atomic<uint32> m_state{Idle};
     int m_socket = -1;
     Buffer* m_buffer = nullptr;
 };
