@@ -33,8 +33,10 @@ public:
 
 	// Copies the 260-byte public-key block.
 	void GetPublicKey(uint8_t* Out) const;
-	bool PublicEncrypt(const uint8_t* PublicKey, const uint8_t* In, uint32_t Length, uint8_t* Out,
-	                   uint32_t* OutLength);
+	// The peer's public-key block travels with its length, which must be the
+	// block's 260 bytes.
+	bool PublicEncrypt(const uint8_t* PublicKey, uint32_t PublicKeyLength, const uint8_t* In, uint32_t Length,
+	                   uint8_t* Out, uint32_t* OutLength);
 	bool PrivateDecrypt(const uint8_t* In, uint32_t Length, uint8_t* Out, uint32_t* OutLength);
 
 	// Installs a key agreed with the peer (1 to 72 bytes; others refused).

@@ -3,6 +3,7 @@
 // are bounded, so a flooding peer cannot make the endpoint grow without end.
 #pragma once
 
+#include "online/KVClock.h"
 #include "online/clFifo.h"
 #include "online/clSocket.h"
 
@@ -65,4 +66,3 @@ public:
 	explicit clTCPClient(const clSocket& Accepted);
 };
 
-uint32_t KVNow();

@@ -410,8 +410,9 @@ bool RSA::PrivateDecrypt(const uint8_t* In, uint32_t Length, uint8_t* Out, uint3
 		uint32_t I = 2;
 		while (I < K - 1 && Block[I] != 0x00)
 			++I;
+		// The separator must leave at least one data byte after it.
 		uint32_t Written = *OutLength;
-		if (Block[I] == 0x00 && TakeData(Block, K, I + 1, Out, &Written))
+		if (I < K - 1 && Block[I] == 0x00 && TakeData(Block, K, I + 1, Out, &Written))
 		{
 			*OutLength = Written;
 			Ok = true;

@@ -131,10 +131,10 @@ void clMessageCipher::GetPublicKey(uint8_t* Out) const
 		std::memcpy(Out, GShared.PublicKey, KVCIPHER_PUBLIC_KEY_LENGTH);
 }
 
-bool clMessageCipher::PublicEncrypt(const uint8_t* PublicKey, const uint8_t* In, uint32_t Length, uint8_t* Out,
-                                    uint32_t* OutLength)
+bool clMessageCipher::PublicEncrypt(const uint8_t* PublicKey, uint32_t PublicKeyLength, const uint8_t* In,
+                                    uint32_t Length, uint8_t* Out, uint32_t* OutLength)
 {
-	if (!PublicKey)
+	if (!PublicKey || PublicKeyLength != sizeof(clRSAPublicKey))
 		return false;
 	// The peer's key block may be unaligned inside a message body.
 	clRSAPublicKey Key;

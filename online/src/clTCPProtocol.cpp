@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-uint32_t KVNow() { return static_cast<uint32_t>(std::time(nullptr)); }
-
 clTCPProtocol::clTCPProtocol() : LastSendTime(KVNow()), LastReceiveTime(LastSendTime)
 {
 	ReceiveFifo.Maximum = KVTCP_DEFAULT_FIFO_LIMIT;

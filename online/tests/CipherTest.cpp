@@ -36,8 +36,9 @@ struct FBlowfishVector
 	const char* Cipher;
 };
 
-// Eric Young's published Blowfish ECB vectors (blocks and keys in hex, words
-// big-endian as in the designer's reference).
+// The published Blowfish ECB test vectors for 64-bit keys (blocks and keys in
+// hex, words big-endian as in the cipher's reference description, Fast
+// Software Encryption, LNCS 809, 1994).
 const FBlowfishVector BlowfishVectors[] = {
 	{"0000000000000000", "0000000000000000", "4EF997456198DD78"},
 	{"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Published, BlowfishVectorTest, ::testing::ValuesIn(Blow
 
 TEST(BlowfishTest, LongTextKeyVector)
 {
-	// Schneier's test: key "abcdefghijklmnopqrstuvwxyz", plaintext "BLOWFISH".
+	// The text-key vector published with the cipher's reference description:
+	// key "abcdefghijklmnopqrstuvwxyz", plaintext "BLOWFISH".
 	CBlowFish Fish;
 	const char* Key = "abcdefghijklmnopqrstuvwxyz";
 	ASSERT_TRUE(Fish.SetKey(reinterpret_cast<const uint8_t*>(Key), 26));

@@ -288,10 +288,17 @@ TEST_F(MessageTest, CipherContexts)
 	// Session key travels under RSA: encrypt with the public block, decrypt
 	// with the process's private key.
 	uint32_t Length = 0;
-	EXPECT_FALSE(Second->PublicEncrypt(KeyA, Before, 16, nullptr, &Length));
+	EXPECT_FALSE(Second->PublicEncrypt(KeyA, 260, Before, 16, nullptr, &Length));
 	EXPECT_EQ(Length, 64u);
 	uint8_t Sealed[64], Opened[64];
-	ASSERT_TRUE(Second->PublicEncrypt(KeyA, Before, 16, Sealed, &Length));
+	// The key block's length travels with it: anything but the whole block is
+	// refused before a byte of it is read.
+	for (const uint32_t Wrong : {0u, 4u, 259u, 261u, 708u})
+	{
+		uint32_t WrongLength = 64;
+		EXPECT_FALSE(Second->PublicEncrypt(KeyA, Wrong, Before, 16, Sealed, &WrongLength)) << Wrong;
+	}
+	ASSERT_TRUE(Second->PublicEncrypt(KeyA, 260, Before, 16, Sealed, &Length));
 	Length = 64;
 	ASSERT_TRUE(Cipher->PrivateDecrypt(Sealed, 64, Opened, &Length));
 	EXPECT_EQ(Length, 16u);

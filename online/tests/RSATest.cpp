@@ -310,3 +310,42 @@ TEST(RSAKeyGenerationTest, ProtoKeyLimitsAndOtherSizes)
 	KVCrypto_PKCRelease(Module);
 	EXPECT_EQ(KVCrypto_PKCRegistrySize(), -1);
 }
+
+TEST_F(RSAKeyTest, PrivateDecryptNeedsTheSeparatorBeforeTheLastByte)
+{
+	// Type-2 blocks raised to the public exponent by hand: the zero separator
+	// at index k-1 leaves no data and must fail; at k-2 it leaves one byte.
+	using namespace KVBigNum;
+	const uint32_t K = 64, Digits = K / 4;
+	Digit N[MaxDigits] = {}, E[MaxDigits] = {};
+	Decode(N, Digits, Keys->Public.Modulus + 64, K);
+	AssignDigit(E, 3, Digits);
+	const struct
+	{
+		uint32_t Separator;
+		bool Accepted;
+	} Cases[] = {{K - 1, false}, {K - 2, true}, {K - 12, true}};
+	for (const auto& Case : Cases)
+	{
+		uint8_t Block[64];
+		Block[0] = 0x00;
+		Block[1] = 0x02;
+		for (uint32_t I = 2; I < K; ++I)
+			Block[I] = static_cast<uint8_t>(0x11 + I);
+		Block[Case.Separator] = 0x00;
+		Digit M[MaxDigits] = {}, C[MaxDigits] = {};
+		Decode(M, Digits, Block, K);
+		ModExp(C, M, E, 1, N, Digits);
+		uint8_t Sealed[64];
+		Encode(Sealed, K, C, Digits);
+		uint8_t Plain[64];
+		uint32_t PlainLength = 64;
+		EXPECT_EQ(Core.PrivateDecrypt(Sealed, K, Plain, &PlainLength, &Keys->Private), Case.Accepted)
+			<< Case.Separator;
+		if (Case.Accepted)
+		{
+			EXPECT_EQ(PlainLength, K - 1 - Case.Separator);
+			EXPECT_EQ(Plain[0], Block[Case.Separator + 1]);
+		}
+	}
+}

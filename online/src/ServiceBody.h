@@ -1,0 +1,20 @@
+// Reading and writing the items of the services' message bodies: texts into
+// fixed buffers (cut, or refused when they do not fit) and 32-bit numbers as
+// 4-byte little-endian blocks.
+#pragma once
+
+#include <cstdint>
+
+class clDataList;
+
+// False when the item is missing or not a text; a longer text is cut to the
+// buffer and still read.
+bool KVReadTextCut(const clDataList& List, uint32_t Index, char* Out, uint32_t Size);
+// False when the item is missing, not a text, or does not fit the buffer.
+bool KVReadTextBounded(const clDataList& List, uint32_t Index, char* Out, uint32_t Size);
+// A 4-byte block read as a little-endian 32-bit number.
+bool KVReadLE32(const clDataList& List, uint32_t Index, uint32_t& Out);
+void KVAddLE32(clDataList& List, uint32_t Value);
+// Zeroes every text and block of a body (and of its nested lists), for bodies
+// that carried a secret.
+void KVWipeBody(clDataList& List);

@@ -1,0 +1,127 @@
+// An in-process stand-in for the online service, for tests only: one thread
+// and one poll loop over ephemeral 127.0.0.1 ports, accounts in memory and a
+// scripted partner who is always online. It speaks the router, wait-module,
+// login and friends conversations with its own framing and body code
+// (ServiceWire.h). Tests pump the client by hand and wait on what the service
+// has seen, never on time.
+#pragma once
+
+#include "ServiceWire.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace TestService
+{
+// Error codes this service answers with (the game maps them to its texts).
+enum : uint32_t
+{
+	ErrorNotRegistered = 1,
+	ErrorWrongPassword = 2,
+	ErrorAlreadyConnected = 3,
+	ErrorNameUsed = 6,
+	ErrorPlayerNotConnected = 7,
+	ErrorPlayerNotRegistered = 8,
+	ErrorVersionTooOld = 11,
+	ErrorIgnoreUnknown = 13,
+	ErrorIgnoreAgain = 14,
+};
+
+class LocalService
+{
+public:
+	LocalService();
+	~LocalService();
+	LocalService(const LocalService&) = delete;
+	LocalService& operator=(const LocalService&) = delete;
+
+	uint16_t RouterPort() const { return RouterListenPort; }
+	uint16_t WaitModulePort() const { return WaitListenPort; }
+	static const char* PartnerName() { return "Partner"; }
+	static const char* OldVersion() { return "0.9"; }
+
+	void AddAccount(const std::string& Name, const std::string& Password);
+	// While false, key-exchange requests go unanswered.
+	void SetAnswerKeyExchange(bool Answer);
+	void SetMessageOfTheDay(const std::string& First, const std::string& Second);
+
+	// Carried out by the service thread; each returns once it has been.
+	void DropAll();
+	void SendRawToAll(const Bytes& Raw);
+	void PushToAll(uint8_t Type, const Body& Items);
+
+	// What the service has seen.
+	int Count(uint8_t Type);
+	int Connections();
+	int Accepted();
+	std::string LastPassword(const std::string& Name);
+	std::vector<std::string> Ignored(const std::string& Name);
+
+private:
+	struct Account
+	{
+		std::string Password;
+		std::vector<std::string> Friends;
+		std::vector<std::string> Ignored;
+		bool Online = false;
+		bool MayJoinWaitModule = false;
+	};
+	struct Client
+	{
+		int Handle = -1;
+		bool WaitModule = false;
+		Ciphers* Cipher = nullptr;
+		Bytes In;
+		Bytes Out;
+		std::string User;
+		bool RouterLoggedIn = false;
+		bool Closing = false;
+	};
+
+	void Run();
+	void AcceptOn(int Listener, bool WaitModule);
+	void ReadFrom(Client& C);
+	void FlushTo(Client& C);
+	void Close(Client& C);
+	void Handle(Client& C, const Frame& F);
+	void HandleKeyExchange(Client& C, const Frame& F);
+	void HandleRouter(Client& C, const Frame& F);
+	void HandleFriends(Client& C, const Frame& F);
+	void Reply(Client& C, uint8_t Request, Body Data);
+	void Fail(Client& C, uint8_t Request, uint32_t Code, Body After = {});
+	void Push(Client& C, uint8_t Type, const Body& Items);
+	void RunCommand(const std::function<void()>& Command);
+	void Wake();
+
+	mutable std::mutex Lock;
+	std::condition_variable Done;
+	std::vector<std::function<void()>> Commands;
+	uint64_t CommandsRun = 0;
+	uint64_t CommandsQueued = 0;
+	std::map<std::string, Account> Accounts;
+	std::map<uint8_t, int> Seen;
+	std::vector<std::unique_ptr<Client>> Clients;
+	std::vector<std::unique_ptr<Ciphers>> CipherPool;
+	std::vector<Ciphers*> FreeCiphers;
+	void* Rsa = nullptr;
+	std::vector<uint8_t> RsaRandom;
+	bool AnswerKeyExchange = true;
+	std::string Motd[2] = {"Welcome", "Have fun"};
+	int AcceptedCount = 0;
+	int RouterListener = -1;
+	int WaitListener = -1;
+	uint16_t RouterListenPort = 0;
+	uint16_t WaitListenPort = 0;
+	int WakePipe[2] = {-1, -1};
+	std::atomic<bool> Stopping{false};
+	std::thread Worker;
+};
+} // namespace TestService
