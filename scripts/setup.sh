@@ -6,6 +6,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
