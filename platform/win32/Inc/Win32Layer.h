@@ -87,6 +87,11 @@ namespace plat
 	// --- Processes and the shell ------------------------------------------
 	// Starts Argv[0] with its arguments, no shell, without waiting. False when it could not start.
 	bool SpawnDetached(const char* const* Argv);
+	// The single-instance lock of the named mutex: an exclusive lock on the file
+	// Name + ".lock" in $XDG_RUNTIME_DIR (else the local application data
+	// folder), held until the process ends. False when another process holds it
+	// (or it cannot be made); true again for a name this process holds already.
+	bool AcquireSingleInstanceLock(const char16_t* Name);
 	// Opens a web address (http/https) or an existing local file with the desktop's opener.
 	bool OpenWithShell(const char16_t* Target);
 	// Installs the handler for interrupt, terminate and hang-up.

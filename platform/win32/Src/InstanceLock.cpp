@@ -1,0 +1,37 @@
+#include "platform/win32/Win32Layer.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace plat
+{
+	bool AcquireSingleInstanceLock(const char16_t* Name)
+	{
+		if (!Name || !*Name) return false;
+		static std::mutex Lock;
+		static std::map<std::u16string, int> Held;
+		std::lock_guard<std::mutex> Guard(Lock);
+		if (Held.count(Name)) return true;
+		Text Folder;
+		if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && *Runtime && DirectoryExists(FromUtf8(Runtime).c_str()))
+			Folder = FromUtf8(Runtime);
+		else
+			Folder = GetShellFolder(ShellFolder::LocalAppData);
+		if (Folder.empty()) return false;
+		const std::string Path = HostPath((Folder + u"/" + Name + u".lock").c_str());
+		// Kept open for the life of the process: the system drops the lock when it ends, however it ends.
+		const int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+		if (Fd < 0) return false;
+		if (flock(Fd, LOCK_EX | LOCK_NB) != 0)
+		{
+			close(Fd);
+			return false;
+		}
+		Held[Name] = Fd;
+		return true;
+	}
+}
