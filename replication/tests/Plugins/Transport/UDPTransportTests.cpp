@@ -2,6 +2,7 @@
 // 127.0.0.1; waits for arrival are bounded and the verdicts read what
 // arrived, never how long it took.
 #include "replication/Core/Buffer.h"
+#include "replication/Core/Platform.h"
 #include "replication/Core/SocketAddress.h"
 #include "replication/Plugins/Transport/EmulationDevice.h"
 #include "replication/Plugins/Transport/Network.h"
@@ -353,6 +354,33 @@ TEST_F(PumpedTransport, InputLossDropsBeforeTheDevice) {
     ASSERT_TRUE(SendText(*transport, port, port, 1, "kept"));
     ASSERT_TRUE(PumpUntil([&] { return handler.Count() == 1; }));
     EXPECT_EQ(handler.Arrivals()[0].payload, "kept");
+}
+
+TEST_F(PumpedTransport, InputLossFollowsTheLayersSeededGenerator) {
+    RecordingHandler handler;
+    ASSERT_TRUE(transport->RegisterStream(&handler, 1, 1, nullptr));
+    const uint16 port = Open();
+    transport->GetInputDevice()->Initialize();
+    ASSERT_TRUE(transport->GetInputDevice()->SetLossProbability(0.5f));
+    Platform::SeedRandom(2024);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+        if (!(Platform::RandomFloat(1.0f) < 0.5f)) expected.push_back(std::to_string(i));
+    ASSERT_GT(expected.size(), 5u);
+    ASSERT_LT(expected.size(), 35u);
+    Platform::SeedRandom(2024);
+    // One datagram at a time, so each draw belongs to a known datagram.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(SendText(*transport, port, port, 1, std::to_string(i)));
+        ASSERT_TRUE(PumpUntil([&] {
+            return transport->GetStatistics()->Get(TransportStatistics::PacketsReceived, PerfCounter::Total) ==
+                   static_cast<uint32>(i + 1);
+        }));
+    }
+    core.Scheduler()->Dispatch(-1, true);
+    std::vector<std::string> delivered;
+    for (const Arrival& a : handler.Arrivals()) delivered.push_back(a.payload);
+    EXPECT_EQ(delivered, expected);
 }
 
 TEST(ReplicationUDPTransportThread, TheTransportThreadDeliversWithoutPumping) {
