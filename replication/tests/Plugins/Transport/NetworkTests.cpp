@@ -1,5 +1,7 @@
 #include "replication/Plugins/Transport/Network.h"
 #include "replication/Plugins/Transport/RootTransport.h"
+#include "replication/Plugins/Transport/Transport.h"
+#include "replication/Plugins/Transport/TransportStatistics.h"
 #include "replication/Plugins/Transport/UDPTransport.h"
 #include "ReplicationTestSupport.h"
 #include "TestSupport.h"
@@ -109,4 +111,50 @@ TEST_F(NetworkFixture, OrderURLsForConnection) {
         for (const char16_t* text : c.local) network->RemoveStationURL(StationURL(text));
     }
     Network::Stop();
+}
+
+namespace {
+class SchemeTransport : public Transport {
+public:
+    explicit SchemeTransport(const WChar* scheme) : Transport(1, nullptr), m_scheme(scheme) {}
+    const WChar* GetSchemeName() const override { return m_scheme; }
+
+private:
+    const WChar* m_scheme;
+};
+}  // namespace
+
+TEST_F(NetworkFixture, TransportListFindsByURLAndScheme) {
+    SchemeTransport rudp(u"rudp"), other(u"lan");
+    EXPECT_NE(Network::GetCurrent(), nullptr);   // every transport holds the network
+    EXPECT_EQ(rudp.GetStatistics(), Network::GetCurrent()->GetTransport()->GetStatistics());
+    TransportList list;
+    list.Add(&other, 7);
+    list.Add(&rudp);
+    EXPECT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.FindByURL(StationURL(u"RUDP:/address=1.2.3.4")), &rudp);
+    EXPECT_EQ(list.FindByURL(StationURL(u"rudps:/a=1")), nullptr);
+    EXPECT_EQ(list.FindByScheme(u"Lan"), &other);
+    EXPECT_EQ(list.FindByScheme(u"udp"), nullptr);
+    EXPECT_EQ(list.GetAt(1), &rudp);
+    EXPECT_EQ(list.GetAt(2), nullptr);
+    EXPECT_TRUE(list.Remove(&other));
+    EXPECT_FALSE(list.Remove(&other));
+    EXPECT_EQ(list.GetAt(0), &rudp);
+
+    struct Quiet : TransportListener {
+        void OnUserPacket(Transport*, Buffer*, const StationURL&) override {}
+        bool OnConnectionRequest(Transport*, const StationURL&, Buffer*, RefCountedObject*) override { return false; }
+    } first, second;
+    EXPECT_EQ(rudp.SetListener(&first).GetCode(), 0x00010001u);
+    EXPECT_EQ(rudp.SetListener(&second).GetCode(), 0x8001000Eu);
+    EXPECT_EQ(rudp.GetListener(), &first);
+}
+
+TEST_F(NetworkFixture, TransportsKeepTheNetworkAlive) {
+    {
+        SchemeTransport held(u"rudp");
+        ASSERT_NE(Network::GetCurrent(), nullptr);
+    }
+    EXPECT_EQ(Network::GetCurrent(), nullptr);
 }
