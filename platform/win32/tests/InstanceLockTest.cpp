@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-	// 1 when a child process got the lock.
-	int ChildAcquires(const char16_t* Name)
+	// 1 when a child process got the lock. The child opens the lock file anew, as
+	// another instance would (a forked child shares this process's open lock).
+	int ChildAcquires(const std::string& Path)
 	{
 		const pid_t Pid = fork();
-		if (Pid == 0) _exit(plat::AcquireSingleInstanceLock(Name) ? 1 : 0);
+		if (Pid == 0)
+		{
+			const int Fd = open(Path.c_str(), O_RDWR | O_CREAT, 0600);
+			_exit(Fd >= 0 && flock(Fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0);
+		}
 		int Status = 0;
 		waitpid(Pid, &Status, 0);
 		return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
@@ -28,14 +36,14 @@ TEST(InstanceLock, ASecondProcessIsRefusedWhileTheFirstHoldsTheLock)
 	const std::string Dir = mkdtemp(Pattern);
 	setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
 	// Free: a child takes it and its end releases it.
-	EXPECT_EQ(ChildAcquires(u"Glasshollow3TestLockA"), 1);
-	EXPECT_EQ(ChildAcquires(u"Glasshollow3TestLockA"), 1);
+	const std::string A = Dir + "/Glasshollow3TestLockA.lock";
+	EXPECT_EQ(ChildAcquires(A), 1);
+	EXPECT_EQ(ChildAcquires(A), 1);
 	ASSERT_TRUE(plat::AcquireSingleInstanceLock(u"Glasshollow3TestLockA"));
 	EXPECT_TRUE(plat::AcquireSingleInstanceLock(u"Glasshollow3TestLockA"));
-	EXPECT_EQ(ChildAcquires(u"Glasshollow3TestLockA"), 0);
+	EXPECT_EQ(ChildAcquires(A), 0);
 	// Another name is another lock.
-	EXPECT_EQ(ChildAcquires(u"Glasshollow3TestLockB"), 1);
-	EXPECT_TRUE(std::filesystem::exists(Dir + "/Glasshollow3TestLockA.lock"));
+	EXPECT_EQ(ChildAcquires(Dir + "/Glasshollow3TestLockB.lock"), 1);
 	EXPECT_FALSE(plat::AcquireSingleInstanceLock(u""));
 	unsetenv("XDG_RUNTIME_DIR");
 }
