@@ -6,14 +6,17 @@
 //   2     a bit stream read through every reader, length-prefixed buffers
 //         included;
 //   3     a station URL (UTF-16, little-endian) queried, edited and turned
-//         into a peer address.
+//         into a peer address;
+//   4     a received message payload through the LZO-decoding pipeline.
 #include "replication/Core/Buffer.h"
+#include "replication/Core/Message.h"
 #include "replication/Core/SocketAddress.h"
 #include "replication/Plugins/Transport/BitStream.h"
 #include "replication/Plugins/Transport/Network.h"
 #include "replication/Plugins/Transport/Packet.h"
 #include "replication/Plugins/Transport/PacketTransform.h"
 #include "replication/Plugins/Transport/StationURL.h"
+#include "replication/Plugins/Transport/TransportProtocol.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,15 +79,30 @@ void ReadURL(const uint8_t* data, size_t size) {
     edited.RemoveParam(u"address", 0);
     edited.SetTransportType(2);
 }
+void ReadMessage(const uint8_t* data, size_t size) {
+    static PacketCompression* lzo = new PacketCompression;
+    TransportProtocol protocol;
+    protocol.SetCompression(lzo);
+    Buffer* received = new Buffer(static_cast<uint32>(size + 1));
+    received->WriteAt(data, static_cast<uint32>(size), 0);
+    Message* message = protocol.PacketToMessage(*received);
+    if (message) {
+        uint32 v;
+        message->ExtractUInt32(v);
+        TransportProtocol::DeleteMessage(message);
+    }
+    received->Release();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: ReadPacket(data + 1, size - 1, false); break;
     case 1: ReadPacket(data + 1, size - 1, true); break;
     case 2: ReadBits(data + 1, size - 1); break;
-    default: ReadURL(data + 1, size - 1); break;
+    case 3: ReadURL(data + 1, size - 1); break;
+    default: ReadMessage(data + 1, size - 1); break;
     }
     return 0;
 }
