@@ -53,6 +53,54 @@ void appNoteScriptPropertyResult(void* Result, UProperty* Property);
 // clears the scratch for the next statement.
 void appReleaseScratchResult(BYTE* Scratch);
 
+// What a step left in a scratch that owns memory, taken from the note so that
+// the scratch can be freed with the operand's own property after later steps.
+struct FScriptOwnedValue
+{
+	UBOOL Owned = 0;
+	// None for an FString.
+	UProperty* Property = nullptr;
+	// Whether the value is a string (an FString or a string property's value).
+	UBOOL IsString() const;
+};
+// The note for Scratch, cleared once taken.
+FScriptOwnedValue appTakeScriptResult(void* Scratch);
+void appFreeScriptValue(const FScriptOwnedValue& Value, void* Scratch);
+
+// The scratch that handlers are writing into: bytecode comes from package
+// files and may name a value wider than the scratch, so a handler that copies
+// a property's value checks it against the scratch first. Each owner of a
+// scratch makes it current for its own steps with a scope.
+struct FScriptScratch
+{
+	BYTE* Data = nullptr;
+	INT Size = 0;
+};
+extern FScriptScratch GScriptScratch;
+class FScriptScratchScope
+{
+public:
+	FScriptScratchScope(void* Data, INT Size) : Saved(GScriptScratch)
+	{
+		GScriptScratch.Data = static_cast<BYTE*>(Data);
+		GScriptScratch.Size = Size;
+	}
+	~FScriptScratchScope() { GScriptScratch = Saved; }
+	FScriptScratchScope(const FScriptScratchScope&) = delete;
+	FScriptScratchScope& operator=(const FScriptScratchScope&) = delete;
+
+private:
+	FScriptScratch Saved;
+};
+struct FScriptFrame;
+// Whether Size bytes may be written at Result: always when Result lies outside
+// the current scratch, inside it only when they fit. A value that does not fit
+// is refused: the frame halts with a script error.
+UBOOL appScriptResultFits(FScriptFrame& Stack, const void* Result, INT Size);
+// Size, or less when Result lies inside the current scratch: the bytes of Size
+// that may be cleared there.
+INT appScriptResultRoom(const void* Result, INT Size);
+
 // Receives script messages when set (a debugger, a test); otherwise the
 // frame formats them and drops them.
 extern FOutputDevice* GScriptMessageSink;

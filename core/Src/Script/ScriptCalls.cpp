@@ -16,9 +16,12 @@ namespace
 	{
 		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
 		BYTE* Data;
+		// The bytes an argument's value may take in it.
+		INT Capacity;
 		explicit FLocalBlock(INT Size)
 		{
 			Size = (Size + 7) & ~7;
+			Capacity = Size <= SCRIPT_BODY_SCRATCH ? SCRIPT_BODY_SCRATCH : Size;
 			if (Size <= SCRIPT_BODY_SCRATCH)
 				Data = Inline;
 			else
@@ -122,7 +125,11 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 			Stack.Step(Stack.Object, nullptr);
 			continue;
 		}
-		Stack.Step(Stack.Object, Block.Data + Parm->Offset);
+		{
+			// An argument wider than its parameter stays inside the block or is refused.
+			FScriptScratchScope Scope(Block.Data, Block.Capacity);
+			Stack.Step(Stack.Object, Block.Data + Parm->Offset);
+		}
 		if ((Parm->PropFlags & CPF_OutParm) && GPropAddr)
 		{
 			if (OutCount < SCRIPT_MAX_OUT_PARMS)
@@ -204,7 +211,7 @@ namespace
 			Stack.Step(Stack.Object, nullptr);
 		if (!Stack.Halted) Stack.FinishParms();
 		// The result's width is unknown; the widest built-in value is cleared.
-		if (Result) std::memset(Result, 0, SCRIPT_SCRATCH_CLEAR);
+		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(appScriptResultRoom(Result, SCRIPT_SCRATCH_CLEAR)));
 	}
 
 	void CallByName(UObject* Self, FScriptFrame& Stack, void* Result, UBOOL Global)

@@ -5,6 +5,7 @@
 #include "core/Base/Names.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Strings.h"
 
 UProperty* GProperty = nullptr;
@@ -26,20 +27,70 @@ void appNoteScriptPropertyResult(void* Result, UProperty* Property)
 	}
 }
 
+FScriptScratch GScriptScratch;
+
+UBOOL FScriptOwnedValue::IsString() const
+{
+	return Owned && (!Property || Cast<UStrProperty>(Property));
+}
+
+FScriptOwnedValue appTakeScriptResult(void* Scratch)
+{
+	FScriptOwnedValue Value;
+	if (Scratch && GScriptOwnedResult == Scratch)
+	{
+		Value.Owned = 1;
+		Value.Property = GScriptOwnedProperty;
+	}
+	if (GScriptOwnedResult == Scratch)
+	{
+		GScriptOwnedResult = nullptr;
+		GScriptOwnedProperty = nullptr;
+	}
+	return Value;
+}
+
+void appFreeScriptValue(const FScriptOwnedValue& Value, void* Scratch)
+{
+	if (!Value.Owned || !Scratch) return;
+	if (Value.Property)
+		Value.Property->FreeValue(Scratch);
+	else
+		static_cast<FString*>(Scratch)->~FString();
+}
+
+UBOOL appScriptResultFits(FScriptFrame& Stack, const void* Result, INT Size)
+{
+	const BYTE* At = static_cast<const BYTE*>(Result);
+	const BYTE* Start = GScriptScratch.Data;
+	if (!At || !Start || At < Start || At >= Start + GScriptScratch.Size) return 1;
+	if (Size >= 0 && Size <= GScriptScratch.Size - static_cast<INT>(At - Start)) return 1;
+	if (!Stack.Halted)
+		Stack.Logf(NAME_Critical, TEXT("A value of %i bytes does not fit its scratch of %i bytes"), Size,
+			GScriptScratch.Size - static_cast<INT>(At - Start));
+	Stack.Halt();
+	return 0;
+}
+
+INT appScriptResultRoom(const void* Result, INT Size)
+{
+	const BYTE* At = static_cast<const BYTE*>(Result);
+	const BYTE* Start = GScriptScratch.Data;
+	if (!At || !Start || At < Start || At >= Start + GScriptScratch.Size) return Size;
+	const INT Room = GScriptScratch.Size - static_cast<INT>(At - Start);
+	return Size < Room ? Size : Room;
+}
+
 void appReleaseScratchResult(BYTE* Scratch)
 {
 	INT Clear = SCRIPT_SCRATCH_CLEAR;
-	if (GScriptOwnedResult == Scratch)
+	const FScriptOwnedValue Left = appTakeScriptResult(Scratch);
+	if (Left.Property)
 	{
-		if (GScriptOwnedProperty)
-		{
-			GScriptOwnedProperty->FreeValue(Scratch);
-			const INT Size = GScriptOwnedProperty->GetSize();
-			if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
-		}
-		else
-			reinterpret_cast<FString*>(Scratch)->~FString();
+		const INT Size = Left.Property->GetSize();
+		if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
 	}
+	appFreeScriptValue(Left, Scratch);
 	GScriptOwnedResult = nullptr;
 	GScriptOwnedProperty = nullptr;
 	// The next statement's value is written over an empty one.
@@ -181,6 +232,7 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
 	{
 		Stack.Logf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"), GScriptCallDepth);
+		ResultSize = appScriptResultRoom(Result, ResultSize);
 		if (Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
 		return;
 	}
@@ -188,10 +240,14 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
 	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
 	GScriptOwnedResult = nullptr;
-	while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
 	{
-		Stack.Step(Stack.Object, Buffer);
-		appReleaseScratchResult(Buffer);
+		// The return value goes to the caller's block, under the caller's scratch.
+		FScriptScratchScope Scope(Buffer, SCRIPT_BODY_SCRATCH);
+		while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
+		{
+			Stack.Step(Stack.Object, Buffer);
+			appReleaseScratchResult(Buffer);
+		}
 	}
 	if (Stack.Code < Stack.CodeEnd)
 	{
@@ -209,6 +265,7 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 		Stack.Step(Stack.Object, nullptr);
 	}
 	// A faulted body leaves nothing sensible in Result.
+	ResultSize = appScriptResultRoom(Result, ResultSize);
 	if (Stack.Halted && Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
 	--GScriptCallDepth;
 	(void)Self;
@@ -221,6 +278,9 @@ void appStepStateStatement(UObject* Self, FScriptFrame& Stack)
 	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
 	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
 	GScriptOwnedResult = nullptr;
-	Stack.Step(Self, Buffer);
+	{
+		FScriptScratchScope Scope(Buffer, SCRIPT_BODY_SCRATCH);
+		Stack.Step(Self, Buffer);
+	}
 	appReleaseScratchResult(Buffer);
 }

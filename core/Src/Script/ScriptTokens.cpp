@@ -86,7 +86,10 @@ void execCase(UObject*, FScriptFrame& Stack, void*)
 		alignas(16) BYTE Scratch[SCRIPT_BODY_SCRATCH];
 		std::memset(Scratch, 0, SCRIPT_SCRATCH_CLEAR);
 		GScriptOwnedResult = nullptr;
-		Stack.Step(Stack.Object, Scratch);
+		{
+			FScriptScratchScope Scope(Scratch, SCRIPT_BODY_SCRATCH);
+			Stack.Step(Stack.Object, Scratch);
+		}
 		// A label that execution falls into is evaluated for nothing.
 		appReleaseScratchResult(Scratch);
 	}
@@ -100,7 +103,18 @@ void execSwitch(UObject*, FScriptFrame& Stack, void*)
 	alignas(16) BYTE Candidate[SCRIPT_BODY_SCRATCH];
 	std::memset(Value, 0, SCRIPT_SCRATCH_CLEAR);
 	std::memset(Candidate, 0, SCRIPT_SCRATCH_CLEAR);
-	Stack.Step(Stack.Object, Value);
+	GScriptOwnedResult = nullptr;
+	{
+		FScriptScratchScope Scope(Value, SCRIPT_BODY_SCRATCH);
+		Stack.Step(Stack.Object, Value);
+	}
+	const FScriptOwnedValue Switched = appTakeScriptResult(Value);
+	// A size of zero compares strings: a value of another kind would be read as one.
+	if (Size == 0 && !Stack.Halted && !Switched.IsString())
+	{
+		Stack.Logf(NAME_Critical, TEXT("String switch on a value that is no string"));
+		Stack.Halt();
+	}
 	while (!Stack.Halted)
 	{
 		const INT LabelOffset = static_cast<INT>(Stack.Code - Stack.CodeStart);
@@ -112,11 +126,22 @@ void execSwitch(UObject*, FScriptFrame& Stack, void*)
 		}
 		const INT Next = Stack.ReadWord();
 		if (Stack.Halted || Next == SCRIPT_DEFAULT_CASE) break;
-		Stack.Step(Stack.Object, Candidate);
-		const UBOOL Equal = Size > 0
+		{
+			FScriptScratchScope Scope(Candidate, SCRIPT_BODY_SCRATCH);
+			Stack.Step(Stack.Object, Candidate);
+		}
+		const FScriptOwnedValue Label = appTakeScriptResult(Candidate);
+		if (Size == 0 && !Stack.Halted && !Label.IsString())
+		{
+			Stack.Logf(NAME_Critical, TEXT("String case label that is no string at %i"), LabelOffset);
+			Stack.Halt();
+		}
+		const UBOOL Equal = !Stack.Halted && (Size > 0
 			? std::memcmp(Value, Candidate, static_cast<SIZE_T>(Size)) == 0
-			: appStricmp(**reinterpret_cast<FString*>(Value), **reinterpret_cast<FString*>(Candidate)) == 0;
-		if (Equal) break;
+			: appStricmp(**reinterpret_cast<FString*>(Value), **reinterpret_cast<FString*>(Candidate)) == 0);
+		appFreeScriptValue(Label, Candidate);
+		std::memset(Candidate, 0, SCRIPT_SCRATCH_CLEAR);
+		if (Equal || Stack.Halted) break;
 		// A chain that went backwards could cycle for ever.
 		if (Next <= LabelOffset)
 		{
@@ -126,11 +151,7 @@ void execSwitch(UObject*, FScriptFrame& Stack, void*)
 		}
 		Stack.JumpTo(Next);
 	}
-	if (Size == 0)
-	{
-		reinterpret_cast<FString*>(Value)->~FString();
-		reinterpret_cast<FString*>(Candidate)->~FString();
-	}
+	appFreeScriptValue(Switched, Value);
 }
 IMPLEMENT_NATIVE_FUNCTION(execSwitch, EX_Switch)
 
@@ -159,7 +180,7 @@ namespace
 		GPropAddr = nullptr;
 		GPropObject = nullptr;
 		GProperty = nullptr;
-		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(Size));
+		if (Result && appScriptResultFits(Stack, Result, Size)) std::memset(Result, 0, static_cast<SIZE_T>(Size));
 	}
 }
 

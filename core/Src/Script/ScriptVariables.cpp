@@ -39,18 +39,18 @@ namespace
 
 	// Sets the registers to the variable at Base + offset (Base may be none)
 	// and copies it into Result when a value is wanted.
-	void ReachVariable(UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
+	void ReachVariable(FScriptFrame& Stack, UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
 	{
 		GProperty = P;
 		GPropObject = Holder;
 		if (!Base || (BlockSize >= 0 && !Fits(P, BlockSize)))
 		{
 			GPropAddr = nullptr;
-			ClearValue(P, Result);
+			if (Result && appScriptResultFits(Stack, Result, P->GetSize())) ClearValue(P, Result);
 			return;
 		}
 		GPropAddr = Base + P->Offset;
-		if (Result)
+		if (Result && appScriptResultFits(Stack, Result, P->GetSize()))
 		{
 			P->CopyAllElements(Result, GPropAddr, nullptr);
 			appNoteScriptPropertyResult(Result, P);
@@ -68,16 +68,20 @@ namespace
 	{
 		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
 		BYTE* Data;
+		// The bytes a value may take in it.
+		INT Capacity;
 		explicit FValueScratch(INT Size)
 		{
 			if (Size <= SCRIPT_BODY_SCRATCH)
 			{
 				Data = Inline;
+				Capacity = SCRIPT_BODY_SCRATCH;
 				std::memset(Inline, 0, static_cast<SIZE_T>(Size > SCRIPT_SCRATCH_CLEAR ? Size : SCRIPT_SCRATCH_CLEAR));
 			}
 			else
 			{
 				Data = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ScriptScratch")));
+				Capacity = Size;
 				std::memset(Data, 0, static_cast<SIZE_T>(Size));
 			}
 		}
@@ -114,7 +118,7 @@ void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UProperty* P = ReadProperty(Stack);
 	if (!P) return;
-	ReachVariable(P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+	ReachVariable(Stack, P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execLocalVariable, EX_LocalVariable)
 
@@ -122,7 +126,7 @@ void execInstanceVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UProperty* P = ReadProperty(Stack);
 	if (!P) return;
-	ReachVariable(P, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
+	ReachVariable(Stack, P, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execInstanceVariable, EX_InstanceVariable)
 
@@ -132,7 +136,7 @@ void execDefaultVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 	if (!P) return;
 	UClass* Class = Self ? Self->GetClass() : nullptr;
 	BYTE* Defaults = Class ? Class->GetDefaults() : nullptr;
-	ReachVariable(P, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
+	ReachVariable(Stack, P, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execDefaultVariable, EX_DefaultVariable)
 
@@ -140,7 +144,7 @@ void execNativeParm(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UProperty* P = ReadProperty(Stack);
 	if (!P || !Result) return;
-	ReachVariable(P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+	ReachVariable(Stack, P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execNativeParm, EX_NativeParm)
 
@@ -186,7 +190,17 @@ void execArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 		Index = Index < 0 ? 0 : Count - 1;
 	}
 	GPropAddr += Index * P->ValueSize;
-	if (Result) P->CopyElement(Result, GPropAddr, nullptr);
+	if (Result && appScriptResultFits(Stack, Result, P->ValueSize))
+	{
+		P->CopyElement(Result, GPropAddr, nullptr);
+		// An element left in a scratch is freed with the scratch: the scratch is
+		// cleared as wide as the whole property so that freeing it frees the element.
+		if ((P->PropFlags & CPF_NeedCtorLink) && Result == GScriptScratch.Data && P->GetSize() <= GScriptScratch.Size)
+		{
+			std::memset(static_cast<BYTE*>(Result) + P->ValueSize, 0, static_cast<SIZE_T>(P->GetSize() - P->ValueSize));
+			appNoteScriptPropertyResult(Result, P);
+		}
+	}
 }
 IMPLEMENT_NATIVE_FUNCTION(execArrayElement, EX_ArrayElement)
 
@@ -215,14 +229,14 @@ void execDynArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 			GPropObject = nullptr;
 			// The expression's value is still one element.
 			GProperty = E;
-			if (Result) std::memset(Result, 0, static_cast<SIZE_T>(Size));
+			if (Result && appScriptResultFits(Stack, Result, Size)) std::memset(Result, 0, static_cast<SIZE_T>(Size));
 			return;
 		}
 		Array.AddZeroed(Size, Index + 1 - Num);
 	}
 	GPropAddr = static_cast<BYTE*>(Array.GetData()) + Index * Size;
 	GProperty = E;
-	if (Result)
+	if (Result && appScriptResultFits(Stack, Result, E->GetSize()))
 	{
 		E->CopyAllElements(Result, GPropAddr, nullptr);
 		appNoteScriptPropertyResult(Result, E);
@@ -335,8 +349,12 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
 		// The value is evaluated and lost; its scratch is as wide as the target.
 		FValueScratch Scratch(Target ? Target->GetSize() : SCRIPT_SCRATCH_CLEAR);
-		Stack.Step(Stack.Object, Scratch.Data);
-		if (Target) Target->FreeValue(Scratch.Data);
+		GScriptOwnedResult = nullptr;
+		{
+			FScriptScratchScope Scope(Scratch.Data, Scratch.Capacity);
+			Stack.Step(Stack.Object, Scratch.Data);
+		}
+		appFreeScriptValue(appTakeScriptResult(Scratch.Data), Scratch.Data);
 		return;
 	}
 	if (GRuntimeUCFlags & RUNTIMEUC_DynArrayLength)
@@ -359,6 +377,8 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 			RemoveElements(A, Array, NewLength, Num - NewLength);
 		return;
 	}
+	// The value may take no more than the variable's own bytes.
+	FScriptScratchScope Scope(Addr, Target ? Target->GetSize() : 0);
 	Stack.Step(Stack.Object, Addr);
 }
 IMPLEMENT_NATIVE_FUNCTION(execLet, EX_Let)
@@ -407,29 +427,36 @@ void execStructMember(UObject* Self, FScriptFrame& Stack, void* Result)
 	}
 	FValueScratch Temp(Owner->PropertiesSize);
 	GPropAddr = nullptr;
-	Stack.Step(Self, Temp.Data);
+	GScriptOwnedResult = nullptr;
+	{
+		FScriptScratchScope Scope(Temp.Data, Temp.Capacity);
+		Stack.Step(Self, Temp.Data);
+	}
+	// The operand's value is freed by the property that produced it: a structure
+	// that extends the owner holds more than the owner knows of.
+	const FScriptOwnedValue Operand = appTakeScriptResult(Temp.Data);
 	BYTE* StructAddr = GPropAddr;
-	if (StructAddr && !OwnsMember(GProperty, Owner))
+	if (Stack.Halted || (StructAddr && !OwnsMember(GProperty, Owner)))
 	{
 		// The operand is no structure holding this member: its address plus the
 		// member's offset would lie outside the value.
-		Stack.Logf(NAME_Critical, TEXT("Struct member %s outside its structure"), P->GetName());
+		if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("Struct member %s outside its structure"), P->GetName());
 		Stack.Halt();
-		for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
+		appFreeScriptValue(Operand, Temp.Data);
 		GPropAddr = nullptr;
 		GProperty = nullptr;
-		if (Result) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
+		if (Result && appScriptResultFits(Stack, Result, P->GetSize())) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
 		return;
 	}
 	GProperty = P;
 	GPropObject = Self;
 	GPropAddr = StructAddr ? StructAddr + P->Offset : nullptr;
-	if (Result)
+	if (Result && appScriptResultFits(Stack, Result, P->GetSize()))
 	{
 		P->CopyAllElements(Result, Temp.Data + P->Offset, nullptr);
 		appNoteScriptPropertyResult(Result, P);
 	}
-	for (UProperty* C = Owner->ConstructorLink; C; C = C->NextToConstruct) C->FreeValue(Temp.Data + C->Offset);
+	appFreeScriptValue(Operand, Temp.Data);
 }
 IMPLEMENT_NATIVE_FUNCTION(execStructMember, EX_StructMember)
 
@@ -445,20 +472,44 @@ namespace
 			return 0;
 		}
 		FValueScratch A(Struct->PropertiesSize), B(Struct->PropertiesSize);
-		Stack.Step(Self, A.Data);
-		Stack.Step(Self, B.Data);
+		FScriptOwnedValue OwnedA, OwnedB;
+		UProperty* ReachedA = nullptr;
+		UProperty* ReachedB = nullptr;
+		GScriptOwnedResult = nullptr;
+		{
+			FScriptScratchScope Scope(A.Data, A.Capacity);
+			GProperty = nullptr;
+			Stack.Step(Self, A.Data);
+			ReachedA = GProperty;
+		}
+		OwnedA = appTakeScriptResult(A.Data);
+		{
+			FScriptScratchScope Scope(B.Data, B.Capacity);
+			GProperty = nullptr;
+			Stack.Step(Self, B.Data);
+			ReachedB = GProperty;
+		}
+		OwnedB = appTakeScriptResult(B.Data);
+		// A structure whose members own memory is compared only between values of
+		// its own kind; any other value would be read as strings and arrays.
+		auto OfKind = [Struct](const FScriptOwnedValue& V, UProperty* Reached) {
+			return V.Owned ? V.Property && OwnsMember(V.Property, Struct) : OwnsMember(Reached, Struct);
+		};
 		UBOOL Equal = 1;
+		if (Struct->ConstructorLink && !Stack.Halted && (!OfKind(OwnedA, ReachedA) || !OfKind(OwnedB, ReachedB)))
+		{
+			Stack.Logf(NAME_Critical, TEXT("Structure comparison of %s with a value of another kind"), Struct->GetName());
+			Stack.Halt();
+		}
+		if (Stack.Halted) Equal = 0;
 		for (UProperty* P = Struct->PropertyLink; P && Equal; P = P->NextInLayout)
 			for (INT i = 0; i < P->ElementCount && Equal; ++i)
 			{
 				const INT At = P->Offset + i * P->ValueSize;
 				Equal = P->ValuesEqual(A.Data + At, B.Data + At);
 			}
-		for (UProperty* C = Struct->ConstructorLink; C; C = C->NextToConstruct)
-		{
-			C->FreeValue(A.Data + C->Offset);
-			C->FreeValue(B.Data + C->Offset);
-		}
+		appFreeScriptValue(OwnedA, A.Data);
+		appFreeScriptValue(OwnedB, B.Data);
 		return Equal;
 	}
 }

@@ -8,6 +8,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Base/Strings.h"
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,7 @@ class UScriptTestObject : public UObject
 	TArray<FString> Words;
 	DWORD Flags;
 	INT Fixed[3];
+	FString Labels[2];
 	INT Waits;
 	// Counts of the script entry points that reached this object's overrides.
 	INT Invokes, Events, Lookups, StateSwitches, LabelJumps;
@@ -59,6 +61,7 @@ class UScriptTestObject : public UObject
 		appRegisterNativeProperty<UIntProperty>(C, TEXT("Waits"), CPP_PROPERTY_OFFSET(Waits), TEXT("Test"), 0);
 		UIntProperty* F = appRegisterNativeProperty<UIntProperty>(C, TEXT("Fixed"), CPP_PROPERTY_OFFSET(Fixed), TEXT("Test"), 0);
 		F->ElementCount = 3;
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Labels"), CPP_PROPERTY_OFFSET(Labels), TEXT("Test"), 0)->ElementCount = 2;
 		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bSecond"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
 		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFirst"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
 		UArrayProperty* W = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Words"), CPP_PROPERTY_OFFSET(Words), TEXT("Test"), 0);
@@ -899,4 +902,117 @@ TEST_F(ScriptObjects, StatementValuesThatOwnMemoryAreFreed)
 	EXPECT_TRUE(Messages.Lines.empty());
 	Obj->Words.Empty();
 	Obj->Title.Empty();
+}
+
+TEST_F(ScriptObjects, ValuesWiderThanTheirScratchAreRefused)
+{
+	// struct Small { int X; }; a function with a local "int Wide[300]" (1200 bytes,
+	// wider than any statement scratch) that bytecode uses where a value is kept.
+	UStruct* Small = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), FName(TEXT("ScriptSmall"))));
+	appRegisterNativeProperty<UIntProperty>(Small, TEXT("X"), 0, TEXT(""), 0);
+	FArchive Ar;
+	Small->LayoutProperties(Ar, 1);
+	UProperty* X = Small->FindProperty(TEXT("X"));
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("WideBody"))));
+	appRegisterNativeProperty<UIntProperty>(F, TEXT("Wide"), 0, TEXT(""), 0)->ElementCount = 300;
+	F->LayoutProperties(Ar, 1);
+	F->Bind();
+	UProperty* Wide = F->FindProperty(TEXT("Wide"));
+	ASSERT_TRUE(X && Wide);
+	ASSERT_EQ(Wide->GetSize(), 1200);
+	auto WideValue = [&](FScriptAssembler& A) -> FScriptAssembler& { return A.Token(EX_LocalVariable).Int(H(Wide)); };
+	struct FCase
+	{
+		const char* Where;
+		std::function<void(FScriptAssembler&)> Write;
+	} Cases[] = {
+		{"statement", [&](FScriptAssembler& A) { WideValue(A); }},
+		{"switch", [&](FScriptAssembler& A) { WideValue(A.Token(EX_Switch).Byte(4)).Token(EX_Case).Word(0xFFFF); }},
+		{"case label", [&](FScriptAssembler& A) { WideValue(A.Token(EX_Case).Word(0)); }},
+		{"struct member", [&](FScriptAssembler& A) { WideValue(A.Token(EX_StructMember).Int(H(X))); }},
+		{"struct comparison", [&](FScriptAssembler& A) { WideValue(WideValue(A.Token(EX_StructCmpEq).Int(H(Small)))); }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		Recorded().clear();
+		Messages.Lines.clear();
+		FScriptAssembler A;
+		A.Token(Record).IntConst(1).EndParms();
+		Case.Write(A);
+		A.Token(Record).IntConst(99).EndParms();
+		A.Token(EX_Return).Token(EX_Nothing);
+		SetBody(F, A);
+		appCallScriptEvent(Obj, F, nullptr);
+		EXPECT_EQ(Recorded(), std::vector<INT>({1})) << Case.Where;
+		EXPECT_TRUE(Messages.Has("A value of 1200 bytes does not fit its scratch of 1024 bytes")) << Case.Where;
+	}
+
+	// A statement of state code has the same limit.
+	Messages.Lines.clear();
+	FScriptAssembler S;
+	WideValue(S);
+	std::vector<BYTE> Locals(1200, 0);
+	FScriptFrame Frame(F, Obj, S.Data(), S.Size(), 0, Locals.data());
+	appStepStateStatement(Obj, Frame);
+	EXPECT_TRUE(Frame.Halted);
+	EXPECT_TRUE(Messages.Has("A value of 1200 bytes does not fit its scratch of 1024 bytes"));
+}
+
+TEST_F(ScriptObjects, ScratchValuesAreFreedByTheirOwnProperty)
+{
+	// A string element of a fixed array as a whole statement, a string switch with
+	// several labels, and a struct member of a structure that extends the member's
+	// owner with a string of its own: nothing the statements copied stays allocated.
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg"));
+	UStruct* Base = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), Pkg, FName(TEXT("ScriptBaseRec"))));
+	appRegisterNativeProperty<UIntProperty>(Base, TEXT("N"), 0, TEXT(""), 0);
+	FArchive Ar;
+	Base->LayoutProperties(Ar, 1);
+	UStruct* Derived = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), Pkg, FName(TEXT("ScriptDerivedRec"))));
+	Derived->SuperField = Base;
+	appRegisterNativeProperty<UStrProperty>(Derived, TEXT("Extra"), 0, TEXT(""), 0);
+	Derived->LayoutProperties(Ar, 1);
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("FreeingBody"))));
+	appRegisterNativeProperty<UStructProperty>(F, TEXT("Rec"), 0, TEXT(""), 0)->Struct = Derived;
+	F->LayoutProperties(Ar, 1);
+	F->Bind();
+	UProperty* Rec = F->FindProperty(TEXT("Rec"));
+	UProperty* N = Base->FindProperty(TEXT("N"));
+	UProperty* Extra = Derived->FindProperty(TEXT("Extra"));
+	ASSERT_TRUE(Rec && N && Extra);
+	Obj->Labels[0] = TEXT("first label");
+	Obj->Labels[1] = TEXT("second label");
+	FScriptAssembler A;
+	A.Token(EX_Let).Token(EX_StructMember).Int(H(Extra)).Token(EX_LocalVariable).Int(H(Rec)).StringConst("extra text");
+	A.Token(EX_Let).Token(EX_StructMember).Int(H(N)).Token(EX_LocalVariable).Int(H(Rec)).IntConst(4);
+	A.Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(H(Prop(TEXT("Labels"))));
+	A.Token(Record).Token(EX_StructMember).Int(H(N)).Token(EX_LocalVariable).Int(H(Rec)).EndParms();
+	// switch ("b") { case "a": case "b": Record(2); }
+	A.Token(EX_Switch).Byte(0).StringConst("b");
+	const INT First = A.Here();
+	A.Token(EX_Case);
+	const INT FirstNext = A.WordSlot();
+	A.StringConst("a");
+	A.Patch(FirstNext, A.Here());
+	A.Token(EX_Case);
+	const INT SecondNext = A.WordSlot();
+	A.StringConst("b");
+	A.Token(Record).IntConst(2).EndParms();
+	A.Patch(SecondNext, A.Here());
+	(void)First;
+	A.Token(EX_Return).Token(EX_Nothing);
+	SetBody(F, A);
+	Recorded().reserve(16);
+	Recorded().clear();
+	INT Live = 0;
+	{
+		FLiveBlockCounter Counter;
+		appCallScriptEvent(Obj, F, nullptr);
+		Live = Counter.Live;
+	}
+	EXPECT_EQ(Live, 0);
+	EXPECT_EQ(Recorded(), std::vector<INT>({4, 2}));
+	EXPECT_TRUE(Messages.Lines.empty()) << (Messages.Lines.empty() ? "" : Messages.Lines[0]);
+	Obj->Labels[0].Empty();
+	Obj->Labels[1].Empty();
 }
