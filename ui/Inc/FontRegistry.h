@@ -44,7 +44,4 @@ void CreateFontRegistry(FontFactory* factory);
 void DestroyFontRegistry();
 FontRegistry* GetFontRegistry();
 
-// Case-insensitive (ASCII) equality of two 8-bit names.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 } // namespace tarsk

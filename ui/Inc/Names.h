@@ -13,6 +13,9 @@ class Package;
 
 uint32_t NameCrc(std::string_view name);
 
+// Equality of two 8-bit names without regard to (ASCII) case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 struct SplitName {
 	std::string stem;
 	uint64_t number = 0;

@@ -1,5 +1,7 @@
 #include "ui/Enumerations.h"
 
+#include "ui/Names.h"
+
 #include <initializer_list>
 
 namespace tarsk {
@@ -35,19 +37,6 @@ const Table kTables[kEnumerationCount] = {
 	{{"SetFocus", "KillFocus", "Activate", "Escape", "KeyDown", "KeyUp", "MouseDown", "MouseUp", "MouseDblClick",
 	  "MouseMove", "MouseEnter", "MouseLeave"}},
 };
-
-char Fold(char c)
-{
-	return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const char* a, const char* b)
-{
-	for (; *a && *b; ++a, ++b)
-		if (Fold(*a) != Fold(*b))
-			return false;
-	return *a == *b;
-}
 
 const Table* Find(Enumeration e)
 {
@@ -86,7 +75,7 @@ int EnumValueFromName(Enumeration e, const char* name)
 		return -1;
 	int value = 0;
 	for (const char* candidate : table->names) {
-		if (EqualNoCase(candidate, name))
+		if (EqualsNoCase(candidate, name))
 			return value;
 		++value;
 	}

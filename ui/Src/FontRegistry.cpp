@@ -1,23 +1,12 @@
 #include "ui/FontRegistry.h"
 
 #include "ui/Font.h"
+#include "ui/Names.h"
 
 namespace tarsk {
 namespace {
 FontRegistry* GRegistry = nullptr;
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 } // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-	if (a.size() != b.size())
-		return false;
-	for (std::size_t i = 0; i < a.size(); ++i)
-		if (Fold(a[i]) != Fold(b[i]))
-			return false;
-	return true;
-}
 
 FontRegistry::~FontRegistry() { Clear(); }
 

@@ -49,7 +49,19 @@ std::string MakeUnique(std::string_view name, const std::function<const void*(ui
 	return result;
 }
 
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 } // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+	if (a.size() != b.size())
+		return false;
+	for (std::size_t i = 0; i < a.size(); ++i)
+		if (Fold(a[i]) != Fold(b[i]))
+			return false;
+	return true;
+}
 
 uint32_t NameCrc(std::string_view name)
 {

@@ -3,6 +3,7 @@
 #include "ui/Area.h"
 #include "ui/Font.h"
 #include "ui/FontRegistry.h"
+#include "ui/Names.h"
 #include "ui/Material.h"
 #include "ui/Visitor.h"
 

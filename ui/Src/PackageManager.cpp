@@ -3,6 +3,7 @@
 #include "ui/DrawContext.h"
 #include "ui/Factory.h"
 #include "ui/FontRegistry.h"
+#include "ui/Names.h"
 #include "ui/Package.h"
 
 #include <algorithm>
