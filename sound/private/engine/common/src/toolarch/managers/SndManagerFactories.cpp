@@ -1,6 +1,7 @@
 // The makers the sound manager builds its chain and voices with.
 #include "CSoundManager.h"
 
+#include "CMixerTool.h"
 #include "CSourceTool.h"
 
 namespace
@@ -21,6 +22,6 @@ int32_t NoTool(CTool** Holder, const SndFormat&)
 const SndManagerFactories& SND_fn_stDefaultManagerFactories()
 {
 	static const SndManagerFactories Factories = {
-		NoRenderer, DestroyNothing, NoTool, NoTool, nullptr, CreateSoftwareVoice, ReleaseSoftwareVoice};
+		NoRenderer, DestroyNothing, CreateMixerTool, NoTool, nullptr, CreateSoftwareVoice, ReleaseSoftwareVoice};
 	return Factories;
 }

@@ -1,0 +1,299 @@
+#include "CMixerTool.h"
+
+#include "sound/SndCore.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+int16_t Saturate(int32_t V) { return static_cast<int16_t>(V > 32767 ? 32767 : (V < -32768 ? -32768 : V)); }
+} // namespace
+
+int32_t SND_fn_lFoldMixerStatus(int32_t Mixer, int32_t Input, bool& Used)
+{
+	Used = true;
+	switch (Input)
+	{
+	case SND_TOOL_ERROR:
+		return SND_TOOL_ERROR;
+	case SND_TOOL_DATA:
+	case SND_TOOL_PAUSED:
+		return (Mixer == SND_TOOL_SEGMENT_NEAR || Mixer == SND_TOOL_ERROR) ? Mixer : SND_TOOL_DATA;
+	case SND_TOOL_FINISHED:
+		return Mixer == SND_TOOL_PAUSED ? SND_TOOL_FINISHED : Mixer;
+	case SND_TOOL_SILENCE:
+		Used = false;
+		return SND_TOOL_DATA;
+	case SND_TOOL_SEGMENT_END:
+		return (Mixer == SND_TOOL_PAUSED || Mixer == SND_TOOL_FINISHED) ? SND_TOOL_SEGMENT_END : Mixer;
+	case SND_TOOL_SEGMENT_NEAR:
+		return SND_TOOL_SEGMENT_NEAR;
+	case SND_TOOL_STARVED:
+		return Mixer == SND_TOOL_PAUSED ? SND_TOOL_STARVED : Mixer;
+	case SND_TOOL_SILENT_SEGMENT_END:
+		Used = false;
+		return (Mixer == SND_TOOL_PAUSED || Mixer == SND_TOOL_FINISHED) ? SND_TOOL_SEGMENT_END : Mixer;
+	case SND_TOOL_SILENT_SEGMENT_NEAR:
+		Used = false;
+		return SND_TOOL_SEGMENT_NEAR;
+	default:
+		return SND_TOOL_ERROR; // a status no tool gives
+	}
+}
+
+int32_t CreateMixerTool(CTool** Holder, const SndFormat& Format)
+{
+	CMixerTool* Mixer = new CMixerTool;
+	if (!Mixer)
+		return -1;
+	if (!Mixer->SetFormat(Format))
+	{
+		delete Mixer;
+		return -1;
+	}
+	*Holder = Mixer;
+	return 0;
+}
+
+CMixerTool::~CMixerTool()
+{
+	while (m_pFirst)
+	{
+		Node* Next = m_pFirst->Next;
+		SND_fn_vFreeSnd(m_pFirst);
+		m_pFirst = Next;
+	}
+	SND_fn_vFreeSnd(m_pScratch);
+	SND_fn_vFreeSnd(m_pAccumulator);
+}
+
+int32_t CMixerTool::SetFormat(const SndFormat& Format)
+{
+	if (!CTool::SetFormat(Format))
+		return 0;
+	m_ulChannels = Format.Channels;
+	m_ulFrameSize = 2 * Format.Channels;
+	return 1;
+}
+
+int32_t CMixerTool::AcceptsInputFormat(const SndFormat& Format)
+{
+	return Format.FormatTag == m_Format.FormatTag && Format.Bits == m_Format.Bits && Format.Rate == m_Format.Rate;
+}
+
+void CMixerTool::ChooseRoutine() { m_eRoutine = m_ulNodes <= 1 ? COPY : (m_ulNodes == 2 ? PAIR : ACCUMULATE); }
+
+int32_t CMixerTool::ConnectInput(CTool* Input)
+{
+	if (!Input)
+		return -1;
+	SndFormat Format;
+	Input->GetFormat(Format);
+	if (!AcceptsInputFormat(Format))
+		return -1;
+	void* Block = SND_fn_pvMallocSnd(sizeof(Node));
+	if (!Block)
+		return -1;
+	Node* N = new (Block) Node{Input, m_lNextId++, Format, nullptr, m_pLast};
+	if (m_pLast)
+		m_pLast->Next = N;
+	else
+		m_pFirst = N;
+	m_pLast = N;
+	++m_ulNodes;
+	++m_lInputCount;
+	ChooseRoutine();
+	return N->Id;
+}
+
+int32_t CMixerTool::ReplaceInput(CTool* NewInput, int32_t Id)
+{
+	if (!NewInput)
+		return 0;
+	SndFormat Format;
+	NewInput->GetFormat(Format);
+	if (!AcceptsInputFormat(Format))
+		return 0;
+	for (Node* N = m_pFirst; N; N = N->Next)
+		if (N->Id == Id)
+		{
+			N->Tool = NewInput;
+			N->Format = Format;
+			ChooseRoutine();
+			return 1;
+		}
+	return 0;
+}
+
+int32_t CMixerTool::DisconnectInput(int32_t Id)
+{
+	for (Node* N = m_pFirst; N; N = N->Next)
+	{
+		if (N->Id != Id)
+			continue;
+		if (N->Previous)
+			N->Previous->Next = N->Next;
+		else
+			m_pFirst = N->Next;
+		if (N->Next)
+			N->Next->Previous = N->Previous;
+		else
+			m_pLast = N->Previous;
+		SND_fn_vFreeSnd(N);
+		--m_ulNodes;
+		--m_lInputCount;
+		ChooseRoutine();
+		return 1;
+	}
+	return 0;
+}
+
+bool CMixerTool::GrowScratch(uint32_t Bytes)
+{
+	if (Bytes <= m_ulScratchBytes)
+		return true;
+	void* Grown = SND_fn_pvReAllocSnd(m_pScratch, Bytes);
+	if (!Grown)
+		return false;
+	m_pScratch = static_cast<int16_t*>(Grown);
+	m_ulScratchBytes = Bytes;
+	return true;
+}
+
+bool CMixerTool::GrowAccumulator(uint32_t Bytes)
+{
+	if (Bytes <= m_ulAccumulatorBytes)
+		return true;
+	void* Grown = SND_fn_pvReAllocSnd(m_pAccumulator, Bytes);
+	if (!Grown)
+		return false;
+	m_pAccumulator = static_cast<int32_t*>(Grown);
+	m_ulAccumulatorBytes = Bytes;
+	return true;
+}
+
+int32_t CMixerTool::Process(const SndToolRequest& Request, uint32_t& OutCount, CTool*)
+{
+	if (m_ulNodes == 0)
+	{
+		OutCount = Request.Count;
+		return SND_TOOL_SILENCE;
+	}
+	if (m_lState == SND_TOOL_STATE_FINISHED || m_lState == SND_TOOL_STATE_PAUSED)
+		return m_lState;
+	for (Node* N = m_pFirst; N; N = N->Next)
+		if (N->Format.Channels != m_ulChannels)
+			return SND_TOOL_ERROR;
+	switch (m_eRoutine)
+	{
+	case COPY:
+		return Copy(Request, OutCount);
+	case PAIR:
+		return Pair(Request, OutCount);
+	default:
+		return Accumulate(Request, OutCount);
+	}
+}
+
+int32_t CMixerTool::Copy(const SndToolRequest& Request, uint32_t& OutCount)
+{
+	uint32_t Got = 0;
+	bool Used = false;
+	const int32_t Status = SND_fn_lFoldMixerStatus(SND_TOOL_PAUSED, m_pFirst->Tool->Process(Request, Got, this), Used);
+	if (!Used)
+	{
+		OutCount = Request.Count;
+		return SND_TOOL_SILENCE;
+	}
+	Got = Got > Request.Count ? Request.Count : Got;
+	if (Got < Request.Count)
+		std::memset(static_cast<uint8_t*>(Request.Buffer) + Got * m_ulFrameSize, 0, (Request.Count - Got) * m_ulFrameSize);
+	OutCount = Got;
+	return Status;
+}
+
+int32_t CMixerTool::Pair(const SndToolRequest& Request, uint32_t& OutCount)
+{
+	const uint32_t N = Request.Count;
+	if (!GrowScratch(N * m_ulFrameSize))
+		return SND_TOOL_ERROR;
+	int16_t* Out = static_cast<int16_t*>(Request.Buffer);
+	int32_t Status = SND_TOOL_PAUSED;
+	bool AnyUsed = false;
+	uint32_t Largest = 0;
+	for (Node* Input = m_pFirst; Input; Input = Input->Next)
+	{
+		uint32_t Got = 0;
+		bool Used = false;
+		if (!AnyUsed)
+		{
+			Status = SND_fn_lFoldMixerStatus(Status, Input->Tool->Process(Request, Got, this), Used);
+			Got = Got > N ? N : Got;
+			if (!Used || Got == 0)
+				continue;
+			std::memset(Out + Got * m_ulChannels, 0, (N - Got) * m_ulFrameSize);
+			AnyUsed = true;
+			Largest = Got;
+			continue;
+		}
+		Status = SND_fn_lFoldMixerStatus(Status, Input->Tool->Process({N, m_pScratch}, Got, this), Used);
+		Got = Got > N ? N : Got;
+		if (!Used || Got == 0)
+			continue;
+		for (uint32_t i = 0; i < Got * m_ulChannels; ++i)
+			Out[i] = Saturate(static_cast<int32_t>(Out[i]) + m_pScratch[i]);
+		Largest = Got > Largest ? Got : Largest;
+	}
+	if (!AnyUsed)
+	{
+		OutCount = N;
+		return Status == SND_TOOL_ERROR ? SND_TOOL_ERROR : SND_TOOL_SILENCE;
+	}
+	OutCount = Largest;
+	return Status;
+}
+
+int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount)
+{
+	const uint32_t N = Request.Count;
+	if (!GrowScratch(N * m_ulFrameSize) || !GrowAccumulator(2 * m_ulScratchBytes))
+		return SND_TOOL_ERROR;
+	const uint32_t Samples = N * m_ulChannels;
+	int32_t Status = SND_TOOL_PAUSED;
+	bool AnyUsed = false;
+	uint32_t Largest = 0;
+	for (Node* Input = m_pFirst; Input; Input = Input->Next)
+	{
+		uint32_t Got = 0;
+		bool Used = false;
+		Status = SND_fn_lFoldMixerStatus(Status, Input->Tool->Process({N, m_pScratch}, Got, this), Used);
+		Got = Got > N ? N : Got;
+		if (!Used || Got == 0)
+			continue;
+		const uint32_t GotSamples = Got * m_ulChannels;
+		if (!AnyUsed)
+		{
+			for (uint32_t i = 0; i < GotSamples; ++i)
+				m_pAccumulator[i] = m_pScratch[i];
+			for (uint32_t i = GotSamples; i < Samples; ++i)
+				m_pAccumulator[i] = 0;
+			AnyUsed = true;
+		}
+		else
+			for (uint32_t i = 0; i < GotSamples; ++i)
+				m_pAccumulator[i] += m_pScratch[i];
+		Largest = Got > Largest ? Got : Largest;
+	}
+	if (!AnyUsed)
+	{
+		OutCount = N;
+		return Status == SND_TOOL_ERROR ? SND_TOOL_ERROR : SND_TOOL_SILENCE;
+	}
+	int16_t* Out = static_cast<int16_t*>(Request.Buffer);
+	for (uint32_t i = 0; i < Largest * m_ulChannels; ++i)
+		Out[i] = Saturate(m_pAccumulator[i]);
+	std::memset(Out + Largest * m_ulChannels, 0, (N - Largest) * m_ulFrameSize);
+	OutCount = Largest;
+	return Status;
+}
