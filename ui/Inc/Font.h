@@ -29,10 +29,18 @@ public:
 	virtual int CharAdvance(char16_t) const { return 0; }
 	// The advances up to the first code below 32.
 	virtual int StringWidth(std::u16string_view text) const;
-	virtual int Height() const { return 0; }
+	virtual int Height() const { return height_; }
+	// Whether a text's height scales the glyphs.
+	virtual bool IsScalable() const { return false; }
 
 	const std::string& GetName() const { return name_; }
 	void SetName(std::string name) { name_ = std::move(name); }
+	uint8_t GetHeightByte() const { return height_; }
+	const uint8_t* GetMargins() const { return margins_; }
+
+protected:
+	uint8_t height_ = 0;
+	uint8_t margins_[4] = {0, 0, 0, 0};
 
 private:
 	std::string name_;
