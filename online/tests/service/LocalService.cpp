@@ -429,8 +429,10 @@ void LocalService::HandleKeyExchange(Client& C, const Frame& F)
 	clRSAPublicKey Public;
 	std::memcpy(&Public, Inner->Items[2].Bin.data(), sizeof(Public));
 	uint8_t Sealed[128];
-	uint32_t Length = sizeof(Sealed);
-	if (!KVCrypto_PKCEncrypt(Rsa, Key, sizeof(Key), Sealed, &Length, &Public, Random))
+	uint32_t Length = 0;
+	KVCrypto_PKCEncrypt(Rsa, Key, sizeof(Key), nullptr, &Length, &Public, Random);
+	if (Length == 0 || Length > sizeof(Sealed) ||
+	    !KVCrypto_PKCEncrypt(Rsa, Key, sizeof(Key), Sealed, &Length, &Public, Random))
 		return;
 	Push(C, KeyExchange,
 	     {Item::T("2"), Item::L({Item::T("1"), Item::T(std::to_string(Length)), Item::B(Bytes(Sealed, Sealed + Length))})});
