@@ -1,6 +1,7 @@
 // The makers the sound manager builds its chain and voices with.
 #include "CSoundManager.h"
 
+#include "CDynamicPitchTool.h"
 #include "CMixerTool.h"
 #include "CSourceTool.h"
 
@@ -12,16 +13,11 @@ int32_t NoRenderer(CRenderer** Out, const SndFormat&, const SndInitRecord*)
 	return -1;
 }
 void DestroyNothing(CRenderer** Renderer) { *Renderer = nullptr; }
-int32_t NoTool(CTool** Holder, const SndFormat&)
-{
-	(void)Holder;
-	return -1;
-}
 } // namespace
 
 const SndManagerFactories& SND_fn_stDefaultManagerFactories()
 {
 	static const SndManagerFactories Factories = {
-		NoRenderer, DestroyNothing, CreateMixerTool, NoTool, nullptr, CreateSoftwareVoice, ReleaseSoftwareVoice};
+		NoRenderer, DestroyNothing, CreateMixerTool, CreateDynamicPitchTool, SND_fn_vSetToolPitch, CreateSoftwareVoice, ReleaseSoftwareVoice};
 	return Factories;
 }
