@@ -404,3 +404,86 @@ namespace d3d9::test
 		F.Close();
 	}
 }
+
+namespace d3d9::test
+{
+	TEST_F(GLRendering, IndexedDrawsDiscardedBuffersFencesAndReset)
+	{
+		Start(4, 4);
+		IDirect3DVertexBuffer9* Buffer = nullptr;
+		IDirect3DIndexBuffer9* Indices = nullptr;
+		ASSERT_EQ(Device->CreateVertexBuffer(8 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &Buffer, nullptr), D3D_OK);
+		ASSERT_EQ(Device->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &Indices, nullptr), D3D_OK);
+		void* Data = nullptr;
+		Indices->Lock(0, 0, &Data, 0);
+		const uint16_t Quad[6] = { 0, 1, 2, 1, 3, 2 };
+		std::memcpy(Data, Quad, sizeof(Quad));
+		Indices->Unlock();
+		// Vertices 4-7 hold the quad; the base vertex reaches them.
+		auto Fill = [&](D3DCOLOR Color) {
+			ASSERT_EQ(Buffer->Lock(0, 0, &Data, D3DLOCK_DISCARD), D3D_OK);
+			Vertex* V = static_cast<Vertex*>(Data);
+			for (int I = 0; I < 4; ++I)
+				V[I] = { 0, 0, 0, 0xFF000000, 0, 0, 0 };
+			V[4] = { -3, 3, 0.5f, Color, 0, 0, 0 };
+			V[5] = { 3, 3, 0.5f, Color, 0, 0, 0 };
+			V[6] = { -3, -3, 0.5f, Color, 0, 0, 0 };
+			V[7] = { 3, -3, 0.5f, Color, 0, 0, 0 };
+			Buffer->Unlock();
+		};
+		auto DrawQuad = [&]() {
+			Device->BeginScene();
+			UseProgram(RoleVertexColour);
+			Device->SetStreamSource(0, Buffer, 0, sizeof(Vertex));
+			Device->SetIndices(Indices);
+			EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+			Device->EndScene();
+		};
+		Fill(0xFF00FF00);
+		DrawQuad();
+		EXPECT_EQ(ReadBackBuffer()[5], 0xFF00FF00u);
+		Fill(0xFFFF0000);
+		DrawQuad();
+		EXPECT_EQ(ReadBackBuffer()[5], 0xFFFF0000u);
+
+		IDirect3DQuery9* Fence = nullptr;
+		ASSERT_EQ(Device->CreateQuery(D3DQUERYTYPE_EVENT, &Fence), D3D_OK);
+		Fence->Issue(D3DISSUE_END);
+		HRESULT Result = S_FALSE;
+		for (int I = 0; I < 100000 && Result == S_FALSE; ++I)
+			Result = Fence->GetData(nullptr, 0, D3DGETDATA_FLUSH);
+		EXPECT_EQ(Result, S_OK);
+		Fence->Release();
+
+		// A reset needs the default-pool buffer gone; drawing works after it.
+		Device->SetStreamSource(0, nullptr, 0, 0);
+		Buffer->Release();
+		D3DPRESENT_PARAMETERS P{};
+		P.BackBufferWidth = 8;
+		P.BackBufferHeight = 8;
+		P.BackBufferFormat = D3DFMT_A8R8G8B8;
+		P.Windowed = 1;
+		P.EnableAutoDepthStencil = 1;
+		P.AutoDepthStencilFormat = D3DFMT_D24S8;
+		ASSERT_EQ(Device->Reset(&P), D3D_OK);
+		// A reset brings the states back to their defaults.
+		uint32_t Cull = 0;
+		Device->GetRenderState(D3DRS_CULLMODE, &Cull);
+		EXPECT_EQ(Cull, uint32_t(D3DCULL_CCW));
+		Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+		const float Identity[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+		Device->SetVertexShaderConstantF(8, Identity, 4);
+		Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+		Device->BeginScene();
+		UseProgram(RoleFlatColour);
+		SetColour(1, 1, 0, 1);
+		DrawTriangles({ { -3, 3, 0.5f, 0, 0, 0, 0 }, { 3, 3, 0.5f, 0, 0, 0, 0 }, { -3, -3, 0.5f, 0, 0, 0, 0 } });
+		Device->EndScene();
+		std::vector<uint32_t> Pixels = ReadBackBuffer();
+		ASSERT_EQ(Pixels.size(), 64u);
+		EXPECT_EQ(Pixels[0], 0xFFFFFF00u);
+		EXPECT_EQ(Pixels[63], 0xFF0000FFu);
+		Device->SetIndices(nullptr);
+		Indices->Release();
+	}
+}
