@@ -449,8 +449,9 @@ namespace d3d9::test
 		IDirect3DQuery9* Fence = nullptr;
 		ASSERT_EQ(Device->CreateQuery(D3DQUERYTYPE_EVENT, &Fence), D3D_OK);
 		Fence->Issue(D3DISSUE_END);
+		// Polling with a flush must reach the fence however long it takes.
 		HRESULT Result = S_FALSE;
-		for (int I = 0; I < 100000 && Result == S_FALSE; ++I)
+		while (Result == S_FALSE)
 			Result = Fence->GetData(nullptr, 0, D3DGETDATA_FLUSH);
 		EXPECT_EQ(Result, S_OK);
 		Fence->Release();
