@@ -1,18 +1,98 @@
-// The program entry: brings the core up, runs the game and takes it down again.
+// The program entry: brings the core, the object system and the native
+// classes up in a fixed order, makes the render device, the engine and the
+// client, runs the start-up checks and the main loop, and takes everything
+// down again in its order, also after a refused start.
 #include "core/Core.h"
-#include "launch/GameFlow.h"
 #include "core/Object/NativeTables.h"
-#include "core/Object/StaticClassRegistry.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
+#include "engine/Client/RenderDevice.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Session/UnEngine.h"
+#include "launch/ClassGroups.h"
+#include "launch/GameFlow.h"
+#include "launch/MainLoop.h"
 #include "launch/RunningMarker.h"
 #include "launch/Splash.h"
+#include "launch/StartupChecks.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <new>
+#include <string>
+
+namespace
+{
+	// A class the configuration names and the program cannot do without.
+	UClass* LoadRequiredClass(UClass* BaseClass, const TCHAR* Reference)
+	{
+		UClass* C = appLoadClass(BaseClass, nullptr, Reference, nullptr, LOAD_None);
+		if (!C) appErrorf(TEXT("Can't load the class named by %s"), Reference);
+		return C;
+	}
+
+	template <class T> T* ConstructRequired(UClass* Class)
+	{
+		T* Object = static_cast<T*>(UObject::ConstructObject(Class, GTransientPackage, FName(NAME_None), 0, nullptr, GError));
+		if (!Object) appErrorf(TEXT("Can't create an object of class %s"), Class->GetPathName());
+		return Object;
+	}
+
+	class FProgramStartup : public FStartupServices
+	{
+	public:
+		explicit FProgramStartup(UEngine* InEngine) : Engine(InEngine) {}
+
+		UBOOL IsRenderDeviceClass(const TCHAR* ClassPath) override
+		{
+			return appLoadClass(URenderDevice::StaticClass(), nullptr, ClassPath, nullptr, LOAD_QuietMissing) != nullptr;
+		}
+		void TestRenderDevice(const TCHAR* ClassPath) override
+		{
+			UClass* C = appLoadClass(URenderDevice::StaticClass(), nullptr, ClassPath, nullptr, LOAD_QuietMissing);
+			if (!C) return;
+			try
+			{
+				URenderDevice* Device = static_cast<URenderDevice*>(UObject::ConstructObject(C, GTransientPackage, FName(NAME_None), 0, nullptr, GError));
+				if (Device && !Device->Init()) delete Device;
+			}
+			catch (const FCriticalErrorUnwind&)
+			{
+				// A device that fails its test ends the test; the wizard reads the outcome from the files.
+			}
+		}
+		UBOOL RunWizard(EWizardPage Page) override
+		{
+			GLog->Logf(TEXT("The setup wizard's %s page is not available yet: starting with the current settings"),
+				Page == WIZARD_SafeMode ? TEXT("safe-mode") : TEXT("renderer"));
+			return 1;
+		}
+		void InitEngine() override { Engine->Init(); }
+
+	private:
+		UEngine* Engine;
+	};
+
+	void LogTitle(const TCHAR* Key)
+	{
+		GLog->Log(NAME_Title, LocalizeGeneral(Key, TEXT("Glasshollow3")));
+	}
+
+	// The versus program, by absolute path from its own folder, without a shell.
+	void StartVersusProgram()
+	{
+		const std::u16string Folder = plat::AbsolutePath((std::u16string(appBaseDir()) + u"../Versus/System").c_str());
+		const std::string Program = plat::HostPath((Folder + u"/GHIL_Versus.exe").c_str());
+		const char* Argv[] = {Program.c_str(), nullptr};
+		if (!plat::SpawnDetached(Argv))
+			plat::WriteStderr((u"The versus program could not be started: " + plat::FromUtf8(Program.c_str())).c_str());
+	}
+}
 
 int main(int argc, char** argv)
 {
 	appInstallFatalSignalHandler();
-
+	GIsStarted = 1;
 	const plat::Text CmdLine = plat::CommandLineFromArgs(argc, argv);
 
 	// The allocator outlives every static destructor: it is never destroyed.
@@ -29,36 +109,81 @@ int main(int argc, char** argv)
 	static FFileManagerWindows FileManager;
 	static FStreamManager StreamManager;
 
-	// A marker left by a crashed run resets the system ini, which appInit then seeds again.
-	CheckRunningMarker();
-
 	int ExitCode = 0;
 	FGameFlow* GameFlow = nullptr;
-	GIsStarted = 1;
+	UEngine* Engine = nullptr;
+	GIsGuarded = 1;
+	GIsClient = 1;
+	// A marker left by a run that did not shut down resets the system ini, which appInit seeds again.
+	CheckRunningMarker();
 	try
 	{
-		GIsGuarded = 1;
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
-		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
-		GIsEditor = 0;
-		// Symbol look-ups go in before any class links; then every native class of the program registers.
+		// Symbol look-ups go in before any class links.
 		appInstallNativeSymbolLookups();
 		const INT Placeholders = appRegisterNativePlaceholders();
-		const INT Classes = appRegisterStaticClasses();
-		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), Classes, Placeholders);
+
+		appRegisterClassGroup(CLASSGROUP_Engine);
+		appRegisterClassGroup(CLASSGROUP_RenderDevice);
+		URenderDevice* RenderDevice = ConstructRequired<URenderDevice>(LoadRequiredClass(URenderDevice::StaticClass(), TEXT("ini:Engine.Engine.RenderDevice")));
+		RenderDevice->Init();
+
+		GServerMode = 1;
+		GIsClient = !appParseParam(appCmdLine(), TEXT("SERVER"));
+		GIsEditor = 0;
+		GIsScriptable = 1;
+		GLazyLoading = !GIsClient || appParseParam(appCmdLine(), TEXT("LAZY"));
+		const UBOOL ShowLog = appParseParam(appCmdLine(), TEXT("LOG"));
+
+		FString SplashFile = FString(appGetAppName()) + TEXT("Logo.bmp");
+		if (GFileManager->FileSize(*SplashFile) < 0) SplashFile = TEXT("..\\Help\\Logo.bmp");
+
 		GameFlow = new FGameFlow;
 		GameFlow->Init();
-		InitSplash(TEXT("Logo.bmp"));
-		WriteRunningMarker();
-		GLog->Logf(TEXT("Computer: %s"), appComputerName());
-		GLog->Logf(TEXT("User: %s"), appUserName());
+		GameFlow->OnEvent(3, nullptr);
+
+		// "TestRenDev" counts anywhere, so "testrendev=" also keeps the splash away.
+		if (!ShowLog && !appParseParam(appCmdLine(), TEXT("server")) && !appParseFindKey(appCmdLine(), TEXT("TestRenDev"))
+			&& GFileManager->FileSize(*SplashFile) >= 0)
+			InitSplash(*SplashFile);
+		LogTitle(TEXT("Start"));
+
+		appRegisterClassGroup(CLASSGROUP_Game);
+		appRegisterClassGroup(CLASSGROUP_GameEngine);
+		appRegisterClassGroup(CLASSGROUP_Client);
+		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), appRegisterStaticClasses(), Placeholders);
 		GLog->Logf(TEXT("Command line: %s"), appCmdLine());
 		GLog->Logf(TEXT("Base directory: %s"), appBaseDir());
-		GLog->Logf(TEXT("System ini: %s"), appGetSystemIniName());
-		GLog->Logf(TEXT("User ini: %s"), appGetUserIniName());
-		// Until the engine exists there is no main loop to run: start-up ends here.
-		ExitSplash();
-		GIsGuarded = 0;
+
+		Engine = ConstructRequired<UEngine>(LoadRequiredClass(appGetStaticClass(TEXT("UGameEngine")), TEXT("ini:Engine.Engine.GameEngine")));
+		GTheEngine = Engine;
+		Engine->RenderDevice = RenderDevice;
+		UClient* Client = ConstructRequired<UClient>(LoadRequiredClass(UClient::StaticClass(), TEXT("ini:Engine.Engine.ViewportManager")));
+		Engine->Client = Client;
+		Client->Init(Engine);
+
+		FProgramStartup Startup(Engine);
+		if (StartupChecks(Startup) != STARTUP_Run) Engine = nullptr;
+
+		if (Engine)
+		{
+			LogTitle(TEXT("Run"));
+			ExitSplash();
+			UViewport* First = Client->GetFirstViewport();
+			if (First) First->ShowWindow();
+			FString Exec;
+			if (appParseString(appCmdLine(), TEXT("EXEC="), Exec) && First)
+				First->Exec(*(FString(TEXT("exec ")) + Exec), *GLog);
+			if (!GExitRequested)
+			{
+				if (FLaunchEngine* Loop = Engine->GetLaunchEngine())
+					MainLoop(Loop);
+				else
+					GLog->Logf(TEXT("The engine %s has no frame loop yet: the game engine is not built, so start-up ends here"),
+						Engine->GetClass()->GetPathName());
+			}
+			if (UViewport* Current = Engine->GetCurrentViewport()) Current->DestroyWindow();
+		}
 	}
 	catch (const FCriticalErrorUnwind&)
 	{
@@ -66,11 +191,16 @@ int main(int argc, char** argv)
 		ExitCode = 1;
 	}
 	ExitSplash();
+	// Only this process's own marker goes: a refused second instance leaves the running one's.
 	RemoveRunningMarker();
-	delete GameFlow;
 	if (ExitCode == 0)
 	{
+		LogTitle(TEXT("Exit"));
+		delete GameFlow;
+		if (Engine) Engine->Exit();
 		appPreExit();
+		GTheEngine = nullptr;
+		GIsGuarded = 0;
 		appExit();
 	}
 	GIsStarted = 0;
@@ -78,5 +208,6 @@ int main(int argc, char** argv)
 	// The devices are static: nothing may reach them once their destructors have run.
 	GLog = GNull;
 	GLogHook = nullptr;
+	if (ExitCode == 0 && GVersusOnExit) StartVersusProgram();
 	return ExitCode;
 }
