@@ -58,3 +58,22 @@ if(EXISTS "${WORK}/state/Velmora/Glasshollow Ironlattice/Running.ini")
   message(FATAL_ERROR "the crash marker was left behind")
 endif()
 file(REMOVE "${LOG}")
+
+# A second copy is refused while another holds the instance lock: it ends
+# cleanly (exit code 0) without reaching the engine.
+find_program(FLOCK flock)
+if(FLOCK)
+  set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
+  file(MAKE_DIRECTORY "${WORK}/run")
+  execute_process(COMMAND "${FLOCK}" -n "${WORK}/run/Glasshollow3VortanIsRunning.lock" "${EXE}" -i=8
+    WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120 OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the refused second copy exited with ${rc}")
+  endif()
+  set(LOG8 "${SYSDIR}/Glasshollow3_8.log")
+  file(READ "${LOG8}" refused)
+  if(refused MATCHES "start-up ends here")
+    message(FATAL_ERROR "a second copy reached the engine")
+  endif()
+  file(REMOVE "${LOG8}")
+endif()
