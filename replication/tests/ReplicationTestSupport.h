@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,10 +52,12 @@ public:
     }
     // Drives the scheduler until done() or the time limit passes.
     template <typename Done>
-    bool RunUntil(Done done, Replication::uint32 limitMs = 3000) {
-        const Replication::uint64 end = Replication::Time::GetSystemTime().GetValue() + limitMs;
+    // The limit is on the real clock, so it holds under a ManualClock too;
+    // it only bounds a failing wait.
+    bool RunUntil(Done done, Replication::uint32 limitMs = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (!done()) {
-            if (Replication::Time::GetSystemTime().GetValue() > end) return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             if (m_mode == Mode::Threaded) Replication::Platform::Sleep(2);
             else Scheduler()->Dispatch(-1, true);
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 using namespace Replication;
 using namespace ReplicationTest;
@@ -30,9 +31,15 @@ protected:
 }  // namespace
 
 TEST_P(ReplicationSchedulerModes, TimedSuspendedAndReadyJobsRunInOrder) {
+    // Pumped, virtual time makes the timed job due when the test says so.
+    // Worker threads wait on the real clock, so there the delay is long
+    // enough that the workers have started well before it passes.
+    std::optional<ManualClock> clock;
+    if (GetParam() != Mode::Threaded) clock.emplace();
+    const uint32 delay = clock ? 40 : 400;
     Scheduler* s = fixture.Scheduler();
     auto* timed = new RecordingJob(&recorder, "timed");
-    timed->WaitFor(40);
+    timed->WaitFor(delay);
     timed->AddRef();
     const uint64 queuedAt = Time::GetSystemTime().GetValue();
     s->QueueJob(timed);
@@ -44,9 +51,18 @@ TEST_P(ReplicationSchedulerModes, TimedSuspendedAndReadyJobsRunInOrder) {
     EXPECT_EQ(s->GetSuspendedCount(), 1u);
     EXPECT_EQ(s->GetJobCount().GetCurrent(), 5);
     fixture.StartWorkers();
+    if (clock) {
+        ASSERT_TRUE(fixture.RunUntil([&] { return recorder.Size() == 4; }));
+        EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"r0", "r1", "r2", "event"}));
+        clock->Advance(delay - 1);
+        s->Dispatch(-1, true);
+        EXPECT_EQ(recorder.Size(), 4u);   // not due yet
+        clock->Advance(1);
+    }
     ASSERT_TRUE(fixture.RunUntil([&] { return recorder.Size() == 5; }));
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"r0", "r1", "r2", "event", "timed"}));
-    EXPECT_GE(recorder.TimeOf("timed") - queuedAt, 39u);
+    if (clock) EXPECT_EQ(recorder.TimeOf("timed") - queuedAt, delay);
+    else EXPECT_GE(recorder.TimeOf("timed") - queuedAt, delay - 1);
     timed->Release();
     fixture.StopWorkers();
     EXPECT_EQ(s->GetJobCount().GetCurrent(), 0);
