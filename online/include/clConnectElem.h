@@ -86,6 +86,10 @@ public:
 	// connect id, which is taken off into *ConnectId. Null otherwise.
 	static clGameMessage* DecodeDatagram(clMessageCipher* Cipher, const uint8_t* Bytes, uint32_t Length,
 	                                     uint32_t* ConnectId);
+	// Reads one datagram of the socket and decodes it. False when none waits;
+	// true with a null message for one that does not decode.
+	static bool ReadDatagram(clUDPSocket& Socket, clMessageCipher* Cipher, clGameMessage*& Message,
+	                         uint32_t* ConnectId, uint32_t* Sender, uint16_t* Port);
 
 	bool IsSecure() const { return Secure; }
 	bool IsHandshakePending() const { return HandshakePending; }

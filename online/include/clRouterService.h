@@ -45,6 +45,8 @@ protected:
 	// Requests go to the router module; both report whether a connection was attached.
 	bool SendPlain(uint8_t Type, const clDataList& Body);
 	bool SendEnciphered(uint8_t Type, const clDataList& Body);
+	// A plain request whose body is one text (null sends the empty text).
+	bool SendPlainText(uint8_t Type, const char* Text);
 
 	CCurMessage* Current = nullptr;
 	CConnection* Connection = nullptr;

@@ -7,6 +7,8 @@
 
 class clDataList;
 
+// The text, or the empty text for none.
+inline const char* TextOr(const char* Text) { return Text ? Text : ""; }
 // False when the item is missing or not a text; a longer text is cut to the
 // buffer and still read.
 bool KVReadTextCut(const clDataList& List, uint32_t Index, char* Out, uint32_t Size);

@@ -343,20 +343,29 @@ clGameMessage* clConnectElem::DecodeDatagram(clMessageCipher* InCipher, const ui
 	                         Raw.GetDataLength() - 4);
 }
 
+bool clConnectElem::ReadDatagram(clUDPSocket& Socket, clMessageCipher* InCipher, clGameMessage*& Message,
+                                 uint32_t* ConnectId, uint32_t* Sender, uint16_t* Port)
+{
+	uint32_t Length = 0;
+	uint8_t* Block = Socket.ReceiveFrom(&Length, Sender, Port);
+	if (!Block)
+		return false;
+	Message = DecodeDatagram(InCipher, Block, Length, ConnectId);
+	ExtAlloc_Free(Block);
+	return true;
+}
+
 clMessage* clConnectElem::TakeDatagram()
 {
 	if (!UdpSocket || !UdpSocket->IsOpen())
 		return nullptr;
 	for (;;)
 	{
-		uint32_t Length = 0, Sender = 0;
+		uint32_t Id = 0, Sender = 0;
 		uint16_t Port = 0;
-		uint8_t* Block = UdpSocket->ReceiveFrom(&Length, &Sender, &Port);
-		if (!Block)
+		clGameMessage* Message = nullptr;
+		if (!ReadDatagram(*UdpSocket, Cipher, Message, &Id, &Sender, &Port))
 			return nullptr;
-		uint32_t Id = 0;
-		clGameMessage* Message = DecodeDatagram(Cipher, Block, Length, &Id);
-		ExtAlloc_Free(Block);
 		if (!Message)
 		{
 			KVDebugPrint("UDPMessage Not decoded\n");

@@ -144,14 +144,11 @@ clMessage* clConnectList::TakeSharedDatagram(uint32_t* Serial)
 {
 	for (;;)
 	{
-		uint32_t Length = 0, Sender = 0;
+		uint32_t Id = 0, Sender = 0;
 		uint16_t Port = 0;
-		uint8_t* Block = UdpSocket->ReceiveFrom(&Length, &Sender, &Port);
-		if (!Block)
+		clGameMessage* Message = nullptr;
+		if (!clConnectElem::ReadDatagram(*UdpSocket, Cipher, Message, &Id, &Sender, &Port))
 			return nullptr;
-		uint32_t Id = 0;
-		clGameMessage* Message = clConnectElem::DecodeDatagram(Cipher, Block, Length, &Id);
-		ExtAlloc_Free(Block);
 		clConnectElem* Element = Message ? FindByConnectId(Id) : nullptr;
 		// The id must belong to an element, and the datagram come from that
 		// element's peer.

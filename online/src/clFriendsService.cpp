@@ -5,11 +5,6 @@
 #include "online/KVMessageTypes.h"
 #include "online/clDataList.h"
 
-namespace
-{
-const char* TextOr(const char* Text) { return Text ? Text : ""; }
-} // namespace
-
 // Requests ---------------------------------------------------------------------------
 
 bool clFriendsService::DisconnectFriends() { return SendPlain(KV_DISCONNECTFRIENDS, clDataList()); }
@@ -31,12 +26,7 @@ bool clFriendsService::AddFriend(const char* PlayerName, const char* Text, int32
 	return SendPlain(KV_ADDFRIEND, Body);
 }
 
-bool clFriendsService::DelFriend(const char* PlayerName)
-{
-	clDataList Body;
-	Body.AddString(TextOr(PlayerName));
-	return SendPlain(KV_DELFRIEND, Body);
-}
+bool clFriendsService::DelFriend(const char* PlayerName) { return SendPlainText(KV_DELFRIEND, PlayerName); }
 
 bool clFriendsService::RequestFriendList() { return SendPlain(KV_FRIENDLIST, clDataList()); }
 
@@ -89,12 +79,7 @@ bool clFriendsService::SearchPlayer(const char* Text0, const char* Text1, const 
 	return SendPlain(KV_SEARCHPLAYER, Body);
 }
 
-bool clFriendsService::Request152(const char* Text)
-{
-	clDataList Body;
-	Body.AddString(TextOr(Text));
-	return SendPlain(KVFRIENDS_REQUEST_152, Body);
-}
+bool clFriendsService::Request152(const char* Text) { return SendPlainText(KVFRIENDS_REQUEST_152, Text); }
 
 uint32_t clFriendsService::SendIgnore(uint8_t Type, const char* PlayerName)
 {
@@ -102,9 +87,7 @@ uint32_t clFriendsService::SendIgnore(uint8_t Type, const char* PlayerName)
 		return KVFRIENDS_NO_NAME;
 	if (!Connection)
 		return KVFRIENDS_NOT_ATTACHED;
-	clDataList Body;
-	Body.AddString(PlayerName);
-	SendPlain(Type, Body);
+	SendPlainText(Type, PlayerName);
 	return KVFRIENDS_OK;
 }
 

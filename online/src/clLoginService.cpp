@@ -7,11 +7,6 @@
 #include "online/clConnectElem.h"
 #include "online/clDataList.h"
 
-namespace
-{
-const char* TextOr(const char* Text) { return Text ? Text : ""; }
-} // namespace
-
 bool clLoginService::Connect(const char* Address, uint16_t Port)
 {
 	if (!Connection)
@@ -43,21 +38,11 @@ bool clLoginService::Login(const char* UserName, const char* Password, const cha
 	return SendSecret(KV_LOGIN, Body);
 }
 
-bool clLoginService::LoginWaitModule(const char* UserName)
-{
-	clDataList Body;
-	Body.AddString(TextOr(UserName));
-	return SendPlain(KV_LOGINWAITMODULE, Body);
-}
+bool clLoginService::LoginWaitModule(const char* UserName) { return SendPlainText(KV_LOGINWAITMODULE, UserName); }
 
 bool clLoginService::JoinWaitModule() { return SendPlain(KV_JOINWAITMODULE, clDataList()); }
 
-bool clLoginService::RequestPlayerInfo(const char* PlayerName)
-{
-	clDataList Body;
-	Body.AddString(TextOr(PlayerName));
-	return SendPlain(KV_PLAYERINFO, Body);
-}
+bool clLoginService::RequestPlayerInfo(const char* PlayerName) { return SendPlainText(KV_PLAYERINFO, PlayerName); }
 
 bool clLoginService::Sleep() { return SendPlain(KV_SLEEP, clDataList()); }
 bool clLoginService::WakeUp() { return SendPlain(KV_WAKEUP, clDataList()); }
@@ -81,12 +66,7 @@ bool clLoginService::CreateAccount(const char* Text0, const char* Text1, const c
 	return SendSecret(KV_NEWUSERREQUEST, Body);
 }
 
-bool clLoginService::RequestMOTD(const char* Language)
-{
-	clDataList Body;
-	Body.AddString(TextOr(Language));
-	return SendPlain(KVLOGIN_MOTD_TYPE, Body);
-}
+bool clLoginService::RequestMOTD(const char* Language) { return SendPlainText(KVLOGIN_MOTD_TYPE, Language); }
 
 // Handlers -----------------------------------------------------------------------------
 

@@ -64,6 +64,13 @@ bool clRouterService::SendPlain(uint8_t Type, const clDataList& Body)
 	return true;
 }
 
+bool clRouterService::SendPlainText(uint8_t Type, const char* Text)
+{
+	clDataList Body;
+	Body.AddString(Text ? Text : "");
+	return SendPlain(Type, Body);
+}
+
 bool clRouterService::SendEnciphered(uint8_t Type, const clDataList& Body)
 {
 	if (!Connection)
