@@ -1,4 +1,4 @@
-// Sound data decoders over bytes from outside: the first byte chooses the
+// Sound data decoders (PCM, IMA ADPCM, Ogg Vorbis) over bytes from outside: the first byte chooses the
 // decoder, the layout and the pull sizes, the rest is the resource's data.
 #include "SMemory.h"
 #include "TDecoder.h"
@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1)
 		return 0;
 	const uint8_t Control = Data[0];
-	const int32_t Type = (Control & 1) ? SND_DECODER_IMA_ADPCM : SND_DECODER_PCM;
-	const uint32_t Channels = (Control & 2) ? 2 : 1;
+	const int32_t Types[4] = {SND_DECODER_PCM, SND_DECODER_IMA_ADPCM, SND_DECODER_VORBIS, SND_DECODER_PCM};
+	const int32_t Type = Types[Control & 3];
+	const uint32_t Channels = (Control & 4) ? 2 : 1;
 	const std::vector<uint8_t> File(Data + 1, Data + Size);
 	SndResource Owner{};
 	SMemory Source;
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		return 0;
 	if (Decoder->ConnectInput(&Source) != 0)
 		std::abort();
-	uint32_t Pull = 1 + (Control >> 2);
+	uint32_t Pull = 1 + (Control >> 3);
 	for (int i = 0; i < 256; ++i)
 	{
 		// Exactly the frames asked for: any write past them is caught.

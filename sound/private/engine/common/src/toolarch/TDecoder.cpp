@@ -1,6 +1,7 @@
 #include "TDecoder.h"
 
 #include "TImaAdpcm.h"
+#include "TOggVorbis.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
 
@@ -57,8 +58,11 @@ int32_t Create_TDecoder(CTool** Holder, const SndFormat& Format, int32_t Type, S
 	case SND_DECODER_IMA_ADPCM:
 		Decoder = new TImaAdpcm;
 		break;
+	case SND_DECODER_VORBIS:
+		Decoder = new TOggVorbis;
+		break;
 	default:
-		// The older ADPCM and Ogg Vorbis decoders are not part of this engine yet.
+		// The older ADPCM decoder is not part of this engine yet.
 		SND_fn_vDisplayError(SND_ERR_RESOURCE_TYPE, "Create_TDecoder : Invalid decoder type");
 		return -1;
 	}
