@@ -58,6 +58,8 @@ public:
 	// block); anything from no block goes back to the library allocator.
 	void Release(void* object);
 
+	// Frees blocks nothing was taken from (a package that announced more than it made).
+	void DropUnusedBlocks();
 	std::size_t BlockCount() const { return blocks_.size(); }
 	const PoolBlock* NewestBlock() const { return blocks_.empty() ? nullptr : &blocks_.back(); }
 

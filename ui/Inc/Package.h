@@ -27,6 +27,8 @@ public:
 	Package& operator=(const Package&) = delete;
 
 	virtual void Accept(Visitor& visitor);
+	// Drops every definition, material, font and substitution (a refused read).
+	void ClearContents();
 
 	const std::string& GetName() const { return name_; }
 	void SetName(std::string name) { name_ = std::move(name); }

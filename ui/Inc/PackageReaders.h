@@ -15,6 +15,12 @@ public:
 	// Opens folder + name and checks the header; false leaves nothing open.
 	virtual bool Open(const std::string& fileName) = 0;
 	virtual void Close() = 0;
+	// Empty after a good read; a body the reader refused is not kept.
+	virtual const std::string& GetErrorText() const
+	{
+		static const std::string none;
+		return none;
+	}
 };
 
 class XmlPackageReader : public Visitor {

@@ -82,6 +82,16 @@ void ElementPool::Release(void* object)
 	Free(object);
 }
 
+void ElementPool::DropUnusedBlocks()
+{
+	for (std::size_t i = blocks_.size(); i-- > 0;) {
+		if (blocks_[i].handedOut == 0) {
+			Free(blocks_[i].first);
+			blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
+		}
+	}
+}
+
 ElementPool& GetPool(PoolClass poolClass)
 {
 	static ElementPool pools[kPoolClassCount];

@@ -11,7 +11,9 @@ namespace tarsk {
 
 Package* Package::Create(std::string_view name) { return new Package(name); }
 
-Package::~Package()
+Package::~Package() { ClearContents(); }
+
+void Package::ClearContents()
 {
 	for (Area* area : definitions_)
 		delete area;

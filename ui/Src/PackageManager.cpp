@@ -82,7 +82,13 @@ Package* PackageManager::OpenPackage(const std::string& folder, const std::strin
 		}
 		package->Accept(*reader);
 		reader->Close();
+		// A body that does not read is refused, not kept half-built.
+		const bool kept = reader->GetErrorText().empty();
 		delete reader;
+		if (!kept) {
+			delete package;
+			return nullptr;
+		}
 	}
 	packages_.push_back(package);
 	if (DrawContext* context = GetDrawContext())
