@@ -5,6 +5,7 @@
 
 #include "core/Object/UnObject.h"
 #include "core/Base/Archive.h"
+#include "core/Base/DynamicArray.h"
 
 // Marks every object and name unreachable when made; each reference it meets
 // clears the mark, and objects with OF_TagGarbage are walked in turn.
@@ -17,6 +18,9 @@ public:
 
 private:
 	UObject* Current;
+	// Objects reached but not yet walked, and whether the walk is running.
+	TArray<UObject*> Pending;
+	UBOOL Walking = 0;
 };
 
 // Tags every object of a package (or of all packages) that the saved objects
@@ -29,6 +33,8 @@ public:
 
 private:
 	UObject* Package;
+	TArray<UObject*> Pending;
+	UBOOL Walking = 0;
 };
 
 // The per-object and per-name usage counters of a package writer.

@@ -185,7 +185,8 @@ typedef void (*FSaveProgressFunc)(FLOAT Fraction, void* Context);
 
 // Writes InOuter (none: objects of any package), or what is reachable from
 // Base and the objects carrying TopLevelFlags, into Filename. The file is
-// written under Filename + ".tmp" and renamed onto Filename in one step;
+// written through the file manager's atomic writer (a new file beside it,
+// put in Filename's place once it is on the disk);
 // Conform, when given, is a reader of an earlier version whose name and
 // export order the new file keeps. True when the file was written and moved
 // into place; on failure Filename is left as it was.

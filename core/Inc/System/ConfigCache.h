@@ -16,6 +16,9 @@ class FConfigSection : public TMultiMap<FString, FString>
 };
 
 // One ini file: sections in file order.
+// Whether a section of that name writes as one header line (no line break).
+UBOOL appIsConfigSectionName(const TCHAR* Name);
+
 class FConfigFile : public TMap<FString, FConfigSection>
 {
 public:
@@ -24,11 +27,14 @@ public:
 	// Never written.
 	UBOOL NoSave = 0;
 
-	// Replaces the sections with the parsed text of the file; a missing file leaves it empty.
+	// Replaces the sections with the parsed text of the file; a missing file leaves
+	// it empty. A file that does not parse to its end (a zero character in it) is
+	// marked NoSave, so that what could not be read is never written over.
 	void Read(const TCHAR* Filename, FFileManager* FileManager);
 	// Adds the lines of Text: "[Name]" opens a section, "Key=Value" adds a line to it.
 	void ParseText(const TCHAR* Text);
-	// The file's text: "[%s]\r\n", then "%s=%s\r\n" per line, then "\r\n" per section.
+	// The file's text: "[%s]\r\n", then "%s=%s\r\n" per line, then "\r\n" per section;
+	// a value in quotes of its own is written in a second pair, which the parser takes away.
 	FString BuildText() const;
 	// Writes a dirty file; it stays dirty unless the save succeeded.
 	UBOOL Write(const TCHAR* Filename, FFileManager* FileManager);

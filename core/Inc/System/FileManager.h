@@ -27,6 +27,10 @@ enum EFileWrite : DWORD
 	FILEWRITE_EvenIfReadOnly    = 0x04, // clear a read-only attribute first
 	FILEWRITE_Append            = 0x10, // open or create, then move to the end
 	FILEWRITE_AllowRead         = 0x20, // others may read while it is open
+	// User data: written into a new file beside the target, which takes the
+	// target's place only when Close succeeds (data and folder on the disk).
+	// A writer in error, or one that fails to close, leaves the old file as it was.
+	FILEWRITE_Atomic            = 0x100,
 };
 
 // Result codes of Copy.

@@ -13,7 +13,8 @@ class FFileManager;
 // Returns the reader's close result; false when the file cannot be opened.
 UBOOL appLoadFileToString(FString& Result, const TCHAR* Filename, FFileManager* FileManager = nullptr);
 // Saves 8-bit text when every character is below 256, else FF FE and
-// UTF-16LE; never a terminator. An empty string writes an empty file.
+// UTF-16LE; never a terminator. An empty string writes an empty file. Both
+// saves are atomic: a failed one leaves the old file as it was.
 UBOOL appSaveStringToFile(const FString& String, const TCHAR* Filename, FFileManager* FileManager = nullptr);
 // Reads a whole file into Result; returns the reader's close result.
 UBOOL appLoadFileToArray(TArray<BYTE>& Result, const TCHAR* Filename, FFileManager* FileManager = nullptr);

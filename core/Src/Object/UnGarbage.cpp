@@ -48,12 +48,19 @@ FArchive& FReachabilityWalk::SerializeObject(UObject*& Object)
 	if (Object->GetFlags() & OF_Unreachable)
 	{
 		Object->ClearFlags(OF_Unreachable);
-		if (Object->GetFlags() & OF_TagGarbage)
+		// Walked from a work list, not by recursion: a chain of references as
+		// long as the object table would overflow the stack.
+		if (Object->GetFlags() & OF_TagGarbage) Pending.AddItem(Object);
+		if (!Walking)
 		{
-			UObject* Previous = Current;
-			Current = Object;
-			Object->Serialize(*this);
-			Current = Previous;
+			Walking = 1;
+			while (Pending.Num())
+			{
+				Current = Pending.Pop();
+				Current->Serialize(*this);
+			}
+			Current = nullptr;
+			Walking = 0;
 		}
 	}
 	return *this;
@@ -121,10 +128,19 @@ FArchive& FExportTagWalk::SerializeObject(UObject*& Object)
 		return *this;
 	Object->SetFlags(OF_TagExport);
 	appSetLoadForFlags(Object);
-	UObject* ClassObject = Object->GetClass();
-	UObject* OuterObject = Object->GetOuter();
-	*this << ClassObject << OuterObject;
-	Object->Serialize(*this);
+	// A work list rather than recursion, as in the reachability walk.
+	Pending.AddItem(Object);
+	if (Walking) return *this;
+	Walking = 1;
+	while (Pending.Num())
+	{
+		UObject* Next = Pending.Pop();
+		UObject* ClassObject = Next->GetClass();
+		UObject* OuterObject = Next->GetOuter();
+		*this << ClassObject << OuterObject;
+		Next->Serialize(*this);
+	}
+	Walking = 0;
 	return *this;
 }
 

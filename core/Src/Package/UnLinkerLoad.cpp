@@ -301,6 +301,14 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				InCreation(i) = 0;
 				return nullptr;
 			}
+			// A file from outside may name a class that cannot be made there: the
+			// load fails with its error instead of stopping the program.
+			if ((Class->ClassFlags & CLASS_Abstract) || (Class->WithinClass && !Outer->IsA(Class->WithinClass)))
+			{
+				ReportError((Class->ClassFlags & CLASS_Abstract) ? TEXT("CreateAbstract") : TEXT("CreateNotWithin"), *ExportFullName(i));
+				InCreation(i) = 0;
+				return nullptr;
+			}
 			Result = UObject::ConstructObject(Class, Outer, E.ObjectName,
 				(E.ObjectFlags & PACKAGE_EXPORT_FLAGS_MASK) | OF_NeedLoad | OF_NeedPostLoad, nullptr, GError);
 			if (Result)
@@ -383,12 +391,10 @@ void ULinkerLoad::ResolveImport(INT i)
 		UPackage* Package = UObject::CreatePackage(nullptr, *I.ObjectName);
 		if (!(LoadFlags & LOAD_NoOpenFiles) && Package && Package != LinkerRoot)
 			I.SourceLinker = appLoadPackageFile(Package, nullptr, LOAD_AllowMissingNative | (LoadFlags & LOAD_NoOpenFiles));
-		if (!I.SourceLinker)
-		{
-			// A package import is satisfied by the package object itself.
-			I.XObject = Package;
-			return;
-		}
+		// A package import is satisfied by the package object itself, whether or
+		// not its file was found; the file's reader serves the objects inside it.
+		I.XObject = Package;
+		if (!I.SourceLinker) return;
 	}
 	else
 	{
@@ -559,6 +565,12 @@ void ULinkerLoad::Preload(UObject* Object)
 	const INT Saved = Loader->Tell();
 	const INT SavedEnd = PreloadEnd;
 	const INT OverrunsBefore = PreloadOverruns;
+	// Each export is read and judged on its own: an error of the one before
+	// (or of the one this one interrupts) must not turn its reads into zeros.
+	const UBOOL ErrorBefore = ArIsError;
+	const UBOOL LoaderErrorBefore = Loader->ArIsError;
+	ArIsError = 0;
+	Loader->ArIsError = 0;
 	Loader->Seek(E.SerialOffset);
 	Loader->Precache(E.SerialSize);
 	PreloadEnd = E.SerialOffset + E.SerialSize;
@@ -566,8 +578,10 @@ void ULinkerLoad::Preload(UObject* Object)
 	Object->SetFlags(OF_BeingPreloaded);
 	Object->Serialize(*this);
 	Object->ClearFlags(OF_BeingPreloaded);
-	if (PreloadOverruns != OverrunsBefore)
+	if (PreloadOverruns != OverrunsBefore || ArIsError || Loader->ArIsError)
 		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
+	ArIsError = ErrorBefore;
+	Loader->ArIsError = LoaderErrorBefore;
 	// The next export's bytes start where this one's range ends, whatever it read.
 	Loader->Seek(PreloadEnd);
 	PreloadEnd = SavedEnd;

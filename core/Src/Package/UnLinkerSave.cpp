@@ -26,7 +26,7 @@ ULinkerSave::ULinkerSave(UObject* InRoot, const TCHAR* InFilename) : ULinker(InR
 	ArForEdit = GIsEditor;
 	ArForClient = 1;
 	ArForServer = 1;
-	Saver = GFileManager ? GFileManager->CreateFileWriter(*Filename, 0, GNull) : nullptr;
+	Saver = GFileManager ? GFileManager->CreateFileWriter(*Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GNull) : nullptr;
 	if (!Saver)
 	{
 		ReportError(TEXT("OpenFailed"), *Filename);
@@ -52,6 +52,8 @@ ULinkerSave::~ULinkerSave()
 UBOOL ULinkerSave::CloseWriter()
 {
 	if (!Saver) return 0;
+	// A save gone wrong is given up: the writer then keeps the old file.
+	if (ArIsError) Saver->SetError();
 	const UBOOL Closed = Saver->Close();
 	const UBOOL Good = Closed && !Saver->IsError() && !ArIsError;
 	delete Saver;
@@ -190,7 +192,6 @@ UBOOL appSavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const
 	if (!Filename || !Filename[0] || !GFileManager) return 0;
 	UPackage* OuterPackage = Cast<UPackage>(InOuter);
 	if (OuterPackage) OuterPackage->PackageFlags |= PACKAGE_FLAG_SAVED;
-	const FString TempFilename = FString(Filename) + TEXT(".tmp");
 	Status(0, TEXT("Saving"), Filename);
 
 	// The conform reader may be among the readers reset below: keep what the save needs of it.
@@ -238,11 +239,11 @@ UBOOL appSavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const
 
 	Status(30, TEXT("Saving"), Filename);
 	NoteProgress(Progress, ProgressContext, 0.25f);
-	ULinkerSave* Linker = new ULinkerSave(InOuter, *TempFilename);
+	// The writer puts the file in place only when all of it is on the disk.
+	ULinkerSave* Linker = new ULinkerSave(InOuter, Filename);
 	if (!Linker->IsReady())
 	{
 		delete Linker;
-		GFileManager->Delete(*TempFilename);
 		return 0;
 	}
 	UBOOL Failed = 0;
@@ -456,20 +457,17 @@ UBOOL appSavePackage(UObject* InOuter, UObject* Base, DWORD TopLevelFlags, const
 	if (Linker->Tell() != Linker->Summary.NameOffset) Linker->ArIsError = 1;
 	NoteProgress(Progress, ProgressContext, 0.65f);
 
+	// The target keeps its earlier contents unless the whole file was written.
+	if (Failed) Linker->ArIsError = 1;
 	const UBOOL Written = Linker->CloseWriter();
 	delete Linker;
 	if (!Written || Failed)
 	{
-		// The target keeps its earlier contents; a partial file is not left behind.
-		GFileManager->Delete(*TempFilename);
-		if (!Written) appRecordErrorf(TEXT("%s: %s"), appCoreErrorText(TEXT("SaveWarning")), Filename);
-		return 0;
-	}
-	if (!GFileManager->Move(Filename, *TempFilename, 1, 1))
-	{
-		// The written file stays under its temporary name so that nothing is lost.
-		if (GWarn) GWarn->Logf(NAME_Warning, TEXT("%s: %s"), appCoreErrorText(TEXT("SaveWarning")), Filename);
-		appRecordErrorf(TEXT("%s: %s"), appCoreErrorText(TEXT("SaveWarning")), Filename);
+		if (!Written && !Failed)
+		{
+			if (GWarn) GWarn->Logf(NAME_Warning, TEXT("%s: %s"), appCoreErrorText(TEXT("SaveWarning")), Filename);
+			appRecordErrorf(TEXT("%s: %s"), appCoreErrorText(TEXT("SaveWarning")), Filename);
+		}
 		return 0;
 	}
 	return 1;

@@ -10,6 +10,14 @@
 
 // --- FConfigFile -----------------------------------------------------------------
 
+UBOOL appIsConfigSectionName(const TCHAR* Name)
+{
+	if (!Name) return 0;
+	for (const TCHAR* P = Name; *P; ++P)
+		if (*P == '\r' || *P == '\n') return 0;
+	return 1;
+}
+
 void FConfigFile::ParseText(const TCHAR* Text)
 {
 	FConfigSection* Current = nullptr;
@@ -47,8 +55,19 @@ void FConfigFile::Read(const TCHAR* Filename, FFileManager* FileManager)
 {
 	Empty();
 	FString Text;
-	if (FileManager && appLoadFileToString(Text, Filename, FileManager))
-		ParseText(*Text);
+	if (!FileManager || !appLoadFileToString(Text, Filename, FileManager)) return;
+	ParseText(*Text);
+	// A zero character ends the text early: what follows it was never read, and
+	// writing the file back would lose it.
+	const INT Chars = Text.GetCharArray().Num() - 1;
+	const INT Parsed = appStrlen(*Text);
+	if (Chars > 0 && Parsed < Chars)
+	{
+		NoSave = 1;
+		if (GLog)
+			GLog->Logf(NAME_Warning, TEXT("The configuration file %s holds a zero character at %i: it is read up to there and never written back"),
+				Filename, Parsed);
+	}
 }
 
 FString FConfigFile::BuildText() const
@@ -62,7 +81,13 @@ FString FConfigFile::BuildText() const
 			// Lines may be longer than one formatted text: they are joined piece by piece.
 			Text += Line.Key;
 			Text += TEXT("=");
+			// The reader takes one pair of surrounding quotes away: a value that has
+			// its own gets a second pair, so that it reads back as it is.
+			const INT Len = Line.Value.Len();
+			const UBOOL Quoted = Len >= 2 && Line.Value[0] == '"' && Line.Value[Len - 1] == '"';
+			if (Quoted) Text += TEXT("\"");
 			Text += Line.Value;
+			if (Quoted) Text += TEXT("\"");
 			Text += TEXT("\r\n");
 		}
 		Text += TEXT("\r\n");
@@ -160,10 +185,14 @@ UBOOL FConfigCacheIni::GetString(const TCHAR* Section, const TCHAR* Key, TCHAR* 
 
 UBOOL FConfigCacheIni::GetFString(const TCHAR* Section, const TCHAR* Key, FString& Value, const TCHAR* Filename)
 {
-	TCHAR Text[4096];
-	const UBOOL Found = GetString(Section, Key, Text, ARRAY_COUNT(Text), Filename);
-	Value = Found ? Text : TEXT("");
-	return Found;
+	Value = TEXT("");
+	if (!Section || !Key) return 0;
+	FConfigFile* File = Find(Filename, 0);
+	FConfigSection* Sec = File ? File->Find(FString(Section)) : nullptr;
+	const FString* Found = Sec ? Sec->Find(FString(Key)) : nullptr;
+	if (!Found) return 0;
+	Value = *Found;
+	return 1;
 }
 
 const TCHAR* FConfigCacheIni::GetStr(const TCHAR* Section, const TCHAR* Key, const TCHAR* Filename)
@@ -224,6 +253,7 @@ UBOOL FConfigCacheIni::GetSection(const TCHAR* Section, TCHAR* Result, INT Size,
 
 FConfigSection* FConfigCacheIni::GetSectionPrivate(const TCHAR* Section, UBOOL Force, UBOOL Const, const TCHAR* Filename)
 {
+	if (Force && Section && !appIsConfigSectionName(Section)) return nullptr;
 	FConfigFile* File = Find(Filename, Force);
 	if (!File || !Section) return nullptr;
 	FConfigSection* Sec = File->Find(FString(Section));
@@ -253,8 +283,16 @@ void FConfigCacheIni::SetString(const TCHAR* Section, const TCHAR* Key, const TC
 			if (GLog) GLog->Logf(NAME_Warning, TEXT("Refused a line break in the value of [%s] %s"), Section, Key);
 			return;
 		}
+	// What is set must read back unchanged: a key with a line break or "=" would
+	// split, and one starting with "[" could read back as a section.
+	UBOOL BadKey = Key[0] == '[';
 	for (const TCHAR* P = Key; *P; ++P)
-		if (*P == '\r' || *P == '\n' || *P == '=') return;
+		if (*P == '\r' || *P == '\n' || *P == '=') BadKey = 1;
+	if (BadKey || !appIsConfigSectionName(Section))
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Refused the configuration key [%s] %s"), Section, Key);
+		return;
+	}
 	FConfigFile* File = Find(Filename, 1);
 	if (!File) return;
 	FConfigSection* Sec = File->Find(FString(Section));

@@ -5,8 +5,10 @@
 #include "core/Base/OutputDevice.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32ProcessInfo.h"
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 #include <vector>
 
@@ -137,7 +139,19 @@ namespace
 		{
 			ArIsSaving = ArIsPersistent = 1;
 		}
-		~FLinuxFileWriter() override { if (File) Close(); }
+		// A writer of a temporary file that replaces Target on a successful close.
+		FLinuxFileWriter(plat::FsFile* InFile, FOutputDevice* InError, const FString& InTemp, const FString& InTarget)
+			: File(InFile), Error(InError ? InError : GNull), Pos(0), Temp(InTemp), Target(InTarget)
+		{
+			ArIsSaving = ArIsPersistent = 1;
+		}
+		~FLinuxFileWriter() override
+		{
+			if (!File) return;
+			// An atomic write never closed was given up: the old file stays.
+			if (Target.Len()) SetError();
+			Close();
+		}
 
 		void Serialize(void* V, INT Length) override
 		{
@@ -202,12 +216,22 @@ namespace
 		{
 			if (!File) return !IsError();
 			Flush();
+			// The new data must be on the disk before it takes the old file's place.
+			if (Target.Len() && !IsError() && !plat::FsSync(File)) SetError();
 			if (!plat::FsClose(File))
 			{
 				SetError();
 				Error->Logf(TEXT("%s"), Localize(TEXT("Errors"), TEXT("WriteFailed"), TEXT("Core")));
 			}
 			File = nullptr;
+			if (Target.Len())
+			{
+				if (!IsError() && !plat::FsMove(*Temp, *Target, true)) SetError();
+				if (IsError())
+					plat::FsDeleteFile(*Temp);
+				else if (!plat::FsSyncFolderOf(*Target))
+					SetError(); // in place, but not yet known to survive a power loss
+			}
 			return !IsError();
 		}
 
@@ -215,9 +239,29 @@ namespace
 		plat::FsFile* File;
 		FOutputDevice* Error;
 		INT Pos;
+		// Set for an atomic writer: the temporary file and the file it replaces.
+		FString Temp;
+		FString Target;
 		INT BufferCount = 0;
 		BYTE Buffer[FFileManagerWindows::WRITE_BUFFER];
 	};
+
+	// A new file beside Filename under a name no other writer uses, created
+	// exclusively and never through a symbolic link, so that a link planted under
+	// a guessed name cannot redirect the write.
+	plat::FsFile* CreateTemporaryBeside(const TCHAR* Filename, FString& Temp)
+	{
+		static std::mt19937 Names{std::random_device{}()};
+		const DWORD Process = static_cast<DWORD>(plat::CurrentProcessId());
+		for (INT Attempt = 0; Attempt < 64; ++Attempt)
+		{
+			const DWORD Salt = static_cast<DWORD>(Names());
+			Temp = FString::Printf(TEXT("%s.%08X%08X.tmp"), Filename, Process, Salt);
+			if (plat::FsFile* File = plat::FsOpen(*Temp, plat::FS_Write | plat::FS_NoReplace | plat::FS_NoFollow)) return File;
+			if (!plat::FsStat(*Temp).Exists) return nullptr; // not a clash: the folder refuses
+		}
+		return nullptr;
+	}
 
 	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 
@@ -243,6 +287,16 @@ FArchive* FFileManagerWindows::CreateFileReader(const TCHAR* Filename, DWORD Rea
 FArchive* FFileManagerWindows::CreateFileWriter(const TCHAR* Filename, DWORD WriteFlags, FOutputDevice* Error)
 {
 	if (!Filename || !*Filename) return nullptr;
+	if ((WriteFlags & FILEWRITE_Atomic) && !(WriteFlags & (FILEWRITE_Append | FILEWRITE_NoReplaceExisting)))
+	{
+		// The old file is only ever replaced whole, so nothing of it is changed here.
+		const plat::FsInfo Existing = plat::FsStat(Filename);
+		if (Existing.IsDirectory || (Existing.IsReadOnly && !(WriteFlags & FILEWRITE_EvenIfReadOnly))) return nullptr;
+		FString Temp;
+		plat::FsFile* File = CreateTemporaryBeside(Filename, Temp);
+		if (!File) return nullptr;
+		return new FLinuxFileWriter(File, Error, Temp, FString(Filename));
+	}
 	if (WriteFlags & FILEWRITE_EvenIfReadOnly)
 		plat::FsSetReadOnly(Filename, false);
 	else if (plat::FsStat(Filename).IsReadOnly)

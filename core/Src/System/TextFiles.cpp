@@ -46,7 +46,7 @@ UBOOL appSaveArrayToFile(const TArray<BYTE>& Array, const TCHAR* Filename, FFile
 	FileManager = PickManager(FileManager);
 	if (!FileManager)
 		return 0;
-	std::unique_ptr<FArchive> Writer(FileManager->CreateFileWriter(Filename, 0, GNull));
+	std::unique_ptr<FArchive> Writer(FileManager->CreateFileWriter(Filename, FILEWRITE_Atomic, GNull));
 	if (!Writer)
 		return 0;
 	if (Array.Num())
@@ -96,7 +96,7 @@ UBOOL appSaveStringToFile(const FString& String, const TCHAR* Filename, FFileMan
 	FileManager = PickManager(FileManager);
 	if (!FileManager)
 		return 0;
-	std::unique_ptr<FArchive> Writer(FileManager->CreateFileWriter(Filename, FILEWRITE_EvenIfReadOnly, GNull));
+	std::unique_ptr<FArchive> Writer(FileManager->CreateFileWriter(Filename, FILEWRITE_EvenIfReadOnly | FILEWRITE_Atomic, GNull));
 	if (!Writer)
 		return 0;
 	const INT Len = String.Len();

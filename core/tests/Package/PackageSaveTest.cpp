@@ -72,7 +72,8 @@ IMPLEMENT_CLASS(UPkgSaveThing)
 
 namespace
 {
-// A writer that fails after a number of bytes, or at its close.
+// A writer over a disk that fails after a number of bytes, or at the close:
+// the real writer sees the failure, as it would see the disk's.
 class FFailingWriter : public FArchive
 {
 public:
@@ -80,13 +81,18 @@ public:
 	~FFailingWriter() override { delete Inner; }
 	void Serialize(void* V, INT Length) override
 	{
-		if (FailAt >= 0 && Written + Length > FailAt) { ArIsError = 1; return; }
+		if (FailAt >= 0 && Written + Length > FailAt) { ArIsError = 1; Inner->SetError(); return; }
 		Written += Length;
 		Inner->Serialize(V, Length);
 	}
 	INT Tell() override { return Inner->Tell(); }
 	void Seek(INT Pos) override { Inner->Seek(Pos); }
-	UBOOL Close() override { const UBOOL Ok = Inner->Close(); return Ok && !FailClose && !ArIsError; }
+	UBOOL Close() override
+	{
+		if (FailClose || ArIsError) Inner->SetError();
+		const UBOOL Ok = Inner->Close();
+		return Ok && !FailClose && !ArIsError;
+	}
 	FArchive* Inner;
 	INT FailAt;
 	UBOOL FailClose;
@@ -137,6 +143,14 @@ protected:
 		return static_cast<UPkgSaveThing*>(UObject::ConstructObject(UPkgSaveThing::StaticClass(), Outer, FName(Name), Flags));
 	}
 	FString Path(const char* Leaf) { return FString(Wide(Dir / Leaf).c_str()); }
+	// Temporary files of saves left in the test folder.
+	INT Temporaries() const
+	{
+		INT Count = 0;
+		for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path))
+			if (Entry.path().extension() == ".tmp" && !std::filesystem::is_symlink(Entry.path())) ++Count;
+		return Count;
+	}
 	ULinkerLoad* Open(UObject* Package, const FString& File)
 	{
 		ULinkerLoad* L = new ULinkerLoad(Package, *File, 0);
@@ -175,7 +189,7 @@ TEST_F(PackageSaveTest, RoundTripOfValuesStructuresArraysNamesAndReferencesAcros
 	Two->Ref = One;
 	Two->Tag = FName(TEXT("OtherTagName"));
 	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *FileA));
-	EXPECT_FALSE(std::filesystem::exists(Dir / "A.u.tmp"));
+	EXPECT_EQ(Temporaries(), 0);
 	EXPECT_TRUE(PkgA->PackageFlags & 0x1);
 
 	// The saved objects go; the files bring them back.
@@ -313,7 +327,7 @@ TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 		Files.FailAt = -1;
 		Files.FailClose = 0;
 		EXPECT_EQ(coretest::ReadFile(Target), "old contents") << C.FailAt;
-		EXPECT_FALSE(std::filesystem::exists(Target + ".tmp")) << C.FailAt;
+		EXPECT_EQ(Temporaries(), 0) << C.FailAt;
 	}
 
 	// A read-only target is still replaced.
@@ -322,12 +336,12 @@ TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 	EXPECT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
 	EXPECT_EQ(static_cast<INT>(coretest::ReadFile(Target).size()), Size);
 
-	// A target that cannot be renamed onto keeps the written file under its temporary name.
+	// A target that is a folder is refused before anything is written.
 	const std::string Folder = Dir / "Folder.u";
 	std::filesystem::create_directory(Folder);
 	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("Folder.u")));
 	EXPECT_TRUE(std::filesystem::is_directory(Folder));
-	EXPECT_TRUE(std::filesystem::exists(Folder + ".tmp"));
+	EXPECT_EQ(Temporaries(), 0);
 
 	// A folder that does not exist cannot be opened.
 	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("NoSuchFolder/X.u")));
@@ -339,5 +353,23 @@ TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 	chmod(Target.c_str(), 0644);
 	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *File));
 	EXPECT_EQ(coretest::ReadFile(Target), "old contents");
-	EXPECT_FALSE(std::filesystem::exists(Target + ".tmp"));
+	EXPECT_EQ(Temporaries(), 0);
+}
+
+TEST_F(PackageSaveTest, SavesNeverWriteThroughAPlantedLink)
+{
+	UPkgSaveThing* One = Make(PkgA, TEXT("Keeper"));
+	One->Title = TEXT("Saved through the atomic writer");
+	const std::string Target = Dir / "Planted.u";
+	const std::string Victim = Dir / "Victim.txt";
+	coretest::WriteFile(Victim, "not to be touched");
+	coretest::WriteFile(Target, "old contents");
+	// Links under the names a temporary file could take: none of them is followed.
+	std::filesystem::create_symlink(Victim, Target + ".tmp");
+	ASSERT_TRUE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("Planted.u")));
+	EXPECT_EQ(coretest::ReadFile(Victim), "not to be touched");
+	EXPECT_NE(coretest::ReadFile(Target), "old contents");
+	EXPECT_TRUE(std::filesystem::is_symlink(Target + ".tmp"));
+	std::filesystem::remove(Target + ".tmp");
+	EXPECT_EQ(Temporaries(), 0);
 }

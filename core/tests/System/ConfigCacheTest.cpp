@@ -242,9 +242,86 @@ TEST_F(ConfigCacheTest, HostileFilesParseWithoutHarm)
 		File->BuildText();
 		Fresh.Flush(1);
 	}
-	// One very long line.
+	// One very long line reads whole.
 	coretest::WriteFile(Path("Long.ini"), "[S]\r\nK=" + std::string(100000, 'v') + "\r\n");
 	FString Long;
 	EXPECT_TRUE(Cache.GetFString(TEXT("S"), TEXT("K"), Long, TEXT("Long.ini")));
-	EXPECT_EQ(Long.Len(), 4095);
+	EXPECT_EQ(Long.Len(), 100000);
+}
+
+TEST_F(ConfigCacheTest, WhatIsSetReadsBackUnchangedAfterAFlush)
+{
+	std::string Long(5000, 'v');
+	Long[4999] = 'e';
+	const std::u16string LongWide(Long.begin(), Long.end());
+	struct FCase { const TCHAR* Section; const TCHAR* Key; const TCHAR* Value; } Cases[] = {
+		{TEXT("Q"), TEXT("Quoted"), TEXT("\"in quotes\"")},
+		{TEXT("Q"), TEXT("Half"), TEXT("\"only at the start")},
+		{TEXT("Q"), TEXT("Long"), LongWide.c_str()},
+		{TEXT("Q"), TEXT("Plain"), TEXT("plain value]")},
+	};
+	for (const FCase& C : Cases) Cache.SetString(C.Section, C.Key, C.Value, TEXT("Back.ini"));
+	// Names that would write as more or other lines than they are refused.
+	Cache.SetString(TEXT("Q"), TEXT("[Looks"), TEXT("like a section]"), TEXT("Back.ini"));
+	Cache.SetString(TEXT("Q\r\n[Injected]"), TEXT("K"), TEXT("1"), TEXT("Back.ini"));
+	EXPECT_EQ(Cache.GetSectionPrivate(TEXT("New\nSection"), 1, 0, TEXT("Back.ini")), nullptr);
+	Cache.Flush(1, TEXT("Back.ini"));
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		for (const FCase& C : Cases)
+		{
+			FString Value;
+			ASSERT_TRUE(Cache.GetFString(C.Section, C.Key, Value, TEXT("Back.ini"))) << Narrow(C.Key);
+			EXPECT_EQ(Narrow(*Value), Narrow(C.Value)) << Narrow(C.Key) << " round " << Round;
+			// A rewrite of the file keeps the value as it is.
+			Cache.SetString(C.Section, C.Key, TEXT("changed"), TEXT("Back.ini"));
+			Cache.SetString(C.Section, C.Key, C.Value, TEXT("Back.ini"));
+		}
+		Cache.Flush(1, TEXT("Back.ini"));
+	}
+	const std::string Text = coretest::ReadFile(Path("Back.ini"));
+	EXPECT_EQ(Text.find("Injected"), std::string::npos);
+	EXPECT_EQ(Text.find("[Looks"), std::string::npos);
+	EXPECT_EQ(Text.find("New"), std::string::npos);
+}
+
+TEST_F(ConfigCacheTest, AFileThatDoesNotParseToItsEndIsNeverWrittenOver)
+{
+	const std::string Original = std::string("[A]\r\nFirst=1\r\n", 14) + std::string(1, '\0') + "Lost=2\r\n[B]\r\nKept=3\r\n";
+	coretest::WriteFile(Path("Nul.ini"), Original);
+	EXPECT_EQ(Get(TEXT("A"), TEXT("First"), TEXT("Nul.ini")), "1");
+	Cache.SetString(TEXT("A"), TEXT("First"), TEXT("changed"), TEXT("Nul.ini"));
+	Cache.Flush(1, TEXT("Nul.ini"));
+	EXPECT_EQ(coretest::ReadFile(Path("Nul.ini")), Original);
+}
+
+namespace
+{
+	// Records the flags of every writer asked for.
+	class FRecordingFiles : public FFileManagerWindows
+	{
+	public:
+		FArchive* CreateFileWriter(const TCHAR* Filename, DWORD Flags, FOutputDevice* Error) override
+		{
+			Seen.push_back(Flags);
+			return FFileManagerWindows::CreateFileWriter(Filename, Flags, Error);
+		}
+		std::vector<DWORD> Seen;
+	};
+}
+
+TEST_F(ConfigCacheTest, FlushesGoThroughTheAtomicWriter)
+{
+	FRecordingFiles Files;
+	ASSERT_TRUE(Files.SetDefaultDirectory(*FString(coretest::Wide(Xdg.Dir / "System").c_str())));
+	GFileManager = &Files;
+	coretest::WriteFile(Path("Atomic.ini"), "[A]\r\nK=old\r\n");
+	Cache.SetString(TEXT("A"), TEXT("K"), TEXT("new"), TEXT("Atomic.ini"));
+	Cache.Flush(1, TEXT("Atomic.ini"));
+	GFileManager = &Real;
+	ASSERT_EQ(Files.Seen.size(), 1u);
+	EXPECT_TRUE(Files.Seen[0] & FILEWRITE_Atomic);
+	EXPECT_EQ(coretest::ReadFile(Path("Atomic.ini")), "[A]\r\nK=new\r\n\r\n");
+	for (const auto& Entry : fs::directory_iterator(Xdg.Dir / "System"))
+		EXPECT_NE(Entry.path().extension(), ".tmp") << Entry.path();
 }

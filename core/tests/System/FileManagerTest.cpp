@@ -380,3 +380,47 @@ TEST(FileManagerNull, AnswersNothing)
 	EXPECT_EQ(FM->GetDefaultDirectory().Len(), 0);
 	EXPECT_EQ(Narrow(*FM->GetPlatformPath(TEXT("a\\b"))), "a\\b");
 }
+
+TEST_F(FileManagerTest, AtomicWritersReplaceTheFileOnlyWhenClosedWhole)
+{
+	const std::string Target = Dir / "System/User.ini";
+	auto Temporaries = [&] {
+		INT Count = 0;
+		for (const auto& Entry : fs::directory_iterator(Dir / "System"))
+			if (Entry.path().extension() == ".tmp") ++Count;
+		return Count;
+	};
+	struct FCase { const char* Name; bool GiveUp; bool Close; const char* Expected; } Cases[] = {
+		{"closed", false, true, "new contents"},
+		{"given up", true, true, "old contents"},
+		{"never closed", false, false, "old contents"},
+	};
+	for (const FCase& C : Cases)
+	{
+		coretest::WriteFile(Target, "old contents");
+		FArchive* Ar = FM.CreateFileWriter(TEXT("User.ini"), FILEWRITE_Atomic);
+		ASSERT_NE(Ar, nullptr) << C.Name;
+		std::string Text = "new contents";
+		Ar->Serialize(Text.data(), static_cast<INT>(Text.size()));
+		Ar->Flush();
+		// While it is written the old file is still whole.
+		EXPECT_EQ(coretest::ReadFile(Target), "old contents") << C.Name;
+		if (C.GiveUp) Ar->SetError();
+		if (C.Close) EXPECT_EQ(Ar->Close(), !C.GiveUp) << C.Name;
+		delete Ar;
+		EXPECT_EQ(coretest::ReadFile(Target), C.Expected) << C.Name;
+		EXPECT_EQ(Temporaries(), 0) << C.Name;
+	}
+	// A read-only file is refused unless the caller asks, and is then replaced whole.
+	chmod(Target.c_str(), 0444);
+	EXPECT_EQ(FM.CreateFileWriter(TEXT("User.ini"), FILEWRITE_Atomic), nullptr);
+	FArchive* Ar = FM.CreateFileWriter(TEXT("User.ini"), FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly);
+	ASSERT_NE(Ar, nullptr);
+	EXPECT_TRUE(Ar->Close());
+	delete Ar;
+	EXPECT_EQ(coretest::ReadFile(Target), "");
+	// A folder in the target's place is never written.
+	fs::create_directory(Dir / "System/Folder.ini");
+	EXPECT_EQ(FM.CreateFileWriter(TEXT("Folder.ini"), FILEWRITE_Atomic), nullptr);
+	EXPECT_EQ(Temporaries(), 0);
+}

@@ -136,7 +136,7 @@ TEST(TextFiles, SaveChoosesTheNarrowestForm)
 		FM.Files[u"out.txt"] = { 'o', 'l', 'd' };
 		EXPECT_TRUE(appSaveStringToFile(C.Text, TEXT("out.txt"), &FM));
 		EXPECT_EQ(FM.Files[u"out.txt"], C.Bytes);
-		EXPECT_EQ(FM.LastWriteFlags, static_cast<DWORD>(FILEWRITE_EvenIfReadOnly));
+		EXPECT_EQ(FM.LastWriteFlags, static_cast<DWORD>(FILEWRITE_EvenIfReadOnly | FILEWRITE_Atomic));
 
 		FString Back;
 		EXPECT_TRUE(appLoadFileToString(Back, TEXT("out.txt"), &FM));
@@ -150,7 +150,7 @@ TEST(TextFiles, ByteArrays)
 	TArray<BYTE> Out;
 	for (INT i = 0; i < 300; ++i) Out.AddItem(static_cast<BYTE>(i));
 	EXPECT_TRUE(appSaveArrayToFile(Out, TEXT("b.bin"), &FM));
-	EXPECT_EQ(FM.LastWriteFlags, 0u);
+	EXPECT_EQ(FM.LastWriteFlags, static_cast<DWORD>(FILEWRITE_Atomic));
 	TArray<BYTE> In;
 	In.AddItem(7);
 	EXPECT_TRUE(appLoadFileToArray(In, TEXT("b.bin"), &FM));

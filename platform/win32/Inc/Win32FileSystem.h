@@ -79,6 +79,7 @@ namespace plat
 		FS_Truncate = 8,  // empty an existing file
 		FS_NoReplace = 16, // fail when the file exists
 		FS_Append = 32,   // start at the end
+		FS_NoFollow = 64, // fail when the last component is a symbolic link
 	};
 	FsFile* FsOpen(const char16_t* Path, int Flags);
 	// Bytes transferred, -1 on failure (a short count means end of file for reads).
@@ -90,6 +91,10 @@ namespace plat
 	int64_t FsSize(FsFile* F);
 	bool FsTruncate(FsFile* F, int64_t Size);
 	bool FsClose(FsFile* F);
+	// Waits until the file's data and size are on the disk.
+	bool FsSync(FsFile* F);
+	// Waits until the folder holding Path has its entries (a rename into it) on the disk.
+	bool FsSyncFolderOf(const char16_t* Path);
 
 	// --- Overlapped reads -----------------------------------------------------
 	// A file whose reads run on a worker thread; each request completes on its own

@@ -28,6 +28,7 @@ namespace plat
 		if (W && (Flags & FS_Create)) Mode |= O_CREAT;
 		if (W && (Flags & FS_NoReplace)) Mode |= O_CREAT | O_EXCL;
 		if (W && (Flags & FS_Truncate)) Mode |= O_TRUNC;
+		if (Flags & FS_NoFollow) Mode |= O_NOFOLLOW;
 		const int Fd = open(P.c_str(), Mode, 0644);
 		if (Fd < 0) return nullptr;
 		struct stat St;
@@ -75,6 +76,29 @@ namespace plat
 			Done += static_cast<size_t>(N);
 		}
 		return static_cast<int64_t>(Done);
+	}
+
+	bool FsSync(FsFile* F)
+	{
+		if (!F) return false;
+		while (fsync(F->Fd) != 0)
+			if (errno != EINTR) return false;
+		return true;
+	}
+
+	bool FsSyncFolderOf(const char16_t* Path)
+	{
+		const std::string P = ResolvePath(Path);
+		if (P.empty()) return false;
+		const size_t Cut = P.rfind('/');
+		const std::string Folder = Cut == std::string::npos ? std::string(".") : Cut == 0 ? std::string("/") : P.substr(0, Cut);
+		const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (Fd < 0) return false;
+		bool Ok = true;
+		while (fsync(Fd) != 0)
+			if (errno != EINTR) { Ok = false; break; }
+		close(Fd);
+		return Ok;
 	}
 
 	bool FsSeek(FsFile* F, int64_t Pos) { return F && Pos >= 0 && lseek(F->Fd, Pos, SEEK_SET) == Pos; }

@@ -1,0 +1,81 @@
+// The reference walks over long chains: garbage collection and the saver's
+// export tagging both follow a chain of a million objects without recursing.
+#include "core/Object/UnObject.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManagerLinux.h"
+#include "core/System/CoreInit.h"
+#include "core/Base/CharFunctions.h"
+#include "CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <vector>
+
+// One link of a chain: its only reference is the next link.
+class UWalkLink : public UObject
+{
+	DECLARE_CLASS(UWalkLink, UObject, 0, WalkTest)
+	UObject* Next;
+	void Serialize(FArchive& Ar) override
+	{
+		UObject::Serialize(Ar);
+		Ar << Next;
+	}
+};
+IMPLEMENT_CLASS(UWalkLink)
+
+namespace
+{
+	INT CountLinks()
+	{
+		INT Count = 0;
+		for (INT i = 0; i < GObjectTable.Num(); ++i)
+			if (UObject* Object = GObjectTable(i))
+				if (Object->GetClass() == UWalkLink::StaticClass()) ++Count;
+		return Count;
+	}
+}
+
+TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
+{
+	appInitCRCTable();
+	if (!FName::GetInitialized()) FName::StaticInit();
+	if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+	constexpr INT Length = 1000000;
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("WalkChainPkg"));
+	std::vector<UWalkLink*> Links;
+	Links.reserve(Length);
+	for (INT i = 0; i < Length; ++i)
+	{
+		TCHAR Name[32];
+		appSnprintf(Name, 32, TEXT("Link%i"), i);
+		Links.push_back(static_cast<UWalkLink*>(UObject::ConstructObject(UWalkLink::StaticClass(), Pkg, FName(Name))));
+		if (i) Links[static_cast<size_t>(i - 1)]->Next = Links.back();
+	}
+	Links.back()->Next = nullptr;
+	ASSERT_EQ(CountLinks(), Length);
+
+	// Saving tags every link as an export through the chain from its head.
+	coretest::TempDir Dir;
+	FFileManagerWindows Files;
+	FFileManager* SavedFiles = GFileManager;
+	GFileManager = &Files;
+	const std::string Target = Dir / "Chain.u";
+	ASSERT_TRUE(appSavePackage(Pkg, Links.front(), 0, FString(coretest::Wide(Target).c_str()).operator*()));
+	GFileManager = SavedFiles;
+	EXPECT_GT(std::filesystem::file_size(Target), static_cast<std::uintmax_t>(Length) * 4);
+	INT Tagged = 0;
+	for (UWalkLink* L : Links) Tagged += (L->GetFlags() & OF_TagExport) ? 1 : 0;
+	EXPECT_EQ(Tagged, Length);
+
+	// Reachable from a rooted head, every link stays; without the root all go.
+	Links.front()->AddToRootSet();
+	UObject::CollectGarbage(OF_Native);
+	EXPECT_EQ(CountLinks(), Length);
+	Links.front()->RemoveFromRootSet();
+	UObject::CollectGarbage(OF_Native);
+	EXPECT_EQ(CountLinks(), 0);
+}
