@@ -158,6 +158,7 @@ void BinaryReader::VisitPackage(Package* package)
 		ResolveLinks();
 	else
 		package->ClearContents();
+	links_.clear();
 	SetPools(false);
 	for (int k = 1; k <= kCountedClasses; ++k)
 		GetPool(static_cast<PoolClass>(k)).DropUnusedBlocks();
@@ -349,23 +350,29 @@ bool BinaryReader::ReadNode(Element& element, int type)
 		for (PoolClass c : kKeyStateClasses)
 			GetPool(c).SetActive(false);
 		KeyFrame* key = nullptr;
+		// The key goes once applied: so do the links its actions hold.
+		const std::size_t linksBefore = links_.size();
 		const bool ok = ReadKeyFrame(element, type, key);
 		for (PoolClass c : kKeyStateClasses)
 			GetPool(c).SetActive(GetPool(c).BlockCount() > 0);
 		if (!ok) {
 			delete key;
+			links_.resize(linksBefore);
 			return false;
 		}
 		if (Instance* instance = element.GetInstance())
 			if (instance->GetKeyState() && key->GetKeyState())
 				instance->GetKeyState()->CopyFrom(*key->GetKeyState());
 		delete key;
+		links_.resize(linksBefore);
 	} else {
 		element.ReserveKeyFrames(static_cast<int>(keys));
 		for (uint32_t i = 0; i < keys; ++i) {
 			KeyFrame* key = nullptr;
+			const std::size_t linksBefore = links_.size();
 			if (!ReadKeyFrame(element, type, key)) {
 				delete key;
+				links_.resize(linksBefore);
 				return false;
 			}
 			element.AddKeyFrame(key);

@@ -38,7 +38,7 @@ protected:
 
 // A page with a button, an image applied at once, a text and an edit box; a
 // button area, a cursor; a material and a default material.
-std::string SamplePackage(int32_t buttonInterpolation = 17)
+std::string SamplePackage(bool appliedKeyAction = false)
 {
 	PackageWriter w;
 	w.Header().Str8(std::string("Main\0junk", 9)).I16(800).I16(600);
@@ -60,7 +60,7 @@ std::string SamplePackage(int32_t buttonInterpolation = 17)
 	w.I32(0).U32(NameCrc("P_Main")).I32(10).I32(3).I32(4);
 	// A button: node, key frame, instance data, then the control part.
 	w.I32(2).U32(NameCrc("B_OK")).U8(0).I32(1).U8(0).I32(1);
-	w.I32(4100).I32(buttonInterpolation).U32(0xFF0000FFu).I16(10).I16(20).U32(1);
+	w.I32(4100).I32(17).U32(0xFF0000FFu).I16(10).I16(20).U32(1);
 	w.I32(0).Link(2, "", NameCrc("A_Button")).I32(3); // GotoFrame
 	w.Str16(u"OK").U8(1).U32(NameCrc("M_Back")).Str8("MAIN").U8(1).Link(1, "", NameCrc("A_Button"));
 	w.U8(0).U8(1).U32(NameCrc("E_Name")).U8(0).U8(0); // neighbours: DOWN is the edit box
@@ -72,7 +72,11 @@ std::string SamplePackage(int32_t buttonInterpolation = 17)
 	}
 	// An image applied at once: five keys announced, one stored.
 	w.I32(5).U32(NameCrc("I_Back")).U8(7).I32(1).U8(1).I32(5);
-	w.I32(0).I32(0).U32(1).I16(0).I16(64).I16(0).I16(32).F32(0).F32(2).F32(1).F32(0).F32(0).U32(2).U32(3).U32(4).U32(0xAABBCCDDu).U32(0);
+	w.I32(0).I32(0).U32(1).I16(0).I16(64).I16(0).I16(32).F32(0).F32(2).F32(1).F32(0).F32(0).U32(2).U32(3).U32(4).U32(0xAABBCCDDu);
+	if (appliedKeyAction)
+		w.U32(1).I32(1).Link(0, "", NameCrc("A_Button")); // a Stop whose key goes once applied
+	else
+		w.U32(0);
 	w.U8(1).U32(NameCrc("M_Back")).Str8("").I32(17).I32(0).I32(0);
 	// A text without a font link.
 	w.I32(8).U32(NameCrc("L_Title")).U8(0).I32(0).U8(0).I32(0);
@@ -156,6 +160,14 @@ TEST_F(BinaryReaderTest, EveryRecordKindReadsIntoTheModel)
 	ASSERT_NE(cursor, nullptr);
 	EXPECT_EQ(cursor->offsetX, -3);
 	EXPECT_EQ(cursor->offsetY, -7);
+	manager->ClosePackage(package);
+}
+
+TEST_F(BinaryReaderTest, AnAppliedKeysActionsLeaveNoLinkBehind)
+{
+	Package* package = Open(SamplePackage(true));
+	ASSERT_NE(package, nullptr);
+	EXPECT_EQ(package->GetDefinitions().size(), 3u);
 	manager->ClosePackage(package);
 }
 
