@@ -178,3 +178,29 @@ TEST_F(LinkerLoadTest, WrongTagAndDamagedFilesFailWithoutReadingOutside)
 		delete L;
 	}
 }
+
+TEST_F(LinkerLoadTest, ExportsOfAClassThatCannotBeMadeThereFailWithTheirKey)
+{
+	UClass* Class = UPackage::StaticClass();
+	const DWORD SavedFlags = Class->ClassFlags;
+	UClass* SavedWithin = Class->WithinClass;
+	struct FCase { const char* Key; DWORD AddFlags; UClass* Within; } Cases[] = {
+		{"CreateAbstract", CLASS_Abstract, nullptr},
+		{"CreateNotWithin", 0, UClass::StaticClass()},
+	};
+	for (const FCase& C : Cases)
+	{
+		ULinkerLoad* L = Open(Build(2));
+		ASSERT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+		Class->ClassFlags = SavedFlags | C.AddFlags;
+		Class->WithinClass = C.Within ? C.Within : SavedWithin;
+		UObject* Made = L->CreateExportObject(0);
+		Class->ClassFlags = SavedFlags;
+		Class->WithinClass = SavedWithin;
+		EXPECT_EQ(Made, nullptr) << C.Key;
+		EXPECT_EQ(Narrow(*L->LastErrorKey), C.Key);
+		// The other export is still made once the class allows it.
+		EXPECT_NE(L->CreateExportObject(1), nullptr) << C.Key;
+		appResetPackageLoaders(Package);
+	}
+}
