@@ -134,7 +134,6 @@ private:
 	int32_t m_lRendererInput = -1;
 	CTool* m_pMixer = nullptr;
 	CTool* m_pPitch = nullptr;
-	uint32_t m_ulNextTrackId = 0;
 	uint32_t m_ulOutputRate = 0;
 	SndReal m_rGlobalPitch = SND_C_REAL_ONE;
 	SndFormat m_OutputFormat = {};
