@@ -510,7 +510,7 @@ void UStructProperty::SerializeValue(FArchive& Ar, void* Value, INT)
 	Struct->SerializeBinary(Ar, static_cast<BYTE*>(Value));
 }
 
-void UStructProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE* Delta, DWORD)
+void UStructProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE* Delta, DWORD PortFlags)
 {
 	if (!Struct) return;
 	FString Items;
@@ -531,7 +531,9 @@ void UStructProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE* D
 			Any = 1;
 		}
 	}
-	if (!Any) return;
+	// Inside a list (an array element) an empty text would be read as a missing
+	// value: an unchanged structure there is written as "()".
+	if (!Any && !(PortFlags & PPF_Delimited)) return;
 	Out += TCHAR('(');
 	Out += Items;
 	Out += TCHAR(')');

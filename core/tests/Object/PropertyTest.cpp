@@ -770,3 +770,33 @@ TEST_F(PropertyTest, StateAndClassSerialisationRoundTrip)
 	EXPECT_TRUE(RefReader.IsError());
 	EXPECT_NE(static_cast<UObject*>(Ref->ObjectClass), static_cast<UObject*>(Package));
 }
+
+TEST_F(PropertyTest, ZeroStructuresInArraysExportAsTextThatReadsBackWithoutWarnings)
+{
+	UStruct* Point = NewStruct(TEXT("PropTestZeroPoint"));
+	UIntProperty* X = AddProperty<UIntProperty>(Point, TEXT("X"));
+	Layout(Point);
+	UStruct* Holder = NewStruct(TEXT("PropTestZeroHolder"));
+	UArrayProperty* List = AddProperty<UArrayProperty>(Holder, TEXT("List"));
+	UStructProperty* Element = AddProperty<UStructProperty>(List, TEXT("Element"));
+	Element->Struct = Point;
+	Layout(Holder);
+	ASSERT_EQ(List->ElementProperty, Element);
+	std::vector<BYTE> Value(Holder->PropertiesSize), Back(Holder->PropertiesSize);
+	BYTE* V = Value.data() + List->Offset;
+	BYTE* B = Back.data() + List->Offset;
+	FArray& Array = *reinterpret_cast<FArray*>(V);
+	Array.AddZeroed(Element->ValueSize, 3);
+	reinterpret_cast<INT*>(static_cast<BYTE*>(Array.GetData()) + 2 * Element->ValueSize + X->Offset)[0] = 7;
+	const std::string Text = Export(List, V);
+	EXPECT_EQ(Text, "((),(),(X=7))");
+	Recorder.Lines.clear();
+	const std::u16string Wide(Text.begin(), Text.end());
+	ASSERT_NE(List->ImportText(Wide.c_str(), B, 0), nullptr);
+	EXPECT_EQ(Recorder.Lines, "");
+	const FArray& Read = *reinterpret_cast<const FArray*>(B);
+	ASSERT_EQ(Read.Num(), 3);
+	EXPECT_EQ(reinterpret_cast<const INT*>(static_cast<const BYTE*>(Read.GetData()) + 2 * Element->ValueSize + X->Offset)[0], 7);
+	List->FreeValue(V);
+	List->FreeValue(B);
+}
