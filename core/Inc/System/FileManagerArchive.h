@@ -56,6 +56,7 @@ public:
 	// Path matches Pattern: "*" any run, letters without case, "\" equal to "/".
 	static UBOOL MatchName(const TCHAR* Pattern, const TCHAR* Name);
 	INT NumEntries() const { return Directory.Num(); }
+	const FEntry* EntryAt(INT i) const { return Directory.IsValidIndex(i) ? &Directory(i) : nullptr; }
 	FFileManager* GetReal() const { return Real; }
 
 private:
