@@ -19,6 +19,18 @@ inline std::string Narrow(const char16_t* text) {
 }
 inline std::string Narrow(const Replication::String& s) { return Narrow(s.CStr()); }
 
+// Lower-case hexadecimal text of bytes, for comparing digests with
+// published vectors.
+inline std::string HexOf(const unsigned char* bytes, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
 // Collects the lines a log writes.
 class CaptureDevice : public Replication::LogOutputDevice {
 public:

@@ -7,22 +7,6 @@
 
 namespace Replication {
 
-namespace {
-// The platform layer speaks addresses in network order, as SocketAddress
-// stores them.
-uint32 NetworkOrderOf(const SocketAddress& address) {
-    uint32 v;
-    std::memcpy(&v, address.GetBytes() + 4, 4);
-    return v;
-}
-
-uint32 HostOrderOf(uint32 networkOrder) {
-    uint8 b[4];
-    std::memcpy(b, &networkOrder, 4);
-    return static_cast<uint32>(b[0]) << 24 | static_cast<uint32>(b[1]) << 16 | static_cast<uint32>(b[2]) << 8 | b[3];
-}
-}  // namespace
-
 IOCompletionNotifier::~IOCompletionNotifier() {
     for (IORequest*& slot : m_slots) {
         if (!slot) continue;
@@ -96,7 +80,7 @@ void IOCompletionNotifier::Attempt(IORequest* request) {
         std::size_t sent = 0;
         const plat::net::IoStatus status =
             plat::net::SendTo(request->m_socket, buffer->GetData(), buffer->GetSize(),
-                              NetworkOrderOf(request->m_peer),
+                              request->m_peer.GetNetworkAddress(),
                               request->m_peer.GetPort(), &sent, &error);
         if (status == plat::net::IoStatus::WouldBlock) return;
         request->m_transferred = static_cast<uint32>(sent);
@@ -114,7 +98,7 @@ void IOCompletionNotifier::Attempt(IORequest* request) {
         if (status == plat::net::IoStatus::Truncated) continue;
         if (status == plat::net::IoStatus::WouldBlock) return;
         request->m_peer = SocketAddress();
-        request->m_peer.SetAddress(HostOrderOf(address));
+        request->m_peer.SetNetworkAddress(address);
         request->m_peer.SetPort(port);
         request->m_transferred = static_cast<uint32>(received);
         request->m_error = status == plat::net::IoStatus::Done ? 0 : static_cast<uint32>(error ? error : 1);

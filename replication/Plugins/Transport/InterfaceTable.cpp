@@ -13,11 +13,10 @@ bool InterfaceTable::Build() {
     const int count = plat::net::ListInterfaces(found, 32);
     if (count < 0) return false;
     for (int i = 0; i < count; ++i) {
-        uint8 b[4];
-        std::memcpy(b, &found[i].Address, 4);
+        SocketAddress address;
+        address.SetNetworkAddress(found[i].Address);
         Entry entry;
-        entry.address = static_cast<uint32>(b[0]) << 24 | static_cast<uint32>(b[1]) << 16 |
-                        static_cast<uint32>(b[2]) << 8 | b[3];
+        entry.address = address.GetAddress();
         entry.secondAddress = m_entries.empty() ? entry.address : m_entries.front().address;
         entry.thirdAddress = 0;
         entry.flags = 0;

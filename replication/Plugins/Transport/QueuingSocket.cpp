@@ -12,14 +12,6 @@
 
 namespace Replication {
 
-namespace {
-uint32 NetworkOrderOf(const SocketAddress& address) {
-    uint32 v;
-    std::memcpy(&v, address.GetBytes() + 4, 4);
-    return v;
-}
-}  // namespace
-
 QueuingSocket::QueuingSocket(IOCompletionNotifier* notifier, uint32 number, UDPTransport* owner)
     : m_state(StateClosed), m_number(number), m_handle(plat::net::InvalidSocket), m_senderLength(16), m_receiveSize(1000),
       m_receiveRequest(nullptr), m_sendRequest(nullptr), m_notifier(notifier), m_sendBusy(false),
@@ -53,7 +45,7 @@ bool QueuingSocket::Create() {
 
 bool QueuingSocket::Bind(const SocketAddress& address) {
     if (m_handle == plat::net::InvalidSocket) return false;
-    if (!plat::net::Bind(m_handle, NetworkOrderOf(address), address.GetPort())) return false;
+    if (!plat::net::Bind(m_handle, address.GetNetworkAddress(), address.GetPort())) return false;
     uint32 bound = 0;
     uint16 port = 0;
     if (!plat::net::GetLocalAddress(m_handle, &bound, &port)) return false;

@@ -17,6 +17,9 @@ public:
     void SetPort(uint16 port);
     uint16 GetPort() const;
     uint32 GetAddress() const;
+    // The address as stored, in network byte order (what socket calls take).
+    uint32 GetNetworkAddress() const { return StoredAddress(); }
+    void SetNetworkAddress(uint32 networkOrder) { StoreAddress(networkOrder); }
     bool GetAddressText(WChar* out, std::size_t capacity) const;
     bool GetPortText(WChar* out, std::size_t capacity) const;
     void ToText(WChar* out, std::size_t capacity) const;

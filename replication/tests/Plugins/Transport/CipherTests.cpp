@@ -12,15 +12,7 @@
 using namespace Replication;
 
 namespace {
-std::string Hex(const uint8* bytes, std::size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
+std::string Hex(const uint8* bytes, std::size_t n) { return ReplicationTest::HexOf(bytes, n); }
 
 Buffer* BufferOf(const std::vector<uint8>& bytes) {
     Buffer* b = new Buffer(1024);
