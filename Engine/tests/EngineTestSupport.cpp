@@ -2,7 +2,7 @@
 
 #include "core/Base/Names.h"
 #include "core/Object/UnObject.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 
 void enginetest::StartObjectSystem()
 {

@@ -2,7 +2,7 @@
 #include "launch/LaunchInterfaces.h"
 
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Clock.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32Windows.h"
 

@@ -1,7 +1,7 @@
 #include "launch/RunningMarker.h"
 
 #include "core/Base/CharFunctions.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
 #include "core/Base/Format.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32ProcessInfo.h"

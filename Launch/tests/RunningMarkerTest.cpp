@@ -2,7 +2,7 @@
 #include "LaunchTestSupport.h"
 #include "launch/RunningMarker.h"
 
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32ProcessInfo.h"
 

@@ -8,7 +8,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Base/Names.h"
 #include "core/Base/Hashes.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "../tests/ScriptAssembler.h"
 
 #include <benchmark/benchmark.h>

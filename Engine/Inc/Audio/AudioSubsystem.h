@@ -15,4 +15,6 @@ class UAudioSubsystem : public USubsystem
 	// Opens the audio device for the viewport; false leaves the game silent.
 	virtual UBOOL Init(UViewport* Viewport);
 	virtual void StopAllSounds() {}
+	// Length in seconds of a sound event of the sound engine; negative when unknown.
+	virtual FLOAT GetSoundDuration(INT EditorId) { (void)EditorId; return -1.0f; }
 };

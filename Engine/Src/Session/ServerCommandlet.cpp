@@ -8,7 +8,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/ConfigCache.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Clock.h"
 
 IMPLEMENT_CLASS(UServerCommandlet)
 

@@ -19,7 +19,8 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
+#include "core/System/Clock.h"
 
 IMPLEMENT_CLASS(UEngine)
 

@@ -15,7 +15,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/System/ConfigCache.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Clock.h"
 #include "core/System/FileManagerLinux.h"
 #include "../EngineTestSupport.h"
 

@@ -6,6 +6,13 @@
 
 // One value of the system or user configuration (or any ini file by name).
 UBOOL appGetConfigValue(const TCHAR* Section, const TCHAR* Key, TCHAR* Value, INT ValueCount, const TCHAR* Filename);
+// Reads the localised values of Class's properties (the object's class when
+// none) into Object from the localisation files: a class default object from
+// its class package's file, section the class name; any other object from its
+// outer's file, section its own name. With Recurse the super classes' values
+// are read first, so that a subclass's texts win.
+void appReadLocalisedProperties(UObject* Object, UBOOL Recurse, UClass* Class = nullptr);
+
 // An object of a per-object class that is entered in the object table.
 UBOOL appUsesPerObjectConfig(const UObject* Object);
 // The file: the caller's, else the outer's name for per-object configuration

@@ -63,3 +63,6 @@ extern FNativeHandler GRunScriptBody;
 // Making the first handle installs the table as GScriptObjectFromHandle.
 DWORD appObjectToScriptHandle(UObject* Object);
 UObject* appScriptHandleToObject(DWORD Handle);
+// Turns the 4-byte object operand of in-memory bytecode into the object; the
+// handle table installs itself here. Without one every operand is none.
+extern UObject* (*GScriptObjectFromHandle)(DWORD Handle);

@@ -81,9 +81,3 @@ enum : DWORD { FUNC_ConsoleExec = 0x00000200 };
 // word is unknown or names no console function; true otherwise.
 UBOOL appExecAsScriptFunction(UObject* Object, const TCHAR* Cmd, FOutputDevice& Ar, UObject* Executor);
 
-// Reads the localised values of Class's properties (the object's class when
-// none) into Object from the localisation files: a class default object from
-// its class package's file, section the class name; any other object from its
-// outer's file, section its own name. With Recurse the super classes' values
-// are read first, so that a subclass's texts win.
-void appReadLocalisedProperties(UObject* Object, UBOOL Recurse, UClass* Class = nullptr);

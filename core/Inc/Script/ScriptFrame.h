@@ -29,9 +29,6 @@ extern UObject* GPropObject;
 extern DWORD GRuntimeUCFlags;
 enum { RUNTIMEUC_DynArrayLength = 0x1 };
 
-// Turns the 4-byte object operand of in-memory bytecode into the object; the
-// object system installs its handle table here. Without one every operand is none.
-extern UObject* (*GScriptObjectFromHandle)(DWORD Handle);
 
 // The value owning memory (a string, or a property's value such as a dynamic
 // array) that the last handler wrote into its result: a statement's scratch

@@ -30,4 +30,8 @@ const TCHAR* LocalizeGeneral(const ANSICHAR* Key, const TCHAR* Package = TEXT("C
 
 // The current language extension ("int" at first), kept by the object system.
 const TCHAR* appGetLanguage();
+// Ignores an empty text, the current language and an over-long one (with an error).
 void appSetLanguage(const TCHAR* LangExt);
+// Called after the language changed; the object system reloads its objects'
+// localised values here.
+extern void (*GLanguageChanged)();

@@ -3,7 +3,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/CoreGlobals.h"
 
 IMPLEMENT_CLASS(UPackage)

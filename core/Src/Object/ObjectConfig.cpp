@@ -10,7 +10,6 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/System/IniSeeding.h"
 #include "core/Base/Strings.h"
-#include "core/Package/UnExporter.h"
 
 UBOOL appGetConfigValue(const TCHAR* Section, const TCHAR* Key, TCHAR* Value, INT ValueCount, const TCHAR* Filename)
 {

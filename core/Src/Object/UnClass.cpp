@@ -1,7 +1,7 @@
 // The type tree as objects need it: field, structure, state and class objects,
 // the class-object constructor and the second step of native registration.
 #include "core/Object/UnClass.h"
-#include "core/Package/PropertyTag.h"
+#include "core/Object/PropertyTag.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnProperty.h"
 #include "core/Object/CoreClasses.h"

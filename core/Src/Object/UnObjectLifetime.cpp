@@ -2,6 +2,7 @@
 // which objects are created, unique names, class defaults, destruction, load
 // brackets, the shutdown after a critical error and the current language.
 #include "core/Object/UnObject.h"
+#include "core/System/Localization.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnClass.h"
@@ -9,7 +10,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/Malloc.h"
 #include "core/System/ObjectHooks.h"
 #include "core/Base/OutputDevice.h"
@@ -25,10 +26,6 @@ INT GLoadDepth = 0;
 TArray<UObject*> GLoadedObjects;
 INT GResolvedImportCount = 0;
 
-namespace
-{
-	TCHAR GLanguage[64] = TEXT("int");
-}
 
 // --- Start-up and shutdown --------------------------------------------------------
 
@@ -392,22 +389,22 @@ void appObjectsShutdownAfterError() { UObject::StaticShutdownAfterError(); }
 
 // --- Language ---------------------------------------------------------------------------
 
-const TCHAR* UObject::GetLanguage() { return GLanguage; }
-
-void UObject::SetLanguage(const TCHAR* Language)
+// The language itself lives with the localisation below the object system;
+// on a change every object reads its localised values again.
+namespace
 {
-	if (!Language || appStricmp(Language, GLanguage) == 0)
-		return;
-	if (appStrlen(Language) >= static_cast<INT>(ARRAY_COUNT(GLanguage)))
+	void ReloadLocalisedTexts()
 	{
-		appRecordErrorf(TEXT("Language %s is too long"), Language);
-		return;
+		for (INT i = 0; i < GObjectTable.Num(); ++i)
+			if (UObject* Object = GObjectTable(i))
+				Object->LoadLocalisedTexts();
 	}
-	appStrncpy(GLanguage, Language, ARRAY_COUNT(GLanguage));
-	for (INT i = 0; i < GObjectTable.Num(); ++i)
-		if (UObject* Object = GObjectTable(i))
-			Object->LoadLocalisedTexts();
+	const bool GLanguageHookInstalled = (GLanguageChanged = &ReloadLocalisedTexts, true);
 }
+
+const TCHAR* UObject::GetLanguage() { return appGetLanguage(); }
+
+void UObject::SetLanguage(const TCHAR* Language) { appSetLanguage(Language); }
 
 void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Construct)(void*))
 {

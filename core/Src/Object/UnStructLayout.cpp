@@ -8,7 +8,6 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
-#include "core/Script/ScriptFrame.h"
 
 #include <unordered_map>
 #include <vector>
@@ -225,6 +224,8 @@ std::unordered_map<UObject*, DWORD>& HandleLookup()
 	return Lookup;
 }
 }
+
+UObject* (*GScriptObjectFromHandle)(DWORD Handle) = nullptr;
 
 DWORD appObjectToScriptHandle(UObject* Object)
 {

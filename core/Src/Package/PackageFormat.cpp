@@ -4,7 +4,8 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CompactIndex.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
+#include "core/System/Shell.h"
 #include "core/System/PlatformTables.h"
 #include "core/Base/Strings.h"
 

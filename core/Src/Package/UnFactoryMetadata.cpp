@@ -5,7 +5,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
 #include "core/Base/CharFunctions.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManager.h"

@@ -5,6 +5,7 @@
 #include "core/Base/Names.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
+#include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Strings.h"
 
@@ -12,7 +13,6 @@ UProperty* GProperty = nullptr;
 BYTE* GPropAddr = nullptr;
 UObject* GPropObject = nullptr;
 DWORD GRuntimeUCFlags = 0;
-UObject* (*GScriptObjectFromHandle)(DWORD Handle) = nullptr;
 FOutputDevice* GScriptMessageSink = nullptr;
 INT GScriptCallDepth = 0;
 void* GScriptOwnedResult = nullptr;

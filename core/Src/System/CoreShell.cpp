@@ -1,6 +1,7 @@
 // Platform services the rest of the system calls by name: processes, the
 // shell, message boxes, the clipboard and small text services.
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
+#include "core/System/Shell.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Localization.h"

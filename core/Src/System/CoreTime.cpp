@@ -1,4 +1,4 @@
-#include "core/System/CoreInit.h"
+#include "core/System/Clock.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/SafeArith.h"
 #include "platform/win32/Win32Layer.h"

@@ -1,7 +1,7 @@
 #include "core/System/IniSeeding.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
 #include "core/System/FileManagerArchive.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Base/Format.h"

@@ -4,7 +4,8 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Format.h"
 #include "core/Base/Strings.h"
-#include "core/Object/UnObject.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/OutputDevice.h"
 
 namespace
 {
@@ -31,12 +32,26 @@ namespace
 	}
 }
 
-// The object system keeps the language: its objects reload their localised values on a change.
-const TCHAR* appGetLanguage() { return UObject::GetLanguage(); }
+namespace
+{
+	TCHAR GLanguage[64] = TEXT("int");
+}
+
+void (*GLanguageChanged)() = nullptr;
+
+const TCHAR* appGetLanguage() { return GLanguage; }
 
 void appSetLanguage(const TCHAR* LangExt)
 {
-	if (LangExt && *LangExt) UObject::SetLanguage(LangExt);
+	if (!LangExt || !*LangExt || appStricmp(LangExt, GLanguage) == 0)
+		return;
+	if (appStrlen(LangExt) >= static_cast<INT>(ARRAY_COUNT(GLanguage)))
+	{
+		appRecordErrorf(TEXT("Language %s is too long"), LangExt);
+		return;
+	}
+	appStrncpy(GLanguage, LangExt, ARRAY_COUNT(GLanguage));
+	if (GLanguageChanged) GLanguageChanged();
 }
 
 const TCHAR* Localize(const TCHAR* Section, const TCHAR* Key, const TCHAR* Package, const TCHAR* LangExt, UBOOL Optional, UBOOL DataFolder)

@@ -1,7 +1,7 @@
 #include "core/System/OutputDeviceErrorWindows.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/System/Localization.h"
 #include "core/System/ObjectHooks.h"
 #include "platform/win32/Win32Layer.h"

@@ -1,7 +1,9 @@
 #include "core/System/OutputDeviceFile.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
+#include "core/System/Folders.h"
+#include "core/System/Clock.h"
 #include "core/Base/Parse.h"
 #include "platform/win32/Win32Layer.h"
 

@@ -1,6 +1,7 @@
 #include "core/System/PlatformTables.h"
 #include "core/Base/CharFunctions.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
+#include "core/System/Clock.h"
 #include "core/Base/Format.h"
 #include "core/Base/Parse.h"
 #include "platform/win32/Win32Layer.h"

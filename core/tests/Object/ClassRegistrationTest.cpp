@@ -8,7 +8,7 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Object/CoreClasses.h"
 #include "core/System/ConfigCache.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Base/Names.h"
 #include "CoreTestSupport.h"

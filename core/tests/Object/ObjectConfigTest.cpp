@@ -8,7 +8,7 @@
 #include "core/Object/ObjectConfig.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/System/ConfigCache.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Base/Parse.h"

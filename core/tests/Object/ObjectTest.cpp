@@ -5,7 +5,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/UnGarbage.h"
 #include "core/Object/CoreClasses.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/MemoryArchives.h"
 #include "CoreTestSupport.h"

@@ -1,7 +1,7 @@
 // The static class table's lazy accessors and the program's native symbol lookup.
 #include "core/Core.h"
 #include "core/Object/NativeTables.h"
-#include "core/Object/StaticClassRegistry.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Package/UnFactory.h"

@@ -5,7 +5,9 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
+#include "core/System/Folders.h"
+#include "core/System/Shell.h"
 #include "core/Base/Hashes.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"

@@ -1,10 +1,10 @@
 // Tags of the tagged property stream: size codes, array index forms, bool
 // and structure tags, old-form strings, resynchronising and hostile tags.
-#include "core/Package/PropertyTag.h"
+#include "core/Object/PropertyTag.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"
 #include "core/Base/Strings.h"

@@ -5,7 +5,7 @@
 #include "core/Core.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Base/CompactIndex.h"
-#include "core/Package/PropertyTag.h"
+#include "core/Object/PropertyTag.h"
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the missing native and steps past its parameters; real natives stay.
 #include "core/Object/NativeTables.h"
 #include "ScriptTestSupport.h"
-#include "core/Object/StaticClassRegistry.h"
+#include "core/Package/StaticClassRegistry.h"
 
 #include <cstring>
 

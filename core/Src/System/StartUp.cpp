@@ -1,4 +1,6 @@
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
+#include "core/System/Folders.h"
+#include "core/System/Clock.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerArchive.h"
 #include "core/System/FileManagerLinux.h"
@@ -6,17 +8,14 @@
 #include "core/System/Localization.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/ChunkStack.h"
-#include "core/Object/CoreClasses.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/System/IniSeeding.h"
 #include "core/Base/Malloc.h"
 #include "core/Base/Names.h"
-#include "core/Package/UnLinker.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/OutputDeviceErrorWindows.h"
 #include "core/Base/Parse.h"
 #include "core/Base/SafeArith.h"
-#include "core/Object/UnObject.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <cstdlib>
@@ -120,6 +119,9 @@ static void appConsoleCtrlHandler()
 	GExitRequested = 1;
 }
 
+// Constant-initialised, so the object layer's installers may run before or after this file's.
+constinit FObjectSystemSteps GObjectSystemSteps{};
+
 void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutputDevice* Log,
 	FOutputDeviceError* Error, FUserFeedback* Warn, FFileManager* FileManager,
 	FConfigCacheFactory ConfigFactory, UBOOL RequireConfig, FStreamManager* StreamManager)
@@ -165,10 +167,7 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 		GConfig->Init(appGetSystemIniName(), appGetUserIniName(), RequireConfig);
 
 	// Language, log channels, then the object system.
-	appInitLanguageFromSettings();
-	appInitLogFlagsFromIni();
-	UObject::StaticInit();
-	appInitPackageLoaders();
+	if (GObjectSystemSteps.Start) GObjectSystemSteps.Start();
 
 	GMem.Init(65536);
 	FFileStream::Create(FFileStream::DEFAULT_SLOTS);
@@ -180,10 +179,7 @@ void appPlatformInit()
 {
 	// The system object (its config keys load as it is made), the platform's
 	// package paths, the root set and the suppressed log events.
-	appInitSystemObject();
-	appApplyPlatformPaths(TEXT("Glasshollow3Platform.ini"), TEXT("PC"));
-	if (GSys) GSys->AddToRootSet();
-	appApplySuppressedNames();
+	if (GObjectSystemSteps.StartPlatform) GObjectSystemSteps.StartPlatform(TEXT("Glasshollow3Platform.ini"), TEXT("PC"));
 
 	plat::SetConsoleControlHandler(&appConsoleCtrlHandler);
 
@@ -234,13 +230,13 @@ void appPlatformInit()
 	if (GFileStream)
 		GFileStream->StartThread();
 
-	appInitProfileAndCacheFolders();
+	if (GObjectSystemSteps.StartFolders) GObjectSystemSteps.StartFolders();
 }
 
 void appPreExit()
 {
 	FChunkStack::FreeAllChunks();
-	UObject::ExitObjectSystem();
+	if (GObjectSystemSteps.Exit) GObjectSystemSteps.Exit();
 }
 
 void appExit()

@@ -1,5 +1,5 @@
 // The tag of the tagged property stream.
-#include "core/Package/PropertyTag.h"
+#include "core/Object/PropertyTag.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/Strings.h"

@@ -1,10 +1,11 @@
 // Localised property values: texts from the localisation files read into an
 // object's (or a class default object's) properties through their text import.
-#include "core/Package/UnExporter.h"
+#include "core/Object/ObjectConfig.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/System/Localization.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Format.h"
+#include "core/Base/Strings.h"
 
 void appReadLocalisedProperties(UObject* Object, UBOOL Recurse, UClass* Class)
 {

@@ -2,7 +2,7 @@
 // static class table. Until a module's C++ class exists, its row's class is a
 // class object of the right name, package, super class and within class whose
 // instances are built as the nearest existing ancestor.
-#include "core/Object/StaticClassRegistry.h"
+#include "core/Package/StaticClassRegistry.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Object/CoreClasses.h"

@@ -1,7 +1,7 @@
 // The tagged property stream: each value that differs from its default is
 // preceded by a tag naming its property, so that readers match values by name
 // and skip what they no longer know.
-#include "core/Package/PropertyTag.h"
+#include "core/Object/PropertyTag.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"

@@ -5,7 +5,8 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
+#include "core/System/Shell.h"
 #include "core/System/FileManager.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerArchive.h"
@@ -267,3 +268,4 @@ void appCleanFileCache()
 		}
 	}
 }
+

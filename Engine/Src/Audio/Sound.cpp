@@ -1,0 +1,76 @@
+#include "engine/Audio/Sound.h"
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Session/UnEngine.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(USound)
+
+namespace
+{
+	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("USound"), &USound::StaticClass);
+
+	// Stored-form versions at which fields joined the sound.
+	enum
+	{
+		VER_SOUND_OBSOLETE_FIELDS = 31,
+		VER_SOUND_EXTRA_VALUE = 72,
+		VER_SOUND_LIPSYNC = 81,
+		VER_SOUND_EXTRA_NAME = 98,
+		VER_SOUND_EXTRA_FLAGS = 117,
+	};
+}
+
+USound::USound(EInternal X)
+	: UObject(X), Duration(-1.0f), EditorId(0), EventHandle(nullptr), ExtraValue(-1), HasLipSync(0), ExtraFlags(0)
+{
+}
+
+FLOAT USound::GetDuration()
+{
+	if (Duration < 0.0f && GTheEngine && GTheEngine->Audio)
+		Duration = GTheEngine->Audio->GetSoundDuration(EditorId);
+	return Duration;
+}
+
+UBOOL USound::IsPlainFileName(const TCHAR* Name)
+{
+	if (!Name || !*Name || Name[0] == '.') return 0;
+	for (const TCHAR* C = Name; *C; ++C)
+		if (*C == '/' || *C == '\\' || *C == ':') return 0;
+	return 1;
+}
+
+void USound::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	Ar << EditorId;
+	if (Ar.Ver() < VER_SOUND_OBSOLETE_FIELDS)
+	{
+		INT Obsolete = 0;
+		FString ObsoleteText;
+		Ar << Obsolete << ObsoleteText;
+	}
+	if (Ar.Ver() >= VER_SOUND_EXTRA_VALUE) Ar << ExtraValue;
+	if (Ar.Ver() >= VER_SOUND_EXTRA_NAME) Ar << ExtraName;
+	if (Ar.Ver() >= VER_SOUND_EXTRA_FLAGS) Ar << ExtraFlags;
+	if (Ar.Ver() >= VER_SOUND_LIPSYNC)
+	{
+		Ar << HasLipSync << LipSyncName;
+		if (Ar.IsLoading() && !GIsEditor && HasLipSync && !LipSyncName.IsEmpty())
+		{
+			// The name comes from a package: it may only name a file in the lip-sync folder.
+			if (!IsPlainFileName(*LipSyncName))
+			{
+				if (GLog) GLog->Logf(NAME_Warning, TEXT("Sound %s: lip-sync file name '%s' refused"), GetName(), *LipSyncName);
+				LipSyncName.Empty();
+				HasLipSync = 0;
+			}
+		}
+	}
+}
