@@ -88,8 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		GPackageFuzzExports += Made.Num();
 	}
 	delete Linker;
-	// Newest first, so that inner objects go before their outers.
-	for (INT i = Made.Num() - 1; i >= 0; --i) delete Made(i);
+	// Two passes, as the garbage collector does: every object is destroyed
+	// before any is freed, so that no destructor reaches a class or outer
+	// that is already gone.
+	for (INT i = Made.Num() - 1; i >= 0; --i) Made(i)->DestroyOnce();
+	for (INT i = Made.Num() - 1; i >= 0; --i)
+	{
+		Made(i)->~UObject();
+		appFree(Made(i));
+	}
 	GLoadedObjects.Empty();
 	GWarn = SavedWarn;
 	return 0;

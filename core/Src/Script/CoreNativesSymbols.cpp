@@ -5,6 +5,14 @@
 #include "core/Base/Strings.h"
 
 #define CORE_OBJECT_NATIVES(X) \
+	X(execLocalVariable) X(execInstanceVariable) X(execDefaultVariable) X(execArrayElement) \
+	X(execDynArrayElement) X(execBoolVariable) X(execLet) X(execLetBool) X(execStructMember) \
+	X(execStructCmpEq) X(execStructCmpNe) X(execVirtualFunction) X(execFinalFunction) X(execGlobalFunction) \
+	X(execNativeParm) X(execGotoState) X(execGotoLabel) X(execIsInState) X(execGetStateName) X(execEnable) \
+	X(execDisable) X(execDynArrayLength) X(execDynArrayInsert) X(execDynArrayRemove) \
+	X(execHighNative1) X(execHighNative2) X(execHighNative3) X(execHighNative4) X(execHighNative5) \
+	X(execHighNative6) X(execHighNative7) X(execHighNative8) X(execHighNative9) X(execHighNative10) \
+	X(execHighNative11) X(execHighNative12) X(execHighNative13) X(execHighNative14) X(execHighNative15) \
 	X(execIntConst) X(execFloatConst) X(execStringConst) X(execUnicodeStringConst) X(execObjectConst) \
 	X(execNameConst) X(execRotationConst) X(execVectorConst) X(execByteConst) X(execIntZero) X(execIntOne) \
 	X(execTrue) X(execFalse) X(execNoObject) X(execIntConstByte) X(execNothing) X(execEndFunctionParms) \

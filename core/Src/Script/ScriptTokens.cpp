@@ -384,3 +384,10 @@ void execHighNative0(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	execHighNative<0>(Self, Stack, Result);
 }
+// The other groups by name, for binding by name.
+#define DEFINE_HIGH_NATIVE(N) \
+	void execHighNative##N(UObject* Self, FScriptFrame& Stack, void* Result) { execHighNative<N>(Self, Stack, Result); }
+DEFINE_HIGH_NATIVE(1) DEFINE_HIGH_NATIVE(2) DEFINE_HIGH_NATIVE(3) DEFINE_HIGH_NATIVE(4) DEFINE_HIGH_NATIVE(5)
+DEFINE_HIGH_NATIVE(6) DEFINE_HIGH_NATIVE(7) DEFINE_HIGH_NATIVE(8) DEFINE_HIGH_NATIVE(9) DEFINE_HIGH_NATIVE(10)
+DEFINE_HIGH_NATIVE(11) DEFINE_HIGH_NATIVE(12) DEFINE_HIGH_NATIVE(13) DEFINE_HIGH_NATIVE(14) DEFINE_HIGH_NATIVE(15)
+#undef DEFINE_HIGH_NATIVE

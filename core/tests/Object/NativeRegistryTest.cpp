@@ -92,3 +92,32 @@ TEST(NativeSymbols, LookupIsExactAndTheSecondTableHoldsOnlyTheCommandlet)
 	EXPECT_EQ(appFindCoreCommandletSymbol(TEXT("intUObjectexecAdd_IntInt")), nullptr);
 	EXPECT_EQ(appFindCoreCommandletSymbol(TEXT("intUCommandletexecmain")), nullptr);
 }
+
+TEST(NativeSymbols, TheVariableCallStateAndExtendedTokensAreFoundByName)
+{
+	const struct { const TCHAR* Symbol; INT Token; } ByToken[] = {
+		{TEXT("intUObjectexecLocalVariable"), EX_LocalVariable}, {TEXT("intUObjectexecInstanceVariable"), EX_InstanceVariable},
+		{TEXT("intUObjectexecDefaultVariable"), EX_DefaultVariable}, {TEXT("intUObjectexecArrayElement"), EX_ArrayElement},
+		{TEXT("intUObjectexecDynArrayElement"), EX_DynArrayElement}, {TEXT("intUObjectexecBoolVariable"), EX_BoolVariable},
+		{TEXT("intUObjectexecLet"), EX_Let}, {TEXT("intUObjectexecLetBool"), EX_LetBool},
+		{TEXT("intUObjectexecStructMember"), EX_StructMember}, {TEXT("intUObjectexecStructCmpEq"), EX_StructCmpEq},
+		{TEXT("intUObjectexecStructCmpNe"), EX_StructCmpNe}, {TEXT("intUObjectexecVirtualFunction"), EX_VirtualFunction},
+		{TEXT("intUObjectexecFinalFunction"), EX_FinalFunction}, {TEXT("intUObjectexecGlobalFunction"), EX_GlobalFunction},
+		{TEXT("intUObjectexecNativeParm"), EX_NativeParm}, {TEXT("intUObjectexecDynArrayLength"), EX_DynArrayLength},
+		{TEXT("intUObjectexecDynArrayInsert"), EX_DynArrayInsert}, {TEXT("intUObjectexecDynArrayRemove"), EX_DynArrayRemove},
+	};
+	for (const auto& E : ByToken)
+	{
+		FNativeHandler* Found = appFindCoreNativeSymbol(E.Symbol);
+		ASSERT_NE(Found, nullptr) << coretest::Narrow(E.Symbol);
+		EXPECT_EQ(*Found, GNativeFunctions[E.Token]) << coretest::Narrow(E.Symbol);
+	}
+	for (const TCHAR* Symbol : {TEXT("intUObjectexecGotoState"), TEXT("intUObjectexecGotoLabel"), TEXT("intUObjectexecIsInState"),
+			 TEXT("intUObjectexecGetStateName"), TEXT("intUObjectexecEnable"), TEXT("intUObjectexecDisable"),
+			 TEXT("intUObjectexecHighNative1"), TEXT("intUObjectexecHighNative15")})
+	{
+		FNativeHandler* Found = appFindCoreNativeSymbol(Symbol);
+		ASSERT_NE(Found, nullptr) << coretest::Narrow(Symbol);
+		EXPECT_NE(*Found, nullptr);
+	}
+}
