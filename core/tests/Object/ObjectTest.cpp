@@ -4,6 +4,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnGarbage.h"
+#include "core/Object/ParseObject.h"
 #include "core/Object/CoreClasses.h"
 #include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
@@ -364,4 +365,21 @@ TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
 	UObjTestThing* Obj = NewThing(Pkg, TEXT("Shutdown"));
 	Obj->ConditionalShutdownAfterError();
 	EXPECT_TRUE(Obj->GetFlags() & OF_ErrorShutdown);
+}
+
+TEST_F(ObjectTest, ParseObjectReadsAnObjectOfTheClassOrNone)
+{
+	UPackage* Pkg = NewPackage();
+	UObjTestThing* Thing = NewThing(Pkg, TEXT("ParsedThing"));
+	UObject* Out = reinterpret_cast<UObject*>(&Out);
+	EXPECT_TRUE(appParseObject(TEXT("CLASS=Plain OBJ=ParsedThing"), TEXT("OBJ="), UObjTestThing::StaticClass(), Out, Pkg));
+	EXPECT_EQ(Out, Thing);
+	EXPECT_TRUE(appParseObject(TEXT("OBJ=none"), TEXT("OBJ="), UObjTestThing::StaticClass(), Out, Pkg));
+	EXPECT_EQ(Out, nullptr);
+	// No such object, an object of another class, or no key: false, the value unchanged.
+	Out = Thing;
+	EXPECT_FALSE(appParseObject(TEXT("OBJ=Missing"), TEXT("OBJ="), UObjTestThing::StaticClass(), Out, Pkg));
+	EXPECT_FALSE(appParseObject(TEXT("OBJ=ParsedThing"), TEXT("OBJ="), UPackage::StaticClass(), Out, Pkg));
+	EXPECT_FALSE(appParseObject(TEXT("OTHER=ParsedThing"), TEXT("OBJ="), UObjTestThing::StaticClass(), Out, Pkg));
+	EXPECT_EQ(Out, Thing);
 }
