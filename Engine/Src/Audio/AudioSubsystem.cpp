@@ -8,7 +8,7 @@ IMPLEMENT_CLASS(UAudioSubsystem)
 
 namespace
 {
-	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("UAudioSubsystem"), &UAudioSubsystem::StaticClass);
+	const UBOOL InstalledAudioSubsystem = appInstallStaticClassAccessor(TEXT("UAudioSubsystem"), &UAudioSubsystem::StaticClass);
 }
 
 UBOOL UAudioSubsystem::Init(UViewport* Viewport)

@@ -8,7 +8,7 @@ IMPLEMENT_CLASS(URenderDevice)
 
 namespace
 {
-	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("URenderDevice"), &URenderDevice::StaticClass);
+	const UBOOL InstalledRenderDevice = appInstallStaticClassAccessor(TEXT("URenderDevice"), &URenderDevice::StaticClass);
 	INT GPlaceholderOpens = 0;
 }
 

@@ -11,7 +11,7 @@ IMPLEMENT_CLASS(UClient)
 
 namespace
 {
-	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("UClient"), &UClient::StaticClass);
+	const UBOOL InstalledClient = appInstallStaticClassAccessor(TEXT("UClient"), &UClient::StaticClass);
 }
 
 void UClient::Init(UEngine* InEngine)

@@ -14,7 +14,7 @@ IMPLEMENT_CLASS(UServerCommandlet)
 
 namespace
 {
-	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("UServerCommandlet"), &UServerCommandlet::StaticClass);
+	const UBOOL InstalledServerCommandlet = appInstallStaticClassAccessor(TEXT("UServerCommandlet"), &UServerCommandlet::StaticClass);
 }
 
 DOUBLE FServerLoopClock::Seconds() { return appSeconds(); }

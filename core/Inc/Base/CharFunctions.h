@@ -5,6 +5,8 @@
 
 inline TCHAR appToUpper(TCHAR C) { return (C >= 'a' && C <= 'z') ? static_cast<TCHAR>(C - ('a' - 'A')) : C; }
 inline TCHAR appToLower(TCHAR C) { return (C >= 'A' && C <= 'Z') ? static_cast<TCHAR>(C + ('a' - 'A')) : C; }
+// Both separators name a folder boundary in every path the game is given.
+inline UBOOL appIsPathSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 inline UBOOL appIsAlpha(TCHAR C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
 inline UBOOL appIsDigit(TCHAR C) { return C >= '0' && C <= '9'; }
 inline UBOOL appIsAlnum(TCHAR C) { return appIsAlpha(C) || appIsDigit(C); }

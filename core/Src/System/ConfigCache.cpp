@@ -1,7 +1,7 @@
 #include "core/System/ConfigCache.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Folders.h"
 #include "core/System/FileManager.h"
 #include "core/System/FileManagerArchive.h"
 #include "core/Base/OutputDevice.h"

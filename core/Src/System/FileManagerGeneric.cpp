@@ -59,7 +59,6 @@ UBOOL FFileManagerGeneric::Move(const TCHAR* Dest, const TCHAR* Src, UBOOL Repla
 
 namespace
 {
-	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 
 	// A drive ("C:"), a lone separator, or a network prefix ("\\", "\\server", "\\server\share").
 	UBOOL IsPathRoot(const FString& Part)
@@ -67,12 +66,12 @@ namespace
 		const INT Len = Part.Len();
 		if (Len == 0) return 1;
 		if (Len == 2 && Part[1] == ':') return 1;
-		if (Len == 1 && IsSeparator(Part[0])) return 1;
-		if (Len >= 2 && IsSeparator(Part[0]) && IsSeparator(Part[1]))
+		if (Len == 1 && appIsPathSeparator(Part[0])) return 1;
+		if (Len >= 2 && appIsPathSeparator(Part[0]) && appIsPathSeparator(Part[1]))
 		{
 			INT Separators = 0;
 			for (INT i = 2; i < Len; ++i)
-				if (IsSeparator(Part[i])) ++Separators;
+				if (appIsPathSeparator(Part[i])) ++Separators;
 			return Separators <= 1;
 		}
 		return 0;
@@ -87,10 +86,10 @@ UBOOL FFileManagerGeneric::MakeDirectory(const TCHAR* Path, UBOOL Tree)
 	const INT Len = appStrlen(Path);
 	for (INT i = 0; i <= Len; ++i)
 	{
-		if (i < Len && !IsSeparator(Path[i])) continue;
+		if (i < Len && !appIsPathSeparator(Path[i])) continue;
 		if (i == 0) continue;
 		const FString Part(i, Path);
-		if (IsPathRoot(Part) || IsSeparator(Path[i - 1])) continue;
+		if (IsPathRoot(Part) || appIsPathSeparator(Path[i - 1])) continue;
 		if (!MakeDirectory(*Part, 0)) return 0;
 		++Handled;
 	}
@@ -102,7 +101,7 @@ UBOOL FFileManagerGeneric::DeleteDirectory(const TCHAR* Path, UBOOL RequireExist
 	if (!Tree) return 0;
 	if (!Path || !*Path) return 0;
 	FString Base(Path);
-	if (!IsSeparator(Base[Base.Len() - 1])) Base += TEXT("\\");
+	if (!appIsPathSeparator(Base[Base.Len() - 1])) Base += TEXT("\\");
 	TArray<FString> Files = FindFiles(*(Base + TEXT("*")), 1, 0);
 	for (const FString& F : Files)
 		if (!Delete(*(Base + F), 1, 1)) return 0;

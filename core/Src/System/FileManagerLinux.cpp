@@ -1,6 +1,6 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/Base/CharFunctions.h"
-#include "core/System/CoreInit.h"
+#include "core/System/Shell.h"
 #include "core/System/Localization.h"
 #include "core/Base/OutputDevice.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -263,7 +263,6 @@ namespace
 		return nullptr;
 	}
 
-	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 
 	FString SaveFolder() { return FString(TEXT("..\\Save\\")); }
 }
@@ -439,7 +438,7 @@ UBOOL FFileManagerWindows::FileExists(const TCHAR* Path, UBOOL* IsDirectory)
 	if (IsDirectory) *IsDirectory = 0;
 	if (!Path || !*Path) return 0;
 	const FString Platform = GetPlatformPath(Path);
-	if (Platform.Len() && IsSeparator(Platform[Platform.Len() - 1])) return 0;
+	if (Platform.Len() && appIsPathSeparator(Platform[Platform.Len() - 1])) return 0;
 	const plat::FsInfo Info = plat::FsStat(*Platform);
 	if (!Info.Exists) return 0;
 	if (IsDirectory) *IsDirectory = Info.IsDirectory;
@@ -461,7 +460,7 @@ UBOOL FFileManagerWindows::IsPlainName(const TCHAR* Name)
 	if (Len > MAX_SAVE_NAME) return 0;
 	if (!appStrcmp(Name, TEXT(".")) || !appStrcmp(Name, TEXT(".."))) return 0;
 	for (const TCHAR* P = Name; *P; ++P)
-		if (IsSeparator(*P) || *P == ':' || *P < 32 || *P == '*' || *P == '?')
+		if (appIsPathSeparator(*P) || *P == ':' || *P < 32 || *P == '*' || *P == '?')
 			return 0;
 	return 1;
 }

@@ -6,7 +6,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
-#include "core/System/CoreInit.h"
+#include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
 #include "CoreTestSupport.h"
 

@@ -1,4 +1,5 @@
 #include "platform/d3d9/PictureFile.h"
+#include "ReaderError.h"
 
 #include <cstring>
 
@@ -6,12 +7,6 @@ namespace d3d9
 {
 	namespace
 	{
-		bool Fail(std::string* Error, const char* Why)
-		{
-			if (Error)
-				*Error = Why;
-			return false;
-		}
 
 		uint32_t Read16(const uint8_t* At) { return uint32_t(At[0]) | (uint32_t(At[1]) << 8); }
 		uint32_t Read32(const uint8_t* At) { return Read16(At) | (Read16(At + 2) << 16); }
@@ -38,25 +33,25 @@ namespace d3d9
 		bool ReadTarga(const uint8_t* Data, size_t Size, Picture& Out, std::string* Error)
 		{
 			if (Size < 18)
-				return Fail(Error, "TGA header truncated");
+				return ReaderFail(Error, "TGA header truncated");
 			uint32_t IdLength = Data[0], ColourMapType = Data[1], Type = Data[2];
 			uint32_t MapLength = Read16(Data + 5), MapEntryBits = Data[7];
 			uint32_t Width = Read16(Data + 12), Height = Read16(Data + 14), Bits = Data[16], Descriptor = Data[17];
 			bool Gray = Type == 3 || Type == 11;
 			bool Rle = Type == 10 || Type == 11;
 			if (Type != 2 && Type != 3 && Type != 10 && Type != 11)
-				return Fail(Error, "TGA image type not supported");
+				return ReaderFail(Error, "TGA image type not supported");
 			if (!SizeOk(Width, Height))
-				return Fail(Error, "TGA size out of range");
+				return ReaderFail(Error, "TGA size out of range");
 			if ((Gray && Bits != 8) || (!Gray && Bits != 24 && Bits != 32))
-				return Fail(Error, "TGA pixel depth not supported");
+				return ReaderFail(Error, "TGA pixel depth not supported");
 			size_t At = 18 + size_t(IdLength);
 			if (ColourMapType == 1)
 				At += size_t(MapLength) * ((MapEntryBits + 7) / 8);
 			else if (ColourMapType != 0)
-				return Fail(Error, "TGA colour map type not supported");
+				return ReaderFail(Error, "TGA colour map type not supported");
 			if (At > Size)
-				return Fail(Error, "TGA header runs past the file");
+				return ReaderFail(Error, "TGA header runs past the file");
 			uint32_t Bytes = Bits / 8;
 			size_t Count = size_t(Width) * Height;
 			Out.Width = Width;
@@ -66,7 +61,7 @@ namespace d3d9
 			if (!Rle)
 			{
 				if (Size - At < Stored.size())
-					return Fail(Error, "TGA pixels truncated");
+					return ReaderFail(Error, "TGA pixels truncated");
 				std::memcpy(Stored.data(), Data + At, Stored.size());
 			}
 			else
@@ -75,15 +70,15 @@ namespace d3d9
 				while (Written < Count)
 				{
 					if (At >= Size)
-						return Fail(Error, "TGA run truncated");
+						return ReaderFail(Error, "TGA run truncated");
 					uint32_t Header = Data[At++];
 					size_t Run = (Header & 0x7F) + 1;
 					if (Run > Count - Written)
-						return Fail(Error, "TGA run past the picture");
+						return ReaderFail(Error, "TGA run past the picture");
 					if (Header & 0x80)
 					{
 						if (Size - At < Bytes)
-							return Fail(Error, "TGA run truncated");
+							return ReaderFail(Error, "TGA run truncated");
 						for (size_t I = 0; I < Run; ++I)
 							std::memcpy(&Stored[(Written + I) * Bytes], Data + At, Bytes);
 						At += Bytes;
@@ -91,7 +86,7 @@ namespace d3d9
 					else
 					{
 						if ((Size - At) / Bytes < Run)
-							return Fail(Error, "TGA run truncated");
+							return ReaderFail(Error, "TGA run truncated");
 						std::memcpy(&Stored[Written * Bytes], Data + At, Run * Bytes);
 						At += Run * Bytes;
 					}
@@ -113,7 +108,7 @@ namespace d3d9
 		bool ReadBitmap(const uint8_t* Data, size_t Size, Picture& Out, std::string* Error)
 		{
 			if (Size < 54)
-				return Fail(Error, "BMP header truncated");
+				return ReaderFail(Error, "BMP header truncated");
 			uint32_t PixelOffset = Read32(Data + 10);
 			uint32_t HeaderSize = Read32(Data + 14);
 			int32_t Width = int32_t(Read32(Data + 18));
@@ -121,22 +116,22 @@ namespace d3d9
 			uint32_t Bits = Read16(Data + 28);
 			uint32_t Compression = Read32(Data + 30);
 			if (HeaderSize < 40 || HeaderSize > Size - 14)
-				return Fail(Error, "BMP info header size out of range");
+				return ReaderFail(Error, "BMP info header size out of range");
 			if (Bits != 24 && Bits != 32)
-				return Fail(Error, "BMP pixel depth not supported");
+				return ReaderFail(Error, "BMP pixel depth not supported");
 			if (Compression != 0 && !(Compression == 3 && Bits == 32))
-				return Fail(Error, "BMP compression not supported");
+				return ReaderFail(Error, "BMP compression not supported");
 			bool TopFirst = Height < 0;
 			if (Height == INT32_MIN)
-				return Fail(Error, "BMP size out of range");
+				return ReaderFail(Error, "BMP size out of range");
 			uint32_t H = uint32_t(TopFirst ? -Height : Height);
 			if (Width <= 0 || !SizeOk(uint32_t(Width), H))
-				return Fail(Error, "BMP size out of range");
+				return ReaderFail(Error, "BMP size out of range");
 			uint32_t W = uint32_t(Width);
 			uint32_t Bytes = Bits / 8;
 			size_t RowBytes = (size_t(W) * Bytes + 3) & ~size_t(3);
 			if (PixelOffset > Size || (Size - PixelOffset) / RowBytes < H)
-				return Fail(Error, "BMP pixels truncated");
+				return ReaderFail(Error, "BMP pixels truncated");
 			Out.Width = W;
 			Out.Height = H;
 			Out.Pixels.assign(size_t(W) * H * 4, 0);
@@ -158,7 +153,7 @@ namespace d3d9
 	{
 		Out = Picture{};
 		if (!Data)
-			return Fail(Error, "no data");
+			return ReaderFail(Error, "no data");
 		if (Size >= 2 && Data[0] == 'B' && Data[1] == 'M')
 			return ReadBitmap(Data, Size, Out, Error);
 		return ReadTarga(Data, Size, Out, Error);

@@ -1,4 +1,5 @@
 #include "platform/d3d9/ShaderBlob.h"
+#include "ReaderError.h"
 
 #include "ShaderBlobReader.h"
 
@@ -11,12 +12,6 @@ namespace d3d9
 		constexpr uint32_t CommentOpcode = 0xFFFE;
 		constexpr uint32_t MaxCommentWords = 0x7FFF;
 
-		bool Fail(std::string* Error, const char* Why)
-		{
-			if (Error)
-				*Error = Why;
-			return false;
-		}
 	}
 
 	std::vector<uint32_t> MakeShaderBlob(bool Vertex, uint32_t Role, const std::string& Glsl)
@@ -41,13 +36,13 @@ namespace d3d9
 	{
 		Out = ShaderBlobInfo{};
 		if (!Tokens || Count < 2)
-			return Fail(Error, "program too short");
+			return ReaderFail(Error, "program too short");
 		if (Count > ShaderMaxTokens)
 			Count = ShaderMaxTokens;
 		uint32_t Version = Tokens[0];
 		uint32_t Kind = Version >> 16;
 		if (Kind != 0xFFFE && Kind != 0xFFFF)
-			return Fail(Error, "not a program version token");
+			return ReaderFail(Error, "not a program version token");
 		Out.Vertex = Kind == 0xFFFE;
 		Out.Version = Version;
 		bool HaveBody = false;
@@ -58,20 +53,20 @@ namespace d3d9
 			if (Token == ShaderEndToken)
 			{
 				if (!HaveBody)
-					return Fail(Error, "program has no body");
+					return ReaderFail(Error, "program has no body");
 				return true;
 			}
 			if ((Token & 0xFFFF) != CommentOpcode)
-				return Fail(Error, "unknown instruction token");
+				return ReaderFail(Error, "unknown instruction token");
 			uint32_t Words = (Token >> 16) & MaxCommentWords;
 			if (Words > Count - At)
-				return Fail(Error, "comment block runs past the program");
+				return ReaderFail(Error, "comment block runs past the program");
 			if (Words >= 3 && Tokens[At] == ShaderBodyMagic)
 			{
 				uint32_t Role = Tokens[At + 1];
 				uint32_t Bytes = Tokens[At + 2];
 				if (Bytes > (Words - 3) * 4u)
-					return Fail(Error, "body longer than its block");
+					return ReaderFail(Error, "body longer than its block");
 				if (!HaveBody)
 					Out.Role = Role;
 				size_t Old = Out.Source.size();
@@ -79,12 +74,12 @@ namespace d3d9
 				if (Bytes)
 					std::memcpy(&Out.Source[Old], &Tokens[At + 3], Bytes);
 				if (Out.Source.find('\0', Old) != std::string::npos)
-					return Fail(Error, "body holds a zero byte");
+					return ReaderFail(Error, "body holds a zero byte");
 				HaveBody = true;
 			}
 			At += Words;
 		}
-		return Fail(Error, "program has no end token");
+		return ReaderFail(Error, "program has no end token");
 	}
 
 	bool ReadShaderBlobUnbounded(const uint32_t* Tokens, bool Vertex, ProgramText& Out)
