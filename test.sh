@@ -6,7 +6,7 @@ bash scripts/setup.sh
 BUILD=${GH_TEST_BUILD_DIR:-build-test}
 JOBS=${GH_JOBS:-$(nproc)}
 start=$(date +%s)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=ON -DGH_UNITY=ON
 cmake --build "$BUILD" -j "$JOBS"
 built=$(date +%s)
 echo "build took $((built - start)) s"

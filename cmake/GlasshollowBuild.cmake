@@ -153,7 +153,7 @@ function(gh_add_tests lib)
   if(NOT GH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "LEAK_CHECKED" "" "DEPENDS;PRIVATE_INCLUDES" ${ARGN})
   set(testdir "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${testdir}/*.cpp")
   if(NOT srcs)
@@ -165,7 +165,13 @@ function(gh_add_tests lib)
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${testdir}" ${ARG_PRIVATE_INCLUDES})
   target_compile_definitions(${exe} PRIVATE GH_TEST_DATA_DIR="${testdir}/data")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${lib})
+  # LEAK_CHECKED: a library that holds nothing alive at exit runs its tests
+  # with leak detection on, whatever the run's default.
+  set(env)
+  if(ARG_LEAK_CHECKED)
+    set(env ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${lib} ${env})
 
   # Test suite -> layer, from the folder each suite's source sits in.
   set(map "")
