@@ -12,6 +12,7 @@
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using coretest::Narrow;
 
@@ -359,12 +360,37 @@ TEST_F(ObjectTest, ObjectIteratorVisitsEveryObjectOfTheClass)
 	EXPECT_EQ(Subclass, 0);
 }
 
+namespace
+{
+	// Counts the releases that the shutdown after an error hands it.
+	class UObjTestReleaser : public UObject
+	{
+		DECLARE_CLASS(UObjTestReleaser, UObject, 0, ObjTest)
+		INT Releases = 0;
+		void ReleaseAfterError() override { ++Releases; }
+	};
+}
+IMPLEMENT_CLASS(UObjTestReleaser)
+
 TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
 {
 	UPackage* Pkg = NewPackage();
-	UObjTestThing* Obj = NewThing(Pkg, TEXT("Shutdown"));
-	Obj->ConditionalShutdownAfterError();
-	EXPECT_TRUE(Obj->GetFlags() & OF_ErrorShutdown);
+	std::vector<UObjTestReleaser*> Objects;
+	for (const TCHAR* Name : {TEXT("ShutdownA"), TEXT("ShutdownB"), TEXT("ShutdownC")})
+		Objects.push_back(static_cast<UObjTestReleaser*>(UObject::ConstructObject(UObjTestReleaser::StaticClass(), Pkg, FName(Name))));
+	// One released on its own first is not released again by the shutdown.
+	Objects[1]->ConditionalShutdownAfterError();
+	UObject::StaticShutdownAfterError();
+	UObject::StaticShutdownAfterError();
+	for (UObjTestReleaser* Object : Objects)
+	{
+		Object->ConditionalShutdownAfterError();
+		EXPECT_EQ(Object->Releases, 1) << Narrow(Object->GetName());
+		EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown);
+	}
+	// Every object of the table was reached.
+	for (INT i = 0; i < GObjectTable.Num(); ++i)
+		if (UObject* Object = GObjectTable(i)) EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown) << Narrow(Object->GetName());
 }
 
 TEST_F(ObjectTest, ParseObjectReadsAnObjectOfTheClassOrNone)
