@@ -13,7 +13,7 @@ IMPLEMENT_CLASS(USound)
 
 namespace
 {
-	const UBOOL Installed = appInstallStaticClassAccessor(TEXT("USound"), &USound::StaticClass);
+	const UBOOL InstalledSound = appInstallStaticClassAccessor(TEXT("USound"), &USound::StaticClass);
 
 	// Stored-form versions at which fields joined the sound.
 	enum
