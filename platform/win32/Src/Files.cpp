@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace plat
 		}
 		else
 			Flags |= O_RDONLY;
-		const int Fd = open(HostPath(Path).c_str(), Flags, 0644);
+		const int Fd = open(ResolvePath(Path).c_str(), Flags, 0644);
 		if (Fd < 0) return nullptr;
 		struct stat St;
 		if (fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) { close(Fd); return nullptr; }
@@ -77,6 +78,6 @@ namespace plat
 
 	bool IsDirectoryWritable(const char16_t* Path)
 	{
-		return access(HostPath(Path).c_str(), W_OK | X_OK) == 0 && DirectoryExists(Path);
+		return access(ResolvePath(Path).c_str(), W_OK | X_OK) == 0 && DirectoryExists(Path);
 	}
 }

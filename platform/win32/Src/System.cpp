@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cerrno>
 #include <climits>
@@ -73,18 +74,18 @@ namespace plat
 	bool DirectoryExists(const char16_t* Path)
 	{
 		struct stat St;
-		return stat(HostPath(Path).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+		return stat(ResolvePath(Path).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 	}
 
 	bool FileExists(const char16_t* Path)
 	{
 		struct stat St;
-		return stat(HostPath(Path).c_str(), &St) == 0 && S_ISREG(St.st_mode);
+		return stat(ResolvePath(Path).c_str(), &St) == 0 && S_ISREG(St.st_mode);
 	}
 
 	bool CreateDirectory(const char16_t* Path)
 	{
-		const std::string P = HostPath(Path);
+		const std::string P = ResolvePath(Path);
 		// 0755 under the user's umask: the user's own permissions, nothing granted to everyone.
 		if (mkdir(P.c_str(), 0755) == 0) return true;
 		return errno == EEXIST && DirectoryExists(Path);
@@ -92,7 +93,7 @@ namespace plat
 
 	bool DeleteFile(const char16_t* Path)
 	{
-		return unlink(HostPath(Path).c_str()) == 0;
+		return unlink(ResolvePath(Path).c_str()) == 0;
 	}
 }
 
@@ -101,7 +102,7 @@ namespace plat
 	long long FileAgeSeconds(const char16_t* Path)
 	{
 		struct stat St;
-		if (stat(HostPath(Path).c_str(), &St) != 0) return -1;
+		if (stat(ResolvePath(Path).c_str(), &St) != 0) return -1;
 		const long long Age = static_cast<long long>(time(nullptr)) - static_cast<long long>(St.st_mtime);
 		return Age < 0 ? 0 : Age;
 	}
