@@ -13,7 +13,7 @@ template <typename T> class TArray;
 enum
 {
 	NAME_SIZE = 64,            // text of at most 63 characters and its zero
-	NAME_HASH_BUCKETS = 4096,
+	NAME_HASH_BUCKETS = 4096,  // the first bucket count; doubles past two names a bucket
 	NAME_TEXT_RING_COUNT = 1024,
 	NAME_TEXT_RING_CHARS = 100,
 	// Stored name entries carry a length byte from this licensee version on.
@@ -58,9 +58,12 @@ class FName
 public:
 	FName() : Index(NAME_None) {}
 	FName(EName HardcodedIndex) : Index(HardcodedIndex) {}
-	// Null or empty text gives None; texts are cut to 63 characters.
+	// Null or empty text gives None; a text longer than 63 characters gives
+	// the too-long name (index INDEX_NONE), which has no entry and no object
+	// can carry.
 	FName(const TCHAR* Text, EFindName FindType = NameAdd);
 	FName(const ANSICHAR* Text, EFindName FindType = NameAdd);
+	UBOOL IsTooLong() const { return Index == INDEX_NONE; }
 
 	INT GetIndex() const { return Index; }
 	// The text in the name-text ring (valid for the next 1023 requests).
@@ -103,7 +106,8 @@ private:
 // and the bucket heads, hashed with appStrihash.
 extern TArray<FNameEntry*>& GNames;
 extern TArray<INT>& GNameFreeIndices;
-extern FNameEntry* GNameHash[NAME_HASH_BUCKETS];
+extern FNameEntry** GNameHash;
+extern INT GNameHashMask; // GNameHash has GNameHashMask + 1 buckets
 extern UBOOL GNamesInitialized;
 
 // Keys of the maps hash by their index.

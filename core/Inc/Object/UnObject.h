@@ -284,6 +284,8 @@ class UObject
 protected:
 	friend class UClass;
 	friend void appLinkNativeClass(UClass* ClassObject, UClass* SuperClass, UClass* WithinClass);
+	// Relinks the hash chains when the object hash grows.
+	friend void appGrowObjectHash();
 
 	// Header. Pointer fields are pointer-sized; nothing here reaches a stored form.
 	INT Index;

@@ -5,10 +5,15 @@
 #include "core/Object/UnObject.h"
 #include "core/Base/DynamicArray.h"
 
+// The object hash starts with this many buckets and doubles whenever it holds
+// more than two objects per bucket.
 enum { OBJECT_HASH_BUCKETS = 4096 };
 
+// GObjectHash has GObjectHashMask + 1 buckets (a power of two).
+extern INT GObjectHashMask;
+
 // The bucket of GObjectHash that holds objects of that name.
-inline INT GetObjectHashBucket(FName Name) { return Name.GetIndex() & (OBJECT_HASH_BUCKETS - 1); }
+inline INT GetObjectHashBucket(FName Name) { return Name.GetIndex() & GObjectHashMask; }
 
 // Receives objects that are about to change (the editor's transaction buffer);
 // no part of this program installs one.
@@ -22,7 +27,11 @@ public:
 extern TArray<UObject*> GObjectTable;
 // Free slots of GObjectTable, used as a stack: the last freed slot is reused first.
 extern TArray<INT> GObjectFreeSlots;
-extern UObject* GObjectHash[OBJECT_HASH_BUCKETS];
+// Objects by name, newest first within a bucket (so among objects of one name
+// the most recently hashed is found first).
+extern UObject** GObjectHash;
+// Empties the hash (the bucket count stays).
+void appClearObjectHash();
 extern TArray<UObject*> GRootSet;
 // Native objects constructed but not yet entered, newest first.
 extern UObject* GPendingRegistrants;

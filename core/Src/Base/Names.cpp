@@ -45,23 +45,63 @@ namespace
 	std::atomic<DWORD> GNameTextCounter{ 0 };
 
 	// Text to 8-bit, characters above 255 becoming 127, cut to 63 characters.
-	void ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
+	// False when the text had to be cut.
+	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const TCHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = static_cast<ANSICHAR>(Text[i] < 256 ? Text[i] : 127);
 		Out[i] = 0;
+		return !Text || !Text[i];
 	}
 
-	void ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
+	UBOOL ToNameText(ANSICHAR (&Out)[NAME_SIZE], const ANSICHAR* Text)
 	{
 		INT i = 0;
 		for (; Text && Text[i] && i < NAME_SIZE - 1; ++i)
 			Out[i] = Text[i];
 		Out[i] = 0;
+		return !Text || !Text[i];
 	}
 
-	inline INT BucketOf(const ANSICHAR* Text) { return static_cast<INT>(appStrihash(Text) & (NAME_HASH_BUCKETS - 1)); }
+	inline INT BucketOf(const ANSICHAR* Text) { return static_cast<INT>(appStrihash(Text) & static_cast<DWORD>(GNameHashMask)); }
+
+	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
+	INT GNameHashCount = 0;
+
+	// Doubles the buckets once they hold more than two names each; every
+	// bucket's entries keep their order.
+	void GrowNameHashIfFull()
+	{
+		if (GNameHashCount < 2 * (GNameHashMask + 1) || GNameHashMask >= (1 << 24)) return;
+		const INT OldCount = GNameHashMask + 1;
+		const INT NewCount = OldCount * 2;
+		FNameEntry** New = static_cast<FNameEntry**>(appMalloc(static_cast<SIZE_T>(NewCount) * sizeof(FNameEntry*), TEXT("NameHash")));
+		FNameEntry** Old = GNameHash;
+		GNameHash = New;
+		GNameHashMask = NewCount - 1;
+		for (INT Bucket = 0; Bucket < OldCount; ++Bucket)
+		{
+			FNameEntry** Tail[2] = { &New[Bucket], &New[Bucket + OldCount] };
+			for (FNameEntry* E = Old[Bucket]; E;)
+			{
+				FNameEntry* Next = E->HashNext;
+				FNameEntry**& Link = Tail[BucketOf(E->Name) != Bucket];
+				*Link = E;
+				Link = &E->HashNext;
+				E = Next;
+			}
+			*Tail[0] = nullptr;
+			*Tail[1] = nullptr;
+		}
+		if (Old != GNameHashFirst) appFree(Old);
+	}
+
+	void ClearNameHash()
+	{
+		for (INT Bucket = 0; Bucket <= GNameHashMask; ++Bucket) GNameHash[Bucket] = nullptr;
+		GNameHashCount = 0;
+	}
 
 	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
 	{
@@ -85,8 +125,11 @@ namespace
 		}
 		else
 			Index = GNames.AddItem(nullptr);
-		FNameEntry* Entry = FName::AllocateEntry(Text, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Bucket]);
-		GNameHash[Bucket] = Entry;
+		GrowNameHashIfFull();
+		const INT Home = BucketOf(Text);
+		FNameEntry* Entry = FName::AllocateEntry(Text, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home]);
+		GNameHash[Home] = Entry;
+		++GNameHashCount;
 		GNames[Index] = Entry;
 		return Index;
 	}
@@ -94,23 +137,24 @@ namespace
 
 TArray<FNameEntry*>& GNames = GNamesStorage.Value;
 TArray<INT>& GNameFreeIndices = GNameFreeStorage.Value;
-FNameEntry* GNameHash[NAME_HASH_BUCKETS];
+FNameEntry** GNameHash = GNameHashFirst;
+INT GNameHashMask = NAME_HASH_BUCKETS - 1;
 UBOOL GNamesInitialized = 0;
 
 // --- Lookups ---------------------------------------------------------------------
 
+// A text that does not fit is never cut into another name: two different long
+// texts would otherwise be one name, and one object.
 FName::FName(const TCHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	ToNameText(Temp, Text);
-	Index = Lookup(Temp, FindType);
+	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
 }
 
 FName::FName(const ANSICHAR* Text, EFindName FindType)
 {
 	ANSICHAR Temp[NAME_SIZE];
-	ToNameText(Temp, Text);
-	Index = Lookup(Temp, FindType);
+	Index = ToNameText(Temp, Text) ? Lookup(Temp, FindType) : INDEX_NONE;
 }
 
 const ANSICHAR* FName::GetAnsiText() const
@@ -178,9 +222,11 @@ FNameEntry* FName::AllocateEntry(const TCHAR* Text, INT Index, DWORD Flags, FNam
 void FName::RegisterFixed(FNameEntry* Entry)
 {
 	if (!Entry || Entry->Index < 0) return;
+	GrowNameHashIfFull();
 	const INT Bucket = BucketOf(Entry->Name);
 	Entry->HashNext = GNameHash[Bucket];
 	GNameHash[Bucket] = Entry;
+	++GNameHashCount;
 	while (GNames.Num() <= Entry->Index)
 		GNames.AddItem(nullptr);
 	GNames[Entry->Index] = Entry;
@@ -194,6 +240,7 @@ void FName::DeleteEntry(INT Index)
 		if (*Link == Entry)
 		{
 			*Link = Entry->HashNext;
+			--GNameHashCount;
 			break;
 		}
 	appFree(Entry);
@@ -212,7 +259,7 @@ void FName::StaticInit()
 {
 	if (GNamesInitialized) return;
 	GNamesInitialized = 1;
-	for (FNameEntry*& Head : GNameHash) Head = nullptr;
+	ClearNameHash();
 	for (const FHardcodedName& N : GHardcodedNames)
 		RegisterFixed(AllocateEntry(N.Text, N.Index, NAMEF_Permanent | N.Flags, nullptr));
 }
@@ -223,7 +270,7 @@ void FName::StaticExit()
 		if (E) appFree(E);
 	GNames.Empty();
 	GNameFreeIndices.Empty();
-	for (FNameEntry*& Head : GNameHash) Head = nullptr;
+	ClearNameHash();
 	GNamesInitialized = 0;
 }
 

@@ -15,7 +15,10 @@
 
 TArray<UObject*> GObjectTable;
 TArray<INT> GObjectFreeSlots;
-UObject* GObjectHash[OBJECT_HASH_BUCKETS];
+static UObject* GObjectHashFirst[OBJECT_HASH_BUCKETS];
+UObject** GObjectHash = GObjectHashFirst;
+INT GObjectHashMask = OBJECT_HASH_BUCKETS - 1;
+static INT GObjectHashCount = 0;
 TArray<UObject*> GRootSet;
 UObject* GPendingRegistrants = nullptr;
 TArray<UObject*> GRegistrantQueue;
@@ -76,11 +79,47 @@ void UObject::AddObject(INT InIndex)
 	HashObject();
 }
 
+// Doubles the buckets. Each old bucket splits into two new ones; its objects
+// keep their order in them, so objects of one name stay newest first.
+void appGrowObjectHash()
+{
+	const INT OldCount = GObjectHashMask + 1;
+	const INT NewCount = OldCount * 2;
+	UObject** New = static_cast<UObject**>(appMalloc(static_cast<SIZE_T>(NewCount) * sizeof(UObject*), TEXT("ObjectHash")));
+	for (INT Bucket = 0; Bucket < OldCount; ++Bucket)
+	{
+		UObject** Tail[2] = { &New[Bucket], &New[Bucket + OldCount] };
+		for (UObject* Object = GObjectHash[Bucket]; Object;)
+		{
+			UObject* Next = Object->HashNext;
+			UObject**& Link = Tail[(Object->GetFName().GetIndex() & (NewCount - 1)) != Bucket];
+			*Link = Object;
+			Link = &Object->HashNext;
+			Object = Next;
+		}
+		*Tail[0] = nullptr;
+		*Tail[1] = nullptr;
+	}
+	if (GObjectHash != GObjectHashFirst) appFree(GObjectHash);
+	GObjectHash = New;
+	GObjectHashMask = NewCount - 1;
+}
+
+void appClearObjectHash()
+{
+	for (INT Bucket = 0; Bucket <= GObjectHashMask; ++Bucket)
+		GObjectHash[Bucket] = nullptr;
+	GObjectHashCount = 0;
+}
+
 void UObject::HashObject()
 {
+	if (GObjectHashCount >= 2 * (GObjectHashMask + 1) && GObjectHashMask < (1 << 24))
+		appGrowObjectHash();
 	const INT Bucket = GetObjectHashBucket(GetFName());
 	HashNext = GObjectHash[Bucket];
 	GObjectHash[Bucket] = this;
+	++GObjectHashCount;
 }
 
 void UObject::UnhashObject()
@@ -92,6 +131,7 @@ void UObject::UnhashObject()
 		{
 			*Link = HashNext;
 			HashNext = nullptr;
+			--GObjectHashCount;
 			return;
 		}
 		Link = &(*Link)->HashNext;

@@ -52,8 +52,7 @@ void UObject::StaticInit()
 	(void)appParseParam(appCmdLine(), TEXT("CONFLICTS"));
 	GNoGC = appParseParam(appCmdLine(), TEXT("NOGC"));
 	GExitPurge = 0;
-	for (UObject*& Head : GObjectHash)
-		Head = nullptr;
+	appClearObjectHash();
 
 	for (UClass* (*Accessor)() : GCoreClassAccessors)
 		Accessor();
@@ -122,6 +121,11 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	{
 		Error->Logf(appCoreErrorText(TEXT("NotWithin")), InClass->GetName(), *InName,
 			InOuter->GetClass()->GetName(), InClass->WithinClass->GetName());
+		return nullptr;
+	}
+	if (InName.IsTooLong())
+	{
+		Error->Logf(TEXT("Name of a new %s is longer than 63 characters"), InClass->GetName());
 		return nullptr;
 	}
 	if (InName == NAME_None)

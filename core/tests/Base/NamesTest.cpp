@@ -173,12 +173,27 @@ TEST_F(Names, PermanentModeAndFlags)
 	EXPECT_EQ(Narrow(appEventName(NAME_Warning)), "Uninitialized");
 }
 
-TEST_F(Names, LongTextsAreCutAndWideTextsNarrowed)
+TEST_F(Names, LongTextsAreRefusedAndWideTextsNarrowed)
 {
-	const std::u16string Long(100, u'x');
-	const FName L(Long.c_str());
-	EXPECT_EQ(appStrlen(*L), 63);
-	EXPECT_EQ(FName(std::u16string(63, u'X').c_str(), NameFindOnly), L);
+	// 63 characters fit; one more is refused in every mode, wide or 8-bit,
+	// and never finds or adds the name of its first 63 characters.
+	const FName Fits(std::u16string(63, u'x').c_str());
+	EXPECT_EQ(appStrlen(*Fits), 63);
+	EXPECT_FALSE(Fits.IsTooLong());
+	const INT NamesBefore = FName::GetMaxNames();
+	for (EFindName Mode : { NameFindOnly, NameAdd, NameAddPermanent })
+	{
+		const FName Wide(std::u16string(64, u'x').c_str(), Mode);
+		const FName Narrow8(std::string(100, 'x').c_str(), Mode);
+		EXPECT_TRUE(Wide.IsTooLong());
+		EXPECT_TRUE(Narrow8.IsTooLong());
+		EXPECT_NE(Wide, Fits);
+		EXPECT_FALSE(Wide.IsValid());
+		EXPECT_EQ(Narrow(*Wide), "None");
+	}
+	EXPECT_EQ(FName::GetMaxNames(), NamesBefore);
+	EXPECT_FALSE(FName(TEXT("Short")).IsTooLong());
+	EXPECT_FALSE(FName(NAME_None).IsTooLong());
 	// Characters above 255 become 127; Latin-1 stays.
 	const FName W(u"caf\u00e9\u20ac");
 	EXPECT_STREQ(W.GetAnsiText(), "caf\xe9\x7f");
@@ -253,4 +268,31 @@ TEST_F(Names, StoredEntryForms)
 		EXPECT_TRUE(R2.IsError());
 		EXPECT_LT(std::strlen(Back.Name), 64u);
 	}
+}
+
+TEST_F(Names, GrowingHashFindsEveryNameAgain)
+{
+	// Far more names than the first buckets hold: each is found by any casing
+	// at the index it got, and deleting some leaves the rest reachable.
+	const INT MaskBefore = GNameHashMask;
+	const INT Count = 5 * (MaskBefore + 1);
+	std::vector<INT> Indices;
+	for (INT i = 0; i < Count; ++i)
+	{
+		const std::string Text = "GrowName_" + std::to_string(i);
+		Indices.push_back(FName(Text.c_str()).GetIndex());
+	}
+	EXPECT_GT(GNameHashMask, MaskBefore);
+	for (INT i = 0; i < Count; ++i)
+	{
+		const std::string Upper = "GROWNAME_" + std::to_string(i);
+		ASSERT_EQ(FName(Upper.c_str(), NameFindOnly).GetIndex(), Indices[i]) << i;
+	}
+	for (INT i = 0; i < Count; i += 3) FName::DeleteEntry(Indices[i]);
+	for (INT i = 0; i < Count; ++i)
+	{
+		const std::string Text = "growname_" + std::to_string(i);
+		ASSERT_EQ(FName(Text.c_str(), NameFindOnly).GetIndex(), i % 3 ? Indices[i] : INT(NAME_None)) << i;
+	}
+	EXPECT_EQ(FName("actorentered", NameFindOnly), FName(NAME_ActorEntered));
 }

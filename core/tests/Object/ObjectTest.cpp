@@ -409,3 +409,46 @@ TEST_F(ObjectTest, ParseObjectReadsAnObjectOfTheClassOrNone)
 	EXPECT_FALSE(appParseObject(TEXT("OTHER=ParsedThing"), TEXT("OBJ="), UObjTestThing::StaticClass(), Out, Pkg));
 	EXPECT_EQ(Out, Thing);
 }
+
+TEST_F(ObjectTest, HashGrowthKeepsTheNewestFirstAmongObjectsOfOneName)
+{
+	UPackage* Pkgs[4] = { NewPackage(), NewPackage(), NewPackage(), NewPackage() };
+	std::vector<UObjTestThing*> Twins;
+	Twins.push_back(NewThing(Pkgs[0], TEXT("HashTwin")));
+	Twins.push_back(NewThing(Pkgs[1], TEXT("HashTwin")));
+	// Enough objects for the buckets to double at least once.
+	const INT MaskBefore = GObjectHashMask;
+	std::vector<UObjTestThing*> Filler;
+	for (INT i = 0; i < 3 * (MaskBefore + 1); ++i)
+	{
+		TCHAR Name[32];
+		appSnprintf(Name, ARRAY_COUNT(Name), TEXT("HashFill%i"), i);
+		Filler.push_back(NewThing(Pkgs[3], Name));
+	}
+	EXPECT_GT(GObjectHashMask, MaskBefore);
+	Twins.push_back(NewThing(Pkgs[2], TEXT("HashTwin")));
+
+	// Any outer: the most recently hashed of the name; each outer its own.
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashTwin")), Twins[2]);
+	for (INT i = 0; i < 3; ++i) EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[i], TEXT("HashTwin")), Twins[i]);
+	std::vector<UObject*> Chain;
+	for (UObject* H = GObjectHash[GetObjectHashBucket(Twins[0]->GetFName())]; H; H = H->GetNextInHash())
+		if (H->GetFName() == Twins[0]->GetFName()) Chain.push_back(H);
+	const std::vector<UObject*> NewestFirst = { Twins[2], Twins[1], Twins[0] };
+	EXPECT_EQ(Chain, NewestFirst);
+	// Every object sits in the bucket of its name, once.
+	for (size_t i = 0; i < Filler.size(); ++i)
+	{
+		INT Count = 0;
+		for (UObject* H = GObjectHash[GetObjectHashBucket(Filler[i]->GetFName())]; H; H = H->GetNextInHash())
+			Count += H == Filler[i];
+		ASSERT_EQ(Count, 1) << i;
+	}
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[3], TEXT("HashFill777")), Filler[777]);
+	EXPECT_EQ(FindObject<UObjTestThing>(Pkgs[3], TEXT("HashFill12000")), Filler[12000]);
+	// Deleted, they leave the hash.
+	for (UObjTestThing* T : Twins) delete T;
+	for (UObjTestThing* T : Filler) delete T;
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashTwin")), nullptr);
+	EXPECT_EQ(FindObject<UObjTestThing>(ANY_PACKAGE, TEXT("HashFill777")), nullptr);
+}
