@@ -246,6 +246,25 @@ TEST_F(ObjectTest, AllocateObjectChecksReportToTheErrorDevice)
 	EXPECT_NE(Errors.Lines.find("Enum X created in Package"), std::string::npos);
 }
 
+TEST_F(ObjectTest, OverLongNamesAreRefusedNotMerged)
+{
+	// Two names that agree in their first 63 characters are two objects or
+	// none, never the same one.
+	UPackage* Pkg = NewPackage();
+	const std::u16string Stem(63, u'n');
+	UObject* Fits = UObject::ConstructObject(UObjTestThing::StaticClass(), Pkg, FName(Stem.c_str()));
+	ASSERT_NE(Fits, nullptr);
+	FRecordingDevice Errors;
+	for (const char16_t* Tail : { u"A", u"B" })
+	{
+		const std::u16string Long = Stem + Tail;
+		EXPECT_EQ(UObject::ConstructObject(UObjTestThing::StaticClass(), Pkg, FName(Long.c_str()), 0, nullptr, &Errors), nullptr);
+		EXPECT_EQ(UObject::FindObject(UObjTestThing::StaticClass(), Pkg, Long.c_str()), nullptr);
+	}
+	EXPECT_NE(Errors.Lines.find("Name of a new ObjTestThing is longer than 63 characters"), std::string::npos);
+	EXPECT_EQ(UObject::FindObject(UObjTestThing::StaticClass(), Pkg, Stem.c_str()), Fits);
+}
+
 TEST_F(ObjectTest, GarbageCollectionKeepsReachableAndClearsMarkedReferences)
 {
 	UPackage* Pkg = NewPackage();
