@@ -12,9 +12,9 @@
 
 enum EPlatform : INT
 {
-	PLATFORM_Xbox = 1,
-	PLATFORM_PS2 = 2,
-	PLATFORM_GameCube = 3,
+	PLATFORM_ConsoleA = 1,
+	PLATFORM_ConsoleB = 2,
+	PLATFORM_ConsoleC = 3,
 	PLATFORM_PC = 4,
 };
 
@@ -25,7 +25,7 @@ extern INT GPlatform;
 const TCHAR* appGetPlatformDataFolder();
 // The same as 8-bit text; "Data\" for an unknown platform.
 const ANSICHAR* appGetPlatformDataFolderAnsi();
-// "PC", "XBOX", ...; the mixed-case form gives "Xbox" and "PC" for an unknown platform.
+// "PC", "CONA", ...; the mixed-case form gives "ConA" and "PC" for an unknown platform.
 const TCHAR* appGetPlatformName(UBOOL MixedCase = 0);
 // ".u" for the PC.
 const TCHAR* appGetPackageExtension();

@@ -84,7 +84,7 @@ DWORD GLogFlags = 0;
 DWORD appLogChannelBits(const TCHAR* Token)
 {
 	static const struct { const TCHAR* Name; DWORD Bits; } Channels[] = {
-		{TEXT("LGRAPHIC"), 0x2}, {TEXT("LRENDER"), 0x4}, {TEXT("LD3D"), 0x8}, {TEXT("LXBOX"), 0x10},
+		{TEXT("LGRAPHIC"), 0x2}, {TEXT("LRENDER"), 0x4}, {TEXT("LD3D"), 0x8}, {TEXT("LCONA"), 0x10},
 		{TEXT("LPAWN"), 0x20}, {TEXT("LAICONTROLLER"), 0x40}, {TEXT("LPLAYERCONTROLLER"), 0x80},
 		{TEXT("LPHYSIC"), 0x100}, {TEXT("LINVENTORY"), 0x200}, {TEXT("LHUD"), 0x400}, {TEXT("LPATTERN"), 0x800},
 		{TEXT("LINGREDIENT"), 0x1000}, {TEXT("LLEVEL1"), 0x100000}, {TEXT("LLEVEL2"), 0x300000},

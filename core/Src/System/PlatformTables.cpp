@@ -24,9 +24,9 @@ namespace
 	};
 
 	const FPlatformEntry GPlatformTable[] = {
-		{ TEXT("DataXb\\"),   "DataXb\\",   TEXT("XBOX"), TEXT("Xbox"), TEXT(".ubx") },
-		{ TEXT("DataPSX2\\"), "DataPSX2\\", TEXT("PSX2"), TEXT("PSX2"), TEXT(".upx") },
-		{ TEXT("DataGCN\\"),  "DataGCN\\",  TEXT("GCN"),  TEXT("GCN"),  TEXT(".ugx") },
+		{ TEXT("DataConA\\"), "DataConA\\", TEXT("CONA"), TEXT("ConA"), TEXT(".uca") },
+		{ TEXT("DataConB\\"), "DataConB\\", TEXT("CONB"), TEXT("ConB"), TEXT(".ucb") },
+		{ TEXT("DataConC\\"), "DataConC\\", TEXT("CONC"), TEXT("ConC"), TEXT(".ucc") },
 		{ TEXT("Data\\"),     "Data\\",     TEXT("PC"),   TEXT("PC"),   TEXT(".u") },
 	};
 	// No platform: the 8-bit folder and the mixed-case name fall back to the PC's.
@@ -34,8 +34,8 @@ namespace
 
 	const FPlatformEntry& CurrentPlatform()
 	{
-		if (GPlatform >= PLATFORM_Xbox && GPlatform <= PLATFORM_PC)
-			return GPlatformTable[GPlatform - PLATFORM_Xbox];
+		if (GPlatform >= PLATFORM_ConsoleA && GPlatform <= PLATFORM_PC)
+			return GPlatformTable[GPlatform - PLATFORM_ConsoleA];
 		return GNoPlatform;
 	}
 

@@ -46,7 +46,7 @@ protected:
 			"Paths=../Maps/*.gh3\r\nOther=../Nope/*.u\r\nPaths=../Textures/*.utx\r\nSuppress=RegTestQuietEvent\r\n"
 			"Suppress=RegTestHushEvent\r\n");
 		coretest::WriteFile(Dir / "User.ini", "");
-		coretest::WriteFile(Dir / "Platform.ini", "[PC]\r\nPaths=../PC/*.u\r\n\r\n[Xbox]\r\nPaths=../Xbox/*.u\r\n");
+		coretest::WriteFile(Dir / "Platform.ini", "[PC]\r\nPaths=../PC/*.u\r\n\r\n[ConA]\r\nPaths=../ConA/*.uca\r\n");
 		SystemIni = Wide(Dir / "System.ini");
 		UserIni = Wide(Dir / "User.ini");
 		PlatformIni = Wide(Dir / "Platform.ini");

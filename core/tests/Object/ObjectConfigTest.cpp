@@ -275,7 +275,7 @@ TEST_F(ObjectConfigTest, DynamicArraysUseOneRepeatedKeyInElementOrder)
 TEST(ObjectLogChannels, TokensGiveTheirBits)
 {
 	const struct { const char* Text; DWORD Bits; } Cases[] = {
-		{"LPAWN", 0x20}, {"lhud", 0x400}, {"LLEVEL3", 0x700000}, {"LALL", 0xFFFFFFFF},
+		{"LPAWN", 0x20}, {"lhud", 0x400}, {"LCONA", 0x10}, {"LXBOX", 0}, {"LLEVEL3", 0x700000}, {"LALL", 0xFFFFFFFF},
 		{"LNOTHING", 0}, {"LPAWN LHUD", 0x420}, {"", 0},
 	};
 	for (const auto& Case : Cases)

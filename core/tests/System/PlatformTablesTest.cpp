@@ -25,9 +25,9 @@ TEST(PlatformTables, NamesByPlatform)
 {
 	struct Case { INT Id; const char* Folder; const char* Folder8; const char* Upper; const char* Mixed; const char* Ext; };
 	const Case Cases[] = {
-		{ 1, "DataXb\\", "DataXb\\", "XBOX", "Xbox", ".ubx" },
-		{ 2, "DataPSX2\\", "DataPSX2\\", "PSX2", "PSX2", ".upx" },
-		{ 3, "DataGCN\\", "DataGCN\\", "GCN", "GCN", ".ugx" },
+		{ 1, "DataConA\\", "DataConA\\", "CONA", "ConA", ".uca" },
+		{ 2, "DataConB\\", "DataConB\\", "CONB", "ConB", ".ucb" },
+		{ 3, "DataConC\\", "DataConC\\", "CONC", "ConC", ".ucc" },
 		{ 4, "Data\\", "Data\\", "PC", "PC", ".u" },
 		{ 0, "", "Data\\", "", "PC", ".u" },
 		{ 99, "", "Data\\", "", "PC", ".u" },
@@ -51,8 +51,8 @@ TEST(PlatformTables, PackageAndAssetPaths)
 	EXPECT_FALSE(appIsPackageFileName(TEXT("Engine.utx")));
 	EXPECT_FALSE(appIsPackageFileName(TEXT("u")));    // shorter than the extension: compared whole
 	{
-		ScopedPlatform P(PLATFORM_Xbox);
-		EXPECT_TRUE(appIsPackageFileName(TEXT("Engine.ubx")));
+		ScopedPlatform P(PLATFORM_ConsoleA);
+		EXPECT_TRUE(appIsPackageFileName(TEXT("Engine.uca")));
 		EXPECT_FALSE(appIsPackageFileName(TEXT("Engine.u")));
 	}
 	struct Case { const TCHAR* Path; bool Asset; };
