@@ -14,6 +14,9 @@ PACKAGES = ("Engine", "Tessera", "TesseraGameplay", "TesseraAI", "TesseraMenus",
 # Classes of the core package that native classes of the modules derive from
 # or live within; they register with the core itself, not through this table.
 CORE_ROOTS = ("UObject", "USubsystem", "UFactory", "UCommandlet")
+# The module column names the folder (library) whose code defines the row.
+MODULES = ("core", "windows", "Engine", "d3d", "game", "ai", "physics", "sound",
+           "audio", "ui", "replication", "netbridge", "online", "menus")
 
 
 def fail(msg):
@@ -47,15 +50,21 @@ def cstr(text):
     return '"%s"' % text
 
 
+def check_module(where, module):
+    if module and module not in MODULES:
+        fail(where + ": unknown module %r" % module)
+    return module
+
+
 def load_natives(path):
     out, seen_index, seen_name = [], {}, {}
-    for no, (index, cls, native, subsystem, group) in read_rows(path, 5):
+    for no, (index, cls, native, module, group) in read_rows(path, 5):
         where = "%s:%d" % (path, no)
         try:
             idx = int(index)
-            sub = int(subsystem) if subsystem else 0
         except ValueError:
-            fail(where + ": index and subsystem must be integers")
+            fail(where + ": the index must be an integer")
+        check_module(where, module)
         if idx != -1 and not 0 <= idx < MAX_NATIVE_INDEX:
             fail(where + ": index %d outside -1 and 0..%d" % (idx, MAX_NATIVE_INDEX - 1))
         if idx >= 0:
@@ -75,13 +84,13 @@ def load_natives(path):
             fail(where + ": a registration without an index needs a name")
         if cls and not is_ident(cls):
             fail(where + ": bad class name %r" % cls)
-        out.append((idx, cls, native, sub, group))
+        out.append((idx, cls, native, module, group))
     return out
 
 
 def load_classes(path):
     out, names = [], {}
-    for no, (name, package, super_, within, subsystem) in read_rows(path, 5):
+    for no, (name, package, super_, within, module) in read_rows(path, 5):
         where = "%s:%d" % (path, no)
         if not is_ident(name) or name[0] not in "AU":
             fail(where + ": bad class name %r" % name)
@@ -93,8 +102,9 @@ def load_classes(path):
             fail(where + ": bad super class %r" % super_)
         if not is_ident(within):
             fail(where + ": every class needs a within class")
+        check_module(where, module)
         names[name] = no
-        out.append((name, package, super_, within, int(subsystem) if subsystem else 0))
+        out.append((name, package, super_, within, module))
     known = set(names) | set(CORE_ROOTS)
     supers = {c[0]: c[2] for c in out}
     for name, _, super_, within, _ in out:
@@ -124,15 +134,15 @@ def main(argv):
         "",
         "extern const FNativeRegistrationRow GNativeRegistrationRows[] = {",
     ]
-    for idx, cls, native, sub, group in natives:
-        lines.append("\t{ %d, %s, %s, %d, %s }," % (idx, cstr(cls), cstr(native), sub, cstr(group)))
+    for idx, cls, native, module, group in natives:
+        lines.append("\t{ %d, %s, %s, %s, %s }," % (idx, cstr(cls), cstr(native), cstr(module), cstr(group)))
     lines += ["};", "extern const INT GNativeRegistrationRowCount = %d;" % len(natives), ""]
     lines.append("extern const INT GNativeRegistrationsByIndex[] = {")
     lines += ["\t%d, // %d" % (pos, idx) for idx, pos in by_index]
     lines += ["};", "extern const INT GNativeRegistrationIndexedCount = %d;" % len(by_index), ""]
     lines.append("extern const FStaticClassRow GStaticClassRows[] = {")
-    for name, package, super_, within, sub in classes:
-        lines.append("\t{ %s, %s, %s, %s, %d }," % (cstr(name), cstr(package), cstr(super_), cstr(within), sub))
+    for name, package, super_, within, module in classes:
+        lines.append("\t{ %s, %s, %s, %s, %s }," % (cstr(name), cstr(package), cstr(super_), cstr(within), cstr(module)))
     lines += ["};", "extern const INT GStaticClassRowCount = %d;" % len(classes), ""]
     # One placeholder handler per registration row, so that the handler knows
     # which native it stands for without any state of its own.

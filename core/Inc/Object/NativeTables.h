@@ -15,7 +15,7 @@ struct FNativeRegistrationRow
 	INT Index;
 	const ANSICHAR* ClassName;
 	const ANSICHAR* NativeName;
-	INT Subsystem;          // subsystem whose class code defines it, 0 when not recorded
+	const ANSICHAR* Module; // folder of the module whose code defines it, null when not recorded
 	const ANSICHAR* Group;  // classes of the code unit that defines it
 };
 
@@ -28,7 +28,7 @@ struct FStaticClassRow
 	const ANSICHAR* Package;
 	const ANSICHAR* SuperName;
 	const ANSICHAR* WithinName;
-	INT Subsystem;
+	const ANSICHAR* Module;     // folder of the module whose code defines it, such as "game"
 };
 
 INT appNativeRegistrationCount();

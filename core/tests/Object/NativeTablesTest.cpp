@@ -152,18 +152,18 @@ TEST(NativeTables, StaticClassCountsByPackage)
 
 TEST(NativeTables, FindStaticClassByName)
 {
-	struct FCase { const char16_t* Name; const char* Package; const char* Super; const char* Within; } const Cases[] = {
-		{ u"AActor", "Engine", "UObject", "UObject" },
-		{ u"aplayercontroller", "Engine", "AController", "UObject" },
-		{ u"UGameEngine", "Engine", "UEngine", "UObject" },
-		{ u"UEngine", "Engine", "USubsystem", "UObject" },
-		{ u"UTextureFactory", "Engine", "UFactory", "UObject" },
-		{ u"UServerCommandlet", "Engine", "UCommandlet", "UObject" },
-		{ u"AEAIPawn", "Tessera", "AEPawn", "UObject" },
-		{ u"UWindowsViewport", "WinDrv", "UViewport", "UWindowsClient" },
-		{ u"UWinJoystickMgr", "WinDrv", "UObject", "UWindowsClient" },
-		{ u"UGHX_water_material", "Engine", "URenderedMaterial", "UObject" },
-		{ u"UGHTarskInteractionSPGame", "TesseraMenus", "UGHTarskInteraction", "UObject" },
+	struct FCase { const char16_t* Name; const char* Package; const char* Super; const char* Within; const char* Module; } const Cases[] = {
+		{ u"AActor", "Engine", "UObject", "UObject", "Engine" },
+		{ u"aplayercontroller", "Engine", "AController", "UObject", "Engine" },
+		{ u"UGameEngine", "Engine", "UEngine", "UObject", "Engine" },
+		{ u"UEngine", "Engine", "USubsystem", "UObject", "Engine" },
+		{ u"UTextureFactory", "Engine", "UFactory", "UObject", "Engine" },
+		{ u"UServerCommandlet", "Engine", "UCommandlet", "UObject", "Engine" },
+		{ u"AEAIPawn", "Tessera", "AEPawn", "UObject", "game" },
+		{ u"UWindowsViewport", "WinDrv", "UViewport", "UWindowsClient", "windows" },
+		{ u"UWinJoystickMgr", "WinDrv", "UObject", "UWindowsClient", "windows" },
+		{ u"UGHX_water_material", "Engine", "URenderedMaterial", "UObject", "Engine" },
+		{ u"UGHTarskInteractionSPGame", "TesseraMenus", "UGHTarskInteraction", "UObject", "menus" },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -172,6 +172,7 @@ TEST(NativeTables, FindStaticClassByName)
 		EXPECT_STREQ(Row->Package, C.Package) << Row->Name;
 		EXPECT_STREQ(Row->SuperName, C.Super) << Row->Name;
 		EXPECT_STREQ(Row->WithinName, C.Within) << Row->Name;
+		EXPECT_STREQ(Row->Module, C.Module) << Row->Name;
 	}
 	EXPECT_EQ(appFindStaticClass(u"Actor"), nullptr);  // the prefix letter is part of the name
 	EXPECT_EQ(appFindStaticClass(u"UObject"), nullptr); // core classes register with the core
