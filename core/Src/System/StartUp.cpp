@@ -9,6 +9,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/ChunkStack.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/Hashes.h"
 #include "core/System/IniSeeding.h"
 #include "core/Base/Malloc.h"
 #include "core/Base/Names.h"
@@ -241,6 +242,9 @@ void appPreExit()
 
 void appExit()
 {
+	// A generator a network game installed lives in that game's code, which
+	// may be gone by now; later draws go to the C library's again.
+	appRemoveRandomFunctions();
 	// The file-stream thread stops before the configuration is written.
 	FFileStream::Destroy();
 	if (GArchiveFileManager && GArchiveFileManager != GFileManager)

@@ -3,6 +3,7 @@
 #include "platform/win32/Win32Layer.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using coretest::Narrow;
 
@@ -30,6 +31,27 @@ TEST(CoreStartup, ProgramNameIsCutFromTheCommandLine)
 	TCHAR Small[16];
 	appCutProgramName(Long.c_str(), Small, ARRAY_COUNT(Small));
 	EXPECT_EQ(appStrlen(Small), 15);
+}
+
+namespace
+{
+	INT SharedRand() { return 7; }
+	FLOAT SharedFrand() { return 0.25f; }
+}
+
+TEST(CoreStartupDeathTest, ExitRemovesTheInstalledRandomFunctions)
+{
+	// Shutdown frees the name table, so it runs in a child process.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			appSetRandomFunctions(FRandomFunctions{ &SharedFrand, &SharedRand });
+			const bool Installed = appGetRandomFunctions() && appRand() == 7;
+			appExit();
+			// No C-library draw is a quarter: 32767 * 0.25 is no integer.
+			std::_Exit(Installed && !appGetRandomFunctions() && appFrand() != 0.25f ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 TEST(CoreStartup, BitCountAndCrcTables)
