@@ -409,7 +409,12 @@ TEST_F(ObjectTest, ErrorShutdownReachesEveryObjectOnce)
 	}
 	// Every object of the table was reached.
 	for (INT i = 0; i < GObjectTable.Num(); ++i)
-		if (UObject* Object = GObjectTable(i)) EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown) << Narrow(Object->GetName());
+	{
+		if (UObject* Object = GObjectTable(i))
+		{
+			EXPECT_TRUE(Object->GetFlags() & OF_ErrorShutdown) << Narrow(Object->GetName());
+		}
+	}
 }
 
 TEST_F(ObjectTest, ParseObjectReadsAnObjectOfTheClassOrNone)
