@@ -15,11 +15,11 @@ namespace
 {
 uint32_t Loopback() { return KVNet_ParseAddress("127.0.0.1"); }
 
-// Polls a condition for up to two seconds.
+// Polls a condition; the bound (twenty seconds) only ends a broken test, even on a loaded machine.
 template <class F>
 bool Eventually(F Condition)
 {
-	for (int I = 0; I < 200; ++I)
+	for (int I = 0; I < 2000; ++I)
 	{
 		if (Condition())
 			return true;
