@@ -3,7 +3,7 @@
 // is attached (the recording device has none and fills clears itself).
 #pragma once
 
-#include "platform/d3d9/DeviceInspector.h"
+#include "platform/d3d9/DeviceObserver.h"
 
 #include "Backend.h"
 #include "Objects.h"
@@ -113,7 +113,7 @@ namespace d3d9
 		HRESULT SetPixelShaderConstantB(uint32_t StartRegister, const int32_t* Data, uint32_t BoolCount) override;
 		HRESULT CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** Query) override;
 
-		// Internals shared with the objects, the backend and the inspector.
+		// Internals shared with the objects, the backend and the observer.
 		Direct3DObject* Parent;
 		Direct3DOptions Options;
 		D3DPRESENT_PARAMETERS Parameters;

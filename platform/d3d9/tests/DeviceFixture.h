@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/d3d9/BuiltinPrograms.h"
-#include "platform/d3d9/DeviceInspector.h"
+#include "platform/d3d9/DeviceObserver.h"
 #include "platform/d3d9/Direct3D.h"
 
 #include <gtest/gtest.h>

@@ -16,10 +16,10 @@ namespace d3d9::test
 			void Start(Direct3DOptions Options = {})
 			{
 				ASSERT_TRUE(Open(Backend::Recording, 64, 32, Options)) << Skipped;
-				Inspect = std::make_unique<DeviceInspector>(Device);
+				Observe = std::make_unique<DeviceObserver>(Device);
 			}
 			void TearDown() override { Close(); }
-			std::unique_ptr<DeviceInspector> Inspect;
+			std::unique_ptr<DeviceObserver> Observe;
 
 			D3DPRESENT_PARAMETERS Parameters(uint32_t Width, uint32_t Height)
 			{
@@ -59,7 +59,7 @@ namespace d3d9::test
 		// the storage is the same: the second draw sees this write.
 		Fill(D3DLOCK_NOOVERWRITE, 0xFF333333);
 		Device->EndScene();
-		const auto& Draws = Inspect->Draws();
+		const auto& Draws = Observe->Draws();
 		ASSERT_EQ(Draws.size(), 2u);
 		auto ColourOf = [](const DrawRecord& D) {
 			Vertex V;
@@ -77,15 +77,15 @@ namespace d3d9::test
 		Start();
 		IDirect3DTexture9* Texture = nullptr;
 		ASSERT_EQ(Device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &Texture, nullptr), D3D_OK);
-		uint32_t Id = Inspect->IdOf(Texture);
+		uint32_t Id = Observe->IdOf(Texture);
 		ASSERT_NE(Id, 0u);
-		Inspect->ClearCalls();
+		Observe->ClearCalls();
 		Device->SetTexture(3, Texture);
 		Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
 		Device->SetTexture(3, nullptr);
 		std::vector<std::string> Expected = { "SetTexture(3,#" + std::to_string(Id) + ")", "SetRenderState(22,2)", "SetTexture(3,null)" };
-		EXPECT_EQ(Inspect->Calls(), Expected);
-		EXPECT_EQ(Inspect->State().RenderStates[D3DRS_CULLMODE], uint32_t(D3DCULL_CW));
+		EXPECT_EQ(Observe->Calls(), Expected);
+		EXPECT_EQ(Observe->State().RenderStates[D3DRS_CULLMODE], uint32_t(D3DCULL_CW));
 		Texture->Release();
 	}
 
@@ -116,7 +116,7 @@ namespace d3d9::test
 		ASSERT_EQ(Device->Reset(&P), D3D_OK);
 
 		// A reset unbinds: the managed texture is the caller's alone again.
-		EXPECT_EQ(Inspect->State().Textures[0], 0u);
+		EXPECT_EQ(Observe->State().Textures[0], 0u);
 		EXPECT_EQ(Managed->AddRef(), 2u);
 		EXPECT_EQ(Managed->Release(), 1u);
 		ASSERT_EQ(Device->GetRenderTarget(0, &Target), D3D_OK);
@@ -133,7 +133,7 @@ namespace d3d9::test
 		EXPECT_EQ(Level->Release(), 1u);
 		EXPECT_EQ(Managed->Release(), 0u);
 		// Only the objects the fixture made remain.
-		for (const LiveObject& O : Inspect->LiveObjects())
+		for (const LiveObject& O : Observe->LiveObjects())
 			EXPECT_TRUE(O.Kind == "VertexShader" || O.Kind == "PixelShader" || O.Kind == "VertexDeclaration") << O.Kind;
 	}
 
@@ -143,8 +143,8 @@ namespace d3d9::test
 		IDirect3DIndexBuffer9* Leaked = nullptr;
 		ASSERT_EQ(Device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &Leaked, nullptr), D3D_OK);
 		Leaked->AddRef();
-		auto Live = Inspect->LiveObjects();
-		auto It = std::find_if(Live.begin(), Live.end(), [&](const LiveObject& O) { return O.Id == Inspect->IdOf(Leaked); });
+		auto Live = Observe->LiveObjects();
+		auto It = std::find_if(Live.begin(), Live.end(), [&](const LiveObject& O) { return O.Id == Observe->IdOf(Leaked); });
 		ASSERT_NE(It, Live.end());
 		EXPECT_EQ(It->Kind, "IndexBuffer");
 		EXPECT_EQ(It->References, 2u);
@@ -168,7 +168,7 @@ namespace d3d9::test
 		UseProgram(RoleVertexColour);
 		DrawTriangles({ { 0, 0, 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0, 0, 0 }, { 0, 1, 0, 0, 0, 0, 0 } });
 		Device->EndScene();
-		EXPECT_TRUE(Inspect->Draws().empty());
+		EXPECT_TRUE(Observe->Draws().empty());
 		EXPECT_EQ(Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
 		EXPECT_EQ(Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
 		EXPECT_EQ(Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
@@ -265,11 +265,11 @@ namespace d3d9::test
 		EXPECT_EQ(Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 4, 0, 2), D3DERR_INVALIDCALL);
 		Device->EndScene();
 		// Both accepted draws kept their argument order.
-		ASSERT_EQ(Inspect->Draws().size(), 2u);
-		EXPECT_FALSE(Inspect->Draws()[0].Indexed);
-		EXPECT_TRUE(Inspect->Draws()[1].Indexed);
-		EXPECT_EQ(Inspect->Draws()[1].NumVertices, 4u);
-		EXPECT_EQ(Inspect->Draws()[1].PrimitiveCount, 2u);
+		ASSERT_EQ(Observe->Draws().size(), 2u);
+		EXPECT_FALSE(Observe->Draws()[0].Indexed);
+		EXPECT_TRUE(Observe->Draws()[1].Indexed);
+		EXPECT_EQ(Observe->Draws()[1].NumVertices, 4u);
+		EXPECT_EQ(Observe->Draws()[1].PrimitiveCount, 2u);
 		Device->SetStreamSource(0, nullptr, 0, 0);
 		Device->SetIndices(nullptr);
 		Buffer->Release();

@@ -385,9 +385,9 @@ namespace d3d9::test
 	{
 		DeviceFixture F;
 		ASSERT_TRUE(F.Open(Backend::Recording, 320, 240));
-		DeviceInspector Inspect(F.Device);
+		DeviceObserver Observe(F.Device);
 		DrawScene(F);
-		const auto& Draws = Inspect.Draws();
+		const auto& Draws = Observe.Draws();
 		ASSERT_EQ(Draws.size(), 3u);
 		EXPECT_EQ(Draws[0].PrimitiveCount, 2u);
 		EXPECT_EQ(Draws[0].State.RenderStates[D3DRS_ZENABLE], 1u);

@@ -76,11 +76,11 @@ namespace d3d9
 
 	class Device;
 
-	class DeviceInspector
+	class DeviceObserver
 	{
 	public:
 		// Valid() is false when the device is not one of this layer.
-		explicit DeviceInspector(IDirect3DDevice9* Target);
+		explicit DeviceObserver(IDirect3DDevice9* Target);
 
 		bool Valid() const { return Target != nullptr; }
 		Backend Which() const;
