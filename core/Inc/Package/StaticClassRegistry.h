@@ -38,8 +38,9 @@ enum { MAX_NATIVE_SYMBOL_LOOKUPS = 32 };
 UBOOL appInstallNativeSymbolLookup(FNativeSymbolLookup Lookup);
 // The program entry's installation: the core package's two lookups first
 // (object natives, then the commandlet's), then the static class table
-// ("autoclass" + class name, answering the address of the row's accessor) and
-// the placeholders of natives bound by name. Installs once.
+// ("autoclass" + class name, answering the row's class object) and the
+// placeholders of natives bound by name, and hands the look-up to binding by
+// name. Installs once.
 void appInstallNativeSymbolLookups();
 // The first non-null answer of the installed lookups in slot order, or none.
 // Strict changes nothing: an unknown symbol is none either way.

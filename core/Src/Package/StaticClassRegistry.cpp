@@ -10,6 +10,7 @@
 #include "core/Object/NativeTables.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnFunction.h"
 #include "core/Package/UnFactory.h"
 #include "core/Object/UnNativeRegistration.h"
 
@@ -144,8 +145,15 @@ UBOOL appInstallNativeSymbolLookup(FNativeSymbolLookup Lookup)
 	return 1;
 }
 
+// Binding passes no strict flag; it changes no answer anyway.
+static void* FindNativeSymbolForBinding(const TCHAR* Symbol)
+{
+	return appFindNativeSymbol(Symbol);
+}
+
 void appInstallNativeSymbolLookups()
 {
+	GFindNativeSymbol = &FindNativeSymbolForBinding;
 	appInstallNativeSymbolLookup(&CoreObjectLookup);
 	appInstallNativeSymbolLookup(&CoreCommandletLookup);
 	appInstallNativeSymbolLookup(&appFindStaticClassSymbol);
@@ -182,7 +190,9 @@ void* appFindStaticClassSymbol(const TCHAR* Symbol)
 		const ANSICHAR* A = appStaticClassAt(Row)->Name;
 		const TCHAR* W = Name;
 		while (*A && *W == static_cast<TCHAR>(static_cast<BYTE>(*A))) ++A, ++W;
-		if (!*A && !*W) return &GStaticClassAccessors[Row];
+		// Binding takes the class object itself from the answer, so the row's
+		// class is made here on first request.
+		if (!*A && !*W) return appGetStaticClassAt(Row);
 	}
 	return nullptr;
 }

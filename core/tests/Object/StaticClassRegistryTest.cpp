@@ -128,9 +128,9 @@ TEST_F(StaticClassRegistry, NativeSymbolsAreFoundThroughTheInstalledLookupsInSlo
 	EXPECT_NE(appFindNativeSymbol(TEXT("intUCommandletexecMain")), nullptr);
 	EXPECT_EQ(appFindNativeSymbol(TEXT("intuobjectexecintconst")), nullptr);
 
-	auto* Accessor = static_cast<FStaticClassAccessor*>(appFindNativeSymbol(TEXT("autoclassAEPlayerController")));
-	ASSERT_NE(Accessor, nullptr);
-	EXPECT_EQ((*Accessor)(), appGetStaticClass(TEXT("AEPlayerController")));
+	// A class is answered with its class object, the form binding reads.
+	EXPECT_EQ(appFindNativeSymbol(TEXT("autoclassAEPlayerController")), appGetStaticClass(TEXT("AEPlayerController")));
+	EXPECT_NE(appGetStaticClass(TEXT("AEPlayerController")), nullptr);
 	EXPECT_EQ(appFindNativeSymbol(TEXT("autoclassaeplayercontroller")), nullptr);
 	EXPECT_EQ(appFindNativeSymbol(TEXT("autoclassAEPlayerControllerX")), nullptr);
 
@@ -145,6 +145,54 @@ TEST_F(StaticClassRegistry, NativeSymbolsAreFoundThroughTheInstalledLookupsInSlo
 	EXPECT_EQ(appNativeSymbolLookupCount(), MAX_NATIVE_SYMBOL_LOOKUPS);
 	EXPECT_EQ(appFindNativeSymbol(TEXT("gh.shared.symbol")), EchoLookup<0>(TEXT("gh.shared.symbol")));
 	EXPECT_NE(EchoLookup<0>(TEXT("gh.shared.symbol")), EchoLookup<1>(TEXT("gh.shared.symbol")));
+
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+}
+
+namespace
+{
+	void BoundByNameHandler(UObject*, FScriptFrame&, void*) {}
+	FNativeHandler GBoundByNameSlot = &BoundByNameHandler;
+	UClass* GBoundByNameClass = nullptr;
+
+	void* BindProbeLookup(const TCHAR* Symbol)
+	{
+		if (appStrcmp(Symbol, TEXT("intUObjectexecGhBindProbe")) == 0) return &GBoundByNameSlot;
+		if (appStrcmp(Symbol, TEXT("autoclassUGhBoundClass")) == 0) return GBoundByNameClass;
+		return nullptr;
+	}
+}
+
+TEST_F(StaticClassRegistry, NativesAndClassesBindByNameThroughTheInstalledLookups)
+{
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+	ASSERT_TRUE(appInstallNativeSymbolLookup(&BindProbeLookup));
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("BindByNamePkg"));
+
+	// A native function with no table index takes its code from its symbol.
+	UFunction* Probe = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UObject::StaticClass(), FName(TEXT("GhBindProbe"))));
+	Probe->FunctionFlags = FUNC_Native;
+	Probe->Bind();
+	EXPECT_EQ(Probe->NativeFunc, &BoundByNameHandler);
+	UFunction* Unknown = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UObject::StaticClass(), FName(TEXT("GhBindNoSuch"))));
+	Unknown->FunctionFlags = FUNC_Native;
+	Unknown->Bind();
+	EXPECT_EQ(Unknown->NativeFunc, nullptr);
+
+	// A native class takes the constructor of the class object its symbol names.
+	GBoundByNameClass = UObject::StaticClass();
+	UClass* Bound = static_cast<UClass*>(UObject::ConstructObject(UClass::StaticClass(), Package, FName(TEXT("GhBoundClass"))));
+	Bound->SetFlags(OF_Native);
+	Bound->Bind();
+	EXPECT_EQ(Bound->InPlaceConstructor, UObject::StaticClass()->InPlaceConstructor);
+	EXPECT_NE(Bound->InPlaceConstructor, nullptr);
+	// Without the native flag the symbol is not asked.
+	UClass* Plain = static_cast<UClass*>(UObject::ConstructObject(UClass::StaticClass(), UObject::CreatePackage(nullptr, TEXT("BindByNameOther")), FName(TEXT("GhBoundClass"))));
+	Plain->Bind();
+	EXPECT_EQ(Plain->InPlaceConstructor, nullptr);
+	GBoundByNameClass = nullptr;
 
 	appResetNativeSymbolLookups();
 	appInstallNativeSymbolLookups();
