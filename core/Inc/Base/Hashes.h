@@ -11,6 +11,9 @@ class FArchive;
 // CRC-32 of bytes, most significant bit first, continuing from Crc. With Crc 0
 // this is the published CRC-32/BZIP2.
 DWORD appCrcBytes(const void* Data, INT Length, DWORD Crc = 0);
+// The standard reflected CRC-32 (polynomial 0xEDB88320, all ones in, final
+// complement; 0xCBF43926 for "123456789"), continuing from Crc. Needs no table.
+DWORD appCrc32Reflected(const void* Data, INT Length, DWORD Crc = 0);
 // The same CRC over the text's characters as UTF-16 little-endian bytes.
 DWORD appCrcText(const TCHAR* Text);
 // As appCrcText after folding a-z and 224-253 to upper case.

@@ -19,6 +19,33 @@ DWORD appCrcBytes(const void* Data, INT Length, DWORD Crc)
 	return ~C;
 }
 
+namespace
+{
+	struct FReflectedCrcTable
+	{
+		DWORD Entries[256];
+		FReflectedCrcTable()
+		{
+			for (DWORD i = 0; i < 256; ++i)
+			{
+				DWORD C = i;
+				for (INT Bit = 0; Bit < 8; ++Bit) C = (C & 1u) ? (0xEDB88320u ^ (C >> 1)) : (C >> 1);
+				Entries[i] = C;
+			}
+		}
+	};
+}
+
+DWORD appCrc32Reflected(const void* Data, INT Length, DWORD Crc)
+{
+	static const FReflectedCrcTable Table;
+	const BYTE* B = static_cast<const BYTE*>(Data);
+	DWORD C = ~Crc;
+	for (INT i = 0; i < Length; ++i)
+		C = Table.Entries[(C ^ B[i]) & 0xFFu] ^ (C >> 8);
+	return ~C;
+}
+
 static inline DWORD CrcStep(DWORD C, BYTE B) { return (C << 8) ^ GCRCTable[(C >> 24) ^ B]; }
 
 static inline TCHAR FoldNoCase(TCHAR Ch)

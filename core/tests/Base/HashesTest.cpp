@@ -48,6 +48,14 @@ TEST_F(Hashes, CrcBytesGivesTheBzip2CheckValues)
 	EXPECT_EQ(appCrcBytes("6789", 4, appCrcBytes("12345", 5)), 0xFC891918u);
 }
 
+TEST_F(Hashes, ReflectedCrcGivesTheStandardCheckValues)
+{
+	EXPECT_EQ(appCrc32Reflected("123456789", 9), 0xCBF43926u);
+	EXPECT_EQ(appCrc32Reflected("abc", 3), 0x352441C2u);
+	EXPECT_EQ(appCrc32Reflected("", 0), 0u);
+	EXPECT_EQ(appCrc32Reflected("6789", 4, appCrc32Reflected("12345", 5)), 0xCBF43926u);
+}
+
 TEST_F(Hashes, TextCrcRunsOverLittleEndianCharacters)
 {
 	EXPECT_EQ(appCrcText(TEXT("")), 0u);

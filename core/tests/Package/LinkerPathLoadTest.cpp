@@ -6,6 +6,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
+#include "core/Package/PackageVersionChecksum.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
@@ -233,6 +234,42 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 	L->LoadFlags = 0;
 	L->VerifyAllImports();
 	EXPECT_FALSE(Pkg->PackageFlags & PACKAGE_FLAG_BROKEN_LINKS);
+}
+
+TEST_F(LinkerPathLoadTest, VersionChecksumCoversThePackageAndTheFilesOfItsImports)
+{
+	// Other holds Far; the sample package's Beta refers to it, so Other is imported.
+	UPackage* Other = UObject::CreatePackage(nullptr, *OtherName);
+	ULinkPathThing* Far = Make(Other, TEXT("Far"), 31);
+	const std::string OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
+	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
+	ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
+	Beta->Ref = Far;
+	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
+	delete Beta;
+	delete Far;
+	appResetPackageLoaders(nullptr);
+
+	// A package that imports nothing from files: its own file name and version only.
+	const INT Version = appGetPackageVersion() & 0xFFFF;
+	const std::string Lone = OtherFile + std::to_string(Version);
+	EXPECT_EQ(appPackageVersionChecksum(Wide(OtherFile).c_str()), appCrc32Reflected(Lone.data(), static_cast<INT>(Lone.size())));
+
+	const DWORD WithOther = appPackageVersionChecksum(Wide(File).c_str());
+	EXPECT_NE(WithOther, 0u);
+	EXPECT_EQ(appPackageVersionChecksum(Wide(File).c_str()), WithOther) << "the same files give the same number";
+
+	// The same importing file, but the imported package now lies elsewhere.
+	appResetPackageLoaders(nullptr);
+	std::filesystem::create_directories(Dir / "Moved");
+	std::filesystem::rename(OtherFile, Dir / ("Moved/" + Narrow(*OtherName) + ".pkg"));
+	GSys->Paths.AddItem(FString(Wide(Dir / "Moved/*.pkg").c_str()));
+	EXPECT_NE(appPackageVersionChecksum(Wide(File).c_str()), WithOther);
+
+	appResetPackageLoaders(nullptr);
+	EXPECT_EQ(appPackageVersionChecksum(Wide(Dir / "Sub/NoSuchPackage.pkg").c_str()), 0u);
 }
 
 namespace
