@@ -76,6 +76,10 @@ class USubsystem : public UObject, public FExec
 class UCommandlet : public UObject
 {
 	DECLARE_CLASS(UCommandlet, UObject, CLASS_Abstract | CLASS_Transient | CLASS_Localized, Core)
+
+	// Runs the commandlet on the command text: the class's script function
+	// "Main" with that text, answering its integer (0 without one).
+	virtual INT Main(const TCHAR* Parms);
 };
 
 // The system object keeps its configured values across its in-place construction.

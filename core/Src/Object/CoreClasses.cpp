@@ -5,6 +5,13 @@
 #include "core/Base/CharFunctions.h"
 #include "core/System/StartUp.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
 
 IMPLEMENT_CLASS(UPackage)
 IMPLEMENT_CLASS(ULanguage)
@@ -12,6 +19,35 @@ IMPLEMENT_CLASS(UTextBuffer)
 IMPLEMENT_CLASS(UEnum)
 IMPLEMENT_CLASS(USubsystem)
 IMPLEMENT_CLASS(UCommandlet)
+
+INT UCommandlet::Main(const TCHAR* Parms)
+{
+	UFunction* Function = FindFunction(FName(TEXT("Main")));
+	// A native "Main" leads back here through the commandlet's native: only a
+	// script body runs, so a class without one answers 0 instead of recursing.
+	if (!Function || (Function->FunctionFlags & FUNC_Native)) return 0;
+	// The block follows the function's own layout: the text in its first
+	// parameter, the answer where its return value lies.
+	UStrProperty* Text = nullptr;
+	for (UField* Field = Function->Children; Field && !Text; Field = Field->Next)
+		if (UProperty* P = Cast<UProperty>(Field); P && (P->PropFlags & CPF_Parm))
+		{
+			Text = Cast<UStrProperty>(P);
+			if (!Text) break;
+		}
+	const INT Size = Function->ParmsSize;
+	const UBOOL HasReturn = Function->ReturnValueOffset != 0xFFFF && Function->ReturnValueOffset + static_cast<INT>(sizeof(INT)) <= Size;
+	std::vector<BYTE> Block(static_cast<size_t>(Size));
+	if (Text && Text->Offset + static_cast<INT>(sizeof(FString)) <= Size)
+		new (Block.data() + Text->Offset) FString(Parms ? Parms : TEXT(""));
+	else
+		Text = nullptr;
+	CallScriptEvent(Function, Size ? Block.data() : nullptr);
+	INT Answer = 0;
+	if (HasReturn) std::memcpy(&Answer, Block.data() + Function->ReturnValueOffset, sizeof(INT));
+	if (Text) reinterpret_cast<FString*>(Block.data() + Text->Offset)->~FString();
+	return Answer;
+}
 
 // --- Packages -------------------------------------------------------------------------
 

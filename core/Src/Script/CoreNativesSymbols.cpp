@@ -3,6 +3,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "core/Base/Strings.h"
+#include "core/Object/CoreClasses.h"
 
 #define CORE_OBJECT_NATIVES(X) \
 	X(execLocalVariable) X(execInstanceVariable) X(execDefaultVariable) X(execArrayElement) \
@@ -76,14 +77,16 @@ namespace
 	FNativeSymbol GCoreCommandletSymbols[] = {{TEXT("intUCommandletexecMain"), &execCommandletMain}, {nullptr, nullptr}};
 }
 
-// The commandlet's script entry: its native side runs from the command line,
-// so a call from script reads its command text and answers 0.
-void execCommandletMain(UObject*, FScriptFrame& Stack, void* Result)
+// Script calling a commandlet's Main reaches the C++ one, which a commandlet
+// class may replace.
+void execCommandletMain(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	FString Parms;
 	Stack.Step(Stack.Object, &Parms);
 	Stack.FinishParms();
-	if (Result) *static_cast<INT*>(Result) = 0;
+	UCommandlet* Commandlet = Self && Self->IsA(UCommandlet::StaticClass()) ? static_cast<UCommandlet*>(Self) : nullptr;
+	const INT Answer = Commandlet ? Commandlet->Main(*Parms) : 0;
+	if (Result) *static_cast<INT*>(Result) = Answer;
 }
 
 FNativeHandler* appFindCoreNativeSymbol(const TCHAR* Symbol)
