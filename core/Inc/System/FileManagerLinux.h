@@ -10,6 +10,9 @@ class FFileManagerWindows : public FFileManagerGeneric
 {
 public:
 	enum { READ_BUFFER = 1024, WRITE_BUFFER = 4096, MAX_SAVE_NAME = 128, MAX_PATH_CHARS = 260 };
+	// A reader's refills end at a READ_CHUNK boundary of the file; a precache
+	// hint reads up to PRECACHE_LIMIT bytes at once.
+	enum { READ_CHUNK = 32768, PRECACHE_LIMIT = 262144 };
 
 	FArchive* CreateFileReader(const TCHAR* Filename, DWORD ReadFlags = 0, FOutputDevice* Error = GNull) override;
 	FArchive* CreateFileWriter(const TCHAR* Filename, DWORD WriteFlags = 0, FOutputDevice* Error = GNull) override;

@@ -14,8 +14,12 @@
 
 namespace
 {
-	// A file read through a 1024-byte buffer aligned to the file, with direct
-	// reads for large requests.
+	// A file read through a buffer that outlives seeks: a seek to bytes the
+	// buffer holds costs no system call. A refill holds the bytes up to the next
+	// READ_CHUNK boundary of the file; a precache hint reads the whole range it
+	// names (up to PRECACHE_LIMIT) in one go; a request of READ_BUFFER bytes or
+	// more that the buffer cannot serve goes straight into the caller's memory.
+	// Reads name their offset, so the system's file pointer is never moved.
 	class FLinuxFileReader : public FArchive
 	{
 	public:
@@ -24,32 +28,18 @@ namespace
 		{
 			ArIsLoading = ArIsPersistent = 1;
 		}
-		~FLinuxFileReader() override { if (File) Close(); }
+		~FLinuxFileReader() override
+		{
+			if (File) Close();
+			delete[] Buffer;
+		}
 
 		void Precache(INT Bytes) override
 		{
-			// The system's file pointer stands at the end of the old buffer; a hint given
-			// while part of it is unread must read from the archive's position instead.
-			if (BufferBase + BufferCount != Pos && !plat::FsSeek(File, Pos))
-			{
-				SetError();
-				Error->Logf(TEXT("SetFilePointer Failed %i/%i: %i %s"), Pos, Size, BufferBase + BufferCount, appGetSystemErrorMessage());
-				BufferBase = Pos;
-				BufferCount = 0;
-				return;
-			}
-			BufferBase = Pos;
-			const INT ToBoundary = FFileManagerWindows::READ_BUFFER - (Pos & (FFileManagerWindows::READ_BUFFER - 1));
-			INT Count = Bytes < ToBoundary ? Bytes : ToBoundary;
-			if (Count > Size - Pos) Count = Size - Pos;
-			if (Count < 0) Count = 0;
-			const int64_t Got = Count ? plat::FsRead(File, Buffer, static_cast<size_t>(Count)) : 0;
-			BufferCount = Got > 0 ? static_cast<INT>(Got) : 0;
-			if (Got != Count)
-			{
-				SetError();
-				Error->Logf(TEXT("ReadFile failed: Count=%i BufferCount=%i Error=%s"), BufferCount, Count, appGetSystemErrorMessage());
-			}
+			if (!File || Pos < 0 || Pos >= Size) return;
+			const INT Wanted = Bytes < Size - Pos ? Bytes : Size - Pos;
+			if (Wanted <= Held()) return;
+			Fill(Wanted);
 		}
 
 		void Serialize(void* V, INT Length) override
@@ -62,11 +52,11 @@ namespace
 			BYTE* Out = static_cast<BYTE*>(V);
 			while (Length > 0 && !IsError())
 			{
-				INT Copy = BufferBase + BufferCount - Pos;
+				INT Copy = Held();
 				if (Copy > Length) Copy = Length;
 				if (Copy <= 0)
 				{
-					if (Pos >= Size)
+					if (Pos >= Size || !File)
 					{
 						SetError();
 						Error->Logf(TEXT("ReadFile beyond EOF %i+%i/%i"), Pos, Length, Size);
@@ -74,12 +64,10 @@ namespace
 					}
 					if (Length >= FFileManagerWindows::READ_BUFFER)
 					{
-						// Straight into the caller's memory; the buffer starts afresh after it.
-						const int64_t Got = plat::FsRead(File, Out, static_cast<size_t>(Length));
+						// Straight into the caller's memory; the buffer keeps what it holds.
+						const int64_t Got = plat::FsReadAt(File, Out, static_cast<size_t>(Length), static_cast<uint64_t>(Pos));
 						const INT Count = Got > 0 ? static_cast<INT>(Got) : 0;
 						Pos += Count;
-						BufferBase = Pos;
-						BufferCount = 0;
 						if (Count != Length)
 						{
 							SetError();
@@ -87,7 +75,7 @@ namespace
 						}
 						return;
 					}
-					Precache(MAXINT);
+					Fill(0);
 					continue;
 				}
 				std::memcpy(Out, Buffer + (Pos - BufferBase), static_cast<size_t>(Copy));
@@ -99,15 +87,15 @@ namespace
 
 		void Seek(INT InPos) override
 		{
-			if (!plat::FsSeek(File, InPos))
+			// Any position at or after the start is one the file can stand at; the
+			// bytes are only fetched when read.
+			if (InPos < 0)
 			{
 				SetError();
 				Error->Logf(TEXT("SetFilePointer Failed %i/%i: %i %s"), InPos, Size, Pos, appGetSystemErrorMessage());
+				return;
 			}
-			else
-				Pos = InPos;
-			BufferBase = Pos;
-			BufferCount = 0;
+			Pos = InPos;
 		}
 
 		INT Tell() override { return Pos; }
@@ -117,17 +105,50 @@ namespace
 		{
 			if (File) plat::FsClose(File);
 			File = nullptr;
+			BufferCount = 0;
 			return !IsError();
 		}
 
 	private:
+		// The bytes from the position on that the buffer holds.
+		INT Held() const
+		{
+			return Pos >= BufferBase && Pos < BufferBase + BufferCount ? BufferBase + BufferCount - Pos : 0;
+		}
+
+		// Refills the buffer from the position: at least up to the next chunk
+		// boundary, or Wanted bytes when more (within the limit), never past the end.
+		void Fill(INT Wanted)
+		{
+			const INT ToBoundary = FFileManagerWindows::READ_CHUNK - (Pos & (FFileManagerWindows::READ_CHUNK - 1));
+			INT Count = Wanted > ToBoundary ? Wanted : ToBoundary;
+			if (Count > FFileManagerWindows::PRECACHE_LIMIT) Count = FFileManagerWindows::PRECACHE_LIMIT;
+			if (Count > Size - Pos) Count = Size - Pos;
+			if (Count < 0) Count = 0;
+			if (Count > Capacity)
+			{
+				delete[] Buffer;
+				Buffer = new BYTE[static_cast<size_t>(Count)];
+				Capacity = Count;
+			}
+			BufferBase = Pos;
+			const int64_t Got = Count ? plat::FsReadAt(File, Buffer, static_cast<size_t>(Count), static_cast<uint64_t>(Pos)) : 0;
+			BufferCount = Got > 0 ? static_cast<INT>(Got) : 0;
+			if (Got != Count)
+			{
+				SetError();
+				Error->Logf(TEXT("ReadFile failed: Count=%i BufferCount=%i Error=%s"), BufferCount, Count, appGetSystemErrorMessage());
+			}
+		}
+
 		plat::FsFile* File;
 		FOutputDevice* Error;
 		INT Size;
 		INT Pos = 0;
 		INT BufferBase = 0;
 		INT BufferCount = 0;
-		BYTE Buffer[FFileManagerWindows::READ_BUFFER];
+		INT Capacity = 0;
+		BYTE* Buffer = nullptr;
 	};
 
 	// A file written through a 4096-byte buffer.

@@ -65,33 +65,94 @@ namespace
 	};
 }
 
-TEST_F(FileManagerTest, ReaderFillsItsBufferToTheNextBoundaryAndReadsLargeRequestsDirectly)
+// Which bytes a reader serves from its buffer shows by changing the file under it.
+TEST_F(FileManagerTest, ReaderFillsItsBufferToTheNextChunkKeepsItAcrossSeeksAndReadsLargeRequestsDirectly)
 {
-	const std::string Old = Pattern(5000, 1), New = Pattern(5000, 2);
+	const size_t Chunk = FFileManagerWindows::READ_CHUNK;
+	const std::string Old = Pattern(3 * Chunk + 500, 1), New = Pattern(3 * Chunk + 500, 2);
 	coretest::WriteFile(Dir / "System/Data.bin", Old);
-	// A small read fills the buffer to byte 1024: bytes before it come from the buffer
-	// even after the file changed, bytes after it come from the file.
+	// A small read fills the buffer to the first chunk boundary: bytes before it come
+	// from the buffer even after the file changed, bytes after it come from the file.
 	FArchive* Ar = FM.CreateFileReader(TEXT("data.BIN"));
 	ASSERT_NE(Ar, nullptr);
 	EXPECT_TRUE(Ar->IsLoading() && Ar->IsPersistent());
-	EXPECT_EQ(Ar->TotalSize(), 5000);
+	EXPECT_EQ(Ar->TotalSize(), static_cast<INT>(Old.size()));
 	EXPECT_EQ(Read(Ar, 10), Old.substr(0, 10));
 	coretest::WriteFile(Dir / "System/Data.bin", New);
-	EXPECT_EQ(Read(Ar, 1100), Old.substr(10, 1014) + New.substr(1024, 86));
-	EXPECT_EQ(Ar->Tell(), 1110);
+	EXPECT_EQ(Read(Ar, static_cast<INT>(Chunk)), Old.substr(10, Chunk - 10) + New.substr(Chunk, 10));
+	EXPECT_EQ(Ar->Tell(), static_cast<INT>(Chunk + 10));
+	// The buffer now holds the second chunk: seeking inside it reads what it
+	// holds, seeking outside it reads the file afresh.
+	coretest::WriteFile(Dir / "System/Data.bin", Old);
+	Ar->Seek(static_cast<INT>(Chunk + 5000));
+	EXPECT_EQ(Read(Ar, 4), New.substr(Chunk + 5000, 4));
+	Ar->Seek(100);
+	EXPECT_EQ(Read(Ar, 4), Old.substr(100, 4));
+	EXPECT_EQ(Ar->Tell(), 104);
 	delete Ar;
 	// 2000 bytes from a fresh reader go straight into the caller's memory: nothing is buffered after them.
+	coretest::WriteFile(Dir / "System/Data.bin", New);
 	Ar = FM.CreateFileReader(TEXT("Data.bin"));
 	EXPECT_EQ(Read(Ar, 2000), New.substr(0, 2000));
 	coretest::WriteFile(Dir / "System/Data.bin", Old);
 	EXPECT_EQ(Read(Ar, 10), Old.substr(2000, 10));
-	// Seeking empties the buffer.
-	Ar->Seek(100);
-	EXPECT_EQ(Read(Ar, 4), Old.substr(100, 4));
 	EXPECT_TRUE(Ar->Close());
 	delete Ar;
 	EXPECT_EQ(FM.CreateFileReader(TEXT("missing.bin")), nullptr);
 	EXPECT_EQ(FM.CreateFileReader(TEXT("")), nullptr);
+}
+
+// A precache hint wider than a chunk is read whole at once, across chunk
+// boundaries; a hint for bytes already held reads nothing.
+TEST_F(FileManagerTest, PrecacheReadsTheWholeRangeItNamesInOneGo)
+{
+	const size_t Chunk = FFileManagerWindows::READ_CHUNK;
+	const std::string Old = Pattern(3 * Chunk + 500, 3), New = Pattern(3 * Chunk + 500, 4);
+	coretest::WriteFile(Dir / "System/Range.bin", Old);
+	FArchive* Ar = FM.CreateFileReader(TEXT("Range.bin"));
+	ASSERT_NE(Ar, nullptr);
+	Ar->Seek(700);
+	Ar->Precache(static_cast<INT>(2 * Chunk));
+	coretest::WriteFile(Dir / "System/Range.bin", New);
+	Ar->Precache(16);
+	EXPECT_EQ(Read(Ar, static_cast<INT>(2 * Chunk)), Old.substr(700, 2 * Chunk));
+	// Past the precached range the file is read again.
+	EXPECT_EQ(Read(Ar, 8), New.substr(700 + 2 * Chunk, 8));
+	// A hint beyond the end holds only up to the end.
+	Ar->Seek(static_cast<INT>(3 * Chunk));
+	Ar->Precache(MAXINT);
+	EXPECT_EQ(Read(Ar, 500), New.substr(3 * Chunk, 500));
+	EXPECT_FALSE(Ar->IsError());
+	EXPECT_TRUE(Ar->Close());
+	delete Ar;
+}
+
+// A seek before the start is refused and keeps the position; one past the end
+// is taken, and the read from there fails.
+TEST_F(FileManagerTest, ReaderSeeksOutsideTheFileFailCleanly)
+{
+	coretest::WriteFile(Dir / "System/Short.bin", "abcdef");
+	FCaptureLog Log;
+	FArchive* Ar = FM.CreateFileReader(TEXT("Short.bin"), 0, &Log);
+	ASSERT_NE(Ar, nullptr);
+	EXPECT_EQ(Read(Ar, 2), "ab");
+	Ar->Seek(-1);
+	EXPECT_TRUE(Ar->IsError());
+	EXPECT_EQ(Ar->Tell(), 2);
+	ASSERT_EQ(Log.Lines.size(), 1u);
+	EXPECT_EQ(Log.Lines[0].rfind("SetFilePointer Failed -1/6: 2", 0), 0u) << Log.Lines[0];
+	delete Ar;
+	Log.Lines.clear();
+	Ar = FM.CreateFileReader(TEXT("Short.bin"), 0, &Log);
+	Ar->Seek(9);
+	EXPECT_FALSE(Ar->IsError());
+	EXPECT_EQ(Ar->Tell(), 9);
+	char C;
+	Ar->Serialize(&C, 1);
+	EXPECT_TRUE(Ar->IsError());
+	ASSERT_EQ(Log.Lines.size(), 1u);
+	EXPECT_EQ(Log.Lines[0], "ReadFile beyond EOF 9+1/6");
+	delete Ar;
 }
 
 TEST_F(FileManagerTest, PrecacheInTheMiddleOfTheBufferKeepsTheReadPosition)
@@ -406,7 +467,7 @@ TEST_F(FileManagerTest, AtomicWritersReplaceTheFileOnlyWhenClosedWhole)
 		// While it is written the old file is still whole.
 		EXPECT_EQ(coretest::ReadFile(Target), "old contents") << C.Name;
 		if (C.GiveUp) Ar->SetError();
-		if (C.Close) EXPECT_EQ(Ar->Close(), !C.GiveUp) << C.Name;
+		if (C.Close) { EXPECT_EQ(Ar->Close(), !C.GiveUp) << C.Name; }
 		delete Ar;
 		EXPECT_EQ(coretest::ReadFile(Target), C.Expected) << C.Name;
 		EXPECT_EQ(Temporaries(), 0) << C.Name;
