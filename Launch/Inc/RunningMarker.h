@@ -12,9 +12,12 @@ enum ERunningMarkerResult
 	MARKER_OtherInstance,  // the marker's process still runs: nothing was touched
 };
 
-// Runs before appInit (the core's file manager does not exist yet, so the
-// platform's file functions are used over the core's folders).
-ERunningMarkerResult CheckRunningMarker();
+class FFileManager;
+
+// Runs before appInit, on the file manager appInit will be given: starts it
+// with the program's folder as its default directory, then looks for the
+// marker through it.
+ERunningMarkerResult CheckRunningMarker(FFileManager& FileManager);
 // Records this process in the marker. False when it could not be written.
 UBOOL WriteRunningMarker();
 // Removes the marker when it is this process's own.

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
 	GIsGuarded = 1;
 	GIsClient = 1;
 	// A marker left by a run that did not shut down resets the system ini, which appInit seeds again.
-	CheckRunningMarker();
+	CheckRunningMarker(FileManager);
 	try
 	{
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);

@@ -3,6 +3,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/System/Folders.h"
 #include "core/Base/Format.h"
+#include "core/System/FileManager.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32ProcessInfo.h"
 
@@ -45,10 +46,12 @@ namespace
 UBOOL appGetRunningMarkerPath(TCHAR* Path, INT Count) { return JoinPath(Path, Count, appGetLocalDataFolder, MARKER_NAME); }
 UBOOL appGetCrashResetIniPath(TCHAR* Path, INT Count) { return JoinPath(Path, Count, appGetCommonDataFolder, SYSTEM_INI_NAME); }
 
-ERunningMarkerResult CheckRunningMarker()
+ERunningMarkerResult CheckRunningMarker(FFileManager& FileManager)
 {
+	FileManager.Init(1);
+	FileManager.SetDefaultDirectory(appBaseDir());
 	TCHAR Marker[1100];
-	if (!appGetRunningMarkerPath(Marker, ARRAY_COUNT(Marker)) || !plat::FileExists(Marker))
+	if (!appGetRunningMarkerPath(Marker, ARRAY_COUNT(Marker)) || !FileManager.FileExists(Marker))
 		return MARKER_None;
 	plat::Text Executable;
 	const long Pid = RecordedProcess(Marker, Executable);
@@ -56,8 +59,8 @@ ERunningMarkerResult CheckRunningMarker()
 		return MARKER_OtherInstance;
 	// The previous run did not end normally: its settings may be what crashed it.
 	TCHAR Ini[1100];
-	if (appGetCrashResetIniPath(Ini, ARRAY_COUNT(Ini)) && plat::FileExists(Ini))
-		plat::DeleteFile(Ini);
+	if (appGetCrashResetIniPath(Ini, ARRAY_COUNT(Ini)) && FileManager.FileExists(Ini))
+		FileManager.Delete(Ini);
 	return MARKER_StaleReset;
 }
 

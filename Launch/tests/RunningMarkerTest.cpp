@@ -2,6 +2,7 @@
 #include "LaunchTestSupport.h"
 #include "launch/RunningMarker.h"
 
+#include "core/System/FileManagerLinux.h"
 #include "core/System/Folders.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32ProcessInfo.h"
@@ -20,6 +21,7 @@ namespace
 	{
 	protected:
 		ScopedDataFolders Folders;
+		FFileManagerWindows Files;
 		TCHAR Marker[1100] = {};
 		TCHAR Ini[1100] = {};
 		void SetUp() override
@@ -63,8 +65,15 @@ TEST_F(RunningMarker, PathsAreInTheGameFolders)
 
 TEST_F(RunningMarker, NoMarkerLeavesTheIniAlone)
 {
-	EXPECT_EQ(CheckRunningMarker(), MARKER_None);
+	Files.SetDefaultDirectory(TEXT("/"));
+	EXPECT_EQ(CheckRunningMarker(Files), MARKER_None);
 	EXPECT_TRUE(plat::FileExists(Ini));
+	// The check starts the file manager in the program's folder, where appInit finds it.
+	FString Base(appBaseDir());
+	FString Default = Files.GetDefaultDirectory();
+	while (Base.Len() && (Base.Right(1) == TEXT("/") || Base.Right(1) == TEXT("\\"))) Base = Base.Left(Base.Len() - 1);
+	while (Default.Len() && (Default.Right(1) == TEXT("/") || Default.Right(1) == TEXT("\\"))) Default = Default.Left(Default.Len() - 1);
+	EXPECT_EQ(std::u16string(*Default), std::u16string(*Base));
 }
 
 TEST_F(RunningMarker, ACrashedRunResetsTheSystemIni)
@@ -82,7 +91,7 @@ TEST_F(RunningMarker, ACrashedRunResetsTheSystemIni)
 		SCOPED_TRACE(C.Name);
 		WriteBytes(plat::ToUtf8(Ini), {'[', 'x', ']', '\n'});
 		WriteMarker(C.Text);
-		EXPECT_EQ(CheckRunningMarker(), MARKER_StaleReset);
+		EXPECT_EQ(CheckRunningMarker(Files), MARKER_StaleReset);
 		EXPECT_FALSE(plat::FileExists(Ini));
 	}
 }
@@ -98,12 +107,12 @@ TEST_F(RunningMarker, ALiveInstanceIsNotMistakenForACrash)
 	}
 	const std::string Self = plat::ToUtf8(plat::ExecutablePath().c_str());
 	WriteMarker(MarkerFor(Child, Self));
-	EXPECT_EQ(CheckRunningMarker(), MARKER_OtherInstance);
+	EXPECT_EQ(CheckRunningMarker(Files), MARKER_OtherInstance);
 	EXPECT_TRUE(plat::FileExists(Ini));
 	WriteMarker(MarkerFor(Child, ""));
-	EXPECT_EQ(CheckRunningMarker(), MARKER_OtherInstance) << "a marker naming no program trusts the live id";
+	EXPECT_EQ(CheckRunningMarker(Files), MARKER_OtherInstance) << "a marker naming no program trusts the live id";
 	WriteMarker(MarkerFor(Child, "/some/other/program"));
-	EXPECT_EQ(CheckRunningMarker(), MARKER_StaleReset) << "a reused id running another program is no instance";
+	EXPECT_EQ(CheckRunningMarker(Files), MARKER_StaleReset) << "a reused id running another program is no instance";
 	kill(Child, SIGKILL);
 	int Status;
 	waitpid(Child, &Status, 0);
