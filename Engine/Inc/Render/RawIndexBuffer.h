@@ -1,0 +1,27 @@
+// The 16-bit index buffer that meshes own, with its stored form.
+#pragma once
+
+#include "engine/Render/DeviceResource.h"
+#include "core/Base/DynamicArray.h"
+
+class FArchive;
+
+struct FRawIndexBuffer : FDeviceIndexBuffer
+{
+	TArray<_WORD> Indices;
+	INT Revision = 0;
+	void* ExternalData = nullptr;
+	DWORD ExternalSize = 0;
+
+	FRawIndexBuffer();
+
+	INT GetRevision() override { return Revision; }
+	void* GetExternalWord() override { return ExternalData; }
+	QWORD SetExternalRange(QWORD Range) override;
+	// The array's bytes, or the external size while the array is empty.
+	INT GetSize() override;
+	INT CopyData(void* Dest) override;
+
+	// The cache id only in save games, then the indices and the revision.
+	friend FArchive& operator<<(FArchive& Ar, FRawIndexBuffer& B);
+};
