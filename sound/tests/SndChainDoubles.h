@@ -99,6 +99,41 @@ public:
 	uint32_t FramesLeft = 0;
 };
 
+// Hands out given samples (interleaved) and answers a chosen status once they
+// are gone; records the volumes it is given.
+class SamplesTool : public CTool
+{
+public:
+	int32_t ConnectInput(CTool*) override { return -1; }
+	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
+	int32_t DisconnectInput(int32_t) override { return 0; }
+	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
+	void SetVolume(SndReal Volume) override { Volumes.push_back(Volume); }
+	int32_t Process(const SndToolRequest& Request, uint32_t& Out, CTool*) override
+	{
+		Out = 0;
+		if (ForcedStatus != SND_TOOL_DATA)
+		{
+			Out = ForcedStatus == SND_TOOL_SILENCE ? Request.Count : 0;
+			return ForcedStatus;
+		}
+		const uint32_t Channels = m_Format.Channels ? m_Format.Channels : 1;
+		const uint32_t Left = static_cast<uint32_t>(Samples.size()) / Channels - Next;
+		const uint32_t Frames = Request.Count < Left ? Request.Count : Left;
+		int16_t* Buffer = static_cast<int16_t*>(Request.Buffer);
+		for (uint32_t i = 0; i < Frames * Channels; ++i)
+			Buffer[i] = Samples[Next * Channels + i];
+		Next += Frames;
+		Out = Frames;
+		return Next * Channels >= Samples.size() ? EndStatus : SND_TOOL_DATA;
+	}
+	std::vector<int16_t> Samples;
+	uint32_t Next = 0;
+	int32_t EndStatus = SND_TOOL_DATA;
+	int32_t ForcedStatus = SND_TOOL_DATA;
+	std::vector<SndReal> Volumes;
+};
+
 class ToneVoice : public CSoftwareVoice
 {
 public:

@@ -1,5 +1,6 @@
 #include "SndChainDoubles.h"
 #include "SndTestSupport.h"
+#include "sound/SndFile.h"
 #include "sound/SndMicro.h"
 #include "sound/SndPlay.h"
 
@@ -142,7 +143,10 @@ TEST_F(SndManagerTest, SpeakerModes)
 	EXPECT_EQ(Manager().GetSpeakerMode(), 3);
 	EXPECT_FALSE(Manager().SetSpeakerMode(2));
 	EXPECT_EQ(Manager().IsSpeakerModeSupported(2), 0);
+	// After a project load the stream limits are the project's.
+	SND_fn_vSetStreamLimits(2, 0x10000);
 	EXPECT_TRUE(Manager().ReInitVoices());
+	SND_fn_vSetStreamLimits(0, 0);
 	EXPECT_EQ(Manager().Init({1, 16, 2, 44100}, nullptr), -1); // already initialised
 }
 

@@ -69,6 +69,24 @@ public:
 // Releases a tool from its holder; the holder is then null. A null holder does nothing.
 void SND_fn_vReleaseTool(CTool*& Holder);
 
+// Creates a tool of class T with its output format into the holder: 0, or -1
+// with nothing made and the holder untouched.
+template <class T> int32_t SndCreateTool(CTool** Holder, const SndFormat& Format)
+{
+	if (!Holder)
+		return -1;
+	T* Tool = new T;
+	if (!Tool)
+		return -1;
+	if (!Tool->SetFormat(Format))
+	{
+		delete Tool;
+		return -1;
+	}
+	*Holder = Tool;
+	return 0;
+}
+
 template <class T> void SndReleaseInto(T*& Holder)
 {
 	CTool* Tool = Holder;

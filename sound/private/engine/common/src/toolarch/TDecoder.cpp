@@ -47,6 +47,21 @@ int32_t TPcmDecoder::Process(const SndToolRequest& Request, uint32_t& OutCount, 
 	return Status;
 }
 
+int32_t SndDecoderTypeOf(uint32_t DataFormat)
+{
+	switch (DataFormat)
+	{
+	case SND_C_DATA_PCM:
+		return SND_DECODER_PCM;
+	case SND_C_DATA_IMA_ADPCM:
+		return SND_DECODER_IMA_ADPCM;
+	case SND_C_DATA_OGG_VORBIS:
+		return SND_DECODER_VORBIS;
+	default:
+		return 0;
+	}
+}
+
 int32_t Create_TDecoder(CTool** Holder, const SndFormat& Format, int32_t Type, SndResource* Owner)
 {
 	CTool* Decoder = nullptr;

@@ -32,4 +32,7 @@ private:
 	uint32_t m_ulChannels = 0;
 };
 
+// The decoder type of a sample's data format; 0 for a format no decoder reads.
+int32_t SndDecoderTypeOf(uint32_t DataFormat);
+
 int32_t Create_TDecoder(CTool** Holder, const SndFormat& Format, int32_t Type, SndResource* Owner);

@@ -3,6 +3,7 @@
 #include "CSourceTool.h"
 
 #include "sound/SndCore.h"
+#include "sound/SndFile.h"
 #include "sound/SndLocks.h"
 #include "sound/SndMath.h"
 
@@ -127,6 +128,7 @@ void CSoundManager::DesInit()
 		m_pPitch->DisconnectInput(0);
 	SndReleaseInto(m_pMixer);
 	SndReleaseInto(m_pPitch);
+	StopSources();
 	if (m_Factories.DestroyRenderer)
 		m_Factories.DestroyRenderer(&m_pRenderer);
 	m_pRenderer = nullptr;
@@ -147,7 +149,7 @@ bool CSoundManager::ReInitVoices()
 	m_ulVoiceCount = Voices > 0 ? static_cast<uint32_t>(Voices) : 0;
 	const bool Limited = m_Arbiter.SetLimits(m_ulVoiceCount, Limits, GroupCount);
 	StopSources();
-	const bool Sources = StartSources(0, 0) == 1;
+	const bool Sources = StartSources(SND_fn_lGetMaxStreams(), SND_fn_lGetMaxPrefetch()) == 1;
 	return Limited && Sources && m_pRenderer->IsReady() == 1;
 }
 

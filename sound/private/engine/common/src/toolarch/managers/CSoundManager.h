@@ -99,6 +99,8 @@ public:
 	bool LoadCreatedSample(const SndBankSample* BankForm, SndResource* Resource, const void* Data);
 	void FreeSampleData(SndResource* Resource, uint32_t FreeData);
 	uint32_t GetOutputRate() const { return m_ulOutputRate; }
+	// The renderer's output latency, 0 without one; takes no lock.
+	SndReal GetLatency() const { return m_pRenderer ? m_pRenderer->GetLatency() : 0; }
 
 	bool IsInitialised() const { return m_bInitialised; }
 	CRenderer* GetRenderer() const { return m_pRenderer; }
