@@ -4,12 +4,13 @@
 #include "core/Base/OutputDevice.h"
 #include <mutex>
 
-namespace plat { struct FileHandle; }
+class FArchive;
 
 class FOutputDeviceFile : public FOutputDevice
 {
 public:
 	// With no name, the name comes from the command line (LOG=, ABSLOG=, -i=) on the first line.
+	// The file is written through GFileManager; lines before it exists reach only GLogHook.
 	explicit FOutputDeviceFile(const TCHAR* InFilename = nullptr);
 	~FOutputDeviceFile() override;
 	void Serialize(const TCHAR* Text, EName Event) override;
@@ -28,9 +29,11 @@ private:
 	void WriteLine(const TCHAR* Text, EName Event);
 
 	std::recursive_mutex Lock;
-	plat::FileHandle* File = nullptr;
+	FArchive* File = nullptr;
 	TCHAR Filename[1024];
 	UBOOL Opened = 0;
 	UBOOL Failed = 0;
 	UBOOL InCrashWrite = 0;
+	// The file manager may log while it opens the file: those lines do not open it again.
+	UBOOL InOpen = 0;
 };

@@ -5,6 +5,8 @@
 #include "core/System/Folders.h"
 #include "core/System/Clock.h"
 #include "core/Base/Parse.h"
+#include "core/Base/Archive.h"
+#include "core/System/FileManager.h"
 #include "platform/win32/Win32Layer.h"
 
 FOutputDeviceFile::FOutputDeviceFile(const TCHAR* InFilename)
@@ -71,7 +73,9 @@ void FOutputDeviceFile::Open()
 			}
 		}
 	}
-	File = plat::OpenFile(Filename, plat::OPEN_Write | (Opened ? plat::OPEN_Append : 0));
+	InOpen = 1;
+	File = GFileManager->CreateFileWriter(Filename, FILEWRITE_AllowRead | (Opened ? FILEWRITE_Append : 0), GNull);
+	InOpen = 0;
 	if (!File)
 	{
 		Failed = 1;
@@ -94,8 +98,8 @@ void FOutputDeviceFile::WriteLine(const TCHAR* Text, EName Event)
 	INT Len = 0;
 	for (; Line[Len] && Len < static_cast<INT>(ARRAY_COUNT(Bytes)); ++Len)
 		Bytes[Len] = static_cast<ANSICHAR>(Line[Len] < 256 ? Line[Len] : 127);
-	plat::WriteFile(File, Bytes, static_cast<size_t>(Len));
-	plat::FlushFile(File);
+	File->Serialize(Bytes, Len);
+	File->Flush();
 }
 
 void FOutputDeviceFile::Serialize(const TCHAR* Text, EName Event)
@@ -110,7 +114,7 @@ void FOutputDeviceFile::Serialize(const TCHAR* Text, EName Event)
 		return;
 	}
 	if (appIsEventSuppressed(Event)) return;
-	if (!File && !Failed) Open();
+	if (!File && !Failed && !InOpen && GFileManager) Open();
 	WriteLine(Text, Event);
 	if (GLogHook && GLogHook != this) GLogHook->Serialize(Text, Event);
 }
@@ -124,6 +128,6 @@ void FOutputDeviceFile::Close()
 	TCHAR Line[256];
 	appSprintf(Line, TEXT("Log file closed, %02d/%02d/%02d %02d:%02d:%02d"), Mo, D, Y % 100, H, Mi, S);
 	WriteLine(Line, NAME_Log);
-	plat::CloseFile(File);
+	delete File;
 	File = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "core/Core.h"
 #include "CoreTestSupport.h"
+#include "core/System/FileManagerLinux.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,15 @@ namespace
 		void Serialize(const TCHAR* Text, EName Event) override { Lines.emplace_back(Narrow(Text), Event); }
 	};
 
+	// The log writes through the program's file manager.
+	struct ScopedFileManager
+	{
+		FFileManagerWindows Files;
+		FFileManager* Saved = GFileManager;
+		ScopedFileManager() { GFileManager = &Files; }
+		~ScopedFileManager() { GFileManager = Saved; }
+	};
+
 	std::vector<std::string> SplitLines(const std::string& S)
 	{
 		std::vector<std::string> Out;
@@ -53,6 +63,7 @@ namespace
 
 TEST(LogFile, LinesAreEightBitWithEventNamesAndTitlesSkipTheFile)
 {
+	ScopedFileManager Files;
 	coretest::TempDir Dir;
 	const std::string Path = Dir / "test.log";
 	Recorder Hook;
@@ -81,6 +92,7 @@ TEST(LogFile, LinesAreEightBitWithEventNamesAndTitlesSkipTheFile)
 
 TEST(LogFile, ReopeningAppendsAndAFailedOpenIsGivenUp)
 {
+	ScopedFileManager Files;
 	coretest::TempDir Dir;
 	const std::string Path = Dir / "again.log";
 	FOutputDeviceFile Log(coretest::Wide(Path).c_str());
@@ -101,6 +113,27 @@ TEST(LogFile, ReopeningAppendsAndAFailedOpenIsGivenUp)
 	EXPECT_FALSE(Broken.IsOpen());
 	ASSERT_EQ(Hook.Lines.size(), 2u);
 	EXPECT_EQ(Hook.Lines[1].first, "still to the hook");
+}
+
+TEST(LogFile, LinesBeforeTheFileManagerExistsWaitForItInsteadOfFailing)
+{
+	coretest::TempDir Dir;
+	const std::string Path = Dir / "early.log";
+	FOutputDeviceFile Log(coretest::Wide(Path).c_str());
+	{
+		FFileManager* Saved = GFileManager;
+		GFileManager = nullptr;
+		Log.Log(TEXT("before"));
+		EXPECT_FALSE(Log.IsOpen());
+		GFileManager = Saved;
+	}
+	ScopedFileManager Files;
+	Log.Log(TEXT("after"));
+	EXPECT_TRUE(Log.IsOpen());
+	Log.Close();
+	const std::string Text = coretest::ReadFile(Path);
+	EXPECT_EQ(Text.find("before"), std::string::npos);
+	EXPECT_NE(Text.find(": after\r\n"), std::string::npos);
 }
 
 namespace
