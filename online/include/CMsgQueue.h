@@ -28,6 +28,8 @@ public:
 	// The first record that answers or carries the wanted type, removed and
 	// handed to the caller; null when none matches.
 	CCurMessage* TakeByType(uint16_t Wanted);
+	// The first record whatever it holds; null for an empty queue.
+	CCurMessage* TakeFirst();
 	size_t GetCount();
 
 private:

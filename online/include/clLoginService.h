@@ -19,14 +19,6 @@ enum : uint32_t
 	KVLOGIN_ADDRESS_SIZE = 132,
 };
 
-#define KV_SERVICE_SLOT_SETTER(Adapter, Name, Params, Args)                                                          \
-	bool Set##Name(Adapter::Name##Function Function)                                                                  \
-	{                                                                                                                 \
-		if (Adapter* Default = Callbacks.GetAdapter())                                                                \
-			Default->Set##Name(Function);                                                                             \
-		return true;                                                                                                  \
-	}
-
 class clLoginService : public clRouterService
 {
 public:

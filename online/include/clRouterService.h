@@ -82,6 +82,16 @@ private:
 	bool Installed = false;
 };
 
+// One setter per slot: it reaches the default adapter only while the service
+// still holds it.
+#define KV_SERVICE_SLOT_SETTER(Adapter, Name, Params, Args)                                                          \
+	bool Set##Name(Adapter::Name##Function Function)                                                                  \
+	{                                                                                                                 \
+		if (Adapter* Default = Callbacks.GetAdapter())                                                                \
+			Default->Set##Name(Function);                                                                             \
+		return true;                                                                                                  \
+	}
+
 enum : uint8_t
 {
 	KVRESULT_SUCCESS = 38,

@@ -104,3 +104,13 @@ CCurMessage* CMsgQueue::TakeByType(uint16_t Wanted)
 		}
 	return nullptr;
 }
+
+CCurMessage* CMsgQueue::TakeFirst()
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	if (Records.empty())
+		return nullptr;
+	CCurMessage* First = Records.front();
+	Records.pop_front();
+	return First;
+}

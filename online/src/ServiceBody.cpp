@@ -75,3 +75,13 @@ void KVWipeBody(clDataList& List)
 		}
 	}
 }
+
+void KVCopyTextCut(char* Out, uint32_t Size, const char* Text)
+{
+	if (!Out || Size == 0)
+		return;
+	const char* From = Text ? Text : "";
+	const size_t Length = strnlen(From, Size - 1);
+	std::memcpy(Out, From, Length);
+	Out[Length] = 0;
+}

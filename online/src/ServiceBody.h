@@ -20,3 +20,5 @@ void KVAddLE32(clDataList& List, uint32_t Value);
 // Zeroes every text and block of a body (and of its nested lists), for bodies
 // that carried a secret.
 void KVWipeBody(clDataList& List);
+// Copies a text (none: the empty text) into a fixed field, cut to its size.
+void KVCopyTextCut(char* Out, uint32_t Size, const char* Text);

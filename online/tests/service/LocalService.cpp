@@ -49,12 +49,15 @@ enum : uint8_t
 	Login = 102,
 	SystemPage = 181,
 	KeyExchange = 219,
+	LobbyMsg = 209,
 	MotdRequest = 222,
 	RouterModule = 1,
 	PlayerModule = 4,
 };
 
-int Listen(uint16_t* Port)
+} // namespace
+
+int ListenOnLoopback(uint16_t* Port)
 {
 	const int Handle = ::socket(AF_INET, SOCK_STREAM, 0);
 	if (Handle < 0)
@@ -77,6 +80,8 @@ int Listen(uint16_t* Port)
 	return Handle;
 }
 
+namespace
+{
 std::string TextAt(const Body& B, size_t I) { return I < B.size() && B[I].IsText() ? B[I].Str : std::string(); }
 const Item* ListAt(const Body& B, size_t I) { return I < B.size() && B[I].IsList() ? &B[I] : nullptr; }
 } // namespace
@@ -92,8 +97,8 @@ LocalService::LocalService()
 	}
 	Rsa = KVCrypto_PKCCreate(KVCRYPTO_PKC_RSA);
 	RsaRandom.assign(sizeof(clRSARandom), 0);
-	RouterListener = Listen(&RouterListenPort);
-	WaitListener = Listen(&WaitListenPort);
+	RouterListener = ListenOnLoopback(&RouterListenPort);
+	WaitListener = ListenOnLoopback(&WaitListenPort);
 	if (::pipe(WakePipe) == 0)
 		::fcntl(WakePipe[0], F_SETFL, ::fcntl(WakePipe[0], F_GETFL) | O_NONBLOCK);
 	Worker = std::thread([this] { Run(); });
@@ -110,6 +115,9 @@ LocalService::~LocalService()
 	Clients.clear();
 	::close(RouterListener);
 	::close(WaitListener);
+	for (auto& [Id, Server] : LobbyServers)
+		if (Server.Listener >= 0)
+			::close(Server.Listener);
 	::close(WakePipe[0]);
 	::close(WakePipe[1]);
 	KVCrypto_PKCRelease(Rsa);
@@ -215,11 +223,18 @@ void LocalService::Run()
 	while (!Stopping)
 	{
 		std::vector<pollfd> Polls;
+		std::vector<uint32_t> LobbyIds;
 		Polls.push_back({WakePipe[0], POLLIN, 0});
 		Polls.push_back({RouterListener, POLLIN, 0});
 		Polls.push_back({WaitListener, POLLIN, 0});
 		{
 			std::lock_guard<std::mutex> Guard(Lock);
+			for (const auto& [Id, Server] : LobbyServers)
+				if (Server.Listener >= 0)
+				{
+					Polls.push_back({Server.Listener, POLLIN, 0});
+					LobbyIds.push_back(Id);
+				}
 			for (auto& C : Clients)
 				if (C->Handle >= 0)
 					Polls.push_back({C->Handle, static_cast<short>(POLLIN | (C->Out.empty() ? 0 : POLLOUT)), 0});
@@ -235,11 +250,14 @@ void LocalService::Run()
 			AcceptOn(RouterListener, false);
 		if (Polls[2].revents & POLLIN)
 			AcceptOn(WaitListener, true);
-		for (auto& C : Clients)
-			if (C->Handle >= 0)
+		for (size_t I = 0; I < LobbyIds.size(); ++I)
+			if (Polls[3 + I].revents & POLLIN)
+				AcceptOn(Polls[3 + I].fd, false, LobbyIds[I]);
+		for (size_t I = 0; I < Clients.size(); ++I)
+			if (Clients[I]->Handle >= 0)
 			{
-				ReadFrom(*C);
-				FlushTo(*C);
+				ReadFrom(*Clients[I]);
+				FlushTo(*Clients[I]);
 			}
 		for (auto& Command : Commands)
 			Command();
@@ -254,7 +272,7 @@ void LocalService::Run()
 	Done.notify_all();
 }
 
-void LocalService::AcceptOn(int Listener, bool WaitModule)
+void LocalService::AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer)
 {
 	for (;;)
 	{
@@ -272,6 +290,7 @@ void LocalService::AcceptOn(int Listener, bool WaitModule)
 		auto C = std::make_unique<Client>();
 		C->Handle = Handle;
 		C->WaitModule = WaitModule;
+		C->LobbyServer = LobbyServer;
 		C->Cipher = FreeCiphers.back();
 		C->Cipher->SetSessionKey(nullptr, 0);
 		FreeCiphers.pop_back();
@@ -372,6 +391,8 @@ void LocalService::Handle(Client& C, const Frame& F)
 		return HandleKeyExchange(C, F);
 	if (F.Type == StillAlive)
 		return;
+	if (C.LobbyServer != 0)
+		return HandleLobbyServer(C, F);
 	if (F.Type == PlayerInfo)
 	{
 		const std::string Name = TextAt(F.Items, 0);
@@ -398,6 +419,8 @@ void LocalService::Handle(Client& C, const Frame& F)
 	}
 	if (C.User.empty())
 		return Fail(C, F.Type, ErrorPlayerNotConnected);
+	if (F.Type == LobbyMsg)
+		return HandleLobbyRouter(C, F);
 	if (F.Type == ModifyUser)
 	{
 		if (F.Class != 2)

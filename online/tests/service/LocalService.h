@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +34,14 @@ enum : uint32_t
 	ErrorVersionTooOld = 11,
 	ErrorIgnoreUnknown = 13,
 	ErrorIgnoreAgain = 14,
+	ErrorNoSuchLobbyServer = 30,
+	ErrorRoomPassword = 31,
+	ErrorNoSuchGroup = 32,
+	ErrorLobbyLoginRefused = 33,
 };
+
+// A listening TCP socket on 127.0.0.1 with an ephemeral port; -1 on failure.
+int ListenOnLoopback(uint16_t* Port);
 
 class LocalService
 {
@@ -57,6 +65,28 @@ public:
 	void DropAll();
 	void SendRawToAll(const Bytes& Raw);
 	void PushToAll(uint8_t Type, const Body& Items);
+
+	// The lobby side. Lobby servers listen on ports of their own; the router
+	// names them by id. Groups are lobbies (announced at the lobby login) and
+	// rooms inside them.
+	void AddLobbyServer(uint32_t ServerId);
+	// The router hands out a port where nothing listens.
+	void AddRefusingLobbyServer(uint32_t ServerId);
+	void SetRefuseLobbyLogin(uint32_t ServerId, bool Refuse);
+	void AddLobby(uint32_t GroupId, uint32_t ServerId, const std::string& Name);
+	// The partner's side of a room; each returns once the pushes went out.
+	uint32_t PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password);
+	void PartnerJoinsRoom(uint32_t RoomId);
+	void PartnerLeavesRoom(uint32_t RoomId);
+	// Closes every connection to one lobby server.
+	void DropLobbyServer(uint32_t ServerId);
+	// The router tells every client that a lobby server is gone.
+	void AnnounceLobbyServerRemoved(uint32_t ServerId);
+	// Lobby requests seen by sub-type, and the fields of the last of each.
+	int CountLobby(uint16_t SubType);
+	Body LastLobbyFields(uint16_t SubType);
+	std::vector<std::string> RoomMembers(uint32_t RoomId);
+	std::string RoomMaster(uint32_t RoomId);
 
 	// What the service has seen.
 	int Count(uint8_t Type);
@@ -84,10 +114,33 @@ private:
 		std::string User;
 		bool RouterLoggedIn = false;
 		bool Closing = false;
+		uint32_t LobbyServer = 0; // the lobby server this connection reached, 0 for none
+		bool LobbyLoggedIn = false;
+		std::set<uint32_t> Joined;
+	};
+	struct Group
+	{
+		uint32_t Id = 0;
+		uint32_t Server = 0;
+		uint32_t Parent = 0;
+		bool Room = false;
+		std::string Name;
+		std::string Password;
+		std::string Master;
+		Bytes Data;
+		std::vector<std::string> Members;
+		bool Started = false;
+	};
+	struct LobbyServerEntry
+	{
+		uint32_t Id = 0;
+		int Listener = -1;
+		uint16_t Port = 0;
+		bool RefuseLogin = false;
 	};
 
 	void Run();
-	void AcceptOn(int Listener, bool WaitModule);
+	void AcceptOn(int Listener, bool WaitModule, uint32_t LobbyServer = 0);
 	void ReadFrom(Client& C);
 	void FlushTo(Client& C);
 	void Close(Client& C);
@@ -95,6 +148,17 @@ private:
 	void HandleKeyExchange(Client& C, const Frame& F);
 	void HandleRouter(Client& C, const Frame& F);
 	void HandleFriends(Client& C, const Frame& F);
+	void HandleLobbyRouter(Client& C, const Frame& F);
+	void HandleLobbyServer(Client& C, const Frame& F);
+	void LobbyReply(Client& C, uint16_t SubType, Body Data);
+	void LobbyFail(Client& C, uint16_t SubType, uint32_t Code, Body After);
+	void LobbyPush(Client& C, uint16_t SubType, Body Fields);
+	// Every lobby-server client that joined the group, but the one named.
+	void LobbyPushToGroup(uint32_t GroupId, uint16_t SubType, const Body& Fields, const std::string& Except);
+	Item GroupRecord(const Group& G) const;
+	Item MemberRecord(const std::string& Name) const;
+	void SendGroupInfo(Client& C, const Group& G, uint32_t Mask);
+	void LeaveRoom(Group& Room, const std::string& Name);
 	void Reply(Client& C, uint8_t Request, Body Data);
 	void Fail(Client& C, uint8_t Request, uint32_t Code, Body After = {});
 	void Push(Client& C, uint8_t Type, const Body& Items);
@@ -108,6 +172,11 @@ private:
 	uint64_t CommandsQueued = 0;
 	std::map<std::string, Account> Accounts;
 	std::map<uint8_t, int> Seen;
+	std::map<uint16_t, int> SeenLobby;
+	std::map<uint16_t, Body> LastLobby;
+	std::map<uint32_t, LobbyServerEntry> LobbyServers;
+	std::map<uint32_t, Group> Groups;
+	uint32_t NextRoomId = 1000;
 	std::vector<std::unique_ptr<Client>> Clients;
 	std::vector<std::unique_ptr<Ciphers>> CipherPool;
 	std::vector<Ciphers*> FreeCiphers;

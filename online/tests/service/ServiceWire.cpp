@@ -29,6 +29,8 @@ Item Item::LE32(uint32_t V)
 	return B(Bytes{uint8_t(V), uint8_t(V >> 8), uint8_t(V >> 16), uint8_t(V >> 24)});
 }
 
+Item Item::N(int64_t V) { return T(std::to_string(static_cast<int32_t>(V))); }
+
 Item Item::L(std::vector<Item> Children)
 {
 	Item I;

@@ -27,6 +27,8 @@ struct Item
 	static Item B(const Bytes& B);
 	static Item Byte(uint8_t V);
 	static Item LE32(uint32_t V);
+	// A number as the lobby bodies carry it: decimal text.
+	static Item N(int64_t V);
 	static Item L(std::vector<Item> Items);
 
 	bool IsText() const { return Kind == Text; }
