@@ -102,6 +102,8 @@ public:
     Time GetDeadline() const { return m_deadline; }
     void Arm();
     void SetDeadline(uint32 ms);
+    void SetDeadlineAt(Time deadline) { m_deadline = deadline; }
+    void SetNextDue(Time due) { m_nextDue = due; }
     bool IsDue() const;
     bool IsExpired() const;
     bool IsLaterThan(const PacketTimer& other) const { return other.m_nextDue > m_nextDue; }
