@@ -13,9 +13,11 @@
 #include "launch/ClassGroups.h"
 #include "launch/GameFlow.h"
 #include "launch/MainLoop.h"
+#include "launch/OnlineAllocatorHooks.h"
 #include "launch/RunningMarker.h"
 #include "launch/Splash.h"
 #include "launch/StartupChecks.h"
+#include "online/ExtAlloc.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <new>
@@ -119,6 +121,9 @@ int main(int argc, char** argv)
 	try
 	{
 		appInit(TEXT("Glasshollow3"), CmdLine.c_str(), Malloc, &Log, &Error, &Warn, &FileManager, &FConfigCacheIni::Factory, 1, &StreamManager);
+		// The online library takes its memory from the engine's allocator from here on.
+		static const clAllocatorTable OnlineAllocator = {&appOnlineMallocHook, &appOnlineReallocHook, &appOnlineFreeHook};
+		ExtAlloc_SetAllocator(&OnlineAllocator);
 		// Symbol look-ups go in before any class links.
 		appInstallNativeSymbolLookups();
 		const INT Placeholders = appRegisterNativePlaceholders();
