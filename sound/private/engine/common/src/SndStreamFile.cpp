@@ -273,9 +273,10 @@ void CopyOut(AsyncStream* S, uint8_t* Destination, uint32_t Count)
 
 uint32_t SND_fn_ulStreamRingSize(uint32_t Readers, uint32_t BytesPerSecond)
 {
-	const double Rate = BytesPerSecond == SND_C_DEFAULT_STREAM_RATE ? 102400.0 : static_cast<double>(BytesPerSecond);
-	const double Bytes = static_cast<double>(Readers) * Rate * static_cast<double>(SND_C_PREFETCH_FACTOR);
-	uint32_t Size = Bytes >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(Bytes);
+	// In 32-bit floats, as the prefetch factor is one: 20 x 102400 x 0.01 is 20480, not 20479.
+	const float Rate = BytesPerSecond == SND_C_DEFAULT_STREAM_RATE ? 102400.0f : static_cast<float>(BytesPerSecond);
+	const float Bytes = static_cast<float>(Readers) * Rate * SND_C_PREFETCH_FACTOR;
+	uint32_t Size = Bytes >= 4294967040.0f ? 0xFFFFFF00u : static_cast<uint32_t>(Bytes);
 	if (Size < SND_C_MIN_RING)
 		Size = SND_C_MIN_RING;
 	return Size & ~(SND_C_RING_ALIGN - 1);

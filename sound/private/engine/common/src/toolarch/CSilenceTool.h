@@ -10,7 +10,7 @@ public:
 	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
 	int32_t DisconnectInput(int32_t) override { return 0; }
 	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
-	void SetPosition(SndReal Seconds) override { m_rElapsed = Seconds; }
+	void SetPosition(SndReal Seconds) override;
 	SndReal GetPosition() override;
 	int32_t Process(const SndToolRequest& Request, uint32_t& OutCount, CTool* Caller) override;
 
@@ -27,6 +27,7 @@ private:
 	int32_t m_lNearReported = 0;
 	SndReal m_rNearThreshold = 0x8000;
 	SndReal m_rFadeLeft = 0;
+	uint32_t m_ulDelivered = 0;
 };
 
 // Format {1, 16, channels, rate}, a length in frames and the rate: 0, or -1.
