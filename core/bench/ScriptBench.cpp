@@ -1,99 +1,163 @@
-// A tight script loop: integer arithmetic, a comparison and a native call per
-// iteration, so dispatch changes can be compared.
+// Script loops through the interpreter over real local variables of a script
+// function, 1000 passes per run; compare_lua.py runs the same loops in Lua and
+// prints the ratios:
+//   ScriptIntLoop:  while (i < 1000) { s += i * 3; i++; } return s;
+//   ScriptCallLoop: while (i < 1000) { Empty(); s = Max(s, i); i++; } return s;
+//   ScriptAddLoop:  while (i < 1000) { s = Add(s, i % 7); i++; } return s;
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
 #include "core/Object/UnObject.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Object/UnNativeRegistration.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Base/Names.h"
 #include "core/Base/Hashes.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/System/StartUp.h"
 #include "../tests/ScriptAssembler.h"
 
 #include <benchmark/benchmark.h>
-#include <cstring>
+
+#include <initializer_list>
+#include <vector>
 
 namespace
 {
-	void execBenchLocal(UObject*, FScriptFrame& Stack, void* Result)
-	{
-		BYTE* Addr = Stack.Locals + Stack.ReadByte();
-		GPropAddr = Addr;
-		if (Result) std::memcpy(Result, Addr, sizeof(INT));
-	}
-	const BYTE EX_BenchLocal = 0x43;
+	enum { PASSES = 1000 };
 
-	void ScriptLoop(benchmark::State& State)
+	UObject* BenchSelf()
 	{
-		appRegisterNative(EX_BenchLocal, &execBenchLocal);
-		// while (i < 1000) { s += i * 3; i++; } return s;
-		FScriptAssembler A;
-		const INT Top = A.Here();
-		A.Token(EX_JumpIfNot);
-		const INT End = A.WordSlot();
-		A.Native(150).Byte(EX_BenchLocal).Byte(0).IntConst(1000).EndParms();
-		A.Native(161).Byte(EX_BenchLocal).Byte(4).Native(144).Byte(EX_BenchLocal).Byte(0).IntConst(3).EndParms().EndParms();
-		A.Native(163).Byte(EX_BenchLocal).Byte(0).EndParms();
-		A.Token(EX_Jump).Word(Top);
-		A.Patch(End, A.Here());
-		A.Token(EX_Return).Byte(EX_BenchLocal).Byte(4);
-		for (auto _ : State)
-		{
-			alignas(8) BYTE Locals[8] = {};
-			INT Result = 0;
-			FScriptFrame Frame(nullptr, nullptr, A.Data(), A.Size(), 0, Locals);
-			appRunScriptStatements(nullptr, Frame, &Result, 4);
-			benchmark::DoNotOptimize(Result);
-		}
-		State.SetItemsProcessed(State.iterations() * 1000);
+		static UObject* Self = [] {
+			appInitCRCTable();
+			if (!FName::GetInitialized()) FName::StaticInit();
+			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			return static_cast<UObject*>(UObject::CreatePackage(nullptr, TEXT("ScriptBenchPkg")));
+		}();
+		return Self;
 	}
-	BENCHMARK(ScriptLoop);
 
-	// A script function without parameters whose body only returns, in a package of its own.
-	UFunction* MakeEmptyFunction(UObject*& Self)
+	struct FIntLocal
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
-		Self = UObject::CreatePackage(nullptr, TEXT("ScriptBenchPkg"));
-		UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UObject::StaticClass(), FName(TEXT("BenchEmpty"))));
+		const TCHAR* Name;
+		DWORD Flags;
+	};
+
+	// A script function whose properties are int locals (parameters first, in
+	// declaration order), laid out as loaded functions are.
+	UFunction* MakeFunction(const TCHAR* Name, std::initializer_list<FIntLocal> Locals)
+	{
+		BenchSelf();
+		UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), UObject::StaticClass(), FName(Name)));
+		std::vector<FIntLocal> Order(Locals);
+		for (auto It = Order.rbegin(); It != Order.rend(); ++It) appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), It->Flags);
+		FArchive Ar;
+		F->LayoutProperties(Ar, 1);
 		F->ParmsSize = 0;
 		F->ReturnValueOffset = 0xFFFF;
+		for (UField* Field = F->Children; Field; Field = Field->Next)
+		{
+			UProperty* P = Cast<UProperty>(Field);
+			if (!P || !(P->PropFlags & CPF_Parm)) break;
+			F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
+			if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
+		}
 		F->Bind();
-		F->Script.Empty();
-		F->Script.AddItem(EX_Return);
-		F->Script.AddItem(EX_Nothing);
 		return F;
 	}
 
-	// while (i < 1000) { F(); s = Max(s, i); i++; } return s;  (a script call and a native function call per pass)
-	void ScriptCallLoop(benchmark::State& State)
+	INT H(UObject* O) { return static_cast<INT>(appObjectToScriptHandle(O)); }
+	UProperty* Local(UFunction* F, const TCHAR* Name) { return F->FindProperty(Name); }
+
+	void SetBody(UFunction* F, const FScriptAssembler& A)
 	{
-		appRegisterNative(EX_BenchLocal, &execBenchLocal);
-		UObject* Self = nullptr;
-		UFunction* F = MakeEmptyFunction(Self);
+		F->Script.Empty();
+		for (BYTE B : A.Bytes) F->Script.AddItem(B);
+	}
+
+	const DWORD RETURN_PARM = DWORD(CPF_Parm) | CPF_ReturnParm;
+
+	// The loop function: locals i and s, the loop statement written by Body,
+	// then i++ and the jump back; returns s.
+	template <class BodyFn> UFunction* MakeLoop(const TCHAR* Name, BodyFn Body)
+	{
+		UFunction* F = MakeFunction(Name, {{TEXT("ReturnValue"), RETURN_PARM}, {TEXT("i"), 0}, {TEXT("s"), 0}});
+		const INT I = H(Local(F, TEXT("i"))), S = H(Local(F, TEXT("s")));
 		FScriptAssembler A;
 		const INT Top = A.Here();
 		A.Token(EX_JumpIfNot);
 		const INT End = A.WordSlot();
-		A.Native(150).Byte(EX_BenchLocal).Byte(0).IntConst(1000).EndParms();
-		A.Token(EX_FinalFunction).Int(static_cast<INT>(appObjectToScriptHandle(F))).EndParms();
-		A.Token(EX_Let).Byte(EX_BenchLocal).Byte(4).Native(250).Byte(EX_BenchLocal).Byte(4).Byte(EX_BenchLocal).Byte(0).EndParms();
-		A.Native(163).Byte(EX_BenchLocal).Byte(0).EndParms();
+		A.Native(150).Token(EX_LocalVariable).Int(I).IntConst(PASSES).EndParms();
+		Body(A, I, S);
+		A.Native(163).Token(EX_LocalVariable).Int(I).EndParms();
 		A.Token(EX_Jump).Word(Top);
 		A.Patch(End, A.Here());
-		A.Token(EX_Return).Byte(EX_BenchLocal).Byte(4);
-		INT Result = 0;
+		A.Token(EX_Return).Token(EX_LocalVariable).Int(S);
+		SetBody(F, A);
+		return F;
+	}
+
+	// Runs F from native code, as an event is sent, and checks its value.
+	void RunLoop(benchmark::State& State, UFunction* F, INT Expected)
+	{
+		UObject* Self = BenchSelf();
+		struct FParms { INT ReturnValue; } Parms{};
+		GIsScriptable = 1;
 		for (auto _ : State)
 		{
-			alignas(8) BYTE Locals[8] = {};
-			FScriptFrame Frame(nullptr, Self, A.Data(), A.Size(), 0, Locals);
-			appRunScriptStatements(Self, Frame, &Result, 4);
-			benchmark::DoNotOptimize(Result);
+			Parms.ReturnValue = 0;
+			appCallScriptEvent(Self, F, &Parms);
+			benchmark::DoNotOptimize(Parms.ReturnValue);
 		}
-		State.SetItemsProcessed(State.iterations() * 1000);
-		State.counters["result"] = Result;
+		if (Parms.ReturnValue != Expected) State.SkipWithError("the loop computed a wrong value");
+		State.SetItemsProcessed(State.iterations() * PASSES);
+	}
+
+	void ScriptIntLoop(benchmark::State& State)
+	{
+		// s += i * 3
+		static UFunction* F = MakeLoop(TEXT("BenchIntLoop"), [](FScriptAssembler& A, INT I, INT S) {
+			A.Native(161).Token(EX_LocalVariable).Int(S).Native(144).Token(EX_LocalVariable).Int(I).IntConst(3).EndParms().EndParms();
+		});
+		RunLoop(State, F, 3 * (PASSES - 1) * PASSES / 2);
+	}
+	BENCHMARK(ScriptIntLoop);
+
+	void ScriptCallLoop(benchmark::State& State)
+	{
+		static UFunction* F = [] {
+			UFunction* Empty = MakeFunction(TEXT("BenchEmpty"), {});
+			FScriptAssembler Body;
+			Body.Token(EX_Return).Token(EX_Nothing);
+			SetBody(Empty, Body);
+			// Empty(); s = Max(s, i)
+			return MakeLoop(TEXT("BenchCallLoop"), [Empty](FScriptAssembler& A, INT I, INT S) {
+				A.Token(EX_FinalFunction).Int(H(Empty)).EndParms();
+				A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Native(250).Token(EX_LocalVariable).Int(S).Token(EX_LocalVariable).Int(I).EndParms();
+			});
+		}();
+		RunLoop(State, F, PASSES - 1);
 	}
 	BENCHMARK(ScriptCallLoop);
+
+	void ScriptAddLoop(benchmark::State& State)
+	{
+		static UFunction* F = [] {
+			// function int Add(int A, int B) { return A + B; }
+			UFunction* Add = MakeFunction(TEXT("BenchAdd"), {{TEXT("A"), CPF_Parm}, {TEXT("B"), CPF_Parm}, {TEXT("ReturnValue"), RETURN_PARM}});
+			FScriptAssembler Body;
+			Body.Token(EX_Return).Native(146).Token(EX_LocalVariable).Int(H(Local(Add, TEXT("A")))).Token(EX_LocalVariable).Int(H(Local(Add, TEXT("B")))).EndParms();
+			SetBody(Add, Body);
+			// s = Add(s, i % 7): the float remainder, its value taken back to an int
+			return MakeLoop(TEXT("BenchAddLoop"), [Add](FScriptAssembler& A, INT I, INT S) {
+				A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Token(EX_FinalFunction).Int(H(Add)).Token(EX_LocalVariable).Int(S)
+					.Cast(68).Native(173).Cast(63).Token(EX_LocalVariable).Int(I).FloatConst(7.f).EndParms().EndParms();
+			});
+		}();
+		INT Expected = 0;
+		for (INT i = 0; i < PASSES; ++i) Expected += i % 7;
+		RunLoop(State, F, Expected);
+	}
+	BENCHMARK(ScriptAddLoop);
 }

@@ -14,6 +14,10 @@ class FScriptAssembler
 public:
 	std::vector<BYTE> Bytes;
 
+	// Room for a typical body up front: growing from empty one token at a time
+	// also trips a false buffer-overflow warning of the optimiser.
+	FScriptAssembler() { Bytes.reserve(256); }
+
 	FScriptAssembler& Byte(INT Value)
 	{
 		Bytes.push_back(static_cast<BYTE>(Value));

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -48,7 +49,7 @@ template <typename T> inline void appNoteScriptResult(void* Result)
 void appNoteScriptPropertyResult(void* Result, UProperty* Property);
 // Frees what the statement left in Scratch (when it was noted there) and
 // clears the scratch for the next statement.
-void appReleaseScratchResult(BYTE* Scratch);
+void appReleaseOwnedScratchResult(BYTE* Scratch);
 
 // What a step left in a scratch that owns memory, taken from the note so that
 // the scratch can be freed with the operand's own property after later steps.
@@ -93,7 +94,16 @@ struct FScriptFrame;
 // Whether Size bytes may be written at Result: always when Result lies outside
 // the current scratch, inside it only when they fit. A value that does not fit
 // is refused: the frame halts with a script error.
-UBOOL appScriptResultFits(FScriptFrame& Stack, const void* Result, INT Size);
+UBOOL appScriptResultRefused(FScriptFrame& Stack, INT Size, INT Room);
+inline UBOOL appScriptResultFits(FScriptFrame& Stack, const void* Result, INT Size)
+{
+	const std::uintptr_t At = reinterpret_cast<std::uintptr_t>(Result);
+	const std::uintptr_t Start = reinterpret_cast<std::uintptr_t>(GScriptScratch.Data);
+	if (!At || !Start || At < Start || At >= Start + static_cast<std::uintptr_t>(GScriptScratch.Size)) return 1;
+	const INT Room = GScriptScratch.Size - static_cast<INT>(At - Start);
+	if (Size >= 0 && Size <= Room) return 1;
+	return appScriptResultRefused(Stack, Size, Room);
+}
 // Size, or less when Result lies inside the current scratch: the bytes of Size
 // that may be cleared there.
 INT appScriptResultRoom(const void* Result, INT Size);
@@ -123,6 +133,21 @@ enum
 	SCRIPT_MAX_STATE_CHANGES = 4,
 	SCRIPT_STATE_STATEMENT_BUDGET = 1000000,
 };
+
+// Clears a statement's scratch for the next statement, which writes its value
+// over an empty one. A scratch that holds no owning value has only its first
+// SCRIPT_SCRATCH_CLEAR bytes in use: the widest built-in value record.
+inline void appReleaseScratchResult(BYTE* Scratch)
+{
+	if (GScriptOwnedResult == Scratch && Scratch)
+	{
+		appReleaseOwnedScratchResult(Scratch);
+		return;
+	}
+	GScriptOwnedResult = nullptr;
+	GScriptOwnedProperty = nullptr;
+	std::memset(Scratch, 0, SCRIPT_SCRATCH_CLEAR);
+}
 
 // State flags: the state entered by the name "Auto".
 enum { SCRIPT_STATE_Auto = 0x00000002 };
@@ -179,7 +204,13 @@ struct FScriptFrame : public FOutputDevice
 	INT ReadText16(TCHAR* Out, INT OutCount);
 
 	// Past the end-of-parameters token, then past an optional debug marker.
-	void FinishParms();
+	void FinishParms()
+	{
+		if (CodeEnd - Code >= 2 && Code[0] == END_PARMS_TOKEN && Code[1] != DEBUG_MARKER_TOKEN)
+			++Code;
+		else
+			FinishParmsChecked();
+	}
 
 	// Jumps: the offset counts from the start of the script and must lie
 	// inside it; a bad offset halts the frame.
@@ -204,6 +235,10 @@ struct FScriptFrame : public FOutputDevice
 	void Serialize(const TCHAR* Text, EName Event) override;
 
 private:
+	// The end-of-parameters and debug-marker tokens, for the inline ending.
+	enum : BYTE { END_PARMS_TOKEN = 0x16, DEBUG_MARKER_TOKEN = 0x42 };
+	void FinishParmsChecked();
+
 	template <typename T> T ReadRaw()
 	{
 		T Value{};
@@ -224,6 +259,9 @@ private:
 // body nested deeper than SCRIPT_MAX_CALL_DEPTH is not run and ResultSize
 // bytes of Result are cleared; a body whose code faults ends at the fault.
 void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize);
+// The same without the clearing: false when the body did not run or faulted,
+// and the caller is to clear the result (whose width it may not know yet).
+UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result);
 
 // Steps one statement of state code with the state scratch as result.
 void appStepStateStatement(UObject* Self, FScriptFrame& Stack);

@@ -3,6 +3,7 @@
 // with a parameter block), and the body runner every script function binds to.
 #include "core/Script/ScriptTokens.h"
 #include "core/Script/ScriptFrame.h"
+#include "Script/ScriptPropertyKinds.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/CoreGlobals.h"
@@ -11,7 +12,8 @@
 namespace
 {
 	// A function's local block: on the stack when small, else a zeroed block
-	// of its own, rounded up to 8 bytes either way.
+	// of its own, rounded up to 8 bytes either way. Small blocks are cleared in
+	// a few fixed widths, which costs a handful of stores instead of a loop.
 	struct FLocalBlock
 	{
 		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
@@ -23,10 +25,17 @@ namespace
 			Size = (Size + 7) & ~7;
 			Capacity = Size <= SCRIPT_BODY_SCRATCH ? SCRIPT_BODY_SCRATCH : Size;
 			if (Size <= SCRIPT_BODY_SCRATCH)
+			{
 				Data = Inline;
+				if (Size <= 32) std::memset(Inline, 0, 32);
+				else if (Size <= 128) std::memset(Inline, 0, 128);
+				else std::memset(Inline, 0, static_cast<SIZE_T>(Size));
+			}
 			else
+			{
 				Data = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ScriptLocals")));
-			if (Size > 0) std::memset(Data, 0, static_cast<SIZE_T>(Size));
+				std::memset(Data, 0, static_cast<SIZE_T>(Size));
+			}
 		}
 		~FLocalBlock()
 		{
@@ -55,7 +64,7 @@ namespace
 	{
 		if (!F || F->ReturnValueOffset == 0xFFFF) return 0;
 		for (UField* Field = F->Children; Field; Field = Field->Next)
-			if (UProperty* P = Cast<UProperty>(Field))
+			if (UProperty* P = appScriptAsProperty(Field))
 				if (P->PropFlags & CPF_ReturnParm) return P->GetSize();
 		return 0;
 	}
@@ -65,7 +74,7 @@ namespace
 
 void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	UFunction* F = Stack.Node ? Cast<UFunction>(Stack.Node) : nullptr;
+	UFunction* F = appScriptAsFunction(Stack.Node);
 	if (Self && Self->OfferNativeCall()) return;
 	if (F && ProbeDisabled(Self, F->GetFName())) return;
 	const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
@@ -74,7 +83,12 @@ void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 		if (Self->GetFlags() & OF_InSingularFunc) return;
 		Self->SetFlags(Singular);
 	}
-	appRunScriptStatements(Self, Stack, Result, ReturnSize(F));
+	// The return value's width is only wanted when the body cannot give one.
+	if (!appRunScriptBodyStatements(Stack, Result))
+	{
+		const INT Size = appScriptResultRoom(Result, ReturnSize(F));
+		if (Result && Size > 0) std::memset(Result, 0, static_cast<SIZE_T>(Size));
+	}
 	if (Singular) Self->ClearFlags(Singular);
 }
 
@@ -112,7 +126,7 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 		UProperty* Parm = nullptr;
 		for (; Field; Field = Field->Next)
 		{
-			UProperty* P = Cast<UProperty>(Field);
+			UProperty* P = appScriptAsProperty(Field);
 			if (!P || !(P->PropFlags & CPF_Parm)) { Field = nullptr; break; }
 			if (!(P->PropFlags & CPF_ReturnParm)) { Parm = P; Field = Field->Next; break; }
 		}
@@ -242,7 +256,7 @@ void execFinalFunction(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UObject* Object = Stack.ReadObject();
 	if (Stack.Halted) return;
-	UFunction* F = Object ? Cast<UFunction>(Object) : nullptr;
+	UFunction* F = appScriptAsFunction(Object);
 	if (F && Self)
 		Self->InvokeScriptFunction(Stack, Result, F);
 	else if (F)

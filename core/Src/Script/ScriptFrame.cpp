@@ -59,15 +59,9 @@ void appFreeScriptValue(const FScriptOwnedValue& Value, void* Scratch)
 		static_cast<FString*>(Scratch)->~FString();
 }
 
-UBOOL appScriptResultFits(FScriptFrame& Stack, const void* Result, INT Size)
+UBOOL appScriptResultRefused(FScriptFrame& Stack, INT Size, INT Room)
 {
-	const BYTE* At = static_cast<const BYTE*>(Result);
-	const BYTE* Start = GScriptScratch.Data;
-	if (!At || !Start || At < Start || At >= Start + GScriptScratch.Size) return 1;
-	if (Size >= 0 && Size <= GScriptScratch.Size - static_cast<INT>(At - Start)) return 1;
-	if (!Stack.Halted)
-		Stack.Logf(NAME_Critical, TEXT("A value of %i bytes does not fit its scratch of %i bytes"), Size,
-			GScriptScratch.Size - static_cast<INT>(At - Start));
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("A value of %i bytes does not fit its scratch of %i bytes"), Size, Room);
 	Stack.Halt();
 	return 0;
 }
@@ -81,7 +75,7 @@ INT appScriptResultRoom(const void* Result, INT Size)
 	return Size < Room ? Size : Room;
 }
 
-void appReleaseScratchResult(BYTE* Scratch)
+void appReleaseOwnedScratchResult(BYTE* Scratch)
 {
 	INT Clear = SCRIPT_SCRATCH_CLEAR;
 	const FScriptOwnedValue Left = appTakeScriptResult(Scratch);
@@ -182,8 +176,9 @@ INT FScriptFrame::ReadText16(TCHAR* Out, INT OutCount)
 	return Length;
 }
 
-void FScriptFrame::FinishParms()
+void FScriptFrame::FinishParmsChecked()
 {
+	static_assert(INT(END_PARMS_TOKEN) == INT(EX_EndFunctionParms) && INT(DEBUG_MARKER_TOKEN) == INT(EX_DebugMarker), "the inline ending's tokens");
 	if (Code >= CodeEnd)
 	{
 		RanOffEnd();
@@ -227,16 +222,17 @@ void FScriptFrame::Skip(INT Count)
 	Code += Count;
 }
 
-void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize)
+UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
 {
 	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
 	{
 		Stack.Logf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"), GScriptCallDepth);
-		ResultSize = appScriptResultRoom(Result, ResultSize);
-		if (Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
-		return;
+		return 0;
 	}
 	++GScriptCallDepth;
+	// Only the first bytes of the scratch are ever cleared: a statement's value
+	// is written over an empty record, and values that own memory clear their
+	// own width when released.
 	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
 	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
 	GScriptOwnedResult = nullptr;
@@ -264,11 +260,17 @@ void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, IN
 		// A body without its return token: the same fault as any overrun.
 		Stack.Step(Stack.Object, nullptr);
 	}
-	// A faulted body leaves nothing sensible in Result.
-	ResultSize = appScriptResultRoom(Result, ResultSize);
-	if (Stack.Halted && Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
 	--GScriptCallDepth;
+	return !Stack.Halted;
+}
+
+void appRunScriptStatements(UObject* Self, FScriptFrame& Stack, void* Result, INT ResultSize)
+{
 	(void)Self;
+	if (appRunScriptBodyStatements(Stack, Result)) return;
+	// A body that did not run, or faulted, leaves nothing sensible in Result.
+	ResultSize = appScriptResultRoom(Result, ResultSize);
+	if (Result && ResultSize > 0) std::memset(Result, 0, static_cast<SIZE_T>(ResultSize));
 }
 
 void appStepStateStatement(UObject* Self, FScriptFrame& Stack)

@@ -4,6 +4,7 @@
 // that stepped it.
 #include "core/Script/ScriptTokens.h"
 #include "core/Script/ScriptFrame.h"
+#include "Script/ScriptPropertyKinds.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Names.h"
@@ -17,7 +18,7 @@ namespace
 	UProperty* ReadProperty(FScriptFrame& Stack)
 	{
 		UObject* Object = Stack.ReadObject();
-		UProperty* P = Object && !Stack.Halted ? Cast<UProperty>(Object) : nullptr;
+		UProperty* P = !Stack.Halted ? appScriptAsProperty(Object) : nullptr;
 		if (!P && !Stack.Halted)
 		{
 			Stack.Logf(NAME_Critical, TEXT("Bad property operand at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart) - 4);
@@ -37,9 +38,31 @@ namespace
 		if (Result && P) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
 	}
 
+	// A variable's value into Result: plain values as bytes (a single 4-byte
+	// value as one word), every other kind through its property, noted when it
+	// owns memory.
+	inline void CopyVariable(UProperty* P, void* Result, const BYTE* Addr)
+	{
+		if (FScriptKinds::Get().IsPlainProperty(P->GetClass()))
+		{
+			const INT Size = P->GetSize();
+			if (Size == 4)
+			{
+				DWORD Word;
+				std::memcpy(&Word, Addr, 4);
+				std::memcpy(Result, &Word, 4);
+			}
+			else
+				std::memmove(Result, Addr, static_cast<SIZE_T>(Size));
+			return;
+		}
+		P->CopyAllElements(Result, Addr, nullptr);
+		appNoteScriptPropertyResult(Result, P);
+	}
+
 	// Sets the registers to the variable at Base + offset (Base may be none)
 	// and copies it into Result when a value is wanted.
-	void ReachVariable(FScriptFrame& Stack, UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
+	inline void ReachVariable(FScriptFrame& Stack, UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
 	{
 		GProperty = P;
 		GPropObject = Holder;
@@ -50,11 +73,7 @@ namespace
 			return;
 		}
 		GPropAddr = Base + P->Offset;
-		if (Result && appScriptResultFits(Stack, Result, P->GetSize()))
-		{
-			P->CopyAllElements(Result, GPropAddr, nullptr);
-			appNoteScriptPropertyResult(Result, P);
-		}
+		if (Result && appScriptResultFits(Stack, Result, P->GetSize())) CopyVariable(P, Result, GPropAddr);
 	}
 
 	INT InstanceSize(UObject* Self)
