@@ -53,6 +53,7 @@ RUDPEndPoint::~RUDPEndPoint() {
 RUDPTransport* RUDPEndPoint::GetRUDPTransport() const { return static_cast<RUDPTransport*>(m_transport); }
 
 void RUDPEndPoint::Acquire() { GetRUDPTransport()->AcquireEndPoint(this); }
+void RUDPEndPoint::GiveBack() { GetRUDPTransport()->ReleaseEndPoint(this); }
 
 const WChar* RUDPEndPoint::GetStateName(uint32 state) {
     switch (state) {

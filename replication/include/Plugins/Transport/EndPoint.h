@@ -9,6 +9,7 @@
 
 namespace Replication {
 
+class Buffer;
 class EndPointListener;
 class Transport;
 
@@ -29,6 +30,11 @@ public:
     void SetCID(uint32 cid) { m_cid = cid; }
     uint32 GetPID() const { return m_pid; }
     void SetPID(uint32 pid) { m_pid = pid; }
+    // Raises the count of users through the owning transport.
+    virtual void Acquire() { AddUser(); }
+    // Lowers it again and lets the transport retire the end point.
+    virtual void GiveBack() { RemoveUser(); }
+    virtual Result Send(const Buffer& message, uint32 options) = 0;
     uint32 GetUserCount() const { return m_users; }
     void AddUser() { ++m_users; }
     void RemoveUser() { if (m_users) --m_users; }

@@ -40,7 +40,8 @@ public:
 
     RUDPEndPoint(RUDPTransport* transport, const StationURL& url, const SocketAddress& peer, uint16 localPort);
 
-    void Acquire();
+    void Acquire() override;
+    void GiveBack() override;
     bool IsNotConnected() const { return m_state == NotConnected; }
     bool IsConnecting() const { return m_state == Connecting; }
     bool IsConnected() const { return m_state == Connected; }
@@ -62,7 +63,7 @@ public:
     // call waits for the outcome.
     Result Connect(Buffer* payload, Buffer* response, CompletionCallback callback, void* context, uint32 timeoutMs);
     Result Disconnect(CompletionCallback callback, void* context, uint32 timeoutMs);
-    Result Send(const Buffer& message, uint32 options);
+    Result Send(const Buffer& message, uint32 options) override;
 
     // Called by the transport under its lock.
     void HandlePacket(PacketIn* packet);
