@@ -1016,3 +1016,163 @@ TEST_F(ScriptObjects, ScratchValuesAreFreedByTheirOwnProperty)
 	Obj->Labels[0].Empty();
 	Obj->Labels[1].Empty();
 }
+
+namespace
+{
+	// Test-only natives at indices no registration uses: one writes 32 bytes of
+	// ones into its result, one records how many of the first 32 bytes of its
+	// result are not zero.
+	enum { NATIVE_TestDirty = 3002, NATIVE_TestCountDirty = 3003 };
+	void execTestDirty(UObject*, FScriptFrame& Stack, void* Result)
+	{
+		Stack.FinishParms();
+		if (Result) std::memset(Result, 0xFF, SCRIPT_SCRATCH_CLEAR);
+	}
+	void execTestCountDirty(UObject*, FScriptFrame& Stack, void* Result)
+	{
+		Stack.FinishParms();
+		INT Dirty = 0;
+		for (INT i = 0; Result && i < SCRIPT_SCRATCH_CLEAR; ++i) Dirty += static_cast<BYTE*>(Result)[i] != 0;
+		Recorded().push_back(Dirty);
+	}
+}
+
+// A variable read into a value takes exactly the variable's bytes, for every
+// kind and element count: the bytes after it stay as they were. A local that
+// lies outside the running function's block reads as zeros.
+TEST_F(ScriptObjects, VariableReadsCopyExactlyTheirOwnBytes)
+{
+	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(TEXT("KindsOfLocals"))));
+	appRegisterNativeProperty<UStrProperty>(F, TEXT("Text"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UBoolProperty>(F, TEXT("Bit"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UIntProperty>(F, TEXT("Trio"), 0, TEXT(""), 0)->ElementCount = 3;
+	appRegisterNativeProperty<UByteProperty>(F, TEXT("Bytes"), 0, TEXT(""), 0)->ElementCount = 5;
+	appRegisterNativeProperty<UByteProperty>(F, TEXT("Small"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UNameProperty>(F, TEXT("Label"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UFloatProperty>(F, TEXT("Ratio"), 0, TEXT(""), 0);
+	appRegisterNativeProperty<UIntProperty>(F, TEXT("Whole"), 0, TEXT(""), 0);
+	FArchive Ar;
+	F->LayoutProperties(Ar, 1);
+	// A local of a larger function, beyond the end of this one's block.
+	UFunction* Big = NewFunction(Class, TEXT("BigLocals"), {{TEXT("Pad"), FParmSpec::Str, 0}, {TEXT("Pad2"), FParmSpec::Str, 0},
+		{TEXT("Pad3"), FParmSpec::Str, 0}, {TEXT("Pad4"), FParmSpec::Str, 0}, {TEXT("Pad5"), FParmSpec::Str, 0}, {TEXT("Far"), FParmSpec::Int, 0}});
+	UProperty* Far = Parm(Big, TEXT("Far"));
+	ASSERT_GE(static_cast<INT>(Far->Offset), F->PropertiesSize);
+
+	alignas(16) BYTE Locals[256];
+	for (INT i = 0; i < 256; ++i) Locals[i] = static_cast<BYTE>(i * 7 + 1);
+	UBoolProperty* Bit = static_cast<UBoolProperty*>(Parm(F, TEXT("Bit")));
+	struct FRow { const TCHAR* Name; UProperty* P; INT Size; };
+	const FRow Rows[] = {
+		{TEXT("Whole"), Parm(F, TEXT("Whole")), 4},   {TEXT("Ratio"), Parm(F, TEXT("Ratio")), 4},
+		{TEXT("Label"), Parm(F, TEXT("Label")), static_cast<INT>(sizeof(FName))},
+		{TEXT("Small"), Parm(F, TEXT("Small")), 1},   {TEXT("Bytes"), Parm(F, TEXT("Bytes")), 5},
+		{TEXT("Trio"), Parm(F, TEXT("Trio")), 12},    {TEXT("Bit"), Bit, 4},
+		{TEXT("Far"), Far, 4},
+	};
+	for (const FRow& Row : Rows)
+	{
+		ASSERT_NE(Row.P, nullptr) << coretest::Narrow(Row.Name);
+		ASSERT_EQ(Row.P->GetSize(), Row.Size) << coretest::Narrow(Row.Name);
+		FScriptAssembler A;
+		A.Token(EX_LocalVariable).Int(H(Row.P));
+		alignas(16) BYTE Value[64];
+		std::memset(Value, 0xCD, sizeof(Value));
+		FScriptFrame Frame(F, Obj, A.Data(), A.Size(), 0, Locals);
+		Frame.Step(Obj, Value);
+		EXPECT_FALSE(Frame.Halted) << coretest::Narrow(Row.Name);
+		BYTE Expected[64];
+		std::memset(Expected, 0xCD, sizeof(Expected));
+		if (Row.P == Far)
+			std::memset(Expected, 0, 4);
+		else if (Row.P == Bit)
+		{
+			// A bool copies its own bit and keeps the others of the word.
+			DWORD Word = 0xCDCDCDCDu, Source;
+			std::memcpy(&Source, Locals + Bit->Offset, 4);
+			Word = (Word & ~Bit->Mask) | (Source & Bit->Mask);
+			std::memcpy(Expected, &Word, 4);
+		}
+		else
+			std::memcpy(Expected, Locals + Row.P->Offset, static_cast<size_t>(Row.Size));
+		EXPECT_EQ(std::memcmp(Value, Expected, sizeof(Value)), 0) << coretest::Narrow(Row.Name);
+		EXPECT_EQ(GPropAddr, Row.P == Far ? nullptr : Locals + Row.P->Offset) << coretest::Narrow(Row.Name);
+		EXPECT_EQ(GProperty, Row.P) << coretest::Narrow(Row.Name);
+	}
+}
+
+// Every statement starts on a cleared scratch, in function bodies and in
+// state code, whatever the statement before left in it.
+TEST_F(ScriptObjects, EachStatementStartsOnAClearedScratch)
+{
+	appRegisterNative(NATIVE_TestDirty, &execTestDirty);
+	appRegisterNative(NATIVE_TestCountDirty, &execTestCountDirty);
+	FScriptAssembler A;
+	A.Native(NATIVE_TestCountDirty).EndParms();
+	A.Native(NATIVE_TestDirty).EndParms();
+	A.Native(NATIVE_TestCountDirty).EndParms();
+	A.Native(NATIVE_TestDirty).EndParms();
+	A.Native(NATIVE_TestCountDirty).EndParms();
+	A.Token(EX_Return).Token(EX_Nothing);
+	Run(A);
+	EXPECT_EQ(Recorded(), std::vector<INT>({0, 0, 0}));
+
+	Recorded().clear();
+	FScriptAssembler S;
+	S.Native(NATIVE_TestDirty).EndParms();
+	S.Native(NATIVE_TestCountDirty).EndParms();
+	FScriptFrame Frame(nullptr, Obj, S.Data(), S.Size(), 0, nullptr);
+	appStepStateStatement(Obj, Frame);
+	appStepStateStatement(Obj, Frame);
+	EXPECT_EQ(Recorded(), std::vector<INT>({0}));
+	appRegisterNative(NATIVE_TestDirty, &execBadToken);
+	appRegisterNative(NATIVE_TestCountDirty, &execBadToken);
+}
+
+// A called function's locals start at zero for every size of block (the
+// small fixed widths, a large block on the stack and one of its own), even
+// where the call before left its values on the same stack.
+TEST_F(ScriptObjects, CalledFunctionsStartWithZeroedLocals)
+{
+	for (const INT Count : {1, 7, 9, 31, 33, 49, 274})
+	{
+		// function Probe(int A) { local int L0 ... Last; Record(Last); Last = A; }
+		std::vector<std::u16string> Names;
+		for (INT i = 0; i < Count; ++i) Names.push_back(coretest::Wide("L" + std::to_string(i)));
+		std::vector<FParmSpec> Specs = {{TEXT("A"), FParmSpec::Int, CPF_Parm}};
+		for (const std::u16string& N : Names) Specs.push_back({N.c_str(), FParmSpec::Int, 0});
+		UFunction* Probe = NewFunction(Class, *FString::Printf(TEXT("Probe%i"), Count), Specs);
+		ASSERT_EQ(Probe->PropertiesSize, 4 * (Count + 1));
+		UProperty* Last = Parm(Probe, Names.back().c_str());
+		FScriptAssembler Body;
+		Body.Token(Record).Token(EX_LocalVariable).Int(H(Last)).EndParms();
+		Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Last)).Token(EX_LocalVariable).Int(H(Parm(Probe, TEXT("A"))));
+		Body.Token(EX_Return).Token(EX_Nothing);
+		SetBody(Probe, Body);
+		FScriptAssembler A;
+		A.Token(EX_FinalFunction).Int(H(Probe)).IntConst(7).EndParms();
+		A.Token(EX_FinalFunction).Int(H(Probe)).IntConst(8).EndParms();
+		A.Token(EX_Return).Token(EX_Nothing);
+		Recorded().clear();
+		Run(A);
+		EXPECT_EQ(Recorded(), std::vector<INT>({0, 0})) << Count;
+	}
+}
+
+// A body that faults clears exactly its return value in the caller's block:
+// the parameter after it keeps its value.
+TEST_F(ScriptObjects, AFaultedBodyClearsOnlyItsReturnValue)
+{
+	// function int Broken(int After) { <unknown token> }
+	UFunction* Broken = NewFunction(Class, TEXT("Broken"), {{TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm},
+		{TEXT("After"), FParmSpec::Int, CPF_Parm}});
+	ASSERT_EQ(Broken->ReturnValueOffset, 0);
+	FScriptAssembler Body;
+	Body.Byte(0x46).Token(EX_Return).IntConst(5);
+	SetBody(Broken, Body);
+	struct FParms { INT ReturnValue; INT After; } Parms{1234, 99};
+	appCallScriptEvent(Obj, Broken, &Parms);
+	EXPECT_TRUE(Messages.Has("Unknown code token 46"));
+	EXPECT_EQ(Parms.ReturnValue, 0);
+	EXPECT_EQ(Parms.After, 99);
+}
