@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev
+  zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev
 )
 missing=()

@@ -190,7 +190,9 @@ TEST_F(SndChainTest, PlaysItsSourceToTheEndAndPositionHidesTheLatency)
 		Status = Chain->GetOutput()->Process({300, Block.data()}, Got, nullptr);
 		Out.insert(Out.end(), Block.begin(), Block.begin() + Got);
 		if (Out.size() == 700)
+		{
 			EXPECT_EQ(Chain->GetPosition(), SND_fn_rDivRealRealSnd(700, 22050) - R(0.01));
+		}
 	}
 	EXPECT_EQ(Status, SND_TOOL_SEGMENT_END);
 	EXPECT_EQ(Out, Data);

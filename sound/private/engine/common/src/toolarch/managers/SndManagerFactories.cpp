@@ -4,20 +4,11 @@
 #include "CDynamicPitchTool.h"
 #include "CMixerTool.h"
 #include "CSourceTool.h"
-
-namespace
-{
-int32_t NoRenderer(CRenderer** Out, const SndFormat&, const SndInitRecord*)
-{
-	*Out = nullptr;
-	return -1;
-}
-void DestroyNothing(CRenderer** Renderer) { *Renderer = nullptr; }
-} // namespace
+#include "renderers/rdsound3d/RDSound3D.h"
 
 const SndManagerFactories& SND_fn_stDefaultManagerFactories()
 {
 	static const SndManagerFactories Factories = {
-		NoRenderer, DestroyNothing, CreateMixerTool, CreateDynamicPitchTool, SND_fn_vSetToolPitch, CreateSoftwareVoice, ReleaseSoftwareVoice};
+		SND_fn_lCreateRenderer, SND_fn_vDestroyRenderer, CreateMixerTool, CreateDynamicPitchTool, SND_fn_vSetToolPitch, CreateSoftwareVoice, ReleaseSoftwareVoice};
 	return Factories;
 }

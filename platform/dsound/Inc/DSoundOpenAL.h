@@ -1,0 +1,33 @@
+// The OpenAL Soft backend of the DirectSound-shaped layer. A looping secondary
+// buffer is a memory ring fed to one source through queued buffers, with play
+// and write cursors emulated from what the source has played and what has been
+// queued; "EAX" is there exactly when the device offers EFX. The device is the
+// system's default one (OpenAL Soft picks its driver from its own settings), or
+// a loopback device that renders only when asked, for tests.
+#pragma once
+
+#include "platform/dsound/DSoundLayer.h"
+
+namespace dsnd
+{
+	class OpenAlBackend : public Backend
+	{
+	public:
+		HRESULT Create(bool WithEax, DirectSound** Out) override;
+
+		// Devices made from now on render on demand at this rate and channel count
+		// (16-bit); false when the library cannot do that.
+		bool UseLoopback(uint32_t Rate, uint32_t Channels);
+		// Renders frames of the loopback device made last into Out (16-bit
+		// interleaved); false without such a device.
+		bool Render(int16_t* Out, uint32_t Frames);
+
+	private:
+		bool m_Loopback = false;
+		uint32_t m_Rate = 0;
+		uint32_t m_Channels = 0;
+	};
+
+	// The process's OpenAL backend, the default of the layer.
+	OpenAlBackend& GetOpenAlBackend();
+}

@@ -1,0 +1,57 @@
+// The recording device of tests: buffers are byte arrays, every call is logged
+// with its arguments, and the play cursors of playing buffers move only when
+// the test advances the virtual clock.
+#pragma once
+
+#include "platform/dsound/DSoundLayer.h"
+
+#include <string>
+#include <vector>
+
+namespace dsnd
+{
+	class RecordingBackend : public Backend
+	{
+	public:
+		HRESULT Create(bool WithEax, DirectSound** Out) override;
+
+		// Moves the play cursor of every playing buffer by Bytes (wrapping when looping).
+		void Advance(DWORD Bytes);
+		// Bytes between the play and the write cursor of the playing buffers.
+		void SetWriteGap(DWORD Bytes) { WriteGap = Bytes; }
+		// The next Lock of a secondary buffer answers that the buffer was lost.
+		void LoseNextLock() { LoseLock = true; }
+		// The bytes of the first secondary buffer made (empty when none).
+		const std::vector<uint8_t>* SecondaryBytes() const;
+		const Listener3DParams& LastListener() const { return Listener; }
+		const Listener3DParams& CommittedListener() const { return Committed; }
+
+		std::vector<std::string> Log;
+		bool NoDevice = false; // the plain entry fails too
+		bool Eax = false; // the reverb-capable entry answers
+		DWORD WriteGap = 0;
+		bool LoseLock = false;
+
+		// State the recording objects keep here so the test can read it after release.
+		struct BufferState
+		{
+			DWORD Flags = 0;
+			std::vector<uint8_t> Bytes;
+			DWORD Play = 0;
+			bool Playing = false;
+			bool Looping = false;
+			LONG Volume = 0;
+			LONG Pan = 0;
+			DWORD Frequency = 0;
+			bool Released = false;
+		};
+		std::vector<BufferState> Buffers;
+		Listener3DParams Listener = {};
+		Listener3DParams Committed = {};
+		bool ListenerPending = false;
+		float Doppler = 1.0f;
+	};
+
+	// "Name(arg, arg)" as the log writes calls.
+	bool LogHas(const std::vector<std::string>& Log, const std::string& Call);
+}

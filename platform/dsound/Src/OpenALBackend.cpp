@@ -1,0 +1,494 @@
+#include "platform/dsound/DSoundOpenAL.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace dsnd
+{
+	namespace
+	{
+		constexpr int SND_C_AL_BUFFERS = 4;
+
+		class AlDevice;
+		// The device made last; the loopback render pumps it. One device at a time.
+		std::mutex GDeviceMutex;
+		AlDevice* GCurrent = nullptr;
+
+		LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen()
+		{
+			return reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+		}
+
+		// A right-handed library: the layer's left-handed z is negated once here.
+		void ToAl(const Vector3& V, float Out[3])
+		{
+			Out[0] = V.x;
+			Out[1] = V.y;
+			Out[2] = -V.z;
+		}
+
+		class AlListener : public Listener3D
+		{
+		public:
+			HRESULT SetAllParameters(const Listener3DParams& P, DWORD Apply) override
+			{
+				if (P.dwSize != DS3DLISTENER_SIZE)
+					return DSERR_INVALIDPARAM;
+				m_Pending = P;
+				m_Dirty = true;
+				return Apply == DS3D_IMMEDIATE ? CommitDeferredSettings() : DS_OK;
+			}
+			HRESULT GetAllParameters(Listener3DParams& Out) override
+			{
+				Out = m_Pending;
+				return DS_OK;
+			}
+			HRESULT SetDopplerFactor(float Factor, DWORD Apply) override
+			{
+				m_Pending.flDopplerFactor = Factor;
+				m_Dirty = true;
+				return Apply == DS3D_IMMEDIATE ? CommitDeferredSettings() : DS_OK;
+			}
+			HRESULT CommitDeferredSettings() override
+			{
+				if (!m_Dirty)
+					return DS_OK;
+				m_Dirty = false;
+				float P[3], V[3], F[3], T[3];
+				ToAl(m_Pending.vPosition, P);
+				ToAl(m_Pending.vVelocity, V);
+				ToAl(m_Pending.vOrientFront, F);
+				ToAl(m_Pending.vOrientTop, T);
+				const float Orientation[6] = {F[0], F[1], F[2], T[0], T[1], T[2]};
+				alListenerfv(AL_POSITION, P);
+				alListenerfv(AL_VELOCITY, V);
+				alListenerfv(AL_ORIENTATION, Orientation);
+				alDopplerFactor(std::max(0.0f, m_Pending.flDopplerFactor));
+				return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+			}
+
+		private:
+			Listener3DParams m_Pending = {DS3DLISTENER_SIZE, {}, {}, {0, 0, 1}, {0, 1, 0}, 1, 1, 1};
+			bool m_Dirty = false;
+		};
+
+		class AlStreamBuffer;
+
+		class AlBuffer3D : public Buffer3D
+		{
+		public:
+			AlBuffer3D(ALuint Source, SoundBuffer* Owner) : m_Source(Source), m_Owner(Owner) { m_Owner->AddRef(); }
+			~AlBuffer3D() override { m_Owner->Release(); }
+			HRESULT SetPosition(float X, float Y, float Z, DWORD) override
+			{
+				alSource3f(m_Source, AL_POSITION, X, Y, -Z);
+				return DS_OK;
+			}
+			HRESULT SetMinDistance(float D, DWORD) override
+			{
+				alSourcef(m_Source, AL_REFERENCE_DISTANCE, D);
+				return DS_OK;
+			}
+			HRESULT SetMaxDistance(float D, DWORD) override
+			{
+				alSourcef(m_Source, AL_MAX_DISTANCE, D);
+				return DS_OK;
+			}
+
+		private:
+			ALuint m_Source;
+			SoundBuffer* m_Owner;
+		};
+
+		class AlPrimary : public SoundBuffer
+		{
+		public:
+			HRESULT QueryInterface(const Guid& Iid, void** Out) override
+			{
+				if (!Out)
+					return DSERR_INVALIDPARAM;
+				*Out = nullptr;
+				if (!(Iid == IID_IDirectSound3DListener8))
+					return DSERR_NOINTERFACE;
+				*Out = static_cast<Listener3D*>(new AlListener);
+				return DS_OK;
+			}
+			HRESULT SetFormat(const WaveFormat* F) override { return F ? DS_OK : DSERR_INVALIDPARAM; }
+			HRESULT Play(DWORD, DWORD, DWORD) override { return DS_OK; }
+			HRESULT Stop() override { return DS_OK; }
+			HRESULT GetCurrentPosition(DWORD* Play, DWORD* Write) override
+			{
+				if (Play)
+					*Play = 0;
+				if (Write)
+					*Write = 0;
+				return DS_OK;
+			}
+			HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_INVALIDPARAM; }
+			HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDPARAM; }
+			HRESULT Restore() override { return DS_OK; }
+			HRESULT SetVolume(LONG V) override
+			{
+				alListenerf(AL_GAIN, MillibelsToGain(V));
+				return DS_OK;
+			}
+			HRESULT SetPan(LONG) override { return DS_OK; }
+			HRESULT SetFrequency(DWORD) override { return DS_OK; }
+		};
+
+		// A sound buffer as a memory ring fed to one source.
+		class AlStreamBuffer : public SoundBuffer
+		{
+		public:
+			AlStreamBuffer(AlDevice* Device, const BufferDesc& D);
+			~AlStreamBuffer() override;
+			bool Valid() const { return m_Source != 0; }
+
+			HRESULT QueryInterface(const Guid& Iid, void** Out) override
+			{
+				if (!Out)
+					return DSERR_INVALIDPARAM;
+				*Out = nullptr;
+				if (Iid == IID_IDirectSoundBuffer8)
+				{
+					AddRef();
+					*Out = static_cast<SoundBuffer*>(this);
+					return DS_OK;
+				}
+				if (Iid == IID_IDirectSound3DBuffer8 && (m_Flags & DSBCAPS_CTRL3D))
+				{
+					*Out = static_cast<Buffer3D*>(new AlBuffer3D(m_Source, this));
+					return DS_OK;
+				}
+				return DSERR_NOINTERFACE;
+			}
+			HRESULT SetFormat(const WaveFormat*) override { return DSERR_INVALIDPARAM; }
+			HRESULT Play(DWORD, DWORD, DWORD Flags) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Looping = Flags & DSBPLAY_LOOPING;
+				m_Playing = true;
+				FeedLocked();
+				return DS_OK;
+			}
+			HRESULT Stop() override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Playing = false;
+				alSourceStop(m_Source);
+				return DS_OK;
+			}
+			HRESULT GetCurrentPosition(DWORD* Play, DWORD* Write) override
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				FeedLocked();
+				ALint Offset = 0;
+				alGetSourcei(m_Source, AL_BYTE_OFFSET, &Offset);
+				const uint64_t Played = m_Played + static_cast<uint64_t>(std::max<ALint>(0, Offset));
+				if (Play)
+					*Play = static_cast<DWORD>(Played % m_Size);
+				if (Write)
+					*Write = static_cast<DWORD>(m_Fed % m_Size);
+				return DS_OK;
+			}
+			HRESULT Lock(DWORD Offset, DWORD Bytes, void** First, DWORD* FirstBytes, void** Second, DWORD* SecondBytes,
+				DWORD Flags) override
+			{
+				if (Flags & DSBLOCK_ENTIREBUFFER)
+				{
+					Offset = 0;
+					Bytes = m_Size;
+				}
+				if (!First || !FirstBytes || Offset >= m_Size || Bytes > m_Size)
+					return DSERR_INVALIDPARAM;
+				const DWORD Head = std::min(Bytes, m_Size - Offset);
+				if (Head < Bytes && !Second)
+					return DSERR_INVALIDPARAM;
+				*First = m_Ring.data() + Offset;
+				*FirstBytes = Head;
+				if (Second)
+					*Second = Head < Bytes ? m_Ring.data() : nullptr;
+				if (SecondBytes)
+					*SecondBytes = Bytes - Head;
+				return DS_OK;
+			}
+			HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DS_OK; }
+			HRESULT Restore() override { return DS_OK; }
+			HRESULT SetVolume(LONG V) override
+			{
+				if (V < DSBVOLUME_MIN || V > DSBVOLUME_MAX)
+					return DSERR_INVALIDPARAM;
+				alSourcef(m_Source, AL_GAIN, MillibelsToGain(V));
+				return DS_OK;
+			}
+			HRESULT SetPan(LONG) override { return DS_OK; }
+			HRESULT SetFrequency(DWORD Hertz) override
+			{
+				alSourcef(m_Source, AL_PITCH, Hertz && m_Rate ? static_cast<float>(Hertz) / static_cast<float>(m_Rate) : 1.0f);
+				return DS_OK;
+			}
+			void Feed()
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				FeedLocked();
+			}
+
+		private:
+			void FeedLocked();
+
+			AlDevice* m_Device;
+			std::mutex m_Mutex;
+			DWORD m_Flags = 0;
+			std::vector<uint8_t> m_Ring;
+			DWORD m_Size = 0;
+			DWORD m_Chunk = 0;
+			ALenum m_AlFormat = 0;
+			uint32_t m_Rate = 0;
+			ALuint m_Source = 0;
+			ALuint m_Buffers[SND_C_AL_BUFFERS] = {};
+			std::vector<ALuint> m_Free;
+			std::deque<DWORD> m_QueuedSizes;
+			std::vector<uint8_t> m_Scratch;
+			uint64_t m_Played = 0; // bytes of finished queued buffers
+			uint64_t m_Fed = 0; // bytes handed to the source
+			bool m_Playing = false;
+			bool m_Looping = false;
+		};
+
+		class AlDevice : public DirectSound
+		{
+		public:
+			AlDevice(ALCdevice* Device, ALCcontext* Context) : m_Device(Device), m_Context(Context)
+			{
+				std::lock_guard<std::mutex> Lock(GDeviceMutex);
+				GCurrent = this;
+			}
+			~AlDevice() override
+			{
+				{
+					std::lock_guard<std::mutex> Lock(GDeviceMutex);
+					if (GCurrent == this)
+						GCurrent = nullptr;
+				}
+				alcMakeContextCurrent(nullptr);
+				alcDestroyContext(m_Context);
+				alcCloseDevice(m_Device);
+			}
+			HRESULT SetCooperativeLevel(void*, DWORD) override { return DS_OK; }
+			HRESULT CreateSoundBuffer(const BufferDesc& D, SoundBuffer** Out, void*) override
+			{
+				if (!Out || D.dwSize != DSBUFFERDESC_SIZE)
+					return DSERR_INVALIDPARAM;
+				*Out = nullptr;
+				if (D.dwFlags & DSBCAPS_PRIMARYBUFFER)
+				{
+					*Out = new AlPrimary;
+					return DS_OK;
+				}
+				const WaveFormat* F = D.lpwfxFormat;
+				if (!F || F->wFormatTag != 1 || F->wBitsPerSample != 16 || (F->nChannels != 1 && F->nChannels != 2) ||
+					F->nBlockAlign == 0 || D.dwBufferBytes == 0 || D.dwBufferBytes % F->nBlockAlign != 0 ||
+					D.dwBufferBytes > (64u << 20))
+					return DSERR_INVALIDPARAM;
+				AlStreamBuffer* B = new AlStreamBuffer(this, D);
+				if (!B->Valid())
+				{
+					B->Release();
+					return DSERR_OUTOFMEMORY;
+				}
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Streams.push_back(B);
+				*Out = B;
+				return DS_OK;
+			}
+			HRESULT GetSpeakerConfig(DWORD* Config) override
+			{
+				if (Config)
+					*Config = DSSPEAKER_STEREO;
+				return DS_OK;
+			}
+			void Forget(AlStreamBuffer* B)
+			{
+				std::lock_guard<std::mutex> Lock(m_Mutex);
+				m_Streams.erase(std::remove(m_Streams.begin(), m_Streams.end(), B), m_Streams.end());
+			}
+			bool Render(int16_t* Out, uint32_t Frames)
+			{
+				auto RenderSamples =
+					reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_Device, "alcRenderSamplesSOFT"));
+				if (!RenderSamples)
+					return false;
+				{
+					std::lock_guard<std::mutex> Lock(m_Mutex);
+					for (AlStreamBuffer* B : m_Streams)
+						B->Feed();
+				}
+				RenderSamples(m_Device, Out, static_cast<ALCsizei>(Frames));
+				return true;
+			}
+
+		private:
+			ALCdevice* m_Device;
+			ALCcontext* m_Context;
+			std::mutex m_Mutex;
+			std::vector<AlStreamBuffer*> m_Streams;
+		};
+
+		AlStreamBuffer::AlStreamBuffer(AlDevice* Device, const BufferDesc& D) : m_Device(Device), m_Flags(D.dwFlags)
+		{
+			const WaveFormat& F = *D.lpwfxFormat;
+			m_Size = D.dwBufferBytes;
+			m_Ring.assign(m_Size, 0);
+			m_Rate = F.nSamplesPerSec;
+			m_AlFormat = F.nChannels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+			// About 10 ms a queued buffer, whole frames, never more than the ring.
+			m_Chunk = std::max<DWORD>(F.nBlockAlign, (F.nAvgBytesPerSec / 100) / F.nBlockAlign * F.nBlockAlign);
+			m_Chunk = std::min(m_Chunk, m_Size);
+			m_Scratch.resize(m_Chunk);
+			alGetError();
+			alGenSources(1, &m_Source);
+			if (alGetError() != AL_NO_ERROR)
+			{
+				m_Source = 0;
+				return;
+			}
+			alGenBuffers(SND_C_AL_BUFFERS, m_Buffers);
+			if (alGetError() != AL_NO_ERROR)
+			{
+				alDeleteSources(1, &m_Source);
+				m_Source = 0;
+				return;
+			}
+			m_Free.assign(m_Buffers, m_Buffers + SND_C_AL_BUFFERS);
+			if (!(m_Flags & DSBCAPS_CTRL3D))
+			{
+				// The software mix plays as it is, beside the listener.
+				alSourcei(m_Source, AL_SOURCE_RELATIVE, AL_TRUE);
+				alSource3f(m_Source, AL_POSITION, 0, 0, 0);
+				alSourcef(m_Source, AL_ROLLOFF_FACTOR, 0);
+			}
+		}
+
+		AlStreamBuffer::~AlStreamBuffer()
+		{
+			m_Device->Forget(this);
+			if (!m_Source)
+				return;
+			alSourceStop(m_Source);
+			alSourcei(m_Source, AL_BUFFER, 0);
+			alDeleteSources(1, &m_Source);
+			alDeleteBuffers(SND_C_AL_BUFFERS, m_Buffers);
+		}
+
+		void AlStreamBuffer::FeedLocked()
+		{
+			if (!m_Source)
+				return;
+			ALint Processed = 0;
+			alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &Processed);
+			while (Processed-- > 0 && !m_QueuedSizes.empty())
+			{
+				ALuint Done = 0;
+				alSourceUnqueueBuffers(m_Source, 1, &Done);
+				m_Played += m_QueuedSizes.front();
+				m_QueuedSizes.pop_front();
+				m_Free.push_back(Done);
+			}
+			if (!m_Playing)
+				return;
+			while (!m_Free.empty())
+			{
+				DWORD Bytes = m_Chunk;
+				if (!m_Looping)
+				{
+					if (m_Fed >= m_Size)
+						break;
+					Bytes = static_cast<DWORD>(std::min<uint64_t>(Bytes, m_Size - m_Fed));
+				}
+				const DWORD At = static_cast<DWORD>(m_Fed % m_Size);
+				const DWORD Head = std::min(Bytes, m_Size - At);
+				std::memcpy(m_Scratch.data(), m_Ring.data() + At, Head);
+				if (Head < Bytes)
+					std::memcpy(m_Scratch.data() + Head, m_Ring.data(), Bytes - Head);
+				const ALuint B = m_Free.back();
+				m_Free.pop_back();
+				alBufferData(B, m_AlFormat, m_Scratch.data(), static_cast<ALsizei>(Bytes), static_cast<ALsizei>(m_Rate));
+				alSourceQueueBuffers(m_Source, 1, &B);
+				m_QueuedSizes.push_back(Bytes);
+				m_Fed += Bytes;
+			}
+			ALint State = 0;
+			alGetSourcei(m_Source, AL_SOURCE_STATE, &State);
+			if (State != AL_PLAYING && !m_QueuedSizes.empty())
+				alSourcePlay(m_Source);
+		}
+	}
+
+	HRESULT OpenAlBackend::Create(bool WithEax, DirectSound** Out)
+	{
+		if (!Out)
+			return DSERR_INVALIDPARAM;
+		*Out = nullptr;
+		ALCdevice* Device = nullptr;
+		ALCcontext* Context = nullptr;
+		if (m_Loopback)
+		{
+			auto Open = LoopbackOpen();
+			Device = Open ? Open(nullptr) : nullptr;
+			const ALCint Attributes[] = {ALC_FORMAT_CHANNELS_SOFT, m_Channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+				ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, static_cast<ALCint>(m_Rate), 0};
+			if (Device)
+				Context = alcCreateContext(Device, Attributes);
+		}
+		else
+		{
+			// No device at all (a machine without sound): the caller runs silently.
+			Device = alcOpenDevice(nullptr);
+			if (Device)
+				Context = alcCreateContext(Device, nullptr);
+		}
+		const bool Refused = !Device || !Context || (WithEax && !alcIsExtensionPresent(Device, "ALC_EXT_EFX"));
+		if (Refused || !alcMakeContextCurrent(Context))
+		{
+			if (Context)
+				alcDestroyContext(Context);
+			if (Device)
+				alcCloseDevice(Device);
+			return DSERR_NODRIVER;
+		}
+		alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+		*Out = new AlDevice(Device, Context);
+		return DS_OK;
+	}
+
+	bool OpenAlBackend::UseLoopback(uint32_t Rate, uint32_t Channels)
+	{
+		if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !LoopbackOpen() || (Channels != 1 && Channels != 2))
+			return false;
+		m_Loopback = true;
+		m_Rate = Rate;
+		m_Channels = Channels;
+		return true;
+	}
+
+	bool OpenAlBackend::Render(int16_t* Out, uint32_t Frames)
+	{
+		std::lock_guard<std::mutex> Lock(GDeviceMutex);
+		return m_Loopback && GCurrent && Out && GCurrent->Render(Out, Frames);
+	}
+
+	OpenAlBackend& GetOpenAlBackend()
+	{
+		static OpenAlBackend Backend;
+		return Backend;
+	}
+
+	Backend* MakeOpenAlBackend() { return &GetOpenAlBackend(); }
+}

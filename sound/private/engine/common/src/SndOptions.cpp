@@ -1,0 +1,220 @@
+#include "sound/SndOptions.h"
+
+#include "platform/win32/Win32FileSystem.h"
+#include "sound/SndCore.h"
+#include "sound/SndFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+char GSoftDirectory[256] = {};
+char GOptionsPath[256] = {};
+int32_t GSupervisor = 0;
+// The debug module is only looked for, never run: the engine makes no call into
+// it, so its handle is the path of the file found.
+char GDebugModule[256] = {};
+bool GDebugLoaded = false;
+
+const char* const SND_C_OPTION_NONE = "None";
+
+template <size_t N> void CopyTruncated(char (&Out)[N], const std::string& Text)
+{
+	const size_t Count = Text.size() < N - 1 ? Text.size() : N - 1;
+	std::memcpy(Out, Text.data(), Count);
+	Out[Count] = 0;
+}
+
+std::string Trim(const std::string& S)
+{
+	size_t B = 0, E = S.size();
+	while (B < E && (S[B] == ' ' || S[B] == '\t'))
+		++B;
+	while (E > B && (S[E - 1] == ' ' || S[E - 1] == '\t' || S[E - 1] == '\r'))
+		--E;
+	return S.substr(B, E - B);
+}
+
+std::vector<std::string> ReadLines(const char* Path)
+{
+	std::vector<std::string> Lines;
+	FILE* F = std::fopen(plat::ResolvePath(std::u16string(Path, Path + std::strlen(Path)).c_str()).c_str(), "rb");
+	if (!F)
+		return Lines;
+	std::string Line;
+	int C;
+	while ((C = std::fgetc(F)) != EOF)
+	{
+		if (C == '\n')
+		{
+			Lines.push_back(Line);
+			Line.clear();
+		}
+		else
+			Line.push_back(static_cast<char>(C));
+	}
+	if (!Line.empty())
+		Lines.push_back(Line);
+	std::fclose(F);
+	return Lines;
+}
+
+bool IsSection(const std::string& Line, const char* Section)
+{
+	const std::string T = Trim(Line);
+	return T.size() >= 2 && T.front() == '[' && T.back() == ']' && strcasecmp(Trim(T.substr(1, T.size() - 2)).c_str(), Section) == 0;
+}
+
+bool IsAnySection(const std::string& Line)
+{
+	const std::string T = Trim(Line);
+	return !T.empty() && T.front() == '[';
+}
+
+// The index of Key's line in Section, or -1; Insert is where a new key would go.
+int FindKey(const std::vector<std::string>& Lines, const char* Section, const char* Key, int& Insert)
+{
+	Insert = -1;
+	bool In = false;
+	for (size_t i = 0; i < Lines.size(); ++i)
+	{
+		if (IsAnySection(Lines[i]))
+		{
+			if (In)
+				return -1;
+			In = IsSection(Lines[i], Section);
+			if (In)
+				Insert = static_cast<int>(i) + 1;
+			continue;
+		}
+		if (!In)
+			continue;
+		if (!Trim(Lines[i]).empty())
+			Insert = static_cast<int>(i) + 1;
+		const size_t Eq = Lines[i].find('=');
+		if (Eq != std::string::npos && strcasecmp(Trim(Lines[i].substr(0, Eq)).c_str(), Key) == 0)
+			return static_cast<int>(i);
+	}
+	return -1;
+}
+
+// Writes the lines beside the file and moves them over it in one step.
+bool WriteLines(const char* Path, const std::vector<std::string>& Lines)
+{
+	const std::u16string Wide(Path, Path + std::strlen(Path));
+	const std::string Host = plat::ResolvePath(Wide.c_str());
+	const std::string Temp = Host + ".new";
+	const int F = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (F < 0)
+		return false;
+	std::string Text;
+	for (const std::string& L : Lines)
+		Text += L + "\r\n";
+	const bool Written = ::write(F, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size()) && ::fsync(F) == 0;
+	::close(F);
+	if (Written && ::access(Host.c_str(), F_OK) == 0 && ::access(Host.c_str(), W_OK) != 0)
+	{
+		// A read-only options file stays as it is.
+		::unlink(Temp.c_str());
+		return false;
+	}
+	if (!Written || ::rename(Temp.c_str(), Host.c_str()) != 0)
+	{
+		::unlink(Temp.c_str());
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+void SND_fn_vSetSoftDirectory(const char* Directory)
+{
+	std::snprintf(GSoftDirectory, sizeof GSoftDirectory, "%s", Directory ? Directory : "");
+}
+
+const char* SND_fn_szGetSoftDirectory() { return GSoftDirectory; }
+const char* SND_fn_szGetOptionsPath() { return GOptionsPath; }
+
+bool SND_fn_bGetOptions(const char* Section, const char* Key, char* Out, uint32_t Size)
+{
+	if (!Out || Size == 0)
+		return false;
+	std::string Value = SND_C_OPTION_NONE;
+	if (GOptionsPath[0] && Section && Key)
+	{
+		const std::vector<std::string> Lines = ReadLines(GOptionsPath);
+		int Insert = 0;
+		const int Line = FindKey(Lines, Section, Key, Insert);
+		if (Line >= 0)
+			Value = Trim(Lines[Line].substr(Lines[Line].find('=') + 1));
+	}
+	std::snprintf(Out, Size, "%s", Value.c_str());
+	return strcasecmp(Out, SND_C_OPTION_NONE) != 0;
+}
+
+void SND_fn_vSetOptions(const char* Section, const char* Key, const char* Value)
+{
+	bool Ok = GOptionsPath[0] && Section && Key && Value;
+	if (Ok)
+	{
+		std::vector<std::string> Lines = ReadLines(GOptionsPath);
+		int Insert = -1;
+		const int Line = FindKey(Lines, Section, Key, Insert);
+		const std::string Entry = std::string(Key) + "=" + Value;
+		if (Line >= 0)
+			Lines[Line] = Entry;
+		else if (Insert >= 0)
+			Lines.insert(Lines.begin() + Insert, Entry);
+		else
+		{
+			Lines.push_back(std::string("[") + Section + "]");
+			Lines.push_back(Entry);
+		}
+		Ok = WriteLines(GOptionsPath, Lines);
+	}
+	if (!Ok)
+		SND_fn_vDisplayError(SND_ERR_WARNING, "Cannot change options in AURO.INI (check if file has write access).");
+}
+
+int32_t SND_fn_lGetOptionsIntWithDefault(const char* Section, const char* Key, int32_t Default)
+{
+	char Text[256] = {};
+	if (SND_fn_bGetOptions(Section, Key, Text, sizeof Text))
+		return static_cast<int32_t>(std::strtol(Text, nullptr, 10));
+	char Written[256] = {};
+	std::snprintf(Written, sizeof Written, "%d", Default);
+	SND_fn_vSetOptions(Section, Key, Written);
+	return Default;
+}
+
+void SND_fn_vInitOptions()
+{
+	CopyTruncated(GOptionsPath, std::string(GSoftDirectory) + "\\AURO.INI");
+	char Value[256] = {};
+	SND_fn_bGetOptions("Options", "SUPERVISOR_ON_OFF", Value, sizeof Value);
+	if (strcasecmp(Value, "ON") == 0)
+		GSupervisor = 1;
+	if (!GSupervisor)
+		return;
+	CopyTruncated(GDebugModule, std::string(GSoftDirectory) + "\\SNDdbgV.DLL");
+	GDebugLoaded = SND_fn_bTestFileExistSnd(GDebugModule);
+	if (!GDebugLoaded)
+		SND_fn_vDisplayError(SND_ERR_LOAD_DLL, GDebugModule);
+}
+
+void SND_fn_vDesInitOptions() { GDebugLoaded = false; }
+
+void* SND_fn_vGetHModuleDbg() { return GDebugLoaded ? GDebugModule : nullptr; }
+
+bool SND_fn_bIsSupervisorOn()
+{
+	char Value[256] = {};
+	SND_fn_bGetOptions("Options", "SUPERVISOR_ON_OFF", Value, sizeof Value);
+	return strcasecmp(Value, "ON") == 0;
+}

@@ -1,0 +1,621 @@
+#include "RDSound3D.h"
+
+#include "managers/CSoundManager.h"
+#include "platform/dsound/DSoundTimers.h"
+#include "sound/SndCore.h"
+#include "sound/SndLocks.h"
+#include "sound/SndMath.h"
+#include "sound/SndOptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace dsnd;
+
+namespace
+{
+RDSound3D* GCurrentRenderer = nullptr;
+DirectSound* GDSObject = nullptr;
+bool GForceSoftware = false;
+bool GEaxAvailable = false;
+SndDriverBusyHook GBusyHook = nullptr;
+
+constexpr uint32_t SND_C_MIX_PERIOD_MS = 10;
+constexpr int32_t SND_C_DEFAULT_VOICES = 20;
+constexpr int32_t SND_C_DEFAULT_CACHE = 0x200000;
+
+// Reports a failed device call with the call's own text; true when it succeeded.
+bool Check(HRESULT Result, const char* Call)
+{
+	if (!Failed(Result))
+		return true;
+	char Text[256];
+	std::snprintf(Text, sizeof Text, "%s failed (0x%08X)", Call, static_cast<unsigned>(Result));
+	SND_fn_vDisplayError(SND_ERR_SOUND_CARD, Text);
+	return false;
+}
+
+template <class T> void ReleaseInto(T*& Object)
+{
+	if (Object)
+		Object->Release();
+	Object = nullptr;
+}
+
+uint32_t Wrap(int64_t Value, uint32_t Size)
+{
+	if (Size == 0)
+		return 0;
+	const int64_t M = Value % static_cast<int64_t>(Size);
+	return static_cast<uint32_t>(M < 0 ? M + Size : M);
+}
+
+float RealToFloat(SndReal Value) { return static_cast<float>(Value) / 65536.0f; }
+} // namespace
+
+RDSound3D::RDSound3D()
+{
+	m_ulCacheBudget = static_cast<uint32_t>(
+		SND_fn_lGetOptionsIntWithDefault("Renderer DS3D Options", "DS3D_CACHE_SIZE", SND_C_DEFAULT_CACHE));
+}
+
+RDSound3D::~RDSound3D()
+{
+	Stop();
+	ReleaseDSObjects();
+	SND_fn_vFreeSnd(m_pToolBuffer);
+	m_pToolBuffer = nullptr;
+	if (GCurrentRenderer == this)
+		GCurrentRenderer = nullptr;
+}
+
+int32_t RDSound3D::ConnectInput(CTool* Input)
+{
+	if (!Input || m_pInput)
+		return -1;
+	SndFormat Format;
+	Input->GetFormat(Format);
+	if (!AcceptsInputFormat(Format))
+		return -1;
+	std::lock_guard<std::mutex> Lock(m_Mutex);
+	m_pInput = Input;
+	return 0;
+}
+
+int32_t RDSound3D::ReplaceInput(CTool* NewInput, int32_t Id)
+{
+	CTool* Previous = m_pInput;
+	if (!DisconnectInput(Id))
+		return 0;
+	if (ConnectInput(NewInput) < 0)
+	{
+		ConnectInput(Previous);
+		return 0;
+	}
+	return 1;
+}
+
+int32_t RDSound3D::DisconnectInput(int32_t Id)
+{
+	if (Id != 0 || !m_pInput)
+		return 0;
+	std::lock_guard<std::mutex> Lock(m_Mutex);
+	m_pInput = nullptr;
+	return 1;
+}
+
+int32_t RDSound3D::AcceptsInputFormat(const SndFormat& Format) { return Format == m_Format; }
+
+int32_t RDSound3D::SetOutputMode(int32_t Mode)
+{
+	if (Mode != 1 && Mode != 3)
+		return 0;
+	m_lOutputMode = Mode;
+	return 1;
+}
+
+void RDSound3D::GetVoiceGroups(const uint32_t** Limits, uint32_t* Count)
+{
+	const int32_t Voices = GetVoiceCount();
+	m_ulVoiceLimit = Voices > 0 ? static_cast<uint32_t>(Voices) : 0;
+	if (Limits)
+		*Limits = &m_ulVoiceLimit;
+	if (Count)
+		*Count = 1;
+}
+
+SndReal RDSound3D::GetLatency()
+{
+	if (m_fBytesPerSecond <= 0)
+		return 0;
+	return static_cast<SndReal>(static_cast<double>(m_ulQueued) / m_fBytesPerSecond * 65536.0);
+}
+
+SndReal RDSound3D::GetBufferLength() { return SND_fn_rDivRealRealSnd(400, 1000); }
+
+int32_t RDSound3D::GetVoiceCount()
+{
+	return SND_fn_lGetOptionsIntWithDefault("Sound Manager Options", "NB_AUDIBLE_VOICES", SND_C_DEFAULT_VOICES);
+}
+
+void RDSound3D::SetVoiceCount(int32_t Count)
+{
+	char Text[32];
+	std::snprintf(Text, sizeof Text, "%d", Count);
+	SND_fn_vSetOptions("Sound Manager Options", "NB_AUDIBLE_VOICES", Text);
+}
+
+void RDSound3D::Tick()
+{
+	if (m_pListener)
+		Check(m_pListener->CommitDeferredSettings(), "m_lpListener3D->CommitDeferredSettings()");
+	++m_lFrameCounter;
+}
+
+void RDSound3D::SetDefaultRollOff(const SndRollOff& RollOff)
+{
+	m_fMinDistance = RealToFloat(RollOff.DistSatur);
+	m_fMaxDistance = RollOff.FadeStart == SND_C_REAL_UNKNOWN ? 1.0e9f : RealToFloat(RollOff.FadeEnd);
+}
+
+void RDSound3D::SetDopplerFactor(SndReal Factor)
+{
+	if (!m_pListener)
+		return;
+	float F = RealToFloat(Factor);
+	F = F < 0.0f ? 0.0f : F > 10.0f ? 10.0f : F;
+	Check(m_pListener->SetDopplerFactor(F, DS3D_DEFERRED), "m_lpListener3D->SetDopplerFactor(fFactor, DS3D_DEFERRED)");
+}
+
+void* RDSound3D::CreateListener(const SndMicroDesc* Micro)
+{
+	if (m_pListener && m_lListenerState != 1)
+	{
+		m_lListenerState = 1;
+		UpdateListener(Micro);
+	}
+	return m_pListener;
+}
+
+void RDSound3D::UpdateListener(const SndMicroDesc* Micro)
+{
+	if (!m_pListener || m_lListenerState != 1)
+		return;
+	Listener3DParams P = {};
+	P.dwSize = DS3DLISTENER_SIZE;
+	P.flDistanceFactor = P.flRolloffFactor = P.flDopplerFactor = 1.0f;
+	auto ToVector = [](const SndVector& V) { return Vector3{RealToFloat(V.x), RealToFloat(V.y), -RealToFloat(V.z)}; };
+	if (Micro)
+	{
+		m_Micro = *Micro;
+		P.vPosition = ToVector(Micro->Position);
+		P.vVelocity = ToVector(Micro->Velocity);
+		P.vOrientFront = ToVector(Micro->Front);
+		SndVector Top;
+		SND_fn_vProductVectorSnd(&Micro->Side, &Micro->Front, &Top);
+		P.vOrientTop = ToVector(Top);
+		m_fListenerVelocity[0] = P.vVelocity.x;
+		m_fListenerVelocity[1] = P.vVelocity.y;
+		m_fListenerVelocity[2] = P.vVelocity.z;
+	}
+	else
+	{
+		m_Micro = {};
+		m_fListenerVelocity[0] = m_fListenerVelocity[1] = m_fListenerVelocity[2] = 0;
+		P.vOrientFront = {1, 0, 0};
+		P.vOrientTop = {0, 0, 1};
+	}
+	Check(m_pListener->SetAllParameters(P, DS3D_DEFERRED), "m_lpListener3D->SetAllParameters(&DS3DListener, DS3D_DEFERRED)");
+}
+
+// Samples play through the software chain: preparing one fills its software descriptor.
+int32_t RDSound3D::PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
+	const void* StreamBase)
+{
+	if (!BankForm || !Descriptor)
+		return 0;
+	SND_fn_vFillSampleDescriptor(BankForm, Descriptor, DataBase, StreamBase);
+	return 1;
+}
+
+int32_t RDSound3D::ReleaseResource(SndResource* Descriptor, uint32_t) { return Descriptor ? 1 : 0; }
+
+void* RDSound3D::StartResourcePreparation(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase, void*)
+{
+	if (!PrepareResource(BankForm, Descriptor, DataBase, nullptr))
+		return reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+	return Descriptor;
+}
+
+int32_t RDSound3D::PollResourcePreparation(void* Job)
+{
+	if (!Job || Job == reinterpret_cast<void*>(static_cast<intptr_t>(-1)))
+		return 0;
+	return SND_REQUEST_DONE;
+}
+
+int32_t RDSound3D::SetFormat(const SndFormat& Format)
+{
+	if (!CRenderer::SetFormat(Format))
+		return 0;
+	m_ulBytesPer100Ms = static_cast<uint32_t>(static_cast<double>(Format.Rate) * Format.Bits * Format.Channels * 0.1 / 8.0);
+	m_fBytesPerSecond = static_cast<float>(Format.Rate) * static_cast<float>(Format.Bits * Format.Channels) / 8.0f;
+	return 1;
+}
+
+int32_t RDSound3D::CreateDSObjects(const SndFormat& Format, void* Window)
+{
+	bool EaxStart = true;
+	if (Failed(EaxDirectSoundCreate8(nullptr, &m_pDevice, nullptr)))
+	{
+		EaxStart = false;
+		if (Failed(DirectSoundCreate8(nullptr, &m_pDevice, nullptr)))
+		{
+			m_pDevice = nullptr;
+			return -1;
+		}
+	}
+	GDSObject = m_pDevice;
+	bool Ok = Check(m_pDevice->SetCooperativeLevel(Window, DSSCL_PRIORITY), "m_lpDSObject8->SetCooperativeLevel(hwnd, DSSCL_PRIORITY)");
+	if (Ok)
+	{
+		m_PrimaryDesc = {};
+		m_PrimaryDesc.dwSize = DSBUFFERDESC_SIZE;
+		m_PrimaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+		Ok = Check(m_pDevice->CreateSoundBuffer(m_PrimaryDesc, &m_pPrimary, nullptr),
+				 "m_lpDSObject8->CreateSoundBuffer(&m_lDSPrimBufferDesc, &m_lpDSPrimBuff, NULL)") &&
+			Check(m_pPrimary->QueryInterface(IID_IDirectSound3DListener8, reinterpret_cast<void**>(&m_pListener)),
+				"m_lpDSPrimBuff->QueryInterface(IID_IDirectSound3DListener8, (LPVOID*)&m_lpListener3D)");
+	}
+	if (Ok)
+	{
+		m_WaveFormat = {};
+		if (Format.FormatTag == 1)
+		{
+			m_WaveFormat.wFormatTag = 1;
+			m_WaveFormat.nChannels = static_cast<uint16_t>(Format.Channels);
+			m_WaveFormat.wBitsPerSample = static_cast<uint16_t>(Format.Bits);
+			m_WaveFormat.nSamplesPerSec = Format.Rate;
+			m_WaveFormat.nBlockAlign = static_cast<uint16_t>(Format.Bits / 8 * Format.Channels);
+			m_WaveFormat.nAvgBytesPerSec = Format.Rate * m_WaveFormat.nBlockAlign;
+		}
+		m_pPrimary->SetFormat(&m_WaveFormat);
+		m_SecondaryDesc = {};
+		m_SecondaryDesc.dwSize = DSBUFFERDESC_SIZE;
+		m_SecondaryDesc.dwFlags =
+			DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+		uint32_t Bytes = static_cast<uint32_t>(static_cast<uint64_t>(m_WaveFormat.nAvgBytesPerSec) * 400 / 1000) / 1024 * 1024;
+		if (m_WaveFormat.nBlockAlign && Bytes % m_WaveFormat.nBlockAlign)
+			Bytes += m_WaveFormat.nBlockAlign - Bytes % m_WaveFormat.nBlockAlign;
+		m_SecondaryDesc.dwBufferBytes = Bytes;
+		m_SecondaryDesc.lpwfxFormat = &m_WaveFormat;
+		m_ulSecondarySize = Bytes;
+		DWORD Speakers = 0;
+		Ok = Check(m_pDevice->CreateSoundBuffer(m_SecondaryDesc, &m_pSecondary, nullptr),
+			"m_lpDSObject8->CreateSoundBuffer(&m_lDSSecondBufferDesc, &m_lpDSSecondBuff, NULL)");
+		if (Ok)
+		{
+			m_pDevice->GetSpeakerConfig(&Speakers);
+			Ok = Check(m_pSecondary->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&m_pSecondary8)),
+				"m_lpDSSecondBuff->QueryInterface(IID_IDirectSoundBuffer8, (LPVOID*)&m_lpDSSecondBuff8)");
+		}
+	}
+	Ok = Ok && ClearDeviceBuffer();
+	Ok = Ok && Check(m_pSecondary8->Play(0, 0, DSBPLAY_LOOPING), "m_lpDSSecondBuff8->Play(0, 0, DSBPLAY_LOOPING)");
+	if (!Ok)
+	{
+		ReleaseDSObjects();
+		return -1;
+	}
+	Check(m_pSecondary8->SetVolume(0), "m_lpDSSecondBuff8->SetVolume(0)");
+	Check(m_pSecondary8->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
+	m_bEaxAvailable = EaxStart;
+	GEaxAvailable = m_bEaxAvailable;
+	return 0;
+}
+
+int32_t RDSound3D::OpenDevice(const SndFormat& Format, void* Window)
+{
+	for (;;)
+	{
+		if (CreateDSObjects(Format, Window) == 0)
+			return 0;
+		const int32_t Answer = SND_fn_iSoundDriverBusy(46);
+		if (Answer == 2)
+			continue;
+		if (Answer == 3 || Answer == 4)
+			return -1;
+		SND_fn_vDisplayError(SND_ERR_MISSING_RESOURCE, "");
+	}
+}
+
+void RDSound3D::ReleaseDSObjects()
+{
+	if (m_pSecondary8)
+		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
+	ReleaseInto(m_pSecondary8);
+	ReleaseInto(m_pSecondary);
+	ReleaseInto(m_pListener);
+	ReleaseInto(m_pPrimary);
+	if (GDSObject == m_pDevice)
+		GDSObject = nullptr;
+	ReleaseInto(m_pDevice);
+	m_bEaxAvailable = false;
+	m_lListenerState = -1;
+}
+
+bool RDSound3D::ClearDeviceBuffer()
+{
+	if (!m_pSecondary8 && !m_pSecondary)
+		return false;
+	SoundBuffer* Buffer = m_pSecondary8 ? m_pSecondary8 : m_pSecondary;
+	void *A = nullptr, *B = nullptr;
+	DWORD NA = 0, NB = 0;
+	HRESULT R = Buffer->Lock(0, 0, &A, &NA, &B, &NB, DSBLOCK_ENTIREBUFFER);
+	if (R == DSERR_BUFFERLOST)
+	{
+		Buffer->Restore();
+		R = Buffer->Lock(0, 0, &A, &NA, &B, &NB, DSBLOCK_ENTIREBUFFER);
+	}
+	if (Failed(R))
+		return false;
+	if (A)
+		std::memset(A, 0, NA);
+	if (B)
+		std::memset(B, 0, NB);
+	return !Failed(Buffer->Unlock(A, NA, B, NB));
+}
+
+int32_t RDSound3D::Start(const SndFormat& Format, void* Window)
+{
+	m_ulBytesPerFrame = Format.Bits * Format.Channels / 8;
+	m_ulOutputCursor = m_ulFill = m_ulRead = m_ulAvailable = 0;
+	m_pWindow = Window;
+	if (m_ulBytesPerFrame == 0 || OpenDevice(Format, Window) != 0)
+		return -1;
+	m_pToolBuffer = static_cast<uint8_t*>(SND_fn_pvMallocSnd(m_ulSecondarySize));
+	bool Started = m_pToolBuffer != nullptr;
+	if (Started)
+	{
+		std::memset(m_pToolBuffer, 0, m_ulSecondarySize);
+		m_bExitPosted = false;
+		try
+		{
+			m_Thread = std::thread([this] { ThreadRoutine(); });
+		}
+		catch (...)
+		{
+			Started = false;
+		}
+	}
+	if (!Started)
+	{
+		ReleaseDSObjects();
+		SND_fn_vFreeSnd(m_pToolBuffer);
+		m_pToolBuffer = nullptr;
+		return -1;
+	}
+	// The first timer is armed here rather than by the thread, so that its
+	// pass exists as soon as the renderer does.
+	std::lock_guard<std::mutex> Lock(m_ExitMutex);
+	m_bRunning = true;
+	m_ulTimer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, this);
+	return 0;
+}
+
+void RDSound3D::ThreadRoutine()
+{
+	std::unique_lock<std::mutex> Lock(m_ExitMutex);
+	m_Exit.wait(Lock, [this] { return m_bExitPosted; });
+}
+
+void RDSound3D::Stop()
+{
+	uint32_t Timer = 0;
+	{
+		std::lock_guard<std::mutex> Lock(m_ExitMutex);
+		m_bRunning = false;
+		Timer = m_ulTimer;
+		m_ulTimer = 0;
+	}
+	if (Timer)
+		GetTimerQueue().Kill(Timer);
+	{
+		std::lock_guard<std::mutex> Lock(m_ExitMutex);
+		m_bExitPosted = true;
+	}
+	m_Exit.notify_all();
+	if (m_Thread.joinable())
+		m_Thread.join();
+}
+
+void RDSound3D::TimerCallback(uint32_t, void* User)
+{
+	if (User)
+		static_cast<RDSound3D*>(User)->TimerTick();
+}
+
+void RDSound3D::TimerTick()
+{
+	if (!m_bRunning)
+		return;
+	{
+		SndToolLock Tool("toolarch\\renderers\\rdsound3d", 234);
+		if (m_bRunning)
+		{
+			std::lock_guard<std::mutex> Lock(m_Mutex);
+			PushToDevice();
+		}
+	}
+	std::lock_guard<std::mutex> Lock(m_ExitMutex);
+	if (m_bRunning)
+		m_ulTimer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, this);
+}
+
+int32_t RDSound3D::MixBlocks(uint32_t Count)
+{
+	const uint32_t S = m_ulSecondarySize;
+	if (!m_pToolBuffer || S < SND_C_MIX_BLOCK || m_ulBytesPerFrame == 0)
+		return 0;
+	const uint32_t Frames = SND_C_MIX_BLOCK / m_ulBytesPerFrame;
+	for (uint32_t b = 0; b < Count; ++b)
+	{
+		uint8_t* Block = m_pToolBuffer + m_ulFill;
+		uint32_t Got = 0;
+		const int32_t Status = m_pInput ? m_pInput->Process({Frames, Block}, Got, nullptr) : SND_TOOL_SILENCE;
+		if (Got > Frames)
+			Got = Frames;
+		switch (Status)
+		{
+		case SND_TOOL_SILENCE:
+			std::memset(Block, 0, SND_C_MIX_BLOCK);
+			break;
+		case SND_TOOL_PAUSED:
+		case SND_TOOL_FINISHED:
+		case SND_TOOL_SEGMENT_END:
+		case SND_TOOL_STARVED:
+			std::memset(Block + Got * m_ulBytesPerFrame, 0, SND_C_MIX_BLOCK - Got * m_ulBytesPerFrame);
+			break;
+		default:
+			break;
+		}
+		m_ulFill = (m_ulFill + SND_C_MIX_BLOCK) % S;
+		m_ulAvailable = m_ulFill == m_ulRead ? S : Wrap(static_cast<int64_t>(m_ulFill) - m_ulRead, S);
+	}
+	return 1;
+}
+
+bool RDSound3D::PushToDevice()
+{
+	SoundBuffer* Buffer = m_pSecondary8;
+	const uint32_t S = m_ulSecondarySize;
+	if (!Buffer || !m_pToolBuffer || S == 0)
+		return false;
+	DWORD Play = 0, Write = 0;
+	if (!Check(Buffer->GetCurrentPosition(&Play, &Write), "m_lpDSSecondBuff8->GetCurrentPosition(&dwPlayPos, &dwWritePos)"))
+		return false;
+	Play %= S;
+	Write %= S;
+	const uint32_t Gap = Wrap(static_cast<int64_t>(Write) - Play, S);
+	if (Write == m_ulLastWrite)
+		return false;
+	m_lAdvance = static_cast<int32_t>(Write) - static_cast<int32_t>(m_ulLastWrite);
+	m_ulAdvanceWrapped = Wrap(m_lAdvance, S);
+	const float Advance = static_cast<float>(m_ulAdvanceWrapped);
+	m_fSmoothedAdvance = m_fSmoothedAdvance == 0 ? Advance : 0.02f * Advance + 0.98f * m_fSmoothedAdvance;
+	const float Deviation = std::fabs(Advance - std::trunc(m_fSmoothedAdvance));
+	m_fSmoothedDeviation = m_fSmoothedDeviation == 0 ? Deviation : 0.02f * Deviation + 0.98f * m_fSmoothedDeviation;
+	++m_ulTicks;
+
+	const uint32_t Behind = Wrap(static_cast<int64_t>(m_ulOutputCursor) - m_ulLastWrite, S);
+	const bool Lag = Behind > 0 && Behind <= m_ulAdvanceWrapped;
+	m_ulLastWrite = Write;
+
+	const float Estimate = 3.0f * m_fSmoothedAdvance + 5.0f * m_fSmoothedDeviation;
+	if (static_cast<float>(m_ulLead) < Estimate)
+		m_ulLead = static_cast<uint32_t>(Estimate);
+	if (m_ulLead < m_ulAdvanceWrapped)
+	{
+		m_ulLead = m_ulAdvanceWrapped;
+		m_ulTicks = 0;
+	}
+	const uint32_t Least = static_cast<uint32_t>(m_fBytesPerSecond * 0.075f);
+	if (m_ulLead < Least)
+		m_ulLead = Least;
+	if (m_ulLead > S - Gap)
+		m_ulLead = S - Gap;
+	if (m_ulTicks > 1000)
+	{
+		if (static_cast<float>(m_ulLead) > Estimate)
+			m_ulLead = static_cast<uint32_t>(Estimate);
+		m_ulTicks = 0;
+	}
+
+	if (Lag)
+	{
+		++m_ulLags;
+		const uint32_t Boundary = (Write - Write % SND_C_MIX_BLOCK) % S;
+		m_ulOutputCursor = m_ulFill = m_ulRead = m_ulLastWrite = Boundary;
+		m_ulQueued = 0;
+	}
+	else
+		m_ulQueued = Wrap(static_cast<int64_t>(m_ulRead) - Write, S);
+
+	const int64_t Need = static_cast<int64_t>(m_ulLead) - m_ulQueued;
+	if (Need < 0)
+		return true;
+	uint32_t Blocks = static_cast<uint32_t>(Need) / SND_C_MIX_BLOCK;
+	if (Blocks == 0)
+		Blocks = 1;
+	const int64_t Room = static_cast<int64_t>(S) - m_ulQueued - Gap;
+	if (static_cast<int64_t>(Blocks) * SND_C_MIX_BLOCK > Room)
+		Blocks = Room > 0 ? static_cast<uint32_t>(Room / SND_C_MIX_BLOCK) : 0;
+	if (Blocks == 0)
+		return true;
+	MixBlocks(Blocks);
+
+	const DWORD Bytes = Blocks * SND_C_MIX_BLOCK;
+	void *A = nullptr, *B = nullptr;
+	DWORD NA = 0, NB = 0;
+	HRESULT R = Buffer->Lock(m_ulOutputCursor, Bytes, &A, &NA, &B, &NB, 0);
+	if (R == DSERR_BUFFERLOST)
+	{
+		Buffer->Restore();
+		R = Buffer->Lock(m_ulOutputCursor, Bytes, &A, &NA, &B, &NB, 0);
+	}
+	if (!Check(R, "m_lpDSSecondBuff8->Lock(m_dwOutputCursor, dwBytes, &pvAudio1, &dwBytes1, &pvAudio2, &dwBytes2, 0)"))
+		return false;
+	if (A && NA)
+		std::memcpy(A, m_pToolBuffer + m_ulOutputCursor, NA);
+	if (B && NB)
+		std::memcpy(B, m_pToolBuffer, NB);
+	m_ulOutputCursor = m_ulRead = (m_ulOutputCursor + Bytes) % S;
+	m_ulAvailable = Wrap(static_cast<int64_t>(m_ulFill) - m_ulOutputCursor, S);
+	m_ulQueued = Wrap(static_cast<int64_t>(m_ulFill) - Play, S);
+	return Check(Buffer->Unlock(A, NA, B, NB), "m_lpDSSecondBuff8->Unlock(pvAudio1, dwBytes1, pvAudio2, dwBytes2)");
+}
+
+int32_t SND_fn_lCreateRenderer(CRenderer** Out, const SndFormat& Format, const SndInitRecord* Host)
+{
+	if (!Out)
+		return -1;
+	*Out = nullptr;
+	GForceSoftware = false;
+	RDSound3D* Renderer = new RDSound3D;
+	if (!Renderer)
+		return -1;
+	if (!Renderer->SetFormat(Format) || Renderer->Start(Format, Host ? Host->Window : nullptr) != 0)
+	{
+		delete Renderer;
+		return -1;
+	}
+	GCurrentRenderer = Renderer;
+	*Out = Renderer;
+	return 0;
+}
+
+void SND_fn_vDestroyRenderer(CRenderer** Renderer)
+{
+	if (!Renderer || !*Renderer)
+		return;
+	RDSound3D* R = static_cast<RDSound3D*>(*Renderer);
+	R->Stop();
+	delete R;
+	*Renderer = nullptr;
+}
+
+RDSound3D* SND_fn_pGetCurrentRenderer() { return GCurrentRenderer; }
+DirectSound* SND_fn_pGetDSObject() { return GDSObject; }
+void SND_fn_vSetForceSoftware(bool Flag) { GForceSoftware = Flag; }
+bool SND_fn_bGetForceSoftware() { return GForceSoftware; }
+bool SND_fn_bIsEAXAvailable() { return GEaxAvailable && GCurrentRenderer; }
+
+SndDriverBusyHook SND_fn_pfnSetDriverBusyHook(SndDriverBusyHook Hook)
+{
+	SndDriverBusyHook Previous = GBusyHook;
+	GBusyHook = Hook;
+	return Previous;
+}
+
+int32_t SND_fn_iSoundDriverBusy(int32_t Argument) { return GBusyHook ? GBusyHook(Argument) : 3; }

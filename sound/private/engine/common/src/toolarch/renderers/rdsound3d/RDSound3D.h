@@ -1,0 +1,146 @@
+// The sound engine's output: the DirectSound-shaped device, the looping
+// secondary buffer the software mix streams into from a mixing timer, and the
+// 3D listener driven by the engine's microphone.
+#pragma once
+
+#include "CRenderer.h"
+#include "platform/dsound/DSoundLayer.h"
+#include "sound/SndPlay.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+constexpr uint32_t SND_C_MIX_BLOCK = 1024;
+
+class RDSound3D : public CRenderer
+{
+public:
+	RDSound3D();
+	~RDSound3D() override;
+
+	int32_t ConnectInput(CTool* Input) override;
+	int32_t ReplaceInput(CTool* NewInput, int32_t Id) override;
+	int32_t DisconnectInput(int32_t Id) override;
+	int32_t AcceptsInputFormat(const SndFormat& Format) override;
+	int32_t SetOutputMode(int32_t Mode) override;
+	int32_t IsOutputModeSupported(int32_t Mode) override { return Mode == 1 || Mode == 3; }
+	int32_t GetOutputMode() override { return m_lOutputMode; }
+	void GetVoiceGroups(const uint32_t** Limits, uint32_t* Count) override;
+	SndReal GetLatency() override;
+	SndReal GetBufferLength() override;
+	int32_t GetVoiceCount() override;
+	void SetVoiceCount(int32_t Count) override;
+	void Tick() override;
+	void SetDefaultRollOff(const SndRollOff& RollOff) override;
+	void SetDopplerFactor(SndReal Factor) override;
+	void* CreateListener(const SndMicroDesc* Micro) override;
+	void UpdateListener(const SndMicroDesc* Micro) override;
+	void DestroyListener() override { m_lListenerState = -1; }
+	int32_t IsReady() override { return 1; }
+	void Flush() override {}
+	void SetReverbEffect(int32_t Effect) override { m_lReverb = Effect; }
+	int32_t AcceptProjectData(const void*) override { return 1; }
+	int32_t PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
+		const void* StreamBase) override;
+	int32_t ReleaseResource(SndResource* Descriptor, uint32_t FreeData) override;
+	void* StartResourcePreparation(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
+		void* Bank) override;
+	int32_t PollResourcePreparation(void* Job) override;
+	int32_t SetFormat(const SndFormat& Format) override;
+
+	// Device, thread and timer: 0, or -1 with nothing left open.
+	int32_t Start(const SndFormat& Format, void* Window);
+	// Ends the mixing: the flag, the timer and the thread, joined.
+	void Stop();
+	// One pass of the 10 ms timer: the pushes under the tool lock, then the next timer.
+	void TimerTick();
+	int32_t MixBlocks(uint32_t Count);
+	bool PushToDevice();
+	bool ClearDeviceBuffer();
+
+	// What the mixing has reached, for the engine's own checks.
+	uint32_t GetSecondarySize() const { return m_ulSecondarySize; }
+	uint32_t GetLead() const { return m_ulLead; }
+	uint32_t GetOutputCursor() const { return m_ulOutputCursor; }
+	uint32_t GetQueued() const { return m_ulQueued; }
+	uint32_t GetBytesPer100Ms() const { return m_ulBytesPer100Ms; }
+	float GetBytesPerSecond() const { return m_fBytesPerSecond; }
+	uint32_t GetLagCount() const { return m_ulLags; }
+	uint32_t GetCacheBudget() const { return m_ulCacheBudget; }
+	bool IsMixing() const { return m_bRunning.load(); }
+	bool IsEaxAvailable() const { return m_bEaxAvailable; }
+	int32_t GetFrameCounter() const { return m_lFrameCounter; }
+
+private:
+	int32_t CreateDSObjects(const SndFormat& Format, void* Window);
+	int32_t OpenDevice(const SndFormat& Format, void* Window);
+	void ReleaseDSObjects();
+	void ThreadRoutine();
+	static void TimerCallback(uint32_t Id, void* User);
+
+	int32_t m_lOutputMode = 1;
+	uint32_t m_ulCacheBudget = 0;
+	int32_t m_lListenerState = -1;
+	dsnd::Listener3D* m_pListener = nullptr;
+	float m_fMinDistance = 1.0f;
+	float m_fMaxDistance = 1.0e9f;
+	dsnd::DirectSound* m_pDevice = nullptr;
+	dsnd::SoundBuffer* m_pPrimary = nullptr;
+	dsnd::SoundBuffer* m_pSecondary = nullptr;
+	dsnd::SoundBuffer* m_pSecondary8 = nullptr;
+	dsnd::BufferDesc m_PrimaryDesc = {};
+	dsnd::BufferDesc m_SecondaryDesc = {};
+	dsnd::WaveFormat m_WaveFormat = {};
+	bool m_bEaxAvailable = false;
+	int32_t m_lReverb = 0;
+	SndMicroDesc m_Micro = {};
+	float m_fListenerVelocity[3] = {};
+
+	// Mixing state.
+	uint32_t m_ulOutputCursor = 0;
+	uint32_t m_ulLastWrite = 0;
+	uint32_t m_ulLead = 0;
+	int32_t m_lAdvance = 0;
+	uint32_t m_ulAdvanceWrapped = 0;
+	uint32_t m_ulTicks = 0;
+	float m_fSmoothedAdvance = 0;
+	float m_fSmoothedDeviation = 0;
+	uint32_t m_ulQueued = 0;
+	CTool* m_pInput = nullptr;
+	uint32_t m_ulBytesPerFrame = 0;
+	std::thread m_Thread;
+	uint32_t m_ulTimer = 0;
+	uint32_t m_ulFill = 0;
+	uint32_t m_ulRead = 0;
+	uint32_t m_ulAvailable = 0;
+	uint32_t m_ulBytesPer100Ms = 0;
+	uint8_t* m_pToolBuffer = nullptr;
+	uint32_t m_ulSecondarySize = 0;
+	void* m_pWindow = nullptr;
+	std::mutex m_Mutex; // the renderer mutex
+	float m_fBytesPerSecond = 0;
+	std::atomic<bool> m_bRunning{false};
+	std::mutex m_ExitMutex;
+	std::condition_variable m_Exit;
+	bool m_bExitPosted = false;
+	uint32_t m_ulLags = 0;
+	int32_t m_lFrameCounter = 0;
+	uint32_t m_ulVoiceLimit = 0;
+};
+
+// Makes the renderer the sound manager plays through: 0, or -1 when no device opens.
+int32_t SND_fn_lCreateRenderer(CRenderer** Out, const SndFormat& Format, const SndInitRecord* Host);
+void SND_fn_vDestroyRenderer(CRenderer** Renderer);
+RDSound3D* SND_fn_pGetCurrentRenderer();
+dsnd::DirectSound* SND_fn_pGetDSObject();
+void SND_fn_vSetForceSoftware(bool Flag);
+bool SND_fn_bGetForceSoftware();
+bool SND_fn_bIsEAXAvailable();
+
+// The host's answer when no device opens: 2 try again, 3 or 4 give up. The
+// default gives up at once, so a machine without sound runs silently.
+using SndDriverBusyHook = int32_t (*)(int32_t Argument);
+SndDriverBusyHook SND_fn_pfnSetDriverBusyHook(SndDriverBusyHook Hook);
+int32_t SND_fn_iSoundDriverBusy(int32_t Argument);
