@@ -58,10 +58,12 @@ class FLazyByteArray : public FLazyLoader
 {
 public:
 	TArray<BYTE> Bytes;
+	// The byte count the stored form gave (the bytes may still be in the file).
+	INT StoredCount = 0;
 
 	FLazyByteArray() = default;
-	FLazyByteArray(const FLazyByteArray& Other) : FLazyLoader(), Bytes(Other.Bytes) {}
-	FLazyByteArray& operator=(const FLazyByteArray& Other) { Bytes = Other.Bytes; return *this; }
+	FLazyByteArray(const FLazyByteArray& Other) : FLazyLoader(), Bytes(Other.Bytes), StoredCount(Other.StoredCount) {}
+	FLazyByteArray& operator=(const FLazyByteArray& Other) { Bytes = Other.Bytes; StoredCount = Other.StoredCount; return *this; }
 	~FLazyByteArray() override { Detach(); }
 
 	// Reads the bytes from the saved position when they are still in the file.
@@ -70,10 +72,13 @@ public:
 	void Unload();
 	UBOOL IsPendingLoad() const { return SavedAr && SavedPos > 0; }
 	void Detach();
+	// Levels move as raw bytes inside their array: a reader's record of this
+	// loader is dropped before a move and made again after it.
+	void Reattach(FArchive* Ar, INT Pos);
 
-	// The stored form: end position, count, bytes. Loading reads the bytes only
-	// while lazy loading is off; Expected, when not negative, is the byte count
-	// the level must hold, and another count is refused.
+	// The stored form: end position, count, bytes. Loading reads the bytes at
+	// once while lazy loading is off (or the archive cannot come back for them);
+	// Expected, when not negative, is the only count accepted.
 	void Serialize(FArchive& Ar, INT Expected);
 };
 
