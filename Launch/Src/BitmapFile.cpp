@@ -1,6 +1,7 @@
 #include "launch/BitmapFile.h"
 
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -90,15 +91,15 @@ plat::HBITMAP LoadBitmapFile(const TCHAR* Filename, INT& Width, INT& Height)
 {
 	Width = Height = 0;
 	if (!Filename || !*Filename) return nullptr;
-	plat::FileHandle* F = plat::OpenFile(Filename, plat::OPEN_Read);
+	plat::FsFile* F = plat::FsOpen(Filename, plat::FS_Read);
 	if (!F) return nullptr;
-	const long long Size = plat::FileSize(F);
+	const int64_t Size = plat::FsSize(F);
 	std::vector<BYTE> Bytes;
 	if (Size > 0 && Size <= MAX_FILE_BYTES)
 	{
 		Bytes.resize(static_cast<size_t>(Size));
-		if (plat::ReadFile(F, Bytes.data(), Bytes.size()) != Size) Bytes.clear();
+		if (plat::FsRead(F, Bytes.data(), Bytes.size()) != Size) Bytes.clear();
 	}
-	plat::CloseFile(F);
+	plat::FsClose(F);
 	return LoadBitmapBytes(Bytes.data(), Bytes.size(), Width, Height);
 }

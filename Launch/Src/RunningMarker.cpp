@@ -5,6 +5,7 @@
 #include "core/Base/Format.h"
 #include "core/System/FileManager.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32ProcessInfo.h"
 
 #include <string>
@@ -78,19 +79,19 @@ UBOOL WriteRunningMarker()
 		Text += static_cast<char>(C & 0xFF);
 		Text += static_cast<char>(C >> 8);
 	}
-	plat::FileHandle* F = plat::OpenFile(Marker, plat::OPEN_Write);
+	plat::FsFile* F = plat::FsOpen(Marker, plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
 	if (!F) return 0;
-	const bool Written = plat::WriteFile(F, Text.data(), Text.size()) == static_cast<long long>(Text.size());
-	const bool Closed = plat::CloseFile(F);
+	const bool Written = plat::FsWrite(F, Text.data(), Text.size()) == static_cast<int64_t>(Text.size());
+	const bool Closed = plat::FsClose(F);
 	return Written && Closed;
 }
 
 UBOOL RemoveRunningMarker()
 {
 	TCHAR Marker[1100];
-	if (!appGetRunningMarkerPath(Marker, ARRAY_COUNT(Marker)) || !plat::FileExists(Marker)) return 0;
+	if (!appGetRunningMarkerPath(Marker, ARRAY_COUNT(Marker)) || !plat::FsFileExists(Marker)) return 0;
 	plat::Text Executable;
 	// Another instance's marker stays: it still runs.
 	if (RecordedProcess(Marker, Executable) != plat::CurrentProcessId()) return 0;
-	return plat::DeleteFile(Marker);
+	return plat::FsDeleteFile(Marker);
 }

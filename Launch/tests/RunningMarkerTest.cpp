@@ -5,6 +5,7 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/System/Folders.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32ProcessInfo.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(RunningMarker, NoMarkerLeavesTheIniAlone)
 {
 	Files.SetDefaultDirectory(TEXT("/"));
 	EXPECT_EQ(CheckRunningMarker(Files), MARKER_None);
-	EXPECT_TRUE(plat::FileExists(Ini));
+	EXPECT_TRUE(plat::FsFileExists(Ini));
 	// The check starts the file manager in the program's folder, where appInit finds it.
 	FString Base(appBaseDir());
 	FString Default = Files.GetDefaultDirectory();
@@ -92,7 +93,7 @@ TEST_F(RunningMarker, ACrashedRunResetsTheSystemIni)
 		WriteBytes(plat::ToUtf8(Ini), {'[', 'x', ']', '\n'});
 		WriteMarker(C.Text);
 		EXPECT_EQ(CheckRunningMarker(Files), MARKER_StaleReset);
-		EXPECT_FALSE(plat::FileExists(Ini));
+		EXPECT_FALSE(plat::FsFileExists(Ini));
 	}
 }
 
@@ -108,7 +109,7 @@ TEST_F(RunningMarker, ALiveInstanceIsNotMistakenForACrash)
 	const std::string Self = plat::ToUtf8(plat::ExecutablePath().c_str());
 	WriteMarker(MarkerFor(Child, Self));
 	EXPECT_EQ(CheckRunningMarker(Files), MARKER_OtherInstance);
-	EXPECT_TRUE(plat::FileExists(Ini));
+	EXPECT_TRUE(plat::FsFileExists(Ini));
 	WriteMarker(MarkerFor(Child, ""));
 	EXPECT_EQ(CheckRunningMarker(Files), MARKER_OtherInstance) << "a marker naming no program trusts the live id";
 	WriteMarker(MarkerFor(Child, "/some/other/program"));
@@ -121,14 +122,14 @@ TEST_F(RunningMarker, ALiveInstanceIsNotMistakenForACrash)
 TEST_F(RunningMarker, OwnMarkerIsWrittenAndRemovedButNotAnothersInstance)
 {
 	ASSERT_TRUE(WriteRunningMarker());
-	EXPECT_TRUE(plat::FileExists(Marker));
+	EXPECT_TRUE(plat::FsFileExists(Marker));
 	EXPECT_EQ(plat::GetProfileInt(u"Running", u"ProcessId", 0, Marker), plat::CurrentProcessId());
 	EXPECT_EQ(plat::GetProfileString(u"Running", u"Executable", u"", Marker), plat::ExecutablePath());
 	EXPECT_TRUE(RemoveRunningMarker());
-	EXPECT_FALSE(plat::FileExists(Marker));
+	EXPECT_FALSE(plat::FsFileExists(Marker));
 	EXPECT_FALSE(RemoveRunningMarker());
 
 	WriteMarker(MarkerFor(plat::CurrentProcessId() + 1, ""));
 	EXPECT_FALSE(RemoveRunningMarker());
-	EXPECT_TRUE(plat::FileExists(Marker));
+	EXPECT_TRUE(plat::FsFileExists(Marker));
 }

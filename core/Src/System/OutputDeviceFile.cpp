@@ -8,6 +8,7 @@
 #include "core/Base/Archive.h"
 #include "core/System/FileManager.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 FOutputDeviceFile::FOutputDeviceFile(const TCHAR* InFilename)
 {
@@ -60,7 +61,7 @@ void FOutputDeviceFile::Open()
 		TCHAR Folder[1024];
 		appStrncpy(Folder, Filename, ARRAY_COUNT(Folder));
 		if (TCHAR* Slash = const_cast<TCHAR*>(appStrrchr(Folder, '/'))) Slash[1] = 0;
-		if (!plat::IsDirectoryWritable(Folder) && appStrncmp(Filename, appBaseDir(), appStrlen(appBaseDir())) == 0)
+		if (!plat::FsIsDirectoryWritable(Folder) && appStrncmp(Filename, appBaseDir(), appStrlen(appBaseDir())) == 0)
 		{
 			TCHAR Local[1024];
 			if (appGetLocalDataFolder(Local, ARRAY_COUNT(Local)))

@@ -5,6 +5,7 @@
 #include "core/Base/Format.h"
 #include "core/Base/Parse.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -74,16 +75,16 @@ namespace
 	// Creates the file only when no file of that name exists (never opens one of the user's).
 	UBOOL CreateNewFile(const TCHAR* Path)
 	{
-		plat::FileHandle* F = plat::OpenFile(Path, plat::OPEN_Write | plat::OPEN_Exclusive);
+		plat::FsFile* F = plat::FsOpen(Path, plat::FS_Write | plat::FS_NoReplace);
 		if (!F) return 0;
-		plat::CloseFile(F);
+		plat::FsClose(F);
 		return 1;
 	}
 }
 
 UBOOL appIsDirectoryWritable(const TCHAR* Folder)
 {
-	if (!Folder || !plat::DirectoryExists(Folder)) return 0;
+	if (!Folder || !plat::FsDirectoryExists(Folder)) return 0;
 	TCHAR Probe[1024];
 	// "temp.txt" first; when a file of that name is already there, numbered probes.
 	for (INT Try = 0; Try < 64; ++Try)
@@ -93,10 +94,10 @@ UBOOL appIsDirectoryWritable(const TCHAR* Folder)
 		if (Written < 0) return 0;
 		if (CreateNewFile(Probe))
 		{
-			plat::DeleteFile(Probe);
+			plat::FsDeleteFile(Probe);
 			return 1;
 		}
-		if (!plat::FileExists(Probe)) return 0;
+		if (!plat::FsFileExists(Probe)) return 0;
 	}
 	return 0;
 }
@@ -125,7 +126,7 @@ UBOOL appCreateTempFilename(const TCHAR* Path, TCHAR* Result, INT ResultCount)
 			return 1;
 		}
 		// A name that exists is taken; any other failure (no folder, no rights) ends the search.
-		if (!plat::FileExists(Name)) return 0;
+		if (!plat::FsFileExists(Name)) return 0;
 	}
 	return 0;
 }
@@ -133,24 +134,24 @@ UBOOL appCreateTempFilename(const TCHAR* Path, TCHAR* Result, INT ResultCount)
 UBOOL appFileExists(const TCHAR* Path)
 {
 	if (!Path) return 0;
-	plat::FileHandle* F = plat::OpenFile(Path, plat::OPEN_Read);
+	plat::FsFile* F = plat::FsOpen(Path, plat::FS_Read);
 	if (!F) return 0;
-	plat::CloseFile(F);
+	plat::FsClose(F);
 	return 1;
 }
 
 UBOOL appCanWriteFile(const TCHAR* Path)
 {
 	if (!Path) return 0;
-	if (plat::FileExists(Path))
+	if (plat::FsFileExists(Path))
 	{
-		plat::FileHandle* F = plat::OpenFile(Path, plat::OPEN_Write | plat::OPEN_Append);
+		plat::FsFile* F = plat::FsOpen(Path, plat::FS_Write | plat::FS_Append);
 		if (!F) return 0;
-		plat::CloseFile(F);
+		plat::FsClose(F);
 		return 1;
 	}
 	if (!CreateNewFile(Path)) return 0;
-	plat::DeleteFile(Path);
+	plat::FsDeleteFile(Path);
 	return 1;
 }
 

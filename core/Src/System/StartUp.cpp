@@ -18,6 +18,7 @@
 #include "core/Base/Parse.h"
 #include "core/Base/SafeArith.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -93,13 +94,13 @@ UBOOL appGetGameDataFolder(TCHAR* Path, INT PathCount, INT Folder)
 	{
 		Built += Base[i];
 		if ((Base[i] == '/' && i > 0) || i + 1 == Base.size())
-			plat::CreateDirectory(Built.c_str());
+			plat::FsMakeDirectory(Built.c_str());
 	}
-	if (!plat::DirectoryExists(Base.c_str())) return 0;
+	if (!plat::FsDirectoryExists(Base.c_str())) return 0;
 	plat::Text Result = Base + (Folder == FOLDER_Documents ? u"/Games" : u"/Velmora");
-	if (!plat::CreateDirectory(Result.c_str())) return 0;
+	if (!plat::FsMakeDirectory(Result.c_str())) return 0;
 	Result += u"/Glasshollow Ironlattice";
-	if (!plat::CreateDirectory(Result.c_str())) return 0;
+	if (!plat::FsMakeDirectory(Result.c_str())) return 0;
 	if (static_cast<INT>(Result.size()) >= PathCount) return 0;
 	appStrncpy(Path, Result.c_str(), PathCount);
 	return 1;

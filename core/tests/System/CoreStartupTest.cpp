@@ -1,6 +1,7 @@
 #include "core/Core.h"
 #include "CoreTestSupport.h"
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -115,7 +116,7 @@ TEST(CoreStartup, GameDataFoldersLiveUnderTheXdgFolders)
 	TCHAR Path[1024];
 	ASSERT_TRUE(appGetCommonDataFolder(Path, ARRAY_COUNT(Path)));
 	EXPECT_EQ(Narrow(Path), Home.Dir.Path + "/data/Velmora/Glasshollow Ironlattice");
-	EXPECT_TRUE(plat::DirectoryExists(Path));
+	EXPECT_TRUE(plat::FsDirectoryExists(Path));
 	ASSERT_TRUE(appGetLocalDataFolder(Path, ARRAY_COUNT(Path)));
 	EXPECT_EQ(Narrow(Path), Home.Dir.Path + "/state/Velmora/Glasshollow Ironlattice");
 	ASSERT_TRUE(appGetGameDataFolder(Path, ARRAY_COUNT(Path), FOLDER_Documents));

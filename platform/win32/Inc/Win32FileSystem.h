@@ -37,6 +37,11 @@ namespace plat
 		int64_t AccessTime = 0;
 	};
 	FsInfo FsStat(const char16_t* Path);
+	// A regular file or a folder at Path (a symbolic link counts as what it points to).
+	bool FsFileExists(const char16_t* Path);
+	bool FsDirectoryExists(const char16_t* Path);
+	// A folder this user may create files in.
+	bool FsIsDirectoryWritable(const char16_t* Path);
 	// Converts a file time to local calendar parts; false when it cannot.
 	struct FsLocalTime { int Year, Month, Day, Hour, Minute, Second; };
 	bool FsFileTimeToLocal(int64_t FileTime, FsLocalTime& Out);
@@ -50,6 +55,7 @@ namespace plat
 	// --- Changes ------------------------------------------------------------
 	bool FsSetReadOnly(const char16_t* Path, bool ReadOnly);
 	bool FsDeleteFile(const char16_t* Path);
+	// Creates one folder with the user's own permissions; true when it exists afterwards.
 	bool FsMakeDirectory(const char16_t* Path);
 	bool FsRemoveDirectory(const char16_t* Path);
 	// Removes Path and everything below it; symbolic links are removed, never followed.

@@ -56,28 +56,11 @@ namespace plat
 	enum class ShellFolder { CommonAppData, LocalAppData, Documents };
 	// The folder behind a shell special folder (XDG variables on Linux); empty when unknown.
 	Text GetShellFolder(ShellFolder Folder);
-	// Creates one folder with the user's own permissions; true when it exists afterwards.
-	bool CreateDirectory(const char16_t* Path);
-	bool DirectoryExists(const char16_t* Path);
-	bool FileExists(const char16_t* Path);
-	bool DeleteFile(const char16_t* Path);
+	// Files and folders themselves: Win32FileSystem.h, the one file API.
 	// Seconds since the file was last modified; -1 when it cannot be read.
 	long long FileAgeSeconds(const char16_t* Path);
 	// Makes a path absolute (against the process's working folder) and removes "." and ".." parts, textually.
 	Text AbsolutePath(const char16_t* Path);
-
-	// --- Plain files (the file manager builds on these) -------------------
-	struct FileHandle;
-	enum FileOpen { OPEN_Read = 1, OPEN_Write = 2, OPEN_Append = 4, OPEN_Exclusive = 8 };
-	FileHandle* OpenFile(const char16_t* Path, int Mode);
-	// Bytes transferred, -1 on failure.
-	long long ReadFile(FileHandle* F, void* Data, size_t Bytes);
-	long long WriteFile(FileHandle* F, const void* Data, size_t Bytes);
-	bool FlushFile(FileHandle* F);
-	long long FileSize(FileHandle* F);
-	bool SeekFile(FileHandle* F, long long Offset);
-	bool CloseFile(FileHandle* F);
-	bool IsDirectoryWritable(const char16_t* Path);
 
 	// The profile-string reads of Win32, over an ini file (used for small
 	// settings files read before the configuration cache exists).

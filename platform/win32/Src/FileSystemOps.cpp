@@ -36,10 +36,17 @@ namespace plat
 		return unlink(P.c_str()) == 0;
 	}
 
+	bool FsIsDirectoryWritable(const char16_t* Path)
+	{
+		const std::string P = ResolvePath(Path);
+		return !P.empty() && access(P.c_str(), W_OK | X_OK) == 0 && FsDirectoryExists(Path);
+	}
+
 	bool FsMakeDirectory(const char16_t* Path)
 	{
 		const std::string P = ResolvePath(Path);
 		if (P.empty()) return false;
+		// 0755 under the user's umask: the user's own permissions, nothing granted to everyone.
 		if (mkdir(P.c_str(), 0755) == 0) return true;
 		struct stat St;
 		return errno == EEXIST && stat(P.c_str(), &St) == 0 && S_ISDIR(St.st_mode);

@@ -114,6 +114,20 @@ namespace plat
 		return (static_cast<int64_t>(T.tv_sec) + Epoch) * 10000000LL + T.tv_nsec / 100;
 	}
 
+	bool FsFileExists(const char16_t* Path)
+	{
+		const std::string P = ResolvePath(Path);
+		struct stat St;
+		return !P.empty() && stat(P.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+	}
+
+	bool FsDirectoryExists(const char16_t* Path)
+	{
+		const std::string P = ResolvePath(Path);
+		struct stat St;
+		return !P.empty() && stat(P.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+	}
+
 	FsInfo FsStat(const char16_t* Path)
 	{
 		FsInfo Info;

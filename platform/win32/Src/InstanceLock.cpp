@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace plat
 		std::lock_guard<std::mutex> Guard(Lock);
 		if (Held.count(Name)) return true;
 		Text Folder;
-		if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && *Runtime && DirectoryExists(FromUtf8(Runtime).c_str()))
+		if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && *Runtime && FsDirectoryExists(FromUtf8(Runtime).c_str()))
 			Folder = FromUtf8(Runtime);
 		else
 			Folder = GetShellFolder(ShellFolder::LocalAppData);

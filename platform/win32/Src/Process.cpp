@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <atomic>
 #include <csignal>
@@ -32,7 +33,7 @@ namespace plat
 		if (!Target || !*Target) return false;
 		std::string T = ToUtf8(Target);
 		const bool IsWeb = T.rfind("http://", 0) == 0 || T.rfind("https://", 0) == 0;
-		if (!IsWeb && !FileExists(Target)) return false;
+		if (!IsWeb && !FsFileExists(Target)) return false;
 		// A local name starting with a dash would be read as an option of the opener.
 		if (!IsWeb && T[0] == '-') T = "./" + T;
 		const char* Argv[] = { "xdg-open", T.c_str(), nullptr };

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,17 +30,17 @@ namespace plat
 		// Reads a settings file as Latin-1, or as UTF-16 when it starts with a byte-order mark.
 		bool LoadText(const char16_t* File, Text& Out)
 		{
-			FileHandle* F = OpenFile(File, OPEN_Read);
+			FsFile* F = FsOpen(File, FS_Read);
 			if (!F) return false;
 			std::vector<unsigned char> Bytes;
-			const long long Size = FileSize(F);
-			if (Size > 0 && Size < (64ll << 20))
+			const int64_t Size = FsSize(F);
+			if (Size > 0 && Size < (int64_t(64) << 20))
 			{
 				Bytes.resize(static_cast<size_t>(Size));
-				const long long Got = ReadFile(F, Bytes.data(), Bytes.size());
+				const int64_t Got = FsRead(F, Bytes.data(), Bytes.size());
 				Bytes.resize(Got > 0 ? static_cast<size_t>(Got) : 0);
 			}
-			CloseFile(F);
+			FsClose(F);
 			if (Bytes.size() >= 2 && Bytes.size() % 2 == 0 && Bytes[0] == 0xFF && Bytes[1] == 0xFE)
 				for (size_t i = 2; i + 1 < Bytes.size(); i += 2) Out += static_cast<char16_t>(Bytes[i] | (Bytes[i + 1] << 8));
 			else if (Bytes.size() >= 2 && Bytes.size() % 2 == 0 && Bytes[0] == 0xFE && Bytes[1] == 0xFF)

@@ -71,30 +71,6 @@ namespace plat
 		return Text();
 	}
 
-	bool DirectoryExists(const char16_t* Path)
-	{
-		struct stat St;
-		return stat(ResolvePath(Path).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
-	}
-
-	bool FileExists(const char16_t* Path)
-	{
-		struct stat St;
-		return stat(ResolvePath(Path).c_str(), &St) == 0 && S_ISREG(St.st_mode);
-	}
-
-	bool CreateDirectory(const char16_t* Path)
-	{
-		const std::string P = ResolvePath(Path);
-		// 0755 under the user's umask: the user's own permissions, nothing granted to everyone.
-		if (mkdir(P.c_str(), 0755) == 0) return true;
-		return errno == EEXIST && DirectoryExists(Path);
-	}
-
-	bool DeleteFile(const char16_t* Path)
-	{
-		return unlink(ResolvePath(Path).c_str()) == 0;
-	}
 }
 
 namespace plat

@@ -56,36 +56,41 @@ TEST(FileSystem, ResolvesEveryComponentWithoutLetterCase)
 	EXPECT_EQ(plat::ResolvePath(T.W("System/Glasshollow3.Ini").c_str()), T / "System/GLASSHOLLOW3.INI");
 }
 
-// The plain-file calls of the layer see names exactly as the file system
-// calls do: a name that differs only in letter case is the same file.
-TEST(FileSystem, PlainFileCallsAgreeWithTheFileSystemOnLetterCase)
+// Every call of the file API sees a name that differs only in letter case as
+// the same file: queries, opens, writes and deletion.
+TEST(FileSystem, EveryFileCallAgreesOnLetterCase)
 {
 	TempFolder T;
 	fs::create_directories(T / "Save");
 	Write(T / "Save/Running.ini", "marker");
 	const std::u16string Other = T.W("SAVE/running.INI");
 	EXPECT_TRUE(plat::FsStat(Other.c_str()).Exists);
-	EXPECT_TRUE(plat::FileExists(Other.c_str()));
-	EXPECT_TRUE(plat::DirectoryExists(T.W("save").c_str()));
+	EXPECT_TRUE(plat::FsFileExists(Other.c_str()));
+	EXPECT_FALSE(plat::FsDirectoryExists(Other.c_str()));
+	EXPECT_TRUE(plat::FsDirectoryExists(T.W("save").c_str()));
+	EXPECT_FALSE(plat::FsFileExists(T.W("save").c_str()));
+	EXPECT_TRUE(plat::FsIsDirectoryWritable(T.W("SAVE").c_str()));
 	EXPECT_GE(plat::FileAgeSeconds(Other.c_str()), 0);
 
-	plat::FileHandle* F = plat::OpenFile(Other.c_str(), plat::OPEN_Read);
+	plat::FsFile* F = plat::FsOpen(Other.c_str(), plat::FS_Read);
 	ASSERT_NE(F, nullptr);
 	char Bytes[6] = {};
-	EXPECT_EQ(plat::ReadFile(F, Bytes, sizeof(Bytes)), 6);
-	EXPECT_TRUE(plat::CloseFile(F));
+	EXPECT_EQ(plat::FsRead(F, Bytes, sizeof(Bytes)), 6);
+	EXPECT_TRUE(plat::FsClose(F));
 	EXPECT_EQ(std::string(Bytes, 6), "marker");
 
 	// Writing through another case replaces the one file; no second file appears.
-	F = plat::OpenFile(Other.c_str(), plat::OPEN_Write);
+	F = plat::FsOpen(Other.c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
 	ASSERT_NE(F, nullptr);
-	EXPECT_EQ(plat::WriteFile(F, "new", 3), 3);
-	EXPECT_TRUE(plat::CloseFile(F));
+	EXPECT_EQ(plat::FsWrite(F, "new", 3), 3);
+	EXPECT_TRUE(plat::FsClose(F));
 	EXPECT_EQ(Read(T / "Save/Running.ini"), "new");
 	EXPECT_EQ(std::distance(fs::directory_iterator(T / "Save"), fs::directory_iterator()), 1);
 
-	EXPECT_TRUE(plat::DeleteFile(Other.c_str()));
+	EXPECT_TRUE(plat::FsDeleteFile(Other.c_str()));
 	EXPECT_FALSE(fs::exists(T / "Save/Running.ini"));
+	EXPECT_FALSE(plat::FsFileExists(Other.c_str()));
+	EXPECT_EQ(plat::FileAgeSeconds(Other.c_str()), -1);
 }
 
 TEST(FileSystem, WildcardsMatchWithoutLetterCase)

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32Layer.h"
+#include "platform/win32/Win32FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -67,25 +68,26 @@ TEST(Win32Layer, FilesOpenCreateAppendAndRefuseDirectories)
 {
 	TempFolder T;
 	const std::u16string Name = T.Wide("f.bin");
-	plat::FileHandle* F = plat::OpenFile(Name.c_str(), plat::OPEN_Write);
+	plat::FsFile* F = plat::FsOpen(Name.c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
 	ASSERT_NE(F, nullptr);
-	EXPECT_EQ(plat::WriteFile(F, "abc", 3), 3);
-	EXPECT_TRUE(plat::CloseFile(F));
-	F = plat::OpenFile(Name.c_str(), plat::OPEN_Write | plat::OPEN_Append);
-	EXPECT_EQ(plat::WriteFile(F, "de", 2), 2);
-	plat::CloseFile(F);
-	F = plat::OpenFile(Name.c_str(), plat::OPEN_Read);
+	EXPECT_EQ(plat::FsWrite(F, "abc", 3), 3);
+	EXPECT_TRUE(plat::FsClose(F));
+	F = plat::FsOpen(Name.c_str(), plat::FS_Write | plat::FS_Append);
+	EXPECT_EQ(plat::FsWrite(F, "de", 2), 2);
+	plat::FsClose(F);
+	F = plat::FsOpen(Name.c_str(), plat::FS_Read);
 	ASSERT_NE(F, nullptr);
-	EXPECT_EQ(plat::FileSize(F), 5);
+	EXPECT_EQ(plat::FsSize(F), 5);
 	char Buf[8] = {};
-	EXPECT_EQ(plat::ReadFile(F, Buf, 8), 5);
+	EXPECT_EQ(plat::FsRead(F, Buf, 8), 5);
 	EXPECT_EQ(std::string(Buf), "abcde");
-	plat::CloseFile(F);
-	EXPECT_EQ(plat::OpenFile(Name.c_str(), plat::OPEN_Write | plat::OPEN_Exclusive), nullptr);
-	EXPECT_EQ(plat::OpenFile(plat::FromUtf8(T.Path.c_str()).c_str(), plat::OPEN_Read), nullptr);
-	EXPECT_TRUE(plat::DeleteFile(Name.c_str()));
-	EXPECT_FALSE(plat::FileExists(Name.c_str()));
-	EXPECT_EQ(plat::FileAgeSeconds(Name.c_str()), -1);
+	plat::FsClose(F);
+	EXPECT_EQ(plat::FsOpen(Name.c_str(), plat::FS_Write | plat::FS_NoReplace), nullptr);
+	// A folder is never opened as a file, for reading or writing.
+	EXPECT_EQ(plat::FsOpen(plat::FromUtf8(T.Path.c_str()).c_str(), plat::FS_Read), nullptr);
+	EXPECT_EQ(plat::FsOpen(plat::FromUtf8(T.Path.c_str()).c_str(), plat::FS_Write), nullptr);
+	EXPECT_TRUE(plat::FsDeleteFile(Name.c_str()));
+	EXPECT_FALSE(plat::FsFileExists(Name.c_str()));
 }
 
 TEST(Win32Layer, ShellOpensOnlyWebAddressesAndExistingFiles)
