@@ -87,6 +87,8 @@ public:
 	size_t GetServerCount() const { return Servers.size(); }
 	size_t GetPendingCount() const { return Pending.size(); }
 	size_t GetLocalCount() const { return Local.size(); }
+	const ExtAlloc::list<clLobbyQueuedRecord>& GetPending() const { return Pending; }
+	const ExtAlloc::list<clLobbyQueuedRecord>& GetLocal() const { return Local; }
 
 private:
 	enum : uint32_t

@@ -95,8 +95,9 @@ bool ReadMemberRecord(const clDataList& List, uint32_t InfoGroupId, FMemberRecor
 	uint32_t Group = 0;
 	for (uint32_t Index = 0; Groups->GetInt(Group, Index); ++Index)
 		Out.GroupIds.push_back(Group);
-	if (F.Has(6) && !F.Short(6, Out.Value6))
-		return false;
+	// Value 6 may be absent (an item that is no number), value 7 may not.
+	if (!F.Short(6, Out.Value6))
+		Out.Value6 = 0xFFFF;
 	return F.Short(7, Out.Value7);
 }
 } // namespace

@@ -76,6 +76,13 @@ void LocalService::SetRefuseLobbyLogin(uint32_t ServerId, bool Refuse)
 	LobbyServers[ServerId].RefuseLogin = Refuse;
 }
 
+uint16_t LocalService::LobbyServerPort(uint32_t ServerId)
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	const auto It = LobbyServers.find(ServerId);
+	return It == LobbyServers.end() ? 0 : It->second.Port;
+}
+
 void LocalService::AddLobby(uint32_t GroupId, uint32_t ServerId, const std::string& Name)
 {
 	std::lock_guard<std::mutex> Guard(Lock);
@@ -302,6 +309,9 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 	const std::vector<Item> Fields = F.Items.size() > 1 && F.Items[1].IsList() ? F.Items[1].Items : Body();
 	++SeenLobby[SubType];
 	LastLobby[SubType] = Fields;
+	// Sleep and wake-up to every server go unanswered.
+	if (SubType == 5 || SubType == 6)
+		return;
 	const uint32_t GroupId = static_cast<uint32_t>(NumberAt(Fields, 0));
 	// The results' list starts with the match id, not a group.
 	if (SubType == LbMatchResults && C.LobbyLoggedIn)

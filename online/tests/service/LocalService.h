@@ -73,6 +73,7 @@ public:
 	// The router hands out a port where nothing listens.
 	void AddRefusingLobbyServer(uint32_t ServerId);
 	void SetRefuseLobbyLogin(uint32_t ServerId, bool Refuse);
+	uint16_t LobbyServerPort(uint32_t ServerId);
 	void AddLobby(uint32_t GroupId, uint32_t ServerId, const std::string& Name);
 	// The partner's side of a room; each returns once the pushes went out.
 	uint32_t PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password);
