@@ -13,6 +13,7 @@
 namespace Replication {
 
 class Core;
+class NATTraversalAgent;
 class RootTransport;
 class UDPTransport;
 
@@ -56,6 +57,8 @@ public:
     void OrderURLsForConnection(StationURLList& peerURLs);
 
     UDPTransport* GetTransport() const { return m_transport; }
+    NATTraversalAgent* GetNATTraversalAgent() const { return m_natAgent; }
+    void SetNATTraversalAgent(NATTraversalAgent* agent) { m_natAgent = agent; }
 
 private:
     Network();
@@ -70,6 +73,7 @@ private:
     PacketTransform* m_transforms[StreamTypeCount];
     PacketCompression m_compression;
     Core* m_core;
+    NATTraversalAgent* m_natAgent = nullptr;
 };
 
 }  // namespace Replication

@@ -224,6 +224,13 @@ struct Station {
         rudp->SetListener(&listener);
     }
     ~Station() { delete rudp; }
+    // A fresh transport reporting to another listener.
+    void Listen(TransportListener* other) {
+        delete rudp;
+        rudp = new RUDPTransport(1, &root);
+        rudp->Start();
+        if (other) rudp->SetListener(other);
+    }
     StationURL URL() const {
         StationURL url(u"rudp:/");
         url.FromSocketAddress(root.Address());
