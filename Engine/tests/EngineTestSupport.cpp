@@ -1,12 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include "core/Base/Names.h"
-#include "core/Object/UnObject.h"
-#include "core/System/StartUp.h"
+#include "ObjectSystemFixture.h"
 
 void enginetest::StartObjectSystem()
 {
-	appInitCRCTable();
-	if (!FName::GetInitialized()) FName::StaticInit();
-	if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+	coretest::StartObjectSystem();
 }

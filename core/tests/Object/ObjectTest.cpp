@@ -10,6 +10,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/MemoryArchives.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -64,9 +65,7 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			appInitCRCTable();
-			if (!FName::GetInitialized()) FName::StaticInit();
-			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			coretest::StartObjectSystem();
 		}
 
 		// A fresh top-level package, unique per call.

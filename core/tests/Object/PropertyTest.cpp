@@ -4,6 +4,7 @@
 #include "core/Core.h"
 #include "core/Object/UnObjectTable.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,7 @@ class PropertyTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		SavedWarn = GWarn;
 		GWarn = &Recorder;
 		static INT Counter = 0;

@@ -9,6 +9,7 @@
 #include "core/System/StartUp.h"
 #include "core/Base/CharFunctions.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -41,9 +42,7 @@ namespace
 
 TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
 {
-	appInitCRCTable();
-	if (!FName::GetInitialized()) FName::StaticInit();
-	if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+	coretest::StartObjectSystem();
 	constexpr INT Length = 1000000;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("WalkChainPkg"));
 	std::vector<UWalkLink*> Links;

@@ -6,6 +6,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Package/UnFactory.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			appInitCRCTable();
-			if (!FName::GetInitialized()) FName::StaticInit();
-			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			coretest::StartObjectSystem();
 		}
 	};
 

@@ -11,6 +11,7 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/System/Localization.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,9 +148,7 @@ struct LocalisationFiles : public ::testing::Test
 
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		fs::create_directories(Dir / "System");
 		coretest::WriteFile(Dir / "System/Core.int", "[Errors]\r\nBadProperty='%s': bad or missing parameter '%s'\r\n");
 		coretest::WriteFile(Dir / "System/ExportTest.int",

@@ -6,6 +6,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/CoreClasses.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,7 @@ class ExportTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		UObjectExporterT3D::StaticClass();
 		UExportTestThing::StaticClass();
 		SavedWarn = GWarn;

@@ -7,6 +7,7 @@
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerLinux.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,7 @@ class FactoryTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		UTextBufferFactory::StaticClass();
 		UFactoryTestLate::StaticClass();
 		UFactoryTestEarly::StaticClass();

@@ -6,6 +6,7 @@
 #include "core/Base/CompactIndex.h"
 #include "core/Package/UnLinker.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,7 @@ class LinkerLoadTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		static INT Counter = 0;
 		TCHAR Name[64];
 		appSnprintf(Name, 64, TEXT("LinkTestPkg%i"), Counter++);

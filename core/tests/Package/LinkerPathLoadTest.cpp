@@ -10,6 +10,7 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 #include "Object/PropertyInternal.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,7 @@ class LinkerPathLoadTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		ULinkPathThing::StaticClass();
 		SavedFiles = GFileManager;
 		SavedArchive = GArchiveFileManager;

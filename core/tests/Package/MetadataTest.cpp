@@ -5,6 +5,7 @@
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerLinux.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ class MetadataTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		SavedLanguage = UObject::GetLanguage();
 		std::filesystem::create_directories(Dir / "System");
 		Base = coretest::Wide(Dir / "System/");

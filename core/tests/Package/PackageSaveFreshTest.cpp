@@ -9,6 +9,7 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,7 @@ const char* const FreshDirVariable = "GH_PACKAGE_FRESH_DIR";
 
 void StartObjects(FFileManagerWindows& Files, const std::string& Dir)
 {
-	appInitCRCTable();
-	if (!FName::GetInitialized()) FName::StaticInit();
-	if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+	coretest::StartObjectSystem();
 	UPkgFreshThing::StaticClass();
 	Files.Init(1);
 	Files.SetDefaultDirectory(Wide(Dir + "/").c_str());

@@ -9,6 +9,7 @@
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,7 @@ class PackageSaveTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		UPkgSaveThing::StaticClass();
 		SavedFiles = GFileManager;
 		GFileManager = &Files;

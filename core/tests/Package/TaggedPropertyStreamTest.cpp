@@ -7,6 +7,7 @@
 #include "core/Base/CompactIndex.h"
 #include "core/Object/PropertyTag.h"
 #include "CoreTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,7 @@ class TaggedPropertyStreamTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		coretest::StartObjectSystem();
 		static INT Counter = 0;
 		TCHAR Name[64];
 		appSnprintf(Name, 64, TEXT("TagStreamPkg%i"), Counter++);

@@ -5,6 +5,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "ScriptTestSupport.h"
+#include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ namespace
 	{
 		void SetUp() override
 		{
-			appInitCRCTable();
-			if (!FName::GetInitialized()) FName::StaticInit();
-			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			coretest::StartObjectSystem();
 			SavedScriptable = GIsScriptable;
 			GIsScriptable = 1;
 		}

@@ -9,6 +9,7 @@
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/System/Localization.h"
+#include "ObjectSystemFixture.h"
 
 #include <functional>
 
@@ -54,9 +55,7 @@ namespace
 
 		void SetUp() override
 		{
-			appInitCRCTable();
-			if (!FName::GetInitialized()) FName::StaticInit();
-			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			coretest::StartObjectSystem();
 			RegisterTestTokens();
 			Recorded().clear();
 			Package = UObject::CreatePackage(nullptr, TEXT("ScriptNativesPkg"));

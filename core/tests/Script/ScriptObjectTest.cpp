@@ -7,6 +7,7 @@
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Base/Strings.h"
+#include "ObjectSystemFixture.h"
 
 #include <functional>
 #include <string>
@@ -117,9 +118,7 @@ namespace
 
 		void SetUp() override
 		{
-			appInitCRCTable();
-			if (!FName::GetInitialized()) FName::StaticInit();
-			if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+			coretest::StartObjectSystem();
 			RegisterTestTokens();
 			appRegisterNative(NATIVE_TestSleep, &execTestSleep);
 			appRegisterNative(NATIVE_TestSleepPoll, &execTestSleepPoll);
