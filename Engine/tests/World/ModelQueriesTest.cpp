@@ -13,12 +13,6 @@
 
 namespace
 {
-	void ExpectVector(const FVector& Actual, const FVector& Expected, FLOAT Tolerance = 1e-3f)
-	{
-		EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-		EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-		EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-	}
 
 	class BoxRoom : public ::testing::Test
 	{
@@ -122,8 +116,8 @@ TEST_F(BoxRoom, LineChecksHitWithTimesAndNormals)
 			continue;
 		}
 		EXPECT_NEAR(Hit.Time, C.Time, 1e-5f);
-		ExpectVector(Hit.Normal, C.Normal, 1e-5f);
-		ExpectVector(Hit.Location, C.Location);
+		worldtest::ExpectVector(Hit.Normal, C.Normal, 1e-5f);
+		worldtest::ExpectVector(Hit.Location, C.Location);
 		EXPECT_EQ(Hit.Item, C.Item);
 		EXPECT_EQ(Hit.Primitive, Room);
 	}
@@ -156,7 +150,7 @@ TEST_F(BoxRoom, ExtentPointChecksPushOut)
 		FCheckResult Hit;
 		ASSERT_EQ(Room->PointCheck(Hit, nullptr, C.Point, FVector(10, 10, 10), 0), C.Free);
 		if (C.Free) continue;
-		ExpectVector(Hit.Normal, C.Normal, 1e-5f);
+		worldtest::ExpectVector(Hit.Normal, C.Normal, 1e-5f);
 		EXPECT_NEAR(Hit.Location.Z, C.PushedZ, 1e-3f);
 		EXPECT_EQ(Hit.Time, 0.f);
 	}
@@ -179,18 +173,18 @@ TEST_F(BoxRoom, BrushOwnerFrameMovesThePlanes)
 	FCheckResult Hit;
 	ASSERT_EQ(Room->LineCheck(Hit, worldtest::AsActor(Brush), FVector(0, 0, 800), FVector(0, 0, 1000), FVector(0, 0, 0), 0), 0);
 	EXPECT_NEAR(Hit.Time, 0.5f, 1e-5f);
-	ExpectVector(Hit.Location, FVector(0, 0, 900));
-	ExpectVector(Hit.Normal, FVector(0, 0, 1), 1e-5f);
+	worldtest::ExpectVector(Hit.Location, FVector(0, 0, 900));
+	worldtest::ExpectVector(Hit.Normal, FVector(0, 0, 1), 1e-5f);
 	EXPECT_TRUE(Hit.Actor == worldtest::AsActor(Brush));
 	ASSERT_EQ(Room->LineCheck(Hit, worldtest::AsActor(Brush), FVector(0, 0, 800), FVector(0, 0, 1000), FVector(10, 10, 10), 0), 0);
 	EXPECT_NEAR(Hit.Time, 0.45f, 1e-5f);
 	EXPECT_EQ(Room->PointCheck(Hit, worldtest::AsActor(Brush), FVector(0, 0, 1000), FVector(0, 0, 0), 0), 1);
 	EXPECT_EQ(Room->PointCheck(Hit, worldtest::AsActor(Brush), FVector(0, 0, 0), FVector(0, 0, 0), 0), 0);
 	const FBox World = Room->GetCollisionBoundingBox(worldtest::AsActor(Brush));
-	ExpectVector(World.Min, FVector(-100, -100, 900));
-	ExpectVector(Room->GetEncroachCenter(worldtest::AsActor(Brush)), FVector(0, 0, 1000));
-	ExpectVector(Room->GetEncroachExtent(worldtest::AsActor(Brush)), FVector(100, 100, 100));
-	ExpectVector(Room->GetRenderBoundingBox(worldtest::AsActor(Brush)).Min, FVector(-100, -100, -100));
+	worldtest::ExpectVector(World.Min, FVector(-100, -100, 900));
+	worldtest::ExpectVector(Room->GetEncroachCenter(worldtest::AsActor(Brush)), FVector(0, 0, 1000));
+	worldtest::ExpectVector(Room->GetEncroachExtent(worldtest::AsActor(Brush)), FVector(100, 100, 100));
+	worldtest::ExpectVector(Room->GetRenderBoundingBox(worldtest::AsActor(Brush)).Min, FVector(-100, -100, -100));
 }
 
 TEST_F(BoxRoom, FindNodeAtPointWalksTheCoplanarChain)

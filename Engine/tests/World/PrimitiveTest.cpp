@@ -29,12 +29,6 @@ namespace
 		UPrimitive* Primitive = nullptr;
 	};
 
-	void ExpectVector(const FVector& Actual, const FVector& Expected, FLOAT Tolerance = 1e-4f)
-	{
-		EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-		EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-		EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-	}
 }
 
 TEST_F(Cylinder, PointCheckTouchesOnlyWithStrictOverlap)
@@ -54,8 +48,8 @@ TEST_F(Cylinder, PointCheckTouchesOnlyWithStrictOverlap)
 		ASSERT_EQ(Primitive->PointCheck(Hit, Actor(), C.Location, C.Extent, 0), C.Free);
 		if (C.Free) continue;
 		EXPECT_TRUE(Hit.Actor == Actor());
-		ExpectVector(Hit.Normal, C.Normal);
-		ExpectVector(Hit.Location, C.HitLocation);
+		worldtest::ExpectVector(Hit.Normal, C.Normal);
+		worldtest::ExpectVector(Hit.Location, C.HitLocation);
 	}
 	FCheckResult Hit;
 	EXPECT_EQ(Primitive->PointCheck(Hit, nullptr, FVector(0, 0, 0), FVector(1, 1, 1), 0), 1);
@@ -87,8 +81,8 @@ TEST_F(Cylinder, LineCheckCapsSidesAndStarts)
 		ASSERT_EQ(Primitive->LineCheck(Hit, Actor(), C.End, C.Start, C.Extent, 0), C.Free);
 		if (C.Free) continue;
 		EXPECT_NEAR(Hit.Time, C.Time, 1e-5f);
-		ExpectVector(Hit.Normal, C.Normal);
-		ExpectVector(Hit.Location, C.Start + (C.End - C.Start) * Hit.Time, 1e-3f);
+		worldtest::ExpectVector(Hit.Normal, C.Normal);
+		worldtest::ExpectVector(Hit.Location, C.Start + (C.End - C.Start) * Hit.Time);
 		EXPECT_TRUE(Hit.Actor == Actor());
 		EXPECT_TRUE(Hit.Primitive == nullptr);
 	}
@@ -105,14 +99,14 @@ TEST_F(Cylinder, BoundsWithAndWithoutOwner)
 	Primitive->BoundingBox = FBox(FVector(1, 2, 3), FVector(4, 5, 6));
 	Primitive->BoundingSphere = FSphere(FVector(1, 1, 1), 7.f);
 	const FBox Render = Primitive->GetRenderBoundingBox(Actor());
-	ExpectVector(Render.Min, FVector(-11, -11, -21));
-	ExpectVector(Render.Max, FVector(11, 11, 21));
+	worldtest::ExpectVector(Render.Min, FVector(-11, -11, -21));
+	worldtest::ExpectVector(Render.Max, FVector(11, 11, 21));
 	const FBox Collision = Primitive->GetCollisionBoundingBox(Actor());
-	ExpectVector(Collision.Min, FVector(89, -11, -21));
+	worldtest::ExpectVector(Collision.Min, FVector(89, -11, -21));
 	EXPECT_TRUE(Collision.IsValid);
 	EXPECT_NEAR(Primitive->GetRenderBoundingSphere(Actor()).W, std::sqrt(500.f), 1e-4f);
-	ExpectVector(Primitive->GetEncroachExtent(Actor()), FVector(10, 10, 20));
-	ExpectVector(Primitive->GetEncroachCenter(Actor()), FVector(100, 0, 0));
+	worldtest::ExpectVector(Primitive->GetEncroachExtent(Actor()), FVector(10, 10, 20));
+	worldtest::ExpectVector(Primitive->GetEncroachCenter(Actor()), FVector(100, 0, 0));
 	EXPECT_EQ(Primitive->GetRenderBoundingBox(nullptr).Max, FVector(4, 5, 6));
 	EXPECT_TRUE(Primitive->GetCollisionBoundingBox(nullptr).IsValid);
 	EXPECT_EQ(Primitive->GetRenderBoundingSphere(nullptr).W, 7.f);

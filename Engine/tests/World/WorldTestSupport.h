@@ -11,6 +11,8 @@
 #include "core/Object/UnObjectTable.h"
 #include "../EngineTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <vector>
 
@@ -76,6 +78,13 @@ namespace worldtest
 		Reader.LicenseeVersion = LicenseeVersion;
 		Object->Serialize(Reader);
 		return !Reader.IsError();
+	}
+
+	inline void ExpectVector(const FVector& Actual, const FVector& Expected, FLOAT Tolerance = 1e-3f)
+	{
+		EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
+		EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
+		EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
 	}
 
 	inline INT FloatWord(FLOAT F) { return std::bit_cast<INT>(F); }
