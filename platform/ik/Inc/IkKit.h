@@ -1,7 +1,8 @@
 // The full-body IK kit: solver nodes of a character definition, their current
 // transforms in a character state, one effector set shared by the characters,
-// and a deterministic solver. Transforms are 4x4 float matrices for row
-// vectors (axes in rows 0-2, translation in row 3) in the kit's Y-up space.
+// and a deterministic solver. Transforms are 4x4 float matrices whose upper
+// 3x3 holds the three axes as columns and whose row 3 holds the translation,
+// in the kit's Y-up space.
 // Every kit object is made and freed through the caller's two callbacks.
 #pragma once
 

@@ -39,8 +39,11 @@ namespace
 		return L > 1e-8f ? Mul(A, 1.f / L) : Vec{ 0, 0, 0 };
 	}
 	Vec Lerp(Vec A, Vec B, float T) { return Add(A, Mul(Sub(B, A), T)); }
-	Vec Row(const IkMatrix& M, int R) { return { M.M[R][0], M.M[R][1], M.M[R][2] }; }
-	void SetRow(IkMatrix& M, int R, Vec V) { M.M[R][0] = V.X; M.M[R][1] = V.Y; M.M[R][2] = V.Z; }
+	// Axis I of a transform is column I of its upper 3x3; the translation is row 3.
+	Vec Axis(const IkMatrix& M, int I) { return { M.M[0][I], M.M[1][I], M.M[2][I] }; }
+	void SetAxis(IkMatrix& M, int I, Vec V) { M.M[0][I] = V.X; M.M[1][I] = V.Y; M.M[2][I] = V.Z; }
+	Vec Origin(const IkMatrix& M) { return { M.M[3][0], M.M[3][1], M.M[3][2] }; }
+	void SetOrigin(IkMatrix& M, Vec V) { M.M[3][0] = V.X; M.M[3][1] = V.Y; M.M[3][2] = V.Z; }
 	Vec FromArray(const float V[3]) { return { V[0], V[1], V[2] }; }
 	void ToArray(Vec V, float Out[3]) { Out[0] = V.X; Out[1] = V.Y; Out[2] = V.Z; }
 
@@ -78,14 +81,13 @@ namespace
 	// The rotation that carries the axes of From onto the axes of To.
 	Quat Relative(const IkMatrix& From, const IkMatrix& To)
 	{
-		// R = From^T * To as a matrix for row vectors; its quaternion, read
-		// through the transposed (column) form.
+		// C = To * From^T over the axis columns: the rotation that turns each
+		// axis of From into the same axis of To.
 		float R[3][3];
 		for (int i = 0; i < 3; ++i)
 			for (int j = 0; j < 3; ++j)
-				R[i][j] = From.M[0][i] * To.M[0][j] + From.M[1][i] * To.M[1][j] + From.M[2][i] * To.M[2][j];
-		// Column form C = R^T: C[i][j] = R[j][i].
-		auto C = [&](int i, int j) { return R[j][i]; };
+				R[i][j] = To.M[i][0] * From.M[j][0] + To.M[i][1] * From.M[j][1] + To.M[i][2] * From.M[j][2];
+		auto C = [&](int i, int j) { return R[i][j]; };
 		Quat Q;
 		const float Trace = C(0, 0) + C(1, 1) + C(2, 2);
 		if (Trace > 0.f)
@@ -192,35 +194,35 @@ namespace
 		{
 			if (!S.Has[N] || !IsBelow(N, Root)) continue;
 			IkMatrix& M = S.Node[N];
-			for (int R = 0; R < 3; ++R) SetRow(M, R, Apply(Q, Row(M, R)));
-			SetRow(M, 3, Add(Pivot, Apply(Q, Sub(Row(M, 3), Pivot))));
+			for (int I = 0; I < 3; ++I) SetAxis(M, I, Apply(Q, Axis(M, I)));
+			SetOrigin(M, Add(Pivot, Apply(Q, Sub(Origin(M), Pivot))));
 		}
 	}
 	void MoveSubtree(IkState& S, int Root, Vec Delta)
 	{
 		for (int N = 0; N < IK_MAX_NODES; ++N)
-			if (S.Has[N] && IsBelow(N, Root)) SetRow(S.Node[N], 3, Add(Row(S.Node[N], 3), Delta));
+			if (S.Has[N] && IsBelow(N, Root)) SetOrigin(S.Node[N], Add(Origin(S.Node[N]), Delta));
 	}
 	// Turns a node (and what hangs below it) toward the target's axes by the rotation reach.
 	void ReachRotation(IkState& S, int Node, const IkMatrix& Target, float Weight)
 	{
 		if (Weight <= 0.f || !S.Has[Node]) return;
-		TurnSubtree(S, Node, Partial(Relative(S.Node[Node], Target), Weight), Row(S.Node[Node], 3));
+		TurnSubtree(S, Node, Partial(Relative(S.Node[Node], Target), Weight), Origin(S.Node[Node]));
 	}
 
 	void SolveLimb(IkState& S, int Upper, int Middle, int End, const IkMatrix& Target, float Reach)
 	{
 		if (Reach <= 0.f || !S.Has[Upper] || !S.Has[Middle] || !S.Has[End]) return;
-		const Vec A = Row(S.Node[Upper], 3), B = Row(S.Node[Middle], 3), C = Row(S.Node[End], 3);
-		const Vec Goal = Lerp(C, Row(Target, 3), Reach);
+		const Vec A = Origin(S.Node[Upper]), B = Origin(S.Node[Middle]), C = Origin(S.Node[End]);
+		const Vec Goal = Lerp(C, Origin(Target), Reach);
 		// Without a bend the limb keeps bending the way its middle joint's forward axis points.
-		const Vec Hint = Row(S.Node[Middle], 0);
+		const Vec Hint = Axis(S.Node[Middle], 0);
 		float Ap[3], Bp[3], Cp[3], Tp[3], Hp[3], NewB[3], NewC[3];
 		ToArray(A, Ap); ToArray(B, Bp); ToArray(C, Cp); ToArray(Goal, Tp); ToArray(Hint, Hp);
 		IkSolveTwoBone(Ap, Bp, Cp, Tp, Hp, NewB, NewC);
 		const Quat First = Between(Sub(B, A), Sub(FromArray(NewB), A));
 		TurnSubtree(S, Upper, First, A);
-		const Vec MovedC = Row(S.Node[End], 3);
+		const Vec MovedC = Origin(S.Node[End]);
 		const Quat Second = Between(Sub(MovedC, FromArray(NewB)), Sub(FromArray(NewC), FromArray(NewB)));
 		TurnSubtree(S, Middle, Second, FromArray(NewB));
 	}
@@ -229,9 +231,9 @@ namespace
 	void AimAt(IkState& S, int Parent, int Child, const IkMatrix& Target, float Reach)
 	{
 		if (Reach <= 0.f || !S.Has[Parent] || !S.Has[Child]) return;
-		const Vec P = Row(S.Node[Parent], 3);
-		const Vec Now = Sub(Row(S.Node[Child], 3), P);
-		const Vec Want = Sub(Row(Target, 3), P);
+		const Vec P = Origin(S.Node[Parent]);
+		const Vec Now = Sub(Origin(S.Node[Child]), P);
+		const Vec Want = Sub(Origin(Target), P);
 		TurnSubtree(S, Parent, Partial(Between(Now, Want), Reach), P);
 	}
 }
@@ -404,7 +406,7 @@ void IkSolve(const IkDefinition* Definition, IkState* State, const IkEffectorSet
 	{
 		const float T = E.TranslationReach[IKE_Hips];
 		if (T > 0.f)
-			MoveSubtree(S, IKN_Hips, Mul(Sub(Row(E.Matrix[IKE_Hips], 3), Row(S.Node[IKN_Hips], 3)), T));
+			MoveSubtree(S, IKN_Hips, Mul(Sub(Origin(E.Matrix[IKE_Hips]), Origin(S.Node[IKN_Hips])), T));
 		ReachRotation(S, IKN_Hips, E.Matrix[IKE_Hips], E.RotationReach[IKE_Hips]);
 	}
 	ReachRotation(S, IKN_LeftUpLeg, E.Matrix[IKE_LeftHip], E.RotationReach[IKE_LeftHip]);

@@ -1,0 +1,270 @@
+// The per-actor state that animates one skeletal mesh: channels, controllers,
+// cached poses, root motion, mirroring, pelvis offset, secondary bones and
+// the full-body IK links, and the once-per-frame pose build.
+#pragma once
+
+#include "engine/Anim/IkGlue.h"
+#include "engine/Mesh/SkeletalMesh.h"
+
+#include "core/Math/Rotator.h"
+
+class UMeshAnimation;
+struct FMeshAnimSeq;
+struct FMotionChunk;
+struct FNoise1D;
+class FSceneNode;
+
+// The engine's frame counter that caches the pose build; the engine tick advances it.
+QWORD appEngineFrameCounter();
+void appSetEngineFrameCounter(QWORD Frame);
+
+// Channel flags.
+enum EAnimChannelFlags
+{
+	ANIMF_Looping = 0x2,
+	ANIMF_Reversed = 0x10,
+	ANIMF_MovesHeadChildren = 0x100,
+};
+
+struct FAnimChannel
+{
+	FName AnimSequence;
+	FName StoredName;
+	FLOAT AnimRate = 0.f;
+	FLOAT AnimFrame = 0.f;
+	FLOAT AnimLast = 0.f;
+	FLOAT TweenRate = 0.f;
+	FLOAT TweenTarget = 0.f;
+	FLOAT CarryTime = 0.f;
+	DWORD Words[2] = { 0, 0 };
+	DWORD AnimFlags = 0;
+	FLOAT StopFrame = 0.f;
+	FLOAT BlendAlpha = 0.f;
+	FLOAT BlendInLength = 0.f;
+	DWORD Word14 = 0;
+	FLOAT AlphaTweenTime = 0.f;
+	FLOAT AlphaTarget = 0.f;
+	BYTE AnimSetIndex = 0;
+	// 2: the channel adds to the pose instead of blending over it.
+	BYTE ChannelKind = 0;
+	BYTE StartBone = 0;
+	BYTE Byte3 = 0;
+	FLOAT TweenBase = 0.f;
+	FName TweenSequence;
+	FVector RootLastLocation;
+	FVector RootLocationBlend;
+	FRotator RootLastRotation;
+	FRotator RootRotationBlend;
+};
+static_assert(sizeof(FAnimChannel) == 128, "a channel record is 32 words");
+
+struct FAnimSetBoneMap
+{
+	TArray<INT> Tracks;
+	UMeshAnimation* AnimSet = nullptr;
+	USkeletalMesh* Mesh = nullptr;
+};
+
+struct FBoneScale
+{
+	INT Bone = 0;
+	FName BoneName;
+	FLOAT Scale = 1.f;
+};
+
+// Controller kinds of the skeleton pass.
+enum EBoneControlFlags
+{
+	BCF_Rotation = 0x1,
+	BCF_Location = 0x2,
+	BCF_WholeFrame = 0x4,
+	BCF_Blended = 0x8,
+};
+
+struct FBoneController
+{
+	BYTE Bone = 0;
+	FName BoneName;
+	DWORD ControlFlags = 0;
+	FRotator Rotation;
+	FVector Location;
+	FLOAT RotationAlpha = 0.f;
+	FLOAT LocationAlpha = 0.f;
+	FCoords TargetFrame;
+	FCoords HoldMeshToWorld;
+};
+
+// Location and rotation requests applied by the pose build with fading weights.
+struct FBoneFadeController
+{
+	BYTE Bone = 0;
+	BYTE bRotationEnabled = 0;
+	BYTE bLocationEnabled = 0;
+	FLOAT RotationWeight = 0.f, LocationWeight = 0.f;
+	FLOAT RotationFadeIn = 0.f, RotationFadeOut = 0.f, LocationFadeIn = 0.f, LocationFadeOut = 0.f;
+	FRotator Rotation;
+	FVector Location;
+};
+
+struct FBlendRecord
+{
+	// Bit 2: the foot is on the ground.
+	BYTE Flags = 0;
+	BYTE Pad[3] = { 0, 0, 0 };
+	FVector ContactPoint;
+	FVector GroundNormal;
+	FLOAT FootHeight = 0.f;
+	DWORD Rest[22] = {};
+};
+static_assert(sizeof(FBlendRecord) == 120, "a blend record is thirty words");
+
+// A collision cylinder that secondary bones are pushed out of.
+struct FSecondaryCollider
+{
+	FVector Location;
+	FLOAT CollisionRadius = 0.f;
+	FLOAT CollisionHeight = 0.f;
+};
+
+struct FWindParams
+{
+	FVector WindMin, WindMax, WindFrequency, WindPhaseRate, WindConstant;
+};
+
+// What the pose build reads of its owner actor, until the actor family
+// provides it: placement, the character switches, IK requests, the level's
+// mirror tables, noise and time, foot placement and wind.
+struct FAnimOwner
+{
+	FVector Location;
+	FRotator Rotation;
+	FVector PrePivot;
+	FLOAT DrawScale = 1.f;
+	FVector DrawScale3D{ 1.f, 1.f, 1.f };
+	// The game's character kind (bit 0x10 of flag word B).
+	UBOOL bCharacter = 0;
+	// Bit 0x1: full-body IK on; bit 0x4: the IK effectors were seeded.
+	DWORD CharacterFlags = 0;
+	INT PhysicsMode = 0;
+	UBOOL bAnimationPaused = 0;
+	// Requests of this frame; their weights are scaled by the master weight.
+	FIkInput IkRequest;
+	FLOAT IkMasterWeight = 1.f;
+	// Two extra wrist requests (kinds 6 and 7), made when their weight is above 0.
+	FLOAT ExtraIkWeights[2] = { 0.f, 0.f };
+	FCoords ExtraIkTargets[2];
+	FLOAT LimbLengths[4] = { 0.f, 0.f, 0.f, 0.f };
+	INT ArmPassIndex = -1;
+	UBOOL bArmPass = 0;
+	// Mirror partner of each bone, -1 for none; empty: no mirroring.
+	TArray<INT> MirrorTable;
+	// Secondary bones.
+	UBOOL bCollideActors = 0;
+	TArray<FSecondaryCollider> Touching;
+	const FWindParams* Wind = nullptr;
+	const FNoise1D* Noise = nullptr;
+	FLOAT LevelTime = 0.f;
+	// Pelvis offset of pawns.
+	UBOOL bPawn = 0;
+	// Bit 0: foot placement active; bit 4: suspended.
+	DWORD FootPlacementFlags = 0;
+	UBOOL bSlowFootParameters = 0;
+	INT LeftFootRecord = -1;
+	INT RightFootRecord = -1;
+	FLOAT ReturnRate = 100.f;
+};
+
+class USkeletalMeshInstance : public ULodMeshInstance
+{
+	DECLARE_BASE_CLASS(USkeletalMeshInstance, ULodMeshInstance, 0x10008, Engine)
+
+	enum { MAX_CONTROLLERS = 256 };
+
+	TArray<UMeshAnimation*> AnimSets;
+	TArray<FAnimSetBoneMap> AnimSetBoneMaps;
+	INT LodState;
+	TArray<FAnimChannel> Channels;
+	TArray<FBoneScale> BoneScales;
+	TArray<FBoneFadeController> BoneControllersB;
+	TArray<FBoneController> BoneControllersA;
+	TArray<FQuaternion> CachedRotations, AddRotations;
+	TArray<FVector> CachedPositions, AddPositions;
+	TArray<FBlendRecord> BlendRecords;
+	FCoords LockedMeshToWorld;
+	UBOOL bForceRefPose;
+	UBOOL bMirrored, MirrorLegsOnly;
+	TArray<FCoords> BoneFrames;
+	TArray<FCoords> LocalFrames;
+	TArray<FVector> JointPositions;
+	FCoords MeshToWorld;
+	FLOAT PelvisOffset, PelvisTarget;
+	TArray<FLOAT> SlopeHistory;
+	FLOAT GroundHeights[3];
+	INT SkipFrame;
+	INT ControllersApplied;
+	TArray<DWORD> BoneOverrides;
+	TArray<FSecondaryBoneState> SecondaryStates;
+	TArray<const FSecondaryCollider*> Colliders;
+	TArray<BYTE> BoneFlags;
+	FIkCharacter* IkCharacter;
+	FIkCharacterInstance* IkCharacterState;
+	FIkInput* IkInput;
+	FLOAT LastDelta;
+	UBOOL bRootTrackLocked;
+	FCoords RootMotionFrame;
+	FVector CachedRootTranslation;
+	FRotator CachedRootRotation;
+	// The owner's state the pose build reads; none for a mesh's shared instance.
+	FAnimOwner* AnimOwner;
+	// True once a pose was built that a tween can start from.
+	UBOOL bHavePose;
+
+	explicit USkeletalMeshInstance(EInternal X);
+	~USkeletalMeshInstance() override;
+
+	void Serialize(FArchive& Ar) override;
+	void SetMesh(UMesh* InMesh) override;
+	USkeletalMesh* GetSkeletalMesh() { return static_cast<USkeletalMesh*>(Mesh); }
+
+	// Animation sets.
+	FMeshAnimSeq* FindSequence(FName Name);
+	UMeshAnimation* FindAnimObject(FName Name);
+	void UpdateAnimSetBoneMaps();
+
+	// The pose build, at most once per engine frame.
+	void GetFrame(UObject* Owner, FSceneNode* Node, FVector* Result = nullptr, INT Stride = 0, INT LodRequest = 0, DWORD TaskFlag = 0);
+	void ComputeMeshToWorld();
+
+	// The skeleton pass: mode 0 every bone but List, 1 the range of List, else every bone.
+	void UpdateBoneFrames(const TArray<INT>& List, BYTE Mode);
+	UBOOL SetBoneDirection(FName BoneName, DWORD Kind, const FRotator& Rotation, const FVector& Location, FLOAT Alpha);
+
+	// Secondary bones.
+	void SimulateSecondaryBone(INT Bone, USkeletalMesh* InMesh);
+	void GatherSecondaryColliders(USkeletalMesh* InMesh);
+
+	// Root motion.
+	UBOOL GetRootBonePose(FName Sequence, FLOAT Fraction, FVector& OutLocation, FQuaternion& OutRotation);
+	UBOOL GetChannelRootPose(FVector& OutLocation, FRotator& OutRotation, INT Channel);
+	UBOOL GetChannelRootStartPose(FVector& OutLocation, FRotator& OutRotation, INT Channel);
+	UBOOL GetChannelBonePose(INT Which, INT TrackedBone, FVector& OutLocation, FRotator& OutRotator,
+		FQuaternion& OutRotation, FLOAT& OutFraction, UBOOL& OutReversed, INT Channel);
+	UBOOL LockRootTrack(UBOOL bLock);
+	UBOOL GetRootMotion(FVector& OutTranslation, FRotator& OutRotation, UBOOL bRecompute, UBOOL bWorldSpace);
+	UBOOL GetRootOffsetSinceStart(FVector& OutTranslation, FRotator& OutRotation);
+
+	// Mirroring and pelvis.
+	virtual void SetMirrored(UBOOL bOn, UBOOL bLegsOnly);
+	void ResetSlopeHistory(INT Count);
+	void PushSlopeSample(FLOAT Value);
+	FLOAT AverageSlope();
+	void UpdatePelvisOffset(FLOAT DeltaTime);
+
+	// The IK character of the mesh's skeleton.
+	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);
+
+private:
+	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
+	void ReleaseIk();
+	void RunIk(USkeletalMesh* SkelMesh);
+};

@@ -1,0 +1,98 @@
+// The mesh family's base: shared drawable data that hands out one instance per
+// actor (and one shared instance for no actor), and the per-actor instances.
+#pragma once
+
+#include "core/Object/UnClass.h"
+#include "core/Base/DynamicArray.h"
+
+class UMeshInstance;
+class UMaterial;
+
+// What the mesh code needs of an actor until the actor family provides it:
+// the actor's own mesh-instance reference and its deleted flag. Actors are
+// passed as plain objects so that the mesh layer sits below the actors.
+struct FMeshActorLink
+{
+	UMeshInstance** (*InstanceSlot)(UObject* Actor) = nullptr;
+	UBOOL (*IsDeleted)(UObject* Actor) = nullptr;
+};
+void appSetMeshActorLink(const FMeshActorLink& Link);
+const FMeshActorLink& appGetMeshActorLink();
+
+// The material pass queries that the mesh's summary flags ask; set by the
+// material tree (a mesh without it counts every material as answering false).
+struct FMeshMaterialQueries
+{
+	UBOOL (*RenderFlag4)(UMaterial* Material) = nullptr;
+	UBOOL (*RenderFlag5)(UMaterial* Material) = nullptr;
+	UBOOL (*RenderFlag6)(UMaterial* Material) = nullptr;
+};
+void appSetMeshMaterialQueries(const FMeshMaterialQueries& Queries);
+
+// True when Object's class or one of its super classes carries ClassName
+// ("Material"): references read from packages are checked against the class
+// they must have, also where this layer knows that class only by name.
+UBOOL appIsObjectOfClassNamed(UObject* Object, const TCHAR* ClassName);
+
+class UMesh : public UObject
+{
+	DECLARE_BASE_CLASS(UMesh, UObject, 0x40000, Engine)
+
+	UMeshInstance* DefaultInstance;
+	BYTE bAnyRenderFlag5;
+	BYTE bAnyRenderFlag4;
+	BYTE bAnyRenderFlag6;
+
+	explicit UMesh(EInternal X);
+	~UMesh() override { DestroyOnce(); }
+
+	void Serialize(FArchive& Ar) override;
+	// The kind of instance this mesh needs; none means the plain mesh instance.
+	virtual UClass* MeshGetInstanceClass() { return nullptr; }
+	// The instance that draws this mesh for Actor (none: the shared instance).
+	virtual UMeshInstance* MeshGetInstance(UObject* Actor);
+
+	void SetAnyRenderFlag4(BYTE V) { bAnyRenderFlag4 = V; }
+	void SetAnyRenderFlag5(BYTE V) { bAnyRenderFlag5 = V; }
+	void SetAnyRenderFlag6(BYTE V) { bAnyRenderFlag6 = V; }
+};
+
+class UMeshInstance : public UObject
+{
+	DECLARE_BASE_CLASS(UMeshInstance, UObject, 0, Engine)
+
+	explicit UMeshInstance(EInternal X) : UObject(X) {}
+	~UMeshInstance() override { DestroyOnce(); }
+
+	void Serialize(FArchive& Ar) override;
+	virtual UObject* GetActor() { return nullptr; }
+	virtual void SetActor(UObject* InActor) { (void)InActor; }
+	virtual UMesh* GetMesh() { return nullptr; }
+	virtual void SetMesh(UMesh* InMesh) { (void)InMesh; }
+	virtual void SetStatus(INT InStatus) { (void)InStatus; }
+	virtual INT GetStatus() { return 0; }
+};
+
+class ULodMeshInstance : public UMeshInstance
+{
+	DECLARE_BASE_CLASS(ULodMeshInstance, UMeshInstance, 0x8, Engine)
+
+	UMesh* Mesh;
+	UObject* Actor;
+	// 0 idle, 1 inside its per-frame update, 2 replaced during that update.
+	INT Status;
+	// Engine frame of the last built pose; -1 before the first.
+	SQWORD LastFrameStamp;
+	DWORD LodWords[4];
+
+	explicit ULodMeshInstance(EInternal X);
+	~ULodMeshInstance() override { DestroyOnce(); }
+
+	void Serialize(FArchive& Ar) override;
+	UObject* GetActor() override { return Actor; }
+	void SetActor(UObject* InActor) override { Actor = InActor; }
+	UMesh* GetMesh() override { return Mesh; }
+	void SetMesh(UMesh* InMesh) override { Mesh = InMesh; }
+	void SetStatus(INT InStatus) override { Status = InStatus; }
+	INT GetStatus() override { return Status; }
+};

@@ -1,0 +1,41 @@
+// Notify records of animation sequences and the notify objects they play
+// through: the base notify and the script notify that calls an actor event.
+#pragma once
+
+#include "core/Object/UnClass.h"
+#include "core/Base/DynamicArray.h"
+
+class FArchive;
+class UAnimNotify;
+
+struct FSequenceNotify
+{
+	FLOAT NotifyTime = 0.f;
+	FName NotifyFunction;
+	FName NotifyTag;
+	UAnimNotify* NotifyObject = nullptr;
+	friend FArchive& operator<<(FArchive& Ar, FSequenceNotify& N);
+};
+
+class UAnimNotify : public UObject
+{
+	DECLARE_BASE_CLASS(UAnimNotify, UObject, 0, Engine)
+	explicit UAnimNotify(EInternal X) : UObject(X) {}
+	~UAnimNotify() override { DestroyOnce(); }
+	// Instance is the skeletal mesh instance that plays the sequence.
+	virtual void Notify(UObject* Instance, UObject* Owner) { (void)Instance; (void)Owner; }
+};
+
+class UAnimNotify_Script : public UAnimNotify
+{
+	DECLARE_BASE_CLASS(UAnimNotify_Script, UAnimNotify, 0, Engine)
+	FName NotifyName;
+	// Bit 0: send the event to the owner's controller.
+	BYTE NotifyFlags;
+	explicit UAnimNotify_Script(EInternal X) : UAnimNotify(X), NotifyFlags(0) {}
+	~UAnimNotify_Script() override { DestroyOnce(); }
+};
+
+// Old notify records that only named a script function get a script notify
+// object (outer NotifyOuter) so that they play like newer ones.
+void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOuter);

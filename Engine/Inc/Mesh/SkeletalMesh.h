@@ -1,0 +1,88 @@
+// The skeletal mesh: reference skeleton, skin, sections, ragdoll tables, bone
+// aliases, secondary bones, poses and morphs, with its stored form. A loaded
+// mesh has been checked: every index it holds points inside its own arrays.
+#pragma once
+
+#include "engine/Mesh/LodMesh.h"
+#include "engine/Mesh/SkeletalMeshRecords.h"
+#include "engine/Mesh/BoneKinds.h"
+#include "engine/Mesh/BoneFrames.h"
+
+class UMeshAnimation;
+
+// The skeletal instance's class; the animation layer, which holds the
+// instance, defines it.
+UClass* appSkeletalMeshInstanceClass();
+
+class USkeletalMesh : public ULodMesh
+{
+	DECLARE_BASE_CLASS(USkeletalMesh, ULodMesh, 0x40, Engine)
+
+	enum
+	{
+		SKELETAL_MESH_VERSION = 4,
+		// Bones are addressed by bytes in controllers, bone maps and flags.
+		MAX_BONES = 256,
+	};
+
+	TArray<FVector> RefPoints;
+	TArray<FVector> PointNormals;
+	TArray<FVector> PointTangents;
+	TArray<FVector> PointBinormals;
+	TArray<FSkelBone> Bones;
+	TArray<INT> LeftArmChain;
+	TArray<INT> RightArmChain;
+	TArray<INT> ArmChains;
+	FSkelMorphData* MorphData;
+	INT SkinWord;
+	TArray<FSkinSection> Sections;
+	FSkinVertexStream SkinStream;
+	FSkinIndexBuffer SkinIndices;
+	INT bSectionsStripped;
+	TArray<FInfluenceGroup> InfluenceGroups;
+	TArray<FPackedInfluence> PackedInfluences;
+	TArray<FVertexInfluence> VertexInfluences;
+	UMeshAnimation* DefaultAnimation;
+	INT BoneKindIndex[BONE_KIND_COUNT];
+	TArray<FBonePoint> BonePoints;
+	TArray<FCollisionCapsule> CollisionCapsules;
+	TArray<FCollisionSphere> CollisionSpheres;
+	TArray<FRagdollBody> RagdollBodies;
+	TArray<FRagdollJointA> RagdollJointsA;
+	TArray<FRagdollJointB> RagdollJointsB;
+	TArray<FRagdollPair> RagdollPairs;
+	TArray<FBoneCopy> BoneCopies;
+	FBonePoseTable PoseTable;
+	TArray<FSecondaryBone> SecondaryBones;
+	TArray<TArray<FSectionExtra>> SectionExtras;
+	TArray<FCoords> InvRefFrames;
+	TArray<FExtraWordRecord> ExtraWords;
+	TArray<FName> BoneAliasNames;
+	TArray<FName> BoneAliasTargets;
+	TArray<FCoords> AliasFrames;
+	FLOAT MeshStampA;
+	INT MeshStampB;
+	INT MeshStampC;
+
+	explicit USkeletalMesh(EInternal X);
+	~USkeletalMesh() override;
+
+	void Serialize(FArchive& Ar) override;
+	UClass* MeshGetInstanceClass() override;
+
+	// The bone of a name, aliases first; -1 when absent.
+	INT FindBone(FName BoneName) const;
+	// Bone kinds and arm chains from the bone names.
+	void RebuildBoneKinds();
+	// The inverse reference-pose frame of every bone, computed once.
+	void EnsureInvRefFrames();
+	// Each section's triangle list becomes a strip where that is shorter;
+	// the sections are packed from index 0.
+	void StripSections();
+	// Why the mesh's indices do not hold together, or none when they do.
+	const TCHAR* FindFault() const;
+
+	// The engine setting that strips sections at load: 1 strips meshes not yet
+	// stripped, bit 1 strips every mesh. Off by default.
+	static INT StripSwitch;
+};

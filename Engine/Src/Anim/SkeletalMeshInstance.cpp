@@ -1,0 +1,118 @@
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Anim/MeshAnimation.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Math/MathSerialization.h"
+#include "core/Package/StaticClassRegistry.h"
+
+#include <new>
+
+IMPLEMENT_CLASS(USkeletalMeshInstance)
+
+namespace
+{
+	const UBOOL InstalledSkeletalMeshInstance = appInstallStaticClassAccessor(TEXT("USkeletalMeshInstance"), &USkeletalMeshInstance::StaticClass);
+	QWORD GEngineFrame = 0;
+}
+
+QWORD appEngineFrameCounter() { return GEngineFrame; }
+void appSetEngineFrameCounter(QWORD Frame) { GEngineFrame = Frame; }
+
+UClass* appSkeletalMeshInstanceClass()
+{
+	return USkeletalMeshInstance::StaticClass();
+}
+
+USkeletalMeshInstance::USkeletalMeshInstance(EInternal X)
+	: ULodMeshInstance(X), LodState(-1000), LockedMeshToWorld(appUnitFrame()), bForceRefPose(0), bMirrored(0),
+	  MirrorLegsOnly(0), MeshToWorld(appUnitFrame()), PelvisOffset(0.f), PelvisTarget(0.f), GroundHeights{ 0.f, 0.f, 0.f },
+	  SkipFrame(0), ControllersApplied(0), IkCharacter(nullptr), IkCharacterState(nullptr), IkInput(nullptr),
+	  LastDelta(0.f), bRootTrackLocked(0), RootMotionFrame(appUnitFrame()), CachedRootRotation(0, 0, 0),
+	  AnimOwner(nullptr), bHavePose(0)
+{
+}
+
+USkeletalMeshInstance::~USkeletalMeshInstance()
+{
+	ReleaseIk();
+	DestroyOnce();
+}
+
+void USkeletalMeshInstance::ReleaseIk()
+{
+	if (IkInput)
+	{
+		appFree(IkInput);
+		IkInput = nullptr;
+	}
+	if (!appIkManagerExists()) return;
+	FIkCharacterManager* Manager = GetIkCharacterManager();
+	if (IkCharacterState) Manager->ReleaseIkCharacterInstance(IkCharacterState);
+	IkCharacterState = nullptr;
+	if (IkCharacter && appIkManagerExists()) GetIkCharacterManager()->ReleaseIkCharacter(IkCharacter);
+	IkCharacter = nullptr;
+}
+
+void USkeletalMeshInstance::SetMesh(UMesh* InMesh)
+{
+	ULodMeshInstance::SetMesh(InMesh);
+	// Everything cached belongs to the old skeleton.
+	ReleaseIk();
+	CachedRotations.Empty();
+	AddRotations.Empty();
+	CachedPositions.Empty();
+	AddPositions.Empty();
+	BoneFrames.Empty();
+	LocalFrames.Empty();
+	JointPositions.Empty();
+	BoneFlags.Empty();
+	SecondaryStates.Empty();
+	AnimSetBoneMaps.Empty();
+	bHavePose = 0;
+	UpdateAnimSetBoneMaps();
+}
+
+void USkeletalMeshInstance::Serialize(FArchive& Ar)
+{
+	ULodMeshInstance::Serialize(Ar);
+	if (Ar.IsPersistent()) return;
+	// In-memory walks see the references the instance holds.
+	for (INT i = 0; i < AnimSets.Num(); ++i)
+	{
+		UObject* Set = reinterpret_cast<UObject*>(AnimSets(i));
+		Ar << Set;
+		AnimSets(i) = reinterpret_cast<UMeshAnimation*>(Set);
+	}
+}
+
+FMeshAnimSeq* USkeletalMeshInstance::FindSequence(FName Name)
+{
+	if (UMeshAnimation* Set = FindAnimObject(Name)) return Set->FindSequence(Name);
+	return nullptr;
+}
+
+UMeshAnimation* USkeletalMeshInstance::FindAnimObject(FName Name)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (AnimSets.Num() == 0 && SkelMesh && SkelMesh->DefaultAnimation) AnimSets.AddItem(SkelMesh->DefaultAnimation);
+	for (INT i = 0; i < AnimSets.Num(); ++i)
+		if (AnimSets(i) && AnimSets(i)->FindSequence(Name)) return AnimSets(i);
+	return nullptr;
+}
+
+void USkeletalMeshInstance::UpdateAnimSetBoneMaps()
+{
+	USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Mesh);
+	while (AnimSetBoneMaps.Num() < AnimSets.Num()) new (&AnimSetBoneMaps(AnimSetBoneMaps.Add())) FAnimSetBoneMap();
+	for (INT i = 0; i < AnimSets.Num(); ++i)
+	{
+		FAnimSetBoneMap& Map = AnimSetBoneMaps(i);
+		if (Map.Mesh == SkelMesh && Map.AnimSet == AnimSets(i)) continue;
+		Map.Mesh = SkelMesh;
+		Map.AnimSet = AnimSets(i);
+		Map.Tracks.Empty();
+		if (!SkelMesh || !AnimSets(i)) continue;
+		for (INT b = 0; b < SkelMesh->Bones.Num(); ++b) Map.Tracks.AddItem(AnimSets(i)->FindTrack(SkelMesh->Bones(b).Name));
+	}
+}

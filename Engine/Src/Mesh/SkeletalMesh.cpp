@@ -1,0 +1,410 @@
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StripifyIndices.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CompactIndex.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Hashes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Math/MathSerialization.h"
+#include "core/Package/StaticClassRegistry.h"
+
+#include <cstring>
+#include <new>
+
+IMPLEMENT_CLASS(USkeletalMesh)
+
+INT USkeletalMesh::StripSwitch = 0;
+
+namespace
+{
+	const UBOOL InstalledSkeletalMesh = appInstallStaticClassAccessor(TEXT("USkeletalMesh"), &USkeletalMesh::StaticClass);
+
+	// Stored-form versions (the archive's licensee version) at which fields changed.
+	enum
+	{
+		// Older meshes keep their vertices in per-section legacy streams whose
+		// record this reader does not know: they are refused.
+		VER_SKIN_STREAM = 67,
+		VER_SECONDARY_WORD15 = 79,
+		VER_SECTION_STRIPS = 80,
+		VER_POSE_TABLE = 81,
+		VER_SECTION_EXTRAS = 91,
+		VER_SECTION_EXTRAS_COMPLETE = 105,
+	};
+
+	// Cache-id sequences of the embedded vertex stream and index buffer.
+	DWORD GSkinStreamCounter = 0;
+	DWORD GSkinIndexCounter = 0;
+	QWORD NextCacheId(DWORD& Counter, DWORD Type) { return static_cast<QWORD>(Counter++) * 256u + Type; }
+	const DWORD CACHE_VERTEX_STREAM = 54;
+	const DWORD CACHE_RAW_INDEX_BUFFER = 57;
+
+	void SerializeSection(FArchive& Ar, FSkinSection& S)
+	{
+		Ar << S.MaterialIndex << S.FirstIndex << S.MinWedge << S.MaxWedge << S.Words[0] << S.Words[1] << S.Words[2]
+		   << S.FirstFace << S.FaceCount;
+		INT Count = S.BoneMap.Num();
+		Ar << AR_INDEX(Count);
+		if (Ar.IsLoading())
+		{
+			S.BoneMap.Empty();
+			if (!Ar.CheckLoadCount(Count, 2)) return;
+			S.BoneMap.AddZeroed(Count);
+		}
+		for (INT i = 0; i < S.BoneMap.Num(); ++i) Ar << S.BoneMap(i).Bone << S.BoneMap(i).Slot;
+		if (Ar.LicenseeVer() >= VER_SECTION_STRIPS)
+			Ar << S.PrimitiveCount << S.bStrip;
+		else if (Ar.IsLoading())
+		{
+			S.PrimitiveCount = S.FaceCount;
+			S.bStrip = 0;
+			S.FirstIndex = static_cast<_WORD>(S.FirstFace * 3u);
+		}
+	}
+
+	void SerializeSecondaryBone(FArchive& Ar, FSecondaryBone& B)
+	{
+		DWORD W[19];
+		std::memcpy(W, &B, sizeof(W));
+		const INT V = Ar.LicenseeVer();
+		for (INT i = 0; i < 19; ++i)
+		{
+			const bool Stored = i != 15 || V >= VER_SECONDARY_WORD15;
+			if (Stored) Ar << W[i];
+			else if (Ar.IsLoading()) W[i] = 0;
+		}
+		std::memcpy(&B, W, sizeof(W));
+	}
+
+	template <typename T, typename F> void SerializeEach(FArchive& Ar, TArray<T>& A, SIZE_T MinBytes, F Element)
+	{
+		INT Count = A.Num();
+		Ar.CountBytes(static_cast<SIZE_T>(A.Num()) * sizeof(T), static_cast<SIZE_T>(A.Num()) * sizeof(T));
+		Ar << AR_INDEX(Count);
+		if (Ar.IsLoading())
+		{
+			A.Empty();
+			if (!Ar.CheckLoadCount(Count, MinBytes, sizeof(T))) return;
+			for (INT i = 0; i < Count; ++i) new (&A(A.Add())) T();
+		}
+		for (INT i = 0; i < A.Num() && !Ar.IsError(); ++i) Element(Ar, A(i));
+	}
+
+	void SerializeMorphTarget(FArchive& Ar, FMorphTarget& T)
+	{
+		Ar << T.Words[0] << T.Words[1] << T.Words[2];
+		SerializeEach(Ar, T.Deltas, 16, [](FArchive& A, FMorphDelta& D) { A << D.Words[0] << D.Words[1] << D.Words[2] << D.Words[3]; });
+	}
+
+	void SerializePoseTable(FArchive& Ar, FBonePoseTable& P)
+	{
+		Ar << P.PoseCount << P.BoneCount << P.Names << P.Label;
+		if (Ar.IsLoading())
+		{
+			P.Poses.Empty();
+			const SQWORD Total = static_cast<SQWORD>(P.PoseCount) * P.BoneCount;
+			if (P.PoseCount < 0 || P.BoneCount < 0 || Total > 0x7FFFFFFF || !Ar.CheckLoadCount(static_cast<INT>(Total), 28))
+			{
+				Ar.SetError();
+				P.PoseCount = P.BoneCount = 0;
+				return;
+			}
+			P.Poses.AddZeroed(static_cast<INT>(Total));
+		}
+		for (INT i = 0; i < P.Poses.Num() && !Ar.IsError(); ++i)
+			Ar << P.Poses(i).Orientation << P.Poses(i).Position;
+	}
+
+	FSkelMorphData* NewMorphData()
+	{
+		void* Memory = appMalloc(sizeof(FSkelMorphData), TEXT("MorpherAllocation"));
+		return Memory ? new (Memory) FSkelMorphData() : nullptr;
+	}
+	void FreeMorphData(FSkelMorphData*& Data)
+	{
+		if (!Data) return;
+		Data->~FSkelMorphData();
+		appFree(Data);
+		Data = nullptr;
+	}
+}
+
+FArchive& operator<<(FArchive& Ar, FSkelBone& B)
+{
+	Ar << B.Name << B.Flags << B.Orientation << B.Position;
+	for (FLOAT& F : B.ExtraFloats) Ar << F;
+	return Ar << B.ExtraWord << B.ParentIndex;
+}
+
+FArchive& operator<<(FArchive& Ar, FSkinVertex& V)
+{
+	Ar << V.Position << V.U << V.V << V.PackedTangent << V.PackedBinormal << V.PackedNormal;
+	for (BYTE& S : V.BoneSlots) Ar << S;
+	for (BYTE& W : V.BoneWeights) Ar << W;
+	return Ar;
+}
+
+FArchive& operator<<(FArchive& Ar, FInfluenceGroup& G)
+{
+	return Ar << G.Vertices << G.FirstEntry;
+}
+
+FArchive& operator<<(FArchive& Ar, FBonePoint& P)
+{
+	return Ar << P.Bone << P.Offset;
+}
+
+FArchive& operator<<(FArchive& Ar, FCollisionCapsule& C)
+{
+	return Ar << C.PointA << C.PointB << C.Radius << C.HitItem << C.Priority;
+}
+
+FArchive& operator<<(FArchive& Ar, FCollisionSphere& S)
+{
+	return Ar << S.Point << S.Radius << S.HitItem << S.Priority;
+}
+
+FArchive& operator<<(FArchive& Ar, FSkinIndexBuffer& B)
+{
+	return Ar << B.Indices << B.Revision;
+}
+
+INT FSkinSection::FindBoneSlot(INT Bone) const
+{
+	for (INT i = 0; i < BoneMap.Num(); ++i)
+		if (BoneMap(i).Bone == Bone) return BoneMap(i).Slot;
+	return -1;
+}
+
+USkeletalMesh::USkeletalMesh(EInternal X)
+	: ULodMesh(X), MorphData(nullptr), SkinWord(0), bSectionsStripped(0), DefaultAnimation(nullptr),
+	  MeshStampA(static_cast<FLOAT>(appRand())), MeshStampB(appRand()), MeshStampC(1)
+{
+	for (INT& K : BoneKindIndex) K = -1;
+	SkinStream.CacheId = NextCacheId(GSkinStreamCounter, CACHE_VERTEX_STREAM);
+	SkinIndices.CacheId = NextCacheId(GSkinIndexCounter, CACHE_RAW_INDEX_BUFFER);
+}
+
+USkeletalMesh::~USkeletalMesh()
+{
+	FreeMorphData(MorphData);
+	DestroyOnce();
+}
+
+UClass* USkeletalMesh::MeshGetInstanceClass()
+{
+	return appSkeletalMeshInstanceClass();
+}
+
+INT USkeletalMesh::FindBone(FName BoneName) const
+{
+	for (INT i = 0; i < BoneAliasNames.Num() && i < BoneAliasTargets.Num(); ++i)
+		if (BoneAliasNames(i) == BoneName)
+		{
+			BoneName = BoneAliasTargets(i);
+			break;
+		}
+	for (INT i = 0; i < Bones.Num(); ++i)
+		if (Bones(i).Name == BoneName) return i;
+	return -1;
+}
+
+void USkeletalMesh::RebuildBoneKinds()
+{
+	appBuildBoneKinds(Bones, BoneKindIndex);
+	appBuildArmChains(Bones, BoneKindIndex, LeftArmChain, RightArmChain, ArmChains);
+}
+
+void USkeletalMesh::EnsureInvRefFrames()
+{
+	if (InvRefFrames.Num() == Bones.Num()) return;
+	InvRefFrames.Empty(Bones.Num());
+	TArray<FCoords> Frames;
+	Frames.AddZeroed(Bones.Num());
+	for (INT i = 0; i < Bones.Num(); ++i)
+	{
+		const FCoords Local = appBoneLocalFrame(Bones(i).Orientation, Bones(i).Position);
+		Frames(i) = i == 0 ? Local : appComposeWithParent(Local, Frames(Bones(i).ParentIndex));
+		InvRefFrames.AddItem(appInvertFrame(Frames(i)));
+	}
+}
+
+const TCHAR* USkeletalMesh::FindFault() const
+{
+	const INT BoneCount = Bones.Num();
+	if (BoneCount > MAX_BONES) return TEXT("more than 256 bones");
+	for (INT i = 1; i < BoneCount; ++i)
+		if (Bones(i).ParentIndex < 0 || Bones(i).ParentIndex >= i) return TEXT("a bone's parent does not precede it");
+	for (INT i = 0; i < PackedInfluences.Num(); ++i)
+		if (PackedInfluences(i).Bone >= BoneCount) return TEXT("an influence names a missing bone");
+	for (INT g = 0; g < InfluenceGroups.Num(); ++g)
+	{
+		const FInfluenceGroup& G = InfluenceGroups(g);
+		const SQWORD End = static_cast<SQWORD>(G.FirstEntry) + static_cast<SQWORD>(G.Vertices.Num()) * (g + 1);
+		if (G.FirstEntry < 0 || End > PackedInfluences.Num()) return TEXT("an influence group runs past the influences");
+		for (INT v = 0; v < G.Vertices.Num(); ++v)
+			if (G.Vertices(v) >= RefPoints.Num()) return TEXT("an influence group names a missing point");
+	}
+	const INT VertexCount = SkinStream.Vertices.Num();
+	for (INT i = 0; i < SkinIndices.Indices.Num(); ++i)
+		if (SkinIndices.Indices(i) >= VertexCount) return TEXT("an index names a missing vertex");
+	for (INT s = 0; s < Sections.Num(); ++s)
+	{
+		const FSkinSection& S = Sections(s);
+		if (S.MaterialIndex >= Materials.Num()) return TEXT("a section names a missing material");
+		if (static_cast<INT>(S.FirstIndex) + S.IndexCount() > SkinIndices.Indices.Num()) return TEXT("a section runs past the indices");
+		if (S.MinWedge > S.MaxWedge || (S.MaxWedge >= VertexCount && VertexCount > 0)) return TEXT("a section's vertex range is outside the stream");
+		if (S.BoneMap.Num() > FSkinSection::MAX_SECTION_BONES) return TEXT("a section maps more than 20 bones");
+		for (INT m = 0; m < S.BoneMap.Num(); ++m)
+		{
+			if (S.BoneMap(m).Bone >= BoneCount || S.BoneMap(m).Slot >= FSkinSection::MAX_SECTION_BONES)
+				return TEXT("a section's bone map names a missing bone or slot");
+			for (INT n = 0; n < m; ++n)
+				if (S.BoneMap(n).Bone == S.BoneMap(m).Bone) return TEXT("a section's bone map repeats a bone");
+		}
+	}
+	if (BoneAliasNames.Num() != BoneAliasTargets.Num() || AliasFrames.Num() != BoneAliasNames.Num())
+		return TEXT("the bone alias lists differ in length");
+	for (INT i = 0; i < BonePoints.Num(); ++i)
+		if (BonePoints(i).Bone < 0 || BonePoints(i).Bone >= BoneCount) return TEXT("a bone point names a missing bone");
+	for (INT i = 0; i < CollisionCapsules.Num(); ++i)
+	{
+		const FCollisionCapsule& C = CollisionCapsules(i);
+		if (C.PointA < 0 || C.PointA >= BonePoints.Num() || C.PointB < 0 || C.PointB >= BonePoints.Num())
+			return TEXT("a capsule names a missing bone point");
+	}
+	for (INT i = 0; i < CollisionSpheres.Num(); ++i)
+		if (CollisionSpheres(i).Point < 0 || CollisionSpheres(i).Point >= BonePoints.Num()) return TEXT("a sphere names a missing bone point");
+	for (INT i = 0; i < RagdollBodies.Num(); ++i)
+		if (RagdollBodies(i).Words[0] >= static_cast<DWORD>(BoneCount)) return TEXT("a ragdoll body names a missing bone");
+	for (INT i = 0; i < BoneCopies.Num(); ++i)
+	{
+		const FBoneCopy& C = BoneCopies(i);
+		if (C.Bone < 0 || C.Bone >= BoneCount || C.SourceBone < 0 || C.SourceBone >= BoneCount) return TEXT("a bone copy names a missing bone");
+	}
+	for (INT i = 0; i < SecondaryBones.Num(); ++i)
+		if (SecondaryBones(i).Bone < 1 || SecondaryBones(i).Bone >= BoneCount) return TEXT("a secondary bone names a missing or root bone");
+	if (InvRefFrames.Num() != 0 && InvRefFrames.Num() != BoneCount) return TEXT("the inverse reference frames do not match the bones");
+	return nullptr;
+}
+
+void USkeletalMesh::Serialize(FArchive& Ar)
+{
+	ULodMesh::Serialize(Ar);
+	const INT V = Ar.LicenseeVer();
+	if (Ar.IsLoading() && V < VER_SKIN_STREAM)
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: stored form of version %i is not supported"), GetName(), V);
+		Ar.SetError();
+		return;
+	}
+	if (LodMeshVersion >= 2)
+	{
+		if (Ar.IsSaving()) LodMeshVersion = SKELETAL_MESH_VERSION;
+		Ar << LodMeshVersion;
+	}
+	Ar << RefPoints;
+	TArray<FVector> DroppedPoints;
+	Ar << DroppedPoints;
+	Ar << MeshStampA << BoneAliasNames << BoneAliasTargets << AliasFrames;
+	// The animation set's class lives above this layer: the reference passes as an object.
+	UObject* Animation = reinterpret_cast<UObject*>(DefaultAnimation);
+	Ar << MeshStampB << SkinWord << Animation;
+	DefaultAnimation = reinterpret_cast<UMeshAnimation*>(Animation);
+	Ar << PackedInfluences << InfluenceGroups << Bones;
+	Ar << RagdollBodies << RagdollJointsA << RagdollJointsB << RagdollPairs << BoneCopies;
+	SerializeEach(Ar, SecondaryBones, 48, SerializeSecondaryBone);
+	Ar << CollisionSpheres << BonePoints << CollisionCapsules;
+	SerializeEach(Ar, Sections, 19, SerializeSection);
+	if (V >= VER_POSE_TABLE) SerializePoseTable(Ar, PoseTable);
+	if (!Ar.IsPersistent()) Ar << ExtraWords << PointNormals << InvRefFrames << ExtraWords;
+	if (LodMeshVersion >= 2)
+	{
+		INT HasMorph = MorphData ? 1 : 0;
+		Ar << HasMorph;
+		if (Ar.IsLoading())
+		{
+			FreeMorphData(MorphData);
+			if (HasMorph) MorphData = NewMorphData();
+		}
+		if (HasMorph && MorphData) SerializeEach(Ar, MorphData->Targets, 4, SerializeMorphTarget);
+	}
+	Ar << MeshStampC;
+	Ar << SkinStream.Vertices << SkinStream.StreamWord << SkinIndices;
+	if (V >= VER_SECTION_STRIPS) Ar << bSectionsStripped;
+	if (V >= VER_SECTION_EXTRAS) Ar << SectionExtras;
+	if (!Ar.IsLoading()) return;
+	if (V < VER_SECTION_EXTRAS_COMPLETE) SectionExtras.AddZeroed();
+	if (!appIsObjectOfClassNamed(Animation, TEXT("MeshAnimation"))) DefaultAnimation = nullptr;
+	if (!Ar.IsError())
+	{
+		if (const TCHAR* Fault = FindFault())
+		{
+			if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: %s"), GetName(), Fault);
+			Ar.SetError();
+		}
+	}
+	if (Ar.IsError())
+	{
+		// Nothing of a refused mesh may reach the pose build or the renderer.
+		Bones.Empty();
+		Sections.Empty();
+		SkinStream.Vertices.Empty();
+		SkinIndices.Indices.Empty();
+		PackedInfluences.Empty();
+		InfluenceGroups.Empty();
+		BonePoints.Empty();
+		CollisionCapsules.Empty();
+		CollisionSpheres.Empty();
+		RagdollBodies.Empty();
+		BoneCopies.Empty();
+		SecondaryBones.Empty();
+		InvRefFrames.Empty();
+		BoneAliasNames.Empty();
+		BoneAliasTargets.Empty();
+		AliasFrames.Empty();
+	}
+	RebuildBoneKinds();
+	if (!Ar.IsError() && ((StripSwitch == 1 && !bSectionsStripped) || (StripSwitch & 2))) StripSections();
+	SkinStream.Revision++;
+	SkinIndices.Revision++;
+}
+
+void USkeletalMesh::StripSections()
+{
+	TArray<_WORD> Packed;
+	TArray<FSkinSection> Stripped = Sections;
+	for (INT s = 0; s < Stripped.Num(); ++s)
+	{
+		FSkinSection& S = Stripped(s);
+		const INT First = S.FirstIndex, Count = S.IndexCount();
+		const INT Start = Packed.Num();
+		_WORD* Strip = nullptr;
+		INT StripCount = 0;
+		if (!S.bStrip && S.FaceCount > 0 && S.PrimitiveCount == S.FaceCount)
+			StripCount = StripifyIndices(S.FaceCount, &SkinIndices.Indices(First), nullptr, &Strip, 0);
+		if (Strip && StripCount < 3 * S.FaceCount)
+		{
+			for (INT i = 0; i < StripCount; ++i) Packed.AddItem(Strip[i]);
+			S.bStrip = 1;
+			S.PrimitiveCount = static_cast<_WORD>(StripCount - 2);
+		}
+		else
+		{
+			for (INT i = 0; i < Count; ++i) Packed.AddItem(SkinIndices.Indices(First + i));
+			if (!S.bStrip) S.PrimitiveCount = S.FaceCount;
+		}
+		if (Strip) appFree(Strip);
+		if (Start > 0xFFFF)
+		{
+			// A first index past 16 bits cannot be kept: the sections stay as loaded.
+			if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s: sections too large to strip"), GetName());
+			return;
+		}
+		S.FirstIndex = static_cast<_WORD>(Start);
+	}
+	Sections = Stripped;
+	SkinIndices.Indices = Packed;
+	bSectionsStripped = 1;
+}
