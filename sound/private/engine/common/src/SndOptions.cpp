@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +54,8 @@ std::vector<std::string> ReadLines(const char* Path)
 	{
 		if (C == '\n')
 		{
+			if (!Line.empty() && Line.back() == '\r')
+				Line.pop_back();
 			Lines.push_back(Line);
 			Line.clear();
 		}
@@ -118,9 +121,10 @@ bool WriteLines(const char* Path, const std::vector<std::string>& Lines)
 		Text += L + "\r\n";
 	const bool Written = ::write(F, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size()) && ::fsync(F) == 0;
 	::close(F);
-	if (Written && ::access(Host.c_str(), F_OK) == 0 && ::access(Host.c_str(), W_OK) != 0)
+	struct stat St;
+	if (Written && ::stat(Host.c_str(), &St) == 0 && !(St.st_mode & S_IWUSR))
 	{
-		// A read-only options file stays as it is.
+		// A read-only options file stays as it is, whoever runs the game.
 		::unlink(Temp.c_str());
 		return false;
 	}

@@ -508,8 +508,11 @@ bool RDSound3D::PushToDevice()
 	m_fSmoothedDeviation = m_fSmoothedDeviation == 0 ? Deviation : 0.02f * Deviation + 0.98f * m_fSmoothedDeviation;
 	++m_ulTicks;
 
+	// An output cursor still at the last write cursor counts as passed too: at
+	// the start both are 0, and the first blocks would otherwise wait a whole
+	// turn of the buffer.
 	const uint32_t Behind = Wrap(static_cast<int64_t>(m_ulOutputCursor) - m_ulLastWrite, S);
-	const bool Lag = Behind > 0 && Behind <= m_ulAdvanceWrapped;
+	const bool Lag = Behind <= m_ulAdvanceWrapped;
 	m_ulLastWrite = Write;
 
 	const float Estimate = 3.0f * m_fSmoothedAdvance + 5.0f * m_fSmoothedDeviation;
@@ -520,17 +523,18 @@ bool RDSound3D::PushToDevice()
 		m_ulLead = m_ulAdvanceWrapped;
 		m_ulTicks = 0;
 	}
-	const uint32_t Least = static_cast<uint32_t>(m_fBytesPerSecond * 0.075f);
-	if (m_ulLead < Least)
-		m_ulLead = Least;
-	if (m_ulLead > S - Gap)
-		m_ulLead = S - Gap;
 	if (m_ulTicks > 1000)
 	{
 		if (static_cast<float>(m_ulLead) > Estimate)
 			m_ulLead = static_cast<uint32_t>(Estimate);
 		m_ulTicks = 0;
 	}
+	// The limits hold after the fall-back too: a lead below 75 ms lags the driver.
+	const uint32_t Least = static_cast<uint32_t>(m_fBytesPerSecond * 0.075f);
+	if (m_ulLead < Least)
+		m_ulLead = Least;
+	if (m_ulLead > S - Gap)
+		m_ulLead = S - Gap;
 
 	if (Lag)
 	{
