@@ -242,15 +242,7 @@ TEST(ModelStore, EveryCutOfTheStoredFormIsRefused)
 {
 	UModel* Source = NewRoom();
 	const TArray<BYTE> Bytes = worldtest::Save(Source);
-	for (INT Cut = 0; Cut < Bytes.Num(); ++Cut)
-	{
-		TArray<BYTE> Short = Bytes;
-		Short.Remove(Cut, Bytes.Num() - Cut);
-		UModel* M = worldtest::NewObject<UModel>();
-		EXPECT_FALSE(worldtest::Load(M, Short)) << Cut;
-		EXPECT_EQ(M->Nodes.Num(), 0);
-		worldtest::DeleteObject(M);
-	}
+	worldtest::ExpectEveryCutRefused<UModel>(Bytes, 0, [](UModel& M) { EXPECT_EQ(M.Nodes.Num(), 0); });
 	// A huge vector count right after the primitive part is refused before anything is allocated.
 	UPrimitive* Primitive = worldtest::NewObject<UPrimitive>();
 	const INT VectorsAt = worldtest::Save(Primitive).Num();

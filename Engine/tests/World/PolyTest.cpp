@@ -321,13 +321,6 @@ TEST(PolysStore, RefusesBadCountsAndVertexCounts)
 		EXPECT_EQ(Loaded->List.Num(), 0);
 		worldtest::DeleteObject(Loaded);
 	}
-	for (INT Cut = Header; Cut < Good.Num(); ++Cut)
-	{
-		TArray<BYTE> Short = Good;
-		Short.Remove(Cut, Good.Num() - Cut);
-		UPolys* Loaded = worldtest::NewObject<UPolys>();
-		EXPECT_FALSE(worldtest::Load(Loaded, Short)) << Cut;
-		worldtest::DeleteObject(Loaded);
-	}
+	worldtest::ExpectEveryCutRefused<UPolys>(Good, Header, [](UPolys& Loaded) { EXPECT_EQ(Loaded.List.Num(), 0); });
 	worldtest::DeleteObject(Polys);
 }

@@ -133,14 +133,7 @@ TEST(ConvexVolume, RenderBoxIsItsOwnAndItRoundTrips)
 	EXPECT_EQ(Loaded->Faces(0).Polygon(1), FVector(1, 1, 0));
 	EXPECT_EQ(Loaded->Planes(0).W, 3.f);
 	EXPECT_TRUE(Loaded->VolumeBox.IsValid);
-	for (INT Cut = 0; Cut < Bytes.Num(); ++Cut)
-	{
-		TArray<BYTE> Short = Bytes;
-		Short.Remove(Cut, Bytes.Num() - Cut);
-		UConvexVolume* Partial = worldtest::NewObject<UConvexVolume>();
-		EXPECT_FALSE(worldtest::Load(Partial, Short)) << Cut;
-		worldtest::DeleteObject(Partial);
-	}
+	worldtest::ExpectEveryCutRefused<UConvexVolume>(Bytes, 0, [](UConvexVolume&) {});
 	worldtest::DeleteObject(Loaded);
 	worldtest::DeleteObject(Volume);
 }

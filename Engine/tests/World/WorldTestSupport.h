@@ -80,6 +80,21 @@ namespace worldtest
 		return !Reader.IsError();
 	}
 
+	// Every prefix of Bytes from First on is refused by a fresh T; Check looks at what is left.
+	template <class T, class F>
+	void ExpectEveryCutRefused(const TArray<BYTE>& Bytes, INT First, F Check)
+	{
+		for (INT Cut = First; Cut < Bytes.Num(); ++Cut)
+		{
+			TArray<BYTE> Short = Bytes;
+			Short.Remove(Cut, Bytes.Num() - Cut);
+			T* Object = NewObject<T>();
+			EXPECT_FALSE(Load(Object, Short)) << "cut at " << Cut;
+			Check(*Object);
+			DeleteObject(Object);
+		}
+	}
+
 	inline void ExpectVector(const FVector& Actual, const FVector& Expected, FLOAT Tolerance = 1e-3f)
 	{
 		EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
