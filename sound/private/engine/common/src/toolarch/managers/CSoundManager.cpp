@@ -121,6 +121,9 @@ void CSoundManager::DesInit()
 	if (!m_bInitialised)
 		return;
 	m_Arbiter.Shutdown();
+	// Voices still playing go with the chain they feed.
+	while (m_pHead)
+		DestroyRecord(m_pHead);
 	if (m_lRendererInput >= 0)
 		m_pRenderer->DisconnectInput(m_lRendererInput);
 	m_lRendererInput = -1;
