@@ -1,5 +1,7 @@
 #include "sound/SndOptions.h"
 
+#include "SndOptionsText.h"
+
 #include "platform/win32/Win32FileSystem.h"
 #include "sound/SndCore.h"
 #include "sound/SndFile.h"
@@ -44,28 +46,16 @@ std::string Trim(const std::string& S)
 
 std::vector<std::string> ReadLines(const char* Path)
 {
-	std::vector<std::string> Lines;
 	FILE* F = std::fopen(plat::ResolvePath(std::u16string(Path, Path + std::strlen(Path)).c_str()).c_str(), "rb");
 	if (!F)
-		return Lines;
-	std::string Line;
-	int C;
-	while ((C = std::fgetc(F)) != EOF)
-	{
-		if (C == '\n')
-		{
-			if (!Line.empty() && Line.back() == '\r')
-				Line.pop_back();
-			Lines.push_back(Line);
-			Line.clear();
-		}
-		else
-			Line.push_back(static_cast<char>(C));
-	}
-	if (!Line.empty())
-		Lines.push_back(Line);
+		return {};
+	std::string Text;
+	char Chunk[4096];
+	size_t N;
+	while ((N = std::fread(Chunk, 1, sizeof Chunk, F)) > 0)
+		Text.append(Chunk, N);
 	std::fclose(F);
-	return Lines;
+	return SndSplitOptionLines(Text);
 }
 
 bool IsSection(const std::string& Line, const char* Section)
@@ -137,6 +127,53 @@ bool WriteLines(const char* Path, const std::vector<std::string>& Lines)
 }
 } // namespace
 
+std::vector<std::string> SndSplitOptionLines(const std::string& Text)
+{
+	std::vector<std::string> Lines;
+	std::string Line;
+	for (char C : Text)
+	{
+		if (C == '\n')
+		{
+			if (!Line.empty() && Line.back() == '\r')
+				Line.pop_back();
+			Lines.push_back(Line);
+			Line.clear();
+		}
+		else
+			Line.push_back(C);
+	}
+	if (!Line.empty())
+		Lines.push_back(Line);
+	return Lines;
+}
+
+bool SndFindOptionValue(const std::vector<std::string>& Lines, const char* Section, const char* Key, std::string& Out)
+{
+	int Insert = 0;
+	const int Line = FindKey(Lines, Section, Key, Insert);
+	if (Line < 0)
+		return false;
+	Out = Trim(Lines[Line].substr(Lines[Line].find('=') + 1));
+	return true;
+}
+
+void SndSetOptionLine(std::vector<std::string>& Lines, const char* Section, const char* Key, const char* Value)
+{
+	int Insert = -1;
+	const int Line = FindKey(Lines, Section, Key, Insert);
+	const std::string Entry = std::string(Key) + "=" + Value;
+	if (Line >= 0)
+		Lines[Line] = Entry;
+	else if (Insert >= 0)
+		Lines.insert(Lines.begin() + Insert, Entry);
+	else
+	{
+		Lines.push_back(std::string("[") + Section + "]");
+		Lines.push_back(Entry);
+	}
+}
+
 void SND_fn_vSetSoftDirectory(const char* Directory)
 {
 	std::snprintf(GSoftDirectory, sizeof GSoftDirectory, "%s", Directory ? Directory : "");
@@ -152,11 +189,7 @@ bool SND_fn_bGetOptions(const char* Section, const char* Key, char* Out, uint32_
 	std::string Value = SND_C_OPTION_NONE;
 	if (GOptionsPath[0] && Section && Key)
 	{
-		const std::vector<std::string> Lines = ReadLines(GOptionsPath);
-		int Insert = 0;
-		const int Line = FindKey(Lines, Section, Key, Insert);
-		if (Line >= 0)
-			Value = Trim(Lines[Line].substr(Lines[Line].find('=') + 1));
+		SndFindOptionValue(ReadLines(GOptionsPath), Section, Key, Value);
 	}
 	std::snprintf(Out, Size, "%s", Value.c_str());
 	return strcasecmp(Out, SND_C_OPTION_NONE) != 0;
@@ -168,18 +201,7 @@ void SND_fn_vSetOptions(const char* Section, const char* Key, const char* Value)
 	if (Ok)
 	{
 		std::vector<std::string> Lines = ReadLines(GOptionsPath);
-		int Insert = -1;
-		const int Line = FindKey(Lines, Section, Key, Insert);
-		const std::string Entry = std::string(Key) + "=" + Value;
-		if (Line >= 0)
-			Lines[Line] = Entry;
-		else if (Insert >= 0)
-			Lines.insert(Lines.begin() + Insert, Entry);
-		else
-		{
-			Lines.push_back(std::string("[") + Section + "]");
-			Lines.push_back(Entry);
-		}
+		SndSetOptionLine(Lines, Section, Key, Value);
 		Ok = WriteLines(GOptionsPath, Lines);
 	}
 	if (!Ok)
