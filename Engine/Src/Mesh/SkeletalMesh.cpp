@@ -367,8 +367,6 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	}
 	RebuildBoneKinds();
 	if (!Ar.IsError() && ((StripSwitch == 1 && !bSectionsStripped) || (StripSwitch & 2))) StripSections();
-	SkinStream.Revision++;
-	SkinIndices.Revision++;
 }
 
 void USkeletalMesh::StripSections()
@@ -406,5 +404,7 @@ void USkeletalMesh::StripSections()
 	}
 	Sections = Stripped;
 	SkinIndices.Indices = Packed;
+	// The device rebuilds its copy of a changed buffer.
+	SkinIndices.Revision++;
 	bSectionsStripped = 1;
 }

@@ -1,0 +1,230 @@
+// Skeletal meshes and animation sets saved and loaded back, their version
+// gates, and damaged data refused.
+#include "AnimTestSupport.h"
+#include "Mesh/MeshTestArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+	USkeletalMesh* SampleMesh()
+	{
+		USkeletalMesh* M = animtest::ChainMesh({ TEXT("B Pelvis"), TEXT("B Spine"), TEXT("Tail") });
+		M->Materials.AddItem(nullptr);
+		for (INT i = 0; i < 4; ++i)
+		{
+			FSkinVertex V;
+			V.Position = FVector(static_cast<FLOAT>(i), 0, 0);
+			M->SkinStream.Vertices.AddItem(V);
+			M->RefPoints.AddItem(V.Position);
+		}
+		const _WORD Indices[6] = { 0, 1, 2, 2, 1, 3 };
+		for (_WORD I : Indices) M->SkinIndices.Indices.AddItem(I);
+		FSkinSection S;
+		S.MaxWedge = 3;
+		S.FaceCount = 2;
+		S.PrimitiveCount = 2;
+		S.BoneMap.AddItem(FSectionBoneMapping{ 1, 0 });
+		M->Sections.AddItem(S);
+		M->PackedInfluences.AddItem(FPackedInfluence{ 65535, 1 });
+		FInfluenceGroup G;
+		G.Vertices.AddItem(2);
+		M->InfluenceGroups.AddItem(G);
+		M->BoneAliasNames.AddItem(FName(TEXT("Hip")));
+		M->BoneAliasTargets.AddItem(FName(TEXT("B Pelvis")));
+		M->AliasFrames.AddItem(appUnitFrame());
+		M->BonePoints.AddItem(FBonePoint{ 2, FVector(1, 0, 0) });
+		M->CollisionSpheres.AddItem(FCollisionSphere{ 0, 4.f, 7, 1 });
+		FSecondaryBone Sec;
+		Sec.Bone = 2;
+		Sec.Stiffness = 0.5f;
+		Sec.HitWobble = 0.25f;
+		M->SecondaryBones.AddItem(Sec);
+		M->BoneCopies.AddItem(FBoneCopy{ 2, 1 });
+		M->PoseTable.PoseCount = 1;
+		M->PoseTable.BoneCount = 2;
+		M->PoseTable.Poses.AddZeroed(2);
+		M->PoseTable.Poses(1).Position = FVector(5, 6, 7);
+		return M;
+	}
+
+	TArray<BYTE> Save(UObject* O, INT Ver)
+	{
+		TArray<BYTE> Bytes;
+		meshtest::FWriter W(Bytes, Ver);
+		O->Serialize(W);
+		return Bytes;
+	}
+
+	template <class T> T* Load(const TArray<BYTE>& Bytes, INT Ver, UBOOL& Error)
+	{
+		T* O = animtest::New<T>();
+		meshtest::FReader R(Bytes, Ver);
+		O->Serialize(R);
+		Error = R.IsError();
+		return O;
+	}
+}
+
+TEST(SkeletalMeshStoredForm, RoundTripAndVersionWords)
+{
+	USkeletalMesh* M = SampleMesh();
+	const TArray<BYTE> Bytes = Save(M, 124);
+	EXPECT_EQ(M->LodMeshVersion, 4) << "the second internal version follows the LOD mesh's 3";
+	UBOOL Error = 0;
+	USkeletalMesh* L = Load<USkeletalMesh>(Bytes, 124, Error);
+	ASSERT_FALSE(Error);
+	EXPECT_EQ(L->Bones.Num(), 3);
+	EXPECT_EQ(L->Bones(2).Name, FName(TEXT("Tail")));
+	EXPECT_EQ(L->Sections(0).FindBoneSlot(1), 0);
+	EXPECT_EQ(L->Sections(0).PrimitiveCount, 2);
+	EXPECT_EQ(L->SecondaryBones(0).HitWobble, 0.25f);
+	EXPECT_EQ(L->PoseTable.Poses(1).Position, FVector(5, 6, 7));
+	EXPECT_EQ(L->MorphData, nullptr);
+	EXPECT_EQ(L->SectionExtras.Num(), 0);
+	EXPECT_EQ(L->FindBone(FName(TEXT("Hip"))), 0) << "an alias finds its target";
+	EXPECT_EQ(L->BoneKindIndex[BONE_Pelvis], 0);
+	EXPECT_EQ(L->BoneKindIndex[1], 1);
+	const std::vector<BYTE> Again = meshtest::Vec(Save(L, 124)), First = meshtest::Vec(Bytes);
+	ASSERT_EQ(Again.size(), First.size());
+	for (size_t i = 0; i < First.size(); ++i) ASSERT_EQ(Again[i], First[i]) << "byte " << i;
+}
+
+TEST(SkeletalMeshStoredForm, OlderVersionGates)
+{
+	USkeletalMesh* M = SampleMesh();
+	M->Sections(0).FirstFace = 0;
+	UBOOL Error = 0;
+	// 79: no strip data, the section's counts come from its faces.
+	USkeletalMesh* L = Load<USkeletalMesh>(Save(M, 79), 79, Error);
+	ASSERT_FALSE(Error);
+	EXPECT_EQ(L->Sections(0).PrimitiveCount, 2);
+	EXPECT_EQ(L->Sections(0).bStrip, 0);
+	EXPECT_EQ(L->Sections(0).FirstIndex, 0);
+	EXPECT_EQ(L->bSectionsStripped, 0);
+	// With the strip switch the two triangles become one strip of four.
+	USkeletalMesh::StripSwitch = 1;
+	L = Load<USkeletalMesh>(Save(M, 79), 79, Error);
+	USkeletalMesh::StripSwitch = 0;
+	EXPECT_EQ(L->bSectionsStripped, 1);
+	EXPECT_EQ(L->Sections(0).bStrip, 1);
+	EXPECT_EQ(L->Sections(0).PrimitiveCount, 2);
+	EXPECT_EQ(L->SkinIndices.Indices.Num(), 4);
+	// Section extras: a 104 file gains one empty entry, a 105 file does not.
+	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 104), 104, Error)->SectionExtras.Num(), 1);
+	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 105), 105, Error)->SectionExtras.Num(), 0);
+	// Forms older than the shared vertex stream are refused.
+	Load<USkeletalMesh>(Save(M, 66), 66, Error);
+	EXPECT_TRUE(Error);
+}
+
+TEST(SkeletalMeshStoredForm, DamagedMeshesAreRefused)
+{
+	const std::vector<std::pair<const char*, std::function<void(USkeletalMesh*)>>> Damage = {
+		{ "parent after child", [](USkeletalMesh* M) { M->Bones(1).ParentIndex = 2; } },
+		{ "parent cycle on itself", [](USkeletalMesh* M) { M->Bones(2).ParentIndex = 2; } },
+		{ "index past the vertices", [](USkeletalMesh* M) { M->SkinIndices.Indices(3) = 9; } },
+		{ "section past the indices", [](USkeletalMesh* M) { M->Sections(0).PrimitiveCount = 3; } },
+		{ "missing material", [](USkeletalMesh* M) { M->Sections(0).MaterialIndex = 1; } },
+		{ "bone map names a missing bone", [](USkeletalMesh* M) { M->Sections(0).BoneMap(0).Bone = 3; } },
+		{ "bone map past its limit", [](USkeletalMesh* M) { for (BYTE b = 0; b < 21; ++b) M->Sections(0).BoneMap.AddItem(FSectionBoneMapping{ 0, b }); } },
+		{ "influence past the bones", [](USkeletalMesh* M) { M->PackedInfluences(0).Bone = 3; } },
+		{ "influence group past the influences", [](USkeletalMesh* M) { M->InfluenceGroups(0).FirstEntry = 1; } },
+		{ "sphere names a missing point", [](USkeletalMesh* M) { M->CollisionSpheres(0).Point = 1; } },
+		{ "bone copy names a missing bone", [](USkeletalMesh* M) { M->BoneCopies(0).SourceBone = 5; } },
+		{ "secondary bone on the root", [](USkeletalMesh* M) { M->SecondaryBones(0).Bone = 0; } },
+	};
+	for (const auto& D : Damage)
+	{
+		USkeletalMesh* M = SampleMesh();
+		D.second(M);
+		UBOOL Error = 0;
+		USkeletalMesh* L = Load<USkeletalMesh>(Save(M, 124), 124, Error);
+		EXPECT_TRUE(Error) << D.first;
+		EXPECT_EQ(L->Bones.Num(), 0) << D.first;
+		EXPECT_EQ(L->Sections.Num(), 0) << D.first;
+	}
+	// A cut-short file is an error too, never a crash.
+	TArray<BYTE> Bytes = Save(SampleMesh(), 124);
+	for (INT Cut : { 1, 7, 40, Bytes.Num() / 2, Bytes.Num() - 1 })
+	{
+		TArray<BYTE> Short = Bytes;
+		Short.Remove(Cut, Short.Num() - Cut);
+		UBOOL Error = 0;
+		Load<USkeletalMesh>(Short, 124, Error);
+		EXPECT_TRUE(Error) << Cut;
+	}
+}
+
+TEST(BoneKinds, TablesAndArmChains)
+{
+	USkeletalMesh* Plain = animtest::ChainMesh({ TEXT("Root"), TEXT("A"), TEXT("B") });
+	for (INT k = 0; k < BONE_KIND_COUNT; ++k) EXPECT_EQ(Plain->BoneKindIndex[k], -1);
+	EXPECT_EQ(Plain->ArmChains.Num(), 0);
+	USkeletalMesh* OneArm = animtest::ChainMesh({ TEXT("B Pelvis"), TEXT("B L UpperArm"), TEXT("B L ForeArm") });
+	EXPECT_EQ(OneArm->LeftArmChain.Num(), 0);
+	// Root, left arm (2 bones), right arm, a second "B Spine" that wins.
+	USkeletalMesh* M = animtest::ChainMesh({ TEXT("B Pelvis"), TEXT("B Spine"), TEXT("B L UpperArm"), TEXT("B L ForeArm"), TEXT("B Spine") });
+	FSkelBone Right;
+	Right.Name = FName(TEXT("B R UpperArm"));
+	Right.ParentIndex = 1;
+	M->Bones.AddItem(Right);
+	M->RebuildBoneKinds();
+	EXPECT_EQ(M->BoneKindIndex[1], 4);
+	EXPECT_EQ(M->BoneKindIndex[6], 5);
+	EXPECT_EQ(M->BoneKindIndex[16], 5);
+	ASSERT_EQ(M->LeftArmChain.Num(), 3);
+	EXPECT_EQ(M->LeftArmChain(2), 4);
+	ASSERT_EQ(M->ArmChains.Num(), 4);
+	EXPECT_EQ(M->ArmChains(3), 5);
+}
+
+TEST(MeshAnimationStoredForm, RoundTripLookupsAndRefusals)
+{
+	const std::vector<animtest::FKey> Keys = { { 0, animtest::AboutZ(0.f), FVector(0, 0, 0) }, { 10, animtest::AboutZ(1.f), FVector(1, 0, 0) } };
+	UMeshAnimation* A = animtest::OneSequenceSet(FName(TEXT("Walk")), { TEXT("B Pelvis") }, { animtest::MakeTrack(Keys, 0) }, 20.f, 20, 0);
+	FMeshAnimSeq& Second = A->Sequences(A->Sequences.AddZeroed());
+	new (&Second) FMeshAnimSeq();
+	Second.SeqName = FName(TEXT("Walk"));
+	Second.Words[1] = 99;
+	new (&A->Motions(A->Motions.AddZeroed())) FMotionChunk();
+	A->Motions(1).AnimTracks.AddItem(AnalogTrack());
+	FSequenceNotify N;
+	N.NotifyFunction = FName(TEXT("Step"));
+	A->Sequences(0).Notifys.AddItem(N);
+	EXPECT_EQ(A->FindSequence(FName(TEXT("Walk"))), &A->Sequences(0)) << "the first of equal names";
+	EXPECT_EQ(A->FindMotion(FName(TEXT("Walk"))), &A->Motions(0));
+	EXPECT_EQ(A->FindSequence(FName(TEXT("Run"))), nullptr);
+	DWORD* Record = A->GetDefaultRecord();
+	EXPECT_EQ(A->GetDefaultRecord(), Record);
+	EXPECT_EQ(Record[10], 0x3F800000u);
+	EXPECT_EQ(Record[9], 0u);
+
+	const TArray<BYTE> Bytes = Save(A, 124);
+	UBOOL Error = 0;
+	UMeshAnimation* L = Load<UMeshAnimation>(Bytes, 124, Error);
+	ASSERT_FALSE(Error);
+	EXPECT_EQ(L->Sequences(1).NumFrames(), 99);
+	EXPECT_EQ(L->Motions(0).AnimTracks(0).KeyQuatsSize, 12);
+	EXPECT_NE(L->Sequences(0).Notifys(0).NotifyObject, nullptr) << "named functions become script notifies";
+	FQuaternion Q;
+	FVector P;
+	SampleAnalogTrack(L->Motions(0).AnimTracks(0), 20.f, 5.f, Q, P, 0);
+	EXPECT_NEAR(P.X, 0.5f, 0.011f);
+
+	Load<UMeshAnimation>(Save(A, 96), 96, Error);
+	EXPECT_TRUE(Error) << "the older separated track form is refused";
+
+	// A rotation block that is not whole keys, and a track count that does not match the bones.
+	UMeshAnimation* Bad = animtest::OneSequenceSet(FName(TEXT("Walk")), { TEXT("B Pelvis") }, { animtest::MakeTrack(Keys, 0) }, 20.f, 20, 0);
+	Bad->Motions(0).AnimTracks(0).KeyQuatsSize = 11;
+	Bad->Motions(0).AnimTracks(0).KeyPosSize = 7;
+	Load<UMeshAnimation>(Save(Bad, 124), 124, Error);
+	EXPECT_TRUE(Error);
+	UMeshAnimation* Short = animtest::OneSequenceSet(FName(TEXT("Walk")), { TEXT("B Pelvis"), TEXT("B Spine") }, { animtest::MakeTrack(Keys, 0) }, 20.f, 20, 0);
+	UMeshAnimation* Refused = Load<UMeshAnimation>(Save(Short, 124), 124, Error);
+	EXPECT_TRUE(Error);
+	EXPECT_EQ(Refused->Motions.Num(), 0);
+}
