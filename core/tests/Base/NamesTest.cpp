@@ -3,32 +3,47 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using coretest::Narrow;
 
 namespace
 {
-	// A fresh name table for each test.
-	class Names : public ::testing::Test
+	// Each case runs on a fresh name table in a child process: the test
+	// program's registered classes keep their names in the shared table, so it
+	// is never rebuilt under them. The child reports its failures as it goes;
+	// its exit code carries the verdict.
+	void RunInFreshNameTable(void (*Body)())
 	{
-	protected:
-		void SetUp() override
+		std::fflush(nullptr);
+		const pid_t Child = fork();
+		ASSERT_GE(Child, 0);
+		if (Child == 0)
 		{
 			appInitCRCTable();
 			FName::StaticExit();
 			FName::StaticInit();
+			Body();
+			std::fflush(nullptr);
+			_exit(::testing::Test::HasFailure() ? 1 : 0);
 		}
-		void TearDown() override
-		{
-			FName::StaticExit();
-			FName::StaticInit();
-		}
-	};
+		int Status = 0;
+		ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+		ASSERT_TRUE(WIFEXITED(Status)) << "the case ended by signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0);
+		EXPECT_EQ(WEXITSTATUS(Status), 0) << "the case failed in its child (messages above)";
+	}
+#define FRESH_NAMES_TEST(Case) \
+	void Case##Body(); \
+	TEST(Names, Case) { RunInFreshNameTable(&Case##Body); } \
+	void Case##Body()
 
 	struct FListedName { INT Index; std::string Text; bool Keyword; };
 
@@ -71,7 +86,7 @@ namespace
 	}
 }
 
-TEST_F(Names, EveryHardcodedNameSitsAtItsIndex)
+FRESH_NAMES_TEST(EveryHardcodedNameSitsAtItsIndex)
 {
 	const std::vector<FListedName> List = ReadNameList();
 	ASSERT_EQ(List.size(), 282u);
@@ -106,7 +121,7 @@ TEST_F(Names, EveryHardcodedNameSitsAtItsIndex)
 	EXPECT_EQ(NAME_Remove, 840);
 }
 
-TEST_F(Names, NoneAndEmptyTexts)
+FRESH_NAMES_TEST(NoneAndEmptyTexts)
 {
 	for (EFindName Mode : { NameFindOnly, NameAdd, NameAddPermanent })
 	{
@@ -120,7 +135,7 @@ TEST_F(Names, NoneAndEmptyTexts)
 	EXPECT_EQ(FName::GetMaxNames(), NAME_MaxHardcoded + 1);
 }
 
-TEST_F(Names, NewNamesComeAfterTheFixedOnesAndReuseFreedIndices)
+FRESH_NAMES_TEST(NewNamesComeAfterTheFixedOnesAndReuseFreedIndices)
 {
 	EXPECT_EQ(FName(TEXT("Unknown"), NameFindOnly).GetIndex(), 0);
 	EXPECT_EQ(FName::GetMaxNames(), NAME_MaxHardcoded + 1);   // nothing was added
@@ -151,7 +166,7 @@ TEST_F(Names, NewNamesComeAfterTheFixedOnesAndReuseFreedIndices)
 	EXPECT_EQ(FName(TEXT("Seventh")).GetIndex(), 845);
 }
 
-TEST_F(Names, PermanentModeAndFlags)
+FRESH_NAMES_TEST(PermanentModeAndFlags)
 {
 	const FName P(TEXT("Kept"), NameAddPermanent);
 	EXPECT_EQ(P.GetFlags(), 0x4000000u);
@@ -173,7 +188,7 @@ TEST_F(Names, PermanentModeAndFlags)
 	EXPECT_EQ(Narrow(appEventName(NAME_Warning)), "Uninitialized");
 }
 
-TEST_F(Names, LongTextsAreRefusedAndWideTextsNarrowed)
+FRESH_NAMES_TEST(LongTextsAreRefusedAndWideTextsNarrowed)
 {
 	// 63 characters fit; one more is refused in every mode, wide or 8-bit,
 	// and never finds or adds the name of its first 63 characters.
@@ -202,7 +217,7 @@ TEST_F(Names, LongTextsAreRefusedAndWideTextsNarrowed)
 	EXPECT_EQ(Narrow(*FName(static_cast<EName>(99999))), "None");
 }
 
-TEST_F(Names, NameTextRingKeepsResultsValid)
+FRESH_NAMES_TEST(NameTextRingKeepsResultsValid)
 {
 	const TCHAR* First = *FName(NAME_Core);
 	std::vector<const TCHAR*> Seen;
@@ -211,7 +226,7 @@ TEST_F(Names, NameTextRingKeepsResultsValid)
 	EXPECT_EQ(*FName(NAME_Editor), First);             // the 1024th takes its buffer again
 }
 
-TEST_F(Names, StoredEntryForms)
+FRESH_NAMES_TEST(StoredEntryForms)
 {
 	FNameEntry Entry;
 	std::strcpy(Entry.Name, "Hello");
@@ -270,7 +285,7 @@ TEST_F(Names, StoredEntryForms)
 	}
 }
 
-TEST_F(Names, GrowingHashFindsEveryNameAgain)
+FRESH_NAMES_TEST(GrowingHashFindsEveryNameAgain)
 {
 	// Far more names than the first buckets hold: each is found by any casing
 	// at the index it got, and deleting some leaves the rest reachable.
