@@ -146,6 +146,7 @@ int main(int argc, char** argv)
 		GameFlow = new FGameFlow;
 		GameFlow->Init();
 		GameFlow->OnEvent(3, nullptr);
+		GEngineGameFlow = GameFlow;
 
 		// "TestRenDev" counts anywhere, so "testrendev=" also keeps the splash away.
 		if (!ShowLog && !appParseParam(appCmdLine(), TEXT("server")) && !appParseFindKey(appCmdLine(), TEXT("TestRenDev"))
@@ -201,6 +202,7 @@ int main(int argc, char** argv)
 	if (ExitCode == 0)
 	{
 		LogTitle(TEXT("Exit"));
+		GEngineGameFlow = nullptr;
 		delete GameFlow;
 		if (Engine) Engine->Exit();
 		appPreExit();

@@ -1,6 +1,8 @@
 // The audio subsystem interface of the engine: created from the ini's audio
-// device class when sound is on, ticked by the engine, stopped and deleted at
-// exit. The sound engine's subsystem implements it.
+// device class when sound is on, bound to a viewport, updated once per tick,
+// paused with the game, stopped and deleted at exit. The sound engine's
+// subsystem implements it. A device class without code of its own is built
+// as this class: its Init fails and the game runs silent.
 #pragma once
 
 #include "core/Object/UnClass.h"
@@ -12,9 +14,30 @@ class UAudioSubsystem : public USubsystem
 {
 	DECLARE_CLASS(UAudioSubsystem, USubsystem, CLASS_Transient | CLASS_Config, Engine)
 
+	virtual void Tick(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	// Opens the audio device for the viewport; false leaves the game silent.
 	virtual UBOOL Init(UViewport* Viewport);
+	// Binds the listener to the viewport (none: no listener).
+	virtual void SetViewport(UViewport* Viewport) { (void)Viewport; }
+	virtual void Update(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual UViewport* GetViewport() { return nullptr; }
 	virtual void StopAllSounds() {}
+	virtual void LoadLevelSoundMap(const TCHAR* SoundMapName) { (void)SoundMapName; }
+	virtual void LoadMapSounds(const TCHAR* MapText) { (void)MapText; }
 	// Length in seconds of a sound event of the sound engine; negative when unknown.
 	virtual FLOAT GetSoundDuration(INT EditorId) { (void)EditorId; return -1.0f; }
+	virtual void PrepareForSave() {}
+	virtual void RestoreAfterLoad() {}
+	virtual void PauseSound() {}
+	virtual void ResumeSound() {}
+	virtual void PauseOverlaySounds() {}
+	virtual void ResumeOverlaySounds() {}
+	virtual void PauseMenuSounds() {}
+	virtual void ResumeMenuSounds() {}
+	virtual void MuteSoundTypes() {}
+	virtual void StopSoundThread() {}
+	virtual void StartSoundThread() {}
+	virtual void ClearLevelFlags() {}
+	virtual void ApplyVolumeSettings(FLOAT Music, FLOAT Ambient, FLOAT Effects) { (void)Music; (void)Ambient; (void)Effects; }
+	virtual void PlayOriginalVoices(UBOOL Original, UBOOL Second) { (void)Original; (void)Second; }
 };

@@ -1,27 +1,148 @@
-// A viewport of the client: one window of the game with its input object and
-// its render device. The client (its outer) creates and owns it.
+// A viewport of the client: one game window with its canvas, render device,
+// local players (one input object each) and the menu interaction open on it.
+// The platform's viewport fills in the window, device and message operations;
+// this base draws headless (no window) so that the engine runs without one.
 #pragma once
 
 #include "engine/Client/UnPlayer.h"
+#include "launch/LaunchInterfaces.h"
+#include "core/Base/Strings.h"
+#include "core/Math/Vector.h"
 
 class UClient;
 class URenderDevice;
+class FRenderInterface;
+class FActorInputSelector;
+class FEngineInput;
+class UViewport;
 
-class UViewport : public UPlayer
+// Mouse-button hook codes of SetMouseButtonsDown.
+enum
 {
-	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient, Engine)
+	MOUSEHOOK_FirstPress = 8,
+	MOUSEHOOK_LastRelease = 16,
+};
 
-	// Set on the viewport that has the focus.
-	UBOOL Current = 0;
-	// The viewport's input object (key bindings, time demos), or none.
+// The canvas as the viewport sees it (the canvas layer implements it).
+class FViewportCanvas
+{
+public:
+	virtual ~FViewportCanvas() = default;
+	virtual void Init(UViewport* Viewport) = 0;
+};
+
+class UViewport : public UPlayer, public FLaunchViewport
+{
+	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
+
+	UObject* Canvas = nullptr;
+	// The input object of the current local player.
 	UObject* Input = nullptr;
 	URenderDevice* RenderDevice = nullptr;
+	FActorInputSelector* LocalPlayers = nullptr;
+	INT InputReadThisFrame = 0;
+	UObject* MenuInteraction = nullptr;
+	INT MenuType = 0;
+	UObject* MenuReference = nullptr;
+	DOUBLE LastPresentTime = 0.0;
+	INT RepaintPending = 0;
+	INT SizeX = 0, SizeY = 0;
+	INT BytesPerPixel = 4;
+	INT FrameCount = 0;
+	INT Current = 0;
+	INT MouseButtonsDown = 0;
+	DWORD LockFlags = 0;
+	FVector CapturePosition;
+	INT SplitScreen = 0;
+	// The frame is the second pass of a split view, or the secondary view of a frame.
+	INT SecondaryRenderPending = 0;
+	INT NoSecondaryMode = 0;
+	UBOOL DrawingSecondary = 0;
+	FLOAT SecondaryFactor = 1.66f;
+	INT TravelType = 0;
+	FString TravelURL;
+	FString TravelSaveGame;
+	INT TravelItems = 0;
+	DOUBLE CurrentTime = 0.0;
+	DOUBLE LevelTime = 0.0;
+	BYTE* TemporaryPixels = nullptr;
+	INT Pitch = 0;
+	FRenderInterface* RenderInterface = nullptr;
+	INT LockValue = 0;
+	INT RenderingScene = 0;
+	INT HitTesting = 0;
+	TArray<BYTE> HitStack;
+	TArray<INT> HitSizes;
+	BYTE DisplayOptionsPending = 0;
+	INT PlayerFlagA = 0;
+	INT PlayerFlagB = 1;
+	INT DepthTargetWidth = 1024;
+	INT DepthTargetHeight = 1024;
+	BYTE TrilinearFilter = 0;
+	INT AnisotropyLevel = 0;
 
+	// Made inside a client (its outer) with Players local players.
+	void InitViewport(INT Players);
 	UClient* GetClient() const;
-	// The window of the platform, or none while the viewport has none.
+	FEngineInput* GetEngineInput() const;
+	// The time-demo side of the current input object, for the main loop.
+	FLaunchInput* GetInput() override;
+	FClientEngine* GetClientEngine() const override;
+
+	// --- Frames ---------------------------------------------------------------
+	virtual void ReadInput(FLOAT DeltaSeconds);
+	virtual UBOOL BeginFrame(BYTE* HitData, INT* HitSize);
+	virtual void EndFrame();
+	virtual UBOOL Present(UBOOL Flag);
+	virtual UBOOL InputEvent(INT Key, INT Action, FLOAT Value) { (void)Key; (void)Action; (void)Value; return 1; }
+	virtual void SetUseAnalogAsPad(INT Value);
+	virtual INT SetMouseButtonsDown(INT Down);
+	virtual void UpdateInput(UBOOL Reset) { (void)Reset; }
+	virtual UBOOL IsKeyDown(INT Key) { (void)Key; return 0; }
+	virtual INT GetKeyState(INT Key, UBOOL Mask) { (void)Key; (void)Mask; return 0; }
+
+	// --- The window (the platform's viewport) ------------------------------------
+	virtual UBOOL IsFullscreen() { return 0; }
 	virtual void* GetWindow() { return nullptr; }
+	virtual void OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT NewY, INT OpenX, INT OpenY);
+	virtual void CloseWindow() {}
 	virtual void ShowWindow() {}
 	virtual void DestroyWindow() {}
+	virtual void SetMouseCapture(UBOOL Capture, UBOOL Clip, UBOOL FocusOnly) { (void)Capture; (void)Clip; (void)FocusOnly; }
+	virtual void Repaint(UBOOL Blit) { (void)Blit; }
 
+	// --- Menus ----------------------------------------------------------------
+	virtual UBOOL LoadMenus(INT Type, INT Page, UBOOL FlagA, UBOOL FlagB);
+	virtual UBOOL UnloadMenus();
+	virtual UBOOL InitMenusManagers();
+	void ApplyDisplayOptions();
+
+	// --- View modes of the player controller ----------------------------------------
+	UBOOL UsesStandardView(UBOOL LevelOptionFlag);
+	UBOOL IsSpecialVisionMode();
+	UBOOL IsVisionMode39();
+	void CycleVisionMode();
+	UBOOL IsVisionMode13To15();
+
+	// --- Hit testing ----------------------------------------------------------
+	void PushHit(const BYTE* Data, INT Count);
+	void PopHit(UBOOL Force);
+
+	// SelectDefault with the toggle, which the alternate-player flag inverts afterwards.
+	UBOOL SelectAlternatePlayer(UBOOL* Toggle);
+
+	void Message(const TCHAR* Text, INT Time) override;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	void Destroy() override;
 	void Serialize(FArchive& Ar) override;
+
+	// How deep EXEC files may run each other.
+	enum { MAX_EXEC_DEPTH = 8, MAX_EXEC_NAME = 63 };
+
+private:
+	UBOOL ExecFile(const TCHAR* Name, FOutputDevice& Ar);
+	INT ExecDepth = 0;
 };
+
+// Split-screen drawing alternates its players while this is set.
+extern UBOOL GAlternatePlayer;

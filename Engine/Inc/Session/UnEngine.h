@@ -7,6 +7,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Base/Strings.h"
+#include "engine/Client/ClientEngine.h"
 
 class UClient;
 class UViewport;
@@ -22,7 +23,7 @@ enum ESessionRole
 	SESSION_Client = 2,
 };
 
-class UEngine : public USubsystem
+class UEngine : public USubsystem, public FClientEngine
 {
 	DECLARE_BASE_CLASS(UEngine, USubsystem, CLASS_Abstract | CLASS_Config | CLASS_Transient, Engine)
 
@@ -58,13 +59,13 @@ class UEngine : public USubsystem
 	virtual void Init();
 	virtual void Exit();
 	virtual void Flush(UBOOL AllowPrecache);
-	virtual void ApplyViewportGamma();
+	void ApplyViewportGamma() override;
 	virtual void ResetViewportGamma();
 	// Typed keys and key events, only while the main loop runs.
-	virtual UBOOL Key(UViewport* Viewport, INT KeyCode);
-	virtual UBOOL InputEvent(UViewport* Viewport, INT KeyCode, INT Action, FLOAT Delta);
+	UBOOL Key(UViewport* Viewport, INT KeyCode) override;
+	UBOOL InputEvent(UViewport* Viewport, INT KeyCode, INT Action, FLOAT Delta) override;
 	virtual void Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* HitSize) { (void)Viewport; (void)Present; (void)HitData; (void)HitSize; }
-	virtual void MouseButtonHook(UViewport* Viewport, DWORD Buttons, FLOAT X, FLOAT Y) { (void)Viewport; (void)Buttons; (void)X; (void)Y; }
+	void MouseButtonHook(UViewport* Viewport, DWORD Buttons, FLOAT X, FLOAT Y) override { (void)Viewport; (void)Buttons; (void)X; (void)Y; }
 	virtual UViewport* MousePositionHook(UViewport* Viewport, FLOAT X, FLOAT Y) { (void)X; (void)Y; return Viewport; }
 	virtual void SetPendingTravel(UViewport* Viewport, const TCHAR* URL, UBOOL Items, INT TravelType, const TCHAR* SaveGame)
 	{ (void)Viewport; (void)URL; (void)Items; (void)TravelType; (void)SaveGame; }
@@ -76,7 +77,7 @@ class UEngine : public USubsystem
 	virtual void SetProgress(const TCHAR* Str1, const TCHAR* Str2, FLOAT Seconds) { (void)Str1; (void)Str2; (void)Seconds; }
 	virtual UViewport* GetCurrentViewport();
 	virtual void PrepareLocalPlayersForTravel(UClient* InClient) { (void)InClient; }
-	virtual DOUBLE GetCurrentTime();
+	DOUBLE GetCurrentTime() override;
 	virtual UBOOL SetPaused(UBOOL Pause) { (void)Pause; return 0; }
 	virtual UBOOL IsMenuLevel() { return 0; }
 	virtual void PostInitHook() {}
@@ -91,6 +92,13 @@ class UEngine : public USubsystem
 	// The first viewport's input records or plays a time demo.
 	virtual UBOOL IsTimeDemoActive() { return 0; }
 
+	// The client's view of the engine.
+	DOUBLE GetLevelTimeSeconds() override { return 0.0; }
+	void ReleaseAudioViewport(UViewport* Viewport) override;
+	URenderDevice* GetEngineRenderDevice() override { return RenderDevice; }
+	FExec* GetEngineExec() override { return this; }
+	UEngine* GetEngineObject() override { return this; }
+
 	void Destroy() override;
 	void Serialize(FArchive& Ar) override;
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
@@ -99,6 +107,9 @@ class UEngine : public USubsystem
 extern UEngine* GTheEngine;
 // The game options object (an object of the options class, made by the engine's Init).
 extern UObject* GGameOptions;
+// The program's game-flow object (made by the program entry), or none.
+class FGameFlowBase;
+extern FGameFlowBase* GEngineGameFlow;
 
 // The engine's frame clock: advanced by the game engine's tick; the live
 // processor clock in editor mode.

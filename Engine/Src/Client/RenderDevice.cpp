@@ -1,5 +1,7 @@
 #include "engine/Client/RenderDevice.h"
 
+#include "engine/Client/StandIn.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -18,6 +20,34 @@ UBOOL URenderDevice::Init()
 	if (GPlaceholderOpens++ == 0 && GLog)
 		GLog->Logf(NAME_Init, TEXT("Render device %s has no drawing code yet: frames are not drawn"), GetClass()->GetPathName());
 	return 1;
+}
+
+UBOOL URenderDevice::SetRes(UViewport* Viewport, INT SizeX, INT SizeY, UBOOL Fullscreen)
+{
+	(void)Viewport; (void)SizeX; (void)SizeY; (void)Fullscreen;
+	return 1;
+}
+
+FRenderInterface* URenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize)
+{
+	(void)Viewport; (void)HitData; (void)HitSize;
+	return nullptr;
+}
+
+void URenderDevice::OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT A, INT B, INT C, INT D)
+{
+	(void)Canvas; (void)Path; (void)A; (void)B; (void)C; (void)D;
+	appLogNotAvailable(TEXT("Video playback of this render device"));
+}
+
+void URenderDevice::CloseVideo(UCanvas* Canvas) { (void)Canvas; }
+void URenderDevice::PlayVideo(UCanvas* Canvas, INT X, INT Y, UBOOL Centred) { (void)Canvas; (void)X; (void)Y; (void)Centred; }
+void URenderDevice::StopVideo(UCanvas* Canvas, INT Flag) { (void)Canvas; (void)Flag; }
+
+void URenderDevice::Destroy()
+{
+	DeviceText.Empty();
+	USubsystem::Destroy();
 }
 
 INT appPlaceholderRenderDeviceOpens()

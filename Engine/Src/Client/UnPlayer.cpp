@@ -1,35 +1,55 @@
 #include "engine/Client/UnPlayer.h"
-#include "engine/Client/UnViewport.h"
-#include "engine/Client/UnClient.h"
 
-#include "core/Base/OutputDevice.h"
+#include "engine/Client/ClientEngine.h"
+#include "engine/Client/PlayerInterfaces.h"
+
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UPlayer)
-IMPLEMENT_CLASS(UViewport)
 
 namespace
 {
 	const UBOOL InstalledPlayer = appInstallStaticClassAccessor(TEXT("UPlayer"), &UPlayer::StaticClass);
-	const UBOOL InstalledViewport = appInstallStaticClassAccessor(TEXT("UViewport"), &UViewport::StaticClass);
+}
+
+FEngineController* UPlayer::GetController() const
+{
+	return appInterfaceOf<FEngineController>(Actor);
+}
+
+UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	if (!Actor) return 0;
+	FEngineController* Controller = GetController();
+	UObject* Pawn = Controller ? Controller->GetPawn() : nullptr;
+	if (Controller && Controller->ExecInWorld(Cmd, Ar)) return 1;
+	if (Actor->ExecAsScriptFunction(Cmd, Ar, Pawn)) return 1;
+	if (Pawn && Pawn->ExecAsScriptFunction(Cmd, Ar, Pawn)) return 1;
+	FClientEngine* Engine = GetClientEngine();
+	FExec* EngineExec = Engine ? Engine->GetEngineExec() : nullptr;
+	return EngineExec ? EngineExec->Exec(Cmd, Ar) : 0;
+}
+
+void UPlayer::Destroy()
+{
+	if (GMainLoopRunning && Actor)
+	{
+		if (FEngineController* Controller = GetController())
+		{
+			Controller->SetPlayer(nullptr);
+			Controller->DestroyWithPlayer();
+		}
+		Actor = nullptr;
+	}
+	LocalInteractions.Empty();
+	UObject::Destroy();
 }
 
 void UPlayer::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
 	Ar << Actor;
-}
-
-UClient* UViewport::GetClient() const
-{
-	UObject* Outer = GetOuter();
-	return Outer && Outer->IsA(UClient::StaticClass()) ? static_cast<UClient*>(Outer) : nullptr;
-}
-
-void UViewport::Serialize(FArchive& Ar)
-{
-	UPlayer::Serialize(Ar);
-	Ar << Input;
-	Ar << *reinterpret_cast<UObject**>(&RenderDevice);
 }

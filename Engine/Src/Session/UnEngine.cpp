@@ -4,6 +4,8 @@
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "launch/GameFlow.h"
 #include "engine/Session/EngineEvents.h"
 #include "engine/Session/GlobalTempObjects.h"
 #include "engine/Session/Stats.h"
@@ -26,6 +28,7 @@ IMPLEMENT_CLASS(UEngine)
 
 UEngine* GTheEngine = nullptr;
 UObject* GGameOptions = nullptr;
+FGameFlowBase* GEngineGameFlow = nullptr;
 
 namespace
 {
@@ -91,7 +94,7 @@ void UEngine::Init()
 	if (!GMemoryCache.IsInitialized())
 		GMemoryCache.Init(appEngineCacheMegabytes(CacheSizeMegs, GIsClient) * 1024 * 1024, MEMORY_CACHE_ENTRIES);
 	CollisionPrimitive = ConstructObject(TableClass(TEXT("UPrimitive")), GTransientPackage);
-	Stats = new FStats;
+	if (!Stats) Stats = new FStats;
 	AddToRootSet();
 	GGlobalTempObjects = static_cast<UGlobalTempObjects*>(ConstructObject(UGlobalTempObjects::StaticClass(), GTransientPackage));
 	if (!GLazyLoading)
@@ -134,6 +137,8 @@ void UEngine::Destroy()
 	}
 	// The program entry deletes the audio subsystem and the client.
 	Audio = nullptr;
+	// The client outlives the engine: it must not reach the engine any more.
+	if (Client && Client->Engine == this) Client->Engine = nullptr;
 	Client = nullptr;
 	FURL::ClearDefaults();
 	FChunkStack::FreeAllChunks();
@@ -166,30 +171,34 @@ void UEngine::Flush(UBOOL AllowPrecache)
 
 void UEngine::ApplyViewportGamma()
 {
-	if (Client) Client->ApplyGamma();
+	if (Client) Client->ApplyViewportGamma();
 }
 
 void UEngine::ResetViewportGamma()
 {
-	if (Client) Client->ResetGamma();
+	if (Client) Client->ResetViewportGamma();
 }
 
 UBOOL UEngine::Key(UViewport* Viewport, INT KeyCode)
 {
-	(void)Viewport;
-	(void)KeyCode;
-	// The interaction master that takes typed keys is not part of the engine yet.
-	return 0;
+	if (!GMainLoopRunning || !Client) return 0;
+	FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(Client->InteractionMaster);
+	return Master ? Master->Key(Viewport, KeyCode) : 0;
 }
 
 UBOOL UEngine::InputEvent(UViewport* Viewport, INT KeyCode, INT Action, FLOAT Delta)
 {
-	(void)Viewport;
-	(void)KeyCode;
-	(void)Action;
-	(void)Delta;
-	// Key events reach the input object and the interactions once they exist.
-	return 0;
+	if (!GMainLoopRunning || !Viewport) return 0;
+	FEngineInput* Input = Viewport->GetEngineInput();
+	if (!Input || !Input->RecordInputEvent(KeyCode, Action, Delta)) return 0;
+	FEngineInteractionMaster* Master = Client ? appInterfaceOf<FEngineInteractionMaster>(Client->InteractionMaster) : nullptr;
+	if (Master && Master->InputEvent(Viewport, KeyCode, Action, Delta)) return 1;
+	return Input->ProcessBindings(KeyCode, Action, Delta, *GLog);
+}
+
+void UEngine::ReleaseAudioViewport(UViewport* Viewport)
+{
+	if (Audio && Viewport && Audio->GetViewport() == Viewport) Audio->SetViewport(nullptr);
 }
 
 FLOAT UEngine::GetMaxFrameRate()

@@ -1,0 +1,85 @@
+// The subsystems built above the engine as the game engine reaches them: the
+// multiplayer bridge, the voice chat, the online client and the UI library. Each library installs its own service when it starts;
+// until then a stand-in answers "not available" and logs once what it does
+// not do.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class UEngine;
+class UObject;
+
+// The lock-step multiplayer bridge.
+class FEngineNetworkBridge
+{
+public:
+	virtual ~FEngineNetworkBridge() = default;
+	virtual UBOOL IsNetworkInitialized();
+	virtual UBOOL IsInSession() { return 0; }
+	virtual UBOOL IsSessionMaster() { return 0; }
+	virtual void Tick() {}
+	virtual void ReleaseNetworkPlayers() {}
+	// A new network player object with its player id and index; none on failure.
+	virtual UObject* CreateNetworkPlayer();
+	virtual INT GetPlayerIndex(UObject* Player) { (void)Player; return 0; }
+	virtual UBOOL IsPlayerMastered(UObject* Player) { (void)Player; return 1; }
+	virtual void EndCoopSession() {}
+	virtual void PostSyncEvent3(INT Value) { (void)Value; }
+	virtual UBOOL IsLocalPlayerReady() { return 0; }
+	virtual void SetReady(UBOOL Ready, UBOOL Publish) { (void)Ready; (void)Publish; }
+	virtual void ResetNetwork(UBOOL Flag) { (void)Flag; }
+	virtual void PumpSyncSim() {}
+	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
+	virtual BYTE GetLocalPlayerSlot() { return 0; }
+};
+
+// The voice chat manager.
+class FEngineVoiceChat
+{
+public:
+	virtual ~FEngineVoiceChat() = default;
+	// Result codes: negative on failure.
+	virtual INT Init(UEngine* Engine);
+	virtual void Shutdown() {}
+	virtual void Pump() {}
+	virtual INT Start(UBOOL Host, INT Parameter) { (void)Host; (void)Parameter; return -1; }
+	virtual void Stop() {}
+	virtual INT QueryState() { return -1; }
+	virtual void SetVolume(FLOAT A, FLOAT B) { (void)A; (void)B; }
+};
+
+// The game's online service client.
+class FEngineOnlineClient
+{
+public:
+	virtual ~FEngineOnlineClient() = default;
+	virtual void Tick() {}
+	virtual void Logout() {}
+	virtual void Shutdown() {}
+};
+
+// The UI library and its package manager.
+class FEngineUILibrary
+{
+public:
+	virtual ~FEngineUILibrary() = default;
+	virtual void Start(UEngine* Engine);
+	virtual UBOOL IsStarted() { return 0; }
+	virtual void Shutdown() {}
+};
+
+struct FEngineServices
+{
+	FEngineNetworkBridge* Network;
+	FEngineVoiceChat* Voice;
+	FEngineOnlineClient* Online;
+	FEngineUILibrary* UILibrary;
+};
+
+// The services in use; a library replaces its entry when it starts and
+// restores the stand-in (nullptr) when it shuts down.
+FEngineServices& appEngineServices();
+void appSetNetworkBridge(FEngineNetworkBridge* Bridge);
+void appSetVoiceChat(FEngineVoiceChat* Voice);
+void appSetOnlineClient(FEngineOnlineClient* Online);
+void appSetUILibrary(FEngineUILibrary* Library);

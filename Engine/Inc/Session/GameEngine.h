@@ -1,0 +1,166 @@
+// The game's engine: owns the current level and the entry level, starts the
+// first map from the command line, brings up the interaction master, the
+// local players, the menus and the audio, and runs the per-frame tick of the
+// main loop: pause propagation, clocks, the multiplayer session, voice chat,
+// the online client, audio, the level ticks and the hand-over of pending
+// travels, saves and loads. It also draws each viewport frame and the load
+// screens, and takes everything down at exit.
+#pragma once
+
+#include "engine/Session/UnEngine.h"
+#include "engine/Session/URL.h"
+#include "launch/LaunchInterfaces.h"
+
+class FEngineLevel;
+class FEngineController;
+class FEngineMenuInteraction;
+
+// Bits of UGameEngine::GameFlags.
+enum
+{
+	GAMEFLAG_PresentPending = 0x1,
+	GAMEFLAG_PausedState = 0x2,
+	GAMEFLAG_PauseApplyPending = 0x4,
+	GAMEFLAG_WindowActive = 0x8,
+	GAMEFLAG_PlayIntro = 0x10,
+	GAMEFLAG_PauseEventResult = 0x20,
+	GAMEFLAG_Paused = 0x40,
+};
+
+// Menu events sent to the player controller's menus, and the events forwarded to all menus.
+enum
+{
+	MENUEVENT_SaveDone = 19,
+	MENUEVENT_LoadDone = 20,
+	MENUEVENT_QuickSave = 31,
+	MENUEVENT_QuickLoad = 32,
+	MENUFORWARD_FocusLost = 29,
+	MENUFORWARD_AutoSave = 30,
+	MENUFORWARD_MenusLoaded = 17,
+};
+
+// One of the two local network players a session made.
+struct FLocalNetPlayer
+{
+	UObject* Player = nullptr;
+	INT Id = 0;
+	INT Index = 0;
+};
+
+// Holds the engine for the profile code.
+struct FProfileManagerLink
+{
+	UEngine* Engine = nullptr;
+	static void* operator new(SIZE_T Size);
+	static void operator delete(void* Memory);
+};
+
+class UGameEngine : public UEngine, public FLaunchEngine
+{
+	DECLARE_BASE_CLASS(UGameEngine, UEngine, CLASS_Config | CLASS_Transient, Engine)
+
+	FEngineLevel* GLevel;
+	FEngineLevel* GEntry;
+	FURL LastURL;
+	DWORD GameFlags;
+	FLOAT FocusCheckTime;
+	FProfileManagerLink* ProfileManager;
+	INT LoadingScreenIndex;
+	UBOOL FirstDrawAfterLoad;
+	// The frame rate the main loop measured.
+	FLOAT FramesPerSecond;
+
+	explicit UGameEngine(EInternal X);
+	~UGameEngine() override;
+
+	// --- Engine operations ------------------------------------------------------
+	void Init() override;
+	void Tick(FLOAT DeltaSeconds) override;
+	void Exit() override;
+	void Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* HitSize) override;
+	void MouseButtonHook(UViewport* Viewport, DWORD Buttons, FLOAT X, FLOAT Y) override;
+	UViewport* MousePositionHook(UViewport* Viewport, FLOAT X, FLOAT Y) override;
+	void SetPendingTravel(UViewport* Viewport, const TCHAR* URL, UBOOL Items, INT TravelType, const TCHAR* SaveGame) override;
+	DWORD AnswerChallenge(DWORD Challenge) override;
+	FLOAT GetMaxFrameRate() override { return 0.0f; }
+	UBOOL SetPaused(UBOOL Pause) override;
+	UBOOL IsMenuLevel() override;
+	DOUBLE GetCurrentTime() override { return UEngine::GetCurrentTime(); }
+	DOUBLE GetLevelTimeSeconds() override;
+	UBOOL IsTimeDemoActive() override;
+	FLaunchEngine* GetLaunchEngine() override { return this; }
+
+	// --- Travel, saves and loads (their own code replaces these stand-ins) ---------
+	// Goes to the URL; false with Error set, or with Error empty when the map could not be loaded.
+	virtual UBOOL Browse(const FURL& URL, FString& Error);
+	virtual UBOOL SaveGame(const TCHAR* FileName);
+	virtual UBOOL LoadGame(const TCHAR* FileName);
+	// Spawns the play actor of player Player into the viewport; the controller, or none.
+	virtual UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index);
+
+	// --- Game engine operations ---------------------------------------------------
+	void DrawLoadScreen(UBOOL Present);
+	UBOOL CreateSessionPlayers();
+	UBOOL InitMultiplayerSession();
+	UBOOL EndMultiplayerSession(UBOOL Flag);
+	UBOOL LoadMenus(const FURL& URL, UBOOL Visible, UBOOL Flag);
+	UBOOL GHE_LoadMenus(INT Page, INT MenuType, const FURL& URL, UBOOL Visible, UBOOL Flag);
+	void SendValueToInteractions(INT Value);
+	UBOOL ShowEngineError(const TCHAR* Text);
+	void LocalInitAudio(const FURL& URL);
+	void UpdateStreamers(UViewport* Viewport);
+	void SetGroupFlag(DWORD Flag);
+	UBOOL InitVoiceChat();
+	UBOOL ShutdownVoiceChat();
+	UBOOL StartVoiceChat(UBOOL Host, INT Parameter);
+	UBOOL StopVoiceChat();
+	UBOOL IsVoiceChatStateOk(UBOOL Flag);
+	// Every viewport's menu interaction gets ForwardToAllMenus.
+	void ForwardToAllMenus(INT Event, INT A, INT B);
+
+	// The start map text of a command line: the first token, unless it is a
+	// switch or a lone SERVER (the default local map then); a first SERVER is skipped.
+	static FString StartMapText(const TCHAR* CmdLine);
+	// The menu type of a map: 1 for "menu", 2 alone, 3 networked co-operative, 4 on one machine.
+	INT MenuTypeFor(const TCHAR* MapName) const;
+
+	// --- The launcher's view of the engine ----------------------------------------
+	void SetSyncSession(UBOOL Active) override;
+	UBOOL IsSyncSessionActive() override { return CoopSession && NetworkSession; }
+	UBOOL IsLockStepInput() override { return 0; }
+	FLaunchViewport* GetFirstViewport() override;
+	void SetFramesPerSecond(FLOAT InFramesPerSecond) override { FramesPerSecond = InFramesPerSecond; }
+	FExec* GetCommandInterface() override { return this; }
+	UBOOL IsCapturingVideo() override { return 0; }
+	UBOOL HasFixedFrameTime() override { return 0; }
+	FLOAT GetFixedFrameTime() override { return 0.0f; }
+	void CaptureVideoFrame() override {}
+	UBOOL IsSyncSimHeld() override { return 0; }
+
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
+
+protected:
+	UViewport* FirstViewport() const;
+	FEngineController* FirstController() const;
+	FEngineMenuInteraction* MenuInteractionOf(UViewport* Viewport) const;
+	// Every player controller of the current level's game rules actor answers true.
+	UBOOL PlayersAllow(UBOOL Saving);
+	void TickLevels(FLOAT DeltaSeconds);
+	void TakePendingTravel(UViewport* Viewport);
+	void TakePendingSaveOrLoad();
+	void InitLocalPlayers(const FURL& URL);
+	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.
+	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
+};
+
+// The count of engine ticks, reset to 1 at each travel.
+extern QWORD GFrameCounter;
+// Set by "SAVEGAME FILENAME=AUTO"; read and cleared by the save.
+extern UBOOL GIsAutoSave;
+// The pending travel carries a save game to load.
+extern UBOOL GIsTravelLoad;
+// A save or a load is running.
+extern UBOOL GIsSavingOrLoading;
+extern FLocalNetPlayer GLocalNetPlayers[2];

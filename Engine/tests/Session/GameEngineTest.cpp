@@ -1,0 +1,360 @@
+// The game engine: the start map of a command line, a start with no map,
+// the console commands as pending requests, the tick's order of travel,
+// save and load, the slow-frame flags and pause.
+#include "engine/Session/GameEngine.h"
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/GlobalTempObjects.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "../EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using enginetest::Narrow;
+
+// A game engine whose map loading gives a test level for "TestMap" and whose
+// saves and loads are recorded.
+class UEngineTestGameEngine : public UGameEngine
+{
+	DECLARE_BASE_CLASS(UEngineTestGameEngine, UGameEngine, 0, EngineTest)
+	explicit UEngineTestGameEngine(EInternal X) : UGameEngine(X) {}
+	~UEngineTestGameEngine() override { DestroyOnce(); }
+
+	FEngineTestLevel Level;
+	std::vector<std::string> Browsed, Saved, Loaded;
+	UBOOL SaveAnswer = 1;
+
+	UBOOL Browse(const FURL& URL, FString& Error) override
+	{
+		Error.Empty();
+		Browsed.push_back(Narrow(URL.Map));
+		if (appStricmp(*URL.Map, TEXT("TestMap")) != 0) return 0;
+		GLevel = &Level;
+		return 1;
+	}
+	UBOOL SaveGame(const TCHAR* File) override { Saved.push_back(Narrow(File)); return SaveAnswer; }
+	UBOOL LoadGame(const TCHAR* File) override { Loaded.push_back(Narrow(File)); return 1; }
+	UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index) override
+	{
+		(void)Index;
+		UObject* Controller = ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+		const BYTE Entry = PlayerId == 0 ? 0 : Viewport->LocalPlayers->AddEntry();
+		Viewport->LocalPlayers->SetController(Entry, Controller);
+		Level.Players.push_back(Controller);
+		return Controller;
+	}
+};
+IMPLEMENT_CLASS(UEngineTestGameEngine)
+
+// An audio subsystem that keeps the names of the calls it received.
+class UEngineTestRecordingAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UEngineTestRecordingAudio, UAudioSubsystem, 0, EngineTest)
+	std::vector<std::string> Calls;
+	void PauseSound() override { Calls.push_back("PauseSound"); }
+	void ResumeSound() override { Calls.push_back("ResumeSound"); }
+	void Update(FLOAT) override { Calls.push_back("Update"); }
+};
+IMPLEMENT_CLASS(UEngineTestRecordingAudio)
+
+namespace
+{
+	struct FRecordingBridge : FEngineNetworkBridge
+	{
+		std::vector<INT> PauseEvents;
+		UBOOL IsNetworkInitialized() override { return 0; }
+		void PostSyncEvent3(INT Value) override { PauseEvents.push_back(Value); }
+	};
+
+	const char* const TestIni =
+		"[URL]\r\nProtocol=vortan\r\nMap=Entry.gh3\r\nLocalMap=Entry.gh3\r\nMapExt=gh3\r\nSaveExt=sav\r\nPort=7777\r\n\r\n"
+		"[Engine.Engine]\r\nCanvas=Engine.Canvas\r\nInput=EngineTest.EngineTestInput\r\n\r\n"
+		"[Init]\r\nUseTarsk=False\r\n";
+
+	class GameEngineTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			UEngineTestInput::StaticClass();
+			Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+			Engine = static_cast<UEngineTestGameEngine*>(UObject::ConstructObject(UEngineTestGameEngine::StaticClass(), GTransientPackage));
+			Engine->Client = Client;
+			Engine->RenderDevice = Device;
+			Client->Init(Engine);
+		}
+		void Start(const char* CmdLine)
+		{
+			Env.SetCommandLine(CmdLine);
+			Engine->Init();
+			GFrameCounter = 0;
+		}
+		void TearDown() override
+		{
+			appSetNetworkBridge(nullptr);
+			if (Engine)
+			{
+				Engine->Exit();
+				delete Engine;
+			}
+			// Viewports live inside their client: they go first.
+			while (Client->Viewports.Num()) delete Client->Viewports(0);
+			delete Client;
+			if (GGlobalTempObjects)
+			{
+				GGlobalTempObjects->RemoveFromRootSet();
+				delete GGlobalTempObjects;
+				GGlobalTempObjects = nullptr;
+			}
+			GIsAutoSave = 0;
+			GIsTravelLoad = 0;
+		}
+		UViewport* First() { return Client->GetFirstViewport(); }
+		UEngineTestController* Controller()
+		{
+			return First() ? dynamic_cast<UEngineTestController*>(First()->Actor) : nullptr;
+		}
+
+		enginetest::FEngineEnvironment Env{TestIni};
+		UNullRenderDevice* Device = nullptr;
+		UClient* Client = nullptr;
+		UEngineTestGameEngine* Engine = nullptr;
+	};
+}
+
+TEST(GameEngineStartMap, FirstTokenOfTheCommandLine)
+{
+	enginetest::StartObjectSystem();
+	FURL::DefaultLocalMap = TEXT("Entry.gh3");
+	const struct { const char* CmdLine; const char* Map; } Cases[] = {
+		{"", "Entry.gh3"},
+		{"-log", "Entry.gh3"},
+		{"SERVER", "Entry.gh3"},
+		{"server Lvl_A?MISSIONMODE=2", "Lvl_A?MISSIONMODE=2"},
+		{"Lvl_B -NOSOUND", "Lvl_B"},
+		{"\"Lvl C\" x", "Lvl C"},
+	};
+	for (const auto& C : Cases)
+		EXPECT_EQ(Narrow(UGameEngine::StartMapText(enginetest::Wide(C.CmdLine).c_str())), C.Map) << C.CmdLine;
+	FURL::DefaultLocalMap.Empty();
+}
+
+TEST_F(GameEngineTest, StartsTicksWithoutAMapAndShutsDownCleanly)
+{
+	Start("Lvl_Missing -NOSOUND");
+	// The command-line map fails, the default local map is tried once, and no level is touched.
+	ASSERT_EQ(Engine->Browsed.size(), 2u);
+	EXPECT_EQ(Engine->Browsed[0], "Lvl_Missing");
+	EXPECT_EQ(Engine->Browsed[1], "Entry.gh3");
+	EXPECT_EQ(Engine->GLevel, nullptr);
+	ASSERT_NE(First(), nullptr);
+	EXPECT_EQ(First()->RenderDevice, Device);
+	EXPECT_NE(First()->Canvas, nullptr);
+	EXPECT_EQ(Engine->Audio, nullptr);
+	for (INT Frame = 0; Frame < 3; ++Frame) Engine->Tick(0.02f);
+	EXPECT_EQ(GFrameCounter, 3u);
+	Engine->Exit();
+	EXPECT_EQ(Engine->RenderDevice, nullptr);
+	delete Engine;
+	Engine = nullptr;
+	EXPECT_EQ(GTheEngine, nullptr);
+}
+
+TEST_F(GameEngineTest, CommandsBecomePendingRequests)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	const struct
+	{
+		const char* Cmd;
+		const char* TravelURL; INT TravelType; INT Items; const char* TravelSave;
+		UBOOL Save, Load; const char* File; UBOOL AutoSave;
+	} Cases[] = {
+		{"open Lvl_A?MISSIONDIFF=2", "Lvl_A?MISSIONDIFF=2", TRAVEL_Partial, 0, "", 0, 0, "", 0},
+		{"TRAVEL ITEMS=1", "", 0, 0, "", 0, 0, "", 0},
+		{"TRAVEL MAPNAME=Lvl_B ITEMS=1", "Lvl_B", TRAVEL_Absolute, 1, "", 0, 0, "", 0},
+		{"TRAVEL MAPNAME=Lvl_B,ITEMS=1", "Lvl_B", TRAVEL_Absolute, 1, "", 0, 0, "", 0},
+		{"TRAVEL MAPNAME=Lvl_B SAVEGAME=\"My Game\"", "Lvl_B", TRAVEL_Absolute, 0, "..\\Save\\My Game.sav", 0, 0, "", 0},
+		{"TRAVEL MAPNAME=Lvl_B SAVEGAME=..\\x", "", 0, 0, "", 0, 0, "", 0},
+		{"SAVEGAME FILENAME=auto", "", 0, 0, "", 1, 0, "..\\Save\\AutoSave.sav", 1},
+		{"SAVEGAME FILENAME=\"Slot One\"", "", 0, 0, "", 1, 0, "..\\Save\\Slot One.sav", 0},
+		{"SAVEGAME FILENAME=first,second", "", 0, 0, "", 1, 0, "..\\Save\\first.sav", 0},
+		{"SAVEGAME", "", 0, 0, "", 1, 0, "..\\Save\\TestMap_0.sav", 0},
+		{"LOADGAME FILENAME=AUTO", "", 0, 0, "", 0, 1, "..\\Save\\AutoSave.sav", 0},
+		{"LOADGAME FILENAME=done.sav", "", 0, 0, "", 0, 1, "..\\Save\\done.sav", 0},
+		// A save name never leaves the save folder.
+		{"SAVEGAME FILENAME=..\\..\\System\\Glasshollow3.ini", "", 0, 0, "", 0, 0, "", 0},
+		{"SAVEGAME FILENAME=sub/name", "", 0, 0, "", 0, 0, "", 0},
+		{"LOADGAME FILENAME=C:name", "", 0, 0, "", 0, 0, "", 0},
+		{"LOADGAME FILENAME=.hidden", "", 0, 0, "", 0, 0, "", 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Cmd);
+		First()->TravelURL.Empty();
+		First()->TravelSaveGame.Empty();
+		First()->TravelItems = 0;
+		Engine->PendingSave = Engine->PendingLoad = 0;
+		Engine->PendingSaveFile.Empty();
+		GIsAutoSave = 0;
+		EXPECT_TRUE(Engine->Exec(enginetest::Wide(C.Cmd).c_str(), *GNull));
+		EXPECT_EQ(Narrow(First()->TravelURL), C.TravelURL);
+		if (*C.TravelURL)
+		{
+			EXPECT_EQ(First()->TravelType, C.TravelType);
+			EXPECT_EQ(First()->TravelItems, C.Items);
+			EXPECT_EQ(Narrow(First()->TravelSaveGame), C.TravelSave);
+		}
+		EXPECT_EQ(Engine->PendingSave, C.Save);
+		EXPECT_EQ(Engine->PendingLoad, C.Load);
+		EXPECT_EQ(Narrow(Engine->PendingSaveFile), C.File);
+		EXPECT_EQ(GIsAutoSave, C.AutoSave);
+	}
+	// Quick save and load are menu events of the first player.
+	Engine->Exec(TEXT("QUICKSAVE"), *GNull);
+	Engine->Exec(TEXT("QuickLoad"), *GNull);
+	ASSERT_EQ(Controller()->MenuEvents.size(), 2u);
+	EXPECT_EQ(Controller()->MenuEvents[0], MENUEVENT_QuickSave);
+	EXPECT_EQ(Controller()->MenuEvents[1], MENUEVENT_QuickLoad);
+	// A command word that runs on into a letter is no command of the engine: it falls through to the level.
+	First()->TravelURL.Empty();
+	EXPECT_FALSE(Engine->Exec(TEXT("OPENX Lvl_A"), *GNull));
+	EXPECT_TRUE(First()->TravelURL.IsEmpty());
+	EXPECT_EQ(Engine->Level.Commands.back(), "OPENX Lvl_A");
+	// Anything else reaches the level first.
+	Engine->Exec(TEXT("LEVELCOMMAND 1"), *GNull);
+	EXPECT_EQ(Engine->Level.Commands.back(), "LEVELCOMMAND 1");
+}
+
+TEST_F(GameEngineTest, CoopAndPlayersDecideWhetherSavesAndLoadsRun)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	const struct { UBOOL Coop; UBOOL Allow; const char* Cmd; UBOOL Taken; } Cases[] = {
+		{1, 1, "SAVEGAME FILENAME=a", 0},
+		{1, 1, "SAVEGAME COOPFRIENDLY=1 FILENAME=a", 1},
+		{1, 1, "LOADGAME FILENAME=a", 0},
+		{1, 1, "LOADGAME COOPFRIENDLY=1 FILENAME=a", 1},
+		{0, 0, "SAVEGAME FILENAME=a", 0},
+		{0, 0, "LOADGAME FILENAME=a", 0},
+		{0, 1, "SAVEGAME FILENAME=a", 1},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Cmd);
+		Engine->CoopSession = C.Coop;
+		Controller()->AllowSave = Controller()->AllowLoad = C.Allow;
+		Engine->PendingSave = Engine->PendingLoad = 0;
+		EXPECT_TRUE(Engine->Exec(enginetest::Wide(C.Cmd).c_str(), *GNull));
+		EXPECT_EQ(Engine->PendingSave || Engine->PendingLoad, C.Taken);
+	}
+}
+
+TEST_F(GameEngineTest, TravelIsTakenBeforeASaveOfTheSameFrame)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	UEngineTestController* Player = Controller();
+	Engine->Exec(TEXT("SAVEGAME FILENAME=slot"), *GNull);
+	Engine->Exec(TEXT("TRAVEL MAPNAME=Lvl_B ITEMS=1"), *GNull);
+	const size_t BrowsedBefore = Engine->Browsed.size();
+	Engine->Tick(0.02f);
+	// The travel is taken and the tick ends: the save waits.
+	ASSERT_EQ(Engine->Browsed.size(), BrowsedBefore + 1);
+	EXPECT_EQ(Engine->Browsed.back(), "Lvl_B");
+	EXPECT_EQ(Narrow(Engine->TravelInfo), "MAPNAME=Lvl_B TRAVELDATA=TRUE ");
+	EXPECT_TRUE(First()->TravelURL.IsEmpty());
+	EXPECT_EQ(GFrameCounter, 1u);
+	EXPECT_TRUE(Engine->Saved.empty());
+	EXPECT_EQ(Engine->PendingSave, 1u);
+	Engine->Tick(0.02f);
+	ASSERT_EQ(Engine->Saved.size(), 1u);
+	EXPECT_EQ(Engine->Saved[0], "..\\Save\\slot.sav");
+	EXPECT_EQ(Engine->PendingSave, 0u);
+	EXPECT_EQ(GFrameCounter, 2u);
+	ASSERT_EQ(Player->MenuEvents.size(), 1u);
+	EXPECT_EQ(Player->MenuEvents[0], MENUEVENT_SaveDone);
+	EXPECT_EQ(Player->MarkerSets, 2);
+	EXPECT_FALSE(Player->SaveFailed);
+}
+
+TEST_F(GameEngineTest, APendingLoadOfAMissingFileIsDroppedWithoutAnEvent)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	Engine->Exec(TEXT("LOADGAME FILENAME=nothere"), *GNull);
+	Engine->Tick(0.02f);
+	EXPECT_EQ(Engine->PendingLoad, 0u);
+	EXPECT_TRUE(Engine->Loaded.empty());
+	EXPECT_TRUE(Controller()->MenuEvents.empty());
+}
+
+TEST_F(GameEngineTest, SlowFrameFlagsFollowTheFrameTime)
+{
+	Start("TestMap");
+	const struct { FLOAT Delta; UBOOL Slow, VerySlow; } Cases[] = {
+		{0.02f, 0, 0}, {0.042f, 0, 0}, {0.045f, 1, 0}, {0.05f, 1, 0}, {0.06f, 1, 1}, {0.01f, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Engine->Tick(C.Delta);
+		const DWORD Flags = Engine->Level.Info.StateFlags;
+		EXPECT_EQ((Flags & LEVEL_SlowFrame) != 0, C.Slow != 0) << C.Delta;
+		EXPECT_EQ((Flags & LEVEL_VerySlowFrame) != 0, C.VerySlow != 0) << C.Delta;
+		EXPECT_EQ(Engine->Level.Ticks.back(), C.Delta);
+	}
+}
+
+TEST_F(GameEngineTest, PauseInOnePlayerPlayRaisesTheEventOncePerChange)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	UEngineTestRecordingAudio* Audio = static_cast<UEngineTestRecordingAudio*>(
+		UObject::ConstructObject(UEngineTestRecordingAudio::StaticClass(), GTransientPackage));
+	Engine->Audio = Audio;
+	EXPECT_EQ(Engine->SetPaused(1), 0u);
+	Engine->SetPaused(1);
+	ASSERT_EQ(Controller()->PauseEvents.size(), 1u);
+	EXPECT_TRUE(Engine->GameFlags & GAMEFLAG_Paused);
+	Engine->SetPaused(0);
+	ASSERT_EQ(Controller()->PauseEvents.size(), 2u);
+	EXPECT_EQ(Controller()->PauseEvents[1], 0u);
+	ASSERT_EQ(Audio->Calls.size(), 2u);
+	EXPECT_EQ(Audio->Calls[0], "PauseSound");
+	EXPECT_EQ(Audio->Calls[1], "ResumeSound");
+	// When the pause event answered true, resuming raises no second event.
+	Controller()->PauseAnswer = 1;
+	Engine->SetPaused(1);
+	Engine->SetPaused(0);
+	EXPECT_EQ(Controller()->PauseEvents.size(), 3u);
+	EXPECT_FALSE(Engine->GameFlags & (GAMEFLAG_Paused | GAMEFLAG_PauseEventResult));
+}
+
+TEST_F(GameEngineTest, PauseInCoopIsPostedToTheLockStepLayer)
+{
+	FRecordingBridge Bridge;
+	appSetNetworkBridge(&Bridge);
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	Engine->CoopSession = 1;
+	Engine->SetPaused(1);
+	Engine->SetPaused(0);
+	ASSERT_EQ(Bridge.PauseEvents.size(), 1u);
+	EXPECT_EQ(Bridge.PauseEvents[0], 1);
+	EXPECT_TRUE(Controller()->PauseEvents.empty());
+	// The lock-step layer's pause reaches the players on the next tick.
+	Engine->SetGroupFlag(1);
+	Engine->Tick(0.02f);
+	EXPECT_TRUE(Controller()->Paused);
+}
