@@ -19,8 +19,9 @@ namespace dsnd
 		virtual ~TimerQueue() = default;
 		// The timer's id (never 0), or 0 when none could be set.
 		virtual uint32_t SetOneShot(uint32_t DelayMs, TimerCallback Callback, void* User) = 0;
-		// Cancels a timer; once it returns the callback of that timer is not running
-		// and will not run (unless called from that very callback).
+		// Cancels a timer that has not fired yet. A callback already running is not
+		// waited for (it may be waiting for a lock its killer holds): callers keep
+		// what the callback reaches alive and tell it, under their own lock, to stop.
 		virtual void Kill(uint32_t TimerId) = 0;
 	};
 
@@ -47,8 +48,6 @@ namespace dsnd
 		std::condition_variable m_Changed;
 		std::vector<Entry> m_Entries;
 		uint32_t m_NextId = 1;
-		uint32_t m_Running = 0;
-		std::thread::id m_Worker;
 		bool m_Quit = false;
 		std::thread m_Thread;
 	};

@@ -41,21 +41,18 @@ namespace dsnd
 
 	void ThreadTimerQueue::Kill(uint32_t TimerId)
 	{
-		std::unique_lock<std::mutex> Lock(m_Mutex);
+		std::lock_guard<std::mutex> Lock(m_Mutex);
 		for (size_t i = 0; i < m_Entries.size(); ++i)
 			if (m_Entries[i].Id == TimerId)
 			{
 				m_Entries.erase(m_Entries.begin() + static_cast<long>(i));
-				break;
+				return;
 			}
-		if (std::this_thread::get_id() != m_Worker)
-			m_Changed.wait(Lock, [&] { return m_Running != TimerId; });
 	}
 
 	void ThreadTimerQueue::Run()
 	{
 		std::unique_lock<std::mutex> Lock(m_Mutex);
-		m_Worker = std::this_thread::get_id();
 		while (!m_Quit)
 		{
 			if (m_Entries.empty())
@@ -75,12 +72,9 @@ namespace dsnd
 			}
 			const Entry E = m_Entries[First];
 			m_Entries.erase(m_Entries.begin() + static_cast<long>(First));
-			m_Running = E.Id;
 			Lock.unlock();
 			E.Callback(E.Id, E.User);
 			Lock.lock();
-			m_Running = 0;
-			m_Changed.notify_all();
 		}
 	}
 

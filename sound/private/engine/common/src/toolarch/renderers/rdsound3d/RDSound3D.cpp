@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace dsnd;
 
@@ -52,6 +54,14 @@ uint32_t Wrap(int64_t Value, uint32_t Size)
 }
 
 float RealToFloat(SndReal Value) { return static_cast<float>(Value) / 65536.0f; }
+
+// Every mixing control ever made; a handful in a run, kept to the end.
+std::mutex GControlsMutex;
+std::vector<std::unique_ptr<void, void (*)(void*)>>& Controls()
+{
+	static std::vector<std::unique_ptr<void, void (*)(void*)>> All;
+	return All;
+}
 } // namespace
 
 RDSound3D::RDSound3D()
@@ -398,9 +408,16 @@ int32_t RDSound3D::Start(const SndFormat& Format, void* Window)
 	}
 	// The first timer is armed here rather than by the thread, so that its
 	// pass exists as soon as the renderer does.
-	std::lock_guard<std::mutex> Lock(m_ExitMutex);
+	MixControl* Control = new MixControl;
+	{
+		std::lock_guard<std::mutex> Lock(GControlsMutex);
+		Controls().emplace_back(Control, [](void* P) { delete static_cast<MixControl*>(P); });
+	}
+	m_pControl = Control;
+	std::lock_guard<std::mutex> Lock(Control->Mutex);
+	Control->Renderer = this;
 	m_bRunning = true;
-	m_ulTimer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, this);
+	Control->Timer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, Control);
 	return 0;
 }
 
@@ -412,15 +429,24 @@ void RDSound3D::ThreadRoutine()
 
 void RDSound3D::Stop()
 {
-	uint32_t Timer = 0;
+	if (m_pControl)
 	{
-		std::lock_guard<std::mutex> Lock(m_ExitMutex);
-		m_bRunning = false;
-		Timer = m_ulTimer;
-		m_ulTimer = 0;
+		// Under the tool lock, which every pass holds: a pass runs either wholly
+		// before this or finds no renderer.
+		SndToolLock Tool("toolarch\\renderers\\rdsound3d", 1);
+		uint32_t Timer = 0;
+		{
+			std::lock_guard<std::mutex> Lock(m_pControl->Mutex);
+			m_bRunning = false;
+			m_pControl->Renderer = nullptr;
+			Timer = m_pControl->Timer;
+			m_pControl->Timer = 0;
+		}
+		if (Timer)
+			GetTimerQueue().Kill(Timer);
+		m_pControl = nullptr;
 	}
-	if (Timer)
-		GetTimerQueue().Kill(Timer);
+	m_bRunning = false;
 	{
 		std::lock_guard<std::mutex> Lock(m_ExitMutex);
 		m_bExitPosted = true;
@@ -432,25 +458,24 @@ void RDSound3D::Stop()
 
 void RDSound3D::TimerCallback(uint32_t, void* User)
 {
-	if (User)
-		static_cast<RDSound3D*>(User)->TimerTick();
-}
-
-void RDSound3D::TimerTick()
-{
-	if (!m_bRunning)
+	MixControl* Control = static_cast<MixControl*>(User);
+	if (!Control)
+		return;
+	SndToolLock Tool("toolarch\\renderers\\rdsound3d", 234);
+	RDSound3D* Renderer = nullptr;
+	{
+		std::lock_guard<std::mutex> Lock(Control->Mutex);
+		Renderer = Control->Renderer;
+	}
+	if (!Renderer || !Renderer->m_bRunning)
 		return;
 	{
-		SndToolLock Tool("toolarch\\renderers\\rdsound3d", 234);
-		if (m_bRunning)
-		{
-			std::lock_guard<std::mutex> Lock(m_Mutex);
-			PushToDevice();
-		}
+		std::lock_guard<std::mutex> Lock(Renderer->m_Mutex);
+		Renderer->PushToDevice();
 	}
-	std::lock_guard<std::mutex> Lock(m_ExitMutex);
-	if (m_bRunning)
-		m_ulTimer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, this);
+	std::lock_guard<std::mutex> Lock(Control->Mutex);
+	if (Control->Renderer)
+		Control->Timer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, Control);
 }
 
 int32_t RDSound3D::MixBlocks(uint32_t Count)

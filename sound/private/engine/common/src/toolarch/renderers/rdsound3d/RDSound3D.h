@@ -54,8 +54,8 @@ public:
 	int32_t Start(const SndFormat& Format, void* Window);
 	// Ends the mixing: the flag, the timer and the thread, joined.
 	void Stop();
-	// One pass of the 10 ms timer: the pushes under the tool lock, then the next timer.
-	void TimerTick();
+	// One pass of the 10 ms timer: the push under the tool lock, then the next timer.
+	void TimerTick() { TimerCallback(0, m_pControl); }
 	int32_t MixBlocks(uint32_t Count);
 	bool PushToDevice();
 	bool ClearDeviceBuffer();
@@ -79,6 +79,16 @@ private:
 	void ReleaseDSObjects();
 	void ThreadRoutine();
 	static void TimerCallback(uint32_t Id, void* User);
+
+	// What a timer reaches the renderer through. It outlives the renderer, so
+	// that a timer already due when the mixing stops finds no renderer and ends.
+	struct MixControl
+	{
+		std::mutex Mutex;
+		RDSound3D* Renderer = nullptr;
+		uint32_t Timer = 0;
+	};
+	MixControl* m_pControl = nullptr;
 
 	int32_t m_lOutputMode = 1;
 	uint32_t m_ulCacheBudget = 0;
@@ -111,7 +121,6 @@ private:
 	CTool* m_pInput = nullptr;
 	uint32_t m_ulBytesPerFrame = 0;
 	std::thread m_Thread;
-	uint32_t m_ulTimer = 0;
 	uint32_t m_ulFill = 0;
 	uint32_t m_ulRead = 0;
 	uint32_t m_ulAvailable = 0;
