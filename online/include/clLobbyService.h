@@ -73,8 +73,8 @@ public:
 	bool RoomJoin(uint32_t GroupId, uint32_t ServerId, const char* Password, uint8_t JoinFlag, const char* Version,
 	              uint32_t ContentMask);
 	bool GroupLeave(uint32_t GroupId, uint32_t ServerId);
-	bool RoomCreate(uint32_t GroupId, uint32_t ServerId, const char* RoomName, const char* Text2, uint16_t Value1,
-	                uint16_t Value2, uint16_t Value3, const uint8_t* DataA, uint32_t LengthA, const uint8_t* DataB,
+	bool RoomCreate(uint32_t GroupId, uint32_t ServerId, const char* RoomName, const char* Text2, uint32_t Value1,
+	                uint32_t Value2, uint32_t Value3, const uint8_t* DataA, uint32_t LengthA, const uint8_t* DataB,
 	                uint32_t LengthB, const char* Text3, const char* Text4, const char* Text5);
 	bool GroupInfoGet(uint32_t GroupId, uint32_t ServerId, uint32_t ContentMask);
 	bool ParentGroupIdGet(uint32_t GroupId, uint32_t ServerId);

@@ -212,8 +212,8 @@ bool clGLClient::RoomJoin(uint32_t G, uint32_t S, const char* Password, uint8_t 
 
 bool clGLClient::GroupLeave(uint32_t G, uint32_t S) { KV_LOBBY_CALL(GroupLeave(G, S)); }
 
-bool clGLClient::RoomCreate(uint32_t G, uint32_t S, const char* RoomName, const char* Text2, uint16_t Value1,
-                            uint16_t Value2, uint16_t Value3, const uint8_t* DataA, uint32_t LengthA,
+bool clGLClient::RoomCreate(uint32_t G, uint32_t S, const char* RoomName, const char* Text2, uint32_t Value1,
+                            uint32_t Value2, uint32_t Value3, const uint8_t* DataA, uint32_t LengthA,
                             const uint8_t* DataB, uint32_t LengthB, const char* Text3, const char* Text4,
                             const char* Text5)
 {

@@ -209,7 +209,7 @@ bool clLobbyService::GroupLeave(uint32_t GroupId, uint32_t ServerId)
 }
 
 bool clLobbyService::RoomCreate(uint32_t GroupId, uint32_t ServerId, const char* RoomName, const char* Text2,
-                                uint16_t Value1, uint16_t Value2, uint16_t Value3, const uint8_t* DataA,
+                                uint32_t Value1, uint32_t Value2, uint32_t Value3, const uint8_t* DataA,
                                 uint32_t LengthA, const uint8_t* DataB, uint32_t LengthB, const char* Text3,
                                 const char* Text4, const char* Text5)
 {
