@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,7 +54,11 @@ namespace
 			char Pattern[] = "/tmp/gh3benchXXXXXX";
 			Path = mkdtemp(Pattern);
 		}
-		~FBenchFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
+		~FBenchFolder()
+		{
+			std::error_code Ignored;
+			std::filesystem::remove_all(Path, Ignored);
+		}
 	};
 
 	FString Wide(const std::string& S)
