@@ -196,6 +196,35 @@ TEST(ModelStore, MaskForms)
 	EXPECT_TRUE(Bad.IsError());
 }
 
+TEST(ModelStore, NodeRecordLayout)
+{
+	FBspNode Node;
+	Node.Plane = FPlane(0, 0, 1, 2);
+	Node.NodeFlags = 0x21;
+	Node.VertexCount = 4;
+	Node.AuxValue0 = 1;
+	Node.AuxValue1 = 2;
+	TArray<BYTE> Bytes;
+	FMemoryWriter W(Bytes);
+	W.ArIsSaving = 1;
+	W << Node;
+	// Plane, mask (count and 16 bytes), flags, seven compact indices, values, three bytes, two leaves, two aux values.
+	ASSERT_EQ(Bytes.Num(), 16 + 20 + 1 + 7 + 32 + 3 + 8 + 8);
+	EXPECT_EQ(Bytes(36), 0x21);
+	EXPECT_EQ(Bytes(39), 0x81); // back child -1
+	EXPECT_EQ(Bytes(78), 4);    // vertex count
+	EXPECT_EQ(Bytes(87), 2);    // AuxValue1 comes first
+	EXPECT_EQ(Bytes(91), 1);
+	FMemoryReader R(Bytes);
+	R.ArIsLoading = 1;
+	FBspNode Loaded;
+	Loaded.RunTimeWord = 5;
+	R << Loaded;
+	EXPECT_EQ(Loaded.NodeFlags, 0x01);
+	EXPECT_EQ(Loaded.RunTimeWord, 0u);
+	EXPECT_EQ(Loaded.AuxValue1, 2u);
+}
+
 TEST(ModelStore, DamagedModelsAreRefused)
 {
 	struct FCase { const char* Name; std::function<void(UModel&)> Damage; };
