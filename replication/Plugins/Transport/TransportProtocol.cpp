@@ -4,6 +4,7 @@
 #include "replication/Core/Message.h"
 #include "replication/Plugins/Transport/EncryptionAlgorithm.h"
 #include "replication/Plugins/Transport/PacketTransform.h"
+#include "replication/Plugins/Transport/RUDPTransport.h"
 
 #include <atomic>
 
@@ -73,6 +74,17 @@ void TransportProtocol::SetDefaultTransport(Transport* transport) {
     }
     m_defaultTransport = transport;
     if (transport) m_transports.Add(transport);
+}
+
+bool TransportProtocol::CreateDefaultTransport() {
+    RUDPTransport* transport = new RUDPTransport(1, nullptr);
+    if (!transport) return false;
+    if (!transport->Start()) {
+        delete transport;
+        return false;
+    }
+    SetDefaultTransport(transport);
+    return true;
 }
 
 void TransportProtocol::Shutdown() {

@@ -49,6 +49,9 @@ public:
     Transport* GetDefaultTransport() const { return m_defaultTransport; }
     // Takes ownership of the default reliable transport (started by the caller).
     void SetDefaultTransport(Transport* transport);
+    // A reliable transport for stream type 1 on the network's datagram
+    // transport, started and listed; false when it cannot start.
+    bool CreateDefaultTransport();
     void Shutdown();
 
 private:
