@@ -124,7 +124,5 @@ void appInitProfileAndCacheFolders();
 // The language of Settings.ini when it is a plain token (letters, digits, "_", at most 8).
 UBOOL appIsValidLanguageToken(const TCHAR* Language);
 
-// Package files: true with the file's name in Out when a package named In is found.
-UBOOL appFindPackageFile(const TCHAR* In, const DWORD* Guid, TCHAR* Out, INT OutCount);
 // Removes stale temporary and cache files from the cache folder.
 void appCleanFileCache();

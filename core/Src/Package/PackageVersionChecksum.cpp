@@ -3,6 +3,7 @@
 #include "core/Base/Hashes.h"
 #include "core/Base/Strings.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Package/PackageFiles.h"
 #include "core/Package/UnLinker.h"
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CompactIndex.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Package/PackageFiles.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/System/FileManager.h"
 #include "core/Base/OutputDevice.h"

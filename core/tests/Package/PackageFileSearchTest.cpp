@@ -1,5 +1,6 @@
 #include "core/Core.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Package/PackageFiles.h"
 #include "core/System/FileManagerLinux.h"
 #include "CoreTestSupport.h"
 
