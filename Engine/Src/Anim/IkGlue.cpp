@@ -129,7 +129,8 @@ FIkCharacterInstance* FIkCharacterManager::CreateIkCharacterInstance(FIkCharacte
 
 void FIkCharacterManager::ReleaseIkCharacter(FIkCharacter* Character)
 {
-	if (bStarted)
+	// Releasing nothing must not count as a release, or the counts would never reach 0 again.
+	if (bStarted && Character)
 	{
 		--CharacterCount;
 		DeleteTagged(Character);
@@ -139,10 +140,10 @@ void FIkCharacterManager::ReleaseIkCharacter(FIkCharacter* Character)
 
 void FIkCharacterManager::ReleaseIkCharacterInstance(FIkCharacterInstance* Instance)
 {
-	if (bStarted)
+	if (bStarted && Instance)
 	{
 		--InstanceCount;
-		if (Instance && Instance->Character) --Instance->Character->RefCount;
+		if (Instance->Character) --Instance->Character->RefCount;
 		DeleteTagged(Instance);
 	}
 	ShutDownWhenIdle();
