@@ -1,0 +1,114 @@
+// Fuzz entry of the render resources' stored forms: the first byte picks the
+// class, the rest is read as one object of it. A resource that loads must
+// answer the device's questions without leaving its arrays.
+#include "engine/Render/Cubemap.h"
+#include "engine/Render/Font.h"
+#include "engine/Render/Palette.h"
+#include "engine/Render/RawColorStream.h"
+#include "engine/Render/RawIndexBuffer.h"
+#include "engine/Render/RenderResources.h"
+#include "engine/Render/Texture.h"
+#include "engine/Render/VolumeTexture.h"
+
+#include "core/Base/MemoryArchives.h"
+#include "core/Base/Names.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/System/StartUp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+	void ExerciseTexture(UTexture* T)
+	{
+		T->PostLoad();
+		T->GetDataSize();
+		T->GetFirstMip();
+		FDeviceBaseTexture* R = T->GetRenderInterface();
+		R->GetWidth();
+		R->GetNumMips();
+		for (INT Level = 0; Level < T->Mips.Num(); ++Level)
+		{
+			const FMipmap& M = T->Mips(Level);
+			const SQWORD Texels = static_cast<SQWORD>(M.USize < 4 ? 4 : M.USize) * (M.VSize < 4 ? 4 : M.VSize);
+			if (Texels > (1 << 18)) continue;
+			const INT Pitch = (M.USize < 4 ? 4 : M.USize) * 4;
+			std::vector<BYTE> Dest(static_cast<size_t>(Texels * 4) + 64);
+			for (BYTE Format : {BYTE(TEXFMT_RGBA8), T->Format, BYTE(TEXFMT_DXT1)})
+				T->GetTextureData(Level, Dest.data(), Pitch, Format, 0);
+			T->GetTextureData(Level, Dest.data(), Pitch, TEXFMT_RGBA8, 1);
+		}
+		T->DropTopLevels(2);
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	static bool Ready = false;
+	if (!Ready)
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		Ready = true;
+	}
+	if (Size < 1) return 0;
+	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
+	Reader.ArIsLoading = 1;
+	switch (Data[0] % 8)
+	{
+	case 0: case 1: case 2:
+	{
+		UClass* Classes[] = { UTexture::StaticClass(), UCubemap::StaticClass(), UVolumeTexture::StaticClass() };
+		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(Classes[Data[0] % 8], GTransientPackage));
+		T->Serialize(Reader);
+		if (!Reader.IsError()) ExerciseTexture(T);
+		if (UVolumeTexture* V = Cast<UVolumeTexture>(T)) V->DeviceVolume->GetVolumeData();
+		delete T;
+		break;
+	}
+	case 3:
+	{
+		UPalette* P = static_cast<UPalette*>(UObject::ConstructObject(UPalette::StaticClass(), GTransientPackage));
+		P->Serialize(Reader);
+		delete P;
+		break;
+	}
+	case 4:
+	{
+		UFont* F = static_cast<UFont*>(UObject::ConstructObject(UFont::StaticClass(), GTransientPackage));
+		F->Serialize(Reader);
+		for (INT Code = 0; Code < 0x10000; Code += 97) F->FindGlyph(static_cast<_WORD>(Code));
+		delete F;
+		break;
+	}
+	case 5:
+	{
+		UVertexBuffer* V = static_cast<UVertexBuffer*>(UObject::ConstructObject(UVertexBuffer::StaticClass(), GTransientPackage));
+		V->Serialize(Reader);
+		V->GetDataSize();
+		delete V;
+		break;
+	}
+	case 6:
+	{
+		FRawIndexBuffer B;
+		Reader << B;
+		std::vector<BYTE> Out(static_cast<size_t>(B.Indices.Num()) * 2 + 2);
+		B.CopyData(Out.data());
+		break;
+	}
+	default:
+	{
+		FRawColorStream S;
+		S.Serialize(Reader, 1);
+		std::vector<BYTE> Out(static_cast<size_t>(S.Colors.Num()) * 4 + 4);
+		S.CopyData(Out.data(), 0, S.Colors.Num());
+		break;
+	}
+	}
+	return 0;
+}
