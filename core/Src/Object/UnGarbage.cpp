@@ -1,6 +1,7 @@
 // Garbage collection (root set, reachability walk, purge) and the save walks.
 #include "core/Object/UnGarbage.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
 #include "core/Base/Malloc.h"
 #include "core/Base/Names.h"

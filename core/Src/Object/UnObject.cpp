@@ -2,6 +2,7 @@
 // by name, names and paths, the state frame and the header's serialisation.
 #include "core/Object/UnObject.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
 #include "core/Object/CoreClasses.h"

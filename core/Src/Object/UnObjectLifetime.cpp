@@ -5,6 +5,7 @@
 #include "core/System/Localization.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
 #include "core/Object/CoreClasses.h"

@@ -3,6 +3,7 @@
 // installed languages.
 #include "core/Package/UnFactory.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Folders.h"

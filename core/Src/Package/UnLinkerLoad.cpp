@@ -11,6 +11,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 // finding, paths, garbage collection, load brackets and the core classes.
 #include "core/Object/UnObject.h"
 #include "core/Object/UnObjectTable.h"
+#include "Object/ObjectTableInternal.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnGarbage.h"
 #include "core/Object/ParseObject.h"

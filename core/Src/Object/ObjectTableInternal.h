@@ -1,0 +1,65 @@
+// The object system's internals, shared by the core's own object and package
+// code: the name hash, the free-slot stack, the registration queue, the load
+// bracket counters and the services the package readers fill in.
+#pragma once
+
+#include "core/Object/UnObjectTable.h"
+
+// The object hash starts with this many buckets and doubles whenever it holds
+// more than two objects per bucket.
+enum { OBJECT_HASH_BUCKETS = 4096 };
+
+// GObjectHash has GObjectHashMask + 1 buckets (a power of two).
+extern INT GObjectHashMask;
+
+// The bucket of GObjectHash that holds objects of that name.
+inline INT GetObjectHashBucket(FName Name) { return Name.GetIndex() & GObjectHashMask; }
+
+// Receives objects that are about to change (the editor's transaction buffer);
+// no part of this program installs one.
+class FChangeRecorder
+{
+public:
+	virtual ~FChangeRecorder() {}
+	virtual void NoteObject(UObject* Object) = 0;
+};
+
+// Free slots of GObjectTable, used as a stack: the last freed slot is reused first.
+extern TArray<INT> GObjectFreeSlots;
+
+// Objects by name, newest first within a bucket (so among objects of one name
+// the most recently hashed is found first).
+extern UObject** GObjectHash;
+// Empties the hash (the bucket count stays).
+void appClearObjectHash();
+
+// Native objects constructed but not yet entered, newest first.
+extern UObject* GPendingRegistrants;
+extern TArray<UObject*> GRegistrantQueue;
+extern INT GRegistrationDepth;
+
+extern FChangeRecorder* GChangeRecorder;
+
+extern UBOOL GExitPurge;
+
+extern INT GLoadDepth;
+
+extern INT GResolvedImportCount;
+
+// What the object system asks of the package readers and of the metadata lists.
+// Their owners fill these in when they start; an empty entry means there is
+// nothing of that kind (no object has a reader yet), so the step does nothing.
+struct FObjectSystemServices
+{
+	// The object's reader reads its data (OF_NeedLoad).
+	void (*PreloadObject)(UObject* Object);
+	// The reader forgets the object of one of its exports.
+	void (*ClearExportObject)(ULinker* Linker, INT ExportIndex);
+	// Every reader forgets the non-native objects its imports resolved to.
+	void (*ForgetResolvedImports)();
+	void (*ResetLoaders)(UObject* Package, UBOOL DynamicOnly, UBOOL LoadDeferred);
+	// Empties the list of live readers and the metadata lists at exit.
+	void (*ExitLoaders)();
+	void (*ExitMetadata)();
+};
+extern FObjectSystemServices GObjectSystemServices;
