@@ -1,0 +1,157 @@
+// The rigid mesh of the world: render data (one vertex stream, optional vertex
+// colours, index buffers, one section per material), collision data (vertices,
+// packed triangles, materials and a box tree over them) and its stored form.
+#pragma once
+
+#include "engine/World/Primitive.h"
+#include "engine/Render/RawColorStream.h"
+#include "engine/Render/RawIndexBuffer.h"
+#include "core/Math/Box.h"
+
+class UMaterial;
+
+struct FStaticMeshSection
+{
+	UMaterial* Material = nullptr;
+	// Bit 0x100: never batched.
+	DWORD SectionFlags = 0;
+	UBOOL IsStrip = 0;
+	UBOOL Batchable = 0;
+	_WORD NumTriangles = 0;
+	_WORD NumPrimitives = 0;
+	_WORD FirstIndex = 0;
+	_WORD MinVertexIndex = 0xFFFF;
+	_WORD MaxVertexIndex = 0xFFFF;
+
+	// The indices the section draws from its first index on.
+	INT IndexCount() const { return IsStrip ? (NumPrimitives ? NumPrimitives + 2 : 0) : NumPrimitives * 3; }
+};
+
+// Three bytes of trunc(component x 127.5 + 128): first in bits 16-23.
+DWORD appPackUnitVector(const FVector& V);
+FVector appUnpackUnitVector(DWORD Packed);
+// A texture coordinate x 2048, clamped to 16 bits.
+SWORD appPackTexCoord(FLOAT UV);
+
+struct FStaticMeshVertex
+{
+	FVector Position;
+	SWORD U = 0;
+	SWORD V = 0;
+	DWORD TangentX = 0;
+	DWORD TangentY = 0;
+	DWORD TangentZ = 0;
+};
+static_assert(sizeof(FStaticMeshVertex) == 28, "static mesh vertex layout");
+
+struct FStaticMeshVertexStream : FDeviceVertexStream
+{
+	TArray<FStaticMeshVertex> Vertices;
+	INT StreamedCount = 0;
+	INT Revision = 0;
+	void* StreamedData = nullptr;
+	INT StreamedBytes = 0;
+
+	FStaticMeshVertexStream();
+	INT GetRevision() override { return Revision; }
+	void* GetExternalWord() override { return StreamedData; }
+	void SetStreamedData(void* Data, INT Bytes);
+	INT GetStride() override { return 28; }
+	INT GetSize() override { return Vertices.Num() ? Vertices.Num() * 28 : StreamedBytes; }
+	void CopyData(void* Dest, INT First, INT Count) override;
+	void GetDataPointer(void*& Out, INT First) override;
+};
+
+// One source triangle of a rebuild: positions, coordinates and normals of its
+// corners and its material.
+struct FStaticMeshTriangle
+{
+	FVector Vertices[3];
+	FLOAT UVs[3][2] = {};
+	UMaterial* Material = nullptr;
+};
+
+struct FStaticMeshCollisionNode
+{
+	// Bit 15 set: a node index (entry & 0x7FFF); else a triangle index.
+	TArray<_WORD> Children;
+	FBox Bounds;
+};
+
+// Older collision data, loaded and saved; no query reads it.
+struct FStaticMeshLegacyCollision
+{
+	TArray<_WORD> Indices;
+	_WORD Spare = 0;
+	FBox Bounds;
+	_WORD Words[4] = {0, 0, 0, 0};
+};
+
+struct FStaticMeshCollisionTriangle
+{
+	INT Vertex[3];
+	INT Material;
+};
+
+class UStaticMesh : public UPrimitive
+{
+	DECLARE_BASE_CLASS(UStaticMesh, UPrimitive, 0x42040, Engine)
+
+	TArray<FStaticMeshSection> Materials;
+	TArray<FStaticMeshSection> BatchedSections;
+	TArray<INT> SectionBatchMap;
+	TArray<INT> BatchSourceSections;
+	TArray<BYTE> CollisionTriangleData;
+	TArray<FStaticMeshCollisionNode> CollisionNodes;
+	TArray<FStaticMeshLegacyCollision> LegacyCollisionTriangles;
+	TArray<FVector> CollisionVertices;
+	TArray<UMaterial*> CollisionMaterials;
+	// Bit 0: triangles packed 4 bytes each, else 8.
+	DWORD CollisionFlags;
+	UBOOL HasVertexColors;
+	DWORD SourceWord;
+	FStaticMeshVertexStream VertexStream;
+	FRawColorStream* ColorStream;
+	FRawIndexBuffer IndexBuffer;
+	FRawIndexBuffer BatchedIndexBuffer;
+	FRawIndexBuffer LineIndexBuffer;
+	UBOOL SectionsOptimised;
+	UBOOL BatchesBuilt;
+	INT LineCount;
+	INT Revision;
+	void* StreamedData;
+	UBOOL Resident;
+	UBOOL Streamable;
+	DWORD ExportWordA;
+	FLOAT ExportWordB;
+	DWORD ExportWordC;
+	BYTE HasOpaqueSections;
+	BYTE HasTranslucentSections;
+	BYTE HasPass11Sections;
+
+	explicit UStaticMesh(EInternal X);
+	~UStaticMesh() override;
+
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	void Destroy() override;
+	void OnPropertiesChanged() override;
+
+	UBOOL PointCheck(FCheckResult& Result, AActor* Owner, const FVector& Location, const FVector& Extent, DWORD ExtraNodeFlags) override;
+	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent, DWORD ExtraNodeFlags) override;
+	FBox GetRenderBoundingBox(const AActor* Owner) override { (void)Owner; return BoundingBox; }
+	FSphere GetRenderBoundingSphere(const AActor* Owner) override { (void)Owner; return BoundingSphere; }
+	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
+
+	// Builds render and collision data from source triangles (the tools' build;
+	// the game only loads meshes).
+	void Rebuild(const TArray<FStaticMeshTriangle>& Triangles);
+	void ComputeMaterialFlags();
+	INT GetCollisionTriangleCount() const;
+	// Triangle i of the packed data.
+	FStaticMeshCollisionTriangle GetCollisionTriangle(INT i) const;
+	// Every stored index checked against what it indexes; false leaves a message in the log.
+	UBOOL ValidateData() const;
+	// The owner's local-to-world matrix (identity without an owner).
+	static FMatrix OwnerMatrix(const AActor* Owner);
+};
