@@ -16,7 +16,7 @@
 #include "core/Base/Parse.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Package/StaticClassRegistry.h"
-#include "core/Package/UnFactory.h"
+#include "core/System/TextFiles.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/Localization.h"
 #include "core/System/StartUp.h"
@@ -71,11 +71,20 @@ void UViewport::InitViewport(INT Players)
 		Canvas = ConstructObject(CanvasClass, GTransientPackage);
 		if (FViewportCanvas* C = dynamic_cast<FViewportCanvas*>(Canvas)) C->Init(this);
 	}
-	UClass* InputClass = ConfiguredClass(TEXT("ini:Engine.Engine.Input"), TEXT("UInput"), TEXT("A configured input class (players have no key bindings)"));
+	// Any class may be named; what is made must be an input object.
+	UClass* InputClass = appLoadClass(UObject::StaticClass(), nullptr, TEXT("ini:Engine.Engine.Input"), nullptr, LOAD_QuietMissing);
+	if (!InputClass) appLogNotAvailable(TEXT("A configured input class (players have no key bindings)"));
 	for (INT i = 0; i < Players; ++i)
 	{
 		const BYTE Entry = LocalPlayers->AddEntry();
-		if (InputClass) LocalPlayers->SetInput(Entry, ConstructObject(InputClass, GTransientPackage));
+		UObject* PlayerInput = InputClass ? ConstructObject(InputClass, GTransientPackage) : nullptr;
+		if (PlayerInput && !appInterfaceOf<FEngineInput>(PlayerInput))
+		{
+			appLogNotAvailable(TEXT("Input objects of the configured input class"));
+			delete PlayerInput;
+			PlayerInput = nullptr;
+		}
+		LocalPlayers->SetInput(Entry, PlayerInput);
 	}
 	Input = LocalPlayers->GetInput(0);
 
@@ -312,16 +321,12 @@ UBOOL UViewport::ExecFile(const TCHAR* Name, FOutputDevice& Ar)
 		Ar.Logf(NAME_ExecWarning, TEXT("EXEC: '%s' nests command files more than %i deep"), Name, static_cast<INT>(MAX_EXEC_DEPTH));
 		return 1;
 	}
-	UObject* Object = UFactory::StaticImportObject(nullptr, UTextBuffer::StaticClass(), GTransientPackage, FName(NAME_None), 0, Name);
-	UTextBuffer* Text = Cast<UTextBuffer>(Object);
-	if (!Text)
+	FString Commands;
+	if (!appLoadFileToString(Commands, Name))
 	{
 		Ar.Logf(NAME_ExecWarning, LocalizeError(TEXT("FileNotFound"), TEXT("Core")), Name);
 		return 1;
 	}
-	// The text is copied: a command in the file may run a garbage collection.
-	const FString Commands = Text->Text;
-	delete Text;
 	++ExecDepth;
 	const TCHAR* Data = *Commands;
 	TCHAR Line[256];

@@ -91,6 +91,7 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 	if (IsLocalCoop() && Client && Client->Viewports.Num() > 1) Client->Viewports(1)->InputReadThisFrame = 0;
 	if (Client) Client->Tick();
 	if (GLevel) GLevel->GetLevelInfo().MapFlags &= ~LEVELMAP_StepPausedFrame;
+	if (GFrameCounter == 0 && GLog) GLog->Log(NAME_Init, TEXT("The game engine runs its first tick"));
 	++GFrameCounter;
 	if (PendingSave || PendingLoad) TakePendingSaveOrLoad();
 }
