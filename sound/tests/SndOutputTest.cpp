@@ -61,10 +61,12 @@ std::vector<int16_t> ReadWavData(const std::string& Path, uint32_t& Rate, uint32
 	return Out;
 }
 
+using SndOutput = SndTest;
+
 // A generated tone plays from memory through its voice, the mixer, the
 // renderer's mixing pass and the OpenAL device, which renders on demand; what
 // it rendered goes into a WAV file whose frequency and level are checked.
-TEST(SndOutput, ToneThroughTheWholeChainIntoAWavFile)
+TEST_F(SndOutput, ToneThroughTheWholeChainIntoAWavFile)
 {
 	dsnd::OpenAlBackend& AL = dsnd::GetOpenAlBackend();
 	if (!AL.UseLoopback(44100, 2))
@@ -136,7 +138,7 @@ TEST(SndOutput, ToneThroughTheWholeChainIntoAWavFile)
 }
 
 // No device: the sound manager does not start and the game goes on silently.
-TEST(SndOutput, NoDeviceLeavesTheEngineSilent)
+TEST_F(SndOutput, NoDeviceLeavesTheEngineSilent)
 {
 	dsnd::RecordingBackend Nothing;
 	Nothing.NoDevice = true;

@@ -225,7 +225,9 @@ TEST_F(SndVoiceTest, OnlySamplesAndSilencesMakeVoices)
 	EXPECT_EQ(Voice, nullptr);
 }
 
-TEST(SndMemorySource, NearEndOnceEndAndPositions)
+using SndMemorySource = SndTest;
+
+TEST_F(SndMemorySource, NearEndOnceEndAndPositions)
 {
 	std::vector<uint8_t> Data(1000, 1);
 	SMemory Memory;
@@ -243,14 +245,11 @@ TEST(SndMemorySource, NearEndOnceEndAndPositions)
 	Memory.SetPosByte(500); // plays again from there
 	EXPECT_EQ(Memory.GetPosByte(), 500);
 	EXPECT_EQ(Memory.ReadBytes({100, Buffer}, Got, nullptr), SND_TOOL_DATA);
-	SndReports().clear();
-	SndErrorOutput Before = SND_fn_pfnSetErrorOutput(SndCaptureReport);
 	Memory.SetPosByte(1500);
 	EXPECT_EQ(Memory.GetPosByte(), 1000);
 	Memory.SetPosByte(1501);
 	EXPECT_EQ(Memory.GetPosByte(), 1000);
-	EXPECT_EQ(SndReports().size(), 1u);
-	SND_fn_pfnSetErrorOutput(Before);
+	EXPECT_EQ(CountReports(SND_ERR_FATAL, "SMemory::SetPosByte() -> A position is requested that is out of memory resource range."), 1);
 	EXPECT_EQ(Memory.OpenOwned({0, nullptr, 0, 400, 10, 0}, nullptr), 0);
 }
 } // namespace
