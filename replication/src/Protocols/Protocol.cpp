@@ -12,6 +12,7 @@
 #include "replication/Protocols/CallProtocolMethod.h"
 #include "replication/Protocols/ProtocolRequestBroker.h"
 #include "replication/Protocols/ServerProtocol.h"
+#include "DispatchLock.h"
 
 namespace Replication {
 
@@ -21,11 +22,6 @@ namespace {
 PseudoGlobalVariable<uint32>& LocalStation() {
     static PseudoGlobalVariable<uint32> station(0);
     return station;
-}
-MutexPrimitive& DispatchLock() {
-    static MutexPrimitive fallback;
-    Scheduler* scheduler = Scheduler::GetCurrent();
-    return scheduler ? scheduler->GetDispatchLock() : fallback;
 }
 bool SameText(const WChar* a, const WChar* b) {
     for (; *a && *a == *b; ++a, ++b) {}
@@ -189,7 +185,7 @@ bool Protocol::CallLocally(CallContext* context, Message& request) {
     }
     Result result = REPL_RESULT(ResultCode::Failure);
     {
-        ScopedLock guard(DispatchLock());
+        ScopedLock guard(ProtocolDispatchLock());
         if (!server->GetOwner()) server->SetOwner(m_owner);
         Buffer* bytes = request.GetBuffer();
         Message wrapped(bytes);

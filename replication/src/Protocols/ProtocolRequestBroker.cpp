@@ -14,6 +14,7 @@
 #include "replication/Protocols/JobProcessProtocolMessage.h"
 #include "replication/Protocols/Protocol.h"
 #include "replication/Protocols/ServerProtocol.h"
+#include "DispatchLock.h"
 
 #include <atomic>
 
@@ -39,12 +40,13 @@ uint32 CurrentPID() {
 }
 std::atomic<bool> g_hooksInstalled{false};
 
-MutexPrimitive& DispatchLock() {
+}  // namespace
+
+MutexPrimitive& ProtocolDispatchLock() {
     static MutexPrimitive fallback;
     Scheduler* scheduler = Scheduler::GetCurrent();
     return scheduler ? scheduler->GetDispatchLock() : fallback;
 }
-}  // namespace
 
 void ProtocolRequestBroker::InstallInstance(ProtocolRequestBroker* broker) { InstanceBroker().Set(broker); }
 ProtocolRequestBroker* ProtocolRequestBroker::GetInstance() { return InstanceBroker().Get(); }
@@ -73,7 +75,7 @@ void ProtocolRequestBroker::WriteProtocolKey(Message& message, uint8 id, uint8 s
 
 bool ProtocolRequestBroker::RegisterProtocol(Protocol* protocol) {
     if (!protocol) return false;
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     if (protocol->GetOwner() != this) protocol->SetOwner(this);
     if (!m_table.emplace(protocol->GetKey(), protocol).second) {
         protocol->TraceState(1);
@@ -91,7 +93,7 @@ bool ProtocolRequestBroker::AddProtocol(Protocol* protocol, uint8 id) {
 
 void ProtocolRequestBroker::UnregisterProtocol(Protocol* protocol) {
     if (!protocol) return;
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     auto it = m_table.find(protocol->GetKey());
     if (it == m_table.end() || it->second != protocol) {
         protocol->TraceState(1);
@@ -101,7 +103,7 @@ void ProtocolRequestBroker::UnregisterProtocol(Protocol* protocol) {
 }
 
 void ProtocolRequestBroker::ForgetProtocol(Protocol* protocol) {
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     for (auto it = m_table.begin(); it != m_table.end();) {
         if (it->second == protocol) it = m_table.erase(it);
         else ++it;
@@ -109,7 +111,7 @@ void ProtocolRequestBroker::ForgetProtocol(Protocol* protocol) {
 }
 
 Protocol* ProtocolRequestBroker::FindProtocol(uint8 key) {
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     auto it = m_table.find(key);
     if (it != m_table.end()) return it->second;
     if (!m_parent) return nullptr;
@@ -127,7 +129,7 @@ Protocol* ProtocolRequestBroker::FindProtocol(uint8 key) {
 
 bool ProtocolRequestBroker::ImportServerProtocols() {
     if (!m_parent) return true;
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     for (auto& entry : m_parent->m_table) {
         Protocol* original = entry.second;
         if (original->GetSide() != Protocol::ServerSide || m_table.count(entry.first)) continue;
@@ -154,7 +156,7 @@ void ProtocolRequestBroker::EndPointDisconnected(EndPoint* endPoint) { Notify(en
 
 void ProtocolRequestBroker::Notify(EndPoint* endPoint, bool faulted, uint8 reason) {
     if (!endPoint || endPoint->GetCID() == 0 || endPoint->GetPID() == 0) return;
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     CallerIdentityStack* identities = Identities();
     // A protocol may unregister itself while told; walk a copy.
     std::vector<Protocol*, LayerAllocator<Protocol*>> protocols;
@@ -186,7 +188,7 @@ void ProtocolRequestBroker::HandleMessage(CallProtocolMethod* context, EndPoint*
                 endPoint->Send(*response.GetBuffer(), RUDPEndPoint::SendReliable);
             PopContext();
         } else {
-            ScopedLock guard(DispatchLock());
+            ScopedLock guard(ProtocolDispatchLock());
             ProtocolRequestBroker* owner = m_parent ? m_parent : this;
             Protocol* client = owner->FindProtocol(key);
             if (client) client->ProcessResponse(message, endPoint);
