@@ -2,6 +2,8 @@
 // actor (and one shared instance for no actor), and the per-actor instances.
 #pragma once
 
+#include "engine/World/Primitive.h"
+
 #include "core/Object/UnClass.h"
 #include "core/Base/DynamicArray.h"
 
@@ -34,9 +36,9 @@ void appSetMeshMaterialQueries(const FMeshMaterialQueries& Queries);
 // they must have, also where this layer knows that class only by name.
 UBOOL appIsObjectOfClassNamed(UObject* Object, const TCHAR* ClassName);
 
-class UMesh : public UObject
+class UMesh : public UPrimitive
 {
-	DECLARE_BASE_CLASS(UMesh, UObject, 0x40000, Engine)
+	DECLARE_BASE_CLASS(UMesh, UPrimitive, 0x40000, Engine)
 
 	UMeshInstance* DefaultInstance;
 	BYTE bAnyRenderFlag5;
@@ -57,11 +59,11 @@ class UMesh : public UObject
 	void SetAnyRenderFlag6(BYTE V) { bAnyRenderFlag6 = V; }
 };
 
-class UMeshInstance : public UObject
+class UMeshInstance : public UPrimitive
 {
-	DECLARE_BASE_CLASS(UMeshInstance, UObject, 0, Engine)
+	DECLARE_BASE_CLASS(UMeshInstance, UPrimitive, 0, Engine)
 
-	explicit UMeshInstance(EInternal X) : UObject(X) {}
+	explicit UMeshInstance(EInternal X) : UPrimitive(X) {}
 	~UMeshInstance() override { DestroyOnce(); }
 
 	void Serialize(FArchive& Ar) override;

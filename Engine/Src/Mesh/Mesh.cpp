@@ -37,13 +37,13 @@ void appSetMeshActorLink(const FMeshActorLink& Link) { GMeshActorLink = Link; }
 const FMeshActorLink& appGetMeshActorLink() { return GMeshActorLink; }
 
 UMesh::UMesh(EInternal X)
-	: UObject(X), DefaultInstance(nullptr), bAnyRenderFlag5(0), bAnyRenderFlag4(0), bAnyRenderFlag6(0)
+	: UPrimitive(X), DefaultInstance(nullptr), bAnyRenderFlag5(0), bAnyRenderFlag4(0), bAnyRenderFlag6(0)
 {
 }
 
 void UMesh::Serialize(FArchive& Ar)
 {
-	UObject::Serialize(Ar);
+	UPrimitive::Serialize(Ar);
 	if (!Ar.IsPersistent()) Ar << DefaultInstance;
 }
 
@@ -89,7 +89,7 @@ UMeshInstance* UMesh::MeshGetInstance(UObject* Actor)
 
 void UMeshInstance::Serialize(FArchive& Ar)
 {
-	UObject::Serialize(Ar);
+	UPrimitive::Serialize(Ar);
 }
 
 ULodMeshInstance::ULodMeshInstance(EInternal X)
