@@ -21,7 +21,7 @@ class UServerCommandlet : public UCommandlet
 	DECLARE_CLASS(UServerCommandlet, UCommandlet, CLASS_Transient, Engine)
 
 	void StaticConstructor();
-	INT Main(const TCHAR* Parms);
+	INT Main(const TCHAR* Parms) override;
 
 	// The loop on its own, over an engine that is already initialised.
 	static void RunEngineLoop(UEngine* Engine, FServerLoopClock& Clock);

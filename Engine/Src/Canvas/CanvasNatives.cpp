@@ -59,34 +59,46 @@ void UCanvas::execDrawText(FScriptFrame& Stack, void* Result)
 	DrawText(*Text, NewLine);
 }
 
+namespace
+{
+	// The parameters of both tile natives: material, size and texel rectangle.
+	struct FTileParms
+	{
+		UMaterial* Material;
+		FLOAT XL, YL, U, V, UL, VL;
+	};
+
+	FTileParms ReadTileParms(FScriptFrame& Stack)
+	{
+		P_GET(UObject*, MaterialObject)
+		P_GET(FLOAT, XL) P_GET(FLOAT, YL) P_GET(FLOAT, U) P_GET(FLOAT, V) P_GET(FLOAT, UL) P_GET(FLOAT, VL)
+		P_FINISH
+		return {Cast<UMaterial>(MaterialObject), XL, YL, U, V, UL, VL};
+	}
+}
+
 void UCanvas::execDrawTile(FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
-	P_GET(UObject*, MaterialObject)
-	P_GET(FLOAT, XL) P_GET(FLOAT, YL) P_GET(FLOAT, U) P_GET(FLOAT, V) P_GET(FLOAT, UL) P_GET(FLOAT, VL)
-	P_FINISH
-	UMaterial* Material = Cast<UMaterial>(MaterialObject);
-	if (!Material)
+	FTileParms P = ReadTileParms(Stack);
+	if (!P.Material)
 	{
 		Stack.Logf(NAME_ScriptWarning, TEXT("DrawTile: Missing Material"));
 		return;
 	}
-	DrawTileAtPen(Material, XL, YL, U, V, UL, VL);
+	DrawTileAtPen(P.Material, P.XL, P.YL, P.U, P.V, P.UL, P.VL);
 }
 
 void UCanvas::execDrawTileClipped(FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
-	P_GET(UObject*, MaterialObject)
-	P_GET(FLOAT, XL) P_GET(FLOAT, YL) P_GET(FLOAT, U) P_GET(FLOAT, V) P_GET(FLOAT, UL) P_GET(FLOAT, VL)
-	P_FINISH
-	UMaterial* Material = Cast<UMaterial>(MaterialObject);
-	if (!Material)
+	FTileParms P = ReadTileParms(Stack);
+	if (!P.Material)
 	{
 		Stack.Logf(NAME_ScriptWarning, TEXT("DrawTileClipped: Missing Material"));
 		return;
 	}
-	if (ClipTileToRegion(XL, YL, U, V, UL, VL)) DrawTileAtPen(Material, XL, YL, U, V, UL, VL);
+	if (ClipTileToRegion(P.XL, P.YL, P.U, P.V, P.UL, P.VL)) DrawTileAtPen(P.Material, P.XL, P.YL, P.U, P.V, P.UL, P.VL);
 }
 
 void UCanvas::execDrawTextClipped(FScriptFrame& Stack, void* Result)
