@@ -2,6 +2,7 @@
 
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/RenderDevice.h"
+#include "engine/Client/StandIn.h"
 #include "engine/Client/UnViewport.h"
 
 #include "core/Base/Archive.h"
@@ -101,6 +102,16 @@ void UClient::Tick()
 {
 	for (INT i = 0; i < Viewports.Num(); ++i)
 		if (Viewports(i) && Viewports(i)->RepaintPending) Viewports(i)->Repaint(1);
+	// Without a window system nothing could ever close a headless viewport or
+	// take the player's input: once the game has run a frame they close, and
+	// the engine then ends the run as it does when the last window closes.
+	if (!GMainLoopRunning) return;
+	for (INT i = Viewports.Num() - 1; i >= 0; --i)
+		if (Viewports(i) && !Viewports(i)->GetWindow())
+		{
+			appLogNotAvailable(TEXT("A window system (headless viewports close after their first frame)"));
+			delete Viewports(i);
+		}
 }
 
 UViewport* UClient::NewViewport(const TCHAR* Name, INT Players)

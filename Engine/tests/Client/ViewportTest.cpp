@@ -220,3 +220,15 @@ TEST_F(ViewportTest, MenusNeedAKnownTypeAndAMaster)
 	}
 	EXPECT_FALSE(Viewport->UnloadMenus());
 }
+
+TEST_F(ViewportTest, HeadlessViewportsCloseOnceTheGameRuns)
+{
+	// Before the main loop a headless viewport stays; once it runs, nothing could ever close it, so it closes itself.
+	Client->Tick();
+	EXPECT_EQ(Client->Viewports.Num(), 1);
+	GMainLoopRunning = 1;
+	Client->Tick();
+	GMainLoopRunning = 0;
+	EXPECT_EQ(Client->Viewports.Num(), 0);
+	EXPECT_EQ(Client->GetFirstViewport(), nullptr);
+}
