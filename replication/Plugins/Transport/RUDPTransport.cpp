@@ -41,7 +41,8 @@ RUDPTransport::~RUDPTransport() {
         Table table;
         table.swap(m_table);
         for (auto& entry : table) entry.second->Release();
-        DeleteRetired();
+        for (RUDPEndPoint* endPoint : m_retired) endPoint->Release();
+        m_retired.clear();
     }
     delete m_signatures;
     m_signatures = nullptr;
@@ -191,7 +192,12 @@ void RUDPTransport::DeleteRetired() {
     ScopedLock guard(GetLock());
     std::vector<RUDPEndPoint*, LayerAllocator<RUDPEndPoint*>> retired;
     retired.swap(m_retired);
-    for (RUDPEndPoint* endPoint : retired) endPoint->Release();
+    // One that gained a user after it was retired (a message it delivered on
+    // its way out is still being handled) waits until that user is done.
+    for (RUDPEndPoint* endPoint : retired) {
+        if (endPoint->GetUserCount() == 0) endPoint->Release();
+        else m_retired.push_back(endPoint);
+    }
 }
 
 void RUDPTransport::Hand(RUDPEndPoint* endPoint, PacketIn* packet) {

@@ -10,13 +10,19 @@ namespace Replication {
 JobProcessProtocolMessage::JobProcessProtocolMessage(ProtocolRequestBroker* broker, EndPoint* endPoint, Buffer* buffer)
     : Job(u"ProcessProtocoMessage"), m_broker(broker), m_context(new CallProtocolMethod), m_endPoint(endPoint),
       m_buffer(buffer) {
-    if (m_endPoint) m_endPoint->Acquire();
+    if (m_endPoint) {
+        m_endPoint->AddRef();
+        m_endPoint->Acquire();
+    }
     if (m_buffer) m_buffer->AddRef();
 }
 
 JobProcessProtocolMessage::~JobProcessProtocolMessage() {
     if (m_buffer) m_buffer->Release();
-    if (m_endPoint) m_endPoint->GiveBack();
+    if (m_endPoint) {
+        m_endPoint->GiveBack();
+        m_endPoint->Release();
+    }
     if (m_context) m_context->Release();
 }
 

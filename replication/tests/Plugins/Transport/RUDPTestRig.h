@@ -192,7 +192,7 @@ public:
         }
         if (!accept) return false;
         auto* ep = static_cast<RUDPEndPoint*>(endPoint);
-        ep->SetListener(&endPointListener);
+        ep->SetListener(installInstead ? installInstead : &endPointListener);
         accepted.push_back(ep);
         return true;
     }
@@ -202,6 +202,7 @@ public:
         return s;
     }
     bool accept = true;
+    EndPointListener* installInstead = nullptr;
     std::string response;
     int requests = 0;
     std::vector<std::string> requestPayloads;

@@ -273,3 +273,61 @@ TEST_F(RUDPTransportTest, EndPointsAreFoundByIdentityAndRetiredWhenUnused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds every end point that hands it data, as a queued message job does.
+class HoldingListener : public EndPointListener {
+public:
+    void DataReceived(EndPoint* ep, Buffer*) override {
+        ep->AddRef();
+        ep->Acquire();
+        held.push_back(ep);
+    }
+    void EndPointFaulted(EndPoint*, uint8) override {}
+    void EndPointDisconnected(EndPoint*) override { ++disconnects; }
+    void GiveAllBack() {
+        for (EndPoint* ep : held) {
+            ep->GiveBack();
+            ep->Release();
+        }
+        held.clear();
+    }
+    std::vector<EndPoint*> held;
+    int disconnects = 0;
+};
+
+TEST_F(RUDPTransportTest, AnEndPointRetiredWhileItsDataIsHeldLivesUntilGivenBack) {
+    HoldingListener holder;
+    rig.b.listener.installInstead = &holder;
+    RUDPEndPoint* ep = rig.Connect();
+    ASSERT_TRUE(ep->IsConnected());
+    RUDPEndPoint* server = rig.b.listener.accepted.at(0);
+    const uint16 next = server->GetDispatchQueue().GetNextToDeliver();
+    RawPacket data = From(PacketType::DATA, PacketFlag::Reliable | PacketFlag::NeedAck, rig.b.rudp->Sign(rig.a.root.Address()));
+    data.session = ep->GetSessionID();
+    data.source = static_cast<uint8>(0x10 | rig.a.rudp->GetLocalStreamID());
+    data.destination = static_cast<uint8>(0x10 | rig.b.rudp->GetLocalStreamID());
+    data.sequence = RUDPSequence::Add(next, 1);
+    data.payload = "after";
+    RawPacket disconnect = data;
+    disconnect.typeAndFlags = PacketType::DISCONNECT | PacketFlag::Reliable | PacketFlag::NeedAck;
+    disconnect.sequence = next;
+    disconnect.payload.clear();
+    // The data behind the close arrives first; the close retires the end
+    // point and then hands that data up, to a listener that keeps it.
+    rig.wire.Inject(data.Bytes(), rig.a.root.Address(), rig.b.root.Address());
+    rig.wire.Inject(disconnect.Bytes(), rig.a.root.Address(), rig.b.root.Address());
+    ASSERT_EQ(holder.held.size(), 1u);
+    EXPECT_EQ(holder.disconnects, 1);
+    EXPECT_EQ(rig.b.rudp->GetEndPointCount(), 0u);
+    rig.Tick(3);
+    EXPECT_EQ(rig.b.rudp->GetRetiredCount(), 1u);
+    EXPECT_EQ(server->GetUserCount(), 1u);
+    holder.GiveAllBack();
+    rig.Tick(3);
+    EXPECT_EQ(rig.b.rudp->GetRetiredCount(), 0u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+}  // namespace
