@@ -75,7 +75,7 @@ void FOutputDeviceFile::Open()
 		}
 	}
 	InOpen = 1;
-	File = GFileManager->CreateFileWriter(Filename, FILEWRITE_AllowRead | (Opened ? FILEWRITE_Append : 0), GNull);
+	File = GFileManager->CreateFileWriter(Filename, DWORD(FILEWRITE_AllowRead) | (Opened ? DWORD(FILEWRITE_Append) : DWORD(0)), GNull);
 	InOpen = 0;
 	if (!File)
 	{
