@@ -1,6 +1,8 @@
-// Fuzz entry of the render resources' stored forms: the first byte picks the
-// class, the rest is read as one object of it. A resource that loads must
-// answer the device's questions without leaving its arrays.
+// Fuzz entry of the render resources' and static meshes' stored forms: the
+// first byte picks the class, the rest is read as one object of it. A resource
+// that loads must answer the device's and the level's questions without
+// leaving its arrays.
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Palette.h"
@@ -58,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
 	Reader.ArIsLoading = 1;
-	switch (Data[0] % 8)
+	const INT Kind = Data[0] % 9;
+	switch (Kind)
 	{
 	case 0: case 1: case 2:
 	{
 		UClass* Classes[] = { UTexture::StaticClass(), UCubemap::StaticClass(), UVolumeTexture::StaticClass() };
-		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(Classes[Data[0] % 8], GTransientPackage));
+		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(Classes[Kind], GTransientPackage));
 		T->Serialize(Reader);
 		if (!Reader.IsError()) ExerciseTexture(T);
 		if (UVolumeTexture* V = Cast<UVolumeTexture>(T)) V->DeviceVolume->GetVolumeData();
@@ -99,6 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Reader << B;
 		std::vector<BYTE> Out(static_cast<size_t>(B.Indices.Num()) * 2 + 2);
 		B.CopyData(Out.data());
+		break;
+	}
+	case 8:
+	{
+		UStaticMesh* M = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+		Reader.LicenseeVersion = 124;
+		M->Serialize(Reader);
+		FCheckResult Hit;
+		const FVector A(0, 0, 50), B(30, -10, -50), Extent(5, 5, 10), None(0, 0, 0);
+		M->LineCheck(Hit, nullptr, B, A, None, 0);
+		M->LineCheck(Hit, nullptr, B, A, Extent, 0);
+		M->PointCheck(Hit, nullptr, A, Extent, 0);
+		M->PointCheck(Hit, nullptr, FVector(0, 0, 0), Extent, 0);
+		std::vector<BYTE> Out(static_cast<size_t>(M->VertexStream.Vertices.Num()) * 28 + 28);
+		M->VertexStream.CopyData(Out.data(), 0, M->VertexStream.Vertices.Num());
+		delete M;
 		break;
 	}
 	default:

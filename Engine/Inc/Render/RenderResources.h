@@ -64,6 +64,13 @@ struct FStreamPosNormTex
 };
 static_assert(sizeof(FStreamBufferVertex) == 44 && sizeof(FStreamPosNormTex) == 40, "stream strides");
 
+// Count x stride for a stride read from a file: negative strides count 0, sizes past 32 bits the largest.
+inline INT appStreamBytes(INT Count, INT Stride)
+{
+	const SQWORD Bytes = Stride > 0 ? static_cast<SQWORD>(Count) * Stride : 0;
+	return Bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<INT>(Bytes);
+}
+
 // One concrete stream class per element type.
 #define DECLARE_VERTEX_STREAM(TClass, TElement, TKind) \
 	class TClass : public UVertexStreamBase \
@@ -74,7 +81,7 @@ static_assert(sizeof(FStreamBufferVertex) == 44 && sizeof(FStreamPosNormTex) == 
 		~TClass() override { DestroyOnce(); } \
 		void Serialize(FArchive& Ar) override; \
 		void* GetData() override { return Data.Num() ? &Data(0) : nullptr; } \
-		INT GetDataSize() override { return Data.Num() * Stride; } \
+		INT GetDataSize() override { return appStreamBytes(Data.Num(), Stride); } \
 	};
 
 DECLARE_VERTEX_STREAM(UVertexStreamVECTOR, FVector, VS_Vector)
