@@ -12,7 +12,7 @@ class clHashModuleBase : public HashAlgorithm
 public:
 	enum : uint32_t { AlgorithmId = TId, Size = TCore::DigestSize };
 
-	clHashModuleBase() : Core(new TCore()) {}
+	clHashModuleBase() = default;
 	// Hashes a whole buffer or an open file at once; the module is finalised.
 	clHashModuleBase(const void* Data, uint32_t Length) : clHashModuleBase()
 	{
@@ -24,13 +24,12 @@ public:
 		UpdateFromFile(File);
 		Final();
 	}
-	~clHashModuleBase() override { delete Core; }
 	clHashModuleBase(const clHashModuleBase&) = delete;
 	clHashModuleBase& operator=(const clHashModuleBase&) = delete;
 
 	void Reset() override
 	{
-		Core->Reset();
+		Core.Reset();
 		for (uint8_t& B : Digest)
 			B = 0;
 		Finalised = false;
@@ -43,7 +42,7 @@ public:
 		uint8_t Piece[1024];
 		size_t Got;
 		while ((Got = std::fread(Piece, 1, sizeof(Piece), File)) > 0)
-			Core->Update(Piece, Got);
+			Core.Update(Piece, Got);
 		return true;
 	}
 
@@ -51,7 +50,7 @@ public:
 	{
 		if (Finalised || (!Data && Length))
 			return false;
-		Core->Update(Data, Length);
+		Core.Update(Data, Length);
 		return true;
 	}
 
@@ -59,7 +58,7 @@ public:
 	{
 		if (Finalised)
 			return false;
-		Core->Final(Digest);
+		Core.Final(Digest);
 		Finalised = true;
 		return true;
 	}
@@ -94,7 +93,8 @@ public:
 private:
 	bool Finalised = false;
 	uint8_t Digest[TCore::DigestSize] = {};
-	TCore* Core;
+	// Held in place: a digest costs no allocation beyond the module itself.
+	TCore Core;
 };
 
 class HashModule_SHA1 : public clHashModuleBase<SecureHashAlgorithm1, 1>

@@ -15,6 +15,14 @@ inline void HashBlocksAppend(uint8_t (&Buffer)[64], uint32_t& Buffered, uint64_t
 	BitCount += static_cast<uint64_t>(Length) * 8u;
 	while (Length > 0)
 	{
+		// Whole blocks of the caller's bytes go to the transform where they lie.
+		if (Buffered == 0 && Length >= 64)
+		{
+			Transform(Bytes);
+			Bytes += 64;
+			Length -= 64;
+			continue;
+		}
 		const size_t Take = Length < 64 - Buffered ? Length : 64 - Buffered;
 		std::memcpy(Buffer + Buffered, Bytes, Take);
 		Buffered += static_cast<uint32_t>(Take);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,6 +34,10 @@ const FHashVector HashVectors[] = {
 	{KVCRYPTO_HASH_SHA1, "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1,
 	 "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
 	{KVCRYPTO_HASH_SHA1, "a", 1000000, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+	{KVCRYPTO_HASH_SHA1,
+	 "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+	 1, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_MD5, "a", 1000000, "7707d6ae4e027c70eea2a935c2296f21"},
 };
 
 class HashVectorTest : public ::testing::TestWithParam<FHashVector>
@@ -64,6 +70,114 @@ TEST_P(HashVectorTest, MatchesPublishedDigest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, HashVectorTest, ::testing::ValuesIn(HashVectors));
+
+namespace
+{
+// Published digests of messages of several blocks, fed in pieces whose sizes
+// cycle through a pattern: pieces that fill a part-filled block, pieces of
+// whole blocks taken straight from the caller, and tails left buffered.
+struct FChunkedCase
+{
+	uint32_t Id;
+	std::string Message;
+	std::vector<size_t> Pieces;
+	const char* Hex;
+};
+
+const std::string Sha1Long =
+	"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+const std::string Md5Digits = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+const std::string MillionA(1000000, 'a');
+
+const FChunkedCase ChunkedCases[] = {
+	{KVCRYPTO_HASH_SHA1, Sha1Long, {1}, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_SHA1, Sha1Long, {55, 1}, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_SHA1, Sha1Long, {63}, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_SHA1, Sha1Long, {64}, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_SHA1, Sha1Long, {3, 100}, "a49b2446a02c645bf419f995b67091253a04a259"},
+	{KVCRYPTO_HASH_SHA1, MillionA, {3, 130}, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+	{KVCRYPTO_HASH_SHA1, MillionA, {64, 4096, 65}, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+	{KVCRYPTO_HASH_SHA1, MillionA, {1000000}, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+	{KVCRYPTO_HASH_MD5, Md5Digits, {1}, "57edf4a22be3c955ac49da2e2107b67a"},
+	{KVCRYPTO_HASH_MD5, Md5Digits, {7, 64}, "57edf4a22be3c955ac49da2e2107b67a"},
+	{KVCRYPTO_HASH_MD5, Md5Digits, {65}, "57edf4a22be3c955ac49da2e2107b67a"},
+	{KVCRYPTO_HASH_MD5, MillionA, {3, 130}, "7707d6ae4e027c70eea2a935c2296f21"},
+	{KVCRYPTO_HASH_MD5, MillionA, {1000000}, "7707d6ae4e027c70eea2a935c2296f21"},
+};
+
+class ChunkedHashTest : public ::testing::TestWithParam<FChunkedCase>
+{
+};
+} // namespace
+
+TEST_P(ChunkedHashTest, PiecesGiveThePublishedDigest)
+{
+	const FChunkedCase& C = GetParam();
+	KVHashHandle Handle = KVCrypto_HashCreate(C.Id);
+	ASSERT_NE(Handle, nullptr);
+	size_t At = 0;
+	for (size_t Piece = 0; At < C.Message.size(); ++Piece)
+	{
+		const size_t Want = C.Pieces[Piece % C.Pieces.size()];
+		const size_t Take = Want < C.Message.size() - At ? Want : C.Message.size() - At;
+		ASSERT_TRUE(KVCrypto_HashUpdate(Handle, C.Message.data() + At, static_cast<uint32_t>(Take)));
+		At += Take;
+	}
+	char Text[41];
+	ASSERT_TRUE(KVCrypto_HashFinalHex(Handle, Text));
+	EXPECT_STREQ(Text, C.Hex);
+	// The same module hashes again from scratch after a reset.
+	ASSERT_TRUE(KVCrypto_HashReset(Handle));
+	ASSERT_TRUE(KVCrypto_HashUpdate(Handle, C.Message.data(), static_cast<uint32_t>(C.Message.size())));
+	ASSERT_TRUE(KVCrypto_HashFinalHex(Handle, Text));
+	EXPECT_STREQ(Text, C.Hex);
+	KVCrypto_HashRelease(Handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, ChunkedHashTest, ::testing::ValuesIn(ChunkedCases));
+
+namespace
+{
+struct FCountingAllocator
+{
+	static int Calls;
+	static void* Malloc(size_t Size, const char*)
+	{
+		++Calls;
+		return std::malloc(Size);
+	}
+	static void* Realloc(void* Block, size_t Size, const char*)
+	{
+		++Calls;
+		return std::realloc(Block, Size);
+	}
+	static void Free(void* Block) { std::free(Block); }
+};
+int FCountingAllocator::Calls = 0;
+} // namespace
+
+TEST(HashModuleTest, DigestsOnTheStackTouchNoAllocator)
+{
+	static const clAllocatorTable Table = {&FCountingAllocator::Malloc, &FCountingAllocator::Realloc,
+	                                       &FCountingAllocator::Free};
+	ExtAlloc_SetAllocator(&Table);
+	FCountingAllocator::Calls = 0;
+	uint8_t Md5Out[16], Sha1Out[20];
+	{
+		HashModule_SHA1 Sha1("abc", 3);
+		HashModule_MD5 Md5("abc", 3);
+		MD5::Digest("abc", 3, Md5Out);
+		Sha1.Reset();
+		Sha1.Update(Sha1Long.data(), static_cast<uint32_t>(Sha1Long.size()));
+		Sha1.Final();
+		Sha1.GetDigest(Sha1Out);
+	}
+	const int Calls = FCountingAllocator::Calls;
+	ExtAlloc_SetAllocator(nullptr);
+	EXPECT_EQ(Calls, 0);
+	EXPECT_EQ(ToHex(Md5Out, 16), "900150983cd24fb0d6963f7d28e17f72");
+	EXPECT_EQ(ToHex(Sha1Out, 20), "a49b2446a02c645bf419f995b67091253a04a259");
+}
 
 TEST(HashModuleTest, FinalisationRulesAndRegistry)
 {
