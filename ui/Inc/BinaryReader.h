@@ -76,8 +76,7 @@ private:
 
 class DefaultReaderFactory : public ReaderFactory {
 public:
-	// No XML reader yet: the XML form is refused.
-	XmlPackageReader* CreateXmlReader(Package*, const std::string&, PackageList*) override { return nullptr; }
+	XmlPackageReader* CreateXmlReader(Package* package, const std::string& folder, PackageList* packages) override;
 	BinaryPackageReader* CreateBinaryReader(Package* package, const std::string& folder, PackageList* packages) override;
 };
 

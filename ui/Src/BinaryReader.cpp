@@ -17,6 +17,7 @@
 #include "ui/PackageManager.h"
 #include "ui/ShapeInstances.h"
 #include "ui/Stream.h"
+#include "ui/XmlReader.h"
 
 #include <algorithm>
 #include <functional>
@@ -719,6 +720,11 @@ void BinaryReader::ResolveLinks()
 BinaryPackageReader* DefaultReaderFactory::CreateBinaryReader(Package* package, const std::string& folder, PackageList* packages)
 {
 	return new BinaryReader(package, folder, packages);
+}
+
+XmlPackageReader* DefaultReaderFactory::CreateXmlReader(Package* package, const std::string& folder, PackageList* packages)
+{
+	return new XmlReader(package, folder, packages);
 }
 
 } // namespace tarsk

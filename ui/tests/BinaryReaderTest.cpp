@@ -1,7 +1,6 @@
-#include "UiTestSupport.h"
+#include "ReaderTestSupport.h"
 
 #include "PackageWriter.h"
-#include "../fuzz/MemoryFiles.h"
 #include "ui/BinaryReader.h"
 #include "ui/ControlInstances.h"
 #include "ui/Package.h"
@@ -10,30 +9,13 @@
 namespace tarsk::test {
 namespace {
 
-class BinaryReaderTest : public ::testing::Test {
+class BinaryReaderTest : public ReaderFixture {
 protected:
-	void SetUp() override
-	{
-		Factory::Create(new TestInstanceFactory, new DefaultReaderFactory, new DefaultActionFactory, nullptr);
-		manager = new PackageManager;
-		files = new MemoryFiles;
-		SetFileSystem(files);
-	}
-	void TearDown() override
-	{
-		delete manager;
-		DestroyFileSystem();
-		DestroyFactory();
-		for (int k = 0; k < kPoolClassCount; ++k)
-			EXPECT_EQ(GetPool(static_cast<PoolClass>(k)).BlockCount(), 0u) << "pool " << k;
-	}
 	Package* Open(const std::string& bytes)
 	{
 		files->files["Menus\\menu"] = bytes;
 		return manager->OpenPackage("Menus", "menu");
 	}
-	PackageManager* manager = nullptr;
-	MemoryFiles* files = nullptr;
 };
 
 // A page with a button, an image applied at once, a text and an edit box; a

@@ -1,0 +1,61 @@
+#pragma once
+// Reads a UI package from its XML text form (".mgm") into the same model the
+// binary reader fills. The text is walked forward only, so every element's
+// children are read in one fixed order.
+#include "ui/MarkupDocument.h"
+#include "ui/PackageReaders.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarsk {
+
+class XmlReader : public XmlPackageReader {
+public:
+	// The newest text form this reader understands.
+	static constexpr float kNewestVersion = 5.9f;
+	static constexpr const char* kNewerVersionMessage =
+	    "This package was saved using a more recent version of Tarsk. It can't be loaded.";
+
+	XmlReader(Package* package, std::string folder, PackageList* packages);
+	~XmlReader() override = default;
+
+	bool LoadDocument(const std::string& fileName) override;
+	const std::string& GetErrorText() const override { return error_; }
+	int32_t GetUnresolvedCount() const { return unresolved_; }
+	float GetVersion() const { return version_; }
+	Area* GetLastActiveArea() const { return lastActiveArea_; }
+
+	void VisitPackage(Package* package) override;
+	void VisitMaterial(Material* material) override;
+	void VisitArea(Area* area) override;
+	void VisitPage(Page* page) override;
+	void VisitButtonArea(ButtonArea* area) override;
+	void VisitCheckBoxArea(CheckBoxArea* area) override;
+	void VisitCursorArea(CursorArea* area) override;
+
+private:
+	// Moves to the next child of that tag; when there is none the cursor stays.
+	bool Find(const char* tag);
+	// Enters the definition and reads what every kind shares; the cursor stays
+	// inside for the kind's own children.
+	void ReadAreaCommon(Area& area);
+	std::string Data() const { return document_.GetData(); }
+	void ReadMaterials(Package& package);
+	void ReadFontSubstitutions(Package& package, const std::string& fontFolder);
+	void ReadFonts(Package& package);
+	void ReadDefinitions(Package& package);
+	void ReadStateFrames(std::vector<int32_t>& frames, int enumeration, std::size_t count);
+
+	MarkupDocument document_;
+	Area* lastActiveArea_ = nullptr;
+	Package* package_;
+	float version_ = kNewestVersion;
+	std::string folder_;
+	PackageList* packages_;
+	int32_t unresolved_ = 0;
+	std::string error_;
+};
+
+} // namespace tarsk
