@@ -18,10 +18,11 @@ const uint32_t K[64] = {
 	0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
 };
 
-const unsigned Shift[64] = {
-	7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-	4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
-};
+// The four round functions.
+inline uint32_t RoundF(uint32_t B, uint32_t C, uint32_t D) { return D ^ (B & (C ^ D)); }
+inline uint32_t RoundG(uint32_t B, uint32_t C, uint32_t D) { return C ^ (D & (B ^ C)); }
+inline uint32_t RoundH(uint32_t B, uint32_t C, uint32_t D) { return B ^ C ^ D; }
+inline uint32_t RoundI(uint32_t B, uint32_t C, uint32_t D) { return C ^ (B | ~D); }
 } // namespace
 
 void MD5::Reset()
@@ -35,6 +36,8 @@ void MD5::Reset()
 	std::memset(Buffer, 0, sizeof(Buffer));
 }
 
+// Fully unrolled: each group's function, word order and shifts are fixed at
+// compile time and the working variables rotate by renaming.
 void MD5::Transform(const uint8_t Block[64])
 {
 	uint32_t M[16];
@@ -42,36 +45,38 @@ void MD5::Transform(const uint8_t Block[64])
 		M[I] = static_cast<uint32_t>(Block[4 * I]) | (static_cast<uint32_t>(Block[4 * I + 1]) << 8) |
 		       (static_cast<uint32_t>(Block[4 * I + 2]) << 16) | (static_cast<uint32_t>(Block[4 * I + 3]) << 24);
 	uint32_t A = State[0], B = State[1], C = State[2], D = State[3];
-	for (int I = 0; I < 64; ++I)
-	{
-		uint32_t F;
-		int G;
-		if (I < 16)
-		{
-			F = (B & C) | (~B & D);
-			G = I;
-		}
-		else if (I < 32)
-		{
-			F = (D & B) | (~D & C);
-			G = (5 * I + 1) % 16;
-		}
-		else if (I < 48)
-		{
-			F = B ^ C ^ D;
-			G = (3 * I + 5) % 16;
-		}
-		else
-		{
-			F = C ^ (B | ~D);
-			G = (7 * I) % 16;
-		}
-		const uint32_t Next = B + Rotl(A + F + K[I] + M[G], Shift[I]);
-		A = D;
-		D = C;
-		C = B;
-		B = Next;
-	}
+
+#define GH_MD5_STEP(F, A, B, C, D, Round, Word, Shift)        \
+	A = B + Rotl(A + F(B, C, D) + K[Round] + M[Word], Shift)
+#define GH_MD5_FOUR(F, Round, W0, W1, W2, W3, S0, S1, S2, S3) \
+	GH_MD5_STEP(F, A, B, C, D, (Round), W0, S0);              \
+	GH_MD5_STEP(F, D, A, B, C, (Round) + 1, W1, S1);          \
+	GH_MD5_STEP(F, C, D, A, B, (Round) + 2, W2, S2);          \
+	GH_MD5_STEP(F, B, C, D, A, (Round) + 3, W3, S3)
+
+	GH_MD5_FOUR(RoundF, 0, 0, 1, 2, 3, 7, 12, 17, 22);
+	GH_MD5_FOUR(RoundF, 4, 4, 5, 6, 7, 7, 12, 17, 22);
+	GH_MD5_FOUR(RoundF, 8, 8, 9, 10, 11, 7, 12, 17, 22);
+	GH_MD5_FOUR(RoundF, 12, 12, 13, 14, 15, 7, 12, 17, 22);
+
+	GH_MD5_FOUR(RoundG, 16, 1, 6, 11, 0, 5, 9, 14, 20);
+	GH_MD5_FOUR(RoundG, 20, 5, 10, 15, 4, 5, 9, 14, 20);
+	GH_MD5_FOUR(RoundG, 24, 9, 14, 3, 8, 5, 9, 14, 20);
+	GH_MD5_FOUR(RoundG, 28, 13, 2, 7, 12, 5, 9, 14, 20);
+
+	GH_MD5_FOUR(RoundH, 32, 5, 8, 11, 14, 4, 11, 16, 23);
+	GH_MD5_FOUR(RoundH, 36, 1, 4, 7, 10, 4, 11, 16, 23);
+	GH_MD5_FOUR(RoundH, 40, 13, 0, 3, 6, 4, 11, 16, 23);
+	GH_MD5_FOUR(RoundH, 44, 9, 12, 15, 2, 4, 11, 16, 23);
+
+	GH_MD5_FOUR(RoundI, 48, 0, 7, 14, 5, 6, 10, 15, 21);
+	GH_MD5_FOUR(RoundI, 52, 12, 3, 10, 1, 6, 10, 15, 21);
+	GH_MD5_FOUR(RoundI, 56, 8, 15, 6, 13, 6, 10, 15, 21);
+	GH_MD5_FOUR(RoundI, 60, 4, 11, 2, 9, 6, 10, 15, 21);
+
+#undef GH_MD5_FOUR
+#undef GH_MD5_STEP
+
 	State[0] += A;
 	State[1] += B;
 	State[2] += C;
