@@ -62,6 +62,10 @@ public:
 	virtual void Init(const TCHAR* InSystemIni, const TCHAR* InUserIni, UBOOL RequireConfig) = 0;
 	virtual void Exit() = 0;
 	virtual void Dump(FOutputDevice& Ar) = 0;
+	// Where the files are read and written: start-up hands over the program's
+	// file manager and, when there is one, the packed archive that is asked
+	// first. Until then the program's file manager serves both.
+	virtual void SetFileManagers(FFileManager* Files, FFileManager* Packed) { (void)Files; (void)Packed; }
 };
 
 // The cache over ini files. Short names resolve as: null = the system ini;
@@ -93,6 +97,7 @@ public:
 	void Init(const TCHAR* InSystemIni, const TCHAR* InUserIni, UBOOL RequireConfig) override;
 	void Exit() override;
 	void Dump(FOutputDevice& Ar) override { (void)Ar; }
+	void SetFileManagers(FFileManager* InFiles, FFileManager* InPacked) override { Files = InFiles; PackedFiles = InPacked; }
 
 	// The cache name a caller's file name stands for.
 	FString ResolveName(const TCHAR* Filename) const;
@@ -106,4 +111,7 @@ public:
 
 private:
 	void FlushFiles(UBOOL Read, const TCHAR* Filename, UBOOL AtExit);
+	FFileManager* FilesForWriting() const;
+	FFileManager* Files = nullptr;
+	FFileManager* PackedFiles = nullptr;
 };

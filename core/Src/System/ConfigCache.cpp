@@ -3,7 +3,6 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Folders.h"
 #include "core/System/FileManager.h"
-#include "core/System/FileManagerArchive.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/System/TextFiles.h"
@@ -147,13 +146,18 @@ FString FConfigCacheIni::ResolveName(const TCHAR* Filename) const
 	return Name;
 }
 
+FFileManager* FConfigCacheIni::FilesForWriting() const
+{
+	return Files ? Files : GFileManager;
+}
+
 FConfigFile* FConfigCacheIni::Find(const TCHAR* Filename, UBOOL CreateIfNotFound)
 {
 	const FString Name = ResolveName(Filename);
 	if (Name.IsEmpty()) return nullptr;
 	if (FConfigFile* Cached = TMap<FString, FConfigFile>::Find(Name)) return Cached;
-	FFileManager* Real = GFileManager;
-	FFileManager* Packed = GArchiveFileManager ? static_cast<FFileManager*>(GArchiveFileManager) : GFileManager;
+	FFileManager* Real = FilesForWriting();
+	FFileManager* Packed = PackedFiles ? PackedFiles : Real;
 	if (CreateIfNotFound)
 	{
 		FConfigFile& File = Add(Name, FConfigFile());
@@ -347,7 +351,7 @@ void FConfigCacheIni::FlushFiles(UBOOL Read, const TCHAR* Filename, UBOOL AtExit
 	{
 		auto& Pair = PairAt(i);
 		if (Filename && !(Pair.Key == Wanted || Pair.Key == Filename)) continue;
-		const UBOOL Written = Pair.Value.Write(*Pair.Key, GFileManager);
+		const UBOOL Written = Pair.Value.Write(*Pair.Key, FilesForWriting());
 		// A file whose write failed keeps its changes for the next flush, until exit.
 		if (Read && (Written || AtExit)) Remove(FString(Pair.Key));
 	}

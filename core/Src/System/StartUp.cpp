@@ -160,6 +160,7 @@ void appInit(const TCHAR* AppName, const TCHAR* CmdLine, FMalloc* Malloc, FOutpu
 	GArchiveFileManager->Init(1);
 
 	if (ConfigFactory) GConfig = ConfigFactory();
+	if (GConfig) GConfig->SetFileManagers(GFileManager, GArchiveFileManager);
 
 	// System and user ini files, seeded from their defaults when missing.
 	appResolveIniNames(GCmdLine);

@@ -208,13 +208,18 @@ TEST_F(ConfigCacheTest, TheArchiveCopyIsReadFirstAndWrittenLoose)
 	coretest::WriteFile(Path("game.ini"), "[P]\r\nFrom=loose\r\n");
 	FFileManagerArchive Archive(&Real, TEXT("dynamic-pc.umd"));
 	Archive.Init(1);
+	// Start-up hands the cache the archive; the global alone changes nothing.
 	GArchiveFileManager = &Archive;
+	EXPECT_EQ(Get(TEXT("P"), TEXT("From"), TEXT("Game")), "loose");
+	Cache.Flush(1, TEXT("Game"));
+	Cache.SetFileManagers(&Real, &Archive);
 	EXPECT_EQ(Get(TEXT("P"), TEXT("From"), TEXT("Game")), "archive");
 	Cache.SetString(TEXT("P"), TEXT("Added"), TEXT("1"), TEXT("Game"));
 	Cache.Flush(1);
 	EXPECT_EQ(coretest::ReadFile(Path("game.ini")), "[P]\r\nFrom=archive\r\nAdded=1\r\n\r\n");
 	// A fresh read still prefers the archive's copy.
 	EXPECT_EQ(Get(TEXT("P"), TEXT("Added"), TEXT("Game")), "<missing>");
+	Cache.SetFileManagers(nullptr, nullptr);
 	GArchiveFileManager = nullptr;
 }
 
