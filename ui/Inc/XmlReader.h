@@ -6,10 +6,16 @@
 #include "ui/PackageReaders.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tarsk {
+
+class Action;
+class AreaInstance;
+class AreaLink;
+class KeyFrame;
 
 class XmlReader : public XmlPackageReader {
 public:
@@ -35,6 +41,33 @@ public:
 	void VisitCheckBoxArea(CheckBoxArea* area) override;
 	void VisitCursorArea(CursorArea* area) override;
 
+	void VisitElement(Element* element) override;
+	void VisitInteractiveElement(InteractiveElement* control) override;
+	void VisitCheckBoxControl(CheckBoxControl* control) override;
+	void VisitRadioButtonControl(RadioButtonControl* control) override;
+	void VisitColourElement(ColourElement* state) override;
+	void VisitPositionElement(PositionElement* state) override;
+	void VisitRectElement(RectElement* state) override;
+	void VisitTextElement(TextElement* state) override;
+	void VisitImageKeyState(ImageKeyState* state) override;
+	void VisitRectShapeElement(RectShapeElement* state) override;
+	void VisitTextInstance(TextInstance* text) override;
+	void VisitImageInstance(ImageInstance* image) override;
+	void VisitListInstance(ListInstance* list) override;
+	void VisitEditBoxInstance(EditBoxInstance* edit) override;
+	void VisitSliderInstance(SliderInstance* slider) override;
+	void VisitAreaInstance(AreaInstance* instance) override;
+	void VisitAutonomousAreaInstance(AutonomousAreaInstance* instance) override;
+	void VisitButtonInstance(ButtonInstance* instance) override;
+	void VisitCheckBoxInstance(CheckBoxInstance* instance) override;
+	void VisitRadioButtonInstance(RadioButtonInstance* instance) override;
+	void VisitGotoFrameAction(GotoFrameAction* action) override;
+	void VisitContinueAction(ContinueAction* action) override;
+	void VisitStopAction(StopAction* action) override;
+	void VisitPushPageAction(PushPageAction* action) override;
+	void VisitPopPageAction(PopPageAction* action) override;
+	void VisitActionEventHandler(ActionEventHandler* handler) override;
+
 private:
 	// Moves to the next child of that tag; when there is none the cursor stays.
 	bool Find(const char* tag);
@@ -46,6 +79,21 @@ private:
 	void ReadFontSubstitutions(Package& package, const std::string& fontFolder);
 	void ReadFonts(Package& package);
 	void ReadDefinitions(Package& package);
+	// Finds the child and makes it the parent.
+	bool Enter(const char* tag);
+	void ReadNode(Element& element);
+	void ReadKeyFrame(KeyFrame& key);
+	void ReadActions(const std::function<void(Action*)>& add);
+	void ReadRect(RectElement& state);
+	void ReadAreaInstance(AreaInstance& instance);
+	// The reference counts as unresolved only when written as a link.
+	Material* ReadMaterialReference();
+	void ReadAreaLink(AreaLink& link);
+	void ReadLinkIn(const char* tag, AreaLink& link);
+	// The current package by any case of its name, others by the exact name.
+	Package* PackageNamed(const std::string& name) const;
+	// Binds every link read to its target; a link whose package or area is not there counts.
+	void ResolveLinks();
 	void ReadStateFrames(std::vector<int32_t>& frames, int enumeration, std::size_t count);
 
 	MarkupDocument document_;
@@ -56,6 +104,7 @@ private:
 	PackageList* packages_;
 	int32_t unresolved_ = 0;
 	std::string error_;
+	std::vector<AreaLink*> links_;
 };
 
 } // namespace tarsk

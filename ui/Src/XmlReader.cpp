@@ -12,6 +12,8 @@
 #include "ui/Page.h"
 #include "ui/Stream.h"
 
+#include "XmlValues.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -21,45 +23,6 @@ namespace tarsk {
 namespace {
 
 constexpr int kPixmapFont = 0;
-
-// A C decimal integer: leading blanks and a sign, digits up to the first other
-// character, 0 without digits; held to 32 bits rather than overflowing.
-int32_t ParseInteger(const std::string& text)
-{
-	const long long value = std::strtoll(text.c_str(), nullptr, 10);
-	if (value > std::numeric_limits<int32_t>::max())
-		return std::numeric_limits<int32_t>::max();
-	if (value < std::numeric_limits<int32_t>::min())
-		return std::numeric_limits<int32_t>::min();
-	return static_cast<int32_t>(value);
-}
-
-// An unsigned decimal as "%u" scans it: a leading minus wraps, as it does there.
-bool ParseUnsigned(const std::string& text, uint32_t& out)
-{
-	const char* begin = text.c_str();
-	char* end = nullptr;
-	const unsigned long long value = std::strtoull(begin, &end, 10);
-	if (end == begin)
-		return false;
-	out = static_cast<uint32_t>(value);
-	return true;
-}
-
-// Up to `count` integers separated by blanks; the ones before a failed scan are kept.
-template <typename T> int ParseIntegers(const std::string& text, T* out, int count)
-{
-	const char* at = text.c_str();
-	for (int i = 0; i < count; ++i) {
-		char* end = nullptr;
-		const long long value = std::strtoll(at, &end, 10);
-		if (end == at)
-			return i;
-		out[i] = static_cast<T>(value);
-		at = end;
-	}
-	return count;
-}
 
 } // namespace
 
@@ -100,6 +63,7 @@ void XmlReader::VisitPackage(Package* package)
 	}
 	package_ = package;
 	unresolved_ = 0;
+	links_.clear();
 	document_.ResetPos();
 	if (!document_.FindElem() || !document_.IntoElem()) {
 		error_ = "The package text has no root element.";
@@ -118,7 +82,7 @@ void XmlReader::VisitPackage(Package* package)
 
 	if (Find("PAGESIZE")) {
 		int16_t size[2] = {package->GetPageWidth(), package->GetPageHeight()};
-		ParseIntegers(Data(), size, 2);
+		xml::ParseIntegers(Data(), size, 2);
 		package->SetPageSize(size[0], size[1]);
 	}
 	if (Find("MATERIALS"))
@@ -134,18 +98,19 @@ void XmlReader::VisitPackage(Package* package)
 		ReadDefinitions(*package);
 	if (version_ >= 5.0f && Find("LASTACTIVEAREA")) {
 		uint32_t id = 0;
-		if (ParseUnsigned(Data(), id))
+		if (xml::ParseUnsigned(Data(), id))
 			lastActiveArea_ = package->FindDefinitionById(id);
 	}
 	if (Find("DEFAULTMATERIAL"))
 		package->SetDefaultMaterial(package->FindResourceById(NameCrc(Data())));
+	ResolveLinks();
 }
 
 void XmlReader::ReadMaterials(Package& package)
 {
 	document_.IntoElem();
 	if (Find("COUNT")) {
-		const int32_t count = ParseInteger(Data());
+		const int32_t count = xml::ParseInteger(Data());
 		// Each material takes more text than this; a count the text cannot hold reserves nothing.
 		if (count > 0 && static_cast<std::size_t>(count) <= document_.GetDoc().size() / 16)
 			package.ReserveMaterials(static_cast<std::size_t>(count));
@@ -167,7 +132,7 @@ void XmlReader::VisitMaterial(Material* material)
 		return;
 	document_.IntoElem();
 	if (Find("ID"))
-		ParseUnsigned(Data(), material->nameId);
+		xml::ParseUnsigned(Data(), material->nameId);
 	if (Find("STAGE")) {
 		document_.IntoElem();
 		std::string file;
@@ -176,7 +141,7 @@ void XmlReader::VisitMaterial(Material* material)
 		if (package_)
 			material->Load(*package_, folder_, file);
 		int32_t region[4] = {material->left, material->top, material->right, material->bottom};
-		if (Find("REGION") && ParseIntegers(Data(), region, 4) > 0) {
+		if (Find("REGION") && xml::ParseIntegers(Data(), region, 4) > 0) {
 			material->left = static_cast<int16_t>(region[0]);
 			material->top = static_cast<int16_t>(region[1]);
 			material->right = static_cast<int16_t>(region[2]);
@@ -241,7 +206,7 @@ void XmlReader::ReadDefinitions(Package& package)
 {
 	document_.IntoElem();
 	if (Find("COUNT")) {
-		const int32_t count = ParseInteger(Data());
+		const int32_t count = xml::ParseInteger(Data());
 		if (count > 0 && static_cast<std::size_t>(count) <= document_.GetDoc().size() / 16)
 			package.ReserveDefinitions(static_cast<std::size_t>(count));
 	}
@@ -271,16 +236,16 @@ void XmlReader::ReadAreaCommon(Area& areaRef)
 	Area* area = &areaRef;
 	document_.IntoElem();
 	if (Find("ID"))
-		ParseUnsigned(Data(), area->nameId);
+		xml::ParseUnsigned(Data(), area->nameId);
 	// A rate that gives no period keeps the one the area had.
 	if (Find("FRAMERATE"))
-		area->SetFrameRate(ParseInteger(Data()));
+		area->SetFrameRate(xml::ParseInteger(Data()));
 	if (Find("CURRENTFRAME"))
-		area->SetTime(static_cast<uint32_t>(area->GetMsPerFrame()) * static_cast<uint32_t>(ParseInteger(Data())), false);
+		area->SetTime(static_cast<uint32_t>(area->GetMsPerFrame()) * static_cast<uint32_t>(xml::ParseInteger(Data())), false);
 	if (Find("CHILDREN")) {
 		document_.IntoElem();
 		if (Find("COUNT")) {
-			const int32_t count = ParseInteger(Data());
+			const int32_t count = xml::ParseInteger(Data());
 			if (count > 0 && static_cast<std::size_t>(count) <= document_.GetDoc().size() / 16)
 				area->ReserveChildren(count);
 		}
@@ -318,7 +283,7 @@ void XmlReader::ReadStateFrames(std::vector<int32_t>& frames, int enumeration, s
 	for (std::size_t state = 0; state < count; ++state) {
 		const char* tag = EnumValueName(static_cast<Enumeration>(enumeration), static_cast<int>(state));
 		if (tag && Find(tag))
-			frames[state] = ParseInteger(Data());
+			frames[state] = xml::ParseInteger(Data());
 	}
 }
 
@@ -354,7 +319,7 @@ void XmlReader::VisitCursorArea(CursorArea* area)
 		return;
 	ReadAreaCommon(*area);
 	int16_t spot[2] = {0, 0};
-	if (Find("HOTSPOT") && ParseIntegers(Data(), spot, 2) > 0)
+	if (Find("HOTSPOT") && xml::ParseIntegers(Data(), spot, 2) > 0)
 		area->SetHotSpot(spot[0], spot[1]);
 	document_.OutOfElem();
 }
