@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #if GH_BENCH_HAVE_OPENSSL
@@ -84,9 +85,11 @@ int main(int argc, char** argv)
 	{
 		setenv("OPENSSL_ia32cap", "~0x1000020000000000:~0x20000020", 1);
 		execv("/proc/self/exe", argv);
+		unsetenv("OPENSSL_ia32cap"); // only reached when the restart failed
 	}
-	benchmark::AddCustomContext("reference", std::string("crypto library, capability mask ") +
-	                                             std::getenv("OPENSSL_ia32cap"));
+	const char* Mask = std::getenv("OPENSSL_ia32cap");
+	benchmark::AddCustomContext("reference", Mask ? std::string("crypto library, capability mask ") + Mask
+	                                              : std::string("crypto library, unmasked (restart failed)"));
 #else
 	benchmark::AddCustomContext("reference", "none (crypto library not found at configure time)");
 #endif
