@@ -196,5 +196,30 @@ TEST_F(XmlSchemaTest, TextAndImageReferences)
 	EXPECT_EQ(reader_->GetUnresolvedCount(), 2) << "only references written as links count";
 }
 
+TEST_F(XmlSchemaTest, KeyFrameActionsReadTheirLinksAndBytes)
+{
+	Read("5.9", "<AREAINST><KEYFRAMES><K><IDX>2</IDX><ACTIONS><COUNT>4</COUNT>"
+	            "<Stop><AREALINK><AREA>2</AREA></AREALINK></Stop><Continue/>"
+	            "<PushPage><PAGELINK><AREA>1</AREA><TOPLEVEL>1</TOPLEVEL></PAGELINK><PRIORITY>300</PRIORITY></PushPage>"
+	            "<PushPage><PAGELINK><AREA>1</AREA></PAGELINK><TOPLEVEL>0</TOPLEVEL></PushPage></ACTIONS></K></KEYFRAMES></AREAINST>",
+	     "<Area><ID>2</ID><FRAMERATE>10</FRAMERATE></Area>");
+	KeyFrame* key = (*Child(0)->GetKeyFrames())[0];
+	ASSERT_NE(key->GetActions(), nullptr);
+	const std::vector<Action*>& actions = key->GetActions()->actions;
+	ASSERT_EQ(actions.size(), 4u);
+	auto* stop = dynamic_cast<StopAction*>(actions[0]);
+	auto* go = dynamic_cast<ContinueAction*>(actions[1]);
+	auto* olderPush = dynamic_cast<PushPageAction*>(actions[2]);
+	auto* push = dynamic_cast<PushPageAction*>(actions[3]);
+	ASSERT_TRUE(stop && go && olderPush && push);
+	EXPECT_EQ(stop->link.GetArea(), package_->FindDefinitionById(2));
+	EXPECT_EQ(go->link.GetArea(), nullptr) << "an action without a link keeps an empty one";
+	EXPECT_EQ(olderPush->link.GetArea(), package_->GetDefinitions()[0]);
+	EXPECT_EQ(olderPush->topLevel, 1) << "older files wrote the top-level flag inside the link";
+	EXPECT_EQ(olderPush->priority, 44) << "the low byte of 300";
+	EXPECT_EQ(push->topLevel, 0);
+	EXPECT_EQ(reader_->GetUnresolvedCount(), 0);
+}
+
 } // namespace
 } // namespace tarsk::test
