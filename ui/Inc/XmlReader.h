@@ -83,7 +83,8 @@ private:
 	bool Enter(const char* tag);
 	void ReadNode(Element& element);
 	void ReadKeyFrame(KeyFrame& key);
-	void ReadActions(const std::function<void(Action*)>& add);
+	// Each action made is offered to add; one it refuses is deleted.
+	void ReadActions(const std::function<bool(Action*)>& add);
 	void ReadRect(RectElement& state);
 	void ReadAreaInstance(AreaInstance& instance);
 	// The reference counts as unresolved only when written as a link.

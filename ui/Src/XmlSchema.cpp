@@ -121,13 +121,16 @@ void XmlReader::ReadKeyFrame(KeyFrame& key)
 	if (ColourElement* state = key.GetKeyState())
 		state->Accept(*this);
 	if (Enter("ACTIONS")) {
-		ReadActions([&](Action* action) { key.AddAction(action); });
+		ReadActions([&](Action* action) {
+			key.AddAction(action);
+			return true;
+		});
 		document_.OutOfElem();
 	}
 	document_.OutOfElem();
 }
 
-void XmlReader::ReadActions(const std::function<void(Action*)>& add)
+void XmlReader::ReadActions(const std::function<bool(Action*)>& add)
 {
 	Find("COUNT");
 	Factory* factory = GetFactory();
@@ -136,10 +139,15 @@ void XmlReader::ReadActions(const std::function<void(Action*)>& add)
 		Action* action = factory && kind >= 0 ? factory->CreateAction(kind) : nullptr;
 		if (!action)
 			continue;
+		const std::size_t linksBefore = links_.size();
 		document_.IntoElem();
 		action->Accept(*this);
 		document_.OutOfElem();
-		add(action);
+		// An action the holder refuses goes, and the links it read with it.
+		if (!add(action)) {
+			links_.resize(linksBefore);
+			delete action;
+		}
 	}
 }
 
@@ -469,10 +477,7 @@ void XmlReader::VisitActionEventHandler(ActionEventHandler* handler)
 			continue;
 		document_.IntoElem();
 		if (Enter("ACTIONS")) {
-			ReadActions([&](Action* action) {
-				if (!handler->AddAction(event, action))
-					delete action;
-			});
+			ReadActions([&](Action* action) { return handler->AddAction(event, action); });
 			document_.OutOfElem();
 		}
 		document_.OutOfElem();
