@@ -51,7 +51,7 @@ foreach(line "FirstRun=829" "GameRenderDevice=D3DDrv.D3DRenderDevice")
 endforeach()
 # The real entry reached the engine, and the crash marker is gone after a clean exit.
 file(READ "${LOG}" logtext)
-if(NOT logtext MATCHES "start-up ends here|Engine\\.GameEngine")
+if(NOT logtext MATCHES "The game engine runs its first tick")
   message(FATAL_ERROR "the engine was not reached")
 endif()
 if(EXISTS "${WORK}/state/Velmora/Glasshollow Ironlattice/Running.ini")

@@ -183,6 +183,8 @@ TEST(BoneKinds, TablesAndArmChains)
 
 TEST(MeshAnimationStoredForm, RoundTripLookupsAndRefusals)
 {
+	// The names below are made before the set is: the name table must be up first.
+	enginetest::StartObjectSystem();
 	const std::vector<animtest::FKey> Keys = { { 0, animtest::AboutZ(0.f), FVector(0, 0, 0) }, { 10, animtest::AboutZ(1.f), FVector(1, 0, 0) } };
 	UMeshAnimation* A = animtest::OneSequenceSet(FName(TEXT("Walk")), { TEXT("B Pelvis") }, { animtest::MakeTrack(Keys, 0) }, 20.f, 20, 0);
 	FMeshAnimSeq& Second = A->Sequences(A->Sequences.AddZeroed());

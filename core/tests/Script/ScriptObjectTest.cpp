@@ -890,6 +890,10 @@ TEST_F(ScriptObjects, StatementValuesThatOwnMemoryAreFreed)
 	UFunction* F = NewFunction(Class, TEXT("Discarding"), {});
 	SetBody(F, A);
 	Recorded().reserve(16);
+	// The first call also makes what the machine keeps for later calls (its
+	// stack's first chunk); only what a call leaves behind counts.
+	appCallScriptEvent(Obj, F, nullptr);
+	Recorded().clear();
 	INT Live = 0;
 	{
 		FLiveBlockCounter Counter;
@@ -1002,6 +1006,9 @@ TEST_F(ScriptObjects, ScratchValuesAreFreedByTheirOwnProperty)
 	A.Token(EX_Return).Token(EX_Nothing);
 	SetBody(F, A);
 	Recorded().reserve(16);
+	// The first call also makes what the machine keeps for later calls; only
+	// what a call leaves behind counts.
+	appCallScriptEvent(Obj, F, nullptr);
 	Recorded().clear();
 	INT Live = 0;
 	{
