@@ -4,6 +4,7 @@
 #include "core/Core.h"
 #include "core/Object/UnObjectTable.h"
 #include "CoreTestSupport.h"
+#include "ReferenceArchives.h"
 #include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -476,46 +477,9 @@ TEST_F(PropertyTest, NativeNamesAndDeclarations)
 
 namespace
 {
-// Stores object references as indices into a list and names as raw indices,
-// as a package file would through its tables.
-struct FRefTable
-{
-	std::vector<UObject*> Objects{nullptr};
-	INT IndexOf(UObject* O)
-	{
-		for (size_t i = 0; i < Objects.size(); ++i) if (Objects[i] == O) return static_cast<INT>(i);
-		Objects.push_back(O);
-		return static_cast<INT>(Objects.size() - 1);
-	}
-};
-class FRefWriter : public FMemoryWriter
-{
-public:
-	FRefWriter(TArray<BYTE>& Bytes, FRefTable& InTable) : FMemoryWriter(Bytes, 1), Table(InTable) { ArIsSaving = 1; }
-	FArchive& SerializeObject(UObject*& Object) override { INT I = Table.IndexOf(Object); return appSerializeCompactIndex(*this, I); }
-	FArchive& SerializeName(FName& Name) override { INT I = Name.GetIndex(); return appSerializeCompactIndex(*this, I); }
-	FRefTable& Table;
-};
-class FRefReader : public FMemoryReader
-{
-public:
-	FRefReader(const TArray<BYTE>& Bytes, FRefTable& InTable) : FMemoryReader(Bytes, 1), Table(InTable) { ArIsLoading = 1; }
-	FArchive& SerializeObject(UObject*& Object) override
-	{
-		INT I = 0;
-		appSerializeCompactIndex(*this, I);
-		Object = I >= 0 && I < static_cast<INT>(Table.Objects.size()) ? Table.Objects[I] : nullptr;
-		return *this;
-	}
-	FArchive& SerializeName(FName& Name) override
-	{
-		INT I = 0;
-		appSerializeCompactIndex(*this, I);
-		Name = FName(static_cast<EName>(I));
-		return *this;
-	}
-	FRefTable& Table;
-};
+using coretest::FRefTable;
+using coretest::FRefWriter;
+using coretest::FRefReader;
 
 void Put(std::vector<BYTE>& Code, std::initializer_list<INT> Bytes) { for (INT B : Bytes) Code.push_back(static_cast<BYTE>(B)); }
 void Put32(std::vector<BYTE>& Code, DWORD V) { for (INT i = 0; i < 4; ++i) Code.push_back(static_cast<BYTE>(V >> (8 * i))); }

@@ -96,6 +96,23 @@ protected:
 		return File;
 	}
 	FString Path(const FString& Leaf) const { return PkgName + TEXT(".") + Leaf; }
+	// Saves Other (holding Far, count 31) into Sub/<OtherName>.pkg and the sample
+	// package with Beta (count 3) referring to Far into Sub/<PkgName>.pkg, so the
+	// sample imports Other; Beta is dropped again, Far stays.
+	bool SaveImportingPair(UPackage*& Other, UPackage*& Pkg, ULinkPathThing*& Far, std::string& OtherFile, std::string& File)
+	{
+		Other = UObject::CreatePackage(nullptr, *OtherName);
+		Far = Make(Other, TEXT("Far"), 31);
+		OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
+		if (!appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str())) return false;
+		Pkg = UObject::CreatePackage(nullptr, *PkgName);
+		ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
+		Beta->Ref = Far;
+		File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
+		const bool Saved = appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str());
+		delete Beta;
+		return Saved;
+	}
 
 	coretest::TempDir Dir;
 	FFileManagerWindows Files;
@@ -194,16 +211,11 @@ TEST_F(LinkerPathLoadTest, LoadClassChecksTheBase)
 TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 {
 	// Package Other holds Far; the sample's Beta refers to it. Then Far becomes private in Other's file.
-	UPackage* Other = UObject::CreatePackage(nullptr, *OtherName);
-	ULinkPathThing* Far = Make(Other, TEXT("Far"), 31);
-	const std::string OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
-	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
-	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
-	ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
-	Beta->Ref = Far;
-	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
-	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
-	delete Beta;
+	UPackage* Other = nullptr;
+	UPackage* Pkg = nullptr;
+	ULinkPathThing* Far = nullptr;
+	std::string OtherFile, File;
+	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	Far->ClearFlags(OF_Public);
 	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
 	delete Far;
@@ -238,16 +250,11 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 TEST_F(LinkerPathLoadTest, VersionChecksumCoversThePackageAndTheFilesOfItsImports)
 {
 	// Other holds Far; the sample package's Beta refers to it, so Other is imported.
-	UPackage* Other = UObject::CreatePackage(nullptr, *OtherName);
-	ULinkPathThing* Far = Make(Other, TEXT("Far"), 31);
-	const std::string OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
-	ASSERT_TRUE(appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str()));
-	UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
-	ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
-	Beta->Ref = Far;
-	const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
-	ASSERT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
-	delete Beta;
+	UPackage* Other = nullptr;
+	UPackage* Pkg = nullptr;
+	ULinkPathThing* Far = nullptr;
+	std::string OtherFile, File;
+	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	delete Far;
 	appResetPackageLoaders(nullptr);
 
