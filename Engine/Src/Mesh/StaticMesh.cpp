@@ -1,5 +1,7 @@
 #include "engine/Mesh/StaticMesh.h"
 
+#include <new>
+
 #include "engine/Render/Material.h"
 #include "engine/Render/RenderGlobals.h"
 #include "core/Base/CompactIndex.h"
@@ -37,7 +39,10 @@ namespace
 			A.Empty();
 			if (!Ar.CheckLoadCount(Count, MinBytes, sizeof(T))) return;
 			A.Empty(Count);
-			A.Add(Count);
+			// Every element is a real, empty one before it is read: a read that
+			// stops early leaves no garbage pointer or array behind.
+			A.AddZeroed(Count);
+			for (INT i = 0; i < Count; ++i) new (&A(i)) T();
 			for (INT i = 0; i < Count && !Ar.IsError(); ++i) Element(A(i));
 			return;
 		}
