@@ -1,4 +1,5 @@
 #include "engine/Mesh/SkeletalMesh.h"
+#include "core/Base/SafeArith.h"
 #include "engine/Mesh/StripifyIndices.h"
 
 #include "core/Base/Archive.h"
@@ -405,6 +406,6 @@ void USkeletalMesh::StripSections()
 	Sections = Stripped;
 	SkinIndices.Indices = Packed;
 	// The device rebuilds its copy of a changed buffer.
-	SkinIndices.Revision++;
+	SkinIndices.Revision = appWrapAdd(SkinIndices.Revision, 1);
 	bSectionsStripped = 1;
 }

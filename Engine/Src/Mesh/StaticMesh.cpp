@@ -199,7 +199,7 @@ void UStaticMesh::ComputeMaterialFlags()
 void UStaticMesh::Serialize(FArchive& Ar)
 {
 	const INT Version = Ar.LicenseeVer();
-	if (Ar.IsSaving() && !GIsSaveGame) ++Revision;
+	if (Ar.IsSaving() && !GIsSaveGame) Revision = appWrapAdd(Revision, 1);
 	UPrimitive::Serialize(Ar);
 
 	if (GIsSaveGame) Ar << VertexStream.CacheId;

@@ -1,4 +1,5 @@
 #include "engine/Render/Cubemap.h"
+#include "core/Base/SafeArith.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/OutputDevice.h"
@@ -24,7 +25,7 @@ INT FStaticCubemap::GetRevision()
 	auto Consume = [this](UTexture* T) {
 		if (T && (T->TextureFlags & TF_Changed))
 		{
-			++Revision;
+			Revision = appWrapAdd(Revision, 1);
 			T->TextureFlags &= ~TF_Changed;
 		}
 	};

@@ -1,4 +1,5 @@
 #include "engine/Render/Texture.h"
+#include "core/Base/SafeArith.h"
 #include "engine/Render/Palette.h"
 #include "engine/Render/RenderGlobals.h"
 #include "engine/Render/RenderInterface.h"
@@ -77,7 +78,7 @@ INT FStaticTexture::GetRevision()
 {
 	if (Owner && (Owner->TextureFlags & TF_Changed))
 	{
-		++Revision;
+		Revision = appWrapAdd(Revision, 1);
 		Owner->TextureFlags &= ~TF_Changed;
 	}
 	return Revision;
