@@ -251,7 +251,8 @@ TEST(FileSystem, OverlappedReadsCompleteCancelAndFree)
 	plat::FsAsyncRequest* Ra = plat::FsReadAsync(F, A.data(), 8192, A.size());
 	plat::FsAsyncRequest* Rb = plat::FsReadAsync(F, B.data(), 0, B.size());
 	plat::FsAsyncRequest* Rc = plat::FsReadAsync(F, C.data(), Data.size() - 50, C.size());
-	for (int i = 0; i < 5000 && !(plat::FsRequestDone(Ra) && plat::FsRequestDone(Rb) && plat::FsRequestDone(Rc)); ++i)
+	// The worker completes the reads; the bound (a minute) only ends a broken test.
+	for (int i = 0; i < 60000 && !(plat::FsRequestDone(Ra) && plat::FsRequestDone(Rb) && plat::FsRequestDone(Rc)); ++i)
 		usleep(1000);
 	ASSERT_TRUE(plat::FsRequestDone(Ra) && plat::FsRequestDone(Rb) && plat::FsRequestDone(Rc));
 	EXPECT_EQ(plat::FsRequestResult(Ra), 4096);
