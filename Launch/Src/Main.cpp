@@ -9,9 +9,10 @@
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
-#include "engine/Session/UnEngine.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Session/GameEngine.h"
 #include "launch/ClassGroups.h"
-#include "launch/GameFlow.h"
+#include "launch/EngineLaunchAdapter.h"
 #include "launch/MainLoop.h"
 #include "launch/OnlineAllocatorHooks.h"
 #include "launch/RunningMarker.h"
@@ -182,8 +183,12 @@ int main(int argc, char** argv)
 				First->Exec(*(FString(TEXT("exec ")) + Exec), *GLog);
 			if (!GExitRequested)
 			{
-				if (FLaunchEngine* Loop = Engine->GetLaunchEngine())
-					MainLoop(Loop);
+				if (UGameEngine* GameEngine = dynamic_cast<UGameEngine*>(Engine))
+				{
+					FEngineLaunchAdapter Loop(GameEngine);
+					appInstallEngineLockStepHooks();
+					MainLoop(&Loop);
+				}
 				else
 					GLog->Logf(TEXT("The engine %s has no frame loop yet: the game engine is not built, so start-up ends here"),
 						Engine->GetClass()->GetPathName());

@@ -90,8 +90,15 @@ public:
 		return 0;
 	}
 	virtual void SetUseAnalogAsPad(INT Value) { (void)Value; }
+	// True while a time demo is recorded or played back.
 	virtual UBOOL IsTimeDemoActive() { return 0; }
 	virtual void StartTimeDemo(const TCHAR* CmdLine) { (void)CmdLine; }
+	// The main loop's side of a time demo. Recording: writes this frame's delta;
+	// playback: replaces it with the recorded one.
+	virtual void SerializeFrameDelta(FLOAT& Delta) { (void)Delta; }
+	// Recording: the frame-begin marker. Playback: the frame's recorded events.
+	virtual void TimeDemoEvents() {}
+	virtual void TimeDemoStep(DOUBLE Time) { (void)Time; }
 	virtual void SetNetworkPlayer(UObject* Player) { (void)Player; }
 };
 

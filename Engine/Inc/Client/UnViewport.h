@@ -5,7 +5,6 @@
 #pragma once
 
 #include "engine/Client/UnPlayer.h"
-#include "launch/LaunchInterfaces.h"
 #include "core/Base/Strings.h"
 #include "core/Math/Vector.h"
 
@@ -31,7 +30,7 @@ public:
 	virtual void Init(UViewport* Viewport) = 0;
 };
 
-class UViewport : public UPlayer, public FLaunchViewport
+class UViewport : public UPlayer
 {
 	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
 
@@ -85,8 +84,6 @@ class UViewport : public UPlayer, public FLaunchViewport
 	void InitViewport(INT Players);
 	UClient* GetClient() const;
 	FEngineInput* GetEngineInput() const;
-	// The time-demo side of the current input object, for the main loop.
-	FLaunchInput* GetInput() override;
 	FClientEngine* GetClientEngine() const override;
 
 	// --- Frames ---------------------------------------------------------------

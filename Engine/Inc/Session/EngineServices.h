@@ -31,6 +31,14 @@ public:
 	virtual void PumpSyncSim() {}
 	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
 	virtual BYTE GetLocalPlayerSlot() { return 0; }
+	// The lock-step simulation the main loop steps once per frame.
+	virtual UBOOL CreateLockStep() { return 0; }
+	// The simulation fixes each frame's delta: LockStepDelta replaces the measured one.
+	virtual UBOOL HasLockStepDelta() { return 0; }
+	virtual FLOAT LockStepDelta() { return 0.0f; }
+	virtual void BeginLockStep() {}
+	// False when the session cannot go on.
+	virtual UBOOL WaitLockStep() { return 1; }
 };
 
 // The voice chat manager.

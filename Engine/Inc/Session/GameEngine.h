@@ -9,7 +9,7 @@
 
 #include "engine/Session/UnEngine.h"
 #include "engine/Session/URL.h"
-#include "launch/LaunchInterfaces.h"
+#include "engine/Game/GameFlowEngine.h"
 
 class FEngineLevel;
 class FEngineController;
@@ -55,7 +55,7 @@ struct FProfileManagerLink
 	static void operator delete(void* Memory);
 };
 
-class UGameEngine : public UEngine, public FLaunchEngine
+class UGameEngine : public UEngine, public FGameFlowEngine
 {
 	DECLARE_BASE_CLASS(UGameEngine, UEngine, CLASS_Config | CLASS_Transient, Engine)
 
@@ -85,10 +85,8 @@ class UGameEngine : public UEngine, public FLaunchEngine
 	FLOAT GetMaxFrameRate() override { return 0.0f; }
 	UBOOL SetPaused(UBOOL Pause) override;
 	UBOOL IsMenuLevel() override;
-	DOUBLE GetCurrentTime() override { return UEngine::GetCurrentTime(); }
 	DOUBLE GetLevelTimeSeconds() override;
 	UBOOL IsTimeDemoActive() override;
-	FLaunchEngine* GetLaunchEngine() override { return this; }
 
 	// --- Travel, saves and loads (their own code replaces these stand-ins) ---------
 	// Goes to the URL; false with Error set, or with Error empty when the map could not be loaded.
@@ -99,7 +97,6 @@ class UGameEngine : public UEngine, public FLaunchEngine
 	virtual UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index);
 
 	// --- Game engine operations ---------------------------------------------------
-	void DrawLoadScreen(UBOOL Present);
 	UBOOL CreateSessionPlayers();
 	UBOOL InitMultiplayerSession();
 	UBOOL EndMultiplayerSession(UBOOL Flag);
@@ -124,18 +121,31 @@ class UGameEngine : public UEngine, public FLaunchEngine
 	// The menu type of a map: 1 for "menu", 2 alone, 3 networked co-operative, 4 on one machine.
 	INT MenuTypeFor(const TCHAR* MapName) const;
 
-	// --- The launcher's view of the engine ----------------------------------------
-	void SetSyncSession(UBOOL Active) override;
-	UBOOL IsSyncSessionActive() override { return CoopSession && NetworkSession; }
-	UBOOL IsLockStepInput() override { return 0; }
-	FLaunchViewport* GetFirstViewport() override;
-	void SetFramesPerSecond(FLOAT InFramesPerSecond) override { FramesPerSecond = InFramesPerSecond; }
-	FExec* GetCommandInterface() override { return this; }
-	UBOOL IsCapturingVideo() override { return 0; }
-	UBOOL HasFixedFrameTime() override { return 0; }
-	FLOAT GetFixedFrameTime() override { return 0.0f; }
-	void CaptureVideoFrame() override {}
-	UBOOL IsSyncSimHeld() override { return 0; }
+	// --- What the main loop asks of the engine --------------------------------------
+	// Sets both lock-step session flags; with 0 the bridge's sync session is ended as well.
+	void SetSyncSession(UBOOL Active);
+	// Both lock-step session flags set: the co-operative sync session runs.
+	UBOOL IsSyncSessionActive() const { return CoopSession && NetworkSession; }
+	// Lock-step input is recorded or played back.
+	UBOOL IsLockStepInput() const { return 0; }
+	void SetFramesPerSecond(FLOAT InFramesPerSecond) { FramesPerSecond = InFramesPerSecond; }
+	// Video capture and its fixed frame time.
+	UBOOL IsCapturingVideo() const { return 0; }
+	UBOOL HasFixedFrameTime() const { return 0; }
+	FLOAT GetFixedFrameTime() const { return 0.0f; }
+	void CaptureVideoFrame() {}
+	// Set while a co-operative session travels to its map.
+	UBOOL IsSyncSimHeld() const { return 0; }
+
+	// --- What the game flow asks of the engine ----------------------------------------
+	UClient* GetFlowClient() override { return Client; }
+	URenderDevice* GetFlowRenderDevice() override { return RenderDevice; }
+	UAudioSubsystem* GetFlowAudio() override { return Audio; }
+	DWORD GetFlowGameFlags() override { return GameFlags; }
+	void SetFlowGameFlags(DWORD Flags) override { GameFlags = Flags; }
+	UBOOL GetFirstDrawAfterLoad() override { return FirstDrawAfterLoad; }
+	void SetFirstDrawAfterLoad(UBOOL Value) override { FirstDrawAfterLoad = Value; }
+	void DrawLoadScreen(UBOOL Present) override;
 
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
 	void Destroy() override;

@@ -13,7 +13,6 @@ class UClient;
 class UViewport;
 class UAudioSubsystem;
 class URenderDevice;
-class FLaunchEngine;
 struct FStats;
 
 enum ESessionRole
@@ -81,9 +80,6 @@ class UEngine : public USubsystem, public FClientEngine
 	virtual UBOOL SetPaused(UBOOL Pause) { (void)Pause; return 0; }
 	virtual UBOOL IsMenuLevel() { return 0; }
 	virtual void PostInitHook() {}
-	// The launcher's view of the engine for the main loop; none for an engine
-	// that the main loop cannot run (the base).
-	virtual FLaunchEngine* GetLaunchEngine() { return nullptr; }
 
 	// Two players on one machine.
 	UBOOL IsLocalCoop() const { return CoopSession && !NetworkSession; }
@@ -107,9 +103,6 @@ class UEngine : public USubsystem, public FClientEngine
 extern UEngine* GTheEngine;
 // The game options object (an object of the options class, made by the engine's Init).
 extern UObject* GGameOptions;
-// The program's game-flow object (made by the program entry), or none.
-class FGameFlowBase;
-extern FGameFlowBase* GEngineGameFlow;
 
 // The engine's frame clock: advanced by the game engine's tick; the live
 // processor clock in editor mode.

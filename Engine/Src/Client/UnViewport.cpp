@@ -111,11 +111,6 @@ FEngineInput* UViewport::GetEngineInput() const
 	return appInterfaceOf<FEngineInput>(Input);
 }
 
-FLaunchInput* UViewport::GetInput()
-{
-	return dynamic_cast<FLaunchInput*>(Input);
-}
-
 void UViewport::ReadInput(FLOAT DeltaSeconds)
 {
 	if (InputReadThisFrame) return;

@@ -10,7 +10,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
-#include "launch/GameFlow.h"
+#include "engine/Game/GameFlow.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
@@ -93,11 +93,6 @@ FEngineController* UGameEngine::FirstController() const
 FEngineMenuInteraction* UGameEngine::MenuInteractionOf(UViewport* Viewport) const
 {
 	return Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
-}
-
-FLaunchViewport* UGameEngine::GetFirstViewport()
-{
-	return FirstViewport();
 }
 
 void UGameEngine::ForwardToAllMenus(INT Event, INT A, INT B)

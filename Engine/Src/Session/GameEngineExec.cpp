@@ -8,7 +8,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
-#include "launch/GameFlow.h"
+#include "engine/Game/GameFlow.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"

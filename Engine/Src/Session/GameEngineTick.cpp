@@ -13,7 +13,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
-#include "launch/GameFlow.h"
+#include "engine/Game/GameFlow.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/SafeArith.h"

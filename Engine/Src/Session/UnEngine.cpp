@@ -5,7 +5,6 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Client/PlayerInterfaces.h"
-#include "launch/GameFlow.h"
 #include "engine/Session/EngineEvents.h"
 #include "engine/Session/GlobalTempObjects.h"
 #include "engine/Session/Stats.h"
@@ -28,7 +27,6 @@ IMPLEMENT_CLASS(UEngine)
 
 UEngine* GTheEngine = nullptr;
 UObject* GGameOptions = nullptr;
-FGameFlowBase* GEngineGameFlow = nullptr;
 
 namespace
 {

@@ -1,8 +1,22 @@
-#include "launch/GameFlow.h"
+#include "engine/Game/GameFlow.h"
+
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Game/GameFlowEngine.h"
 
 #include "core/Base/CoreGlobals.h"
-#include "launch/LaunchInterfaces.h"
 #include "core/Base/Malloc.h"
+
+FGameFlowBase* GEngineGameFlow = nullptr;
+
+namespace
+{
+	UViewport* FirstViewportOf(FGameFlowEngine* Engine)
+	{
+		UClient* Client = Engine ? Engine->GetFlowClient() : nullptr;
+		return Client ? Client->GetFirstViewport() : nullptr;
+	}
+}
 
 FGameFlowBase::FGameFlowBase()
 {
@@ -26,6 +40,7 @@ void FGameFlowBase::Reset(UBOOL Full)
 		LastInputTime = 0.0;
 		Engine = nullptr;
 		FirstViewport = nullptr;
+		RenderDevice = nullptr;
 		bHasFileManager = 0;
 		SameMap = 0;
 		IntroPlayed = 0;
@@ -37,12 +52,12 @@ void FGameFlowBase::Reset(UBOOL Full)
 	for (INT& Key : SkipKeys) Key = 0;
 }
 
-void FGameFlowBase::SetEngine(FLaunchEngine* InEngine)
+void FGameFlowBase::SetEngine(FGameFlowEngine* InEngine)
 {
 	Engine = InEngine;
-	if (Engine)
-		if (FLaunchViewport* Viewport = Engine->GetFirstViewport())
-			FirstViewport = Viewport;
+	if (!Engine) return;
+	RenderDevice = Engine->GetFlowRenderDevice();
+	if (UViewport* Viewport = FirstViewportOf(Engine)) FirstViewport = Viewport;
 }
 
 void FGameFlowBase::OnEvent(INT S, const TCHAR* Text)
@@ -51,18 +66,16 @@ void FGameFlowBase::OnEvent(INT S, const TCHAR* Text)
 	if (Text) CommandText = Text;
 }
 
-FLaunchViewport* FGameFlowBase::GetViewport()
+UViewport* FGameFlowBase::GetViewport()
 {
-	if (Engine)
-		if (FLaunchViewport* Viewport = Engine->GetFirstViewport())
-			return Viewport;
+	if (UViewport* Viewport = FirstViewportOf(Engine)) return Viewport;
 	return FirstViewport;
 }
 
-FLaunchInput* FGameFlowBase::GetInput()
+FEngineInput* FGameFlowBase::GetInput()
 {
-	FLaunchViewport* Viewport = GetViewport();
-	return Viewport ? Viewport->GetInput() : nullptr;
+	UViewport* Viewport = GetViewport();
+	return Viewport ? Viewport->GetEngineInput() : nullptr;
 }
 
 FGameFlow::FGameFlow()

@@ -9,9 +9,10 @@
 #include <vector>
 
 class FFileManager;
-class FLaunchEngine;
-class FLaunchViewport;
-class FLaunchInput;
+class FGameFlowEngine;
+class FEngineInput;
+class URenderDevice;
+class UViewport;
 
 class FGameFlowBase
 {
@@ -25,7 +26,7 @@ public:
 	virtual FFileManager* Init();
 	virtual void Reset(UBOOL Full);
 	// Keeps the engine and, when its client has one, the first viewport.
-	virtual void SetEngine(FLaunchEngine* InEngine);
+	virtual void SetEngine(FGameFlowEngine* InEngine);
 	virtual void FlowHookA(INT) {}
 	// The step machine: State = S unless S is 0; CommandText = Text when given.
 	virtual void OnEvent(INT S, const TCHAR* Text);
@@ -43,24 +44,25 @@ public:
 	virtual UBOOL IsSkipRequested() { return 0; }
 	virtual void ClearSkipKeys() {}
 	// The first viewport of the engine's client, else the one kept by SetEngine.
-	virtual FLaunchViewport* GetViewport();
+	virtual UViewport* GetViewport();
 	// The input object of GetViewport; none without a viewport.
-	virtual FLaunchInput* GetInput();
+	virtual FEngineInput* GetInput();
 	virtual void MapLoadStep(INT) {}
 	virtual void SaveLoadStep(INT) {}
 	virtual void FlowHookI() = 0;
 	virtual void FlowHookJ() = 0;
 	virtual void FlowHookK() = 0;
 
-	FLaunchEngine* GetEngine() const { return Engine; }
+	FGameFlowEngine* GetEngine() const { return Engine; }
 	INT GetState() const { return State; }
 	UBOOL HasFileManager() const { return bHasFileManager; }
 	UBOOL IsLoadScreenMode() const { return LoadingSave; }
 	const std::u16string& GetCommandText() const { return CommandText; }
 
 protected:
-	FLaunchEngine* Engine = nullptr;
-	FLaunchViewport* FirstViewport = nullptr;
+	FGameFlowEngine* Engine = nullptr;
+	URenderDevice* RenderDevice = nullptr;
+	UViewport* FirstViewport = nullptr;
 	INT State = 0;
 	INT StepValue = 0;
 	// The game variables of the current level: {property, value}.
@@ -98,3 +100,6 @@ public:
 private:
 	INT ExtraWords[4] = {};
 };
+
+// The program's game-flow object (made by the program entry), or none.
+extern FGameFlowBase* GEngineGameFlow;
