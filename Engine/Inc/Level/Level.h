@@ -1,0 +1,175 @@
+// ULevel: the loaded world. It owns the ordered actor list (level information
+// first, static actors before the first dynamic one), the BSP model, the
+// collision hash, the two bounding trees and the list of destroyed actors,
+// and it ticks, spawns, moves and destroys actors and answers the point and
+// line checks that every move and trace ends in. The queries actors call are
+// virtual, so tests can stand in for them.
+#pragma once
+
+#include "core/Object/UnClass.h"
+#include "core/Base/HashMap.h"
+#include "core/Math/Vector.h"
+#include "core/Math/Rotator.h"
+#include "core/Math/CheckResult.h"
+#include "core/Math/Plane.h"
+#include "core/Math/Color.h"
+#include "engine/World/ZoneMask.h"
+#include "engine/Level/ActorTree.h"
+#include "engine/Level/LevelURL.h"
+#include "engine/Level/NoiseTable.h"
+
+class AActor;
+class APawn;
+class AController;
+class APlayerController;
+class ALevelInfo;
+class ABrush;
+class UModel;
+class UViewport;
+class UPlayer;
+class UClass;
+class UEngine;
+class FChunkStack;
+class FCollisionHashBase;
+class FLevelServices;
+
+// A hit record as a query starts it: nothing hit yet.
+inline FCheckResult FreshCheckResult()
+{
+	FCheckResult R;
+	R.Time = 1.0f;
+	R.Item = INDEX_NONE;
+	return R;
+}
+
+// A light record of the level's light list (consulted by the lighting estimate).
+struct FLevelLightRecord
+{
+	AActor* Light = nullptr;
+	FLOAT Radius = 0.f;
+	// Frustum of spot and projected lights: a point is inside when it lies on
+	// the positive side of all six planes.
+	FPlane Frustum[6];
+};
+
+// A node of the deferred-tick list (lives on the frame stack).
+struct FDeferredTick
+{
+	AActor* Actor;
+	FDeferredTick* Next;
+};
+
+class ULevelBase : public UObject
+{
+	DECLARE_BASE_CLASS(ULevelBase, UObject, CLASS_Abstract, Engine)
+
+	TArray<AActor*> Actors;
+	UEngine* Engine = nullptr;
+	FLevelURL URL;
+
+	explicit ULevelBase(EInternal X) : UObject(X) {}
+	~ULevelBase() override;
+
+	void Serialize(FArchive& Ar) override;
+	// The stored actor count and capacity are checked against the file.
+	static UBOOL SerializeActorList(FArchive& Ar, TArray<AActor*>& List);
+};
+
+class ULevel : public ULevelBase
+{
+	DECLARE_BASE_CLASS(ULevel, ULevelBase, 0, Engine)
+
+	UModel* Model = nullptr;
+	AActor* FirstDeleted = nullptr;
+	UObject* AuxObjects[16] = {};
+	DOUBLE TimeSeconds = 0.0;
+	TMap<FString, FString> TravelData;
+	FNoiseTable NoiseTable;
+	FActorTree GeometryTree;
+	FActorTree StaticActorTree;
+	TArray<void*> GeometryQueryResults;
+	UObject* PhysicsData = nullptr;
+	SQWORD SavedFrameCounter = 0;
+	INT SaveGameInts[3] = {0, 0, 0};
+	TArray<AActor*> RainVolumes;
+	TArray<INT> LevelIntList;
+	TArray<FLevelLightRecord> LightList;
+	TArray<void*> RendererList;
+	FCollisionHashBase* CollisionHash = nullptr;
+	FDeferredTick* DeferredTicks = nullptr;
+	INT bInTick = 0;
+	INT TickParity = 0;
+	INT FirstDynamicActor = 0;
+	INT MoveCount = 0;
+	FZoneMask FrameZoneMask;
+	FZoneMask ZoneScanMask;
+	// What the level asks of the engine that made it (viewports, audio,
+	// default primitive, lock-step link); none in a bare level.
+	FLevelServices* Services = nullptr;
+
+	// The default construction (a level being loaded).
+	explicit ULevel(EInternal X);
+	~ULevel() override;
+	// A new world: an empty model, the level information at index 0 and the brush actor after it.
+	void InitNewWorld(UEngine* InEngine, const FLevelURL& InURL, UBOOL bRootOutside);
+
+	void Serialize(FArchive& Ar) override;
+	void PostLoad() override;
+	void Destroy() override;
+
+	// --- Level operations -------------------------------------------------
+	virtual void Modify();
+	virtual void SetActorCollision(UBOOL bEnable, UBOOL bKeepEntries = 0);
+	virtual void BuildStaticActorTree();
+	virtual UBOOL Tick(INT TickType, FLOAT DeltaSeconds);
+	virtual void ReconcileViewports();
+	virtual void DetachViewports();
+	virtual INT ReservedHook(INT A, INT B) { (void)A; (void)B; return 0; }
+	virtual void ShrinkModel();
+	virtual void CompactActors();
+	virtual UBOOL MoveActor(AActor* Actor, const FVector& Delta, const FRotator& NewRotation, FCheckResult& Hit,
+		UBOOL bTest = 0, UBOOL bIgnorePawns = 0, UBOOL bIgnoreBases = 0, UBOOL bNoFail = 0);
+	virtual UBOOL FarMoveActor(AActor* Actor, const FVector& DestLocation, UBOOL bTest = 0, UBOOL bNoCheck = 0, UBOOL bAttachedMove = 0);
+	virtual UBOOL DestroyActor(AActor* Actor, UBOOL bNetForce = 0);
+	virtual UBOOL CleanupDestroyed(UBOOL bForce);
+	virtual AActor* SpawnActor(UClass* Class, FName InName, const FVector& Location, const FRotator& Rotation,
+		AActor* Template = nullptr, UBOOL bNoCollisionFail = 0, UBOOL bRemoteOwned = 0,
+		AActor* Owner = nullptr, APawn* Instigator = nullptr);
+	virtual ABrush* SpawnBrush();
+	virtual void SpawnViewActor(UViewport* Viewport);
+	virtual APlayerController* SpawnPlayActor(UPlayer* Player, const FLevelURL& InURL, FString& Error, INT PlayerIndex, INT Value);
+	virtual UBOOL FindSpot(AActor* SourceActor, const FVector& Extent, FVector& Location, DWORD TraceFlags);
+	virtual UBOOL DropToFloor(FVector& Location, const FVector& Extent, UBOOL& bStartBlocked, DWORD TraceFlags);
+	virtual UBOOL CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator TestRotation, UBOOL bTouchNotify);
+	virtual UBOOL SinglePointCheck(const FVector& Location, const FVector& Extent, DWORD TraceFlags, AActor* SourceActor, FCheckResult* Hit);
+	virtual FCheckResult* MultiPointCheck(FChunkStack& Mem, const FVector& Location, const FVector& Extent, DWORD TraceFlags, AActor* SourceActor);
+	// The special-geometry services answer from GeometryTree (no elements yet).
+	virtual UBOOL FindNearestNarrowLadder(INT* Out, const FVector& Point, FLOAT Radius);
+	virtual TArray<void*>& QueryGeometryTree(const FVector& Min, const FVector& Max);
+	virtual void SetGeometryElementState(INT Key, INT State);
+	virtual UBOOL ModelFastLineCheck(const FVector& End, const FVector& Start);
+	virtual UBOOL IsPenetrableHit(AActor* Actor, const FVector& Location, const FCheckResult& Hit);
+	virtual UBOOL IsPointInRain(const FVector& Point);
+	virtual UBOOL IsActorInRain(AActor* Actor);
+	virtual FLOAT GetVisibleLightsAtPoint(const FVector& Point, TArray<AActor*>& Lights, const FColor& Ambient, AActor* Actor);
+	virtual FLOAT GetLightingAtPoint(const FVector& Point, AActor* Actor, AActor* CacheActor);
+	virtual UBOOL SingleLineCheck(FCheckResult& Hit, AActor* SourceActor, const FVector& End, const FVector& Start,
+		DWORD TraceFlags, FVector Extent = FVector(0, 0, 0), UBOOL bSingleResult = 0, UBOOL bPlainTest = 0);
+	virtual FCheckResult* MultiLineCheck(FChunkStack& Mem, const FVector& End, const FVector& Start, const FVector& Extent,
+		AActor* LevelActor, DWORD TraceFlags, AActor* SourceActor, UBOOL bSingleResult = 0);
+	virtual void UpdateTime(ALevelInfo* Info);
+
+	// --- Non-virtual services ----------------------------------------------
+	ALevelInfo* GetLevelInfo() const;
+	void UpdateActiveZones();
+	void PurgeStaticLightingCache();
+	void PurgeDynamicLightingCache();
+	void PostLoadGame();
+	// Index of Actor in the list, -1 when absent.
+	INT FindActorIndex(const AActor* Actor) const;
+	// Pushes Actor on the deferred-tick list of this frame.
+	void QueueDeferredTick(AActor* Actor);
+
+private:
+	INT TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused);
+};

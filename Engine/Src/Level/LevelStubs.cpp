@@ -1,0 +1,86 @@
+// Level operations whose bodies follow once the actor family lands.
+#include "engine/Level/Level.h"
+#include "engine/Level/ActorTree.h"
+#include "engine/Level/NoiseTable.h"
+#include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelStacks.h"
+#include "engine/Level/ActiveZones.h"
+#include "core/Base/Archive.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(ULevelBase)
+IMPLEMENT_CLASS(ULevel)
+
+FChunkStack GFrameStack;
+DWORD CollisionQueryStamp = 0;
+FZoneMask GForcedActiveZones;
+UBOOL GActiveZonesDirty = 1;
+UBOOL GZoneActivation = 1;
+_WORD FCollisionHash::CellPermX[NUM_BUCKETS];
+_WORD FCollisionHash::CellPermY[NUM_BUCKETS];
+_WORD FCollisionHash::CellPermZ[NUM_BUCKETS];
+UBOOL FCollisionHash::PermutationsBuilt = 0;
+
+FArchive& operator<<(FArchive& Ar, FLevelURL& U)
+{
+	Ar << U.Protocol << U.Host << U.Map << U.Portal << U.Op << U.Port << U.Valid;
+	return Ar;
+}
+void FNoiseTable::Init() {}
+void FActorTree::Empty() { Objects.Empty(); }
+void FActorTree::Build() {}
+const TArray<AActor*>& FActorTree::GatherActorsInBox(const FVector&, const FVector&) { return Gathered; }
+const TArray<AActor*>& FActorTree::GatherActorsOnLine(const FVector&, const FVector&) { return Gathered; }
+FArchive& operator<<(FArchive& Ar, FActorTree&) { return Ar; }
+
+ULevelBase::~ULevelBase() {}
+void ULevelBase::Serialize(FArchive& Ar) { UObject::Serialize(Ar); }
+UBOOL ULevelBase::SerializeActorList(FArchive&, TArray<AActor*>&) { return 1; }
+ULevel::ULevel(EInternal X) : ULevelBase(X) {}
+ULevel::~ULevel() { DestroyOnce(); }
+void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
+void ULevel::Serialize(FArchive& Ar) { ULevelBase::Serialize(Ar); }
+void ULevel::PostLoad() { ULevelBase::PostLoad(); }
+void ULevel::Destroy() { ULevelBase::Destroy(); }
+void ULevel::Modify() {}
+void ULevel::SetActorCollision(UBOOL, UBOOL) {}
+void ULevel::BuildStaticActorTree() {}
+UBOOL ULevel::Tick(INT, FLOAT) { return 0; }
+void ULevel::ReconcileViewports() {}
+void ULevel::DetachViewports() {}
+void ULevel::ShrinkModel() {}
+void ULevel::CompactActors() {}
+UBOOL ULevel::MoveActor(AActor*, const FVector&, const FRotator&, FCheckResult&, UBOOL, UBOOL, UBOOL, UBOOL) { return 0; }
+UBOOL ULevel::FarMoveActor(AActor*, const FVector&, UBOOL, UBOOL, UBOOL) { return 0; }
+UBOOL ULevel::DestroyActor(AActor*, UBOOL) { return 0; }
+UBOOL ULevel::CleanupDestroyed(UBOOL) { return 0; }
+AActor* ULevel::SpawnActor(UClass*, FName, const FVector&, const FRotator&, AActor*, UBOOL, UBOOL, AActor*, APawn*) { return nullptr; }
+ABrush* ULevel::SpawnBrush() { return nullptr; }
+void ULevel::SpawnViewActor(UViewport*) {}
+APlayerController* ULevel::SpawnPlayActor(UPlayer*, const FLevelURL&, FString&, INT, INT) { return nullptr; }
+UBOOL ULevel::FindSpot(AActor*, const FVector&, FVector&, DWORD) { return 0; }
+UBOOL ULevel::DropToFloor(FVector&, const FVector&, UBOOL&, DWORD) { return 0; }
+UBOOL ULevel::CheckEncroachment(AActor*, FVector, FRotator, UBOOL) { return 0; }
+UBOOL ULevel::SinglePointCheck(const FVector&, const FVector&, DWORD, AActor*, FCheckResult*) { return 1; }
+FCheckResult* ULevel::MultiPointCheck(FChunkStack&, const FVector&, const FVector&, DWORD, AActor*) { return nullptr; }
+UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
+TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
+void ULevel::SetGeometryElementState(INT, INT) {}
+UBOOL ULevel::ModelFastLineCheck(const FVector&, const FVector&) { return 1; }
+UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }
+UBOOL ULevel::IsPointInRain(const FVector&) { return 0; }
+UBOOL ULevel::IsActorInRain(AActor*) { return 0; }
+FLOAT ULevel::GetVisibleLightsAtPoint(const FVector&, TArray<AActor*>&, const FColor&, AActor*) { return 0.f; }
+FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f; }
+UBOOL ULevel::SingleLineCheck(FCheckResult& Hit, AActor*, const FVector&, const FVector&, DWORD, FVector, UBOOL, UBOOL) { Hit = FreshCheckResult(); return 1; }
+FCheckResult* ULevel::MultiLineCheck(FChunkStack&, const FVector&, const FVector&, const FVector&, AActor*, DWORD, AActor*, UBOOL) { return nullptr; }
+void ULevel::UpdateTime(ALevelInfo*) {}
+ALevelInfo* ULevel::GetLevelInfo() const { return nullptr; }
+void ULevel::UpdateActiveZones() {}
+void ULevel::PurgeStaticLightingCache() {}
+void ULevel::PurgeDynamicLightingCache() {}
+void ULevel::PostLoadGame() {}
+INT ULevel::FindActorIndex(const AActor* Actor) const { for (INT i = 0; i < Actors.Num(); ++i) if (Actors(i) == Actor) return i; return INDEX_NONE; }
+void ULevel::QueueDeferredTick(AActor*) {}
+INT ULevel::TickDeferred(INT, FLOAT, UBOOL) { return 0; }
