@@ -16,6 +16,10 @@ public:
     ~Buffer() override;
     Buffer& operator=(const Buffer&) = delete;
 
+    // A buffer whose first storage lives in the same block as the object:
+    // one allocation instead of two. It grows like any other buffer.
+    static Buffer* CreateWithStorage(uint32 capacity);
+
     static Buffer* FromHexString(const String& text);
     String ToHexString() const;
 
@@ -33,6 +37,17 @@ public:
     // cannot be had.
     bool WriteAt(const void* source, uint32 length, uint32 offset);
     bool Append(const Buffer& other) { return WriteAt(other.m_data, other.m_size, AtEnd); }
+    // Makes the content n bytes longer and returns where those bytes start,
+    // for the caller to fill; null (nothing changed) when storage cannot be
+    // had or the size would pass 4 GiB.
+    uint8* Extend(uint32 n) {
+        if (n <= m_capacity - m_size) {
+            uint8* at = m_data + m_size;
+            m_size += n;
+            return at;
+        }
+        return ExtendSlow(n);
+    }
     bool Assign(const Buffer& other);
     // Writable byte at index, growing as needed; null if storage cannot be had.
     uint8* At(uint32 index);
@@ -47,10 +62,15 @@ public:
     bool VerifyChecksum(uint8 seed) const;
 
 private:
+    struct WithStorage {};
+    Buffer(WithStorage, uint32 capacity);
     bool GrowFor(uint64 needed);
+    uint8* ExtendSlow(uint32 n);
+    void FreeStorage();
     uint8* m_data;
     uint32 m_size;
     uint32 m_capacity;
+    bool m_ownsStorage = true;   // false while the storage is the object's own block
 };
 
 }  // namespace Replication

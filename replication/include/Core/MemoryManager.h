@@ -30,7 +30,11 @@ public:
     virtual void EndOperation();
 
     const WChar* GetName() const { return m_name; }
+    // Counts the blocks this manager has out: current, high and low are exact
+    // at every moment; the average is sampled every few hundred operations
+    // of a thread and whenever SampleWaterMark is called.
     WaterMark* GetWaterMark() const { return m_waterMark; }
+    void SampleWaterMark();
 
     // The process's default manager, made on first use; null while it is
     // being made (allocations then run without a manager).
@@ -59,6 +63,8 @@ public:
     static std::size_t BlockSizeFor(std::size_t size);
 
 private:
+    void CountBlocks(int32 change);
+
     const WChar* m_name;
     WaterMark* m_waterMark;
     MutexPrimitive m_lock;

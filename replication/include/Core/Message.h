@@ -21,6 +21,10 @@ public:
     static constexpr uint32 MaxTextCharacters = 65534;
 
     Message();
+    // An outgoing message whose payload size is known: its buffer holds that
+    // many bytes behind the header and is allocated once with the message's
+    // bookkeeping block.
+    explicit Message(uint32 payloadCapacity);
     explicit Message(Buffer* received);
     ~Message();
     Message(const Message&) = delete;
@@ -33,12 +37,16 @@ public:
     uint32 GetPayloadLength() const;
     uint32 GetPayloadSize() const;
     static uint32 GetHeaderSize() { return HeaderSize; }
+    // Writes the header now. Outgoing messages also get it written whenever
+    // their bytes are looked at (GetBuffer, GetPayloadLength, IsValid), so
+    // it always equals the payload length where anyone can see it; adding a
+    // field leaves it to then instead of rewriting it every time.
     void UpdateLengthHeader();
     // Bytes left for reading after the cursor.
     uint32 GetRemaining() const;
     uint32 GetCursor() const { return m_cursor; }
 
-    Buffer* GetBuffer() const { return m_buffer; }
+    Buffer* GetBuffer() const { SyncHeader(); return m_buffer; }
     const Result& GetResult() const { return m_result; }
     Time GetTime() const { return m_time; }
     void SetTime(Time t) { m_time = t; }
@@ -97,15 +105,24 @@ public:
 
 private:
     void SetFailure(uint32 code, const WChar* origin, int32 line);
-    void WriteHeader(uint32 value);
+    // One value of a fixed width: straight into or out of the buffer when
+    // it fits and no byte order is to be reversed, else the general form.
+    bool AddFixed(const void* value, uint32 width);
+    bool ExtractFixed(void* value, uint32 width);
+    void WriteHeader(uint32 value) const;
+    void SyncHeader() const { if (m_headerStale) UpdateStaleHeader(); }
+    void UpdateStaleHeader() const;
     void Advance(uint64 bytes);
     void FailOverflow(uint64 bytes);
-    bool ReadCountedBytes(uint16 count, char*& bytes);
+    // The count bytes at the cursor, in place, after checking that they are
+    // there; the cursor moves past them either way.
+    const char* TakeCountedBytes(uint16 count);
 
     Buffer* m_buffer;
     uint32 m_cursor;
     Result m_result;
     bool m_received;
+    mutable bool m_headerStale;   // an outgoing message's header lags its size
     Time m_time;
     uint32 m_sourceStation;
     SocketAddress* m_sourceAddress;

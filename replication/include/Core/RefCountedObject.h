@@ -1,8 +1,11 @@
 // Base of the layer's reference-counted objects: a 16-bit count starting at
-// 1, changed under one process-wide lock (skipped single-threaded).
+// 1. Every change is one atomic step on the count itself, so holders on
+// different threads never share a lock.
 #pragma once
 
 #include "replication/Core/MemoryManager.h"
+
+#include <atomic>
 
 namespace Replication {
 
@@ -16,13 +19,10 @@ public:
     virtual RefCountedObject* AddRef();
     // Destroys the object when the count was 1.
     virtual void Release();
-    // Read under the lock that AddRef and Release take.
     uint16 GetRefCount() const;
 
 private:
-    // The process-wide lock of every reference count.
-    static MutexPrimitive& GetReferenceLock();
-    uint16 m_refCount;
+    std::atomic<uint16> m_refCount;
 };
 
 }  // namespace Replication

@@ -3,6 +3,8 @@
 
 #include "replication/Core/Types.h"
 
+#include <atomic>
+
 namespace Replication {
 
 class WaterMark {
@@ -21,9 +23,17 @@ public:
     int32 Decrease(int32 amount);
     int32 Decrease(int32 amount, uint32 now);
 
-    int32 GetCurrent() const { return m_current; }
-    int32 GetHigh() const { return m_high; }
-    int32 GetLow() const { return m_low; }
+    // Counting without the clock and without a lock, for counters changed
+    // far more often than they are read (the memory manager's): current,
+    // high and low stay exact; the average moves only when SampleAverage
+    // runs, under the owner's lock.
+    void Count(int32 amount);
+    void SampleAverage();
+    void SampleAverage(uint32 now);
+
+    int32 GetCurrent() const { return m_current.load(std::memory_order_relaxed); }
+    int32 GetHigh() const { return m_high.load(std::memory_order_relaxed); }
+    int32 GetLow() const { return m_low.load(std::memory_order_relaxed); }
     int32 GetAverage() const;
     float GetExactAverage() const { return m_average; }
     const WChar* GetName() const { return m_name; }
@@ -38,9 +48,12 @@ private:
     void UpdateAverage(uint32 now);
     static uint32 Now();
 
-    int32 m_current;
-    int32 m_high;
-    int32 m_low;
+    void Raise(int32 value);
+    void Lower(int32 value);
+
+    std::atomic<int32> m_current;
+    std::atomic<int32> m_high;
+    std::atomic<int32> m_low;
     const WChar* m_name;
     uint32 m_lastUpdate;
     uint32 m_period;

@@ -26,7 +26,31 @@ Buffer::Buffer(const Buffer& other) : RefCountedObject(), m_data(nullptr), m_siz
     }
 }
 
-Buffer::~Buffer() { MemoryManager::Free(m_data); }
+Buffer::Buffer(WithStorage, uint32 capacity)
+    : m_data(reinterpret_cast<uint8*>(this + 1)), m_size(0), m_capacity(capacity), m_ownsStorage(false) {}
+
+Buffer* Buffer::CreateWithStorage(uint32 capacity) {
+    if (capacity > 0xFFFFFFFFu - sizeof(Buffer)) return nullptr;
+    void* place = MemoryManager::Allocate(sizeof(Buffer) + capacity);
+    if (!place) return nullptr;
+    // Released like any buffer: the layer's delete frees the whole block.
+    return new (place) Buffer(WithStorage{}, capacity);
+}
+
+Buffer::~Buffer() { FreeStorage(); }
+
+void Buffer::FreeStorage() {
+    if (m_ownsStorage) MemoryManager::Free(m_data);
+    m_ownsStorage = true;
+}
+
+uint8* Buffer::ExtendSlow(uint32 n) {
+    const uint64 end = static_cast<uint64>(m_size) + n;
+    if (!GrowFor(end)) return nullptr;
+    uint8* at = m_data + m_size;
+    m_size = static_cast<uint32>(end);
+    return at;
+}
 
 bool Buffer::SetSize(uint32 size) {
     if (size > m_capacity) return false;
@@ -43,7 +67,7 @@ bool Buffer::Reserve(uint32 capacity) {
         const uint32 keep = capacity < m_capacity ? capacity : m_capacity;
         if (keep) std::memcpy(data, m_data, keep);
     }
-    MemoryManager::Free(m_data);
+    FreeStorage();
     m_data = data;
     m_capacity = capacity;
     if (m_size > capacity) m_size = capacity;

@@ -29,6 +29,11 @@ std::atomic<uint32> g_releaseCount{1};
 std::atomic<MemoryManager*> g_default{nullptr};
 std::atomic<bool> g_creating{false};
 
+// Blocks are counted on every call without the clock; the watermark's
+// average is brought up to date once per this many operations of a thread.
+constexpr uint32 kOperationsPerSample = 256;
+thread_local uint32 t_operations = 0;
+
 }  // namespace
 
 MemoryManager::MemoryManager(const WChar* name) : m_name(name), m_waterMark(nullptr) {
@@ -69,14 +74,12 @@ void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
     const uint32 releaseIndex = g_currentRelease.load();
     void* block = allocate ? allocate(total) : std::malloc(total);
     if (!block) return nullptr;
-    if (manager) manager->BeginOperation();
+    // The header belongs to this call alone until the pointer is returned,
+    // so writing it needs no lock.
     auto* header = static_cast<BlockHeader*>(block);
     header->releaseIndex = releaseIndex;
     header->magic = kHeaderMagic;
-    if (manager) {
-        if (manager->m_waterMark) manager->m_waterMark->Increase(1);
-        manager->EndOperation();
-    }
+    if (manager) manager->CountBlocks(1);
     return static_cast<unsigned char*>(block) + HeaderSize;
 }
 
@@ -91,14 +94,28 @@ void MemoryManager::Free(MemoryManager* manager, void* pointer) {
         SystemError::SignalError(REPL_SOURCE_FILE, __LINE__, 0xE0000001u, 0);
         return;
     }
-    if (manager) manager->BeginOperation();
     header->magic = 0;
+    // Release functions are thread-safe, as allocation functions are; no
+    // lock of the manager is held while one runs.
     ReleaseFunction release = index == 0 ? nullptr : g_releaseTable[index].load();
     if (release) release(block); else std::free(block);
-    if (manager) {
-        if (manager->m_waterMark) manager->m_waterMark->Decrease(1);
-        manager->EndOperation();
-    }
+    if (manager) manager->CountBlocks(-1);
+}
+
+void MemoryManager::CountBlocks(int32 change) {
+    if (!m_waterMark) return;
+    m_waterMark->Count(change);
+    if (++t_operations % kOperationsPerSample != 0) return;
+    BeginOperation();
+    m_waterMark->SampleAverage();
+    EndOperation();
+}
+
+void MemoryManager::SampleWaterMark() {
+    if (!m_waterMark) return;
+    BeginOperation();
+    m_waterMark->SampleAverage();
+    EndOperation();
 }
 
 void* MemoryManager::AllocateTracked(std::size_t size, const WChar*, int) { return Allocate(size); }

@@ -29,13 +29,21 @@ void Message::SetByteSwapping(bool on) { g_byteSwapping.store(on); }
 bool Message::IsByteSwapping() { return g_byteSwapping.load(); }
 
 Message::Message()
-    : m_buffer(new Buffer(InitialCapacity)), m_cursor(HeaderSize), m_result(true), m_received(false),
-      m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+    : m_buffer(Buffer::CreateWithStorage(InitialCapacity)), m_cursor(HeaderSize), m_result(true),
+      m_received(false), m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
+    WriteHeader(0);
+}
+
+Message::Message(uint32 payloadCapacity)
+    : m_buffer(payloadCapacity <= 0xFFFFFFFFu - HeaderSize ? Buffer::CreateWithStorage(HeaderSize + payloadCapacity)
+                                                           : nullptr),
+      m_cursor(HeaderSize), m_result(true), m_received(false), m_headerStale(false), m_time(0),
+      m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
     WriteHeader(0);
 }
 
 Message::Message(Buffer* received)
-    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_time(0),
+    : m_buffer(received), m_cursor(HeaderSize), m_result(true), m_received(true), m_headerStale(false), m_time(0),
       m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
     if (m_buffer) m_buffer->AddRef();
 }
@@ -54,9 +62,10 @@ void Message::Reset() {
         // A buffer still shared (a transport may be sending it) is left to
         // its other holders.
         if (m_buffer) m_buffer->Release();
-        m_buffer = new Buffer(InitialCapacity);
+        m_buffer = Buffer::CreateWithStorage(InitialCapacity);
     }
     m_received = false;
+    m_headerStale = false;
     WriteHeader(0);
     m_time = Time(0);
 }
@@ -91,15 +100,17 @@ void Message::SetEndPoint(RefCountedObject* endPoint) {
 
 void Message::SetFailure(uint32 code, const WChar* origin, int32 line) { m_result = Result(code, origin, line); }
 
-void Message::WriteHeader(uint32 value) {
+void Message::WriteHeader(uint32 value) const {
     if (!m_buffer) return;
     uint8 bytes[4];
     std::memcpy(bytes, &value, 4);   // the host is little-endian
     if (IsByteSwapping()) Reverse(bytes, 4);
-    m_buffer->WriteAt(bytes, 4, 0);
+    if (m_buffer->GetSize() >= HeaderSize) std::memcpy(m_buffer->GetData(), bytes, 4);
+    else m_buffer->WriteAt(bytes, 4, 0);
 }
 
 uint32 Message::GetPayloadLength() const {
+    SyncHeader();
     if (!m_buffer || m_buffer->GetSize() < HeaderSize) return 0;
     uint8 bytes[4];
     std::memcpy(bytes, m_buffer->GetData(), 4);
@@ -114,10 +125,17 @@ uint32 Message::GetPayloadSize() const {
 }
 
 bool Message::IsValid() const {
+    SyncHeader();
     return m_buffer && m_buffer->GetSize() >= HeaderSize && GetPayloadLength() == m_buffer->GetSize() - HeaderSize;
 }
 
 void Message::UpdateLengthHeader() {
+    m_headerStale = false;
+    if (m_buffer && m_buffer->GetSize() >= HeaderSize) WriteHeader(m_buffer->GetSize() - HeaderSize);
+}
+
+void Message::UpdateStaleHeader() const {
+    m_headerStale = false;
     if (m_buffer && m_buffer->GetSize() >= HeaderSize) WriteHeader(m_buffer->GetSize() - HeaderSize);
 }
 
@@ -149,7 +167,14 @@ bool Message::AddData(const void* values, uint32 count, uint32 width) {
     }
     bool ok = true;
     if (width == 1 || !IsByteSwapping()) {
-        ok = m_buffer->WriteAt(values, static_cast<uint32>(bytes), Buffer::AtEnd);
+        // Without growth the source cannot move (it may be this message's
+        // own bytes), so it is copied straight behind the content.
+        const uint32 n = static_cast<uint32>(bytes);
+        if (n <= m_buffer->GetCapacity() - m_buffer->GetSize()) {
+            if (n) std::memcpy(m_buffer->Extend(n), values, n);
+        } else {
+            ok = m_buffer->WriteAt(values, n, Buffer::AtEnd);
+        }
     } else {
         const uint8* source = static_cast<const uint8*>(values);
         for (uint32 i = 0; i < count && ok; ++i) {
@@ -163,18 +188,27 @@ bool Message::AddData(const void* values, uint32 count, uint32 width) {
         SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
-    if (!m_received) UpdateLengthHeader();
+    if (!m_received) m_headerStale = true;
     return true;
 }
 
-Message& Message::AddBool(bool v) { const uint8 b = v ? 1 : 0; AddData(&b, 1, 1); return *this; }
-Message& Message::AddByte(uint8 v) { AddData(&v, 1, 1); return *this; }
-Message& Message::AddUInt16(uint16 v) { AddData(&v, 1, 2); return *this; }
-Message& Message::AddUInt32(uint32 v) { AddData(&v, 1, 4); return *this; }
-Message& Message::AddInt32(int32 v) { AddData(&v, 1, 4); return *this; }
-Message& Message::AddUInt64(uint64 v) { AddData(&v, 1, 8); return *this; }
-Message& Message::AddDouble(double v) { AddData(&v, 1, 8); return *this; }
-Message& Message::AddTime(Time v) { const uint64 t = v.GetValue(); AddData(&t, 1, 8); return *this; }
+inline bool Message::AddFixed(const void* value, uint32 width) {
+    if (m_buffer && width <= m_buffer->GetCapacity() - m_buffer->GetSize() && (width == 1 || !IsByteSwapping())) {
+        std::memcpy(m_buffer->Extend(width), value, width);
+        if (!m_received) m_headerStale = true;
+        return true;
+    }
+    return AddData(value, 1, width);
+}
+
+Message& Message::AddBool(bool v) { const uint8 b = v ? 1 : 0; AddFixed(&b, 1); return *this; }
+Message& Message::AddByte(uint8 v) { AddFixed(&v, 1); return *this; }
+Message& Message::AddUInt16(uint16 v) { AddFixed(&v, 2); return *this; }
+Message& Message::AddUInt32(uint32 v) { AddFixed(&v, 4); return *this; }
+Message& Message::AddInt32(int32 v) { AddFixed(&v, 4); return *this; }
+Message& Message::AddUInt64(uint64 v) { AddFixed(&v, 8); return *this; }
+Message& Message::AddDouble(double v) { AddFixed(&v, 8); return *this; }
+Message& Message::AddTime(Time v) { const uint64 t = v.GetValue(); AddFixed(&t, 8); return *this; }
 Message& Message::AddBytes(const void* bytes, uint32 n) { AddData(bytes, n, 1); return *this; }
 Message& Message::AddUInt16Array(const uint16* values, uint32 n) { AddData(values, n, 2); return *this; }
 Message& Message::AddUInt32Array(const uint32* values, uint32 n) { AddData(values, n, 4); return *this; }
@@ -189,7 +223,10 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
         return false;
     }
     const uint32 n = length + 1;
-    char* bytes = static_cast<char*>(MemoryManager::Allocate(n));
+    const uint16 count = static_cast<uint16>(n);
+    if (!AddFixed(&count, 2)) return false;
+    // Narrowed straight into the message.
+    uint8* bytes = m_buffer->Extend(n);
     if (!bytes) {
         SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
         return false;
@@ -199,13 +236,11 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
     bool ended = false;
     for (uint32 i = 0; i < length; ++i) {
         if (!ended && text[i] == 0) ended = true;
-        bytes[i] = ended ? 0 : NarrowChar(text[i]);
+        bytes[i] = ended ? 0 : static_cast<uint8>(NarrowChar(text[i]));
     }
     bytes[length] = 0;
-    const uint16 count = static_cast<uint16>(n);
-    const bool ok = AddData(&count, 1, 2) && AddData(bytes, n, 1);
-    MemoryManager::Free(bytes);
-    return ok;
+    if (!m_received) m_headerStale = true;
+    return true;
 }
 
 bool Message::AddCString(const WChar* text) {
@@ -265,7 +300,7 @@ bool Message::ExtractData(void* values, uint32 count, uint32 width) {
     }
     bool ok = true;
     if (width == 1 || !IsByteSwapping()) {
-        ok = m_buffer->ReadAt(values, static_cast<uint32>(bytes), m_cursor);
+        if (bytes) std::memcpy(values, m_buffer->GetData() + m_cursor, static_cast<std::size_t>(bytes));
     } else {
         uint8* destination = static_cast<uint8*>(values);
         for (uint32 i = 0; i < count; ++i) {
@@ -287,22 +322,32 @@ void Message::FailOverflow(uint64 bytes) {
     Advance(bytes);
 }
 
+inline bool Message::ExtractFixed(void* value, uint32 width) {
+    if (m_buffer && m_cursor <= m_buffer->GetSize() && width <= m_buffer->GetSize() - m_cursor &&
+        (width == 1 || !IsByteSwapping())) {
+        std::memcpy(value, m_buffer->GetData() + m_cursor, width);
+        m_cursor += width;
+        return true;
+    }
+    return ExtractData(value, 1, width);
+}
+
 bool Message::ExtractBool(bool& v) {
     uint8 b = 0;
-    if (!ExtractData(&b, 1, 1)) return false;
+    if (!ExtractFixed(&b, 1)) return false;
     v = b != 0;
     return true;
 }
 
-bool Message::ExtractByte(uint8& v) { return ExtractData(&v, 1, 1); }
-bool Message::ExtractUInt16(uint16& v) { return ExtractData(&v, 1, 2); }
-bool Message::ExtractUInt32(uint32& v) { return ExtractData(&v, 1, 4); }
-bool Message::ExtractInt32(int32& v) { return ExtractData(&v, 1, 4); }
-bool Message::ExtractUInt64(uint64& v) { return ExtractData(&v, 1, 8); }
-bool Message::ExtractDouble(double& v) { return ExtractData(&v, 1, 8); }
+bool Message::ExtractByte(uint8& v) { return ExtractFixed(&v, 1); }
+bool Message::ExtractUInt16(uint16& v) { return ExtractFixed(&v, 2); }
+bool Message::ExtractUInt32(uint32& v) { return ExtractFixed(&v, 4); }
+bool Message::ExtractInt32(int32& v) { return ExtractFixed(&v, 4); }
+bool Message::ExtractUInt64(uint64& v) { return ExtractFixed(&v, 8); }
+bool Message::ExtractDouble(double& v) { return ExtractFixed(&v, 8); }
 bool Message::ExtractTime(Time& v) {
     uint64 t = 0;
-    if (!ExtractData(&t, 1, 8)) return false;
+    if (!ExtractFixed(&t, 8)) return false;
     v = Time(t);
     return true;
 }
@@ -311,35 +356,23 @@ bool Message::ExtractUInt16Array(uint16* values, uint32 n) { return ExtractData(
 bool Message::ExtractUInt32Array(uint32* values, uint32 n) { return ExtractData(values, n, 4); }
 bool Message::ExtractUInt64Array(uint64* values, uint32 n) { return ExtractData(values, n, 8); }
 
-bool Message::ReadCountedBytes(uint16 count, char*& bytes) {
-    bytes = nullptr;
-    // The count comes from outside: check it against what remains before
-    // anything is allocated.
+const char* Message::TakeCountedBytes(uint16 count) {
+    // The count comes from outside: check it against what remains.
     if (count > GetRemaining()) {
         FailOverflow(count);
-        return false;
+        return nullptr;
     }
-    bytes = static_cast<char*>(MemoryManager::Allocate(count));
-    if (!bytes) {
-        SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
-        Advance(count);
-        return false;
-    }
-    if (!ExtractData(bytes, count, 1)) {
-        MemoryManager::Free(bytes);
-        bytes = nullptr;
-        return false;
-    }
-    return true;
+    const char* bytes = reinterpret_cast<const char*>(m_buffer->GetData()) + m_cursor;
+    Advance(count);
+    return bytes;
 }
 
 bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     uint16 n = 0;
     if (!ExtractUInt16(n) || n == 0) return false;
-    char* bytes = nullptr;
-    if (!ReadCountedBytes(n, bytes)) return false;
+    const char* bytes = TakeCountedBytes(n);
+    if (!bytes) return false;
     if (!destination || destinationCharacters == 0) {
-        MemoryManager::Free(bytes);
         SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
@@ -348,7 +381,6 @@ bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     uint32 i = 0;
     for (; i < usable && bytes[i]; ++i) destination[i] = WideChar(bytes[i]);
     destination[i] = 0;
-    MemoryManager::Free(bytes);
     if (d >= n) return true;
     SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
     return false;
@@ -358,10 +390,9 @@ bool Message::ExtractString(String& destination) {
     uint16 n = 0;
     if (!ExtractUInt16(n)) return false;
     if (n == 0) return true;
-    char* bytes = nullptr;
-    if (!ReadCountedBytes(n, bytes)) return false;
+    const char* bytes = TakeCountedBytes(n);
+    if (!bytes) return false;
     destination = String::FromNarrow(bytes, n);
-    MemoryManager::Free(bytes);
     return true;
 }
 

@@ -1,34 +1,32 @@
 #include "replication/Core/RefCountedObject.h"
 
-#include "replication/Core/CriticalSection.h"
-
 namespace Replication {
 
-MutexPrimitive& RefCountedObject::GetReferenceLock() {
-    static MutexPrimitive* lock = new (MemoryManager::Allocate(sizeof(MutexPrimitive))) MutexPrimitive();
-    return *lock;
-}
-
-uint16 RefCountedObject::GetRefCount() const {
-    ScopedLock guard(GetReferenceLock());
-    return m_refCount;
-}
+uint16 RefCountedObject::GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
 RefCountedObject* RefCountedObject::AddRef() {
-    ScopedLock guard(GetReferenceLock());
-    // A count that would wrap would free the object under its users.
-    if (m_refCount != 0xFFFF) ++m_refCount;
+    uint16 count = m_refCount.load(std::memory_order_relaxed);
+    // A count that would wrap would free the object under its users: it
+    // stays at its largest value.
+    while (count != 0xFFFF &&
+           !m_refCount.compare_exchange_weak(count, static_cast<uint16>(count + 1), std::memory_order_relaxed)) {}
     return this;
 }
 
 void RefCountedObject::Release() {
-    bool destroy;
-    {
-        ScopedLock guard(GetReferenceLock());
-        destroy = m_refCount <= 1;
-        if (!destroy) --m_refCount;
+    uint16 count = m_refCount.load(std::memory_order_relaxed);
+    for (;;) {
+        if (count <= 1) {
+            // The last holder: everything the others wrote happens before the
+            // object goes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            delete this;
+            return;
+        }
+        if (m_refCount.compare_exchange_weak(count, static_cast<uint16>(count - 1), std::memory_order_release,
+                                             std::memory_order_relaxed))
+            return;
     }
-    if (destroy) delete this;
 }
 
 }  // namespace Replication

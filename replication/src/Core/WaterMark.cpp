@@ -30,6 +30,7 @@ WaterMarkList& List() {
 int32 WrapAdd(int32 a, int32 b) {
     return static_cast<int32>(static_cast<uint32>(a) + static_cast<uint32>(b));
 }
+int32 WrapNegate(int32 a) { return static_cast<int32>(0u - static_cast<uint32>(a)); }
 }  // namespace
 
 WaterMark::WaterMark(const WChar* name, uint32 periodMs)
@@ -54,7 +55,9 @@ uint32 WaterMark::Now() { return static_cast<uint32>(Time::GetLayerTime().GetVal
 
 void WaterMark::Reset(int32 value) { Reset(value, Now()); }
 void WaterMark::Reset(int32 value, uint32 now) {
-    m_current = m_high = m_low = value;
+    m_current.store(value, std::memory_order_relaxed);
+    m_high.store(value, std::memory_order_relaxed);
+    m_low.store(value, std::memory_order_relaxed);
     m_average = static_cast<float>(value);
     m_lastUpdate = now;
 }
@@ -65,39 +68,58 @@ void WaterMark::UpdateAverage(uint32 now) {
         w = static_cast<float>(static_cast<uint32>(now - m_lastUpdate)) / static_cast<float>(m_period);
         if (w > 1.0f) w = 1.0f;
     }
-    m_average = (1.0f - w) * m_average + w * static_cast<float>(m_current);
+    m_average = (1.0f - w) * m_average + w * static_cast<float>(GetCurrent());
     m_lastUpdate = now;
+}
+
+void WaterMark::Raise(int32 value) {
+    int32 high = m_high.load(std::memory_order_relaxed);
+    while (value > high && !m_high.compare_exchange_weak(high, value, std::memory_order_relaxed)) {}
+}
+
+void WaterMark::Lower(int32 value) {
+    int32 low = m_low.load(std::memory_order_relaxed);
+    while (value < low && !m_low.compare_exchange_weak(low, value, std::memory_order_relaxed)) {}
 }
 
 void WaterMark::Set(int32 value) { Set(value, Now()); }
 void WaterMark::Set(int32 value, uint32 now) {
-    m_current = value;
+    m_current.store(value, std::memory_order_relaxed);
     UpdateAverage(now);
-    if (m_current > m_high) m_high = m_current;
-    if (m_current < m_low) m_low = m_current;
+    Raise(value);
+    Lower(value);
 }
 
 int32 WaterMark::Increase(int32 amount) { return Increase(amount, Now()); }
 int32 WaterMark::Increase(int32 amount, uint32 now) {
-    m_current = WrapAdd(m_current, amount);
+    const int32 current = WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount);
     UpdateAverage(now);
-    if (m_current > m_high) m_high = m_current;
-    return m_current;
+    Raise(current);
+    return current;
 }
 
 int32 WaterMark::Decrease(int32 amount) { return Decrease(amount, Now()); }
 int32 WaterMark::Decrease(int32 amount, uint32 now) {
-    m_current = static_cast<int32>(static_cast<uint32>(m_current) - static_cast<uint32>(amount));
+    const int32 current = WrapAdd(m_current.fetch_sub(amount, std::memory_order_relaxed), WrapNegate(amount));
     UpdateAverage(now);
-    if (m_current < m_low) m_low = m_current;
-    return m_current;
+    Lower(current);
+    return current;
 }
+
+void WaterMark::Count(int32 amount) {
+    const int32 current = WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount);
+    if (amount > 0) Raise(current);
+    else Lower(current);
+}
+
+void WaterMark::SampleAverage() { SampleAverage(Now()); }
+void WaterMark::SampleAverage(uint32 now) { UpdateAverage(now); }
 
 int32 WaterMark::GetAverage() const { return ClampToInt32(static_cast<double>(m_average) + 0.5); }
 
 void WaterMark::Print() const {
     Log::GetTraceLog().PrintIfLevel(2, u"WaterMark %s: Current = %d, High = %d, Low = %d, Average = %7.2f",
-                                    m_name ? m_name : u"", m_current, m_high, m_low,
+                                    m_name ? m_name : u"", GetCurrent(), GetHigh(), GetLow(),
                                     static_cast<double>(m_average));
 }
 
@@ -105,7 +127,7 @@ void WaterMark::PrintAll(bool onlyUsed) {
     WaterMarkList& list = List();
     std::lock_guard<std::recursive_mutex> guard(list.lock);
     for (WaterMark* mark : list.marks)
-        if (!onlyUsed || mark->m_high != 0) mark->Print();
+        if (!onlyUsed || mark->GetHigh() != 0) mark->Print();
 }
 
 void WaterMark::ResetAll() {

@@ -1,0 +1,225 @@
+// Encoding and decoding an 86-byte message (4-byte length header and 82 bytes
+// of the field kinds a remote call carries: integers, a double, a time, two
+// texts, a word array and raw bytes), beside a hand-written packer and reader
+// of exactly the same bytes; and the layer's allocation beside the C heap.
+//
+// How to read it: run in a release build with repetitions, e.g.
+//   replication_bench --benchmark_filter='Message|Memory' --benchmark_repetitions=9
+//       --benchmark_report_aggregates_only=true
+// and divide the median of each "ours" row by the median of its "reference"
+// row of the same run (the machine's load then weighs on both alike). The
+// reference allocates its output once, writes the header once at the end and
+// checks every read against the bytes left, as the layer must; its texts go
+// into the same destinations. The encoders' argument is the capacity asked
+// for: 0 = a fresh message's 1024 bytes, 86 = a message of known size
+// (Message(payload size)), the reference reserving the same.
+#include "replication/Core/Buffer.h"
+#include "replication/Core/MemoryManager.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/String.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Replication;
+
+namespace {
+
+constexpr uint32 kWords[4] = {7, 0x10000, 0xFFFFFFFFu, 12345};
+constexpr uint8 kRaw[6] = {10, 0, 0, 5, 0x13, 0x88};
+const WChar kPlayer[] = u"PlayerOne";
+const WChar kRoom[] = u"Warehouse";
+
+void Fill(Message& m, const String& room) {
+    m.AddUInt32(0x2A).AddUInt32(9001).AddByte(3).AddBool(true).AddUInt16(512);
+    m.AddUInt64(0x0123456789ABCDEFull).AddDouble(3.25).AddTime(Time(123456789));
+    m.AddCString(kPlayer);
+    m.AddString(room);
+    m.AddUInt32Array(kWords, 4).AddBytes(kRaw, 6);
+}
+
+// ---- the hand-written reference -------------------------------------------
+struct HandPacker {
+    std::vector<uint8> bytes;
+    explicit HandPacker(std::size_t capacity = 1024) { bytes.reserve(capacity); bytes.resize(4); }
+    void Put(const void* p, std::size_t n) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + n);
+        std::memcpy(bytes.data() + at, p, n);
+    }
+    template <typename T> void Value(T v) { Put(&v, sizeof(T)); }
+    void Text(const WChar* t) {
+        std::size_t n = 0;
+        while (t[n]) ++n;
+        Value(static_cast<uint16>(n + 1));
+        const std::size_t at = bytes.size();
+        bytes.resize(at + n + 1);
+        for (std::size_t i = 0; i < n; ++i) bytes[at + i] = static_cast<uint8>(t[i] < 256 ? t[i] : '?');
+        bytes[at + n] = 0;
+    }
+    void Finish() {
+        const uint32 length = static_cast<uint32>(bytes.size() - 4);
+        std::memcpy(bytes.data(), &length, 4);
+    }
+};
+
+void HandFill(HandPacker& p) {
+    p.Value<uint32>(0x2A); p.Value<uint32>(9001); p.Value<uint8>(3); p.Value<uint8>(1); p.Value<uint16>(512);
+    p.Value<uint64>(0x0123456789ABCDEFull); p.Value<double>(3.25); p.Value<uint64>(123456789);
+    p.Text(kPlayer);
+    p.Text(kRoom);
+    p.Put(kWords, sizeof(kWords));
+    p.Put(kRaw, sizeof(kRaw));
+    p.Finish();
+}
+
+struct HandReader {
+    const uint8* data;
+    std::size_t size;
+    std::size_t cursor = 4;
+    bool ok = true;
+    bool Get(void* out, std::size_t n) {
+        if (n > size - cursor || cursor > size) { ok = false; cursor += n; return false; }
+        std::memcpy(out, data + cursor, n);
+        cursor += n;
+        return true;
+    }
+    template <typename T> bool Value(T& v) { return Get(&v, sizeof(T)); }
+    bool Text(WChar* out, std::size_t capacity) {
+        uint16 n = 0;
+        if (!Value(n) || n == 0 || n > size - cursor) return ok = false;
+        const std::size_t usable = capacity - 1 < n ? capacity - 1 : n;
+        std::size_t i = 0;
+        for (; i < usable && data[cursor + i]; ++i) out[i] = data[cursor + i];
+        out[i] = 0;
+        cursor += n;
+        return capacity >= n;
+    }
+    bool Text(std::u16string& out) {
+        uint16 n = 0;
+        if (!Value(n) || n > size - cursor) return ok = false;
+        std::size_t len = 0;
+        while (len < n && data[cursor + len]) ++len;
+        out.assign(data + cursor, data + cursor + len);
+        cursor += n;
+        return true;
+    }
+};
+
+struct Fields {
+    uint32 method = 0, call = 0;
+    uint8 kind = 0;
+    bool flag = false;
+    uint16 size = 0;
+    uint64 id = 0;
+    double ratio = 0;
+    Time when;
+    WChar player[32];
+    uint32 words[4];
+    uint8 raw[6];
+};
+
+// ---- benchmarks --------------------------------------------------------------
+void MessageEncodeOurs(benchmark::State& state) {
+    const String room(kRoom);
+    const uint32 known = static_cast<uint32>(state.range(0));
+    for (auto _ : state) {
+        Message m = known ? Message(known - Message::HeaderSize) : Message();
+        Fill(m, room);
+        m.UpdateLengthHeader();
+        benchmark::DoNotOptimize(m.GetBuffer()->GetData());
+        benchmark::ClobberMemory();
+    }
+}
+
+void MessageEncodeReference(benchmark::State& state) {
+    const std::size_t known = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        HandPacker p(known ? known : 1024);
+        HandFill(p);
+        benchmark::DoNotOptimize(p.bytes.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void MessageDecodeOurs(benchmark::State& state) {
+    Message source;
+    Fill(source, String(kRoom));
+    source.UpdateLengthHeader();
+    Buffer* received = new Buffer(*source.GetBuffer());
+    if (received->GetSize() != 86) state.SkipWithError("the message is not 86 bytes");
+    Fields f;
+    String room;
+    for (auto _ : state) {
+        Message in(received);
+        bool ok = in.IsValid();
+        ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
+        ok &= in.ExtractBool(f.flag) && in.ExtractUInt16(f.size) && in.ExtractUInt64(f.id);
+        ok &= in.ExtractDouble(f.ratio) && in.ExtractTime(f.when);
+        ok &= in.ExtractCString(f.player, 32) && in.ExtractString(room);
+        ok &= in.ExtractUInt32Array(f.words, 4) && in.ExtractBytes(f.raw, 6);
+        if (!ok) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(f);
+        benchmark::DoNotOptimize(room);
+        room = String(static_cast<const WChar*>(nullptr));
+    }
+    received->Release();
+}
+
+void MessageDecodeReference(benchmark::State& state) {
+    HandPacker p;
+    HandFill(p);
+    const std::vector<uint8> received = p.bytes;
+    Fields f;
+    std::u16string room;
+    for (auto _ : state) {
+        HandReader in{received.data(), received.size()};
+        uint32 length = 0;
+        std::memcpy(&length, received.data(), 4);
+        bool ok = length == received.size() - 4;
+        uint8 flag = 0;
+        uint64 when = 0;
+        ok &= in.Value(f.method) && in.Value(f.call) && in.Value(f.kind) && in.Value(flag);
+        ok &= in.Value(f.size) && in.Value(f.id) && in.Value(f.ratio) && in.Value(when);
+        f.flag = flag != 0;
+        f.when = Time(when);
+        ok &= in.Text(f.player, 32) && in.Text(room);
+        ok &= in.Get(f.words, sizeof(f.words)) && in.Get(f.raw, sizeof(f.raw));
+        if (!ok) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(f);
+        benchmark::DoNotOptimize(room);
+        room = std::u16string();
+    }
+}
+
+void MemoryAllocateFreeOurs(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = MemoryManager::Allocate(size);
+        benchmark::DoNotOptimize(p);
+        MemoryManager::Free(p);
+    }
+}
+
+void MemoryAllocateFreeReference(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        // The same block size the layer asks of the heap.
+        void* p = std::malloc(MemoryManager::BlockSizeFor(size));
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(MessageEncodeOurs)->Name("MessageEncode/ours")->Arg(0)->Arg(86);
+BENCHMARK(MessageEncodeReference)->Name("MessageEncode/reference")->Arg(0)->Arg(86);
+BENCHMARK(MessageDecodeOurs)->Name("MessageDecode/ours");
+BENCHMARK(MessageDecodeReference)->Name("MessageDecode/reference");
+BENCHMARK(MemoryAllocateFreeOurs)->Name("MemoryAllocateFree/ours")->Arg(64)->ThreadRange(1, 4);
+BENCHMARK(MemoryAllocateFreeReference)->Name("MemoryAllocateFree/reference")->Arg(64)->ThreadRange(1, 4);
