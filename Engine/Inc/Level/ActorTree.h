@@ -12,6 +12,9 @@
 class AActor;
 class FArchive;
 
+// The collision box an actor is linked and gathered under; 0 when it has none.
+UBOOL appGetActorCollisionBox(AActor* Actor, FBox& Out);
+
 class FActorTree
 {
 public:

@@ -91,6 +91,13 @@ class ULevel : public ULevelBase
 	UObject* PhysicsData = nullptr;
 	SQWORD SavedFrameCounter = 0;
 	INT SaveGameInts[3] = {0, 0, 0};
+	// The renderer's state block that save games carry (its two count words first).
+	enum { RENDERER_STATE_BYTES = 65536 };
+	INT RendererStateCounts[2] = {0, 0};
+	TArray<BYTE> RendererState;
+	// Whether the level uses texture and static-mesh streaming.
+	UBOOL bTextureStreaming = 0;
+	UBOOL bStaticMeshStreaming = 0;
 	TArray<AActor*> RainVolumes;
 	TArray<INT> LevelIntList;
 	TArray<FLevelLightRecord> LightList;

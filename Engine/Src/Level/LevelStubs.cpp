@@ -22,27 +22,9 @@ _WORD FCollisionHash::CellPermY[NUM_BUCKETS];
 _WORD FCollisionHash::CellPermZ[NUM_BUCKETS];
 UBOOL FCollisionHash::PermutationsBuilt = 0;
 
-FArchive& operator<<(FArchive& Ar, FLevelURL& U)
-{
-	Ar << U.Protocol << U.Host << U.Map << U.Portal << U.Op << U.Port << U.Valid;
-	return Ar;
-}
-void FNoiseTable::Init() {}
-void FActorTree::Empty() { Objects.Empty(); }
-void FActorTree::Build() {}
-const TArray<AActor*>& FActorTree::GatherActorsInBox(const FVector&, const FVector&) { return Gathered; }
-const TArray<AActor*>& FActorTree::GatherActorsOnLine(const FVector&, const FVector&) { return Gathered; }
-FArchive& operator<<(FArchive& Ar, FActorTree&) { return Ar; }
 
-ULevelBase::~ULevelBase() {}
-void ULevelBase::Serialize(FArchive& Ar) { UObject::Serialize(Ar); }
-UBOOL ULevelBase::SerializeActorList(FArchive&, TArray<AActor*>&) { return 1; }
-ULevel::ULevel(EInternal X) : ULevelBase(X) {}
-ULevel::~ULevel() { DestroyOnce(); }
 void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
-void ULevel::Serialize(FArchive& Ar) { ULevelBase::Serialize(Ar); }
 void ULevel::PostLoad() { ULevelBase::PostLoad(); }
-void ULevel::Destroy() { ULevelBase::Destroy(); }
 void ULevel::Modify() {}
 void ULevel::SetActorCollision(UBOOL, UBOOL) {}
 void ULevel::BuildStaticActorTree() {}
@@ -50,7 +32,6 @@ UBOOL ULevel::Tick(INT, FLOAT) { return 0; }
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
-void ULevel::CompactActors() {}
 UBOOL ULevel::MoveActor(AActor*, const FVector&, const FRotator&, FCheckResult&, UBOOL, UBOOL, UBOOL, UBOOL) { return 0; }
 UBOOL ULevel::FarMoveActor(AActor*, const FVector&, UBOOL, UBOOL, UBOOL) { return 0; }
 UBOOL ULevel::DestroyActor(AActor*, UBOOL) { return 0; }
@@ -81,6 +62,6 @@ void ULevel::UpdateActiveZones() {}
 void ULevel::PurgeStaticLightingCache() {}
 void ULevel::PurgeDynamicLightingCache() {}
 void ULevel::PostLoadGame() {}
-INT ULevel::FindActorIndex(const AActor* Actor) const { for (INT i = 0; i < Actors.Num(); ++i) if (Actors(i) == Actor) return i; return INDEX_NONE; }
 void ULevel::QueueDeferredTick(AActor*) {}
 INT ULevel::TickDeferred(INT, FLOAT, UBOOL) { return 0; }
+UBOOL appGetActorCollisionBox(AActor*, FBox&) { return 0; }

@@ -1,0 +1,57 @@
+#include "engine/Level/NoiseTable.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+	// A gradient component in -1 .. 1: the C remainder truncates toward zero,
+	// so a negative draw would keep its sign.
+	FLOAT GradientComponent()
+	{
+		const INT R = std::rand();
+		return static_cast<FLOAT>(R % (2 * FNoiseTable::B) - FNoiseTable::B) / static_cast<FLOAT>(FNoiseTable::B);
+	}
+
+	void Normalise(FLOAT* V, INT Count)
+	{
+		FLOAT Sum = 0.f;
+		for (INT i = 0; i < Count; ++i) Sum += V[i] * V[i];
+		const FLOAT Length = std::sqrt(Sum);
+		if (Length == 0.f)
+		{
+			const FLOAT Fallback = Count == 2 ? 0.707f : 0.577f;
+			for (INT i = 0; i < Count; ++i) V[i] = Fallback;
+			return;
+		}
+		for (INT i = 0; i < Count; ++i) V[i] /= Length;
+	}
+}
+
+void FNoiseTable::Init()
+{
+	for (INT i = 0; i < B; ++i)
+	{
+		Permutation[i] = i;
+		G1[i] = GradientComponent();
+		for (INT j = 0; j < 2; ++j) G2[i][j] = GradientComponent();
+		Normalise(G2[i], 2);
+		for (INT j = 0; j < 3; ++j) G3[i][j] = GradientComponent();
+		Normalise(G3[i], 3);
+	}
+	for (INT i = B - 1; i > 0; --i)
+	{
+		const INT j = std::rand() % B;
+		const INT Swap = Permutation[i];
+		Permutation[i] = Permutation[j];
+		Permutation[j] = Swap;
+	}
+	// The tail repeats the head so that lookups at i + 1 never wrap.
+	for (INT i = 0; i < B + 2; ++i)
+	{
+		Permutation[B + i] = Permutation[i];
+		G1[B + i] = G1[i];
+		for (INT j = 0; j < 2; ++j) G2[B + i][j] = G2[i][j];
+		for (INT j = 0; j < 3; ++j) G3[B + i][j] = G3[i][j];
+	}
+}

@@ -1,0 +1,158 @@
+// The level's stored form: version gates, the save-game extras and refusal of damaged records.
+#include "engine/Level/Level.h"
+#include "engine/Level/SaveGameMode.h"
+#include "engine/World/Model.h"
+#include "../World/WorldTestSupport.h"
+#include "ReferenceArchives.h"
+
+#include <gtest/gtest.h>
+
+using namespace worldtest;
+using coretest::FRefReader;
+using coretest::FRefTable;
+using coretest::FRefWriter;
+
+namespace
+{
+	struct FStored
+	{
+		TArray<BYTE> Bytes;
+		FRefTable Table;
+	};
+
+	void SaveLevel(ULevel* Level, FStored& Out, INT Version)
+	{
+		FRefWriter W(Out.Bytes, Out.Table);
+		W.LicenseeVersion = Version;
+		Level->Serialize(W);
+	}
+
+	UBOOL LoadLevel(ULevel* Level, FStored& In, INT Version)
+	{
+		FRefReader R(In.Bytes, In.Table);
+		R.LicenseeVersion = Version;
+		Level->Serialize(R);
+		return !R.IsError();
+	}
+
+	ULevel* FilledLevel()
+	{
+		ULevel* Level = NewObject<ULevel>();
+		Level->TimeSeconds = 12.5;
+		Level->URL.Map = TEXT("Harbour");
+		Level->URL.Op.AddItem(FString(TEXT("Game=Coop")));
+		Level->URL.Port = 7777;
+		Level->TravelData.Set(FString(TEXT("Player1")), FString(TEXT("Health=80")));
+		Level->LevelIntList.AddItem(5);
+		Level->LevelIntList.AddItem(-9);
+		Level->PhysicsData = NewObject<UModel>();
+		Level->Model = NewObject<UModel>();
+		return Level;
+	}
+}
+
+TEST(LevelStore, VersionGatesDecideWhatIsStored)
+{
+	struct FCase { INT Version; UBOOL Flags; UBOOL Physics; UBOOL IntList; };
+	const FCase Cases[] = {
+		{60, 0, 0, 0}, {61, 1, 0, 0}, {64, 1, 0, 0}, {65, 1, 1, 0}, {74, 1, 1, 0}, {75, 1, 1, 1}, {124, 1, 1, 1},
+	};
+	ULevel* Level = FilledLevel();
+	FStored Base;
+	SaveLevel(Level, Base, 60);
+	for (const FCase& C : Cases)
+	{
+		FStored S;
+		SaveLevel(Level, S, C.Version);
+		// Streaming flags: 8 bytes; physics data: one compact reference; the list: a count and two ints.
+		const INT Expected = Base.Bytes.Num() + (C.Flags ? 8 : 0) + (C.Physics ? 1 : 0) + (C.IntList ? 1 + 8 : 0);
+		EXPECT_EQ(Expected, S.Bytes.Num()) << C.Version;
+
+		ULevel* Back = NewObject<ULevel>();
+		ASSERT_TRUE(LoadLevel(Back, S, C.Version)) << C.Version;
+		EXPECT_EQ(C.Physics ? Level->PhysicsData : nullptr, Back->PhysicsData) << C.Version;
+		EXPECT_EQ(C.IntList ? 2 : 0, Back->LevelIntList.Num()) << C.Version;
+		EXPECT_EQ(Level->Model, Back->Model);
+		EXPECT_DOUBLE_EQ(12.5, Back->TimeSeconds);
+		EXPECT_EQ(FString(TEXT("Harbour")), Back->URL.Map);
+		EXPECT_EQ(7777, Back->URL.Port);
+		ASSERT_EQ(1, Back->URL.Op.Num());
+		const FString* Travel = Back->TravelData.Find(FString(TEXT("Player1")));
+		ASSERT_NE(nullptr, Travel);
+		EXPECT_EQ(FString(TEXT("Health=80")), *Travel);
+		DeleteObject(Back);
+	}
+	DeleteObject(Level);
+}
+
+TEST(LevelStore, SaveGamesCarryNodeStatesFrameCounterAndBookkeeping)
+{
+	ULevel* Level = FilledLevel();
+	Level->Model->Nodes.AddZeroed(3);
+	Level->Model->Nodes(1).RunTimeWord = 0xABCD;
+	Level->SavedFrameCounter = 0x123456789LL;
+	Level->SaveGameInts[2] = 77;
+	FStored S;
+	GSaveGameSerialize = 1;
+	SaveLevel(Level, S, 124);
+	Level->Model->Nodes(1).RunTimeWord = 0;
+	Level->SavedFrameCounter = 0;
+	Level->SaveGameInts[2] = 0;
+	const UBOOL Loaded = LoadLevel(Level, S, 124);
+	GSaveGameSerialize = 0;
+	ASSERT_TRUE(Loaded);
+	EXPECT_EQ(0xABCDu, Level->Model->Nodes(1).RunTimeWord);
+	EXPECT_EQ(0x123456789LL, Level->SavedFrameCounter);
+	EXPECT_EQ(77, Level->SaveGameInts[2]);
+	EXPECT_GT(S.Bytes.Num(), ULevel::RENDERER_STATE_BYTES);
+	DeleteObject(Level);
+}
+
+TEST(LevelStore, DamagedRecordsAreRefused)
+{
+	ULevel* Level = FilledLevel();
+	FStored S;
+	SaveLevel(Level, S, 124);
+	// Every cut of the stored form is refused.
+	for (INT Cut = 0; Cut < S.Bytes.Num(); Cut += 3)
+	{
+		FStored Short = S;
+		Short.Bytes.Remove(Cut, S.Bytes.Num() - Cut);
+		ULevel* Back = NewObject<ULevel>();
+		EXPECT_FALSE(LoadLevel(Back, Short, 124)) << Cut;
+		DeleteObject(Back);
+	}
+	DeleteObject(Level);
+}
+
+TEST(LevelStore, BadActorCountsAreRefused)
+{
+	struct FCase { INT Count; INT Capacity; };
+	const FCase Cases[] = { {1 << 28, 1 << 28}, {-1, 0}, {3, 2} };
+	for (const FCase& C : Cases)
+	{
+		FStored S;
+		{
+			FRefWriter W(S.Bytes, S.Table);
+			INT Count = C.Count, Capacity = C.Capacity;
+			W << Count << Capacity;
+			for (INT i = 0; i < 4; ++i) { BYTE Zero = 0; W << Zero; }
+		}
+		TArray<AActor*> List;
+		FRefReader R(S.Bytes, S.Table);
+		EXPECT_FALSE(ULevelBase::SerializeActorList(R, List)) << C.Count;
+		EXPECT_EQ(0, List.Num());
+	}
+}
+
+TEST(LevelStore, StreamingDataThatCannotBeReadIsRefused)
+{
+	ULevel* Level = FilledLevel();
+	Level->bTextureStreaming = 1;
+	FStored S;
+	SaveLevel(Level, S, 124);
+	ULevel* Back = NewObject<ULevel>();
+	EXPECT_FALSE(LoadLevel(Back, S, 124));
+	DeleteObject(Back);
+	DeleteObject(Level);
+}
