@@ -1,0 +1,274 @@
+// AActor: the base of everything placed in a map or spawned into a level. The
+// reflected members below are the stored layout that script class defaults
+// and packages fill; their order must not change.
+#pragma once
+
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+#include "core/Math/Vector.h"
+#include "core/Math/Rotator.h"
+#include "core/Math/Coords.h"
+#include "core/Math/Matrix.h"
+#include "core/Math/CheckResult.h"
+#include "core/Math/TimedBlend.h"
+#include "engine/World/PointRegion.h"
+#include "engine/Level/ActorFlags.h"
+
+class ULevel;
+class ALevelInfo;
+class APawn;
+class APhysicsVolume;
+class UMeshInstance;
+class UMesh;
+class UStaticMesh;
+class UModel;
+class UMaterial;
+class UPrimitive;
+
+// A render item shared between actors; the last release deletes it.
+struct FActorRenderItem
+{
+	INT RefCount = 1;
+	virtual ~FActorRenderItem() = default;
+};
+
+// One queued wetness state to blend to after the current fade.
+struct FWetnessStep
+{
+	BYTE State = 0;
+	FLOAT Duration = 0.f;
+};
+
+class AActor : public UObject
+{
+	DECLARE_BASE_CLASS(AActor, UObject, 0, Engine)
+
+	// --- Reflected members (stored layout) ------------------------------------
+	DWORD ActorFlags1 = 0;
+	DWORD ActorFlags2 = 0;
+	DWORD ActorFlags3 = 0;
+	DWORD ActorFlags4 = 0;
+	TArray<AActor*> VisibilityRelatives;
+	BYTE Physics = 0;
+	BYTE DrawType = 0;
+	BYTE SoundVolumeLine = 0;
+	FLOAT LastRenderTime = 0.f;
+	FLOAT TimerRate = 0.f;
+	FLOAT TimerCounter = 0.f;
+	FLOAT LifeSpan = 0.f;
+	UMeshInstance* MeshInstance = nullptr;
+	AActor* Owner = nullptr;
+	ALevelInfo* LevelInfo = nullptr;
+	ULevel* Level = nullptr;
+	APawn* Instigator = nullptr;
+	TArray<INT> AuxList1;
+	FLOAT FadeTime = 0.f;
+	AActor* Base = nullptr;
+	FPointRegion Region;
+	TArray<INT> Leaves;
+	TArray<AActor*> Touching;
+	void* RenderBlock1 = nullptr;
+	void* RenderCache = nullptr;
+	APhysicsVolume* PhysicsVolume = nullptr;
+	FVector Location;
+	FRotator Rotation;
+	FVector Velocity;
+	FVector Acceleration;
+	TArray<AActor*> Attached;
+	FVector RelativeLocation;
+	FRotator RelativeRotation;
+	FName AttachBoneName;
+	INT AttachBoneIndex = INDEX_NONE;
+	TArray<FActorRenderItem*> RenderItems;
+	UMaterial* ActorMaterial = nullptr;
+	BYTE WetnessPrevious = 0;
+	BYTE WetnessState = 0;
+	UMesh* Mesh = nullptr;
+	UStaticMesh* StaticMesh = nullptr;
+	UModel* Brush = nullptr;
+	FLOAT DrawScale = 1.f;
+	FVector DrawScale3D = FVector(1, 1, 1);
+	FVector PrePivot;
+	TArray<UMaterial*> SectionMaterials;
+	TArray<UObject*> AuxItems;
+	UPrimitive* OwnPrimitive = nullptr;
+	FTimedBlend WetnessFade;
+	INT RainVolumeCount = 0;
+	TArray<FWetnessStep> WetnessQueue;
+	BYTE PenetrationKind = 0;
+	TArray<INT> AuxList2;
+	void* RenderCache2 = nullptr;
+	void* RenderBlock2 = nullptr;
+	FLOAT CollisionRadius = 0.f;
+	FLOAT CollisionHeight = 0.f;
+	UPrimitive* SecondaryPrimitive = nullptr;
+	BYTE ColType = 0;
+	BYTE ChannelResponse[8] = {};
+	TArray<INT> AuxList3;
+	void* WindState = nullptr;
+	FLOAT TickMarkValue = 0.f;
+	BYTE PriorityByte = 0;
+	TArray<INT> AuxList4;
+
+	// --- Construction and object-level overrides --------------------------------
+	// Fresh storage from the object system: only WetnessFade has a native default.
+	explicit AActor(EInternal X);
+	~AActor() override { DestroyOnce(); }
+	void Destroy() override;
+	void PostLoad() override;
+	UBOOL IsPendingDelete() override { return (ActorFlags1 & AF1_PendingDestroy) != 0; }
+	void OnPropertyChanged(UObject* Property) override;
+	// Script events pass on only once play has begun in the actor's level.
+	void CallScriptEvent(UFunction* Function, void* Parms) override;
+	void Serialize(FArchive& Ar) override;
+
+	// --- Flag helpers -----------------------------------------------------------
+	UBOOL HasFlag1(DWORD Bit) const { return (ActorFlags1 & Bit) != 0; }
+	UBOOL HasFlag2(DWORD Bit) const { return (ActorFlags2 & Bit) != 0; }
+	UBOOL HasFlag3(DWORD Bit) const { return (ActorFlags3 & Bit) != 0; }
+	UBOOL HasFlag4(DWORD Bit) const { return (ActorFlags4 & Bit) != 0; }
+	static void SetBit(DWORD& Word, DWORD Bit, UBOOL On) { Word = On ? (Word | Bit) : (Word & ~Bit); }
+	UBOOL IsPendingDestroy() const { return HasFlag1(AF1_PendingDestroy); }
+	UBOOL IsWorldGeometry() const { return HasFlag1(AF1_WorldGeometry); }
+	UBOOL IsPawnActor() const { return HasFlag2(AF2_IsPawn); }
+	UBOOL IsPlayerPawn() const { return HasFlag2(AF2_IsPlayerPawn); }
+	UBOOL IsCollidingActors() const { return HasFlag3(AF3_CollideActors); }
+	UBOOL IsOnBone() const { return AttachBoneName != NAME_None || AttachBoneIndex != INDEX_NONE; }
+
+	// --- Script events ------------------------------------------------------------
+	// Whether the state's probe mask lets the event through (names 300-363 can be masked).
+	UBOOL IsProbing(FName Event) const;
+	// Raises a script event by name with a filled parameter block; dropped when
+	// not probed or when no function of that name exists.
+	void RaiseEvent(FName Event, void* Parms = nullptr);
+	// The last step of an event: finds the script function and calls it.
+	virtual void DeliverEvent(FName Event, void* Parms);
+	// Play has begun in the actor's level (events flow only then).
+	UBOOL HasBegunPlay() const;
+	void eventTouch(AActor* Other);
+	void eventUnTouch(AActor* Other);
+	void eventAttach(AActor* Other);
+	void eventDetach(AActor* Other);
+	void eventBaseChange();
+	void eventGainedChild(AActor* Other);
+	void eventLostChild(AActor* Other);
+	void eventAnimEnd(INT Channel);
+	void eventTimer();
+	void eventTick(FLOAT DeltaTime);
+	void eventTrigger(AActor* Other, APawn* EventInstigator, FName Kind = NAME_None);
+	// Physics events (raised by the level's physics).
+	void eventLanded(const FVector& HitNormal);
+	void eventHitWall(const FVector& HitNormal, AActor* Wall);
+	void eventFalling();
+	void eventFellOutOfWorld();
+	void eventEndedRotation();
+
+	// --- Placement, attachment and collision ------------------------------------
+	void SetOwner(AActor* NewOwner);
+	UBOOL SetLocation(const FVector& NewLocation, UBOOL bNoCheck = 0);
+	UBOOL SetRotation(const FRotator& NewRotation);
+	UBOOL SetRelativeLocation(const FVector& NewLocation);
+	UBOOL SetRelativeRotation(const FRotator& NewRotation);
+	void UpdateRelativeRotation();
+	void SetCollision(UBOOL bNewCollideActors);
+	UBOOL SetCollisionSize(FLOAT NewRadius, FLOAT NewHeight, UBOOL bNoEncroachCheck = 0);
+	void SetDrawScale(FLOAT NewScale);
+	void SetDrawScale3D(const FVector& NewScale3D);
+	void SetDrawType(BYTE NewDrawType);
+	// Two-sided touch: A touches B, and when that still holds, B touches A.
+	static void BeginTouch(AActor* A, AActor* B);
+	// One side: answers whether Other is still touched after the script ran.
+	UBOOL BeginTouchOneSide(AActor* Other);
+	void EndTouch(AActor* Other, UBOOL bNoNotifySelf);
+	UBOOL IsBasedOn(const AActor* Other) const;
+	UBOOL SharesRegionWith(const AActor* Other) const;
+	FVector LocalToWorld(const FVector& Offset) const;
+	FVector RotateToWorld(const FVector& Dir) const;
+	FVector RotateToLocal(const FVector& Dir) const;
+	// The actor itself when it is world geometry, else none.
+	AActor* GetWorldGeometry() { return IsWorldGeometry() ? this : nullptr; }
+	UBOOL IsBrush() const;
+	UBOOL IsVolume() const;
+	// Render data reset: frees the cached blocks.
+	void ResetRenderData();
+
+	// --- Tick steps ---------------------------------------------------------------
+	// Fires "Timer" when TimerCounter reaches TimerRate.
+	virtual void UpdateTimers(FLOAT DeltaSeconds);
+	// The slide rule of actor and pawn physics along two walls.
+	void TwoWallAdjust(const FVector& DesiredDir, FVector& Delta, const FVector& HitNormal, const FVector& OldHitNormal, FLOAT HitTime);
+	// Level-side physics helpers whose bodies live with the physics code.
+	void FindBase();
+	UBOOL MoveSmooth(const FVector& Delta);
+	void PhysFollowOwner(FLOAT DeltaTime);
+	void PreAttachedMove(const FVector& Delta);
+	// Set for one frame after a teleport.
+	UBOOL bJustTeleported = 0;
+
+	// --- Virtual interface ----------------------------------------------------------
+	virtual FLOAT ComputePenetration(const FCheckResult& Hit) { (void)Hit; return 0.f; }
+	virtual void TickGame(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual void HkInitBody() {}
+	virtual void HkInitRagdoll() {}
+	virtual void HkStartRagdoll() {}
+	virtual void HkSetBodyTransform() {}
+	virtual void HkTermBody() {}
+	virtual void HkStopRagdoll() {}
+	virtual INT GetTraceCollisionMode(AActor* Tested, DWORD QueryFlags);
+	virtual AActor* GetRegionZone() { return Region.Zone; }
+	// The per-frame tick (body with the level's tick code).
+	virtual UBOOL Tick(FLOAT DeltaSeconds, INT TickType);
+	virtual void PostEditMove() {}
+	virtual UMaterial* GetSectionMaterial(INT Index);
+	virtual FCoords GetLocalToWorldCoords() const;
+	virtual FCoords GetWorldToLocalCoords() const;
+	virtual FMatrix GetLocalToWorldMatrix() const;
+	virtual FMatrix GetWorldToLocalMatrix() const;
+	virtual void OnDestroyActor() { HkTermBody(); }
+	virtual UPrimitive* GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag);
+	virtual UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0);
+	virtual void ProcessBump(AActor* Other);
+	virtual void SetBase(AActor* NewBase, FVector FloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1);
+	virtual void NotifyAnimEnd(INT Channel);
+	virtual void TickMeshAnimation(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual void BeginFinishSequence() {}
+	virtual void BeginFinishAnim() {}
+	virtual UBOOL IsAnimFinished() { return 1; }
+	virtual UBOOL CheckOwnerTicked();
+	virtual void TickScriptAndPhysics(FLOAT DeltaSeconds);
+	virtual void PostTick(FLOAT DeltaSeconds) { TickGame(DeltaSeconds); }
+	virtual UBOOL AllowRestrictedTick() { return 0; }
+	virtual void SetZone(UBOOL bTest, UBOOL bForceRefresh);
+	virtual void UpdateVolumeTouches() {}
+	virtual void BeginPlayHook() {}
+	virtual void PostBeginPlay() {}
+	virtual void SetPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorNormal = FVector(0, 0, 1));
+	virtual void PerformPhysics(FLOAT DeltaSeconds);
+	virtual void ProcessHitWall(const FVector& HitNormal, AActor* HitActor);
+	virtual void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations);
+	virtual void PhysFalling(FLOAT DeltaTime, INT Iterations);
+	virtual void PhysRootMotion(FLOAT DeltaTime);
+	virtual void StepUp(const FVector& GravDir, const FVector& DesiredDir, const FVector& Delta, FCheckResult& Hit);
+	// A wall hit handed to script (pawns let their controller veto it first).
+	virtual void NotifyHitWallDispatch(const FVector& HitNormal, AActor* Wall);
+	virtual FVector GetTargetLocation() { return Location; }
+	virtual void PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, INT Loop) { (void)Channel; (void)Sequence; (void)Rate; (void)TweenTime; (void)Loop; }
+	virtual void RefreshMaterialFlags() {}
+	virtual void RemoveFromPriorityList() {}
+	virtual FLOAT GetVisibility() { return 255.f; }
+	virtual void PostTickAll();
+	virtual FLOAT GetOpenness() { return HasFlag4(AF4_IsOpen) ? 1.f : 0.f; }
+	virtual UBOOL GetQueryMark() { return HasFlag1(AF1_QueryMark); }
+	virtual UBOOL IsInVisibleZones() { return 1; }
+	virtual void CollectVisibleStaticMesh() {}
+	virtual void UpdateWind(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual void UpdateWetness(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual void EnterRain(AActor* RainVolume) { (void)RainVolume; }
+	virtual void LeaveRain(AActor* RainVolume) { (void)RainVolume; }
+	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }
+	virtual void PostLoadGame() {}
+};
+
+// The level's stand-ins for an actor below this layer (mesh instances, the
+// world's primitive owner view) are installed from here.
+void appInstallActorLinks();

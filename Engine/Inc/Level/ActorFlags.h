@@ -1,0 +1,68 @@
+// The named bits of the actor's four flag words. Script class defaults fill
+// the words, so the bit values are part of the stored actor layout.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+enum EActorFlags1 : DWORD
+{
+	AF1_AnimEndReceived = 0x00000002,
+	AF1_PendingDestroy = 0x00000004,
+	AF1_IsLight = 0x00000008,
+	AF1_TickParity = 0x00000020,
+	AF1_TimerLoop = 0x00000080,
+	AF1_DormantWhenUnseen = 0x00000200,
+	AF1_WorldGeometry = 0x00004000,
+	AF1_LegacyFlag = 0x00008000,
+	AF1_TestVisibilityAlways = 0x00010000,
+	AF1_QueryMark = 0x00400000,
+	AF1_InRain = 0x00800000,
+	AF1_HasOpaqueMaterial = 0x01000000,
+	AF1_HasTranslucentMaterial = 0x02000000,
+	AF1_HasUnlitMaterial = 0x04000000,
+	AF1_OnBoneChain = 0x08000000,
+};
+
+enum EActorFlags2 : DWORD
+{
+	AF2_LightRadiusStale = 0x00000002,
+	AF2_DrawIcon = 0x00000004,
+	AF2_IsPawn = 0x00000010,
+	AF2_IsPlayerPawn = 0x00000020,
+	AF2_TracesChannel2 = 0x00000040,
+	AF2_TraceGroup2 = 0x00000080,
+	AF2_OutsideCollisionHash = 0x00000200,
+	AF2_IsNavigationPoint = 0x00001000,
+	AF2_IgnoresOwnerPawn = 0x00008000,
+	AF2_TracesChannel3 = 0x00010000,
+	AF2_TouchesBaseChain = 0x00040000,
+	AF2_SelectiveTracer = 0x00080000,
+	AF2_IsInfoPoint = 0x00100000,
+	AF2_TickMark = 0x00400000,
+};
+
+enum EActorFlags3 : DWORD
+{
+	AF3_ZoneZeroListed = 0x00000001,
+	AF3_EditedInEditor = 0x00000004,
+	AF3_SingleZone = 0x00000800,
+	// The two bits the scene renderer reads; loading sets both in place of AF1_LegacyFlag.
+	AF3_RenderBitA = 0x00001000,
+	AF3_RenderBitB = 0x00002000,
+	// The actor collides with the world when moved or placed; in zone 0 it has fallen out of it.
+	AF3_CollideWorld = 0x00200000,
+	AF3_CollideActors = 0x02000000,
+	AF3_UseSimpleCollision = 0x04000000,
+	AF3_IgnoreSelectiveTracers = 0x40000000,
+};
+
+enum EActorFlags4 : DWORD
+{
+	AF4_SkipNextVisibility = 0x00000010,
+	AF4_KeepMeshMaterials = 0x00000020,
+	AF4_IsOpen = 0x00004000,
+	// Falling hits all go to the hit-wall handling: no landing, no slide.
+	AF4_Bounce = 0x00000100,
+	AF4_RainAffected = 0x00020000,
+	AF4_TraceGroup4 = 0x00100000,
+};

@@ -1,0 +1,59 @@
+// Brushes and volumes.
+#pragma once
+
+#include "engine/Level/Actor.h"
+#include "core/Math/Scale.h"
+#include "core/Base/Strings.h"
+
+class ABrush : public AActor
+{
+	DECLARE_CLASS(ABrush, AActor, 0, Engine)
+
+	FScale MainScale;
+	FScale PostScale;
+	FScale TempScale;
+
+	UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0) override;
+	virtual void CopyPosRotScaleFrom(ABrush* Other) { (void)Other; }
+	virtual void InitPosRotScale() {}
+};
+
+class AVolume : public ABrush
+{
+	DECLARE_CLASS(AVolume, ABrush, 0, Engine)
+
+	FString LocationName;
+
+	void UpdateVolumeTouches() override {}
+};
+
+class ASpecialVolume : public AVolume
+{
+	DECLARE_CLASS(ASpecialVolume, AVolume, 0, Engine)
+
+	TArray<INT> SpecialList1;
+	TArray<INT> SpecialList2;
+};
+
+class APhysicsVolume : public AVolume
+{
+	DECLARE_CLASS(APhysicsVolume, AVolume, 0, Engine)
+
+	FVector ZoneVelocity;
+	FVector Gravity = FVector(0, 0, -950.f);
+	FLOAT GroundFriction = 8.f;
+	FLOAT TerminalVelocity = 2500.f;
+	FLOAT FluidFriction = 0.3f;
+	DWORD VolumeFlags = 0;
+	FLOAT DamagePerSec = 0.f;
+	INT VolumePriority = 0;
+
+	enum { VF_WaterVolume = 0x1, VF_PainCausing = 0x2 };
+	UBOOL IsPainCausing() const { return (VolumeFlags & VF_PainCausing) != 0; }
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
+};
+
+class ADefaultPhysicsVolume : public APhysicsVolume
+{
+	DECLARE_CLASS(ADefaultPhysicsVolume, APhysicsVolume, 0, Engine)
+};

@@ -1,0 +1,54 @@
+// Controllers: what drives a pawn. The AI and player controllers derive from it.
+#pragma once
+
+#include "engine/Level/Actor.h"
+
+class APawn;
+
+enum EControllerFlags : DWORD
+{
+	CF_ReachBit0 = 1u << 0,
+	CF_Adjusting = 1u << 1,
+	CF_ReachBit3 = 1u << 3,
+};
+
+class AController : public AActor
+{
+	DECLARE_CLASS(AController, AActor, 0, Engine)
+
+	APawn* Pawn = nullptr;
+	FLOAT MoveTimer = 0.f;
+	AActor* MoveTarget = nullptr;
+	FVector Destination;
+	FVector AdjustLoc;
+	DWORD ControllerFlags = 0;
+
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+
+	virtual void SetAdjustLocation(const FVector& NewLocation) { (void)NewLocation; }
+	virtual AActor* GetViewTarget() { return nullptr; }
+	virtual UBOOL LocalPlayerController() { return 0; }
+	virtual UBOOL WantsLedgeCheck() { return 0; }
+	virtual UBOOL StopAtLedge() { return 0; }
+	virtual void OnWallHit(const FVector& HitNormal, AActor* Wall) { (void)HitNormal; (void)Wall; }
+	virtual void AdjustFromWall(const FVector& HitNormal, AActor* Wall) { (void)HitNormal; (void)Wall; }
+	virtual void ControllerHook1() {}
+	virtual void ControllerHook2() {}
+	virtual void ControllerHook3() {}
+
+	// Events the pawn physics raises on its controller; each answers whether script handled it.
+	UBOOL eventNotifyHitWall(const FVector& HitNormal, AActor* Wall);
+	UBOOL eventNotifyLanded(const FVector& HitNormal);
+	void eventNotifyTouchWall(const FVector& HitNormal, AActor* Wall);
+	void eventMayFall();
+	void eventStepDampingChanged();
+};
+
+class AAIController : public AController
+{
+	DECLARE_CLASS(AAIController, AController, 0, Engine)
+
+	void SetAdjustLocation(const FVector& NewLocation) override;
+	virtual void AIHook1() {}
+	virtual void AIHook2() {}
+};

@@ -1,0 +1,33 @@
+// ALevelInfo: the zone information that heads a level's actor list and holds
+// the level-wide settings and state actors consult.
+#pragma once
+
+#include "engine/Level/ZoneInfo.h"
+
+class AGameInfo;
+
+enum ELevelInfoFlags : DWORD
+{
+	LIF_WetnessOff = 0x1,
+	LIF_BegunPlay = 0x2,
+	// Falling pawns lose horizontal speed over time.
+	LIF_FallDamping = 0x4,
+};
+
+class ALevelInfo : public AZoneInfo
+{
+	DECLARE_CLASS(ALevelInfo, AZoneInfo, 0, Engine)
+
+	FLOAT LevelTime = 0.f;
+	DWORD LevelFlags = 0;
+	UObject* Streamers = nullptr;
+	AGameInfo* Game = nullptr;
+	AActor* RainVolume = nullptr;
+	// Length of the level's current frame (the physics scales nudges and slides by it).
+	FLOAT FrameDeltaTime = 0.f;
+
+	UBOOL HasBegunPlay() const { return (LevelFlags & LIF_BegunPlay) != 0; }
+	UBOOL IsWetnessOff() const { return (LevelFlags & LIF_WetnessOff) != 0; }
+	UBOOL HasFallDamping() const { return (LevelFlags & LIF_FallDamping) != 0; }
+	void SetBegunPlay(UBOOL On) { SetBit(LevelFlags, LIF_BegunPlay, On); }
+};

@@ -1,0 +1,219 @@
+// APawn: the base of every character. A controller drives it; the movement
+// helpers here answer the controllers' reach, steering and posture questions.
+#pragma once
+
+#include "engine/Level/Actor.h"
+
+class AController;
+class ANavigationPoint;
+class AEAIZone;
+
+enum EPawnFlags : DWORD
+{
+	PF_TryToUncrouch = 1u << 0,
+	PF_IsCrouched = 1u << 1,
+	PF_IsLowPosture = 1u << 2,
+	// The last floor check of walking started embedded in a static mesh.
+	PF_StuckInStaticMesh = 1u << 3,
+	PF_ShortReachTest = 1u << 4,
+	PF_Alarmed = 1u << 5,
+	PF_NpcBit6 = 1u << 6,
+	// Walking may ask the controller "MayFall" before the pawn walks off.
+	PF_CanMayFall = 1u << 10,
+	PF_CanWalk = 1u << 11,
+};
+
+enum EPawnZoneFlags : DWORD
+{
+	PZF_ZonePlayerAbsent = 1u << 1,
+	PZF_IgnoreZonePresence = 1u << 2,
+};
+
+// Results of the walk simulation.
+enum EWalkMoveResult
+{
+	WM_Stopped = 0,
+	WM_Moved = 1,
+	WM_Fell = 2,
+	WM_HitGoal = 5,
+};
+
+// Reach flag bits that the reach tests set.
+enum EReachFlags : INT
+{
+	R_WALK = 0x1,
+	R_NOFLOOR = 0x8,
+};
+
+// An order record an AI zone hands a pawn (nine 32-bit words; the sixth is a
+// target actor, the seventh the value that goes with it).
+struct FZoneOrder
+{
+	INT Words[5] = {};
+	AActor* Target = nullptr;
+	INT TargetValue = 0;
+	INT More[2] = {};
+};
+
+struct FAITarget
+{
+	AActor* Actor = nullptr;
+	INT Value = 0;
+};
+
+class APawn : public AActor
+{
+	DECLARE_CLASS(APawn, AActor, 0, Engine)
+
+	AController* Controller = nullptr;
+	DWORD PawnFlags = 0;
+	FLOAT DesiredSpeed = 1.f;
+	FLOAT ArrivalLeadTime = 0.f;
+	FLOAT PawnReachRange = 0.f;
+	ANavigationPoint* Anchor = nullptr;
+	FLOAT GroundSpeed = 0.f;
+	FLOAT Mode3Speed = 0.f;
+	FLOAT AccelRate = 0.f;
+	FLOAT JumpZ = 0.f;
+	FLOAT MaxFallSpeed = 0.f;
+	FLOAT BaseEyeHeight = 0.f;
+	FVector FloorNormal = FVector(0, 0, 1);
+	FLOAT CrouchHeight = 0.f;
+	FLOAT CrouchRadius = 0.f;
+	FLOAT StandHeight = 0.f;
+	FLOAT StandRadius = 0.f;
+	FLOAT LowHeight = 0.f;
+	FLOAT LowRadius = 0.f;
+	TArray<INT> PhysicsList1;
+	TArray<INT> PhysicsList2;
+	// Trace cache: slots 1 and 2 are used, entry 0 never.
+	FVector TraceHitLocation[3];
+	FVector TraceHitNormal[3];
+	UMaterial* TraceHitMaterial[3] = {};
+	AActor* TraceHitActor[3] = {};
+	UPrimitive* TraceHitPrimitive[3] = {};
+	FLOAT TraceStamp[3] = {};
+	INT Health = 0;
+	DWORD ZoneFlags = 0;
+	AEAIZone* AIZone = nullptr;
+	BYTE AIGroup = 0;
+	FZoneOrder ZoneOrders[3];
+	DWORD OrderFlags = 0;
+	TArray<FAITarget> AITargets[4];
+	DWORD MovementAbilities = 0;
+	TArray<AActor*> AIObjects;
+	TArray<BYTE> PawnRecords;
+	TArray<INT> PawnEntries;
+	// Members of the pawn physics.
+	FLOAT AirSpeed = 0.f;
+	FLOAT AirControl = 0.f;
+	FLOAT SpeedFactor = 1.f;
+	FLOAT OldZ = 0.f;
+	FLOAT MinHitWall = 0.f;
+	DWORD LedgeFlags = 0;
+	AActor* Floor = nullptr;
+	// Exact frame counters of the trace cache slots: a float stamp stops
+	// telling frames apart once the counter passes 2^24.
+	QWORD TraceFrame[3] = {};
+
+	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
+	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
+	UBOOL IsLowPosture() const { return HasPawnFlag(PF_IsLowPosture); }
+
+	// --- Actor overrides ----------------------------------------------------------
+	UPrimitive* GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag) override;
+	void SetBase(AActor* NewBase, FVector InFloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1) override;
+	UBOOL CheckOwnerTicked() override;
+	UBOOL AllowRestrictedTick() override { return IsPlayerPawn(); }
+	void NotifyAnimEnd(INT Channel) override;
+	void ClearOrderTarget(AActor* Target) override { (void)Target; }
+	// Physics overrides (bodies with the pawn physics).
+	void ProcessBump(AActor* Other) override;
+	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
+	void SetPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorNormal = FVector(0, 0, 1)) override;
+	void PerformPhysics(FLOAT DeltaSeconds) override;
+	void ProcessHitWall(const FVector& HitNormal, AActor* HitActor) override;
+	void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
+	void PhysFalling(FLOAT DeltaTime, INT Iterations) override;
+	void PhysRootMotion(FLOAT DeltaTime) override;
+	void StepUp(const FVector& GravDir, const FVector& DesiredDir, const FVector& Delta, FCheckResult& Hit) override;
+	void NotifyHitWallDispatch(const FVector& HitNormal, AActor* Wall) override;
+
+	// --- Pawn virtual interface -----------------------------------------------------
+	virtual INT Reachable(FVector Destination, INT ReachFlags, AActor* Goal);
+	virtual UBOOL HurtByVolume(AActor* Actor);
+	virtual void ForwardHandIK(INT First, FLOAT Value) { (void)First; (void)Value; }
+	virtual void SetAIValue(INT Value) { (void)Value; }
+	virtual INT GetAIValue() { return 0; }
+	virtual void SwapAIListEntries(INT IndexA, INT IndexB) { (void)IndexA; (void)IndexB; }
+	virtual void FindAIListEntry(INT Value) { (void)Value; }
+	virtual void RemoveAIListEntry(INT Index) { (void)Index; }
+	virtual TArray<INT> GetAIList() { return TArray<INT>(); }
+	virtual UBOOL IsAvailableForAI() { return 1; }
+	virtual void SetAIAttention(UBOOL Flag) { (void)Flag; }
+	virtual void ClearAIAttention() {}
+	virtual INT GetAIListIndex() { return -1; }
+	virtual void GetViewInfo(FLOAT& A, FLOAT& B, FLOAT& C, FLOAT& D, FLOAT& E, FLOAT& F, FLOAT& G, FLOAT& H, FLOAT& I)
+	{
+		(void)C; (void)D; (void)E; (void)F; (void)G; (void)H; (void)I;
+		A = 0.f;
+		B = 0.f;
+	}
+	virtual void PhysWalking(FLOAT DeltaTime, INT Iterations);
+	virtual void ReceiveZoneOrder(const FZoneOrder& Order) { (void)Order; }
+	virtual INT RequestAIAction(INT A, INT B, INT C, INT D, INT E, INT F, INT G) { (void)A; (void)B; (void)C; (void)D; (void)E; (void)F; (void)G; return 0; }
+	virtual UBOOL IsZoneBusy() { return 0; }
+	virtual void SetAIHold(UBOOL Flag) { (void)Flag; }
+	virtual void NotifyAIEvent(INT A, INT B, INT C, INT D, INT E) { (void)A; (void)B; (void)C; (void)D; (void)E; }
+	virtual void HandleAIObject(UObject* Object) { (void)Object; }
+	virtual void PhysicsRotation(FLOAT DeltaTime, FLOAT A, FLOAT B, FLOAT C);
+	virtual void RefreshEditorLinks() {}
+	virtual void PutOnAlarmGear() {}
+
+	// --- Movement helpers -----------------------------------------------------------
+	UBOOL ReachedDestination(const FVector& Dir, AActor* Goal, UBOOL bAnyHeight);
+	INT ActorReachable(AActor* Goal, UBOOL bKnowVisible = 0, UBOOL bNoAnchorCheck = 0);
+	INT PointReachable(FVector Point, UBOOL bKnowVisible = 0, UBOOL bNoFloorCheck = 0);
+	INT WalkMove(FVector Delta, FCheckResult& Hit, AActor* Goal, FLOAT MinDistance);
+	UBOOL JumpLanding(FVector TestVelocity, UBOOL bKeepPosition);
+	FVector SuggestJumpVelocity(FVector Destination, FLOAT XYSpeed, FLOAT BaseZ);
+	UBOOL MoveToward(const FVector& Destination, AActor* Goal);
+	void SetMoveTimer(FLOAT MoveSize);
+	INT GetReachFlags();
+	UBOOL PickWallAdjust();
+	void Crouch(UBOOL bClientSimulation);
+	void UnCrouch(UBOOL bForce);
+	void EnterLowPosture();
+	void LeaveLowPosture(UBOOL bSkipStanding, UBOOL bNoTest);
+	AActor* CachedTrace(INT Slot, FVector& HitLocation, FVector& HitNormal, const FVector& End, const FVector& Start,
+		const FVector& Extent, UMaterial** Material, INT TraceType, UBOOL bIncludeVolumes, UPrimitive** Primitive);
+	// The gravity of the pawn's physics volume (downward by default).
+	FVector GetGravity() const;
+
+	// --- Pawn physics (bodies with the pawn physics) ---------------------------------
+	void StartNewPhysics(FLOAT DeltaTime, INT Iterations);
+	void CalcVelocity(FVector AccelDir, FLOAT DeltaTime, FLOAT MaxSpeed, FLOAT Friction, INT bFluid, INT bBrake, INT bBuoyant);
+	FVector NewFallVelocity(FVector OldVelocity, FVector OldAcceleration, FLOAT TimeTick);
+	void PhysFlying(FLOAT DeltaTime, INT Iterations);
+	void PhysSurfaceCrawl(FLOAT DeltaTime, INT Iterations);
+	void PhysDirectMove(FLOAT DeltaTime, INT Iterations);
+	void PhysFollowBase(FLOAT DeltaTime);
+	void ProcessDirectMoveHit(const FCheckResult& Hit);
+	UBOOL FindCrawlSurface(FVector& Normal);
+	// Raises "StartCrouch" / "EndCrouch" with the height offset.
+	void eventStartCrouch(FLOAT HeightAdjust);
+	void eventEndCrouch(FLOAT HeightAdjust);
+
+protected:
+	// Moves the pawn back to Start after a simulation (test and no-check flags).
+	void TeleportBack(const FVector& Start);
+};
+
+class AScout : public APawn
+{
+	DECLARE_CLASS(AScout, APawn, 0, Engine)
+
+	FLOAT MaxLandingSpeed = 0.f;
+
+	UBOOL HurtByVolume(AActor* Actor) override { (void)Actor; return 0; }
+};

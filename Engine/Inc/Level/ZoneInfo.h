@@ -1,0 +1,18 @@
+// Zone information actors.
+#pragma once
+
+#include "engine/Level/Info.h"
+
+class AZoneInfo : public AInfo
+{
+	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
+
+	TArray<INT> ZoneLists[8];
+
+	virtual INT ZoneHook() { return 0; }
+};
+
+class ASkyZoneInfo : public AZoneInfo
+{
+	DECLARE_CLASS(ASkyZoneInfo, AZoneInfo, 0, Engine)
+};

@@ -1,0 +1,187 @@
+// The actor's construction, object-level overrides and script events.
+#include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/CollisionChannels.h"
+#include "engine/World/Model.h"
+#include "engine/World/Polys.h"
+#include "engine/Mesh/Mesh.h"
+#include "core/Object/UnFunction.h"
+#include "core/Base/Archive.h"
+
+AActor::AActor(EInternal X) : UObject(X)
+{
+	// The fade divides by its duration, so a fresh actor must not read 0 there.
+	WetnessFade.From = 0.f;
+	WetnessFade.To = 0.f;
+	WetnessFade.Duration = 1e-8f;
+	WetnessFade.Time = 0.f;
+}
+
+void AActor::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+}
+
+void AActor::Destroy()
+{
+	for (FActorRenderItem* Item : RenderItems)
+	{
+		if (Item && --Item->RefCount == 0) delete Item;
+	}
+	RenderItems.Empty();
+	// Render blocks are owned raw memory of the renderer.
+	void** Blocks[] = {&RenderBlock1, &RenderBlock2, &RenderCache, &RenderCache2};
+	for (void** Block : Blocks)
+	{
+		if (*Block)
+		{
+			appFree(*Block);
+			*Block = nullptr;
+		}
+	}
+	UObject::Destroy();
+}
+
+void AActor::ResetRenderData()
+{
+	if (RenderCache)
+	{
+		appFree(RenderCache);
+		RenderCache = nullptr;
+	}
+	if (RenderCache2)
+	{
+		appFree(RenderCache2);
+		RenderCache2 = nullptr;
+	}
+}
+
+void AActor::PostLoad()
+{
+	UObject::PostLoad();
+	if (GetClass() && (GetClass()->ClassFlags & CLASS_Localized)) LoadLocalisedTexts();
+	if (Brush)
+	{
+		Brush->SetFlags(OF_Transactional);
+		if (Brush->Polygons) Brush->Polygons->SetFlags(OF_Transactional);
+	}
+	if (ActorFlags1 & AF1_LegacyFlag)
+	{
+		ActorFlags1 &= ~AF1_LegacyFlag;
+		ActorFlags3 |= AF3_RenderBitA | AF3_RenderBitB;
+	}
+}
+
+void AActor::OnPropertyChanged(UObject* Property)
+{
+	UObject::OnPropertyChanged(Property);
+	if (Property && Property->GetFName() == FName(TEXT("ColType"), NameFindOnly)) appApplyCollisionPreset(ColType, ChannelResponse);
+}
+
+UBOOL AActor::HasBegunPlay() const
+{
+	return LevelInfo && LevelInfo->HasBegunPlay();
+}
+
+void AActor::CallScriptEvent(UFunction* Function, void* Parms)
+{
+	if (HasBegunPlay()) UObject::CallScriptEvent(Function, Parms);
+}
+
+// State probe masks cover the event names 300 to 363.
+static constexpr INT ProbeFirst = 300;
+static constexpr INT ProbeEnd = 364;
+
+UBOOL AActor::IsProbing(FName Event) const
+{
+	const INT Index = Event.GetIndex();
+	if (Index < ProbeFirst || Index >= ProbeEnd) return 1;
+	const FStateFrame* Frame = GetStateFrame();
+	if (!Frame) return 1;
+	return (Frame->ProbeMask & (static_cast<QWORD>(1) << (Index - ProbeFirst))) != 0;
+}
+
+void AActor::RaiseEvent(FName Event, void* Parms)
+{
+	if (!IsProbing(Event) || !HasBegunPlay()) return;
+	DeliverEvent(Event, Parms);
+}
+
+void AActor::DeliverEvent(FName Event, void* Parms)
+{
+	if (UFunction* Function = FindFunction(Event)) CallScriptEvent(Function, Parms);
+}
+
+namespace
+{
+	struct FActorParms { AActor* Other; };
+}
+
+void AActor::eventTouch(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_Touch), &P); }
+void AActor::eventUnTouch(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_UnTouch), &P); }
+void AActor::eventAttach(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_Attach), &P); }
+void AActor::eventDetach(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_Detach), &P); }
+void AActor::eventBaseChange() { RaiseEvent(FName(NAME_BaseChange)); }
+void AActor::eventGainedChild(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_GainedChild), &P); }
+void AActor::eventLostChild(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(NAME_LostChild), &P); }
+void AActor::eventAnimEnd(INT Channel) { struct { INT Channel; } P{Channel}; RaiseEvent(FName(NAME_AnimEnd), &P); }
+void AActor::eventTimer() { RaiseEvent(FName(NAME_Timer)); }
+void AActor::eventTick(FLOAT DeltaTime) { struct { FLOAT DeltaTime; } P{DeltaTime}; RaiseEvent(FName(NAME_Tick), &P); }
+void AActor::eventTrigger(AActor* Other, APawn* EventInstigator, FName Kind)
+{
+	struct { AActor* Other; APawn* EventInstigator; FName Kind; } P{Other, EventInstigator, Kind};
+	RaiseEvent(FName(NAME_Trigger), &P);
+}
+void AActor::eventLanded(const FVector& HitNormal) { struct { FVector HitNormal; } P{HitNormal}; RaiseEvent(FName(TEXT("Landed")), &P); }
+void AActor::eventHitWall(const FVector& HitNormal, AActor* Wall)
+{
+	struct { FVector HitNormal; AActor* Wall; } P{HitNormal, Wall};
+	RaiseEvent(FName(TEXT("HitWall")), &P);
+}
+void AActor::eventFalling() { RaiseEvent(FName(TEXT("Falling"))); }
+void AActor::eventFellOutOfWorld() { RaiseEvent(FName(TEXT("FellOutOfWorld"))); }
+void AActor::eventEndedRotation() { RaiseEvent(FName(TEXT("EndedRotation"))); }
+
+void AActor::NotifyAnimEnd(INT Channel)
+{
+	ActorFlags1 |= AF1_AnimEndReceived;
+	eventAnimEnd(Channel);
+}
+
+UMaterial* AActor::GetSectionMaterial(INT Index)
+{
+	return SectionMaterials.IsValidIndex(Index) ? SectionMaterials[Index] : nullptr;
+}
+
+UBOOL AActor::IsBrush() const
+{
+	return Brush && IsA(ABrush::StaticClass());
+}
+
+UBOOL AActor::IsVolume() const
+{
+	return Brush && IsA(AVolume::StaticClass());
+}
+
+namespace
+{
+	UMeshInstance** ActorInstanceSlot(UObject* Object)
+	{
+		AActor* Actor = Cast<AActor>(Object);
+		return Actor ? &Actor->MeshInstance : nullptr;
+	}
+	UBOOL ActorIsDeleted(UObject* Object)
+	{
+		AActor* Actor = Cast<AActor>(Object);
+		return Actor && Actor->IsPendingDestroy();
+	}
+}
+
+void appInstallActorLinks()
+{
+	FMeshActorLink Link;
+	Link.InstanceSlot = &ActorInstanceSlot;
+	Link.IsDeleted = &ActorIsDeleted;
+	appSetMeshActorLink(Link);
+}

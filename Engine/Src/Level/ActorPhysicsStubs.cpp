@@ -1,0 +1,33 @@
+// Bodies that belong to the level's tick and movement code and to the
+// physics modes; each line leaves this file when its real body lands.
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/NavigationPoint.h"
+
+UBOOL AActor::Tick(FLOAT, INT) { return 1; }
+void AActor::SetZone(UBOOL, UBOOL) {}
+void AActor::PhysRootMotion(FLOAT) {}
+void AActor::ProcessBump(AActor*) {}
+void AActor::PhysFollowOwner(FLOAT) {}
+void AActor::PreAttachedMove(const FVector&) {}
+void AActor::PostTickAll() {}
+
+void APawn::ProcessBump(AActor*) {}
+void APawn::SetZone(UBOOL, UBOOL) {}
+void APawn::PhysRootMotion(FLOAT) {}
+void APawn::PhysicsRotation(FLOAT, FLOAT, FLOAT, FLOAT) {}
+void APawn::PhysFlying(FLOAT, INT) {}
+void APawn::PhysSurfaceCrawl(FLOAT, INT) {}
+void APawn::PhysDirectMove(FLOAT, INT) {}
+void APawn::PhysFollowBase(FLOAT) {}
+void APawn::ProcessDirectMoveHit(const FCheckResult&) {}
+UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
+
+UBOOL AController::Tick(FLOAT, INT) { return 1; }
+UBOOL APlayerController::Tick(FLOAT, INT) { return 1; }
+void APhysicsVolume::SetZone(UBOOL, UBOOL) {}
+void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
+void APlayerStart::AddForcedSpecs() {}
