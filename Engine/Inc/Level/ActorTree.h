@@ -11,9 +11,7 @@
 
 class AActor;
 class FArchive;
-
-// The collision box an actor is linked and gathered under; 0 when it has none.
-UBOOL appGetActorCollisionBox(AActor* Actor, FBox& Out);
+class FCollisionActorAccess;
 
 class FActorTree
 {
@@ -25,6 +23,8 @@ public:
 	FVector BoundsMax;
 	TArray<AActor*> Objects;
 	FLOAT BuildParameter = 0.f;
+	// How the gathers read an actor's collision box (none: nothing is gathered).
+	FCollisionActorAccess* Access = nullptr;
 
 	void Empty();
 	void AddActor(AActor* Actor) { Objects.AddItem(Actor); }

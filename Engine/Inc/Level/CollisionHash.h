@@ -12,6 +12,7 @@
 #include "core/Math/Box.h"
 
 class AActor;
+class UPrimitive;
 class FActorTree;
 class FChunkStack;
 struct FCheckResult;
@@ -28,6 +29,38 @@ struct FCollisionLink
 	AActor* Actor;
 	FCollisionLink* Next;
 	INT CellKey;
+};
+
+// What the hash reads and writes of actors. The level installs the actor
+// family's own; tests hand in plain records.
+class FCollisionActorAccess
+{
+public:
+	virtual ~FCollisionActorAccess() = default;
+	// Not pending delete or being destroyed, and (outside the editor) neither
+	// static nor kept in the static-actor tree.
+	virtual UBOOL CanBeHashed(AActor* Actor) = 0;
+	virtual UBOOL IsPendingDelete(AActor* Actor) = 0;
+	virtual DWORD& Stamp(AActor* Actor) = 0;
+	// Copies the placement the links were made for.
+	virtual void NoteHashed(AActor* Actor) = 0;
+	virtual UPrimitive* GetPrimitive(AActor* Actor, UBOOL bSimple) = 0;
+	// The primitive a check of Source with TraceFlags meets on Actor (none: not
+	// tested); OutThroughAIChannel is set when only the AI channel granted it.
+	virtual UPrimitive* GetCollisionPrimitiveFor(AActor* Actor, AActor* Source, DWORD TraceFlags, INT& OutThroughAIChannel) = 0;
+	// The collision static mesh, and (for simple collision) the engine's default primitive; none when absent.
+	virtual UPrimitive* GetCollisionStaticMesh(AActor* Actor) = 0;
+	virtual UPrimitive* GetSimpleCollisionPrimitive(AActor* Actor) = 0;
+	virtual FVector GetLocation(AActor* Actor) = 0;
+	virtual FRotator GetRotation(AActor* Actor) = 0;
+	virtual void SetPlacement(AActor* Actor, const FVector& Location, const FRotator& Rotation) = 0;
+	virtual FVector GetCylinderExtent(AActor* Actor) = 0;
+	virtual UBOOL IsAIPawn(AActor* Actor) = 0;
+	virtual UBOOL IsPawn(AActor* Actor) = 0;
+	virtual UBOOL IsVolume(AActor* Actor) = 0;
+	// Has a static mesh and moves as an encroacher.
+	virtual UBOOL IsStaticMeshEncroacher(AActor* Actor) = 0;
+	virtual void MarkTraceMetAIChannel(AActor* Actor) = 0;
 };
 
 // Stamp of the current hash query; an actor is tested once per query.
@@ -58,13 +91,13 @@ public:
 	FCollisionLink* FreeLinks = nullptr;
 	TArray<FCollisionLink*> LinkBlocks;
 
-	FCollisionHash();
+	explicit FCollisionHash(FCollisionActorAccess* InAccess);
 	~FCollisionHash() override;
 	FCollisionHash(const FCollisionHash&) = delete;
 	FCollisionHash& operator=(const FCollisionHash&) = delete;
 
 	// Allocates and constructs a hash.
-	static FCollisionHash* Create();
+	static FCollisionHash* Create(FCollisionActorAccess* Access);
 
 	void Tick() override {}
 	void AddActor(AActor* Actor) override;
@@ -82,7 +115,7 @@ public:
 	static INT CellKey(INT X, INT Y, INT Z);
 	static INT BucketOf(INT X, INT Y, INT Z);
 	// The box an actor is linked under.
-	static FBox HashBox(AActor* Actor);
+	FBox HashBox(AActor* Actor);
 	// Links currently held by the hash (for tests of removal).
 	INT CountLinks(AActor* Actor) const;
 
@@ -93,4 +126,9 @@ public:
 
 private:
 	FCollisionLink* TakeLink();
+	static void BuildPermutations();
+	// Calls Visit for every new candidate of the cell; false once Visit asked to stop.
+	template <class F> bool VisitCell(INT X, INT Y, INT Z, F&& Visit);
+	template <class F> void VisitBox(const FBox& Box, F&& Visit);
+	FCollisionActorAccess* Access;
 };

@@ -22,4 +22,7 @@ enum ETraceFlags : unsigned
 	TF_Channel4 = 0x40000,
 	TF_Channel5 = 0x80000,
 	TF_Channel6 = 0x100000,
+	TF_Channel7 = 0x200000,
+	TF_Channel8 = 0x400000,
+	TF_Channel9 = 0x800000,
 };

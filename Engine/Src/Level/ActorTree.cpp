@@ -3,6 +3,8 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
 #include "engine/World/WorldHooks.h"
+#include "engine/World/Primitive.h"
+#include "engine/Level/CollisionHash.h"
 
 #include <algorithm>
 
@@ -66,8 +68,10 @@ const TArray<AActor*>& FActorTree::GatherActorsInBox(const FVector& Min, const F
 	for (INT i = 0; i < Objects.Num(); ++i)
 	{
 		AActor* Actor = Objects(i);
-		FBox Box;
-		if (Actor && appGetActorCollisionBox(Actor, Box) && Box.Min.X <= Max.X && Min.X <= Box.Max.X && Box.Min.Y <= Max.Y
+		UPrimitive* Primitive = Actor && Access ? Access->GetPrimitive(Actor, 1) : nullptr;
+		if (!Primitive) continue;
+		const FBox Box = Primitive->GetCollisionBoundingBox(Actor);
+		if (Box.Min.X <= Max.X && Min.X <= Box.Max.X && Box.Min.Y <= Max.Y
 			&& Min.Y <= Box.Max.Y && Box.Min.Z <= Max.Z && Min.Z <= Box.Max.Z)
 			Gathered.AddItem(Actor);
 	}

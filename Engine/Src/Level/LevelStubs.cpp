@@ -13,14 +13,9 @@ IMPLEMENT_CLASS(ULevelBase)
 IMPLEMENT_CLASS(ULevel)
 
 FChunkStack GFrameStack;
-DWORD CollisionQueryStamp = 0;
 FZoneMask GForcedActiveZones;
 UBOOL GActiveZonesDirty = 1;
 UBOOL GZoneActivation = 1;
-_WORD FCollisionHash::CellPermX[NUM_BUCKETS];
-_WORD FCollisionHash::CellPermY[NUM_BUCKETS];
-_WORD FCollisionHash::CellPermZ[NUM_BUCKETS];
-UBOOL FCollisionHash::PermutationsBuilt = 0;
 
 
 void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
@@ -64,4 +59,3 @@ void ULevel::PurgeDynamicLightingCache() {}
 void ULevel::PostLoadGame() {}
 void ULevel::QueueDeferredTick(AActor*) {}
 INT ULevel::TickDeferred(INT, FLOAT, UBOOL) { return 0; }
-UBOOL appGetActorCollisionBox(AActor*, FBox&) { return 0; }
