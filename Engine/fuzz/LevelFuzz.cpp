@@ -1,0 +1,70 @@
+// Fuzz entry of the level's stored form: the first byte picks the licensee
+// version and whether the record is read as a save game; the rest is read as
+// a level whose object references are compact indices that all resolve to
+// none. A level that loads must give its lists back without overrunning them.
+#include "engine/Level/Level.h"
+#include "engine/Level/SaveGameMode.h"
+
+#include "core/Base/CompactIndex.h"
+#include "core/Base/MemoryArchives.h"
+#include "core/Base/Names.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/System/StartUp.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+	class FNullRefReader : public FMemoryReader
+	{
+	public:
+		FNullRefReader(const uint8_t* Data, INT Size) : FMemoryReader(Data, Size) { ArIsLoading = 1; }
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			INT Index = 0;
+			appSerializeCompactIndex(*this, Index);
+			Object = nullptr;
+			return *this;
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT Index = 0;
+			appSerializeCompactIndex(*this, Index);
+			Name = FName(NAME_None);
+			return *this;
+		}
+	};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	static bool Ready = false;
+	if (!Ready)
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		Ready = true;
+	}
+	if (Size < 1) return 0;
+	static const INT Versions[] = {124, 75, 74, 65, 64, 61, 60};
+	const INT Version = Versions[(Data[0] & 0x7F) % (sizeof(Versions) / sizeof(Versions[0]))];
+	ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), GTransientPackage));
+	FNullRefReader Reader(Data + 1, static_cast<INT>(Size - 1));
+	Reader.LicenseeVersion = Version;
+	GSaveGameSerialize = (Data[0] & 0x80) != 0;
+	Level->Serialize(Reader);
+	GSaveGameSerialize = 0;
+	if (!Reader.IsError())
+	{
+		INT Sum = 0;
+		for (INT i = 0; i < Level->Actors.Num(); ++i) Sum += Level->Actors(i) != nullptr;
+		for (INT i = 0; i < Level->LevelIntList.Num(); ++i) Sum += Level->LevelIntList(i);
+		(void)Sum;
+		Level->CompactActors();
+	}
+	delete Level;
+	return 0;
+}
