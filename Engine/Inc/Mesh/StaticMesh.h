@@ -93,6 +93,15 @@ struct FStaticMeshCollisionTriangle
 	INT Material;
 };
 
+// An edge of a triangle list and the one or two triangles that share it.
+struct FStaticMeshEdge
+{
+	INT Vertices[2];
+	INT Faces[2];
+};
+
+class FRenderInterface;
+
 class UStaticMesh : public UPrimitive
 {
 	DECLARE_BASE_CLASS(UStaticMesh, UPrimitive, 0x42040, Engine)
@@ -142,6 +151,29 @@ class UStaticMesh : public UPrimitive
 	FBox GetRenderBoundingBox(const AActor* Owner) override { (void)Owner; return BoundingBox; }
 	FSphere GetRenderBoundingSphere(const AActor* Owner) override { (void)Owner; return BoundingSphere; }
 	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
+	// Every packed triangle's corners and face normal, each added to its pool
+	// once (exact equality); three vertex and three normal indices per triangle.
+	virtual void ExportCollisionTriangles(TArray<FVector>& VertexPool, TArray<FVector>& NormalPool, TArray<INT>& VertexIndices, TArray<INT>& NormalIndices);
+
+	// Streaming: Block is {vertex bytes A, colour bytes B, A bytes, B bytes}
+	// of BlockBytes in all; the mesh keeps the block and its streams point into
+	// it. A null block, or one whose counts do not fit, clears both.
+	void SetStreamedData(void* Block, INT BlockBytes);
+	void MarkResident() { Resident = 1; }
+	// The device drops its copies of the vertex and colour streams.
+	void ReleaseStreamedData(FRenderInterface* RI);
+
+	// Rebuilds Buffer with every listed section as one strip / every strip
+	// section as a list; the caller bumps the buffer's revision.
+	static void StripifySections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections);
+	static void UnstripSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections);
+	// Edges of a triangle list of Count indices.
+	static TArray<FStaticMeshEdge> BuildEdgeList(const _WORD* Indices, INT Count);
+	// Turns the legacy collision records into nodes and packed triangles and
+	// empties them; false (nothing changed) when a record names one it cannot.
+	UBOOL ConvertLegacyCollision();
+	// Files below version 73 kept colours in the vertices: weld equal vertices.
+	void WeldVertices();
 
 	// Builds render and collision data from source triangles (the tools' build;
 	// the game only loads meshes).
@@ -154,4 +186,9 @@ class UStaticMesh : public UPrimitive
 	UBOOL ValidateData() const;
 	// The owner's local-to-world matrix (identity without an owner).
 	static FMatrix OwnerMatrix(const AActor* Owner);
+	// The hit material after the owner's skins: the skin of the first section
+	// drawn with Material, when the owner has a skin for it.
+	UMaterial* SkinnedMaterial(AActor* Owner, UMaterial* Material) const;
+	// Packs collision triangles by the packing rule (bytes when every index fits).
+	void PackCollisionTriangles(const TArray<FStaticMeshCollisionTriangle>& Triangles);
 };

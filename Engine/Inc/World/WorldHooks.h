@@ -26,6 +26,9 @@ struct FPrimitiveOwner
 	FCoords LocalToWorld;
 	// The first entry of the owner's material list, none when it is empty.
 	UMaterial* FirstMaterial = nullptr;
+	// The owner's skins (entries may be none), SkinCount of them.
+	UMaterial* const* Skins = nullptr;
+	INT SkinCount = 0;
 };
 
 class FWorldHooks

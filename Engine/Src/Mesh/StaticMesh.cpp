@@ -2,16 +2,22 @@
 
 #include <new>
 
+#include "engine/Mesh/StripifyIndices.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/RenderGlobals.h"
+#include "engine/Render/RenderInterface.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CompactIndex.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathSerialization.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/PlatformTables.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 IMPLEMENT_CLASS(UStaticMesh)
 
@@ -25,6 +31,7 @@ namespace
 		VER_SM_VERTEX_DATA = 26,
 		VER_SM_BOX_MOVED = 52,
 		VER_SM_PACKED_VERTEX = 57,
+		VER_SM_COLORS_APART = 73,
 		VER_SM_OPTIMISED = 80,
 		VER_SM_BATCHES = 121,
 	};
@@ -216,7 +223,27 @@ void UStaticMesh::Serialize(FArchive& Ar)
 	VertexStream.StreamedCount = VertexStream.Vertices.Num();
 	Ar << VertexStream.Revision;
 
-	Ar << IndexBuffer;
+	// The second console draws strips: its meshes are saved stripped and unstripped on load.
+	const UBOOL Strips = GPlatform == PLATFORM_ConsoleB && !(GetOuter() && appStricmp(GetOuter()->GetName(), TEXT("NavMesh")) == 0);
+	TArray<FStaticMeshSection> Stripped;
+	if (Ar.IsSaving() && Strips)
+	{
+		FRawIndexBuffer Copy;
+		Copy.CacheId = IndexBuffer.CacheId;
+		Copy.Indices = IndexBuffer.Indices;
+		Copy.Revision = IndexBuffer.Revision;
+		TArray<FStaticMeshSection*> Pointers;
+		for (INT i = 0; i < Materials.Num(); ++i)
+		{
+			FStaticMeshSection& S = Stripped(Stripped.AddItem(Materials(i)));
+			S.Batchable = 0;
+		}
+		for (INT i = 0; i < Stripped.Num(); ++i) Pointers.AddItem(&Stripped(i));
+		StripifySections(Copy, Pointers);
+		Ar << Copy;
+	}
+	else
+		Ar << IndexBuffer;
 	{
 		// Line indices are never kept at run time.
 		FRawIndexBuffer Lines;
@@ -229,8 +256,14 @@ void UStaticMesh::Serialize(FArchive& Ar)
 		if (Ar.IsLoading() && !ColorStream) ColorStream = new FRawColorStream;
 		if (ColorStream) ColorStream->Serialize(Ar, 0);
 	}
-	SerializeSections(Ar, Materials, Version);
+	SerializeSections(Ar, Ar.IsSaving() && Strips ? Stripped : Materials, Version);
 	Ar << ExportWordB;
+	if (Ar.IsLoading() && Strips && !Ar.IsError())
+	{
+		TArray<FStaticMeshSection*> Pointers;
+		for (INT i = 0; i < Materials.Num(); ++i) Pointers.AddItem(&Materials(i));
+		UnstripSections(IndexBuffer, Pointers);
+	}
 	if (Ar.IsLoading() && Version < VER_SM_BOX_MOVED) Ar << BoundingBox;
 	ComputeMaterialFlags();
 
@@ -276,7 +309,8 @@ void UStaticMesh::Serialize(FArchive& Ar)
 	Ar << SourceWord;
 	DWORD Dropped = 0;
 	Ar << Dropped;
-	if (Ar.IsLoading()) LineCount = 0;
+	if (Ar.IsLoading()) LineCount = LineIndexBuffer.Indices.Num() / 2;
+	if (Ar.IsLoading() && Version < VER_SM_COLORS_APART && !Ar.IsError()) WeldVertices();
 	if (Version >= VER_SM_OPTIMISED) Ar << SectionsOptimised;
 	if (BatchedSections.Num()) BatchedSections(0).Material = nullptr;
 	if (Version >= VER_SM_BATCHES)
@@ -369,4 +403,245 @@ UBOOL UStaticMesh::ValidateData() const
 				return RefuseMesh(this, TEXT("a collision node names a missing child"));
 		}
 	return 1;
+}
+
+// --- Streaming -------------------------------------------------------------------------------------
+
+void UStaticMesh::SetStreamedData(void* Block, INT BlockBytes)
+{
+	DWORD Counts[2] = {0, 0};
+	if (Block && BlockBytes >= 8) std::memcpy(Counts, Block, 8);
+	// The counts come from the stream file: a block they do not fit is taken as none.
+	const UBOOL Fits = Block && BlockBytes >= 8 && static_cast<QWORD>(Counts[0]) + Counts[1] <= static_cast<QWORD>(BlockBytes - 8)
+		&& Counts[0] <= 0x7FFFFFFFu && Counts[1] <= 0x7FFFFFFFu;
+	StreamedData = Fits ? Block : nullptr;
+	BYTE* Bytes = static_cast<BYTE*>(StreamedData);
+	VertexStream.SetStreamedData(Fits && Counts[0] ? Bytes + 8 : nullptr, Fits ? static_cast<INT>(Counts[0]) : 0);
+	if (ColorStream)
+	{
+		ColorStream->ExternalData = Fits && Counts[1] ? Bytes + 8 + Counts[0] : nullptr;
+		ColorStream->ExternalSize = Fits ? Counts[1] : 0;
+	}
+}
+
+void UStaticMesh::ReleaseStreamedData(FRenderInterface* RI)
+{
+	if (RI)
+	{
+		RI->FlushResource(VertexStream.CacheId);
+		if (ColorStream) RI->FlushResource(ColorStream->CacheId);
+	}
+	Resident = 0;
+}
+
+// --- Sections as strips and lists -----------------------------------------------------------------
+
+namespace
+{
+	// The strip's triangles (odd ones turned to keep their winding), degenerate ones dropped.
+	INT AppendStripTriangles(TArray<_WORD>& Out, const _WORD* Strip, INT Length)
+	{
+		INT Triangles = 0;
+		for (INT k = 0; k + 2 < Length; ++k)
+		{
+			const _WORD A = (k & 1) ? Strip[k + 1] : Strip[k], B = (k & 1) ? Strip[k] : Strip[k + 1], C = Strip[k + 2];
+			if (A == B || B == C || A == C) continue;
+			Out.AddItem(A);
+			Out.AddItem(B);
+			Out.AddItem(C);
+			++Triangles;
+		}
+		return Triangles;
+	}
+
+	// The part of [First, First + Count) that the buffer holds.
+	INT HeldCount(const FRawIndexBuffer& Buffer, INT First, INT Count)
+	{
+		const INT Left = Buffer.Indices.Num() - First;
+		return Left <= 0 || Count <= 0 ? 0 : Count < Left ? Count : Left;
+	}
+
+	void ReplaceIndices(FRawIndexBuffer& Buffer, const TArray<_WORD>& Indices)
+	{
+		Buffer.Indices.Empty(Indices.Num());
+		Buffer.Indices = Indices;
+	}
+}
+
+void UStaticMesh::StripifySections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections)
+{
+	TArray<_WORD> Out;
+	for (INT i = 0; i < Sections.Num(); ++i)
+	{
+		FStaticMeshSection& S = *Sections(i);
+		const INT Begin = Out.Num();
+		if (S.IsStrip)
+		{
+			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives + 2);
+			for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
+		}
+		else
+		{
+			// A section with no whole triangle in the buffer becomes an empty strip.
+			const INT Triangles = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives * 3) / 3;
+			INT Length = 0;
+			_WORD* Strip = nullptr;
+			if (Triangles > 0) StripifyIndices(Triangles, &Buffer.Indices(S.FirstIndex), &Length, &Strip, 0);
+			for (INT k = 0; k < Length; ++k) Out.AddItem(Strip[k]);
+			if (Strip) appFree(Strip);
+			S.IsStrip = 1;
+			S.NumPrimitives = static_cast<_WORD>(Length >= 2 ? Length - 2 : 0);
+		}
+		S.FirstIndex = static_cast<_WORD>(Begin);
+	}
+	ReplaceIndices(Buffer, Out);
+}
+
+void UStaticMesh::UnstripSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections)
+{
+	TArray<_WORD> Out;
+	for (INT i = 0; i < Sections.Num(); ++i)
+	{
+		FStaticMeshSection& S = *Sections(i);
+		const INT Begin = Out.Num();
+		if (S.IsStrip)
+		{
+			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives + 2);
+			S.IsStrip = 0;
+			S.NumPrimitives = static_cast<_WORD>(Count ? AppendStripTriangles(Out, &Buffer.Indices(S.FirstIndex), Count) : 0);
+		}
+		else
+		{
+			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives * 3);
+			for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
+		}
+		S.FirstIndex = static_cast<_WORD>(Begin);
+	}
+	ReplaceIndices(Buffer, Out);
+}
+
+TArray<FStaticMeshEdge> UStaticMesh::BuildEdgeList(const _WORD* Indices, INT Count)
+{
+	TArray<FStaticMeshEdge> Edges;
+	std::unordered_map<DWORD, INT> ByVertices;
+	for (INT t = 0; t + 2 < Count; t += 3)
+		for (INT e = 0; e < 3; ++e)
+		{
+			const INT A = Indices[t + e], B = Indices[t + (e + 1) % 3];
+			const auto Reverse = ByVertices.find((static_cast<DWORD>(B) << 16) | static_cast<DWORD>(A));
+			if (Reverse != ByVertices.end())
+			{
+				Edges(Reverse->second).Faces[1] = t / 3;
+				continue;
+			}
+			const INT Index = Edges.AddItem(FStaticMeshEdge{{A, B}, {t / 3, -1}});
+			ByVertices.emplace((static_cast<DWORD>(A) << 16) | static_cast<DWORD>(B), Index);
+		}
+	return Edges;
+}
+
+// --- Weld of old files -----------------------------------------------------------------------------
+
+namespace
+{
+	UBOOL Near(DWORD A, DWORD B, DWORD Mask)
+	{
+		return ((A - B) & Mask) < 4 || ((B - A) & Mask) < 4;
+	}
+	UBOOL NearPacked(DWORD A, DWORD B)
+	{
+		for (INT Shift = 0; Shift < 32; Shift += 8)
+			if (!Near(A >> Shift, B >> Shift, 0xFF)) return 0;
+		return 1;
+	}
+	UBOOL WeldMatch(const FStaticMeshVertex& A, const FStaticMeshVertex& B)
+	{
+		return A.Position == B.Position && Near(static_cast<_WORD>(A.U), static_cast<_WORD>(B.U), 0xFFFF)
+			&& Near(static_cast<_WORD>(A.V), static_cast<_WORD>(B.V), 0xFFFF) && NearPacked(A.TangentX, B.TangentX)
+			&& NearPacked(A.TangentY, B.TangentY) && NearPacked(A.TangentZ, B.TangentZ);
+	}
+	// Equal positions share a bucket (both zeros alike), so a match is looked for only among them.
+	struct FPositionKey
+	{
+		size_t operator()(const FVector& V) const
+		{
+			DWORD Bits[3];
+			const FLOAT C[3] = {V.X == 0.0f ? 0.0f : V.X, V.Y == 0.0f ? 0.0f : V.Y, V.Z == 0.0f ? 0.0f : V.Z};
+			std::memcpy(Bits, C, 12);
+			return (static_cast<size_t>(Bits[0]) * 73856093u) ^ (static_cast<size_t>(Bits[1]) * 19349663u) ^ (static_cast<size_t>(Bits[2]) * 83492791u);
+		}
+	};
+	struct FPositionEqual
+	{
+		bool operator()(const FVector& A, const FVector& B) const { return A == B; }
+	};
+}
+
+void UStaticMesh::WeldVertices()
+{
+	TArray<FStaticMeshVertex>& Old = VertexStream.Vertices;
+	for (INT i = 0; i < IndexBuffer.Indices.Num(); ++i)
+		if (IndexBuffer.Indices(i) >= Old.Num()) return; // refused by the load's checks
+	const UBOOL Colors = ColorStream != nullptr;
+	auto ColorOf = [&](INT i) { return Colors && ColorStream->Colors.IsValidIndex(i) ? ColorStream->Colors(i) : FColor(0, 0, 0, 0); };
+
+	TArray<FStaticMeshVertex> Welded;
+	TArray<FColor> WeldedColors;
+	TArray<_WORD> Indices;
+	std::unordered_map<FVector, std::vector<INT>, FPositionKey, FPositionEqual> Buckets;
+	for (INT i = 0; i < IndexBuffer.Indices.Num(); ++i)
+	{
+		const INT OldIndex = IndexBuffer.Indices(i);
+		const FStaticMeshVertex& V = Old(OldIndex);
+		const FColor C = ColorOf(OldIndex);
+		std::vector<INT>& Same = Buckets[V.Position];
+		INT Found = INDEX_NONE;
+		for (INT Candidate : Same)
+			if (WeldMatch(Welded(Candidate), V) && (!Colors || WeldedColors(Candidate) == C))
+			{
+				Found = Candidate;
+				break;
+			}
+		if (Found == INDEX_NONE)
+		{
+			Found = Welded.AddItem(V);
+			WeldedColors.AddItem(C);
+			Same.push_back(Found);
+		}
+		Indices.AddItem(static_cast<_WORD>(Found));
+	}
+	if (Welded.Num() >= Old.Num()) return;
+
+	// Lines take the first welded vertex like theirs, colours aside.
+	for (INT i = 0; i < LineIndexBuffer.Indices.Num(); ++i)
+	{
+		const INT OldIndex = LineIndexBuffer.Indices(i);
+		if (OldIndex >= Old.Num()) continue;
+		const auto Same = Buckets.find(Old(OldIndex).Position);
+		if (Same == Buckets.end()) continue;
+		for (INT Candidate : Same->second)
+			if (WeldMatch(Welded(Candidate), Old(OldIndex)))
+			{
+				LineIndexBuffer.Indices(i) = static_cast<_WORD>(Candidate);
+				break;
+			}
+	}
+	IndexBuffer.Indices = Indices;
+	Old = Welded;
+	VertexStream.StreamedCount = Old.Num();
+	if (Colors) ColorStream->Colors = WeldedColors;
+	for (INT s = 0; s < Materials.Num(); ++s)
+	{
+		FStaticMeshSection& S = Materials(s);
+		INT Lo = 0x10000, Hi = 0;
+		const INT Count = HeldCount(IndexBuffer, S.FirstIndex, S.NumPrimitives * 3);
+		for (INT k = 0; k < Count; ++k)
+		{
+			const INT I = IndexBuffer.Indices(S.FirstIndex + k);
+			Lo = I < Lo ? I : Lo;
+			Hi = I > Hi ? I : Hi;
+		}
+		S.MinVertexIndex = static_cast<_WORD>(Lo);
+		S.MaxVertexIndex = static_cast<_WORD>(Hi);
+	}
 }

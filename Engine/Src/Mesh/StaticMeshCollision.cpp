@@ -116,12 +116,16 @@ namespace
 		}
 		// A plane of the triangle's hull through Point: it faces away from the
 		// triangle's centroid, and toward the start when the centroid lies on it.
-		UBOOL ClipThrough(FVector N, const FVector& Point, const FVector& Centroid)
+		// A plane that would cut the triangle bounds nothing and is passed over,
+		// so no candidate can take a real hit away.
+		UBOOL ClipThrough(FVector N, const FVector& Point, const FVector& Centroid, const FVector* Corners)
 		{
 			N = N.SafeNormal();
 			if (N.SizeSquared() == 0.0f) return 1;
 			const FLOAT Side = N | (Centroid - Point);
 			if (Side > 0.0001f || (Side >= -0.0001f && (N | (Start - Point)) < 0.0f)) N = N * -1.0f;
+			for (INT v = 0; v < 3; ++v)
+				if ((N | (Corners[v] - Point)) > 0.001f) return 1;
 			return Clip(N, N | Point);
 		}
 	};
@@ -188,7 +192,7 @@ UBOOL UStaticMesh::PointCheck(FCheckResult& Result, AActor* Owner, const FVector
 		}
 		Result.Location = Location + N * (S - D);
 		Result.Normal = N;
-		Result.Material = CollisionMaterials.IsValidIndex(Tri.Material) ? CollisionMaterials(Tri.Material) : nullptr;
+		Result.Material = SkinnedMaterial(Owner, CollisionMaterials.IsValidIndex(Tri.Material) ? CollisionMaterials(Tri.Material) : nullptr);
 		Result.Actor = Owner;
 		Result.Primitive = this;
 		return 1;
@@ -269,16 +273,42 @@ UBOOL UStaticMesh::LineCheck(FCheckResult& Result, AActor* Owner, const FVector&
 		const FLOAT Mins[3] = { TriBox.Min.X, TriBox.Min.Y, TriBox.Min.Z }, Maxs[3] = { TriBox.Max.X, TriBox.Max.Y, TriBox.Max.Z };
 		for (INT a = 0; a < 3; ++a)
 			if (!S.Clip(Axes[a], Maxs[a]) || !S.Clip(Axes[a] * -1.0f, -Mins[a])) return;
-		if (!S.ClipThrough(N, T[0], Centroid)) return;
+		{
+			// The vertical box edge the sweep comes at, rounded like the cylinder.
+			const FLOAT CX = Dir.X > 0.0f ? TriBox.Min.X : TriBox.Max.X, CY = Dir.Y > 0.0f ? TriBox.Min.Y : TriBox.Max.Y;
+			const FVector Normal(Dir.X > 0.0f ? -0.70710678f : 0.70710678f, Dir.Y > 0.0f ? -0.70710678f : 0.70710678f, 0.0f);
+			const FVector Corner(CX, CY, 0.0f);
+			FVector ToEnd = LStart + Dir - Corner;
+			ToEnd.Z = 0.0f;
+			if (!((ToEnd.SafeNormal() | Normal) > 0.7072f) && !S.Clip(Normal, Normal | Corner)) return;
+		}
+		if (!S.ClipThrough(N, T[0], Centroid, T)) return;
 		for (INT v = 0; v < 3; ++v)
 		{
 			const FVector E = (T[(v + 1) % 3] - T[v]).SafeNormal();
 			if (E.SizeSquared2D() > 0.001f)
 			{
-				if (!S.ClipThrough(E ^ FVector(0, 0, 1), T[v], Centroid)) return;
-				if (!S.ClipThrough(E ^ FVector(1, 0, 0), T[v], Centroid)) return;
-				if (!S.ClipThrough(E ^ FVector(0, 1, 0), T[v], Centroid)) return;
+				if (!S.ClipThrough(E ^ FVector(0, 0, 1), T[v], Centroid, T)) return;
+				if (!S.ClipThrough(E ^ FVector(1, 0, 0), T[v], Centroid, T)) return;
+				if (!S.ClipThrough(E ^ FVector(0, 1, 0), T[v], Centroid, T)) return;
+				// The plane of the edge that faces the cylinder's centre, and the one facing its foot.
+				if (!S.ClipThrough(E ^ ((LStart - T[v]) ^ E).SafeNormal(), T[v], Centroid, T)) return;
+				if (Extent.Z > 1.0f)
+				{
+					const FVector Foot = LStart - FVector(0, 0, Extent.Z);
+					if (!S.ClipThrough(E ^ ((Foot - T[v]) ^ E).SafeNormal(), T[v], Centroid, T)) return;
+				}
 			}
+			// The vertex's own upright plane toward the start.
+			FVector Across = LStart - T[v];
+			Across.Z = 0.0f;
+			Across = Across.SafeNormal();
+			if (Across.SizeSquared() > 0.001f && (Across | E) < 0.001f && !S.ClipThrough(Across, T[v], Centroid, T)) return;
+			// The planes along the sweep through the vertex.
+			const FVector Along = (E ^ Dir).SafeNormal();
+			if (Along.SizeSquared() > 0.001f && !S.ClipThrough(Along, T[v], Centroid, T)) return;
+			const FVector Beside = (FVector(0, 0, 1) ^ Dir).SafeNormal();
+			if (Beside.SizeSquared() > 0.001f && !S.ClipThrough(Beside, T[v], Centroid, T)) return;
 		}
 		Result.Time = S.TEnter;
 		Result.Normal = S.HitNormal.SafeNormal();
@@ -317,6 +347,7 @@ UBOOL UStaticMesh::LineCheck(FCheckResult& Result, AActor* Owner, const FVector&
 	}
 	Result.Actor = Owner;
 	Result.Primitive = this;
+	Result.Material = SkinnedMaterial(Owner, Result.Material);
 	const FLOAT Back = Length < 1.0f ? (Length > 0.0f ? 0.1f / Length : 0.0f) : (0.2f / Length < 0.1f ? 0.2f / Length : 0.1f);
 	const FLOAT Low = Swept ? 0.001f : 0.0f;
 	FLOAT T = Result.Time - Back;
@@ -350,22 +381,7 @@ void UStaticMesh::Rebuild(const TArray<FStaticMeshTriangle>& Source)
 	BoundingBox = Box;
 	BoundingSphere = FSphere(Box.IsValid ? Box.GetCenter() : FVector(0, 0, 0), Box.IsValid ? (Box.Max - Box.GetCenter()).Size() : 0.0f);
 
-	// Packing: one byte a value while every index fits below 255.
-	const UBOOL Small = CollisionVertices.Num() <= 254 && CollisionMaterials.Num() <= 254;
-	CollisionFlags = Small ? 1u : 0u;
-	for (INT i = 0; i < Tris.Num(); ++i)
-	{
-		const INT Values[4] = {Tris(i).Vertex[0], Tris(i).Vertex[1], Tris(i).Vertex[2], Tris(i).Material};
-		for (INT Value : Values)
-		{
-			if (Small) CollisionTriangleData.AddItem(static_cast<BYTE>(Value));
-			else
-			{
-				CollisionTriangleData.AddItem(static_cast<BYTE>(Value & 0xFF));
-				CollisionTriangleData.AddItem(static_cast<BYTE>(Value >> 8));
-			}
-		}
-	}
+	PackCollisionTriangles(Tris);
 
 	// The box tree: nodes split at the median of their longest axis down to eight triangles,
 	// children numbered after their parents.
@@ -455,4 +471,103 @@ void UStaticMesh::Rebuild(const TArray<FStaticMeshTriangle>& Source)
 	++VertexStream.Revision;
 	++IndexBuffer.Revision;
 	ComputeMaterialFlags();
+}
+
+void UStaticMesh::PackCollisionTriangles(const TArray<FStaticMeshCollisionTriangle>& Tris)
+{
+	// One byte a value while there are at most 254 vertices and materials.
+	const UBOOL Small = CollisionVertices.Num() <= 254 && CollisionMaterials.Num() <= 254;
+	CollisionFlags = Small ? (CollisionFlags | 1u) : (CollisionFlags & ~1u);
+	for (INT i = 0; i < Tris.Num(); ++i)
+	{
+		const INT Values[4] = {Tris(i).Vertex[0], Tris(i).Vertex[1], Tris(i).Vertex[2], Tris(i).Material};
+		for (INT Value : Values)
+		{
+			if (Small) CollisionTriangleData.AddItem(static_cast<BYTE>(Value));
+			else
+			{
+				CollisionTriangleData.AddItem(static_cast<BYTE>(Value & 0xFF));
+				CollisionTriangleData.AddItem(static_cast<BYTE>((Value >> 8) & 0xFF));
+			}
+		}
+	}
+}
+
+UMaterial* UStaticMesh::SkinnedMaterial(AActor* Owner, UMaterial* Material) const
+{
+	FPrimitiveOwner O;
+	if (!Owner || !appDescribePrimitiveOwner(Owner, O) || !O.Skins) return Material;
+	for (INT i = 0; i < Materials.Num(); ++i)
+		if (Materials(i).Material == Material)
+			return i < O.SkinCount && O.Skins[i] ? O.Skins[i] : Material;
+	return Material;
+}
+
+void UStaticMesh::ExportCollisionTriangles(TArray<FVector>& VertexPool, TArray<FVector>& NormalPool, TArray<INT>& VertexIndices, TArray<INT>& NormalIndices)
+{
+	const INT Count = GetCollisionTriangleCount();
+	for (INT i = 0; i < Count; ++i)
+	{
+		const FStaticMeshCollisionTriangle Tri = GetCollisionTriangle(i);
+		if (Tri.Vertex[0] >= CollisionVertices.Num() || Tri.Vertex[1] >= CollisionVertices.Num() || Tri.Vertex[2] >= CollisionVertices.Num()) continue;
+		const FVector T[3] = {CollisionVertices(Tri.Vertex[0]), CollisionVertices(Tri.Vertex[1]), CollisionVertices(Tri.Vertex[2])};
+		INT Indices[3];
+		for (INT v = 0; v < 3; ++v) Indices[v] = VertexPool.AddUniqueItem(T[v]);
+		const INT Normal = NormalPool.AddUniqueItem(((T[1] - T[0]) ^ (T[2] - T[0])).SafeNormal());
+		for (INT v = 0; v < 3; ++v)
+		{
+			VertexIndices.AddItem(Indices[v]);
+			NormalIndices.AddItem(Normal);
+		}
+	}
+}
+
+UBOOL UStaticMesh::ConvertLegacyCollision()
+{
+	const INT Records = LegacyCollisionTriangles.Num();
+	// Pass 1: nodes and triangles numbered in list order.
+	TArray<INT> NewIndex;
+	INT Nodes = 0, Triangles = 0;
+	for (INT i = 0; i < Records; ++i)
+		NewIndex.AddItem(LegacyCollisionTriangles(i).Indices.Num() ? Nodes++ : Triangles++);
+	if (Nodes > 0x7FFF || Triangles > 0x8000) return 0;
+	// Every child and every triangle must name what there is, before anything changes.
+	for (INT i = 0; i < Records; ++i)
+	{
+		const FStaticMeshLegacyCollision& R = LegacyCollisionTriangles(i);
+		for (INT c = 0; c < R.Indices.Num(); ++c)
+		{
+			const INT Child = R.Indices(c);
+			if (Child >= Records) return 0;
+			// A child node must come after its parent, so the tree cannot loop.
+			if (LegacyCollisionTriangles(Child).Indices.Num() && NewIndex(Child) <= NewIndex(i)) return 0;
+		}
+		if (!R.Indices.Num() && (R.Words[0] >= CollisionVertices.Num() || R.Words[1] >= CollisionVertices.Num() || R.Words[2] >= CollisionVertices.Num()))
+			return 0;
+	}
+	TArray<FStaticMeshCollisionNode> NewNodes;
+	TArray<FStaticMeshCollisionTriangle> NewTriangles;
+	for (INT i = 0; i < Records; ++i)
+	{
+		FStaticMeshLegacyCollision& R = LegacyCollisionTriangles(i);
+		R.Spare = static_cast<_WORD>(NewIndex(i));
+		if (R.Indices.Num())
+		{
+			FStaticMeshCollisionNode& N = NewNodes(NewNodes.Add());
+			N.Bounds = R.Bounds;
+			for (INT c = 0; c < R.Indices.Num(); ++c)
+			{
+				const INT Child = R.Indices(c);
+				const UBOOL IsNode = LegacyCollisionTriangles(Child).Indices.Num() != 0;
+				N.Children.AddItem(static_cast<_WORD>(NewIndex(Child) | (IsNode ? 0x8000 : 0)));
+			}
+		}
+		else
+			NewTriangles.AddItem(FStaticMeshCollisionTriangle{{R.Words[0], R.Words[1], R.Words[2]}, R.Words[3]});
+	}
+	CollisionNodes = NewNodes;
+	CollisionTriangleData.Empty();
+	PackCollisionTriangles(NewTriangles);
+	LegacyCollisionTriangles.Empty();
+	return 1;
 }
