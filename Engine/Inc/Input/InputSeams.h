@@ -1,0 +1,85 @@
+// What the input objects need of the player controller, of the engine and of
+// the lock-step PlayerInput network object beyond the client's interfaces.
+// The owners of those classes implement them; an object without one answers
+// as a controller with every flag clear, a game without a session, and no
+// shared input.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class UViewport;
+
+// Bits of the controller's input flags word.
+enum
+{
+	ICF_NoMeasure = 0x10,
+	ICF_AxesOffA = 0x40,
+	ICF_AxesOffB = 0x80,
+	ICF_SwallowBindings = 0x100,
+	ICF_MenuCursor = 0x400,
+};
+// Bits of the controller's aim flags word.
+enum
+{
+	AIM_FineAim = 0x1,
+	AIM_Adjustable = 0x2,
+};
+
+class FInputController
+{
+public:
+	virtual ~FInputController() = default;
+	// Input is ignored while the engine's frame counter is below this frame.
+	virtual QWORD GetInputGateFrame() { return 0; }
+	virtual DWORD GetInputFlags() { return 0; }
+	virtual DWORD GetAimFlags() { return 0; }
+	virtual FLOAT GetFineAimFactor() { return 1.0f; }
+	virtual void SetFineAimFactor(FLOAT Factor) { (void)Factor; }
+	// The first actor flags word (bit 0x20000 keeps the shared-key set as it is).
+	virtual DWORD GetActorFlags() { return 0; }
+	// The script event "KeyEvent"; true when the script took the key.
+	virtual UBOOL ScriptKeyEvent(const TCHAR* Binding, INT Action, FLOAT Delta, INT Key)
+	{
+		(void)Binding; (void)Action; (void)Delta; (void)Key;
+		return 0;
+	}
+	// The menu-keys setting the menus read.
+	virtual INT GetMenuKeys() { return 0; }
+	virtual void SetMenuCursor(FLOAT X, FLOAT Y) { (void)X; (void)Y; }
+};
+
+// The engine as the input objects see it.
+class FInputEngine
+{
+public:
+	virtual ~FInputEngine() = default;
+	virtual QWORD GetFrameCounter() = 0;
+	virtual DOUBLE GetEngineTime() = 0;
+	// CoopSession or ExtraLocalPlayer.
+	virtual UBOOL IsCoopGame() = 0;
+	// CoopSession and NetworkSession, or ExtraLocalPlayer.
+	virtual UBOOL IsLockStepGame() = 0;
+	virtual INT GetSessionRole() = 0;
+	// The engine's input event (the full route: input object, interactions, bindings).
+	virtual UBOOL InputEvent(UViewport* Viewport, INT Key, INT Action, FLOAT Delta) = 0;
+	virtual void SetShowFPS() {}
+	// The viewport's render device exists and is not caching its shaders.
+	virtual UBOOL CanMeasureFrames(UViewport* Viewport) { (void)Viewport; return 1; }
+};
+
+// The lock-step PlayerInput network object of a player.
+class FSharedInput
+{
+public:
+	virtual ~FSharedInput() = default;
+	// This station holds the object's master copy.
+	virtual UBOOL IsMasterCopy() = 0;
+	virtual UBOOL SendButtonState(INT Key, UBOOL Down) = 0;
+	virtual void SendImmediateEvent(INT Key, INT Action, FLOAT Value) = 0;
+	virtual void SendQueuedKey(INT Key, INT Action) = 0;
+	virtual void SendAxis(INT Key, FLOAT Value) = 0;
+	virtual void SetStreamingFlag(UBOOL Busy) { (void)Busy; }
+	virtual void SetValues(FLOAT A, FLOAT B) { (void)A; (void)B; }
+	virtual void GetValues(FLOAT& A, FLOAT& B) { A = B = 0.0f; }
+	virtual INT GetWord() { return 0; }
+};

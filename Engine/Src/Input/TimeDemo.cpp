@@ -1,0 +1,330 @@
+// Time demos of the input object: recording every input event and frame
+// time, playing them back in place of live input, measuring the frame rate
+// and writing the result sheets.
+#include "engine/Input/UnInput.h"
+#include "engine/Input/InputSeams.h"
+
+#include "engine/Client/UnViewport.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Parse.h"
+#include "core/System/Clock.h"
+#include "core/System/FileManager.h"
+#include "core/System/Folders.h"
+#include "core/System/PlatformTables.h"
+#include "core/System/StartUp.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+	DWORD GDemoClock = 0;
+
+	DWORD RealMilliseconds()
+	{
+		return static_cast<DWORD>(std::fmod(appSeconds() * 1000.0, 4294967296.0));
+	}
+
+	void WriteBytes(FArchive& Ar, const TArray<BYTE>& Bytes)
+	{
+		if (Bytes.Num()) Ar.Serialize(const_cast<BYTE*>(&Bytes(0)), Bytes.Num());
+	}
+
+	void WriteAnsi(FArchive& Ar, const FString& Text)
+	{
+		std::string Bytes;
+		for (INT i = 0; i < Text.Len(); ++i)
+			Bytes.push_back(static_cast<char>(Text[i] < 256 ? Text[i] : '?'));
+		if (!Bytes.empty()) Ar.Serialize(Bytes.data(), static_cast<INT>(Bytes.size()));
+	}
+
+	// Writes one record's bytes at once so that the file matches what a crash leaves.
+	void WriteDemo(FArchive* Ar, const FDemoWriter& W)
+	{
+		if (Ar) WriteBytes(*Ar, W.GetBytes());
+	}
+}
+
+DWORD appDemoClock()
+{
+	return GDemoClock;
+}
+
+void UInput::StartTimeDemo(const TCHAR* CmdLine)
+{
+	if (!CmdLine) return;
+	FString Name;
+	if (appParseString(CmdLine, TEXT("RECORDTIMEDEMO="), Name))
+	{
+		if (Engine) Engine->SetShowFPS();
+		DemoWriter = GFileManager ? GFileManager->CreateFileWriter(*Name, FILEWRITE_None, GNull) : nullptr;
+		if (DemoWriter)
+		{
+			FDemoWriter W;
+			W.WriteHeader(RealMilliseconds());
+			WriteDemo(DemoWriter, W);
+			appSetTimeFunction(&appDemoClock);
+		}
+	}
+	if (appParseString(CmdLine, TEXT("PLAYTIMEDEMO="), Name))
+	{
+		if (Engine) Engine->SetShowFPS();
+		FArchive* Reader = GFileManager ? GFileManager->CreateFileReader(*Name, 0, GNull) : nullptr;
+		if (Reader)
+		{
+			const INT Size = Reader->TotalSize();
+			TArray<BYTE> Bytes;
+			if (Size > 0 && Size <= DEMO_MAX_FILE_SIZE)
+			{
+				Bytes.Add(Size);
+				Reader->Serialize(&Bytes(0), Size);
+			}
+			const UBOOL Failed = Reader->IsError();
+			delete Reader;
+			FDemoReader* Demo = new FDemoReader;
+			if (!Failed && Bytes.Num() && Demo->Open(&Bytes(0), Bytes.Num()))
+			{
+				DemoReader = Demo;
+				GDemoClock = Demo->GetStartClock();
+				appSetTimeFunction(&appDemoClock);
+			}
+			else
+			{
+				GLog->Logf(TEXT("Time demo %s is damaged or empty; it is not played"), *Name);
+				delete Demo;
+			}
+		}
+	}
+	if (DemoReader && appParseParam(CmdLine, TEXT("DUMPGRAPH")))
+	{
+		DumpGraph = 1;
+		GraphSamples.Empty(INPUT_GRAPH_RESERVE);
+	}
+}
+
+void UInput::SerializeFrameDelta(FLOAT& FrameDelta)
+{
+	// With both files open the recorded time is played and written again, so
+	// both files stay aligned record for record.
+	if (DemoReader)
+	{
+		FLOAT Recorded = FrameDelta;
+		const EDemoRead R = DemoReader->ReadFrameDelta(Recorded);
+		if (R == DEMOREAD_Record) FrameDelta = Recorded;
+		else EndPlayback();
+	}
+	if (DemoWriter)
+	{
+		FDemoWriter W;
+		W.WriteFrameDelta(FrameDelta);
+		WriteDemo(DemoWriter, W);
+	}
+}
+
+UBOOL UInput::RecordDemoEvent(INT Key, INT InAction, FLOAT Value)
+{
+	const UBOOL ExitKey = InAction == KA_Press && (Key == KEY_Escape || Key == KEY_JoyExit);
+	if (DemoWriter)
+	{
+		FDemoWriter W;
+		W.WriteRecord(static_cast<BYTE>(Key), static_cast<BYTE>(InAction), Value);
+		WriteDemo(DemoWriter, W);
+		if (ExitKey) appRequestExit(0);
+		return 0;
+	}
+	if (DemoReader)
+	{
+		if (ExitKey) appRequestExit(0);
+		return Replaying ? 0 : 1;
+	}
+	return 0;
+}
+
+UBOOL UInput::RecordAxisEvent(INT Key, FLOAT Value, FLOAT Time)
+{
+	(void)Time;
+	if (DemoWriter)
+	{
+		FDemoWriter W;
+		W.WriteRecord(static_cast<BYTE>(Key), KA_Axis, Value);
+		WriteDemo(DemoWriter, W);
+		return 0;
+	}
+	if (DemoReader) return Replaying ? 0 : 1;
+	return 0;
+}
+
+void UInput::EndPlayback()
+{
+	delete DemoReader;
+	DemoReader = nullptr;
+	appRequestExit(0);
+}
+
+void UInput::DispatchRecord(const FDemoRecord& Record, UBOOL AxesToInputAxis)
+{
+	Replaying = 1;
+	if (AxesToInputAxis && Record.Action == KA_Axis) InputAxis(Record.Key, Record.Value, 0.0f);
+	else EngineInputEvent(Record.Key, Record.Action, Record.Value);
+	Replaying = 0;
+}
+
+UBOOL UInput::ReplayDeviceEvents(UBOOL KeepDevices)
+{
+	if (!KeepDevices) ApplySharedInput();
+	if (!DemoReader || KeepDevices) return 0;
+	for (;;)
+	{
+		FDemoRecord Record;
+		const EDemoRead R = DemoReader->ReadRecord(Record);
+		if (R == DEMOREAD_Marker && Record.Key == DEMO_DeviceEnd) return 1;
+		if (R != DEMOREAD_Record)
+		{
+			// The end record, a damaged record, or a frame marker out of place.
+			if (R != DEMOREAD_End) GLog->Log(TEXT("Time demo: a damaged record ends the playback"));
+			EndPlayback();
+			return 1;
+		}
+		DispatchRecord(Record, 1);
+		if (!DemoReader) return 1;
+	}
+}
+
+UBOOL UInput::ReplayFrameEvents()
+{
+	if (DemoWriter)
+	{
+		FDemoWriter W;
+		W.WriteMarker(DEMO_DeviceEnd);
+		WriteDemo(DemoWriter, W);
+	}
+	if (!DemoReader) return 1;
+	for (;;)
+	{
+		FDemoRecord Record;
+		const EDemoRead R = DemoReader->ReadRecord(Record);
+		if (R == DEMOREAD_Marker && Record.Key == DEMO_FrameEnd)
+		{
+			GDemoClock = Record.Clock;
+			return 1;
+		}
+		if (R != DEMOREAD_Record)
+		{
+			if (R != DEMOREAD_End) GLog->Log(TEXT("Time demo: a damaged record ends the playback"));
+			EndPlayback();
+			return 1;
+		}
+		DispatchRecord(Record, 0);
+		if (!DemoReader) return 1;
+	}
+}
+
+void UInput::TimeDemoStep(DOUBLE Time)
+{
+	(void)Time;
+	if (DemoWriter)
+	{
+		GDemoClock = DemoReader ? GDemoClock : RealMilliseconds();
+		FDemoWriter W;
+		W.WriteFrameEnd(GDemoClock);
+		WriteDemo(DemoWriter, W);
+	}
+	// Playing: the frame marker's clock was taken when the frame's records were read.
+	MeasureFrame(appSeconds());
+}
+
+void UInput::MeasureFrame(DOUBLE Now)
+{
+	if (!HaveLastReading)
+	{
+		LastReading = Now;
+		HaveLastReading = 1;
+	}
+	if (ShouldMeasureFrame() && FrameCounter() > INPUT_MEASURE_AFTER)
+	{
+		FrameDeltas[FrameDeltaIndex] = Now - LastReading;
+		if (FrameDeltaIndex == 9)
+		{
+			DOUBLE Sum = 0.0;
+			for (DOUBLE D : FrameDeltas) Sum += D;
+			const DOUBLE Average = Sum * 0.1;
+			if (!(Average > MinAverage)) MinAverage = Average;
+			if (!(Average < MaxAverage)) MaxAverage = Average;
+			++AverageCount;
+			SumAverages += Average;
+			FrameDeltaIndex = 0;
+			if (DumpGraph) GraphSamples.AddItem(Average);
+		}
+		else ++FrameDeltaIndex;
+	}
+	LastReading = Now;
+}
+
+void UInput::CountPlaybackFrame()
+{
+	if (DemoReader && PlaybackFrames < INPUT_MEASURE_AFTER) ++PlaybackFrames;
+}
+
+UBOOL UInput::ShouldMeasureFrame()
+{
+	if (!DemoReader || !Viewport || !Viewport->Actor) return 0;
+	FInputController* C = Controller();
+	if (C && (C->GetInputFlags() & ICF_NoMeasure)) return 0;
+	if (Engine && !Engine->CanMeasureFrames(Viewport)) return 0;
+	return PlaybackFrames >= INPUT_MEASURE_AFTER;
+}
+
+void UInput::WriteTimeDemoResults(const TCHAR* Folder)
+{
+	if (DemoWriter)
+	{
+		appRestoreTimeFunction();
+		FDemoWriter W;
+		W.WriteEnd();
+		WriteDemo(DemoWriter, W);
+		DemoWriter->Close();
+		delete DemoWriter;
+		DemoWriter = nullptr;
+	}
+	if (DemoReader)
+	{
+		appRestoreTimeFunction();
+		delete DemoReader;
+		DemoReader = nullptr;
+	}
+	if (!GFileManager) return;
+	// The sheets go to the user's own data folder, never over a read-only file.
+	TCHAR Local[1024] = {};
+	if (!Folder)
+	{
+		if (!appGetLocalDataFolder(Local, 1024)) return;
+		Folder = Local;
+	}
+	const FString Base = FString(Folder) + TEXT("/");
+	if (SumAverages > 0.0)
+	{
+		const FString Sheet = Base + TEXT("TimeDemoResult.xls");
+		const INT Size = GFileManager->FileSize(*Sheet);
+		if (FArchive* Ar = GFileManager->CreateFileWriter(*Sheet, FILEWRITE_Append, GNull))
+		{
+			if (!(Size > 0)) WriteAnsi(*Ar, TEXT("AVERAGE FPS\tMIN  FPS\tMAX  FPS\tTimeStamp\r\n\r\n"));
+			WriteAnsi(*Ar, FString::Printf(TEXT("%f\t%f\t%f\t%s\r\n"), AverageCount / SumAverages, 1.0 / MaxAverage,
+				1.0 / MinAverage, appTimestamp()));
+			Ar->Close();
+			delete Ar;
+		}
+	}
+	if (DumpGraph)
+	{
+		if (FArchive* Ar = GFileManager->CreateFileWriter(*(Base + TEXT("TimeDemoGraph.xls")), FILEWRITE_Atomic, GNull))
+		{
+			for (INT i = 0; i < GraphSamples.Num(); ++i) WriteAnsi(*Ar, FString::Printf(TEXT("%f\r\n"), 1.0 / GraphSamples(i)));
+			Ar->Close();
+			delete Ar;
+		}
+	}
+}

@@ -1,0 +1,70 @@
+// Stand-ins the input tests share: a player controller with input
+// properties, an engine that records the events routed through it, and a
+// lock-step PlayerInput object that records what it is sent.
+#pragma once
+
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/InputSeams.h"
+
+#include "core/Object/UnClass.h"
+
+#include <tuple>
+#include <vector>
+
+class UInputTestController : public UObject, public FEngineController, public FInputController
+{
+	DECLARE_CLASS(UInputTestController, UObject, 0, EngineTest)
+	BYTE bFire = 0;
+	BYTE bDuck = 0;
+	FLOAT aFire = 0.0f;
+	FLOAT aTurn = 0.0f;
+	DWORD Flags = 0;
+	DWORD Aim = 0;
+	FLOAT FineAim = 0.5f;
+	QWORD GateFrame = 0;
+	INT MenuKeys = 0;
+	void StaticConstructor();
+
+	UBOOL IsPaused() override { return 0; }
+	void SetPaused(UBOOL) override {}
+	void SendMenuEvent(INT, INT, const TCHAR*) override {}
+	QWORD GetInputGateFrame() override { return GateFrame; }
+	DWORD GetInputFlags() override { return Flags; }
+	DWORD GetAimFlags() override { return Aim; }
+	FLOAT GetFineAimFactor() override { return FineAim; }
+	void SetFineAimFactor(FLOAT F) override { FineAim = F; }
+	INT GetMenuKeys() override { return MenuKeys; }
+};
+
+struct FTestInputEngine : FInputEngine
+{
+	QWORD Frame = 100;
+	DOUBLE Time = 0.0;
+	UBOOL Coop = 0, LockStep = 0;
+	INT Role = 1;
+	std::vector<std::tuple<INT, INT, FLOAT>> Events;
+	QWORD GetFrameCounter() override { return Frame; }
+	DOUBLE GetEngineTime() override { return Time; }
+	UBOOL IsCoopGame() override { return Coop; }
+	UBOOL IsLockStepGame() override { return LockStep; }
+	INT GetSessionRole() override { return Role; }
+	UBOOL InputEvent(UViewport*, INT Key, INT Action, FLOAT Delta) override
+	{
+		Events.emplace_back(Key, Action, Delta);
+		return 1;
+	}
+};
+
+struct FTestSharedInput : FSharedInput
+{
+	UBOOL Master = 1;
+	std::vector<std::pair<INT, INT>> Queued;
+	std::vector<std::pair<INT, UBOOL>> Buttons;
+	std::vector<INT> Immediate;
+	std::vector<std::pair<INT, FLOAT>> Axes;
+	UBOOL IsMasterCopy() override { return Master; }
+	UBOOL SendButtonState(INT Key, UBOOL Down) override { Buttons.emplace_back(Key, Down); return 0; }
+	void SendImmediateEvent(INT Key, INT, FLOAT) override { Immediate.push_back(Key); }
+	void SendQueuedKey(INT Key, INT Action) override { Queued.emplace_back(Key, Action); }
+	void SendAxis(INT Key, FLOAT Value) override { Axes.emplace_back(Key, Value); }
+};
