@@ -1,0 +1,216 @@
+// Time-demo files: a recording played back gives the same inputs, damaged
+// files are refused record by record, frames are measured after the warm-up
+// and the result sheet gets its header once.
+#include "InputTestSupport.h"
+#include "../EngineTestSupport.h"
+
+#include "engine/Client/UnViewport.h"
+#include "engine/Input/DemoFile.h"
+#include "engine/Input/UnInput.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/System/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using enginetest::Wide;
+
+namespace
+{
+	class TimeDemoTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			enginetest::StartObjectSystem();
+			Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+			Controller = static_cast<UInputTestController*>(UObject::ConstructObject(UInputTestController::StaticClass(), GTransientPackage));
+			Viewport->Actor = Controller;
+			Input = NewInput();
+			SavedExit = GExitRequested;
+		}
+		void TearDown() override
+		{
+			GExitRequested = SavedExit;
+			appRestoreTimeFunction();
+			delete Input;
+			Viewport->Actor = nullptr;
+			delete Viewport;
+			delete Controller;
+		}
+		UInput* NewInput()
+		{
+			UInput* In = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+			In->SetInputEngine(&Engine);
+			In->InitWith(Viewport, nullptr);
+			return In;
+		}
+		std::u16string Switch(const char* Name, const std::string& Path) { return Wide((std::string(Name) + "=" + Path).c_str()); }
+
+		enginetest::FEngineEnvironment Env{""};
+		FTestInputEngine Engine;
+		UViewport* Viewport = nullptr;
+		UInputTestController* Controller = nullptr;
+		UInput* Input = nullptr;
+		UBOOL SavedExit = 0;
+	};
+}
+
+TEST_F(TimeDemoTest, OneEmptyFrameHasTheDocumentedSize)
+{
+	const std::string Path = Env.Dir / "empty.dem";
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsTimeDemoActive());
+	FLOAT Delta = 0.02f;
+	Input->SerializeFrameDelta(Delta);
+	Input->ReplayFrameEvents();
+	Input->TimeDemoStep(0.0);
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	EXPECT_FALSE(Input->IsTimeDemoActive());
+	EXPECT_EQ(std::filesystem::file_size(Path), 4u + 4u + 6u + 10u + 6u);
+}
+
+TEST_F(TimeDemoTest, RecordedInputsPlayBackTheSameAndTheEndRecordEndsThePlayback)
+{
+	const std::string Path = Env.Dir / "play.dem";
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	const FLOAT Deltas[] = {0.016f, 0.033f};
+	for (FLOAT D : Deltas)
+	{
+		FLOAT Delta = D;
+		Input->SerializeFrameDelta(Delta);
+		Input->InputEvent(65, KA_Press, 1.0f);      // the device update
+		Input->InputAxis(228, 2.5f, 0.0f);
+		Input->ReplayFrameEvents();
+		Input->InputEvent(65, KA_Release, 1.0f);    // the window messages
+		Input->TimeDemoStep(0.0);
+	}
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+
+	UInput* Player = NewInput();
+	Player->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Player->IsPlayingTimeDemo());
+	// Live input is swallowed while playing.
+	EXPECT_FALSE(Player->InputEvent(66, KA_Press, 1.0f));
+	GExitRequested = 0;
+	for (FLOAT D : Deltas)
+	{
+		Engine.Events.clear();
+		FLOAT Delta = 1.0f;
+		Player->SerializeFrameDelta(Delta);
+		EXPECT_FLOAT_EQ(Delta, D);
+		EXPECT_TRUE(Player->ReplayDeviceEvents(0));
+		ASSERT_EQ(Engine.Events.size(), 1u);
+		EXPECT_EQ(Engine.Events[0], std::make_tuple(65, static_cast<INT>(KA_Press), 1.0f));
+		Player->ReplayFrameEvents();
+		ASSERT_EQ(Engine.Events.size(), 2u);
+		EXPECT_EQ(Engine.Events[1], std::make_tuple(65, static_cast<INT>(KA_Release), 1.0f));
+		Player->TimeDemoStep(0.0);
+	}
+	EXPECT_FALSE(GExitRequested);
+	FLOAT Delta = 0.5f;
+	Player->SerializeFrameDelta(Delta);
+	EXPECT_TRUE(GExitRequested) << "the end record asks the program to exit";
+	EXPECT_FALSE(Player->IsPlayingTimeDemo());
+	EXPECT_FLOAT_EQ(Delta, 0.5f);
+	delete Player;
+}
+
+TEST_F(TimeDemoTest, DamagedRecordsAreRefused)
+{
+	struct { std::vector<BYTE> Bytes; EDemoRead First; } Cases[] = {
+		{{65, 9, 0, 0, 128, 63}, DEMOREAD_Bad},         // action outside the key actions
+		{{65, 0, 0, 0, 128, 63}, DEMOREAD_Bad},         // a key record without an action
+		{{136, 1, 0, 0, 0, 0}, DEMOREAD_Bad},           // a marker with an action
+		{{137, 0, 0, 0, 0, 0, 1, 2}, DEMOREAD_Bad},     // a frame marker cut inside its clock
+		{{65, 1, 0, 0}, DEMOREAD_Bad},                  // a record cut short
+		{{65, 1, 0, 0, 192, 127}, DEMOREAD_Bad},        // a value that is not a number
+		{{65, 1, 0, 0, 128, 63}, DEMOREAD_Record},
+		{{138, 0, 0, 0, 0, 0}, DEMOREAD_End},
+	};
+	for (const auto& C : Cases)
+	{
+		std::vector<BYTE> File = {1, 2, 3, 4};
+		File.insert(File.end(), C.Bytes.begin(), C.Bytes.end());
+		FDemoReader Reader;
+		ASSERT_TRUE(Reader.Open(File.data(), static_cast<INT>(File.size())));
+		EXPECT_EQ(Reader.GetStartClock(), 0x04030201u);
+		FDemoRecord R;
+		EXPECT_EQ(Reader.ReadRecord(R), C.First) << "first byte " << static_cast<int>(C.Bytes[0]);
+	}
+	FDemoReader Reader;
+	const BYTE Short[] = {1, 2, 3};
+	EXPECT_FALSE(Reader.Open(Short, 3));
+	// A negative frame time is refused.
+	const BYTE Negative[] = {0, 0, 0, 0, 0, 0, 128, 191};
+	ASSERT_TRUE(Reader.Open(Negative, 8));
+	FLOAT Delta = 0.0f;
+	EXPECT_EQ(Reader.ReadFrameDelta(Delta), DEMOREAD_Bad);
+}
+
+TEST_F(TimeDemoTest, APlaybackStopsAtADamagedRecordWithoutDispatchingIt)
+{
+	const std::string Path = Env.Dir / "bad.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 0, 0, 128, 63, 65, 1, 0, 0, 128, 63, 66, 77, 0, 0, 128, 63};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsPlayingTimeDemo());
+	GExitRequested = 0;
+	FLOAT Delta = 0.0f;
+	Input->SerializeFrameDelta(Delta);
+	EXPECT_TRUE(Input->ReplayDeviceEvents(0));
+	ASSERT_EQ(Engine.Events.size(), 1u) << "the good record before the damage is played";
+	EXPECT_FALSE(Input->IsPlayingTimeDemo());
+	EXPECT_TRUE(GExitRequested);
+}
+
+TEST_F(TimeDemoTest, FramesAreMeasuredAfterTheWarmUpInTensAndTheSheetGetsOneHeader)
+{
+	const std::string Path = Env.Dir / "measure.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 138, 0, 0, 0, 0, 0};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	for (int Run = 0; Run < 2; ++Run)
+	{
+		UInput* In = NewInput();
+		In->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+		ASSERT_TRUE(In->IsPlayingTimeDemo());
+		DOUBLE Now = 10.0;
+		// Warm-up frames of playback are not measured.
+		for (int i = 0; i < 29; ++i) { In->CountPlaybackFrame(); In->MeasureFrame(Now += 0.5); }
+		EXPECT_EQ(In->FrameDeltaIndex, 0);
+		In->CountPlaybackFrame();
+		for (int i = 0; i < 25; ++i) In->MeasureFrame(Now += 0.02);
+		EXPECT_EQ(In->AverageCount, 2);
+		EXPECT_EQ(In->FrameDeltaIndex, 5) << "the remaining five deltas are not averaged";
+		EXPECT_NEAR(In->SumAverages, 0.04, 1e-9);
+		In->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+		delete In;
+	}
+	const std::string Sheet = enginetest::ReadFile(Env.Dir / "TimeDemoResult.xls");
+	EXPECT_EQ(Sheet.rfind("AVERAGE FPS\tMIN  FPS\tMAX  FPS\tTimeStamp\r\n\r\n", 0), 0u);
+	EXPECT_EQ(Sheet.find("AVERAGE", 1), std::string::npos) << "one header for two runs";
+	size_t Lines = 0;
+	for (char C : Sheet) Lines += C == '\n';
+	EXPECT_EQ(Lines, 4u);
+	EXPECT_NE(Sheet.find("50.000000\t"), std::string::npos);
+}
+
+TEST_F(TimeDemoTest, TheEngineFrameCounterHoldsTheMeasurementBack)
+{
+	const std::string Path = Env.Dir / "frames.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 138, 0, 0, 0, 0, 0};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	for (int i = 0; i < 30; ++i) Input->CountPlaybackFrame();
+	Engine.Frame = 30;
+	DOUBLE Now = 1.0;
+	for (int i = 0; i < 10; ++i) Input->MeasureFrame(Now += 0.1);
+	EXPECT_EQ(Input->AverageCount, 0);
+	Controller->Flags = ICF_NoMeasure;
+	Engine.Frame = 31;
+	for (int i = 0; i < 10; ++i) Input->MeasureFrame(Now += 0.1);
+	EXPECT_EQ(Input->AverageCount, 0);
+}
