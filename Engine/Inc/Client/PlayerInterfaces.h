@@ -131,6 +131,11 @@ public:
 	virtual UBOOL MenuHookG() { return 0; }
 	virtual void MenuHookH(UBOOL Flag) { (void)Flag; }
 	virtual void SetLoadingValue(INT Value) { (void)Value; }
+	// The load screen: which of the pictures, and shown or hidden for a map text.
+	virtual void SetLoadingState(INT Index) { (void)Index; }
+	virtual void ShowLoadingScreen(UBOOL On, const TCHAR* MapText, INT Variant) { (void)On; (void)MapText; (void)Variant; }
+	// The game flow's call after the start-up videos.
+	virtual void MenuHookE(INT Value) { (void)Value; }
 	virtual void ShowEngineError(const TCHAR* Text) { (void)Text; }
 	virtual DWORD GetInteractionFlags() = 0;
 	virtual void SetInteractionFlags(DWORD Flags) = 0;

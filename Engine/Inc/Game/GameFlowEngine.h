@@ -1,6 +1,6 @@
-// What the game flow reads and does of the game engine. The game engine
-// implements it; the game flow sits below the engine's session layer and
-// never sees more of it than this.
+// What the game flow and the save-game manager read and do of the game
+// engine. The game engine implements it; both sit below the engine's session
+// layer and never see more of it than this.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -43,4 +43,12 @@ public:
 	virtual UObject* GetLevelGameObject() { return nullptr; }
 	// The current level's map name as its URL holds it; empty without a level.
 	virtual const TCHAR* GetCurrentMapText() { return TEXT(""); }
+	// A console command on the engine; its answer.
+	virtual UBOOL ExecFlowCommand(const TCHAR* Cmd) { (void)Cmd; return 0; }
+	// The current level is the menu level.
+	virtual UBOOL IsFlowMenuLevel() { return 0; }
+	// The current level information's mission difficulty (1 to 3).
+	virtual INT GetMissionDifficulty() { return 1; }
+	// This station is the multiplayer session's master.
+	virtual UBOOL IsSessionMasterStation() { return 0; }
 };

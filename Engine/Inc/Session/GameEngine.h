@@ -146,6 +146,7 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL GetFirstDrawAfterLoad() override { return FirstDrawAfterLoad; }
 	void SetFirstDrawAfterLoad(UBOOL Value) override { FirstDrawAfterLoad = Value; }
 	void DrawLoadScreen(UBOOL Present) override;
+	const TCHAR* GetCurrentMapText() override;
 
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
 	void Destroy() override;

@@ -11,6 +11,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
+#include "engine/Game/StartMapList.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
@@ -109,7 +110,8 @@ void UGameEngine::Init()
 	appInstallNativeSymbolLookup(&appFindCanvasNativeSymbol);
 	GameFlags &= ~(GAMEFLAG_PauseEventResult | GAMEFLAG_Paused);
 	FEngineServices& Services = appEngineServices();
-	appLogNotAvailable(TEXT("The map and mission catalogue"));
+	if (!appStartMapList().Load(*FURL::DefaultMapExtension) && GLog)
+		GLog->Logf(NAME_Init, TEXT("The map and mission catalogue is empty: the game data ini could not be read"));
 	Services.UILibrary->Start(this);
 	GLevel = nullptr;
 	if (Client && Client->IsApplicationActive()) GameFlags |= GAMEFLAG_WindowActive;
@@ -423,6 +425,11 @@ DWORD UGameEngine::AnswerChallenge(DWORD Challenge)
 	// A fixed mix, the same on every machine of a session.
 	const DWORD Mixed = Challenge * 0x2F6B4E5Du;
 	return ((Mixed << 16) | (Mixed >> 16)) ^ 0x9E3779B9u;
+}
+
+const TCHAR* UGameEngine::GetCurrentMapText()
+{
+	return GLevel ? GLevel->GetMapName() : TEXT("");
 }
 
 UBOOL UGameEngine::IsMenuLevel()

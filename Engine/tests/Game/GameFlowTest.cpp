@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 	struct FFlowEngine : FGameFlowEngine
@@ -78,4 +81,157 @@ TEST(GameFlow, StartsResetAndFallsBackToTheKeptViewport)
 	EXPECT_EQ(Flow->GetEngine(), nullptr);
 	EXPECT_EQ(Flow->GetViewport(), nullptr);
 	delete Flow;
+}
+
+namespace
+{
+	// A game engine as the game flow sees it, keeping what it was asked to do.
+	struct FRecordingFlowEngine : FGameFlowEngine
+	{
+		DWORD Flags = 0;
+		UBOOL LockStep = 0;
+		std::u16string MapText = u"Lvl_A";
+		std::vector<FLOAT> Bars;
+		INT LoadScreens = 0;
+		std::vector<UBOOL> Pauses;
+		UClient* GetFlowClient() override { return nullptr; }
+		URenderDevice* GetFlowRenderDevice() override { return nullptr; }
+		DWORD GetFlowGameFlags() override { return Flags; }
+		void SetFlowGameFlags(DWORD F) override { Flags = F; }
+		void DrawLoadScreen(UBOOL) override { ++LoadScreens; }
+		void DrawMapLoadBar(FLOAT F) override { Bars.push_back(F); }
+		UBOOL IsLockStepSessionRunning() override { return LockStep; }
+		void SetPlayersPaused(UBOOL P) override { Pauses.push_back(P); }
+		const TCHAR* GetCurrentMapText() override { return MapText.c_str(); }
+	};
+
+	struct FlowRun
+	{
+		FGameFlow Flow;
+		FRecordingFlowEngine Engine;
+		FlowRun() { Flow.SetEngine(&Engine); }
+		std::vector<INT> Run(std::initializer_list<std::pair<INT, const char16_t*>> Events)
+		{
+			std::vector<INT> States;
+			for (const auto& E : Events)
+			{
+				Flow.OnEvent(E.first, E.second);
+				States.push_back(Flow.GetState());
+			}
+			return States;
+		}
+	};
+}
+
+TEST(GameFlowEvents, ATravelToAnotherMapRunsTheLoadScreenPhase)
+{
+	FlowRun R;
+	const auto States = R.Run({{8, u"TRAVEL MAPNAME=Lvl_B.vtm?MISSIONMODE=1"}, {0, nullptr}, {10, nullptr}, {0, nullptr}, {0, nullptr}, {0, nullptr}, {25, nullptr}});
+	// 10 falls through into 11 in the same pass (26 is listed before 11, so it waits for the next pass);
+	// the count-down reaches 1, then 15 draws the full bar in the pass that enters it.
+	EXPECT_EQ(States, (std::vector<INT>{9, 9, 26, 26, 15, 15, 1}));
+	EXPECT_FALSE(R.Flow.IsSameMap());
+	EXPECT_EQ(R.Engine.LoadScreens, 1);
+	ASSERT_FALSE(R.Engine.Bars.empty());
+	EXPECT_FLOAT_EQ(R.Engine.Bars.back(), 1.0f);
+}
+
+TEST(GameFlowEvents, ATravelToTheLoadedMapGoesStraightBackToIdle)
+{
+	FlowRun R;
+	const auto States = R.Run({{8, u"TRAVEL MAPNAME=lvl_a.vtm"}, {10, nullptr}});
+	EXPECT_EQ(States, (std::vector<INT>{9, 1}));
+	EXPECT_FALSE(R.Flow.IsSameMap()) << "used up by the map-loaded event";
+	EXPECT_EQ(R.Engine.LoadScreens, 0);
+}
+
+TEST(GameFlowEvents, ACooperativeSessionUnpausesAndSkipsTheLevelSetUp)
+{
+	FlowRun R;
+	R.Engine.LockStep = 1;
+	const auto States = R.Run({{8, u"TRAVEL MAPNAME=Lvl_C"}, {10, nullptr}});
+	EXPECT_EQ(States, (std::vector<INT>{9, 1}));
+	ASSERT_FALSE(R.Engine.Pauses.empty());
+	EXPECT_EQ(R.Engine.Pauses.back(), 0);
+}
+
+TEST(GameFlowEvents, LoadingASavedGameWaitsForTheEngineAndSkipsTheMapIntro)
+{
+	FlowRun R;
+	const auto States = R.Run({{12, u"TRAVEL MAPNAME=Lvl_B SAVEGAME=\"s.sav\""}, {0, nullptr}, {14, nullptr}, {0, nullptr}, {0, nullptr}, {25, nullptr}});
+	EXPECT_EQ(States, (std::vector<INT>{13, 13, 26, 26, 15, 1}));
+	EXPECT_FALSE(R.Flow.IsLoadScreenMode()) << "cleared when the menus continue";
+	EXPECT_FALSE(R.Flow.ResetsMapVariables()) << "a loaded game keeps its map's variables";
+}
+
+TEST(GameFlowEvents, AGameLoadedWithoutASaveNameGoesIdle)
+{
+	FlowRun R;
+	EXPECT_EQ(R.Run({{12, u"TRAVEL MAPNAME=Lvl_B"}, {14, nullptr}}), (std::vector<INT>{13, 1}));
+}
+
+TEST(GameFlowEvents, StartUpRequestAndCampaignIntro)
+{
+	FlowRun R;
+	R.Engine.Flags = GAMEFLOW_EngineFlagPlayIntro | GAMEFLOW_EngineFlagPresentPending;
+	EXPECT_EQ(R.Run({{3, nullptr}}), (std::vector<INT>{1}));
+	EXPECT_EQ(R.Engine.Flags, DWORD(GAMEFLOW_EngineFlagPresentPending)) << "the request is cleared, nothing else";
+	EXPECT_EQ(R.Run({{0, nullptr}}), (std::vector<INT>{1})) << "no request: idle stays idle";
+
+	EXPECT_EQ(R.Run({{6, u"TRAVEL MAPNAME=Lvl_1?MISSIONMODE=1?MISSIONDIFF=2"}}), (std::vector<INT>{1}));
+	EXPECT_TRUE(R.Flow.WasIntroPlayed());
+	EXPECT_EQ(R.Flow.GetCommandText(), u"TRAVEL MAPNAME=Lvl_1?MISSIONMODE=1?MISSIONDIFF=2");
+	// After the load, the map's own introduction is skipped once because the campaign's just played.
+	R.Run({{25, nullptr}});
+	EXPECT_FALSE(R.Flow.WasIntroPlayed());
+	EXPECT_EQ(R.Run({{20, nullptr}, {17, nullptr}, {0, nullptr}}), (std::vector<INT>{1, 1, 1}));
+}
+
+TEST(GameFlowEvents, OtherStatesWaitForTheNextEvent)
+{
+	for (INT S : {0, 2, 9, 13, 7, 99})
+	{
+		FlowRun R;
+		EXPECT_EQ(R.Run({{S, nullptr}, {0, nullptr}}), (std::vector<INT>{S, S})) << S;
+	}
+}
+
+TEST(GameFlowLoadSteps, BarValuesAndTheSaveLoadShare)
+{
+	const FLOAT Map[] = {0.0f, 0.05f, 0.275f, 0.55f, 0.65f, 0.71f, 0.75f, 0.825f, 0.84f, 0.9f, 0.92f, 0.975f, 0.1f, 0.0f};
+	for (INT Step = 0; Step <= 13; ++Step) EXPECT_FLOAT_EQ(FGameFlowBase::MapLoadStepValue(Step), Map[Step]) << Step;
+	const FLOAT Save[] = {0.3f, 0.32f, 0.35f, 0.38f, 0.55f, 0.58f, 0.7f, 0.85f, 0.9f, 0.975f, 1.0f, 0.0f};
+	for (INT Step = 0; Step <= 11; ++Step) EXPECT_FLOAT_EQ(FGameFlowBase::SaveLoadStepValue(Step), Save[Step]) << Step;
+	EXPECT_FLOAT_EQ(FGameFlowBase::SaveLoadStepValue(-1), 0.0f);
+
+	FlowRun R;
+	R.Flow.MapLoadStep(3);
+	R.Flow.SaveLoadStep(5);
+	EXPECT_EQ(R.Engine.Bars, (std::vector<FLOAT>{0.55f})) << "the save-load bar only while a saved game loads";
+	R.Run({{12, u"TRAVEL MAPNAME=Lvl_B SAVEGAME=\"s.sav\""}});
+	R.Engine.Bars.clear();
+	R.Flow.MapLoadStep(3);
+	R.Flow.SaveLoadStep(5);
+	ASSERT_EQ(R.Engine.Bars.size(), 2u);
+	EXPECT_FLOAT_EQ(R.Engine.Bars[0], 0.55f * 0.8f);
+	EXPECT_FLOAT_EQ(R.Engine.Bars[1], 0.8f + 0.2f * 0.58f);
+}
+
+TEST(GameFlowVariables, NamesOfGameVariables)
+{
+	const struct { const char* Name; INT Identity; } Cases[] = {
+		{"g01Door", 1}, {"G12", 12}, {"g99x", 99}, {"g1Door", -1}, {"gx1", -1}, {"h01", -1}, {"g", -1}, {"", -1},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(FGameVariableList::MapIdentityOfName(enginetest::Wide(C.Name).c_str()), C.Identity) << C.Name;
+	EXPECT_EQ(FGameVariableList::MapIdentityOfName(nullptr), -1);
+}
+
+TEST(GameFlowCommands, CommandTextIsReplacedOrAppended)
+{
+	FGameFlow Flow;
+	Flow.SetCommandText(TEXT("TRAVEL MAPNAME=A"), 0);
+	Flow.SetCommandText(TEXT("?MISSIONMODE=2"), 1);
+	EXPECT_EQ(Flow.GetCommandText(), u"TRAVEL MAPNAME=A?MISSIONMODE=2");
+	EXPECT_FALSE(Flow.RunCommand(TEXT("OPEN B"))) << "no viewport runs it";
+	EXPECT_EQ(Flow.GetCommandText(), u"OPEN B");
 }
