@@ -3,6 +3,7 @@
 // that loads must answer the device's and the level's questions without
 // leaving its arrays.
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/StaticMeshStreamTable.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Palette.h"
@@ -16,6 +17,7 @@
 #include "core/Base/Names.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/System/PlatformTables.h"
 #include "core/System/StartUp.h"
 
 #include <cstddef>
@@ -45,6 +47,28 @@ namespace
 		}
 		T->DropTopLevels(2);
 	}
+
+	void ExerciseStaticMesh(UStaticMesh* M)
+	{
+		FCheckResult Hit;
+		const FVector A(0, 0, 50), B(30, -10, -50), Extent(5, 5, 10), None(0, 0, 0);
+		M->LineCheck(Hit, nullptr, B, A, None, 0);
+		M->LineCheck(Hit, nullptr, B, A, Extent, 0);
+		M->LineCheck(Hit, nullptr, A, B, FVector(20, 20, 3), 0);
+		M->PointCheck(Hit, nullptr, A, Extent, 0);
+		M->PointCheck(Hit, nullptr, FVector(0, 0, 0), Extent, 0);
+		std::vector<BYTE> Out(static_cast<size_t>(M->VertexStream.Vertices.Num()) * 28 + 28);
+		M->VertexStream.CopyData(Out.data(), 0, M->VertexStream.Vertices.Num());
+		TArray<FVector> Vertices, Normals;
+		TArray<INT> VI, NI;
+		M->ExportCollisionTriangles(Vertices, Normals, VI, NI);
+		UStaticMesh::BuildEdgeList(M->IndexBuffer.Indices.GetData(), M->IndexBuffer.Indices.Num());
+		TArray<FStaticMeshSection*> Sections;
+		for (INT i = 0; i < M->Materials.Num(); ++i) Sections.AddItem(&M->Materials(i));
+		UStaticMesh::StripifySections(M->IndexBuffer, Sections);
+		UStaticMesh::UnstripSections(M->IndexBuffer, Sections);
+		if (M->ConvertLegacyCollision() && M->ValidateData()) M->PointCheck(Hit, nullptr, A, Extent, 0);
+	}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -60,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
 	Reader.ArIsLoading = 1;
-	const INT Kind = Data[0] % 9;
+	const INT Kind = Data[0] % 11;
 	switch (Kind)
 	{
 	case 0: case 1: case 2:
@@ -109,15 +133,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		UStaticMesh* M = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
 		Reader.LicenseeVersion = 124;
 		M->Serialize(Reader);
-		FCheckResult Hit;
-		const FVector A(0, 0, 50), B(30, -10, -50), Extent(5, 5, 10), None(0, 0, 0);
-		M->LineCheck(Hit, nullptr, B, A, None, 0);
-		M->LineCheck(Hit, nullptr, B, A, Extent, 0);
-		M->PointCheck(Hit, nullptr, A, Extent, 0);
-		M->PointCheck(Hit, nullptr, FVector(0, 0, 0), Extent, 0);
-		std::vector<BYTE> Out(static_cast<size_t>(M->VertexStream.Vertices.Num()) * 28 + 28);
-		M->VertexStream.CopyData(Out.data(), 0, M->VertexStream.Vertices.Num());
+		ExerciseStaticMesh(M);
 		delete M;
+		break;
+	}
+	case 9:
+	{
+		// Older stored forms (weld, float vertices) and the second console's strips.
+		if (Size < 2) break;
+		FMemoryReader Old(Data + 2, static_cast<INT>(Size - 2));
+		Old.ArIsLoading = 1;
+		Old.LicenseeVersion = 20 + (Data[1] & 0x7F) % 105;
+		const INT SavedPlatform = GPlatform;
+		GPlatform = (Data[1] & 0x80) ? PLATFORM_ConsoleB : PLATFORM_PC;
+		UStaticMesh* M = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+		M->Serialize(Old);
+		GPlatform = SavedPlatform;
+		ExerciseStaticMesh(M);
+		delete M;
+		break;
+	}
+	case 10:
+	{
+		FStaticMeshStreamTable T;
+		Reader.LicenseeVersion = 80 + (Size > 1 ? Data[1] % 45 : 0);
+		T.Serialize(Reader);
+		for (INT i = 0; i < T.Entries.Num(); ++i) T.FStreamTable::Find(FName(*T.Entries(i).Name, NameFindOnly));
+		T.Reset();
 		break;
 	}
 	default:

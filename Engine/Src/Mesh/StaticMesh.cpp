@@ -468,56 +468,62 @@ namespace
 	}
 }
 
+namespace
+{
+	// Builds the new index list section by section (each section's first
+	// index becomes its place in it), then replaces the buffer's indices.
+	template <typename F> void RebuildSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections, F Section)
+	{
+		TArray<_WORD> Out;
+		for (INT i = 0; i < Sections.Num(); ++i)
+		{
+			FStaticMeshSection& S = *Sections(i);
+			const INT Begin = Out.Num();
+			Section(S, Out);
+			S.FirstIndex = static_cast<_WORD>(Begin);
+		}
+		ReplaceIndices(Buffer, Out);
+	}
+
+	void CopySection(const FRawIndexBuffer& Buffer, const FStaticMeshSection& S, TArray<_WORD>& Out)
+	{
+		const INT Count = HeldCount(Buffer, S.FirstIndex, S.IsStrip ? S.NumPrimitives + 2 : S.NumPrimitives * 3);
+		for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
+	}
+}
+
 void UStaticMesh::StripifySections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections)
 {
-	TArray<_WORD> Out;
-	for (INT i = 0; i < Sections.Num(); ++i)
-	{
-		FStaticMeshSection& S = *Sections(i);
-		const INT Begin = Out.Num();
+	RebuildSections(Buffer, Sections, [&](FStaticMeshSection& S, TArray<_WORD>& Out) {
 		if (S.IsStrip)
 		{
-			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives + 2);
-			for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
+			CopySection(Buffer, S, Out);
+			return;
 		}
-		else
-		{
-			// A section with no whole triangle in the buffer becomes an empty strip.
-			const INT Triangles = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives * 3) / 3;
-			INT Length = 0;
-			_WORD* Strip = nullptr;
-			if (Triangles > 0) StripifyIndices(Triangles, &Buffer.Indices(S.FirstIndex), &Length, &Strip, 0);
-			for (INT k = 0; k < Length; ++k) Out.AddItem(Strip[k]);
-			if (Strip) appFree(Strip);
-			S.IsStrip = 1;
-			S.NumPrimitives = static_cast<_WORD>(Length >= 2 ? Length - 2 : 0);
-		}
-		S.FirstIndex = static_cast<_WORD>(Begin);
-	}
-	ReplaceIndices(Buffer, Out);
+		// A section with no whole triangle in the buffer becomes an empty strip.
+		const INT Triangles = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives * 3) / 3;
+		INT Length = 0;
+		_WORD* Strip = nullptr;
+		if (Triangles > 0) StripifyIndices(Triangles, &Buffer.Indices(S.FirstIndex), &Length, &Strip, 0);
+		for (INT k = 0; k < Length; ++k) Out.AddItem(Strip[k]);
+		if (Strip) appFree(Strip);
+		S.IsStrip = 1;
+		S.NumPrimitives = static_cast<_WORD>(Length >= 2 ? Length - 2 : 0);
+	});
 }
 
 void UStaticMesh::UnstripSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections)
 {
-	TArray<_WORD> Out;
-	for (INT i = 0; i < Sections.Num(); ++i)
-	{
-		FStaticMeshSection& S = *Sections(i);
-		const INT Begin = Out.Num();
-		if (S.IsStrip)
+	RebuildSections(Buffer, Sections, [&](FStaticMeshSection& S, TArray<_WORD>& Out) {
+		if (!S.IsStrip)
 		{
-			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives + 2);
-			S.IsStrip = 0;
-			S.NumPrimitives = static_cast<_WORD>(Count ? AppendStripTriangles(Out, &Buffer.Indices(S.FirstIndex), Count) : 0);
+			CopySection(Buffer, S, Out);
+			return;
 		}
-		else
-		{
-			const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives * 3);
-			for (INT k = 0; k < Count; ++k) Out.AddItem(Buffer.Indices(S.FirstIndex + k));
-		}
-		S.FirstIndex = static_cast<_WORD>(Begin);
-	}
-	ReplaceIndices(Buffer, Out);
+		const INT Count = HeldCount(Buffer, S.FirstIndex, S.NumPrimitives + 2);
+		S.IsStrip = 0;
+		S.NumPrimitives = static_cast<_WORD>(Count ? AppendStripTriangles(Out, &Buffer.Indices(S.FirstIndex), Count) : 0);
+	});
 }
 
 TArray<FStaticMeshEdge> UStaticMesh::BuildEdgeList(const _WORD* Indices, INT Count)

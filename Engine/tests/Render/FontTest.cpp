@@ -94,7 +94,7 @@ TEST(Fonts, StoredFormGoesRoundAndPreloadsPages)
 		SCOPED_TRACE(Cut);
 		TArray<BYTE> Short = Bytes;
 		Short.Remove(Cut, Short.Num() - Cut);
-		UFont* D = rendertest::Load<UFont>(Short, Refs, Error);
+		rendertest::Load<UFont>(Short, Refs, Error);
 		EXPECT_TRUE(Error);
 	}
 }

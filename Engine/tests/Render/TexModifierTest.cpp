@@ -82,9 +82,6 @@ TEST(TexModifiers, OscillatorPansAndStretches)
 	O->VOscillationType = OT_Pan;
 	O->VOscillationAmplitude = 2.0f;
 	O->VOscillationRate = 0.5f;
-	FMatrix Expected = FMatrix::Identity;
-	Expected.M[0][0] = 1.5f;
-	Expected.M[2][1] = 2.0f;
 	// At t = 0.5 the V wave is a quarter through (sin = 1); U is a half through plus its phase.
 	const FMatrix* AtZero = O->GetMatrix(0.0);
 	EXPECT_EQ(AtZero->M[0][0], 1.5f);
