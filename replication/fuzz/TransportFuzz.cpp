@@ -34,6 +34,7 @@ void ReadPacket(const uint8_t* data, size_t size, bool fixChecksum) {
     PacketIn packet;
     const bool compressed = size > 0 && (data[0] >> 4) == Network::CompressedStreamType;
     if (packet.FromBuffer(*datagram, seed, compressed ? lzo : nullptr)) {
+        packet.DecodePayload();
         (void)packet.GetTraceSize();
         (void)packet.GetConnectionSignature();
     }

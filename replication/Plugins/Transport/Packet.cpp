@@ -133,10 +133,6 @@ bool PacketIn::FromBuffer(const Buffer& received, uint8 seed, PacketTransform* t
         payload->Release();
         return false;
     }
-    if (transform && payload->GetSize() != 0 && !transform->DecodeInPlace(*payload, MaxDecodedPayload)) {
-        payload->Release();
-        return false;
-    }
     m_source = header[0];
     m_destination = header[1];
     m_typeAndFlags = header[2];
@@ -147,7 +143,15 @@ bool PacketIn::FromBuffer(const Buffer& received, uint8 seed, PacketTransform* t
     m_fragmentID = fragment;
     m_payload->Release();
     m_payload = payload;
+    m_pendingTransform = transform && payload->GetSize() != 0 ? transform : nullptr;
     return true;
+}
+
+bool PacketIn::DecodePayload() {
+    PacketTransform* transform = m_pendingTransform;
+    m_pendingTransform = nullptr;
+    if (!transform || !m_payload) return true;
+    return transform->DecodeInPlace(*m_payload, MaxDecodedPayload);
 }
 
 }  // namespace Replication

@@ -249,6 +249,15 @@ bool RUDPTransport::ReceivePacket(uint16 localPort, uint8 peerStreamID, PacketIn
         return false;
     }
     const bool ack = packet->HasFlag(PacketFlag::Ack);
+    // Only now, behind the signature check, is a payload decoded; the
+    // stateless SYN answer never looks at it.
+    if (!(type == PacketType::SYN && !ack) && !packet->DecodePayload()) {
+        WChar address[StationURL::ValueCapacity] = {0};
+        peer.GetAddressText(address, StationURL::ValueCapacity);
+        Log::PrintEvent(3, u"Received Invalid Packet of size %d from %s:%d,  Rejecting !",
+                        static_cast<int>(packet->GetTraceSize()), address, static_cast<int>(peer.GetPort()));
+        return true;
+    }
     switch (type) {
     case PacketType::SYN:
         if (ack) Hand(FindEndPoint(peer, peerStreamID), packet);

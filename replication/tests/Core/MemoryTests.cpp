@@ -3,6 +3,7 @@
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Core/WaterMark.h"
+#include "replication/Core/Time.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace Replication;
 using ReplicationTest::Narrow;
@@ -108,6 +110,72 @@ TEST(ReplicationMemory, LayerObjectsComeFromTheManager) {
     EXPECT_EQ(g_releases, 0);
     c->Release();
     EXPECT_EQ(g_releases, 1);
+}
+
+namespace {
+std::atomic<uint64> g_clockNow{1000};
+std::atomic<int> g_clockReads{0};
+const Time::ClockSource g_countingClock{[] { ++g_clockReads; return g_clockNow.load(); },
+                                        [](uint32 ms) { g_clockNow += ms; }};
+struct CountingClock {
+    CountingClock() { g_clockReads = 0; Time::SetClockSource(&g_countingClock); }
+    ~CountingClock() { Time::SetClockSource(nullptr); }
+};
+}  // namespace
+
+// The manager's watermark counts blocks out, exactly, without reading the
+// clock on each call; its average moves when it is sampled.
+TEST(ReplicationMemory, WaterMarkCountsBlocksWithoutTheClock) {
+    CountingClock clock;
+    MemoryManager manager(u"Counted manager");
+    WaterMark* mark = manager.GetWaterMark();
+    ASSERT_NE(mark, nullptr);
+    std::vector<void*> blocks;
+    g_clockReads = 0;
+    for (int i = 0; i < 1000; ++i) blocks.push_back(MemoryManager::Allocate(&manager, 24));
+    EXPECT_EQ(mark->GetCurrent(), 1000);
+    EXPECT_EQ(mark->GetHigh(), 1000);
+    for (int i = 0; i < 400; ++i) MemoryManager::Free(&manager, blocks[i]);
+    EXPECT_EQ(mark->GetCurrent(), 600);
+    EXPECT_EQ(mark->GetHigh(), 1000);
+    EXPECT_EQ(mark->GetLow(), 0);
+    // 1400 operations: a few samples, never one read per call.
+    EXPECT_LE(g_clockReads.load(), 1400 / 256 + 1);
+
+    // Half a period later the sampled average is halfway to 600.
+    mark->Reset(600);
+    g_clockNow += 30000;
+    manager.SampleWaterMark();
+    EXPECT_FLOAT_EQ(mark->GetExactAverage(), 600.0f);
+    for (int i = 400; i < 1000; ++i) MemoryManager::Free(&manager, blocks[i]);
+    g_clockNow += 30000;
+    manager.SampleWaterMark();
+    EXPECT_FLOAT_EQ(mark->GetExactAverage(), 300.0f);
+    EXPECT_EQ(mark->GetCurrent(), 0);
+    EXPECT_EQ(mark->GetHigh(), 600);
+    EXPECT_EQ(mark->GetLow(), 0);
+}
+
+// Threads allocating and freeing at once lose no count (no lock is taken).
+TEST(ReplicationMemory, WaterMarkStaysExactAcrossThreads) {
+    MemoryManager manager(u"Shared manager");
+    WaterMark* mark = manager.GetWaterMark();
+    constexpr int kThreads = 4, kBlocks = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            std::vector<void*> mine;
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < kBlocks; ++i) mine.push_back(MemoryManager::Allocate(&manager, 8 + i % 64));
+                for (void* p : mine) MemoryManager::Free(&manager, p);
+                mine.clear();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mark->GetCurrent(), 0);
+    EXPECT_GE(mark->GetHigh(), kBlocks);
+    EXPECT_LE(mark->GetHigh(), kThreads * kBlocks);
+    EXPECT_EQ(mark->GetLow(), 0);
 }
 
 TEST(ReplicationLocks, LocksAreRecursive) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -412,4 +413,115 @@ TEST(ReplicationMessage, ByteSwappingReversesEveryWideValue) {
     EXPECT_EQ(v, 0x0A0B0C0Du);
     EXPECT_EQ(back[1], 0x0304);
     EXPECT_EQ(b, 9);
+}
+
+// The header is written when the bytes are looked at, not after every field:
+// after each field the visible bytes must equal those of a packer that
+// rewrites the header every time, whatever capacity the message started
+// with (growing from a tight one-block buffer included) and in both byte
+// orders.
+TEST(ReplicationMessage, HeaderWrittenOnDemandMatchesTheEagerForm) {
+    struct Step {
+        void (*write)(Message&);
+        std::vector<uint8> bytes;   // little-endian payload bytes of the field
+    };
+    const std::vector<Step> steps = {
+        {[](Message& m) { m.AddUInt32(0x01020304); }, {4, 3, 2, 1}},
+        {[](Message& m) { m.AddBool(true); }, {1}},
+        {[](Message& m) { m.AddCString(u"ab"); }, {3, 0, 'a', 'b', 0}},
+        {[](Message& m) { m.AddUInt16(0xBEEF); }, {0xEF, 0xBE}},
+        {[](Message& m) { m.AddString(String(u"xyz")); }, {4, 0, 'x', 'y', 'z', 0}},
+        {[](Message& m) { m.AddUInt64(0x1122334455667788ull); }, {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}},
+        {[](Message& m) { const uint32 w[] = {5, 6}; m.AddUInt32Array(w, 2); }, {5, 0, 0, 0, 6, 0, 0, 0}},
+        {[](Message& m) { m.AddBytes("\x09\x08\x07", 3); }, {9, 8, 7}},
+    };
+    // Which bytes of each field are one multi-byte value (reversed when swapping).
+    auto swapped = [](std::size_t step, std::vector<uint8> b) {
+        switch (step) {
+        case 0: case 5: std::reverse(b.begin(), b.end()); break;
+        case 2: case 4: case 3: std::swap(b[0], b[1]); break;
+        case 6: std::reverse(b.begin(), b.begin() + 4); std::reverse(b.begin() + 4, b.end()); break;
+        default: break;
+        }
+        return b;
+    };
+    for (bool swap : {false, true}) {
+        for (uint32 capacity : {0u, 1u, 7u, 200u}) {
+            SCOPED_TRACE(testing::Message() << "swap " << swap << " capacity " << capacity);
+            Message::SetByteSwapping(swap);
+            Message* m = capacity == 0 ? new Message() : new Message(capacity);
+            std::vector<uint8> payload;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                steps[i].write(*m);
+                const std::vector<uint8> field = swap ? swapped(i, steps[i].bytes) : steps[i].bytes;
+                payload.insert(payload.end(), field.begin(), field.end());
+                const uint32 n = static_cast<uint32>(payload.size());
+                std::vector<uint8> expected{static_cast<uint8>(n), static_cast<uint8>(n >> 8), 0, 0};
+                if (swap) std::reverse(expected.begin(), expected.end());
+                expected.insert(expected.end(), payload.begin(), payload.end());
+                EXPECT_EQ(m->GetPayloadLength(), n) << "after field " << i;
+                EXPECT_TRUE(m->IsValid()) << "after field " << i;
+                EXPECT_EQ(Bytes(*m), expected) << "after field " << i;
+            }
+            Message::SetByteSwapping(false);
+            EXPECT_TRUE(m->GetResult().IsSuccess());
+            delete m;
+        }
+    }
+}
+
+// A message made in one block keeps working when it outgrows that block,
+// when it is reset, and when its buffer outlives it in another holder.
+TEST(ReplicationMessage, OneBlockBufferGrowsResetsAndOutlivesItsMessage) {
+    Message* m = new Message(2);
+    EXPECT_EQ(m->GetBuffer()->GetCapacity(), 6u);
+    std::vector<uint8> lots(5000);
+    for (std::size_t i = 0; i < lots.size(); ++i) lots[i] = static_cast<uint8>(i * 7);
+    m->AddUInt16(0x0102).AddBytes(lots.data(), 5000);
+    ASSERT_TRUE(m->GetResult().IsSuccess());
+    const std::vector<uint8> bytes = Bytes(*m);
+    ASSERT_EQ(bytes.size(), 5006u);
+    EXPECT_TRUE(std::equal(lots.begin(), lots.end(), bytes.begin() + 6));
+    Buffer* kept = m->GetBuffer();
+    kept->AddRef();
+    m->Reset();   // the shared buffer is left to its other holder
+    EXPECT_NE(m->GetBuffer(), kept);
+    EXPECT_EQ(Bytes(*m), (std::vector<uint8>{0, 0, 0, 0}));
+    delete m;
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    EXPECT_EQ(std::vector<uint8>(kept->GetData(), kept->GetData() + kept->GetSize()), bytes);
+    kept->Release();
+
+    Message sized(0u);
+    EXPECT_EQ(Bytes(sized), (std::vector<uint8>{0, 0, 0, 0}));
+    sized.AddByte(1);
+    sized.Reset();
+    EXPECT_EQ(Bytes(sized), (std::vector<uint8>{0, 0, 0, 0}));
+}
+
+// Texts are read in place: reads that fail part-way leave the cursor and the
+// result as before, and every cut of a text fails without touching memory
+// beyond the message (the address sanitizer watches the test build).
+TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
+    Message m;
+    m.AddCString(u"hello");
+    m.AddString(String(u"world"));
+    const std::vector<uint8> whole = Bytes(m);
+    for (std::size_t cut = 4; cut <= whole.size(); ++cut) {
+        // An exact-size buffer, so a read past the content is a read past the block.
+        Buffer* exact = new Buffer(static_cast<uint32>(cut));
+        exact->WriteAt(whole.data(), static_cast<uint32>(cut), 0);
+        Message in(exact);
+        exact->Release();
+        WChar text[8] = {u'-', 0};
+        String s(u"kept");
+        const bool first = in.ExtractCString(text, 8);
+        const bool second = in.ExtractString(s);
+        const bool complete = cut == whole.size();
+        EXPECT_EQ(first, cut >= 12) << cut;
+        EXPECT_EQ(second, complete) << cut;
+        EXPECT_EQ(Narrow(text), cut >= 12 ? "hello" : "-") << cut;
+        EXPECT_EQ(Narrow(s), complete ? "world" : "kept") << cut;
+        EXPECT_EQ(in.GetResult().IsSuccess(), complete) << cut;
+    }
 }

@@ -144,8 +144,19 @@ public:
     PacketIn();
     // False for an invalid datagram (empty, short, wrong checksum, payload
     // that does not decode); nothing of it is kept then.
+    // A payload of a stream type with a transform is kept as it came: the
+    // receiver decodes it with DecodePayload only once the packet's
+    // signature has been checked, so nothing a stranger sends is
+    // decompressed.
     bool FromBuffer(const Buffer& received);
     bool FromBuffer(const Buffer& received, uint8 seed, PacketTransform* transform);
+    // False (the payload then empty) when the payload does not decode; true
+    // when it did or there was nothing to decode.
+    bool DecodePayload();
+    bool IsPayloadEncoded() const { return m_pendingTransform != nullptr; }
+
+private:
+    PacketTransform* m_pendingTransform = nullptr;
 };
 
 }  // namespace Replication

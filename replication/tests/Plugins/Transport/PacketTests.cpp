@@ -177,6 +177,13 @@ TEST(ReplicationPacket, CompressedPayloadsCrossTheWire) {
     Buffer* received = BufferOf(wire);
     PacketIn in;
     ASSERT_TRUE(in.FromBuffer(*received, Seed, &lzo));
+    // Kept as it came until the receiver has checked who sent it.
+    EXPECT_TRUE(in.IsPayloadEncoded());
+    EXPECT_EQ(in.GetPayload()->GetSize(), wire.size() - Packet::HeaderSize(PacketType::DATA) - 1);
+    ASSERT_TRUE(in.DecodePayload());
+    EXPECT_FALSE(in.IsPayloadEncoded());
+    EXPECT_TRUE(in.GetPayload()->Equals(*payload));
+    EXPECT_TRUE(in.DecodePayload());   // nothing left to decode
     EXPECT_TRUE(in.GetPayload()->Equals(*payload));
     received->Release();
     payload->Release();

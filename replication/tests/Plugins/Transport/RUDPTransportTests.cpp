@@ -1,6 +1,7 @@
 // The reliable transport's receive rules, options and limits over the
 // in-memory rig, with hostile datagrams from stations that are not peers.
 #include "replication/Core/Buffer.h"
+#include "replication/Plugins/Transport/PacketTransform.h"
 #include "replication/Plugins/Transport/RUDPSequence.h"
 #include "RUDPTestRig.h"
 #include "TestSupport.h"
@@ -62,6 +63,79 @@ TEST_F(RUDPTransportTest, UnsignedPacketsAreDroppedWithTheBadSignatureLine) {
     for (const auto& line : log.Events())
         if (line.find("Bad Signature (5151,") != std::string::npos && line.find("127.0.0.9:4000, Dropped !") != std::string::npos) ++bad;
     EXPECT_EQ(bad, 4u);
+}
+
+// A payload transform that counts what it is asked to decode; its encoded
+// form is the payload behind one byte, and 'X' there fails the decode.
+class CountingTransform : public PacketTransform {
+public:
+    int decodes = 0;
+protected:
+    bool EncodeBuffer(const Buffer& input, Buffer& output) override {
+        output.SetSize(0);
+        const uint8 flag = 0;
+        return output.WriteAt(&flag, 1, Buffer::AtEnd) && output.Append(input);
+    }
+    bool DecodeBuffer(const Buffer& input, Buffer& output, uint32) override {
+        ++decodes;
+        output.SetSize(0);
+        if (input.GetSize() == 0 || input.GetData()[0] == 'X') return false;
+        return output.WriteAt(input.GetData() + 1, input.GetSize() - 1, 0);
+    }
+};
+
+TEST_F(RUDPTransportTest, PayloadsAreDecodedOnlyBehindTheSignatureCheck) {
+    const uint32 signed_ = rig.b.rudp->Sign(stranger);
+    struct Case {
+        const char* name;
+        uint8 type;
+        uint8 flags;
+        bool sign;
+        std::string payload;
+        int decodes;          // decodes the transform must have run
+        const char* logged;   // a line the transport must have logged, or null
+    } cases[] = {
+        {"unsigned data", PacketType::DATA, PacketFlag::Reliable | PacketFlag::NeedAck, false, "Zbomb", 0, "Bad Signature"},
+        {"unsigned connect", PacketType::CONNECT, PacketFlag::NeedAck, false, "Zbomb", 0, "Bad Signature"},
+        {"syn from a stranger", PacketType::SYN, PacketFlag::NeedAck, false, "Zbomb", 0, nullptr},
+        {"signed ping", PacketType::PING, 0, true, "Zhello", 1, nullptr},
+        {"user packet", PacketType::USER, 0, false, "Zdiscover", 1, nullptr},
+        {"undecodable user packet", PacketType::USER, 0, false, "Xjunk", 1, "Received Invalid Packet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t linesBefore = log.Events().size();
+        const std::size_t usersBefore = rig.b.listener.users.size();
+        CountingTransform transform;
+        RawPacket raw = From(c.type, c.flags, c.sign ? signed_ : 0x5151);
+        raw.payload = c.payload;
+        const std::vector<uint8> bytes = raw.Bytes();
+        Buffer datagram(static_cast<uint32>(bytes.size()));
+        datagram.WriteAt(bytes.data(), static_cast<uint32>(bytes.size()), 0);
+        PacketIn* packet = new PacketIn;
+        packet->SetPeerAddress(stranger);
+        Network* network = Network::GetCurrent();
+        const uint8 seed = network ? network->GetChecksumSeed(bytes[0] >> 4) : Network::SharedChecksumSeed;
+        ASSERT_TRUE(packet->FromBuffer(datagram, seed, &transform));
+        EXPECT_EQ(transform.decodes, 0);   // reading the datagram decodes nothing
+        rig.b.rudp->ReceivePacket(rig.b.root.Address().GetPort(), 0x0F, packet);
+        EXPECT_EQ(transform.decodes, c.decodes);
+        if (c.logged) {
+            bool found = false;
+            const std::vector<std::string> lines = log.Events();
+            for (std::size_t i = linesBefore; i < lines.size(); ++i)
+                found = found || lines[i].find(c.logged) != std::string::npos;
+            EXPECT_TRUE(found) << c.logged;
+        }
+        if (c.type == PacketType::USER && c.decodes == 1 && !c.logged) {
+            ASSERT_EQ(rig.b.listener.users.size(), usersBefore + 1);
+            EXPECT_EQ(rig.b.listener.users.back(), c.payload.substr(1));
+        } else {
+            EXPECT_EQ(rig.b.listener.users.size(), usersBefore);
+        }
+        packet->Release();
+    }
+    EXPECT_EQ(rig.b.rudp->GetEndPointCount(), 0u);
 }
 
 TEST_F(RUDPTransportTest, SignedPacketsWithoutAnEndPointGetNoAnswer) {
