@@ -1,0 +1,127 @@
+// Physics modes: changing mode, the per-frame dispatch of actors and pawns,
+// the hand-over inside a frame, finding the base and the smooth move.
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/PhysicsConstants.h"
+
+using namespace Physics;
+
+void AActor::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector FloorNormal)
+{
+	if (NewPhysics == Physics) return;
+	const BYTE OldPhysics = Physics;
+	// Leaving root motion: an AI pawn does not keep the speed the animation gave it.
+	if (OldPhysics == PM_RootMotion && HasFlag2(AF2_TracesChannel2)) Velocity = FVector(0.f, 0.f, 0.f);
+	Physics = NewPhysics;
+
+	const bool bOldBody = OldPhysics == PM_RigidBody || OldPhysics == PM_Ragdoll;
+	const bool bNewBody = NewPhysics == PM_RigidBody || NewPhysics == PM_Ragdoll;
+	if (bOldBody) HkTermBody();
+	if (bNewBody) HkInitBody();
+
+	switch (NewPhysics)
+	{
+	case PM_None:
+	case PM_Walking:
+	case PM_Mode4:
+	case PM_RootMotion:
+		if (!NewFloor) FindBase();
+		else if (NewFloor != Base) SetBase(NewFloor, FloorNormal, 1);
+		break;
+	default:
+		if (Base) SetBase(nullptr, FVector(0.f, 0.f, 1.f), 1);
+		break;
+	}
+	if (NewPhysics == PM_None || NewPhysics == PM_Mode4)
+	{
+		Velocity = FVector(0.f, 0.f, 0.f);
+		Acceleration = FVector(0.f, 0.f, 0.f);
+	}
+}
+
+void APawn::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorNormal)
+{
+	AActor::SetPhysics(NewPhysics, NewFloor, NewFloorNormal);
+}
+
+void AActor::FindBase()
+{
+	if (!Level) return;
+	FCheckResult Hit = NewHit();
+	Level->SingleLineCheck(Hit, this, Location + FVector(0.f, 0.f, -8.f), Location, BaseTrace, CylinderExtent(this));
+	if (Hit.Actor != Base) SetBase(Hit.Actor, Hit.Normal, 1);
+}
+
+void AActor::PerformPhysics(FLOAT DeltaSeconds)
+{
+	switch (Physics)
+	{
+	case PM_None: return;
+	case PM_Falling: PhysFalling(DeltaSeconds, 0); break;
+	case PM_FollowOwner: PhysFollowOwner(DeltaSeconds); break;
+	case PM_RootMotion: PhysRootMotion(DeltaSeconds); break;
+	default: break;
+	}
+}
+
+void APawn::PerformPhysics(FLOAT DeltaSeconds)
+{
+	// Outside the world script decides what becomes of the pawn; it does not move.
+	if (HasFlag3(AF3_CollideWorld) && Region.ZoneNumber == 0 && Physics != PM_Ragdoll)
+	{
+		eventFellOutOfWorld();
+		return;
+	}
+	StartNewPhysics(DeltaSeconds, 0);
+}
+
+void APawn::StartNewPhysics(FLOAT DeltaTime, INT Iterations)
+{
+	if (DeltaTime < MinTickTime) return;
+	switch (Physics)
+	{
+	case PM_Walking: PhysWalking(DeltaTime, Iterations); break;
+	case PM_Falling: PhysFalling(DeltaTime, Iterations); break;
+	case PM_Flying: PhysFlying(DeltaTime, Iterations); break;
+	case PM_FollowOwner: PhysFollowBase(DeltaTime); break;
+	case PM_RootMotion: PhysRootMotion(DeltaTime); break;
+	case PM_DirectMove: PhysDirectMove(DeltaTime, Iterations); break;
+	case PM_SurfaceCrawl: PhysSurfaceCrawl(DeltaTime, Iterations); break;
+	default: break;
+	}
+}
+
+UBOOL AActor::MoveSmooth(const FVector& Delta)
+{
+	FCheckResult Hit = NewHit();
+	const UBOOL bMoved = Level->MoveActor(this, Delta, Rotation, Hit, 0, 0, 0, 0);
+	if (Hit.Time >= 1.f) return bMoved;
+
+	FVector GravDir(0.f, 0.f, -1.f);
+	if (PhysicsVolume && PhysicsVolume->Gravity.Z > 0.f) GravDir.Z = 1.f;
+	const FVector DesiredDir = Delta.SafeNormal();
+	const FLOAT UpDown = GravDir | DesiredDir;
+	if (Hit.Normal.Z < 0.2f && Hit.Normal.Z > -0.2f && UpDown < 0.5f && UpDown > -0.2f)
+	{
+		StepUp(GravDir, DesiredDir, Delta * (1.f - Hit.Time), Hit);
+		return bMoved;
+	}
+	FVector Slide = SlideDelta(Delta, Hit.Normal, Hit.Time);
+	if ((Slide | Delta) >= 0.f)
+	{
+		const FVector OldHitNormal = Hit.Normal;
+		Hit = NewHit();
+		Level->MoveActor(this, Slide, Rotation, Hit, 0, 0, 0, 0);
+		if (Hit.Time < 1.f)
+		{
+			NotifyHitWallDispatch(Hit.Normal, Hit.Actor);
+			TwoWallAdjust(DesiredDir, Slide, Hit.Normal, OldHitNormal, Hit.Time);
+			Hit = NewHit();
+			Level->MoveActor(this, Slide, Rotation, Hit, 0, 0, 0, 0);
+		}
+	}
+	return bMoved;
+}
