@@ -302,3 +302,20 @@ TEST_F(InputTest, ResetClearsDownKeysAndInputProperties)
 	EXPECT_EQ(Controller->bFire, 0);
 	EXPECT_FLOAT_EQ(Controller->aTurn, 0.0f);
 }
+
+TEST(InputConfig, AliasesAndKeyBindingsComeFromTheUserIni)
+{
+	enginetest::FEngineEnvironment Env{""};
+	GConfig->SetString(TEXT("Engine.Input"), TEXT("Aliases[2]"), TEXT("(Alias=Jump,Command=\"BUTTON bFire | OnRelease SAY up\")"), TEXT("User"));
+	GConfig->SetString(TEXT("Engine.Input"), TEXT("A"), TEXT("Jump"), TEXT("User"));
+	GConfig->SetString(TEXT("Engine.Input"), TEXT("F1"), TEXT("SHOT"), TEXT("User"));
+	UInput* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	Input->LoadConfig();
+	Input->InitWith(nullptr, nullptr);
+	EXPECT_EQ(Input->Aliases[2].Alias, FName(TEXT("Jump")));
+	EXPECT_EQ(enginetest::Narrow(Input->Aliases[2].Command), "BUTTON bFire | OnRelease SAY up");
+	EXPECT_EQ(enginetest::Narrow(Input->Bindings[65]), "Jump");
+	EXPECT_EQ(enginetest::Narrow(Input->Bindings[112]), "SHOT");
+	EXPECT_EQ(enginetest::Narrow(Input->Bindings[66]), "");
+	delete Input;
+}
