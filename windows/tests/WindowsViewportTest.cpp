@@ -1,0 +1,518 @@
+// The game window on SDL's offscreen driver with synthetic SDL events: the
+// SETRES text, the size and focus messages, Alt+Enter and Alt+F4, the wheel,
+// the drag threshold, relative and absolute mouse, the keyboard
+// synchronisation and the client's tick.
+#include "windows/SetResCommand.h"
+#include "windows/WindowsClient.h"
+#include "windows/WindowsViewport.h"
+
+#include "engine/Client/RenderDevice.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Session/UnEngine.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnObjectTable.h"
+#include "EngineTestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+	struct FEvent
+	{
+		INT Key, Action;
+		FLOAT Value;
+		bool operator==(const FEvent& O) const { return Key == O.Key && Action == O.Action && Value == O.Value; }
+	};
+	std::ostream& operator<<(std::ostream& Os, const FEvent& E) { return Os << "{" << E.Key << "," << E.Action << "," << E.Value << "}"; }
+
+	struct FSetRes
+	{
+		INT X, Y;
+		UBOOL Fullscreen;
+		bool operator==(const FSetRes& O) const { return X == O.X && Y == O.Y && (Fullscreen != 0) == (O.Fullscreen != 0); }
+	};
+	std::ostream& operator<<(std::ostream& Os, const FSetRes& S) { return Os << S.X << "x" << S.Y << (S.Fullscreen ? " full" : " window"); }
+}
+
+// An engine that records the key events, typed keys, draws and pauses it gets.
+class UWindowsTestEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UWindowsTestEngine, UEngine, 0, WindowsTest)
+	explicit UWindowsTestEngine(EInternal X) : UEngine(X) {}
+	~UWindowsTestEngine() override { DestroyOnce(); }
+	std::vector<FEvent> Events;
+	std::vector<INT> Typed;
+	std::vector<UBOOL> Draws;
+	std::vector<UBOOL> Pauses;
+	UBOOL InputEvent(UViewport*, INT Key, INT Action, FLOAT Value) override { Events.push_back({Key, Action, Value}); return 1; }
+	UBOOL Key(UViewport*, INT Key) override { Typed.push_back(Key); return 1; }
+	void Draw(UViewport*, UBOOL Present, BYTE*, INT*) override { Draws.push_back(Present); }
+	UBOOL SetPaused(UBOOL Pause) override { Pauses.push_back(Pause); return 1; }
+};
+IMPLEMENT_CLASS(UWindowsTestEngine)
+
+// A device that sets the viewport's size as a real device does, or refuses.
+class UWindowsTestDevice : public URenderDevice
+{
+	DECLARE_CLASS(UWindowsTestDevice, URenderDevice, 0, WindowsTest)
+	static std::vector<FSetRes> Calls;
+	static UBOOL Answer;
+	UBOOL SetRes(UViewport* Viewport, INT X, INT Y, UBOOL Fullscreen) override
+	{
+		Calls.push_back({X, Y, Fullscreen});
+		if (Answer) static_cast<UWindowsViewport*>(Viewport)->ResizeWindow(Fullscreen ? BLIT_Fullscreen : 0, X, Y);
+		return Answer;
+	}
+};
+IMPLEMENT_CLASS(UWindowsTestDevice)
+std::vector<FSetRes> UWindowsTestDevice::Calls;
+UBOOL UWindowsTestDevice::Answer = 1;
+
+namespace
+{
+	const char* const ClientIni =
+		"[Engine.Engine]\r\nInput=EngineTest.EngineTestInput\r\nGameRenderDevice=WindowsTest.WindowsTestDevice\r\nWindowedRenderDevice=WindowsTest.WindowsTestDevice\r\n"
+		"[WinDrv.WindowsClient]\r\nWindowedViewportX=640\r\nWindowedViewportY=480\r\nFullscreenViewportX=1024\r\nFullscreenViewportY=768\r\n";
+
+	class WindowsViewportTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			setenv("SDL_VIDEODRIVER", "offscreen", 1);
+			UWindowsTestDevice::StaticClass();
+			UEngineTestInput::StaticClass();
+			UWindowsTestDevice::Calls.clear();
+			UWindowsTestDevice::Answer = 1;
+			Engine = static_cast<UWindowsTestEngine*>(UObject::ConstructObject(UWindowsTestEngine::StaticClass(), GTransientPackage));
+			Client = static_cast<UWindowsClient*>(UObject::ConstructObject(UWindowsClient::StaticClass(), GTransientPackage));
+			Client->WindowedViewportX = 640;
+			Client->WindowedViewportY = 480;
+			Client->FullscreenViewportX = 1024;
+			Client->FullscreenViewportY = 768;
+			Client->Init(Engine);
+			ASSERT_TRUE(Client->WindowSystem) << SDL_GetError();
+			Viewport = static_cast<UWindowsViewport*>(Client->NewViewport(TEXT("Viewport0")));
+			Controller = static_cast<UEngineTestController*>(UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage));
+			Viewport->Actor = Controller;
+			Viewport->OpenWindow(nullptr, 0, 640, 480, -1, -1);
+			ASSERT_NE(Viewport->Window, 0u);
+			ASSERT_NE(Viewport->RenderDevice, nullptr);
+			// The game's window opens fullscreen; most cases start from a window.
+			Viewport->RenderDevice->SetRes(Viewport, 640, 480, 0);
+			Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+			Pump();
+			Clear();
+		}
+		void TearDown() override
+		{
+			while (Client->Viewports.Num()) delete Client->Viewports(0);
+			delete Client;
+			delete Engine;
+			delete Controller;
+			plat::sdl::StopVideo();
+		}
+
+		void Clear()
+		{
+			Engine->Events.clear();
+			Engine->Typed.clear();
+			Engine->Draws.clear();
+			UWindowsTestDevice::Calls.clear();
+		}
+		void Pump() { Client->PumpWindowMessages(); }
+		static void PushEvent(SDL_Event E) { ASSERT_EQ(SDL_PushEvent(&E), 1); }
+		void Push(Uint8 WindowEvent, int Data1 = 0, int Data2 = 0)
+		{
+			SDL_Event E{};
+			E.type = SDL_WINDOWEVENT;
+			E.window.windowID = Viewport->Window;
+			E.window.event = WindowEvent;
+			E.window.data1 = Data1;
+			E.window.data2 = Data2;
+			PushEvent(E);
+		}
+		void Key(SDL_Scancode Code, bool Down)
+		{
+			SDL_Event E{};
+			E.type = Down ? SDL_KEYDOWN : SDL_KEYUP;
+			E.key.windowID = Viewport->Window;
+			E.key.keysym.scancode = Code;
+			PushEvent(E);
+		}
+		void Motion(int X, int Y, int RelX, int RelY, Uint32 Buttons = 0)
+		{
+			SDL_Event E{};
+			E.type = SDL_MOUSEMOTION;
+			E.motion.windowID = Viewport->Window;
+			E.motion.x = X;
+			E.motion.y = Y;
+			E.motion.xrel = RelX;
+			E.motion.yrel = RelY;
+			E.motion.state = Buttons;
+			PushEvent(E);
+		}
+		void Button(Uint8 Which, bool Down)
+		{
+			SDL_Event E{};
+			E.type = Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+			E.button.windowID = Viewport->Window;
+			E.button.button = Which;
+			PushEvent(E);
+		}
+		std::vector<FEvent> EventsOf(INT Key) const
+		{
+			std::vector<FEvent> Out;
+			for (const FEvent& E : Engine->Events) if (E.Key == Key) Out.push_back(E);
+			return Out;
+		}
+
+		enginetest::FEngineEnvironment Env{ClientIni};
+		UWindowsTestEngine* Engine = nullptr;
+		UWindowsClient* Client = nullptr;
+		UWindowsViewport* Viewport = nullptr;
+		UEngineTestController* Controller = nullptr;
+	};
+}
+
+TEST(SetResCommand, ParsesWidthByHeightWithAnIgnoredDepth)
+{
+	const struct { const TCHAR* Text; INT Width; INT Height; bool Valid; } Cases[] = {
+		{TEXT("800x600"), 800, 600, true},
+		{TEXT(" 1024X768"), 1024, 768, true},
+		{TEXT("1280x1024x32"), 1280, 1024, true},
+		{TEXT("640x480x"), 640, 480, true},
+		{TEXT("800"), 0, 0, false},
+		{TEXT("800x"), 0, 0, false},
+		{TEXT("x600"), 0, 0, false},
+		{TEXT("800 x 600"), 0, 0, false},
+		{TEXT("0x600"), 0, 0, false},
+		{TEXT("800x0"), 0, 0, false},
+		{TEXT("99999999x600"), 0, 0, false},
+		{TEXT(""), 0, 0, false},
+		{nullptr, 0, 0, false},
+	};
+	for (const auto& C : Cases)
+	{
+		const FSetResRequest R = appParseSetRes(C.Text);
+		EXPECT_EQ(R.IsValid() != 0, C.Valid) << (C.Text ? enginetest::Narrow(C.Text) : "null");
+		if (C.Valid)
+		{
+			EXPECT_EQ(R.Width, C.Width);
+			EXPECT_EQ(R.Height, C.Height);
+		}
+	}
+}
+
+TEST_F(WindowsViewportTest, OpensFullscreenFromTheGameDeviceAndStoresTheSize)
+{
+	// SetUp's open asked the game device for the fullscreen start.
+	UWindowsViewport* Second = static_cast<UWindowsViewport*>(Client->NewViewport(TEXT("Viewport1")));
+	Second->Actor = Controller;
+	Second->OpenWindow(nullptr, 0, 801, 600, -1, -1);
+	ASSERT_FALSE(UWindowsTestDevice::Calls.empty());
+	// An odd width rounds up to even.
+	EXPECT_EQ(UWindowsTestDevice::Calls[0], (FSetRes{802, 600, 1}));
+	EXPECT_TRUE(Second->IsFullscreen());
+	EXPECT_EQ(Client->FullscreenViewportX, 802);
+	EXPECT_TRUE(Client->StartupFullscreen);
+	EXPECT_TRUE(Second->DrawingEnabled);
+}
+
+TEST_F(WindowsViewportTest, SetResIsAlwaysTakenAndFallsBackWhenTheDeviceRefuses)
+{
+	EXPECT_TRUE(Viewport->Exec(TEXT("SETRES 800x600"), *GNull));
+	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{800, 600, 0}}));
+	EXPECT_FALSE(Viewport->IsFullscreen());
+	EXPECT_EQ(Viewport->SizeX, 800);
+	UWindowsTestDevice::Calls.clear();
+	EXPECT_TRUE(Viewport->Exec(TEXT("SETRES big"), *GNull));
+	EXPECT_TRUE(UWindowsTestDevice::Calls.empty());
+
+	UWindowsTestDevice::Answer = 0;
+	Viewport->BlitFlags |= BLIT_DrawingModeA;
+	EXPECT_TRUE(Viewport->Exec(TEXT("SETRES 1600x1200"), *GNull));
+	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{1600, 1200, 0}, {800, 600, 0}}));
+}
+
+TEST_F(WindowsViewportTest, OwnResizeIsToldApartFromTheUsers)
+{
+	Viewport->ChangeSize(0, 800, 600);
+	EXPECT_TRUE(Viewport->SelfResize);
+	UWindowsTestDevice::Calls.clear();
+	Pump(); // SDL reports the viewport's own resize now
+	EXPECT_FALSE(Viewport->SelfResize);
+	EXPECT_TRUE(UWindowsTestDevice::Calls.empty());
+	// The user's restore to 640 by 480 client pixels.
+	Push(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
+	Pump();
+	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{640, 480, 0}}));
+	// A resize to the size the window has sets no mark that would swallow the user's next one.
+	Viewport->ChangeSize(0, 640, 480);
+	EXPECT_FALSE(Viewport->SelfResize);
+}
+
+TEST_F(WindowsViewportTest, MinimiseStopsDrawingAndRestoreResumes)
+{
+	Push(SDL_WINDOWEVENT_MINIMIZED);
+	Pump();
+	EXPECT_FALSE(Viewport->DrawingEnabled);
+	EXPECT_TRUE(Viewport->Flag3);
+	Viewport->RepaintPending = 1;
+	Client->Tick();
+	EXPECT_TRUE(Engine->Draws.empty());
+	Push(SDL_WINDOWEVENT_RESTORED);
+	Pump();
+	EXPECT_TRUE(Viewport->DrawingEnabled);
+	EXPECT_FALSE(Viewport->Flag3);
+	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{640, 480, 0}}));
+}
+
+TEST_F(WindowsViewportTest, FullscreenFocusLossMinimisesAndPausesUntilRegained)
+{
+	Viewport->RenderDevice->SetRes(Viewport, 1024, 768, 1);
+	ASSERT_TRUE(Viewport->IsFullscreen());
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Pump();
+	EXPECT_TRUE(Viewport->MinimisedOnFocusLoss);
+	EXPECT_FALSE(Viewport->DrawingEnabled);
+	EXPECT_EQ(Client->CurrentViewport, nullptr);
+	EXPECT_FALSE(Viewport->MouseCaptured);
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	EXPECT_TRUE(Viewport->DrawingEnabled);
+	EXPECT_EQ(Client->CurrentViewport, Viewport);
+	EXPECT_EQ(Engine->Pauses, (std::vector<UBOOL>{1, 0}));
+}
+
+TEST_F(WindowsViewportTest, KeyboardSyncReleasesKeysReleasedWithoutFocus)
+{
+	Key(SDL_SCANCODE_W, true);
+	Pump();
+	EXPECT_EQ(EventsOf('W'), (std::vector<FEvent>{{'W', KEYACTION_Press, 1.0f}}));
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Key(SDL_SCANCODE_W, false);
+	Key(SDL_SCANCODE_K, true);
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	Clear();
+	Viewport->UpdateInput(0);
+	EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{'W', KEYACTION_Release, 1.0f}}));
+	Clear();
+	// A key pressed meanwhile goes down only with the reset flag.
+	Viewport->UpdateInput(1);
+	EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{'K', KEYACTION_Press, 1.0f}}));
+	Clear();
+	Viewport->UpdateInput(1);
+	EXPECT_TRUE(Engine->Events.empty());
+}
+
+TEST_F(WindowsViewportTest, SynthesisedPressRepeatsOutsideLockStepOnly)
+{
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Key(SDL_SCANCODE_K, true);
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	Viewport->CurrentTime = 10.0;
+	Viewport->UpdateInput(1);
+	Clear();
+	Viewport->CurrentTime = 10.0 + Viewport->FirstRepeatDelay / 2;
+	Viewport->UpdateInput(0);
+	EXPECT_TRUE(Engine->Events.empty());
+	Viewport->CurrentTime = 10.0 + Viewport->FirstRepeatDelay;
+	Viewport->UpdateInput(0);
+	EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{'K', KEYACTION_Hold, 1.0f}}));
+
+	Engine->ExtraLocalPlayer = 1;
+	Key(SDL_SCANCODE_K, false);
+	Pump();
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Key(SDL_SCANCODE_J, true);
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	Viewport->UpdateInput(1);
+	Clear();
+	Viewport->CurrentTime += 100.0;
+	Viewport->UpdateInput(0);
+	EXPECT_TRUE(EventsOf('J').empty());
+}
+
+TEST_F(WindowsViewportTest, AltEnterSwitchesAWindowToFullscreenOnly)
+{
+	Client->FullscreenViewportX = 1024;
+	Client->FullscreenViewportY = 768;
+	Key(SDL_SCANCODE_LALT, true);
+	Key(SDL_SCANCODE_RETURN, true);
+	Pump();
+	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{1024, 768, 1}}));
+	EXPECT_TRUE(Viewport->IsFullscreen());
+	EXPECT_TRUE(EventsOf(0x0D).empty());
+	EXPECT_FALSE(Viewport->Flag3);
+	Clear();
+	Key(SDL_SCANCODE_RETURN, false);
+	Key(SDL_SCANCODE_RETURN, true);
+	Pump();
+	EXPECT_TRUE(UWindowsTestDevice::Calls.empty());
+	EXPECT_TRUE(Viewport->IsFullscreen());
+}
+
+namespace
+{
+	// A game flow that stays in the state it is put in.
+	struct FFixedGameFlow : FGameFlowBase
+	{
+		void Put(INT S) { State = S; }
+		void FlowHookE() override {}
+		void FlowHookF() override {}
+		INT FlowHookG() override { return 0; }
+		void FlowHookI() override {}
+		void FlowHookJ() override {}
+		void FlowHookK() override {}
+	};
+}
+
+TEST_F(WindowsViewportTest, AltF4ReachesTheMenuOnlyInTheIdleGameFlow)
+{
+	FFixedGameFlow Flow;
+	FGameFlowBase* Saved = GEngineGameFlow;
+	GEngineGameFlow = &Flow;
+	// 1 is the idle state; 4 plays the start-up videos, 10 follows a map load.
+	const struct { INT State; size_t MenuEvents; } Cases[] = {{1, 1}, {4, 0}, {10, 0}};
+	for (const auto& C : Cases)
+	{
+		Flow.Put(C.State);
+		Controller->MenuEvents.clear();
+		Clear();
+		Key(SDL_SCANCODE_LALT, true);
+		Key(SDL_SCANCODE_F4, true);
+		Key(SDL_SCANCODE_F4, false);
+		Key(SDL_SCANCODE_LALT, false);
+		Pump();
+		EXPECT_EQ(Controller->MenuEvents.size(), C.MenuEvents) << C.State;
+		if (C.MenuEvents)
+		{
+			EXPECT_EQ(Controller->MenuEvents[0], 40);
+		}
+		// The press goes no further; only the release reaches the engine.
+		EXPECT_EQ(EventsOf(0x73), (std::vector<FEvent>{{0x73, KEYACTION_Release, 1.0f}})) << C.State;
+	}
+	GEngineGameFlow = Saved;
+	EXPECT_FALSE(GExitRequested);
+}
+
+TEST_F(WindowsViewportTest, WheelNotchesBecomeAnAxisAndAKeyPress)
+{
+	const struct { int Y; INT Delta; INT Key; } Cases[] = {{1, 120, KEY_WheelUp}, {-1, -120, KEY_WheelDown}};
+	for (const auto& C : Cases)
+	{
+		Clear();
+		SDL_Event E{};
+		E.type = SDL_MOUSEWHEEL;
+		E.wheel.windowID = Viewport->Window;
+		E.wheel.y = C.Y;
+		PushEvent(E);
+		Pump();
+		EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{KEY_MouseWheel, KEYACTION_Axis, static_cast<FLOAT>(C.Delta)},
+			{C.Key, KEYACTION_Press, 1.0f}, {C.Key, KEYACTION_Release, 1.0f}})) << C.Y;
+	}
+	// With the raw mouse the wheel message is ignored; the raw buffer read so far is dropped first.
+	Viewport->UseDIMouse = 1;
+	Viewport->UpdateInput(0);
+	Clear();
+	SDL_Event E{};
+	E.type = SDL_MOUSEWHEEL;
+	E.wheel.windowID = Viewport->Window;
+	E.wheel.y = 1;
+	PushEvent(E);
+	Pump();
+	EXPECT_TRUE(Engine->Events.empty());
+	Viewport->UpdateInput(0);
+	EXPECT_EQ(EventsOf(KEY_MouseWheel), (std::vector<FEvent>{{KEY_MouseWheel, KEYACTION_Axis, 120.0f}}));
+}
+
+TEST_F(WindowsViewportTest, CapturedMotionFoldsIntoOneAxisPairAndMarksDrags)
+{
+	const struct { int Steps[2]; bool Dragged; } Cases[] = {{{3, 1}, false}, {{3, 2}, true}, {{-2, -3}, true}};
+	for (const auto& C : Cases)
+	{
+		Viewport->SetMouseCapture(1, 1, 0);
+		ASSERT_NE(Viewport->SavedCursorX, -1);
+		Button(SDL_BUTTON_LEFT, true);
+		Pump();
+		Clear();
+		Motion(0, 0, C.Steps[0], 0, SDL_BUTTON_LMASK);
+		Motion(0, 0, C.Steps[1], 0, SDL_BUTTON_LMASK);
+		Pump();
+		const FLOAT Sum = static_cast<FLOAT>(C.Steps[0] + C.Steps[1]);
+		EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{KEY_MouseX, KEYACTION_Axis, Sum}})) << C.Steps[1];
+		EXPECT_EQ(Viewport->Dragged[0] != 0, C.Dragged) << C.Steps[1];
+		Button(SDL_BUTTON_LEFT, false);
+		Pump();
+		EXPECT_FALSE(Viewport->Dragged[0]);
+	}
+}
+
+TEST_F(WindowsViewportTest, FreeMouseSetsThePointerAndSendsNoAxes)
+{
+	Viewport->SetMouseCapture(0, 0, 0);
+	ASSERT_EQ(Viewport->SavedCursorX, -1);
+	Motion(123, 45, 5, 5);
+	Pump();
+	EXPECT_TRUE(EventsOf(KEY_MouseX).empty());
+	EXPECT_FLOAT_EQ(Viewport->PointerX, 123.0f);
+	EXPECT_FLOAT_EQ(Viewport->PointerY, 45.0f);
+	EXPECT_TRUE(Viewport->MouseFlags & MOUSE_NotCaptured);
+	// A key press captures the mouse again.
+	Key(SDL_SCANCODE_A, true);
+	Pump();
+	EXPECT_TRUE(Viewport->MouseCaptured);
+	EXPECT_FALSE(Viewport->MouseFlags & MOUSE_NotCaptured);
+}
+
+TEST_F(WindowsViewportTest, CloseAsksTheMenuAndKeepsTheWindow)
+{
+	Push(SDL_WINDOWEVENT_CLOSE);
+	Pump();
+	EXPECT_EQ(Controller->MenuEvents, (std::vector<INT>{40}));
+	EXPECT_TRUE(plat::sdl::IsGameWindow(Viewport->Window));
+	EXPECT_EQ(Viewport->ViewportWndProc(plat::WM_SYSCOMMAND, plat::sdl::SC_SCREENSAVE, 0), 0);
+	EXPECT_EQ(Viewport->ViewportWndProc(plat::WM_POWER, 1, 0), -1);
+}
+
+TEST_F(WindowsViewportTest, TickDropsViewportsWhoseWindowWentAndPresentsTheSecondInLocalCoop)
+{
+	UWindowsViewport* Second = static_cast<UWindowsViewport*>(Client->NewViewport(TEXT("Viewport1")));
+	Second->Actor = Controller;
+	Second->DrawingEnabled = 1;
+	Engine->CoopSession = 1;
+	Client->Tick();
+	// In one-machine co-op only the second viewport presents.
+	EXPECT_EQ(Engine->Draws, (std::vector<UBOOL>{0, 1}));
+	Engine->Draws.clear();
+	Engine->NetworkSession = 1;
+	Client->Tick();
+	EXPECT_EQ(Engine->Draws, (std::vector<UBOOL>{1, 1}));
+
+	plat::sdl::DestroyGameWindow(Viewport->Window);
+	Client->Tick();
+	ASSERT_EQ(Client->Viewports.Num(), 1);
+	EXPECT_EQ(Client->Viewports(0), Second);
+}
+
+TEST_F(WindowsViewportTest, SwitchingTheCurrentViewportKeepsHeldKeys)
+{
+	UWindowsViewport* Second = static_cast<UWindowsViewport*>(Client->NewViewport(TEXT("Viewport1")));
+	Client->MakeCurrent(Viewport);
+	Key(SDL_SCANCODE_W, true);
+	Pump();
+	Client->MakeCurrent(Second);
+	EXPECT_TRUE(Second->KeysHeld['W']);
+	EXPECT_FALSE(Viewport->Current);
+	EXPECT_TRUE(Second->Current);
+}
