@@ -88,9 +88,12 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	DOUBLE GetLevelTimeSeconds() override;
 	UBOOL IsTimeDemoActive() override;
 
-	// --- Travel, saves and loads (their own code replaces these stand-ins) ---------
+	// --- Travel, saves and loads ---------------------------------------------------
 	// Goes to the URL; false with Error set, or with Error empty when the map could not be loaded.
+	// Only game URLs are followed: another protocol is refused, never handed to the desktop.
 	virtual UBOOL Browse(const FURL& URL, FString& Error);
+	// Loads the URL's map as the current level; none (Error empty) when it could not be loaded.
+	virtual FEngineLevel* LoadMap(const FURL& URL, FString& Error);
 	virtual UBOOL SaveGame(const TCHAR* FileName);
 	virtual UBOOL LoadGame(const TCHAR* FileName);
 	// Spawns the play actor of player Player into the viewport; the controller, or none.
@@ -147,6 +150,10 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	void SetFirstDrawAfterLoad(UBOOL Value) override { FirstDrawAfterLoad = Value; }
 	void DrawLoadScreen(UBOOL Present) override;
 	const TCHAR* GetCurrentMapText() override;
+	UBOOL ExecFlowCommand(const TCHAR* Cmd) override;
+	UBOOL IsFlowMenuLevel() override { return IsMenuLevel(); }
+	INT GetMissionDifficulty() override;
+	void SetPlayersPaused(UBOOL Paused) override;
 
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
 	void Destroy() override;

@@ -27,6 +27,19 @@ namespace
 		return FString(TEXT("\"")) + Path + TEXT("\"");
 	}
 
+	// The space is reserved for a new save only: an existing one already holds
+	// it, and truncating it here would lose it if the engine's save then failed.
+	UBOOL ReserveSaveFile(const FString& File)
+	{
+		if (GFileManager->FileSize(*File) >= 0) return 1;
+		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File));
+		if (!Writer) return 0;
+		Writer->Seek(static_cast<INT>(SAVEGAME_ReservedBytes - 1));
+		BYTE Zero = 0;
+		Writer->Serialize(&Zero, 1);
+		return Writer->Close();
+	}
+
 	FString CurrentMapName(FGameFlowEngine* Engine)
 	{
 		FString Map = Engine ? Engine->GetCurrentMapText() : TEXT("");
@@ -255,17 +268,7 @@ UBOOL FSaveGameManager::SaveGame(const TCHAR* P, FProfile& R, const TCHAR* S)
 	if (!Engine || Engine->IsFlowMenuLevel() || !GFileManager || !IsValidName(S) || !ExistsOrWritable(P)) return 0;
 	const FString File = SaveFile(P, S);
 	GFileManager->MakeDirectory(*SaveFolder(P), 1);
-	// The space is reserved for a new save only: an existing one already holds
-	// it, and truncating it here would lose it if the engine's save then failed.
-	if (GFileManager->FileSize(*File) < 0)
-	{
-		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File));
-		if (!Writer) return 0;
-		Writer->Seek(static_cast<INT>(SAVEGAME_ReservedBytes - 1));
-		BYTE Zero = 0;
-		Writer->Serialize(&Zero, 1);
-		if (!Writer->Close()) return 0;
-	}
+	if (!ReserveSaveFile(File)) return 0;
 	const INT Old = R.FindSave(S);
 	if (Old >= 0) R.Saves.Remove(Old);
 	FSaveRecord Record;
@@ -287,15 +290,7 @@ UBOOL FSaveGameManager::CoopQuickSave(const TCHAR* P, FProfile& R)
 	const FString Cache = GSys ? GSys->CachePath : FString(TEXT("..\\Cache"));
 	const FString File = Cache + FString::Printf(TEXT("CoopQuickSave%s"), Engine->IsSessionMasterStation() ? TEXT("Host") : TEXT("Client")) + TEXT(".sav");
 	GFileManager->MakeDirectory(*Cache, 1);
-	if (GFileManager->FileSize(*File) < 0)
-	{
-		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File));
-		if (!Writer) return 0;
-		Writer->Seek(static_cast<INT>(SAVEGAME_ReservedBytes - 1));
-		BYTE Zero = 0;
-		Writer->Serialize(&Zero, 1);
-		if (!Writer->Close()) return 0;
-	}
+	if (!ReserveSaveFile(File)) return 0;
 	Exec(FString(TEXT("SAVEGAME COOPFRIENDLY=1 FILENAME=")) + Quoted(File));
 	return 1;
 }

@@ -11,6 +11,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
+#include "engine/Game/MapNames.h"
 #include "engine/Game/StartMapList.h"
 
 #include "core/Base/Archive.h"
@@ -432,9 +433,29 @@ const TCHAR* UGameEngine::GetCurrentMapText()
 	return GLevel ? GLevel->GetMapName() : TEXT("");
 }
 
+UBOOL UGameEngine::ExecFlowCommand(const TCHAR* Cmd)
+{
+	return Cmd && GLog && Exec(Cmd, *GLog);
+}
+
+INT UGameEngine::GetMissionDifficulty()
+{
+	return GLevel ? GLevel->GetLevelInfo().MissionDifficulty : 1;
+}
+
+void UGameEngine::SetPlayersPaused(UBOOL Paused)
+{
+	if (!Client) return;
+	for (INT v = 0; v < Client->Viewports.Num(); ++v)
+		if (FActorInputSelector* Players = Client->Viewports(v)->LocalPlayers)
+			for (BYTE i = 0; i < Players->Num(); ++i)
+				if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetPaused(Paused);
+}
+
 UBOOL UGameEngine::IsMenuLevel()
 {
-	return GLevel && appStricmp(GLevel->GetMapName(), TEXT("menu")) == 0;
+	if (!GLevel || !*GLevel->GetMapName()) return 0;
+	return appStricmp(*appMapNameWithoutExtension(GLevel->GetMapName(), *FURL::DefaultMapExtension), TEXT("menu")) == 0;
 }
 
 DOUBLE UGameEngine::GetLevelTimeSeconds()
@@ -449,12 +470,12 @@ UBOOL UGameEngine::IsTimeDemoActive()
 	return Input && Input->IsTimeDemoActive();
 }
 
-UBOOL UGameEngine::Browse(const FURL& URL, FString& Error)
+FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 {
 	(void)URL;
 	Error.Empty();
 	appLogNotAvailable(TEXT("Map loading (the engine stays without a level)"));
-	return 0;
+	return nullptr;
 }
 
 UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
