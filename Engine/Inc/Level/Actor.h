@@ -204,6 +204,8 @@ class AActor : public UObject
 	void PreAttachedMove(const FVector& Delta);
 	// Set for one frame after a teleport.
 	UBOOL bJustTeleported = 0;
+	// Next actor of the level's destroyed list.
+	AActor* NextDeleted = nullptr;
 
 	// --- Virtual interface ----------------------------------------------------------
 	virtual FLOAT ComputePenetration(const FCheckResult& Hit) { (void)Hit; return 0.f; }

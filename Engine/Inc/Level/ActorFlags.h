@@ -11,6 +11,7 @@ enum EActorFlags1 : DWORD
 	AF1_IsLight = 0x00000008,
 	AF1_TickParity = 0x00000020,
 	AF1_TimerLoop = 0x00000080,
+	AF1_TickWhilePaused = 0x00000100,
 	AF1_DormantWhenUnseen = 0x00000200,
 	AF1_WorldGeometry = 0x00004000,
 	AF1_LegacyFlag = 0x00008000,
@@ -45,6 +46,7 @@ enum EActorFlags3 : DWORD
 {
 	AF3_ZoneZeroListed = 0x00000001,
 	AF3_EditedInEditor = 0x00000004,
+	AF3_NeverDormant = 0x00000200,
 	AF3_SingleZone = 0x00000800,
 	// The two bits the scene renderer reads; loading sets both in place of AF1_LegacyFlag.
 	AF3_RenderBitA = 0x00001000,

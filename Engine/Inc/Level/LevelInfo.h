@@ -12,6 +12,10 @@ enum ELevelInfoFlags : DWORD
 	LIF_BegunPlay = 0x2,
 	// Falling pawns lose horizontal speed over time.
 	LIF_FallDamping = 0x4,
+	// While paused, the level still runs its main pass.
+	LIF_PauseTicks = 0x8,
+	// Every tick of the level is restricted.
+	LIF_RestrictedTicks = 0x10,
 };
 
 class ALevelInfo : public AZoneInfo
@@ -25,6 +29,8 @@ class ALevelInfo : public AZoneInfo
 	AActor* RainVolume = nullptr;
 	// Length of the level's current frame (the physics scales nudges and slides by it).
 	FLOAT FrameDeltaTime = 0.f;
+	// Who paused the level (0: not paused).
+	DWORD Pauser = 0;
 
 	UBOOL HasBegunPlay() const { return (LevelFlags & LIF_BegunPlay) != 0; }
 	UBOOL IsWetnessOff() const { return (LevelFlags & LIF_WetnessOff) != 0; }

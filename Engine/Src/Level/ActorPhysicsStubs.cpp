@@ -7,7 +7,6 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/NavigationPoint.h"
 
-UBOOL AActor::Tick(FLOAT, INT) { return 1; }
 void AActor::SetZone(UBOOL, UBOOL) {}
 void AActor::PhysRootMotion(FLOAT) {}
 void AActor::ProcessBump(AActor*) {}

@@ -4,6 +4,9 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelStacks.h"
+#include "engine/Level/LevelInfo.h"
+
+#include <cmath>
 
 namespace
 {
@@ -64,8 +67,10 @@ void AActor::UpdateTimers(FLOAT DeltaSeconds)
 	if (TimerRate <= 0.f) return;
 	TimerCounter += DeltaSeconds;
 	if (TimerCounter < TimerRate) return;
-	TimerCounter -= TimerRate;
-	if (!HasFlag1(AF1_TimerLoop)) TimerRate = 0.f;
+	// Every elapsed period is taken off; the event fires once however many there were.
+	const FLOAT Periods = std::floor(TimerCounter / TimerRate);
+	TimerCounter -= Periods * TimerRate;
+	if (Periods != 0.f && !HasFlag1(AF1_TimerLoop)) TimerRate = 0.f;
 	eventTimer();
 }
 
@@ -83,4 +88,31 @@ void AActor::TwoWallAdjust(const FVector& DesiredDir, FVector& Delta, const FVec
 		Delta = (Delta - HitNormal * (Delta | HitNormal)) * Remaining;
 		if ((Delta | DesiredDir) <= 0.f) Delta = FVector(0, 0, 0);
 	}
+}
+
+UBOOL AActor::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	const DOUBLE Now = Level ? Level->TimeSeconds : 0.0;
+	if (HasFlag1(AF1_DormantWhenUnseen) && (Physics == 0 || Physics == 4) && Now - LastRenderTime > 5.0)
+	{
+		SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
+		return 1;
+	}
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
+	TickMeshAnimation(DeltaSeconds);
+	if (TickType == 1 && !AllowRestrictedTick()) return 1;
+	TickScriptAndPhysics(DeltaSeconds);
+	if (IsPendingDestroy()) return 1;
+	// Pawns, encroaching movers and penetrating actors that can get wet follow the rain volumes.
+	const DWORD RainMovers = AF2_IsPawn | 0x80u | 0x8000u;
+	if (HasFlag4(AF4_RainAffected) && (ActorFlags2 & RainMovers) && Level)
+	{
+		AActor* Weather = LevelInfo ? LevelInfo->RainVolume : nullptr;
+		const UBOOL bInRainNow = Level->IsActorInRain(this);
+		if (bInRainNow && !HasFlag1(AF1_InRain)) EnterRain(Weather);
+		else if (!bInRainNow && HasFlag1(AF1_InRain)) LeaveRain(Weather);
+		UpdateWetness(DeltaSeconds);
+	}
+	PostTick(DeltaSeconds);
+	return 1;
 }

@@ -12,10 +12,6 @@
 IMPLEMENT_CLASS(ULevelBase)
 IMPLEMENT_CLASS(ULevel)
 
-FChunkStack GFrameStack;
-FZoneMask GForcedActiveZones;
-UBOOL GActiveZonesDirty = 1;
-UBOOL GZoneActivation = 1;
 
 
 void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
@@ -23,14 +19,12 @@ void ULevel::PostLoad() { ULevelBase::PostLoad(); }
 void ULevel::Modify() {}
 void ULevel::SetActorCollision(UBOOL, UBOOL) {}
 void ULevel::BuildStaticActorTree() {}
-UBOOL ULevel::Tick(INT, FLOAT) { return 0; }
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
 UBOOL ULevel::MoveActor(AActor*, const FVector&, const FRotator&, FCheckResult&, UBOOL, UBOOL, UBOOL, UBOOL) { return 0; }
 UBOOL ULevel::FarMoveActor(AActor*, const FVector&, UBOOL, UBOOL, UBOOL) { return 0; }
 UBOOL ULevel::DestroyActor(AActor*, UBOOL) { return 0; }
-UBOOL ULevel::CleanupDestroyed(UBOOL) { return 0; }
 AActor* ULevel::SpawnActor(UClass*, FName, const FVector&, const FRotator&, AActor*, UBOOL, UBOOL, AActor*, APawn*) { return nullptr; }
 ABrush* ULevel::SpawnBrush() { return nullptr; }
 void ULevel::SpawnViewActor(UViewport*) {}
@@ -52,10 +46,6 @@ FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f;
 UBOOL ULevel::SingleLineCheck(FCheckResult& Hit, AActor*, const FVector&, const FVector&, DWORD, FVector, UBOOL, UBOOL) { Hit = FreshCheckResult(); return 1; }
 FCheckResult* ULevel::MultiLineCheck(FChunkStack&, const FVector&, const FVector&, const FVector&, AActor*, DWORD, AActor*, UBOOL) { return nullptr; }
 void ULevel::UpdateTime(ALevelInfo*) {}
-ALevelInfo* ULevel::GetLevelInfo() const { return nullptr; }
-void ULevel::UpdateActiveZones() {}
 void ULevel::PurgeStaticLightingCache() {}
 void ULevel::PurgeDynamicLightingCache() {}
 void ULevel::PostLoadGame() {}
-void ULevel::QueueDeferredTick(AActor*) {}
-INT ULevel::TickDeferred(INT, FLOAT, UBOOL) { return 0; }

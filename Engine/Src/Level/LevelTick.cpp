@@ -1,0 +1,192 @@
+// One level frame: time, the level information, the main or paused pass with
+// its deferred passes, the post-tick pass, then the batched cleanup.
+#include "engine/Level/Level.h"
+
+#include "engine/Level/Actor.h"
+#include "engine/Level/ActiveZones.h"
+#include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Level/LevelStacks.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/World/Model.h"
+
+#include <new>
+
+FChunkStack GFrameStack;
+FZoneMask GForcedActiveZones;
+UBOOL GActiveZonesDirty = 1;
+UBOOL GZoneActivation = 1;
+
+void appMarkActiveZonesDirty() { GActiveZonesDirty = 1; }
+void appResetForcedActiveZones() { GForcedActiveZones.Clear(); }
+void appAddForcedActiveZone(AActor* Zone)
+{
+	if (Zone) GForcedActiveZones.Add(Zone->Region.ZoneNumber);
+}
+void appRemoveForcedActiveZone(AActor* Zone)
+{
+	if (!Zone) return;
+	const INT N = Zone->Region.ZoneNumber;
+	GForcedActiveZones.Words[N >> 5] &= ~(1u << (N & 31));
+}
+
+namespace
+{
+	UBOOL TickedThisFrame(const AActor* Actor, const ULevel* Level)
+	{
+		return Actor->HasFlag1(AF1_TickParity) == (Level->TickParity != 0);
+	}
+	void MarkTicked(AActor* Actor, const ULevel* Level) { AActor::SetBit(Actor->ActorFlags1, AF1_TickParity, Level->TickParity); }
+}
+
+ALevelInfo* ULevel::GetLevelInfo() const
+{
+	return Actors.Num() ? Cast<ALevelInfo>(reinterpret_cast<UObject*>(Actors(0))) : nullptr;
+}
+
+void ULevel::QueueDeferredTick(AActor* Actor)
+{
+	FDeferredTick* Memory = GFrameStack.Push<FDeferredTick>();
+	if (Memory) DeferredTicks = new (Memory) FDeferredTick{Actor, DeferredTicks};
+}
+
+void ULevel::UpdateActiveZones()
+{
+	if (!GActiveZonesDirty) return;
+	const UBOOL bEditor = Services && Services->IsEditor();
+	if (GZoneActivation && !bEditor)
+	{
+		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+			if (AActor* A = Actors(i))
+				if (!A->HasFlag3(AF3_NeverDormant)) A->ActorFlags1 |= AF1_DormantWhenUnseen;
+		const FZoneMask M = GForcedActiveZones;
+		if (!(M == FZoneMask()))
+			for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+			{
+				AActor* A = Actors(i);
+				if (!A) continue;
+				UBOOL bActive = M.Contains(A->Region.ZoneNumber);
+				// Leaves name their zone through the model's leaf records.
+				for (INT k = 0; !bActive && Model && k < A->Leaves.Num(); ++k)
+				{
+					const INT Leaf = A->Leaves(k);
+					if (Leaf >= 0 && Leaf < Model->Leaves.Num()) bActive = M.Contains(Model->Leaves(Leaf).Zone);
+				}
+				if (bActive) A->ActorFlags1 &= ~AF1_DormantWhenUnseen;
+			}
+	}
+	GActiveZonesDirty = 0;
+}
+
+INT ULevel::TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused)
+{
+	INT Ticked = 1;
+	while (DeferredTicks && Ticked > 0)
+	{
+		FDeferredTick* Node = DeferredTicks;
+		DeferredTicks = nullptr;
+		Ticked = 0;
+		for (; Node; Node = Node->Next)
+		{
+			AActor* A = Node->Actor;
+			if (!A || TickedThisFrame(A, this) || A->IsPendingDestroy()) continue;
+			if (bPaused && !A->HasFlag1(AF1_TickWhilePaused))
+				MarkTicked(A, this);
+			else
+				Ticked += A->Tick(DeltaSeconds, TickType) ? 1 : 0;
+		}
+	}
+	return Ticked;
+}
+
+UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
+{
+	const UBOOL bEditor = Services && Services->IsEditor();
+	if (!bEditor)
+	{
+		PurgeStaticLightingCache();
+		PurgeDynamicLightingCache();
+	}
+	UpdateActiveZones();
+	FChunkMark ScratchMark(GScratchStack);
+	FChunkMark FrameMark(GFrameStack);
+	bInTick = 1;
+	if (CollisionHash) CollisionHash->Tick();
+
+	ALevelInfo* Info = GetLevelInfo();
+	const UBOOL bPaused = Info && Info->Pauser != 0;
+	const UBOOL bPauseTicks = Info && (Info->LevelFlags & LIF_PauseTicks);
+	if (!bPaused) TimeSeconds += DeltaSeconds;
+	if (Info)
+	{
+		Info->LevelTime = static_cast<FLOAT>(TimeSeconds);
+		UpdateTime(Info);
+		if (Info->LevelFlags & LIF_RestrictedTicks) TickType = 1;
+		Info->FrameDeltaTime = DeltaSeconds;
+		if (!bPaused || bPauseTicks) Info->Tick(DeltaSeconds, TickType);
+	}
+
+	if (TickType != 0 && (!bPaused || bPauseTicks))
+	{
+		FrameZoneMask.Clear();
+		DeferredTicks = nullptr;
+		if (Info) MarkTicked(Info, this);
+		INT Ticked = 0;
+		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+		{
+			AActor* A = Actors(i);
+			if (A && !A->IsPendingDestroy() && (bEditor || !A->HasFlag1(AF1_DormantWhenUnseen)))
+				Ticked += A->Tick(DeltaSeconds, TickType) ? 1 : 0;
+		}
+		if (Ticked > 0) TickDeferred(TickType, DeltaSeconds, 0);
+		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+			if (AActor* A = Actors(i))
+				if (!A->IsPendingDestroy()) A->PostTickAll();
+	}
+	else if (bPaused)
+	{
+		DeferredTicks = nullptr;
+		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+		{
+			AActor* A = Actors(i);
+			if (!A) continue;
+			APlayerController* PC = Cast<APlayerController>(A);
+			if (PC && PC->Player)
+			{
+				if (Services) Services->ReadViewportInput(reinterpret_cast<UViewport*>(PC->Player), DeltaSeconds);
+				MarkTicked(A, this);
+			}
+			else if (A->HasFlag1(AF1_TickWhilePaused) && !A->IsPendingDestroy())
+				A->Tick(DeltaSeconds, TickType);
+			else
+				MarkTicked(A, this);
+		}
+		TickDeferred(TickType, DeltaSeconds, 1);
+	}
+	if (Services) Services->TickInteractionMaster(DeltaSeconds);
+	bInTick = 0;
+	TickParity = 1 - TickParity;
+	DeferredTicks = nullptr;
+	FrameMark.Pop();
+	ScratchMark.Pop();
+	return CleanupDestroyed(0);
+}
+
+UBOOL ULevel::CleanupDestroyed(UBOOL bForce)
+{
+	const UBOOL bEditor = Services && Services->IsEditor();
+	if (!bEditor && !bForce) CompactActors();
+	if (!FirstDeleted) return 0;
+	INT Count = 0;
+	for (AActor* A = FirstDeleted; A; A = A->NextDeleted) ++Count;
+	if (Count < 64 && !bForce) return 0;
+	if (bEditor) return 0;
+	while (FirstDeleted)
+	{
+		AActor* A = FirstDeleted;
+		FirstDeleted = A->NextDeleted;
+		delete A;
+	}
+	return 1;
+}

@@ -1,0 +1,147 @@
+// The level tick over real actors: time, pauses, dormancy and timers.
+#include "engine/Level/Level.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/ActiveZones.h"
+#include "../World/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace worldtest;
+
+namespace
+{
+	class LevelTickTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Level = NewObject<ULevel>();
+			Info = NewObject<ALevelInfo>();
+			Info->Level = Level;
+			Level->Actors.AddItem(Info);
+			Level->FirstDynamicActor = 1;
+			GActiveZonesDirty = 0;
+		}
+		void TearDown() override
+		{
+			for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
+			Level->Actors.Empty();
+			delete Level;
+		}
+		AActor* AddActor()
+		{
+			AActor* A = NewObject<AActor>();
+			A->Level = Level;
+			A->LevelInfo = Info;
+			// A long timer whose counter shows how much time the actor was ticked for.
+			A->TimerRate = 1000.f;
+			Level->Actors.AddItem(A);
+			return A;
+		}
+		ULevel* Level = nullptr;
+		ALevelInfo* Info = nullptr;
+	};
+}
+
+TEST_F(LevelTickTest, TimeAdvancesUnlessPausedAndParityFlips)
+{
+	AActor* A = AddActor();
+	Level->Tick(2, 0.25f);
+	EXPECT_DOUBLE_EQ(0.25, Level->TimeSeconds);
+	EXPECT_FLOAT_EQ(0.25f, Info->LevelTime);
+	EXPECT_FLOAT_EQ(0.25f, A->TimerCounter);
+	EXPECT_EQ(1, Level->TickParity);
+
+	// Time only: no actor pass.
+	Level->Tick(0, 0.25f);
+	EXPECT_DOUBLE_EQ(0.5, Level->TimeSeconds);
+	EXPECT_FLOAT_EQ(0.25f, A->TimerCounter);
+
+	// Paused: time stands, only actors that tick while paused tick.
+	Info->Pauser = 1;
+	AActor* B = AddActor();
+	B->ActorFlags1 |= AF1_TickWhilePaused;
+	Level->Tick(2, 0.5f);
+	EXPECT_DOUBLE_EQ(0.5, Level->TimeSeconds);
+	EXPECT_FLOAT_EQ(0.25f, A->TimerCounter);
+	EXPECT_FLOAT_EQ(0.5f, B->TimerCounter);
+
+	// Paused with pause ticks: the main pass runs, time still stands.
+	Info->LevelFlags |= LIF_PauseTicks;
+	Level->Tick(2, 0.5f);
+	EXPECT_DOUBLE_EQ(0.5, Level->TimeSeconds);
+	EXPECT_FLOAT_EQ(0.75f, A->TimerCounter);
+}
+
+TEST_F(LevelTickTest, DormantActorsSkipAfterFiveUnseenSeconds)
+{
+	struct FCase { FLOAT LastRender; BYTE Physics; UBOOL Ticks; };
+	// Level time is 10 when the actors tick.
+	const FCase Cases[] = { {5.f, 0, 1}, {4.99f, 0, 0}, {4.99f, 4, 0}, {0.f, 2, 1} };
+	Level->TimeSeconds = 9.f;
+	std::vector<AActor*> Actors;
+	for (const FCase& C : Cases)
+	{
+		AActor* A = AddActor();
+		A->LastRenderTime = C.LastRender;
+		A->Physics = C.Physics;
+		Actors.push_back(A);
+	}
+	for (size_t i = 0; i < Actors.size(); ++i)
+	{
+		// The tick of a dormant actor is called directly (the level skips dormant actors before).
+		Actors[i]->ActorFlags1 |= AF1_DormantWhenUnseen;
+		Level->TimeSeconds = 10.0;
+		Actors[i]->Tick(1.f, 2);
+		EXPECT_FLOAT_EQ(Cases[i].Ticks ? 1.f : 0.f, Actors[i]->TimerCounter) << i;
+		EXPECT_EQ(Level->TickParity != 0, Actors[i]->HasFlag1(AF1_TickParity) != 0) << i;
+	}
+	// The level does not call the tick of a dormant actor at all.
+	Level->Tick(2, 1.f);
+	EXPECT_FLOAT_EQ(1.f, Actors[0]->TimerCounter);
+}
+
+TEST_F(LevelTickTest, ForcedZonesKeepActorsAwakeAndNeverDormantStaysAwake)
+{
+	AActor* InZone = AddActor();
+	AActor* Outside = AddActor();
+	AActor* Never = AddActor();
+	InZone->Region.ZoneNumber = 3;
+	Outside->Region.ZoneNumber = 4;
+	Never->ActorFlags3 |= AF3_NeverDormant;
+	ALevelInfo* Zone = NewObject<ALevelInfo>();
+	Zone->Region.ZoneNumber = 3;
+	appResetForcedActiveZones();
+	appAddForcedActiveZone(Zone);
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		appMarkActiveZonesDirty();
+		Level->UpdateActiveZones();
+		EXPECT_FALSE(InZone->HasFlag1(AF1_DormantWhenUnseen));
+		EXPECT_TRUE(Outside->HasFlag1(AF1_DormantWhenUnseen));
+		EXPECT_FALSE(Never->HasFlag1(AF1_DormantWhenUnseen));
+	}
+	appRemoveForcedActiveZone(Zone);
+	appMarkActiveZonesDirty();
+	Level->UpdateActiveZones();
+	EXPECT_TRUE(InZone->HasFlag1(AF1_DormantWhenUnseen));
+	appResetForcedActiveZones();
+	delete Zone;
+}
+
+TEST(ActorTimers, ElapsedPeriodsAreTakenOffAndTheEventFiresOnce)
+{
+	struct FCase { FLOAT Rate; UBOOL Loop; FLOAT Delta; FLOAT Counter; FLOAT RateAfter; };
+	const FCase Cases[] = { {0.5f, 0, 1.2f, 0.2f, 0.f}, {0.5f, 1, 1.2f, 0.2f, 0.5f}, {0.5f, 0, 0.3f, 0.3f, 0.5f}, {0.f, 0, 1.f, 0.f, 0.f} };
+	for (const FCase& C : Cases)
+	{
+		AActor* A = NewObject<AActor>();
+		A->TimerRate = C.Rate;
+		if (C.Loop) A->ActorFlags1 |= AF1_TimerLoop;
+		A->UpdateTimers(C.Delta);
+		EXPECT_NEAR(C.Counter, A->TimerCounter, 1e-5f) << C.Rate << " " << C.Delta;
+		EXPECT_FLOAT_EQ(C.RateAfter, A->TimerRate);
+		delete A;
+	}
+}
