@@ -73,5 +73,7 @@ public:
 // The MapFlags bits of a "Flag" value: tokens split at "|", compared ignoring
 // case and surrounding blanks; unknown tokens are ignored.
 BYTE appParseMapFlags(const TCHAR* Text);
+// The map file extension the catalogue was loaded with (with its dot; empty before a load).
+const TCHAR* appCatalogueMapExtension();
 // The program's data folder: the program's folder, "..\" and the platform's data folder.
 FString appGameDataFolder();

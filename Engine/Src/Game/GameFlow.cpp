@@ -227,8 +227,8 @@ void FGameFlowBase::PrepareTravel(const TCHAR* Command)
 	if (!Command) return;
 	FString Map;
 	appParseString(Command, TEXT("MAPNAME="), Map);
-	const FString NewMap = appMapNameWithoutExtension(*MapNameOfText(*Map), nullptr);
-	const FString Current = appMapNameWithoutExtension(*MapNameOfText(Engine ? Engine->GetCurrentMapText() : TEXT("")), nullptr);
+	const FString NewMap = appMapNameWithoutExtension(*MapNameOfText(*Map), appCatalogueMapExtension());
+	const FString Current = appMapNameWithoutExtension(*MapNameOfText(Engine ? Engine->GetCurrentMapText() : TEXT("")), appCatalogueMapExtension());
 	SameMap = *Command == 0 || (NewMap.Len() && appStricmp(*NewMap, *Current) == 0);
 	if (appParseFindKey(Command, TEXT("SAVEGAME=")))
 	{

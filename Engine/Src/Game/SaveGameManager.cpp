@@ -48,7 +48,7 @@ namespace
 			const INT At = Map.InStr(Stop);
 			if (At >= 0) Map = Map.Left(At);
 		}
-		return appMapNameWithoutExtension(*Map, nullptr);
+		return appMapNameWithoutExtension(*Map, appCatalogueMapExtension());
 	}
 }
 

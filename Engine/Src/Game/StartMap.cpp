@@ -39,6 +39,11 @@ namespace
 // The map file extension of the catalogue's last Load; ".vtm" is always cut.
 FString GStartMapExtension;
 
+const TCHAR* appCatalogueMapExtension()
+{
+	return *GStartMapExtension;
+}
+
 BYTE appParseMapFlags(const TCHAR* Text)
 {
 	BYTE Flags = 0;
