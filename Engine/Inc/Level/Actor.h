@@ -206,6 +206,11 @@ class AActor : public UObject
 	UBOOL bJustTeleported = 0;
 	// Next actor of the level's destroyed list.
 	AActor* NextDeleted = nullptr;
+	// Stamp of the last collision-hash query that considered the actor, and
+	// the placement its hash links were made for.
+	DWORD CollisionStamp = 0;
+	FVector HashedLocation;
+	FRotator HashedRotation;
 
 	// --- Virtual interface ----------------------------------------------------------
 	virtual FLOAT ComputePenetration(const FCheckResult& Hit) { (void)Hit; return 0.f; }

@@ -63,6 +63,9 @@ public:
 	virtual void MarkTraceMetAIChannel(AActor* Actor) = 0;
 };
 
+// The access the level uses for its own actors.
+FCollisionActorAccess* appLevelActorAccess();
+
 // Stamp of the current hash query; an actor is tested once per query.
 extern DWORD CollisionQueryStamp;
 

@@ -17,7 +17,6 @@ IMPLEMENT_CLASS(ULevel)
 void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
 void ULevel::PostLoad() { ULevelBase::PostLoad(); }
 void ULevel::Modify() {}
-void ULevel::SetActorCollision(UBOOL, UBOOL) {}
 void ULevel::BuildStaticActorTree() {}
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}

@@ -3,6 +3,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/ActiveZones.h"
+#include "engine/Level/CollisionHash.h"
 #include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,24 @@ TEST(ActorTimers, ElapsedPeriodsAreTakenOffAndTheEventFiresOnce)
 		EXPECT_FLOAT_EQ(C.RateAfter, A->TimerRate);
 		delete A;
 	}
+}
+
+TEST_F(LevelTickTest, CollisionSwitchMakesOneHashOfCollidingDynamicActors)
+{
+	AActor* A = AddActor();
+	A->ActorFlags3 |= AF3_CollideActors;
+	A->CollisionRadius = 20.f;
+	A->CollisionHeight = 20.f;
+	AActor* Quiet = AddActor();
+	Level->SetActorCollision(1);
+	FCollisionHashBase* First = Level->CollisionHash;
+	ASSERT_NE(nullptr, First);
+	Level->SetActorCollision(1);
+	EXPECT_EQ(First, Level->CollisionHash);
+	FCollisionHash* Hash = static_cast<FCollisionHash*>(First);
+	EXPECT_GT(Hash->CountLinks(A), 0);
+	EXPECT_EQ(0, Hash->CountLinks(Quiet));
+	EXPECT_EQ(A->Location, A->HashedLocation);
+	Level->SetActorCollision(0, 1);
+	EXPECT_EQ(nullptr, Level->CollisionHash);
 }
