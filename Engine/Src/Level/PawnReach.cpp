@@ -82,8 +82,8 @@ INT APawn::ActorReachable(AActor* Goal, UBOOL bKnowVisible, UBOOL bNoAnchorCheck
 	{
 		FCheckResult Hit(1.0f);
 		const FVector Eyes = Location + FVector(0, 0, BaseEyeHeight);
-		Level->SingleLineCheck(Hit, this, Goal->Location, Eyes, 6);
-		if (Hit.Actor && Hit.Actor != Goal) return 0;
+		// A world hit names the level information, so only the goal itself may stop the line.
+		if (!Level->SingleLineCheck(Hit, this, Goal->Location, Eyes, 6) && Hit.Actor != Goal) return 0;
 	}
 	if (Goal->HasFlag2(AF2_IsPawn))
 	{
@@ -108,8 +108,7 @@ INT APawn::PointReachable(FVector Point, UBOOL bKnowVisible, UBOOL bNoFloorCheck
 	{
 		FCheckResult Hit(1.0f);
 		const FVector Eyes = Location + FVector(0, 0, BaseEyeHeight);
-		Level->SingleLineCheck(Hit, this, Point, Eyes, 0x80020);
-		if (Hit.Actor && !Hit.Actor->IsPlayerPawn()) return 0;
+		if (!Level->SingleLineCheck(Hit, this, Point, Eyes, 0x80020) && !(Hit.Actor && Hit.Actor->IsPlayerPawn())) return 0;
 	}
 	const FVector Start = Location;
 	if (Level->FarMoveActor(this, Point, 1, 0, 0))
@@ -233,7 +232,7 @@ UBOOL APawn::JumpLanding(FVector TestVelocity, UBOOL bKeepPosition)
 	UBOOL bLanded = 0;
 	for (INT Step = 0; Step < 35 && !bLanded; ++Step)
 	{
-		TestVelocity = NewFallVelocity(TestVelocity, FVector(0, 0, 0), 0.1f);
+		TestVelocity = NewFallVelocity(TestVelocity, GetGravity(), 0.1f);
 		if (-TestVelocity.Z > MaxFallSpeed || TestVelocity.SizeSquared() > 2500000.f)
 		{
 			TeleportBack(Start);

@@ -1,0 +1,142 @@
+// The class tree, construction, post-load and the script-event gate.
+#include "ActorTestFixtures.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/SmallActors.h"
+#include "engine/Level/Light.h"
+#include "engine/Level/ReachSpec.h"
+#include "engine/Level/LevelSummary.h"
+#include "engine/Level/WorldObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	struct FTreeCase
+	{
+		UClass* (*Class)();
+		const char* Name;
+		const char* Super;
+	};
+
+	TEST(ActorClassTree, ClassesRegisterUnderTheirNamesWithTheirSupersAndNativeFlags)
+	{
+		enginetest::StartObjectSystem();
+		const FTreeCase Cases[] = {
+			{&AActor::StaticClass, "Actor", "Object"},
+			{&AInfo::StaticClass, "Info", "Actor"},
+			{&AGameInfo::StaticClass, "GameInfo", "Info"},
+			{&AZoneInfo::StaticClass, "ZoneInfo", "Info"},
+			{&ASkyZoneInfo::StaticClass, "SkyZoneInfo", "ZoneInfo"},
+			{&ALevelInfo::StaticClass, "LevelInfo", "ZoneInfo"},
+			{&APathNode::StaticClass, "PathNode", "NavigationPoint"},
+			{&APlayerStart::StaticClass, "PlayerStart", "NavigationPoint"},
+			{&APawn::StaticClass, "Pawn", "Actor"},
+			{&AScout::StaticClass, "Scout", "Pawn"},
+			{&ATrigger::StaticClass, "Trigger", "Triggers"},
+			{&AAIController::StaticClass, "AIController", "Controller"},
+			{&ACamera::StaticClass, "Camera", "PlayerController"},
+			{&AVolume::StaticClass, "Volume", "Brush"},
+			{&ADefaultPhysicsVolume::StaticClass, "DefaultPhysicsVolume", "PhysicsVolume"},
+			{&ALight::StaticClass, "Light", "Actor"},
+			{&UReachSpec::StaticClass, "ReachSpec", "Object"},
+			{&ULevelSummary::StaticClass, "LevelSummary", "Object"},
+			{&UDecalTextureCollection::StaticClass, "DecalTextureCollection", "Object"},
+		};
+		for (const FTreeCase& C : Cases)
+		{
+			UClass* Class = C.Class();
+			ASSERT_NE(Class, nullptr) << C.Name;
+			EXPECT_EQ(enginetest::Narrow(Class->GetName()), C.Name);
+			ASSERT_NE(Class->GetSuperClass(), nullptr) << C.Name;
+			EXPECT_EQ(enginetest::Narrow(Class->GetSuperClass()->GetName()), C.Super) << C.Name;
+			EXPECT_EQ(Class->GetFlags() & OF_NativeClassFlags, static_cast<DWORD>(OF_NativeClassFlags)) << C.Name;
+			EXPECT_EQ(Class, C.Class()) << "the accessor hands out one class object";
+		}
+	}
+
+	TEST(ActorConstruction, AFreshActorsWetnessFadeCanDivide)
+	{
+		FActorWorld World;
+		AActor* Actor = World.Spawn<AActor>();
+		EXPECT_EQ(Actor->WetnessFade.Duration, 1e-8f);
+		EXPECT_EQ(Actor->WetnessFade.GetValue(), 0.f);
+	}
+
+	TEST(ActorPostLoad, TheLegacyBitBecomesTheTwoRendererBitsOnce)
+	{
+		FActorWorld World;
+		AActor* Actor = World.Spawn<AActor>();
+		Actor->ActorFlags1 = AF1_LegacyFlag | AF1_TimerLoop;
+		Actor->PostLoad();
+		EXPECT_EQ(Actor->ActorFlags1, static_cast<DWORD>(AF1_TimerLoop));
+		EXPECT_EQ(Actor->ActorFlags3, static_cast<DWORD>(AF3_RenderBitA | AF3_RenderBitB));
+		Actor->PostLoad();
+		EXPECT_EQ(Actor->ActorFlags3, static_cast<DWORD>(AF3_RenderBitA | AF3_RenderBitB));
+	}
+
+	TEST(ActorEvents, NothingIsDeliveredBeforePlayBegins)
+	{
+		FActorWorld World;
+		ATestEventActor* A = World.Spawn<ATestEventActor>();
+		World.Info->SetBegunPlay(0);
+		A->eventBaseChange();
+		EXPECT_TRUE(RecordedEvents().empty());
+		World.Info->SetBegunPlay(1);
+		A->eventBaseChange();
+		ASSERT_EQ(RecordedEvents().size(), 1u);
+		EXPECT_EQ(RecordedEvents()[0].Name, "BaseChange");
+	}
+
+	TEST(ActorEvents, TheProbeMaskFiltersOnlyProbedNames)
+	{
+		FActorWorld World;
+		ATestEventActor* A = World.Spawn<ATestEventActor>();
+		A->CreateStateFrame();
+		ASSERT_NE(A->GetStateFrame(), nullptr);
+		A->GetStateFrame()->ProbeMask = 0; // no probed event passes
+		A->eventTimer();
+		A->eventTick(0.1f);
+		A->RaiseEvent(FName(TEXT("ActorTestUnprobedEvent")));
+		ASSERT_EQ(RecordedEvents().size(), 1u) << "a name outside the probe range is always delivered";
+		EXPECT_EQ(RecordedEvents()[0].Name, "ActorTestUnprobedEvent");
+		A->GetStateFrame()->ProbeMask = 0x100; // "Timer"
+		A->eventTimer();
+		A->eventTick(0.1f);
+		ASSERT_EQ(RecordedEvents().size(), 2u);
+		EXPECT_EQ(RecordedEvents()[1].Name, "Timer");
+		A->GetStateFrame()->ProbeMask = static_cast<QWORD>(0x10) << 32; // "Tick"
+		A->eventTick(0.1f);
+		ASSERT_EQ(RecordedEvents().size(), 3u);
+		EXPECT_EQ(RecordedEvents()[2].Name, "Tick");
+	}
+
+	struct FCountedItem : FActorRenderItem
+	{
+		INT* Deleted;
+		explicit FCountedItem(INT* InDeleted) : Deleted(InDeleted) {}
+		~FCountedItem() override { ++*Deleted; }
+	};
+
+	TEST(ActorDestroy, SharedRenderItemsAreFreedOnlyByTheirLastUser)
+	{
+		FActorWorld World;
+		AActor* A = World.Spawn<AActor>();
+		AActor* B = World.Spawn<AActor>();
+		INT Deleted = 0;
+		FCountedItem* Shared = new FCountedItem(&Deleted);
+		Shared->RefCount = 2;
+		A->RenderItems.AddItem(Shared);
+		B->RenderItems.AddItem(Shared);
+		A->RenderItems.AddItem(new FCountedItem(&Deleted));
+		A->DestroyOnce();
+		EXPECT_EQ(Deleted, 1);
+		EXPECT_EQ(Shared->RefCount, 1);
+		EXPECT_EQ(A->RenderItems.Num(), 0);
+		B->DestroyOnce();
+		EXPECT_EQ(Deleted, 2);
+	}
+}
