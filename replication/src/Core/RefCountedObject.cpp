@@ -14,17 +14,16 @@ RefCountedObject* RefCountedObject::AddRef() {
 }
 
 void RefCountedObject::Release() {
-    uint16 count = m_refCount.load(std::memory_order_relaxed);
+    // Acquire on every read of the count: the last holder sees everything
+    // the others did before they let go, before the object goes.
+    uint16 count = m_refCount.load(std::memory_order_acquire);
     for (;;) {
         if (count <= 1) {
-            // The last holder: everything the others wrote happens before the
-            // object goes.
-            std::atomic_thread_fence(std::memory_order_acquire);
             delete this;
             return;
         }
-        if (m_refCount.compare_exchange_weak(count, static_cast<uint16>(count - 1), std::memory_order_release,
-                                             std::memory_order_relaxed))
+        if (m_refCount.compare_exchange_weak(count, static_cast<uint16>(count - 1), std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
             return;
     }
 }
