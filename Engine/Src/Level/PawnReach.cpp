@@ -350,3 +350,55 @@ UBOOL APawn::MoveToward(const FVector& Destination, AActor* Goal)
 	}
 	return 0;
 }
+
+namespace
+{
+	// A sight line ends on Target when its first hit actor (none when nothing is hit) is Target.
+	UBOOL SightEndsOn(APawn* Pawn, const FVector& From, const FVector& To, AActor* Target)
+	{
+		FCheckResult Hit(1.0f);
+		const UBOOL bClear = Pawn->Level->SingleLineCheck(Hit, Pawn, To, From, 0x26);
+		return (bClear ? nullptr : Hit.Actor) == Target;
+	}
+
+	UBOOL ProbeFree(APawn* Pawn, const FVector& From, const FVector& To)
+	{
+		FCheckResult Hit(1.0f);
+		const FVector Extent(Pawn->CollisionRadius, Pawn->CollisionRadius, Pawn->CollisionHeight);
+		return Pawn->Level->SingleLineCheck(Hit, Pawn, To, From, 0x26, Extent);
+	}
+}
+
+UBOOL APawn::PickWallAdjust()
+{
+	// The flying variant is not built yet: flying pawns find no way around.
+	if (!Controller || !Level || Physics == 2 || Physics == 3) return 0;
+	FVector Dir = Controller->Destination - Location;
+	if (Dir.Z < CollisionHeight && Dir.SizeSquared2D() < CollisionRadius * CollisionRadius) return 0;
+	Dir = Dir.SafeNormal();
+	if (Dir.IsZero()) return 0;
+	FLOAT CheckDist = 1.5f * CollisionRadius + 16.f;
+	AActor* Target = Controller->MoveTarget ? Controller->MoveTarget->GetWorldGeometry() : nullptr;
+	const FVector Eyes = Location + FVector(0, 0, BaseEyeHeight);
+	if (!SightEndsOn(this, Eyes, Controller->Destination, Target)) CheckDist += CollisionRadius;
+	FVector Side(Dir.Y, -Dir.X, 0.f);
+	UBOOL bTriedOther = 0;
+	if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target))
+	{
+		Side = -Side;
+		bTriedOther = 1;
+		if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target)) return 0;
+	}
+	auto TrySide = [&](const FVector& S) {
+		const FVector Out = Location + S * CheckDist;
+		return ProbeFree(this, Location, Out) && ProbeFree(this, Out, Out + Dir * 14.f);
+	};
+	if (!TrySide(Side))
+	{
+		if (bTriedOther) return 0;
+		Side = -Side;
+		if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target) || !TrySide(Side)) return 0;
+	}
+	Controller->SetAdjustLocation(Location + Side * CheckDist);
+	return 1;
+}

@@ -270,3 +270,22 @@ namespace
 		EXPECT_TRUE(Pawn->HasFlag1(AF1_AnimEndReceived));
 	}
 }
+
+namespace
+{
+	TEST(PawnWallAdjust, AWallInFrontIsPassedOnTheFreeSide)
+	{
+		FPawnWorld W;
+		AAIController* AI = W.Spawn<AAIController>();
+		W.Pawn->Controller = AI;
+		AI->Destination = FVector(600, 0, 78);
+		// A wall ahead that reaches far to the right (negative Y) but ends close on the left.
+		W.Level->AddBox(FVector(100, -2000, 0), FVector(120, 20, 500));
+		EXPECT_EQ(W.Pawn->PickWallAdjust(), 1);
+		EXPECT_NE(AI->ControllerFlags & CF_Adjusting, 0u);
+		EXPECT_GT(AI->AdjustLoc.Y, 0.f) << "the adjustment goes round the near end";
+		W.Level->Boxes.back().Max.Y = 2000.f;
+		AI->ControllerFlags = 0;
+		EXPECT_EQ(W.Pawn->PickWallAdjust(), 0) << "a wall without an end leaves no way round";
+	}
+}
