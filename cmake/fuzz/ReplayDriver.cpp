@@ -9,6 +9,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// An entry whose format opens with a length field may define this to bring
+// that field in step with a mutated input now and then, so that mutations
+// reach past the first size check.
+extern "C" __attribute__((weak)) void GhFuzzKeepLengthInStep(uint8_t* data, size_t size);
 
 namespace {
 uint32_t g_state = 12345;
@@ -30,6 +34,7 @@ void RunWithMutations(std::vector<uint8_t> input, int rounds) {
             default: if (!m.empty()) m[NextRandom() % m.size()] = 0xFF; break;
             }
         }
+        if (GhFuzzKeepLengthInStep && NextRandom() % 4 == 0) GhFuzzKeepLengthInStep(m.data(), m.size());
         LLVMFuzzerTestOneInput(m.data(), m.size());
     }
 }

@@ -16,6 +16,12 @@ static clMessageCipher& FuzzCipher()
 	return *Cipher;
 }
 
+// Builds without libFuzzer keep the frame's length header in step with some mutated inputs.
+extern "C" void GhFuzzKeepLengthInStep(uint8_t* Data, size_t Size)
+{
+	if (Size >= KVHEADERSIZE) KVMessageHeaderSetSize(Data, static_cast<uint32_t>(Size));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	if (Size > MAXMESSAGESIZE)

@@ -272,9 +272,15 @@ public:
 		return Ar;
 	}
 
-	void SerializeArray(FArchive& Ar)
+	// Reports the bytes in use and allocated to a memory-counting archive.
+	void CountBytes(FArchive& Ar) const
 	{
 		Ar.CountBytes(static_cast<SIZE_T>(ArrayNum) * sizeof(T), static_cast<SIZE_T>(ArrayMax) * sizeof(T));
+	}
+
+	void SerializeArray(FArchive& Ar)
+	{
+		CountBytes(Ar);
 		if constexpr (TArrayBulkSerialize<T>::Value && (sizeof(T) == 1 || std::endian::native == std::endian::little))
 		{
 			if (Ar.IsLoading())

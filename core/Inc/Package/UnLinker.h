@@ -7,8 +7,8 @@
 #include "core/Package/PackageFormat.h"
 #include "core/Base/Strings.h"
 #include "core/Object/UnGarbage.h"
+#include "core/Object/UnClass.h"
 
-class UObject;
 class UClass;
 
 // Data whose reading is put off: it remembers the archive and the position
@@ -35,14 +35,24 @@ enum ELoadFlags : DWORD
 	LOAD_QuietMissing = 0x2000,
 };
 
+// Readers and writers are objects of the transient package, so the memory
+// counters and the reference walks see them like any other object.
+#define DECLARE_LINKER_ALLOCATION() \
+	static void* operator new(SIZE_T Size) { return appAllocateLinkerMemory(Size); }
+
+// Zeroed memory for a reader or writer (a failed allocation is fatal, as for any object).
+void* appAllocateLinkerMemory(SIZE_T Size);
+
 // The state shared by a package's reader and writer.
-class ULinker
+class ULinker : public UObject
 {
+	DECLARE_CLASS(ULinker, UObject, CLASS_Transient, Core)
 public:
-	ULinker(UObject* InRoot, const TCHAR* InFilename);
-	virtual ~ULinker() = default;
-	ULinker(const ULinker&) = delete;
-	ULinker& operator=(const ULinker&) = delete;
+	// Enters the new linker in the transient package under a made-up name, as an object of InClass.
+	ULinker(UClass* InClass, UObject* InRoot, const TCHAR* InFilename);
+
+	// The references a reader or writer holds: its root, the names of its tables, the readers its imports use.
+	void Serialize(FArchive& Ar) override;
 
 	UObject* LinkerRoot = nullptr;
 	FPackageSummary Summary;
@@ -66,6 +76,8 @@ protected:
 
 class ULinkerLoad : public ULinker, public FArchive
 {
+	DECLARE_CLASS(ULinkerLoad, ULinker, CLASS_Transient, Core)
+	DECLARE_LINKER_ALLOCATION()
 public:
 	enum { EXPORT_HASH_BUCKETS = 256 };
 
@@ -73,7 +85,9 @@ public:
 	// is given; the reader owns it) and reads and checks the tables. A failed
 	// construction leaves Success not 1; the reader is then not listed.
 	ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader = nullptr);
-	~ULinkerLoad() override;
+	// Detaches the deferred loaders, the created objects and the other readers' imports, and closes the file.
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override;
 
 	UBOOL IsReady() const { return Success == 1; }
 
@@ -151,10 +165,14 @@ void appResetPackageLoaders(UObject* Package);
 // file's table indices; every write and the close of the file are checked.
 class ULinkerSave : public ULinker, public FArchive, public FImportUsageCounters
 {
+	DECLARE_CLASS(ULinkerSave, ULinker, CLASS_Transient, Core)
+	DECLARE_LINKER_ALLOCATION()
 public:
 	// Opens Filename for writing; Success is 1 when it opened ("OpenFailed" otherwise).
 	ULinkerSave(UObject* InRoot, const TCHAR* InFilename);
-	~ULinkerSave() override;
+	// Drops the file writer (a writer never closed leaves the target as it was).
+	void Destroy() override;
+	void Serialize(FArchive& Ar) override { ULinker::Serialize(Ar); }
 
 	UBOOL IsReady() const { return Success == 1; }
 	// Closes the file; false when any write or the close itself failed.

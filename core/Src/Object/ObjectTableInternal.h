@@ -60,6 +60,9 @@ struct FObjectSystemServices
 	void (*ResetLoaders)(UObject* Package, UBOOL DynamicOnly, UBOOL LoadDeferred);
 	// Empties the list of live readers and the metadata lists at exit.
 	void (*ExitLoaders)();
+	// Hands every live reader to a reference walk: readers live until their
+	// package is reset, whatever refers to them.
+	void (*SerializeLoaders)(FArchive& Ar);
 	void (*ExitMetadata)();
 };
 extern FObjectSystemServices GObjectSystemServices;

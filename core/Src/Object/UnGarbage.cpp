@@ -15,6 +15,7 @@ void UObject::RemoveFromRootSet() { GRootSet.RemoveItem(this); }
 void UObject::SerializeRootSet(FArchive& Ar, DWORD KeepFlags, DWORD RequiredFlags, UBOOL KeepClassObjects)
 {
 	Ar << GRootSet;
+	if (GObjectSystemServices.SerializeLoaders) GObjectSystemServices.SerializeLoaders(Ar);
 	for (INT i = 0; i < GObjectTable.Num(); ++i)
 	{
 		UObject* Object = GObjectTable(i);

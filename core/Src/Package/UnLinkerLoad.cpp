@@ -19,7 +19,21 @@ TArray<ULinkerLoad*> GPackageLinkers;
 
 // --- ULinker ------------------------------------------------------------------------------
 
-ULinker::ULinker(UObject* InRoot, const TCHAR* InFilename) : LinkerRoot(InRoot), Filename(InFilename ? InFilename : TEXT(""))
+IMPLEMENT_CLASS(ULinker)
+IMPLEMENT_CLASS(ULinkerLoad)
+IMPLEMENT_CLASS(ULinkerSave)
+
+void* appAllocateLinkerMemory(SIZE_T Size)
+{
+	void* Memory = appMalloc(Size, TEXT("Linker"));
+	if (!Memory) appErrorf(TEXT("Out of memory creating a package linker"));
+	std::memset(Memory, 0, Size);
+	return Memory;
+}
+
+ULinker::ULinker(UClass* InClass, UObject* InRoot, const TCHAR* InFilename)
+	: UObject(InClass, GTransientPackage, FName(NAME_None), 0), LinkerRoot(InRoot),
+	  Filename(InFilename ? InFilename : TEXT(""))
 {
 	if (GIsEditor) ContextFlags |= OF_LoadForEdit;
 	if (GIsClient) ContextFlags |= OF_LoadForClient;
@@ -33,6 +47,24 @@ void ULinker::ReportError(const TCHAR* Key, const TCHAR* Detail)
 	const TCHAR* Text = appCoreErrorText(Key);
 	if (GWarn) GWarn->Logf(NAME_Warning, TEXT("%s: %s (%s)"), Text, Detail ? Detail : TEXT(""), *Filename);
 	appRecordErrorf(TEXT("%s: %s"), Text, Detail ? Detail : TEXT(""));
+}
+
+void ULinker::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	ImportMap.CountBytes(Ar);
+	ExportMap.CountBytes(Ar);
+	Ar << NameMap << LinkerRoot;
+	for (INT i = 0; i < ExportMap.Num(); ++i) Ar << ExportMap(i).ObjectName;
+	for (INT i = 0; i < ImportMap.Num(); ++i)
+	{
+		FImportEntry& I = ImportMap(i);
+		UObject* Source = I.SourceLinker;
+		Ar << Source;
+		// A reference walk that drops the reader (it never does today) is followed.
+		if (!Source) I.SourceLinker = nullptr;
+		Ar << I.ClassPackage << I.ClassName;
+	}
 }
 
 FString ULinker::ImportFullName(INT i) const
@@ -92,6 +124,14 @@ namespace
 	}
 	void ResetService(UObject* Package, UBOOL, UBOOL) { appResetPackageLoaders(Package); }
 	void ExitService() { appResetPackageLoaders(nullptr); }
+	void SerializeLoadersService(FArchive& Ar)
+	{
+		for (INT i = 0; i < GPackageLinkers.Num(); ++i)
+		{
+			UObject* Linker = GPackageLinkers(i);
+			Ar << Linker;
+		}
+	}
 }
 
 void appInitPackageLoaders()
@@ -101,6 +141,7 @@ void appInitPackageLoaders()
 	GObjectSystemServices.ForgetResolvedImports = &ForgetService;
 	GObjectSystemServices.ResetLoaders = &ResetService;
 	GObjectSystemServices.ExitLoaders = &ExitService;
+	GObjectSystemServices.SerializeLoaders = &SerializeLoadersService;
 	appInitPackagePathLoading();
 }
 
@@ -118,7 +159,7 @@ void appResetPackageLoaders(UObject* Package)
 // --- ULinkerLoad: construction ---------------------------------------------------------------
 
 ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadFlags, FArchive* InLoader)
-	: ULinker(InRoot, InFilename), LoadFlags(InLoadFlags), Loader(InLoader)
+	: ULinker(ULinkerLoad::StaticClass(), InRoot, InFilename), LoadFlags(InLoadFlags), Loader(InLoader)
 {
 	appInitPackageLoaders();
 	for (INT& Head : ExportHash) Head = INDEX_NONE;
@@ -173,7 +214,13 @@ ULinkerLoad::ULinkerLoad(UObject* InRoot, const TCHAR* InFilename, DWORD InLoadF
 	Success = 1;
 }
 
-ULinkerLoad::~ULinkerLoad()
+void ULinkerLoad::Serialize(FArchive& Ar)
+{
+	ULinker::Serialize(Ar);
+	DeferredLoaders.CountBytes(Ar);
+}
+
+void ULinkerLoad::Destroy()
 {
 	// Loaders still waiting would read from a closed file.
 	DetachLazyLoaders(0);
@@ -193,6 +240,7 @@ ULinkerLoad::~ULinkerLoad()
 		}
 	delete Loader;
 	Loader = nullptr;
+	ULinker::Destroy();
 }
 
 INT ULinkerLoad::HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const

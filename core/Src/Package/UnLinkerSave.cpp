@@ -19,7 +19,8 @@
 
 // --- ULinkerSave ------------------------------------------------------------------------------
 
-ULinkerSave::ULinkerSave(UObject* InRoot, const TCHAR* InFilename) : ULinker(InRoot, InFilename)
+ULinkerSave::ULinkerSave(UObject* InRoot, const TCHAR* InFilename)
+	: ULinker(ULinkerSave::StaticClass(), InRoot, InFilename)
 {
 	ArIsSaving = 1;
 	ArIsPersistent = 1;
@@ -43,10 +44,11 @@ ULinkerSave::ULinkerSave(UObject* InRoot, const TCHAR* InFilename) : ULinker(InR
 	Success = 1;
 }
 
-ULinkerSave::~ULinkerSave()
+void ULinkerSave::Destroy()
 {
 	delete Saver;
 	Saver = nullptr;
+	ULinker::Destroy();
 }
 
 UBOOL ULinkerSave::CloseWriter()

@@ -6,6 +6,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
+#include "core/Base/MemoryArchives.h"
 #include "core/Package/PackageVersionChecksum.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
@@ -332,4 +333,107 @@ TEST_F(LinkerPathLoadTest, LazyLoadersReadLaterFromWhereTheyWereAttached)
 	appResetPackageLoaders(Pkg);
 	EXPECT_EQ(Never.Loads, 0);
 	EXPECT_EQ(Never.SavedAr, nullptr);
+}
+
+namespace
+{
+// Collects the objects and names a reference walk is handed.
+class FReferenceCollector : public FArchive
+{
+public:
+	FArchive& SerializeObject(UObject*& Object) override
+	{
+		if (Object) Objects.AddItem(Object);
+		return *this;
+	}
+	FArchive& SerializeName(FName& Name) override
+	{
+		Names.AddItem(Name);
+		return *this;
+	}
+	UBOOL HasObject(const UObject* Object) const
+	{
+		for (INT i = 0; i < Objects.Num(); ++i)
+			if (Objects(i) == Object) return 1;
+		return 0;
+	}
+	UBOOL HasName(const TCHAR* Text) const
+	{
+		for (INT i = 0; i < Names.Num(); ++i)
+			if (!appStricmp(*Names(i), Text)) return 1;
+		return 0;
+	}
+	TArray<UObject*> Objects;
+	TArray<FName> Names;
+};
+}
+
+TEST_F(LinkerPathLoadTest, ReadersAndWritersAreTransientCoreObjects)
+{
+	struct Row { UClass* Class; const char* Name; UClass* Super; };
+	const Row Rows[] = {
+		{ULinker::StaticClass(), "Linker", UObject::StaticClass()},
+		{ULinkerLoad::StaticClass(), "LinkerLoad", ULinker::StaticClass()},
+		{ULinkerSave::StaticClass(), "LinkerSave", ULinker::StaticClass()},
+	};
+	for (const Row& R : Rows)
+	{
+		SCOPED_TRACE(R.Name);
+		EXPECT_EQ(Narrow(R.Class->GetName()), R.Name);
+		EXPECT_EQ(Narrow(R.Class->GetOuter()->GetName()), "Core");
+		EXPECT_EQ(R.Class->GetSuperClass(), R.Super);
+		EXPECT_TRUE(R.Class->ClassFlags & CLASS_Transient);
+		EXPECT_EQ(Narrow(*R.Class->ConfigName), "System");
+	}
+
+	UPackage *Other = nullptr, *Pkg = nullptr;
+	ULinkPathThing* Far = nullptr;
+	std::string OtherFile, File;
+	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
+	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, 0);
+	ASSERT_NE(L, nullptr);
+	EXPECT_EQ(L->GetClass(), ULinkerLoad::StaticClass());
+	EXPECT_EQ(L->GetOuter(), GTransientPackage);
+	EXPECT_TRUE(L->GetFlags() & OF_Transient);
+	EXPECT_EQ(UObject::FindObject(ULinkerLoad::StaticClass(), GTransientPackage, L->GetName()), L);
+}
+
+TEST_F(LinkerPathLoadTest, ReaderReferencesKeepItsPackageThroughGarbageCollection)
+{
+	UPackage *Other = nullptr, *Pkg = nullptr;
+	ULinkPathThing* Far = nullptr;
+	std::string OtherFile, File;
+	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
+	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, 0);
+	ASSERT_NE(L, nullptr);
+	// Resolving the imports opened the reader of the imported package.
+	ULinkerLoad* OtherReader = appLoadPackageFile(Other, nullptr, LOAD_NoOpenFiles);
+	ASSERT_NE(OtherReader, nullptr);
+
+	FReferenceCollector Walk;
+	L->Serialize(Walk);
+	EXPECT_TRUE(Walk.HasObject(Pkg));
+	EXPECT_TRUE(Walk.HasObject(OtherReader));
+	EXPECT_TRUE(Walk.HasName(TEXT("Beta")));
+	EXPECT_TRUE(Walk.HasName(TEXT("LinkPathThing")));
+
+	FArchiveCountMem Count;
+	L->Serialize(Count);
+	EXPECT_GE(Count.GetNum(), static_cast<SIZE_T>(L->ImportMap.Num()) * sizeof(FImportEntry)
+		+ static_cast<SIZE_T>(L->ExportMap.Num()) * sizeof(FExportEntry));
+
+	// Nothing refers to the readers or the package: the readers stay listed,
+	// and so their packages stay alive (the reader's root never dangles).
+	const FString PkgPath = Pkg->GetName();
+	// The fixture's system object is not referenced by anything either.
+	GSys->AddToRootSet();
+	UObject::CollectGarbage(OF_Native);
+	GSys->RemoveFromRootSet();
+	ASSERT_TRUE(GPackageLinkers.ContainsItem(L));
+	EXPECT_EQ(UObject::FindObject(UPackage::StaticClass(), nullptr, *PkgPath), Pkg);
+	EXPECT_EQ(L->LinkerRoot, Pkg);
+	// The reader still serves its objects after the collection.
+	UObject* Beta = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
+	ASSERT_NE(Beta, nullptr);
+	EXPECT_EQ(static_cast<ULinkPathThing*>(Beta)->Count, 3);
 }
