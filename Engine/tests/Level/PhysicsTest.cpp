@@ -1,0 +1,311 @@
+// Movement physics in a box room: standing, walking, braking, steps, ledges,
+// falling and landing, wall slides, wall hits with the controller's veto, and
+// identical runs from identical input.
+#include "PhysicsTestWorld.h"
+#include "core/Base/OutputDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+IMPLEMENT_CLASS(APhysicsTestController)
+
+void APhysicsTestController::DeliverEvent(FName Event, void* Parms)
+{
+	RecordedEvents().push_back({enginetest::Narrow(*Event), this, nullptr});
+	if (Event == FName(TEXT("NotifyHitWall")) && Parms)
+	{
+		struct FWallParms { FVector HitNormal; AActor* Wall; UBOOL ReturnValue; };
+		static_cast<FWallParms*>(Parms)->ReturnValue = bVetoWalls;
+	}
+}
+
+TEST(PhysicsWalking, StandingStillOnAFlatFloorStaysPut)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(10.f, -5.f, FPhysicsWorld::StandZ));
+	const FVector Start = Pawn->Location;
+	W.Tick(Pawn, 0.05f, 1000);
+	EXPECT_TRUE(SameBits(Pawn->Location, Start)) << Pawn->Location.X << " " << Pawn->Location.Y << " " << Pawn->Location.Z;
+	EXPECT_EQ(Pawn->Physics, PM_Walking);
+	EXPECT_TRUE(Pawn->Velocity.IsZero());
+	EXPECT_EQ(Pawn->Base, reinterpret_cast<AActor*>(W.Info));
+}
+
+TEST(PhysicsWalking, FloorGapIsKeptInItsBand)
+{
+	// Under the same base: 2.2 is left alone, 3 pulls down onto the floor, 1 lifts by 1.15.
+	struct FCase { FLOAT Gap; FLOAT ExpectedGapLow, ExpectedGapHigh; };
+	const FCase Cases[] = {{2.2f, 2.2f, 2.2f}, {3.f, 0.f, 1.9f}, {1.f, 2.14f, 2.16f}};
+	for (const FCase& C : Cases)
+	{
+		FPhysicsWorld W;
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::Height + C.Gap));
+		Pawn->Base = W.Info;
+		W.Tick(Pawn, 0.05f, 1);
+		const FLOAT Gap = Pawn->Location.Z - FPhysicsWorld::Height;
+		EXPECT_GE(Gap, C.ExpectedGapLow - 1e-4f) << "gap " << C.Gap;
+		EXPECT_LE(Gap, C.ExpectedGapHigh + 1e-4f) << "gap " << C.Gap;
+	}
+}
+
+TEST(PhysicsWalking, ConstantInputReachesTheSpeedLimitAndCoversTheDistance)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+	const FLOAT Dt = 0.05f;
+	FLOAT MaxSpeed = 0.f;
+	for (INT i = 0; i < 40; ++i)
+	{
+		Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+		W.Tick(Pawn, Dt);
+		MaxSpeed = std::max(MaxSpeed, Pawn->Velocity.Size2D());
+	}
+	EXPECT_NEAR(Pawn->Velocity.X, 440.f, 0.01f);
+	EXPECT_LE(MaxSpeed, 440.f + 0.01f);
+	// 2048 units/s^2 reaches 440 in about 0.215 s: 2 s of walking cover 880 less about half of that ramp.
+	EXPECT_NEAR(Pawn->Location.X, 880.f - 0.5f * 440.f * (440.f / 2048.f), 12.f);
+	EXPECT_FLOAT_EQ(Pawn->Location.Y, 0.f);
+	EXPECT_NEAR(Pawn->Location.Z, FPhysicsWorld::StandZ, 0.3f);
+}
+
+TEST(PhysicsWalking, BrakingStopsThePawn)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+	Pawn->Velocity = FVector(440.f, 0.f, 0.f);
+	W.Tick(Pawn, 0.05f);
+	EXPECT_GT(Pawn->Location.X, 0.f);
+	EXPECT_LT(Pawn->Velocity.X, 440.f * 0.5f);
+	W.Tick(Pawn, 0.05f, 10);
+	EXPECT_TRUE(Pawn->Velocity.IsZero());
+	const FLOAT Stopped = Pawn->Location.X;
+	EXPECT_LT(Stopped, 440.f * 0.1f);
+	W.Tick(Pawn, 0.05f, 10);
+	EXPECT_FLOAT_EQ(Pawn->Location.X, Stopped);
+}
+
+TEST(PhysicsWalking, StepsUpToTheStepHeightOnly)
+{
+	struct FCase { FLOAT StepHeight; bool bClimbs; };
+	const FCase Cases[] = {{17.f, true}, {30.f, true}, {40.f, false}};
+	for (const FCase& C : Cases)
+	{
+		FPhysicsWorld W;
+		W.Level->AddBox(FVector(100.f, -1000.f, -10.f), FVector(1000.f, 1000.f, C.StepHeight));
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+		for (INT i = 0; i < 30; ++i)
+		{
+			Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+			W.Tick(Pawn, 0.05f);
+		}
+		if (C.bClimbs)
+		{
+			EXPECT_GT(Pawn->Location.X, 300.f) << "step " << C.StepHeight;
+			EXPECT_NEAR(Pawn->Location.Z, C.StepHeight + FPhysicsWorld::StandZ, 0.5f) << "step " << C.StepHeight;
+		}
+		else
+		{
+			EXPECT_LT(Pawn->Location.X, 100.f - FPhysicsWorld::Radius) << "step " << C.StepHeight;
+			EXPECT_NEAR(Pawn->Location.Z, FPhysicsWorld::StandZ, 0.5f) << "step " << C.StepHeight;
+		}
+		EXPECT_EQ(Pawn->Physics, PM_Walking);
+	}
+}
+
+TEST(PhysicsWalking, LedgeIsWalkedOffOnlyByNonPlayerPawns)
+{
+	for (UBOOL bPlayer : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		W.Level->Boxes.clear();
+		W.Level->AddFloor(0.f, -100000.f, 100.f);
+		W.Level->AddFloor(-300.f);
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ), bPlayer);
+		bool bEverFell = false;
+		for (INT i = 0; i < 40; ++i)
+		{
+			Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+			W.Tick(Pawn, 0.05f);
+			bEverFell = bEverFell || Pawn->Physics == PM_Falling;
+		}
+		if (bPlayer)
+		{
+			EXPECT_FALSE(bEverFell);
+			EXPECT_EQ(FPhysicsWorld::CountEvents("Falling", Pawn), 0);
+			EXPECT_EQ(Pawn->Physics, PM_Walking);
+		}
+		else
+		{
+			EXPECT_TRUE(bEverFell);
+			EXPECT_GE(FPhysicsWorld::CountEvents("Falling", Pawn), 1);
+			// It came down on the lower floor and walks there.
+			EXPECT_NEAR(Pawn->Location.Z, -300.f + FPhysicsWorld::StandZ, 3.f);
+			EXPECT_EQ(Pawn->Physics, PM_Walking);
+			EXPECT_GT(Pawn->Location.X, 100.f);
+		}
+	}
+}
+
+TEST(PhysicsFalling, FallFromRestIsExactForConstantGravity)
+{
+	FPhysicsWorld W;
+	ATestEventActor* Rock = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 500.f));
+	Rock->PhysicsVolume = W.Volume;
+	Rock->CollisionRadius = 5.f;
+	Rock->CollisionHeight = 5.f;
+	Rock->Velocity = FVector(0.f, 0.f, 0.f);
+	Rock->Acceleration = FVector(0.f, 0.f, 0.f);
+	Rock->Physics = PM_Falling;
+	Rock->PerformPhysics(0.1f);
+	EXPECT_NEAR(Rock->Location.Z, 500.f - 4.75f, 1e-3f);
+	EXPECT_NEAR(Rock->Velocity.Z, -95.f, 1e-3f);
+}
+
+TEST(PhysicsFalling, TerminalVelocityAndLandingOnTheFloor)
+{
+	FPhysicsWorld W;
+	W.Volume->TerminalVelocity = 600.f;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, 2000.f));
+	Pawn->Physics = PM_Falling;
+	FLOAT Fastest = 0.f;
+	INT Ticks = 0;
+	while (Pawn->Physics == PM_Falling && Ticks < 200)
+	{
+		W.Tick(Pawn, 0.05f);
+		Fastest = std::max(Fastest, Pawn->Velocity.Size());
+		++Ticks;
+	}
+	EXPECT_LE(Fastest, 600.f + 0.01f);
+	EXPECT_GE(Fastest, 599.f);
+	EXPECT_EQ(Pawn->Physics, PM_Walking);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("Landed", Pawn), 1);
+	EXPECT_NEAR(Pawn->Location.Z, FPhysicsWorld::StandZ, 2.5f);
+	EXPECT_EQ(Pawn->FloorNormal, FVector(0.f, 0.f, 1.f));
+}
+
+TEST(PhysicsFalling, DeadPawnLandsAndStops)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, 100.f));
+	Pawn->Health = 0;
+	Pawn->Physics = PM_Falling;
+	W.Tick(Pawn, 0.05f, 40);
+	EXPECT_EQ(Pawn->Physics, PM_None);
+	EXPECT_TRUE(Pawn->Velocity.IsZero());
+}
+
+TEST(PhysicsWalking, SlidesAlongAWall)
+{
+	FPhysicsWorld W;
+	W.Level->AddBox(FVector(-1000.f, 100.f, 0.f), FVector(1000.f, 200.f, 500.f));
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 50.f, FPhysicsWorld::StandZ));
+	for (INT i = 0; i < 20; ++i)
+	{
+		Pawn->Acceleration = FVector(1448.f, 1448.f, 0.f);
+		W.Tick(Pawn, 0.05f);
+	}
+	EXPECT_LE(Pawn->Location.Y, 100.f - FPhysicsWorld::Radius);
+	EXPECT_GT(Pawn->Location.Y, 100.f - FPhysicsWorld::Radius - 3.f);
+	EXPECT_GT(Pawn->Location.X, 200.f);
+	EXPECT_EQ(Pawn->Physics, PM_Walking);
+}
+
+TEST(PhysicsWalking, WallHitGoesToScriptUnlessTheControllerVetoes)
+{
+	for (UBOOL bVeto : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		W.Level->AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 500.f));
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+		APhysicsTestController* C = W.AddController(Pawn);
+		C->bVetoWalls = bVeto;
+		for (INT i = 0; i < 10; ++i)
+		{
+			Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+			W.Tick(Pawn, 0.05f);
+		}
+		EXPECT_LE(Pawn->Location.X, 100.f - FPhysicsWorld::Radius);
+		EXPECT_GE(FPhysicsWorld::CountEvents("NotifyTouchWall", C), 1);
+		EXPECT_GE(FPhysicsWorld::CountEvents("NotifyHitWall", C), 1);
+		if (bVeto)
+			EXPECT_EQ(FPhysicsWorld::CountEvents("HitWall", Pawn), 0);
+		else
+			EXPECT_GE(FPhysicsWorld::CountEvents("HitWall", Pawn), 1);
+	}
+}
+
+TEST(PhysicsWalking, GrazingAWallIsOnlyATouch)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+	APhysicsTestController* C = W.AddController(Pawn);
+	Pawn->MinHitWall = -0.5f;
+	Pawn->Velocity = FVector(300.f, 100.f, 0.f);
+	Pawn->Acceleration = FVector(1.f, 0.f, 0.f);
+	// Dir.N is about -0.32, above the -0.5 limit: touched, not hit.
+	Pawn->ProcessHitWall(FVector(0.f, -1.f, 0.f), W.Info);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("NotifyTouchWall", C), 1);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("NotifyHitWall", C), 0);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("HitWall", Pawn), 0);
+}
+
+TEST(PhysicsDispatch, ModeChangesAndOutOfWorld)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+	Pawn->Velocity = FVector(10.f, 0.f, 0.f);
+	Pawn->Acceleration = FVector(5.f, 0.f, 0.f);
+	// Entering falling keeps the velocity and leaves the base.
+	Pawn->Base = W.Info;
+	Pawn->SetPhysics(PM_Falling);
+	EXPECT_EQ(Pawn->Base, nullptr);
+	EXPECT_EQ(Pawn->Velocity, FVector(10.f, 0.f, 0.f));
+	// Entering none stops it.
+	Pawn->SetPhysics(PM_None);
+	EXPECT_TRUE(Pawn->Velocity.IsZero());
+	EXPECT_TRUE(Pawn->Acceleration.IsZero());
+
+	// Outside the world the pawn is told and does not move.
+	Pawn->SetPhysics(PM_Walking);
+	Pawn->Region.ZoneNumber = 0;
+	Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+	const FVector Start = Pawn->Location;
+	W.Tick(Pawn, 0.05f, 3);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("FellOutOfWorld", Pawn), 3);
+	EXPECT_TRUE(SameBits(Pawn->Location, Start));
+}
+
+namespace
+{
+	// A 600-tick walk around a room with a step and walls, steering every 40 ticks.
+	std::vector<FVector> RunScriptedWalk()
+	{
+		FPhysicsWorld W;
+		W.Level->AddBox(FVector(300.f, -1000.f, -10.f), FVector(600.f, 1000.f, 20.f));
+		W.Level->AddBox(FVector(-1000.f, 400.f, 0.f), FVector(1000.f, 500.f, 300.f));
+		W.Level->AddBox(FVector(900.f, -1000.f, 0.f), FVector(1000.f, 1000.f, 300.f));
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+		const FVector Inputs[] = {{2048.f, 0.f, 0.f}, {1448.f, 1448.f, 0.f}, {0.f, 0.f, 0.f}, {-2048.f, 300.f, 0.f}, {2048.f, -700.f, 0.f}};
+		std::vector<FVector> Track;
+		for (INT i = 0; i < 600; ++i)
+		{
+			Pawn->Acceleration = Inputs[(i / 40) % 5];
+			// Uneven frame times, as a real frame loop gives.
+			W.Tick(Pawn, (i % 3 == 0) ? 0.033f : 0.017f);
+			Track.push_back(Pawn->Location);
+		}
+		return Track;
+	}
+}
+
+TEST(PhysicsDeterminism, SameInputGivesBitIdenticalPositions)
+{
+	const std::vector<FVector> A = RunScriptedWalk();
+	const std::vector<FVector> B = RunScriptedWalk();
+	ASSERT_EQ(A.size(), B.size());
+	for (size_t i = 0; i < A.size(); ++i) ASSERT_TRUE(SameBits(A[i], B[i])) << "tick " << i;
+	// The walk really went somewhere (up the step and along walls).
+	EXPECT_GT(std::fabs(A.back().X) + std::fabs(A.back().Y), 50.f);
+}
