@@ -11,8 +11,10 @@ struct FCheckResult
 {
 	FCheckResult* Next = nullptr;
 	AActor* Actor = nullptr;
-	FVector Location;
-	FVector Normal;
+	// Zero until a query fills them: a hit record read before (an empty floor
+	// check, a copied miss) must not carry stack garbage into movement.
+	FVector Location{0.f, 0.f, 0.f};
+	FVector Normal{0.f, 0.f, 0.f};
 	UPrimitive* Primitive = nullptr;
 	FLOAT Time = 0.f;   // 1.0 = nothing hit, when the query sets it
 	INT Item = -1;      // BSP node of a model hit, -1 otherwise
