@@ -20,7 +20,9 @@ void UObject::SerializeRootSet(FArchive& Ar, DWORD KeepFlags, DWORD RequiredFlag
 	{
 		UObject* Object = GObjectTable(i);
 		if (!Object) continue;
-		const UBOOL Keep = (Object->ObjectFlags & KeepFlags)
+		// Native objects are never purged, so what they refer to (a native
+		// class's package among it) must stay whatever the caller keeps.
+		const UBOOL Keep = (Object->ObjectFlags & (KeepFlags | OF_Native))
 			|| (KeepClassObjects && Object->Class && (Object->Class->ClassFlags & CLASS_IsClassClass));
 		if (Keep && (Object->ObjectFlags & RequiredFlags) == RequiredFlags)
 			Ar << Object;

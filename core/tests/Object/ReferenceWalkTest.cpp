@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <vector>
 
+using coretest::Narrow;
+
 // One link of a chain: its only reference is the next link.
 class UWalkLink : public UObject
 {
@@ -77,4 +79,24 @@ TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
 	Links.front()->RemoveFromRootSet();
 	UObject::CollectGarbage(OF_Native);
 	EXPECT_EQ(CountLinks(), 0);
+}
+
+TEST(ReferenceWalks, ACollectionKeepingNoFlagsKeepsWhatNativeObjectsReferTo)
+{
+	coretest::StartObjectSystem();
+	// The class is native, so it is never purged; its package must stay with it.
+	UClass* Class = UWalkLink::StaticClass();
+	UObject* ClassPackage = Class->GetOuter();
+	ASSERT_NE(ClassPackage, nullptr);
+	const INT PackageIndex = ClassPackage->GetIndex();
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("WalkNoFlagsPkg"));
+	UObject* Loose = UObject::ConstructObject(Class, Pkg, FName(TEXT("Loose")));
+	ASSERT_NE(Loose, nullptr);
+	const INT LooseIndex = Loose->GetIndex();
+	UObject::CollectGarbage(0);
+	EXPECT_EQ(UObject::GetIndexedObject(PackageIndex), ClassPackage);
+	EXPECT_EQ(Class->GetOuter(), ClassPackage);
+	EXPECT_EQ(Narrow(ClassPackage->GetName()), "WalkTest");
+	// What nothing refers to still goes.
+	EXPECT_NE(UObject::GetIndexedObject(LooseIndex), Loose);
 }
