@@ -7,12 +7,13 @@
 #include "engine/Client/UnClient.h"
 
 class UWindowsViewport;
+class UWinJoystickMgr;
 
 class UWindowsClient : public UClient
 {
 	DECLARE_CLASS(UWindowsClient, UClient, CLASS_Transient | CLASS_Config, WinDrv)
 
-	UObject* JoystickManager = nullptr;
+	UWinJoystickMgr* JoystickManager = nullptr;
 	// Open the first viewport fullscreen (a configuration property).
 	UBOOL StartupFullscreen = 0;
 	// A window menu is open: mouse input is ignored meanwhile.

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/InputKeys.h"
 #include "platform/sdl/SdlWindows.h"
 
 class UWindowsClient;
 class UEngine;
+class UInput;
 
 // BlitFlags.
 enum
@@ -28,14 +30,27 @@ enum { WINDOWSTATE_None = 0, WINDOWSTATE_Created = 1, WINDOWSTATE_Destroyed = 2 
 // Key actions of the engine's key events.
 enum { KEYACTION_Press = 1, KEYACTION_Hold = 2, KEYACTION_Release = 3, KEYACTION_Axis = 4 };
 
-// The engine's own key codes the viewport produces.
+// The engine's own key codes the viewport produces (beside those of the input layer).
 enum
 {
-	KEY_MouseX = 228,
-	KEY_MouseY = 229,
 	KEY_MouseWheel = 231,
 	KEY_WheelUp = 236,
 	KEY_WheelDown = 237,
+	KEY_JoyHatUp = 151,
+	KEY_JoyHatDown = 152,
+	KEY_JoyHatLeft = 153,
+	KEY_JoyHatRight = 154,
+	KEY_JoyPadForward = 196,
+	KEY_JoyPadBack = 197,
+	KEY_JoyPadLeft = 198,
+	KEY_JoyPadRight = 199,
+	KEY_JoyButton1 = 200,
+	KEY_JoyTrigger = 214,
+	KEY_JoyAltTrigger = 215,
+	KEY_JoyStrafe = 224,
+	KEY_JoyForward = 225,
+	KEY_JoyTurn = 226,
+	KEY_JoyLook = 233,
 };
 
 class UWindowsViewport : public UViewport
@@ -137,4 +152,11 @@ private:
 	void Wheel(INT Delta);
 	void ClientCentre(INT& X, INT& Y) const;
 	void RepaintUnlessContinuous();
+	// A time demo plays this frame's device events instead of the devices.
+	UBOOL ReplayDemo(UBOOL Reset);
+	// The selected joystick's axes into the input object, its stick, buttons,
+	// hat and triggers into key events; its keys are marked in Handled.
+	void ReadJoystick(UBOOL* Handled, UBOOL LockStep);
+	// Presses or releases a joystick key when its state changes.
+	void SetJoystickKey(INT Key, UBOOL Down, UBOOL LockStep);
 };

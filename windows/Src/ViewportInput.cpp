@@ -3,11 +3,14 @@
 // and the mouse capture.
 #include "windows/WindowsViewport.h"
 #include "windows/WindowsClient.h"
+#include "windows/WinJoystickMgr.h"
 
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
+#include "engine/Client/ActorInputSelector.h"
 #include "engine/Game/GameFlow.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/System/StartUp.h"
@@ -36,8 +39,33 @@ UBOOL UWindowsViewport::InputEvent(INT Key, INT Action, FLOAT Value)
 		else if (Action == KEYACTION_Release) KeysHeld[Key] = 0;
 	}
 	FClientEngine* Engine = GetClientEngine();
-	const UBOOL Taken = Engine ? Engine->InputEvent(this, Key, Action, Value) : 0;
-	return IsLockStep() ? 1 : Taken;
+	if (!IsLockStep()) return Engine ? Engine->InputEvent(this, Key, Action, Value) : 0;
+	// Lock-step: the input object routes the event to the shared input.
+	UInput* In = Cast<UInput>(Input);
+	const INT WasLockStep = In ? In->LockStepInput : 0;
+	if (In) In->LockStepInput = 1;
+	if (Engine) Engine->InputEvent(this, Key, Action, Value);
+	if (In) In->LockStepInput = WasLockStep;
+	return 1;
+}
+
+UBOOL UWindowsViewport::ReplayDemo(UBOOL Reset)
+{
+	UEngine* E = GetEngine();
+	if (IsLockStep() && !Reset)
+	{
+		const INT Count = LocalPlayers ? LocalPlayers->Num() : 0;
+		const UBOOL FirstToLast = E && E->SessionRole == SESSION_Host;
+		for (INT Step = 0; Step < Count; ++Step)
+		{
+			const BYTE Index = static_cast<BYTE>(FirstToLast ? Step : Count - 1 - Step);
+			UInput* Player = Cast<UInput>(LocalPlayers->GetInput(Index));
+			if (Player && Player->ReplayDeviceEvents(Reset)) return 1;
+		}
+		return 0;
+	}
+	UInput* Own = Cast<UInput>(Input);
+	return Own && Own->ReplayDeviceEvents(Reset);
 }
 
 void UWindowsViewport::RepaintUnlessContinuous()
@@ -256,9 +284,11 @@ LRESULT UWindowsViewport::InputMessage(UINT Message, WPARAM WParam, LPARAM LPara
 		if (Client) Client->MenuLoopActive = 1;
 		SetMouseButtonsDown(0);
 		UpdateCaption();
+		if (Client && Client->JoystickManager) Client->JoystickManager->Unacquire();
 		return 0;
 	case WM_EXITMENULOOP:
 		if (Client) Client->MenuLoopActive = 0;
+		if (Client && Client->JoystickManager) Client->JoystickManager->Acquire();
 		return 0;
 	default:
 		return 0;
@@ -281,8 +311,14 @@ void UWindowsViewport::UpdateInput(UBOOL Reset)
 	// The layer's key table follows the keys themselves (there is no separate
 	// table of what messages reported to clear with the reset flag): a key
 	// pressed while the window lacked the focus stays down in it.
+	if (ReplayDemo(Reset)) return;
 	UBOOL Handled[256] = {};
 	const UBOOL LockStep = IsLockStep();
+	// Under lock-step the joystick's axes reach the input object as shared input.
+	UInput* LockStepIn = LockStep && !Reset ? Cast<UInput>(Input) : nullptr;
+	if (LockStepIn) LockStepIn->LockStepInput = 1;
+	ReadJoystick(Handled, LockStep);
+	if (LockStepIn) LockStepIn->LockStepInput = 0;
 
 	// The raw mouse, read one event at a time until the buffer is empty.
 	if (UseDIMouse)

@@ -2,6 +2,7 @@
 // system messages. The input messages are in ViewportInput.cpp.
 #include "windows/WindowsViewport.h"
 #include "windows/WindowsClient.h"
+#include "windows/WinJoystickMgr.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
@@ -81,12 +82,19 @@ LRESULT UWindowsViewport::ViewportWndProc(UINT Message, WPARAM WParam, LPARAM LP
 
 	case WM_ACTIVATE:
 		if (WParam == WA_INACTIVE)
+		{
+			if (Client->JoystickManager) Client->JoystickManager->Unacquire();
 			SetMouseButtonsDown(0);
+		}
 		else
+		{
 			plat::sdl::ShowCursor(IsMinimized(Window));
+			if (Client->JoystickManager) Client->JoystickManager->Acquire();
+		}
 		return 0;
 
 	case WM_SETFOCUS:
+		if (Client->JoystickManager) Client->JoystickManager->Acquire();
 		Client->MakeCurrent(this);
 		UpdateCursor();
 		if (RenderDevice) RenderDevice->SetGamma(this);

@@ -1,5 +1,6 @@
 #include "windows/WindowsClient.h"
 #include "windows/WindowsViewport.h"
+#include "windows/WinJoystickMgr.h"
 
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -28,6 +29,7 @@ void UWindowsClient::StaticConstructor()
 void UWindowsClient::Init(FClientEngine* InEngine)
 {
 	UClient::Init(InEngine);
+	if (!JoystickManager) JoystickManager = static_cast<UWinJoystickMgr*>(ConstructObject(UWinJoystickMgr::StaticClass(), this));
 	WindowSystem = plat::sdl::StartVideo();
 	if (!WindowSystem)
 		appLogNotAvailable(TEXT("A window system (no display and no SDL_VIDEODRIVER; the game runs headless)"));
@@ -151,5 +153,7 @@ void UWindowsClient::Destroy()
 	for (INT i = 0; i < Viewports.Num(); ++i)
 		if (UWindowsViewport* V = Cast<UWindowsViewport>(Viewports(i)); V && V->Window)
 			plat::sdl::SetMouseCapture(V->Window, false);
+	delete JoystickManager;
+	JoystickManager = nullptr;
 	UClient::Destroy();
 }

@@ -1,6 +1,7 @@
 #include "windows/WindowsViewport.h"
 #include "windows/SetResCommand.h"
 #include "windows/WindowsClient.h"
+#include "windows/WinJoystickMgr.h"
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/ClientEngine.h"
@@ -147,6 +148,11 @@ void UWindowsViewport::OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT N
 
 	if (RenderDevice) RenderDevice->SetGamma(this);
 	UpdateCaption();
+	if (UWinJoystickMgr* Joysticks = Client->JoystickManager)
+	{
+		Joysticks->EnumerateDevices();
+		Joysticks->Acquire();
+	}
 	if (Window) plat::sdl::RaiseGameWindow(Window);
 	DrawingEnabled = 1;
 }
@@ -385,6 +391,7 @@ void UWindowsViewport::Destroy()
 	}
 	Window = 0;
 	WindowState = WINDOWSTATE_Destroyed;
+	if (UWindowsClient* Client = GetWindowsClient(); Client && Client->JoystickManager) Client->JoystickManager->ReleaseDevices();
 	UViewport::Destroy();
 	if (TemporaryPixels)
 	{

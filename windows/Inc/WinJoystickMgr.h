@@ -1,0 +1,80 @@
+// The client's game controllers: the devices attached when a viewport opens,
+// the one the player uses (remembered by its vendor and product), and which
+// device axes drive the stick and triggers. Binding profiles per controller
+// model are not kept yet: every device starts with the default axes and no
+// button or hat commands.
+#pragma once
+
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Strings.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObject.h"
+#include "platform/sdl/SdlJoysticks.h"
+
+class UWindowsClient;
+
+// Device axes by the names of the profile files: X, Y, Z, the three rotations and two sliders.
+enum
+{
+	JOYAXIS_None = 0,
+	JOYAXIS_X = 1,
+	JOYAXIS_Y = 2,
+	JOYAXIS_Z = 3,
+	JOYAXIS_RotationX = 4,
+	JOYAXIS_RotationY = 5,
+	JOYAXIS_RotationZ = 6,
+	JOYAXIS_Slider0 = 7,
+	JOYAXIS_Slider1 = 8,
+};
+
+enum { JOY_MAX_BUTTONS = 16 };
+
+struct FJoystickDevice
+{
+	plat::sdl::JoystickHandle Device = 0;
+	// The device's button count (at most JOY_MAX_BUTTONS are read).
+	INT NumButtons = 0;
+	_WORD VendorID = 0;
+	_WORD ProductID = 0;
+	FString ProductName;
+	INT AxisStrafe = JOYAXIS_X;
+	INT AxisForwardBackward = JOYAXIS_Y;
+	INT AxisTurnHead = JOYAXIS_RotationX;
+	INT AxisLookUpDown = JOYAXIS_RotationY;
+	INT AxisFireToJoy15 = JOYAXIS_None;
+	INT AxisAltFireToJoy16 = JOYAXIS_None;
+	INT ProfileNumber = -1;
+	UBOOL Acquired = 0;
+};
+
+class UWinJoystickMgr : public UObject
+{
+	DECLARE_CLASS(UWinJoystickMgr, UObject, CLASS_Transient | CLASS_Config, WinDrv)
+	DECLARE_WITHIN(UWindowsClient)
+
+	UBOOL UseJoystick = 0;
+	INT CurrentJoyVendorID = 0;
+	INT CurrentJoyProductID = 0;
+	INT SelectedIndex = -1;
+	TArray<FJoystickDevice> Devices;
+
+	void StaticConstructor();
+
+	// Opens every attached controller and selects the remembered model, or the first.
+	void EnumerateDevices();
+	void Acquire();
+	void Unacquire();
+	// Closes every device; the list is empty and nothing is selected.
+	void ReleaseDevices();
+	UBOOL HasSelection() const { return Devices.Num() > 0 && SelectedIndex >= 0 && SelectedIndex < Devices.Num(); }
+	FJoystickDevice& GetSelected() { return Devices(SelectedIndex); }
+
+	enum EReadResult { READ_Ok, READ_Lost, READ_NotAcquired, READ_Failed };
+	// Polls the selected device. Lost: the devices are released; not acquired: the device is acquired.
+	EReadResult ReadSelected(plat::sdl::JoystickState& Out);
+
+	void Destroy() override;
+};
+
+// The value of an axis code in a device state; 0 for no axis.
+INT appJoystickAxisValue(const plat::sdl::JoystickState& State, INT AxisCode);
