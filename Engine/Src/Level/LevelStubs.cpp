@@ -21,8 +21,6 @@ void ULevel::BuildStaticActorTree() {}
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
-UBOOL ULevel::MoveActor(AActor*, const FVector&, const FRotator&, FCheckResult&, UBOOL, UBOOL, UBOOL, UBOOL) { return 0; }
-UBOOL ULevel::FarMoveActor(AActor*, const FVector&, UBOOL, UBOOL, UBOOL) { return 0; }
 UBOOL ULevel::DestroyActor(AActor*, UBOOL) { return 0; }
 AActor* ULevel::SpawnActor(UClass*, FName, const FVector&, const FRotator&, AActor*, UBOOL, UBOOL, AActor*, APawn*) { return nullptr; }
 ABrush* ULevel::SpawnBrush() { return nullptr; }
@@ -30,20 +28,14 @@ void ULevel::SpawnViewActor(UViewport*) {}
 APlayerController* ULevel::SpawnPlayActor(UPlayer*, const FLevelURL&, FString&, INT, INT) { return nullptr; }
 UBOOL ULevel::FindSpot(AActor*, const FVector&, FVector&, DWORD) { return 0; }
 UBOOL ULevel::DropToFloor(FVector&, const FVector&, UBOOL&, DWORD) { return 0; }
-UBOOL ULevel::CheckEncroachment(AActor*, FVector, FRotator, UBOOL) { return 0; }
-UBOOL ULevel::SinglePointCheck(const FVector&, const FVector&, DWORD, AActor*, FCheckResult*) { return 1; }
-FCheckResult* ULevel::MultiPointCheck(FChunkStack&, const FVector&, const FVector&, DWORD, AActor*) { return nullptr; }
 UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}
-UBOOL ULevel::ModelFastLineCheck(const FVector&, const FVector&) { return 1; }
 UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }
 UBOOL ULevel::IsPointInRain(const FVector&) { return 0; }
 UBOOL ULevel::IsActorInRain(AActor*) { return 0; }
 FLOAT ULevel::GetVisibleLightsAtPoint(const FVector&, TArray<AActor*>&, const FColor&, AActor*) { return 0.f; }
 FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f; }
-UBOOL ULevel::SingleLineCheck(FCheckResult& Hit, AActor*, const FVector&, const FVector&, DWORD, FVector, UBOOL, UBOOL) { Hit = FreshCheckResult(); return 1; }
-FCheckResult* ULevel::MultiLineCheck(FChunkStack&, const FVector&, const FVector&, const FVector&, AActor*, DWORD, AActor*, UBOOL) { return nullptr; }
 void ULevel::UpdateTime(ALevelInfo*) {}
 void ULevel::PurgeStaticLightingCache() {}
 void ULevel::PurgeDynamicLightingCache() {}

@@ -1,0 +1,283 @@
+// The real level's checks and moves in a box room (walls at 100 units on
+// every side) with cylinder actors in its collision hash.
+#include "engine/Level/Level.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/CollisionHash.h"
+#include "engine/World/Model.h"
+#include "engine/World/TraceFlags.h"
+#include "engine/World/WorldHooks.h"
+#include "core/Base/ChunkStack.h"
+#include "../World/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace worldtest;
+
+namespace
+{
+	// Real actors seen by the world's primitives as their collision cylinders.
+	class FActorHooks : public FWorldHooks
+	{
+	public:
+		UBOOL DescribeOwner(AActor* Owner, FPrimitiveOwner& Out) override
+		{
+			Out.Location = Owner->Location;
+			Out.CollisionRadius = Owner->CollisionRadius;
+			Out.CollisionHeight = Owner->CollisionHeight;
+			return 1;
+		}
+	};
+
+	class LevelMoveTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			GMem.Init(65536);
+			SavedHooks = appGetWorldHooks();
+			appSetWorldHooks(&Hooks);
+			Level = NewObject<ULevel>();
+			Info = NewObject<ALevelInfo>();
+			Info->Level = Level;
+			Level->Actors.AddItem(Info);
+			Level->FirstDynamicActor = 1;
+			Level->Model = NewObject<UModel>();
+			BuildBoxRoom(*Level->Model);
+			Cylinder = NewObject<UPrimitive>();
+			Level->SetActorCollision(1);
+		}
+		void TearDown() override
+		{
+			Level->SetActorCollision(0);
+			for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
+			Level->Actors.Empty();
+			DeleteObject(Level->Model);
+			Level->Model = nullptr;
+			DeleteObject(Cylinder);
+			delete Level;
+			appSetWorldHooks(SavedHooks);
+		}
+		AActor* AddActor(const FVector& Location, FLOAT Radius, FLOAT Height, UBOOL bCollide)
+		{
+			AActor* A = NewObject<AActor>();
+			A->Level = Level;
+			A->LevelInfo = Info;
+			A->Location = Location;
+			A->CollisionRadius = Radius;
+			A->CollisionHeight = Height;
+			A->OwnPrimitive = Cylinder;
+			Level->Actors.AddItem(A);
+			if (bCollide)
+			{
+				A->ActorFlags3 |= AF3_CollideActors;
+				Level->CollisionHash->AddActor(A);
+			}
+			return A;
+		}
+		// A pawn-flagged cylinder that pawn traces meet.
+		AActor* AddPawn(const FVector& Location, FLOAT Radius = 10.f)
+		{
+			AActor* A = AddActor(Location, Radius, 20.f, 0);
+			A->ActorFlags2 |= AF2_IsPawn;
+			A->ActorFlags3 |= AF3_CollideActors;
+			Level->CollisionHash->AddActor(A);
+			return A;
+		}
+		// A cylinder that collides with the world only (no hash entry).
+		AActor* AddMover(const FVector& Location)
+		{
+			AActor* A = AddActor(Location, 10.f, 10.f, 0);
+			A->ActorFlags3 |= AF3_CollideWorld;
+			return A;
+		}
+		INT CountHits(FCheckResult* List)
+		{
+			INT N = 0;
+			for (; List; List = List->Next) ++N;
+			return N;
+		}
+
+		FActorHooks Hooks;
+		FWorldHooks* SavedHooks = nullptr;
+		ULevel* Level = nullptr;
+		ALevelInfo* Info = nullptr;
+		UPrimitive* Cylinder = nullptr;
+	};
+}
+
+TEST_F(LevelMoveTest, LineChecksSortHitsAndStopJustBeyondTheWall)
+{
+	AActor* Near = AddPawn(FVector(40, 0, 0));
+	AActor* Far = AddPawn(FVector(-40, 0, 0)); // behind the start: never on the segment
+	AActor* Mid = AddPawn(FVector(70, 0, 0));
+	AActor* Behind = AddPawn(FVector(150, 0, 0)); // beyond the +X wall
+	(void)Far;
+
+	FChunkMark Mark(GMem);
+	FCheckResult* List = Level->MultiLineCheck(GMem, FVector(190, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), Info, TF_Pawns | TF_Level, nullptr);
+	ASSERT_EQ(3, CountHits(List));
+	EXPECT_EQ(Near, List->Actor);
+	EXPECT_EQ(Mid, List->Next->Actor);
+	EXPECT_EQ(static_cast<AActor*>(Info), List->Next->Next->Actor);
+	EXPECT_NE(INDEX_NONE, List->Next->Next->Item);
+	for (FCheckResult* R = List; R->Next; R = R->Next) EXPECT_LE(R->Time, R->Next->Time);
+	// Actor times are fractions of the whole segment, not of the shortened one.
+	EXPECT_NEAR(30.f / 190.f, List->Time, 1e-3f);
+	for (FCheckResult* R = List; R; R = R->Next) EXPECT_NE(Behind, R->Actor);
+
+	// Without the level, the actor beyond the wall is met.
+	List = Level->MultiLineCheck(GMem, FVector(190, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), nullptr, TF_Pawns, nullptr);
+	EXPECT_EQ(3, CountHits(List));
+	Mark.Pop();
+}
+
+TEST_F(LevelMoveTest, SingleLineCheckSkipsTheSourceAndItsOwners)
+{
+	AActor* Owner = AddPawn(FVector(40, 0, 0));
+	AActor* Next = AddPawn(FVector(70, 0, 0));
+	AActor* Source = AddActor(FVector(0, 0, 0), 5.f, 5.f, 0);
+	Source->Owner = Owner;
+
+	struct FCase { AActor* Source; AActor* Expected; };
+	for (const FCase& C : {FCase{nullptr, Owner}, FCase{Source, Next}, FCase{Owner, Next}})
+	{
+		FCheckResult Hit;
+		EXPECT_FALSE(Level->SingleLineCheck(Hit, C.Source, FVector(190, 0, 0), FVector(0, 0, 0), TF_Pawns | TF_Level, FVector(0, 0, 0), 0, 1));
+		EXPECT_EQ(C.Expected, Hit.Actor);
+		EXPECT_EQ(nullptr, Hit.Next);
+	}
+
+	// Nothing in the way: a miss with time 1.
+	FCheckResult Hit;
+	Hit.Actor = Owner;
+	EXPECT_TRUE(Level->SingleLineCheck(Hit, nullptr, FVector(0, 50, 0), FVector(0, 0, 0), TF_Pawns | TF_Level, FVector(0, 0, 0), 0, 1));
+	EXPECT_EQ(nullptr, Hit.Actor);
+	EXPECT_FLOAT_EQ(1.f, Hit.Time);
+}
+
+TEST_F(LevelMoveTest, WaterTracesPassSurfacesMarkedPassable)
+{
+	// The +X wall (node and surface 3) lets water and channel-7 traces through.
+	Level->Model->Surfaces(3).PolyFlags |= 0x80;
+	struct FCase { DWORD Flags; UBOOL bFree; };
+	for (const FCase& C : {FCase{TF_Level, 0}, FCase{TF_Level | TF_Water, 1}, FCase{TF_Level | TF_Channel7, 1}})
+	{
+		FCheckResult Hit;
+		EXPECT_EQ(C.bFree, Level->SingleLineCheck(Hit, nullptr, FVector(150, 0, 0), FVector(0, 0, 0), C.Flags)) << C.Flags;
+	}
+	// The -X wall is not marked.
+	FCheckResult Hit;
+	EXPECT_FALSE(Level->SingleLineCheck(Hit, nullptr, FVector(-150, 0, 0), FVector(0, 0, 0), TF_Level | TF_Water));
+	EXPECT_EQ(static_cast<AActor*>(Info), Hit.Actor);
+}
+
+TEST_F(LevelMoveTest, PointChecksAskTheHashOnlyForActorFlags)
+{
+	AActor* Pawn = AddPawn(FVector(0, 0, 0));
+	struct FCase { FVector Point; DWORD Flags; UBOOL bFree; AActor* Expected; };
+	const FCase Cases[] = {
+		{FVector(0, 0, 0), TF_Level, 1, nullptr},        // level only: the pawn is never asked
+		{FVector(0, 0, 0), TF_Pawns, 0, Pawn},
+		{FVector(95, 50, 0), TF_Level, 0, Info},         // the box reaches into the +X wall
+		{FVector(50, 50, 0), TF_Pawns, 1, nullptr},
+	};
+	for (const FCase& C : Cases)
+	{
+		FCheckResult Hit;
+		EXPECT_EQ(C.bFree, Level->SinglePointCheck(C.Point, FVector(10, 10, 10), C.Flags, nullptr, &Hit));
+		if (!C.bFree) EXPECT_EQ(C.Expected, Hit.Actor);
+	}
+	// The source itself is never its own hit.
+	EXPECT_TRUE(Level->SinglePointCheck(FVector(0, 0, 0), FVector(10, 10, 10), TF_Pawns, Pawn, nullptr));
+}
+
+TEST_F(LevelMoveTest, MoveStopsShortOfTheWall)
+{
+	// Contact comes 5 units ahead; the sweep is 11.8 long.
+	struct FCase { FLOAT StartX; FLOAT DeltaX; FLOAT EndX; FLOAT Time; UBOOL bMoved; };
+	const FCase Cases[] = {
+		{85.f, 10.f, 88.2f, 0.32f, 1},  // advances 3.2, 1.8 short of the contact
+		{89.f, 10.f, 89.f, 0.f, 0},     // contact within 1.8: stays put
+		{50.f, 10.f, 60.f, 1.f, 1},     // free
+	};
+	for (const FCase& C : Cases)
+	{
+		AActor* Mover = AddMover(FVector(C.StartX, 0, 0));
+		FCheckResult Hit;
+		EXPECT_EQ(C.bMoved, Level->MoveActor(Mover, FVector(C.DeltaX, 0, 0), Mover->Rotation, Hit)) << C.StartX;
+		EXPECT_NEAR(C.EndX, Mover->Location.X, 1e-3f) << C.StartX;
+		EXPECT_NEAR(C.Time, Hit.Time, 1e-4f) << C.StartX;
+		if (C.Time < 1.f)
+		{
+			EXPECT_EQ(static_cast<AActor*>(Info), Hit.Actor);
+			ExpectVector(Hit.Normal, FVector(-1, 0, 0));
+		}
+	}
+}
+
+TEST_F(LevelMoveTest, RefusedAndEmptyMovesChangeNothing)
+{
+	AActor* Static = AddMover(FVector(0, 0, 0));
+	Static->ActorFlags1 |= 0x1;
+	FCheckResult Hit;
+	EXPECT_FALSE(Level->MoveActor(Static, FVector(10, 0, 0), Static->Rotation, Hit));
+	EXPECT_FLOAT_EQ(0.f, Static->Location.X);
+
+	AActor* Mover = AddMover(FVector(0, 0, 0));
+	const INT Moves = Level->MoveCount;
+	EXPECT_TRUE(Level->MoveActor(Mover, FVector(0, 0, 0), Mover->Rotation, Hit));
+	EXPECT_EQ(Moves, Level->MoveCount);
+
+	// A turn in place of a plain cylinder: no sweep, no move count.
+	EXPECT_TRUE(Level->MoveActor(Mover, FVector(0, 0, 0), FRotator(0, 16384, 0), Hit));
+	EXPECT_EQ(16384, Mover->Rotation.Yaw);
+	EXPECT_EQ(Moves, Level->MoveCount);
+}
+
+TEST_F(LevelMoveTest, SweepMeetsPawnsUnlessIgnored)
+{
+	AActor* Pawn = AddPawn(FVector(40, 0, 0));
+	Pawn->ChannelResponse[0] = 3; // blocks player-style movers with its primitive
+	AActor* Mover = AddMover(FVector(0, 0, 0));
+	Mover->ActorFlags2 |= AF2_IsPlayerPawn;
+	FCheckResult Hit;
+	Level->MoveActor(Mover, FVector(30, 0, 0), Mover->Rotation, Hit);
+	EXPECT_EQ(Pawn, Hit.Actor);
+	EXPECT_LT(Mover->Location.X, 20.f + 1e-3f);
+
+	AActor* Ghost = AddMover(FVector(0, 30, 0));
+	Ghost->ActorFlags2 |= AF2_IsPlayerPawn;
+	Pawn->Location = FVector(40, 30, 0);
+	Level->CollisionHash->RemoveActor(Pawn);
+	Level->CollisionHash->AddActor(Pawn);
+	EXPECT_TRUE(Level->MoveActor(Ghost, FVector(30, 0, 0), Ghost->Rotation, Hit, 0, 1));
+	EXPECT_NE(Pawn, Hit.Actor);
+	EXPECT_NEAR(30.f, Ghost->Location.X, 1e-3f);
+}
+
+TEST_F(LevelMoveTest, AttachedActorsFollowUnlessOnABone)
+{
+	AActor* Base = AddMover(FVector(0, 0, 0));
+	AActor* Rider = AddActor(FVector(0, 0, 20), 5.f, 5.f, 0);
+	AActor* OnBone = AddActor(FVector(0, 0, -20), 5.f, 5.f, 0);
+	for (AActor* Child : {Rider, OnBone})
+	{
+		Child->Base = Base;
+		Child->RelativeLocation = Child->Location - Base->Location;
+		Base->Attached.AddItem(Child);
+	}
+	OnBone->AttachBoneIndex = 2;
+
+	FCheckResult Hit;
+	EXPECT_TRUE(Level->MoveActor(Base, FVector(20, 10, 0), Base->Rotation, Hit));
+	ExpectVector(Base->Location, FVector(20, 10, 0));
+	ExpectVector(Rider->Location, FVector(20, 10, 20));
+	ExpectVector(OnBone->Location, FVector(0, 0, -20));
+
+	// A teleport carries the rider too.
+	EXPECT_TRUE(Level->FarMoveActor(Base, FVector(-30, 0, 0), 0, 1));
+	ExpectVector(Rider->Location, FVector(-30, 0, 20));
+	EXPECT_TRUE(Base->bJustTeleported);
+	ExpectVector(OnBone->Location, FVector(0, 0, -20));
+}
