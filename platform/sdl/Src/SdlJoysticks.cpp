@@ -33,6 +33,10 @@ namespace plat::sdl
 	{
 		FJoysticks& J = Joysticks();
 		if (J.Started) return true;
+		// The game decides by its own focus handling when a controller is
+		// read; SDL would otherwise drop device changes while no window has
+		// its keyboard focus, which a headless window never gets.
+		SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 		if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
 		J.Started = true;
 		return true;
