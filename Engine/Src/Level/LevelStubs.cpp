@@ -26,8 +26,6 @@ AActor* ULevel::SpawnActor(UClass*, FName, const FVector&, const FRotator&, AAct
 ABrush* ULevel::SpawnBrush() { return nullptr; }
 void ULevel::SpawnViewActor(UViewport*) {}
 APlayerController* ULevel::SpawnPlayActor(UPlayer*, const FLevelURL&, FString&, INT, INT) { return nullptr; }
-UBOOL ULevel::FindSpot(AActor*, const FVector&, FVector&, DWORD) { return 0; }
-UBOOL ULevel::DropToFloor(FVector&, const FVector&, UBOOL&, DWORD) { return 0; }
 UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}

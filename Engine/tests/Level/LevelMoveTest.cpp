@@ -281,3 +281,35 @@ TEST_F(LevelMoveTest, AttachedActorsFollowUnlessOnABone)
 	EXPECT_TRUE(Base->bJustTeleported);
 	ExpectVector(OnBone->Location, FVector(0, 0, -20));
 }
+
+TEST_F(LevelMoveTest, FindSpotLeavesFreePlacesAndNudgesOutOfFloorsAndWalls)
+{
+	struct FCase { FVector Start; FVector Extent; UBOOL bFound; FVector Expected; };
+	const FCase Cases[] = {
+		{FVector(0, 0, 0), FVector(10, 10, 20), 1, FVector(0, 0, 0)},       // free: untouched
+		{FVector(150, 0, 0), FVector(0, 0, 0), 0, FVector(150, 0, 0)},      // zero extent in the solid: refused, unmoved
+		{FVector(0, 0, -95), FVector(10, 10, 20), 1, FVector(0, 0, -78)},   // sunk into the floor: lifted onto it
+		{FVector(95, 0, 0), FVector(10, 10, 10), 1, FVector(90, 0, 0)},     // in the +X wall: stepped out to rest against it
+	};
+	for (const FCase& C : Cases)
+	{
+		FVector Location = C.Start;
+		EXPECT_EQ(C.bFound, Level->FindSpot(nullptr, C.Extent, Location, TF_Level)) << C.Start.X << " " << C.Start.Z;
+		ExpectVector(Location, C.Expected, 0.5f);
+	}
+}
+
+TEST_F(LevelMoveTest, DropToFloorReportsABlockedStart)
+{
+	FVector Location(95, 0, 0);
+	UBOOL bStartBlocked = 0;
+	EXPECT_FALSE(Level->DropToFloor(Location, FVector(10, 10, 10), bStartBlocked, TF_Level));
+	EXPECT_TRUE(bStartBlocked);
+	ExpectVector(Location, FVector(95, 0, 0));
+
+	// Floor far below the cylinder: it comes down by its half height and rises back up.
+	Location = FVector(0, 0, 0);
+	EXPECT_TRUE(Level->DropToFloor(Location, FVector(10, 10, 10), bStartBlocked, TF_Level));
+	EXPECT_FALSE(bStartBlocked);
+	ExpectVector(Location, FVector(0, 0, 0));
+}
