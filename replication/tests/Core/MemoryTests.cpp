@@ -200,8 +200,12 @@ TEST(ReplicationLocks, SingleThreadedModeSkipsEveryLock) {
     CriticalSection::SetSingleThreaded(false);
     EXPECT_TRUE(passed);
     std::atomic<bool> blocked{true};
-    std::thread third([&] { CriticalSection::Enter(lock); blocked = false; CriticalSection::Leave(lock); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::atomic<bool> asking{false};
+    std::thread third([&] { asking = true; CriticalSection::Enter(lock); blocked = false; CriticalSection::Leave(lock); });
+    // However the threads are scheduled, the held lock must keep the other
+    // thread out until it is left: blocked can only turn false too early.
+    while (!asking) std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
     EXPECT_TRUE(blocked);
     lock.Leave();
     third.join();
