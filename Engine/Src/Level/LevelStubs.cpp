@@ -21,8 +21,6 @@ void ULevel::BuildStaticActorTree() {}
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
-UBOOL ULevel::DestroyActor(AActor*, UBOOL) { return 0; }
-AActor* ULevel::SpawnActor(UClass*, FName, const FVector&, const FRotator&, AActor*, UBOOL, UBOOL, AActor*, APawn*) { return nullptr; }
 ABrush* ULevel::SpawnBrush() { return nullptr; }
 void ULevel::SpawnViewActor(UViewport*) {}
 APlayerController* ULevel::SpawnPlayActor(UPlayer*, const FLevelURL&, FString&, INT, INT) { return nullptr; }
