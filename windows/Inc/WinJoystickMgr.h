@@ -70,8 +70,9 @@ class UWinJoystickMgr : public UObject
 	FJoystickDevice& GetSelected() { return Devices(SelectedIndex); }
 
 	enum EReadResult { READ_Ok, READ_Lost, READ_NotAcquired, READ_Failed };
-	// Polls the selected device. Lost: the devices are released; not acquired: the device is acquired.
-	EReadResult ReadSelected(plat::sdl::JoystickState& Out);
+	// Polls the selected device. Lost: the devices are released; not acquired:
+	// the device is acquired, which only a window in the foreground can do.
+	EReadResult ReadSelected(plat::sdl::JoystickState& Out, UBOOL Foreground);
 
 	void Destroy() override;
 };

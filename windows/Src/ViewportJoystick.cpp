@@ -57,7 +57,7 @@ void UWindowsViewport::ReadJoystick(UBOOL* Handled, UBOOL LockStep)
 	Handled[KEY_StickDirection] = 1;
 
 	JoystickState State;
-	const UWinJoystickMgr::EReadResult Result = Manager->ReadSelected(State);
+	const UWinJoystickMgr::EReadResult Result = Manager->ReadSelected(State, !Window || GetFocusWindow() == Window);
 	if (Result == UWinJoystickMgr::READ_Lost || Result == UWinJoystickMgr::READ_NotAcquired) return;
 	if (Result != UWinJoystickMgr::READ_Ok)
 	{

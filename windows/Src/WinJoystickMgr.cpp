@@ -85,10 +85,16 @@ void UWinJoystickMgr::ReleaseDevices()
 	SelectedIndex = -1;
 }
 
-UWinJoystickMgr::EReadResult UWinJoystickMgr::ReadSelected(JoystickState& Out)
+UWinJoystickMgr::EReadResult UWinJoystickMgr::ReadSelected(JoystickState& Out, UBOOL Foreground)
 {
 	if (!HasSelection()) return READ_Failed;
 	FJoystickDevice& Device = GetSelected();
+	// The controller belongs to the window in front: another one's game must not move this one.
+	if (!Foreground)
+	{
+		Device.Acquired = 0;
+		return READ_NotAcquired;
+	}
 	if (!Device.Acquired)
 	{
 		Device.Acquired = 1;

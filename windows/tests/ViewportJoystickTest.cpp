@@ -287,6 +287,22 @@ TEST_F(ViewportJoystickTest, ADeviceNotAcquiredIsAcquiredAndALostOneReleasesTheL
 	EXPECT_TRUE(In->Axes.empty());
 }
 
+TEST_F(ViewportJoystickTest, AWindowWithoutTheFocusReadsNoController)
+{
+	SDL_JoystickSetVirtualButton(Stick, 0, SDL_PRESSED);
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Pump();
+	Frame();
+	Frame();
+	EXPECT_TRUE(In->Axes.empty());
+	EXPECT_TRUE(EventsOf(200).empty());
+	EXPECT_FALSE(Manager->GetSelected().Acquired);
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	Frame();
+	EXPECT_EQ(EventsOf(200).size(), 1u);
+}
+
 TEST_F(ViewportJoystickTest, EnumerationSelectsTheRememberedModelElseTheFirst)
 {
 	ASSERT_GE(AttachPad(0x046D, 0xC216, "Second Pad"), 0);
@@ -358,4 +374,32 @@ TEST_F(ViewportJoystickTest, LockStepReplayAsksEveryLocalPlayerInTheSessionsOrde
 	}
 	Viewport->LocalPlayers->SetInput(1, nullptr);
 	delete Second;
+}
+
+TEST_F(ViewportJoystickTest, ATimeDemoPlaysItsDeviceEventsInsteadOfTheDevices)
+{
+	// A real input object playing a demo whose frame holds one key press.
+	UInput* Player = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	Player->Viewport = Viewport;
+	FDemoWriter Writer;
+	Writer.WriteHeader(0);
+	Writer.WriteRecord('J', KA_Press, 1.0f);
+	Writer.WriteMarker(DEMO_DeviceEnd);
+	Writer.WriteEnd();
+	Player->DemoReader = new FDemoReader;
+	ASSERT_TRUE(Player->DemoReader->Open(&Writer.GetBytes()(0), Writer.GetBytes().Num()));
+	Viewport->Input = Player;
+	// A key the viewport holds that the keyboard reports up, and a pressed button.
+	Viewport->KeysHeld[INT('W')] = 1;
+	SDL_JoystickSetVirtualButton(Stick, 0, SDL_PRESSED);
+	Clear();
+	Viewport->UpdateInput(0);
+	EXPECT_EQ(Engine->Events, (std::vector<FEvent>{{'J', KEYACTION_Press, 1.0f}}));
+	EXPECT_TRUE(Viewport->KeysHeld[INT('W')]);
+	EXPECT_EQ(Player->DemoReader->GetPosition(), 4 + 2 * DEMO_RECORD_SIZE);
+	delete Player->DemoReader;
+	Player->DemoReader = nullptr;
+	Viewport->Input = In;
+	Viewport->KeysHeld[INT('W')] = 0;
+	delete Player;
 }

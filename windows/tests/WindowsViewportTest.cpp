@@ -340,7 +340,7 @@ TEST_F(WindowsViewportTest, SwitchingTheCurrentViewportKeepsHeldKeys)
 	Key(SDL_SCANCODE_W, true);
 	Pump();
 	Client->MakeCurrent(Second);
-	EXPECT_TRUE(Second->KeysHeld['W']);
+	EXPECT_TRUE(Second->KeysHeld[INT('W')]);
 	EXPECT_FALSE(Viewport->Current);
 	EXPECT_TRUE(Second->Current);
 }
