@@ -53,7 +53,9 @@ UBOOL ULevel::SinglePointCheck(const FVector& Location, const FVector& Extent, D
 	for (FCheckResult* R = MultiPointCheck(GScratchStack, Location, Extent, TraceFlags, SourceActor); R; R = R->Next)
 	{
 		if (R->Actor == SourceActor) continue;
-		if (SourceActor && SourceActor->GetTraceCollisionMode(R->Actor, TraceFlags) == 0) continue;
+		// The model's hits carry the level information, which no actor's responses
+		// describe: they always count, or a placement would be let into solid walls.
+		if (SourceActor && R->Actor != GetLevelInfo() && SourceActor->GetTraceCollisionMode(R->Actor, TraceFlags) == 0) continue;
 		if (Hit)
 		{
 			*Hit = *R;

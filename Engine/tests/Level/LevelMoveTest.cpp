@@ -216,3 +216,37 @@ TEST_F(LevelMoveTest, DropToFloorReportsABlockedStart)
 	EXPECT_FALSE(bStartBlocked);
 	ExpectVector(Location, FVector(0, 0, 0));
 }
+
+TEST_F(LevelMoveTest, SoftBlockersLetAMoverHalfWayToTheContact)
+{
+	// Contact 20 units ahead of a 30-unit move: a hard blocker stops 1.8 short, a soft one half way.
+	struct FCase { DWORD Flags2; FLOAT EndX; };
+	for (const FCase& C : {FCase{0, 18.2f}, FCase{0x4, 10.f}})
+	{
+		AActor* Blocker = AddPawn(FVector(40, -60, 0));
+		Blocker->ActorFlags2 |= C.Flags2;
+		Blocker->ChannelResponse[0] = 3;
+		AActor* Mover = AddMover(FVector(0, -60, 0));
+		Mover->ActorFlags2 |= AF2_IsPlayerPawn;
+		FCheckResult Hit;
+		Level->MoveActor(Mover, FVector(30, 0, 0), Mover->Rotation, Hit);
+		EXPECT_EQ(Blocker, Hit.Actor) << C.Flags2;
+		EXPECT_NEAR(C.EndX, Mover->Location.X, 0.05f) << C.Flags2;
+		Level->CollisionHash->RemoveActor(Blocker);
+	}
+}
+
+TEST_F(LevelMoveTest, TeleportIntoTheSolidIsRefused)
+{
+	AActor* Mover = AddMover(FVector(0, 0, 0));
+	EXPECT_FALSE(Level->FarMoveActor(Mover, FVector(150, 0, 0)));
+	ExpectVector(Mover->Location, FVector(0, 0, 0));
+	EXPECT_FALSE(Mover->bJustTeleported);
+	// Without the check it goes anywhere; a test teleport leaves the teleport mark alone.
+	EXPECT_TRUE(Level->FarMoveActor(Mover, FVector(50, 0, 0), 1));
+	ExpectVector(Mover->Location, FVector(50, 0, 0));
+	EXPECT_FALSE(Mover->bJustTeleported);
+	EXPECT_TRUE(Level->FarMoveActor(Mover, FVector(150, 0, 0), 0, 1));
+	ExpectVector(Mover->Location, FVector(150, 0, 0));
+	EXPECT_TRUE(Mover->bJustTeleported);
+}
