@@ -39,6 +39,15 @@ class UWindowsClient : public UClient
 	void PumpWindowMessages();
 	// The viewport whose window the id names, or none.
 	UWindowsViewport* FindViewport(DWORD WindowId) const;
+	// The controllers offered to the game's menus; an index outside the list is ignored.
+	UBOOL GetJoystickNames(TArray<FString>& Names) const;
+	INT GetCurrentJoystick() const;
+	UBOOL GetCurrentJoystickName(FString& Name) const;
+	UBOOL IsJoystickEnabled() const;
+	void SetJoystickEnabled(UBOOL Enabled);
+	void SelectJoystick(INT Index);
+	void SaveJoystickConfig();
+
 	// The session flags of the engine (none without a game engine).
 	UBOOL IsCoopSession() const;
 	UBOOL IsNetworkSession() const;

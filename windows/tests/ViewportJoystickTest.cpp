@@ -403,3 +403,38 @@ TEST_F(ViewportJoystickTest, ATimeDemoPlaysItsDeviceEventsInsteadOfTheDevices)
 	Viewport->KeysHeld[INT('W')] = 0;
 	delete Player;
 }
+
+TEST_F(ViewportJoystickTest, TheClientOffersTheControllersAndIgnoresBadIndices)
+{
+	ASSERT_GE(AttachPad(0x046D, 0xC216, "Second Pad"), 0);
+	Manager->EnumerateDevices();
+	TArray<FString> Names;
+	ASSERT_TRUE(Client->GetJoystickNames(Names));
+	ASSERT_EQ(Names.Num(), 2);
+	EXPECT_EQ(Names(0), FString(TEXT("Pad")));
+	EXPECT_EQ(Names(1), FString(TEXT("Second Pad")));
+	const struct { INT Index; INT Selected; INT Vendor; } Cases[] = {{1, 1, 0x046D}, {2, 1, 0x046D}, {-1, 1, 0x046D}, {0, 0, 0x045E}};
+	for (const auto& C : Cases)
+	{
+		Client->SelectJoystick(C.Index);
+		EXPECT_EQ(Client->GetCurrentJoystick(), C.Selected) << C.Index;
+		EXPECT_EQ(Manager->CurrentJoyVendorID, C.Vendor) << C.Index;
+	}
+	FString Name;
+	ASSERT_TRUE(Client->GetCurrentJoystickName(Name));
+	EXPECT_EQ(Name, FString(TEXT("Pad")));
+	Client->SetJoystickEnabled(0);
+	EXPECT_FALSE(Client->IsJoystickEnabled());
+	Client->SetJoystickEnabled(1);
+	EXPECT_TRUE(Client->IsJoystickEnabled());
+
+	// Without a controller nothing is selected and nothing can be enabled.
+	Manager->ReleaseDevices();
+	Manager->UseJoystick = 0;
+	Client->SetJoystickEnabled(1);
+	EXPECT_FALSE(Client->IsJoystickEnabled());
+	EXPECT_EQ(Client->GetCurrentJoystick(), -1);
+	EXPECT_FALSE(Client->GetCurrentJoystickName(Name));
+	EXPECT_FALSE(Client->GetJoystickNames(Names));
+	EXPECT_EQ(Names.Num(), 0);
+}
