@@ -250,3 +250,67 @@ TEST_F(LevelMoveTest, TeleportIntoTheSolidIsRefused)
 	ExpectVector(Mover->Location, FVector(150, 0, 0));
 	EXPECT_TRUE(Mover->bJustTeleported);
 }
+
+namespace
+{
+	// Records the bumps it is handed, in the order they come, across all instances.
+	class ABumpRecorder : public AActor
+	{
+		DECLARE_CLASS(ABumpRecorder, AActor, 0, EngineTest)
+		void ProcessBump(AActor* Other) override { Log().push_back({this, Other}); }
+		static std::vector<std::pair<AActor*, AActor*>>& Log()
+		{
+			static std::vector<std::pair<AActor*, AActor*>> Entries;
+			return Entries;
+		}
+	};
+	IMPLEMENT_CLASS(ABumpRecorder)
+}
+
+TEST_F(LevelMoveTest, TheHitActorIsBumpedFirstAndWorldGeometryNever)
+{
+	struct FCase { DWORD Flags1; UBOOL bBumped; };
+	for (const FCase& C : {FCase{0, 1}, FCase{AF1_WorldGeometry, 0}})
+	{
+		ABumpRecorder::Log().clear();
+		ABumpRecorder* Blocker = static_cast<ABumpRecorder*>(UObject::ConstructObject(ABumpRecorder::StaticClass(), GTransientPackage));
+		Blocker->Level = Level;
+		Blocker->LevelInfo = Info;
+		Blocker->Location = FVector(40, 60, 0);
+		Blocker->CollisionRadius = 10.f;
+		Blocker->CollisionHeight = 20.f;
+		Blocker->OwnPrimitive = Cylinder;
+		Blocker->ActorFlags1 |= C.Flags1;
+		Blocker->ActorFlags2 |= AF2_IsPawn;
+		Blocker->ActorFlags3 |= AF3_CollideActors;
+		Blocker->ChannelResponse[0] = 3;
+		Level->Actors.AddItem(Blocker);
+		Level->CollisionHash->AddActor(Blocker);
+
+		ABumpRecorder* Mover = static_cast<ABumpRecorder*>(UObject::ConstructObject(ABumpRecorder::StaticClass(), GTransientPackage));
+		Mover->Level = Level;
+		Mover->LevelInfo = Info;
+		Mover->Location = FVector(0, 60, 0);
+		Mover->CollisionRadius = 10.f;
+		Mover->CollisionHeight = 10.f;
+		Mover->ActorFlags2 |= AF2_IsPlayerPawn;
+		Mover->ActorFlags3 |= AF3_CollideWorld;
+		Level->Actors.AddItem(Mover);
+
+		FCheckResult Hit;
+		// World geometry is met only by traces with the level bit, which a world-colliding mover has.
+		Level->MoveActor(Mover, FVector(30, 0, 0), Mover->Rotation, Hit);
+		EXPECT_EQ(static_cast<AActor*>(Blocker), Hit.Actor);
+		if (C.bBumped)
+		{
+			ASSERT_EQ(2u, ABumpRecorder::Log().size());
+			EXPECT_EQ(std::make_pair(static_cast<AActor*>(Blocker), static_cast<AActor*>(Mover)), ABumpRecorder::Log()[0]);
+			EXPECT_EQ(std::make_pair(static_cast<AActor*>(Mover), static_cast<AActor*>(Blocker)), ABumpRecorder::Log()[1]);
+		}
+		else
+		{
+			EXPECT_TRUE(ABumpRecorder::Log().empty());
+		}
+		Level->CollisionHash->RemoveActor(Blocker);
+	}
+}
