@@ -87,6 +87,23 @@ namespace
 		OutRotation = Base->Rotation + Child->RelativeRotation;
 	}
 
+	// Each actor attached to the whole of Base (none bound to a bone), last
+	// first, with the place its relative placement gives it in Base's frame.
+	template <class F> void ForEachFollower(AActor* Base, F&& Follow)
+	{
+		for (INT i = Base->Attached.Num() - 1; i >= 0; --i)
+		{
+			// A follower's move may change the list under us.
+			if (i >= Base->Attached.Num()) continue;
+			AActor* Child = Base->Attached(i);
+			if (!Child || Child->IsOnBone()) continue;
+			FVector Location;
+			FRotator Rotation;
+			AttachedPlacement(Base, Child, Location, Rotation);
+			Follow(Child, Location, Rotation);
+		}
+	}
+
 	void UntouchSeparated(AActor* Actor)
 	{
 		for (INT i = Actor->Touching.Num() - 1; i >= 0; --i)
@@ -206,14 +223,8 @@ UBOOL ULevel::MoveActor(AActor* Actor, const FVector& InDelta, const FRotator& N
 
 	if (!bTest)
 	{
-		for (INT i = Actor->Attached.Num() - 1; i >= 0; --i)
+		ForEachFollower(Actor, [&](AActor* Child, const FVector& NewLocation, FRotator NewChildRotation)
 		{
-			if (i >= Actor->Attached.Num()) continue;
-			AActor* Child = Actor->Attached(i);
-			if (!Child || Child->IsOnBone()) continue;
-			FVector NewLocation;
-			FRotator NewChildRotation;
-			AttachedPlacement(Actor, Child, NewLocation, NewChildRotation);
 			if (Actor->HasFlag2(Flag2PawnPlatform) && Child->IsPawnActor())
 			{
 				NewChildRotation.Pitch = Child->Rotation.Pitch;
@@ -222,7 +233,7 @@ UBOOL ULevel::MoveActor(AActor* Actor, const FVector& InDelta, const FRotator& N
 			Child->PreAttachedMove(NewLocation - Child->Location);
 			FCheckResult ChildHit;
 			MoveActor(Child, NewLocation - Child->Location, NewChildRotation, ChildHit, 0, 0, 1, 0);
-		}
+		});
 	}
 
 	if (!bIgnoreBases && Actor->Base && Actor->AttachBoneName == NAME_None)
@@ -300,16 +311,10 @@ UBOOL ULevel::FarMoveActor(AActor* Actor, const FVector& DestLocation, UBOOL bTe
 		{
 			Actor->bJustTeleported = 1;
 			if (!bAttachedMove) Actor->SetBase(nullptr, FVector(0, 0, 1), 1);
-			for (INT i = Actor->Attached.Num() - 1; i >= 0; --i)
+			ForEachFollower(Actor, [&](AActor* Child, const FVector& ChildLocation, const FRotator&)
 			{
-				if (i >= Actor->Attached.Num()) continue;
-				AActor* Child = Actor->Attached(i);
-				if (!Child || Child->IsOnBone()) continue;
-				FVector ChildLocation;
-				FRotator ChildRotation;
-				AttachedPlacement(Actor, Child, ChildLocation, ChildRotation);
 				FarMoveActor(Child, ChildLocation, 0, bNoCheck, 1);
-			}
+			});
 		}
 	}
 
