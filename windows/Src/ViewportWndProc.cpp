@@ -5,6 +5,7 @@
 #include "windows/WinJoystickMgr.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Session/UnEngine.h"
 
@@ -94,6 +95,8 @@ LRESULT UWindowsViewport::ViewportWndProc(UINT Message, WPARAM WParam, LPARAM LP
 		return 0;
 
 	case WM_SETFOCUS:
+		// Keys held while another window had the focus must not stay down.
+		if (UInput* In = Cast<UInput>(Input)) In->ResetInput(0);
 		if (Client->JoystickManager) Client->JoystickManager->Acquire();
 		Client->MakeCurrent(this);
 		UpdateCursor();
@@ -103,6 +106,7 @@ LRESULT UWindowsViewport::ViewportWndProc(UINT Message, WPARAM WParam, LPARAM LP
 	case WM_KILLFOCUS:
 		SetMouseCapture(0, 0, 0);
 		SetMouseButtonsDown(0);
+		if (UInput* In = Cast<UInput>(Input)) In->ResetInput(0);
 		if (IsFullscreen())
 		{
 			{

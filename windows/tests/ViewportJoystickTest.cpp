@@ -39,6 +39,8 @@ class UJoyTestInput : public UInput
 	INT Id = 0;
 	UBOOL ReplayAnswer = 0;
 	void InputAxis(INT Key, FLOAT Value, FLOAT Time) override { Axes.push_back({Key, Value, Time, LockStepInput}); }
+	std::vector<UBOOL> Resets;
+	void ResetInput(UBOOL KeepDevices) override { Resets.push_back(KeepDevices); }
 	UBOOL ReplayDeviceEvents(UBOOL KeepDevices) override
 	{
 		GReplays.push_back({Id, KeepDevices});
@@ -437,4 +439,14 @@ TEST_F(ViewportJoystickTest, TheClientOffersTheControllersAndIgnoresBadIndices)
 	EXPECT_FALSE(Client->GetCurrentJoystickName(Name));
 	EXPECT_FALSE(Client->GetJoystickNames(Names));
 	EXPECT_EQ(Names.Num(), 0);
+}
+
+TEST_F(ViewportJoystickTest, FocusGainedAndLostResetThePlayersInput)
+{
+	Push(SDL_WINDOWEVENT_FOCUS_LOST);
+	Pump();
+	EXPECT_EQ(In->Resets, (std::vector<UBOOL>{0}));
+	Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+	Pump();
+	EXPECT_EQ(In->Resets, (std::vector<UBOOL>{0, 0}));
 }
