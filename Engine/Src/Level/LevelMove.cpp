@@ -82,8 +82,7 @@ namespace
 	// Where an attached actor goes when its base is at BaseLocation, BaseRotation.
 	void AttachedPlacement(const AActor* Base, const AActor* Child, FVector& OutLocation, FRotator& OutRotation)
 	{
-		const FCoords Frame = Base->GetLocalToWorldCoords();
-		OutLocation = Base->Location + Child->RelativeLocation.TransformVectorBy(Frame);
+		OutLocation = Base->LocalToWorld(Child->RelativeLocation);
 		OutRotation = Base->Rotation + Child->RelativeRotation;
 	}
 
@@ -238,7 +237,7 @@ UBOOL ULevel::MoveActor(AActor* Actor, const FVector& InDelta, const FRotator& N
 
 	if (!bIgnoreBases && Actor->Base && Actor->AttachBoneName == NAME_None)
 	{
-		Actor->RelativeLocation = (Actor->Location - Actor->Base->Location).TransformVectorBy(Actor->Base->GetWorldToLocalCoords());
+		Actor->RelativeLocation = Actor->Base->RotateToLocal(Actor->Location - Actor->Base->Location);
 		if (Actor->Rotation != OldRotation) Actor->UpdateRelativeRotation();
 	}
 
@@ -332,18 +331,6 @@ UBOOL ULevel::CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator Te
 
 	const UBOOL bMeshEncroacher = IsStaticMeshEncroacher(Actor);
 	const DWORD Flags = bMeshEncroacher ? TF_Channel1 : TF_Channel2;
-	FCoords OldWorldToLocal, NewLocalToWorld;
-	if (bMeshEncroacher)
-	{
-		OldWorldToLocal = Actor->GetWorldToLocalCoords();
-		const FVector SavedLocation = Actor->Location;
-		const FRotator SavedRotation = Actor->Rotation;
-		Actor->Location = TestLocation;
-		Actor->Rotation = TestRotation;
-		NewLocalToWorld = Actor->GetLocalToWorldCoords();
-		Actor->Location = SavedLocation;
-		Actor->Rotation = SavedRotation;
-	}
 
 	FChunkMark Mark(GScratchStack);
 	FCheckResult* List = CollisionHash->ActorEncroachmentCheck(GScratchStack, Actor, TestLocation, TestRotation, 0);
@@ -376,8 +363,12 @@ UBOOL ULevel::CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator Te
 			FVector Push = TestLocation - Actor->Location;
 			if (TestRotation != Actor->Rotation)
 			{
-				const FVector Local = (E->Location - Actor->Location).TransformVectorBy(OldWorldToLocal);
-				const FVector Swung = TestLocation + Local.TransformVectorBy(NewLocalToWorld);
+				// E's place in the actor's frame now, carried into its frame at the test place.
+				const FVector Local = Actor->RotateToLocal(E->Location - Actor->Location);
+				const FRotator SavedRotation = Actor->Rotation;
+				Actor->Rotation = TestRotation;
+				const FVector Swung = TestLocation + Actor->RotateToWorld(Local);
+				Actor->Rotation = SavedRotation;
 				Push += (Swung - (E->Location + (TestLocation - Actor->Location))) * 1.5f;
 			}
 			E->MoveSmooth(Push);

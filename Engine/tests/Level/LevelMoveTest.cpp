@@ -314,3 +314,31 @@ TEST_F(LevelMoveTest, TheHitActorIsBumpedFirstAndWorldGeometryNever)
 		Level->CollisionHash->RemoveActor(Blocker);
 	}
 }
+
+TEST_F(LevelMoveTest, TurningPlatformCarriesRidersUpright)
+{
+	struct FCase { DWORD BaseFlags2; DWORD RiderFlags2; INT ExpectedPitch; };
+	const FCase Cases[] = {
+		{0x100, AF2_IsPawn, 1000},   // a pawn platform leaves a pawn rider's own pitch
+		{0x100, 0, 0},               // other riders take the platform's turn whole
+		{0, AF2_IsPawn, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		AActor* Platform = AddMover(FVector(0, 0, 0));
+		Platform->ActorFlags2 |= C.BaseFlags2;
+		Platform->DrawType = 8; // a mesh: a turn in place still carries the riders
+		AActor* Rider = AddActor(FVector(10, 0, 0), 5.f, 5.f, 0);
+		Rider->ActorFlags2 |= C.RiderFlags2;
+		Rider->Base = Platform;
+		Rider->RelativeLocation = FVector(10, 0, 0);
+		Rider->Rotation = FRotator(1000, 0, 0);
+		Platform->Attached.AddItem(Rider);
+
+		FCheckResult Hit;
+		EXPECT_TRUE(Level->MoveActor(Platform, FVector(0, 0, 0), FRotator(0, 16384, 0), Hit));
+		EXPECT_EQ(16384, Rider->Rotation.Yaw);
+		EXPECT_EQ(C.ExpectedPitch, Rider->Rotation.Pitch);
+		ExpectVector(Rider->Location, FVector(0, 10, 0), 1e-2f);
+	}
+}
