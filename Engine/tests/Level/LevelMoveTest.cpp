@@ -342,3 +342,56 @@ TEST_F(LevelMoveTest, TurningPlatformCarriesRidersUpright)
 		ExpectVector(Rider->Location, FVector(0, 10, 0), 1e-2f);
 	}
 }
+
+namespace
+{
+	// Answers "EncroachingOn" as told and records "EncroachedBy".
+	class AEncroachActor : public AActor
+	{
+		DECLARE_CLASS(AEncroachActor, AActor, 0, EngineTest)
+		INT EncroachAnswer = 0;
+		AActor* EncroachedBy = nullptr;
+		void DeliverEvent(FName Event, void* Parms) override
+		{
+			struct FParms { AActor* Other; INT ReturnValue; };
+			if (Event == FName(TEXT("EncroachingOn"))) static_cast<FParms*>(Parms)->ReturnValue = EncroachAnswer;
+			if (Event == FName(TEXT("EncroachedBy"))) EncroachedBy = static_cast<FParms*>(Parms)->Other;
+		}
+	};
+	IMPLEMENT_CLASS(AEncroachActor)
+}
+
+TEST_F(LevelMoveTest, EncroachingMoverIsStoppedOnlyWhenItSaysSo)
+{
+	Info->SetBegunPlay(1);
+	for (INT Answer : {0, 1})
+	{
+		auto Make = [&](const FVector& Location)
+		{
+			AEncroachActor* A = static_cast<AEncroachActor*>(UObject::ConstructObject(AEncroachActor::StaticClass(), GTransientPackage));
+			A->Level = Level;
+			A->LevelInfo = Info;
+			A->Location = Location;
+			A->CollisionRadius = 10.f;
+			A->CollisionHeight = 10.f;
+			A->OwnPrimitive = Cylinder;
+			A->ActorFlags3 |= AF3_CollideActors;
+			for (BYTE& R : A->ChannelResponse) R = 3;
+			Level->Actors.AddItem(A);
+			Level->CollisionHash->AddActor(A);
+			return A;
+		};
+		AEncroachActor* Door = Make(FVector(0, -50, 0));
+		AEncroachActor* Victim = Make(FVector(30, -50, 0));
+		Door->EncroachAnswer = Answer;
+
+		// The door has no world collision: it sweeps nothing and overlaps the victim at its goal.
+		FCheckResult Hit;
+		const UBOOL bMoved = Level->MoveActor(Door, FVector(20, 0, 0), Door->Rotation, Hit);
+		EXPECT_EQ(!Answer, bMoved) << Answer;
+		EXPECT_NEAR(Answer ? 0.f : 20.f, Door->Location.X, 1e-3f) << Answer;
+		EXPECT_EQ(Answer ? nullptr : static_cast<AActor*>(Door), Victim->EncroachedBy) << Answer;
+		Level->CollisionHash->RemoveActor(Door);
+		Level->CollisionHash->RemoveActor(Victim);
+	}
+}
