@@ -1,6 +1,7 @@
 // Moving actors through the level: the swept move that stops short of the
 // first blocking hit, the teleport, and the encroachment test of movers.
 #include "engine/Level/Level.h"
+#include "LevelActorBits.h"
 #include "LevelChecks.h"
 
 #include "engine/Level/Actor.h"
@@ -16,6 +17,8 @@
 
 #include <cmath>
 
+using namespace LevelActorBits;
+
 namespace
 {
 	// The sweep reaches this far beyond the delta, and a move stops this far short of a contact.
@@ -23,25 +26,7 @@ namespace
 	// How far a platform lifts a player pawn it would crush.
 	constexpr FLOAT PlatformLift = 10.f;
 
-	constexpr DWORD Flag1Static = 0x1;
-	constexpr DWORD Flag1TouchVolumes = 0x80000000u;
-	constexpr DWORD Flag2IgnoreMovers = 0x1;
-	constexpr DWORD Flag2LightingCached = 0x2;
-	constexpr DWORD Flag2SoftBlocker = 0x4;
-	constexpr DWORD Flag2IsAIPawn = 0x40;
-	constexpr DWORD Flag2MoverEncroacher = 0x80;
-	constexpr DWORD Flag2PawnPlatform = 0x100;
-	constexpr DWORD Flag2Channel3Mover = 0x10000;
-	constexpr DWORD Flag2KitMover = 0x40000;
-	constexpr DWORD Flag3CollideWhenPlacing = 0x10;
-	constexpr DWORD Flag3EdMovable = 0x20;
-	constexpr DWORD Flag3SweepChannel3 = 0x400000;
-	constexpr DWORD Flag3SweepChannel1 = 0x800000;
-	constexpr DWORD Flag3SweepChannel2 = 0x1000000;
-	constexpr DWORD Flag3NoEncroachPush = 0x80000000u;
-	constexpr DWORD Flag4DynamicLightMove = 0x4;
 
-	UBOOL IsEditorLevel(const ULevel* Level) { return Level->Services && Level->Services->IsEditor(); }
 
 	UBOOL RefusesMove(const ULevel* Level, const AActor* A)
 	{

@@ -2,6 +2,7 @@
 // (placement, construction, the begin-play events, the encroachment test) and
 // the destruction that detaches, untouches and queues the actor for cleanup.
 #include "engine/Level/Level.h"
+#include "LevelActorBits.h"
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
@@ -11,17 +12,12 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/TraceFlags.h"
 
+using namespace LevelActorBits;
+
 namespace
 {
-	constexpr DWORD Flag1Static = 0x1;
-	constexpr DWORD Flag1BeingDestroyed = 0x40000000;
-	constexpr DWORD Flag2IsAIPawn = 0x40;
-	constexpr DWORD Flag2Channel3Mover = 0x10000;
-	constexpr DWORD Flag3CollideWhenPlacing = 0x10;
-	constexpr DWORD Flag3NoDelete = 0x100;
 	constexpr DWORD ObjectTransactional = 0x1;
 
-	UBOOL IsEditorLevel(const ULevel* Level) { return Level->Services && Level->Services->IsEditor(); }
 	UBOOL IsUndeletable(const AActor* A) { return A->HasFlag1(Flag1Static) || A->HasFlag3(Flag3NoDelete); }
 
 	DWORD PlacementFlags(const AActor* Template)

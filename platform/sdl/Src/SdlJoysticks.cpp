@@ -21,7 +21,7 @@ namespace plat::sdl
 			return J;
 		}
 
-		SDL_Joystick* Find(JoystickHandle Handle)
+		SDL_Joystick* FindJoystick(JoystickHandle Handle)
 		{
 			FJoysticks& J = Joysticks();
 			auto It = J.Open.find(Handle);
@@ -82,7 +82,7 @@ namespace plat::sdl
 
 	bool GetJoystickInfo(JoystickHandle Handle, JoystickInfo& Out)
 	{
-		SDL_Joystick* Stick = Find(Handle);
+		SDL_Joystick* Stick = FindJoystick(Handle);
 		if (!Stick) return false;
 		Out.VendorID = SDL_JoystickGetVendor(Stick);
 		Out.ProductID = SDL_JoystickGetProduct(Stick);
@@ -112,7 +112,7 @@ namespace plat::sdl
 
 	EJoystickRead ReadJoystick(JoystickHandle Handle, JoystickState& Out)
 	{
-		SDL_Joystick* Stick = Find(Handle);
+		SDL_Joystick* Stick = FindJoystick(Handle);
 		if (!Stick) return JOYREAD_Failed;
 		SDL_JoystickUpdate();
 		if (!SDL_JoystickGetAttached(Stick)) return JOYREAD_Lost;
