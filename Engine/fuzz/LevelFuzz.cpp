@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	GSaveGameSerialize = 0;
 	if (!Reader.IsError())
 	{
-		INT Sum = 0;
+		// Touches every loaded value; the sum wraps, as stored words may be anything.
+		DWORD Sum = 0;
 		for (INT i = 0; i < Level->Actors.Num(); ++i) Sum += Level->Actors(i) != nullptr;
-		for (INT i = 0; i < Level->LevelIntList.Num(); ++i) Sum += Level->LevelIntList(i);
+		for (INT i = 0; i < Level->LevelIntList.Num(); ++i) Sum += static_cast<DWORD>(Level->LevelIntList(i));
 		(void)Sum;
 		Level->CompactActors();
 	}
