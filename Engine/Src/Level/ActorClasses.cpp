@@ -11,7 +11,7 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/SmallActors.h"
 #include "engine/Level/Light.h"
-#include "engine/Level/ReachSpec.h"
+#include "engine/Level/ReachPath.h"
 #include "engine/Level/LevelSummary.h"
 #include "engine/Level/WorldObjects.h"
 

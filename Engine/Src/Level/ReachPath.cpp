@@ -1,5 +1,5 @@
-// Reach specification comparisons, sums and editor colours.
-#include "engine/Level/ReachSpec.h"
+// Reach paths between navigation points: comparisons, sums and editor colours.
+#include "engine/Level/ReachPath.h"
 
 void UReachSpec::Init()
 {

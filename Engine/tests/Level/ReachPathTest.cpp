@@ -1,6 +1,6 @@
-// Reach specification equality, fitting, sums and colours.
+// Reach paths: equality, fitting, sums and colours.
 #include "EngineTestSupport.h"
-#include "engine/Level/ReachSpec.h"
+#include "engine/Level/ReachPath.h"
 
 #include <gtest/gtest.h>
 #include "core/Object/UnObjectTable.h"
