@@ -3,13 +3,16 @@
 // checked against the bytes that remain.
 #pragma once
 
+#include "replication/Core/Buffer.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/Time.h"
 #include "replication/Core/MemoryManager.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace Replication {
 
-class Buffer;
 class RefCountedObject;
 class SocketAddress;
 class String;
@@ -60,7 +63,7 @@ public:
 
     // Process-wide byte order switch: on, every multi-byte value is reversed.
     static void SetByteSwapping(bool on);
-    static bool IsByteSwapping();
+    static bool IsByteSwapping() { return s_byteSwapping.load(std::memory_order_relaxed); }
 
     // ---- writing ----
     bool AddData(const void* values, uint32 count, uint32 width);
@@ -85,15 +88,25 @@ public:
 
     // ---- reading ----
     bool ExtractData(void* values, uint32 count, uint32 width);
-    bool ExtractBool(bool& v);
-    bool ExtractByte(uint8& v);
-    bool ExtractUInt16(uint16& v);
-    bool ExtractUInt32(uint32& v);
-    bool ExtractInt32(int32& v);
+    bool ExtractBool(bool& v) {
+        uint8 b = 0;
+        if (!ExtractFixed(&b, 1)) return false;
+        v = b != 0;
+        return true;
+    }
+    bool ExtractByte(uint8& v) { return ExtractFixed(&v, 1); }
+    bool ExtractUInt16(uint16& v) { return ExtractFixed(&v, 2); }
+    bool ExtractUInt32(uint32& v) { return ExtractFixed(&v, 4); }
+    bool ExtractInt32(int32& v) { return ExtractFixed(&v, 4); }
     Message& ExtractValue32(uint32& v) { ExtractUInt32(v); return *this; }
-    bool ExtractUInt64(uint64& v);
-    bool ExtractDouble(double& v);
-    bool ExtractTime(Time& v);
+    bool ExtractUInt64(uint64& v) { return ExtractFixed(&v, 8); }
+    bool ExtractDouble(double& v) { return ExtractFixed(&v, 8); }
+    bool ExtractTime(Time& v) {
+        uint64 t = 0;
+        if (!ExtractFixed(&t, 8)) return false;
+        v = Time(t);
+        return true;
+    }
     bool ExtractBytes(void* bytes, uint32 n);
     bool ExtractUInt16Array(uint16* values, uint32 n);
     bool ExtractUInt32Array(uint32* values, uint32 n);
@@ -108,7 +121,16 @@ private:
     // One value of a fixed width: straight into or out of the buffer when
     // it fits and no byte order is to be reversed, else the general form.
     bool AddFixed(const void* value, uint32 width);
-    bool ExtractFixed(void* value, uint32 width);
+    bool ExtractFixed(void* value, uint32 width) {
+        if (m_buffer && m_cursor <= m_buffer->GetSize() && width <= m_buffer->GetSize() - m_cursor &&
+            (width == 1 || !IsByteSwapping())) {
+            std::memcpy(value, m_buffer->GetData() + m_cursor, width);
+            m_cursor += width;
+            return true;
+        }
+        return ExtractData(value, 1, width);
+    }
+    static std::atomic<bool> s_byteSwapping;
     void WriteHeader(uint32 value) const;
     void SyncHeader() const { if (m_headerStale) UpdateStaleHeader(); }
     void UpdateStaleHeader() const;

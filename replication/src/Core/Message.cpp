@@ -12,8 +12,6 @@
 namespace Replication {
 
 namespace {
-std::atomic<bool> g_byteSwapping{false};
-
 void Reverse(uint8* bytes, uint32 width) {
     for (uint32 i = 0; i < width / 2; ++i) {
         const uint8 t = bytes[i];
@@ -25,8 +23,9 @@ void Reverse(uint8* bytes, uint32 width) {
 bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 }  // namespace
 
-void Message::SetByteSwapping(bool on) { g_byteSwapping.store(on); }
-bool Message::IsByteSwapping() { return g_byteSwapping.load(); }
+std::atomic<bool> Message::s_byteSwapping{false};
+
+void Message::SetByteSwapping(bool on) { s_byteSwapping.store(on); }
 
 Message::Message()
     : m_buffer(Buffer::CreateWithStorage(InitialCapacity)), m_cursor(HeaderSize), m_result(true),
@@ -322,35 +321,6 @@ void Message::FailOverflow(uint64 bytes) {
     Advance(bytes);
 }
 
-inline bool Message::ExtractFixed(void* value, uint32 width) {
-    if (m_buffer && m_cursor <= m_buffer->GetSize() && width <= m_buffer->GetSize() - m_cursor &&
-        (width == 1 || !IsByteSwapping())) {
-        std::memcpy(value, m_buffer->GetData() + m_cursor, width);
-        m_cursor += width;
-        return true;
-    }
-    return ExtractData(value, 1, width);
-}
-
-bool Message::ExtractBool(bool& v) {
-    uint8 b = 0;
-    if (!ExtractFixed(&b, 1)) return false;
-    v = b != 0;
-    return true;
-}
-
-bool Message::ExtractByte(uint8& v) { return ExtractFixed(&v, 1); }
-bool Message::ExtractUInt16(uint16& v) { return ExtractFixed(&v, 2); }
-bool Message::ExtractUInt32(uint32& v) { return ExtractFixed(&v, 4); }
-bool Message::ExtractInt32(int32& v) { return ExtractFixed(&v, 4); }
-bool Message::ExtractUInt64(uint64& v) { return ExtractFixed(&v, 8); }
-bool Message::ExtractDouble(double& v) { return ExtractFixed(&v, 8); }
-bool Message::ExtractTime(Time& v) {
-    uint64 t = 0;
-    if (!ExtractFixed(&t, 8)) return false;
-    v = Time(t);
-    return true;
-}
 bool Message::ExtractBytes(void* bytes, uint32 n) { return ExtractData(bytes, n, 1); }
 bool Message::ExtractUInt16Array(uint16* values, uint32 n) { return ExtractData(values, n, 2); }
 bool Message::ExtractUInt32Array(uint32* values, uint32 n) { return ExtractData(values, n, 4); }
