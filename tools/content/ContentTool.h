@@ -1,0 +1,16 @@
+// The content tool's steps: each writes one part of the built-in default
+// content into the assembled game tree (GameDir holds System/, Data/ ...).
+// The tool runs them in order once the object system and the game's classes
+// exist; a step that fails says why in Error and the tool ends with an error.
+// Every step writes the same bytes on every run.
+#pragma once
+
+#include "core/Base/Strings.h"
+
+// The game's script-side classes, with their properties, defaults and
+// native-bound events, saved into the game's packages under System/.
+bool WriteGamePackages(const FString& GameDir, FString& Error);
+// The first map under Data/Maps/.
+bool WriteFirstMap(const FString& GameDir, FString& Error);
+// The time demo that walks the first map and asks the program to exit.
+bool WriteFirstDemo(const FString& GameDir, FString& Error);
