@@ -1,0 +1,26 @@
+// ATesseraGameInfo: the game rules of a single-player level; logs the player
+// in at a player start with a controller and a walking pawn.
+#pragma once
+
+#include "engine/Level/Info.h"
+
+class APlayerController;
+class APawn;
+class UClass;
+
+class ATesseraGameInfo : public AGameInfo
+{
+	DECLARE_CLASS(ATesseraGameInfo, AGameInfo, 0, Tessera)
+
+	// The classes a login spawns: the game's script-side class names them in
+	// its "PlayerControllerClass" and "DefaultPawnClass"; without them the
+	// game's own native controller and pawn.
+	UClass* GetPlayerControllerClass();
+	UClass* GetDefaultPawnClass();
+
+	// The first player start of the level (none when the level has none).
+	AActor* FindPlayerStart();
+	// Spawns the controller and the pawn at a player start, possesses the pawn
+	// and sets it walking. None with Error when the level cannot take them.
+	APlayerController* Login(const FString& Portal, const FString& Options, FString& Error);
+};

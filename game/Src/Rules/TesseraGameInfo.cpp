@@ -1,0 +1,90 @@
+#include "game/Rules/TesseraGameInfo.h"
+
+#include "core/Object/UnClass.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+
+IMPLEMENT_CLASS(ATesseraGameInfo)
+
+namespace
+{
+	const UBOOL GTesseraGameInfoInstalled = appInstallStaticClassAccessor(TEXT("ATesseraGameInfo"), &ATesseraGameInfo::StaticClass);
+
+	// A class named by a class property of the object's class, when it is a child of Base.
+	UClass* ClassFromProperty(UObject* Object, const TCHAR* Name, UClass* Base)
+	{
+		UClassProperty* P = Cast<UClassProperty>(Object->GetClass()->FindProperty(Name));
+		if (!P || P->Offset + static_cast<INT>(sizeof(UClass*)) > Object->GetClass()->GetInstanceSize()) return nullptr;
+		UClass* C = *reinterpret_cast<UClass**>(reinterpret_cast<BYTE*>(Object) + P->Offset);
+		return C && C->IsChildOf(Base) ? C : nullptr;
+	}
+
+	// The engine's controller marks a finished login; a controller class
+	// without the mark has nothing to set.
+	template <class TController> void MarkLoggedIn(TController& Controller)
+	{
+		if constexpr (requires { Controller.LoginLink = 1; }) Controller.LoginLink = 1;
+	}
+}
+
+UClass* ATesseraGameInfo::GetPlayerControllerClass()
+{
+	UClass* C = ClassFromProperty(this, TEXT("PlayerControllerClass"), APlayerController::StaticClass());
+	return C ? C : AEPlayerController::StaticClass();
+}
+
+UClass* ATesseraGameInfo::GetDefaultPawnClass()
+{
+	UClass* C = ClassFromProperty(this, TEXT("DefaultPawnClass"), APawn::StaticClass());
+	return C ? C : AEPawn::StaticClass();
+}
+
+AActor* ATesseraGameInfo::FindPlayerStart()
+{
+	if (!Level) return nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* A = Level->Actors(i);
+		if (A && !A->IsPendingDelete() && A->IsA(APlayerStart::StaticClass())) return A;
+	}
+	return nullptr;
+}
+
+APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString& Options, FString& Error)
+{
+	(void)Portal;
+	(void)Options;
+	AActor* Start = FindPlayerStart();
+	if (!Start)
+	{
+		Error = TEXT("The map has no player start");
+		return nullptr;
+	}
+	APlayerController* Controller = Cast<APlayerController>(
+		Level->SpawnActor(GetPlayerControllerClass(), NAME_None, Start->Location, Start->Rotation));
+	if (!Controller)
+	{
+		Error = TEXT("The player's controller could not be spawned");
+		return nullptr;
+	}
+	APawn* Pawn = Cast<APawn>(Level->SpawnActor(GetDefaultPawnClass(), NAME_None, Start->Location, Start->Rotation));
+	if (!Pawn)
+	{
+		Level->DestroyActor(Controller);
+		Error = TEXT("There is no room for the player at the player start");
+		return nullptr;
+	}
+	Controller->Pawn = Pawn;
+	Pawn->Controller = Controller;
+	Pawn->Owner = Controller;
+	Controller->SetRotation(Start->Rotation);
+	Pawn->SetPhysics(PM_Walking);
+	MarkLoggedIn(*Controller);
+	return Controller;
+}

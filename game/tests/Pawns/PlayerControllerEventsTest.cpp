@@ -1,0 +1,131 @@
+#include "GameTestSupport.h"
+
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Script/ScriptFrame.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+
+#include <cmath>
+
+namespace
+{
+	class PlayerControllerEventsTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			ASSERT_NE(gametest::GameScriptPackage(), nullptr);
+			SavedScriptable = GIsScriptable;
+			GIsScriptable = 1;
+			Controller = ConstructObject<AEPlayerController>(gametest::ScriptClass(TEXT("GHPlayerController")), GTransientPackage);
+			Pawn = ConstructObject<AEPawn>(gametest::ScriptClass(TEXT("GHPawn")), GTransientPackage);
+			ASSERT_NE(Controller, nullptr);
+			ASSERT_NE(Pawn, nullptr);
+			Controller->Pawn = Pawn;
+			Pawn->Controller = Controller;
+		}
+		void TearDown() override { GIsScriptable = SavedScriptable; }
+
+		void SetAxis(const TCHAR* Name, FLOAT Value)
+		{
+			UFloatProperty* P = Cast<UFloatProperty>(Controller->GetClass()->FindProperty(Name));
+			ASSERT_NE(P, nullptr) << coretest::Narrow(Name);
+			*reinterpret_cast<FLOAT*>(reinterpret_cast<BYTE*>(Controller) + P->Offset) = Value;
+		}
+		// Raised the way the engine raises it: by name, with its parameter block.
+		void Raise(const TCHAR* Event, void* Parms)
+		{
+			UFunction* F = Controller->FindFunction(FName(Event));
+			ASSERT_NE(F, nullptr) << coretest::Narrow(Event);
+			appCallScriptEvent(Controller, F, Parms);
+		}
+		void Tick(FLOAT DeltaTime)
+		{
+			struct { FLOAT DeltaTime; } Parms{DeltaTime};
+			Raise(TEXT("PlayerTick"), &Parms);
+		}
+
+		UBOOL SavedScriptable = 0;
+		AEPlayerController* Controller = nullptr;
+		AEPawn* Pawn = nullptr;
+	};
+
+	struct FTickCase
+	{
+		const char* What;
+		FLOAT BaseY, Strafe, Turn, LookUp;
+		INT StartYaw, StartPitch;
+		FLOAT DeltaTime;
+		FLOAT AccelX, AccelY; // in units of the pawn's acceleration rate
+		INT Yaw, Pitch;
+	};
+}
+
+TEST_F(PlayerControllerEventsTest, PlayerTickTurnsTheAxesIntoTheWalkAndTheView)
+{
+	const FLOAT Diagonal = 1.f / std::sqrt(2.f);
+	const FTickCase Cases[] = {
+		{"no input", 0, 0, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0},
+		{"forward facing +X", 300, 0, 0, 0, 0, 0, 0.1f, 1, 0, 0, 0},
+		{"forward facing +Y", 300, 0, 0, 0, 16384, 0, 0.1f, 0, 1, 16384, 0},
+		{"back facing +X", -300, 0, 0, 0, 0, 0, 0.1f, -1, 0, 0, 0},
+		{"strafe right facing +X", 0, 300, 0, 0, 0, 0, 0.1f, 0, 1, 0, 0},
+		{"half a stick forward", 0.5f, 0, 0, 0, 0, 0, 0.1f, 0.5f, 0, 0, 0},
+		{"forward and right together are no faster", 300, 300, 0, 0, 0, 0, 0.1f, Diagonal, Diagonal, 0, 0},
+		{"turning for half a second", 0, 0, 16384, 0, 0, 0, 0.5f, 0, 0, 8192, 0},
+		{"turning past the full circle wraps", 0, 0, 8192, 0, 61440, 0, 1.f, 0, 0, 4096, 0},
+		{"looking up stops at a quarter turn", 0, 0, 0, 100000, 0, 0, 1.f, 0, 0, 0, 16384},
+		{"looking down stops at a quarter turn", 0, 0, 0, -100000, 0, 0, 1.f, 0, 0, 0, 65536 - 16384},
+		{"looking up does not lift the walk", 300, 0, 0, 8192, 0, 0, 1.f, 1, 0, 0, 8192},
+		{"a bad time step turns nothing", 0, 0, 16384, 16384, 100, 0, NAN, 0, 0, 100, 0},
+	};
+	for (const FTickCase& C : Cases)
+	{
+		SetAxis(TEXT("aBaseY"), C.BaseY);
+		SetAxis(TEXT("aStrafe"), C.Strafe);
+		SetAxis(TEXT("aTurn"), C.Turn);
+		SetAxis(TEXT("aLookUp"), C.LookUp);
+		Controller->Rotation = FRotator(C.StartPitch, C.StartYaw, 0);
+		Pawn->Acceleration = FVector(5, 5, 5);
+		Tick(C.DeltaTime);
+		const FLOAT Rate = Pawn->AccelRate;
+		EXPECT_NEAR(Pawn->Acceleration.X, C.AccelX * Rate, 0.01f * Rate) << C.What;
+		EXPECT_NEAR(Pawn->Acceleration.Y, C.AccelY * Rate, 0.01f * Rate) << C.What;
+		EXPECT_EQ(Pawn->Acceleration.Z, 0.f) << C.What;
+		EXPECT_EQ(Controller->Rotation.Yaw, C.Yaw) << C.What;
+		EXPECT_EQ(Controller->Rotation.Pitch, C.Pitch) << C.What;
+		EXPECT_EQ(Pawn->Rotation.Yaw, C.Yaw) << C.What << ": the pawn faces the view";
+		EXPECT_EQ(Pawn->Rotation.Pitch, 0) << C.What << ": the pawn stays upright";
+	}
+}
+
+TEST_F(PlayerControllerEventsTest, AControllerWithoutAPawnStillTurnsItsView)
+{
+	Controller->Pawn = nullptr;
+	SetAxis(TEXT("aTurn"), 1000.f);
+	Controller->Rotation = FRotator(0, 0, 0);
+	Tick(1.f);
+	EXPECT_EQ(Controller->Rotation.Yaw, 1000);
+}
+
+TEST_F(PlayerControllerEventsTest, TheViewIsFromThePawnsEyesElseFromTheController)
+{
+	struct { AActor* ViewActor; FVector CameraLocation; FRotator CameraRotation; } Parms{nullptr, FVector(0, 0, 0), FRotator(0, 0, 0)};
+	Pawn->Location = FVector(10, 20, 30);
+	Controller->Location = FVector(-1, -2, -3);
+	Controller->Rotation = FRotator(100, 200, 0);
+	Raise(TEXT("PlayerCalcView"), &Parms);
+	EXPECT_EQ(Parms.ViewActor, Pawn);
+	EXPECT_EQ(Parms.CameraLocation.X, 10.f);
+	EXPECT_EQ(Parms.CameraLocation.Y, 20.f);
+	EXPECT_EQ(Parms.CameraLocation.Z, 30.f + Pawn->BaseEyeHeight);
+	EXPECT_EQ(Parms.CameraRotation.Yaw, 200);
+	EXPECT_EQ(Parms.CameraRotation.Pitch, 100);
+
+	Controller->Pawn = nullptr;
+	Raise(TEXT("PlayerCalcView"), &Parms);
+	EXPECT_EQ(Parms.ViewActor, Controller);
+	EXPECT_EQ(Parms.CameraLocation.X, -1.f);
+	EXPECT_EQ(Parms.CameraLocation.Z, -3.f);
+}
