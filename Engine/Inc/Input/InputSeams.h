@@ -7,6 +7,7 @@
 
 #include "core/Base/CoreTypes.h"
 
+class UObject;
 class UViewport;
 
 // Bits of the controller's input flags word.
@@ -37,6 +38,8 @@ public:
 	virtual void SetFineAimFactor(FLOAT Factor) { (void)Factor; }
 	// The first actor flags word (bit 0x20000 keeps the shared-key set as it is).
 	virtual DWORD GetActorFlags() { return 0; }
+	// The pawn whose input properties the button verbs reach after the controller's.
+	virtual UObject* GetInputPawn() { return nullptr; }
 	// The script event "KeyEvent"; true when the script took the key.
 	virtual UBOOL ScriptKeyEvent(const TCHAR* Binding, INT Action, FLOAT Delta, INT Key)
 	{

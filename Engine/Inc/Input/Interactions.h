@@ -45,6 +45,15 @@ class UInteraction : public UInteractions
 	// Natives.
 	void Initialize();
 	UBOOL ConsoleCommand(const TCHAR* Command);
+	// The canvas position (X, Y in pixels, Z the depth) of a world location as
+	// the effective viewport's player sees it; the camera arguments start the
+	// controller's view calculation in place of its own location and rotation.
+	FVector WorldToScreen(const FVector& Location, const FVector* CameraLocation = nullptr, const FRotator* CameraRotation = nullptr);
+	// The unit direction from the camera through a canvas position.
+	FVector ScreenToWorld(const FVector& CanvasPosition, const FVector* CameraLocation = nullptr, const FRotator* CameraRotation = nullptr);
+	// The far world point under a canvas position, with the camera location;
+	// answers the view actor. Without a viewport or controller every answer is zero.
+	UObject* ScreenToWorldPoint(const FVector& CanvasPosition, FVector& WorldPoint, FVector& CameraLocation);
 };
 
 // The typing interaction; editing and history are script behaviour.

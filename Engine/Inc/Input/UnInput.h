@@ -75,6 +75,12 @@ class UInput : public USubsystem, public FEngineInput
 	void InitWith(UViewport* InViewport, FSharedInput* InPlayerInput);
 	// The engine the lock-step tests, frame counter and event route come from.
 	void SetInputEngine(FInputEngine* InEngine) { Engine = InEngine; }
+	FInputEngine* GetInputEngine() const { return Engine; }
+	// What speaks for a player controller that has no input interface of its
+	// own. The input object owns Link and uses it while ForController is the
+	// viewport's player controller; a new link replaces the old one.
+	void SetControllerLink(FInputController* Link, UObject* ForController);
+	FInputController* GetControllerLink() const { return ControllerLink; }
 	virtual UBOOL IsBindableKey(INT Key) { return appIsBindableKey(Key); }
 
 	// --- Events -----------------------------------------------------------------
@@ -155,6 +161,8 @@ protected:
 	template <class TProperty> BYTE* FindInputValue(UObject* Object, const TCHAR* Name);
 	void ScaleAxes(FLOAT Factor);
 
+	FInputController* ControllerLink = nullptr;
+	UObject* LinkedController = nullptr;
 	FString DemoWriterName;
 	UBOOL HaveLastReading = 0;
 	DOUBLE LastReading = 0.0;

@@ -112,8 +112,9 @@ UBOOL UInput::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	if (Flags & ICF_SwallowBindings) return 1;
 
 	const TCHAR* Str = Cmd;
-	FEngineController* EC = appInterfaceOf<FEngineController>(ControllerObj);
-	UObject* Pawn = EC ? EC->GetPawn() : nullptr;
+	UObject* Pawn = C ? C->GetInputPawn() : nullptr;
+	if (!Pawn)
+		if (FEngineController* EC = appInterfaceOf<FEngineController>(ControllerObj)) Pawn = EC->GetPawn();
 	TCHAR Name[PROPERTY_NAME_SIZE];
 	auto FindButton = [&]() -> BYTE* {
 		BYTE* B = FindButtonProperty(ControllerObj, Name);

@@ -73,6 +73,7 @@ void UInput::Destroy()
 	delete DemoReader;
 	DemoReader = nullptr;
 	GraphSamples.Empty();
+	SetControllerLink(nullptr, nullptr);
 	for (FString& B : Bindings) B.Empty();
 	for (FInputAlias& A : Aliases) A.Command.Empty();
 	USubsystem::Destroy();
@@ -133,7 +134,16 @@ UObject* UInput::ControllerObject() const
 
 FInputController* UInput::Controller() const
 {
-	return appInterfaceOf<FInputController>(ControllerObject());
+	UObject* C = ControllerObject();
+	if (ControllerLink && C && C == LinkedController) return ControllerLink;
+	return appInterfaceOf<FInputController>(C);
+}
+
+void UInput::SetControllerLink(FInputController* Link, UObject* ForController)
+{
+	if (Link != ControllerLink) delete ControllerLink;
+	ControllerLink = Link;
+	LinkedController = Link ? ForController : nullptr;
 }
 
 UBOOL UInput::InCoopGame() { return Engine && Engine->IsCoopGame(); }
