@@ -85,4 +85,24 @@ public:
 	virtual void SetValues(FLOAT A, FLOAT B) { (void)A; (void)B; }
 	virtual void GetValues(FLOAT& A, FLOAT& B) { A = B = 0.0f; }
 	virtual INT GetWord() { return 0; }
+
+	// --- The replay side: what a partner's copy carries ---------------------------
+	// The session still runs the game the object belongs to.
+	virtual UBOOL IsSessionActive() { return 0; }
+	// The local-player entry of the viewport that plays this input.
+	virtual INT GetPlayerIndex() { return 0; }
+	// The value of a carried axis (keys 224-227, 232, 233).
+	virtual FLOAT GetAxisValue(INT Key) { (void)Key; return 0.0f; }
+	// A button's press and release values of this pass; 0 when it has none.
+	virtual FLOAT GetPressedValue(INT Key) { (void)Key; return 0.0f; }
+	virtual FLOAT GetReleasedValue(INT Key) { (void)Key; return 0.0f; }
+	// The two session events that report the pressed and released words.
+	virtual void ReportButtonWords() {}
+	// The master copy's words are cleared and published once replayed.
+	virtual void ClearButtonWords() {}
+	// The next queued key event and the next immediate event; false when none is left.
+	virtual UBOOL NextQueuedKey(INT& Key, INT& Action) { (void)Key; (void)Action; return 0; }
+	virtual UBOOL NextImmediateEvent(INT& Key, INT& Action, FLOAT& Value) { (void)Key; (void)Action; (void)Value; return 0; }
+	// A replayed queued key event goes on record with the session.
+	virtual void ReportQueuedKey(INT Key, INT Action) { (void)Key; (void)Action; }
 };

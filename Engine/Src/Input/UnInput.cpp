@@ -28,6 +28,8 @@ namespace
 	// The keys every shared-key switch covers besides the bindable ones.
 	const INT ExtraSharedKeys[] = {27, 144, 228, 229, 230, 231, 236, 237, 255};
 	const INT ImmediateKeys[] = {1, 2, 4, 5, 6, 228, 229, 230, 236, 237, 255};
+	// The analog axes a partner's PlayerInput object carries.
+	const INT SharedAxisKeys[] = {224, 225, 226, 227, 232, 233};
 }
 
 UInput::UInput(EInternal X) : USubsystem(X)
@@ -355,10 +357,53 @@ INT UInput::GetSharedWord()
 
 UBOOL UInput::ApplySharedInput()
 {
-	// The remote player's buttons, axes and queued events come through the
-	// session's PlayerInput object, which has no replay side yet.
-	if (!InCoopGame() || !PlayerInput || LockStepInput) return 1;
-	appLogNotAvailable(TEXT("Replay of a partner's shared input"));
+	if (!InCoopGame() || !PlayerInput || LockStepInput || !PlayerInput->IsSessionActive()) return 1;
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	const INT Index = PlayerInput->GetPlayerIndex();
+	if (!Players || Index < 0 || Index > 255 || !Players->SelectPlayer(static_cast<BYTE>(Index))) return 0;
+
+	for (INT Key : SharedAxisKeys) InputAxis(Key, PlayerInput->GetAxisValue(Key), 0.0f);
+	auto ReplayButton = [this](INT Key) {
+		const FLOAT Pressed = PlayerInput->GetPressedValue(Key);
+		if (Pressed > 0.0f)
+		{
+			EngineInputEvent(Key, KA_Press, Pressed);
+			RepeatKey = Key;
+			NextRepeatTime = EngineTime() + FirstRepeatDelay;
+		}
+		const FLOAT Released = PlayerInput->GetReleasedValue(Key);
+		if (Released > 0.0f)
+		{
+			EngineInputEvent(Key, KA_Release, Released);
+			RepeatKey = 0;
+			NextRepeatTime = 0.0;
+		}
+	};
+	for (INT Key = 196; Key <= 215; ++Key) ReplayButton(Key);
+	for (INT Key = 151; Key <= 154; ++Key) ReplayButton(Key);
+	PlayerInput->ReportButtonWords();
+	if (PlayerInput->IsMasterCopy()) PlayerInput->ClearButtonWords();
+
+	INT Key = 0, KeyAction = 0;
+	while (InCoopGame() && PlayerInput && PlayerInput->NextQueuedKey(Key, KeyAction))
+	{
+		if (IsGated()) continue;
+		PlayerInput->ReportQueuedKey(Key, KeyAction);
+		if (Key < 0 || Key > 255) continue;
+		if (KeyAction == KA_Hold && (KeyState[Key] & KSF_Down))
+		{
+			FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(Viewport->InteractionMaster);
+			if (!Master || !Master->InputEvent(Viewport, Key, KA_Hold, 1.0f)) ProcessKey(*GLog, Key, KA_Hold, 1, 1.0f);
+		}
+		else EngineInputEvent(Key, KeyAction, 1.0f);
+	}
+	FLOAT Value = 0.0f;
+	while (InCoopGame() && PlayerInput && PlayerInput->NextImmediateEvent(Key, KeyAction, Value))
+	{
+		if (IsGated()) continue;
+		EngineInputEvent(Key, KeyAction, Value);
+	}
+	Players->SelectPlayer(0);
 	return 1;
 }
 

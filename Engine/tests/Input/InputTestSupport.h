@@ -8,6 +8,8 @@
 
 #include "core/Object/UnClass.h"
 
+#include <deque>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -67,4 +69,35 @@ struct FTestSharedInput : FSharedInput
 	void SendImmediateEvent(INT Key, INT, FLOAT) override { Immediate.push_back(Key); }
 	void SendQueuedKey(INT Key, INT Action) override { Queued.emplace_back(Key, Action); }
 	void SendAxis(INT Key, FLOAT Value) override { Axes.emplace_back(Key, Value); }
+
+	// The partner's side: what a replay reads, and what it reports.
+	UBOOL Active = 1;
+	INT PlayerIndex = 0;
+	std::map<INT, FLOAT> AxisValues, PressedValues, ReleasedValues;
+	std::deque<std::pair<INT, INT>> QueuedIn;
+	std::deque<std::tuple<INT, INT, FLOAT>> ImmediateIn;
+	std::vector<std::pair<INT, INT>> Reported;
+	INT WordReports = 0, WordClears = 0;
+	UBOOL IsSessionActive() override { return Active; }
+	INT GetPlayerIndex() override { return PlayerIndex; }
+	FLOAT GetAxisValue(INT Key) override { return AxisValues.count(Key) ? AxisValues[Key] : 0.0f; }
+	FLOAT GetPressedValue(INT Key) override { return PressedValues.count(Key) ? PressedValues[Key] : 0.0f; }
+	FLOAT GetReleasedValue(INT Key) override { return ReleasedValues.count(Key) ? ReleasedValues[Key] : 0.0f; }
+	void ReportButtonWords() override { ++WordReports; }
+	void ClearButtonWords() override { ++WordClears; }
+	UBOOL NextQueuedKey(INT& Key, INT& Action) override
+	{
+		if (QueuedIn.empty()) return 0;
+		std::tie(Key, Action) = QueuedIn.front();
+		QueuedIn.pop_front();
+		return 1;
+	}
+	UBOOL NextImmediateEvent(INT& Key, INT& Action, FLOAT& Value) override
+	{
+		if (ImmediateIn.empty()) return 0;
+		std::tie(Key, Action, Value) = ImmediateIn.front();
+		ImmediateIn.pop_front();
+		return 1;
+	}
+	void ReportQueuedKey(INT Key, INT Action) override { Reported.emplace_back(Key, Action); }
 };
