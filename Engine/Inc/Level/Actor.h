@@ -24,6 +24,7 @@ class UStaticMesh;
 class UModel;
 class UMaterial;
 class UPrimitive;
+struct FRotationParams;
 
 // A render item shared between actors; the last release deletes it.
 struct FActorRenderItem
@@ -77,6 +78,8 @@ class AActor : public UObject
 	TArray<AActor*> Attached;
 	FVector RelativeLocation;
 	FRotator RelativeRotation;
+	// Rotation rate, desired rotation and turning flags; none for actors that never turn by themselves.
+	FRotationParams* RotationParams = nullptr;
 	FName AttachBoneName;
 	INT AttachBoneIndex = INDEX_NONE;
 	TArray<FActorRenderItem*> RenderItems;
@@ -201,6 +204,10 @@ class AActor : public UObject
 	void FindBase();
 	UBOOL MoveSmooth(const FVector& Delta);
 	void PhysFollowOwner(FLOAT DeltaTime);
+	// Turns the actor by its rotation rate (toward its desired rotation when asked).
+	void PhysicsRotation(FLOAT DeltaTime);
+	// One 16-bit angle turned by Delta under the rotation flags.
+	INT FixedTurn(INT Current, INT Desired, INT Delta) const;
 	void PreAttachedMove(const FVector& Delta);
 	// Set for one frame after a teleport.
 	UBOOL bJustTeleported = 0;

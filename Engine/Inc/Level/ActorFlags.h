@@ -35,11 +35,15 @@ enum EActorFlags2 : DWORD
 	AF2_OutsideCollisionHash = 0x00000200,
 	AF2_IsNavigationPoint = 0x00001000,
 	AF2_IgnoresOwnerPawn = 0x00008000,
+	// The same bit read by the movement: the actor may pass through penetrable geometry.
+	AF2_CanPenetrate = 0x00008000,
 	AF2_TracesChannel3 = 0x00010000,
 	AF2_TouchesBaseChain = 0x00040000,
 	AF2_SelectiveTracer = 0x00080000,
 	AF2_IsInfoPoint = 0x00100000,
 	AF2_TickMark = 0x00400000,
+	// The rotation physics leaves the actor alone (also marks a running mover key move).
+	AF2_NoPhysicsRotation = 0x01000000,
 };
 
 enum EActorFlags3 : DWORD

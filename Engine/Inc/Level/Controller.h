@@ -10,6 +10,10 @@ enum EControllerFlags : DWORD
 	CF_ReachBit0 = 1u << 0,
 	CF_Adjusting = 1u << 1,
 	CF_ReachBit3 = 1u << 3,
+	// Bits the movement physics reads (bit 0 is the one the reach code reads as CF_ReachBit0).
+	CF_NoFellOutOfWorld = 1u << 0,  // the pawn outside the world is left alone
+	CF_MoveOnHold = 1u << 7,        // a held move: the physics timer does not run
+	CF_KeepOnGround = 1u << 9,      // direct-move and root-motion pawns keep to the floor
 };
 
 class AController : public AActor
@@ -22,6 +26,8 @@ class AController : public AActor
 	FVector Destination;
 	FVector AdjustLoc;
 	DWORD ControllerFlags = 0;
+	// Counts down by the pawn's physics time (not while a move is on hold).
+	FLOAT PhysicsTimer = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 

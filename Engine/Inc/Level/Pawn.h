@@ -11,6 +11,8 @@ class AEAIZone;
 enum EPawnFlags : DWORD
 {
 	PF_TryToUncrouch = 1u << 0,
+	// The same bit as the movement reads it: the pawn wants to crouch.
+	PF_WantsToCrouch = 1u << 0,
 	PF_IsCrouched = 1u << 1,
 	PF_IsLowPosture = 1u << 2,
 	// The last floor check of walking started embedded in a static mesh.
@@ -112,6 +114,9 @@ class APawn : public AActor
 	FLOAT MinHitWall = 0.f;
 	DWORD LedgeFlags = 0;
 	AActor* Floor = nullptr;
+	// The physics frame time, smoothed; the acceleration after the last physics frame.
+	FLOAT SmoothedDeltaTime = 0.f;
+	FVector LastAcceleration = FVector(0, 0, 0);
 	// Exact frame counters of the trace cache slots: a float stamp stops
 	// telling frames apart once the counter passes 2^24.
 	QWORD TraceFrame[3] = {};

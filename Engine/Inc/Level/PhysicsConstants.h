@@ -76,6 +76,7 @@ namespace Physics
 	constexpr FLOAT WallSlideOffset = 0.1f;
 	// Smoothing of the pawn's frame time.
 	constexpr FLOAT SmoothedDeltaKeep = 0.8f;
+	constexpr FLOAT SmoothedDeltaGain = 0.2f;
 
 	// Trace flag words the physics hands to the level's checks.
 	constexpr DWORD BaseTrace = TF_Pawns | TF_Movers | TF_Level | TF_UseResponses;               // 0x17

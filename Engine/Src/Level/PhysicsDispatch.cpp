@@ -6,6 +6,7 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Level/PhysicsRotation.h"
 
 using namespace Physics;
 
@@ -65,6 +66,11 @@ void AActor::PerformPhysics(FLOAT DeltaSeconds)
 	case PM_RootMotion: PhysRootMotion(DeltaSeconds); break;
 	default: break;
 	}
+	if (RotationParams && !HasFlag2(AF2_NoPhysicsRotation))
+	{
+		const FRotator& Rate = RotationParams->RotationRate;
+		if ((Rate.Pitch & 0xFFFF) || (Rate.Yaw & 0xFFFF) || (Rate.Roll & 0xFFFF)) PhysicsRotation(DeltaSeconds);
+	}
 }
 
 void APawn::PerformPhysics(FLOAT DeltaSeconds)
@@ -72,10 +78,25 @@ void APawn::PerformPhysics(FLOAT DeltaSeconds)
 	// Outside the world script decides what becomes of the pawn; it does not move.
 	if (HasFlag3(AF3_CollideWorld) && Region.ZoneNumber == 0 && Physics != PM_Ragdoll)
 	{
-		eventFellOutOfWorld();
+		if (!Controller || !(Controller->ControllerFlags & CF_NoFellOutOfWorld)) eventFellOutOfWorld();
 		return;
 	}
+
+	// Crouching belongs to walking: a pawn leaving the ground stands up.
+	if (Physics == PM_Walking)
+	{
+		if (HasPawnFlag(PF_WantsToCrouch) && !IsCrouched() && !IsLowPosture()) Crouch(0);
+	}
+	else if (Physics != PM_DirectMove && Physics != PM_RootMotion && IsCrouched())
+		UnCrouch(0);
+
 	StartNewPhysics(DeltaSeconds, 0);
+
+	if (IsCrouched() && ((Physics != PM_Walking && Physics != PM_DirectMove && Physics != PM_RootMotion) || !HasPawnFlag(PF_WantsToCrouch)))
+		UnCrouch(0);
+	if (Controller && !(Controller->ControllerFlags & CF_MoveOnHold)) Controller->PhysicsTimer -= DeltaSeconds;
+	SmoothedDeltaTime = SmoothedDeltaKeep * SmoothedDeltaTime + SmoothedDeltaGain * DeltaSeconds;
+	LastAcceleration = Acceleration;
 }
 
 void APawn::StartNewPhysics(FLOAT DeltaTime, INT Iterations)

@@ -1,8 +1,9 @@
-// Movement physics in a box room: standing, walking, braking, steps, ledges,
+// Movement physics in a room of the real level: standing, walking, braking, steps, ledges,
 // falling and landing, wall slides, wall hits with the controller's veto, and
 // identical runs from identical input.
 #include "PhysicsTestWorld.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Base/Hashes.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(PhysicsWalking, StepsUpToTheStepHeightOnly)
 	for (const FCase& C : Cases)
 	{
 		FPhysicsWorld W;
-		W.Level->AddBox(FVector(100.f, -1000.f, -10.f), FVector(1000.f, 1000.f, C.StepHeight));
+		W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(1000.f, 1000.f, C.StepHeight));
 		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
 		for (INT i = 0; i < 30; ++i)
 		{
@@ -118,10 +119,9 @@ TEST(PhysicsWalking, LedgeIsWalkedOffOnlyByNonPlayerPawns)
 {
 	for (UBOOL bPlayer : {UBOOL(0), UBOOL(1)})
 	{
-		FPhysicsWorld W;
-		W.Level->Boxes.clear();
-		W.Level->AddFloor(0.f, -100000.f, 100.f);
-		W.Level->AddFloor(-300.f);
+		// A ledge: the floor at 0 ends at X 100, the room's floor lies 300 below.
+		FPhysicsWorld W(-300.f);
+		W.AddBox(FVector(-1000.f, -1000.f, -300.f), FVector(100.f, 1000.f, 0.f));
 		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ), bPlayer);
 		bool bEverFell = false;
 		for (INT i = 0; i < 40; ++i)
@@ -199,7 +199,7 @@ TEST(PhysicsFalling, DeadPawnLandsAndStops)
 TEST(PhysicsWalking, SlidesAlongAWall)
 {
 	FPhysicsWorld W;
-	W.Level->AddBox(FVector(-1000.f, 100.f, 0.f), FVector(1000.f, 200.f, 500.f));
+	W.AddBox(FVector(-1000.f, 100.f, 0.f), FVector(1000.f, 200.f, 500.f));
 	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 50.f, FPhysicsWorld::StandZ));
 	for (INT i = 0; i < 20; ++i)
 	{
@@ -217,7 +217,7 @@ TEST(PhysicsWalking, WallHitGoesToScriptUnlessTheControllerVetoes)
 	for (UBOOL bVeto : {UBOOL(0), UBOOL(1)})
 	{
 		FPhysicsWorld W;
-		W.Level->AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 500.f));
+		W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 500.f));
 		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
 		APhysicsTestController* C = W.AddController(Pawn);
 		C->bVetoWalls = bVeto;
@@ -283,9 +283,9 @@ namespace
 	std::vector<FVector> RunScriptedWalk()
 	{
 		FPhysicsWorld W;
-		W.Level->AddBox(FVector(300.f, -1000.f, -10.f), FVector(600.f, 1000.f, 20.f));
-		W.Level->AddBox(FVector(-1000.f, 400.f, 0.f), FVector(1000.f, 500.f, 300.f));
-		W.Level->AddBox(FVector(900.f, -1000.f, 0.f), FVector(1000.f, 1000.f, 300.f));
+		W.AddBox(FVector(300.f, -1000.f, 0.f), FVector(600.f, 1000.f, 20.f));
+		W.AddBox(FVector(-1000.f, 400.f, 0.f), FVector(1000.f, 500.f, 300.f));
+		W.AddBox(FVector(900.f, -1000.f, 0.f), FVector(1000.f, 1000.f, 300.f));
 		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
 		const FVector Inputs[] = {{2048.f, 0.f, 0.f}, {1448.f, 1448.f, 0.f}, {0.f, 0.f, 0.f}, {-2048.f, 300.f, 0.f}, {2048.f, -700.f, 0.f}};
 		std::vector<FVector> Track;
@@ -308,4 +308,119 @@ TEST(PhysicsDeterminism, SameInputGivesBitIdenticalPositions)
 	for (size_t i = 0; i < A.size(); ++i) ASSERT_TRUE(SameBits(A[i], B[i])) << "tick " << i;
 	// The walk really went somewhere (up the step and along walls).
 	EXPECT_GT(std::fabs(A.back().X) + std::fabs(A.back().Y), 50.f);
+}
+
+namespace
+{
+	// A pawn at rest 2 units above the ledge of a floor at 0 that ends at X 100
+	// (the room's floor lies 300 below), one 0.05 s frame later.
+	FVector DropOnLedge(FLOAT X, DWORD Seed, INT& OutLanded, BYTE& OutPhysics)
+	{
+		FPhysicsWorld W(-300.f);
+		W.AddBox(FVector(-1000.f, -1000.f, -300.f), FVector(100.f, 1000.f, 0.f));
+		ATestEventPawn* Pawn = W.AddPawn(FVector(X, 0.f, FPhysicsWorld::Height + 2.f));
+		Pawn->Physics = PM_Falling;
+		appSeedSRand(Seed);
+		W.Tick(Pawn, 0.05f);
+		OutLanded = FPhysicsWorld::CountEvents("Landed", Pawn);
+		OutPhysics = Pawn->Physics;
+		return Pawn->Location;
+	}
+}
+
+TEST(PhysicsFalling, LandingOnARimTooNarrowToStandOnKeepsFalling)
+{
+	// Well over the ledge: lands and walks.
+	INT Landed = 0;
+	BYTE Mode = PM_None;
+	const FVector OnLedge = DropOnLedge(50.f, 7, Landed, Mode);
+	EXPECT_EQ(Landed, 1);
+	EXPECT_EQ(Mode, PM_Walking);
+	EXPECT_FLOAT_EQ(OnLedge.X, 50.f);
+
+	// Only the outer rim of the cylinder over the ledge: no landing, moved to a
+	// nearby spot with a small random offset, still falling.
+	const FLOAT RimX = 100.f + 0.97f * FPhysicsWorld::Radius;
+	const FVector A = DropOnLedge(RimX, 7, Landed, Mode);
+	EXPECT_EQ(Landed, 0);
+	EXPECT_EQ(Mode, PM_Falling);
+	EXPECT_LE(std::fabs(A.X - RimX), 1.f);
+	EXPECT_LE(std::fabs(A.Y), 1.f);
+	EXPECT_FALSE(A.X == RimX && A.Y == 0.f);
+
+	// The offset comes from the seeded source: the same seed gives the same spot.
+	const FVector B = DropOnLedge(RimX, 7, Landed, Mode);
+	EXPECT_TRUE(SameBits(A, B));
+	const FVector C = DropOnLedge(RimX, 8, Landed, Mode);
+	EXPECT_FALSE(SameBits(A, C));
+}
+
+TEST(PhysicsDispatch, OutOfTheWorldUnlessTheControllerKeepsThePawn)
+{
+	for (UBOOL bKeep : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		ATestEventPawn* Pawn = W.AddControlledPawn(bKeep ? CF_NoFellOutOfWorld : 0u);
+		Pawn->Region.ZoneNumber = 0;
+		Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+		const FVector Start = Pawn->Location;
+		W.Tick(Pawn, 0.05f, 2);
+		EXPECT_EQ(FPhysicsWorld::CountEvents("FellOutOfWorld", Pawn), bKeep ? 0 : 2);
+		EXPECT_TRUE(SameBits(Pawn->Location, Start));
+		EXPECT_EQ(Pawn->Physics, PM_Walking);
+	}
+}
+
+TEST(PhysicsDispatch, FrameBookkeepingOfTimerSmoothingAndAcceleration)
+{
+	for (UBOOL bHeld : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		ATestEventPawn* Pawn = W.AddControlledPawn(bHeld ? CF_MoveOnHold : 0u);
+		AController* C = Pawn->Controller;
+		C->PhysicsTimer = 1.f;
+		Pawn->SmoothedDeltaTime = 0.1f;
+		Pawn->Acceleration = FVector(100.f, 0.f, 0.f);
+		W.Tick(Pawn, 0.05f);
+		EXPECT_FLOAT_EQ(C->PhysicsTimer, bHeld ? 1.f : 0.95f);
+		EXPECT_FLOAT_EQ(Pawn->SmoothedDeltaTime, 0.8f * 0.1f + 0.2f * 0.05f);
+		EXPECT_EQ(Pawn->LastAcceleration, Pawn->Acceleration);
+	}
+}
+
+TEST(PhysicsDispatch, CrouchingBelongsToWalking)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ));
+	Pawn->StandHeight = FPhysicsWorld::Height;
+	Pawn->StandRadius = FPhysicsWorld::Radius;
+	Pawn->CrouchHeight = 25.f;
+	Pawn->CrouchRadius = FPhysicsWorld::Radius;
+
+	// Wanting to crouch while walking crouches, lowered onto the floor.
+	Pawn->PawnFlags |= PF_WantsToCrouch;
+	W.Tick(Pawn, 0.05f);
+	EXPECT_TRUE(Pawn->IsCrouched());
+	EXPECT_FLOAT_EQ(Pawn->CollisionHeight, 25.f);
+	EXPECT_GT(Pawn->Location.Z - 25.f, 1.5f);
+	EXPECT_LT(Pawn->Location.Z - 25.f, Physics::FloorGapMax + 0.01f);
+	EXPECT_EQ(FPhysicsWorld::CountEvents("StartCrouch", Pawn), 1);
+	W.Tick(Pawn, 0.05f, 5);
+	EXPECT_TRUE(Pawn->IsCrouched());
+	EXPECT_EQ(FPhysicsWorld::CountEvents("StartCrouch", Pawn), 1);
+
+	// No longer wanting it stands the pawn up after the frame.
+	Pawn->PawnFlags &= ~PF_WantsToCrouch;
+	W.Tick(Pawn, 0.05f);
+	EXPECT_FALSE(Pawn->IsCrouched());
+	EXPECT_FLOAT_EQ(Pawn->CollisionHeight, FPhysicsWorld::Height);
+
+	// A crouched pawn that starts to fall stands up, whatever it wants.
+	Pawn->PawnFlags |= PF_WantsToCrouch;
+	W.Tick(Pawn, 0.05f);
+	ASSERT_TRUE(Pawn->IsCrouched());
+	Pawn->SetPhysics(PM_Falling);
+	W.Tick(Pawn, 0.05f);
+	EXPECT_FALSE(Pawn->IsCrouched());
+	EXPECT_FLOAT_EQ(Pawn->CollisionHeight, FPhysicsWorld::Height);
 }

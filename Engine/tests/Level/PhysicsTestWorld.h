@@ -1,14 +1,19 @@
-// A box room for the movement physics tests: the fake level's floor and boxes,
-// a physics volume, and walking pawns with a controller that can veto walls.
+// A room on the real level for the movement physics tests: a model built from
+// solid boxes (the floor at a chosen height, steps, walls, ledges), a physics
+// volume, and walking pawns with a controller that can veto walls. Moves and
+// checks are the level's own.
 #pragma once
 
 #include "ActorTestFixtures.h"
+#include "LevelRoomFixture.h"
+#include "PhysicsBoxModel.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/CoreClasses.h"
 
 #include <cstring>
+#include <vector>
 
 // A controller that records its events like the other test actors and answers
 // "NotifyHitWall" with its veto.
@@ -21,40 +26,70 @@ class APhysicsTestController : public AController
 
 struct FPhysicsWorld
 {
-	UFakeLevel* Level;
+	ULevel* Level;
 	ALevelInfo* Info;
 	APhysicsVolume* Volume;
+	UPrimitive* Cylinder;
 	static constexpr FLOAT Radius = 20.f;
 	static constexpr FLOAT Height = 40.f;
 	// Where a standing pawn's centre rests above a floor at Z 0 (in the gap band).
 	static constexpr FLOAT StandZ = Height + 2.15f;
 
-	FPhysicsWorld()
+	// The room runs from -1000 to 3000 in X, -1000 to 1000 in Y, and from the floor up to 3000.
+	explicit FPhysicsWorld(FLOAT FloorZ = 0.f)
+		: Room(FVector(-1000.f, -1000.f, FloorZ), FVector(3000.f, 1000.f, 3000.f))
 	{
 		enginetest::StartObjectSystem();
 		RecordedEvents().clear();
-		Level = ConstructObject<UFakeLevel>(UFakeLevel::StaticClass(), GTransientPackage);
-		Level->Services = &Level->FakeServices;
-		Info = ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), Level);
-		Level->Info = Info;
-		Level->Adopt(Info);
+		GMem.Init(65536);
+		SavedHooks = appGetWorldHooks();
+		appSetWorldHooks(&Hooks);
+		Level = worldtest::NewObject<ULevel>();
+		Info = worldtest::NewObject<ALevelInfo>();
+		Info->Level = Level;
 		Info->SetBegunPlay(1);
-		Level->AddFloor(0.f);
-		Volume = ConstructObject<APhysicsVolume>(APhysicsVolume::StaticClass(), Level);
+		Level->Actors.AddItem(Info);
+		Level->FirstDynamicActor = 1;
+		Cylinder = worldtest::NewObject<UPrimitive>();
+		Volume = ConstructObject<APhysicsVolume>(APhysicsVolume::StaticClass(), GTransientPackage);
 		Volume->ZoneVelocity = FVector(0.f, 0.f, 0.f);
+		Rebuild();
+		Level->SetActorCollision(1);
 	}
 
 	~FPhysicsWorld()
 	{
-		Level->Services = nullptr;
+		Level->SetActorCollision(0);
+		for (INT i = 0; i < Level->Actors.Num(); ++i) delete Level->Actors(i);
+		Level->Actors.Empty();
+		delete Level->Model;
+		Level->Model = nullptr;
+		delete Cylinder;
+		delete Volume;
+		delete Level;
+		appSetWorldHooks(SavedHooks);
 		RecordedEvents().clear();
 	}
+	FPhysicsWorld(const FPhysicsWorld&) = delete;
+	FPhysicsWorld& operator=(const FPhysicsWorld&) = delete;
+
+	// A solid box of level geometry inside the room.
+	void AddBox(const FVector& Min, const FVector& Max)
+	{
+		Solids.push_back(FBox(Min, Max));
+		Rebuild();
+	}
+
 	template <class T> T* Spawn(const FVector& Location)
 	{
-		T* Actor = ConstructObject<T>(T::StaticClass(), Level);
-		Level->Adopt(Actor);
+		T* Actor = ConstructObject<T>(T::StaticClass(), GTransientPackage);
+		Actor->Level = Level;
+		Actor->LevelInfo = Info;
+		Actor->Region.ZoneNumber = 1;
 		Actor->Location = Location;
 		Actor->AttachBoneIndex = INDEX_NONE;
+		Actor->OwnPrimitive = Cylinder;
+		Level->Actors.AddItem(Actor);
 		return Actor;
 	}
 
@@ -84,6 +119,13 @@ struct FPhysicsWorld
 		Pawn->Controller = C;
 		return C;
 	}
+	// A pawn standing on the floor at the origin, with a controller of these flags.
+	ATestEventPawn* AddControlledPawn(DWORD ControllerFlags)
+	{
+		ATestEventPawn* Pawn = AddPawn(FVector(0.f, 0.f, StandZ));
+		AddController(Pawn)->ControllerFlags = ControllerFlags;
+		return Pawn;
+	}
 	void Tick(APawn* Pawn, FLOAT DeltaTime = 0.05f, INT Count = 1)
 	{
 		for (INT i = 0; i < Count; ++i)
@@ -99,6 +141,19 @@ struct FPhysicsWorld
 			if (E.Name == Name && E.Receiver == Receiver) ++N;
 		return N;
 	}
+
+private:
+	void Rebuild()
+	{
+		delete Level->Model;
+		Level->Model = worldtest::NewObject<UModel>();
+		physicstest::BuildBoxModel(*Level->Model, Room, Solids);
+	}
+
+	FBox Room;
+	std::vector<FBox> Solids;
+	roomtest::FActorHooks Hooks;
+	FWorldHooks* SavedHooks = nullptr;
 };
 
 // Bit patterns of a vector, so runs compare exactly (no tolerance).
