@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game on its built-in default content.
+# Sets up, builds and starts the game on its built-in default content (the
+# build writes the generated content into the game tree before the game).
 # Any arguments are passed to the game as its command line.
 set -euo pipefail
 cd "$(dirname "$0")"
