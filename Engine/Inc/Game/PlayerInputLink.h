@@ -22,6 +22,8 @@ public:
 	FLOAT FineAimFactor = 1.0f;
 	INT MenuKeys = 0;
 	FLOAT MenuCursorX = 0.0f, MenuCursorY = 0.0f;
+	FVector CursorWorldPoint = FVector(0.0f, 0.0f, 0.0f);
+	FVector CursorCameraLocation = FVector(0.0f, 0.0f, 0.0f);
 
 	QWORD GetInputGateFrame() override { return InputGateFrame; }
 	DWORD GetInputFlags() override { return InputFlags; }
@@ -34,6 +36,11 @@ public:
 	UBOOL ScriptKeyEvent(const TCHAR* Binding, INT Action, FLOAT Delta, INT Key) override;
 	INT GetMenuKeys() override { return MenuKeys; }
 	void SetMenuCursor(FLOAT X, FLOAT Y) override { MenuCursorX = X; MenuCursorY = Y; }
+	void SetCursorWorldPoint(const FVector& WorldPoint, const FVector& CameraLocation) override
+	{
+		CursorWorldPoint = WorldPoint;
+		CursorCameraLocation = CameraLocation;
+	}
 
 private:
 	APlayerController* PlayerController;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Math/Vector.h"
 
 class UObject;
 class UViewport;
@@ -49,6 +50,8 @@ public:
 	// The menu-keys setting the menus read.
 	virtual INT GetMenuKeys() { return 0; }
 	virtual void SetMenuCursor(FLOAT X, FLOAT Y) { (void)X; (void)Y; }
+	// The world point under the menu cursor and the camera location it was seen from.
+	virtual void SetCursorWorldPoint(const FVector& WorldPoint, const FVector& CameraLocation) { (void)WorldPoint; (void)CameraLocation; }
 };
 
 // The engine as the input objects see it.

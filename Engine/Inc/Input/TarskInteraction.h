@@ -8,6 +8,9 @@
 
 #include "engine/Input/Interactions.h"
 
+class FArchive;
+class FInputController;
+
 enum { TARSK_NO_KEY = -1, TARSK_WHEEL_KEY = 207 };
 // Two clicks closer than this (seconds) are a double click.
 #define TARSK_DOUBLE_CLICK_TIME 0.3
@@ -26,11 +29,16 @@ INT appTarskMoveCursor(INT Old, FLOAT Delta, INT ScreenSize);
 // file name in upper case with ".DDS" appended unless it holds it already.
 void appTarskTexturePath(const TCHAR* DataFolder, const TCHAR* File, UBOOL PC, FString& OutFolder, FString& OutFile);
 
+// A UI element of the menus (opaque here: the UI library owns its type).
+struct FTarskElement;
+
 // What the interaction needs of a menus manager and its UI package.
 class FTarskMenusLink
 {
 public:
 	virtual ~FTarskMenusLink() = default;
+	// The manager has its UI package.
+	virtual UBOOL HasPackage() { return 1; }
 	virtual UBOOL HasOpenPage() = 0;
 	virtual void SendKeyDown(INT UIKey, INT EngineKey) = 0;
 	virtual void SendKeyUp(INT UIKey, INT EngineKey) = 0;
@@ -40,6 +48,39 @@ public:
 	virtual void SendMouseMove(INT X, INT Y) = 0;
 	virtual void GetScreenSize(INT& Width, INT& Height) = 0;
 	virtual UBOOL InputConsumed() = 0;
+	// A typed character (engine key 0) with the player's menu-keys setting and first binding.
+	virtual void SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding) { (void)Character; (void)MenuKeys; (void)Binding; }
+	// The package advances by whole milliseconds, then the manager ticks with the seconds.
+	virtual void Advance(INT Milliseconds, FLOAT Seconds) { (void)Milliseconds; (void)Seconds; }
+	// One UI frame on the canvas: begun, the open pages drawn, ended.
+	virtual void Draw(UObject* Canvas) { (void)Canvas; }
+	// The manager's fifth operation.
+	virtual void Notify() {}
+	virtual void CollectReferences(FArchive& Ar) { (void)Ar; }
+	virtual void ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind) { (void)Title; (void)Message; (void)Kind; }
+	// The loading-screen part of the manager, when it has one.
+	virtual UBOOL HasLoadingScreen() { return 0; }
+	virtual void SetLoadingScreenPicture(INT Value) { (void)Value; }
+	virtual void ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT Variant) { (void)On; (void)MapText; (void)Variant; }
+	// The loading value reaches the loading screen only while it is the top page.
+	virtual UBOOL IsLoadingScreenOnTop() { return 0; }
+	virtual void SetLoadingScreenValue(INT Value) { (void)Value; }
+	virtual void SetLoadingScreenState(INT Index) { (void)Index; }
+	// The "progress" element of the manager's page: its minimum and range, and its value.
+	virtual UBOOL GetProgressRange(FLOAT& Minimum, FLOAT& Range) { (void)Minimum; (void)Range; return 0; }
+	virtual void SetProgressValue(FLOAT Value) { (void)Value; }
+	virtual INT ShowSaveMessage(INT A, INT B, INT C) { (void)A; (void)B; (void)C; return 0; }
+	virtual INT ShowLoadMessage(UBOOL Flag, const TCHAR* Text) { (void)Flag; (void)Text; return 0; }
+	// Textures as element materials: whether the element has a material of that
+	// name, and a new one made and loaded from Folder and File (the given path as
+	// the folder and an empty file name when a path was given), appended to the
+	// element when valid, deleted when not; answers whether it was kept.
+	virtual UBOOL HasMaterial(FTarskElement* Element, const TCHAR* Name) { (void)Element; (void)Name; return 0; }
+	virtual UBOOL AddTextureMaterial(FTarskElement* Element, const TCHAR* Name, const TCHAR* Folder, const TCHAR* File)
+	{
+		(void)Element; (void)Name; (void)Folder; (void)File;
+		return 0;
+	}
 };
 
 class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
@@ -57,12 +98,30 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	// The frame time that decides double clicks (the engine's frame time).
 	DOUBLE FrameTime = 0.0;
 
+	UBOOL KeyType(BYTE& Key) override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
+	void Tick(FLOAT DeltaTime) override;
+	void PostRender(UObject* Canvas) override;
+	void Serialize(FArchive& Ar) override;
 	virtual UBOOL KeyPress(INT Key, FLOAT Delta);
 	virtual UBOOL KeyRelease(INT Key, FLOAT Delta);
 	virtual UBOOL KeyAxis(INT Key, FLOAT Delta);
 	FLOAT GetScreenWidth();
 	FLOAT GetScreenHeight();
+
+	// Engine-driven screens; without a manager (or its UI package) nothing is shown.
+	UBOOL NotifyMenusManager();
+	void ShowEngineError(const TCHAR* Text) override;
+	void ShowLoadingScreen(UBOOL On, const TCHAR* MapText, INT Variant) override;
+	void SetLoadingValue(INT Value) override;
+	void SetLoadingState(INT Index) override;
+	void SetLoadingProgress(FLOAT Percentage);
+	INT ShowSaveMessage(INT A, INT B, INT C);
+	INT ShowLoadMessage(UBOOL Flag, const TCHAR* Text);
+	// A texture file as a material of a UI element, found by the menus' path
+	// rule unless Path names it; false for missing arguments or a texture that
+	// does not load, true at once when the element has that material already.
+	UBOOL LoadTexture(FTarskElement* Element, const TCHAR* Name, const TCHAR* File, const TCHAR* Path);
 
 	// The client's interface.
 	void ForwardToAllMenus(INT Event, INT A, INT B) override { (void)Event; (void)A; (void)B; }
@@ -75,5 +134,8 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 
 private:
 	UBOOL Ready() const;
+	UBOOL HasPackage() const { return MenusManager && MenusManager->HasPackage(); }
 	INT EventKey(INT Key);
+	FInputController* InputController() const;
+	void FollowMenuCursor(INT UIWidth, INT UIHeight);
 };

@@ -146,8 +146,10 @@ class UInput : public USubsystem, public FEngineInput
 
 	void Destroy() override;
 
-protected:
+	// The viewport's player controller as the input sees it (its link when it has one).
 	FInputController* Controller() const;
+
+protected:
 	UObject* ControllerObject() const;
 	UBOOL InCoopGame();
 	UBOOL InLockStepGame();

@@ -4,6 +4,7 @@
 
 #include "engine/Client/UnViewport.h"
 
+#include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -95,10 +96,19 @@ UBOOL UGHTarskInteraction::Ready() const
 	return MenusManager && MenusManager->HasOpenPage() && EffectiveViewport();
 }
 
+FInputController* UGHTarskInteraction::InputController() const
+{
+	UViewport* V = EffectiveViewport();
+	if (!V) return nullptr;
+	UInput* In = Cast<UInput>(V->Input);
+	FInputController* C = In ? In->Controller() : nullptr;
+	return C ? C : appInterfaceOf<FInputController>(V->Actor);
+}
+
 INT UGHTarskInteraction::EventKey(INT Key)
 {
 	UViewport* V = EffectiveViewport();
-	FInputController* C = V ? appInterfaceOf<FInputController>(V->Actor) : nullptr;
+	FInputController* C = InputController();
 	UInput* In = V ? Cast<UInput>(V->Input) : nullptr;
 	const TCHAR* Binding = In && Key >= 0 && Key < NUM_BINDABLE_CODES ? *In->Bindings[Key] : TEXT("");
 	return appTarskEventKey(Key, Binding, C ? C->GetMenuKeys() : 0, C ? C->GetInputFlags() : 0);
@@ -164,8 +174,114 @@ UBOOL UGHTarskInteraction::KeyAxis(INT Key, FLOAT Delta)
 	MenusManager->GetScreenSize(Width, Height);
 	if (Key == KEY_MouseX) CursorX = appTarskMoveCursor(CursorX, Delta, Width);
 	else CursorY = appTarskMoveCursor(CursorY, Delta, Height);
+	FollowMenuCursor(Width, Height);
 	MenusManager->SendMouseMove(CursorX, CursorY);
 	return 0;
+}
+
+void UGHTarskInteraction::FollowMenuCursor(INT UIWidth, INT UIHeight)
+{
+	FInputController* C = InputController();
+	if (!C || !(C->GetInputFlags() & ICF_MenuCursor)) return;
+	// The UI screen's cursor in the controller's own screen size.
+	auto Scale = [](INT Coordinate, INT UISize, FLOAT Size) {
+		const FLOAT Scaled = UISize > 0 ? static_cast<FLOAT>(Coordinate) * (Size / static_cast<FLOAT>(UISize)) : 0.0f;
+		return Scaled < 0.0f ? 0.0f : (Scaled > Size ? Size : Scaled);
+	};
+	const FLOAT X = Scale(CursorX, UIWidth, GetScreenWidth());
+	const FLOAT Y = Scale(CursorY, UIHeight, GetScreenHeight());
+	C->SetMenuCursor(X, Y);
+	FVector WorldPoint, CameraLocation;
+	ScreenToWorldPoint(FVector(X, Y, 0.0f), WorldPoint, CameraLocation);
+	C->SetCursorWorldPoint(WorldPoint, CameraLocation);
+}
+
+UBOOL UGHTarskInteraction::KeyType(BYTE& Key)
+{
+	if (!Ready() || !HasPackage()) return 0;
+	UViewport* V = EffectiveViewport();
+	FInputController* C = InputController();
+	UInput* In = Cast<UInput>(V->Input);
+	MenusManager->SendTypedKey(Key, C ? C->GetMenuKeys() : 0, In ? *In->Bindings[0] : TEXT(""));
+	return 1;
+}
+
+void UGHTarskInteraction::Tick(FLOAT DeltaTime)
+{
+	if (!HasPackage()) return;
+	// Truncated towards zero; a negative or huge delta is no step at all.
+	const DOUBLE Milliseconds = static_cast<DOUBLE>(DeltaTime) * 1000.0;
+	const INT Whole = Milliseconds > 0.0 && Milliseconds < 2147483647.0 ? static_cast<INT>(Milliseconds) : 0;
+	MenusManager->Advance(Whole, DeltaTime);
+}
+
+void UGHTarskInteraction::PostRender(UObject* Canvas)
+{
+	if (HasPackage()) MenusManager->Draw(Canvas);
+}
+
+void UGHTarskInteraction::Serialize(FArchive& Ar)
+{
+	UInteraction::Serialize(Ar);
+	// The reference collector neither loads nor saves: the manager's objects stay alive through it.
+	if (!Ar.IsLoading() && !Ar.IsSaving() && MenusManager) MenusManager->CollectReferences(Ar);
+}
+
+// --- Engine-driven screens --------------------------------------------------------------------
+
+UBOOL UGHTarskInteraction::NotifyMenusManager()
+{
+	if (MenusManager) MenusManager->Notify();
+	return 1;
+}
+
+void UGHTarskInteraction::ShowEngineError(const TCHAR* Text)
+{
+	if (HasPackage()) MenusManager->ShowMessageBox(TEXT("Engine Error"), Text ? Text : TEXT(""), 2);
+}
+
+void UGHTarskInteraction::ShowLoadingScreen(UBOOL On, const TCHAR* MapText, INT Variant)
+{
+	if (!HasPackage() || !MenusManager->HasLoadingScreen()) return;
+	if (On) MenusManager->SetLoadingScreenPicture(Variant);
+	MenusManager->ShowLoadingScreenFor(On, MapText ? MapText : TEXT(""), Variant);
+}
+
+void UGHTarskInteraction::SetLoadingValue(INT Value)
+{
+	if (HasPackage() && MenusManager->HasLoadingScreen() && MenusManager->IsLoadingScreenOnTop()) MenusManager->SetLoadingScreenValue(Value);
+}
+
+void UGHTarskInteraction::SetLoadingState(INT Index)
+{
+	if (HasPackage() && MenusManager->HasLoadingScreen()) MenusManager->SetLoadingScreenState(Index);
+}
+
+void UGHTarskInteraction::SetLoadingProgress(FLOAT Percentage)
+{
+	FLOAT Minimum = 0.0f, Range = 0.0f;
+	if (HasPackage() && MenusManager->GetProgressRange(Minimum, Range)) MenusManager->SetProgressValue(Minimum + Percentage * 0.01f * Range);
+}
+
+INT UGHTarskInteraction::ShowSaveMessage(INT A, INT B, INT C)
+{
+	return MenusManager ? MenusManager->ShowSaveMessage(A, B, C) : 0;
+}
+
+INT UGHTarskInteraction::ShowLoadMessage(UBOOL Flag, const TCHAR* Text)
+{
+	return MenusManager ? MenusManager->ShowLoadMessage(Flag, Text ? Text : TEXT("")) : 0;
+}
+
+UBOOL UGHTarskInteraction::LoadTexture(FTarskElement* Element, const TCHAR* Name, const TCHAR* File, const TCHAR* Path)
+{
+	if (!Element || !Name || !*Name || !File || !HasPackage()) return 0;
+	if (MenusManager->HasMaterial(Element, Name)) return 1;
+	if (Path && *Path) return MenusManager->AddTextureMaterial(Element, Name, Path, TEXT(""));
+	FString Folder, Upper;
+	// The menus' textures sit beside the program's data folder on the PC.
+	appTarskTexturePath(TEXT(""), File, 1, Folder, Upper);
+	return MenusManager->AddTextureMaterial(Element, Name, *Folder, *Upper);
 }
 
 FLOAT UGHTarskInteraction::GetScreenWidth()
