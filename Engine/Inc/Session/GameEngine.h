@@ -12,6 +12,8 @@
 #include "engine/Game/GameFlowEngine.h"
 
 class FEngineLevel;
+class FLoadedLevel;
+class UClass;
 class FEngineController;
 class FEngineMenuInteraction;
 
@@ -69,6 +71,8 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL FirstDrawAfterLoad;
 	// The frame rate the main loop measured.
 	FLOAT FramesPerSecond;
+	// The levels this engine loaded (the current one and the entry level among them).
+	TArray<FLoadedLevel*> LoadedLevels;
 
 	explicit UGameEngine(EInternal X);
 	~UGameEngine() override;
@@ -117,6 +121,12 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL IsVoiceChatStateOk(UBOOL Flag);
 	// Every viewport's menu interaction gets ForwardToAllMenus.
 	void ForwardToAllMenus(INT Event, INT A, INT B);
+
+	// The GAME= class text when it names a class of a code package the game
+	// has loaded (never the map's own package); empty when refused.
+	static FString MissionGameClassText(const TCHAR* Text, const TCHAR* MapPackage);
+	// The play actor's login URL: the default URL, the player section of the user ini, PlayerID and Multi.
+	FURL LoginURLFor(UBOOL NetworkPlayer, INT PlayerIndex) const;
 
 	// The start map text of a command line: the first token, unless it is a
 	// switch or a lone SERVER (the default local map then); a first SERVER is skipped.
@@ -169,6 +179,16 @@ protected:
 	void TakePendingTravel(UViewport* Viewport);
 	void TakePendingSaveOrLoad();
 	void InitLocalPlayers(const FURL& URL);
+	// The game rules class of a map load: an allowed GAME=, else the ini's default, else the base class.
+	UClass* GameRulesClassFor(const FURL& URL, const TCHAR* MapPackage);
+	// Every local player's controller and pawn leave their level; the viewports lose their actors.
+	void ReleaseLocalPlayers();
+	// Forgets a level this engine loaded (its loaders reset); others are left alone.
+	void UnloadLevel(FEngineLevel* Level);
+	// A level this engine loaded, as the engine's level interface.
+	FEngineLevel* OwnedLevelAt(INT Index) const;
+	// The current level when this engine loaded it; none otherwise.
+	FLoadedLevel* CurrentLoadedLevel() const;
 	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.
 	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
 };

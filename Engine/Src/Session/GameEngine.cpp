@@ -10,6 +10,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
+#include "engine/Session/LoadedLevel.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/MapNames.h"
 #include "engine/Game/StartMapList.h"
@@ -470,35 +471,6 @@ UBOOL UGameEngine::IsTimeDemoActive()
 	return Input && Input->IsTimeDemoActive();
 }
 
-FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
-{
-	(void)URL;
-	Error.Empty();
-	appLogNotAvailable(TEXT("Map loading (the engine stays without a level)"));
-	return nullptr;
-}
-
-UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
-{
-	(void)FileName;
-	appLogNotAvailable(TEXT("Saving games"));
-	return 0;
-}
-
-UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
-{
-	(void)FileName;
-	appLogNotAvailable(TEXT("Loading games"));
-	return 0;
-}
-
-UObject* UGameEngine::SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index)
-{
-	(void)Viewport; (void)PlayerId; (void)Index;
-	if (GLevel) appLogNotAvailable(TEXT("Spawning play actors"));
-	return nullptr;
-}
-
 void UGameEngine::Exit()
 {
 	UEngine::Exit();
@@ -534,6 +506,7 @@ void UGameEngine::Destroy()
 	ShutdownVoiceChat();
 	Services.Online->Logout();
 	Services.Online->Shutdown();
+	while (LoadedLevels.Num()) UnloadLevel(OwnedLevelAt(LoadedLevels.Num() - 1));
 	GLevel = nullptr;
 	GEntry = nullptr;
 	UEngine::Destroy();

@@ -1,0 +1,375 @@
+// The game engine's map load: the old level taken down, the map package
+// loaded, the game rules actor spawned, play begun in its passes, the actor
+// list sorted, the player starts linked and, on a travel from a running
+// level, the local players spawned and the menus reloaded.
+#include "engine/Session/GameEngine.h"
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/RenderDevice.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Game/MapNames.h"
+#include "engine/Game/StartMapList.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Session/EngineEvents.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/LevelActorOrder.h"
+#include "engine/Session/LevelBeginPlay.h"
+#include "engine/Session/LoadedLevel.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Hashes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Parse.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/ConfigCache.h"
+#include "core/System/IniSeeding.h"
+#include "core/System/Shell.h"
+
+namespace
+{
+	constexpr INT LoadMapCoopStartFrames = 30;
+	// The player options a client writes back to its user ini after a load.
+	const TCHAR* const LoadMapPlayerOptions[] = {TEXT("Name"), TEXT("Team"), TEXT("Class"), TEXT("Skin"), TEXT("Face"), TEXT("Voice"), TEXT("OverrideClass")};
+
+	void LoadMapProgress(INT Step)
+	{
+		if (GEngineGameFlow) GEngineGameFlow->MapLoadStep(Step);
+	}
+
+	// The map name without folder, extension or options.
+	FString LoadMapPackageName(const FString& Map)
+	{
+		INT Start = 0;
+		for (INT i = 0; i < Map.Len(); ++i)
+			if (Map[i] == '/' || Map[i] == '\\' || Map[i] == ':') Start = i + 1;
+		INT End = Start;
+		while (End < Map.Len() && Map[End] != '.' && Map[End] != '?') ++End;
+		return Map.Mid(Start, End - Start);
+	}
+
+	FLevelURL LoadMapLevelURL(const FURL& URL)
+	{
+		FLevelURL Out;
+		Out.Protocol = URL.Protocol;
+		Out.Host = URL.Host;
+		Out.Port = URL.Port;
+		Out.Map = URL.Map;
+		Out.Op = URL.Op;
+		Out.Portal = URL.Portal;
+		Out.Valid = URL.Valid;
+		return Out;
+	}
+
+	UBOOL LoadMapIsIdentifier(const TCHAR* S, INT Len)
+	{
+		if (Len <= 0) return 0;
+		for (INT i = 0; i < Len; ++i)
+			if (!appIsAlnum(S[i]) && S[i] != '_') return 0;
+		return 1;
+	}
+}
+
+FString UGameEngine::MissionGameClassText(const TCHAR* Text, const TCHAR* MapPackage)
+{
+	// Only "Package.Class" of a code package already loaded by the game; never the map's own package.
+	const TCHAR* Dot = Text ? appStrchr(Text, '.') : nullptr;
+	if (!Dot || appStrlen(Text) > 255) return FString();
+	const INT PackageLen = static_cast<INT>(Dot - Text);
+	if (!LoadMapIsIdentifier(Text, PackageLen) || !LoadMapIsIdentifier(Dot + 1, appStrlen(Dot + 1))) return FString();
+	const FString Package(PackageLen, Text);
+	if (MapPackage && appStricmp(*Package, MapPackage) == 0) return FString();
+	if (!UObject::FindObject(UPackage::StaticClass(), nullptr, *Package)) return FString();
+	return FString(Text);
+}
+
+UClass* UGameEngine::GameRulesClassFor(const FURL& URL, const TCHAR* MapPackage)
+{
+	UClass* Base = AGameInfo::StaticClass();
+	const TCHAR* Requested = URL.FindOptionValue(TEXT("GAME="), TEXT(""));
+	if (*Requested)
+	{
+		const FString Allowed = MissionGameClassText(Requested, MapPackage);
+		UClass* Class = Allowed.Len() ? appLoadClass(Base, nullptr, *Allowed, nullptr, LOAD_NoOpenFiles | LOAD_QuietMissing) : nullptr;
+		if (Class) return Class;
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("GAME=%s refused: only game rules of the game's own packages are spawned"), Requested);
+	}
+	if (appStricmp(MapPackage, TEXT("Entry")) != 0 && GConfig)
+	{
+		FString Name;
+		if (GConfig->GetFString(TEXT("Engine.Engine"), GIsClient ? TEXT("DefaultGame") : TEXT("DefaultServerGame"), Name) && Name.Len())
+			if (UClass* Class = appLoadClass(Base, nullptr, *Name, nullptr, LOAD_QuietMissing)) return Class;
+	}
+	return Base;
+}
+
+void UGameEngine::ReleaseLocalPlayers()
+{
+	if (!Client) return;
+	for (INT v = 0; v < Client->Viewports.Num(); ++v)
+	{
+		UViewport* Viewport = Client->Viewports(v);
+		if (FActorInputSelector* Players = Viewport->LocalPlayers)
+			for (BYTE i = 0; i < Players->Num(); ++i)
+			{
+				AController* C = Cast<AController>(Players->GetController(i));
+				if (!C) continue;
+				if (APlayerController* PC = Cast<APlayerController>(C)) PC->Player = nullptr;
+				APawn* Pawn = C->Pawn;
+				if (C->Level) C->Level->DestroyActor(C);
+				if (Pawn && Pawn->Level) Pawn->Level->DestroyActor(Pawn);
+				Players->SetController(i, nullptr);
+			}
+		Viewport->Actor = nullptr;
+	}
+}
+
+FEngineLevel* UGameEngine::OwnedLevelAt(INT Index) const
+{
+	return LoadedLevels(Index);
+}
+
+void UGameEngine::UnloadLevel(FEngineLevel* Level)
+{
+	if (!Level) return;
+	INT Owned = INDEX_NONE;
+	for (INT i = 0; i < LoadedLevels.Num(); ++i)
+		if (OwnedLevelAt(i) == Level) Owned = i;
+	if (Owned == INDEX_NONE) return;
+	FLoadedLevel* Loaded = LoadedLevels(Owned);
+	if (ULevel* L = Loaded->GetLevel())
+	{
+		GRootSet.RemoveItem(L);
+		if (UObject* Package = L->GetOuter()) appResetPackageLoaders(Package);
+	}
+	LoadedLevels.Remove(Owned);
+	delete Loaded;
+}
+
+FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
+{
+	Error.Empty();
+	const UBOOL HadLevel = GLevel != nullptr;
+	const FString PackageName = LoadMapPackageName(URL.Map);
+	if (GEngineGameFlow && GEngineGameFlow->HasFileManager())
+	{
+		GEngineGameFlow->SetEngine(this);
+		appStartMapList().SelectMap(*PackageName);
+		GEngineGameFlow->OnEvent(8, nullptr);
+	}
+	if (Client && Client->Viewports.Num() && HadLevel)
+	{
+		LoadingScreenIndex = static_cast<INT>(appFrand() * 6.0f) % 6;
+		for (INT v = 0; v < Client->Viewports.Num(); ++v)
+			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v)))
+			{
+				Menu->SetLoadingState(LoadingScreenIndex);
+				Menu->ShowLoadingScreen(1, *URL.Map, 0);
+			}
+		DrawLoadScreen(1);
+		LoadMapProgress(0);
+		FEngineLevelInfo& Old = GLevel->GetLevelInfo();
+		Old.EngineState = ENGINESTATE_Loading;
+		Old.PausedBy = 0;
+		if (Audio) Audio->SetViewport(Audio->GetViewport());
+		Old.EngineState = ENGINESTATE_Normal;
+	}
+	LoadMapProgress(1);
+	ReleaseLocalPlayers();
+	if (Audio)
+	{
+		Audio->StopAllSounds();
+		Audio->ClearLevelFlags();
+	}
+	if (HadLevel)
+	{
+		if (GLevel != GEntry) UnloadLevel(GLevel);
+		GLevel = nullptr;
+	}
+	LoadMapProgress(2);
+
+	// A missing or unreadable map is no fatal error: the caller falls back to the default map.
+	UPackage* Package = UObject::CreatePackage(nullptr, *PackageName);
+	ULevel* Level = Package ? Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), *URL.Map, LOAD_None)) : nullptr;
+	if (!Level || !Level->GetLevelInfo())
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("The map %s could not be loaded"), *URL.Map);
+		if (Package) appResetPackageLoaders(Package);
+		return nullptr;
+	}
+	FLoadedLevel* Loaded = new FLoadedLevel(Level);
+	Loaded->AdoptActors();
+	LoadedLevels.AddItem(Loaded);
+	GRootSet.AddUniqueItem(Level);
+	GLevel = Loaded;
+	const UBOOL IsEntry = appStricmp(*PackageName, TEXT("Entry")) == 0;
+	if (IsEntry && !GEntry) GEntry = Loaded;
+	LoadMapProgress(3);
+	LoadMapProgress(4);
+
+	if (!URL.HasOption(TEXT("load"))) Level->URL = LoadMapLevelURL(URL);
+	Level->Engine = this;
+	if (!IsEntry)
+	{
+		// The engine holds the new level; it is kept through the collection whoever else holds it.
+		const UBOOL Rooted = GRootSet.ContainsItem(this);
+		if (!Rooted) GRootSet.AddItem(this);
+		UObject::CollectGarbage(OF_Native);
+		if (!Rooted) GRootSet.RemoveItem(this);
+		LoadMapProgress(5);
+	}
+	ALevelInfo* Info = Level->GetLevelInfo();
+	FEngineLevelInfo& EngineInfo = Loaded->GetLevelInfo();
+	if (CoopSession && !ExtraLocalPlayer) CoopSession = (EngineInfo.MapFlags & LEVELMAP_CoopMap) != 0;
+	Level->SetActorCollision(1);
+	Level->UpdateTime(Info);
+
+	if (!Info->Game)
+		Info->Game = Cast<AGameInfo>(Level->SpawnActor(GameRulesClassFor(URL, *PackageName), FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)));
+	LoadMapProgress(6);
+	Level->FirstDynamicActor = 0;
+
+	if (!Info->HasBegunPlay())
+	{
+		FMissionSettings Mission;
+		Mission.Mode = EngineInfo.MissionMode;
+		Mission.Difficulty = EngineInfo.MissionDifficulty;
+		Mission.FriendlyFire = Loaded->FriendlyFire;
+		appReadMissionOptions(URL.FindOptionValue(TEXT("MISSIONMODE="), TEXT("")), URL.FindOptionValue(TEXT("MISSIONDIFF="), TEXT("")),
+			URL.FindOptionValue(TEXT("FFIRE="), TEXT("")), Mission);
+		EngineInfo.MissionMode = Mission.Mode;
+		EngineInfo.MissionDifficulty = Mission.Difficulty;
+		Loaded->FriendlyFire = Mission.FriendlyFire;
+	}
+	appBeginLevelPlay(Level);
+	LoadMapProgress(7);
+
+	const FLevelActorBoundaries Bounds = appSortLevelActors(Level, 1);
+	Loaded->StaticKindsEnd = Bounds.StaticKindsEnd;
+	Loaded->StaticOthersEnd = Bounds.StaticOthersEnd;
+	Loaded->NumPlayerStarts = 0;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (Level->Actors(i) && Level->Actors(i)->IsA(APlayerStart::StaticClass())) ++Loaded->NumPlayerStarts;
+
+	if (CoopSession && SessionRole == SESSION_Host)
+	{
+		Loaded->HostsGame = 1;
+		if ((EngineInfo.MapFlags & LEVELMAP_CoopMap) && Loaded->NumPlayerStarts < 2) CoopSession = NetworkSession = 0;
+	}
+
+	if (Client && Client->Viewports.Num() && HadLevel)
+	{
+		UViewport* First = Client->Viewports(0);
+		FActorInputSelector* Players = First->LocalPlayers;
+		if (CoopSession && NetworkSession)
+		{
+			if (UClass* ManagerClass = appGetStaticClass(TEXT("UGlobalInteractionManager")))
+				EngineInfo.InteractionManager = ConstructObject(ManagerClass, Package);
+			for (INT i = 0; i < 2; ++i)
+			{
+				const FLocalNetPlayer& Net = GLocalNetPlayers[i];
+				SpawnPlayActor(First, Net.Player ? Net.Id : i, Net.Player ? Net.Index : i + 1);
+				if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(static_cast<BYTE>(i)) : nullptr))
+					In->SetNetworkPlayer(Net.Player);
+			}
+			if (Players)
+			{
+				Players->SelectPlayer(0);
+				for (BYTE i = 0; i < Players->Num(); ++i)
+					if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i)))
+						C->SetStartFrame(GFrameCounter + LoadMapCoopStartFrames);
+			}
+		}
+		else
+		{
+			SpawnPlayActor(First, 0, 1);
+			if (FEngineInput* In = First->GetEngineInput()) In->SetNetworkPlayer(GLocalNetPlayers[1].Player);
+		}
+		LoadMapProgress(8);
+		UBOOL TarskVisible = 1;
+		if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("TarskVisible"), TarskVisible);
+		for (INT v = 0; v < Client->Viewports.Num(); ++v) Client->Viewports(v)->UnloadMenus();
+		LoadMenus(URL, TarskVisible, 1);
+		for (INT v = 0; v < Client->Viewports.Num(); ++v)
+			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v)))
+			{
+				Menu->SetLoadingState(LoadingScreenIndex);
+				Menu->ShowLoadingScreen(1, *URL.Map, 0);
+			}
+		LoadMapProgress(9);
+		INT RenderMode = 0;
+		if (Players && GConfig && GConfig->GetInt(TEXT("Init"), TEXT("defaultRMode"), RenderMode) && RenderMode >= 1 && RenderMode <= 43)
+			for (BYTE i = 0; i < Players->Num(); ++i)
+				if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetRenderMode(RenderMode);
+		for (INT v = 0; v < Client->Viewports.Num(); ++v)
+			if (URenderDevice* Device = Client->Viewports(v)->RenderDevice) Device->FlushResources(Client->Viewports(v));
+	}
+	LastURL = URL;
+	if (GIsClient)
+		for (const TCHAR* Key : LoadMapPlayerOptions) URL.SaveOptionToIni(Key, TEXT("DefaultPlayer"), appGetUserIniName());
+	LoadMapProgress(10);
+	FirstDrawAfterLoad = 1;
+	if (Audio)
+	{
+		if (Audio->GetViewport())
+		{
+			Audio->SetViewport(Audio->GetViewport());
+			Audio->LoadLevelSoundMap(*EngineInfo.SoundMapName);
+			Audio->LoadMapSounds(*URL.Map);
+		}
+		Audio->MuteSoundTypes();
+	}
+	if (GEngineGameFlow && GEngineGameFlow->HasFileManager())
+	{
+		GEngineGameFlow->OnEvent(10, nullptr);
+		if (GEngineGameFlow->GetState() == 1 && Client)
+			for (INT v = 0; v < Client->Viewports.Num(); ++v)
+				if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v))) Menu->ShowLoadingScreen(0, *URL.Map, 0);
+	}
+	return GLevel;
+}
+
+FURL UGameEngine::LoginURLFor(UBOOL NetworkPlayer, INT PlayerIndex) const
+{
+	FURL URL;
+	URL.AddOptionsFromIni(NetworkPlayer ? TEXT("NetPlayer") : TEXT("DefaultPlayer"), appGetUserIniName());
+	URL.AddOption(*FString::Printf(TEXT("PlayerID=%d"), PlayerIndex));
+	URL.AddOption(CoopSession ? TEXT("Multi=True") : TEXT("Multi=False"));
+	return URL;
+}
+
+UObject* UGameEngine::SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index)
+{
+	FLoadedLevel* Loaded = nullptr;
+	for (INT i = 0; i < LoadedLevels.Num(); ++i)
+		if (OwnedLevelAt(i) == GLevel) Loaded = LoadedLevels(i);
+	ULevel* Level = Loaded ? Loaded->GetLevel() : nullptr;
+	if (!Viewport || !Level) return nullptr;
+	const UBOOL NetworkPlayer = PlayerId != 0;
+	const FURL Login = LoginURLFor(NetworkPlayer, Index);
+	FString Error;
+	APlayerController* Controller = Level->SpawnPlayActor(Viewport, LoadMapLevelURL(Login), Error, NetworkPlayer, Index);
+	if (!Controller)
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("The player could not log in: %s"), Error.Len() ? *Error : TEXT("the game refused"));
+		return nullptr;
+	}
+	if (AGameInfo* Game = Level->GetLevelInfo() ? Level->GetLevelInfo()->Game : nullptr)
+	{
+		struct { UBOOL Network; APlayerController* Controller; } Parms{NetworkPlayer, Controller};
+		Game->RaiseEvent(ENGINE_Setup, &Parms);
+	}
+	if (Viewport->LocalPlayers) Viewport->LocalPlayers->SelectPlayer(static_cast<BYTE>(NetworkPlayer));
+	return Controller;
+}

@@ -1,0 +1,214 @@
+// Saving and loading games: the running level's package written to a file
+// (with the physics trailer when the level has physics data) and read back
+// over the level, the local players re-bound to the restored controllers by
+// their place in the list, and the frame counter restored.
+#include "engine/Session/GameEngine.h"
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/SaveGameMode.h"
+#include "engine/Session/LevelActorOrder.h"
+#include "engine/Session/LoadedLevel.h"
+#include "engine/Session/SaveGameTrailer.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManager.h"
+#include "core/System/TextFiles.h"
+
+#include <memory>
+
+namespace
+{
+	void SaveLoadProgress(INT Step)
+	{
+		if (GEngineGameFlow) GEngineGameFlow->SaveLoadStep(Step);
+	}
+
+	// Sets the save-game form of the level's stored data for one package write or read.
+	struct FSaveGameFormScope
+	{
+		UBOOL Saved = GSaveGameSerialize;
+		FSaveGameFormScope() { GSaveGameSerialize = 1; }
+		~FSaveGameFormScope() { GSaveGameSerialize = Saved; }
+	};
+
+	// Writes Bytes over Filename through the atomic writer: the old file stays until the new one is on the disk.
+	UBOOL SaveWholeFile(const TArray<BYTE>& Bytes, const TCHAR* Filename)
+	{
+		if (!GFileManager) return 0;
+		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(Filename, FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly, GNull));
+		if (!Writer) return 0;
+		if (Bytes.Num()) Writer->Serialize(const_cast<BYTE*>(Bytes.GetData()), Bytes.Num());
+		return Writer->Close();
+	}
+
+	void SaveCollectKeeping(UObject* Engine)
+	{
+		const UBOOL Rooted = GRootSet.ContainsItem(Engine);
+		if (!Rooted) GRootSet.AddItem(Engine);
+		UObject::CollectGarbage(OF_Native);
+		if (!Rooted) GRootSet.RemoveItem(Engine);
+	}
+
+	// A controller the load gives back to its viewport.
+	struct FSaveRememberedPlayer
+	{
+		UViewport* Viewport;
+		INT Position;
+	};
+}
+
+FLoadedLevel* UGameEngine::CurrentLoadedLevel() const
+{
+	for (INT i = 0; i < LoadedLevels.Num(); ++i)
+		if (OwnedLevelAt(i) == GLevel) return LoadedLevels(i);
+	return nullptr;
+}
+
+UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
+{
+	FLoadedLevel* Loaded = CurrentLoadedLevel();
+	ULevel* Level = Loaded ? Loaded->GetLevel() : nullptr;
+	if (!Level || !FileName || !*FileName || !GFileManager)
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Nothing to save: no level is loaded"));
+		GIsAutoSave = 0;
+		return 0;
+	}
+	const FString Temp = FString(FileName) + TEXT(".tmp");
+	if (Audio) Audio->StartSoundThread();
+	if (GEngineGameFlow && GEngineGameFlow->HasFileManager()) GEngineGameFlow->SetSavingMarker(1);
+	if (Client)
+		for (INT v = 0; v < Client->Viewports.Num(); ++v)
+			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v))) Menu->InitMenusManagers();
+	GIsSavingOrLoading = 1;
+
+	PrepareLocalPlayersForTravel(Client);
+	Level->CleanupDestroyed(1);
+	FEngineLevelInfo& Info = Loaded->GetLevelInfo();
+	Info.EngineState = ENGINESTATE_Saving;
+	Level->SavedFrameCounter = static_cast<SQWORD>(GFrameCounter);
+	if (ALevelInfo* Actor = Level->GetLevelInfo()) Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
+
+	GFileManager->Delete(*Temp, 0, 1);
+	UBOOL Written;
+	{
+		FSaveGameFormScope Scope;
+		Written = appSavePackage(Level->GetOuter(), Level, 0, *Temp);
+	}
+	TArray<BYTE> Bytes;
+	if (Written) Written = appLoadFileToArray(Bytes, *Temp);
+	if (Written && Level->PhysicsData)
+	{
+		// The physics world has no archive of its own yet: an empty one marks the file as carrying the trailer.
+		appAppendSaveTrailer(Bytes, TArray<BYTE>());
+	}
+	Info.EngineState = ENGINESTATE_Normal;
+	GIsSavingOrLoading = 0;
+	if (Written) Written = SaveWholeFile(Bytes, FileName);
+	GFileManager->Delete(*Temp, 0, 1);
+
+	if (GEngineGameFlow) GEngineGameFlow->SetSavingMarker(0);
+	GIsAutoSave = 0;
+	if (Audio) Audio->StopSoundThread();
+	if (!Written && GLog) GLog->Logf(NAME_Warning, TEXT("The game could not be saved to %s; an earlier save there is kept"), FileName);
+	return Written;
+}
+
+UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
+{
+	FLoadedLevel* Loaded = CurrentLoadedLevel();
+	ULevel* Level = Loaded ? Loaded->GetLevel() : nullptr;
+	UObject* Package = Level ? Level->GetOuter() : nullptr;
+	if (!Package || !FileName || !*FileName) return 0;
+
+	// The whole file is checked before the running level is touched.
+	TArray<BYTE> Bytes;
+	FSaveTrailerView Trailer;
+	const UBOOL TrailerOk = appLoadFileToArray(Bytes, FileName) && appFindSaveTrailer(Bytes.GetData(), Bytes.Num(), Trailer) != SAVETRAILER_Damaged;
+	// The package's own tables are read (and checked) by opening its reader over the level's package.
+	appResetPackageLoaders(Package);
+	if (!TrailerOk || !appLoadPackageFile(Package, FileName, LOAD_None))
+	{
+		appResetPackageLoaders(Package);
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("%s is no readable save game"), FileName);
+		return 0;
+	}
+	if (GEngineGameFlow && GEngineGameFlow->HasFileManager()) GEngineGameFlow->OnEvent(12, nullptr);
+	PrepareLocalPlayersForTravel(Client);
+	if (Audio) Audio->StopAllSounds();
+	ForwardToAllMenus(33, 0, 0);
+	if (Client) DrawLoadScreen(1);
+	SaveLoadProgress(0);
+	GIsSavingOrLoading = 1;
+
+	Level->CleanupDestroyed(1);
+	FEngineLevelInfo& Info = Loaded->GetLevelInfo();
+	Info.EngineState = ENGINESTATE_Loading;
+	Info.PausedBy = 0;
+	SaveLoadProgress(1);
+	SaveLoadProgress(2);
+
+	TArray<FSaveRememberedPlayer> Remembered;
+	for (INT i = 0; i < Loaded->NumPlayerControllers(); ++i)
+		if (APlayerController* PC = Cast<APlayerController>(Loaded->GetPlayerController(i)))
+			if (UViewport* Viewport = Cast<UViewport>(PC->Player)) Remembered.AddItem(FSaveRememberedPlayer{Viewport, i});
+
+	Level->SetActorCollision(0);
+	UModel* Model = Level->Model;
+	SaveLoadProgress(3);
+	UObject* Result;
+	{
+		FSaveGameFormScope Scope;
+		Result = appLoadPackageContents(Package, FileName, LOAD_None);
+	}
+	appResetPackageLoaders(Package);
+	SaveLoadProgress(4);
+
+	Level->Model = Model;
+	Level->Engine = this;
+	Loaded->AdoptActors();
+	Level->SetActorCollision(1);
+	if (ALevelInfo* Actor = Level->GetLevelInfo())
+	{
+		Level->UpdateTime(Actor);
+		Level->TimeSeconds = Actor->LevelTime;
+	}
+	for (INT r = 0; r < Remembered.Num(); ++r)
+	{
+		APlayerController* PC = Cast<APlayerController>(Loaded->GetPlayerController(Remembered(r).Position));
+		if (!PC) continue;
+		UViewport* Viewport = Remembered(r).Viewport;
+		PC->eventInitInputSystem();
+		PC->Player = Viewport;
+		Viewport->Actor = PC;
+		if (Viewport->LocalPlayers)
+		{
+			const BYTE Slot = Viewport->LocalPlayers->Num() > 1 && r > 0 ? 1 : 0;
+			Viewport->LocalPlayers->SetControllerWithId(Slot, PC, static_cast<BYTE>(Remembered(r).Position));
+		}
+	}
+	appSortLevelActors(Level, ACTORSORT_KeepDynamicOrder);
+	SaveLoadProgress(5);
+	Info.EngineState = ENGINESTATE_Normal;
+	GFrameCounter = static_cast<QWORD>(Level->SavedFrameCounter);
+	GIsSavingOrLoading = 0;
+	// What the old level held and the file did not bring back goes now.
+	SaveCollectKeeping(this);
+	SaveLoadProgress(6);
+	SaveLoadProgress(7);
+	Level->PostLoadGame();
+	SaveLoadProgress(8);
+	if (!Result && GLog) GLog->Logf(NAME_Warning, TEXT("The save game %s could not be read"), FileName);
+	return Result != nullptr;
+}

@@ -1,0 +1,100 @@
+#include "engine/Session/LoadedLevel.h"
+
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/PlayerController.h"
+
+FLoadedLevel::FLoadedLevel(ULevel* InLevel) : Level(InLevel)
+{
+	Refresh();
+}
+
+ALevelInfo* FLoadedLevel::GetActorInfo() const
+{
+	return Level ? Level->GetLevelInfo() : nullptr;
+}
+
+void FLoadedLevel::Refresh()
+{
+	ALevelInfo* Actor = GetActorInfo();
+	if (!Actor) return;
+	Info.LevelTime = Actor->LevelTime;
+	Info.StateFlags = Actor->HasBegunPlay() ? (Info.StateFlags | LEVEL_BegunPlay) : (Info.StateFlags & ~LEVEL_BegunPlay);
+	Info.TextureStreaming = Level->bTextureStreaming;
+	Info.StaticMeshStreaming = Level->bStaticMeshStreaming;
+}
+
+void FLoadedLevel::AdoptActors()
+{
+	ALevelInfo* Info = GetActorInfo();
+	if (!Info) return;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (AActor* A = Level->Actors(i))
+		{
+			A->Level = Level;
+			A->LevelInfo = Info;
+		}
+}
+
+FEngineLevelInfo& FLoadedLevel::GetLevelInfo()
+{
+	Refresh();
+	return Info;
+}
+
+const TCHAR* FLoadedLevel::GetMapName()
+{
+	return Level ? *Level->URL.Map : TEXT("");
+}
+
+DOUBLE FLoadedLevel::GetTimeSeconds()
+{
+	return Level ? Level->TimeSeconds : 0.0;
+}
+
+void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
+{
+	if (Level) Level->Tick(TickType, DeltaSeconds);
+	if (ALevelInfo* Actor = GetActorInfo()) Actor->Pauser = Info.PausedBy;
+}
+
+UBOOL FLoadedLevel::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
+{
+	// The level itself takes no commands.
+	(void)Cmd; (void)Ar;
+	return 0;
+}
+
+UObject* FLoadedLevel::GetGameRules()
+{
+	ALevelInfo* Actor = GetActorInfo();
+	return Actor ? Actor->Game : nullptr;
+}
+
+INT FLoadedLevel::NumPlayerControllers()
+{
+	INT Count = 0;
+	if (Level)
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AActor* A = Level->Actors(i); A && !A->IsPendingDestroy() && A->IsA(APlayerController::StaticClass())) ++Count;
+	return Count;
+}
+
+UObject* FLoadedLevel::GetPlayerController(INT Index)
+{
+	if (Level && Index >= 0)
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AActor* A = Level->Actors(i); A && !A->IsPendingDestroy() && A->IsA(APlayerController::StaticClass()) && Index-- == 0) return A;
+	return nullptr;
+}
+
+UObject* FLoadedLevel::GetLevelPackage()
+{
+	return Level ? Level->GetOuter() : nullptr;
+}
+
+UObject* FLoadedLevel::GetLevelObject()
+{
+	return Level;
+}

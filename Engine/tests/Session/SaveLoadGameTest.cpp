@@ -1,0 +1,193 @@
+// Saving and loading games on a small real level: a round trip compared value
+// by value, damaged and foreign files refused with the running level intact,
+// and a save that fails at each of its writes leaving the earlier save loadable.
+#include "engine/Session/GameEngine.h"
+#include "engine/Session/LoadedLevel.h"
+#include "engine/Session/SaveGameTrailer.h"
+
+#include "engine/Level/PlayerController.h"
+#include "core/System/TextFiles.h"
+#include "TestMapFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace maptest;
+
+namespace
+{
+	// Fails the given CreateFileWriter call (counted from 1); 0 fails none.
+	class FSaveFailingFiles : public FFileManagerWindows
+	{
+	public:
+		INT FailWrite = 0;
+		INT Writes = 0;
+		FArchive* CreateFileWriter(const TCHAR* Filename, DWORD WriteFlags, FOutputDevice* Error) override
+		{
+			if (++Writes == FailWrite) return nullptr;
+			return FFileManagerWindows::CreateFileWriter(Filename, WriteFlags, Error);
+		}
+	};
+
+	class SaveLoadGameTest : public LoadMapRoundTrip
+	{
+	protected:
+		void SetUp() override
+		{
+			LoadMapRoundTrip::SetUp();
+			SavedFiles = GFileManager;
+			GFileManager = &Files;
+			Loaded = LoadNewMap(TEXT("SaveMapA"));
+			ASSERT_NE(nullptr, Loaded);
+			Level = Loaded->GetLevel();
+			Save = Wide(Env.Dir / "Slot.sav");
+		}
+		void TearDown() override
+		{
+			GFileManager = SavedFiles;
+			LoadMapRoundTrip::TearDown();
+		}
+		// The i-th event actor of the current level.
+		AActor* EventActor(INT Which)
+		{
+			for (INT i = 0; i < Level->Actors.Num(); ++i)
+				if (Level->Actors(i) && Level->Actors(i)->IsA(ATestEventActor::StaticClass()) && Which-- == 0) return Level->Actors(i);
+			return nullptr;
+		}
+		FSaveFailingFiles Files;
+		FFileManager* SavedFiles = nullptr;
+		FLoadedLevel* Loaded = nullptr;
+		ULevel* Level = nullptr;
+		std::u16string Save;
+	};
+}
+
+TEST_F(SaveLoadGameTest, ARoundTripRestoresTheLevelAndTheFrameCounter)
+{
+	// What the level stores natively comes back; the actors' script members come with their classes.
+	Level->TravelData.Set(FString(TEXT("Player0")), FString(TEXT("Health=80")));
+	Level->LevelIntList.AddItem(41);
+	GFrameCounter = 777;
+	std::vector<UClass*> Classes;
+	for (INT i = 0; i < Level->Actors.Num(); ++i) Classes.push_back(Level->Actors(i) ? Level->Actors(i)->GetClass() : nullptr);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	EXPECT_EQ(ENGINESTATE_Normal, Loaded->GetLevelInfo().EngineState);
+	EXPECT_FALSE(GIsSavingOrLoading);
+	EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(Save.c_str())) + TEXT(".tmp"))), 0);
+
+	// Changes after the save, and an actor spawned since, are undone by the load.
+	Level->TravelData.Set(FString(TEXT("Player0")), FString(TEXT("Health=1")));
+	Level->LevelIntList.Empty();
+	ASSERT_NE(nullptr, Level->SpawnActor(ATestEventActor::StaticClass(), FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)));
+	GFrameCounter = 5;
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+
+	EXPECT_EQ(Loaded, Engine->GLevel);
+	EXPECT_EQ(Level, Loaded->GetLevel());
+	ASSERT_EQ(Classes.size(), static_cast<size_t>(Level->Actors.Num()));
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		EXPECT_EQ(Classes[static_cast<size_t>(i)], Level->Actors(i) ? Level->Actors(i)->GetClass() : nullptr) << i;
+		if (Level->Actors(i)) EXPECT_EQ(Level, Level->Actors(i)->Level) << i;
+	}
+	const FString* Travel = Level->TravelData.Find(FString(TEXT("Player0")));
+	ASSERT_NE(nullptr, Travel);
+	EXPECT_EQ(FString(TEXT("Health=80")), *Travel);
+	ASSERT_EQ(1, Level->LevelIntList.Num());
+	EXPECT_EQ(41, Level->LevelIntList(0));
+	EXPECT_EQ(777u, GFrameCounter);
+	EXPECT_EQ(Engine, Level->Engine);
+	EXPECT_FALSE(GIsSavingOrLoading);
+	EXPECT_EQ(ENGINESTATE_Normal, Loaded->GetLevelInfo().EngineState);
+}
+
+TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
+{
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	TArray<BYTE> Good;
+	ASSERT_TRUE(appLoadFileToArray(Good, reinterpret_cast<const TCHAR*>(Save.c_str())));
+	auto Bytes = [&Good](INT Keep) { return std::string(reinterpret_cast<const char*>(Good.GetData()), static_cast<size_t>(Keep)); };
+	const struct { const char* What; std::string Content; } Cases[] = {
+		{"truncated to its first half", Bytes(Good.Num() / 2)},
+		{"truncated to its header", Bytes(16)},
+		{"not a package", std::string("a text file, not a save game\n")},
+		{"a trailer whose length runs past the file", Bytes(Good.Num()) + std::string("\xff\xff\xff\x7f\x01\x00\x00\x00\x0f\xf0\xad\xde", 12)},
+		{"a trailer whose flag word is zero", Bytes(Good.Num()) + std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x0f\xf0\xad\xde", 12)},
+		{"empty", std::string()},
+	};
+	AActor* A = EventActor(0);
+	Level->LevelIntList.AddItem(6);
+	const INT Count = Level->Actors.Num();
+	for (const auto& C : Cases)
+	{
+		const std::string Path = Env.Dir / "Bad.sav";
+		std::ofstream(Path, std::ios::binary) << C.Content;
+		EXPECT_FALSE(Engine->LoadGame(Wide(Path).c_str())) << C.What;
+		EXPECT_EQ(Loaded, Engine->GLevel) << C.What;
+		EXPECT_EQ(Count, Level->Actors.Num()) << C.What;
+		EXPECT_EQ(A, EventActor(0)) << C.What;
+		ASSERT_EQ(1, Level->LevelIntList.Num()) << C.What;
+		EXPECT_EQ(6, Level->LevelIntList(0)) << C.What;
+		EXPECT_FALSE(GIsSavingOrLoading) << C.What;
+	}
+}
+
+TEST_F(SaveLoadGameTest, ASaveFailingAtEachWriteKeepsTheEarlierSave)
+{
+	Level->LevelIntList.AddItem(1);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	TArray<BYTE> Before;
+	ASSERT_TRUE(appLoadFileToArray(Before, reinterpret_cast<const TCHAR*>(Save.c_str())));
+	// The first write is the package into the temporary file, the second the save itself.
+	for (INT Fail = 1; Fail <= 2; ++Fail)
+	{
+		Level->LevelIntList(0) = 2;
+		Files.Writes = 0;
+		Files.FailWrite = Fail;
+		EXPECT_FALSE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Fail;
+		Files.FailWrite = 0;
+		EXPECT_GE(Files.Writes, Fail);
+		TArray<BYTE> After;
+		ASSERT_TRUE(appLoadFileToArray(After, reinterpret_cast<const TCHAR*>(Save.c_str())));
+		EXPECT_TRUE(Before.Num() == After.Num() && memcmp(Before.GetData(), After.GetData(), static_cast<size_t>(Before.Num())) == 0) << Fail;
+		EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(Save.c_str())) + TEXT(".tmp"))), 0) << Fail;
+		ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Fail;
+		ASSERT_EQ(1, Level->LevelIntList.Num()) << Fail;
+		EXPECT_EQ(1, Level->LevelIntList(0)) << Fail;
+	}
+}
+
+TEST(SaveTrailer, TheTrailerIsFoundFromTheEndAndItsNumbersAreChecked)
+{
+	TArray<BYTE> File;
+	for (BYTE b : {1, 2, 3}) File.AddItem(b);
+	TArray<BYTE> Archive;
+	for (BYTE b : {9, 8}) Archive.AddItem(b);
+	appAppendSaveTrailer(File, Archive);
+	const BYTE Expected[] = {1, 2, 3, 9, 8, 2, 0, 0, 0, 1, 0, 0, 0, 0x0F, 0xF0, 0xAD, 0xDE};
+	ASSERT_EQ(static_cast<INT>(sizeof(Expected)), File.Num());
+	EXPECT_EQ(0, memcmp(Expected, File.GetData(), sizeof(Expected)));
+
+	struct FCase { const char* What; std::vector<BYTE> Bytes; ESaveTrailer Want; INT Offset, Size; };
+	const std::vector<BYTE> Good(Expected, Expected + sizeof(Expected));
+	std::vector<BYTE> ZeroFlag = Good; ZeroFlag[9] = 0;
+	std::vector<BYTE> TooLong = Good; TooLong[5] = 6; // only 5 bytes lie before the trailer
+	std::vector<BYTE> NoMagic = Good; NoMagic[16] = 0;
+	const FCase Cases[] = {
+		{"good", Good, SAVETRAILER_Found, 3, 2},
+		{"zero flag", ZeroFlag, SAVETRAILER_Damaged, 0, 0},
+		{"length past the file", TooLong, SAVETRAILER_Damaged, 0, 0},
+		{"no magic", NoMagic, SAVETRAILER_None, 0, 0},
+		{"shorter than a trailer", std::vector<BYTE>(Good.end() - 11, Good.end()), SAVETRAILER_None, 0, 0},
+		{"only the trailer", std::vector<BYTE>{0, 0, 0, 0, 1, 0, 0, 0, 0x0F, 0xF0, 0xAD, 0xDE}, SAVETRAILER_Found, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		FSaveTrailerView View;
+		EXPECT_EQ(C.Want, appFindSaveTrailer(C.Bytes.data(), static_cast<INT>(C.Bytes.size()), View)) << C.What;
+		EXPECT_EQ(C.Offset, View.Offset) << C.What;
+		EXPECT_EQ(C.Size, View.Size) << C.What;
+	}
+}
