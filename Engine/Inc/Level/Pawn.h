@@ -136,6 +136,8 @@ class APawn : public AActor
 	void ProcessBump(AActor* Other) override;
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 	void SetPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorNormal = FVector(0, 0, 1)) override;
+	// The same, first telling the controller whether direct and root-motion moves keep to the ground.
+	void SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorNormal, UBOOL bKeepOnGround);
 	void PerformPhysics(FLOAT DeltaSeconds) override;
 	void ProcessHitWall(const FVector& HitNormal, AActor* HitActor) override;
 	void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;

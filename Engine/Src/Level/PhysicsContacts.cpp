@@ -105,7 +105,7 @@ void APawn::ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT Rema
 	if (IsPlayerPawn() && HitActor && HitActor->IsPawnActor())
 		Velocity *= 0.5f;
 	else if (Physics == PM_Falling)
-		SetPhysics(Health > 0 ? PM_Walking : PM_None, HitActor, HitNormal);
+		SetPhysics(Health > 0 ? PM_Walking : PM_None, HitActor, HitNormal, 0);
 	if (Physics == PM_Walking) Acceleration = Acceleration.SafeNormal();
 	StartNewPhysics(RemainingTime, Iterations);
 }

@@ -48,6 +48,12 @@ void APawn::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorNormal
 	AActor::SetPhysics(NewPhysics, NewFloor, NewFloorNormal);
 }
 
+void APawn::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector NewFloorNormal, UBOOL bKeepOnGround)
+{
+	if (Controller) SetBit(Controller->ControllerFlags, CF_KeepOnGround, bKeepOnGround);
+	SetPhysics(NewPhysics, NewFloor, NewFloorNormal);
+}
+
 void AActor::FindBase()
 {
 	if (!Level) return;

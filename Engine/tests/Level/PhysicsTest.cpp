@@ -371,6 +371,25 @@ TEST(PhysicsDispatch, OutOfTheWorldUnlessTheControllerKeepsThePawn)
 	}
 }
 
+TEST(PhysicsDispatch, KeepingToTheGroundIsSetWithTheModeAndEndsOnLanding)
+{
+	FPhysicsWorld W;
+	ATestEventPawn* Pawn = W.AddControlledPawn(0u);
+	AController* C = Pawn->Controller;
+	Pawn->SetPhysics(PM_DirectMove, nullptr, FVector(0.f, 0.f, 1.f), 1);
+	EXPECT_EQ(Pawn->Physics, PM_DirectMove);
+	EXPECT_TRUE(C->ControllerFlags & CF_KeepOnGround);
+	// Asked again for the same mode: the flag still follows the call.
+	Pawn->SetPhysics(PM_DirectMove, nullptr, FVector(0.f, 0.f, 1.f), 0);
+	EXPECT_FALSE(C->ControllerFlags & CF_KeepOnGround);
+	Pawn->SetPhysics(PM_Falling, nullptr, FVector(0.f, 0.f, 1.f), 1);
+	ASSERT_TRUE(C->ControllerFlags & CF_KeepOnGround);
+	// A fall from just above the floor lands, and landing clears it.
+	W.Tick(Pawn, 0.05f, 5);
+	EXPECT_EQ(Pawn->Physics, PM_Walking);
+	EXPECT_FALSE(C->ControllerFlags & CF_KeepOnGround);
+}
+
 TEST(PhysicsDispatch, FrameBookkeepingOfTimerSmoothingAndAcceleration)
 {
 	for (UBOOL bHeld : {UBOOL(0), UBOOL(1)})
