@@ -1,0 +1,60 @@
+// Each frame is stored as the input object reads it back: the frame time,
+// the device events up to their marker, then the frame's key events up to
+// the frame marker and its clock.
+#include "DemoWriter.h"
+#include "ContentTool.h"
+
+#include "engine/Input/DemoFile.h"
+#include "engine/Input/InputKeys.h"
+#include "core/System/FileManager.h"
+#include "core/Base/Archive.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/CoreGlobals.h"
+
+TArray<BYTE> appBuildFirstDemo()
+{
+	using namespace FirstDemo;
+	FDemoWriter W;
+	W.WriteHeader(StartClock);
+	const INT Frames = WalkFrames + RestFrames;
+	const DWORD FrameMilliseconds = static_cast<DWORD>(FrameSeconds * 1000.f + 0.5f);
+	for (INT Frame = 0; Frame < Frames; ++Frame)
+	{
+		W.WriteFrameDelta(FrameSeconds);
+		W.WriteMarker(DEMO_DeviceEnd);
+		if (Frame == 0) W.WriteRecord(ForwardKey, KA_Press, 0.f);
+		if (Frame == WalkFrames) W.WriteRecord(ForwardKey, KA_Release, 0.f);
+		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);
+	}
+	W.WriteEnd();
+	TArray<BYTE> Bytes;
+	W.TakeBytes(Bytes);
+	return Bytes;
+}
+
+bool WriteFirstDemo(const FString& GameDir, FString& Error)
+{
+	const FString Folder = GameDir + TEXT("/Data/Demos");
+	if (!GFileManager->MakeDirectory(*Folder, 1))
+	{
+		Error = FString::Printf(TEXT("%s could not be made"), *Folder);
+		return false;
+	}
+	const FString Path = Folder + TEXT("/") + FirstDemo::FileName;
+	TArray<BYTE> Bytes = appBuildFirstDemo();
+	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
+	if (!Ar)
+	{
+		Error = FString::Printf(TEXT("%s could not be opened for writing"), *Path);
+		return false;
+	}
+	Ar->Serialize(&Bytes(0), Bytes.Num());
+	const UBOOL Written = Ar->Close() && !Ar->IsError();
+	delete Ar;
+	if (!Written)
+	{
+		Error = FString::Printf(TEXT("%s could not be written"), *Path);
+		return false;
+	}
+	return true;
+}

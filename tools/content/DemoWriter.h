@@ -1,0 +1,24 @@
+// The first time demo: the player walks from the start in room A over the
+// step, along the corridor and off the ledge into room B, stops, and the
+// demo ends with the record that asks the program to exit.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Strings.h"
+
+namespace FirstDemo
+{
+	// Under the game tree's Data/Demos; played with "PLAYTIMEDEMO=..\Data\Demos\Courtyard.dem".
+	inline constexpr const TCHAR* FileName = TEXT("Courtyard.dem");
+	inline constexpr FLOAT FrameSeconds = 1.f / 30.f;
+	// The forward key of the default bindings ("W=MoveForward").
+	inline constexpr BYTE ForwardKey = 'W';
+	inline constexpr INT WalkFrames = 150;
+	inline constexpr INT RestFrames = 30;
+	// The demo clock starts at a fixed value and runs in whole milliseconds per frame.
+	inline constexpr DWORD StartClock = 0;
+}
+
+// The demo's stored bytes (the same on every run).
+TArray<BYTE> appBuildFirstDemo();

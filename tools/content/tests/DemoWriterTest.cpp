@@ -1,0 +1,90 @@
+// The first demo reads back, frame by frame in the order the input object
+// plays it, to its end record: the forward key held for the walk, released
+// for the rest, and nothing damaged or left over.
+#include "DemoWriter.h"
+
+#include "engine/Input/DemoFile.h"
+#include "engine/Input/InputKeys.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+	struct FPlayedKey
+	{
+		INT Frame;
+		FDemoRecord Record;
+	};
+
+	// Plays the demo as the input object does: frame time, device events up
+	// to their marker, frame events up to the frame marker. False on any
+	// record out of place.
+	bool Play(const TArray<BYTE>& Bytes, INT& Frames, std::vector<FPlayedKey>& Keys, std::vector<DWORD>& Clocks, std::string& Why)
+	{
+		FDemoReader Reader;
+		if (!Reader.Open(&Bytes(0), Bytes.Num())) return Why = "no header", false;
+		Frames = 0;
+		for (;;)
+		{
+			FLOAT Delta = 0.f;
+			const EDemoRead Start = Reader.ReadFrameDelta(Delta);
+			if (Start == DEMOREAD_End) return Reader.AtEnd() || (Why = "bytes after the end record", false);
+			if (Start != DEMOREAD_Record) return Why = "bad frame time", false;
+			if (Delta != FirstDemo::FrameSeconds) return Why = "frame time " + std::to_string(Delta), false;
+			FDemoRecord R;
+			if (Reader.ReadRecord(R) != DEMOREAD_Marker || R.Key != DEMO_DeviceEnd) return Why = "device events", false;
+			for (;;)
+			{
+				const EDemoRead Read = Reader.ReadRecord(R);
+				if (Read == DEMOREAD_Marker && R.Key == DEMO_FrameEnd) break;
+				if (Read != DEMOREAD_Record) return Why = "frame events of frame " + std::to_string(Frames), false;
+				Keys.push_back({Frames, R});
+			}
+			Clocks.push_back(R.Clock);
+			++Frames;
+		}
+	}
+}
+
+TEST(FirstDemo, PlaysAWalkAndEndsWithTheEndRecord)
+{
+	const TArray<BYTE> Bytes = appBuildFirstDemo();
+	INT Frames = 0;
+	std::vector<FPlayedKey> Keys;
+	std::vector<DWORD> Clocks;
+	std::string Why;
+	ASSERT_TRUE(Play(Bytes, Frames, Keys, Clocks, Why)) << Why;
+	EXPECT_EQ(FirstDemo::WalkFrames + FirstDemo::RestFrames, Frames);
+
+	// The last record of the file is the end record.
+	ASSERT_GE(Bytes.Num(), DEMO_RECORD_SIZE);
+	EXPECT_EQ(DEMO_End, Bytes(Bytes.Num() - DEMO_RECORD_SIZE));
+
+	struct FExpected { INT Frame; INT Action; };
+	const FExpected Expected[] = {{0, KA_Press}, {FirstDemo::WalkFrames, KA_Release}};
+	ASSERT_EQ(std::size(Expected), Keys.size());
+	for (size_t i = 0; i < Keys.size(); ++i)
+	{
+		EXPECT_EQ(Expected[i].Frame, Keys[i].Frame) << i;
+		EXPECT_EQ(Expected[i].Action, Keys[i].Record.Action) << i;
+		EXPECT_EQ(FirstDemo::ForwardKey, Keys[i].Record.Key) << i;
+	}
+	// The key the demo holds is the one the default bindings name "W".
+	EXPECT_STREQ("IK_W", coretest::Narrow(appBuiltInKeyName(FirstDemo::ForwardKey)).c_str());
+
+	// The clock moves forward every frame, from the fixed start.
+	ASSERT_FALSE(Clocks.empty());
+	EXPECT_GT(Clocks.front(), FirstDemo::StartClock);
+	for (size_t i = 1; i < Clocks.size(); ++i) EXPECT_GT(Clocks[i], Clocks[i - 1]) << i;
+}
+
+TEST(FirstDemo, SameBytesEveryTime)
+{
+	const TArray<BYTE> A = appBuildFirstDemo(), B = appBuildFirstDemo();
+	ASSERT_EQ(A.Num(), B.Num());
+	EXPECT_EQ(0, std::memcmp(&A(0), &B(0), A.Num()));
+}
