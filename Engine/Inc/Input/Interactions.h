@@ -108,3 +108,7 @@ class UInteractionMaster : public UInteractions, public FEngineInteractionMaster
 
 	void Destroy() override;
 };
+
+// The script natives of the interaction classes bound by name: the address of
+// the handler that "int" + class + "exec" + name stands for, or none.
+void* appFindInteractionNativeSymbol(const TCHAR* Symbol);
