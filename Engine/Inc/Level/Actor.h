@@ -165,6 +165,7 @@ class AActor : public UObject
 	void eventFalling();
 	void eventFellOutOfWorld();
 	void eventEndedRotation();
+	void eventBump(AActor* Other);
 
 	// --- Placement, attachment and collision ------------------------------------
 	void SetOwner(AActor* NewOwner);
@@ -194,6 +195,10 @@ class AActor : public UObject
 	UBOOL IsVolume() const;
 	// Render data reset: frees the cached blocks.
 	void ResetRenderData();
+	// The distinct zone numbers of Leaves (none for a light listed in zone 0 only).
+	void CollectZones(TArray<INT>& OutZones) const;
+	// Leaves the actor lists of its zones and of zone 0 (not in the editor).
+	void RemoveFromZoneLists();
 
 	// --- Tick steps ---------------------------------------------------------------
 	// Fires "Timer" when TimerCounter reaches TimerRate.
@@ -213,6 +218,8 @@ class AActor : public UObject
 	UBOOL bJustTeleported = 0;
 	// Next actor of the level's destroyed list.
 	AActor* NextDeleted = nullptr;
+	// The actor's tag: its class name when spawned; view actors carry their viewport's name.
+	FName Tag;
 	// Stamp of the last collision-hash query that considered the actor, and
 	// the placement its hash links were made for.
 	DWORD CollisionStamp = 0;

@@ -28,6 +28,8 @@ class AController : public AActor
 	DWORD ControllerFlags = 0;
 	// Counts down by the pawn's physics time (not while a move is on hold).
 	FLOAT PhysicsTimer = 0.f;
+	// Counts down by the frame time in full ticks; topped up once below 0.
+	FLOAT SightCounter = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 
@@ -46,6 +48,8 @@ class AController : public AActor
 	UBOOL eventNotifyHitWall(const FVector& HitNormal, AActor* Wall);
 	UBOOL eventNotifyLanded(const FVector& HitNormal);
 	void eventNotifyTouchWall(const FVector& HitNormal, AActor* Wall);
+	// A bump the pawn met; true when the controller's script took it.
+	UBOOL eventNotifyBump(AActor* Other);
 	void eventMayFall();
 	void eventStepDampingChanged();
 };

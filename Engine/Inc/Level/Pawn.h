@@ -20,6 +20,8 @@ enum EPawnFlags : DWORD
 	PF_ShortReachTest = 1u << 4,
 	PF_Alarmed = 1u << 5,
 	PF_NpcBit6 = 1u << 6,
+	// The pawn of the local player its viewport has selected.
+	PF_LocalPlayerActive = 1u << 7,
 	// Walking may ask the controller "MayFall" before the pawn walks off.
 	PF_CanMayFall = 1u << 10,
 	PF_CanWalk = 1u << 11,

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/Level/Controller.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "core/Base/Strings.h"
 
 class UPlayer;
 class FRenderInterface;
@@ -29,11 +31,58 @@ public:
 	virtual void SetScreenFlash(INT Mode, FLOAT A, FLOAT B) = 0;
 };
 
-class APlayerController : public AController
+// Bits of the player controller's game-state word.
+enum EPlayerStateFlags : DWORD
+{
+	PSF_SaveFailed = 1u << 2,
+	PSF_LoadFailed = 1u << 3,
+	PSF_Paused = 1u << 4,
+};
+
+// Bits of the player controller's viewport and input flags word.
+enum EPlayerViewFlags : DWORD
+{
+	PVF_FrameNotMeasured = 0x10,
+	PVF_VideoShown = 0x40,
+	PVF_AxisUnlock = 0x80,
+	PVF_SwallowBindings = 0x100,
+	PVF_EmbeddedWindow = 0x200,
+	PVF_MenuCursorFollowsMouse = 0x400,
+	PVF_DrawContinuously = 0x2800,
+};
+
+enum
+{
+	// Bit 0 of the marker word: set around a save or a load.
+	PMF_SaveLoad = 0x1,
+	// Set on the controller (and PF_LocalPlayerActive on its pawn) when its viewport selects it.
+	PAF_Active = 0x4,
+	// View modes whose controller outlives its player.
+	VIEWMODE_KeepControllerA = 20,
+	VIEWMODE_KeepControllerB = 21,
+};
+
+class APlayerController : public AController, public FEngineController
 {
 	DECLARE_CLASS(APlayerController, AController, 0, Engine)
 
 	UPlayer* Player = nullptr;
+	// The player viewport's size, copied when a viewport takes the controller.
+	FLOAT ViewSizeX = 0.f;
+	FLOAT ViewSizeY = 0.f;
+	DWORD StateFlags = 0;
+	DWORD MarkerFlags = 0;
+	DWORD ViewFlags = 0;
+	DWORD DisplayFlags = 0;
+	DWORD ActiveFlags = 0;
+	INT ViewMode = 0;
+	INT RenderMode = 0;
+	// Input is ignored until the engine's frame counter reaches this frame.
+	QWORD StartFrame = 0;
+	FLOAT FOVAngle = 0.f;
+	FString PlayerName;
+	// Two further objects whose script commands a player's command line reaches.
+	UObject* CommandObjects[2] = {nullptr, nullptr};
 	FLOAT FlashDuration = 0.f;
 	FLOAT FlashTime = 0.f;
 	FLOAT FlashIntensity = 0.f;
@@ -43,8 +92,48 @@ class APlayerController : public AController
 	FLOAT FlashAmount = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
-	virtual void SetPlayer(UPlayer* InPlayer);
+	// A viewport taking the controller starts its input system and lends it its size.
+	void SetPlayer(UPlayer* InPlayer) override;
+
+	// The player controller's own operations; the game's controllers give them their meaning.
+	virtual void PlayerHook1() {}
+	virtual void PlayerHook2() {}
+	virtual UBOOL PlayerQuery1() { return 0; }
 	virtual void UpdateForceFeedback(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual INT PlayerQuery2() { return 0; }
+	virtual void PlayerHook3() {}
+	virtual UBOOL PlayerQuery3() { return 0; }
+	virtual UBOOL PlayerQuery4() { return 0; }
+	virtual UBOOL PlayerQuery5() { return 0; }
+	virtual void PlayerHook4(INT A, INT B) { (void)A; (void)B; }
+
+	// --- What the engine, viewports and canvas ask of the player's controller ---
+	UObject* GetPawn() override;
+	UBOOL IsPaused() override { return (StateFlags & PSF_Paused) != 0; }
+	void SetPaused(UBOOL Paused) override { SetBit(StateFlags, PSF_Paused, Paused); }
+	void SetSaveLoadMarker() override { MarkerFlags |= PMF_SaveLoad; }
+	void SetSaveFailed(UBOOL Failed) override { SetBit(StateFlags, PSF_SaveFailed, Failed); }
+	void SetLoadFailed(UBOOL Failed) override { SetBit(StateFlags, PSF_LoadFailed, Failed); }
+	// The player's menus answer it; the game's controller forwards it to them.
+	void SendMenuEvent(INT Code, INT Flag, const TCHAR* Text) override { (void)Code; (void)Flag; (void)Text; }
+	void WriteTravelData(FString& Out, UBOOL Items) override;
+	UBOOL CanSaveGame() override;
+	UBOOL CanLoadGame() override;
+	UBOOL GameFlowSetPause(UBOOL Pause) override;
+	void PlayerCalcView(UObject*& ViewActor, FVector& CameraLocation, FRotator& CameraRotation) override;
+	FLOAT GetFOV() override { return FOVAngle; }
+	void SetFOV(FLOAT FOV) override { FOVAngle = FOV; }
+	INT GetViewMode() override { return ViewMode; }
+	void SetViewMode(INT Mode) override { ViewMode = Mode; }
+	void SetRenderMode(INT Mode) override { RenderMode = Mode; }
+	void SetStartFrame(QWORD Frame) override { StartFrame = Frame; }
+	void GetViewSize(FLOAT& X, FLOAT& Y) override { X = ViewSizeX; Y = ViewSizeY; }
+	void SetVideoShown(UBOOL Shown) override { SetBit(ViewFlags, PVF_VideoShown, Shown); }
+	// Only the display bits 0 and 2 exist; other bit numbers change nothing.
+	void SetDisplayFlag(INT Bit, UBOOL On) override;
+	void MarkActive() override;
+	void DestroyWithPlayer() override;
+	UBOOL ExecInWorld(const TCHAR* Cmd, FOutputDevice& Ar) override;
 
 	void StartScreenFlash(FLOAT Duration, FLOAT Intensity);
 	// Advances the envelope once per drawn frame; the sink gets it unless bSkip.

@@ -3,6 +3,8 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/CollisionChannels.h"
+#include "engine/Level/Level.h"
+#include "core/Base/CoreGlobals.h"
 #include "engine/World/Model.h"
 #include "engine/World/Polys.h"
 #include "engine/Mesh/Mesh.h"
@@ -40,7 +42,37 @@ void AActor::Destroy()
 			*Block = nullptr;
 		}
 	}
+	if (!GIsEditor) RemoveFromZoneLists();
 	UObject::Destroy();
+}
+
+void AActor::CollectZones(TArray<INT>& OutZones) const
+{
+	OutZones.Empty();
+	if (HasFlag1(AF1_IsLight) && HasFlag3(AF3_ZoneZeroListed)) return;
+	const UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model) return;
+	for (INT Leaf : Leaves)
+	{
+		// A leaf index the model no longer has names no zone.
+		if (!Model->Leaves.IsValidIndex(Leaf)) continue;
+		const INT Zone = Model->Leaves(Leaf).Zone;
+		if (OutZones.FindItemIndex(Zone) == INDEX_NONE) OutZones.AddItem(Zone);
+	}
+}
+
+void AActor::RemoveFromZoneLists()
+{
+	if (GIsEditor || (HasFlag1(AF1_IsLight) && HasFlag3(AF3_ZoneZeroListed))) return;
+	UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model || Model->Zones.Num() == 0) return;
+	TArray<INT> Zones;
+	CollectZones(Zones);
+	Zones.AddItem(0);
+	for (INT Zone : Zones)
+	{
+		if (Model->Zones.IsValidIndex(Zone)) Model->Zones(Zone).ZoneActors.RemoveItem(this);
+	}
 }
 
 void AActor::ResetRenderData()
@@ -142,6 +174,18 @@ void AActor::eventHitWall(const FVector& HitNormal, AActor* Wall)
 void AActor::eventFalling() { RaiseEvent(FName(TEXT("Falling"))); }
 void AActor::eventFellOutOfWorld() { RaiseEvent(FName(TEXT("FellOutOfWorld"))); }
 void AActor::eventEndedRotation() { RaiseEvent(FName(TEXT("EndedRotation"))); }
+void AActor::eventBump(AActor* Other) { FActorParms P{Other}; RaiseEvent(FName(TEXT("Bump")), &P); }
+
+void AActor::ProcessBump(AActor* Other)
+{
+	eventBump(Other);
+}
+
+void AActor::PostTickAll()
+{
+	ActorFlags2 &= ~AF2_TickMark;
+	TickMarkValue = -1.f;
+}
 
 void AActor::NotifyAnimEnd(INT Channel)
 {

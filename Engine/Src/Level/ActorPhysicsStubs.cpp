@@ -9,12 +9,9 @@
 
 void AActor::SetZone(UBOOL, UBOOL) {}
 void AActor::PhysRootMotion(FLOAT) {}
-void AActor::ProcessBump(AActor*) {}
 void AActor::PhysFollowOwner(FLOAT) {}
 void AActor::PreAttachedMove(const FVector&) {}
-void AActor::PostTickAll() {}
 
-void APawn::ProcessBump(AActor*) {}
 void APawn::SetZone(UBOOL, UBOOL) {}
 void APawn::PhysRootMotion(FLOAT) {}
 void APawn::PhysicsRotation(FLOAT, FLOAT, FLOAT, FLOAT) {}

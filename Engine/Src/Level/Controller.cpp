@@ -27,6 +27,13 @@ void AController::eventNotifyTouchWall(const FVector& HitNormal, AActor* Wall)
 	RaiseEvent(FName(TEXT("NotifyTouchWall")), &P);
 }
 
+UBOOL AController::eventNotifyBump(AActor* Other)
+{
+	struct { AActor* Other; UBOOL ReturnValue; } P{Other, 0};
+	RaiseEvent(FName(TEXT("NotifyBump")), &P);
+	return P.ReturnValue;
+}
+
 void AController::eventMayFall() { RaiseEvent(FName(TEXT("MayFall"))); }
 void AController::eventStepDampingChanged() { RaiseEvent(FName(TEXT("StepDampingChanged"))); }
 
@@ -34,12 +41,6 @@ void AAIController::SetAdjustLocation(const FVector& NewLocation)
 {
 	AdjustLoc = NewLocation;
 	ControllerFlags |= CF_Adjusting;
-}
-
-void APlayerController::SetPlayer(UPlayer* InPlayer)
-{
-	Player = InPlayer;
-	eventInitInputSystem();
 }
 
 void APlayerController::eventPlayerTick(FLOAT DeltaTime)

@@ -32,6 +32,12 @@ void APawn::NotifyAnimEnd(INT Channel)
 	eventAnimEnd(Channel);
 }
 
+void APawn::ProcessBump(AActor* Other)
+{
+	if (Controller && Controller->eventNotifyBump(Other)) return;
+	eventBump(Other);
+}
+
 void APawn::eventStartCrouch(FLOAT HeightAdjust)
 {
 	struct { FLOAT HeightAdjust; } P{HeightAdjust};

@@ -369,36 +369,103 @@ namespace
 	}
 }
 
+namespace
+{
+	// The side probes around a wall: a sight line from the eyes shifted to one
+	// side must end on Target, then the cylinder must fit out to that side and
+	// a look-ahead beyond it; the other side is tried when the first fails.
+	UBOOL ProbeSides(APawn* Pawn, const FVector& Eyes, const FVector& Dest, AActor* Target, const FVector& Dir,
+		const FVector& LookAhead, FLOAT CheckDist, FVector& OutLocation)
+	{
+		const FLOAT Shift = 1.4f * Pawn->CollisionRadius;
+		FVector Side(Dir.Y, -Dir.X, 0.f);
+		UBOOL bTriedOther = 0;
+		if (!SightEndsOn(Pawn, Eyes + Side * Shift, Dest, Target))
+		{
+			Side = -Side;
+			bTriedOther = 1;
+			if (!SightEndsOn(Pawn, Eyes + Side * Shift, Dest, Target)) return 0;
+		}
+		auto TrySide = [&](const FVector& S) {
+			const FVector Out = Pawn->Location + S * CheckDist;
+			return ProbeFree(Pawn, Pawn->Location, Out) && ProbeFree(Pawn, Out, Out + LookAhead);
+		};
+		if (!TrySide(Side))
+		{
+			if (bTriedOther) return 0;
+			Side = -Side;
+			if (!SightEndsOn(Pawn, Eyes + Side * Shift, Dest, Target) || !TrySide(Side)) return 0;
+		}
+		OutLocation = Pawn->Location + Side * CheckDist;
+		return 1;
+	}
+
+	// A vertical step by Rise followed by a look-ahead from the raised (or lowered) place.
+	UBOOL ProbeVertical(APawn* Pawn, FLOAT Rise, const FVector& LookAhead, FVector& OutLocation)
+	{
+		const FVector Shifted = Pawn->Location + FVector(0.f, 0.f, Rise);
+		if (!ProbeFree(Pawn, Pawn->Location, Shifted) || !ProbeFree(Pawn, Shifted, Shifted + LookAhead)) return 0;
+		OutLocation = Shifted;
+		return 1;
+	}
+}
+
 UBOOL APawn::PickWallAdjust()
 {
-	// The flying variant is not built yet: flying pawns find no way around.
-	if (!Controller || !Level || Physics == 2 || Physics == 3) return 0;
-	FVector Dir = Controller->Destination - Location;
-	if (Dir.Z < CollisionHeight && Dir.SizeSquared2D() < CollisionRadius * CollisionRadius) return 0;
-	Dir = Dir.SafeNormal();
-	if (Dir.IsZero()) return 0;
-	FLOAT CheckDist = 1.5f * CollisionRadius + 16.f;
+	if (!Controller || !Level || Physics == 2) return 0;
+	const FVector Dest = Controller->Destination;
+	const FVector Delta = Dest - Location;
+	const FLOAT Radius = CollisionRadius;
+	const FLOAT Height = CollisionHeight;
 	AActor* Target = Controller->MoveTarget ? Controller->MoveTarget->GetWorldGeometry() : nullptr;
 	const FVector Eyes = Location + FVector(0, 0, BaseEyeHeight);
-	if (!SightEndsOn(this, Eyes, Controller->Destination, Target)) CheckDist += CollisionRadius;
-	FVector Side(Dir.Y, -Dir.X, 0.f);
-	UBOOL bTriedOther = 0;
-	if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target))
+	FVector Adjusted;
+
+	if (Physics != 3)
 	{
-		Side = -Side;
-		bTriedOther = 1;
-		if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target)) return 0;
+		if (Delta.Z < Height && Delta.SizeSquared2D() < Radius * Radius) return 0;
+		const FVector Dir = Delta.SafeNormal();
+		if (Dir.IsZero()) return 0;
+		FLOAT CheckDist = 1.5f * Radius + 16.f;
+		if (!SightEndsOn(this, Eyes, Dest, Target)) CheckDist += Radius;
+		if (!ProbeSides(this, Eyes, Dest, Target, Dir, Dir * 14.f, CheckDist, Adjusted)) return 0;
+		Controller->SetAdjustLocation(Adjusted);
+		return 1;
 	}
-	auto TrySide = [&](const FVector& S) {
-		const FVector Out = Location + S * CheckDist;
-		return ProbeFree(this, Location, Out) && ProbeFree(this, Out, Out + Dir * 14.f);
-	};
-	if (!TrySide(Side))
+
+	// Flying: besides the sides, a step of one collision height up or down.
+	FLOAT FirstRise = 0.f;
+	if (Delta.Z < Height)
 	{
-		if (bTriedOther) return 0;
-		Side = -Side;
-		if (!SightEndsOn(this, Eyes + Side * (1.4f * CollisionRadius), Controller->Destination, Target) || !TrySide(Side)) return 0;
+		const FLOAT Flat = Delta.SizeSquared2D();
+		if (Flat < Radius * Radius) return 0;
+		if (Flat < 4.f * Height * Height)
+		{
+			FirstRise = Delta.Z > 0.f ? -Height : Height;
+			const FVector Along = FVector(Delta.X, Delta.Y, 0.f).SafeNormal() * Radius;
+			if (ProbeVertical(this, FirstRise, Along, Adjusted))
+			{
+				Controller->SetAdjustLocation(Adjusted);
+				return 1;
+			}
+		}
 	}
-	Controller->SetAdjustLocation(Location + Side * CheckDist);
+	const FVector Dir = Delta.SafeNormal();
+	if (Dir.IsZero()) return 0;
+	FLOAT CheckDist = 1.5f * Radius + 16.f;
+	const UBOOL bSightEnds = SightEndsOn(this, Eyes, Dest, Target);
+	if (!bSightEnds) CheckDist += Radius;
+	UBOOL bFound = 0;
+	if (!bSightEnds && Delta.Z > 0.f && ProbeFree(this, Location, Location + FVector(0.f, 0.f, 2.f * Height)))
+	{
+		Adjusted = Location + FVector(0.f, 0.f, Height);
+		bFound = 1;
+	}
+	const FVector LookAhead = Dir * 14.f;
+	if (!bFound) bFound = ProbeSides(this, Eyes, Dest, Target, Dir, LookAhead, CheckDist, Adjusted);
+	if (!bFound && FirstRise <= 0.f) bFound = ProbeVertical(this, Height, LookAhead, Adjusted);
+	if (!bFound && FirstRise >= 0.f) bFound = ProbeVertical(this, -Height, LookAhead, Adjusted);
+	if (!bFound) return 0;
+	Controller->SetAdjustLocation(Adjusted);
 	return 1;
 }

@@ -10,6 +10,8 @@
 #include "engine/Level/ReachPath.h"
 #include "engine/Level/LevelSummary.h"
 #include "engine/Level/WorldObjects.h"
+#include "engine/World/Model.h"
+#include "core/Base/CoreGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -138,5 +140,73 @@ namespace
 		EXPECT_EQ(A->RenderItems.Num(), 0);
 		B->DestroyOnce();
 		EXPECT_EQ(Deleted, 2);
+	}
+}
+
+namespace
+{
+	struct FZonedWorld : FActorWorld
+	{
+		UModel* Model;
+		AActor* Bystander;
+		FZonedWorld()
+		{
+			Model = ConstructObject<UModel>(UModel::StaticClass(), Level);
+			Level->Model = Model;
+			for (INT Zone = 0; Zone < 3; ++Zone) Model->Zones.AddItem(FZoneProperties());
+			// Leaf n lies in zone n.
+			for (INT Zone = 0; Zone < 3; ++Zone) Model->Leaves.AddItem(FBspLeaf{Zone});
+			Bystander = Spawn<AActor>();
+			for (INT Zone = 0; Zone < 3; ++Zone) Model->Zones(Zone).ZoneActors.AddItem(Bystander);
+		}
+		void List(AActor* Actor, std::initializer_list<INT> Zones)
+		{
+			for (INT Zone : Zones) Model->Zones(Zone).ZoneActors.AddItem(Actor);
+		}
+		INT ListedIn(AActor* Actor) const
+		{
+			INT Mask = 0;
+			for (INT Zone = 0; Zone < 3; ++Zone)
+				if (Model->Zones(Zone).ZoneActors.ContainsItem(Actor)) Mask |= 1 << Zone;
+			return Mask;
+		}
+	};
+
+	TEST(ActorDestroy, ADestroyedActorLeavesTheActorListsOfItsZonesAndOfZoneZero)
+	{
+		FZonedWorld W;
+		AActor* A = W.Spawn<AActor>();
+		// Leaf 77 is not in the model: it names no zone and must not be read.
+		A->Leaves.AddItem(1);
+		A->Leaves.AddItem(77);
+		A->Leaves.AddItem(1);
+		W.List(A, {0, 1, 2});
+		A->DestroyOnce();
+		EXPECT_EQ(W.ListedIn(A), 0b100) << "zone 2 holds none of its leaves, so it keeps its stale entry";
+		EXPECT_EQ(W.ListedIn(W.Bystander), 0b111);
+	}
+
+	TEST(ActorDestroy, ALightListedInZoneZeroAloneAndTheEditorLeaveTheListsAlone)
+	{
+		FZonedWorld W;
+		AActor* Light = W.Spawn<AActor>();
+		Light->ActorFlags1 |= AF1_IsLight;
+		Light->ActorFlags3 |= AF3_ZoneZeroListed;
+		Light->Leaves.AddItem(1);
+		W.List(Light, {0, 1});
+		TArray<INT> Zones;
+		Light->CollectZones(Zones);
+		EXPECT_EQ(Zones.Num(), 0);
+		Light->DestroyOnce();
+		EXPECT_EQ(W.ListedIn(Light), 0b011);
+
+		AActor* Edited = W.Spawn<AActor>();
+		Edited->Leaves.AddItem(2);
+		W.List(Edited, {0, 2});
+		const UBOOL SavedEditor = GIsEditor;
+		GIsEditor = 1;
+		Edited->DestroyOnce();
+		GIsEditor = SavedEditor;
+		EXPECT_EQ(W.ListedIn(Edited), 0b101);
 	}
 }

@@ -2,6 +2,7 @@
 #include "ActorTestFixtures.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Brush.h"
+#include "core/Base/OutputDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -287,5 +288,111 @@ namespace
 		W.Level->Boxes.back().Max.Y = 2000.f;
 		AI->ControllerFlags = 0;
 		EXPECT_EQ(W.Pawn->PickWallAdjust(), 0) << "a wall without an end leaves no way round";
+	}
+}
+
+namespace
+{
+	// A controller whose script takes every bump it is offered.
+	class ATestBumpTaker : public ATestEventController
+	{
+		DECLARE_CLASS(ATestBumpTaker, ATestEventController, 0, EngineTest)
+		void DeliverEvent(FName Event, void* Parms) override
+		{
+			ATestEventController::DeliverEvent(Event, Parms);
+			if (Event == FName(TEXT("NotifyBump"))) reinterpret_cast<UBOOL*>(static_cast<BYTE*>(Parms) + sizeof(AActor*))[0] = 1;
+		}
+	};
+	IMPLEMENT_CLASS(ATestBumpTaker)
+
+	std::vector<std::string> EventNames()
+	{
+		std::vector<std::string> Names;
+		for (const FRecordedEvent& E : RecordedEvents()) Names.push_back(E.Name);
+		return Names;
+	}
+
+	TEST(PawnBump, TheControllerIsOfferedTheBumpFirst)
+	{
+		FActorWorld World;
+		ATestEventActor* Other = World.Spawn<ATestEventActor>();
+		ATestEventPawn* Pawn = World.Spawn<ATestEventPawn>();
+		Pawn->ProcessBump(Other);
+		EXPECT_EQ(EventNames(), std::vector<std::string>{"Bump"}) << "without a controller the pawn hears it";
+
+		RecordedEvents().clear();
+		Pawn->Controller = World.Spawn<ATestEventController>();
+		Pawn->ProcessBump(Other);
+		EXPECT_EQ(EventNames(), (std::vector<std::string>{"NotifyBump", "Bump"})) << "a controller that leaves it passes it on";
+		EXPECT_EQ(RecordedEvents()[1].Receiver, Pawn);
+
+		RecordedEvents().clear();
+		Pawn->Controller = World.Spawn<ATestBumpTaker>();
+		Pawn->ProcessBump(Other);
+		EXPECT_EQ(EventNames(), std::vector<std::string>{"NotifyBump"});
+
+		RecordedEvents().clear();
+		Other->ProcessBump(Pawn);
+		ASSERT_EQ(EventNames(), std::vector<std::string>{"Bump"});
+		EXPECT_EQ(RecordedEvents()[0].Receiver, Other);
+	}
+
+	struct FFlyingWorld : FPawnWorld
+	{
+		AAIController* AI;
+		FFlyingWorld()
+		{
+			AI = Spawn<AAIController>();
+			Pawn->Controller = AI;
+			Pawn->Physics = 3;
+			Pawn->Location = FVector(0, 0, 300);
+		}
+	};
+
+	TEST(PawnWallAdjust, AFlyingPawnRisesOverAWallThatHidesAHigherDestination)
+	{
+		FFlyingWorld W;
+		W.AI->Destination = FVector(600, 0, 400);
+		// A wall ahead, wide to both sides, whose top hides the destination from the eyes.
+		W.Level->AddBox(FVector(100, -5000, 0), FVector(120, 5000, 380));
+		ASSERT_EQ(W.Pawn->PickWallAdjust(), 1);
+		EXPECT_EQ(W.AI->AdjustLoc, FVector(0, 0, 300 + 78)) << "one collision height up";
+		W.Level->AddBox(FVector(-5000, -5000, 420), FVector(5000, 5000, 1000));
+		W.AI->ControllerFlags = 0;
+		ASSERT_EQ(W.Pawn->PickWallAdjust(), 1);
+		EXPECT_FLOAT_EQ(W.AI->AdjustLoc.Z, 300.f - 78.f) << "a ceiling too low to rise twice the height leaves the way down";
+	}
+
+	TEST(PawnWallAdjust, AFlyingPawnStepsUpOrDownWhenBothSidesAreClosed)
+	{
+		struct FCase { FLOAT CeilingZ; FLOAT FloorZ; UBOOL Found; FLOAT AdjustZ; const char* What; };
+		const FCase Cases[] = {
+			{5000.f, 0.f, 1, 378.f, "room above: up first"},
+			{400.f, 0.f, 1, 222.f, "a low ceiling: down"},
+			{400.f, 200.f, 0, 0.f, "no room above or below"},
+		};
+		for (const FCase& Case : Cases)
+		{
+			FFlyingWorld W;
+			W.Level->Boxes.clear();
+			W.AI->Destination = FVector(600, 0, 300);
+			// A wall from floor to ceiling, wide to both sides: no side way, no sight line.
+			W.Level->AddBox(FVector(100, -5000, -5000), FVector(120, 5000, 10000));
+			W.Level->AddBox(FVector(-5000, -5000, Case.CeilingZ), FVector(5000, 5000, Case.CeilingZ + 1000.f));
+			W.Level->AddBox(FVector(-5000, -5000, Case.FloorZ - 1000.f), FVector(5000, 5000, Case.FloorZ));
+			EXPECT_EQ(W.Pawn->PickWallAdjust(), Case.Found) << Case.What;
+			if (Case.Found) EXPECT_FLOAT_EQ(W.AI->AdjustLoc.Z, Case.AdjustZ) << Case.What;
+			EXPECT_EQ((W.AI->ControllerFlags & CF_Adjusting) != 0, Case.Found != 0) << Case.What;
+		}
+	}
+
+	TEST(PawnWallAdjust, AFlyingPawnRefusesADestinationRightBelowOrAbove)
+	{
+		FFlyingWorld W;
+		W.AI->Destination = FVector(10, 0, 280);
+		EXPECT_EQ(W.Pawn->PickWallAdjust(), 0);
+		W.AI->Destination = W.Pawn->Location;
+		EXPECT_EQ(W.Pawn->PickWallAdjust(), 0) << "no direction at all";
+		EXPECT_EQ(W.AI->ControllerFlags & CF_Adjusting, 0u);
 	}
 }

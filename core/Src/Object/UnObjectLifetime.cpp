@@ -134,7 +134,11 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 
 	UObject* Existing = nullptr;
 	if (!(InClass->ClassFlags & CLASS_NoLookup))
-		Existing = appFindObjectByName(InClass, InOuter, InName);
+	{
+		TCHAR NameText[NAME_RESOLVE_SIZE];
+		appStrncpy(NameText, *InName, ARRAY_COUNT(NameText));
+		Existing = FindObject(InClass, InOuter, NameText, 0);
+	}
 	// An object whose stored form is being read right now (a package can name it
 	// twice) cannot be rebuilt under the reader's feet.
 	if (Existing && (Existing->GetFlags() & OF_BeingPreloaded))
@@ -345,10 +349,8 @@ void UObject::EndLoad()
 		// Objects created by that preload are completed in this same bracket.
 		for (INT j = 0; j < GLoadedObjects.Num(); ++j)
 			Loaded.AddItem(GLoadedObjects(j));
-		// Kept allocated: nearly every preload adds to it again.
-		GLoadedObjects.Reset();
+		GLoadedObjects.Empty();
 	}
-	GLoadedObjects.Empty();
 	for (INT i = 0; i < Loaded.Num(); ++i)
 		Loaded(i)->ConditionalPostLoad();
 

@@ -7,7 +7,6 @@
 #include "core/Object/UnProperty.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
-#include "Object/ScriptHandleTable.h"
 #include "core/Base/Strings.h"
 
 UProperty* GProperty = nullptr;
@@ -133,7 +132,8 @@ FName FScriptFrame::ReadName()
 
 UObject* FScriptFrame::ReadObject()
 {
-	return appScriptOperandObject(static_cast<DWORD>(ReadInt()));
+	const DWORD Handle = static_cast<DWORD>(ReadInt());
+	return Handle && GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr;
 }
 
 INT FScriptFrame::ReadText8(TCHAR* Out, INT OutCount)
