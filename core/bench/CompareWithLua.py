@@ -33,7 +33,7 @@ def project_times(bench):
         if run.get("aggregate_name") != "median":
             continue
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
-        times[run["run_name"]] = run["real_time"] * scale / PASSES_PER_ITERATION
+        times[run["run_name"]] = run["cpu_time"] * scale / PASSES_PER_ITERATION
     return times
 
 

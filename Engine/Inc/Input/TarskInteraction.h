@@ -39,6 +39,8 @@ public:
 	virtual ~FTarskMenusLink() = default;
 	// The manager has its UI package.
 	virtual UBOOL HasPackage() { return 1; }
+	// The viewport the UI package manager serves next (each script native names it first).
+	virtual void SetCurrentViewport(UViewport* Viewport) { (void)Viewport; }
 	virtual UBOOL HasOpenPage() = 0;
 	virtual void SendKeyDown(INT UIKey, INT EngineKey) = 0;
 	virtual void SendKeyUp(INT UIKey, INT EngineKey) = 0;

@@ -4,6 +4,8 @@
 #include "engine/Input/Interactions.h"
 #include "engine/Input/TarskInteraction.h"
 
+#include "engine/Canvas/UnCanvas.h"
+
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -75,11 +77,19 @@ namespace
 		ProjectionNative<&UInteraction::ScreenToWorld>(Self, Stack, Result);
 	}
 
+	// The menus host a native runs on, its viewport made the UI package manager's current one.
+	UGHTarskInteraction* TarskSelf(UObject* Self, FScriptFrame& Stack)
+	{
+		UGHTarskInteraction* I = InteractionSelf<UGHTarskInteraction>(Self, Stack);
+		if (I && I->MenusManager) I->MenusManager->SetCurrentViewport(I->EffectiveViewport());
+		return I;
+	}
+
 	void intUGHTarskInteractionexecKeyType(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		P_GET(BYTE, Key)
 		P_FINISH
-		UGHTarskInteraction* I = InteractionSelf<UGHTarskInteraction>(Self, Stack);
+		UGHTarskInteraction* I = TarskSelf(Self, Stack);
 		P_RESULT(UBOOL, I ? I->KeyType(Key) : 0)
 	}
 
@@ -89,7 +99,7 @@ namespace
 		P_GET_REF(BYTE, Action)
 		P_GET(FLOAT, Delta)
 		P_FINISH
-		UGHTarskInteraction* I = InteractionSelf<UGHTarskInteraction>(Self, Stack);
+		UGHTarskInteraction* I = TarskSelf(Self, Stack);
 		P_RESULT(UBOOL, I ? I->KeyEvent(Key, Action, Delta) : 0)
 	}
 
@@ -98,7 +108,7 @@ namespace
 		(void)Result;
 		P_GET(FLOAT, DeltaTime)
 		P_FINISH
-		if (UGHTarskInteraction* I = InteractionSelf<UGHTarskInteraction>(Self, Stack)) I->Tick(DeltaTime);
+		if (UGHTarskInteraction* I = TarskSelf(Self, Stack)) I->Tick(DeltaTime);
 	}
 
 	void intUGHTarskInteractionexecPostRender(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -106,7 +116,11 @@ namespace
 		(void)Result;
 		P_GET(UObject*, Canvas)
 		P_FINISH
-		if (UGHTarskInteraction* I = InteractionSelf<UGHTarskInteraction>(Self, Stack)) I->PostRender(Canvas);
+		UGHTarskInteraction* I = TarskSelf(Self, Stack);
+		if (!I) return;
+		// The menus draw over the whole canvas.
+		if (UCanvas* C = Cast<UCanvas>(Canvas)) C->SetClip(static_cast<FLOAT>(C->PixelWidth), static_cast<FLOAT>(C->PixelHeight));
+		I->PostRender(Canvas);
 	}
 
 #define INTERACTION_SYMBOL(Class, Name) {TEXT("int") TEXT(#Class) TEXT("exec") TEXT(#Name), &int##Class##exec##Name}

@@ -7,8 +7,20 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PhysicsRotation.h"
+#include "engine/Level/PhysicsMover.h"
 
 using namespace Physics;
+
+namespace
+{
+	// After the mode's handler: the rotation physics, for an actor that has a rate and is not held still.
+	void RunPhysicsRotation(AActor* Actor, FLOAT DeltaSeconds)
+	{
+		if (!Actor->RotationParams || Actor->HasFlag2(AF2_NoPhysicsRotation)) return;
+		const FRotator& Rate = Actor->RotationParams->RotationRate;
+		if ((Rate.Pitch & 0xFFFF) || (Rate.Yaw & 0xFFFF) || (Rate.Roll & 0xFFFF)) Actor->PhysicsRotation(DeltaSeconds);
+	}
+}
 
 void AActor::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector FloorNormal)
 {
@@ -72,11 +84,20 @@ void AActor::PerformPhysics(FLOAT DeltaSeconds)
 	case PM_RootMotion: PhysRootMotion(DeltaSeconds); break;
 	default: break;
 	}
-	if (RotationParams && !HasFlag2(AF2_NoPhysicsRotation))
+	RunPhysicsRotation(this, DeltaSeconds);
+}
+
+void AMover::PerformPhysics(FLOAT DeltaSeconds)
+{
+	switch (Physics)
 	{
-		const FRotator& Rate = RotationParams->RotationRate;
-		if ((Rate.Pitch & 0xFFFF) || (Rate.Yaw & 0xFFFF) || (Rate.Roll & 0xFFFF)) PhysicsRotation(DeltaSeconds);
+	case PM_None: return;
+	case PM_Falling: PhysFalling(DeltaSeconds, 0); break;
+	case PM_FollowOwner: PhysFollowOwner(DeltaSeconds); break;
+	case PM_Interpolating: PhysKeyframe(DeltaSeconds); break;
+	default: break;
 	}
+	RunPhysicsRotation(this, DeltaSeconds);
 }
 
 void APawn::PerformPhysics(FLOAT DeltaSeconds)

@@ -3,12 +3,14 @@
 #include "../EngineTestSupport.h"
 #include "ScriptAssembler.h"
 
+#include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/Interactions.h"
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Level/Actor.h"
 
 #include "core/Object/NativeRegistry.h"
+#include "core/Object/UnFunction.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Script/ScriptFrame.h"
 
@@ -16,6 +18,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -97,4 +100,48 @@ TEST(InteractionNatives, ProjectionNativesTellOmittedCameraArgumentsFromGivenOne
 	Viewport->Actor = nullptr;
 	delete Viewport;
 	delete Controller;
+}
+
+TEST(InteractionNatives, MenusHostNativesNameTheirViewportFirstAndDrawOverTheWholeCanvas)
+{
+	struct FRecordingMenus : FTarskMenusLink
+	{
+		std::vector<std::string> Calls;
+		UBOOL HasOpenPage() override { return 1; }
+		void SendKeyDown(INT, INT) override {}
+		void SendKeyUp(INT, INT) override {}
+		void SendButtonDown(INT, INT, INT) override {}
+		void SendButtonUp(INT, INT, INT) override {}
+		void SendDoubleClick(INT, INT, INT) override {}
+		void SendMouseMove(INT, INT) override {}
+		void GetScreenSize(INT& W, INT& H) override { W = 640; H = 480; }
+		UBOOL InputConsumed() override { return 1; }
+		void SetCurrentViewport(UViewport* V) override { Calls.push_back(V ? "viewport" : "none"); }
+		void Advance(INT Ms, FLOAT) override { Calls.push_back("advance " + std::to_string(Ms)); }
+		void Draw(UObject*) override { Calls.push_back("draw"); }
+	};
+	enginetest::StartObjectSystem();
+	UViewport* Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+	UGHTarskInteraction* Host = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteraction::StaticClass(), GTransientPackage));
+	UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+	Canvas->PixelWidth = 800;
+	Canvas->PixelHeight = 600;
+	Host->Viewport = Viewport;
+	FRecordingMenus Menus;
+	Host->MenusManager = &Menus;
+
+	FScriptAssembler Tick;
+	Tick.FloatConst(0.25f).EndParms();
+	RunInteractionNative(u"intUGHTarskInteractionexecTick", Host, Tick, nullptr);
+	FScriptAssembler Draw;
+	Draw.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(Canvas))).EndParms();
+	RunInteractionNative(u"intUGHTarskInteractionexecPostRender", Host, Draw, nullptr);
+	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"viewport", "advance 250", "viewport", "draw"}));
+	EXPECT_FLOAT_EQ(Canvas->ClipWidth, 800.0f) << "the menus draw over the whole canvas";
+	EXPECT_FLOAT_EQ(Canvas->ClipHeight, 600.0f);
+
+	Host->MenusManager = nullptr;
+	delete Host;
+	delete Canvas;
+	delete Viewport;
 }

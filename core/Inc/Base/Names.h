@@ -13,7 +13,7 @@ template <typename T> class TArray;
 enum
 {
 	NAME_SIZE = 64,            // text of at most 63 characters and its zero
-	NAME_HASH_BUCKETS = 4096,  // the first bucket count; doubles past two names a bucket
+	NAME_HASH_BUCKETS = 4096,  // the first bucket count; doubles past one name a bucket
 	NAME_TEXT_RING_COUNT = 1024,
 	NAME_TEXT_RING_CHARS = 100,
 	// Stored name entries carry a length byte from this licensee version on.

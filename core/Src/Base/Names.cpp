@@ -69,11 +69,11 @@ namespace
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
 	INT GNameHashCount = 0;
 
-	// Doubles the buckets once they hold more than two names each; every
+	// Doubles the buckets once they hold more than one name each; every
 	// bucket's entries keep their order.
 	void GrowNameHashIfFull()
 	{
-		if (GNameHashCount < 2 * (GNameHashMask + 1) || GNameHashMask >= (1 << 24)) return;
+		if (GNameHashCount < GNameHashMask + 1 || GNameHashMask >= (1 << 24)) return;
 		const INT OldCount = GNameHashMask + 1;
 		const INT NewCount = OldCount * 2;
 		FNameEntry** New = static_cast<FNameEntry**>(appMalloc(static_cast<SIZE_T>(NewCount) * sizeof(FNameEntry*), TEXT("NameHash")));

@@ -33,6 +33,13 @@ extern UObject** GObjectHash;
 // Empties the hash (the bucket count stays).
 void appClearObjectHash();
 
+// FindObject's search once the name is resolved: the newest object of that name
+// under InOuter (any outer for ANY_PACKAGE) that is of ObjectClass.
+UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass);
+// FindObject for a name already in the name table, without the round trip
+// through its text where the text has nothing to resolve.
+UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass = 0);
+
 // Native objects constructed but not yet entered, newest first.
 extern UObject* GPendingRegistrants;
 extern TArray<UObject*> GRegistrantQueue;

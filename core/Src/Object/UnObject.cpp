@@ -14,6 +14,8 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 
+#include <cstring>
+
 TArray<UObject*> GObjectTable;
 TArray<INT> GObjectFreeSlots;
 static UObject* GObjectHashFirst[OBJECT_HASH_BUCKETS];
@@ -238,18 +240,32 @@ UObject* UObject::FindObject(UClass* ObjectClass, UObject* InOuter, const TCHAR*
 	TCHAR Work[NAME_RESOLVE_SIZE];
 	if (!ResolveName(InOuter, InName, 0, 0, Work, ARRAY_COUNT(Work)))
 		return nullptr;
-	const FName ObjectName(InName, NameFindOnly);
+	return appFindHashedObject(ObjectClass, AnyPackage ? ANY_PACKAGE : InOuter, FName(InName, NameFindOnly), ExactClass);
+}
+
+UObject* appFindHashedObject(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+{
 	if (ObjectName == NAME_None)
 		return nullptr;
-
-	for (UObject* Hash = GObjectHash[GetObjectHashBucket(ObjectName)]; Hash; Hash = Hash->HashNext)
+	const UBOOL AnyPackage = InOuter == ANY_PACKAGE;
+	const INT NameIndex = ObjectName.GetIndex();
+	for (UObject* Hash = GObjectHash[GetObjectHashBucket(ObjectName)]; Hash; Hash = Hash->GetNextInHash())
 	{
-		if (Hash->NameIndex != ObjectName.GetIndex()) continue;
-		if (!AnyPackage && Hash->Outer != InOuter) continue;
-		if (ObjectClass && (ExactClass ? Hash->Class != ObjectClass : !Hash->IsA(ObjectClass))) continue;
+		if (Hash->GetFName().GetIndex() != NameIndex) continue;
+		if (!AnyPackage && Hash->GetOuter() != InOuter) continue;
+		if (ObjectClass && (ExactClass ? Hash->GetClass() != ObjectClass : !Hash->IsA(ObjectClass))) continue;
 		return Hash;
 	}
 	return nullptr;
+}
+
+// A name without a dot names no outer levels and no configuration value, so its
+// text needs no resolving: the hash is searched for the name itself.
+UObject* appFindObjectByName(UClass* ObjectClass, UObject* InOuter, FName ObjectName, UBOOL ExactClass)
+{
+	if (std::strchr(ObjectName.GetAnsiText(), '.'))
+		return UObject::FindObject(ObjectClass, InOuter, *ObjectName, ExactClass);
+	return appFindHashedObject(ObjectClass, InOuter, ObjectName, ExactClass);
 }
 
 static UBOOL StartsWithNoCase(const TCHAR* Text, const TCHAR* Prefix)

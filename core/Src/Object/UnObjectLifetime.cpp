@@ -134,11 +134,7 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 
 	UObject* Existing = nullptr;
 	if (!(InClass->ClassFlags & CLASS_NoLookup))
-	{
-		TCHAR NameText[NAME_RESOLVE_SIZE];
-		appStrncpy(NameText, *InName, ARRAY_COUNT(NameText));
-		Existing = FindObject(InClass, InOuter, NameText, 0);
-	}
+		Existing = appFindObjectByName(InClass, InOuter, InName);
 	// An object whose stored form is being read right now (a package can name it
 	// twice) cannot be rebuilt under the reader's feet.
 	if (Existing && (Existing->GetFlags() & OF_BeingPreloaded))
@@ -349,8 +345,10 @@ void UObject::EndLoad()
 		// Objects created by that preload are completed in this same bracket.
 		for (INT j = 0; j < GLoadedObjects.Num(); ++j)
 			Loaded.AddItem(GLoadedObjects(j));
-		GLoadedObjects.Empty();
+		// Kept allocated: nearly every preload adds to it again.
+		GLoadedObjects.Reset();
 	}
+	GLoadedObjects.Empty();
 	for (INT i = 0; i < Loaded.Num(); ++i)
 		Loaded(i)->ConditionalPostLoad();
 

@@ -3,6 +3,7 @@
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "Object/PropertyInternal.h"
+#include "Object/ScriptHandleTable.h"
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -208,14 +209,9 @@ void UClass::PostLoad()
 
 namespace
 {
-struct FHandleEntry
+std::vector<FScriptHandleEntry>& HandleTable()
 {
-	UObject* Object;
-	INT Index;
-};
-std::vector<FHandleEntry>& HandleTable()
-{
-	static std::vector<FHandleEntry> Table(1, FHandleEntry{nullptr, INDEX_NONE});
+	static std::vector<FScriptHandleEntry> Table(1, FScriptHandleEntry{nullptr, INDEX_NONE});
 	return Table;
 }
 std::unordered_map<UObject*, DWORD>& HandleLookup()
@@ -226,6 +222,8 @@ std::unordered_map<UObject*, DWORD>& HandleLookup()
 }
 
 UObject* (*GScriptObjectFromHandle)(DWORD Handle) = nullptr;
+const FScriptHandleEntry* GScriptHandleEntries = nullptr;
+DWORD GScriptHandleCount = 0;
 
 DWORD appObjectToScriptHandle(UObject* Object)
 {
@@ -236,23 +234,18 @@ DWORD appObjectToScriptHandle(UObject* Object)
 	auto& Table = HandleTable();
 	if (Found != Lookup.end())
 	{
-		FHandleEntry& Entry = Table[Found->second];
+		FScriptHandleEntry& Entry = Table[Found->second];
 		// A new object at a freed object's address takes the handle over.
 		Entry.Index = Object->GetIndex();
 		return Found->second;
 	}
 	const DWORD Handle = static_cast<DWORD>(Table.size());
-	Table.push_back(FHandleEntry{Object, Object->GetIndex()});
+	Table.push_back(FScriptHandleEntry{Object, Object->GetIndex()});
 	Lookup.emplace(Object, Handle);
+	// The interpreter reads the table through these.
+	GScriptHandleEntries = Table.data();
+	GScriptHandleCount = static_cast<DWORD>(Table.size());
 	return Handle;
 }
 
-UObject* appScriptHandleToObject(DWORD Handle)
-{
-	auto& Table = HandleTable();
-	if (Handle == 0 || Handle >= Table.size()) return nullptr;
-	const FHandleEntry& Entry = Table[Handle];
-	// An object that left the object table no longer answers to its handle.
-	if (Entry.Index >= 0 && (Entry.Index >= GObjectTable.Num() || GObjectTable(Entry.Index) != Entry.Object)) return nullptr;
-	return Entry.Object;
-}
+UObject* appScriptHandleToObject(DWORD Handle) { return appResolveScriptHandle(Handle); }

@@ -250,8 +250,8 @@ INT ULinkerLoad::HashOf(FName ObjectName, FName ClassPackage, FName ClassName) c
 
 void ULinkerLoad::ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const
 {
-	ClassName = FName(TEXT("Class"));
-	ClassPackage = FName(TEXT("Core"));
+	ClassName = FName(NAME_Class);
+	ClassPackage = FName(NAME_Core);
 	const INT C = ExportMap(i).ClassIndex;
 	if (C < 0 && ImportMap.IsValidIndex(-C - 1))
 	{
@@ -334,7 +334,11 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 	UObject* ClassObject = ObjectFromIndex(E.ClassIndex);
 	UClass* Class = ClassObject ? Cast<UClass>(ClassObject) : UClass::StaticClass();
 	UObject* Result = nullptr;
-	if (Class && appStrcmp(Class->GetName(), TEXT("Camera")) != 0 && appStrcmp(Class->GetName(), TEXT("PlayerInput")) != 0)
+	// The names differ in case at most where they match: the text is compared
+	// only then.
+	const FName ClassFName = Class ? Class->GetFName() : FName(NAME_None);
+	if (Class && (ClassFName != NAME_Camera || appStrcmp(Class->GetName(), TEXT("Camera")) != 0)
+		&& (ClassFName != NAME_PlayerInput || appStrcmp(Class->GetName(), TEXT("PlayerInput")) != 0))
 	{
 		Preload(Class);
 		UObject* Outer = E.PackageIndex ? ObjectFromIndex(E.PackageIndex) : LinkerRoot;
@@ -344,7 +348,7 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 		{
 			// Re-creating an object of another class in place (a class object
 			// replaced by a plain one) would leave references of the old type.
-			UObject* Existing = UObject::FindObject(UObject::StaticClass(), Outer, *E.ObjectName);
+			UObject* Existing = appFindObjectByName(UObject::StaticClass(), Outer, E.ObjectName);
 			if (Existing && Existing->GetClass() != Class)
 			{
 				ReportError(TEXT("FailedCreate"), *ExportFullName(i));

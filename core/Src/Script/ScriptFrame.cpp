@@ -7,6 +7,7 @@
 #include "core/Object/UnProperty.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "Object/ScriptHandleTable.h"
 #include "core/Base/Strings.h"
 
 UProperty* GProperty = nullptr;
@@ -132,8 +133,7 @@ FName FScriptFrame::ReadName()
 
 UObject* FScriptFrame::ReadObject()
 {
-	const DWORD Handle = static_cast<DWORD>(ReadInt());
-	return Handle && GScriptObjectFromHandle ? GScriptObjectFromHandle(Handle) : nullptr;
+	return appScriptOperandObject(static_cast<DWORD>(ReadInt()));
 }
 
 INT FScriptFrame::ReadText8(TCHAR* Out, INT OutCount)

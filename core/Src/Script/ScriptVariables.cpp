@@ -5,6 +5,7 @@
 #include "core/Script/ScriptTokens.h"
 #include "core/Script/ScriptFrame.h"
 #include "Script/ScriptPropertyKinds.h"
+#include "Object/ScriptHandleTable.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Names.h"
@@ -17,7 +18,7 @@ namespace
 	// A property operand; a handle that is no property halts the frame.
 	UProperty* ReadProperty(FScriptFrame& Stack)
 	{
-		UObject* Object = Stack.ReadObject();
+		UObject* Object = appScriptOperandObject(static_cast<DWORD>(Stack.ReadInt()));
 		UProperty* P = !Stack.Halted ? appScriptAsProperty(Object) : nullptr;
 		if (!P && !Stack.Halted)
 		{

@@ -203,3 +203,37 @@ TEST_F(LinkerLoadTest, ExportsOfAClassThatCannotBeMadeThereFailWithTheirKey)
 		appResetPackageLoaders(Package);
 	}
 }
+
+TEST_F(LinkerLoadTest, AnExportWhoseNameIsTakenReusesItsObjectOrFailsForAnotherClass)
+{
+	// Names match whatever their case: "thing1" is the export Thing1's object.
+	UPackage* Same = UObject::CreatePackage(Package, TEXT("thing1"));
+	UObject* Other = UObject::ConstructObject(UTextBuffer::StaticClass(), Package, FName(TEXT("Thing2")));
+	ASSERT_NE(Same, nullptr);
+	ASSERT_NE(Other, nullptr);
+	ULinkerLoad* L = Open(Build(4));
+	ASSERT_TRUE(L->IsReady()) << Narrow(*L->LastErrorKey);
+	struct FCase { INT Export; UObject* Expected; const char* Key; } Cases[] = {
+		{1, Same, ""},
+		{2, nullptr, "FailedCreate"},
+		{3, nullptr, ""},
+	};
+	for (const FCase& C : Cases)
+	{
+		L->LastErrorKey = TEXT("");
+		UObject* Made = L->CreateExportObject(C.Export);
+		if (C.Expected)
+			EXPECT_EQ(Made, C.Expected) << C.Export;
+		else if (*C.Key)
+			EXPECT_EQ(Made, nullptr) << C.Export;
+		else
+		{
+			ASSERT_NE(Made, nullptr) << C.Export;
+			EXPECT_EQ(Made->GetOuter(), Package);
+			EXPECT_NE(Made, Same);
+		}
+		EXPECT_EQ(Narrow(*L->LastErrorKey), C.Key) << C.Export;
+	}
+	EXPECT_EQ(UObject::FindObject(UTextBuffer::StaticClass(), Package, TEXT("Thing2")), Other) << "the other class's object stays";
+	delete L;
+}

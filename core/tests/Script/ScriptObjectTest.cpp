@@ -1182,3 +1182,45 @@ TEST_F(ScriptObjects, AFaultedBodyClearsOnlyItsReturnValue)
 	EXPECT_EQ(Parms.ReturnValue, 0);
 	EXPECT_EQ(Parms.After, 99);
 }
+
+namespace
+{
+	UProperty* GResolvedCount = nullptr;
+	const DWORD RESOLVER_HANDLE = 0x00ABCD01u;
+	// A resolver of the program's own: it knows one handle only.
+	UObject* ResolveOnlyOwnHandle(DWORD Handle) { return Handle == RESOLVER_HANDLE ? GResolvedCount : nullptr; }
+}
+
+TEST_F(ScriptObjects, VariableOperandsGoThroughTheInstalledHandleResolver)
+{
+	UProperty* Count = Prop(TEXT("Count"));
+	Obj->Count = 41;
+	const DWORD TableHandle = H(Count);
+	struct FRow
+	{
+		const char* Name;
+		UBOOL OwnResolver;
+		DWORD Handle;
+		UBOOL Halts;
+		INT Value;
+	} Rows[] = {
+		{"the table's handle", 0, TableHandle, 0, 41},
+		{"a handle past the table", 0, 0x7FFFFFF0u, 1, 0},
+		{"the own resolver's handle", 1, RESOLVER_HANDLE, 0, 41},
+		{"the table's handle under the own resolver", 1, TableHandle, 1, 0},
+	};
+	UObject* (*Saved)(DWORD) = GScriptObjectFromHandle;
+	GResolvedCount = Count;
+	for (const FRow& Row : Rows)
+	{
+		GScriptObjectFromHandle = Row.OwnResolver ? &ResolveOnlyOwnHandle : Saved;
+		FScriptAssembler E;
+		E.Token(EX_InstanceVariable).Int(static_cast<INT>(Row.Handle));
+		FScriptFrame Frame(nullptr, Obj, E.Data(), E.Size(), 0, nullptr);
+		INT Value = 0;
+		Frame.Step(Obj, &Value);
+		EXPECT_EQ(Frame.Halted, Row.Halts) << Row.Name;
+		EXPECT_EQ(Value, Row.Value) << Row.Name;
+	}
+	GScriptObjectFromHandle = Saved;
+}
