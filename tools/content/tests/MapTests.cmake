@@ -12,5 +12,6 @@ if(content_map_test_srcs)
   target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(content_map_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.." "${CMAKE_CURRENT_LIST_DIR}"
     "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests")
+  target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")
   gtest_discover_tests(content_map_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS content)
 endif()
