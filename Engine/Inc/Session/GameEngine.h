@@ -125,6 +125,8 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	// The GAME= class text when it names a class of a code package the game
 	// has loaded (never the map's own package); empty when refused.
 	static FString MissionGameClassText(const TCHAR* Text, const TCHAR* MapPackage);
+	// The numbered save's file name for a map text: the map's name without folder or extension, "_", the slot, ".sav".
+	static FString NumberedSaveName(const TCHAR* MapText, INT Slot);
 	// The play actor's login URL: the default URL, the player section of the user ini, PlayerID and Multi.
 	FURL LoginURLFor(UBOOL NetworkPlayer, INT PlayerIndex) const;
 

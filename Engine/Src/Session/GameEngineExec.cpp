@@ -9,6 +9,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
+#include "engine/Game/MapNames.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -57,6 +58,18 @@ UBOOL UGameEngine::PlayersAllow(UBOOL Saving)
 	return 1;
 }
 
+FString UGameEngine::NumberedSaveName(const TCHAR* MapText, INT Slot)
+{
+	// The map's own name only: a folder in the map text never leads the save out of the save folder.
+	const TCHAR* Base = MapText ? MapText : TEXT("");
+	for (const TCHAR* C = Base; *C; ++C)
+		if (*C == '\\' || *C == '/' || *C == ':') Base = C + 1;
+	FString Map = appMapNameWithoutExtension(Base, *FURL::DefaultMapExtension);
+	const INT Dot = Map.InStr(TEXT("."));
+	if (Dot >= 0) Map = Map.Left(Dot);
+	return FString::Printf(TEXT("%s_%d.sav"), *Map, Slot);
+}
+
 FString UGameEngine::SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused)
 {
 	IsAuto = 0;
@@ -65,11 +78,8 @@ FString UGameEngine::SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused
 	FString Name;
 	if (!appParseString(Cmd, TEXT("FILENAME="), Name))
 	{
-		FString Map = GLevel ? FString(GLevel->GetMapName()) : FString();
-		const INT Dot = Map.InStr(TEXT("."), 1);
-		if (Dot >= 0) Map = Map.Left(Dot);
 		const INT Slot = appEngineServices().Network->GetLocalPlayerSlot();
-		return FString::Printf(TEXT("%s\\%s_%d.sav"), SaveFolder(), *Map, Slot);
+		return FString::Printf(TEXT("%s\\%s"), SaveFolder(), *NumberedSaveName(GLevel ? GLevel->GetMapName() : TEXT(""), Slot));
 	}
 	if (appStricmp(*Name, TEXT("AUTO")) == 0)
 	{

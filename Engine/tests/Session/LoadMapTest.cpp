@@ -4,6 +4,7 @@
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/Session/LevelBeginPlay.h"
+#include "core/System/IniSeeding.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/EngineEvents.h"
 
@@ -195,4 +196,40 @@ TEST_F(LoadMapRoundTrip, AMissingMapGivesNoLevelAndAnEmptyError)
 	EXPECT_EQ(nullptr, Engine->LoadMap(URL, Error));
 	EXPECT_TRUE(Error.IsEmpty());
 	EXPECT_EQ(nullptr, Engine->GLevel);
+}
+
+TEST(NumberedSave, TheMapsFolderAndExtensionAreDropped)
+{
+	const struct { const char* Map; int Slot; const char* Want; } Cases[] = {
+		{"..\\Maps\\Lvl_A.vtm", 3, "Lvl_A_3.sav"},
+		{"Maps/Lvl_B.gh3", 0, "Lvl_B_0.sav"},
+		{"Lvl_C", 255, "Lvl_C_255.sav"},
+		{"C:Lvl_D.gh3?Game=X.Y", 1, "Lvl_D_1.sav"},
+	};
+	for (const auto& C : Cases)
+		EXPECT_EQ(C.Want, Narrow(UGameEngine::NumberedSaveName(Wide(C.Map).c_str(), C.Slot))) << C.Map;
+}
+
+TEST_F(LoadMapRoundTrip, TheLoginURLCarriesThePlayerSectionPlayerIdAndMulti)
+{
+	GConfig->SetString(TEXT("DefaultPlayer"), TEXT("Name"), TEXT("Ann"), appGetUserIniName());
+	GConfig->SetString(TEXT("DefaultPlayer"), TEXT("PlayerID"), TEXT("9"), appGetUserIniName());
+	GConfig->SetString(TEXT("NetPlayer"), TEXT("Name"), TEXT("Remote"), appGetUserIniName());
+	const struct { bool Network; bool Coop; int Index; const char* Name; const char* Multi; } Cases[] = {
+		{false, false, 1, "Ann", "Multi=False"},
+		{false, true, 2, "Ann", "Multi=True"},
+		{true, true, 2, "Remote", "Multi=True"},
+	};
+	for (const auto& C : Cases)
+	{
+		Engine->CoopSession = C.Coop;
+		const FURL Login = Engine->LoginURLFor(C.Network, C.Index);
+		EXPECT_EQ(C.Name, Narrow(Login.FindOptionValue(TEXT("Name="), TEXT("")))) << C.Name;
+		EXPECT_EQ(std::to_string(C.Index), Narrow(Login.FindOptionValue(TEXT("PlayerID="), TEXT("")))) << C.Name;
+		EXPECT_TRUE(Login.HasOption(Wide(C.Multi).c_str())) << C.Name;
+		INT Ids = 0;
+		for (INT i = 0; i < Login.Op.Num(); ++i) Ids += Narrow(Login.Op(i)).rfind("PlayerID=", 0) == 0;
+		EXPECT_EQ(1, Ids) << C.Name;
+	}
+	Engine->CoopSession = 0;
 }

@@ -90,7 +90,7 @@ TEST_F(SaveLoadGameTest, ARoundTripRestoresTheLevelAndTheFrameCounter)
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 	{
 		EXPECT_EQ(Classes[static_cast<size_t>(i)], Level->Actors(i) ? Level->Actors(i)->GetClass() : nullptr) << i;
-		if (Level->Actors(i)) EXPECT_EQ(Level, Level->Actors(i)->Level) << i;
+		if (Level->Actors(i)) { EXPECT_EQ(Level, Level->Actors(i)->Level) << i; }
 	}
 	const FString* Travel = Level->TravelData.Find(FString(TEXT("Player0")));
 	ASSERT_NE(nullptr, Travel);

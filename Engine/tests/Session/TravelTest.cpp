@@ -82,7 +82,7 @@ TEST_F(TravelTest, LocalMapsLoadAndUnsafeNamesAreRefused)
 		EXPECT_EQ(Go(C.Text, Error) != 0, C.Loads) << C.Text;
 		EXPECT_EQ(Engine->Loaded.size(), C.Loads ? 1u : 0u) << C.Text;
 		// A text the parser reads as a host is a network address (no error on a client); none loads.
-		if (C.Loads) EXPECT_TRUE(Error.IsEmpty()) << C.Text;
+		if (C.Loads) { EXPECT_TRUE(Error.IsEmpty()) << C.Text; }
 	}
 }
 
