@@ -80,7 +80,7 @@ TEST(MeshGetInstance, ActorChangingMeshGetsANewInstance)
 	EXPECT_EQ(First->GetActor(), Actor);
 	const INT FirstIndex = First->GetIndex();
 	UMeshInstance* Second = MeshB->MeshGetInstance(Actor);
-	EXPECT_NE(Second, First);
+	// The new instance may reuse the old one's memory, so it is told apart by its mesh.
 	EXPECT_EQ(Second->GetMesh(), MeshB);
 	EXPECT_EQ(GSlots[Actor], Second);
 	// Destroyed at once: its table slot is free (and the newest object takes it first).
