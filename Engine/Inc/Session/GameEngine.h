@@ -13,6 +13,7 @@
 
 class FEngineLevel;
 class FLoadedLevel;
+struct FProgressBarLayout;
 class UClass;
 class FEngineController;
 class FEngineMenuInteraction;
@@ -161,6 +162,9 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL GetFirstDrawAfterLoad() override { return FirstDrawAfterLoad; }
 	void SetFirstDrawAfterLoad(UBOOL Value) override { FirstDrawAfterLoad = Value; }
 	void DrawLoadScreen(UBOOL Present) override;
+	void DrawMapLoadBar(FLOAT Fraction) override;
+	// The save bar, Fraction 0..1 of its full width.
+	void DrawSaveLoadBar(FLOAT Fraction);
 	const TCHAR* GetCurrentMapText() override;
 	UBOOL ExecFlowCommand(const TCHAR* Cmd) override;
 	UBOOL IsFlowMenuLevel() override { return IsMenuLevel(); }
@@ -189,6 +193,8 @@ protected:
 	void UnloadLevel(FEngineLevel* Level);
 	// A level this engine loaded, as the engine's level interface.
 	FEngineLevel* OwnedLevelAt(INT Index) const;
+	// One bar over the first viewport; on one machine in co-op the whole 640 x 480 screen first.
+	void DrawProgressBar(const FProgressBarLayout& Bar, FLOAT Fraction, UBOOL FullScreenViewport);
 	// The current level when this engine loaded it; none otherwise.
 	FLoadedLevel* CurrentLoadedLevel() const;
 	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.

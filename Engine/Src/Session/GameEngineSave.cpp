@@ -100,12 +100,14 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	Level->SavedFrameCounter = static_cast<SQWORD>(GFrameCounter);
 	if (ALevelInfo* Actor = Level->GetLevelInfo()) Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
 
+	DrawSaveLoadBar(0.1f);
 	GFileManager->Delete(*Temp, 0, 1);
 	UBOOL Written;
 	{
 		FSaveGameFormScope Scope;
 		Written = appSavePackage(Level->GetOuter(), Level, 0, *Temp);
 	}
+	DrawSaveLoadBar(0.7f);
 	TArray<BYTE> Bytes;
 	if (Written) Written = appLoadFileToArray(Bytes, *Temp);
 	if (Written && Level->PhysicsData)
@@ -113,10 +115,13 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 		// The physics world has no archive of its own yet: an empty one marks the file as carrying the trailer.
 		appAppendSaveTrailer(Bytes, TArray<BYTE>());
 	}
+	DrawSaveLoadBar(0.75f);
+	DrawSaveLoadBar(0.8f);
 	Info.EngineState = ENGINESTATE_Normal;
 	GIsSavingOrLoading = 0;
 	if (Written) Written = SaveWholeFile(Bytes, FileName);
 	GFileManager->Delete(*Temp, 0, 1);
+	DrawSaveLoadBar(1.0f);
 
 	if (GEngineGameFlow) GEngineGameFlow->SetSavingMarker(0);
 	GIsAutoSave = 0;
@@ -158,6 +163,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	Info.PausedBy = 0;
 	SaveLoadProgress(1);
 	SaveLoadProgress(2);
+	DrawSaveLoadBar(0.3f);
 
 	TArray<FSaveRememberedPlayer> Remembered;
 	for (INT i = 0; i < Loaded->NumPlayerControllers(); ++i)
@@ -200,12 +206,15 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	}
 	appSortLevelActors(Level, ACTORSORT_KeepDynamicOrder);
 	SaveLoadProgress(5);
+	DrawSaveLoadBar(0.75f);
 	Info.EngineState = ENGINESTATE_Normal;
 	GFrameCounter = static_cast<QWORD>(Level->SavedFrameCounter);
 	GIsSavingOrLoading = 0;
+	DrawSaveLoadBar(0.85f);
 	// What the old level held and the file did not bring back goes now.
 	SaveCollectKeeping(this);
 	SaveLoadProgress(6);
+	DrawSaveLoadBar(1.0f);
 	SaveLoadProgress(7);
 	Level->PostLoadGame();
 	SaveLoadProgress(8);
