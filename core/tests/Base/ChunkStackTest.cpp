@@ -1,10 +1,12 @@
 #include "core/Base/ChunkStack.h"
+#include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/Malloc.h"
 #include "core/Base/OutputDevice.h"
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,14 +14,36 @@
 namespace
 {
 	// Records the size and tag of every block and forwards to the C library.
+	// Without the sanitizers the global operators route here too: their blocks
+	// (the recorder's own lists among them) pass through unrecorded, and only
+	// frees of recorded blocks are counted.
 	class FRecordingMalloc : public FMalloc
 	{
 	public:
-		void* Malloc(SIZE_T Size, const TCHAR* Tag) override { Sizes.push_back(Size); Tags.push_back(coretest::Narrow(Tag)); return std::malloc(Size); }
+		void* Malloc(SIZE_T Size, const TCHAR* Tag) override
+		{
+			if (Tag && appStrcmp(Tag, TEXT("new")) == 0) return std::malloc(Size);
+			Sizes.push_back(Size);
+			Tags.push_back(coretest::Narrow(Tag));
+			void* Block = std::malloc(Size);
+			Blocks.push_back(Block);
+			return Block;
+		}
 		void* Realloc(void* Ptr, SIZE_T Size, const TCHAR*) override { return std::realloc(Ptr, Size); }
-		void Free(void* Ptr) override { ++Frees; std::free(Ptr); }
+		void Free(void* Ptr) override
+		{
+			const auto Recorded = std::find(Blocks.begin(), Blocks.end(), Ptr);
+			if (Recorded != Blocks.end())
+			{
+				// A later block at the same address is not this one.
+				Blocks.erase(Recorded);
+				++Frees;
+			}
+			std::free(Ptr);
+		}
 		std::vector<SIZE_T> Sizes;
 		std::vector<std::string> Tags;
+		std::vector<void*> Blocks;
 		INT Frees = 0;
 	};
 
