@@ -14,9 +14,10 @@ public:
 	explicit FPlayerInputLink(APlayerController* InController) : PlayerController(InController) {}
 	APlayerController* GetPlayerController() const { return PlayerController; }
 
-	// The input gate (the controller's start frame) and the flag word come from
-	// the controller. Its aim and menu members have no room in the controller
-	// class yet, so the link holds them for it; the game sets them through it.
+	// The controller's input members. The controller class has no room for
+	// them yet, so the link holds them for it; the game sets them through it.
+	QWORD InputGateFrame = 0;
+	DWORD InputFlags = 0;
 	DWORD AimFlags = 0;
 	FLOAT FineAimFactor = 1.0f;
 	INT MenuKeys = 0;
@@ -24,8 +25,8 @@ public:
 	FVector CursorWorldPoint = FVector(0.0f, 0.0f, 0.0f);
 	FVector CursorCameraLocation = FVector(0.0f, 0.0f, 0.0f);
 
-	QWORD GetInputGateFrame() override;
-	DWORD GetInputFlags() override;
+	QWORD GetInputGateFrame() override { return InputGateFrame; }
+	DWORD GetInputFlags() override { return InputFlags; }
 	DWORD GetAimFlags() override { return AimFlags; }
 	FLOAT GetFineAimFactor() override { return FineAimFactor; }
 	void SetFineAimFactor(FLOAT Factor) override { FineAimFactor = Factor; }

@@ -132,6 +132,9 @@ private:
 	static void BuildPermutations();
 	// Calls Visit for every new candidate of the cell; false once Visit asked to stop.
 	template <class F> bool VisitCell(INT X, INT Y, INT Z, F&& Visit);
-	template <class F> void VisitBox(const FBox& Box, F&& Visit);
+	// Visits every hashed actor of the cells the box covers once; false when Visit stopped the walk.
+	template <class F> bool VisitBox(const FBox& Box, F&& Visit);
+	// The same, then the static-actor tree's actors in the box, unless Visit stopped the walk.
+	template <class F> void VisitBoxAndStaticTree(const FBox& Box, F&& Visit);
 	FCollisionActorAccess* Access;
 };

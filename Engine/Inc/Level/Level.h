@@ -113,6 +113,8 @@ class ULevel : public ULevelBase
 	// What the level asks of the engine that made it (viewports, audio,
 	// default primitive, lock-step link); none in a bare level.
 	FLevelServices* Services = nullptr;
+	// Lock-step play: the cleanup's synchronisation event was posted and is not answered yet.
+	UBOOL bCleanupSyncPending = 0;
 
 	// The default construction (a level being loaded).
 	explicit ULevel(EInternal X);
@@ -176,7 +178,12 @@ class ULevel : public ULevelBase
 	INT FindActorIndex(const AActor* Actor) const;
 	// Pushes Actor on the deferred-tick list of this frame.
 	void QueueDeferredTick(AActor* Actor);
+	// The option text a login hands the game: "?"-led URL options, then
+	// "?USECAMPOS=True" with that switch, within the game's option buffer.
+	FString BuildLoginOptions(const FLevelURL& InURL) const;
 
 private:
 	INT TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused);
+	// Every listed actor forgets the destroyed actors before they are deleted.
+	void ClearDeletedReferences();
 };

@@ -31,6 +31,11 @@ class ALevelInfo : public AZoneInfo
 	FLOAT FrameDeltaTime = 0.f;
 	// Who paused the level (0: not paused).
 	DWORD Pauser = 0;
+	// The local date and time, copied in every level frame.
+	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+
+	// The level's default physics volume, spawned on first use.
+	APhysicsVolume* GetDefaultPhysicsVolume();
 
 	UBOOL HasBegunPlay() const { return (LevelFlags & LIF_BegunPlay) != 0; }
 	UBOOL IsWetnessOff() const { return (LevelFlags & LIF_WetnessOff) != 0; }

@@ -13,6 +13,31 @@ enum EFlashFlags : DWORD
 	FLASH_RestartTimeBase = 0x1,
 };
 
+// Bit of APlayerController::StateFlags: rumble goes on while the level is paused.
+enum : DWORD { PSF_RumbleWhilePaused = 0x200 };
+
+// Bits of APlayerController::ShowFlags the level reads.
+enum EPlayerShowFlags : DWORD
+{
+	// The controller keeps its level pointer when a level is post-loaded.
+	SHOW_KeepLevelOnLoad = 0x100,
+	// A camera-class controller ticks (cameras without it skip their tick).
+	SHOW_CameraTicks = 0x800,
+};
+
+// The force-feedback object of a player controller: script fills the two
+// rumble values through its "Update" event.
+class UForceFeedback : public UObject
+{
+	DECLARE_CLASS(UForceFeedback, UObject, 0, Engine)
+
+	FLOAT IntensityA = 0.f;
+	FLOAT IntensityB = 0.f;
+};
+
+// -1 while no full-screen sequence runs; rumble stops while one does.
+extern INT GMovieState;
+
 // Where the screen flash reads its clock: the processor cycle counter and its
 // seconds per cycle. Tests substitute a manual clock.
 struct FFlashClock
@@ -90,6 +115,18 @@ class APlayerController : public AController, public FEngineController
 	DWORD FlashCycleStamp = 0;
 	FLOAT FlashBlend = 0.f;
 	FLOAT FlashAmount = 0.f;
+	// Login, view and input state the level's login, views and tick use.
+	// Must be non-zero for a login to succeed.
+	INT LoginLink = 0;
+	UForceFeedback* ForceFeedback = nullptr;
+	// Input words kept across the viewport's input reset and cleared after the player tick.
+	INT InputAxisA = 0;
+	INT InputAxisB = 0;
+	DWORD ShowFlags = 0;
+	AActor* ViewTarget = nullptr;
+	// Bit 0x1 is set at every paused frame for viewport actors.
+	DWORD PauseFlags = 0;
+	UObject* PlayerInput = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// A viewport taking the controller starts its input system and lends it its size.
@@ -99,7 +136,9 @@ class APlayerController : public AController, public FEngineController
 	virtual void PlayerHook1() {}
 	virtual void PlayerHook2() {}
 	virtual UBOOL PlayerQuery1() { return 0; }
-	virtual void UpdateForceFeedback(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	virtual void UpdateForceFeedback(FLOAT DeltaSeconds);
+	// Whether the force-feedback object may drive the rumble.
+	virtual UBOOL ForceFeedbackAllowed() { return 1; }
 	virtual INT PlayerQuery2() { return 0; }
 	virtual void PlayerHook3() {}
 	virtual UBOOL PlayerQuery3() { return 0; }

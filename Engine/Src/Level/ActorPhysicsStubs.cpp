@@ -22,8 +22,6 @@ void APawn::PhysFollowBase(FLOAT) {}
 void APawn::ProcessDirectMoveHit(const FCheckResult&) {}
 UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
 
-UBOOL AController::Tick(FLOAT, INT) { return 1; }
-UBOOL APlayerController::Tick(FLOAT, INT) { return 1; }
 void APhysicsVolume::SetZone(UBOOL, UBOOL) {}
 void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
 void APlayerStart::AddForcedSpecs() {}

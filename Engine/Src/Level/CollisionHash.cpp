@@ -193,7 +193,7 @@ template <class F> bool FCollisionHash::VisitCell(INT X, INT Y, INT Z, F&& Visit
 	return true;
 }
 
-template <class F> void FCollisionHash::VisitBox(const FBox& Box, F&& Visit)
+template <class F> bool FCollisionHash::VisitBox(const FBox& Box, F&& Visit)
 {
 	const INT X0 = CellIndex(Box.Min.X), X1 = CellIndex(Box.Max.X);
 	const INT Y0 = CellIndex(Box.Min.Y), Y1 = CellIndex(Box.Max.Y);
@@ -201,7 +201,16 @@ template <class F> void FCollisionHash::VisitBox(const FBox& Box, F&& Visit)
 	for (INT X = X0; X <= X1; ++X)
 		for (INT Y = Y0; Y <= Y1; ++Y)
 			for (INT Z = Z0; Z <= Z1; ++Z)
-				if (!VisitCell(X, Y, Z, Visit)) return;
+				if (!VisitCell(X, Y, Z, Visit)) return false;
+	return true;
+}
+
+template <class F> void FCollisionHash::VisitBoxAndStaticTree(const FBox& Box, F&& Visit)
+{
+	if (!VisitBox(Box, Visit) || !StaticActorTree) return;
+	const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
+	for (INT i = 0; i < Static.Num(); ++i)
+		if (!Visit(Static(i))) return;
 }
 
 FCheckResult* FCollisionHash::ActorPointCheck(FChunkStack& Mem, FVector Location, FVector Extent, DWORD TraceFlags, AActor* SourceActor)
@@ -221,12 +230,7 @@ FCheckResult* FCollisionHash::ActorPointCheck(FChunkStack& Mem, FVector Location
 		}
 		return true;
 	};
-	VisitBox(Box, Test);
-	if (StaticActorTree)
-	{
-		const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
-		for (INT i = 0; i < Static.Num(); ++i) Test(Static(i));
-	}
+	VisitBoxAndStaticTree(Box, Test);
 	return List;
 }
 
@@ -254,12 +258,7 @@ FCheckResult* FCollisionHash::ActorLineCheck(FChunkStack& Mem, FVector End, FVec
 			}
 			return !bDone;
 		};
-		VisitBox(Box, Test);
-		if (!bDone && StaticActorTree)
-		{
-			const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
-			for (INT i = 0; i < Static.Num() && !bDone; ++i) Test(Static(i));
-		}
+		VisitBoxAndStaticTree(Box, Test);
 		return List;
 	}
 
@@ -351,12 +350,7 @@ FActorLink* FCollisionHash::ActorOverlapCheck(FChunkStack& Mem, const FVector& C
 		}
 		return true;
 	};
-	VisitBox(Box, Test);
-	if (StaticActorTree)
-	{
-		const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
-		for (INT i = 0; i < Static.Num(); ++i) Test(Static(i));
-	}
+	VisitBoxAndStaticTree(Box, Test);
 	return List;
 }
 
@@ -379,12 +373,7 @@ FCheckResult* FCollisionHash::ActorRadiusCheck(FChunkStack& Mem, FVector Locatio
 		}
 		return true;
 	};
-	VisitBox(Box, Test);
-	if (StaticActorTree)
-	{
-		const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
-		for (INT i = 0; i < Static.Num(); ++i) Test(Static(i));
-	}
+	VisitBoxAndStaticTree(Box, Test);
 	return List;
 }
 
@@ -428,12 +417,7 @@ FCheckResult* FCollisionHash::ActorEncroachmentCheck(FChunkStack& Mem, AActor* A
 		}
 		return true;
 	};
-	VisitBox(Box, Test);
-	if (StaticActorTree)
-	{
-		const TArray<AActor*>& Static = StaticActorTree->GatherActorsInBox(Box.Min, Box.Max);
-		for (INT i = 0; i < Static.Num(); ++i) Test(Static(i));
-	}
+	VisitBoxAndStaticTree(Box, Test);
 	Access->SetPlacement(Actor, SavedLocation, SavedRotation);
 	return Head;
 }

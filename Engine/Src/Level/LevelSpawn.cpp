@@ -54,6 +54,7 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, const FVector& InLocatio
 	Actor->SetFlags(ObjectTransactional);
 
 	ALevelInfo* Info = GetLevelInfo();
+	Actor->Tag = Class->GetFName();
 	Actor->Region = FPointRegion(Info, INDEX_NONE, 0);
 	Actor->LevelInfo = Info;
 	Actor->Level = this;
@@ -63,6 +64,7 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, const FVector& InLocatio
 	Actor->Rotation = Rotation;
 	if (Actor->IsCollidingActors() && CollisionHash) CollisionHash->AddActor(Actor);
 	Actor->Region = FPointRegion(Info, INDEX_NONE, 0);
+	Actor->PhysicsVolume = Info ? Info->PhysicsVolume : nullptr;
 
 	Actor->SetOwner(Owner);
 	Actor->Instigator = Instigator;

@@ -14,16 +14,11 @@ IMPLEMENT_CLASS(ULevel)
 
 
 
-void ULevel::InitNewWorld(UEngine*, const FLevelURL&, UBOOL) {}
-void ULevel::PostLoad() { ULevelBase::PostLoad(); }
 void ULevel::Modify() {}
 void ULevel::BuildStaticActorTree() {}
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
-ABrush* ULevel::SpawnBrush() { return nullptr; }
-void ULevel::SpawnViewActor(UViewport*) {}
-APlayerController* ULevel::SpawnPlayActor(UPlayer*, const FLevelURL&, FString&, INT, INT) { return nullptr; }
 UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}
@@ -32,7 +27,5 @@ UBOOL ULevel::IsPointInRain(const FVector&) { return 0; }
 UBOOL ULevel::IsActorInRain(AActor*) { return 0; }
 FLOAT ULevel::GetVisibleLightsAtPoint(const FVector&, TArray<AActor*>&, const FColor&, AActor*) { return 0.f; }
 FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f; }
-void ULevel::UpdateTime(ALevelInfo*) {}
 void ULevel::PurgeStaticLightingCache() {}
 void ULevel::PurgeDynamicLightingCache() {}
-void ULevel::PostLoadGame() {}

@@ -10,6 +10,9 @@
 #include "engine/Level/LevelStacks.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/World/Model.h"
+#include "engine/Client/UnViewport.h"
+#include "core/Script/ScriptEvents.h"
+#include "core/System/Clock.h"
 
 #include <new>
 
@@ -154,7 +157,15 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 			APlayerController* PC = Cast<APlayerController>(A);
 			if (PC && PC->Player)
 			{
-				if (Services) Services->ReadViewportInput(reinterpret_cast<UViewport*>(PC->Player), DeltaSeconds);
+				// A paused player still reads input (to unpause) and feels its rumble run out.
+				UViewport* Viewport = Cast<UViewport>(PC->Player);
+				if (Services && Viewport) Services->ReadViewportInput(Viewport, DeltaSeconds);
+				if (PC->PlayerInput)
+				{
+					struct { FLOAT DeltaTime; } Parms{DeltaSeconds};
+					appProcessEvent(PC->PlayerInput, FName(NAME_PlayerInput), &Parms);
+				}
+				PC->UpdateForceFeedback(DeltaSeconds);
 				MarkTicked(A, this);
 			}
 			else if (A->HasFlag1(AF1_TickWhilePaused) && !A->IsPendingDestroy())
@@ -163,6 +174,9 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 				MarkTicked(A, this);
 		}
 		TickDeferred(TickType, DeltaSeconds, 1);
+		for (INT i = 0; Services && i < Services->NumViewports(); ++i)
+			if (UViewport* Viewport = Services->GetViewport(i))
+				if (APlayerController* PC = Cast<APlayerController>(Viewport->Actor)) PC->PauseFlags |= 0x1;
 	}
 	if (Services) Services->TickInteractionMaster(DeltaSeconds);
 	bInTick = 0;
@@ -173,20 +187,8 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 	return CleanupDestroyed(0);
 }
 
-UBOOL ULevel::CleanupDestroyed(UBOOL bForce)
+void ULevel::UpdateTime(ALevelInfo* Info)
 {
-	const UBOOL bEditor = Services && Services->IsEditor();
-	if (!bEditor && !bForce) CompactActors();
-	if (!FirstDeleted) return 0;
-	INT Count = 0;
-	for (AActor* A = FirstDeleted; A; A = A->NextDeleted) ++Count;
-	if (Count < 64 && !bForce) return 0;
-	if (bEditor) return 0;
-	while (FirstDeleted)
-	{
-		AActor* A = FirstDeleted;
-		FirstDeleted = A->NextDeleted;
-		delete A;
-	}
-	return 1;
+	if (!Info) return;
+	appSystemTime(Info->Year, Info->Month, Info->DayOfWeek, Info->Day, Info->Hour, Info->Minute, Info->Second, Info->Millisecond);
 }

@@ -1,0 +1,33 @@
+// Fix-ups after a level or a save game was read: the actors' level pointers,
+// their render data, and the restore steps of actors that keep state outside
+// the stored form.
+#include "engine/Level/Level.h"
+
+#include "engine/Level/Actor.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/SaveGameMode.h"
+#include "core/Object/UnObjectTable.h"
+
+void ULevel::PostLoad()
+{
+	ULevelBase::PostLoad();
+	UObject* Outer = GetOuter();
+	for (TObjectIterator<AActor> It; It; ++It)
+	{
+		AActor* Actor = *It;
+		if (Actor->GetOuter() != Outer) continue;
+		// A player carried over from the previous level keeps the level it plays in.
+		APlayerController* Player = Cast<APlayerController>(Actor);
+		if (Player && (Player->ShowFlags & SHOW_KeepLevelOnLoad)) continue;
+		Actor->Level = this;
+	}
+	if (!GSaveGameSerialize)
+		for (INT i = 0; i < Actors.Num(); ++i)
+			if (AActor* Actor = Actors(i)) Actor->ResetRenderData();
+}
+
+void ULevel::PostLoadGame()
+{
+	for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+		if (AActor* Actor = Actors(i)) Actor->PostLoadGame();
+}
