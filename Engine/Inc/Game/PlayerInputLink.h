@@ -14,10 +14,9 @@ public:
 	explicit FPlayerInputLink(APlayerController* InController) : PlayerController(InController) {}
 	APlayerController* GetPlayerController() const { return PlayerController; }
 
-	// The controller's input members. The controller class has no room for
-	// them yet, so the link holds them for it; the game sets them through it.
-	QWORD InputGateFrame = 0;
-	DWORD InputFlags = 0;
+	// The input gate (the controller's start frame) and the flag word come from
+	// the controller. Its aim and menu members have no room in the controller
+	// class yet, so the link holds them for it; the game sets them through it.
 	DWORD AimFlags = 0;
 	FLOAT FineAimFactor = 1.0f;
 	INT MenuKeys = 0;
@@ -25,8 +24,8 @@ public:
 	FVector CursorWorldPoint = FVector(0.0f, 0.0f, 0.0f);
 	FVector CursorCameraLocation = FVector(0.0f, 0.0f, 0.0f);
 
-	QWORD GetInputGateFrame() override { return InputGateFrame; }
-	DWORD GetInputFlags() override { return InputFlags; }
+	QWORD GetInputGateFrame() override;
+	DWORD GetInputFlags() override;
 	DWORD GetAimFlags() override { return AimFlags; }
 	FLOAT GetFineAimFactor() override { return FineAimFactor; }
 	void SetFineAimFactor(FLOAT Factor) override { FineAimFactor = Factor; }

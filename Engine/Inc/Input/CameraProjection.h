@@ -14,7 +14,8 @@ struct FCameraProjection
 	FMatrix CameraToScreen, ScreenToCamera;
 	FMatrix WorldToScreen, ScreenToWorld;
 
-	// Width and Height give the aspect (the viewport's size in pixels).
+	// Width and Height give the aspect (the viewport's size in pixels); a field
+	// of view outside 0..180 degrees (exclusive) is taken as 90.
 	FCameraProjection(const FVector& Location, const FRotator& Rotation, FLOAT FieldOfView, FLOAT Width, FLOAT Height);
 
 	// (X/W, Y/W, Z/W, W); a point behind the eye has a negative W.

@@ -24,6 +24,16 @@ namespace
 	};
 }
 
+QWORD FPlayerInputLink::GetInputGateFrame()
+{
+	return PlayerController ? PlayerController->StartFrame : 0;
+}
+
+DWORD FPlayerInputLink::GetInputFlags()
+{
+	return PlayerController ? PlayerController->ViewFlags : 0;
+}
+
 DWORD FPlayerInputLink::GetActorFlags()
 {
 	return PlayerController ? PlayerController->ActorFlags1 : 0;

@@ -17,7 +17,9 @@ FCameraProjection::FCameraProjection(const FVector& Location, const FRotator& Ro
 	WorldToCamera = FMatrix::MakeTranslation(-Location.X, -Location.Y, -Location.Z) * FMatrix::MakeRotation(Rotation).Transpose() * Axes;
 	CameraToWorld = WorldToCamera.Inverse();
 
-	const FLOAT HalfAngle = FieldOfView * 0.5f * 0.017452925f;
+	// A field of view not set yet (or out of reach) would make the projection infinite.
+	const FLOAT Angle = FieldOfView > 0.f && FieldOfView < 180.f ? FieldOfView : 90.f;
+	const FLOAT HalfAngle = Angle * 0.5f * 0.017452925f;
 	const FLOAT Tan = std::tan(HalfAngle);
 	const FLOAT N = CameraNearClip, F = CameraFarClip;
 	const FLOAT W = Width > 0.f ? Width : 1.f, H = Height > 0.f ? Height : 1.f;

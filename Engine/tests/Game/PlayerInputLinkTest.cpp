@@ -153,7 +153,7 @@ TEST_F(PlayerInputLinkTest, InputWaitsForTheGateFrameAndFollowsTheLinksAim)
 {
 	ASSERT_TRUE(appInitPlayerInput(Controller));
 	Bind('W', "Button bRun");
-	Link()->InputGateFrame = Engine.Frame + 1;
+	Controller->StartFrame = Engine.Frame + 1;
 	Key('W', KA_Press);
 	EXPECT_EQ(Controller->bRun, 0) << "the engine's frame is still before the gate";
 	Key('W', KA_Release);
@@ -161,7 +161,7 @@ TEST_F(PlayerInputLinkTest, InputWaitsForTheGateFrameAndFollowsTheLinksAim)
 	Key('W', KA_Press);
 	EXPECT_EQ(Controller->bRun, 1);
 
-	// Fine aim comes from the link and an AxisMod on release adjusts it there.
+	// Fine aim is held by the link and an AxisMod on release adjusts it there.
 	Link()->AimFlags = AIM_FineAim | AIM_Adjustable;
 	Link()->FineAimFactor = 0.5f;
 	Bind('Q', "AxisMod SpeedInc=-0.1");
@@ -176,7 +176,7 @@ TEST_F(PlayerInputLinkTest, InputWaitsForTheGateFrameAndFollowsTheLinksAim)
 TEST_F(PlayerInputLinkTest, TheLinkSpeaksOnlyForItsOwnController)
 {
 	ASSERT_TRUE(appInitPlayerInput(Controller));
-	Link()->InputFlags = ICF_SwallowBindings;
+	Controller->ViewFlags = PVF_SwallowBindings;
 	Bind('W', "Button bRun");
 	ALinkTestController* Other = World.Spawn<ALinkTestController>();
 	Viewport->Actor = Other;

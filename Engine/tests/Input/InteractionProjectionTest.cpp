@@ -134,6 +134,13 @@ TEST_F(InteractionProjectionTest, TheViewCalculationOverridesTheCameraArguments)
 	// A narrower field of view spreads the same point farther from the centre.
 	Controller->FOV = 45.f;
 	EXPECT_GT(Interaction->WorldToScreen(Camera + FVector(-10.f, 100.f, 0.f)).X, 320.5f + 32.f + 1.f);
+	// A controller whose field of view is not set yet sees as with 90 degrees.
+	Controller->OverrideView = 0;
+	for (FLOAT Unset : {0.f, -5.f, 180.f})
+	{
+		Controller->FOV = Unset;
+		EXPECT_NEAR(Interaction->WorldToScreen(Camera + FVector(-100.f, 100.f, 0.f)).X, 640.5f, 2e-2) << Unset;
+	}
 }
 
 TEST_F(InteractionProjectionTest, NoViewportOrControllerAnswersZero)
