@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "core/Object/NativeTables.h"
+#include "core/Package/PackageFormat.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/StartUp.h"
 #include "platform/win32/Win32Layer.h"
@@ -53,6 +54,8 @@ bool FContentToolStartup::Start(int argc, char** argv, FString& Error)
 	GConfig = &Config;
 	GIsEditor = 1;
 	GIsScriptable = 1;
+	// Every package the tool saves carries the same neutral stamp, not this machine's user, folder and time.
+	appSetFixedSaveStamp(TEXT("User"), TEXT("Computer"), TEXT("..\\System\\"), TEXT("01/01/00 00:00:00"));
 	appInstallNativeSymbolLookups();
 	appRegisterNativePlaceholders();
 	appRegisterStaticClasses();

@@ -140,6 +140,9 @@ struct FExportEntry
 void appBuildSaveStamp(const TCHAR* User, const TCHAR* Computer, const TCHAR* Folder, const TCHAR* Time, TArray<BYTE>& Out);
 // The stamp of this machine now (appUserName, appComputerName, appBaseDir, appTimestamp).
 void appBuildSaveStamp(TArray<BYTE>& Out);
+// Saves made by a tool whose output must be the same on every machine and run
+// stamp these fixed values instead (null texts: back to this machine now).
+void appSetFixedSaveStamp(const TCHAR* User, const TCHAR* Computer, const TCHAR* Folder, const TCHAR* Time);
 // The stamp's text, for messages (stops at the stored zero).
 FString appDecodeSaveStamp(const TArray<BYTE>& Stamp);
 

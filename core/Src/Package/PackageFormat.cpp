@@ -182,9 +182,37 @@ void appBuildSaveStamp(const TCHAR* User, const TCHAR* Computer, const TCHAR* Fo
 	}
 }
 
+namespace
+{
+	struct FFixedSaveStamp
+	{
+		UBOOL Set = 0;
+		FString User, Computer, Folder, Time;
+	};
+	FFixedSaveStamp& FixedSaveStamp()
+	{
+		static FFixedSaveStamp Stamp;
+		return Stamp;
+	}
+}
+
+void appSetFixedSaveStamp(const TCHAR* User, const TCHAR* Computer, const TCHAR* Folder, const TCHAR* Time)
+{
+	FFixedSaveStamp& S = FixedSaveStamp();
+	S.Set = User && Computer && Folder && Time;
+	S.User = S.Set ? User : TEXT("");
+	S.Computer = S.Set ? Computer : TEXT("");
+	S.Folder = S.Set ? Folder : TEXT("");
+	S.Time = S.Set ? Time : TEXT("");
+}
+
 void appBuildSaveStamp(TArray<BYTE>& Out)
 {
-	appBuildSaveStamp(appUserName(), appComputerName(), appBaseDir(), appTimestamp(), Out);
+	const FFixedSaveStamp& S = FixedSaveStamp();
+	if (S.Set)
+		appBuildSaveStamp(*S.User, *S.Computer, *S.Folder, *S.Time, Out);
+	else
+		appBuildSaveStamp(appUserName(), appComputerName(), appBaseDir(), appTimestamp(), Out);
 }
 
 FString appDecodeSaveStamp(const TArray<BYTE>& Stamp)

@@ -8,6 +8,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/ActorFlags.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Rules/TesseraGameInfo.h"
 
@@ -93,11 +94,18 @@ namespace
 					Class->ProbeMask |= static_cast<QWORD>(1) << (NameIndex - SCRIPT_FIRST_PROBE);
 			}
 			Class->LayoutProperties(Ar, 1);
+			// Bound first: the default object is built by the native class's constructor.
+			Class->Bind();
+			for (INT i = 0; i < Functions.Num(); ++i) Functions(i)->Bind();
 			Class->Defaults.Empty();
 			Class->Defaults.AddZeroed(Class->GetInstanceSize());
 			UObject::InitClassDefaults(&Class->Defaults(0), Class, 0);
-			Class->Bind();
-			for (INT i = 0; i < Functions.Num(); ++i) Functions(i)->Bind();
+		}
+		template <class T> void GetDefault(const TCHAR* PropertyName, T& Value)
+		{
+			UProperty* P = Class->FindProperty(PropertyName);
+			if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num())
+				std::memcpy(&Value, &Class->Defaults(P->Offset), sizeof(T));
 		}
 		template <class T> void SetDefault(const TCHAR* PropertyName, const T& Value)
 		{
@@ -179,9 +187,12 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	UStruct* Rotator = MakeStruct(Package, TEXT("Rotator"), RotatorMembers, 0);
 
 	{
-		// The player's pawn: everything it needs comes with its native class.
+		// The player's pawn: its native class brings the sizes and speeds; this one is the player's.
 		FClassBuilder B(Package, PawnClass);
 		B.Finish();
+		DWORD Flags2 = 0;
+		B.GetDefault(TEXT("ActorFlags2"), Flags2);
+		B.SetDefault<DWORD>(TEXT("ActorFlags2"), Flags2 | AF2_IsPlayerPawn);
 	}
 	{
 		FClassBuilder B(Package, ControllerClass);
@@ -191,7 +202,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		for (const TCHAR* Axis : Axes) B.Property<UFloatProperty>(ControllerClass, Axis, CPF_Input, TEXT("Input"));
 		B.Property<UByteProperty>(ControllerClass, TEXT("bRun"), CPF_Input, TEXT("Input"));
 		B.Event(TEXT("InitInputSystem"));
-		B.Property<UFloatProperty>(B.Event(TEXT("PlayerTick")), TEXT("DeltaTime"), CPF_Parm);
+		B.Property<UFloatProperty>(B.Event(TEXT("PlayerTick")), TEXT("DeltaTime"), ParmFlags);
 		UFunction* View = B.Event(TEXT("PlayerCalcView"));
 		B.StructProperty(View, TEXT("CameraRotation"), Rotator, OutParmFlags);
 		B.StructProperty(View, TEXT("CameraLocation"), Vector, OutParmFlags);
@@ -206,8 +217,8 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		UFunction* Login = B.Event(TEXT("Login"));
 		B.ObjectProperty(Login, TEXT("ReturnValue"), appGetStaticClass(TEXT("APlayerController")), ReturnParmFlags);
 		B.Property<UStrProperty>(Login, TEXT("Error"), OutParmFlags);
-		B.Property<UStrProperty>(Login, TEXT("Options"), CPF_Parm);
-		B.Property<UStrProperty>(Login, TEXT("Portal"), CPF_Parm);
+		B.Property<UStrProperty>(Login, TEXT("Options"), ParmFlags);
+		B.Property<UStrProperty>(Login, TEXT("Portal"), ParmFlags);
 		B.Finish();
 		B.SetDefault<UClass*>(TEXT("PlayerControllerClass"), ControllerClass);
 		B.SetDefault<UClass*>(TEXT("DefaultPawnClass"), PawnClass);

@@ -3,6 +3,7 @@
 
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "core/Package/PackageFormat.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
 
@@ -23,10 +24,16 @@ namespace
 			ASSERT_NE(gametest::GameScriptPackage(), nullptr);
 			SavedFiles = GFileManager;
 			GFileManager = &Files;
+			// Who saved, where and when would differ between two saves a second apart.
+			appSetFixedSaveStamp(TEXT("User"), TEXT("Computer"), TEXT("..\\System\\"), TEXT("01/01/00 00:00:00"));
 			File = Dir / "TesseraGame.u";
 			ASSERT_TRUE(appSavePackage(gametest::GameScriptPackage(), nullptr, OF_Standalone, Wide(File).c_str()));
 		}
-		void TearDown() override { GFileManager = SavedFiles; }
+		void TearDown() override
+		{
+			appSetFixedSaveStamp(nullptr, nullptr, nullptr, nullptr);
+			GFileManager = SavedFiles;
+		}
 
 		// The saved file's objects, made afresh inside a package of another name.
 		UObject* Reload(const TCHAR* Name)
