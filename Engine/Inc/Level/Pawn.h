@@ -25,6 +25,8 @@ enum EPawnFlags : DWORD
 	// Walking may ask the controller "MayFall" before the pawn walks off.
 	PF_CanMayFall = 1u << 10,
 	PF_CanWalk = 1u << 11,
+	// Root-motion moves of the pawn pass through other pawns.
+	PF_RootMotionIgnoresPawns = 1u << 13,
 };
 
 enum EPawnZoneFlags : DWORD

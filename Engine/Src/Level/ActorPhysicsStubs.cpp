@@ -8,12 +8,10 @@
 #include "engine/Level/NavigationPoint.h"
 
 void AActor::SetZone(UBOOL, UBOOL) {}
-void AActor::PhysRootMotion(FLOAT) {}
 void AActor::PhysFollowOwner(FLOAT) {}
 void AActor::PreAttachedMove(const FVector&) {}
 
 void APawn::SetZone(UBOOL, UBOOL) {}
-void APawn::PhysRootMotion(FLOAT) {}
 void APawn::PhysicsRotation(FLOAT, FLOAT, FLOAT, FLOAT) {}
 void APawn::PhysFlying(FLOAT, INT) {}
 void APawn::PhysSurfaceCrawl(FLOAT, INT) {}

@@ -1,0 +1,59 @@
+// Root motion: the skeletal animation's root bone moves the actor (and the
+// pawn, which then keeps its velocity from the displacement).
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+
+using namespace Physics;
+
+namespace
+{
+	// The skeletal instance of the actor's mesh, made when missing; none for other meshes.
+	USkeletalMeshInstance* RootMotionInstance(AActor* Actor)
+	{
+		USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Actor->Mesh);
+		if (!SkelMesh) return nullptr;
+		SkelMesh->MeshGetInstance(Actor);
+		return Cast<USkeletalMeshInstance>(Actor->MeshInstance);
+	}
+	// This frame's root motion in world space; recomputed unless the pose of this frame is built.
+	UBOOL FrameRootMotion(USkeletalMeshInstance* Instance, FVector& OutDelta, FRotator& OutTurn)
+	{
+		const UBOOL bRecompute = Instance->LastFrameStamp != static_cast<SQWORD>(appEngineFrameCounter());
+		return Instance->GetRootMotion(OutDelta, OutTurn, bRecompute, 1);
+	}
+}
+
+void AActor::PhysRootMotion(FLOAT DeltaTime)
+{
+	(void)DeltaTime;
+	USkeletalMeshInstance* Instance = RootMotionInstance(this);
+	if (!Instance || !Level) return;
+	FVector Delta;
+	FRotator Turn;
+	if (!FrameRootMotion(Instance, Delta, Turn) || (Delta.IsZero() && Turn == FRotator(0, 0, 0))) return;
+	FCheckResult Hit = NewHit();
+	Level->MoveActor(this, Delta, Rotation + Turn, Hit, 0, 1, 0, 0);
+}
+
+void APawn::PhysRootMotion(FLOAT DeltaTime)
+{
+	USkeletalMeshInstance* Instance = RootMotionInstance(this);
+	if (!Instance || !Level)
+	{
+		Velocity = FVector(0.f, 0.f, 0.f);
+		Acceleration = FVector(0.f, 0.f, 0.f);
+		return;
+	}
+	FVector Delta;
+	FRotator Turn;
+	if (!FrameRootMotion(Instance, Delta, Turn) || (Delta.IsZero() && Turn == FRotator(0, 0, 0))) return;
+	const FVector OldLocation = Location;
+	FCheckResult Hit = NewHit();
+	Level->MoveActor(this, Delta, Rotation + Turn, Hit, 0, HasPawnFlag(PF_RootMotionIgnoresPawns), 0, 0);
+	ProcessDirectMoveHit(Hit);
+	if (!bJustTeleported && DeltaTime > 0.f) Velocity = (Location - OldLocation) / DeltaTime;
+}
