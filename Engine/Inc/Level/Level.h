@@ -33,6 +33,10 @@ class FChunkStack;
 class FCollisionHashBase;
 class FLevelServices;
 
+// Lets the world's geometry see the actors of levels (their cylinders, brush
+// frames and materials) unless another view is installed already.
+void appInstallLevelWorldHooks();
+
 // A hit record as a query starts it: nothing hit yet.
 inline FCheckResult FreshCheckResult()
 {

@@ -91,6 +91,7 @@ void ULevelBase::Serialize(FArchive& Ar)
 
 ULevel::ULevel(EInternal X) : ULevelBase(X)
 {
+	appInstallLevelWorldHooks();
 	FrameZoneMask.Clear();
 	ZoneScanMask.Clear();
 }
