@@ -357,6 +357,9 @@ void UFunction::Serialize(FArchive& Ar)
 		ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
 		if (P->PropFlags & CPF_ReturnParm) ReturnValueOffset = P->Offset;
 	}
+	// A nested load can run this function's post-load before it was read, with
+	// no flags yet: it is bound again now that its flags and index are known.
+	Bind();
 }
 
 void UClass::Serialize(FArchive& Ar)
