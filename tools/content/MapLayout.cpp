@@ -1,0 +1,15 @@
+// The first map's open space.
+#include "MapLayout.h"
+
+namespace FirstMap
+{
+	FMapLayout Layout()
+	{
+		FMapLayout L;
+		L.ZoneCount = 3;
+		L.Spaces.push_back({FVector(-StepX, -StepX, RoomAFloor), FVector(StepX, StepX, Ceiling), 1});
+		L.Spaces.push_back({FVector(StepX, -CorridorHalfWidth, CorridorFloor), FVector(LedgeX, CorridorHalfWidth, Ceiling - 128.f), 1});
+		L.Spaces.push_back({FVector(LedgeX, -StepX, RoomBFloor), FVector(RoomBEndX, StepX, Ceiling), 2});
+		return L;
+	}
+}

@@ -1,0 +1,120 @@
+// The first map is made the way an editor makes a world: a new level (its
+// level information, brush and default physics volume), the model built from
+// the layout, the player start spawned into it, the actor list put in the
+// game's order and the static-actor tree built, since the game never builds it.
+#include "MapWriter.h"
+#include "MapModelBuilder.h"
+#include "ContentTool.h"
+
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/World/Model.h"
+#include "engine/Session/LevelActorOrder.h"
+#include "core/Object/UnObject.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManager.h"
+
+namespace
+{
+	// The static bit of the first flag word (the actor order reads it).
+	constexpr DWORD MapStaticActorBit = 0x00000001;
+
+	// Spawning in a map being made runs none of the game's begin-play hooks.
+	class FMapMakingServices : public FLevelServices
+	{
+	public:
+		UBOOL IsEditor() override { return 1; }
+	};
+
+	// While the level is made it answers as an editor level; afterwards it has no services.
+	struct FMapMakingScope
+	{
+		explicit FMapMakingScope(ULevel* InLevel) : Level(InLevel) { Level->Services = &Services; }
+		~FMapMakingScope() { Level->Services = nullptr; }
+		ULevel* Level;
+		FMapMakingServices Services;
+	};
+}
+
+ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
+{
+	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), Package, FName(TEXT("MyLevel")));
+	if (!Level)
+	{
+		Error = TEXT("the level object could not be made");
+		return nullptr;
+	}
+	FMapMakingScope Making(Level);
+	FLevelURL URL;
+	URL.Map = FirstMap::FileName;
+	URL.Valid = 1;
+	Level->InitNewWorld(nullptr, URL, 0);
+
+	ALevelInfo* Info = Level->GetLevelInfo();
+	if (!Info || Info->GetClass()->GetFName() != FName(TEXT("TesseraLevelInfo")))
+	{
+		Error = TEXT("the game's level information class Tessera.TesseraLevelInfo is missing");
+		return nullptr;
+	}
+	if (!Level->Model)
+	{
+		Error = TEXT("the level has no model");
+		return nullptr;
+	}
+	if (!appBuildMapModel(FirstMap::Layout(), *Level->Model, Error)) return nullptr;
+
+	APhysicsVolume* Volume = Info->GetDefaultPhysicsVolume();
+	if (!Volume)
+	{
+		Error = TEXT("the default physics volume could not be made");
+		return nullptr;
+	}
+	Volume->Gravity = FirstMap::Gravity;
+	Volume->TerminalVelocity = FirstMap::TerminalVelocity;
+	Volume->GroundFriction = FirstMap::GroundFriction;
+
+	AActor* Start = Level->SpawnActor(APlayerStart::StaticClass(), NAME_None, FirstMap::PlayerStart, FRotator(0, 0, 0));
+	if (!Start)
+	{
+		Error = TEXT("the player start found no room");
+		return nullptr;
+	}
+	// A player start never moves: static, so it sorts before the dynamic actors.
+	Start->ActorFlags1 |= MapStaticActorBit;
+
+	appSortLevelActors(Level, 0);
+	Level->BuildStaticActorTree();
+	return Level;
+}
+
+bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error)
+{
+	if (!appSavePackage(Package, Level, 0, *Filename))
+	{
+		Error = FString::Printf(TEXT("%s could not be written"), *Filename);
+		return false;
+	}
+	return true;
+}
+
+bool WriteFirstMap(const FString& GameDir, FString& Error)
+{
+	const FString Folder = GameDir + TEXT("/Data/Maps");
+	if (!GFileManager->MakeDirectory(*Folder, 1))
+	{
+		Error = FString::Printf(TEXT("%s could not be made"), *Folder);
+		return false;
+	}
+	UObject* Package = UObject::CreatePackage(nullptr, FirstMap::PackageName);
+	ULevel* Level = Package ? appBuildFirstMapLevel(Package, Error) : nullptr;
+	if (!Level)
+	{
+		if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
+		return false;
+	}
+	return appSaveMapPackage(Package, Level, Folder + TEXT("/") + FirstMap::FileName, Error);
+}

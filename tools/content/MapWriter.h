@@ -1,0 +1,33 @@
+// The first map as a level: the model built from its layout, the level
+// information, the default brush and physics volume, and the player start,
+// in the order the game expects its actor list; and its file in the game tree.
+#pragma once
+
+#include "MapLayout.h"
+
+#include "core/Base/Strings.h"
+
+class UObject;
+class ULevel;
+
+namespace FirstMap
+{
+	// The package and file name of the map (the level inside is "MyLevel").
+	inline constexpr const TCHAR* PackageName = TEXT("Courtyard");
+	inline constexpr const TCHAR* FileName = TEXT("Courtyard.gh3");
+	// Room A, facing along +X towards the step, high enough above the floor
+	// for a standing pawn (84 units half height) to drop onto it.
+	inline const FVector PlayerStart(0.f, 0.f, 0.f);
+
+	// The default physics volume's settings.
+	inline const FVector Gravity(0.f, 0.f, -950.f);
+	inline constexpr FLOAT TerminalVelocity = 2500.f;
+	inline constexpr FLOAT GroundFriction = 8.f;
+}
+
+// Builds the first map's level, "MyLevel" in Package; none with Error when
+// the game's level information class or the model cannot be made.
+ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error);
+
+// Saves the level's package to Filename (the atomic package save).
+bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error);
