@@ -32,6 +32,8 @@ void FLoadedLevel::AdoptActors()
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 		if (AActor* A = Level->Actors(i))
 		{
+			// A player carried over from the previous level keeps the level it plays in.
+			if (APlayerController* Player = Cast<APlayerController>(A); Player && (Player->ShowFlags & SHOW_KeepLevelOnLoad)) continue;
 			A->Level = Level;
 			A->LevelInfo = Info;
 		}
