@@ -26,6 +26,8 @@ class UWindowsClient : public UClient
 	void StaticConstructor();
 
 	void Init(FClientEngine* InEngine) override;
+	// The joystick manager and the auxiliary window are the client's own: the collector must see them.
+	void Serialize(FArchive& Ar) override;
 	void Tick() override;
 	UViewport* NewViewport(const TCHAR* Name, INT Players = 1) override;
 	void MakeCurrent(UViewport* Viewport) override;

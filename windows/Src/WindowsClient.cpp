@@ -41,6 +41,12 @@ void UWindowsClient::Init(FClientEngine* InEngine)
 	}
 }
 
+void UWindowsClient::Serialize(FArchive& Ar)
+{
+	UClient::Serialize(Ar);
+	Ar << *reinterpret_cast<UObject**>(&JoystickManager) << AuxiliaryWindow;
+}
+
 UBOOL UWindowsClient::IsCoopSession() const
 {
 	UEngine* E = Engine ? Engine->GetEngineObject() : nullptr;
