@@ -213,6 +213,8 @@ class AActor : public UObject
 	void PhysicsRotation(FLOAT DeltaTime);
 	// One 16-bit angle turned by Delta under the rotation flags.
 	INT FixedTurn(INT Current, INT Desired, INT Delta) const;
+	// A rotation of the given yaw lined up with a floor of this normal (upright on near-flat floors).
+	virtual FRotator FindSlopeRotation(const FVector& FloorNormal, const FRotator& NewRotation);
 	void PreAttachedMove(const FVector& Delta);
 	// Set for one frame after a teleport.
 	UBOOL bJustTeleported = 0;

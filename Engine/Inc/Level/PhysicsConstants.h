@@ -74,6 +74,8 @@ namespace Physics
 	constexpr FLOAT LandingRecomputeSpan = 0.003f;
 	// A wall slide of a falling pawn keeps this far off the wall.
 	constexpr FLOAT WallSlideOffset = 0.1f;
+	// Floors with a normal Z at least this line nothing up: an actor stays upright on them.
+	constexpr FLOAT SlopeRotationFlatZ = 0.95f;
 	// Smoothing of the pawn's frame time.
 	constexpr FLOAT SmoothedDeltaKeep = 0.8f;
 	constexpr FLOAT SmoothedDeltaGain = 0.2f;

@@ -99,3 +99,12 @@ void AActor::PhysicsRotation(FLOAT DeltaTime)
 	// back from its world rotation and may be a unit off after the round trip.
 	if (bToDesired && AtDesired(R)) eventEndedRotation();
 }
+
+FRotator AActor::FindSlopeRotation(const FVector& FloorNormal, const FRotator& NewRotation)
+{
+	const FRotator Upright(0, NewRotation.Yaw, 0);
+	if (FloorNormal.Z >= SlopeRotationFlatZ || IsNearlyZero(FloorNormal)) return Upright;
+	const FVector Facing = Upright.Vector();
+	const FVector Along = Facing - FloorNormal * (Facing | FloorNormal);
+	return FRotator(Along.Rotation().Pitch, NewRotation.Yaw, (Along ^ FloorNormal).SafeNormal().Rotation().Pitch);
+}

@@ -124,3 +124,23 @@ TEST(PhysicsRotation, BasedActorTurnsRelativeToItsBase)
 	EXPECT_EQ(A->RelativeRotation.Roll, 0);
 	EXPECT_EQ(FPhysicsWorld::CountEvents("EndedRotation", A), 1);
 }
+
+TEST(PhysicsRotation, SlopeRotationLinesUpWithSteepFloorsOnly)
+{
+	FPhysicsWorld W;
+	ATestEventActor* A = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 500.f));
+	// Near-flat floors (and no floor) keep the actor upright at its yaw.
+	for (const FVector& Flat : {FVector(0.f, 0.f, 1.f), FVector(0.3f, 0.f, 0.954f), FVector(0.f, 0.f, 0.f)})
+		EXPECT_EQ(A->FindSlopeRotation(Flat, FRotator(1000, 5000, 2000)), FRotator(0, 5000, 0));
+
+	// A 45-degree floor rising toward +X: facing +X pitches up by 8192; facing +Y rolls instead.
+	const FVector N = FVector(-1.f, 0.f, 1.f).SafeNormal();
+	const FRotator Up = A->FindSlopeRotation(N, FRotator(0, 0, 0));
+	EXPECT_NEAR(Up.Pitch, 8192, 2);
+	EXPECT_EQ(Up.Yaw, 0);
+	EXPECT_NEAR(Up.Roll, 0, 2);
+	const FRotator Side = A->FindSlopeRotation(N, FRotator(0, 16384, 0));
+	EXPECT_NEAR(Side.Pitch, 0, 2);
+	EXPECT_EQ(Side.Yaw, 16384);
+	EXPECT_NEAR(Side.Roll & 0xFFFF, 8192, 2);
+}
