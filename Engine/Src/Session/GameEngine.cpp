@@ -10,6 +10,9 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
+#include "engine/Session/GameEngineInput.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/ActorNatives.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/MapNames.h"
@@ -110,6 +113,11 @@ void UGameEngine::Init()
 	UEngine::Init();
 	// The canvas natives are also found by name (a second install is refused, which is fine).
 	appInstallNativeSymbolLookup(&appFindCanvasNativeSymbol);
+	// The actors' natives by name, and what the meshes read of an actor.
+	appInstallActorNativeLookups();
+	appInstallActorLinks();
+	// Players' input objects reach the engine from their first key on.
+	appAttachGameEngineInput(this);
 	GameFlags &= ~(GAMEFLAG_PauseEventResult | GAMEFLAG_Paused);
 	FEngineServices& Services = appEngineServices();
 	if (!appStartMapList().Load(*FURL::DefaultMapExtension) && GLog)
@@ -473,6 +481,7 @@ UBOOL UGameEngine::IsTimeDemoActive()
 
 void UGameEngine::Exit()
 {
+	appDetachGameEngineInput(this);
 	UEngine::Exit();
 	if (RenderDevice)
 	{

@@ -9,6 +9,8 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineServices.h"
+#include "engine/Game/PlayerInputLink.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Session/GlobalTempObjects.h"
 
 #include "core/Base/CharFunctions.h"
@@ -169,6 +171,36 @@ TEST_F(GameEngineTest, StartsTicksWithoutAMapAndShutsDownCleanly)
 	delete Engine;
 	Engine = nullptr;
 	EXPECT_EQ(GTheEngine, nullptr);
+}
+
+TEST_F(GameEngineTest, PlayersInputReachesTheRunningEngineUntilItExits)
+{
+	Start("Lvl_Missing -NOSOUND");
+	FInputEngine* Input = appGetPlayerInputEngine();
+	ASSERT_NE(Input, nullptr);
+	GFrameCounter = 41;
+	EXPECT_EQ(Input->GetFrameCounter(), 41u);
+	const struct { UBOOL Coop, Network, Extra, WantCoop, WantLockStep; } Cases[] = {
+		{0, 0, 0, 0, 0},
+		{1, 0, 0, 1, 0},
+		{1, 1, 0, 1, 1},
+		{0, 0, 1, 1, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		Engine->CoopSession = C.Coop;
+		Engine->NetworkSession = C.Network;
+		Engine->ExtraLocalPlayer = C.Extra;
+		EXPECT_EQ(Input->IsCoopGame(), C.WantCoop) << C.Coop << C.Network << C.Extra;
+		EXPECT_EQ(Input->IsLockStepGame(), C.WantLockStep) << C.Coop << C.Network << C.Extra;
+	}
+	Engine->CoopSession = Engine->NetworkSession = Engine->ExtraLocalPlayer = 0;
+	Engine->SessionRole = 2;
+	EXPECT_EQ(Input->GetSessionRole(), 2);
+	Engine->Exit();
+	EXPECT_EQ(appGetPlayerInputEngine(), nullptr) << "an exited engine is no longer reachable";
+	delete Engine;
+	Engine = nullptr;
 }
 
 TEST_F(GameEngineTest, CommandsBecomePendingRequests)

@@ -1,0 +1,39 @@
+#include "engine/Session/GameEngineInput.h"
+#include "engine/Session/GameEngine.h"
+#include "engine/Game/PlayerInputLink.h"
+#include "engine/Input/InputSeams.h"
+
+namespace
+{
+	class FGameEngineInput final : public FInputEngine
+	{
+	public:
+		UGameEngine* Engine = nullptr;
+
+		QWORD GetFrameCounter() override { return GFrameCounter; }
+		DOUBLE GetEngineTime() override { return Engine->GetCurrentTime(); }
+		UBOOL IsCoopGame() override { return Engine->CoopSession || Engine->ExtraLocalPlayer; }
+		UBOOL IsLockStepGame() override { return (Engine->CoopSession && Engine->NetworkSession) || Engine->ExtraLocalPlayer; }
+		INT GetSessionRole() override { return Engine->SessionRole; }
+		UBOOL InputEvent(UViewport* Viewport, INT Key, INT Action, FLOAT Delta) override
+		{
+			return Engine->InputEvent(Viewport, Key, Action, Delta);
+		}
+	};
+
+	FGameEngineInput GGameEngineInput;
+}
+
+void appAttachGameEngineInput(UGameEngine* Engine)
+{
+	if (!Engine) return;
+	GGameEngineInput.Engine = Engine;
+	appSetPlayerInputEngine(&GGameEngineInput);
+}
+
+void appDetachGameEngineInput(UGameEngine* Engine)
+{
+	if (!Engine || GGameEngineInput.Engine != Engine) return;
+	if (appGetPlayerInputEngine() == &GGameEngineInput) appSetPlayerInputEngine(nullptr);
+	GGameEngineInput.Engine = nullptr;
+}
