@@ -137,8 +137,6 @@ class APlayerController : public AController, public FEngineController
 	virtual void PlayerHook2() {}
 	virtual UBOOL PlayerQuery1() { return 0; }
 	virtual void UpdateForceFeedback(FLOAT DeltaSeconds);
-	// Whether the force-feedback object may drive the rumble.
-	virtual UBOOL ForceFeedbackAllowed() { return 1; }
 	virtual INT PlayerQuery2() { return 0; }
 	virtual void PlayerHook3() {}
 	virtual UBOOL PlayerQuery3() { return 0; }
@@ -173,6 +171,8 @@ class APlayerController : public AController, public FEngineController
 	void MarkActive() override;
 	void DestroyWithPlayer() override;
 	UBOOL ExecInWorld(const TCHAR* Cmd, FOutputDevice& Ar) override;
+	// Whether the force-feedback object may drive the rumble.
+	virtual UBOOL ForceFeedbackAllowed() { return 1; }
 
 	void StartScreenFlash(FLOAT Duration, FLOAT Intensity);
 	// Advances the envelope once per drawn frame; the sink gets it unless bSkip.
