@@ -8,6 +8,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Level/LevelStacks.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/World/Model.h"
 #include "engine/Client/UnViewport.h"
@@ -63,7 +64,19 @@ void ULevel::UpdateActiveZones()
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 			if (AActor* A = Actors(i))
 				if (!A->HasFlag3(AF3_NeverDormant)) A->ActorFlags1 |= AF1_DormantWhenUnseen;
-		const FZoneMask M = GForcedActiveZones;
+		FZoneMask M = GForcedActiveZones;
+		// Players keep their pawn's zone and what it opens onto awake. The game
+		// keeps no player list yet, so the level's player controllers stand in
+		// for it, and the zone's connectivity for its activation mask.
+		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
+		{
+			APlayerController* Player = Cast<APlayerController>(Actors(i));
+			if (!Player || !Player->Pawn) continue;
+			const INT Zone = Player->Pawn->Region.ZoneNumber;
+			M.Add(Zone);
+			if (Model && Zone >= 0 && Zone < Model->Zones.Num())
+				for (INT w = 0; w < 4; ++w) M.Words[w] |= Model->Zones(Zone).Connectivity.Words[w];
+		}
 		if (!(M == FZoneMask()))
 			for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 			{

@@ -2,6 +2,7 @@
 // in a room, and the level's own frames move the pawn the way its input asks.
 #include "PhysicsTestWorld.h"
 #include "LevelPlayerFixture.h"
+#include "engine/Level/ActiveZones.h"
 
 using namespace playertest;
 
@@ -29,7 +30,11 @@ TEST(LevelPlay, LoggedInPlayersPawnWalksThroughTheLevelTick)
 	// What the player's script does with a held forward key.
 	PC->OnPlayerTick = [](ATestPlayer* Self) { Self->Pawn->Acceleration = FVector(2048.f, 0.f, 0.f); };
 
+	// Dormancy is recomputed on the first frame whatever earlier levels left: the player keeps its pawn awake.
+	appMarkActiveZonesDirty();
 	for (INT Frame = 0; Frame < 20; ++Frame) W.Level->Tick(2, 0.05f);
+	EXPECT_FALSE(Pawn->ActorFlags1 & AF1_DormantWhenUnseen);
+	EXPECT_FALSE(PC->ActorFlags1 & AF1_DormantWhenUnseen);
 	EXPECT_FLOAT_EQ(0.05f, W.Info->FrameDeltaTime);
 	EXPECT_GT(Pawn->Location.X, 100.f);
 	EXPECT_NEAR(0.f, Pawn->Location.Y, 1e-3f);

@@ -122,6 +122,8 @@ TEST(MissionOptions, OnlyValuesInRangeReplaceTheMissionSettings)
 TEST(GameRulesClass, OnlyLoadedCodePackagesOtherThanTheMapMayNameTheGame)
 {
 	enginetest::StartObjectSystem();
+	// Native classes register on first use: asking for one puts the "Engine" package in memory.
+	ASSERT_NE(AGameInfo::StaticClass(), nullptr);
 	const struct { const char* Text; bool Allowed; } Cases[] = {
 		{"Engine.GameInfo", true},
 		{"LoadMapGame.GameInfo", false},       // the map's own package
