@@ -6,6 +6,7 @@
 #include "core/Object/NativeTables.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -193,6 +194,9 @@ int main(int argc, char** argv)
 					GLog->Logf(TEXT("The engine %s has no frame loop yet: the game engine is not built, so start-up ends here"),
 						Engine->GetClass()->GetPathName());
 			}
+			// A time demo's result sheets are written once the loop has ended.
+			if (UViewport* FirstNow = Client->GetFirstViewport())
+				if (FEngineInput* Input = FirstNow->GetEngineInput()) Input->WriteTimeDemoResults();
 			if (UViewport* Current = Engine->GetCurrentViewport()) Current->DestroyWindow();
 		}
 	}

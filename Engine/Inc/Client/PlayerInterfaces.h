@@ -99,6 +99,8 @@ public:
 	// Recording: the frame-begin marker. Playback: the frame's recorded events.
 	virtual void TimeDemoEvents() {}
 	virtual void TimeDemoStep(DOUBLE Time) { (void)Time; }
+	// At shutdown: ends a demo and writes its result sheets (to the user's data folder when Folder is none).
+	virtual void WriteTimeDemoResults(const TCHAR* Folder = nullptr) { (void)Folder; }
 	virtual void SetNetworkPlayer(UObject* Player) { (void)Player; }
 };
 

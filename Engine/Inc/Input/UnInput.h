@@ -140,7 +140,7 @@ class UInput : public USubsystem, public FEngineInput
 	void CountPlaybackFrame();
 	UBOOL ShouldMeasureFrame();
 	// Ends the demo; the result sheets go to Folder (the user's data folder when none).
-	virtual void WriteTimeDemoResults(const TCHAR* Folder = nullptr);
+	void WriteTimeDemoResults(const TCHAR* Folder = nullptr) override;
 	// The measured frame: Now is the real-time reading in seconds.
 	void MeasureFrame(DOUBLE Now);
 

@@ -212,6 +212,9 @@ UBOOL UInput::ReplayFrameEvents()
 			GDemoClock = Record.Clock;
 			return 1;
 		}
+		// The device step did not run this frame (the viewport read no input,
+		// e.g. before its window opened): its records play here instead.
+		if (R == DEMOREAD_Marker && Record.Key == DEMO_DeviceEnd) continue;
 		if (R != DEMOREAD_Record)
 		{
 			if (R != DEMOREAD_End) GLog->Log(TEXT("Time demo: a damaged record ends the playback"));

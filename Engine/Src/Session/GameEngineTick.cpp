@@ -14,6 +14,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
+#include "engine/Input/UnInput.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/SafeArith.h"
@@ -258,6 +259,8 @@ void UGameEngine::UpdateStreamers(UViewport* Viewport)
 void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* HitSize)
 {
 	if (!GMainLoopRunning || !Viewport) return;
+	// A played demo measures its frames only once the first drawn ones are behind it.
+	if (UInput* Input = dynamic_cast<UInput*>(Viewport->GetEngineInput())) Input->CountPlaybackFrame();
 	// Which player this pass draws; a split view's second pass with no player left draws nothing.
 	UBOOL SecondPass = Viewport->SecondaryRenderPending;
 	if (Viewport->LocalPlayers && Viewport->LocalPlayers->Num() > 1)

@@ -119,6 +119,44 @@ TEST_F(TimeDemoTest, RecordedInputsPlayBackTheSameAndTheEndRecordEndsThePlayback
 	delete Player;
 }
 
+TEST_F(TimeDemoTest, AFrameWhoseDeviceStepDidNotRunPlaysItsRecordsInTheFrameStep)
+{
+	const std::string Path = Env.Dir / "skip.dem";
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	for (INT Frame = 0; Frame < 2; ++Frame)
+	{
+		FLOAT Delta = 0.02f;
+		Input->SerializeFrameDelta(Delta);
+		Input->InputEvent(65 + Frame, KA_Press, 1.0f);   // the device update
+		Input->ReplayFrameEvents();
+		Input->InputEvent(65 + Frame, KA_Release, 1.0f); // the window messages
+		Input->TimeDemoStep(0.0);
+	}
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+
+	UInput* Player = NewInput();
+	Player->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	GExitRequested = 0;
+	// The first frame's viewport reads no input (its window is not open yet).
+	FLOAT Delta = 1.0f;
+	Player->SerializeFrameDelta(Delta);
+	Player->ReplayFrameEvents();
+	Player->TimeDemoStep(0.0);
+	ASSERT_TRUE(Player->IsPlayingTimeDemo()) << "a skipped device step is no damaged record";
+	ASSERT_EQ(Engine.Events.size(), 2u);
+	EXPECT_EQ(Engine.Events[0], std::make_tuple(65, static_cast<INT>(KA_Press), 1.0f));
+	EXPECT_EQ(Engine.Events[1], std::make_tuple(65, static_cast<INT>(KA_Release), 1.0f));
+	// The next frame is read from its own start.
+	Engine.Events.clear();
+	Player->SerializeFrameDelta(Delta);
+	EXPECT_FLOAT_EQ(Delta, 0.02f);
+	EXPECT_TRUE(Player->ReplayDeviceEvents(0));
+	ASSERT_EQ(Engine.Events.size(), 1u);
+	EXPECT_EQ(Engine.Events[0], std::make_tuple(66, static_cast<INT>(KA_Press), 1.0f));
+	EXPECT_FALSE(GExitRequested);
+	delete Player;
+}
+
 TEST_F(TimeDemoTest, DamagedRecordsAreRefused)
 {
 	struct { std::vector<BYTE> Bytes; EDemoRead First; } Cases[] = {

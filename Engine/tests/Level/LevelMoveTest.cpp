@@ -89,7 +89,7 @@ TEST_F(LevelMoveTest, PointChecksAskTheHashOnlyForActorFlags)
 	{
 		FCheckResult Hit;
 		EXPECT_EQ(C.bFree, Level->SinglePointCheck(C.Point, FVector(10, 10, 10), C.Flags, nullptr, &Hit));
-		if (!C.bFree) EXPECT_EQ(C.Expected, Hit.Actor);
+		if (!C.bFree) { EXPECT_EQ(C.Expected, Hit.Actor); }
 	}
 	// The source itself is never its own hit.
 	EXPECT_TRUE(Level->SinglePointCheck(FVector(0, 0, 0), FVector(10, 10, 10), TF_Pawns, Pawn, nullptr));

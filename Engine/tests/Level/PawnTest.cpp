@@ -381,7 +381,7 @@ namespace
 			W.Level->AddBox(FVector(-5000, -5000, Case.CeilingZ), FVector(5000, 5000, Case.CeilingZ + 1000.f));
 			W.Level->AddBox(FVector(-5000, -5000, Case.FloorZ - 1000.f), FVector(5000, 5000, Case.FloorZ));
 			EXPECT_EQ(W.Pawn->PickWallAdjust(), Case.Found) << Case.What;
-			if (Case.Found) EXPECT_FLOAT_EQ(W.AI->AdjustLoc.Z, Case.AdjustZ) << Case.What;
+			if (Case.Found) { EXPECT_FLOAT_EQ(W.AI->AdjustLoc.Z, Case.AdjustZ) << Case.What; }
 			EXPECT_EQ((W.AI->ControllerFlags & CF_Adjusting) != 0, Case.Found != 0) << Case.What;
 		}
 	}
