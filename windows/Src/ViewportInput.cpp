@@ -28,7 +28,7 @@ namespace
 UBOOL UWindowsViewport::IsLockStep() const
 {
 	UEngine* E = GetEngine();
-	return E && ((E->CoopSession && E->NetworkSession) || E->ExtraLocalPlayer);
+	return E && E->IsLockStepGame();
 }
 
 UBOOL UWindowsViewport::InputEvent(INT Key, INT Action, FLOAT Value)

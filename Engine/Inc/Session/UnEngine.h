@@ -83,6 +83,10 @@ class UEngine : public USubsystem, public FClientEngine
 
 	// Two players on one machine.
 	UBOOL IsLocalCoop() const { return CoopSession && !NetworkSession; }
+	// A co-operative game: two players, or an extra local player.
+	UBOOL IsCoopGame() const { return CoopSession || ExtraLocalPlayer; }
+	// Players' input runs in lock-step: a networked co-operative session, or an extra local player.
+	UBOOL IsLockStepGame() const { return (CoopSession && NetworkSession) || ExtraLocalPlayer; }
 	// Creates the audio subsystem when sound is wanted and allowed (see the .cpp).
 	void InitAudio(UViewport* Viewport);
 	// The first viewport's input records or plays a time demo.

@@ -12,8 +12,8 @@ namespace
 
 		QWORD GetFrameCounter() override { return GFrameCounter; }
 		DOUBLE GetEngineTime() override { return Engine->GetCurrentTime(); }
-		UBOOL IsCoopGame() override { return Engine->CoopSession || Engine->ExtraLocalPlayer; }
-		UBOOL IsLockStepGame() override { return (Engine->CoopSession && Engine->NetworkSession) || Engine->ExtraLocalPlayer; }
+		UBOOL IsCoopGame() override { return Engine->IsCoopGame(); }
+		UBOOL IsLockStepGame() override { return Engine->IsLockStepGame(); }
 		INT GetSessionRole() override { return Engine->SessionRole; }
 		UBOOL InputEvent(UViewport* Viewport, INT Key, INT Action, FLOAT Delta) override
 		{
