@@ -20,9 +20,6 @@
 
 namespace
 {
-	// The static bit of the first flag word (the actor order reads it).
-	constexpr DWORD MapStaticActorBit = 0x00000001;
-
 	// Spawning in a map being made runs none of the game's begin-play hooks.
 	class FMapMakingServices : public FLevelServices
 	{
@@ -84,7 +81,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 		return nullptr;
 	}
 	// A player start never moves: static, so it sorts before the dynamic actors.
-	Start->ActorFlags1 |= MapStaticActorBit;
+	Start->ActorFlags1 |= AF1_Static;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

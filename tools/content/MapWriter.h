@@ -15,13 +15,13 @@ namespace FirstMap
 	// The package and file name of the map (the level inside is "MyLevel").
 	inline constexpr const TCHAR* PackageName = TEXT("Courtyard");
 	inline constexpr const TCHAR* FileName = TEXT("Courtyard.gh3");
-	// Room A, facing along +X towards the step, high enough above the floor
-	// for a standing pawn (84 units half height) to drop onto it.
-	inline const FVector PlayerStart(0.f, 0.f, 0.f);
+	// Room A, off its centre and facing along +X towards the step, high enough
+	// above the floor for a standing pawn (84 units half height) to drop onto it.
+	inline const FVector PlayerStart(-256.f, 64.f, 0.f);
 
 	// The default physics volume's settings.
 	inline const FVector Gravity(0.f, 0.f, -950.f);
-	inline constexpr FLOAT TerminalVelocity = 2500.f;
+	inline constexpr FLOAT TerminalVelocity = 3000.f;
 	inline constexpr FLOAT GroundFriction = 8.f;
 }
 

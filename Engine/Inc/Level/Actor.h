@@ -43,6 +43,7 @@ struct FWetnessStep
 class AActor : public UObject
 {
 	DECLARE_BASE_CLASS(AActor, UObject, 0, Engine)
+	void StaticConstructor();
 
 	// --- Reflected members (stored layout) ------------------------------------
 	DWORD ActorFlags1 = 0;

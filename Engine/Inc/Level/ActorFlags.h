@@ -6,6 +6,8 @@
 
 enum EActorFlags1 : DWORD
 {
+	// The actor never moves: the level sorts it ahead of its dynamic part.
+	AF1_Static = 0x00000001,
 	AF1_AnimEndReceived = 0x00000002,
 	AF1_PendingDestroy = 0x00000004,
 	AF1_IsLight = 0x00000008,

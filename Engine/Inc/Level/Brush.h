@@ -8,6 +8,7 @@
 class ABrush : public AActor
 {
 	DECLARE_CLASS(ABrush, AActor, 0, Engine)
+	void StaticConstructor();
 
 	FScale MainScale;
 	FScale PostScale;
@@ -21,6 +22,7 @@ class ABrush : public AActor
 class AVolume : public ABrush
 {
 	DECLARE_CLASS(AVolume, ABrush, 0, Engine)
+	void StaticConstructor();
 
 	FString LocationName;
 
@@ -38,6 +40,7 @@ class ASpecialVolume : public AVolume
 class APhysicsVolume : public AVolume
 {
 	DECLARE_CLASS(APhysicsVolume, AVolume, 0, Engine)
+	void StaticConstructor();
 
 	FVector ZoneVelocity;
 	FVector Gravity = FVector(0, 0, -950.f);

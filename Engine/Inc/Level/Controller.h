@@ -19,6 +19,7 @@ enum EControllerFlags : DWORD
 class AController : public AActor
 {
 	DECLARE_CLASS(AController, AActor, 0, Engine)
+	void StaticConstructor();
 
 	APawn* Pawn = nullptr;
 	FLOAT MoveTimer = 0.f;

@@ -21,6 +21,7 @@ enum ELevelInfoFlags : DWORD
 class ALevelInfo : public AZoneInfo
 {
 	DECLARE_CLASS(ALevelInfo, AZoneInfo, 0, Engine)
+	void StaticConstructor();
 
 	FLOAT LevelTime = 0.f;
 	DWORD LevelFlags = 0;

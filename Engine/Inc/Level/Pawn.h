@@ -70,6 +70,7 @@ struct FAITarget
 class APawn : public AActor
 {
 	DECLARE_CLASS(APawn, AActor, 0, Engine)
+	void StaticConstructor();
 
 	AController* Controller = nullptr;
 	DWORD PawnFlags = 0;

@@ -90,6 +90,7 @@ enum
 class APlayerController : public AController, public FEngineController
 {
 	DECLARE_CLASS(APlayerController, AController, 0, Engine)
+	void StaticConstructor();
 
 	UPlayer* Player = nullptr;
 	// The player viewport's size, copied when a viewport takes the controller.

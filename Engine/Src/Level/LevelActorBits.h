@@ -9,7 +9,6 @@
 
 namespace LevelActorBits
 {
-	inline constexpr DWORD Flag1Static = 0x1;
 	inline constexpr DWORD Flag1BeingDestroyed = 0x40000000;
 	inline constexpr DWORD Flag1TouchVolumes = 0x80000000u;
 	inline constexpr DWORD Flag2IgnoreMovers = 0x1;

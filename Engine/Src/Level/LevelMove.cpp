@@ -31,7 +31,7 @@ namespace
 	UBOOL RefusesMove(const ULevel* Level, const AActor* A)
 	{
 		if (IsEditorLevel(Level)) return !A->HasFlag3(Flag3EdMovable);
-		return A->HasFlag1(Flag1Static);
+		return A->HasFlag1(AF1_Static);
 	}
 
 	UBOOL IsStaticMeshEncroacher(const AActor* A) { return A->StaticMesh && A->HasFlag2(Flag2MoverEncroacher | Flag2KitMover); }
@@ -157,7 +157,7 @@ UBOOL ULevel::MoveActor(AActor* Actor, const FVector& InDelta, const FRotator& N
 			for (FCheckResult* R = SweepHits; R; R = R->Next)
 			{
 				AActor* Other = R->Actor;
-				if (bIgnorePawns && Other && !Other->HasFlag1(Flag1Static) && Other->IsPawnActor()) continue;
+				if (bIgnorePawns && Other && !Other->HasFlag1(AF1_Static) && Other->IsPawnActor()) continue;
 				if (bIgnoreBases && Other && Actor->IsBasedOn(Other)) continue;
 				if (Other && Other->IsBasedOn(Actor)) continue;
 				bMetCandidate = 1;

@@ -18,7 +18,7 @@ namespace
 {
 	constexpr DWORD ObjectTransactional = 0x1;
 
-	UBOOL IsUndeletable(const AActor* A) { return A->HasFlag1(Flag1Static) || A->HasFlag3(Flag3NoDelete); }
+	UBOOL IsUndeletable(const AActor* A) { return A->HasFlag1(AF1_Static) || A->HasFlag3(Flag3NoDelete); }
 
 	DWORD PlacementFlags(const AActor* Template)
 	{

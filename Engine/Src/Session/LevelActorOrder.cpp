@@ -12,7 +12,6 @@
 
 namespace
 {
-	constexpr DWORD SortStaticBit = 0x00000001;
 	constexpr DWORD SortFlag2PlacementKind = 0x00020000;
 	constexpr BYTE SortDrawTypeBrush = 3;
 
@@ -33,7 +32,7 @@ namespace
 	void SortAddWithOwners(TArray<AActor*>& Fresh, AActor* A, ALevelInfo* Info)
 	{
 		TArray<AActor*> Chain;
-		for (AActor* O = A->Owner; O && O != Info && !O->HasFlag1(SortStaticBit) && Fresh.FindItemIndex(O) == INDEX_NONE
+		for (AActor* O = A->Owner; O && O != Info && !O->HasFlag1(AF1_Static) && Fresh.FindItemIndex(O) == INDEX_NONE
 			&& Chain.FindItemIndex(O) == INDEX_NONE; O = O->Owner)
 			Chain.AddItem(O);
 		for (INT i = Chain.Num() - 1; i >= 0; --i) SortAddOnce(Fresh, Chain(i));
@@ -59,7 +58,7 @@ FLevelActorBoundaries appSortLevelActors(ULevel* Level, INT Mode)
 	{
 		AActor* A = Actors(i);
 		if (!A) continue;
-		const UBOOL Static = A->HasFlag1(SortStaticBit), Light = A->HasFlag1(AF1_IsLight);
+		const UBOOL Static = A->HasFlag1(AF1_Static), Light = A->HasFlag1(AF1_IsLight);
 		const EGroup G = Static ? (Light ? StaticLights : (SortIsPlacementKind(A) ? StaticKinds : StaticOthers)) : (Light ? Lights : Others);
 		Groups[G].AddItem(A);
 	}

@@ -32,3 +32,13 @@ TProperty* appRegisterNativeProperty(UObject* Owner, const TCHAR* Name, INT Offs
 	P->InitNative(Offset, Category, Flags, SubCategory);
 	return P;
 }
+
+// The structures of the core's math types (Vector, Rotator, Color), made once
+// in the package "Core" and kept for the program's life. Every native class
+// that reflects such a member names the same structure, so stored values of
+// one kind read back into any other.
+UStruct* appNativeStruct(EName Name);
+
+// A structure member of a native class or structure.
+UStructProperty* appRegisterStructProperty(UObject* Owner, const TCHAR* Name, INT Offset, UStruct* Struct,
+	const TCHAR* Category, DWORD Flags);

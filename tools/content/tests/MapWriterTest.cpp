@@ -111,8 +111,12 @@ TEST_F(FirstMapFileTest, LoadedMapHoldsTheModelTheActorsAndTheirSettings)
 	APhysicsVolume* Volume = FindActor<ADefaultPhysicsVolume>(Back, VolumeAt);
 	ASSERT_NE(nullptr, Volume);
 	EXPECT_EQ(-950.f, Volume->Gravity.Z);
-	EXPECT_GT(Volume->TerminalVelocity, 0.f);
+	// Not the class default: the value came from the file.
+	EXPECT_EQ(FirstMap::TerminalVelocity, Volume->TerminalVelocity);
+	EXPECT_NE(static_cast<APhysicsVolume*>(ADefaultPhysicsVolume::StaticClass()->GetDefaultObject())->TerminalVelocity, Volume->TerminalVelocity);
 	EXPECT_GE(Volume->GroundFriction, 3.3f);
+	// Flag words are stored too: the start's static bit.
+	EXPECT_TRUE(Start->HasFlag1(AF1_Static));
 }
 
 TEST_F(FirstMapFileTest, PlayerStartHasRoomForAStandingPawn)
@@ -139,23 +143,19 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 	Back->SetActorCollision(1);
 	APawn* Pawn = Cast<APawn>(Back->SpawnActor(AEPawn::StaticClass(), NAME_None, Start->Location, Start->Rotation));
 	ASSERT_NE(nullptr, Pawn);
-	// The spawned pawn takes the game pawn's size and speeds from its class
-	// defaults (the spawn's own copy of them does not survive construction yet).
+	// The spawned pawn takes the game pawn's size, speeds and collision flags
+	// from its class defaults.
 	const AEPawn* Defaults = reinterpret_cast<const AEPawn*>(AEPawn::StaticClass()->GetDefaultObject());
 	ASSERT_GT(Defaults->CollisionHeight, 0.f);
-	ASSERT_GT(Defaults->Health, 0);
-	Pawn->CollisionRadius = Defaults->CollisionRadius;
-	Pawn->CollisionHeight = Defaults->CollisionHeight;
-	Pawn->GroundSpeed = Defaults->GroundSpeed;
-	Pawn->AccelRate = Defaults->AccelRate;
-	Pawn->AirControl = Defaults->AirControl;
-	Pawn->SpeedFactor = Defaults->SpeedFactor;
-	Pawn->MaxFallSpeed = Defaults->MaxFallSpeed;
-	Pawn->Health = Defaults->Health;
+	EXPECT_EQ(Defaults->CollisionRadius, Pawn->CollisionRadius);
+	EXPECT_EQ(Defaults->CollisionHeight, Pawn->CollisionHeight);
+	EXPECT_EQ(Defaults->GroundSpeed, Pawn->GroundSpeed);
+	EXPECT_EQ(Defaults->AccelRate, Pawn->AccelRate);
+	EXPECT_EQ(Defaults->Health, Pawn->Health);
+	EXPECT_TRUE(Pawn->IsPawnActor());
+	EXPECT_TRUE(Pawn->HasFlag3(AF3_CollideWorld));
 	Pawn->PhysicsVolume = Info->GetDefaultPhysicsVolume();
 	ASSERT_NE(nullptr, Pawn->PhysicsVolume);
-	Pawn->ActorFlags2 |= AF2_IsPawn;
-	Pawn->ActorFlags3 |= AF3_CollideWorld;
 	Pawn->SetPhysics(PM_Falling);
 	// Its zone as the model gives it (a pawn in zone 0 has left the world and does not move).
 	Pawn->Region = Back->Model->PointRegion(Info, Pawn->Location);
@@ -187,7 +187,7 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 		const FVector& L = Pawn->Location;
 		ASSERT_GE(L.X, LastX - 0.01f) << "frame " << i;
 		LastX = L.X;
-		EXPECT_NEAR(0.f, L.Y, 0.01f) << "frame " << i;
+		EXPECT_NEAR(Start->Location.Y, L.Y, 0.01f) << "frame " << i;
 		// Never below the lowest floor it can be over.
 		ASSERT_GE(L.Z, (L.X < LedgeX ? RoomAFloor : RoomBFloor) + H - 0.01f) << "frame " << i;
 		if (L.X < StepX - 40.f) { EXPECT_TRUE(OnFloor(L.Z, RoomAFloor)) << "frame " << i << " z " << L.Z; }

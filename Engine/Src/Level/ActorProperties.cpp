@@ -1,0 +1,290 @@
+// The reflected members of the native actor classes: what maps and saved games
+// store of an actor, what script class defaults fill, what a spawn copies from
+// its template and which references the collector follows.
+//
+// Members that the running level rebuilds (its level and level information,
+// render data, hash links, mesh instances, the player's viewport) are left out,
+// so a stored actor never names them. Each list is in declaration order; the
+// owner prepends every property, so the lists are registered back to front.
+#include "engine/Level/Actor.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/NavigationPoint.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Mesh/Mesh.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Material.h"
+#include "engine/World/Model.h"
+#include "core/Object/UnNativeRegistration.h"
+
+namespace
+{
+	enum EMemberKind
+	{
+		MK_Byte,
+		MK_Int,
+		MK_Float,
+		MK_Name,
+		MK_Str,
+		MK_Object,
+		MK_ObjectArray,
+		MK_Vector,
+		MK_Rotator,
+		MK_Region,
+		MK_Scale,
+	};
+
+	struct FMember
+	{
+		const TCHAR* Name;
+		INT Offset;
+		EMemberKind Kind;
+		const TCHAR* Category;
+		DWORD Flags = 0;
+		UClass* ObjectClass = nullptr;
+		INT Count = 1;
+	};
+
+	// A structure of the level's own records, made inside the class that first
+	// reflects it; its values travel as their own tagged stream.
+	UStruct* MakeLevelStruct(UObject* Outer, const TCHAR* Name, const FMember* Members, INT Num, INT Size);
+
+	UProperty* Register(UObject* Owner, const FMember& M)
+	{
+		UProperty* P = nullptr;
+		switch (M.Kind)
+		{
+		case MK_Byte: P = appRegisterNativeProperty<UByteProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
+		case MK_Int: P = appRegisterNativeProperty<UIntProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
+		case MK_Float: P = appRegisterNativeProperty<UFloatProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
+		case MK_Name: P = appRegisterNativeProperty<UNameProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
+		case MK_Str: P = appRegisterNativeProperty<UStrProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
+		case MK_Object:
+		{
+			UObjectProperty* O = appRegisterNativeProperty<UObjectProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
+			O->ObjectClass = M.ObjectClass;
+			P = O;
+			break;
+		}
+		case MK_ObjectArray:
+		{
+			UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
+			FString Element(M.Name);
+			Element += TEXT("Element");
+			appRegisterNativeProperty<UObjectProperty>(A, *Element, 0, TEXT(""), M.Flags)->ObjectClass = M.ObjectClass;
+			P = A;
+			break;
+		}
+		case MK_Vector: P = appRegisterStructProperty(Owner, M.Name, M.Offset, appNativeStruct(NAME_Vector), M.Category, M.Flags); break;
+		case MK_Rotator: P = appRegisterStructProperty(Owner, M.Name, M.Offset, appNativeStruct(NAME_Rotator), M.Category, M.Flags); break;
+		case MK_Region:
+		{
+			const FPointRegion R;
+			const FMember Members[] = {
+				{TEXT("Zone"), appMemberOffset(&R, &FPointRegion::Zone), MK_Object, TEXT(""), 0, AActor::StaticClass()},
+				{TEXT("iLeaf"), appMemberOffset(&R, &FPointRegion::iLeaf), MK_Int, TEXT("")},
+				{TEXT("ZoneNumber"), appMemberOffset(&R, &FPointRegion::ZoneNumber), MK_Byte, TEXT("")},
+			};
+			UStruct* S = MakeLevelStruct(Owner, TEXT("PointRegion"), Members, 3, sizeof(FPointRegion));
+			P = appRegisterStructProperty(Owner, M.Name, M.Offset, S, M.Category, M.Flags);
+			break;
+		}
+		case MK_Scale:
+		{
+			const FScale Sc;
+			const FMember Members[] = {
+				{TEXT("Scale"), appMemberOffset(&Sc, &FScale::Scale), MK_Vector, TEXT("")},
+				{TEXT("ShearRate"), appMemberOffset(&Sc, &FScale::ShearRate), MK_Float, TEXT("")},
+				{TEXT("ShearAxis"), appMemberOffset(&Sc, &FScale::ShearAxis), MK_Byte, TEXT("")},
+			};
+			UStruct* S = MakeLevelStruct(Owner, TEXT("Scale"), Members, 3, sizeof(FScale));
+			P = appRegisterStructProperty(Owner, M.Name, M.Offset, S, M.Category, M.Flags);
+			break;
+		}
+		}
+		if (M.Count > 1) P->ElementCount = static_cast<_WORD>(M.Count);
+		return P;
+	}
+
+	void RegisterAll(UObject* Owner, const FMember* Members, INT Num)
+	{
+		for (INT i = Num - 1; i >= 0; --i) Register(Owner, Members[i]);
+	}
+
+	UStruct* MakeLevelStruct(UObject* Outer, const TCHAR* Name, const FMember* Members, INT Num, INT Size)
+	{
+		// One structure per class: every member of that kind names the same one.
+		if (UObject* Found = UObject::FindObject(UStruct::StaticClass(), Outer, Name, 1)) return static_cast<UStruct*>(Found);
+		UStruct* S = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), Outer, FName(Name), OF_Public));
+		if (!S) appErrorf(TEXT("Could not make the structure %s"), Name);
+		RegisterAll(S, Members, Num);
+		FArchive Ar;
+		S->LayoutProperties(Ar, 0);
+		S->PropertiesSize = Size;
+		return S;
+	}
+
+	template <class T> constexpr INT CountOf(const T& Array) { return static_cast<INT>(sizeof(Array) / sizeof(Array[0])); }
+}
+
+// Offsets are taken on the class default object, where every member is in place.
+#define MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void AActor::StaticConstructor()
+{
+	// References to subclasses name the actor class: registering a subclass
+	// here would link it before this class's own layout is complete.
+	UClass* Actor = GetClass();
+	const FMember Members[] = {
+		{MEMBER(ActorFlags1), MK_Int, TEXT("Advanced")},
+		{MEMBER(ActorFlags2), MK_Int, TEXT("Advanced")},
+		{MEMBER(ActorFlags3), MK_Int, TEXT("Collision")},
+		{MEMBER(ActorFlags4), MK_Int, TEXT("Display")},
+		{MEMBER(VisibilityRelatives), MK_ObjectArray, TEXT("Display"), CPF_Edit, Actor},
+		{MEMBER(Physics), MK_Byte, TEXT("Movement"), CPF_Edit},
+		{MEMBER(DrawType), MK_Byte, TEXT("Display"), CPF_Edit},
+		{MEMBER(SoundVolumeLine), MK_Byte, TEXT("Sound"), CPF_Edit},
+		{MEMBER(TimerRate), MK_Float, TEXT("Events")},
+		{MEMBER(TimerCounter), MK_Float, TEXT("Events")},
+		{MEMBER(LifeSpan), MK_Float, TEXT("Advanced"), CPF_Edit},
+		{MEMBER(Owner), MK_Object, TEXT("Object"), 0, Actor},
+		{MEMBER(Instigator), MK_Object, TEXT("Object"), 0, Actor},
+		{MEMBER(FadeTime), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(Base), MK_Object, TEXT("Movement"), 0, Actor},
+		{MEMBER(Region), MK_Region, TEXT("Object")},
+		{MEMBER(Touching), MK_ObjectArray, TEXT("Collision"), 0, Actor},
+		{MEMBER(PhysicsVolume), MK_Object, TEXT("Movement"), 0, Actor},
+		{MEMBER(Location), MK_Vector, TEXT("Movement"), CPF_Edit},
+		{MEMBER(Rotation), MK_Rotator, TEXT("Movement"), CPF_Edit},
+		{MEMBER(Velocity), MK_Vector, TEXT("Movement")},
+		{MEMBER(Acceleration), MK_Vector, TEXT("Movement")},
+		{MEMBER(Attached), MK_ObjectArray, TEXT("Movement"), 0, Actor},
+		{MEMBER(RelativeLocation), MK_Vector, TEXT("Movement")},
+		{MEMBER(RelativeRotation), MK_Rotator, TEXT("Movement")},
+		{MEMBER(AttachBoneName), MK_Name, TEXT("Movement"), CPF_Edit},
+		{MEMBER(AttachBoneIndex), MK_Int, TEXT("Movement")},
+		{MEMBER(ActorMaterial), MK_Object, TEXT("Display"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(WetnessPrevious), MK_Byte, TEXT("Display")},
+		{MEMBER(WetnessState), MK_Byte, TEXT("Display")},
+		{MEMBER(Mesh), MK_Object, TEXT("Display"), CPF_Edit, UMesh::StaticClass()},
+		{MEMBER(StaticMesh), MK_Object, TEXT("Display"), CPF_Edit, UStaticMesh::StaticClass()},
+		{MEMBER(Brush), MK_Object, TEXT("Brush"), 0, UModel::StaticClass()},
+		{MEMBER(DrawScale), MK_Float, TEXT("Display"), CPF_Edit},
+		{MEMBER(DrawScale3D), MK_Vector, TEXT("Display"), CPF_Edit},
+		{MEMBER(PrePivot), MK_Vector, TEXT("Display"), CPF_Edit},
+		{MEMBER(SectionMaterials), MK_ObjectArray, TEXT("Display"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(RainVolumeCount), MK_Int, TEXT("Display")},
+		{MEMBER(PenetrationKind), MK_Byte, TEXT("Collision"), CPF_Edit},
+		{MEMBER(CollisionRadius), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(CollisionHeight), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(ColType), MK_Byte, TEXT("Collision"), CPF_Edit},
+		{MEMBER(ChannelResponse), MK_Byte, TEXT("Collision"), CPF_Edit, nullptr, 8},
+		{MEMBER(PriorityByte), MK_Byte, TEXT("Advanced")},
+		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void APawn::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(Controller), MK_Object, TEXT("Pawn"), 0, AController::StaticClass()},
+		{MEMBER(PawnFlags), MK_Int, TEXT("Pawn")},
+		{MEMBER(DesiredSpeed), MK_Float, TEXT("Pawn")},
+		{MEMBER(Anchor), MK_Object, TEXT("AI"), 0, ANavigationPoint::StaticClass()},
+		{MEMBER(GroundSpeed), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(Mode3Speed), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(AccelRate), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(JumpZ), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(MaxFallSpeed), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(BaseEyeHeight), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(FloorNormal), MK_Vector, TEXT("Pawn")},
+		{MEMBER(CrouchHeight), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(CrouchRadius), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(StandHeight), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(StandRadius), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(LowHeight), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(LowRadius), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(Health), MK_Int, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(ZoneFlags), MK_Int, TEXT("AI")},
+		{MEMBER(AIGroup), MK_Byte, TEXT("AI"), CPF_Edit},
+		{MEMBER(MovementAbilities), MK_Int, TEXT("AI")},
+		{MEMBER(AirSpeed), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(AirControl), MK_Float, TEXT("Pawn"), CPF_Edit},
+		{MEMBER(SpeedFactor), MK_Float, TEXT("Pawn")},
+		{MEMBER(OldZ), MK_Float, TEXT("Pawn")},
+		{MEMBER(Floor), MK_Object, TEXT("Pawn"), 0, AActor::StaticClass()},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AController::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(Pawn), MK_Object, TEXT("Controller"), 0, APawn::StaticClass()},
+		{MEMBER(MoveTimer), MK_Float, TEXT("AI")},
+		{MEMBER(MoveTarget), MK_Object, TEXT("AI"), 0, AActor::StaticClass()},
+		{MEMBER(Destination), MK_Vector, TEXT("AI")},
+		{MEMBER(AdjustLoc), MK_Vector, TEXT("AI")},
+		{MEMBER(ControllerFlags), MK_Int, TEXT("Controller")},
+		{MEMBER(PhysicsTimer), MK_Float, TEXT("Controller")},
+		{MEMBER(SightCounter), MK_Float, TEXT("AI")},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void APlayerController::StaticConstructor()
+{
+	// The viewport, input and force-feedback objects belong to this run only.
+	const FMember Members[] = {
+		{MEMBER(ViewMode), MK_Int, TEXT("PlayerController")},
+		{MEMBER(FOVAngle), MK_Float, TEXT("PlayerController"), CPF_Edit},
+		{MEMBER(PlayerName), MK_Str, TEXT("PlayerController")},
+		{MEMBER(ViewTarget), MK_Object, TEXT("PlayerController"), 0, AActor::StaticClass()},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void ALevelInfo::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(LevelTime), MK_Float, TEXT("LevelInfo")},
+		{MEMBER(LevelFlags), MK_Int, TEXT("LevelInfo")},
+		{MEMBER(Game), MK_Object, TEXT("LevelInfo"), 0, AGameInfo::StaticClass()},
+		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void ABrush::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(MainScale), MK_Scale, TEXT("Brush"), CPF_Edit},
+		{MEMBER(PostScale), MK_Scale, TEXT("Brush"), CPF_Edit},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AVolume::StaticConstructor()
+{
+	const FMember Members[] = {{MEMBER(LocationName), MK_Str, TEXT("Volume"), CPF_Edit}};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void APhysicsVolume::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(ZoneVelocity), MK_Vector, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(Gravity), MK_Vector, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(GroundFriction), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(TerminalVelocity), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(FluidFriction), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(VolumeFlags), MK_Int, TEXT("PhysicsVolume")},
+		{MEMBER(DamagePerSec), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
+		{MEMBER(VolumePriority), MK_Int, TEXT("PhysicsVolume"), CPF_Edit},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
