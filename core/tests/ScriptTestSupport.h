@@ -5,7 +5,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
 #include "CoreTestSupport.h"
-#include "ScriptAssembler.h"
+#include "core/Script/ScriptAssembler.h"
 
 #include <gtest/gtest.h>
 #include <string>
