@@ -6,6 +6,8 @@
 
 #include "core/Base/CoreTypes.h"
 
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 class FName;
@@ -49,10 +51,38 @@ public:
 	virtual UBOOL Close() { return !ArIsError; }
 	virtual UBOOL GetError() { return ArIsError; }
 
+	// --- Read window --------------------------------------------------------------
+	// A loading archive that holds its next bytes in memory shows them as
+	// [ArWindow, ArWindowEnd): reads that fit are copied from there without a
+	// virtual call, exactly as Serialize would have read them. The archive
+	// that sets a window takes ArWindow as its position while it shows one;
+	// an archive in error reads through Serialize again.
+	const BYTE* ArWindow = nullptr;
+	const BYTE* ArWindowEnd = nullptr;
+	void ClearWindow() { ArWindow = ArWindowEnd = nullptr; }
+	// Serialize through the window when Length bytes fit in it.
+	void SerializeFast(void* V, INT Length)
+	{
+		if (Length > 0 && ArWindowEnd - ArWindow >= Length && !ArIsError)
+		{
+			std::memcpy(V, ArWindow, static_cast<size_t>(Length));
+			ArWindow += Length;
+		}
+		else
+			Serialize(V, Length);
+	}
+
 	// --- Byte order -----------------------------------------------------------
 	// Serializes a multi-byte value so that the stored form is little-endian
 	// whatever the host's order is.
-	void ByteOrderSerialize(void* V, INT Length);
+	void ByteOrderSerialize(void* V, INT Length)
+	{
+		if constexpr (std::endian::native == std::endian::little)
+			SerializeFast(V, Length);
+		else
+			ByteOrderSerializeSwapped(V, Length);
+	}
+	void ByteOrderSerializeSwapped(void* V, INT Length);
 	// Raw bytes of any 64-bit length, passed to Serialize in pieces.
 	void SerializeLarge(void* V, QWORD Length);
 
@@ -103,9 +133,9 @@ public:
 	INT Stopper = INDEX_NONE;
 
 	// --- Primitive operators --------------------------------------------------
-	friend FArchive& operator<<(FArchive& Ar, BYTE& V) { Ar.Serialize(&V, 1); return Ar; }
-	friend FArchive& operator<<(FArchive& Ar, SBYTE& V) { Ar.Serialize(&V, 1); return Ar; }
-	friend FArchive& operator<<(FArchive& Ar, ANSICHAR& V) { Ar.Serialize(&V, 1); return Ar; }
+	friend FArchive& operator<<(FArchive& Ar, BYTE& V) { Ar.SerializeFast(&V, 1); return Ar; }
+	friend FArchive& operator<<(FArchive& Ar, SBYTE& V) { Ar.SerializeFast(&V, 1); return Ar; }
+	friend FArchive& operator<<(FArchive& Ar, ANSICHAR& V) { Ar.SerializeFast(&V, 1); return Ar; }
 	friend FArchive& operator<<(FArchive& Ar, _WORD& V) { Ar.ByteOrderSerialize(&V, 2); return Ar; }
 	friend FArchive& operator<<(FArchive& Ar, SWORD& V) { Ar.ByteOrderSerialize(&V, 2); return Ar; }
 	friend FArchive& operator<<(FArchive& Ar, TCHAR& V) { Ar.ByteOrderSerialize(&V, 2); return Ar; }

@@ -136,6 +136,17 @@ private:
 	// End of the export being preloaded (reads stop there), or -1.
 	INT PreloadEnd = INDEX_NONE;
 	INT FileSize = 0;
+	// The bytes of the exports being preloaded, the outermost first, each read
+	// in one go. While the one of the current preload is held (HeldBase not
+	// -1) and the position is inside it, the read window runs over it and its
+	// cursor is the position.
+	enum { HELD_BYTES_LIMIT = 64 << 20 };
+	TArray<BYTE> HeldBytes;
+	INT HeldBase = INDEX_NONE;
+	INT HeldStart = 0;
+	INT HeldSize = 0;
+	// Shows the held bytes from the file offset Pos on (inside them) as the window.
+	void ShowHeld(INT Pos);
 };
 
 // Every live reader, in creation order.

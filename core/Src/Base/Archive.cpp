@@ -33,18 +33,11 @@ UBOOL FArchive::AtStopper()
 	return Pos != INDEX_NONE && Stopper != INDEX_NONE && Pos >= Stopper;
 }
 
-void FArchive::ByteOrderSerialize(void* V, INT Length)
+void FArchive::ByteOrderSerializeSwapped(void* V, INT Length)
 {
-	if constexpr (std::endian::native == std::endian::little)
-	{
-		Serialize(V, Length);
-	}
-	else
-	{
-		BYTE* P = static_cast<BYTE*>(V);
-		for (INT i = Length - 1; i >= 0; --i)
-			Serialize(P + i, 1);
-	}
+	BYTE* P = static_cast<BYTE*>(V);
+	for (INT i = Length - 1; i >= 0; --i)
+		SerializeFast(P + i, 1);
 }
 
 void FArchive::SerializeLarge(void* V, QWORD Length)

@@ -73,6 +73,16 @@ FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
 		Ar.Serialize(B, N);
 		return Ar;
 	}
+	if (Ar.ArWindow != Ar.ArWindowEnd && !Ar.ArIsError)
+	{
+		// Whole inside the window: decoded in place.
+		const INT Used = appDecodeCompactIndex(Ar.ArWindow, static_cast<INT>(Ar.ArWindowEnd - Ar.ArWindow), Value);
+		if (Used)
+		{
+			Ar.ArWindow += Used;
+			return Ar;
+		}
+	}
 	BYTE B[5] = { 0, 0, 0, 0, 0 };
 	INT Count = 1;
 	Ar.Serialize(&B[0], 1);

@@ -301,7 +301,7 @@ FArchive& operator<<(FArchive& Ar, FNameEntry& Entry)
 		Ar << Len;
 		// The length byte allows up to 255 characters; keep what fits.
 		ANSICHAR Stored[256 + 1];
-		Ar.Serialize(Stored, Len + 1);
+		Ar.SerializeFast(Stored, Len + 1);
 		Stored[Len + 1] = 0;
 		if (Ar.IsError()) Stored[0] = 0;
 		ToNameText(Entry.Name, static_cast<const ANSICHAR*>(Stored));

@@ -60,6 +60,9 @@ namespace
 	// Reads one tagged value: raw reads stop at the tag's end (the rest reads as
 	// zero and marks this archive, not the stream, as failed), and the size seen
 	// by count checks is the tag's, so no count inside a value can pass it.
+	// When the stream shows a read window, this reader reads it directly, cut
+	// at the tag's end, and hands the cursor back before anything else reaches
+	// the stream and when it is done.
 	class FTaggedValueReader : public FArchive
 	{
 	public:
@@ -75,49 +78,87 @@ namespace
 			ArForEdit = InInner.ArForEdit;
 			ArForClient = InInner.ArForClient;
 			ArForServer = InInner.ArForServer;
+			Borrow();
+		}
+		~FTaggedValueReader() override { GiveBack(); }
+		// Hands the cursor back to the stream, which then serves the reads again
+		// until the next raw read borrows its window anew.
+		void GiveBack()
+		{
+			if (!Borrowed) return;
+			Inner.ArWindow = ArWindow;
+			Borrowed = 0;
+			ClearWindow();
 		}
 		void Serialize(void* V, INT Length) override
 		{
 			if (Length <= 0) return;
-			const INT Pos = Inner.Tell();
+			if (!Borrowed) Borrow();
+			if (Borrowed && !ArIsError && ArWindowEnd - ArWindow >= Length)
+			{
+				std::memcpy(V, ArWindow, static_cast<size_t>(Length));
+				ArWindow += Length;
+				return;
+			}
+			const INT Pos = Tell();
 			if (IsError() || Inner.IsError() || Pos < 0 || static_cast<SQWORD>(Pos) + Length > End)
 			{
 				SetError();
 				std::memset(V, 0, static_cast<size_t>(Length));
 				return;
 			}
+			GiveBack();
 			Inner.Serialize(V, Length);
 			if (Inner.IsError()) SetError();
 		}
 		FArchive& SerializeName(FName& Name) override
 		{
-			if (Inner.Tell() >= End) { SetError(); Name = FName(NAME_None); return *this; }
+			if (Tell() >= End) { SetError(); Name = FName(NAME_None); return *this; }
+			GiveBack();
 			Inner.SerializeName(Name);
 			return *this;
 		}
 		FArchive& SerializeObject(UObject*& Object) override
 		{
-			if (Inner.Tell() >= End) { SetError(); Object = nullptr; return *this; }
+			if (Tell() >= End) { SetError(); Object = nullptr; return *this; }
+			GiveBack();
 			Inner.SerializeObject(Object);
 			return *this;
 		}
-		void Preload(UObject* Object) override { Inner.Preload(Object); }
+		void Preload(UObject* Object) override { GiveBack(); Inner.Preload(Object); }
 		void CountBytes(SIZE_T Num, SIZE_T Max) override { Inner.CountBytes(Num, Max); }
 		INT MapName(FName* Name) override { return Inner.MapName(Name); }
 		INT MapObject(UObject* Object) override { return Inner.MapObject(Object); }
-		INT Tell() override { return Inner.Tell(); }
+		INT Tell() override { return Borrowed ? BorrowPos + static_cast<INT>(ArWindow - BorrowCursor) : Inner.Tell(); }
 		INT TotalSize() override { return End; }
 		void Seek(INT InPos) override
 		{
 			if (InPos < 0 || InPos > End) SetError();
-			else Inner.Seek(InPos);
+			else { GiveBack(); Inner.Seek(InPos); }
 		}
-		void AttachLazyLoader(FLazyLoader* L) override { Inner.AttachLazyLoader(L); }
-		void DetachLazyLoader(FLazyLoader* L) override { Inner.DetachLazyLoader(L); }
+		void AttachLazyLoader(FLazyLoader* L) override { GiveBack(); Inner.AttachLazyLoader(L); }
+		void DetachLazyLoader(FLazyLoader* L) override { GiveBack(); Inner.DetachLazyLoader(L); }
 
 	private:
+		// The stream's window, cut at the tag's end; none while the stream is in error.
+		void Borrow()
+		{
+			if (!Inner.ArWindow || Inner.IsError()) return;
+			const INT Pos = Inner.Tell();
+			const SQWORD Left = static_cast<SQWORD>(End) - Pos;
+			if (Pos < 0 || Left < 0) return;
+			Borrowed = 1;
+			BorrowPos = Pos;
+			BorrowCursor = Inner.ArWindow;
+			ArWindow = Inner.ArWindow;
+			ArWindowEnd = Inner.ArWindowEnd - Inner.ArWindow > Left ? Inner.ArWindow + Left : Inner.ArWindowEnd;
+		}
+
 		FArchive& Inner;
 		INT End;
+		UBOOL Borrowed = 0;
+		INT BorrowPos = 0;
+		const BYTE* BorrowCursor = nullptr;
 	};
 
 	UBOOL IsPlainStruct(UStruct* Struct)
@@ -173,6 +214,7 @@ namespace
 		}
 		FTaggedValueReader Bounded(Ar, Start + Tag.Size);
 		SerializeElement(P, Bounded, Value, Tag.Size);
+		Bounded.GiveBack();
 		if (!Ar.IsError())
 			appResyncTaggedValue(Ar, Tag, Start);
 	}

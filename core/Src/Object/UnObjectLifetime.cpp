@@ -421,7 +421,10 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 		Construct(Memory);
 		return;
 	}
-	BYTE* const Saved = static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
+	// Most objects are small: their values wait on the stack.
+	BYTE Local[2048];
+	BYTE* const Saved = Size <= static_cast<INT>(sizeof(Local)) ? Local
+		: static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Size), TEXT("ConstructKeepingValues")));
 	if (!Saved)
 		appErrorf(TEXT("Out of memory constructing %s"), Class->GetName());
 	std::memcpy(Saved, Memory, static_cast<SIZE_T>(Size));
@@ -436,5 +439,5 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 		if (Start >= static_cast<INT>(sizeof(UObject)) && End <= Size && End > Start)
 			std::memcpy(Data + Start, Saved + Start, static_cast<SIZE_T>(End - Start));
 	}
-	appFree(Saved);
+	if (Saved != Local) appFree(Saved);
 }

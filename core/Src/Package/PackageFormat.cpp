@@ -351,16 +351,21 @@ UBOOL appCheckPackageTables(INT FileSize, const TArray<FImportEntry>& ImportMap,
 
 namespace
 {
-	// Passes bytes to the file's archive and reads names as checked
-	// references into the name table read so far.
+	// Reads the file's archive in chunks held in memory (shown as the read
+	// window) and reads names as checked references into the name table read
+	// so far.
 	class FPackageTableArchive : public FArchive
 	{
 	public:
+		enum { CHUNK_BYTES = 64 * 1024 };
+
 		FPackageTableArchive(FArchive& InInner, const TArray<FName>& InNameMap) : Inner(InInner), NameMap(InNameMap)
 		{
 			ArIsLoading = 1;
 			ArIsPersistent = 1;
 		}
+		// The file is left where the tables' reads ended.
+		~FPackageTableArchive() override { Release(); }
 		void Serialize(void* V, INT Length) override
 		{
 			if (IsError() || Inner.IsError())
@@ -369,6 +374,18 @@ namespace
 				if (V && Length > 0) memset(V, 0, static_cast<size_t>(Length));
 				return;
 			}
+			if (Length > 0 && Length <= CHUNK_BYTES && Refill(Length))
+			{
+				memcpy(V, ArWindow, static_cast<size_t>(Length));
+				ArWindow += Length;
+				return;
+			}
+			if (IsError())
+			{
+				memset(V, 0, static_cast<size_t>(Length));
+				return;
+			}
+			Release();
 			Inner.Serialize(V, Length);
 			if (Inner.IsError()) SetError();
 		}
@@ -394,10 +411,11 @@ namespace
 			SetError();
 			return *this;
 		}
-		INT Tell() override { return Inner.Tell(); }
+		INT Tell() override { return ArWindow ? ChunkStart + static_cast<INT>(ArWindow - Chunk.GetData()) : Inner.Tell(); }
 		INT TotalSize() override { return Inner.TotalSize(); }
 		void Seek(INT InPos) override
 		{
+			ClearWindow();
 			Inner.Seek(InPos);
 			if (Inner.IsError()) SetError();
 		}
@@ -406,8 +424,43 @@ namespace
 		INT BadName = 0;
 
 	private:
+		// Makes the window hold at least Length bytes from the position on,
+		// reading the next chunk (never past the end of the file); false when
+		// the file does not hold them.
+		UBOOL Refill(INT Length)
+		{
+			if (ArWindowEnd - ArWindow >= Length) return 1;
+			const INT Pos = Tell();
+			const INT Size = Inner.TotalSize();
+			if (Pos < 0 || Size < 0 || Size - Pos < Length) return 0;
+			Release();
+			const INT Count = Size - Pos < CHUNK_BYTES ? Size - Pos : CHUNK_BYTES;
+			Chunk.Empty(Count);
+			Chunk.Add(Count);
+			Inner.Serialize(Chunk.GetData(), Count);
+			if (Inner.IsError())
+			{
+				SetError();
+				return 0;
+			}
+			ChunkStart = Pos;
+			ArWindow = Chunk.GetData();
+			ArWindowEnd = ArWindow + Count;
+			return 1;
+		}
+		// Puts the file at the position and drops the window.
+		void Release()
+		{
+			if (!ArWindow) return;
+			const INT Pos = Tell();
+			ClearWindow();
+			Inner.Seek(Pos);
+		}
+
 		FArchive& Inner;
 		const TArray<FName>& NameMap;
+		TArray<BYTE> Chunk;
+		INT ChunkStart = 0;
 	};
 }
 

@@ -525,9 +525,29 @@ void ULinkerLoad::ForgetImportsInto(UObject* Package)
 
 // --- Archive part ------------------------------------------------------------------------
 
+void ULinkerLoad::ShowHeld(INT Pos)
+{
+	const BYTE* Start = HeldBytes.GetData() + HeldBase;
+	ArWindow = Start + (Pos - HeldStart);
+	ArWindowEnd = Start + HeldSize;
+}
+
 void ULinkerLoad::Serialize(void* V, INT Length)
 {
 	if (Length <= 0) return;
+	if (HeldBase != INDEX_NONE && ArWindow)
+	{
+		// Inside the held export, whose end is the preload's end.
+		if (ArIsError || ArWindowEnd - ArWindow < Length)
+		{
+			std::memset(V, 0, static_cast<size_t>(Length));
+			++PreloadOverruns;
+			return;
+		}
+		std::memcpy(V, ArWindow, static_cast<size_t>(Length));
+		ArWindow += Length;
+		return;
+	}
 	const INT Pos = Loader ? Loader->Tell() : INDEX_NONE;
 	if (!Loader || ArIsError || (PreloadEnd != INDEX_NONE && (Pos < 0 || static_cast<SQWORD>(Pos) + Length > PreloadEnd)))
 	{
@@ -540,11 +560,26 @@ void ULinkerLoad::Serialize(void* V, INT Length)
 	if (Loader->IsError()) std::memset(V, 0, static_cast<size_t>(Length));
 }
 
-INT ULinkerLoad::Tell() { return Loader ? Loader->Tell() : INDEX_NONE; }
+INT ULinkerLoad::Tell()
+{
+	if (HeldBase != INDEX_NONE && ArWindow) return HeldStart + static_cast<INT>(ArWindow - (HeldBytes.GetData() + HeldBase));
+	return Loader ? Loader->Tell() : INDEX_NONE;
+}
 INT ULinkerLoad::TotalSize() { return PreloadEnd != INDEX_NONE ? PreloadEnd : (Loader ? Loader->TotalSize() : INDEX_NONE); }
 void ULinkerLoad::Seek(INT InPos)
 {
-	if (Loader && InPos >= 0 && InPos <= Loader->TotalSize()) Loader->Seek(InPos);
+	if (!Loader || InPos < 0 || InPos > Loader->TotalSize()) return;
+	if (HeldBase != INDEX_NONE)
+	{
+		if (InPos >= HeldStart && InPos <= HeldStart + HeldSize)
+		{
+			ShowHeld(InPos);
+			return;
+		}
+		// Outside the held bytes the file serves the reads again.
+		ClearWindow();
+	}
+	Loader->Seek(InPos);
 }
 
 void ULinkerLoad::AttachLazyLoader(FLazyLoader* LazyLoader)
@@ -619,6 +654,12 @@ void ULinkerLoad::Preload(UObject* Object)
 	const INT Saved = Loader->Tell();
 	const INT SavedEnd = PreloadEnd;
 	const INT OverrunsBefore = PreloadOverruns;
+	// The preload this one interrupts keeps its held bytes; they are found
+	// again by offset, as the array may move.
+	const INT OuterHeldBase = HeldBase;
+	const INT OuterHeldStart = HeldStart;
+	const INT OuterHeldSize = HeldSize;
+	const INT OuterCursor = HeldBase != INDEX_NONE && ArWindow ? static_cast<INT>(ArWindow - HeldBytes.GetData()) : INDEX_NONE;
 	// Each export is read and judged on its own: an error of the one before
 	// (or of the one this one interrupts) must not turn its reads into zeros.
 	const UBOOL ErrorBefore = ArIsError;
@@ -626,8 +667,31 @@ void ULinkerLoad::Preload(UObject* Object)
 	ArIsError = 0;
 	Loader->ArIsError = 0;
 	Loader->Seek(E.SerialOffset);
-	Loader->Precache(E.SerialSize);
 	PreloadEnd = E.SerialOffset + E.SerialSize;
+	// The export's bytes in one read; a read that fails leaves the file to
+	// serve them piece by piece, as it would without holding them.
+	const INT Base = HeldBytes.Num();
+	HeldBase = INDEX_NONE;
+	ClearWindow();
+	if (E.SerialSize > 0 && E.SerialSize <= HELD_BYTES_LIMIT - Base)
+	{
+		HeldBytes.Add(E.SerialSize);
+		Loader->Serialize(HeldBytes.GetData() + Base, E.SerialSize);
+		if (Loader->IsError())
+		{
+			Loader->ArIsError = 0;
+			Loader->Seek(E.SerialOffset);
+			HeldBytes.Remove(Base, HeldBytes.Num() - Base);
+		}
+		else
+		{
+			HeldBase = Base;
+			HeldStart = E.SerialOffset;
+			HeldSize = E.SerialSize;
+			ShowHeld(E.SerialOffset);
+		}
+	}
+	if (HeldBase == INDEX_NONE) Loader->Precache(E.SerialSize);
 	Object->ClearFlags(OF_NeedLoad);
 	Object->SetFlags(OF_BeingPreloaded);
 	Object->Serialize(*this);
@@ -636,10 +700,21 @@ void ULinkerLoad::Preload(UObject* Object)
 		ReportError(TEXT("BinaryFormat"), *ExportFullName(i));
 	ArIsError = ErrorBefore;
 	Loader->ArIsError = LoaderErrorBefore;
+	if (Base == 0) HeldBytes.Reset();
+	else if (HeldBytes.Num() > Base) HeldBytes.Remove(Base, HeldBytes.Num() - Base);
+	HeldBase = OuterHeldBase;
+	HeldStart = OuterHeldStart;
+	HeldSize = OuterHeldSize;
+	ClearWindow();
 	// The next export's bytes start where this one's range ends, whatever it read.
 	Loader->Seek(PreloadEnd);
 	PreloadEnd = SavedEnd;
 	Loader->Seek(Saved);
+	if (OuterCursor != INDEX_NONE)
+	{
+		ArWindow = HeldBytes.GetData() + OuterCursor;
+		ArWindowEnd = HeldBytes.GetData() + OuterHeldBase + OuterHeldSize;
+	}
 }
 
 // --- Entry points -----------------------------------------------------------------------------
