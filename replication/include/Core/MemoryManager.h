@@ -5,6 +5,7 @@
 #include "replication/Core/Types.h"
 #include "replication/Core/CriticalSection.h"
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
@@ -30,22 +31,30 @@ public:
     virtual void EndOperation();
 
     const WChar* GetName() const { return m_name; }
-    // Counts the blocks this manager has out: current, high and low are exact
-    // at every moment; the average is sampled every few hundred operations
-    // of a thread and whenever SampleWaterMark is called.
+    // Counts the blocks this manager has out. Current is exact whenever no
+    // thread is counting; high and low are exact while one thread at a time
+    // counts (the default manager's, counted per thread, are across threads
+    // the totals its threads saw at their own new highs and lows). The
+    // average is sampled every few hundred operations of a thread and
+    // whenever SampleWaterMark is called.
     WaterMark* GetWaterMark() const { return m_waterMark; }
     void SampleWaterMark();
 
     // The process's default manager, made on first use; null while it is
     // being made (allocations then run without a manager).
-    static MemoryManager* GetDefaultMemoryManager();
+    static MemoryManager* GetDefaultMemoryManager() {
+        MemoryManager* existing = s_default.load(std::memory_order_acquire);
+        return existing ? existing : MakeDefaultMemoryManager();
+    }
 
     static void* Allocate(MemoryManager* manager, std::size_t size);
     static void Free(MemoryManager* manager, void* pointer);
 
     // Shorthands on the default manager.
     static void* Allocate(std::size_t size) { return Allocate(GetDefaultMemoryManager(), size); }
-    static void Free(void* pointer) { Free(GetDefaultMemoryManager(), pointer); }
+    static void Free(void* pointer) {
+        if (pointer) Free(GetDefaultMemoryManager(), pointer);
+    }
 
     // Tracked allocation: the source name and line are accepted for
     // diagnostics.
@@ -63,11 +72,17 @@ public:
     static std::size_t BlockSizeFor(std::size_t size);
 
 private:
+    static MemoryManager* MakeDefaultMemoryManager();
     void CountBlocks(int32 change);
+    // False when this thread has no slot to count in (see the source).
+    bool CountOnThisThread(int32 change);
+
+    static std::atomic<MemoryManager*> s_default;
 
     const WChar* m_name;
     WaterMark* m_waterMark;
     MutexPrimitive m_lock;
+    bool m_countsPerThread = false;   // the default manager's blocks are counted per thread
 };
 
 // Allocator for the standard containers the layer uses.

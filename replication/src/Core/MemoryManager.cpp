@@ -26,15 +26,90 @@ std::atomic<uint32> g_currentRelease{0};
 std::atomic<MemoryManager::ReleaseFunction> g_releaseTable[MemoryManager::MaxReleaseFunctions];
 std::atomic<uint32> g_releaseCount{1};
 
-std::atomic<MemoryManager*> g_default{nullptr};
 std::atomic<bool> g_creating{false};
 
 // Blocks are counted on every call without the clock; the watermark's
 // average is brought up to date once per this many operations of a thread.
 constexpr uint32 kOperationsPerSample = 256;
-thread_local uint32 t_operations = 0;
+
+// The default manager counts its blocks per thread: each thread keeps its
+// share in a slot of its own, changed with plain stores, and the watermark
+// adds the slots up when it is read. A thread looks at the total only when
+// its own share reaches a new high or low (or the watermark was reset), so
+// a thread that frees what it allocates touches no shared cache line and
+// makes no atomic read-modify-write. A slot left by a thread keeps its
+// share for the next thread that takes it.
+constexpr uint32 kThreadSlots = 64;
+struct alignas(64) ThreadSlot {
+    std::atomic<int32> share{0};
+    std::atomic<bool> taken{false};
+};
+ThreadSlot g_threadSlots[kThreadSlots];
+std::atomic<uint32> g_slotsUsed{0};      // one past the highest slot ever taken
+std::atomic<uint32> g_shareRestarts{0};  // resets of the watermark
+
+int32 AddWrapping(int32 a, int32 b) {
+    return static_cast<int32>(static_cast<uint32>(a) + static_cast<uint32>(b));
+}
+
+class ThreadShares final : public WaterMark::OutsideCount {
+public:
+    constexpr ThreadShares() = default;
+    int32 Get() const override {
+        int32 total = 0;
+        const uint32 used = g_slotsUsed.load(std::memory_order_acquire);
+        for (uint32 i = 0; i < used; ++i) total = AddWrapping(total, g_threadSlots[i].share.load(std::memory_order_relaxed));
+        return total;
+    }
+    void Restart() override { g_shareRestarts.fetch_add(1, std::memory_order_relaxed); }
+};
+constinit ThreadShares g_threadShares;
+
+// This thread's slot and the extremes of its share since it last looked.
+// Trivially destructible, so it can be read at any point of the thread's
+// exit; the slot goes back when SlotReturn is destroyed.
+struct ThreadCounter {
+    int32 slot = -1;
+    bool gone = false;   // the thread is ending: count on the shared value
+    int32 high = 0;
+    int32 low = 0;
+    uint32 restarts = 0;
+    uint32 operations = 0;   // this thread's count toward the next sample
+};
+thread_local ThreadCounter t_counter;
+
+struct SlotReturn {
+    bool armed = false;
+    ~SlotReturn() {
+        ThreadCounter& t = t_counter;
+        if (t.slot >= 0) g_threadSlots[t.slot].taken.store(false, std::memory_order_release);
+        t.slot = -1;
+        t.gone = true;
+    }
+};
+thread_local SlotReturn t_slotReturn;
+
+bool TakeThreadSlot(ThreadCounter& t) {
+    if (t.gone) return false;
+    for (uint32 i = 0; i < kThreadSlots; ++i) {
+        bool expected = false;
+        if (g_threadSlots[i].taken.load(std::memory_order_relaxed) ||
+            !g_threadSlots[i].taken.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            continue;
+        uint32 used = g_slotsUsed.load(std::memory_order_relaxed);
+        while (used < i + 1 && !g_slotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release)) {}
+        t_slotReturn.armed = true;   // registers the return at thread exit
+        t.slot = static_cast<int32>(i);
+        t.high = t.low = g_threadSlots[i].share.load(std::memory_order_relaxed);
+        t.restarts = g_shareRestarts.load(std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
+
+std::atomic<MemoryManager*> MemoryManager::s_default{nullptr};
 
 MemoryManager::MemoryManager(const WChar* name) : m_name(name), m_waterMark(nullptr) {
     void* place = Allocate(nullptr, sizeof(WaterMark));
@@ -51,20 +126,55 @@ MemoryManager::~MemoryManager() {
 void MemoryManager::BeginOperation() { CriticalSection::Enter(m_lock); }
 void MemoryManager::EndOperation() { CriticalSection::Leave(m_lock); }
 
-MemoryManager* MemoryManager::GetDefaultMemoryManager() {
-    MemoryManager* existing = g_default.load(std::memory_order_acquire);
+MemoryManager* MemoryManager::MakeDefaultMemoryManager() {
+    MemoryManager* existing = s_default.load(std::memory_order_acquire);
     if (existing) return existing;
     bool expected = false;
     if (!g_creating.compare_exchange_strong(expected, true)) return nullptr;
     void* place = Allocate(nullptr, sizeof(MemoryManager));
     if (!place) return nullptr;   // the flag stays set: no manager from now on
     MemoryManager* made = new (place) MemoryManager(u"Default memory manager");
-    g_default.store(made, std::memory_order_release);
+    // The default manager lives to the end of the process, as the slots do.
+    if (made->m_waterMark) {
+        made->m_waterMark->SetOutsideCount(&g_threadShares);
+        made->m_countsPerThread = true;
+    }
+    s_default.store(made, std::memory_order_release);
     return made;
 }
 
 std::size_t MemoryManager::BlockSizeFor(std::size_t size) {
     return ((size + 3) & ~static_cast<std::size_t>(3)) + HeaderSize + 4;
+}
+
+inline bool MemoryManager::CountOnThisThread(int32 change) {
+    ThreadCounter& t = t_counter;
+    if (t.slot < 0 && !TakeThreadSlot(t)) return false;
+    std::atomic<int32>& share = g_threadSlots[t.slot].share;
+    const int32 mine = AddWrapping(share.load(std::memory_order_relaxed), change);
+    share.store(mine, std::memory_order_relaxed);
+    const uint32 restarts = g_shareRestarts.load(std::memory_order_relaxed);
+    if (restarts != t.restarts) {
+        t.restarts = restarts;
+        t.high = t.low = mine;
+    } else if (mine > t.high) {
+        t.high = mine;
+    } else if (mine < t.low) {
+        t.low = mine;
+    } else {
+        return true;
+    }
+    m_waterMark->Observe(m_waterMark->GetCurrent());
+    return true;
+}
+
+inline void MemoryManager::CountBlocks(int32 change) {
+    if (!m_waterMark) return;
+    if (!m_countsPerThread || !CountOnThisThread(change)) m_waterMark->Count(change);
+    if (++t_counter.operations % kOperationsPerSample != 0) return;
+    BeginOperation();
+    m_waterMark->SampleAverage();
+    EndOperation();
 }
 
 void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
@@ -100,15 +210,6 @@ void MemoryManager::Free(MemoryManager* manager, void* pointer) {
     ReleaseFunction release = index == 0 ? nullptr : g_releaseTable[index].load();
     if (release) release(block); else std::free(block);
     if (manager) manager->CountBlocks(-1);
-}
-
-void MemoryManager::CountBlocks(int32 change) {
-    if (!m_waterMark) return;
-    m_waterMark->Count(change);
-    if (++t_operations % kOperationsPerSample != 0) return;
-    BeginOperation();
-    m_waterMark->SampleAverage();
-    EndOperation();
 }
 
 void MemoryManager::SampleWaterMark() {

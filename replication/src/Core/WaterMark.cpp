@@ -55,11 +55,12 @@ uint32 WaterMark::Now() { return static_cast<uint32>(Time::GetLayerTime().GetVal
 
 void WaterMark::Reset(int32 value) { Reset(value, Now()); }
 void WaterMark::Reset(int32 value, uint32 now) {
-    m_current.store(value, std::memory_order_relaxed);
+    m_current.store(WrapAdd(value, WrapNegate(Outside())), std::memory_order_relaxed);
     m_high.store(value, std::memory_order_relaxed);
     m_low.store(value, std::memory_order_relaxed);
     m_average = static_cast<float>(value);
     m_lastUpdate = now;
+    if (m_outside) m_outside->Restart();
 }
 
 void WaterMark::UpdateAverage(uint32 now) {
@@ -84,7 +85,7 @@ void WaterMark::Lower(int32 value) {
 
 void WaterMark::Set(int32 value) { Set(value, Now()); }
 void WaterMark::Set(int32 value, uint32 now) {
-    m_current.store(value, std::memory_order_relaxed);
+    m_current.store(WrapAdd(value, WrapNegate(Outside())), std::memory_order_relaxed);
     UpdateAverage(now);
     Raise(value);
     Lower(value);
@@ -92,7 +93,7 @@ void WaterMark::Set(int32 value, uint32 now) {
 
 int32 WaterMark::Increase(int32 amount) { return Increase(amount, Now()); }
 int32 WaterMark::Increase(int32 amount, uint32 now) {
-    const int32 current = WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount);
+    const int32 current = WrapAdd(WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount), Outside());
     UpdateAverage(now);
     Raise(current);
     return current;
@@ -100,17 +101,25 @@ int32 WaterMark::Increase(int32 amount, uint32 now) {
 
 int32 WaterMark::Decrease(int32 amount) { return Decrease(amount, Now()); }
 int32 WaterMark::Decrease(int32 amount, uint32 now) {
-    const int32 current = WrapAdd(m_current.fetch_sub(amount, std::memory_order_relaxed), WrapNegate(amount));
+    const int32 current =
+        WrapAdd(WrapAdd(m_current.fetch_sub(amount, std::memory_order_relaxed), WrapNegate(amount)), Outside());
     UpdateAverage(now);
     Lower(current);
     return current;
 }
 
 void WaterMark::Count(int32 amount) {
-    const int32 current = WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount);
+    const int32 current = WrapAdd(WrapAdd(m_current.fetch_add(amount, std::memory_order_relaxed), amount), Outside());
     if (amount > 0) Raise(current);
     else Lower(current);
 }
+
+void WaterMark::Observe(int32 total) {
+    Raise(total);
+    Lower(total);
+}
+
+void WaterMark::SetOutsideCount(OutsideCount* outside) { m_outside = outside; }
 
 void WaterMark::SampleAverage() { SampleAverage(Now()); }
 void WaterMark::SampleAverage(uint32 now) { UpdateAverage(now); }
