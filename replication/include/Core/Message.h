@@ -67,18 +67,18 @@ public:
 
     // ---- writing ----
     bool AddData(const void* values, uint32 count, uint32 width);
-    Message& AddBool(bool v);
-    Message& AddByte(uint8 v);
-    Message& AddUInt16(uint16 v);
-    Message& AddUInt32(uint32 v);
-    Message& AddInt32(int32 v);
-    Message& AddUInt64(uint64 v);
-    Message& AddDouble(double v);
-    Message& AddTime(Time v);
-    Message& AddBytes(const void* bytes, uint32 n);
-    Message& AddUInt16Array(const uint16* values, uint32 n);
-    Message& AddUInt32Array(const uint32* values, uint32 n);
-    Message& AddUInt64Array(const uint64* values, uint32 n);
+    Message& AddBool(bool v) { const uint8 b = v ? 1 : 0; AddFixed(&b, 1); return *this; }
+    Message& AddByte(uint8 v) { AddFixed(&v, 1); return *this; }
+    Message& AddUInt16(uint16 v) { AddFixed(&v, 2); return *this; }
+    Message& AddUInt32(uint32 v) { AddFixed(&v, 4); return *this; }
+    Message& AddInt32(int32 v) { AddFixed(&v, 4); return *this; }
+    Message& AddUInt64(uint64 v) { AddFixed(&v, 8); return *this; }
+    Message& AddDouble(double v) { AddFixed(&v, 8); return *this; }
+    Message& AddTime(Time v) { const uint64 t = v.GetValue(); AddFixed(&t, 8); return *this; }
+    Message& AddBytes(const void* bytes, uint32 n) { AddRun(bytes, n, 1); return *this; }
+    Message& AddUInt16Array(const uint16* values, uint32 n) { AddRun(values, n, 2); return *this; }
+    Message& AddUInt32Array(const uint32* values, uint32 n) { AddRun(values, n, 4); return *this; }
+    Message& AddUInt64Array(const uint64* values, uint32 n) { AddRun(values, n, 8); return *this; }
     bool AddCString(const WChar* text, uint32 bufferCharacters, uint32 length);
     bool AddCString(const WChar* text);
     bool AddCString(const WChar* text, uint32 bufferCharacters);
@@ -107,10 +107,10 @@ public:
         v = Time(t);
         return true;
     }
-    bool ExtractBytes(void* bytes, uint32 n);
-    bool ExtractUInt16Array(uint16* values, uint32 n);
-    bool ExtractUInt32Array(uint32* values, uint32 n);
-    bool ExtractUInt64Array(uint64* values, uint32 n);
+    bool ExtractBytes(void* bytes, uint32 n) { return ExtractRun(bytes, n, 1); }
+    bool ExtractUInt16Array(uint16* values, uint32 n) { return ExtractRun(values, n, 2); }
+    bool ExtractUInt32Array(uint32* values, uint32 n) { return ExtractRun(values, n, 4); }
+    bool ExtractUInt64Array(uint64* values, uint32 n) { return ExtractRun(values, n, 8); }
     bool ExtractCString(WChar* destination, uint32 destinationCharacters);
     // A count of 0 leaves the destination unchanged and succeeds.
     bool ExtractString(String& destination);
@@ -120,7 +120,14 @@ private:
     void SetFailure(uint32 code, const WChar* origin, int32 line);
     // One value of a fixed width: straight into or out of the buffer when
     // it fits and no byte order is to be reversed, else the general form.
-    bool AddFixed(const void* value, uint32 width);
+    bool AddFixed(const void* value, uint32 width) {
+        if (m_buffer && width <= m_buffer->GetCapacity() - m_buffer->GetSize() && (width == 1 || !IsByteSwapping())) {
+            std::memcpy(m_buffer->Extend(width), value, width);
+            m_headerStale = m_headerStale || !m_received;
+            return true;
+        }
+        return AddData(value, 1, width);
+    }
     bool ExtractFixed(void* value, uint32 width) {
         if (m_buffer && m_cursor <= m_buffer->GetSize() && width <= m_buffer->GetSize() - m_cursor &&
             (width == 1 || !IsByteSwapping())) {
@@ -130,7 +137,31 @@ private:
         }
         return ExtractData(value, 1, width);
     }
+    // A run of values: the same straight copy when the run fits and no byte
+    // order is to be reversed (a null source or destination only with a
+    // count of 0), else the general form, which checks and reports.
+    bool AddRun(const void* values, uint32 count, uint32 width) {
+        const uint64 bytes = static_cast<uint64>(count) * width;
+        if (m_buffer && (values || !count) && bytes <= m_buffer->GetCapacity() - m_buffer->GetSize() &&
+            (width == 1 || !IsByteSwapping())) {
+            if (bytes) std::memcpy(m_buffer->Extend(static_cast<uint32>(bytes)), values, static_cast<std::size_t>(bytes));
+            m_headerStale = m_headerStale || !m_received;
+            return true;
+        }
+        return AddData(values, count, width);
+    }
+    bool ExtractRun(void* values, uint32 count, uint32 width) {
+        const uint64 bytes = static_cast<uint64>(count) * width;
+        if (m_buffer && (values || !count) && m_cursor <= m_buffer->GetSize() &&
+            bytes <= m_buffer->GetSize() - m_cursor && (width == 1 || !IsByteSwapping())) {
+            if (bytes) std::memcpy(values, m_buffer->GetData() + m_cursor, static_cast<std::size_t>(bytes));
+            m_cursor += static_cast<uint32>(bytes);
+            return true;
+        }
+        return ExtractData(values, count, width);
+    }
     static std::atomic<bool> s_byteSwapping;
+    void StartHeader();
     void WriteHeader(uint32 value) const;
     void SyncHeader() const { if (m_headerStale) UpdateStaleHeader(); }
     void UpdateStaleHeader() const;

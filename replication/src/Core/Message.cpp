@@ -30,7 +30,7 @@ void Message::SetByteSwapping(bool on) { s_byteSwapping.store(on); }
 Message::Message()
     : m_buffer(Buffer::CreateWithStorage(InitialCapacity)), m_cursor(HeaderSize), m_result(true),
       m_received(false), m_headerStale(false), m_time(0), m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
-    WriteHeader(0);
+    StartHeader();
 }
 
 Message::Message(uint32 payloadCapacity)
@@ -38,7 +38,7 @@ Message::Message(uint32 payloadCapacity)
                                                            : nullptr),
       m_cursor(HeaderSize), m_result(true), m_received(false), m_headerStale(false), m_time(0),
       m_sourceStation(0), m_sourceAddress(nullptr), m_endPoint(nullptr) {
-    WriteHeader(0);
+    StartHeader();
 }
 
 Message::Message(Buffer* received)
@@ -65,7 +65,7 @@ void Message::Reset() {
     }
     m_received = false;
     m_headerStale = false;
-    WriteHeader(0);
+    StartHeader();
     m_time = Time(0);
 }
 
@@ -98,6 +98,14 @@ void Message::SetEndPoint(RefCountedObject* endPoint) {
 }
 
 void Message::SetFailure(uint32 code, const WChar* origin, int32 line) { m_result = Result(code, origin, line); }
+
+// A fresh or cleared buffer: the header is four zeros in either byte order.
+void Message::StartHeader() {
+    if (m_buffer && m_buffer->GetSize() == 0 && HeaderSize <= m_buffer->GetCapacity())
+        std::memset(m_buffer->Extend(HeaderSize), 0, HeaderSize);
+    else
+        WriteHeader(0);
+}
 
 void Message::WriteHeader(uint32 value) const {
     if (!m_buffer) return;
@@ -187,31 +195,9 @@ bool Message::AddData(const void* values, uint32 count, uint32 width) {
         SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
-    if (!m_received) m_headerStale = true;
+    m_headerStale = m_headerStale || !m_received;
     return true;
 }
-
-inline bool Message::AddFixed(const void* value, uint32 width) {
-    if (m_buffer && width <= m_buffer->GetCapacity() - m_buffer->GetSize() && (width == 1 || !IsByteSwapping())) {
-        std::memcpy(m_buffer->Extend(width), value, width);
-        if (!m_received) m_headerStale = true;
-        return true;
-    }
-    return AddData(value, 1, width);
-}
-
-Message& Message::AddBool(bool v) { const uint8 b = v ? 1 : 0; AddFixed(&b, 1); return *this; }
-Message& Message::AddByte(uint8 v) { AddFixed(&v, 1); return *this; }
-Message& Message::AddUInt16(uint16 v) { AddFixed(&v, 2); return *this; }
-Message& Message::AddUInt32(uint32 v) { AddFixed(&v, 4); return *this; }
-Message& Message::AddInt32(int32 v) { AddFixed(&v, 4); return *this; }
-Message& Message::AddUInt64(uint64 v) { AddFixed(&v, 8); return *this; }
-Message& Message::AddDouble(double v) { AddFixed(&v, 8); return *this; }
-Message& Message::AddTime(Time v) { const uint64 t = v.GetValue(); AddFixed(&t, 8); return *this; }
-Message& Message::AddBytes(const void* bytes, uint32 n) { AddData(bytes, n, 1); return *this; }
-Message& Message::AddUInt16Array(const uint16* values, uint32 n) { AddData(values, n, 2); return *this; }
-Message& Message::AddUInt32Array(const uint32* values, uint32 n) { AddData(values, n, 4); return *this; }
-Message& Message::AddUInt64Array(const uint64* values, uint32 n) { AddData(values, n, 8); return *this; }
 
 bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 length) {
     if (!text) return true;
@@ -221,24 +207,30 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
         SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
+    if (!m_buffer) {
+        SetFailure(ResultCode::ObjectNotInitialized, REPL_SOURCE_FILE, __LINE__);
+        return false;
+    }
     const uint32 n = length + 1;
-    const uint16 count = static_cast<uint16>(n);
-    if (!AddFixed(&count, 2)) return false;
-    // Narrowed straight into the message.
-    uint8* bytes = m_buffer->Extend(n);
+    // Count and characters are made room for at once, so a failure leaves
+    // no count without its text behind.
+    uint8* bytes = m_buffer->Extend(2 + n);
     if (!bytes) {
         SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
-    // Characters after an early terminator are sent as zeros, never as
-    // whatever the caller's buffer held.
-    bool ended = false;
-    for (uint32 i = 0; i < length; ++i) {
-        if (!ended && text[i] == 0) ended = true;
-        bytes[i] = ended ? 0 : static_cast<uint8>(NarrowChar(text[i]));
-    }
-    bytes[length] = 0;
-    if (!m_received) m_headerStale = true;
+    uint8 count[2];
+    const uint16 value = static_cast<uint16>(n);
+    std::memcpy(count, &value, 2);
+    if (IsByteSwapping()) Reverse(count, 2);
+    std::memcpy(bytes, count, 2);
+    bytes += 2;
+    // Narrowed straight into the message. Characters after an early
+    // terminator are sent as zeros, never as whatever the caller's buffer held.
+    uint32 i = 0;
+    for (; i < length && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
+    std::memset(bytes + i, 0, n - i);
+    m_headerStale = m_headerStale || !m_received;
     return true;
 }
 
@@ -320,11 +312,6 @@ void Message::FailOverflow(uint64 bytes) {
     SetFailure(SystemError::GetLastError(), REPL_SOURCE_FILE, __LINE__);
     Advance(bytes);
 }
-
-bool Message::ExtractBytes(void* bytes, uint32 n) { return ExtractData(bytes, n, 1); }
-bool Message::ExtractUInt16Array(uint16* values, uint32 n) { return ExtractData(values, n, 2); }
-bool Message::ExtractUInt32Array(uint32* values, uint32 n) { return ExtractData(values, n, 4); }
-bool Message::ExtractUInt64Array(uint64* values, uint32 n) { return ExtractData(values, n, 8); }
 
 const char* Message::TakeCountedBytes(uint16 count) {
     // The count comes from outside: check it against what remains.

@@ -62,9 +62,8 @@ void String::AssignNarrow(const char* narrow, std::size_t len) {
 String String::FromNarrow(const char* narrow, std::size_t count) {
     String result(static_cast<const WChar*>(nullptr));
     if (!narrow) return result;
-    std::size_t len = 0;
-    while (len < count && narrow[len]) ++len;
-    result.AssignNarrow(narrow, len);
+    const void* end = std::memchr(narrow, 0, count);
+    result.AssignNarrow(narrow, end ? static_cast<std::size_t>(static_cast<const char*>(end) - narrow) : count);
     return result;
 }
 

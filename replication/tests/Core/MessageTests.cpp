@@ -268,6 +268,45 @@ TEST(ReplicationMessage, ShortReadFailsCleanlyAndStillMovesTheCursor) {
     EXPECT_EQ(w, 0xBBAA);
 }
 
+// Runs of values that cannot be copied as they are: a null source or
+// destination with a count, and reads longer than what remains. Each fails
+// with its reason, adds nothing and copies nothing; a count of 0 with a null
+// pointer is an empty run and succeeds.
+TEST(ReplicationMessage, RunsThatCannotBeCopiedFailWithTheirReason) {
+    struct RunCase {
+        const char* name;
+        bool (*run)(Message& out, Message& in);
+        bool ok;
+        uint32 outCode;   // the writer's result afterwards
+        uint32 inCode;    // the reader's result afterwards
+    };
+    const uint32 success = Result(true).GetCode();
+    const RunCase cases[] = {
+        {"null bytes written", [](Message& o, Message&) { o.AddBytes(nullptr, 3); return o.GetResult().IsSuccess(); },
+         false, ResultCode::InvalidParameter, success},
+        {"null words written", [](Message& o, Message&) { o.AddUInt32Array(nullptr, 2); return o.GetResult().IsSuccess(); },
+         false, ResultCode::InvalidParameter, success},
+        {"empty null run written", [](Message& o, Message&) { o.AddUInt64Array(nullptr, 0); return o.GetResult().IsSuccess(); },
+         true, success, success},
+        {"null words read", [](Message&, Message& i) { return i.ExtractUInt16Array(nullptr, 1); },
+         false, success, ResultCode::InvalidParameter},
+        {"empty null run read", [](Message&, Message& i) { return i.ExtractBytes(nullptr, 0); }, true, success, success},
+        {"words past the end", [](Message&, Message& i) { uint32 w[2] = {7, 7}; return i.ExtractUInt32Array(w, 2) || w[0] != 7; },
+         false, success, 0xE0000019u},
+        {"a count whose size passes 4 GiB", [](Message&, Message& i) { uint64 w = 7; return i.ExtractUInt64Array(&w, 0x20000001u) || w != 7; },
+         false, success, 0xE0000019u},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Message out;
+        Received in({6, 0, 0, 0, 1, 2, 3, 4, 5, 6});
+        EXPECT_EQ(c.run(out, *in.message), c.ok);
+        EXPECT_EQ(out.GetResult().GetCode(), c.outCode);
+        EXPECT_EQ(in.message->GetResult().GetCode(), c.inCode);
+        EXPECT_EQ(Bytes(out), (std::vector<uint8>{0, 0, 0, 0}));
+    }
+}
+
 TEST(ReplicationMessage, EveryTruncationOfAValidMessageFailsWithoutOverrun) {
     Message m;
     m.AddUInt32(1).AddCString(u"hello");
