@@ -13,7 +13,7 @@ namespace
 	FBenchTarget ChurnTarget("AllocChurn", 1.2);
 	FBenchTarget BurstTarget("AllocBurst", 0);
 	FBenchTarget LoneTarget("AllocLone2000", 2.0);
-	FBenchTarget LoneLargeTarget("AllocLone100K", 0);
+	FBenchTarget LoneLargeTarget("AllocLone100K", 2.0);
 	FBenchTarget ThreadsTarget("AllocThreads", 2.0);
 
 	// Both sides go through an interface call, as the engine's callers do.

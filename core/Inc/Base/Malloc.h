@@ -28,7 +28,8 @@ public:
 };
 
 // Small blocks (up to 32768 bytes) come from 64 KB pools in 49 size classes,
-// found from the block's address; larger blocks come from the system directly.
+// found from the block's address; larger blocks come from the system directly
+// (a few given-back ones are kept for reuse).
 // Any thread may allocate and free: each size class has its own lock, and
 // each thread caches a few free blocks per class in front of the pools.
 class FMallocWindows : public FMalloc
@@ -38,6 +39,10 @@ public:
 	// Emptied pools stay mapped for reuse while all kept pools together stay
 	// within this many bytes; the first emptied pool of each class is always kept.
 	enum : SIZE_T { EMPTY_POOL_BUDGET = SIZE_T(4) << 20 };
+	// Large blocks given back stay mapped for the next large request of about
+	// their size (at most a quarter more) while the kept ones together stay
+	// within this many bytes; a block above a quarter of it is never kept.
+	enum : SIZE_T { KEPT_LARGE_BUDGET = SIZE_T(16) << 20 };
 
 	FMallocWindows();
 	~FMallocWindows() override;

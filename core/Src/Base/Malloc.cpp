@@ -103,6 +103,14 @@ namespace
 
 	// A thread caches about this many bytes of each class, within these counts.
 	enum { CACHE_CLASS_BYTES = 32768, CACHE_MIN_BLOCKS = 2, CACHE_MAX_BLOCKS = 256 };
+
+	// Large blocks given back stay mapped, at most this many of them.
+	enum { KEPT_LARGE_COUNT = 16 };
+	struct FKeptLarge
+	{
+		BYTE* Mem;
+		SIZE_T OsBytes;
+	};
 }
 
 struct FMallocWindows::FPrivate
@@ -118,6 +126,54 @@ struct FMallocWindows::FPrivate
 	SIZE_T EmptyBytes; // kept empty pools, under the locks of their classes
 	std::mutex EmptyLock;
 	UBOOL Initialised;
+	// Large blocks given back and kept for reuse, oldest first, with their
+	// bytes in all; under LargeLock.
+	FKeptLarge KeptLarge[KEPT_LARGE_COUNT];
+	INT KeptLargeCount;
+	SIZE_T KeptLargeBytes;
+	std::mutex LargeLock;
+
+	// A kept large block for a request of OsBytes: the smallest that holds it
+	// and wastes at most a quarter of the request, else none.
+	BYTE* TakeKeptLarge(SIZE_T OsBytes, SIZE_T& GotBytes)
+	{
+		std::lock_guard<std::mutex> Guard(LargeLock);
+		INT Best = -1;
+		for (INT i = 0; i < KeptLargeCount; ++i)
+		{
+			const SIZE_T Have = KeptLarge[i].OsBytes;
+			if (Have >= OsBytes && Have - OsBytes <= OsBytes / 4 && (Best < 0 || Have < KeptLarge[Best].OsBytes)) Best = i;
+		}
+		if (Best < 0) return nullptr;
+		BYTE* Mem = KeptLarge[Best].Mem;
+		GotBytes = KeptLarge[Best].OsBytes;
+		KeptLargeBytes -= GotBytes;
+		for (INT i = Best + 1; i < KeptLargeCount; ++i) KeptLarge[i - 1] = KeptLarge[i];
+		--KeptLargeCount;
+		return Mem;
+	}
+
+	// Keeps a given-back large block for reuse while the kept ones stay within
+	// the budget, the oldest going back to the system to make room; a block
+	// larger than a quarter of the budget goes back at once.
+	void GiveLarge(BYTE* Mem, SIZE_T OsBytes)
+	{
+		if (OsBytes > FMallocWindows::KEPT_LARGE_BUDGET / 4)
+		{
+			plat::VirtualFree64K(Mem, OsBytes);
+			return;
+		}
+		std::lock_guard<std::mutex> Guard(LargeLock);
+		while (KeptLargeCount && (KeptLargeCount == KEPT_LARGE_COUNT || KeptLargeBytes + OsBytes > FMallocWindows::KEPT_LARGE_BUDGET))
+		{
+			plat::VirtualFree64K(KeptLarge[0].Mem, KeptLarge[0].OsBytes);
+			KeptLargeBytes -= KeptLarge[0].OsBytes;
+			for (INT i = 1; i < KeptLargeCount; ++i) KeptLarge[i - 1] = KeptLarge[i];
+			--KeptLargeCount;
+		}
+		KeptLarge[KeptLargeCount++] = FKeptLarge{ Mem, OsBytes };
+		KeptLargeBytes += OsBytes;
+	}
 
 	// Directory entries are written once, under DirLock, and read without it.
 	static FPoolInfo** LoadEntry(FPoolInfo** const& Entry)
@@ -479,6 +535,8 @@ void FMallocWindows::Init()
 	new (Made) FPrivate();
 	Made->PageSize = plat::PageSize();
 	Made->EmptyBytes = 0;
+	Made->KeptLargeCount = 0;
+	Made->KeptLargeBytes = 0;
 	for (INT i = 0; i < POOL_COUNT; ++i)
 	{
 		FPoolTable& T = Made->Tables[i];
@@ -525,8 +583,13 @@ void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
 	}
 	else
 	{
-		const SIZE_T OsBytes = (Size + P->PageSize - 1) & ~(P->PageSize - 1);
-		BYTE* Mem = OsBytes >= Size ? static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes)) : nullptr;
+		SIZE_T OsBytes = (Size + P->PageSize - 1) & ~(P->PageSize - 1);
+		BYTE* Mem = nullptr;
+		if (OsBytes >= Size)
+		{
+			Mem = P->TakeKeptLarge(OsBytes, OsBytes);
+			if (!Mem) Mem = static_cast<BYTE*>(plat::VirtualAlloc64K(OsBytes));
+		}
 		FPoolInfo* Info = Mem ? P->MakeRecord(Mem) : nullptr;
 		if (Info)
 		{
@@ -566,7 +629,7 @@ void FMallocWindows::Free(void* Ptr)
 			std::lock_guard<std::mutex> Guard(P->DirLock);
 			*Info = FPoolInfo{};
 		}
-		plat::VirtualFree64K(Mem, OsBytes);
+		P->GiveLarge(Mem, OsBytes);
 		return;
 	}
 	const INT Class = P->ClassOf(Table);

@@ -86,6 +86,70 @@ TEST(Malloc, LargeBlocksComeFromTheSystemInPages)
 	M.Free(Pooled);
 }
 
+TEST(Malloc, GivenBackLargeBlocksAreReusedForRequestsOfAboutTheirSize)
+{
+	const SIZE_T Page = plat::PageSize();
+	const SIZE_T Budget = FMallocWindows::KEPT_LARGE_BUDGET;
+	struct Case { SIZE_T Freed, Asked; bool Reused; };
+	const Case Cases[] = {
+		{ 400000, 400000, true },      // the same size
+		{ 400000, 380000, true },      // a little smaller
+		{ 400000, 300000, false },     // would waste more than a quarter
+		{ 400000, 500000, false },     // too small
+		{ 100000, 32769, false },      // far too big for the request
+		{ Budget / 4, Budget / 4, true },                // the largest block kept
+		{ Budget / 4 + Page, Budget / 4 + Page, false }, // beyond it: back to the system
+	};
+	for (const Case& C : Cases)
+	{
+		FMallocWindows M;
+		M.Init();
+		BYTE* Freed = static_cast<BYTE*>(M.Malloc(C.Freed, TEXT("test")));
+		const SIZE_T FreedBytes = M.LargeSystemBytes(Freed);
+		// Memory fresh from the system reads zero: a marker that survives
+		// shows the very block came back.
+		Freed[0] = 0x5A;
+		M.Free(Freed);
+		EXPECT_FALSE(M.Owns(Freed));
+		BYTE* Asked = static_cast<BYTE*>(M.Malloc(C.Asked, TEXT("test")));
+		const bool Reused = Asked == Freed && Asked[0] == 0x5A;
+		EXPECT_EQ(Reused, C.Reused) << C.Freed << " then " << C.Asked;
+		EXPECT_TRUE(M.Owns(Asked));
+		// A reused block keeps its pages, so it may grow into them in place.
+		EXPECT_EQ(M.LargeSystemBytes(Asked), Reused ? FreedBytes : (C.Asked + Page - 1) / Page * Page);
+		Asked[C.Asked - 1] = 2;
+		M.Free(Asked);
+	}
+}
+
+TEST(Malloc, KeptLargeBlocksStayWithinTheBudget)
+{
+	FMallocWindows M;
+	M.Init();
+	// Sixteen blocks of a quarter of the budget each: only the last four
+	// given back can still be kept, the older ones went back to the system.
+	const SIZE_T Size = FMallocWindows::KEPT_LARGE_BUDGET / 4;
+	std::vector<BYTE*> Blocks;
+	for (INT i = 0; i < 16; ++i) Blocks.push_back(static_cast<BYTE*>(M.Malloc(Size, TEXT("test"))));
+	for (INT i = 0; i < 16; ++i)
+	{
+		Blocks[i][0] = static_cast<BYTE>(i + 1);
+		M.Free(Blocks[i]);
+	}
+	INT Kept = 0;
+	std::vector<BYTE*> Again;
+	for (INT i = 0; i < 16; ++i)
+	{
+		BYTE* B = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+		for (INT j = 12; j < 16; ++j)
+			if (B == Blocks[j] && B[0] == j + 1) ++Kept;
+		for (INT j = 0; j < 12; ++j) EXPECT_FALSE(B == Blocks[j] && B[0] == j + 1) << "block " << j << " was kept over the budget";
+		Again.push_back(B);
+	}
+	EXPECT_EQ(Kept, 4);
+	for (BYTE* B : Again) M.Free(B);
+}
+
 TEST(Malloc, ReallocMovesOnlyWhenTheRulesSay)
 {
 	FMallocWindows M;
