@@ -73,6 +73,11 @@ namespace
 		static bool Started = false;
 		if (Started) return;
 		Started = true;
+		// Objects come from the game's allocator, as they do in the game; blocks
+		// the C library gave before are still freed through it.
+		FMallocWindows* Pooled = new FMallocWindows();
+		Pooled->Init();
+		GMalloc = Pooled;
 		appInitCRCTable();
 		if (!FName::GetInitialized()) FName::StaticInit();
 		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();

@@ -167,10 +167,17 @@ namespace
 		return Name == FName(NAME_Vector) || Name == FName(NAME_Rotator) || Name == FName(NAME_Color);
 	}
 
+	// Only the property kinds whose tag says so are cast: a cast walks the
+	// class chain, and tagged streams meet every property of every object.
+	template <class T> T* CastIfTagged(UProperty* P, BYTE Kind, BYTE Tagged)
+	{
+		return Kind == Tagged ? Cast<T>(P) : nullptr;
+	}
+
 	// One element's value; structure values travel as their own tagged stream.
 	void SerializeElement(UProperty* P, FArchive& Ar, BYTE* Value, INT MaxReadBytes)
 	{
-		UStructProperty* SP = Cast<UStructProperty>(P);
+		UStructProperty* SP = CastIfTagged<UStructProperty>(P, P->GetTagType(), PROPTAG_Struct);
 		if (SP && SP->Struct && (Ar.IsLoading() || Ar.IsSaving()) && !IsPlainStruct(SP->Struct))
 		{
 			appSerializeTaggedProperties(SP->Struct, Ar, Value, nullptr);
@@ -264,7 +271,7 @@ namespace
 				if (Tag.ArrayIndex >= Array.Num())
 					Array.AddZeroed(Size, Tag.ArrayIndex + 1 - Array.Num(), TEXT("TaggedElements"));
 				BYTE* Value = static_cast<BYTE*>(Array.GetData()) + Tag.ArrayIndex * Size;
-				if (UBoolProperty* B = Cast<UBoolProperty>(Element))
+				if (UBoolProperty* B = CastIfTagged<UBoolProperty>(Element, Tag.Type, PROPTAG_Bool))
 				{
 					SetBoolValue(B, Value, Tag.BoolValue);
 					appSkipTaggedValue(Ar, Tag);
@@ -273,7 +280,7 @@ namespace
 					ReadBoundedValue(Element, Ar, Value, Tag);
 				continue;
 			}
-			UStructProperty* SP = Cast<UStructProperty>(P);
+			UStructProperty* SP = CastIfTagged<UStructProperty>(P, Kind, PROPTAG_Struct);
 			if (Kind != Tag.Type || Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ElementCount
 				|| (Tag.Type == PROPTAG_Struct && (!SP || !SP->Struct || SP->Struct->GetFName() != Tag.StructName))
 				|| !P->ShouldSerializeValue(Ar))
@@ -282,7 +289,7 @@ namespace
 				continue;
 			}
 			BYTE* Value = Data + P->Offset + Tag.ArrayIndex * P->ValueSize;
-			if (UBoolProperty* B = Cast<UBoolProperty>(P))
+			if (UBoolProperty* B = CastIfTagged<UBoolProperty>(P, Kind, PROPTAG_Bool))
 			{
 				SetBoolValue(B, Value, Tag.BoolValue);
 				// A bool carries no value bytes; anything a tag claims is skipped.

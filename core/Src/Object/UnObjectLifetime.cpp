@@ -340,6 +340,10 @@ void UObject::EndLoad()
 	for (INT i = 0; i < Loaded.Num(); ++i)
 	{
 		UObject* Object = Loaded(i);
+		// A large load's objects were made long before their turn comes and
+		// are out of the cache by then: the next one is fetched during this
+		// one's preload.
+		if (i + 1 < Loaded.Num()) __builtin_prefetch(Loaded(i + 1));
 		if ((Object->ObjectFlags & OF_NeedLoad) && GObjectSystemServices.PreloadObject)
 			GObjectSystemServices.PreloadObject(Object);
 		// Objects created by that preload are completed in this same bracket.
@@ -350,7 +354,10 @@ void UObject::EndLoad()
 	}
 	GLoadedObjects.Empty();
 	for (INT i = 0; i < Loaded.Num(); ++i)
+	{
+		if (i + 1 < Loaded.Num()) __builtin_prefetch(Loaded(i + 1));
 		Loaded(i)->ConditionalPostLoad();
+	}
 
 	if (GResolvedImportCount)
 	{
