@@ -16,16 +16,34 @@
 namespace
 {
 	// A property operand; a handle that is no property halts the frame.
-	UProperty* ReadProperty(FScriptFrame& Stack)
+	// Plain is set for the kinds whose values are plain bytes (see
+	// FScriptKinds), found once here so that the copy does not ask again.
+	inline UProperty* ReadProperty(FScriptFrame& Stack, UBOOL& Plain)
 	{
 		UObject* Object = appScriptOperandObject(static_cast<DWORD>(Stack.ReadInt()));
-		UProperty* P = !Stack.Halted ? appScriptAsProperty(Object) : nullptr;
+		UProperty* P = nullptr;
+		Plain = 0;
+		if (Object && !Stack.Halted)
+		{
+			if (FScriptKinds::Get().IsPlainProperty(Object->GetClass()))
+			{
+				P = static_cast<UProperty*>(Object);
+				Plain = 1;
+			}
+			else
+				P = Cast<UProperty>(Object);
+		}
 		if (!P && !Stack.Halted)
 		{
 			Stack.Logf(NAME_Critical, TEXT("Bad property operand at offset %i"), static_cast<INT>(Stack.Code - Stack.CodeStart) - 4);
 			Stack.Halt();
 		}
 		return P;
+	}
+	inline UProperty* ReadProperty(FScriptFrame& Stack)
+	{
+		UBOOL Plain;
+		return ReadProperty(Stack, Plain);
 	}
 
 	// Whether the property's whole value lies inside a block of Size bytes.
@@ -34,19 +52,13 @@ namespace
 		return static_cast<INT>(P->Offset) + P->GetSize() <= Size;
 	}
 
-	void ClearValue(UProperty* P, void* Result)
-	{
-		if (Result && P) std::memset(Result, 0, static_cast<SIZE_T>(P->GetSize()));
-	}
-
 	// A variable's value into Result: plain values as bytes (a single 4-byte
 	// value as one word), every other kind through its property, noted when it
 	// owns memory.
-	inline void CopyVariable(UProperty* P, void* Result, const BYTE* Addr)
+	inline void CopyVariable(UProperty* P, UBOOL Plain, INT Size, void* Result, const BYTE* Addr)
 	{
-		if (FScriptKinds::Get().IsPlainProperty(P->GetClass()))
+		if (Plain)
 		{
-			const INT Size = P->GetSize();
 			if (Size == 4)
 			{
 				DWORD Word;
@@ -61,20 +73,23 @@ namespace
 		appNoteScriptPropertyResult(Result, P);
 	}
 
-	// Sets the registers to the variable at Base + offset (Base may be none)
+	// Sets the registers to the variable at Base + offset (Base may be none;
+	// the whole value must lie inside BlockSize bytes unless that is negative)
 	// and copies it into Result when a value is wanted.
-	inline void ReachVariable(FScriptFrame& Stack, UProperty* P, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
+	inline void ReachVariable(FScriptFrame& Stack, UProperty* P, UBOOL Plain, BYTE* Base, INT BlockSize, UObject* Holder, void* Result)
 	{
 		GProperty = P;
 		GPropObject = Holder;
-		if (!Base || (BlockSize >= 0 && !Fits(P, BlockSize)))
+		const INT Size = P->GetSize();
+		if (!Base || (BlockSize >= 0 && static_cast<INT>(P->Offset) + Size > BlockSize))
 		{
 			GPropAddr = nullptr;
-			if (Result && appScriptResultFits(Stack, Result, P->GetSize())) ClearValue(P, Result);
+			if (Result && appScriptResultFits(Stack, Result, Size)) std::memset(Result, 0, static_cast<SIZE_T>(Size));
 			return;
 		}
-		GPropAddr = Base + P->Offset;
-		if (Result && appScriptResultFits(Stack, Result, P->GetSize())) CopyVariable(P, Result, GPropAddr);
+		BYTE* Addr = Base + P->Offset;
+		GPropAddr = Addr;
+		if (Result && appScriptResultFits(Stack, Result, Size)) CopyVariable(P, Plain, Size, Result, Addr);
 	}
 
 	INT InstanceSize(UObject* Self)
@@ -136,35 +151,39 @@ namespace
 
 void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result)
 {
-	UProperty* P = ReadProperty(Stack);
+	UBOOL Plain;
+	UProperty* P = ReadProperty(Stack, Plain);
 	if (!P) return;
-	ReachVariable(Stack, P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+	ReachVariable(Stack, P, Plain, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execLocalVariable, EX_LocalVariable)
 
 void execInstanceVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	UProperty* P = ReadProperty(Stack);
+	UBOOL Plain;
+	UProperty* P = ReadProperty(Stack, Plain);
 	if (!P) return;
-	ReachVariable(Stack, P, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
+	ReachVariable(Stack, P, Plain, reinterpret_cast<BYTE*>(Self), InstanceSize(Self), Self, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execInstanceVariable, EX_InstanceVariable)
 
 void execDefaultVariable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	UProperty* P = ReadProperty(Stack);
+	UBOOL Plain;
+	UProperty* P = ReadProperty(Stack, Plain);
 	if (!P) return;
 	UClass* Class = Self ? Self->GetClass() : nullptr;
 	BYTE* Defaults = Class ? Class->GetDefaults() : nullptr;
-	ReachVariable(Stack, P, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
+	ReachVariable(Stack, P, Plain, Defaults, Defaults ? Class->Defaults.Num() : 0, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execDefaultVariable, EX_DefaultVariable)
 
 void execNativeParm(UObject*, FScriptFrame& Stack, void* Result)
 {
-	UProperty* P = ReadProperty(Stack);
+	UBOOL Plain;
+	UProperty* P = ReadProperty(Stack, Plain);
 	if (!P || !Result) return;
-	ReachVariable(Stack, P, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
+	ReachVariable(Stack, P, Plain, Stack.Locals, Stack.Node ? Stack.Node->PropertiesSize : -1, nullptr, Result);
 }
 IMPLEMENT_NATIVE_FUNCTION(execNativeParm, EX_NativeParm)
 
