@@ -12,6 +12,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
+#include "Package/PackageFixture.h"
 #include "Object/PropertyInternal.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,6 @@
 using coretest::Narrow;
 using coretest::Wide;
 
-class ULinkPathThing : public UObject
-{
-	DECLARE_CLASS(ULinkPathThing, UObject, 0, LinkPathTest)
-	INT Count;
-	FString Label;
-	UObject* Ref;
-
-	void StaticConstructor()
-	{
-		UClass* C = GetClass();
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UStrProperty>(C, TEXT("Label"), CPP_PROPERTY_OFFSET(Label), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
-	}
-};
-IMPLEMENT_CLASS(ULinkPathThing)
-
 namespace
 {
 class LinkerPathLoadTest : public ::testing::Test
@@ -47,7 +31,7 @@ protected:
 	void SetUp() override
 	{
 		coretest::StartObjectSystem();
-		ULinkPathThing::StaticClass();
+		UPkgTestThing::StaticClass();
 		SavedFiles = GFileManager;
 		SavedArchive = GArchiveFileManager;
 		GArchiveFileManager = nullptr;
@@ -76,9 +60,9 @@ protected:
 		GFileManager = SavedFiles;
 		GArchiveFileManager = SavedArchive;
 	}
-	ULinkPathThing* Make(UObject* Outer, const TCHAR* Name, INT Count)
+	UPkgTestThing* Make(UObject* Outer, const TCHAR* Name, INT Count)
 	{
-		auto* T = static_cast<ULinkPathThing*>(UObject::ConstructObject(ULinkPathThing::StaticClass(), Outer, FName(Name), OF_Public | OF_Standalone));
+		UPkgTestThing* T = coretest::MakeThing(Outer, Name);
 		T->Count = Count;
 		return T;
 	}
@@ -86,9 +70,9 @@ protected:
 	std::string SaveSample()
 	{
 		UPackage* Pkg = UObject::CreatePackage(nullptr, *PkgName);
-		ULinkPathThing* Alpha = Make(Pkg, TEXT("Alpha"), 5);
-		Alpha->Label = TEXT("first");
-		ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), -9);
+		UPkgTestThing* Alpha = Make(Pkg, TEXT("Alpha"), 5);
+		Alpha->Title = TEXT("first");
+		UPkgTestThing* Beta = Make(Pkg, TEXT("Beta"), -9);
 		Beta->Ref = Alpha;
 		const std::string File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
 		EXPECT_TRUE(appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str()));
@@ -100,14 +84,14 @@ protected:
 	// Saves Other (holding Far, count 31) into Sub/<OtherName>.pkg and the sample
 	// package with Beta (count 3) referring to Far into Sub/<PkgName>.pkg, so the
 	// sample imports Other; Beta is dropped again, Far stays.
-	bool SaveImportingPair(UPackage*& Other, UPackage*& Pkg, ULinkPathThing*& Far, std::string& OtherFile, std::string& File)
+	bool SaveImportingPair(UPackage*& Other, UPackage*& Pkg, UPkgTestThing*& Far, std::string& OtherFile, std::string& File)
 	{
 		Other = UObject::CreatePackage(nullptr, *OtherName);
 		Far = Make(Other, TEXT("Far"), 31);
 		OtherFile = Dir / ("Sub/" + Narrow(*OtherName) + ".pkg");
 		if (!appSavePackage(Other, nullptr, OF_Standalone, Wide(OtherFile).c_str())) return false;
 		Pkg = UObject::CreatePackage(nullptr, *PkgName);
-		ULinkPathThing* Beta = Make(Pkg, TEXT("Beta"), 3);
+		UPkgTestThing* Beta = Make(Pkg, TEXT("Beta"), 3);
 		Beta->Ref = Far;
 		File = Dir / ("Sub/" + Narrow(*PkgName) + ".pkg");
 		const bool Saved = appSavePackage(Pkg, nullptr, OF_Standalone, Wide(File).c_str());
@@ -128,14 +112,14 @@ TEST_F(LinkerPathLoadTest, LoadsByPathThroughSearchPathsOrFileName)
 {
 	const std::string File = SaveSample();
 	// Without a file name the package is found through the search pattern.
-	UObject* Beta = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
+	UObject* Beta = appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
 	ASSERT_NE(Beta, nullptr);
-	auto* B = static_cast<ULinkPathThing*>(Beta);
+	auto* B = static_cast<UPkgTestThing*>(Beta);
 	EXPECT_EQ(B->Count, -9);
 	ASSERT_NE(B->Ref, nullptr);
 	EXPECT_EQ(Narrow(B->Ref->GetName()), "Alpha");
-	EXPECT_EQ(static_cast<ULinkPathThing*>(B->Ref)->Count, 5);
-	EXPECT_EQ(Narrow(*static_cast<ULinkPathThing*>(B->Ref)->Label), "first");
+	EXPECT_EQ(static_cast<UPkgTestThing*>(B->Ref)->Count, 5);
+	EXPECT_EQ(Narrow(*static_cast<UPkgTestThing*>(B->Ref)->Title), "first");
 	EXPECT_EQ(Narrow(B->GetOuter()->GetName()), Narrow(*PkgName));
 	// The load finished: the object's bytes were read.
 	EXPECT_FALSE(B->GetFlags() & OF_NeedLoad);
@@ -148,7 +132,7 @@ TEST_F(LinkerPathLoadTest, LoadsByPathThroughSearchPathsOrFileName)
 	EXPECT_EQ(appLoadPackageFile(B->GetOuter(), nullptr, 0), First);
 	EXPECT_EQ(appLoadPackageContents(B->GetOuter(), nullptr, 0), B->GetOuter());
 	EXPECT_EQ(GPackageLinkers.Num(), Readers);
-	EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0), Beta);
+	EXPECT_EQ(appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0), Beta);
 }
 
 TEST_F(LinkerPathLoadTest, LoadsByDirectFileNameAndThroughTheObjectTextHook)
@@ -157,17 +141,17 @@ TEST_F(LinkerPathLoadTest, LoadsByDirectFileNameAndThroughTheObjectTextHook)
 	const std::string Moved = Dir / "Elsewhere.bin";
 	std::filesystem::rename(File, Moved);
 	// Not on any search path: only the file name finds it.
-	UObject* Alpha = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Alpha")), Wide(Moved).c_str(), 0);
+	UObject* Alpha = appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Alpha")), Wide(Moved).c_str(), 0);
 	ASSERT_NE(Alpha, nullptr);
-	EXPECT_EQ(static_cast<ULinkPathThing*>(Alpha)->Count, 5);
+	EXPECT_EQ(static_cast<UPkgTestThing*>(Alpha)->Count, 5);
 	appResetPackageLoaders(nullptr);
 	delete Alpha;
 
 	std::filesystem::rename(Moved, File);
 	ASSERT_NE(GImportLoadObject, nullptr);
-	UObject* ViaHook = GImportLoadObject(ULinkPathThing::StaticClass(), *Path(TEXT("Alpha")), 2);
+	UObject* ViaHook = GImportLoadObject(UPkgTestThing::StaticClass(), *Path(TEXT("Alpha")), 2);
 	ASSERT_NE(ViaHook, nullptr);
-	EXPECT_EQ(static_cast<ULinkPathThing*>(ViaHook)->Count, 5);
+	EXPECT_EQ(static_cast<UPkgTestThing*>(ViaHook)->Count, 5);
 }
 
 TEST_F(LinkerPathLoadTest, MissingObjectsGiveNoneWithTheirKey)
@@ -178,7 +162,7 @@ TEST_F(LinkerPathLoadTest, MissingObjectsGiveNoneWithTheirKey)
 	for (const FString& Name : Cases)
 	{
 		appRecordErrorf(TEXT("cleared"));
-		EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Name, nullptr, 0), nullptr) << Narrow(*Name);
+		EXPECT_EQ(appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Name, nullptr, 0), nullptr) << Narrow(*Name);
 		EXPECT_NE(Narrow(appGetLastRecordedError()).find("ObjectNotFound"), std::string::npos) << Narrow(appGetLastRecordedError());
 	}
 	// An object that exists, asked for under a class it is not of.
@@ -187,19 +171,19 @@ TEST_F(LinkerPathLoadTest, MissingObjectsGiveNoneWithTheirKey)
 	EXPECT_NE(Narrow(appGetLastRecordedError()).find("ObjectNotFound"), std::string::npos);
 	// Asked for with the quiet flag, nothing is reported.
 	appRecordErrorf(TEXT("cleared"));
-	EXPECT_EQ(appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Gamma")), nullptr, 0x2000), nullptr);
+	EXPECT_EQ(appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Gamma")), nullptr, 0x2000), nullptr);
 	EXPECT_EQ(Narrow(appGetLastRecordedError()), "cleared");
 }
 
 TEST_F(LinkerPathLoadTest, LoadClassChecksTheBase)
 {
-	EXPECT_EQ(appLoadClass(UObject::StaticClass(), nullptr, TEXT("LinkPathTest.LinkPathThing"), nullptr, 0), ULinkPathThing::StaticClass());
-	EXPECT_EQ(appLoadClass(ULinkPathThing::StaticClass(), nullptr, TEXT("LinkPathTest.LinkPathThing"), nullptr, 0), ULinkPathThing::StaticClass());
+	EXPECT_EQ(appLoadClass(UObject::StaticClass(), nullptr, TEXT("PkgTest.PkgTestThing"), nullptr, 0), UPkgTestThing::StaticClass());
+	EXPECT_EQ(appLoadClass(UPkgTestThing::StaticClass(), nullptr, TEXT("PkgTest.PkgTestThing"), nullptr, 0), UPkgTestThing::StaticClass());
 	struct FCase { UClass* Base; const TCHAR* Name; const char* Key; };
 	const FCase Cases[] = {
-		{ULinkPathThing::StaticClass(), TEXT("Core.Package"), "LoadClassMismatch"},
-		{nullptr, TEXT("LinkPathTest.LinkPathThing"), "LoadClassMismatch"},
-		{UObject::StaticClass(), TEXT("LinkPathTest.NoSuchClass"), "ObjectNotFound"},
+		{UPkgTestThing::StaticClass(), TEXT("Core.Package"), "LoadClassMismatch"},
+		{nullptr, TEXT("PkgTest.PkgTestThing"), "LoadClassMismatch"},
+		{UObject::StaticClass(), TEXT("PkgTest.NoSuchClass"), "ObjectNotFound"},
 	};
 	for (const FCase& C : Cases)
 	{
@@ -214,7 +198,7 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 	// Package Other holds Far; the sample's Beta refers to it. Then Far becomes private in Other's file.
 	UPackage* Other = nullptr;
 	UPackage* Pkg = nullptr;
-	ULinkPathThing* Far = nullptr;
+	UPkgTestThing* Far = nullptr;
 	std::string OtherFile, File;
 	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	Far->ClearFlags(OF_Public);
@@ -227,9 +211,9 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 	for (const FCase& C : Cases)
 	{
 		appRecordErrorf(TEXT("cleared"));
-		UObject* Loaded = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, C.Flags);
+		UObject* Loaded = appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, C.Flags);
 		ASSERT_NE(Loaded, nullptr) << C.Flags;
-		auto* B = static_cast<ULinkPathThing*>(Loaded);
+		auto* B = static_cast<UPkgTestThing*>(Loaded);
 		EXPECT_EQ(B->Count, 3);
 		EXPECT_EQ(B->Ref, nullptr);
 		EXPECT_EQ((Pkg->PackageFlags & PACKAGE_FLAG_BROKEN_LINKS) != 0, C.Broken) << C.Flags;
@@ -237,7 +221,7 @@ TEST_F(LinkerPathLoadTest, ForgivingImportsLeaveAPrivateImportAsNone)
 			<< Narrow(appGetLastRecordedError());
 		appResetPackageLoaders(nullptr);
 		delete B;
-		if (UObject* Stray = UObject::FindObject(ULinkPathThing::StaticClass(), Other, TEXT("Far"))) delete Stray;
+		if (UObject* Stray = UObject::FindObject(UPkgTestThing::StaticClass(), Other, TEXT("Far"))) delete Stray;
 	}
 	// A full verification clears the mark before it resolves again.
 	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, LOAD_Forgiving | LOAD_NoVerify);
@@ -253,7 +237,7 @@ TEST_F(LinkerPathLoadTest, VersionChecksumCoversThePackageAndTheFilesOfItsImport
 	// Other holds Far; the sample package's Beta refers to it, so Other is imported.
 	UPackage* Other = nullptr;
 	UPackage* Pkg = nullptr;
-	ULinkPathThing* Far = nullptr;
+	UPkgTestThing* Far = nullptr;
 	std::string OtherFile, File;
 	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	delete Far;
@@ -387,7 +371,7 @@ TEST_F(LinkerPathLoadTest, ReadersAndWritersAreTransientCoreObjects)
 	}
 
 	UPackage *Other = nullptr, *Pkg = nullptr;
-	ULinkPathThing* Far = nullptr;
+	UPkgTestThing* Far = nullptr;
 	std::string OtherFile, File;
 	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, 0);
@@ -401,7 +385,7 @@ TEST_F(LinkerPathLoadTest, ReadersAndWritersAreTransientCoreObjects)
 TEST_F(LinkerPathLoadTest, ReaderReferencesKeepItsPackageThroughGarbageCollection)
 {
 	UPackage *Other = nullptr, *Pkg = nullptr;
-	ULinkPathThing* Far = nullptr;
+	UPkgTestThing* Far = nullptr;
 	std::string OtherFile, File;
 	ASSERT_TRUE(SaveImportingPair(Other, Pkg, Far, OtherFile, File));
 	ULinkerLoad* L = appLoadPackageFile(Pkg, nullptr, 0);
@@ -415,7 +399,7 @@ TEST_F(LinkerPathLoadTest, ReaderReferencesKeepItsPackageThroughGarbageCollectio
 	EXPECT_TRUE(Walk.HasObject(Pkg));
 	EXPECT_TRUE(Walk.HasObject(OtherReader));
 	EXPECT_TRUE(Walk.HasName(TEXT("Beta")));
-	EXPECT_TRUE(Walk.HasName(TEXT("LinkPathThing")));
+	EXPECT_TRUE(Walk.HasName(TEXT("PkgTestThing")));
 
 	FArchiveCountMem Count;
 	L->Serialize(Count);
@@ -433,7 +417,7 @@ TEST_F(LinkerPathLoadTest, ReaderReferencesKeepItsPackageThroughGarbageCollectio
 	EXPECT_EQ(UObject::FindObject(UPackage::StaticClass(), nullptr, *PkgPath), Pkg);
 	EXPECT_EQ(L->LinkerRoot, Pkg);
 	// The reader still serves its objects after the collection.
-	UObject* Beta = appLoadObjectByPath(ULinkPathThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
+	UObject* Beta = appLoadObjectByPath(UPkgTestThing::StaticClass(), nullptr, *Path(TEXT("Beta")), nullptr, 0);
 	ASSERT_NE(Beta, nullptr);
-	EXPECT_EQ(static_cast<ULinkPathThing*>(Beta)->Count, 3);
+	EXPECT_EQ(static_cast<UPkgTestThing*>(Beta)->Count, 3);
 }

@@ -10,6 +10,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
+#include "Package/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,70 +23,15 @@ using coretest::Wide;
 
 namespace
 {
-struct FFreshSpot
-{
-	INT X;
-	FString Label;
-};
-}
-
-class UPkgFreshThing : public UObject
-{
-	DECLARE_CLASS(UPkgFreshThing, UObject, 0, PkgFreshTest)
-	INT Count;
-	INT Trio[3];
-	FLOAT Scale;
-	BYTE Mode;
-	DWORD Bits;
-	FName Tag;
-	FString Title;
-	UObject* Ref;
-	UObject* Far;
-	FFreshSpot Where;
-	TArray<INT> Numbers;
-
-	void StaticConstructor()
-	{
-		UClass* C = GetClass();
-		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(A, TEXT("Number"), 0, TEXT(""), 0);
-		UStruct* Spot = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), C, FName(TEXT("FreshSpot"))));
-		FFreshSpot Probe;
-		appRegisterNativeProperty<UStrProperty>(Spot, TEXT("Label"), appMemberOffset(&Probe, &FFreshSpot::Label), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(Spot, TEXT("X"), appMemberOffset(&Probe, &FFreshSpot::X), TEXT(""), 0);
-		FArchive Ar;
-		Spot->LayoutProperties(Ar, 0);
-		Spot->PropertiesSize = static_cast<INT>(sizeof(FFreshSpot));
-		appRegisterNativeProperty<UStructProperty>(C, TEXT("Where"), CPP_PROPERTY_OFFSET(Where), TEXT(""), 0)->Struct = Spot;
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Far"), CPP_PROPERTY_OFFSET(Far), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT(""), 0);
-		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
-		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bOn"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
-		appRegisterNativeProperty<UByteProperty>(C, TEXT("Mode"), CPP_PROPERTY_OFFSET(Mode), TEXT(""), 0);
-		appRegisterNativeProperty<UFloatProperty>(C, TEXT("Scale"), CPP_PROPERTY_OFFSET(Scale), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Trio"), CPP_PROPERTY_OFFSET(Trio), TEXT(""), 0)->ElementCount = 3;
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
-	}
-};
-IMPLEMENT_CLASS(UPkgFreshThing)
-
-namespace
-{
 const char* const FreshDirVariable = "GH_PACKAGE_FRESH_DIR";
 
 void StartObjects(FFileManagerWindows& Files, const std::string& Dir)
 {
 	coretest::StartObjectSystem();
-	UPkgFreshThing::StaticClass();
+	UPkgTestThing::StaticClass();
 	Files.Init(1);
 	Files.SetDefaultDirectory(Wide(Dir + "/").c_str());
 	GFileManager = &Files;
-}
-
-UPkgFreshThing* Make(UObject* Outer, const TCHAR* Name)
-{
-	return static_cast<UPkgFreshThing*>(UObject::ConstructObject(UPkgFreshThing::StaticClass(), Outer, FName(Name), OF_Public | OF_Standalone));
 }
 
 INT NumberAt(INT i) { return i * 7 - 1000; }
@@ -101,7 +47,7 @@ INT LoadAndCompare(const std::string& Dir)
 		if (!Ok) { std::fprintf(stderr, "mismatch: %s\n", What); ++Bad; }
 	};
 	// The objects exist only in the files.
-	Check(UObject::FindObject(UPkgFreshThing::StaticClass(), ANY_PACKAGE, TEXT("FreshOne")) == nullptr, "fresh object system");
+	Check(UObject::FindObject(UPkgTestThing::StaticClass(), ANY_PACKAGE, TEXT("FreshOne")) == nullptr, "fresh object system");
 	USystem* Sys = static_cast<USystem*>(UObject::ConstructObject(USystem::StaticClass(), GTransientPackage));
 	if (!Sys) return 100;
 	Sys->Paths.Empty();
@@ -111,8 +57,8 @@ INT LoadAndCompare(const std::string& Dir)
 	UObject* Root = appLoadPackageContents(nullptr, TEXT("FreshA.pkg"), 0);
 	Check(Root != nullptr, "package FreshA loads");
 	if (!Root) return 101;
-	auto* One = static_cast<UPkgFreshThing*>(UObject::FindObject(UPkgFreshThing::StaticClass(), Root, TEXT("FreshOne")));
-	auto* Two = static_cast<UPkgFreshThing*>(UObject::FindObject(UPkgFreshThing::StaticClass(), Root, TEXT("FreshTwo")));
+	auto* One = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), Root, TEXT("FreshOne")));
+	auto* Two = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), Root, TEXT("FreshTwo")));
 	Check(One && Two, "both exports");
 	if (!One || !Two) return 102;
 	Check(One->Count == -123456, "Count");
@@ -128,7 +74,7 @@ INT LoadAndCompare(const std::string& Dir)
 		if (One->Numbers(i) != NumberAt(i)) { Check(false, "Numbers value"); break; }
 	Check(One->Ref == Two && Two->Ref == One, "references inside the package");
 	Check(Narrow(*Two->Tag) == "OtherFreshName" && Two->Numbers.Num() == 0, "second object");
-	auto* Far = Cast<UPkgFreshThing>(One->Far);
+	auto* Far = Cast<UPkgTestThing>(One->Far);
 	Check(Far != nullptr, "reference into the other package");
 	if (Far)
 	{
@@ -156,12 +102,12 @@ TEST(PackageSaveFresh, RoundTripIntoAFreshObjectSystem)
 		StartObjects(Files, Dir.Path);
 		UPackage* PkgB = UObject::CreatePackage(nullptr, TEXT("FreshB"));
 		UPackage* PkgA = UObject::CreatePackage(nullptr, TEXT("FreshA"));
-		UPkgFreshThing* Far = Make(PkgB, TEXT("FreshFar"));
+		UPkgTestThing* Far = coretest::MakeThing(PkgB, TEXT("FreshFar"));
 		Far->Count = 77;
 		Far->Title = TEXT("far away");
 		ASSERT_TRUE(appSavePackage(PkgB, nullptr, OF_Standalone, Wide(Dir / "FreshB.pkg").c_str()));
-		UPkgFreshThing* One = Make(PkgA, TEXT("FreshOne"));
-		UPkgFreshThing* Two = Make(PkgA, TEXT("FreshTwo"));
+		UPkgTestThing* One = coretest::MakeThing(PkgA, TEXT("FreshOne"));
+		UPkgTestThing* Two = coretest::MakeThing(PkgA, TEXT("FreshTwo"));
 		One->Count = -123456;
 		One->Trio[0] = 1; One->Trio[2] = 0x7FFFFFFF;
 		One->Scale = -2.75f;

@@ -10,6 +10,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "CoreTestSupport.h"
 #include "ObjectSystemFixture.h"
+#include "Package/PackageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,56 +21,6 @@
 
 using coretest::Narrow;
 using coretest::Wide;
-
-namespace
-{
-struct FPkgSavePoint
-{
-	INT X;
-	FString Label;
-};
-}
-
-class UPkgSaveThing : public UObject
-{
-	DECLARE_CLASS(UPkgSaveThing, UObject, 0, PkgSaveTest)
-	INT Count;
-	INT Trio[3];
-	FLOAT Scale;
-	BYTE Mode;
-	DWORD Bits;
-	FName Tag;
-	FString Title;
-	UObject* Ref;
-	UObject* Far;
-	FPkgSavePoint Where;
-	TArray<INT> Numbers;
-
-	void StaticConstructor()
-	{
-		UClass* C = GetClass();
-		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(A, TEXT("Number"), 0, TEXT(""), 0);
-		UStruct* Point = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), C, FName(TEXT("PkgSavePoint"))));
-		FPkgSavePoint Probe;
-		appRegisterNativeProperty<UStrProperty>(Point, TEXT("Label"), appMemberOffset(&Probe, &FPkgSavePoint::Label), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(Point, TEXT("X"), appMemberOffset(&Probe, &FPkgSavePoint::X), TEXT(""), 0);
-		FArchive Ar;
-		Point->LayoutProperties(Ar, 0);
-		Point->PropertiesSize = static_cast<INT>(sizeof(FPkgSavePoint));
-		appRegisterNativeProperty<UStructProperty>(C, TEXT("Where"), CPP_PROPERTY_OFFSET(Where), TEXT(""), 0)->Struct = Point;
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Far"), CPP_PROPERTY_OFFSET(Far), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT(""), 0);
-		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
-		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bOn"), CPP_PROPERTY_OFFSET(Bits), TEXT(""), 0);
-		appRegisterNativeProperty<UByteProperty>(C, TEXT("Mode"), CPP_PROPERTY_OFFSET(Mode), TEXT(""), 0);
-		appRegisterNativeProperty<UFloatProperty>(C, TEXT("Scale"), CPP_PROPERTY_OFFSET(Scale), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Trio"), CPP_PROPERTY_OFFSET(Trio), TEXT(""), 0)->ElementCount = 3;
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
-	}
-};
-IMPLEMENT_CLASS(UPkgSaveThing)
 
 namespace
 {
@@ -120,7 +71,7 @@ protected:
 	void SetUp() override
 	{
 		coretest::StartObjectSystem();
-		UPkgSaveThing::StaticClass();
+		UPkgTestThing::StaticClass();
 		SavedFiles = GFileManager;
 		GFileManager = &Files;
 		static INT Counter = 0;
@@ -136,10 +87,6 @@ protected:
 		appResetPackageLoaders(PkgB);
 		GLoadedObjects.Empty();
 		GFileManager = SavedFiles;
-	}
-	UPkgSaveThing* Make(UObject* Outer, const TCHAR* Name, DWORD Flags = OF_Public | OF_Standalone)
-	{
-		return static_cast<UPkgSaveThing*>(UObject::ConstructObject(UPkgSaveThing::StaticClass(), Outer, FName(Name), Flags));
 	}
 	FString Path(const char* Leaf) { return FString(Wide(Dir / Leaf).c_str()); }
 	// Temporary files of saves left in the test folder.
@@ -166,13 +113,13 @@ protected:
 
 TEST_F(PackageSaveTest, RoundTripOfValuesStructuresArraysNamesAndReferencesAcrossPackages)
 {
-	UPkgSaveThing* Far = Make(PkgB, TEXT("FarThing"));
+	UPkgTestThing* Far = coretest::MakeThing(PkgB, TEXT("FarThing"));
 	Far->Count = 77;
 	const FString FileB = Path("B.u"), FileA = Path("A.u");
 	ASSERT_TRUE(appSavePackage(PkgB, nullptr, OF_Standalone, *FileB));
 
-	UPkgSaveThing* One = Make(PkgA, TEXT("ThingOne"));
-	UPkgSaveThing* Two = Make(PkgA, TEXT("ThingTwo"));
+	UPkgTestThing* One = coretest::MakeThing(PkgA, TEXT("ThingOne"));
+	UPkgTestThing* Two = coretest::MakeThing(PkgA, TEXT("ThingTwo"));
 	One->Count = -123456;
 	One->Trio[0] = 1; One->Trio[2] = 0x7FFFFFFF;
 	One->Scale = 2.5f;
@@ -195,15 +142,15 @@ TEST_F(PackageSaveTest, RoundTripOfValuesStructuresArraysNamesAndReferencesAcros
 	delete One;
 	delete Two;
 	delete Far;
-	ASSERT_EQ(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingOne")), nullptr);
+	ASSERT_EQ(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, TEXT("ThingOne")), nullptr);
 	ULinkerLoad* LB = Open(PkgB, FileB);
 	ULinkerLoad* LA = Open(PkgA, FileA);
 	UObject::BeginLoad();
 	LA->CreateAllExports();
 	UObject::EndLoad();
-	auto* L1 = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingOne")));
-	auto* L2 = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgA, TEXT("ThingTwo")));
-	auto* LF = static_cast<UPkgSaveThing*>(UObject::FindObject(UPkgSaveThing::StaticClass(), PkgB, TEXT("FarThing")));
+	auto* L1 = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, TEXT("ThingOne")));
+	auto* L2 = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgA, TEXT("ThingTwo")));
+	auto* LF = static_cast<UPkgTestThing*>(UObject::FindObject(UPkgTestThing::StaticClass(), PkgB, TEXT("FarThing")));
 	ASSERT_NE(L1, nullptr);
 	ASSERT_NE(L2, nullptr);
 	ASSERT_NE(LF, nullptr);
@@ -240,20 +187,20 @@ TEST_F(PackageSaveTest, RoundTripOfValuesStructuresArraysNamesAndReferencesAcros
 
 TEST_F(PackageSaveTest, SummaryOrderingByUseAndProgress)
 {
-	UPkgSaveThing* Shared = Make(PkgB, TEXT("SharedFar"));
-	UPkgSaveThing* Lone = Make(PkgB, TEXT("LoneFar"));
-	std::vector<UPkgSaveThing*> Things;
+	UPkgTestThing* Shared = coretest::MakeThing(PkgB, TEXT("SharedFar"));
+	UPkgTestThing* Lone = coretest::MakeThing(PkgB, TEXT("LoneFar"));
+	std::vector<UPkgTestThing*> Things;
 	for (INT i = 0; i < 4; ++i)
 	{
 		TCHAR N[32];
 		appSnprintf(N, 32, TEXT("Orderly%i"), i);
-		Things.push_back(Make(PkgA, N));
+		Things.push_back(coretest::MakeThing(PkgA, N));
 	}
 	for (INT i = 0; i < 3; ++i) { Things[i]->Tag = FName(TEXT("UsedThrice")); Things[i]->Far = Shared; }
 	Things[3]->Tag = FName(TEXT("UsedOnce"));
 	Things[3]->Far = Lone;
 	// A transient private object is neither exported nor imported; its reference is written as none.
-	UPkgSaveThing* Scratch = Make(PkgA, TEXT("Scratch"), OF_Transient);
+	UPkgTestThing* Scratch = coretest::MakeThing(PkgA, TEXT("Scratch"), OF_Transient);
 	Things[3]->Ref = Scratch;
 
 	GSeenProgress.clear();
@@ -306,7 +253,7 @@ TEST_F(PackageSaveTest, SummaryOrderingByUseAndProgress)
 
 TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 {
-	UPkgSaveThing* One = Make(PkgA, TEXT("Keeper"));
+	UPkgTestThing* One = coretest::MakeThing(PkgA, TEXT("Keeper"));
 	One->Title = TEXT("Something to write");
 	const std::string Target = Dir / "Target.u";
 	const FString File = Path("Target.u");
@@ -346,7 +293,7 @@ TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 	EXPECT_FALSE(appSavePackage(PkgA, nullptr, OF_Standalone, *Path("NoSuchFolder/X.u")));
 
 	// A private object of another package cannot be referred to.
-	UPkgSaveThing* Private = Make(PkgB, TEXT("PrivateFar"), OF_Standalone);
+	UPkgTestThing* Private = coretest::MakeThing(PkgB, TEXT("PrivateFar"), OF_Standalone);
 	One->Far = Private;
 	coretest::WriteFile(Target, "old contents");
 	chmod(Target.c_str(), 0644);
@@ -357,7 +304,7 @@ TEST_F(PackageSaveTest, FailedSavesLeaveTheTargetAsItWas)
 
 TEST_F(PackageSaveTest, SavesNeverWriteThroughAPlantedLink)
 {
-	UPkgSaveThing* One = Make(PkgA, TEXT("Keeper"));
+	UPkgTestThing* One = coretest::MakeThing(PkgA, TEXT("Keeper"));
 	One->Title = TEXT("Saved through the atomic writer");
 	const std::string Target = Dir / "Planted.u";
 	const std::string Victim = Dir / "Victim.txt";
