@@ -12,4 +12,16 @@ namespace FirstMap
 		L.Spaces.push_back({FVector(LedgeX, -StepX, RoomBFloor), FVector(RoomBEndX, StepX, Ceiling), 2});
 		return L;
 	}
+
+	std::vector<FCrate> Crates()
+	{
+		const FLOAT OnRoomA = RoomAFloor + CrateHalfSize;
+		const FLOAT OnRoomB = RoomBFloor + CrateHalfSize;
+		return {
+			{FVector(-256.f, -320.f, OnRoomA), 0},
+			{FVector(256.f, -320.f, OnRoomA), 8192},
+			{FVector(256.f, 320.f, OnRoomA), 0},
+			{FVector(1536.f, 320.f, OnRoomB), 0},
+		};
+	}
 }

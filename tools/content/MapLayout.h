@@ -41,4 +41,15 @@ namespace FirstMap
 	inline constexpr FLOAT Ceiling = RoomAFloor + 384.f;
 
 	FMapLayout Layout();
+
+	// Crates: cubes of static mesh standing on the floors, off the straight
+	// walk from the player start along +X (the time demo's path), so they
+	// block a pawn that turns towards them without closing the way through.
+	inline constexpr FLOAT CrateHalfSize = 48.f;
+	struct FCrate
+	{
+		FVector Centre;
+		INT Yaw = 0;
+	};
+	std::vector<FCrate> Crates();
 }

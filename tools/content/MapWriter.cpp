@@ -1,9 +1,10 @@
 // The first map is made the way an editor makes a world: a new level (its
 // level information, brush and default physics volume), the model built from
-// the layout, the player start spawned into it, the actor list put in the
+// the layout, the player start and the crates spawned into it, the actor list put in the
 // game's order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "MapModelBuilder.h"
+#include "MapStaticMeshes.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -82,6 +83,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	}
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
+	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

@@ -1,5 +1,5 @@
 // The first map as a level: the model built from its layout, the level
-// information, the default brush and physics volume, and the player start,
+// information, the default brush and physics volume, the player start and the crates,
 // in the order the game expects its actor list; and its file in the game tree.
 #pragma once
 

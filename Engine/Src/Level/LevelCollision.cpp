@@ -64,6 +64,22 @@ FCollisionActorAccess* appLevelActorAccess()
 	return &Access;
 }
 
+// Static colliding actors are never hashed outside the editor; the tree is
+// the only way queries meet them, so a level saved without it has walls of
+// air wherever a static mesh stands.
+void ULevel::BuildStaticActorTree()
+{
+	StaticActorTree.Empty();
+	for (INT i = 0; i < Actors.Num(); ++i)
+	{
+		AActor* A = Actors(i);
+		if (!A || A->IsPendingDestroy() || A->HasFlag1(ActorBeingDestroyed)) continue;
+		if (A->HasFlag1(ActorStatic) && A->IsCollidingActors()) StaticActorTree.AddActor(A);
+	}
+	StaticActorTree.BuildParameter = 20.f;
+	StaticActorTree.Build();
+}
+
 void ULevel::SetActorCollision(UBOOL bEnable, UBOOL bKeepEntries)
 {
 	if (bEnable)

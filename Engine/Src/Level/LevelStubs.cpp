@@ -15,7 +15,6 @@ IMPLEMENT_CLASS(ULevel)
 
 
 void ULevel::Modify() {}
-void ULevel::BuildStaticActorTree() {}
 void ULevel::ReconcileViewports() {}
 void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
@@ -23,9 +22,5 @@ UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}
 UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }
-UBOOL ULevel::IsPointInRain(const FVector&) { return 0; }
-UBOOL ULevel::IsActorInRain(AActor*) { return 0; }
 FLOAT ULevel::GetVisibleLightsAtPoint(const FVector&, TArray<AActor*>&, const FColor&, AActor*) { return 0.f; }
 FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f; }
-void ULevel::PurgeStaticLightingCache() {}
-void ULevel::PurgeDynamicLightingCache() {}

@@ -1,7 +1,8 @@
 // The first map as the game meets it: written to a file, read back through
 // the package loader (whose count and index checks it passes), its actor
 // list in the game's order, and a pawn put at its player start that walks
-// the way its acceleration says and stays on the floor.
+// the way its acceleration says and stays on the floor, and the crates that
+// stand in its rooms and stop it.
 #include "MapWriter.h"
 
 #include "engine/Level/Level.h"
@@ -10,6 +11,8 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "engine/Game/StartMap.h"
 #include "engine/Game/MapNames.h"
@@ -19,6 +22,11 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Level/PlayerController.h"
+#include "game/Rules/GameScriptClasses.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +214,207 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 	EXPECT_TRUE(SawRoomB) << "ended at " << Pawn->Location.X << ", " << Pawn->Location.Z;
 	// Room B's far wall stops it.
 	EXPECT_LE(Pawn->Location.X, RoomBEndX - Pawn->CollisionRadius + 0.01f);
+}
+
+namespace
+{
+	std::vector<AActor*> CratesOf(ULevel* Level)
+	{
+		std::vector<AActor*> Crates;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AActor* A = Level->Actors(i); A && A->StaticMesh) Crates.push_back(A);
+		return Crates;
+	}
+}
+
+TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
+{
+	const std::vector<FCrate> Layout = Crates();
+	const std::vector<AActor*> Loaded = CratesOf(Back);
+	ASSERT_EQ(Layout.size(), Loaded.size());
+	UStaticMesh* Mesh = Loaded[0]->StaticMesh;
+	// One mesh, loaded once, with its collision triangles and their tree.
+	EXPECT_EQ(12, Mesh->GetCollisionTriangleCount());
+	EXPECT_GT(Mesh->CollisionNodes.Num(), 0);
+	EXPECT_TRUE(Mesh->ValidateData());
+	EXPECT_EQ(FVector(-CrateHalfSize, -CrateHalfSize, -CrateHalfSize), Mesh->BoundingBox.Min);
+	EXPECT_EQ(FVector(CrateHalfSize, CrateHalfSize, CrateHalfSize), Mesh->BoundingBox.Max);
+	for (const FCrate& Placed : Layout)
+	{
+		SCOPED_TRACE(Placed.Centre.X);
+		AActor* A = nullptr;
+		for (AActor* Candidate : Loaded)
+			if (Candidate->Location == Placed.Centre) A = Candidate;
+		ASSERT_NE(nullptr, A) << "no crate at " << Placed.Centre.X << ", " << Placed.Centre.Y;
+		EXPECT_EQ(Placed.Yaw, A->Rotation.Yaw);
+		EXPECT_EQ(Mesh, A->StaticMesh);
+		EXPECT_EQ(8, A->DrawType);
+		EXPECT_TRUE(A->HasFlag1(AF1_Static));
+		EXPECT_TRUE(A->IsCollidingActors());
+		for (INT Channel = 0; Channel < 7; ++Channel) EXPECT_EQ(3, A->ChannelResponse[Channel]) << "channel " << Channel;
+		EXPECT_NE(0, Back->Model->PointRegion(Back->GetLevelInfo(), A->Location).ZoneNumber) << "inside the world";
+		// Static: stored among the static actors, ahead of the dynamic ones (a
+		// loaded level learns where they start when the game sorts it, so the
+		// boundary is the written level's).
+		INT At = INDEX_NONE;
+		for (INT i = 0; i < Back->Actors.Num(); ++i)
+			if (Back->Actors(i) == A) At = i;
+		EXPECT_GT(At, 1);
+		EXPECT_LT(At, Level->FirstDynamicActor);
+	}
+}
+
+TEST_F(FirstMapFileTest, CratesStopAPlayerPawnWalkingIntoThem)
+{
+	ALevelInfo* Info = Back->GetLevelInfo();
+	ASSERT_NE(nullptr, Info);
+	Back->SetActorCollision(1);
+	struct FCase
+	{
+		const char* What;
+		FVector From;
+		FVector Direction;
+		// The crate face the pawn's cylinder meets, along the walking axis.
+		FLOAT StopsAt;
+	};
+	const FLOAT Reach = CrateHalfSize + 34.f;
+	const FCase Cases[] = {
+		{"from the player start towards -Y", FVector(-256.f, 64.f, 0.f), FVector(0, -1, 0), -320.f + Reach},
+		{"towards +Y", FVector(256.f, 64.f, 0.f), FVector(0, 1, 0), 320.f - Reach},
+		{"along +X into a crate's side", FVector(64.f, 320.f, 0.f), FVector(1, 0, 0), 256.f - Reach},
+	};
+	INT Run = 0;
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		APawn* Pawn = Cast<APawn>(Back->SpawnActor(AEPawn::StaticClass(), NAME_None, C.From, FRotator(0, 0, 0)));
+		ASSERT_NE(nullptr, Pawn);
+		// As the game's player pawn: player movement, which meets what blocks the player's channel.
+		Pawn->ActorFlags2 |= AF2_IsPlayerPawn;
+		Pawn->PhysicsVolume = Info->GetDefaultPhysicsVolume();
+		Pawn->SetPhysics(PM_Falling);
+		Pawn->Region = Back->Model->PointRegion(Info, Pawn->Location);
+		ASSERT_EQ(1, Pawn->Region.ZoneNumber);
+		const FLOAT Dt = 1.f / 30.f;
+		for (INT i = 0; i < 150; ++i)
+		{
+			Info->FrameDeltaTime = Dt;
+			Pawn->Acceleration = i < 30 ? FVector(0, 0, 0) : C.Direction * Pawn->AccelRate;
+			Pawn->PerformPhysics(Dt);
+		}
+		const FLOAT Along = C.Direction.X != 0.f ? Pawn->Location.X : Pawn->Location.Y;
+		const FLOAT Sign = C.Direction.X + C.Direction.Y;
+		// Stopped at the face, not short of it by more than the move's gap, never through it.
+		EXPECT_LE(Along * Sign, C.StopsAt * Sign + 0.01f) << Along;
+		EXPECT_GE(Along * Sign, C.StopsAt * Sign - 3.f) << Along;
+		EXPECT_EQ(PM_Walking, Pawn->Physics);
+		EXPECT_NEAR(RoomAFloor + Pawn->CollisionHeight, Pawn->Location.Z, 2.5f);
+		ASSERT_TRUE(Back->DestroyActor(Pawn)) << ++Run;
+	}
+}
+
+namespace
+{
+	// The game's script-side classes once per run, with their event bodies bound by name.
+	UObject* GameScriptPackage()
+	{
+		static UObject* Package = nullptr;
+		if (!Package)
+		{
+			appInstallNativeSymbolLookups();
+			Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+			FString Error;
+			if (!appBuildGameScriptClasses(Package, Error)) ADD_FAILURE() << enginetest::Narrow(Error);
+		}
+		return Package;
+	}
+
+	// One stretch of a scripted input sequence: the axes a player's input
+	// object leaves on the controller, held for a number of frames.
+	struct FHeldInput
+	{
+		const char* What;
+		INT Frames;
+		FLOAT Forward, Turn;
+	};
+
+	void SetAxis(AActor* Controller, const TCHAR* Name, FLOAT Value)
+	{
+		UFloatProperty* P = Cast<UFloatProperty>(Controller->GetClass()->FindProperty(Name));
+		ASSERT_NE(nullptr, P) << enginetest::Narrow(FString(Name));
+		*reinterpret_cast<FLOAT*>(reinterpret_cast<BYTE*>(Controller) + P->Offset) = Value;
+	}
+}
+
+TEST_F(FirstMapFileTest, ScriptedInputWalksTheLoggedInPlayerAcrossRoomAOnTheFloor)
+{
+	ASSERT_NE(nullptr, GameScriptPackage());
+	UClass* GameClass = FindObject<UClass>(GameScriptPackage(), TEXT("GHGameInfo"));
+	ASSERT_NE(nullptr, GameClass);
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	ALevelInfo* Info = Back->GetLevelInfo();
+	Back->SetActorCollision(1);
+	AActor* Game = Back->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+	ASSERT_NE(nullptr, Game);
+
+	// The login as the level raises it: by name, with its parameter block.
+	struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
+		FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
+	UFunction* LoginEvent = Game->FindFunction(FName(TEXT("Login")));
+	ASSERT_NE(nullptr, LoginEvent);
+	appCallScriptEvent(Game, LoginEvent, &Login);
+	APlayerController* Controller = Login.ReturnValue;
+	ASSERT_NE(nullptr, Controller) << enginetest::Narrow(Login.Error);
+	APawn* Pawn = Controller->Pawn;
+	ASSERT_NE(nullptr, Pawn);
+	EXPECT_EQ(0, Controller->Rotation.Yaw) << "the start faces the corridor";
+	Pawn->PhysicsVolume = Info->GetDefaultPhysicsVolume();
+	Pawn->Region = Back->Model->PointRegion(Info, Pawn->Location);
+	ASSERT_EQ(1, Pawn->Region.ZoneNumber);
+	UFunction* PlayerTick = Controller->FindFunction(FName(TEXT("PlayerTick")));
+	ASSERT_NE(nullptr, PlayerTick);
+
+	const FLOAT Dt = 1.f / 30.f;
+	// Standing, a few steps forward, a quarter turn to the left (+Y), then on
+	// until room A's side wall.
+	const FHeldInput Script[] = {
+		{"standing", 30, 0.f, 0.f},
+		{"forward", 15, 1.f, 0.f},
+		{"turning left", 15, 0.f, 32768.f},
+		{"forward again", 90, 1.f, 0.f},
+	};
+	const FLOAT H = Pawn->CollisionHeight;
+	FVector AfterTurn;
+	for (const FHeldInput& Held : Script)
+	{
+		SCOPED_TRACE(Held.What);
+		SetAxis(Controller, TEXT("aBaseY"), Held.Forward);
+		SetAxis(Controller, TEXT("aTurn"), Held.Turn);
+		for (INT Frame = 0; Frame < Held.Frames; ++Frame)
+		{
+			Info->FrameDeltaTime = Dt;
+			struct { FLOAT DeltaTime; } Tick{Dt};
+			appCallScriptEvent(Controller, PlayerTick, &Tick);
+			Pawn->PerformPhysics(Dt);
+			// Room A's floor, within the walking gap, every frame once it has landed.
+			if (&Held != &Script[0]) ASSERT_NEAR(RoomAFloor + H + 1.25f, Pawn->Location.Z, 1.3f) << "frame " << Frame;
+		}
+		if (&Held == &Script[0]) EXPECT_EQ(PM_Walking, Pawn->Physics);
+		if (&Held == &Script[1]) EXPECT_GT(Pawn->Location.X, PlayerStart.X + 20.f) << "walked towards the corridor";
+		if (&Held == &Script[2])
+		{
+			// A quarter turn, less what each frame's whole-unit step leaves behind.
+			EXPECT_NEAR(16384, Controller->Rotation.Yaw, 15);
+			EXPECT_EQ(Controller->Rotation.Yaw, Pawn->Rotation.Yaw);
+			AfterTurn = Pawn->Location;
+		}
+	}
+	EXPECT_EQ(PM_Walking, Pawn->Physics);
+	// Straight along +Y from where the turn ended, stopped by the wall.
+	EXPECT_NEAR(AfterTurn.X, Pawn->Location.X, 0.5f);
+	EXPECT_NEAR(StepX - Pawn->CollisionRadius, Pawn->Location.Y, 3.f);
+	GIsScriptable = SavedScriptable;
 }
 
 TEST(FirstMapCatalogue, EntryNamesTheMapFileAndStartsTheCampaign)
