@@ -53,6 +53,9 @@ struct FPhysicsWorld
 		Cylinder = worldtest::NewObject<UPrimitive>();
 		Volume = ConstructObject<APhysicsVolume>(APhysicsVolume::StaticClass(), GTransientPackage);
 		Volume->ZoneVelocity = FVector(0.f, 0.f, 0.f);
+		// The room's volume is the level's default one: moves that refresh an
+		// actor's zone find it again instead of making a volume of their own.
+		Info->PhysicsVolume = Volume;
 		Rebuild();
 		Level->SetActorCollision(1);
 	}
