@@ -218,6 +218,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FAnimOwner* AnimOwner;
 	// True once a pose was built that a tween can start from.
 	UBOOL bHavePose;
+	// Root motion ended because the actor went over to ragdoll physics.
+	UBOOL bRootMotionToRagdoll = 0;
+	// Height added to the pivot so that a step the pawn just took shows smoothly.
+	FLOAT StepDampingOffset = 0.f;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;

@@ -125,6 +125,9 @@ class APawn : public AActor
 	// Exact frame counters of the trace cache slots: a float stamp stops
 	// telling frames apart once the counter passes 2^24.
 	QWORD TraceFrame[3] = {};
+	// Where the pawn stood before this frame's physics: step damping compares
+	// its height over the floor plane with the pawn's after the move.
+	FVector StepReference = FVector(0, 0, 0);
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
@@ -178,7 +181,9 @@ class APawn : public AActor
 	virtual void SetAIHold(UBOOL Flag) { (void)Flag; }
 	virtual void NotifyAIEvent(INT A, INT B, INT C, INT D, INT E) { (void)A; (void)B; (void)C; (void)D; (void)E; }
 	virtual void HandleAIObject(UObject* Object) { (void)Object; }
-	virtual void PhysicsRotation(FLOAT DeltaTime, FLOAT A, FLOAT B, FLOAT C);
+	// Turns the pawn toward its controller's wishes and banks it into turns;
+	// OldVelocity is the velocity before this frame's move.
+	virtual void UpdatePawnRotation(FLOAT DeltaTime, FVector OldVelocity);
 	virtual void RefreshEditorLinks() {}
 	virtual void PutOnAlarmGear() {}
 
@@ -208,9 +213,16 @@ class APawn : public AActor
 	FVector NewFallVelocity(FVector OldVelocity, FVector OldAcceleration, FLOAT TimeTick);
 	void PhysFlying(FLOAT DeltaTime, INT Iterations);
 	void PhysSurfaceCrawl(FLOAT DeltaTime, INT Iterations);
-	void PhysDirectMove(FLOAT DeltaTime, INT Iterations);
-	void PhysFollowBase(FLOAT DeltaTime);
-	void ProcessDirectMoveHit(const FCheckResult& Hit);
+	void PhysDirectMove(FLOAT DeltaTime);
+	void PhysFollowBase(FLOAT DeltaTime, INT Iterations);
+	// The hit and floor handling of direct and root-motion moves: with bKeepOnGround
+	// the pawn steps over what it met and snaps down to a floor within a step.
+	void ProcessDirectMoveHit(FCheckResult& Hit, UBOOL bKeepOnGround, FVector Delta);
+	// Whether the controller asks direct and root-motion moves to keep to the ground.
+	UBOOL KeepsOnGround() const;
+	// After a walking frame: a step taken moves the mesh's offset by the height
+	// gained or lost, so the mesh eases over it instead of jumping.
+	void DampStep(const FVector& OldFloor);
 	UBOOL FindCrawlSurface(FVector& Normal);
 	// Raises "StartCrouch" / "EndCrouch" with the height offset.
 	void eventStartCrouch(FLOAT HeightAdjust);

@@ -80,6 +80,20 @@ namespace Physics
 	constexpr FLOAT SmoothedDeltaKeep = 0.8f;
 	constexpr FLOAT SmoothedDeltaGain = 0.2f;
 
+	// Banking: below this squared speed a walking pawn, below this squared
+	// acceleration any pawn, levels out at this rate per second.
+	constexpr FLOAT BankMinSpeedSquared = 40000.f;
+	constexpr FLOAT BankMinAccelSquared = 10000.f;
+	constexpr FLOAT BankLevelRate = 8.f;
+	constexpr FLOAT BankBlendRate = 5.f;
+	constexpr FLOAT BankMaxRollWalking = 4096.f;
+	constexpr FLOAT BankMaxRollAir = 28000.f;
+	// Step damping starts when the floor turns by this much or the height over it changes by this much.
+	constexpr FLOAT StepDampingFloorTurn = 0.05f;
+	constexpr FLOAT StepDampingHeight = 2.f;
+	// First flag word: in PM_FollowOwner a pawn also takes its base's rotation.
+	constexpr DWORD FollowRotationFlag1 = 0x00001000;
+
 	// Trace flag words the physics hands to the level's checks.
 	constexpr DWORD BaseTrace = TF_Pawns | TF_Movers | TF_Level | TF_UseResponses;               // 0x17
 	constexpr DWORD FloorTrace = BaseTrace | TF_Volumes;                                           // 0x1F

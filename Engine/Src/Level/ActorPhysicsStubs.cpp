@@ -12,12 +12,7 @@ void AActor::PhysFollowOwner(FLOAT) {}
 void AActor::PreAttachedMove(const FVector&) {}
 
 void APawn::SetZone(UBOOL, UBOOL) {}
-void APawn::PhysicsRotation(FLOAT, FLOAT, FLOAT, FLOAT) {}
-void APawn::PhysFlying(FLOAT, INT) {}
 void APawn::PhysSurfaceCrawl(FLOAT, INT) {}
-void APawn::PhysDirectMove(FLOAT, INT) {}
-void APawn::PhysFollowBase(FLOAT) {}
-void APawn::ProcessDirectMoveHit(const FCheckResult&) {}
 UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
 
 void APhysicsVolume::SetZone(UBOOL, UBOOL) {}

@@ -8,6 +8,9 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PhysicsRotation.h"
 #include "engine/Level/PhysicsMover.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+
+#include "PhysicsSkeletalInstance.h"
 
 using namespace Physics;
 
@@ -26,6 +29,16 @@ void AActor::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector FloorNormal)
 {
 	if (NewPhysics == Physics) return;
 	const BYTE OldPhysics = Physics;
+	// Leaving root motion the animation no longer moves the actor; the instance
+	// remembers whether a ragdoll took over from it.
+	if (OldPhysics == PM_RootMotion)
+	{
+		if (USkeletalMeshInstance* Instance = appPhysicsSkeletalInstance(this))
+		{
+			Instance->LockRootTrack(0);
+			Instance->bRootMotionToRagdoll = NewPhysics == PM_Ragdoll;
+		}
+	}
 	// Leaving root motion: an AI pawn does not keep the speed the animation gave it.
 	if (OldPhysics == PM_RootMotion && HasFlag2(AF2_TracesChannel2)) Velocity = FVector(0.f, 0.f, 0.f);
 	Physics = NewPhysics;
@@ -43,6 +56,11 @@ void AActor::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector FloorNormal)
 	case PM_RootMotion:
 		if (!NewFloor) FindBase();
 		else if (NewFloor != Base) SetBase(NewFloor, FloorNormal, 1);
+		// Root motion is measured from where the root bone stands now.
+		if (NewPhysics == PM_RootMotion)
+		{
+			if (USkeletalMeshInstance* Instance = appPhysicsSkeletalInstance(this)) Instance->LockRootTrack(1);
+		}
 		break;
 	default:
 		if (Base) SetBase(nullptr, FVector(0.f, 0.f, 1.f), 1);
@@ -109,21 +127,51 @@ void APawn::PerformPhysics(FLOAT DeltaSeconds)
 		return;
 	}
 
+	// A change of posture changes the pawn's height on purpose: it is not a step to damp.
+	bool bStayedWalking = Physics == PM_Walking;
+	const FVector OldFloor = FloorNormal;
+	OldZ = Location.Z;
+	StepReference = Location;
+
 	// Crouching belongs to walking: a pawn leaving the ground stands up.
 	if (Physics == PM_Walking)
 	{
-		if (HasPawnFlag(PF_WantsToCrouch) && !IsCrouched() && !IsLowPosture()) Crouch(0);
+		if (HasPawnFlag(PF_WantsToCrouch) && !IsCrouched() && !IsLowPosture())
+		{
+			Crouch(0);
+			bStayedWalking = false;
+		}
 	}
 	else if (Physics != PM_DirectMove && Physics != PM_RootMotion && IsCrouched())
+	{
 		UnCrouch(0);
+		bStayedWalking = false;
+	}
 
 	StartNewPhysics(DeltaSeconds, 0);
 
 	if (IsCrouched() && ((Physics != PM_Walking && Physics != PM_DirectMove && Physics != PM_RootMotion) || !HasPawnFlag(PF_WantsToCrouch)))
+	{
 		UnCrouch(0);
+		bStayedWalking = false;
+	}
 	if (Controller && !(Controller->ControllerFlags & CF_MoveOnHold)) Controller->PhysicsTimer -= DeltaSeconds;
 	SmoothedDeltaTime = SmoothedDeltaKeep * SmoothedDeltaTime + SmoothedDeltaGain * DeltaSeconds;
 	LastAcceleration = Acceleration;
+	if (bStayedWalking && Physics == PM_Walking) DampStep(OldFloor);
+}
+
+void APawn::DampStep(const FVector& OldFloor)
+{
+	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(MeshInstance);
+	if (!Instance || !Base) return;
+	// Heights over the floor plane: walking along a slope is no step.
+	const FLOAT HeightChange = (Location | FloorNormal) - (StepReference | FloorNormal);
+	if ((OldFloor - FloorNormal).Size() < StepDampingFloorTurn && HeightChange < StepDampingHeight && HeightChange > -StepDampingHeight)
+		return;
+	// The mesh stays where it was and eases to the new height.
+	Instance->StepDampingOffset += OldZ - Location.Z;
+	if (Controller) Controller->eventStepDampingChanged();
 }
 
 void APawn::StartNewPhysics(FLOAT DeltaTime, INT Iterations)
@@ -134,9 +182,9 @@ void APawn::StartNewPhysics(FLOAT DeltaTime, INT Iterations)
 	case PM_Walking: PhysWalking(DeltaTime, Iterations); break;
 	case PM_Falling: PhysFalling(DeltaTime, Iterations); break;
 	case PM_Flying: PhysFlying(DeltaTime, Iterations); break;
-	case PM_FollowOwner: PhysFollowBase(DeltaTime); break;
+	case PM_FollowOwner: PhysFollowBase(DeltaTime, Iterations); break;
 	case PM_RootMotion: PhysRootMotion(DeltaTime); break;
-	case PM_DirectMove: PhysDirectMove(DeltaTime, Iterations); break;
+	case PM_DirectMove: PhysDirectMove(DeltaTime); break;
 	case PM_SurfaceCrawl: PhysSurfaceCrawl(DeltaTime, Iterations); break;
 	default: break;
 	}

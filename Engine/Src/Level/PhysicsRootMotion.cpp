@@ -7,18 +7,20 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
+#include "PhysicsSkeletalInstance.h"
+
 using namespace Physics;
+
+USkeletalMeshInstance* appPhysicsSkeletalInstance(AActor* Actor)
+{
+	USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Actor->Mesh);
+	if (!SkelMesh) return nullptr;
+	SkelMesh->MeshGetInstance(Actor);
+	return Cast<USkeletalMeshInstance>(Actor->MeshInstance);
+}
 
 namespace
 {
-	// The skeletal instance of the actor's mesh, made when missing; none for other meshes.
-	USkeletalMeshInstance* RootMotionInstance(AActor* Actor)
-	{
-		USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Actor->Mesh);
-		if (!SkelMesh) return nullptr;
-		SkelMesh->MeshGetInstance(Actor);
-		return Cast<USkeletalMeshInstance>(Actor->MeshInstance);
-	}
 	// This frame's root motion in world space; recomputed unless the pose of this frame is built.
 	UBOOL FrameRootMotion(USkeletalMeshInstance* Instance, FVector& OutDelta, FRotator& OutTurn)
 	{
@@ -30,7 +32,7 @@ namespace
 void AActor::PhysRootMotion(FLOAT DeltaTime)
 {
 	(void)DeltaTime;
-	USkeletalMeshInstance* Instance = RootMotionInstance(this);
+	USkeletalMeshInstance* Instance = appPhysicsSkeletalInstance(this);
 	if (!Instance || !Level) return;
 	FVector Delta;
 	FRotator Turn;
@@ -41,7 +43,7 @@ void AActor::PhysRootMotion(FLOAT DeltaTime)
 
 void APawn::PhysRootMotion(FLOAT DeltaTime)
 {
-	USkeletalMeshInstance* Instance = RootMotionInstance(this);
+	USkeletalMeshInstance* Instance = appPhysicsSkeletalInstance(this);
 	if (!Instance || !Level)
 	{
 		Velocity = FVector(0.f, 0.f, 0.f);
@@ -54,6 +56,7 @@ void APawn::PhysRootMotion(FLOAT DeltaTime)
 	const FVector OldLocation = Location;
 	FCheckResult Hit = NewHit();
 	Level->MoveActor(this, Delta, Rotation + Turn, Hit, 0, HasPawnFlag(PF_RootMotionIgnoresPawns), 0, 0);
-	ProcessDirectMoveHit(Hit);
+	KeepFreeMoveClean(Hit);
+	ProcessDirectMoveHit(Hit, KeepsOnGround(), Delta);
 	if (!bJustTeleported && DeltaTime > 0.f) Velocity = (Location - OldLocation) / DeltaTime;
 }
