@@ -118,6 +118,8 @@ public:
 	virtual void FlowHookI() = 0;
 	virtual void FlowHookJ() = 0;
 	virtual void FlowHookK() = 0;
+	// Keeps a shown picture on the screen (ShowImage: three seconds).
+	virtual void HoldPicture(FLOAT Seconds);
 
 	// The bar values of the load steps (0 for steps without one).
 	static FLOAT MapLoadStepValue(INT Step);

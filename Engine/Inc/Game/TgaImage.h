@@ -24,4 +24,6 @@ UBOOL appLoadTgaFile(const TCHAR* Path, FTgaImage& Out, FString& Error);
 // copied in; where the picture is smaller, the rest stays transparent black.
 constexpr INT TGA_ScreenTextureWidth = 1024;
 constexpr INT TGA_ScreenTextureHeight = 512;
+constexpr INT TGA_ScreenAreaWidth = 640;
+constexpr INT TGA_ScreenAreaHeight = 480;
 void appCopyTgaToScreenTexture(const FTgaImage& Image, std::vector<DWORD>& Texture);

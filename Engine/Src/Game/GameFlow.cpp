@@ -5,6 +5,7 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Render/Texture.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Game/GameFlowEngine.h"
@@ -18,6 +19,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/System/Clock.h"
 
@@ -27,6 +29,19 @@ FGameFlowBase* GEngineGameFlow = nullptr;
 
 namespace
 {
+	// The picture texture of ShowImage, made in the transient package the first time (or again after a collection).
+	UTexture* GameFlowScreenTexture()
+	{
+		const TCHAR* Name = TEXT("GameFlowScreenTexture");
+		if (UObject* Found = UObject::FindObject(UTexture::StaticClass(), GTransientPackage, Name, 1)) return static_cast<UTexture*>(Found);
+		UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage, FName(Name)));
+		if (!Texture) return nullptr;
+		Texture->Format = TEXFMT_RGBA8;
+		Texture->Init(TGA_ScreenTextureWidth, TGA_ScreenTextureHeight);
+		if (!Texture->Mips.Num() || Texture->Mips(0).Data.Bytes.Num() != TGA_ScreenTextureWidth * TGA_ScreenTextureHeight * 4) return nullptr;
+		return Texture;
+	}
+
 	UViewport* FirstViewportOf(FGameFlowEngine* Engine)
 	{
 		UClient* Client = Engine ? Engine->GetFlowClient() : nullptr;
@@ -321,7 +336,8 @@ INT FGameFlowBase::PlayVideoSkippable(const TCHAR* Name, UBOOL FlagA, INT Value)
 INT FGameFlowBase::ShowImage(const TCHAR* Path, INT, INT, INT)
 {
 	UViewport* Viewport = GetViewport();
-	if (!Viewport || !Viewport->Canvas || !Viewport->RenderDevice || !Path) return 0;
+	UCanvas* Canvas = Viewport ? Cast<UCanvas>(Viewport->Canvas) : nullptr;
+	if (!Canvas || !Viewport->RenderDevice || !Path) return 0;
 	FTgaImage Image;
 	FString Error;
 	if (!appLoadTgaFile(Path, Image, Error))
@@ -329,14 +345,35 @@ INT FGameFlowBase::ShowImage(const TCHAR* Path, INT, INT, INT)
 		if (GLog) GLog->Logf(NAME_Warning, TEXT("Picture %s not shown: %s"), Path, *Error);
 		return 0;
 	}
+	UTexture* Texture = GameFlowScreenTexture();
+	if (!Texture) return 0;
+	std::vector<DWORD> Pixels;
+	appCopyTgaToScreenTexture(Image, Pixels);
+	TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
+	// The texel bytes of a pixel are blue, green, red, alpha: the little-endian form of 0xAARRGGBB.
+	for (size_t i = 0; i < Pixels.size(); ++i)
+	{
+		BYTE* Texel = &Bytes(static_cast<INT>(i * 4));
+		Texel[0] = static_cast<BYTE>(Pixels[i]);
+		Texel[1] = static_cast<BYTE>(Pixels[i] >> 8);
+		Texel[2] = static_cast<BYTE>(Pixels[i] >> 16);
+		Texel[3] = static_cast<BYTE>(Pixels[i] >> 24);
+	}
+	Texture->TextureFlags |= TF_Changed;
 	FRenderInterface* RI = Viewport->RenderDevice->Lock(Viewport, nullptr, nullptr);
 	if (!RI) return 0;
-	// The screen texture and its draw belong to the canvas's tile drawing, which the
-	// render device does not draw yet: the picture is decoded and checked, and presented.
+	const FLOAT W = static_cast<FLOAT>(TGA_ScreenAreaWidth), H = static_cast<FLOAT>(TGA_ScreenAreaHeight);
+	Canvas->DrawTile(Texture, 0.0f, 0.0f, W, H, 0.0f, 0.0f, W, H, 0.0f, FPlane(1.0f, 1.0f, 1.0f, 1.0f), FPlane(0.0f, 0.0f, 0.0f, 0.0f));
+	Canvas->Flush();
 	Viewport->RenderDevice->Unlock(RI);
 	Viewport->Present(1);
-	appSleep(3.0f);
+	HoldPicture(3.0f);
 	return 1;
+}
+
+void FGameFlowBase::HoldPicture(FLOAT Seconds)
+{
+	appSleep(Seconds);
 }
 
 void FGameFlowBase::PlayMapVideo(const TCHAR* Suffix, INT& Answer)

@@ -134,8 +134,8 @@ UBOOL appLoadTgaFile(const TCHAR* Path, FTgaImage& Out, FString& Error)
 void appCopyTgaToScreenTexture(const FTgaImage& Image, std::vector<DWORD>& Texture)
 {
 	Texture.assign(size_t(TGA_ScreenTextureWidth) * TGA_ScreenTextureHeight, 0u);
-	const INT Columns = Image.Width < 640 ? Image.Width : 640;
-	const INT Rows = Image.Height < 480 ? Image.Height : 480;
+	const INT Columns = Image.Width < TGA_ScreenAreaWidth ? Image.Width : TGA_ScreenAreaWidth;
+	const INT Rows = Image.Height < TGA_ScreenAreaHeight ? Image.Height : TGA_ScreenAreaHeight;
 	for (INT y = 0; y < Rows; ++y)
 		for (INT x = 0; x < Columns; ++x)
 			Texture[size_t(y) * TGA_ScreenTextureWidth + x] = Image.Pixels[size_t(y) * size_t(Image.Width) + x];

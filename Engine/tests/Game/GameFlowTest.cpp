@@ -1,9 +1,14 @@
 // The game-flow object's construction, resets and viewport fallback.
 #include "engine/Game/GameFlow.h"
 
+#include "engine/Canvas/CanvasUtil.h"
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Game/GameFlowEngine.h"
+#include "engine/Game/TgaImage.h"
+#include "engine/Render/Texture.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/CoreClasses.h"
@@ -234,4 +239,88 @@ TEST(GameFlowCommands, CommandTextIsReplacedOrAppended)
 	EXPECT_EQ(Flow.GetCommandText(), u"TRAVEL MAPNAME=A?MISSIONMODE=2");
 	EXPECT_FALSE(Flow.RunCommand(TEXT("OPEN B"))) << "no viewport runs it";
 	EXPECT_EQ(Flow.GetCommandText(), u"OPEN B");
+}
+
+namespace
+{
+	// A game flow that notes how long it would hold a picture instead of waiting.
+	struct FHoldingFlow : FGameFlow
+	{
+		std::vector<FLOAT> Holds;
+		void HoldPicture(FLOAT Seconds) override { Holds.push_back(Seconds); }
+	};
+}
+
+TEST(GameFlowPicture, ShowImageDrawsThePictureTextureAcrossTheScreen)
+{
+	enginetest::StartObjectSystem();
+	enginetest::FEngineEnvironment Env("");
+	FTwoViewports V;
+	V.Client->Viewports.AddItem(V.First);
+	UNullRenderDevice* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	V.First->RenderDevice = Device;
+	V.First->SizeX = 1280;
+	V.First->SizeY = 960;
+	UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+	Canvas->Init(V.First);
+	V.First->Canvas = Canvas;
+	Canvas->Batcher = new FCanvasUtil(V.First, nullptr);
+	Canvas->Batcher->RecordTiles = 1;
+	FFlowEngine Engine;
+	Engine.Client = V.Client;
+	FHoldingFlow Flow;
+	Flow.SetEngine(&Engine);
+
+	// A bottom-up 2 x 1 true-colour picture: blue-green-red 10,20,30 then the colour key.
+	const std::string Path = Env.Dir / "Title.tga";
+	const BYTE File[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 10, 20, 30, 255, 0, 255};
+	enginetest::WriteFile(Path, std::string(reinterpret_cast<const char*>(File), sizeof(File)));
+	EXPECT_EQ(1, Flow.ShowImage(enginetest::Wide(Path).c_str(), 0, 0, 0));
+
+	UTexture* Texture = Cast<UTexture>(UObject::FindObject(UTexture::StaticClass(), GTransientPackage, TEXT("GameFlowScreenTexture"), 1));
+	ASSERT_NE(nullptr, Texture);
+	EXPECT_EQ(TGA_ScreenTextureWidth, Texture->USize);
+	EXPECT_EQ(TGA_ScreenTextureHeight, Texture->VSize);
+	ASSERT_EQ(1, Texture->Mips.Num());
+	const TArray<BYTE>& Texels = Texture->Mips(0).Data.Bytes;
+	ASSERT_EQ(TGA_ScreenTextureWidth * TGA_ScreenTextureHeight * 4, Texels.Num());
+	const struct { INT X, Y; BYTE B, G, R, A; } Cases[] = {
+		{0, 0, 10, 20, 30, 255}, // the picture's colour, opaque
+		{1, 0, 255, 0, 255, 0},  // the colour key is transparent
+		{2, 0, 0, 0, 0, 0},      // beyond the picture: transparent black
+		{0, 1, 0, 0, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		const INT At = (C.Y * TGA_ScreenTextureWidth + C.X) * 4;
+		EXPECT_EQ(C.B, Texels(At)) << C.X << "," << C.Y;
+		EXPECT_EQ(C.G, Texels(At + 1)) << C.X << "," << C.Y;
+		EXPECT_EQ(C.R, Texels(At + 2)) << C.X << "," << C.Y;
+		EXPECT_EQ(C.A, Texels(At + 3)) << C.X << "," << C.Y;
+	}
+
+	// One white tile of the texture's 640 x 480 top-left area over the whole viewport, presented and held.
+	ASSERT_EQ(1u, Canvas->Batcher->TileLog.size());
+	const FCanvasTileRecord& Tile = Canvas->Batcher->TileLog[0];
+	EXPECT_FLOAT_EQ(0.0f, Tile.X1);
+	EXPECT_FLOAT_EQ(0.0f, Tile.Y1);
+	EXPECT_FLOAT_EQ(1280.0f, Tile.X2);
+	EXPECT_FLOAT_EQ(960.0f, Tile.Y2);
+	EXPECT_FLOAT_EQ(0.0f, Tile.U1);
+	EXPECT_FLOAT_EQ(0.0f, Tile.V1);
+	EXPECT_FLOAT_EQ(640.0f, Tile.U2);
+	EXPECT_FLOAT_EQ(480.0f, Tile.V2);
+	EXPECT_EQ(FColor(FPlane(1.0f, 1.0f, 1.0f, 1.0f)), Tile.Color) << "the canvas's white";
+	EXPECT_EQ(1, Device->Locks);
+	EXPECT_EQ(1, Device->Unlocks);
+	EXPECT_EQ(1, Device->Presents);
+	EXPECT_EQ(std::vector<FLOAT>{3.0f}, Flow.Holds);
+
+	// A file that is no picture shows nothing.
+	enginetest::WriteFile(Path, "not a picture");
+	EXPECT_EQ(0, Flow.ShowImage(enginetest::Wide(Path).c_str(), 0, 0, 0));
+	EXPECT_EQ(1u, Canvas->Batcher->TileLog.size());
+	EXPECT_EQ(1, Device->Presents);
+	EXPECT_EQ(1u, Flow.Holds.size());
+	// The viewport owns its canvas and render device and frees them with itself.
 }
