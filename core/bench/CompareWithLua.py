@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs the script benchmarks of core_bench and the same loops in Lua 5.4 on
-this machine, one after the other, and prints the time per loop pass of each
-with their ratio beside the target it is held to.
+this machine, in turn for a few rounds, and prints the best time per loop pass
+of each with their ratio beside the target it is held to.
 
-Usage: CompareWithLua.py [path/to/core_bench] [--lua lua5.4]
+Usage: CompareWithLua.py [path/to/core_bench] [--lua lua5.4] [--rounds 3]
 Lua is needed only here (Debian package lua5.4), never by the build or CI.
 """
 import argparse
@@ -51,13 +51,19 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bench", nargs="?", default="build-rel/core/core_bench")
     parser.add_argument("--lua", default="lua5.4")
+    parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     if not os.access(args.bench, os.X_OK):
         sys.exit(f"no benchmark program at {args.bench} (build the core_bench target in a Release build)")
     if not shutil.which(args.lua):
         sys.exit(f"{args.lua} not found (apt-get install lua5.4; it is used by this comparison only)")
-    project = project_times(args.bench)
-    reference = lua_times(args.lua)
+    # The two sides run in turn, a few rounds each, and each keeps its best
+    # round: on a shared machine other work slows a round, never speeds it up.
+    project, reference = {}, {}
+    for _ in range(args.rounds):
+        for times, run in ((project, lambda: project_times(args.bench)), (reference, lambda: lua_times(args.lua))):
+            for name, ns in run().items():
+                times[name] = min(ns, times.get(name, ns))
     print(f"{'loop':<16} {'project ns':>11} {'Lua ns':>9} {'ratio':>7} {'target':>7}  verdict")
     for name, target in TARGETS.items():
         if name not in project or name not in reference:

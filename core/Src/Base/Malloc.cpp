@@ -517,8 +517,16 @@ namespace
 
 FMallocWindows::FMallocWindows() : P(nullptr) {}
 
-// Pools are never returned at exit: blocks may still be freed by static destructors.
-FMallocWindows::~FMallocWindows() {}
+// Pools are never returned at exit: blocks may still be freed by static
+// destructors. Kept large blocks belong to no one and go back.
+FMallocWindows::~FMallocWindows()
+{
+	if (!P) return;
+	std::lock_guard<std::mutex> Guard(P->LargeLock);
+	for (INT i = 0; i < P->KeptLargeCount; ++i) plat::VirtualFree64K(P->KeptLarge[i].Mem, P->KeptLarge[i].OsBytes);
+	P->KeptLargeCount = 0;
+	P->KeptLargeBytes = 0;
+}
 
 SIZE_T FMallocWindows::BlockSizeOfClass(INT i)
 {
