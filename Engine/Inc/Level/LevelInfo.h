@@ -5,6 +5,8 @@
 #include "engine/Level/ZoneInfo.h"
 
 class AGameInfo;
+class APlayerStart;
+class UMeshAnimation;
 
 enum ELevelInfoFlags : DWORD
 {
@@ -18,15 +20,48 @@ enum ELevelInfoFlags : DWORD
 	LIF_RestrictedTicks = 0x10,
 };
 
+// Bits of ALevelInfo::MissionFlags.
+enum ELevelMissionFlags : DWORD
+{
+	LIM_FriendlyFire = 0x1,
+};
+
+// Bits of ALevelInfo::MapFlags: what the map allows, set when it is made.
+enum ELevelMapFlags : DWORD
+{
+	// The map may be played co-operatively.
+	LIMAP_CoopMap = 0x1,
+	// The level advances by one frame although paused; cleared after every tick.
+	LIMAP_StepPausedFrame = 0x2,
+};
+
 class ALevelInfo : public AZoneInfo
 {
 	DECLARE_CLASS(ALevelInfo, AZoneInfo, 0, Engine)
 	void StaticConstructor();
 
+	// Every animation set in memory when the game was saved, so a load brings them back.
+	TArray<UMeshAnimation*> SavedAnimations;
 	FLOAT LevelTime = 0.f;
+	// The mission chosen for this play of the map (1..3 each) and its friendly-fire switch.
+	BYTE MissionDifficulty = 1;
+	BYTE MissionMode = 1;
+	DWORD MissionFlags = 0;
 	DWORD LevelFlags = 0;
+	// Who loaded the level and with which engine.
+	FString ComputerName;
+	FString EngineVersion;
+	FString MinNetVersion;
+	DWORD MapFlags = 0;
 	UObject* Streamers = nullptr;
 	AGameInfo* Game = nullptr;
+	// The first of the level's player starts; each start names the next.
+	APlayerStart* PlayerStartList = nullptr;
+	// Made by a map load in co-operative play.
+	UObject* InteractionManager = nullptr;
+	// The map allows a second local player.
+	UBOOL bAllowSecondPlayer = 0;
+	FString SoundMapName;
 	AActor* RainVolume = nullptr;
 	// Length of the level's current frame (the physics scales nudges and slides by it).
 	FLOAT FrameDeltaTime = 0.f;
@@ -41,5 +76,7 @@ class ALevelInfo : public AZoneInfo
 	UBOOL HasBegunPlay() const { return (LevelFlags & LIF_BegunPlay) != 0; }
 	UBOOL IsWetnessOff() const { return (LevelFlags & LIF_WetnessOff) != 0; }
 	UBOOL HasFallDamping() const { return (LevelFlags & LIF_FallDamping) != 0; }
+	UBOOL IsCoopMap() const { return (MapFlags & LIMAP_CoopMap) != 0; }
+	UBOOL HasFriendlyFire() const { return (MissionFlags & LIM_FriendlyFire) != 0; }
 	void SetBegunPlay(UBOOL On) { SetBit(LevelFlags, LIF_BegunPlay, On); }
 };

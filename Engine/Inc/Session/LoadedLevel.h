@@ -1,13 +1,17 @@
 // The world's level as the game engine sees it: a loaded ULevel behind the
-// engine's level interface. The engine-side state of the level information
-// (mission settings, engine state, the host's co-op map flag) lives here; the
-// level time and the begun-play bit are the level information actor's own.
+// engine's level interface. The level information's stored members (mission
+// settings, map flags, pause, sound map) are the actor's own; the engine's copy
+// is kept in step with it, and what only this run needs (engine state, sway)
+// lives here.
 #pragma once
 
 #include "engine/Session/EngineLevel.h"
 
+#include "core/Base/DynamicArray.h"
+
 class ULevel;
 class ALevelInfo;
+class APlayerStart;
 
 class FLoadedLevel : public FEngineLevel
 {
@@ -34,16 +38,16 @@ public:
 	// The two static boundaries the last actor sort found (the first dynamic actor is the level's).
 	INT StaticKindsEnd = 0;
 	INT StaticOthersEnd = 0;
-	// Player starts the last load linked.
-	INT NumPlayerStarts = 0;
-	// The friendly-fire switch of the map's URL.
-	UBOOL FriendlyFire = 0;
-	// This station's game rules host the co-operative session.
-	UBOOL HostsGame = 0;
+	// The level's player starts in actor-list order; the level information names the first.
+	TArray<APlayerStart*> PlayerStarts;
+	// Links the player starts of the actor list and answers how many there are.
+	INT LinkPlayerStarts();
 
 private:
-	// Pushes the actor-held values into Info.
+	// Hands what the engine changed in its copy to the actor, then reads the actor's values.
 	void Refresh();
 	ULevel* Level;
 	FEngineLevelInfo Info;
+	// The engine's copy as the last refresh left it.
+	FEngineLevelInfo Seen;
 };

@@ -8,7 +8,9 @@
 // owner prepends every property, so the lists are registered back to front.
 #include "engine/Level/Actor.h"
 #include "engine/Level/Brush.h"
+#include "engine/Anim/MeshAnimation.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Info.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
@@ -249,13 +251,29 @@ void APlayerController::StaticConstructor()
 
 void ALevelInfo::StaticConstructor()
 {
+	// Who loaded the level and with which engine is set again by every load.
 	const FMember Members[] = {
+		{MEMBER(SavedAnimations), MK_ObjectArray, TEXT("LevelInfo"), 0, UMeshAnimation::StaticClass()},
 		{MEMBER(LevelTime), MK_Float, TEXT("LevelInfo")},
+		{MEMBER(MissionDifficulty), MK_Byte, TEXT("LevelInfo")},
+		{MEMBER(MissionMode), MK_Byte, TEXT("LevelInfo")},
+		{MEMBER(MissionFlags), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(LevelFlags), MK_Int, TEXT("LevelInfo")},
+		{MEMBER(MapFlags), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(Game), MK_Object, TEXT("LevelInfo"), 0, AGameInfo::StaticClass()},
+		{MEMBER(PlayerStartList), MK_Object, TEXT("LevelInfo"), 0, APlayerStart::StaticClass()},
+		{MEMBER(InteractionManager), MK_Object, TEXT("LevelInfo"), 0, UObject::StaticClass()},
+		{MEMBER(bAllowSecondPlayer), MK_Int, TEXT("LevelInfo"), CPF_Edit},
+		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
 	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AGameInfo::StaticConstructor()
+{
+	const FMember Members[] = {{MEMBER(GameInfoFlags), MK_Int, TEXT("GameInfo")}};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
 

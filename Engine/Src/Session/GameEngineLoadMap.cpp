@@ -34,12 +34,19 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/ConfigCache.h"
+#include "core/System/StartUp.h"
 #include "core/System/IniSeeding.h"
 #include "core/System/Shell.h"
 
 namespace
 {
 	constexpr INT LoadMapCoopStartFrames = 30;
+	// The player controller's view-flag bit of a player sharing the screen with a second viewport.
+	constexpr DWORD LoadMapSplitViewBit = 0x2;
+	// The pawn's third flag-word bit that lets it direct the scene (switch DIRECTORMODE).
+	constexpr DWORD LoadMapDirectorBit = 0x80;
+	// The local player id whose pawn directs.
+	constexpr BYTE LoadMapDirectorId = 2;
 	// The player options a client writes back to its user ini after a load.
 	const TCHAR* const LoadMapPlayerOptions[] = {TEXT("Name"), TEXT("Team"), TEXT("Class"), TEXT("Skin"), TEXT("Face"), TEXT("Voice"), TEXT("OverrideClass")};
 
@@ -218,7 +225,11 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	LoadMapProgress(3);
 	LoadMapProgress(4);
 
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->ComputerName = appComputerName();
 	if (!URL.HasOption(TEXT("load"))) Level->URL = LoadMapLevelURL(URL);
+	Info->EngineVersion = FString::Printf(TEXT("%i"), 829);
+	Info->MinNetVersion = FString::Printf(TEXT("%i"), 600);
 	Level->Engine = this;
 	if (!IsEntry)
 	{
@@ -229,9 +240,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (!Rooted) GRootSet.RemoveItem(this);
 		LoadMapProgress(5);
 	}
-	ALevelInfo* Info = Level->GetLevelInfo();
-	FEngineLevelInfo& EngineInfo = Loaded->GetLevelInfo();
-	if (CoopSession && !ExtraLocalPlayer) CoopSession = (EngineInfo.MapFlags & LEVELMAP_CoopMap) != 0;
+	if (CoopSession && !ExtraLocalPlayer) CoopSession = Info->IsCoopMap();
 	Level->SetActorCollision(1);
 	Level->UpdateTime(Info);
 
@@ -243,14 +252,14 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	if (!Info->HasBegunPlay())
 	{
 		FMissionSettings Mission;
-		Mission.Mode = EngineInfo.MissionMode;
-		Mission.Difficulty = EngineInfo.MissionDifficulty;
-		Mission.FriendlyFire = Loaded->FriendlyFire;
+		Mission.Mode = Info->MissionMode;
+		Mission.Difficulty = Info->MissionDifficulty;
+		Mission.FriendlyFire = Info->HasFriendlyFire();
 		appReadMissionOptions(URL.FindOptionValue(TEXT("MISSIONMODE="), TEXT("")), URL.FindOptionValue(TEXT("MISSIONDIFF="), TEXT("")),
 			URL.FindOptionValue(TEXT("FFIRE="), TEXT("")), Mission);
-		EngineInfo.MissionMode = Mission.Mode;
-		EngineInfo.MissionDifficulty = Mission.Difficulty;
-		Loaded->FriendlyFire = Mission.FriendlyFire;
+		Info->MissionMode = Mission.Mode;
+		Info->MissionDifficulty = Mission.Difficulty;
+		AActor::SetBit(Info->MissionFlags, LIM_FriendlyFire, Mission.FriendlyFire);
 	}
 	appBeginLevelPlay(Level);
 	LoadMapProgress(7);
@@ -258,14 +267,12 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	const FLevelActorBoundaries Bounds = appSortLevelActors(Level, 1);
 	Loaded->StaticKindsEnd = Bounds.StaticKindsEnd;
 	Loaded->StaticOthersEnd = Bounds.StaticOthersEnd;
-	Loaded->NumPlayerStarts = 0;
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
-		if (Level->Actors(i) && Level->Actors(i)->IsA(APlayerStart::StaticClass())) ++Loaded->NumPlayerStarts;
+	const INT NumPlayerStarts = Loaded->LinkPlayerStarts();
 
 	if (CoopSession && SessionRole == SESSION_Host)
 	{
-		Loaded->HostsGame = 1;
-		if ((EngineInfo.MapFlags & LEVELMAP_CoopMap) && Loaded->NumPlayerStarts < 2) CoopSession = NetworkSession = 0;
+		if (Info->Game) Info->Game->GameInfoFlags |= GIF_HostsGame;
+		if (Info->IsCoopMap() && NumPlayerStarts < 2) CoopSession = NetworkSession = 0;
 	}
 
 	if (Client && Client->Viewports.Num() && HadLevel)
@@ -275,7 +282,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (CoopSession && NetworkSession)
 		{
 			if (UClass* ManagerClass = appGetStaticClass(TEXT("UGlobalInteractionManager")))
-				EngineInfo.InteractionManager = ConstructObject(ManagerClass, Package);
+				Info->InteractionManager = ConstructObject(ManagerClass, Package);
 			for (INT i = 0; i < 2; ++i)
 			{
 				const FLocalNetPlayer& Net = GLocalNetPlayers[i];
@@ -283,6 +290,10 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 				if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(static_cast<BYTE>(i)) : nullptr))
 					In->SetNetworkPlayer(Net.Player);
 			}
+			if (Players && appParseParam(appCmdLine(), TEXT("DIRECTORMODE")))
+				for (BYTE i = 0; i < Players->Num(); ++i)
+					if (AController* C = Cast<AController>(Players->GetController(i)); C && C->Pawn && Players->GetEntryId(i) == LoadMapDirectorId)
+						C->Pawn->ActorFlags3 |= LoadMapDirectorBit;
 			if (Players)
 			{
 				Players->SelectPlayer(0);
@@ -325,7 +336,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (Audio->GetViewport())
 		{
 			Audio->SetViewport(Audio->GetViewport());
-			Audio->LoadLevelSoundMap(*EngineInfo.SoundMapName);
+			Audio->LoadLevelSoundMap(*Info->SoundMapName);
 			Audio->LoadMapSounds(*URL.Map);
 		}
 		Audio->MuteSoundTypes();
@@ -371,5 +382,6 @@ UObject* UGameEngine::SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Inde
 		Game->RaiseEvent(ENGINE_Setup, &Parms);
 	}
 	if (Viewport->LocalPlayers) Viewport->LocalPlayers->SelectPlayer(static_cast<BYTE>(NetworkPlayer));
+	if (IsLocalCoop()) AActor::SetBit(Controller->ViewFlags, LoadMapSplitViewBit, Client && Client->Viewports.Num() == 2);
 	return Controller;
 }

@@ -4,6 +4,7 @@
 // their place in the list, and the frame counter restored.
 #include "engine/Session/GameEngine.h"
 
+#include "engine/Anim/MeshAnimation.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -17,6 +18,7 @@
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/SaveGameTrailer.h"
+#include "engine/World/Model.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
@@ -60,6 +62,20 @@ namespace
 		if (!Rooted) GRootSet.RemoveItem(Engine);
 	}
 
+	// Every animation set in memory, each once, so the load brings the same sets back.
+	void SaveListAnimations(ALevelInfo* Info)
+	{
+		Info->SavedAnimations.Empty();
+		for (TObjectIterator<UMeshAnimation> It; It; ++It) Info->SavedAnimations.AddUniqueItem(*It);
+	}
+
+	// The zones' actor lists are the running level's: the actors fill them again as they take their zones.
+	void SaveEmptyZoneActors(UModel* Model)
+	{
+		if (!Model) return;
+		for (INT z = 0; z < Model->Zones.Num(); ++z) Model->Zones(z).ZoneActors.Empty();
+	}
+
 	// A controller the load gives back to its viewport.
 	struct FSaveRememberedPlayer
 	{
@@ -98,7 +114,11 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	FEngineLevelInfo& Info = Loaded->GetLevelInfo();
 	Info.EngineState = ENGINESTATE_Saving;
 	Level->SavedFrameCounter = static_cast<SQWORD>(GFrameCounter);
-	if (ALevelInfo* Actor = Level->GetLevelInfo()) Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
+	if (ALevelInfo* Actor = Level->GetLevelInfo())
+	{
+		Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
+		SaveListAnimations(Actor);
+	}
 
 	DrawSaveLoadBar(0.1f);
 	GFileManager->Delete(*Temp, 0, 1);
@@ -172,6 +192,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 
 	Level->SetActorCollision(0);
 	UModel* Model = Level->Model;
+	SaveEmptyZoneActors(Model);
 	SaveLoadProgress(3);
 	UObject* Result;
 	{

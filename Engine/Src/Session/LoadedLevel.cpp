@@ -3,7 +3,20 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Info.h"
+#include "engine/Level/NavigationPoint.h"
 #include "engine/Level/PlayerController.h"
+
+namespace
+{
+	static_assert(LEVELMAP_CoopMap == LIMAP_CoopMap && LEVELMAP_StepPausedFrame == LIMAP_StepPausedFrame, "one set of map flags");
+
+	// A value the engine changed since the last look is the actor's from now on; then both read the actor's.
+	template <class TEngine, class TActor> void LoadedLevelMirror(TEngine& Engine, TEngine& Seen, TActor& Actor)
+	{
+		if (!(Engine == Seen)) Actor = static_cast<TActor>(Engine);
+		Engine = Seen = static_cast<TEngine>(Actor);
+	}
+}
 
 FLoadedLevel::FLoadedLevel(ULevel* InLevel) : Level(InLevel)
 {
@@ -21,8 +34,26 @@ void FLoadedLevel::Refresh()
 	if (!Actor) return;
 	Info.LevelTime = Actor->LevelTime;
 	Info.StateFlags = Actor->HasBegunPlay() ? (Info.StateFlags | LEVEL_BegunPlay) : (Info.StateFlags & ~LEVEL_BegunPlay);
+	LoadedLevelMirror(Info.MissionDifficulty, Seen.MissionDifficulty, Actor->MissionDifficulty);
+	LoadedLevelMirror(Info.MissionMode, Seen.MissionMode, Actor->MissionMode);
+	LoadedLevelMirror(Info.PausedBy, Seen.PausedBy, Actor->Pauser);
+	LoadedLevelMirror(Info.MapFlags, Seen.MapFlags, Actor->MapFlags);
+	LoadedLevelMirror(Info.InteractionManager, Seen.InteractionManager, Actor->InteractionManager);
+	LoadedLevelMirror(Info.AllowSecondPlayer, Seen.AllowSecondPlayer, Actor->bAllowSecondPlayer);
+	LoadedLevelMirror(Info.SoundMapName, Seen.SoundMapName, Actor->SoundMapName);
 	Info.TextureStreaming = Level->bTextureStreaming;
 	Info.StaticMeshStreaming = Level->bStaticMeshStreaming;
+}
+
+INT FLoadedLevel::LinkPlayerStarts()
+{
+	PlayerStarts.Empty();
+	ALevelInfo* Actor = GetActorInfo();
+	if (!Actor) return 0;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (APlayerStart* Start = Cast<APlayerStart>(Level->Actors(i)); Start && !Start->IsPendingDestroy()) PlayerStarts.AddItem(Start);
+	Actor->PlayerStartList = PlayerStarts.Num() ? PlayerStarts(0) : nullptr;
+	return PlayerStarts.Num();
 }
 
 void FLoadedLevel::AdoptActors()
@@ -57,8 +88,10 @@ DOUBLE FLoadedLevel::GetTimeSeconds()
 
 void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
 {
+	// The level reads the pause from its information actor.
+	Refresh();
 	if (Level) Level->Tick(TickType, DeltaSeconds);
-	if (ALevelInfo* Actor = GetActorInfo()) Actor->Pauser = Info.PausedBy;
+	Refresh();
 }
 
 UBOOL FLoadedLevel::Exec(const TCHAR* Cmd, FOutputDevice& Ar)

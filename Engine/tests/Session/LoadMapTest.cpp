@@ -160,7 +160,8 @@ TEST_F(LoadMapRoundTrip, AStoredMapLoadsWithGameRulesBegunPlayAndStarts)
 	EXPECT_EQ(Info->Game, Got->GetGameRules());
 	EXPECT_EQ(3, Got->GetLevelInfo().MissionMode);
 	EXPECT_EQ(1, Got->GetLevelInfo().MissionDifficulty);
-	EXPECT_EQ(1, Loaded->NumPlayerStarts);
+	ASSERT_EQ(1, Loaded->PlayerStarts.Num());
+	EXPECT_EQ(Loaded->PlayerStarts(0), Loaded->GetActorInfo()->PlayerStartList);
 	EXPECT_EQ(URL.ToString(), Engine->LastURL.ToString());
 
 	// Each loaded event actor had its passes in order; the game rules actor sits in the dynamic part.

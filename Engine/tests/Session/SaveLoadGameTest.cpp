@@ -5,6 +5,12 @@
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/SaveGameTrailer.h"
 
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "core/System/TextFiles.h"
 #include "TestMapFixture.h"
@@ -101,6 +107,118 @@ TEST_F(SaveLoadGameTest, ARoundTripRestoresTheLevelAndTheFrameCounter)
 	EXPECT_EQ(Engine, Level->Engine);
 	EXPECT_FALSE(GIsSavingOrLoading);
 	EXPECT_EQ(ENGINESTATE_Normal, Loaded->GetLevelInfo().EngineState);
+}
+
+namespace
+{
+	template <class T> T* SaveNthOf(ULevel* Level, INT Which)
+	{
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (T* A = Cast<T>(Level->Actors(i)); A && !A->IsPendingDestroy() && Which-- == 0) return A;
+		return nullptr;
+	}
+
+	// The engine's client with one viewport drawing through the null device.
+	struct FSaveViewportClient
+	{
+		explicit FSaveViewportClient(UGameEngine* InEngine) : Engine(InEngine)
+		{
+			UEngineTestInput::StaticClass();
+			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+			Viewport = Client->NewViewport(TEXT("SaveViewport"), 1);
+			Viewport->RenderDevice = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+			Engine->Client = Client;
+		}
+		~FSaveViewportClient()
+		{
+			Engine->Client = nullptr;
+			while (Client->Viewports.Num()) delete Client->Viewports(0);
+			delete Client;
+		}
+		UGameEngine* Engine;
+		UClient* Client = nullptr;
+		UViewport* Viewport = nullptr;
+	};
+}
+
+TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
+{
+	// Two player controllers: the second is the viewport's, the first possesses a pawn.
+	FSaveViewportClient Screen(Engine);
+	auto Spawn = [this](UClass* Class) { return Level->SpawnActor(Class, FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)); };
+	APlayerController* Possessor = Cast<APlayerController>(Spawn(APlayerController::StaticClass()));
+	APlayerController* Local = Cast<APlayerController>(Spawn(APlayerController::StaticClass()));
+	APawn* Pawn = Cast<APawn>(Spawn(APawn::StaticClass()));
+	ASSERT_TRUE(Possessor && Local && Pawn);
+	Possessor->Pawn = Pawn;
+	Pawn->Controller = Possessor;
+	Pawn->Location = FVector(120.5f, -40.f, 64.f);
+	Pawn->Health = 37;
+	Local->Player = Screen.Viewport;
+	Screen.Viewport->Actor = Local;
+	Screen.Viewport->LocalPlayers->SetController(0, Local);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Level->TimeSeconds = 12.5;
+	Info->MissionMode = 2;
+	Info->MissionDifficulty = 3;
+	Info->MissionFlags = LIM_FriendlyFire;
+	Info->MapFlags = LIMAP_CoopMap;
+	Info->bAllowSecondPlayer = 1;
+	Info->SoundMapName = TEXT("Courtyard_Night");
+	ASSERT_NE(nullptr, Info->Game);
+	Info->Game->GameInfoFlags = GIF_HostsGame;
+	ASSERT_NE(nullptr, Info->PlayerStartList);
+	const INT StartIndex = Level->Actors.FindItemIndex(Info->PlayerStartList);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+
+	// Everything changes after the save; the load must bring back the saved values, not keep these.
+	Pawn->Location = FVector(0, 0, 0);
+	Pawn->Health = 100;
+	Possessor->Pawn = nullptr;
+	Pawn->Controller = nullptr;
+	Level->TimeSeconds = 99.0;
+	Info->MissionMode = Info->MissionDifficulty = 1;
+	Info->MissionFlags = Info->MapFlags = 0;
+	Info->bAllowSecondPlayer = 0;
+	Info->SoundMapName = TEXT("Other");
+	Info->Game->GameInfoFlags = 0;
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+
+	APawn* GotPawn = SaveNthOf<APawn>(Level, 0);
+	APlayerController* GotPossessor = SaveNthOf<APlayerController>(Level, 0);
+	APlayerController* GotLocal = SaveNthOf<APlayerController>(Level, 1);
+	ASSERT_TRUE(GotPawn && GotPossessor && GotLocal);
+	EXPECT_EQ(nullptr, SaveNthOf<APawn>(Level, 1));
+	EXPECT_EQ(FVector(120.5f, -40.f, 64.f), GotPawn->Location);
+	EXPECT_EQ(37, GotPawn->Health);
+	EXPECT_EQ(GotPossessor, GotPawn->Controller);
+	EXPECT_EQ(GotPawn, GotPossessor->Pawn);
+	EXPECT_DOUBLE_EQ(12.5, Level->TimeSeconds);
+
+	// The viewport's player is the restored controller at the same place in the list.
+	EXPECT_EQ(GotLocal, Screen.Viewport->Actor);
+	EXPECT_EQ(Screen.Viewport, GotLocal->Player);
+	EXPECT_EQ(GotLocal, Screen.Viewport->LocalPlayers->GetController(0));
+	EXPECT_EQ(1, Screen.Viewport->LocalPlayers->GetEntryId(0));
+	EXPECT_EQ(nullptr, GotPossessor->Player);
+
+	ALevelInfo* GotInfo = Level->GetLevelInfo();
+	ASSERT_NE(nullptr, GotInfo);
+	EXPECT_FLOAT_EQ(12.5f, GotInfo->LevelTime);
+	EXPECT_EQ(2, GotInfo->MissionMode);
+	EXPECT_EQ(3, GotInfo->MissionDifficulty);
+	EXPECT_TRUE(GotInfo->HasFriendlyFire());
+	EXPECT_TRUE(GotInfo->IsCoopMap());
+	EXPECT_TRUE(GotInfo->bAllowSecondPlayer);
+	EXPECT_EQ(FString(TEXT("Courtyard_Night")), GotInfo->SoundMapName);
+	ASSERT_NE(nullptr, GotInfo->Game);
+	EXPECT_TRUE(GotInfo->Game->HostsGame());
+	ASSERT_TRUE(Level->Actors.IsValidIndex(StartIndex));
+	EXPECT_EQ(Level->Actors(StartIndex), GotInfo->PlayerStartList);
+	// The engine's view of the level information follows the restored actor.
+	EXPECT_EQ(2, Loaded->GetLevelInfo().MissionMode);
+	EXPECT_EQ(static_cast<DWORD>(LEVELMAP_CoopMap), Loaded->GetLevelInfo().MapFlags);
+	EXPECT_EQ(FString(TEXT("Courtyard_Night")), Loaded->GetLevelInfo().SoundMapName);
 }
 
 TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
