@@ -100,6 +100,8 @@ TEST_F(LevelLoginTest, ViewActorIsFoundByTagOrSpawnedForTheViewport)
 {
 	UViewport* Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage, FName(TEXT("ViewA"))));
 	Owned.push_back(Viewport);
+	// A running level has its default physics volume; the camera taking its zone must not be what makes it.
+	ASSERT_NE(nullptr, Info->GetDefaultPhysicsVolume());
 	Level->SpawnViewActor(Viewport);
 	ACamera* Camera = Cast<ACamera>(Viewport->Actor);
 	ASSERT_NE(nullptr, Camera);
