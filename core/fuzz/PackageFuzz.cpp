@@ -6,6 +6,7 @@
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
 #include "core/Object/UnNativeRegistration.h"
+#include "PackageFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,17 +41,12 @@ IMPLEMENT_CLASS(UPkgFuzzThing)
 
 namespace
 {
-	FUserFeedbackNull GFuzzQuiet;
 	UPackage* GFuzzPackage = nullptr;
 
 	void StartOnce()
 	{
-		static bool Started = false;
-		if (Started) return;
-		Started = true;
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		if (GFuzzPackage) return;
+		appFuzzStartObjectSystem();
 		UPkgFuzzThing::StaticClass();
 		UTextBuffer::StaticClass();
 		GFuzzPackage = UObject::CreatePackage(nullptr, TEXT("PkgFuzzTarget"));
@@ -65,40 +61,8 @@ long GPackageFuzzExports = 0;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	StartOnce();
-	if (Size > (1u << 20)) return 0;
-	// The reader's messages about damaged files are expected here.
-	FUserFeedback* SavedWarn = GWarn;
-	GWarn = &GFuzzQuiet;
-	TArray<BYTE> Bytes;
-	Bytes.AddZeroed(static_cast<INT>(Size));
-	for (size_t i = 0; i < Size; ++i) Bytes(static_cast<INT>(i)) = Data[i];
-	FMemoryReader* Reader = new FMemoryReader(Bytes, 1);
-	Reader->ArIsLoading = 1;
-	// The reader owns its loader; no other file is opened for imports.
-	ULinkerLoad* Linker = new ULinkerLoad(GFuzzPackage, TEXT("Fuzz.u"), LOAD_NoOpenFiles | LOAD_Forgiving, Reader);
-	TArray<UObject*> Made;
-	if (Linker->IsReady())
-	{
-		UObject::BeginLoad();
-		Linker->CreateAllExports();
-		UObject::EndLoad();
-		for (INT i = 0; i < Linker->ExportMap.Num(); ++i)
-			if (UObject* Object = Linker->ExportMap(i).Object) Made.AddItem(Object);
+	if (appReadPackageInMemory(GFuzzPackage, TEXT("Fuzz.u"), Data, Size, [](ULinkerLoad&, TArray<UObject*>& Made) { GPackageFuzzExports += Made.Num(); }))
 		++GPackageFuzzReadable;
-		GPackageFuzzExports += Made.Num();
-	}
-	delete Linker;
-	// Two passes, as the garbage collector does: every object is destroyed
-	// before any is freed, so that no destructor reaches a class or outer
-	// that is already gone.
-	for (INT i = Made.Num() - 1; i >= 0; --i) Made(i)->DestroyOnce();
-	for (INT i = Made.Num() - 1; i >= 0; --i)
-	{
-		Made(i)->~UObject();
-		appFree(Made(i));
-	}
-	GLoadedObjects.Empty();
-	GWarn = SavedWarn;
 	return 0;
 }
 
@@ -106,46 +70,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 int PackageFuzzWriteSeeds(const char* Folder)
 {
 	StartOnce();
-	static FFileManagerWindows Files;
-	FFileManager* SavedFiles = GFileManager;
-	GFileManager = &Files;
-	int Written = 0;
-	for (INT Seed = 0; Seed < 3; ++Seed)
+	return appWriteSeedFiles([Folder]
 	{
-		TCHAR Name[64];
-		appSnprintf(Name, 64, TEXT("PkgFuzzSeed%i"), Seed);
-		UPackage* Package = UObject::CreatePackage(nullptr, Name);
-		UPackage* Other = UObject::CreatePackage(nullptr, TEXT("PkgFuzzOther"));
-		UObject* Far = UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Other, FName(TEXT("FarThing")), OF_Public | OF_Standalone);
-		TArray<UObject*> Things;
-		for (INT i = 0; i <= Seed * 2; ++i)
+		int Written = 0;
+		for (INT Seed = 0; Seed < 3; ++Seed)
 		{
-			TCHAR N[32];
-			appSnprintf(N, 32, TEXT("Thing%i"), i);
-			auto* T = static_cast<UPkgFuzzThing*>(UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Package, FName(N), OF_Public | OF_Standalone));
-			T->Count = i * 1000 - 3;
-			T->Trio[i % 3] = i + 1;
-			T->Tag = FName(N);
-			T->Title = TEXT("seed text");
-			T->Ref = Things.Num() ? Things.Last() : Far;
-			for (INT k = 0; k < 5 + i; ++k) T->Numbers.AddItem(k * k);
-			T->Links.AddItem(Far);
-			T->Links.AddItem(T);
-			Things.AddItem(T);
+			TCHAR Name[64];
+			appSnprintf(Name, 64, TEXT("PkgFuzzSeed%i"), Seed);
+			UPackage* Package = UObject::CreatePackage(nullptr, Name);
+			UPackage* Other = UObject::CreatePackage(nullptr, TEXT("PkgFuzzOther"));
+			UObject* Far = UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Other, FName(TEXT("FarThing")), OF_Public | OF_Standalone);
+			TArray<UObject*> Things;
+			for (INT i = 0; i <= Seed * 2; ++i)
+			{
+				TCHAR N[32];
+				appSnprintf(N, 32, TEXT("Thing%i"), i);
+				auto* T = static_cast<UPkgFuzzThing*>(UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Package, FName(N), OF_Public | OF_Standalone));
+				T->Count = i * 1000 - 3;
+				T->Trio[i % 3] = i + 1;
+				T->Tag = FName(N);
+				T->Title = TEXT("seed text");
+				T->Ref = Things.Num() ? Things.Last() : Far;
+				for (INT k = 0; k < 5 + i; ++k) T->Numbers.AddItem(k * k);
+				T->Links.AddItem(Far);
+				T->Links.AddItem(T);
+				Things.AddItem(T);
+			}
+			if (Seed == 2)
+			{
+				auto* Text = static_cast<UTextBuffer*>(UObject::ConstructObject(UTextBuffer::StaticClass(), Package, FName(TEXT("Notes")), OF_Public | OF_Standalone));
+				Text->SetText(TEXT("Some notes in a text buffer"));
+				Things.AddItem(Text);
+			}
+			const std::string Path = std::string(Folder) + "seed" + std::to_string(Seed) + ".u";
+			FString WidePath;
+			for (char C : Path) WidePath += static_cast<TCHAR>(static_cast<unsigned char>(C));
+			if (appSavePackage(Package, nullptr, OF_Standalone, *WidePath)) ++Written;
+			for (INT i = Things.Num() - 1; i >= 0; --i) delete Things(i);
+			delete Far;
 		}
-		if (Seed == 2)
-		{
-			auto* Text = static_cast<UTextBuffer*>(UObject::ConstructObject(UTextBuffer::StaticClass(), Package, FName(TEXT("Notes")), OF_Public | OF_Standalone));
-			Text->SetText(TEXT("Some notes in a text buffer"));
-			Things.AddItem(Text);
-		}
-		const std::string Path = std::string(Folder) + "seed" + std::to_string(Seed) + ".u";
-		FString WidePath;
-		for (char C : Path) WidePath += static_cast<TCHAR>(static_cast<unsigned char>(C));
-		if (appSavePackage(Package, nullptr, OF_Standalone, *WidePath)) ++Written;
-		for (INT i = Things.Num() - 1; i >= 0; --i) delete Things(i);
-		delete Far;
-	}
-	GFileManager = SavedFiles;
-	return Written;
+		return Written;
+	});
 }
