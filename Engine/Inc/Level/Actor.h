@@ -69,7 +69,9 @@ class AActor : public UObject
 	FPointRegion Region;
 	TArray<INT> Leaves;
 	TArray<AActor*> Touching;
+	// A dynamic actor's cached render data (the level frees it when unseen).
 	void* RenderBlock1 = nullptr;
+	// A static actor's lighting (the level frees it when unseen).
 	void* RenderCache = nullptr;
 	APhysicsVolume* PhysicsVolume = nullptr;
 	FVector Location;
@@ -194,6 +196,8 @@ class AActor : public UObject
 	AActor* GetWorldGeometry() { return IsWorldGeometry() ? this : nullptr; }
 	UBOOL IsBrush() const;
 	UBOOL IsVolume() const;
+	// The point lies inside the actor's brush (none without a brush).
+	UBOOL EncompassesPoint(const FVector& Point);
 	// Render data reset: frees the cached blocks.
 	void ResetRenderData();
 	// The distinct zone numbers of Leaves (none for a light listed in zone 0 only).
@@ -263,7 +267,9 @@ class AActor : public UObject
 	virtual void PostTick(FLOAT DeltaSeconds) { TickGame(DeltaSeconds); }
 	virtual UBOOL AllowRestrictedTick() { return 0; }
 	virtual void SetZone(UBOOL bTest, UBOOL bForceRefresh);
-	virtual void UpdateVolumeTouches() {}
+	// Touches the volumes of the list that hold the actor's location (no events)
+	// and takes the physics volume of highest priority among them.
+	virtual void UpdateVolumeTouches(const TArray<AActor*>& Volumes);
 	virtual void BeginPlayHook() {}
 	virtual void PostBeginPlay() {}
 	virtual void SetPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorNormal = FVector(0, 0, 1));
@@ -287,6 +293,10 @@ class AActor : public UObject
 	virtual void CollectVisibleStaticMesh() {}
 	virtual void UpdateWind(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	virtual void UpdateWetness(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// Rain volumes say so, and whether they cover a point or an actor.
+	virtual UBOOL IsRainVolume() { return 0; }
+	virtual UBOOL CoversPointWithRain(const FVector& Point) { (void)Point; return 0; }
+	virtual UBOOL CoversActorWithRain(AActor* Other) { (void)Other; return 0; }
 	virtual void EnterRain(AActor* RainVolume) { (void)RainVolume; }
 	virtual void LeaveRain(AActor* RainVolume) { (void)RainVolume; }
 	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }

@@ -26,7 +26,7 @@ class AVolume : public ABrush
 
 	FString LocationName;
 
-	void UpdateVolumeTouches() override {}
+	void UpdateVolumeTouches(const TArray<AActor*>& Volumes) override { (void)Volumes; }
 };
 
 class ASpecialVolume : public AVolume
@@ -53,6 +53,7 @@ class APhysicsVolume : public AVolume
 
 	enum { VF_WaterVolume = 0x1, VF_PainCausing = 0x2 };
 	UBOOL IsPainCausing() const { return (VolumeFlags & VF_PainCausing) != 0; }
+	// A volume takes its zone like any actor and is its own physics volume.
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
 };
 

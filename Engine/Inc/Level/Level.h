@@ -178,6 +178,8 @@ class ULevel : public ULevelBase
 	void PurgeStaticLightingCache();
 	void PurgeDynamicLightingCache();
 	void PostLoadGame();
+	// Rebuilds RainVolumes from the actors that say they are rain volumes.
+	void CollectRainVolumes();
 	// Index of Actor in the list, -1 when absent.
 	INT FindActorIndex(const AActor* Actor) const;
 	// Pushes Actor on the deferred-tick list of this frame.

@@ -7,14 +7,11 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/NavigationPoint.h"
 
-void AActor::SetZone(UBOOL, UBOOL) {}
 void AActor::PhysFollowOwner(FLOAT) {}
 void AActor::PreAttachedMove(const FVector&) {}
 
-void APawn::SetZone(UBOOL, UBOOL) {}
 void APawn::PhysSurfaceCrawl(FLOAT, INT) {}
 UBOOL APawn::FindCrawlSurface(FVector&) { return 0; }
 
-void APhysicsVolume::SetZone(UBOOL, UBOOL) {}
 void APlayerStart::OnDestroyActor() { ANavigationPoint::OnDestroyActor(); }
 void APlayerStart::AddForcedSpecs() {}

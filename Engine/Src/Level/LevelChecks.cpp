@@ -45,6 +45,30 @@ UBOOL appModelSurfaceIsPassable(const UModel* Model, INT NodeIndex)
 	return (Surf.PolyFlags & PassablePolyFlag) || (Surf.SurfaceMask & PassableSurfaceFlag);
 }
 
+namespace
+{
+	UBOOL VolumeHoldsCylinder(AActor* Volume, AActor* Other)
+	{
+		UPrimitive* Primitive = Volume->GetPrimitive(0);
+		if (!Primitive) return 0;
+		FCheckResult Hit = FreshCheckResult();
+		const FVector Extent(Other->CollisionRadius, Other->CollisionRadius, Other->CollisionHeight);
+		return Primitive->PointCheck(Hit, Volume, Other->Location, Extent, 0) == 0;
+	}
+}
+
+UBOOL appActorsOverlap(AActor* A, AActor* B)
+{
+	if (!A || !B) return 0;
+	if ((A->IsBrush() && B->IsBrush()) || B == A->LevelInfo) return 0;
+	if (A->IsVolume()) return VolumeHoldsCylinder(A, B);
+	if (B->IsVolume()) return VolumeHoldsCylinder(B, A);
+	const FVector D = A->Location - B->Location;
+	const FLOAT R = A->CollisionRadius + B->CollisionRadius;
+	const FLOAT H = A->CollisionHeight + B->CollisionHeight;
+	return D.X * D.X + D.Y * D.Y < R * R && (D.Z < 0 ? -D.Z : D.Z) < H;
+}
+
 UBOOL ULevel::SinglePointCheck(const FVector& Location, const FVector& Extent, DWORD TraceFlags, AActor* SourceActor, FCheckResult* Hit)
 {
 	FChunkMark Mark(GScratchStack);
@@ -171,4 +195,27 @@ FCheckResult* ULevel::MultiLineCheck(FChunkStack& Mem, const FVector& End, const
 UBOOL ULevel::ModelFastLineCheck(const FVector& End, const FVector& Start)
 {
 	return Model ? Model->FastLineCheck(End, Start) : 1;
+}
+
+void ULevel::CollectRainVolumes()
+{
+	RainVolumes.Empty();
+	for (INT i = 0; i < Actors.Num(); ++i)
+		if (AActor* A = Actors(i); A && A->IsRainVolume()) RainVolumes.AddItem(A);
+}
+
+// A rain volume on its way out no longer rains on anything.
+UBOOL ULevel::IsPointInRain(const FVector& Point)
+{
+	for (AActor* V : RainVolumes)
+		if (V && !V->IsPendingDestroy() && V->CoversPointWithRain(Point)) return 1;
+	return 0;
+}
+
+UBOOL ULevel::IsActorInRain(AActor* Actor)
+{
+	if (!Actor) return 0;
+	for (AActor* V : RainVolumes)
+		if (V && !V->IsPendingDestroy() && V->CoversActorWithRain(Actor)) return 1;
+	return 0;
 }

@@ -24,6 +24,7 @@ void ULevel::PostLoad()
 	if (!GSaveGameSerialize)
 		for (INT i = 0; i < Actors.Num(); ++i)
 			if (AActor* Actor = Actors(i)) Actor->ResetRenderData();
+	CollectRainVolumes();
 }
 
 void ULevel::PostLoadGame()

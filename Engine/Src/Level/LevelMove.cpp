@@ -53,15 +53,6 @@ namespace
 			if (Light->LightKind >= 2) A->ActorFlags2 &= ~Flag2LightingCached;
 	}
 
-	// Cylinder overlap of two actors (the touch relation's test).
-	UBOOL CylindersOverlap(const AActor* A, const AActor* B)
-	{
-		const FVector D = A->Location - B->Location;
-		const FLOAT R = A->CollisionRadius + B->CollisionRadius;
-		const FLOAT H = A->CollisionHeight + B->CollisionHeight;
-		return D.X * D.X + D.Y * D.Y < R * R && (D.Z < 0 ? -D.Z : D.Z) < H;
-	}
-
 	FVector CylinderExtent(const AActor* A) { return FVector(A->CollisionRadius, A->CollisionRadius, A->CollisionHeight); }
 
 	// Where an attached actor goes when its base is at BaseLocation, BaseRotation.
@@ -94,7 +85,7 @@ namespace
 		{
 			if (i >= Actor->Touching.Num()) continue;
 			AActor* Other = Actor->Touching(i);
-			if (Other && !CylindersOverlap(Actor, Other)) Actor->EndTouch(Other, 0);
+			if (Other && !appActorsOverlap(Actor, Other)) Actor->EndTouch(Other, 0);
 		}
 	}
 }
@@ -361,7 +352,7 @@ UBOOL ULevel::CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator Te
 			const FRotator SavedRotation = Actor->Rotation;
 			Actor->Location = TestLocation;
 			Actor->Rotation = TestRotation;
-			const UBOOL bContact = CylindersOverlap(Actor, E);
+			const UBOOL bContact = appActorsOverlap(Actor, E);
 			if (!bContact)
 			{
 				FCheckResult Back;

@@ -15,6 +15,7 @@
 #include "core/Script/ScriptEvents.h"
 #include "core/System/Clock.h"
 
+#include <algorithm>
 #include <new>
 
 FChunkStack GFrameStack;
@@ -114,6 +115,50 @@ INT ULevel::TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused)
 		}
 	}
 	return Ticked;
+}
+
+namespace
+{
+	// Caches older than this many seconds of level time since the actor was last drawn are freed.
+	constexpr FLOAT LightingCacheLife = 5.f;
+
+	void FreeCache(void*& Cache)
+	{
+		appFree(Cache);
+		Cache = nullptr;
+	}
+}
+
+// Static actors' lighting is built when they are drawn; one not drawn for a
+// while gives its memory back (checked once every hundred frames).
+void ULevel::PurgeStaticLightingCache()
+{
+	if (Services && Services->IsEditor()) return;
+	const QWORD Frame = Services ? Services->FrameCounter() : 0;
+	ALevelInfo* Info = GetLevelInfo();
+	if (Frame % 100 != 0 || !Info) return;
+	const INT End = std::min(FirstDynamicActor, Actors.Num());
+	for (INT i = 0; i < End; ++i)
+	{
+		AActor* A = Actors(i);
+		if (A && A->RenderCache && Info->LevelTime - LightingCacheLife > A->LastRenderTime) FreeCache(A->RenderCache);
+	}
+}
+
+// Dynamic actors' cached render data, half-way between the static purges;
+// an actor never drawn keeps its data.
+void ULevel::PurgeDynamicLightingCache()
+{
+	if (Services && Services->IsEditor()) return;
+	const QWORD Frame = Services ? Services->FrameCounter() : 0;
+	ALevelInfo* Info = GetLevelInfo();
+	if (Frame % 100 != 50 || !Info) return;
+	for (INT i = 0; i < Actors.Num(); ++i)
+	{
+		AActor* A = Actors(i);
+		if (A && A->RenderBlock1 && A->LastRenderTime != 0.f && A->LastRenderTime < Info->LevelTime - LightingCacheLife)
+			FreeCache(A->RenderBlock1);
+	}
 }
 
 UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)

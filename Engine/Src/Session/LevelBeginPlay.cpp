@@ -73,8 +73,9 @@ UBOOL appBeginLevelPlay(ULevel* Level)
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_PreBeginPlay); A->BeginPlayHook(); });
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_BeginPlay); });
 
-	BeginPlayForLiving(Level, 0, [](AActor* A) { A->SetZone(1, 1); });
-	BeginPlayForLiving(Level, 1, [](AActor* A) { A->UpdateVolumeTouches(); });
+	TArray<AActor*> Volumes;
+	BeginPlayForLiving(Level, 0, [&Volumes](AActor* A) { A->SetZone(1, 1); if (A->IsVolume()) Volumes.AddItem(A); });
+	BeginPlayForLiving(Level, 1, [&Volumes](AActor* A) { A->UpdateVolumeTouches(Volumes); });
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_PostBeginPlay); A->PostBeginPlay(); });
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_SetInitialState); });
 	Info->LevelFlags &= ~BeginPlayStartingUp;

@@ -9,6 +9,18 @@ namespace
 	class LevelMoveTest : public LevelRoomTest {};
 }
 
+// Rains on the slab of the world between two X values.
+class ALevelTestRain : public AActor
+{
+	DECLARE_CLASS(ALevelTestRain, AActor, 0, EngineTest)
+	FLOAT MinX = 0.f;
+	FLOAT MaxX = 0.f;
+	UBOOL IsRainVolume() override { return 1; }
+	UBOOL CoversPointWithRain(const FVector& P) override { return P.X > MinX && P.X < MaxX; }
+	UBOOL CoversActorWithRain(AActor* A) override { return CoversPointWithRain(A->Location); }
+};
+IMPLEMENT_CLASS(ALevelTestRain)
+
 TEST_F(LevelMoveTest, LineChecksSortHitsAndStopJustBeyondTheWall)
 {
 	AActor* Near = AddPawn(FVector(40, 0, 0));
@@ -394,4 +406,38 @@ TEST_F(LevelMoveTest, EncroachingMoverIsStoppedOnlyWhenItSaysSo)
 		Level->CollisionHash->RemoveActor(Door);
 		Level->CollisionHash->RemoveActor(Victim);
 	}
+}
+
+// The rain queries ask the level's rain volumes, collected from its actors;
+// one being destroyed rains no more.
+TEST_F(LevelMoveTest, RainComesFromTheCollectedRainVolumes)
+{
+	auto AddRain = [&](FLOAT MinX, FLOAT MaxX) {
+		ALevelTestRain* R = NewObject<ALevelTestRain>();
+		R->Level = Level;
+		R->MinX = MinX;
+		R->MaxX = MaxX;
+		Level->Actors.AddItem(R);
+		return R;
+	};
+	ALevelTestRain* West = AddRain(-100, -20);
+	AddRain(40, 60);
+	AActor* Dry = AddActor(FVector(0, 0, 0), 10, 10, 0);
+	AActor* Wet = AddActor(FVector(50, 0, 0), 10, 10, 0);
+	EXPECT_FALSE(Level->IsPointInRain(FVector(-50, 0, 0))) << "nothing rains before the volumes are collected";
+
+	Level->CollectRainVolumes();
+	Level->CollectRainVolumes();
+	EXPECT_EQ(2, Level->RainVolumes.Num());
+	const struct { FVector P; bool bRain; } Points[] = {
+		{FVector(-50, 0, 0), true}, {FVector(0, 0, 0), false}, {FVector(50, 0, 0), true}, {FVector(60, 0, 0), false}};
+	for (const auto& C : Points) EXPECT_EQ(C.bRain, Level->IsPointInRain(C.P) != 0) << C.P.X;
+	EXPECT_FALSE(Level->IsActorInRain(Dry));
+	EXPECT_TRUE(Level->IsActorInRain(Wet));
+	EXPECT_FALSE(Level->IsActorInRain(nullptr));
+
+	West->ActorFlags1 |= AF1_PendingDestroy;
+	EXPECT_FALSE(Level->IsPointInRain(FVector(-50, 0, 0)));
+	Level->RainVolumes.AddItem(nullptr);
+	EXPECT_TRUE(Level->IsPointInRain(FVector(50, 0, 0)));
 }

@@ -2,6 +2,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Level/ActiveZones.h"
 #include "engine/Level/CollisionHash.h"
 #include "../World/WorldTestSupport.h"
@@ -165,4 +166,69 @@ TEST_F(LevelTickTest, CollisionSwitchMakesOneHashOfCollidingDynamicActors)
 	EXPECT_EQ(A->Location, A->HashedLocation);
 	Level->SetActorCollision(0, 1);
 	EXPECT_EQ(nullptr, Level->CollisionHash);
+}
+
+namespace
+{
+	class FFrameServices : public FLevelServices
+	{
+	public:
+		QWORD Frame = 0;
+		UBOOL bEditor = 0;
+		UBOOL IsEditor() override { return bEditor; }
+		QWORD FrameCounter() override { return Frame; }
+	};
+}
+
+// Caches of actors not drawn for five seconds are freed: static actors' lighting
+// on every hundredth frame, every actor's render data half-way between (an
+// actor never drawn keeps its render data).
+TEST_F(LevelTickTest, LightingCachesOfUnseenActorsArePurgedOnTheirFrames)
+{
+	FFrameServices Services;
+	Level->Services = &Services;
+	AActor* Static = AddActor();
+	Level->Actors.RemoveItem(Static);
+	Level->Actors.Insert(1);
+	Level->Actors(1) = Static;
+	Level->FirstDynamicActor = 2;
+	AActor* Dynamic = AddActor();
+	Info->LevelTime = 20.f;
+	struct FCase
+	{
+		const char* What;
+		QWORD Frame;
+		UBOOL bEditor;
+		FLOAT LastRender;
+		bool bStaticFreed;
+		bool bDynamicFreed;
+	};
+	const FCase Cases[] = {
+		{"static purge frame, long unseen", 300, 0, 10.f, true, false},
+		{"dynamic purge frame, long unseen", 350, 0, 10.f, false, true},
+		{"other frame", 351, 0, 10.f, false, false},
+		{"seen exactly five seconds ago", 300, 0, 15.f, false, false},
+		{"seen just over five seconds ago", 350, 0, 14.9f, false, true},
+		{"never drawn: static freed", 300, 0, 0.f, true, false},
+		{"never drawn: dynamic kept", 350, 0, 0.f, false, false},
+		{"editor keeps everything", 300, 1, 10.f, false, false},
+	};
+	for (const FCase& C : Cases)
+	{
+		for (AActor* A : {Static, Dynamic})
+		{
+			if (!A->RenderCache) A->RenderCache = appMalloc(16, TEXT("LightingCacheTest"));
+			if (!A->RenderBlock1) A->RenderBlock1 = appMalloc(16, TEXT("LightingCacheTest"));
+			A->LastRenderTime = C.LastRender;
+		}
+		Services.Frame = C.Frame;
+		Services.bEditor = C.bEditor;
+		Level->PurgeStaticLightingCache();
+		Level->PurgeDynamicLightingCache();
+		EXPECT_EQ(C.bStaticFreed, Static->RenderCache == nullptr) << C.What;
+		EXPECT_EQ(C.bDynamicFreed, Static->RenderBlock1 == nullptr) << C.What << ": render data of every actor goes";
+		EXPECT_NE(nullptr, Dynamic->RenderCache) << C.What << ": the static purge looks only at static actors";
+		EXPECT_EQ(C.bDynamicFreed, Dynamic->RenderBlock1 == nullptr) << C.What;
+	}
+	Level->Services = nullptr;
 }
