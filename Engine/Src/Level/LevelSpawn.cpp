@@ -60,6 +60,12 @@ AActor* ULevel::SpawnActor(UClass* Class, FName InName, const FVector& InLocatio
 	Actor->Level = this;
 	AActor::SetBit(Actor->ActorFlags1, AF1_TickParity, !TickParity);
 	Actor->Brush = nullptr;
+	// A copy of a live actor does not inherit its place among the others: each
+	// of these is two-sided, and the other side never heard of the copy.
+	Actor->Touching.Empty();
+	Actor->Attached.Empty();
+	Actor->Base = nullptr;
+	Actor->Owner = nullptr;
 	Actor->Location = Location;
 	Actor->Rotation = Rotation;
 	if (Actor->IsCollidingActors() && CollisionHash) CollisionHash->AddActor(Actor);
