@@ -9,6 +9,7 @@
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/PlayerController.h"
 
 #include "core/Base/Names.h"
 
@@ -21,6 +22,8 @@ namespace
 		FVector Location = FVector(0.f, 0.f, 0.f);
 		FRotator Rotation = FRotator(0, 0, 0);
 		FLOAT FieldOfView = 90.0f;
+		INT ViewMode = 0;
+		FLOAT OrthoZoom = 0.0f;
 	};
 
 	// The effective viewport's player controller, its view calculation and
@@ -37,6 +40,8 @@ namespace
 		{
 			C->PlayerCalcView(Out.ViewActor, Out.Location, Out.Rotation);
 			Out.FieldOfView = C->GetFOV();
+			Out.ViewMode = C->GetViewMode();
+			if (APlayerController* PC = Cast<APlayerController>(Controller)) Out.OrthoZoom = PC->OrthoZoom;
 		}
 		else
 		{
@@ -52,11 +57,22 @@ namespace
 	FCameraProjection MakeInteractionProjection(const FInteractionCamera& Camera)
 	{
 		UViewport* V = Camera.Viewport;
-		// A time demo measures every machine with the same 4:3 view.
+		FCameraView View;
+		View.Location = Camera.Location;
+		View.Rotation = Camera.Rotation;
+		View.FieldOfView = Camera.FieldOfView;
+		View.ViewMode = Camera.ViewMode;
+		View.OrthoZoom = Camera.OrthoZoom;
+		View.Width = static_cast<FLOAT>(V->SizeX);
+		View.Height = static_cast<FLOAT>(V->SizeY);
+		// A time demo measures every machine with the same 4:3 perspective.
 		FEngineInput* Input = V->GetEngineInput();
-		const UBOOL Demo = Input && Input->IsTimeDemoActive();
-		return FCameraProjection(Camera.Location, Camera.Rotation, Camera.FieldOfView, Demo ? 4.f : static_cast<FLOAT>(V->SizeX),
-			Demo ? 3.f : static_cast<FLOAT>(V->SizeY));
+		if (!appIsOrthographicViewMode(View.ViewMode) && Input && Input->IsTimeDemoActive())
+		{
+			View.Width = 4.f;
+			View.Height = 3.f;
+		}
+		return FCameraProjection(View);
 	}
 
 	// The batcher's matrices follow the viewport's size; a viewport between
