@@ -14,32 +14,20 @@ public:
 	explicit FPlayerInputLink(APlayerController* InController) : PlayerController(InController) {}
 	APlayerController* GetPlayerController() const { return PlayerController; }
 
-	// The input gate (the controller's start frame) and the flag word come from
-	// the controller. Its aim and menu members have no room in the controller
-	// class yet, so the link holds them for it; the game sets them through it.
-	DWORD AimFlags = 0;
-	FLOAT FineAimFactor = 1.0f;
-	INT MenuKeys = 0;
-	FLOAT MenuCursorX = 0.0f, MenuCursorY = 0.0f;
-	FVector CursorWorldPoint = FVector(0.0f, 0.0f, 0.0f);
-	FVector CursorCameraLocation = FVector(0.0f, 0.0f, 0.0f);
-
+	// Everything comes from the controller; without one the link answers as a
+	// controller with every flag clear and keeps nothing.
 	QWORD GetInputGateFrame() override;
 	DWORD GetInputFlags() override;
-	DWORD GetAimFlags() override { return AimFlags; }
-	FLOAT GetFineAimFactor() override { return FineAimFactor; }
-	void SetFineAimFactor(FLOAT Factor) override { FineAimFactor = Factor; }
+	DWORD GetAimFlags() override;
+	FLOAT GetFineAimFactor() override;
+	void SetFineAimFactor(FLOAT Factor) override;
 	DWORD GetActorFlags() override;
 	UObject* GetInputPawn() override;
 	// The controller's script event "KeyEvent" (binding text, action, value, key).
 	UBOOL ScriptKeyEvent(const TCHAR* Binding, INT Action, FLOAT Delta, INT Key) override;
-	INT GetMenuKeys() override { return MenuKeys; }
-	void SetMenuCursor(FLOAT X, FLOAT Y) override { MenuCursorX = X; MenuCursorY = Y; }
-	void SetCursorWorldPoint(const FVector& WorldPoint, const FVector& CameraLocation) override
-	{
-		CursorWorldPoint = WorldPoint;
-		CursorCameraLocation = CameraLocation;
-	}
+	INT GetMenuKeys() override;
+	void SetMenuCursor(FLOAT X, FLOAT Y) override;
+	void SetCursorWorldPoint(const FVector& WorldPoint, const FVector& CameraLocation) override;
 
 private:
 	APlayerController* PlayerController;

@@ -128,6 +128,20 @@ class APlayerController : public AController, public FEngineController
 	// Bit 0x1 is set at every paused frame for viewport actors.
 	DWORD PauseFlags = 0;
 	UObject* PlayerInput = nullptr;
+	// Orthographic views (modes 13-15) show OrthoZoom / 15 world units across;
+	// 0 until set, when they show their default width.
+	FLOAT OrthoZoom = 0.f;
+	// Aim: bit 0x1 fine aim is on, bit 0x2 its factor may be adjusted; the
+	// factor scales the aim axes while fine aim is on (kept in 0.2001..1).
+	DWORD AimFlags = 0;
+	FLOAT FineAimFactor = 1.f;
+	// Non-zero: keys bound to movement reach the menus as the arrow keys.
+	INT MenuKeys = 0;
+	// The menu cursor in screen pixels, and what lies under it in the world.
+	FLOAT MenuCursorX = 0.f;
+	FLOAT MenuCursorY = 0.f;
+	FVector CursorWorldPoint = FVector(0.f, 0.f, 0.f);
+	FVector CursorCameraLocation = FVector(0.f, 0.f, 0.f);
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// A viewport taking the controller starts its input system and lends it its size.

@@ -39,6 +39,40 @@ DWORD FPlayerInputLink::GetActorFlags()
 	return PlayerController ? PlayerController->ActorFlags1 : 0;
 }
 
+DWORD FPlayerInputLink::GetAimFlags()
+{
+	return PlayerController ? PlayerController->AimFlags : 0;
+}
+
+FLOAT FPlayerInputLink::GetFineAimFactor()
+{
+	return PlayerController ? PlayerController->FineAimFactor : 1.0f;
+}
+
+void FPlayerInputLink::SetFineAimFactor(FLOAT Factor)
+{
+	if (PlayerController) PlayerController->FineAimFactor = Factor;
+}
+
+INT FPlayerInputLink::GetMenuKeys()
+{
+	return PlayerController ? PlayerController->MenuKeys : 0;
+}
+
+void FPlayerInputLink::SetMenuCursor(FLOAT X, FLOAT Y)
+{
+	if (!PlayerController) return;
+	PlayerController->MenuCursorX = X;
+	PlayerController->MenuCursorY = Y;
+}
+
+void FPlayerInputLink::SetCursorWorldPoint(const FVector& WorldPoint, const FVector& CameraLocation)
+{
+	if (!PlayerController) return;
+	PlayerController->CursorWorldPoint = WorldPoint;
+	PlayerController->CursorCameraLocation = CameraLocation;
+}
+
 UObject* FPlayerInputLink::GetInputPawn()
 {
 	return PlayerController ? PlayerController->Pawn : nullptr;

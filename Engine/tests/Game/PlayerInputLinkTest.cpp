@@ -161,16 +161,42 @@ TEST_F(PlayerInputLinkTest, InputWaitsForTheGateFrameAndFollowsTheLinksAim)
 	Key('W', KA_Press);
 	EXPECT_EQ(Controller->bRun, 1);
 
-	// Fine aim is held by the link and an AxisMod on release adjusts it there.
-	Link()->AimFlags = AIM_FineAim | AIM_Adjustable;
-	Link()->FineAimFactor = 0.5f;
+	// Fine aim is the controller's and an AxisMod on release adjusts it there.
+	Controller->AimFlags = AIM_FineAim | AIM_Adjustable;
+	Controller->FineAimFactor = 0.5f;
 	Bind('Q', "AxisMod SpeedInc=-0.1");
 	Key('Q', KA_Press);
 	Key('Q', KA_Release);
-	EXPECT_FLOAT_EQ(Link()->FineAimFactor, 0.4f);
+	EXPECT_FLOAT_EQ(Controller->FineAimFactor, 0.4f);
 	Bind(228, "Axis aTurn Speed=2");
 	Input->InputAxis(228, 1.0f, 0.0f);
 	EXPECT_FLOAT_EQ(Controller->aTurn, 0.8f) << "a held axis scales by the fine-aim factor";
+}
+
+TEST_F(PlayerInputLinkTest, MenuAndAimStateLivesInTheController)
+{
+	ASSERT_TRUE(appInitPlayerInput(Controller));
+	Controller->MenuKeys = 1;
+	Controller->AimFlags = AIM_Adjustable;
+	FInputController* Seen = Input->Controller();
+	ASSERT_EQ(Seen, Link());
+	EXPECT_EQ(Seen->GetMenuKeys(), 1);
+	EXPECT_EQ(Seen->GetAimFlags(), static_cast<DWORD>(AIM_Adjustable));
+	Seen->SetMenuCursor(12.5f, 40.0f);
+	Seen->SetCursorWorldPoint(FVector(1.f, 2.f, 3.f), FVector(4.f, 5.f, 6.f));
+	EXPECT_FLOAT_EQ(Controller->MenuCursorX, 12.5f);
+	EXPECT_FLOAT_EQ(Controller->MenuCursorY, 40.0f);
+	EXPECT_EQ(Controller->CursorWorldPoint, FVector(1.f, 2.f, 3.f));
+	EXPECT_EQ(Controller->CursorCameraLocation, FVector(4.f, 5.f, 6.f));
+
+	// A link without a controller answers as a controller with nothing set and keeps nothing.
+	FPlayerInputLink Empty(nullptr);
+	Empty.SetFineAimFactor(0.3f);
+	Empty.SetMenuCursor(1.f, 1.f);
+	EXPECT_EQ(Empty.GetAimFlags(), 0u);
+	EXPECT_FLOAT_EQ(Empty.GetFineAimFactor(), 1.0f);
+	EXPECT_EQ(Empty.GetMenuKeys(), 0);
+	EXPECT_EQ(Empty.GetInputPawn(), nullptr);
 }
 
 TEST_F(PlayerInputLinkTest, TheLinkSpeaksOnlyForItsOwnController)
