@@ -118,8 +118,13 @@ namespace
 		P_FINISH
 		UGHTarskInteraction* I = TarskSelf(Self, Stack);
 		if (!I) return;
-		// The menus draw over the whole canvas.
-		if (UCanvas* C = Cast<UCanvas>(Canvas)) C->SetClip(static_cast<FLOAT>(C->PixelWidth), static_cast<FLOAT>(C->PixelHeight));
+		// The menus draw over the whole canvas, in the plain style whatever the
+		// script's drawing left (style 0 would draw nothing).
+		if (UCanvas* C = Cast<UCanvas>(Canvas))
+		{
+			C->SetClip(static_cast<FLOAT>(C->PixelWidth), static_cast<FLOAT>(C->PixelHeight));
+			C->DrawStyle = 1;
+		}
 		I->PostRender(Canvas);
 	}
 

@@ -102,7 +102,7 @@ TEST(InteractionNatives, ProjectionNativesTellOmittedCameraArgumentsFromGivenOne
 	delete Controller;
 }
 
-TEST(InteractionNatives, MenusHostNativesNameTheirViewportFirstAndDrawOverTheWholeCanvas)
+TEST(InteractionNatives, MenusHostNativesNameTheirViewportFirstAndDrawOverTheWholeCanvasInThePlainStyle)
 {
 	struct FRecordingMenus : FTarskMenusLink
 	{
@@ -126,6 +126,7 @@ TEST(InteractionNatives, MenusHostNativesNameTheirViewportFirstAndDrawOverTheWho
 	UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
 	Canvas->PixelWidth = 800;
 	Canvas->PixelHeight = 600;
+	Canvas->DrawStyle = 0;
 	Host->Viewport = Viewport;
 	FRecordingMenus Menus;
 	Host->MenusManager = &Menus;
@@ -139,6 +140,7 @@ TEST(InteractionNatives, MenusHostNativesNameTheirViewportFirstAndDrawOverTheWho
 	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"viewport", "advance 250", "viewport", "draw"}));
 	EXPECT_FLOAT_EQ(Canvas->ClipWidth, 800.0f) << "the menus draw over the whole canvas";
 	EXPECT_FLOAT_EQ(Canvas->ClipHeight, 600.0f);
+	EXPECT_EQ(Canvas->DrawStyle, 1) << "a style the script left at 0 would hide the menus";
 
 	Host->MenusManager = nullptr;
 	delete Host;
