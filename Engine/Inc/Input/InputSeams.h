@@ -69,8 +69,6 @@ public:
 	// The engine's input event (the full route: input object, interactions, bindings).
 	virtual UBOOL InputEvent(UViewport* Viewport, INT Key, INT Action, FLOAT Delta) = 0;
 	virtual void SetShowFPS() {}
-	// The viewport's render device exists and is not caching its shaders.
-	virtual UBOOL CanMeasureFrames(UViewport* Viewport) { (void)Viewport; return 1; }
 };
 
 // The lock-step PlayerInput network object of a player.

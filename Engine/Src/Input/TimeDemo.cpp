@@ -4,6 +4,7 @@
 #include "engine/Input/UnInput.h"
 #include "engine/Input/InputSeams.h"
 
+#include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnViewport.h"
 
 #include "core/Base/Archive.h"
@@ -277,7 +278,10 @@ UBOOL UInput::ShouldMeasureFrame()
 	if (!DemoReader || !Viewport || !Viewport->Actor) return 0;
 	FInputController* C = Controller();
 	if (C && (C->GetInputFlags() & ICF_NoMeasure)) return 0;
-	if (Engine && !Engine->CanMeasureFrames(Viewport)) return 0;
+	// Frames that draw nothing, or stall while the device builds its shaders,
+	// say nothing about the machine's speed.
+	URenderDevice* Device = Viewport->RenderDevice;
+	if (!Device || Device->IsCachingShaders()) return 0;
 	return PlaybackFrames >= INPUT_MEASURE_AFTER;
 }
 

@@ -4,6 +4,7 @@
 #include "InputTestSupport.h"
 #include "../EngineTestSupport.h"
 
+#include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/DemoFile.h"
 #include "engine/Input/UnInput.h"
@@ -20,6 +21,15 @@ using enginetest::Wide;
 
 namespace
 {
+	// A device that may be building its shaders (its frames are not the machine's pace).
+	class UShaderCachingTestDevice : public UNullRenderDevice
+	{
+		DECLARE_CLASS(UShaderCachingTestDevice, UNullRenderDevice, 0, EngineTest)
+		UBOOL Caching = 0;
+		UBOOL IsCachingShaders() override { return Caching; }
+	};
+	IMPLEMENT_CLASS(UShaderCachingTestDevice)
+
 	class TimeDemoTest : public ::testing::Test
 	{
 	protected:
@@ -29,6 +39,8 @@ namespace
 			Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
 			Controller = static_cast<UInputTestController*>(UObject::ConstructObject(UInputTestController::StaticClass(), GTransientPackage));
 			Viewport->Actor = Controller;
+			Device = static_cast<UShaderCachingTestDevice*>(UObject::ConstructObject(UShaderCachingTestDevice::StaticClass(), GTransientPackage));
+			Viewport->RenderDevice = Device;
 			Input = NewInput();
 			SavedExit = GExitRequested;
 		}
@@ -38,7 +50,9 @@ namespace
 			appRestoreTimeFunction();
 			delete Input;
 			Viewport->Actor = nullptr;
+			Viewport->RenderDevice = nullptr;
 			delete Viewport;
+			delete Device;
 			delete Controller;
 		}
 		UInput* NewInput()
@@ -54,6 +68,7 @@ namespace
 		FTestInputEngine Engine;
 		UViewport* Viewport = nullptr;
 		UInputTestController* Controller = nullptr;
+		UShaderCachingTestDevice* Device = nullptr;
 		UInput* Input = nullptr;
 		UBOOL SavedExit = 0;
 	};
@@ -236,19 +251,45 @@ TEST_F(TimeDemoTest, FramesAreMeasuredAfterTheWarmUpInTensAndTheSheetGetsOneHead
 	EXPECT_NE(Sheet.find("50.000000\t"), std::string::npos);
 }
 
-TEST_F(TimeDemoTest, TheEngineFrameCounterHoldsTheMeasurementBack)
+TEST_F(TimeDemoTest, FramesAreMeasuredOnlyWhenEveryGateIsOpen)
 {
 	const std::string Path = Env.Dir / "frames.dem";
 	const std::vector<BYTE> File = {0, 0, 0, 0, 138, 0, 0, 0, 0, 0};
 	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
-	Input->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
-	for (int i = 0; i < 30; ++i) Input->CountPlaybackFrame();
-	Engine.Frame = 30;
-	DOUBLE Now = 1.0;
-	for (int i = 0; i < 10; ++i) Input->MeasureFrame(Now += 0.1);
-	EXPECT_EQ(Input->AverageCount, 0);
-	Controller->Flags = ICF_NoMeasure;
-	Engine.Frame = 31;
-	for (int i = 0; i < 10; ++i) Input->MeasureFrame(Now += 0.1);
-	EXPECT_EQ(Input->AverageCount, 0);
+	struct FCase
+	{
+		const char* What;
+		QWORD EngineFrame;
+		INT DrawnFrames;
+		DWORD ControllerFlags;
+		UBOOL HasDevice, Caching, HasController;
+		INT Averages;
+	};
+	const FCase Cases[] = {
+		{"every gate open", 31, 30, 0, 1, 0, 1, 1},
+		{"the engine's first 30 frames", 30, 30, 0, 1, 0, 1, 0},
+		{"29 drawn frames of playback", 31, 29, 0, 1, 0, 1, 0},
+		{"the controller asks not to be measured", 31, 30, ICF_NoMeasure, 1, 0, 1, 0},
+		{"no render device: nothing is drawn", 31, 30, 0, 0, 0, 1, 0},
+		{"the device is building its shaders", 31, 30, 0, 1, 1, 1, 0},
+		{"no player controller", 31, 30, 0, 1, 0, 0, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		UInput* In = NewInput();
+		In->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+		ASSERT_TRUE(In->IsPlayingTimeDemo()) << C.What;
+		for (int i = 0; i < C.DrawnFrames; ++i) In->CountPlaybackFrame();
+		Engine.Frame = C.EngineFrame;
+		Controller->Flags = C.ControllerFlags;
+		Device->Caching = C.Caching;
+		Viewport->RenderDevice = C.HasDevice ? Device : nullptr;
+		Viewport->Actor = C.HasController ? Controller : nullptr;
+		DOUBLE Now = 1.0;
+		for (int i = 0; i < 11; ++i) In->MeasureFrame(Now += 0.1);
+		EXPECT_EQ(In->AverageCount, C.Averages) << C.What;
+		Viewport->RenderDevice = Device;
+		Viewport->Actor = Controller;
+		delete In;
+	}
 }
