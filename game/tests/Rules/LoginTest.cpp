@@ -1,55 +1,17 @@
 // The game's login in a box room on the real level: where the player comes
 // in, what it is given, and what is left when there is no room for it.
-#include "GameTestSupport.h"
-#include "Level/LevelRoomFixture.h"
+#include "GameLoginFixture.h"
 
-#include "core/Object/UnFunction.h"
-#include "core/Script/ScriptFrame.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraGameInfo.h"
 
 namespace
 {
-	class LoginTest : public roomtest::LevelRoomTest
+	class LoginTest : public gametest::LoginRoomTest
 	{
 	protected:
-		void SetUp() override
-		{
-			ASSERT_NE(gametest::GameScriptPackage(), nullptr);
-			roomtest::LevelRoomTest::SetUp();
-			SavedScriptable = GIsScriptable;
-			GIsScriptable = 1;
-			Game = static_cast<ATesseraGameInfo*>(Place(gametest::ScriptClass(TEXT("GHGameInfo")), FVector(0, 0, 0)));
-		}
-		void TearDown() override
-		{
-			GIsScriptable = SavedScriptable;
-			roomtest::LevelRoomTest::TearDown();
-		}
-		// An actor put into the level as a map holds it.
-		AActor* Place(UClass* Class, const FVector& Location)
-		{
-			AActor* A = static_cast<AActor*>(UObject::ConstructObject(Class, GTransientPackage));
-			A->Level = Level;
-			A->LevelInfo = Info;
-			A->Location = Location;
-			Level->Actors.AddItem(A);
-			return A;
-		}
-		// The login as the level calls it: the event by name with its parameter block.
-		APlayerController* RaiseLogin(FString& Error)
-		{
-			struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Parms{
-				FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
-			UFunction* F = Game->FindFunction(FName(TEXT("Login")));
-			EXPECT_NE(F, nullptr);
-			if (F) appCallScriptEvent(Game, F, &Parms);
-			Error = Parms.Error;
-			return Parms.ReturnValue;
-		}
 		INT LiveActorsOf(UClass* Class)
 		{
 			INT N = 0;
@@ -57,9 +19,6 @@ namespace
 				if (AActor* A = Level->Actors(i); A && !A->IsPendingDelete() && A->IsA(Class)) ++N;
 			return N;
 		}
-
-		UBOOL SavedScriptable = 0;
-		ATesseraGameInfo* Game = nullptr;
 	};
 }
 
