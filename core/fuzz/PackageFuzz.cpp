@@ -5,39 +5,12 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManagerLinux.h"
-#include "core/Object/UnNativeRegistration.h"
 #include "PackageFuzzSupport.h"
+#include "../tests/Package/PackageFixture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class UPkgFuzzThing : public UObject
-{
-	DECLARE_CLASS(UPkgFuzzThing, UObject, 0, PkgFuzz)
-	INT Count;
-	INT Trio[3];
-	FName Tag;
-	FString Title;
-	UObject* Ref;
-	TArray<INT> Numbers;
-	TArray<UObject*> Links;
-
-	void StaticConstructor()
-	{
-		UClass* C = GetClass();
-		UArrayProperty* L = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Links"), CPP_PROPERTY_OFFSET(Links), TEXT(""), 0);
-		appRegisterNativeProperty<UObjectProperty>(L, TEXT("Link"), 0, TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Numbers"), CPP_PROPERTY_OFFSET(Numbers), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(A, TEXT("Number"), 0, TEXT(""), 0);
-		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
-		appRegisterNativeProperty<UStrProperty>(C, TEXT("Title"), CPP_PROPERTY_OFFSET(Title), TEXT(""), 0);
-		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Trio"), CPP_PROPERTY_OFFSET(Trio), TEXT(""), 0)->ElementCount = 3;
-		appRegisterNativeProperty<UIntProperty>(C, TEXT("Count"), CPP_PROPERTY_OFFSET(Count), TEXT(""), 0);
-	}
-};
-IMPLEMENT_CLASS(UPkgFuzzThing)
 
 namespace
 {
@@ -47,7 +20,7 @@ namespace
 	{
 		if (GFuzzPackage) return;
 		appFuzzStartObjectSystem();
-		UPkgFuzzThing::StaticClass();
+		UPkgTestThing::StaticClass();
 		UTextBuffer::StaticClass();
 		GFuzzPackage = UObject::CreatePackage(nullptr, TEXT("PkgFuzzTarget"));
 		GFuzzPackage->AddToRootSet();
@@ -79,15 +52,21 @@ int PackageFuzzWriteSeeds(const char* Folder)
 			appSnprintf(Name, 64, TEXT("PkgFuzzSeed%i"), Seed);
 			UPackage* Package = UObject::CreatePackage(nullptr, Name);
 			UPackage* Other = UObject::CreatePackage(nullptr, TEXT("PkgFuzzOther"));
-			UObject* Far = UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Other, FName(TEXT("FarThing")), OF_Public | OF_Standalone);
+			UObject* Far = coretest::MakeThing(Other, TEXT("FarThing"));
 			TArray<UObject*> Things;
 			for (INT i = 0; i <= Seed * 2; ++i)
 			{
 				TCHAR N[32];
 				appSnprintf(N, 32, TEXT("Thing%i"), i);
-				auto* T = static_cast<UPkgFuzzThing*>(UObject::ConstructObject(UPkgFuzzThing::StaticClass(), Package, FName(N), OF_Public | OF_Standalone));
+				UPkgTestThing* T = coretest::MakeThing(Package, N);
 				T->Count = i * 1000 - 3;
 				T->Trio[i % 3] = i + 1;
+				T->Scale = static_cast<FLOAT>(i) - 0.5f;
+				T->Mode = static_cast<BYTE>(i * 40);
+				T->Bits = i % 2;
+				T->Far = Far;
+				T->Where.X = i - 7;
+				T->Where.Label = TEXT("in a struct");
 				T->Tag = FName(N);
 				T->Title = TEXT("seed text");
 				T->Ref = Things.Num() ? Things.Last() : Far;

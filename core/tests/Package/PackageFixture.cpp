@@ -1,4 +1,4 @@
-#include "Package/PackageFixture.h"
+#include "PackageFixture.h"
 #include "core/Object/UnNativeRegistration.h"
 
 void UPkgTestThing::StaticConstructor()
