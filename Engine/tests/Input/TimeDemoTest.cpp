@@ -293,3 +293,28 @@ TEST_F(TimeDemoTest, FramesAreMeasuredOnlyWhenEveryGateIsOpen)
 		delete In;
 	}
 }
+
+TEST_F(TimeDemoTest, ReadOnlySheetsAreLeftAsTheyAre)
+{
+	const std::string Path = Env.Dir / "sheets.dem";
+	const std::vector<BYTE> File = {0, 0, 0, 0, 138, 0, 0, 0, 0, 0};
+	enginetest::WriteFile(Path, std::string(File.begin(), File.end()));
+	const std::string Sheet = Env.Dir / "TimeDemoResult.xls", Graph = Env.Dir / "TimeDemoGraph.xls";
+	enginetest::WriteFile(Sheet, "kept sheet");
+	enginetest::WriteFile(Graph, "kept graph");
+	namespace fs = std::filesystem;
+	for (const std::string& P : {Sheet, Graph})
+		fs::permissions(P, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+
+	Input->StartTimeDemo((Switch("PLAYTIMEDEMO", Path) + u" DUMPGRAPH").c_str());
+	ASSERT_TRUE(Input->IsPlayingTimeDemo());
+	for (int i = 0; i < 30; ++i) Input->CountPlaybackFrame();
+	DOUBLE Now = 1.0;
+	for (int i = 0; i < 10; ++i) Input->MeasureFrame(Now += 0.1);
+	ASSERT_EQ(Input->AverageCount, 1) << "there is a line to write";
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	EXPECT_FALSE(Input->IsTimeDemoActive());
+	EXPECT_EQ(enginetest::ReadFile(Sheet), "kept sheet");
+	EXPECT_EQ(enginetest::ReadFile(Graph), "kept graph");
+	for (const std::string& P : {Sheet, Graph}) fs::permissions(P, fs::perms::owner_write, fs::perm_options::add);
+}
