@@ -1,4 +1,5 @@
 // The layer's growable byte array: the body of every message and packet.
+// Final, so that the reference counting of a message's buffer is inlined.
 #pragma once
 
 #include "replication/Core/RefCountedObject.h"
@@ -7,7 +8,7 @@ namespace Replication {
 
 class String;
 
-class Buffer : public RefCountedObject {
+class Buffer final : public RefCountedObject {
 public:
     static constexpr uint32 AtEnd = 0xFFFFFFFFu;
 

@@ -123,7 +123,7 @@ private:
     bool AddFixed(const void* value, uint32 width) {
         if (m_buffer && width <= m_buffer->GetCapacity() - m_buffer->GetSize() && (width == 1 || !IsByteSwapping())) {
             std::memcpy(m_buffer->Extend(width), value, width);
-            m_headerStale = m_headerStale || !m_received;
+            m_headerStale = true;
             return true;
         }
         return AddData(value, 1, width);
@@ -145,7 +145,7 @@ private:
         if (m_buffer && (values || !count) && bytes <= m_buffer->GetCapacity() - m_buffer->GetSize() &&
             (width == 1 || !IsByteSwapping())) {
             if (bytes) std::memcpy(m_buffer->Extend(static_cast<uint32>(bytes)), values, static_cast<std::size_t>(bytes));
-            m_headerStale = m_headerStale || !m_received;
+            m_headerStale = true;
             return true;
         }
         return AddData(values, count, width);
@@ -163,7 +163,8 @@ private:
     static std::atomic<bool> s_byteSwapping;
     void StartHeader();
     void WriteHeader(uint32 value) const;
-    void SyncHeader() const { if (m_headerStale) UpdateStaleHeader(); }
+    // A received message keeps the header it came with.
+    void SyncHeader() const { if (m_headerStale && !m_received) UpdateStaleHeader(); }
     void UpdateStaleHeader() const;
     void Advance(uint64 bytes);
     void FailOverflow(uint64 bytes);
@@ -175,7 +176,7 @@ private:
     uint32 m_cursor;
     Result m_result;
     bool m_received;
-    mutable bool m_headerStale;   // an outgoing message's header lags its size
+    mutable bool m_headerStale;   // the header may lag the size (written only for outgoing messages)
     Time m_time;
     uint32 m_sourceStation;
     SocketAddress* m_sourceAddress;

@@ -16,10 +16,32 @@ public:
     RefCountedObject& operator=(const RefCountedObject&) { return *this; }
     virtual ~RefCountedObject() = default;
 
-    virtual RefCountedObject* AddRef();
+    // Inline, so that calls on a final class (a message's buffer) cost no
+    // call beyond the atomic step.
+    virtual RefCountedObject* AddRef() {
+        uint16 count = m_refCount.load(std::memory_order_relaxed);
+        // A count that would wrap would free the object under its users: it
+        // stays at its largest value.
+        while (count != 0xFFFF &&
+               !m_refCount.compare_exchange_weak(count, static_cast<uint16>(count + 1), std::memory_order_relaxed)) {}
+        return this;
+    }
     // Destroys the object when the count was 1.
-    virtual void Release();
-    uint16 GetRefCount() const;
+    virtual void Release() {
+        // Acquire on every read of the count: the last holder sees everything
+        // the others did before they let go, before the object goes.
+        uint16 count = m_refCount.load(std::memory_order_acquire);
+        for (;;) {
+            if (count <= 1) {
+                delete this;
+                return;
+            }
+            if (m_refCount.compare_exchange_weak(count, static_cast<uint16>(count - 1), std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+                return;
+        }
+    }
+    uint16 GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
 private:
     std::atomic<uint16> m_refCount;

@@ -195,7 +195,7 @@ bool Message::AddData(const void* values, uint32 count, uint32 width) {
         SetFailure(ResultCode::InsufficientMemory, REPL_SOURCE_FILE, __LINE__);
         return false;
     }
-    m_headerStale = m_headerStale || !m_received;
+    m_headerStale = true;
     return true;
 }
 
@@ -230,7 +230,7 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
     uint32 i = 0;
     for (; i < length && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
     std::memset(bytes + i, 0, n - i);
-    m_headerStale = m_headerStale || !m_received;
+    m_headerStale = true;
     return true;
 }
 
