@@ -89,8 +89,9 @@ TEST_P(ReplicationSchedulerModes, CompletedTimedJobIsReleasedWhateverItsDueTime)
     s->QueueJob(job);
     job->SetState(Job::Complete);
     fixture.StartWorkers();
-    ASSERT_TRUE(fixture.RunUntil([&] { return s->GetTotalQueueSize() == 0; }));
-    EXPECT_EQ(job->GetRefCount(), 1);
+    // A worker lets go of the job after it has left the queue's lock, so
+    // the empty queue alone does not yet mean the job was released.
+    ASSERT_TRUE(fixture.RunUntil([&] { return s->GetTotalQueueSize() == 0 && job->GetRefCount() == 1; }));
     EXPECT_EQ(recorder.Size(), 0u);
     job->Release();
 }
