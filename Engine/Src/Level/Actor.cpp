@@ -10,6 +10,7 @@
 #include "engine/Mesh/Mesh.h"
 #include "core/Object/UnFunction.h"
 #include "core/Base/Archive.h"
+#include "core/Object/UnPropertyKinds.h"
 
 AActor::AActor(EInternal X) : UObject(X)
 {
@@ -20,9 +21,58 @@ AActor::AActor(EInternal X) : UObject(X)
 	WetnessFade.Time = 0.f;
 }
 
+namespace
+{
+	void DropStoredRefOfWrongClass(UProperty* P, BYTE* Value, INT Depth);
+
+	// Walks a block laid out by Struct (structure members nest a few levels at most).
+	void DropStoredRefsOfWrongClass(UStruct* Struct, BYTE* Data, INT Depth)
+	{
+		if (!Struct || Depth > 8) return;
+		for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
+			for (INT i = 0; i < P->ElementCount; ++i) DropStoredRefOfWrongClass(P, Data + P->Offset + i * P->ValueSize, Depth);
+	}
+
+	// A stored reference may name an object of any class, but every member is
+	// used as the class it declares: a controller read from a map that is really
+	// a brush would be read past its end. Such a reference becomes none, and an
+	// element of a reference list is dropped from the list.
+	void DropStoredRefOfWrongClass(UProperty* P, BYTE* Value, INT Depth)
+	{
+		if (UObjectProperty* O = Cast<UObjectProperty>(P))
+		{
+			UObject*& Ref = *reinterpret_cast<UObject**>(Value);
+			if (Ref && O->ObjectClass && !Ref->IsA(O->ObjectClass)) Ref = nullptr;
+		}
+		else if (UArrayProperty* A = Cast<UArrayProperty>(P))
+		{
+			UProperty* Element = A->ElementProperty;
+			if (!Element) return;
+			FArray& Array = *reinterpret_cast<FArray*>(Value);
+			const INT Size = Element->ValueSize;
+			UObjectProperty* ElementRef = Cast<UObjectProperty>(Element);
+			for (INT i = 0; i < Array.Num();)
+			{
+				BYTE* At = static_cast<BYTE*>(Array.GetData()) + i * Size;
+				UObject* Ref = ElementRef ? *reinterpret_cast<UObject**>(At) : nullptr;
+				if (Ref && ElementRef->ObjectClass && !Ref->IsA(ElementRef->ObjectClass))
+				{
+					Array.Remove(i, 1, Size);
+					continue;
+				}
+				if (!ElementRef) DropStoredRefOfWrongClass(Element, At, Depth + 1);
+				++i;
+			}
+		}
+		else if (UStructProperty* S = Cast<UStructProperty>(P))
+			DropStoredRefsOfWrongClass(S->Struct, Value, Depth + 1);
+	}
+}
+
 void AActor::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
+	if (Ar.IsLoading() && GetClass()) DropStoredRefsOfWrongClass(GetClass(), reinterpret_cast<BYTE*>(this), 0);
 }
 
 void AActor::Destroy()
@@ -102,6 +152,27 @@ void AActor::PostLoad()
 	{
 		ActorFlags1 &= ~AF1_LegacyFlag;
 		ActorFlags3 |= AF3_RenderBitA | AF3_RenderBitB;
+	}
+	// Every actor of the package has been read before any is post-loaded, so
+	// the whole stored base chain is in place: one that runs in a circle would
+	// never end a walk along it. The first actor of the circle to be post-loaded
+	// cuts it; actors merely standing on the circle keep their base.
+	for (const AActor *Slow = this, *Fast = this; Fast && Fast->Base && Fast->Base->Base;)
+	{
+		Slow = Slow->Base;
+		Fast = Fast->Base->Base;
+		if (Slow != Fast) continue;
+		const AActor* A = Slow;
+		do
+		{
+			if (A == this)
+			{
+				Base = nullptr;
+				break;
+			}
+			A = A->Base;
+		} while (A != Slow);
+		break;
 	}
 }
 
