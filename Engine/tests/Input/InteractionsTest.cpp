@@ -226,3 +226,29 @@ TEST(TarskInteraction, DoubleClicksCursorAndTexturePaths)
 	EXPECT_EQ(Narrow(Folder), "Tarsk\\Data\\Textures");
 	EXPECT_EQ(Narrow(File), "LOGO.DDS");
 }
+
+TEST_F(InteractionsTest, TravelIsLeftPendingOnTheFirstViewportAndNeedsOne)
+{
+	Viewports[0]->TravelType = 2;
+	Viewports[0]->TravelItems = 1;
+	Master->Travel(TEXT("Courtyard?Game=Tessera"));
+	EXPECT_EQ(Narrow(*Viewports[0]->TravelURL), "Courtyard?Game=Tessera");
+	EXPECT_EQ(Viewports[0]->TravelType, 0);
+	EXPECT_EQ(Viewports[0]->TravelItems, 0);
+	EXPECT_EQ(Viewports[1]->TravelURL.Len(), 0) << "only the first viewport travels";
+
+	// Without viewports there is nowhere to travel and no command interface to run a command.
+	Client->Viewports.Empty();
+	Viewports[0]->TravelURL = TEXT("");
+	Master->Travel(TEXT("Elsewhere"));
+	EXPECT_EQ(Viewports[0]->TravelURL.Len(), 0);
+	UConsole* Console = static_cast<UConsole*>(UObject::ConstructObject(UConsole::StaticClass(), GTransientPackage));
+	Made.push_back(Console);
+	Console->Master = Master;
+	EXPECT_FALSE(Console->ConsoleCommand(TEXT("SAY hi")));
+	Master->SetClient(nullptr);
+	Master->Travel(TEXT("Elsewhere"));
+	EXPECT_FALSE(Console->ConsoleCommand(TEXT("SAY hi")));
+	Master->SetClient(Client);
+	for (UViewport* V : Viewports) Client->Viewports.AddItem(V);
+}
