@@ -136,5 +136,5 @@ void BM_BodyDecodeReference(benchmark::State& State)
 }
 } // namespace
 
-BENCHMARK(BM_BodyDecodeOurs)->Name("BodyDecode/ours")->Arg(1)->Arg(100);
+BENCHMARK(BM_BodyDecodeOurs)->Name("BodyDecode/project")->Arg(1)->Arg(100);
 BENCHMARK(BM_BodyDecodeReference)->Name("BodyDecode/reference")->Arg(1)->Arg(100);

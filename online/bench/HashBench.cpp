@@ -1,9 +1,12 @@
 // Digest speed of the client's SHA-1 and MD5, with the system crypto library's
-// digest of the same bytes beside them when that library is present. The
-// reference is its plain integer code: the bench masks the library's vector
-// and hash-instruction paths (see main), so both sides do the same work.
+// digest of the same bytes beside them when that library is present (the
+// table after the runs gives the ratios). The reference is its plain integer
+// code: the bench masks the library's vector and hash-instruction paths (see
+// MaskCryptoLibrary), so both sides do the same work.
 #include "online/MD5.h"
 #include "online/SecureHashAlgorithm1.h"
+
+#include "BenchPairs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +18,57 @@
 #if GH_BENCH_HAVE_OPENSSL
 #include <openssl/evp.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace
 {
+FBenchTarget Sha1Target("SHA1", 1.5);
+FBenchTarget Md5Target("MD5", 0);
+
+#if GH_BENCH_HAVE_OPENSSL
+// The library reads its capability mask once when it is loaded, so the mask
+// has to be in the environment before the process starts: set it and start
+// again with the same arguments, before main. Masked: SSSE3 (and with it the
+// AVX/AVX2 paths) and the SHA instructions. A mask already set by the caller
+// is kept.
+bool MaskCryptoLibrary()
+{
+	if (!std::getenv("OPENSSL_ia32cap"))
+	{
+		std::ifstream CommandLine("/proc/self/cmdline", std::ios::binary);
+		const std::string Raw((std::istreambuf_iterator<char>(CommandLine)), std::istreambuf_iterator<char>());
+		std::vector<std::string> Words;
+		for (size_t At = 0; At < Raw.size();)
+		{
+			const size_t End = Raw.find('\0', At);
+			Words.push_back(Raw.substr(At, End == std::string::npos ? std::string::npos : End - At));
+			At = End == std::string::npos ? Raw.size() : End + 1;
+		}
+		std::vector<char*> Argv;
+		for (std::string& W : Words)
+			Argv.push_back(W.data());
+		Argv.push_back(nullptr);
+		setenv("OPENSSL_ia32cap", "~0x1000020000000000:~0x20000020", 1);
+		if (!Words.empty())
+			execv("/proc/self/exe", Argv.data());
+		unsetenv("OPENSSL_ia32cap"); // only reached when the restart failed
+	}
+	const char* Mask = std::getenv("OPENSSL_ia32cap");
+	benchmark::AddCustomContext("reference", Mask ? std::string("crypto library, capability mask ") + Mask
+	                                              : std::string("crypto library, unmasked (restart failed)"));
+	return Mask != nullptr;
+}
+[[maybe_unused]] const bool CryptoLibraryMasked = MaskCryptoLibrary();
+#else
+[[maybe_unused]] const bool NoReference = [] {
+	benchmark::AddCustomContext("reference", "none (crypto library not found at configure time)");
+	return true;
+}();
+#endif
+
 std::vector<uint8_t> MakeInput(size_t Size)
 {
 	std::vector<uint8_t> Bytes(Size);
@@ -67,36 +117,10 @@ void BM_Reference(benchmark::State& State)
 #endif
 } // namespace
 
-BENCHMARK(BM_Ours<SecureHashAlgorithm1>)->Name("SHA1/ours")->Arg(64)->Arg(64 * 1024);
-BENCHMARK(BM_Ours<MD5>)->Name("MD5/ours")->Arg(64)->Arg(64 * 1024);
+BENCHMARK(BM_Ours<SecureHashAlgorithm1>)->Name("SHA1/project")->Arg(64)->Arg(64 * 1024);
+BENCHMARK(BM_Ours<MD5>)->Name("MD5/project")->Arg(64)->Arg(64 * 1024);
 #if GH_BENCH_HAVE_OPENSSL
 BENCHMARK(BM_Reference<EVP_sha1>)->Name("SHA1/reference")->Arg(64)->Arg(64 * 1024);
 BENCHMARK(BM_Reference<EVP_md5>)->Name("MD5/reference")->Arg(64)->Arg(64 * 1024);
 #endif
 
-int main(int argc, char** argv)
-{
-#if GH_BENCH_HAVE_OPENSSL
-	// The library reads its capability mask once when it is loaded, so the
-	// mask has to be in the environment before the process starts: set it and
-	// start again. Masked: SSSE3 (and with it AVX/AVX2 paths) and the SHA
-	// instructions. A mask already set by the caller is kept.
-	if (!std::getenv("OPENSSL_ia32cap"))
-	{
-		setenv("OPENSSL_ia32cap", "~0x1000020000000000:~0x20000020", 1);
-		execv("/proc/self/exe", argv);
-		unsetenv("OPENSSL_ia32cap"); // only reached when the restart failed
-	}
-	const char* Mask = std::getenv("OPENSSL_ia32cap");
-	benchmark::AddCustomContext("reference", Mask ? std::string("crypto library, capability mask ") + Mask
-	                                              : std::string("crypto library, unmasked (restart failed)"));
-#else
-	benchmark::AddCustomContext("reference", "none (crypto library not found at configure time)");
-#endif
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}

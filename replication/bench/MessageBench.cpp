@@ -6,17 +6,19 @@
 // How to read it: run in a release build with repetitions, e.g.
 //   replication_bench --benchmark_filter='Message|Memory' --benchmark_repetitions=9
 //       --benchmark_report_aggregates_only=true
-// and divide the median of each "ours" row by the median of its "reference"
-// row of the same run (the machine's load then weighs on both alike). The
-// reference allocates its output once, writes the header once at the end and
-// checks every read against the bytes left, as the layer must; its texts go
-// into the same destinations. The encoders' argument is the capacity asked
+// The table after the runs divides the median of each "project" row by the
+// median of its "reference" row of the same run (the machine's load then
+// weighs on both alike). The reference allocates its output once, writes the
+// header once at the end and checks every read against the bytes left, as the
+// layer must; its texts go into the same destinations. The encoders' argument is the capacity asked
 // for: 0 = a fresh message's 1024 bytes, 86 = a message of known size
 // (Message(payload size)), the reference reserving the same.
 #include "replication/Core/Buffer.h"
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/String.h"
+
+#include "BenchPairs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,10 @@
 using namespace Replication;
 
 namespace {
+
+FBenchTarget kEncodeTarget("MessageEncode", 2.0);
+FBenchTarget kDecodeTarget("MessageDecode", 2.0);
+FBenchTarget kMemoryTarget("MemoryAllocateFree", 0);
 
 constexpr uint32 kWords[4] = {7, 0x10000, 0xFFFFFFFFu, 12345};
 constexpr uint8 kRaw[6] = {10, 0, 0, 5, 0x13, 0x88};
@@ -217,9 +223,9 @@ void MemoryAllocateFreeReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MessageEncodeOurs)->Name("MessageEncode/ours")->Arg(0)->Arg(86);
+BENCHMARK(MessageEncodeOurs)->Name("MessageEncode/project")->Arg(0)->Arg(86);
 BENCHMARK(MessageEncodeReference)->Name("MessageEncode/reference")->Arg(0)->Arg(86);
-BENCHMARK(MessageDecodeOurs)->Name("MessageDecode/ours");
+BENCHMARK(MessageDecodeOurs)->Name("MessageDecode/project");
 BENCHMARK(MessageDecodeReference)->Name("MessageDecode/reference");
-BENCHMARK(MemoryAllocateFreeOurs)->Name("MemoryAllocateFree/ours")->Arg(64)->ThreadRange(1, 4);
+BENCHMARK(MemoryAllocateFreeOurs)->Name("MemoryAllocateFree/project")->Arg(64)->ThreadRange(1, 4);
 BENCHMARK(MemoryAllocateFreeReference)->Name("MemoryAllocateFree/reference")->Arg(64)->ThreadRange(1, 4);
