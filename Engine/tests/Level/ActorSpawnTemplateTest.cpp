@@ -2,6 +2,7 @@
 // not its place among the other actors (touches, attachments, base) nor any
 // storage of its own.
 #include "LevelRoomFixture.h"
+#include "ActorTestFixtures.h"
 
 using namespace worldtest;
 using namespace roomtest;
@@ -12,7 +13,7 @@ namespace
 	{
 	protected:
 		// A live actor set apart from its class defaults, touching one actor,
-		// carrying another and standing on a third.
+		// carrying another, standing on a third and owned by a fourth.
 		AActor* MakeTemplate()
 		{
 			AActor* T = AddActor(FVector(0, 0, 0), 12.f, 9.f, 0);
@@ -32,11 +33,17 @@ namespace
 			Floor = AddActor(FVector(0, 0, -40), 30.f, 5.f, 0);
 			T->Base = Floor;
 			Floor->Attached.AddItem(T);
+			Keeper = NewObject<ATestEventActor>();
+			Keeper->Level = Level;
+			Keeper->LevelInfo = Info;
+			Level->Actors.AddItem(Keeper);
+			T->Owner = Keeper;
 			return T;
 		}
 		AActor* Touched = nullptr;
 		AActor* Rider = nullptr;
 		AActor* Floor = nullptr;
+		ATestEventActor* Keeper = nullptr;
 	};
 }
 
@@ -70,19 +77,30 @@ TEST_F(ActorSpawnTemplateTest, TheCopyTakesTheTemplatesSettingsInStorageOfItsOwn
 TEST_F(ActorSpawnTemplateTest, TheCopyIsNotTouchingCarryingOrStandingOnWhatTheTemplateIs)
 {
 	AActor* Template = MakeTemplate();
+	Info->SetBegunPlay(1);
+	RecordedEvents().clear();
 	AActor* Copy = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(40, 0, 0), FRotator(), Template, 1);
 	ASSERT_NE(nullptr, Copy);
+	// The template's owner never had the copy, so it is not told it lost it.
+	for (const FRecordedEvent& E : RecordedEvents()) EXPECT_NE("LostChild", E.Name);
 
 	// Each of these is two-sided; the other side never heard of the copy.
 	EXPECT_EQ(0, Copy->Touching.Num());
 	EXPECT_EQ(0, Copy->Attached.Num());
 	EXPECT_EQ(nullptr, Copy->Base);
+	// Owned only by the owner it was spawned with.
+	EXPECT_EQ(nullptr, Copy->Owner);
+	AActor* Other = AddActor(FVector(0, 90, 0), 5.f, 5.f, 0);
+	AActor* Owned = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(40, 0, 0), FRotator(), Template, 1, 0, Other);
+	ASSERT_NE(nullptr, Owned);
+	EXPECT_EQ(Other, Owned->Owner);
 	// The template keeps all of it.
 	ASSERT_EQ(1, Template->Touching.Num());
 	EXPECT_EQ(Touched, Template->Touching(0));
 	ASSERT_EQ(1, Template->Attached.Num());
 	EXPECT_EQ(Rider, Template->Attached(0));
 	EXPECT_EQ(Floor, Template->Base);
+	EXPECT_EQ(Keeper, Template->Owner);
 	EXPECT_EQ(Template, Rider->Base);
 	EXPECT_EQ(1, Floor->Attached.Num());
 
