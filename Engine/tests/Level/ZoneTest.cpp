@@ -249,6 +249,31 @@ TEST_F(ZoneTest, PawnWalkingThroughTheDoorwayChangesZoneWithItsEventsInOrder)
 	EXPECT_TRUE(GActiveZonesDirty);
 }
 
+// A teleport through the wall zones the pawn like a walk does; in test mode
+// the pawn still goes and takes the region, but nobody is told.
+TEST_F(ZoneTest, TeleportIntoTheOtherZoneSendsItsEventsInOrder)
+{
+	AZoneTestPawn* Pawn = PlacePawn(FVector(-200, 100, StandZ));
+	Pawn->SetZone(0, 1);
+	ZoneEvents().clear();
+	GActiveZonesDirty = 0;
+
+	ASSERT_TRUE(Level->FarMoveActor(Pawn, FVector(200, 100, StandZ), 1));
+	EXPECT_FLOAT_EQ(200.f, Pawn->Location.X);
+	EXPECT_EQ(ZoneB, Pawn->Region.Zone);
+	EXPECT_TRUE(EventsNamed({"ActorLeaving", "ZoneChange", "ActorEntered"}).empty());
+	EXPECT_TRUE(GActiveZonesDirty);
+
+	GActiveZonesDirty = 0;
+	ASSERT_TRUE(Level->FarMoveActor(Pawn, FVector(-200, 100, StandZ)));
+	EXPECT_FLOAT_EQ(-200.f, Pawn->Location.X);
+	EXPECT_EQ(ZoneA, Pawn->Region.Zone);
+	const std::vector<FZoneEvent> Expected = {
+		{"ActorLeaving", ZoneB, Pawn}, {"ZoneChange", Pawn, ZoneA}, {"ActorEntered", ZoneA, Pawn}};
+	EXPECT_EQ(Expected, EventsNamed({"ActorLeaving", "ZoneChange", "ActorEntered"}));
+	EXPECT_TRUE(GActiveZonesDirty);
+}
+
 // Which zone events each form sends on a change of zone, with and without the test flag.
 TEST_F(ZoneTest, EachFormSendsItsZoneEvents)
 {
