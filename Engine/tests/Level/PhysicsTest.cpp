@@ -443,3 +443,32 @@ TEST(PhysicsDispatch, CrouchingBelongsToWalking)
 	EXPECT_FALSE(Pawn->IsCrouched());
 	EXPECT_FLOAT_EQ(Pawn->CollisionHeight, FPhysicsWorld::Height);
 }
+
+TEST(PhysicsWalking, UnderALowLintelOnlyPlayerStylePawnsTakeTheHalfStep)
+{
+	// A 15-unit step under a lintel 105 up: the full 35 lift meets the lintel's
+	// face, half of it passes under the lintel and over the step.
+	for (UBOOL bPlayer : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(1000.f, 1000.f, 15.f));
+		W.AddBox(FVector(100.f, -1000.f, 105.f), FVector(1000.f, 1000.f, 400.f));
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, FPhysicsWorld::StandZ), bPlayer);
+		for (INT i = 0; i < 30; ++i)
+		{
+			Pawn->Acceleration = FVector(2048.f, 0.f, 0.f);
+			W.Tick(Pawn, 0.05f);
+		}
+		if (bPlayer)
+		{
+			EXPECT_GT(Pawn->Location.X, 300.f);
+			EXPECT_NEAR(Pawn->Location.Z, 15.f + FPhysicsWorld::StandZ, 0.5f);
+		}
+		else
+		{
+			EXPECT_LT(Pawn->Location.X, 100.f - FPhysicsWorld::Radius + 0.01f);
+			EXPECT_NEAR(Pawn->Location.Z, FPhysicsWorld::StandZ, 0.5f);
+		}
+		EXPECT_EQ(Pawn->Physics, PM_Walking);
+	}
+}
