@@ -3,6 +3,7 @@
 #include "InputTestSupport.h"
 #include "../EngineTestSupport.h"
 
+#include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/UnInput.h"
 
@@ -23,6 +24,20 @@ namespace
 		std::vector<std::string> Lines;
 		void Serialize(const TCHAR* Text, EName) override { Lines.push_back(enginetest::Narrow(Text)); }
 	};
+
+	// The viewport hands its render device every command its input object does
+	// not take: what reaches it is what a binding ran beyond the input verbs.
+	class UCommandRecordingDevice : public UNullRenderDevice
+	{
+		DECLARE_CLASS(UCommandRecordingDevice, UNullRenderDevice, 0, EngineTest)
+		std::vector<std::string> Commands;
+		UBOOL Exec(const TCHAR* Cmd, FOutputDevice&) override
+		{
+			Commands.push_back(enginetest::Narrow(Cmd));
+			return 1;
+		}
+	};
+	IMPLEMENT_CLASS(UCommandRecordingDevice)
 
 	class InputTest : public ::testing::Test
 	{
@@ -150,6 +165,36 @@ TEST_F(InputTest, SwallowedAndDisabledAxesWriteNothing)
 	Controller->bFire = 0;
 	Event(76, KA_Press, 0.7f);
 	EXPECT_EQ(Controller->bFire, 0);
+}
+
+TEST_F(InputTest, PlainLinesRunOnThePressAndOnReleaseLinesOnTheReleaseOnly)
+{
+	UCommandRecordingDevice* Device =
+		static_cast<UCommandRecordingDevice*>(UObject::ConstructObject(UCommandRecordingDevice::StaticClass(), GTransientPackage));
+	Viewport->RenderDevice = Device;
+	Bind('J', "JUMPSTART | OnRelease JUMPEND | Button bDuck");
+	struct { INT Action; const char* Ran; UBOOL Duck; } Steps[] = {
+		{KA_Press, "JUMPSTART", 1},
+		{KA_Hold, nullptr, 1},
+		{KA_Release, "JUMPEND", 0},
+	};
+	for (const auto& S : Steps)
+	{
+		Device->Commands.clear();
+		Event('J', S.Action);
+		std::vector<std::string> Ran;
+		// A line keeps the blanks around it; a command's first word is what runs.
+		for (const std::string& C : Device->Commands)
+		{
+			const size_t First = C.find_first_not_of(' ');
+			const std::string Word = First == std::string::npos ? "" : C.substr(First, C.find(' ', First) - First);
+			if (Word == "JUMPSTART" || Word == "JUMPEND") Ran.push_back(Word);
+		}
+		EXPECT_EQ(Ran, S.Ran ? std::vector<std::string>{S.Ran} : std::vector<std::string>{}) << "action " << S.Action << " saw " << ::testing::PrintToString(Device->Commands);
+		EXPECT_EQ(Controller->bDuck, S.Duck) << "the button line runs on every event; action " << S.Action;
+	}
+	Viewport->RenderDevice = nullptr;
+	delete Device;
 }
 
 TEST_F(InputTest, AliasesRunTheirCommandButNeverNest)
