@@ -472,3 +472,31 @@ TEST(PhysicsWalking, UnderALowLintelOnlyPlayerStylePawnsTakeTheHalfStep)
 		EXPECT_EQ(Pawn->Physics, PM_Walking);
 	}
 }
+
+TEST(PhysicsFalling, AnUpwardSlideAlongAWallIsHalved)
+{
+	// Without gravity, one 0.05 s step of (20, 0, Vz * 0.05) meets the wall at
+	// time T; the rest slides straight along the wall, halved when it rises.
+	for (FLOAT Vz : {300.f, -300.f})
+	{
+		FPhysicsWorld W;
+		W.Volume->Gravity = FVector(0.f, 0.f, 0.f);
+		W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 1000.f));
+		ATestEventActor* Rock = W.Spawn<ATestEventActor>(FVector(90.f, 0.f, 500.f));
+		Rock->PhysicsVolume = W.Volume;
+		Rock->CollisionRadius = 5.f;
+		Rock->CollisionHeight = 5.f;
+		Rock->ActorFlags3 |= AF3_CollideWorld;
+		Rock->Velocity = FVector(400.f, 0.f, Vz);
+		Rock->Physics = PM_Falling;
+		Rock->PerformPhysics(0.05f);
+		// The slide is vertical, so the X reached tells when the wall was met.
+		const FLOAT T = (Rock->Location.X - 90.f) / 20.f;
+		ASSERT_GT(T, 0.1f) << "vz " << Vz;
+		ASSERT_LT(T, 0.5f) << "vz " << Vz;
+		const FLOAT DeltaZ = Vz * 0.05f;
+		const FLOAT ExpectedRise = DeltaZ * T + DeltaZ * (1.f - T) * (Vz > 0.f ? 0.5f : 1.f);
+		EXPECT_NEAR(Rock->Location.Z - 500.f, ExpectedRise, 0.05f) << "vz " << Vz;
+		EXPECT_EQ(FPhysicsWorld::CountEvents("HitWall", Rock), 1) << "vz " << Vz;
+	}
+}
