@@ -158,6 +158,9 @@ protected:
 	UBOOL EngineInputEvent(INT Key, INT InAction, FLOAT Value);
 	UBOOL IsGated();
 	void EndPlayback();
+	// The demo files and the demo clock are the process's: one input object
+	// holds them at a time, from its opening until its last file closes.
+	void ReleaseTimeDemo();
 	void DispatchRecord(const FDemoRecord& Record, UBOOL AxesToInputAxis);
 	// The cached list of a class's input properties of one kind.
 	template <class TProperty> BYTE* FindInputValue(UObject* Object, const TCHAR* Name);

@@ -24,6 +24,8 @@
 namespace
 {
 	DWORD GDemoClock = 0;
+	// The input object whose demo files are open.
+	const UInput* GDemoHolder = nullptr;
 
 	DWORD RealMilliseconds()
 	{
@@ -58,6 +60,14 @@ DWORD appDemoClock()
 void UInput::StartTimeDemo(const TCHAR* CmdLine)
 {
 	if (!CmdLine) return;
+	// Every local player's input is asked; a second writer would cut the
+	// first one's file and interleave its records, a second reader would
+	// fight over the demo clock.
+	if (GDemoHolder && GDemoHolder != this)
+	{
+		GLog->Log(TEXT("Time demo: another player's input already holds the demo files"));
+		return;
+	}
 	FString Name;
 	if (appParseString(CmdLine, TEXT("RECORDTIMEDEMO="), Name))
 	{
@@ -100,6 +110,7 @@ void UInput::StartTimeDemo(const TCHAR* CmdLine)
 			}
 		}
 	}
+	if (DemoWriter || DemoReader) GDemoHolder = this;
 	if (DemoReader && appParseParam(CmdLine, TEXT("DUMPGRAPH")))
 	{
 		DumpGraph = 1;
@@ -163,7 +174,13 @@ void UInput::EndPlayback()
 {
 	delete DemoReader;
 	DemoReader = nullptr;
+	if (!DemoWriter) ReleaseTimeDemo();
 	appRequestExit(0);
+}
+
+void UInput::ReleaseTimeDemo()
+{
+	if (GDemoHolder == this) GDemoHolder = nullptr;
 }
 
 void UInput::DispatchRecord(const FDemoRecord& Record, UBOOL AxesToInputAxis)
@@ -303,6 +320,7 @@ void UInput::WriteTimeDemoResults(const TCHAR* Folder)
 		delete DemoReader;
 		DemoReader = nullptr;
 	}
+	ReleaseTimeDemo();
 	if (!GFileManager) return;
 	// The sheets go to the user's own data folder, never over a read-only file.
 	TCHAR Local[1024] = {};

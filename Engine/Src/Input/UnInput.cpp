@@ -16,6 +16,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/Clock.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/IniSeeding.h"
 
@@ -67,6 +68,8 @@ void UInput::StaticConstructor()
 
 void UInput::Destroy()
 {
+	// The core's clock must not go on following a demo whose files are gone.
+	if (DemoWriter || DemoReader) appRestoreTimeFunction();
 	if (DemoWriter)
 	{
 		delete DemoWriter;
@@ -74,6 +77,7 @@ void UInput::Destroy()
 	}
 	delete DemoReader;
 	DemoReader = nullptr;
+	ReleaseTimeDemo();
 	GraphSamples.Empty();
 	SetControllerLink(nullptr, nullptr);
 	for (FString& B : Bindings) B.Empty();

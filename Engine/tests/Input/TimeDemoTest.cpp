@@ -318,3 +318,31 @@ TEST_F(TimeDemoTest, ReadOnlySheetsAreLeftAsTheyAre)
 	EXPECT_EQ(enginetest::ReadFile(Graph), "kept graph");
 	for (const std::string& P : {Sheet, Graph}) fs::permissions(P, fs::perms::owner_write, fs::perm_options::add);
 }
+
+TEST_F(TimeDemoTest, OnlyOnePlayersInputHoldsTheDemoFiles)
+{
+	const std::string Path = Env.Dir / "two.dem";
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsTimeDemoActive());
+	UInput* Second = NewInput();
+	Second->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	EXPECT_FALSE(Second->IsTimeDemoActive()) << "a second writer would cut the first one's file";
+	FLOAT Delta = 0.02f;
+	Input->SerializeFrameDelta(Delta);
+	Input->ReplayFrameEvents();
+	Input->TimeDemoStep(0.0);
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	EXPECT_EQ(std::filesystem::file_size(Path), 4u + 4u + 6u + 10u + 6u) << "the first writer's frame is whole";
+
+	// Once the first has let go, the demo may be played by another.
+	Second->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	EXPECT_TRUE(Second->IsPlayingTimeDemo());
+	UInput* Third = NewInput();
+	Third->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	EXPECT_FALSE(Third->IsPlayingTimeDemo());
+	// A holder that goes away lets go as well.
+	delete Second;
+	Third->StartTimeDemo(Switch("PLAYTIMEDEMO", Path).c_str());
+	EXPECT_TRUE(Third->IsPlayingTimeDemo());
+	delete Third;
+}
