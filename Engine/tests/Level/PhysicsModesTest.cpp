@@ -432,3 +432,29 @@ TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
 	RunNative(NativeMoveSmooth, W.Cylinder, Stray, &bMoved);
 	EXPECT_FALSE(bMoved);
 }
+
+TEST(PhysicsFollowBase, APawnGoesWhereItsBaseIsAndTurnsWithItOnlyWhenAsked)
+{
+	for (UBOOL bFollowRotation : {UBOOL(0), UBOOL(1)})
+	{
+		FPhysicsWorld W;
+		ATestEventActor* Leader = W.Spawn<ATestEventActor>(FVector(100.f, 50.f, 500.f));
+		Leader->Rotation = FRotator(0, 9000, 0);
+		ATestEventPawn* Pawn = W.AddPawn(FVector(0.f, 0.f, 500.f));
+		Pawn->Rotation = FRotator(0, 1000, 0);
+		if (bFollowRotation) Pawn->ActorFlags1 |= Physics::FollowRotationFlag1;
+		Pawn->Physics = PM_FollowOwner;
+		Pawn->Base = Leader;
+		W.Tick(Pawn, 0.05f);
+		EXPECT_NEAR(Pawn->Location.X, 100.f, 1e-3f);
+		EXPECT_NEAR(Pawn->Location.Y, 50.f, 1e-3f);
+		EXPECT_NEAR(Pawn->Location.Z, 500.f, 1e-3f);
+		EXPECT_EQ(Pawn->Rotation.Yaw, bFollowRotation ? 9000 : 1000);
+		// Without a base there is nothing to follow.
+		Pawn->Base = nullptr;
+		const FVector Here = Pawn->Location;
+		Leader->Location = FVector(300.f, 0.f, 500.f);
+		W.Tick(Pawn, 0.05f);
+		EXPECT_TRUE(SameBits(Pawn->Location, Here));
+	}
+}
