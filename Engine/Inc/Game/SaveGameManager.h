@@ -64,6 +64,8 @@ public:
 
 private:
 	void FillCampaign(FProfile& R, UBOOL Update) const;
+	// The profile's ini from the default user ini.
+	UBOOL MakeProfileIni(const TCHAR* P) const;
 	UBOOL ExistsOrWritable(const TCHAR* P);
 	UBOOL Exec(const FString& Cmd);
 

@@ -10,8 +10,10 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/CoreClasses.h"
 #include "core/System/FileManager.h"
+#include "core/System/FileManagerArchive.h"
 #include "core/System/Folders.h"
 #include "core/System/IniSeeding.h"
+#include "core/System/TextFiles.h"
 
 #include <memory>
 
@@ -119,11 +121,22 @@ void FSaveGameManager::FillCampaign(FProfile& R, UBOOL Update) const
 	}
 }
 
+UBOOL FSaveGameManager::MakeProfileIni(const TCHAR* P) const
+{
+	// A default user ini packed in the configuration archive is read from there as text.
+	if (GArchiveFileManager && GArchiveFileManager->FindEntry(*DefaultUserIni))
+	{
+		FString Text;
+		return appLoadFileToString(Text, *DefaultUserIni, GArchiveFileManager) && appSaveStringToFile(Text, *ProfileIni(P), GFileManager);
+	}
+	return GFileManager->Copy(*ProfileIni(P), *DefaultUserIni, 1, 1) == COPY_OK;
+}
+
 UBOOL FSaveGameManager::CreateProfile(const TCHAR* P)
 {
 	if (!GFileManager || !IsValidName(P)) return 0;
 	if (!GFileManager->MakeDirectory(*ProfileFolder(P), 1) || !GFileManager->MakeDirectory(*SaveFolder(P), 1)) return 0;
-	if (GFileManager->Copy(*ProfileIni(P), *DefaultUserIni, 1, 1) != COPY_OK)
+	if (!MakeProfileIni(P))
 	{
 		GFileManager->DeleteDirectory(*ProfileFolder(P), 0, 1);
 		return 0;

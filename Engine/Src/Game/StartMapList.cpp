@@ -4,6 +4,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManager.h"
+#include "core/System/FileManagerArchive.h"
 #include "core/System/Folders.h"
 #include "core/System/PlatformTables.h"
 
@@ -20,6 +21,23 @@ namespace
 		const INT Folded = appStricmp(*A, *B);
 		if (Folded != 0) return Folded < 0;
 		return std::u16string_view(*A) < std::u16string_view(*B);
+	}
+
+	// The configuration archive serves the game's data when start-up opened one that holds files.
+	FFileManagerArchive* StartMapArchive()
+	{
+		return GArchiveFileManager && GArchiveFileManager->NumEntries() > 0 ? GArchiveFileManager : nullptr;
+	}
+
+	// The archive's files matching Wildcard (a path relative to the program folder).
+	TArray<FString> StartMapFindInArchive(const FFileManagerArchive& Archive, const FString& Wildcard)
+	{
+		TArray<FString> Found;
+		const FString Pattern = FFileManagerArchive::NormalisePath(*Wildcard);
+		for (INT i = 0; i < Archive.NumEntries(); ++i)
+			if (const FFileManagerArchive::FEntry* E = Archive.EntryAt(i); E && FFileManagerArchive::MatchName(*Pattern, *E->Filename))
+				Found.AddItem(E->Filename);
+		return Found;
 	}
 }
 
@@ -59,8 +77,12 @@ INT FStartMapList::Load(const TCHAR* MapExtension, const TCHAR* ProgramFolder)
 	Cache.GetFString(TEXT("General"), TEXT("FinalVideo"), FinalVideo, *GameIni);
 	Cache.GetFString(TEXT("General"), TEXT("CreditsVideo"), CreditsVideo, *GameIni);
 
-	const FString Data = FString(ProgramFolder ? ProgramFolder : appBaseDir()) + TEXT("..\\") + appGetPlatformDataFolder() + TEXT("\\");
-	TArray<FString> Found = GFileManager->FindFiles(*(Data + TEXT("Maps\\*") + Ext), 1, 0);
+	// From the archive, paths stay relative to the program folder and every map's ini is taken as present.
+	FFileManagerArchive* Archive = StartMapArchive();
+	if (Archive) Cache.SetFileManagers(GFileManager, Archive);
+	// One separator after the data folder: the archive matches its names exactly, where a folder would take two.
+	const FString Data = (FString(Archive ? TEXT("") : (ProgramFolder ? ProgramFolder : appBaseDir())) + TEXT("..\\") + appGetPlatformDataFolder()) * TEXT("");
+	TArray<FString> Found = Archive ? StartMapFindInArchive(*Archive, Data + TEXT("Maps\\*") + Ext) : GFileManager->FindFiles(*(Data + TEXT("Maps\\*") + Ext), 1, 0);
 	if (Found.Num()) std::sort(&Found(0), &Found(0) + Found.Num(), FoldedLess);
 	for (INT i = 0; i < Found.Num(); ++i)
 	{
@@ -70,7 +92,7 @@ INT FStartMapList::Load(const TCHAR* MapExtension, const TCHAR* ProgramFolder)
 		if (Slash >= 0) File = File.Mid(Slash + 1);
 		if (File.Len() < 4) continue;
 		const FString Ini = FString::Printf(TEXT("%sMaps\\%s.ini"), *Data, *File.LeftChop(4));
-		if (GFileManager->FileSize(*Ini) < 0) continue;
+		if (!Archive && GFileManager->FileSize(*Ini) < 0) continue;
 		FStartMap* Map = new FStartMap;
 		Map->ReadIni(&Cache, *Ini);
 		Maps.AddItem(Map);

@@ -9,7 +9,9 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/System/FileManagerArchive.h"
 #include "core/System/FileManagerLinux.h"
+#include "PackedArchive.h"
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,28 @@ TEST_F(SaveGameManagerTest, ANewProfileCarriesTheCampaignsAndLoadsBack)
 	ASSERT_TRUE(Manager.LoadProfile(TEXT("Ann"), Grown));
 	EXPECT_EQ(Grown.SoloMissions.Num(), 3);
 	EXPECT_EQ(Grown.SoloProgress(1).Values[11], 99) << "existing entries do not change";
+}
+
+TEST_F(SaveGameManagerTest, TheProfileIniComesFromTheArchiveWhenItHoldsTheDefaultOne)
+{
+	// A name with no loose file: only the archive can give it.
+	const std::string Packed = Env.Dir / "System/dynamic-pc.umd";
+	enginetest::WriteFile(Packed, coretest::BuildArchive({{"System\\PackedUser.ini", "[DefaultPlayer]\r\nName=Packed\r\n"}}));
+	FFileManagerArchive Archive(GFileManager, Wide(Packed).c_str());
+	Archive.Init(1);
+	FFileManagerArchive* Saved = GArchiveFileManager;
+	GArchiveFileManager = &Archive;
+	Manager.DefaultUserIni = TEXT("PackedUser.ini");
+	const UBOOL Made = Manager.CreateProfile(TEXT("Dee"));
+	// Neither packed nor loose: the profile is not made and its folder goes again.
+	Manager.DefaultUserIni = TEXT("MissingUser.ini");
+	const UBOOL MadeWithout = Manager.CreateProfile(TEXT("Eve"));
+	GArchiveFileManager = Saved;
+	ASSERT_TRUE(Made);
+	EXPECT_EQ(enginetest::ReadFile(ProfilesDir() + "/Dee/Dee.ini"), "[DefaultPlayer]\r\nName=Packed\r\n");
+	EXPECT_TRUE(Manager.ProfileExists(TEXT("Dee")));
+	EXPECT_FALSE(MadeWithout);
+	EXPECT_FALSE(std::filesystem::exists(ProfilesDir() + "/Eve"));
 }
 
 TEST_F(SaveGameManagerTest, ForeignTruncatedOrInflatedProfilesAreRefused)

@@ -4,6 +4,8 @@
 #include "engine/Game/StartMapList.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/System/FileManagerArchive.h"
+#include "PackedArchive.h"
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,35 @@ TEST_F(StartMapListTest, WithoutTheGameIniTheCatalogueStaysEmpty)
 	EXPECT_FALSE(Load());
 	EXPECT_EQ(List.Maps.Num(), 0);
 	EXPECT_EQ(List.GetCurrentMap(), nullptr);
+}
+
+TEST_F(StartMapListTest, FromTheConfigurationArchiveOnlyItsMapsCountAndEachIsTakenWithOrWithoutAnIni)
+{
+	// Loose maps are not searched while the archive serves the game's data.
+	AddMap("Loose.vtm", "[General]\r\nMapName=Loose\r\n");
+	const std::string Packed = Env.Dir / "System/dynamic-pc.umd";
+	enginetest::WriteFile(Packed, coretest::BuildArchive({
+		{"Data\\Maps\\beta.vtm", "package"},
+		{"Data\\Maps\\beta.ini", "[General]\r\nMapName=beta\r\nIdentity=4\r\nFlag=NoBriefing\r\n"},
+		{"Data\\Maps\\Alpha.vtm", "package"},
+		{"Data\\Maps\\Notes.txt", "text"},
+		{"System\\Stray.vtm", "package"},
+	}));
+	FFileManagerArchive Archive(GFileManager, Wide(Packed).c_str());
+	Archive.Init(1);
+	ASSERT_EQ(Archive.NumEntries(), 5);
+	FFileManagerArchive* Saved = GArchiveFileManager;
+	GArchiveFileManager = &Archive;
+	const UBOOL Loaded = Load();
+	GArchiveFileManager = Saved;
+	ASSERT_TRUE(Loaded);
+	ASSERT_EQ(List.Maps.Num(), 2) << "the maps folder of the archive alone";
+	EXPECT_EQ(Narrow(List.Maps(0)->MapName), "") << "a map without its ini keeps the defaults";
+	EXPECT_EQ(List.Maps(0)->Identity, -1);
+	EXPECT_EQ(Narrow(List.Maps(1)->MapName), "beta");
+	EXPECT_EQ(List.Maps(1)->Identity, 4);
+	EXPECT_EQ(List.Maps(1)->MapFlags, MAPFLAG_NoBriefing);
+	EXPECT_EQ(Narrow(List.LogosVideo), "Logos.bik") << "the game ini is still the loose one";
 }
 
 TEST_F(StartMapListTest, CampaignListsEndAtTheFirstUnknownMap)
