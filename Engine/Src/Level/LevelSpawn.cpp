@@ -160,6 +160,8 @@ UBOOL ULevel::DestroyActor(AActor* Actor, UBOOL bNetForce)
 
 	if (Actor->IsCollidingActors() && CollisionHash) CollisionHash->RemoveActor(Actor);
 	if (Index != INDEX_NONE) Actors(Index) = nullptr;
+	// The rain queries walk this list after the actor is gone.
+	RainVolumes.RemoveItem(Actor);
 	Actor->ActorFlags1 |= AF1_PendingDestroy;
 	if (Services) Services->StopActorSounds(Actor);
 	Actor->DestroyOnce();

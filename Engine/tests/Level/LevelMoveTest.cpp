@@ -409,7 +409,7 @@ TEST_F(LevelMoveTest, EncroachingMoverIsStoppedOnlyWhenItSaysSo)
 }
 
 // The rain queries ask the level's rain volumes, collected from its actors;
-// one being destroyed rains no more.
+// a destroyed one rains no more and is never asked again.
 TEST_F(LevelMoveTest, RainComesFromTheCollectedRainVolumes)
 {
 	auto AddRain = [&](FLOAT MinX, FLOAT MaxX) {
@@ -436,7 +436,9 @@ TEST_F(LevelMoveTest, RainComesFromTheCollectedRainVolumes)
 	EXPECT_TRUE(Level->IsActorInRain(Wet));
 	EXPECT_FALSE(Level->IsActorInRain(nullptr));
 
-	West->ActorFlags1 |= AF1_PendingDestroy;
+	ASSERT_TRUE(Level->DestroyActor(West));
+	Level->CleanupDestroyed(1);
+	EXPECT_EQ(1, Level->RainVolumes.Num()) << "a destroyed rain volume leaves the list before it is deleted";
 	EXPECT_FALSE(Level->IsPointInRain(FVector(-50, 0, 0)));
 	Level->RainVolumes.AddItem(nullptr);
 	EXPECT_TRUE(Level->IsPointInRain(FVector(50, 0, 0)));
