@@ -206,6 +206,14 @@ namespace
 				if (Hit.Time < 1.f) break;
 			}
 		}
+		// A pawn went from zone From into zone To, told in the order the events go out.
+		void ExpectPawnZoneChange(AActor* Pawn, AActor* From, AActor* To)
+		{
+			EXPECT_EQ(To, Pawn->Region.Zone);
+			const std::vector<FZoneEvent> Expected = {{"ActorLeaving", From, Pawn}, {"ZoneChange", Pawn, To}, {"ActorEntered", To, Pawn}};
+			EXPECT_EQ(Expected, EventsNamed({"ActorLeaving", "ZoneChange", "ActorEntered"}));
+			EXPECT_TRUE(GActiveZonesDirty);
+		}
 		std::vector<FZoneEvent> EventsNamed(std::initializer_list<const char*> Names)
 		{
 			std::vector<FZoneEvent> Out;
@@ -240,13 +248,9 @@ TEST_F(ZoneTest, PawnWalkingThroughTheDoorwayChangesZoneWithItsEventsInOrder)
 
 	WalkTo(Pawn, 200.f);
 	EXPECT_FLOAT_EQ(200.f, Pawn->Location.X) << "the doorway let the pawn through";
-	EXPECT_EQ(ZoneB, Pawn->Region.Zone);
 	EXPECT_EQ(2, Pawn->Region.ZoneNumber);
 	EXPECT_NE(INDEX_NONE, Pawn->Region.iLeaf);
-	const std::vector<FZoneEvent> Expected = {
-		{"ActorLeaving", ZoneA, Pawn}, {"ZoneChange", Pawn, ZoneB}, {"ActorEntered", ZoneB, Pawn}};
-	EXPECT_EQ(Expected, EventsNamed({"ActorLeaving", "ZoneChange", "ActorEntered"}));
-	EXPECT_TRUE(GActiveZonesDirty);
+	ExpectPawnZoneChange(Pawn, ZoneA, ZoneB);
 }
 
 // A teleport through the wall zones the pawn like a walk does; in test mode
@@ -267,11 +271,7 @@ TEST_F(ZoneTest, TeleportIntoTheOtherZoneSendsItsEventsInOrder)
 	GActiveZonesDirty = 0;
 	ASSERT_TRUE(Level->FarMoveActor(Pawn, FVector(-200, 100, StandZ)));
 	EXPECT_FLOAT_EQ(-200.f, Pawn->Location.X);
-	EXPECT_EQ(ZoneA, Pawn->Region.Zone);
-	const std::vector<FZoneEvent> Expected = {
-		{"ActorLeaving", ZoneB, Pawn}, {"ZoneChange", Pawn, ZoneA}, {"ActorEntered", ZoneA, Pawn}};
-	EXPECT_EQ(Expected, EventsNamed({"ActorLeaving", "ZoneChange", "ActorEntered"}));
-	EXPECT_TRUE(GActiveZonesDirty);
+	ExpectPawnZoneChange(Pawn, ZoneB, ZoneA);
 }
 
 // Which zone events each form sends on a change of zone, with and without the test flag.
