@@ -179,6 +179,41 @@ TEST_F(LoadMapRoundTrip, AStoredMapLoadsWithGameRulesBegunPlayAndStarts)
 	EXPECT_GE(Level->FindActorIndex(Info->Game), Level->FirstDynamicActor);
 }
 
+TEST_F(LoadMapRoundTrip, TheCooperativeHostRuleAndTheLevelInformationOfALoad)
+{
+	// A co-operative session lasts only on a co-operative map, and as host only with two starts (the map has one).
+	const struct { const char* What; DWORD MapFlags; UBOOL Coop; INT Role; UBOOL CoopAfter; UBOOL HostBit; } Cases[] = {
+		{"host on a co-op map of one start", LIMAP_CoopMap, 1, SESSION_Host, 0, 1},
+		{"host on a one-player map", 0, 1, SESSION_Host, 0, 0},
+		{"guest on a co-op map", LIMAP_CoopMap, 1, 0, 1, 0},
+		{"no session", LIMAP_CoopMap, 0, SESSION_Host, 0, 0},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		Engine->CoopSession = C.Coop;
+		Engine->NetworkSession = 0;
+		Engine->SessionRole = C.Role;
+		FURL URL;
+		URL.Map = Wide(WriteMap(*FString::Printf(TEXT("LoadMapCoop%i"), Round++), C.MapFlags)).c_str();
+		URL.AddOption(TEXT("FFIRE=3"));
+		FString Error;
+		FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(URL, Error));
+		ASSERT_NE(nullptr, Loaded) << C.What;
+		ALevelInfo* Info = Loaded->GetActorInfo();
+		ASSERT_TRUE(Info && Info->Game) << C.What;
+		EXPECT_EQ(C.CoopAfter, Engine->CoopSession) << C.What;
+		EXPECT_EQ(C.HostBit, Info->Game->HostsGame()) << C.What;
+		EXPECT_EQ(C.MapFlags, Loaded->GetLevelInfo().MapFlags) << C.What;
+		EXPECT_TRUE(Info->HasFriendlyFire()) << C.What;
+		EXPECT_EQ("829", Narrow(Info->EngineVersion)) << C.What;
+		EXPECT_EQ("600", Narrow(Info->MinNetVersion)) << C.What;
+		EXPECT_FALSE(Info->ComputerName.IsEmpty()) << C.What;
+	}
+	Engine->CoopSession = Engine->NetworkSession = 0;
+	Engine->SessionRole = 0;
+}
+
 TEST_F(LoadMapRoundTrip, ALoadWithTheLoadOptionKeepsTheStoredURL)
 {
 	const std::string File = WriteMap(TEXT("LoadMapB"));

@@ -5,6 +5,7 @@
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/SaveGameTrailer.h"
 
+#include "engine/Anim/MeshAnimation.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -169,7 +171,14 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	Info->Game->GameInfoFlags = GIF_HostsGame;
 	ASSERT_NE(nullptr, Info->PlayerStartList);
 	const INT StartIndex = Level->Actors.FindItemIndex(Info->PlayerStartList);
+	// Two animation sets of the map: the save lists each once and the load brings the list back.
+	UObject::ConstructObject(UMeshAnimation::StaticClass(), Level->GetOuter(), FName(TEXT("WalkSet")));
+	UObject::ConstructObject(UMeshAnimation::StaticClass(), Level->GetOuter(), FName(TEXT("RunSet")));
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	std::vector<std::string> SavedSets;
+	for (INT i = 0; i < Info->SavedAnimations.Num(); ++i) SavedSets.push_back(Narrow(Info->SavedAnimations(i)->GetName()));
+	std::sort(SavedSets.begin(), SavedSets.end());
+	EXPECT_EQ((std::vector<std::string>{"RunSet", "WalkSet"}), SavedSets);
 
 	// Everything changes after the save; the load must bring back the saved values, not keep these.
 	Pawn->Location = FVector(0, 0, 0);
@@ -213,6 +222,11 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	EXPECT_EQ(FString(TEXT("Courtyard_Night")), GotInfo->SoundMapName);
 	ASSERT_NE(nullptr, GotInfo->Game);
 	EXPECT_TRUE(GotInfo->Game->HostsGame());
+	std::vector<std::string> LoadedSets;
+	for (INT i = 0; i < GotInfo->SavedAnimations.Num(); ++i)
+		if (GotInfo->SavedAnimations(i)) LoadedSets.push_back(Narrow(GotInfo->SavedAnimations(i)->GetName()));
+	std::sort(LoadedSets.begin(), LoadedSets.end());
+	EXPECT_EQ(SavedSets, LoadedSets);
 	ASSERT_TRUE(Level->Actors.IsValidIndex(StartIndex));
 	EXPECT_EQ(Level->Actors(StartIndex), GotInfo->PlayerStartList);
 	// The engine's view of the level information follows the restored actor.

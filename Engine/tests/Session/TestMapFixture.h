@@ -83,10 +83,11 @@ namespace maptest
 			LoadMapTest::TearDown();
 		}
 		// Writes a map of three event actors and a player start, then forgets it in memory.
-		std::string WriteMap(const TCHAR* Name)
+		std::string WriteMap(const TCHAR* Name, DWORD MapFlags = 0)
 		{
 			const std::string File = Env.Dir / (Narrow(Name) + ".gh3");
 			FTestMap Map(Name);
+			Map.Info->MapFlags = MapFlags;
 			Map.Add<ATestEventActor>();
 			Map.Add<ATestEventActor>();
 			Map.Add<APlayerStart>(StaticBit);
