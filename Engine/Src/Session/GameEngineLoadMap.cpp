@@ -47,8 +47,9 @@ namespace
 	constexpr DWORD LoadMapDirectorBit = 0x80;
 	// The local player id whose pawn directs.
 	constexpr BYTE LoadMapDirectorId = 2;
-	// The player options a client writes back to its user ini after a load.
-	const TCHAR* const LoadMapPlayerOptions[] = {TEXT("Name"), TEXT("Team"), TEXT("Class"), TEXT("Skin"), TEXT("Face"), TEXT("Voice"), TEXT("OverrideClass")};
+	// The player options a client writes back to its user ini after a load. Class and OverrideClass
+	// stay out: a class named by one travel URL must not be loaded by every later login.
+	const TCHAR* const LoadMapPlayerOptions[] = {TEXT("Name"), TEXT("Team"), TEXT("Skin"), TEXT("Face"), TEXT("Voice")};
 
 	void LoadMapProgress(INT Step)
 	{

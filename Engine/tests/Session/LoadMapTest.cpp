@@ -214,6 +214,28 @@ TEST_F(LoadMapRoundTrip, TheCooperativeHostRuleAndTheLevelInformationOfALoad)
 	Engine->SessionRole = 0;
 }
 
+TEST_F(LoadMapRoundTrip, ThePlayersOptionsButNoClassesAreKeptInTheUserIni)
+{
+	GConfig->SetString(TEXT("DefaultPlayer"), TEXT("Class"), TEXT("Engine.Pawn"), appGetUserIniName());
+	FURL URL;
+	URL.Map = Wide(WriteMap(TEXT("LoadMapOptions"))).c_str();
+	for (const TCHAR* Option : {TEXT("Name=Zed"), TEXT("Team=2"), TEXT("Voice=Low"), TEXT("Class=Other.Pawn"), TEXT("OverrideClass=Other.Thing")})
+		URL.AddOption(Option);
+	FString Error;
+	ASSERT_NE(nullptr, Engine->LoadMap(URL, Error)) << Narrow(Error);
+	const struct { const TCHAR* Key; const char* Want; } Cases[] = {
+		{TEXT("Name"), "Zed"}, {TEXT("Team"), "2"}, {TEXT("Voice"), "Low"},
+		{TEXT("Class"), "Engine.Pawn"}, // as it was
+		{TEXT("OverrideClass"), "<none>"},
+	};
+	for (const auto& C : Cases)
+	{
+		FString Value;
+		const std::string Got = GConfig->GetFString(TEXT("DefaultPlayer"), C.Key, Value, appGetUserIniName()) ? Narrow(Value) : "<none>";
+		EXPECT_EQ(C.Want, Got) << Narrow(C.Key);
+	}
+}
+
 TEST_F(LoadMapRoundTrip, ALoadWithTheLoadOptionKeepsTheStoredURL)
 {
 	const std::string File = WriteMap(TEXT("LoadMapB"));
