@@ -11,6 +11,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/UnFactory.h"
 #include "core/Object/UnNativeRegistration.h"
 
@@ -130,6 +131,17 @@ UBOOL appInstallStaticClassAccessor(const TCHAR* Name, FStaticClassAccessor Acce
 
 INT appRegisterStaticClasses()
 {
+	// A stored class's properties are imports of these kinds, and an import of
+	// a native class is found only once that class exists: a kind nothing has
+	// asked for yet (no native class has a class-valued member) would leave
+	// the loaded script class without those properties.
+	static UClass* (*const PropertyKinds[])() = {
+		&UByteProperty::StaticClass, &UIntProperty::StaticClass, &UBoolProperty::StaticClass,
+		&UFloatProperty::StaticClass, &UNameProperty::StaticClass, &UObjectProperty::StaticClass,
+		&UClassProperty::StaticClass, &UStrProperty::StaticClass, &UFixedArrayProperty::StaticClass,
+		&UArrayProperty::StaticClass, &UMapProperty::StaticClass, &UStructProperty::StaticClass,
+	};
+	for (UClass* (*Kind)() : PropertyKinds) Kind();
 	INT Made = 0;
 	for (INT Row = 0; Row < appStaticClassCount(); ++Row)
 		if (GStaticClassAccessors[Row]()) ++Made;
