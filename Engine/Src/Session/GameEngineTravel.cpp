@@ -51,11 +51,18 @@ UBOOL UGameEngine::Browse(const FURL& InURL, FString& Error)
 
 	if (EndsWithNoCase(URL.Map, TEXT(".vortan")))
 	{
-		// Link files are read only from the data folder and may only lead to a game URL.
+		// Link files are read only from the data folder and may only lead to a game URL; an empty
+		// Server would otherwise stand for the default map.
+		// The file is read as it is named: the configuration cache would take a name with a long
+		// extension for one without and read "<name>.ini" instead.
 		FString Server;
 		const FString LinkFile = appGameDataFolder() + URL.Map;
-		const UBOOL Readable = appIsPlainName(*URL.Map) && GFileManager && GFileManager->FileSize(*LinkFile) >= 0 && GConfig
-			&& GConfig->GetFString(TEXT("Link"), TEXT("Server"), Server, *LinkFile);
+		FConfigFile Link;
+		if (appIsPlainName(*URL.Map) && GFileManager && GFileManager->FileSize(*LinkFile) >= 0) Link.Read(*LinkFile, GFileManager);
+		FConfigSection* Section = Link.Find(FString(TEXT("Link")));
+		const FString* Value = Section ? Section->Find(FString(TEXT("Server"))) : nullptr;
+		if (Value) Server = *Value;
+		const UBOOL Readable = Server.Len() > 0;
 		const FURL Linked(nullptr, *Server, TRAVEL_Absolute);
 		if (!Readable || !Linked.Valid || !Linked.UsesDefaultProtocol())
 		{

@@ -7,10 +7,14 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/System/FileManager.h"
+#include "core/System/TextFiles.h"
+#include "engine/Game/StartMap.h"
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,50 @@ TEST_F(TravelTest, OtherProtocolsAndHostsAreNotFollowed)
 	EXPECT_FALSE(Go("vortan://host.example.net/Lvl_A", Error));
 	EXPECT_TRUE(Error.IsEmpty()) << "a host on a client: no error, the caller falls back";
 	EXPECT_TRUE(Engine->Loaded.empty());
+}
+
+TEST_F(TravelTest, LinkFilesComeFromTheDataFolderAndLeadOnlyToGameURLs)
+{
+	// Link files of this test beside the program's data, removed again at the end.
+	const FString Data = appGameDataFolder();
+	ASSERT_TRUE(GFileManager->MakeDirectory(*Data, 1));
+	const struct { const char* File; const char* Server; } Links[] = {
+		{"TravelTestGood.vortan", "Lvl_B.gh3?Name=Ann"},
+		{"TravelTestWeb.vortan", "http://example.net/page"},
+		{"TravelTestEmpty.vortan", ""},
+	};
+	for (const auto& L : Links)
+		ASSERT_TRUE(appSaveStringToFile(FString(Wide(std::string("[Link]\r\nServer=") + L.Server + "\r\n").c_str()), *(Data + Wide(L.File).c_str()), GFileManager));
+	const struct { const char* Text; bool Ok; const char* Loads; } Cases[] = {
+		{"TravelTestGood.vortan", true, "Lvl_B.gh3"},
+		{"TravelTestWeb.vortan", false, nullptr},
+		{"TravelTestEmpty.vortan", false, nullptr},
+		{"TravelTestMissing.vortan", false, nullptr},
+		{"Sub\\TravelTestGood.vortan", false, nullptr},
+		{"..\\Data\\TravelTestGood.vortan", false, nullptr},
+	};
+	for (const auto& C : Cases)
+	{
+		Engine->Loaded.clear();
+		FString Error;
+		// The parser reads a dotted word as a host: the link file is the map text of a URL made in code.
+		FURL Link;
+		Link.Map = Wide(C.Text).c_str();
+		EXPECT_EQ(C.Ok, Engine->Browse(Link, Error) != 0) << C.Text << ": " << Narrow(Error);
+		if (C.Ok)
+		{
+			EXPECT_EQ(std::vector<std::string>{C.Loads}, Engine->Loaded) << C.Text;
+			EXPECT_TRUE(Error.IsEmpty()) << C.Text;
+		}
+		else
+		{
+			EXPECT_TRUE(Engine->Loaded.empty()) << C.Text;
+			std::string Said = Narrow(Error);
+			for (char& Ch : Said) Ch = static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
+			EXPECT_NE(std::string::npos, Said.find("link")) << C.Text << ": the invalid link is named, not " << Narrow(Error);
+		}
+	}
+	for (const auto& L : Links) GFileManager->Delete(*(Data + Wide(L.File).c_str()), 0, 1);
 }
 
 TEST_F(TravelTest, EntryAndFailedNeedTheEntryLevel)
