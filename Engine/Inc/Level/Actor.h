@@ -301,6 +301,14 @@ class AActor : public UObject
 	virtual void LeaveRain(AActor* RainVolume) { (void)RainVolume; }
 	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }
 	virtual void PostLoadGame() {}
+
+	// --- Native-only state ------------------------------------------------------------
+	// Light received at the last point a lighting estimate was asked for;
+	// a value of -1 means nothing is cached.
+	FVector LightCachePoint = FVector(0, 0, 0);
+	FLOAT LightCacheValue = -1.f;
+	// Heat this actor adds in thermal views.
+	FLOAT ThermalHeat = 0.f;
 };
 
 // The level's stand-ins for an actor below this layer (mesh instances, the

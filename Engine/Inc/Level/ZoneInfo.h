@@ -8,6 +8,10 @@ class AZoneInfo : public AInfo
 	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
 
 	TArray<INT> ZoneLists[8];
+	// The zone's ambient light as hue, saturation and brightness.
+	BYTE AmbientHue = 0;
+	BYTE AmbientSaturation = 0;
+	BYTE AmbientBrightness = 0;
 
 	virtual INT ZoneHook() { return 0; }
 };

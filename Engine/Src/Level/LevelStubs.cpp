@@ -22,5 +22,3 @@ UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}
 UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }
-FLOAT ULevel::GetVisibleLightsAtPoint(const FVector&, TArray<AActor*>&, const FColor&, AActor*) { return 0.f; }
-FLOAT ULevel::GetLightingAtPoint(const FVector&, AActor*, AActor*) { return 0.f; }
