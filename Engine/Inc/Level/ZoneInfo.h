@@ -12,6 +12,8 @@ class AZoneInfo : public AInfo
 	BYTE AmbientHue = 0;
 	BYTE AmbientSaturation = 0;
 	BYTE AmbientBrightness = 0;
+	// Ocean surfaces of the zone, met by water traces.
+	TArray<AActor*> Oceans;
 
 	virtual INT ZoneHook() { return 0; }
 };

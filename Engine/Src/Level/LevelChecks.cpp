@@ -146,12 +146,12 @@ FCheckResult* ULevel::MultiLineCheck(FChunkStack& Mem, const FVector& End, const
 	FCheckResult Hits[MaxLineHits];
 	INT Count = 0;
 	const UBOOL bFirstOnly = (TraceFlags & TF_StopAtFirstHit) || bSingleResult;
-	// Water surfaces come from the zones' ocean lists; no zone actor of this
-	// engine carries one, so a water trace meets only the model and actors.
+	if (TraceFlags & TF_Water) Count = appCollectWaterHits(*this, Start, End, Hits, MaxLineHits);
+	const UBOOL bWaterEnds = Count > 0 && bFirstOnly;
 
 	FVector TraceEnd = End;
 	FLOAT Scale = 1.f;
-	if (ConsultsModel(TraceFlags) && LevelActor && Model)
+	if (!bWaterEnds && Count < MaxLineHits && ConsultsModel(TraceFlags) && LevelActor && Model)
 	{
 		FCheckResult& R = Hits[Count];
 		R = FreshCheckResult();
