@@ -15,3 +15,17 @@ if(content_map_test_srcs)
   target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")
   gtest_discover_tests(content_map_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS content)
 endif()
+
+# The game's script package read back from the assembled tree, in a program of
+# its own: the classes it is made of must come from the loader, never from
+# this program having built them first.
+add_executable(content_package_tests "${CMAKE_CURRENT_LIST_DIR}/GamePackageLoadTest.cpp"
+  "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
+get_property(content_package_test_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
+gh_link_project_libraries(content_package_tests ${content_package_test_libraries})
+target_link_libraries(content_package_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+target_include_directories(content_package_tests PRIVATE "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests")
+target_compile_definitions(content_package_tests PRIVATE GH_GAME_DIR="${GH_GAME_DIR}")
+add_dependencies(content_package_tests generated_content)
+add_test(NAME ContentTool.GamePackageLoadsFromTheGameTree COMMAND content_package_tests)
+set_tests_properties(ContentTool.GamePackageLoadsFromTheGameTree PROPERTIES LABELS "content")

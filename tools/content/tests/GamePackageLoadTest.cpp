@@ -1,0 +1,48 @@
+// The game's script package as the game meets it: read from the assembled
+// tree by a program that has built none of its classes itself, so every
+// class its properties are made of has to come from the loader's lookups.
+#include "game/Rules/GameScriptClasses.h"
+
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(GamePackageInTheGameTree, RulesClassNamesTheControllerAndPawnClassesOfItsFile)
+{
+	enginetest::FEngineEnvironment Env("");
+	appInstallNativeSymbolLookups();
+	ASSERT_GT(appRegisterStaticClasses(), 0);
+	const std::string File = std::string(GH_GAME_DIR) + "/System/TesseraGame.u";
+	UPackage* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+	UClass* Game = Cast<UClass>(appLoadObjectByPath(UClass::StaticClass(), Package, TEXT("GHGameInfo"),
+		enginetest::Wide(File).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Game) << File;
+	struct FCase
+	{
+		const TCHAR* Property;
+		const TCHAR* Names;
+	};
+	const FCase Cases[] = {
+		{TEXT("PlayerControllerClass"), TEXT("GHPlayerController")},
+		{TEXT("DefaultPawnClass"), TEXT("GHPawn")},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(enginetest::Narrow(C.Property));
+		// Loaded as the kind it was saved as; another kind would be read as the wrong layout.
+		UClassProperty* P = Cast<UClassProperty>(Game->FindProperty(C.Property));
+		ASSERT_NE(nullptr, P);
+		UClass* Named = *reinterpret_cast<UClass**>(Game->GetDefaults() + P->Offset);
+		ASSERT_NE(nullptr, Named);
+		EXPECT_STREQ(enginetest::Narrow(C.Names).c_str(), enginetest::Narrow(Named->GetName()).c_str());
+		EXPECT_EQ(Package, Named->GetOuter());
+	}
+}
