@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 using namespace maptest;
@@ -289,6 +290,21 @@ TEST_F(SaveLoadGameTest, ASaveFailingAtEachWriteKeepsTheEarlierSave)
 		ASSERT_EQ(1, Level->LevelIntList.Num()) << Fail;
 		EXPECT_EQ(1, Level->LevelIntList(0)) << Fail;
 	}
+}
+
+TEST_F(SaveLoadGameTest, AReadOnlySaveOfTheSameNameIsStillReplaced)
+{
+	Level->LevelIntList.AddItem(1);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	const std::string Native = Env.Dir / "Slot.sav";
+	std::filesystem::permissions(Native, std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+		std::filesystem::perm_options::remove);
+	Level->LevelIntList(0) = 2;
+	EXPECT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	Level->LevelIntList(0) = 3;
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	ASSERT_EQ(1, Level->LevelIntList.Num());
+	EXPECT_EQ(2, Level->LevelIntList(0)) << "the second save's value";
 }
 
 TEST(SaveTrailer, TheTrailerIsFoundFromTheEndAndItsNumbersAreChecked)
