@@ -173,3 +173,29 @@ TEST_F(ActorRecordTest, AListCountPastItsTagReadsNoReferenceThatWasNotStored)
 		EXPECT_EQ(StartLocation, Start->Location);
 	});
 }
+
+// A stored name or object index outside its table is damage, not "None" or
+// a null reference: the actor's record is refused and named, the others read.
+TEST_F(ActorRecordTest, AnIndexOutsideItsTableIsRefusedWithAnErrorNamingTheActor)
+{
+	struct FCase { const char* What; INT Offset; };
+	const FCase Cases[] = {
+		{"the tag's name past the name table", Places.HealthTag},
+		{"the list's reference past both object tables", Places.TouchingTag + 3},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		std::vector<uint8_t> Damaged = Bytes;
+		// One byte, below the compact index's continuation bit: index 63.
+		Damaged[C.Offset] = 0x3F;
+		ReadMap(Damaged, [&](ULinkerLoad& Linker, TArray<UObject*>& Made)
+		{
+			EXPECT_EQ(FString(TEXT("BinaryFormat")), Linker.LastErrorKey);
+			EXPECT_NE(nullptr, appStrstr(appGetLastRecordedError(), *PawnExport)) << maptest::Narrow(appGetLastRecordedError());
+			APlayerStart* Start = Find<APlayerStart>(Made);
+			ASSERT_TRUE(Start);
+			EXPECT_EQ(StartLocation, Start->Location);
+		});
+	}
+}

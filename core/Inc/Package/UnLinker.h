@@ -129,6 +129,9 @@ public:
 	INT PreloadOverruns = 0;
 
 private:
+	// A stored name or object index outside its table: the export being
+	// preloaded counts as damaged (any other read fails).
+	void NoteBadReference();
 	INT HashOf(FName ObjectName, FName ClassPackage, FName ClassName) const;
 	void ExportClassNames(INT i, FName& ClassName, FName& ClassPackage) const;
 	UBOOL SearchSource(INT i);

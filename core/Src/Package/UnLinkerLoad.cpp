@@ -616,7 +616,14 @@ FArchive& ULinkerLoad::SerializeName(FName& Name)
 {
 	INT Index = 0;
 	appSerializeCompactIndex(*this, Index);
-	Name = NameMap.IsValidIndex(Index) ? NameMap(Index) : FName(NAME_None);
+	if (NameMap.IsValidIndex(Index))
+		Name = NameMap(Index);
+	else
+	{
+		// A name outside the table is damage, not "None": the export is refused.
+		Name = FName(NAME_None);
+		NoteBadReference();
+	}
 	return *this;
 }
 
@@ -624,8 +631,22 @@ FArchive& ULinkerLoad::SerializeObject(UObject*& Object)
 {
 	INT Index = 0;
 	appSerializeCompactIndex(*this, Index);
+	const UBOOL InTables = Index == 0 || (Index > 0 ? ExportMap.IsValidIndex(Index - 1) : ImportMap.IsValidIndex(-Index - 1));
+	if (!InTables)
+	{
+		// A reference outside both tables is damage, not a null reference.
+		Object = nullptr;
+		NoteBadReference();
+		return *this;
+	}
 	Object = ObjectFromIndex(Index);
 	return *this;
+}
+
+void ULinkerLoad::NoteBadReference()
+{
+	if (PreloadEnd != INDEX_NONE) ++PreloadOverruns;
+	else SetError();
 }
 
 void ULinkerLoad::Preload(UObject* Object)
