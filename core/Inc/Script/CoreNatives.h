@@ -6,18 +6,16 @@
 
 #define P_GET(Type, Var) \
 	Type Var{}; \
-	Stack.Step(Stack.Object, &Var);
+	appStepOperand(Stack, Stack.Object, Var);
 // An optional parameter: the default stays when the call left it out.
 #define P_GET_OPT(Type, Var, Default) \
 	Type Var = Default; \
-	Stack.Step(Stack.Object, &Var);
+	appStepOperand(Stack, Stack.Object, Var);
 // A parameter taken by reference: the variable itself when the operand is
-// addressable, else a local copy whose changes nobody sees.
+// a variable of the parameter's width, else a local copy whose changes nobody sees.
 #define P_GET_REF(Type, Var) \
 	Type Var##Copy{}; \
-	GPropAddr = nullptr; \
-	Stack.Step(Stack.Object, &Var##Copy); \
-	Type& Var = GPropAddr ? *reinterpret_cast<Type*>(GPropAddr) : Var##Copy;
+	Type& Var = appStepReference(Stack, Var##Copy);
 #define P_FINISH Stack.FinishParms();
 #define P_RESULT(Type, Value) \
 	if (Result) \

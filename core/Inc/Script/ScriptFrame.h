@@ -254,6 +254,67 @@ private:
 	void RanOffEnd();
 };
 
+// Operands of a known type. Bytecode comes from package files, so an operand
+// may be of another type than its reader takes, and the machine writes an
+// operand's full width. The operand is therefore stepped into a scratch wide
+// enough for every built-in value record (wider property values are refused
+// by the scratch check), and only a value of the reader's width is taken: a
+// value that left bytes beyond it, or left memory it owns, or (for a string)
+// is no string, is a script error that halts the frame, frees the value and
+// leaves the reader zero.
+void appScriptOperandRefused(FScriptFrame& Stack, INT Size);
+// Whether the variable that the last step reached (if any) is Size bytes
+// wide; else a script error halts the frame.
+UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size);
+template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context, T& Value)
+{
+	constexpr bool IsString = std::is_same_v<T, FString>;
+	static_assert(IsString || std::is_trivially_copyable_v<T>, "operands are taken as their bytes");
+	constexpr INT Room = sizeof(T) > SCRIPT_SCRATCH_CLEAR ? static_cast<INT>(sizeof(T)) : INT(SCRIPT_SCRATCH_CLEAR);
+	alignas(16) BYTE Buffer[Room];
+	std::memset(Buffer, 0, sizeof(Buffer));
+	// An omitted optional operand writes nothing: the reader's default stays.
+	if constexpr (!IsString) std::memcpy(Buffer, &Value, sizeof(T));
+	GScriptOwnedResult = nullptr;
+	{
+		FScriptScratchScope Scope(Buffer, Room);
+		Stack.Step(Context, Buffer);
+	}
+	const FScriptOwnedValue Owned = appTakeScriptResult(Buffer);
+	// Bytes the operand left beyond what the reader takes (all of them for a
+	// string that the step did not note as one).
+	constexpr INT Taken = IsString ? 0 : static_cast<INT>(sizeof(T));
+	BYTE Spill = 0;
+	for (INT i = Taken; i < Room; ++i) Spill |= Buffer[i];
+	UBOOL Fits;
+	if constexpr (IsString)
+	{
+		Fits = Owned.Owned ? Owned.IsString() : !Spill;
+		if (Fits && Owned.Owned) Value = static_cast<T&&>(*reinterpret_cast<T*>(Buffer));
+	}
+	else
+	{
+		Fits = !Owned.Owned && !Spill;
+		if (Fits) std::memcpy(&Value, Buffer, sizeof(T));
+	}
+	appFreeScriptValue(Owned, Buffer);
+	if (!Fits)
+	{
+		Value = T{};
+		appScriptOperandRefused(Stack, static_cast<INT>(sizeof(T)));
+	}
+}
+// A parameter taken by reference: the variable itself when the operand
+// reached one of the parameter's width, else Copy (holding the value).
+template <typename T> T& appStepReference(FScriptFrame& Stack, T& Copy)
+{
+	GPropAddr = nullptr;
+	GProperty = nullptr;
+	appStepOperand(Stack, Stack.Object, Copy);
+	if (!GPropAddr || Stack.Halted || !appScriptReferenceFits(Stack, static_cast<INT>(sizeof(T)))) return Copy;
+	return *reinterpret_cast<T*>(GPropAddr);
+}
+
 // Steps statements until the return token, then the return expression into
 // Result, then an optional debug marker: the body of a script function. A
 // body nested deeper than SCRIPT_MAX_CALL_DEPTH is not run and ResultSize

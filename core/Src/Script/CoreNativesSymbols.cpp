@@ -82,7 +82,7 @@ namespace
 void execCommandletMain(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	FString Parms;
-	Stack.Step(Stack.Object, &Parms);
+	appStepOperand(Stack, Stack.Object, Parms);
 	Stack.FinishParms();
 	UCommandlet* Commandlet = Self && Self->IsA(UCommandlet::StaticClass()) ? static_cast<UCommandlet*>(Self) : nullptr;
 	const INT Answer = Commandlet ? Commandlet->Main(*Parms) : 0;

@@ -67,6 +67,22 @@ UBOOL appScriptResultRefused(FScriptFrame& Stack, INT Size, INT Room)
 	return 0;
 }
 
+void appScriptOperandRefused(FScriptFrame& Stack, INT Size)
+{
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("An operand of another type where %i bytes were expected"), Size);
+	Stack.Halt();
+}
+
+UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size)
+{
+	// Every variable of the machine names its property; the value's own width
+	// was checked when it was stepped.
+	if (!GPropAddr || !GProperty || static_cast<INT>(GProperty->ValueSize) == Size) return 1;
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("A variable of %i bytes where one of %i bytes was expected"), static_cast<INT>(GProperty->ValueSize), Size);
+	Stack.Halt();
+	return 0;
+}
+
 INT appScriptResultRoom(const void* Result, INT Size)
 {
 	const BYTE* At = static_cast<const BYTE*>(Result);

@@ -26,13 +26,13 @@ void execNew(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	// A class default object is not in the object table and cannot own objects.
 	UObject* Outer = Self && Self->GetIndex() != INDEX_NONE ? Self : nullptr;
-	Stack.Step(Stack.Object, &Outer);
+	appStepOperand(Stack, Stack.Object, Outer);
 	FString Name;
-	Stack.Step(Stack.Object, &Name);
+	appStepOperand(Stack, Stack.Object, Name);
 	INT Flags = 0;
-	Stack.Step(Stack.Object, &Flags);
+	appStepOperand(Stack, Stack.Object, Flags);
 	UObject* ClassObject = nullptr;
-	Stack.Step(Stack.Object, &ClassObject);
+	appStepOperand(Stack, Stack.Object, ClassObject);
 	if (Result) *static_cast<UObject**>(Result) = nullptr;
 	if (Stack.Halted) return;
 
@@ -53,7 +53,7 @@ void execMetaCast(UObject* Self, FScriptFrame& Stack, void* Result)
 	(void)Self;
 	UClass* Target = ReadClassOperand(Stack);
 	UObject* Operand = nullptr;
-	Stack.Step(Stack.Object, &Operand);
+	appStepOperand(Stack, Stack.Object, Operand);
 	UClass* Class = Operand ? Cast<UClass>(Operand) : nullptr;
 	UObject* Value = Class && Target && Class->IsChildOf(Target) ? Class : nullptr;
 	if (Result) *static_cast<UObject**>(Result) = Value;
@@ -66,7 +66,7 @@ void execDynamicCast(UObject* Self, FScriptFrame& Stack, void* Result)
 	UObject* TargetObject = Stack.ReadObject();
 	UClass* Target = TargetObject ? Cast<UClass>(TargetObject) : nullptr;
 	UObject* Operand = nullptr;
-	Stack.Step(Stack.Object, &Operand);
+	appStepOperand(Stack, Stack.Object, Operand);
 	// No target class leaves the object as it is.
 	UObject* Value = Operand && (!Target || Operand->IsA(Target)) ? Operand : nullptr;
 	if (Result) *static_cast<UObject**>(Result) = Value;

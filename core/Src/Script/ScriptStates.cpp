@@ -162,7 +162,7 @@ UBOOL appGotoLabel(UObject* Self, FName Label, UBOOL KeepCode, UBOOL FollowOverr
 void execGotoLabel(UObject* Self, FScriptFrame& Stack, void*)
 {
 	FName Label(NAME_None);
-	Stack.Step(Stack.Object, &Label);
+	appStepOperand(Stack, Stack.Object, Label);
 	if (!(Self ? Self->GotoLabel(Label, 0, 0) : appGotoLabel(Self, Label, 0, 0))) Stack.Logf(TEXT("GotoLabel (%s): Label not found"), *Label);
 }
 IMPLEMENT_NATIVE_FUNCTION(execGotoLabel, EX_GotoLabel)
@@ -172,8 +172,8 @@ void execGotoState(UObject* Self, FScriptFrame& Stack, void*)
 	const FName C = Self && Self->GetStateFrame() ? CurrentStateName(Self) : FName(NAME_None);
 	FName S = C;
 	FName L(NAME_None);
-	Stack.Step(Stack.Object, &S);
-	Stack.Step(Stack.Object, &L);
+	appStepOperand(Stack, Stack.Object, S);
+	appStepOperand(Stack, Stack.Object, L);
 	Stack.FinishParms();
 	if (Stack.Halted || !Self) return;
 	if (S != C && !(S == FName(NAME_Auto) && C != FName(NAME_None)))
@@ -196,7 +196,7 @@ IMPLEMENT_NATIVE_FUNCTION(execGotoState, 113)
 void execEnable(UObject* Self, FScriptFrame& Stack, void*)
 {
 	FName Name(NAME_None);
-	Stack.Step(Stack.Object, &Name);
+	appStepOperand(Stack, Stack.Object, Name);
 	FStateFrame* State = Self ? Self->GetStateFrame() : nullptr;
 	if (IsProbeName(Name) && State && State->StateNode)
 	{
@@ -212,7 +212,7 @@ IMPLEMENT_NATIVE_FUNCTION(execEnable, 117)
 void execDisable(UObject* Self, FScriptFrame& Stack, void*)
 {
 	FName Name(NAME_None);
-	Stack.Step(Stack.Object, &Name);
+	appStepOperand(Stack, Stack.Object, Name);
 	Stack.FinishParms();
 	FStateFrame* State = Self ? Self->GetStateFrame() : nullptr;
 	if (IsProbeName(Name) && State)
@@ -225,7 +225,7 @@ IMPLEMENT_NATIVE_FUNCTION(execDisable, 118)
 void execIsInState(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	FName Name(NAME_None);
-	Stack.Step(Stack.Object, &Name);
+	appStepOperand(Stack, Stack.Object, Name);
 	Stack.FinishParms();
 	INT Found = 0;
 	FStateFrame* State = Self ? Self->GetStateFrame() : nullptr;

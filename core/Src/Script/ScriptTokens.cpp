@@ -58,7 +58,7 @@ void execJumpIfNot(UObject*, FScriptFrame& Stack, void*)
 {
 	const INT Offset = Stack.ReadWord();
 	INT Value = 0;
-	Stack.Step(Stack.Object, &Value);
+	appStepOperand(Stack, Stack.Object, Value);
 	if (!Value && !Stack.Halted) Stack.JumpTo(Offset);
 }
 IMPLEMENT_NATIVE_FUNCTION(execJumpIfNot, EX_JumpIfNot)
@@ -73,7 +73,7 @@ void execAssert(UObject*, FScriptFrame& Stack, void*)
 {
 	const INT Line = Stack.ReadWord();
 	INT Value = 0;
-	Stack.Step(Stack.Object, &Value);
+	appStepOperand(Stack, Stack.Object, Value);
 	if (!Value && !Stack.Halted) Stack.Logf(NAME_Critical, TEXT("Assertion failed, line %i"), Line);
 }
 IMPLEMENT_NATIVE_FUNCTION(execAssert, EX_Assert)
@@ -158,7 +158,7 @@ IMPLEMENT_NATIVE_FUNCTION(execSwitch, EX_Switch)
 void execEatString(UObject* Self, FScriptFrame& Stack, void*)
 {
 	FString Discard;
-	Stack.Step(Self, &Discard);
+	appStepOperand(Stack, Self, Discard);
 }
 IMPLEMENT_NATIVE_FUNCTION(execEatString, EX_EatString)
 
@@ -187,7 +187,7 @@ namespace
 void execContext(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	UObject* Context = nullptr;
-	Stack.Step(Self, &Context);
+	appStepOperand(Stack, Self, Context);
 	if (Context)
 	{
 		Stack.ReadWord();
@@ -202,8 +202,8 @@ IMPLEMENT_NATIVE_FUNCTION(execContext, EX_Context)
 void execClassContext(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UObject* ClassObject = nullptr;
-	Stack.Step(Stack.Object, &ClassObject);
-	UClass* Class = static_cast<UClass*>(ClassObject);
+	appStepOperand(Stack, Stack.Object, ClassObject);
+	UClass* Class = ClassObject ? Cast<UClass>(ClassObject) : nullptr;
 	// Without a defaults block the member would run on no object at all.
 	UObject* Defaults = Class && !(Class->ClassFlags & CLASS_NoDefaults) ? Class->GetDefaultObject() : nullptr;
 	if (Defaults)

@@ -215,7 +215,7 @@ IMPLEMENT_NATIVE_FUNCTION(execBoolVariable, EX_BoolVariable)
 void execArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	INT Index = 0;
-	Stack.Step(Stack.Object, &Index);
+	appStepOperand(Stack, Stack.Object, Index);
 	GProperty = nullptr;
 	GPropAddr = nullptr;
 	Stack.Step(Self, nullptr);
@@ -246,7 +246,7 @@ IMPLEMENT_NATIVE_FUNCTION(execArrayElement, EX_ArrayElement)
 void execDynArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	INT Index = 0;
-	Stack.Step(Stack.Object, &Index);
+	appStepOperand(Stack, Stack.Object, Index);
 	GProperty = nullptr;
 	GPropAddr = nullptr;
 	Stack.Step(Self, nullptr);
@@ -315,8 +315,8 @@ namespace
 		Array = A && GPropAddr ? reinterpret_cast<FArray*>(GPropAddr) : nullptr;
 		Index = 0;
 		Count = 0;
-		Stack.Step(Stack.Object, &Index);
-		Stack.Step(Stack.Object, &Count);
+		appStepOperand(Stack, Stack.Object, Index);
+		appStepOperand(Stack, Stack.Object, Count);
 		return Array ? A : nullptr;
 	}
 }
@@ -401,7 +401,7 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
 		UArrayProperty* A = AsArray(Target);
 		INT NewLength = 0;
-		Stack.Step(Stack.Object, &NewLength);
+		appStepOperand(Stack, Stack.Object, NewLength);
 		if (!A) return;
 		FArray& Array = *reinterpret_cast<FArray*>(Addr);
 		if (NewLength < 0 || NewLength > SCRIPT_MAX_DYNAMIC_ARRAY)
@@ -431,7 +431,7 @@ void execLetBool(UObject*, FScriptFrame& Stack, void*)
 	BYTE* Addr = GPropAddr;
 	UBoolProperty* Bool = GProperty ? Cast<UBoolProperty>(GProperty) : nullptr;
 	INT Value = 0;
-	Stack.Step(Stack.Object, &Value);
+	appStepOperand(Stack, Stack.Object, Value);
 	if (!Addr || !Bool) return;
 	DWORD Word;
 	std::memcpy(&Word, Addr, 4);

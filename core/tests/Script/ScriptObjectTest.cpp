@@ -268,6 +268,40 @@ TEST_F(ScriptObjects, BoolVariablesAndFixedArrayBounds)
 	EXPECT_EQ(Obj->Fixed[2], 99);
 }
 
+TEST_F(ScriptObjects, AReferenceParameterTakesOnlyAVariableOfItsWidth)
+{
+	UProperty* Count = Prop(TEXT("Count"));
+	enum { PRE_INCREMENT_INT = 163, PRE_INCREMENT_BYTE = 137, DIVIDE_EQUAL_VECTOR = 222 };
+	struct FCase
+	{
+		INT Native;
+		UBOOL WithFloat;
+		INT Expected;
+		UBOOL Refused;
+	} Cases[] = {
+		{PRE_INCREMENT_INT, 0, 5, 0},
+		// A byte or a vector written through an int's address would land on
+		// the members next to it.
+		{PRE_INCREMENT_BYTE, 0, 4, 1},
+		{DIVIDE_EQUAL_VECTOR, 1, 4, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		Obj->Count = 4;
+		Obj->Title = TEXT("kept");
+		Messages.Lines.clear();
+		FScriptAssembler A;
+		A.Native(C.Native).Token(EX_InstanceVariable).Int(H(Count));
+		if (C.WithFloat) A.FloatConst(2.f);
+		A.EndParms();
+		A.Token(EX_Return).Token(EX_Nothing);
+		Run(A);
+		EXPECT_EQ(Obj->Count, C.Expected) << C.Native;
+		EXPECT_EQ(coretest::Narrow(*Obj->Title), "kept") << C.Native;
+		EXPECT_EQ(Messages.Lines.empty(), !C.Refused) << C.Native;
+	}
+}
+
 TEST_F(ScriptObjects, DynamicArraysGrowOnWriteWithinTheCapAndFreeOnShrink)
 {
 	UProperty* Numbers = Prop(TEXT("Numbers"));
@@ -319,6 +353,16 @@ TEST_F(ScriptObjects, AssignmentThroughNoneAndClassDefaults)
 	EXPECT_EQ(Messages.Lines[1], "Attempt to assigned variable through None");
 	EXPECT_EQ(Recorded(), std::vector<INT>({5, 7}));
 	EXPECT_EQ(Obj->Count, 7);
+
+	// An object that is no class names no defaults: the member reads as zero.
+	Messages.Lines.clear();
+	FScriptAssembler B;
+	B.Token(Record).Token(EX_ClassContext).Token(EX_ObjectConst).Int(H(Obj)).Word(5).Byte(4)
+		.Token(EX_InstanceVariable).Int(H(Count)).EndParms();
+	B.Token(EX_Return).Token(EX_Nothing);
+	Run(B);
+	EXPECT_EQ(Recorded(), std::vector<INT>({5, 7, 0}));
+	EXPECT_TRUE(Messages.Has("Accessed null class context"));
 }
 
 TEST_F(ScriptObjects, CallsPassOutParametersAndReturnValues)
