@@ -6,7 +6,10 @@ set(ENV{XDG_DATA_HOME} "${WORK}/data")
 set(ENV{XDG_STATE_HOME} "${WORK}/state")
 set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
 get_filename_component(SYSDIR "${EXE}" DIRECTORY)
-execute_process(COMMAND "${EXE}" -i=7 WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
+# Headless, the game runs until it is told to stop; the first map's time demo
+# ends it by itself.
+execute_process(COMMAND "${EXE}" Courtyard.gh3 PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=7
+  WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "game exited with ${rc}")
 endif()

@@ -2,7 +2,6 @@
 #include "windows/WindowsViewport.h"
 #include "windows/WinJoystickMgr.h"
 
-#include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/StandIn.h"
@@ -79,19 +78,6 @@ void UWindowsClient::PumpWindowMessages()
 		if (UWindowsViewport* V = FindViewport(Msg.Window)) V->ViewportWndProc(Msg.Message, Msg.WParam, Msg.LParam);
 }
 
-namespace
-{
-	// Whether the viewport's input or one of its local players' holds a time demo.
-	UBOOL RunsTimeDemo(UViewport& Viewport)
-	{
-		if (FEngineInput* In = Viewport.GetEngineInput(); In && In->IsTimeDemoActive()) return 1;
-		if (FActorInputSelector* Players = Viewport.LocalPlayers)
-			for (BYTE i = 0; i < Players->Num(); ++i)
-				if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players->GetInput(i)); In && In->IsTimeDemoActive()) return 1;
-		return 0;
-	}
-}
-
 void UWindowsClient::Tick()
 {
 	PumpWindowMessages();
@@ -110,19 +96,11 @@ void UWindowsClient::Tick()
 			// In one-machine co-operative play only the second viewport presents the frame.
 			V->Repaint(!Coop || Network || i == 1);
 	}
-	// Nobody could ever close a window nobody sees: in the game, a viewport
-	// without a window or on a headless driver closes after the first frame,
-	// and the engine ends the run as when the last window closes. A time demo
-	// ends the run itself with its last record, so its viewport stays while
-	// the demo runs.
-	if (!GMainLoopRunning || (WindowSystem && !plat::sdl::IsHeadlessDriver())) return;
-	for (INT i = Viewports.Num() - 1; i >= 0; --i)
-		if (Viewports(i))
-		{
-			if (RunsTimeDemo(*Viewports(i))) continue;
-			appLogNotAvailable(TEXT("A screen (headless viewports close after their first frame)"));
-			delete Viewports(i);
-		}
+	// A headless viewport draws nowhere; the run goes on until the player ends
+	// it (SIGINT or SIGTERM, as closing a window would) or a time demo ends it
+	// with its last record.
+	if (GMainLoopRunning && (!WindowSystem || plat::sdl::IsHeadlessDriver()))
+		appLogNotAvailable(TEXT("A screen (headless viewports draw nowhere)"));
 }
 
 UViewport* UWindowsClient::NewViewport(const TCHAR* Name, INT Players)
