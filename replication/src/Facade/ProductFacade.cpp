@@ -37,7 +37,7 @@ MutexPrimitive& FacadeLock() {
     return lock;
 }
 TransportProtocol* CurrentProtocol() { return g_protocol; }
-uint32 LocalStation() { return Protocol::GetLocalStationID(); }
+uint32 LocalStationForLog() { return Protocol::GetLocalStationID(); }
 uint32 NoContext() { return 0; }
 MutexPrimitive& DispatchLock() {
     static MutexPrimitive fallback;
@@ -100,7 +100,7 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
                 g_protocol = new TransportProtocol;
                 TransportProtocol::InstallAccessor(&CurrentProtocol);
             }
-            LogLineHeader::SetStationCallback(&LocalStation);
+            LogLineHeader::SetStationCallback(&LocalStationForLog);
             LogLineHeader::SetContextCallback(&NoContext);
             if (LogLineHeader* header = Log::GetTraceLog().GetFormatter()) header->SetStationFlag(true);
         }
