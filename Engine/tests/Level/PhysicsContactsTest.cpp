@@ -41,11 +41,7 @@ TEST(PhysicsContacts, ABouncingActorNeverLands)
 	for (UBOOL bBounce : {UBOOL(0), UBOOL(1)})
 	{
 		FPhysicsWorld W;
-		ATestEventActor* Ball = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 30.f));
-		Ball->PhysicsVolume = W.Volume;
-		Ball->CollisionRadius = 5.f;
-		Ball->CollisionHeight = 5.f;
-		Ball->ActorFlags3 |= AF3_CollideWorld;
+		ATestEventActor* Ball = W.AddRock(FVector(0.f, 0.f, 30.f));
 		if (bBounce) Ball->ActorFlags4 |= AF4_Bounce;
 		Ball->Velocity = FVector(0.f, 0.f, -200.f);
 		Ball->Physics = PM_Falling;

@@ -402,11 +402,7 @@ TEST(PhysicsNatives, MoveSmoothMovesClearsTheTeleportMarkAndAnswers)
 {
 	FPhysicsWorld W;
 	W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 1000.f));
-	ATestEventActor* Rock = W.Spawn<ATestEventActor>(FVector(0.f, 0.f, 500.f));
-	Rock->PhysicsVolume = W.Volume;
-	Rock->CollisionRadius = 5.f;
-	Rock->CollisionHeight = 5.f;
-	Rock->ActorFlags3 |= AF3_CollideWorld;
+	ATestEventActor* Rock = W.AddRock(FVector(0.f, 0.f, 500.f));
 	Rock->bJustTeleported = 1;
 	FScriptAssembler Code;
 	Code.VectorConst(10.f, 0.f, 0.f).EndParms();

@@ -482,11 +482,7 @@ TEST(PhysicsFalling, AnUpwardSlideAlongAWallIsHalved)
 		FPhysicsWorld W;
 		W.Volume->Gravity = FVector(0.f, 0.f, 0.f);
 		W.AddBox(FVector(100.f, -1000.f, 0.f), FVector(200.f, 1000.f, 1000.f));
-		ATestEventActor* Rock = W.Spawn<ATestEventActor>(FVector(90.f, 0.f, 500.f));
-		Rock->PhysicsVolume = W.Volume;
-		Rock->CollisionRadius = 5.f;
-		Rock->CollisionHeight = 5.f;
-		Rock->ActorFlags3 |= AF3_CollideWorld;
+		ATestEventActor* Rock = W.AddRock(FVector(90.f, 0.f, 500.f));
 		Rock->Velocity = FVector(400.f, 0.f, Vz);
 		Rock->Physics = PM_Falling;
 		Rock->PerformPhysics(0.05f);

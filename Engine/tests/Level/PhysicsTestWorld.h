@@ -96,6 +96,17 @@ struct FPhysicsWorld
 		return Actor;
 	}
 
+	// A small actor (a 5 by 5 cylinder) in the room's volume that collides with the world.
+	ATestEventActor* AddRock(const FVector& Location)
+	{
+		ATestEventActor* Rock = Spawn<ATestEventActor>(Location);
+		Rock->PhysicsVolume = Volume;
+		Rock->CollisionRadius = 5.f;
+		Rock->CollisionHeight = 5.f;
+		Rock->ActorFlags3 |= AF3_CollideWorld;
+		return Rock;
+	}
+
 	ATestEventPawn* AddPawn(const FVector& Location, UBOOL bPlayerStyle = 0)
 	{
 		ATestEventPawn* Pawn = Spawn<ATestEventPawn>(Location);
