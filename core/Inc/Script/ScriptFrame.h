@@ -36,6 +36,9 @@ enum { RUNTIMEUC_DynArrayLength = 0x1 };
 // frees it after the statement. Property none means an FString.
 extern void* GScriptOwnedResult;
 extern UProperty* GScriptOwnedProperty;
+// Set when the noted value is one element of the property's fixed array
+// rather than its whole value.
+extern UBOOL GScriptOwnedElement;
 class FString;
 template <typename T> inline void appNoteScriptResult(void* Result)
 {
@@ -43,10 +46,14 @@ template <typename T> inline void appNoteScriptResult(void* Result)
 	{
 		GScriptOwnedResult = Result;
 		GScriptOwnedProperty = nullptr;
+		GScriptOwnedElement = 0;
 	}
 }
 // Notes a property's value written into Result when the value owns memory.
 void appNoteScriptPropertyResult(void* Result, UProperty* Property);
+// Notes one element of a fixed array property written into Result when it
+// owns memory.
+void appNoteScriptElementResult(void* Result, UProperty* Property);
 // Frees what the statement left in Scratch (when it was noted there) and
 // clears the scratch for the next statement.
 void appReleaseOwnedScratchResult(BYTE* Scratch);
@@ -58,8 +65,12 @@ struct FScriptOwnedValue
 	UBOOL Owned = 0;
 	// None for an FString.
 	UProperty* Property = nullptr;
+	// One element of Property rather than all of its elements.
+	UBOOL Element = 0;
 	// Whether the value is a string (an FString or a string property's value).
 	UBOOL IsString() const;
+	// The bytes the value takes.
+	INT Size() const;
 };
 // The note for Scratch, cleared once taken.
 FScriptOwnedValue appTakeScriptResult(void* Scratch);
@@ -304,6 +315,17 @@ template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context,
 		appScriptOperandRefused(Stack, static_cast<INT>(sizeof(T)));
 	}
 }
+// An argument of a script function's parameter, stepped into a scratch of at
+// least the parameter's width and moved to Dest (zeroed bytes of the callee's
+// block) only when it is a value of the parameter's width, and for a kind that
+// owns memory of the parameter's own kind: a wider value would spill into the
+// parameters that follow, and a value of another kind would be freed as the
+// parameter's. Anything else is a script error that halts the frame, frees the
+// value and leaves Dest zero.
+UBOOL appStepArgument(FScriptFrame& Stack, UProperty* Parm, BYTE* Dest);
+// Whether a variable of property Variable may be bound to an out parameter
+// Parm: as wide, and of the parameter's own kind when that owns memory.
+UBOOL appScriptVariableOfKind(const UProperty* Variable, const UProperty* Parm);
 // A parameter taken by reference: the variable itself when the operand
 // reached one of the parameter's width, else Copy (holding the value).
 template <typename T> T& appStepReference(FScriptFrame& Stack, T& Copy)

@@ -18,12 +18,9 @@ namespace
 	{
 		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
 		BYTE* Data;
-		// The bytes an argument's value may take in it.
-		INT Capacity;
 		explicit FLocalBlock(INT Size)
 		{
 			Size = (Size + 7) & ~7;
-			Capacity = Size <= SCRIPT_BODY_SCRATCH ? SCRIPT_BODY_SCRATCH : Size;
 			if (Size <= SCRIPT_BODY_SCRATCH)
 			{
 				Data = Inline;
@@ -139,13 +136,18 @@ void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, U
 			Stack.Step(Stack.Object, nullptr);
 			continue;
 		}
-		{
-			// An argument wider than its parameter stays inside the block or is refused.
-			FScriptScratchScope Scope(Block.Data, Block.Capacity);
-			Stack.Step(Stack.Object, Block.Data + Parm->Offset);
-		}
+		GProperty = nullptr;
+		if (!appStepArgument(Stack, Parm, Block.Data + Parm->Offset)) break;
 		if ((Parm->PropFlags & CPF_OutParm) && GPropAddr)
 		{
+			// The value is copied back as the parameter's: into a variable of
+			// another width or kind it would overrun it or be freed as another
+			// kind, so such a variable only lends its value, as a constant does.
+			if (!appScriptVariableOfKind(GProperty, Parm))
+			{
+				Stack.Logf(NAME_ScriptWarning, TEXT("Out parameter %s of %s given a variable of another type"), Parm->GetName(), F->GetName());
+				continue;
+			}
 			if (OutCount < SCRIPT_MAX_OUT_PARMS)
 				Outs[OutCount++] = FOutParm{Parm, GPropAddr};
 			else

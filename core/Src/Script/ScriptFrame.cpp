@@ -18,6 +18,7 @@ FOutputDevice* GScriptMessageSink = nullptr;
 INT GScriptCallDepth = 0;
 void* GScriptOwnedResult = nullptr;
 UProperty* GScriptOwnedProperty = nullptr;
+UBOOL GScriptOwnedElement = 0;
 
 void appNoteScriptPropertyResult(void* Result, UProperty* Property)
 {
@@ -25,6 +26,17 @@ void appNoteScriptPropertyResult(void* Result, UProperty* Property)
 	{
 		GScriptOwnedResult = Result;
 		GScriptOwnedProperty = Property;
+		GScriptOwnedElement = 0;
+	}
+}
+
+void appNoteScriptElementResult(void* Result, UProperty* Property)
+{
+	if (Property && (Property->PropFlags & CPF_NeedCtorLink))
+	{
+		GScriptOwnedResult = Result;
+		GScriptOwnedProperty = Property;
+		GScriptOwnedElement = 1;
 	}
 }
 
@@ -35,6 +47,13 @@ UBOOL FScriptOwnedValue::IsString() const
 	return Owned && (!Property || Cast<UStrProperty>(Property));
 }
 
+INT FScriptOwnedValue::Size() const
+{
+	if (!Owned) return 0;
+	if (!Property) return static_cast<INT>(sizeof(FString));
+	return Element ? static_cast<INT>(Property->ValueSize) : Property->GetSize();
+}
+
 FScriptOwnedValue appTakeScriptResult(void* Scratch)
 {
 	FScriptOwnedValue Value;
@@ -42,11 +61,13 @@ FScriptOwnedValue appTakeScriptResult(void* Scratch)
 	{
 		Value.Owned = 1;
 		Value.Property = GScriptOwnedProperty;
+		Value.Element = GScriptOwnedProperty && GScriptOwnedElement && GScriptOwnedProperty->ElementCount > 1;
 	}
 	if (GScriptOwnedResult == Scratch)
 	{
 		GScriptOwnedResult = nullptr;
 		GScriptOwnedProperty = nullptr;
+		GScriptOwnedElement = 0;
 	}
 	return Value;
 }
@@ -54,10 +75,95 @@ FScriptOwnedValue appTakeScriptResult(void* Scratch)
 void appFreeScriptValue(const FScriptOwnedValue& Value, void* Scratch)
 {
 	if (!Value.Owned || !Scratch) return;
-	if (Value.Property)
+	if (!Value.Property)
+		static_cast<FString*>(Scratch)->~FString();
+	else if (!Value.Element)
 		Value.Property->FreeValue(Scratch);
 	else
-		static_cast<FString*>(Scratch)->~FString();
+	{
+		// A property frees all of its elements: the one element is freed as
+		// the first of an otherwise empty array, since the bytes after it in
+		// the scratch belong to nothing.
+		const INT Whole = Value.Property->GetSize();
+		alignas(16) BYTE Inline[SCRIPT_BODY_SCRATCH];
+		BYTE* Array = Whole <= SCRIPT_BODY_SCRATCH ? Inline : static_cast<BYTE*>(appMalloc(static_cast<SIZE_T>(Whole), TEXT("ScriptElement")));
+		std::memset(Array, 0, static_cast<SIZE_T>(Whole));
+		std::memcpy(Array, Scratch, Value.Property->ValueSize);
+		Value.Property->FreeValue(Array);
+		if (Array != Inline) appFree(Array);
+	}
+}
+
+namespace
+{
+	// Whether values of the two properties are of one kind, element for
+	// element: so that one may be freed and copied as the other.
+	UBOOL SameValueKind(const UProperty* A, const UProperty* B)
+	{
+		if (A == B) return 1;
+		if (!A || !B || A->GetClass() != B->GetClass() || A->ValueSize != B->ValueSize) return 0;
+		UProperty* MA = const_cast<UProperty*>(A);
+		UProperty* MB = const_cast<UProperty*>(B);
+		if (UStructProperty* SA = Cast<UStructProperty>(MA)) return SA->Struct == static_cast<UStructProperty*>(MB)->Struct;
+		if (UArrayProperty* AA = Cast<UArrayProperty>(MA)) return SameValueKind(AA->ElementProperty, static_cast<UArrayProperty*>(MB)->ElementProperty);
+		if (UFixedArrayProperty* FA = Cast<UFixedArrayProperty>(MA))
+		{
+			UFixedArrayProperty* FB = static_cast<UFixedArrayProperty*>(MB);
+			return FA->Count == FB->Count && SameValueKind(FA->ElementProperty, FB->ElementProperty);
+		}
+		return 1;
+	}
+
+	UBOOL OwnsMemory(const UProperty* P) { return (P->PropFlags & CPF_NeedCtorLink) != 0; }
+}
+
+UBOOL appScriptVariableOfKind(const UProperty* Variable, const UProperty* Parm)
+{
+	if (!Variable || !Parm) return 0;
+	if (!OwnsMemory(Parm)) return Variable->ValueSize == Parm->ValueSize && !OwnsMemory(Variable);
+	return SameValueKind(Variable, Parm);
+}
+
+UBOOL appStepArgument(FScriptFrame& Stack, UProperty* Parm, BYTE* Dest)
+{
+	const INT Size = Parm->GetSize();
+	// A parameter wider than every built-in value record takes its value in
+	// place: constants are never wider than those records, and every other
+	// writer checks its width against the scratch.
+	const UBOOL InPlace = Size > SCRIPT_SCRATCH_CLEAR;
+	alignas(16) BYTE Inline[SCRIPT_SCRATCH_CLEAR];
+	BYTE* Scratch = InPlace ? Dest : Inline;
+	const INT Room = InPlace ? Size : INT(SCRIPT_SCRATCH_CLEAR);
+	if (!InPlace) std::memset(Inline, 0, sizeof(Inline));
+	GScriptOwnedResult = nullptr;
+	{
+		FScriptScratchScope Scope(Scratch, Room);
+		Stack.Step(Stack.Object, Scratch);
+	}
+	const FScriptOwnedValue Owned = appTakeScriptResult(Scratch);
+	BYTE Spill = 0;
+	for (INT i = Size; i < Room; ++i) Spill |= Scratch[i];
+	UBOOL Fits = !Spill;
+	if (!OwnsMemory(Parm))
+		Fits = Fits && !Owned.Owned;
+	else if (Owned.Owned)
+		Fits = Fits && (Cast<UStrProperty>(Parm) ? Owned.IsString() : Owned.Property && SameValueKind(Owned.Property, Parm));
+	else
+	{
+		// Nothing that owns memory was written: only an empty value is one of this kind.
+		for (INT i = 0; i < Size && Fits; ++i) Fits = !Scratch[i];
+	}
+	if (Fits)
+	{
+		// The value's memory now belongs to the callee's block.
+		if (!InPlace) std::memcpy(Dest, Scratch, static_cast<SIZE_T>(Size));
+		return 1;
+	}
+	appFreeScriptValue(Owned, Scratch);
+	std::memset(Scratch, 0, static_cast<SIZE_T>(Room));
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("An argument of another type for parameter %s"), Parm->GetName());
+	Stack.Halt();
+	return 0;
 }
 
 UBOOL appScriptResultRefused(FScriptFrame& Stack, INT Size, INT Room)
@@ -96,11 +202,8 @@ void appReleaseOwnedScratchResult(BYTE* Scratch)
 {
 	INT Clear = SCRIPT_SCRATCH_CLEAR;
 	const FScriptOwnedValue Left = appTakeScriptResult(Scratch);
-	if (Left.Property)
-	{
-		const INT Size = Left.Property->GetSize();
-		if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
-	}
+	const INT Size = Left.Size();
+	if (Size > Clear && Size <= SCRIPT_BODY_SCRATCH) Clear = Size;
 	appFreeScriptValue(Left, Scratch);
 	GScriptOwnedResult = nullptr;
 	GScriptOwnedProperty = nullptr;

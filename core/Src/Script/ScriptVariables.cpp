@@ -232,13 +232,7 @@ void execArrayElement(UObject* Self, FScriptFrame& Stack, void* Result)
 	if (Result && appScriptResultFits(Stack, Result, P->ValueSize))
 	{
 		P->CopyElement(Result, GPropAddr, nullptr);
-		// An element left in a scratch is freed with the scratch: the scratch is
-		// cleared as wide as the whole property so that freeing it frees the element.
-		if ((P->PropFlags & CPF_NeedCtorLink) && Result == GScriptScratch.Data && P->GetSize() <= GScriptScratch.Size)
-		{
-			std::memset(static_cast<BYTE*>(Result) + P->ValueSize, 0, static_cast<SIZE_T>(P->GetSize() - P->ValueSize));
-			appNoteScriptPropertyResult(Result, P);
-		}
+		appNoteScriptElementResult(Result, P);
 	}
 }
 IMPLEMENT_NATIVE_FUNCTION(execArrayElement, EX_ArrayElement)

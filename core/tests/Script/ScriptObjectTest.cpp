@@ -26,6 +26,7 @@ class UScriptTestObject : public UObject
 	DWORD Flags;
 	INT Fixed[3];
 	FString Labels[2];
+	FString Tags[3];
 	INT Waits;
 	// Counts of the script entry points that reached this object's overrides.
 	INT Invokes, Events, Lookups, StateSwitches, LabelJumps;
@@ -63,6 +64,7 @@ class UScriptTestObject : public UObject
 		UIntProperty* F = appRegisterNativeProperty<UIntProperty>(C, TEXT("Fixed"), CPP_PROPERTY_OFFSET(Fixed), TEXT("Test"), 0);
 		F->ElementCount = 3;
 		appRegisterNativeProperty<UStrProperty>(C, TEXT("Labels"), CPP_PROPERTY_OFFSET(Labels), TEXT("Test"), 0)->ElementCount = 2;
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Tags"), CPP_PROPERTY_OFFSET(Tags), TEXT("Test"), 0)->ElementCount = 3;
 		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bSecond"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
 		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bFirst"), CPP_PROPERTY_OFFSET(Flags), TEXT("Test"), 0);
 		UArrayProperty* W = appRegisterNativeProperty<UArrayProperty>(C, TEXT("Words"), CPP_PROPERTY_OFFSET(Words), TEXT("Test"), 0);
@@ -1267,4 +1269,130 @@ TEST_F(ScriptObjects, VariableOperandsGoThroughTheInstalledHandleResolver)
 		EXPECT_EQ(Value, Row.Value) << Row.Name;
 	}
 	GScriptObjectFromHandle = Saved;
+}
+
+// Arguments of a script call reach their parameters only as values of the
+// parameter's width and kind: a wider value would spill into the parameters
+// after it (an optional string left out would hold the spilled bytes and be
+// freed as a string), and a value of another kind would be read and freed as
+// the parameter's.
+TEST_F(ScriptObjects, ArgumentsOfAnotherTypeAreRefusedBeforeTheyReachTheParameters)
+{
+	// function Take(int A, optional int B, optional string S) { Record(A); Record(B); Record(Len(S)); }
+	UFunction* Take = NewFunction(Class, TEXT("Take"), {{TEXT("A"), FParmSpec::Int, CPF_Parm},
+		{TEXT("B"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OptionalParm}, {TEXT("S"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_OptionalParm}});
+	FScriptAssembler Body;
+	for (const TCHAR* Name : {TEXT("A"), TEXT("B")}) Body.Token(Record).Token(EX_LocalVariable).Int(H(Parm(Take, Name))).EndParms();
+	Body.Token(Record).Native(125).Token(EX_LocalVariable).Int(H(Parm(Take, TEXT("S")))).EndParms().EndParms();
+	Body.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Take, Body);
+	const INT Count = H(Prop(TEXT("Count"))), Title = H(Prop(TEXT("Title"))), Tags = H(Prop(TEXT("Tags")));
+	Obj->Count = 7;
+	Obj->Title = TEXT("title");
+	Obj->Tags[2] = TEXT("third");
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Arguments;
+		std::vector<INT> Expected;
+	};
+	const FCase Cases[] = {
+		{"constants of each kind", [](FScriptAssembler& S) { S.IntConst(5).IntConst(6).StringConst("abc"); }, {5, 6, 3, 77}},
+		{"optional parameters left out", [](FScriptAssembler& S) { S.IntConst(5); }, {5, 0, 0, 77}},
+		{"variables of each kind", [&](FScriptAssembler& S)
+			{ S.IntConst(1).Token(EX_InstanceVariable).Int(Count).Token(EX_InstanceVariable).Int(Title); }, {1, 7, 5, 77}},
+		{"an element of a fixed string array", [&](FScriptAssembler& S)
+			{ S.IntConst(1).IntConst(2).Token(EX_ArrayElement).IntConst(2).Token(EX_InstanceVariable).Int(Tags); }, {1, 2, 5, 77}},
+		// Refused: the call and the rest of the caller do not run.
+		{"a vector for an int", [](FScriptAssembler& S) { S.VectorConst(1.f, 2.f, 3.f); }, {}},
+		{"a rotator for the last int", [](FScriptAssembler& S) { S.IntConst(1).RotationConst(1, 2, 3); }, {}},
+		{"a string for an int", [](FScriptAssembler& S) { S.StringConst("abc"); }, {}},
+		{"a string variable for an int", [&](FScriptAssembler& S) { S.Token(EX_InstanceVariable).Int(Title); }, {}},
+		{"an int for a string", [](FScriptAssembler& S) { S.IntConst(1).IntConst(2).IntConst(7); }, {}},
+		{"a whole fixed string array for a string", [&](FScriptAssembler& S)
+			{ S.IntConst(1).IntConst(2).Token(EX_InstanceVariable).Int(Tags); }, {}},
+	};
+	Recorded().reserve(16);
+	for (const FCase& C : Cases)
+	{
+		UFunction* Caller = NewFunction(Class, TEXT("CallTake"), {});
+		FScriptAssembler A;
+		A.Token(EX_FinalFunction).Int(H(Take));
+		C.Arguments(A);
+		A.EndParms();
+		A.Token(Record).IntConst(77).EndParms();
+		A.Token(EX_Return).Token(EX_Nothing);
+		ASSERT_FALSE(A.HasError()) << C.Name;
+		SetBody(Caller, A);
+		Messages.Lines.clear();
+		Recorded().clear();
+		INT Live = 0;
+		{
+			// Whatever an argument owned is freed, taken or refused.
+			FLiveBlockCounter Counter;
+			appCallScriptEvent(Obj, Caller, nullptr);
+			Live = Counter.Live;
+		}
+		EXPECT_EQ(Recorded(), C.Expected) << C.Name;
+		EXPECT_EQ(Live, 0) << C.Name;
+		const bool Refused = C.Expected.empty();
+		EXPECT_EQ(Messages.Lines.empty(), !Refused) << C.Name << (Messages.Lines.empty() ? "" : ": " + Messages.Lines[0]);
+	}
+	EXPECT_EQ(coretest::Narrow(*Obj->Title), "title");
+	EXPECT_EQ(coretest::Narrow(*Obj->Tags[2]), "third");
+	Obj->Title.Empty();
+	Obj->Tags[2].Empty();
+}
+
+// An out parameter is copied back only into a variable of its own kind: an
+// int copied over a string variable would overwrite the string's text pointer.
+TEST_F(ScriptObjects, OutParametersAreCopiedBackOnlyIntoVariablesOfTheirKind)
+{
+	// function Pair(out int P, out string T) { P = 1; T = "x"; }
+	UFunction* Pair = NewFunction(Class, TEXT("Pair"), {{TEXT("P"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_OutParm},
+		{TEXT("T"), FParmSpec::Str, DWORD(CPF_Parm) | CPF_OutParm}});
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Pair, TEXT("P")))).Token(EX_IntOne);
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(H(Parm(Pair, TEXT("T")))).StringConst("x");
+	Body.Token(EX_Return).Token(EX_Nothing);
+	SetBody(Pair, Body);
+	const INT Count = H(Prop(TEXT("Count"))), Title = H(Prop(TEXT("Title"))), Tags = H(Prop(TEXT("Tags")));
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Arguments;
+		INT CountAfter;
+		const char* TitleAfter;
+		const char* TagAfter;
+		UBOOL Warned;
+	};
+	const FCase Cases[] = {
+		{"an int and a string variable", [&](FScriptAssembler& S) { S.Token(EX_InstanceVariable).Int(Count).Token(EX_InstanceVariable).Int(Title); },
+			1, "x", "tag", 0},
+		{"an element of a fixed string array", [&](FScriptAssembler& S)
+			{ S.Token(EX_InstanceVariable).Int(Count).Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(Tags); },
+			1, "title", "x", 0},
+		// The int is an expression whose operand, a string, was the last variable reached.
+		{"an int expression over a string", [&](FScriptAssembler& S)
+			{ S.Native(125).Token(EX_InstanceVariable).Int(Title).EndParms().Token(EX_InstanceVariable).Int(Title); },
+			7, "x", "tag", 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		Obj->Count = 7;
+		Obj->Title = TEXT("title");
+		Obj->Tags[1] = TEXT("tag");
+		Messages.Lines.clear();
+		FScriptAssembler A;
+		A.Token(EX_FinalFunction).Int(H(Pair));
+		C.Arguments(A);
+		A.EndParms().Token(EX_Return).Token(EX_Nothing);
+		Run(A);
+		EXPECT_EQ(Obj->Count, C.CountAfter) << C.Name;
+		EXPECT_EQ(coretest::Narrow(*Obj->Title), C.TitleAfter) << C.Name;
+		EXPECT_EQ(coretest::Narrow(*Obj->Tags[1]), C.TagAfter) << C.Name;
+		EXPECT_EQ(Messages.Has("Out parameter P of Pair given a variable of another type"), C.Warned == 1) << C.Name;
+	}
+	Obj->Title.Empty();
+	Obj->Tags[1].Empty();
 }
