@@ -227,6 +227,11 @@ class AActor : public UObject
 	AActor* NextDeleted = nullptr;
 	// The actor's tag: its class name when spawned; view actors carry their viewport's name.
 	FName Tag;
+	// When play begins the actor is based on the first actor whose Tag equals
+	// this one; without it, an actor that asks to be based at start-up and
+	// collides with the world looks for a base below it instead.
+	FName AttachTag;
+	UBOOL bShouldBaseAtStartup = 0;
 	// Stamp of the last collision-hash query that considered the actor, and
 	// the placement its hash links were made for.
 	DWORD CollisionStamp = 0;

@@ -185,6 +185,8 @@ void AActor::StaticConstructor()
 		{MEMBER(ChannelResponse), MK_Byte, TEXT("Collision"), CPF_Edit, nullptr, 8},
 		{MEMBER(PriorityByte), MK_Byte, TEXT("Advanced")},
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
+		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
+		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -4,6 +4,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "engine/Session/EngineEvents.h"
 
 #include "core/Base/CharFunctions.h"
@@ -28,6 +29,27 @@ namespace
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
 			if (AActor* A = Level->Actors(i); A && A->IsA(ADefaultPhysicsVolume::StaticClass())) return static_cast<APhysicsVolume*>(A);
 		return nullptr;
+	}
+
+	// The first living actor other than A whose tag is Tag.
+	AActor* BeginPlayTagged(ULevel* Level, AActor* A, FName Tag)
+	{
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AActor* Other = Level->Actors(i); Other && Other != A && !Other->IsPendingDestroy() && Other->Tag == Tag) return Other;
+		return nullptr;
+	}
+
+	// A level designer attaches an actor by naming its base's tag; an actor
+	// asked to rest on whatever lies below it looks for that instead.
+	void BeginPlayAttach(ULevel* Level, AActor* A)
+	{
+		if (A->AttachTag != NAME_None)
+		{
+			if (AActor* NewBase = BeginPlayTagged(Level, A, A->AttachTag)) A->SetBase(NewBase);
+			return;
+		}
+		if (!A->Base && A->bShouldBaseAtStartup && A->HasFlag3(AF3_CollideWorld) && (A->Physics == PM_None || A->Physics == PM_Mode4))
+			A->FindBase();
 	}
 
 	BYTE MissionInRange(const TCHAR* Text, BYTE Current)
@@ -78,6 +100,7 @@ UBOOL appBeginLevelPlay(ULevel* Level)
 	BeginPlayForLiving(Level, 1, [&Volumes](AActor* A) { A->UpdateVolumeTouches(Volumes); });
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_PostBeginPlay); A->PostBeginPlay(); });
 	BeginPlayForLiving(Level, 0, [](AActor* A) { A->RaiseEvent(ENGINE_SetInitialState); });
+	BeginPlayForLiving(Level, 0, [Level](AActor* A) { BeginPlayAttach(Level, A); });
 	Info->LevelFlags &= ~BeginPlayStartingUp;
 	return 1;
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace maptest
 {
 	using enginetest::Narrow;
@@ -82,8 +84,9 @@ namespace maptest
 			delete Engine;
 			LoadMapTest::TearDown();
 		}
-		// Writes a map of three event actors and a player start, then forgets it in memory.
-		std::string WriteMap(const TCHAR* Name, DWORD MapFlags = 0)
+		// Writes a map of three event actors and a player start, then forgets it
+		// in memory; Decorate may change the map before it is written.
+		std::string WriteMap(const TCHAR* Name, DWORD MapFlags = 0, const std::function<void(FTestMap&)>& Decorate = {})
 		{
 			const std::string File = Env.Dir / (Narrow(Name) + ".gh3");
 			FTestMap Map(Name);
@@ -93,6 +96,7 @@ namespace maptest
 			Map.Add<APlayerStart>(StaticBit);
 			Map.Add<ATestEventActor>();
 			Map.Level->URL.Map = TEXT("Stored.gh3");
+			if (Decorate) Decorate(Map);
 			EXPECT_TRUE(appSavePackage(Map.Package, Map.Level, 0, Wide(File).c_str()));
 			appResetPackageLoaders(Map.Package);
 			for (INT i = Map.Level->Actors.Num() - 1; i >= 0; --i) delete Map.Level->Actors(i);
