@@ -7,6 +7,7 @@
 class AGameInfo;
 class APlayerStart;
 class UMeshAnimation;
+class UTexture;
 
 enum ELevelInfoFlags : DWORD
 {
@@ -67,6 +68,9 @@ class ALevelInfo : public AZoneInfo
 	FLOAT FrameDeltaTime = 0.f;
 	// Who paused the level (0: not paused).
 	DWORD Pauser = 0;
+	// How spot and projected lights fade along their beam: the alpha of its
+	// first row, from the light (left) to the end of its radius (right).
+	UTexture* FalloffTexture = nullptr;
 	// The local date and time, copied in every level frame.
 	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 

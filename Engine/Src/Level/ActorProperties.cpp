@@ -18,6 +18,7 @@
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "core/Object/UnNativeRegistration.h"
 
@@ -269,6 +270,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
+		{MEMBER(FalloffTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
