@@ -9,6 +9,7 @@
 class AActor;
 class UViewport;
 class UPrimitive;
+struct FDynamicLight;
 
 class FLevelServices
 {
@@ -32,4 +33,8 @@ public:
 	virtual QWORD FrameCounter() { return 0; }
 	// The command line carries the switch.
 	virtual UBOOL HasSwitch(const TCHAR* Switch) { (void)Switch; return 0; }
+	// The renderer completes a spot or projected light's record (its colour
+	// and projection) before the lighting estimate projects a point through
+	// it. Without a renderer nothing is set up and the light adds no light.
+	virtual UBOOL SetupLightProjection(FDynamicLight& Light) { (void)Light; return 0; }
 };

@@ -1,7 +1,38 @@
-// ALight: light actors.
+// ALight: light actors, with what the level reads of their render records.
 #pragma once
 
 #include "engine/Level/Actor.h"
+#include "core/Math/Matrix.h"
+#include "core/Math/Plane.h"
+
+class ALight;
+class UMaterial;
+
+// What the renderer keeps of a light between frames. A projected light throws
+// the image it holds; the lighting estimate multiplies the light's colour by it.
+struct FLightRenderItem
+{
+	UMaterial* Image = nullptr;
+};
+
+// The least of a light's per-frame render record that the lighting estimate
+// reads. The level fills what the light actor says; the renderer completes the
+// colour and the projection (world point to image coordinates, 0..1 inside).
+struct FDynamicLight
+{
+	ALight* Actor = nullptr;
+	// Red, green and blue in 0..1 after brightness; black until completed.
+	FPlane Colour = FPlane(0.f, 0.f, 0.f, 0.f);
+	FVector Location = FVector(0.f, 0.f, 0.f);
+	// Unit vector along the light's rotation.
+	FVector Direction = FVector(1.f, 0.f, 0.f);
+	FLOAT Radius = 0.f;
+	// A point (W = 1) times this, divided by the resulting W, gives (s, t).
+	FMatrix Projection;
+
+	FDynamicLight() = default;
+	explicit FDynamicLight(ALight* Light);
+};
 
 class ALight : public AActor
 {
@@ -18,6 +49,8 @@ class ALight : public AActor
 	DWORD LightFlags2 = 0;
 	// Multiplies the running total of a lighting estimate once this light is added.
 	FLOAT LightScale = 1.f;
+	// The renderer's item for this light (not owned; none without a renderer).
+	FLightRenderItem* LightRenderItem = nullptr;
 
 	enum { LF2_TraceVisibility = 0x1 };
 
@@ -25,3 +58,11 @@ class ALight : public AActor
 	virtual void UpdateLightRadius() {}
 	virtual void LightHook() {}
 };
+
+inline FDynamicLight::FDynamicLight(ALight* Light) : Actor(Light)
+{
+	if (!Light) return;
+	Location = Light->Location;
+	Direction = Light->Rotation.Vector();
+	Radius = Light->LightRadius;
+}

@@ -7,11 +7,16 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelServices.h"
 #include "engine/Level/ZoneInfo.h"
+#include "engine/Render/Palette.h"
+#include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "engine/World/TraceFlags.h"
+#include "core/Base/SafeArith.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -51,6 +56,100 @@ namespace
 		const FLOAT X = Distance <= 50.f ? 2.f : std::min(2.f, 100.f / Distance);
 		return std::max(0.f, X * X / 2.f + 2.f * X + Q) * L.LightBrightness;
 	}
+
+	// The texel of a texture's first level at fractions (U, V) of its size,
+	// clamped to the last texel. A texture without texels, one whose bytes
+	// are not all there or one in a packed format reads as nothing.
+	UBOOL TexelAt(UTexture& Texture, FLOAT U, FLOAT V, FColor& Out)
+	{
+		if (!Texture.Mips.Num()) return 0;
+		FMipmap& Mip = Texture.Mips(0);
+		// Rows of the first level are the texture's width apart.
+		const INT Width = Texture.USize, Height = Texture.VSize;
+		if (Width <= 0 || Height <= 0) return 0;
+		const INT X = std::min(Width - 1, std::max(0, appTruncToInt(static_cast<DOUBLE>(U) * Width)));
+		const INT Y = std::min(Height - 1, std::max(0, appTruncToInt(static_cast<DOUBLE>(V) * Height)));
+		const SQWORD Index = static_cast<SQWORD>(Y) * Width + X;
+
+		const INT LevelBytes = appTextureLevelBytes(Texture.Format, Width, Height);
+		const BYTE* Bytes = nullptr;
+		SQWORD Available = 0;
+		if (Texture.StreamData)
+		{
+			Bytes = Texture.StreamData;
+			Available = LevelBytes;
+		}
+		else
+		{
+			Mip.Data.Load();
+			Bytes = Mip.Data.Bytes.Num() ? &Mip.Data.Bytes(0) : nullptr;
+			Available = Mip.Data.Bytes.Num();
+		}
+		if (!Bytes || LevelBytes <= 0) return 0;
+
+		switch (Texture.Format)
+		{
+		case TEXFMT_RGBA8:
+			if ((Index + 1) * 4 > Available) return 0;
+			std::memcpy(&Out, Bytes + Index * 4, 4);
+			return 1;
+		case TEXFMT_A8:
+			if (Index + 1 > Available) return 0;
+			Out = FColor(255, 255, 255, Bytes[Index]);
+			return 1;
+		case TEXFMT_G16:
+			if ((Index + 1) * 2 > Available) return 0;
+			Out = FColor(Bytes[Index * 2 + 1], Bytes[Index * 2 + 1], Bytes[Index * 2 + 1], 255);
+			return 1;
+		case TEXFMT_P8:
+		{
+			if (Index + 1 > Available || !Texture.Palette) return 0;
+			const BYTE Entry = Bytes[Index];
+			if (!Texture.Palette->Colors.IsValidIndex(Entry)) return 0;
+			Out = (Entry == 0 && (Texture.TextureFlags & TF_AlphaMasked)) ? FColor(0, 0, 0, 0) : Texture.Palette->Colors(Entry);
+			return 1;
+		}
+		default:
+			return 0;
+		}
+	}
+
+	// A spot or projected light's share: its colour where the point falls
+	// inside its image (times the image's texel there), faded along the beam
+	// by the level's falloff texture. Without a renderer to set up its
+	// projection the light stays black and adds nothing.
+	FLOAT ProjectedLightShare(ALight& L, const FVector& Point, FLevelServices* Services, const ALevelInfo* Info)
+	{
+		FDynamicLight Record(&L);
+		FPlane Colour(0.f, 0.f, 0.f, 0.f);
+		if (Services && Services->SetupLightProjection(Record))
+		{
+			const FPlane P = Record.Projection.TransformPlane(FPlane(Point.X, Point.Y, Point.Z, 1.f));
+			// A point on the projector's own plane has no image position.
+			const FLOAT S = P.W != 0.f ? P.X / P.W : -1.f;
+			const FLOAT T = P.W != 0.f ? P.Y / P.W : -1.f;
+			if (S > 0.f && S < 1.f && T > 0.f && T < 1.f)
+			{
+				Colour = Record.Colour;
+				UTexture* Image = L.LightRenderItem ? Cast<UTexture>(L.LightRenderItem->Image) : nullptr;
+				if (Image)
+				{
+					FColor C;
+					if (!TexelAt(*Image, S, T, C)) C = FColor(0, 0, 0, 0);
+					Colour = FPlane(Colour.X * C.R / 255.f, Colour.Y * C.G / 255.f, Colour.Z * C.B / 255.f, Colour.W);
+				}
+			}
+		}
+		FLOAT A = 0.f;
+		// A light without a radius has no beam to fade along.
+		const FLOAT H = L.LightRadius > 0.f ? ((Point - Record.Location) | Record.Direction) / L.LightRadius : 0.f;
+		if (H > 0.f && H < 1.f && Info && Info->FalloffTexture)
+		{
+			FColor C;
+			if (TexelAt(*Info->FalloffTexture, H, 0.f, C)) A = C.A / 255.f;
+		}
+		return A * (0.299f * Colour.X + 0.587f * Colour.Y + 0.114f * Colour.Z) * 255.f;
+	}
 }
 
 FLOAT ULevel::GetVisibleLightsAtPoint(const FVector& Point, TArray<AActor*>& Lights, const FColor& Ambient, AActor* Actor)
@@ -88,9 +187,8 @@ FLOAT ULevel::GetVisibleLightsAtPoint(const FVector& Point, TArray<AActor*>& Lig
 				// The light's own body does not hide it.
 				if (!SingleLineCheck(Hit, Actor, L->Location, Point, VisibilityTraceFlags) && Hit.Actor != L) continue;
 			}
-			// Spot and projected lights fade through the level information's
-			// falloff texture, which no level carries yet: their share is 0.
-			if (L->LightKind == 2) V = PointLightShare(*L, (L->Location - Point).Size());
+			V = L->LightKind == 2 ? PointLightShare(*L, (L->Location - Point).Size())
+				: ProjectedLightShare(*L, Point, Services, GetLevelInfo());
 		}
 		Total = (Total + V) * L->LightScale;
 	}
