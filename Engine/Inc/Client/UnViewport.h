@@ -30,6 +30,21 @@ public:
 	virtual void Init(UViewport* Viewport) = 0;
 };
 
+// The view settings of a viewport's actor, kept while no level holds the
+// viewport: a level letting its viewports go saves them here and the next
+// level hands them back to the camera it gives the viewport.
+struct FSavedViewSettings
+{
+	// Nothing is handed back before something was saved.
+	UBOOL bSaved = 0;
+	DWORD ShowFlags = 0;
+	INT RenderMode = 0;
+	INT ViewMode = 0;
+	FLOAT OrthoZoom = 0.f;
+	FLOAT FOVAngle = 0.f;
+	DWORD DisplayFlags = 0;
+};
+
 class UViewport : public UPlayer
 {
 	DECLARE_CLASS(UViewport, UPlayer, CLASS_Transient | CLASS_Config, Engine)
@@ -79,6 +94,7 @@ class UViewport : public UPlayer
 	INT DepthTargetHeight = 1024;
 	BYTE TrilinearFilter = 0;
 	INT AnisotropyLevel = 0;
+	FSavedViewSettings SavedView;
 
 	// Made inside a client (its outer) with Players local players.
 	void InitViewport(INT Players);

@@ -1,25 +1,18 @@
 // A world made from nothing: its empty model, the level information at index
-// 0, the brush actor after it and the default physics volume; and the view
-// actor a viewport looks through.
+// 0, the brush actor after it and the default physics volume.
 #include "engine/Level/Level.h"
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/LevelInfo.h"
-#include "engine/Level/PlayerController.h"
-#include "engine/Client/UnViewport.h"
 #include "engine/World/Model.h"
 #include "core/Package/UnLinker.h"
-#include "core/Package/StaticClassRegistry.h"
 
 namespace
 {
 	constexpr DWORD NewWorldTransactional = 0x1;
 	// Transactional, and left out of both client and server loads.
 	constexpr DWORD NewWorldEditorOnly = 0x300001;
-	constexpr DWORD ViewActorFlags = 0x300000;
-	constexpr DWORD ViewActorShowFlags = 0x3063444D;
-	constexpr INT ViewRenderMode = 5;
 }
 
 void ULevel::InitNewWorld(UEngine* InEngine, const FLevelURL& InURL, UBOOL bRootOutside)
@@ -58,36 +51,6 @@ void ULevel::InitNewWorld(UEngine* InEngine, const FLevelURL& InURL, UBOOL bRoot
 ABrush* ULevel::SpawnBrush()
 {
 	return Cast<ABrush>(SpawnActor(ABrush::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator()));
-}
-
-void ULevel::SpawnViewActor(UViewport* Viewport)
-{
-	if (!Viewport) return;
-	const FName ViewName = Viewport->GetFName();
-	ACamera* Camera = nullptr;
-	for (INT i = 0; i < Actors.Num() && !Camera; ++i)
-	{
-		ACamera* Candidate = Cast<ACamera>(Actors(i));
-		if (Candidate && !Candidate->Player && Candidate->Tag == ViewName) Camera = Candidate;
-	}
-	if (!Camera)
-	{
-		Camera = Cast<ACamera>(SpawnActor(ACamera::StaticClass(), NAME_None, FVector(-500, -300, 300), FRotator(), nullptr, 1));
-		if (!Camera) return;
-		Camera->ViewTarget = Camera;
-		Camera->Tag = ViewName;
-	}
-	if (!Camera->PlayerInput)
-		if (UClass* InputClass = appGetStaticClass(TEXT("UPlayerInput")))
-			Camera->PlayerInput = UObject::ConstructObject(InputClass, Camera, NAME_None);
-
-	Viewport->Actor = Camera;
-	Camera->ClearFlags(NewWorldTransactional);
-	Camera->SetFlags(ViewActorFlags);
-	Camera->Player = Viewport;
-	Camera->ShowFlags = ViewActorShowFlags;
-	Camera->RenderMode = ViewRenderMode;
-	Camera->SetZone(0, 1);
 }
 
 APhysicsVolume* ALevelInfo::GetDefaultPhysicsVolume()

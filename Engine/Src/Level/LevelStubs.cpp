@@ -15,8 +15,6 @@ IMPLEMENT_CLASS(ULevel)
 
 
 void ULevel::Modify() {}
-void ULevel::ReconcileViewports() {}
-void ULevel::DetachViewports() {}
 void ULevel::ShrinkModel() {}
 UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
