@@ -121,33 +121,12 @@ namespace
 		return nullptr;
 	}
 
-	// The engine's client with one viewport drawing through the null device.
-	struct FSaveViewportClient
-	{
-		explicit FSaveViewportClient(UGameEngine* InEngine) : Engine(InEngine)
-		{
-			UEngineTestInput::StaticClass();
-			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
-			Viewport = Client->NewViewport(TEXT("SaveViewport"), 1);
-			Viewport->RenderDevice = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
-			Engine->Client = Client;
-		}
-		~FSaveViewportClient()
-		{
-			Engine->Client = nullptr;
-			while (Client->Viewports.Num()) delete Client->Viewports(0);
-			delete Client;
-		}
-		UGameEngine* Engine;
-		UClient* Client = nullptr;
-		UViewport* Viewport = nullptr;
-	};
 }
 
 TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 {
 	// Two player controllers: the second is the viewport's, the first possesses a pawn.
-	FSaveViewportClient Screen(Engine);
+	FTestViewportClient Screen(Engine);
 	auto Spawn = [this](UClass* Class) { return Level->SpawnActor(Class, FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)); };
 	APlayerController* Possessor = Cast<APlayerController>(Spawn(APlayerController::StaticClass()));
 	APlayerController* Local = Cast<APlayerController>(Spawn(APlayerController::StaticClass()));

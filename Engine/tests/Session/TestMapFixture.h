@@ -10,6 +10,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
 
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -52,6 +55,34 @@ namespace maptest
 			Level->Actors.AddItem(A);
 			return A;
 		}
+	};
+
+	// The engine's client with its viewports drawing through the null device,
+	// each with room for the given number of local players.
+	struct FTestViewportClient
+	{
+		explicit FTestViewportClient(UGameEngine* InEngine, INT NumViewports = 1, INT Players = 1) : Engine(InEngine)
+		{
+			UEngineTestInput::StaticClass();
+			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+			for (INT v = 0; v < NumViewports; ++v)
+			{
+				UViewport* New = Client->NewViewport(*FString::Printf(TEXT("TestViewport%i"), v), Players);
+				New->RenderDevice = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+				if (!Viewport) Viewport = New;
+			}
+			Engine->Client = Client;
+		}
+		~FTestViewportClient()
+		{
+			Engine->Client = nullptr;
+			while (Client->Viewports.Num()) delete Client->Viewports(0);
+			delete Client;
+		}
+		UGameEngine* Engine;
+		UClient* Client = nullptr;
+		// The first viewport.
+		UViewport* Viewport = nullptr;
 	};
 
 	class LoadMapTest : public ::testing::Test

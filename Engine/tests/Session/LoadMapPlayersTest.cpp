@@ -1,0 +1,137 @@
+// The local players of a travel from a running level: the game of the new map
+// logs each one in, one-machine co-operative players learn whether they share
+// the screen with a second viewport, and in a networked co-operative game the
+// second player's pawn directs the scene when the program is asked to.
+#include "engine/Session/GameEngine.h"
+#include "engine/Session/LoadedLevel.h"
+
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Level/Info.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "TestMapFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace maptest;
+
+namespace
+{
+	constexpr DWORD SplitViewBit = 0x2;
+	constexpr DWORD DirectorBit = 0x80;
+}
+
+// Logs players in as a game's script would: a new controller possessing a new
+// pawn, the controller already marked as sharing the screen so that a load
+// that must clear the mark is seen to do it.
+class ATravelLoginGame : public AGameInfo
+{
+	DECLARE_CLASS(ATravelLoginGame, AGameInfo, 0, EngineTest)
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event != FName(TEXT("Login"))) return;
+		struct FLogin { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; };
+		FLogin* Login = static_cast<FLogin*>(Parms);
+		APlayerController* PC = Cast<APlayerController>(Level->SpawnActor(APlayerController::StaticClass(), FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)));
+		APawn* Pawn = Cast<APawn>(Level->SpawnActor(APawn::StaticClass(), FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)));
+		if (!PC || !Pawn)
+		{
+			Login->Error = TEXT("no room");
+			return;
+		}
+		PC->LoginLink = 1;
+		PC->ViewFlags |= SplitViewBit;
+		PC->Pawn = Pawn;
+		Pawn->Controller = PC;
+		Login->ReturnValue = PC;
+	}
+};
+IMPLEMENT_CLASS(ATravelLoginGame)
+
+namespace
+{
+	class LoadMapPlayersTest : public LoadMapRoundTrip
+	{
+	protected:
+		void SetUp() override
+		{
+			LoadMapRoundTrip::SetUp();
+			ATravelLoginGame::StaticClass();
+		}
+		void TearDown() override
+		{
+			Engine->CoopSession = Engine->NetworkSession = 0;
+			Engine->SessionRole = 0;
+			LoadMapRoundTrip::TearDown();
+		}
+		// A first co-operative map, then a travel to another whose game logs the players in.
+		FLoadedLevel* Travel(const TCHAR* Name)
+		{
+			FString Error;
+			FURL First;
+			First.Map = Wide(WriteMap(*FString::Printf(TEXT("%sFirst"), Name), LIMAP_CoopMap)).c_str();
+			if (!Engine->LoadMap(First, Error)) return nullptr;
+			FURL Next;
+			Next.Map = Wide(WriteMap(Name, LIMAP_CoopMap)).c_str();
+			Next.AddOption(TEXT("GAME=EngineTest.TravelLoginGame"));
+			FLoadedLevel* Loaded = static_cast<FLoadedLevel*>(Engine->LoadMap(Next, Error));
+			EXPECT_TRUE(Loaded && Loaded->GetActorInfo() && Loaded->GetActorInfo()->Game && Loaded->GetActorInfo()->Game->IsA(ATravelLoginGame::StaticClass()))
+				<< Narrow(Error);
+			return Loaded;
+		}
+	};
+}
+
+TEST_F(LoadMapPlayersTest, ALocalCoopPlayerSharesTheScreenOnlyWithASecondViewport)
+{
+	const struct { const char* What; UBOOL Coop; UBOOL Network; INT Viewports; bool WantSplit; } Cases[] = {
+		{"one-machine co-op on two viewports", 1, 0, 2, true},
+		{"one-machine co-op on one viewport", 1, 0, 1, false},
+		// Outside one-machine co-op the mark is left as the game gave it.
+		{"no co-op on two viewports", 0, 0, 2, true},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FTestViewportClient Screen(Engine, C.Viewports);
+		Engine->CoopSession = C.Coop;
+		Engine->NetworkSession = C.Network;
+		ASSERT_NE(nullptr, Travel(*FString::Printf(TEXT("SplitMap%i"), Round++))) << C.What;
+		APlayerController* PC = Cast<APlayerController>(Screen.Viewport->LocalPlayers->GetController(0));
+		ASSERT_NE(nullptr, PC) << C.What;
+		EXPECT_EQ(Screen.Viewport, PC->Player) << C.What;
+		EXPECT_EQ(PC, Screen.Viewport->Actor) << C.What;
+		EXPECT_EQ(1, Screen.Viewport->LocalPlayers->GetEntryId(0)) << C.What;
+		EXPECT_EQ(C.WantSplit, (PC->ViewFlags & SplitViewBit) != 0) << C.What;
+		EXPECT_EQ(C.Coop, Engine->CoopSession) << C.What << ": a co-op map keeps the session";
+	}
+}
+
+TEST_F(LoadMapPlayersTest, InNetworkedCoopTheSecondPlayersPawnDirectsOnlyInDirectorMode)
+{
+	const struct { const char* CmdLine; bool WantDirector; } Cases[] = {
+		{"Courtyard -DIRECTORMODE", true},
+		{"", false},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		Env.SetCommandLine(C.CmdLine);
+		FTestViewportClient Screen(Engine, 1, 2);
+		Engine->CoopSession = Engine->NetworkSession = 1;
+		ASSERT_NE(nullptr, Travel(*FString::Printf(TEXT("DirectorMap%i"), Round++))) << C.CmdLine;
+		FActorInputSelector* Players = Screen.Viewport->LocalPlayers;
+		APlayerController* One = Cast<APlayerController>(Players->FindController(1));
+		APlayerController* Two = Cast<APlayerController>(Players->FindController(2));
+		ASSERT_TRUE(One && Two && One != Two) << C.CmdLine;
+		ASSERT_TRUE(One->Pawn && Two->Pawn) << C.CmdLine;
+		EXPECT_EQ(C.WantDirector, (Two->Pawn->ActorFlags3 & DirectorBit) != 0) << C.CmdLine;
+		EXPECT_EQ(0u, One->Pawn->ActorFlags3 & DirectorBit) << C.CmdLine;
+		// Both play on the first viewport; the first player is the one selected.
+		EXPECT_EQ(Screen.Viewport, One->Player) << C.CmdLine;
+		EXPECT_EQ(Screen.Viewport, Two->Player) << C.CmdLine;
+		EXPECT_EQ(One, Screen.Viewport->Actor) << C.CmdLine;
+	}
+	Env.SetCommandLine("");
+}
