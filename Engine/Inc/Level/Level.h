@@ -56,6 +56,19 @@ struct FLevelLightRecord
 	FPlane Frustum[6];
 };
 
+// What each zone of a zone set contributes to ULevel::ZoneSetMask.
+enum EZoneSetFlags : DWORD
+{
+	// The zone's activation mask (wins over the two below).
+	ZSF_Activation = 0x1,
+	// The zone's connectivity.
+	ZSF_Connectivity = 0x2,
+	// The zone's own bit (wins over its connectivity).
+	ZSF_OwnZone = 0x4,
+	// Every zone looking out on the sky joins the set.
+	ZSF_SkyZones = 0x80,
+};
+
 // A node of the deferred-tick list (lives on the frame stack).
 struct FDeferredTick
 {
@@ -180,6 +193,15 @@ class ULevel : public ULevelBase
 	void PostLoadGame();
 	// Rebuilds RainVolumes from the actors that say they are rain volumes.
 	void CollectRainVolumes();
+	// Zone services, run after every load: the terrain and ocean lists of the
+	// zone actors, and the masks each zone record derives (Zone 0: zones 1 and
+	// up; bActorZones also folds in the actors that link themselves to zones).
+	void CollectTerrains();
+	void CollectOceans();
+	void BuildZoneMasks(INT Zone, INT Spare, UBOOL bActorZones);
+	// A set of zones: those of List, or Zone alone, or (Zone -1) every zone
+	// but zone 0, each contributing what Flags ask (EZoneSetFlags).
+	FZoneMask ZoneSetMask(const TArray<INT>* List, DWORD Flags, INT Zone) const;
 	// Index of Actor in the list, -1 when absent.
 	INT FindActorIndex(const AActor* Actor) const;
 	// Pushes Actor on the deferred-tick list of this frame.

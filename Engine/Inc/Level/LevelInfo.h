@@ -36,6 +36,20 @@ enum ELevelMapFlags : DWORD
 	LIMAP_StepPausedFrame = 0x2,
 };
 
+// Bits of FLevelAIGroup::GroupFlags.
+enum ELevelAIGroupFlags : DWORD
+{
+	AIGF_Alerted = 0x1,
+};
+
+// An AI group of the level: while it is alerted, the zones its members stand
+// in stay awake.
+struct FLevelAIGroup
+{
+	DWORD GroupFlags = 0;
+	TArray<APawn*> Members;
+};
+
 class ALevelInfo : public AZoneInfo
 {
 	DECLARE_CLASS(ALevelInfo, AZoneInfo, 0, Engine)
@@ -73,6 +87,8 @@ class ALevelInfo : public AZoneInfo
 	UTexture* FalloffTexture = nullptr;
 	// The local date and time, copied in every level frame.
 	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+	// The level's AI groups, made by the game; a destroyed member leaves its group.
+	TArray<FLevelAIGroup> AIGroups;
 
 	// The level's default physics volume, spawned on first use.
 	APhysicsVolume* GetDefaultPhysicsVolume();

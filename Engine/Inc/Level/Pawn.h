@@ -186,6 +186,9 @@ class APawn : public AActor
 	virtual void UpdatePawnRotation(FLOAT DeltaTime, FVector OldVelocity);
 	virtual void RefreshEditorLinks() {}
 	virtual void PutOnAlarmGear() {}
+	// Whether the pawn has dropped out of play for now: a member of an alerted
+	// AI group whose zone presence bit is set and that says so wakes no zones.
+	virtual UBOOL IsInactive() { return 0; }
 
 	// --- Movement helpers -----------------------------------------------------------
 	UBOOL ReachedDestination(const FVector& Dir, AActor* Goal, UBOOL bAnyHeight);

@@ -6,14 +6,26 @@
 class AZoneInfo : public AInfo
 {
 	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
+	void StaticConstructor();
 
-	TArray<INT> ZoneLists[8];
+	// The zones whose numbers make up the two further masks of this zone's
+	// record (rebuilt from these lists after every load). The zones that widen
+	// its activation mask are the actor's own zone links (VisibilityRelatives).
+	TArray<AZoneInfo*> MaskDZones;
+	TArray<AZoneInfo*> MaskEZones;
+	// Terrain actors lying in the zone, gathered after every load.
+	TArray<AActor*> Terrains;
+	// Ocean surfaces met by water traces, gathered after every load (the first
+	// sky zone of the level holds every ocean).
+	TArray<AActor*> Oceans;
+	// Further lists of the zone that the level does not read.
+	TArray<INT> ZoneLists[4];
 	// The zone's ambient light as hue, saturation and brightness.
 	BYTE AmbientHue = 0;
 	BYTE AmbientSaturation = 0;
 	BYTE AmbientBrightness = 0;
-	// Ocean surfaces of the zone, met by water traces.
-	TArray<AActor*> Oceans;
+	// The zone looks out on the sky: zone sets built with the sky switch take it in.
+	UBOOL bSeesSky = 0;
 
 	virtual INT ZoneHook() { return 0; }
 };

@@ -98,10 +98,15 @@ struct FZoneProperties
 	DWORD ZoneValue = 0;
 	FZoneMask Connectivity;
 	FZoneMask Visibility;
-	FZoneMask Mask114;
-	FZoneMask Mask88;
-	FZoneMask Mask116;
-	FZoneMask Mask118;
+	// Masks the level derives after every load (stored too by newer files,
+	// each from the licensee version named beside it): the zones that wake
+	// with this one (connectivity plus the zone actor's links, 114), the zones
+	// of actors that link themselves to this zone (88), and the zones of the
+	// zone actor's two further lists (116, 118).
+	FZoneMask ActivationMask;
+	FZoneMask ActorZoneMask;
+	FZoneMask ZoneMaskD;
+	FZoneMask ZoneMaskE;
 	// Actors inside the zone; kept up by the actors, never stored.
 	TArray<AActor*> ZoneActors;
 	TArray<INT> ZoneIndices;

@@ -15,6 +15,11 @@ struct FZoneMask
 	UBOOL Contains(INT Zone) const { return Zone >= 0 && Zone < MAX_ZONES && (Words[Zone >> 5] >> (Zone & 31)) & 1; }
 	void Add(INT Zone) { if (Zone >= 0 && Zone < MAX_ZONES) Words[Zone >> 5] |= 1u << (Zone & 31); }
 	void Clear() { Words[0] = Words[1] = Words[2] = Words[3] = 0; }
+	FZoneMask& operator|=(const FZoneMask& M)
+	{
+		for (INT w = 0; w < 4; ++w) Words[w] |= M.Words[w];
+		return *this;
+	}
 	bool operator==(const FZoneMask& M) const
 	{
 		return Words[0] == M.Words[0] && Words[1] == M.Words[1] && Words[2] == M.Words[2] && Words[3] == M.Words[3];

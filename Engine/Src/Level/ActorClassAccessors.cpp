@@ -10,9 +10,11 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/SmallActors.h"
+#include "engine/Level/TerrainInfo.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/World/ConvexVolume.h"
 #include "engine/World/Model.h"
@@ -35,6 +37,9 @@ namespace
 		{TEXT("AGameInfo"), &AGameInfo::StaticClass},
 		{TEXT("AZoneInfo"), &AZoneInfo::StaticClass},
 		{TEXT("ASkyZoneInfo"), &ASkyZoneInfo::StaticClass},
+		{TEXT("AEOceanInfo"), &AEOceanInfo::StaticClass},
+		{TEXT("AEOceanWaterInfo"), &AEOceanWaterInfo::StaticClass},
+		{TEXT("ATerrainInfo"), &ATerrainInfo::StaticClass},
 		{TEXT("ALevelInfo"), &ALevelInfo::StaticClass},
 		{TEXT("ANavigationPoint"), &ANavigationPoint::StaticClass},
 		{TEXT("APathNode"), &APathNode::StaticClass},

@@ -13,6 +13,7 @@
 #include "engine/Level/Info.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Mesh/Mesh.h"
@@ -308,5 +309,36 @@ void APhysicsVolume::StaticConstructor()
 		{MEMBER(DamagePerSec), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
 		{MEMBER(VolumePriority), MK_Int, TEXT("PhysicsVolume"), CPF_Edit},
 	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+// The terrain and ocean lists are gathered again after every load.
+void AZoneInfo::StaticConstructor()
+{
+	UClass* Zone = GetClass();
+	const FMember Members[] = {
+		{MEMBER(MaskDZones), MK_ObjectArray, TEXT("ZoneInfo"), CPF_Edit, Zone},
+		{MEMBER(MaskEZones), MK_ObjectArray, TEXT("ZoneInfo"), CPF_Edit, Zone},
+		{MEMBER(AmbientHue), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(AmbientSaturation), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(AmbientBrightness), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(bSeesSky), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AEOceanInfo::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(HalfSizeX), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(HalfSizeY), MK_Float, TEXT("Ocean"), CPF_Edit},
+		{MEMBER(Material), MK_Object, TEXT("Ocean"), CPF_Edit, UMaterial::StaticClass()},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AEOceanWaterInfo::StaticConstructor()
+{
+	const FMember Members[] = {{MEMBER(WaterZones), MK_ObjectArray, TEXT("Ocean"), CPF_Edit, AZoneInfo::StaticClass()}};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

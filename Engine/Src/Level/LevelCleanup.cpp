@@ -6,6 +6,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Mesh/Mesh.h"
@@ -55,6 +56,10 @@ namespace
 			ClearIfDying(Controller->MoveTarget);
 		}
 		if (APlayerController* Player = Cast<APlayerController>(Actor)) ClearIfDying(Player->ViewTarget);
+		if (ALevelInfo* Info = Cast<ALevelInfo>(Actor))
+			for (FLevelAIGroup& Group : Info->AIGroups)
+				for (INT i = Group.Members.Num() - 1; i >= 0; --i)
+					if (IsDying(Group.Members(i))) Group.Members.Remove(i);
 	}
 }
 

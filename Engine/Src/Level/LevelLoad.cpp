@@ -1,9 +1,10 @@
 // Fix-ups after a level or a save game was read: the actors' level pointers,
-// their render data, and the restore steps of actors that keep state outside
-// the stored form.
+// their render data, the zone lists and masks, and the restore steps of
+// actors that keep state outside the stored form.
 #include "engine/Level/Level.h"
 
 #include "engine/Level/Actor.h"
+#include "engine/Level/OceanInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/SaveGameMode.h"
 #include "core/Object/UnObjectTable.h"
@@ -24,11 +25,19 @@ void ULevel::PostLoad()
 	if (!GSaveGameSerialize)
 		for (INT i = 0; i < Actors.Num(); ++i)
 			if (AActor* Actor = Actors(i)) Actor->ResetRenderData();
+	// The level's streamers belong to the renderer, which has none yet.
+	CollectTerrains();
+	CollectOceans();
 	CollectRainVolumes();
+	BuildZoneMasks(0, 0, 0);
 }
 
 void ULevel::PostLoadGame()
 {
 	for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
-		if (AActor* Actor = Actors(i)) Actor->PostLoadGame();
+		if (AActor* Actor = Actors(i))
+		{
+			Actor->PostLoadGame();
+			if (AEOceanWaterInfo* Water = Cast<AEOceanWaterInfo>(Actor)) Water->ResetWaterState();
+		}
 }

@@ -66,18 +66,35 @@ void ULevel::UpdateActiveZones()
 			if (AActor* A = Actors(i))
 				if (!A->HasFlag3(AF3_NeverDormant)) A->ActorFlags1 |= AF1_DormantWhenUnseen;
 		FZoneMask M = GForcedActiveZones;
-		// Players keep their pawn's zone and what it opens onto awake. The game
-		// keeps no player list yet, so the level's player controllers stand in
-		// for it, and the zone's connectivity for its activation mask.
+		// A pawn's own zone always stays awake with the zones its record names
+		// (a zone's connectivity holds the zone itself in every built map).
+		auto KeepAwake = [this, &M](const APawn* Pawn, FZoneMask FZoneProperties::*Mask)
+		{
+			const INT Zone = Pawn->Region.ZoneNumber;
+			M.Add(Zone);
+			if (Model && Model->Zones.IsValidIndex(Zone)) M |= Model->Zones(Zone).*Mask;
+		};
+		// Players keep their pawn's zone and the zones that wake with it awake.
+		// The game keeps no player list yet, so the level's player controllers
+		// stand in for it.
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 		{
 			APlayerController* Player = Cast<APlayerController>(Actors(i));
-			if (!Player || !Player->Pawn) continue;
-			const INT Zone = Player->Pawn->Region.ZoneNumber;
-			M.Add(Zone);
-			if (Model && Zone >= 0 && Zone < Model->Zones.Num())
-				for (INT w = 0; w < 4; ++w) M.Words[w] |= Model->Zones(Zone).Connectivity.Words[w];
+			if (Player && Player->Pawn) KeepAwake(Player->Pawn, &FZoneProperties::ActivationMask);
 		}
+		// An alerted AI group keeps its members' zones and what they open onto
+		// awake, except for members out of play for now.
+		if (ALevelInfo* Info = GetLevelInfo())
+			for (const FLevelAIGroup& Group : Info->AIGroups)
+			{
+				if (!(Group.GroupFlags & AIGF_Alerted)) continue;
+				for (APawn* Member : Group.Members)
+				{
+					if (!Member || Member->IsPendingDestroy()) continue;
+					if ((Member->ZoneFlags & PZF_ZonePlayerAbsent) && Member->IsInactive()) continue;
+					KeepAwake(Member, &FZoneProperties::Connectivity);
+				}
+			}
 		if (!(M == FZoneMask()))
 			for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 			{

@@ -139,10 +139,10 @@ FArchive& operator<<(FArchive& Ar, FZoneProperties& Zone)
 	appSerializeActorRef(Ar, Zone.ZoneActor);
 	Ar << Zone.Connectivity << Zone.Visibility << Zone.ZoneValue;
 	if (V >= VER_ZONE_INDICES) Ar << Zone.ZoneIndices;
-	if (V >= VER_ZONE_MASK88) Ar << Zone.Mask88;
-	if (V >= VER_ZONE_MASK114) Ar << Zone.Mask114;
-	if (V >= VER_ZONE_MASK116) Ar << Zone.Mask116;
-	if (V >= VER_ZONE_MASK118) Ar << Zone.Mask118;
+	if (V >= VER_ZONE_MASK88) Ar << Zone.ActorZoneMask;
+	if (V >= VER_ZONE_MASK114) Ar << Zone.ActivationMask;
+	if (V >= VER_ZONE_MASK116) Ar << Zone.ZoneMaskD;
+	if (V >= VER_ZONE_MASK118) Ar << Zone.ZoneMaskE;
 	return Ar;
 }
 

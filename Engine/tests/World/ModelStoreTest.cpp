@@ -38,10 +38,10 @@ namespace
 		Z.Connectivity.Add(3);
 		Z.Visibility.Add(127);
 		Z.ZoneIndices.AddItem(42);
-		Z.Mask88.Add(1);
-		Z.Mask114.Add(2);
-		Z.Mask116.Add(3);
-		Z.Mask118.Add(4);
+		Z.ActorZoneMask.Add(1);
+		Z.ActivationMask.Add(2);
+		Z.ZoneMaskD.Add(3);
+		Z.ZoneMaskE.Add(4);
 		FBspLightMap& L = M.LightMaps(M.LightMaps.Add(1));
 		L.Values[1] = 6;
 		L.Frames[1].Vectors[4] = FVector(1, 2, 3);
@@ -117,10 +117,10 @@ TEST(ModelStore, RoundTripPerLicenseeVersion)
 		EXPECT_TRUE(Z.Connectivity.Contains(3));
 		EXPECT_EQ(Z.Visibility.Contains(127), V > 50);
 		EXPECT_EQ(Z.ZoneIndices.Num(), V >= 87 ? 1 : 0);
-		EXPECT_EQ(Z.Mask88.Contains(1), V >= 88);
-		EXPECT_EQ(Z.Mask114.Contains(2), V >= 114);
-		EXPECT_EQ(Z.Mask116.Contains(3), V >= 116);
-		EXPECT_EQ(Z.Mask118.Contains(4), V >= 118);
+		EXPECT_EQ(Z.ActorZoneMask.Contains(1), V >= 88);
+		EXPECT_EQ(Z.ActivationMask.Contains(2), V >= 114);
+		EXPECT_EQ(Z.ZoneMaskD.Contains(3), V >= 116);
+		EXPECT_EQ(Z.ZoneMaskE.Contains(4), V >= 118);
 
 		ASSERT_EQ(M->LightMaps.Num(), 1);
 		EXPECT_EQ(M->LightMaps(0).Frames[1].Vectors[4], FVector(1, 2, 3));
