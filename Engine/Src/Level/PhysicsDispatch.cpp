@@ -23,6 +23,15 @@ namespace
 		const FRotator& Rate = Actor->RotationParams->RotationRate;
 		if ((Rate.Pitch & 0xFFFF) || (Rate.Yaw & 0xFFFF) || (Rate.Roll & 0xFFFF)) Actor->PhysicsRotation(DeltaSeconds);
 	}
+
+	// An actor whose volume was destroyed under it has none until a move zones
+	// it again, and without gravity one at rest in the air never moves: it is
+	// zoned first, which gives it the volume it is in (the level's default one
+	// when no other holds it).
+	void ZoneIfVolumeless(AActor* Actor)
+	{
+		if (!Actor->PhysicsVolume && Actor->Physics != PM_None && Actor->Level) Actor->SetZone(0, 0);
+	}
 }
 
 void AActor::SetPhysics(BYTE NewPhysics, AActor* NewFloor, FVector FloorNormal)
@@ -94,6 +103,7 @@ void AActor::FindBase()
 
 void AActor::PerformPhysics(FLOAT DeltaSeconds)
 {
+	ZoneIfVolumeless(this);
 	switch (Physics)
 	{
 	case PM_None: return;
@@ -107,6 +117,7 @@ void AActor::PerformPhysics(FLOAT DeltaSeconds)
 
 void AMover::PerformPhysics(FLOAT DeltaSeconds)
 {
+	ZoneIfVolumeless(this);
 	switch (Physics)
 	{
 	case PM_None: return;
@@ -120,6 +131,7 @@ void AMover::PerformPhysics(FLOAT DeltaSeconds)
 
 void APawn::PerformPhysics(FLOAT DeltaSeconds)
 {
+	ZoneIfVolumeless(this);
 	// Outside the world script decides what becomes of the pawn; it does not move.
 	if (HasFlag3(AF3_CollideWorld) && Region.ZoneNumber == 0 && Physics != PM_Ragdoll)
 	{
