@@ -45,6 +45,9 @@ public:
 	INT Index;
 	DWORD Flags;
 	FNameEntry* HashNext;
+	// appStrihash of the text, kept so that look-ups and a growing hash never
+	// hash an entry's text again.
+	DWORD Hash;
 	ANSICHAR Name[NAME_SIZE];
 
 	// Stored form by the archive's licensee version: from 85 on, a length

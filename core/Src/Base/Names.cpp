@@ -64,8 +64,6 @@ namespace
 		return !Text || !Text[i];
 	}
 
-	inline INT BucketOf(const ANSICHAR* Text) { return static_cast<INT>(appStrihash(Text) & static_cast<DWORD>(GNameHashMask)); }
-
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
 	INT GNameHashCount = 0;
 
@@ -86,7 +84,7 @@ namespace
 			for (FNameEntry* E = Old[Bucket]; E;)
 			{
 				FNameEntry* Next = E->HashNext;
-				FNameEntry**& Link = Tail[BucketOf(E->Name) != Bucket];
+				FNameEntry**& Link = Tail[static_cast<INT>(E->Hash & static_cast<DWORD>(GNameHashMask)) != Bucket];
 				*Link = E;
 				Link = &E->HashNext;
 				E = Next;
@@ -108,9 +106,11 @@ namespace
 		if (!Text[0]) return NAME_None;
 		if (!GNamesInitialized) FName::StaticInit();
 
-		const INT Bucket = BucketOf(Text);
-		for (FNameEntry* E = GNameHash[Bucket]; E; E = E->HashNext)
-			if (appStricmpAnsi(E->Name, Text) == 0)
+		const DWORD Hash = appStrihash(Text);
+		// Texts met again are mostly in the same case: the exact compare
+		// settles those, the case-blind one the rest.
+		for (FNameEntry* E = GNameHash[Hash & static_cast<DWORD>(GNameHashMask)]; E; E = E->HashNext)
+			if (E->Hash == Hash && (std::strcmp(E->Name, Text) == 0 || appStricmpAnsi(E->Name, Text) == 0))
 			{
 				if (FindType == NameAddPermanent) E->Flags |= NAMEF_Permanent;
 				return E->Index;
@@ -126,7 +126,7 @@ namespace
 		else
 			Index = GNames.AddItem(nullptr);
 		GrowNameHashIfFull();
-		const INT Home = BucketOf(Text);
+		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
 		FNameEntry* Entry = FName::AllocateEntry(Text, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home]);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
@@ -208,6 +208,7 @@ FNameEntry* FName::AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, F
 	Entry->Index = Index;
 	Entry->Flags = Flags;
 	Entry->HashNext = HashNext;
+	Entry->Hash = appStrihash(Temp);
 	std::memcpy(Entry->Name, Temp, Len + 1);
 	return Entry;
 }
@@ -223,7 +224,8 @@ void FName::RegisterFixed(FNameEntry* Entry)
 {
 	if (!Entry || Entry->Index < 0) return;
 	GrowNameHashIfFull();
-	const INT Bucket = BucketOf(Entry->Name);
+	Entry->Hash = appStrihash(Entry->Name);
+	const INT Bucket = static_cast<INT>(Entry->Hash & static_cast<DWORD>(GNameHashMask));
 	Entry->HashNext = GNameHash[Bucket];
 	GNameHash[Bucket] = Entry;
 	++GNameHashCount;
@@ -236,7 +238,7 @@ void FName::DeleteEntry(INT Index)
 {
 	FNameEntry* Entry = EntryOf(Index);
 	if (!Entry) return;
-	for (FNameEntry** Link = &GNameHash[BucketOf(Entry->Name)]; *Link; Link = &(*Link)->HashNext)
+	for (FNameEntry** Link = &GNameHash[Entry->Hash & static_cast<DWORD>(GNameHashMask)]; *Link; Link = &(*Link)->HashNext)
 		if (*Link == Entry)
 		{
 			*Link = Entry->HashNext;

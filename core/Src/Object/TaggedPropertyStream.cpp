@@ -209,14 +209,47 @@ namespace
 		return nullptr;
 	}
 
+	// The bytes a value of P needs at least when its reader is the plain one
+	// of its kind: a number read whole (Exact set), or a name or reference
+	// whose index reader takes the archive's own checks; 0 for every other
+	// property (subclasses may read more).
+	INT PlainValueBytes(UProperty* P, UBOOL& Exact)
+	{
+		const UClass* Class = P->GetClass();
+		Exact = 1;
+		if (Class == UIntProperty::StaticClass() || Class == UFloatProperty::StaticClass()) return 4;
+		if (Class == UByteProperty::StaticClass()) return 1;
+		Exact = 0;
+		if (Class == UNameProperty::StaticClass() || Class == UObjectProperty::StaticClass()) return 1;
+		return 0;
+	}
+
 	// Reads the tag's value into Value through an archive bounded by the tag's
 	// end, then puts the stream at that end whatever the value consumed.
 	void ReadBoundedValue(UProperty* P, FArchive& Ar, BYTE* Value, const FPropertyTag& Tag)
 	{
+		UBOOL Exact = 0;
+		const INT Least = PlainValueBytes(P, Exact);
+		// A number whose tag holds exactly its bytes, all of them in the read
+		// window: copied from there, ending at the tag's end.
+		if (Exact && Tag.Size == Least && Ar.ArWindowEnd - Ar.ArWindow >= Least && !Ar.IsError())
+		{
+			P->SerializeValue(Ar, Value, Tag.Size);
+			return;
+		}
 		const INT Start = Ar.Tell();
 		if (Start < 0)
 		{
 			SerializeElement(P, Ar, Value, Tag.Size);
+			return;
+		}
+		// A plain value that the tag's bytes hold reads the same straight from
+		// the stream: the bound could only stop reads that do not happen.
+		if (Least && Tag.Size >= Least)
+		{
+			P->SerializeValue(Ar, Value, Tag.Size);
+			if (!Ar.IsError())
+				appResyncTaggedValue(Ar, Tag, Start);
 			return;
 		}
 		FTaggedValueReader Bounded(Ar, Start + Tag.Size);

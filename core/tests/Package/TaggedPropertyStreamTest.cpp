@@ -60,6 +60,35 @@ public:
 	FRefs& Refs;
 };
 
+// The reader of a package's held export: every byte shown as the read window,
+// reads outside it failing.
+class FWindowReader : public FReader
+{
+public:
+	FWindowReader(const TArray<BYTE>& Bytes, FRefs& InRefs) : FReader(Bytes, InRefs), Data(Bytes.GetData()), Size(Bytes.Num())
+	{
+		ArWindow = Data;
+		ArWindowEnd = Data + Size;
+	}
+	void Serialize(void* V, INT Length) override
+	{
+		if (Length <= 0) return;
+		std::memset(V, 0, static_cast<size_t>(Length));
+		SetError();
+	}
+	INT Tell() override { return static_cast<INT>(ArWindow - Data); }
+	INT TotalSize() override { return Size; }
+	void Seek(INT Pos) override
+	{
+		if (Pos < 0 || Pos > Size) SetError();
+		else ArWindow = Data + Pos;
+	}
+
+private:
+	const BYTE* Data;
+	INT Size;
+};
+
 class TaggedPropertyStreamTest : public ::testing::Test
 {
 protected:
@@ -129,9 +158,11 @@ protected:
 		return Out;
 	}
 	// Reads and returns the position after the stream.
-	INT Read(UStruct* Struct, const TArray<BYTE>& Bytes, BYTE* Data, UBOOL* Error = nullptr)
+	INT Read(UStruct* Struct, const TArray<BYTE>& Bytes, BYTE* Data, UBOOL* Error = nullptr, UBOOL Windowed = 0)
 	{
-		FReader R(Bytes, Refs);
+		FReader Plain(Bytes, Refs);
+		FWindowReader Window(Bytes, Refs);
+		FReader& R = Windowed ? Window : Plain;
 		appSerializeTaggedProperties(Struct, R, Data, nullptr);
 		if (Error) *Error = R.IsError();
 		return R.Tell();
@@ -337,6 +368,63 @@ TEST_F(TaggedPropertyStreamTest, ValuesThatUnderOrOverReadResyncAtTheTagEnd)
 		EXPECT_EQ(B.At<INT>(Int), Case.Count);
 		EXPECT_LE(B.At<TArray<INT>>(Dyn).Num(), 2);
 	}
+}
+
+TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
+{
+	// Numbers, names and references whose tags claim fewer, exactly or more
+	// bytes than the value takes, read from a plain stream and from one shown
+	// whole as a read window: a value the tag cannot hold reads as zero (or
+	// none), the rest as stored, and the stream goes on at the tag's end.
+	const FName Stored(TEXT("TagStreamName"));
+	BYTE NameIndex[5];
+	const INT NameBytes = appEncodeCompactIndex(Stored.GetIndex(), NameIndex);
+	const INT PackageRef = Refs.IndexOf(Package);
+	ASSERT_LT(PackageRef, 64);
+	std::vector<BYTE> NameValue(NameIndex, NameIndex + NameBytes);
+	std::vector<BYTE> NameValuePadded = NameValue;
+	NameValuePadded.insert(NameValuePadded.end(), {0xEE, 0xEE});
+	struct FCase { const char* What; UProperty* P; INT Size; std::vector<BYTE> Value; INT Number; FName Name; UObject* Ref; };
+	const FCase Cases[] = {
+		{"int, exact", Int, 4, {7, 0, 0, 0}, 7},
+		{"int, short", Int, 2, {7, 0}, 0},
+		{"int, none", Int, 0, {}, 0},
+		{"int, long", Int, 6, {7, 0, 0, 0, 0xEE, 0xEE}, 7},
+		{"byte, exact", Byte, 1, {9}, 9},
+		{"byte, none", Byte, 0, {}, 0},
+		{"byte, long", Byte, 3, {9, 0xEE, 0xEE}, 9},
+		{"name, exact", Name_, NameBytes, NameValue, 0, Stored},
+		{"name, none", Name_, 0, {}, 0, FName(NAME_None)},
+		{"name, long", Name_, NameBytes + 2, NameValuePadded, 0, Stored},
+		{"reference, exact", Obj, 1, {static_cast<BYTE>(PackageRef)}, 0, FName(NAME_None), Package},
+		{"reference, none", Obj, 0, {}, 0, FName(NAME_None), nullptr},
+		{"reference, long", Obj, 3, {static_cast<BYTE>(PackageRef), 0xEE, 0xEE}, 0, FName(NAME_None), Package},
+	};
+	for (const FCase& Case : Cases)
+		for (UBOOL Windowed = 0; Windowed < 2; ++Windowed)
+		{
+			SCOPED_TRACE(testing::Message() << Case.What << (Windowed ? ", windowed" : ", plain"));
+			TArray<BYTE> Bytes;
+			PutTag(Bytes, FPropertyTag(Case.P->GetFName(), Case.P->GetTagType(), 0, Case.Size));
+			for (BYTE V : Case.Value) Bytes.AddItem(V);
+			PutTag(Bytes, FPropertyTag(Flt->GetFName(), NAME_FloatProperty, 0, 4));
+			PutBytes(Bytes, {0, 0, 0x80, 0x3F});
+			PutEnd(Bytes);
+			// Every value starts as something no read gives, so a value left unread shows.
+			FBlock B(S);
+			B.At<INT>(Int) = -1;
+			B.At<BYTE>(Byte) = 0xAB;
+			B.At<FName>(Name_) = FName(NAME_Core);
+			B.At<UObject*>(Obj) = UObject::StaticClass();
+			UBOOL Error = 0;
+			EXPECT_EQ(Read(S, Bytes, *B, &Error, Windowed), Bytes.Num());
+			EXPECT_FALSE(Error);
+			EXPECT_EQ(B.At<FLOAT>(Flt), 1.0f);
+			if (Case.P == Int) EXPECT_EQ(B.At<INT>(Int), Case.Number);
+			if (Case.P == Byte) EXPECT_EQ(B.At<BYTE>(Byte), Case.Number);
+			if (Case.P == Name_) EXPECT_EQ(B.At<FName>(Name_), Case.Name);
+			if (Case.P == Obj) EXPECT_EQ(B.At<UObject*>(Obj), Case.Ref);
+		}
 }
 
 TEST_F(TaggedPropertyStreamTest, DynamicArrayElementTagsGrowTheArrayWithinBounds)
