@@ -1,5 +1,5 @@
 // Script loops through the interpreter over real local variables of a script
-// function, 1000 passes per run; compare_lua.py runs the same loops in Lua and
+// function, 1000 passes per run; CompareWithLua.py runs the same loops in Lua and
 // prints the ratios:
 //   ScriptIntLoop:  while (i < 1000) { s += i * 3; i++; } return s;
 //   ScriptCallLoop: while (i < 1000) { Empty(); s = Max(s, i); i++; } return s;

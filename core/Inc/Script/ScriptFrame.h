@@ -274,10 +274,36 @@ private:
 // is no string, is a script error that halts the frame, frees the value and
 // leaves the reader zero.
 void appScriptOperandRefused(FScriptFrame& Stack, INT Size);
+// Most 4-byte operands are a constant of that width or a local or member
+// variable of that width whose value is plain bytes: those are taken straight
+// into Value, setting the variable registers as their tokens do. Any other
+// form is left unread (false) for the checked step.
+UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value);
+// Marks the native of a one-byte token as one whose result is always exactly
+// 4 plain bytes (an int, a float, a bool), so that its value is taken without
+// a scratch; a handler registered over it later at that index is not marked.
+BYTE appMarkPlainWordNative(INT Index, FNativeHandler Handler);
+// The same for a conversion of the cast token.
+BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler);
+// Whether any of bytes [From, To) is set, a word at a time.
+inline UBOOL appScriptAnyByteSet(const BYTE* Bytes, INT From, INT To)
+{
+	QWORD Any = 0;
+	INT i = From;
+	for (; i < To && (i & 7); ++i) Any |= Bytes[i];
+	for (; i + 8 <= To; i += 8)
+	{
+		QWORD Word;
+		std::memcpy(&Word, Bytes + i, 8);
+		Any |= Word;
+	}
+	for (; i < To; ++i) Any |= Bytes[i];
+	return Any != 0;
+}
 // Whether the variable that the last step reached (if any) is Size bytes
 // wide; else a script error halts the frame.
 UBOOL appScriptReferenceFits(FScriptFrame& Stack, INT Size);
-template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context, T& Value)
+template <typename T> void appStepCheckedOperand(FScriptFrame& Stack, UObject* Context, T& Value)
 {
 	constexpr bool IsString = std::is_same_v<T, FString>;
 	static_assert(IsString || std::is_trivially_copyable_v<T>, "operands are taken as their bytes");
@@ -291,12 +317,12 @@ template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context,
 		FScriptScratchScope Scope(Buffer, Room);
 		Stack.Step(Context, Buffer);
 	}
-	const FScriptOwnedValue Owned = appTakeScriptResult(Buffer);
+	FScriptOwnedValue Owned;
+	if (GScriptOwnedResult == Buffer) Owned = appTakeScriptResult(Buffer);
 	// Bytes the operand left beyond what the reader takes (all of them for a
 	// string that the step did not note as one).
 	constexpr INT Taken = IsString ? 0 : static_cast<INT>(sizeof(T));
-	BYTE Spill = 0;
-	for (INT i = Taken; i < Room; ++i) Spill |= Buffer[i];
+	const UBOOL Spill = appScriptAnyByteSet(Buffer, Taken, Room);
 	UBOOL Fits;
 	if constexpr (IsString)
 	{
@@ -308,12 +334,24 @@ template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context,
 		Fits = !Owned.Owned && !Spill;
 		if (Fits) std::memcpy(&Value, Buffer, sizeof(T));
 	}
-	appFreeScriptValue(Owned, Buffer);
+	if (Owned.Owned) appFreeScriptValue(Owned, Buffer);
 	if (!Fits)
 	{
 		Value = T{};
 		appScriptOperandRefused(Stack, static_cast<INT>(sizeof(T)));
 	}
+}
+// A 4-byte operand: one of the plain forms, else the checked step.
+void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value);
+template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context, T& Value)
+{
+	if constexpr (sizeof(T) == 4 && !std::is_same_v<T, FString>)
+	{
+		static_assert(std::is_trivially_copyable_v<T>, "operands are taken as their bytes");
+		appStepWordOperand(Stack, Context, &Value);
+	}
+	else
+		appStepCheckedOperand(Stack, Context, Value);
 }
 // An argument of a script function's parameter, stepped into a scratch of at
 // least the parameter's width and moved to Dest (zeroed bytes of the callee's
@@ -323,13 +361,20 @@ template <typename T> void appStepOperand(FScriptFrame& Stack, UObject* Context,
 // parameter's. Anything else is a script error that halts the frame, frees the
 // value and leaves Dest zero.
 UBOOL appStepArgument(FScriptFrame& Stack, UProperty* Parm, BYTE* Dest);
+// The value of an assignment to a variable of one element no wider than the
+// built-in value records, checked as an argument is: constants write their
+// full width whatever the variable, so a vector assigned to an int would land
+// on the members after it. The old value is freed once the new one is taken.
+UBOOL appStepAssignedValue(FScriptFrame& Stack, UProperty* Target, BYTE* Addr);
 // Whether a variable of property Variable may be bound to an out parameter
 // Parm: as wide, and of the parameter's own kind when that owns memory.
 UBOOL appScriptVariableOfKind(const UProperty* Variable, const UProperty* Parm);
 // A parameter taken by reference: the variable itself when the operand
 // reached one of the parameter's width, else Copy (holding the value).
+void* appStepWordReference(FScriptFrame& Stack, void* Copy);
 template <typename T> T& appStepReference(FScriptFrame& Stack, T& Copy)
 {
+	if constexpr (sizeof(T) == 4) return *static_cast<T*>(appStepWordReference(Stack, &Copy));
 	GPropAddr = nullptr;
 	GProperty = nullptr;
 	appStepOperand(Stack, Stack.Object, Copy);

@@ -19,7 +19,8 @@
 		A = static_cast<Type>(A + (Delta)); \
 		P_RESULT(Type, Pre ? A : Old) \
 	} \
-	IMPLEMENT_NATIVE_FUNCTION(Name, Index)
+	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
+	CORE_NATIVE_RESULT(Name, Index, Type)
 
 namespace
 {

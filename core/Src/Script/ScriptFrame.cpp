@@ -124,46 +124,67 @@ UBOOL appScriptVariableOfKind(const UProperty* Variable, const UProperty* Parm)
 	return SameValueKind(Variable, Parm);
 }
 
+namespace
+{
+	// Steps a value for a home of property Kind into Scratch (Room zeroed
+	// bytes, at least the home's width) and takes it when it is a value of the
+	// home's width, and for a kind that owns memory of the home's own kind.
+	// Anything else is freed, the scratch zeroed and the frame halted.
+	UBOOL StepValueOfKind(FScriptFrame& Stack, UProperty* Kind, BYTE* Scratch, INT Room)
+	{
+		const INT Size = Kind->GetSize();
+		GScriptOwnedResult = nullptr;
+		{
+			FScriptScratchScope Scope(Scratch, Room);
+			Stack.Step(Stack.Object, Scratch);
+		}
+		const FScriptOwnedValue Owned = appTakeScriptResult(Scratch);
+		UBOOL Fits = !appScriptAnyByteSet(Scratch, Size, Room);
+		if (!OwnsMemory(Kind))
+			Fits = Fits && !Owned.Owned;
+		else if (Owned.Owned)
+			Fits = Fits && (Cast<UStrProperty>(Kind) ? Owned.IsString() : Owned.Property && SameValueKind(Owned.Property, Kind));
+		else
+		{
+			// Nothing that owns memory was written: only an empty value is one of this kind.
+			for (INT i = 0; i < Size && Fits; ++i) Fits = !Scratch[i];
+		}
+		if (Fits) return 1;
+		appFreeScriptValue(Owned, Scratch);
+		std::memset(Scratch, 0, static_cast<SIZE_T>(Room));
+		if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("A value of another type for %s"), Kind->GetName());
+		Stack.Halt();
+		return 0;
+	}
+}
+
 UBOOL appStepArgument(FScriptFrame& Stack, UProperty* Parm, BYTE* Dest)
 {
 	const INT Size = Parm->GetSize();
+	if (Size == 4 && !OwnsMemory(Parm) && appStepPlainWordOperand(Stack, Stack.Object, Dest)) return 1;
 	// A parameter wider than every built-in value record takes its value in
 	// place: constants are never wider than those records, and every other
 	// writer checks its width against the scratch.
-	const UBOOL InPlace = Size > SCRIPT_SCRATCH_CLEAR;
-	alignas(16) BYTE Inline[SCRIPT_SCRATCH_CLEAR];
-	BYTE* Scratch = InPlace ? Dest : Inline;
-	const INT Room = InPlace ? Size : INT(SCRIPT_SCRATCH_CLEAR);
-	if (!InPlace) std::memset(Inline, 0, sizeof(Inline));
-	GScriptOwnedResult = nullptr;
-	{
-		FScriptScratchScope Scope(Scratch, Room);
-		Stack.Step(Stack.Object, Scratch);
-	}
-	const FScriptOwnedValue Owned = appTakeScriptResult(Scratch);
-	BYTE Spill = 0;
-	for (INT i = Size; i < Room; ++i) Spill |= Scratch[i];
-	UBOOL Fits = !Spill;
-	if (!OwnsMemory(Parm))
-		Fits = Fits && !Owned.Owned;
-	else if (Owned.Owned)
-		Fits = Fits && (Cast<UStrProperty>(Parm) ? Owned.IsString() : Owned.Property && SameValueKind(Owned.Property, Parm));
-	else
-	{
-		// Nothing that owns memory was written: only an empty value is one of this kind.
-		for (INT i = 0; i < Size && Fits; ++i) Fits = !Scratch[i];
-	}
-	if (Fits)
-	{
-		// The value's memory now belongs to the callee's block.
-		if (!InPlace) std::memcpy(Dest, Scratch, static_cast<SIZE_T>(Size));
-		return 1;
-	}
-	appFreeScriptValue(Owned, Scratch);
-	std::memset(Scratch, 0, static_cast<SIZE_T>(Room));
-	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("An argument of another type for parameter %s"), Parm->GetName());
-	Stack.Halt();
-	return 0;
+	if (Size > SCRIPT_SCRATCH_CLEAR) return StepValueOfKind(Stack, Parm, Dest, Size);
+	alignas(16) BYTE Scratch[SCRIPT_SCRATCH_CLEAR];
+	std::memset(Scratch, 0, sizeof(Scratch));
+	if (!StepValueOfKind(Stack, Parm, Scratch, SCRIPT_SCRATCH_CLEAR)) return 0;
+	// The value's memory now belongs to the callee's block.
+	std::memcpy(Dest, Scratch, static_cast<SIZE_T>(Size));
+	return 1;
+}
+
+UBOOL appStepAssignedValue(FScriptFrame& Stack, UProperty* Target, BYTE* Addr)
+{
+	const INT Size = Target->GetSize();
+	if (Size == 4 && !OwnsMemory(Target) && appStepPlainWordOperand(Stack, Stack.Object, Addr)) return 1;
+	alignas(16) BYTE Scratch[SCRIPT_SCRATCH_CLEAR];
+	std::memset(Scratch, 0, sizeof(Scratch));
+	if (!StepValueOfKind(Stack, Target, Scratch, SCRIPT_SCRATCH_CLEAR)) return 0;
+	// The value may have been computed from the old one, which goes only now.
+	if (OwnsMemory(Target)) Target->FreeValue(Addr);
+	std::memcpy(Addr, Scratch, static_cast<SIZE_T>(Size));
+	return 1;
 }
 
 UBOOL appScriptResultRefused(FScriptFrame& Stack, INT Size, INT Room)

@@ -149,6 +149,125 @@ namespace
 	}
 }
 
+void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result);
+void execInstanceVariable(UObject* Self, FScriptFrame& Stack, void* Result);
+
+namespace
+{
+	// The natives of one-byte tokens and the conversions whose results are 4
+	// plain bytes, by token and by conversion code.
+	FNativeHandler GPlainWordNatives[256];
+	FNativeHandler GPlainWordCasts[CAST_FUNCTION_COUNT];
+}
+
+BYTE appMarkPlainWordNative(INT Index, FNativeHandler Handler)
+{
+	if (Index >= EX_FirstNative && Index < 256) GPlainWordNatives[Index] = Handler;
+	return 0;
+}
+
+BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler)
+{
+	if (Code >= 0 && Code < CAST_FUNCTION_COUNT) GPlainWordCasts[Code] = Handler;
+	return 0;
+}
+
+static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	BYTE* const At = Stack.Code;
+	if (At >= Stack.CodeEnd) return 0;
+	const BYTE Token = *At;
+	const FNativeHandler Handler = GNativeFunctions[Token];
+	const std::ptrdiff_t Left = Stack.CodeEnd - At;
+	if (Token >= EX_FirstNative)
+	{
+		if (!Handler || Handler != GPlainWordNatives[Token]) return 0;
+		GScriptOwnedResult = nullptr;
+		Stack.Code = At + 1;
+		Handler(Context, Stack, Value);
+		return 1;
+	}
+	INT Word;
+	switch (Token)
+	{
+	case EX_LocalVariable:
+	case EX_InstanceVariable:
+	{
+		const UBOOL Local = Token == EX_LocalVariable;
+		if (Left < 5 || Handler != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
+		DWORD Handle;
+		std::memcpy(&Handle, At + 1, 4);
+		UObject* Object = appScriptOperandObject(Handle);
+		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return 0;
+		UProperty* P = static_cast<UProperty*>(Object);
+		if (P->ValueSize != 4 || P->ElementCount != 1) return 0;
+		BYTE* Base = Local ? Stack.Locals : reinterpret_cast<BYTE*>(Context);
+		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
+		// A variable outside its block reads as zero through the token's own path.
+		if (!Base || (BlockSize >= 0 && static_cast<INT>(P->Offset) + 4 > BlockSize)) return 0;
+		BYTE* Addr = Base + P->Offset;
+		GScriptOwnedResult = nullptr;
+		GProperty = P;
+		GPropObject = Local ? nullptr : Context;
+		GPropAddr = Addr;
+		std::memcpy(Value, Addr, 4);
+		Stack.Code = At + 5;
+		return 1;
+	}
+	case EX_IntConst:
+	case EX_FloatConst:
+		if (Left < 5 || Handler != (Token == EX_IntConst ? &execIntConst : &execFloatConst)) return 0;
+		GScriptOwnedResult = nullptr;
+		std::memcpy(Value, At + 1, 4);
+		Stack.Code = At + 5;
+		return 1;
+	case EX_PrimitiveCast:
+	{
+		if (Left < 2 || Handler != &execPrimitiveCast) return 0;
+		const FNativeHandler Cast = GCastFunctions[At[1]];
+		if (!Cast || Cast != GPlainWordCasts[At[1]]) return 0;
+		GScriptOwnedResult = nullptr;
+		Stack.Code = At + 2;
+		Cast(Stack.Object, Stack, Value);
+		return 1;
+	}
+	case EX_IntZero: if (Handler != &execIntZero) return 0; Word = 0; break;
+	case EX_IntOne: if (Handler != &execIntOne) return 0; Word = 1; break;
+	case EX_True: if (Handler != &execTrue) return 0; Word = 1; break;
+	case EX_False: if (Handler != &execFalse) return 0; Word = 0; break;
+	default: return 0;
+	}
+	GScriptOwnedResult = nullptr;
+	std::memcpy(Value, &Word, 4);
+	Stack.Code = At + 1;
+	return 1;
+}
+
+UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	return StepPlainWord(Stack, Context, Value);
+}
+
+void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	if (StepPlainWord(Stack, Context, Value)) return;
+	DWORD Word;
+	std::memcpy(&Word, Value, 4);
+	appStepCheckedOperand(Stack, Context, Word);
+	std::memcpy(Value, &Word, 4);
+}
+
+void* appStepWordReference(FScriptFrame& Stack, void* Copy)
+{
+	GPropAddr = nullptr;
+	GProperty = nullptr;
+	appStepWordOperand(Stack, Stack.Object, Copy);
+	if (!GPropAddr || Stack.Halted) return Copy;
+	if (GProperty && GProperty->ValueSize != 4 && !appScriptReferenceFits(Stack, 4)) return Copy;
+	return GPropAddr;
+}
+
+
 void execLocalVariable(UObject*, FScriptFrame& Stack, void* Result)
 {
 	UBOOL Plain;
@@ -373,7 +492,12 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 	GPropAddr = nullptr;
 	GProperty = nullptr;
 	GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
-	Stack.Step(Stack.Object, nullptr);
+	// A plain local or member of 4 bytes is reached without its token's
+	// handler; its old value is read for nothing.
+	DWORD Old;
+	const BYTE* At = Stack.Code;
+	if (At >= Stack.CodeEnd || (*At != EX_LocalVariable && *At != EX_InstanceVariable) || !StepPlainWord(Stack, Stack.Object, &Old))
+		Stack.Step(Stack.Object, nullptr);
 	BYTE* Addr = GPropAddr;
 	UProperty* Target = GProperty;
 	if (!Addr)
@@ -408,6 +532,11 @@ void execLet(UObject*, FScriptFrame& Stack, void*)
 			Array.AddZeroed(ElementSize(A), NewLength - Num);
 		else if (NewLength < Num)
 			RemoveElements(A, Array, NewLength, Num - NewLength);
+		return;
+	}
+	if (Target && Target->ElementCount == 1 && Target->GetSize() <= SCRIPT_SCRATCH_CLEAR)
+	{
+		appStepAssignedValue(Stack, Target, Addr);
 		return;
 	}
 	// The value may take no more than the variable's own bytes.

@@ -1396,3 +1396,114 @@ TEST_F(ScriptObjects, OutParametersAreCopiedBackOnlyIntoVariablesOfTheirKind)
 	Obj->Title.Empty();
 	Obj->Tags[1].Empty();
 }
+
+// An assignment takes only a value of its variable's width and kind: a
+// constant writes its full width whatever the variable, so a vector assigned
+// to an int landed on the string after it.
+TEST_F(ScriptObjects, AnAssignmentTakesOnlyAValueOfItsVariablesTypeAndWidth)
+{
+	const INT Count = H(Prop(TEXT("Count"))), Title = H(Prop(TEXT("Title"))), Tags = H(Prop(TEXT("Tags")));
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Assignment;
+		INT CountAfter;
+		const char* TitleAfter;
+		UBOOL Refused;
+	};
+	const FCase Cases[] = {
+		{"an int", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).IntConst(5); }, 5, "title", 0},
+		{"an int native", [&](FScriptAssembler& S)
+			{ S.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).Native(146).Token(EX_InstanceVariable).Int(Count).IntConst(2).EndParms(); },
+			9, "title", 0},
+		{"a string", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Title).StringConst("new"); }, 7, "new", 0},
+		{"a string made from the old one", [&](FScriptAssembler& S)
+			{ S.Token(EX_Let).Token(EX_InstanceVariable).Int(Title).Native(112).Token(EX_InstanceVariable).Int(Title).StringConst("!").EndParms(); },
+			7, "title!", 0},
+		{"an element of a fixed string array", [&](FScriptAssembler& S)
+			{ S.Token(EX_Let).Token(EX_InstanceVariable).Int(Title).Token(EX_ArrayElement).IntConst(2).Token(EX_InstanceVariable).Int(Tags); },
+			7, "third", 0},
+		{"a vector for an int", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).VectorConst(1.f, 2.f, 3.f); }, 7, "title", 1},
+		{"a rotator for an int", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).RotationConst(1, 2, 3); }, 7, "title", 1},
+		{"a string for an int", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).StringConst("abc"); }, 7, "title", 1},
+		{"an int for a string", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Title).IntConst(7); }, 7, "title", 1},
+	};
+	Obj->Tags[2] = TEXT("third");
+	for (const FCase& C : Cases)
+	{
+		Obj->Count = 7;
+		Obj->Title = TEXT("title");
+		UFunction* F = NewFunction(Class, TEXT("Assign"), {});
+		FScriptAssembler A;
+		C.Assignment(A);
+		A.Token(EX_Return).Token(EX_Nothing);
+		ASSERT_FALSE(A.HasError()) << C.Name;
+		SetBody(F, A);
+		Messages.Lines.clear();
+		INT Live = 0;
+		{
+			// The old value and whatever the refused value owned are freed.
+			FLiveBlockCounter Counter;
+			appCallScriptEvent(Obj, F, nullptr);
+			Live = Counter.Live;
+		}
+		EXPECT_EQ(Obj->Count, C.CountAfter) << C.Name;
+		EXPECT_EQ(coretest::Narrow(*Obj->Title), C.TitleAfter) << C.Name;
+		EXPECT_EQ(Live, 0) << C.Name;
+		EXPECT_EQ(Messages.Lines.empty(), !C.Refused) << C.Name << (Messages.Lines.empty() ? "" : ": " + Messages.Lines[0]);
+	}
+	Obj->Title.Empty();
+	Obj->Tags[2].Empty();
+}
+
+// The operands of natives reach them the same through every form of operand:
+// constants, variables of the operand's width, a variable outside its block,
+// natives and conversions, and forms of another width.
+TEST_F(ScriptObjects, NativeOperandsReadTheSameThroughEveryForm)
+{
+	// function int Sum(int L) { return <expression> + L; }, called with 5
+	UFunction* Sum = NewFunction(Class, TEXT("Sum"), {{TEXT("L"), FParmSpec::Int, CPF_Parm}, {TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}});
+	const INT L = H(Parm(Sum, TEXT("L"))), Count = H(Prop(TEXT("Count"))), Fixed = H(Prop(TEXT("Fixed")));
+	// An int local of another function, past the end of Sum's block.
+	UFunction* Wide = NewFunction(Class, TEXT("WideLocals"), {{TEXT("W0"), FParmSpec::Int, 0}, {TEXT("W1"), FParmSpec::Int, 0},
+		{TEXT("W2"), FParmSpec::Int, 0}, {TEXT("W3"), FParmSpec::Int, 0}});
+	const INT Outside = H(Parm(Wide, TEXT("W3")));
+	enum { INT_TO_FLOAT = 0x3F, FLOAT_TO_INT = 0x44 };
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Expression;
+		INT Expected;
+		UBOOL Refused;
+	};
+	const FCase Cases[] = {
+		{"an int constant", [](FScriptAssembler& S) { S.IntConst(30); }, 35, 0},
+		{"the int zero and one tokens", [](FScriptAssembler& S) { S.Native(146).Token(EX_IntOne).Token(EX_IntZero).EndParms(); }, 6, 0},
+		{"a byte constant", [](FScriptAssembler& S) { S.Token(EX_IntConstByte).Byte(9); }, 14, 0},
+		{"a local", [&](FScriptAssembler& S) { S.Token(EX_LocalVariable).Int(L); }, 10, 0},
+		{"a member", [&](FScriptAssembler& S) { S.Token(EX_InstanceVariable).Int(Count); }, 12, 0},
+		{"an element of a member array", [&](FScriptAssembler& S) { S.Token(EX_ArrayElement).IntConst(1).Token(EX_InstanceVariable).Int(Fixed); }, 16, 0},
+		{"a local outside the block", [&](FScriptAssembler& S) { S.Token(EX_LocalVariable).Int(Outside); }, 5, 0},
+		{"a native of a native", [&](FScriptAssembler& S)
+			{ S.Native(144).Native(146).Token(EX_LocalVariable).Int(L).IntConst(1).EndParms().IntConst(2).EndParms(); }, 17, 0},
+		{"conversions", [&](FScriptAssembler& S)
+			{ S.Cast(FLOAT_TO_INT).Native(173).Cast(INT_TO_FLOAT).IntConst(23).FloatConst(7.f).EndParms(); }, 7, 0},
+		{"a whole member array", [&](FScriptAssembler& S) { S.Token(EX_InstanceVariable).Int(Fixed); }, 0, 1},
+		{"a vector", [](FScriptAssembler& S) { S.VectorConst(1.f, 2.f, 3.f); }, 0, 1},
+	};
+	Obj->Count = 7;
+	Obj->Fixed[1] = 11;
+	for (const FCase& C : Cases)
+	{
+		FScriptAssembler Body;
+		Body.Token(EX_Return).Native(146);
+		C.Expression(Body);
+		Body.Token(EX_LocalVariable).Int(L).EndParms();
+		SetBody(Sum, Body);
+		Messages.Lines.clear();
+		struct FParms { INT L; INT ReturnValue; } Parms{5, -1};
+		appCallScriptEvent(Obj, Sum, &Parms);
+		EXPECT_EQ(Parms.ReturnValue, C.Expected) << C.Name;
+		EXPECT_EQ(Messages.Lines.empty(), !C.Refused) << C.Name << (Messages.Lines.empty() ? "" : ": " + Messages.Lines[0]);
+	}
+}
