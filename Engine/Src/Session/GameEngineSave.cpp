@@ -54,11 +54,13 @@ namespace
 		return Writer->Close();
 	}
 
+	// Class objects stay whether or not anything refers to them: code that
+	// looked a class up before the load may still hold it.
 	void SaveCollectKeeping(UObject* Engine)
 	{
 		const UBOOL Rooted = GRootSet.ContainsItem(Engine);
 		if (!Rooted) GRootSet.AddItem(Engine);
-		UObject::CollectGarbage(OF_Native);
+		UObject::CollectGarbage(OF_Native, 1);
 		if (!Rooted) GRootSet.RemoveItem(Engine);
 	}
 

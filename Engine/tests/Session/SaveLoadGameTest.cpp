@@ -27,16 +27,58 @@ using namespace maptest;
 
 namespace
 {
-	// Fails the given CreateFileWriter call (counted from 1); 0 fails none.
+	// A writer that takes Budget bytes and then fails as a full disk would:
+	// the bytes beyond are lost and the writer it wraps is put in error.
+	class FShortWriter : public FArchive
+	{
+	public:
+		FShortWriter(FArchive* InInner, INT InBudget) : Inner(InInner), Budget(InBudget)
+		{
+			ArIsSaving = 1;
+			ArIsPersistent = 1;
+		}
+		~FShortWriter() override { delete Inner; }
+		void Serialize(void* V, INT Length) override
+		{
+			if (ArIsError) return;
+			const INT Room = Budget - Written;
+			if (Length <= Room)
+			{
+				Inner->Serialize(V, Length);
+				Written += Length;
+				return;
+			}
+			if (Room > 0) Inner->Serialize(V, Room);
+			Written = Budget;
+			Inner->SetError();
+			SetError();
+		}
+		INT Tell() override { return Inner->Tell(); }
+		INT TotalSize() override { return Inner->TotalSize(); }
+		void Seek(INT InPos) override { Inner->Seek(InPos); }
+		void Flush() override { Inner->Flush(); }
+		UBOOL Close() override { return Inner->Close() && !ArIsError; }
+
+	private:
+		FArchive* Inner;
+		INT Budget;
+		INT Written = 0;
+	};
+
+	// The given CreateFileWriter call (counted from 1; 0 is none) fails: with
+	// a negative CutAt it makes no writer, else its writer stops after CutAt bytes.
 	class FSaveFailingFiles : public FFileManagerWindows
 	{
 	public:
 		INT FailWrite = 0;
+		INT CutAt = -1;
 		INT Writes = 0;
 		FArchive* CreateFileWriter(const TCHAR* Filename, DWORD WriteFlags, FOutputDevice* Error) override
 		{
-			if (++Writes == FailWrite) return nullptr;
-			return FFileManagerWindows::CreateFileWriter(Filename, WriteFlags, Error);
+			const UBOOL Fails = ++Writes == FailWrite;
+			if (Fails && CutAt < 0) return nullptr;
+			FArchive* Writer = FFileManagerWindows::CreateFileWriter(Filename, WriteFlags, Error);
+			return Fails && Writer ? new FShortWriter(Writer, CutAt) : Writer;
 		}
 	};
 
@@ -252,23 +294,54 @@ TEST_F(SaveLoadGameTest, ASaveFailingAtEachWriteKeepsTheEarlierSave)
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 	TArray<BYTE> Before;
 	ASSERT_TRUE(appLoadFileToArray(Before, reinterpret_cast<const TCHAR*>(Save.c_str())));
-	// The first write is the package into the temporary file, the second the save itself.
-	for (INT Fail = 1; Fail <= 2; ++Fail)
+	// The first write is the package into the temporary file, the second the save itself;
+	// each fails when its file cannot be made, before its first byte, halfway and at its last byte.
+	const INT Half = Before.Num() / 2;
+	const INT Last = Before.Num() - 1;
+	const struct { const char* What; INT Write; INT CutAt; } Cases[] = {
+		{"no temporary file", 1, -1}, {"no save file", 2, -1},
+		{"temporary file full at once", 1, 0}, {"temporary file full halfway", 1, Half}, {"temporary file short of its last byte", 1, Last},
+		{"save file full at once", 2, 0}, {"save file full halfway", 2, Half}, {"save file short of its last byte", 2, Last},
+	};
+	for (const auto& C : Cases)
 	{
 		Level->LevelIntList(0) = 2;
 		Files.Writes = 0;
-		Files.FailWrite = Fail;
-		EXPECT_FALSE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Fail;
+		Files.FailWrite = C.Write;
+		Files.CutAt = C.CutAt;
+		EXPECT_FALSE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << C.What;
 		Files.FailWrite = 0;
-		EXPECT_GE(Files.Writes, Fail);
+		EXPECT_GE(Files.Writes, C.Write) << C.What;
 		TArray<BYTE> After;
-		ASSERT_TRUE(appLoadFileToArray(After, reinterpret_cast<const TCHAR*>(Save.c_str())));
-		EXPECT_TRUE(Before.Num() == After.Num() && memcmp(Before.GetData(), After.GetData(), static_cast<size_t>(Before.Num())) == 0) << Fail;
-		EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(Save.c_str())) + TEXT(".tmp"))), 0) << Fail;
-		ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Fail;
-		ASSERT_EQ(1, Level->LevelIntList.Num()) << Fail;
-		EXPECT_EQ(1, Level->LevelIntList(0)) << Fail;
+		ASSERT_TRUE(appLoadFileToArray(After, reinterpret_cast<const TCHAR*>(Save.c_str()))) << C.What;
+		EXPECT_TRUE(Before.Num() == After.Num() && memcmp(Before.GetData(), After.GetData(), static_cast<size_t>(Before.Num())) == 0) << C.What;
+		EXPECT_LT(GFileManager->FileSize(*(FString(reinterpret_cast<const TCHAR*>(Save.c_str())) + TEXT(".tmp"))), 0) << C.What;
+		ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << C.What;
+		ASSERT_EQ(1, Level->LevelIntList.Num()) << C.What;
+		EXPECT_EQ(1, Level->LevelIntList(0)) << C.What;
 	}
+	// With nothing failing the same save goes through.
+	Level->LevelIntList(0) = 2;
+	EXPECT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+}
+
+TEST_F(SaveLoadGameTest, ALoadPurgesWhatNothingHoldsButKeepsEveryClass)
+{
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	// Nothing refers to either object; the class is kept all the same.
+	UPackage* Scratch = UObject::CreatePackage(nullptr, TEXT("LoadPurgeScratch"));
+	UObject* Class = UObject::ConstructObject(UClass::StaticClass(), Scratch, FName(TEXT("LooseClass")));
+	UObject* Thing = UObject::CreatePackage(Scratch, TEXT("LooseThing"));
+	ASSERT_TRUE(Class && Thing);
+	ASSERT_FALSE(Class->GetFlags() & OF_Native);
+	GNoGC = 0;
+	const UBOOL Loaded = Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str()));
+	GNoGC = 1;
+	ASSERT_TRUE(Loaded);
+	EXPECT_EQ(Class, UObject::FindObject(UClass::StaticClass(), Scratch, TEXT("LooseClass"), 1));
+	EXPECT_EQ(nullptr, UObject::FindObject(UPackage::StaticClass(), Scratch, TEXT("LooseThing"), 1)) << "the collection ran";
+	EXPECT_EQ(Level, Loaded ? static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel() : nullptr);
+	EXPECT_NE(nullptr, EventActor(0));
 }
 
 TEST_F(SaveLoadGameTest, AReadOnlySaveOfTheSameNameIsStillReplaced)
