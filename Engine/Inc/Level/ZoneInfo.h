@@ -27,6 +27,9 @@ class AZoneInfo : public AInfo
 	// The zone looks out on the sky: zone sets built with the sky switch take it in.
 	UBOOL bSeesSky = 0;
 
+	// In the editor an edited zone rebuilds its own zone's masks.
+	void OnPropertyChanged(UObject* Property) override;
+
 	virtual INT ZoneHook() { return 0; }
 };
 

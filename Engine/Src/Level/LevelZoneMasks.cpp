@@ -11,6 +11,7 @@
 #include "engine/Level/TerrainInfo.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/World/Model.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 
 IMPLEMENT_CLASS(AEOceanWaterInfo)
@@ -153,6 +154,14 @@ FZoneMask ULevel::ZoneSetMask(const TArray<INT>* List, DWORD Flags, INT Zone) co
 		for (INT z = 1; z < Count; ++z)
 			if (const AZoneInfo* Info = Cast<AZoneInfo>(Model->Zones(z).ZoneActor); Info && Info->bSeesSky) M.Add(z);
 	return M;
+}
+
+// During play nothing changes a zone's links; in the editor the edited zone's
+// record follows at once.
+void AZoneInfo::OnPropertyChanged(UObject* Property)
+{
+	AInfo::OnPropertyChanged(Property);
+	if (GIsEditor && Level) Level->BuildZoneMasks(Region.ZoneNumber, 1, 0);
 }
 
 // A surface, terrain or ocean water destroyed in play leaves the lists the

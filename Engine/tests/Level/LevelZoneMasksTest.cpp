@@ -139,6 +139,22 @@ namespace
 		}
 	}
 
+	TEST_F(LevelZoneMasksTest, AZoneEditedInTheEditorRebuildsOnlyItsOwnRecord)
+	{
+		const UBOOL SavedEditor = GIsEditor;
+		for (UBOOL bEditor : {0, 1})
+		{
+			Model->Zones(1).ActivationMask = Model->Zones(2).ActivationMask = FZoneMask();
+			Zones[2]->VisibilityRelatives.Empty();
+			Zones[2]->VisibilityRelatives.AddItem(Zones[3]);
+			GIsEditor = bEditor;
+			Zones[2]->OnPropertyChanged(nullptr);
+			GIsEditor = SavedEditor;
+			EXPECT_EQ(bEditor ? Bits(Mask({2, 3})) : Bits(FZoneMask()), Bits(Model->Zones(2).ActivationMask)) << bEditor;
+			EXPECT_EQ(Bits(FZoneMask()), Bits(Model->Zones(1).ActivationMask)) << bEditor;
+		}
+	}
+
 	TEST_F(LevelZoneMasksTest, ActorsLinkedToAZoneAddTheZonesTheyLieIn)
 	{
 		// A plain actor adds the zones of its leaves; one that keeps to a
