@@ -2,15 +2,19 @@
 // the package loader with the engine's own actor classes, every export created,
 // preloaded and post-loaded, then the level's actors used the way a map load
 // uses them (sorted, their owners, bases, controllers and zones followed),
-// then everything dropped again. MapFuzzWriteSeeds writes the seed maps with
-// the package saver.
+// then everything dropped again (the level's zone lists and masks, built by its
+// post-load from stored zone links and leaves, are walked as well).
+// MapFuzzWriteSeeds writes the seed maps with the package saver.
 #include "engine/Level/Actor.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/TerrainInfo.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/World/Model.h"
 
@@ -55,6 +59,27 @@ namespace
 			if (C->Pawn) Sum += static_cast<DWORD>(C->Pawn->PawnFlags);
 			if (C->MoveTarget) Sum += static_cast<DWORD>(C->MoveTarget->ActorFlags1);
 		}
+		if (AZoneInfo* Z = Cast<AZoneInfo>(A))
+		{
+			for (AActor* T : Z->Oceans)
+				if (T) Sum += static_cast<DWORD>(T->ActorFlags1);
+			for (AActor* T : Z->Terrains)
+				if (T) Sum += static_cast<DWORD>(T->ActorFlags2);
+		}
+		return Sum;
+	}
+
+	// What the post-load built in the zone records, and the zone services
+	// that read stored links and leaves again.
+	DWORD UseZones(ULevel* Level)
+	{
+		DWORD Sum = 0;
+		if (Level->Model)
+			for (INT z = 0; z < Level->Model->Zones.Num(); ++z)
+				for (AActor* T : Level->Model->Zones(z).ZoneActors)
+					if (T) Sum += static_cast<DWORD>(T->ActorFlags3);
+		Level->BuildZoneMasks(0, 0, 1);
+		Sum += Level->ZoneSetMask(nullptr, ZSF_Activation | ZSF_SkyZones, -1).Words[0];
 		return Sum;
 	}
 }
@@ -76,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			DWORD Sum = 0;
 			for (INT i = 0; i < Level->Actors.Num(); ++i)
 				if (AActor* A = Level->Actors(i)) Sum += UseActor(Level, A);
+			Sum += UseZones(Level);
 			appSortLevelActors(Level, ACTORSORT_KeepDynamicOrder);
 			(void)Sum;
 		}
@@ -121,7 +147,8 @@ namespace
 	// A level with its level information, a brush with its model, a player
 	// start away from the origin, and a pawn with its controller; Variant 1
 	// also bases the pawn on the brush, gives the controller an owner and a
-	// move target, and touches the start.
+	// move target, and touches the start; Variant 2 adds a model's zones with
+	// a sky zone, zone links, an ocean, ocean water and terrain.
 	bool WriteSeedMap(INT Variant, const std::string& Path)
 	{
 		TCHAR Name[64];
@@ -159,10 +186,50 @@ namespace
 			Start->Touching.AddItem(Pawn);
 			Pawn->Region = FPointRegion(Map.Info, 3, 1);
 		}
+		if (Variant == 2)
+		{
+			// A sky zone over a model's zone with its links and lists, an
+			// ocean, ocean water and terrain for the post-load's zone services.
+			UModel* Model = static_cast<UModel*>(UObject::ConstructObject(UModel::StaticClass(), Map.Package, FName(TEXT("Model"))));
+			Map.Made.AddItem(Model);
+			Map.Level->Model = Model;
+			Model->ZoneCount = 3;
+			Model->Zones.Add(3);
+			for (INT z = 0; z < 3; ++z)
+			{
+				FBspLeaf Leaf;
+				Leaf.Zone = z;
+				Model->Leaves.AddItem(Leaf);
+				Model->Zones(z).Connectivity.Add(z);
+			}
+			ASkyZoneInfo* Sky = Map.Add<ASkyZoneInfo>();
+			Sky->Region.ZoneNumber = 1;
+			AZoneInfo* Zone = Map.Add<AZoneInfo>();
+			Zone->Region.ZoneNumber = 2;
+			Zone->bSeesSky = 1;
+			Zone->VisibilityRelatives.AddItem(Sky);
+			Zone->MaskDZones.AddItem(Sky);
+			Zone->MaskEZones.AddItem(Zone);
+			Model->Zones(1).ZoneActor = Sky;
+			Model->Zones(2).ZoneActor = Zone;
+			AEOceanInfo* Ocean = Map.Add<AEOceanInfo>();
+			Ocean->HalfSizeX = Ocean->HalfSizeY = 64.f;
+			AEOceanWaterInfo* Water = Map.Add<AEOceanWaterInfo>();
+			Water->WaterZones.AddItem(Sky);
+			Water->WaterZones.AddItem(Zone);
+			Map.Add<ATerrainInfo>();
+			Pawn->Leaves.AddItem(2);
+			Pawn->VisibilityRelatives.AddItem(Zone);
+			Start->Leaves.AddItem(1);
+			Start->VisibilityRelatives.AddItem(Zone);
+		}
 		Map.Level->URL.Map = TEXT("MapFuzz.gh3");
 		FString WidePath;
 		for (char C : Path) WidePath += static_cast<TCHAR>(static_cast<unsigned char>(C));
-		return appSavePackage(Map.Package, Map.Level, 0, *WidePath) != 0;
+		const bool Saved = appSavePackage(Map.Package, Map.Level, 0, *WidePath) != 0;
+		// The actors leave their zones as they go; the model goes with them.
+		Map.Level->Model = nullptr;
+		return Saved;
 	}
 }
 
@@ -173,7 +240,7 @@ int MapFuzzWriteSeeds(const char* Folder)
 	return appWriteSeedFiles([Folder]
 	{
 		int Written = 0;
-		for (INT Variant = 0; Variant < 2; ++Variant)
+		for (INT Variant = 0; Variant < 3; ++Variant)
 			if (WriteSeedMap(Variant, std::string(Folder) + "map" + std::to_string(Variant) + ".gh3")) ++Written;
 		return Written;
 	});

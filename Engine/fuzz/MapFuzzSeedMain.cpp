@@ -8,7 +8,7 @@ extern long GMapFuzzLevels;
 
 int main(int argc, char** argv)
 {
-	return appRunSeedProgram(argc, argv, "maps", 2, MapFuzzWriteSeeds, []
+	return appRunSeedProgram(argc, argv, "maps", 3, MapFuzzWriteSeeds, []
 	{
 		static long Readable = 0, Levels = 0;
 		const bool Map = GMapFuzzReadable == Readable + 1 && GMapFuzzLevels == Levels + 1;
