@@ -128,12 +128,35 @@ void FConfigCacheIni::Exit()
 	FlushFiles(1, nullptr, 1);
 }
 
+namespace
+{
+	// The file part of Name (after its last folder) ends in an extension of more than four letters.
+	UBOOL HasLongExtension(const FString& Name)
+	{
+		INT FilePart = 0;
+		INT Dot = INDEX_NONE;
+		for (INT i = 0; i < Name.Len(); ++i)
+		{
+			if (Name[i] == '\\' || Name[i] == '/')
+			{
+				FilePart = i + 1;
+				Dot = INDEX_NONE;
+			}
+			else if (Name[i] == '.' && i > FilePart)
+				Dot = i;
+		}
+		return Dot != INDEX_NONE && Name.Len() - Dot - 1 > 4;
+	}
+}
+
 FString FConfigCacheIni::ResolveName(const TCHAR* Filename) const
 {
 	if (!Filename) return SystemIni;
 	FString Name(Filename);
 	const INT Len = Name.Len();
-	if (Len < 5 || (Name[Len - 4] != '.' && Name[Len - 5] != '.'))
+	// A short name is a settings file ("User" is "User.ini"); a file with an extension of its own,
+	// a long one included (a link file's), is read as it is named and never as "<name>.ini".
+	if ((Len < 5 || (Name[Len - 4] != '.' && Name[Len - 5] != '.')) && !HasLongExtension(Name))
 		Name += TEXT(".ini");
 	if (Name == TEXT("User.ini")) return UserIni;
 	if (Name == TEXT("System.ini")) return SystemIni;

@@ -187,6 +187,10 @@ TEST_F(ConfigCacheTest, SectionsEmptyDetachAndResolveNames)
 		{ nullptr, "Sys.ini" }, { TEXT("User"), "Usr.ini" }, { TEXT("USER.INI"), "Usr.ini" }, { TEXT("system"), "Sys.ini" },
 		{ TEXT("Settings.ini"), "Settings.ini" }, { TEXT("Core.int"), "Core.int" }, { TEXT("Game"), "Game.ini" },
 		{ TEXT("a.b"), "a.b.ini" }, { TEXT("Pkg.fr"), "Pkg.fr.ini" }, { TEXT("Pkg.euro"), "Pkg.euro" },
+		// A longer extension is the file's own; a dot in a folder name or at the start of the file's name is none.
+		{ TEXT("Lobby.vortan"), "Lobby.vortan" }, { TEXT("..\\Data\\Lobby.Vortan"), "..\\Data\\Lobby.Vortan" },
+		{ TEXT("Saves.backup\\Game"), "Saves.backup\\Game.ini" }, { TEXT("Saves.backup/Game"), "Saves.backup/Game.ini" },
+		{ TEXT("Data\\.hidden"), "Data\\.hidden.ini" },
 		{ TEXT("VelAccounts"), Xdg.Dir / "data/Velmora/Glasshollow Ironlattice\\VelAccounts.ini" },
 	};
 	for (const Case& C : Cases)
