@@ -49,6 +49,11 @@ public:
 	UBOOL UsesDefaultProtocol() const;
 	UBOOL IsLocalDefault() const;
 	static FString DefaultMapExtensionText() { return DefaultMapExtension; }
+	// A map text ending in this names a link file holding the URL to go to.
+	static const TCHAR* LinkFileExtension() { return TEXT(".vortan"); }
+	// A plain file name (no folder, drive or "..") with the link-file extension:
+	// typed as a URL it is such a map text, not a host.
+	static UBOOL IsLinkFileName(const TCHAR* Name);
 
 	friend FArchive& operator<<(FArchive& Ar, FURL& U);
 

@@ -49,12 +49,10 @@ UBOOL UGameEngine::Browse(const FURL& InURL, FString& Error)
 	Error.Empty();
 	FURL URL = InURL;
 
-	if (EndsWithNoCase(URL.Map, TEXT(".vortan")))
+	if (EndsWithNoCase(URL.Map, FURL::LinkFileExtension()))
 	{
 		// Link files are read only from the data folder and may only lead to a game URL; an empty
-		// Server would otherwise stand for the default map.
-		// The file is read as it is named: the configuration cache would take a name with a long
-		// extension for one without and read "<name>.ini" instead.
+		// Server would otherwise stand for the default map. The file is read afresh at every travel.
 		FString Server;
 		const FString LinkFile = appGameDataFolder() + URL.Map;
 		FConfigFile Link;

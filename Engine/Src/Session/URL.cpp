@@ -1,5 +1,7 @@
 #include "engine/Session/URL.h"
 
+#include "engine/Game/MapNames.h"
+
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -48,6 +50,13 @@ namespace
 	}
 
 	FString ToFString(const std::u16string& S) { return FString(S.c_str()); }
+}
+
+UBOOL FURL::IsLinkFileName(const TCHAR* Name)
+{
+	const INT Len = Name ? appStrlen(Name) : 0;
+	const INT ExtLen = appStrlen(LinkFileExtension());
+	return Len > ExtLen && appStricmp(Name + Len - ExtLen, LinkFileExtension()) == 0 && appIsPlainName(Name);
 }
 
 void FURL::InitDefaults()
@@ -200,8 +209,10 @@ FURL::FURL(const FURL* Base, const TCHAR* Text, ETravelType Type)
 			}
 			if (!Invalid)
 			{
+				// A game URL that is only a link file's name leads to that file; after "//" a host was asked for.
+				const UBOOL LinkFile = !HostGiven && UsesDefaultProtocol() && IsLinkFileName(Address.c_str());
 				const INT HostDot = IndexOf(Address, '.', 1);
-				if (HostDot >= 1 && !StartsWithWord(Address.c_str() + HostDot + 1, DefaultMapExt)
+				if (HostDot >= 1 && !LinkFile && !StartsWithWord(Address.c_str() + HostDot + 1, DefaultMapExt)
 					&& !StartsWithWord(Address.c_str() + HostDot + 1, DefaultSaveExt))
 				{
 					const INT Slash = IndexOf(Address, '/');

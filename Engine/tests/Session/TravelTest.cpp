@@ -114,35 +114,41 @@ TEST_F(TravelTest, LinkFilesComeFromTheDataFolderAndLeadOnlyToGameURLs)
 	};
 	for (const auto& L : Links)
 		ASSERT_TRUE(appSaveStringToFile(FString(Wide(std::string("[Link]\r\nServer=") + L.Server + "\r\n").c_str()), *(Data + Wide(L.File).c_str()), GFileManager));
-	const struct { const char* Text; bool Ok; const char* Loads; } Cases[] = {
-		{"TravelTestGood.vortan", true, "Lvl_B.gh3"},
-		{"TravelTestWeb.vortan", false, nullptr},
-		{"TravelTestEmpty.vortan", false, nullptr},
-		{"TravelTestMissing.vortan", false, nullptr},
-		{"Sub\\TravelTestGood.vortan", false, nullptr},
-		{"..\\Data\\TravelTestGood.vortan", false, nullptr},
+	// Plain names are tried as typed URLs too; a name with a folder typed as a URL names a host.
+	const struct { const char* Text; bool Ok; const char* Loads; bool Plain; } Cases[] = {
+		{"TravelTestGood.vortan", true, "Lvl_B.gh3", true},
+		{"TravelTestWeb.vortan", false, nullptr, true},
+		{"TravelTestEmpty.vortan", false, nullptr, true},
+		{"TravelTestMissing.vortan", false, nullptr, true},
+		{"Sub\\TravelTestGood.vortan", false, nullptr, false},
+		{"..\\Data\\TravelTestGood.vortan", false, nullptr, false},
 	};
 	for (const auto& C : Cases)
-	{
-		Engine->Loaded.clear();
-		FString Error;
-		// The parser reads a dotted word as a host: the link file is the map text of a URL made in code.
-		FURL Link;
-		Link.Map = Wide(C.Text).c_str();
-		EXPECT_EQ(C.Ok, Engine->Browse(Link, Error) != 0) << C.Text << ": " << Narrow(Error);
-		if (C.Ok)
+		for (const bool Typed : {false, true})
 		{
-			EXPECT_EQ(std::vector<std::string>{C.Loads}, Engine->Loaded) << C.Text;
-			EXPECT_TRUE(Error.IsEmpty()) << C.Text;
+			if (Typed && !C.Plain) continue;
+			Engine->Loaded.clear();
+			FString Error;
+			FURL Link;
+			if (Typed)
+				Link = FURL(nullptr, Wide(C.Text).c_str(), TRAVEL_Absolute);
+			else
+				Link.Map = Wide(C.Text).c_str();
+			const std::string What = std::string(C.Text) + (Typed ? " typed" : " made in code");
+			EXPECT_EQ(C.Ok, Engine->Browse(Link, Error) != 0) << What << ": " << Narrow(Error);
+			if (C.Ok)
+			{
+				EXPECT_EQ(std::vector<std::string>{C.Loads}, Engine->Loaded) << What;
+				EXPECT_TRUE(Error.IsEmpty()) << What;
+			}
+			else
+			{
+				EXPECT_TRUE(Engine->Loaded.empty()) << What;
+				std::string Said = Narrow(Error);
+				for (char& Ch : Said) Ch = static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
+				EXPECT_NE(std::string::npos, Said.find("link")) << What << ": the invalid link is named, not " << Narrow(Error);
+			}
 		}
-		else
-		{
-			EXPECT_TRUE(Engine->Loaded.empty()) << C.Text;
-			std::string Said = Narrow(Error);
-			for (char& Ch : Said) Ch = static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
-			EXPECT_NE(std::string::npos, Said.find("link")) << C.Text << ": the invalid link is named, not " << Narrow(Error);
-		}
-	}
 	for (const auto& L : Links) GFileManager->Delete(*(Data + Wide(L.File).c_str()), 0, 1);
 }
 

@@ -74,6 +74,13 @@ TEST_F(URLTest, AbsoluteTextsParseIntoTheirPartsAndPrintBack)
 		{"Level1.GH3?x", 1, "vortan", "", 7777, "Level1.GH3", "", "x", "Level1.GH3?x"},
 		{"Slot1.sav", 1, "vortan", "", 7777, "Slot1.sav", "", "", "Slot1.sav"},
 		{"Level1.gh3x", 1, "vortan", "Level1.gh3x", 7777, "Entry.gh3", "", "", "Level1.gh3x/Entry.gh3"},
+		// A plain link-file name is a map text too; with a folder, a port, after "//" or a longer extension it stays a host.
+		{"Lobby.vortan", 1, "vortan", "", 7777, "Lobby.vortan", "", "", "Lobby.vortan"},
+		{"Lobby.Vortan?Name=P", 1, "vortan", "", 7777, "Lobby.Vortan", "", "Name=P", "Lobby.Vortan?Name=P"},
+		{"Lobby.vortanx", 1, "vortan", "Lobby.vortanx", 7777, "Entry.gh3", "", "", "Lobby.vortanx/Entry.gh3"},
+		{"Lobby.vortan:7001", 1, "vortan", "Lobby.vortan", 7001, "Entry.gh3", "", "", "Lobby.vortan:7001/Entry.gh3"},
+		{"vortan://Lobby.vortan", 1, "vortan", "Lobby.vortan", 7777, "Entry.gh3", "", "", "Lobby.vortan/Entry.gh3"},
+		{"host.example.net/Lobby.vortan", 1, "vortan", "host.example.net", 7777, "Lobby.vortan", "", "", "host.example.net/Lobby.vortan"},
 		// Hosts and ports.
 		{"server.example.net/Level1", 1, "vortan", "server.example.net", 7777, "Level1", "", "", "server.example.net/Level1"},
 		{"server.example.net:7000/Level1", 1, "vortan", "server.example.net", 7000, "Level1", "", "", "server.example.net:7000/Level1"},
