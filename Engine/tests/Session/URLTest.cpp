@@ -81,6 +81,7 @@ TEST_F(URLTest, AbsoluteTextsParseIntoTheirPartsAndPrintBack)
 		{"Lobby.vortan:7001", 1, "vortan", "Lobby.vortan", 7001, "Entry.gh3", "", "", "Lobby.vortan:7001/Entry.gh3"},
 		{"vortan://Lobby.vortan", 1, "vortan", "Lobby.vortan", 7777, "Entry.gh3", "", "", "Lobby.vortan/Entry.gh3"},
 		{"host.example.net/Lobby.vortan", 1, "vortan", "host.example.net", 7777, "Lobby.vortan", "", "", "host.example.net/Lobby.vortan"},
+		{"http:Lobby.vortan", 1, "http", "Lobby.vortan", 7777, "", "", "", "http://Lobby.vortan/"},
 		// Hosts and ports.
 		{"server.example.net/Level1", 1, "vortan", "server.example.net", 7777, "Level1", "", "", "server.example.net/Level1"},
 		{"server.example.net:7000/Level1", 1, "vortan", "server.example.net", 7000, "Level1", "", "", "server.example.net:7000/Level1"},
