@@ -197,6 +197,9 @@ protected:
 	void DrawProgressBar(const FProgressBarLayout& Bar, FLOAT Fraction, UBOOL FullScreenViewport);
 	// The current level when this engine loaded it; none otherwise.
 	FLoadedLevel* CurrentLoadedLevel() const;
+	// Collects garbage keeping native objects, and every class object when asked; the engine
+	// is kept through the collection whoever else holds it.
+	void CollectGarbageKeepingEngine(UBOOL KeepClassObjects);
 	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.
 	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
 };

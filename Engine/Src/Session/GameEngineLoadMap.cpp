@@ -234,11 +234,8 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	Level->Engine = this;
 	if (!IsEntry)
 	{
-		// The engine holds the new level; it is kept through the collection whoever else holds it.
-		const UBOOL Rooted = GRootSet.ContainsItem(this);
-		if (!Rooted) GRootSet.AddItem(this);
-		UObject::CollectGarbage(OF_Native);
-		if (!Rooted) GRootSet.RemoveItem(this);
+		// The engine holds the new level.
+		CollectGarbageKeepingEngine(0);
 		LoadMapProgress(5);
 	}
 	if (CoopSession && !ExtraLocalPlayer) CoopSession = Info->IsCoopMap();

@@ -54,16 +54,6 @@ namespace
 		return Writer->Close();
 	}
 
-	// Class objects stay whether or not anything refers to them: code that
-	// looked a class up before the load may still hold it.
-	void SaveCollectKeeping(UObject* Engine)
-	{
-		const UBOOL Rooted = GRootSet.ContainsItem(Engine);
-		if (!Rooted) GRootSet.AddItem(Engine);
-		UObject::CollectGarbage(OF_Native, 1);
-		if (!Rooted) GRootSet.RemoveItem(Engine);
-	}
-
 	// Every animation set in memory, each once, so the load brings the same sets back.
 	void SaveListAnimations(ALevelInfo* Info)
 	{
@@ -91,6 +81,14 @@ FLoadedLevel* UGameEngine::CurrentLoadedLevel() const
 	for (INT i = 0; i < LoadedLevels.Num(); ++i)
 		if (OwnedLevelAt(i) == GLevel) return LoadedLevels(i);
 	return nullptr;
+}
+
+void UGameEngine::CollectGarbageKeepingEngine(UBOOL KeepClassObjects)
+{
+	const UBOOL Rooted = GRootSet.ContainsItem(this);
+	if (!Rooted) GRootSet.AddItem(this);
+	UObject::CollectGarbage(OF_Native, KeepClassObjects);
+	if (!Rooted) GRootSet.RemoveItem(this);
 }
 
 UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
@@ -234,8 +232,9 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	GFrameCounter = static_cast<QWORD>(Level->SavedFrameCounter);
 	GIsSavingOrLoading = 0;
 	DrawSaveLoadBar(0.85f);
-	// What the old level held and the file did not bring back goes now.
-	SaveCollectKeeping(this);
+	// What the old level held and the file did not bring back goes now. Class objects stay
+	// whether or not anything refers to them: code that looked a class up before the load may still hold it.
+	CollectGarbageKeepingEngine(1);
 	SaveLoadProgress(6);
 	DrawSaveLoadBar(1.0f);
 	SaveLoadProgress(7);
