@@ -217,6 +217,8 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 		if (!PC) continue;
 		UViewport* Viewport = Remembered(r).Viewport;
 		PC->eventInitInputSystem();
+		PC->ViewSizeX = static_cast<FLOAT>(Viewport->SizeX);
+		PC->ViewSizeY = static_cast<FLOAT>(Viewport->SizeY);
 		PC->Player = Viewport;
 		Viewport->Actor = PC;
 		if (Viewport->LocalPlayers)

@@ -213,6 +213,9 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	Info->bAllowSecondPlayer = 0;
 	Info->SoundMapName = TEXT("Other");
 	Info->Game->GameInfoFlags = 0;
+	// The window changed size meanwhile: the restored player takes the viewport's size of now.
+	Screen.Viewport->SizeX = 800;
+	Screen.Viewport->SizeY = 600;
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 
 	APawn* GotPawn = SaveNthOf<APawn>(Level, 0);
@@ -232,6 +235,8 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	EXPECT_EQ(GotLocal, Screen.Viewport->LocalPlayers->GetController(0));
 	EXPECT_EQ(1, Screen.Viewport->LocalPlayers->GetEntryId(0));
 	EXPECT_EQ(nullptr, GotPossessor->Player);
+	EXPECT_FLOAT_EQ(800.f, GotLocal->ViewSizeX);
+	EXPECT_FLOAT_EQ(600.f, GotLocal->ViewSizeY);
 
 	ALevelInfo* GotInfo = Level->GetLevelInfo();
 	ASSERT_NE(nullptr, GotInfo);
