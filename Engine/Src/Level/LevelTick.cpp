@@ -66,8 +66,8 @@ void ULevel::UpdateActiveZones()
 			if (AActor* A = Actors(i))
 				if (!A->HasFlag3(AF3_NeverDormant)) A->ActorFlags1 |= AF1_DormantWhenUnseen;
 		FZoneMask M = GForcedActiveZones;
-		// A pawn's own zone always stays awake with the zones its record names
-		// (a zone's connectivity holds the zone itself in every built map).
+		// A pawn's own zone stays awake whatever its zone record holds, and with
+		// it the zones the record names.
 		auto KeepAwake = [this, &M](const APawn* Pawn, FZoneMask FZoneProperties::*Mask)
 		{
 			const INT Zone = Pawn->Region.ZoneNumber;
