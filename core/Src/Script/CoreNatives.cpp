@@ -124,7 +124,27 @@ BINARY_NATIVE(execMultiplyMultiply_FloatFloat, 170, FLOAT, FLOAT, static_cast<FL
 BINARY_NATIVE(execMultiply_FloatFloat, 171, FLOAT, FLOAT, A * B)
 BINARY_NATIVE(execDivide_FloatFloat, 172, FLOAT, FLOAT, B == 0.f ? 0.f : A / B)
 // fmod by zero is NaN in C; script gets 0.
-BINARY_NATIVE(execPercent_FloatFloat, 173, FLOAT, FLOAT, B == 0.f ? 0.f : static_cast<FLOAT>(appFmod(A, B)))
+namespace
+{
+	// The float remainder, as fmod gives it, without its long division for
+	// quotients below 2^24: the truncated quotient of two floats is then exact
+	// in doubles and so is A - q * B, and a result outside [0, |B|) on A's side
+	// (which cannot happen) falls back to fmod all the same.
+	FLOAT FloatRemainder(FLOAT A, FLOAT B)
+	{
+		const DOUBLE DA = A, DB = B;
+		const DOUBLE Quotient = DA / DB;
+		if (Quotient > -16777216.0 && Quotient < 16777216.0)
+		{
+			const DOUBLE Rest = DA - std::trunc(Quotient) * DB;
+			const DOUBLE Limit = std::fabs(DB);
+			if (Rest == 0.0) return static_cast<FLOAT>(std::copysign(0.0, DA));
+			if (DA > 0.0 ? Rest > 0.0 && Rest < Limit : Rest < 0.0 && Rest > -Limit) return static_cast<FLOAT>(Rest);
+		}
+		return static_cast<FLOAT>(appFmod(A, B));
+	}
+}
+BINARY_NATIVE(execPercent_FloatFloat, 173, FLOAT, FLOAT, B == 0.f ? 0.f : FloatRemainder(A, B))
 BINARY_NATIVE(execAdd_FloatFloat, 174, FLOAT, FLOAT, A + B)
 BINARY_NATIVE(execSubtract_FloatFloat, 175, FLOAT, FLOAT, A - B)
 BINARY_NATIVE(execLess_FloatFloat, 176, FLOAT, INT, A < B)

@@ -2,6 +2,9 @@
 #include "core/Base/Strings.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace scripttest;
 
@@ -63,6 +66,36 @@ TEST(CoreNatives, FloatOperatorsGiveDefinedResults)
 	FScriptAssembler Lerp;
 	Lerp.Native(247).FloatConst(0.25f).FloatConst(10.f).FloatConst(20.f).EndParms();
 	EXPECT_FLOAT_EQ(Eval<FLOAT>(Lerp), 12.5f);
+}
+
+// The float remainder is exactly the C library's fmod, bit for bit (the sign
+// of a zero included), over edge cases and a fixed sweep of operands whose
+// quotients run from tiny to far past what a float counts exactly.
+TEST(CoreNatives, TheFloatRemainderIsExactlyTheLibrarysOne)
+{
+	const FLOAT Inf = INFINITY;
+	std::vector<std::pair<FLOAT, FLOAT>> Pairs = {{7.f, 3.f}, {-7.f, 3.f}, {7.f, -3.f}, {-6.f, 3.f}, {6.f, -3.f}, {0.f, 5.f}, {-0.f, 5.f},
+		{5.5f, 0.25f}, {16777217.f, 3.f}, {3e38f, 1e-38f}, {1e-40f, 3e-41f}, {0.1f, 0.01f}, {1.f, 0.1f}, {16777215.f, 1.f},
+		{-16777216.f, 0.999999f}, {2.f, Inf}, {-2.f, Inf}, {Inf, 2.f}, {NAN, 2.f}, {2.f, NAN}, {0.99999994f, 1.f}, {1.f, 0.99999994f}};
+	// A fixed sweep: signs, mantissas and exponents from a linear congruential sequence.
+	DWORD Seed = 12345;
+	auto Next = [&Seed] { Seed = Seed * 1664525u + 1013904223u; return Seed; };
+	auto Make = [&Next](INT MinExp, INT Span) {
+		const DWORD Bits = Next();
+		return std::ldexp(static_cast<FLOAT>((Bits >> 8) | 1), static_cast<INT>(Next() % static_cast<DWORD>(Span)) + MinExp) * ((Bits & 1) ? -1.f : 1.f);
+	};
+	for (INT i = 0; i < 4000; ++i) Pairs.push_back({Make(-40, 80), Make(-40, 80)});
+	for (INT i = 0; i < 1000; ++i) Pairs.push_back({Make(-10, 20), Make(-14, 10)});
+	INT Mismatches = 0;
+	for (const auto& [A, B] : Pairs)
+	{
+		FScriptAssembler S = Call2Float(173, A, B);
+		const FLOAT Got = Eval<FLOAT>(S);
+		const FLOAT Want = static_cast<FLOAT>(std::fmod(static_cast<double>(A), static_cast<double>(B)));
+		const bool Same = std::isnan(Want) ? std::isnan(Got) : std::memcmp(&Got, &Want, sizeof(FLOAT)) == 0;
+		if (!Same && ++Mismatches <= 5) ADD_FAILURE() << A << " % " << B << ": " << Got << " where fmod gives " << Want;
+	}
+	EXPECT_EQ(Mismatches, 0);
 }
 
 TEST(CoreNatives, AssignmentOperatorsChangeTheVariable)
