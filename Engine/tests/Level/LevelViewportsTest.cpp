@@ -54,8 +54,8 @@ namespace
 			EXPECT_EQ(DisplayFlags, PC.DisplayFlags);
 		}
 	};
-	constexpr FView Edited = {0x1234u, 9, 14, 2500.f, 75.f, 0x5u};
-	constexpr FView Scrambled = {0xABCDu, 2, 3, 10.f, 40.f, 0x0u};
+	constexpr FView EditedView = {0x1234u, 9, 14, 2500.f, 75.f, 0x5u};
+	constexpr FView ScrambledView = {0xABCDu, 2, 3, 10.f, 40.f, 0x0u};
 }
 
 TEST_F(LevelViewportsTest, ReconcileBindsCamerasByNameSpawnsMissingOnesAndDestroysTheRest)
@@ -122,14 +122,14 @@ TEST_F(LevelViewportsTest, DetachedViewSettingsComeBackOnTheNextReconcile)
 		Level->ReconcileViewports();
 		ACamera* First = Cast<ACamera>(Viewport->Actor);
 		ASSERT_NE(nullptr, First);
-		Edited.ApplyTo(*First);
+		EditedView.ApplyTo(*First);
 
 		Level->DetachViewports();
 		EXPECT_EQ(nullptr, Viewport->Actor);
 		EXPECT_TRUE(Viewport->SavedView.bSaved);
 
 		if (C.bCameraStays)
-			Scrambled.ApplyTo(*First);
+			ScrambledView.ApplyTo(*First);
 		else
 			Level->DestroyActor(First);
 		Level->ReconcileViewports();
@@ -138,7 +138,7 @@ TEST_F(LevelViewportsTest, DetachedViewSettingsComeBackOnTheNextReconcile)
 		ASSERT_NE(nullptr, Second);
 		EXPECT_EQ(C.bCameraStays != 0, Second == First);
 		EXPECT_EQ(Viewport, Second->Player);
-		Edited.ExpectOn(*Second);
+		EditedView.ExpectOn(*Second);
 		Services.Viewports.clear();
 	}
 }
@@ -151,17 +151,17 @@ TEST_F(LevelViewportsTest, DetachClearsEveryViewportAndSavesOnlyControllerViews)
 	Level->SpawnViewActor(WithCamera);
 	ACamera* Camera = Cast<ACamera>(WithCamera->Actor);
 	ASSERT_NE(nullptr, Camera);
-	Edited.ApplyTo(*Camera);
+	EditedView.ApplyTo(*Camera);
 	WithActor->Actor = Game;
 
 	Level->DetachViewports();
 	for (UViewport* V : {WithCamera, WithActor, Empty}) EXPECT_EQ(nullptr, V->Actor);
 	EXPECT_TRUE(WithCamera->SavedView.bSaved);
-	EXPECT_EQ(Edited.ShowFlags, WithCamera->SavedView.ShowFlags);
+	EXPECT_EQ(EditedView.ShowFlags, WithCamera->SavedView.ShowFlags);
 	EXPECT_FALSE(WithActor->SavedView.bSaved);
 	EXPECT_FALSE(Empty->SavedView.bSaved);
 	// The camera itself keeps its view and its viewport until the next binding.
-	Edited.ExpectOn(*Camera);
+	EditedView.ExpectOn(*Camera);
 	EXPECT_EQ(WithCamera, Camera->Player);
 }
 
