@@ -96,6 +96,9 @@ public:
 	static FNameEntry* AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext);
 	// Enters an entry at its own index, growing the table with empty slots as needed.
 	static void RegisterFixed(FNameEntry* Entry);
+	// The names of Count texts (each terminated within NAME_SIZE), found or
+	// added in order exactly as FName(Text, NameAdd) would; an empty text gives None.
+	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out);
 	// Removes a name; its index goes onto the free list.
 	static void DeleteEntry(INT Index);
 	// The table is up and the entry carries NAMEF_Suppressed.

@@ -101,12 +101,12 @@ namespace
 		GNameHashCount = 0;
 	}
 
-	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
+	// Hash is appStrihash(Text).
+	INT LookupHashed(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, EFindName FindType)
 	{
 		if (!Text[0]) return NAME_None;
 		if (!GNamesInitialized) FName::StaticInit();
 
-		const DWORD Hash = appStrihash(Text);
 		// Texts met again are mostly in the same case: the exact compare
 		// settles those, the case-blind one the rest.
 		for (FNameEntry* E = GNameHash[Hash & static_cast<DWORD>(GNameHashMask)]; E; E = E->HashNext)
@@ -132,6 +132,38 @@ namespace
 		++GNameHashCount;
 		GNames[Index] = Entry;
 		return Index;
+	}
+
+	INT Lookup(const ANSICHAR (&Text)[NAME_SIZE], EFindName FindType)
+	{
+		return LookupHashed(Text, Text[0] ? appStrihash(Text) : 0, FindType);
+	}
+}
+
+void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out)
+{
+	// A long table's buckets and entries are far apart in memory: each text's
+	// bucket is fetched a few texts ahead of its look-up, and the bucket's
+	// first entry a little later, so that the look-ups rarely wait for memory.
+	enum { BLOCK = 64, AHEAD = 4 };
+	DWORD Hashes[BLOCK];
+	for (INT Base = 0; Base < Count; Base += BLOCK)
+	{
+		const INT N = Count - Base < BLOCK ? Count - Base : BLOCK;
+		const ANSICHAR (*Block)[NAME_SIZE] = Texts + Base;
+		for (INT i = 0; i < N; ++i)
+		{
+			Hashes[i] = Block[i][0] ? appStrihash(Block[i]) : 0;
+			if (i < 2 * AHEAD) __builtin_prefetch(&GNameHash[Hashes[i] & static_cast<DWORD>(GNameHashMask)]);
+		}
+		for (INT i = 0; i < N; ++i)
+		{
+			if (i + 2 * AHEAD < N) __builtin_prefetch(&GNameHash[Hashes[i + 2 * AHEAD] & static_cast<DWORD>(GNameHashMask)]);
+			if (i + AHEAD < N)
+				if (const FNameEntry* First = GNameHash[Hashes[i + AHEAD] & static_cast<DWORD>(GNameHashMask)])
+					__builtin_prefetch(First);
+			Out[Base + i].Index = LookupHashed(Block[i], Hashes[i], NameAdd);
+		}
 	}
 }
 

@@ -489,13 +489,29 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 
 	Tables.Seek(Summary.NameOffset);
 	NameMap.Empty(Summary.NameCount);
-	for (INT i = 0; i < Summary.NameCount; ++i)
+	NameMap.Add(Summary.NameCount);
+	// The names are looked up a block at a time, so that the look-ups of a
+	// block fetch the name table's memory ahead; names not for this program's
+	// role read as None.
+	enum { NAME_BLOCK = 64 };
+	ANSICHAR Texts[NAME_BLOCK][NAME_SIZE];
+	for (INT Base = 0; Base < Summary.NameCount; Base += NAME_BLOCK)
 	{
-		FNameEntry Entry{};
-		Tables << Entry;
-		if (Tables.IsError())
-			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), i, Summary.NameCount, Summary.NameOffset));
-		NameMap.AddItem((Entry.Flags & ContextFlags) ? FName(Entry.Name, NameAdd) : FName(NAME_None));
+		const INT Count = Summary.NameCount - Base < NAME_BLOCK ? Summary.NameCount - Base : NAME_BLOCK;
+		INT Read = 0;
+		for (; Read < Count; ++Read)
+		{
+			FNameEntry Entry;
+			Entry.Flags = 0;
+			Entry.Name[0] = 0;
+			Tables << Entry;
+			if (Tables.IsError()) break;
+			if (!(Entry.Flags & ContextFlags)) Entry.Name[0] = 0;
+			std::memcpy(Texts[Read], Entry.Name, std::strlen(Entry.Name) + 1);
+		}
+		FName::LookupMany(Texts, Read, &NameMap[Base]);
+		if (Read < Count)
+			return Fail(FString::Printf(TEXT("Name %i of %i at offset %i runs past the end of the file"), Base + Read, Summary.NameCount, Summary.NameOffset));
 	}
 
 	Tables.Seek(Summary.ImportOffset);

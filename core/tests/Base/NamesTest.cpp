@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,4 +312,56 @@ FRESH_NAMES_TEST(GrowingHashFindsEveryNameAgain)
 		ASSERT_EQ(FName(Text.c_str(), NameFindOnly).GetIndex(), i % 3 ? Indices[i] : INT(NAME_None)) << i;
 	}
 	EXPECT_EQ(FName("actorentered", NameFindOnly), FName(NAME_ActorEntered));
+}
+
+FRESH_NAMES_TEST(LookingUpManyGivesWhatOneByOneGives)
+{
+	// Texts of more than one block, enough new ones to grow the hash on the
+	// way, hard-coded names and repeats in other cases, empty texts, and freed
+	// indices to reuse: each gets the index a lone look-up in order would give.
+	std::vector<INT> Free;
+	for (const char* Gone : { "ManyGoneA", "ManyGoneB", "ManyGoneC" }) Free.push_back(FName(Gone).GetIndex());
+	for (INT Index : Free) FName::DeleteEntry(Index);
+	std::vector<std::string> Texts;
+	const INT MaskBefore = GNameHashMask;
+	const INT Fresh = 3 * (GNameHashMask + 1);
+	for (INT i = 0; i < Fresh; ++i)
+	{
+		Texts.push_back("ManyName_" + std::to_string(i));
+		if (i % 7 == 0) Texts.push_back("MANYNAME_" + std::to_string(i / 2));
+		if (i % 50 == 0) Texts.push_back("");
+		if (i % 90 == 0) Texts.push_back("actorentered");
+	}
+	std::vector<ANSICHAR> Storage(Texts.size() * NAME_SIZE);
+	auto* Block = reinterpret_cast<ANSICHAR (*)[NAME_SIZE]>(Storage.data());
+	for (size_t i = 0; i < Texts.size(); ++i) std::strcpy(Block[i], Texts[i].c_str());
+
+	std::vector<INT> Expected;
+	std::map<std::string, INT> Given;
+	INT Next = FName::GetMaxNames();
+	for (const std::string& Text : Texts)
+	{
+		std::string Key = Text;
+		for (char& C : Key) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+		if (Text.empty()) { Expected.push_back(NAME_None); continue; }
+		if (Key == "ACTORENTERED") { Expected.push_back(NAME_ActorEntered); continue; }
+		auto Found = Given.find(Key);
+		if (Found == Given.end())
+		{
+			INT Index = Next;
+			if (!Free.empty()) { Index = Free.back(); Free.pop_back(); }
+			else ++Next;
+			Found = Given.emplace(Key, Index).first;
+		}
+		Expected.push_back(Found->second);
+	}
+
+	std::vector<FName> Out(Texts.size());
+	FName::LookupMany(Block, static_cast<INT>(Texts.size()), Out.data());
+	EXPECT_GT(GNameHashMask, MaskBefore);
+	for (size_t i = 0; i < Texts.size(); ++i)
+	{
+		ASSERT_EQ(Out[i].GetIndex(), Expected[i]) << i << " " << Texts[i];
+		ASSERT_EQ(FName(Texts[i].c_str(), NameFindOnly), Out[i]) << i;
+	}
 }

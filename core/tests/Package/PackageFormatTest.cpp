@@ -406,6 +406,56 @@ TEST(PackageTables, NamesWithoutAContextBitReadAsNone)
 	EXPECT_STREQ(Server.ExportMap[0].ObjectName.GetAnsiText(), "MyThing");
 }
 
+TEST(PackageTables, LongNameTablesReadEveryNameInOrder)
+{
+	// Names of several look-up blocks under each name form, some of them not
+	// for this program's role, repeats in other cases; then the same table
+	// cut inside a later block fails naming the first name it could not read.
+	InitNames();
+	for (const INT Licensee : { 84, 124 })
+	{
+		SCOPED_TRACE(Licensee);
+		FTestPackage P;
+		P.LicenseeVersion = Licensee;
+		std::vector<std::string> Expected;
+		for (INT i = 0; i < 200; ++i)
+		{
+			const std::string Text = (i % 5 == 4 ? "LONGTABLE_" : "LongTable_") + std::to_string(i % 5 == 4 ? i - 1 : i);
+			const UBOOL Ours = i % 9 != 0;
+			P.Names.push_back(FRawName(Text.c_str(), Ours ? 0x00010000u : 0x00020000u));
+			Expected.push_back(Ours ? Text : "None");
+		}
+		TArray<BYTE> Bytes = P.Build();
+		FReadResult R = ReadPackage(Bytes, 0x00010000);
+		ASSERT_TRUE(R.Ok) << Narrow(R.Error);
+		ASSERT_EQ(R.NameMap.Num(), 200);
+		for (INT i = 0; i < 200; ++i)
+		{
+			ASSERT_EQ(R.NameMap[i], FName(Expected[i].c_str(), NameFindOnly)) << i;
+			if (i % 5 == 4 && i % 9 && (i - 1) % 9) EXPECT_EQ(R.NameMap[i], R.NameMap[i - 1]) << i;
+		}
+
+		INT Cut = R.Summary.NameOffset;
+		for (INT i = 0; i < 150; ++i)
+		{
+			TArray<BYTE> One;
+			FMemoryWriter W(One, 1);
+			W.ArIsSaving = 1;
+			W.LicenseeVersion = Licensee;
+			FNameEntry Entry{};
+			std::strncpy(Entry.Name, P.Names[i].Text.c_str(), NAME_SIZE - 1);
+			Entry.Flags = P.Names[i].Flags;
+			W << Entry;
+			Cut += One.Num();
+		}
+		Bytes.Remove(Cut + 3, Bytes.Num() - (Cut + 3));
+		FReadResult Short = ReadPackage(Bytes, 0x00010000);
+		EXPECT_FALSE(Short.Ok);
+		EXPECT_EQ(Narrow(Short.Error).rfind("Name 150 of 200", 0), 0u) << Narrow(Short.Error);
+		EXPECT_EQ(Short.NameMap.Num(), 0);
+	}
+}
+
 TEST(PackageTables, EntriesRoundTripThroughTheirOperators)
 {
 	InitNames();
