@@ -102,6 +102,8 @@ public:
 	// At shutdown: ends a demo and writes its result sheets (to the user's data folder when Folder is none).
 	virtual void WriteTimeDemoResults(const TCHAR* Folder = nullptr) { (void)Folder; }
 	virtual void SetNetworkPlayer(UObject* Player) { (void)Player; }
+	// Lets go of every held key and the player's input values; unless KeepDevices, the viewport re-reads its devices.
+	virtual void ResetInput(UBOOL KeepDevices) { (void)KeepDevices; }
 };
 
 // The interaction master: typed keys, key events, drawing and messages of the

@@ -321,8 +321,18 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (Players && GConfig && GConfig->GetInt(TEXT("Init"), TEXT("defaultRMode"), RenderMode) && RenderMode >= 1 && RenderMode <= 43)
 			for (BYTE i = 0; i < Players->Num(); ++i)
 				if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetRenderMode(RenderMode);
+		// Keys held while the old map was left are let go of, for the second local player as well.
 		for (INT v = 0; v < Client->Viewports.Num(); ++v)
-			if (URenderDevice* Device = Client->Viewports(v)->RenderDevice) Device->FlushResources(Client->Viewports(v));
+		{
+			UViewport* Viewport = Client->Viewports(v);
+			if (FEngineInput* In = Viewport->GetEngineInput()) In->ResetInput(0);
+			if (CoopSession && Viewport->LocalPlayers && Viewport->LocalPlayers->Num() > 1 && Viewport->LocalPlayers->SelectPlayer(1))
+			{
+				if (FEngineInput* In = Viewport->GetEngineInput()) In->ResetInput(0);
+				Viewport->LocalPlayers->SelectPlayer(0);
+			}
+			if (URenderDevice* Device = Viewport->RenderDevice) Device->FlushResources(Viewport);
+		}
 	}
 	LastURL = URL;
 	if (GIsClient)

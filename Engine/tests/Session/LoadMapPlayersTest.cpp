@@ -1,7 +1,8 @@
 // The local players of a travel from a running level: the game of the new map
 // logs each one in, one-machine co-operative players learn whether they share
 // the screen with a second viewport, and in a networked co-operative game the
-// second player's pawn directs the scene when the program is asked to.
+// second player's pawn directs the scene when the program is asked to; keys
+// held while the old map was left are let go of for every local player.
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/LoadedLevel.h"
 
@@ -13,6 +14,8 @@
 #include "TestMapFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace maptest;
 
@@ -49,6 +52,17 @@ class ATravelLoginGame : public AGameInfo
 };
 IMPLEMENT_CLASS(ATravelLoginGame)
 
+// A local player's input that counts how often it was let go of.
+class UTravelResetInput : public UObject, public FEngineInput
+{
+	DECLARE_CLASS(UTravelResetInput, UObject, 0, EngineTest)
+	std::vector<UBOOL> Resets;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override { (void)Cmd; (void)Ar; return 0; }
+	void ReadInput(FLOAT DeltaSeconds, FOutputDevice& Ar) override { (void)DeltaSeconds; (void)Ar; }
+	void ResetInput(UBOOL KeepDevices) override { Resets.push_back(KeepDevices); }
+};
+IMPLEMENT_CLASS(UTravelResetInput)
+
 namespace
 {
 	class LoadMapPlayersTest : public LoadMapRoundTrip
@@ -68,10 +82,18 @@ namespace
 		// A first co-operative map, then a travel to another whose game logs the players in.
 		FLoadedLevel* Travel(const TCHAR* Name)
 		{
+			return LoadFirst(Name) ? TravelOn(Name) : nullptr;
+		}
+		FEngineLevel* LoadFirst(const TCHAR* Name)
+		{
 			FString Error;
 			FURL First;
 			First.Map = Wide(WriteMap(*FString::Printf(TEXT("%sFirst"), Name), LIMAP_CoopMap)).c_str();
-			if (!Engine->LoadMap(First, Error)) return nullptr;
+			return Engine->LoadMap(First, Error);
+		}
+		FLoadedLevel* TravelOn(const TCHAR* Name)
+		{
+			FString Error;
 			FURL Next;
 			Next.Map = Wide(WriteMap(Name, LIMAP_CoopMap)).c_str();
 			Next.AddOption(TEXT("GAME=EngineTest.TravelLoginGame"));
@@ -134,4 +156,38 @@ TEST_F(LoadMapPlayersTest, InNetworkedCoopTheSecondPlayersPawnDirectsOnlyInDirec
 		EXPECT_EQ(One, Screen.Viewport->Actor) << C.CmdLine;
 	}
 	Env.SetCommandLine("");
+}
+
+TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys)
+{
+	UTravelResetInput::StaticClass();
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT("EngineTest.TravelResetInput"));
+	const struct { const char* What; UBOOL Coop; INT Players; } Cases[] = {
+		{"one player", 0, 1},
+		{"two players of a networked co-op game", 1, 2},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FTestViewportClient Screen(Engine, 1, C.Players);
+		FActorInputSelector* Players = Screen.Viewport->LocalPlayers;
+		std::vector<UTravelResetInput*> Inputs;
+		for (BYTE i = 0; i < Players->Num(); ++i)
+		{
+			Inputs.push_back(Cast<UTravelResetInput>(Players->GetInput(i)));
+			ASSERT_NE(nullptr, Inputs.back()) << C.What;
+		}
+		ASSERT_EQ(static_cast<size_t>(C.Players), Inputs.size()) << C.What;
+		Engine->CoopSession = Engine->NetworkSession = C.Coop;
+		const FString Name = FString::Printf(TEXT("ResetMap%i"), Round++);
+		ASSERT_NE(nullptr, LoadFirst(*Name)) << C.What;
+		// The engine's very first map had no level before it: nothing was held.
+		if (Round == 1) EXPECT_TRUE(Inputs[0]->Resets.empty()) << C.What;
+		for (UTravelResetInput* In : Inputs) In->Resets.clear();
+		ASSERT_NE(nullptr, TravelOn(*Name)) << C.What;
+		for (size_t i = 0; i < Inputs.size(); ++i)
+			EXPECT_EQ(std::vector<UBOOL>{0}, Inputs[i]->Resets) << C.What << ": player " << i << ", once with the devices read again";
+		EXPECT_EQ(Inputs[0], Screen.Viewport->Input) << C.What << ": the first player stays selected";
+	}
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));
 }
