@@ -13,6 +13,7 @@
 
 class FEngineLevel;
 class FLoadedLevel;
+class FActorInputSelector;
 struct FProgressBarLayout;
 class UClass;
 class FEngineController;
@@ -200,6 +201,9 @@ protected:
 	// Collects garbage keeping native objects, and every class object when asked; the engine
 	// is kept through the collection whoever else holds it.
 	void CollectGarbageKeepingEngine(UBOOL KeepClassObjects);
+	// Every local controller of the list starts this many frames from now, all together.
+	enum { COOP_START_FRAMES = 30 };
+	void SetLocalStartFrames(FActorInputSelector* Players);
 	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.
 	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
 };

@@ -47,7 +47,6 @@ namespace
 	// The object flag that keeps the interaction master alive.
 	constexpr DWORD RF_KeepAlive = 0x8000000;
 	// Network co-operative players' controllers start this many frames after the session's.
-	constexpr QWORD COOP_START_FRAMES = 30;
 }
 
 void* FProfileManagerLink::operator new(SIZE_T Size)
@@ -200,9 +199,7 @@ void UGameEngine::InitLocalPlayers(const FURL& URL)
 			if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(static_cast<BYTE>(i)) : nullptr))
 				In->SetNetworkPlayer(Net.Player);
 		}
-		if (Players)
-			for (BYTE i = 0; i < Players->Num(); ++i)
-				if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetStartFrame(GFrameCounter + COOP_START_FRAMES);
+		SetLocalStartFrames(Players);
 	}
 	else
 	{

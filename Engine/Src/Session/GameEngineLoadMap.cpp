@@ -40,7 +40,6 @@
 
 namespace
 {
-	constexpr INT LoadMapCoopStartFrames = 30;
 	// The player controller's view-flag bit of a player sharing the screen with a second viewport.
 	constexpr DWORD LoadMapSplitViewBit = 0x2;
 	// The pawn's third flag-word bit that lets it direct the scene (switch DIRECTORMODE).
@@ -292,13 +291,8 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 				for (BYTE i = 0; i < Players->Num(); ++i)
 					if (AController* C = Cast<AController>(Players->GetController(i)); C && C->Pawn && Players->GetEntryId(i) == LoadMapDirectorId)
 						C->Pawn->ActorFlags3 |= LoadMapDirectorBit;
-			if (Players)
-			{
-				Players->SelectPlayer(0);
-				for (BYTE i = 0; i < Players->Num(); ++i)
-					if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i)))
-						C->SetStartFrame(GFrameCounter + LoadMapCoopStartFrames);
-			}
+			if (Players) Players->SelectPlayer(0);
+			SetLocalStartFrames(Players);
 		}
 		else
 		{

@@ -15,6 +15,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/SaveGameMode.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/SaveGameTrailer.h"
@@ -89,6 +90,13 @@ void UGameEngine::CollectGarbageKeepingEngine(UBOOL KeepClassObjects)
 	if (!Rooted) GRootSet.AddItem(this);
 	UObject::CollectGarbage(OF_Native, KeepClassObjects);
 	if (!Rooted) GRootSet.RemoveItem(this);
+}
+
+void UGameEngine::SetLocalStartFrames(FActorInputSelector* Players)
+{
+	if (!Players) return;
+	for (BYTE i = 0; i < Players->Num(); ++i)
+		if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetStartFrame(GFrameCounter + COOP_START_FRAMES);
 }
 
 UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
@@ -239,6 +247,15 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	CollectGarbageKeepingEngine(1);
 	SaveLoadProgress(6);
 	DrawSaveLoadBar(1.0f);
+	// A lock-step game starts its local players again together, with nothing held from before the load.
+	if (IsSyncSessionActive() && appEngineServices().Network->IsNetworkInitialized() && Client)
+		for (INT v = 0; v < Client->Viewports.Num(); ++v)
+			if (FActorInputSelector* Players = Client->Viewports(v)->LocalPlayers)
+			{
+				SetLocalStartFrames(Players);
+				for (BYTE i = 0; i < Players->Num(); ++i)
+					if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players->GetInput(i))) In->ResetInput(1);
+			}
 	SaveLoadProgress(7);
 	Level->PostLoadGame();
 	SaveLoadProgress(8);

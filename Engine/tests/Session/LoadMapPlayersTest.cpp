@@ -5,6 +5,7 @@
 // held while the old map was left are let go of for every local player.
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/LoadedLevel.h"
+#include "engine/Session/EngineServices.h"
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Level/Info.h"
@@ -189,5 +190,58 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 			EXPECT_EQ(std::vector<UBOOL>{0}, Inputs[i]->Resets) << C.What << ": player " << i << ", once with the devices read again";
 		EXPECT_EQ(Inputs[0], Screen.Viewport->Input) << C.What << ": the first player stays selected";
 	}
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));
+}
+
+namespace
+{
+	// A bridge whose network is up; nothing else of it is used.
+	class FUpNetworkBridge : public FEngineNetworkBridge
+	{
+	public:
+		UBOOL IsNetworkInitialized() override { return 1; }
+	};
+}
+
+TEST_F(LoadMapPlayersTest, AGameLoadInALockStepGameStartsTheLocalPlayersAgainTogether)
+{
+	UTravelResetInput::StaticClass();
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT("EngineTest.TravelResetInput"));
+	FUpNetworkBridge Bridge;
+	appSetNetworkBridge(&Bridge);
+	const struct { const char* What; UBOOL Sync; } Cases[] = {
+		{"in a lock-step game", 1},
+		{"alone", 0},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FTestViewportClient Screen(Engine, 1, 1);
+		FLoadedLevel* Loaded = LoadNewMap(*FString::Printf(TEXT("LockStepLoad%i"), Round++));
+		ASSERT_NE(nullptr, Loaded) << C.What;
+		ULevel* Level = Loaded->GetLevel();
+		APlayerController* Local = Cast<APlayerController>(Level->SpawnActor(APlayerController::StaticClass(), FName(NAME_None), FVector(0, 0, 0), FRotator(0, 0, 0)));
+		ASSERT_NE(nullptr, Local) << C.What;
+		Local->Player = Screen.Viewport;
+		Screen.Viewport->Actor = Local;
+		Screen.Viewport->LocalPlayers->SetController(0, Local);
+		UTravelResetInput* Input = Cast<UTravelResetInput>(Screen.Viewport->LocalPlayers->GetInput(0));
+		ASSERT_NE(nullptr, Input) << C.What;
+		GFrameCounter = 500;
+		const FString Save = FString(Wide(Env.Dir / "LockStep.sav").c_str());
+		ASSERT_TRUE(Engine->SaveGame(*Save)) << C.What;
+		GFrameCounter = 9;
+		Input->Resets.clear();
+		Engine->CoopSession = Engine->NetworkSession = C.Sync;
+		ASSERT_TRUE(Engine->LoadGame(*Save)) << C.What;
+		Engine->CoopSession = Engine->NetworkSession = 0;
+
+		APlayerController* Restored = Cast<APlayerController>(Screen.Viewport->LocalPlayers->GetController(0));
+		ASSERT_NE(nullptr, Restored) << C.What;
+		EXPECT_EQ(500u, GFrameCounter) << C.What;
+		EXPECT_EQ(C.Sync ? 530u : 0u, Restored->StartFrame) << C.What;
+		EXPECT_EQ(C.Sync ? std::vector<UBOOL>{1} : std::vector<UBOOL>{}, Input->Resets) << C.What << ": the devices are kept";
+	}
+	appSetNetworkBridge(nullptr);
 	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));
 }
