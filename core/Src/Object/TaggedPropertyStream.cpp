@@ -274,7 +274,8 @@ namespace
 				continue;
 			}
 			const BYTE Kind = P->GetTagType();
-			UProperty* Element = P->GetDynamicArrayElement();
+			// Only dynamic arrays have elements of their own.
+			UProperty* Element = Kind == PROPTAG_Array ? P->GetDynamicArrayElement() : nullptr;
 			if (Tag.Type == PROPTAG_OldString && Kind == PROPTAG_Str)
 			{
 				if (Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ElementCount || !P->ShouldSerializeValue(Ar))

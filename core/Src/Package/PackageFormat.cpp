@@ -507,7 +507,9 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 			Tables << Entry;
 			if (Tables.IsError()) break;
 			if (!(Entry.Flags & ContextFlags)) Entry.Name[0] = 0;
-			std::memcpy(Texts[Read], Entry.Name, std::strlen(Entry.Name) + 1);
+			// The text is terminated inside the array: the whole array is copied
+			// (no length to find), what follows the zero never read.
+			std::memcpy(Texts[Read], Entry.Name, NAME_SIZE);
 		}
 		FName::LookupMany(Texts, Read, &NameMap[Base]);
 		if (Read < Count)

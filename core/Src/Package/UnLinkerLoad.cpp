@@ -727,8 +727,7 @@ void ULinkerLoad::Preload(UObject* Object)
 	HeldStart = OuterHeldStart;
 	HeldSize = OuterHeldSize;
 	ClearWindow();
-	// The next export's bytes start where this one's range ends, whatever it read.
-	Loader->Seek(PreloadEnd);
+	// The file goes back where the interrupted read stood, whatever this one read.
 	PreloadEnd = SavedEnd;
 	Loader->Seek(Saved);
 	if (OuterCursor != INDEX_NONE)
