@@ -117,6 +117,8 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v))) Menu->InitMenusManagers();
 	GIsSavingOrLoading = 1;
 
+	// Sound requests made for the running level are not part of the save.
+	if (Audio) Audio->PrepareForSave();
 	PrepareLocalPlayersForTravel(Client);
 	Level->CleanupDestroyed(1);
 	FEngineLevelInfo& Info = Loaded->GetLevelInfo();
@@ -239,6 +241,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	SaveLoadProgress(5);
 	DrawSaveLoadBar(0.75f);
 	Info.EngineState = ENGINESTATE_Normal;
+	if (Audio) Audio->RestoreAfterLoad();
 	GFrameCounter = static_cast<QWORD>(Level->SavedFrameCounter);
 	GIsSavingOrLoading = 0;
 	DrawSaveLoadBar(0.85f);

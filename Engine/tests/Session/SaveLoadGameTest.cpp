@@ -6,6 +6,7 @@
 #include "engine/Session/SaveGameTrailer.h"
 
 #include "engine/Anim/MeshAnimation.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
@@ -347,6 +348,39 @@ TEST_F(SaveLoadGameTest, ALoadPurgesWhatNothingHoldsButKeepsEveryClass)
 	EXPECT_EQ(nullptr, UObject::FindObject(UPackage::StaticClass(), Scratch, TEXT("LooseThing"), 1)) << "the collection ran";
 	EXPECT_EQ(Level, Loaded ? static_cast<FLoadedLevel*>(Engine->GLevel)->GetLevel() : nullptr);
 	EXPECT_NE(nullptr, EventActor(0));
+}
+
+// The sound side of saves and loads, each call with whether a save or load was running.
+class USaveRecordingAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(USaveRecordingAudio, UAudioSubsystem, 0, EngineTest)
+	std::vector<std::string> Calls;
+	void Note(const char* Call) { Calls.push_back(std::string(Call) + (GIsSavingOrLoading ? " during" : "")); }
+	void StartSoundThread() override { Note("StartSoundThread"); }
+	void StopSoundThread() override { Note("StopSoundThread"); }
+	void PrepareForSave() override { Note("PrepareForSave"); }
+	void RestoreAfterLoad() override { Note("RestoreAfterLoad"); }
+	void StopAllSounds() override { Note("StopAllSounds"); }
+};
+IMPLEMENT_CLASS(USaveRecordingAudio)
+
+TEST_F(SaveLoadGameTest, TheSoundKeepsPlayingThroughASaveAndTakesItsStateBackAfterALoad)
+{
+	USaveRecordingAudio* Audio = static_cast<USaveRecordingAudio*>(UObject::ConstructObject(USaveRecordingAudio::StaticClass(), GTransientPackage));
+	Engine->Audio = Audio;
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	EXPECT_EQ((std::vector<std::string>{"StartSoundThread", "PrepareForSave during", "StopSoundThread"}), Audio->Calls);
+	Audio->Calls.clear();
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	EXPECT_EQ((std::vector<std::string>{"StopAllSounds", "RestoreAfterLoad during"}), Audio->Calls);
+	// A file that is no save never starts a load: the sound is left alone.
+	Audio->Calls.clear();
+	const std::string Bad = Env.Dir / "NoSave.sav";
+	std::ofstream(Bad, std::ios::binary) << "not a save";
+	EXPECT_FALSE(Engine->LoadGame(Wide(Bad).c_str()));
+	EXPECT_TRUE(Audio->Calls.empty());
+	Engine->Audio = nullptr;
+	delete Audio;
 }
 
 TEST_F(SaveLoadGameTest, AReadOnlySaveOfTheSameNameIsStillReplaced)
