@@ -37,6 +37,7 @@ struct FDynamicLight
 class ALight : public AActor
 {
 	DECLARE_CLASS(ALight, AActor, 0, Engine)
+	void StaticConstructor();
 
 	BYTE LightKind = 0;
 	BYTE LightSubKind = 0;

@@ -12,6 +12,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
@@ -308,6 +309,22 @@ void APhysicsVolume::StaticConstructor()
 		{MEMBER(VolumeFlags), MK_Int, TEXT("PhysicsVolume")},
 		{MEMBER(DamagePerSec), MK_Float, TEXT("PhysicsVolume"), CPF_Edit},
 		{MEMBER(VolumePriority), MK_Int, TEXT("PhysicsVolume"), CPF_Edit},
+	};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+// The renderer's item is made again for every level that shows the light.
+void ALight::StaticConstructor()
+{
+	const FMember Members[] = {
+		{MEMBER(LightKind), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightSubKind), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightBrightness), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightFlags), MK_Int, TEXT("Lighting")},
+		{MEMBER(bLightOn), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightFlags2), MK_Int, TEXT("Lighting")},
+		{MEMBER(LightScale), MK_Float, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

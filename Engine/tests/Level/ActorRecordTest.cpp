@@ -1,6 +1,7 @@
 // Actors read back from a map package as they were stored, and a damaged actor
 // record is refused with an error instead of being read past its end.
 #include "../Session/TestMapFixture.h"
+#include "engine/Level/Light.h"
 #include "engine/Level/Pawn.h"
 #include "core/Object/PropertyTag.h"
 #include "CoreTestSupport.h"
@@ -47,7 +48,6 @@ namespace
 
 		std::vector<uint8_t> WriteMap()
 		{
-			const std::string File = Dir / "ActorRecordMap.gh3";
 			FTestMap Map(TEXT("ActorRecordMap"));
 			APlayerStart* Start = Map.Add<APlayerStart>(maptest::StaticBit);
 			Start->Location = StartLocation;
@@ -56,6 +56,13 @@ namespace
 			Pawn->GroundSpeed = 420.f;
 			Pawn->Touching.AddItem(Start);
 			Start->Touching.AddItem(Pawn);
+			return SaveMap(Map);
+		}
+
+		// Saves the map and lets go of everything it held, so a read makes new objects.
+		std::vector<uint8_t> SaveMap(FTestMap& Map)
+		{
+			const std::string File = Dir / "ActorRecordMap.gh3";
 			EXPECT_TRUE(appSavePackage(Map.Package, Map.Level, 0, maptest::Wide(File).c_str()));
 			appResetPackageLoaders(Map.Package);
 			for (INT i = Map.Level->Actors.Num() - 1; i >= 0; --i) delete Map.Level->Actors(i);
@@ -198,4 +205,36 @@ TEST_F(ActorRecordTest, AnIndexOutsideItsTableIsRefusedWithAnErrorNamingTheActor
 			EXPECT_EQ(StartLocation, Start->Location);
 		});
 	}
+}
+
+// A light placed in the editor keeps what makes it that light; a map read back
+// with class defaults would light every level the same.
+TEST_F(ActorRecordTest, ALightReadsBackItsSettings)
+{
+	FTestMap Map(TEXT("ActorRecordMap"));
+	ALight* Stored = Map.Add<ALight>();
+	Stored->LightKind = 2;
+	Stored->LightSubKind = 1;
+	Stored->LightBrightness = 96.f;
+	Stored->LightRadius = 512.f;
+	Stored->LightFlags = 0x1;
+	Stored->bLightOn = 0;
+	Stored->LightFlags2 = ALight::LF2_TraceVisibility;
+	Stored->LightScale = 0.5f;
+	const std::vector<uint8_t> Light = SaveMap(Map);
+	ReadMap(Light, [](ULinkerLoad& Linker, TArray<UObject*>& Made)
+	{
+		EXPECT_EQ(FString(), Linker.LastErrorKey);
+		ALight* Read = Find<ALight>(Made);
+		ASSERT_TRUE(Read);
+		EXPECT_EQ(2, Read->LightKind);
+		EXPECT_EQ(1, Read->LightSubKind);
+		EXPECT_FLOAT_EQ(96.f, Read->LightBrightness);
+		EXPECT_FLOAT_EQ(512.f, Read->LightRadius);
+		EXPECT_EQ(0x1u, Read->LightFlags);
+		EXPECT_EQ(0, Read->bLightOn);
+		EXPECT_EQ(static_cast<DWORD>(ALight::LF2_TraceVisibility), Read->LightFlags2);
+		EXPECT_FLOAT_EQ(0.5f, Read->LightScale);
+		EXPECT_EQ(nullptr, Read->LightRenderItem);
+	});
 }
