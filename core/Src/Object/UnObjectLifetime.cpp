@@ -180,7 +180,11 @@ UObject* UObject::AllocateObject(UClass* InClass, UObject* InOuter, FName InName
 	{
 		const INT Size = InClass->GetInstanceSize();
 		const SIZE_T AllocSize = Size < static_cast<INT>(sizeof(UObject)) ? sizeof(UObject) : static_cast<SIZE_T>(Size);
-		void* NewMemory = appMalloc(AllocSize, *InName);
+		// The allocator's tag is the name, widened here rather than in the
+		// shared ring of name texts (one object of a large load each).
+		TCHAR Tag[NAME_SIZE];
+		appWidenInto(Tag, NAME_SIZE, InName.GetAnsiText());
+		void* NewMemory = appMalloc(AllocSize, Tag);
 		if (!NewMemory)
 		{
 			Error->Logf(TEXT("Out of memory creating %s"), *InName);
