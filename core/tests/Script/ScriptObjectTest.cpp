@@ -203,6 +203,15 @@ namespace
 			SetBody(F, Body);
 			appCallScriptEvent(Obj, F, nullptr);
 		}
+		// The machine's first call also makes what it keeps for later calls (its
+		// stack's first chunk), so a test counting what a call leaves behind
+		// makes one first, whatever ran before it in the process.
+		void MakeFirstCall()
+		{
+			FScriptAssembler Empty;
+			Empty.Token(EX_Return).Token(EX_Nothing);
+			Run(Empty);
+		}
 	};
 }
 
@@ -936,10 +945,7 @@ TEST_F(ScriptObjects, StatementValuesThatOwnMemoryAreFreed)
 	UFunction* F = NewFunction(Class, TEXT("Discarding"), {});
 	SetBody(F, A);
 	Recorded().reserve(16);
-	// The first call also makes what the machine keeps for later calls (its
-	// stack's first chunk); only what a call leaves behind counts.
-	appCallScriptEvent(Obj, F, nullptr);
-	Recorded().clear();
+	MakeFirstCall();
 	INT Live = 0;
 	{
 		FLiveBlockCounter Counter;
@@ -1313,6 +1319,7 @@ TEST_F(ScriptObjects, ArgumentsOfAnotherTypeAreRefusedBeforeTheyReachTheParamete
 			{ S.IntConst(1).IntConst(2).Token(EX_InstanceVariable).Int(Tags); }, {}},
 	};
 	Recorded().reserve(16);
+	MakeFirstCall();
 	for (const FCase& C : Cases)
 	{
 		UFunction* Caller = NewFunction(Class, TEXT("CallTake"), {});
@@ -1429,6 +1436,7 @@ TEST_F(ScriptObjects, AnAssignmentTakesOnlyAValueOfItsVariablesTypeAndWidth)
 		{"an int for a string", [&](FScriptAssembler& S) { S.Token(EX_Let).Token(EX_InstanceVariable).Int(Title).IntConst(7); }, 7, "title", 1},
 	};
 	Obj->Tags[2] = TEXT("third");
+	MakeFirstCall();
 	for (const FCase& C : Cases)
 	{
 		Obj->Count = 7;
