@@ -55,11 +55,13 @@ namespace
 		return Writer->Close();
 	}
 
-	// Every animation set in memory, each once, so the load brings the same sets back.
-	void SaveListAnimations(ALevelInfo* Info)
+	// Every animation set in memory the save can refer to, each once, so the load brings the same sets back.
+	// Another package's private set is left out: a save that referred to it would be refused as a whole.
+	void SaveListAnimations(ALevelInfo* Info, UObject* Package)
 	{
 		Info->SavedAnimations.Empty();
-		for (TObjectIterator<UMeshAnimation> It; It; ++It) Info->SavedAnimations.AddUniqueItem(*It);
+		for (TObjectIterator<UMeshAnimation> It; It; ++It)
+			if ((It->GetFlags() & OF_Public) || It->IsIn(Package)) Info->SavedAnimations.AddUniqueItem(*It);
 	}
 
 	// The zones' actor lists are the running level's: the actors fill them again as they take their zones.
@@ -127,7 +129,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	if (ALevelInfo* Actor = Level->GetLevelInfo())
 	{
 		Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
-		SaveListAnimations(Actor);
+		SaveListAnimations(Actor, Level->GetOuter());
 	}
 
 	DrawSaveLoadBar(0.1f);

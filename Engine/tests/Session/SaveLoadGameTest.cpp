@@ -263,6 +263,26 @@ TEST_F(SaveLoadGameTest, ActorValuesAndTheViewportsPlayerSurviveARoundTrip)
 	EXPECT_EQ(FString(TEXT("Courtyard_Night")), Loaded->GetLevelInfo().SoundMapName);
 }
 
+TEST_F(SaveLoadGameTest, AnotherPackagesPrivateAnimationSetNeitherFailsTheSaveNorIsListed)
+{
+	UPackage* Other = UObject::CreatePackage(nullptr, TEXT("SaveOtherAnims"));
+	UObject* Private = UObject::ConstructObject(UMeshAnimation::StaticClass(), Other, FName(TEXT("PrivateSet")));
+	UObject* Public = UObject::ConstructObject(UMeshAnimation::StaticClass(), Other, FName(TEXT("PublicSet")));
+	UObject* Own = UObject::ConstructObject(UMeshAnimation::StaticClass(), Level->GetOuter(), FName(TEXT("OwnSet")));
+	ASSERT_TRUE(Private && Public && Own);
+	Public->SetFlags(OF_Public);
+	ASSERT_FALSE(Private->GetFlags() & OF_Public);
+	ASSERT_FALSE(Own->GetFlags() & OF_Public);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	const TArray<UMeshAnimation*>& Listed = Level->GetLevelInfo()->SavedAnimations;
+	EXPECT_FALSE(Listed.ContainsItem(static_cast<UMeshAnimation*>(Private)));
+	EXPECT_TRUE(Listed.ContainsItem(static_cast<UMeshAnimation*>(Public)));
+	EXPECT_TRUE(Listed.ContainsItem(static_cast<UMeshAnimation*>(Own)));
+	Level->GetLevelInfo()->SavedAnimations.Empty();
+	delete Private;
+	delete Public;
+}
+
 TEST_F(SaveLoadGameTest, DamagedOrForeignSavesAreRefusedAndTheLevelStays)
 {
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
