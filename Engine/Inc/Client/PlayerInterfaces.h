@@ -138,6 +138,9 @@ public:
 	// The load screen: which of the pictures, and shown or hidden for a map text.
 	virtual void SetLoadingState(INT Index) { (void)Index; }
 	virtual void ShowLoadingScreen(UBOOL On, const TCHAR* MapText, INT Variant) { (void)On; (void)MapText; (void)Variant; }
+	// The save and load messages shown instead of the load screen; false keeps the screen from being drawn.
+	virtual UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) { (void)On; (void)Text; (void)NetworkCoop; return 0; }
+	virtual UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) { (void)On; (void)Text; return 0; }
 	// The game flow's call after the start-up videos.
 	virtual void MenuHookE(INT Value) { (void)Value; }
 	virtual void ShowEngineError(const TCHAR* Text) { (void)Text; }
@@ -148,4 +151,6 @@ public:
 	virtual UBOOL CreateMenusManagers(UEngine* Engine) = 0;
 	virtual void DestroyMenusManagers() = 0;
 	virtual UBOOL InitMenusManagers() { return 0; }
+	// After a game load: every player's manager learns its player number and starts.
+	virtual UBOOL StartMenusManagers() { return 0; }
 };

@@ -71,8 +71,9 @@ public:
 	// The "progress" element of the manager's page: its minimum and range, and its value.
 	virtual UBOOL GetProgressRange(FLOAT& Minimum, FLOAT& Range) { (void)Minimum; (void)Range; return 0; }
 	virtual void SetProgressValue(FLOAT Value) { (void)Value; }
-	virtual INT ShowSaveMessage(INT A, INT B, INT C) { (void)A; (void)B; (void)C; return 0; }
-	virtual INT ShowLoadMessage(UBOOL Flag, const TCHAR* Text) { (void)Flag; (void)Text; return 0; }
+	// The save-message screen and the load-message screen (page "P_SavingScreen"); their answers.
+	virtual UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) { (void)On; (void)Text; (void)NetworkCoop; return 0; }
+	virtual UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) { (void)On; (void)Text; return 0; }
 	// Textures as element materials: whether the element has a material of that
 	// name, and a new one made and loaded from Folder and File (the given path as
 	// the folder and an empty file name when a path was given), appended to the
@@ -118,8 +119,8 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	void SetLoadingValue(INT Value) override;
 	void SetLoadingState(INT Index) override;
 	void SetLoadingProgress(FLOAT Percentage);
-	INT ShowSaveMessage(INT A, INT B, INT C);
-	INT ShowLoadMessage(UBOOL Flag, const TCHAR* Text);
+	UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) override;
+	UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) override;
 	// A texture file as a material of a UI element, found by the menus' path
 	// rule unless Path names it; false for missing arguments or a texture that
 	// does not load, true at once when the element has that material already.

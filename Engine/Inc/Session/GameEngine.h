@@ -31,6 +31,13 @@ enum
 	GAMEFLAG_Paused = 0x40,
 };
 
+// Which message ShowLoadScreen shows outside the game flow's load screen.
+enum
+{
+	LOADSCREEN_Save = 0,
+	LOADSCREEN_Load = 1,
+};
+
 // Menu events sent to the player controller's menus, and the events forwarded to all menus.
 enum
 {
@@ -102,6 +109,11 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	virtual FEngineLevel* LoadMap(const FURL& URL, FString& Error);
 	virtual UBOOL SaveGame(const TCHAR* FileName);
 	virtual UBOOL LoadGame(const TCHAR* FileName);
+	// Shows (On) or hides what covers a save or a load: the map's load screen on every
+	// viewport while the game flow loads a saved game, else the first viewport's save
+	// message (LOADSCREEN_Save) or load message (LOADSCREEN_Load) with Text. False when
+	// the message screen refuses; then nothing is drawn.
+	UBOOL ShowLoadScreen(UBOOL On, const TCHAR* Text, INT Variant);
 	// Spawns the play actor of player Player into the viewport; the controller, or none.
 	virtual UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index);
 
@@ -180,6 +192,8 @@ protected:
 	UViewport* FirstViewport() const;
 	FEngineController* FirstController() const;
 	FEngineMenuInteraction* MenuInteractionOf(UViewport* Viewport) const;
+	// Every viewport's menu interaction shows the load screen LoadingScreenIndex picks for the map.
+	void ShowLoadingScreens(const TCHAR* MapText);
 	// Every player controller of the current level's game rules actor answers true.
 	UBOOL PlayersAllow(UBOOL Saving);
 	void TickLevels(FLOAT DeltaSeconds);

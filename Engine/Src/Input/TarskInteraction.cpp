@@ -263,14 +263,14 @@ void UGHTarskInteraction::SetLoadingProgress(FLOAT Percentage)
 	if (HasPackage() && MenusManager->GetProgressRange(Minimum, Range)) MenusManager->SetProgressValue(Minimum + Percentage * 0.01f * Range);
 }
 
-INT UGHTarskInteraction::ShowSaveMessage(INT A, INT B, INT C)
+UBOOL UGHTarskInteraction::ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop)
 {
-	return MenusManager ? MenusManager->ShowSaveMessage(A, B, C) : 0;
+	return MenusManager ? MenusManager->ShowSaveMessage(On, Text ? Text : TEXT(""), NetworkCoop) : 0;
 }
 
-INT UGHTarskInteraction::ShowLoadMessage(UBOOL Flag, const TCHAR* Text)
+UBOOL UGHTarskInteraction::ShowLoadMessage(UBOOL On, const TCHAR* Text)
 {
-	return MenusManager ? MenusManager->ShowLoadMessage(Flag, Text ? Text : TEXT("")) : 0;
+	return MenusManager ? MenusManager->ShowLoadMessage(On, Text ? Text : TEXT("")) : 0;
 }
 
 UBOOL UGHTarskInteraction::LoadTexture(FTarskElement* Element, const TCHAR* Name, const TCHAR* File, const TCHAR* Path)

@@ -178,12 +178,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	if (Client && Client->Viewports.Num() && HadLevel)
 	{
 		LoadingScreenIndex = static_cast<INT>(appFrand() * 6.0f) % 6;
-		for (INT v = 0; v < Client->Viewports.Num(); ++v)
-			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v)))
-			{
-				Menu->SetLoadingState(LoadingScreenIndex);
-				Menu->ShowLoadingScreen(1, *URL.Map, 0);
-			}
+		ShowLoadingScreens(*URL.Map);
 		DrawLoadScreen(1);
 		LoadMapProgress(0);
 		FEngineLevelInfo& Old = GLevel->GetLevelInfo();
@@ -304,12 +299,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("TarskVisible"), TarskVisible);
 		for (INT v = 0; v < Client->Viewports.Num(); ++v) Client->Viewports(v)->UnloadMenus();
 		LoadMenus(URL, TarskVisible, 1);
-		for (INT v = 0; v < Client->Viewports.Num(); ++v)
-			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v)))
-			{
-				Menu->SetLoadingState(LoadingScreenIndex);
-				Menu->ShowLoadingScreen(1, *URL.Map, 0);
-			}
+		ShowLoadingScreens(*URL.Map);
 		LoadMapProgress(9);
 		INT RenderMode = 0;
 		if (Players && GConfig && GConfig->GetInt(TEXT("Init"), TEXT("defaultRMode"), RenderMode) && RenderMode >= 1 && RenderMode <= 43)

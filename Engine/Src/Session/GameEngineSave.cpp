@@ -71,11 +71,13 @@ namespace
 		for (INT z = 0; z < Model->Zones.Num(); ++z) Model->Zones(z).ZoneActors.Empty();
 	}
 
-	// A controller the load gives back to its viewport.
+	// A controller the load gives back to its viewport, with the viewport's menu interaction and its place in the client.
 	struct FSaveRememberedPlayer
 	{
 		UViewport* Viewport;
 		INT Position;
+		UObject* MenuInteraction;
+		INT ViewportIndex;
 	};
 }
 
@@ -92,6 +94,45 @@ void UGameEngine::CollectGarbageKeepingEngine(UBOOL KeepClassObjects)
 	if (!Rooted) GRootSet.AddItem(this);
 	UObject::CollectGarbage(OF_Native, KeepClassObjects);
 	if (!Rooted) GRootSet.RemoveItem(this);
+}
+
+UBOOL UGameEngine::ShowLoadScreen(UBOOL On, const TCHAR* Text, INT Variant)
+{
+	if (GEngineGameFlow && GEngineGameFlow->IsLoadScreenMode())
+	{
+		GameFlags &= ~GAMEFLAG_PresentPending;
+		if (Client)
+			for (INT v = 0; v < Client->Viewports.Num(); ++v)
+				if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v))) Menu->ShowLoadingScreen(On, GetCurrentMapText(), 0);
+		if (On) DrawLoadScreen(1);
+		return 1;
+	}
+	// Without a menu interaction there is no message to refuse: the screen is drawn all the same.
+	if (FEngineMenuInteraction* Menu = MenuInteractionOf(FirstViewport()))
+	{
+		const TCHAR* Message = Text ? Text : TEXT("");
+		UBOOL Shown = 1;
+		if (Variant == LOADSCREEN_Save) Shown = Menu->ShowSaveMessage(On, Message, IsSyncSessionActive());
+		else if (Variant == LOADSCREEN_Load) Shown = Menu->ShowLoadMessage(On, Message);
+		if (!Shown) return 0;
+	}
+	if (On)
+	{
+		if (IsLocalCoop()) SplitLoadFlag = 0;
+		DrawLoadScreen(1);
+	}
+	return 1;
+}
+
+void UGameEngine::ShowLoadingScreens(const TCHAR* MapText)
+{
+	if (!Client) return;
+	for (INT v = 0; v < Client->Viewports.Num(); ++v)
+		if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v)))
+		{
+			Menu->SetLoadingState(LoadingScreenIndex);
+			Menu->ShowLoadingScreen(1, MapText, 0);
+		}
 }
 
 void UGameEngine::SetLocalStartFrames(FActorInputSelector* Players)
@@ -117,6 +158,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	if (Client)
 		for (INT v = 0; v < Client->Viewports.Num(); ++v)
 			if (FEngineMenuInteraction* Menu = MenuInteractionOf(Client->Viewports(v))) Menu->InitMenusManagers();
+	ShowLoadScreen(1, TEXT(""), LOADSCREEN_Save);
 	GIsSavingOrLoading = 1;
 
 	// Sound requests made for the running level are not part of the save.
@@ -154,6 +196,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	if (Written) Written = SaveWholeFile(Bytes, FileName);
 	GFileManager->Delete(*Temp, 0, 1);
 	DrawSaveLoadBar(1.0f);
+	ShowLoadScreen(0, TEXT(""), LOADSCREEN_Save);
 
 	if (GEngineGameFlow) GEngineGameFlow->SetSavingMarker(0);
 	GIsAutoSave = 0;
@@ -185,7 +228,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	PrepareLocalPlayersForTravel(Client);
 	if (Audio) Audio->StopAllSounds();
 	ForwardToAllMenus(33, 0, 0);
-	if (Client) DrawLoadScreen(1);
+	if (Client) ShowLoadScreen(1, TEXT(""), LOADSCREEN_Load);
 	SaveLoadProgress(0);
 	GIsSavingOrLoading = 1;
 
@@ -200,7 +243,8 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	TArray<FSaveRememberedPlayer> Remembered;
 	for (INT i = 0; i < Loaded->NumPlayerControllers(); ++i)
 		if (APlayerController* PC = Cast<APlayerController>(Loaded->GetPlayerController(i)))
-			if (UViewport* Viewport = Cast<UViewport>(PC->Player)) Remembered.AddItem(FSaveRememberedPlayer{Viewport, i});
+			if (UViewport* Viewport = Cast<UViewport>(PC->Player))
+				Remembered.AddItem(FSaveRememberedPlayer{Viewport, i, Viewport->MenuInteraction, Client ? Client->Viewports.FindItemIndex(Viewport) : INDEX_NONE});
 
 	Level->SetActorCollision(0);
 	UModel* Model = Level->Model;
@@ -261,7 +305,22 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 				for (BYTE i = 0; i < Players->Num(); ++i)
 					if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players->GetInput(i))) In->ResetInput(1);
 			}
+	ShowLoadScreen(0, TEXT(""), LOADSCREEN_Load);
+	// The menus start again for the players of the loaded game: the first player's viewport,
+	// and the second viewport's when it has a player too.
+	for (INT r = 0; r < Remembered.Num(); ++r)
+	{
+		if (r > 0 && Remembered(r).ViewportIndex != 1) continue;
+		Remembered(r).Viewport->MenuInteraction = Remembered(r).MenuInteraction;
+		if (FEngineMenuInteraction* Menu = MenuInteractionOf(Remembered(r).Viewport)) Menu->StartMenusManagers();
+		if (r > 0) break;
+	}
 	SaveLoadProgress(7);
+	if (GEngineGameFlow && GEngineGameFlow->IsLoadScreenMode())
+	{
+		ShowLoadingScreens(GetCurrentMapText());
+		DrawLoadScreen(1);
+	}
 	Level->PostLoadGame();
 	SaveLoadProgress(8);
 	if (!Result && GLog) GLog->Logf(NAME_Warning, TEXT("The save game %s could not be read"), FileName);

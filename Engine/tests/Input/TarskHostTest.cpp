@@ -43,7 +43,7 @@ namespace
 	struct FFakeMenus : FTarskMenusLink
 	{
 		std::vector<std::string> Calls;
-		UBOOL Package = 1, OnTop = 0, Progress = 1, MaterialThere = 0, Loads = 1;
+		UBOOL Package = 1, OnTop = 0, Progress = 1, MaterialThere = 0, Loads = 1, MessageAnswer = 1;
 		UBOOL HasPackage() override { return Package; }
 		UBOOL HasOpenPage() override { return 1; }
 		void SendKeyDown(INT, INT) override {}
@@ -64,6 +64,16 @@ namespace
 			Calls.push_back("box " + Narrow(Title) + "|" + Narrow(Text) + "|" + std::to_string(Kind));
 		}
 		UBOOL HasLoadingScreen() override { return 1; }
+		UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) override
+		{
+			Calls.push_back("save " + std::to_string(On) + " " + Narrow(Text) + " " + std::to_string(NetworkCoop));
+			return MessageAnswer;
+		}
+		UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) override
+		{
+			Calls.push_back("load " + std::to_string(On) + " " + Narrow(Text));
+			return MessageAnswer;
+		}
 		UBOOL IsLoadingScreenOnTop() override { return OnTop; }
 		void SetLoadingScreenValue(INT V) override { Calls.push_back("loading " + std::to_string(V)); }
 		UBOOL GetProgressRange(FLOAT& Min, FLOAT& Range) override { Min = 10.0f; Range = 50.0f; return Progress; }
@@ -149,7 +159,10 @@ TEST_F(TarskHostTest, TicksTypedKeysErrorsAndLoadingScreens)
 	Menus.OnTop = 1;
 	Host->SetLoadingValue(4);
 	Host->SetLoadingProgress(40.0f);
-	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"type 97 1 Type", "box Engine Error|No render device|2", "loading 4", "progress 3000"}));
+	// The message screens answer for themselves: the host passes their answers on.
+	EXPECT_TRUE(Host->ShowSaveMessage(1, TEXT("Saving"), 1));
+	EXPECT_TRUE(Host->ShowLoadMessage(0, nullptr));
+	EXPECT_EQ(Menus.Calls, (std::vector<std::string>{"type 97 1 Type", "box Engine Error|No render device|2", "loading 4", "progress 3000", "save 1 Saving 1", "load 0 "}));
 
 	// Without the UI package (or without a manager) nothing is shown and nothing breaks.
 	Menus.Calls.clear();
@@ -161,7 +174,8 @@ TEST_F(TarskHostTest, TicksTypedKeysErrorsAndLoadingScreens)
 	EXPECT_TRUE(Menus.Calls.empty());
 	Host->MenusManager = nullptr;
 	Host->ShowEngineError(TEXT("x"));
-	EXPECT_EQ(Host->ShowSaveMessage(1, 2, 3), 0);
+	EXPECT_FALSE(Host->ShowSaveMessage(1, TEXT("x"), 1));
+	EXPECT_FALSE(Host->ShowLoadMessage(1, TEXT("x")));
 	EXPECT_TRUE(Host->NotifyMenusManager());
 }
 
