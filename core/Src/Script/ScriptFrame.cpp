@@ -362,21 +362,18 @@ void FScriptFrame::Skip(INT Count)
 	Code += Count;
 }
 
-UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
+namespace
 {
-	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
+	// The statements of a body up to its return token, each into the body's
+	// own scratch; kept out of line so that a body without statements never
+	// sets up the scratch.
+	[[gnu::noinline]] void RunStatementsToReturn(FScriptFrame& Stack)
 	{
-		Stack.Logf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"), GScriptCallDepth);
-		return 0;
-	}
-	++GScriptCallDepth;
-	// Only the first bytes of the scratch are ever cleared: a statement's value
-	// is written over an empty record, and values that own memory clear their
-	// own width when released.
-	alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
-	std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
-	GScriptOwnedResult = nullptr;
-	{
+		// Only the first bytes of the scratch are ever cleared: a statement's
+		// value is written over an empty record, and values that own memory
+		// clear their own width when released.
+		alignas(16) BYTE Buffer[SCRIPT_BODY_SCRATCH];
+		std::memset(Buffer, 0, SCRIPT_SCRATCH_CLEAR);
 		// The return value goes to the caller's block, under the caller's scratch.
 		FScriptScratchScope Scope(Buffer, SCRIPT_BODY_SCRATCH);
 		while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
@@ -385,6 +382,20 @@ UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
 			appReleaseScratchResult(Buffer);
 		}
 	}
+}
+
+UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
+{
+	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
+	{
+		Stack.Logf(NAME_Critical, TEXT("Infinite script recursion (%i calls) detected"), GScriptCallDepth);
+		return 0;
+	}
+	++GScriptCallDepth;
+	// A body that is only its return expression (a getter, "return A + B")
+	// wants no statement scratch at all.
+	GScriptOwnedResult = nullptr;
+	if (Stack.Code >= Stack.CodeEnd || *Stack.Code != EX_Return) RunStatementsToReturn(Stack);
 	if (Stack.Code < Stack.CodeEnd)
 	{
 		++Stack.Code;
