@@ -152,6 +152,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 		GIsAutoSave = 0;
 		return 0;
 	}
+	appEngineServices().Network->ResetStepWait();
 	const FString Temp = FString(FileName) + TEXT(".tmp");
 	if (Audio) Audio->StartSoundThread();
 	if (GEngineGameFlow && GEngineGameFlow->HasFileManager()) GEngineGameFlow->SetSavingMarker(1);
@@ -224,6 +225,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 		if (GLog) GLog->Logf(NAME_Warning, TEXT("%s is no readable save game"), FileName);
 		return 0;
 	}
+	appEngineServices().Network->ResetStepWait();
 	if (GEngineGameFlow && GEngineGameFlow->HasFileManager()) GEngineGameFlow->OnEvent(12, nullptr);
 	PrepareLocalPlayersForTravel(Client);
 	if (Audio) Audio->StopAllSounds();
@@ -298,6 +300,8 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	DrawSaveLoadBar(1.0f);
 	// A lock-step game starts its local players again together, with nothing held from before the load.
 	if (IsSyncSessionActive() && appEngineServices().Network->IsNetworkInitialized() && Client)
+	{
+		appEngineServices().Network->DropSyncReferences();
 		for (INT v = 0; v < Client->Viewports.Num(); ++v)
 			if (FActorInputSelector* Players = Client->Viewports(v)->LocalPlayers)
 			{
@@ -305,6 +309,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 				for (BYTE i = 0; i < Players->Num(); ++i)
 					if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players->GetInput(i))) In->ResetInput(1);
 			}
+	}
 	ShowLoadScreen(0, TEXT(""), LOADSCREEN_Load);
 	// The menus start again for the players of the loaded game: the first player's viewport,
 	// and the second viewport's when it has a player too.

@@ -195,11 +195,15 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 
 namespace
 {
-	// A bridge whose network is up; nothing else of it is used.
+	// A bridge whose network is up, counting what a save and a load ask of its session.
 	class FUpNetworkBridge : public FEngineNetworkBridge
 	{
 	public:
 		UBOOL IsNetworkInitialized() override { return 1; }
+		void ResetStepWait() override { ++StepWaitResets; }
+		void DropSyncReferences() override { ++SyncDrops; }
+		INT StepWaitResets = 0;
+		INT SyncDrops = 0;
 	};
 }
 
@@ -229,12 +233,16 @@ TEST_F(LoadMapPlayersTest, AGameLoadInALockStepGameStartsTheLocalPlayersAgainTog
 		ASSERT_NE(nullptr, Input) << C.What;
 		GFrameCounter = 500;
 		const FString Save = FString(Wide(Env.Dir / "LockStep.sav").c_str());
+		Bridge.StepWaitResets = Bridge.SyncDrops = 0;
 		ASSERT_TRUE(Engine->SaveGame(*Save)) << C.What;
+		EXPECT_EQ(1, Bridge.StepWaitResets) << C.What << ": a save";
 		GFrameCounter = 9;
 		Input->Resets.clear();
 		Engine->CoopSession = Engine->NetworkSession = C.Sync;
 		ASSERT_TRUE(Engine->LoadGame(*Save)) << C.What;
 		Engine->CoopSession = Engine->NetworkSession = 0;
+		EXPECT_EQ(2, Bridge.StepWaitResets) << C.What << ": a save and a load";
+		EXPECT_EQ(C.Sync ? 1 : 0, Bridge.SyncDrops) << C.What;
 
 		APlayerController* Restored = Cast<APlayerController>(Screen.Viewport->LocalPlayers->GetController(0));
 		ASSERT_NE(nullptr, Restored) << C.What;
