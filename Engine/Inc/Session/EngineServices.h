@@ -39,6 +39,8 @@ public:
 	virtual void BeginLockStep() {}
 	// False when the session cannot go on.
 	virtual UBOOL WaitLockStep() { return 1; }
+	// A map of a co-operative session starts with nothing synchronised from the last one.
+	virtual void ClearSyncGlobals() {}
 	// A save or a load starts with no step of the simulation half waited for.
 	virtual void ResetStepWait() {}
 	// A loaded game holds none of the objects the session synchronised before.

@@ -232,7 +232,11 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		CollectGarbageKeepingEngine(0);
 		LoadMapProgress(5);
 	}
-	if (CoopSession && !ExtraLocalPlayer) CoopSession = Info->IsCoopMap();
+	if (CoopSession && !ExtraLocalPlayer)
+	{
+		appEngineServices().Network->ClearSyncGlobals();
+		CoopSession = Info->IsCoopMap();
+	}
 	Level->SetActorCollision(1);
 	Level->UpdateTime(Info);
 

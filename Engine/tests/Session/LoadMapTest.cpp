@@ -7,6 +7,7 @@
 #include "core/System/IniSeeding.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/EngineEvents.h"
+#include "engine/Session/EngineServices.h"
 
 #include "engine/Level/Brush.h"
 #include "engine/Level/Info.h"
@@ -188,12 +189,20 @@ TEST_F(LoadMapRoundTrip, TheCooperativeHostRuleAndTheLevelInformationOfALoad)
 		{"guest on a co-op map", LIMAP_CoopMap, 1, 0, 1, 0},
 		{"no session", LIMAP_CoopMap, 0, SESSION_Host, 0, 0},
 	};
+	// Every map of a co-operative session starts with nothing synchronised from the one before.
+	struct FSyncBridge : FEngineNetworkBridge
+	{
+		void ClearSyncGlobals() override { ++Clears; }
+		INT Clears = 0;
+	} Bridge;
+	appSetNetworkBridge(&Bridge);
 	INT Round = 0;
 	for (const auto& C : Cases)
 	{
 		Engine->CoopSession = C.Coop;
 		Engine->NetworkSession = 0;
 		Engine->SessionRole = C.Role;
+		Bridge.Clears = 0;
 		FURL URL;
 		URL.Map = Wide(WriteMap(*FString::Printf(TEXT("LoadMapCoop%i"), Round++), C.MapFlags)).c_str();
 		URL.AddOption(TEXT("FFIRE=3"));
@@ -209,7 +218,9 @@ TEST_F(LoadMapRoundTrip, TheCooperativeHostRuleAndTheLevelInformationOfALoad)
 		EXPECT_EQ("829", Narrow(Info->EngineVersion)) << C.What;
 		EXPECT_EQ("600", Narrow(Info->MinNetVersion)) << C.What;
 		EXPECT_FALSE(Info->ComputerName.IsEmpty()) << C.What;
+		EXPECT_EQ(C.Coop ? 1 : 0, Bridge.Clears) << C.What;
 	}
+	appSetNetworkBridge(nullptr);
 	Engine->CoopSession = Engine->NetworkSession = 0;
 	Engine->SessionRole = 0;
 }
