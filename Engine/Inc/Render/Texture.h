@@ -229,4 +229,12 @@ class UTexture : public UBitmapMaterial
 	INT GetFirstMip();
 	// Converts or copies level Level into Dest; see FDeviceTexture.
 	void GetTextureData(INT Level, void* Dest, INT Pitch, BYTE DestFormat, UBOOL ColouredLevels);
+	// The colour of texel (X, Y) of the first level, for code that samples a
+	// texture outside the device. False for a texel outside the texture, one
+	// whose bytes are not all there or a format read only by the device.
+	UBOOL GetTexel(INT X, INT Y, FColor& Out);
+
+private:
+	// Where level Level's bytes lie (streamed data or the loaded level) and how many there are.
+	const BYTE* LevelSource(INT Level, INT& OutBytes);
 };

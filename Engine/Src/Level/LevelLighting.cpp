@@ -9,14 +9,12 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Level/ZoneInfo.h"
-#include "engine/Render/Palette.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "engine/World/TraceFlags.h"
 #include "core/Base/SafeArith.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -58,60 +56,14 @@ namespace
 	}
 
 	// The texel of a texture's first level at fractions (U, V) of its size,
-	// clamped to the last texel. A texture without texels, one whose bytes
-	// are not all there or one in a packed format reads as nothing.
+	// clamped to the last texel.
 	UBOOL TexelAt(UTexture& Texture, FLOAT U, FLOAT V, FColor& Out)
 	{
-		if (!Texture.Mips.Num()) return 0;
-		FMipmap& Mip = Texture.Mips(0);
-		// Rows of the first level are the texture's width apart.
 		const INT Width = Texture.USize, Height = Texture.VSize;
 		if (Width <= 0 || Height <= 0) return 0;
 		const INT X = std::min(Width - 1, std::max(0, appTruncToInt(static_cast<DOUBLE>(U) * Width)));
 		const INT Y = std::min(Height - 1, std::max(0, appTruncToInt(static_cast<DOUBLE>(V) * Height)));
-		const SQWORD Index = static_cast<SQWORD>(Y) * Width + X;
-
-		const INT LevelBytes = appTextureLevelBytes(Texture.Format, Width, Height);
-		const BYTE* Bytes = nullptr;
-		SQWORD Available = 0;
-		if (Texture.StreamData)
-		{
-			Bytes = Texture.StreamData;
-			Available = LevelBytes;
-		}
-		else
-		{
-			Mip.Data.Load();
-			Bytes = Mip.Data.Bytes.Num() ? &Mip.Data.Bytes(0) : nullptr;
-			Available = Mip.Data.Bytes.Num();
-		}
-		if (!Bytes || LevelBytes <= 0) return 0;
-
-		switch (Texture.Format)
-		{
-		case TEXFMT_RGBA8:
-			if ((Index + 1) * 4 > Available) return 0;
-			std::memcpy(&Out, Bytes + Index * 4, 4);
-			return 1;
-		case TEXFMT_A8:
-			if (Index + 1 > Available) return 0;
-			Out = FColor(255, 255, 255, Bytes[Index]);
-			return 1;
-		case TEXFMT_G16:
-			if ((Index + 1) * 2 > Available) return 0;
-			Out = FColor(Bytes[Index * 2 + 1], Bytes[Index * 2 + 1], Bytes[Index * 2 + 1], 255);
-			return 1;
-		case TEXFMT_P8:
-		{
-			if (Index + 1 > Available || !Texture.Palette) return 0;
-			const BYTE Entry = Bytes[Index];
-			if (!Texture.Palette->Colors.IsValidIndex(Entry)) return 0;
-			Out = (Entry == 0 && (Texture.TextureFlags & TF_AlphaMasked)) ? FColor(0, 0, 0, 0) : Texture.Palette->Colors(Entry);
-			return 1;
-		}
-		default:
-			return 0;
-		}
+		return Texture.GetTexel(X, Y, Out);
 	}
 
 	// A spot or projected light's share: its colour where the point falls

@@ -460,6 +460,59 @@ void UTexture::TickAnimation(FLOAT Seconds)
 
 // --- Texels for the device ----------------------------------------------------------------------
 
+const BYTE* UTexture::LevelSource(INT Level, INT& OutBytes)
+{
+	OutBytes = 0;
+	if (!Mips.IsValidIndex(Level)) return nullptr;
+	FMipmap& Mip = Mips(Level);
+	if (StreamData)
+	{
+		SQWORD Offset = 0;
+		for (INT i = 0; i < Level; ++i) Offset += appTextureLevelBytes(Format, Mips(i).USize, Mips(i).VSize);
+		OutBytes = RequiredLevelBytes(Format, Mip.USize, Mip.VSize);
+		return StreamData + Offset;
+	}
+	if (!(TextureFlags & TF_TransientPixels)) Mip.Data.Load();
+	OutBytes = Mip.Data.Bytes.Num();
+	return OutBytes ? &Mip.Data.Bytes(0) : nullptr;
+}
+
+UBOOL UTexture::GetTexel(INT X, INT Y, FColor& Out)
+{
+	// Rows of the first level are the texture's width apart.
+	if (X < 0 || Y < 0 || X >= USize || Y >= VSize) return 0;
+	INT Bytes = 0;
+	const BYTE* Source = LevelSource(0, Bytes);
+	if (!Source) return 0;
+	const SQWORD Available = Bytes;
+	const SQWORD Index = static_cast<SQWORD>(Y) * USize + X;
+	switch (Format)
+	{
+	case TEXFMT_RGBA8:
+		if ((Index + 1) * 4 > Available) return 0;
+		std::memcpy(&Out, Source + Index * 4, 4);
+		return 1;
+	case TEXFMT_A8:
+		if (Index + 1 > Available) return 0;
+		Out = FColor(255, 255, 255, Source[Index]);
+		return 1;
+	case TEXFMT_G16:
+		if ((Index + 1) * 2 > Available) return 0;
+		Out = FColor(Source[Index * 2 + 1], Source[Index * 2 + 1], Source[Index * 2 + 1], 255);
+		return 1;
+	case TEXFMT_P8:
+	{
+		if (Index + 1 > Available || !Palette) return 0;
+		const BYTE Entry = Source[Index];
+		if (!Palette->Colors.IsValidIndex(Entry)) return 0;
+		Out = (Entry == 0 && (TextureFlags & TF_AlphaMasked)) ? FColor(0, 0, 0, 0) : Palette->Colors(Entry);
+		return 1;
+	}
+	default:
+		return 0;
+	}
+}
+
 void UTexture::GetTextureData(INT Level, void* DestPtr, INT Pitch, BYTE DestFormat, UBOOL ColouredLevels)
 {
 	if (!Mips.IsValidIndex(Level) || !DestPtr || Pitch <= 0) return;
@@ -468,21 +521,8 @@ void UTexture::GetTextureData(INT Level, void* DestPtr, INT Pitch, BYTE DestForm
 	BYTE* Dest = static_cast<BYTE*>(DestPtr);
 	const INT Width = Mip.USize, Height = Mip.VSize;
 
-	const BYTE* Source = nullptr;
 	INT SourceBytes = 0;
-	if (StreamData)
-	{
-		SQWORD Offset = 0;
-		for (INT i = 0; i < Level; ++i) Offset += appTextureLevelBytes(Format, Mips(i).USize, Mips(i).VSize);
-		Source = StreamData + Offset;
-		SourceBytes = RequiredLevelBytes(Format, Width, Height);
-	}
-	else
-	{
-		if (!Transient) Mip.Data.Load();
-		Source = Mip.Data.Bytes.Num() ? &Mip.Data.Bytes(0) : nullptr;
-		SourceBytes = Mip.Data.Bytes.Num();
-	}
+	const BYTE* Source = LevelSource(Level, SourceBytes);
 
 	if (ColouredLevels)
 	{
