@@ -14,11 +14,11 @@
 
 constexpr uint32_t SND_C_MIX_BLOCK = 1024;
 
-class RDSound3D : public CRenderer
+class SoundRenderer3D : public CRenderer
 {
 public:
-	RDSound3D();
-	~RDSound3D() override;
+	SoundRenderer3D();
+	~SoundRenderer3D() override;
 
 	int32_t ConnectInput(CTool* Input) override;
 	int32_t ReplaceInput(CTool* NewInput, int32_t Id) override;
@@ -85,7 +85,7 @@ private:
 	struct MixControl
 	{
 		std::mutex Mutex;
-		RDSound3D* Renderer = nullptr;
+		SoundRenderer3D* Renderer = nullptr;
 		uint32_t Timer = 0;
 	};
 	MixControl* m_pControl = nullptr;
@@ -142,7 +142,7 @@ private:
 // Makes the renderer the sound manager plays through: 0, or -1 when no device opens.
 int32_t SND_fn_lCreateRenderer(CRenderer** Out, const SndFormat& Format, const SndInitRecord* Host);
 void SND_fn_vDestroyRenderer(CRenderer** Renderer);
-RDSound3D* SND_fn_pGetCurrentRenderer();
+SoundRenderer3D* SND_fn_pGetCurrentRenderer();
 dsnd::DirectSound* SND_fn_pGetDSObject();
 void SND_fn_vSetForceSoftware(bool Flag);
 bool SND_fn_bGetForceSoftware();

@@ -1,4 +1,4 @@
-#include "RDSound3D.h"
+#include "SoundRenderer3D.h"
 
 #include "managers/CSoundManager.h"
 #include "platform/dsound/DSoundTimers.h"
@@ -17,7 +17,7 @@ using namespace dsnd;
 
 namespace
 {
-RDSound3D* GCurrentRenderer = nullptr;
+SoundRenderer3D* GCurrentRenderer = nullptr;
 DirectSound* GDSObject = nullptr;
 bool GForceSoftware = false;
 bool GEaxAvailable = false;
@@ -64,13 +64,13 @@ std::vector<std::unique_ptr<void, void (*)(void*)>>& Controls()
 }
 } // namespace
 
-RDSound3D::RDSound3D()
+SoundRenderer3D::SoundRenderer3D()
 {
 	m_ulCacheBudget = static_cast<uint32_t>(
 		SND_fn_lGetOptionsIntWithDefault("Renderer DS3D Options", "DS3D_CACHE_SIZE", SND_C_DEFAULT_CACHE));
 }
 
-RDSound3D::~RDSound3D()
+SoundRenderer3D::~SoundRenderer3D()
 {
 	Stop();
 	ReleaseDSObjects();
@@ -80,7 +80,7 @@ RDSound3D::~RDSound3D()
 		GCurrentRenderer = nullptr;
 }
 
-int32_t RDSound3D::ConnectInput(CTool* Input)
+int32_t SoundRenderer3D::ConnectInput(CTool* Input)
 {
 	if (!Input || m_pInput)
 		return -1;
@@ -93,7 +93,7 @@ int32_t RDSound3D::ConnectInput(CTool* Input)
 	return 0;
 }
 
-int32_t RDSound3D::ReplaceInput(CTool* NewInput, int32_t Id)
+int32_t SoundRenderer3D::ReplaceInput(CTool* NewInput, int32_t Id)
 {
 	CTool* Previous = m_pInput;
 	if (!DisconnectInput(Id))
@@ -106,7 +106,7 @@ int32_t RDSound3D::ReplaceInput(CTool* NewInput, int32_t Id)
 	return 1;
 }
 
-int32_t RDSound3D::DisconnectInput(int32_t Id)
+int32_t SoundRenderer3D::DisconnectInput(int32_t Id)
 {
 	if (Id != 0 || !m_pInput)
 		return 0;
@@ -115,9 +115,9 @@ int32_t RDSound3D::DisconnectInput(int32_t Id)
 	return 1;
 }
 
-int32_t RDSound3D::AcceptsInputFormat(const SndFormat& Format) { return Format == m_Format; }
+int32_t SoundRenderer3D::AcceptsInputFormat(const SndFormat& Format) { return Format == m_Format; }
 
-int32_t RDSound3D::SetOutputMode(int32_t Mode)
+int32_t SoundRenderer3D::SetOutputMode(int32_t Mode)
 {
 	if (Mode != 1 && Mode != 3)
 		return 0;
@@ -125,7 +125,7 @@ int32_t RDSound3D::SetOutputMode(int32_t Mode)
 	return 1;
 }
 
-void RDSound3D::GetVoiceGroups(const uint32_t** Limits, uint32_t* Count)
+void SoundRenderer3D::GetVoiceGroups(const uint32_t** Limits, uint32_t* Count)
 {
 	const int32_t Voices = GetVoiceCount();
 	m_ulVoiceLimit = Voices > 0 ? static_cast<uint32_t>(Voices) : 0;
@@ -135,41 +135,41 @@ void RDSound3D::GetVoiceGroups(const uint32_t** Limits, uint32_t* Count)
 		*Count = 1;
 }
 
-SndReal RDSound3D::GetLatency()
+SndReal SoundRenderer3D::GetLatency()
 {
 	if (m_fBytesPerSecond <= 0)
 		return 0;
 	return static_cast<SndReal>(static_cast<double>(m_ulQueued) / m_fBytesPerSecond * 65536.0);
 }
 
-SndReal RDSound3D::GetBufferLength() { return SND_fn_rDivRealRealSnd(400, 1000); }
+SndReal SoundRenderer3D::GetBufferLength() { return SND_fn_rDivRealRealSnd(400, 1000); }
 
-int32_t RDSound3D::GetVoiceCount()
+int32_t SoundRenderer3D::GetVoiceCount()
 {
 	return SND_fn_lGetOptionsIntWithDefault("Sound Manager Options", "NB_AUDIBLE_VOICES", SND_C_DEFAULT_VOICES);
 }
 
-void RDSound3D::SetVoiceCount(int32_t Count)
+void SoundRenderer3D::SetVoiceCount(int32_t Count)
 {
 	char Text[32];
 	std::snprintf(Text, sizeof Text, "%d", Count);
 	SND_fn_vSetOptions("Sound Manager Options", "NB_AUDIBLE_VOICES", Text);
 }
 
-void RDSound3D::Tick()
+void SoundRenderer3D::Tick()
 {
 	if (m_pListener)
 		Check(m_pListener->CommitDeferredSettings(), "m_lpListener3D->CommitDeferredSettings()");
 	++m_lFrameCounter;
 }
 
-void RDSound3D::SetDefaultRollOff(const SndRollOff& RollOff)
+void SoundRenderer3D::SetDefaultRollOff(const SndRollOff& RollOff)
 {
 	m_fMinDistance = RealToFloat(RollOff.DistSatur);
 	m_fMaxDistance = RollOff.FadeStart == SND_C_REAL_UNKNOWN ? 1.0e9f : RealToFloat(RollOff.FadeEnd);
 }
 
-void RDSound3D::SetDopplerFactor(SndReal Factor)
+void SoundRenderer3D::SetDopplerFactor(SndReal Factor)
 {
 	if (!m_pListener)
 		return;
@@ -178,7 +178,7 @@ void RDSound3D::SetDopplerFactor(SndReal Factor)
 	Check(m_pListener->SetDopplerFactor(F, DS3D_DEFERRED), "m_lpListener3D->SetDopplerFactor(fFactor, DS3D_DEFERRED)");
 }
 
-void* RDSound3D::CreateListener(const SndMicroDesc* Micro)
+void* SoundRenderer3D::CreateListener(const SndMicroDesc* Micro)
 {
 	if (m_pListener && m_lListenerState != 1)
 	{
@@ -188,7 +188,7 @@ void* RDSound3D::CreateListener(const SndMicroDesc* Micro)
 	return m_pListener;
 }
 
-void RDSound3D::UpdateListener(const SndMicroDesc* Micro)
+void SoundRenderer3D::UpdateListener(const SndMicroDesc* Micro)
 {
 	if (!m_pListener || m_lListenerState != 1)
 		return;
@@ -220,7 +220,7 @@ void RDSound3D::UpdateListener(const SndMicroDesc* Micro)
 }
 
 // Samples play through the software chain: preparing one fills its software descriptor.
-int32_t RDSound3D::PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
+int32_t SoundRenderer3D::PrepareResource(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase,
 	const void* StreamBase)
 {
 	if (!BankForm || !Descriptor)
@@ -229,23 +229,23 @@ int32_t RDSound3D::PrepareResource(const SndBankSample* BankForm, SndResource* D
 	return 1;
 }
 
-int32_t RDSound3D::ReleaseResource(SndResource* Descriptor, uint32_t) { return Descriptor ? 1 : 0; }
+int32_t SoundRenderer3D::ReleaseResource(SndResource* Descriptor, uint32_t) { return Descriptor ? 1 : 0; }
 
-void* RDSound3D::StartResourcePreparation(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase, void*)
+void* SoundRenderer3D::StartResourcePreparation(const SndBankSample* BankForm, SndResource* Descriptor, const void* DataBase, void*)
 {
 	if (!PrepareResource(BankForm, Descriptor, DataBase, nullptr))
 		return reinterpret_cast<void*>(static_cast<intptr_t>(-1));
 	return Descriptor;
 }
 
-int32_t RDSound3D::PollResourcePreparation(void* Job)
+int32_t SoundRenderer3D::PollResourcePreparation(void* Job)
 {
 	if (!Job || Job == reinterpret_cast<void*>(static_cast<intptr_t>(-1)))
 		return 0;
 	return SND_REQUEST_DONE;
 }
 
-int32_t RDSound3D::SetFormat(const SndFormat& Format)
+int32_t SoundRenderer3D::SetFormat(const SndFormat& Format)
 {
 	if (!CRenderer::SetFormat(Format))
 		return 0;
@@ -254,7 +254,7 @@ int32_t RDSound3D::SetFormat(const SndFormat& Format)
 	return 1;
 }
 
-int32_t RDSound3D::CreateDSObjects(const SndFormat& Format, void* Window)
+int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 {
 	bool EaxStart = true;
 	if (Failed(EaxDirectSoundCreate8(nullptr, &m_pDevice, nullptr)))
@@ -325,7 +325,7 @@ int32_t RDSound3D::CreateDSObjects(const SndFormat& Format, void* Window)
 	return 0;
 }
 
-int32_t RDSound3D::OpenDevice(const SndFormat& Format, void* Window)
+int32_t SoundRenderer3D::OpenDevice(const SndFormat& Format, void* Window)
 {
 	for (;;)
 	{
@@ -340,7 +340,7 @@ int32_t RDSound3D::OpenDevice(const SndFormat& Format, void* Window)
 	}
 }
 
-void RDSound3D::ReleaseDSObjects()
+void SoundRenderer3D::ReleaseDSObjects()
 {
 	if (m_pSecondary8)
 		Check(m_pSecondary8->Stop(), "m_lpDSSecondBuff8->Stop()");
@@ -355,7 +355,7 @@ void RDSound3D::ReleaseDSObjects()
 	m_lListenerState = -1;
 }
 
-bool RDSound3D::ClearDeviceBuffer()
+bool SoundRenderer3D::ClearDeviceBuffer()
 {
 	if (!m_pSecondary8 && !m_pSecondary)
 		return false;
@@ -377,7 +377,7 @@ bool RDSound3D::ClearDeviceBuffer()
 	return !Failed(Buffer->Unlock(A, NA, B, NB));
 }
 
-int32_t RDSound3D::Start(const SndFormat& Format, void* Window)
+int32_t SoundRenderer3D::Start(const SndFormat& Format, void* Window)
 {
 	m_ulBytesPerFrame = Format.Bits * Format.Channels / 8;
 	m_ulOutputCursor = m_ulFill = m_ulRead = m_ulAvailable = 0;
@@ -421,19 +421,19 @@ int32_t RDSound3D::Start(const SndFormat& Format, void* Window)
 	return 0;
 }
 
-void RDSound3D::ThreadRoutine()
+void SoundRenderer3D::ThreadRoutine()
 {
 	std::unique_lock<std::mutex> Lock(m_ExitMutex);
 	m_Exit.wait(Lock, [this] { return m_bExitPosted; });
 }
 
-void RDSound3D::Stop()
+void SoundRenderer3D::Stop()
 {
 	if (m_pControl)
 	{
 		// Under the tool lock, which every pass holds: a pass runs either wholly
 		// before this or finds no renderer.
-		SndToolLock Tool("toolarch\\renderers\\rdsound3d", 1);
+		SndToolLock Tool("tools\\renderer", 1);
 		uint32_t Timer = 0;
 		{
 			std::lock_guard<std::mutex> Lock(m_pControl->Mutex);
@@ -456,13 +456,13 @@ void RDSound3D::Stop()
 		m_Thread.join();
 }
 
-void RDSound3D::TimerCallback(uint32_t, void* User)
+void SoundRenderer3D::TimerCallback(uint32_t, void* User)
 {
 	MixControl* Control = static_cast<MixControl*>(User);
 	if (!Control)
 		return;
-	SndToolLock Tool("toolarch\\renderers\\rdsound3d", 234);
-	RDSound3D* Renderer = nullptr;
+	SndToolLock Tool("tools\\renderer", 234);
+	SoundRenderer3D* Renderer = nullptr;
 	{
 		std::lock_guard<std::mutex> Lock(Control->Mutex);
 		Renderer = Control->Renderer;
@@ -478,7 +478,7 @@ void RDSound3D::TimerCallback(uint32_t, void* User)
 		Control->Timer = GetTimerQueue().SetOneShot(SND_C_MIX_PERIOD_MS, TimerCallback, Control);
 }
 
-int32_t RDSound3D::MixBlocks(uint32_t Count)
+int32_t SoundRenderer3D::MixBlocks(uint32_t Count)
 {
 	const uint32_t S = m_ulSecondarySize;
 	if (!m_pToolBuffer || S < SND_C_MIX_BLOCK || m_ulBytesPerFrame == 0)
@@ -511,7 +511,7 @@ int32_t RDSound3D::MixBlocks(uint32_t Count)
 	return 1;
 }
 
-bool RDSound3D::PushToDevice()
+bool SoundRenderer3D::PushToDevice()
 {
 	SoundBuffer* Buffer = m_pSecondary8;
 	const uint32_t S = m_ulSecondarySize;
@@ -611,7 +611,7 @@ int32_t SND_fn_lCreateRenderer(CRenderer** Out, const SndFormat& Format, const S
 		return -1;
 	*Out = nullptr;
 	GForceSoftware = false;
-	RDSound3D* Renderer = new RDSound3D;
+	SoundRenderer3D* Renderer = new SoundRenderer3D;
 	if (!Renderer)
 		return -1;
 	if (!Renderer->SetFormat(Format) || Renderer->Start(Format, Host ? Host->Window : nullptr) != 0)
@@ -628,13 +628,13 @@ void SND_fn_vDestroyRenderer(CRenderer** Renderer)
 {
 	if (!Renderer || !*Renderer)
 		return;
-	RDSound3D* R = static_cast<RDSound3D*>(*Renderer);
+	SoundRenderer3D* R = static_cast<SoundRenderer3D*>(*Renderer);
 	R->Stop();
 	delete R;
 	*Renderer = nullptr;
 }
 
-RDSound3D* SND_fn_pGetCurrentRenderer() { return GCurrentRenderer; }
+SoundRenderer3D* SND_fn_pGetCurrentRenderer() { return GCurrentRenderer; }
 DirectSound* SND_fn_pGetDSObject() { return GDSObject; }
 void SND_fn_vSetForceSoftware(bool Flag) { GForceSoftware = Flag; }
 bool SND_fn_bGetForceSoftware() { return GForceSoftware; }

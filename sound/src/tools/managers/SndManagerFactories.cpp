@@ -4,7 +4,7 @@
 #include "CDynamicPitchTool.h"
 #include "CMixerTool.h"
 #include "CSourceTool.h"
-#include "renderers/rdsound3d/RDSound3D.h"
+#include "renderer/SoundRenderer3D.h"
 
 const SndManagerFactories& SND_fn_stDefaultManagerFactories()
 {

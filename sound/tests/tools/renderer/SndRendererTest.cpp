@@ -3,7 +3,7 @@
 #include "sound/SndMath.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "platform/dsound/DSoundTimers.h"
-#include "renderers/rdsound3d/RDSound3D.h"
+#include "renderer/SoundRenderer3D.h"
 
 #include <string>
 #include <vector>
@@ -40,10 +40,10 @@ protected:
 		dsnd::SetBackend(PreviousBackend);
 		SndTest::TearDown();
 	}
-	RDSound3D* Make()
+	SoundRenderer3D* Make()
 	{
 		EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), 0);
-		return static_cast<RDSound3D*>(Base);
+		return static_cast<SoundRenderer3D*>(Base);
 	}
 	// One mixing pass after the play cursor moved by Bytes.
 	void Pass(uint32_t Bytes)
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SndRendererTest, DeviceCreationSequenceAndSizes)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	ASSERT_NE(Rd, nullptr);
 	const std::vector<std::string> Expected = {
 		"EaxDirectSoundCreate8()",
@@ -94,7 +94,7 @@ TEST_F(SndRendererTest, DeviceCreationSequenceAndSizes)
 TEST_F(SndRendererTest, EaxOnlyWithTheReverbCapableDevice)
 {
 	Device.Eax = true;
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	EXPECT_TRUE(Rd->IsEaxAvailable());
 	EXPECT_TRUE(SND_fn_bIsEAXAvailable());
 	EXPECT_FALSE(dsnd::LogHas(Device.Log, "DirectSoundCreate8()"));
@@ -113,7 +113,7 @@ TEST_F(SndRendererTest, NoDeviceGivesUpThroughTheHostAndLeavesNothing)
 
 TEST_F(SndRendererTest, ListenerNegatesZAndDefersToTheTick)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	SndMicroDesc Micro = {};
 	Micro.Position = {R(1), R(2), R(3)};
 	Micro.Velocity = {0, 0, R(4)};
@@ -149,7 +149,7 @@ TEST_F(SndRendererTest, ListenerNegatesZAndDefersToTheTick)
 
 TEST_F(SndRendererTest, LeadAdaptsToAJitteryCursorAndShrinksOnlyAfterAThousandTicks)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	ToneTool Tone;
 	Tone.SetFormat(RendererFormat);
 	Tone.FramesLeft = 0xFFFFFFF;
@@ -186,7 +186,7 @@ TEST_F(SndRendererTest, LeadAdaptsToAJitteryCursorAndShrinksOnlyAfterAThousandTi
 
 TEST_F(SndRendererTest, LagResynchronisesAtTheBlockBoundary)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	Device.SetWriteGap(1000);
 	Pass(1764);
 	const uint32_t Output = Rd->GetOutputCursor();
@@ -201,7 +201,7 @@ TEST_F(SndRendererTest, LagResynchronisesAtTheBlockBoundary)
 
 TEST_F(SndRendererTest, BlocksFollowTheInputStatus)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	SamplesTool Input;
 	Input.SetFormat(RendererFormat);
 	Input.Samples.assign(200, 1234); // 100 frames
@@ -227,7 +227,7 @@ TEST_F(SndRendererTest, BlocksFollowTheInputStatus)
 
 TEST_F(SndRendererTest, ShutdownKillsTheTimerAndJoinsTheThread)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	EXPECT_TRUE(Rd->IsMixing());
 	Pass(1764);
 	EXPECT_EQ(Timers.Pending(), 1u); // each pass arms the next
@@ -242,7 +242,7 @@ TEST_F(SndRendererTest, ShutdownKillsTheTimerAndJoinsTheThread)
 
 TEST_F(SndRendererTest, OperationsOfTheInterface)
 {
-	RDSound3D* Rd = Make();
+	SoundRenderer3D* Rd = Make();
 	EXPECT_EQ(Rd->SetOutputMode(3), 1);
 	EXPECT_EQ(Rd->GetOutputMode(), 3);
 	EXPECT_EQ(Rd->SetOutputMode(2), 0);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#define SND_MANAGER_LOCK() SndToolLock ToolLock_("toolarch\\managers\\sndmanager", __LINE__)
+#define SND_MANAGER_LOCK() SndToolLock ToolLock_("tools\\managers\\sndmanager", __LINE__)
 
 namespace
 {
