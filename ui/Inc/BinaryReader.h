@@ -43,7 +43,8 @@ private:
 	bool Str8(std::string& out);
 	bool Str16(std::u16string& out);
 	bool Bool(bool& out, bool onlyOne);
-	bool Count(uint32_t& out, uint64_t minimumBytesEach);
+	// Children, key frames, handlers and an event's actions: a negative count is none.
+	bool SignedCount(uint32_t& out, uint64_t minimumBytesEach);
 	bool ReadBody(Package& package);
 	bool ReadMaterial(Package& package);
 	bool ReadArea(Package& package);

@@ -125,14 +125,14 @@ bool BinaryReader::Bool(bool& out, bool onlyOne)
 	return true;
 }
 
-bool BinaryReader::Count(uint32_t& out, uint64_t minimumBytesEach)
+bool BinaryReader::SignedCount(uint32_t& out, uint64_t minimumBytesEach)
 {
 	int32_t value = 0;
 	if (!stream_->ReadI32(value))
 		return Fail("The package ends early.");
-	if (value < 0)
-		return Fail("A count is negative.");
-	out = static_cast<uint32_t>(value);
+	// These lists are counted signed: a negative count runs no loop, so it is
+	// an empty list and the records that follow belong to the next field.
+	out = value < 0 ? 0 : static_cast<uint32_t>(value);
 	// Every record takes bytes of the file: a count the rest cannot hold is a lie.
 	if (static_cast<uint64_t>(out) * minimumBytesEach > stream_->Remaining())
 		return Fail("A count exceeds what the package holds.");
@@ -291,7 +291,7 @@ bool BinaryReader::ReadArea(Package& package)
 	if (!area->SetFrameRate(rate))
 		return Fail("An area has a frame rate that is not positive.");
 	area->SetTime(static_cast<uint32_t>(area->GetMsPerFrame()) * static_cast<uint32_t>(currentFrame), false);
-	if (!Count(children, 20))
+	if (!SignedCount(children, 20))
 		return false;
 	area->ReserveChildren(static_cast<int>(children));
 	for (uint32_t i = 0; i < children; ++i) {
@@ -344,7 +344,7 @@ bool BinaryReader::ReadNode(Element& element, int type)
 		return Fail("The package ends inside an element.");
 	element.SetVisible(!hidden);
 	element.SetMaskMode(static_cast<uint32_t>(mask));
-	if (!Count(keys, apply ? 0 : 12))
+	if (!SignedCount(keys, apply ? 0 : 12))
 		return false;
 	if (apply) {
 		// The one key is applied at once; its data stays out of the package's blocks.
@@ -595,7 +595,7 @@ bool BinaryReader::ReadControl(InteractiveElement* control)
 	}
 	bool isDefault = false;
 	uint32_t handlers = 0;
-	if (!Bool(isDefault, true) || !Count(handlers, 4 + 48))
+	if (!Bool(isDefault, true) || !SignedCount(handlers, 4 + 48))
 		return false;
 	into->SetDefault(isDefault);
 	for (uint32_t h = 0; h < handlers; ++h) {
@@ -610,7 +610,7 @@ bool BinaryReader::ReadControl(InteractiveElement* control)
 		into->AddEventHandler(handler);
 		for (int event = 0; event < kEventCount; ++event) {
 			uint32_t actions = 0;
-			if (!Count(actions, 4))
+			if (!SignedCount(actions, 4))
 				return false;
 			handler->ReserveActions(event, static_cast<int>(actions));
 			for (uint32_t a = 0; a < actions; ++a) {

@@ -1,10 +1,14 @@
 #include "ReaderTestSupport.h"
 
 #include "PackageWriter.h"
+#include "ui/Action.h"
 #include "ui/BinaryReader.h"
 #include "ui/ControlInstances.h"
+#include "ui/EventHandler.h"
 #include "ui/Package.h"
 #include "ui/TimeMode.h"
+
+#include <cstdint>
 
 namespace tarsk::test {
 namespace {
@@ -207,6 +211,88 @@ TEST_F(BinaryReaderTest, HostileFieldsAreRefused)
 	EXPECT_EQ(Open(patched(areasAt + 4 + 4 + 4, std::string("\0\0\0\0", 4))), nullptr);
 	EXPECT_EQ(Open(patched(areasAt + 4, std::string("\x05\0\0\0", 4))), nullptr);
 	EXPECT_EQ(Open(patched(areasAt + 4 + 4 + 4 + 4 + 4 + 4, std::string("\x07\0\0\0", 4))), nullptr);
+}
+
+// A page with one button (one key frame, one handler whose second event has
+// one PopPage), then a cursor that shows the reader is still in step. A count
+// below 0 is written as given and its records left out.
+struct ListCounts {
+	int32_t children = 1, keys = 1, handlers = 1, eventActions = 1;
+};
+
+std::string ListCountsPackage(const ListCounts& n)
+{
+	PackageWriter w;
+	w.Header().Str8("Lists").I16(640).I16(480).U32(0).U32(0).U32(0);
+	for (int k = 0; k < 35; ++k)
+		w.I32(0);
+	w.U32(2);
+	w.I32(0).U32(NameCrc("P_Lists")).I32(10).I32(0).I32(n.children);
+	if (n.children > 0) {
+		w.I32(2).U32(NameCrc("B_Only")).U8(0).I32(0).U8(0).I32(n.keys);
+		if (n.keys > 0)
+			w.I32(0).I32(1).U32(0xFFFFFFFFu).I16(1).I16(2).U32(0);
+		w.Str16(u"Only").U8(0).U8(0);
+		w.U8(0).U8(0).U8(0).U8(0).U8(0).I32(n.handlers);
+		if (n.handlers > 0) {
+			w.I32(1);
+			for (int e = 0; e < 12; ++e) {
+				const int32_t count = e == 1 ? n.eventActions : 0;
+				w.I32(count);
+				if (count > 0)
+					w.I32(4).I8(3); // PopPage
+			}
+		}
+	}
+	w.I32(4).U32(NameCrc("C_After")).I32(10).I32(0).I32(0).I16(5).I16(6);
+	w.Str8("");
+	return w.bytes;
+}
+
+TEST_F(BinaryReaderTest, NegativeListCountsReadAsEmptyLists)
+{
+	struct Case {
+		const char* what;
+		int32_t ListCounts::*count;
+	};
+	const Case cases[] = {
+		{"children", &ListCounts::children},
+		{"key frames", &ListCounts::keys},
+		{"handlers", &ListCounts::handlers},
+		{"an event's actions", &ListCounts::eventActions},
+	};
+	for (const Case& c : cases) {
+		for (int32_t negative : {-1, INT32_MIN}) {
+			SCOPED_TRACE(testing::Message() << c.what << " " << negative);
+			ListCounts counts;
+			counts.*c.count = negative;
+			Package* package = Open(ListCountsPackage(counts));
+			EXPECT_NE(package, nullptr);
+			if (!package)
+				continue;
+			auto* cursor = dynamic_cast<CursorArea*>(package->FindDefinitionById(NameCrc("C_After")));
+			ASSERT_NE(cursor, nullptr) << "the records after the list are read in step";
+			EXPECT_EQ(cursor->offsetX, -5);
+			EXPECT_EQ(cursor->offsetY, -6);
+
+			Area* page = package->FindDefinitionById(NameCrc("P_Lists"));
+			ASSERT_NE(page, nullptr);
+			ASSERT_EQ(page->GetChildren().size(), counts.children > 0 ? 1u : 0u);
+			if (counts.children > 0) {
+				InteractiveElement* button = page->FindChildById(NameCrc("B_Only"))->AsInteractive();
+				ASSERT_NE(button, nullptr);
+				const auto* keys = button->GetKeyFrames();
+				EXPECT_EQ(keys ? keys->size() : 0u, counts.keys > 0 ? 1u : 0u);
+				ASSERT_EQ(button->GetEventHandlers().size(), counts.handlers > 0 ? 1u : 0u);
+				if (counts.handlers > 0) {
+					auto* handler = static_cast<const ActionEventHandler*>(button->GetEventHandlers()[0]);
+					const ActionList* actions = handler->GetActions(1);
+					EXPECT_EQ(actions ? actions->actions.size() : 0u, counts.eventActions > 0 ? 1u : 0u);
+				}
+			}
+			manager->ClosePackage(package);
+		}
+	}
 }
 
 TEST_F(BinaryReaderTest, TheHeaderIsChecked)
