@@ -182,23 +182,29 @@ TEST_F(XmlReaderTest, VersionGateAndFileRefusals)
 
 TEST_F(XmlReaderTest, ChildrenOutOfOrderAreNotRead)
 {
+	// The cursor only moves forward: a child found past another passes that one by.
 	const struct {
 		const char* name;
 		std::string rest;
 		int msPerFrame;
 		std::size_t materials;
 		std::size_t definitions;
+		std::size_t children;
 	} cases[] = {
-	    {"in order", "<MATERIALS><M><ID>1</ID></M></MATERIALS><CHILDREN><Area><ID>9</ID><FRAMERATE>10</FRAMERATE></Area></CHILDREN>",
-	     100, 1, 1},
-	    {"frame rate after the children",
-	     "<CHILDREN><Area><ID>9</ID><CHILDREN><IMAGE/></CHILDREN><FRAMERATE>10</FRAMERATE></Area></CHILDREN>", -1, 0, 1},
+	    // A rate of 40 gives 25 ms, not the 100 ms an area starts with, so a key that is not read shows.
+	    {"in order",
+	     "<MATERIALS><M><ID>1</ID></M></MATERIALS><CHILDREN><Area><ID>9</ID><FRAMERATE>40</FRAMERATE>"
+	     "<CHILDREN><IMAGE/></CHILDREN></Area></CHILDREN>",
+	     25, 1, 1, 1},
+	    {"a frame rate after the children passes the children by",
+	     "<CHILDREN><Area><ID>9</ID><CHILDREN><IMAGE/></CHILDREN><FRAMERATE>40</FRAMERATE></Area></CHILDREN>", 25, 0, 1, 0},
 	    {"definitions before the materials are passed by",
 	     "<CHILDREN><Area><ID>9</ID><FRAMERATE>10</FRAMERATE></Area></CHILDREN><MATERIALS><M><ID>1</ID></M></MATERIALS>", 0,
-	     1, 0},
-	    {"a frame rate of 0 keeps the period", "<CHILDREN><Area><ID>9</ID><FRAMERATE>0</FRAMERATE></Area></CHILDREN>", -1, 0, 1},
+	     1, 0, 0},
+	    {"a frame rate of 0 keeps the period", "<CHILDREN><Area><ID>9</ID><FRAMERATE>0</FRAMERATE></Area></CHILDREN>", -1, 0, 1, 0},
 	};
 	const int32_t standard = Area().GetMsPerFrame();
+	ASSERT_NE(standard, 25);
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		Package* package = Open(Mgm("5.9", c.rest));
@@ -207,6 +213,7 @@ TEST_F(XmlReaderTest, ChildrenOutOfOrderAreNotRead)
 		ASSERT_EQ(package->GetDefinitions().size(), c.definitions);
 		if (Area* area = package->FindDefinitionById(9)) {
 			EXPECT_EQ(area->GetMsPerFrame(), c.msPerFrame < 0 ? standard : c.msPerFrame);
+			EXPECT_EQ(area->GetChildren().size(), c.children);
 		}
 		manager->ClosePackage(package);
 	}
