@@ -2,6 +2,7 @@
 #include "CSoundManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndMath.h"
+#include "sound/SndOptions.h"
 #include "sound/SndPlay.h"
 #include "sound/SndString.h"
 
@@ -314,12 +315,34 @@ void SND_fn_vDestroyCreatedRes(SndResource* Resource)
 namespace
 {
 bool GPlaybackStarted = false;
+
+constexpr uint32_t SND_C_DEFAULT_OUTPUT_RATE = 44100;
+// The rates a device is asked for; outside them the mix buffer would be empty
+// or its byte count would no longer fit the renderer's 32-bit sizes.
+constexpr int32_t SND_C_MIN_OUTPUT_RATE = 8000;
+constexpr int32_t SND_C_MAX_OUTPUT_RATE = 192000;
+
+// The options file's "Output frequency" when present (never written back).
+uint32_t OutputRate()
+{
+	char Text[32] = {};
+	if (!SND_fn_bGetOptions("Renderer options", "Output frequency", Text, sizeof Text))
+		return SND_C_DEFAULT_OUTPUT_RATE;
+	const int32_t Rate = SND_fn_lParseDecimalSnd(Text);
+	if (Rate < SND_C_MIN_OUTPUT_RATE || Rate > SND_C_MAX_OUTPUT_RATE)
+	{
+		SND_fn_vDisplayError(SND_ERR_WARNING,
+							 "The output frequency in AURO.INI is not a rate from 8000 to 192000 Hz: 44100 Hz is used.");
+		return SND_C_DEFAULT_OUTPUT_RATE;
+	}
+	return static_cast<uint32_t>(Rate);
 }
+} // namespace
 
 bool SND_fn_bInitPlayback(const SndInitRecord* Host)
 {
 	SND_fn_vResetVoiceSlots();
-	SndFormat Output = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
+	SndFormat Output = {SND_FORMAT_PCM_FRAMES, 16, 2, OutputRate()};
 	SND_fn_bInitMicros();
 	CSoundManager& Manager = SND_fn_rGetSoundManager();
 	GPlaybackStarted = Manager.Init(Output, Host) == 0;

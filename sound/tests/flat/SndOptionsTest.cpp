@@ -1,50 +1,21 @@
+#include "SndOptionsFolder.h"
 #include "SndTestSupport.h"
 #include "sound/SndOptions.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 class SndOptionsTest : public SndTest
 {
 protected:
-	void SetUp() override
-	{
-		SndTest::SetUp();
-		char Template[] = "/tmp/sndoptionsXXXXXX";
-		ASSERT_NE(mkdtemp(Template), nullptr);
-		Folder = Template;
-		Ini = Folder + "/AURO.INI";
-		SND_fn_vSetSoftDirectory(Folder.c_str());
-	}
-	void TearDown() override
-	{
-		SND_fn_vDesInitOptions();
-		chmod(Ini.c_str(), 0644);
-		std::remove(Ini.c_str());
-		std::remove((Folder + "/SNDdbgV.DLL").c_str());
-		rmdir(Folder.c_str());
-		SND_fn_vSetSoftDirectory("");
-		SndTest::TearDown();
-	}
-	void WriteIni(const std::string& Text)
-	{
-		std::ofstream(Ini) << Text;
-	}
-	std::string ReadIni()
-	{
-		std::ifstream In(Ini);
-		std::stringstream S;
-		S << In.rdbuf();
-		return S.str();
-	}
-	std::string Folder, Ini;
+	void WriteIni(const std::string& Text) { Options.Write(Text); }
+	std::string ReadIni() { return Options.Read(); }
+	SndOptionsFolder Options;
+	const std::string& Folder = Options.Folder;
+	const std::string& Ini = Options.Ini;
 };
 
 TEST_F(SndOptionsTest, NoneInAnyCaseIsAbsentAndEmptyIsPresent)

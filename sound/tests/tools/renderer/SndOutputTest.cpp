@@ -1,4 +1,5 @@
 #include "CSoundManager.h"
+#include "SndOptionsFolder.h"
 #include "SndTestSupport.h"
 #include "platform/dsound/DSoundOpenAL.h"
 #include "platform/dsound/DSoundRecording.h"
@@ -135,6 +136,55 @@ TEST_F(SndOutput, ToneThroughTheWholeChainIntoAWavFile)
 	EXPECT_GT(Peak, 8000); // the centre of a stereo pan, from a 16000 tone
 	EXPECT_LT(Peak, 16500);
 	EXPECT_LT(Difference / 44100, 2.0); // both sides alike at the centre
+}
+
+// Playback opens the device at the rate the options file gives ("Output
+// frequency" of "Renderer options"); the mix buffer is sized for that rate.
+TEST_F(SndOutput, PlaybackOpensTheOutputFrequencyOfTheOptions)
+{
+	const struct
+	{
+		const char* What;
+		const char* Value; // null: no key
+		uint32_t Rate;
+		uint32_t SecondaryBytes;
+		bool Reported;
+	} Cases[] = {
+		{"no key", nullptr, 44100, 69632, false},
+		{"22,050 Hz", "22050", 22050, 34816, false},
+		{"48,000 Hz", "48000", 48000, 76800, false},
+		{"none in any case", "NONE", 44100, 69632, false},
+		{"0 Hz", "0", 44100, 69632, true},
+		{"no number", "fast", 44100, 69632, true},
+		{"beyond any device", "4000000000", 44100, 69632, true},
+	};
+	CSoundManager& Manager = SND_fn_rGetSoundManager();
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		SndReports().clear();
+		SndOptionsFolder Options;
+		if (C.Value)
+			Options.Write(std::string("[Renderer options]\r\nOutput frequency=") + C.Value + "\r\n");
+		SND_fn_vInitOptions();
+		dsnd::RecordingBackend Device;
+		dsnd::ManualTimerQueue Timers;
+		dsnd::Backend* PreviousBackend = dsnd::SetBackend(&Device);
+		dsnd::TimerQueue* PreviousQueue = dsnd::SetTimerQueue(&Timers);
+		Manager.SetFactories(SND_fn_stDefaultManagerFactories());
+		EXPECT_TRUE(SND_fn_bInitPlayback(nullptr));
+		const std::string Rate = std::to_string(C.Rate), Bytes = std::to_string(C.SecondaryBytes);
+		EXPECT_TRUE(dsnd::LogHas(Device.Log, "Primary.SetFormat(1, 2, " + Rate + ", 16)"));
+		EXPECT_TRUE(dsnd::LogHas(Device.Log, "Device.CreateSoundBuffer(36, 33000, " + Bytes + ")"));
+		ASSERT_NE(Device.SecondaryBytes(), nullptr);
+		EXPECT_EQ(Device.SecondaryBytes()->size(), C.SecondaryBytes);
+		EXPECT_EQ(CountReports(SND_ERR_WARNING, "The output frequency in AURO.INI is not a rate from 8000 to 192000 Hz: "
+												"44100 Hz is used."),
+				  C.Reported ? 1 : 0);
+		SND_fn_vDesInitPlayback();
+		dsnd::SetTimerQueue(PreviousQueue);
+		dsnd::SetBackend(PreviousBackend);
+	}
 }
 
 // No device: the sound manager does not start and the game goes on silently.
