@@ -1,7 +1,10 @@
 // A temporary software directory for the options file AURO.INI: the engine
-// looks there while the object lives, and everything in it goes with it.
+// looks there while the object lives, and everything in it goes with it. The
+// options are written through the core's file manager, installed here when the
+// test has none.
 #pragma once
 
+#include "core/System/FileManagerLinux.h"
 #include "sound/SndOptions.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +25,13 @@ public:
 		Folder = Template;
 		Ini = Folder + "/AURO.INI";
 		SND_fn_vSetSoftDirectory(Folder.c_str());
+		if (!GFileManager)
+			GFileManager = &Files;
 	}
 	~SndOptionsFolder()
 	{
+		if (GFileManager == &Files)
+			GFileManager = nullptr;
 		SND_fn_vDesInitOptions();
 		SND_fn_vSetSoftDirectory("");
 		std::error_code Ignored;
@@ -45,4 +52,7 @@ public:
 	}
 
 	std::string Folder, Ini;
+
+private:
+	FFileManagerWindows Files;
 };

@@ -1,5 +1,6 @@
 #include "sound/SndFile.h"
 
+#include "SndPaths.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "sound/SndCore.h"
 
@@ -14,16 +15,6 @@
 
 namespace
 {
-std::u16string Widen(const char* Text)
-{
-	std::u16string Out;
-	for (const unsigned char* P = reinterpret_cast<const unsigned char*>(Text); P && *P; ++P)
-		Out.push_back(static_cast<char16_t>(*P));
-	return Out;
-}
-
-std::string HostPathOf(const char* Path) { return plat::ResolvePath(Widen(Path).c_str()); }
-
 int Fd(SndFileHandle File) { return static_cast<int>(File); }
 
 char GMasterDirectory[257] = {};
@@ -33,7 +24,7 @@ SndFileHandle SND_fn_hOpenFileReadSnd(const char* Path)
 {
 	if (!Path)
 		return SND_C_INVALID_FILE;
-	const int F = ::open(HostPathOf(Path).c_str(), O_RDONLY | O_CLOEXEC);
+	const int F = ::open(SND_fn_szHostPathSnd(Path).c_str(), O_RDONLY | O_CLOEXEC);
 	if (F < 0)
 		return SND_C_INVALID_FILE;
 	struct stat St;
@@ -49,7 +40,7 @@ SndFileHandle SND_fn_hOpenFileWriteSnd(const char* Path)
 {
 	if (!Path)
 		return SND_C_INVALID_FILE;
-	const int F = ::open(HostPathOf(Path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	const int F = ::open(SND_fn_szHostPathSnd(Path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 	return F < 0 ? SND_C_INVALID_FILE : F;
 }
 
@@ -106,13 +97,13 @@ uint32_t SND_fn_ulGetFileSize(SndFileHandle File)
 	return static_cast<uint32_t>(St.st_size);
 }
 
-bool SND_fn_bDeleteFile(const char* Path) { return Path && plat::FsDeleteFile(Widen(Path).c_str()); }
+bool SND_fn_bDeleteFile(const char* Path) { return Path && plat::FsDeleteFile(SND_fn_szWidePathSnd(Path).c_str()); }
 
 bool SND_fn_bTestFileExistSnd(const char* Path)
 {
 	if (!Path || !*Path)
 		return false;
-	const std::u16string Wide = Widen(Path);
+	const std::u16string Wide = SND_fn_szWidePathSnd(Path);
 	if (Wide.find_first_of(u"*?") == std::u16string::npos)
 		return plat::FsStat(Wide.c_str()).Exists;
 	std::vector<std::u16string> Found;

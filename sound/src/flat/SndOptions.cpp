@@ -1,18 +1,17 @@
 #include "sound/SndOptions.h"
 
 #include "SndOptionsText.h"
+#include "SndPaths.h"
 
-#include "platform/win32/Win32FileSystem.h"
+#include "core/System/FileManager.h"
 #include "sound/SndCore.h"
 #include "sound/SndFile.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -46,7 +45,7 @@ std::string Trim(const std::string& S)
 
 std::vector<std::string> ReadLines(const char* Path)
 {
-	FILE* F = std::fopen(plat::ResolvePath(std::u16string(Path, Path + std::strlen(Path)).c_str()).c_str(), "rb");
+	FILE* F = std::fopen(SND_fn_szHostPathSnd(Path).c_str(), "rb");
 	if (!F)
 		return {};
 	std::string Text;
@@ -97,33 +96,23 @@ int FindKey(const std::vector<std::string>& Lines, const char* Section, const ch
 	return -1;
 }
 
-// Writes the lines beside the file and moves them over it in one step.
+// Through the file manager's one atomic writer: a new file beside the options
+// file, never opened through a link, takes its place whole once it and the
+// folder are on the disk. A read-only options file stays as it is.
 bool WriteLines(const char* Path, const std::vector<std::string>& Lines)
 {
-	const std::u16string Wide(Path, Path + std::strlen(Path));
-	const std::string Host = plat::ResolvePath(Wide.c_str());
-	const std::string Temp = Host + ".new";
-	const int F = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-	if (F < 0)
+	if (!GFileManager)
 		return false;
 	std::string Text;
 	for (const std::string& L : Lines)
 		Text += L + "\r\n";
-	const bool Written = ::write(F, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size()) && ::fsync(F) == 0;
-	::close(F);
-	struct stat St;
-	if (Written && ::stat(Host.c_str(), &St) == 0 && !(St.st_mode & S_IWUSR))
-	{
-		// A read-only options file stays as it is, whoever runs the game.
-		::unlink(Temp.c_str());
+	if (Text.size() > static_cast<size_t>(MAXINT))
 		return false;
-	}
-	if (!Written || ::rename(Temp.c_str(), Host.c_str()) != 0)
-	{
-		::unlink(Temp.c_str());
+	std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(SND_fn_szWidePathSnd(Path).c_str(), FILEWRITE_Atomic, GNull));
+	if (!Writer)
 		return false;
-	}
-	return true;
+	Writer->Serialize(Text.data(), static_cast<INT>(Text.size()));
+	return Writer->Close() && !Writer->IsError();
 }
 } // namespace
 

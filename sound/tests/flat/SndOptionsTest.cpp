@@ -2,9 +2,13 @@
 #include "SndTestSupport.h"
 #include "sound/SndOptions.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -69,6 +73,34 @@ TEST_F(SndOptionsTest, AReadOnlyFileKeepsTheDefaultAndReportsTheWrite)
 	EXPECT_EQ(SND_fn_lGetOptionsIntWithDefault("Sound Manager Options", "NB_AUDIBLE_VOICES", 20), 20);
 	EXPECT_EQ(CountReports(SND_ERR_WARNING, "Cannot change options in AURO.INI (check if file has write access)."), 1);
 	EXPECT_EQ(ReadIni(), "[Options]\r\n");
+}
+
+// Links planted at the name a temporary beside the file would take and at the
+// options file itself: the write replaces the options file's name with a plain
+// file and never writes into what either link points at, nor leaves a temporary.
+TEST_F(SndOptionsTest, AWriteNeverGoesThroughAPlantedLink)
+{
+	const std::string AtTemporary = Folder + "/kept-by-the-temporary";
+	const std::string AtTarget = Folder + "/kept-by-the-target";
+	std::ofstream(AtTemporary, std::ios::binary) << "not options";
+	std::ofstream(AtTarget, std::ios::binary) << "[Options]\r\nKEPT=1\r\n";
+	ASSERT_EQ(symlink(AtTemporary.c_str(), (Ini + ".new").c_str()), 0);
+	ASSERT_EQ(symlink(AtTarget.c_str(), Ini.c_str()), 0);
+	SND_fn_vInitOptions();
+	SND_fn_vSetOptions("Sound Manager Options", "NB_AUDIBLE_VOICES", "32");
+	EXPECT_TRUE(SndReports().empty());
+
+	EXPECT_EQ(SndOptionsFolder::ReadFile(AtTemporary), "not options");
+	EXPECT_EQ(SndOptionsFolder::ReadFile(AtTarget), "[Options]\r\nKEPT=1\r\n");
+	struct stat St;
+	ASSERT_EQ(lstat(Ini.c_str(), &St), 0);
+	EXPECT_TRUE(S_ISREG(St.st_mode)) << "the link at the options file is replaced, not followed";
+	EXPECT_EQ(ReadIni(), "[Options]\r\nKEPT=1\r\n[Sound Manager Options]\r\nNB_AUDIBLE_VOICES=32\r\n");
+	std::vector<std::string> Names;
+	for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+		Names.push_back(Entry.path().filename().string());
+	std::sort(Names.begin(), Names.end());
+	EXPECT_EQ(Names, (std::vector<std::string>{"AURO.INI", "AURO.INI.new", "kept-by-the-target", "kept-by-the-temporary"}));
 }
 
 TEST_F(SndOptionsTest, SupervisorSwitchLooksForTheDebugModule)
