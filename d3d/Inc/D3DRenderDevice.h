@@ -1,0 +1,220 @@
+// The engine's render device on the Direct3D-shaped layer: creates the device
+// from the render-device settings, re-creates it on every mode change, runs
+// the frame cycle (lock with device-loss recovery, unlock with the frame-
+// latency limiter, present with the skip counter), owns the state cache, the
+// off-screen targets, the static buffers and the device's own programs, and
+// shows loading pictures and screen quads.
+#pragma once
+
+#include "d3d/D3DFrameInterface.h"
+#include "d3d/D3DPrograms.h"
+#include "d3d/D3DStateCache.h"
+
+#include "engine/Client/RenderDevice.h"
+
+#include "platform/d3d9/D3D9Interfaces.h"
+
+#include "core/Base/DynamicArray.h"
+
+// A process-wide count that makes the device skip the next presents (-1 when idle).
+extern INT GPresentSkipCount;
+// The locked viewport's origin, read by the frame's render interface.
+extern INT GViewportOriginX, GViewportOriginY;
+
+// What creates the Direct3D object and what ends the program when Init cannot
+// go on; tests replace both.
+typedef d3d9::IDirect3D9* (*FDirect3DFactory)();
+typedef void (*FD3DFailureExit)(const TCHAR* MessageKey);
+void appSetDirect3DFactory(FDirect3DFactory Factory);
+void appSetD3DFailureExit(FD3DFailureExit Exit);
+
+// The render-target paths that SetRes builds, from the shader level and the
+// switches; written with the brackets as they stand.
+struct FD3DPathInputs
+{
+	INT ShaderLevel = 1;
+	UBOOL Editor = 0;
+	INT MaxShaderLevel = 1;
+	UBOOL UseHDR = 0;
+	UBOOL UseHQSoftShadows = 0;
+	UBOOL SupportsHDR = 0;
+	UBOOL SupportsMRTHDR = 0;
+	UBOOL SupportsFilterableHDR = 0;
+};
+UBOOL appD3DHDRPathA(const FD3DPathInputs& In);
+UBOOL appD3DHDRPathB(const FD3DPathInputs& In);
+UBOOL appD3DSoftShadowPath(const FD3DPathInputs& In);
+
+// The gamma ramp value of entry i.
+_WORD appD3DGammaRampValue(INT Index, FLOAT Gamma, FLOAT Brightness, FLOAT Contrast);
+
+// The 8,002 indices of the grid strip over 64 x 64 vertices; Count receives how many were written.
+void appBuildGridStrip(_WORD* Indices, INT& Count);
+
+// A texture render target with its level-0 surface.
+struct FD3DTarget
+{
+	d3d9::IDirect3DTexture9* Texture = nullptr;
+	d3d9::IDirect3DSurface9* Surface = nullptr;
+	void Release();
+};
+
+class UD3DRenderDevice : public URenderDevice
+{
+	DECLARE_BASE_CLASS(UD3DRenderDevice, URenderDevice, CLASS_Transient | CLASS_Config, D3DDrv)
+
+	explicit UD3DRenderDevice(EInternal X);
+	~UD3DRenderDevice() override { DestroyOnce(); }
+
+	// Settings of [D3DDrv.D3DRenderDevice].
+	UBOOL UsePrecaching = 0, UseMipmapping = 0, UseTrilinear = 1, UseMultitexture = 0, UseVSync = 0;
+	UBOOL UseTripleBuffering = 0, UseHWShadowMapping = 0, ReduceMouseLag = 0, OverrideOptimalRefreshRate = 0;
+	INT AdapterNumber = 0;
+	INT AdapterIndex = 0;
+
+	// Direct3D and its device.
+	d3d9::IDirect3D9* Direct3D = nullptr;
+	d3d9::IDirect3DDevice9* Direct3DDevice = nullptr;
+	d3d9::D3DCAPS9 DeviceCaps{};
+	d3d9::D3DADAPTER_IDENTIFIER9 AdapterIdentifier{};
+	TArray<d3d9::D3DADAPTER_IDENTIFIER9> Adapters;
+	TArray<d3d9::D3DDISPLAYMODE> DisplayModes;
+
+	// Capabilities found by Init.
+	UBOOL SupportsCubemaps = 0, SupportsMipCubemaps = 0, SupportsDXT1 = 0, SupportsDXT3 = 0, SupportsDXT5 = 0;
+	INT MaxAnisotropy = 1;
+	BYTE SupportsAnisotropicMin = 0, SupportsAnisotropicMag = 0;
+	BYTE SupportsFP16Targets = 0, SupportsFP16PostBlend = 0, SupportsFP16Blending = 0, SupportsFP16Filtering = 0;
+	BYTE SupportsInt16Filtering = 0, SupportsMRTBlending = 0, SupportsSeparateAlphaBlend = 0, SupportsPS2x = 0;
+	BYTE OfferShaderModel2 = 0;
+	INT MaxShaderLevel = 0;
+	INT VendorProfile = 3;
+	INT NumGPUs = 1;
+
+	// Current mode.
+	INT ShaderLevel = 1;
+	UBOOL IsFullscreen = 0;
+	INT BackBufferWidth = 0, BackBufferHeight = 0;
+	INT FullscreenRefreshRate = 0;
+	d3d9::D3DFORMAT DisplayFormat = d3d9::D3DFMT_UNKNOWN, BackBufferFormat = d3d9::D3DFMT_UNKNOWN, DepthStencilFormat = d3d9::D3DFMT_UNKNOWN;
+	d3d9::D3DPRESENT_PARAMETERS PresentParameters{};
+	UViewport* LockedViewport = nullptr;
+	// The viewport whose client's gamma settings UpdateGamma follows.
+	UViewport* GammaViewport = nullptr;
+	INT LockCount = 0;
+
+	// Quality switches.
+	BYTE UseHDR = 0, UseToneMapping = 0, UseExtendedEffects = 0, UseParallaxMapping = 1, UseHiResTextures = 0;
+	UBOOL UseHQSoftShadows = 1;
+	BYTE TrilinearFiltering = 0;
+	INT Anisotropy = 1;
+	DWORD TextureMinFilter = d3d9::D3DTEXF_LINEAR, TextureMagFilter = d3d9::D3DTEXF_LINEAR;
+	INT ShadowMapWidth = 512, ShadowMapHeight = 512;
+	DWORD AntialiasType = 0, AntialiasQuality = 0;
+
+	// Presentation flags.
+	BYTE StartupPhase = 1, ForceVSync = 1, VideoPlaying = 0;
+
+	FLOAT LastGamma = -1.0f, LastBrightness = -1.0f, LastContrast = -1.0f;
+
+	// Frame-latency limiter.
+	BYTE DelagEnabled = 1;
+	INT DelagBufferCount = 0;
+	TArray<d3d9::IDirect3DQuery9*> DelagQueries;
+	INT DelagIndex = 0;
+
+	// Shader pre-caching request (raised with every new set of static buffers).
+	BYTE ShaderCachingRequested = 0, ShaderCachingActive = 0;
+	INT ShaderCachingStep = 0, ShaderCachingIndex = 0;
+
+	// Shadow-map depth format.
+	d3d9::D3DFORMAT ShadowDepthFormat = d3d9::D3DFMT_UNKNOWN;
+	FLOAT ShadowDepthScale = 0.0f;
+	UBOOL ShadowDepthIs24Bit = 0, UseHWShadowMaps = 0, ShadowMapIsDF16 = 0;
+
+	// Render targets.
+	FD3DTarget SceneCopy, HDRScene, HDRColor, HDRColor2, BloomStrip, AdaptedLuminance, Luminance1x1, SoftShadow;
+	FD3DTarget Small, Texture640x480, ShadowDepth, ShadowColor;
+	FD3DTarget Glow[5], Blur[4], Luminance[3];
+	d3d9::IDirect3DSurface9* HDRDepthSurface = nullptr;
+	d3d9::IDirect3DSurface9* SmallDepthSurface = nullptr;
+	d3d9::IDirect3DSurface9* ShadowDepthPlainSurface = nullptr;
+	d3d9::IDirect3DSurface9* ReadbackSurface = nullptr;
+	d3d9::IDirect3DSurface9* BackBufferSurface = nullptr;
+	d3d9::IDirect3DSurface9* FrameBackBuffer = nullptr;
+	d3d9::IDirect3DSurface9* AutoDepthSurface = nullptr;
+	d3d9::IDirect3DSurface9* CurrentDepthSurface = nullptr;
+	INT ScreenWidth = 0, ScreenHeight = 0;
+
+	// Static buffers.
+	d3d9::IDirect3DVertexBuffer9* QuadVertexBuffer = nullptr;
+	d3d9::IDirect3DIndexBuffer9* QuadIndexBuffer = nullptr;
+	d3d9::IDirect3DVertexBuffer9* GridVertexBuffers[3] = {};
+	d3d9::IDirect3DIndexBuffer9* GridIndexBuffer = nullptr;
+	d3d9::IDirect3DVertexBuffer9* InstanceBuffers[4] = {};
+	d3d9::IDirect3DVertexBuffer9* InstanceBuffer16 = nullptr;
+	UBOOL GridBuffersFilled = 0;
+
+	d3d9::IDirect3DTexture9* VideoTexture = nullptr;
+
+	FD3DStateCache StateCache;
+	FD3DPrograms Programs;
+	FD3DFrameInterface RenderInterface;
+
+	// URenderDevice.
+	UBOOL Init() override;
+	UBOOL SetRes(UViewport* Viewport, INT SizeX, INT SizeY, UBOOL Fullscreen) override;
+	void Exit() override;
+	void Flush(UViewport* Viewport) override;
+	void FlushResources(UViewport* Viewport) override;
+	void SetGamma(UViewport* Viewport) override;
+	void ResetGamma() override;
+	void UpdateGamma() override;
+	FRenderInterface* Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize) override;
+	void Unlock(FRenderInterface* RI) override;
+	UBOOL Present(UViewport* Viewport, UBOOL Force) override;
+	void SetTrilinear(BYTE Value) override;
+	void SetAnisotropy(INT Level) override;
+	void Destroy() override;
+
+	void EndStartupPhase() { StartupPhase = 0; }
+	void SetShaderLevel(INT Model);
+	void CycleShaderLevel();
+	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }
+	UBOOL SupportsHDR() const { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }
+	UBOOL SupportsFilterableHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsSeparateAlphaBlend; }
+	UBOOL SupportsHWShadowMaps() const { return ShadowDepthFormat != d3d9::D3DFMT_UNKNOWN; }
+	INT GetVideoMemory();
+	// Copies the back buffer into SizeX x SizeY 32-bit pixels.
+	void ReadPixels(UViewport* Viewport, DWORD* Pixels);
+	// Shows a picture file over the whole screen once per GPU; always false.
+	UBOOL DisplayLoadingScreen(const TCHAR* PictureFile);
+	// An untextured screen rectangle in a flat colour.
+	void DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B);
+	void DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, d3d9::IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B);
+
+	// The pieces of a mode change.
+	UBOOL CreateD3DDevice(d3d9::D3DPRESENT_PARAMETERS& Parameters, void* Window);
+	void ReleaseDeviceResources();
+	void CreateStaticBuffers();
+	void CreateRenderTargets(INT Width, INT Height);
+	FD3DPathInputs PathInputs() const;
+	// The adapter's X8R8G8B8 modes.
+	void RefreshDisplayModes();
+
+	// Quad buffers as the only stream (stride 4).
+	void UseQuadBuffers();
+	// Commit, then the draw.
+	void DrawPrimitive(d3d9::D3DPRIMITIVETYPE Type, DWORD StartVertex, DWORD PrimitiveCount);
+	void DrawIndexedPrimitive(d3d9::D3DPRIMITIVETYPE Type, DWORD MinIndex, DWORD NumVertices, DWORD StartIndex, DWORD PrimitiveCount);
+
+private:
+	void ReadConfig();
+	void ChooseShadowDepthFormat();
+	void CreateLatencyQueries();
+	void ReleaseRenderTargets();
+	void ReleaseStaticBuffers();
+	void ReleaseAll();
+	void RefetchBackBuffer();
+	UBOOL CheckFormat(DWORD Usage, d3d9::D3DRESOURCETYPE Type, d3d9::D3DFORMAT Format, d3d9::D3DFORMAT AdapterFormat = d3d9::D3DFMT_X8R8G8B8);
+};

@@ -1,0 +1,157 @@
+#include "d3d/D3DRenderDevice.h"
+
+#include "platform/d3d9/Direct3D.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Parse.h"
+#include "core/System/ConfigCache.h"
+#include "core/System/Localization.h"
+#include "core/System/Shell.h"
+#include "core/System/StartUp.h"
+
+using namespace d3d9;
+
+namespace
+{
+	IDirect3D9* DefaultFactory()
+	{
+		return Direct3DCreate9(D3D_SDK_VERSION);
+	}
+
+	void DefaultFailureExit(const TCHAR* MessageKey)
+	{
+		appMsgf(0, TEXT("%s"), Localize(TEXT("MessageWindow"), MessageKey, TEXT("Localization\\PreGame_PC")));
+		appRequestExit(1);
+	}
+
+	FDirect3DFactory GFactory = &DefaultFactory;
+	FD3DFailureExit GFailureExit = &DefaultFailureExit;
+}
+
+void appSetDirect3DFactory(FDirect3DFactory Factory)
+{
+	GFactory = Factory ? Factory : &DefaultFactory;
+}
+
+void appSetD3DFailureExit(FD3DFailureExit Exit)
+{
+	GFailureExit = Exit ? Exit : &DefaultFailureExit;
+}
+
+UBOOL UD3DRenderDevice::CheckFormat(DWORD Usage, D3DRESOURCETYPE Type, D3DFORMAT Format, D3DFORMAT AdapterFormat)
+{
+	return Succeeded(Direct3D->CheckDeviceFormat(AdapterIndex, D3DDEVTYPE_HAL, AdapterFormat, Usage, Type, Format));
+}
+
+UBOOL UD3DRenderDevice::Init()
+{
+	if (!(Direct3D && Direct3DDevice))
+	{
+		if (!Direct3D) Direct3D = GFactory();
+		if (!Direct3D)
+		{
+			GFailureExit(TEXT("DirectXInitFailure"));
+			return 0;
+		}
+		Adapters.Empty();
+		const uint32_t Count = Direct3D->GetAdapterCount();
+		for (uint32_t i = 0; i < Count; ++i)
+		{
+			D3DADAPTER_IDENTIFIER9 Identifier{};
+			Direct3D->GetAdapterIdentifier(i, 0, &Identifier);
+			Adapters.AddItem(Identifier);
+		}
+		if (Adapters.Num() == 0)
+		{
+			Direct3D->Release();
+			Direct3D = nullptr;
+			GFailureExit(TEXT("DirectXInitFailure"));
+			return 0;
+		}
+	}
+	AdapterIndex = AdapterNumber >= 0 && AdapterNumber < Adapters.Num() ? AdapterNumber : 0;
+
+	Direct3D->GetDeviceCaps(AdapterIndex, D3DDEVTYPE_HAL, &DeviceCaps);
+	MaxAnisotropy = static_cast<INT>(DeviceCaps.MaxAnisotropy);
+	SupportsCubemaps = (DeviceCaps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) != 0;
+	SupportsMipCubemaps = (DeviceCaps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP) != 0;
+	SupportsDXT1 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_DXT1);
+	SupportsDXT3 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_DXT3);
+	SupportsDXT5 = CheckFormat(0, D3DRTYPE_TEXTURE, D3DFMT_DXT5);
+
+	const DWORD VS = DeviceCaps.VertexShaderVersion & 0xFFFF, PS = DeviceCaps.PixelShaderVersion & 0xFFFF;
+	MaxShaderLevel = VS >= 0x300 && PS >= 0x300 ? 4 : VS >= 0x200 && PS >= 0x200 ? 2 : VS >= 0x101 && PS >= 0x101 ? 1 : 0;
+	SupportsPS2x = MaxShaderLevel >= 2 && DeviceCaps.PS20Caps.NumInstructionSlots >= 512;
+	if (MaxShaderLevel == 2 && SupportsPS2x) MaxShaderLevel = 3;
+	if (MaxShaderLevel == 0)
+	{
+		Direct3D->Release();
+		Direct3D = nullptr;
+		GFailureExit(TEXT("DirectXMissingShaderModel"));
+		return 0;
+	}
+
+	ShaderLevel = 1;
+	if (MaxShaderLevel >= 2)
+	{
+		const DWORD RT = D3DUSAGE_RENDERTARGET;
+		SupportsFP16Targets = CheckFormat(RT, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F) && CheckFormat(RT, D3DRTYPE_TEXTURE, D3DFMT_G16R16F);
+		SupportsFP16PostBlend = CheckFormat(RT | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_SURFACE, D3DFMT_A16B16G16R16F);
+		SupportsFP16Blending = SupportsFP16Targets && SupportsFP16PostBlend;
+		SupportsFP16Filtering = CheckFormat(RT | D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F)
+			&& CheckFormat(RT | D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_G16R16F);
+		SupportsInt16Filtering = CheckFormat(RT | D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16)
+			&& CheckFormat(RT | D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_G16R16);
+		SupportsMRTBlending = DeviceCaps.NumSimultaneousRTs >= 2 && (DeviceCaps.PrimitiveMiscCaps & D3DPMISCCAPS_MRTPOSTPIXELSHADERBLENDING);
+	}
+	else
+	{
+		SupportsFP16Targets = SupportsFP16PostBlend = SupportsFP16Blending = SupportsFP16Filtering = 0;
+		SupportsInt16Filtering = SupportsMRTBlending = 0;
+	}
+	SupportsSeparateAlphaBlend = (DeviceCaps.PrimitiveMiscCaps & D3DPMISCCAPS_SEPARATEALPHABLEND) != 0;
+
+	UseHDR = 1;
+	UseToneMapping = !GIsEditor;
+	UseExtendedEffects = 1;
+
+	if (UseMipmapping && !(DeviceCaps.TextureFilterCaps & (D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR)))
+		UseMipmapping = 0;
+	else if (!(DeviceCaps.TextureFilterCaps & D3DPTFILTERCAPS_MIPFLINEAR))
+		UseTrilinear = 0;
+	SupportsAnisotropicMag = (DeviceCaps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0;
+	SupportsAnisotropicMin = (DeviceCaps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC) != 0;
+
+	if (DeviceCaps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY)
+		DeviceCaps.MaxTextureAspectRatio = 1;
+	else if (DeviceCaps.MaxTextureAspectRatio == 0)
+	{
+		DWORD Largest = DeviceCaps.MaxTextureWidth > DeviceCaps.MaxTextureHeight ? DeviceCaps.MaxTextureWidth : DeviceCaps.MaxTextureHeight;
+		DeviceCaps.MaxTextureAspectRatio = Largest > 1 ? Largest : 1;
+	}
+
+	AdapterIdentifier = Adapters(AdapterIndex);
+	AdapterIdentifier.Description[sizeof(AdapterIdentifier.Description) - 1] = 0;
+	DeviceText = FString(AdapterIdentifier.Description);
+
+	OfferShaderModel2 = MaxShaderLevel >= 2 && AdapterIdentifier.VendorId != 0x10DE;
+	VendorProfile = 3;
+	if (!appParseParam(appCmdLine(), TEXT("nodeviceid")) && AdapterIdentifier.VendorId == 0x10DE)
+	{
+		VendorProfile = 1;
+		const DWORD Id = AdapterIdentifier.DeviceId;
+		if (Id == 0x150 || Id == 0x151 || Id == 0x152 || Id == 0x153) SupportsMipCubemaps = 0;
+	}
+
+	// The vendor multi-GPU libraries are never present here: one GPU unless
+	// the ini says otherwise.
+	NumGPUs = 1;
+	if (!GIsEditor && GConfig)
+	{
+		INT Configured = 0;
+		if (GConfig->GetInt(TEXT("D3DDrv.D3DRenderDevice"), TEXT("NumGPUs"), Configured))
+			NumGPUs = Configured < 1 ? 1 : (Configured > 4 ? 4 : Configured);
+	}
+	if (DelagBufferCount == 0) DelagBufferCount = 2 * NumGPUs;
+	return 1;
+}

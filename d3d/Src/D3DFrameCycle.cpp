@@ -1,0 +1,147 @@
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Client/UnViewport.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/Clock.h"
+
+#include <cstring>
+
+using namespace d3d9;
+
+namespace
+{
+	// The limiter waits for the GPU; a query that never answers must not hang the game.
+	constexpr INT MaxLatencyPolls = 100000;
+
+	UBOOL RequestSetRes(UD3DRenderDevice* Device, UViewport* Viewport)
+	{
+		return Device->SetRes(Viewport, Viewport->SizeX, Viewport->SizeY, Viewport->IsFullscreen());
+	}
+}
+
+FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize)
+{
+	(void)HitData;
+	(void)HitSize;
+	++LockCount;
+	LockedViewport = Viewport;
+	if (!Viewport) return nullptr;
+	if (!Direct3DDevice)
+	{
+		RequestSetRes(this, Viewport);
+		if (!Direct3DDevice) return nullptr;
+	}
+	UBOOL BeginFailedOnce = 0;
+	UBOOL Test = Failed(Direct3DDevice->TestCooperativeLevel());
+	for (;;)
+	{
+		while (Test)
+		{
+			appSleep(0.1f);
+			const HRESULT Level = Direct3DDevice->TestCooperativeLevel();
+			if (Level == D3DERR_DEVICELOST) return nullptr;
+			if (Level == D3DERR_DEVICENOTRESET)
+			{
+				RequestSetRes(this, Viewport);
+				if (!Direct3DDevice) return nullptr;
+			}
+			Test = 0;
+		}
+		D3DVIEWPORT9 View{ 0, 0, static_cast<uint32_t>(Viewport->SizeX > 0 ? Viewport->SizeX : 0),
+			static_cast<uint32_t>(Viewport->SizeY > 0 ? Viewport->SizeY : 0), 0.0f, 1.0f };
+		Direct3DDevice->SetViewport(&View);
+		GViewportOriginX = 0;
+		GViewportOriginY = 0;
+		if (Failed(Direct3DDevice->BeginScene()) && !BeginFailedOnce)
+		{
+			BeginFailedOnce = 1;
+			Test = 1;
+			continue;
+		}
+		break;
+	}
+	RenderInterface.BeginFrame(Viewport, 0, 0, Viewport->SizeX, Viewport->SizeY);
+	return &RenderInterface;
+}
+
+void UD3DRenderDevice::Unlock(FRenderInterface* RI)
+{
+	(void)RI;
+	if (!Direct3DDevice || !RenderInterface.InFrame())
+	{
+		LockedViewport = nullptr;
+		return;
+	}
+	RenderInterface.EndFrame();
+	if (DelagEnabled && DelagQueries.Num() > 0)
+	{
+		DelagQueries(DelagIndex)->Issue(D3DISSUE_END);
+		DelagIndex = (DelagIndex + 1) % DelagQueries.Num();
+		IDirect3DQuery9* Oldest = DelagQueries(DelagIndex);
+		for (INT Poll = 0; Poll < MaxLatencyPolls && Oldest->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++Poll)
+		{
+		}
+	}
+	Direct3DDevice->EndScene();
+	LockedViewport = nullptr;
+}
+
+void UD3DRenderDevice::RefetchBackBuffer()
+{
+	if (BackBufferSurface) BackBufferSurface->Release();
+	BackBufferSurface = nullptr;
+	if (Failed(Direct3DDevice->GetRenderTarget(0, &BackBufferSurface))) BackBufferSurface = nullptr;
+	FrameBackBuffer = BackBufferSurface;
+}
+
+UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
+{
+	if (!Direct3DDevice || !Viewport) return 0;
+	const UBOOL Overrides = IsFullscreen && Force;
+	if (GPresentSkipCount != -1 && !Overrides)
+	{
+		--GPresentSkipCount;
+		return 0;
+	}
+	if (IsFullscreen)
+		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+	else
+		Direct3DDevice->Present(nullptr, nullptr, Viewport->GetWindow(), nullptr);
+	RefetchBackBuffer();
+	return 1;
+}
+
+void UD3DRenderDevice::ReadPixels(UViewport* Viewport, DWORD* Pixels)
+{
+	if (!Direct3DDevice || !Viewport || !Pixels || !BackBufferSurface) return;
+	D3DSURFACE_DESC Back{};
+	BackBufferSurface->GetDesc(&Back);
+	// Never more than both the viewport and the back buffer hold.
+	const INT Width = Viewport->SizeX < static_cast<INT>(Back.Width) ? Viewport->SizeX : static_cast<INT>(Back.Width);
+	const INT Height = Viewport->SizeY < static_cast<INT>(Back.Height) ? Viewport->SizeY : static_cast<INT>(Back.Height);
+	if (Width <= 0 || Height <= 0) return;
+	if (ReadbackSurface)
+	{
+		D3DSURFACE_DESC Desc{};
+		ReadbackSurface->GetDesc(&Desc);
+		if (Desc.Width != Back.Width || Desc.Height != Back.Height)
+		{
+			ReadbackSurface->Release();
+			ReadbackSurface = nullptr;
+		}
+	}
+	// The copy needs a surface of the back buffer's own size.
+	if (!ReadbackSurface && Failed(Direct3DDevice->CreateOffscreenPlainSurface(Back.Width, Back.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &ReadbackSurface, nullptr)))
+	{
+		ReadbackSurface = nullptr;
+		return;
+	}
+	if (Failed(Direct3DDevice->GetRenderTargetData(BackBufferSurface, ReadbackSurface))) return;
+	D3DLOCKED_RECT Locked{};
+	if (Failed(ReadbackSurface->LockRect(&Locked, nullptr, D3DLOCK_READONLY)) || !Locked.pBits) return;
+	const BYTE* Source = static_cast<const BYTE*>(Locked.pBits);
+	for (INT y = 0; y < Height; ++y)
+		std::memcpy(Pixels + static_cast<SIZE_T>(y) * Viewport->SizeX, Source + static_cast<SIZE_T>(y) * Locked.Pitch, static_cast<SIZE_T>(Width) * 4);
+	ReadbackSurface->UnlockRect();
+}

@@ -1,0 +1,198 @@
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Client/UnViewport.h"
+
+#include "platform/d3d9/D3DX9.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
+#include "D3DRelease.h"
+
+using namespace d3d9;
+
+namespace
+{
+	const TCHAR* const LoadingPicture = TEXT("..\\Data\\Screens\\loadmenuPC.tga");
+
+}
+
+void UD3DRenderDevice::RefreshDisplayModes()
+{
+	DisplayModes.Empty();
+	const uint32_t Count = Direct3D->GetAdapterModeCount(AdapterIndex, D3DFMT_X8R8G8B8);
+	for (uint32_t i = 0; i < Count; ++i)
+	{
+		D3DDISPLAYMODE Mode{};
+		if (Succeeded(Direct3D->EnumAdapterModes(AdapterIndex, D3DFMT_X8R8G8B8, i, &Mode)))
+			DisplayModes.AddItem(Mode);
+	}
+}
+
+// The game's mode change: the device is always released and made again, never reset.
+UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight, UBOOL Fullscreen)
+{
+	FlushResources(Viewport);
+	if (Viewport) GammaViewport = Viewport;
+	if (NewWidth == 0 || NewHeight == 0) return 1;
+	if (!Direct3D) return 0;
+	BackBufferWidth = NewWidth > 1 ? NewWidth : 1;
+	BackBufferHeight = NewHeight > 1 ? NewHeight : 1;
+
+	RefreshDisplayModes();
+	if (DisplayModes.Num() == 0) return 0;
+	if (Fullscreen)
+	{
+		INT Found = -1;
+		for (INT i = 0; i < DisplayModes.Num() && Found < 0; ++i)
+			if (static_cast<INT>(DisplayModes(i).Width) == NewWidth && static_cast<INT>(DisplayModes(i).Height) == NewHeight
+				&& DisplayModes(i).Format == D3DFMT_X8R8G8B8)
+				Found = i;
+		if (Found < 0) return 0;
+		BackBufferWidth = NewWidth;
+		BackBufferHeight = NewHeight;
+		DisplayFormat = DisplayModes(Found).Format;
+		IsFullscreen = 1;
+		FullscreenRefreshRate = 0;
+	}
+	else
+	{
+		D3DDISPLAYMODE Desktop{};
+		if (Failed(Direct3D->GetAdapterDisplayMode(AdapterIndex, &Desktop))) return 0;
+		DisplayFormat = Desktop.Format;
+		IsFullscreen = 0;
+	}
+
+	D3DPRESENT_PARAMETERS P{};
+	P.BackBufferWidth = BackBufferWidth;
+	P.BackBufferHeight = BackBufferHeight;
+	P.Windowed = !Fullscreen;
+	P.hDeviceWindow = Viewport ? Viewport->GetWindow() : nullptr;
+	P.EnableAutoDepthStencil = 1;
+	P.SwapEffect = D3DSWAPEFFECT_DISCARD;
+	P.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(AntialiasType);
+	P.MultiSampleQuality = AntialiasQuality;
+	P.Flags = 0;
+	P.BackBufferCount = Fullscreen && UseTripleBuffering ? 2 : 1;
+	P.FullScreen_RefreshRateInHz = Fullscreen ? FullscreenRefreshRate : 0;
+	P.PresentationInterval = !Fullscreen ? D3DPRESENT_INTERVAL_DEFAULT
+		: (UseVSync || StartupPhase || ForceVSync) ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+
+	BackBufferFormat = D3DFMT_A8R8G8B8;
+	if (!CheckFormat(D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8, DisplayFormat)) return 0;
+	auto DepthUsable = [&](D3DFORMAT Format) {
+		return CheckFormat(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, Format, DisplayFormat)
+			&& Succeeded(Direct3D->CheckDepthStencilMatch(AdapterIndex, D3DDEVTYPE_HAL, DisplayFormat, D3DFMT_A8R8G8B8, Format));
+	};
+	DepthStencilFormat = D3DFMT_D24S8;
+	if (!DepthUsable(D3DFMT_D24S8))
+	{
+		DepthStencilFormat = D3DFMT_D24X8;
+		if (!DepthUsable(D3DFMT_D24X8)) return 0;
+	}
+	P.BackBufferFormat = BackBufferFormat;
+	P.AutoDepthStencilFormat = DepthStencilFormat;
+	PresentParameters = P;
+
+	if (Direct3DDevice)
+	{
+		ReleaseDeviceResources();
+		appD3DRelease(Direct3DDevice);
+	}
+	// A failed creation ends the mode change at once; the next Lock tries again.
+	if (!CreateD3DDevice(PresentParameters, P.hDeviceWindow)) return 0;
+
+	StateCache.SetDevice(Direct3DDevice);
+	StateCache.SetSamplerCounts(MaxShaderLevel >= 2 ? 16 : 4, MaxShaderLevel == 4 ? 16 : 4);
+	StateCache.InitDeviceState();
+	SetAnisotropy(Anisotropy);
+	SetTrilinear(TrilinearFiltering);
+	CreateStaticBuffers();
+	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
+	Programs.Create(Direct3DDevice, MaxShaderLevel);
+
+	D3DMATERIAL9 Material{};
+	Material.Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };
+	Material.Ambient = { 1.0f, 1.0f, 1.0f, 1.0f };
+	Direct3DDevice->SetMaterial(&Material);
+
+	if (VideoPlaying && !VideoTexture)
+	{
+		if (CheckFormat(D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, DisplayFormat))
+			Direct3DDevice->CreateTexture(640, 480, 1, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &VideoTexture, nullptr);
+		else
+			Direct3DDevice->CreateTexture(640, 480, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &VideoTexture, nullptr);
+	}
+
+	if (Viewport)
+	{
+		Viewport->SizeX = NewWidth;
+		Viewport->SizeY = NewHeight;
+	}
+	SetGamma(Viewport);
+	if (StartupPhase) DisplayLoadingScreen(LoadingPicture);
+	return 1;
+}
+
+UBOOL UD3DRenderDevice::CreateD3DDevice(D3DPRESENT_PARAMETERS& Parameters, void* Window)
+{
+	if (Failed(Direct3D->CreateDevice(AdapterIndex, D3DDEVTYPE_HAL, Window, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, &Parameters, &Direct3DDevice)))
+	{
+		Direct3DDevice = nullptr;
+		if (Failed(Direct3D->CreateDevice(AdapterIndex, D3DDEVTYPE_HAL, Window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &Parameters, &Direct3DDevice)))
+		{
+			Direct3DDevice = nullptr;
+			return 0;
+		}
+	}
+	ChooseShadowDepthFormat();
+	if (UseHWShadowMapping && ShadowDepthFormat == D3DFMT_UNKNOWN)
+	{
+		UseHWShadowMapping = 0;
+		if (GConfig) GConfig->SetBool(TEXT("D3DDrv.D3DRenderDevice"), TEXT("UseHWShadowMapping"), 0);
+	}
+	UseHWShadowMaps = UseHWShadowMapping && ShadowDepthFormat != D3DFMT_UNKNOWN;
+	ShadowMapIsDF16 = UseHWShadowMaps && ShadowDepthFormat == D3DFMT_DF16;
+	return 1;
+}
+
+void UD3DRenderDevice::ChooseShadowDepthFormat()
+{
+	const struct { D3DFORMAT Format; FLOAT Scale; UBOOL Is24; INT MinLevel; } Choices[] = {
+		{ D3DFMT_DF16, 65535.0f, 0, 2 },
+		{ D3DFMT_D16, 65535.0f, 0, 0 },
+		{ D3DFMT_D24S8, 16777215.0f, 1, 0 },
+		{ D3DFMT_D32, 4294967296.0f, 0, 0 },
+	};
+	ShadowDepthFormat = D3DFMT_UNKNOWN;
+	ShadowDepthScale = 0.0f;
+	ShadowDepthIs24Bit = 0;
+	for (const auto& C : Choices)
+		if (MaxShaderLevel >= C.MinLevel && CheckFormat(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, C.Format))
+		{
+			ShadowDepthFormat = C.Format;
+			ShadowDepthScale = C.Scale;
+			ShadowDepthIs24Bit = C.Is24;
+			return;
+		}
+}
+
+void UD3DRenderDevice::ReleaseDeviceResources()
+{
+	if (!Direct3DDevice) return;
+	StateCache.CommitStates();
+	StateCache.UnbindAll();
+	ReleaseStaticBuffers();
+	Programs.Release();
+	ReleaseRenderTargets();
+	// A default-pool texture: it goes with the device and comes back with the next mode change.
+	appD3DRelease(VideoTexture);
+}
+
+void UD3DRenderDevice::Exit()
+{
+	if (!Direct3DDevice) return;
+	ReleaseDeviceResources();
+	StateCache.SetDevice(nullptr);
+	appD3DRelease(Direct3DDevice);
+}

@@ -1,0 +1,101 @@
+#include "d3d/D3DScreenQuad.h"
+
+#include "d3d/D3DRenderDevice.h"
+
+#include "platform/d3d9/D3DX9.h"
+
+using namespace d3d9;
+
+FD3DScreenQuad::FD3DScreenQuad(UD3DRenderDevice* InDevice, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2)
+	: Device(InDevice)
+{
+	const FLOAT W = static_cast<FLOAT>(Device->ScreenWidth > 0 ? Device->ScreenWidth : 1);
+	const FLOAT H = static_cast<FLOAT>(Device->ScreenHeight > 0 ? Device->ScreenHeight : 1);
+	const FLOAT Values[6][4] = {
+		{ 2.0f * X1 / W - 1.0f, 1.0f - 2.0f * Y1 / H, 0.0f, 1.0f },
+		{ 2.0f * (X2 - X1) / W, -2.0f * (Y2 - Y1) / H, 0.0f, 0.0f },
+		{ -1.0f / W, 1.0f / H, 0.0f, 0.0f },
+		{ S1, T1, 1.0f, 1.0f },
+		{ S2 - S1, T2 - T1, 1.0f, 1.0f },
+		{ S2 - S1, T2 - T1, 1.0f, 1.0f },
+	};
+	for (INT r = 0; r < 6; ++r)
+		for (INT c = 0; c < 4; ++c) Registers[r][c] = Values[r][c];
+}
+
+void FD3DScreenQuad::Draw(INT PixelShaderIndex, FLOAT Alpha, FLOAT R, FLOAT G, FLOAT B)
+{
+	FD3DStateCache& Cache = Device->StateCache;
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	if (!D) return;
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_ZWriteEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_AddressU, D3DTADDRESS_CLAMP);
+		Cache.CacheSamplerState(s, CSS_AddressV, D3DTADDRESS_CLAMP);
+	}
+	Device->UseQuadBuffers();
+	Cache.SetVertexShader(Device->Programs.VertexA(VSA_ScreenQuad, VTYPE_Quad), Device->Programs.Declaration(VTYPE_Quad));
+	D->SetVertexShaderConstantF(67, &Registers[0][0], 6);
+	Cache.BindPixelShader(Device->Programs.PixelA(PixelShaderIndex));
+	const FLOAT Colour[4] = { R, G, B, Alpha };
+	D->SetPixelShaderConstantF(0, Colour, 1);
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_AddressU, D3DTADDRESS_WRAP);
+		Cache.CacheSamplerState(s, CSS_AddressV, D3DTADDRESS_WRAP);
+	}
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+}
+
+void UD3DRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE Type, DWORD StartVertex, DWORD PrimitiveCount)
+{
+	StateCache.CommitStates();
+	Direct3DDevice->DrawPrimitive(Type, StartVertex, PrimitiveCount);
+}
+
+void UD3DRenderDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, DWORD MinIndex, DWORD NumVertices, DWORD StartIndex, DWORD PrimitiveCount)
+{
+	StateCache.CommitStates();
+	Direct3DDevice->DrawIndexedPrimitive(Type, StateCache.GetBaseVertexIndex(), MinIndex, NumVertices, StartIndex, PrimitiveCount);
+}
+
+void UD3DRenderDevice::DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B)
+{
+	FD3DScreenQuad(this, X1, Y1, X2, Y2, S1, T1, S2, T2).Draw(PSA_FlatColour, 1.0f, R, G, B);
+}
+
+void UD3DRenderDevice::DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B)
+{
+	if (!Texture)
+	{
+		DrawTile(X1, Y1, X2, Y2, S1, T1, S2, T2, R, G, B);
+		return;
+	}
+	StateCache.BindTexture(0, Texture);
+	FD3DScreenQuad(this, X1, Y1, X2, Y2, S1, T1, S2, T2).Draw(PSA_Textured, 1.0f, R, G, B);
+	StateCache.BindTexture(0, nullptr);
+}
+
+UBOOL UD3DRenderDevice::DisplayLoadingScreen(const TCHAR* PictureFile)
+{
+	if (!Direct3DDevice || !PictureFile) return 0;
+	IDirect3DTexture9* Picture = nullptr;
+	if (Failed(D3DXCreateTextureFromFileW(Direct3DDevice, PictureFile, &Picture)) || !Picture) return 0;
+	for (INT Gpu = 0; Gpu < NumGPUs; ++Gpu)
+	{
+		Direct3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFFFFFFFFu, 1.0f, 0);
+		Direct3DDevice->BeginScene();
+		DrawTexturedQuad(-2.0f, -2.0f, ScreenWidth + 2.0f, ScreenHeight + 2.0f, 0.0f, 0.0f, 1.0f, 1.0f, Picture, 1.0f, 1.0f, 1.0f);
+		Direct3DDevice->EndScene();
+		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+	}
+	Picture->Release();
+	return 0;
+}

@@ -1,0 +1,104 @@
+// Shared set-up of the render-device tests: the object system and a private
+// ini, a client with one viewport, and the device made over a Direct3D object
+// of the layer with the adapter and failures a test asks for.
+#pragma once
+
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+
+#include "platform/d3d9/DeviceObserver.h"
+#include "platform/d3d9/Direct3D.h"
+
+#include "core/Object/UnObjectTable.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace d3dtest
+{
+	inline d3d9::Direct3DOptions& Options()
+	{
+		static d3d9::Direct3DOptions Value;
+		return Value;
+	}
+	inline std::vector<std::string>& FailureExits()
+	{
+		static std::vector<std::string> Keys;
+		return Keys;
+	}
+	inline UBOOL& FactoryFails()
+	{
+		static UBOOL Value = 0;
+		return Value;
+	}
+
+	inline d3d9::IDirect3D9* MakeDirect3D() { return FactoryFails() ? nullptr : d3d9::CreateDirect3D(Options()); }
+	inline void RecordFailureExit(const TCHAR* Key) { FailureExits().push_back(enginetest::Narrow(Key)); }
+
+	class DeviceTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Options() = d3d9::Direct3DOptions();
+			FailureExits().clear();
+			FactoryFails() = 0;
+			GPresentSkipCount = -1;
+			appSetDirect3DFactory(&MakeDirect3D);
+			appSetD3DFailureExit(&RecordFailureExit);
+			Client = static_cast<UClient*>(UObject::ConstructObject(UClient::StaticClass(), GTransientPackage));
+			Viewport = Client->NewViewport(TEXT("D3DTestViewport"), 1);
+			Client->Gamma = 1.0f;
+			Client->Brightness = 0.5f;
+			Client->Contrast = 0.5f;
+		}
+		void TearDown() override
+		{
+			DropDevice();
+			while (Client->Viewports.Num()) delete Client->Viewports(0);
+			delete Client;
+			appSetDirect3DFactory(nullptr);
+			appSetD3DFailureExit(nullptr);
+			GPresentSkipCount = -1;
+		}
+
+		void DropDevice()
+		{
+			if (Viewport && Viewport->RenderDevice == Device) Viewport->RenderDevice = nullptr;
+			delete Device;
+			Device = nullptr;
+		}
+		UD3DRenderDevice* MakeDevice()
+		{
+			DropDevice();
+			Device = static_cast<UD3DRenderDevice*>(UObject::ConstructObject(UD3DRenderDevice::StaticClass(), GTransientPackage));
+			Viewport->RenderDevice = Device;
+			return Device;
+		}
+		// Init and a windowed mode of the given size; false when either fails.
+		bool Open(INT Width = 64, INT Height = 48)
+		{
+			MakeDevice();
+			return Device->Init() && Device->SetRes(Viewport, Width, Height, 0);
+		}
+		d3d9::DeviceObserver Observer() const { return d3d9::DeviceObserver(Device->Direct3DDevice); }
+		// How many calls of the log start with Prefix.
+		static INT Count(const d3d9::DeviceObserver& O, const std::string& Prefix)
+		{
+			INT N = 0;
+			for (const std::string& Call : O.Calls())
+				if (Call.compare(0, Prefix.size(), Prefix) == 0) ++N;
+			return N;
+		}
+
+		enginetest::FEngineEnvironment Env{"[Engine.Engine]\r\nCanvas=Engine.Canvas\r\n"};
+		UClient* Client = nullptr;
+		UViewport* Viewport = nullptr;
+		UD3DRenderDevice* Device = nullptr;
+	};
+}

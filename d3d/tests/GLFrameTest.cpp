@@ -1,0 +1,75 @@
+// The device on OpenGL 3.3 under Mesa without a display: a cleared frame, a
+// flat screen quad and a mode change read back through ReadPixels.
+#include "D3DDeviceFixture.h"
+
+#include "platform/d3d9/Direct3D.h"
+
+using namespace d3d9;
+using d3dtest::DeviceTest;
+
+namespace
+{
+	class GLFrameTest : public DeviceTest
+	{
+	protected:
+		void SetUp() override
+		{
+			DeviceTest::SetUp();
+			std::string Why;
+			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+			d3dtest::Options().Use = Backend::OpenGL;
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+		}
+		std::vector<DWORD> Frame(FColor Clear, UBOOL Quad)
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return {};
+			RI->Clear(1, Clear, 1, 1.0f, 1, 0);
+			if (Quad) Device->DrawTile(8, 4, 24, 12, 0, 0, 1, 1, 1.0f, 0.5f, 0.0f);
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(static_cast<size_t>(Viewport->SizeX) * Viewport->SizeY, 0xDEADBEEF);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+	};
+
+	// The pixel at (x, y) as RGB, green rounded down to even so that 127.5 may land either way.
+	DWORD At(const std::vector<DWORD>& Pixels, INT Width, INT X, INT Y)
+	{
+		const DWORD P = Pixels[static_cast<size_t>(Y) * Width + X];
+		return (P & 0x00FF00FFu) | ((((P >> 8) & 0xFF) & ~1u) << 8);
+	}
+}
+
+TEST_F(GLFrameTest, ClearedFrameAndScreenQuadReadBack)
+{
+	ASSERT_TRUE(Open(32, 16));
+	Device->EndStartupPhase();
+	const std::vector<DWORD> Cleared = Frame(FColor(20, 40, 60), 0);
+	ASSERT_EQ(Cleared.size(), 32u * 16u);
+	for (DWORD P : Cleared) ASSERT_EQ(P & 0x00FFFFFFu, 0x0014283Cu) << std::hex << P;
+
+	const std::vector<DWORD> Quad = Frame(FColor(0, 0, 0), 1);
+	// Inside the tile: (255, 128, 0); the tile covers x 8..23 and y 4..11 exactly.
+	for (INT y = 0; y < 16; ++y)
+		for (INT x = 0; x < 32; ++x)
+		{
+			const bool Inside = x >= 8 && x < 24 && y >= 4 && y < 12;
+			const DWORD P = At(Quad, 32, x, y) & 0x00FFFFFFu;
+			if (Inside) EXPECT_EQ(P, 0x00FF8000u & 0x00FFFEFFu) << x << "," << y;
+			else EXPECT_EQ(P, 0x00000000u) << x << "," << y;
+		}
+}
+
+TEST_F(GLFrameTest, AModeChangeKeepsEveryResourceUsable)
+{
+	ASSERT_TRUE(Open(32, 16));
+	Device->EndStartupPhase();
+	ASSERT_TRUE(Device->SetRes(Viewport, 48, 24, 0));
+	const std::vector<DWORD> Quad = Frame(FColor(0, 0, 255), 1);
+	ASSERT_EQ(Quad.size(), 48u * 24u);
+	EXPECT_EQ(At(Quad, 48, 16, 8) & 0x00FFFFFFu, 0x00FF8000u & 0x00FFFEFFu);
+	EXPECT_EQ(At(Quad, 48, 40, 20) & 0x00FFFFFFu, 0x000000FFu);
+}
