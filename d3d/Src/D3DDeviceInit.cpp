@@ -3,19 +3,39 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/Localization.h"
 #include "core/System/Shell.h"
 #include "core/System/StartUp.h"
 
+#include <string>
+
 using namespace d3d9;
 
 namespace
 {
+	// The game draws through OpenGL where a context can be made (the ini key
+	// Backend or GH_RENDER_BACKEND may ask for the recording device), and keeps
+	// no call history.
 	IDirect3D9* DefaultFactory()
 	{
-		return Direct3DCreate9(D3D_SDK_VERSION);
+		TCHAR Value[64] = {};
+		if (GConfig) GConfig->GetString(TEXT("D3DDrv.D3DRenderDevice"), TEXT("Backend"), Value, 64);
+		std::string Narrow;
+		for (const TCHAR* C = Value; *C; ++C) Narrow += static_cast<char>(*C < 128 ? *C : '?');
+		Direct3DOptions Options;
+		Options.Use = ChooseBackend(Narrow, Backend::OpenGL);
+		std::string Why;
+		if (Options.Use == Backend::OpenGL && !OpenGLAvailable(&Why))
+		{
+			if (GLog) GLog->Logf(NAME_Init, TEXT("OpenGL is not available (%hs): the render device records frames without drawing them"), Why.c_str());
+			Options.Use = Backend::Recording;
+		}
+		Options.RecordCalls = false;
+		Options.RecordDraws = false;
+		return CreateDirect3D(Options);
 	}
 
 	void DefaultFailureExit(const TCHAR* MessageKey)

@@ -34,7 +34,8 @@ namespace d3d9
 		virtual bool Blit(Device& Owner, SurfaceObject& Source, const RECT& SourceRect, SurfaceObject& Destination, const RECT& DestRect, D3DTEXTUREFILTERTYPE Filter) = 0;
 		// Copies the backend's newer pixels into the surface's bytes.
 		virtual void Fetch(Device& Owner, SurfaceObject& Surface) = 0;
-		virtual void Present(Device& Owner) = 0;
+		// DestWindow: the game window's id of the SDL window layer, or none.
+		virtual void Present(Device& Owner, void* DestWindow) = 0;
 		virtual void IssueEvent(Device& Owner, QueryObject& Query) = 0;
 		virtual bool EventDone(Device& Owner, QueryObject& Query, bool Flush) = 0;
 	};

@@ -454,7 +454,7 @@ namespace d3d9
 
 	HRESULT Device::Present(const RECT* SourceRect, const RECT* DestRect, void* DestWindow, const void* DirtyRegion)
 	{
-		(void)SourceRect, (void)DestRect, (void)DestWindow, (void)DirtyRegion;
+		(void)SourceRect, (void)DestRect, (void)DirtyRegion;
 		Record("Present");
 		++PresentCount;
 		if (Options.Failures.LoseAtPresent > 0 && PresentCount == uint32_t(Options.Failures.LoseAtPresent))
@@ -464,7 +464,7 @@ namespace d3d9
 		if (InScene)
 			return D3DERR_INVALIDCALL;
 		if (Renderer)
-			Renderer->Present(*this);
+			Renderer->Present(*this, DestWindow);
 		return D3D_OK;
 	}
 

@@ -8,6 +8,7 @@
 #include "FormatLayout.h"
 #include "GLContext.h"
 #include "GLFormats.h"
+#include "GameWindowCopy.h"
 #include "RenderBackends.h"
 
 #include <algorithm>
@@ -477,11 +478,18 @@ namespace d3d9
 				ForceOpaque(Surface.Pixels);
 		}
 
-		void Present(Device& Owner) override
+		void Present(Device& Owner, void* DestWindow) override
 		{
 			Context.MakeCurrent();
 			if (!Context.HasWindow())
 			{
+				// Without a window of its own the picture is copied into the game's window.
+				if (DestWindow)
+				{
+					SurfaceObject& Back = *Owner.BackBuffer;
+					Fetch(Owner, Back);
+					CopyToGameWindow(DestWindow, Back.Pixels.Bytes.data(), Back.Pixels.Width, Back.Pixels.Height, Back.Pixels.Pitch);
+				}
 				glFlush();
 				return;
 			}
