@@ -8,6 +8,7 @@
 
 #include "d3d/D3DFrameInterface.h"
 #include "d3d/D3DPrograms.h"
+#include "d3d/D3DResourceCache.h"
 #include "d3d/D3DStateCache.h"
 
 #include "engine/Client/RenderDevice.h"
@@ -158,6 +159,7 @@ class UD3DRenderDevice : public URenderDevice
 	d3d9::IDirect3DTexture9* VideoTexture = nullptr;
 
 	FD3DStateCache StateCache;
+	FD3DResourceCache Resources;
 	FD3DPrograms Programs;
 	FD3DFrameInterface RenderInterface;
 

@@ -26,6 +26,7 @@ FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT
 	(void)HitSize;
 	++LockCount;
 	LockedViewport = Viewport;
+	Resources.SetFrame(LockCount);
 	if (!Viewport) return nullptr;
 	if (!Direct3DDevice)
 	{

@@ -103,6 +103,16 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	if (!CreateD3DDevice(PresentParameters, P.hDeviceWindow)) return 0;
 
 	StateCache.SetDevice(Direct3DDevice);
+	FD3DTextureLimits Limits;
+	Limits.MaxWidth = static_cast<INT>(DeviceCaps.MaxTextureWidth);
+	Limits.MaxHeight = static_cast<INT>(DeviceCaps.MaxTextureHeight);
+	Limits.MaxAspectRatio = static_cast<INT>(DeviceCaps.MaxTextureAspectRatio);
+	Limits.Cubemaps = SupportsCubemaps;
+	Limits.MipCubemaps = SupportsMipCubemaps;
+	Limits.DXT1 = SupportsDXT1;
+	Limits.DXT3 = SupportsDXT3;
+	Limits.DXT5 = SupportsDXT5;
+	Resources.SetDevice(Direct3DDevice, Limits, DeviceCaps.MaxVertexIndex);
 	StateCache.SetSamplerCounts(MaxShaderLevel >= 2 ? 16 : 4, MaxShaderLevel == 4 ? 16 : 4);
 	StateCache.InitDeviceState();
 	SetAnisotropy(Anisotropy);
@@ -182,6 +192,8 @@ void UD3DRenderDevice::ReleaseDeviceResources()
 	if (!Direct3DDevice) return;
 	StateCache.CommitStates();
 	StateCache.UnbindAll();
+	Resources.Flush();
+	Resources.SetDevice(nullptr, Resources.GetLimits(), Resources.GetMaxVertexIndex());
 	ReleaseStaticBuffers();
 	Programs.Release();
 	ReleaseRenderTargets();

@@ -135,6 +135,8 @@ void UD3DRenderDevice::Flush(UViewport* Viewport)
 void UD3DRenderDevice::FlushResources(UViewport* Viewport)
 {
 	(void)Viewport;
+	if (StateCache.GetDevice()) StateCache.SetStreams(nullptr, 0, nullptr, 0);
+	Resources.Flush();
 }
 
 void UD3DRenderDevice::Destroy()
