@@ -73,3 +73,34 @@ TEST_F(GLFrameTest, AModeChangeKeepsEveryResourceUsable)
 	EXPECT_EQ(At(Quad, 48, 16, 8) & 0x00FFFFFFu, 0x00FF8000u & 0x00FFFEFFu);
 	EXPECT_EQ(At(Quad, 48, 40, 20) & 0x00FFFFFFu, 0x000000FFu);
 }
+
+TEST_F(GLFrameTest, TheLoadingPictureFillsTheScreenOncePerGPU)
+{
+	// A 2 x 2 picture of one colour (uncompressed true-colour TGA, 32 bits, BGRA).
+	enginetest::TempDir Dir;
+	const std::string Path = Dir.Path + "/loading.tga";
+	std::string Tga(18, '\0');
+	Tga[2] = 2;
+	Tga[12] = 2;
+	Tga[14] = 2;
+	Tga[16] = 32;
+	Tga[17] = 0x28;
+	for (INT i = 0; i < 4; ++i) Tga += std::string("\x20\x90\xC0\xFF", 4);
+	enginetest::WriteFile(Path, Tga);
+	ASSERT_TRUE(Open(24, 12));
+	for (INT Gpus : { 1, 2 })
+	{
+		SCOPED_TRACE(Gpus);
+		Device->NumGPUs = Gpus;
+		const uint32_t Before = Observer().Presents();
+		EXPECT_FALSE(Device->DisplayLoadingScreen(enginetest::Wide(Path).c_str()));
+		EXPECT_EQ(Observer().Presents() - Before, static_cast<uint32_t>(Gpus));
+		std::vector<DWORD> Pixels(24 * 12, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		for (DWORD P : Pixels) ASSERT_EQ(P & 0x00FFFFFFu, 0x00C09020u) << std::hex << P;
+	}
+	// A picture that cannot be read shows nothing.
+	const uint32_t Before = Observer().Presents();
+	EXPECT_FALSE(Device->DisplayLoadingScreen(TEXT("no/such/picture.tga")));
+	EXPECT_EQ(Observer().Presents(), Before);
+}
