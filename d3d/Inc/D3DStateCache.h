@@ -71,6 +71,8 @@ struct FStreamBinding
 // a device value; mirrored views swap the two windings.
 DWORD appCullModeFor(INT CullIndex, UBOOL Mirrored);
 
+class FD3DShaderFamily;
+
 class FD3DStateCache
 {
 public:
@@ -94,8 +96,19 @@ public:
 
 	// Compared writes that go to the device at once.
 	void BindTexture(INT Sampler, d3d9::IDirect3DBaseTexture9* Texture);
-	// True when the shader changed (and was sent).
+	// True when the shader changed (and was sent); any family is cleared.
 	UBOOL BindPixelShader(d3d9::IDirect3DPixelShader9* Shader);
+	// A table-B entry: with a family, nothing reaches the device until the
+	// draw picks the family's program for the switches then set.
+	void BindPixelShaderFamily(d3d9::IDirect3DPixelShader9* Shader, FD3DShaderFamily* Family);
+	// The pixel switches: kept for the family on shader levels 2 and 3, sent
+	// as boolean constants on levels 1 and 4; false (nothing changed) when
+	// they would run past the sixteenth.
+	UBOOL SetPixelShaderBools(INT Start, const INT* Values, INT Count);
+	void SetShaderLevel(INT Level) { ShaderLevel = Level; }
+	// After the commit of each draw: the family's program for the current switches.
+	void ApplyShaderSwitches();
+	FD3DShaderFamily* GetActiveShaderFamily() const { return ActiveShaderFamily; }
 
 	void CommitStates();
 	// Queues the defaults of the states that differ from them (the stencil
@@ -144,6 +157,10 @@ private:
 	d3d9::IDirect3DVertexDeclaration9* AppliedDeclaration = nullptr;
 	d3d9::IDirect3DBaseTexture9* BoundTextures[STATECACHE_Samplers] = {};
 	d3d9::IDirect3DPixelShader9* CurrentPixelShader = nullptr;
+	INT ShaderLevel = 1;
+	INT PixelShaderBools[16] = {};
+	FD3DShaderFamily* ActiveShaderFamily = nullptr;
+	UBOOL PixelShaderBoolsDirty = 0;
 
 	static void Queue(FStateCacheEntry& Entry, FStateCacheEntry*& Head, DWORD Value);
 	DWORD EffectiveValue(const FStateCacheEntry& Entry, DWORD Applied) const;

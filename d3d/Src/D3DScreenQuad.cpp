@@ -57,12 +57,14 @@ void FD3DScreenQuad::Draw(INT PixelShaderIndex, FLOAT Alpha, FLOAT R, FLOAT G, F
 void UD3DRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE Type, DWORD StartVertex, DWORD PrimitiveCount)
 {
 	StateCache.CommitStates();
+	StateCache.ApplyShaderSwitches();
 	Direct3DDevice->DrawPrimitive(Type, StartVertex, PrimitiveCount);
 }
 
 void UD3DRenderDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, DWORD MinIndex, DWORD NumVertices, DWORD StartIndex, DWORD PrimitiveCount)
 {
 	StateCache.CommitStates();
+	StateCache.ApplyShaderSwitches();
 	Direct3DDevice->DrawIndexedPrimitive(Type, StateCache.GetBaseVertexIndex(), MinIndex, NumVertices, StartIndex, PrimitiveCount);
 }
 

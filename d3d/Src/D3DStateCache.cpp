@@ -1,5 +1,7 @@
 #include "d3d/D3DStateCache.h"
 
+#include "d3d/D3DShaderFamily.h"
+
 #include <cstring>
 
 using namespace d3d9;
@@ -180,8 +182,38 @@ UBOOL FD3DStateCache::BindPixelShader(IDirect3DPixelShader9* Shader)
 {
 	if (CurrentPixelShader == Shader) return 0;
 	CurrentPixelShader = Shader;
+	ActiveShaderFamily = nullptr;
 	Device->SetPixelShader(Shader);
 	return 1;
+}
+
+void FD3DStateCache::BindPixelShaderFamily(IDirect3DPixelShader9* Shader, FD3DShaderFamily* Family)
+{
+	if (CurrentPixelShader == Shader) return;
+	CurrentPixelShader = Shader;
+	ActiveShaderFamily = Family;
+	if (!Family) Device->SetPixelShader(Shader);
+	PixelShaderBoolsDirty = 1;
+}
+
+UBOOL FD3DStateCache::SetPixelShaderBools(INT Start, const INT* Values, INT Count)
+{
+	if (Start < 0 || Count < 0 || Start + Count > 16 || (Count && !Values)) return 0;
+	if (ShaderLevel == 2 || ShaderLevel == 3)
+	{
+		for (INT i = 0; i < Count; ++i) PixelShaderBools[Start + i] = Values[i];
+		PixelShaderBoolsDirty = 1;
+	}
+	else
+		Device->SetPixelShaderConstantB(Start, Values, Count);
+	return 1;
+}
+
+void FD3DStateCache::ApplyShaderSwitches()
+{
+	if (!ActiveShaderFamily || !PixelShaderBoolsDirty) return;
+	Device->SetPixelShader(ActiveShaderFamily->GetPermutation(Device, appPackBools(PixelShaderBools, 16)));
+	PixelShaderBoolsDirty = 0;
 }
 
 void FD3DStateCache::CommitStates()
@@ -368,4 +400,6 @@ void FD3DStateCache::UnbindAll()
 	PendingVertexShader = AppliedVertexShader = nullptr;
 	PendingDeclaration = AppliedDeclaration = nullptr;
 	CurrentPixelShader = nullptr;
+	ActiveShaderFamily = nullptr;
+	PixelShaderBoolsDirty = 0;
 }

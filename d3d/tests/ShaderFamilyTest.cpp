@@ -1,0 +1,95 @@
+// Shader families on the recording device: the mask hash, one assembly per
+// used mask, refused programs cached as none, and the switches applied at the
+// draw after a table-B bind.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DShaderFamily.h"
+
+using namespace d3d9;
+using d3dtest::DeviceTest;
+
+namespace
+{
+	// Bit 0 picks red or green, bit 1 adds blue; the last fragment closes the
+	// program (unless Closed is false: then only masks with bit 0 are closed).
+	std::vector<FD3DShaderFragment> TwoSwitches(UBOOL Closed = 1)
+	{
+		std::vector<FD3DShaderFragment> F(5);
+		F[0] = { 0, 0, appMakeShaderFragment("vec4 Colour = vec4(0.0, 0.0, 0.0, 1.0);\n", 1, 0) };
+		F[1] = { 1, 0, appMakeShaderFragment("Colour.g = 1.0;\n", 0, 0) };
+		F[2] = { 1, 1, appMakeShaderFragment("Colour.r = 1.0;\n", 0, 0) };
+		F[3] = { 2, 2, appMakeShaderFragment("Colour.b = 1.0;\n", 0, 0) };
+		F[4] = { Closed ? 0u : 1u, Closed ? 0u : 1u, appMakeShaderFragment("void gh_main() { gh_Color0 = Colour; }\n", 0, 1) };
+		return F;
+	}
+}
+
+TEST_F(DeviceTest, ShaderMaskHashAndPackedBools)
+{
+	const struct { DWORD Mask; DWORD Hash; } Cases[] = {
+		{ 0, 1238894679u }, { 1, 1238724630u }, { 0xFFFF, 1190124408u }, { 0x80000000u, 3386378327u },
+	};
+	for (const auto& C : Cases) EXPECT_EQ(appShaderMaskHash(C.Mask), C.Hash) << C.Mask;
+	const INT Bools[16] = { 1, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1 };
+	EXPECT_EQ(appPackBools(Bools, 16), 0x8005u);
+	EXPECT_EQ(appShaderFamilyBuckets(14), 1777);
+	EXPECT_EQ(appShaderFamilyBuckets(3), 5);
+}
+
+TEST_F(DeviceTest, AFamilyAssemblesEachUsedMaskOnce)
+{
+	ASSERT_TRUE(Open());
+	DeviceObserver O = Observer();
+	O.ClearCalls();
+	FD3DShaderFamily Family("TestFamily", 3, TwoSwitches(), 1);
+	EXPECT_EQ(Family.GetUsedBits(), 3u);
+	EXPECT_EQ(Family.GetBucketCount(), 5);
+	IDirect3DPixelShader9* Plain = Family.GetPermutation(Device->Direct3DDevice, 0);
+	ASSERT_NE(Plain, nullptr);
+	// Bits the family does not use change nothing.
+	EXPECT_EQ(Family.GetPermutation(Device->Direct3DDevice, 0xFFFC), Plain);
+	IDirect3DPixelShader9* Red = Family.GetPermutation(Device->Direct3DDevice, 1);
+	EXPECT_NE(Red, Plain);
+	EXPECT_EQ(Family.GetPermutation(Device->Direct3DDevice, 0x10001), Red);
+	EXPECT_EQ(Count(O, "CreatePixelShader"), 2);
+	EXPECT_EQ(Family.GetEntryCount(), 2);
+
+	// A mask whose program cannot be made is cached as none and not assembled again.
+	FD3DShaderFamily Open("Unclosed", 1, TwoSwitches(0), 0);
+	EXPECT_EQ(Open.GetPermutation(Device->Direct3DDevice, 0), nullptr);
+	EXPECT_EQ(Open.GetPermutation(Device->Direct3DDevice, 0), nullptr);
+	EXPECT_EQ(Open.GetEntryCount(), 1);
+	EXPECT_NE(Open.GetPermutation(Device->Direct3DDevice, 1), nullptr);
+	Family.Empty();
+	EXPECT_EQ(Family.GetEntryCount(), 0);
+}
+
+TEST_F(DeviceTest, SwitchesReachTheDeviceOnlyAtTheDraw)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(96);
+	ASSERT_TRUE(Open());
+	Device->SetShaderLevel(2);
+	Device->StateCache.SetShaderLevel(2);
+	FD3DStateCache& Cache = Device->StateCache;
+	FD3DShaderFamily Family("TestFamily", 3, TwoSwitches(), 0);
+	IDirect3DPixelShader9* Entry = Family.GetPermutation(Device->Direct3DDevice, 2);
+	DeviceObserver O = Observer();
+	O.ClearCalls();
+	Cache.BindPixelShaderFamily(Entry, &Family);
+	const INT Blue[2] = { 0, 1 };
+	EXPECT_TRUE(Cache.SetPixelShaderBools(0, Blue, 2));
+	EXPECT_EQ(Count(O, "SetPixelShader"), 0);
+	Device->UseQuadBuffers();
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Count(O, "SetPixelShader"), 1);
+	EXPECT_EQ(O.State().PixelShader, O.IdOf(Family.GetPermutation(Device->Direct3DDevice, 2)));
+	// Unchanged switches send nothing more; past the sixteenth they are refused.
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Count(O, "SetPixelShader"), 1);
+	EXPECT_FALSE(Cache.SetPixelShaderBools(15, Blue, 2));
+	// A table-A bind leaves the family.
+	Cache.BindPixelShader(nullptr);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), nullptr);
+	Cache.UnbindAll();
+	Family.Empty();
+}
