@@ -15,8 +15,19 @@ enum
 	PIXELTABLE_B = 48,
 	PIXELTABLE_C = 25,
 	VERTEXTABLE_ARows = 96,
+	VERTEXTABLE_BRows = 17,
+	VERTEXTABLE_CRows = 20,
 	VERTEX_TYPES = 13,
 };
+
+// The program sets: the source text of entry Index of a set, or none.
+enum ED3DProgramSet
+{
+	PROGRAMS_VertexA, PROGRAMS_VertexB, PROGRAMS_VertexC, PROGRAMS_PixelA, PROGRAMS_PixelB, PROGRAMS_PixelC,
+};
+typedef const char* (*FD3DProgramSource)(ED3DProgramSet Set, INT Index);
+// The device's own programs.
+const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 
 // Programs the device's own drawings use.
 enum ED3DProgram
@@ -30,12 +41,17 @@ enum ED3DProgram
 class FD3DPrograms
 {
 public:
-	// Creates the declarations, table A's vertex programs and the pixel
-	// tables the shader level allows (B from 2, C from 4).
-	void Create(d3d9::IDirect3DDevice9* Device, INT MaxShaderLevel);
+	// Creates the vertex tables (B above level 1, C above level 3) with each
+	// row's program in all thirteen columns and then the columns some vertex
+	// types take from another row, the declarations, and the pixel tables
+	// the shader level allows (B from 2, C from 4).
+	void Create(d3d9::IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProgramSource Source = &appD3DProgramSource);
+	// Each program once, however many entries share it.
 	void Release();
 
 	d3d9::IDirect3DVertexShader9* VertexA(INT Row, INT Column) const;
+	d3d9::IDirect3DVertexShader9* VertexB(INT Row, INT Column) const;
+	d3d9::IDirect3DVertexShader9* VertexC(INT Row, INT Column) const;
 	d3d9::IDirect3DPixelShader9* PixelA(INT Index) const;
 	d3d9::IDirect3DPixelShader9* PixelB(INT Index) const;
 	d3d9::IDirect3DPixelShader9* PixelC(INT Index) const;
@@ -45,6 +61,8 @@ private:
 	d3d9::IDirect3DPixelShader9* PixelShadersA[PIXELTABLE_A + 1] = {};
 	d3d9::IDirect3DPixelShader9* PixelShadersB[PIXELTABLE_B + 1] = {};
 	d3d9::IDirect3DPixelShader9* PixelShadersC[PIXELTABLE_C + 1] = {};
-	d3d9::IDirect3DVertexShader9* VertexShadersA[VERTEXTABLE_ARows][VERTEX_TYPES] = {};
+	d3d9::IDirect3DVertexShader9* VertexShadersA[VERTEXTABLE_ARows + 1][VERTEX_TYPES] = {};
+	d3d9::IDirect3DVertexShader9* VertexShadersB[VERTEXTABLE_BRows + 1][VERTEX_TYPES] = {};
+	d3d9::IDirect3DVertexShader9* VertexShadersC[VERTEXTABLE_CRows + 1][VERTEX_TYPES] = {};
 	d3d9::IDirect3DVertexDeclaration9* Declarations[VERTEX_TYPES] = {};
 };

@@ -201,6 +201,8 @@ class UD3DRenderDevice : public URenderDevice
 	void CreateStaticBuffers();
 	void CreateRenderTargets(INT Width, INT Height);
 	FD3DPathInputs PathInputs() const;
+	// The constant registers every program reads.
+	void LoadConstantRegisters();
 	// The adapter's X8R8G8B8 modes.
 	void RefreshDisplayModes();
 

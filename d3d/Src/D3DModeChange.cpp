@@ -121,6 +121,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	CreateStaticBuffers();
 	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
 	Programs.Create(Direct3DDevice, MaxShaderLevel);
+	LoadConstantRegisters();
 
 	D3DMATERIAL9 Material{};
 	Material.Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -143,6 +144,23 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	SetGamma(Viewport);
 	if (StartupPhase) DisplayLoadingScreen(LoadingPicture);
 	return 1;
+}
+
+void UD3DRenderDevice::LoadConstantRegisters()
+{
+	const FLOAT Vertex[6][4] = {
+		{ 0.0f, 0.5f, 1.0f, 2.0f }, { 0.01f, 1.0f / 2048.0f, 2.0f, -1.0f }, { 256.0f, 1.0f, 0.0f, 768.0f },
+		{ 1.0f, -0.25f, 0.0f, 0.0f }, { 2.0f, -0.5f, 0.0f, 2.0f }, { 1.0f, 0.0f, 0.0f, 0.0f },
+	};
+	Direct3DDevice->SetVertexShaderConstantF(0, &Vertex[0][0], 6);
+	if (MaxShaderLevel > 3)
+	{
+		const FLOAT Pixel[4] = { 0.0f, 0.5f, 1.0f, 2.0f };
+		Direct3DDevice->SetPixelShaderConstantF(223, Pixel, 1);
+	}
+	// Packed texture coordinates: 2048 units a repeat.
+	const FLOAT TextureRows[2][4] = { { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f } };
+	for (INT r = 12; r <= 18; r += 2) Direct3DDevice->SetVertexShaderConstantF(r, &TextureRows[0][0], 2);
 }
 
 UBOOL UD3DRenderDevice::CreateD3DDevice(D3DPRESENT_PARAMETERS& Parameters, void* Window)

@@ -2,17 +2,17 @@
 
 #include "platform/d3d9/ShaderBlob.h"
 
+#include "D3DRelease.h"
+
 #include <string>
 #include <vector>
-
-#include "D3DRelease.h"
 
 using namespace d3d9;
 
 namespace
 {
-	// Role numbers carried in the blobs: set letter in the hundreds, entry below.
-	constexpr uint32_t RolePixelA = 100, RoleVertexA = 400;
+	// Role numbers carried in the blobs: the set in the hundreds, the entry below.
+	uint32_t RoleOf(ED3DProgramSet Set, INT Index) { return 100u * (static_cast<uint32_t>(Set) + 1) + static_cast<uint32_t>(Index); }
 
 	// The screen quad: each vertex is one 32-bit code (quad number in the high
 	// byte, corner in red and green); c67 places the corner, c68 spans the
@@ -30,47 +30,80 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
 
-	const char* PixelSourceA(INT Index)
+	// Vertex types whose column takes another row's program of table A.
+	struct FColumnReplacement
 	{
-		switch (Index)
+		INT Column, Row, SourceRow;
+	};
+	const FColumnReplacement Replacements[] = {
+		{ 2, 35, 21 }, { 2, 39, 22 }, { 2, 85, 87 }, { 2, 78, 29 }, { 2, 81, 30 }, { 2, 93, 31 },
+		{ 7, 35, 36 }, { 8, 35, 36 }, { 0, 85, 86 },
+	};
+
+	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
+		IDirect3DVertexShader9* (&Table)[Rows][VERTEX_TYPES])
+	{
+		for (INT Row = 1; Row < Rows; ++Row)
+			if (const char* Text = Source(Set, Row))
+			{
+				const std::vector<uint32_t> Blob = MakeShaderBlob(true, RoleOf(Set, Row), Text);
+				IDirect3DVertexShader9* Shader = nullptr;
+				if (Failed(Device->CreateVertexShader(Blob.data(), &Shader))) Shader = nullptr;
+				for (INT Column = 0; Column < VERTEX_TYPES; ++Column) Table[Row][Column] = Shader;
+			}
+	}
+
+	template <INT Rows> void ReleaseVertexTable(IDirect3DVertexShader9* (&Table)[Rows][VERTEX_TYPES])
+	{
+		IDirect3DVertexShader9** Entries = &Table[0][0];
+		const INT Count = Rows * VERTEX_TYPES;
+		for (INT i = 0; i < Count; ++i)
 		{
-		case PSA_FlatColour: return FlatColourPixel;
-		case PSA_Textured: return TexturedPixel;
-		default: return nullptr;
+			IDirect3DVertexShader9* Shader = Entries[i];
+			if (!Shader) continue;
+			for (INT j = i; j < Count; ++j)
+				if (Entries[j] == Shader) Entries[j] = nullptr;
+			Shader->Release();
 		}
 	}
 
-	const char* VertexSourceA(INT Row, INT Column)
+	template <INT Count> void CreatePixelTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set, IDirect3DPixelShader9* (&Table)[Count])
 	{
-		if (Row == VSA_ScreenQuad && Column == VTYPE_Quad) return ScreenQuadVertex;
-		return nullptr;
+		for (INT j = 1; j < Count; ++j)
+			if (const char* Text = Source(Set, j))
+			{
+				const std::vector<uint32_t> Blob = MakeShaderBlob(false, RoleOf(Set, j), Text);
+				if (Failed(Device->CreatePixelShader(Blob.data(), &Table[j]))) Table[j] = nullptr;
+			}
 	}
-
 }
 
-void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel)
+const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
-	(void)MaxShaderLevel;
+	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_Textured) return TexturedPixel;
+	return nullptr;
+}
+
+void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProgramSource Source)
+{
+	Release();
+	CreateVertexTable(Device, Source, PROGRAMS_VertexA, VertexShadersA);
+	if (MaxShaderLevel > 1) CreateVertexTable(Device, Source, PROGRAMS_VertexB, VertexShadersB);
+	if (MaxShaderLevel > 3) CreateVertexTable(Device, Source, PROGRAMS_VertexC, VertexShadersC);
+	for (const FColumnReplacement& R : Replacements)
+		VertexShadersA[R.Row][R.Column] = VertexShadersA[R.SourceRow][R.Column];
+
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),
 	};
-	Device->CreateVertexDeclaration(QuadElements, &Declarations[VTYPE_Quad]);
-	for (INT Row = 0; Row < VERTEXTABLE_ARows; ++Row)
-		for (INT Column = 0; Column < VERTEX_TYPES; ++Column)
-			if (const char* Source = VertexSourceA(Row, Column))
-			{
-				const std::vector<uint32_t> Blob = MakeShaderBlob(true, RoleVertexA + Row, Source);
-				if (Failed(Device->CreateVertexShader(Blob.data(), &VertexShadersA[Row][Column])))
-					VertexShadersA[Row][Column] = nullptr;
-			}
-	for (INT j = 1; j <= PIXELTABLE_A; ++j)
-		if (const char* Source = PixelSourceA(j))
-		{
-			const std::vector<uint32_t> Blob = MakeShaderBlob(false, RolePixelA + j, Source);
-			if (Failed(Device->CreatePixelShader(Blob.data(), &PixelShadersA[j])))
-				PixelShadersA[j] = nullptr;
-		}
+	if (Failed(Device->CreateVertexDeclaration(QuadElements, &Declarations[VTYPE_Quad]))) Declarations[VTYPE_Quad] = nullptr;
+
+	CreatePixelTable(Device, Source, PROGRAMS_PixelA, PixelShadersA);
+	if (MaxShaderLevel >= 2) CreatePixelTable(Device, Source, PROGRAMS_PixelB, PixelShadersB);
+	if (MaxShaderLevel >= 4) CreatePixelTable(Device, Source, PROGRAMS_PixelC, PixelShadersC);
 }
 
 void FD3DPrograms::Release()
@@ -78,14 +111,23 @@ void FD3DPrograms::Release()
 	for (auto& Shader : PixelShadersA) appD3DRelease(Shader);
 	for (auto& Shader : PixelShadersB) appD3DRelease(Shader);
 	for (auto& Shader : PixelShadersC) appD3DRelease(Shader);
-	for (auto& Row : VertexShadersA)
-		for (auto& Shader : Row) appD3DRelease(Shader);
+	ReleaseVertexTable(VertexShadersA);
+	ReleaseVertexTable(VertexShadersB);
+	ReleaseVertexTable(VertexShadersC);
 	for (auto& Declaration : Declarations) appD3DRelease(Declaration);
 }
 
 IDirect3DVertexShader9* FD3DPrograms::VertexA(INT Row, INT Column) const
 {
-	return Row >= 0 && Row < VERTEXTABLE_ARows && Column >= 0 && Column < VERTEX_TYPES ? VertexShadersA[Row][Column] : nullptr;
+	return Row >= 0 && Row <= VERTEXTABLE_ARows && Column >= 0 && Column < VERTEX_TYPES ? VertexShadersA[Row][Column] : nullptr;
+}
+IDirect3DVertexShader9* FD3DPrograms::VertexB(INT Row, INT Column) const
+{
+	return Row >= 0 && Row <= VERTEXTABLE_BRows && Column >= 0 && Column < VERTEX_TYPES ? VertexShadersB[Row][Column] : nullptr;
+}
+IDirect3DVertexShader9* FD3DPrograms::VertexC(INT Row, INT Column) const
+{
+	return Row >= 0 && Row <= VERTEXTABLE_CRows && Column >= 0 && Column < VERTEX_TYPES ? VertexShadersC[Row][Column] : nullptr;
 }
 
 IDirect3DPixelShader9* FD3DPrograms::PixelA(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_A ? PixelShadersA[Index] : nullptr; }

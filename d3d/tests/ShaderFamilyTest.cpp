@@ -93,3 +93,59 @@ TEST_F(DeviceTest, SwitchesReachTheDeviceOnlyAtTheDraw)
 	Cache.UnbindAll();
 	Family.Empty();
 }
+
+namespace
+{
+	const char* TableSource(ED3DProgramSet Set, INT Index)
+	{
+		if (Set == PROGRAMS_VertexA && (Index == 21 || Index == 22 || Index == 35 || Index == 36 || Index == 96))
+			return "void gh_main() { gh_Position = gh_POSITION; }\n";
+		if (Set == PROGRAMS_VertexC && Index == 20) return "void gh_main() { gh_Position = gh_POSITION; }\n";
+		if ((Set == PROGRAMS_PixelA && Index == 77) || (Set == PROGRAMS_PixelC && Index == 25))
+			return "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+		return nullptr;
+	}
+
+	INT LiveOfKind(const DeviceObserver& O, const char* Kind)
+	{
+		INT N = 0;
+		for (const LiveObject& L : O.LiveObjects()) N += L.Kind.find(Kind) != std::string::npos;
+		return N;
+	}
+}
+
+TEST_F(DeviceTest, VertexTablesShareProgramsAcrossColumnsAndReleaseEachOnce)
+{
+	const struct { const char* Name; AdapterProfile Adapter; UBOOL TableC; } Cases[] = {
+		{ "shader model 3", AdapterProfile::ShaderModel3(), 1 },
+		{ "shader model 2", AdapterProfile::ShaderModel2(96), 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open());
+		DeviceObserver O = Observer();
+		const INT VertexBefore = LiveOfKind(O, "VertexShader");
+		const INT PixelBefore = LiveOfKind(O, "PixelShader");
+		FD3DPrograms Programs;
+		Programs.Create(Device->Direct3DDevice, Device->MaxShaderLevel, &TableSource);
+		EXPECT_EQ(LiveOfKind(O, "VertexShader") - VertexBefore, 5 + C.TableC);
+		EXPECT_EQ(LiveOfKind(O, "PixelShader") - PixelBefore, 1 + C.TableC);
+		ASSERT_NE(Programs.VertexA(21, 0), nullptr);
+		EXPECT_EQ(Programs.VertexA(35, 2), Programs.VertexA(21, 2));
+		EXPECT_EQ(Programs.VertexA(39, 2), Programs.VertexA(22, 5));
+		EXPECT_EQ(Programs.VertexA(35, 7), Programs.VertexA(36, 0));
+		EXPECT_EQ(Programs.VertexA(35, 8), Programs.VertexA(36, 0));
+		EXPECT_NE(Programs.VertexA(35, 0), Programs.VertexA(21, 0));
+		EXPECT_EQ(Programs.VertexA(96, 12), Programs.VertexA(96, 0));
+		EXPECT_EQ(Programs.VertexA(97, 0), nullptr);
+		EXPECT_EQ(Programs.VertexC(20, 3) != nullptr, C.TableC != 0);
+		EXPECT_NE(Programs.PixelA(77), nullptr);
+		EXPECT_EQ(Programs.PixelC(25) != nullptr, C.TableC != 0);
+		Programs.Release();
+		EXPECT_EQ(LiveOfKind(O, "VertexShader"), VertexBefore);
+		EXPECT_EQ(LiveOfKind(O, "PixelShader"), PixelBefore);
+		EXPECT_EQ(Programs.VertexA(35, 2), nullptr);
+	}
+}

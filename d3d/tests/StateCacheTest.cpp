@@ -139,6 +139,12 @@ TEST_F(StateCacheTest, DeviceCreationEndsAtTheCachedDefaults)
 		for (INT i = 0; i < STATECACHE_RenderStates; ++i)
 			EXPECT_EQ(S.RenderStates[GStateInfo.RenderStates[i]], GStateInfo.RenderDefaults[i]) << i;
 		for (uint32_t t = 0; t < MaxSamplers; ++t) EXPECT_EQ(S.Textures[t], 0u);
+		// The constant registers every program reads.
+		EXPECT_EQ(S.VertexConstants[0][3], 2.0f);
+		EXPECT_EQ(S.VertexConstants[1][1], 1.0f / 2048.0f);
+		EXPECT_EQ(S.VertexConstants[18][0], 1.0f / 2048.0f);
+		EXPECT_EQ(S.VertexConstants[19][1], 1.0f / 2048.0f);
+		EXPECT_EQ(S.PixelConstants[223][1], C.Sampler4Set ? 0.5f : 0.0f);
 	}
 }
 
