@@ -16,6 +16,9 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 
 #include "core/Base/DynamicArray.h"
+#include "core/Base/Strings.h"
+
+#include <set>
 
 // A process-wide count that makes the device skip the next presents (-1 when idle).
 extern INT GPresentSkipCount;
@@ -45,6 +48,10 @@ struct FD3DPathInputs
 UBOOL appD3DHDRPathA(const FD3DPathInputs& In);
 UBOOL appD3DHDRPathB(const FD3DPathInputs& In);
 UBOOL appD3DSoftShadowPath(const FD3DPathInputs& In);
+
+// A shader-switch mask: pixel switches in bits 0-14 (15 is never kept),
+// vertex switches in 16-23, the light configuration in 24-25.
+DWORD appShaderSwitchMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
 
 // The gamma ramp value of entry i.
 _WORD appD3DGammaRampValue(INT Index, FLOAT Gamma, FLOAT Brightness, FLOAT Contrast);
@@ -127,6 +134,10 @@ class UD3DRenderDevice : public URenderDevice
 	// Shader pre-caching request (raised with every new set of static buffers).
 	BYTE ShaderCachingRequested = 0, ShaderCachingActive = 0;
 	INT ShaderCachingStep = 0, ShaderCachingIndex = 0;
+	// The file (ini key RECORDFILE) that collects every distinct switch mask of the run.
+	FString RecordFile;
+	std::set<DWORD> RecordedMasks;
+	TArray<BYTE> RecordedMaskBytes;
 
 	// Shadow-map depth format.
 	d3d9::D3DFORMAT ShadowDepthFormat = d3d9::D3DFMT_UNKNOWN;
@@ -187,6 +198,8 @@ class UD3DRenderDevice : public URenderDevice
 	UBOOL SupportsFilterableHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsHWShadowMaps() const { return ShadowDepthFormat != d3d9::D3DFMT_UNKNOWN; }
 	INT GetVideoMemory();
+	// Adds a switch mask to the record file the first time it is seen.
+	void RecordShaderMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
 	// Copies the back buffer into SizeX x SizeY 32-bit pixels.
 	void ReadPixels(UViewport* Viewport, DWORD* Pixels);
 	// Shows a picture file over the whole screen once per GPU; always false.

@@ -56,6 +56,8 @@ void UD3DRenderDevice::ReadConfig()
 	};
 	for (const auto& B : Bools) GConfig->GetBool(ConfigSection, B.Key, *B.Value);
 	GConfig->GetInt(ConfigSection, TEXT("AdapterNumber"), AdapterNumber);
+	TCHAR Record[1024] = {};
+	if (GConfig->GetString(ConfigSection, TEXT("RECORDFILE"), Record, 1024)) RecordFile = Record;
 }
 
 UBOOL appD3DHDRPathA(const FD3DPathInputs& In)

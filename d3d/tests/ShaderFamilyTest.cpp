@@ -149,3 +149,23 @@ TEST_F(DeviceTest, VertexTablesShareProgramsAcrossColumnsAndReleaseEachOnce)
 		EXPECT_EQ(Programs.VertexA(35, 2), nullptr);
 	}
 }
+
+TEST_F(DeviceTest, RecordedSwitchMasksAreWrittenOncePerMask)
+{
+	INT Pixel[16] = { 1, 0, 1 };
+	Pixel[15] = 1;
+	INT Vertex[8] = { 0, 1 };
+	EXPECT_EQ(appShaderSwitchMask(Pixel, Vertex, 3), 0x03020005u);
+	EXPECT_EQ(appShaderSwitchMask(Pixel, Vertex, 6), 0x02020005u);
+	enginetest::TempDir Dir;
+	MakeDevice();
+	const std::string Path = Dir.Path + "/masks.bin";
+	Device->RecordShaderMask(Pixel, Vertex, 1);
+	EXPECT_FALSE(std::filesystem::exists(Path));
+	Device->RecordFile = FString(enginetest::Wide(Path).c_str());
+	Device->RecordShaderMask(Pixel, Vertex, 1);
+	Device->RecordShaderMask(Pixel, Vertex, 1);
+	Pixel[0] = 0;
+	Device->RecordShaderMask(Pixel, Vertex, 0);
+	EXPECT_EQ(enginetest::ReadFile(Path), std::string("\x05\x00\x02\x01\x04\x00\x02\x00", 8));
+}
