@@ -119,6 +119,13 @@ class UD3DRenderDevice : public URenderDevice
 	DWORD TextureMinFilter = d3d9::D3DTEXF_LINEAR, TextureMagFilter = d3d9::D3DTEXF_LINEAR;
 	INT ShadowMapWidth = 512, ShadowMapHeight = 512;
 	DWORD AntialiasType = 0, AntialiasQuality = 0;
+	// The anti-aliasing modes the adapter offers {multisample type, quality}, with their names.
+	struct FAntialiasMode
+	{
+		DWORD Type, Quality;
+	};
+	TArray<FAntialiasMode> AntialiasModes;
+	TArray<FString> AntialiasModeNames;
 
 	// Presentation flags.
 	BYTE StartupPhase = 1, ForceVSync = 1, VideoPlaying = 0;
@@ -191,6 +198,9 @@ class UD3DRenderDevice : public URenderDevice
 	void Destroy() override;
 
 	void EndStartupPhase() { StartupPhase = 0; }
+	// Takes effect at the next mode change; an index outside the list is ignored.
+	void SetAntialiasingMode(INT Index);
+	void BuildAntialiasModes();
 	void SetShaderLevel(INT Model);
 	void CycleShaderLevel();
 	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }

@@ -163,6 +163,8 @@ UBOOL UD3DRenderDevice::Init()
 		if (Id == 0x150 || Id == 0x151 || Id == 0x152 || Id == 0x153) SupportsMipCubemaps = 0;
 	}
 
+	BuildAntialiasModes();
+
 	// The vendor multi-GPU libraries are never present here: one GPU unless
 	// the ini says otherwise.
 	NumGPUs = 1;
@@ -174,4 +176,41 @@ UBOOL UD3DRenderDevice::Init()
 	}
 	if (DelagBufferCount == 0) DelagBufferCount = 2 * NumGPUs;
 	return 1;
+}
+
+void UD3DRenderDevice::BuildAntialiasModes()
+{
+	AntialiasModes.Empty();
+	AntialiasModeNames.Empty();
+	AntialiasModes.AddItem({ 0, 0 });
+	AntialiasModeNames.AddItem(FString(TEXT("NONE")));
+	for (DWORD Type = 2; Type <= 16; ++Type)
+		if (Succeeded(Direct3D->CheckDeviceMultiSampleType(AdapterIndex, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0, static_cast<D3DMULTISAMPLE_TYPE>(Type), nullptr)))
+		{
+			AntialiasModes.AddItem({ Type, 0 });
+			AntialiasModeNames.AddItem(FString::Printf(TEXT("AA %uX"), Type));
+		}
+	if (AntialiasModes.Num() > 1) return;
+	uint32_t Qualities = 0;
+	if (Failed(Direct3D->CheckDeviceMultiSampleType(AdapterIndex, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0, D3DMULTISAMPLE_NONMASKABLE, &Qualities)) || Qualities == 0)
+		return;
+	if (Qualities > 4) Qualities = 4;
+	static const TCHAR* const Names[4] = { TEXT("LOW"), TEXT("MEDIUM"), TEXT("HIGH"), TEXT("VERY HIGH") };
+	for (uint32_t k = 0; k < Qualities; ++k)
+	{
+		AntialiasModes.AddItem({ D3DMULTISAMPLE_NONMASKABLE, k });
+		// One level is just "on"; two skip MEDIUM, three skip VERY HIGH.
+		const TCHAR* Name = Qualities == 1 ? TEXT("ENABLED")
+			: k == 0 ? Names[0]
+			: (k == 1 && Qualities > 2) ? Names[1]
+			: (k == Qualities - 1 && Qualities == 4) ? Names[3] : Names[2];
+		AntialiasModeNames.AddItem(FString(Name));
+	}
+}
+
+void UD3DRenderDevice::SetAntialiasingMode(INT Index)
+{
+	if (Index < 0 || Index >= AntialiasModes.Num()) return;
+	AntialiasType = AntialiasModes(Index).Type;
+	AntialiasQuality = AntialiasModes(Index).Quality;
 }

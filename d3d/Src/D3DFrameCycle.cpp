@@ -1,6 +1,7 @@
 #include "d3d/D3DRenderDevice.h"
 
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/UnInput.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Clock.h"
@@ -28,6 +29,9 @@ FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT
 	LockedViewport = Viewport;
 	Resources.SetFrame(LockCount);
 	if (!Viewport) return nullptr;
+	// A time demo measures the frames as fast as they come.
+	if (const UInput* Input = dynamic_cast<const UInput*>(Viewport->Input))
+		if (Input->IsPlayingTimeDemo()) DelagEnabled = 0;
 	if (!Direct3DDevice)
 	{
 		RequestSetRes(this, Viewport);

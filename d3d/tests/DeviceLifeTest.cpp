@@ -346,3 +346,31 @@ TEST_F(DeviceTest, TheClassTableBuildsThisDevice)
 	UClass* Class = appLoadClass(URenderDevice::StaticClass(), nullptr, TEXT("D3DDrv.D3DRenderDevice"), nullptr, LOAD_QuietMissing);
 	EXPECT_EQ(Class, UD3DRenderDevice::StaticClass());
 }
+
+TEST_F(DeviceTest, AntialiasingModes)
+{
+	const struct { const char* Name; std::vector<D3DMULTISAMPLE_TYPE> Types; uint32_t NonMaskable; std::vector<std::string> Names; } Cases[] = {
+		{ "counted samples", { D3DMULTISAMPLE_2_SAMPLES, static_cast<D3DMULTISAMPLE_TYPE>(4) }, 3, { "NONE", "AA 2X", "AA 4X" } },
+		{ "one quality level", {}, 1, { "NONE", "ENABLED" } },
+		{ "two quality levels", {}, 2, { "NONE", "LOW", "HIGH" } },
+		{ "three quality levels", {}, 3, { "NONE", "LOW", "MEDIUM", "HIGH" } },
+		{ "six quality levels are four", {}, 6, { "NONE", "LOW", "MEDIUM", "HIGH", "VERY HIGH" } },
+		{ "none at all", {}, 0, { "NONE" } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter.MultiSampleTypes = C.Types;
+		d3dtest::Options().Adapter.NonMaskableQualityLevels = C.NonMaskable;
+		MakeDevice();
+		ASSERT_TRUE(Device->Init());
+		std::vector<std::string> Names;
+		for (INT i = 0; i < Device->AntialiasModeNames.Num(); ++i) Names.push_back(enginetest::Narrow(Device->AntialiasModeNames(i)));
+		EXPECT_EQ(Names, C.Names);
+		Device->SetAntialiasingMode(static_cast<INT>(C.Names.size()) - 1);
+		const DWORD LastType = Device->AntialiasType;
+		Device->SetAntialiasingMode(99);
+		Device->SetAntialiasingMode(-1);
+		EXPECT_EQ(Device->AntialiasType, LastType);
+	}
+}
