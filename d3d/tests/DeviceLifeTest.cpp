@@ -4,6 +4,7 @@
 #include "D3DDeviceFixture.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 
 #include <map>
@@ -343,8 +344,12 @@ TEST_F(DeviceTest, StaticBuffers)
 
 TEST_F(DeviceTest, TheClassTableBuildsThisDevice)
 {
-	UClass* Class = appLoadClass(URenderDevice::StaticClass(), nullptr, TEXT("D3DDrv.D3DRenderDevice"), nullptr, LOAD_QuietMissing);
-	EXPECT_EQ(Class, UD3DRenderDevice::StaticClass());
+	// Start-up makes every class of the table through the table's accessor, which is this device's own.
+	UClass* Made = appGetStaticClass(TEXT("UD3DRenderDevice"));
+	ASSERT_NE(Made, nullptr);
+	EXPECT_EQ(Made->PropertiesSize, static_cast<INT>(sizeof(UD3DRenderDevice)));
+	EXPECT_EQ(appLoadClass(URenderDevice::StaticClass(), nullptr, TEXT("D3DDrv.D3DRenderDevice"), nullptr, LOAD_QuietMissing), Made);
+	EXPECT_EQ(Made, UD3DRenderDevice::StaticClass());
 }
 
 TEST_F(DeviceTest, AntialiasingModes)
