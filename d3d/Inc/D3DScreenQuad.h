@@ -15,4 +15,8 @@ struct FD3DScreenQuad
 	FD3DScreenQuad(UD3DRenderDevice* InDevice, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2);
 	// With pixel shader PixelShaderIndex of table A and c0 = (R, G, B, Alpha).
 	void Draw(INT PixelShaderIndex, FLOAT Alpha, FLOAT R, FLOAT G, FLOAT B);
+	// The states, streams, vertex program and constants of the quad, for a
+	// pixel program the caller binds; Finish draws and restores the states.
+	void Place();
+	void Finish();
 };

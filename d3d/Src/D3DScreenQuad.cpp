@@ -25,6 +25,16 @@ FD3DScreenQuad::FD3DScreenQuad(UD3DRenderDevice* InDevice, FLOAT X1, FLOAT Y1, F
 
 void FD3DScreenQuad::Draw(INT PixelShaderIndex, FLOAT Alpha, FLOAT R, FLOAT G, FLOAT B)
 {
+	if (!Device->Direct3DDevice) return;
+	Place();
+	Device->StateCache.BindPixelShader(Device->Programs.PixelA(PixelShaderIndex));
+	const FLOAT Colour[4] = { R, G, B, Alpha };
+	Device->Direct3DDevice->SetPixelShaderConstantF(0, Colour, 1);
+	Finish();
+}
+
+void FD3DScreenQuad::Place()
+{
 	FD3DStateCache& Cache = Device->StateCache;
 	IDirect3DDevice9* D = Device->Direct3DDevice;
 	if (!D) return;
@@ -40,9 +50,12 @@ void FD3DScreenQuad::Draw(INT PixelShaderIndex, FLOAT Alpha, FLOAT R, FLOAT G, F
 	Device->UseQuadBuffers();
 	Cache.SetVertexShader(Device->Programs.VertexA(VSA_ScreenQuad, VTYPE_Quad), Device->Programs.Declaration(VTYPE_Quad));
 	D->SetVertexShaderConstantF(67, &Registers[0][0], 6);
-	Cache.BindPixelShader(Device->Programs.PixelA(PixelShaderIndex));
-	const FLOAT Colour[4] = { R, G, B, Alpha };
-	D->SetPixelShaderConstantF(0, Colour, 1);
+}
+
+void FD3DScreenQuad::Finish()
+{
+	FD3DStateCache& Cache = Device->StateCache;
+	if (!Device->Direct3DDevice) return;
 	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 	for (INT s = 0; s < 2; ++s)
 	{

@@ -2,6 +2,9 @@
 // flat screen quad and a mode change read back through ReadPixels.
 #include "D3DDeviceFixture.h"
 
+#include "d3d/D3DScreenQuad.h"
+#include "d3d/D3DShaderFamily.h"
+
 #include "platform/d3d9/Direct3D.h"
 
 using namespace d3d9;
@@ -103,4 +106,43 @@ TEST_F(GLFrameTest, TheLoadingPictureFillsTheScreenOncePerGPU)
 	const uint32_t Before = Observer().Presents();
 	EXPECT_FALSE(Device->DisplayLoadingScreen(TEXT("no/such/picture.tga")));
 	EXPECT_EQ(Observer().Presents(), Before);
+}
+
+TEST_F(GLFrameTest, AFamilyProgramFollowsTheSwitchesInPixels)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(512);
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	ASSERT_TRUE(Open(16, 8));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(2);
+	Device->StateCache.SetShaderLevel(2);
+	std::vector<FD3DShaderFragment> F(4);
+	F[0] = { 0, 0, appMakeShaderFragment("void gh_main() { vec4 Colour = vec4(0.0, 0.0, 0.0, 1.0);\n", 1, 0) };
+	F[1] = { 1, 1, appMakeShaderFragment("Colour.r = 1.0;\n", 0, 0) };
+	F[2] = { 2, 2, appMakeShaderFragment("Colour.b = 1.0;\n", 0, 0) };
+	F[3] = { 0, 0, appMakeShaderFragment("gh_Color0 = Colour; }\n", 0, 1) };
+	// Assembled with the ps_2_x token, as on an adapter with 512 instruction slots.
+	FD3DShaderFamily Family("TestFamily", 3, F, Device->SupportsPS2x);
+	const struct { INT Bools[2]; DWORD Colour; } Cases[] = {
+		{ { 1, 0 }, 0x00FF0000u }, { { 0, 1 }, 0x000000FFu }, { { 1, 1 }, 0x00FF00FFu }, { { 0, 0 }, 0x00000000u },
+	};
+	for (const auto& C : Cases)
+	{
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		RI->Clear(1, FColor(0, 255, 0), 1, 1.0f, 1, 0);
+		FD3DScreenQuad Quad(Device, 0, 0, 16, 8, 0, 0, 1, 1);
+		Quad.Place();
+		Device->StateCache.BindPixelShaderFamily(Family.GetPermutation(Device->Direct3DDevice, 0), &Family);
+		Device->StateCache.SetPixelShaderBools(0, C.Bools, 2);
+		Quad.Finish();
+		Device->StateCache.BindPixelShader(nullptr);
+		Device->Unlock(RI);
+		std::vector<DWORD> Pixels(16 * 8, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		EXPECT_EQ(Pixels[3 * 16 + 5] & 0x00FFFFFFu, C.Colour) << C.Bools[0] << C.Bools[1];
+	}
+	Device->StateCache.UnbindAll();
+	Family.Empty();
 }
