@@ -285,6 +285,43 @@ namespace
 	}
 
 
+	// The process id in a temporary's name "<name>.<8 hex pid><8 hex salt>.tmp",
+	// or -1 when the name is not one of an atomic writer.
+	long WriterOfTemporary(const FString& Name)
+	{
+		const INT Digits = 16, Suffix = 4; // ".tmp"
+		const INT Len = Name.Len();
+		if (Len < Digits + Suffix + 2 || appStricmp(*Name + Len - Suffix, TEXT(".tmp")) || Name[Len - Suffix - Digits - 1] != '.') return -1;
+		long Pid = 0;
+		for (INT i = 0; i < Digits; ++i)
+		{
+			const TCHAR C = Name[Len - Suffix - Digits + i];
+			const INT Value = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+			if (Value < 0) return -1;
+			if (i < 8) Pid = Pid * 16 + Value;
+		}
+		return Pid;
+	}
+
+	// Removes the temporaries that atomic writes of processes no longer running
+	// left beside Filename's folder's files when they were cut short. A running
+	// process's temporaries, this one's among them, are its own and stay.
+	void RemoveStaleTemporariesBeside(const TCHAR* Filename)
+	{
+		const FString Path(Filename);
+		INT Cut = -1;
+		for (INT i = 0; i < Path.Len(); ++i)
+			if (appIsPathSeparator(Path[i])) Cut = i;
+		const FString Folder = Cut >= 0 ? Path.Left(Cut + 1) : FString();
+		std::vector<plat::Text> Names;
+		if (!plat::FsList(*(Folder + TEXT("*.tmp")), true, false, Names)) return;
+		for (const plat::Text& N : Names)
+		{
+			const long Pid = WriterOfTemporary(FString(N.c_str()));
+			if (Pid > 0 && !plat::ProcessIsRunning(Pid)) plat::FsDeleteFile(*(Folder + FString(N.c_str())));
+		}
+	}
+
 	FString SaveFolder() { return FString(TEXT("..\\Save\\")); }
 }
 
@@ -312,16 +349,26 @@ FArchive* FFileManagerWindows::CreateFileWriter(const TCHAR* Filename, DWORD Wri
 		// The old file is only ever replaced whole, so nothing of it is changed here.
 		const plat::FsInfo Existing = plat::FsStat(Filename);
 		if (Existing.IsDirectory || (Existing.IsReadOnly && !(WriteFlags & FILEWRITE_EvenIfReadOnly))) return nullptr;
+		RemoveStaleTemporariesBeside(Filename);
 		FString Temp;
 		plat::FsFile* File = CreateTemporaryBeside(Filename, Temp);
 		if (!File) return nullptr;
+		// The replacement keeps the user's file's permissions; they are set on the
+		// open temporary, so a link at either name never has its target's mode changed.
+		if (!plat::FsKeepPermissions(File, Filename))
+		{
+			plat::FsClose(File);
+			plat::FsDeleteFile(*Temp);
+			return nullptr;
+		}
 		return new FLinuxFileWriter(File, Error, Temp, FString(Filename));
 	}
 	if (WriteFlags & FILEWRITE_EvenIfReadOnly)
 		plat::FsSetReadOnly(Filename, false);
 	else if (plat::FsStat(Filename).IsReadOnly)
 		return nullptr;
-	int Flags = plat::FS_Write;
+	// A link at the name is never written through: it may have been planted to aim the write elsewhere.
+	int Flags = plat::FS_Write | plat::FS_NoFollow;
 	if (WriteFlags & FILEWRITE_Append) Flags |= plat::FS_Create | plat::FS_Append;
 	else if (WriteFlags & FILEWRITE_NoReplaceExisting) Flags |= plat::FS_NoReplace;
 	else Flags |= plat::FS_Create | plat::FS_Truncate;
@@ -346,9 +393,10 @@ UBOOL FFileManagerWindows::Delete(const TCHAR* Filename, UBOOL RequireExists, UB
 	const plat::FsInfo Info = plat::FsStat(Filename);
 	if (!Info.Exists) return !RequireExists;
 	if (Info.IsDirectory && !Info.IsSymlink) return 0;
-	if (EvenReadOnly) plat::FsSetReadOnly(Filename, false);
-	// A read-only file stays unless the caller asks for it, as the original platform refuses.
-	else if (Info.IsReadOnly && !Info.IsSymlink) return 0;
+	// A read-only file stays unless the caller asks for it, as the original platform
+	// refuses. Removing a name needs no change of the file's mode here, and none is
+	// made: at a link, that change would reach the file the link names.
+	if (!EvenReadOnly && Info.IsReadOnly && !Info.IsSymlink) return 0;
 	return plat::FsDeleteFile(Filename);
 }
 

@@ -3,7 +3,11 @@
 #include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <utime.h>
 #include <vector>
@@ -484,4 +488,131 @@ TEST_F(FileManagerTest, AtomicWritersReplaceTheFileOnlyWhenClosedWhole)
 	fs::create_directory(Dir / "System/Folder.ini");
 	EXPECT_EQ(FM.CreateFileWriter(TEXT("Folder.ini"), FILEWRITE_Atomic), nullptr);
 	EXPECT_EQ(Temporaries(), 0);
+}
+
+namespace
+{
+	unsigned ModeOf(const std::string& Path)
+	{
+		struct stat St;
+		return lstat(Path.c_str(), &St) == 0 ? static_cast<unsigned>(St.st_mode & 07777) : 0u;
+	}
+}
+
+// A link planted at a name the file manager writes, removes or changes is never
+// followed: the file it names keeps its bytes and its mode, whatever the call.
+TEST_F(FileManagerTest, NoWriteRemovalOrModeChangeGoesThroughAPlantedLink)
+{
+	const std::string Victim = Dir / "Victim.txt", Link = Dir / "System/Planted.sav";
+	coretest::WriteFile(Dir / "System/Source.bin", "source");
+	struct FCase { const char* Name; unsigned VictimMode; std::function<void()> Call; } Cases[] = {
+		{"atomic write even if read-only", 0444, [&] {
+			FArchive* Ar = FM.CreateFileWriter(TEXT("Planted.sav"), FILEWRITE_Atomic | FILEWRITE_EvenIfReadOnly);
+			ASSERT_NE(Ar, nullptr);
+			Ar->Serialize(const_cast<char*>("saved"), 5);
+			EXPECT_TRUE(Ar->Close());
+			delete Ar;
+			// The link is replaced by the new file, a file of the user's own.
+			EXPECT_FALSE(fs::is_symlink(Link));
+			EXPECT_EQ(coretest::ReadFile(Link), "saved");
+		}},
+		{"atomic write of a writable target", 0644, [&] {
+			FArchive* Ar = FM.CreateFileWriter(TEXT("Planted.sav"), FILEWRITE_Atomic);
+			ASSERT_NE(Ar, nullptr);
+			Ar->Serialize(const_cast<char*>("saved"), 5);
+			EXPECT_TRUE(Ar->Close());
+			delete Ar;
+			EXPECT_EQ(coretest::ReadFile(Link), "saved");
+		}},
+		{"delete even if read-only", 0444, [&] {
+			EXPECT_TRUE(FM.Delete(TEXT("Planted.sav"), 1, 1));
+			EXPECT_FALSE(fs::exists(fs::symlink_status(Link)));
+		}},
+		{"plain write even if read-only", 0444, [&] { delete FM.CreateFileWriter(TEXT("Planted.sav"), FILEWRITE_EvenIfReadOnly); }},
+		{"plain write", 0644, [&] { delete FM.CreateFileWriter(TEXT("Planted.sav")); }},
+		{"append", 0644, [&] {
+			if (FArchive* Ar = FM.CreateFileWriter(TEXT("Planted.sav"), FILEWRITE_Append))
+			{
+				Ar->Serialize(const_cast<char*>("more"), 4);
+				delete Ar;
+			}
+		}},
+		{"copy even if read-only", 0444, [&] { FM.Copy(TEXT("Planted.sav"), TEXT("Source.bin"), 1, 1); }},
+	};
+	for (const FCase& C : Cases)
+	{
+		std::error_code E;
+		fs::remove(Link, E);
+		fs::permissions(Victim, fs::perms::owner_all, E);
+		coretest::WriteFile(Victim, "not to be touched");
+		chmod(Victim.c_str(), C.VictimMode);
+		fs::create_symlink(Victim, Link);
+		C.Call();
+		EXPECT_EQ(coretest::ReadFile(Victim), "not to be touched") << C.Name;
+		EXPECT_EQ(ModeOf(Victim), C.VictimMode) << C.Name;
+	}
+}
+
+// The new file takes the place of the user's file with the permissions the user gave it.
+TEST_F(FileManagerTest, AnAtomicReplacementKeepsThePermissionsOfTheFileItReplaces)
+{
+	const std::string Target = Dir / "System/Private.ini";
+	// Group write is never among the bits a new file gets from the default mode, so these are kept ones.
+	struct FCase { unsigned Before; DWORD Flags; unsigned After; } Cases[] = {
+		{0660, 0, 0660},
+		{0620, 0, 0620},
+		// Written even though read-only: the owner's write bit is given back, as the flag says.
+		{0460, FILEWRITE_EvenIfReadOnly, 0660},
+	};
+	for (const FCase& C : Cases)
+	{
+		coretest::WriteFile(Target, "old");
+		chmod(Target.c_str(), C.Before);
+		FArchive* Ar = FM.CreateFileWriter(TEXT("Private.ini"), FILEWRITE_Atomic | C.Flags);
+		ASSERT_NE(Ar, nullptr) << std::oct << C.Before;
+		Ar->Serialize(const_cast<char*>("new"), 3);
+		EXPECT_TRUE(Ar->Close());
+		delete Ar;
+		EXPECT_EQ(coretest::ReadFile(Target), "new");
+		EXPECT_EQ(ModeOf(Target), C.After) << std::oct << C.Before;
+	}
+}
+
+// Writes cut short leave "<name>.<pid><salt>.tmp": the next write into the folder
+// removes those of processes that have ended, and only those.
+TEST_F(FileManagerTest, TemporariesOfEndedWritersGoWhenTheFolderIsNextWritten)
+{
+	const pid_t Ended = fork();
+	if (Ended == 0) _exit(0);
+	ASSERT_GT(Ended, 0);
+	int Status = 0;
+	ASSERT_EQ(waitpid(Ended, &Status, 0), Ended);
+	auto TempName = [](const std::string& Name, long Pid, const char* Salt) {
+		char Hex[16];
+		std::snprintf(Hex, sizeof Hex, "%08lX", Pid);
+		return Name + "." + Hex + Salt + ".tmp";
+	};
+	fs::create_directories(Dir / "Other");
+	const std::string Gone[] = {
+		Dir / ("System/" + TempName("User.ini", Ended, "0BADF00D")),
+		Dir / ("System/" + TempName("Game.u", Ended, "12345678")),
+	};
+	const std::string Kept[] = {
+		// This process's and a running one's writes may still be going on.
+		Dir / ("System/" + TempName("User.ini", getpid(), "0BADF00D")),
+		Dir / ("System/" + TempName("User.ini", 1, "0BADF00D")),
+		// Not the name of an atomic writer's temporary.
+		Dir / "System/Scratch1234.tmp",
+		Dir / ("System/" + TempName("User.ini", Ended, "0BADF0")),
+		// Another folder is not written.
+		Dir / ("Other/" + TempName("User.ini", Ended, "0BADF00D")),
+	};
+	for (const std::string& P : Gone) coretest::WriteFile(P, "cut short");
+	for (const std::string& P : Kept) coretest::WriteFile(P, "cut short");
+	FArchive* Ar = FM.CreateFileWriter(TEXT("User.ini"), FILEWRITE_Atomic);
+	ASSERT_NE(Ar, nullptr);
+	EXPECT_TRUE(Ar->Close());
+	delete Ar;
+	for (const std::string& P : Gone) EXPECT_FALSE(fs::exists(P)) << P;
+	for (const std::string& P : Kept) EXPECT_TRUE(fs::exists(P)) << P;
 }

@@ -53,6 +53,8 @@ namespace plat
 	bool FsList(const char16_t* Wildcard, bool Files, bool Directories, std::vector<Text>& Out);
 
 	// --- Changes ------------------------------------------------------------
+	// Changes the owner's write bit of the file or folder at Path; a symbolic link
+	// there is refused, never followed.
 	bool FsSetReadOnly(const char16_t* Path, bool ReadOnly);
 	bool FsDeleteFile(const char16_t* Path);
 	// Creates one folder with the user's own permissions; true when it exists afterwards.
@@ -99,6 +101,11 @@ namespace plat
 	bool FsClose(FsFile* F);
 	// Waits until the file's data and size are on the disk.
 	bool FsSync(FsFile* F);
+	// Gives the open file the permission bits of the regular file at Replaced, with
+	// the owner's write bit, for a new file about to take its place. A link or
+	// nothing at Replaced leaves the file's own bits. The bits are set on the open
+	// file, so nothing changes through a name.
+	bool FsKeepPermissions(FsFile* F, const char16_t* Replaced);
 	// Waits until the folder holding Path has its entries (a rename into it) on the disk.
 	bool FsSyncFolderOf(const char16_t* Path);
 

@@ -86,6 +86,15 @@ namespace plat
 		return true;
 	}
 
+	bool FsKeepPermissions(FsFile* F, const char16_t* Replaced)
+	{
+		if (!F) return false;
+		const std::string P = ResolvePath(Replaced);
+		struct stat St;
+		if (P.empty() || lstat(P.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return true;
+		return fchmod(F->Fd, (St.st_mode & 07777) | S_IWUSR) == 0;
+	}
+
 	bool FsSyncFolderOf(const char16_t* Path)
 	{
 		const std::string P = ResolvePath(Path);

@@ -22,10 +22,12 @@ namespace plat
 	{
 		const std::string P = ResolvePath(Path);
 		struct stat St;
-		if (P.empty() || stat(P.c_str(), &St) != 0) return false;
+		// A link is never followed: the file it names is not the caller's to change.
+		if (P.empty() || lstat(P.c_str(), &St) != 0 || S_ISLNK(St.st_mode)) return false;
 		mode_t Mode = St.st_mode & 07777;
 		Mode = ReadOnly ? (Mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (Mode | S_IWUSR);
-		return chmod(P.c_str(), Mode) == 0;
+		// Without following a link at the name, should one be put there since the lstat.
+		return fchmodat(AT_FDCWD, P.c_str(), Mode, AT_SYMLINK_NOFOLLOW) == 0;
 	}
 
 	bool FsDeleteFile(const char16_t* Path)
