@@ -30,6 +30,9 @@ namespace d3d9
 			}
 		}
 
+		// The most texels one run packet stands for.
+		constexpr size_t RunMax = 128;
+
 		bool ReadTarga(const uint8_t* Data, size_t Size, Picture& Out, std::string* Error)
 		{
 			if (Size < 18)
@@ -54,16 +57,20 @@ namespace d3d9
 				return ReaderFail(Error, "TGA header runs past the file");
 			uint32_t Bytes = Bits / 8;
 			size_t Count = size_t(Width) * Height;
+			// The header's size is believed only as far as the bytes left can hold
+			// it, before anything is allocated: a raw body holds one texel in Bytes
+			// bytes, a run body at most RunMax texels in each packet of 1 + Bytes.
+			const size_t Left = Size - At;
+			if (!Rle && Left / Bytes < Count)
+				return ReaderFail(Error, "TGA pixels truncated");
+			if (Rle && Left / (1 + Bytes) < (Count + RunMax - 1) / RunMax)
+				return ReaderFail(Error, "TGA run truncated");
 			Out.Width = Width;
 			Out.Height = Height;
 			Out.Pixels.assign(Count * 4, 0);
 			std::vector<uint8_t> Stored(Count * Bytes);
 			if (!Rle)
-			{
-				if (Size - At < Stored.size())
-					return ReaderFail(Error, "TGA pixels truncated");
 				std::memcpy(Stored.data(), Data + At, Stored.size());
-			}
 			else
 			{
 				size_t Written = 0;

@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		d3d9::Picture Out;
 		if (d3d9::ReadPicture(Body, BodySize, Out, nullptr) && Out.Pixels.size() != size_t(Out.Width) * Out.Height * 4)
 			__builtin_trap();
+		// No picture, read or refused half-way, is larger than its bytes can hold:
+		// a run packet of two bytes or more stands for at most 128 texels.
+		if (Out.Pixels.size() / 4 > BodySize * 64)
+			__builtin_trap();
 		return 0;
 	}
 	std::vector<uint32_t> Tokens(BodySize / 4);

@@ -92,6 +92,38 @@ namespace d3d9::test
 		}
 	}
 
+	// A header's size is believed only as far as the bytes after it can hold the
+	// picture: a 20-byte file claiming 8192 x 8192 is refused before the picture's
+	// memory is taken, while a body that just holds its picture still reads.
+	TEST(PictureFile, AHeadersSizeIsRefusedBeforeAllocatingWhenTheFileCannotHoldIt)
+	{
+		struct Case
+		{
+			const char* Name;
+			std::vector<uint8_t> File;
+			const char* Why;
+		};
+		const Case Refused[] = {
+			{ "run-length, two bytes of runs", Targa(8192, 8192, 32, 10, 0, { 0xFF, 0 }), "TGA run truncated" },
+			{ "run-length, one packet short", Targa(129, 1, 24, 10, 0, { 0xFF, 1, 2, 3, 0x80 }), "TGA run truncated" },
+			{ "raw, two bytes of texels", Targa(8192, 8192, 32, 2, 0, { 1, 2 }), "TGA pixels truncated" },
+		};
+		for (const Case& C : Refused)
+		{
+			Picture P;
+			std::string Why;
+			EXPECT_FALSE(ReadPicture(C.File.data(), C.File.size(), P, &Why)) << C.Name;
+			EXPECT_EQ(Why, C.Why) << C.Name;
+			EXPECT_EQ(P.Pixels.capacity(), 0u) << C.Name;
+		}
+		// Two full runs are the fewest bytes 256 texels can be stored in.
+		auto Runs = Targa(256, 1, 24, 10, 0, { 0xFF, 1, 2, 3, 0xFF, 4, 5, 6 });
+		Picture P;
+		ASSERT_TRUE(ReadPicture(Runs.data(), Runs.size(), P, nullptr));
+		EXPECT_EQ(PixelAt(P, 127, 0), 0xFF030201u);
+		EXPECT_EQ(PixelAt(P, 128, 0), 0xFF060504u);
+	}
+
 	TEST(ShaderBlob, RoundTripAndDamagedStreams)
 	{
 		std::vector<uint32_t> Blob = MakeShaderBlob(false, 7, "void gh_main() {}\n");
