@@ -25,7 +25,8 @@ namespace plat
 		if (Folder.empty()) return false;
 		const std::string Path = HostPath((Folder + u"/" + Name + u".lock").c_str());
 		// Kept open for the life of the process: the system drops the lock when it ends, however it ends.
-		const int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+		// A link planted at the name would have the lock file made wherever it points.
+		const int Fd = open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 		if (Fd < 0) return false;
 		if (flock(Fd, LOCK_EX | LOCK_NB) != 0)
 		{

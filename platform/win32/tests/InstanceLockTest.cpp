@@ -47,3 +47,18 @@ TEST(InstanceLock, ASecondProcessIsRefusedWhileTheFirstHoldsTheLock)
 	EXPECT_FALSE(plat::AcquireSingleInstanceLock(u""));
 	unsetenv("XDG_RUNTIME_DIR");
 }
+
+// A link planted at the lock's name is not followed: no file appears where it points.
+TEST(InstanceLock, ALinkAtTheLocksNameIsNotFollowed)
+{
+	char Pattern[] = "/tmp/gh3lockXXXXXX";
+	const std::string Dir = mkdtemp(Pattern);
+	setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+	const std::string Target = Dir + "/elsewhere";
+	ASSERT_EQ(symlink(Target.c_str(), (Dir + "/Glasshollow3TestLockLinked.lock").c_str()), 0);
+	EXPECT_FALSE(plat::AcquireSingleInstanceLock(u"Glasshollow3TestLockLinked"));
+	EXPECT_FALSE(std::filesystem::exists(Target));
+	unsetenv("XDG_RUNTIME_DIR");
+	std::error_code E;
+	std::filesystem::remove_all(Dir, E);
+}
