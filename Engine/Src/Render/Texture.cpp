@@ -22,6 +22,8 @@ namespace
 
 	// Levels whose dimensions go past this are refused as damaged.
 	enum { MAX_LEVEL_SIZE = 1 << 15 };
+	// The most bytes the levels of a texture whose pixels are made at run time take together.
+	const SQWORD MAX_TRANSIENT_BYTES = SQWORD(1) << 26;
 
 	// Bytes a level must hold for every reader of it (conversions, device copies).
 	INT RequiredLevelBytes(INT Format, INT USize, INT VSize)
@@ -228,12 +230,27 @@ void UTexture::Serialize(FArchive& Ar)
 	}
 
 	if (Persistent && Transient)
-		for (INT i = 0; i < Mips.Num(); ++i)
+	{
+		// Transient levels are not stored, so no byte of the file bounds them: the
+		// texture's own size is held to what its levels may take before it is believed.
+		const SQWORD LevelBytes = static_cast<SQWORD>(USize) * VSize;
+		if (USize < 0 || VSize < 0 || LevelBytes * Mips.Num() > MAX_TRANSIENT_BYTES)
 		{
-			Mips(i).Data.Detach();
-			Mips(i).Data.Bytes.Empty();
-			Mips(i).Data.Bytes.AddZeroed(USize * VSize);
+			if (Ar.IsLoading() && Mips.Num())
+			{
+				if (GLog) GLog->Logf(NAME_Warning, TEXT("Texture %s: transient size %ix%i refused"), GetName(), USize, VSize);
+				Ar.SetError();
+				Mips.Empty();
+			}
 		}
+		else
+			for (INT i = 0; i < Mips.Num(); ++i)
+			{
+				Mips(i).Data.Detach();
+				Mips(i).Data.Bytes.Empty();
+				Mips(i).Data.Bytes.AddZeroed(static_cast<INT>(LevelBytes));
+			}
+	}
 	if (Ar.IsLoading() && !GIsEditor && (TextureFlags & TF_HighEndOnly) && !appDeviceDrawsHighEndTextures())
 	{
 		ReleaseLevels();

@@ -278,6 +278,22 @@ TEST(TextureStoredForm, SaveCountNameRulesAndTransientPixels)
 	ASSERT_EQ(TL->Mips.Num(), 1);
 	EXPECT_EQ(TL->Mips(0).Data.Bytes.Num(), 4);
 	EXPECT_EQ(TL->Mips(0).Data.Bytes(0), 0);
+
+	// No stored byte bounds transient levels: a size no level may take is refused
+	// before the levels are made, not believed (32768 x 32768 would be a gigabyte a level).
+	const struct { INT U, V; } Refused[] = {{32768, 32768}, {65536, 65536}, {-4, 4}};
+	for (const auto& C : Refused)
+	{
+		SCOPED_TRACE(C.U);
+		Transient->USize = C.U;
+		Transient->VSize = C.V;
+		TArray<BYTE> Claimed = rendertest::Save(Transient, Refs);
+		UBOOL Failed = 0;
+		UTexture* Big = rendertest::Load<UTexture>(Claimed, Refs, Failed);
+		EXPECT_TRUE(Failed);
+		ASSERT_NE(Big, nullptr);
+		EXPECT_EQ(Big->Mips.Num(), 0);
+	}
 }
 
 TEST(TextureLoad, PostLoadRules)
