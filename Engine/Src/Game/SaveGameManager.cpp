@@ -34,7 +34,7 @@ namespace
 	UBOOL ReserveSaveFile(const FString& File)
 	{
 		if (GFileManager->FileSize(*File) >= 0) return 1;
-		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File));
+		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File, FILEWRITE_Atomic));
 		if (!Writer) return 0;
 		Writer->Seek(static_cast<INT>(SAVEGAME_ReservedBytes - 1));
 		BYTE Zero = 0;

@@ -16,6 +16,7 @@
 #include "core/System/Folders.h"
 #include "core/System/PlatformTables.h"
 #include "core/System/StartUp.h"
+#include "core/System/TextFiles.h"
 
 #include <cmath>
 #include <cstring>
@@ -332,16 +333,21 @@ void UInput::WriteTimeDemoResults(const TCHAR* Folder)
 	const FString Base = FString(Folder) + TEXT("/");
 	if (SumAverages > 0.0)
 	{
+		// The sheet grows a line per run; it is written anew whole, so that a run cut
+		// short never leaves a torn sheet.
 		const FString Sheet = Base + TEXT("TimeDemoResult.xls");
-		const INT Size = GFileManager->FileSize(*Sheet);
-		if (FArchive* Ar = GFileManager->CreateFileWriter(*Sheet, FILEWRITE_Append, GNull))
-		{
-			if (!(Size > 0)) WriteAnsi(*Ar, TEXT("AVERAGE FPS\tMIN  FPS\tMAX  FPS\tTimeStamp\r\n\r\n"));
-			WriteAnsi(*Ar, FString::Printf(TEXT("%f\t%f\t%f\t%s\r\n"), AverageCount / SumAverages, 1.0 / MaxAverage,
-				1.0 / MinAverage, appTimestamp()));
-			Ar->Close();
-			delete Ar;
-		}
+		TArray<BYTE> Lines;
+		const UBOOL Existed = GFileManager->FileSize(*Sheet) >= 0;
+		if (!Existed || appLoadFileToArray(Lines, *Sheet, GFileManager))
+			if (FArchive* Ar = GFileManager->CreateFileWriter(*Sheet, FILEWRITE_Atomic, GNull))
+			{
+				WriteBytes(*Ar, Lines);
+				if (!Lines.Num()) WriteAnsi(*Ar, TEXT("AVERAGE FPS\tMIN  FPS\tMAX  FPS\tTimeStamp\r\n\r\n"));
+				WriteAnsi(*Ar, FString::Printf(TEXT("%f\t%f\t%f\t%s\r\n"), AverageCount / SumAverages, 1.0 / MaxAverage,
+					1.0 / MinAverage, appTimestamp()));
+				Ar->Close();
+				delete Ar;
+			}
 	}
 	if (DumpGraph)
 	{

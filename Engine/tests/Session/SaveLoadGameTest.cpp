@@ -418,6 +418,38 @@ TEST_F(SaveLoadGameTest, AReadOnlySaveOfTheSameNameIsStillReplaced)
 	EXPECT_EQ(2, Level->LevelIntList(0)) << "the second save's value";
 }
 
+// A link planted at the save's name or at its temporary's name is replaced or
+// removed, never written through: the read-only file it names keeps its bytes and its mode.
+TEST_F(SaveLoadGameTest, ASaveNeverWritesOrChangesAFileThroughALinkAtItsNames)
+{
+	namespace fs = std::filesystem;
+	const std::string Native = Env.Dir / "Slot.sav", Victim = Env.Dir / "Victim.txt";
+	for (const std::string& Planted : {Native + ".tmp", Native})
+	{
+		std::error_code E;
+		fs::remove(Native, E);
+		fs::remove(Native + ".tmp", E);
+		fs::permissions(Victim, fs::perms::owner_all, E);
+		{
+			std::ofstream(Victim, std::ios::binary) << "not to be touched";
+		}
+		fs::permissions(Victim, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+		fs::create_symlink(Victim, Planted);
+		Level->LevelIntList.Empty();
+		Level->LevelIntList.AddItem(7);
+		EXPECT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Planted;
+		std::ifstream In(Victim, std::ios::binary);
+		EXPECT_EQ(std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()), "not to be touched") << Planted;
+		EXPECT_EQ(fs::status(Victim).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read) << Planted;
+		EXPECT_FALSE(fs::is_symlink(Native)) << Planted;
+		EXPECT_FALSE(fs::exists(fs::symlink_status(Native + ".tmp"))) << Planted;
+		Level->LevelIntList(0) = 8;
+		ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str()))) << Planted;
+		ASSERT_EQ(1, Level->LevelIntList.Num()) << Planted;
+		EXPECT_EQ(7, Level->LevelIntList(0)) << Planted;
+	}
+}
+
 TEST(SaveTrailer, TheTrailerIsFoundFromTheEndAndItsNumbersAreChecked)
 {
 	TArray<BYTE> File;
