@@ -3,7 +3,8 @@
 #include "core/Base/CharFunctions.h"
 #include "core/System/Folders.h"
 #include "core/Base/Format.h"
-#include "core/System/FileManager.h"
+#include "core/System/FileManagerLinux.h"
+#include "core/System/TextFiles.h"
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32ProcessInfo.h"
@@ -73,17 +74,17 @@ UBOOL WriteRunningMarker()
 	const std::string Pid = std::to_string(plat::CurrentProcessId());
 	const plat::Text Lines = u"[Running]\r\nProcessId=" + plat::Text(Pid.begin(), Pid.end())
 		+ u"\r\nExecutable=" + plat::ExecutablePath() + u"\r\n";
-	std::string Text = "\xFF\xFE";
+	TArray<BYTE> Text;
+	Text.AddItem(0xFF);
+	Text.AddItem(0xFE);
 	for (char16_t C : Lines)
 	{
-		Text += static_cast<char>(C & 0xFF);
-		Text += static_cast<char>(C >> 8);
+		Text.AddItem(static_cast<BYTE>(C & 0xFF));
+		Text.AddItem(static_cast<BYTE>(C >> 8));
 	}
-	plat::FsFile* F = plat::FsOpen(Marker, plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
-	if (!F) return 0;
-	const bool Written = plat::FsWrite(F, Text.data(), Text.size()) == static_cast<int64_t>(Text.size());
-	const bool Closed = plat::FsClose(F);
-	return Written && Closed;
+	// The file manager's atomic writer, whichever manager the game has set up yet.
+	FFileManagerWindows Files;
+	return appSaveArrayToFile(Text, Marker, &Files);
 }
 
 UBOOL RemoveRunningMarker()

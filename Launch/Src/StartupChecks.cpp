@@ -160,7 +160,11 @@ EStartupResult StartupChecks(FStartupServices& Services)
 			GLog->Logf(NAME_Warning, TEXT("Render device test refused: '%s' is no render device class"), *DeviceTest);
 		// The waiting wizard learns from this file that the test has finished.
 		if (GFileManager)
-			delete GFileManager->CreateFileWriter(TEXT("Detected.ini"), 0, GNull);
+			if (FArchive* Done = GFileManager->CreateFileWriter(TEXT("Detected.ini"), FILEWRITE_Atomic, GNull))
+			{
+				Done->Close();
+				delete Done;
+			}
 		return STARTUP_RenderDeviceTest;
 	}
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,4 +134,25 @@ TEST_F(RunningMarker, OwnMarkerIsWrittenAndRemovedButNotAnothersInstance)
 	WriteMarker(MarkerFor(plat::CurrentProcessId() + 1, ""));
 	EXPECT_FALSE(RemoveRunningMarker());
 	EXPECT_TRUE(plat::FsFileExists(Marker));
+}
+
+// The marker goes through the file manager's atomic writer: a link planted at its
+// name is replaced, never written through.
+TEST_F(RunningMarker, AMarkerNeverWritesThroughALinkAtItsName)
+{
+	const std::string Native = plat::ToUtf8(Marker), Victim = Native + ".victim";
+	WriteBytes(Victim, {'k', 'e', 'p', 't'});
+	symlink(Victim.c_str(), Native.c_str());
+	ASSERT_TRUE(WriteRunningMarker());
+	struct stat St;
+	ASSERT_EQ(lstat(Native.c_str(), &St), 0);
+	EXPECT_TRUE(S_ISREG(St.st_mode));
+	EXPECT_EQ(plat::GetProfileInt(u"Running", u"ProcessId", 0, Marker), plat::CurrentProcessId());
+	FILE* In = std::fopen(Victim.c_str(), "rb");
+	ASSERT_NE(In, nullptr);
+	char Text[8] = {};
+	EXPECT_EQ(std::fread(Text, 1, sizeof Text, In), 4u);
+	std::fclose(In);
+	EXPECT_STREQ(Text, "kept");
+	EXPECT_TRUE(RemoveRunningMarker());
 }
