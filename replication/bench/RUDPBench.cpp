@@ -2,9 +2,9 @@
 // the wire per message beyond its payload (headers, acknowledgements, the
 // 28 bytes of IPv4 and UDP per datagram), for comparison with other
 // reliable-datagram libraries.
-#include "replication/Plugins/Transport/TransportStatistics.h"
-#include "replication/Plugins/Transport/PerfCounter.h"
-#include "../tests/Plugins/Transport/LoopbackPair.h"
+#include "replication/Transport/TransportStatistics.h"
+#include "replication/Transport/PerfCounter.h"
+#include "../tests/Transport/LoopbackPair.h"
 
 #include <benchmark/benchmark.h>
 

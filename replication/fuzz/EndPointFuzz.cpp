@@ -14,14 +14,14 @@
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SocketAddress.h"
 #include "replication/Core/Message.h"
-#include "replication/Plugins/Transport/EndPointListener.h"
-#include "replication/Plugins/Transport/Network.h"
-#include "replication/Plugins/Transport/Packet.h"
-#include "replication/Plugins/Transport/RUDPEndPoint.h"
-#include "replication/Plugins/Transport/RUDPTransport.h"
-#include "replication/Protocols/CallProtocolMethod.h"
-#include "replication/Protocols/ProtocolRequestBroker.h"
-#include "replication/Protocols/ServerProtocol.h"
+#include "replication/Transport/EndPointListener.h"
+#include "replication/Transport/Network.h"
+#include "replication/Transport/Packet.h"
+#include "replication/Transport/RUDPEndPoint.h"
+#include "replication/Transport/RUDPTransport.h"
+#include "replication/Transport/CallProtocolMethod.h"
+#include "replication/Transport/ProtocolRequestBroker.h"
+#include "replication/Transport/ServerProtocol.h"
 
 #include <atomic>
 #include <cstddef>

@@ -11,12 +11,12 @@
 #include "replication/Core/Buffer.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/SocketAddress.h"
-#include "replication/Plugins/Transport/BitStream.h"
-#include "replication/Plugins/Transport/Network.h"
-#include "replication/Plugins/Transport/Packet.h"
-#include "replication/Plugins/Transport/PacketTransform.h"
-#include "replication/Plugins/Transport/StationURL.h"
-#include "replication/Plugins/Transport/TransportProtocol.h"
+#include "replication/Transport/BitStream.h"
+#include "replication/Transport/Network.h"
+#include "replication/Transport/Packet.h"
+#include "replication/Transport/PacketTransform.h"
+#include "replication/Transport/StationURL.h"
+#include "replication/Transport/TransportProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@ constexpr uint32 Network = 1;
 constexpr uint32 ObjectStore = 2;
 constexpr uint32 Core = 4;
 constexpr uint32 ProductMember = 5;
-constexpr uint32 DOCore = 6;
+constexpr uint32 ROCore = 6;
 constexpr uint32 Count = 8;
 }  // namespace InstanceSlot
 

@@ -108,9 +108,9 @@ public:
     uint32 GetFacility() const { return m_facility; }
     static const ErrorMessageTable* GetRegistered(uint32 facility);
 
-    // The core texts (facility 0) and the duplicated-object texts (facility 3).
+    // The core texts (facility 0) and the replicated-object texts (facility 3).
     static const WChar* const* CoreTexts(uint32& count);
-    static const WChar* const* DuplicatedObjectTexts(uint32& count);
+    static const WChar* const* ReplicatedObjectTexts(uint32& count);
 
 private:
     const WChar* const* m_texts;

@@ -10,7 +10,7 @@
 namespace Replication {
 
 namespace {
-std::atomic<LogLineHeader::Callback> g_clock{nullptr};
+std::atomic<LogLineHeader::Callback> g_headerClock{nullptr};
 std::atomic<LogLineHeader::Callback> g_station{nullptr};
 std::atomic<LogLineHeader::Callback> g_context{nullptr};
 std::atomic<LogLineHeader::Callback> g_connection{nullptr};
@@ -24,7 +24,7 @@ void AppendCallbackField(WChar* buffer, std::size_t capacity, LogLineHeader::Cal
 }
 }  // namespace
 
-void LogLineHeader::SetClockCallback(Callback c) { g_clock.store(c); }
+void LogLineHeader::SetClockCallback(Callback c) { g_headerClock.store(c); }
 void LogLineHeader::SetStationCallback(Callback c) { g_station.store(c); }
 void LogLineHeader::SetContextCallback(Callback c) { g_context.store(c); }
 void LogLineHeader::SetConnectionCallback(Callback c) { g_connection.store(c); }
@@ -54,7 +54,7 @@ void LogLineHeader::AddFields(WChar* buffer, std::size_t capacity) {
         AppendText(buffer, capacity, u"Ti:%d|",
                    static_cast<uint32>(Time::GetLayerTime().GetValue()) - m_startTime);
     if (m_clock) {
-        if (Callback c = g_clock.load()) AppendText(buffer, capacity, u"Ti:%d|", c());
+        if (Callback c = g_headerClock.load()) AppendText(buffer, capacity, u"Ti:%d|", c());
     }
     if (m_station) AppendCallbackField(buffer, capacity, g_station.load(), u"S:%x|", u"S:unknown|");
     if (m_connection) AppendCallbackField(buffer, capacity, g_connection.load(), u"CID:%d|", u"CID:unknown|");

@@ -43,22 +43,22 @@ const WChar* const kCoreTexts[] = {
     u"Operation denied",
 };
 
-const WChar* const kDuplicatedObjectTexts[] = {
-    u"Operation invalid on a duplica",
+const WChar* const kReplicatedObjectTexts[] = {
+    u"Operation invalid on a replica",
     u"Operation invalid on a duplication master",
     u"Invalid property transition",
     u"Callback not defined",
-    u"Duplicated object not found",
+    u"Replicated object not found",
     u"Method called with an invalid parameter",
-    u"Duplicated object cannot emmigrate",
-    u"Invalid duplicated object construction",
-    u"Duplicated object already published",
+    u"Replicated object cannot emmigrate",
+    u"Invalid replicated object construction",
+    u"Replicated object already published",
     u"Missing dataset callback",
     u"Some well known handles are not initialized ",
     u"Invalid well known handle creation",
-    u"Mismatched duplicated object types",
+    u"Mismatched replicated object types",
     u"Well known handle already created",
-    u"Duplicated object (generic) cannot publish",
+    u"Replicated object (generic) cannot publish",
     u"Station not found",
     u"Cluster redefinition",
     u"Cluster join denied",
@@ -112,9 +112,9 @@ const WChar* const* ErrorMessageTable::CoreTexts(uint32& count) {
     return kCoreTexts;
 }
 
-const WChar* const* ErrorMessageTable::DuplicatedObjectTexts(uint32& count) {
-    count = static_cast<uint32>(sizeof(kDuplicatedObjectTexts) / sizeof(kDuplicatedObjectTexts[0]));
-    return kDuplicatedObjectTexts;
+const WChar* const* ErrorMessageTable::ReplicatedObjectTexts(uint32& count) {
+    count = static_cast<uint32>(sizeof(kReplicatedObjectTexts) / sizeof(kReplicatedObjectTexts[0]));
+    return kReplicatedObjectTexts;
 }
 
 }  // namespace Replication

@@ -77,14 +77,14 @@ TEST_F(ReplicationErrorMessages, OtherFacility16CodesLeaveTheBufferAlone) {
     EXPECT_EQ(Narrow(buffer), "k");
 }
 
-TEST_F(ReplicationErrorMessages, DuplicatedObjectTextsOnceRegistered) {
+TEST_F(ReplicationErrorMessages, ReplicatedObjectTextsOnceRegistered) {
     EXPECT_EQ(Text(0xE0030019u), "Unknown error code");
     {
         uint32 count = 0;
-        const WChar* const* texts = ErrorMessageTable::DuplicatedObjectTexts(count);
+        const WChar* const* texts = ErrorMessageTable::ReplicatedObjectTexts(count);
         ErrorMessageTable table(texts, count, 3);
         EXPECT_EQ(Text(0xE0030019u), "Transport not found");
-        EXPECT_EQ(Text(0xE0030000u), "Operation invalid on a duplica");
+        EXPECT_EQ(Text(0xE0030000u), "Operation invalid on a replica");
         EXPECT_EQ(Text(0xE003001Au), "Unknown error code");
     }
     EXPECT_EQ(Text(0xE0030019u), "Unknown error code");

@@ -1,0 +1,55 @@
+// The instance's replicated-object core as far as the facade needs it: the request
+// broker, the station connection manager, the listening and terminating
+// flags, the flag that drops queued jobs at teardown, and the "ROCore" and
+// "Session" component groups. Registered in instance slot 6.
+#pragma once
+
+#include "replication/Core/InstanceTable.h"
+#include "replication/Core/Job.h"
+#include "replication/Transport/ProtocolRequestBroker.h"
+
+namespace Replication {
+
+class StationConnectionManager;
+class SystemComponentGroup;
+
+class ROCore : public RootObject {
+public:
+    static constexpr uint32 SessionGroupSlot = 0;
+    static constexpr uint32 ROCoreGroupSlot = 1;
+
+    ROCore();
+    ~ROCore();
+    ROCore(const ROCore&) = delete;
+    ROCore& operator=(const ROCore&) = delete;
+    static ROCore* GetCurrent();
+    // Adds the "ROCore" and then the "Session" group to the instance's components.
+    static void RegisterComponentGroups();
+
+    ProtocolRequestBroker& GetBroker() { return m_broker; }
+    StationConnectionManager* GetStationConnectionManager() const { return m_stations; }
+    void StopListening() { m_listening = false; }
+    bool IsListening() const { return m_listening; }
+    void SetTerminating() { m_terminating = true; }
+    bool IsTerminating() const { return m_terminating; }
+    void SetDropQueuedJobs(bool on) { m_dropQueuedJobs = on; }
+    bool DropsQueuedJobs() const { return m_dropQueuedJobs; }
+
+private:
+    InstanceSlotEntry m_slot;
+    ProtocolRequestBroker m_broker;
+    StationConnectionManager* m_stations;
+    bool m_listening;
+    bool m_terminating;
+    bool m_dropQueuedJobs;
+};
+
+// Empties the object store; the store is empty until the object layer
+// exists, so the job completes at its first run.
+class JobClearTheStore : public Job {
+public:
+    JobClearTheStore() : Job(u"JobClearTheStore") {}
+    void Execute() override { SetState(Complete); }
+};
+
+}  // namespace Replication

@@ -1,0 +1,41 @@
+#include "replication/Replica/ROCore.h"
+
+#include "replication/Core/Core.h"
+#include "replication/Core/SystemComponents.h"
+#include "replication/Replica/StationConnectionManager.h"
+
+namespace Replication {
+
+ROCore::ROCore()
+    : m_slot(InstanceSlot::ROCore, InstanceTable::GetCurrentContext()), m_stations(nullptr), m_listening(true),
+      m_terminating(false), m_dropQueuedJobs(false) {
+    m_slot.SetObject(this);
+    ProtocolRequestBroker::InstallInstance(&m_broker);
+    m_stations = new StationConnectionManager(&m_broker);
+}
+
+ROCore::~ROCore() {
+    delete m_stations;
+    m_stations = nullptr;
+    if (ProtocolRequestBroker::GetInstance() == &m_broker) ProtocolRequestBroker::InstallInstance(nullptr);
+    m_slot.SetObject(nullptr);
+}
+
+ROCore* ROCore::GetCurrent() { return static_cast<ROCore*>(InstanceTable::GetObject(InstanceSlot::ROCore)); }
+
+void ROCore::RegisterComponentGroups() {
+    Core* core = Core::GetCurrent();
+    SystemComponents* components = core ? core->GetSystemComponents() : nullptr;
+    if (!components) return;
+    struct Entry { const WChar* name; uint32 slot; } entries[] = {{u"ROCore", ROCoreGroupSlot}, {u"Session", SessionGroupSlot}};
+    for (const auto& e : entries) {
+        if (components->GetGroupSlot(e.slot)) continue;
+        SystemComponentGroup* group = new SystemComponentGroup(e.name);
+        if (!group) continue;
+        components->AddComponent(group);
+        components->SetGroupSlot(e.slot, group);
+        group->Release();
+    }
+}
+
+}  // namespace Replication

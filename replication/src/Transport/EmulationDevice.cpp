@@ -1,0 +1,212 @@
+#include "replication/Transport/EmulationDevice.h"
+
+#include "replication/Core/Platform.h"
+
+#include <cmath>
+
+namespace Replication {
+
+// ---- stages ------------------------------------------------------------------
+
+EmulationStage::~EmulationStage() {
+    for (Entry& e : m_queue) e.item->Release();
+}
+
+void EmulationStage::Connect(EmulationStage* downstream) {
+    m_downstream.push_back(downstream);
+    downstream->m_upstream.push_back(this);
+}
+
+void EmulationStage::Enqueue(QueuedDatagram* item, Time due) {
+    item->AddRef();
+    m_queue.push_back(Entry{item, due});
+}
+
+bool EmulationStage::Offer(QueuedDatagram* item, Time now) {
+    Enqueue(item, now);
+    return true;
+}
+
+void EmulationStage::Forward(Time now) {
+    // The exit stage keeps its items until they are popped.
+    if (m_downstream.empty()) return;
+    while (!m_queue.empty() && m_queue.front().due <= now) {
+        QueuedDatagram* head = m_queue.front().item;
+        bool refused = false;
+        for (EmulationStage* next : m_downstream)
+            if (!next->Offer(head, now)) refused = true;
+        if (refused) return;
+        RemoveHead();
+    }
+}
+
+void EmulationStage::Pump(Time now) {
+    for (EmulationStage* up : m_upstream) up->Pump(now);
+    Forward(now);
+}
+
+QueuedDatagram* EmulationStage::DueHead(Time now) const {
+    if (m_queue.empty() || m_queue.front().due > now) return nullptr;
+    return m_queue.front().item;
+}
+
+void EmulationStage::RemoveHead() {
+    if (m_queue.empty()) return;
+    QueuedDatagram* item = m_queue.front().item;
+    m_queue.pop_front();
+    OnRemoved(item);
+    item->Release();
+}
+
+namespace {
+
+class LatencyStage : public EmulationStage {
+public:
+    explicit LatencyStage(const EmulationDevice& device) : m_device(device) {}
+    bool Offer(QueuedDatagram* item, Time now) override {
+        uint64 delay = m_device.GetLatency();
+        if (m_device.GetJitter() != 0) delay += Platform::Random(m_device.GetJitter());
+        Enqueue(item, Time(now.GetValue() + delay));
+        return true;
+    }
+
+private:
+    const EmulationDevice& m_device;
+};
+
+// One item on the wire at a time.
+class BandwidthStage : public EmulationStage {
+public:
+    explicit BandwidthStage(EmulationDevice& device) : m_device(device) {}
+    bool Offer(QueuedDatagram* item, Time now) override {
+        Forward(now);
+        if (!IsEmpty()) return false;
+        Enqueue(item, m_device.GetClock().NextSendTime(item->GetTraceSize(), now));
+        return true;
+    }
+
+private:
+    EmulationDevice& m_device;
+};
+
+}  // namespace
+
+class CapacityStage : public EmulationStage {
+public:
+    explicit CapacityStage(InputEmulationDevice& device) : m_device(device) {}
+    bool Offer(QueuedDatagram* item, Time now) override {
+        const uint64 wanted = static_cast<uint64>(m_device.m_bytesInUse) + item->GetTraceSize();
+        if (wanted > m_device.m_capacity) return true;   // taken and lost
+        m_device.m_bytesInUse = static_cast<uint32>(wanted);
+        Enqueue(item, now);
+        return true;
+    }
+
+protected:
+    void OnRemoved(QueuedDatagram* item) override {
+        const uint32 size = item->GetTraceSize();
+        m_device.m_bytesInUse = m_device.m_bytesInUse > size ? m_device.m_bytesInUse - size : 0;
+    }
+
+private:
+    InputEmulationDevice& m_device;
+};
+
+// ---- bandwidth clock ---------------------------------------------------------
+
+BandwidthClock::BandwidthClock(const EmulationDevice& device)
+    : m_nextFree(Time::GetLayerTime()), m_carry(0.0f), m_device(device) {}
+
+Time BandwidthClock::NextSendTime(uint32 bytes, Time now) {
+    double transmission = 0.0;
+    const uint32 bandwidth = m_device.GetBandwidth();
+    if (bandwidth != EmulationDevice::Unlimited) {
+        // A zero bandwidth would never send; the slowest link is 1 bit/s.
+        const double bytesPerSecond = (bandwidth ? bandwidth : 1) / 8.0;
+        transmission = (static_cast<double>(m_device.GetOverhead()) + bytes) * 1000.0 / bytesPerSecond;
+    }
+    transmission += m_carry;
+    const double whole = std::floor(transmission);
+    m_carry = static_cast<float>(transmission - whole);
+    const Time start = m_nextFree > now ? m_nextFree : now;
+    m_nextFree = Time(start.GetValue() + static_cast<uint64>(whole));
+    return m_nextFree;
+}
+
+// ---- devices -----------------------------------------------------------------
+
+EmulationDevice::EmulationDevice()
+    : m_latency(0), m_jitter(0), m_overhead(0), m_bandwidth(Unlimited), m_clock(*this), m_latencyStage(nullptr),
+      m_bandwidthStage(nullptr), m_endQueue(new EmulationStage), m_initialized(false) {}
+
+EmulationDevice::~EmulationDevice() {
+    delete m_latencyStage;
+    delete m_bandwidthStage;
+    delete m_endQueue;
+}
+
+EmulationStage* EmulationDevice::MakeLatencyStage() { return new LatencyStage(*this); }
+EmulationStage* EmulationDevice::MakeBandwidthStage() { return new BandwidthStage(*this); }
+
+void EmulationDevice::Push(QueuedDatagram* item, Time now) {
+    EmulationStage* entry = GetEntryStage();
+    if (!item || !entry) return;
+    entry->Offer(item, now);
+    GetExitStage()->Pump(now);
+}
+
+QueuedDatagram* EmulationDevice::Peek(Time now) {
+    EmulationStage* exit = GetExitStage();
+    exit->Pump(now);
+    return exit->DueHead(now);
+}
+
+QueuedDatagram* EmulationDevice::Pop(Time now) {
+    QueuedDatagram* item = Peek(now);
+    if (!item) return nullptr;
+    item->AddRef();
+    GetExitStage()->RemoveHead();
+    return item;
+}
+
+void EmulationDevice::RemoveHead() { GetExitStage()->RemoveHead(); }
+
+void OutputEmulationDevice::Initialize() {
+    if (m_initialized) return;
+    m_bandwidthStage = MakeBandwidthStage();
+    m_latencyStage = MakeLatencyStage();
+    m_endQueue->Connect(m_bandwidthStage);
+    m_bandwidthStage->Connect(m_latencyStage);
+    m_initialized = true;
+}
+
+InputEmulationDevice::InputEmulationDevice()
+    : m_capacity(10000000), m_lossProbability(0.0f), m_capacityStage(nullptr), m_bytesInUse(0) {}
+
+InputEmulationDevice::~InputEmulationDevice() {
+    // Stages hand bytes back to the device as they empty: destroy them
+    // while the device is whole.
+    delete m_latencyStage;
+    m_latencyStage = nullptr;
+    delete m_capacityStage;
+    m_capacityStage = nullptr;
+}
+
+void InputEmulationDevice::Initialize() {
+    if (m_initialized) return;
+    m_latencyStage = MakeLatencyStage();
+    m_capacityStage = new CapacityStage(*this);
+    m_bandwidthStage = MakeBandwidthStage();
+    m_latencyStage->Connect(m_capacityStage);
+    m_capacityStage->Connect(m_bandwidthStage);
+    m_bandwidthStage->Connect(m_endQueue);
+    m_initialized = true;
+}
+
+bool InputEmulationDevice::SetLossProbability(float probability) {
+    if (!(probability >= 0.0f && probability <= 1.0f)) return false;
+    m_lossProbability = probability;
+    return true;
+}
+
+}  // namespace Replication

@@ -1,0 +1,38 @@
+#include "replication/Transport/JobProcessProtocolMessage.h"
+
+#include "replication/Core/Buffer.h"
+#include "replication/Transport/EndPoint.h"
+#include "replication/Transport/CallProtocolMethod.h"
+#include "replication/Transport/ProtocolRequestBroker.h"
+
+namespace Replication {
+
+JobProcessProtocolMessage::JobProcessProtocolMessage(ProtocolRequestBroker* broker, EndPoint* endPoint, Buffer* buffer)
+    : Job(u"ProcessProtocoMessage"), m_broker(broker), m_context(new CallProtocolMethod), m_endPoint(endPoint),
+      m_buffer(buffer) {
+    if (m_endPoint) {
+        m_endPoint->AddRef();
+        m_endPoint->Acquire();
+    }
+    if (m_buffer) m_buffer->AddRef();
+}
+
+JobProcessProtocolMessage::~JobProcessProtocolMessage() {
+    if (m_buffer) m_buffer->Release();
+    if (m_endPoint) {
+        m_endPoint->GiveBack();
+        m_endPoint->Release();
+    }
+    if (m_context) m_context->Release();
+}
+
+void JobProcessProtocolMessage::Execute() {
+    m_broker->HandleMessage(m_context, m_endPoint, m_buffer);
+    if (m_context->IsPostponed() && m_context->GetAttempts() < ProtocolRequestBroker::MaxAttempts) {
+        WaitFor(m_context->GetDelay());
+        return;
+    }
+    SetState(Complete);
+}
+
+}  // namespace Replication

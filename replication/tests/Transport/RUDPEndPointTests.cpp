@@ -1,0 +1,434 @@
+// Reliable end points over the in-memory rig: handshake, timers at their
+// virtual times, the window, retransmission, ordering, fragments,
+// keep-alive, silence and the orderly close.
+#include "replication/Core/Buffer.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Transport/RUDPSequence.h"
+#include "replication/Transport/RoundTripEstimator.h"
+#include "RUDPTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+using namespace Replication;
+using namespace ReplicationTest;
+
+namespace {
+
+Buffer* BufferOf(const std::string& s) {
+    Buffer* b = new Buffer(static_cast<uint32>(s.size() + 1));
+    b->WriteAt(s.data(), static_cast<uint32>(s.size()), 0);
+    return b;
+}
+
+std::string Pattern(uint32 n, uint32 seed) {
+    std::string s(n, '\0');
+    for (uint32 i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131u + seed * 7u) >> 3);
+    return s;
+}
+
+struct Completion {
+    static void Record(RUDPEndPoint*, const Result& r, void* ctx) {
+        auto* self = static_cast<Completion*>(ctx);
+        self->codes.push_back(r.GetCode());
+        self->times.push_back(Time::GetLayerTime().GetValue());
+    }
+    std::vector<uint32> codes;
+    std::vector<uint64> times;
+};
+
+class RUDPEndPointTest : public ::testing::Test {
+protected:
+    Rig rig;
+    RecordingEndPointListener client;
+    RecordingEndPointListener& Server() { return rig.b.listener.endPointListener; }
+    void Send(RUDPEndPoint* ep, const std::string& s, uint32 options = RUDPEndPoint::SendReliable) {
+        Buffer* b = BufferOf(s);
+        EXPECT_TRUE(ep->Send(*b, options));
+        b->Release();
+    }
+};
+
+TEST(RUDPSequenceTest, ComparesTheShortWayRound) {
+    struct Case { uint16 a, b; int32 d; } cases[] = {
+        {1, 0xFFFF, 2}, {0xFFFF, 1, -2}, {5, 5, 0}, {0x8000, 0, -0x8000}, {0x7FFF, 0, 0x7FFF}, {0, 0x7FFF, -0x7FFF}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RUDPSequence::Difference(c.a, c.b), c.d) << c.a << " " << c.b;
+        EXPECT_EQ(RUDPSequence::IsAfter(c.a, c.b), c.d > 0);
+    }
+    EXPECT_EQ(RUDPSequence::Add(0xFFFF, 2), 1);
+}
+
+TEST(RoundTripEstimatorTest, TimeoutFollowsTheSamples) {
+    struct Case { std::vector<uint32> samples; uint32 timeout; uint32 smoothed; } cases[] = {
+        {{}, 250, 250},
+        {{100}, 100, 100},
+        {{100, 100}, 100, 100},
+        // e = 100: smoothed8 = 900, deviation4 = 100 -> (100 & ~3) + 112.
+        {{100, 200}, 212, 112},
+        // e = -50 after 100: smoothed8 = 750, deviation4 = 50 -> 48 + 93.
+        {{100, 50}, 141, 93},
+    };
+    for (const auto& c : cases) {
+        RoundTripEstimator rtt;
+        for (uint32 s : c.samples) rtt.AddSample(s);
+        EXPECT_EQ(rtt.GetTimeout(), c.timeout);
+        if (!c.samples.empty()) {
+            EXPECT_EQ(rtt.GetSmoothed(), c.smoothed);
+        }
+        EXPECT_EQ(rtt.GetLastSample(), c.samples.empty() ? 2000u : c.samples.back());
+    }
+}
+
+TEST_F(RUDPEndPointTest, HandshakeExchangesSignaturesSessionsAndPayloads) {
+    rig.b.listener.response = "welcome";
+    RUDPEndPoint* ep = rig.a.rudp->GetEndPoint(rig.b.URL());
+    ASSERT_NE(ep, nullptr);
+    Buffer* request = BufferOf("hello");
+    Buffer response(16);
+    Completion done;
+    EXPECT_TRUE(ep->Connect(request, &response, &Completion::Record, &done, 5000));
+    request->Release();
+    rig.wire.Pump();
+    ASSERT_EQ(done.codes, std::vector<uint32>{ResultCode::Success});
+    EXPECT_TRUE(ep->IsConnected());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(response.GetData()), response.GetSize()), "welcome");
+    ASSERT_EQ(rig.b.listener.requestPayloads, std::vector<std::string>{"hello"});
+    ASSERT_EQ(rig.b.listener.accepted.size(), 1u);
+    RUDPEndPoint* server = rig.b.listener.accepted[0];
+    EXPECT_TRUE(server->IsAccepted());
+    EXPECT_TRUE(server->IsNotConnected());
+    EXPECT_EQ(ep->GetOutgoingSignature(), rig.b.rudp->Sign(rig.a.root.Address()));
+    EXPECT_EQ(server->GetOutgoingSignature(), rig.a.rudp->Sign(rig.b.root.Address()));
+    EXPECT_EQ(ep->GetPeerSessionID(), server->GetSessionID());
+    EXPECT_EQ(server->GetPeerSessionID(), ep->GetSessionID());
+    EXPECT_NE(ep->GetSessionID(), 0);
+
+    // The first SYN: 14-byte header and checksum, session 0, signature 0.
+    auto syns = rig.wire.Sent(rig.a.root.Address(), PacketType::SYN, 0, PacketFlag::Ack);
+    ASSERT_EQ(syns.size(), 1u);
+    const std::vector<uint8> expected = {0x1F, 0x1F, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(syns[0].bytes.size(), 15u);
+    EXPECT_EQ(std::vector<uint8>(syns[0].bytes.begin(), syns[0].bytes.end() - 1), expected);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, LostSynIsRetransmittedWithLinearBackoffTwentyTimes) {
+    rig.wire.script = [](Datagram&, std::vector<Datagram>&) { return false; };
+    RUDPEndPoint* ep = rig.a.rudp->GetEndPoint(rig.b.URL());
+    Completion done;
+    const uint64 t0 = rig.clock.Get();
+    ASSERT_TRUE(ep->Connect(nullptr, nullptr, &Completion::Record, &done, RUDPEndPoint::NoTimeout));
+    rig.TickUntil([&] { return !done.codes.empty(); }, 60000);
+    auto syns = rig.wire.Sent(rig.a.root.Address(), PacketType::SYN);
+    ASSERT_EQ(syns.size(), 20u);
+    // Each period is 250 ms times the count so far; a timer fires only once
+    // its time has passed, one millisecond later on this clock.
+    uint64 expected = t0;
+    for (uint32 k = 0; k < syns.size(); ++k) {
+        EXPECT_EQ(syns[k].sentAt, expected) << "transmission " << k + 1;
+        expected += 250u * (k + 1) + 1;
+    }
+    ASSERT_EQ(done.codes, std::vector<uint32>{ResultCode::TransportOperationFailed});
+    EXPECT_EQ(done.times[0], expected - 250u * 20 - 1 + 250u * 20 + 1);
+    EXPECT_TRUE(ep->IsNotConnected());
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, SynchronousConnectPumpsAndTimesOut) {
+    class PumpJob : public Job {
+    public:
+        explicit PumpJob(Rig* rig) : Job(u"Pump"), m_rig(rig) {}
+        void Execute() override { m_rig->Tick(); SetState(Ready); }
+        Rig* m_rig;
+    };
+    PumpJob* pump = new PumpJob(&rig);
+    pump->AddRef();
+    rig.core.Scheduler()->AddPerPassJob(pump);
+    RUDPEndPoint* ep = rig.a.rudp->GetEndPoint(rig.b.URL());
+    EXPECT_TRUE(ep->Connect(nullptr, nullptr, nullptr, nullptr, 5000));
+    EXPECT_TRUE(ep->IsConnected());
+    EXPECT_EQ(ep->Connect(nullptr, nullptr, nullptr, nullptr, 5000).GetCode(), ResultCode::EndPointWrongState);
+
+    // A peer that never answers: the wait ends at the time-out, not before.
+    rig.wire.script = [](Datagram&, std::vector<Datagram>&) { return false; };
+    StationURL nowhere = rig.b.URL();
+    nowhere.SetAddress(String(u"127.0.0.9"));
+    RUDPEndPoint* lost = rig.a.rudp->GetEndPoint(nowhere);
+    const uint64 start = rig.clock.Get();
+    EXPECT_EQ(lost->Connect(nullptr, nullptr, nullptr, nullptr, 1000).GetCode(), ResultCode::TransportStateTimeout);
+    EXPECT_GE(rig.clock.Get() - start, 1000u);
+    EXPECT_LT(rig.clock.Get() - start, 1200u);
+    EXPECT_TRUE(lost->IsNotConnected());
+    rig.core.Scheduler()->RemovePerPassJob(pump);
+    pump->Release();
+    rig.a.rudp->ReleaseEndPoint(lost);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, MessagesAreCutIntoNumberedFragmentsAndJoinedAgain) {
+    struct Case { uint32 size; std::vector<uint8> firstFragments; uint32 packets; } cases[] = {
+        {0, {0}, 1}, {1, {0}, 1}, {984, {0}, 1}, {985, {1, 0}, 2}, {300 * 984, {1, 2, 3}, 300},
+    };
+    RUDPEndPoint* ep = rig.Connect(&client);
+    ASSERT_TRUE(ep->IsConnected());
+    uint32 seed = 0;
+    for (const auto& c : cases) {
+        const std::size_t before = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack).size();
+        const std::string message = Pattern(c.size, ++seed);
+        Send(ep, message);
+        rig.TickUntil([&] { return Server().messages.size() == seed; }, 10000);
+        ASSERT_EQ(Server().messages.size(), seed);
+        EXPECT_TRUE(Server().messages.back() == message) << c.size;
+        auto data = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack);
+        // First transmissions only: the order of the fragments as cut.
+        std::vector<uint8> fragments;
+        std::set<uint16> seen;
+        for (std::size_t i = before; i < data.size(); ++i)
+            if (seen.insert(data[i].Sequence()).second) fragments.push_back(data[i].Fragment());
+        ASSERT_EQ(fragments.size(), c.packets) << c.size;
+        for (std::size_t i = 0; i < c.firstFragments.size(); ++i) EXPECT_EQ(fragments[i], c.firstFragments[i]);
+        EXPECT_EQ(fragments.back(), 0);
+        if (c.packets == 300) {
+            EXPECT_EQ(fragments[254], 255);
+            EXPECT_EQ(fragments[255], 1);
+            EXPECT_EQ(fragments[298], 44);
+        }
+    }
+    Buffer big(2000);
+    big.SetSize(985);
+    EXPECT_EQ(ep->Send(big, 0).GetCode(), ResultCode::InvalidArgument);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, WindowHoldsTheNinthPacketUntilTheFirstIsAcknowledged) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    bool holdAcks = true;
+    std::vector<Datagram> held;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        if (holdAcks && d.from == rig.b.root.Address() && d.Type() == PacketType::DATA) {
+            held.push_back(d);
+            return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 9; ++i) Send(ep, "m" + std::to_string(i));
+    rig.wire.Pump();
+    auto data = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack);
+    ASSERT_EQ(data.size(), 8u);
+    ASSERT_EQ(held.size(), 8u);
+    EXPECT_EQ(ep->GetWindow().GetHeldCount(), 9u);
+    holdAcks = false;
+    rig.wire.inFlight.push_back(held[0]);
+    rig.wire.Pump();
+    data = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack);
+    ASSERT_EQ(data.size(), 9u);
+    EXPECT_EQ(data[8].Sequence(), RUDPSequence::Add(data[0].Sequence(), 8));
+    rig.TickUntil([&] { return Server().messages.size() == 9; }, 5000);
+    EXPECT_EQ(Server().messages.size(), 9u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, OnlyPacketsSentOnceFeedTheRoundTripEstimator) {
+    std::vector<Datagram> held;
+    uint8 holdType = PacketType::CONNECT;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        if (d.from == rig.b.root.Address() && d.Type() == holdType && (d.Flags() & PacketFlag::Ack)) {
+            held.push_back(d);
+            return false;
+        }
+        return true;
+    };
+    RUDPEndPoint* ep = rig.a.rudp->GetEndPoint(rig.b.URL());
+    ep->SetListener(&client);
+    EXPECT_EQ(ep->GetRetransmissionTimeout(), 250u);
+    ep->Connect(nullptr, nullptr, &Rig::Ignore, nullptr, 60000);
+    rig.wire.Pump();
+    ASSERT_EQ(held.size(), 1u);
+    rig.Tick(40);
+    rig.wire.inFlight.push_back(held[0]);
+    rig.wire.Pump();
+    ASSERT_TRUE(ep->IsConnected());
+    EXPECT_EQ(ep->GetLastRoundTrip(), 40u);
+    EXPECT_EQ(ep->GetRetransmissionTimeout(), 40u);
+
+    held.clear();
+    holdType = PacketType::DATA;
+    Send(ep, "x");
+    rig.Tick(60);
+    EXPECT_EQ(rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack).size(), 2u);
+    holdType = 0xFF;
+    rig.wire.inFlight.push_back(held.back());
+    rig.wire.Pump();
+    EXPECT_EQ(ep->GetWindow().GetHeldCount(), 0u);
+    EXPECT_EQ(ep->GetLastRoundTrip(), 40u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, DuplicatesAreAcknowledgedAgainButDeliveredOnce) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    rig.wire.script = [](Datagram& d, std::vector<Datagram>& extra) {
+        extra.push_back(d);
+        return true;
+    };
+    for (int i = 0; i < 5; ++i) Send(ep, "d" + std::to_string(i));
+    rig.Tick(20);
+    EXPECT_EQ(Server().messages, (std::vector<std::string>{"d0", "d1", "d2", "d3", "d4"}));
+    // Each copy of each packet is answered.
+    EXPECT_GE(rig.wire.Sent(rig.b.root.Address(), PacketType::DATA, PacketFlag::Ack).size(), 10u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, ReorderedPacketsAreDeliveredInOrder) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    std::vector<Datagram> stash;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>& extra) {
+        if (d.from != rig.a.root.Address()) return true;
+        if (stash.empty()) {
+            stash.push_back(d);
+            return false;
+        }
+        extra.push_back(stash.back());
+        stash.clear();
+        return true;
+    };
+    for (int i = 0; i < 6; ++i) Send(ep, std::string(1, static_cast<char>('a' + i)));
+    rig.Tick(600);
+    EXPECT_EQ(Server().messages, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, KeepAlivePingsWhenIdleAndSilenceFaults) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    ASSERT_TRUE(ep->HasKeepAlive());
+    const uint64 connected = rig.clock.Get();
+    rig.Tick(3100);
+    auto pings = rig.wire.Sent(rig.a.root.Address(), PacketType::PING, PacketFlag::NeedAck);
+    ASSERT_GE(pings.size(), 3u);
+    // Armed when the CONNECT acknowledgement came; fires once past 1000 ms.
+    EXPECT_EQ(pings[0].sentAt, connected + 1001);
+    EXPECT_EQ(pings[1].sentAt, pings[0].sentAt + 1001);
+    EXPECT_TRUE(client.faults.empty());
+
+    // The peer goes silent: the fault comes at the first keep-alive tick
+    // more than 5000 ms after the last arrival.
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) { return d.from != rig.b.root.Address(); };
+    const uint64 lastArrival = rig.clock.Get();
+    rig.TickUntil([&] { return !client.faults.empty(); }, 8000);
+    ASSERT_EQ(client.faults, std::vector<int>{RUDPEndPoint::FaultSilence});
+    EXPECT_GT(client.faultTimes[0], lastArrival + 5000 - 1001);
+    EXPECT_LE(client.faultTimes[0], lastArrival + 5000 + 1001);
+    EXPECT_TRUE(ep->IsFaulty());
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, SilenceIsWatchedWithKeepAliveOff) {
+    uint32 off = 0;
+    ASSERT_TRUE(rig.a.rudp->SetOption(RUDPTransport::KeepAliveInterval, &off));
+    RUDPEndPoint* ep = rig.Connect(&client);
+    rig.wire.script = [](Datagram&, std::vector<Datagram>&) { return false; };
+    const uint64 start = rig.clock.Get();
+    rig.TickUntil([&] { return !client.faults.empty(); }, 12000);
+    EXPECT_TRUE(rig.wire.Sent(rig.a.root.Address(), PacketType::PING).empty());
+    ASSERT_EQ(client.faults, std::vector<int>{RUDPEndPoint::FaultSilence});
+    EXPECT_GT(client.faultTimes[0], start + 5000);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, DisconnectWaitsBehindOutstandingData) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    bool dropData = true;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        return !(dropData && d.from == rig.a.root.Address() && d.Type() == PacketType::DATA);
+    };
+    Send(ep, "last words");
+    Completion done;
+    const uint64 asked = rig.clock.Get();
+    ASSERT_TRUE(ep->Disconnect(&Completion::Record, &done, 10000));
+    EXPECT_TRUE(ep->IsDisconnecting());
+    dropData = false;
+    rig.TickUntil([&] { return !done.codes.empty(); }, 5000);
+    auto disconnects = rig.wire.Sent(rig.a.root.Address(), PacketType::DISCONNECT, 0, PacketFlag::Ack);
+    ASSERT_FALSE(disconnects.empty());
+    auto data = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack);
+    // The DISCONNECT went out at its first 500 ms check after the data was through.
+    EXPECT_EQ(disconnects[0].sentAt, asked + 501);
+    EXPECT_LT(data.back().sentAt, disconnects[0].sentAt);
+    EXPECT_EQ(Server().messages, std::vector<std::string>{"last words"});
+    EXPECT_EQ(done.codes, std::vector<uint32>{ResultCode::Success});
+    EXPECT_TRUE(ep->IsNotConnected());
+    EXPECT_EQ(Server().disconnects, 1);
+    rig.Tick(2);
+    EXPECT_EQ(rig.b.rudp->GetEndPointCount(), 0u);
+    EXPECT_EQ(ep->Disconnect(nullptr, nullptr, 100).GetCode(), ResultCode::EndPointWrongState);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, ConnectRequestUnderANewSessionFaultsTheConnection) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    auto connects = rig.wire.Sent(rig.a.root.Address(), PacketType::CONNECT, 0, PacketFlag::Ack);
+    ASSERT_FALSE(connects.empty());
+    std::vector<uint8> again = connects[0].bytes;
+    again[3] = static_cast<uint8>(again[3] + 1);
+    RawPacket::Reseal(again);
+    rig.wire.Inject(again, rig.a.root.Address(), rig.b.root.Address());
+    EXPECT_EQ(Server().faults, std::vector<int>{RUDPEndPoint::FaultSessionChanged});
+    rig.Tick(2);
+    EXPECT_EQ(rig.b.rudp->GetEndPointCount(), 0u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, WrongFragmentDropsThePartialMessageOnly) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    int dataSeen = 0;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        if (d.from == rig.a.root.Address() && d.Type() == PacketType::DATA && !(d.Flags() & PacketFlag::Ack) &&
+            ++dataSeen == 2) {
+            d.bytes[10] = 7;
+            RawPacket::Reseal(d.bytes);
+        }
+        return true;
+    };
+    Send(ep, Pattern(3 * 984, 1));
+    Send(ep, Pattern(2 * 984, 2));
+    rig.Tick(50);
+    // The rest of the broken message is skipped too: only whole messages arrive.
+    ASSERT_EQ(Server().messages.size(), 1u);
+    EXPECT_TRUE(Server().messages[0] == Pattern(2 * 984, 2));
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+TEST_F(RUDPEndPointTest, ChaosDeliversEveryMessageOnceInOrderAcrossTheSequenceWrap) {
+    std::mt19937 random(20261215);
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>& extra) {
+        const uint32 roll = random() % 100;
+        if (roll < 10) return false;
+        if (roll < 13) extra.push_back(d);
+        return true;
+    };
+    uint32 window = 64;
+    ASSERT_TRUE(rig.a.rudp->SetOption(RUDPTransport::WindowSize, &window));
+    RUDPEndPoint* ep = rig.Connect(&client);
+    ASSERT_TRUE(ep->IsConnected());
+    std::vector<std::string> sent;
+    uint32 packets = 0;
+    uint32 index = 0;
+    // Enough single-packet messages to wrap the 16-bit numbering, with
+    // messages of more than 255 fragments among them.
+    while (packets < 0x10000 + 500) {
+        const uint32 size = index % 4000 == 7 ? 256 * 984 + 11 : 1 + index % 50;
+        sent.push_back(Pattern(size, index++));
+        packets += size / 984 + 1;
+        Send(ep, sent.back());
+        while (ep->GetWindow().GetHeldCount() > 512) rig.Tick();
+    }
+    rig.TickUntil([&] { return Server().messages.size() >= sent.size(); }, 200000);
+    ASSERT_EQ(Server().messages.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_TRUE(Server().messages[i] == sent[i]) << i;
+    EXPECT_TRUE(client.faults.empty());
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+}  // namespace
