@@ -8,17 +8,27 @@ namespace Replication {
 
 namespace Shim { struct LockImpl; }
 
-// Owns one operating-system lock; a copy gets a lock of its own.
+// Puts the layer's locks that meet on one thread in one order: a thread that
+// holds a ranked lock only takes locks of the same or a higher rank. The
+// dispatch lock comes first; the facade's process-wide lock is taken last,
+// under nothing it could wait for. Unranked locks are not checked.
+enum class LockRank : uint8 { Unranked = 0, Dispatch = 1, Facade = 2 };
+
+// Owns one operating-system lock; a copy gets a lock of its own (and its rank).
 class MutexPrimitive {
 public:
-    MutexPrimitive();
+    explicit MutexPrimitive(LockRank rank = LockRank::Unranked);
     MutexPrimitive(const MutexPrimitive&);
     MutexPrimitive& operator=(const MutexPrimitive&) { return *this; }
     ~MutexPrimitive();
     void Enter();
     void Leave();
+    // How often, process-wide, a thread took a ranked lock below one it held:
+    // each is a deadlock waiting for the right interleaving.
+    static uint32 GetOrderViolations();
 private:
     Shim::LockImpl* m_lock;
+    LockRank m_rank;
 };
 
 class CriticalSection {

@@ -72,7 +72,7 @@ private:
     WorkerThreads* m_workers;
     EventHandler* m_events;
     Event* m_wakeUp;
-    MutexPrimitive m_dispatchLock;
+    MutexPrimitive m_dispatchLock{LockRank::Dispatch};
     MutexPrimitive m_queueLock;
     JobDeque m_ready;
     JobList m_suspended;

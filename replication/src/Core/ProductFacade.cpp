@@ -33,14 +33,14 @@ uint32 g_started = 0;
 TransportProtocol* g_protocol = nullptr;
 
 MutexPrimitive& FacadeLock() {
-    static MutexPrimitive lock;
+    static MutexPrimitive lock(LockRank::Facade);
     return lock;
 }
 TransportProtocol* CurrentProtocol() { return g_protocol; }
 uint32 LocalStationForLog() { return Protocol::GetLocalStationID(); }
 uint32 NoContext() { return 0; }
 MutexPrimitive& DispatchLock() {
-    static MutexPrimitive fallback;
+    static MutexPrimitive fallback(LockRank::Dispatch);
     Scheduler* scheduler = Scheduler::GetCurrent();
     return scheduler ? scheduler->GetDispatchLock() : fallback;
 }
@@ -171,19 +171,28 @@ ProductFacade::~ProductFacade() {
     if (!m_teardownStarted) Terminate();
     // A facade whose start-up failed after it was counted still gives its
     // count back, so the last one out removes the process-wide objects.
+    // The transport is shut down after the facade lock is left: its streams
+    // are unregistered under the dispatch lock, which the teardown job holds
+    // when it takes the facade lock.
+    TransportProtocol* retired = nullptr;
     if (m_counted) {
         ScopedLock guard(FacadeLock());
         if (--g_live == 0) {
-            if (g_protocol) {
-                g_protocol->Shutdown();
-                TransportProtocol::InstallAccessor(nullptr);
-                delete g_protocol;
-                g_protocol = nullptr;
-            }
+            retired = g_protocol;
+            g_protocol = nullptr;
             LogLineHeader::SetStationCallback(nullptr);
             LogLineHeader::SetContextCallback(nullptr);
             LocalClock::Destroy();
         }
+    }
+    if (retired) {
+        retired->Shutdown();
+        {
+            // A facade made meanwhile installed its own protocol and accessor.
+            ScopedLock guard(FacadeLock());
+            if (!g_protocol) TransportProtocol::InstallAccessor(nullptr);
+        }
+        delete retired;
     }
     delete m_discovery;
     m_discovery = nullptr;

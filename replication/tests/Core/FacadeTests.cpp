@@ -139,6 +139,53 @@ TEST(FacadeTest, DefaultOptionsRunOneWorkerAndDestructionTearsDown) {
     EXPECT_EQ(ROCore::GetCurrent(), nullptr);
 }
 
+// The teardown job takes the facade lock under the dispatch lock; the
+// destruction that follows unregisters the transport's streams under the
+// dispatch lock. Both roads run here, and the lock ranks count any road that
+// takes the dispatch lock while the facade lock is held.
+TEST(FacadeTest, TeardownAndDestructionTakeTheDispatchLockBeforeTheFacadeLock) {
+    for (const bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "worker thread" : "pumped");
+        FacadeOptions options(threads, true);
+        const uint32 before = MutexPrimitive::GetOrderViolations();
+        {
+            Zanthe facade;
+            ASSERT_TRUE(facade.IsValid());
+            EXPECT_TRUE(facade.Terminate());
+        }
+        EXPECT_EQ(ProductFacade::GetLiveFacades(), 0u);
+        EXPECT_EQ(TransportProtocol::GetInstance(), nullptr);
+        EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before);
+    }
+}
+
+// The rank check itself: a lower rank taken under a higher one is counted,
+// the same or a higher rank is not, and recursion on one lock is allowed.
+TEST(LockRankTest, ALowerRankUnderAHigherOneIsCounted) {
+    MutexPrimitive dispatch(LockRank::Dispatch);
+    MutexPrimitive facade(LockRank::Facade);
+    MutexPrimitive plain;
+    const uint32 before = MutexPrimitive::GetOrderViolations();
+    {
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+        ScopedLock c(facade);
+        ScopedLock d(plain);
+    }
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before);
+    {
+        ScopedLock a(facade);
+        ScopedLock b(dispatch);
+    }
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+    {
+        // Once both are left, the order starts afresh.
+        ScopedLock a(dispatch);
+        ScopedLock b(facade);
+    }
+    EXPECT_EQ(MutexPrimitive::GetOrderViolations(), before + 1);
+}
+
 TEST(LocalClockTest, CountsFromItsCreation) {
     ManualClock clock(5000);
     LocalClock::Destroy();
