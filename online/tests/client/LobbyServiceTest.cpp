@@ -153,7 +153,7 @@ TEST_F(LobbyServiceTest, GroupInformationRaisesGroupChildrenAndMembersInThatOrde
 	const V LobbyA = {0, "Hall", 20, 5, 0, 0, 0, "", "", "Glasshollow 3", V::B(""), 0, 100, 3};
 	const V LobbyB = {0, "Yard", 21, 6, 0, 0, 0, "", "", "Other", V::B(""), 0, 100, 0};
 	const V Member = {"Bob", 3, "a", "b", V::B("md"), {4, 9}, 6, 7};
-	EXPECT_EQ(Read(LobbyRecord({53, {7, 0x1C0, Room, {LobbyA, LobbyB}, {Member}}})),
+	EXPECT_EQ(Read(LobbyRecord({53, {7, 0x1C0, Room, {LobbyA, LobbyB}, V::Of({Member})}})),
 	          "RoomInfo 1 'Den' 7 5 4 5 6 'Bob' 't8' 'Glasshollow 3' 't16' 't17' <gd>z2 2 1 14 15 '1.2.3.4' "
 	          "'5.6.7.8' 11 | "
 	          "LobbyNew 0 'Hall' 20 5 0 0 0 '' '' 'Glasshollow 3' none/0 100 3 0 | "
@@ -166,7 +166,7 @@ TEST_F(LobbyServiceTest, GroupInformationRaisesGroupChildrenAndMembersInThatOrde
 		ASSERT_NE(Record, nullptr);
 		EXPECT_NE(std::find(Record->Groups.begin(), Record->Groups.end(), Group), Record->Groups.end()) << Group;
 	}
-	EXPECT_EQ(Read(LobbyRecord({53, {7, 0, Room, {LobbyA}, {Member}}})), "");
+	EXPECT_EQ(Read(LobbyRecord({53, {7, 0, Room, V::Of({LobbyA}), V::Of({Member})}})), "");
 	// A member without value 6 passes 0xFFFF; an unreadable member ends the list.
 	const V Bare = {"Eve", 0, "", "", V::B(""), V::Empty()};
 	const V Partial = {"Ann", 0, "", "", V::B(""), V::Empty(), V::Empty(), 2};

@@ -38,6 +38,9 @@ struct V
 		return Out;
 	}
 	static V Empty() { return V(std::initializer_list<V>{}); }
+	// A list of one element written {Item} with Item a V is a copy of Item
+	// for one compiler and a list for another: one-element lists say Of.
+	static V Of(std::initializer_list<V> Children) { return V(Children); }
 };
 
 inline void AddTo(clDataList& List, const V& Item)
