@@ -32,6 +32,8 @@ public:
     // The packet under the next sequence ID (the caller gets the queue's
     // reference), or null.
     PacketIn* TakeNext();
+    // Releases what is held; the next packet expected is 1 again.
+    void Reset();
     uint16 GetNextToDeliver() const { return m_next; }
     uint32 GetHeldCount() const { return static_cast<uint32>(m_packets.size()); }
     static WaterMark& GetWaterMark();

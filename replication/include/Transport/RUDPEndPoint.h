@@ -36,6 +36,9 @@ public:
     static constexpr uint32 MaxMessageSize = 1u << 20;
     // Fault reasons.
     static constexpr uint8 FaultSessionChanged = 0;
+    // A reliable packet used all its transmissions: what follows it could
+    // never be delivered in order, so the connection is given up.
+    static constexpr uint8 FaultUndelivered = 1;
     static constexpr uint8 FaultSilence = 2;
 
     RUDPEndPoint(RUDPTransport* transport, const StationURL& url, const SocketAddress& peer, uint16 localPort);
@@ -103,6 +106,8 @@ private:
     void Fault(uint8 reason);
     void SetState(uint32 state);
     void ClearPending();
+    // What an earlier connection left: a new one shares nothing with it.
+    void StartAfresh();
     void DropReassembly();
     // Pumps the transport until the state leaves `state` or the deadline.
     void WaitWhile(uint32 state, Time deadline);

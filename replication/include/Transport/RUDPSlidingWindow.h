@@ -42,6 +42,12 @@ public:
         m_outstandingData = 0;
     }
 
+    // Clear, and the numbering starts again at 1, as for a new connection.
+    template <typename Visit>
+    void Reset(Visit visit) {
+        Clear(visit);
+        m_base = m_nextAssign = m_nextTransmit = m_oldest = 1;
+    }
     uint16 GetSize() const { return m_size; }
     void SetSize(uint16 size) { m_size = size ? size : 1; }
     uint32 GetHeldCount() const { return m_held; }

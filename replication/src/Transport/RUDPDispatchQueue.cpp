@@ -11,11 +11,15 @@ WaterMark& RUDPDispatchQueue::GetWaterMark() {
     return mark;
 }
 
-RUDPDispatchQueue::~RUDPDispatchQueue() {
+RUDPDispatchQueue::~RUDPDispatchQueue() { Reset(); }
+
+void RUDPDispatchQueue::Reset() {
     for (auto& entry : m_packets) {
         entry.second->Release();
         GetWaterMark().Decrease(1);
     }
+    m_packets.clear();
+    m_next = 1;
 }
 
 bool RUDPDispatchQueue::IsDelivered(uint16 sequence) const { return RUDPSequence::Difference(sequence, m_next) < 0; }

@@ -129,6 +129,10 @@ void RUDPEndPoint::OnTimeout(PacketOut* packet) {
         const uint8 type = packet->GetType();
         if (type == PacketType::DISCONNECT && m_state == Disconnecting) SetState(NotConnected);
         else if ((type == PacketType::CONNECT || type == PacketType::SYN) && m_state == Connecting) SetState(NotConnected);
+        // A reliable packet that stays unacknowledged holds the window's
+        // oldest sequence for good: the peer would keep every later packet
+        // back while Send went on reporting success.
+        else if (type == PacketType::DATA && packet->HasFlag(PacketFlag::Reliable)) Fault(FaultUndelivered);
         return;
     }
     Transmit(packet);
@@ -152,6 +156,8 @@ Result RUDPEndPoint::Connect(Buffer* payload, Buffer* response, CompletionCallba
         ScopedLock guard(transport->GetLock());
         if ((!m_accepted && m_state != NotConnected) || m_state == Connecting || m_state == Connected)
             return REPL_RESULT(ResultCode::EndPointWrongState);
+        if (!m_accepted) StartAfresh();
+        if (!m_syn) return REPL_RESULT(ResultCode::TransportOperationFailed);
         m_connectSent = false;
         m_state = Connecting;
         ClearPending();
@@ -473,6 +479,30 @@ void RUDPEndPoint::Fault(uint8 reason) {
     m_accepted = false;
     GetRUDPTransport()->Retire(this);
     Release();
+}
+
+void RUDPEndPoint::StartAfresh() {
+    RUDPTransport* transport = GetRUDPTransport();
+    StopKeepAlive();
+    // A fresh SYN: the old one's send count and timer belong to the old try.
+    if (m_syn) {
+        transport->GetTimeoutQueue().Remove(m_syn);
+        m_syn->Release();
+    }
+    m_syn = new PacketOut(this, PacketType::SYN, PacketFlag::NeedAck, nullptr);
+    m_window.Reset([transport](PacketOut* p) { transport->GetTimeoutQueue().Remove(p); });
+    m_dispatch.Reset();
+    DropReassembly();
+    m_skipToEnd = false;
+    m_nextUnreliable = 0;
+    m_expectedUnreliable = 0;
+    m_peerSessionID = 0;
+    m_outgoingSignature = 0;
+    m_sessionID = NewSessionID();
+    m_lastSend = Time();
+    m_lastReceive = Time();
+    if (m_connectResponse) m_connectResponse->Release();
+    m_connectResponse = nullptr;
 }
 
 void RUDPEndPoint::ClearPending() {

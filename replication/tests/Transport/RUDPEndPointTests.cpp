@@ -137,6 +137,60 @@ TEST_F(RUDPEndPointTest, LostSynIsRetransmittedWithLinearBackoffTwentyTimes) {
     rig.a.rudp->ReleaseEndPoint(ep);
 }
 
+// An end point that is not connected any more connects again as a new
+// connection: after a clean close, and after a connect that gave up (its
+// CONNECT kept in the window, its SYN at 20 sends, the peer's session ID
+// of a connection that is gone).
+TEST(RUDPReconnectTest, AnEndPointNotConnectedAgainConnectsAfresh) {
+    enum class Before { CleanClose, ConnectGaveUp };
+    for (const Before before : {Before::CleanClose, Before::ConnectGaveUp}) {
+        SCOPED_TRACE(before == Before::CleanClose ? "after a clean close" : "after a connect that gave up");
+        Rig fresh;
+        RecordingEndPointListener listener;
+        RUDPEndPoint* ep = fresh.Connect(&listener);
+        ASSERT_TRUE(ep->IsConnected());
+        Completion done;
+        if (before == Before::CleanClose) {
+            ASSERT_TRUE(ep->Disconnect(&Completion::Record, &done, 5000));
+            fresh.TickUntil([&] { return !done.codes.empty(); }, 5000);
+            ASSERT_EQ(done.codes, std::vector<uint32>{ResultCode::Success});
+            fresh.Tick(2);
+            EXPECT_EQ(fresh.b.rudp->GetEndPointCount(), 0u);
+        } else {
+            // The peer forgets the connection and the SYN gets through, but
+            // the CONNECT never does, so the try gives up.
+            ASSERT_TRUE(ep->Disconnect(&Completion::Record, &done, 5000));
+            fresh.TickUntil([&] { return !done.codes.empty(); }, 5000);
+            fresh.Tick(2);
+            fresh.wire.script = [](Datagram& d, std::vector<Datagram>&) { return d.Type() != PacketType::CONNECT; };
+            Completion gaveUp;
+            ASSERT_TRUE(ep->Connect(nullptr, nullptr, &Completion::Record, &gaveUp, RUDPEndPoint::NoTimeout));
+            fresh.TickUntil([&] { return !gaveUp.codes.empty(); }, 60000);
+            ASSERT_EQ(gaveUp.codes, std::vector<uint32>{ResultCode::TransportOperationFailed});
+            fresh.wire.script = nullptr;
+            fresh.Tick(6000);
+        }
+        ASSERT_TRUE(ep->IsNotConnected());
+        const size_t synsBefore = fresh.wire.Sent(fresh.a.root.Address(), PacketType::SYN, 0, PacketFlag::Ack).size();
+        Completion again;
+        ASSERT_TRUE(ep->Connect(nullptr, nullptr, &Completion::Record, &again, 5000));
+        fresh.wire.Pump();
+        fresh.TickUntil([&] { return !again.codes.empty(); }, 5000);
+        ASSERT_EQ(again.codes, std::vector<uint32>{ResultCode::Success});
+        EXPECT_TRUE(ep->IsConnected());
+        EXPECT_EQ(fresh.wire.Sent(fresh.a.root.Address(), PacketType::SYN, 0, PacketFlag::Ack).size(), synsBefore + 1);
+        ASSERT_FALSE(fresh.b.listener.accepted.empty());
+        RUDPEndPoint* server = fresh.b.listener.accepted.back();
+        EXPECT_EQ(ep->GetPeerSessionID(), server->GetSessionID());
+        Buffer* b = BufferOf("second life");
+        EXPECT_TRUE(ep->Send(*b, RUDPEndPoint::SendReliable));
+        b->Release();
+        fresh.Tick(10);
+        EXPECT_EQ(fresh.b.listener.endPointListener.messages.back(), "second life");
+        fresh.a.rudp->ReleaseEndPoint(ep);
+    }
+}
+
 TEST_F(RUDPEndPointTest, SynchronousConnectPumpsAndTimesOut) {
     class PumpJob : public Job {
     public:
@@ -321,6 +375,40 @@ TEST_F(RUDPEndPointTest, KeepAlivePingsWhenIdleAndSilenceFaults) {
     EXPECT_GT(client.faultTimes[0], lastArrival + 5000 - 1001);
     EXPECT_LE(client.faultTimes[0], lastArrival + 5000 + 1001);
     EXPECT_TRUE(ep->IsFaulty());
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+// A cut longer than a packet's 20 transmissions (about 210 ms at the rig's
+// round trip) while the keep-alive keeps silence away: the stream either
+// delivers everything once the link is back, or the end point faults and
+// refuses later sends. Never a stall with Send still reporting success.
+TEST_F(RUDPEndPointTest, ACutLongerThanTheRetransmissionsDeliversEverythingOrFaults) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    ASSERT_TRUE(ep->IsConnected());
+    Send(ep, "before");
+    rig.Tick(5);
+    bool cut = true;
+    rig.wire.script = [&](Datagram&, std::vector<Datagram>&) { return !cut; };
+    Send(ep, "during");
+    rig.Tick(1000);
+    cut = false;
+    std::vector<std::string> sent = {"before", "during"};
+    for (const char* text : {"after 1", "after 2"}) {
+        Buffer* b = BufferOf(text);
+        if (ep->Send(*b, RUDPEndPoint::SendReliable)) sent.push_back(text);
+        b->Release();
+        rig.Tick(100);
+    }
+    rig.Tick(3000);
+    if (Server().messages != sent) {
+        ASSERT_EQ(client.faults, std::vector<int>{RUDPEndPoint::FaultUndelivered});
+        EXPECT_TRUE(ep->IsFaulty());
+        // Only what was accepted before the fault may be missing.
+        EXPECT_EQ(sent.size(), 2u);
+        Buffer* b = BufferOf("later");
+        EXPECT_EQ(ep->Send(*b, RUDPEndPoint::SendReliable).GetCode(), ResultCode::EndPointWrongState);
+        b->Release();
+    }
     rig.a.rudp->ReleaseEndPoint(ep);
 }
 
