@@ -7,6 +7,8 @@
 #include "replication/Core/Result.h"
 #include "replication/Transport/StationURL.h"
 
+#include <atomic>
+
 namespace Replication {
 
 class Buffer;
@@ -38,6 +40,10 @@ public:
     uint32 GetUserCount() const { return m_users; }
     void AddUser() { ++m_users; }
     void RemoveUser() { if (m_users) --m_users; }
+    // Received protocol messages waiting for their job to finish.
+    uint32 GetQueuedMessages() const { return m_queuedMessages.load(); }
+    void AddQueuedMessage() { m_queuedMessages.fetch_add(1); }
+    void RemoveQueuedMessage() { m_queuedMessages.fetch_sub(1); }
 
 protected:
     ~EndPoint() override = default;
@@ -48,6 +54,7 @@ protected:
     uint32 m_cid = 0;
     uint32 m_pid = 0;
     uint32 m_users = 0;
+    std::atomic<uint32> m_queuedMessages{0};
 };
 
 }  // namespace Replication

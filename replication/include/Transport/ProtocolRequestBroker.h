@@ -33,6 +33,10 @@ public:
     // Postponed requests are tried again at most this many times, so a
     // method that postpones for ever cannot keep a message alive.
     static constexpr uint32 MaxAttempts = 64;
+    // Received messages of one end point waiting for their jobs at once: a
+    // peer cannot make the scheduler hold more. A request past it is refused
+    // with a failure response (0xE000001C).
+    static constexpr uint32 MaxQueuedPerEndPoint = 256;
 
     explicit ProtocolRequestBroker(ProtocolRequestBroker* parent = nullptr);
     ~ProtocolRequestBroker() override;
@@ -54,6 +58,9 @@ public:
     bool ImportServerProtocols();
     void HandleMessage(CallProtocolMethod* context, EndPoint* endPoint, Buffer* buffer);
     static void WriteProtocolKey(Message& message, uint8 id, uint8 side);
+    // Answers the request in `buffer` (nothing when it is none) with a
+    // failure of the code, so its caller learns at once.
+    static void AnswerWithFailure(EndPoint* endPoint, Buffer* buffer, uint32 code);
 
     // The context of the call being executed (null outside a call).
     CallProtocolMethod* GetCurrentContext() const { return m_contexts.empty() ? nullptr : m_contexts.back(); }

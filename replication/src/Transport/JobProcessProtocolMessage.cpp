@@ -13,6 +13,7 @@ JobProcessProtocolMessage::JobProcessProtocolMessage(ProtocolRequestBroker* brok
     if (m_endPoint) {
         m_endPoint->AddRef();
         m_endPoint->Acquire();
+        m_endPoint->AddQueuedMessage();
     }
     if (m_buffer) m_buffer->AddRef();
 }
@@ -20,6 +21,7 @@ JobProcessProtocolMessage::JobProcessProtocolMessage(ProtocolRequestBroker* brok
 JobProcessProtocolMessage::~JobProcessProtocolMessage() {
     if (m_buffer) m_buffer->Release();
     if (m_endPoint) {
+        m_endPoint->RemoveQueuedMessage();
         m_endPoint->GiveBack();
         m_endPoint->Release();
     }
@@ -28,9 +30,13 @@ JobProcessProtocolMessage::~JobProcessProtocolMessage() {
 
 void JobProcessProtocolMessage::Execute() {
     m_broker->HandleMessage(m_context, m_endPoint, m_buffer);
-    if (m_context->IsPostponed() && m_context->GetAttempts() < ProtocolRequestBroker::MaxAttempts) {
-        WaitFor(m_context->GetDelay());
-        return;
+    if (m_context->IsPostponed()) {
+        if (m_context->GetAttempts() < ProtocolRequestBroker::MaxAttempts) {
+            WaitFor(m_context->GetDelay());
+            return;
+        }
+        // Its caller waits for an answer: one that never ran gets a failure.
+        ProtocolRequestBroker::AnswerWithFailure(m_endPoint, m_buffer, ResultCode::Timeout);
     }
     SetState(Complete);
 }

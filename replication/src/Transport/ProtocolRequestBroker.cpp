@@ -147,8 +147,24 @@ bool ProtocolRequestBroker::ImportServerProtocols() {
 void ProtocolRequestBroker::DataReceived(EndPoint* endPoint, Buffer* message) {
     Scheduler* scheduler = Scheduler::GetCurrent();
     if (!scheduler || !message) return;
+    if (endPoint && endPoint->GetQueuedMessages() >= MaxQueuedPerEndPoint) {
+        AnswerWithFailure(endPoint, message, ResultCode::OperationDenied);
+        return;
+    }
     JobProcessProtocolMessage* job = new JobProcessProtocolMessage(this, endPoint, message);
     if (job) scheduler->QueueJob(job);
+}
+
+void ProtocolRequestBroker::AnswerWithFailure(EndPoint* endPoint, Buffer* buffer, uint32 code) {
+    if (!endPoint || !buffer) return;
+    Message request(buffer);
+    uint8 key = 0;
+    uint32 callID = 0;
+    if (!request.IsValid() || !request.ExtractByte(key) || !(key & 0x80) || !request.ExtractUInt32(callID)) return;
+    Message response;
+    response.AddByte(static_cast<uint8>(key ^ 0x80));
+    Protocol::WriteResponse(response, REPL_RESULT(code), callID, nullptr);
+    if (response.GetBuffer()) endPoint->Send(*response.GetBuffer(), RUDPEndPoint::SendReliable);
 }
 
 void ProtocolRequestBroker::EndPointFaulted(EndPoint* endPoint, uint8 reason) { Notify(endPoint, true, reason); }

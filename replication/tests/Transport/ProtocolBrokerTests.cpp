@@ -220,6 +220,66 @@ TEST_F(BrokerTest, PostponedRequestsRunAgainAfterTheirDelay) {
     EXPECT_EQ(peer.GetUserCount(), 0u);
 }
 
+// A call its method postpones at every attempt ends, after the last one,
+// with a failure its caller can see.
+TEST_F(BrokerTest, ACallPostponedToTheLimitEndsWithAFailureResponse) {
+    EchoServer server;
+    server.postponeTimes = 1000000;
+    broker.AddProtocol(&server, 7);
+    Buffer* bytes = Request(0x87, 31, 2, 5);
+    broker.DataReceived(&peer, bytes);
+    bytes->Release();
+    for (uint32 i = 0; i <= ProtocolRequestBroker::MaxAttempts && peer.sent.empty(); ++i) {
+        core.Scheduler()->Dispatch(-1, true);
+        clock.Advance(101);
+    }
+    EXPECT_EQ(server.calls, static_cast<int>(ProtocolRequestBroker::MaxAttempts));
+    ASSERT_EQ(peer.sent.size(), 1u);
+    const Response r = Parse(peer.sent[0]);
+    EXPECT_EQ(r.key, 0x07);
+    EXPECT_EQ(r.outcome, 0);
+    EXPECT_EQ(r.code, ResultCode::Timeout);
+    EXPECT_EQ(r.callID, 31u);
+    EXPECT_EQ(peer.GetQueuedMessages(), 0u);
+    EXPECT_EQ(peer.GetUserCount(), 0u);
+}
+
+// One end point's flood waits in at most the cap of jobs; the requests past
+// it are refused at once, and another end point still gets its turn.
+TEST_F(BrokerTest, ReceivedMessagesAreCappedPerEndPoint) {
+    EchoServer server;
+    broker.AddProtocol(&server, 7);
+    const uint32 cap = ProtocolRequestBroker::MaxQueuedPerEndPoint;
+    for (uint32 i = 0; i < cap + 3; ++i) {
+        Buffer* bytes = Request(0x87, 1000 + i, 2, i);
+        broker.DataReceived(&peer, bytes);
+        bytes->Release();
+    }
+    // A response past the cap is dropped, never answered.
+    Message response;
+    response.AddByte(0x07).AddByte(1).AddUInt32(5);
+    broker.DataReceived(&peer, response.GetBuffer());
+    EXPECT_EQ(peer.GetQueuedMessages(), cap);
+    ASSERT_EQ(peer.sent.size(), 3u);
+    for (uint32 i = 0; i < 3; ++i) {
+        const Response r = Parse(peer.sent[i]);
+        EXPECT_EQ(r.outcome, 0);
+        EXPECT_EQ(r.code, ResultCode::OperationDenied);
+        EXPECT_EQ(r.callID, 1000 + cap + i);
+    }
+    FakeEndPoint other;
+    Buffer* bytes = Request(0x87, 7, 2, 1);
+    broker.DataReceived(&other, bytes);
+    bytes->Release();
+    EXPECT_EQ(other.GetQueuedMessages(), 1u);
+    core.RunUntil([&] { return peer.GetQueuedMessages() == 0 && other.GetQueuedMessages() == 0; });
+    EXPECT_EQ(server.calls, static_cast<int>(cap + 1));
+    EXPECT_EQ(peer.sent.size(), cap + 3);
+    EXPECT_EQ(Parse(peer.sent.back()).outcome, 1);
+    ASSERT_EQ(other.sent.size(), 1u);
+    EXPECT_EQ(peer.GetUserCount(), 0u);
+}
+
 TEST_F(BrokerTest, ServersSeeTheCallerIdentity) {
     EchoServer server;
     broker.AddProtocol(&server, 7);
