@@ -115,6 +115,8 @@ public:
 	CMsgQueue& GetDataQueue() { return DataQueue; }
 
 private:
+	// Zeroes the stored password where the compiler cannot drop the stores.
+	void WipePassword();
 	enum class EDispatch
 	{
 		Unknown,

@@ -28,6 +28,7 @@ clClientCore::clClientCore()
 
 clClientCore::~clClientCore()
 {
+	WipePassword();
 	if (Router)
 		Router->Close();
 	delete Router;
@@ -47,6 +48,7 @@ void clClientCore::SetLobbyCallbacks(clLobbyCallbacks* Callbacks) { Lobby->SetCa
 
 void clClientCore::LoseRouter()
 {
+	WipePassword();
 	Login->OnRouterDisconnection();
 	RouterConnected = false;
 	if (Router)

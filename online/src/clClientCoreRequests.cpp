@@ -43,6 +43,7 @@ bool clClientCore::ConnectRouter(const char* Address, uint16_t Port)
 
 bool clClientCore::DisconnectRouter()
 {
+	WipePassword();
 	if (!RouterConnected)
 		return false;
 	return Login->Disconnect();
@@ -53,7 +54,18 @@ bool clClientCore::LoginRouter(const char* InUser, const char* InPassword, const
 	KVCopyTextCut(UserName, sizeof(UserName), InUser);
 	KVCopyTextCut(Password, sizeof(Password), InPassword);
 	KVCopyTextCut(Version, sizeof(Version), InVersion);
-	return Login->Login(InUser, InPassword, InVersion, Flag);
+	const bool Sent = Login->Login(InUser, InPassword, InVersion, Flag);
+	// Nothing after the login request needs the password: it does not stay
+	// in memory for the whole session.
+	WipePassword();
+	return Sent;
+}
+
+void clClientCore::WipePassword()
+{
+	volatile char* Bytes = Password;
+	for (size_t I = 0; I < sizeof(Password); ++I)
+		Bytes[I] = 0;
 }
 
 bool clClientCore::LoginWaitModule(const char* InUser)

@@ -130,6 +130,29 @@ protected:
 	FTestClient Client;
 };
 
+// The password serves the login request and is then gone from the core's
+// memory, through the whole road to the wait module and after the logout.
+TEST_F(ClientFacadeTest, ThePasswordIsWipedAfterTheLoginRequest)
+{
+	const auto Wiped = [&] {
+		const char* Stored = Client.GetCore()->GetPassword();
+		return std::all_of(Stored, Stored + KVCORE_PASSWORD_SIZE, [](char C) { return C == 0; });
+	};
+	ASSERT_TRUE(Client.ConnectRouter("127.0.0.1", Service.RouterPort()));
+	ASSERT_TRUE(Client.LoginRouter("Alice", "secret", "1.05", true));
+	EXPECT_TRUE(Wiped());
+	ASSERT_TRUE(PumpUntilEvent("Login 38"));
+	ASSERT_TRUE(Client.JoinWaitModule());
+	ASSERT_TRUE(PumpUntilEvent("Join 38"));
+	ASSERT_TRUE(Client.ConnectRouter(Client.WaitAddress.c_str(), static_cast<uint16_t>(Client.WaitPort)));
+	ASSERT_TRUE(Client.LoginWaitModule("Alice"));
+	ASSERT_TRUE(PumpUntilEvent("WaitLogin 38"));
+	EXPECT_TRUE(Wiped());
+	EXPECT_EQ(std::string(Client.GetCore()->GetUserName()), "Alice");
+	Client.DisconnectRouter();
+	EXPECT_TRUE(Wiped());
+}
+
 TEST_F(ClientFacadeTest, LobbyListShowsEveryLobbyWithItsServer)
 {
 	LogIn();
@@ -351,7 +374,8 @@ TEST_F(ClientFacadeTest, StoredLoginTextsAreCutToTheirFieldsAndTheIgnoreCodesNam
 	EXPECT_EQ(Client.AddIgnoreFriend("Bob"), KVCORE_IGNORE_NO_ROUTER);
 	Client.LoginRouter(std::string(20, 'u').c_str(), std::string(20, 'p').c_str(), std::string(40, 'v').c_str(), true);
 	EXPECT_EQ(std::string(Client.GetCore()->GetUserName()), std::string(15, 'u'));
-	EXPECT_EQ(std::string(Client.GetCore()->GetPassword()), std::string(16, 'p'));
+	// The password is not kept once the login request is made.
+	EXPECT_EQ(std::string(Client.GetCore()->GetPassword()), "");
 	EXPECT_EQ(std::string(Client.GetCore()->GetVersion()), std::string(32, 'v'));
 	char Address[200];
 	std::fill(std::begin(Address), std::end(Address), '#');
