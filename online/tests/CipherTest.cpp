@@ -53,7 +53,6 @@ const FBlowfishVector BlowfishVectors[] = {
 class BlowfishVectorTest : public ::testing::TestWithParam<FBlowfishVector>
 {
 };
-} // namespace
 
 TEST_P(BlowfishVectorTest, BlockFunctionMatchesPublishedVector)
 {
@@ -170,8 +169,6 @@ TEST(BlowfishModuleTest, LengthTrailerAndSizeQuery)
 	EXPECT_EQ(KVCrypto_CipherCreate(7, Key, 16), nullptr);
 }
 
-namespace
-{
 FBytes XorStepped(uint32_t Length)
 {
 	FBytes X(Length);
@@ -208,7 +205,6 @@ const FScrambleCase ScrambleCases[] = {
 class ScramblerTest : public ::testing::TestWithParam<FScrambleCase>
 {
 };
-} // namespace
 
 TEST_P(ScramblerTest, WalksTheDiagonals)
 {
@@ -249,3 +245,4 @@ TEST(ScramblerModuleTest, RoundTripsEveryLengthAndChecksTheOutputLength)
 	KVCrypto_CipherRelease(Scrambler);
 	EXPECT_EQ(KVCrypto_CipherRegistrySize(), -1);
 }
+} // namespace

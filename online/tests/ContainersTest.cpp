@@ -47,7 +47,6 @@ protected:
 	void SetUp() override { FTracked::Live = 0; }
 	void TearDown() override { EXPECT_EQ(FTracked::Live, 0); }
 };
-} // namespace
 
 TEST(ExtAllocTest, HooksReachTheInstalledAllocatorWithTags)
 {
@@ -145,3 +144,4 @@ TEST_F(ContainersTest, DequeDestructorDeletesElements)
 	}
 	EXPECT_EQ(FTracked::Live, 0);
 }
+} // namespace

@@ -108,7 +108,6 @@ const FEncodingCase EncodingCases[] = {
 class BodyEncodingTest : public ::testing::TestWithParam<FEncodingCase>
 {
 };
-} // namespace
 
 TEST_P(BodyEncodingTest, EncodesToExactBytesAndRoundTrips)
 {
@@ -141,8 +140,6 @@ TEST_P(BodyEncodingTest, EncodesToExactBytesAndRoundTrips)
 INSTANTIATE_TEST_SUITE_P(Bodies, BodyEncodingTest, ::testing::ValuesIn(EncodingCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-namespace
-{
 struct FHostileCase
 {
 	const char* Name;
@@ -181,7 +178,6 @@ const FHostileCase HostileCases[] = {
 class HostileBodyTest : public ::testing::TestWithParam<FHostileCase>
 {
 };
-} // namespace
 
 TEST_P(HostileBodyTest, IsRefused)
 {
@@ -339,3 +335,4 @@ TEST(DataListTest, TextForms)
 	          "[\n  String->{s}\n  Long->{9}\n  [\n    String->{ab}\n    [\n    ]\n  ]\n]\n");
 	EXPECT_EQ(Tree.GetSize(), 1u + 4u + 2u);
 }
+} // namespace

@@ -2,6 +2,8 @@
 #include "online/KVCrypto.h"
 #include "online/PRNGModule_MGF1.h"
 
+#include "OnlineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,18 +46,7 @@ class HashVectorTest : public ::testing::TestWithParam<FHashVector>
 {
 };
 
-std::string ToHex(const uint8_t* Bytes, size_t Length)
-{
-	static const char Hex[] = "0123456789abcdef";
-	std::string Out;
-	for (size_t I = 0; I < Length; ++I)
-	{
-		Out += Hex[Bytes[I] >> 4];
-		Out += Hex[Bytes[I] & 15];
-	}
-	return Out;
-}
-} // namespace
+using OnlineTest::ToHex;
 
 TEST_P(HashVectorTest, MatchesPublishedDigest)
 {
@@ -71,8 +62,6 @@ TEST_P(HashVectorTest, MatchesPublishedDigest)
 
 INSTANTIATE_TEST_SUITE_P(Published, HashVectorTest, ::testing::ValuesIn(HashVectors));
 
-namespace
-{
 // Published digests of messages of several blocks, fed in pieces whose sizes
 // cycle through a pattern: pieces that fill a part-filled block, pieces of
 // whole blocks taken straight from the caller, and tails left buffered.
@@ -108,7 +97,6 @@ const FChunkedCase ChunkedCases[] = {
 class ChunkedHashTest : public ::testing::TestWithParam<FChunkedCase>
 {
 };
-} // namespace
 
 TEST_P(ChunkedHashTest, PiecesGiveThePublishedDigest)
 {
@@ -136,8 +124,6 @@ TEST_P(ChunkedHashTest, PiecesGiveThePublishedDigest)
 
 INSTANTIATE_TEST_SUITE_P(Published, ChunkedHashTest, ::testing::ValuesIn(ChunkedCases));
 
-namespace
-{
 struct FCountingAllocator
 {
 	static int Calls;
@@ -154,7 +140,6 @@ struct FCountingAllocator
 	static void Free(void* Block) { std::free(Block); }
 };
 int FCountingAllocator::Calls = 0;
-} // namespace
 
 TEST(HashModuleTest, DigestsOnTheStackTouchNoAllocator)
 {
@@ -317,3 +302,4 @@ TEST(GeneratorTest, RangeStaysInBoundsAndFollowsTheDrawRule)
 	const uint64_t Wide = Generator.Range(~0ull, 0);
 	(void)Wide; // the full 64-bit span must not hang or shift by 64
 }
+} // namespace

@@ -51,7 +51,6 @@ protected:
 	static clMessageCipher* Cipher;
 };
 clMessageCipher* MessageTest::Cipher = nullptr;
-} // namespace
 
 TEST(MessageHeaderTest, FieldsAndSizeCheck)
 {
@@ -321,3 +320,4 @@ TEST_F(MessageTest, CipherContexts)
 	Length = 5;
 	EXPECT_TRUE(Cipher->Encode(Text, 5, Out, &Length, KVCIPHER_SCRAMBLER));
 }
+} // namespace

@@ -48,7 +48,6 @@ const FOrderCase OrderCases[] = {
 class RcvQueueOrderTest : public ::testing::TestWithParam<FOrderCase>
 {
 };
-} // namespace
 
 TEST_P(RcvQueueOrderTest, PlacesByKey)
 {
@@ -103,8 +102,6 @@ TEST(RcvQueueTest, IsBoundedAndAppendKeepsArrivalOrder)
 	Queue.Push(0, MakeMessage(5, 0));
 }
 
-namespace
-{
 void FillSendQueue(clSendMsgQueue& Queue, const std::vector<uint32_t>& Sizes)
 {
 	uint8_t Tag = 1;
@@ -116,7 +113,6 @@ void FillSendQueue(clSendMsgQueue& Queue, const std::vector<uint32_t>& Sizes)
 		delete Message;
 	}
 }
-} // namespace
 
 TEST(SendQueueTest, TakeBlockAndDropBytes)
 {
@@ -178,3 +174,4 @@ TEST(SendQueueTest, EqualIdentifiersStayFirstInFirstOutAndLimitsHold)
 	delete Fits;
 	EXPECT_EQ(Small.GetQueuedBytes(), 100u);
 }
+} // namespace

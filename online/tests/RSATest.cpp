@@ -2,6 +2,8 @@
 #include "online/RSA.h"
 #include "online/RSABigNum.h"
 
+#include "OnlineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,17 +14,7 @@ namespace
 {
 using FBytes = std::vector<uint8_t>;
 
-std::string ToHex(const uint8_t* Bytes, size_t Length)
-{
-	static const char Hex[] = "0123456789abcdef";
-	std::string Out;
-	for (size_t I = 0; I < Length; ++I)
-	{
-		Out += Hex[Bytes[I] >> 4];
-		Out += Hex[Bytes[I] & 15];
-	}
-	return Out;
-}
+using OnlineTest::ToHex;
 
 void Seed(clRSARandom& Random, const uint8_t* Block, uint32_t Length)
 {
@@ -71,7 +63,6 @@ protected:
 	RSA Core;
 };
 FKeyPair* RSAKeyTest::Keys = nullptr;
-} // namespace
 
 TEST(BigNumTest, TextbookValues)
 {
@@ -349,3 +340,4 @@ TEST_F(RSAKeyTest, PrivateDecryptNeedsTheSeparatorBeforeTheLastByte)
 		}
 	}
 }
+} // namespace

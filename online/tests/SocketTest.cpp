@@ -3,6 +3,8 @@
 #include "online/clSocket.h"
 #include "online/clTCPProtocol.h"
 
+#include "OnlineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,18 +17,7 @@ namespace
 {
 uint32_t Loopback() { return KVNet_ParseAddress("127.0.0.1"); }
 
-// Polls a condition; the bound (twenty seconds) only ends a broken test, even on a loaded machine.
-template <class F>
-bool Eventually(F Condition)
-{
-	for (int I = 0; I < 2000; ++I)
-	{
-		if (Condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return false;
-}
+using OnlineTest::Eventually;
 } // namespace
 
 TEST(AddressTest, ParseAndReservedTable)

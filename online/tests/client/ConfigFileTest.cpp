@@ -45,7 +45,6 @@ const FConfigCase ConfigCases[] = {
 class ConfigCaseTest : public ::testing::TestWithParam<FConfigCase>
 {
 };
-} // namespace
 
 TEST_P(ConfigCaseTest, ParsesAsTheRulesSay)
 {
@@ -110,3 +109,4 @@ TEST(ConfigFileTest, CanonicalWriterKeepsCreationOrderAndReadsBack)
 	EXPECT_FALSE(Missing.LoadFromFile("/nonexistent-folder/x.txt"));
 	EXPECT_TRUE(Missing.empty());
 }
+} // namespace

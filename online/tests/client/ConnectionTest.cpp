@@ -10,6 +10,8 @@
 #include "online/clKVMessage.h"
 #include "online/clMessageCipher.h"
 
+#include "OnlineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,16 +39,7 @@ clDataList LobbyReply(uint16_t Answered)
 	return Body;
 }
 
-bool Eventually(const std::function<bool()>& Condition)
-{
-	for (int I = 0; I < 20000; ++I)
-	{
-		if (Condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return false;
-}
+using OnlineTest::Eventually;
 } // namespace
 
 TEST(MsgQueueTest, LookupsReadThroughTheReplyShapes)

@@ -19,6 +19,8 @@ public:
     void BeforeStep() override;
     // The steps in the order they ran (a step that waits shows once per run).
     const std::vector<const WChar*>& GetStepsRun() const { return m_steps; }
+    // The facade being torn down (not owned).
+    ProductFacade* GetFacade() const { return m_facade; }
 
     void InitiateTeardown();
     void TerminateSessionGroup();

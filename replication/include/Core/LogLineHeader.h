@@ -52,7 +52,6 @@ private:
     bool m_elapsed;
     bool m_date;
     bool m_clock;
-    bool m_unused;
     bool m_station;
     bool m_context;
     bool m_connection;

@@ -58,7 +58,6 @@ private:
     uint32 m_number;
     SocketAddress m_localAddress;
     int m_handle;
-    uint32 m_senderLength;
     uint32 m_receiveSize;
     IORequest* m_receiveRequest;
     IORequest* m_sendRequest;

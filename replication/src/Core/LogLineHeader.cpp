@@ -32,7 +32,7 @@ void LogLineHeader::SetPrincipalCallback(Callback c) { g_principal.store(c); }
 
 LogLineHeader::LogLineHeader()
     : m_indentation(0), m_lineNumber(0), m_thread(false), m_process(false), m_elapsed(false),
-      m_date(false), m_clock(false), m_unused(false), m_station(false), m_context(false),
+      m_date(false), m_clock(false), m_station(false), m_context(false),
       m_connection(false), m_principal(false), m_prefix(nullptr),
       m_startTime(static_cast<uint32>(Time::GetLayerTime().GetValue())) {}
 

@@ -13,7 +13,7 @@
 namespace Replication {
 
 QueuingSocket::QueuingSocket(IOCompletionNotifier* notifier, uint32 number, UDPTransport* owner)
-    : m_state(StateClosed), m_number(number), m_handle(plat::net::InvalidSocket), m_senderLength(16), m_receiveSize(1000),
+    : m_state(StateClosed), m_number(number), m_handle(plat::net::InvalidSocket), m_receiveSize(1000),
       m_receiveRequest(nullptr), m_sendRequest(nullptr), m_notifier(notifier), m_sendBusy(false),
       m_receivePosted(false), m_owner(owner), m_useCount(1) {
     if (m_notifier) {

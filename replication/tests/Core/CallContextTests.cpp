@@ -2,7 +2,6 @@
 #include "replication/Core/Core.h"
 #include "replication/Core/SystemError.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "replication/Core/SystemComponents.h"
 #include "replication/Core/SystemError.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,6 @@
 #include "replication/Transport/RootTransport.h"
 #include "replication/Transport/TransportProtocol.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "replication/Core/InstanceTable.h"
 #include "replication/Core/SystemError.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

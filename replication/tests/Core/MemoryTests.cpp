@@ -4,7 +4,7 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Core/WaterMark.h"
 #include "replication/Core/Time.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

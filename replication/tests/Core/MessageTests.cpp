@@ -3,7 +3,7 @@
 #include "replication/Core/SocketAddress.h"
 #include "replication/Core/String.h"
 #include "replication/Core/SystemError.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,10 @@
 #include <vector>
 
 using namespace Replication;
+using namespace ReplicationTest;
 using ReplicationTest::Narrow;
 
 namespace {
-std::vector<uint8> Bytes(const Message& m) {
-    const Buffer* b = m.GetBuffer();
-    return std::vector<uint8>(b->GetData(), b->GetData() + b->GetSize());
-}
 
 // A received message made of the given bytes.
 struct Received {
@@ -130,17 +127,17 @@ TEST(ReplicationBuffer, AppendingItsOwnBytesSurvivesTheGrowth) {
     Message m;
     m.AddUInt16(0x0201);
     m.AddMessage(m);
-    EXPECT_EQ(Bytes(m), (std::vector<uint8>{4, 0, 0, 0, 1, 2, 1, 2}));
+    EXPECT_EQ(BytesOf(m.GetBuffer()), (std::vector<uint8>{4, 0, 0, 0, 1, 2, 1, 2}));
     b->Release();
 }
 
 TEST(ReplicationMessage, NewMessageAndFixedValueBytes) {
     Message m;
-    EXPECT_EQ(Bytes(m), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(m.GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
     EXPECT_TRUE(m.IsValid());
     EXPECT_EQ(m.GetBuffer()->GetCapacity(), 1024u);
     m.AddUInt32(258);
-    EXPECT_EQ(Bytes(m), (std::vector<uint8>{4, 0, 0, 0, 2, 1, 0, 0}));
+    EXPECT_EQ(BytesOf(m.GetBuffer()), (std::vector<uint8>{4, 0, 0, 0, 2, 1, 0, 0}));
 }
 
 struct FixedCase {
@@ -157,7 +154,7 @@ TEST_P(ReplicationMessageFixedBytes, PayloadIsExactlyAsOnTheWire) {
     std::vector<uint8> expected = GetParam().payload;
     const uint32 n = static_cast<uint32>(expected.size());
     expected.insert(expected.begin(), {static_cast<uint8>(n), static_cast<uint8>(n >> 8), 0, 0});
-    EXPECT_EQ(Bytes(m), expected);
+    EXPECT_EQ(BytesOf(m.GetBuffer()), expected);
     EXPECT_TRUE(m.GetResult().IsSuccess());
 }
 
@@ -203,7 +200,7 @@ TEST(ReplicationMessage, RoundTripOfEveryFieldKind) {
     inner.AddUInt32(99).AddCString(u"in");
     m.AddBuffer(*inner.GetBuffer());
 
-    Received r(Bytes(m));
+    Received r(BytesOf(m.GetBuffer()));
     Message& in = *r.message;
     ASSERT_TRUE(in.IsValid());
     bool b = false; uint8 u8 = 0; uint16 u16 = 0; uint32 u32 = 0; int32 i32 = 0; uint64 u64 = 0;
@@ -240,7 +237,7 @@ TEST(ReplicationMessage, RoundTripOfEveryFieldKind) {
     Message nested;
     EXPECT_TRUE(in.ExtractMessage(nested));
     EXPECT_EQ(nested.GetPayloadLength(), inner.GetPayloadLength());
-    EXPECT_EQ(Bytes(nested), Bytes(inner));
+    EXPECT_EQ(BytesOf(nested.GetBuffer()), BytesOf(inner.GetBuffer()));
     uint32 ninetyNine = 0;
     EXPECT_TRUE(nested.ExtractUInt32(ninetyNine));
     EXPECT_EQ(ninetyNine, 99u);
@@ -303,7 +300,7 @@ TEST(ReplicationMessage, RunsThatCannotBeCopiedFailWithTheirReason) {
         EXPECT_EQ(c.run(out, *in.message), c.ok);
         EXPECT_EQ(out.GetResult().GetCode(), c.outCode);
         EXPECT_EQ(in.message->GetResult().GetCode(), c.inCode);
-        EXPECT_EQ(Bytes(out), (std::vector<uint8>{0, 0, 0, 0}));
+        EXPECT_EQ(BytesOf(out.GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
     }
 }
 
@@ -314,7 +311,7 @@ TEST(ReplicationMessage, EveryTruncationOfAValidMessageFailsWithoutOverrun) {
     Message inner;
     inner.AddUInt16(3);
     m.AddBuffer(*inner.GetBuffer());
-    const std::vector<uint8> whole = Bytes(m);
+    const std::vector<uint8> whole = BytesOf(m.GetBuffer());
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         Received r(std::vector<uint8>(whole.begin(), whole.begin() + cut));
         Message& in = *r.message;
@@ -364,13 +361,13 @@ TEST(ReplicationMessage, TextLimits) {
     // Characters after an early terminator go out as zeros.
     const WChar held[6] = {u'a', 0, u'S', u'E', u'C', 0};
     ASSERT_TRUE(n.AddCString(held, 6, 5));
-    EXPECT_EQ(Bytes(n), (std::vector<uint8>{8, 0, 0, 0, 6, 0, 'a', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(n.GetBuffer()), (std::vector<uint8>{8, 0, 0, 0, 6, 0, 'a', 0, 0, 0, 0, 0}));
 }
 
 TEST(ReplicationMessage, TextCutToTheDestination) {
     Message m;
     m.AddCString(u"abcdef");
-    Received r(Bytes(m));
+    Received r(BytesOf(m.GetBuffer()));
     WChar out[4];
     EXPECT_FALSE(r.message->ExtractCString(out, 4));
     EXPECT_EQ(Narrow(out), "abc");
@@ -415,7 +412,7 @@ TEST(ReplicationMessage, ResetReleaseAndBookkeeping) {
     EXPECT_TRUE(*m.GetSourceAddress() == address);
     m.Reset();
     EXPECT_EQ(m.GetBuffer()->GetCapacity(), grown);
-    EXPECT_EQ(Bytes(m), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(m.GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
     EXPECT_EQ(m.GetTime().GetValue(), 0u);
 
     struct EndPointStub : RefCountedObject {};
@@ -438,7 +435,7 @@ TEST(ReplicationMessage, ByteSwappingReversesEveryWideValue) {
     Message m;
     const uint16 pair[] = {0x0102, 0x0304};
     m.AddUInt32(0x0A0B0C0D).AddUInt16Array(pair, 2).AddByte(9);
-    const std::vector<uint8> bytes = Bytes(m);
+    const std::vector<uint8> bytes = BytesOf(m.GetBuffer());
     Received r(bytes);
     uint32 v = 0;
     uint16 back[2] = {0, 0};
@@ -500,7 +497,7 @@ TEST(ReplicationMessage, HeaderWrittenOnDemandMatchesTheEagerForm) {
                 expected.insert(expected.end(), payload.begin(), payload.end());
                 EXPECT_EQ(m->GetPayloadLength(), n) << "after field " << i;
                 EXPECT_TRUE(m->IsValid()) << "after field " << i;
-                EXPECT_EQ(Bytes(*m), expected) << "after field " << i;
+                EXPECT_EQ(BytesOf(m->GetBuffer()), expected) << "after field " << i;
             }
             Message::SetByteSwapping(false);
             EXPECT_TRUE(m->GetResult().IsSuccess());
@@ -518,24 +515,24 @@ TEST(ReplicationMessage, OneBlockBufferGrowsResetsAndOutlivesItsMessage) {
     for (std::size_t i = 0; i < lots.size(); ++i) lots[i] = static_cast<uint8>(i * 7);
     m->AddUInt16(0x0102).AddBytes(lots.data(), 5000);
     ASSERT_TRUE(m->GetResult().IsSuccess());
-    const std::vector<uint8> bytes = Bytes(*m);
+    const std::vector<uint8> bytes = BytesOf(m->GetBuffer());
     ASSERT_EQ(bytes.size(), 5006u);
     EXPECT_TRUE(std::equal(lots.begin(), lots.end(), bytes.begin() + 6));
     Buffer* kept = m->GetBuffer();
     kept->AddRef();
     m->Reset();   // the shared buffer is left to its other holder
     EXPECT_NE(m->GetBuffer(), kept);
-    EXPECT_EQ(Bytes(*m), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(m->GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
     delete m;
     EXPECT_EQ(kept->GetRefCount(), 1);
     EXPECT_EQ(std::vector<uint8>(kept->GetData(), kept->GetData() + kept->GetSize()), bytes);
     kept->Release();
 
     Message sized(0u);
-    EXPECT_EQ(Bytes(sized), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(sized.GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
     sized.AddByte(1);
     sized.Reset();
-    EXPECT_EQ(Bytes(sized), (std::vector<uint8>{0, 0, 0, 0}));
+    EXPECT_EQ(BytesOf(sized.GetBuffer()), (std::vector<uint8>{0, 0, 0, 0}));
 }
 
 // Texts are read in place: reads that fail part-way leave the cursor and the
@@ -545,7 +542,7 @@ TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
     Message m;
     m.AddCString(u"hello");
     m.AddString(String(u"world"));
-    const std::vector<uint8> whole = Bytes(m);
+    const std::vector<uint8> whole = BytesOf(m.GetBuffer());
     for (std::size_t cut = 4; cut <= whole.size(); ++cut) {
         // An exact-size buffer, so a read past the content is a read past the block.
         Buffer* exact = new Buffer(static_cast<uint32>(cut));

@@ -7,7 +7,7 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Core/TextFormat.h"
 #include "replication/Core/WaterMark.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

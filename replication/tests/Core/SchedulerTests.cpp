@@ -28,7 +28,6 @@ protected:
     CoreFixture fixture;
     Recorder recorder;
 };
-}  // namespace
 
 TEST_P(ReplicationSchedulerModes, TimedSuspendedAndReadyJobsRunInOrder) {
     // Pumped, virtual time makes the timed job due when the test says so.
@@ -232,3 +231,4 @@ TEST(ReplicationSchedulerThreads, WorkerDispatchesWhileAnotherThreadDispatchesTo
     const auto order = recorder.Get();
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], std::to_string(i));   // strictly one at a time, in order
 }
+}  // namespace

@@ -1,7 +1,7 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/String.h"
 #include "replication/Core/TextFormat.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

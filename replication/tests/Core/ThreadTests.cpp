@@ -6,7 +6,7 @@
 #include "replication/Core/ThreadLocal.h"
 #include "replication/Core/Threads.h"
 #include "replication/Core/Time.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

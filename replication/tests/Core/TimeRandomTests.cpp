@@ -2,7 +2,7 @@
 #include "replication/Core/RandomGenerator.h"
 #include "replication/Core/SocketAddress.h"
 #include "replication/Core/Time.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

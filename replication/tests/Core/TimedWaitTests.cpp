@@ -2,7 +2,6 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Core/TimedWait.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

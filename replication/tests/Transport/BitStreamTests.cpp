@@ -2,20 +2,17 @@
 #include "replication/Core/Platform.h"
 #include "replication/Transport/BitStream.h"
 #include "replication/Transport/ByteArray.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace Replication;
+using namespace ReplicationTest;
 using ReplicationTest::Narrow;
 
 namespace {
-std::vector<uint8> Bytes(const BitStream& s) {
-    const Buffer* b = s.GetBuffer();
-    return std::vector<uint8>(b->GetData(), b->GetData() + b->GetSize());
-}
 }  // namespace
 
 TEST(ReplicationByteArray, HexTextBothWays) {
@@ -55,21 +52,21 @@ TEST(ReplicationBitStream, BitsAreWrittenMostSignificantFirst) {
     s.WriteBit(true);
     s.WriteBit(false);
     s.WriteBit(true);
-    EXPECT_EQ(Bytes(s), (std::vector<uint8>{0xA0}));
+    EXPECT_EQ(BytesOf(s.GetBuffer()), (std::vector<uint8>{0xA0}));
     EXPECT_EQ(s.GetLength(), 3u);
     const uint8 ff = 0xFF;
     s.WriteBytes(&ff, 1);
-    EXPECT_EQ(Bytes(s), (std::vector<uint8>{0xBF, 0xE0}));
+    EXPECT_EQ(BytesOf(s.GetBuffer()), (std::vector<uint8>{0xBF, 0xE0}));
     EXPECT_EQ(s.GetLength(), 11u);
 
     BitStream twelve;
     const uint8 abcd[] = {0xAB, 0xCD};
     twelve.WriteBits(abcd, 12);
-    EXPECT_EQ(Bytes(twelve), (std::vector<uint8>{0xAB, 0xC0}));
+    EXPECT_EQ(BytesOf(twelve.GetBuffer()), (std::vector<uint8>{0xAB, 0xC0}));
 
     BitStream typed;
     typed.Write16(0x1234).Write32(0xA1B2C3D4u);
-    EXPECT_EQ(Bytes(typed), (std::vector<uint8>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}));
+    EXPECT_EQ(BytesOf(typed.GetBuffer()), (std::vector<uint8>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}));
     const uint64 wide[] = {0x0102030405060708ull};
     typed.WriteArray64(wide, 1);
     EXPECT_EQ(typed.GetLength(), 112u);
@@ -125,7 +122,7 @@ TEST(ReplicationBitStream, BuffersCarryTheirLengthFirst) {
     five.WriteAt(data, 5, Buffer::AtEnd);
     BitStream s;
     s.WriteBuffer(five);
-    EXPECT_EQ(Bytes(s), (std::vector<uint8>{5, 0, 0, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(BytesOf(s.GetBuffer()), (std::vector<uint8>{5, 0, 0, 0, 1, 2, 3, 4, 5}));
     s.SeekBit(0);
     Buffer out(1);
     ASSERT_TRUE(s.ReadBuffer(out));
@@ -138,7 +135,7 @@ TEST(ReplicationBitStream, BuffersCarryTheirLengthFirst) {
     BitStream inner;
     ASSERT_TRUE(nested.ReadBitStream(inner));
     EXPECT_EQ(inner.GetLength(), 40u);
-    EXPECT_EQ(Bytes(inner), (std::vector<uint8>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(BytesOf(inner.GetBuffer()), (std::vector<uint8>{1, 2, 3, 4, 5}));
 }
 
 TEST(ReplicationBitStream, HostileLengthPrefixIsRefusedBeforeAnythingIsReserved) {

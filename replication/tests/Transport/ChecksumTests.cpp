@@ -6,7 +6,6 @@
 #include "replication/Transport/DeriveKeyJob.h"
 #include "replication/Transport/MD5.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +17,7 @@ using namespace Replication;
 using namespace ReplicationTest;
 
 namespace {
-std::string Hex(const uint8* bytes, std::size_t n) { return ReplicationTest::HexOf(bytes, n); }
 
-Buffer* BufferOf(const std::string& text) {
-    Buffer* b = new Buffer(1024);
-    b->WriteAt(text.data(), static_cast<uint32>(text.size()), 0);
-    return b;
-}
 
 // Publication vectors of the MD5 digest (RFC 1321, appendix A.5).
 const struct {
@@ -64,14 +57,14 @@ TEST(ReplicationMD5, PublicationVectors) {
         for (std::size_t i = 0; i < input.size(); i += 7)
             md5.update(input.data() + i, static_cast<uint32>(std::min<std::size_t>(7, input.size() - i)));
         md5.finalize();
-        EXPECT_EQ(Hex(md5.GetDigest(), 16), v.digest) << v.input;
+        EXPECT_EQ(HexOf(md5.GetDigest(), 16), v.digest) << v.input;
         char* hex = md5.hex_digest();
         EXPECT_EQ(std::string(hex), v.digest);
         EXPECT_EQ(*reinterpret_cast<uint32*>(hex - 4), 33u);
         String::FreeNarrow(hex);
         uint8* raw = md5.raw_digest();
         ASSERT_NE(raw, nullptr);
-        EXPECT_EQ(Hex(raw, 16), v.digest);
+        EXPECT_EQ(HexOf(raw, 16), v.digest);
         MemoryManager::Free(raw);
     }
 }
@@ -87,7 +80,7 @@ TEST(ReplicationMD5, MisuseIsReportedAndGivesEmptyResults) {
     md5.finalize();
     md5.update("x", 1);
     md5.finalize();
-    EXPECT_EQ(Hex(md5.GetDigest(), 16), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(HexOf(md5.GetDigest(), 16), "900150983cd24fb0d6963f7d28e17f72");
     const auto events = capture.Events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], "(Critical) MD5::raw_digest:  Can't get digest if you haven't finalized the digest!");
@@ -150,7 +143,7 @@ TEST(ReplicationChecksum, FoldAppendAndVerify) {
     ASSERT_TRUE(out.WriteAt("xy", 2, 0));
     md5.Compute(empty, out);   // appends, keeping what the output held
     EXPECT_EQ(out.GetSize(), 18u);
-    EXPECT_EQ(Hex(out.GetData() + 2, 16), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(HexOf(out.GetData() + 2, 16), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(ReplicationChecksum, DeriveKeyAtOnce) {
@@ -163,7 +156,7 @@ TEST(ReplicationChecksum, DeriveKeyAtOnce) {
                            0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
     twice.update(first, 16);
     twice.finalize();
-    EXPECT_EQ(Narrow(md5.DeriveKey("abc", 2).ToString()), Hex(twice.GetDigest(), 16));
+    EXPECT_EQ(Narrow(md5.DeriveKey("abc", 2).ToString()), HexOf(twice.GetDigest(), 16));
 }
 
 TEST(ReplicationChecksum, DeriveKeyJobYieldsAtEachRunsDeadline) {

@@ -2,7 +2,7 @@
 #include "replication/Transport/EncryptionAlgorithm.h"
 #include "replication/Transport/KeyedMD5Checksum.h"
 #include "replication/Transport/TransportSignatureGenerator.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,7 @@
 #include <vector>
 
 using namespace Replication;
-
-namespace {
-std::string Hex(const uint8* bytes, std::size_t n) { return ReplicationTest::HexOf(bytes, n); }
-
-Buffer* BufferOf(const std::vector<uint8>& bytes) {
-    Buffer* b = new Buffer(1024);
-    b->WriteAt(bytes.data(), static_cast<uint32>(bytes.size()), 0);
-    return b;
-}
-}  // namespace
+using namespace ReplicationTest;
 
 // The HMAC-MD5 cases of RFC 2202 whose keys lie within 8..64 bytes.
 TEST(ReplicationKeyedMD5, PublishedVectors) {
@@ -40,7 +31,7 @@ TEST(ReplicationKeyedMD5, PublishedVectors) {
         Buffer* data = BufferOf(c.data);
         Buffer out(16);
         ASSERT_TRUE(hmac.Compute(*data, out));
-        EXPECT_EQ(Hex(out.GetData(), out.GetSize()), c.digest);
+        EXPECT_EQ(HexOf(out.GetData(), out.GetSize()), c.digest);
         data->Release();
     }
 }
@@ -62,9 +53,9 @@ TEST(ReplicationRC4, KeystreamStartsAfreshAtEveryCall) {
     Buffer* zeros = BufferOf(std::vector<uint8>(16, 0));
     ASSERT_EQ(rc4.EncryptInPlace(*zeros), 0);
     // The 40-bit key vector of RFC 6229 at offset 0.
-    EXPECT_EQ(Hex(zeros->GetData(), 16), "b2396305f03dc027ccc3524a0a1118a8");
+    EXPECT_EQ(HexOf(zeros->GetData(), 16), "b2396305f03dc027ccc3524a0a1118a8");
     ASSERT_EQ(rc4.DecryptInPlace(*zeros), 0);
-    EXPECT_EQ(Hex(zeros->GetData(), 16), std::string(32, '0'));
+    EXPECT_EQ(HexOf(zeros->GetData(), 16), std::string(32, '0'));
     zeros->Release();
 
     const std::string secret = "Secret";
@@ -73,7 +64,7 @@ TEST(ReplicationRC4, KeystreamStartsAfreshAtEveryCall) {
     Buffer* text = BufferOf(std::vector<uint8>(plain.begin(), plain.end()));
     Buffer out(4);
     ASSERT_EQ(rc4.Encrypt(*text, out), 0);
-    EXPECT_EQ(Hex(out.GetData(), out.GetSize()), "45a01f645fc35b383552544b9bf5");
+    EXPECT_EQ(HexOf(out.GetData(), out.GetSize()), "45a01f645fc35b383552544b9bf5");
     Buffer again(4);
     ASSERT_EQ(rc4.Encrypt(*text, again), 0);   // the same keystream from its first byte
     EXPECT_TRUE(out.Equals(again));

@@ -5,7 +5,6 @@
 #include "replication/Transport/PerfCounter.h"
 #include "replication/Transport/TransportStatistics.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "replication/Transport/TransportStatistics.h"
 #include "replication/Transport/UDPTransport.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,6 @@ std::vector<std::string> Texts(const StationURLList& list) {
     for (const StationURL& url : list) out.push_back(Narrow(url.GetURL()));
     return out;
 }
-}  // namespace
 
 TEST_F(NetworkFixture, StartsAndStopsByReference) {
     EXPECT_EQ(Network::GetCurrent(), nullptr);
@@ -113,7 +111,6 @@ TEST_F(NetworkFixture, OrderURLsForConnection) {
     Network::Stop();
 }
 
-namespace {
 class SchemeTransport : public Transport {
 public:
     explicit SchemeTransport(const WChar* scheme) : Transport(1, nullptr), m_scheme(scheme) {}
@@ -122,7 +119,6 @@ public:
 private:
     const WChar* m_scheme;
 };
-}  // namespace
 
 TEST_F(NetworkFixture, TransportListFindsByURLAndScheme) {
     SchemeTransport rudp(u"rudp"), other(u"lan");
@@ -158,3 +154,4 @@ TEST_F(NetworkFixture, TransportsKeepTheNetworkAlive) {
     }
     EXPECT_EQ(Network::GetCurrent(), nullptr);
 }
+}  // namespace

@@ -14,17 +14,12 @@ using namespace ReplicationTest;
 namespace {
 constexpr uint8 Seed = Network::SharedChecksumSeed;
 
-std::vector<uint8> Wire(const PacketOut& packet, uint8 seed = Seed, PacketTransform* transform = nullptr) {
+std::vector<uint8> WireBytes(const PacketOut& packet, uint8 seed = Seed, PacketTransform* transform = nullptr) {
     Buffer out(64);
     EXPECT_TRUE(packet.ToBuffer(out, seed, transform));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
 }
 
-Buffer* BufferOf(const std::vector<uint8>& bytes) {
-    Buffer* b = new Buffer(static_cast<uint32>(bytes.size() + 1));
-    b->WriteAt(bytes.data(), static_cast<uint32>(bytes.size()), 0);
-    return b;
-}
 
 uint8 Sum(const std::vector<uint8>& bytes, uint8 seed) {
     Buffer* b = BufferOf(bytes);
@@ -35,7 +30,7 @@ uint8 Sum(const std::vector<uint8>& bytes, uint8 seed) {
 }  // namespace
 
 TEST(ReplicationPacket, WireLayoutPerType) {
-    Buffer* payload = BufferOf({0xAA, 0xBB});
+    Buffer* payload = BufferOf(std::vector<uint8>{0xAA, 0xBB});
     PacketOut data(nullptr, PacketType::DATA, PacketFlag::Reliable | PacketFlag::NeedAck, payload);
     data.SetSource(0x1F);
     data.SetDestination(0x12);
@@ -46,18 +41,18 @@ TEST(ReplicationPacket, WireLayoutPerType) {
     data.SetFragmentID(3);
     std::vector<uint8> expected = {0x1F, 0x12, 0x32, 7, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 3, 0xAA, 0xBB};
     expected.push_back(Sum(expected, Seed));
-    EXPECT_EQ(Wire(data), expected);
+    EXPECT_EQ(WireBytes(data), expected);
     EXPECT_NE(data.GetTimer(), nullptr);
     EXPECT_EQ(data.GetTraceSize(), 18u);
 
     PacketOut syn(nullptr, PacketType::SYN, 0, nullptr);
-    EXPECT_EQ(Wire(syn).size(), 15u);   // the connection signature even when 0
+    EXPECT_EQ(WireBytes(syn).size(), 15u);   // the connection signature even when 0
     EXPECT_EQ(syn.GetTimer(), nullptr);
     PacketOut empty(nullptr, PacketType::DATA, 0, nullptr);
-    EXPECT_EQ(Wire(empty).size(), 12u);
+    EXPECT_EQ(WireBytes(empty).size(), 12u);
     for (uint8 type : {PacketType::PING, PacketType::DISCONNECT, PacketType::USER}) {
         PacketOut bare(nullptr, type, PacketFlag::Ack, nullptr);
-        EXPECT_EQ(Wire(bare).size(), 11u);
+        EXPECT_EQ(WireBytes(bare).size(), 11u);
     }
     payload->Release();
 }
@@ -73,13 +68,13 @@ TEST(ReplicationPacket, FlagsNeverTouchTheType) {
 }
 
 TEST(ReplicationPacket, ReadBackAndEverySingleBitFlipIsRefused) {
-    Buffer* payload = BufferOf({1, 2, 3, 4, 5});
+    Buffer* payload = BufferOf(std::vector<uint8>{1, 2, 3, 4, 5});
     PacketOut out(nullptr, PacketType::CONNECT, PacketFlag::Reliable, payload);
     out.SetSource(0x15);
     out.SetDestination(0x13);
     out.SetSequenceID(42);
     out.SetConnectionSignature(0xCAFEF00Du);
-    const std::vector<uint8> wire = Wire(out);
+    const std::vector<uint8> wire = WireBytes(out);
     Buffer* received = BufferOf(wire);
     PacketIn in;
     ASSERT_TRUE(in.FromBuffer(*received, Seed, nullptr));
@@ -172,7 +167,7 @@ TEST(ReplicationPacket, CompressedPayloadsCrossTheWire) {
     Buffer* payload = BufferOf(text);
     PacketOut out(nullptr, PacketType::DATA, 0, payload);
     out.SetSource(0x31);
-    const std::vector<uint8> wire = Wire(out, Seed, &lzo);
+    const std::vector<uint8> wire = WireBytes(out, Seed, &lzo);
     EXPECT_LT(wire.size(), 100u);
     Buffer* received = BufferOf(wire);
     PacketIn in;

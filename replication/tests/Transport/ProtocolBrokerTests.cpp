@@ -12,7 +12,7 @@
 #include "replication/Transport/ProtocolRequestBroker.h"
 #include "replication/Transport/ServerProtocol.h"
 #include "RUDPTestRig.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

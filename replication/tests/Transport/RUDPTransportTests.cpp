@@ -4,7 +4,7 @@
 #include "replication/Transport/PacketTransform.h"
 #include "replication/Transport/RUDPSequence.h"
 #include "RUDPTestRig.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "replication/Core/SocketAddress.h"
 #include "replication/Core/TextFormat.h"
 #include "replication/Transport/StationURL.h"
-#include "TestSupport.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 

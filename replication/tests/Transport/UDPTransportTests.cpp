@@ -13,7 +13,6 @@
 #include "replication/Transport/UDPTransport.h"
 #include "platform/net/UdpSockets.h"
 #include "ReplicationTestSupport.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
