@@ -56,6 +56,14 @@ inline Replication::Buffer* BufferOf(const void* bytes, std::size_t n) {
 inline Replication::Buffer* BufferOf(const std::string& text) { return BufferOf(text.data(), text.size()); }
 inline Replication::Buffer* BufferOf(const std::vector<Replication::uint8>& bytes) { return BufferOf(bytes.data(), bytes.size()); }
 
+// n bytes that differ from message to message (by seed) and along one, so
+// that a misplaced or lost piece shows.
+inline std::string PatternOf(Replication::uint32 n, Replication::uint32 seed) {
+    std::string s(n, '\0');
+    for (Replication::uint32 i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131u + seed * 7u) >> 3);
+    return s;
+}
+
 // The bytes a buffer holds.
 inline std::vector<Replication::uint8> BytesOf(const Replication::Buffer* b) {
     return b ? std::vector<Replication::uint8>(b->GetData(), b->GetData() + b->GetSize()) : std::vector<Replication::uint8>();

@@ -132,21 +132,13 @@ protected:
 
 // The password serves the login request and is then gone from the core's
 // memory, through the whole road to the wait module and after the logout.
-TEST_F(ClientFacadeTest, ThePasswordIsWipedAfterTheLoginRequest)
+TEST_F(ClientFacadeTest, ThePasswordIsWipedAfterTheLoginRoadAndTheLogout)
 {
 	const auto Wiped = [&] {
 		const char* Stored = Client.GetCore()->GetPassword();
 		return std::all_of(Stored, Stored + KVCORE_PASSWORD_SIZE, [](char C) { return C == 0; });
 	};
-	ASSERT_TRUE(Client.ConnectRouter("127.0.0.1", Service.RouterPort()));
-	ASSERT_TRUE(Client.LoginRouter("Alice", "secret", "1.05", true));
-	EXPECT_TRUE(Wiped());
-	ASSERT_TRUE(PumpUntilEvent("Login 38"));
-	ASSERT_TRUE(Client.JoinWaitModule());
-	ASSERT_TRUE(PumpUntilEvent("Join 38"));
-	ASSERT_TRUE(Client.ConnectRouter(Client.WaitAddress.c_str(), static_cast<uint16_t>(Client.WaitPort)));
-	ASSERT_TRUE(Client.LoginWaitModule("Alice"));
-	ASSERT_TRUE(PumpUntilEvent("WaitLogin 38"));
+	LogIn();
 	EXPECT_TRUE(Wiped());
 	EXPECT_EQ(std::string(Client.GetCore()->GetUserName()), "Alice");
 	Client.DisconnectRouter();

@@ -38,7 +38,6 @@ void RecordingRelease(void* header) {
 struct HookReset {
     ~HookReset() { MemoryManager::SetAllocationFunctions(nullptr, nullptr); }
 };
-}  // namespace
 
 TEST(ReplicationMemory, DefaultManagerIsNamedAndLasts) {
     MemoryManager* manager = MemoryManager::GetDefaultMemoryManager();
@@ -112,7 +111,6 @@ TEST(ReplicationMemory, LayerObjectsComeFromTheManager) {
     EXPECT_EQ(g_releases, 1);
 }
 
-namespace {
 std::atomic<uint64> g_clockNow{1000};
 std::atomic<int> g_clockReads{0};
 const Time::ClockSource g_countingClock{[] { ++g_clockReads; return g_clockNow.load(); },
@@ -121,7 +119,6 @@ struct CountingClock {
     CountingClock() { g_clockReads = 0; Time::SetClockSource(&g_countingClock); }
     ~CountingClock() { Time::SetClockSource(nullptr); }
 };
-}  // namespace
 
 // The manager's watermark counts blocks out, exactly, without reading the
 // clock on each call; its average moves when it is sampled.
@@ -222,3 +219,4 @@ TEST(ReplicationLocks, CopiedMutexHasItsOwnLock) {
     EXPECT_TRUE(got);
     a.Leave();
 }
+}  // namespace

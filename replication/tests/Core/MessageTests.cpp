@@ -28,7 +28,6 @@ struct Received {
     Buffer* buffer;
     Message* message;
 };
-}  // namespace
 
 TEST(ReplicationBuffer, WritesGrowAndZeroFillGaps) {
     Buffer* b = new Buffer(0);
@@ -561,3 +560,4 @@ TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
         EXPECT_EQ(in.GetResult().IsSuccess(), complete) << cut;
     }
 }
+}  // namespace

@@ -126,6 +126,11 @@ class BrokerTest : public ::testing::Test {
 protected:
     BrokerTest() : core(Mode::Pumped) { ProtocolRequestBroker::InstallInstance(&broker); }
     ~BrokerTest() override { ProtocolRequestBroker::InstallInstance(nullptr); }
+    // A message arriving from the end point, as its transport hands it over.
+    void Receive(EndPoint* from, Buffer* b) {
+        broker.DataReceived(from, b);
+        b->Release();
+    }
     void Handle(Buffer* b, EndPoint* ep) {
         CallProtocolMethod* c = new CallProtocolMethod;
         broker.HandleMessage(c, ep, b);
@@ -203,9 +208,7 @@ TEST_F(BrokerTest, PostponedRequestsRunAgainAfterTheirDelay) {
     EchoServer server;
     server.postponeTimes = 1;
     broker.AddProtocol(&server, 7);
-    Buffer* bytes = Request(0x87, 1, 2, 5);
-    broker.DataReceived(&peer, bytes);
-    bytes->Release();
+    Receive(&peer, Request(0x87, 1, 2, 5));
     core.Scheduler()->Dispatch(-1, true);
     EXPECT_EQ(server.calls, 1);
     EXPECT_TRUE(peer.sent.empty());
@@ -226,9 +229,7 @@ TEST_F(BrokerTest, ACallPostponedToTheLimitEndsWithAFailureResponse) {
     EchoServer server;
     server.postponeTimes = 1000000;
     broker.AddProtocol(&server, 7);
-    Buffer* bytes = Request(0x87, 31, 2, 5);
-    broker.DataReceived(&peer, bytes);
-    bytes->Release();
+    Receive(&peer, Request(0x87, 31, 2, 5));
     for (uint32 i = 0; i <= ProtocolRequestBroker::MaxAttempts && peer.sent.empty(); ++i) {
         core.Scheduler()->Dispatch(-1, true);
         clock.Advance(101);
@@ -251,9 +252,7 @@ TEST_F(BrokerTest, ReceivedMessagesAreCappedPerEndPoint) {
     broker.AddProtocol(&server, 7);
     const uint32 cap = ProtocolRequestBroker::MaxQueuedPerEndPoint;
     for (uint32 i = 0; i < cap + 3; ++i) {
-        Buffer* bytes = Request(0x87, 1000 + i, 2, i);
-        broker.DataReceived(&peer, bytes);
-        bytes->Release();
+        Receive(&peer, Request(0x87, 1000 + i, 2, i));
     }
     // A response past the cap is dropped, never answered.
     Message response;
@@ -268,9 +267,7 @@ TEST_F(BrokerTest, ReceivedMessagesAreCappedPerEndPoint) {
         EXPECT_EQ(r.callID, 1000 + cap + i);
     }
     FakeEndPoint other;
-    Buffer* bytes = Request(0x87, 7, 2, 1);
-    broker.DataReceived(&other, bytes);
-    bytes->Release();
+    Receive(&other, Request(0x87, 7, 2, 1));
     EXPECT_EQ(other.GetQueuedMessages(), 1u);
     core.RunUntil([&] { return peer.GetQueuedMessages() == 0 && other.GetQueuedMessages() == 0; });
     EXPECT_EQ(server.calls, static_cast<int>(cap + 1));

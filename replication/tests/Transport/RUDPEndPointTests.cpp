@@ -17,13 +17,6 @@ using namespace ReplicationTest;
 
 namespace {
 
-
-std::string FragmentPattern(uint32 n, uint32 seed) {
-    std::string s(n, '\0');
-    for (uint32 i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131u + seed * 7u) >> 3);
-    return s;
-}
-
 struct Completion {
     static void Record(RUDPEndPoint*, const Result& r, void* ctx) {
         auto* self = static_cast<Completion*>(ctx);
@@ -226,7 +219,7 @@ TEST_F(RUDPEndPointTest, MessagesAreCutIntoNumberedFragmentsAndJoinedAgain) {
     uint32 seed = 0;
     for (const auto& c : cases) {
         const std::size_t before = rig.wire.Sent(rig.a.root.Address(), PacketType::DATA, 0, PacketFlag::Ack).size();
-        const std::string message = FragmentPattern(c.size, ++seed);
+        const std::string message = PatternOf(c.size, ++seed);
         Send(ep, message);
         rig.TickUntil([&] { return Server().messages.size() == seed; }, 10000);
         ASSERT_EQ(Server().messages.size(), seed);
@@ -474,12 +467,12 @@ TEST_F(RUDPEndPointTest, WrongFragmentDropsThePartialMessageOnly) {
         }
         return true;
     };
-    Send(ep, FragmentPattern(3 * 984, 1));
-    Send(ep, FragmentPattern(2 * 984, 2));
+    Send(ep, PatternOf(3 * 984, 1));
+    Send(ep, PatternOf(2 * 984, 2));
     rig.Tick(50);
     // The rest of the broken message is skipped too: only whole messages arrive.
     ASSERT_EQ(Server().messages.size(), 1u);
-    EXPECT_TRUE(Server().messages[0] == FragmentPattern(2 * 984, 2));
+    EXPECT_TRUE(Server().messages[0] == PatternOf(2 * 984, 2));
     rig.a.rudp->ReleaseEndPoint(ep);
 }
 
@@ -502,7 +495,7 @@ TEST_F(RUDPEndPointTest, ChaosDeliversEveryMessageOnceInOrderAcrossTheSequenceWr
     // messages of more than 255 fragments among them.
     while (packets < 0x10000 + 500) {
         const uint32 size = index % 4000 == 7 ? 256 * 984 + 11 : 1 + index % 50;
-        sent.push_back(FragmentPattern(size, index++));
+        sent.push_back(PatternOf(size, index++));
         packets += size / 984 + 1;
         Send(ep, sent.back());
         while (ep->GetWindow().GetHeldCount() > 512) rig.Tick();

@@ -4,6 +4,7 @@
 #include "replication/Core/Platform.h"
 #include "replication/Transport/EmulationDevice.h"
 #include "LoopbackPair.h"
+#include "ReplicationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@ using namespace ReplicationTest;
 
 namespace {
 
-std::string LoopbackPattern(uint32 n, uint32 seed) {
-    std::string s(n, '\0');
-    for (uint32 i = 0; i < n; ++i) s[i] = static_cast<char>((i * 151u + seed * 13u) >> 2);
-    return s;
-}
 
 template <typename Done>
 bool PumpUntil(LoopbackPair& pair, Done done, int seconds = 120) {
@@ -45,7 +41,7 @@ TEST(RUDPLoopbackTest, MessagesArriveOnceInOrderUnderLoss) {
     const uint32 sizes[] = {1, 2, 983, 984, 985, 5000, 255 * 984 + 1};
     for (uint32 i = 0; i < 1200; ++i) {
         const uint32 size = i % 200 == 0 ? sizes[6] : sizes[i % 6] + i % 17;
-        sent.push_back(LoopbackPattern(size, i));
+        sent.push_back(PatternOf(size, i));
         Buffer* b = new Buffer(size);
         b->WriteAt(sent.back().data(), size, 0);
         ASSERT_TRUE(pair.endPoint->Send(*b, RUDPEndPoint::SendReliable));

@@ -346,9 +346,7 @@ TEST_F(RUDPTransportTest, EndPointsAreFoundByIdentityAndRetiredWhenUnused) {
     EXPECT_EQ(url.GetPort(), 7001);
 }
 
-}  // namespace
 
-namespace {
 
 // Holds every end point that hands it data, as a queued message job does.
 class HoldingListener : public EndPointListener {
@@ -403,5 +401,4 @@ TEST_F(RUDPTransportTest, AnEndPointRetiredWhileItsDataIsHeldLivesUntilGivenBack
     EXPECT_EQ(rig.b.rudp->GetRetiredCount(), 0u);
     rig.a.rudp->ReleaseEndPoint(ep);
 }
-
 }  // namespace

@@ -154,7 +154,6 @@ protected:
     CoreFixture core;
     UDPTransport* transport;
 };
-}  // namespace
 
 TEST_F(PumpedTransport, StreamIdsAreChosenFromFifteenDown) {
     LogCapture capture;
@@ -423,3 +422,4 @@ TEST(ReplicationSockets, OneSendInFlightAndANinthRequestIsRefused) {
     first->Release();
     second->Release();
 }
+}  // namespace
