@@ -1,0 +1,95 @@
+// The navigation mesh: triangles laid over a level's walkable floor, linked
+// across shared edges, with the tables derived from them. NPCs ask it where a
+// point lies and which corridor of triangles leads between two points.
+#pragma once
+
+#include "ai/NavMesh/NavMeshRecords.h"
+#include "core/Object/UnObject.h"
+
+class FString;
+
+class UENavMesh : public UObject
+{
+	DECLARE_BASE_CLASS(UENavMesh, UObject, 0x4084004, Engine)
+
+public:
+	explicit UENavMesh(EInternal X);
+	~UENavMesh() override;
+
+	// A mesh made for an owner starts out waiting for its build.
+	void InitForOwner(AActor* InOwner);
+
+	void Destroy() override;
+	// Reads and writes the stored form (version 16; every older version reads).
+	// A loaded mesh whose counts or indices do not fit together is refused:
+	// the archive's error is set, the reason recorded, and the mesh left empty.
+	void Serialize(FArchive& Ar) override;
+	// True when every stored index names something that exists; Why says
+	// what did not.
+	UBOOL IsConsistent(FString* Why = nullptr) const;
+
+	// --- Small queries ---------------------------------------------------------
+	INT GetSharedEdge(INT A, INT B, INT Out[2]) const;
+	void GetVertex(INT Index, FVector& Out) const { Out = Vertices(Index); }
+	void GetTriangleNormal(INT Triangle, FVector& Out) const;
+	void SetTriangleEnabled(INT Triangle, INT Value);
+	INT FindMaskEntry(FName Name) const;
+	void RebuildMaskBits();
+	INT GetAreaOf(const INT& Triangle, INT HintArea) const;
+	INT InSameArea(const INT& A, const INT& B) const;
+	void GetAreaTriangles(INT Area, TArray<INT>& Out, INT EmptyFirst) const;
+	void GetAreaExtra(INT Area, TArray<INT>& Out) const;
+	AActor* FindDoorLink(INT Triangle, INT& Other) const;
+	// The 2-bit value of the ordered pair (Row, Column) of a triangle-pair table.
+	INT GetCoverValue(INT Row, INT Column) const;
+	void GetMaxVisibility(const TArray<INT>& List, TArray<INT>& Out) const;
+
+	// --- Location --------------------------------------------------------------
+	// Drops P straight down onto the triangle below it, trying the hint and its
+	// neighbours first. Returns 1 with the triangle and the dropped point.
+	INT FindTriangle(FName MaskName, const FVector& P, INT& OutTriangle, FVector& OutPoint, INT Hint,
+		INT LimitDrop, INT Alternate, INT Exclusions) const;
+	INT ProjectToTriangle(const FVector& P, INT Triangle, FVector& Out) const;
+	INT FindTriangleWithEdge(INT A, INT B) const;
+
+	// Byte size of one triangle-pair table for Count triangles: 2 bits per ordered pair.
+	static INT TableBytesFor(INT Count);
+
+	// Triangle-pair tables index their pairs with 16-bit rows and columns.
+	enum { MAX_TRIANGLES = 65535 };
+
+	// --- Stored fields ---------------------------------------------------------
+	AActor* Owner = nullptr;
+	INT TableSize = 0;
+	INT Version = 0;
+	INT bNeedsRebuild = 0;
+	BYTE* LegacyNavTable = nullptr;
+	BYTE* CoverTable = nullptr;
+	TArray<BYTE*> NavTables;
+	TArray<FVector> Vertices;
+	TArray<FVector> VertexCopy;
+	TArray<FNavTriangle> Triangles;
+	TArray<FNavTriangle> AltTriangles;
+	TArray<_WORD> ExtraIndices;
+	TArray<_WORD> TriangleIndices;
+	TArray<_WORD> TriangleIndexCopy;
+	TArray<INT> BorderEdges;
+	TArray<INT> BorderEdgesCopy;
+	TArray<INT> Edges;
+	TArray<INT> SavedEdges;
+	TArray<INT> AltEdges;
+	TArray<INT> FlagBoundaryEdges;
+	TArray<INT> BlockingEdges;
+	TArray<FNavMaskEntry> MaskEntries;
+	INT Reserved[3] = {0, 0, 0};
+	TArray<FNavArea> Areas;
+	TArray<FNavDoorLink> DoorLinks;
+	INT bHasNavTables = 0;
+	TArray<INT> LinkCuts;
+
+private:
+	void FreeTables();
+	void EmptyAll();
+	UBOOL RayDrop(const TArray<FNavTriangle>& Set, INT Triangle, const FVector& P, FLOAT& Drop) const;
+	void EdgeStep(INT Triangle, const FVector& P, FVector* Out) const;
+};

@@ -1,0 +1,203 @@
+// The navigation mesh object: its life cycle and the small queries that read
+// its records directly.
+#include "ai/NavMesh/NavMesh.h"
+
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnClass.h"
+#include "engine/Level/Actor.h"
+
+#include <cmath>
+
+IMPLEMENT_CLASS(UENavMesh)
+
+namespace
+{
+	UBOOL Holds(const TArray<INT>& List, INT Value)
+	{
+		for (INT i = 0; i < List.Num(); ++i)
+			if (List(i) == Value) return 1;
+		return 0;
+	}
+}
+
+UENavMesh::UENavMesh(EInternal X) : UObject(X) {}
+
+UENavMesh::~UENavMesh()
+{
+	DestroyOnce();
+	FreeTables();
+}
+
+void UENavMesh::InitForOwner(AActor* InOwner)
+{
+	Owner = InOwner;
+	bNeedsRebuild = 1;
+	bHasNavTables = 0;
+	Reserved[0] = Reserved[1] = Reserved[2] = 0;
+	TableSize = 0;
+}
+
+void UENavMesh::FreeTables()
+{
+	appFree(LegacyNavTable);
+	appFree(CoverTable);
+	LegacyNavTable = CoverTable = nullptr;
+	for (BYTE* Block : NavTables) appFree(Block);
+	NavTables.Empty();
+}
+
+void UENavMesh::Destroy()
+{
+	FreeTables();
+	UObject::Destroy();
+}
+
+void UENavMesh::EmptyAll()
+{
+	FreeTables();
+	Owner = nullptr;
+	TableSize = 0;
+	bHasNavTables = 0;
+	for (TArray<FVector>* L : {&Vertices, &VertexCopy}) L->Empty();
+	Triangles.Empty();
+	AltTriangles.Empty();
+	for (TArray<_WORD>* L : {&ExtraIndices, &TriangleIndices, &TriangleIndexCopy}) L->Empty();
+	for (TArray<INT>* L : {&BorderEdges, &BorderEdgesCopy, &Edges, &SavedEdges, &AltEdges, &FlagBoundaryEdges, &BlockingEdges, &LinkCuts})
+		L->Empty();
+	MaskEntries.Empty();
+	Areas.Empty();
+	DoorLinks.Empty();
+}
+
+INT UENavMesh::GetSharedEdge(INT A, INT B, INT Out[2]) const
+{
+	Out[0] = Out[1] = -1;
+	INT Found = 0;
+	for (INT j = 0; j < 3; ++j)
+		for (INT k = 0; k < 3; ++k)
+		{
+			const FVector& PA = Vertices(Triangles(A).V[j]);
+			const FVector& PB = Vertices(Triangles(B).V[k]);
+			if (PA.X == PB.X && PA.Y == PB.Y && PA.Z == PB.Z)
+			{
+				Out[Found++] = Triangles(A).V[j];
+				if (Found == 2) return 1;
+			}
+		}
+	return 0;
+}
+
+void UENavMesh::GetTriangleNormal(INT Triangle, FVector& Out) const
+{
+	if (Triangle == -1) return;
+	const FNavTriangle& T = Triangles(Triangle);
+	const FVector& P0 = Vertices(T.V[0]);
+	FVector N = (Vertices(T.V[1]) - P0) ^ (Vertices(T.V[2]) - P0);
+	const FLOAT SizeSq = N | N;
+	if (SizeSq >= 1e-8f) N = N * (1.f / std::sqrt(SizeSq));
+	if (N.Z < 0.f) N = N * -1.f;
+	Out = N;
+}
+
+void UENavMesh::SetTriangleEnabled(INT Triangle, INT Value)
+{
+	Triangles(Triangle).bEnabled = Value;
+	if (Triangle < AltTriangles.Num()) AltTriangles(Triangle).bEnabled = Value;
+}
+
+INT UENavMesh::FindMaskEntry(FName Name) const
+{
+	if (Name == NAME_None) return -1;
+	for (INT i = 0; i < MaskEntries.Num(); ++i)
+		if (MaskEntries(i).Key == Name) return i;
+	return -1;
+}
+
+void UENavMesh::RebuildMaskBits()
+{
+	for (TArray<FNavTriangle>* Set : {&Triangles, &AltTriangles})
+		for (INT t = 0; t < Set->Num(); ++t) (*Set)(t).Mask = 0;
+	for (INT i = 0; i < MaskEntries.Num(); ++i)
+	{
+		// A list longer than the mesh gives nothing past its last triangle.
+		const TArray<INT>& Allowed = MaskEntries(i).Allowed;
+		const INT Count = Allowed.Num() < Triangles.Num() ? Allowed.Num() : Triangles.Num();
+		const DWORD Bit = 1u << (i % 32);
+		for (INT t = 0; t < Count; ++t)
+			if (Allowed(t))
+			{
+				Triangles(t).Mask |= Bit;
+				if (t < AltTriangles.Num()) AltTriangles(t).Mask |= Bit;
+			}
+	}
+}
+
+INT UENavMesh::GetAreaOf(const INT& Triangle, INT HintArea) const
+{
+	if (HintArea != -1 && HintArea >= 0 && HintArea < Areas.Num() &&
+		(Holds(Areas(HintArea).Triangles, Triangle) || Holds(Areas(HintArea).Extra, Triangle)))
+		return HintArea;
+	for (INT a = 0; a < Areas.Num(); ++a)
+		if (Holds(Areas(a).Triangles, Triangle)) return a;
+	return -1;
+}
+
+INT UENavMesh::InSameArea(const INT& A, const INT& B) const
+{
+	if (Areas.Num() == 0) return 1;
+	for (INT a = 0; a < Areas.Num(); ++a)
+	{
+		const FNavArea& Area = Areas(a);
+		if ((Holds(Area.Triangles, A) || Holds(Area.Extra, A)) && (Holds(Area.Triangles, B) || Holds(Area.Extra, B)))
+			return 1;
+	}
+	return 0;
+}
+
+void UENavMesh::GetAreaTriangles(INT Area, TArray<INT>& Out, INT EmptyFirst) const
+{
+	if (EmptyFirst) Out.Empty();
+	if (Area < 0 || Area >= Areas.Num()) return;
+	for (INT i = 0; i < Areas(Area).Triangles.Num(); ++i) Out.AddItem(Areas(Area).Triangles(i));
+}
+
+void UENavMesh::GetAreaExtra(INT Area, TArray<INT>& Out) const
+{
+	Out.Empty();
+	if (Area < 0 || Area >= Areas.Num()) return;
+	for (INT i = 0; i < Areas(Area).Extra.Num(); ++i) Out.AddItem(Areas(Area).Extra(i));
+}
+
+AActor* UENavMesh::FindDoorLink(INT Triangle, INT& Other) const
+{
+	for (INT i = 0; i < DoorLinks.Num(); ++i)
+	{
+		const FNavDoorLink& L = DoorLinks(i);
+		if (L.TriangleA == Triangle) { Other = L.TriangleB; return L.Door; }
+		if (L.TriangleB == Triangle) { Other = L.TriangleA; return L.Door; }
+	}
+	return nullptr;
+}
+
+INT UENavMesh::GetCoverValue(INT Row, INT Column) const
+{
+	// 64-bit: the pair count of a large mesh overflows 32 bits.
+	const QWORD N = static_cast<QWORD>(Triangles.Num());
+	const QWORD Bit = 2 * (static_cast<QWORD>(static_cast<_WORD>(Row)) * N + static_cast<_WORD>(Column));
+	if (!CoverTable || Bit / 8 >= static_cast<QWORD>(TableSize)) return 3;
+	return (CoverTable[Bit / 8] >> (Bit % 8)) & 3;
+}
+
+void UENavMesh::GetMaxVisibility(const TArray<INT>& List, TArray<INT>& Out) const
+{
+	Out.Empty();
+	if (List.Num() == 0) return;
+	const INT N = Triangles.Num();
+	for (INT t = 0; t < N; ++t) Out.AddItem(0);
+	for (INT i = 0; i < List.Num(); ++i)
+		for (INT t = 0; t < N; ++t)
+		{
+			const INT V = GetCoverValue(List(i), t);
+			if (V > Out(t)) Out(t) = V;
+		}
+}
