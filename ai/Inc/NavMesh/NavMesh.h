@@ -7,6 +7,25 @@
 #include "core/Object/UnObject.h"
 
 class FString;
+struct AStarSearchNode;
+
+// What a path search asks of the one searching: whether it may cross the
+// dearer flagged triangles at their plain cost when leaving Triangle.
+class FNavSearcher
+{
+public:
+	virtual ~FNavSearcher() = default;
+	virtual UBOOL IsExemptTriangle(INT Triangle) const = 0;
+};
+
+// How a path search weighs the triangles of its list.
+enum ENavSearchMode
+{
+	NSM_AvoidListed = 0,  // listed triangles are dear
+	NSM_HideFrom = 1,     // stay out of sight of the listed (watching) triangles
+	NSM_FollowBorders = 2, // prefer border triangles along flagged edges
+	NSM_AvoidAllListed = 3, // listed triangles are dear, start and goal included
+};
 
 class UENavMesh : public UObject
 {
@@ -52,6 +71,15 @@ public:
 	INT ProjectToTriangle(const FVector& P, INT Triangle, FVector& Out) const;
 	INT FindTriangleWithEdge(INT A, INT B) const;
 
+	// --- Path search -----------------------------------------------------------
+	// Fills Corridor with the triangles from Start to Goal (empty when none
+	// leads there). Returns how many triangles a name mask had disabled.
+	INT FindCoverPath(FName MaskName, INT Start, INT Goal, TArray<INT>& Corridor, INT Mode, INT Alternate,
+		const TArray<INT>* List, const FNavSearcher* Searcher);
+	INT AStarSearch(FName MaskName, INT Start, INT Goal, TArray<INT>* Corridor, INT Alternate, const FNavSearcher* Searcher);
+	FLOAT GetCrossingCost(INT From, INT Into, const FVector& Standing, const FNavSearcher* Searcher, FVector& Crossing) const;
+	FLOAT GetCenterDistance(INT A, INT B) const;
+
 	// Byte size of one triangle-pair table for Count triangles: 2 bits per ordered pair.
 	static INT TableBytesFor(INT Count);
 
@@ -87,9 +115,17 @@ public:
 	INT bHasNavTables = 0;
 	TArray<INT> LinkCuts;
 
+	// --- Search state, only while a search runs ----------------------------------
+	TArray<AStarSearchNode*> SearchNodes;
+	TArray<INT> TriangleCostClass;
+	TArray<INT> ThreatTriangles; // mode 1's list, kept until the next search
+
 private:
 	void FreeTables();
 	void EmptyAll();
 	UBOOL RayDrop(const TArray<FNavTriangle>& Set, INT Triangle, const FVector& P, FLOAT& Drop) const;
+	void PrepareCostClasses(FName MaskName, INT Start, INT Goal, INT Mode, const TArray<INT>* List);
+	INT ApplyActorMask(FName MaskName, TArray<FNavTriangle>& Set, TArray<INT>& Masked);
+	void FreeSearchNodes();
 	void EdgeStep(INT Triangle, const FVector& P, FVector* Out) const;
 };

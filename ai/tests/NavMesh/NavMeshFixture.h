@@ -1,5 +1,5 @@
-// A small hand-built navigation mesh: a 200 x 100 floor at height 0 cut into
-// four triangles.
+// Small hand-built navigation meshes. The usual one is a 200 x 100 floor at
+// height 0 cut into four triangles.
 //
 //   3 ------- 4 ------- 5      y = 100
 //   |  T1   / |  T3   / |
@@ -28,17 +28,28 @@ namespace navtest
 		return T;
 	}
 
-	inline void FillFloor(UENavMesh& Mesh)
+	// A floor of GX x GY squares of 100 units, each cut along its rising
+	// diagonal: square (i, j) holds the lower triangle 2s and the upper 2s + 1,
+	// s = j * GX + i.
+	inline void FillGrid(UENavMesh& Mesh, INT GX, INT GY)
 	{
-		for (const FVector& P : {FVector(0, 0, 0), FVector(100, 0, 0), FVector(200, 0, 0),
-				 FVector(0, 100, 0), FVector(100, 100, 0), FVector(200, 100, 0)})
-			Mesh.Vertices.AddItem(P);
-		Mesh.Triangles.AddItem(MakeTriangle(Mesh, 0, 1, 4, -1, 3, 1));
-		Mesh.Triangles.AddItem(MakeTriangle(Mesh, 0, 4, 3, 0, -1, -1));
-		Mesh.Triangles.AddItem(MakeTriangle(Mesh, 1, 2, 5, -1, -1, 3));
-		Mesh.Triangles.AddItem(MakeTriangle(Mesh, 1, 5, 4, 2, -1, 0));
+		for (INT y = 0; y <= GY; ++y)
+			for (INT x = 0; x <= GX; ++x)
+				Mesh.Vertices.AddItem(FVector(100.f * x, 100.f * y, 0.f));
+		auto Vertex = [&](INT x, INT y) { return y * (GX + 1) + x; };
+		auto Lower = [&](INT i, INT j) { return 2 * (j * GX + i); };
+		auto Upper = [&](INT i, INT j) { return 2 * (j * GX + i) + 1; };
+		for (INT j = 0; j < GY; ++j)
+			for (INT i = 0; i < GX; ++i)
+			{
+				const INT A = Vertex(i, j), B = Vertex(i + 1, j), C = Vertex(i + 1, j + 1), D = Vertex(i, j + 1);
+				Mesh.Triangles.AddItem(MakeTriangle(Mesh, A, B, C, j > 0 ? Upper(i, j - 1) : -1, i + 1 < GX ? Upper(i + 1, j) : -1, Upper(i, j)));
+				Mesh.Triangles.AddItem(MakeTriangle(Mesh, A, C, D, Lower(i, j), j + 1 < GY ? Lower(i, j + 1) : -1, i > 0 ? Lower(i - 1, j) : -1));
+			}
 		Mesh.TableSize = UENavMesh::TableBytesFor(Mesh.Triangles.Num());
 	}
+
+	inline void FillFloor(UENavMesh& Mesh) { FillGrid(Mesh, 2, 1); }
 
 	class NavMeshTest : public coretest::ObjectSystemTest
 	{
