@@ -163,3 +163,49 @@ namespace
 		EXPECT_EQ(Path(*Mesh, 7, 11, NSM_HideFrom, &Watchers2), OverTheTop);
 	}
 }
+
+namespace
+{
+	TEST_F(NavMeshRing, FollowingBordersAvoidsInnerAndFlaggedTriangles)
+	{
+		// Border triangles are cheap to leave, inner ones (no open edge) dear:
+		// the way over the top leaves two inner triangles (12, 14), the way
+		// under three (6, 3, 5).
+		EXPECT_EQ(Path(*Mesh, 7, 11, NSM_FollowBorders), OverTheTop);
+		// Restricted triangles count as inner ones: now the way over leaves five.
+		for (INT t : {15, 16, 17}) Mesh->Triangles(t).Flags = NTF_Restricted;
+		EXPECT_EQ(Path(*Mesh, 7, 11, NSM_FollowBorders), UnderTheBottom);
+	}
+}
+
+namespace
+{
+	// A square fanned into four triangles around its centre: from the bottom
+	// one to the top one, the ways right and left cost exactly the same.
+	class NavMeshFan : public NavMeshTest
+	{
+	protected:
+		void Fill(UBOOL RightFirst)
+		{
+			Mesh->Vertices.Empty();
+			Mesh->Triangles.Empty();
+			for (const FVector& P : {FVector(0, 0, 0), FVector(-100, -100, 0), FVector(100, -100, 0), FVector(100, 100, 0), FVector(-100, 100, 0)})
+				Mesh->Vertices.AddItem(P);
+			// The bottom triangle's neighbour order decides which side is inserted last.
+			if (RightFirst) Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 1, 2, 0, -1, 1, 3));
+			else Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 0, 1, 2, 3, -1, 1));
+			Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 2, 3, 0, -1, 2, 0));
+			Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 3, 4, 0, -1, 3, 1));
+			Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 4, 1, 0, -1, 0, 2));
+			Mesh->TableSize = UENavMesh::TableBytesFor(4);
+		}
+	};
+
+	TEST_F(NavMeshFan, AtEqualTotalsTheNeighbourInsertedLastGoesFirst)
+	{
+		Fill(1);
+		EXPECT_EQ(Path(*Mesh, 0, 2), (std::vector<INT>{0, 3, 2}));
+		Fill(0);
+		EXPECT_EQ(Path(*Mesh, 0, 2), (std::vector<INT>{0, 1, 2}));
+	}
+}
