@@ -70,6 +70,11 @@ public:
 		INT LimitDrop, INT Alternate, INT Exclusions) const;
 	INT ProjectToTriangle(const FVector& P, INT Triangle, FVector& Out) const;
 	INT FindTriangleWithEdge(INT A, INT B) const;
+	// Moves P about 10 units off the mesh outline towards the inside, and up
+	// by 10; Vertex is the outline vertex P stands on, or -1.
+	void PushOffBorder(FName MaskName, FVector& P, INT Vertex) const;
+	// 0 when the segment from A towards B passes through a triangle before B.
+	INT SegmentHitsMesh(const FVector& A, const FVector& B) const;
 
 	// --- Path search -----------------------------------------------------------
 	// Fills Corridor with the triangles from Start to Goal (empty when none

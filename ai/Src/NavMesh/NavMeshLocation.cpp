@@ -147,3 +147,102 @@ INT UENavMesh::FindTriangleWithEdge(INT A, INT B) const
 	}
 	return -1;
 }
+
+void UENavMesh::PushOffBorder(FName MaskName, FVector& P, INT Vertex) const
+{
+	const FVector P0 = P;
+	const FVector Zero(0.f, 0.f, 0.f);
+	FVector DA = Zero, DB = Zero, DM = Zero;
+	constexpr FLOAT NEAR_EDGE = 10.f, PUSH = 10.f;
+	for (INT e = 0; e + 1 < BorderEdges.Num(); e += 2)
+	{
+		const FVector& E0 = Vertices(BorderEdges(e));
+		const FVector& E1 = Vertices(BorderEdges(e + 1));
+		if (Vertex < 0)
+		{
+			if (P.X < std::min(E0.X, E1.X) || P.X > std::max(E0.X, E1.X) || P.Y < std::min(E0.Y, E1.Y) || P.Y > std::max(E0.Y, E1.Y))
+				continue;
+			FLOAT Alpha = 0.f;
+			const FLOAT Dist = appPointDistToSegmentAlpha(FVector(E0.X, E0.Y, 0.f), FVector(E1.X, E1.Y, 0.f), FVector(P.X, P.Y, 0.f), Alpha);
+			if (!(Dist < NEAR_EDGE)) continue;
+			if (Alpha >= 0.1f && Alpha <= 0.9f)
+			{
+				DM = (E1 - E0).SafeNormal();
+				break;
+			}
+			const FVector Along = Alpha < 0.1f ? (E1 - E0).SafeNormal() : (E0 - E1).SafeNormal();
+			if (DA == Zero) DA = Along;
+			else
+			{
+				DB = Along;
+				break;
+			}
+		}
+		else if (BorderEdges(e) == Vertex)
+		{
+			DA = (E1 - E0).SafeNormal();
+			if (!(DB == Zero)) break;
+		}
+		else if (BorderEdges(e + 1) == Vertex)
+		{
+			DB = (E0 - E1).SafeNormal();
+			if (!(DA == Zero)) break;
+		}
+	}
+	INT Found = -1;
+	FVector Dropped(0.f, 0.f, 0.f);
+	if (!(DB == Zero))
+	{
+		FVector M = ((DA + DB) * 0.5f).SafeNormal();
+		if (M == Zero)
+		{
+			// The two edges run in line: push square to them.
+			M = FVector(-(DA.Y - DB.Y), DA.X - DB.X, 0.f);
+			M.Normalize();
+		}
+		FVector P1 = P0 + M * PUSH;
+		P1.Z += PUSH;
+		if (FindTriangle(MaskName, P1, Found, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL)) P = P1;
+		else
+		{
+			P = P0 - M * PUSH;
+			P.Z += PUSH;
+		}
+	}
+	else if (!(DM == Zero))
+		P = FVector(P0.X - PUSH * DM.Y, P0.Y + PUSH * DM.X, P0.Z + PUSH);
+	else if (!FindTriangle(MaskName, P, Found, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL))
+		P.Z += PUSH;
+}
+
+INT UENavMesh::SegmentHitsMesh(const FVector& A, const FVector& B) const
+{
+	const FVector D = (B - A).SafeNormal();
+	const FVector SMin(std::min(A.X, B.X), std::min(A.Y, B.Y), std::min(A.Z, B.Z));
+	const FVector SMax(std::max(A.X, B.X), std::max(A.Y, B.Y), std::max(A.Z, B.Z));
+	auto Overlaps = [&](const FVector& E0, const FVector& E1) {
+		return SMin.X <= std::max(E0.X, E1.X) && SMax.X >= std::min(E0.X, E1.X) &&
+			SMin.Y <= std::max(E0.Y, E1.Y) && SMax.Y >= std::min(E0.Y, E1.Y) &&
+			SMin.Z <= std::max(E0.Z, E1.Z) && SMax.Z >= std::min(E0.Z, E1.Z);
+	};
+	FLOAT Best = NO_DROP;
+	INT Hit = -1;
+	for (INT i = 0; i < Triangles.Num(); ++i)
+	{
+		const FNavTriangle& T = Triangles(i);
+		if (!T.bEnabled) continue;
+		const FVector& P0 = Vertices(T.V[0]);
+		const FVector& P1 = Vertices(T.V[1]);
+		const FVector& P2 = Vertices(T.V[2]);
+		if (!Overlaps(P0, P1) && !Overlaps(P1, P2) && !Overlaps(P2, P0)) continue;
+		// Standing on a vertex of the mesh, the segment starts on it, not through it.
+		if (Same(A, P0) || Same(A, P1) || Same(A, P2)) break;
+		FLOAT Dist = 0.f;
+		if (appLineTriangleIntersect(A, D, P0, P1, P2, ((P0 - P1) ^ (P2 - P1)).SafeNormal(), Dist) && Dist < Best)
+		{
+			Best = Dist;
+			Hit = i;
+		}
+	}
+	return Hit >= 0 && (B - A).Size() > Best ? 0 : 1;
+}

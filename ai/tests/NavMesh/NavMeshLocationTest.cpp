@@ -204,3 +204,52 @@ namespace
 		EXPECT_EQ(Out.Num(), 0);
 	}
 }
+
+namespace
+{
+	using navtest::NavMeshTest;
+
+	TEST_F(NavMeshTest, SegmentsThroughTheFloorHitIt)
+	{
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(75, 25, 50), FVector(75, 25, -50)), 0);
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(75, 25, 50), FVector(75, 25, 10)), 1) << "ends above the floor";
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(75, 25, 50), FVector(75, 25, 0)), 1) << "ending on the floor is clear";
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(300, 25, 50), FVector(300, 25, -50)), 1) << "beside the mesh";
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(0, 0, 0), FVector(75, 25, -50)), 1) << "from a vertex of the first candidate";
+		Mesh->Triangles(0).bEnabled = 0;
+		EXPECT_EQ(Mesh->SegmentHitsMesh(FVector(75, 25, 50), FVector(75, 25, -50)), 1);
+	}
+
+	TEST_F(NavMeshTest, PushOffTheOutline)
+	{
+		// The outline runs anticlockwise seen from above, inside to the left.
+		for (INT v : {0, 1, 1, 2, 2, 5, 5, 4, 4, 3, 3, 0}) Mesh->BorderEdges.AddItem(v);
+		// On the middle of the bottom edge: 10 in, 10 up, no lookup.
+		FVector P(50, 0, 0);
+		Mesh->PushOffBorder(NAME_None, P, -1);
+		EXPECT_EQ(P, FVector(50, 10, 10));
+		// A free point is matched only inside an edge's bounding box, which
+		// for an edge along an axis is the edge itself: 5 units off, the point
+		// is over the floor and left alone.
+		P = FVector(50, 5, 0);
+		Mesh->PushOffBorder(NAME_None, P, -1);
+		EXPECT_EQ(P, FVector(50, 5, 0));
+		// In the corner at vertex 0: along the bisector into the floor.
+		P = FVector(0, 0, 0);
+		Mesh->PushOffBorder(NAME_None, P, 0);
+		const FLOAT Step = 10.f / std::sqrt(2.f);
+		EXPECT_NEAR(P.X, Step, 1e-4);
+		EXPECT_NEAR(P.Y, Step, 1e-4);
+		EXPECT_NEAR(P.Z, 10, 1e-4);
+		// Vertex 1 sits where two outline edges run in line: pushed square to them.
+		P = FVector(100, 0, 0);
+		Mesh->PushOffBorder(NAME_None, P, 1);
+		EXPECT_NEAR(P.X, 100, 1e-4);
+		EXPECT_NEAR(P.Y, 10, 1e-4);
+		EXPECT_NEAR(P.Z, 10, 1e-4);
+		// Far from every edge and over the floor: left alone.
+		P = FVector(75, 40, 5);
+		Mesh->PushOffBorder(NAME_None, P, -1);
+		EXPECT_EQ(P, FVector(75, 40, 5));
+	}
+}
