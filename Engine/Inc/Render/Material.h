@@ -47,6 +47,8 @@ class UMaterial : public UObject
 	explicit UMaterial(EInternal X) : UObject(X) {}
 	~UMaterial() override { DestroyOnce(); }
 	void StaticConstructor();
+	// A loaded tree that loops loses the reference closing the loop (see MaterialWalk.h).
+	void PostLoad() override;
 
 	virtual void GetSubMaterialLinks(TArray<FMaterialLink>& Links) { (void)Links; }
 	virtual INT MaterialUSize() { return 0; }

@@ -88,15 +88,13 @@ INT UCubemap::GetDataSize()
 void UCubemap::CollectFlaggedTextures(TArray<UTexture*>& Textures)
 {
 	UTexture::CollectFlaggedTextures(Textures);
-	for (UTexture* Face : Faces)
-		if (Face) Face->CollectFlaggedTextures(Textures);
+	for (UTexture* Face : Faces) appCollectFlaggedTexturesOf(Face, Textures);
 }
 
 void UCubemap::CollectMaterials(TArray<UMaterial*>& Materials)
 {
 	UTexture::CollectMaterials(Materials);
-	for (UTexture* Face : Faces)
-		if (Face) Face->CollectMaterials(Materials);
+	for (UTexture* Face : Faces) appCollectMaterialsOf(Face, Materials);
 }
 
 void UCubemap::UploadAndRelease(FRenderInterface* RI)

@@ -1,4 +1,5 @@
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/MaterialWalk.h"
 #include "engine/Render/Texture.h"
 
 #include "core/Base/OutputDevice.h"
@@ -51,8 +52,17 @@ namespace
 		L.LinkedMaterial = Sub;
 	}
 
-	INT USizeOf(UMaterial* M) { return M ? M->MaterialUSize() : 0; }
-	INT VSizeOf(UMaterial* M) { return M ? M->MaterialVSize() : 0; }
+	INT USizeOf(UMaterial* M)
+	{
+		FMaterialWalk Walk;
+		return Walk.Enter(M) ? M->MaterialUSize() : 0;
+	}
+
+	INT VSizeOf(UMaterial* M)
+	{
+		FMaterialWalk Walk;
+		return Walk.Enter(M) ? M->MaterialVSize() : 0;
+	}
 
 	UBitmapMaterial* AsBitmap(UMaterial* M) { return Cast<UBitmapMaterial>(M); }
 
@@ -62,12 +72,14 @@ namespace
 
 void appCollectFlaggedTexturesOf(UMaterial* Sub, TArray<UTexture*>& Textures)
 {
-	if (Sub) Sub->CollectFlaggedTextures(Textures);
+	FMaterialWalk Walk;
+	if (Walk.Enter(Sub)) Sub->CollectFlaggedTextures(Textures);
 }
 
 void appCollectMaterialsOf(UMaterial* Sub, TArray<UMaterial*>& Materials)
 {
-	if (Sub) Sub->CollectMaterials(Materials);
+	FMaterialWalk Walk;
+	if (Walk.Enter(Sub)) Sub->CollectMaterials(Materials);
 }
 
 // --- UMaterial ---------------------------------------------------------------------
@@ -75,6 +87,12 @@ void appCollectMaterialsOf(UMaterial* Sub, TArray<UMaterial*>& Materials)
 void UMaterial::StaticConstructor()
 {
 	RENDER_OBJECT(ColorSource, UMaterial);
+}
+
+void UMaterial::PostLoad()
+{
+	UObject::PostLoad();
+	appCutMaterialLoops(this);
 }
 
 // --- Bitmaps -------------------------------------------------------------------------
@@ -131,13 +149,13 @@ void UShader::GetSubMaterialLinks(TArray<FMaterialLink>& Links) { AddLink(Links,
 
 INT UShader::MaterialUSize()
 {
-	if (Diffuse) return Diffuse->MaterialUSize();
+	if (Diffuse) return USizeOf(Diffuse);
 	return USizeOf(SelfIllumination);
 }
 
 INT UShader::MaterialVSize()
 {
-	if (Diffuse) return Diffuse->MaterialVSize();
+	if (Diffuse) return VSizeOf(Diffuse);
 	return VSizeOf(SelfIllumination);
 }
 
@@ -294,7 +312,8 @@ INT UModifier::MaterialVSize() { return VSizeOf(Material); }
 
 UBitmapMaterial* UModifier::GetSimpleBitmap(FSimpleBitmapFlags& Flags)
 {
-	return Material ? Material->GetSimpleBitmap(Flags) : nullptr;
+	FMaterialWalk Walk;
+	return Walk.Enter(Material) ? Material->GetSimpleBitmap(Flags) : nullptr;
 }
 
 void UModifier::CollectFlaggedTextures(TArray<UTexture*>& Textures) { appCollectFlaggedTexturesOf(Material, Textures); }

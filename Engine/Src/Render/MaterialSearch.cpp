@@ -1,5 +1,6 @@
 #include "engine/Render/MaterialSearch.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/MaterialWalk.h"
 #include "engine/Render/TexModifiers.h"
 #include "engine/Render/Texture.h"
 
@@ -7,7 +8,8 @@
 
 UEGlow* FindGlowModifier(UMaterial* Material)
 {
-	for (UModifier* M = Cast<UModifier>(Material); M; M = Cast<UModifier>(M->Material))
+	FMaterialWalk Walk;
+	for (UModifier* M = Cast<UModifier>(Material); M && Walk.Enter(M); M = Cast<UModifier>(M->Material))
 		if (UEGlow* Glow = Cast<UEGlow>(M)) return Glow;
 	return nullptr;
 }
@@ -18,8 +20,8 @@ UBitmapMaterial* FindBitmapUnderModifiers(UMaterial* Material)
 	UModifier* M = Cast<UModifier>(Material);
 	if (!M) return nullptr;
 	UBitmapMaterial* Last = nullptr;
-	// A modifier chain cannot loop in a valid tree; the bound keeps a damaged one from hanging.
-	for (INT Steps = 0; M && Steps < 4096; ++Steps)
+	FMaterialWalk Walk;
+	while (M && Walk.Enter(M))
 	{
 		UMaterial* Next = M->Material;
 		if (UBitmapMaterial* Bitmap = Cast<UBitmapMaterial>(Next)) Last = Bitmap;

@@ -11,7 +11,10 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
 
+#include <string>
 #include <vector>
+
+class FOutputDevice;
 
 namespace rendertest
 {
@@ -28,6 +31,28 @@ namespace rendertest
 		return static_cast<T*>(UObject::ConstructObject(T::StaticClass(), Outer ? Outer : TestPackage(),
 			Name ? FName(Name) : FName(NAME_None)));
 	}
+
+	// Saves Package to a file, deletes Objects (the package's objects) and
+	// loads every export of the file again, so that what the package then
+	// holds is what the loader made of the stored forms. False when the save
+	// or the file's header fails.
+	UBOOL ReloadPackage(UPackage* Package, const TArray<UObject*>& Objects);
+
+	// The warnings logged while it lives.
+	class FWarningCapture
+	{
+	public:
+		FWarningCapture();
+		~FWarningCapture();
+		std::vector<std::string> Lines;
+		// The number of lines holding Text.
+		INT Count(const char* Text) const;
+
+	private:
+		FOutputDevice* Saved;
+		struct FDevice;
+		FDevice* Device;
+	};
 
 	// Writes Object's stored form.
 	TArray<BYTE> Save(UObject* Object, FRefTable& Refs);
