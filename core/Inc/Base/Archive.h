@@ -158,6 +158,12 @@ public:
 	friend FArchive& operator<<(FArchive& Ar, UObject*& Obj) { return Ar.SerializeObject(Obj); }
 };
 
+// A loaded reference stays in a field only when the object is of the class
+// the field holds (or a subclass): a file may name any object in any field,
+// and code trusts the field's class. A wrong one is reported and dropped.
+// Defined with the object system, which knows classes.
+void appDropMistypedReference(UObject*& Object, class UClass* FieldClass);
+
 // Typed object references pass through the archive's object operation. Any
 // change is written back, loading or not: reference walks clear references to
 // purged objects through the same operator.
@@ -166,6 +172,7 @@ inline FArchive& operator<<(FArchive& Ar, T*& Obj)
 {
 	UObject* Base = Obj;
 	Ar.SerializeObject(Base);
+	if (Base && Ar.IsLoading()) appDropMistypedReference(Base, T::StaticClass());
 	if (Base != static_cast<UObject*>(Obj)) Obj = static_cast<T*>(Base);
 	return Ar;
 }

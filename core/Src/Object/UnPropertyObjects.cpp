@@ -114,7 +114,12 @@ UBOOL UObjectProperty::ValuesEqual(const void* A, const void* B)
 	return LoadRef(A) == (B ? LoadRef(B) : nullptr);
 }
 
-void UObjectProperty::SerializeValue(FArchive& Ar, void* Value, INT) { Ar << *static_cast<UObject**>(Value); }
+void UObjectProperty::SerializeValue(FArchive& Ar, void* Value, INT)
+{
+	UObject*& Ref = *static_cast<UObject**>(Value);
+	Ar << Ref;
+	if (Ref && Ar.IsLoading() && ObjectClass) appDropMistypedReference(Ref, ObjectClass);
+}
 
 void UObjectProperty::ValueToText(FString& Out, const BYTE* Value, const BYTE*, DWORD)
 {
