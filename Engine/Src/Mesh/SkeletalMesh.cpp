@@ -1,6 +1,7 @@
 #include "engine/Mesh/SkeletalMesh.h"
 #include "core/Base/SafeArith.h"
 #include "engine/Mesh/StripifyIndices.h"
+#include "engine/Render/DeviceResource.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
@@ -33,13 +34,6 @@ namespace
 		VER_SECTION_EXTRAS = 91,
 		VER_SECTION_EXTRAS_COMPLETE = 105,
 	};
-
-	// Cache-id sequences of the embedded vertex stream and index buffer.
-	DWORD GSkinStreamCounter = 0;
-	DWORD GSkinIndexCounter = 0;
-	QWORD NextCacheId(DWORD& Counter, DWORD Type) { return static_cast<QWORD>(Counter++) * 256u + Type; }
-	const DWORD CACHE_VERTEX_STREAM = 54;
-	const DWORD CACHE_RAW_INDEX_BUFFER = 57;
 
 	void SerializeSection(FArchive& Ar, FSkinSection& S)
 	{
@@ -183,8 +177,9 @@ USkeletalMesh::USkeletalMesh(EInternal X)
 	  MeshStampA(static_cast<FLOAT>(appRand())), MeshStampB(appRand()), MeshStampC(1)
 {
 	for (INT& K : BoneKindIndex) K = -1;
-	SkinStream.CacheId = NextCacheId(GSkinStreamCounter, CACHE_VERTEX_STREAM);
-	SkinIndices.CacheId = NextCacheId(GSkinIndexCounter, CACHE_RAW_INDEX_BUFFER);
+	// The stream is a vertex stream of the engine's counter, the indices a raw index buffer of the mesh counter.
+	SkinStream.CacheId = appNextEngineCacheId(CACHE_VertexStream);
+	SkinIndices.CacheId = appNextMeshCacheId(CACHE_RawIndexBuffer);
 }
 
 USkeletalMesh::~USkeletalMesh()

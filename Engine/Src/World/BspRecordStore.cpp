@@ -2,6 +2,7 @@
 // versions stored and later dropped are read and discarded; fields they
 // lacked take their defaults.
 #include "engine/World/BspRecords.h"
+#include "engine/Render/DeviceResource.h"
 
 #include "engine/World/Poly.h"
 #include "engine/World/WorldHooks.h"
@@ -40,9 +41,6 @@ namespace
 
 	const FLOAT OLD_TEXCOORD_SCALE = 2048.f;
 	const DWORD OLD_SURFACE_MASK_BITS = 0x3F;
-
-	// The process-wide counter that gives render resources their cache ids.
-	DWORD GRenderResourceCounter = 0;
 }
 
 FArchive& operator<<(FArchive& Ar, FBspNode& Node)
@@ -174,8 +172,7 @@ FArchive& operator<<(FArchive& Ar, FBspLightBitmap& Bitmap)
 
 FBspVertexStream::FBspVertexStream()
 {
-	const DWORD Number = GRenderResourceCounter++;
-	CacheId = (static_cast<QWORD>(Number >> 24) << 32) | static_cast<DWORD>(Number * 256u + CACHE_TYPE);
+	CacheId = appNextEngineCacheId(CACHE_TYPE);
 }
 
 void FBspVertexStream::GetStreamData(void* Destination) const

@@ -5,9 +5,15 @@
 #include "engine/Render/RenderGlobals.h"
 #include "engine/Render/RenderResources.h"
 #include "engine/Render/SolidColorTexture.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/World/BspRecords.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
 
 using rendertest::Make;
 
@@ -42,6 +48,55 @@ TEST(CacheIds, CountersAndTypeCodes)
 	White.GetTextureData(0, Texel, 4, 5, 0);
 	EXPECT_EQ(Texel[0], 255);
 	EXPECT_EQ(White.GetNumMips(), 1);
+}
+
+TEST(CacheIds, EveryResourceMadeHasAnIdOfItsOwn)
+{
+	appResetCacheIdCounters();
+	std::set<QWORD> Ids;
+	size_t Made = 0;
+	QWORD HighestNumber = 0;
+	auto Note = [&](QWORD Id) {
+		Ids.insert(Id);
+		++Made;
+		if ((Id >> 8) > HighestNumber) HighestNumber = Id >> 8;
+	};
+	// Skeletal meshes first, then each other kind until its counter has passed
+	// every number the meshes took: an id taken from anywhere but the shared
+	// counters meets one of these.
+	for (INT i = 0; i < 40; ++i)
+	{
+		USkeletalMesh* Mesh = Make<USkeletalMesh>();
+		Note(Mesh->SkinStream.CacheId);
+		Note(Mesh->SkinIndices.CacheId);
+	}
+	const QWORD MeshNumbers = HighestNumber;
+	auto MakePastTheMeshes = [&](auto& Kept) {
+		for (;;)
+		{
+			Kept.push_back(std::make_unique<typename std::decay_t<decltype(Kept)>::value_type::element_type>());
+			const QWORD Id = Kept.back()->CacheId;
+			Note(Id);
+			if ((Id >> 8) > MeshNumbers) return;
+		}
+	};
+	std::vector<std::unique_ptr<FRawIndexBuffer>> IndexBuffers;
+	MakePastTheMeshes(IndexBuffers);
+	std::vector<std::unique_ptr<FBspVertexStream>> ModelStreams;
+	MakePastTheMeshes(ModelStreams);
+	for (INT i = 0; i < 8; ++i)
+	{
+		UStaticMesh* Static = Make<UStaticMesh>();
+		Note(Static->VertexStream.CacheId);
+		Note(Static->IndexBuffer.CacheId);
+		Note(Static->BatchedIndexBuffer.CacheId);
+		Note(Static->LineIndexBuffer.CacheId);
+	}
+	FRawColorStream Colours;
+	Note(Colours.CacheId);
+	FSolidColorTexture Black(FColor(0, 0, 0, 255));
+	Note(Black.CacheId);
+	EXPECT_EQ(Ids.size(), Made);
 }
 
 TEST(RawBuffers, SizesAndExternalRanges)
