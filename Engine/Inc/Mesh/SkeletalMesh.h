@@ -79,6 +79,9 @@ class USkeletalMesh : public ULodMesh
 	// Each section's triangle list becomes a strip where that is shorter;
 	// the sections are packed from index 0.
 	void StripSections();
+	// Forms before the shared stream: the sections' own vertices become the
+	// stream, and the faces of the face list its indices. A fault, or none.
+	const TCHAR* JoinSectionVertices(const TArray<TArray<FSkinVertex>>& SectionVertices);
 	// Why the mesh's indices do not hold together, or none when they do.
 	const TCHAR* FindFault() const;
 

@@ -25,8 +25,15 @@ namespace
 	// Stored-form versions (the archive's licensee version) at which fields changed.
 	enum
 	{
-		// Older meshes keep their vertices in per-section legacy streams whose
-		// record this reader does not know: they are refused.
+		// From here on a section carries its bone map.
+		VER_SECTION_BONE_MAP = 59,
+		// Older meshes store no vertices at all: they were rebuilt from the
+		// wedges and the influences at load, which this reader does not do,
+		// so they are refused.
+		VER_SECTION_VERTICES = 60,
+		// Before this each section holds its own vertices (after its nine
+		// words), joined into the one stream at load; from it the whole
+		// mesh's stream and indices are stored.
 		VER_SKIN_STREAM = 67,
 		VER_SECONDARY_WORD15 = 79,
 		VER_SECTION_STRIPS = 80,
@@ -35,20 +42,30 @@ namespace
 		VER_SECTION_EXTRAS_COMPLETE = 105,
 	};
 
-	void SerializeSection(FArchive& Ar, FSkinSection& S)
+	// Legacy holds the section's own vertices of a form before the shared stream.
+	void SerializeSection(FArchive& Ar, FSkinSection& S, TArray<FSkinVertex>& Legacy)
 	{
 		Ar << S.MaterialIndex << S.FirstIndex << S.MinWedge << S.MaxWedge << S.Words[0] << S.Words[1] << S.Words[2]
 		   << S.FirstFace << S.FaceCount;
-		INT Count = S.BoneMap.Num();
-		Ar << AR_INDEX(Count);
-		if (Ar.IsLoading())
+		const INT V = Ar.LicenseeVer();
+		if (V >= VER_SECTION_BONE_MAP && V < VER_SKIN_STREAM)
 		{
-			S.BoneMap.Empty();
-			if (!Ar.CheckLoadCount(Count, 2)) return;
-			S.BoneMap.AddZeroed(Count);
+			INT LegacyWord = 0;
+			Ar << Legacy << LegacyWord;
 		}
-		for (INT i = 0; i < S.BoneMap.Num(); ++i) Ar << S.BoneMap(i).Bone << S.BoneMap(i).Slot;
-		if (Ar.LicenseeVer() >= VER_SECTION_STRIPS)
+		if (Ar.IsLoading()) S.BoneMap.Empty();
+		if (V >= VER_SECTION_BONE_MAP)
+		{
+			INT Count = S.BoneMap.Num();
+			Ar << AR_INDEX(Count);
+			if (Ar.IsLoading())
+			{
+				if (!Ar.CheckLoadCount(Count, 2)) return;
+				S.BoneMap.AddZeroed(Count);
+			}
+			for (INT i = 0; i < S.BoneMap.Num(); ++i) Ar << S.BoneMap(i).Bone << S.BoneMap(i).Slot;
+		}
+		if (V >= VER_SECTION_STRIPS)
 			Ar << S.PrimitiveCount << S.bStrip;
 		else if (Ar.IsLoading())
 		{
@@ -289,9 +306,10 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 {
 	ULodMesh::Serialize(Ar);
 	const INT V = Ar.LicenseeVer();
-	if (Ar.IsLoading() && V < VER_SKIN_STREAM)
+	// In-memory archives are always of the current form; only files are older.
+	if (Ar.IsLoading() && (V < VER_SECTION_VERTICES || (V < VER_SKIN_STREAM && !Ar.IsPersistent())))
 	{
-		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: stored form of version %i is not supported"), GetName(), V);
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: stored form of version %i keeps no vertices to read"), GetName(), V);
 		Ar.SetError();
 		return;
 	}
@@ -312,7 +330,11 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	Ar << RagdollBodies << RagdollJointsA << RagdollJointsB << RagdollPairs << BoneCopies;
 	SerializeEach(Ar, SecondaryBones, 48, SerializeSecondaryBone);
 	Ar << CollisionSpheres << BonePoints << CollisionCapsules;
-	SerializeEach(Ar, Sections, 19, SerializeSection);
+	// The sections' own vertices of the forms before the shared stream, in section order.
+	TArray<TArray<FSkinVertex>> LegacyVertices;
+	SerializeEach(Ar, Sections, 19, [&](FArchive& A, FSkinSection& S) {
+		SerializeSection(A, S, LegacyVertices(LegacyVertices.Add()));
+	});
 	if (V >= VER_POSE_TABLE) SerializePoseTable(Ar, PoseTable);
 	if (!Ar.IsPersistent()) Ar << ExtraWords << PointNormals << InvRefFrames << ExtraWords;
 	if (LodMeshVersion >= 2)
@@ -327,11 +349,20 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 		if (HasMorph && MorphData) SerializeEach(Ar, MorphData->Targets, 4, SerializeMorphTarget);
 	}
 	Ar << MeshStampC;
-	Ar << SkinStream.Vertices << SkinStream.StreamWord << SkinIndices;
+	const TCHAR* JoinFault = nullptr;
+	if (V >= VER_SKIN_STREAM)
+		Ar << SkinStream.Vertices << SkinStream.StreamWord << SkinIndices;
+	else if (Ar.IsLoading() && !Ar.IsError())
+		JoinFault = JoinSectionVertices(LegacyVertices);
 	if (V >= VER_SECTION_STRIPS) Ar << bSectionsStripped;
 	if (V >= VER_SECTION_EXTRAS) Ar << SectionExtras;
 	if (!Ar.IsLoading()) return;
 	if (V < VER_SECTION_EXTRAS_COMPLETE) SectionExtras.AddZeroed();
+	if (JoinFault)
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: %s"), GetName(), JoinFault);
+		Ar.SetError();
+	}
 	if (!appIsObjectOfClassNamed(Animation, TEXT("MeshAnimation"))) DefaultAnimation = nullptr;
 	if (!Ar.IsError())
 	{
@@ -363,6 +394,42 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	}
 	RebuildBoneKinds();
 	if (!Ar.IsError() && ((StripSwitch == 1 && !bSectionsStripped) || (StripSwitch & 2))) StripSections();
+}
+
+const TCHAR* USkeletalMesh::JoinSectionVertices(const TArray<TArray<FSkinVertex>>& SectionVertices)
+{
+	SkinStream.Vertices.Empty();
+	SkinIndices.Indices.Empty();
+	// Each face keeps its place (three indices per face of the face list), as
+	// a section's first index is three times its first face.
+	SkinIndices.Indices.AddZeroed(Faces.Num() * 3);
+	for (INT s = 0; s < Sections.Num(); ++s)
+	{
+		const FSkinSection& S = Sections(s);
+		const TArray<FSkinVertex>& Own = SectionVertices(s);
+		const INT Base = SkinStream.Vertices.Num();
+		if (Base + Own.Num() > 0x10000) return TEXT("the sections hold more vertices than 16-bit indices reach");
+		for (INT i = 0; i < Own.Num(); ++i) SkinStream.Vertices.AddItem(Own(i));
+		if (static_cast<INT>(S.FirstFace) + S.FaceCount > Faces.Num()) return TEXT("a section's faces run past the face list");
+		// Vertex i of a section stands for wedge MinWedge + i.
+		for (INT f = S.FirstFace; f < S.FirstFace + S.FaceCount; ++f)
+			for (INT k = 0; k < 3; ++k)
+			{
+				const INT Vertex = static_cast<INT>(Faces(f).WedgeIndex[k]) - S.MinWedge;
+				if (Vertex < 0 || Vertex >= Own.Num()) return TEXT("a face names a wedge its section holds no vertex for");
+				SkinIndices.Indices(f * 3 + k) = static_cast<_WORD>(Base + Vertex);
+			}
+	}
+	// The sections' vertex ranges were wedge numbers; they now lie in the joined stream.
+	INT Base = 0;
+	for (INT s = 0; s < Sections.Num(); ++s)
+	{
+		const INT Count = SectionVertices(s).Num();
+		Sections(s).MinWedge = static_cast<_WORD>(Base);
+		Sections(s).MaxWedge = static_cast<_WORD>(Count ? Base + Count - 1 : Base);
+		Base += Count;
+	}
+	return nullptr;
 }
 
 void USkeletalMesh::StripSections()

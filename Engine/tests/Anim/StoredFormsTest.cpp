@@ -3,6 +3,10 @@
 #include "AnimTestSupport.h"
 #include "Mesh/MeshTestArchive.h"
 
+#include "engine/Render/Texture.h"
+#include "core/Base/CompactIndex.h"
+#include "core/Math/MathSerialization.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -115,9 +119,125 @@ TEST(SkeletalMeshStoredForm, OlderVersionGates)
 	// Section extras: a 104 file gains one empty entry, a 105 file does not.
 	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 104), 104, Error)->SectionExtras.Num(), 1);
 	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 105), 105, Error)->SectionExtras.Num(), 0);
-	// Forms older than the shared vertex stream are refused.
-	Load<USkeletalMesh>(Save(M, 66), 66, Error);
+	// Forms that store no vertices at all are refused.
+	Load<USkeletalMesh>(Save(M, 59), 59, Error);
 	EXPECT_TRUE(Error);
+}
+
+namespace
+{
+	// A skeletal mesh in a stored form before the shared vertex stream, written
+	// step by step as that form lies: two sections of one face each over four
+	// wedges, each section holding its own three vertices.
+	struct FOldMeshFixture
+	{
+		INT Version = 66;
+		_WORD SecondMinWedge = 1;
+		_WORD SecondFaceCount = 1;
+	};
+
+	TArray<BYTE> OldFormMesh(const FOldMeshFixture& F)
+	{
+		USkeletalMesh* M = animtest::New<USkeletalMesh>();
+		M->Materials.AddItem(animtest::New<UTexture>());
+		for (INT w = 0; w < 4; ++w)
+		{
+			FLodWedge& Wedge = M->Wedges(M->Wedges.AddZeroed());
+			Wedge.VertexIndex = static_cast<_WORD>(w);
+		}
+		const _WORD FaceWedges[2][3] = { { 0, 1, 2 }, { 1, 2, 3 } };
+		for (const auto& Corners : FaceWedges)
+		{
+			FLodFace& Face = M->Faces(M->Faces.AddZeroed());
+			for (INT k = 0; k < 3; ++k) Face.WedgeIndex[k] = Corners[k];
+		}
+		TArray<BYTE> Bytes;
+		meshtest::FWriter W(Bytes, F.Version);
+		M->ULodMesh::Serialize(W);
+
+		INT InternalVersion = 4, Zero = 0, One = 1;
+		W << InternalVersion;
+		TArray<FVector> Points;
+		for (INT p = 0; p < 4; ++p) Points.AddItem(FVector(static_cast<FLOAT>(p), 0, 0));
+		TArray<FVector> Dropped;
+		W << Points << Dropped;
+		FLOAT StampA = 5.f;
+		TArray<FName> NoNames;
+		TArray<FCoords> NoFrames;
+		W << StampA << NoNames << NoNames << NoFrames;
+		UObject* NoAnimation = nullptr;
+		W << One << Zero << NoAnimation;
+		TArray<FPackedInfluence> NoInfluences;
+		TArray<FInfluenceGroup> NoGroups;
+		TArray<FSkelBone> Bones;
+		FSkelBone Root;
+		Root.Name = FName(TEXT("Root"));
+		Bones.AddItem(Root);
+		W << NoInfluences << NoGroups << Bones;
+		// Ragdoll bodies, both joint kinds, ragdoll pairs, bone copies, secondary
+		// bones, spheres, bone points and capsules: all empty.
+		for (INT i = 0; i < 9; ++i) W << AR_INDEX(Zero);
+
+		INT SectionCount = 2;
+		W << AR_INDEX(SectionCount);
+		for (INT s = 0; s < 2; ++s)
+		{
+			_WORD Words[9] = { 0, 0, s ? F.SecondMinWedge : _WORD(0), _WORD(s + 2), 0, 0, 0, _WORD(s), s ? F.SecondFaceCount : _WORD(1) };
+			for (_WORD& Word : Words) W << Word;
+			TArray<FSkinVertex> Own;
+			for (INT v = 0; v < 3; ++v)
+			{
+				FSkinVertex& Vertex = Own(Own.Add());
+				Vertex.Position = FVector(static_cast<FLOAT>(s), static_cast<FLOAT>(v), 0);
+			}
+			W << Own << Zero;
+			W << AR_INDEX(Zero);
+		}
+		W << Zero << One;
+		return Bytes;
+	}
+}
+
+TEST(SkeletalMeshStoredForm, SectionsOfTheFormsBeforeTheSharedStreamAreJoined)
+{
+	for (INT Version : { 60, 66 })
+	{
+		SCOPED_TRACE(Version);
+		FOldMeshFixture F;
+		F.Version = Version;
+		UBOOL Error = 1;
+		USkeletalMesh* L = Load<USkeletalMesh>(OldFormMesh(F), Version, Error);
+		ASSERT_FALSE(Error);
+		ASSERT_EQ(L->SkinStream.Vertices.Num(), 6);
+		EXPECT_EQ(L->SkinStream.Vertices(4).Position, FVector(1, 1, 0));
+		ASSERT_EQ(L->SkinIndices.Indices.Num(), 6);
+		const _WORD Expected[6] = { 0, 1, 2, 3, 4, 5 };
+		for (INT i = 0; i < 6; ++i) EXPECT_EQ(L->SkinIndices.Indices(i), Expected[i]) << i;
+		ASSERT_EQ(L->Sections.Num(), 2);
+		EXPECT_EQ(L->Sections(1).FirstIndex, 3);
+		EXPECT_EQ(L->Sections(1).PrimitiveCount, 1);
+		EXPECT_EQ(L->Sections(1).MinWedge, 3);
+		EXPECT_EQ(L->Sections(1).MaxWedge, 5);
+		EXPECT_EQ(L->Bones.Num(), 1);
+		EXPECT_EQ(L->SectionExtras.Num(), 1);
+	}
+	const struct
+	{
+		const char* What;
+		FOldMeshFixture Fixture;
+	} Refused[] = {
+		{ "a form with no vertices stored", { 59, 1, 1 } },
+		{ "a face naming a wedge its section has no vertex for", { 66, 2, 1 } },
+		{ "a section's faces past the face list", { 66, 1, 2 } },
+	};
+	for (const auto& R : Refused)
+	{
+		SCOPED_TRACE(R.What);
+		UBOOL Error = 0;
+		USkeletalMesh* L = Load<USkeletalMesh>(OldFormMesh(R.Fixture), R.Fixture.Version, Error);
+		EXPECT_TRUE(Error);
+		EXPECT_EQ(L->SkinStream.Vertices.Num(), 0);
+	}
 }
 
 TEST(SkeletalMeshStoredForm, DamagedMeshesAreRefused)
