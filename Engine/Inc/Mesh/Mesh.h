@@ -35,6 +35,9 @@ void appSetMeshMaterialQueries(const FMeshMaterialQueries& Queries);
 // ("Material"): references read from packages are checked against the class
 // they must have, also where this layer knows that class only by name.
 UBOOL appIsObjectOfClassNamed(UObject* Object, const TCHAR* ClassName);
+// A loaded reference of another class than ClassName is dropped with the
+// warning every loaded reference of the wrong class gets.
+void appDropReferenceUnlessOfClassNamed(UObject*& Object, const TCHAR* ClassName);
 
 class UMesh : public UPrimitive
 {

@@ -31,7 +31,7 @@ namespace
 				UObject* Object = nullptr;
 				Ar << Object;
 				// Anything but a material leaves the slot empty.
-				if (!appIsObjectOfClassNamed(Object, TEXT("Material"))) Object = nullptr;
+				appDropReferenceUnlessOfClassNamed(Object, TEXT("Material"));
 				Materials.AddItem(reinterpret_cast<UMaterial*>(Object));
 			}
 		}

@@ -33,6 +33,15 @@ UBOOL appIsObjectOfClassNamed(UObject* Object, const TCHAR* ClassName)
 	return 0;
 }
 
+void appDropReferenceUnlessOfClassNamed(UObject*& Object, const TCHAR* ClassName)
+{
+	if (!Object || appIsObjectOfClassNamed(Object, ClassName)) return;
+	if (UClass* Class = FindObject<UClass>(ANY_PACKAGE, ClassName))
+		appDropMistypedReference(Object, Class);
+	// Without the class no object can be of it.
+	Object = nullptr;
+}
+
 void appSetMeshActorLink(const FMeshActorLink& Link) { GMeshActorLink = Link; }
 const FMeshActorLink& appGetMeshActorLink() { return GMeshActorLink; }
 

@@ -363,7 +363,8 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: %s"), GetName(), JoinFault);
 		Ar.SetError();
 	}
-	if (!appIsObjectOfClassNamed(Animation, TEXT("MeshAnimation"))) DefaultAnimation = nullptr;
+	appDropReferenceUnlessOfClassNamed(Animation, TEXT("MeshAnimation"));
+	DefaultAnimation = reinterpret_cast<UMeshAnimation*>(Animation);
 	if (!Ar.IsError())
 	{
 		if (const TCHAR* Fault = FindFault())

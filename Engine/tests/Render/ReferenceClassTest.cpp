@@ -4,6 +4,7 @@
 // one to the field's class or a subclass is kept.
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Mesh/SequenceNotify.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
@@ -102,6 +103,23 @@ TEST(ReferenceClasses, AReferenceOfAnotherClassIsDroppedWithAWarning)
 				return L->Sequences.Num() ? L->Sequences(0).Notifys(0).NotifyObject : reinterpret_cast<UObject*>(-1);
 			},
 			Make<UAnimNotify>()},
+		{"mesh material list (a class known by name)",
+			[](UObject* Named) -> UObject* {
+				UTexture* Material = Make<UTexture>();
+				USkeletalMesh* Mesh = Make<USkeletalMesh>();
+				Mesh->Materials.AddItem(Material);
+				USkeletalMesh* L = LoadNaming(Mesh, Material, Named);
+				return L->Materials.Num() ? L->Materials(0) : reinterpret_cast<UObject*>(-1);
+			},
+			Make<UShader>()},
+		{"skeletal mesh default animation",
+			[](UObject* Named) -> UObject* {
+				UMeshAnimation* Animation = Make<UMeshAnimation>();
+				USkeletalMesh* Mesh = Make<USkeletalMesh>();
+				Mesh->DefaultAnimation = Animation;
+				return reinterpret_cast<UObject*>(LoadNaming(Mesh, Animation, Named)->DefaultAnimation);
+			},
+			Make<UMeshAnimation>()},
 		{"shader diffuse (a tagged property)",
 			[](UObject* Named) -> UObject* {
 				UTexture* Diffuse = Make<UTexture>();
