@@ -6,7 +6,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
-  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev libbullet-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,241 @@
+#include "KitSimulation.h"
+
+#include "platform/physicskit/KitDiagnostics.h"
+#include "platform/physicskit/KitFilter.h"
+#include "platform/physicskit/KitListener.h"
+#include "platform/physicskit/KitShape.h"
+
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+
+namespace
+{
+	KitRigidBody* KitBodyOf(const btCollisionObject* Object)
+	{
+		return Object ? static_cast<KitRigidBody*>(Object->getUserPointer()) : nullptr;
+	}
+
+	// Bullet's own group test first (it keeps fixed bodies apart), then the kit's filter.
+	struct KitOverlapFilter : btOverlapFilterCallback
+	{
+		const KitWorld* World;
+		explicit KitOverlapFilter(const KitWorld* W) : World(W) {}
+		bool needBroadphaseCollision(btBroadphaseProxy* P0, btBroadphaseProxy* P1) const override
+		{
+			if (!(P0->m_collisionFilterGroup & P1->m_collisionFilterMask) || !(P1->m_collisionFilterGroup & P0->m_collisionFilterMask)) return false;
+			const KitRigidBody* A = KitBodyOf(static_cast<const btCollisionObject*>(P0->m_clientObject));
+			const KitRigidBody* B = KitBodyOf(static_cast<const btCollisionObject*>(P1->m_clientObject));
+			const KitCollisionFilter* Filter = World->GetCollisionFilter();
+			return !A || !B || !Filter || Filter->IsBodyPairEnabled(*A, *B);
+		}
+	};
+}
+
+KitWorld::KitWorld(const KitWorldSettings& InSettings) : Settings(InSettings), Sim(std::make_unique<Simulation>())
+{
+	KitInstallAllocator();
+	Simulation& S = *Sim;
+	S.Configuration = std::make_unique<btDefaultCollisionConfiguration>();
+	S.Dispatcher = std::make_unique<btCollisionDispatcher>(S.Configuration.get());
+	S.Broadphase = std::make_unique<btDbvtBroadphase>();
+	S.Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+	S.World = std::make_unique<btDiscreteDynamicsWorld>(S.Dispatcher.get(), S.Broadphase.get(), S.Solver.get(), S.Configuration.get());
+	S.World->setGravity(KitToBullet(Settings.Gravity));
+	btContactSolverInfo& Info = S.World->getSolverInfo();
+	Info.m_numIterations = std::max(Settings.SolverIterations, 1);
+	Info.m_tau = Settings.SolverTau;
+	Info.m_damping = Settings.SolverDamping;
+	// A fixed solver order: no shuffling between runs.
+	Info.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+	S.FilterCallback = std::make_unique<KitOverlapFilter>(this);
+	S.World->getPairCache()->setOverlapFilterCallback(S.FilterCallback.get());
+	// Events are delivered from inside the step, after Bullet's own step is done.
+	S.World->setInternalTickCallback(
+		[](btDynamicsWorld* World, btScalar) {
+			KitWorld* Self = static_cast<KitWorld*>(World->getWorldUserInfo());
+			Self->ReportContacts();
+			Self->ReportActivation();
+		},
+		this, false);
+
+	KitBodyRecord Anchor;
+	KitShape* Point = KitShape::CreateSphere(0.f);
+	Anchor.Shape = Point;
+	Anchor.Motion = EKitMotion::Fixed;
+	FixedBody = KitRigidBody::Create(Anchor);
+	Point->RemoveReference();
+	FixedBody->World = this;
+}
+
+KitWorld::~KitWorld()
+{
+	while (!Bodies.empty()) RemoveBody(Bodies.back());
+	FixedBody->World = nullptr;
+	FixedBody->RemoveReference();
+	if (Filter) Filter->RemoveReference();
+	Sim.reset();
+}
+
+void KitWorld::SetCollisionFilter(KitCollisionFilter* NewFilter)
+{
+	if (NewFilter) NewFilter->AddReference();
+	if (Filter) Filter->RemoveReference();
+	Filter = NewFilter;
+	for (KitRigidBody* Body : Bodies) UpdateFilterOnBody(Body);
+}
+
+bool KitWorld::AddBody(KitRigidBody* Body)
+{
+	if (!Body || Body->World) return false;
+	Body->AddReference();
+	Body->World = this;
+	Bodies.push_back(Body);
+	Sim->World->addRigidBody(Body->Sim->Body.get());
+	Body->Sim->bWasActive = Body->IsActive();
+	for (KitEntityListener* L : std::vector<KitEntityListener*>(Body->EntityListeners)) L->EntityAddedToWorld(Body);
+	return true;
+}
+
+bool KitWorld::RemoveBody(KitRigidBody* Body)
+{
+	auto It = std::find(Bodies.begin(), Bodies.end(), Body);
+	if (!Body || It == Bodies.end()) return false;
+	Sim->World->removeRigidBody(Body->Sim->Body.get());
+	Bodies.erase(It);
+	// Its contacts end with it, without reports to a body that has left.
+	std::erase_if(Sim->Pairs, [&](const auto& P) { return P.first.first == Body->Serial || P.first.second == Body->Serial; });
+	if (Filter) Filter->BodyRemoved(Body);
+	Body->World = nullptr;
+	for (KitEntityListener* L : std::vector<KitEntityListener*>(Body->EntityListeners)) L->EntityRemovedFromWorld(Body);
+	Body->RemoveReference();
+	return true;
+}
+
+void KitWorld::UpdateFilterOnBody(KitRigidBody* Body)
+{
+	if (!Body || Body->World != this || Body == FixedBody) return;
+	// Bullet re-evaluates a body's pairs when it enters the broad phase again.
+	btRigidBody* B = Body->Sim->Body.get();
+	Sim->World->removeRigidBody(B);
+	Sim->World->addRigidBody(B);
+}
+
+void KitWorld::Step(float Seconds)
+{
+	if (!(Seconds > 0.f)) return;
+	// Keyframed bodies move by their velocities; Bullet then derives the same velocities back.
+	for (KitRigidBody* Body : Bodies)
+	{
+		if (!Body->IsKeyframed() || !Body->IsActive()) continue;
+		btRigidBody& B = *Body->Sim->Body;
+		btTransform Next;
+		btTransformUtil::integrateTransform(B.getWorldTransform(), B.getLinearVelocity(), B.getAngularVelocity(), Seconds, Next);
+		B.setWorldTransform(Next);
+	}
+	Sim->World->stepSimulation(Seconds, 0, Seconds);
+}
+
+void KitWorld::ReportContacts()
+{
+	std::map<std::pair<uint64_t, uint64_t>, Simulation::PairState> Now;
+	btDispatcher* Dispatcher = Sim->World->getDispatcher();
+	for (int m = 0; m < Dispatcher->getNumManifolds(); ++m)
+	{
+		btPersistentManifold* Manifold = Dispatcher->getManifoldByIndexInternal(m);
+		KitRigidBody* Body0 = KitBodyOf(Manifold->getBody0());
+		KitRigidBody* Body1 = KitBodyOf(Manifold->getBody1());
+		if (!Body0 || !Body1) continue;
+		int Points = 0;
+		KitContactEvent Event;
+		for (int p = 0; p < Manifold->getNumContacts(); ++p)
+		{
+			const btManifoldPoint& Point = Manifold->getContactPoint(p);
+			if (Point.getDistance() > 0.f) continue;
+			if (++Points > 1) continue;
+			// The lower serial is body A; Bullet's normal points from its body 1 to its body 0.
+			const bool bSwap = Body0->GetSerial() > Body1->GetSerial();
+			Event.BodyA = bSwap ? Body1 : Body0;
+			Event.BodyB = bSwap ? Body0 : Body1;
+			Event.Normal = KitFromBullet(bSwap ? -Point.m_normalWorldOnB : Point.m_normalWorldOnB);
+			Event.Position = KitFromBullet(bSwap ? Point.getPositionWorldOnA() : Point.getPositionWorldOnB());
+			const btRigidBody& A = *Event.BodyA->Sim->Body;
+			const btRigidBody& B = *Event.BodyB->Sim->Body;
+			const btVector3 At = KitToBullet(Event.Position);
+			const btVector3 Relative = A.getVelocityInLocalPoint(At - A.getCenterOfMassPosition()) - B.getVelocityInLocalPoint(At - B.getCenterOfMassPosition());
+			Event.RelativeSpeed = Relative.dot(KitToBullet(Event.Normal));
+		}
+		if (Points == 0) continue;
+		auto Key = std::make_pair(std::min(Body0->GetSerial(), Body1->GetSerial()), std::max(Body0->GetSerial(), Body1->GetSerial()));
+		Simulation::PairState& State = Now[Key];
+		State.Points += Points;
+		State.Last = Event;
+	}
+
+	auto Deliver = [](const KitContactEvent& E, void (KitCollisionListener::*Fn)(const KitContactEvent&)) {
+		for (KitRigidBody* Body : {E.BodyA, E.BodyB})
+			for (KitCollisionListener* L : std::vector<KitCollisionListener*>(Body->GetCollisionListeners())) (L->*Fn)(E);
+	};
+	// Both maps are ordered by the bodies' serials, so the reports come in one fixed order.
+	auto Old = Sim->Pairs.begin();
+	for (const auto& [Key, State] : Now)
+	{
+		while (Old != Sim->Pairs.end() && Old->first < Key)
+		{
+			for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second.Last, &KitCollisionListener::ContactPointRemoved);
+			++Old;
+		}
+		int Before = 0;
+		if (Old != Sim->Pairs.end() && Old->first == Key) Before = (Old++)->second.Points;
+		for (int i = Before; i < State.Points; ++i)
+		{
+			Deliver(State.Last, &KitCollisionListener::ContactPointAdded);
+			Deliver(State.Last, &KitCollisionListener::ContactPointConfirmed);
+		}
+		for (int i = State.Points; i < Before; ++i) Deliver(State.Last, &KitCollisionListener::ContactPointRemoved);
+	}
+	for (; Old != Sim->Pairs.end(); ++Old)
+		for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second.Last, &KitCollisionListener::ContactPointRemoved);
+	Sim->Pairs = std::move(Now);
+}
+
+void KitWorld::ReportActivation()
+{
+	for (KitRigidBody* Body : std::vector<KitRigidBody*>(Bodies))
+	{
+		const bool bActive = Body->IsActive();
+		if (bActive == Body->Sim->bWasActive) continue;
+		Body->Sim->bWasActive = bActive;
+		for (KitActivationListener* L : std::vector<KitActivationListener*>(Body->GetActivationListeners()))
+			bActive ? L->EntityActivated(Body) : L->EntityDeactivated(Body);
+	}
+}
+
+namespace
+{
+	struct KitRayCallback : btCollisionWorld::ClosestRayResultCallback
+	{
+		const KitCollisionFilter* Filter;
+		uint32_t RayWord;
+		KitRayCallback(const btVector3& From, const btVector3& To, const KitCollisionFilter* F, uint32_t Word)
+			: ClosestRayResultCallback(From, To), Filter(F), RayWord(Word) {}
+		bool needsCollision(btBroadphaseProxy* Proxy) const override
+		{
+			if (!ClosestRayResultCallback::needsCollision(Proxy)) return false;
+			const KitRigidBody* Body = KitBodyOf(static_cast<const btCollisionObject*>(Proxy->m_clientObject));
+			return !Body || !Filter || Filter->IsWorldRayEnabled(RayWord, Body->GetFilterWord());
+		}
+	};
+}
+
+bool KitWorld::CastRay(const KitVector& From, const KitVector& To, uint32_t RayWord, KitRayHit& Hit) const
+{
+	KitRayCallback Callback(KitToBullet(From), KitToBullet(To), Filter, RayWord);
+	Sim->World->rayTest(Callback.m_rayFromWorld, Callback.m_rayToWorld, Callback);
+	if (!Callback.hasHit()) return false;
+	Hit.Body = KitBodyOf(Callback.m_collisionObject);
+	Hit.Fraction = Callback.m_closestHitFraction;
+	Hit.Position = KitFromBullet(Callback.m_hitPointWorld);
+	Hit.Normal = KitFromBullet(Callback.m_hitNormalWorld);
+	return true;
+}

@@ -1,0 +1,207 @@
+#include "KitTestWorld.h"
+
+#include "platform/physicskit/KitFilter.h"
+#include "platform/physicskit/KitListener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace KitTest;
+
+namespace
+{
+	struct Recorder : KitCollisionListener, KitActivationListener
+	{
+		std::vector<std::string> Events;
+		void ContactPointAdded(const KitContactEvent& E) override
+		{
+			Events.push_back("added");
+			LastSpeed = E.RelativeSpeed;
+		}
+		void ContactPointConfirmed(const KitContactEvent&) override { Events.push_back("confirmed"); }
+		void ContactPointRemoved(const KitContactEvent&) override { Events.push_back("removed"); }
+		void EntityActivated(KitRigidBody*) override { Events.push_back("activated"); }
+		void EntityDeactivated(KitRigidBody*) override { Events.push_back("deactivated"); }
+		float LastSpeed = 0.f;
+	};
+
+	struct DropTrace
+	{
+		std::vector<KitVector> Positions;
+		float UpZ = 0.f; // z of the box's local z axis at the end
+		bool bBounced = false;
+		int RestStep = -1;
+	};
+
+	DropTrace Drop(int Steps, Recorder* Listener = nullptr)
+	{
+		KitWorld* World = new KitWorld(Settings());
+		KitRigidBody* Floor = MakeFloor();
+		KitRigidBody* Box = MakeBox({0.f, 0.f, DropHeight});
+		if (Listener)
+		{
+			Box->AddCollisionListener(Listener);
+			Box->AddActivationListener(Listener);
+		}
+		World->AddBody(Floor);
+		World->AddBody(Box);
+		DropTrace T;
+		bool bFalling = true;
+		for (int i = 0; i < Steps; ++i)
+		{
+			World->Step(Step);
+			T.Positions.push_back(Box->GetPosition());
+			const float Vz = Box->GetLinearVelocity().Z;
+			if (bFalling && Vz > 0.1f) T.bBounced = true, bFalling = false;
+			if (T.RestStep < 0 && !Box->IsActive()) T.RestStep = i;
+		}
+		T.UpZ = Box->GetTransform().Rotation(2, 2);
+		World->RemoveReference();
+		Box->RemoveReference();
+		Floor->RemoveReference();
+		return T;
+	}
+}
+
+TEST(KitWorld, DroppedBoxFallsBouncesAndComesToRestOnTheFloor)
+{
+	Recorder Listener;
+	const DropTrace T = Drop(600, &Listener);
+	// Free fall first: after 0.25 s it has dropped g t^2 / 2.
+	const float Fallen = DropHeight - T.Positions[14].Z;
+	EXPECT_NEAR(Fallen, 0.5f * 12.f * 0.25f * 0.25f, 0.05f);
+	EXPECT_TRUE(T.bBounced);
+	ASSERT_GE(T.RestStep, 0) << "the box never went to sleep";
+	// At rest its centre stands one half extent above the floor, the mesh's radius
+	// between them; the solver may leave them apart or sunk by at most the two radii.
+	const float Expected = MeshRadius + BoxCore + BoxRadius;
+	const float Tolerance = MeshRadius + BoxRadius;
+	const KitVector& Rest = T.Positions.back();
+	EXPECT_NEAR(Rest.Z, Expected, Tolerance);
+	// Bounces off corners skid it sideways while it settles, never as far as its own half extent.
+	EXPECT_NEAR(Rest.X, 0.f, BoxCore + BoxRadius);
+	EXPECT_NEAR(Rest.Y, 0.f, BoxCore + BoxRadius);
+	// It lies on a face: its up axis stays vertical.
+	EXPECT_NEAR(std::fabs(T.UpZ), 1.f, 1e-3f);
+	// The first contact is reported as added and confirmed, with the body coming in.
+	ASSERT_GE(Listener.Events.size(), 2u);
+	EXPECT_EQ(Listener.Events[0], "added");
+	EXPECT_EQ(Listener.Events[1], "confirmed");
+	EXPECT_EQ(Listener.Events.back(), "deactivated");
+}
+
+TEST(KitWorld, TwoRunsGiveBitIdenticalPositions)
+{
+	const DropTrace A = Drop(240), B = Drop(240);
+	ASSERT_EQ(A.Positions.size(), B.Positions.size());
+	EXPECT_EQ(0, std::memcmp(A.Positions.data(), B.Positions.data(), A.Positions.size() * sizeof(KitVector)));
+}
+
+TEST(KitWorld, GroupFilterLetsDisabledLayersPassThrough)
+{
+	struct Case
+	{
+		int BoxLayer;
+		bool bStops;
+	} Cases[] = {{2, true}, {9, false}, {5, false}};
+	for (const Case& C : Cases)
+	{
+		KitWorld* World = new KitWorld(Settings());
+		KitGroupFilter* Filter = new KitGroupFilter();
+		Filter->DisableCollisionBetween(1, 9);
+		Filter->DisableCollisionBetween(1, 5);
+		World->SetCollisionFilter(Filter);
+		Filter->RemoveReference();
+		KitRigidBody* Floor = MakeFloor(1);
+		KitRigidBody* Box = MakeBox({0.f, 0.f, 1.f}, uint32_t(C.BoxLayer));
+		World->AddBody(Floor);
+		World->AddBody(Box);
+		for (int i = 0; i < 120; ++i) World->Step(Step);
+		EXPECT_EQ(C.bStops, Box->GetPosition().Z > 0.f) << "layer " << C.BoxLayer;
+		World->RemoveReference();
+		Box->RemoveReference();
+		Floor->RemoveReference();
+	}
+}
+
+TEST(KitWorld, FilterWordChangeTakesEffectWhenReEvaluated)
+{
+	KitWorld* World = new KitWorld(Settings());
+	KitGroupFilter* Filter = new KitGroupFilter();
+	Filter->DisableCollisionBetween(1, 11);
+	World->SetCollisionFilter(Filter);
+	Filter->RemoveReference();
+	KitRigidBody* Floor = MakeFloor(1);
+	KitRigidBody* Box = MakeBox({0.f, 0.f, KitTest::BoxCore + 0.05f});
+	World->AddBody(Floor);
+	World->AddBody(Box);
+	for (int i = 0; i < 30; ++i) World->Step(Step);
+	ASSERT_GT(Box->GetPosition().Z, 0.f);
+	Box->SetFilterWord(11);
+	World->UpdateFilterOnBody(Box);
+	Box->Activate();
+	for (int i = 0; i < 60; ++i) World->Step(Step);
+	EXPECT_LT(Box->GetPosition().Z, 0.f);
+	World->RemoveReference();
+	Box->RemoveReference();
+	Floor->RemoveReference();
+}
+
+TEST(KitWorld, HardKeyframeReachesItsTargetInOneStep)
+{
+	KitWorld* World = new KitWorld(Settings());
+	KitShape* Box = KitShape::CreateBox({0.5f, 0.5f, 0.5f}, 0.f);
+	KitBodyRecord R;
+	R.Shape = Box;
+	R.Motion = EKitMotion::Keyframed;
+	R.Position = {1.f, 2.f, 3.f};
+	KitRigidBody* Body = KitRigidBody::Create(R);
+	Box->RemoveReference();
+	World->AddBody(Body);
+	Body->SetHardKeyframe({1.5f, 2.f, 2.f}, KitQuaternion(), 60.f);
+	World->Step(Step);
+	const KitVector P = Body->GetPosition();
+	EXPECT_NEAR(P.X, 1.5f, 1e-4f);
+	EXPECT_NEAR(P.Z, 2.f, 1e-4f);
+	EXPECT_NEAR(Body->GetLinearVelocity().X, 30.f, 1e-2f);
+	World->RemoveReference();
+	Body->RemoveReference();
+}
+
+TEST(KitWorld, CentreOfMassOffsetKeepsTheBodyOriginAndItsVelocity)
+{
+	// A body whose centre of mass is off its origin reads back where it was put,
+	// and the velocity given is that of the origin.
+	KitShape* Sphere = KitShape::CreateSphere(0.5f);
+	KitBodyRecord R;
+	R.Shape = Sphere;
+	R.Position = {1.f, 0.f, 0.f};
+	R.CenterOfMass = {0.f, 0.f, 0.3f};
+	R.Inertia = KitMatrix3::Diagonal(1.f, 2.f, 3.f);
+	R.Inertia(0, 1) = R.Inertia(1, 0) = 0.5f;
+	R.LinearVelocity = {0.f, 2.f, 0.f};
+	R.AngularVelocity = {0.f, 0.f, 1.f};
+	KitRigidBody* Body = KitRigidBody::Create(R);
+	Sphere->RemoveReference();
+	const KitVector P = Body->GetPosition(), V = Body->GetLinearVelocity();
+	EXPECT_NEAR(P.X, 1.f, 1e-5f);
+	EXPECT_NEAR(P.Z, 0.f, 1e-5f);
+	EXPECT_NEAR(V.Y, 2.f, 1e-5f);
+	EXPECT_NEAR(V.X, 0.f, 1e-5f);
+	Body->RemoveReference();
+}
+
+TEST(KitWorld, RecordsThatAreNotFiniteAreRefused)
+{
+	KitShape* Sphere = KitShape::CreateSphere(0.5f);
+	KitBodyRecord R;
+	R.Shape = Sphere;
+	R.Position.X = std::nanf("");
+	EXPECT_EQ(KitRigidBody::Create(R), nullptr);
+	R.Position.X = 0.f;
+	R.Shape = nullptr;
+	EXPECT_EQ(KitRigidBody::Create(R), nullptr);
+	Sphere->RemoveReference();
+}
