@@ -247,6 +247,13 @@ class AActor : public UObject
 	virtual void HkSetBodyTransform() {}
 	virtual void HkTermBody() {}
 	virtual void HkStopRagdoll() {}
+	// What the physics world reports about the actor's body, through the body's
+	// listener; the event is the physics kit's contact record.
+	virtual void HkBodyActivated() {}
+	virtual void HkBodyDeactivated() {}
+	virtual void HkContactPointAdded(const struct KitContactEvent& Event) { (void)Event; }
+	virtual void HkContactPointConfirmed(const struct KitContactEvent& Event) { (void)Event; }
+	virtual void HkContactPointRemoved(const struct KitContactEvent& Event) { (void)Event; }
 	virtual INT GetTraceCollisionMode(AActor* Tested, DWORD QueryFlags);
 	virtual AActor* GetRegionZone() { return Region.Zone; }
 	// The per-frame tick (body with the level's tick code).

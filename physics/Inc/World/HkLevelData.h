@@ -1,0 +1,54 @@
+// UHkLevelData: the level's physics data. It owns the level's kit world,
+// advances it in fixed steps of 1/60 s from the level's tick and carries the
+// results back into the engine: simulated bodies move their actors, bodies
+// placed by hand this frame lose their velocities.
+#pragma once
+
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+#include "core/Math/Matrix.h"
+#include "core/Math/Vector.h"
+
+class AActor;
+class ULevel;
+class KitWorld;
+class KitRigidBody;
+
+// The fixed step, 1/60 as a 32-bit float; below the threshold a frame's time waits for the next.
+constexpr FLOAT HK_STEP_SECONDS = 0.016666668f;
+constexpr FLOAT HK_STEP_THRESHOLD = 0.015f;
+constexpr INT HK_MAX_RAGDOLLS = 3;
+
+class UHkLevelData : public UObject
+{
+	DECLARE_CLASS(UHkLevelData, UObject, 0, Engine)
+
+	KitWorld* World = nullptr; // one counted reference while set
+	FLOAT SimulatedTime = 0.f;
+	FLOAT StepAccumulator = 0.f;
+	INT NextSystemGroup = 0;
+	TArray<AActor*> RigidBodyActors;
+	TArray<AActor*> RagdollActors;
+	TArray<AActor*> KeyframedActors;
+
+	void StepPhysicsWorld(FLOAT DeltaSeconds);
+	void AddRigidBodyActor(AActor* Actor);
+	void RemoveRigidBodyActor(AActor* Actor);
+	void AddRagdollActor(AActor* Actor);
+	void RemoveRagdollActor(AActor* Actor);
+	void AddKeyframedActor(AActor* Actor);
+	KitRigidBody* GetWorldFixedBody() const;
+	// Bytes the kit reports in use: its first and third counters.
+	virtual QWORD GetKitMemoryUsage() const;
+	// Takes the world (adopting the caller's reference), releasing the one before with its listeners.
+	void SetWorld(KitWorld* NewWorld);
+
+	// A new world with the build's settings and filter, then the level's static collision.
+	void BuildPhysicsWorld(ULevel* Level);
+	// The level's BSP as one fixed mesh body; writes "HavokBuild.log".
+	void BuildLevelCollision(ULevel* Level);
+	// One fixed triangle-mesh body of engine-space vertices placed by Transform.
+	void AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform);
+
+	void Destroy() override;
+};

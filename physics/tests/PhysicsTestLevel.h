@@ -1,0 +1,32 @@
+// A fake level with a physics data object whose world has the level build's
+// settings and filter, a floor mesh at Z 0, and crates whose contacts are counted.
+#pragma once
+
+#include "ActorTestFixtures.h"
+
+#include "physics/Bodies/EHkRigidBody.h"
+#include "physics/Bodies/HkActorBody.h"
+#include "physics/World/HkLevelData.h"
+
+struct KitContactEvent;
+
+class AHkTestCrate : public AActor
+{
+	DECLARE_CLASS(AHkTestCrate, AActor, 0, PhysicsTest)
+	INT ContactsAdded = 0, Activations = 0, Deactivations = 0;
+	void HkContactPointAdded(const KitContactEvent&) override { ++ContactsAdded; }
+	void HkBodyActivated() override { ++Activations; }
+	void HkBodyDeactivated() override { ++Deactivations; }
+};
+
+struct FPhysicsLevel : FActorWorld
+{
+	UHkLevelData* Data;
+	FPhysicsLevel();
+	~FPhysicsLevel();
+	// A 20 m square floor of two triangles at Z 0, in engine units.
+	void AddFloor();
+	// A 50-unit crate of 10 kg at the location, in rigid-body physics, its body made.
+	AHkTestCrate* SpawnCrate(const FVector& At, UBOOL bInit = 1);
+	UEHkRigidBody* BodyOf(AActor* Actor);
+};

@@ -1,0 +1,105 @@
+#include "PhysicsTestLevel.h"
+
+#include "platform/physicskit/KitDiagnostics.h"
+#include "platform/physicskit/KitRigidBody.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
+{
+	FPhysicsLevel L;
+	L.AddFloor();
+	L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	UHkLevelData* D = L.Data;
+	D->StepPhysicsWorld(0.01f);
+	EXPECT_EQ(D->SimulatedTime, 0.f) << "0.01 s is below the threshold";
+	D->StepPhysicsWorld(0.01f);
+	EXPECT_EQ(D->SimulatedTime, HK_STEP_SECONDS);
+	EXPECT_NEAR(D->StepAccumulator, 0.02f - HK_STEP_SECONDS, 1e-6f);
+
+	D->StepAccumulator = 0.f;
+	D->StepPhysicsWorld(0.016f);
+	EXPECT_EQ(D->StepAccumulator, 0.016f) << "at least the threshold but under one step: nothing runs, nothing is taken";
+
+	D->StepAccumulator = 0.f;
+	const FLOAT Before = D->SimulatedTime;
+	D->StepPhysicsWorld(0.5f);
+	EXPECT_NEAR(D->SimulatedTime - Before, 30.f * HK_STEP_SECONDS, 1e-4f);
+	EXPECT_GE(D->StepAccumulator, 0.f);
+	EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS);
+}
+
+TEST(HkLevelData, WorldWithoutActorsConsumesTimeWithoutSteppingAndMarksEachStep)
+{
+	FPhysicsLevel L;
+	KitPerformanceMonitor().Reset();
+	L.Data->StepPhysicsWorld(3.f * HK_STEP_SECONDS + 0.001f);
+	EXPECT_EQ(L.Data->SimulatedTime, 0.f);
+	EXPECT_LT(L.Data->StepAccumulator, HK_STEP_SECONDS);
+	ASSERT_EQ(KitPerformanceMonitor().GetMarks().size(), 6u);
+	EXPECT_STREQ(KitPerformanceMonitor().GetMarks()[0].Label, "TtVE:\tStep");
+	EXPECT_STREQ(KitPerformanceMonitor().GetMarks()[1].Label, "Et");
+
+	L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	KitPerformanceMonitor().Reset();
+	L.Data->StepAccumulator = 0.f;
+	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
+	const char* Live[] = {"TtVE:\tStep", "TtVE:\tPost Step World", "TtVE:\tZero Keyframes", "Et", "TtVE:\tUpdate RigidBody TMs",
+		"Et", "TtVE:\tUpdate Ragdoll TMs", "Et", "Et", "Et"};
+	ASSERT_EQ(KitPerformanceMonitor().GetMarks().size(), 10u);
+	for (int i = 0; i < 10; ++i) EXPECT_STREQ(KitPerformanceMonitor().GetMarks()[i].Label, Live[i]) << i;
+}
+
+TEST(HkLevelData, ActorListsKeepTheirRules)
+{
+	FPhysicsLevel L;
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	ASSERT_EQ(L.Data->RigidBodyActors.Num(), 1);
+	L.Data->AddKeyframedActor(Crate);
+	L.Data->AddKeyframedActor(Crate);
+	EXPECT_EQ(L.Data->KeyframedActors.Num(), 1);
+	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
+	EXPECT_EQ(L.Data->KeyframedActors.Num(), 0) << "a live step empties the list";
+
+	AHkTestCrate* Dying = L.Spawn<AHkTestCrate>();
+	Dying->ActorFlags1 |= AF1_PendingDestroy;
+	L.Data->AddRigidBodyActor(Dying);
+	L.Data->AddKeyframedActor(Dying);
+	EXPECT_EQ(L.Data->RigidBodyActors.Num(), 1);
+	EXPECT_EQ(L.Data->KeyframedActors.Num(), 0);
+
+	L.Data->AddKeyframedActor(Crate);
+	L.Data->RemoveRigidBodyActor(Crate);
+	EXPECT_EQ(L.Data->RigidBodyActors.Num(), 0);
+	EXPECT_EQ(L.Data->KeyframedActors.Num(), 0);
+	L.Data->AddRigidBodyActor(Crate);
+}
+
+TEST(HkLevelData, KeyframedBodiesPlacedByHandLoseTheirVelocityAfterTheStep)
+{
+	FPhysicsLevel L;
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
+	Crate->Location = FVector(60.f, 0.f, 200.f);
+	appHkSetBodyTransform(Crate);
+	ASSERT_EQ(L.Data->KeyframedActors.Num(), 1);
+	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
+	const KitVector V = L.BodyOf(Crate)->KitBody->GetLinearVelocity();
+	EXPECT_EQ(V.X, 0.f);
+	EXPECT_EQ(V.Z, 0.f);
+	EXPECT_NEAR(Crate->Location.X, 60.f, 0.5f) << "the body reached the hand placement in one step and moved its actor there";
+}
+
+TEST(HkLevelData, DestroyReleasesTheWorldAndEveryListener)
+{
+	FPhysicsLevel L;
+	L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	ASSERT_NE(L.Data->GetWorldFixedBody(), nullptr);
+	EXPECT_GT(L.Data->GetKitMemoryUsage(), 0u);
+	L.Data->SetWorld(nullptr);
+	EXPECT_EQ(L.Data->GetWorldFixedBody(), nullptr);
+	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
+	EXPECT_EQ(L.Data->SimulatedTime, 0.f);
+}
