@@ -58,5 +58,9 @@ class UEHkRigidBody : public UEHkObject
 	INT CollisionLayer = 0;
 	INT CollisionGroup = 0;
 
+	// The kit body goes by name; its world travels in the file's physics block.
+	void Serialize(FArchive& Ar) override;
+	// A body restored from a save gets its actor and listener back.
+	void PostLoad() override;
 	void OnPropertiesChanged() {}
 };

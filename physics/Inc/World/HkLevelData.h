@@ -50,5 +50,9 @@ class UHkLevelData : public UObject
 	// One fixed triangle-mesh body of engine-space vertices placed by Transform.
 	void AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform);
 
+	// Appends the world's block to the named file (a map or a save); false when nothing was written.
+	UBOOL SavePhysicsWorld(const TCHAR* FileName);
+	// Adopts a world that a file read left pending.
+	void PostLoad() override;
 	void Destroy() override;
 };
