@@ -62,5 +62,6 @@ class UEHkRigidBody : public UEHkObject
 	void Serialize(FArchive& Ar) override;
 	// A body restored from a save gets its actor and listener back.
 	void PostLoad() override;
-	void OnPropertiesChanged() {}
+	// Changing its properties does not mark the object modified.
+	void OnPropertiesChanged() override {}
 };

@@ -8,11 +8,13 @@
 #include "core/Object/UnClass.h"
 #include "core/Math/Matrix.h"
 #include "core/Math/Vector.h"
+#include "physics/World/HkScene.h"
 
 class AActor;
 class ULevel;
 class KitWorld;
 class KitRigidBody;
+class KitReferenced;
 
 // The fixed step, 1/60 as a 32-bit float; below the threshold a frame's time waits for the next.
 constexpr FLOAT HK_STEP_SECONDS = 0.016666668f;
@@ -30,6 +32,7 @@ class UHkLevelData : public UObject
 	TArray<AActor*> RigidBodyActors;
 	TArray<AActor*> RagdollActors;
 	TArray<AActor*> KeyframedActors;
+	TArray<FHkScene> Scenes;
 
 	void StepPhysicsWorld(FLOAT DeltaSeconds);
 	void AddRigidBodyActor(AActor* Actor);
@@ -49,6 +52,21 @@ class UHkLevelData : public UObject
 	void BuildLevelCollision(ULevel* Level);
 	// One fixed triangle-mesh body of engine-space vertices placed by Transform.
 	void AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform);
+
+	// Scene records, by 1-based index; an index below 1 searches every record in order.
+	INT AddScene(const FString& Name);
+	KitRigidBody* FindSceneBody(const FString& Name, INT SceneIndex) const;
+	KitReferenced* FindSceneConstraint(const FString& Name, INT SceneIndex) const;
+	void SetSceneBodyTag(const KitRigidBody* Body, INT Tag, INT SceneIndex);
+	void SetSceneConstraintTag(const KitReferenced* Constraint, INT Tag, INT SceneIndex);
+	KitRigidBody* FindSceneBodyByTag(INT Tag, INT SceneIndex) const;
+	// Engine units; an empty box outside 1..count.
+	FBox GetSceneBounds(INT SceneIndex);
+	void ClearScene(INT SceneIndex);
+
+	// The base data, the next system group, the actor lists (the hand-placed one from
+	// version 70), the scene records, the simulated time and (from 70) the accumulator.
+	void Serialize(FArchive& Ar) override;
 
 	// Appends the world's block to the named file (a map or a save); false when nothing was written.
 	UBOOL SavePhysicsWorld(const TCHAR* FileName);

@@ -12,6 +12,7 @@ class FArchive;
 class KitWorld;
 class KitRigidBody;
 class KitNameRegistry;
+class KitReferenced;
 
 // The world's archive with the engine filter's class registered; false with the reason.
 UBOOL appWritePhysicsArchive(const KitWorld& World, TArray<BYTE>& Out, FString& Error);
@@ -28,6 +29,7 @@ void appReleasePendingPhysics();
 
 // A reference to a kit body by name: named on save from a fixed-width serial and
 // the low 32 bits of the frame counter; on load looked up in the pending registry.
+FArchive& appSerializeHkObjectRef(FArchive& Ar, KitReferenced*& Object);
 FArchive& appSerializeHkObjectRef(FArchive& Ar, KitRigidBody*& Body);
 // The frame counter whose low 32 bits enter the names (the engine's, by default).
 void appSetHkNameFrame(QWORD Frame);

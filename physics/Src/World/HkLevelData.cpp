@@ -135,6 +135,8 @@ void UHkLevelData::Destroy()
 	RigidBodyActors.Empty();
 	RagdollActors.Empty();
 	KeyframedActors.Empty();
+	for (INT i = 0; i < Scenes.Num(); ++i) Scenes(i).Clear();
+	Scenes.Empty();
 	Super::Destroy();
 }
 

@@ -130,32 +130,49 @@ void appSetHkNameFrame(QWORD Frame)
 	GNameFrame = Frame;
 }
 
-FArchive& appSerializeHkObjectRef(FArchive& Ar, KitRigidBody*& Body)
+FArchive& appSerializeHkObjectRef(FArchive& Ar, KitReferenced*& Object)
 {
 	FString Name;
-	if (Ar.IsSaving() && Body)
+	if (Ar.IsSaving() && Object)
 	{
 		// Fixed-width serials keep the joined digits unambiguous.
 		char Text[48];
-		std::snprintf(Text, sizeof(Text), "%llu%u", static_cast<unsigned long long>(Body->GetSerial()), static_cast<unsigned>(GNameFrame & 0xFFFFFFFFu));
-		Body->SetName(Text);
+		const KitRigidBody* Body = dynamic_cast<const KitRigidBody*>(Object);
+		const unsigned long long Serial = Body ? Body->GetSerial() : reinterpret_cast<uintptr_t>(Object);
+		std::snprintf(Text, sizeof(Text), "%llu%u", Serial, static_cast<unsigned>(GNameFrame & 0xFFFFFFFFu));
+		Object->SetName(Text);
 		Name = FString(Text);
 	}
 	Ar << Name;
 	if (Ar.IsLoading())
 	{
-		if (Body) Body->RemoveReference();
-		Body = nullptr;
+		if (Object) Object->RemoveReference();
+		Object = nullptr;
 		if (Name.Len() > 0 && !GIsEditor && GPendingNames)
 		{
 			char Text[256];
 			appToAnsiInto(Text, sizeof(Text), *Name);
-			if (KitReferenced* Found = GPendingNames->Find(Text))
-			{
-				Body = dynamic_cast<KitRigidBody*>(Found);
-				if (Body) Body->AddReference();
-			}
+			Object = GPendingNames->Find(Text);
+			if (Object) Object->AddReference();
 		}
+	}
+	return Ar;
+}
+
+FArchive& appSerializeHkObjectRef(FArchive& Ar, KitRigidBody*& Body)
+{
+	if (Ar.IsLoading() && Body)
+	{
+		Body->RemoveReference();
+		Body = nullptr;
+	}
+	KitReferenced* Object = Body;
+	appSerializeHkObjectRef(Ar, Object);
+	if (Ar.IsLoading())
+	{
+		Body = dynamic_cast<KitRigidBody*>(Object);
+		// Another kind of object under that name is no body.
+		if (!Body && Object) Object->RemoveReference();
 	}
 	return Ar;
 }
