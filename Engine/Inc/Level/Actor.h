@@ -241,11 +241,12 @@ class AActor : public UObject
 	// --- Virtual interface ----------------------------------------------------------
 	virtual FLOAT ComputePenetration(const FCheckResult& Hit) { (void)Hit; return 0.f; }
 	virtual void TickGame(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
-	virtual void HkInitBody() {}
+	// The actor's body in the level's physics world, through the installed level physics.
+	virtual void HkInitBody();
 	virtual void HkInitRagdoll() {}
 	virtual void HkStartRagdoll() {}
-	virtual void HkSetBodyTransform() {}
-	virtual void HkTermBody() {}
+	virtual void HkSetBodyTransform();
+	virtual void HkTermBody();
 	virtual void HkStopRagdoll() {}
 	// What the physics world reports about the actor's body, through the body's
 	// listener; the event is the physics kit's contact record.

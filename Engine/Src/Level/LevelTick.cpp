@@ -1,6 +1,7 @@
 // One level frame: time, the level information, the main or paused pass with
 // its deferred passes, the post-tick pass, then the batched cleanup.
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelPhysics.h"
 
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActiveZones.h"
@@ -210,6 +211,8 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 		FrameZoneMask.Clear();
 		DeferredTicks = nullptr;
 		if (Info) MarkTicked(Info, this);
+		// The physics world steps before any actor ticks.
+		if (GLevelPhysics && !bEditor) GLevelPhysics->StepLevel(this, DeltaSeconds);
 		INT Ticked = 0;
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 		{

@@ -1,0 +1,20 @@
+#include "engine/Level/LevelPhysics.h"
+
+#include "engine/Level/Actor.h"
+
+FLevelPhysics* GLevelPhysics = nullptr;
+
+void AActor::HkInitBody()
+{
+	if (GLevelPhysics) GLevelPhysics->InitBody(this);
+}
+
+void AActor::HkSetBodyTransform()
+{
+	if (GLevelPhysics) GLevelPhysics->SetBodyTransform(this);
+}
+
+void AActor::HkTermBody()
+{
+	if (GLevelPhysics) GLevelPhysics->TermBody(this);
+}
