@@ -24,6 +24,8 @@ IMPLEMENT_CLASS(UHkLevelData)
 namespace
 {
 	constexpr FLOAT StepsPerSecond = 60.f;
+	// More steps than a second holds are run all the same, and said.
+	constexpr INT MaxQuietSteps = 60;
 	constexpr FLOAT MeshRadius = 0.01f;
 	constexpr FLOAT TreeFitTolerance = 0.01f;
 	constexpr uint32_t StaticCollisionWord = 1;
@@ -48,6 +50,7 @@ void UHkLevelData::StepPhysicsWorld(FLOAT DeltaSeconds)
 	// Truncation toward zero of a value that is at least 0.015 here: no cap on the count,
 	// the main loop's clamp of the frame time bounds it.
 	const INT Steps = static_cast<INT>(StepAccumulator * StepsPerSecond);
+	if (Steps > MaxQuietSteps && GLog) GLog->Logf(TEXT("The physics world runs %i steps in one frame of %f s"), Steps, DeltaSeconds);
 	for (INT Step = 0; Step < Steps; ++Step)
 	{
 		Mark("TtVE:\tStep");
