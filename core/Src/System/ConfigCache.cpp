@@ -81,9 +81,12 @@ FString FConfigFile::BuildText() const
 			Text += Line.Key;
 			Text += TEXT("=");
 			// The reader takes one pair of surrounding quotes away: a value that has
-			// its own gets a second pair, so that it reads back as it is.
+			// its own gets a second pair, so that it reads back as it is. A key that
+			// starts with "[" and a value that ends in "]" would make a section line;
+			// in quotes the line ends in a quote instead.
 			const INT Len = Line.Value.Len();
-			const UBOOL Quoted = Len >= 2 && Line.Value[0] == '"' && Line.Value[Len - 1] == '"';
+			const UBOOL Quoted = (Len >= 2 && Line.Value[0] == '"' && Line.Value[Len - 1] == '"')
+				|| (Line.Key.Len() && Line.Key[0] == '[' && Len && Line.Value[Len - 1] == ']');
 			if (Quoted) Text += TEXT("\"");
 			Text += Line.Value;
 			if (Quoted) Text += TEXT("\"");
@@ -311,8 +314,9 @@ void FConfigCacheIni::SetString(const TCHAR* Section, const TCHAR* Key, const TC
 			return;
 		}
 	// What is set must read back unchanged: a key with a line break or "=" would
-	// split, and one starting with "[" could read back as a section.
-	UBOOL BadKey = Key[0] == '[';
+	// split into other lines or another key. A key starting with "[" is kept: the
+	// writer quotes a value that would close its line as a section.
+	UBOOL BadKey = 0;
 	for (const TCHAR* P = Key; *P; ++P)
 		if (*P == '\r' || *P == '\n' || *P == '=') BadKey = 1;
 	if (BadKey || !appIsConfigSectionName(Section))

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -268,11 +270,18 @@ TEST_F(ConfigCacheTest, WhatIsSetReadsBackUnchangedAfterAFlush)
 		{TEXT("Q"), TEXT("Half"), TEXT("\"only at the start")},
 		{TEXT("Q"), TEXT("Long"), LongWide.c_str()},
 		{TEXT("Q"), TEXT("Plain"), TEXT("plain value]")},
+		// Keys that start like a section line: their lines must not read as one.
+		{TEXT("Q"), TEXT("[Looks"), TEXT("like a section]")},
+		{TEXT("Q"), TEXT("[Evil"), TEXT("]")},
+		{TEXT("Q"), TEXT("[Open"), TEXT("x")},
+		{TEXT("Q"), TEXT("[Both]"), TEXT("")},
+		{TEXT("Q"), TEXT("[Half"), TEXT("\"a]")},
+		{TEXT("[Q]"), TEXT("[In]"), TEXT("[a section name in brackets]")},
 	};
 	for (const FCase& C : Cases) Cache.SetString(C.Section, C.Key, C.Value, TEXT("Back.ini"));
 	// Names that would write as more or other lines than they are refused.
-	Cache.SetString(TEXT("Q"), TEXT("[Looks"), TEXT("like a section]"), TEXT("Back.ini"));
 	Cache.SetString(TEXT("Q\r\n[Injected]"), TEXT("K"), TEXT("1"), TEXT("Back.ini"));
+	Cache.SetString(TEXT("Q"), TEXT("[Line\nBreak"), TEXT("1"), TEXT("Back.ini"));
 	EXPECT_EQ(Cache.GetSectionPrivate(TEXT("New\nSection"), 1, 0, TEXT("Back.ini")), nullptr);
 	Cache.Flush(1, TEXT("Back.ini"));
 	for (INT Round = 0; Round < 2; ++Round)
@@ -290,8 +299,20 @@ TEST_F(ConfigCacheTest, WhatIsSetReadsBackUnchangedAfterAFlush)
 	}
 	const std::string Text = coretest::ReadFile(Path("Back.ini"));
 	EXPECT_EQ(Text.find("Injected"), std::string::npos);
-	EXPECT_EQ(Text.find("[Looks"), std::string::npos);
+	EXPECT_EQ(Text.find("Break"), std::string::npos);
 	EXPECT_EQ(Text.find("New"), std::string::npos);
+	EXPECT_NE(Text.find("[Evil=\"]\"\r\n"), std::string::npos) << Text;
+	// The file's only section lines are its two sections.
+	std::vector<std::string> SectionLines;
+	for (size_t At = 0; At < Text.size();)
+	{
+		size_t End = Text.find("\r\n", At);
+		if (End == std::string::npos) End = Text.size();
+		const std::string Line = Text.substr(At, End - At);
+		if (Line.size() >= 2 && Line.front() == '[' && Line.back() == ']') SectionLines.push_back(Line);
+		At = End + 2;
+	}
+	EXPECT_EQ(SectionLines, (std::vector<std::string>{"[Q]", "[[Q]]"}));
 }
 
 TEST_F(ConfigCacheTest, AFileThatDoesNotParseToItsEndIsNeverWrittenOver)
