@@ -179,6 +179,11 @@ void ULevel::Serialize(FArchive& Ar)
 	if (Ar.IsError()) GLog->Logf(TEXT("Level %s: damaged level record"), GetName());
 }
 
+void ULevel::ShrinkModel()
+{
+	if (Model) Model->ShrinkModel();
+}
+
 INT ULevel::FindActorIndex(const AActor* Actor) const
 {
 	for (INT i = 0; i < Actors.Num(); ++i)

@@ -15,7 +15,6 @@ IMPLEMENT_CLASS(ULevel)
 
 
 void ULevel::Modify() {}
-void ULevel::ShrinkModel() {}
 UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
 TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
 void ULevel::SetGeometryElementState(INT, INT) {}

@@ -2,10 +2,12 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/SaveGameMode.h"
 #include "engine/World/Model.h"
+#include "engine/World/Polys.h"
 #include "../World/WorldTestSupport.h"
 #include "ReferenceArchives.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace worldtest;
 using coretest::FRefReader;
@@ -154,5 +156,47 @@ TEST(LevelStore, StreamingDataThatCannotBeReadIsRefused)
 	ULevel* Back = NewObject<ULevel>();
 	EXPECT_FALSE(LoadLevel(Back, S, 124));
 	DeleteObject(Back);
+	DeleteObject(Level);
+}
+
+TEST(LevelStore, ShrinkingTheModelLeavesNoSlackInItsArrays)
+{
+	ULevel* Level = FilledLevel();
+	UModel* Model = Level->Model;
+	UPolys* Polys = NewObject<UPolys>();
+	Model->Polygons = Polys;
+	auto Slack = [](auto& Array, INT Count) {
+		Array.Empty(16);
+		Array.AddZeroed(Count);
+	};
+	Slack(Model->Vectors, 3);
+	Slack(Model->Points, 4);
+	Slack(Model->Vertices, 5);
+	Slack(Model->Nodes, 6);
+	Slack(Model->Surfaces, 2);
+	Slack(Polys->List, 1);
+	Slack(Model->Bounds, 7);
+	Slack(Model->HullIndices, 0);
+	Level->ShrinkModel();
+	const std::pair<INT, INT> Sizes[] = {
+		{Model->Vectors.Num(), Model->Vectors.Max()}, {Model->Points.Num(), Model->Points.Max()},
+		{Model->Vertices.Num(), Model->Vertices.Max()}, {Model->Nodes.Num(), Model->Nodes.Max()},
+		{Model->Surfaces.Num(), Model->Surfaces.Max()}, {Polys->List.Num(), Polys->List.Max()},
+		{Model->Bounds.Num(), Model->Bounds.Max()}, {Model->HullIndices.Num(), Model->HullIndices.Max()},
+	};
+	const INT Counts[] = {3, 4, 5, 6, 2, 1, 7, 0};
+	for (INT i = 0; i < 8; ++i)
+	{
+		EXPECT_EQ(Sizes[i].first, Counts[i]) << i;
+		EXPECT_EQ(Sizes[i].second, Counts[i]) << i;
+	}
+	// A level without a model has nothing to shrink.
+	Level->Model = nullptr;
+	Level->ShrinkModel();
+	Level->Model = Model;
+	Model->Polygons = nullptr;
+	DeleteObject(Polys);
+	DeleteObject(Level->PhysicsData);
+	DeleteObject(Model);
 	DeleteObject(Level);
 }
