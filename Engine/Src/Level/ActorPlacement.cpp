@@ -33,7 +33,8 @@ UBOOL AActor::SetRelativeLocation(const FVector& NewLocation)
 	RelativeLocation = NewLocation;
 	if (IsOnBone()) return 1;
 	if (!Base || !Level) return 0;
-	const FCoords Axes = GMath.IdentityCoords * Base->Rotation;
+	// The base's own axes in the world (as a base's move places its followers), not their mirror.
+	const FCoords Axes = GMath.IdentityCoords / Base->Rotation;
 	const FVector Target = Base->Location + Axes.XAxis * NewLocation.X + Axes.YAxis * NewLocation.Y + Axes.ZAxis * NewLocation.Z;
 	return Level->FarMoveActor(this, Target, 0, 0, 1);
 }
@@ -43,17 +44,22 @@ UBOOL AActor::SetRelativeRotation(const FRotator& NewRotation)
 	RelativeRotation = NewRotation;
 	if (IsOnBone()) return 1;
 	if (!Base || !Level) return 0;
+	// The relative turn first, then the base's: what UpdateRelativeRotation takes apart again.
 	const FCoords Composed = (GMath.IdentityCoords / RelativeRotation) / Base->Rotation;
 	FCheckResult Hit(1.0f);
-	return Level->MoveActor(this, FVector(0, 0, 0), Composed.Transpose().ToRotator(), Hit, 0, 0, 0, 0);
+	// An attached move: the relative rotation stays as set, not as the turn rounds it back.
+	return Level->MoveActor(this, FVector(0, 0, 0), Composed.ToRotator(), Hit, 0, 0, 1, 0);
 }
 
 void AActor::UpdateRelativeRotation()
 {
 	if (!Base || Base->IsWorldGeometry() || IsOnBone()) return;
+	// Each system's axes are the rotation's own axes in the world; composing the
+	// actor's with the base's takes the base's turn back off, so that
+	// SetRelativeRotation's composition gives this rotation again.
 	const FCoords Mine = GMath.IdentityCoords / Rotation;
 	const FCoords BaseCoords = GMath.IdentityCoords / Base->Rotation;
-	RelativeRotation = (Mine * BaseCoords.Transpose()).Transpose().ToRotator();
+	RelativeRotation = (Mine * BaseCoords).ToRotator();
 }
 
 namespace

@@ -1,6 +1,9 @@
 // The real level's checks and moves in a box room with cylinder actors.
 #include "LevelRoomFixture.h"
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace worldtest;
 using namespace roomtest;
 
@@ -195,6 +198,46 @@ TEST_F(LevelMoveTest, AttachedActorsFollowUnlessOnABone)
 	ExpectVector(Rider->Location, FVector(-30, 0, 20));
 	EXPECT_TRUE(Base->bJustTeleported);
 	ExpectVector(OnBone->Location, FVector(0, 0, -20));
+}
+
+namespace
+{
+	// Yaw difference in units, folded into -32768..32767.
+	INT YawApart(INT A, INT B)
+	{
+		const INT D = (A - B) & 65535;
+		return D >= 32768 ? D - 65536 : D;
+	}
+}
+
+TEST_F(LevelMoveTest, RelativePlacementStaysAsSetWhileTheBaseMovesAndTurns)
+{
+	AActor* Base = AddMover(FVector(0, 0, 0));
+	Base->DrawType = 8; // a mesh: a turn in place still carries the riders
+	FCheckResult Hit;
+	ASSERT_TRUE(Level->MoveActor(Base, FVector(0, 0, 0), FRotator(0, 16384, 0), Hit));
+	AActor* Rider = AddActor(FVector(0, 0, 40), 5.f, 5.f, 0);
+	Rider->SetBase(Base);
+	const FVector Offset(20, 10, 5);
+	const FRotator Turn(0, 4096, 0);
+	EXPECT_TRUE(Rider->SetRelativeLocation(Offset));
+	EXPECT_TRUE(Rider->SetRelativeRotation(Turn));
+	// With the base turned a quarter left, the offset's forward runs along the world's Y.
+	ExpectVector(Rider->Location, FVector(-10, 20, 5), 1e-2f);
+	EXPECT_LE(std::abs(YawApart(Rider->Rotation.Yaw, 16384 + 4096)), 2);
+	EXPECT_LE(std::abs(YawApart(Rider->RelativeRotation.Yaw, Turn.Yaw)), 2);
+
+	struct FStep { FVector Delta; INT Yaw; };
+	const FStep Steps[] = { {FVector(30, 0, 0), 16384}, {FVector(0, 0, 0), 32768}, {FVector(0, -15, 0), 32768 + 8192}, {FVector(5, 5, 0), -4096} };
+	for (const FStep& S : Steps)
+	{
+		ASSERT_TRUE(Level->MoveActor(Base, S.Delta, FRotator(0, S.Yaw, 0), Hit));
+		const FLOAT Angle = static_cast<FLOAT>(S.Yaw) * 3.14159265f / 32768.f;
+		const FVector Expected = Base->Location + FVector(Offset.X * std::cos(Angle) - Offset.Y * std::sin(Angle),
+			Offset.X * std::sin(Angle) + Offset.Y * std::cos(Angle), Offset.Z);
+		ExpectVector(Rider->Location, Expected, 5e-2f);
+		EXPECT_LE(std::abs(YawApart(Rider->Rotation.Yaw, S.Yaw + Turn.Yaw)), 2) << S.Yaw;
+	}
 }
 
 TEST_F(LevelMoveTest, FindSpotLeavesFreePlacesAndNudgesOutOfFloorsAndWalls)
