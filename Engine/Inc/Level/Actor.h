@@ -276,6 +276,8 @@ class AActor : public UObject
 	virtual void BeginFinishAnim() {}
 	virtual UBOOL IsAnimFinished() { return 1; }
 	virtual UBOOL CheckOwnerTicked();
+	// The actor this one waits for before it ticks this frame (its owner until that ticked); none when it need not wait.
+	virtual AActor* TickAwaited();
 	virtual void TickScriptAndPhysics(FLOAT DeltaSeconds);
 	virtual void PostTick(FLOAT DeltaSeconds) { TickGame(DeltaSeconds); }
 	virtual UBOOL AllowRestrictedTick() { return 0; }

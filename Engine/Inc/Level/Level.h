@@ -121,6 +121,8 @@ class ULevel : public ULevelBase
 	TArray<void*> RendererList;
 	FCollisionHashBase* CollisionHash = nullptr;
 	FDeferredTick* DeferredTicks = nullptr;
+	// The deferred actor that ticks without waiting for its owner, to break an owner cycle.
+	AActor* OwnerWaitBreak = nullptr;
 	INT bInTick = 0;
 	INT TickParity = 0;
 	INT FirstDynamicActor = 0;

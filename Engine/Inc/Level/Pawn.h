@@ -136,7 +136,8 @@ class APawn : public AActor
 	// --- Actor overrides ----------------------------------------------------------
 	UPrimitive* GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag) override;
 	void SetBase(AActor* NewBase, FVector InFloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1) override;
-	UBOOL CheckOwnerTicked() override;
+	// Its owner, then its controller.
+	AActor* TickAwaited() override;
 	UBOOL AllowRestrictedTick() override { return IsPlayerPawn(); }
 	void NotifyAnimEnd(INT Channel) override;
 	void ClearOrderTarget(AActor* Target) override { (void)Target; }

@@ -16,7 +16,7 @@ namespace
 	}
 
 	// Links Actor in front of the level's deferred list; the level ticks that
-	// list after the others without asking again, so an owner cycle ends there.
+	// list after the others, and breaks an owner cycle there (see TickDeferred).
 	void Defer(AActor* Actor)
 	{
 		FDeferredTick* Memory = GFrameStack.Push<FDeferredTick>();
@@ -25,22 +25,22 @@ namespace
 	}
 }
 
-UBOOL AActor::CheckOwnerTicked()
+AActor* AActor::TickAwaited()
 {
-	if (!Owner || !Level || HasTickedThisFrame(Owner, Level)) return 1;
-	Defer(this);
-	return 0;
+	return Owner && Level && !HasTickedThisFrame(Owner, Level) ? Owner : nullptr;
 }
 
-UBOOL APawn::CheckOwnerTicked()
+AActor* APawn::TickAwaited()
 {
-	if (!Level) return 1;
-	if ((Owner && !HasTickedThisFrame(Owner, Level)) || (Controller && !HasTickedThisFrame(Controller, Level)))
-	{
-		Defer(this);
-		return 0;
-	}
-	return 1;
+	if (AActor* Awaited = AActor::TickAwaited()) return Awaited;
+	return Controller && Level && !HasTickedThisFrame(Controller, Level) ? Controller : nullptr;
+}
+
+UBOOL AActor::CheckOwnerTicked()
+{
+	if (!Level || Level->OwnerWaitBreak == this || !TickAwaited()) return 1;
+	Defer(this);
+	return 0;
 }
 
 void AActor::TickScriptAndPhysics(FLOAT DeltaSeconds)

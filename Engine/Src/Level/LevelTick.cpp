@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 FChunkStack GFrameStack;
 FZoneMask GForcedActiveZones;
@@ -114,6 +115,37 @@ void ULevel::UpdateActiveZones()
 	GActiveZonesDirty = 0;
 }
 
+namespace
+{
+	UBOOL WaitsInList(const FDeferredTick* Node, const AActor* Actor, const ULevel* Level)
+	{
+		if (!Actor || TickedThisFrame(Actor, Level) || Actor->IsPendingDestroy()) return 0;
+		for (; Node; Node = Node->Next)
+			if (Node->Actor == Actor) return 1;
+		return 0;
+	}
+
+	// The deferred actor at which the waits are broken: following what each
+	// waits for from the first one left, either an actor met twice (one of a
+	// cycle, so that its followers still tick after it) or the last one whose
+	// awaited actor never ticks this frame (dormant, static or gone).
+	AActor* OwnerWaitToBreak(FDeferredTick* List, ULevel* Level)
+	{
+		AActor* At = nullptr;
+		for (FDeferredTick* Node = List; Node && !At; Node = Node->Next)
+			if (WaitsInList(List, Node->Actor, Level)) At = Node->Actor;
+		std::vector<AActor*> Walked;
+		while (At && std::find(Walked.begin(), Walked.end(), At) == Walked.end())
+		{
+			Walked.push_back(At);
+			AActor* Awaited = At->TickAwaited();
+			if (!WaitsInList(List, Awaited, Level)) return At;
+			At = Awaited;
+		}
+		return At;
+	}
+}
+
 INT ULevel::TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused)
 {
 	INT Ticked = 1;
@@ -131,6 +163,17 @@ INT ULevel::TickDeferred(INT TickType, FLOAT DeltaSeconds, UBOOL bPaused)
 			else
 				Ticked += A->Tick(DeltaSeconds, TickType) ? 1 : 0;
 		}
+		// A pass in which nobody ticked leaves only actors whose owners wait too
+		// (a cycle) or never tick this frame: without a break they would never
+		// tick at all. One of them ticks without waiting, and the passes go on,
+		// so those that follow it still tick after it.
+		if (Ticked == 0)
+			if (AActor* Break = OwnerWaitToBreak(DeferredTicks, this))
+			{
+				OwnerWaitBreak = Break;
+				Ticked = Break->Tick(DeltaSeconds, TickType) ? 1 : 0;
+				OwnerWaitBreak = nullptr;
+			}
 	}
 	return Ticked;
 }
@@ -213,14 +256,14 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 		if (Info) MarkTicked(Info, this);
 		// The physics world steps before any actor ticks.
 		if (GLevelPhysics && !bEditor) GLevelPhysics->StepLevel(this, DeltaSeconds);
-		INT Ticked = 0;
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 		{
 			AActor* A = Actors(i);
 			if (A && !A->IsPendingDestroy() && (bEditor || !A->HasFlag1(AF1_DormantWhenUnseen)))
-				Ticked += A->Tick(DeltaSeconds, TickType) ? 1 : 0;
+				A->Tick(DeltaSeconds, TickType);
 		}
-		if (Ticked > 0) TickDeferred(TickType, DeltaSeconds, 0);
+		// Even when every actor of the pass waited (all of them in owner cycles), the deferred passes run and break the cycles.
+		TickDeferred(TickType, DeltaSeconds, 0);
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 			if (AActor* A = Actors(i))
 				if (!A->IsPendingDestroy()) A->PostTickAll();

@@ -8,6 +8,8 @@
 #include "../World/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 using namespace worldtest;
 
@@ -44,6 +46,21 @@ namespace
 		ULevel* Level = nullptr;
 		ALevelInfo* Info = nullptr;
 	};
+
+	std::vector<AActor*> GTickOrder;
+
+	// Ticks after its owner, as the game's actors that follow an owner do.
+	class AOwnerFollower : public AActor
+	{
+		DECLARE_CLASS(AOwnerFollower, AActor, 0, EngineTest)
+		UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override
+		{
+			if (!CheckOwnerTicked()) return 0;
+			GTickOrder.push_back(this);
+			return AActor::Tick(DeltaSeconds, TickType);
+		}
+	};
+	IMPLEMENT_CLASS(AOwnerFollower)
 }
 
 TEST_F(LevelTickTest, TimeAdvancesUnlessPausedAndParityFlips)
@@ -74,6 +91,60 @@ TEST_F(LevelTickTest, TimeAdvancesUnlessPausedAndParityFlips)
 	Level->Tick(2, 0.5f);
 	EXPECT_DOUBLE_EQ(0.5, Level->TimeSeconds);
 	EXPECT_FLOAT_EQ(0.75f, A->TimerCounter);
+}
+
+TEST_F(LevelTickTest, OwnerCyclesAreBrokenAndEveryFollowerTicksOnceAfterItsOwner)
+{
+	auto Add = [&](AActor* Owner) {
+		AOwnerFollower* A = NewObject<AOwnerFollower>();
+		A->Level = Level;
+		A->LevelInfo = Info;
+		A->Owner = Owner;
+		A->TimerRate = 1000.f;
+		Level->Actors.AddItem(A);
+		return A;
+	};
+	struct FCase { const char* Name; INT Cycle; UBOOL Pause; };
+	// Cycle 0 is a chain whose owner comes later in the list; 2 and 3 are owner cycles.
+	const FCase Cases[] = { {"chain", 0, 0}, {"two in a cycle", 2, 0}, {"three in a cycle", 3, 0}, {"a cycle while paused", 2, 1} };
+	for (const FCase& C : Cases)
+	{
+		TearDown();
+		SetUp();
+		// New actors carry parity 0: on an odd frame they have not ticked yet.
+		Level->TickParity = 1;
+		std::vector<AActor*> Ring;
+		for (INT i = 0; i < (C.Cycle ? C.Cycle : 2); ++i) Ring.push_back(Add(nullptr));
+		for (size_t i = 0; i + 1 < Ring.size(); ++i) Ring[i]->Owner = Ring[i + 1];
+		if (C.Cycle) Ring.back()->Owner = Ring.front();
+		// Followers of the cycle, one listed before its owner.
+		AActor* Follower = Add(Ring.front());
+		std::swap(Level->Actors(1), Level->Actors(Level->Actors.Num() - 1));
+		if (C.Pause)
+		{
+			Info->Pauser = 1;
+			for (INT i = 1; i < Level->Actors.Num(); ++i) Level->Actors(i)->ActorFlags1 |= AF1_TickWhilePaused;
+		}
+		for (INT Frame = 0; Frame < 3; ++Frame)
+		{
+			GTickOrder.clear();
+			Level->Tick(2, 0.1f);
+			ASSERT_EQ(GTickOrder.size(), Ring.size() + 1) << C.Name << " frame " << Frame;
+			for (AActor* A : Ring) EXPECT_EQ(std::count(GTickOrder.begin(), GTickOrder.end(), A), 1) << C.Name;
+			// Whoever ticks, ticks after its owner, except the one actor that breaks a cycle.
+			INT Broken = 0;
+			for (size_t i = 0; i < GTickOrder.size(); ++i)
+			{
+				AActor* Owner = GTickOrder[i]->Owner;
+				const auto At = std::find(GTickOrder.begin(), GTickOrder.end(), Owner);
+				if (Owner && At - GTickOrder.begin() > static_cast<std::ptrdiff_t>(i)) ++Broken;
+			}
+			EXPECT_EQ(Broken, C.Cycle ? 1 : 0) << C.Name << " frame " << Frame;
+			EXPECT_GT(std::find(GTickOrder.begin(), GTickOrder.end(), Follower) - std::find(GTickOrder.begin(), GTickOrder.end(), Ring.front()), 0)
+				<< C.Name;
+		}
+		EXPECT_FLOAT_EQ(0.3f, Follower->TimerCounter) << C.Name;
+	}
 }
 
 TEST_F(LevelTickTest, DormantActorsSkipAfterFiveUnseenSeconds)
