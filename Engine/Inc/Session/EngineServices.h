@@ -25,6 +25,8 @@ public:
 	virtual UBOOL IsPlayerMastered(UObject* Player) { (void)Player; return 1; }
 	virtual void EndCoopSession() {}
 	virtual void PostSyncEvent3(INT Value) { (void)Value; }
+	// Queues a lock-step event of the kind for every peer (the level's deferred actor deletion among them).
+	virtual void PostSyncEvent(INT Kind) { (void)Kind; }
 	virtual UBOOL IsLocalPlayerReady() { return 0; }
 	virtual void SetReady(UBOOL Ready, UBOOL Publish) { (void)Ready; (void)Publish; }
 	virtual void ResetNetwork(UBOOL Flag) { (void)Flag; }

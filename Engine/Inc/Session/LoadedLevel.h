@@ -6,21 +6,29 @@
 #pragma once
 
 #include "engine/Session/EngineLevel.h"
+#include "engine/Session/GameLevelServices.h"
 
 #include "core/Base/DynamicArray.h"
 
 class ULevel;
 class ALevelInfo;
 class APlayerStart;
+class UEngine;
 
 class FLoadedLevel : public FEngineLevel
 {
 public:
-	explicit FLoadedLevel(ULevel* InLevel);
+	// The level is connected to Engine (its link and its services) until this is deleted.
+	FLoadedLevel(ULevel* InLevel, UEngine* Engine);
+	~FLoadedLevel() override;
+	FLoadedLevel(const FLoadedLevel&) = delete;
+	FLoadedLevel& operator=(const FLoadedLevel&) = delete;
 
 	ULevel* GetLevel() const { return Level; }
 	// Every actor of the list learns its level and level information (they are not stored with it).
 	void AdoptActors();
+	// The level links to the engine and its services again (a loaded save gives the level no link).
+	void Connect();
 	ALevelInfo* GetActorInfo() const;
 
 	FEngineLevelInfo& GetLevelInfo() override;
@@ -46,7 +54,11 @@ public:
 private:
 	// Hands what the engine changed in its copy to the actor, then reads the actor's values.
 	void Refresh();
+	// Where each player's pawn ends, in the log: a played time demo is judged by it.
+	void LogPlayersLeft();
 	ULevel* Level;
+	UEngine* Engine;
+	FGameLevelServices Services;
 	FEngineLevelInfo Info;
 	// The engine's copy as the last refresh left it.
 	FEngineLevelInfo Seen;

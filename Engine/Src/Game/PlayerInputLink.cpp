@@ -107,5 +107,7 @@ UInput* appInitPlayerInput(APlayerController* Controller)
 	if (GPlayerInputEngine) Input->SetInputEngine(GPlayerInputEngine);
 	Input->SetControllerLink(new FPlayerInputLink(Controller), Controller);
 	Input->InitWith(Viewport, Input->GetPlayerInput());
+	// The controller's tick reads the viewport's input and runs its PlayerTick only once it has its input object.
+	Controller->PlayerInput = Input;
 	return Input;
 }

@@ -210,7 +210,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		if (Package) appResetPackageLoaders(Package);
 		return nullptr;
 	}
-	FLoadedLevel* Loaded = new FLoadedLevel(Level);
+	FLoadedLevel* Loaded = new FLoadedLevel(Level, this);
 	Loaded->AdoptActors();
 	LoadedLevels.AddItem(Loaded);
 	GRootSet.AddUniqueItem(Level);
@@ -225,7 +225,6 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	if (!URL.HasOption(TEXT("load"))) Level->URL = LoadMapLevelURL(URL);
 	Info->EngineVersion = FString::Printf(TEXT("%i"), 829);
 	Info->MinNetVersion = FString::Printf(TEXT("%i"), 600);
-	Level->Engine = this;
 	if (!IsEntry)
 	{
 		// The engine holds the new level.

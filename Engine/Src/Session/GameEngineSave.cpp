@@ -261,7 +261,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	SaveLoadProgress(4);
 
 	Level->Model = Model;
-	Level->Engine = this;
+	Loaded->Connect();
 	Loaded->AdoptActors();
 	Level->SetActorCollision(1);
 	if (ALevelInfo* Actor = Level->GetLevelInfo())

@@ -4,7 +4,11 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/NavigationPoint.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 
 namespace
 {
@@ -18,9 +22,38 @@ namespace
 	}
 }
 
-FLoadedLevel::FLoadedLevel(ULevel* InLevel) : Level(InLevel)
+FLoadedLevel::FLoadedLevel(ULevel* InLevel, UEngine* InEngine) : Level(InLevel), Engine(InEngine), Services(InEngine)
 {
+	Connect();
 	Refresh();
+}
+
+FLoadedLevel::~FLoadedLevel()
+{
+	LogPlayersLeft();
+	// The level may outlive this wrapper until the next collection: it must not keep services that are gone.
+	if (Level && Level->Services == &Services) Level->Services = nullptr;
+}
+
+void FLoadedLevel::LogPlayersLeft()
+{
+	if (!GLog || !Level) return;
+	const APlayerStart* Start = PlayerStarts.Num() ? PlayerStarts(0) : nullptr;
+	for (INT i = 0; i < NumPlayerControllers(); ++i)
+	{
+		const APlayerController* PC = Cast<APlayerController>(GetPlayerController(i));
+		if (!PC || !PC->Pawn) continue;
+		const FVector At = PC->Pawn->Location;
+		GLog->Logf(TEXT("The map %s is left with player %i at (%.1f, %.1f, %.1f), %.1f units from the first player start"), GetMapName(), i,
+			At.X, At.Y, At.Z, Start ? (At - Start->Location).Size() : 0.0f);
+	}
+}
+
+void FLoadedLevel::Connect()
+{
+	if (!Level) return;
+	Level->Engine = Engine;
+	Level->Services = &Services;
 }
 
 ALevelInfo* FLoadedLevel::GetActorInfo() const

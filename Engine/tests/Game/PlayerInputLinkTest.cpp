@@ -113,6 +113,7 @@ namespace
 TEST_F(PlayerInputLinkTest, KeysPressedAndHeldMoveThePawnsControls)
 {
 	ASSERT_EQ(appInitPlayerInput(Controller), Input);
+	EXPECT_EQ(Controller->PlayerInput, Input) << "the controller's tick plays its input from now on";
 	EXPECT_EQ(Input->Viewport, Viewport);
 	EXPECT_EQ(Viewport->Actor, Controller) << "the controller becomes the viewport's player";
 	EXPECT_EQ(Input->GetInputEngine(), &Engine);
