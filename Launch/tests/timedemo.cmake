@@ -7,6 +7,10 @@ set(ENV{XDG_DATA_HOME} "${WORK}/data")
 set(ENV{XDG_STATE_HOME} "${WORK}/state")
 set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
 set(ENV{SDL_VIDEODRIVER} "offscreen")
+# An instance lock of its own: another copy of the game running beside this
+# test (the start-up test, say) must not refuse these runs.
+set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
+file(MAKE_DIRECTORY "${WORK}/run")
 get_filename_component(SYSDIR "${EXE}" DIRECTORY)
 set(ends "")
 foreach(run 11 12)
