@@ -98,8 +98,6 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	// The UI cursor (X, Y) and the last click time of the manager.
 	INT CursorX = 0, CursorY = 0;
 	DOUBLE LastClickTime = -1.0;
-	// The frame time that decides double clicks (the engine's frame time).
-	DOUBLE FrameTime = 0.0;
 
 	UBOOL KeyType(BYTE& Key) override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;

@@ -1,4 +1,5 @@
 #include "engine/Input/TarskInteraction.h"
+
 #include "engine/Input/InputSeams.h"
 #include "engine/Input/UnInput.h"
 
@@ -7,6 +8,7 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/PlatformTables.h"
 
 IMPLEMENT_CLASS(UGHTarskInteraction)
 
@@ -132,11 +134,13 @@ UBOOL UGHTarskInteraction::KeyPress(INT Key, FLOAT Delta)
 	if (!Ready()) return 0;
 	if (Key == 1 || Key == 2)
 	{
-		if (appTarskIsDoubleClick(FrameTime, LastClickTime)) MenusManager->SendDoubleClick(Key, CursorX, CursorY);
+		// Clicks are timed by the engine clock the viewport read when its frame began.
+		const DOUBLE Now = EffectiveViewport()->CurrentTime;
+		if (appTarskIsDoubleClick(Now, LastClickTime)) MenusManager->SendDoubleClick(Key, CursorX, CursorY);
 		else
 		{
 			MenusManager->SendButtonDown(Key, CursorX, CursorY);
-			LastClickTime = FrameTime;
+			LastClickTime = Now;
 		}
 	}
 	else
@@ -279,8 +283,7 @@ UBOOL UGHTarskInteraction::LoadTexture(FTarskElement* Element, const TCHAR* Name
 	if (MenusManager->HasMaterial(Element, Name)) return 1;
 	if (Path && *Path) return MenusManager->AddTextureMaterial(Element, Name, Path, TEXT(""));
 	FString Folder, Upper;
-	// The menus' textures sit beside the program's data folder on the PC.
-	appTarskTexturePath(TEXT(""), File, 1, Folder, Upper);
+	appTarskTexturePath(appGetPlatformDataFolder(), File, GPlatform == PLATFORM_PC, Folder, Upper);
 	return MenusManager->AddTextureMaterial(Element, Name, *Folder, *Upper);
 }
 

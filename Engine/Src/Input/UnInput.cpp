@@ -451,9 +451,14 @@ void UInput::EnableJoystickButtons()
 
 namespace
 {
-	template <class F> void ForKeyboardKeys(F&& Fn)
+	// Blocking takes the whole run 48-90, the unassigned codes 58-64 between
+	// the digits and the letters with it; unblocking gives back only the
+	// digits and the letters.
+	template <class F> void ForKeyboardKeys(UBOOL WithGap, F&& Fn)
 	{
 		for (INT Key = 48; Key <= 57; ++Key) Fn(Key);
+		if (WithGap)
+			for (INT Key = 58; Key <= 64; ++Key) Fn(Key);
 		for (INT Key = 65; Key <= 90; ++Key) Fn(Key);
 		for (INT Key = 96; Key <= 105; ++Key) Fn(Key);
 		for (INT Key : {16, 17, 20, 219, 221}) Fn(Key);
@@ -462,14 +467,14 @@ namespace
 
 void UInput::DisableKeyboardKeys()
 {
-	ForKeyboardKeys([this](INT Key) { KeyState[Key] = static_cast<BYTE>((KeyState[Key] & ~KSF_Shared) | KSF_Blocked); });
+	ForKeyboardKeys(1, [this](INT Key) { KeyState[Key] = static_cast<BYTE>((KeyState[Key] & ~KSF_Shared) | KSF_Blocked); });
 	KeyState[8] &= static_cast<BYTE>(~KSF_Shared);
 	KeyState[32] &= static_cast<BYTE>(~KSF_Shared);
 }
 
 void UInput::EnableKeyboardKeys()
 {
-	ForKeyboardKeys([this](INT Key) { KeyState[Key] = static_cast<BYTE>((KeyState[Key] & ~KSF_Blocked) | KSF_Shared); });
+	ForKeyboardKeys(0, [this](INT Key) { KeyState[Key] = static_cast<BYTE>((KeyState[Key] & ~KSF_Blocked) | KSF_Shared); });
 	KeyState[8] |= KSF_Shared;
 	KeyState[32] |= KSF_Shared;
 }

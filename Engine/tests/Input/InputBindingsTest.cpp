@@ -364,3 +364,22 @@ TEST(InputConfig, AliasesAndKeyBindingsComeFromTheUserIni)
 	EXPECT_EQ(enginetest::Narrow(Input->Bindings[66]), "");
 	delete Input;
 }
+
+TEST_F(InputTest, DisablingTheKeyboardBlocksTheWholeRunFromDigitsToLetters)
+{
+	struct FCase { INT Key; UBOOL BlockedAfterDisable; UBOOL BlockedAfterEnable; };
+	const FCase Cases[] = {
+		{48, 1, 0}, {57, 1, 0}, {58, 1, 1}, {61, 1, 1}, {64, 1, 1}, {65, 1, 0}, {90, 1, 0},
+		{91, 0, 0}, {96, 1, 0}, {105, 1, 0}, {16, 1, 0}, {219, 1, 0}, {8, 0, 0}, {32, 0, 0},
+	};
+	for (const FCase& C : Cases) Input->KeyState[C.Key] |= KSF_Shared;
+	Input->DisableKeyboardKeys();
+	for (const FCase& C : Cases)
+	{
+		EXPECT_EQ((Input->KeyState[C.Key] & KSF_Blocked) != 0, C.BlockedAfterDisable != 0) << "key " << C.Key;
+		if (C.BlockedAfterDisable || C.Key == 8 || C.Key == 32) EXPECT_FALSE(Input->KeyState[C.Key] & KSF_Shared) << "key " << C.Key;
+	}
+	Input->EnableKeyboardKeys();
+	for (const FCase& C : Cases)
+		EXPECT_EQ((Input->KeyState[C.Key] & KSF_Blocked) != 0, C.BlockedAfterEnable != 0) << "key " << C.Key;
+}

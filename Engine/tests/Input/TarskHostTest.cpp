@@ -48,9 +48,9 @@ namespace
 		UBOOL HasOpenPage() override { return 1; }
 		void SendKeyDown(INT, INT) override {}
 		void SendKeyUp(INT, INT) override {}
-		void SendButtonDown(INT, INT, INT) override {}
+		void SendButtonDown(INT B, INT, INT) override { Calls.push_back("down " + std::to_string(B)); }
 		void SendButtonUp(INT, INT, INT) override {}
-		void SendDoubleClick(INT, INT, INT) override {}
+		void SendDoubleClick(INT B, INT, INT) override { Calls.push_back("double " + std::to_string(B)); }
 		void SendMouseMove(INT X, INT Y) override { Calls.push_back("move " + std::to_string(X) + "," + std::to_string(Y)); }
 		void GetScreenSize(INT& W, INT& H) override { W = 640; H = 480; }
 		UBOOL InputConsumed() override { return 1; }
@@ -193,10 +193,10 @@ TEST_F(TarskHostTest, TexturesLoadByThePathRuleOrFromTheGivenPath)
 		const char* Call;
 	};
 	const FCase Cases[] = {
-		{"the path rule", Element, TEXT("bg"), TEXT("menu_bg"), nullptr, 0, 1, 1, "texture bg ..\\Tarsk\\DataPC\\Textures MENU_BG.DDS"},
-		{"an extension in any case", Element, TEXT("bg"), TEXT("logo.Dds"), nullptr, 0, 1, 1, "texture bg ..\\Tarsk\\DataPC\\Textures LOGO.DDS"},
+		{"the path rule", Element, TEXT("bg"), TEXT("menu_bg"), nullptr, 0, 1, 1, "texture bg ..\\Data\\Tarsk\\DataPC\\Textures MENU_BG.DDS"},
+		{"an extension in any case", Element, TEXT("bg"), TEXT("logo.Dds"), nullptr, 0, 1, 1, "texture bg ..\\Data\\Tarsk\\DataPC\\Textures LOGO.DDS"},
 		{"a given path", Element, TEXT("bg"), TEXT("x"), TEXT("Maps\\Shots\\a.dds"), 0, 1, 1, "texture bg Maps\\Shots\\a.dds "},
-		{"a texture that does not load", Element, TEXT("bg"), TEXT("gone"), nullptr, 0, 0, 0, "texture bg ..\\Tarsk\\DataPC\\Textures GONE.DDS"},
+		{"a texture that does not load", Element, TEXT("bg"), TEXT("gone"), nullptr, 0, 0, 0, "texture bg ..\\Data\\Tarsk\\DataPC\\Textures GONE.DDS"},
 		{"a material the element has", Element, TEXT("bg"), TEXT("menu_bg"), nullptr, 1, 1, 1, ""},
 		{"no element", nullptr, TEXT("bg"), TEXT("menu_bg"), nullptr, 0, 1, 0, ""},
 		{"an empty name", Element, TEXT(""), TEXT("menu_bg"), nullptr, 0, 1, 0, ""},
@@ -209,5 +209,23 @@ TEST_F(TarskHostTest, TexturesLoadByThePathRuleOrFromTheGivenPath)
 		Menus.Loads = Case.Loads;
 		EXPECT_EQ(Host->LoadTexture(Case.Element, Case.Texture, Case.File, Case.Path), Case.Answer) << Case.Name;
 		EXPECT_EQ(Menus.Calls.empty() ? std::string() : Menus.Calls[0], Case.Call) << Case.Name;
+	}
+}
+
+TEST_F(TarskHostTest, ClicksAreTimedByTheClockOfTheViewportsFrame)
+{
+	// Clicks at these engine times: a second click within 0.3 s is a double
+	// click that keeps the first click's time, a later one starts afresh.
+	struct FClick { DOUBLE Time; const char* Expected; };
+	const FClick Clicks[] = {
+		{10.00, "down 1"}, {10.29, "double 1"}, {10.31, "down 1"}, {11.00, "down 1"}, {11.31, "down 1"}, {11.40, "double 1"},
+	};
+	for (const FClick& C : Clicks)
+	{
+		Menus.Calls.clear();
+		Viewport->CurrentTime = C.Time;
+		BYTE Key = 1, Action = KA_Press;
+		Host->KeyEvent(Key, Action, 1.0f);
+		EXPECT_EQ(Menus.Calls, std::vector<std::string>{C.Expected}) << C.Time;
 	}
 }
