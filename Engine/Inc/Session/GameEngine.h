@@ -179,6 +179,7 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	// The save bar, Fraction 0..1 of its full width.
 	void DrawSaveLoadBar(FLOAT Fraction);
 	const TCHAR* GetCurrentMapText() override;
+	// A console command; 0 also when a save, load or travel it asked for was refused.
 	UBOOL ExecFlowCommand(const TCHAR* Cmd) override;
 	UBOOL IsFlowMenuLevel() override { return IsMenuLevel(); }
 	INT GetMissionDifficulty() override;
@@ -220,6 +221,8 @@ protected:
 	void SetLocalStartFrames(FActorInputSelector* Players);
 	// The save file for a FILENAME= value: AUTO, a plain save name, or the numbered slot.
 	FString SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused);
+	// The last command was a save, load or travel that recorded no request.
+	UBOOL CommandRefused = 0;
 };
 
 // The count of engine ticks, reset to 1 at each travel.

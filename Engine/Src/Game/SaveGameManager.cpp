@@ -3,6 +3,7 @@
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/GameFlowEngine.h"
 #include "engine/Game/MapNames.h"
+#include "engine/Game/SaveFileNames.h"
 #include "engine/Game/StartMapList.h"
 
 #include "core/Base/Archive.h"
@@ -31,15 +32,20 @@ namespace
 
 	// The space is reserved for a new save only: an existing one already holds
 	// it, and truncating it here would lose it if the engine's save then failed.
-	UBOOL ReserveSaveFile(const FString& File)
+	// Created tells whether this call made the file.
+	UBOOL ReserveSaveFile(const FString& File, UBOOL& Created)
 	{
+		Created = 0;
 		if (GFileManager->FileSize(*File) >= 0) return 1;
 		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*File, FILEWRITE_Atomic));
 		if (!Writer) return 0;
+		Created = 1;
 		Writer->Seek(static_cast<INT>(SAVEGAME_ReservedBytes - 1));
 		BYTE Zero = 0;
 		Writer->Serialize(&Zero, 1);
-		return Writer->Close();
+		if (Writer->Close()) return 1;
+		GFileManager->Delete(*File, 0, 1);
+		return 0;
 	}
 
 	FString CurrentMapName(FGameFlowEngine* Engine)
@@ -60,11 +66,7 @@ FSaveGameManager::FSaveGameManager(FGameFlowEngine* InEngine, const TCHAR* Profi
 	if (ProfilesFolder)
 		Profiles = ProfilesFolder;
 	else
-	{
-		TCHAR Common[1024] = {};
-		appGetCommonDataFolder(Common, 1024);
-		Profiles = FString(Common) + TEXT("\\Profiles");
-	}
+		Profiles = appProfilesFolder();
 }
 
 UBOOL FSaveGameManager::IsValidName(const TCHAR* Name)
@@ -281,7 +283,14 @@ UBOOL FSaveGameManager::SaveGame(const TCHAR* P, FProfile& R, const TCHAR* S)
 	if (!Engine || Engine->IsFlowMenuLevel() || !GFileManager || !IsValidName(S) || !ExistsOrWritable(P)) return 0;
 	const FString File = SaveFile(P, S);
 	GFileManager->MakeDirectory(*SaveFolder(P), 1);
-	if (!ReserveSaveFile(File)) return 0;
+	UBOOL Reserved = 0;
+	if (!ReserveSaveFile(File, Reserved)) return 0;
+	// A save the engine refuses is no save: neither its record nor the space reserved for it stays.
+	if (!Exec(FString(TEXT("SAVEGAME FILENAME=")) + Quoted(File)))
+	{
+		if (Reserved) GFileManager->Delete(*File, 0, 1);
+		return 0;
+	}
 	const INT Old = R.FindSave(S);
 	if (Old >= 0) R.Saves.Remove(Old);
 	FSaveRecord Record;
@@ -289,9 +298,7 @@ UBOOL FSaveGameManager::SaveGame(const TCHAR* P, FProfile& R, const TCHAR* S)
 	const FStartMap* Map = Catalogue->FindByName(*CurrentMapName(Engine));
 	Record.MapIdentity = static_cast<BYTE>(Map ? Map->Identity & 0xFF : 0);
 	Record.Difficulty = static_cast<BYTE>(Engine->GetMissionDifficulty());
-	if (GFileManager->FileSize(*File) < 0) return 0;
 	R.Saves.AddItem(Record);
-	Exec(FString(TEXT("SAVEGAME FILENAME=")) + Quoted(File));
 	OrderSaves(P, R);
 	return SaveProfile(P, R);
 }
@@ -300,12 +307,16 @@ UBOOL FSaveGameManager::CoopQuickSave(const TCHAR* P, FProfile& R)
 {
 	(void)R;
 	if (!Engine || Engine->IsFlowMenuLevel() || !GFileManager || !ExistsOrWritable(P)) return 0;
-	const FString Cache = GSys ? GSys->CachePath : FString(TEXT("..\\Cache"));
-	const FString File = Cache + FString::Printf(TEXT("CoopQuickSave%s"), Engine->IsSessionMasterStation() ? TEXT("Host") : TEXT("Client")) + TEXT(".sav");
+	const FString Cache = appCacheSaveFolder();
+	// The cache folder text carries no separator at its end: without one the
+	// file would sit beside the cache folder, where the engine takes no save.
+	const FString File = Cache + TEXT("\\") + FString::Printf(TEXT("CoopQuickSave%s"), Engine->IsSessionMasterStation() ? TEXT("Host") : TEXT("Client")) + TEXT(".sav");
 	GFileManager->MakeDirectory(*Cache, 1);
-	if (!ReserveSaveFile(File)) return 0;
-	Exec(FString(TEXT("SAVEGAME COOPFRIENDLY=1 FILENAME=")) + Quoted(File));
-	return 1;
+	UBOOL Reserved = 0;
+	if (!ReserveSaveFile(File, Reserved)) return 0;
+	if (Exec(FString(TEXT("SAVEGAME COOPFRIENDLY=1 FILENAME=")) + Quoted(File))) return 1;
+	if (Reserved) GFileManager->Delete(*File, 0, 1);
+	return 0;
 }
 
 UBOOL FSaveGameManager::LoadSave(const TCHAR* P, FProfile& R, INT Index)

@@ -441,7 +441,7 @@ const TCHAR* UGameEngine::GetCurrentMapText()
 
 UBOOL UGameEngine::ExecFlowCommand(const TCHAR* Cmd)
 {
-	return Cmd && GLog && Exec(Cmd, *GLog);
+	return Cmd && GLog && Exec(Cmd, *GLog) && !CommandRefused;
 }
 
 INT UGameEngine::GetMissionDifficulty()

@@ -10,6 +10,7 @@
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/MapNames.h"
+#include "engine/Game/SaveFileNames.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
@@ -20,32 +21,14 @@
 
 namespace
 {
-	const TCHAR* SaveFolder()
-	{
-		return GSys && GSys->SavePath.Len() ? *GSys->SavePath : TEXT("..\\Save");
-	}
-
-	// A save name from a command: a plain file name, no folder, no "..", no drive, no leading dot.
-	UBOOL IsPlainSaveName(const TCHAR* Name)
-	{
-		if (!Name || !*Name || Name[0] == '.') return 0;
-		for (const TCHAR* C = Name; *C; ++C)
-			if (*C == '/' || *C == '\\' || *C == ':' || *C < 32) return 0;
-		return 1;
-	}
-
-	// The save folder's file for a plain save name, with the save extension.
-	FString SavePathFor(const TCHAR* Name)
-	{
-		FString Path = FString::Printf(TEXT("%s\\%s"), SaveFolder(), Name);
-		const INT Length = appStrlen(Name);
-		if (Length < 4 || appStricmp(Name + Length - 4, TEXT(".sav")) != 0) Path += TEXT(".sav");
-		return Path;
-	}
-
 	void MakeSaveFolder()
 	{
-		if (GFileManager) GFileManager->MakeDirectory(SaveFolder(), 1);
+		if (GFileManager) GFileManager->MakeDirectory(*appEngineSaveFolder(), 1);
+	}
+
+	void LogRefusedSaveName(const TCHAR* Name)
+	{
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Save name '%s' refused: a save is a plain name or a file in a save folder"), Name);
 	}
 }
 
@@ -79,52 +62,66 @@ FString UGameEngine::SaveFileFor(const TCHAR* Cmd, UBOOL& IsAuto, UBOOL& Refused
 	if (!appParseString(Cmd, TEXT("FILENAME="), Name))
 	{
 		const INT Slot = appEngineServices().Network->GetLocalPlayerSlot();
-		return FString::Printf(TEXT("%s\\%s"), SaveFolder(), *NumberedSaveName(GLevel ? GLevel->GetMapName() : TEXT(""), Slot));
+		return FString::Printf(TEXT("%s\\%s"), *appEngineSaveFolder(), *NumberedSaveName(GLevel ? GLevel->GetMapName() : TEXT(""), Slot));
 	}
 	if (appStricmp(*Name, TEXT("AUTO")) == 0)
 	{
 		IsAuto = 1;
-		return FString::Printf(TEXT("%s\\AutoSave.sav"), SaveFolder());
+		return FString::Printf(TEXT("%s\\AutoSave.sav"), *appEngineSaveFolder());
 	}
-	if (!IsPlainSaveName(*Name))
+	FString File;
+	if (!appResolveSaveName(*Name, File))
 	{
 		Refused = 1;
-		if (GLog) GLog->Logf(NAME_Warning, TEXT("Save name '%s' refused: a save is named without a folder"), *Name);
-		return FString();
+		LogRefusedSaveName(*Name);
 	}
-	return SavePathFor(*Name);
+	return File;
 }
 
 UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 {
 	const TCHAR* Str = Cmd;
+	CommandRefused = 0;
 	UViewport* First = FirstViewport();
+	// The game flow only keeps the command's text here; its next step acts on
+	// it. Stepping it from here would run the travel command it is running
+	// again (its campaign start executes a TRAVEL) and advance its count-downs.
 	FGameFlowBase* Flow = GEngineGameFlow;
 	if (appParseCommand(&Str, TEXT("OPEN")))
 	{
-		if (!First) return 1;
-		if (Flow && Flow->HasFileManager()) Flow->OnEvent(0, Cmd);
+		if (!First)
+		{
+			CommandRefused = 1;
+			return 1;
+		}
+		if (Flow && Flow->HasFileManager()) Flow->SetCommandText(Cmd, 0);
 		SetPendingTravel(First, Str, 0, TRAVEL_Partial, TEXT(""));
 		return 1;
 	}
 	if (appParseCommand(&Str, TEXT("TRAVEL")))
 	{
 		FString Map;
-		if (!First || !appParseString(Str, TEXT("MAPNAME="), Map)) return 1;
+		if (!First || !appParseString(Str, TEXT("MAPNAME="), Map))
+		{
+			CommandRefused = 1;
+			return 1;
+		}
 		UBOOL Items = 0;
 		appParseBool(Str, TEXT("ITEMS="), Items);
 		FString Save;
 		appParseString(Str, TEXT("SAVEGAME="), Save);
 		if (Save.Len())
 		{
-			if (!IsPlainSaveName(*Save))
+			FString File;
+			if (!appResolveSaveName(*Save, File))
 			{
-				if (GLog) GLog->Logf(NAME_Warning, TEXT("Save name '%s' refused: a save is named without a folder"), *Save);
+				LogRefusedSaveName(*Save);
+				CommandRefused = 1;
 				return 1;
 			}
-			Save = SavePathFor(*Save);
+			Save = File;
 		}
-		if (Flow && Flow->HasFileManager()) Flow->OnEvent(0, Cmd);
+		if (Flow && Flow->HasFileManager()) Flow->SetCommandText(Cmd, 0);
 		SetPendingTravel(First, *Map, Items, TRAVEL_Absolute, *Save);
 		return 1;
 	}
@@ -133,6 +130,8 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	{
 		UBOOL CoopFriendly = 0;
 		appParseBool(Str, TEXT("COOPFRIENDLY="), CoopFriendly);
+		// Every refusal is taken silently, as the console expects; the save-game manager learns of it through CommandRefused.
+		CommandRefused = 1;
 		if (CoopSession && !CoopFriendly) return 1;
 		if (!PlayersAllow(Saving)) return 1;
 		UBOOL IsAuto = 0, Refused = 0;
@@ -143,6 +142,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 			if (GLog) GLog->Logf(NAME_Warning, TEXT("Save file %s is read-only: the game is not saved over it"), *File);
 			return 1;
 		}
+		CommandRefused = 0;
 		PendingSaveFile = File;
 		if (Saving)
 		{
@@ -156,7 +156,7 @@ UBOOL UGameEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		else
 		{
 			PendingLoad = 1;
-			if (Flow && Flow->HasFileManager() && !Flow->IsLoadScreenMode()) Flow->OnEvent(0, Cmd);
+			if (Flow && Flow->HasFileManager() && !Flow->IsLoadScreenMode()) Flow->SetCommandText(Cmd, 0);
 		}
 		return 1;
 	}

@@ -9,6 +9,7 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Object/CoreClasses.h"
 #include "core/System/FileManagerArchive.h"
 #include "core/System/FileManagerLinux.h"
 #include "PackedArchive.h"
@@ -34,7 +35,11 @@ namespace
 		UClient* GetFlowClient() override { return nullptr; }
 		URenderDevice* GetFlowRenderDevice() override { return nullptr; }
 		const TCHAR* GetCurrentMapText() override { return Map.c_str(); }
-		UBOOL ExecFlowCommand(const TCHAR* Cmd) override { Commands.push_back(Narrow(Cmd)); return 1; }
+		// The engine's answer: 0 when it refuses the save, load or travel.
+		UBOOL Answer = 1;
+		UBOOL ExecFlowCommand(const TCHAR* Cmd) override { Commands.push_back(Narrow(Cmd)); return Answer; }
+		UBOOL Master = 0;
+		UBOOL IsSessionMasterStation() override { return Master; }
 		UBOOL IsFlowMenuLevel() override { return Menu; }
 		INT GetMissionDifficulty() override { return 2; }
 	};
@@ -256,6 +261,52 @@ TEST_F(SaveGameManagerTest, SavesAreRequestedOnceByNameAndLoadedByTheRightComman
 	FProfile Back;
 	ASSERT_TRUE(Manager.LoadProfile(TEXT("Dan"), Back));
 	EXPECT_EQ(Back.Saves.Num(), 0);
+}
+
+TEST_F(SaveGameManagerTest, ASaveTheEngineRefusesIsReportedAndLeavesNoFile)
+{
+	ASSERT_TRUE(Manager.CreateProfile(TEXT("Eve")));
+	FProfile R;
+	ASSERT_TRUE(Manager.LoadProfile(TEXT("Eve"), R));
+	const FString Kept = Manager.SaveFile(TEXT("Eve"), TEXT("Kept"));
+	ASSERT_TRUE(Manager.SaveGame(TEXT("Eve"), R, TEXT("Kept")));
+	{
+		// The engine's save of it, shorter than the reserved space.
+		std::unique_ptr<FArchive> Writer(GFileManager->CreateFileWriter(*Kept));
+		ASSERT_TRUE(Writer);
+		char Bytes[] = "an earlier save";
+		Writer->Serialize(Bytes, 15);
+		ASSERT_TRUE(Writer->Close());
+	}
+
+	Engine.Answer = 0;
+	EXPECT_FALSE(Manager.SaveGame(TEXT("Eve"), R, TEXT("Refused")));
+	EXPECT_LT(GFileManager->FileSize(*Manager.SaveFile(TEXT("Eve"), TEXT("Refused"))), 0) << "no placeholder left behind";
+	// A refused save over an earlier one keeps the earlier one.
+	EXPECT_FALSE(Manager.SaveGame(TEXT("Eve"), R, TEXT("Kept")));
+	EXPECT_EQ(GFileManager->FileSize(*Kept), 15);
+	ASSERT_EQ(R.Saves.Num(), 1);
+	EXPECT_EQ(Narrow(R.Saves(0).Name), "Kept");
+	FProfile Back;
+	ASSERT_TRUE(Manager.LoadProfile(TEXT("Eve"), Back));
+	EXPECT_EQ(Back.Saves.Num(), 1);
+
+	// The co-operative quick save goes inside the cache folder, and a refused one leaves nothing either.
+	ASSERT_NE(GSys, nullptr);
+	const FString SavedCache = GSys->CachePath;
+	GSys->CachePath = Wide(Env.Dir / "Cache").c_str();
+	Engine.Answer = 1;
+	Engine.Master = 1;
+	Engine.Commands.clear();
+	EXPECT_TRUE(Manager.CoopQuickSave(TEXT("Eve"), R));
+	const FString Quick = GSys->CachePath + TEXT("\\CoopQuickSaveHost.sav");
+	ASSERT_EQ(Engine.Commands.size(), 1u);
+	EXPECT_EQ(Engine.Commands[0], "SAVEGAME COOPFRIENDLY=1 FILENAME=\"" + Narrow(Quick) + "\"");
+	EXPECT_TRUE(GFileManager->Delete(*Quick, 1, 1));
+	Engine.Answer = 0;
+	EXPECT_FALSE(Manager.CoopQuickSave(TEXT("Eve"), R));
+	EXPECT_LT(GFileManager->FileSize(*Quick), 0);
+	GSys->CachePath = SavedCache;
 }
 
 TEST_F(SaveGameManagerTest, DeletingByPathStaysInsideTheProfile)

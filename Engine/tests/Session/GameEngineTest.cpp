@@ -8,6 +8,9 @@
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Game/SaveFileNames.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputSeams.h"
@@ -267,6 +270,83 @@ TEST_F(GameEngineTest, CommandsBecomePendingRequests)
 	// Anything else reaches the level first.
 	Engine->Exec(TEXT("LEVELCOMMAND 1"), *GNull);
 	EXPECT_EQ(Engine->Level.Commands.back(), "LEVELCOMMAND 1");
+}
+
+namespace
+{
+	// A game flow with its file manager, waiting in a given state, that keeps
+	// every step it is asked to run instead of running it.
+	struct FStepCountingFlow : FGameFlow
+	{
+		FStepCountingFlow(INT InState, INT Frames) : Saved(GEngineGameFlow)
+		{
+			bHasFileManager = 1;
+			State = InState;
+			LoadScreenFrames = Frames;
+			GEngineGameFlow = this;
+		}
+		~FStepCountingFlow() override { GEngineGameFlow = Saved; }
+		void OnEvent(INT S, const TCHAR*) override { Steps.push_back(S); }
+		std::vector<INT> Steps;
+		FGameFlowBase* Saved;
+	};
+}
+
+TEST_F(GameEngineTest, MapAndLoadCommandsOnlyHandTheirTextToTheGameFlow)
+{
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	// State 6 runs its command (a TRAVEL) and state 26 counts the load screen down:
+	// a command that stepped the flow would recurse or eat the count-down.
+	for (INT State : {6, 26})
+		for (const char* Cmd : {"OPEN Lvl_A?MISSIONDIFF=2", "TRAVEL MAPNAME=Lvl_B ITEMS=1", "LOADGAME FILENAME=done.sav"})
+		{
+			SCOPED_TRACE(std::string(Cmd) + " in state " + std::to_string(State));
+			FStepCountingFlow Flow(State, 3);
+			EXPECT_TRUE(Engine->Exec(enginetest::Wide(Cmd).c_str(), *GNull));
+			EXPECT_TRUE(Flow.Steps.empty());
+			EXPECT_EQ(Flow.GetState(), State);
+			EXPECT_EQ(Flow.GetLoadScreenFrames(), 3);
+			EXPECT_EQ(Narrow(Flow.GetCommandText().c_str()), Cmd);
+		}
+}
+
+TEST_F(GameEngineTest, SavesAndLoadsTakeTheFilesTheSaveGameManagerNames)
+{
+	coretest::ScopedXdgHome Home;
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	FSaveGameManager Manager(Engine);
+	const std::string Profile = Narrow(Manager.SaveFile(TEXT("Ann"), TEXT("First")));
+	const std::string Profiles = Narrow(appProfilesFolder());
+	ASSERT_FALSE(Profiles.empty());
+	const struct { std::string Cmd; std::string File; } Cases[] = {
+		{"SAVEGAME FILENAME=\"" + Profile + "\"", Profile},
+		{"LOADGAME FILENAME=\"" + Profile + "\"", Profile},
+		{"SAVEGAME FILENAME=\"..\\Save\\Slot Two.sav\"", "..\\Save\\Slot Two.sav"},
+		{"SAVEGAME FILENAME=plain", "..\\Save\\plain.sav"},
+		// Inside a save place on the way, outside it at the end, or beside it: refused.
+		{"SAVEGAME FILENAME=\"" + Profiles + "\\Ann\\..\\..\\Elsewhere.sav\"", ""},
+		{"SAVEGAME FILENAME=\"" + Profiles + "Beside\\x.sav\"", ""},
+		{"LOADGAME FILENAME=\"" + Profiles + "\\Ann\\\"", ""},
+		{"SAVEGAME FILENAME=/tmp/x.sav", ""},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Cmd);
+		Engine->PendingSave = Engine->PendingLoad = 0;
+		Engine->PendingSaveFile.Empty();
+		EXPECT_EQ(Engine->ExecFlowCommand(enginetest::Wide(C.Cmd).c_str()), !C.File.empty()) << "the manager learns of a refusal";
+		EXPECT_EQ(Engine->PendingSave || Engine->PendingLoad, !C.File.empty());
+		EXPECT_EQ(Narrow(Engine->PendingSaveFile), C.File);
+	}
+	// A travel that loads a profile's save carries it as it is.
+	First()->TravelSaveGame.Empty();
+	EXPECT_TRUE(Engine->ExecFlowCommand(enginetest::Wide("TRAVEL MAPNAME=Lvl_B SAVEGAME=\"" + Profile + "\"").c_str()));
+	EXPECT_EQ(Narrow(First()->TravelSaveGame), Profile);
+	// A refusal of the players is a refusal too.
+	Controller()->AllowSave = 0;
+	EXPECT_FALSE(Engine->ExecFlowCommand(TEXT("SAVEGAME FILENAME=plain")));
 }
 
 TEST_F(GameEngineTest, CoopAndPlayersDecideWhetherSavesAndLoadsRun)
