@@ -14,12 +14,17 @@
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputSeams.h"
+#include "engine/Input/Interactions.h"
+#include "engine/Canvas/UnCanvas.h"
+#include "engine/Level/ActorNatives.h"
 #include "engine/Session/GlobalTempObjects.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/NativeTables.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Object/UnObjectTable.h"
 #include "../EngineTestSupport.h"
 
@@ -347,6 +352,49 @@ TEST_F(GameEngineTest, SavesAndLoadsTakeTheFilesTheSaveGameManagerNames)
 	// A refusal of the players is a refusal too.
 	Controller()->AllowSave = 0;
 	EXPECT_FALSE(Engine->ExecFlowCommand(TEXT("SAVEGAME FILENAME=plain")));
+}
+
+TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
+{
+	// Every native of the registration table bound by name, as binding asks for it.
+	std::vector<std::u16string> Symbols;
+	for (INT Row = 0; Row < appNativeRegistrationCount(); ++Row)
+	{
+		const FNativeRegistrationRow* R = appNativeRegistrationAt(Row);
+		if (R->Index == INDEX_NONE && R->ClassName && R->NativeName)
+			Symbols.push_back(enginetest::Wide(std::string("int") + R->ClassName + "exec" + R->NativeName));
+	}
+	// What the engine's own look-ups answer for them, with no placeholder in the way.
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
+	appInstallNativeSymbolLookup(&appFindCanvasNativeSymbol);
+	appInstallActorNativeLookups();
+	std::vector<std::pair<std::u16string, void*>> Defined;
+	for (const std::u16string& S : Symbols)
+		if (void* Found = appFindNativeSymbol(S.c_str())) Defined.emplace_back(S, Found);
+	ASSERT_GT(Defined.size(), 5u);
+	EXPECT_NE(appFindNativeSymbol(TEXT("intAActorexecSetDrawScale")), nullptr);
+
+	// Then in the program's order: the look-ups that install themselves as the
+	// program loads, the program entry's with the placeholders, the engine's at its start.
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
+	appInstallNativeSymbolLookups();
+	Start("TestMap");
+	for (const auto& [Symbol, Own] : Defined)
+	{
+		void* Bound = appFindNativeSymbol(Symbol.c_str());
+		EXPECT_EQ(Bound, Own) << Narrow(Symbol.c_str());
+		if (Bound) EXPECT_LT(appNativePlaceholderRow(*static_cast<FNativeHandler*>(Bound)), 0) << Narrow(Symbol.c_str());
+	}
+	// A name no module defines still finds its placeholder.
+	size_t Placeholders = 0;
+	for (const std::u16string& S : Symbols)
+		if (void* Bound = appFindNativeSymbol(S.c_str()))
+			if (appNativePlaceholderRow(*static_cast<FNativeHandler*>(Bound)) >= 0) ++Placeholders;
+	EXPECT_EQ(Placeholders + Defined.size(), Symbols.size());
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
 }
 
 TEST_F(GameEngineTest, CoopAndPlayersDecideWhetherSavesAndLoadsRun)

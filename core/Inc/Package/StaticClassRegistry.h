@@ -42,8 +42,9 @@ UBOOL appInstallNativeSymbolLookup(FNativeSymbolLookup Lookup);
 // placeholders of natives bound by name, and hands the look-up to binding by
 // name. Installs once.
 void appInstallNativeSymbolLookups();
-// The first non-null answer of the installed lookups in slot order, or none.
-// Strict changes nothing: an unknown symbol is none either way.
+// The first non-null answer of the installed lookups in slot order, the
+// placeholders' last of all, or none. Strict changes nothing: an unknown
+// symbol is none either way.
 void* appFindNativeSymbol(const TCHAR* Symbol, UBOOL Strict = 0);
 // Installed lookups, and removing all of them (tests only).
 INT appNativeSymbolLookupCount();

@@ -176,9 +176,17 @@ void* appFindNativeSymbol(const TCHAR* Symbol, UBOOL Strict)
 {
 	(void)Strict;
 	if (!Symbol) return nullptr;
+	// The placeholders answer last whatever their slot: a module's look-up
+	// installed after them (the engine's, when it starts) still wins.
+	UBOOL HasPlaceholders = 0;
 	for (INT i = 0; i < GLookupCount; ++i)
-		if (void* Found = GLookups[i](Symbol)) return Found;
-	return nullptr;
+	{
+		if (GLookups[i] == &PlaceholderLookup)
+			HasPlaceholders = 1;
+		else if (void* Found = GLookups[i](Symbol))
+			return Found;
+	}
+	return HasPlaceholders ? PlaceholderLookup(Symbol) : nullptr;
 }
 
 INT appNativeSymbolLookupCount()

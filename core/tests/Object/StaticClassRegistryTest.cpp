@@ -151,6 +151,28 @@ TEST_F(StaticClassRegistry, NativeSymbolsAreFoundThroughTheInstalledLookupsInSlo
 
 namespace
 {
+	void LateModuleHandler(UObject*, FScriptFrame&, void*) {}
+	FNativeHandler GLateModuleSlot = &LateModuleHandler;
+	void* LateModuleLookup(const TCHAR* Symbol)
+	{
+		return appStrcmp(Symbol, TEXT("intAHUDexecDraw3DLine")) == 0 ? &GLateModuleSlot : nullptr;
+	}
+}
+
+TEST_F(StaticClassRegistry, AModuleInstalledAfterThePlaceholdersStillAnswersForItsNatives)
+{
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+	ASSERT_TRUE(appInstallNativeSymbolLookup(&LateModuleLookup));
+	EXPECT_EQ(appFindNativeSymbol(TEXT("intAHUDexecDraw3DLine")), &GLateModuleSlot);
+	auto* Other = static_cast<FNativeHandler*>(appFindNativeSymbol(TEXT("intAHUDexecDraw3DCircle")));
+	if (Other) EXPECT_GE(appNativePlaceholderRow(*Other), 0) << "what no module defines keeps its placeholder";
+	appResetNativeSymbolLookups();
+	appInstallNativeSymbolLookups();
+}
+
+namespace
+{
 	void BoundByNameHandler(UObject*, FScriptFrame&, void*) {}
 	FNativeHandler GBoundByNameSlot = &BoundByNameHandler;
 	UClass* GBoundByNameClass = nullptr;
