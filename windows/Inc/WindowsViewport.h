@@ -108,6 +108,8 @@ class UWindowsViewport : public UViewport
 	void UpdateCursor();
 	void Repaint(UBOOL Blit) override;
 	UBOOL BeginFrame(BYTE* HitData, INT* HitSize) override;
+	// Only a window of a window system with a screen shows what is drawn.
+	UBOOL ShowsFrames() const override;
 
 	// The window procedure: the message numbers of the Win32 model.
 	plat::LRESULT ViewportWndProc(plat::UINT Message, plat::WPARAM WParam, plat::LPARAM LParam);

@@ -340,6 +340,12 @@ UBOOL UWindowsViewport::BeginFrame(BYTE* HitData, INT* HitSize)
 	return UViewport::BeginFrame(HitData, HitSize);
 }
 
+UBOOL UWindowsViewport::ShowsFrames() const
+{
+	const UWindowsClient* Client = dynamic_cast<const UWindowsClient*>(GetClient());
+	return Window && Client && Client->WindowSystem && !plat::sdl::IsHeadlessDriver();
+}
+
 void UWindowsViewport::CloseWindow()
 {
 	if (WindowState == WINDOWSTATE_Created && Window) DestroyWindow();

@@ -115,6 +115,8 @@ class UViewport : public UPlayer
 	virtual INT GetKeyState(INT Key, UBOOL Mask) { (void)Key; (void)Mask; return 0; }
 
 	// --- The window (the platform's viewport) ------------------------------------
+	// Its frames reach a screen; a viewport without a window draws nowhere.
+	virtual UBOOL ShowsFrames() const { return 0; }
 	virtual UBOOL IsFullscreen() { return 0; }
 	virtual void* GetWindow() { return nullptr; }
 	virtual void OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT NewY, INT OpenX, INT OpenY);

@@ -76,9 +76,14 @@ void UInput::StartTimeDemo(const TCHAR* CmdLine)
 		DemoWriter = GFileManager ? GFileManager->CreateFileWriter(*Name, FILEWRITE_None, GNull) : nullptr;
 		if (DemoWriter)
 		{
+			// The demo clock starts where the recording does: left at 0 until
+			// the first frame's end, the second frame would last the machine
+			// clock's whole reading.
+			const DWORD Start = RealMilliseconds();
 			FDemoWriter W;
-			W.WriteHeader(RealMilliseconds());
+			W.WriteHeader(Start);
 			WriteDemo(DemoWriter, W);
+			GDemoClock = Start;
 			appSetTimeFunction(&appDemoClock);
 		}
 	}

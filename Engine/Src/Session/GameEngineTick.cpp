@@ -259,8 +259,6 @@ void UGameEngine::UpdateStreamers(UViewport* Viewport)
 void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* HitSize)
 {
 	if (!GMainLoopRunning || !Viewport) return;
-	// A played demo measures its frames only once the first drawn ones are behind it.
-	if (UInput* Input = dynamic_cast<UInput*>(Viewport->GetEngineInput())) Input->CountPlaybackFrame();
 	// Which player this pass draws; a split view's second pass with no player left draws nothing.
 	UBOOL SecondPass = Viewport->SecondaryRenderPending;
 	if (Viewport->LocalPlayers && Viewport->LocalPlayers->Num() > 1)
@@ -310,6 +308,10 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 	const FLOAT FieldOfView = C ? C->GetFOV() : 90.0f;
 	if (Viewport->BeginFrame(HitData, HitSize))
 	{
+		// A played demo measures its frames only once the first drawn ones are
+		// behind it; a frame that reaches no screen is no drawn frame.
+		if (Viewport->ShowsFrames())
+			if (UInput* Input = dynamic_cast<UInput*>(Viewport->GetEngineInput())) Input->CountPlaybackFrame();
 		FRenderInterface* RI = Viewport->RenderInterface;
 		UpdateStreamers(Viewport);
 		const UBOOL ShowsVideo = Canvas && Canvas->VideoPlaying;

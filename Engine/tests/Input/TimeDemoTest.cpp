@@ -88,6 +88,21 @@ TEST_F(TimeDemoTest, OneEmptyFrameHasTheDocumentedSize)
 	EXPECT_EQ(std::filesystem::file_size(Path), 4u + 4u + 6u + 10u + 6u);
 }
 
+TEST_F(TimeDemoTest, TheRecordingsClockStartsAtTheRecordingsStart)
+{
+	const std::string Path = Env.Dir / "start.dem";
+	Input->StartTimeDemo(Switch("RECORDTIMEDEMO", Path).c_str());
+	ASSERT_TRUE(Input->IsTimeDemoActive());
+	// The game clock during the first frame is the clock the file starts with.
+	const DWORD FirstFrameClock = appDemoClock();
+	Input->WriteTimeDemoResults(Wide(Env.Dir.Path.c_str()).c_str());
+	const std::string Bytes = enginetest::ReadFile(Path);
+	ASSERT_GE(Bytes.size(), 4u);
+	DWORD Header = 0;
+	for (INT i = 3; i >= 0; --i) Header = (Header << 8) | static_cast<BYTE>(Bytes[static_cast<size_t>(i)]);
+	EXPECT_EQ(FirstFrameClock, Header);
+}
+
 TEST_F(TimeDemoTest, RecordedInputsPlayBackTheSameAndTheEndRecordEndsThePlayback)
 {
 	const std::string Path = Env.Dir / "play.dem";

@@ -14,6 +14,8 @@
 #include "engine/Session/EngineServices.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputSeams.h"
+#include "engine/Input/DemoFile.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Input/Interactions.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/ActorNatives.h"
@@ -76,6 +78,15 @@ class UEngineTestRecordingAudio : public UAudioSubsystem
 	void Update(FLOAT) override { Calls.push_back("Update"); }
 };
 IMPLEMENT_CLASS(UEngineTestRecordingAudio)
+
+// A viewport whose frames reach a screen or not.
+class UFrameShowingViewport : public UViewport
+{
+	DECLARE_CLASS(UFrameShowingViewport, UViewport, CLASS_Transient, EngineTest)
+	UBOOL Shows = 0;
+	UBOOL ShowsFrames() const override { return Shows; }
+};
+IMPLEMENT_CLASS(UFrameShowingViewport)
 
 namespace
 {
@@ -395,6 +406,34 @@ TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
 	EXPECT_EQ(Placeholders + Defined.size(), Symbols.size());
 	appResetNativeSymbolLookups();
 	appInstallNativeSymbolLookup(&appFindInteractionNativeSymbol);
+}
+
+TEST_F(GameEngineTest, APlayedDemoCountsOnlyTheFramesAViewportShows)
+{
+	Start("TestMap");
+	auto* V = static_cast<UFrameShowingViewport*>(UObject::ConstructObject(UFrameShowingViewport::StaticClass(), Client));
+	V->SizeX = 640;
+	V->SizeY = 480;
+	V->RenderDevice = Device;
+	UInput* In = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	In->DemoReader = new FDemoReader;
+	V->Input = In;
+	const UBOOL SavedRunning = GMainLoopRunning;
+	GMainLoopRunning = 1;
+	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
+	EXPECT_EQ(In->PlaybackFrames, 0) << "headless frames draw nowhere";
+	V->Shows = 1;
+	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
+	EXPECT_EQ(In->PlaybackFrames, 3);
+	V->RenderDevice = nullptr;
+	for (int i = 0; i < 3; ++i) Engine->Draw(V, 1, nullptr, nullptr);
+	EXPECT_EQ(In->PlaybackFrames, 3) << "a frame that could not begin is not drawn";
+	GMainLoopRunning = SavedRunning;
+	delete In->DemoReader;
+	In->DemoReader = nullptr;
+	V->Input = nullptr;
+	delete In;
+	delete V;
 }
 
 TEST_F(GameEngineTest, CoopAndPlayersDecideWhetherSavesAndLoadsRun)
