@@ -47,6 +47,7 @@ private:
 		UViewport* Viewport = nullptr;
 		FInputAdapter Input;
 		FLaunchInput* GetInput() override;
+		UBOOL ShowsFrames() override;
 	};
 
 	UGameEngine* Engine;
