@@ -74,13 +74,27 @@ UGameEngine::~UGameEngine()
 	ProfileManager = nullptr;
 }
 
+namespace
+{
+	// A switch ("-LOG", "/LOG", the forms the switch parser reads) or a
+	// command-line key ("PLAYTIMEDEMO=..."): a map's options only ever follow
+	// its "?", so a "=" before any "?" is no map's.
+	UBOOL IsCommandLineSwitch(const TCHAR* Token)
+	{
+		if (Token[0] == '-' || Token[0] == '/') return 1;
+		for (const TCHAR* C = Token; *C && *C != '?'; ++C)
+			if (*C == '=') return 1;
+		return 0;
+	}
+}
+
 FString UGameEngine::StartMapText(const TCHAR* CmdLine)
 {
 	const TCHAR* Str = CmdLine ? CmdLine : TEXT("");
 	TCHAR Token[4096] = {};
 	UBOOL Got = appParseToken(&Str, Token, 4096, 0);
 	if (Got && appStricmp(Token, TEXT("SERVER")) == 0) Got = appParseToken(&Str, Token, 4096, 0);
-	if (!Got || Token[0] == '-') return FURL::DefaultLocalMap;
+	if (!Got || IsCommandLineSwitch(Token)) return FURL::DefaultLocalMap;
 	return FString(Token);
 }
 
@@ -130,10 +144,18 @@ void UGameEngine::Init()
 	const FString Token = StartMapText(appCmdLine());
 	FURL URL(&DefaultURL, *Token, TRAVEL_Partial);
 	FString Error;
-	if (!Browse(URL, Error) && Error.IsEmpty() && appStricmp(*Token, *FURL::DefaultLocalMap) != 0)
+	// Whatever kept the first map from loading (missing, refused or not a
+	// valid URL), the log says which and why, and the default map is next.
+	if (!Browse(URL, Error))
 	{
-		URL = FURL(&DefaultURL, *FURL::DefaultLocalMap, TRAVEL_Partial);
-		Browse(URL, Error);
+		if (GLog)
+			GLog->Logf(NAME_Init, TEXT("The start map '%s' was not loaded: %s"), *Token,
+				Error.Len() ? *Error : TEXT("no such map could be loaded"));
+		if (appStricmp(*Token, *FURL::DefaultLocalMap) != 0)
+		{
+			URL = FURL(&DefaultURL, *FURL::DefaultLocalMap, TRAVEL_Partial);
+			Browse(URL, Error);
+		}
 	}
 	if (!GLevel && GLog) GLog->Logf(NAME_Init, TEXT("No map could be loaded: the engine runs without a level"));
 

@@ -50,6 +50,11 @@ class UEngineTestGameEngine : public UGameEngine
 	{
 		Error.Empty();
 		Browsed.push_back(Narrow(URL.Map));
+		if (appStricmp(*URL.Map, TEXT("Lvl_Refused")) == 0)
+		{
+			Error = TEXT("refused for the test");
+			return 0;
+		}
 		if (appStricmp(*URL.Map, TEXT("TestMap")) != 0) return 0;
 		GLevel = &Level;
 		return 1;
@@ -165,6 +170,11 @@ TEST(GameEngineStartMap, FirstTokenOfTheCommandLine)
 		{"server Lvl_A?MISSIONMODE=2", "Lvl_A?MISSIONMODE=2"},
 		{"Lvl_B -NOSOUND", "Lvl_B"},
 		{"\"Lvl C\" x", "Lvl C"},
+		// Switches in either form, and command-line keys, are no map.
+		{"/log Lvl_A", "Entry.gh3"},
+		{"PLAYTIMEDEMO=../Data/Demos/Courtyard.dem", "Entry.gh3"},
+		{"server -log", "Entry.gh3"},
+		{"Lvl_A?MISSIONMODE=2 -log", "Lvl_A?MISSIONMODE=2"},
 	};
 	for (const auto& C : Cases)
 		EXPECT_EQ(Narrow(UGameEngine::StartMapText(enginetest::Wide(C.CmdLine).c_str())), C.Map) << C.CmdLine;
@@ -190,6 +200,25 @@ TEST_F(GameEngineTest, StartsTicksWithoutAMapAndShutsDownCleanly)
 	delete Engine;
 	Engine = nullptr;
 	EXPECT_EQ(GTheEngine, nullptr);
+}
+
+TEST_F(GameEngineTest, ARefusedStartMapIsLoggedWithItsReasonAndTheDefaultMapIsNext)
+{
+	struct FLog : FOutputDevice
+	{
+		std::vector<std::string> Lines;
+		void Serialize(const TCHAR* Text, EName) override { Lines.push_back(Narrow(Text)); }
+	} Log;
+	FOutputDevice* SavedLog = GLog;
+	GLog = &Log;
+	Start("Lvl_Refused");
+	GLog = SavedLog;
+	ASSERT_EQ(Engine->Browsed.size(), 2u);
+	EXPECT_EQ(Engine->Browsed[1], "Entry.gh3");
+	UBOOL Said = 0;
+	for (const std::string& L : Log.Lines)
+		if (L.find("Lvl_Refused") != std::string::npos && L.find("refused for the test") != std::string::npos) Said = 1;
+	EXPECT_TRUE(Said) << "the log names the URL and the reason";
 }
 
 TEST_F(GameEngineTest, PlayersInputReachesTheRunningEngineUntilItExits)
