@@ -148,6 +148,8 @@ private:
 	void MarkOwnSize(INT OldX, INT OldY);
 	UBOOL ApplySize(DWORD NewBlitFlags, INT NewX, INT NewY, UBOOL MoveToOrigin);
 	plat::LRESULT KeyDown(plat::WPARAM Key, plat::LPARAM LParam);
+	// The player's menus exist to take Escape and the window's close.
+	UBOOL HasMenus() const;
 	plat::LRESULT ButtonDown(INT Key, INT DragIndex);
 	plat::LRESULT ButtonUp(INT Key, INT DragIndex);
 	void MouseMove(plat::WPARAM WParam, plat::LPARAM LParam);

@@ -81,6 +81,12 @@ void UWindowsViewport::ClientCentre(INT& X, INT& Y) const
 	Y = H / 2;
 }
 
+UBOOL UWindowsViewport::HasMenus() const
+{
+	FEngineMenuInteraction* Menus = appInterfaceOf<FEngineMenuInteraction>(MenuInteraction);
+	return Menus && Menus->HasMenus();
+}
+
 LRESULT UWindowsViewport::KeyDown(WPARAM Key, LPARAM LParam)
 {
 	if (!MouseCaptured) SetMouseCapture(1, 1, 0);
@@ -94,6 +100,12 @@ LRESULT UWindowsViewport::KeyDown(WPARAM Key, LPARAM LParam)
 			if (FEngineController* Controller = GetController()) Controller->SendMenuEvent(40, 0, nullptr);
 			else appRequestExit(0);
 		}
+		return 0;
+	}
+	// Until there are menus to open, Escape ends the game as closing the window does.
+	if (Key == VK_ESCAPE && !HasMenus())
+	{
+		appRequestExit(0);
 		return 0;
 	}
 	if (Key == VK_RETURN && Alt)

@@ -167,8 +167,9 @@ LRESULT UWindowsViewport::ViewportWndProc(UINT Message, WPARAM WParam, LPARAM LP
 		switch (static_cast<UINT>(WParam & ~WPARAM(0xF)))
 		{
 		case SC_CLOSE:
-			// The player's menu decides; the window stays.
-			if (Controller) Controller->SendMenuEvent(40, IsFullscreen() ? 1 : 0, nullptr);
+			// The player's menu decides and the window stays; without menus the game ends.
+			if (!HasMenus()) appRequestExit(0);
+			else if (Controller) Controller->SendMenuEvent(40, IsFullscreen() ? 1 : 0, nullptr);
 			return 0;
 		case SC_SIZE: case SC_MOVE: case SC_MAXIMIZE: case SC_NEXTWINDOW: case SC_PREVWINDOW:
 		case SC_KEYMENU: case SC_TASKLIST: case SC_HOTKEY:

@@ -303,14 +303,72 @@ TEST_F(WindowsViewportTest, FreeMouseSetsThePointerAndSendsNoAxes)
 	EXPECT_FALSE(Viewport->MouseFlags & MOUSE_NotCaptured);
 }
 
+namespace
+{
+	// The player's menus, there to be shown or not.
+	class UWindowsTestMenus : public UObject, public FEngineMenuInteraction
+	{
+		DECLARE_CLASS(UWindowsTestMenus, UObject, 0, WindowsTest)
+		UBOOL Shown = 1;
+		UBOOL HasMenus() override { return Shown; }
+		void ForwardToAllMenus(INT, INT, INT) override {}
+		DWORD GetInteractionFlags() override { return 0; }
+		void SetInteractionFlags(DWORD) override {}
+		void SetMenuPage(INT) override {}
+		UBOOL CreateMenusManagers(UEngine*) override { return 1; }
+		void DestroyMenusManagers() override {}
+	};
+	IMPLEMENT_CLASS(UWindowsTestMenus)
+}
+
 TEST_F(WindowsViewportTest, CloseAsksTheMenuAndKeepsTheWindow)
 {
+	UWindowsTestMenus* Menus = static_cast<UWindowsTestMenus*>(UObject::ConstructObject(UWindowsTestMenus::StaticClass(), GTransientPackage));
+	Viewport->MenuInteraction = Menus;
+	GExitRequested = 0;
 	Push(SDL_WINDOWEVENT_CLOSE);
 	Pump();
 	EXPECT_EQ(Controller->MenuEvents, (std::vector<INT>{40}));
 	EXPECT_TRUE(plat::sdl::IsGameWindow(Viewport->Window));
+	EXPECT_FALSE(GExitRequested);
+	// Escape is the menus' key.
+	Key(SDL_SCANCODE_ESCAPE, true);
+	Key(SDL_SCANCODE_ESCAPE, false);
+	Pump();
+	EXPECT_FALSE(GExitRequested);
 	EXPECT_EQ(Viewport->ViewportWndProc(plat::WM_SYSCOMMAND, plat::sdl::SC_SCREENSAVE, 0), 0);
 	EXPECT_EQ(Viewport->ViewportWndProc(plat::WM_POWER, 1, 0), -1);
+	Viewport->MenuInteraction = nullptr;
+	delete Menus;
+}
+
+TEST_F(WindowsViewportTest, WithoutMenusEscapeAndClosingTheWindowEndTheGame)
+{
+	UWindowsTestMenus* Menus = static_cast<UWindowsTestMenus*>(UObject::ConstructObject(UWindowsTestMenus::StaticClass(), GTransientPackage));
+	Menus->Shown = 0;
+	for (UObject* Interaction : {static_cast<UObject*>(nullptr), static_cast<UObject*>(Menus)})
+	{
+		Viewport->MenuInteraction = Interaction;
+		for (int Way = 0; Way < 2; ++Way)
+		{
+			SCOPED_TRACE(Way ? "Escape" : "the window's close");
+			GExitRequested = 0;
+			Controller->MenuEvents.clear();
+			if (Way)
+			{
+				Key(SDL_SCANCODE_ESCAPE, true);
+				Key(SDL_SCANCODE_ESCAPE, false);
+			}
+			else
+				Push(SDL_WINDOWEVENT_CLOSE);
+			Pump();
+			EXPECT_TRUE(GExitRequested);
+			EXPECT_TRUE(Controller->MenuEvents.empty());
+		}
+	}
+	GExitRequested = 0;
+	Viewport->MenuInteraction = nullptr;
+	delete Menus;
 }
 
 TEST_F(WindowsViewportTest, TickDropsViewportsWhoseWindowWentAndPresentsTheSecondInLocalCoop)

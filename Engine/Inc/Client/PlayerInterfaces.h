@@ -144,6 +144,8 @@ public:
 	// The game flow's call after the start-up videos.
 	virtual void MenuHookE(INT Value) { (void)Value; }
 	virtual void ShowEngineError(const TCHAR* Text) { (void)Text; }
+	// Menus are there to be shown: a menus manager with its UI package.
+	virtual UBOOL HasMenus() { return 0; }
 	virtual DWORD GetInteractionFlags() = 0;
 	virtual void SetInteractionFlags(DWORD Flags) = 0;
 	// The member after the menus manager: the page the menus open on.

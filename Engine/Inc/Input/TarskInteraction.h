@@ -129,6 +129,7 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	DWORD GetInteractionFlags() override { return InteractionFlags; }
 	void SetInteractionFlags(DWORD Flags) override { InteractionFlags = Flags; }
 	void SetMenuPage(INT Page) override { MenuPage = Page; }
+	UBOOL HasMenus() override { return HasPackage(); }
 	UBOOL CreateMenusManagers(UEngine* Engine) override { (void)Engine; return 1; }
 	void DestroyMenusManagers() override { MenusManager = nullptr; }
 	void Destroy() override;
