@@ -76,6 +76,9 @@ class UInteractionMaster : public UInteractions, public FEngineInteractionMaster
 	UObject* ConsoleInteraction = nullptr;
 	TArray<UInteraction*> GlobalInteractions;
 
+	// Its console and global interactions survive every collection with it.
+	void Serialize(FArchive& Ar) override;
+
 	// --- Dispatch (the engine's calls) ---------------------------------------------
 	UBOOL KeyType(BYTE Key);
 	UBOOL KeyEvent(BYTE Key, BYTE Action, FLOAT Delta, UViewport* Viewport);

@@ -172,4 +172,6 @@ void UClient::Serialize(FArchive& Ar)
 	UObject::Serialize(Ar);
 	for (INT i = 0; i < Viewports.Num(); ++i)
 		Ar << *reinterpret_cast<UObject**>(&Viewports(i));
+	// The interaction master lives as long as the client: a map or game load's collection must find it.
+	Ar << InteractionMaster;
 }

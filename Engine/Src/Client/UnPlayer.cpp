@@ -52,4 +52,7 @@ void UPlayer::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
 	Ar << Actor;
+	// The player's interactions are nobody else's: without these references a collection frees them.
+	Ar << Console << InteractionMaster;
+	for (INT i = 0; i < LocalInteractions.Num(); ++i) Ar << LocalInteractions(i);
 }

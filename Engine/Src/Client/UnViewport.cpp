@@ -387,7 +387,7 @@ void UViewport::Destroy()
 void UViewport::Serialize(FArchive& Ar)
 {
 	UPlayer::Serialize(Ar);
-	Ar << Console << MenuReference << Canvas;
+	Ar << MenuReference << Canvas << MenuInteraction;
 	Ar << *reinterpret_cast<UObject**>(&RenderDevice);
 	Ar << Input;
 	if (LocalPlayers)

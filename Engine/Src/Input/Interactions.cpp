@@ -1,9 +1,12 @@
 #include "engine/Input/Interactions.h"
+
+#include "core/Base/Archive.h"
 #include "engine/Input/LockStepCommands.h"
 
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 
+#include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
@@ -61,6 +64,13 @@ void UConsole::Destroy()
 	for (INT i = 15; i >= 0; --i) LineHistory[i].Empty();
 	TypedLine.Empty();
 	UInteraction::Destroy();
+}
+
+void UInteractionMaster::Serialize(FArchive& Ar)
+{
+	UInteractions::Serialize(Ar);
+	Ar << ConsoleInteraction;
+	for (INT i = 0; i < GlobalInteractions.Num(); ++i) Ar << *reinterpret_cast<UObject**>(&GlobalInteractions(i));
 }
 
 // --- Dispatch ---------------------------------------------------------------------------

@@ -9,11 +9,14 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/Interactions.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "core/System/TextFiles.h"
 #include "TestMapFixture.h"
 
@@ -481,4 +484,38 @@ TEST(SaveTrailer, TheTrailerIsFoundFromTheEndAndItsNumbersAreChecked)
 		EXPECT_EQ(C.Offset, View.Offset) << C.What;
 		EXPECT_EQ(C.Size, View.Size) << C.What;
 	}
+}
+
+TEST_F(SaveLoadGameTest, ThePlayersInteractionsOutliveMapChangesAndALoadAndTheGameQuitsCleanly)
+{
+	FTestViewportClient Screen(Engine);
+	UViewport* Viewport = Screen.Viewport;
+	UObject* Master = UObject::ConstructObject(appGetStaticClass(TEXT("UInteractionMaster")), GTransientPackage, FName(TEXT("QuitTestMaster")));
+	ASSERT_NE(Master, nullptr);
+	Screen.Client->InteractionMaster = Master;
+	appInterfaceOf<FEngineInteractionMaster>(Master)->SetClient(Screen.Client);
+	Viewport->InteractionMaster = Master;
+	Viewport->Console = UObject::ConstructObject(UInteraction::StaticClass(), GTransientPackage, FName(TEXT("QuitTestConsole")));
+	Viewport->LocalInteractions.AddItem(UObject::ConstructObject(UInteraction::StaticClass(), GTransientPackage, FName(TEXT("QuitTestLocal"))));
+	Viewport->MenuInteraction = UObject::ConstructObject(appGetStaticClass(TEXT("UGHTarskInteraction")), GTransientPackage, FName(TEXT("QuitTestMenus")));
+	ASSERT_NE(Viewport->MenuInteraction, nullptr);
+
+	// Travel twice and load a game, each with its collection.
+	GNoGC = 0;
+	ASSERT_NE(LoadNewMap(TEXT("QuitMapB")), nullptr);
+	ASSERT_NE(LoadNewMap(TEXT("QuitMapC")), nullptr);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
+	GNoGC = 1;
+	for (const TCHAR* Name : {TEXT("QuitTestMaster"), TEXT("QuitTestConsole"), TEXT("QuitTestLocal"), TEXT("QuitTestMenus")})
+		ASSERT_NE(UObject::FindObject(UObject::StaticClass(), GTransientPackage, Name), nullptr) << Narrow(Name);
+	EXPECT_EQ(Screen.Client->InteractionMaster, Master);
+
+	// Quitting unloads every viewport's menus through the master.
+	EXPECT_TRUE(Viewport->UnloadMenus());
+	EXPECT_EQ(Viewport->MenuInteraction, nullptr);
+	Viewport->LocalInteractions.Empty();
+	Viewport->Console = nullptr;
+	Viewport->InteractionMaster = nullptr;
+	Screen.Client->InteractionMaster = nullptr;
 }
