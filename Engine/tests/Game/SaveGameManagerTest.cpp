@@ -292,7 +292,8 @@ TEST_F(SaveGameManagerTest, ASaveTheEngineRefusesIsReportedAndLeavesNoFile)
 	EXPECT_EQ(Back.Saves.Num(), 1);
 
 	// The co-operative quick save goes inside the cache folder, and a refused one leaves nothing either.
-	ASSERT_NE(GSys, nullptr);
+	USystem* const SavedSys = GSys;
+	if (!GSys) GSys = static_cast<USystem*>(UObject::ConstructObject(USystem::StaticClass(), GTransientPackage));
 	const FString SavedCache = GSys->CachePath;
 	GSys->CachePath = Wide(Env.Dir / "Cache").c_str();
 	Engine.Answer = 1;
@@ -307,6 +308,11 @@ TEST_F(SaveGameManagerTest, ASaveTheEngineRefusesIsReportedAndLeavesNoFile)
 	EXPECT_FALSE(Manager.CoopQuickSave(TEXT("Eve"), R));
 	EXPECT_LT(GFileManager->FileSize(*Quick), 0);
 	GSys->CachePath = SavedCache;
+	if (GSys != SavedSys)
+	{
+		delete GSys;
+		GSys = SavedSys;
+	}
 }
 
 TEST_F(SaveGameManagerTest, DeletingByPathStaysInsideTheProfile)

@@ -377,7 +377,10 @@ TEST_F(InputTest, DisablingTheKeyboardBlocksTheWholeRunFromDigitsToLetters)
 	for (const FCase& C : Cases)
 	{
 		EXPECT_EQ((Input->KeyState[C.Key] & KSF_Blocked) != 0, C.BlockedAfterDisable != 0) << "key " << C.Key;
-		if (C.BlockedAfterDisable || C.Key == 8 || C.Key == 32) EXPECT_FALSE(Input->KeyState[C.Key] & KSF_Shared) << "key " << C.Key;
+		if (C.BlockedAfterDisable || C.Key == 8 || C.Key == 32)
+		{
+			EXPECT_FALSE(Input->KeyState[C.Key] & KSF_Shared) << "key " << C.Key;
+		}
 	}
 	Input->EnableKeyboardKeys();
 	for (const FCase& C : Cases)

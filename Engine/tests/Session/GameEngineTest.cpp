@@ -402,7 +402,7 @@ TEST_F(GameEngineTest, NativesBoundByNameReachTheirOwnCodeNotAPlaceholder)
 	{
 		const FNativeRegistrationRow* R = appNativeRegistrationAt(Row);
 		if (R->Index == INDEX_NONE && R->ClassName && R->NativeName)
-			Symbols.push_back(enginetest::Wide(std::string("int") + R->ClassName + "exec" + R->NativeName));
+			Symbols.push_back(enginetest::Wide(std::string("int") + R->ClassName + R->NativeName));
 	}
 	// What the engine's own look-ups answer for them, with no placeholder in the way.
 	appResetNativeSymbolLookups();
