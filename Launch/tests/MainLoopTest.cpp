@@ -232,7 +232,8 @@ TEST_F(MainLoopTest, AHeadlessTimeDemoIsWaitedOutToTheShortestFrame)
 		{
 			ASSERT_EQ(Waiter.Sleeps.size(), 5u);
 			for (FLOAT S : Waiter.Sleeps) EXPECT_NEAR(S, 0.007f, 1e-4);
-			EXPECT_GE(Clock.Now - Start, 5 * 0.0099);
+			// Sleeps are whole milliseconds: each frame lasts at least 9 of its 10.
+			EXPECT_GE(Clock.Now - Start, 5 * 0.0089);
 		}
 	}
 	Engine.Viewport = nullptr;

@@ -10,6 +10,7 @@
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/System/FileManagerArchive.h"
 #include "core/System/FileManagerLinux.h"
 #include "PackedArchive.h"

@@ -497,13 +497,15 @@ TEST_F(SaveLoadGameTest, ThePlayersInteractionsOutliveMapChangesAndALoadAndTheGa
 	Viewport->InteractionMaster = Master;
 	Viewport->Console = UObject::ConstructObject(UInteraction::StaticClass(), GTransientPackage, FName(TEXT("QuitTestConsole")));
 	Viewport->LocalInteractions.AddItem(UObject::ConstructObject(UInteraction::StaticClass(), GTransientPackage, FName(TEXT("QuitTestLocal"))));
-	Viewport->MenuInteraction = UObject::ConstructObject(appGetStaticClass(TEXT("UGHTarskInteraction")), GTransientPackage, FName(TEXT("QuitTestMenus")));
-	ASSERT_NE(Viewport->MenuInteraction, nullptr);
 
-	// Travel twice and load a game, each with its collection.
+	// Travel twice and load a game, each with its collection. A map load makes
+	// the menus afresh; the menus of the map are there for the game's load.
 	GNoGC = 0;
 	ASSERT_NE(LoadNewMap(TEXT("QuitMapB")), nullptr);
 	ASSERT_NE(LoadNewMap(TEXT("QuitMapC")), nullptr);
+	ASSERT_EQ(Viewport->MenuInteraction, nullptr) << "no menu classes in this ini";
+	Viewport->MenuInteraction = UObject::ConstructObject(appGetStaticClass(TEXT("UGHTarskInteraction")), GTransientPackage, FName(TEXT("QuitTestMenus")));
+	ASSERT_NE(Viewport->MenuInteraction, nullptr);
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 	GNoGC = 1;
