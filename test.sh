@@ -1,34 +1,66 @@
 #!/usr/bin/env bash
-# Sets up, builds (with sanitizers) and runs every test. Exits non-zero on any failure.
+# Sets up, builds once with clang (AddressSanitizer, UndefinedBehaviorSanitizer
+# and libFuzzer's coverage instrumentation on every library, as a unity build
+# over precompiled headers), runs every unit test, then runs each fuzz target
+# for a bounded, seeded number of inputs from the same tree. Prints how long
+# each step took and the CPU time it used. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 BUILD=${GH_TEST_BUILD_DIR:-build-test}
 JOBS=${GH_JOBS:-$(nproc)}
-start=$(date +%s)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON -DGH_BENCH=ON -DGH_UNITY=ON
+
+# CPU seconds (user and system) of everything this script has waited for.
+cpu_seconds() {
+  local stat
+  read -r -a stat </proc/$$/stat
+  echo $(( (stat[13] + stat[14] + stat[15] + stat[16]) / $(getconf CLK_TCK) ))
+}
+# "<what> took <wall> s (CPU <cpu> s)" since the wall and CPU marks given.
+report() {
+  echo "$1 took $(( $(date +%s) - $2 )) s (CPU $(( $(cpu_seconds) - $3 )) s)"
+}
+
+# A tree configured with another compiler (the test tree used to be g++'s)
+# starts afresh: CMake keeps the compiler of its first configuration.
+if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$BUILD/CMakeCache.txt"; then
+  rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+fi
+
+start=$(date +%s) start_cpu=$(cpu_seconds)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_FUZZ=ON -DGH_TESTS=ON -DGH_BENCH=ON -DGH_UNITY=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
-built=$(date +%s)
-echo "build took $((built - start)) s"
+report build "$start" "$start_cpu"
+echo "slowest translation units (s):"
+# The log keeps one line per compile; the last one of each output counts.
+awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "  %7.1f  %s\n", t[o], o }' \
+  "$BUILD/.ninja_log" | sort -rn | head -n 10
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 || status=$?
-echo "tests took $(( $(date +%s) - built )) s"
+tests_start=$(date +%s) tests_cpu=$(cpu_seconds)
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 -LE fuzz | tee "$BUILD/tests.log" \
+  || status=1
+report tests "$tests_start" "$tests_cpu"
+echo "slowest tests (s):"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+[A-Za-z]+ +([0-9.]+) sec$/\2 \1/p' \
+  "$BUILD/tests.log" | sort -rn | head -n 10 | awk '{ printf "  %7.2f  %s\n", $1, $2 }'
 
-# The readers of outside data are also fuzzed with libFuzzer, over libraries
-# built with its coverage instrumentation, for a bounded, seeded number of runs
-# when clang is there. Every fuzz target carries the CTest label "fuzz".
-if command -v clang++ >/dev/null 2>&1; then
-  FUZZ=${GH_FUZZ_BUILD_DIR:-build-fuzz}
-  fuzz_start=$(date +%s)
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_TESTS=ON \
-    -DGH_BENCH=OFF -DGH_FUZZ=ON >/dev/null
-  cmake --build "$FUZZ" -j "$JOBS" --target fuzz_targets
-  ctest --test-dir "$FUZZ" -V -L fuzz --timeout 900 >"$FUZZ/fuzz.log" 2>&1 || { status=1; tail -n 80 "$FUZZ/fuzz.log"; }
-  echo "fuzz coverage (each target's command, then libFuzzer's final status line):"
-  grep -E '^[0-9]+: (Test command: |#[0-9]+[[:space:]]+DONE)' "$FUZZ/fuzz.log" \
-    | sed -E 's|^[0-9]+: Test command: ([^ ]*/)?([^ ]*).*|  \2|; s|^[0-9]+: |    |' || true
-  echo "fuzzing took $(( $(date +%s) - fuzz_start )) s"
-fi
+# The readers of outside data are fuzzed with libFuzzer for a bounded, seeded
+# number of runs. Every fuzz target carries the CTest label "fuzz".
+fuzz_start=$(date +%s) fuzz_cpu=$(cpu_seconds)
+ctest --test-dir "$BUILD" -V -L fuzz -j "$JOBS" --timeout 900 >"$BUILD/fuzz.log" 2>&1 \
+  || { status=1; tail -n 80 "$BUILD/fuzz.log"; }
+echo "fuzz coverage (each target's command, then libFuzzer's final status line):"
+# Parallel runs interleave their lines; each carries its test's number.
+grep -E '^[0-9]+: (Test command: |#[0-9]+[[:space:]]+DONE)' "$BUILD/fuzz.log" | sort -s -n -t: -k1,1 \
+  | sed -E 's|^[0-9]+: Test command: ([^ ]*/)?([^ ]*).*|  \2|; s|^[0-9]+: |    |' || true
+report fuzzing "$fuzz_start" "$fuzz_cpu"
+report "everything" "$start" "$start_cpu"
+# Both runs' counts in one closing line.
+cat "$BUILD/tests.log" "$BUILD/fuzz.log" \
+  | sed -nE 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' \
+  | awk '{ failed += $1; total += $2 } END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
 exit $status

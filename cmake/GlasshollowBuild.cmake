@@ -13,12 +13,28 @@ endif()
 option(GH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(GH_TESTS "Build the test executables" ON)
 option(GH_BENCH "Build the benchmarks" ON)
-option(GH_UNITY "Build the libraries as unity builds" OFF)
+option(GH_UNITY "Build every target as a unity build" OFF)
+option(GH_PCH "Precompile the headers every test and the heaviest libraries include" ON)
+
+# A unity build of every target: libraries, tests, benchmarks, fuzz targets and
+# tools. Each file's anonymous-namespace helpers then share one translation
+# unit with its neighbours', so helpers shared by several test files live in
+# the subsystem's test-support header and file-local ones have names of their own.
+if(GH_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+# Test executables whose files still collide in one unity file; they are built
+# file by file until their helpers are mended.
+set(GH_UNITY_PENDING replication_tests online_tests)
 
 find_program(GH_CCACHE ccache)
 if(GH_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${GH_CCACHE}")
-  set(CMAKE_C_COMPILER_LAUNCHER "${GH_CCACHE}")
+  # A precompiled header is only reused from the cache when ccache is told to
+  # accept one; the launcher says so for this build alone.
+  set(_gh_launcher "${CMAKE_COMMAND}" -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "${GH_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_gh_launcher})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_gh_launcher})
 endif()
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
@@ -62,13 +78,24 @@ set(GH_KNOWN_LIBRARIES core launch windows engine d3d game ai physics sound audi
 # sees them.
 set(GH_INCLUDE_ROOT "${PROJECT_BINARY_DIR}/include")
 
+# gh_precompile(<target> header...): with GH_PCH, the target's sources are
+# compiled over one precompiled header made of these (a <system> header or a
+# project header by its include name).
+function(gh_precompile target)
+  if(GH_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # gh_add_library(<name> [DEPENDS lib...] [HEADERS dir] [PREFIX prefix]
-#                [PRIVATE_INCLUDES dir...] [SOURCES file...] [REGISTRARS])
+#                [PRIVATE_INCLUDES dir...] [SOURCES file...] [PCH header...]
+#                [REGISTRARS])
 # One static library per folder; sources are every .cpp under the folder
 # except tests/, bench/, fuzz/ and tools/. REGISTRARS marks a library whose
-# static initialisers register classes and natives: it is linked whole.
+# static initialisers register classes and natives: it is linked whole. PCH
+# names the headers most of its sources include, precompiled once.
 function(gh_add_library name)
-  cmake_parse_arguments(ARG "REGISTRARS" "HEADERS;PREFIX" "DEPENDS;PRIVATE_INCLUDES;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "REGISTRARS" "HEADERS;PREFIX" "DEPENDS;PRIVATE_INCLUDES;SOURCES;PCH" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -96,8 +123,8 @@ function(gh_add_library name)
   endif()
   gh_project_link_items(items ${ARG_DEPENDS})
   target_link_libraries(${name} PUBLIC ${items} Threads::Threads)
-  if(GH_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  if(ARG_PCH)
+    gh_precompile(${name} ${ARG_PCH})
   endif()
 endfunction()
 
@@ -165,6 +192,9 @@ function(gh_add_tests lib)
   target_link_libraries(${exe} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${exe} PRIVATE "${testdir}" ${ARG_PRIVATE_INCLUDES})
   target_compile_definitions(${exe} PRIVATE GH_TEST_DATA_DIR="${testdir}/data")
+  # Every test file includes the test framework and a few standard headers.
+  gh_precompile(${exe} <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cstring> <functional>
+    <filesystem> <cmath>)
   # LEAK_CHECKED: a library that holds nothing alive at exit runs its tests
   # with leak detection on, whatever the run's default.
   set(env)

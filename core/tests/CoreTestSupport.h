@@ -1,8 +1,13 @@
 // Small helpers for core tests: a private temporary folder with the XDG
-// folders pointed into it, and 16-bit text comparison for gtest.
+// folders pointed into it, 16-bit text comparison for gtest, devices that
+// record what they are told, and vector comparison within a tolerance.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Math/Vector.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace coretest
 {
@@ -70,5 +76,28 @@ namespace coretest
 	{
 		std::ofstream Out(Path, std::ios::binary);
 		Out << Bytes;
+	}
+
+	// Keeps every line a log device is told, one entry a line.
+	class FCaptureLog : public FOutputDevice
+	{
+	public:
+		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
+		std::vector<std::string> Lines;
+	};
+
+	// Keeps every line the user would have been told, one text ending in a newline each.
+	class FRecordingFeedback : public FUserFeedbackNull
+	{
+	public:
+		void Serialize(const TCHAR* Text, EName) override { Lines += Narrow(Text) + "\n"; }
+		std::string Lines;
+	};
+
+	inline void ExpectNear(const FVector& A, const FVector& B, FLOAT Tol, const char* What)
+	{
+		EXPECT_NEAR(A.X, B.X, Tol) << What;
+		EXPECT_NEAR(A.Y, B.Y, Tol) << What;
+		EXPECT_NEAR(A.Z, B.Z, Tol) << What;
 	}
 }

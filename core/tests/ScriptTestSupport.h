@@ -4,6 +4,7 @@
 
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
+#include "core/Object/UnFunction.h"
 #include "CoreTestSupport.h"
 #include "core/Script/ScriptAssembler.h"
 
@@ -21,6 +22,11 @@ namespace scripttest
 		EX_TestRecord = 0x44,
 		EX_TestOptional = 0x45,
 	};
+	const EScriptToken Local = static_cast<EScriptToken>(EX_TestLocalInt);
+	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
+
+	// The handle script code holds for an object.
+	inline DWORD H(UObject* Object) { return appObjectToScriptHandle(Object); }
 
 	struct FMessageRecorder : public FOutputDevice
 	{

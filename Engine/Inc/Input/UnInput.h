@@ -88,7 +88,7 @@ class UInput : public USubsystem, public FEngineInput
 	virtual UBOOL ProcessKey(FOutputDevice& Ar, INT Key, INT InAction, UBOOL SkipScript, FLOAT Value);
 	virtual void InputAxis(INT Key, FLOAT Value, FLOAT Time);
 	void ReadInput(FLOAT DeltaSeconds, FOutputDevice& Ar) override;
-	virtual void ResetInput(UBOOL KeepDevices);
+	void ResetInput(UBOOL KeepDevices) override;
 	virtual void ExecInputCommands(const TCHAR* Text, FOutputDevice& Ar);
 	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override;
 	// The client's names for InputEvent and ProcessKey.

@@ -12,7 +12,7 @@
 
 namespace
 {
-	static_assert(LEVELMAP_CoopMap == LIMAP_CoopMap && LEVELMAP_StepPausedFrame == LIMAP_StepPausedFrame, "one set of map flags");
+	static_assert(INT(LEVELMAP_CoopMap) == INT(LIMAP_CoopMap) && INT(LEVELMAP_StepPausedFrame) == INT(LIMAP_StepPausedFrame), "one set of map flags");
 
 	// A value the engine changed since the last look is the actor's from now on; then both read the actor's.
 	template <class TEngine, class TActor> void LoadedLevelMirror(TEngine& Engine, TEngine& Seen, TActor& Actor)

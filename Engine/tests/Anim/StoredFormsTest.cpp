@@ -54,13 +54,7 @@ namespace
 		return M;
 	}
 
-	TArray<BYTE> Save(UObject* O, INT Ver)
-	{
-		TArray<BYTE> Bytes;
-		meshtest::FWriter W(Bytes, Ver);
-		O->Serialize(W);
-		return Bytes;
-	}
+	using meshtest::Save;
 
 	template <class T> T* Load(const TArray<BYTE>& Bytes, INT Ver, UBOOL& Error)
 	{

@@ -22,11 +22,7 @@ namespace
 {
 	const char* const ViewportIni = "[Engine.Engine]\r\nCanvas=Engine.Canvas\r\nInput=EngineTest.EngineTestInput\r\n";
 
-	struct FLines : FOutputDevice
-	{
-		std::vector<std::string> Lines;
-		void Serialize(const TCHAR* Text, EName) override { Lines.push_back(Narrow(Text)); }
-	};
+	using FLines = coretest::FCaptureLog;
 
 	class ViewportTest : public ::testing::Test
 	{

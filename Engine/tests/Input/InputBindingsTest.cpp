@@ -19,11 +19,7 @@ using enginetest::Wide;
 
 namespace
 {
-	struct FLines : FOutputDevice
-	{
-		std::vector<std::string> Lines;
-		void Serialize(const TCHAR* Text, EName) override { Lines.push_back(enginetest::Narrow(Text)); }
-	};
+	using FLines = coretest::FCaptureLog;
 
 	// The viewport hands its render device every command its input object does
 	// not take: what reaches it is what a binding ran beyond the input verbs.

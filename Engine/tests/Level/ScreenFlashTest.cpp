@@ -16,17 +16,17 @@ namespace
 		void SetScreenFlash(INT Mode, FLOAT A, FLOAT B) override { Calls.push_back({Mode, A, B}); }
 	};
 
-	struct FManualClock
+	struct FManualFlashClock
 	{
 		FFlashClock Saved = appGetFlashClock();
-		FManualClock() { appSetFlashClock(FFlashClock{&ReadManualCycles, 0.001}); } // 1000 cycles a second
-		~FManualClock() { appSetFlashClock(Saved); }
+		FManualFlashClock() { appSetFlashClock(FFlashClock{&ReadManualCycles, 0.001}); } // 1000 cycles a second
+		~FManualFlashClock() { appSetFlashClock(Saved); }
 	};
 
 	TEST(ScreenFlash, FullOnTheFirstFrameFadingToNothingAndThenSilent)
 	{
 		FActorWorld World;
-		FManualClock Clock;
+		FManualFlashClock Clock;
 		APlayerController* PC = World.Spawn<APlayerController>();
 		FRecordingSink Sink;
 		GCycles = 5000;
@@ -51,7 +51,7 @@ namespace
 	TEST(ScreenFlash, TheClockDifferenceSurvivesACounterWrap)
 	{
 		FActorWorld World;
-		FManualClock Clock;
+		FManualFlashClock Clock;
 		APlayerController* PC = World.Spawn<APlayerController>();
 		GCycles = 0xFFFFFF00u;
 		PC->StartScreenFlash(10.f, 1.f);
@@ -63,7 +63,7 @@ namespace
 	TEST(ScreenFlash, ARestartedTimeBaseSendsTheRunningValues)
 	{
 		FActorWorld World;
-		FManualClock Clock;
+		FManualFlashClock Clock;
 		APlayerController* PC = World.Spawn<APlayerController>();
 		FRecordingSink Sink;
 		GCycles = 0;

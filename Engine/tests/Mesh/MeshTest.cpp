@@ -34,13 +34,7 @@ namespace
 		return static_cast<ULodMesh*>(UObject::ConstructObject(ULodMesh::StaticClass(), GTransientPackage));
 	}
 
-	TArray<BYTE> Save(UObject* O, INT Ver = 124)
-	{
-		TArray<BYTE> Bytes;
-		meshtest::FWriter W(Bytes, Ver);
-		O->Serialize(W);
-		return Bytes;
-	}
+	TArray<BYTE> SaveMesh(UObject* O) { return meshtest::Save(O, 124); }
 }
 
 TEST(MeshGetInstance, SharedInstanceForNoActor)
@@ -110,7 +104,7 @@ TEST(LodMesh, StoredFormRoundTripsAndUpgradesVersion2)
 	Mesh->Wedges.AddItem(FLodWedge{ 4, 0.5f, 0.25f });
 	Mesh->MeshMaterials.AddItem(FLodMaterialSlot{ { 11, 12 } });
 	Mesh->LodParam0 = 10; Mesh->LodParam1 = 11; Mesh->LodParam5 = 15;
-	const TArray<BYTE> Bytes = Save(Mesh);
+	const TArray<BYTE> Bytes = SaveMesh(Mesh);
 
 	ULodMesh* Loaded = NewLodMesh();
 	meshtest::FReader R(Bytes, 124);
@@ -121,13 +115,13 @@ TEST(LodMesh, StoredFormRoundTripsAndUpgradesVersion2)
 	EXPECT_EQ(Loaded->Wedges(0).U, 0.5f);
 	EXPECT_EQ(Loaded->LodParam5, 15u);
 	EXPECT_EQ(Loaded->RotationOrigin, FRotator(0, 16384, 0));
-	EXPECT_EQ(meshtest::Vec(Save(Loaded)), meshtest::Vec(Bytes));
+	EXPECT_EQ(meshtest::Vec(SaveMesh(Loaded)), meshtest::Vec(Bytes));
 
 	// Version 2 has no extra-material list. Its count byte follows the object
 	// part, the version (4), LodWord (4), LodInts (1 + 4), SourceTriangles
 	// (1 + 38) and Materials (1).
 	UObject* Plain = UObject::ConstructObject(UMesh::StaticClass(), GTransientPackage);
-	const INT Version = Save(Plain).Num();
+	const INT Version = SaveMesh(Plain).Num();
 	const INT ExtraCount = Version + 4 + 4 + 5 + 39 + 1;
 	TArray<BYTE> Old = Bytes;
 	ASSERT_EQ(Old(Version), 3);
@@ -142,7 +136,7 @@ TEST(LodMesh, StoredFormRoundTripsAndUpgradesVersion2)
 	EXPECT_EQ(Upgraded->LodMeshVersion, 2);
 	EXPECT_EQ(Upgraded->ExtraMaterials.Num(), 0);
 	EXPECT_EQ(Upgraded->LodParam0, 10u);
-	EXPECT_EQ(meshtest::Vec(Save(Upgraded)), meshtest::Vec(Bytes)) << "saved back as version 3 with an empty list";
+	EXPECT_EQ(meshtest::Vec(SaveMesh(Upgraded)), meshtest::Vec(Bytes)) << "saved back as version 3 with an empty list";
 }
 
 TEST(LodMesh, MaterialSummary)

@@ -53,4 +53,13 @@ namespace meshtest
 	};
 
 	inline std::vector<BYTE> Vec(const TArray<BYTE>& A) { return std::vector<BYTE>(A.GetData(), A.GetData() + A.Num()); }
+
+	// The stored form of O at file version Ver.
+	inline TArray<BYTE> Save(UObject* O, INT Ver)
+	{
+		TArray<BYTE> Bytes;
+		FWriter W(Bytes, Ver);
+		O->Serialize(W);
+		return Bytes;
+	}
 }

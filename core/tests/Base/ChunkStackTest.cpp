@@ -47,12 +47,7 @@ namespace
 		INT Frees = 0;
 	};
 
-	class FCaptureLog : public FOutputDevice
-	{
-	public:
-		void Serialize(const TCHAR* V, EName) override { Lines.push_back(coretest::Narrow(V)); }
-		std::vector<std::string> Lines;
-	};
+	using coretest::FCaptureLog;
 
 	class ChunkStackTest : public ::testing::Test
 	{

@@ -1,18 +1,14 @@
 #include "core/Math/Geometry.h"
 #include "core/Math/MathTypes.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 
+using coretest::ExpectNear;
+
 namespace
 {
-	void ExpectNear(const FVector& A, const FVector& B, FLOAT Tol, const char* What)
-	{
-		EXPECT_NEAR(A.X, B.X, Tol) << What;
-		EXPECT_NEAR(A.Y, B.Y, Tol) << What;
-		EXPECT_NEAR(A.Z, B.Z, Tol) << What;
-	}
-
 	// An axis-aligned box hull in the corner numbering of the face table
 	// (bit 0 of the index picks Y, bit 1 Z, bit 2 X, with the faces' winding).
 	FConvexHull BoxHull(const FVector& Lo, const FVector& Hi)

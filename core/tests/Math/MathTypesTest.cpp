@@ -1,19 +1,12 @@
 #include "core/Math/MathTypes.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-	void ExpectNear(const FVector& A, const FVector& B, FLOAT Tol, const char* What)
-	{
-		EXPECT_NEAR(A.X, B.X, Tol) << What;
-		EXPECT_NEAR(A.Y, B.Y, Tol) << What;
-		EXPECT_NEAR(A.Z, B.Z, Tol) << What;
-	}
-}
+using coretest::ExpectNear;
 
 TEST(MathVector, NormalizeThresholdLeavesShortVectorsAlone)
 {

@@ -1,4 +1,5 @@
 #include "core/Object/NativeTables.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -6,13 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace
-{
-	std::u16string Wide(const char* Text)
-	{
-		return std::u16string(Text, Text + std::strlen(Text));
-	}
-}
+using coretest::Wide;
 
 TEST(NativeTables, RegistrationCountsAndIndexRules)
 {

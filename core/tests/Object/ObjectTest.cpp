@@ -54,7 +54,7 @@ IMPLEMENT_CLASS(UObjTestAbstract)
 namespace
 {
 	// Collects what an error device is told.
-	class FRecordingDevice : public FOutputDevice
+	class FRecordingErrorDevice : public FOutputDevice
 	{
 	public:
 		void Serialize(const TCHAR* Text, EName) override { Lines += Narrow(Text) + "\n"; }
@@ -234,7 +234,7 @@ TEST_F(ObjectTest, PathsAndCreatePackageLevels)
 TEST_F(ObjectTest, AllocateObjectChecksReportToTheErrorDevice)
 {
 	UPackage* Pkg = NewPackage();
-	FRecordingDevice Errors;
+	FRecordingErrorDevice Errors;
 	EXPECT_EQ(UObject::ConstructObject(nullptr, Pkg, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
 	EXPECT_EQ(UObject::ConstructObject(UObjTestAbstract::StaticClass(), Pkg, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
 	EXPECT_EQ(UObject::ConstructObject(UObjTestThing::StaticClass(), nullptr, FName(TEXT("X")), 0, nullptr, &Errors), nullptr);
@@ -254,7 +254,7 @@ TEST_F(ObjectTest, OverLongNamesAreRefusedNotMerged)
 	const std::u16string Stem(63, u'n');
 	UObject* Fits = UObject::ConstructObject(UObjTestThing::StaticClass(), Pkg, FName(Stem.c_str()));
 	ASSERT_NE(Fits, nullptr);
-	FRecordingDevice Errors;
+	FRecordingErrorDevice Errors;
 	for (const char16_t* Tail : { u"A", u"B" })
 	{
 		const std::u16string Long = Stem + Tail;

@@ -64,7 +64,8 @@ IMPLEMENT_CLASS(UPropTestPlainKind)
 
 namespace
 {
-class FRecordingDevice : public FUserFeedbackNull
+// Keeps what the user is told, each line marked with its kind of event.
+class FMarkedFeedback : public FUserFeedbackNull
 {
 public:
 	void Serialize(const TCHAR* Text, EName Event) override
@@ -112,7 +113,7 @@ protected:
 		S->LayoutProperties(Ar, 1);
 	}
 
-	FRecordingDevice Recorder;
+	FMarkedFeedback Recorder;
 	FUserFeedback* SavedWarn = nullptr;
 	UPackage* Package = nullptr;
 };
@@ -461,7 +462,7 @@ TEST_F(PropertyTest, NativeNamesAndDeclarations)
 	UObjectProperty* Obj = AddProperty<UObjectProperty>(S, TEXT("Who"));
 	Obj->ObjectClass = Pawn;
 	Layout(S);
-	FRecordingDevice Out;
+	FMarkedFeedback Out;
 	const auto Decl = [&](UProperty* P, UBOOL Local, UBOOL Parm) {
 		Out.Lines.clear();
 		P->WriteNativeDeclaration(Out, Local, Parm, 1);

@@ -1,5 +1,8 @@
 // The reference walks over long chains: garbage collection and the saver's
-// export tagging both follow a chain of a million objects without recursing.
+// export tagging both follow a chain without recursing. The walks run on a
+// thread with a small stack, and the chain is long enough that a walk that
+// recursed once per link would overflow it even with the smallest frame a call
+// can have, so the test proves the property without a huge chain.
 #include "core/Object/UnObject.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Object/UnClass.h"
@@ -12,7 +15,10 @@
 #include "ObjectSystemFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <pthread.h>
 #include <vector>
 
 using coretest::Narrow;
@@ -40,12 +46,37 @@ namespace
 				if (Object->GetClass() == UWalkLink::StaticClass()) ++Count;
 		return Count;
 	}
+
+	constexpr size_t WalkStackBytes = 256 * 1024;
+	// A call needs at least a return address and a saved frame pointer, so a
+	// walk recursing once per link needs 16 bytes a link: this chain asks for
+	// twice the walk thread's whole stack.
+	constexpr INT WalkChainLength = static_cast<INT>(2 * WalkStackBytes / 16);
+
+	// Runs Walk to its end on a thread of its own with a stack of StackBytes;
+	// an overflow there ends the test run with a crash.
+	void RunWalkOnStackOf(size_t StackBytes, const std::function<void()>& Walk)
+	{
+		pthread_attr_t Attr;
+		ASSERT_EQ(pthread_attr_init(&Attr), 0);
+		ASSERT_EQ(pthread_attr_setstacksize(&Attr, StackBytes), 0);
+		pthread_t Thread;
+		auto Body = [](void* Arg) -> void*
+		{
+			(*static_cast<const std::function<void()>*>(Arg))();
+			return nullptr;
+		};
+		const int Created = pthread_create(&Thread, &Attr, Body, const_cast<std::function<void()>*>(&Walk));
+		pthread_attr_destroy(&Attr);
+		ASSERT_EQ(Created, 0) << std::strerror(Created);
+		ASSERT_EQ(pthread_join(Thread, nullptr), 0);
+	}
 }
 
-TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
+TEST(ReferenceWalks, ALongChainIsSavedAndCollectedOnASmallStack)
 {
 	coretest::StartObjectSystem();
-	constexpr INT Length = 1000000;
+	constexpr INT Length = WalkChainLength;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("WalkChainPkg"));
 	std::vector<UWalkLink*> Links;
 	Links.reserve(Length);
@@ -65,8 +96,11 @@ TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
 	FFileManager* SavedFiles = GFileManager;
 	GFileManager = &Files;
 	const std::string Target = Dir / "Chain.u";
-	ASSERT_TRUE(appSavePackage(Pkg, Links.front(), 0, FString(coretest::Wide(Target).c_str()).operator*()));
+	UBOOL Saved = 0;
+	RunWalkOnStackOf(WalkStackBytes, [&]
+		{ Saved = appSavePackage(Pkg, Links.front(), 0, FString(coretest::Wide(Target).c_str()).operator*()); });
 	GFileManager = SavedFiles;
+	ASSERT_TRUE(Saved);
 	EXPECT_GT(std::filesystem::file_size(Target), static_cast<std::uintmax_t>(Length) * 4);
 	INT Tagged = 0;
 	for (UWalkLink* L : Links) Tagged += (L->GetFlags() & OF_TagExport) ? 1 : 0;
@@ -74,10 +108,10 @@ TEST(ReferenceWalks, AChainOfAMillionObjectsIsSavedAndCollected)
 
 	// Reachable from a rooted head, every link stays; without the root all go.
 	Links.front()->AddToRootSet();
-	UObject::CollectGarbage(OF_Native);
+	RunWalkOnStackOf(WalkStackBytes, [] { UObject::CollectGarbage(OF_Native); });
 	EXPECT_EQ(CountLinks(), Length);
 	Links.front()->RemoveFromRootSet();
-	UObject::CollectGarbage(OF_Native);
+	RunWalkOnStackOf(WalkStackBytes, [] { UObject::CollectGarbage(OF_Native); });
 	EXPECT_EQ(CountLinks(), 0);
 }
 

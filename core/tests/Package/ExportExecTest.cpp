@@ -89,7 +89,7 @@ void execRecordParms(UObject*, FScriptFrame& Stack, void*)
 	}
 }
 
-struct FParmSpec
+struct FExportParmSpec
 {
 	const TCHAR* Name;
 	enum EKind { Int, Float, Str, NameKind, Object } Kind;
@@ -97,7 +97,7 @@ struct FParmSpec
 };
 
 // A function of the target class with the given parameters (declaration order).
-UFunction* MakeFunction(const TCHAR* Name, DWORD FunctionFlags, const std::vector<FParmSpec>& Parms)
+UFunction* MakeFunction(const TCHAR* Name, DWORD FunctionFlags, const std::vector<FExportParmSpec>& Parms)
 {
 	UClass* Class = UExportExecTarget::StaticClass();
 	UFunction* F = static_cast<UFunction*>(UObject::ConstructObject(UFunction::StaticClass(), Class, FName(Name)));
@@ -106,11 +106,11 @@ UFunction* MakeFunction(const TCHAR* Name, DWORD FunctionFlags, const std::vecto
 		const DWORD Flags = CPF_Parm | It->Flags;
 		switch (It->Kind)
 		{
-		case FParmSpec::Int: appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), Flags); break;
-		case FParmSpec::Float: appRegisterNativeProperty<UFloatProperty>(F, It->Name, 0, TEXT(""), Flags); break;
-		case FParmSpec::Str: appRegisterNativeProperty<UStrProperty>(F, It->Name, 0, TEXT(""), Flags); break;
-		case FParmSpec::NameKind: appRegisterNativeProperty<UNameProperty>(F, It->Name, 0, TEXT(""), Flags); break;
-		case FParmSpec::Object:
+		case FExportParmSpec::Int: appRegisterNativeProperty<UIntProperty>(F, It->Name, 0, TEXT(""), Flags); break;
+		case FExportParmSpec::Float: appRegisterNativeProperty<UFloatProperty>(F, It->Name, 0, TEXT(""), Flags); break;
+		case FExportParmSpec::Str: appRegisterNativeProperty<UStrProperty>(F, It->Name, 0, TEXT(""), Flags); break;
+		case FExportParmSpec::NameKind: appRegisterNativeProperty<UNameProperty>(F, It->Name, 0, TEXT(""), Flags); break;
+		case FExportParmSpec::Object:
 			appRegisterNativeProperty<UObjectProperty>(F, It->Name, 0, TEXT(""), Flags)->ObjectClass = Class;
 			break;
 		}
@@ -192,7 +192,7 @@ struct ExecAsScriptFunction : public LocalisationFiles
 		static bool Made = false;
 		if (!Made)
 		{
-			using K = FParmSpec;
+			using K = FExportParmSpec;
 			MakeFunction(TEXT("ExecAll"), FUNC_ConsoleExec,
 				{{TEXT("I"), K::Int, 0}, {TEXT("F"), K::Float, 0}, {TEXT("N"), K::NameKind, 0},
 				 {TEXT("O"), K::Object, 0}, {TEXT("S"), K::Str, 0}});

@@ -84,13 +84,6 @@ IMPLEMENT_CLASS(UExportTestThing)
 
 namespace
 {
-class FRecordingDevice : public FUserFeedbackNull
-{
-public:
-	void Serialize(const TCHAR* Text, EName) override { Lines += Narrow(Text) + "\n"; }
-	std::string Lines;
-};
-
 class ExportTest : public ::testing::Test
 {
 protected:
@@ -121,7 +114,7 @@ protected:
 		return Narrow(*Out.Text);
 	}
 
-	FRecordingDevice Recorder;
+	coretest::FRecordingFeedback Recorder;
 	FUserFeedback* SavedWarn = nullptr;
 	UPackage* Package = nullptr;
 	UPackage* Target = nullptr;

@@ -77,13 +77,6 @@ FACTORY_TEST_CLASS(UFactoryTestNew, 0, FACTORY_CreatesNew, 1)
 
 namespace
 {
-class FRecordingDevice : public FUserFeedbackNull
-{
-public:
-	void Serialize(const TCHAR* Text, EName) override { Lines += Narrow(Text) + "\n"; }
-	std::string Lines;
-};
-
 class FactoryTest : public ::testing::Test
 {
 protected:
@@ -113,7 +106,7 @@ protected:
 	coretest::TempDir Dir;
 	FFileManagerWindows Files;
 	FFileManager* SavedFiles = nullptr;
-	FRecordingDevice Recorder;
+	coretest::FRecordingFeedback Recorder;
 	UPackage* Package = nullptr;
 };
 }

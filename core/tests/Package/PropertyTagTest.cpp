@@ -53,7 +53,7 @@ namespace
 		FNameTable& Table;
 	};
 
-	std::vector<BYTE> Bytes(const TArray<BYTE>& A) { return std::vector<BYTE>(A.begin(), A.end()); }
+	std::vector<BYTE> StoredBytes(const TArray<BYTE>& A) { return std::vector<BYTE>(A.begin(), A.end()); }
 
 	TArray<BYTE> WriteTag(FNameTable& T, FPropertyTag Tag, INT ValueBytes = 0)
 	{
@@ -86,7 +86,7 @@ TEST(PropertyTag, SizeCodesAndTheirStoredBytes)
 		const TArray<BYTE> Out = WriteTag(T, FPropertyTag(Prop, NAME_IntProperty, 0, C.Size), ValueBytes);
 		std::vector<BYTE> Expected = { static_cast<BYTE>(T.IndexOf(Prop)), static_cast<BYTE>(NAME_IntProperty | (C.Code << 4)) };
 		Expected.insert(Expected.end(), C.SizeBytes.begin(), C.SizeBytes.end());
-		const std::vector<BYTE> Got = Bytes(Out);
+		const std::vector<BYTE> Got = StoredBytes(Out);
 		ASSERT_GE(Got.size(), Expected.size());
 		EXPECT_EQ(std::vector<BYTE>(Got.begin(), Got.begin() + Expected.size()), Expected) << C.Size;
 		if (!ValueBytes && C.Size) continue;
@@ -118,7 +118,7 @@ TEST(PropertyTag, ArrayIndexForms)
 		std::vector<BYTE> Expected = { static_cast<BYTE>(T.IndexOf(Prop)), static_cast<BYTE>(NAME_FloatProperty | 0x20 | (C.Index ? 0x80 : 0)) };
 		Expected.insert(Expected.end(), C.Stored.begin(), C.Stored.end());
 		Expected.insert(Expected.end(), { 0xEE, 0xEE, 0xEE, 0xEE });
-		EXPECT_EQ(Bytes(Out), Expected) << C.Index;
+		EXPECT_EQ(StoredBytes(Out), Expected) << C.Index;
 		FTagReader R(Out, T);
 		FPropertyTag Back;
 		R << Back;
@@ -141,8 +141,8 @@ TEST(PropertyTag, BoolStructAndEndTags)
 {
 	FNameTable T;
 	const FName Flag(TEXT("bHidden"));
-	EXPECT_EQ(Bytes(WriteTag(T, FPropertyTag(Flag, NAME_BoolProperty, 0, 0, FName(), 1))), (std::vector<BYTE>{ 1, 0xD3, 0x00 }));
-	EXPECT_EQ(Bytes(WriteTag(T, FPropertyTag(Flag, NAME_BoolProperty, 0, 0, FName(), 0))), (std::vector<BYTE>{ 1, 0x53, 0x00 }));
+	EXPECT_EQ(StoredBytes(WriteTag(T, FPropertyTag(Flag, NAME_BoolProperty, 0, 0, FName(), 1))), (std::vector<BYTE>{ 1, 0xD3, 0x00 }));
+	EXPECT_EQ(StoredBytes(WriteTag(T, FPropertyTag(Flag, NAME_BoolProperty, 0, 0, FName(), 0))), (std::vector<BYTE>{ 1, 0x53, 0x00 }));
 	{
 		const TArray<BYTE> Out = WriteTag(T, FPropertyTag(Flag, NAME_BoolProperty, 0, 0, FName(), 1));
 		FTagReader R(Out, T);
@@ -174,7 +174,7 @@ TEST(PropertyTag, BoolStructAndEndTags)
 	}
 	{
 		const TArray<BYTE> Out = WriteTag(T, FPropertyTag());
-		EXPECT_EQ(Bytes(Out), (std::vector<BYTE>{ 0x00 }));
+		EXPECT_EQ(StoredBytes(Out), (std::vector<BYTE>{ 0x00 }));
 		FTagReader R(Out, T);
 		FPropertyTag Back(Flag, NAME_IntProperty, 5, 4);
 		R << Back;

@@ -101,7 +101,6 @@ TEST(CoreNatives, TheFloatRemainderIsExactlyTheLibrarysOne)
 TEST(CoreNatives, AssignmentOperatorsChangeTheVariable)
 {
 	RegisterTestTokens();
-	const EScriptToken Local = static_cast<EScriptToken>(EX_TestLocalInt);
 	struct FCase
 	{
 		INT Native;

@@ -12,7 +12,6 @@ using namespace scripttest;
 namespace
 {
 	using FBuild = std::function<void(FScriptAssembler&)>;
-	const EScriptToken Local = static_cast<EScriptToken>(EX_TestLocalInt);
 
 	void Vec(FScriptAssembler& S, const FVector& V) { S.VectorConst(V.X, V.Y, V.Z); }
 	void Rot(FScriptAssembler& S, const FRotator& R) { S.RotationConst(R.Pitch, R.Yaw, R.Roll); }

@@ -48,7 +48,6 @@ TEST(ScriptAssembler, APatchedForwardJumpSkipsTheCodeItJumpsOver)
 {
 	RegisterTestTokens();
 	Recorded().clear();
-	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
 	FScriptAssembler A;
 	const INT Over = A.Token(EX_Jump).WordSlot();
 	A.Token(Record).IntConst(1);

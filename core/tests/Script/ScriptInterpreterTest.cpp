@@ -5,8 +5,6 @@ using namespace scripttest;
 
 namespace
 {
-	const EScriptToken Local = static_cast<EScriptToken>(EX_TestLocalInt);
-	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
 
 	struct ScriptInterpreter : public ::testing::Test
 	{

@@ -45,7 +45,6 @@ IMPLEMENT_CLASS(UScriptConfigTestObject)
 
 namespace
 {
-	DWORD H(UObject* Object) { return appObjectToScriptHandle(Object); }
 
 	struct ScriptObjectNatives : public ::testing::Test
 	{
@@ -211,7 +210,6 @@ TEST_F(ScriptObjectNatives, ObjectNameAndClassNatives)
 
 TEST_F(ScriptObjectNatives, LogRunsItsParametersSilentlyAndWarnReports)
 {
-	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
 	FScriptAssembler S;
 	S.Native(231).StringConst("quiet").NameConst(FName(TEXT("Tag")).GetIndex()).Token(Record).IntConst(5).EndParms().EndParms();
 	S.Native(231).StringConst("short").Token(EX_Nothing).Token(EX_Nothing).EndParms();

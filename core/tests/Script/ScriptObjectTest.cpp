@@ -99,9 +99,7 @@ namespace
 		if (--O->Waits <= 0) O->GetStateFrame()->LatentAction = 0;
 	}
 
-	const EScriptToken Record = static_cast<EScriptToken>(EX_TestRecord);
 
-	DWORD H(UObject* Object) { return appObjectToScriptHandle(Object); }
 
 	struct FParmSpec
 	{

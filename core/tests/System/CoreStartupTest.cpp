@@ -77,7 +77,7 @@ TEST(CoreStartup, NameHashUsesTheCrcTableWithoutCase)
 	EXPECT_NE(appStrihash("none"), appStrihash("nonf"));
 	EXPECT_EQ(appStrihash(""), 0u);
 	// One step by hand: h = table[(b ^ 0) & 255] ^ (0 >> 8).
-	EXPECT_EQ(appStrihash("A"), GCRCTable['A']);
+	EXPECT_EQ(appStrihash("A"), GCRCTable[static_cast<BYTE>('A')]);
 }
 
 TEST(CoreStartup, CpuSpeedOverridesTheMeasuredCycleLength)

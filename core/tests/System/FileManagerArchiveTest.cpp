@@ -16,12 +16,7 @@ namespace
 	namespace fs = std::filesystem;
 	using coretest::Narrow;
 
-	class FCaptureLog : public FOutputDevice
-	{
-	public:
-		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
-		std::vector<std::string> Lines;
-	};
+	using coretest::FCaptureLog;
 
 	using coretest::BuildArchive;
 	using coretest::FPacked;

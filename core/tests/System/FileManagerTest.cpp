@@ -17,12 +17,7 @@ namespace
 	namespace fs = std::filesystem;
 	using coretest::Narrow;
 
-	class FCaptureLog : public FOutputDevice
-	{
-	public:
-		void Serialize(const TCHAR* V, EName) override { Lines.push_back(Narrow(V)); }
-		std::vector<std::string> Lines;
-	};
+	using coretest::FCaptureLog;
 
 	class FProgressLog : public FCopyProgress
 	{

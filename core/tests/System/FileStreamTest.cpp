@@ -17,7 +17,7 @@ namespace
 		return S;
 	}
 
-	std::u16string W(const std::string& S) { return plat::FromUtf8(S.c_str()); }
+	std::u16string Utf8Path(const std::string& S) { return plat::FromUtf8(S.c_str()); }
 
 	template <typename F> bool WaitFor(F Done)
 	{
@@ -36,7 +36,7 @@ namespace
 		{
 			Data = Pattern(64 * 1024);
 			coretest::WriteFile(Dir / "Stream.bin", Data);
-			Path = W(Dir / "stream.BIN");
+			Path = Utf8Path(Dir / "stream.BIN");
 			Service = FFileStream::Create(16);
 		}
 		void TearDown() override { FFileStream::Destroy(); }
@@ -57,8 +57,8 @@ TEST(StreamManager, ReadsCompleteOutOfOrderAndFreedRequestsAreForgotten)
 	EXPECT_EQ(Factory.ReadAsync(nullptr, 0, 0), nullptr);
 	FStreamManager* M = Factory.Create();
 	ASSERT_NE(M, nullptr);
-	EXPECT_FALSE(M->Open(W(Dir / "missing.bin").c_str()));
-	ASSERT_TRUE(M->Open(W(Dir / "TEX.bin").c_str()));
+	EXPECT_FALSE(M->Open(Utf8Path(Dir / "missing.bin").c_str()));
+	ASSERT_TRUE(M->Open(Utf8Path(Dir / "TEX.bin").c_str()));
 	std::vector<char> A(65536), B(4096), C(4096);
 	FStreamRequest* Ra = M->ReadAsync(A.data(), 131072, 65536);
 	FStreamRequest* Rb = M->ReadAsync(B.data(), 0, 4096);
@@ -80,7 +80,7 @@ TEST(StreamManager, ReadsCompleteOutOfOrderAndFreedRequestsAreForgotten)
 	M->Close();
 	EXPECT_EQ(M->NumPending(), 0);
 	EXPECT_FALSE(M->IsDone(Ra));
-	ASSERT_TRUE(M->Open(W(Dir / "tex.bin").c_str()));
+	ASSERT_TRUE(M->Open(Utf8Path(Dir / "tex.bin").c_str()));
 	FStreamRequest* Rd = M->ReadAsync(B.data(), 4096, 4096);
 	delete M; // cancels and frees Rd
 	(void)Rd;
@@ -121,7 +121,7 @@ TEST_F(FileStreamTest, SlotsAreNeverTakenOverAndFreedSlotsAreReused)
 	EXPECT_EQ(Service->Open(Path.c_str(), 16, 1, Buffer.data(), 0, 98), 0);
 	for (INT S = 0; S < 16; ++S) Service->Close(S, 0);
 	// Failed opens leave the slot free.
-	EXPECT_EQ(Service->Open(W(Dir / "none.bin").c_str(), 16, 1, Buffer.data(), 0, 1), -1);
+	EXPECT_EQ(Service->Open(Utf8Path(Dir / "none.bin").c_str(), 16, 1, Buffer.data(), 0, 1), -1);
 	EXPECT_EQ(Service->Open(Path.c_str(), 16, 1, Buffer.data(), 1, 1), -1);
 	EXPECT_EQ(Service->Open(Path.c_str(), -1, 1, Buffer.data(), 0, 1), -1);
 	INT Left;

@@ -1,6 +1,8 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Layer.h"
 
+#include "Win32TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
@@ -8,37 +10,16 @@
 #include <iterator>
 #include <unistd.h>
 
-namespace
-{
-	namespace fs = std::filesystem;
-
-	struct TempFolder
-	{
-		std::string Path;
-		TempFolder() { char P[] = "/tmp/gh3fsXXXXXX"; Path = mkdtemp(P); }
-		~TempFolder() { std::error_code E; fs::permissions(Path, fs::perms::owner_all, E); fs::remove_all(Path, E); }
-		std::u16string W(const std::string& Name) const { return plat::FromUtf8((Path + "/" + Name).c_str()); }
-		std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
-	};
-
-	void Write(const std::string& Path, const std::string& Bytes)
-	{
-		std::ofstream Out(Path, std::ios::binary);
-		Out << Bytes;
-	}
-
-	std::string Read(const std::string& Path)
-	{
-		std::ifstream In(Path, std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-	}
-}
+namespace fs = std::filesystem;
+using win32test::TempFolder;
+using win32test::ReadBytes;
+using win32test::WriteBytes;
 
 TEST(FileSystem, ResolvesEveryComponentWithoutLetterCase)
 {
 	TempFolder T;
 	fs::create_directories(T / "System/Sub");
-	Write(T / "System/Sub/Glasshollow3.ini", "x");
+	WriteBytes(T / "System/Sub/Glasshollow3.ini", "x");
 	struct Case { const char* Given; const char* Expected; } Cases[] = {
 		{ "System/Sub/Glasshollow3.ini", "System/Sub/Glasshollow3.ini" },
 		{ "system\\SUB\\glasshollow3.INI", "System/Sub/Glasshollow3.ini" },
@@ -48,12 +29,12 @@ TEST(FileSystem, ResolvesEveryComponentWithoutLetterCase)
 		{ "System/../SYSTEM/sub", "System/../System/Sub" },
 	};
 	for (const Case& C : Cases)
-		EXPECT_EQ(plat::ResolvePath(T.W(C.Given).c_str()), T / C.Expected) << C.Given;
+		EXPECT_EQ(plat::ResolvePath(T.Wide(C.Given).c_str()), T / C.Expected) << C.Given;
 	// An exact match wins over case-only variants.
-	Write(T / "System/glasshollow3.ini", "a");
-	Write(T / "System/GLASSHOLLOW3.INI", "b");
-	EXPECT_EQ(plat::ResolvePath(T.W("System/glasshollow3.ini").c_str()), T / "System/glasshollow3.ini");
-	EXPECT_EQ(plat::ResolvePath(T.W("System/Glasshollow3.Ini").c_str()), T / "System/GLASSHOLLOW3.INI");
+	WriteBytes(T / "System/glasshollow3.ini", "a");
+	WriteBytes(T / "System/GLASSHOLLOW3.INI", "b");
+	EXPECT_EQ(plat::ResolvePath(T.Wide("System/glasshollow3.ini").c_str()), T / "System/glasshollow3.ini");
+	EXPECT_EQ(plat::ResolvePath(T.Wide("System/Glasshollow3.Ini").c_str()), T / "System/GLASSHOLLOW3.INI");
 }
 
 // Every call of the file API sees a name that differs only in letter case as
@@ -62,14 +43,14 @@ TEST(FileSystem, EveryFileCallAgreesOnLetterCase)
 {
 	TempFolder T;
 	fs::create_directories(T / "Save");
-	Write(T / "Save/Running.ini", "marker");
-	const std::u16string Other = T.W("SAVE/running.INI");
+	WriteBytes(T / "Save/Running.ini", "marker");
+	const std::u16string Other = T.Wide("SAVE/running.INI");
 	EXPECT_TRUE(plat::FsStat(Other.c_str()).Exists);
 	EXPECT_TRUE(plat::FsFileExists(Other.c_str()));
 	EXPECT_FALSE(plat::FsDirectoryExists(Other.c_str()));
-	EXPECT_TRUE(plat::FsDirectoryExists(T.W("save").c_str()));
-	EXPECT_FALSE(plat::FsFileExists(T.W("save").c_str()));
-	EXPECT_TRUE(plat::FsIsDirectoryWritable(T.W("SAVE").c_str()));
+	EXPECT_TRUE(plat::FsDirectoryExists(T.Wide("save").c_str()));
+	EXPECT_FALSE(plat::FsFileExists(T.Wide("save").c_str()));
+	EXPECT_TRUE(plat::FsIsDirectoryWritable(T.Wide("SAVE").c_str()));
 	EXPECT_GE(plat::FileAgeSeconds(Other.c_str()), 0);
 
 	plat::FsFile* F = plat::FsOpen(Other.c_str(), plat::FS_Read);
@@ -84,7 +65,7 @@ TEST(FileSystem, EveryFileCallAgreesOnLetterCase)
 	ASSERT_NE(F, nullptr);
 	EXPECT_EQ(plat::FsWrite(F, "new", 3), 3);
 	EXPECT_TRUE(plat::FsClose(F));
-	EXPECT_EQ(Read(T / "Save/Running.ini"), "new");
+	EXPECT_EQ(ReadBytes(T / "Save/Running.ini"), "new");
 	EXPECT_EQ(std::distance(fs::directory_iterator(T / "Save"), fs::directory_iterator()), 1);
 
 	EXPECT_TRUE(plat::FsDeleteFile(Other.c_str()));
@@ -110,24 +91,24 @@ TEST(FileSystem, ListsInSortedOrderAndNeverTakesLinksForFolders)
 	TempFolder T;
 	fs::create_directories(T / "Data/Maps");
 	fs::create_directories(T / "Data/Sub");
-	for (const char* N : { "b.ini", "A.ini", "c.INI", "a.int", "B.ini" }) Write(T / ("Data/" + std::string(N)), "x");
+	for (const char* N : { "b.ini", "A.ini", "c.INI", "a.int", "B.ini" }) WriteBytes(T / ("Data/" + std::string(N)), "x");
 	fs::create_directory_symlink(T / "Data/Sub", T / "Data/Link");
 	std::vector<std::u16string> Out;
-	ASSERT_TRUE(plat::FsList(T.W("DATA\\*.ini").c_str(), true, false, Out));
+	ASSERT_TRUE(plat::FsList(T.Wide("DATA\\*.ini").c_str(), true, false, Out));
 	EXPECT_EQ(Out, (std::vector<std::u16string>{ u"A.ini", u"B.ini", u"b.ini", u"c.INI" }));
-	ASSERT_TRUE(plat::FsList(T.W("data/*").c_str(), false, true, Out));
+	ASSERT_TRUE(plat::FsList(T.Wide("data/*").c_str(), false, true, Out));
 	EXPECT_EQ(Out, (std::vector<std::u16string>{ u"Maps", u"Sub" }));
-	ASSERT_TRUE(plat::FsList(T.W("data/L*").c_str(), true, false, Out));
+	ASSERT_TRUE(plat::FsList(T.Wide("data/L*").c_str(), true, false, Out));
 	EXPECT_EQ(Out, (std::vector<std::u16string>{ u"Link" }));
-	EXPECT_FALSE(plat::FsList(T.W("Missing/*").c_str(), true, true, Out));
+	EXPECT_FALSE(plat::FsList(T.Wide("Missing/*").c_str(), true, true, Out));
 	EXPECT_TRUE(Out.empty());
 }
 
 TEST(FileSystem, StatGivesSizeTimesAndReadOnly)
 {
 	TempFolder T;
-	Write(T / "f.bin", "12345");
-	plat::FsInfo I = plat::FsStat(T.W("F.BIN").c_str());
+	WriteBytes(T / "f.bin", "12345");
+	plat::FsInfo I = plat::FsStat(T.Wide("F.BIN").c_str());
 	EXPECT_TRUE(I.Exists);
 	EXPECT_FALSE(I.IsDirectory);
 	EXPECT_EQ(I.Size, 5);
@@ -136,58 +117,58 @@ TEST(FileSystem, StatGivesSizeTimesAndReadOnly)
 	plat::FsLocalTime L{};
 	ASSERT_TRUE(plat::FsFileTimeToLocal(I.WriteTime, L));
 	EXPECT_GE(L.Year, 2000);
-	ASSERT_TRUE(plat::FsSetReadOnly(T.W("f.bin").c_str(), true));
-	EXPECT_TRUE(plat::FsStat(T.W("f.bin").c_str()).IsReadOnly);
-	ASSERT_TRUE(plat::FsSetReadOnly(T.W("f.bin").c_str(), false));
-	EXPECT_FALSE(plat::FsStat(T.W("f.bin").c_str()).IsReadOnly);
-	EXPECT_FALSE(plat::FsStat(T.W("none").c_str()).Exists);
+	ASSERT_TRUE(plat::FsSetReadOnly(T.Wide("f.bin").c_str(), true));
+	EXPECT_TRUE(plat::FsStat(T.Wide("f.bin").c_str()).IsReadOnly);
+	ASSERT_TRUE(plat::FsSetReadOnly(T.Wide("f.bin").c_str(), false));
+	EXPECT_FALSE(plat::FsStat(T.Wide("f.bin").c_str()).IsReadOnly);
+	EXPECT_FALSE(plat::FsStat(T.Wide("none").c_str()).Exists);
 	uint64_t Free = 0;
-	EXPECT_TRUE(plat::FsFreeSpace(T.W("").c_str(), Free));
+	EXPECT_TRUE(plat::FsFreeSpace(T.Wide("").c_str(), Free));
 	EXPECT_GT(Free, 0u);
 }
 
 TEST(FileSystem, MoveIsAtomicAndNeverLosesTheDestination)
 {
 	TempFolder T;
-	Write(T / "src", "new");
-	Write(T / "Dest", "old");
+	WriteBytes(T / "src", "new");
+	WriteBytes(T / "Dest", "old");
 	// Without Replace an existing destination stays and the source stays too.
-	EXPECT_FALSE(plat::FsMove(T.W("src").c_str(), T.W("dest").c_str(), false));
-	EXPECT_EQ(Read(T / "Dest"), "old");
-	EXPECT_EQ(Read(T / "src"), "new");
+	EXPECT_FALSE(plat::FsMove(T.Wide("src").c_str(), T.Wide("dest").c_str(), false));
+	EXPECT_EQ(ReadBytes(T / "Dest"), "old");
+	EXPECT_EQ(ReadBytes(T / "src"), "new");
 	// With Replace the case-insensitive match is replaced in one step.
-	EXPECT_TRUE(plat::FsMove(T.W("src").c_str(), T.W("DEST").c_str(), true));
-	EXPECT_EQ(Read(T / "Dest"), "new");
+	EXPECT_TRUE(plat::FsMove(T.Wide("src").c_str(), T.Wide("DEST").c_str(), true));
+	EXPECT_EQ(ReadBytes(T / "Dest"), "new");
 	EXPECT_FALSE(fs::exists(T / "src"));
 	// A failed move (missing source) leaves the destination alone.
-	EXPECT_FALSE(plat::FsMove(T.W("src").c_str(), T.W("Dest").c_str(), true));
-	EXPECT_EQ(Read(T / "Dest"), "new");
-	EXPECT_TRUE(plat::FsMove(T.W("Dest").c_str(), T.W("Fresh").c_str(), false));
-	EXPECT_EQ(Read(T / "Fresh"), "new");
+	EXPECT_FALSE(plat::FsMove(T.Wide("src").c_str(), T.Wide("Dest").c_str(), true));
+	EXPECT_EQ(ReadBytes(T / "Dest"), "new");
+	EXPECT_TRUE(plat::FsMove(T.Wide("Dest").c_str(), T.Wide("Fresh").c_str(), false));
+	EXPECT_EQ(ReadBytes(T / "Fresh"), "new");
 }
 
 TEST(FileSystem, CopyReplacesOnlyWhenAskedAndLeavesNoPartialFile)
 {
 	TempFolder T;
-	Write(T / "a", std::string(200000, 'q'));
-	Write(T / "b", "keep");
-	EXPECT_FALSE(plat::FsCopy(T.W("a").c_str(), T.W("B").c_str(), false));
-	EXPECT_EQ(Read(T / "b"), "keep");
-	EXPECT_TRUE(plat::FsCopy(T.W("A").c_str(), T.W("b").c_str(), true));
-	EXPECT_EQ(Read(T / "b"), std::string(200000, 'q'));
+	WriteBytes(T / "a", std::string(200000, 'q'));
+	WriteBytes(T / "b", "keep");
+	EXPECT_FALSE(plat::FsCopy(T.Wide("a").c_str(), T.Wide("B").c_str(), false));
+	EXPECT_EQ(ReadBytes(T / "b"), "keep");
+	EXPECT_TRUE(plat::FsCopy(T.Wide("A").c_str(), T.Wide("b").c_str(), true));
+	EXPECT_EQ(ReadBytes(T / "b"), std::string(200000, 'q'));
 	// A copy into a folder that cannot be written fails and leaves nothing behind.
 	fs::create_directory(T / "ro");
 	fs::permissions(T / "ro", fs::perms::owner_read | fs::perms::owner_exec);
 	if (access((T / "ro").c_str(), W_OK) != 0)
 	{
-		EXPECT_FALSE(plat::FsCopy(T.W("a").c_str(), T.W("ro/x").c_str(), true));
+		EXPECT_FALSE(plat::FsCopy(T.Wide("a").c_str(), T.Wide("ro/x").c_str(), true));
 		EXPECT_TRUE(fs::is_empty(T / "ro"));
 	}
 	fs::permissions(T / "ro", fs::perms::owner_all);
-	EXPECT_FALSE(plat::FsCopy(T.W("missing").c_str(), T.W("c").c_str(), true));
+	EXPECT_FALSE(plat::FsCopy(T.Wide("missing").c_str(), T.Wide("c").c_str(), true));
 	EXPECT_FALSE(fs::exists(T / "c"));
 	std::vector<std::u16string> Left;
-	plat::FsList(T.W("*").c_str(), true, true, Left);
+	plat::FsList(T.Wide("*").c_str(), true, true, Left);
 	EXPECT_EQ(Left, (std::vector<std::u16string>{ u"a", u"b", u"ro" }));
 }
 
@@ -195,37 +176,37 @@ TEST(FileSystem, TreeDeletionRemovesLinksWithoutFollowingThem)
 {
 	TempFolder T;
 	fs::create_directories(T / "outside/inner");
-	Write(T / "outside/inner/precious", "x");
+	WriteBytes(T / "outside/inner/precious", "x");
 	fs::create_directories(T / "tree/a/b");
-	Write(T / "tree/a/b/file", "x");
-	Write(T / "tree/top", "x");
+	WriteBytes(T / "tree/a/b/file", "x");
+	WriteBytes(T / "tree/top", "x");
 	fs::create_directory_symlink(T / "outside", T / "tree/a/link");
 	fs::create_symlink(T / "outside/inner/precious", T / "tree/filelink");
-	EXPECT_TRUE(plat::FsDeleteTree(T.W("TREE").c_str()));
+	EXPECT_TRUE(plat::FsDeleteTree(T.Wide("TREE").c_str()));
 	EXPECT_FALSE(fs::exists(T / "tree"));
-	EXPECT_EQ(Read(T / "outside/inner/precious"), "x");
+	EXPECT_EQ(ReadBytes(T / "outside/inner/precious"), "x");
 	// A link given as the root is removed itself.
 	fs::create_directory_symlink(T / "outside", T / "rootlink");
-	EXPECT_TRUE(plat::FsDeleteTree(T.W("rootlink").c_str()));
+	EXPECT_TRUE(plat::FsDeleteTree(T.Wide("rootlink").c_str()));
 	EXPECT_TRUE(fs::exists(T / "outside/inner/precious"));
-	EXPECT_FALSE(plat::FsDeleteTree(T.W("gone").c_str()));
+	EXPECT_FALSE(plat::FsDeleteTree(T.Wide("gone").c_str()));
 }
 
 TEST(FileSystem, OpenFilesReadWriteSeekAndTruncate)
 {
 	TempFolder T;
-	plat::FsFile* F = plat::FsOpen(T.W("f").c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
+	plat::FsFile* F = plat::FsOpen(T.Wide("f").c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Truncate);
 	ASSERT_NE(F, nullptr);
 	EXPECT_EQ(plat::FsWrite(F, "hello world", 11), 11);
 	EXPECT_TRUE(plat::FsTruncate(F, 5));
 	EXPECT_TRUE(plat::FsClose(F));
-	EXPECT_EQ(plat::FsOpen(T.W("F").c_str(), plat::FS_Write | plat::FS_NoReplace), nullptr);
-	F = plat::FsOpen(T.W("F").c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Append);
+	EXPECT_EQ(plat::FsOpen(T.Wide("F").c_str(), plat::FS_Write | plat::FS_NoReplace), nullptr);
+	F = plat::FsOpen(T.Wide("F").c_str(), plat::FS_Write | plat::FS_Create | plat::FS_Append);
 	ASSERT_NE(F, nullptr);
 	EXPECT_EQ(plat::FsTell(F), 5);
 	plat::FsWrite(F, "!", 1);
 	plat::FsClose(F);
-	F = plat::FsOpen(T.W("f").c_str(), plat::FS_Read);
+	F = plat::FsOpen(T.Wide("f").c_str(), plat::FS_Read);
 	ASSERT_NE(F, nullptr);
 	char Buf[16] = {};
 	EXPECT_EQ(plat::FsSize(F), 6);
@@ -235,8 +216,8 @@ TEST(FileSystem, OpenFilesReadWriteSeekAndTruncate)
 	EXPECT_EQ(plat::FsReadAt(F, Buf, 2, 0), 2);
 	EXPECT_EQ(std::string(Buf, 2), "he");
 	plat::FsClose(F);
-	EXPECT_EQ(plat::FsOpen(T.W("missing").c_str(), plat::FS_Read), nullptr);
-	EXPECT_EQ(plat::FsOpen(T.W("").c_str(), plat::FS_Read), nullptr);
+	EXPECT_EQ(plat::FsOpen(T.Wide("missing").c_str(), plat::FS_Read), nullptr);
+	EXPECT_EQ(plat::FsOpen(T.Wide("").c_str(), plat::FS_Read), nullptr);
 }
 
 TEST(FileSystem, OverlappedReadsCompleteCancelAndFree)
@@ -244,8 +225,8 @@ TEST(FileSystem, OverlappedReadsCompleteCancelAndFree)
 	TempFolder T;
 	std::string Data(1 << 20, 0);
 	for (size_t i = 0; i < Data.size(); ++i) Data[i] = static_cast<char>(i * 7);
-	Write(T / "stream.bin", Data);
-	plat::FsAsyncFile* F = plat::FsOpenAsync(T.W("STREAM.BIN").c_str());
+	WriteBytes(T / "stream.bin", Data);
+	plat::FsAsyncFile* F = plat::FsOpenAsync(T.Wide("STREAM.BIN").c_str());
 	ASSERT_NE(F, nullptr);
 	std::vector<char> A(4096), B(4096), C(100);
 	plat::FsAsyncRequest* Ra = plat::FsReadAsync(F, A.data(), 8192, A.size());
@@ -286,7 +267,7 @@ TEST(FileSystem, OverlappedReadsCompleteCancelAndFree)
 	for (plat::FsAsyncRequest* R : Reqs) plat::FsFreeRequest(R);
 	plat::FsFreeRequest(Far);
 	plat::FsFreeRequest(Late);
-	EXPECT_EQ(plat::FsOpenAsync(T.W("none").c_str()), nullptr);
+	EXPECT_EQ(plat::FsOpenAsync(T.Wide("none").c_str()), nullptr);
 }
 
 TEST(FileSystem, CommandLinesSplitAndProcessesAreWaitedFor)
@@ -294,10 +275,10 @@ TEST(FileSystem, CommandLinesSplitAndProcessesAreWaitedFor)
 	EXPECT_EQ(plat::SplitCommandLine(u"prog \"a b\" c\\\\\"d e\" x\\y \\\"q"),
 		(std::vector<std::string>{ "prog", "a b", "c\\d e", "x\\y", "\"q" }));
 	TempFolder T;
-	const std::u16string Cmd = u"sh -c \"sleep 0.2; echo done > '" + T.W("out") + u"'; exit 3\"";
+	const std::u16string Cmd = u"sh -c \"sleep 0.2; echo done > '" + T.Wide("out") + u"'; exit 3\"";
 	EXPECT_EQ(plat::FsRunAndWait(Cmd.c_str()), 3);
 	// The child has ended and its output is complete when the call returns.
-	EXPECT_EQ(Read(T / "out"), "done\n");
+	EXPECT_EQ(ReadBytes(T / "out"), "done\n");
 	EXPECT_EQ(plat::FsRunAndWait(u"/nonexistent/program"), -1);
 	EXPECT_EQ(plat::FsRunAndWait(u""), -1);
 }
@@ -306,17 +287,17 @@ TEST(FileSystem, CurrentDirectoryAndFolders)
 {
 	TempFolder T;
 	const std::u16string Was = plat::FsGetCurrentDirectory();
-	EXPECT_TRUE(plat::FsMakeDirectory(T.W("Save").c_str()));
-	EXPECT_TRUE(plat::FsMakeDirectory(T.W("SAVE").c_str()));
-	ASSERT_TRUE(plat::FsSetCurrentDirectory(T.W("save").c_str()));
-	EXPECT_EQ(plat::FsGetCurrentDirectory(), T.W("Save"));
+	EXPECT_TRUE(plat::FsMakeDirectory(T.Wide("Save").c_str()));
+	EXPECT_TRUE(plat::FsMakeDirectory(T.Wide("SAVE").c_str()));
+	ASSERT_TRUE(plat::FsSetCurrentDirectory(T.Wide("save").c_str()));
+	EXPECT_EQ(plat::FsGetCurrentDirectory(), T.Wide("Save"));
 	ASSERT_TRUE(plat::FsSetCurrentDirectory(Was.c_str()));
-	EXPECT_TRUE(plat::FsRemoveDirectory(T.W("save").c_str()));
-	EXPECT_FALSE(plat::FsRemoveDirectory(T.W("save").c_str()));
-	Write(T / "f", "x");
-	EXPECT_FALSE(plat::FsMakeDirectory(T.W("f").c_str()));
-	EXPECT_TRUE(plat::FsDeleteFile(T.W("F").c_str()));
-	EXPECT_FALSE(plat::FsDeleteFile(T.W("F").c_str()));
+	EXPECT_TRUE(plat::FsRemoveDirectory(T.Wide("save").c_str()));
+	EXPECT_FALSE(plat::FsRemoveDirectory(T.Wide("save").c_str()));
+	WriteBytes(T / "f", "x");
+	EXPECT_FALSE(plat::FsMakeDirectory(T.Wide("f").c_str()));
+	EXPECT_TRUE(plat::FsDeleteFile(T.Wide("F").c_str()));
+	EXPECT_FALSE(plat::FsDeleteFile(T.Wide("F").c_str()));
 }
 
 // Modes change on the file named, never on the one a link there names: the

@@ -1,22 +1,15 @@
 #include "platform/win32/Win32Layer.h"
 #include "platform/win32/Win32FileSystem.h"
 
+#include "Win32TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
-namespace
-{
-	struct TempFolder
-	{
-		std::string Path;
-		TempFolder() { char P[] = "/tmp/gh3platXXXXXX"; Path = mkdtemp(P); }
-		~TempFolder() { std::error_code E; std::filesystem::remove_all(Path, E); }
-		std::u16string Wide(const std::string& Name) const { return plat::FromUtf8((Path + "/" + Name).c_str()); }
-	};
-}
+using win32test::TempFolder;
 
 TEST(Win32Layer, Utf8RoundTripsAndRepairsBadInput)
 {
