@@ -35,7 +35,7 @@ report build "$start" "$start_cpu"
 echo "slowest translation units (s):"
 # The log keeps one line per compile; the last one of each output counts.
 awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "  %7.1f  %s\n", t[o], o }' \
-  "$BUILD/.ninja_log" | sort -rn | head -n 10
+  "$BUILD/.ninja_log" | sort -rn | awk 'NR <= 10'
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -46,7 +46,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 -LE fuzz 
 report tests "$tests_start" "$tests_cpu"
 echo "slowest tests (s):"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+[A-Za-z]+ +([0-9.]+) sec$/\2 \1/p' \
-  "$BUILD/tests.log" | sort -rn | head -n 10 | awk '{ printf "  %7.2f  %s\n", $1, $2 }'
+  "$BUILD/tests.log" | sort -rn | awk 'NR <= 10' | awk '{ printf "  %7.2f  %s\n", $1, $2 }'
 
 # The readers of outside data are fuzzed with libFuzzer for a bounded, seeded
 # number of runs. Every fuzz target carries the CTest label "fuzz".
