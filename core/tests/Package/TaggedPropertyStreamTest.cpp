@@ -420,10 +420,10 @@ TEST_F(TaggedPropertyStreamTest, PlainValuesReadOnlyWhatTheirTagHolds)
 			EXPECT_EQ(Read(S, Bytes, *B, &Error, Windowed), Bytes.Num());
 			EXPECT_FALSE(Error);
 			EXPECT_EQ(B.At<FLOAT>(Flt), 1.0f);
-			if (Case.P == Int) EXPECT_EQ(B.At<INT>(Int), Case.Number);
-			if (Case.P == Byte) EXPECT_EQ(B.At<BYTE>(Byte), Case.Number);
-			if (Case.P == Name_) EXPECT_EQ(B.At<FName>(Name_), Case.Name);
-			if (Case.P == Obj) EXPECT_EQ(B.At<UObject*>(Obj), Case.Ref);
+			if (Case.P == Int) { EXPECT_EQ(B.At<INT>(Int), Case.Number); }
+			if (Case.P == Byte) { EXPECT_EQ(B.At<BYTE>(Byte), Case.Number); }
+			if (Case.P == Name_) { EXPECT_EQ(B.At<FName>(Name_), Case.Name); }
+			if (Case.P == Obj) { EXPECT_EQ(B.At<UObject*>(Obj), Case.Ref); }
 		}
 }
 
