@@ -306,14 +306,14 @@ TEST(FileSystem, CurrentDirectoryAndFolders)
 TEST(FileSystem, ModesAreNeverChangedThroughALink)
 {
 	TempFolder T;
-	Write(T / "victim", "v");
+	WriteBytes(T / "victim", "v");
 	fs::permissions(T / "victim", fs::perms::owner_read);
 	fs::create_symlink(T / "victim", T / "link");
-	EXPECT_FALSE(plat::FsSetReadOnly(T.W("link").c_str(), false));
-	EXPECT_FALSE(plat::FsSetReadOnly(T.W("link").c_str(), true));
+	EXPECT_FALSE(plat::FsSetReadOnly(T.Wide("link").c_str(), false));
+	EXPECT_FALSE(plat::FsSetReadOnly(T.Wide("link").c_str(), true));
 	EXPECT_EQ(fs::status(T / "victim").permissions() & fs::perms::all, fs::perms::owner_read);
 
-	Write(T / "kept", "k");
+	WriteBytes(T / "kept", "k");
 	fs::permissions(T / "kept", fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write);
 	struct Case { const char* Replaced; fs::perms Expected; } Cases[] = {
 		// The owner's write bit comes with the bits of the file replaced.
@@ -326,10 +326,10 @@ TEST(FileSystem, ModesAreNeverChangedThroughALink)
 	{
 		std::error_code E;
 		fs::remove(T / "new", E);
-		plat::FsFile* F = plat::FsOpen(T.W("new").c_str(), plat::FS_Write | plat::FS_NoReplace | plat::FS_NoFollow);
+		plat::FsFile* F = plat::FsOpen(T.Wide("new").c_str(), plat::FS_Write | plat::FS_NoReplace | plat::FS_NoFollow);
 		ASSERT_NE(F, nullptr);
 		fs::permissions(T / "new", fs::perms::owner_read | fs::perms::owner_write);
-		EXPECT_TRUE(plat::FsKeepPermissions(F, T.W(C.Replaced).c_str())) << C.Replaced;
+		EXPECT_TRUE(plat::FsKeepPermissions(F, T.Wide(C.Replaced).c_str())) << C.Replaced;
 		EXPECT_TRUE(plat::FsClose(F));
 		EXPECT_EQ(fs::status(T / "new").permissions() & fs::perms::all, C.Expected) << C.Replaced;
 	}
