@@ -23,9 +23,6 @@ option(GH_PCH "Precompile the headers every test and the heaviest libraries incl
 if(GH_UNITY)
   set(CMAKE_UNITY_BUILD ON)
 endif()
-# Test executables whose files still collide in one unity file; they are built
-# file by file until their helpers are mended.
-set(GH_UNITY_PENDING replication_tests online_tests)
 
 find_program(GH_CCACHE ccache)
 if(GH_CCACHE)
