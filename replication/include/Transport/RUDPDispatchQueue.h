@@ -34,6 +34,8 @@ public:
     PacketIn* TakeNext();
     // Releases what is held; the next packet expected is 1 again.
     void Reset();
+    // The next packet expected is `first`; refused while anything is held.
+    bool Renumber(uint16 first);
     uint16 GetNextToDeliver() const { return m_next; }
     uint32 GetHeldCount() const { return static_cast<uint32>(m_packets.size()); }
     static WaterMark& GetWaterMark();

@@ -78,6 +78,11 @@ public:
     uint8 GetSessionID() const { return m_sessionID; }
     uint8 GetPeerSessionID() const { return m_peerSessionID; }
     uint32 GetOutgoingSignature() const { return m_outgoingSignature; }
+    // For tests: the reliable numbering of both directions goes on from
+    // `first`, so the 16-bit wrap comes after a few packets instead of
+    // 65,536. Both ends of a connection are given the same number while
+    // nothing is in flight; refused (false) while anything is held.
+    bool RenumberForTest(uint16 first);
     const RUDPSlidingWindow& GetWindow() const { return m_window; }
     const RUDPDispatchQueue& GetDispatchQueue() const { return m_dispatch; }
     bool HasKeepAlive() const { return m_keepAlive != nullptr; }

@@ -46,8 +46,10 @@ public:
     template <typename Visit>
     void Reset(Visit visit) {
         Clear(visit);
-        m_base = m_nextAssign = m_nextTransmit = m_oldest = 1;
+        Renumber(1);
     }
+    // Numbering starts at `first` instead; refused while anything is held.
+    bool Renumber(uint16 first);
     uint16 GetSize() const { return m_size; }
     void SetSize(uint16 size) { m_size = size ? size : 1; }
     uint32 GetHeldCount() const { return m_held; }

@@ -22,6 +22,12 @@ void RUDPDispatchQueue::Reset() {
     m_next = 1;
 }
 
+bool RUDPDispatchQueue::Renumber(uint16 first) {
+    if (!m_packets.empty()) return false;
+    m_next = first;
+    return true;
+}
+
 bool RUDPDispatchQueue::IsDelivered(uint16 sequence) const { return RUDPSequence::Difference(sequence, m_next) < 0; }
 
 bool RUDPDispatchQueue::IsAcceptable(uint16 sequence) const {

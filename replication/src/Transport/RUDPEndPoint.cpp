@@ -234,6 +234,12 @@ Result RUDPEndPoint::Disconnect(CompletionCallback callback, void* context, uint
     return REPL_RESULT(ResultCode::Success);
 }
 
+bool RUDPEndPoint::RenumberForTest(uint16 first) {
+    ScopedLock guard(GetRUDPTransport()->GetLock());
+    if (m_window.GetHeldCount() || m_dispatch.GetHeldCount()) return false;
+    return m_window.Renumber(first) && m_dispatch.Renumber(first);
+}
+
 Result RUDPEndPoint::Send(const Buffer& message, uint32 options) {
     RUDPTransport* transport = GetRUDPTransport();
     ScopedLock guard(transport->GetLock());

@@ -34,6 +34,13 @@ void RUDPSlidingWindow::Add(PacketOut* packet) {
     GetWaterMark().Increase(1);
 }
 
+bool RUDPSlidingWindow::Renumber(uint16 first) {
+    if (m_held) return false;
+    m_packets.clear();
+    m_base = m_nextAssign = m_nextTransmit = m_oldest = first;
+    return true;
+}
+
 PacketOut* RUDPSlidingWindow::Find(uint16 sequence) const {
     const uint32 index = RUDPSequence::Offset(sequence, m_base);
     return index < m_packets.size() ? m_packets[index] : nullptr;

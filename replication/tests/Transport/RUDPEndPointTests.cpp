@@ -488,13 +488,19 @@ TEST_F(RUDPEndPointTest, ChaosDeliversEveryMessageOnceInOrderAcrossTheSequenceWr
     ASSERT_TRUE(rig.a.rudp->SetOption(RUDPTransport::WindowSize, &window));
     RUDPEndPoint* ep = rig.Connect(&client);
     ASSERT_TRUE(ep->IsConnected());
+    ASSERT_EQ(rig.b.listener.accepted.size(), 1u);
+    RUDPEndPoint* peer = rig.b.listener.accepted[0];
+    // Both ends go on numbering just short of the wrap once the handshake's
+    // packets are all acknowledged, so a few thousand packets cross it.
+    const uint16 first = 0x10000 - 150;
+    ASSERT_TRUE(rig.TickUntil([&] { return ep->RenumberForTest(first) && peer->RenumberForTest(first); }, 60000));
     std::vector<std::string> sent;
     uint32 packets = 0;
     uint32 index = 0;
-    // Enough single-packet messages to wrap the 16-bit numbering, with
-    // messages of more than 255 fragments among them.
-    while (packets < 0x10000 + 500) {
-        const uint32 size = index % 4000 == 7 ? 256 * 984 + 11 : 1 + index % 50;
+    // Single-packet messages across the wrap, with messages of more than
+    // 255 fragments among them (the first of which spans the wrap itself).
+    while (packets < 2200) {
+        const uint32 size = index % 1000 == 7 ? 256 * 984 + 11 : 1 + index % 50;
         sent.push_back(PatternOf(size, index++));
         packets += size / 984 + 1;
         Send(ep, sent.back());
@@ -504,6 +510,11 @@ TEST_F(RUDPEndPointTest, ChaosDeliversEveryMessageOnceInOrderAcrossTheSequenceWr
     ASSERT_EQ(Server().messages.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_TRUE(Server().messages[i] == sent[i]) << i;
     EXPECT_TRUE(client.faults.empty());
+    // Fewer than 65,536 packets, so numbers below the first mean the wrap
+    // was crossed on both sides.
+    EXPECT_LT(ep->GetWindow().GetNextToAssign(), first);
+    EXPECT_LT(peer->GetDispatchQueue().GetNextToDeliver(), first);
+    EXPECT_GE(peer->GetDispatchQueue().GetNextToDeliver(), 2000u);
     rig.a.rudp->ReleaseEndPoint(ep);
 }
 
