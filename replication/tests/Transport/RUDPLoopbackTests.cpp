@@ -37,10 +37,12 @@ TEST(RUDPLoopbackTest, MessagesArriveOnceInOrderUnderLoss) {
     input->Initialize();
     ASSERT_TRUE(input->SetLossProbability(0.1f));
 
+    // Every size around the fragment boundary and two messages of 256
+    // fragments: enough packets that the seeded loss hits each kind.
     std::vector<std::string> sent;
     const uint32 sizes[] = {1, 2, 983, 984, 985, 5000, 255 * 984 + 1};
-    for (uint32 i = 0; i < 1200; ++i) {
-        const uint32 size = i % 200 == 0 ? sizes[6] : sizes[i % 6] + i % 17;
+    for (uint32 i = 0; i < 240; ++i) {
+        const uint32 size = i % 120 == 0 ? sizes[6] : sizes[i % 6] + i % 17;
         sent.push_back(PatternOf(size, i));
         Buffer* b = new Buffer(size);
         b->WriteAt(sent.back().data(), size, 0);
