@@ -82,6 +82,19 @@ class USkeletalMesh : public ULodMesh
 	// Forms before the shared stream: the sections' own vertices become the
 	// stream, and the faces of the face list its indices. A fault, or none.
 	const TCHAR* JoinSectionVertices(const TArray<TArray<FSkinVertex>>& SectionVertices);
+	// Forms that store no vertices: the per-point influences from the packed
+	// groups, then one vertex per wedge of each section with its tangent frame,
+	// bone slots and weights. A fault, or none.
+	const TCHAR* RebuildSectionVertices(TArray<TArray<FSkinVertex>>& SectionVertices);
+	const TCHAR* RebuildInfluences();
+	// Per-point normals (into Normals, left alone when not empty), tangents and
+	// binormals from the faces, smoothed over coincident points.
+	void BuildTangentFrames(TArray<FVector>& Normals);
+	// The section's bone slots, most used bone first, from its first VertexCount wedges.
+	void BuildSectionBoneMap(INT SectionIndex, INT VertexCount);
+	// Fills the section's vertices from their wedges' points, up to the first
+	// point at or past PointLimit (when not negative).
+	void BuildSectionVertices(INT PointLimit, INT SectionIndex, TArray<FSkinVertex>& Vertices);
 	// Why the mesh's indices do not hold together, or none when they do.
 	const TCHAR* FindFault() const;
 

@@ -27,10 +27,12 @@ namespace
 	{
 		// From here on a section carries its bone map.
 		VER_SECTION_BONE_MAP = 59,
-		// Older meshes store no vertices at all: they were rebuilt from the
-		// wedges and the influences at load, which this reader does not do,
-		// so they are refused.
+		// Older meshes store no vertices at all: they are rebuilt from the
+		// wedges and the influences at load.
 		VER_SECTION_VERTICES = 60,
+		// Before this the ragdoll, bone copy and secondary bone lists are
+		// missing or shorter; such meshes are refused.
+		VER_OLDEST_READ = 37,
 		// Before this each section holds its own vertices (after its nine
 		// words), joined into the one stream at load; from it the whole
 		// mesh's stream and indices are stored.
@@ -80,9 +82,11 @@ namespace
 		DWORD W[19];
 		std::memcpy(W, &B, sizeof(W));
 		const INT V = Ar.LicenseeVer();
+		// The version from which each word is stored; the rest load as 0.
+		static const INT Since[19] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 53, 53, 54, VER_SECONDARY_WORD15, 55, 55, 56 };
 		for (INT i = 0; i < 19; ++i)
 		{
-			const bool Stored = i != 15 || V >= VER_SECONDARY_WORD15;
+			const bool Stored = V >= Since[i];
 			if (Stored) Ar << W[i];
 			else if (Ar.IsLoading()) W[i] = 0;
 		}
@@ -307,9 +311,9 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	ULodMesh::Serialize(Ar);
 	const INT V = Ar.LicenseeVer();
 	// In-memory archives are always of the current form; only files are older.
-	if (Ar.IsLoading() && (V < VER_SECTION_VERTICES || (V < VER_SKIN_STREAM && !Ar.IsPersistent())))
+	if (Ar.IsLoading() && (V < VER_OLDEST_READ || (V < VER_SKIN_STREAM && !Ar.IsPersistent())))
 	{
-		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: stored form of version %i keeps no vertices to read"), GetName(), V);
+		if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: stored form of version %i is older than this reader reads"), GetName(), V);
 		Ar.SetError();
 		return;
 	}
@@ -353,7 +357,14 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	if (V >= VER_SKIN_STREAM)
 		Ar << SkinStream.Vertices << SkinStream.StreamWord << SkinIndices;
 	else if (Ar.IsLoading() && !Ar.IsError())
-		JoinFault = JoinSectionVertices(LegacyVertices);
+	{
+		// Internal version 3 keeps a further array here whose form is unknown to this reader.
+		if (V < VER_SECTION_VERTICES && LodMeshVersion == 3)
+			JoinFault = TEXT("internal version 3 of a form without vertices keeps a list this reader cannot skip");
+		else if (V < VER_SECTION_VERTICES)
+			JoinFault = RebuildSectionVertices(LegacyVertices);
+		if (!JoinFault) JoinFault = JoinSectionVertices(LegacyVertices);
+	}
 	if (V >= VER_SECTION_STRIPS) Ar << bSectionsStripped;
 	if (V >= VER_SECTION_EXTRAS) Ar << SectionExtras;
 	if (!Ar.IsLoading()) return;
@@ -389,6 +400,10 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 		BoneCopies.Empty();
 		SecondaryBones.Empty();
 		InvRefFrames.Empty();
+		VertexInfluences.Empty();
+		PointNormals.Empty();
+		PointTangents.Empty();
+		PointBinormals.Empty();
 		BoneAliasNames.Empty();
 		BoneAliasTargets.Empty();
 		AliasFrames.Empty();

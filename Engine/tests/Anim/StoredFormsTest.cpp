@@ -113,9 +113,52 @@ TEST(SkeletalMeshStoredForm, OlderVersionGates)
 	// Section extras: a 104 file gains one empty entry, a 105 file does not.
 	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 104), 104, Error)->SectionExtras.Num(), 1);
 	EXPECT_EQ(Load<USkeletalMesh>(Save(M, 105), 105, Error)->SectionExtras.Num(), 0);
-	// Forms that store no vertices at all are refused.
+	// A form without vertices rebuilds them from wedges; this mesh has none for its section.
 	Load<USkeletalMesh>(Save(M, 59), 59, Error);
 	EXPECT_TRUE(Error);
+}
+
+namespace
+{
+	// The LOD mesh part of an old stored form with four wedges and two faces.
+	USkeletalMesh* FourWedgeMesh(const _WORD (&FaceWedges)[2][3])
+	{
+		USkeletalMesh* M = animtest::New<USkeletalMesh>();
+		M->Materials.AddItem(animtest::New<UTexture>());
+		for (INT w = 0; w < 4; ++w)
+		{
+			FLodWedge& Wedge = M->Wedges(M->Wedges.AddZeroed());
+			Wedge.VertexIndex = static_cast<_WORD>(w);
+		}
+		for (const auto& Corners : FaceWedges)
+		{
+			FLodFace& Face = M->Faces(M->Faces.AddZeroed());
+			for (INT k = 0; k < 3; ++k) Face.WedgeIndex[k] = Corners[k];
+		}
+		return M;
+	}
+
+	// Writes an old stored form from the LOD mesh part up to the sections, with
+	// the ragdoll, bone copy, secondary bone and collision lists empty.
+	void WriteOldFormHead(meshtest::FWriter& W, USkeletalMesh* Lod, INT InternalVersion, TArray<FVector>& Points,
+		TArray<FPackedInfluence>& Influences, TArray<FInfluenceGroup>& Groups, TArray<FSkelBone>& Bones)
+	{
+		Lod->ULodMesh::Serialize(W);
+		INT Zero = 0, One = 1;
+		W << InternalVersion;
+		TArray<FVector> Dropped;
+		W << Points << Dropped;
+		FLOAT StampA = 5.f;
+		TArray<FName> NoNames;
+		TArray<FCoords> NoFrames;
+		W << StampA << NoNames << NoNames << NoFrames;
+		UObject* NoAnimation = nullptr;
+		W << One << Zero << NoAnimation;
+		W << Influences << Groups << Bones;
+		// Ragdoll bodies, both joint kinds, ragdoll pairs, bone copies, secondary
+		// bones, spheres, bone points and capsules.
+		for (INT i = 0; i < 9; ++i) W << AR_INDEX(Zero);
+	}
 }
 
 namespace
@@ -132,45 +175,20 @@ namespace
 
 	TArray<BYTE> OldFormMesh(const FOldMeshFixture& F)
 	{
-		USkeletalMesh* M = animtest::New<USkeletalMesh>();
-		M->Materials.AddItem(animtest::New<UTexture>());
-		for (INT w = 0; w < 4; ++w)
-		{
-			FLodWedge& Wedge = M->Wedges(M->Wedges.AddZeroed());
-			Wedge.VertexIndex = static_cast<_WORD>(w);
-		}
 		const _WORD FaceWedges[2][3] = { { 0, 1, 2 }, { 1, 2, 3 } };
-		for (const auto& Corners : FaceWedges)
-		{
-			FLodFace& Face = M->Faces(M->Faces.AddZeroed());
-			for (INT k = 0; k < 3; ++k) Face.WedgeIndex[k] = Corners[k];
-		}
+		USkeletalMesh* M = FourWedgeMesh(FaceWedges);
 		TArray<BYTE> Bytes;
 		meshtest::FWriter W(Bytes, F.Version);
-		M->ULodMesh::Serialize(W);
-
-		INT InternalVersion = 4, Zero = 0, One = 1;
-		W << InternalVersion;
 		TArray<FVector> Points;
 		for (INT p = 0; p < 4; ++p) Points.AddItem(FVector(static_cast<FLOAT>(p), 0, 0));
-		TArray<FVector> Dropped;
-		W << Points << Dropped;
-		FLOAT StampA = 5.f;
-		TArray<FName> NoNames;
-		TArray<FCoords> NoFrames;
-		W << StampA << NoNames << NoNames << NoFrames;
-		UObject* NoAnimation = nullptr;
-		W << One << Zero << NoAnimation;
 		TArray<FPackedInfluence> NoInfluences;
 		TArray<FInfluenceGroup> NoGroups;
 		TArray<FSkelBone> Bones;
 		FSkelBone Root;
 		Root.Name = FName(TEXT("Root"));
 		Bones.AddItem(Root);
-		W << NoInfluences << NoGroups << Bones;
-		// Ragdoll bodies, both joint kinds, ragdoll pairs, bone copies, secondary
-		// bones, spheres, bone points and capsules: all empty.
-		for (INT i = 0; i < 9; ++i) W << AR_INDEX(Zero);
+		WriteOldFormHead(W, M, 4, Points, NoInfluences, NoGroups, Bones);
+		INT Zero = 0, One = 1;
 
 		INT SectionCount = 2;
 		W << AR_INDEX(SectionCount);
@@ -220,7 +238,6 @@ TEST(SkeletalMeshStoredForm, SectionsOfTheFormsBeforeTheSharedStreamAreJoined)
 		const char* What;
 		FOldMeshFixture Fixture;
 	} Refused[] = {
-		{ "a form with no vertices stored", { 59, 1, 1 } },
 		{ "a face naming a wedge its section has no vertex for", { 66, 2, 1 } },
 		{ "a section's faces past the face list", { 66, 1, 2 } },
 	};
@@ -269,6 +286,154 @@ TEST(SkeletalMeshStoredForm, DamagedMeshesAreRefused)
 		UBOOL Error = 0;
 		Load<USkeletalMesh>(Short, 124, Error);
 		EXPECT_TRUE(Error) << Cut;
+	}
+}
+
+namespace
+{
+	// A skeletal mesh of the forms that store no vertices, written step by step
+	// as that form lies: four points on a square under two bones, two faces over
+	// four wedges, one section per face, and influences packed by group (points
+	// 0 and 1 on one bone each, points 2 and 3 on bone 1 at 0.75 and bone 0 at 0.25).
+	struct FWedgeMeshFixture
+	{
+		INT Version = 58;
+		INT InternalVersion = 4;
+		_WORD SecondMaxWedge = 3;
+		_WORD LastWedgePoint = 3;
+		_WORD LastFaceWedge = 2;
+		_WORD SecondBone = 1;
+		INT SecondGroupFirst = 2;
+		_WORD SecondGroupPoint = 3;
+		// Empty groups put before the real ones, so the real ones hold more influences.
+		INT LeadingGroups = 0;
+	};
+
+	TArray<BYTE> WedgeFormMesh(const FWedgeMeshFixture& F)
+	{
+		const _WORD FaceWedges[2][3] = { { 0, 1, 2 }, { 1, 3, F.LastFaceWedge } };
+		USkeletalMesh* M = FourWedgeMesh(FaceWedges);
+		for (INT w = 0; w < 4; ++w)
+		{
+			M->Wedges(w).U = 0.5f * static_cast<FLOAT>(w);
+			M->Wedges(w).V = w == 3 ? 20.f : 0.25f;
+		}
+		M->Wedges(3).VertexIndex = F.LastWedgePoint;
+		TArray<BYTE> Bytes;
+		meshtest::FWriter W(Bytes, F.Version);
+		TArray<FVector> Points;
+		Points.AddItem(FVector(0, 0, 0));
+		Points.AddItem(FVector(1, 0, 0));
+		Points.AddItem(FVector(0, 1, 0));
+		Points.AddItem(FVector(1, 1, 0));
+		TArray<FPackedInfluence> Influences;
+		Influences.AddItem(FPackedInfluence{ 0, 0 });
+		Influences.AddItem(FPackedInfluence{ 0, F.SecondBone });
+		for (INT p = 0; p < 2; ++p)
+		{
+			Influences.AddItem(FPackedInfluence{ 49151, 1 });
+			Influences.AddItem(FPackedInfluence{ 16384, 0 });
+		}
+		TArray<FInfluenceGroup> Groups;
+		for (INT g = 0; g < F.LeadingGroups; ++g) Groups.AddZeroed();
+		FInfluenceGroup& Single = Groups(Groups.AddZeroed());
+		Single.Vertices.AddItem(0);
+		Single.Vertices.AddItem(1);
+		FInfluenceGroup& Double = Groups(Groups.AddZeroed());
+		Double.Vertices.AddItem(2);
+		Double.Vertices.AddItem(F.SecondGroupPoint);
+		Double.FirstEntry = F.SecondGroupFirst;
+		TArray<FSkelBone> Bones;
+		Bones.AddZeroed(2);
+		Bones(0).Name = FName(TEXT("Root"));
+		Bones(1).Name = FName(TEXT("Child"));
+		Bones(1).ParentIndex = 0;
+		WriteOldFormHead(W, M, F.InternalVersion, Points, Influences, Groups, Bones);
+		INT Zero = 0, One = 1;
+
+		INT SectionCount = 2;
+		W << AR_INDEX(SectionCount);
+		for (INT s = 0; s < 2; ++s)
+		{
+			_WORD Words[9] = { 0, 0, _WORD(s), s ? F.SecondMaxWedge : _WORD(2), 0, 0, 0, _WORD(s), 1 };
+			for (_WORD& Word : Words) W << Word;
+			if (F.Version >= 59)
+			{
+				// Stored vertices of this form are stale: the load rebuilds them.
+				TArray<FSkinVertex> Stale;
+				Stale.AddZeroed(1);
+				W << Stale << Zero << AR_INDEX(Zero);
+			}
+		}
+		W << Zero << One;
+		return Bytes;
+	}
+}
+
+TEST(SkeletalMeshStoredForm, FormsWithoutVerticesRebuildThemFromTheWedges)
+{
+	for (INT Version : { 37, 58, 59 })
+	{
+		SCOPED_TRACE(Version);
+		FWedgeMeshFixture F;
+		F.Version = Version;
+		UBOOL Error = 1;
+		USkeletalMesh* L = Load<USkeletalMesh>(WedgeFormMesh(F), Version, Error);
+		ASSERT_FALSE(Error);
+		// One vertex per wedge of each section, joined in section order.
+		ASSERT_EQ(L->SkinStream.Vertices.Num(), 6);
+		const _WORD Expected[6] = { 0, 1, 2, 3, 5, 4 };
+		ASSERT_EQ(L->SkinIndices.Indices.Num(), 6);
+		for (INT i = 0; i < 6; ++i) EXPECT_EQ(L->SkinIndices.Indices(i), Expected[i]) << i;
+		const FSkinVertex& Corner = L->SkinStream.Vertices(5);
+		EXPECT_EQ(Corner.Position, FVector(1, 1, 0));
+		EXPECT_EQ(Corner.U, 3072);
+		EXPECT_EQ(Corner.V, 32767) << "texture coordinates clamp to 16 bits";
+		EXPECT_EQ(L->SkinStream.Vertices(1).V, 512);
+		// Both faces face down: every normal packs as (0, 0, -1).
+		for (INT i = 0; i < 6; ++i) EXPECT_EQ(L->SkinStream.Vertices(i).PackedNormal, 0x808000u) << i;
+		// Section 0 uses both bones twice: first use decides, bone 0 takes slot 0.
+		// Section 1 uses bone 1 three times and bone 0 twice: bone 1 takes slot 0.
+		EXPECT_EQ(L->Sections(0).FindBoneSlot(0), 0);
+		EXPECT_EQ(L->Sections(0).FindBoneSlot(1), 1);
+		EXPECT_EQ(L->Sections(1).FindBoneSlot(1), 0);
+		EXPECT_EQ(L->Sections(1).FindBoneSlot(0), 1);
+		const FSkinVertex& Shared = L->SkinStream.Vertices(4);
+		EXPECT_EQ(Shared.BoneSlots[0], 0);
+		EXPECT_EQ(Shared.BoneSlots[1], 1);
+		EXPECT_EQ(Shared.BoneWeights[0], 191);
+		EXPECT_EQ(Shared.BoneWeights[1], 64);
+		EXPECT_EQ(Shared.BoneWeights[2], 0);
+		const FSkinVertex& Single = L->SkinStream.Vertices(1);
+		EXPECT_EQ(Single.BoneSlots[0], 1);
+		EXPECT_EQ(Single.BoneWeights[0], 255) << "a point of one influence carries it whole";
+		EXPECT_EQ(L->Sections(1).MinWedge, 3);
+		EXPECT_EQ(L->Sections(1).MaxWedge, 5);
+		EXPECT_EQ(L->Sections(1).FirstIndex, 3);
+	}
+	const struct
+	{
+		const char* What;
+		FWedgeMeshFixture Fixture;
+	} Refused[] = {
+		{ "a form older than the ragdoll lists", { 36 } },
+		{ "internal version 3, whose extra list cannot be skipped", { 58, 3 } },
+		{ "a section's wedges past the wedge list", { 58, 4, 4 } },
+		{ "a wedge naming a missing point", { 58, 4, 3, 4 } },
+		{ "a face naming a missing wedge", { 58, 4, 3, 3, 4 } },
+		{ "an influence naming a missing bone", { 58, 4, 3, 3, 2, 2 } },
+		{ "an influence group past the influences", { 58, 4, 3, 3, 2, 1, 3 } },
+		{ "an influence group naming a missing point", { 58, 4, 3, 3, 2, 1, 2, 4 } },
+		{ "points of more than four influences", { 58, 4, 3, 3, 2, 1, 2, 3, 4 } },
+	};
+	for (const auto& R : Refused)
+	{
+		SCOPED_TRACE(R.What);
+		UBOOL Error = 0;
+		USkeletalMesh* L = Load<USkeletalMesh>(WedgeFormMesh(R.Fixture), R.Fixture.Version, Error);
+		EXPECT_TRUE(Error);
+		EXPECT_EQ(L->SkinStream.Vertices.Num(), 0);
+		EXPECT_EQ(L->VertexInfluences.Num(), 0);
 	}
 }
 
