@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Ready = true;
 	}
 	if (Size < 1) return 0;
-	static const INT Versions[] = { 124, 105, 104, 99, 97, 96, 81, 80, 79, 67, 66, 60, 59, 58, 37 };
+	static const INT Versions[] = { 124, 105, 104, 99, 97, 96, 81, 80, 79, 67, 66, 60, 59, 58, 37, 36, 30, 23, 22 };
 	const INT Version = Versions[(Data[0] >> 1) % (sizeof(Versions) / sizeof(Versions[0]))];
 	FFuzzReader Reader(Data + 1, static_cast<INT>(Size - 1), Version);
 	if (Data[0] & 1)

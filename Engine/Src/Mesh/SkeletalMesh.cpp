@@ -30,9 +30,18 @@ namespace
 		// Older meshes store no vertices at all: they are rebuilt from the
 		// wedges and the influences at load.
 		VER_SECTION_VERTICES = 60,
-		// Before this the ragdoll, bone copy and secondary bone lists are
-		// missing or shorter; such meshes are refused.
-		VER_OLDEST_READ = 37,
+		// The oldest form whose layout is known: the one just before the ragdoll lists.
+		VER_OLDEST_READ = 22,
+		VER_RAGDOLL = 23,
+		// Before this each joint record lacks six limits, which load as defaults.
+		VER_JOINT_LIMITS = 24,
+		// Before this one pose table of no use is stored after the sections.
+		VER_DROPPED_POSE_TABLE = 31,
+		VER_RAGDOLL_PAIRS = 34,
+		VER_SECONDARY_BONES = 35,
+		// Before this each joint record lacks its final word, which loads as 0.
+		VER_JOINT_FINAL_WORD = 36,
+		VER_BONE_COPIES = 37,
 		// Before this each section holds its own vertices (after its nine
 		// words), joined into the one stream at load; from it the whole
 		// mesh's stream and indices are stored.
@@ -91,6 +100,35 @@ namespace
 			else if (Ar.IsLoading()) W[i] = 0;
 		}
 		std::memcpy(&B, W, sizeof(W));
+	}
+
+	// A joint record of an old form stores fewer words: the missing limits take
+	// the values that make the joint behave as an unlimited one did.
+	template <INT N> bool JointWordStored(INT Word, INT V)
+	{
+		if (Word == N - 1) return V >= VER_JOINT_FINAL_WORD;
+		if (Word >= N - 7) return V >= VER_JOINT_LIMITS;
+		return true;
+	}
+	template <INT N> INT StoredJointWords(INT V)
+	{
+		INT Count = 0;
+		for (INT i = 0; i < N; ++i) Count += JointWordStored<N>(i, V) ? 1 : 0;
+		return Count;
+	}
+	template <INT N> void SerializeRagdollJoint(FArchive& Ar, TWordRecord<N>& J)
+	{
+		static const FLOAT Limits[6] = { 7500.f, 100000.f, 7500.f, 100000.f, 1.f, 1.f };
+		const INT V = Ar.LicenseeVer();
+		for (INT i = 0; i < N; ++i)
+		{
+			if (JointWordStored<N>(i, V)) Ar << J.Words[i];
+			else if (Ar.IsLoading())
+			{
+				if (i == N - 1) J.Words[i] = 0;
+				else std::memcpy(&J.Words[i], &Limits[i - (N - 7)], sizeof(DWORD));
+			}
+		}
 	}
 
 	template <typename T, typename F> void SerializeEach(FArchive& Ar, TArray<T>& A, SIZE_T MinBytes, F Element)
@@ -331,14 +369,36 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 	Ar << MeshStampB << SkinWord << Animation;
 	DefaultAnimation = reinterpret_cast<UMeshAnimation*>(Animation);
 	Ar << PackedInfluences << InfluenceGroups << Bones;
-	Ar << RagdollBodies << RagdollJointsA << RagdollJointsB << RagdollPairs << BoneCopies;
-	SerializeEach(Ar, SecondaryBones, 48, SerializeSecondaryBone);
+	if (Ar.IsLoading())
+	{
+		// Lists an old form does not store stay empty.
+		RagdollBodies.Empty();
+		RagdollJointsA.Empty();
+		RagdollJointsB.Empty();
+		RagdollPairs.Empty();
+		BoneCopies.Empty();
+		SecondaryBones.Empty();
+	}
+	if (V >= VER_RAGDOLL)
+	{
+		Ar << RagdollBodies;
+		SerializeEach(Ar, RagdollJointsA, 4 * StoredJointWords<30>(V), SerializeRagdollJoint<30>);
+		SerializeEach(Ar, RagdollJointsB, 4 * StoredJointWords<34>(V), SerializeRagdollJoint<34>);
+	}
+	if (V >= VER_RAGDOLL_PAIRS) Ar << RagdollPairs;
+	if (V >= VER_BONE_COPIES) Ar << BoneCopies;
+	if (V >= VER_SECONDARY_BONES) SerializeEach(Ar, SecondaryBones, 48, SerializeSecondaryBone);
 	Ar << CollisionSpheres << BonePoints << CollisionCapsules;
 	// The sections' own vertices of the forms before the shared stream, in section order.
 	TArray<TArray<FSkinVertex>> LegacyVertices;
 	SerializeEach(Ar, Sections, 19, [&](FArchive& A, FSkinSection& S) {
 		SerializeSection(A, S, LegacyVertices(LegacyVertices.Add()));
 	});
+	if (V < VER_DROPPED_POSE_TABLE)
+	{
+		FBonePoseTable Dropped;
+		SerializePoseTable(Ar, Dropped);
+	}
 	if (V >= VER_POSE_TABLE) SerializePoseTable(Ar, PoseTable);
 	if (!Ar.IsPersistent()) Ar << ExtraWords << PointNormals << InvRefFrames << ExtraWords;
 	if (LodMeshVersion >= 2)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -155,9 +157,46 @@ namespace
 		UObject* NoAnimation = nullptr;
 		W << One << Zero << NoAnimation;
 		W << Influences << Groups << Bones;
-		// Ragdoll bodies, both joint kinds, ragdoll pairs, bone copies, secondary
-		// bones, spheres, bone points and capsules.
-		for (INT i = 0; i < 9; ++i) W << AR_INDEX(Zero);
+		// No ragdoll bodies, one joint of each kind (word i stored as 100 + i, as
+		// many words as the form keeps), then empty ragdoll pairs, bone copies and
+		// secondary bones from the forms that store them, and no spheres, bone
+		// points or capsules.
+		const INT V = W.LicenseeVer();
+		if (V >= 23)
+		{
+			W << AR_INDEX(Zero);
+			for (INT Words : { 30, 34 })
+			{
+				const INT Stored = Words - (V < 24 ? 6 : 0) - (V < 36 ? 1 : 0);
+				W << AR_INDEX(One);
+				for (INT i = 0; i < Stored; ++i)
+				{
+					DWORD Word = static_cast<DWORD>(100 + i);
+					W << Word;
+				}
+			}
+		}
+		if (V >= 34) W << AR_INDEX(Zero);
+		if (V >= 37) W << AR_INDEX(Zero);
+		if (V >= 35) W << AR_INDEX(Zero);
+		for (INT i = 0; i < 3; ++i) W << AR_INDEX(Zero);
+	}
+
+	// Ends an old form after its sections: below 31 a pose table of one pose
+	// of one bone that the load drops, then no morph set and the last stamp.
+	void WriteOldFormTail(meshtest::FWriter& W)
+	{
+		INT Zero = 0, One = 1;
+		if (W.LicenseeVer() < 31)
+		{
+			TArray<FString> Names;
+			Names.AddItem(FString(TEXT("Root")));
+			FString Label(TEXT("Poses"));
+			W << One << One << Names << Label;
+			FLOAT Pose[7] = { 0, 0, 0, 1, 1, 2, 3 };
+			for (FLOAT& F : Pose) W << F;
+		}
+		W << Zero << One;
 	}
 }
 
@@ -188,7 +227,7 @@ namespace
 		Root.Name = FName(TEXT("Root"));
 		Bones.AddItem(Root);
 		WriteOldFormHead(W, M, 4, Points, NoInfluences, NoGroups, Bones);
-		INT Zero = 0, One = 1;
+		INT Zero = 0;
 
 		INT SectionCount = 2;
 		W << AR_INDEX(SectionCount);
@@ -205,7 +244,7 @@ namespace
 			W << Own << Zero;
 			W << AR_INDEX(Zero);
 		}
-		W << Zero << One;
+		WriteOldFormTail(W);
 		return Bytes;
 	}
 }
@@ -349,7 +388,7 @@ namespace
 		Bones(1).Name = FName(TEXT("Child"));
 		Bones(1).ParentIndex = 0;
 		WriteOldFormHead(W, M, F.InternalVersion, Points, Influences, Groups, Bones);
-		INT Zero = 0, One = 1;
+		INT Zero = 0;
 
 		INT SectionCount = 2;
 		W << AR_INDEX(SectionCount);
@@ -365,14 +404,14 @@ namespace
 				W << Stale << Zero << AR_INDEX(Zero);
 			}
 		}
-		W << Zero << One;
+		WriteOldFormTail(W);
 		return Bytes;
 	}
 }
 
 TEST(SkeletalMeshStoredForm, FormsWithoutVerticesRebuildThemFromTheWedges)
 {
-	for (INT Version : { 37, 58, 59 })
+	for (INT Version : { 22, 23, 24, 30, 31, 33, 34, 35, 36, 37, 58, 59 })
 	{
 		SCOPED_TRACE(Version);
 		FWedgeMeshFixture F;
@@ -410,13 +449,35 @@ TEST(SkeletalMeshStoredForm, FormsWithoutVerticesRebuildThemFromTheWedges)
 		EXPECT_EQ(L->Sections(1).MinWedge, 3);
 		EXPECT_EQ(L->Sections(1).MaxWedge, 5);
 		EXPECT_EQ(L->Sections(1).FirstIndex, 3);
+		// The joints of the ragdoll lists: missing limits and final words take their defaults.
+		if (Version < 23)
+		{
+			EXPECT_EQ(L->RagdollJointsA.Num(), 0);
+			EXPECT_EQ(L->RagdollJointsB.Num(), 0);
+			continue;
+		}
+		ASSERT_EQ(L->RagdollJointsA.Num(), 1);
+		ASSERT_EQ(L->RagdollJointsB.Num(), 1);
+		const FLOAT Limits[6] = { 7500.f, 100000.f, 7500.f, 100000.f, 1.f, 1.f };
+		for (const auto& [Words, Joint] : { std::pair<INT, const DWORD*>{ 30, L->RagdollJointsA(0).Words }, { 34, L->RagdollJointsB(0).Words } })
+		{
+			for (INT i = 0; i < Words - 7; ++i) EXPECT_EQ(Joint[i], static_cast<DWORD>(100 + i)) << i;
+			for (INT k = 0; k < 6; ++k)
+			{
+				FLOAT Limit;
+				std::memcpy(&Limit, &Joint[Words - 7 + k], sizeof(Limit));
+				if (Version < 24) EXPECT_EQ(Limit, Limits[k]) << k;
+				else EXPECT_EQ(Joint[Words - 7 + k], static_cast<DWORD>(100 + Words - 7 + k)) << k;
+			}
+			EXPECT_EQ(Joint[Words - 1], Version < 36 ? 0u : static_cast<DWORD>(100 + Words - 1));
+		}
 	}
 	const struct
 	{
 		const char* What;
 		FWedgeMeshFixture Fixture;
 	} Refused[] = {
-		{ "a form older than the ragdoll lists", { 36 } },
+		{ "a form older than the oldest known layout", { 21 } },
 		{ "internal version 3, whose extra list cannot be skipped", { 58, 3 } },
 		{ "a section's wedges past the wedge list", { 58, 4, 4 } },
 		{ "a wedge naming a missing point", { 58, 4, 3, 4 } },
