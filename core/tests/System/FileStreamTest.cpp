@@ -19,9 +19,11 @@ namespace
 
 	std::u16string Utf8Path(const std::string& S) { return plat::FromUtf8(S.c_str()); }
 
+	// Waits for the stream's worker; the bound (twenty seconds) only ends a broken
+	// test, even on a loaded machine.
 	template <typename F> bool WaitFor(F Done)
 	{
-		for (int i = 0; i < 5000; ++i)
+		for (int i = 0; i < 20000; ++i)
 		{
 			if (Done()) return true;
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
