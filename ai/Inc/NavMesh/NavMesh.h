@@ -7,7 +7,10 @@
 #include "core/Object/UnObject.h"
 
 class FString;
+class FNavWorld;
+class UModel;
 struct AStarSearchNode;
+struct FNavDoorSwitch;
 
 // What a path search asks of the one searching: whether it may cross the
 // dearer flagged triangles at their plain cost when leaving Triangle.
@@ -59,6 +62,11 @@ public:
 	void GetAreaTriangles(INT Area, TArray<INT>& Out, INT EmptyFirst) const;
 	void GetAreaExtra(INT Area, TArray<INT>& Out) const;
 	AActor* FindDoorLink(INT Triangle, INT& Other) const;
+	// 0 when a door link lost its door (none, or one being destroyed).
+	UBOOL AreDoorLinksValid() const;
+	// Adds every BSP leaf a small box around each vertex touches, each leaf
+	// once; returns the vertex count.
+	INT CollectVertexLeaves(const UModel& Model, TArray<INT>& Out) const;
 	// The 2-bit value of the ordered pair (Row, Column) of a triangle-pair table.
 	INT GetCoverValue(INT Row, INT Column) const;
 	void GetMaxVisibility(const TArray<INT>& List, TArray<INT>& Out) const;
@@ -68,6 +76,11 @@ public:
 	// neighbours first. Returns 1 with the triangle and the dropped point.
 	INT FindTriangle(FName MaskName, const FVector& P, INT& OutTriangle, FVector& OutPoint, INT Hint,
 		INT LimitDrop, INT Alternate, INT Exclusions) const;
+	// The nearest usable triangle when none lies below P, optionally only in
+	// an area or in P's zone (falling back to connected, then visible zones);
+	// OutPoint, when given, lies 2 units inside the triangle's nearest edge.
+	INT FindNearestTriangle(FName MaskName, const FVector& P, INT& OutTriangle, FVector* OutPoint, INT Exclusions,
+		INT Area, INT SameZone, INT ZoneFallback) const;
 	INT ProjectToTriangle(const FVector& P, INT Triangle, FVector& Out) const;
 	INT FindTriangleWithEdge(INT A, INT B) const;
 	// Moves P about 10 units off the mesh outline towards the inside, and up
@@ -85,11 +98,45 @@ public:
 	FLOAT GetCrossingCost(INT From, INT Into, const FVector& Standing, const FNavSearcher* Searcher, FVector& Crossing) const;
 	FLOAT GetCenterDistance(INT A, INT B) const;
 
+	// --- Links, outlines and checks (build and door switches) --------------------
+	void OrientTriangles();
+	void ComputeCentroids();
+	// Rebuilds the neighbour links of Set. 0 when a triangle repeats another's
+	// three vertices: the pass then stops where it is, as reported.
+	UBOOL LinkTriangles(TArray<FNavTriangle>& Set, INT BuildOutline, INT LinkDisabled, INT ApplyCuts);
+	void BuildBorderEdges(const TArray<FNavTriangle>& Set);
+	void BuildFlagBoundaryEdges();
+	// Returns how many triangles were reported as lines.
+	INT ReportDegenerateTriangles() const;
+	INT ComputeZones();
+	void AllocCoverTable();
+	void SetCoverValue(INT Row, INT Column, INT Value);
+
+	// --- The build -----------------------------------------------------------------
+	// Derives everything but the authored triangles, vertices, masks and
+	// switches. 0 when the mesh cannot be built (the reason is reported).
+	UBOOL Build(FNavWorld& Level);
+	INT BuildDoorLinks(FNavWorld& Level, INT Quiet);
+	void ComputeAreas(FNavWorld& Level);
+	// Rewrites Edges: one {vertex, vertex, flags} record per outline edge,
+	// saying what the level holds beside it.
+	void ClassifyBorderEdges(FNavWorld& Level);
+	void BuildCoverInfos(FNavWorld& Level);
+	// Applies one switch; Quiet leaves actors that are not doors where they stand.
+	void ApplyDoorSwitch(FNavDoorSwitch& Switch, INT Quiet, FNavWorld& Level);
+	void BuildDoorSwitchEdges(FNavWorld& Level);
+	void BuildAltState(FNavWorld& Level);
+
 	// Byte size of one triangle-pair table for Count triangles: 2 bits per ordered pair.
 	static INT TableBytesFor(INT Count);
 
-	// Triangle-pair tables index their pairs with 16-bit rows and columns.
-	enum { MAX_TRIANGLES = 65535 };
+	// Triangle-pair tables index their pairs with 16-bit rows and columns, and
+	// the owner's collision keeps 16-bit vertex indices.
+	enum { MAX_TRIANGLES = 65535, MAX_VERTICES = 65535 };
+
+	// The level the zone-filtered queries ask; set by the build and by the
+	// owner when the level is loaded. Never stored.
+	FNavWorld* World = nullptr;
 
 	// --- Stored fields ---------------------------------------------------------
 	AActor* Owner = nullptr;
@@ -126,6 +173,7 @@ public:
 	TArray<INT> ThreatTriangles; // mode 1's list, kept until the next search
 
 private:
+	void Report(const FString& Message) const;
 	void FreeTables();
 	void EmptyAll();
 	UBOOL RayDrop(const TArray<FNavTriangle>& Set, INT Triangle, const FVector& P, FLOAT& Drop) const;

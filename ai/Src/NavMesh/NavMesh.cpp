@@ -5,6 +5,8 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
 #include "engine/Level/Actor.h"
+#include "engine/World/Model.h"
+#include "core/Math/Box.h"
 
 #include <cmath>
 
@@ -177,6 +179,26 @@ AActor* UENavMesh::FindDoorLink(INT Triangle, INT& Other) const
 		if (L.TriangleB == Triangle) { Other = L.TriangleA; return L.Door; }
 	}
 	return nullptr;
+}
+
+UBOOL UENavMesh::AreDoorLinksValid() const
+{
+	for (INT i = 0; i < DoorLinks.Num(); ++i)
+		if (!DoorLinks(i).Door || DoorLinks(i).Door->IsPendingDelete()) return 0;
+	return 1;
+}
+
+INT UENavMesh::CollectVertexLeaves(const UModel& Model, TArray<INT>& Out) const
+{
+	for (INT v = 0; v < Vertices.Num(); ++v)
+	{
+		const FVector& P = Vertices(v);
+		TArray<INT> Leaves;
+		Model.CollectBoxLeaves(FBox(P - FVector(1.f, 1.f, 1.f), P + FVector(1.f, 1.f, 1.f)), Leaves);
+		for (INT i = 0; i < Leaves.Num(); ++i)
+			if (!Holds(Out, Leaves(i))) Out.AddItem(Leaves(i));
+	}
+	return Vertices.Num();
 }
 
 INT UENavMesh::GetCoverValue(INT Row, INT Column) const

@@ -2,8 +2,12 @@
 // triangle below it, the projection onto a known triangle, and the lookup of
 // a triangle by two of its vertices.
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavWorld.h"
 
 #include "core/Math/Geometry.h"
+
+#include <cmath>
+#include <vector>
 
 #include <algorithm>
 
@@ -23,6 +27,25 @@ namespace
 	UBOOL TooDeep(const FNavTriangle& T, INT LimitDrop, FLOAT Drop)
 	{
 		return LimitDrop && Drop > MAX_DROP && !(T.Flags & NTF_DeepDropAllowed);
+	}
+
+	// The distance from P to the closest point of the triangle (its inside or
+	// one of its edges).
+	FLOAT PointTriangleDistance(const FVector& P, const FVector& A, const FVector& B, const FVector& C)
+	{
+		const FVector N = (B - A) ^ (C - A);
+		const FLOAT SizeSq = N | N;
+		if (SizeSq > 1e-12f)
+		{
+			const FVector Q = P - N * (((P - A) | N) / SizeSq);
+			// Inside when Q lies on the inner side of all three edges.
+			const UBOOL In = (((B - A) ^ (Q - A)) | N) >= 0.f && (((C - B) ^ (Q - B)) | N) >= 0.f && (((A - C) ^ (Q - C)) | N) >= 0.f;
+			if (In) return (P - Q).Size();
+		}
+		FVector Closest(0.f, 0.f, 0.f);
+		FLOAT Best = appClosestPointOnSegment(Closest, P, A, B);
+		Best = std::min(Best, appClosestPointOnSegment(Closest, P, B, C));
+		return std::min(Best, appClosestPointOnSegment(Closest, P, C, A));
 	}
 }
 
@@ -123,6 +146,66 @@ void UENavMesh::EdgeStep(INT Triangle, const FVector& P, FVector* Out) const
 			if (Out) *Out = C + (T.Centroid - C).SafeNormal() * 2.f;
 		}
 	}
+}
+
+INT UENavMesh::FindNearestTriangle(FName MaskName, const FVector& P, INT& OutTriangle, FVector* OutPoint, INT Exclusions,
+	INT Area, INT SameZone, INT ZoneFallback) const
+{
+	const INT MaskIndex = FindMaskEntry(MaskName);
+	OutTriangle = -1;
+	FLOAT Best = -1.f;
+	if (OutPoint) *OutPoint = FVector(0.f, 0.f, 0.f);
+	std::vector<INT> Connected, Visible;
+	// Without a level every point lies in one zone.
+	auto ZoneAt = [&](const FVector& Q) { return World ? World->ZoneOf(Q) : 0; };
+	const UBOOL Zoned = SameZone || ZoneFallback;
+	const INT Zone = Zoned ? ZoneAt(P) : 0;
+	auto Distance = [&](INT i) {
+		const FNavTriangle& T = Triangles(i);
+		return PointTriangleDistance(P, Vertices(T.V[0]), Vertices(T.V[1]), Vertices(T.V[2]));
+	};
+	auto Consider = [&](INT i) {
+		const FLOAT D = Distance(i);
+		if (Best < 0.f || D < Best)
+		{
+			Best = D;
+			OutTriangle = i;
+		}
+	};
+	for (INT i = 0; i < Triangles.Num(); ++i)
+	{
+		const FNavTriangle& T = Triangles(i);
+		if (!T.bEnabled || (T.Flags & Exclusions) != 0 || !PassesMask(T, MaskIndex)) continue;
+		if (Area >= 0 && GetAreaOf(i, -1) != Area) continue;
+		if (!Zoned)
+		{
+			Consider(i);
+			continue;
+		}
+		UBOOL IsConnected = 0, IsVisible = 0, InZone = 0;
+		for (INT k = 0; k < 3 && !InZone; ++k)
+		{
+			const INT VZone = ZoneAt(Vertices(T.V[k]) + FVector(0.f, 0.f, 30.f));
+			if (VZone == Zone) InZone = 1;
+			else if (World && World->ZoneConnects(Zone, VZone)) IsConnected = 1;
+			else if (World && World->ZoneSees(Zone, VZone)) IsVisible = 1;
+		}
+		if (InZone) Consider(i);
+		else if (IsConnected) Connected.push_back(i);
+		else if (IsVisible) Visible.push_back(i);
+	}
+	if (OutTriangle < 0)
+	{
+		if (!ZoneFallback) return 0;
+		for (const std::vector<INT>* List : {&Connected, &Visible})
+		{
+			for (INT i : *List) Consider(i);
+			if (OutTriangle >= 0) break;
+		}
+		if (OutTriangle < 0) return 0;
+	}
+	EdgeStep(OutTriangle, P, OutPoint);
+	return 1;
 }
 
 INT UENavMesh::ProjectToTriangle(const FVector& P, INT Triangle, FVector& Out) const

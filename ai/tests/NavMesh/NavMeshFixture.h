@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace navtest
 {
+	inline std::vector<INT> Items(const TArray<INT>& A) { return std::vector<INT>(A.GetData(), A.GetData() + A.Num()); }
+
 	inline FNavTriangle MakeTriangle(const UENavMesh& Mesh, INT A, INT B, INT C, INT NA, INT NB, INT NC)
 	{
 		FNavTriangle T;

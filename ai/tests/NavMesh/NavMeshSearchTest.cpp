@@ -6,7 +6,7 @@ namespace
 {
 	using navtest::NavMeshTest;
 
-	std::vector<INT> Items(const TArray<INT>& A) { return std::vector<INT>(A.GetData(), A.GetData() + A.Num()); }
+	using navtest::Items;
 
 	std::vector<INT> Path(UENavMesh& M, INT Start, INT Goal, INT Mode = NSM_AvoidListed, const TArray<INT>* List = nullptr,
 		FName Mask = NAME_None, const FNavSearcher* Searcher = nullptr)

@@ -1,0 +1,31 @@
+// The navigation mesh's view of a real level: line checks through the level,
+// zones of its BSP model, and the level's actors moved and switched as door
+// switches ask.
+#pragma once
+
+#include "ai/NavMesh/NavWorld.h"
+
+class ULevel;
+
+class FNavLevelWorld : public FNavWorld
+{
+public:
+	explicit FNavLevelWorld(ULevel& InLevel) : Level(InLevel) {}
+
+	UBOOL LineBlocked(FNavLineHit& Hit, const FVector& Start, const FVector& End, const FVector& Extent, DWORD TraceFlags,
+		AActor* Source) override;
+	INT ZoneOf(const FVector& P) const override;
+	UBOOL ZoneConnects(INT From, INT To) const override;
+	UBOOL ZoneSees(INT From, INT To) const override;
+	void SetPose(AActor* Actor, const FVector& Location, const FRotator& Rotation) override;
+	void SetCollision(AActor* Actor, UBOOL On) override;
+	void RebuildCollision() override;
+
+	// The switches a test or a tool hands the mesh; the level information
+	// keeps none of its own yet.
+	TArray<FNavDoorSwitch> Switches;
+	TArray<FNavDoorSwitch>* DoorSwitches() override { return &Switches; }
+
+private:
+	ULevel& Level;
+};

@@ -1,0 +1,84 @@
+// What a level answers the navigation mesh when it does not say otherwise,
+// and the adapter over a real level.
+#include "ai/NavMesh/NavLevelWorld.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Strings.h"
+#include "core/Math/CheckResult.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
+
+void FNavWorld::Report(const FString& Message)
+{
+	GLog->Logf(TEXT("%s"), *Message);
+}
+
+UBOOL FNavWorld::IsPendingDelete(AActor* Actor) const
+{
+	return !Actor || Actor->IsPendingDelete();
+}
+
+void FNavWorld::GetPose(AActor* Actor, FVector& Location, FRotator& Rotation) const
+{
+	if (!Actor) return;
+	Location = Actor->Location;
+	Rotation = Actor->Rotation;
+}
+
+void FNavWorld::SetPose(AActor* Actor, const FVector& Location, const FRotator& Rotation)
+{
+	if (!Actor) return;
+	Actor->Location = Location;
+	Actor->Rotation = Rotation;
+}
+
+UBOOL FNavLevelWorld::LineBlocked(FNavLineHit& Hit, const FVector& Start, const FVector& End, const FVector& Extent,
+	DWORD TraceFlags, AActor* Source)
+{
+	FCheckResult Result;
+	if (Level.SingleLineCheck(Result, Source, End, Start, TraceFlags, Extent)) return 0;
+	Hit.Location = Result.Location;
+	Hit.Time = Result.Time;
+	Hit.Actor = Result.Actor;
+	return 1;
+}
+
+INT FNavLevelWorld::ZoneOf(const FVector& P) const
+{
+	if (!Level.Model) return 0;
+	return Level.Model->PointRegion(Level.GetLevelInfo(), P).ZoneNumber;
+}
+
+UBOOL FNavLevelWorld::ZoneConnects(INT From, INT To) const
+{
+	// A zone number past the model's records is in no set.
+	if (!Level.Model || From < 0 || From >= Level.Model->Zones.Num()) return 0;
+	return Level.Model->Zones(From).Connectivity.Contains(To);
+}
+
+UBOOL FNavLevelWorld::ZoneSees(INT From, INT To) const
+{
+	if (!Level.Model || From < 0 || From >= Level.Model->Zones.Num()) return 0;
+	return Level.Model->Zones(From).Visibility.Contains(To);
+}
+
+void FNavLevelWorld::SetPose(AActor* Actor, const FVector& Location, const FRotator& Rotation)
+{
+	if (!Actor) return;
+	Actor->SetLocation(Location);
+	Actor->SetRotation(Rotation);
+}
+
+void FNavLevelWorld::SetCollision(AActor* Actor, UBOOL On)
+{
+	if (Actor) Actor->SetCollision(On);
+}
+
+void FNavLevelWorld::RebuildCollision()
+{
+	Level.SetActorCollision(0);
+	Level.SetActorCollision(1);
+}
