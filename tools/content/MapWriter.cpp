@@ -5,6 +5,7 @@
 #include "MapWriter.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
+#include "MapNavMesh.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -92,7 +93,8 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 
 bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error)
 {
-	if (!appSavePackage(Package, Level, 0, *Filename))
+	// Standalone objects join the level in the file: the navigation mesh, which no actor refers to yet.
+	if (!appSavePackage(Package, Level, OF_Standalone, *Filename))
 	{
 		Error = FString::Printf(TEXT("%s could not be written"), *Filename);
 		return false;
@@ -115,5 +117,6 @@ bool WriteFirstMap(const FString& GameDir, FString& Error)
 		if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
 		return false;
 	}
+	if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
 	return appSaveMapPackage(Package, Level, Folder + TEXT("/") + FirstMap::FileName, Error);
 }

@@ -1,0 +1,128 @@
+// The first map's navigation mesh as the game finds it in the map's file:
+// read back through the loader's checks, laid over the three floors, and
+// leading NPCs from room A through the corridor into room B.
+#include "MapNavMesh.h"
+#include "MapWriter.h"
+
+#include "ai/NavMesh/NavLevelWorld.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Level.h"
+#include "core/Package/UnLinker.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace
+{
+	using namespace FirstMap;
+
+	class FirstMapNavMeshTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			static INT Run = 0;
+			const std::string Name = "NavCheck" + std::to_string(++Run);
+			Built = UObject::CreatePackage(nullptr, PackageName);
+			FString Error;
+			Level = appBuildFirstMapLevel(Built, Error);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			BuiltMesh = appBuildFirstMapNavMesh(Built, Level, Error);
+			ASSERT_NE(nullptr, BuiltMesh) << enginetest::Narrow(Error);
+			File = Env.Dir / (Name + ".gh3");
+			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
+			UObject* Loaded = UObject::CreatePackage(nullptr, enginetest::Wide(Name).c_str());
+			Mesh = Cast<UENavMesh>(appLoadObjectByPath(UENavMesh::StaticClass(), Loaded, NavMeshName, enginetest::Wide(File).c_str(), LOAD_None));
+			ASSERT_NE(nullptr, Mesh);
+		}
+
+		// The triangle below a point, with the AI's usual exclusions.
+		INT Below(const FVector& P) const
+		{
+			INT T = -1;
+			FVector Q;
+			Mesh->FindTriangle(NAME_None, P, T, Q, -1, 1, 0, NAV_EXCLUDE_USUAL);
+			return T;
+		}
+
+		enginetest::FEngineEnvironment Env{""};
+		std::string File;
+		UObject* Built = nullptr;
+		ULevel* Level = nullptr;
+		UENavMesh* BuiltMesh = nullptr;
+		UENavMesh* Mesh = nullptr;
+	};
+}
+
+TEST_F(FirstMapNavMeshTest, TheStoredMeshIsTheBuiltOneAndWhole)
+{
+	EXPECT_EQ(Mesh->Version, NAVMESH_VERSION);
+	EXPECT_EQ(Mesh->bNeedsRebuild, 0);
+	FString Why;
+	EXPECT_TRUE(Mesh->IsConsistent(&Why)) << enginetest::Narrow(Why);
+	ASSERT_EQ(Mesh->Triangles.Num(), BuiltMesh->Triangles.Num());
+	EXPECT_GT(Mesh->Triangles.Num(), 100);
+	EXPECT_EQ(Mesh->Vertices.Num(), BuiltMesh->Vertices.Num());
+	EXPECT_EQ(Mesh->Edges.Num(), Mesh->BorderEdges.Num() / 2 * 3);
+	ASSERT_EQ(Mesh->Areas.Num(), 1);
+	EXPECT_EQ(Mesh->Areas(0).Triangles.Num(), Mesh->Triangles.Num());
+	for (INT t = 0; t < Mesh->Triangles.Num(); ++t)
+	{
+		const FNavTriangle& T = Mesh->Triangles(t);
+		for (INT k = 0; k < 3; ++k) EXPECT_EQ(T.N[k], BuiltMesh->Triangles(t).N[k]);
+		EXPECT_EQ(T.Zone, T.Centroid.X < LedgeX ? 1 : 2) << "triangle " << t;
+	}
+}
+
+TEST_F(FirstMapNavMeshTest, NpcsFindTheWayFromRoomAToRoomB)
+{
+	const INT From = Below(PlayerStart);
+	const INT To = Below(FVector(1800.f, -300.f, RoomBFloor + 50.f));
+	ASSERT_GE(From, 0);
+	ASSERT_GE(To, 0);
+	TArray<INT> Corridor;
+	Mesh->FindCoverPath(NAME_None, From, To, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+	ASSERT_GT(Corridor.Num(), 2);
+	EXPECT_EQ(Corridor(0), From);
+	EXPECT_EQ(Corridor.Last(), To);
+	UBOOL ThroughTheCorridor = 0;
+	for (INT i = 0; i < Corridor.Num(); ++i)
+	{
+		const FVector& C = Mesh->Triangles(Corridor(i)).Centroid;
+		ThroughTheCorridor |= C.X > StepX && C.X < LedgeX;
+	}
+	EXPECT_TRUE(ThroughTheCorridor);
+	EXPECT_EQ(Below(FVector(-256.f, -320.f, RoomAFloor + 50.f)), -1) << "no floor under a crate";
+}
+
+TEST_F(FirstMapNavMeshTest, TheOutlineKnowsItsWallsAndTheCoverTableItsRooms)
+{
+	std::map<INT, INT> Kinds;
+	for (INT e = 2; e < Mesh->Edges.Num(); e += 3) ++Kinds[Mesh->Edges(e)];
+	EXPECT_GT(Kinds[14], 40) << "the rooms' flat walls";
+	EXPECT_EQ(Kinds[14] + Kinds[6] + Kinds[2] + Kinds[66] + Kinds[1] + Kinds[16] + Kinds[4] + Kinds[34], Mesh->Edges.Num() / 3);
+	// Room A's far corner sees the player start; room B's corner level with it
+	// lies behind the wall between the rooms.
+	const INT Start = Below(PlayerStart), CornerA = Below(FVector(-400.f, 400.f, 0.f));
+	const INT CornerB = Below(FVector(1900.f, 400.f, RoomBFloor + 50.f));
+	EXPECT_EQ(Mesh->GetCoverValue(Start, CornerA), 2);
+	EXPECT_EQ(Mesh->GetCoverValue(CornerA, CornerB), 0) << "the wall between the rooms";
+	EXPECT_EQ(Mesh->GetCoverValue(CornerB, CornerA), 0);
+	for (INT r = 0; r < Mesh->Triangles.Num(); ++r)
+		for (INT c = 0; c < Mesh->Triangles.Num(); ++c) ASSERT_NE(Mesh->GetCoverValue(r, c), 3);
+}
+
+TEST_F(FirstMapNavMeshTest, ZonesPastTheModelsRecordsAreInNoSet)
+{
+	FNavLevelWorld World(*Level);
+	EXPECT_EQ(World.ZoneOf(PlayerStart), 1);
+	EXPECT_EQ(World.ZoneConnects(200, 1), 0);
+	EXPECT_EQ(World.ZoneSees(-1, 1), 0);
+	EXPECT_EQ(World.ZoneConnects(1, 200), 0);
+}
