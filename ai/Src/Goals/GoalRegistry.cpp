@@ -1,0 +1,46 @@
+// The level's goal registry.
+#include "ai/Goals/GoalRegistry.h"
+#include "ai/Goals/Goal.h"
+
+FGoalRegistry::~FGoalRegistry()
+{
+	DestroyAll();
+}
+
+void FGoalRegistry::Register(UEGoal* Goal)
+{
+	if (!Goal) return;
+	for (INT i = 0; i < Goals.Num(); ++i)
+		if (!Goals(i))
+		{
+			Goals(i) = Goal;
+			return;
+		}
+	Goals.AddItem(Goal);
+}
+
+void FGoalRegistry::Destroy(UEGoal* Goal)
+{
+	if (!Goal) return;
+	for (INT i = 0; i < Goals.Num(); ++i)
+		if (Goals(i) == Goal) Goals(i) = nullptr;
+	delete Goal;
+}
+
+void FGoalRegistry::DestroyAll()
+{
+	for (INT i = 0; i < Goals.Num(); ++i)
+	{
+		UEGoal* Goal = Goals(i);
+		Goals(i) = nullptr;
+		delete Goal;
+	}
+	Goals.Empty();
+}
+
+INT FGoalRegistry::Count() const
+{
+	INT Live = 0;
+	for (INT i = 0; i < Goals.Num(); ++i) Live += Goals(i) != nullptr;
+	return Live;
+}
