@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev libbullet-dev
+  librecast-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,6 +8,7 @@
 #include "core/Base/Malloc.h"
 
 #include <new>
+#include <vector>
 
 struct AStarSearchNode
 {
@@ -29,36 +30,35 @@ namespace
 		return Triangle < Classes.Num() ? Classes(Triangle) : 0;
 	}
 
-	INT IndexIn(const TArray<AStarSearchNode*>& List, INT Triangle)
+	INT IndexIn(const TArray<AStarSearchNode*>& List, const AStarSearchNode* Node)
 	{
 		for (INT i = 0; i < List.Num(); ++i)
-			if (List(i)->Triangle == Triangle) return i;
+			if (List(i) == Node) return i;
 		return -1;
 	}
 
 	// Before the first node that the new one may precede: a lower class always
-	// goes first; at equal totals the newer node does.
+	// goes first; at equal totals the newer node does. The open list stays
+	// sorted by (class, total), so that node is found by halving.
 	void InsertOpen(TArray<AStarSearchNode*>& Open, AStarSearchNode* Node, const TArray<INT>& Classes)
 	{
 		const FLOAT Total = Node->Cost + Node->Estimate;
 		const INT Class = ClassOf(Classes, Node->Triangle);
-		INT At = 0;
-		for (; At < Open.Num(); ++At)
-		{
-			const AStarSearchNode* Q = Open(At);
+		auto Precedes = [&](const AStarSearchNode* Q) {
 			const FLOAT QTotal = Q->Cost + Q->Estimate;
-			if (Classes.Num() == 0)
-			{
-				if (QTotal >= Total) break;
-			}
-			else
-			{
-				const INT QClass = ClassOf(Classes, Q->Triangle);
-				if (Class < QClass || (Class == QClass && QTotal >= Total)) break;
-			}
+			if (Classes.Num() == 0) return QTotal >= Total;
+			const INT QClass = ClassOf(Classes, Q->Triangle);
+			return Class < QClass || (Class == QClass && QTotal >= Total);
+		};
+		INT Low = 0, High = Open.Num();
+		while (Low < High)
+		{
+			const INT Mid = Low + (High - Low) / 2;
+			if (Precedes(Open(Mid))) High = Mid;
+			else Low = Mid + 1;
 		}
-		Open.Insert(At);
-		Open(At) = Node;
+		Open.Insert(Low);
+		Open(Low) = Node;
 	}
 
 	UBOOL HasFlaggedEdgeRecord(const TArray<INT>& Edges, INT A, INT B)
@@ -237,12 +237,19 @@ INT UENavMesh::AStarSearch(FName MaskName, INT Start, INT Goal, TArray<INT>* Cor
 		return Masked.Num();
 	};
 
-	TArray<AStarSearchNode*> Open, Closed;
-	Open.AddItem(NewNode(Start, 0.f, nullptr, Set(Start).Centroid));
+	// Each triangle has at most one node, open or closed; the closed ones need no order.
+	TArray<AStarSearchNode*> Open;
+	std::vector<AStarSearchNode*> NodeOf(static_cast<size_t>(Set.Num()), nullptr);
+	std::vector<BYTE> IsOpen(static_cast<size_t>(Set.Num()), 0);
+	AStarSearchNode* First = NewNode(Start, 0.f, nullptr, Set(Start).Centroid);
+	NodeOf[Start] = First;
+	IsOpen[Start] = 1;
+	Open.AddItem(First);
 	while (Open.Num() > 0)
 	{
 		AStarSearchNode* Node = Open(0);
 		Open.Remove(0);
+		IsOpen[Node->Triangle] = 0;
 		if (Node->Triangle == Goal)
 		{
 			if (Corridor)
@@ -260,28 +267,21 @@ INT UENavMesh::AStarSearch(FName MaskName, INT Start, INT Goal, TArray<INT>* Cor
 			if (M < 0 || !Set(M).bEnabled) continue;
 			FVector Crossing = Node->EntryPoint;
 			const FLOAT NewCost = Node->Cost + GetCrossingCost(Node->Triangle, M, Node->EntryPoint, Searcher, Crossing);
-			TArray<AStarSearchNode*>* Holder = &Open;
-			INT At = IndexIn(Open, M);
-			if (At < 0)
+			AStarSearchNode* X = NodeOf[M];
+			if (X)
 			{
-				Holder = &Closed;
-				At = IndexIn(Closed, M);
-			}
-			if (At >= 0)
-			{
-				AStarSearchNode* X = (*Holder)(At);
 				if (X->Cost <= NewCost) continue;
-				Holder->Remove(At);
+				// A cheaper way into a known triangle reopens it.
+				if (IsOpen[M]) Open.Remove(IndexIn(Open, X));
 				X->Parent = Node;
 				X->Cost = NewCost;
 				X->EntryPoint = Crossing;
 				X->Estimate = GetCenterDistance(M, Goal);
-				InsertOpen(Open, X, TriangleCostClass);
 			}
-			else
-				InsertOpen(Open, NewNode(M, NewCost, Node, Crossing), TriangleCostClass);
+			else NodeOf[M] = X = NewNode(M, NewCost, Node, Crossing);
+			InsertOpen(Open, X, TriangleCostClass);
+			IsOpen[M] = 1;
 		}
-		Closed.AddItem(Node);
 	}
 	return Finish();
 }
