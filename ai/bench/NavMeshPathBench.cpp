@@ -196,6 +196,21 @@ namespace
 			const FVector& C = Q.Mesh->Triangles(t).Centroid;
 			Out[0] = C.X; Out[1] = C.Z; Out[2] = C.Y;
 		};
+		// Both answer the same queries: every pair reaches its goal in Detour too.
+		for (const auto& P : Q.Pairs)
+		{
+			float S[3], E[3];
+			At(P.first, S);
+			At(P.second, E);
+			int Count = 0;
+			const dtPolyRef End = D->Base | static_cast<dtPolyRef>(P.second);
+			D->Query->findPath(D->Base | static_cast<dtPolyRef>(P.first), End, S, E, &Filter, Path.data(), &Count, static_cast<int>(Path.size()));
+			if (Count == 0 || Path[Count - 1] != End)
+			{
+				State.SkipWithError("Detour finds no way for a query the search answers");
+				return;
+			}
+		}
 		size_t i = 0;
 		for (auto _ : State)
 		{
