@@ -44,6 +44,25 @@ namespace
 		});
 	}
 
+	// What the build's switch passes change and give back: the outline, the
+	// triangles and the edges (kept in SavedEdges while a pass runs).
+	struct FSavedBuildState
+	{
+		UENavMesh& Mesh;
+		const TArray<INT> Outline;
+		const TArray<FNavTriangle> Triangles;
+
+		explicit FSavedBuildState(UENavMesh& M) : Mesh(M), Outline(M.BorderEdgesCopy), Triangles(M.Triangles) { M.SavedEdges = M.Edges; }
+		void RestoreTriangles() { Mesh.Triangles = Triangles; }
+		void Restore()
+		{
+			RestoreTriangles();
+			Mesh.Edges = Mesh.SavedEdges;
+			Mesh.BorderEdgesCopy = Outline;
+			Mesh.BorderEdges = Outline;
+		}
+	};
+
 	UBOOL Lists(const TArray<INT>& List, INT Value)
 	{
 		for (INT i = 0; i < List.Num(); ++i)
@@ -170,9 +189,7 @@ void UENavMesh::BuildDoorSwitchEdges(FNavWorld& Level)
 {
 	TArray<FNavDoorSwitch>* Switches = Level.DoorSwitches();
 	if (!Switches) return;
-	const TArray<INT> OutlineCopy = BorderEdgesCopy;
-	const TArray<FNavTriangle> TriangleCopy = Triangles;
-	SavedEdges = Edges;
+	FSavedBuildState Saved(*this);
 	for (INT s = 0; s < Switches->Num(); ++s)
 	{
 		FNavDoorSwitch& W = (*Switches)(s);
@@ -198,22 +215,18 @@ void UENavMesh::BuildDoorSwitchEdges(FNavWorld& Level)
 		for (INT e = 0; e + 2 < Edges.Num(); e += 3)
 			if (!HoldsRecord(SavedEdges, Edges(e), Edges(e + 1), Edges(e + 2)))
 				for (INT k = 0; k < 3; ++k) W.EdgeChanges.AddItem(Edges(e + k));
-		Triangles = TriangleCopy;
+		Saved.RestoreTriangles();
 		for (INT m = 0; m < W.Moves.Num(); ++m)
 			if (W.Moves(m).Actor) Level.SetPose(W.Moves(m).Actor, W.Moves(m).LocationA, W.Moves(m).RotationA);
 	}
-	Edges = SavedEdges;
-	BorderEdgesCopy = OutlineCopy;
-	BorderEdges = BorderEdgesCopy;
+	Saved.Restore();
 }
 
 void UENavMesh::BuildAltState(FNavWorld& Level)
 {
 	TArray<FNavDoorSwitch>* Switches = Level.DoorSwitches();
 	if (!Switches) return;
-	const TArray<INT> OutlineCopy = BorderEdgesCopy;
-	const TArray<FNavTriangle> TriangleCopy = Triangles;
-	SavedEdges = Edges;
+	FSavedBuildState Saved(*this);
 	auto Marked = [&](const FNavDoorSwitch& W) { return W.NavMeshActor == Owner && (W.SwitchFlags & NSF_AltState); };
 	for (INT s = 0; s < Switches->Num(); ++s)
 	{
@@ -235,8 +248,5 @@ void UENavMesh::BuildAltState(FNavWorld& Level)
 		for (INT m = 0; m < W.Moves.Num(); ++m)
 			if (W.Moves(m).Actor) Level.SetPose(W.Moves(m).Actor, W.Moves(m).LocationA, W.Moves(m).RotationA);
 	}
-	Triangles = TriangleCopy;
-	Edges = SavedEdges;
-	BorderEdgesCopy = OutlineCopy;
-	BorderEdges = BorderEdgesCopy;
+	Saved.Restore();
 }

@@ -124,14 +124,8 @@ namespace
 		return Cost;
 	}
 
-	class NavMeshBruteForce : public coretest::ObjectSystemTest
-	{
-	protected:
-		UENavMesh* NewMesh()
-		{
-			return static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-		}
-	};
+	using NavMeshBruteForce = coretest::ObjectSystemTest;
+	using navtest::NewMesh;
 
 	TEST_F(NavMeshBruteForce, LocationFindsWhatTryingEveryTriangleFinds)
 	{

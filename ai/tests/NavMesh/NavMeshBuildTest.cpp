@@ -18,7 +18,7 @@ namespace
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = navtest::NewMesh();
 			navtest::FillGrid(*Mesh, 3, 1);
 			Door = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
 			Mesh->Triangles(2).Flags = Mesh->Triangles(3).Flags = NTF_Slow;
@@ -115,7 +115,7 @@ namespace
 	TEST_F(NavMeshDoor, TwoBuildsOfOneMeshWriteTheSameBytes)
 	{
 		auto BuiltBytes = [&] {
-			UENavMesh* M = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			UENavMesh* M = navtest::NewMesh();
 			navtest::FillGrid(*M, 3, 1);
 			M->Triangles(2).Flags = M->Triangles(3).Flags = NTF_Slow;
 			M->bNeedsRebuild = 1;
@@ -165,7 +165,7 @@ namespace
 		coretest::FRefTable Refs;
 		coretest::FRefWriter Writer(Bytes, Refs);
 		Mesh->Serialize(Writer);
-		UENavMesh* Back = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		UENavMesh* Back = navtest::NewMesh();
 		coretest::FRefReader Reader(Bytes, Refs);
 		Back->Serialize(Reader);
 		EXPECT_FALSE(Reader.IsError());

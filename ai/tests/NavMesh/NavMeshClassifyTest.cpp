@@ -11,7 +11,7 @@ namespace
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = navtest::NewMesh();
 			for (const FVector& P : {FVector(0, 0, 0), FVector(400, 0, 0), FVector(400, 400, 0), FVector(0, 400, 0)}) Mesh->Vertices.AddItem(P);
 			Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 0, 1, 2, -1, -1, 1));
 			Mesh->Triangles.AddItem(navtest::MakeTriangle(*Mesh, 0, 2, 3, 0, -1, -1));
@@ -103,7 +103,7 @@ namespace
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = navtest::NewMesh();
 			for (const FVector& P : {FVector(0, 0, 0), FVector(200, 0, 0), FVector(0, 200, 0), FVector(800, 0, 0), FVector(1000, 0, 0),
 					 FVector(800, 200, 0)})
 				Mesh->Vertices.AddItem(P);

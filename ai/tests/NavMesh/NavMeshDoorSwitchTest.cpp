@@ -25,7 +25,7 @@ namespace
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = navtest::NewMesh();
 			navtest::FillGrid(*Mesh, 3, 1);
 			Mesh->LinkTriangles(Mesh->Triangles, 1, 0, 1);
 			Mesh->ClassifyBorderEdges(World);

@@ -25,13 +25,15 @@ namespace navtest
 
 	inline void FillFloor(UENavMesh& Mesh) { FillGrid(Mesh, 2, 1); }
 
+	inline UENavMesh* NewMesh() { return static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage)); }
+
 	class NavMeshTest : public coretest::ObjectSystemTest
 	{
 	protected:
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = NewMesh();
 			FillFloor(*Mesh);
 		}
 		void TearDown() override { delete Mesh; }

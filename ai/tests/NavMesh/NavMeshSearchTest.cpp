@@ -74,7 +74,7 @@ namespace
 		void SetUp() override
 		{
 			coretest::ObjectSystemTest::SetUp();
-			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			Mesh = navtest::NewMesh();
 			navtest::FillGrid(*Mesh, 3, 3);
 			Mesh->Triangles(8).bEnabled = 0;
 			Mesh->Triangles(9).bEnabled = 0;

@@ -71,7 +71,7 @@ namespace
 
 	UENavMesh* NewMesh()
 	{
-		return static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+		return navtest::NewMesh();
 	}
 
 	// Loads Bytes into a new mesh; true when the mesh accepted them.
