@@ -10,16 +10,13 @@ namespace
 {
 	constexpr DWORD COVER_TRACE = 0x40028;
 	constexpr FLOAT COVER_HIGH = 175.f, COVER_LOW = 110.f, CORNER_IN = 60.f;
-	// The progress text's buffer.
-	constexpr INT PROGRESS_CHARS = 256;
 }
 
 void UENavMesh::BuildCoverInfos(FNavWorld& Level)
 {
 	const INT N = Triangles.Num();
-	FString Text = Owner ? FString::Printf(TEXT("Building Cover Infos : %s"), *Owner->GetFName()) : FString(TEXT("Building Cover Infos"));
-	// An owner with a very long name gets a cut text, not an overrun.
-	if (Text.Len() > PROGRESS_CHARS - 1) Text = Text.Left(PROGRESS_CHARS - 1);
+	// The text grows with the owner's name (at most 63 characters), so it needs no fixed buffer.
+	const FString Text = Owner ? FString::Printf(TEXT("Building Cover Infos : %s"), *Owner->GetFName()) : FString(TEXT("Building Cover Infos"));
 	const INT Total = N * N;
 	Level.Progress(Text, 0, Total);
 	INT Counter = -1;
