@@ -5,7 +5,23 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Render/Material.h"
 
+#include <cmath>
+
 namespace tarsk {
+
+namespace {
+
+// The quad's colour floats are the bytes times 0.003921569, a hair short of
+// 1/255: the canvas takes the plane's channels down, so each channel goes
+// back to its byte and is handed over in the middle of that byte's step.
+float CanvasChannel(float value)
+{
+	float byte = std::round(value * 255.0f);
+	byte = byte < 0.0f ? 0.0f : (byte > 255.0f ? 255.0f : byte);
+	return (byte + 0.5f) / 255.0f;
+}
+
+} // namespace
 
 unsigned char CanvasQuadSink::CanvasStyle(unsigned char blend)
 {
@@ -36,7 +52,7 @@ void CanvasQuadSink::DrawQuads(const GuiMaterial& material, const V2_quad* quads
 		const float top = (1.0f - q.centreY) * 0.5f * refH - q.height * 0.5f;
 		canvas_->DrawTile(material.texture, left * toCanvasX, top * toCanvasY, q.width * toCanvasX, q.height * toCanvasY,
 		    q.uStart * texW, q.vStart * texH, (q.uEnd - q.uStart) * texW, (q.vEnd - q.vStart) * texH, canvas_->Depth,
-		    FPlane(q.colour[0], q.colour[1], q.colour[2], q.colour[3]), FPlane(0.0f, 0.0f, 0.0f, 0.0f));
+		    FPlane(CanvasChannel(q.colour[0]), CanvasChannel(q.colour[1]), CanvasChannel(q.colour[2]), CanvasChannel(q.colour[3])), FPlane(0.0f, 0.0f, 0.0f, 0.0f));
 	}
 	// The canvas batches by texture alone: the next run may differ in blend.
 	canvas_->Flush();
