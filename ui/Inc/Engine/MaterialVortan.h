@@ -30,6 +30,8 @@ public:
 	// The upper-cased path to import; a ".DDS" path holding "_LOC" ends in
 	// "_LOC_" + language + ".DDS".
 	static std::string ImportPath(const std::string& path, const std::string& language);
+	// The same path in the case it was given, which is the file opened.
+	static std::string LocalisedPath(const std::string& path, const std::string& language);
 	// A package names its files below its folder: a parent step, a drive or
 	// a path from the root is refused, as is a path longer than kMaxPath.
 	static bool IsAcceptedFileName(const std::string& folder, const std::string& fileName);

@@ -37,7 +37,7 @@ std::string Upper(std::string text)
 // becomes an RGBA texture of the package's engine package.
 UTexture* ImportTga(const std::string& path, UPackage* outer, const std::string& name)
 {
-	if (path.size() < 4 || path.compare(path.size() - 4, 4, ".TGA") != 0)
+	if (path.size() < 4 || Upper(path.substr(path.size() - 4)) != ".TGA")
 		return nullptr;
 	FTgaImage image;
 	FString error;
@@ -60,6 +60,21 @@ UTexture* ImportTga(const std::string& path, UPackage* outer, const std::string&
 	return texture;
 }
 
+// A name with an extension reads as a path to the object system's search, so
+// such names are matched against every texture's own name.
+UTexture* FindTextureNamed(const std::string& name)
+{
+	const std::u16string wide = WidenText(name);
+	if (name.find('.') == std::string::npos)
+		return static_cast<UTexture*>(UObject::FindObject(UTexture::StaticClass(), ANY_PACKAGE, wide.c_str()));
+	for (INT i = 0; i < GObjectTable.Num(); ++i) {
+		auto* texture = Cast<UTexture>(GObjectTable(i));
+		if (texture && std::u16string_view(texture->GetName()) == wide)
+			return texture;
+	}
+	return nullptr;
+}
+
 } // namespace
 
 std::string MaterialVortan::TextureName(const std::string& path)
@@ -79,6 +94,15 @@ std::string MaterialVortan::ImportPath(const std::string& path, const std::strin
 	if (upper.find(".DDS") != std::string::npos && loc != std::string::npos)
 		upper = upper.substr(0, loc + 4) + "_" + language + ".DDS";
 	return upper;
+}
+
+std::string MaterialVortan::LocalisedPath(const std::string& path, const std::string& language)
+{
+	const std::string upper = Upper(path);
+	const std::size_t loc = upper.find("_LOC");
+	if (upper.find(".DDS") != std::string::npos && loc != std::string::npos)
+		return path.substr(0, loc + 4) + "_" + language + ".DDS";
+	return path;
 }
 
 bool MaterialVortan::IsAcceptedFileName(const std::string& folder, const std::string& fileName)
@@ -105,13 +129,14 @@ bool MaterialVortan::Load(Package& package, const std::string& folder, const std
 	if (IsAcceptedFileName(folder, fileName)) {
 		const std::string path = folder + (!fileName.empty() && fileName[0] != '\\' ? "\\" : "") + fileName;
 		const std::string name = TextureName(path);
-		if (auto* found = static_cast<UMaterial*>(
-		        UObject::FindObject(UTexture::StaticClass(), ANY_PACKAGE, WidenText(name).c_str()))) {
+		if (UTexture* found = FindTextureNamed(name)) {
 			SetTexture(found);
 			return true;
 		}
-		// The engine's level is no object of its own here, so the import sees none.
-		const std::string import = ImportPath(path, NarrowText(UObject::GetLanguage()));
+		// The engine's level is no object of its own here, so the import sees
+		// none. The file is named in the case it was given: the file layer finds
+		// game paths in any case, but a folder of the host may not.
+		const std::string import = LocalisedPath(path, NarrowText(UObject::GetLanguage()));
 		UPackage* outer = host ? host->GetEnginePackage() : nullptr;
 		UObject* imported = UFactory::StaticImportObject(nullptr, UTexture::StaticClass(), outer,
 		    FName(WidenText(name).c_str()), 0x80004, WidenText(import).c_str(), nullptr, nullptr, nullptr, GWarn);
