@@ -1,6 +1,7 @@
 #pragma once
 // Writes ".mft" fonts and TGA pages for the tests, from the file layout alone.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct FontFile {
 	std::vector<std::pair<uint16_t, uint16_t>> pages = {{4, 2}};
 	std::string format = "TGA";
 	uint16_t glyphCountOverride = 0; // when not 0, stored in place of the real count
+	// The u start of glyph i when given (its integer part names the glyph's page); 0 otherwise.
+	std::vector<float> uStarts;
 
 	std::string Bytes() const
 	{
@@ -42,7 +45,11 @@ struct FontFile {
 			out += static_cast<char>(0);
 			out += static_cast<char>(-1);
 			out += static_cast<char>(advances[i]);
-			for (int f = 0; f < 4; ++f)
+			float u = i < uStarts.size() ? uStarts[i] : 0.0f;
+			uint32_t bits = 0;
+			std::memcpy(&bits, &u, 4);
+			U32(out, bits);
+			for (int f = 1; f < 4; ++f)
 				U32(out, 0);
 		}
 		if (version >= 111) {
