@@ -54,7 +54,7 @@ public:
 	using PackageManager::OpenPackage;
 	// The group's package of that name (read once), or null.
 	PackageVortan* OpenPackage(int32_t groupId, const std::string& folder, const std::string& fileName);
-	// Exact name, byte for byte.
+	// The package opened by exactly that file name, byte for byte.
 	PackageVortan* FindPackage(const std::string& fileName, int32_t groupId) const;
 	// Removing a group's last package removes the group.
 	bool UnloadPackage(int32_t groupId, PackageVortan* package);

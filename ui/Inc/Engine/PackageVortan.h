@@ -12,12 +12,17 @@ class PackageVortan : public Package {
 public:
 	// Null when out of memory.
 	static PackageVortan* Create(std::string_view name);
-	explicit PackageVortan(std::string_view name) : Package(name) {}
+	explicit PackageVortan(std::string_view name) : Package(name), fileName_(name) {}
 	// The engine package is the engine's to collect.
 	~PackageVortan() override { enginePackage_ = nullptr; }
 
+	// The name the package was opened by; its own name is what its file says.
+	const std::string& GetFileName() const { return fileName_; }
 	UPackage* GetEnginePackage() const { return enginePackage_; }
 	void SetEnginePackage(UPackage* package) { enginePackage_ = package; }
+	// The object system reads a dot as a path, so the engine package of
+	// "menu.mgm" is "menu_mgm": one top-level package per UI package name.
+	static std::string EnginePackageName(const std::string& name);
 	// Finds or makes the top-level engine package of the package's name and
 	// keeps it; false when none results.
 	bool BindEnginePackage();
@@ -27,6 +32,7 @@ public:
 	void SerializeReferences(FArchive& archive);
 
 private:
+	std::string fileName_;
 	UPackage* enginePackage_ = nullptr;
 };
 

@@ -107,7 +107,7 @@ PackageVortan* PackageManagerVortan::FindPackage(const std::string& fileName, in
 	if (!group)
 		return nullptr;
 	for (Package* package : group->GetPackages())
-		if (package->GetName() == fileName)
+		if (static_cast<PackageVortan*>(package)->GetFileName() == fileName)
 			return static_cast<PackageVortan*>(package);
 	return nullptr;
 }

@@ -12,9 +12,18 @@ namespace tarsk {
 
 PackageVortan* PackageVortan::Create(std::string_view name) { return new PackageVortan(name); }
 
+std::string PackageVortan::EnginePackageName(const std::string& name)
+{
+	std::string result = name;
+	for (char& c : result)
+		if (c == '.')
+			c = '_';
+	return result;
+}
+
 bool PackageVortan::BindEnginePackage()
 {
-	UPackage* package = UObject::CreatePackage(nullptr, WidenText(GetName()).c_str());
+	UPackage* package = UObject::CreatePackage(nullptr, WidenText(EnginePackageName(GetName())).c_str());
 	if (!package)
 		return false;
 	enginePackage_ = package;
