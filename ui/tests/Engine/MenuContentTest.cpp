@@ -1,0 +1,120 @@
+// The game's own UI package as it ships (content/Data/Tarsk/DataPC/Main.mgm)
+// with the font and textures the content tool makes: it opens through the
+// engine, its main page has a title, a list and two buttons, keys move the
+// focus between the buttons and Start's action pushes the briefing page on
+// the player's stack, and a frame draws its images and its text.
+#include "BridgeTestSupport.h"
+
+#include "ui/Area.h"
+#include "ui/ControlInstances.h"
+#include "ui/Element.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Engine/PixmapFontVortan.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+#include "ui/PageStack.h"
+#include "ui/PixmapFontBuilder.h"
+#include "ui/ShapeInstances.h"
+
+#include <fstream>
+
+namespace tarsk::test {
+namespace {
+
+class MenuContentTest : public BridgeFixture {
+protected:
+	void SetUp() override
+	{
+		BridgeFixture::SetUp();
+		folder = env.Dir / "DataPC";
+		std::filesystem::create_directories(folder + "/Fonts");
+		std::filesystem::create_directories(folder + "/Textures");
+		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Tarsk/DataPC/Main.mgm", folder + "/Main.mgm");
+		const BuiltFont font = BuildPixmapFont("Halden Regular 20", 2);
+		std::ofstream(folder + "/Fonts/Halden Regular 20.mft", std::ios::binary) << font.fontFile;
+		std::ofstream(folder + "/Fonts/Halden Regular 20 0.tga", std::ios::binary) << font.pageFiles[0];
+		std::ofstream(folder + "/Textures/Panel.tga", std::ios::binary) << BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
+		std::ofstream(folder + "/Textures/Button.tga", std::ios::binary) << BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF808080u);
+		ASSERT_TRUE(manager->CreateGroup(viewport, 0));
+		MakeLocalPlayer(0);
+		package = manager->OpenPackage(0, folder, "Main.mgm");
+		ASSERT_NE(package, nullptr);
+	}
+	std::string folder;
+	PackageVortan* package = nullptr;
+};
+
+TEST_F(MenuContentTest, TheMainPageHasATitleAListAndTwoButtons)
+{
+	EXPECT_EQ(package->GetName(), "Main");
+	auto* page = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Main")));
+	ASSERT_NE(page, nullptr);
+	std::vector<int> types;
+	for (Element* child : page->GetChildren())
+		types.push_back(child->GetType());
+	EXPECT_EQ(types, (std::vector<int>{TypeImage, TypeText, TypeImage, TypeList, TypeButton, TypeButton}));
+	auto* title = static_cast<TextInstance*>(page->GetChildren()[1]->GetInstance());
+	EXPECT_EQ(title->text, u"GLASSHOLLOW");
+	ASSERT_NE(dynamic_cast<PixmapFontVortan*>(title->font), nullptr) << "the content tool's font";
+	auto* list = static_cast<ListInstance*>(page->GetChildren()[3]->GetInstance());
+	EXPECT_EQ(list->buttonCount, 4);
+	EXPECT_EQ(list->itemLink.GetArea(), package->FindDefinitionById(NameCrc("A_MenuButton")));
+	ASSERT_EQ(package->GetMaterials().size(), 2u);
+	for (Material* material : package->GetMaterials())
+		EXPECT_NE(material->GetTexture(), nullptr) << "each texture was imported";
+}
+
+TEST_F(MenuContentTest, KeysMoveBetweenTheButtonsAndStartPushesTheBriefing)
+{
+	auto* page = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Main")));
+	auto* briefing = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Briefing")));
+	ASSERT_NE(page, nullptr);
+	ASSERT_NE(briefing, nullptr);
+	PageStack* stack = manager->GetCurrentPageStack();
+	ASSERT_NE(stack, nullptr);
+	ASSERT_TRUE(stack->Push(page, true, 0));
+	page->FocusFirstInteractive();
+	ASSERT_NE(page->GetFocused(), nullptr);
+	EXPECT_EQ(page->GetFocused()->nameId, NameCrc("B_Start"));
+	stack->KeyDown(KeyEvent{keys::Down, 0});
+	EXPECT_EQ(page->GetFocused()->nameId, NameCrc("B_Quit"));
+	stack->KeyDown(KeyEvent{keys::Up, 0});
+	EXPECT_EQ(page->GetFocused()->nameId, NameCrc("B_Start"));
+	stack->KeyDown(KeyEvent{keys::Enter, 0});
+	stack->KeyUp(KeyEvent{keys::Enter, 0});
+	EXPECT_EQ(stack->GetPage(false), briefing);
+	ASSERT_NE(briefing->GetFocused(), nullptr);
+	EXPECT_EQ(briefing->GetFocused()->nameId, NameCrc("B_Back"));
+	// Back pops the briefing.
+	stack->KeyDown(KeyEvent{keys::Enter, 0});
+	stack->KeyUp(KeyEvent{keys::Enter, 0});
+	EXPECT_EQ(stack->GetPage(false), page);
+}
+
+TEST_F(MenuContentTest, AFrameOfTheMainPageDrawsItsPanelsButtonsAndText)
+{
+	auto* page = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Main")));
+	PageStack* stack = manager->GetCurrentPageStack();
+	ASSERT_TRUE(stack->Push(page, true, 0));
+	page->FocusFirstInteractive();
+	stack->Tick(100);
+	BeginDrawFrame();
+	stack->Draw();
+	FlushQuadBatch(viewport);
+	std::size_t imageQuads = 0, glyphQuads = 0;
+	const auto* font = dynamic_cast<const PixmapFontVortan*>(
+	    static_cast<TextInstance*>(page->GetChildren()[1]->GetInstance())->font);
+	ASSERT_NE(font, nullptr);
+	for (const auto& run : sink.runs)
+		(run.material.texture == font->GetPageTexture(0) ? glyphQuads : imageQuads) += run.quads.size();
+	EXPECT_EQ(imageQuads, 4u) << "the backdrop, the list's panel and the two buttons' backs";
+	EXPECT_EQ(glyphQuads, std::string("GLASSHOLLOW").size() + std::string("Start").size() + std::string("Quit").size());
+	// The backdrop fills the screen in its colour.
+	const V2_quad& backdrop = sink.runs[0].quads[0];
+	EXPECT_FLOAT_EQ(backdrop.width, 640.0f);
+	EXPECT_FLOAT_EQ(backdrop.height, 480.0f);
+	EXPECT_NEAR(backdrop.colour[0], 40.0f / 255.0f, 1e-6);
+}
+
+} // namespace
+} // namespace tarsk::test
