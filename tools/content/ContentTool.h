@@ -14,3 +14,6 @@ bool WriteGamePackages(const FString& GameDir, FString& Error);
 bool WriteFirstMap(const FString& GameDir, FString& Error);
 // The time demo that walks the first map and asks the program to exit.
 bool WriteFirstDemo(const FString& GameDir, FString& Error);
+// The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the
+// UI package that names them.
+bool WriteUiContent(const FString& GameDir, FString& Error);

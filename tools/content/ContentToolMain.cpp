@@ -27,6 +27,7 @@ int main(int argc, char** argv)
 	struct FStep { const char* Name; bool (*Run)(const FString&, FString&); };
 	const FStep Steps[] = {
 		{"game packages", &WriteGamePackages},
+		{"UI content", &WriteUiContent},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
 #endif
