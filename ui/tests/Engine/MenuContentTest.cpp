@@ -9,12 +9,19 @@
 #include "ui/ControlInstances.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
+#include "ui/Engine/PageStackLink.h"
 #include "ui/Engine/PixmapFontVortan.h"
 #include "ui/Names.h"
 #include "ui/Page.h"
 #include "ui/PageStack.h"
 #include "ui/PixmapFontBuilder.h"
 #include "ui/ShapeInstances.h"
+
+#include "engine/Canvas/CanvasUtil.h"
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Canvas/UnCanvas.h"
+#include "engine/Input/TarskInteraction.h"
+#include "engine/Input/UnInput.h"
 
 #include <fstream>
 
@@ -114,6 +121,68 @@ TEST_F(MenuContentTest, AFrameOfTheMainPageDrawsItsPanelsButtonsAndText)
 	EXPECT_FLOAT_EQ(backdrop.width, 640.0f);
 	EXPECT_FLOAT_EQ(backdrop.height, 480.0f);
 	EXPECT_NEAR(backdrop.colour[0], 40.0f / 255.0f, 1e-6);
+}
+
+// The engine key that the interaction turns into a UI key code.
+BYTE EngineKeyFor(INT code)
+{
+	for (INT key = 0; key < 256; ++key)
+		if (appTarskKeyCode(key) == code)
+			return static_cast<BYTE>(key);
+	ADD_FAILURE() << "no engine key gives " << code;
+	return 0;
+}
+
+TEST_F(MenuContentTest, TheEnginesInteractionDrivesTheMainPageAndDrawsItOnTheCanvas)
+{
+	auto* device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	viewport->RenderDevice = device;
+	viewport->SizeX = 1280;
+	viewport->SizeY = 960;
+	ASSERT_TRUE(viewport->BeginFrame(nullptr, nullptr));
+	auto* canvas = Cast<UCanvas>(viewport->Canvas);
+	ASSERT_NE(canvas, nullptr);
+	canvas->Reset();
+	canvas->Batcher->RecordTiles = 1;
+	SetQuadSink(nullptr);
+
+	PageStackLink link(*manager, 0);
+	auto* host = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteraction::StaticClass(), GTransientPackage));
+	host->Viewport = viewport;
+	host->MenusManager = &link;
+	auto* page = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Main")));
+	auto* briefing = dynamic_cast<Page*>(package->FindDefinitionById(NameCrc("P_Briefing")));
+	PageStack* stack = manager->GetCurrentPageStack();
+	ASSERT_TRUE(stack->Push(page, true, 0));
+	page->FocusFirstInteractive();
+
+	auto press = [&](BYTE key) {
+		BYTE k = key, action = KA_Press;
+		host->KeyEvent(k, action, 0.0f);
+		k = key;
+		action = KA_Release;
+		host->KeyEvent(k, action, 0.0f);
+	};
+	press(EngineKeyFor(40));
+	EXPECT_EQ(page->GetFocused()->nameId, NameCrc("B_Quit")) << "the engine's Down key";
+	press(EngineKeyFor(38));
+	EXPECT_EQ(page->GetFocused()->nameId, NameCrc("B_Start"));
+
+	host->Tick(0.1f);
+	host->PostRender(canvas);
+	const auto& tiles = canvas->Batcher->TileLog;
+	ASSERT_GE(tiles.size(), 4u);
+	// The backdrop covers the whole viewport in its colour.
+	EXPECT_NEAR(tiles[0].X1, 0.0f, 1e-3);
+	EXPECT_NEAR(tiles[0].Y1, 0.0f, 1e-3);
+	EXPECT_NEAR(tiles[0].X2, 1280.0f, 1e-3);
+	EXPECT_NEAR(tiles[0].Y2, 960.0f, 1e-3);
+	EXPECT_EQ(tiles[0].Color, FColor(40, 48, 64, 255));
+
+	press(EngineKeyFor(13));
+	EXPECT_EQ(stack->GetPage(false), briefing) << "Start's action reached the player's page stack";
+	host->MenusManager = nullptr;
+	delete host;
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// What the engine's UI interaction asks of a menus manager, answered by one
+// player's package group: keys, clicks and pointer moves go to the group's
+// page stack while it has a top page, ticks advance it in whole
+// milliseconds, each frame on the canvas draws its pages between the begin
+// and the flush of the quad batch, and the engine's reference walk keeps the
+// group's engine objects. The menus' managers build on it.
+#include "engine/Input/TarskInteraction.h"
+
+#include <cstdint>
+
+namespace tarsk {
+
+class PackageManagerVortan;
+class PageStack;
+
+class PageStackLink : public FTarskMenusLink {
+public:
+	PageStackLink(PackageManagerVortan& manager, int32_t groupId) : manager_(manager), groupId_(groupId) {}
+
+	UBOOL HasPackage() override;
+	void SetCurrentViewport(UViewport* viewport) override;
+	UBOOL HasOpenPage() override;
+	void SendKeyDown(INT UIKey, INT EngineKey) override;
+	void SendKeyUp(INT UIKey, INT EngineKey) override;
+	void SendButtonDown(INT Button, INT X, INT Y) override;
+	void SendButtonUp(INT Button, INT X, INT Y) override;
+	void SendDoubleClick(INT Button, INT X, INT Y) override;
+	void SendMouseMove(INT X, INT Y) override;
+	void GetScreenSize(INT& Width, INT& Height) override;
+	// Whether the page stack took the last event.
+	UBOOL InputConsumed() override { return consumed_; }
+	void Advance(INT Milliseconds, FLOAT Seconds) override;
+	void Draw(UObject* Canvas) override;
+	void CollectReferences(FArchive& Ar) override;
+
+	int32_t GetGroupId() const { return groupId_; }
+
+private:
+	PageStack* Stack() const;
+
+	PackageManagerVortan& manager_;
+	int32_t groupId_;
+	UBOOL consumed_ = 0;
+};
+
+} // namespace tarsk
