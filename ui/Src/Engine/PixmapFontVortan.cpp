@@ -7,6 +7,7 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/Strings.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObject.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Render/Texture.h"

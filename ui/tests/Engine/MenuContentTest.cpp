@@ -6,6 +6,7 @@
 #include "BridgeTestSupport.h"
 
 #include "ui/Area.h"
+#include "ui/AreaInstance.h"
 #include "ui/ControlInstances.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
