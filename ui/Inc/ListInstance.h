@@ -16,6 +16,7 @@
 namespace tarsk {
 
 class Area;
+class Element;
 class Material;
 
 struct ListCell {
@@ -60,8 +61,20 @@ public:
 	bool MouseLeave(InteractiveElement* element) override;
 	void StateChanged(InteractiveElement* element) override;
 
+	Point GetFocusPoint() override;
+
 	// The new row's index.
 	int16_t AddItem(const char16_t* text, int32_t value);
+	// As AddItem, and the first row is selected whatever select-first-on-add says.
+	int16_t AddItemText(const std::u16string& text, int32_t value);
+	// Sets the item button to a state and keeps its clock in the row, disabled or not.
+	void SetRowState(int16_t row, int state);
+	// -2 on the header (unless row 0 is selected), -3 on the footer (unless
+	// the last row is), otherwise the row under the point or -1.
+	int16_t HitTestParts(Point point) const;
+	bool PreviousColumn();
+	bool NextColumn();
+	int8_t GetCurrentColumn() const { return currentColumn_; }
 	// A row that does not exist is refused (false) and nothing changes.
 	bool RemoveItem(int16_t row);
 	void Clear();
@@ -125,6 +138,8 @@ private:
 	void DrawEnd(Area* area, uint32_t time, const Rect& rect);
 	void DrawRow(int16_t row, int16_t x, int16_t y);
 	void ClearPointerRows();
+	void UpdateColumnState(int16_t row, std::size_t column, Element& child);
+	bool ColumnMode() const { return (modeFlags & ModeWholeRow) == 0; }
 
 	uint32_t headerTime_ = 0;
 	uint32_t footerTime_ = 0;
@@ -139,6 +154,7 @@ private:
 	int16_t pressed_ = kNone;
 	int16_t over_ = kNone;
 	int16_t drawingRow_ = 0;
+	int8_t currentColumn_ = -1;
 	// The first draw updates the header and footer states and the layout.
 	bool layoutPending_ = true;
 };

@@ -112,11 +112,88 @@ int16_t ListInstance::AddItem(const char16_t* text, int32_t value)
 		Select(0, false, false);
 		if (lend)
 			options = static_cast<uint8_t>(options & ~OptFocused);
+		if (ColumnMode())
+			currentColumn_ = 0;
 	} else if (rows.size() == 2) {
 		UpdateFooterState();
 	}
 	UpdateLayout();
 	return static_cast<int16_t>(rows.size() - 1);
+}
+
+int16_t ListInstance::AddItemText(const std::u16string& text, int32_t value)
+{
+	const uint8_t saved = selectFirstOnAdd;
+	selectFirstOnAdd = 1;
+	const int16_t row = AddItem(text.c_str(), value);
+	selectFirstOnAdd = saved;
+	return row;
+}
+
+void ListInstance::SetRowState(int16_t row, int state)
+{
+	uint32_t time = 0;
+	uint8_t playing = 1;
+	if (GetRow(row) && SetDefinitionState(Item(), state, itemLink, time, playing)) {
+		rows[static_cast<std::size_t>(row)].time = time;
+		rows[static_cast<std::size_t>(row)].playing = playing;
+	}
+}
+
+int16_t ListInstance::HitTestParts(Point point) const
+{
+	if (headerLink.GetArea() && headerRect_.Contains(point.x, point.y) && selected_ != 0)
+		return -2;
+	if (footerLink.GetArea() && footerRect_.Contains(point.x, point.y) && selected_ != GetRowCount() - 1)
+		return -3;
+	return HitTest(point);
+}
+
+bool ListInstance::PreviousColumn()
+{
+	if (rows.empty() || columnIds.empty() || currentColumn_ <= 0)
+		return false;
+	--currentColumn_;
+	return true;
+}
+
+bool ListInstance::NextColumn()
+{
+	if (rows.empty() || columnIds.empty() || static_cast<std::size_t>(currentColumn_ + 1) == columnIds.size())
+		return false;
+	++currentColumn_;
+	return true;
+}
+
+Point ListInstance::GetFocusPoint()
+{
+	UpdateLayout();
+	Area* item = Item();
+	if (!item || selected_ == kNone)
+		return Instance::GetFocusPoint();
+	const int height = ItemHeight();
+	Rect place = PlacedAt(item->GetBounds(), rowsRect_.left, rowsRect_.top);
+	const int16_t dy = static_cast<int16_t>(height * (selected_ - firstVisible_));
+	place.top = static_cast<int16_t>(place.top + dy);
+	place.bottom = static_cast<int16_t>(place.bottom + dy);
+	Point p;
+	p.x = static_cast<int16_t>(place.left + (place.right - place.left) / 2);
+	p.y = static_cast<int16_t>(place.bottom - (place.bottom - place.top) / 4);
+	return p;
+}
+
+void ListInstance::UpdateColumnState(int16_t row, std::size_t column, Element& child)
+{
+	auto* button = dynamic_cast<ButtonArea*>(Item());
+	if (!button)
+		return;
+	const bool selected = row == selected_ && currentColumn_ >= 0 && static_cast<std::size_t>(currentColumn_) == column
+	    && SelectionShows();
+	const std::size_t state = selected ? StateSelected : StateEnabled;
+	if (state >= button->stateFrames.size())
+		return;
+	const uint32_t time = static_cast<uint32_t>(button->GetMsPerFrame()) * static_cast<uint32_t>(button->stateFrames[state]);
+	child.SetTime(time, button->GetMsPerFrame(), false);
 }
 
 bool ListInstance::RemoveItem(int16_t row)
@@ -394,6 +471,8 @@ void ListInstance::DrawRow(int16_t row, int16_t x, int16_t y)
 			const ListCell& cell = j < r->cells.size() ? r->cells[j] : kEmpty;
 			context->overrideText = &cell.text;
 			context->overrideMaterial = cell.material;
+			if (ColumnMode())
+				UpdateColumnState(row, j, *child);
 			child->Draw();
 			context->overrideText = nullptr;
 			context->overrideMaterial = nullptr;
@@ -482,7 +561,9 @@ bool ListInstance::KeyDown(InteractiveElement* element, const KeyEvent& event)
 	};
 	switch (event.keyCode) {
 	case 9:
-		if (selectFollowsPointer && SelectNext())
+		if (ColumnMode() && NextColumn())
+			element->SetFocus();
+		else if (selectFollowsPointer && SelectNext())
 			focusAndClear();
 		else if (element->Navigate(DirRight) == element)
 			element->Navigate(DirDown);
@@ -496,10 +577,16 @@ bool ListInstance::KeyDown(InteractiveElement* element, const KeyEvent& event)
 			focusAndClear();
 		return true;
 	case 37:
-		element->Navigate(DirLeft);
+		if (ColumnMode() && PreviousColumn())
+			element->SetFocus();
+		else
+			element->Navigate(DirLeft);
 		return true;
 	case 39:
-		element->Navigate(DirRight);
+		if (ColumnMode() && NextColumn())
+			element->SetFocus();
+		else
+			element->Navigate(DirRight);
 		return true;
 	case 38:
 	case 236:

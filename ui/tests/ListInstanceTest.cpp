@@ -206,5 +206,65 @@ TEST_F(ListInstanceTest, EachVisibleRowDrawsTheItemWithItsOwnText)
 	EXPECT_EQ(GetDrawContext()->overrideText, nullptr);
 }
 
+TEST_F(ListInstanceTest, HeaderAndFooterSitCentredAroundTheRowsAndAnswerThePointer)
+{
+	ButtonArea header, footer;
+	for (ButtonArea* end : {&header, &footer}) {
+		end->stateFrames = {0, 10, 20, 30, 40};
+		static_cast<ImageInstance*>(AddChild(*end, TypeImage, "End")->GetInstance())->ownKeyState.rect = {0, 60, 0, 10};
+	}
+	list->headerLink.SetTarget(nullptr, &header);
+	list->footerLink.SetTarget(nullptr, &footer);
+	Fill(3, 2);
+	Rect bounds;
+	list->GetBounds(bounds);
+	// Header 10 high at y 50, two rows of 20 from 60, the footer from 100; both ends 20 in from the rows' left.
+	EXPECT_EQ(list->GetRowsRect().top, 60);
+	EXPECT_EQ(list->GetRowsRect().bottom, 100);
+	EXPECT_EQ((std::vector<int>{bounds.left, bounds.right, bounds.top, bounds.bottom}), (std::vector<int>{10, 110, 50, 110}));
+	list->Select(1, false, false);
+	const struct {
+		int16_t x, y;
+		int16_t part;
+	} cases[] = {{40, 55, -2}, {20, 55, -1}, {40, 105, -3}, {40, 65, 0}, {40, 85, 1}};
+	for (const auto& c : cases)
+		EXPECT_EQ(list->HitTestParts({c.x, c.y}), c.part) << c.x << "," << c.y;
+	list->Select(0, false, false);
+	EXPECT_EQ(list->HitTestParts({40, 55}), -1) << "the header does nothing with row 0 selected";
+	const Point focus = list->GetFocusPoint();
+	EXPECT_EQ(focus.x, 60);
+	EXPECT_EQ(focus.y, 80 - 5);
+}
+
+TEST_F(ListInstanceTest, ColumnModeMovesTheCurrentColumnWithTheSideKeys)
+{
+	list->modeFlags = 0;
+	list->AddColumnByName("Name");
+	list->AddColumnByName("Score");
+	Fill(2, 2);
+	EXPECT_EQ(list->GetCurrentColumn(), 0) << "the first row added starts the first column";
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{keys::Right, 0}));
+	EXPECT_EQ(list->GetCurrentColumn(), 1);
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{keys::Right, 0}));
+	EXPECT_EQ(list->GetCurrentColumn(), 1) << "no column past the last";
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{keys::Left, 0}));
+	EXPECT_EQ(list->GetCurrentColumn(), 0);
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{keys::Tab, 0}));
+	EXPECT_EQ(list->GetCurrentColumn(), 1);
+}
+
+TEST_F(ListInstanceTest, AddItemTextSelectsTheFirstRowWhateverTheListSays)
+{
+	list->selectFirstOnAdd = 0;
+	list->buttonCount = 2;
+	list->AddItem(u"plain", 0);
+	EXPECT_EQ(list->GetSelected(), -1);
+	list->Clear();
+	list->AddItemText(u"first", 0);
+	EXPECT_EQ(list->GetSelected(), 0);
+	list->SetRowState(0, 4);
+	EXPECT_EQ(list->GetRow(0)->time, 40u * static_cast<uint32_t>(item.GetMsPerFrame())) << "the OVER frame's clock is kept";
+}
+
 } // namespace
 } // namespace tarsk::test
