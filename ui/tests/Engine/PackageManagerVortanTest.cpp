@@ -14,6 +14,7 @@
 #include "ui/Factory.h"
 #include "ui/Names.h"
 #include "ui/Page.h"
+#include "PackageWriter.h"
 #include "ui/PageStack.h"
 
 #include "core/Base/Archive.h"
@@ -118,6 +119,28 @@ TEST_F(PackageManagerVortanTest, PackagesOpenOncePerGroupInTheFormTheirNameSays)
 	EXPECT_EQ(enginetest::Narrow(first->GetEnginePackage()->GetName()), "menu_mgm");
 	EXPECT_EQ(first->GetEnginePackage()->GetOuter(), nullptr) << "a top-level package";
 	EXPECT_EQ(first->GetEnginePackage()->PackageFlags, 1u);
+}
+
+TEST_F(PackageManagerVortanTest, ABinaryPackageOpensThroughTheEnginesReader)
+{
+	PackageWriter w;
+	w.Header().Str8("Binary").I16(640).I16(480).U32(0).U32(0).U32(0);
+	for (int k = 0; k < 35; ++k)
+		w.I32(0);
+	w.U32(0);
+	Write("menu.pkg", w.bytes);
+	Write("cut.pkg", w.bytes.substr(0, 20));
+	ASSERT_TRUE(manager->CreateGroup(viewport, 0));
+	PackageVortan* package = manager->OpenPackage(0, folder, "menu.pkg");
+	ASSERT_NE(package, nullptr);
+	EXPECT_EQ(package->GetName(), "Binary");
+	ASSERT_NE(package->GetEnginePackage(), nullptr) << "bound before the body was read";
+	EXPECT_EQ(enginetest::Narrow(package->GetEnginePackage()->GetName()), "menu_pkg");
+	// A body cut short keeps the package, empty, as the engine's opening keeps what was read.
+	PackageVortan* cut = manager->OpenPackage(0, folder, "cut.pkg");
+	ASSERT_NE(cut, nullptr);
+	EXPECT_TRUE(cut->GetDefinitions().empty());
+	EXPECT_EQ(manager->FindGroup(0)->GetPackages().size(), 2u);
 }
 
 TEST_F(PackageManagerVortanTest, TheViewportComesFromTheEngineInteractionOrTheClient)
