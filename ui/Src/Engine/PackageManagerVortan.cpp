@@ -13,6 +13,8 @@
 #include "ui/TextHelpers.h"
 
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -124,10 +126,12 @@ PackageVortan* PackageManagerVortan::OpenPackage(int32_t groupId, const std::str
 	if (!package)
 		return nullptr;
 	bool read = false;
+	std::string refused;
 	if (EndsInMgmNoCase(fileName)) {
 		XmlPackageReader* reader = factory->CreateXmlReader(package, folder, &group->GetPackages());
 		if (reader && reader->LoadDocument(fileName)) {
 			package->Accept(*reader);
+			refused = reader->GetErrorText();
 			read = true;
 		}
 		delete reader;
@@ -135,11 +139,15 @@ PackageVortan* PackageManagerVortan::OpenPackage(int32_t groupId, const std::str
 		BinaryPackageReader* reader = factory->CreateBinaryReader(package, folder, &group->GetPackages());
 		if (reader && reader->Open(fileName)) {
 			package->Accept(*reader);
+			refused = reader->GetErrorText();
 			reader->Close();
 			read = true;
 		}
 		delete reader;
 	}
+	// The package stays with what was read; what the reader refused is said once.
+	if (!refused.empty() && GLog)
+		GLog->Logf(NAME_Warning, TEXT("UI package %s: %s"), WidenText(fileName).c_str(), WidenText(refused).c_str());
 	if (!read) {
 		delete package;
 		return nullptr;

@@ -18,6 +18,7 @@
 #include "ui/PageStack.h"
 
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/CoreClasses.h"
 
 #include <fstream>
@@ -136,9 +137,15 @@ TEST_F(PackageManagerVortanTest, ABinaryPackageOpensThroughTheEnginesReader)
 	EXPECT_EQ(package->GetName(), "Binary");
 	ASSERT_NE(package->GetEnginePackage(), nullptr) << "bound before the body was read";
 	EXPECT_EQ(enginetest::Narrow(package->GetEnginePackage()->GetName()), "menu_pkg");
-	// A body cut short keeps the package, empty, as the engine's opening keeps what was read.
+	// A body cut short keeps the package, empty, as the engine's opening keeps what was read, and says why.
+	coretest::FCaptureLog log;
+	FOutputDevice* savedLog = GLog;
+	GLog = &log;
 	PackageVortan* cut = manager->OpenPackage(0, folder, "cut.pkg");
+	GLog = savedLog;
 	ASSERT_NE(cut, nullptr);
+	ASSERT_EQ(log.Lines.size(), 1u);
+	EXPECT_EQ(log.Lines[0].rfind("UI package cut.pkg: ", 0), 0u) << log.Lines[0];
 	EXPECT_TRUE(cut->GetDefinitions().empty());
 	EXPECT_EQ(manager->FindGroup(0)->GetPackages().size(), 2u);
 }
