@@ -34,8 +34,14 @@ enum ED3DProgram
 {
 	PSA_FlatColour = 42,
 	PSA_Textured = 46,
+	PSA_CanvasTexture = 49,
+	PSB_CanvasTexture = 42,
+	VSA_Canvas = 12,
+	VSA_FillDepth = 43,
 	VSA_ScreenQuad = 50,
 	VTYPE_Quad = 5,
+	// Canvas vertices: position, colour, texture coordinates (24 bytes).
+	VTYPE_Canvas = 9,
 };
 
 class FD3DPrograms

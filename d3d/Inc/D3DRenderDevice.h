@@ -6,7 +6,7 @@
 // shows loading pictures and screen quads.
 #pragma once
 
-#include "d3d/D3DFrameInterface.h"
+#include "d3d/D3DRenderInterface.h"
 #include "d3d/D3DPrograms.h"
 #include "d3d/D3DResourceCache.h"
 #include "d3d/D3DStateCache.h"
@@ -179,7 +179,7 @@ class UD3DRenderDevice : public URenderDevice
 	FD3DStateCache StateCache;
 	FD3DResourceCache Resources;
 	FD3DPrograms Programs;
-	FD3DFrameInterface RenderInterface;
+	FD3DRenderInterface RenderInterface;
 
 	// URenderDevice.
 	UBOOL Init() override;

@@ -95,11 +95,15 @@ public:
 	d3d9::IDirect3DTexture9* Texture = nullptr;
 	d3d9::IDirect3DCubeTexture9* CubeTexture = nullptr;
 	d3d9::IDirect3DVolumeTexture9* VolumeTexture = nullptr;
+	// Render targets: the colour texture's level 0 and the target's own depth surface.
+	d3d9::IDirect3DSurface9* RenderTargetSurface = nullptr;
+	d3d9::IDirect3DSurface9* DepthSurface = nullptr;
 	INT Width = 0, Height = 0, FirstMip = 0, NumMips = 0;
 	d3d9::D3DFORMAT Format = d3d9::D3DFMT_UNKNOWN;
 
 private:
 	void ReleaseObjects();
+	UBOOL UploadRenderTarget(INT W, INT H, INT Levels, d3d9::D3DFORMAT DeviceFormat);
 	void UploadVolume(FDeviceBaseTexture* Source, d3d9::D3DFORMAT DeviceFormat, BYTE UploadFormat);
 	void UploadCube(FDeviceBaseTexture* Source, INT W, INT First, d3d9::D3DFORMAT DeviceFormat, BYTE UploadFormat);
 	void UploadPlain(FDeviceBaseTexture* Source, INT W, INT H, INT First, d3d9::D3DFORMAT DeviceFormat, BYTE UploadFormat);
@@ -166,6 +170,8 @@ public:
 	INT CountResources() const;
 
 	FD3DDynamicVertexStream DynamicVertices;
+	// The depth format of render-target textures (the device's own).
+	d3d9::D3DFORMAT DepthStencilFormat = d3d9::D3DFMT_D24S8;
 	FD3DDynamicIndexBuffer DynamicIndices;
 
 private:

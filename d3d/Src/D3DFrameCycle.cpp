@@ -23,8 +23,6 @@ namespace
 
 FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT* HitSize)
 {
-	(void)HitData;
-	(void)HitSize;
 	++LockCount;
 	LockedViewport = Viewport;
 	Resources.SetFrame(LockCount);
@@ -66,7 +64,7 @@ FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT
 		}
 		break;
 	}
-	RenderInterface.BeginFrame(Viewport, 0, 0, Viewport->SizeX, Viewport->SizeY);
+	RenderInterface.BeginFrame(Viewport, HitData, HitSize);
 	return &RenderInterface;
 }
 

@@ -113,6 +113,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	Limits.DXT3 = SupportsDXT3;
 	Limits.DXT5 = SupportsDXT5;
 	Resources.SetDevice(Direct3DDevice, Limits, DeviceCaps.MaxVertexIndex);
+	Resources.DepthStencilFormat = DepthStencilFormat;
 	StateCache.SetShaderLevel(ShaderLevel);
 	StateCache.SetSamplerCounts(MaxShaderLevel >= 2 ? 16 : 4, MaxShaderLevel == 4 ? 16 : 4);
 	StateCache.InitDeviceState();

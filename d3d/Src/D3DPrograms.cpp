@@ -25,6 +25,27 @@ namespace
 		"  v_Tex0 = vec4(gh_VC[70].xy + Corner * gh_VC[71].xy, 0.0, 1.0);\n"
 		"}\n";
 
+	// Full-screen quad at the depth in c95.z, placed by c20 (scale x, scale y, offset x, offset y).
+	const char* FillDepthVertex =
+		"void gh_main() {\n"
+		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
+		"  vec2 Screen = vec2(Corner.x * 2.0 - 1.0, 1.0 - Corner.y * 2.0);\n"
+		"  gh_Position = vec4(Screen * gh_VC[20].xy + gh_VC[20].zw, gh_VC[95].z, 1.0);\n"
+		"}\n";
+
+	// Canvas vertices in screen space, carried by the rows c20-c23; c24 scales the colour.
+	const char* CanvasVertex =
+		"out vec4 v_Color;\nout vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n"
+		"  v_Color = gh_COLOR0 * gh_VC[24];\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"}\n";
+	const char* CanvasPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Color;\nin vec4 v_Tex0;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
+
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
@@ -81,6 +102,9 @@ namespace
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
+	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_Textured) return TexturedPixel;
 	return nullptr;
@@ -100,6 +124,13 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		D3DDECL_END(),
 	};
 	if (Failed(Device->CreateVertexDeclaration(QuadElements, &Declarations[VTYPE_Quad]))) Declarations[VTYPE_Quad] = nullptr;
+	const D3DVERTEXELEMENT9 CanvasElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
+		{ 0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(CanvasElements, &Declarations[VTYPE_Canvas]))) Declarations[VTYPE_Canvas] = nullptr;
 
 	CreatePixelTable(Device, Source, PROGRAMS_PixelA, PixelShadersA);
 	if (MaxShaderLevel >= 2) CreatePixelTable(Device, Source, PROGRAMS_PixelB, PixelShadersB);

@@ -1,5 +1,6 @@
 #include "d3d/D3DResourceCache.h"
 
+#include "engine/Render/AuxRenderTarget.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/VolumeTexture.h"
@@ -66,6 +67,8 @@ void FD3DTexture::ReleaseObjects()
 	appD3DRelease(Texture);
 	appD3DRelease(CubeTexture);
 	appD3DRelease(VolumeTexture);
+	appD3DRelease(RenderTargetSurface);
+	appD3DRelease(DepthSurface);
 }
 
 void FD3DTexture::Invalidate()
@@ -126,6 +129,11 @@ void FD3DTexture::Upload(FDeviceBaseTexture* Source)
 	{
 		if (Limits.Cubemaps) UploadCube(Source, W, First, DeviceFormat, UploadFormat);
 	}
+	else if (FAuxRenderTarget* Target = Source->GetRenderTarget())
+	{
+		if (DeviceFormat == D3DFMT_UNKNOWN || !UploadRenderTarget(W, H, SourceMips - First, DeviceFormat)) return;
+		Target->OnTargetCreated();
+	}
 	else if (Source->GetTexture() && DeviceFormat != D3DFMT_UNKNOWN && Limits.SupportsTextureFormat(Source->GetFormat()))
 		UploadPlain(Source, W, H, First, DeviceFormat, UploadFormat);
 	else
@@ -135,6 +143,27 @@ void FD3DTexture::Upload(FDeviceBaseTexture* Source)
 	FirstMip = First;
 	NumMips = SourceMips;
 	Format = DeviceFormat;
+}
+
+UBOOL FD3DTexture::UploadRenderTarget(INT W, INT H, INT Levels, D3DFORMAT DeviceFormat)
+{
+	IDirect3DDevice9* Device = Cache->GetDevice();
+	// A failed target keeps nothing half made: it can never be made current.
+	ReleaseObjects();
+	if (Failed(Device->CreateTexture(W, H, Levels, D3DUSAGE_RENDERTARGET, DeviceFormat, D3DPOOL_DEFAULT, &Texture, nullptr)))
+	{
+		Texture = nullptr;
+		return 0;
+	}
+	if (Failed(Texture->GetSurfaceLevel(0, &RenderTargetSurface))) RenderTargetSurface = nullptr;
+	if (!RenderTargetSurface ||
+		Failed(Device->CreateDepthStencilSurface(W, H, Cache->DepthStencilFormat, D3DMULTISAMPLE_NONE, 0, 1, &DepthSurface, nullptr)))
+	{
+		DepthSurface = nullptr;
+		ReleaseObjects();
+		return 0;
+	}
+	return 1;
 }
 
 void FD3DTexture::UploadVolume(FDeviceBaseTexture* Source, D3DFORMAT DeviceFormat, BYTE UploadFormat)

@@ -1,82 +1,224 @@
 // The drawing interface a render device hands out for a frame. The base holds
 // the render state block and a default for every operation a device need not
-// implement; the passes of the game's shader materials draw nothing here.
+// implement: the game's shader-material passes draw nothing here, so an
+// interface that leaves them to the base draws only the geometry that reaches
+// its core operations. The operations stand in the device's slot order.
 #pragma once
 
 #include "core/Math/Matrix.h"
 #include "core/Math/Color.h"
 
 class UMaterial;
-class UViewport;
+class UObject;
 class UTexture;
+struct FAuxRenderTarget;
 struct FDeviceBaseTexture;
 struct FDeviceVertexStream;
 struct FDeviceIndexBuffer;
 struct FMaterialPassCallback;
+struct FShadowSettings;
+struct FShadowReceiver;
+struct FScreenLine;
 
 enum ETransformKind
 {
 	TT_World = 0,
 	TT_View = 1,
 	TT_Projection = 2,
+	// The auxiliary transform: the canvas's screen matrix, and the passes' own.
 	TT_Screen = 3,
+};
+
+// Engine primitive types of the draw operations.
+enum EPrimitiveKind
+{
+	PT_TriangleList = 0,
+	PT_TriangleStrip = 1,
+	PT_TriangleFan = 2,
+	PT_PointList = 3,
+	PT_LineList = 4,
 };
 
 class FRenderInterface
 {
 public:
-	// State block.
-	FVector* ViewLocation = nullptr;
+	// --- State block ----------------------------------------------------------
+	// The camera position of view-dependent effects; none: the viewport actor's location.
+	FVector* CameraPositionOverride = nullptr;
 	INT StateWord0 = 1;
 	FMatrix StateMatrix0;
 	INT StateWord1 = 1;
-	INT PassKind = 0;
-	INT PassParam = 0;
-	FMatrix MatrixA;
-	FMatrix MatrixC;
-	FMatrix MatrixB;
-	INT StateValueA = 0;
-	INT StatePlane[4] = {0, 0, 0, 0};
-	INT StateValueB = 0;
+	// 1: the depth pre-pass, 11: the glow pass.
+	INT PassMode = 0;
+	// 0 normal shading; 1 and 2 exclusive passes (2 the shadow-map views).
+	INT RenderMode = 0;
+	FMatrix ShadowViewProjection;
+	FMatrix ShadowTextureProjection;
+	FMatrix ShadowMapProjection;
+	const FShadowSettings* ShadowSettings = nullptr;
+	FLOAT DepthPlaneValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+	// 1 / the largest axis length of the world-to-screen rows of the last world transform.
+	FLOAT MaxScaleInverse = 0.0f;
+	// Mirrored views swap the cull windings and keep the stencil configuration.
+	BYTE MirrorFlag = 0;
+	// Vision channels 0-2 and the blend between them.
+	INT VisionChannelA = 0;
+	INT VisionChannelB = 0;
+	FLOAT VisionBlend = 0.0f;
 
 	FRenderInterface() = default;
 	FRenderInterface(const FRenderInterface& Other) = default;
 	FRenderInterface& operator=(const FRenderInterface& Other) = default;
 	virtual ~FRenderInterface() = default;
 
-	// Every device implements these.
+	// --- Targets, viewport, clears, culling, transforms, geometry ---------------
 	virtual void PushState() = 0;
 	virtual void PopState() = 0;
+	virtual void SetRenderTarget(FAuxRenderTarget* Target) = 0;
 	virtual void SetViewport(INT X, INT Y, INT Width, INT Height) = 0;
 	virtual void GetViewport(INT& X, INT& Y, INT& Width, INT& Height) = 0;
-	virtual void Clear(UBOOL ClearColor, FColor Color, UBOOL ClearDepth, FLOAT Depth, UBOOL ClearStencil, DWORD Stencil) = 0;
+	virtual void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) = 0;
+	virtual void FillDepth(FLOAT Depth, UBOOL KeepStencil) = 0;
+	// 0 when the scope opened.
+	virtual INT PushHit(const BYTE* Data, INT Size) = 0;
+	virtual void PopHit(INT Size, UBOOL Force, UBOOL Skip) = 0;
+	virtual UBOOL GetShadowDepthInfo(FLOAT& DepthScale) = 0;
+	// 0 clockwise, 1 counter-clockwise, anything else no culling.
 	virtual void SetCullMode(INT Mode) = 0;
-	virtual void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT ScaleA, FLOAT ScaleB) = 0;
-	virtual void SetVertexStreams(FDeviceVertexStream* Stream, FDeviceIndexBuffer* Indices) = 0;
-	// Copies the stream into the shared dynamic buffer; the first vertex index.
-	virtual INT SetDynamicStream(FDeviceVertexStream* Stream, FDeviceIndexBuffer* Indices, DWORD Flags) = 0;
-	virtual void DrawPrimitive(INT Type, INT FirstVertex, INT Count) = 0;
-	virtual void DrawIndexedPrimitive(UBOOL Strip, INT FirstIndex, INT Count, INT MinVertex, INT MaxVertex) = 0;
+	virtual void SetFogState(UBOOL Enabled, FLOAT Start, FLOAT End, BYTE Amount, FColor Color, BYTE Extra) = 0;
+	virtual void GetFogState(UBOOL& Enabled, FLOAT& Start, FLOAT& End, BYTE& Amount, FColor& Color, BYTE& Extra) = 0;
+	virtual void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) = 0;
+	virtual void SetVertexStreams(FDeviceVertexStream** Streams, INT Count, FDeviceIndexBuffer* Indices, INT BaseVertexIndex) = 0;
+	// Copies the stream (and the indices) into the shared dynamic buffers: the
+	// first index when Indices is given, else the first vertex.
+	virtual INT SetDynamicStream(FDeviceVertexStream* Stream, FDeviceIndexBuffer* Indices, UBOOL DynamicIndices) = 0;
+	virtual void DrawPrimitive(INT Type, INT FirstVertex, INT PrimitiveCount) = 0;
+	virtual void DrawIndexedPrimitive(INT Type, INT FirstIndex, INT PrimitiveCount, INT MinIndex, INT MaxIndex) = 0;
 	virtual void SetCullMirror(UBOOL Mirror) = 0;
+	virtual void SetStencilMode(INT Mode) = 0;
 
-	// Resources.
+	// --- The game's shader-material passes: nothing by default ----------------
+	virtual void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderAllUnlitMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderWaterMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderVolumetricMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderUnlitMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderThermalVisionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderStateMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderSkinMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderReflectionMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderRainMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderParticleMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderGuiMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderGlowMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderRvdMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderDecalMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderDepthMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderCombineMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	virtual void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+
+	// Secondary passes: true when the pass handled the primitive.
+	virtual UBOOL SecondaryPassA(UMaterial* Material, FMaterialPassCallback* Callback) = 0;
+	virtual UBOOL SecondaryPassB(UMaterial* Material, FMaterialPassCallback* Callback) = 0;
+	virtual UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) = 0;
+	virtual UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) = 0;
+	virtual UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) = 0;
+	virtual void RenderProjectedTexturePass(UMaterial* Material, FMaterialPassCallback* Callback) { (void)Material; (void)Callback; }
+	// Draws the callback with the view-blend material the holder keeps; the
+	// base draws nothing until that material class exists.
+	virtual void DrawOverrideMaterial(FMaterialPassCallback* Callback, UTexture* Texture, UObject* Holder, FLOAT Value, UBOOL Blend, FLOAT Ratio)
+	{ (void)Callback; (void)Texture; (void)Holder; (void)Value; (void)Blend; (void)Ratio; }
+
+	// --- Callback draws -----------------------------------------------------------
+	virtual void DrawCallbackFlatColor(FMaterialPassCallback* Callback, FColor Color) { (void)Callback; (void)Color; }
+	// The pass of a material without a pass of its own: its bitmap, or the default texture.
+	virtual void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) { (void)Callback; (void)Material; }
+	virtual void DrawCallbackWireframe(FMaterialPassCallback* Callback, FColor Color) { (void)Callback; (void)Color; }
+	virtual void UnusedSlot53(INT Value) { (void)Value; }
+	virtual void DrawCallbackOverdraw(FMaterialPassCallback* Callback) { (void)Callback; }
+	virtual void DrawCallbackColorOnly(FMaterialPassCallback* Callback, UBOOL KeepDepthTest) { (void)Callback; (void)KeepDepthTest; }
+	virtual void DrawCallbackTextured(FMaterialPassCallback* Callback, UTexture* Texture, UBOOL AlphaTest, INT AlphaRef)
+	{ (void)Callback; (void)Texture; (void)AlphaTest; (void)AlphaRef; }
+	// Count 3 x 4 matrices, three constant registers each.
+	virtual void SetBoneMatrices(const FLOAT* Data, INT Count) = 0;
+	virtual INT GetVisionValue(UMaterial* Material) { (void)Material; return 0; }
+
+	// --- Stored state -------------------------------------------------------------
+	virtual void SetRenderMode(INT Mode) { RenderMode = Mode; }
+	virtual void SetShadowViewProjection(const FMatrix& M) { ShadowViewProjection = M; }
+	virtual void SetShadowMapProjection(const FMatrix& M) { ShadowMapProjection = M; }
+	virtual void SetShadowTextureProjection(const FMatrix& M) { ShadowTextureProjection = M; }
+	virtual void SetShadowSettings(const FShadowSettings* Settings) { ShadowSettings = Settings; }
+	virtual void ResetDeviceStates() {}
+	virtual void SetDepthPlaneValues(const FLOAT Values[4]) { for (INT i = 0; i < 4; ++i) DepthPlaneValues[i] = Values[i]; }
+	virtual void SetMaxScaleInverse(FLOAT Value) { MaxScaleInverse = Value; }
+	virtual void SetupShadowReceiverStates(const FShadowReceiver* Receiver) = 0;
+	virtual void RestorePassStates() = 0;
+	virtual void SetPassMode(INT Mode) { PassMode = Mode; }
+	virtual void SetPointSize(FLOAT Size) = 0;
+	virtual void SetDeviceValue(DWORD Value) = 0;
+	virtual DWORD GetDeviceValue() = 0;
+	// One of the level's shared effect textures.
+	virtual UTexture* GetEngineTexture(INT Index) = 0;
+
+	// --- Screen passes ------------------------------------------------------------
+	virtual void BeginShadowMap() {}
+	virtual void SaveAndPrepareScene(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void SaveBackBufferRect(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void SaveBackBufferRectAllGPUs(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void RestoreBackBufferRect(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void ClearScenePass() {}
+	// Binds the main target and its depth surface with a viewport of this size.
+	virtual void SetSceneViewport(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void BeginSceneCapture() {}
+	virtual void ApplyPostProcess(UBOOL Accumulate, UBOOL AlternateExposure) { (void)Accumulate; (void)AlternateExposure; }
+	virtual void DrawScreenNoise(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void DrawDistortedGlow() {}
+	virtual BYTE GetCallerByteE() { return 0; }
+	virtual void SetCallerByteE(BYTE Value) { (void)Value; }
+	virtual void AddFullGlow() {}
+	virtual void DrawVisionComposite(INT Grid, FLOAT Amplitude) { (void)Grid; (void)Amplitude; }
+	virtual void BlurShadowsFallback() = 0;
+	virtual void FilterSoftShadows() = 0;
+	virtual void DrawGameOverWaitScreen() = 0;
+	virtual void FillGridBuffers() = 0;
+	virtual void DrawWarpedScene(INT Grid, FLOAT Amplitude) = 0;
+	virtual void DrawNoiseOverlay(UTexture* Texture, FColor Color) = 0;
+	virtual void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) = 0;
+	virtual void SetCallerByteD(BYTE Value) { (void)Value; }
+	// Three 4-float rows.
+	virtual void SetSurfaceBasis(const FLOAT* Rows) { (void)Rows; }
+	virtual void SetCallerFlagA(INT Value) { (void)Value; }
+	virtual void SetCallerFlagB(INT Value) { (void)Value; }
+	virtual UBOOL CanUseShadowBuffer() = 0;
+	virtual UBOOL CanUseSceneTexture() { return 0; }
+	virtual INT GetCallerValueC() { return 0; }
+	virtual void DrawScreenLines(const FScreenLine* Lines, INT Count, UTexture* Texture, INT BlendType) { (void)Lines; (void)Count; (void)Texture; (void)BlendType; }
+	virtual void DrawRainDecals(UObject* Owner, FMaterialPassCallback* Callback, void* FirstDecal, UMaterial* SurfaceMaterial)
+	{ (void)Owner; (void)Callback; (void)FirstDecal; (void)SurfaceMaterial; }
+	// Renders into the texture's surface without a depth surface.
+	virtual void SetRenderTargetTexture(UTexture* Texture) = 0;
+	virtual void BeginGlowTarget(UBOOL ClearFirst) { (void)ClearFirst; }
+	virtual void DrawStencilMask(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void CompositeGlow(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void ApplyGlowDefault(INT Width, INT Height) { (void)Width; (void)Height; }
+	virtual void FillColorQuad(UBOOL KeepStencil) { (void)KeepStencil; }
+	virtual void ApplyViewGlow() {}
+
+	// --- Resources ------------------------------------------------------------------
 	virtual void CacheTexture(FDeviceBaseTexture* Texture) { (void)Texture; }
-	virtual void FlushResource(QWORD CacheId) { (void)CacheId; }
-	virtual INT UpdateTextureRegion(FDeviceBaseTexture* Texture, INT A, INT B) { (void)Texture; (void)A; (void)B; return 0; }
-
-	// Drawing a material without a pass of its own: its bitmap, or the default texture.
-	virtual void DrawPlainMaterial(FMaterialPassCallback* Callback, UMaterial* Material) { (void)Callback; (void)Material; }
-	virtual UBOOL BlendLevelSwitch(UMaterial* Material) { (void)Material; return 0; }
-
-	// Stored state.
-	virtual void SetPassParam(INT Value) { PassParam = Value; }
-	virtual void SetMatrixA(const FMatrix& M) { MatrixA = M; }
-	virtual void SetMatrixB(const FMatrix& M) { MatrixB = M; }
-	virtual void SetMatrixC(const FMatrix& M) { MatrixC = M; }
-	virtual void SetStateValueA(INT Value) { StateValueA = Value; }
-	virtual void SetStatePlane(const INT Plane[4]) { for (INT i = 0; i < 4; ++i) StatePlane[i] = Plane[i]; }
-	virtual void SetStateValueB(INT Value) { StateValueB = Value; }
-	virtual void SetPassKind(INT Kind) { PassKind = Kind; }
-	virtual void PrepareTarget() {}
-	virtual void SetTargetSize(INT Width, INT Height) { (void)Width; (void)Height; }
+	// The device's copy of the resource is dropped, so that its next use uploads it again.
+	virtual void InvalidateCachedResource(QWORD CacheId) { (void)CacheId; }
+	virtual void InvalidateCachedResourceTwin(QWORD CacheId) { (void)CacheId; }
+	virtual INT UpdateCachedTexture(FDeviceBaseTexture* Texture, INT A, INT B) { (void)Texture; (void)A; (void)B; return 0; }
+	virtual INT UnusedSlot116() { return 0; }
+	virtual INT UnusedSlot117(INT Value) { (void)Value; return 0; }
+	virtual void UnusedSlot118(INT Value) { (void)Value; }
+	virtual INT GetShadowMapWidth() = 0;
+	virtual INT GetShadowMapHeight() = 0;
+	virtual void EnableSecondTarget() {}
 };

@@ -1,6 +1,6 @@
 #include "engine/Canvas/CanvasMaterial.h"
 
-#include "engine/Canvas/MaterialPassCallback.h"
+#include "engine/Render/RenderInterface.h"
 #include "engine/Render/Texture.h"
 
 #include "core/Base/Archive.h"
@@ -26,8 +26,7 @@ INT UGHX_canvas_material::MaterialVSize()
 
 void UGHX_canvas_material::SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback)
 {
-	// The blending is the device's to apply from the material's fields; the batch is drawn once.
-	if (Callback) Callback->Draw(RI);
+	if (RI) RI->RenderCanvasMaterial(this, Callback);
 }
 
 void UGHX_canvas_material::Serialize(FArchive& Ar)

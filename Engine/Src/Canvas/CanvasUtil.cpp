@@ -1,6 +1,6 @@
 #include "engine/Canvas/CanvasUtil.h"
 
-#include "engine/Canvas/MaterialPassCallback.h"
+#include "engine/Render/MaterialPassCallback.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/RenderInterface.h"
@@ -8,11 +8,6 @@
 #include "core/Base/Malloc.h"
 
 #include <cstring>
-
-void FDrawPrimitiveCallback::Draw(FRenderInterface* RI)
-{
-	if (RI) RI->DrawPrimitive(PrimitiveType, FirstVertex, PrimitiveCount);
-}
 
 void* FCanvasUtil::operator new(SIZE_T Size)
 {

@@ -483,7 +483,7 @@ void FGameFlowBase::OnEvent(INT S, const TCHAR* Text)
 		UViewport* Viewport = GetViewport();
 		if (LoadScreenFrames != 0)
 		{
-			if (Viewport && Viewport->RenderInterface) Viewport->RenderInterface->SetTargetSize(Viewport->SizeX, Viewport->SizeY);
+			if (Viewport && Viewport->RenderInterface) Viewport->RenderInterface->SetSceneViewport(Viewport->SizeX, Viewport->SizeY);
 		}
 		else
 		{

@@ -428,8 +428,8 @@ void UStaticMesh::ReleaseStreamedData(FRenderInterface* RI)
 {
 	if (RI)
 	{
-		RI->FlushResource(VertexStream.CacheId);
-		if (ColorStream) RI->FlushResource(ColorStream->CacheId);
+		RI->InvalidateCachedResource(VertexStream.CacheId);
+		if (ColorStream) RI->InvalidateCachedResource(ColorStream->CacheId);
 	}
 	Resident = 0;
 }

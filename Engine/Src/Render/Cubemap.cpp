@@ -125,7 +125,7 @@ void UCubemap::UploadAndRelease(FRenderInterface* RI)
 
 void UCubemap::Uncache(FRenderInterface* RI)
 {
-	if (RI && DeviceCubemap) RI->FlushResource(DeviceCubemap->CacheId);
+	if (RI && DeviceCubemap) RI->InvalidateCachedResource(DeviceCubemap->CacheId);
 	ReleaseLevels();
 	TextureFlags &= ~TF_DeviceOnly;
 	for (UTexture* Face : Faces)

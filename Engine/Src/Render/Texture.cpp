@@ -339,14 +339,14 @@ void UTexture::UploadAndRelease(FRenderInterface* RI)
 
 void UTexture::Uncache(FRenderInterface* RI)
 {
-	if (RI && DeviceTexture) RI->FlushResource(DeviceTexture->CacheId);
+	if (RI && DeviceTexture) RI->InvalidateCachedResource(DeviceTexture->CacheId);
 	ReleaseLevels();
 	TextureFlags &= ~TF_DeviceOnly;
 }
 
 INT UTexture::UpdateRegion(FRenderInterface* RI, INT A, INT B)
 {
-	return RI ? RI->UpdateTextureRegion(DeviceTexture, A, B) : 0;
+	return RI ? RI->UpdateCachedTexture(DeviceTexture, A, B) : 0;
 }
 
 void UTexture::ClearPixels(DWORD Flags)

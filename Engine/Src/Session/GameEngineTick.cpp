@@ -371,7 +371,7 @@ void UGameEngine::DrawLoadScreen(UBOOL Present)
 	FRenderInterface* RI = First->RenderInterface;
 	RI->SetViewport(0, 0, First->SizeX, First->SizeY);
 	if (FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(Client->InteractionMaster)) Master->PostRender(First);
-	RI->SetTargetSize(First->SizeX, First->SizeY);
+	RI->SetSceneViewport(First->SizeX, First->SizeY);
 	First->EndFrame();
 	if ((GameFlags & GAMEFLAG_PresentPending) && Present)
 	{

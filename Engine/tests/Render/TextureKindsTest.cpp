@@ -2,7 +2,7 @@
 // record's answers and revisions, stream-memory layout of faces.
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Palette.h"
-#include "engine/Render/RenderInterface.h"
+#include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Render/VolumeTexture.h"
 #include "RenderTestSupport.h"
 
@@ -20,24 +20,12 @@ namespace
 	}
 
 	// Counts what a cube map asks of the render interface.
-	struct FCountingInterface : FRenderInterface
+	struct FCountingInterface : FRecordingRenderInterface
 	{
 		INT Cached = 0;
 		TArray<QWORD> Flushed;
-		void PushState() override {}
-		void PopState() override {}
-		void SetViewport(INT, INT, INT, INT) override {}
-		void GetViewport(INT& X, INT& Y, INT& W, INT& H) override { X = Y = W = H = 0; }
-		void Clear(UBOOL, FColor, UBOOL, FLOAT, UBOOL, DWORD) override {}
-		void SetCullMode(INT) override {}
-		void SetTransform(INT, const FMatrix&, FLOAT, FLOAT) override {}
-		void SetVertexStreams(FDeviceVertexStream*, FDeviceIndexBuffer*) override {}
-		INT SetDynamicStream(FDeviceVertexStream*, FDeviceIndexBuffer*, DWORD) override { return 0; }
-		void DrawPrimitive(INT, INT, INT) override {}
-		void DrawIndexedPrimitive(UBOOL, INT, INT, INT, INT) override {}
-		void SetCullMirror(UBOOL) override {}
 		void CacheTexture(FDeviceBaseTexture*) override { ++Cached; }
-		void FlushResource(QWORD Id) override { Flushed.AddItem(Id); }
+		void InvalidateCachedResource(QWORD Id) override { Flushed.AddItem(Id); }
 	};
 }
 

@@ -1,0 +1,31 @@
+// The rules every game shader-material pass shares: the cull mode a draw
+// callback asks for, the choice between a plain pixel shader and a shader of
+// the second-target path, the protection of the scene target's glow alpha,
+// and the fog constants read from the current render state.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class FD3DRenderInterface;
+struct FD3DRenderState;
+struct FMaterialPassCallback;
+
+namespace d3dpass
+{
+	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
+	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
+	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.
+	void BindPassPixelShader(FD3DRenderInterface* RI, INT PlainIndex, INT PairIndex);
+	// Keeps the destination alpha (the glow amount) while the scene-texture path is on;
+	// Always protects whatever the path. The answer goes to EndAlphaProtection.
+	UBOOL BeginAlphaProtection(FD3DRenderInterface* RI, UBOOL Always = 0);
+	void EndAlphaProtection(FD3DRenderInterface* RI, UBOOL Protected);
+	// D and E of the fog ramp: D x camera depth + E is 0 at FogStart and 1 at FogEnd.
+	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E);
+	// The camera-depth row of the fog in object space.
+	void FogPlane(const FD3DRenderState& State, FLOAT Out[4]);
+	// FogAmount / 255 while fog is on, else 0.
+	FLOAT FogAlpha(const FD3DRenderState& State);
+	// The fog overlay's noise offset in [0, 1): one value per resource generation.
+	FLOAT FogNoise(INT Generation);
+}

@@ -1,0 +1,151 @@
+// The render interface the device hands out between Lock and Unlock: the one
+// drawing interface of a frame. It keeps the current render state (targets,
+// viewport, transforms, fog) with a stack that callers push and pop, writes
+// the transforms' constant registers, binds geometry and issues the draws
+// through the device's lazy state cache, and draws the material passes it
+// knows. Every state it holds a surface in owns one reference to it, on the
+// stack as well as current, so a pop hands its references back.
+#pragma once
+
+#include "engine/Render/RenderInterface.h"
+
+#include "core/Base/DynamicArray.h"
+
+namespace d3d9
+{
+	struct IDirect3DSurface9;
+}
+class UD3DRenderDevice;
+class UViewport;
+class FD3DTexture;
+
+// The current render state; the stack holds copies of it.
+struct FD3DRenderState
+{
+	d3d9::IDirect3DSurface9* ColorSurface = nullptr;
+	d3d9::IDirect3DSurface9* DepthSurface = nullptr;
+	INT ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;
+	FMatrix LocalToWorld = FMatrix::Identity;
+	FMatrix WorldToLocal = FMatrix::Identity;
+	FMatrix WorldToCamera = FMatrix::Identity;
+	FMatrix CameraToScreen = FMatrix::Identity;
+	FMatrix WorldToScreen = FMatrix::Identity;
+	UBOOL FogEnabled = 0;
+	FLOAT FogStart = 0.0f, FogEnd = 0.0f;
+	BYTE FogAmount = 255;
+	FColor FogColor = FColor(0, 0, 0, 0);
+	BYTE FogExtra = 255;
+};
+
+// Stencil configurations, by mode.
+enum { STENCIL_Modes = 11 };
+
+class FD3DRenderInterface : public FRenderInterface
+{
+public:
+	explicit FD3DRenderInterface(UD3DRenderDevice* InDevice);
+	~FD3DRenderInterface() override;
+	FD3DRenderInterface(const FD3DRenderInterface&) = delete;
+	FD3DRenderInterface& operator=(const FD3DRenderInterface&) = delete;
+
+	// Lock and Unlock: the frame on the device's current targets.
+	void BeginFrame(UViewport* InViewport, BYTE* InHitOutput, INT* InHitOutputSize);
+	void EndFrame();
+	UBOOL InFrame() const { return Viewport != nullptr; }
+
+	UD3DRenderDevice* Device;
+	UViewport* Viewport = nullptr;
+	TArray<FD3DRenderState> StateStack;
+	FD3DRenderState CurrentState;
+	TArray<BYTE> HitStack;
+	BYTE* HitOutput = nullptr;
+	INT* HitOutputSize = nullptr;
+	INT HitBytesWritten = 0;
+	INT CallerFlagA = 0, CallerFlagB = 0, CallerValueC = 0;
+	INT StencilMode = 0;
+	BYTE CallerByteD = 0, CallerByteE = 0;
+	INT StencilWriteValue = 1;
+	FLOAT FacingSign = 1.0f;
+	FLOAT CachedFacingConstant[2] = {0.0f, 0.0f};
+	UBOOL SecondTargetEnabled = 0;
+	DWORD DeviceValue = 0;
+
+	// --- The interface ---------------------------------------------------------------
+	void PushState() override;
+	void PopState() override;
+	void SetRenderTarget(FAuxRenderTarget* Target) override;
+	void SetViewport(INT X, INT Y, INT Width, INT Height) override;
+	void GetViewport(INT& X, INT& Y, INT& Width, INT& Height) override;
+	void Clear(UBOOL UseColor, FColor Color, UBOOL UseDepth, FLOAT Depth, UBOOL UseStencil, DWORD Stencil) override;
+	void FillDepth(FLOAT Depth, UBOOL KeepStencil) override;
+	INT PushHit(const BYTE* Data, INT Size) override;
+	void PopHit(INT Size, UBOOL Force, UBOOL Skip) override;
+	UBOOL GetShadowDepthInfo(FLOAT& DepthScale) override;
+	void SetCullMode(INT Mode) override;
+	void SetFogState(UBOOL Enabled, FLOAT Start, FLOAT End, BYTE Amount, FColor Color, BYTE Extra) override;
+	void GetFogState(UBOOL& Enabled, FLOAT& Start, FLOAT& End, BYTE& Amount, FColor& Color, BYTE& Extra) override;
+	void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT InFacingSign) override;
+	void SetVertexStreams(FDeviceVertexStream** Streams, INT Count, FDeviceIndexBuffer* Indices, INT BaseVertexIndex) override;
+	INT SetDynamicStream(FDeviceVertexStream* Stream, FDeviceIndexBuffer* Indices, UBOOL DynamicIndices) override;
+	void DrawPrimitive(INT Type, INT FirstVertex, INT PrimitiveCount) override;
+	void DrawIndexedPrimitive(INT Type, INT FirstIndex, INT PrimitiveCount, INT MinIndex, INT MaxIndex) override;
+	void SetCullMirror(UBOOL Mirror) override;
+	void SetStencilMode(INT Mode) override;
+
+	void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
+	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
+	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
+	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	UBOOL SecondaryPassA(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	UBOOL SecondaryPassB(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	void SetBoneMatrices(const FLOAT* Data, INT Count) override;
+	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override { (void)Receiver; }
+	void RestorePassStates() override {}
+	void ResetDeviceStates() override;
+	void SetPointSize(FLOAT Size) override;
+	void SetDeviceValue(DWORD Value) override { DeviceValue = Value; }
+	DWORD GetDeviceValue() override { return DeviceValue; }
+	UTexture* GetEngineTexture(INT Index) override;
+	BYTE GetCallerByteE() override { return CallerByteE; }
+	void SetCallerByteE(BYTE Value) override { CallerByteE = Value; }
+	void BlurShadowsFallback() override {}
+	void FilterSoftShadows() override {}
+	void DrawGameOverWaitScreen() override {}
+	void FillGridBuffers() override {}
+	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { (void)Grid; (void)Amplitude; }
+	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override { (void)Texture; (void)Color; }
+	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override { (void)UseCapture; (void)Amount; (void)Extra; }
+	void SetCallerByteD(BYTE Value) override { CallerByteD = Value; }
+	void SetSurfaceBasis(const FLOAT* Rows) override;
+	void SetCallerFlagA(INT Value) override { CallerFlagA = Value; }
+	void SetCallerFlagB(INT Value) override { CallerFlagB = Value; }
+	UBOOL CanUseShadowBuffer() override;
+	UBOOL CanUseSceneTexture() override;
+	INT GetCallerValueC() override { return CallerValueC; }
+	void SetRenderTargetTexture(UTexture* Texture) override;
+	void CacheTexture(FDeviceBaseTexture* Texture) override { CacheD3DTexture(Texture); }
+	void InvalidateCachedResource(QWORD CacheId) override;
+	void InvalidateCachedResourceTwin(QWORD CacheId) override { InvalidateCachedResource(CacheId); }
+	INT UpdateCachedTexture(FDeviceBaseTexture* Texture, INT A, INT B) override;
+	INT GetShadowMapWidth() override;
+	INT GetShadowMapHeight() override;
+
+	// --- Used by the passes -----------------------------------------------------------
+	FD3DTexture* CacheD3DTexture(FDeviceBaseTexture* Texture);
+	// The device texture of an engine texture, through its cached member when that is current.
+	FD3DTexture* GetMaterialTexture(UTexture* Texture);
+	// c5 = (sign, ValueA, ValueB, 0); a two-sided callback is drawn once per side.
+	void DrawCallbackFacing(FMaterialPassCallback* Callback, FLOAT ValueA, FLOAT ValueB);
+	UBOOL IsSecondTargetActive() const;
+	// Binds a colour and a depth surface, with the second target where it applies.
+	void BindSurfaces(d3d9::IDirect3DSurface9* Color, d3d9::IDirect3DSurface9* Depth);
+	// The camera position the constants use.
+	FVector CameraPosition() const;
+
+private:
+	void AddStateReferences(const FD3DRenderState& State);
+	void ReleaseStateSurfaces(FD3DRenderState& State);
+};
