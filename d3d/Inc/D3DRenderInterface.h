@@ -52,6 +52,8 @@ public:
 	void BeginFrame(UViewport* InViewport, BYTE* InHitOutput, INT* InHitOutputSize);
 	void EndFrame();
 	UBOOL InFrame() const { return Viewport != nullptr; }
+	// Gives every surface reference back before the device that made them goes.
+	void ReleaseSurfaces();
 
 	UD3DRenderDevice* Device;
 	UViewport* Viewport = nullptr;

@@ -212,6 +212,7 @@ void UD3DRenderDevice::ReleaseDeviceResources()
 	if (!Direct3DDevice) return;
 	StateCache.CommitStates();
 	StateCache.UnbindAll();
+	RenderInterface.ReleaseSurfaces();
 	Resources.Flush();
 	Resources.SetDevice(nullptr, Resources.GetLimits(), Resources.GetMaxVertexIndex());
 	ReleaseStaticBuffers();

@@ -21,8 +21,16 @@ FD3DRenderInterface::FD3DRenderInterface(UD3DRenderDevice* InDevice) : Device(In
 
 FD3DRenderInterface::~FD3DRenderInterface()
 {
+	// The device released every surface with its own device; nothing is left to give back.
+	StateStack.Empty();
+}
+
+void FD3DRenderInterface::ReleaseSurfaces()
+{
 	for (FD3DRenderState& Saved : StateStack) ReleaseStateSurfaces(Saved);
+	StateStack.Empty();
 	ReleaseStateSurfaces(CurrentState);
+	Viewport = nullptr;
 }
 
 void FD3DRenderInterface::AddStateReferences(const FD3DRenderState& State)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ namespace d3dtest
 	{
 		static UBOOL Value = 0;
 		return Value;
+	}
+
+	// Every live object's reference count, by id.
+	inline std::map<uint32_t, uint32_t> References(const d3d9::DeviceObserver& O)
+	{
+		std::map<uint32_t, uint32_t> Out;
+		for (const d3d9::LiveObject& L : O.LiveObjects()) Out[L.Id] = L.References;
+		return Out;
 	}
 
 	inline d3d9::IDirect3D9* MakeDirect3D() { return FactoryFails() ? nullptr : d3d9::CreateDirect3D(Options()); }

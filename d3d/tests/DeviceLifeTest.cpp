@@ -11,16 +11,10 @@
 
 using namespace d3d9;
 using d3dtest::DeviceTest;
+using d3dtest::References;
 
 namespace
 {
-	std::map<uint32_t, uint32_t> References(const DeviceObserver& O)
-	{
-		std::map<uint32_t, uint32_t> Out;
-		for (const LiveObject& L : O.LiveObjects()) Out[L.Id] = L.References;
-		return Out;
-	}
-
 	INT QueriesAlive(const DeviceObserver& O)
 	{
 		INT N = 0;

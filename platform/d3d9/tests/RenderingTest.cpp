@@ -53,13 +53,6 @@ namespace d3d9::test
 			}
 		};
 
-		bool Near(uint32_t A, uint32_t B, int Tolerance)
-		{
-			for (int Shift = 0; Shift < 32; Shift += 8)
-				if (std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)) > Tolerance)
-					return false;
-			return true;
-		}
 	}
 
 	TEST_F(GLRendering, PointSampledCopyOfA4x4TextureComesBackExactly)
@@ -353,32 +346,8 @@ namespace d3d9::test
 		Start(320, 240);
 		DrawScene(*this);
 		std::vector<uint32_t> Pixels = ReadBackBuffer();
-		std::string Reference = std::string(GH_TEST_DATA_DIR) + "/scene-320x240.png";
-		if (std::getenv("GH_D3D9_WRITE_REFERENCE"))
-		{
-			ASSERT_TRUE(WritePng(Reference, 320, 240, Pixels));
-		}
-		uint32_t W = 0, H = 0;
-		std::vector<uint32_t> Expected;
-		ASSERT_TRUE(ReadPng(Reference, W, H, Expected)) << Reference;
-		ASSERT_EQ(W, 320u);
-		ASSERT_EQ(H, 240u);
-		size_t Off = 0;
-		std::vector<uint32_t> Difference(Pixels.size(), 0xFF000000);
-		for (size_t I = 0; I < Pixels.size(); ++I)
-			if (!Near(Pixels[I], Expected[I], 3))
-			{
-				++Off;
-				Difference[I] = 0xFFFF00FF;
-			}
-		// At most 0.5 % of the pixels may be off by more than 3 in a channel.
-		if (Off * 200 > Pixels.size())
-		{
-			std::string Out = (std::filesystem::temp_directory_path() / "scene-320x240-difference.png").string();
-			WritePng(Out, 320, 240, Difference);
-			WritePng((std::filesystem::temp_directory_path() / "scene-320x240-actual.png").string(), 320, 240, Pixels);
-			ADD_FAILURE() << Off << " pixels differ; difference written to " << Out;
-		}
+		const std::string Mismatch = CompareWithReference(GH_TEST_DATA_DIR, "scene-320x240", 320, 240, Pixels);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
 
 	TEST(RecordingScene, SmallSceneIsRecordedDrawByDraw)
