@@ -13,7 +13,7 @@
 
 namespace d3d9
 {
-	struct IDirect3DSurface9;
+	class IDirect3DSurface9;
 }
 class UD3DRenderDevice;
 class UViewport;

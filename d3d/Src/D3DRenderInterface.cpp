@@ -6,6 +6,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Render/AuxRenderTarget.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 
 #include "D3DRelease.h"
