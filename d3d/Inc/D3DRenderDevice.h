@@ -6,6 +6,7 @@
 // shows loading pictures and screen quads.
 #pragma once
 
+#include "d3d/D3DAFRTargets.h"
 #include "d3d/D3DRenderInterface.h"
 #include "d3d/D3DPrograms.h"
 #include "d3d/D3DResourceCache.h"
@@ -175,6 +176,10 @@ class UD3DRenderDevice : public URenderDevice
 	UBOOL GridBuffersFilled = 0;
 
 	d3d9::IDirect3DTexture9* VideoTexture = nullptr;
+	// Only with more than one GPU.
+	FD3DAFRTargetSet* AFRTargets = nullptr;
+	void RegisterAFRTarget(d3d9::IDirect3DTexture9** TextureField, d3d9::IDirect3DSurface9** SurfaceField);
+	void RotateAFRTargets();
 
 	FD3DStateCache StateCache;
 	FD3DResourceCache Resources;

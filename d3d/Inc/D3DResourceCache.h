@@ -14,6 +14,7 @@ struct FDeviceVertexStream;
 struct FDeviceIndexBuffer;
 struct FDeviceBaseTexture;
 class FD3DResourceCache;
+class FD3DAFRTargetSet;
 
 enum { RESOURCE_HASH_SIZE = 4096 };
 
@@ -170,6 +171,8 @@ public:
 	INT CountResources() const;
 
 	FD3DDynamicVertexStream DynamicVertices;
+	// The device's alternate-frame targets (none with one GPU): render-target textures take part.
+	FD3DAFRTargetSet* AFRTargets = nullptr;
 	// The depth format of render-target textures (the device's own).
 	d3d9::D3DFORMAT DepthStencilFormat = d3d9::D3DFMT_D24S8;
 	FD3DDynamicIndexBuffer DynamicIndices;

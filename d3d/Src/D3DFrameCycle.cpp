@@ -112,6 +112,7 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 	else
 		Direct3DDevice->Present(nullptr, nullptr, Viewport->GetWindow(), nullptr);
 	RefetchBackBuffer();
+	RotateAFRTargets();
 	return 1;
 }
 

@@ -17,9 +17,24 @@ namespace
 	}
 }
 
+void UD3DRenderDevice::RegisterAFRTarget(IDirect3DTexture9** TextureField, IDirect3DSurface9** SurfaceField)
+{
+	if (AFRTargets) AFRTargets->Register(TextureField, SurfaceField);
+}
+
+void UD3DRenderDevice::RotateAFRTargets()
+{
+	if (AFRTargets) AFRTargets->Rotate();
+}
+
 void UD3DRenderDevice::CreateRenderTargets(INT W, INT H)
 {
 	IDirect3DDevice9* D = Direct3DDevice;
+	if (NumGPUs > 1 && !AFRTargets)
+	{
+		AFRTargets = new FD3DAFRTargetSet(D, NumGPUs);
+		Resources.AFRTargets = AFRTargets;
+	}
 	const FD3DPathInputs In = PathInputs();
 	const UBOOL PathA = appD3DHDRPathA(In), PathB = appD3DHDRPathB(In), SoftShadows = appD3DSoftShadowPath(In);
 	const UBOOL FP16Chain = SupportsFP16Filtering && SupportsFP16PostBlend;
@@ -39,6 +54,7 @@ void UD3DRenderDevice::CreateRenderTargets(INT W, INT H)
 			for (INT i = 0; i < 3; ++i)
 				MakeTarget(D, Luminance[i], Sizes[i], Sizes[i], FP16Chain ? D3DFMT_A16B16G16R16F : D3DFMT_A16B16G16R16);
 		MakeTarget(D, AdaptedLuminance, 1, 1, FP16Chain ? D3DFMT_A16B16G16R16F : D3DFMT_A8R8G8B8);
+		RegisterAFRTarget(&AdaptedLuminance.Texture, &AdaptedLuminance.Surface);
 		MakeTarget(D, Luminance1x1, 1, 1, FP16Chain ? D3DFMT_A16B16G16R16F : D3DFMT_A16B16G16R16);
 	}
 	MakeTarget(D, SceneCopy, W, H, D3DFMT_A8R8G8B8);
@@ -56,6 +72,7 @@ void UD3DRenderDevice::CreateRenderTargets(INT W, INT H)
 		SmallDepthSurface = nullptr;
 	MakeTarget(D, Texture640x480, 640, 480, D3DFMT_A8R8G8B8);
 	MakeTarget(D, Small, 32, 32, D3DFMT_A8R8G8B8);
+	RegisterAFRTarget(&Small.Texture, &Small.Surface);
 
 	ScreenWidth = W;
 	ScreenHeight = H;
@@ -63,6 +80,7 @@ void UD3DRenderDevice::CreateRenderTargets(INT W, INT H)
 	if (Failed(D->GetDepthStencilSurface(&AutoDepthSurface))) AutoDepthSurface = nullptr;
 	CurrentDepthSurface = AutoDepthSurface;
 	appD3DRelease(ReadbackSurface);
+	RegisterAFRTarget(&SceneCopy.Texture, &SceneCopy.Surface);
 
 	if (PathA || PathB)
 	{
@@ -78,6 +96,7 @@ void UD3DRenderDevice::CreateRenderTargets(INT W, INT H)
 					D->SetDepthStencilSurface(nullptr);
 					D->Clear(0, nullptr, D3DCLEAR_TARGET, C.Colour, 1.0f, 0);
 				}
+			RotateAFRTargets();
 		}
 		D->SetRenderTarget(0, BackBufferSurface);
 		D->SetDepthStencilSurface(CurrentDepthSurface);
@@ -106,6 +125,10 @@ void UD3DRenderDevice::CreateLatencyQueries()
 
 void UD3DRenderDevice::ReleaseRenderTargets()
 {
+	// Every registered field gets its own texture back before the targets go.
+	delete AFRTargets;
+	AFRTargets = nullptr;
+	Resources.AFRTargets = nullptr;
 	for (FD3DTarget* T : { &SceneCopy, &HDRScene, &HDRColor, &HDRColor2, &BloomStrip, &AdaptedLuminance, &Luminance1x1,
 			 &SoftShadow, &Small, &Texture640x480, &ShadowDepth, &ShadowColor })
 		T->Release();

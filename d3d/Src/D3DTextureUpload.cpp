@@ -5,6 +5,8 @@
 #include "engine/Render/Texture.h"
 #include "engine/Render/VolumeTexture.h"
 
+#include "d3d/D3DAFRTargets.h"
+
 #include "D3DRelease.h"
 
 #include <cstring>
@@ -64,6 +66,8 @@ FD3DTexture::~FD3DTexture() { ReleaseObjects(); }
 
 void FD3DTexture::ReleaseObjects()
 {
+	// The field gets its own texture back before it goes.
+	if (Cache->AFRTargets) Cache->AFRTargets->Unregister(&Texture);
 	appD3DRelease(Texture);
 	appD3DRelease(CubeTexture);
 	appD3DRelease(VolumeTexture);
@@ -163,6 +167,7 @@ UBOOL FD3DTexture::UploadRenderTarget(INT W, INT H, INT Levels, D3DFORMAT Device
 		ReleaseObjects();
 		return 0;
 	}
+	if (Cache->AFRTargets) Cache->AFRTargets->Register(&Texture, &RenderTargetSurface);
 	return 1;
 }
 
