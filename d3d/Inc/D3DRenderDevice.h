@@ -229,6 +229,8 @@ class UD3DRenderDevice : public URenderDevice
 	void CreateStaticBuffers();
 	void CreateRenderTargets(INT Width, INT Height);
 	FD3DPathInputs PathInputs() const;
+	// Every loaded texture, cube map and mesh stream gets its device copy now rather than at its first draw.
+	void PrecacheResources();
 	// The constant registers every program reads.
 	void LoadConstantRegisters();
 	// The adapter's X8R8G8B8 modes.

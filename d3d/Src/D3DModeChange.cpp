@@ -123,6 +123,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
 	Programs.Create(Direct3DDevice, MaxShaderLevel);
 	LoadConstantRegisters();
+	PrecacheResources();
 
 	D3DMATERIAL9 Material{};
 	Material.Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };

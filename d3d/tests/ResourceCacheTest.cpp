@@ -241,3 +241,26 @@ TEST_F(ResourceCacheTest, AFlushAndAModeChangeLeaveNoDeviceObjectBehind)
 	EXPECT_EQ(Owner, Device->Direct3DDevice);
 	if (Owner) Owner->Release();
 }
+
+TEST_F(ResourceCacheTest, PrecachingUploadsLoadedTexturesButNotProcessorSideOnes)
+{
+	ASSERT_TRUE(Open(32, 32));
+	const struct { const char* Name; DWORD Flags; INT Level; bool Cached; } Cases[] = {
+		{ "plain", 0, 1, true },
+		{ "processor-side", TF_CPUTexture, 4, false },
+		{ "flag 0x08", 0x08, 4, false },
+		{ "high end only, level 1", TF_HighEndOnly, 1, false },
+		{ "high end only, level 2", TF_HighEndOnly, 2, true },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		T->Format = TEXFMT_RGBA8;
+		T->Init(8, 8);
+		T->TextureFlags = C.Flags;
+		Device->ShaderLevel = C.Level;
+		Device->PrecacheResources();
+		EXPECT_EQ(Device->Resources.FindResource(T->GetRenderInterface()->CacheId) != nullptr, C.Cached);
+	}
+}

@@ -1,0 +1,37 @@
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Cubemap.h"
+#include "engine/Render/Texture.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Object/UnObjectTable.h"
+
+namespace
+{
+	// Textures the device never draws from: processor-side pixels and the flag 0x08 kind.
+	constexpr DWORD NeverPrecached = TF_CPUTexture | 0x08;
+}
+
+void UD3DRenderDevice::PrecacheResources()
+{
+	if (GIsEditor || !Direct3DDevice) return;
+	for (TObjectIterator<UTexture> It; It; ++It)
+	{
+		UTexture* Texture = *It;
+		const UBOOL Cubemap = dynamic_cast<UCubemap*>(Texture) != nullptr;
+		if (!Cubemap && ((Texture->TextureFlags & NeverPrecached) || ((Texture->TextureFlags & TF_HighEndOnly) && ShaderLevel < 2))) continue;
+		RenderInterface.CacheTexture(Texture->GetRenderInterface());
+	}
+	const INT Generation = Resources.GetGeneration();
+	const auto Stream = [&](FDeviceVertexStream* S) { if (S && S->CacheStamp != Generation) Resources.GetVertexStream(S); };
+	const auto Indices = [&](FDeviceIndexBuffer* I) { if (I && I->CacheStamp != Generation) Resources.GetIndexBuffer(I); };
+	for (TObjectIterator<UStaticMesh> It; It; ++It)
+	{
+		Stream(&It->VertexStream);
+		Stream(It->ColorStream);
+		Indices(&It->IndexBuffer);
+		Indices(&It->LineIndexBuffer);
+	}
+	// Skeletal meshes keep their streams as plain records, not device resources, so they are uploaded at their first draw.
+}
