@@ -430,3 +430,33 @@ TEST(PassRules, FogConstantsAndNoise)
 	}
 	EXPECT_NE(d3dpass::FogNoise(1), d3dpass::FogNoise(2));
 }
+
+TEST_F(RenderInterfaceTest, FillDepthDrawsTheQuadAtItsDepthAndRestoresTheStates)
+{
+	ASSERT_TRUE(Open(32, 32));
+	FD3DRenderInterface* RI = Begin();
+	// The frame's one push leaves room for three blocks (1 + 0 + 2).
+	EXPECT_EQ(RI->StateStack.Num(), 1);
+	EXPECT_EQ(RI->StateStack.Max(), 3);
+	FD3DStateCache& Cache = Device->StateCache;
+	for (const UBOOL KeepStencil : { 0, 1 })
+	{
+		SCOPED_TRACE(KeepStencil);
+		const size_t Before = Observer().Draws().size();
+		RI->FillDepth(0.25f, KeepStencil);
+		ASSERT_EQ(Observer().Draws().size(), Before + 1);
+		const DrawRecord& Draw = Observer().Draws().back();
+		EXPECT_TRUE(Draw.Indexed);
+		EXPECT_EQ(Draw.PrimitiveCount, 2u);
+		EXPECT_EQ(Draw.State.VertexConstants[95][2], 0.25f);
+		EXPECT_EQ(Draw.State.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+		EXPECT_EQ(Draw.State.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));
+		EXPECT_EQ(Draw.State.RenderStates[D3DRS_STENCILENABLE], KeepStencil ? 1u : 0u);
+		Cache.CommitStates();
+		EXPECT_EQ(Cache.AppliedRenderState(CRS_ColorWriteEnable), 0x0Fu);
+		EXPECT_EQ(Cache.AppliedRenderState(CRS_ZFunc), static_cast<DWORD>(D3DCMP_LESSEQUAL));
+		EXPECT_EQ(Cache.AppliedRenderState(CRS_CullMode), static_cast<DWORD>(D3DCULL_CW));
+		EXPECT_EQ(Cache.AppliedRenderState(CRS_StencilEnable), 1u);
+	}
+	End(RI);
+}
