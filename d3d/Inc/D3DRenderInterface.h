@@ -11,6 +11,8 @@
 
 #include "core/Base/DynamicArray.h"
 
+#include <vector>
+
 namespace d3d9
 {
 	class IDirect3DSurface9;
@@ -36,6 +38,9 @@ struct FD3DRenderState
 	FColor FogColor = FColor(0, 0, 0, 0);
 	BYTE FogExtra = 255;
 };
+
+// The hit marker, in the low bytes of a pixel of the target's width.
+enum { HIT_Marker = 0xFE0D, HIT_MaxRows = 8, HIT_ColorOffset = 8 };
 
 // Stencil configurations, by mode.
 enum { STENCIL_Modes = 11 };
@@ -63,6 +68,10 @@ public:
 	BYTE* HitOutput = nullptr;
 	INT* HitOutputSize = nullptr;
 	INT HitBytesWritten = 0;
+	// The picking rectangle of the frame's viewport (at most HIT_MaxRows rows), set by whoever locks for picking.
+	INT HitX = 0, HitY = 0, HitWidth = 0, HitHeight = 0;
+	// Per open hit scope, the pixels its push covered (x * HIT_MaxRows + y); empty when the push could not lock.
+	std::vector<std::vector<DWORD>> HitSavedPixels;
 	INT CallerFlagA = 0, CallerFlagB = 0, CallerValueC = 0;
 	INT StencilMode = 0;
 	BYTE CallerByteD = 0, CallerByteE = 0;
@@ -148,6 +157,10 @@ public:
 	FVector CameraPosition() const;
 
 private:
+	struct FHitLock;
+	// Locks render target 0 over the hit rectangle; false when it cannot be locked.
+	UBOOL LockHitTarget(FHitLock& Lock);
+	void UnlockHitTarget(FHitLock& Lock);
 	void AddStateReferences(const FD3DRenderState& State);
 	void ReleaseStateSurfaces(FD3DRenderState& State);
 };

@@ -52,6 +52,8 @@ void FD3DRenderInterface::BeginFrame(UViewport* InViewport, BYTE* InHitOutput, I
 	HitOutput = InHitOutput;
 	HitOutputSize = InHitOutputSize;
 	HitBytesWritten = 0;
+	HitStack.Empty(HitStack.Max());
+	HitSavedPixels.clear();
 	ReleaseStateSurfaces(CurrentState);
 	if (IDirect3DDevice9* D = Device->Direct3DDevice)
 	{
@@ -238,23 +240,154 @@ void FD3DRenderInterface::FillDepth(FLOAT Depth, UBOOL KeepStencil)
 	if (!KeepStencil) Cache.CacheRenderState(CRS_StencilEnable, 1);
 }
 
+struct FD3DRenderInterface::FHitLock
+{
+	IDirect3DSurface9* Surface = nullptr;
+	D3DLOCKED_RECT Locked{};
+	INT Bytes = 4;
+	INT X = 0, Y = 0, Width = 0, Height = 0;
+	BYTE* At(INT Column, INT Row) const
+	{
+		return static_cast<BYTE*>(Locked.pBits) + static_cast<SIZE_T>(Y + Row) * Locked.Pitch + static_cast<SIZE_T>(X + Column) * Bytes;
+	}
+	DWORD Read(INT Column, INT Row) const
+	{
+		DWORD Value = 0;
+		std::memcpy(&Value, At(Column, Row), static_cast<size_t>(Bytes));
+		return Value;
+	}
+	void Write(INT Column, INT Row, DWORD Value) const { std::memcpy(At(Column, Row), &Value, static_cast<size_t>(Bytes)); }
+	DWORD Marker() const { return Bytes >= 4 ? DWORD(HIT_Marker) : DWORD(HIT_Marker) & ((1u << (8 * Bytes)) - 1u); }
+};
+
+namespace
+{
+	INT PixelBytes(D3DFORMAT Format)
+	{
+		switch (Format)
+		{
+		case D3DFMT_R8G8B8: return 3;
+		case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: return 2;
+		default: return 4;
+		}
+	}
+
+	// The colour a picked pixel stands for, in the byte order of an FColor.
+	FColor HitColor(DWORD Pixel, INT Bytes)
+	{
+		FColor C;
+		if (Bytes == 2)
+		{
+			C.B = static_cast<BYTE>((Pixel & 0x1F) << 3);
+			C.G = static_cast<BYTE>(((Pixel >> 5) & 0x3F) << 2);
+			C.R = static_cast<BYTE>((Pixel >> 8) & 0xF8);
+		}
+		else
+		{
+			C.B = static_cast<BYTE>(Pixel);
+			C.G = static_cast<BYTE>(Pixel >> 8);
+			C.R = static_cast<BYTE>(Pixel >> 16);
+		}
+		C.A = 255;
+		return C;
+	}
+}
+
+UBOOL FD3DRenderInterface::LockHitTarget(FHitLock& Lock)
+{
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	if (!D || Failed(D->GetRenderTarget(0, &Lock.Surface)) || !Lock.Surface) return 0;
+	D3DSURFACE_DESC Desc{};
+	Lock.Surface->GetDesc(&Desc);
+	Lock.Bytes = PixelBytes(Desc.Format);
+	// The rectangle never leaves the target and never has more rows than a scope keeps.
+	Lock.X = HitX < 0 ? 0 : HitX;
+	Lock.Y = HitY < 0 ? 0 : HitY;
+	Lock.Width = HitWidth;
+	Lock.Height = HitHeight < HIT_MaxRows ? HitHeight : HIT_MaxRows;
+	if (Lock.X + Lock.Width > static_cast<INT>(Desc.Width)) Lock.Width = static_cast<INT>(Desc.Width) - Lock.X;
+	if (Lock.Y + Lock.Height > static_cast<INT>(Desc.Height)) Lock.Height = static_cast<INT>(Desc.Height) - Lock.Y;
+	if (Lock.Width < 0) Lock.Width = 0;
+	if (Lock.Height < 0) Lock.Height = 0;
+	if (Failed(Lock.Surface->LockRect(&Lock.Locked, nullptr, 0)) || !Lock.Locked.pBits)
+	{
+		appD3DRelease(Lock.Surface);
+		return 0;
+	}
+	return 1;
+}
+
+void FD3DRenderInterface::UnlockHitTarget(FHitLock& Lock)
+{
+	Lock.Surface->UnlockRect();
+	appD3DRelease(Lock.Surface);
+}
+
 INT FD3DRenderInterface::PushHit(const BYTE* Data, INT Size)
 {
-	// The scopes are kept so that each pop unwinds its own record.
-	if (!Data || Size <= 0) return 1;
+	if (!Data || Size < 0) Size = 0;
 	const INT At = HitStack.Add(Size);
 	for (INT i = 0; i < Size; ++i) HitStack(At + i) = Data[i];
+	// Every scope is kept, marked or not, so that each pop unwinds its own record.
+	HitSavedPixels.emplace_back();
+	FHitLock Lock;
+	if (!LockHitTarget(Lock)) return D3DERR_INVALIDCALL;
+	std::vector<DWORD>& Saved = HitSavedPixels.back();
+	Saved.assign(static_cast<size_t>(Lock.Width) * HIT_MaxRows, 0);
+	for (INT x = 0; x < Lock.Width; ++x)
+		for (INT y = 0; y < Lock.Height; ++y)
+		{
+			Saved[static_cast<size_t>(x) * HIT_MaxRows + y] = Lock.Read(x, y);
+			Lock.Write(x, y, Lock.Marker());
+		}
+	UnlockHitTarget(Lock);
 	return 0;
 }
 
 void FD3DRenderInterface::PopHit(INT Size, UBOOL Force, UBOOL Skip)
 {
-	(void)Force;
-	(void)Skip;
-	// Never more than the scopes hold.
+	// Never more than the open scopes hold.
 	if (Size > HitStack.Num()) Size = HitStack.Num();
-	if (Size <= 0) return;
-	HitStack.Remove(HitStack.Num() - Size, Size);
+	if (Size < 0) Size = 0;
+	std::vector<DWORD> Saved;
+	if (!HitSavedPixels.empty())
+	{
+		Saved.swap(HitSavedPixels.back());
+		HitSavedPixels.pop_back();
+	}
+	UBOOL Found = 0;
+	FColor Hit(0, 0, 0, 255);
+	FHitLock Lock;
+	if (!Saved.empty() && LockHitTarget(Lock))
+	{
+		for (INT y = 0; y < Lock.Height; ++y)
+			for (INT x = 0; x < Lock.Width; ++x)
+			{
+				const size_t Index = static_cast<size_t>(x) * HIT_MaxRows + y;
+				if (Index >= Saved.size()) continue;
+				const DWORD Pixel = Lock.Read(x, y);
+				if (!Found && Pixel != Lock.Marker())
+				{
+					Hit = HitColor(Pixel, Lock.Bytes);
+					Found = 1;
+				}
+				Lock.Write(x, y, Saved[Index]);
+			}
+		UnlockHitTarget(Lock);
+	}
+	if (!Skip && (Found || Force) && Size >= HIT_ColorOffset + 4)
+	{
+		const DWORD Color = Hit.DWColor();
+		std::memcpy(&HitStack(HitStack.Num() - Size + HIT_ColorOffset), &Color, sizeof(Color));
+		if (HitOutput && HitOutputSize && HitStack.Num() <= *HitOutputSize)
+		{
+			std::memcpy(HitOutput, &HitStack(0), static_cast<size_t>(HitStack.Num()));
+			HitBytesWritten = HitStack.Num();
+		}
+		else
+			HitBytesWritten = 0;
+	}
+	if (Size > 0) HitStack.Remove(HitStack.Num() - Size, Size);
 }
 
 UBOOL FD3DRenderInterface::GetShadowDepthInfo(FLOAT& DepthScale)

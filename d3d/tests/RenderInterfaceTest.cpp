@@ -460,3 +460,95 @@ TEST_F(RenderInterfaceTest, FillDepthDrawsTheQuadAtItsDepthAndRestoresTheStates)
 	}
 	End(RI);
 }
+
+namespace
+{
+	// A lockable 16 x 16 colour target made current for picking, and its pixels.
+	struct FPickTarget
+	{
+		IDirect3DDevice9* D;
+		IDirect3DSurface9* Surface = nullptr;
+		explicit FPickTarget(IDirect3DDevice9* InD) : D(InD)
+		{
+			D->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1, &Surface, nullptr);
+			D->SetRenderTarget(0, Surface);
+		}
+		~FPickTarget() { if (Surface) Surface->Release(); }
+		DWORD Pixel(INT X, INT Y) const
+		{
+			D3DLOCKED_RECT L{};
+			Surface->LockRect(&L, nullptr, D3DLOCK_READONLY);
+			const DWORD P = *reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(L.pBits) + Y * L.Pitch + X * 4);
+			Surface->UnlockRect();
+			return P;
+		}
+		void Paint(INT X, INT Y, DWORD Value) const
+		{
+			D3DLOCKED_RECT L{};
+			Surface->LockRect(&L, nullptr, 0);
+			*reinterpret_cast<DWORD*>(static_cast<BYTE*>(L.pBits) + Y * L.Pitch + X * 4) = Value;
+			Surface->UnlockRect();
+		}
+	};
+}
+
+TEST_F(RenderInterfaceTest, HitScopesRecordTheColourDrawnInTheirRectangleAndRestoreIt)
+{
+	ASSERT_TRUE(Open(32, 32));
+	BYTE Output[64] = {};
+	INT Capacity = sizeof(Output);
+	FRenderInterface* Locked = Device->Lock(Viewport, Output, &Capacity);
+	ASSERT_NE(Locked, nullptr);
+	FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Locked);
+	FPickTarget Target(Device->Direct3DDevice);
+	ASSERT_NE(Target.Surface, nullptr);
+	Target.Paint(3, 3, 0xFF112233u);
+	// Twelve rows asked: a scope keeps eight.
+	RI->HitX = 2;
+	RI->HitY = 2;
+	RI->HitWidth = 4;
+	RI->HitHeight = 12;
+	const BYTE Record[12] = { 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0 };
+
+	// Nothing drawn, not forced: nothing recorded, and the marked pixels come back.
+	ASSERT_EQ(RI->PushHit(Record, 12), 0);
+	EXPECT_EQ(Target.Pixel(3, 3) & 0xFFFFu, static_cast<DWORD>(HIT_Marker));
+	EXPECT_EQ(Target.Pixel(3, 11), 0u) << "row 9 of the rectangle is not marked";
+	RI->PopHit(12, 0, 0);
+	EXPECT_EQ(RI->HitBytesWritten, 0);
+	EXPECT_EQ(Target.Pixel(3, 3), 0xFF112233u);
+	EXPECT_EQ(RI->HitStack.Num(), 0);
+
+	// Forced: black, opaque, at byte 8 of the record.
+	RI->PushHit(Record, 12);
+	RI->PopHit(12, 1, 0);
+	ASSERT_EQ(RI->HitBytesWritten, 12);
+	EXPECT_EQ(Output[0], 1);
+	EXPECT_EQ(FColor(Output[10], Output[9], Output[8], Output[11]), FColor(0, 0, 0, 255));
+
+	// Drawn inside an inner scope: the inner record gets the colour, and both pops bring back the first pixels.
+	RI->PushHit(Record, 12);
+	RI->PushHit(Record, 12);
+	Target.Paint(4, 5, 0xFF0A141Eu);
+	RI->PopHit(12, 0, 0);
+	ASSERT_EQ(RI->HitBytesWritten, 24);
+	EXPECT_EQ(FColor(Output[12 + 10], Output[12 + 9], Output[12 + 8], Output[12 + 11]), FColor(10, 20, 30, 255));
+	RI->PopHit(12, 0, 0);
+	EXPECT_EQ(Target.Pixel(3, 3), 0xFF112233u);
+	EXPECT_EQ(Target.Pixel(4, 5), 0u);
+
+	// Records beyond the caller's room: nothing written, the scope still unwinds.
+	Capacity = 8;
+	RI->PushHit(Record, 12);
+	RI->PopHit(12, 1, 0);
+	EXPECT_EQ(RI->HitBytesWritten, 0);
+	EXPECT_EQ(RI->HitStack.Num(), 0);
+	// A pop larger than the open scopes is cut to them.
+	RI->PushHit(Record, 12);
+	RI->PopHit(100, 0, 1);
+	EXPECT_EQ(RI->HitStack.Num(), 0);
+
+	Device->Direct3DDevice->SetRenderTarget(0, Device->BackBufferSurface);
+	Device->Unlock(RI);
+	EXPECT_EQ(Capacity, 0);
+}
