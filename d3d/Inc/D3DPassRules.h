@@ -28,4 +28,6 @@ namespace d3dpass
 	FLOAT FogAlpha(const FD3DRenderState& State);
 	// The fog overlay's noise offset in [0, 1): one value per resource generation.
 	FLOAT FogNoise(INT Generation);
+	// The distance-fog overlay drawn over a primitive while fog is on; blending is left on for the caller.
+	void DrawFogOverlayPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback);
 }

@@ -38,6 +38,8 @@ enum ED3DProgram
 	PSB_CanvasTexture = 42,
 	VSA_Canvas = 12,
 	VSA_FillDepth = 43,
+	VSA_FogOverlay = 39,
+	PSA_FogOverlay = 26,
 	VSA_ScreenQuad = 50,
 	VTYPE_Quad = 5,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).

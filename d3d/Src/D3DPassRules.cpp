@@ -81,6 +81,40 @@ namespace d3dpass
 		return State.FogEnabled ? State.FogAmount / 255.0f : 0.0f;
 	}
 
+	void DrawFogOverlayPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback)
+	{
+		const FD3DRenderState& S = RI->CurrentState;
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!S.FogEnabled || !Callback || !D) return;
+		FD3DStateCache& Cache = Device->StateCache;
+		Cache.SetVertexShader(Device->Programs.VertexA(VSA_FogOverlay, Callback->PassKind), Device->Programs.Declaration(Callback->PassKind));
+		Cache.BindPixelShader(Device->Programs.PixelA(PSA_FogOverlay));
+		FLOAT Registers[2][4];
+		FogPlane(S, Registers[0]);
+		const FLOAT Noise = FogNoise(Device->Resources.GetGeneration());
+		Registers[1][0] = Device->ScreenWidth / 64.0f;
+		Registers[1][1] = Device->ScreenHeight / 64.0f;
+		Registers[1][2] = Registers[1][3] = Noise;
+		D->SetVertexShaderConstantF(20, &Registers[0][0], 2);
+		Cache.CacheStageState(0, CTS_TextureTransformFlags, D3DTTFF_PROJECTED);
+		const FLOAT Pixel[2][4] = {
+			{ S.FogColor.R / 255.0f, S.FogColor.G / 255.0f, S.FogColor.B / 255.0f, S.FogAmount / 255.0f },
+			{ 0.0f, 0.0f, 0.0f, S.FogExtra / 255.0f },
+		};
+		D->SetPixelShaderConstantF(0, &Pixel[0][0], 2);
+		FD3DTexture* Noise2D = RI->GetMaterialTexture(RI->GetEngineTexture(9));
+		FD3DTexture* Lookup = RI->GetMaterialTexture(RI->GetEngineTexture(8));
+		Cache.BindTexture(0, Noise2D ? Noise2D->GetBaseTexture() : nullptr);
+		Cache.BindTexture(3, Lookup ? Lookup->GetBaseTexture() : nullptr);
+		// Primitives carry no record of being blended already: the overlay always blends.
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
+		Callback->Draw(RI);
+		Cache.CacheStageState(0, CTS_TextureTransformFlags, D3DTTFF_DISABLE);
+	}
+
 	FLOAT FogNoise(INT Generation)
 	{
 		const uint32_t Mix = 0xFFDD97C9u;

@@ -552,3 +552,38 @@ TEST_F(RenderInterfaceTest, HitScopesRecordTheColourDrawnInTheirRectangleAndRest
 	Device->Unlock(RI);
 	EXPECT_EQ(Capacity, 0);
 }
+
+TEST_F(RenderInterfaceTest, TheFogOverlayDrawsOnlyWhileFogIsOnWithItsPlaneNoiseAndColour)
+{
+	ASSERT_TRUE(Open(128, 64));
+	FD3DRenderInterface* RI = Begin();
+	FBytesStream Quad(24, 72);
+	RI->SetDynamicStream(&Quad, nullptr, 0);
+	FCountingCallback Callback(1);
+	d3dpass::DrawFogOverlayPass(RI, &Callback);
+	EXPECT_EQ(Callback.Draws, 0);
+
+	RI->SetFogState(1, 10.0f, 30.0f, 51, FColor(255, 0, 102), 204);
+	RI->CurrentState.LocalToWorld = Scaled(1.0f, 0.0f, 0.0f, 5.0f);
+	d3dpass::DrawFogOverlayPass(RI, &Callback);
+	ASSERT_EQ(Callback.Draws, 1);
+	const DeviceState& S = Observer().Draws().back().State;
+	FLOAT Plane[4];
+	d3dpass::FogPlane(RI->CurrentState, Plane);
+	for (int i = 0; i < 4; ++i) EXPECT_EQ(S.VertexConstants[20][i], Plane[i]);
+	EXPECT_EQ(S.VertexConstants[21][0], 2.0f);
+	EXPECT_EQ(S.VertexConstants[21][1], 1.0f);
+	const FLOAT Noise = d3dpass::FogNoise(Device->Resources.GetGeneration());
+	EXPECT_EQ(S.VertexConstants[21][2], Noise);
+	EXPECT_EQ(S.VertexConstants[21][3], Noise);
+	EXPECT_NEAR(S.PixelConstants[0][0], 1.0f, 1e-6f);
+	EXPECT_NEAR(S.PixelConstants[0][2], 0.4f, 1e-6f);
+	EXPECT_NEAR(S.PixelConstants[0][3], 0.2f, 1e-6f);
+	EXPECT_NEAR(S.PixelConstants[1][3], 0.8f, 1e-6f);
+	EXPECT_EQ(S.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], D3DTTFF_PROJECTED);
+	EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+	EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_SRCALPHA));
+	Device->StateCache.CommitStates();
+	EXPECT_EQ(Device->StateCache.AppliedStageState(0, CTS_TextureTransformFlags), D3DTTFF_DISABLE);
+	End(RI);
+}

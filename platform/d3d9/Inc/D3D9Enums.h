@@ -302,6 +302,7 @@ namespace d3d9
 	constexpr uint32_t D3DTA_CURRENT = 1;
 	constexpr uint32_t D3DTA_TEXTURE = 2;
 	constexpr uint32_t D3DTTFF_DISABLE = 0;
+	constexpr uint32_t D3DTTFF_PROJECTED = 256;
 
 	enum D3DFILLMODE : uint32_t { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
 	enum D3DSHADEMODE : uint32_t { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2 };
