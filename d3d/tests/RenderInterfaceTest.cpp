@@ -587,3 +587,57 @@ TEST_F(RenderInterfaceTest, TheFogOverlayDrawsOnlyWhileFogIsOnWithItsPlaneNoiseA
 	EXPECT_EQ(Device->StateCache.AppliedStageState(0, CTS_TextureTransformFlags), D3DTTFF_DISABLE);
 	End(RI);
 }
+
+TEST_F(RenderInterfaceTest, TheSecondColourTargetFollowsTheHDRColourSurface)
+{
+	ASSERT_TRUE(Open(32, 32));
+	FD3DRenderInterface* RI = Begin();
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	IDirect3DSurface9 *First = nullptr, *Second = nullptr;
+	ASSERT_TRUE(Succeeded(D->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &First, nullptr)));
+	ASSERT_TRUE(Succeeded(D->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &Second, nullptr)));
+	// The device releases its targets with its resources.
+	std::swap(Device->HDRColor.Surface, First);
+	std::swap(Device->HDRColor2.Surface, Second);
+	RI->SecondTargetEnabled = 1;
+	RI->BindSurfaces(Device->HDRColor.Surface, Device->CurrentDepthSurface);
+	EXPECT_EQ(Observer().State().RenderTargets[1], Observer().IdOf(Device->HDRColor2.Surface));
+	RI->BindSurfaces(Device->BackBufferSurface, Device->CurrentDepthSurface);
+	EXPECT_EQ(Observer().State().RenderTargets[1], 0u);
+	RI->SecondTargetEnabled = 0;
+	RI->BindSurfaces(Device->HDRColor.Surface, Device->CurrentDepthSurface);
+	EXPECT_EQ(Observer().State().RenderTargets[1], 0u);
+	RI->BindSurfaces(Device->BackBufferSurface, Device->CurrentDepthSurface);
+	if (First) First->Release();
+	if (Second) Second->Release();
+	End(RI);
+}
+
+TEST_F(RenderInterfaceTest, SceneTextureAndShadowBufferFollowLevelAndSwitches)
+{
+	ASSERT_TRUE(Open(32, 32));
+	FD3DRenderInterface* RI = Begin();
+	const struct { INT Level; BYTE HDR; BYTE FP16Blend, FP16Filter, MRT, Separate; UBOOL Scene, Shadow; } Cases[] = {
+		{ 4, 1, 1, 0, 0, 1, 1, 0 },
+		{ 4, 0, 1, 1, 0, 1, 0, 1 },
+		{ 2, 1, 1, 1, 0, 1, 0, 1 },
+		{ 3, 1, 0, 1, 1, 1, 1, 1 },
+		{ 1, 1, 1, 1, 1, 1, 0, 0 },
+		{ 2, 1, 0, 1, 1, 0, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " hdr " << int(C.HDR));
+		Device->ShaderLevel = C.Level;
+		Device->UseHDR = C.HDR;
+		Device->SupportsFP16Blending = C.FP16Blend;
+		Device->SupportsFP16Filtering = C.FP16Filter;
+		Device->SupportsInt16Filtering = 0;
+		Device->SupportsMRTBlending = C.MRT;
+		Device->SupportsSeparateAlphaBlend = C.Separate;
+		Device->UseHQSoftShadows = 1;
+		EXPECT_EQ(RI->CanUseSceneTexture(), C.Scene);
+		EXPECT_EQ(RI->CanUseShadowBuffer(), C.Shadow);
+	}
+	End(RI);
+}
