@@ -21,17 +21,26 @@ class UD3DRenderDevice;
 class UViewport;
 class FD3DTexture;
 
+// An identity of its own: the device (and its state) may be made before the
+// core's identity constant exists.
+inline FMatrix appD3DIdentityMatrix()
+{
+	FMatrix M;
+	for (INT i = 0; i < 4; ++i) M.M[i][i] = 1.0f;
+	return M;
+}
+
 // The current render state; the stack holds copies of it.
 struct FD3DRenderState
 {
 	d3d9::IDirect3DSurface9* ColorSurface = nullptr;
 	d3d9::IDirect3DSurface9* DepthSurface = nullptr;
 	INT ViewportX = 0, ViewportY = 0, ViewportWidth = 0, ViewportHeight = 0;
-	FMatrix LocalToWorld = FMatrix::Identity;
-	FMatrix WorldToLocal = FMatrix::Identity;
-	FMatrix WorldToCamera = FMatrix::Identity;
-	FMatrix CameraToScreen = FMatrix::Identity;
-	FMatrix WorldToScreen = FMatrix::Identity;
+	FMatrix LocalToWorld = appD3DIdentityMatrix();
+	FMatrix WorldToLocal = appD3DIdentityMatrix();
+	FMatrix WorldToCamera = appD3DIdentityMatrix();
+	FMatrix CameraToScreen = appD3DIdentityMatrix();
+	FMatrix WorldToScreen = appD3DIdentityMatrix();
 	UBOOL FogEnabled = 0;
 	FLOAT FogStart = 0.0f, FogEnd = 0.0f;
 	BYTE FogAmount = 255;
