@@ -512,7 +512,7 @@ UBOOL FD3DRenderInterface::IsSecondTargetActive() const
 
 FVector FD3DRenderInterface::CameraPosition() const
 {
-	if (CameraPositionOverride) return *CameraPositionOverride;
+	if (ViewLocation) return *ViewLocation;
 	if (Viewport)
 		if (const AActor* Actor = dynamic_cast<const AActor*>(Viewport->Actor)) return Actor->Location;
 	return FVector(0.0f, 0.0f, 0.0f);

@@ -211,7 +211,7 @@ TEST_F(RenderInterfaceTest, WorldTransformWritesItsConstantRegisters)
 	Device->SetShaderLevel(2);
 	FD3DRenderInterface* RI = Begin();
 	FVector Camera(10.0f, 20.0f, 30.0f);
-	RI->CameraPositionOverride = &Camera;
+	RI->ViewLocation = &Camera;
 	const FMatrix View = Scaled(1.0f, 1.0f, -2.0f, 4.0f), Projection = Scaled(0.25f, 0.0f, 0.0f, 0.5f), World = Scaled(2.0f, 4.0f, 6.0f, 8.0f);
 	RI->SetTransform(TT_Projection, Projection, 1.0f, 1.0f);
 	RI->SetTransform(TT_View, View, 1.0f, 1.0f);
@@ -265,7 +265,7 @@ TEST_F(RenderInterfaceTest, WorldTransformWritesItsConstantRegisters)
 		for (int j = 0; j < 4; ++j) Aux.M[i][j] = static_cast<float>(i * 4 + j);
 	RI->SetTransform(TT_Screen, Aux, 1.0f, 1.0f);
 	ExpectRegisters(S, 20, Transposed(Rows(Aux)), "auxiliary");
-	RI->CameraPositionOverride = nullptr;
+	RI->ViewLocation = nullptr;
 	End(RI);
 }
 

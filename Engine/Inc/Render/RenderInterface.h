@@ -43,8 +43,9 @@ class FRenderInterface
 {
 public:
 	// --- State block ----------------------------------------------------------
-	// The camera position of view-dependent effects; none: the viewport actor's location.
-	FVector* CameraPositionOverride = nullptr;
+	// The camera position of view-dependent effects (the sky node points it at
+	// the sky zone's actor); none: the viewport actor's location.
+	FVector* ViewLocation = nullptr;
 	INT StateWord0 = 1;
 	FMatrix StateMatrix0;
 	INT StateWord1 = 1;
