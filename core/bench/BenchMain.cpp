@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -18,6 +19,54 @@ namespace
 	{
 		static std::map<std::string, double> Map;
 		return Map;
+	}
+
+	struct FPairedRow
+	{
+		FPairedResult Result;
+		std::string Extra;
+	};
+	std::map<std::string, FPairedRow>& PairedRows()
+	{
+		static std::map<std::string, FPairedRow> Map;
+		return Map;
+	}
+
+	double MedianOf(std::vector<double> V)
+	{
+		if (V.empty()) return 0;
+		std::sort(V.begin(), V.end());
+		const size_t N = V.size();
+		return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2;
+	}
+
+	double Quantile(std::vector<double> V, double Q)
+	{
+		if (V.empty()) return 0;
+		std::sort(V.begin(), V.end());
+		return V[static_cast<size_t>(Q * static_cast<double>(V.size() - 1) + 0.5)];
+	}
+
+	void PrintPairedRows()
+	{
+		if (PairedRows().empty()) return;
+		std::printf("\nInterleaved pairs (thread CPU time, medians of %s):\n", "per-round figures");
+		std::printf("%-34s %12s %12s %7s %15s %8s %8s  %s\n", "work", "project ns", "reference ns", "rounds", "ratio quartiles",
+			"target", "verdict", "ratio");
+		for (const auto& Entry : PairedRows())
+		{
+			const FPairedResult& R = Entry.second.Result;
+			std::string Work = Entry.first;
+			const size_t Slash = Work.find('/');
+			const auto Target = Targets().find(Slash == std::string::npos ? Work : Work.substr(0, Slash));
+			const double Max = Target != Targets().end() ? Target->second : 0;
+			char TargetText[32] = "-", Quartiles[48];
+			if (Max > 0) std::snprintf(TargetText, sizeof(TargetText), "%.2f", Max);
+			std::snprintf(Quartiles, sizeof(Quartiles), "%.2f..%.2f", R.LowRatio, R.HighRatio);
+			std::printf("%-34s %12.1f %12.1f %7d %15s %8s %8s  %.2f\n", Work.c_str(), R.ProjectNs, R.ReferenceNs, R.Rounds, Quartiles,
+				TargetText, Max > 0 ? (R.Ratio <= Max ? "met" : "missed") : "", R.Ratio);
+			if (!Entry.second.Extra.empty()) std::printf("%-34s %s\n", "", Entry.second.Extra.c_str());
+		}
 	}
 
 	// Collects the time per iteration of every plain run by name.
@@ -106,6 +155,33 @@ namespace
 
 FBenchTarget::FBenchTarget(const char* Work, double MaxRatio) { Targets()[Work] = MaxRatio; }
 
+double BenchThreadNs()
+{
+	timespec T;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+	return static_cast<double>(T.tv_sec) * 1e9 + static_cast<double>(T.tv_nsec);
+}
+
+FPairedResult SummarisePairs(const std::vector<double>& ProjectNs, const std::vector<double>& ReferenceNs)
+{
+	FPairedResult R;
+	std::vector<double> Ratios;
+	for (size_t i = 0; i < ProjectNs.size() && i < ReferenceNs.size(); ++i)
+		if (ReferenceNs[i] > 0) Ratios.push_back(ProjectNs[i] / ReferenceNs[i]);
+	R.ProjectNs = MedianOf(ProjectNs);
+	R.ReferenceNs = MedianOf(ReferenceNs);
+	R.Ratio = MedianOf(Ratios);
+	R.LowRatio = Quantile(Ratios, 0.25);
+	R.HighRatio = Quantile(Ratios, 0.75);
+	R.Rounds = static_cast<int>(Ratios.size());
+	return R;
+}
+
+void RecordPaired(const std::string& Work, const FPairedResult& Result, const std::string& Extra)
+{
+	PairedRows()[Work] = {Result, Extra};
+}
+
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
@@ -113,6 +189,7 @@ int main(int argc, char** argv)
 	FPairReporter Reporter;
 	benchmark::RunSpecifiedBenchmarks(&Reporter);
 	Reporter.PrintPairs();
+	PrintPairedRows();
 	benchmark::Shutdown();
 	return 0;
 }

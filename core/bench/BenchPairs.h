@@ -2,7 +2,15 @@
 // "<work>/project[/<count>]", and a reference doing the same work, named
 // "<work>/reference[/<count>]", both run in the same process. After the runs
 // the ratio of their median times is printed beside the target it is held to.
+//
+// Interleaved pairs: RunPairedRounds runs both sides in turn, round by round,
+// each timed in the thread's CPU time, and the figure kept is the median of
+// the per-round ratios, so a busy moment weighs on both sides of one pair
+// alike. RecordPaired puts the result in a table printed last.
 #pragma once
+
+#include <string>
+#include <vector>
 
 // Registers the ratio the project side of <work> should stay within (a
 // static initialiser per file; 0 for a pair printed without a target).
@@ -10,3 +18,48 @@ struct FBenchTarget
 {
 	FBenchTarget(const char* Work, double MaxRatio);
 };
+
+// The calling thread's CPU time in nanoseconds.
+double BenchThreadNs();
+
+struct FPairedResult
+{
+	double ProjectNs = 0; // medians per round, in the unit of work given
+	double ReferenceNs = 0;
+	double Ratio = 0;		  // median of the per-round ratios
+	double LowRatio = 0;	  // quartiles of the ratios: the noise of the run
+	double HighRatio = 0;
+	int Rounds = 0;
+};
+
+// Medians and quartiles of per-round times of the two sides.
+FPairedResult SummarisePairs(const std::vector<double>& ProjectNs, const std::vector<double>& ReferenceNs);
+
+// Runs Project then Reference (swapping who goes first every round), Rounds
+// times; each call of a side is one round of its work. Units divides the
+// times (items per round).
+template <class FProject, class FReference>
+FPairedResult RunPairedRounds(int Rounds, double Units, FProject&& Project, FReference&& Reference)
+{
+	std::vector<double> P, R;
+	P.reserve(Rounds);
+	R.reserve(Rounds);
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		for (int Side = 0; Side < 2; ++Side)
+		{
+			const bool Ours = (Side == 0) == (Round % 2 == 0);
+			const double Start = BenchThreadNs();
+			if (Ours)
+				Project();
+			else
+				Reference();
+			(Ours ? P : R).push_back((BenchThreadNs() - Start) / Units);
+		}
+	}
+	return SummarisePairs(P, R);
+}
+
+// Keeps a paired result for the table printed after the runs. Extra is
+// printed before the ratio (a limit the work is held against, say).
+void RecordPaired(const std::string& Work, const FPairedResult& Result, const std::string& Extra = std::string());

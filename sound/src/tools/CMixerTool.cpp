@@ -8,6 +8,51 @@
 namespace
 {
 int16_t Saturate(int32_t V) { return static_cast<int16_t>(V > 32767 ? 32767 : (V < -32768 ? -32768 : V)); }
+
+// The loops take their buffers as restricted locals: with the build's
+// -fno-strict-aliasing a store through a member pointer may otherwise change
+// the members themselves, which forces a reload per sample and keeps the loops
+// from vectorising. Integer sums and clamps give the same bits either way.
+void AddSaturated(int16_t* __restrict Out, const int16_t* __restrict In, uint32_t Count)
+{
+	for (uint32_t i = 0; i < Count; ++i)
+		Out[i] = Saturate(static_cast<int32_t>(Out[i]) + In[i]);
+}
+
+void Widen(int32_t* __restrict Acc, const int16_t* __restrict In, uint32_t Count)
+{
+	for (uint32_t i = 0; i < Count; ++i)
+		Acc[i] = In[i];
+}
+
+void AddWide(int32_t* __restrict Acc, const int16_t* __restrict In, uint32_t Count)
+{
+	for (uint32_t i = 0; i < Count; ++i)
+		Acc[i] += In[i];
+}
+
+// Four voices at once quarter the accumulator's loads and stores; 32-bit sums
+// of 16-bit samples are exact, so the order of adding does not change a bit.
+void AddWideFour(int32_t* __restrict Acc, const int16_t* const* Voice, const uint32_t* Count)
+{
+	uint32_t All = Count[0];
+	for (int v = 1; v < 4; ++v)
+		All = Count[v] < All ? Count[v] : All;
+	const int16_t* __restrict A = Voice[0];
+	const int16_t* __restrict B = Voice[1];
+	const int16_t* __restrict C = Voice[2];
+	const int16_t* __restrict D = Voice[3];
+	for (uint32_t i = 0; i < All; ++i)
+		Acc[i] += (static_cast<int32_t>(A[i]) + B[i]) + (static_cast<int32_t>(C[i]) + D[i]);
+	for (int v = 0; v < 4; ++v)
+		AddWide(Acc + All, Voice[v] + All, Count[v] - All);
+}
+
+void Narrow(int16_t* __restrict Out, const int32_t* __restrict Acc, uint32_t Count)
+{
+	for (uint32_t i = 0; i < Count; ++i)
+		Out[i] = Saturate(Acc[i]);
+}
 } // namespace
 
 int32_t SND_fn_lFoldMixerStatus(int32_t Mixer, int32_t Input, bool& Used)
@@ -241,8 +286,7 @@ int32_t CMixerTool::Pair(const SndToolRequest& Request, uint32_t& OutCount)
 		Got = Got > N ? N : Got;
 		if (!Used || Got == 0)
 			continue;
-		for (uint32_t i = 0; i < Got * m_ulChannels; ++i)
-			Out[i] = Saturate(static_cast<int32_t>(Out[i]) + m_pScratch[i]);
+		AddSaturated(Out, m_pScratch, Got * m_ulChannels);
 		Largest = Got > Largest ? Got : Largest;
 	}
 	if (!AnyUsed)
@@ -257,43 +301,55 @@ int32_t CMixerTool::Pair(const SndToolRequest& Request, uint32_t& OutCount)
 int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount)
 {
 	const uint32_t N = Request.Count;
-	if (!GrowScratch(N * m_ulFrameSize) || !GrowAccumulator(2 * m_ulScratchBytes))
+	// Four scratch blocks, so that voices are added to the accumulator in fours.
+	if (!GrowScratch(4 * N * m_ulFrameSize) || !GrowAccumulator(2 * N * m_ulFrameSize))
 		return SND_TOOL_ERROR;
-	const uint32_t Samples = N * m_ulChannels;
+	int16_t* const Scratch = m_pScratch;
+	int32_t* const Acc = m_pAccumulator;
+	const uint32_t Channels = m_ulChannels;
+	const uint32_t Samples = N * Channels;
 	int32_t Status = SND_TOOL_PAUSED;
 	bool AnyUsed = false;
 	uint32_t Largest = 0;
+	const int16_t* Pending[4]; // voices waiting for their group
+	uint32_t PendingSamples[4];
+	int Waiting = 0;
 	for (Node* Input = m_pFirst; Input; Input = Input->Next)
 	{
+		int16_t* const Into = Scratch + Waiting * Samples;
 		uint32_t Got = 0;
 		bool Used = false;
-		Status = SND_fn_lFoldMixerStatus(Status, Input->Tool->Process({N, m_pScratch}, Got, this), Used);
+		Status = SND_fn_lFoldMixerStatus(Status, Input->Tool->Process({N, Into}, Got, this), Used);
 		Got = Got > N ? N : Got;
 		if (!Used || Got == 0)
 			continue;
-		const uint32_t GotSamples = Got * m_ulChannels;
+		const uint32_t GotSamples = Got * Channels;
+		Largest = Got > Largest ? Got : Largest;
 		if (!AnyUsed)
 		{
-			for (uint32_t i = 0; i < GotSamples; ++i)
-				m_pAccumulator[i] = m_pScratch[i];
-			for (uint32_t i = GotSamples; i < Samples; ++i)
-				m_pAccumulator[i] = 0;
+			Widen(Acc, Into, GotSamples);
+			std::memset(Acc + GotSamples, 0, (Samples - GotSamples) * sizeof(int32_t));
 			AnyUsed = true;
+			continue;
 		}
-		else
-			for (uint32_t i = 0; i < GotSamples; ++i)
-				m_pAccumulator[i] += m_pScratch[i];
-		Largest = Got > Largest ? Got : Largest;
+		Pending[Waiting] = Into;
+		PendingSamples[Waiting] = GotSamples;
+		if (++Waiting == 4)
+		{
+			AddWideFour(Acc, Pending, PendingSamples);
+			Waiting = 0;
+		}
 	}
+	for (int v = 0; v < Waiting; ++v)
+		AddWide(Acc, Pending[v], PendingSamples[v]);
 	if (!AnyUsed)
 	{
 		OutCount = N;
 		return Status == SND_TOOL_ERROR ? SND_TOOL_ERROR : SND_TOOL_SILENCE;
 	}
 	int16_t* Out = static_cast<int16_t*>(Request.Buffer);
-	for (uint32_t i = 0; i < Largest * m_ulChannels; ++i)
-		Out[i] = Saturate(m_pAccumulator[i]);
-	std::memset(Out + Largest * m_ulChannels, 0, (N - Largest) * m_ulFrameSize);
+	Narrow(Out, Acc, Largest * Channels);
+	std::memset(Out + Largest * Channels, 0, (N - Largest) * m_ulFrameSize);
 	OutCount = Largest;
 	return Status;
 }

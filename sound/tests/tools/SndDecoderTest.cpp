@@ -4,7 +4,10 @@
 #include "TDecoder.h"
 #include "TImaAdpcm.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -323,4 +326,106 @@ TEST_F(SndDecoderTest, PcmDecoderPassesWholeFramesAndSeeksInBytes)
 	EXPECT_EQ(Long.GetPosByte(), 132300);
 	EXPECT_EQ(Decoder->GetPosition(), R(1.5));
 	SND_fn_vReleaseTool(Decoder);
+}
+
+namespace
+{
+// A voice of changing samples within +-Volume, answering at most Frames frames.
+class TableInput : public CTool
+{
+public:
+	TableInput(uint32_t Seed, int32_t Volume, uint32_t Frames) : Frames(Frames)
+	{
+		m_Format = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
+		uint32_t State = Seed * 2654435761u + 1;
+		for (int16_t& S : Samples)
+		{
+			State = State * 1664525u + 1013904223u;
+			S = static_cast<int16_t>(static_cast<int32_t>(State >> 16) % (Volume + 1) * ((State & 1) ? 1 : -1));
+		}
+	}
+	int32_t ConnectInput(CTool*) override { return -1; }
+	int32_t ReplaceInput(CTool*, int32_t) override { return 0; }
+	int32_t DisconnectInput(int32_t) override { return 0; }
+	int32_t AcceptsInputFormat(const SndFormat&) override { return 0; }
+	int32_t Process(const SndToolRequest& Request, uint32_t& Out, CTool*) override
+	{
+		Out = Request.Count < Frames ? Request.Count : Frames;
+		for (uint32_t i = 0; i < Out * 2; ++i)
+			static_cast<int16_t*>(Request.Buffer)[i] = Samples[i % Samples.size()];
+		return SND_TOOL_DATA;
+	}
+	int16_t Sample(uint32_t i) const { return Samples[i % Samples.size()]; }
+	uint32_t Frames;
+	std::array<int16_t, 1031> Samples{};
+};
+
+int16_t Clamp16(int32_t V) { return static_cast<int16_t>(V > 32767 ? 32767 : (V < -32768 ? -32768 : V)); }
+
+// The mixer's rules in the plainest form: one voice is copied, two are added
+// with saturation, more are summed in 32 bits and clamped once; past the
+// longest voice the block is zero.
+std::vector<int16_t> PlainMix(const std::vector<std::unique_ptr<TableInput>>& Voices, uint32_t Frames, uint32_t& Count)
+{
+	Count = 0;
+	for (const auto& V : Voices)
+		Count = std::max(Count, std::min(V->Frames, Frames));
+	std::vector<int16_t> Out(Frames * 2, 0);
+	for (uint32_t i = 0; i < Count * 2; ++i)
+	{
+		int32_t Sum = 0;
+		bool First = true;
+		for (const auto& V : Voices)
+		{
+			if (i >= std::min(V->Frames, Frames) * 2)
+				continue;
+			if (Voices.size() == 2)
+				Sum = First ? V->Sample(i) : Clamp16(Sum + V->Sample(i));
+			else
+				Sum += V->Sample(i);
+			First = false;
+		}
+		Out[i] = Clamp16(Sum);
+	}
+	return Out;
+}
+} // namespace
+
+TEST_F(SndDecoderTest, MixerMatchesThePlainLoopBitForBit)
+{
+	struct Case
+	{
+		uint32_t Voices;
+		int32_t Volume;
+		uint32_t Frames;
+		uint32_t ShortEvery; // every n-th voice stops early; 0 for none
+	} Cases[] = {
+		{1, 32767, 441, 0}, {2, 32767, 441, 0}, {2, 20000, 37, 2}, {3, 12000, 441, 0}, {3, 32767, 441, 3},
+		{5, 32767, 1, 0},	{8, 4000, 257, 2},	{17, 32767, 441, 4}, {64, 1000, 441, 0}, {64, 32767, 441, 5},
+		{64, 32767, 3, 7},	{64, 600, 1024, 3},
+	};
+	for (const Case& C : Cases)
+	{
+		std::vector<std::unique_ptr<TableInput>> Voices;
+		CTool* Mixer = nullptr;
+		ASSERT_EQ(CreateMixerTool(&Mixer, {SND_FORMAT_PCM_FRAMES, 16, 2, 44100}), 0);
+		for (uint32_t v = 0; v < C.Voices; ++v)
+		{
+			const bool Short = C.ShortEvery && v % C.ShortEvery == 1;
+			Voices.emplace_back(new TableInput(v, C.Volume, Short ? C.Frames / 3 + v % 5 : C.Frames));
+			ASSERT_GE(Mixer->ConnectInput(Voices.back().get()), 1);
+		}
+		const std::string Label = ::testing::PrintToString(std::vector<uint32_t>{C.Voices, uint32_t(C.Volume), C.Frames, C.ShortEvery});
+		// Twice: the second block reuses the grown scratch and accumulator.
+		for (int Round = 0; Round < 2; ++Round)
+		{
+			std::vector<int16_t> Out(C.Frames * 2, 0x5555);
+			uint32_t Count = 0, Expected = 0;
+			EXPECT_EQ(Mixer->Process({C.Frames, Out.data()}, Count, nullptr), SND_TOOL_DATA) << Label;
+			const std::vector<int16_t> Plain = PlainMix(Voices, C.Frames, Expected);
+			EXPECT_EQ(Count, Expected) << Label;
+			EXPECT_EQ(Out, Plain) << Label;
+		}
+		SND_fn_vReleaseTool(Mixer);
+	}
 }
