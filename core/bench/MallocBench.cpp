@@ -1,11 +1,17 @@
 // The pooled allocator against the C library's on the same sequences of
-// requests: churn of mixed small blocks, bursts allocated then freed, a lone
-// block allocated and freed again and again, and churn on three threads.
+// requests: churn of mixed small blocks among 4,096 and 65,536 live ones on
+// one and four threads (interleaved round by round, the ratio printed last),
+// bursts allocated then freed, and a lone block allocated and freed again and
+// again.
 #include "core/Base/Malloc.h"
 #include "BenchPairs.h"
 
 #include <benchmark/benchmark.h>
+#include <barrier>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -14,7 +20,6 @@ namespace
 	FBenchTarget BurstTarget("AllocBurst", 0);
 	FBenchTarget LoneTarget("AllocLone2000", 2.0);
 	FBenchTarget LoneLargeTarget("AllocLone100K", 2.0);
-	FBenchTarget ThreadsTarget("AllocThreads", 2.0);
 
 	// Both sides go through an interface call, as the engine's callers do.
 	FMalloc* Pooled()
@@ -34,9 +39,10 @@ namespace
 		static void Free(void* Ptr) { Pooled()->Free(Ptr); }
 	};
 
-	enum { SLOTS = 1024, SEQUENCE = 1 << 16 };
+	enum { SEQUENCE = 1 << 16 };
 
-	// A fixed sequence of (slot, size) pairs with sizes of 16 to 1024 bytes.
+	// A fixed sequence of (slot, size) pairs: 16-bit slots (masked to the live
+	// count) and sizes of 16 to 1024 bytes.
 	struct FSequence
 	{
 		std::vector<_WORD> Slot, Size;
@@ -47,35 +53,95 @@ namespace
 			for (INT i = 0; i < SEQUENCE; ++i)
 			{
 				Seed = Seed * 1664525u + 1013904223u;
-				Slot[i] = static_cast<_WORD>((Seed >> 8) % SLOTS);
+				Slot[i] = static_cast<_WORD>(Seed >> 12);
 				Seed = Seed * 1664525u + 1013904223u;
 				Size[i] = static_cast<_WORD>(16 + (Seed >> 8) % 1009);
 			}
 		}
 	};
 
-	// Each step frees one live block and allocates another in its place.
-	template <class A> void Churn(benchmark::State& State)
+	// Each step frees one live block and allocates another of 16 to 1024 bytes
+	// in its place, writing its first and last bytes as a caller would.
+	template <class A> struct FChurn
 	{
-		const FSequence Seq(1234567u + static_cast<DWORD>(State.thread_index()));
-		std::vector<void*> Live(SLOTS);
-		for (INT i = 0; i < SLOTS; ++i) Live[i] = A::Malloc(16 + i % 1009);
-		INT i = 0;
+		std::vector<void*> Live;
+		const FSequence& Seq;
+		INT At = 0;
+		FChurn(const FSequence& InSeq, INT Count) : Live(Count), Seq(InSeq)
+		{
+			for (INT i = 0; i < Count; ++i) Live[i] = Touch(A::Malloc(16 + i % 1009), 16 + i % 1009);
+		}
+		~FChurn() { for (void* P : Live) A::Free(P); }
+		static void* Touch(void* P, SIZE_T Size)
+		{
+			std::memset(P, 0x5A, 8);
+			static_cast<BYTE*>(P)[Size - 1] = 1;
+			return P;
+		}
+		void Steps(INT Count)
+		{
+			const INT Mask = static_cast<INT>(Live.size()) - 1;
+			for (INT n = 0; n < Count; ++n)
+			{
+				void*& Slot = Live[Seq.Slot[At] & Mask];
+				A::Free(Slot);
+				Slot = Touch(A::Malloc(Seq.Size[At]), Seq.Size[At]);
+				At = (At + 1) & (SEQUENCE - 1);
+			}
+			benchmark::DoNotOptimize(Live.data());
+		}
+	};
+
+	// Rounds of churn on Threads threads, the pooled allocator and the C
+	// library's in turn (each thread with its own live blocks for both); a
+	// round's time is the sum of the threads' CPU times.
+	void PairedChurn(benchmark::State& State)
+	{
+		const INT LiveBlocks = static_cast<INT>(State.range(0));
+		const INT Threads = static_cast<INT>(State.range(1));
+		enum { ROUNDS = 21, STEPS = 40000 };
+		std::vector<std::vector<double>> Ours(Threads, std::vector<double>(ROUNDS)), Theirs(Threads, std::vector<double>(ROUNDS));
 		for (auto _ : State)
 		{
-			void*& Slot = Live[Seq.Slot[i]];
-			A::Free(Slot);
-			Slot = A::Malloc(Seq.Size[i]);
-			benchmark::DoNotOptimize(Slot);
-			i = (i + 1) & (SEQUENCE - 1);
+			std::barrier Sync(Threads);
+			auto Worker = [&](INT Id)
+			{
+				const FSequence Seq(1234567u + static_cast<DWORD>(Id));
+				FChurn<FPooled> Pool(Seq, LiveBlocks);
+				FChurn<FCLib> Lib(Seq, LiveBlocks);
+				Pool.Steps(STEPS);
+				Lib.Steps(STEPS);
+				for (INT Round = 0; Round < ROUNDS; ++Round)
+					for (INT Side = 0; Side < 2; ++Side)
+					{
+						const bool Pooled = (Side == 0) == (Round % 2 == 0);
+						Sync.arrive_and_wait();
+						const double Start = BenchThreadNs();
+						if (Pooled) Pool.Steps(STEPS);
+						else Lib.Steps(STEPS);
+						(Pooled ? Ours : Theirs)[Id][Round] = BenchThreadNs() - Start;
+					}
+				Sync.arrive_and_wait();
+			};
+			std::vector<std::thread> Workers;
+			for (INT i = 1; i < Threads; ++i) Workers.emplace_back(Worker, i);
+			Worker(0);
+			for (std::thread& T : Workers) T.join();
 		}
-		for (void* P : Live) A::Free(P);
-		State.SetItemsProcessed(State.iterations());
+		std::vector<double> P(ROUNDS), R(ROUNDS);
+		for (INT Round = 0; Round < ROUNDS; ++Round)
+			for (INT Id = 0; Id < Threads; ++Id)
+			{
+				P[Round] += Ours[Id][Round] / (double(STEPS) * Threads);
+				R[Round] += Theirs[Id][Round] / (double(STEPS) * Threads);
+			}
+		const FPairedResult Result = SummarisePairs(P, R);
+		char Work[64];
+		std::snprintf(Work, sizeof(Work), "AllocChurn/%d/threads:%d", LiveBlocks, Threads);
+		RecordPaired(Work, Result);
+		State.counters["ratio"] = Result.Ratio;
 	}
-	BENCHMARK_TEMPLATE(Churn, FPooled)->Name("AllocChurn/project");
-	BENCHMARK_TEMPLATE(Churn, FCLib)->Name("AllocChurn/reference");
-	BENCHMARK_TEMPLATE(Churn, FPooled)->Name("AllocThreads/project")->Threads(3)->UseRealTime();
-	BENCHMARK_TEMPLATE(Churn, FCLib)->Name("AllocThreads/reference")->Threads(3)->UseRealTime();
+	BENCHMARK(PairedChurn)->Name("AllocChurnPaired")->ArgsProduct({ { 4096, 65536 }, { 1, 4 } })->Iterations(1)->Unit(benchmark::kMillisecond);
 
 	// 1000 blocks of mixed sizes allocated, then freed in the same order.
 	template <class A> void Burst(benchmark::State& State)

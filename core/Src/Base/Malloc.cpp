@@ -291,10 +291,13 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 	return Pool;
 }
 
-// One block from the first pool with free blocks. With MayMakePool clear,
-// no pool is made or taken from the kept ones: null when none has blocks.
-static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
+// Up to Max blocks in a row from the end of the first free run of the first
+// pool with free blocks, left untouched; Got tells how many. With MayMakePool
+// clear, no pool is made or taken from the kept ones: null when none has
+// blocks.
+static BYTE* TakeBlocks(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool, DWORD Max, DWORD& Got)
 {
+	Got = 0;
 	FPoolInfo* Pool = Table->FirstPool;
 	if (!Pool)
 	{
@@ -304,9 +307,10 @@ static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
 	}
 	FFreeRun* Run = Pool->FirstRun;
 	// Runs are used from their end, so the run record stays in place.
-	--Run->Blocks;
-	++Pool->Taken;
-	void* Result = reinterpret_cast<BYTE*>(Run) + static_cast<SIZE_T>(Run->Blocks) * Table->BlockSize;
+	const DWORD Take = Run->Blocks < Max ? Run->Blocks : Max;
+	Run->Blocks -= Take;
+	Pool->Taken += Take;
+	BYTE* Result = reinterpret_cast<BYTE*>(Run) + static_cast<SIZE_T>(Run->Blocks) * Table->BlockSize;
 	if (Run->Blocks == 0)
 	{
 		Pool->FirstRun = Run->NextPlusOne ? reinterpret_cast<FFreeRun*>(Pool->Mem + static_cast<SIZE_T>(Run->NextPlusOne - 1) * Table->BlockSize) : nullptr;
@@ -316,17 +320,64 @@ static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
 			LinkPool(Pool, Table->ExhaustedPool);
 		}
 	}
+	Got = Take;
 	return Result;
 }
 
-// A pool whose last block came back: kept for reuse while the budget allows,
-// else its memory goes back to the system.
+static void* TakeBlock(FMallocPrivate* P, FPoolTable* Table, UBOOL MayMakePool)
+{
+	DWORD Got;
+	return TakeBlocks(P, Table, MayMakePool, 1, Got);
+}
+
+static void ReleasePool(FPoolInfo* Pool)
+{
+	BYTE* Mem = Pool->Mem;
+	const SIZE_T OsBytes = Pool->OsBytes;
+	*Pool = FPoolInfo{};
+	plat::VirtualFree64K(Mem, OsBytes);
+}
+
+// Gives a class's newest kept pools (never its last) back to the system until
+// the kept pools of all classes come down to Goal bytes. Under EmptyLock and
+// the class's lock.
+static void ShedKeptPools(FMallocPrivate* P, FPoolTable* Table, SIZE_T Goal)
+{
+	while (Table->EmptyCount > 1 && P->EmptyBytes > Goal)
+	{
+		FPoolInfo* Kept = Table->EmptyPool;
+		UnlinkPool(Kept);
+		--Table->EmptyCount;
+		P->EmptyBytes -= Kept->OsBytes;
+		ReleasePool(Kept);
+	}
+}
+
+// A pool whose last block came back: kept for reuse while the budget allows.
+// At the budget's edge kept pools are given back down to half the budget
+// (this class's first, then those of classes whose locks are free at once),
+// and this one is kept: a class whose pools empty and fill in turn near the
+// edge then finds room for a while, instead of unmapping one pool and mapping
+// another at every turn while other classes' idle pools fill the budget.
 static void RetirePool(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool)
 {
 	UnlinkPool(Pool);
 	UBOOL Keep = Table->EmptyCount == 0;
 	{
 		std::lock_guard<std::mutex> Guard(P->EmptyLock);
+		if (!Keep && P->EmptyBytes + Pool->OsBytes > FMallocWindows::EMPTY_POOL_BUDGET)
+		{
+			const SIZE_T Goal = FMallocWindows::EMPTY_POOL_BUDGET / 2 - Pool->OsBytes;
+			ShedKeptPools(P, Table, Goal);
+			// Only locks that are free: waiting here, under two locks, could deadlock.
+			for (FPoolTable& Other : P->Tables)
+			{
+				if (P->EmptyBytes <= Goal) break;
+				if (&Other == Table || !Other.Lock.try_lock()) continue;
+				ShedKeptPools(P, &Other, Goal);
+				Other.Lock.unlock();
+			}
+		}
 		if (!Keep) Keep = P->EmptyBytes + Pool->OsBytes <= FMallocWindows::EMPTY_POOL_BUDGET;
 		if (Keep) P->EmptyBytes += Pool->OsBytes;
 	}
@@ -337,13 +388,11 @@ static void RetirePool(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool)
 		++Table->EmptyCount;
 		return;
 	}
-	BYTE* Mem = Pool->Mem;
-	const SIZE_T OsBytes = Pool->OsBytes;
-	*Pool = FPoolInfo{};
-	plat::VirtualFree64K(Mem, OsBytes);
+	ReleasePool(Pool);
 }
 
-static void GiveBlock(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool, void* Ptr)
+// Blocks in a row of one pool come back as one free run at the head of its runs.
+static void GiveBlocks(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool, void* Ptr, DWORD Blocks)
 {
 	if (!Pool->FirstRun)
 	{
@@ -351,18 +400,22 @@ static void GiveBlock(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool, voi
 		LinkPool(Pool, Table->FirstPool);
 	}
 	FFreeRun* Run = static_cast<FFreeRun*>(Ptr);
-	Run->Blocks = 1;
+	Run->Blocks = Blocks;
 	Run->NextPlusOne = Pool->FirstRun ? static_cast<DWORD>((reinterpret_cast<BYTE*>(Pool->FirstRun) - Pool->Mem) / Table->BlockSize) + 1 : 0;
 	Pool->FirstRun = Run;
-	if (--Pool->Taken == 0) RetirePool(P, Table, Pool);
+	Pool->Taken -= Blocks;
+	if (Pool->Taken == 0) RetirePool(P, Table, Pool);
 }
+
+static void GiveBlock(FMallocPrivate* P, FPoolTable* Table, FPoolInfo* Pool, void* Ptr) { GiveBlocks(P, Table, Pool, Ptr, 1); }
 
 // Gives a list of cached blocks of one class (most recently freed first) back
 // to their pools, oldest first, so that the most recent ones head the pools'
-// free runs and are handed out first again.
-static void GiveList(FMallocPrivate* P, FPoolTable* Table, FCachedBlock* List)
+// free runs and are handed out first again. Untouched blocks of a batch
+// (Run, RunBlocks in a row) go back before them, as one run.
+static void GiveList(FMallocPrivate* P, FPoolTable* Table, FCachedBlock* List, BYTE* Run = nullptr, DWORD RunBlocks = 0)
 {
-	if (!List) return;
+	if (!List && !RunBlocks) return;
 	FCachedBlock* Reversed = nullptr;
 	while (List)
 	{
@@ -373,6 +426,7 @@ static void GiveList(FMallocPrivate* P, FPoolTable* Table, FCachedBlock* List)
 	}
 	List = Reversed;
 	std::lock_guard<std::mutex> Guard(Table->Lock);
+	if (RunBlocks) GiveBlocks(P, Table, P->Record(Run), Run, RunBlocks);
 	while (List)
 	{
 		FCachedBlock* Next = List->Next;
@@ -390,6 +444,10 @@ namespace
 		FMallocPrivate* Owner;
 		FCachedBlock* Head[FMallocWindows::POOL_COUNT];
 		_WORD Count[FMallocWindows::POOL_COUNT];
+		// The untouched rest of the last batch: blocks in a row from Fresh on,
+		// handed out after the list is used up.
+		BYTE* Fresh[FMallocWindows::POOL_COUNT];
+		_WORD FreshCount[FMallocWindows::POOL_COUNT];
 	};
 
 	// A thread serves two allocators from caches (the game has one; tests
@@ -409,16 +467,20 @@ namespace
 	void FlushClass(FThreadCache& Cache, INT Class)
 	{
 		FCachedBlock* List = Cache.Head[Class];
+		BYTE* Fresh = Cache.Fresh[Class];
+		const DWORD FreshCount = Cache.FreshCount[Class];
 		Cache.Head[Class] = nullptr;
 		Cache.Count[Class] = 0;
-		GiveList(Cache.Owner, &Cache.Owner->Tables[Class], List);
+		Cache.Fresh[Class] = nullptr;
+		Cache.FreshCount[Class] = 0;
+		GiveList(Cache.Owner, &Cache.Owner->Tables[Class], List, Fresh, FreshCount);
 	}
 
 	void FlushCache(FThreadCache& Cache)
 	{
 		if (!Cache.Owner) return;
 		for (INT Class = 0; Class < FMallocWindows::POOL_COUNT; ++Class)
-			if (Cache.Head[Class]) FlushClass(Cache, Class);
+			if (Cache.Head[Class] || Cache.FreshCount[Class]) FlushClass(Cache, Class);
 	}
 
 	// A finishing thread hands its cached blocks back; frees after this (later
@@ -477,27 +539,45 @@ namespace
 	}
 
 	// An empty cache refills with a batch from the first pool with free blocks
-	// (no second pool is begun for it) and hands out the first block.
+	// (no second pool is begun for it) and hands out the first block. The
+	// batch is taken as runs of blocks in a row; the last run stays untouched
+	// behind the cache's fresh pointer (a fresh pool's pages are faulted in
+	// only as its blocks are used), earlier, shorter runs are linked into the
+	// cache's list in the order taken.
 	[[gnu::noinline]] void* Refill(FMallocPrivate* P, FThreadCache& Cache, INT Class)
 	{
 		FPoolTable* Table = &P->Tables[Class];
+		const DWORD BlockSize = Table->BlockSize;
 		std::lock_guard<std::mutex> Guard(Table->Lock);
-		void* First = TakeBlock(P, Table, 1);
+		DWORD Want = Table->CacheBatch > 0 ? Table->CacheBatch : 1;
+		DWORD Got = 0;
+		BYTE* First = TakeBlocks(P, Table, 1, Want, Got);
 		if (!First) return nullptr;
-		// The cache was empty: the batch becomes its list in the order taken.
+		Want -= Got;
+		BYTE* Run = First + BlockSize;
+		DWORD RunBlocks = Got - 1;
 		FCachedBlock* Tail = nullptr;
-		INT Got = 0;
-		for (INT i = 1; i < Table->CacheBatch; ++i)
+		INT Listed = 0;
+		while (Want)
 		{
-			FCachedBlock* B = static_cast<FCachedBlock*>(TakeBlock(P, Table, 0));
-			if (!B) break;
-			if (Tail) Tail->Next = B;
-			else Cache.Head[Class] = B;
-			Tail = B;
-			++Got;
+			BYTE* Next = TakeBlocks(P, Table, 0, Want, Got);
+			if (!Next) break;
+			Want -= Got;
+			for (DWORD i = 0; i < RunBlocks; ++i)
+			{
+				FCachedBlock* B = reinterpret_cast<FCachedBlock*>(Run + static_cast<SIZE_T>(i) * BlockSize);
+				if (Tail) Tail->Next = B;
+				else Cache.Head[Class] = B;
+				Tail = B;
+				++Listed;
+			}
+			Run = Next;
+			RunBlocks = Got;
 		}
 		if (Tail) Tail->Next = nullptr;
-		Cache.Count[Class] = static_cast<_WORD>(Got);
+		Cache.Count[Class] = static_cast<_WORD>(Listed);
+		Cache.Fresh[Class] = RunBlocks ? Run : nullptr;
+		Cache.FreshCount[Class] = static_cast<_WORD>(RunBlocks);
 		return First;
 	}
 
@@ -578,6 +658,14 @@ void* FMallocWindows::Malloc(SIZE_T Size, const TCHAR*)
 			{
 				Cache->Head[Class] = Block->Next;
 				--Cache->Count[Class];
+				return Block;
+			}
+			if (Cache->FreshCount[Class])
+			{
+				BYTE* Block = Cache->Fresh[Class];
+				// The size from the class number: the table's line is written by its lockers.
+				Cache->Fresh[Class] = Block + BlockSizeOfClass(Class);
+				--Cache->FreshCount[Class];
 				return Block;
 			}
 			Result = Refill(P, *Cache, Class);

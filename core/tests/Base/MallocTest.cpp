@@ -6,6 +6,7 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -272,6 +273,84 @@ TEST(Malloc, EmptiedPoolsAreKeptWithinTheBudget)
 	M.Free(Small);
 	EXPECT_EQ(M.PoolCountFor(24), 0);
 	EXPECT_EQ(M.KeptPoolCountFor(24), 1);
+}
+
+TEST(Malloc, BatchesHandOutEveryBlockOnce)
+{
+	// Blocks are handed out from fresh runs, from the cache's list and from runs
+	// given back by flushes, in every order: each live block must be distinct,
+	// keep what is written into it, and all pools empty at the end.
+	const SIZE_T Sizes[] = { 8, 100, 1500, 4096, 32768 };
+	for (SIZE_T Size : Sizes)
+	{
+		FMallocWindows M;
+		M.Init();
+		const INT PerPool = static_cast<INT>(65536 / M.PooledSizeFor(Size));
+		std::vector<BYTE*> Live;
+		std::set<BYTE*> Distinct;
+		DWORD Seed = 99u;
+		for (INT Step = 0; Step < 3 * PerPool + 40; ++Step)
+		{
+			Seed = Seed * 1664525u + 1013904223u;
+			if (!Live.empty() && (Seed >> 28) < 5)
+			{
+				const size_t At = (Seed >> 8) % Live.size();
+				const BYTE Mark = static_cast<BYTE>(reinterpret_cast<PTRINT>(Live[At]) >> 3);
+				EXPECT_EQ(Live[At][0], Mark);
+				EXPECT_EQ(Live[At][Size - 1], Mark);
+				Distinct.erase(Live[At]);
+				M.Free(Live[At]);
+				Live.erase(Live.begin() + static_cast<std::ptrdiff_t>(At));
+			}
+			else
+			{
+				BYTE* B = static_cast<BYTE*>(M.Malloc(Size, TEXT("test")));
+				const BYTE Mark = static_cast<BYTE>(reinterpret_cast<PTRINT>(B) >> 3);
+				B[0] = Mark;
+				B[Size - 1] = Mark;
+				ASSERT_TRUE(Distinct.insert(B).second) << Size << " step " << Step;
+				Live.push_back(B);
+			}
+			// Now and then the thread's cache goes back to the pools.
+			if ((Seed >> 24) % 16 == 0) M.PoolCountFor(Size);
+		}
+		EXPECT_GE(M.PoolCountFor(Size), static_cast<INT>((Live.size() + PerPool - 1) / PerPool));
+		for (BYTE* B : Live)
+		{
+			EXPECT_EQ(B[Size - 1], static_cast<BYTE>(reinterpret_cast<PTRINT>(B) >> 3));
+			M.Free(B);
+		}
+		EXPECT_EQ(M.PoolCountFor(Size), 0) << Size;
+	}
+}
+
+TEST(Malloc, AtTheBudgetsEdgeIdlePoolsOfOtherClassesMakeRoom)
+{
+	FMallocWindows M;
+	M.Init();
+	// The 32768-byte class empties the budget's worth of pools (two blocks each).
+	const INT Pools = static_cast<INT>(FMallocWindows::EMPTY_POOL_BUDGET / 65536);
+	std::vector<void*> Blocks;
+	for (INT i = 0; i < 2 * Pools; ++i) Blocks.push_back(M.Malloc(32768, TEXT("test")));
+	for (void* B : Blocks) M.Free(B);
+	const INT IdleBefore = M.KeptPoolCountFor(32768);
+	EXPECT_EQ(static_cast<SIZE_T>(IdleBefore) * 65536, FMallocWindows::EMPTY_POOL_BUDGET);
+	// The 16384-byte class then fills and empties three pools again and again:
+	// its pools are kept, the idle class giving back down to half the budget,
+	// and the kept pools never pass the budget.
+	for (INT Round = 0; Round < 4; ++Round)
+	{
+		Blocks.clear();
+		for (INT i = 0; i < 12; ++i) Blocks.push_back(M.Malloc(16384, TEXT("test")));
+		EXPECT_EQ(M.PoolCountFor(16384), 3);
+		for (void* B : Blocks) M.Free(B);
+		EXPECT_EQ(M.PoolCountFor(16384), 0);
+		EXPECT_EQ(M.KeptPoolCountFor(16384), 3) << Round;
+		const INT Idle = M.KeptPoolCountFor(32768);
+		EXPECT_GE(Idle, 1);
+		EXPECT_LE(static_cast<SIZE_T>(Idle + 3) * 65536, FMallocWindows::EMPTY_POOL_BUDGET);
+		EXPECT_LE(static_cast<SIZE_T>(Idle) * 65536, FMallocWindows::EMPTY_POOL_BUDGET / 2) << Round;
+	}
 }
 
 TEST(Malloc, ThreadsAllocateAndFreeEachOthersBlocks)
