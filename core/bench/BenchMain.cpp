@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -182,8 +187,63 @@ void RecordPaired(const std::string& Work, const FPairedResult& Result, const st
 	PairedRows()[Work] = {Result, Extra};
 }
 
+namespace
+{
+	std::map<std::string, int (*)(int, char**)>& Children()
+	{
+		static std::map<std::string, int (*)(int, char**)> Map;
+		return Map;
+	}
+	const char CHILD_OPTION[] = "--bench_child=";
+}
+
+FBenchChild::FBenchChild(const char* Name, int (*Run)(int argc, char** argv)) { Children()[Name] = Run; }
+
+int RunBenchChildEntry(int argc, char** argv)
+{
+	if (argc < 2 || std::strncmp(argv[1], CHILD_OPTION, sizeof(CHILD_OPTION) - 1) != 0) return -1;
+	const auto Found = Children().find(argv[1] + sizeof(CHILD_OPTION) - 1);
+	if (Found == Children().end()) return 2;
+	return Found->second(argc - 1, argv + 1);
+}
+
+bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second)
+{
+	char Self[4096];
+	const ssize_t Length = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
+	if (Length <= 0) return false;
+	Self[Length] = 0;
+	const std::string Option = std::string(CHILD_OPTION) + Name;
+	std::vector<char*> Argv;
+	Argv.push_back(Self);
+	Argv.push_back(const_cast<char*>(Option.c_str()));
+	for (int i = 0; i < ArgCount; ++i) Argv.push_back(const_cast<char*>(Args[i]));
+	Argv.push_back(nullptr);
+	int Pipe[2];
+	if (pipe(Pipe) != 0) return false;
+	posix_spawn_file_actions_t Actions;
+	posix_spawn_file_actions_init(&Actions);
+	posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+	posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+	pid_t Child = 0;
+	const int Spawned = posix_spawn(&Child, Self, &Actions, nullptr, Argv.data(), environ);
+	posix_spawn_file_actions_destroy(&Actions);
+	close(Pipe[1]);
+	std::string Out;
+	char Chunk[256];
+	ssize_t Got;
+	while (Spawned == 0 && (Got = read(Pipe[0], Chunk, sizeof(Chunk))) > 0) Out.append(Chunk, static_cast<size_t>(Got));
+	close(Pipe[0]);
+	if (Spawned != 0) return false;
+	int Status = 0;
+	if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return false;
+	return std::sscanf(Out.c_str(), "%lf %lf", &First, &Second) == 2;
+}
+
 int main(int argc, char** argv)
 {
+	const int Child = RunBenchChildEntry(argc, argv);
+	if (Child >= 0) return Child;
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 	FPairReporter Reporter;

@@ -63,3 +63,17 @@ FPairedResult RunPairedRounds(int Rounds, double Units, FProject&& Project, FRef
 // Keeps a paired result for the table printed after the runs. Extra is
 // printed before the ratio (a limit the work is held against, say).
 void RecordPaired(const std::string& Work, const FPairedResult& Result, const std::string& Extra = std::string());
+
+// Work that must run in a fresh process (a load with no name or object of its
+// own yet): Run gets the arguments after its name, argv[0] being the option
+// itself, prints its two figures and returns 0.
+struct FBenchChild
+{
+	FBenchChild(const char* Name, int (*Run)(int argc, char** argv));
+};
+// Starts this program again as the child Name with Args, and reads the two
+// figures it prints; false when it failed or printed none.
+bool RunBenchChild(const char* Name, int ArgCount, const char* const* Args, double& First, double& Second);
+// The entry's part: runs the child named by "--bench_child=<name>" in argv[1]
+// and gives its exit code, or -1 when this is no child's start.
+int RunBenchChildEntry(int argc, char** argv);

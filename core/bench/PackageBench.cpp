@@ -1,7 +1,12 @@
-// Package save and load of 5,000, 20,000 and 80,000 small objects, each beside
-// the plain file work of the same bytes from the same run: a load beside reading
-// the file into memory, a save beside writing its bytes through the same atomic
-// writer (a new file, synced, renamed into place).
+// Package save and load of 5,000 to 100,000 small objects of ten properties of
+// mixed kinds, each beside the plain file work of the same bytes: a save beside
+// writing its bytes through the same atomic writer (a new file, synced, renamed
+// into place); a load beside streaming the file through a 64 KB buffer. Each
+// load runs in a fresh process (this program started again as a child), so
+// that no name or object of the package exists before it, as in a game that
+// starts; the child streams the file in the same process, in turn with the
+// load, every value of every object is checked, and the rounds are paired:
+// the ratio printed last is the median of the per-round ratios.
 #include "core/Core.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -20,6 +25,8 @@
 
 #include <unistd.h>
 
+// Four of the ten properties, and the rest below.
+
 class UPkgBenchThing : public UObject
 {
 	DECLARE_CLASS(UPkgBenchThing, UObject, 0, PkgBench)
@@ -27,10 +34,22 @@ class UPkgBenchThing : public UObject
 	FLOAT Scale;
 	FName Tag;
 	UObject* Ref;
+	BYTE Kind;
+	DWORD bLit;
+	FString Label;
+	INT Weight;
+	FLOAT Speed;
+	FName Group;
 
 	void StaticConstructor()
 	{
 		UClass* C = GetClass();
+		appRegisterNativeProperty<UNameProperty>(C, TEXT("Group"), CPP_PROPERTY_OFFSET(Group), TEXT(""), 0);
+		appRegisterNativeProperty<UFloatProperty>(C, TEXT("Speed"), CPP_PROPERTY_OFFSET(Speed), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(C, TEXT("Weight"), CPP_PROPERTY_OFFSET(Weight), TEXT(""), 0);
+		appRegisterNativeProperty<UStrProperty>(C, TEXT("Label"), CPP_PROPERTY_OFFSET(Label), TEXT(""), 0);
+		appRegisterNativeProperty<UBoolProperty>(C, TEXT("bLit"), CPP_PROPERTY_OFFSET(bLit), TEXT(""), 0);
+		appRegisterNativeProperty<UByteProperty>(C, TEXT("Kind"), CPP_PROPERTY_OFFSET(Kind), TEXT(""), 0);
 		appRegisterNativeProperty<UObjectProperty>(C, TEXT("Ref"), CPP_PROPERTY_OFFSET(Ref), TEXT(""), 0)->ObjectClass = UObject::StaticClass();
 		appRegisterNativeProperty<UNameProperty>(C, TEXT("Tag"), CPP_PROPERTY_OFFSET(Tag), TEXT(""), 0);
 		appRegisterNativeProperty<UFloatProperty>(C, TEXT("Scale"), CPP_PROPERTY_OFFSET(Scale), TEXT(""), 0);
@@ -41,7 +60,7 @@ IMPLEMENT_CLASS(UPkgBenchThing)
 
 namespace
 {
-	FBenchTarget LoadTarget("PackageLoad", 4.0);
+	FBenchTarget LoadTarget("PackageLoad", 8.0);
 	FBenchTarget SaveTarget("PackageSave", 0);
 
 	FFileManagerWindows GBenchFiles;
@@ -85,8 +104,29 @@ namespace
 		GFileManager = &GBenchFiles;
 	}
 
-	// A package of Count objects, each naming the one before and carrying a
-	// name of a few hundred different ones.
+	// Object i's values: each names the one before, and carries names of a few
+	// hundred different ones and a short text of its own.
+	struct FThingValues
+	{
+		INT Count, Weight;
+		FLOAT Scale, Speed;
+		TCHAR Tag[32], Group[32], Label[32];
+		BYTE Kind;
+		DWORD bLit;
+		explicit FThingValues(INT i)
+		{
+			Count = i * 7 - 3;
+			Weight = i ^ 0x5A5A;
+			Scale = static_cast<FLOAT>(i) * 0.5f + 0.25f;
+			Speed = 1.0f / static_cast<FLOAT>(i + 1);
+			appSnprintf(Tag, 32, TEXT("Tag%i"), i % 300);
+			appSnprintf(Group, 32, TEXT("Group%i"), i % 37);
+			appSnprintf(Label, 32, TEXT("Label %i"), i);
+			Kind = static_cast<BYTE>(1 + i % 250);
+			bLit = 1;
+		}
+	};
+
 	UPackage* MakePackage(INT Count)
 	{
 		TCHAR Name[64];
@@ -98,11 +138,17 @@ namespace
 			TCHAR N[32];
 			appSnprintf(N, 32, TEXT("Thing%i"), i);
 			auto* T = static_cast<UPkgBenchThing*>(UObject::ConstructObject(UPkgBenchThing::StaticClass(), Package, FName(N), OF_Public | OF_Standalone));
-			T->Count = i * 7 - 3;
-			T->Scale = static_cast<FLOAT>(i) * 0.5f;
-			appSnprintf(N, 32, TEXT("Tag%i"), i % 300);
-			T->Tag = FName(N);
+			const FThingValues V(i);
+			T->Count = V.Count;
+			T->Scale = V.Scale;
+			T->Tag = FName(V.Tag);
 			T->Ref = Last;
+			T->Kind = V.Kind;
+			T->bLit = V.bLit;
+			T->Label = V.Label;
+			T->Weight = V.Weight;
+			T->Speed = V.Speed;
+			T->Group = FName(V.Group);
 			Last = T;
 		}
 		return Package;
@@ -155,47 +201,100 @@ namespace
 		return S;
 	}
 
-	void PackageLoadProject(benchmark::State& State)
+	// Whether every object of a loaded package holds the values it was saved with.
+	bool CheckLoaded(ULinkerLoad* Linker, INT Count)
 	{
-		const INT Count = static_cast<INT>(State.range(0));
-		FSavedPackage& S = Saved(Count);
-		for (auto _ : State)
+		if (!Linker->IsReady() || Linker->ExportMap.Num() != Count) return false;
+		UObject* Last = nullptr;
+		for (INT i = 0; i < Count; ++i)
 		{
-			ULinkerLoad* Linker = new ULinkerLoad(S.Package, *S.File, 0);
+			UPkgBenchThing* T = Cast<UPkgBenchThing>(Linker->ExportMap(i).Object);
+			if (!T) return false;
+			const FThingValues V(i);
+			if (T->Count != V.Count || T->Weight != V.Weight || T->Scale != V.Scale || T->Speed != V.Speed || T->Kind != V.Kind ||
+				(T->bLit & 1) != V.bLit || T->Ref != Last || T->Tag != FName(V.Tag) || T->Group != FName(V.Group) ||
+				appStrcmp(*T->Label, V.Label) != 0)
+				return false;
+			Last = T;
+		}
+		return true;
+	}
+
+	// The child's side of a load round: a fresh object system, then the file
+	// streamed through a 64 KB buffer and the package loaded, in the given
+	// order; prints both thread CPU times in nanoseconds.
+	int PackageLoadChild(int argc, char** argv)
+	{
+		if (argc < 4) return 2;
+		const std::string Path = argv[1];
+		const INT Count = std::atoi(argv[2]);
+		const bool LoadFirst = argv[3][0] == '1';
+		StartOnce();
+		std::vector<BYTE> Chunk(65536, 1);
+		auto Stream = [&] {
+			std::FILE* F = std::fopen(Path.c_str(), "rb");
+			if (!F) return false;
+			size_t Got;
+			QWORD Sum = 0;
+			while ((Got = std::fread(Chunk.data(), 1, Chunk.size(), F)) > 0) Sum += Chunk[Got - 1];
+			std::fclose(F);
+			benchmark::DoNotOptimize(Sum);
+			return true;
+		};
+		ULinkerLoad* Linker = nullptr;
+		auto Load = [&] {
+			UPackage* Package = UObject::CreatePackage(nullptr, *Wide("PkgBench" + std::to_string(Count)));
+			Linker = new ULinkerLoad(Package, *Wide(Path), 0);
 			UObject::BeginLoad();
 			Linker->CreateAllExports();
 			UObject::EndLoad();
-			benchmark::DoNotOptimize(Linker->ExportMap(Count - 1).Object);
-			State.PauseTiming();
-			if (!Linker->IsReady() || Linker->ExportMap.Num() != Count || !Linker->ExportMap(Count - 1).Object)
-				State.SkipWithError("the package did not load");
-			delete Linker;
-			DropObjects(S.Package);
-			State.ResumeTiming();
+		};
+		double StreamNs = 0, LoadNs = 0;
+		for (int Side = 0; Side < 2; ++Side)
+		{
+			const bool Loading = (Side == 0) == LoadFirst;
+			const double Start = BenchThreadNs();
+			if (Loading) Load();
+			else if (!Stream()) return 3;
+			(Loading ? LoadNs : StreamNs) = BenchThreadNs() - Start;
 		}
-		State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(S.Bytes.size()));
-		State.SetItemsProcessed(State.iterations() * Count);
+		if (!CheckLoaded(Linker, Count)) return 4;
+		std::printf("%.0f %.0f\n", LoadNs, StreamNs);
+		std::fflush(stdout);
+		// The process ends here: nothing of it needs tearing down.
+		std::_Exit(0);
 	}
+	FBenchChild LoadChild("PackageLoad", &PackageLoadChild);
 
-	// Opens the file and reads it whole into memory.
-	void PackageLoadReference(benchmark::State& State)
+	// Rounds of fresh-process loads of the package of range(0) objects.
+	void PackageLoadPaired(benchmark::State& State)
 	{
 		const INT Count = static_cast<INT>(State.range(0));
+		const INT Rounds = static_cast<INT>(State.range(1));
 		FSavedPackage& S = Saved(Count);
 		std::string Path;
 		for (const TCHAR* C = *S.File; *C; ++C) Path += static_cast<char>(*C);
-		std::vector<BYTE> Into;
+		std::vector<double> Load, Stream;
 		for (auto _ : State)
-		{
-			std::FILE* F = std::fopen(Path.c_str(), "rb");
-			std::fseek(F, 0, SEEK_END);
-			Into.resize(static_cast<size_t>(std::ftell(F)));
-			std::fseek(F, 0, SEEK_SET);
-			if (std::fread(Into.data(), 1, Into.size(), F) != Into.size()) State.SkipWithError("short read");
-			std::fclose(F);
-			benchmark::DoNotOptimize(Into.data());
-		}
-		State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(S.Bytes.size()));
+			for (INT Round = 0; Round < Rounds; ++Round)
+			{
+				double L = 0, R = 0;
+				const char* Args[] = { Path.c_str(), nullptr, Round % 2 ? "0" : "1" };
+				const std::string CountText = std::to_string(Count);
+				Args[1] = CountText.c_str();
+				if (!RunBenchChild("PackageLoad", 3, Args, L, R))
+				{
+					State.SkipWithError("the child's load failed or a value differed");
+					return;
+				}
+				Load.push_back(L / Count);
+				Stream.push_back(R / Count);
+			}
+		const FPairedResult Result = SummarisePairs(Load, Stream);
+		char Extra[96];
+		std::snprintf(Extra, sizeof(Extra), "(ns per object; the stream's ns per byte %.2f)", Result.ReferenceNs * Count / static_cast<double>(S.Bytes.size()));
+		RecordPaired("PackageLoad/" + std::to_string(Count), Result, Extra);
+		State.counters["ratio"] = Result.Ratio;
 	}
 
 	void PackageSaveProject(benchmark::State& State)
@@ -227,8 +326,7 @@ namespace
 		State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(S.Bytes.size()));
 	}
 
-	BENCHMARK(PackageLoadProject)->Name("PackageLoad/project")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
-	BENCHMARK(PackageLoadReference)->Name("PackageLoad/reference")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+	BENCHMARK(PackageLoadPaired)->Name("PackageLoadFresh")->Args({ 5000, 9 })->Args({ 20000, 7 })->Args({ 80000, 5 })->Args({ 100000, 5 })->Iterations(1)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveProject)->Name("PackageSave/project")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 	BENCHMARK(PackageSaveReference)->Name("PackageSave/reference")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 }
