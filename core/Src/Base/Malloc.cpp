@@ -121,6 +121,9 @@ struct FMallocWindows::FPrivate
 	std::mutex DirLock;
 	// Entry n: the first size class whose blocks hold n bytes.
 	BYTE SizeToClass[MAX_POOLED_SIZE + 1];
+	// Each class's CacheLimit, apart from the tables: a free reads it, and a
+	// table's line is written by whoever holds its lock.
+	_WORD CacheLimitOf[POOL_COUNT];
 	FPoolInfo** Top[TOP_COUNT]; // each entry: a directory of MID_COUNT leaves
 	SIZE_T PageSize;
 	SIZE_T EmptyBytes; // kept empty pools, under the locks of their classes
@@ -633,6 +636,7 @@ void FMallocWindows::Init()
 		if (Limit < CACHE_MIN_BLOCKS) Limit = CACHE_MIN_BLOCKS;
 		if (Limit > CACHE_MAX_BLOCKS) Limit = CACHE_MAX_BLOCKS;
 		T.CacheLimit = static_cast<_WORD>(Limit);
+		Made->CacheLimitOf[i] = T.CacheLimit;
 		T.CacheBatch = static_cast<_WORD>(Limit / 2);
 	}
 	INT Index = 0;
@@ -734,7 +738,7 @@ void FMallocWindows::Free(void* Ptr)
 		FCachedBlock* Block = static_cast<FCachedBlock*>(Ptr);
 		Block->Next = Cache->Head[Class];
 		Cache->Head[Class] = Block;
-		if (++Cache->Count[Class] > Table->CacheLimit) Trim(P, *Cache, Class);
+		if (++Cache->Count[Class] > P->CacheLimitOf[Class]) Trim(P, *Cache, Class);
 		return;
 	}
 	std::lock_guard<std::mutex> Guard(Table->Lock);
