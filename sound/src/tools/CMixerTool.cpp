@@ -31,20 +31,28 @@ void AddWide(int32_t* __restrict Acc, const int16_t* __restrict In, uint32_t Cou
 		Acc[i] += In[i];
 }
 
-// Four voices at once quarter the accumulator's loads and stores; 32-bit sums
-// of 16-bit samples are exact, so the order of adding does not change a bit.
-void AddWideFour(int32_t* __restrict Acc, const int16_t* const* Voice, const uint32_t* Count)
+// Voices are added to the accumulator in groups: each group's samples are
+// summed in registers and the accumulator is loaded and stored once per group.
+// 32-bit sums of 16-bit samples are exact, so the order of adding does not
+// change a bit.
+enum { GROUP = 8 };
+void AddWideGroup(int32_t* __restrict Acc, const int16_t* const* Voice, const uint32_t* Count)
 {
 	uint32_t All = Count[0];
-	for (int v = 1; v < 4; ++v)
+	for (int v = 1; v < GROUP; ++v)
 		All = Count[v] < All ? Count[v] : All;
 	const int16_t* __restrict A = Voice[0];
 	const int16_t* __restrict B = Voice[1];
 	const int16_t* __restrict C = Voice[2];
 	const int16_t* __restrict D = Voice[3];
+	const int16_t* __restrict E = Voice[4];
+	const int16_t* __restrict F = Voice[5];
+	const int16_t* __restrict G = Voice[6];
+	const int16_t* __restrict H = Voice[7];
 	for (uint32_t i = 0; i < All; ++i)
-		Acc[i] += (static_cast<int32_t>(A[i]) + B[i]) + (static_cast<int32_t>(C[i]) + D[i]);
-	for (int v = 0; v < 4; ++v)
+		Acc[i] += ((static_cast<int32_t>(A[i]) + B[i]) + (static_cast<int32_t>(C[i]) + D[i])) +
+				  ((static_cast<int32_t>(E[i]) + F[i]) + (static_cast<int32_t>(G[i]) + H[i]));
+	for (int v = 0; v < GROUP; ++v)
 		AddWide(Acc + All, Voice[v] + All, Count[v] - All);
 }
 
@@ -301,8 +309,8 @@ int32_t CMixerTool::Pair(const SndToolRequest& Request, uint32_t& OutCount)
 int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount)
 {
 	const uint32_t N = Request.Count;
-	// Four scratch blocks, so that voices are added to the accumulator in fours.
-	if (!GrowScratch(4 * N * m_ulFrameSize) || !GrowAccumulator(2 * N * m_ulFrameSize))
+	// A scratch block per voice of a group.
+	if (!GrowScratch(GROUP * N * m_ulFrameSize) || !GrowAccumulator(2 * N * m_ulFrameSize))
 		return SND_TOOL_ERROR;
 	int16_t* const Scratch = m_pScratch;
 	int32_t* const Acc = m_pAccumulator;
@@ -311,8 +319,8 @@ int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount
 	int32_t Status = SND_TOOL_PAUSED;
 	bool AnyUsed = false;
 	uint32_t Largest = 0;
-	const int16_t* Pending[4]; // voices waiting for their group
-	uint32_t PendingSamples[4];
+	const int16_t* Pending[GROUP]; // voices waiting for their group
+	uint32_t PendingSamples[GROUP];
 	int Waiting = 0;
 	for (Node* Input = m_pFirst; Input; Input = Input->Next)
 	{
@@ -334,9 +342,9 @@ int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount
 		}
 		Pending[Waiting] = Into;
 		PendingSamples[Waiting] = GotSamples;
-		if (++Waiting == 4)
+		if (++Waiting == GROUP)
 		{
-			AddWideFour(Acc, Pending, PendingSamples);
+			AddWideGroup(Acc, Pending, PendingSamples);
 			Waiting = 0;
 		}
 	}
