@@ -97,7 +97,7 @@ namespace
 
 		void PrintPairs() const
 		{
-			std::printf("\n%-34s %14s %14s %8s %8s  %s\n", "work", "project ns", "reference ns", "ratio", "target", "verdict");
+			std::printf("\n%-34s %14s %14s %8s %8s  %s\n", "work", "project ns", "reference ns", "target", "verdict", "ratio");
 			std::map<std::string, double> Chosen = Medians;
 			for (const auto& Entry : Times) Chosen[Entry.first] = Median(Entry.second);
 			for (const auto& Entry : Chosen)
@@ -113,8 +113,8 @@ namespace
 				std::string Label = Work + Count;
 				char TargetText[32] = "-";
 				if (Max > 0) std::snprintf(TargetText, sizeof(TargetText), "%.2f", Max);
-				std::printf("%-34s %14.1f %14.1f %8.2f %8s  %s\n", Label.c_str(), Project, Reference, Ratio, TargetText,
-					Max > 0 ? (Ratio <= Max ? "met" : "missed") : "");
+				std::printf("%-34s %14.1f %14.1f %8s %8s  %.2f\n", Label.c_str(), Project, Reference, TargetText,
+					Max > 0 ? (Ratio <= Max ? "met" : "missed") : "", Ratio);
 				if (!Count.empty())
 				{
 					const double N = std::atof(Count.c_str() + 1);

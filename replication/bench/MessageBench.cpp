@@ -3,12 +3,11 @@
 // texts, a word array and raw bytes), beside a hand-written packer and reader
 // of exactly the same bytes; and the layer's allocation beside the C heap.
 //
-// How to read it: run in a release build with repetitions, e.g.
-//   replication_bench --benchmark_filter='Message|Memory' --benchmark_repetitions=9
-//       --benchmark_report_aggregates_only=true
-// The table after the runs divides the median of each "project" row by the
-// median of its "reference" row of the same run (the machine's load then
-// weighs on both alike). The reference allocates its output once, writes the
+// How to read it: run in a release build, e.g.
+//   replication_bench --benchmark_filter='Message'
+// The message sides run in turn, round by round, each timed in the thread's
+// CPU time; the table after the runs gives the median of the per-round
+// ratios last (the machine's load then weighs on both sides of a pair alike). The reference allocates its output once, writes the
 // header once at the end and checks every read against the bytes left, as the
 // layer must; its texts go into the same destinations. The encoders' argument is the capacity asked
 // for: 0 = a fresh message's 1024 bytes, 86 = a message of known size
@@ -31,8 +30,8 @@ using namespace Replication;
 
 namespace {
 
-FBenchTarget kEncodeTarget("MessageEncode", 2.0);
-FBenchTarget kDecodeTarget("MessageDecode", 2.0);
+FBenchTarget kEncodeTarget("MessageEncode", 1.5);
+FBenchTarget kDecodeTarget("MessageDecode", 1.3);
 FBenchTarget kMemoryTarget("MemoryAllocateFree", 0);
 
 constexpr uint32 kWords[4] = {7, 0x10000, 0xFFFFFFFFu, 12345};
@@ -130,76 +129,99 @@ struct Fields {
 };
 
 // ---- benchmarks --------------------------------------------------------------
-void MessageEncodeOurs(benchmark::State& state) {
+// One encode of each side; known is the capacity asked for (0: a fresh message).
+void EncodeOurs(uint32 known, const String& room) {
+    Message m = known ? Message(known - Message::HeaderSize) : Message();
+    Fill(m, room);
+    m.UpdateLengthHeader();
+    benchmark::DoNotOptimize(m.GetBuffer()->GetData());
+    benchmark::ClobberMemory();
+}
+
+void EncodeReference(std::size_t known) {
+    HandPacker p(known ? known : 1024);
+    HandFill(p);
+    benchmark::DoNotOptimize(p.bytes.data());
+    benchmark::ClobberMemory();
+}
+
+bool DecodeOurs(Buffer* received, Fields& f, String& room) {
+    Message in(received);
+    bool ok = in.IsValid();
+    ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
+    ok &= in.ExtractBool(f.flag) && in.ExtractUInt16(f.size) && in.ExtractUInt64(f.id);
+    ok &= in.ExtractDouble(f.ratio) && in.ExtractTime(f.when);
+    ok &= in.ExtractCString(f.player, 32) && in.ExtractString(room);
+    ok &= in.ExtractUInt32Array(f.words, 4) && in.ExtractBytes(f.raw, 6);
+    benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(room);
+    room = String(static_cast<const WChar*>(nullptr));
+    return ok;
+}
+
+bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
+    HandReader in{received.data(), received.size()};
+    uint32 length = 0;
+    std::memcpy(&length, received.data(), 4);
+    bool ok = length == received.size() - 4;
+    uint8 flag = 0;
+    uint64 when = 0;
+    ok &= in.Value(f.method) && in.Value(f.call) && in.Value(f.kind) && in.Value(flag);
+    ok &= in.Value(f.size) && in.Value(f.id) && in.Value(f.ratio) && in.Value(when);
+    f.flag = flag != 0;
+    f.when = Time(when);
+    ok &= in.Text(f.player, 32) && in.Text(room);
+    ok &= in.Get(f.words, sizeof(f.words)) && in.Get(f.raw, sizeof(f.raw));
+    benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(room);
+    room = std::u16string();
+    return ok;
+}
+
+constexpr int kRounds = 31;
+constexpr int kPerRound = 20000;
+
+// Both sides in turn, round by round, in thread CPU time; the median of the
+// per-round ratios goes to the table printed last.
+void MessageEncodePaired(benchmark::State& state) {
     const String room(kRoom);
     const uint32 known = static_cast<uint32>(state.range(0));
-    for (auto _ : state) {
-        Message m = known ? Message(known - Message::HeaderSize) : Message();
-        Fill(m, room);
-        m.UpdateLengthHeader();
-        benchmark::DoNotOptimize(m.GetBuffer()->GetData());
-        benchmark::ClobberMemory();
-    }
+    FPairedResult r;
+    for (auto _ : state)
+        r = RunPairedRounds(
+            kRounds, kPerRound, [&] { for (int i = 0; i < kPerRound; ++i) EncodeOurs(known, room); },
+            [&] { for (int i = 0; i < kPerRound; ++i) EncodeReference(known); });
+    RecordPaired("MessageEncode/" + std::to_string(known), r);
+    state.counters["ratio"] = r.Ratio;
 }
 
-void MessageEncodeReference(benchmark::State& state) {
-    const std::size_t known = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        HandPacker p(known ? known : 1024);
-        HandFill(p);
-        benchmark::DoNotOptimize(p.bytes.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void MessageDecodeOurs(benchmark::State& state) {
+void MessageDecodePaired(benchmark::State& state) {
     Message source;
     Fill(source, String(kRoom));
     source.UpdateLengthHeader();
     Buffer* received = new Buffer(*source.GetBuffer());
-    if (received->GetSize() != 86) state.SkipWithError("the message is not 86 bytes");
-    Fields f;
-    String room;
-    for (auto _ : state) {
-        Message in(received);
-        bool ok = in.IsValid();
-        ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
-        ok &= in.ExtractBool(f.flag) && in.ExtractUInt16(f.size) && in.ExtractUInt64(f.id);
-        ok &= in.ExtractDouble(f.ratio) && in.ExtractTime(f.when);
-        ok &= in.ExtractCString(f.player, 32) && in.ExtractString(room);
-        ok &= in.ExtractUInt32Array(f.words, 4) && in.ExtractBytes(f.raw, 6);
-        if (!ok) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(f);
-        benchmark::DoNotOptimize(room);
-        room = String(static_cast<const WChar*>(nullptr));
-    }
-    received->Release();
-}
-
-void MessageDecodeReference(benchmark::State& state) {
     HandPacker p;
     HandFill(p);
-    const std::vector<uint8> received = p.bytes;
-    Fields f;
-    std::u16string room;
-    for (auto _ : state) {
-        HandReader in{received.data(), received.size()};
-        uint32 length = 0;
-        std::memcpy(&length, received.data(), 4);
-        bool ok = length == received.size() - 4;
-        uint8 flag = 0;
-        uint64 when = 0;
-        ok &= in.Value(f.method) && in.Value(f.call) && in.Value(f.kind) && in.Value(flag);
-        ok &= in.Value(f.size) && in.Value(f.id) && in.Value(f.ratio) && in.Value(when);
-        f.flag = flag != 0;
-        f.when = Time(when);
-        ok &= in.Text(f.player, 32) && in.Text(room);
-        ok &= in.Get(f.words, sizeof(f.words)) && in.Get(f.raw, sizeof(f.raw));
-        if (!ok) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(f);
-        benchmark::DoNotOptimize(room);
-        room = std::u16string();
+    const std::vector<uint8> bytes = p.bytes;
+    // Both sides read the same 86 bytes.
+    if (received->GetSize() != 86 || bytes.size() != 86 || std::memcmp(received->GetData(), bytes.data(), 86) != 0) {
+        state.SkipWithError("the two sides' messages differ");
+        received->Release();
+        return;
     }
+    Fields f, g;
+    String room;
+    std::u16string theirs;
+    bool ok = true;
+    FPairedResult r;
+    for (auto _ : state)
+        r = RunPairedRounds(
+            kRounds, kPerRound, [&] { for (int i = 0; i < kPerRound; ++i) ok &= DecodeOurs(received, f, room); },
+            [&] { for (int i = 0; i < kPerRound; ++i) ok &= DecodeReference(bytes, g, theirs); });
+    received->Release();
+    if (!ok) state.SkipWithError("decode failed");
+    RecordPaired("MessageDecode", r);
+    state.counters["ratio"] = r.Ratio;
 }
 
 void MemoryAllocateFreeOurs(benchmark::State& state) {
@@ -223,9 +245,7 @@ void MemoryAllocateFreeReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MessageEncodeOurs)->Name("MessageEncode/project")->Arg(0)->Arg(86);
-BENCHMARK(MessageEncodeReference)->Name("MessageEncode/reference")->Arg(0)->Arg(86);
-BENCHMARK(MessageDecodeOurs)->Name("MessageDecode/project");
-BENCHMARK(MessageDecodeReference)->Name("MessageDecode/reference");
+BENCHMARK(MessageEncodePaired)->Name("MessageEncodePaired")->Arg(0)->Arg(86)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MessageDecodePaired)->Name("MessageDecodePaired")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryAllocateFreeOurs)->Name("MemoryAllocateFree/project")->Arg(64)->ThreadRange(1, 4);
 BENCHMARK(MemoryAllocateFreeReference)->Name("MemoryAllocateFree/reference")->Arg(64)->ThreadRange(1, 4);
