@@ -97,9 +97,12 @@ namespace
 
 		void PrintPairs() const
 		{
-			std::printf("\n%-34s %14s %14s %8s %8s  %s\n", "work", "project ns", "reference ns", "target", "verdict", "ratio");
 			std::map<std::string, double> Chosen = Medians;
 			for (const auto& Entry : Times) Chosen[Entry.first] = Median(Entry.second);
+			bool AnyPair = false;
+			for (const auto& Entry : Chosen) AnyPair = AnyPair || Entry.first.find("/project") != std::string::npos;
+			if (!AnyPair) return;
+			std::printf("\n%-34s %14s %14s %8s %8s  %s\n", "work", "project ns", "reference ns", "target", "verdict", "ratio");
 			for (const auto& Entry : Chosen)
 			{
 				std::string Work, Count;
