@@ -288,6 +288,9 @@ static FPoolInfo* MakePool(FMallocPrivate* P, FPoolTable* Table)
 		if (Mem) plat::VirtualFree64K(Mem, OsBytes);
 		return nullptr;
 	}
+	// A pool is made when its blocks are wanted: its pages are faulted in at
+	// once, which costs far less than a fault as each page is first written.
+	plat::PrefaultMemory(Mem, OsBytes);
 	*Pool = FPoolInfo{ Bytes, OsBytes, 0, Mem, Table, nullptr, nullptr, nullptr };
 	ResetRuns(Pool, Table);
 	LinkPool(Pool, Table->FirstPool);

@@ -41,6 +41,9 @@ namespace plat
 	// Read-write memory from the system, aligned to 64 KB; null when refused.
 	void* VirtualAlloc64K(size_t Bytes);
 	void VirtualFree64K(void* Ptr, size_t Bytes);
+	// Asks the system to back a range of such memory with pages now, in one
+	// step rather than a fault per page as it is first written; only a hint.
+	void PrefaultMemory(void* Ptr, size_t Bytes);
 	struct CpuidResult { uint32_t Eax, Ebx, Ecx, Edx; };
 	// False when the processor has no such leaf (or no CPUID at all).
 	bool Cpuid(uint32_t Leaf, CpuidResult& Out);

@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#if !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -41,6 +44,12 @@ namespace plat
 		if (!Ptr) return;
 		const size_t Rounded = (Bytes + PageSize() - 1) & ~(PageSize() - 1);
 		munmap(Ptr, Rounded);
+	}
+
+	void PrefaultMemory(void* Ptr, size_t Bytes)
+	{
+		// A kernel before 5.14 refuses the request, which leaves the faults to the writes.
+		if (Ptr && Bytes) madvise(Ptr, Bytes, MADV_POPULATE_WRITE);
 	}
 
 	bool Cpuid(uint32_t Leaf, CpuidResult& Out)

@@ -102,6 +102,11 @@ TEST(Win32Layer, MemoryComesIn64KBlocks)
 	ASSERT_NE(P, nullptr);
 	EXPECT_EQ(reinterpret_cast<uintptr_t>(P) % 65536, 0u);
 	static_cast<char*>(P)[99999] = 1;
+	// Prefaulting is only a hint: what was written stays, the rest stays zero.
+	plat::PrefaultMemory(P, 100000);
+	plat::PrefaultMemory(nullptr, 0);
+	EXPECT_EQ(static_cast<char*>(P)[99999], 1);
+	EXPECT_EQ(static_cast<char*>(P)[4096], 0);
 	plat::VirtualFree64K(P, 100000);
 	EXPECT_GT(plat::PageSize(), 0u);
 }
