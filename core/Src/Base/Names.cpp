@@ -67,32 +67,37 @@ namespace
 	FNameEntry* GNameHashFirst[NAME_HASH_BUCKETS];
 	INT GNameHashCount = 0;
 
-	// Doubles the buckets once they hold more than one name each; every
-	// bucket's entries keep their order.
-	void GrowNameHashIfFull()
+	// Spreads the names over NewCount buckets (a larger power of two); every
+	// name reaching a new bucket comes from the one old bucket it maps back
+	// to, so appending keeps each bucket's entries in their order.
+	void ResizeNameHash(INT NewCount)
 	{
-		if (GNameHashCount < GNameHashMask + 1 || GNameHashMask >= (1 << 24)) return;
 		const INT OldCount = GNameHashMask + 1;
-		const INT NewCount = OldCount * 2;
+		if (NewCount <= OldCount) return;
 		FNameEntry** New = static_cast<FNameEntry**>(appMalloc(static_cast<SIZE_T>(NewCount) * sizeof(FNameEntry*), TEXT("NameHash")));
+		std::memset(New, 0, static_cast<SIZE_T>(NewCount) * sizeof(FNameEntry*));
+		const DWORD NewMask = static_cast<DWORD>(NewCount - 1);
+		for (INT Bucket = 0; Bucket < OldCount; ++Bucket)
+			for (FNameEntry* E = GNameHash[Bucket]; E;)
+			{
+				FNameEntry* Next = E->HashNext;
+				FNameEntry** Link = &New[E->Hash & NewMask];
+				while (*Link) Link = &(*Link)->HashNext;
+				*Link = E;
+				E->HashNext = nullptr;
+				E = Next;
+			}
 		FNameEntry** Old = GNameHash;
 		GNameHash = New;
 		GNameHashMask = NewCount - 1;
-		for (INT Bucket = 0; Bucket < OldCount; ++Bucket)
-		{
-			FNameEntry** Tail[2] = { &New[Bucket], &New[Bucket + OldCount] };
-			for (FNameEntry* E = Old[Bucket]; E;)
-			{
-				FNameEntry* Next = E->HashNext;
-				FNameEntry**& Link = Tail[static_cast<INT>(E->Hash & static_cast<DWORD>(GNameHashMask)) != Bucket];
-				*Link = E;
-				Link = &E->HashNext;
-				E = Next;
-			}
-			*Tail[0] = nullptr;
-			*Tail[1] = nullptr;
-		}
 		if (Old != GNameHashFirst) appFree(Old);
+	}
+
+	// Doubles the buckets once they hold more than one name each.
+	void GrowNameHashIfFull()
+	{
+		if (GNameHashCount < GNameHashMask + 1 || GNameHashMask >= (1 << 24)) return;
+		ResizeNameHash(2 * (GNameHashMask + 1));
 	}
 
 	void ClearNameHash()
@@ -146,6 +151,14 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	// bucket is fetched a few texts ahead of its look-up, and the bucket's
 	// first entry a little later, so that the look-ups rarely wait for memory.
 	enum { BLOCK = 64, AHEAD = 4 };
+	// A package's name table comes at once: the buckets grow to hold all of
+	// its names before the look-ups, rather than doubling again and again on
+	// the way (each time moving every name already added).
+	if (!GNamesInitialized) FName::StaticInit();
+	INT Buckets = GNameHashMask + 1;
+	const SQWORD Names = static_cast<SQWORD>(GNameHashCount) + (Count > 0 ? Count : 0);
+	while (Buckets < Names && Buckets <= (1 << 24)) Buckets *= 2;
+	ResizeNameHash(Buckets);
 	DWORD Hashes[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
