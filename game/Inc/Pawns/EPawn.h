@@ -1,12 +1,209 @@
-// AEPawn: the game's pawn, with the collision size, speeds and health a
-// player needs to stand and walk.
+// AEPawn: the game's character pawn, the body the player and every human NPC
+// inhabit: its tick (culling with mesh recycling, ragdoll knocks, the speed
+// ring, blinks and eye wander), its start-up after spawn and after load, and
+// the state the animation, bone, perception and prop code of the pawn shares.
 #pragma once
 
 #include "engine/Level/Pawn.h"
 
+class USound;
+
+// Bits of AEPawn::PawnFlagsA.
+enum EPawnFlagsA : DWORD
+{
+	PAFA_DownedLoop = 0x8,
+	PAFA_LoopBaseAnim = 0x10,
+	PAFA_NoRecyclingA = 0x100,
+	PAFA_NoRecyclingB = 0x400,
+	PAFA_BreathDirection = 0x80000,
+	PAFA_IdleFidget = 0x100000,
+	// The camera's collision rise and rotation windows treat these as hanging postures.
+	PAFA_HangingA = 0x200000,
+	PAFA_HangingB = 0x400000,
+	PAFA_Blinking = 0x4000000,
+	PAFA_EyeWander = 0x8000000,
+	PAFA_EyesShut = 0x10000000,
+	PAFA_LoopTurnBlend = 0x20000000,
+	PAFA_AltArmedSet = 0x40000000,
+};
+
+// Bits of AEPawn::PawnFlagsB.
+enum EPawnFlagsB : DWORD
+{
+	PAFB_RestartBaseAnim = 0x1,
+	PAFB_StartAtPhase = 0x2,
+	PAFB_UseBlendOverride = 0x4,
+	PAFB_OverlayFading = 0x8,
+	PAFB_EndOverlayAtTarget = 0x10,
+	PAFB_AltAnimSet = 0x100,
+	PAFB_Blind = 0x4000,
+	PAFB_Speaking = 0x100000,
+	PAFB_SecondFoot = 0x800000,
+	PAFB_UpperBodySynced = 0x1000000,
+	PAFB_NoAiming = 0x2000000,
+	PAFB_RotatedByCarrier = 0x4000000,
+	PAFB_AmbientImmune = 0x20000000,
+	PAFB_MouthOpen = 0x40000000,
+};
+
+// Bits of AEPawn::CullFlags.
+enum EPawnCullFlags : DWORD
+{
+	PCF_CullWhenUnseen = 0x2,
+	PCF_NotCountedCulled = 0x4,
+};
+
+// An accessory the pawn creates and attaches at start-up.
+struct FPawnAttachment
+{
+	UClass* AccessoryClass = nullptr;
+	AActor* PlacedAccessory = nullptr;
+	BYTE Kind = 0;
+	UObject* DisplayObject = nullptr;
+	FName Bone;
+	INT AttachParameter = 0;
+	AActor* InUse = nullptr;
+};
+
+struct FPawnLightSample
+{
+	FName Bone;
+	FLOAT Light = 0.f;
+};
+
+struct FPawnAmbientEffect
+{
+	AActor* Effect = nullptr;
+	BYTE State = 0;
+};
+
+enum
+{
+	// Every character has at least this many animation channels after start-up.
+	PAWN_MIN_ANIM_CHANNELS = 18,
+	PAWN_SPEED_SAMPLES = 10,
+	// Physics mode of a ragdoll.
+	PHYS_PawnRagdoll = 11,
+};
+
 class AEPawn : public APawn
 {
 	DECLARE_CLASS(AEPawn, APawn, 0, Tessera)
-
 	void StaticConstructor();
+
+	UObject* PawnTuning = nullptr;
+	UObject* Inventory = nullptr;
+	AActor* PrimaryWeapon = nullptr;
+	AActor* FlashLight = nullptr;
+	AActor* HandItem = nullptr;
+	INT ActionAnimLock = 0;
+	INT AnimVariant = 0;
+	FLOAT TickMilliseconds = 0.f;
+	FLOAT LastSplashCheckTime = 0.f;
+	BYTE InitialPhysics = 1;
+	DWORD PawnFlagsA = 0;
+	DWORD PawnFlagsB = 0;
+	FLOAT SwayNoisePhase[5] = {};
+	FLOAT SwayWeight = 0.f, SwayAmount = 0.f, BreathPhase = 0.f, SwingPhase = 0.f, SwayLimit = 0.f;
+	FLOAT LastSpeedSampleTime = 0.f;
+	BYTE SpeedSampleIndex = 0;
+	FLOAT SpeedSamples[PAWN_SPEED_SAMPLES] = {};
+	UObject* Emotion = nullptr;
+	FLOAT IdleIntervalStand = 0.f, IdleIntervalCrouch = 0.f;
+	FLOAT LastIdleTime = 0.f, IdleStartTime = 0.f;
+	FLOAT GlanceTimer = 0.f;
+	INT GlanceRotation[3] = {};
+	FLOAT PoseWeights[5][2] = {};
+	FLOAT AnimStartPhase = 0.f, BlendTimeOverride = 0.f;
+	FLOAT NextBlinkTime = 0.f, NextEyeWanderTime = 0.f;
+	INT EyeWanderPitch = 0, EyeWanderYaw = 0;
+	INT ViewBoneIndex = -1;
+	FName ViewBone, HeadBone, NeckBone;
+	FLOAT LocomotionBlend = 0.f;
+	FLOAT OverlayAlpha = 0.f, OverlayTargetAlpha = 0.f, OverlayFadeRate = 0.f;
+	FName OverlayAnim;
+	USound* TalkSound = nullptr;
+	FLOAT MouthTimer = 0.f, TalkTime = 0.f;
+	TArray<FPawnAttachment> Attachments;
+	AActor* ReactionNavActor = nullptr;
+	AActor* ReactionNavTarget = nullptr;
+	FLOAT SightConeAngle = 0.f, SightRadius = 0.f, SightPitchTolerance = 0.f;
+	USound* ImpactSound = nullptr;
+	USound* HardImpactSound = nullptr;
+	BYTE HitClass = 0;
+	BYTE FootSurface = 0;
+	BYTE PostureClass = 0;
+	USound* AmbientLoopSound = nullptr;
+	USound* AmbientLoopStopSound = nullptr;
+	USound* DownedLoopSound = nullptr;
+	USound* DownedLoopStopSound = nullptr;
+	INT TurnRate = 0;
+	INT bNoIdleFidget = 0;
+	FName WakeUpAnim;
+	TArray<FPawnLightSample> LightSamples;
+	INT LightCacheKey = 0;
+	TArray<INT> LightCache;
+	FLOAT IdleSince = 0.f;
+	FLOAT LeanRate = 0.f;
+	UObject* LipSync = nullptr;
+	FPawnAmbientEffect AmbientEffects[5];
+	FLOAT AmbientEffectTimer = 0.f;
+	FName ReactAnimA, ReactAnimB, ReactAnimC, ReactAnimD, ReactAnimE, ReactAnimE2, ReactFollowUpAnim;
+	AActor* LocationMarker = nullptr;
+	AActor* NavMaskActor = nullptr;
+	FName NavMaskName;
+	// The pawn's state before this frame's move, the culling word and the
+	// recycled mesh with the physics it had when released.
+	FVector PreviousLocation;
+	FRotator PreviousRotation;
+	DWORD CullFlags = 0;
+	UMesh* RecyclingMesh = nullptr;
+	BYTE SavedPhysics = 0;
+
+	// --- Actor overrides ----------------------------------------------------------------
+	void PostLoad() override;
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	void PostTick(FLOAT DeltaSeconds) override;
+	void PostBeginPlay() override;
+
+	// --- The character's own operations ----------------------------------------------------
+	// Whether the pawn may skip its tick while unseen (an NPC answers from its state).
+	virtual UBOOL AgreesToCull() { return 1; }
+	virtual void SetDormant(UBOOL bDormant) { (void)bDormant; }
+	virtual UClass* GetPatternClass() { return nullptr; }
+	virtual void SetPatternClass(UClass* Class) { (void)Class; }
+	virtual void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) { (void)Type; (void)Direction; (void)Flags; }
+	virtual FLOAT GetMoveSpeedForType(INT Type);
+	virtual INT CheckSight() { return 0; }
+	virtual void LookAtPoint(const FVector& Point) { (void)Point; }
+	virtual UBOOL HasFlashLightOn() { return 0; }
+	virtual void ReleaseMesh();
+	virtual void RestoreMesh();
+	FVector GetFootLocation() const { return Location - FVector(0.f, 0.f, CollisionHeight); }
+	UBOOL IsBreathSoundSwitched() const { return (PawnFlagsA & PAFA_DownedLoop) != 0; }
+	UBOOL HasPlayerFlag() const { return HasFlag2(AF2_IsPlayerPawn); }
+	UBOOL HasAIFlag() const { return HasFlag2(PawnAIActorBit); }
+	// The mean of the speed ring: how fast the pawn went lately.
+	FLOAT RecentSpeed() const;
+	// Turns the pawn's yaw toward Yaw by at most Rate x DeltaTime.
+	void TurnToward(INT Yaw, FLOAT Rate, FLOAT DeltaTime);
+	// Whether the pawn's skeletal mesh instance draws it mirrored.
+	UBOOL IsMeshMirrored() const;
+	// The zone test with the visible-leaf mask (or none) and the render frame.
+	UBOOL IsInVisibleZones(const BYTE* LeafMask, INT LeafCount, UObject* Frame);
+	UBOOL IsInVisibleZones() override { return IsInVisibleZones(nullptr, 0, nullptr); }
+
+	// Word B: NPC pawns and NPC controllers.
+	static constexpr DWORD PawnAIActorBit = 0x40;
+
+	// The steps of the tick that other code may drive alone.
+	void SampleSpeed(FLOAT Now);
+	void RagdollKnock();
+	void TickEyes(FLOAT Now);
+	// Gives up the mesh while culled when every recycling condition holds.
+	void ReleaseWhenAllowed();
 };
+
+// The system ini's "UseSkelMeshRecycling" of section "Init", read at every map load.
+void appSetSkelMeshRecycling(UBOOL bOn);
+UBOOL appIsSkelMeshRecycling();

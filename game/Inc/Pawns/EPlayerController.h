@@ -1,11 +1,14 @@
 // AEPlayerController: the local player's controller. Turns the input axes of
-// its script-side class into the pawn's acceleration and view rotation, and
-// views the world from the pawn's eyes.
+// its script-side class into the pawn's acceleration and the camera's look
+// input, owns the player's camera, and takes its view from that camera.
 #pragma once
 
 #include "engine/Level/PlayerController.h"
 
 class UInput;
+class AEPawn;
+class AEPlayerCam;
+class AEPlayerInfo;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -15,19 +18,63 @@ struct FPlayerAxes
 	FLOAT Strafe = 0.f; // right (+) and left
 	FLOAT Turn = 0.f;   // yaw, units per second
 	FLOAT LookUp = 0.f; // pitch, units per second
+	FLOAT MouseX = 0.f;
+	FLOAT MouseY = 0.f;
+	UBOOL bDuck = 0;
+};
+
+// Bits of AEPlayerController::MoveFlags the camera reads.
+enum EPlayerMoveFlags : DWORD
+{
+	PMF_MirrorCameraYaw = 0x8,
+	PMF_MirrorCameraOffset = 0x8000,
+};
+
+// Bits of AEPlayerController::PlayerViewFlags.
+enum EPlayerCameraViewFlags : DWORD
+{
+	// The camera leaves the controller where it is.
+	PVF_CameraKeepsLocation = 0x4,
 };
 
 class AEPlayerController : public APlayerController
 {
 	DECLARE_CLASS(AEPlayerController, APlayerController, 0, Tessera)
+	void StaticConstructor();
+
+	AEPawn* PlayerPawn = nullptr;
+	UObject* GameSettings = nullptr;
+	DWORD MoveFlags = 0;
+	DWORD ActionFlags = 0;
+	AEPlayerCam* PlayerCam = nullptr;
+	AEPlayerInfo* PlayerInfo = nullptr;
+	DWORD PlayerViewFlags = 0;
+	// The look and move input as the camera reads it: forward and strafe -1..1,
+	// turn and look about -1..1 for a stick (look positive turns the view down),
+	// the raw mouse axes only tested for non-zero; the sensitivity 0..200.
+	FLOAT InputForward = 0.f;
+	FLOAT InputStrafe = 0.f;
+	FLOAT InputTurn = 0.f;
+	FLOAT InputLookUp = 0.f;
+	FLOAT InputMouseX = 0.f;
+	FLOAT InputMouseY = 0.f;
+	FLOAT LookSensitivity = 100.f;
 
 	// The axes as the controller's class stores them (zero for axes it lacks).
 	FPlayerAxes ReadAxes();
 	// Input to the pawn: acceleration along the view's yaw (up to the pawn's
-	// acceleration rate), the view turned by the turn and look axes.
+	// acceleration rate) and the crouch button; without a camera the view
+	// turns here by the turn and look axes.
 	void PlayerTick(FLOAT DeltaTime);
-	// The view from the pawn's eye height, or from the controller itself.
+	// The view: the camera's when the player has one, else the pawn's eyes.
 	void CalcView(AActor*& ViewActor, FVector& CameraLocation, FRotator& CameraRotation);
 	// Starts the player input object of the controller's viewport.
 	UInput* InitInputSystem();
+	// What a possessed pawn needs: the pawn as the game's pawn, the camera
+	// (spawned, its modes loaded, walking) and the player information.
+	void SetupPlayer();
+	// True when the camera's mode is a first-person view.
+	UBOOL IsFirstPersonView() const;
+	// Script may slow the camera's look speed; without an answer it stays Speed.
+	FLOAT eventReduceCameraSpeed(FLOAT Speed);
 };

@@ -3,7 +3,14 @@
 
 #include "engine/Level/LevelInfo.h"
 
+class APawn;
+
 class ATesseraLevelInfo : public ALevelInfo
 {
 	DECLARE_CLASS(ATesseraLevelInfo, ALevelInfo, 0, Tessera)
+
+	// Sends Label to the behaviour pattern named Pattern (the first player
+	// stands in for a missing instigator). The game's rules own the patterns;
+	// a level without them has none to send to.
+	virtual void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) { (void)Pattern; (void)Label; (void)Instigator; }
 };

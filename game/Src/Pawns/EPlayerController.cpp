@@ -1,11 +1,16 @@
 #include "game/Pawns/EPlayerController.h"
+#include "../Rules/GameNativeMembers.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerInfo.h"
 #if __has_include("engine/Game/PlayerInputLink.h")
 #include "engine/Game/PlayerInputLink.h"
 #define GH_HAS_PLAYER_INPUT_LINK 1
@@ -21,6 +26,11 @@ namespace
 
 	// Rotation units: 65536 to the full turn; pitch is kept within a quarter turn up and down.
 	constexpr INT MaxPitch = 16384;
+	// What the default bindings give at full deflection: the move axes 300,
+	// the turn axis a quarter turn and the look axis an eighth of a turn per second.
+	constexpr FLOAT FullMoveAxis = 300.f;
+	constexpr FLOAT FullTurnAxis = 16384.f;
+	constexpr FLOAT FullLookAxis = 8192.f;
 
 	FLOAT AxisValue(UObject* Object, const TCHAR* Name)
 	{
@@ -28,8 +38,28 @@ namespace
 		if (!P || P->Offset + static_cast<INT>(sizeof(FLOAT)) > Object->GetClass()->GetInstanceSize()) return 0.f;
 		return *reinterpret_cast<const FLOAT*>(reinterpret_cast<const BYTE*>(Object) + P->Offset);
 	}
+	UBOOL ButtonValue(UObject* Object, const TCHAR* Name)
+	{
+		UByteProperty* P = Cast<UByteProperty>(Object->GetClass()->FindProperty(Name));
+		if (!P || P->Offset + 1 > Object->GetClass()->GetInstanceSize()) return 0;
+		return reinterpret_cast<const BYTE*>(Object)[P->Offset] != 0;
+	}
 
 	INT WrapRotation(INT Value) { return static_cast<INT>(static_cast<_WORD>(Value & 0xFFFF)); }
+	FLOAT Clamp1(FLOAT V) { return V < -1.f ? -1.f : (V > 1.f ? 1.f : V); }
+}
+
+void AEPlayerController::StaticConstructor()
+{
+	const FGameMember Members[] = {
+		{GAME_MEMBER(PlayerPawn), GMK_Object}, {GAME_MEMBER(GameSettings), GMK_Object}, {GAME_MEMBER(MoveFlags), GMK_Int},
+		{GAME_MEMBER(ActionFlags), GMK_Int}, {GAME_MEMBER(PlayerCam), GMK_Object}, {GAME_MEMBER(PlayerInfo), GMK_Object},
+		{GAME_MEMBER(PlayerViewFlags), GMK_Int}, {GAME_MEMBER(InputForward), GMK_Float}, {GAME_MEMBER(InputStrafe), GMK_Float},
+		{GAME_MEMBER(InputTurn), GMK_Float}, {GAME_MEMBER(InputLookUp), GMK_Float}, {GAME_MEMBER(InputMouseX), GMK_Float},
+		{GAME_MEMBER(InputMouseY), GMK_Float}, {GAME_MEMBER(LookSensitivity), GMK_Float},
+	};
+	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+	LookSensitivity = 100.f;
 }
 
 FPlayerAxes AEPlayerController::ReadAxes()
@@ -37,8 +67,11 @@ FPlayerAxes AEPlayerController::ReadAxes()
 	FPlayerAxes A;
 	A.BaseY = AxisValue(this, TEXT("aBaseY")) + AxisValue(this, TEXT("aForward"));
 	A.Strafe = AxisValue(this, TEXT("aStrafe"));
-	A.Turn = AxisValue(this, TEXT("aTurn")) + AxisValue(this, TEXT("aMouseX"));
-	A.LookUp = AxisValue(this, TEXT("aLookUp")) + AxisValue(this, TEXT("aMouseY"));
+	A.MouseX = AxisValue(this, TEXT("aMouseX"));
+	A.MouseY = AxisValue(this, TEXT("aMouseY"));
+	A.Turn = AxisValue(this, TEXT("aTurn")) + A.MouseX;
+	A.LookUp = AxisValue(this, TEXT("aLookUp")) + A.MouseY;
+	A.bDuck = ButtonValue(this, TEXT("bDuck"));
 	return A;
 }
 
@@ -46,18 +79,31 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 {
 	const FPlayerAxes A = ReadAxes();
 	if (!(DeltaTime > 0.f) || !std::isfinite(DeltaTime)) DeltaTime = 0.f;
+	InputForward = Clamp1(A.BaseY / FullMoveAxis);
+	InputStrafe = Clamp1(A.Strafe / FullMoveAxis);
+	InputTurn = A.Turn / FullTurnAxis;
+	// The camera's look axis runs the other way: positive turns the view down.
+	InputLookUp = -A.LookUp / FullLookAxis;
+	InputMouseX = A.MouseX;
+	InputMouseY = A.MouseY;
+
 	FRotator View = Rotation;
-	View.Yaw = WrapRotation(appWrapAdd(View.Yaw, appTruncToInt(static_cast<DOUBLE>(A.Turn) * DeltaTime)));
-	INT Pitch = View.Pitch;
-	if (Pitch > 32767) Pitch -= 65536;
-	DOUBLE NewPitch = static_cast<DOUBLE>(Pitch) + static_cast<DOUBLE>(A.LookUp) * DeltaTime;
-	if (!(NewPitch < MaxPitch)) NewPitch = MaxPitch;
-	if (!(NewPitch > -MaxPitch)) NewPitch = -MaxPitch;
-	Pitch = appTruncToInt(NewPitch);
-	View.Pitch = WrapRotation(Pitch);
-	View.Roll = 0;
-	Rotation = View;
+	if (!PlayerCam)
+	{
+		View.Yaw = WrapRotation(appWrapAdd(View.Yaw, appTruncToInt(static_cast<DOUBLE>(A.Turn) * DeltaTime)));
+		INT Pitch = View.Pitch;
+		if (Pitch > 32767) Pitch -= 65536;
+		DOUBLE NewPitch = static_cast<DOUBLE>(Pitch) + static_cast<DOUBLE>(A.LookUp) * DeltaTime;
+		if (!(NewPitch < MaxPitch)) NewPitch = MaxPitch;
+		if (!(NewPitch > -MaxPitch)) NewPitch = -MaxPitch;
+		Pitch = appTruncToInt(NewPitch);
+		View.Pitch = WrapRotation(Pitch);
+		View.Roll = 0;
+		Rotation = View;
+	}
 	if (!Pawn) return;
+	if (A.bDuck) Pawn->PawnFlags |= PF_WantsToCrouch;
+	else Pawn->PawnFlags &= ~PF_WantsToCrouch;
 
 	// Movement follows the view's yaw only: looking up or down never lifts the pawn.
 	const DOUBLE Yaw = static_cast<DOUBLE>(View.Yaw) * (2.0 * 3.14159265358979323846 / 65536.0);
@@ -82,6 +128,17 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 
 void AEPlayerController::CalcView(AActor*& ViewActor, FVector& CameraLocation, FRotator& CameraRotation)
 {
+	if (PlayerCam && Pawn)
+	{
+		PlayerCam->UpdateViewRotation(Pawn);
+		PlayerCam->UpdateCamera(Pawn, CameraLocation, CameraRotation);
+		// A pawn without a body is not followed: the view stays at its eyes, turned by the camera.
+		if (PlayerCam->FollowsPawn(Pawn))
+		{
+			ViewActor = this;
+			return;
+		}
+	}
 	CameraRotation = Rotation;
 	if (Pawn)
 	{
@@ -100,4 +157,44 @@ UInput* AEPlayerController::InitInputSystem()
 #else
 	return nullptr;
 #endif
+}
+
+void AEPlayerController::SetupPlayer()
+{
+	PlayerPawn = Cast<AEPawn>(Pawn);
+	if (!PlayerCam)
+	{
+		if (Level) PlayerCam = Cast<AEPlayerCam>(Level->SpawnActor(AEPlayerCam::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));
+		else PlayerCam = ::ConstructObject<AEPlayerCam>(AEPlayerCam::StaticClass(), GetOuter());
+	}
+	if (PlayerCam)
+	{
+		PlayerCam->OwnerController = this;
+		PlayerCam->LoadAllCameraParams();
+		PlayerCam->SetCameraMode(CAM_Walking);
+		// The first frame starts where the walking view wants to be, not at the pawn.
+		const FLOAT Distance = PlayerCam->Params().Distance[0];
+		PlayerCam->CurrentDistance = PlayerCam->CollisionDistance = PlayerCam->SmoothDistance = Distance;
+		PlayerCam->CameraFlags |= CAMF_Snap;
+	}
+	if (!PlayerInfo)
+	{
+		if (Level) PlayerInfo = Cast<AEPlayerInfo>(Level->SpawnActor(AEPlayerInfo::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));
+		else PlayerInfo = ::ConstructObject<AEPlayerInfo>(AEPlayerInfo::StaticClass(), GetOuter());
+	}
+	if (PlayerInfo && PlayerInfo->PlayerName.IsEmpty()) PlayerInfo->PlayerName = PlayerName;
+}
+
+UBOOL AEPlayerController::IsFirstPersonView() const
+{
+	if (!PlayerCam) return 0;
+	const INT Mode = PlayerCam->CameraMode;
+	return PlayerCam->Params().Has(CMF_AlignPawn) || appIsFirstPersonCameraMode(Mode);
+}
+
+FLOAT AEPlayerController::eventReduceCameraSpeed(FLOAT Speed)
+{
+	struct { FLOAT Speed; } Parms{Speed};
+	RaiseEvent(FName(TEXT("ReduceCameraSpeed")), &Parms);
+	return Parms.Speed;
 }

@@ -85,6 +85,7 @@ APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString&
 	Pawn->Owner = Controller;
 	Controller->SetRotation(Start->Rotation);
 	Pawn->SetPhysics(PM_Walking);
+	if (AEPlayerController* Player = Cast<AEPlayerController>(Controller)) Player->SetupPlayer();
 	MarkLoggedIn(*Controller);
 	return Controller;
 }
