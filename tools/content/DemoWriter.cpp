@@ -23,6 +23,8 @@ TArray<BYTE> appBuildFirstDemo()
 		W.WriteFrameDelta(FrameSeconds);
 		W.WriteMarker(DEMO_DeviceEnd);
 		if (Frame == 0) W.WriteRecord(ForwardKey, KA_Press, 0.f);
+		if (Frame == CrouchFrom) W.WriteRecord(CrouchKey, KA_Press, 0.f);
+		if (Frame == CrouchTo) W.WriteRecord(CrouchKey, KA_Release, 0.f);
 		if (Frame == WalkFrames) W.WriteRecord(ForwardKey, KA_Release, 0.f);
 		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);
 	}

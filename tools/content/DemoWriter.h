@@ -1,5 +1,6 @@
 // The first time demo: the player walks from the start in room A over the
-// step, along the corridor and off the ledge into room B, stops, and the
+// step (crouching for a stretch of room A), along the corridor and off the
+// ledge into room B, stops, and the
 // demo ends with the record that asks the program to exit.
 #pragma once
 
@@ -16,6 +17,10 @@ namespace FirstDemo
 	inline constexpr BYTE ForwardKey = 'W';
 	inline constexpr INT WalkFrames = 150;
 	inline constexpr INT RestFrames = 30;
+	// The crouch key of the default bindings ("C=Duck"), held for a stretch of room A.
+	inline constexpr BYTE CrouchKey = 'C';
+	inline constexpr INT CrouchFrom = 20;
+	inline constexpr INT CrouchTo = 50;
 	// The demo clock starts at a fixed value and runs in whole milliseconds per frame.
 	inline constexpr DWORD StartClock = 0;
 }

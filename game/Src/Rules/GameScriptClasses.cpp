@@ -201,6 +201,8 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 			TEXT("aMouseY"), TEXT("aMouseX"), TEXT("aForward")};
 		for (const TCHAR* Axis : Axes) B.Property<UFloatProperty>(ControllerClass, Axis, CPF_Input, TEXT("Input"));
 		B.Property<UByteProperty>(ControllerClass, TEXT("bRun"), CPF_Input, TEXT("Input"));
+		// The crouch button: held, the pawn wants to crouch.
+		B.Property<UByteProperty>(ControllerClass, TEXT("bDuck"), CPF_Input, TEXT("Input"));
 		B.Event(TEXT("InitInputSystem"));
 		B.Property<UFloatProperty>(B.Event(TEXT("PlayerTick")), TEXT("DeltaTime"), ParmFlags);
 		UFunction* View = B.Event(TEXT("PlayerCalcView"));

@@ -64,17 +64,19 @@ TEST(FirstDemo, PlaysAWalkAndEndsWithTheEndRecord)
 	ASSERT_GE(Bytes.Num(), DEMO_RECORD_SIZE);
 	EXPECT_EQ(DEMO_End, Bytes(Bytes.Num() - DEMO_RECORD_SIZE));
 
-	struct FExpected { INT Frame; INT Action; };
-	const FExpected Expected[] = {{0, KA_Press}, {FirstDemo::WalkFrames, KA_Release}};
+	struct FExpected { INT Frame; INT Action; BYTE Key; };
+	const FExpected Expected[] = {{0, KA_Press, FirstDemo::ForwardKey}, {FirstDemo::CrouchFrom, KA_Press, FirstDemo::CrouchKey},
+		{FirstDemo::CrouchTo, KA_Release, FirstDemo::CrouchKey}, {FirstDemo::WalkFrames, KA_Release, FirstDemo::ForwardKey}};
 	ASSERT_EQ(std::size(Expected), Keys.size());
 	for (size_t i = 0; i < Keys.size(); ++i)
 	{
 		EXPECT_EQ(Expected[i].Frame, Keys[i].Frame) << i;
 		EXPECT_EQ(Expected[i].Action, Keys[i].Record.Action) << i;
-		EXPECT_EQ(FirstDemo::ForwardKey, Keys[i].Record.Key) << i;
+		EXPECT_EQ(Expected[i].Key, Keys[i].Record.Key) << i;
 	}
-	// The key the demo holds is the one the default bindings name "W".
+	// The keys the demo holds are the ones the default bindings name "W" and "C".
 	EXPECT_STREQ("IK_W", coretest::Narrow(appBuiltInKeyName(FirstDemo::ForwardKey)).c_str());
+	EXPECT_STREQ("IK_C", coretest::Narrow(appBuiltInKeyName(FirstDemo::CrouchKey)).c_str());
 
 	// The clock moves forward every frame, from the fixed start.
 	ASSERT_FALSE(Clocks.empty());
