@@ -136,5 +136,3 @@ private:
 FLOAT appCameraBiasFactor(FLOAT V, FLOAT Cut, FLOAT Slope);
 // The look sensitivity (0..200) as a factor: 1 at 100, 20 from 195 up.
 FLOAT appCameraSensitivityFactor(FLOAT Sensitivity);
-// bias(b, v) = v to the power ln(b) / ln(0.5).
-FLOAT appCameraPitchBias(FLOAT Bias, FLOAT V);

@@ -7,6 +7,7 @@
 
 #include "core/Base/ChunkStack.h"
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathFunctions.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "engine/Level/CollisionHash.h"
@@ -46,12 +47,6 @@ namespace
 	}
 }
 
-FLOAT appCameraPitchBias(FLOAT Bias, FLOAT V)
-{
-	if (!(Bias > 0.f) || !(V > 0.f)) return V > 0.f ? V : 0.f;
-	return static_cast<FLOAT>(std::pow(static_cast<DOUBLE>(V), std::log(static_cast<DOUBLE>(Bias)) / std::log(0.5)));
-}
-
 FLOAT AEPlayerCam::FrameDelta() const
 {
 	return LevelInfo ? LevelInfo->FrameDeltaTime : 0.f;
@@ -69,9 +64,9 @@ UBOOL AEPlayerCam::FollowsPawn(APawn* Pawn) const
 
 FVector AEPlayerCam::MoveToward(const FVector& From, const FVector& To, FLOAT Rate) const
 {
-	const FLOAT Step = Rate * FrameDelta();
-	if (!(Step > 0.f)) return From;
-	return Toward(From, To, Step);
+	const FLOAT Dt = FrameDelta();
+	if (!(Rate * Dt > 0.f)) return From;
+	return appStepTowardVector(From, To, Rate, Dt);
 }
 
 void AEPlayerCam::UpdateCamera(AActor* ViewTarget, FVector& OutLocation, FRotator& OutRotation)
@@ -236,8 +231,8 @@ void AEPlayerCam::PlaceFollowTarget(FFollowTarget& Out, UBOOL bLight)
 	FVector Target(PivotPoint.X + WorldOffset.X, PivotPoint.Y + WorldOffset.Y, PivotZ + WorldOffset.Z);
 	// 13.
 	SmoothTargetZ += Lift;
-	SmoothTargetZ = bSnap ? Target.Z : StepFloat(SmoothTargetZ, Target.Z, (R.TargetZSpeed + std::fabs(W->Velocity.Z)) * Dt);
-	SmoothTargetZ = Clamp(SmoothTargetZ, Target.Z - MaxTargetZLag, Target.Z + MaxTargetZLag);
+	SmoothTargetZ = bSnap ? Target.Z : appStepToward(SmoothTargetZ, Target.Z, R.TargetZSpeed + std::fabs(W->Velocity.Z), Dt);
+	SmoothTargetZ = appClamp(SmoothTargetZ, Target.Z - MaxTargetZLag, Target.Z + MaxTargetZLag);
 	// 14. The speed test divides by the frame time: a frame of no time moves nothing.
 	FVector Local = PawnFrame.ToLocal(Target - PivotPoint);
 	FVector D = Local - LocalTarget;
@@ -291,8 +286,8 @@ FLOAT AEPlayerCam::FollowDistance(const FVector& Target)
 	FLOAT D = CurrentDistance;
 	// 19. The curve divides by the pitch limit: without one the curve stays off.
 	const INT ViewPitch = Short(P->Rotation.Pitch);
-	if (R.Has(CMF_UsePitchCurve) && ViewPitch > 0 && MaxViewPitch > 0)
-		D *= appCameraPitchBias(PitchCurveBias, 1.f - Clamp(static_cast<FLOAT>(ViewPitch) / static_cast<FLOAT>(MaxViewPitch), 0.f, 1.f));
+	if (R.Has(CMF_UsePitchCurve) && ViewPitch > 0 && MaxViewPitch > 0 && PitchCurveBias > 0.f)
+		D *= appBias(PitchCurveBias, 1.f - appClamp(static_cast<FLOAT>(ViewPitch) / static_cast<FLOAT>(MaxViewPitch), 0.f, 1.f));
 	return D;
 }
 
@@ -410,9 +405,9 @@ void AEPlayerCam::PlaceFollowCamera()
 		}
 		if (Inset > 0.f)
 		{
-			StartA = Toward(StartA, ProbeA, Inset);
-			StartB = Toward(StartB, ProbeB, Inset);
-			TraceT = Toward(TraceT, TraceEye, Inset);
+			StartA = appStepTowardVector(StartA, ProbeA, Inset, 1.f);
+			StartB = appStepTowardVector(StartB, ProbeB, Inset, 1.f);
+			TraceT = appStepTowardVector(TraceT, TraceEye, Inset, 1.f);
 		}
 		FCheckResult Hit = FreshCheckResult();
 		auto Probe = [&](const FVector& From, const FVector& To) -> FLOAT {
@@ -479,7 +474,7 @@ void AEPlayerCam::PlaceFollowCameraLight()
 	const FVector Dir = P->Rotation.Vector();
 	const FLOAT Dt = FrameDelta();
 	// 1.
-	if (!(CameraFlags & CAMF_Snap)) D = StepFloat(CollisionDistance, D, R.InterSpeed * Dt);
+	if (!(CameraFlags & CAMF_Snap)) D = appStepToward(CollisionDistance, D, R.InterSpeed, Dt);
 	// 2.
 	const FVector Eye = T - Dir * (D + 5.f);
 	const FVector Lower(0.f, 0.f, F.Rise / 2.f);
@@ -494,7 +489,7 @@ void AEPlayerCam::PlaceFollowCameraLight()
 		{
 			D = Min(D, FDist(Hit.Location, T - Lower));
 			AActor* HitActor = Cast<AActor>(Hit.Actor);
-			if (!HitActor || !HitActor->HasFlag3(UnsmoothedHitBit)) D = StepFloat(CollisionDistance, D, R.CollInterSpeed * Dt);
+			if (!HitActor || !HitActor->HasFlag3(UnsmoothedHitBit)) D = appStepToward(CollisionDistance, D, R.CollInterSpeed, Dt);
 			D = Max(D, R.Has(CMF_AlignPawn) ? 5.f : MinDistance);
 		}
 	}

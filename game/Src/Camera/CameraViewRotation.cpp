@@ -6,6 +6,7 @@
 #include "CameraSteps.h"
 
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathFunctions.h"
 #include "core/Object/UnClass.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -20,6 +21,8 @@ namespace
 	using namespace CameraSteps;
 
 	INT StepBy(FLOAT Rate, FLOAT DeltaTime) { return appTruncToInt(static_cast<DOUBLE>(Rate) * DeltaTime); }
+	// Toward Goal by at most Step (an int step: the spring and shake rates are whole units per frame).
+	INT StepInt(INT Value, INT Goal, INT Step) { return appStepTowardInt(Value, Goal, static_cast<FLOAT>(Step < 0 ? 0 : Step), 1.f); }
 
 	// One shake axis: the value before this frame's step is the one applied.
 	INT StepShake(INT& Value, INT& Target, INT Speed, INT Decay, FLOAT DeltaTime)
@@ -91,16 +94,15 @@ void AEPlayerCam::RotateFollowView()
 		FilteredTurn = Turn;
 		FilteredLookUp = Look;
 		FLOAT M = std::sqrt(Turn * Turn + Look * Look);
-		M = Clamp(M, 0.f, 1.f);
+		M = appClamp(M, 0.f, 1.f);
 		const FLOAT K = appCameraBiasFactor(M, R.BiasCut, R.BiasSlope) * appCameraSensitivityFactor(P->LookSensitivity);
 		Turn *= K;
 		Look *= K;
 	}
 	else
 	{
-		const FLOAT Step = R.Damping * Dt;
-		FilteredTurn = StepFloat(Clamp(FilteredTurn, -1.f, 1.f), Clamp(P->InputTurn, -1.f, 1.f), Step);
-		FilteredLookUp = StepFloat(Clamp(FilteredLookUp, -1.f, 1.f), Clamp(P->InputLookUp, -1.f, 1.f), Step);
+		FilteredTurn = appStepToward(appClamp(FilteredTurn, -1.f, 1.f), appClamp(P->InputTurn, -1.f, 1.f), R.Damping, Dt);
+		FilteredLookUp = appStepToward(appClamp(FilteredLookUp, -1.f, 1.f), appClamp(P->InputLookUp, -1.f, 1.f), R.Damping, Dt);
 		Turn = FilteredTurn;
 		Look = FilteredLookUp;
 		FLOAT M = std::sqrt(Turn * Turn + Look * Look);
@@ -256,9 +258,9 @@ void AEPlayerCam::UpdateOrbitView()
 	APawn* W = P ? P->Pawn : nullptr;
 	if (!W) return;
 	const FLOAT Dt = FrameDelta();
-	OrbitOffset.Y = Clamp(OrbitOffset.Y + P->InputStrafe * Dt * OrbitSpeed, -OrbitSideLimit, OrbitSideLimit);
+	OrbitOffset.Y = appClamp(OrbitOffset.Y + P->InputStrafe * Dt * OrbitSpeed, -OrbitSideLimit, OrbitSideLimit);
 	const FLOAT MinHeight = W->IsCrouched() ? OrbitMinHeightCrouched : OrbitMinHeight;
-	OrbitOffset.Z = Clamp(OrbitOffset.Z + P->InputForward * Dt * OrbitSpeed, MinHeight, OrbitMaxHeight);
+	OrbitOffset.Z = appClamp(OrbitOffset.Z + P->InputForward * Dt * OrbitSpeed, MinHeight, OrbitMaxHeight);
 	FVector Point = W->Location + FCameraFrame(W->Rotation).ToWorld(OrbitOffset);
 	if (W->Level)
 	{

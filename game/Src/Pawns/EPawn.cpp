@@ -6,6 +6,7 @@
 #include "core/Base/Hashes.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathFunctions.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
@@ -135,11 +136,7 @@ FLOAT AEPawn::RecentSpeed() const
 
 void AEPawn::TurnToward(INT Yaw, FLOAT Rate, FLOAT DeltaTime)
 {
-	const INT Delta = static_cast<SWORD>(appWrapSub(Yaw, Rotation.Yaw) & 0xFFFF);
-	const DOUBLE Step = static_cast<DOUBLE>(Rate) * DeltaTime;
-	INT Move = Delta;
-	if (!(Step >= std::abs(static_cast<DOUBLE>(Delta)))) Move = Delta < 0 ? -appTruncToInt(Step) : appTruncToInt(Step);
-	const FRotator NewRotation(Rotation.Pitch, appWrapAdd(Rotation.Yaw, Move), Rotation.Roll);
+	const FRotator NewRotation(Rotation.Pitch, appTurnToward(Rate * DeltaTime, Rotation.Yaw, Yaw), Rotation.Roll);
 	if (Level) SetRotation(NewRotation);
 	else Rotation = NewRotation;
 }

@@ -19,9 +19,6 @@ TEST(CameraResponse, BiasAndSensitivityFollowTheirCurves)
 	for (const auto& B : Bias) EXPECT_NEAR(appCameraBiasFactor(B.V, B.Cut, B.Slope), B.Factor, 1e-5f) << B.V;
 	const struct { FLOAT S, Factor; } Sens[] = {{100, 1}, {150, 2}, {2, 0.05f}, {5, 0.05f}, {50, 0.5f}, {195, 20}, {200, 20}, {190, 10}};
 	for (const auto& S : Sens) EXPECT_NEAR(appCameraSensitivityFactor(S.S), S.Factor, 1e-5f) << S.S;
-	// The pitch curve: bias 0.5 is the identity, 0.25 squares.
-	EXPECT_NEAR(appCameraPitchBias(0.5f, 0.3f), 0.3f, 1e-5f);
-	EXPECT_NEAR(appCameraPitchBias(0.25f, 0.3f), 0.09f, 1e-5f);
 }
 
 class CameraRotationTest : public ::testing::Test
