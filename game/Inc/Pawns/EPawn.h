@@ -157,6 +157,9 @@ class AEPawn : public APawn
 	FVector PreviousLocation;
 	FRotator PreviousRotation;
 	DWORD CullFlags = 0;
+	// The walking speed fraction, always and while walking (the animation blends read them).
+	FLOAT PawnSpeedFraction = 0.f;
+	FLOAT PawnMovingFraction = 0.f;
 	UMesh* RecyclingMesh = nullptr;
 	BYTE SavedPhysics = 0;
 

@@ -9,6 +9,7 @@ class UInput;
 class AEPawn;
 class AEPlayerCam;
 class AEPlayerInfo;
+class UEGameSettings;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -59,12 +60,21 @@ class AEPlayerController : public APlayerController
 	FLOAT InputMouseX = 0.f;
 	FLOAT InputMouseY = 0.f;
 	FLOAT LookSensitivity = 100.f;
+	// The walking speed curve: ground speeds at fraction 0, at the break and at
+	// 1 standing, at 0 and 1 crouched; the smoothed fraction 0..1.
+	FLOAT SpeedFraction = 0.f;
+	FLOAT WalkSpeedMin = 0.f;
+	FLOAT WalkSpeedBreak = 0.f;
+	FLOAT WalkSpeedMid = 0.f;
+	FLOAT WalkSpeedMax = 0.f;
+	FLOAT CrouchSpeedMin = 0.f;
+	FLOAT CrouchSpeedMax = 0.f;
 
 	// The axes as the controller's class stores them (zero for axes it lacks).
 	FPlayerAxes ReadAxes();
-	// Input to the pawn: acceleration along the view's yaw (up to the pawn's
-	// acceleration rate) and the crouch button; without a camera the view
-	// turns here by the turn and look axes.
+	// Input to the pawn: the view turned by the camera (or, without one, by the
+	// turn and look axes), acceleration along the view's yaw (up to the pawn's
+	// acceleration rate), the walking speed and the crouch button.
 	void PlayerTick(FLOAT DeltaTime);
 	// The view: the camera's when the player has one, else the pawn's eyes.
 	void CalcView(AActor*& ViewActor, FVector& CameraLocation, FRotator& CameraRotation);
@@ -75,6 +85,15 @@ class AEPlayerController : public APlayerController
 	void SetupPlayer();
 	// True when the camera's mode is a first-person view.
 	UBOOL IsFirstPersonView() const;
+	// --- The stick and the walking speed -------------------------------------------------
+	const UEGameSettings* Settings() const;
+	FLOAT GetInputMagnitude() const;
+	UBOOL IsInputAbove(FLOAT Threshold) const;
+	// The stick turned into the world by the view's yaw, against Direction; false inside the dead zone.
+	UBOOL IsInputAlong(const FVector& Direction, FLOAT Threshold) const;
+	FVector GetInputDirection() const;
+	// Once per walking frame: the pawn's ground speed from the stick, its idle time, the walking camera.
+	void UpdateWalkSpeed();
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
 };

@@ -80,7 +80,7 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(ReactAnimD), GMK_Name}, {GAME_MEMBER(ReactAnimE), GMK_Name}, {GAME_MEMBER(ReactAnimE2), GMK_Name},
 		{GAME_MEMBER(ReactFollowUpAnim), GMK_Name}, {GAME_MEMBER(LocationMarker), GMK_Object}, {GAME_MEMBER(NavMaskActor), GMK_Object},
 		{GAME_MEMBER(NavMaskName), GMK_Name}, {GAME_MEMBER(PreviousLocation), GMK_Vector}, {GAME_MEMBER(PreviousRotation), GMK_Rotator},
-		{GAME_MEMBER(CullFlags), GMK_Int}, {GAME_MEMBER(RecyclingMesh), GMK_Object}, {GAME_MEMBER(SavedPhysics), GMK_Byte},
+		{GAME_MEMBER(CullFlags), GMK_Int}, {GAME_MEMBER(PawnSpeedFraction), GMK_Float}, {GAME_MEMBER(PawnMovingFraction), GMK_Float}, {GAME_MEMBER(RecyclingMesh), GMK_Object}, {GAME_MEMBER(SavedPhysics), GMK_Byte},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;

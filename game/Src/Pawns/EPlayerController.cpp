@@ -8,7 +8,9 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EGameSettings.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerInfo.h"
 #if __has_include("engine/Game/PlayerInputLink.h")
@@ -57,8 +59,18 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(PlayerViewFlags), GMK_Int}, {GAME_MEMBER(InputForward), GMK_Float}, {GAME_MEMBER(InputStrafe), GMK_Float},
 		{GAME_MEMBER(InputTurn), GMK_Float}, {GAME_MEMBER(InputLookUp), GMK_Float}, {GAME_MEMBER(InputMouseX), GMK_Float},
 		{GAME_MEMBER(InputMouseY), GMK_Float}, {GAME_MEMBER(LookSensitivity), GMK_Float},
+		{GAME_MEMBER(SpeedFraction), GMK_Float}, {GAME_MEMBER(WalkSpeedMin), GMK_Float}, {GAME_MEMBER(WalkSpeedBreak), GMK_Float},
+		{GAME_MEMBER(WalkSpeedMid), GMK_Float}, {GAME_MEMBER(WalkSpeedMax), GMK_Float}, {GAME_MEMBER(CrouchSpeedMin), GMK_Float},
+		{GAME_MEMBER(CrouchSpeedMax), GMK_Float},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.
+	WalkSpeedMin = 60.f;
+	WalkSpeedBreak = 0.5f;
+	WalkSpeedMid = 220.f;
+	WalkSpeedMax = 440.f;
+	CrouchSpeedMin = 50.f;
+	CrouchSpeedMax = 200.f;
 	LookSensitivity = 100.f;
 }
 
@@ -87,6 +99,9 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 	InputMouseX = A.MouseX;
 	InputMouseY = A.MouseY;
 
+	// The view turns with the tick, not with the drawing, so a time demo plays
+	// the same whether or not its frames are drawn.
+	if (PlayerCam && Pawn) PlayerCam->UpdateViewRotation(Pawn);
 	FRotator View = Rotation;
 	if (!PlayerCam)
 	{
@@ -102,6 +117,7 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 		Rotation = View;
 	}
 	if (!Pawn) return;
+	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
 	if (A.bDuck) Pawn->PawnFlags |= PF_WantsToCrouch;
 	else Pawn->PawnFlags &= ~PF_WantsToCrouch;
 
@@ -130,7 +146,6 @@ void AEPlayerController::CalcView(AActor*& ViewActor, FVector& CameraLocation, F
 {
 	if (PlayerCam && Pawn)
 	{
-		PlayerCam->UpdateViewRotation(Pawn);
 		PlayerCam->UpdateCamera(Pawn, CameraLocation, CameraRotation);
 		// A pawn without a body is not followed: the view stays at its eyes, turned by the camera.
 		if (PlayerCam->FollowsPawn(Pawn))
@@ -177,6 +192,7 @@ void AEPlayerController::SetupPlayer()
 		PlayerCam->CurrentDistance = PlayerCam->CollisionDistance = PlayerCam->SmoothDistance = Distance;
 		PlayerCam->CameraFlags |= CAMF_Snap;
 	}
+	if (!GameSettings) GameSettings = ::ConstructObject<UEGameSettings>(UEGameSettings::StaticClass(), GetOuter());
 	if (!PlayerInfo)
 	{
 		if (Level) PlayerInfo = Cast<AEPlayerInfo>(Level->SpawnActor(AEPlayerInfo::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));

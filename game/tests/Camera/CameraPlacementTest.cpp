@@ -185,6 +185,7 @@ TEST_F(CameraPlacementTest, TheControllersViewComesFromTheCamera)
 	FRotator Rotation(0, 0, 0);
 	Controller->CalcView(ViewActor, Location, Rotation);
 	EXPECT_EQ(ViewActor, Controller);
+	EXPECT_EQ(Cam->ViewPawn, Pawn);
 	EXPECT_EQ(Location, Controller->Location);
 	// Fifty units behind the pivot along the view, which looks along +Y.
 	EXPECT_NEAR(Location.Y, -50.f, 0.05f);

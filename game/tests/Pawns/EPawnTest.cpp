@@ -179,7 +179,10 @@ TEST_F(EPawnRoomTest, ACulledPawnRunsNothingAndGivesUpItsMeshOnlyWhenEveryCondit
 		EXPECT_EQ(P->Tick(0.1f, 0), 1) << C.What;
 		EXPECT_EQ(P->Mesh == nullptr, C.bReleased != 0) << C.What;
 		EXPECT_EQ(P->MeshInstance == nullptr, C.bReleased != 0) << C.What;
-		if (C.bReleased) EXPECT_EQ(P->SavedPhysics, 1) << C.What;
+		if (C.bReleased)
+		{
+			EXPECT_EQ(P->SavedPhysics, 1) << C.What;
+		}
 		// Nothing else of the tick ran: no speed sample was taken.
 		EXPECT_EQ(P->SpeedSampleIndex, 0) << C.What;
 		P->Base = nullptr;

@@ -1,0 +1,122 @@
+// The walking speed from the stick: the dead zone, the cap by the pawn's
+// actual speed, the standing and crouched curves, the decay without input,
+// the idle time and the walking camera; and the stick's direction questions.
+#include "GameTestSupport.h"
+
+#include "engine/Level/LevelInfo.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EGameSettings.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+
+class WalkingSpeedTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		gametest::GameScriptPackage();
+		Info = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+		Info->FrameDeltaTime = 0.1f;
+		Info->LevelTime = 12.f;
+		C = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+		P = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		C->LevelInfo = Info;
+		C->Pawn = C->PlayerPawn = P;
+		C->GameSettings = ::ConstructObject<UEGameSettings>(UEGameSettings::StaticClass(), GTransientPackage);
+		C->WalkSpeedMin = 60.f;
+		C->WalkSpeedBreak = 0.5f;
+		C->WalkSpeedMid = 220.f;
+		C->WalkSpeedMax = 440.f;
+		C->CrouchSpeedMin = 50.f;
+		C->CrouchSpeedMax = 200.f;
+	}
+	ALevelInfo* Info = nullptr;
+	AEPlayerController* C = nullptr;
+	AEPawn* P = nullptr;
+};
+
+TEST_F(WalkingSpeedTest, TheStickSetsTheGroundSpeedThroughTheCurves)
+{
+	const struct
+	{
+		const char* What;
+		FLOAT Input, Speed, Fraction, Break;
+		UBOOL bCrouched;
+		FLOAT FractionAfter, GroundSpeedAfter, MovingAfter;
+	} Cases[] = {
+		{"at the dead zone exactly the pawn does not walk: the fraction decays at 4", 0.2f, 0.f, 0.5f, 0.5f, 0, 0.1f, 440.f, 0.f},
+		{"from rest the fraction is held by the pawn's own speed", 1.f, 0.f, 0.f, 0.5f, 0, 0.f, 60.f, 0.f},
+		{"at speed it rises at 2 a second, below the break", 1.f, 440.f, 0.f, 0.5f, 0, 0.2f, 124.f, 0.2f},
+		{"above the break it runs from the middle to the top", 1.f, 440.f, 0.6f, 0.5f, 0, 0.8f, 352.f, 0.8f},
+		{"without a break one segment from the middle to the top", 1.f, 440.f, 0.5f, 0.f, 0, 0.7f, 374.f, 0.7f},
+		{"crouched the two-point curve", 1.f, 440.f, 0.5f, 0.5f, 1, 0.7f, 155.f, 0.7f},
+		{"half the stick past the dead zone: a fraction of 3/7", 0.5f, 440.f, 0.f, 0.5f, 0, 0.2f, 124.f, 0.2f},
+	};
+	for (const auto& K : Cases)
+	{
+		C->InputForward = K.Input;
+		C->InputStrafe = 0.f;
+		P->Velocity = FVector(K.Speed, 0.f, 0.f);
+		P->GroundSpeed = 440.f;
+		P->PawnMovingFraction = 0.f;
+		C->SpeedFraction = K.Fraction;
+		C->WalkSpeedBreak = K.Break;
+		P->PawnFlags = K.bCrouched ? static_cast<DWORD>(PF_IsCrouched) : 0u;
+		C->UpdateWalkSpeed();
+		EXPECT_NEAR(C->SpeedFraction, K.FractionAfter, 1e-5f) << K.What;
+		EXPECT_NEAR(P->PawnSpeedFraction, K.FractionAfter, 1e-5f) << K.What;
+		EXPECT_NEAR(P->PawnMovingFraction, K.MovingAfter, 1e-5f) << K.What;
+		EXPECT_NEAR(P->GroundSpeed, K.GroundSpeedAfter, 1e-3f) << K.What;
+	}
+}
+
+TEST_F(WalkingSpeedTest, IdleTimeStartsWhenThePawnStandsWithoutInputAndTheCameraWalks)
+{
+	AEPlayerCam* Cam = ::ConstructObject<AEPlayerCam>(AEPlayerCam::StaticClass(), GTransientPackage);
+	C->PlayerCam = Cam;
+	Cam->OwnerController = C;
+	Cam->CameraMode = CAM_Grab;
+	const struct { const char* What; FLOAT Speed, Turn; DWORD Flags; FLOAT Now, IdleAfter; } Steps[] = {
+		{"moving", 100.f, 0.f, 0, 12.f, 0.f},
+		{"standing still", 0.f, 0.f, 0, 13.f, 13.f},
+		{"still standing keeps the first time", 0.f, 0.f, 0, 14.f, 13.f},
+		{"turning the view alone is not idle", 0.f, 0.5f, 0, 15.f, 0.f},
+		{"ignoring input is not idle", 0.f, 0.f, 0x40, 16.f, 0.f},
+		{"idle again", 0.f, 0.f, 0, 17.f, 17.f},
+	};
+	for (const auto& S : Steps)
+	{
+		Info->LevelTime = S.Now;
+		P->Velocity = FVector(S.Speed, 0.f, 0.f);
+		C->InputTurn = S.Turn;
+		C->ControllerFlags = S.Flags;
+		C->UpdateWalkSpeed();
+		EXPECT_EQ(P->IdleSince, S.IdleAfter) << S.What;
+	}
+	EXPECT_EQ(Cam->CameraMode, CAM_Walking);
+}
+
+TEST_F(WalkingSpeedTest, TheStickPointsAlongTheViewsYaw)
+{
+	C->Rotation = FRotator(0, 16384, 0);
+	const struct { FLOAT Forward, Strafe; FVector Direction; FLOAT Threshold; UBOOL bAlong; } Cases[] = {
+		{1.f, 0.f, FVector(0, 1, 0), 0.9f, 1},
+		{1.f, 0.f, FVector(1, 0, 0), 0.1f, 0},
+		{0.f, 1.f, FVector(-1, 0, 0), 0.9f, 1},
+		{-1.f, 0.f, FVector(0, -1, 0), 0.9f, 1},
+		{0.1f, 0.1f, FVector(0, 1, 0), -1.f, 0}, // inside the dead zone
+	};
+	for (const auto& K : Cases)
+	{
+		C->InputForward = K.Forward;
+		C->InputStrafe = K.Strafe;
+		EXPECT_EQ(C->IsInputAlong(K.Direction, K.Threshold), K.bAlong) << K.Forward << "," << K.Strafe;
+	}
+	C->InputForward = 3.f;
+	C->InputStrafe = 4.f;
+	EXPECT_NEAR(C->GetInputMagnitude(), 5.f, 1e-5f);
+	EXPECT_NEAR(C->GetInputDirection().X, 0.6f, 1e-5f);
+	// Without the settings object nothing counts as along.
+	C->GameSettings = nullptr;
+	EXPECT_FALSE(C->IsInputAlong(FVector(0.6f, 0.8f, 0), 0.f));
+}
