@@ -38,6 +38,36 @@ enum EPlayerCameraViewFlags : DWORD
 	PVF_CameraKeepsLocation = 0x4,
 };
 
+// A gameplay object's claim on the player's view or control; the last entry of
+// the list (sorted by priority, equal priorities in the order made) wins.
+struct FControlRequest
+{
+	AActor* Requester = nullptr;
+	// 0 the controller itself, 1 a gameplay object, 2 anything else.
+	INT Priority = 0;
+	INT Value = 0;
+	INT Mode = 0;
+	BYTE Flag = 0;
+};
+
+// A cached line of sight between two pawns, retraced once it is as old as its lifetime.
+struct FTimedEntry
+{
+	APawn* PawnA = nullptr;
+	APawn* PawnB = nullptr;
+	AActor* HitActor = nullptr;
+	FLOAT Age = 0.f;
+	FLOAT Lifetime = 0.f;
+};
+
+enum
+{
+	// The controller's flag word: input is ignored; an interaction GUI is shown.
+	PCF_IgnoreInput = 0x40,
+	PCF_InteractionGUIShown = 0x20,
+	PLAYER_SPEED_HISTORY = 10,
+};
+
 class AEPlayerController : public APlayerController
 {
 	DECLARE_CLASS(AEPlayerController, APlayerController, 0, Tessera)
@@ -69,6 +99,39 @@ class AEPlayerController : public APlayerController
 	FLOAT WalkSpeedMax = 0.f;
 	FLOAT CrouchSpeedMin = 0.f;
 	FLOAT CrouchSpeedMax = 0.f;
+	TArray<FControlRequest> ControlRequests;
+	INT DefaultControlValue = 0;
+	INT ControlValue = 0;
+	INT ControlMode = 0;
+	TArray<FTimedEntry> TimedEntries;
+	INT IgnoreInputCount = 0;
+	FLOAT SpeedHistory[PLAYER_SPEED_HISTORY] = {};
+	INT SpeedHistoryIndex = 0;
+
+	// The engine's player tick, then the controller's own steps: the cached
+	// sight lines age and the speed history takes the pawn's speed.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+
+	// --- Control requests ------------------------------------------------------------------
+	FControlRequest* FindControlRequest(AActor* Requester);
+	FControlRequest* FindOrAddControlRequest(AActor* Requester);
+	void SetRequestMode(AActor* Requester, INT Mode);
+	void SetRequestValue(AActor* Requester, INT Value);
+	void SetRequestFlag(AActor* Requester, BYTE Flag);
+	void RemoveControlRequest(AActor* Requester);
+	// The last entry's mode and value become the controller's; nothing with an empty list.
+	void ApplyTopControlRequest();
+
+	// --- Services ----------------------------------------------------------------------------
+	// The cached trace between the two pawns' eyes: the actor in the way, or none.
+	AActor* GetTimedEntry(APawn* PawnA, APawn* PawnB);
+	AActor* TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType);
+	// Nested: two begins need two ends before input returns.
+	void BeginIgnoreInput();
+	void EndIgnoreInput();
+	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
+	// Whether the point is within Radius of the pawn horizontally and not behind it along Direction.
+	static UBOOL IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction);
 
 	// The axes as the controller's class stores them (zero for axes it lacks).
 	FPlayerAxes ReadAxes();
@@ -97,3 +160,6 @@ class AEPlayerController : public APlayerController
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
 };
+
+// The angular distance of two angles in rotation units, in degrees 0..180.
+FLOAT appAngleDistanceDegrees(FLOAT A, FLOAT B);

@@ -61,7 +61,9 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(InputMouseY), GMK_Float}, {GAME_MEMBER(LookSensitivity), GMK_Float},
 		{GAME_MEMBER(SpeedFraction), GMK_Float}, {GAME_MEMBER(WalkSpeedMin), GMK_Float}, {GAME_MEMBER(WalkSpeedBreak), GMK_Float},
 		{GAME_MEMBER(WalkSpeedMid), GMK_Float}, {GAME_MEMBER(WalkSpeedMax), GMK_Float}, {GAME_MEMBER(CrouchSpeedMin), GMK_Float},
-		{GAME_MEMBER(CrouchSpeedMax), GMK_Float},
+		{GAME_MEMBER(CrouchSpeedMax), GMK_Float}, {GAME_MEMBER(DefaultControlValue), GMK_Int}, {GAME_MEMBER(ControlValue), GMK_Int},
+		{GAME_MEMBER(ControlMode), GMK_Int}, {GAME_MEMBER(IgnoreInputCount), GMK_Int},
+		{GAME_MEMBER(SpeedHistory), GMK_Float, PLAYER_SPEED_HISTORY}, {GAME_MEMBER(SpeedHistoryIndex), GMK_Int},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.

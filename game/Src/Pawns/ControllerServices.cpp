@@ -1,0 +1,157 @@
+// The controller's small services: nested input ignoring, the cached sight
+// lines between pawns, the speed history of its tick, and the little natives
+// the script calls (angle distance, camera mirror, no-op, always true).
+#include "game/Pawns/EPlayerController.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/Hashes.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "game/Camera/EPlayerCam.h"
+
+#include <cmath>
+
+namespace
+{
+	// Trace flags of the pawn-to-pawn sight lines by trace type (the actor trace's own).
+	DWORD EyeTraceFlags(INT TraceType) { return 0x17 | (TraceType == 1 ? 0x8000 : 0) | (TraceType == 5 ? 0x400000 : 0); }
+	FVector EyePoint(const APawn* Pawn) { return Pawn->Location + FVector(0.f, 0.f, Pawn->IsCrouched() ? 40.f : 70.f); }
+	UBOOL IsGone(AActor* Actor) { return !Actor || Actor->IsPendingDelete(); }
+	constexpr DWORD PlayerControllerFlag = 0x1;
+}
+
+UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
+	if (!Pawn) return Ticked;
+	ControllerFlags &= ~PlayerControllerFlag;
+	// Entries of pawns on their way out go before their pawns are freed; the rest age.
+	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)
+	{
+		FTimedEntry& E = TimedEntries(i);
+		E.Age += DeltaSeconds;
+		if (IsGone(E.PawnA) || IsGone(E.PawnB) || E.Age >= 10.f * E.Lifetime) TimedEntries.Remove(i);
+	}
+	// The first speed goes to slot 1.
+	SpeedHistoryIndex = SpeedHistoryIndex + 1 >= PLAYER_SPEED_HISTORY ? 0 : SpeedHistoryIndex + 1;
+	SpeedHistory[SpeedHistoryIndex] = Pawn->Velocity.Size();
+	return Ticked;
+}
+
+AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType)
+{
+	if (!PawnA || !PawnB || !Level) return nullptr;
+	FCheckResult Hit = FreshCheckResult();
+	if (Level->SingleLineCheck(Hit, this, EyePoint(PawnB), EyePoint(PawnA), EyeTraceFlags(TraceType))) return nullptr;
+	return Hit.Actor;
+}
+
+AActor* AEPlayerController::GetTimedEntry(APawn* PawnA, APawn* PawnB)
+{
+	const INT TraceType = (ControllerFlags & PlayerControllerFlag) ? 1 : 2;
+	for (INT i = 0; i < TimedEntries.Num(); ++i)
+	{
+		FTimedEntry& E = TimedEntries(i);
+		if (E.PawnA != PawnA || E.PawnB != PawnB) continue;
+		if (E.Age >= E.Lifetime)
+		{
+			E.HitActor = TracePawnEyes(PawnA, PawnB, TraceType);
+			E.Age = 0.f;
+		}
+		return E.HitActor;
+	}
+	FTimedEntry E;
+	E.PawnA = PawnA;
+	E.PawnB = PawnB;
+	E.Lifetime = 0.5f + 0.5f * appFrand();
+	E.HitActor = TracePawnEyes(PawnA, PawnB, TraceType);
+	TimedEntries.AddItem(E);
+	return E.HitActor;
+}
+
+void AEPlayerController::BeginIgnoreInput()
+{
+	// Someone cleared the flag while the count stood: the count is stale.
+	if (IgnoreInputCount != 0 && !(ControllerFlags & PCF_IgnoreInput)) IgnoreInputCount = 0;
+	++IgnoreInputCount;
+	ControllerFlags |= PCF_IgnoreInput;
+}
+
+void AEPlayerController::EndIgnoreInput()
+{
+	if (IgnoreInputCount <= 0) return;
+	if (--IgnoreInputCount == 0) ControllerFlags &= ~PCF_IgnoreInput;
+}
+
+INT AEPlayerController::FindTextInList(const TArray<FString>& List, const FString& Text)
+{
+	for (INT i = 0; i < List.Num(); ++i)
+		if (appStricmp(*List(i), *Text) == 0) return i;
+	return -1;
+}
+
+UBOOL AEPlayerController::IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction)
+{
+	if (!Pawn) return 0;
+	const FLOAT DX = Point.X - Pawn->Location.X, DY = Point.Y - Pawn->Location.Y;
+	return DX * DX + DY * DY < Radius * Radius && DX * Direction.X + DY * Direction.Y >= -0.1f * Radius;
+}
+
+// The angular distance of two angles in rotation units, in degrees 0..180.
+FLOAT appAngleDistanceDegrees(FLOAT A, FLOAT B)
+{
+	// A whole number of turns at once: stepping by single turns never ends for huge values.
+	auto Reduce = [](FLOAT V) -> DOUBLE {
+		if (!std::isfinite(V)) return 0.0;
+		DOUBLE R = std::fmod(static_cast<DOUBLE>(V), 65536.0);
+		if (R < 0.0) R += 65536.0;
+		return R;
+	};
+	const DOUBLE D = std::fabs(Reduce(A) - Reduce(B)) * 360.0 / 65536.0;
+	return static_cast<FLOAT>(D <= 180.0 ? D : 360.0 - D);
+}
+
+// --- Script natives -----------------------------------------------------------------
+
+static void intAEPlayerControllerexecMirrorCamera(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	AEPlayerController* C = Cast<AEPlayerController>(Self);
+	if (AEPlayerCam* Cam = C ? C->PlayerCam : nullptr)
+	{
+		Cam->SmoothOffset.X = -Cam->SmoothOffset.X;
+		Cam->LocalTarget.X = -Cam->LocalTarget.X;
+		Cam->LocalTarget.Y = -Cam->LocalTarget.Y;
+	}
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecMirrorCamera, 1148)
+
+static void intAEPlayerControllerexecNoOp(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	(void)Result;
+	P_FINISH
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecNoOp, 1201)
+
+static void intAEPlayerControllerexecAlwaysTrue(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	P_FINISH
+	P_RESULT(UBOOL, 1)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecAlwaysTrue, 1202)
+
+static void intAEPlayerControllerexecAngleDistance(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Self;
+	P_GET(FLOAT, A)
+	P_GET(FLOAT, B)
+	P_FINISH
+	P_RESULT(FLOAT, appAngleDistanceDegrees(A, B))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecAngleDistance, 1203)

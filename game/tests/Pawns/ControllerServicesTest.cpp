@@ -1,0 +1,156 @@
+// The controller's services: control requests in priority order, nested
+// input ignoring, the angle distance, and the cached sight lines between pawns.
+#include "GameLoginFixture.h"
+
+#include "engine/Level/CollisionHash.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+
+class ControllerServicesTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		gametest::GameScriptPackage();
+		C = ::ConstructObject<AEPlayerController>(AEPlayerController::StaticClass(), GTransientPackage);
+	}
+	AActor* NewActor(DWORD Flags2 = 0)
+	{
+		AActor* A = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		A->ActorFlags2 |= Flags2;
+		return A;
+	}
+	AEPlayerController* C = nullptr;
+};
+
+TEST_F(ControllerServicesTest, RequestsKeepPriorityOrderAndTheLastOneDecides)
+{
+	C->DefaultControlValue = 77;
+	AActor* First = NewActor();
+	AActor* Object = NewActor(0x8000);
+	AActor* Second = NewActor();
+	C->SetRequestValue(First, 1);
+	C->SetRequestValue(Object, 2);
+	C->SetRequestMode(Second, 9);
+	ASSERT_EQ(C->ControlRequests.Num(), 3);
+	EXPECT_EQ(C->ControlRequests(0).Requester, Object);
+	EXPECT_EQ(C->ControlRequests(1).Requester, First);
+	EXPECT_EQ(C->ControlRequests(2).Requester, Second);
+	// A new request starts with mode 5 and the default value.
+	EXPECT_EQ(C->FindControlRequest(First)->Mode, 5);
+	EXPECT_EQ(C->FindControlRequest(Second)->Value, 77);
+	EXPECT_EQ(C->ControlMode, 9);
+	EXPECT_EQ(C->ControlValue, 77);
+	// The controller's own request sorts first.
+	C->SetRequestValue(C, 4);
+	EXPECT_EQ(C->ControlRequests(0).Requester, C);
+	EXPECT_EQ(C->ControlValue, 77);
+	// Removing a requester without an entry still applies the last one.
+	C->ControlValue = 0;
+	C->RemoveControlRequest(NewActor());
+	EXPECT_EQ(C->ControlValue, 77);
+	C->RemoveControlRequest(Second);
+	EXPECT_EQ(C->ControlValue, 1);
+	EXPECT_EQ(C->ControlMode, 5);
+}
+
+TEST_F(ControllerServicesTest, ARequesterOnItsWayOutLeavesTheList)
+{
+	AActor* Gone = NewActor();
+	AActor* Stays = NewActor();
+	C->SetRequestValue(Stays, 3);
+	C->SetRequestValue(Gone, 8);
+	EXPECT_EQ(C->ControlValue, 8);
+	Gone->ActorFlags1 |= AF1_PendingDestroy;
+	C->SetRequestFlag(Stays, 1);
+	ASSERT_EQ(C->ControlRequests.Num(), 1);
+	EXPECT_EQ(C->ControlRequests(0).Requester, Stays);
+	EXPECT_EQ(C->ControlValue, 3);
+}
+
+TEST_F(ControllerServicesTest, IgnoringInputNests)
+{
+	const struct { const char* What; INT Op; DWORD FlagsBefore; INT Count; UBOOL bIgnoring; } Steps[] = {
+		{"an end without a begin changes nothing", -1, 0, 0, 0},
+		{"begin", 1, 0, 1, 1},
+		{"begin again", 1, PCF_IgnoreInput, 2, 1},
+		{"one end is not enough", -1, PCF_IgnoreInput, 1, 1},
+		{"the last end", -1, PCF_IgnoreInput, 0, 0},
+		{"begin", 1, 0, 1, 1},
+		{"someone cleared the flag: the count starts again", 1, 0, 1, 1},
+	};
+	for (const auto& S : Steps)
+	{
+		C->ControllerFlags = (C->ControllerFlags & ~static_cast<DWORD>(PCF_IgnoreInput)) | S.FlagsBefore;
+		if (S.Op > 0) C->BeginIgnoreInput();
+		else C->EndIgnoreInput();
+		EXPECT_EQ(C->IgnoreInputCount, S.Count) << S.What;
+		EXPECT_EQ((C->ControllerFlags & PCF_IgnoreInput) != 0, S.bIgnoring != 0) << S.What;
+	}
+}
+
+TEST(ControllerAngles, TheAngleDistanceIsTheShorterWayInDegrees)
+{
+	const struct { FLOAT A, B, Degrees; } Cases[] = {
+		{65000.f, 500.f, 5.69092f}, {0.f, 32768.f, 180.f}, {16384.f, -16384.f, 180.f}, {-100.f, 100.f, 1.0986f},
+		{70000.f, 4464.f, 0.f}, {1e12f, 1e12f, 0.f}, {1e30f, 0.f, -1.f},
+	};
+	for (const auto& K : Cases)
+	{
+		const FLOAT D = appAngleDistanceDegrees(K.A, K.B);
+		if (K.Degrees < 0.f)
+		{
+			// Huge angles come down in whole turns at once and land somewhere in range.
+			EXPECT_GE(D, 0.f);
+			EXPECT_LE(D, 180.f);
+		}
+		else
+			EXPECT_NEAR(D, K.Degrees, 1e-3f) << K.A << " " << K.B;
+	}
+}
+
+TEST(ControllerLists, TextsAreFoundWithoutCaseAndPointsNotBehind)
+{
+	TArray<FString> List;
+	List.AddItem(FString(TEXT("Alpha")));
+	List.AddItem(FString(TEXT("Beta")));
+	EXPECT_EQ(AEPlayerController::FindTextInList(List, FString(TEXT("beta"))), 1);
+	EXPECT_EQ(AEPlayerController::FindTextInList(List, FString(TEXT("Gamma"))), -1);
+	gametest::GameScriptPackage();
+	APawn* P = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+	const FVector Forward(1, 0, 0);
+	EXPECT_TRUE(AEPlayerController::IsNearAndNotBehind(FVector(50, 0, 500), P, 100.f, Forward));
+	EXPECT_TRUE(AEPlayerController::IsNearAndNotBehind(FVector(-9, 0, 0), P, 100.f, Forward));
+	EXPECT_FALSE(AEPlayerController::IsNearAndNotBehind(FVector(-11, 0, 0), P, 100.f, Forward));
+	EXPECT_FALSE(AEPlayerController::IsNearAndNotBehind(FVector(100, 0, 0), P, 100.f, Forward));
+}
+
+class TimedEntryTest : public gametest::LoginRoomTest
+{
+};
+
+TEST_F(TimedEntryTest, ASightLineIsCachedForItsLifetimeThenTracedAgain)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	APawn* A = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-60, 0, -60)));
+	APawn* B = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 0, -60)));
+	AActor* Blocker = AddPawn(FVector(0, 0, 10), 10.f);
+	// It blocks the actor traces on every channel; the player's traces (type 1) read the first.
+	for (BYTE& Response : Blocker->ChannelResponse) Response = 3;
+	C->ControllerFlags |= 0x1;
+	EXPECT_EQ(C->GetTimedEntry(A, B), Blocker);
+	ASSERT_EQ(C->TimedEntries.Num(), 1);
+	const FLOAT Lifetime = C->TimedEntries(0).Lifetime;
+	EXPECT_GE(Lifetime, 0.5f);
+	EXPECT_LT(Lifetime, 1.f);
+	// The blocker steps aside: until the entry is as old as its lifetime the cached answer stands.
+	Level->CollisionHash->RemoveActor(Blocker);
+	C->TimedEntries(0).Age = Lifetime - 0.01f;
+	EXPECT_EQ(C->GetTimedEntry(A, B), Blocker);
+	C->TimedEntries(0).Age = Lifetime;
+	EXPECT_EQ(C->GetTimedEntry(A, B), nullptr);
+	EXPECT_EQ(C->TimedEntries(0).Age, 0.f);
+	// The pair is ordered: the other way round is an entry of its own.
+	EXPECT_EQ(C->GetTimedEntry(B, A), nullptr);
+	EXPECT_EQ(C->TimedEntries.Num(), 2);
+}
