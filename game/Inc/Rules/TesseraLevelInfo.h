@@ -8,6 +8,11 @@ class APawn;
 class ATesseraLevelInfo : public ALevelInfo
 {
 	DECLARE_CLASS(ATesseraLevelInfo, ALevelInfo, 0, Tessera)
+	void StaticConstructor();
+
+	// The camera space 0..2 of the zone this level information heads (the
+	// player camera takes the highest of it and the game volumes around the pawn).
+	BYTE CameraSpace = 0;
 
 	// Sends Label to the behaviour pattern named Pattern (the first player
 	// stands in for a missing instigator). The game's rules own the patterns;

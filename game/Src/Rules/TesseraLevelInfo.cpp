@@ -2,10 +2,17 @@
 
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "GameNativeMembers.h"
 
 IMPLEMENT_CLASS(ATesseraLevelInfo)
 
 namespace
 {
 	const UBOOL GTesseraLevelInfoInstalled = appInstallStaticClassAccessor(TEXT("ATesseraLevelInfo"), &ATesseraLevelInfo::StaticClass);
+}
+
+void ATesseraLevelInfo::StaticConstructor()
+{
+	const FGameMember Members[] = {{GAME_MEMBER(CameraSpace), GMK_Byte}};
+	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 }

@@ -6,6 +6,7 @@
 #include "GameLoginFixture.h"
 
 #include "engine/Session/GameEngine.h"
+#include "game/Rules/TesseraLevelInfo.h"
 
 #include <cmath>
 
@@ -191,4 +192,25 @@ TEST_F(CameraPlacementTest, TheControllersViewComesFromTheCamera)
 	EXPECT_NEAR(Location.Y, -50.f, 0.05f);
 	EXPECT_NEAR(Location.Z, 32.f, 0.05f);
 	EXPECT_EQ(Rotation.Yaw, 16384);
+}
+
+TEST_F(CameraPlacementTest, TheCameraSpaceComesFromTheZoneAndNeverPassesTheLastVariant)
+{
+	ATesseraLevelInfo* Zone = ::ConstructObject<ATesseraLevelInfo>(ATesseraLevelInfo::StaticClass(), GTransientPackage);
+	Pawn->Region.Zone = Zone;
+	const struct { BYTE Stored; BYTE Space; } Cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {255, 2}};
+	for (const auto& C : Cases)
+	{
+		Zone->CameraSpace = C.Stored;
+		EXPECT_EQ(Cam->GetCameraSpace(Pawn), C.Space) << INT(C.Stored);
+	}
+	// A placement in a zone of a large byte reads the last variant's offset.
+	FCameraModeParams& R = Immediate(CAM_Grab, 50.f, 0);
+	R.Offset[2] = FVector(0.f, 0.f, 10.f);
+	Zone->CameraSpace = 200;
+	Frame();
+	EXPECT_EQ(Cam->CameraSpace, 2);
+	// A zone without the byte counts as space 0.
+	Pawn->Region.Zone = Info;
+	EXPECT_EQ(Cam->GetCameraSpace(Pawn), 0);
 }
