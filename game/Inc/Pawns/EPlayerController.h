@@ -66,6 +66,8 @@ enum
 	PCF_IgnoreInput = 0x40,
 	PCF_InteractionGUIShown = 0x20,
 	PLAYER_SPEED_HISTORY = 10,
+	// Interaction types 1..8 (1 the hacking GUI), each with its GUI actor.
+	INTERACTION_GUI_TYPES = 8,
 };
 
 class AEPlayerController : public APlayerController
@@ -99,6 +101,8 @@ class AEPlayerController : public APlayerController
 	FLOAT WalkSpeedMax = 0.f;
 	FLOAT CrouchSpeedMin = 0.f;
 	FLOAT CrouchSpeedMax = 0.f;
+	AActor* InteractionGUIs[INTERACTION_GUI_TYPES] = {};
+	BYTE ActiveInteractionGUI = 0;
 	TArray<FControlRequest> ControlRequests;
 	INT DefaultControlValue = 0;
 	INT ControlValue = 0;
@@ -121,6 +125,13 @@ class AEPlayerController : public APlayerController
 	void RemoveControlRequest(AActor* Requester);
 	// The last entry's mode and value become the controller's; nothing with an empty list.
 	void ApplyTopControlRequest();
+
+	// --- Interaction GUI actors ---------------------------------------------------------------
+	// The GUI actor of a type 1..8, spawned of Class on first use and hidden; none for other types.
+	AActor* GetInteractionGUI(INT Type, UClass* Class);
+	// Shows or hides the type's GUI actor and marks it (and what is attached to it) as this player's.
+	void SetInteractionGUIVisible(INT Type, UBOOL bVisible, UBOOL bFlagsOnly);
+	UBOOL HasInteractionGUI() const;
 
 	// --- Services ----------------------------------------------------------------------------
 	// The cached trace between the two pawns' eyes: the actor in the way, or none.

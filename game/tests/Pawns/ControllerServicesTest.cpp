@@ -154,3 +154,37 @@ TEST_F(TimedEntryTest, ASightLineIsCachedForItsLifetimeThenTracedAgain)
 	EXPECT_EQ(C->GetTimedEntry(B, A), nullptr);
 	EXPECT_EQ(C->TimedEntries.Num(), 2);
 }
+
+TEST_F(ControllerServicesTest, GuiActorsOfTypesOneToEightShowAndHideWithTheirAttachments)
+{
+	AActor* Guis[8];
+	for (INT t = 0; t < 8; ++t) C->InteractionGUIs[t] = Guis[t] = NewActor();
+	// Type 8 lives in the last slot; types outside 1..8 have none.
+	C->SetInteractionGUIVisible(8, 1, 0);
+	EXPECT_EQ(C->ActiveInteractionGUI, 8);
+	EXPECT_TRUE(Guis[7]->HasFlag3(0x1));
+	EXPECT_TRUE(C->HasInteractionGUI());
+	C->SetInteractionGUIVisible(9, 1, 0);
+	C->SetInteractionGUIVisible(0, 1, 0);
+	EXPECT_EQ(C->ActiveInteractionGUI, 8);
+	// A scene whose attachments run in a circle is marked once each.
+	AActor* A = NewActor();
+	AActor* B = NewActor();
+	A->DrawType = B->DrawType = 8;
+	Guis[0]->Attached.AddItem(A);
+	A->Attached.AddItem(B);
+	B->Attached.AddItem(A);
+	C->SetInteractionGUIVisible(1, 1, 0);
+	EXPECT_TRUE(A->HasFlag3(0x1));
+	EXPECT_TRUE(B->HasFlag3(0x1));
+	EXPECT_TRUE(C->ControllerFlags & PCF_InteractionGUIShown);
+	for (INT t = 1; t <= 8; ++t) C->SetInteractionGUIVisible(t, 0, 0);
+	EXPECT_TRUE(B->HasFlag3(0x80));
+	EXPECT_FALSE(B->HasFlag3(0x1));
+	EXPECT_FALSE(C->HasInteractionGUI());
+	EXPECT_EQ(C->ActiveInteractionGUI, 0);
+	EXPECT_FALSE(C->ControllerFlags & PCF_InteractionGUIShown);
+	EXPECT_EQ(C->GetInteractionGUI(9, AActor::StaticClass()), nullptr);
+	EXPECT_EQ(C->GetInteractionGUI(2, AActor::StaticClass()), Guis[1]);
+	EXPECT_EQ(Guis[1]->Tag, FName(TEXT("GUI")));
+}
