@@ -157,6 +157,26 @@ class AEPawn : public APawn
 	FVector PreviousLocation;
 	FRotator PreviousRotation;
 	DWORD CullFlags = 0;
+	// The locomotion step (bit 0x1 of the flags runs it while the gate is above
+	// 0): per foot (first, second) the lock weights, the lock window and its
+	// release; the torso's lagging yaw and the three twist values the skeleton takes.
+	DWORD LocomotionStepFlags = 0;
+	FLOAT LocomotionStepGate = 0.f;
+	FLOAT FootLockAlpha[2] = {};
+	FLOAT FootLocked[2] = {};
+	FLOAT FootReleaseA[2] = {};
+	FLOAT FootReleaseB[2] = {};
+	DWORD FootLockState = 0;
+	FLOAT FootLockEnd[2] = {};
+	FLOAT FootReleaseWeight[2] = {};
+	FLOAT FootTurnLimit[2] = {};
+	FLOAT FootSpeedLimit[2] = {};
+	FLOAT TwistBlendA = 0.f, TwistBlendB = 0.f;
+	FLOAT SmoothedYaw = 0.f;
+	FLOAT TwistAmount[3] = {};
+	FLOAT TwistShare[3] = {};
+	FLOAT UpperBodyTwist = 0.f;
+	BYTE CrouchGaitStyle = 0;
 	// The walking speed fraction, always and while walking (the animation blends read them).
 	FLOAT PawnSpeedFraction = 0.f;
 	FLOAT PawnMovingFraction = 0.f;

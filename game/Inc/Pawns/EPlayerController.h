@@ -168,6 +168,8 @@ class AEPlayerController : public APlayerController
 	FVector GetInputDirection() const;
 	// Once per walking frame: the pawn's ground speed from the stick, its idle time, the walking camera.
 	void UpdateWalkSpeed();
+	// The torso twist and the crouched foot lock from the frame time; 0 without a pawn or mesh instance.
+	INT UpdateLocomotion(FLOAT DeltaTime);
 	// Script may slow the camera's look speed; without an answer it stays Speed.
 	FLOAT eventReduceCameraSpeed(FLOAT Speed);
 };

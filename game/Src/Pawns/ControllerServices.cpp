@@ -28,6 +28,7 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
 	if (!Pawn) return Ticked;
 	ControllerFlags &= ~PlayerControllerFlag;
+	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.
 	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)
 	{

@@ -80,10 +80,20 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(ReactAnimD), GMK_Name}, {GAME_MEMBER(ReactAnimE), GMK_Name}, {GAME_MEMBER(ReactAnimE2), GMK_Name},
 		{GAME_MEMBER(ReactFollowUpAnim), GMK_Name}, {GAME_MEMBER(LocationMarker), GMK_Object}, {GAME_MEMBER(NavMaskActor), GMK_Object},
 		{GAME_MEMBER(NavMaskName), GMK_Name}, {GAME_MEMBER(PreviousLocation), GMK_Vector}, {GAME_MEMBER(PreviousRotation), GMK_Rotator},
-		{GAME_MEMBER(CullFlags), GMK_Int}, {GAME_MEMBER(PawnSpeedFraction), GMK_Float}, {GAME_MEMBER(PawnMovingFraction), GMK_Float}, {GAME_MEMBER(RecyclingMesh), GMK_Object}, {GAME_MEMBER(SavedPhysics), GMK_Byte},
+		{GAME_MEMBER(CullFlags), GMK_Int}, {GAME_MEMBER(PawnSpeedFraction), GMK_Float}, {GAME_MEMBER(PawnMovingFraction), GMK_Float},
+		{GAME_MEMBER(LocomotionStepFlags), GMK_Int}, {GAME_MEMBER(LocomotionStepGate), GMK_Float},
+		{GAME_MEMBER(FootLockAlpha), GMK_Float, 2}, {GAME_MEMBER(FootLocked), GMK_Float, 2}, {GAME_MEMBER(FootReleaseA), GMK_Float, 2},
+		{GAME_MEMBER(FootReleaseB), GMK_Float, 2}, {GAME_MEMBER(FootLockState), GMK_Int}, {GAME_MEMBER(FootLockEnd), GMK_Float, 2},
+		{GAME_MEMBER(FootReleaseWeight), GMK_Float, 2}, {GAME_MEMBER(FootTurnLimit), GMK_Float, 2}, {GAME_MEMBER(FootSpeedLimit), GMK_Float, 2},
+		{GAME_MEMBER(TwistBlendA), GMK_Float}, {GAME_MEMBER(TwistBlendB), GMK_Float}, {GAME_MEMBER(SmoothedYaw), GMK_Float},
+		{GAME_MEMBER(TwistAmount), GMK_Float, 3}, {GAME_MEMBER(TwistShare), GMK_Float, 3}, {GAME_MEMBER(UpperBodyTwist), GMK_Float},
+		{GAME_MEMBER(CrouchGaitStyle), GMK_Byte}, {GAME_MEMBER(RecyclingMesh), GMK_Object}, {GAME_MEMBER(SavedPhysics), GMK_Byte},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;
+	// The step runs for the player's character; the gate lets the skeleton take its weights.
+	LocomotionStepFlags = 0x1;
+	LocomotionStepGate = 1.f;
 	// A pawn collides with the world and with other actors.
 	ActorFlags2 |= AF2_IsPawn;
 	ActorFlags3 |= AF3_CollideWorld | AF3_CollideActors;
