@@ -23,4 +23,6 @@ class ATesseraGameInfo : public AGameInfo
 	// Spawns the controller and the pawn at a player start, possesses the pawn
 	// and sets it walking. None with Error when the level cannot take them.
 	APlayerController* Login(const FString& Portal, const FString& Options, FString& Error);
+	// Every map load reads the system ini's "UseSkelMeshRecycling" of section "Init".
+	void PostBeginPlay() override;
 };

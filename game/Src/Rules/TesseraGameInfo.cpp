@@ -8,6 +8,8 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "game/Pawns/EPawn.h"
+#include "core/System/ConfigCache.h"
+#include "core/Base/CoreGlobals.h"
 #include "game/Pawns/EPlayerController.h"
 
 IMPLEMENT_CLASS(ATesseraGameInfo)
@@ -88,4 +90,12 @@ APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString&
 	if (AEPlayerController* Player = Cast<AEPlayerController>(Controller)) Player->SetupPlayer();
 	MarkLoggedIn(*Controller);
 	return Controller;
+}
+
+void ATesseraGameInfo::PostBeginPlay()
+{
+	AGameInfo::PostBeginPlay();
+	UBOOL bRecycling = 0;
+	if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("UseSkelMeshRecycling"), bRecycling);
+	appSetSkelMeshRecycling(bRecycling);
 }
