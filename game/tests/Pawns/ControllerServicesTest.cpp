@@ -188,3 +188,26 @@ TEST_F(ControllerServicesTest, GuiActorsOfTypesOneToEightShowAndHideWithTheirAtt
 	EXPECT_EQ(C->GetInteractionGUI(2, AActor::StaticClass()), Guis[1]);
 	EXPECT_EQ(Guis[1]->Tag, FName(TEXT("GUI")));
 }
+
+TEST_F(TimedEntryTest, TheTickAgesEntriesAndDropsStaleOnesAndThoseOfDepartingPawns)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	APawn* Own = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, -60)));
+	APawn* A = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-60, 0, -60)));
+	APawn* B = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 0, -60)));
+	APawn* D = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(60, 40, -60)));
+	C->Pawn = Own;
+	C->GetTimedEntry(A, B);
+	C->GetTimedEntry(A, D);
+	C->GetTimedEntry(B, A);
+	ASSERT_EQ(C->TimedEntries.Num(), 3);
+	// The first is nearly ten lifetimes old; the second's pawn is on its way out.
+	C->TimedEntries(0).Age = 10.f * C->TimedEntries(0).Lifetime - 0.05f;
+	D->ActorFlags1 |= AF1_PendingDestroy;
+	C->Tick(0.1f, 0);
+	ASSERT_EQ(C->TimedEntries.Num(), 1);
+	EXPECT_EQ(C->TimedEntries(0).PawnA, B);
+	EXPECT_NEAR(C->TimedEntries(0).Age, 0.1f, 1e-6f);
+	// The speed history's first entry goes to slot 1.
+	EXPECT_EQ(C->SpeedHistoryIndex, 1);
+}
