@@ -126,6 +126,10 @@ class AEPlayerController : public APlayerController
 	// The last entry's mode and value become the controller's; nothing with an empty list.
 	void ApplyTopControlRequest();
 
+	// The nearest other character that passes the Flags' tests (see FindNearestPawn's
+	// source for the bits), with its distance (-1 when none).
+	APawn* FindNearestPawn(BYTE Flags, FLOAT MaxDistance, FLOAT MaxAngle, FLOAT& OutDistance);
+
 	// --- Interaction GUI actors ---------------------------------------------------------------
 	// The GUI actor of a type 1..8, spawned of Class on first use and hidden; none for other types.
 	AActor* GetInteractionGUI(INT Type, UClass* Class);

@@ -211,3 +211,37 @@ TEST_F(TimedEntryTest, TheTickAgesEntriesAndDropsStaleOnesAndThoseOfDepartingPaw
 	// The speed history's first entry goes to slot 1.
 	EXPECT_EQ(C->SpeedHistoryIndex, 1);
 }
+
+TEST_F(TimedEntryTest, TheNearestCharacterPassesTheFlagsTestsAndAConsciousOneWins)
+{
+	AEPlayerController* Me = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	APawn* Own = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, -60)));
+	Me->Pawn = Own;
+	auto Character = [this](const FVector& At, INT Health) {
+		AController* C = static_cast<AController*>(Place(AController::StaticClass(), At));
+		AEPawn* P = static_cast<AEPawn*>(Place(AEPawn::StaticClass(), At));
+		C->Pawn = P;
+		P->Controller = C;
+		P->Health = Health;
+		P->ActorFlags4 |= 0x10000;
+		return P;
+	};
+	AEPawn* Near = Character(FVector(20, 0, -60), 0);
+	AEPawn* Mid = Character(FVector(0, 40, -60), 50);
+	AEPawn* Far = Character(FVector(-80, 0, -60), 50);
+	Mid->PawnFlagsB |= PAFB_Blind;
+	FLOAT Distance = 0.f;
+	const struct { const char* What; BYTE Flags; FLOAT MaxDistance, MaxAngle; APawn* Found; FLOAT Dist; } Cases[] = {
+		{"the dead are skipped", 0, 5000.f, 361.f, Mid, 40.f},
+		{"unless asked for", 0x01, 5000.f, 361.f, Near, 20.f},
+		{"the blind are skipped on request", 0x40, 5000.f, 361.f, Far, 80.f},
+		{"within a distance", 0x48, 50.f, 361.f, nullptr, -1.f},
+		{"within an angle of the facing (+X)", 0x21, 5000.f, 30.f, Near, 20.f},
+		{"the default angle never tests", 0x20, 5000.f, 361.f, Mid, 40.f},
+	};
+	for (const auto& K : Cases)
+	{
+		EXPECT_EQ(Me->FindNearestPawn(K.Flags, K.MaxDistance, K.MaxAngle, Distance), K.Found) << K.What;
+		EXPECT_NEAR(Distance, K.Dist, 1e-3f) << K.What;
+	}
+}
