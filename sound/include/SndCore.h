@@ -45,3 +45,22 @@ void SND_fn_vDisplayErrorEx(int32_t Kind, const char* Detail, int32_t Level);
 const char* SND_fn_szErrorText(int32_t Kind);
 // The host's error output; null (the default) shows nothing. Returns the previous one.
 SndErrorOutput SND_fn_pfnSetErrorOutput(SndErrorOutput Output);
+
+// Blocks whose start is a multiple of the alignment (rounded up to 4 bytes;
+// 0 counts as 4). A reallocation frees the old block even when it fails.
+void* SND_fn_pvMallocSndAligned(uint32_t Size, uint32_t Alignment);
+void SND_fn_vFreeSndAligned(void* Block, uint32_t Alignment);
+void* SND_fn_pvReAllocSndAligned(void* Block, uint32_t Size, uint32_t Alignment);
+
+// The engine's assertion entry points; they do nothing here.
+void snd_assert(const char* File, int32_t Line, const char* Expression);
+void snd_assert_message(const char* File, int32_t Line, const char* Expression, const char* Message);
+
+// The processor test of the engine's start-up: false, with a report, when the
+// processor lacks what the mixing code needs.
+bool SND_fn_bInitMallocSnd();
+void SND_fn_vDesInitMallocSnd();
+// Whether the processor has the multimedia instructions; a test may put its own
+// answer in. Returns the previous query.
+using SndProcessorQuery = bool (*)();
+SndProcessorQuery SND_fn_pfnSetProcessorQuery(SndProcessorQuery Query);

@@ -22,11 +22,6 @@ bool SND_fn_bDeleteFile(const char* Path);
 bool SND_fn_bTestFileExistSnd(const char* Path);
 char SND_fn_cGetDirectorySeparator();
 
-// Where data files are looked for; the name must end with a separator.
-void SND_fn_vSetMasterDirectory(const char* Directory);
-// Writes the full path of a data file (master directory first, then the name as
-// given); the name unchanged, with a report, when it is found nowhere.
-void SND_fn_vResolveFileName(const char* Name, char* Out, uint32_t Size);
 
 // Asynchronous stream files.
 using SndStreamHandle = intptr_t;

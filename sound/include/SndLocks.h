@@ -26,3 +26,17 @@ public:
 	SndToolLock(const SndToolLock&) = delete;
 	SndToolLock& operator=(const SndToolLock&) = delete;
 };
+
+// Holds the main lock for a scope, recording the taker's module and line.
+class SndMainLock
+{
+public:
+	SndMainLock(const char* Module, int Line)
+	{
+		SND_fn_vEnterCriticalSectionThreadSnd_();
+		SND_fn_vTraceThreadsnd(Module, Line);
+	}
+	~SndMainLock() { SND_fn_vQuitCriticalSectionThreadSnd(); }
+	SndMainLock(const SndMainLock&) = delete;
+	SndMainLock& operator=(const SndMainLock&) = delete;
+};

@@ -33,6 +33,9 @@ protected:
 		Previous = SND_fn_pfnSetErrorOutput(SndCaptureReport);
 		SND_fn_vInitErrorSnd();
 		SND_fn_vInitThreadSnd();
+		// The start-up gives both locks back, as the engine's does.
+		QuitCriticalSectionTool();
+		SND_fn_vQuitCriticalSectionThreadSnd();
 	}
 	void TearDown() override { SND_fn_pfnSetErrorOutput(Previous); }
 

@@ -17,7 +17,6 @@ namespace
 {
 int Fd(SndFileHandle File) { return static_cast<int>(File); }
 
-char GMasterDirectory[257] = {};
 } // namespace
 
 SndFileHandle SND_fn_hOpenFileReadSnd(const char* Path)
@@ -111,43 +110,3 @@ bool SND_fn_bTestFileExistSnd(const char* Path)
 }
 
 char SND_fn_cGetDirectorySeparator() { return '\\'; }
-
-void SND_fn_vSetMasterDirectory(const char* Directory)
-{
-	const size_t Length = Directory ? std::strlen(Directory) : 0;
-	if (Length == 0 || (Directory[Length - 1] != '\\' && Directory[Length - 1] != '/'))
-	{
-		SND_fn_vDisplayError(SND_ERR_WARNING,
-			"Error in SND_fn_vSetMasterDirectory : path string must include final \\ or /.");
-		return;
-	}
-	std::snprintf(GMasterDirectory, sizeof GMasterDirectory, "%s", Directory);
-	for (char* P = GMasterDirectory; *P; ++P)
-		if (*P == '/')
-			*P = '\\';
-}
-
-void SND_fn_vResolveFileName(const char* Name, char* Out, uint32_t Size)
-{
-	if (!Out || Size == 0)
-		return;
-	Out[0] = 0;
-	if (!Name)
-		return;
-	if (GMasterDirectory[0])
-	{
-		const std::string Full = std::string(GMasterDirectory) + Name;
-		if (Full.size() < Size && SND_fn_bTestFileExistSnd(Full.c_str()))
-		{
-			std::memcpy(Out, Full.c_str(), Full.size() + 1);
-			return;
-		}
-	}
-	if (!SND_fn_bTestFileExistSnd(Name))
-	{
-		char Text[300];
-		std::snprintf(Text, sizeof Text, "File %s cannot be found in any DataDirectory", Name);
-		SND_fn_vDisplayError(SND_ERR_OPEN_FILE, Text);
-	}
-	std::snprintf(Out, Size, "%s", Name);
-}

@@ -60,15 +60,22 @@ void Quit(SndLock& Lock, int& Held)
 }
 } // namespace
 
+// Both locks are created owned by the starting thread, which gives them back
+// in the order of the engine's start-up.
 void SND_fn_vInitThreadSnd()
 {
 	GEngineLock.Present = true;
 	GToolLock.Present = true;
 	GLocksCreated = true;
+	Enter(GEngineLock, GEngineHeld);
+	Enter(GToolLock, GToolHeld);
 }
 
+// The caller holds the main lock once more than it took it; that hold is given
+// back before the handles go. Other threads must have stopped by now.
 void SND_fn_vDesInitThreadSnd()
 {
+	Quit(GEngineLock, GEngineHeld);
 	GEngineLock.Present = false;
 	GToolLock.Present = false;
 }

@@ -1,6 +1,7 @@
 #include "SStream.h"
 
 #include "sound/SndCore.h"
+#include "sound/SndDirectories.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -39,6 +39,8 @@ TEST_F(SndLocksTest, LocksAfterShutdownReportAndDoNotBlock)
 	QuitCriticalSectionTool();
 	SND_fn_vQuitCriticalSectionThreadSnd();
 	SND_fn_vInitThreadSnd();
+	QuitCriticalSectionTool();
+	SND_fn_vQuitCriticalSectionThreadSnd();
 	std::thread Other([] {
 		EnterCriticalSectionTool_();
 		QuitCriticalSectionTool();
