@@ -1,0 +1,185 @@
+#include "sound/SndDataWriter.h"
+
+#include "sound/SndEvent.h"
+#include "sound/SndFile.h"
+#include "sound/SndMaps.h"
+#include "sound/SndProject.h"
+#include "sound/SndResource.h"
+#include "sound/SndToc.h"
+
+#include <cstring>
+
+namespace
+{
+void Put(std::vector<uint8_t>& Out, size_t At, uint32_t Value)
+{
+	for (int i = 0; i < 4; ++i)
+		Out[At + i] = static_cast<uint8_t>(Value >> (8 * i));
+}
+
+void Append(std::vector<uint8_t>& Out, uint32_t Value)
+{
+	Out.resize(Out.size() + 4);
+	Put(Out, Out.size() - 4, Value);
+}
+
+void Align(std::vector<uint8_t>& Out) { Out.resize((Out.size() + 3) & ~size_t(3)); }
+
+int32_t Real(float V) { return static_cast<int32_t>(V * 65536.0f); }
+
+std::vector<uint8_t> MapBlock(const SndWriterMap& M, uint32_t SubBlockFileOffset, std::vector<uint8_t>& SubBlock)
+{
+	std::vector<uint8_t> B(SND_C_MAP_BLOCK_HEADER, 0);
+	const uint32_t EventCount = static_cast<uint32_t>(M.Events.size());
+	const uint32_t ResourceCount = static_cast<uint32_t>(M.Samples.size());
+	// Events.
+	Put(B, 4, static_cast<uint32_t>(B.size()));
+	Put(B, 8, EventCount);
+	for (uint32_t i = 0; i < EventCount; ++i)
+	{
+		const SndWriterEvent& E = M.Events[i];
+		std::vector<uint8_t> R(SND_C_EVENT_RECORD, 0);
+		Put(R, 0, SND_fn_ulWriterEditorId(M.Fix, i));
+		Put(R, 4, SND_EVENT_PLAY);
+		Put(R, 8, SND_fn_ulWriterEditorId(M.Fix, i < ResourceCount ? i : 0));
+		Put(R, 12, static_cast<uint32_t>(E.PitchVariation));
+		Put(R, 16, 0x10000);
+		for (uint32_t k = 28; k < 44; k += 4)
+			Put(R, k, static_cast<uint32_t>(-2 * 0x10000));
+		Put(R, 52, E.FadeOutAllowed);
+		Put(R, 56, E.KeptUpdated);
+		Put(R, 68, E.DopplerAllowed);
+		Put(R, 76, E.PositionalPan);
+		B.insert(B.end(), R.begin(), R.end());
+	}
+	// Resources, with their data one after another in the sub-block.
+	Put(B, 12, static_cast<uint32_t>(B.size()));
+	Put(B, 16, ResourceCount);
+	std::vector<uint32_t> DataOffsets;
+	for (uint32_t i = 0; i < ResourceCount; ++i)
+	{
+		const SndWriterSample& S = M.Samples[i];
+		DataOffsets.push_back(static_cast<uint32_t>(SubBlock.size()));
+		const size_t Bytes = S.Frames.size() * 2;
+		for (int16_t F : S.Frames)
+		{
+			SubBlock.push_back(static_cast<uint8_t>(F & 0xFF));
+			SubBlock.push_back(static_cast<uint8_t>((static_cast<uint16_t>(F) >> 8) & 0xFF));
+		}
+		Align(SubBlock);
+		SndBankSample R = {};
+		R.EditorId = SND_fn_ulWriterEditorId(M.Fix, i);
+		R.Type = TYPE_SAMPLE;
+		R.DataSize = static_cast<uint32_t>(Bytes);
+		R.Looping = S.Looping;
+		R.FrameRate = S.Rate;
+		R.RateWord = S.Rate;
+		R.Bits = 16;
+		R.Channels = S.Channels;
+		R.DataFormat = SND_C_DATA_PCM;
+		R.StreamDataOffset = -1;
+		R.BufferPairs = 1;
+		R.LoopFrames = S.Looping ? static_cast<uint32_t>(S.Frames.size() / (S.Channels ? S.Channels : 1)) : 0;
+		uint8_t Raw[SND_C_RESOURCE_RECORD];
+		std::memcpy(Raw, &R, sizeof Raw);
+		B.insert(B.end(), Raw, Raw + sizeof Raw);
+	}
+	// The sub-map fix: one reference per resource, one kind-0 sub-block.
+	const uint32_t SubMaps = static_cast<uint32_t>(B.size());
+	Put(B, 20, SubMaps);
+	Put(B, 24, 1);
+	const uint32_t References = SND_C_SUBMAP_RECORD, Blocks = References + ResourceCount * SND_C_RESOURCE_REFERENCE;
+	std::vector<uint8_t> S(Blocks + SND_C_SUBBLOCK_DESCRIPTOR, 0);
+	Put(S, 0, static_cast<uint32_t>(SND_C_SUBMAP_FIX));
+	Put(S, 4, References);
+	Put(S, 8, ResourceCount);
+	Put(S, 12, Blocks);
+	Put(S, 16, 1);
+	for (uint32_t i = 0; i < ResourceCount; ++i)
+	{
+		Put(S, References + i * 8, SND_fn_ulWriterEditorId(M.Fix, i));
+		Put(S, References + i * 8 + 4, DataOffsets[i]);
+	}
+	Put(S, Blocks, 0);
+	Put(S, Blocks + 4, static_cast<uint32_t>(SubBlock.size()));
+	Put(S, Blocks + 8, static_cast<uint32_t>(SubBlock.size()));
+	Put(S, Blocks + 12, SubBlockFileOffset);
+	B.insert(B.end(), S.begin(), S.end());
+	return B;
+}
+} // namespace
+
+uint32_t SND_fn_ulWriterEditorId(bool Fix, uint32_t Index) { return (Fix ? 0x80000000u : 0u) | (Index & 0xFFFF); }
+
+std::vector<uint8_t> SND_fn_aBuildProjectFile(float SaturationDistance, const std::vector<std::string>& KnownFiles)
+{
+	std::vector<uint8_t> F(SND_C_PROJECT_HEADER, 0);
+	Put(F, 0, SND_C_ENGINE_VERSION);
+	Put(F, 4, SND_C_PROJECT_NAME_LENGTH);
+	std::memcpy(&F[8], "MAP ", 4);
+	Put(F, 24, 4); // streams
+	Put(F, 56, SND_C_PROJECT_HEADER);
+	Put(F, 108, 1);
+	Put(F, 112, 0);
+	Put(F, 184, static_cast<uint32_t>(Real(SaturationDistance)));
+	for (size_t k = 188; k < 200; k += 4)
+		Put(F, k, static_cast<uint32_t>(-0x10000));
+	// The SndToc: every known file in its bucket, none of them localised.
+	std::vector<std::vector<std::string>> Buckets(SND_C_SNDTOC_BUCKETS);
+	for (const std::string& Name : KnownFiles)
+	{
+		const int32_t Key = SND_fn_lGenerateSndTocKey(Name.c_str());
+		if (Key >= 0)
+			Buckets[Key].push_back(Name);
+	}
+	for (const std::vector<std::string>& Bucket : Buckets)
+	{
+		Append(F, static_cast<uint32_t>(Bucket.size()));
+		for (const std::string& Name : Bucket)
+		{
+			uint8_t Entry[SND_C_SNDTOC_ENTRY] = {};
+			std::memcpy(Entry, Name.c_str(), Name.size() < SND_C_SNDTOC_NAME - 1 ? Name.size() : SND_C_SNDTOC_NAME - 1);
+			F.insert(F.end(), Entry, Entry + sizeof Entry);
+		}
+	}
+	Put(F, 60, static_cast<uint32_t>(F.size() - SND_C_PROJECT_HEADER));
+	return F;
+}
+
+std::vector<uint8_t> SND_fn_aBuildMapsFile(const std::vector<SndWriterMap>& Maps)
+{
+	const uint32_t Count = static_cast<uint32_t>(Maps.size());
+	std::vector<uint8_t> F(SND_C_MAPS_HEADER + Count * SND_C_MAP_DESCRIPTOR, 0);
+	Put(F, 0, SND_C_ENGINE_VERSION);
+	Put(F, 4, SND_C_MAPS_HEADER);
+	Put(F, 8, Count);
+	for (uint32_t i = 0; i < Count; ++i)
+	{
+		const SndWriterMap& M = Maps[i];
+		// The sub-block's place is known once the block's size is: build twice.
+		std::vector<uint8_t> SubBlock;
+		const uint32_t BlockAt = static_cast<uint32_t>(F.size());
+		const size_t BlockSize = MapBlock(M, 0, SubBlock).size();
+		SubBlock.clear();
+		const std::vector<uint8_t> Block = MapBlock(M, BlockAt + static_cast<uint32_t>(BlockSize), SubBlock);
+		const size_t D = SND_C_MAPS_HEADER + static_cast<size_t>(i) * SND_C_MAP_DESCRIPTOR;
+		Put(F, D, M.Fix ? 1 : 0);
+		Put(F, D + 4, static_cast<uint32_t>(M.MapId));
+		Put(F, D + 8, BlockAt);
+		Put(F, D + 12, static_cast<uint32_t>(Block.size()));
+		std::memcpy(&F[D + 16], M.Name.c_str(), M.Name.size() < 32 ? M.Name.size() : 32);
+		F.insert(F.end(), Block.begin(), Block.end());
+		F.insert(F.end(), SubBlock.begin(), SubBlock.end());
+	}
+	return F;
+}
+
+bool SND_fn_bWriteDataFile(const char* Path, const std::vector<uint8_t>& Bytes)
+{
+	const SndFileHandle File = SND_fn_hOpenFileWriteSnd(Path);
+	if (File == SND_C_INVALID_FILE)
+		return false;
+	const bool Ok = SND_fn_ulWriteFileSnd(File, static_cast<uint32_t>(Bytes.size()), Bytes.data()) == Bytes.size();
+	SND_fn_vCloseFileSnd(File);
+	return Ok;
+}
