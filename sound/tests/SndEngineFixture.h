@@ -11,6 +11,7 @@
 #include "sound/SndDataWriter.h"
 #include "sound/SndDirectories.h"
 #include "sound/SndMaps.h"
+#include "sound/SndMath.h"
 #include "sound/SndProject.h"
 #include "sound/SndSound3D.h"
 #include "sound/SndTimer.h"

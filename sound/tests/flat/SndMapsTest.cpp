@@ -1,0 +1,131 @@
+// Sound maps: the fix and a level map, sub-map fixes, direct addressing, and
+// maps files whose offsets and sizes do not fit refused with their report.
+#include "SndEngineFixture.h"
+
+namespace
+{
+class SndMapsTest : public SndEngineTest
+{
+protected:
+	void SetUp() override
+	{
+		SndEngineTest::SetUp();
+		ASSERT_TRUE(Started);
+		ASSERT_TRUE(LoadTestProject());
+	}
+	static void Put(std::vector<uint8_t>& F, size_t At, uint32_t V)
+	{
+		for (int i = 0; i < 4; ++i)
+			F[At + i] = static_cast<uint8_t>(V >> (8 * i));
+	}
+	static uint32_t Get(const std::vector<uint8_t>& F, size_t At)
+	{
+		return F[At] | F[At + 1] << 8 | F[At + 2] << 16 | static_cast<uint32_t>(F[At + 3]) << 24;
+	}
+};
+
+TEST_F(SndMapsTest, FixAndLevelMaps)
+{
+	EXPECT_FALSE(SND_fn_bLoadMap("Level1") && SND_fn_bLoadMap("Fix"));
+	EXPECT_EQ(CountReports(8, "ERROR: Cannot load Map Fix, another Map is already loaded."), 1);
+	EXPECT_TRUE(SND_fn_bUnloadCurrentMap());
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	EXPECT_TRUE(SND_fn_bLoadMap("fix"));
+	ASSERT_TRUE(SND_fn_bLoadMap("Level1"));
+	const SndMapState& Fix = SND_fn_stGetMapState(true);
+	const SndMapState& Current = SND_fn_stGetMapState(false);
+	EXPECT_EQ(Fix.Parts[0].EventCount, 2u);
+	EXPECT_EQ(Fix.Parts[0].SubMapFixLoaded, 1u);
+	EXPECT_EQ(Current.Parts[0].MapId, 2);
+	// The level map's name again reloads nothing; another map replaces it.
+	const SndEvent* LevelEvent = SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(false, 0));
+	ASSERT_NE(LevelEvent, nullptr);
+	EXPECT_TRUE(SND_fn_bLoadMap("LEVEL1"));
+	EXPECT_EQ(SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(false, 0)), LevelEvent);
+	ASSERT_TRUE(SND_fn_bLoadMap("Level2"));
+	EXPECT_EQ(Current.Parts[0].MapId, 3);
+	EXPECT_STREQ(Current.Name, "Level2");
+	// Direct addressing: bit 31 the fix; the index in the low bits; -2 none.
+	const SndEvent* Second = SND_fn_pGetBinEvent(SND_fn_ulWriterEditorId(true, 1));
+	ASSERT_NE(Second, nullptr);
+	EXPECT_EQ(Second->EditorId, SND_fn_ulWriterEditorId(true, 1));
+	EXPECT_TRUE(Second->Prepared);
+	ASSERT_NE(Second->Resource, nullptr);
+	EXPECT_EQ(Second->Resource, SND_fn_pstGetResFromEdIdSnd(SND_fn_ulWriterEditorId(true, 1)));
+	EXPECT_TRUE(Second->Resource->Loaded);
+	EXPECT_EQ(SND_fn_pGetBinRes(SND_C_NO_EDITOR_ID), nullptr);
+	EXPECT_EQ(SND_fn_pGetBinEvent(SND_fn_ulWriterEditorId(true, 7)), nullptr);
+	EXPECT_EQ(SND_fn_lGetNumberOfEvents(), 3);
+	SndEventHandle List[2];
+	EXPECT_FALSE(SND_fn_bGetListOfEvents(List, 2));
+	EXPECT_TRUE(SND_fn_bUnloadCurrentMap());
+	EXPECT_FALSE(SND_fn_bUnloadCurrentMap());
+	EXPECT_EQ(CountReports(8, "ERROR: Cannot unload Map Fix."), 1);
+	EXPECT_FALSE(SND_fn_bLoadMap("Nowhere"));
+	EXPECT_EQ(CountReports(8, "ERROR: Cannot load map, can't find map in Maps BigFile."), 1);
+}
+
+TEST_F(SndMapsTest, CorruptedMapsFilesAreRefused)
+{
+	const std::vector<uint8_t> Good = SND_fn_aBuildMapsFile(SndTestMaps());
+	const size_t Descriptor = SND_C_MAPS_HEADER; // the fix's
+	const size_t Block = Get(Good, Descriptor + 8);
+	const size_t SubMaps = Block + Get(Good, Block + 20);
+	const size_t SubBlocks = SubMaps + Get(Good, SubMaps + 12);
+	const size_t References = SubMaps + Get(Good, SubMaps + 4);
+	struct Case
+	{
+		const char* What;
+		size_t At;
+		uint32_t Value;
+		int32_t Code;
+		const char* Report;
+	} Cases[] = {
+		{"version", 0, 0x00120011, 13, "ERROR: Invalid Maps BigFile version number."},
+		{"descriptors past the file", 8, 0x10000000, 13, "ERROR: Maps file is corrupted."},
+		{"block past the file", Descriptor + 12, 0x7FFFFFF0, 13, "ERROR: Maps file is corrupted."},
+		{"block smaller than its header", Descriptor + 12, 8, 13, "ERROR: Maps file is corrupted."},
+		{"events past the block", Block + 8, 0x00FFFFFF, 13, "ERROR: Maps file is corrupted."},
+		{"resources past the block", Block + 12, 0xFFFFFF00, 13, "ERROR: Maps file is corrupted."},
+		{"sub-map lists past the block", SubMaps + 8, 0x01000000, 13, "ERROR: Maps file is corrupted."},
+		// Four bytes more than the buffer, still inside the file.
+		{"sub-block read larger than its buffer", SubBlocks + 8, Get(Good, SubBlocks + 4) + 4, 13, "ERROR: Maps file is corrupted."},
+		{"sub-block past the file", SubBlocks + 12, 0x7FFFFFFF, 13, "ERROR: Maps file is corrupted."},
+		{"sub-block of an unknown kind", SubBlocks, 7, 13, "ERROR: Maps file is corrupted."},
+		{"sample past its sub-block", References + 4, 0x00FFFFFF, 8, "ERROR: Resource 0 from the group 32768 cannot be loaded."},
+		{"no sub-map fix", SubMaps, 5, 8, "ERROR: Cannot find SubMap."},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		std::vector<uint8_t> F = Good;
+		Put(F, C.At, C.Value);
+		WriteFile("MAPS.SM0", F);
+		// The maps file is read again after a failed load.
+		SND_fn_bUnloadBinaryProject();
+		ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+		SndReports().clear();
+		EXPECT_FALSE(SND_fn_bLoadMap("Fix"));
+		EXPECT_EQ(CountReports(C.Code, C.Report), 1);
+		EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
+		EXPECT_EQ(SND_fn_stGetMapState(true).Parts[0].MapId, SND_C_NO_MAP);
+	}
+	// A good file loads after all of them.
+	WriteFile("MAPS.SM0", Good);
+	SND_fn_bUnloadBinaryProject();
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
+}
+
+TEST_F(SndMapsTest, SubMapsChangeOnTheCurrentMap)
+{
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	EXPECT_TRUE(SND_fn_bChangeSubMap(SND_C_NO_MAP));
+	EXPECT_FALSE(SND_fn_bChangeSubMap(4));
+	EXPECT_EQ(CountReports(8, "ERROR: Cannot find SubMap."), 1);
+	EXPECT_EQ(SND_fn_stGetMapState(true).Parts[0].CurrentSubMap, SND_C_NO_MAP);
+	SND_fn_bUnloadBinaryProject();
+	EXPECT_FALSE(SND_fn_bChangeSubMap(4));
+	EXPECT_EQ(CountReports(8, "No map is currenlty loaded; cannot change SubMap."), 1);
+}
+} // namespace
