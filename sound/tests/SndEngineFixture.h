@@ -52,7 +52,7 @@ protected:
 	void SetUp() override
 	{
 		SndTest::SetUp();
-		PreviousBackend = dsnd::SetBackend(&Device);
+		PreviousBackend = dsnd::SetBackend(Chosen ? Chosen : &Device);
 		PreviousQueue = dsnd::SetTimerQueue(&Timers);
 		SndManualNow() = 10 * SND_C_TEST_SECOND;
 		const SndCounter Manual = {[](int64_t* V) { *V = SndManualNow(); return true; },
@@ -91,6 +91,8 @@ protected:
 	SndOptionsFolder Options;
 	std::string Data;
 	dsnd::RecordingBackend Device;
+	// Another device a test starts the engine on (the recording one when null).
+	dsnd::Backend* Chosen = nullptr;
 	dsnd::ManualTimerQueue Timers;
 	dsnd::Backend* PreviousBackend = nullptr;
 	dsnd::TimerQueue* PreviousQueue = nullptr;
