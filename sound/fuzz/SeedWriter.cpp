@@ -1,0 +1,45 @@
+// Writes the seed inputs of the project and maps fuzz targets: the smallest
+// good files the data writer makes, and a few that bend one field.
+#include "sound/SndDataWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+SndWriterSample Tone(uint32_t Frames, uint32_t Looping)
+{
+	SndWriterSample S{22050, 1, Looping, std::vector<int16_t>(Frames)};
+	for (uint32_t i = 0; i < Frames; ++i)
+		S.Frames[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(i * 0.1)));
+	return S;
+}
+
+void Put(std::vector<uint8_t>& F, size_t At, uint32_t V)
+{
+	for (int i = 0; i < 4 && At + i < F.size(); ++i)
+		F[At + i] = static_cast<uint8_t>(V >> (8 * i));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc != 3)
+	{
+		std::fprintf(stderr, "usage: SeedWriter <project seeds> <maps seeds>\n");
+		return 1;
+	}
+	const std::string Projects = std::string(argv[1]) + "/", Maps = std::string(argv[2]) + "/";
+	const std::vector<uint8_t> Project = SND_fn_aBuildProjectFile(5.0f, {"MAPS.SM0", "MAPS.LM0"});
+	std::vector<uint8_t> Tables = Project;
+	Put(Tables, 68, 0), Put(Tables, 72, 1); // one reverb row over the SndToc's bytes
+	bool Ok = SND_fn_bWriteDataFile((Projects + "project").c_str(), Project) &&
+		SND_fn_bWriteDataFile((Projects + "project-reverb-row").c_str(), Tables);
+	const std::vector<SndWriterMap> Set = {{"Fix", true, 1, {Tone(64, 0), Tone(96, 1)}, {{}, {}}},
+		{"Level1", false, 2, {Tone(48, 0)}, {{}}}};
+	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps").c_str(), SND_fn_aBuildMapsFile(Set));
+	const std::vector<SndWriterMap> Small = {{"Fix", true, 1, {Tone(16, 0)}, {{}}}};
+	Ok = Ok && SND_fn_bWriteDataFile((Maps + "maps-small").c_str(), SND_fn_aBuildMapsFile(Small));
+	return Ok ? 0 : 1;
+}
