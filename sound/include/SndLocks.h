@@ -8,6 +8,8 @@ void SND_fn_vDesInitThreadSnd();
 void SND_fn_vEnterCriticalSectionThreadSnd_();
 void SND_fn_vQuitCriticalSectionThreadSnd();
 void SND_fn_vTraceThreadsnd(const char* Module, int Line);
+// The module the main lock's last taker recorded (for diagnostics and tests).
+const char* SND_fn_szGetMainLockTrace();
 
 void EnterCriticalSectionTool_();
 void QuitCriticalSectionTool();

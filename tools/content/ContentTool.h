@@ -17,3 +17,5 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the
 // UI package that names them.
 bool WriteUiContent(const FString& GameDir, FString& Error);
+// The sound project and maps file under Data/Sounds/.
+bool WriteFirstSounds(const FString& GameDir, FString& Error);

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
 	const FStep Steps[] = {
 		{"game packages", &WriteGamePackages},
 		{"UI content", &WriteUiContent},
+		{"sound data", &WriteFirstSounds},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
 #endif

@@ -234,7 +234,13 @@ bool SND_fn_bIsDataDirectory(const char* Path)
 	return false;
 }
 
-void SND_fn_vSetCurrentLangDirectory(const char* Language) { SND_fn_vStrncpy(GLanguageFolder, Language ? Language : "", sizeof GLanguageFolder); }
+// The language folder and the resolution read the directories other threads
+// may change, so both take the main lock as the other directory calls do.
+void SND_fn_vSetCurrentLangDirectory(const char* Language)
+{
+	SndMainLock Lock("snddata", __LINE__);
+	SND_fn_vStrncpy(GLanguageFolder, Language ? Language : "", sizeof GLanguageFolder);
+}
 
 const char* SND_fn_szGetCurrentLangDirectory() { return GLanguageFolder; }
 
@@ -286,6 +292,7 @@ bool SND_fn_bLoadDataInMem(void* Buffer, uint32_t Size, const char* Path, uint32
 
 void SND_fn_vResolveFileName(const char* Name, char* Out, uint32_t Size)
 {
+	SndMainLock Lock("snddata", __LINE__);
 	if (!Out || Size == 0)
 		return;
 	Out[0] = 0;

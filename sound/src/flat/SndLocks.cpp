@@ -90,6 +90,8 @@ void SND_fn_vTraceThreadsnd(const char* Module, int Line)
 	GEngineLock.TraceThread = CurrentThreadId();
 }
 
+const char* SND_fn_szGetMainLockTrace() { return GEngineLock.TraceModule; }
+
 void EnterCriticalSectionTool_() { Enter(GToolLock, GToolHeld); }
 void QuitCriticalSectionTool() { Quit(GToolLock, GToolHeld); }
 

@@ -434,14 +434,14 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 	return true;
 }
 
-bool UnloadPart(const SndMapDescriptor* D, int32_t PartIndex)
+// Unloads one part of a map state; the state itself says what is loaded, so a
+// maps file changed on disk since cannot point the unload at the other state.
+bool UnloadPart(SndMapState& State, int32_t PartIndex)
 {
-	if (!D)
-		return MapFail(8, "ERROR: Cannot find map in project.");
-	SndMapPart& Part = StateOf(*D).Parts[PartIndex];
+	SndMapPart& Part = State.Parts[PartIndex];
 	if (Part.MapId == SND_C_NO_MAP)
 	{
-		if (GMapFix.Parts[PartIndex].MapId != SND_C_NO_MAP)
+		if (&State != &GMapFix && GMapFix.Parts[PartIndex].MapId != SND_C_NO_MAP)
 			return MapFail(8, "ERROR: Can't unload Map, map Id specified is invalid.");
 		return true;
 	}
@@ -641,10 +641,9 @@ bool UnloadMapState(SndMapState& State)
 	if (Current != SND_C_NO_MAP)
 		DropSubMapBothParts(Current, State);
 	DropSubMapBothParts(SND_C_SUBMAP_FIX, State);
-	const SndMapDescriptor* Standard = FindDescriptor(SND_C_PART_STANDARD, State.Name);
-	bool Ok = UnloadPart(Standard, SND_C_PART_STANDARD);
+	bool Ok = UnloadPart(State, SND_C_PART_STANDARD);
 	if (MapsLocalised())
-		Ok = UnloadPart(FindDescriptor(SND_C_PART_LOCALISED, State.Name), SND_C_PART_LOCALISED) && Ok;
+		Ok = UnloadPart(State, SND_C_PART_LOCALISED) && Ok;
 	// Whatever the descriptors say now, nothing of the map stays in memory.
 	FreePartMemory(State.Parts[0]);
 	FreePartMemory(State.Parts[1]);
@@ -693,14 +692,14 @@ bool LoadMapLocked(const char* Name)
 		Ok = LoadPart(Standard, SND_C_PART_STANDARD);
 		if (Ok && MapsLocalised() && !LoadPart(Local, SND_C_PART_LOCALISED))
 		{
-			UnloadPart(Standard, SND_C_PART_STANDARD);
+			UnloadPart(*State, SND_C_PART_STANDARD);
 			Ok = false;
 		}
 		if (Ok && !LoadSubMapBothParts(SND_C_SUBMAP_FIX, *State))
 		{
-			UnloadPart(Standard, SND_C_PART_STANDARD);
+			UnloadPart(*State, SND_C_PART_STANDARD);
 			if (MapsLocalised())
-				UnloadPart(Local, SND_C_PART_LOCALISED);
+				UnloadPart(*State, SND_C_PART_LOCALISED);
 			Ok = false;
 		}
 		if (!Ok)

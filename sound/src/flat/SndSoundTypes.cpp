@@ -5,6 +5,7 @@
 #include "SndArith.h"
 #include "sound/SndCore.h"
 #include "sound/SndLocks.h"
+#include "sound/SndFade.h"
 #include "sound/SndMath.h"
 #include "sound/SndMicro.h"
 #include "sound/SndProjectTables.h"
@@ -196,8 +197,11 @@ void SND_fn_vSetSynthSoundObjectCB(int32_t Type, SndSynthCallback Impact, SndSyn
 	T->Synth[2] = Scraping;
 }
 
+// The four setters below take the main lock although the host calls them from
+// the game thread only: the synchronisation reads what they write.
 void SND_fn_vSetRetRollOffSoundObjectType(int32_t Type, SndRollOffCallback Callback)
 {
+	SndMainLock Lock("sound3d", __LINE__);
 	SndSoundType* T = Type >= 1 ? SndTypeAt(Type) : nullptr;
 	if (!T)
 	{
@@ -331,6 +335,7 @@ const char* SND_fn_szRollOffFault(const float* R)
 
 void SND_fn_vSetDefaultSoundRollOff(const float* RollOff)
 {
+	SndMainLock Lock("sound3d", __LINE__);
 	if (!RollOff)
 	{
 		SND_fn_vDisplayError(8, "SND_fn_vSetDefaultSoundRollOff received NULL");
@@ -403,13 +408,18 @@ bool SND_fn_bGetRollOffStaticParameter(const SndEvent* Event, float* RollOff)
 
 void SND_fn_vSetSound3DDopplerFactor(float Factor)
 {
+	SndMainLock Lock("sound3d", __LINE__);
 	GDopplerOn = Factor != 0.0f;
 	SND_fn_vApplyDopplerFactor(FloatToReal(Factor));
 }
 
 bool SndDopplerOn() { return GDopplerOn; }
 
-void SND_fn_vSetReverbEffect(uint32_t Id) { SND_fn_vSetEnvironmentEffect(Id); }
+void SND_fn_vSetReverbEffect(uint32_t Id)
+{
+	SndMainLock Lock("sound3d", __LINE__);
+	SND_fn_vSetEnvironmentEffect(Id);
+}
 
 void SndCompute3D(SndObject Object, SndObject Owner, int32_t TypeIndex, SndParameters& P)
 {

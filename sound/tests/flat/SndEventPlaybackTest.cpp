@@ -124,12 +124,18 @@ TEST_F(SndEventPlaybackTest, SourceMovingFromLeftToRightPans)
 		{
 			// The balance moves the way the pan does, and only then.
 			if (Pan > PreviousPan)
+			{
 				EXPECT_GT(Balance, Previous + 0.01);
+			}
 			else if (Pan < PreviousPan)
+			{
 				EXPECT_LT(Balance, Previous - 0.01);
+			}
 		}
 		if (X == 0.0f)
+		{
 			EXPECT_NEAR(Balance, 0.0, 0.02);
+		}
 		Previous = Balance;
 		PreviousPan = Pan;
 	}

@@ -249,9 +249,11 @@ TEST_F(SndEventsTest, TypeAndObjectVolumesFade)
 TEST_F(SndEventsTest, ReenteredSynchronisationReturns)
 {
 	static bool Inside = false;
+	static int Asked = 0;
 	SndTypeCallbacks Reenter = {};
 	Reenter.Position = [](SndObject, float* Out) {
 		Out[0] = Out[1] = Out[2] = 0.0f;
+		++Asked;
 		if (!Inside)
 		{
 			Inside = true;
@@ -262,8 +264,11 @@ TEST_F(SndEventsTest, ReenteredSynchronisationReturns)
 	const int32_t T = SND_fn_lCreateSoundObjectType(&Reenter, SND_C_NO_VOLUME_LINE);
 	SND_fn_lSendSoundRequest(1, T, Loop);
 	SndReports().clear();
+	Asked = 0;
 	SND_fn_vSynchroSound();
 	EXPECT_EQ(CountReports(3, "in SynchroSound"), 1);
+	// The inner pass returned at once: the sound was placed once, by the outer pass.
+	EXPECT_EQ(Asked, 1);
 	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 1);
 }
 } // namespace

@@ -58,3 +58,36 @@ TEST_F(SndLocksTest, ErrorTextsAndSwitches)
 	EXPECT_EQ(CountReports(8, "shown"), 1);
 	EXPECT_EQ(SndReports().size(), 1u);
 }
+
+#include "sound/SndDirectories.h"
+#include "sound/SndSound3D.h"
+
+namespace
+{
+// Calls the host makes from the game thread while the synchronisation reads
+// what they write: each takes the main lock and leaves its trace.
+TEST_F(SndLocksTest, SettersReadByTheSynchronisationTakeTheMainLock)
+{
+	const float RollOff[4] = {10.0f, -1.0f, -1.0f, -1.0f};
+	char Out[64];
+	struct Case
+	{
+		const char* What;
+		void (*Call)(const float*, char*);
+		const char* Module;
+	} Cases[] = {
+		{"Doppler factor", [](const float*, char*) { SND_fn_vSetSound3DDopplerFactor(1.0f); }, "sound3d"},
+		{"default roll-off", [](const float* R, char*) { SND_fn_vSetDefaultSoundRollOff(R); }, "sound3d"},
+		{"reverb effect", [](const float*, char*) { SND_fn_vSetReverbEffect(0); }, "sound3d"},
+		{"roll-off callback", [](const float*, char*) { SND_fn_vSetRetRollOffSoundObjectType(1, nullptr); }, "sound3d"},
+		{"language folder", [](const float*, char*) { SND_fn_vSetCurrentLangDirectory(""); }, "snddata"},
+		{"file resolution", [](const float*, char* O) { SND_fn_vResolveFileName("x.SB0", O, 64); }, "snddata"},
+	};
+	for (const Case& C : Cases)
+	{
+		SND_fn_vTraceThreadsnd("elsewhere", 1);
+		C.Call(RollOff, Out);
+		EXPECT_STREQ(SND_fn_szGetMainLockTrace(), C.Module) << C.What;
+	}
+}
+} // namespace

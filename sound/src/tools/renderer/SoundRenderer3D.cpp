@@ -327,10 +327,14 @@ int32_t SoundRenderer3D::CreateDSObjects(const SndFormat& Format, void* Window)
 
 int32_t SoundRenderer3D::OpenDevice(const SndFormat& Format, void* Window)
 {
-	for (;;)
+	// A user who keeps answering Retry gets a bounded number of tries, so a
+	// device that never frees cannot hold the start-up for ever.
+	for (int32_t Try = 0; Try <= SND_C_DRIVER_BUSY_RETRIES; ++Try)
 	{
 		if (CreateDSObjects(Format, Window) == 0)
 			return 0;
+		if (Try == SND_C_DRIVER_BUSY_RETRIES)
+			break;
 		const int32_t Answer = SND_fn_iSoundDriverBusy(46);
 		if (Answer == 2)
 			continue;
@@ -338,6 +342,7 @@ int32_t SoundRenderer3D::OpenDevice(const SndFormat& Format, void* Window)
 			return -1;
 		SND_fn_vDisplayError(SND_ERR_MISSING_RESOURCE, "");
 	}
+	return -1;
 }
 
 void SoundRenderer3D::ReleaseDSObjects()

@@ -111,6 +111,21 @@ TEST_F(SndRendererTest, NoDeviceGivesUpThroughTheHostAndLeavesNothing)
 	EXPECT_EQ(SND_fn_pGetDSObject(), nullptr);
 }
 
+// A user who answers Retry again and again gets a bounded number of tries.
+int32_t KeepRetrying(int32_t)
+{
+	return ++GBusyAsked < 50 ? 2 : 3;
+}
+
+TEST_F(SndRendererTest, RetryingABusyDeviceStopsAfterItsTries)
+{
+	Device.NoDevice = true;
+	SND_fn_pfnSetDriverBusyHook(KeepRetrying);
+	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
+	EXPECT_EQ(Base, nullptr);
+	EXPECT_EQ(GBusyAsked, SND_C_DRIVER_BUSY_RETRIES);
+}
+
 TEST_F(SndRendererTest, ListenerNegatesZAndDefersToTheTick)
 {
 	SoundRenderer3D* Rd = Make();

@@ -1,0 +1,129 @@
+// Waveforms are made here from fixed formulas and a seeded generator, so the
+// files have the same bytes on every run.
+#include "SoundWriter.h"
+#include "ContentTool.h"
+
+#include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/System/FileManager.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr uint32_t Rate = 22050;
+constexpr double Pi = 3.14159265358979323846;
+
+// A small generator of our own: the noise must not depend on the C library.
+struct FNoise
+{
+	uint32_t State;
+	double Next()
+	{
+		State = State * 1664525u + 1013904223u;
+		return static_cast<double>(State >> 8) / 8388608.0 - 1.0;
+	}
+};
+
+int16_t Clip(double V) { return static_cast<int16_t>(std::lround(V < -32767 ? -32767 : (V > 32767 ? 32767 : V))); }
+
+// A soft scuff: low-passed noise under a fast attack and a 60 ms decay.
+SndWriterSample Footstep()
+{
+	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 12 / 100)};
+	FNoise N{0x5EED};
+	double Low = 0;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		Low += (N.Next() - Low) * 0.18;
+		const double Envelope = (T < 0.004 ? T / 0.004 : 1.0) * std::exp(-T / 0.03);
+		S.Frames[i] = Clip(26000.0 * Envelope * Low);
+	}
+	return S;
+}
+
+// Two alternating tones, 0.15 s each, twice.
+SndWriterSample Alert()
+{
+	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(Rate * 6 / 10)};
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		const double Frequency = (static_cast<int>(T / 0.15) % 2) ? 660.0 : 880.0;
+		const double Edge = std::fmod(T, 0.15);
+		const double Envelope = std::fmin(1.0, std::fmin(Edge, 0.15 - Edge) / 0.005);
+		S.Frames[i] = Clip(14000.0 * Envelope * std::sin(2.0 * Pi * Frequency * T));
+	}
+	return S;
+}
+
+// Two seconds of quiet wind: slowly swelling band-limited noise that loops
+// without a click (the swell is a whole number of periods long).
+SndWriterSample Ambience()
+{
+	SndWriterSample S{Rate, 1, 1, std::vector<int16_t>(Rate * 2)};
+	FNoise N{0xA11B};
+	double Low = 0, Lower = 0;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		Low += (N.Next() - Low) * 0.05;
+		Lower += (Low - Lower) * 0.05;
+		const double Swell = 0.6 + 0.4 * std::sin(2.0 * Pi * T / 2.0);
+		S.Frames[i] = Clip(30000.0 * Swell * Lower);
+	}
+	// The last frames fade into the first ones.
+	const size_t Blend = Rate / 50;
+	for (size_t i = 0; i < Blend; ++i)
+	{
+		const double W = static_cast<double>(i) / Blend;
+		int16_t& Tail = S.Frames[S.Frames.size() - Blend + i];
+		Tail = Clip(Tail * (1.0 - W) + S.Frames[i] * W);
+	}
+	return S;
+}
+
+bool WriteBytes(const FString& Path, const std::vector<uint8_t>& Bytes, FString& Error)
+{
+	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
+	if (!Ar)
+	{
+		Error = FString::Printf(TEXT("%s could not be opened for writing"), *Path);
+		return false;
+	}
+	Ar->Serialize(const_cast<uint8_t*>(Bytes.data()), static_cast<INT>(Bytes.size()));
+	const UBOOL Written = Ar->Close() && !Ar->IsError();
+	delete Ar;
+	if (!Written)
+		Error = FString::Printf(TEXT("%s could not be written"), *Path);
+	return Written;
+}
+} // namespace
+
+std::vector<SndWriterMap> appBuildFirstSoundMaps()
+{
+	SndWriterEvent Step;
+	Step.PitchVariation = 0x0CCC; // 0.05: no two steps quite alike
+	SndWriterEvent Centred;
+	Centred.PositionalPan = 0;
+	return {
+		{"Fix", true, 1, {Footstep(), Alert()}, {Step, SndWriterEvent{}}},
+		{FirstSounds::LevelMap, false, 2, {Ambience()}, {Centred}},
+	};
+}
+
+bool WriteFirstSounds(const FString& GameDir, FString& Error)
+{
+	const FString Folder = GameDir + TEXT("/Data/Sounds");
+	if (!GFileManager->MakeDirectory(*Folder, 1))
+	{
+		Error = FString::Printf(TEXT("%s could not be made"), *Folder);
+		return false;
+	}
+	const std::vector<uint8_t> Project = SND_fn_aBuildProjectFile(4.0f, {FirstSounds::MapsFile});
+	const std::vector<uint8_t> Maps = SND_fn_aBuildMapsFile(appBuildFirstSoundMaps());
+	return WriteBytes(Folder + TEXT("/") + FString(FirstSounds::ProjectFile), Project, Error) &&
+		WriteBytes(Folder + TEXT("/") + FString(FirstSounds::MapsFile), Maps, Error);
+}

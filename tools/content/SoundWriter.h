@@ -1,0 +1,24 @@
+// The built-in sound data: the project "Tessera" and the maps file under
+// Data/Sounds/, made from generated waveforms. The map fix holds what every
+// level plays (a footstep and an alert); the first map's sound map holds its
+// ambience loop.
+#pragma once
+
+#include "sound/SndDataWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace FirstSounds
+{
+	inline constexpr const char* ProjectFile = "Tessera.SP0";
+	inline constexpr const char* MapsFile = "MAPS.SM0";
+	inline constexpr const char* LevelMap = "Courtyard";
+	// Editor ids of the events.
+	inline const uint32_t Footstep = SND_fn_ulWriterEditorId(true, 0);
+	inline const uint32_t Alert = SND_fn_ulWriterEditorId(true, 1);
+	inline const uint32_t Ambience = SND_fn_ulWriterEditorId(false, 0);
+}
+
+// The maps of the built-in sound data, the same on every run.
+std::vector<SndWriterMap> appBuildFirstSoundMaps();

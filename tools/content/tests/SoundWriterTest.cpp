@@ -1,0 +1,32 @@
+// The built-in sound data as the engine reads it: the project loads, the map
+// fix and the first map's sound map load, and each of their events plays.
+#include "SndEngineFixture.h"
+#include "SoundWriter.h"
+
+namespace
+{
+class SoundWriterTest : public SndEngineTest
+{
+};
+
+TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
+{
+	ASSERT_TRUE(Started);
+	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	ASSERT_TRUE(SND_fn_bLoadMap(FirstSounds::LevelMap));
+	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience})
+	{
+		SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(Id);
+		ASSERT_NE(Event, nullptr) << Id;
+		ASSERT_NE(Event->Resource, nullptr);
+		EXPECT_TRUE(Event->Resource->Loaded);
+		EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Event), SND_C_NO_SOUND);
+	}
+	SND_fn_vSynchroSound();
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 3);
+	EXPECT_NEAR(SND_fn_rGetEventDuration(SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)), 2.0f, 1e-3f);
+	// The same bytes on every run.
+	EXPECT_EQ(SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()), SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()));
+}
+} // namespace
