@@ -1,5 +1,6 @@
 // Events played on sound objects: ids, the active-sound limit, fades, counted
 // pauses, StopNGo and switch events, and the 3D layer's rules.
+#include "SndActiveSound.h"
 #include "SndEngineFixture.h"
 #include "sound/SndMicro.h"
 
@@ -113,6 +114,15 @@ TEST_F(SndEventsTest, PausesAreCounted)
 	SND_fn_vResumeSoundsOfGroup(Type);
 	SND_fn_vSynchroSound();
 	EXPECT_TRUE(SND_fn_bIsSoundPlaying(Id));
+	const SndActiveSound* S = SndFindActive(Id);
+	ASSERT_NE(S, nullptr);
+	ASSERT_NE(S->Voice, SND_C_NO_VOICE);
+	EXPECT_EQ(S->Voice->Paused, 1u);
+	// The second resume lets it play again at the next pass.
+	SND_fn_vResumeSoundsOfGroup(Type);
+	SND_fn_vSynchroSound();
+	EXPECT_EQ(S->Voice->Paused, 0u);
+	SND_fn_vPauseSoundsOfGroup(Type);
 	// A stop of a paused sound frees it at once.
 	SND_fn_vStopSoundsOfObject(1, Type, 3.0f, 0);
 	EXPECT_FALSE(SND_fn_bIsSoundPlaying(Id));
@@ -270,5 +280,84 @@ TEST_F(SndEventsTest, ReenteredSynchronisationReturns)
 	// The inner pass returned at once: the sound was placed once, by the outer pass.
 	EXPECT_EQ(Asked, 1);
 	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SndEventsTest, ExtraParametersFollowTheirCoefficients)
+{
+	const int32_t LoopId = static_cast<int32_t>(Loop->Resource->EditorId);
+	struct Case
+	{
+		const char* What;
+		uint32_t EventType;
+		double A, B;
+		double Pitch, Volume;
+		int Pan; // -1: not given
+		int Reports;
+	} Cases[] = {
+		{"pitch at or below 0 plays at 1.0", SND_EVENT_EXTRA_PITCH, 1.0, -2.0, 1.0, 0.0, -1, 1},
+		{"pitch doubled", SND_EVENT_EXTRA_PITCH, 1.0, 1.0, 2.0, 0.0, -1, 0},
+		{"a positive volume offset is ignored", SND_EVENT_EXTRA_VOLUME, 0.0, 3.0, 1.0, 0.0, -1, 0},
+		{"an offset below the floor gives the floor", SND_EVENT_EXTRA_VOLUME, 0.0, -100.0, 1.0, -96.0, -1, 0},
+		{"an offset is added", SND_EVENT_EXTRA_VOLUME, 2.0, -8.0, 1.0, -6.0, -1, 0},
+		{"the pan is clamped", SND_EVENT_EXTRA_PAN, 0.0, 200.0, 1.0, 0.0, 128, 0},
+		{"the pan is the integer part", SND_EVENT_EXTRA_PAN, 10.0, 30.5, 1.0, 0.0, 40, 0},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		SndEvent E = Made(C.EventType, {{8, LoopId}, {12, R(C.A)}, {16, R(C.B)}});
+		SndActiveSound S = {};
+		S.Event = &E;
+		S.Type = Type;
+		S.Object = 1;
+		S.BasePitch = SND_C_REAL_ONE;
+		SndParameters P = SND_fn_stNeutralParameters();
+		P.Flags = 0;
+		SndReports().clear();
+		SndApplyEventParameters(&S, P);
+		EXPECT_NEAR(D(P.Pitch), C.Pitch, 1e-3);
+		EXPECT_NEAR(D(P.Volume), C.Volume, 1e-3);
+		if (C.Pan >= 0)
+		{
+			EXPECT_EQ(P.Pan, C.Pan);
+			EXPECT_TRUE(P.Flags & SND_C_PARAM_NOT_3D);
+		}
+		EXPECT_EQ(CountReports(8, "The resulting pitch of the Extra_Pitch event callback was below 0. Verify Coefficient A and B of the Extra Pitch (or Extra All) event"),
+			C.Reports);
+	}
+}
+
+TEST_F(SndEventsTest, PitchVariationSpreadsAroundOne)
+{
+	SndEvent Varied = Made(SND_EVENT_PLAY, {{8, static_cast<int32_t>(Loop->Resource->EditorId)}, {12, R(0.1)}, {16, R(1.0)}});
+	double Lowest = 2.0, Highest = 0.0;
+	for (int i = 0; i < 40; ++i)
+	{
+		const SndSoundId Id = SND_fn_lSendSoundRequest(1, Type, &Varied);
+		const SndActiveSound* S = SndFindActive(Id);
+		ASSERT_NE(S, nullptr);
+		Lowest = std::min(Lowest, D(S->BasePitch));
+		Highest = std::max(Highest, D(S->BasePitch));
+		SND_fn_vStopSound(Id);
+	}
+	EXPECT_GE(Lowest, 0.9 - 1e-4);
+	EXPECT_LE(Highest, 1.1 + 1e-4);
+	EXPECT_GT(Highest - Lowest, 0.05);
+}
+
+TEST_F(SndEventsTest, VolumeChangeEventsSetTypeAndObjectVolumes)
+{
+	SndEvent WholeType = Made(SND_EVENT_VOLUME_CHANGE, {{8, 1}, {12, R(-6)}, {16, 0}, {24, -1}});
+	EXPECT_NE(SND_fn_lSendSoundRequest(5, Type, &WholeType), SND_C_NO_SOUND);
+	EXPECT_EQ(SND_fn_rGetSoundObjectTypeVolume(Type), -6.0f);
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 0);
+	SndEvent ForObject = Made(SND_EVENT_VOLUME_CHANGE, {{8, 0}, {12, R(-3)}, {16, R(1)}, {24, -1}});
+	SND_fn_lSendSoundRequest(5, Type, &ForObject);
+	Advance(1.5);
+	EXPECT_EQ(SND_fn_rGetObjectVolume(5, Type), -3.0f);
+	EXPECT_EQ(SND_fn_rGetObjectVolume(6, Type), 0.0f);
 }
 } // namespace
