@@ -50,6 +50,9 @@ bool GMapsStarted = false;
 SndMapState GCurrentMap = {};
 SndMapState GMapFix = {};
 SndMapsFile GMapsFiles[2] = {};
+// During a language reload: the block sizes the maps had, by state (fix 1) and
+// part. A block is taken again only at its old size, as it is kept for reuse.
+uint32_t GKeptBlockSize[2][2] = {};
 
 
 bool MapFail(int32_t Code, const char* Text)
@@ -357,6 +360,9 @@ bool LoadPart(const SndMapDescriptor* D, int32_t PartIndex)
 		return MapFail(8, "ERROR: Map fix is already loaded.");
 	if (Part.MapId != SND_C_NO_MAP)
 		return MapFail(8, "ERROR: A map is already loaded, cannot load more than one map at a time.");
+	const uint32_t Kept = GKeptBlockSize[D->Fix ? 1 : 0][PartIndex];
+	if (Kept && Kept != D->Size)
+		return MapFail(10, "ERROR: Cannot allocate sufficient memory to load map descriptor.");
 	const SndMapsFile& Maps = GMapsFiles[PartIndex];
 	if (D->Size < SND_C_MAP_BLOCK_HEADER || !SndRangeInside(D->Offset, 1, D->Size, Maps.FileSize))
 		return MapFail(13, "ERROR: Maps file is corrupted.");
@@ -790,6 +796,11 @@ void SND_fn_vReloadMapsForLanguage()
 	const int32_t CurrentSub = GCurrentMap.Parts[0].CurrentSubMap, FixSub = GMapFix.Parts[0].CurrentSubMap;
 	std::memcpy(CurrentName, GCurrentMap.Name, sizeof CurrentName);
 	std::memcpy(FixName, GMapFix.Name, sizeof FixName);
+	for (int32_t Part = 0; Part < 2; ++Part)
+	{
+		GKeptBlockSize[0][Part] = GCurrentMap.Parts[Part].BlockSize;
+		GKeptBlockSize[1][Part] = GMapFix.Parts[Part].BlockSize;
+	}
 	StopMapSounds(GCurrentMap);
 	SND_fn_vSynchroSound();
 	StopMapSounds(GMapFix);
@@ -801,6 +812,7 @@ void SND_fn_vReloadMapsForLanguage()
 		LoadSubMapBothParts(FixSub, GMapFix);
 	if (HadCurrent && LoadMapLocked(CurrentName) && CurrentSub != SND_C_NO_MAP)
 		LoadSubMapBothParts(CurrentSub, GCurrentMap);
+	std::memset(GKeptBlockSize, 0, sizeof GKeptBlockSize);
 }
 
 const SndMapState& SND_fn_stGetMapState(bool Fix) { return Fix ? GMapFix : GCurrentMap; }

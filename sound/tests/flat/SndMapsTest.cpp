@@ -129,3 +129,56 @@ TEST_F(SndMapsTest, SubMapsChangeOnTheCurrentMap)
 	EXPECT_EQ(CountReports(8, "No map is currenlty loaded; cannot change SubMap."), 1);
 }
 } // namespace
+
+namespace
+{
+// A localised project: each map's localised part comes from the language
+// folder's "MAPS.LM0" and is read again when the language changes.
+class SndLocalisedMapsTest : public SndEngineTest
+{
+protected:
+	// A third event makes the fix's localised block larger.
+	void WriteLocalised(const std::string& Language, uint32_t Frames, bool ThirdEvent = false)
+	{
+		std::filesystem::create_directories(Data + Language);
+		std::vector<SndWriterMap> Maps = SndTestMaps();
+		Maps[0].Samples[0] = SndTestTone(500, Frames);
+		if (ThirdEvent)
+			Maps[0].Events.push_back({});
+		WriteFile(Language + "/MAPS.LM0", SND_fn_aBuildMapsFile(Maps));
+	}
+	static float FixLocalisedLength()
+	{
+		const SndMapPart& Part = SND_fn_stGetMapState(true).Parts[SND_C_PART_LOCALISED];
+		return Part.ResourceCount ? static_cast<float>(SND_fn_rGetResDuration(&Part.Loaded[0]) / 65536.0) : -1.0f;
+	}
+};
+
+TEST_F(SndLocalisedMapsTest, LanguageChangeReloadsTheLocalisedParts)
+{
+	ASSERT_TRUE(Started);
+	std::vector<uint8_t> Project = SND_fn_aBuildProjectFile(5.0f, {"MAPS.SM0"});
+	Project[16] = 1;
+	WriteFile("Tessera.SP0", Project);
+	WriteFile("MAPS.SM0", SND_fn_aBuildMapsFile(SndTestMaps()));
+	WriteLocalised("fr", 2205);
+	WriteLocalised("es", 2205, true);
+	WriteLocalised("de", 2205 + 1000);
+	SND_fn_vSetCurrentLanguage("fr");
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	ASSERT_TRUE(SND_fn_bLoadMap("Level1"));
+	EXPECT_NEAR(FixLocalisedLength(), 0.1f, 1e-3f);
+	EXPECT_EQ(SND_fn_lGetNumberOfEvents(), 6);
+	// A language whose blocks have the sizes of the loaded ones reloads the maps.
+	SND_fn_vSetCurrentLanguage("de");
+	EXPECT_TRUE(SND_fn_stGetMapState(true).Loaded);
+	EXPECT_TRUE(SND_fn_stGetMapState(false).Loaded);
+	EXPECT_NEAR(FixLocalisedLength(), 3205.0f / 22050.0f, 1e-3f);
+	// Another size cannot go into the kept block: the map is left unloaded.
+	SndReports().clear();
+	SND_fn_vSetCurrentLanguage("es");
+	EXPECT_EQ(CountReports(10, "ERROR: Cannot allocate sufficient memory to load map descriptor."), 1);
+	EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
+}
+} // namespace
