@@ -242,6 +242,11 @@ uint32_t SND_fn_ulParseEngineVersion(const char* Text)
 bool SND_fn_bLoadBinaryProject(const char* Name)
 {
 	SndMainLock Lock("sndldbin", __LINE__);
+	// A project loaded already goes first, with its maps and their sounds:
+	// emptying the map states over loaded blocks would leave voices playing
+	// from memory nothing owns any more.
+	if (GSoundProject.Loaded)
+		SND_fn_bUnloadBinaryProject();
 	bool Ok = false;
 	SndFileHandle File = SND_C_INVALID_FILE;
 	if (!Name || std::strlen(Name) > SND_C_PROJECT_NAME_MAX)

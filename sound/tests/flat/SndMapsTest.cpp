@@ -182,3 +182,18 @@ TEST_F(SndLocalisedMapsTest, LanguageChangeReloadsTheLocalisedParts)
 	EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SndMapsTest, LoadingTheProjectAgainUnloadsTheMapsAndTheirSounds)
+{
+	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
+	SndEventHandle Loop = SND_fn_hGetSoundEventHandleFromEditorId(SND_fn_ulWriterEditorId(true, 1));
+	ASSERT_NE(Loop, nullptr);
+	ASSERT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Loop), SND_C_NO_SOUND);
+	ASSERT_TRUE(SND_fn_bLoadBinaryProject("Tessera"));
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 0);
+	EXPECT_FALSE(SND_fn_stGetMapState(true).Loaded);
+	EXPECT_TRUE(SND_fn_bLoadMap("Fix"));
+}
+} // namespace
