@@ -1,5 +1,6 @@
 // Aligned blocks, the processor check and the timers on a manual counter.
 #include "SndTestSupport.h"
+#include "core/Base/Malloc.h"
 #include "sound/SndTimer.h"
 
 #include <cstring>
@@ -45,6 +46,35 @@ TEST_F(SndCoreServicesTest, AlignedReallocationCopiesTheSmallerSize)
 	void* Fresh = SND_fn_pvReAllocSndAligned(nullptr, 12, 8);
 	EXPECT_NE(Fresh, nullptr);
 	SND_fn_vFreeSndAligned(Fresh, 8);
+}
+
+// Counts what it is given back and refuses every block above a size.
+class FRefusingMalloc : public FMalloc
+{
+public:
+	explicit FRefusingMalloc(FMalloc* Inner) : Inner(Inner) {}
+	void* Malloc(SIZE_T Size, const TCHAR* Tag) override { return Size > 256 ? nullptr : Inner->Malloc(Size, Tag); }
+	void* Realloc(void* Ptr, SIZE_T Size, const TCHAR* Tag) override { return Inner->Realloc(Ptr, Size, Tag); }
+	void Free(void* Ptr) override
+	{
+		++Freed;
+		Inner->Free(Ptr);
+	}
+	FMalloc* Inner;
+	int Freed = 0;
+};
+
+// The old block goes even when the new one cannot be had, and null comes back.
+TEST_F(SndCoreServicesTest, FailedAlignedReallocationFreesTheOldBlock)
+{
+	FRefusingMalloc Refusing(GMalloc);
+	FMalloc* Saved = GMalloc;
+	void* Block = SND_fn_pvMallocSndAligned(16, 16);
+	ASSERT_NE(Block, nullptr);
+	GMalloc = &Refusing;
+	EXPECT_EQ(SND_fn_pvReAllocSndAligned(Block, 4096, 16), nullptr);
+	GMalloc = Saved;
+	EXPECT_EQ(Refusing.Freed, 1);
 }
 
 bool NoMmx() { return false; }
