@@ -101,6 +101,8 @@ SndActiveSound* SndNewActive(SndEvent* Event, SndObject Object, SndObject Owner,
 void SndFreeActive(SndActiveSound* Sound);
 void SndFreeAllActive();
 SndSoundId SndNextSoundId();
+// Where the id counter stands (tests start it near its wrap).
+void SndSetLastSoundId(SndSoundId Id);
 SndActiveSound* SndPlayEvent(SndEvent* Event, SndObject Object, SndObject Owner, int32_t Type, SndReal FadeIn,
 	int32_t Curve, int32_t VoiceValue, const SndParameters& Params3D, bool& Made, SndSoundId& Id);
 void SndStopWithFade(SndActiveSound* Sound, SndReal Duration, int32_t Curve);

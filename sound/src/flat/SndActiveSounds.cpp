@@ -264,9 +264,11 @@ SndActiveSound* SndFindActive(SndSoundId Id)
 	return nullptr;
 }
 
+void SndSetLastSoundId(SndSoundId Id) { GLastSoundId = Id; }
+
 SndSoundId SndNextSoundId()
 {
-	// The counter skips -1 (none) and -2: after -3 comes 1... and wraps at the top.
+	// The counter wraps at the top and skips -2, -1 (none) and 0: after -3 comes 1.
 	GLastSoundId = appWrapAdd(GLastSoundId, 1);
 	if (GLastSoundId == -2)
 		GLastSoundId = 1;

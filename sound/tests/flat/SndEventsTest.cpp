@@ -361,3 +361,16 @@ TEST_F(SndEventsTest, VolumeChangeEventsSetTypeAndObjectVolumes)
 	EXPECT_EQ(SND_fn_rGetObjectVolume(6, Type), 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SndEventsTest, SoundIdsWrapAndSkipTheSentinels)
+{
+	SndSetLastSoundId(INT32_MAX - 1);
+	EXPECT_EQ(SndNextSoundId(), INT32_MAX);
+	EXPECT_EQ(SndNextSoundId(), INT32_MIN);
+	SndSetLastSoundId(-4);
+	EXPECT_EQ(SndNextSoundId(), -3);
+	EXPECT_EQ(SndNextSoundId(), 1);
+}
+} // namespace
