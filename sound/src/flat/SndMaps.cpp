@@ -507,7 +507,7 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 		else if (SND_fn_ulSeekFileSnd(File, static_cast<int32_t>(Offset), 0) != Offset ||
 			SND_fn_ulReadFileSnd(File, Read, Blocks[i].Buffer) != Read)
 			Ok = MapFail(13, "ERROR: Maps file is corrupted.");
-		else
+		else if (Alloc > Read)
 			std::memset(Blocks[i].Buffer + Read, 0, Alloc - Read);
 	}
 	for (uint32_t i = 0; Ok && i < S.ReferenceCount; ++i)
@@ -536,7 +536,7 @@ bool LoadSubMap(int32_t Id, SndMapState& State, int32_t PartIndex)
 			break;
 		}
 		// The sample's bytes must lie inside the sub-block that holds them.
-		if (!SndRangeInside(static_cast<uint64_t>(DataOffset) + R.SourceWord, 1, R.DataSize, HolderSize) ||
+		if (!Holder->Buffer || !SndRangeInside(static_cast<uint64_t>(DataOffset) + R.SourceWord, 1, R.DataSize, HolderSize) ||
 			!SND_fn_bLoadResSync(&R, &Part.Loaded[Index], Holder->Buffer + DataOffset, nullptr))
 		{
 			ResourceFailure(EditorId, "ERROR: Resource %d from the group %d cannot be loaded.");

@@ -80,6 +80,8 @@ TEST_F(SndMapsTest, CorruptedMapsFilesAreRefused)
 		uint32_t Value;
 		int32_t Code;
 		const char* Report;
+		size_t AlsoAt = 0; // a second word set to AlsoValue when not 0
+		uint32_t AlsoValue = 0;
 	} Cases[] = {
 		{"version", 0, 0x00120011, 13, "ERROR: Invalid Maps BigFile version number."},
 		{"descriptors past the file", 8, 0x10000000, 13, "ERROR: Maps file is corrupted."},
@@ -94,12 +96,16 @@ TEST_F(SndMapsTest, CorruptedMapsFilesAreRefused)
 		{"sub-block of an unknown kind", SubBlocks, 7, 13, "ERROR: Maps file is corrupted."},
 		{"sample past its sub-block", References + 4, 0x00FFFFFF, 8, "ERROR: Resource 0 from the group 32768 cannot be loaded."},
 		{"no sub-map fix", SubMaps, 5, 8, "ERROR: Cannot find SubMap."},
+		{"an empty sub-block holding a sample", SubBlocks + 4, 0, 8, "ERROR: Resource 0 from the group 32768 cannot be loaded.",
+			SubBlocks + 8, 0},
 	};
 	for (const Case& C : Cases)
 	{
 		SCOPED_TRACE(C.What);
 		std::vector<uint8_t> F = Good;
 		Put(F, C.At, C.Value);
+		if (C.AlsoAt)
+			Put(F, C.AlsoAt, C.AlsoValue);
 		WriteFile("MAPS.SM0", F);
 		// The maps file is read again after a failed load.
 		SND_fn_bUnloadBinaryProject();
