@@ -22,6 +22,8 @@ namespace d3dpass
 	void EndAlphaProtection(FD3DRenderInterface* RI, UBOOL Protected);
 	// D and E of the fog ramp: D x camera depth + E is 0 at FogStart and 1 at FogEnd.
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E);
+	// D x the object-space row of camera depth, plus E in its fourth component.
+	void CameraDepthRow(const FD3DRenderState& State, FLOAT D, FLOAT E, FLOAT Out[4]);
 	// The camera-depth row of the fog in object space.
 	void FogPlane(const FD3DRenderState& State, FLOAT Out[4]);
 	// FogAmount / 255 while fog is on, else 0.

@@ -34,6 +34,9 @@ enum ED3DProgram
 {
 	PSA_FlatColour = 42,
 	PSA_Textured = 46,
+	PSB_Textured = 39,
+	// One texture, no lighting: the plain pass.
+	VSA_Textured = 35,
 	PSA_CanvasTexture = 49,
 	PSB_CanvasTexture = 42,
 	VSA_Canvas = 12,
@@ -41,6 +44,11 @@ enum ED3DProgram
 	VSA_FogOverlay = 39,
 	PSA_FogOverlay = 26,
 	VSA_ScreenQuad = 50,
+	// Depth: the depth-only and camera-depth programs, the shadow-buffer encoding.
+	VSA_Depth = 93,
+	VSA_ShadowBuffer = 85,
+	PSA_DepthColour = 69,
+	PSA_DepthColourAlphaTested = 70,
 	VTYPE_Quad = 5,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,

@@ -116,7 +116,10 @@ public:
 	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	UBOOL SecondaryPassA(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
+	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;
+	// The reflection material's depth: a plain depth pass.
+	UBOOL SecondaryPassA(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	UBOOL SecondaryPassB(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
 	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
 	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }

@@ -70,6 +70,8 @@ struct FStreamBinding
 // The cull index passes ask for (0 none, 1 clockwise, 2 counter-clockwise) as
 // a device value; mirrored views swap the two windings.
 DWORD appCullModeFor(INT CullIndex, UBOOL Mirrored);
+// A float render state's value: its bit pattern.
+DWORD appD3DFloatBits(FLOAT F);
 
 class FD3DShaderFamily;
 

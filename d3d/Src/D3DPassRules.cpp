@@ -65,15 +65,20 @@ namespace d3dpass
 		}
 	}
 
-	void FogPlane(const FD3DRenderState& State, FLOAT Out[4])
+	void CameraDepthRow(const FD3DRenderState& State, FLOAT D, FLOAT E, FLOAT Out[4])
 	{
-		FLOAT D, E;
-		FogRamp(State, D, E);
 		const FMatrix& L = State.LocalToWorld;
 		const FMatrix& V = State.WorldToCamera;
 		for (INT i = 0; i < 4; ++i)
 			Out[i] = D * (L.M[i][0] * V.M[0][2] + L.M[i][1] * V.M[1][2] + L.M[i][2] * V.M[2][2] + L.M[i][3] * V.M[3][2]);
 		Out[3] += E;
+	}
+
+	void FogPlane(const FD3DRenderState& State, FLOAT Out[4])
+	{
+		FLOAT D, E;
+		FogRamp(State, D, E);
+		CameraDepthRow(State, D, E, Out);
 	}
 
 	FLOAT FogAlpha(const FD3DRenderState& State)

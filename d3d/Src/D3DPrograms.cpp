@@ -46,6 +46,23 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Color;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
 
+	// One texture, no lighting: world vertices through the world-view-projection rows c8-c11.
+	const char* TexturedVertex =
+		"out vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"}\n";
+	// The same for canvas vertices, which carry screen positions mapped by the rows c20-c23.
+	const char* TexturedCanvasVertex =
+		"out vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"}\n";
+
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
@@ -59,6 +76,16 @@ namespace
 	const FColumnReplacement Replacements[] = {
 		{ 2, 35, 21 }, { 2, 39, 22 }, { 2, 85, 87 }, { 2, 78, 29 }, { 2, 81, 30 }, { 2, 93, 31 },
 		{ 7, 35, 36 }, { 8, 35, 36 }, { 0, 85, 86 },
+	};
+
+	// Entries of table A whose vertex type needs a program of its own.
+	struct FColumnProgram
+	{
+		INT Row, Column;
+		const char* Text;
+	};
+	const FColumnProgram ColumnPrograms[] = {
+		{ VSA_Textured, VTYPE_Canvas, TexturedCanvasVertex },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -106,7 +133,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
-	if (Set == PROGRAMS_PixelA && Index == PSA_Textured) return TexturedPixel;
+	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
+	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
 	return nullptr;
 }
 
@@ -118,6 +146,13 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 	if (MaxShaderLevel > 3) CreateVertexTable(Device, Source, PROGRAMS_VertexC, VertexShadersC);
 	for (const FColumnReplacement& R : Replacements)
 		VertexShadersA[R.Row][R.Column] = VertexShadersA[R.SourceRow][R.Column];
+	for (const FColumnProgram& P : ColumnPrograms)
+	{
+		const std::vector<uint32_t> Blob = MakeShaderBlob(true, RoleOf(PROGRAMS_VertexA, P.Row) + 1000u * static_cast<uint32_t>(P.Column + 1), P.Text);
+		IDirect3DVertexShader9* Shader = nullptr;
+		if (Failed(Device->CreateVertexShader(Blob.data(), &Shader))) Shader = nullptr;
+		VertexShadersA[P.Row][P.Column] = Shader;
+	}
 
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },

@@ -8,12 +8,7 @@ using namespace d3d9;
 
 namespace
 {
-	DWORD FloatBits(FLOAT F)
-	{
-		DWORD Bits;
-		std::memcpy(&Bits, &F, sizeof(Bits));
-		return Bits;
-	}
+	DWORD FloatBits(FLOAT F) { return appD3DFloatBits(F); }
 
 	// The shared end marker: an empty list points at it, so a queued entry
 	// always has a non-null Next.
@@ -102,6 +97,13 @@ DWORD FStateInfo::SamplerDefault(INT Sampler, INT Index) const
 	default:
 		return 0;
 	}
+}
+
+DWORD appD3DFloatBits(FLOAT F)
+{
+	DWORD Bits;
+	std::memcpy(&Bits, &F, sizeof(Bits));
+	return Bits;
 }
 
 DWORD appCullModeFor(INT CullIndex, UBOOL Mirrored)
