@@ -63,6 +63,32 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 
+	// Depth: world vertices with their texture coordinates (for the alpha test) and
+	// the depth term c20 gives; the shadow-buffer form adds c21's slope and offset.
+	const char* DepthVertex =
+		"out vec4 v_Tex0;\nout float v_Depth;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Depth = dot(P, gh_VC[20]);\n"
+		"}\n";
+	const char* ShadowBufferVertex =
+		"out vec4 v_Tex0;\nout float v_Depth;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Depth = dot(P, gh_VC[20]) * gh_VC[21].x + gh_VC[21].w;\n"
+		"}\n";
+	// Depth encoded as colour through the ramp texture at stage 3; the tested form takes its alpha from stage 0.
+	const char* DepthColourPixel =
+		"uniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S3, vec2(v_Depth, 0.5)); }\n";
+	const char* DepthColourAlphaTestedPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
+		"void gh_main() { gh_Color0 = vec4(texture(gh_S3, vec2(v_Depth, 0.5)).rgb, texture(gh_S0, v_Tex0.xy).a); }\n";
+
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
@@ -135,6 +161,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColourAlphaTested) return DepthColourAlphaTestedPixel;
 	return nullptr;
 }
 
