@@ -26,6 +26,9 @@ enum ED3DProgramSet
 	PROGRAMS_VertexA, PROGRAMS_VertexB, PROGRAMS_VertexC, PROGRAMS_PixelA, PROGRAMS_PixelB, PROGRAMS_PixelC,
 };
 typedef const char* (*FD3DProgramSource)(ED3DProgramSet Set, INT Index);
+// The index a source answers for the program of one vertex type of a row of
+// table A, where that type does not share the row's program.
+constexpr INT appD3DColumnProgramIndex(INT Row, INT Column) { return 1000 * (Column + 1) + Row; }
 // The device's own programs.
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index);
 

@@ -104,14 +104,13 @@ namespace
 		{ 7, 35, 36 }, { 8, 35, 36 }, { 0, 85, 86 },
 	};
 
-	// Entries of table A whose vertex type needs a program of its own.
+	// Entries of table A whose vertex type has a program of its own.
 	struct FColumnProgram
 	{
 		INT Row, Column;
-		const char* Text;
 	};
 	const FColumnProgram ColumnPrograms[] = {
-		{ VSA_Textured, VTYPE_Canvas, TexturedCanvasVertex },
+		{ VSA_Textured, VTYPE_Canvas },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -161,6 +160,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_Canvas)) return TexturedCanvasVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
@@ -178,7 +178,10 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		VertexShadersA[R.Row][R.Column] = VertexShadersA[R.SourceRow][R.Column];
 	for (const FColumnProgram& P : ColumnPrograms)
 	{
-		const std::vector<uint32_t> Blob = MakeShaderBlob(true, RoleOf(PROGRAMS_VertexA, P.Row) + 1000u * static_cast<uint32_t>(P.Column + 1), P.Text);
+		const INT Index = appD3DColumnProgramIndex(P.Row, P.Column);
+		const char* Text = Source(PROGRAMS_VertexA, Index);
+		if (!Text) continue;
+		const std::vector<uint32_t> Blob = MakeShaderBlob(true, RoleOf(PROGRAMS_VertexA, Index), Text);
 		IDirect3DVertexShader9* Shader = nullptr;
 		if (Failed(Device->CreateVertexShader(Blob.data(), &Shader))) Shader = nullptr;
 		VertexShadersA[P.Row][P.Column] = Shader;
