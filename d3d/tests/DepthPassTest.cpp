@@ -6,6 +6,7 @@
 #include "d3d/D3DDepthPasses.h"
 #include "d3d/D3DPassRules.h"
 
+#include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 
 #include <cstring>

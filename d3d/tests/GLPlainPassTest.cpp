@@ -3,6 +3,7 @@
 // reference picture, with probes that fix its orientation.
 #include "D3DDeviceFixture.h"
 
+#include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 

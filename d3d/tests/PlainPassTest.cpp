@@ -4,6 +4,7 @@
 #include "D3DDeviceFixture.h"
 
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/TexModifiers.h"
 #include "engine/Render/Texture.h"
