@@ -254,6 +254,16 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	UBOOL GetChannelBonePose(INT Which, INT TrackedBone, FVector& OutLocation, FRotator& OutRotator,
 		FQuaternion& OutRotation, FLOAT& OutFraction, UBOOL& OutReversed, INT Channel);
 	UBOOL LockRootTrack(UBOOL bLock);
+
+	// Channel queries; a channel index out of range answers false (and changes nothing).
+	// A sequence is set and moves: by its rate, or while it tweens in, by its tween rate.
+	UBOOL IsAnimating(INT Channel) const;
+	UBOOL IsLooping(INT Channel) const;
+	// Clears the looping flag (and the flag that goes with it); true for a valid channel.
+	UBOOL StopLooping(INT Channel);
+	// The channel's frame has reached Frame; a Frame below 0 or past the end means the end.
+	UBOOL IsPastFrame(INT Channel, FLOAT Frame) const;
+	UBOOL IsAnimAtEnd(INT Channel) const { return IsPastFrame(Channel, -1.f); }
 	UBOOL GetRootMotion(FVector& OutTranslation, FRotator& OutRotation, UBOOL bRecompute, UBOOL bWorldSpace);
 	UBOOL GetRootOffsetSinceStart(FVector& OutTranslation, FRotator& OutRotation);
 

@@ -198,6 +198,28 @@ class AActor : public UObject
 	UBOOL IsVolume() const;
 	// The point lies inside the actor's brush (none without a brush).
 	UBOOL EncompassesPoint(const FVector& Point);
+	// The actor draws a skeletal mesh whose instance animates the channel.
+	UBOOL IsAnimating(INT Channel);
+	// The start of a wait for the end of the channel's animation: a looping
+	// channel stops looping; true when there is an end still to wait for.
+	UBOOL StartAnimWait(INT Channel);
+
+	// --- Traces (the script natives' engine halves) -------------------------------
+	// A line check of the trace type's flags (a pawn's cache slots 1 and 2 answer
+	// repeated requests within one frame); the hit actor or none. The outs take
+	// the hit record's location and normal also when nothing was hit.
+	AActor* Trace(FVector& HitLocation, FVector& HitNormal, const FVector& End, const FVector& Start, const FVector& Extent,
+		UMaterial** Material, INT TraceType, UBOOL bTraceVolumes, UPrimitive** Primitive = nullptr, INT CacheSlot = 0);
+	// True when the line meets nothing.
+	UBOOL FastTraceLine(const FVector& End, const FVector& Start, const FVector& Extent, INT TraceType, UBOOL bTraceVolumes);
+	// True when the box at Point touches nothing this actor does not ignore.
+	UBOOL PointCheck(const FVector& Point, const FVector& Extent, INT TraceType, UBOOL bTraceVolumes);
+	// A line check against bones; on a miss none, and the outs stay as they are.
+	AActor* TraceBone(FName& HitBone, FVector& HitLocation, FVector& HitNormal, const FVector& End, const FVector& Start,
+		UMaterial** Material, UBOOL bOwnerOfGameplayCollision, UBOOL bAIChannel);
+	// The trace flags of a trace type (types beyond the table: the base flags).
+	static DWORD TraceTypeFlags(INT TraceType, UBOOL bWithChannel8);
+
 	// Render data reset: frees the cached blocks.
 	void ResetRenderData();
 	// The distinct zone numbers of Leaves (none for a light listed in zone 0 only).
@@ -272,9 +294,11 @@ class AActor : public UObject
 	virtual void SetBase(AActor* NewBase, FVector FloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1);
 	virtual void NotifyAnimEnd(INT Channel);
 	virtual void TickMeshAnimation(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
-	virtual void BeginFinishSequence() {}
-	virtual void BeginFinishAnim() {}
-	virtual UBOOL IsAnimFinished() { return 1; }
+	// Latent waits of state code: FinishSequence waits one poll; FinishAnim
+	// waits for the channel numbered by LatentFloat (controllers: on their pawn).
+	virtual void BeginFinishSequence();
+	virtual void BeginFinishAnim();
+	virtual UBOOL IsAnimFinished(INT Channel);
 	virtual UBOOL CheckOwnerTicked();
 	// The actor this one waits for before it ticks this frame (its owner until that ticked); none when it need not wait.
 	virtual AActor* TickAwaited();
@@ -324,6 +348,9 @@ class AActor : public UObject
 	FLOAT LightCacheValue = -1.f;
 	// Heat this actor adds in thermal views.
 	FLOAT ThermalHeat = 0.f;
+	// The argument of the latent action state code waits in: the seconds left
+	// of a Sleep, the channel (as a float) of a FinishAnim.
+	FLOAT LatentFloat = 0.f;
 };
 
 // The level's stand-ins for an actor below this layer (mesh instances, the

@@ -52,6 +52,8 @@ enum EActorFlags3 : DWORD
 {
 	AF3_ZoneZeroListed = 0x00000001,
 	AF3_EditedInEditor = 0x00000004,
+	// Hidden: sight iterators pass over the actor.
+	AF3_Hidden = 0x00000080,
 	AF3_NeverDormant = 0x00000200,
 	AF3_SingleZone = 0x00000800,
 	// The two bits the scene renderer reads; loading sets both in place of AF1_LegacyFlag.

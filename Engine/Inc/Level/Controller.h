@@ -33,6 +33,9 @@ class AController : public AActor
 	FLOAT SightCounter = 0.f;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// A controller waits for the animations of its pawn.
+	void BeginFinishAnim() override;
+	UBOOL IsAnimFinished(INT Channel) override;
 
 	virtual void SetAdjustLocation(const FVector& NewLocation) { (void)NewLocation; }
 	virtual AActor* GetViewTarget() { return nullptr; }

@@ -22,6 +22,8 @@ enum EPawnFlags : DWORD
 	PF_NpcBit6 = 1u << 6,
 	// The pawn of the local player its viewport has selected.
 	PF_LocalPlayerActive = 1u << 7,
+	// An AI-channel line check of the pawn met an actor only through that channel.
+	PF_TraceMetAIChannel = 1u << 8,
 	// Walking may ask the controller "MayFall" before the pawn walks off.
 	PF_CanMayFall = 1u << 10,
 	PF_CanWalk = 1u << 11,

@@ -190,6 +190,7 @@ void AActor::StaticConstructor()
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
+		{MEMBER(LatentFloat), MK_Float, TEXT("State")},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

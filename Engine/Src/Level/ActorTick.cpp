@@ -6,6 +6,8 @@
 #include "engine/Level/LevelStacks.h"
 #include "engine/Level/LevelInfo.h"
 
+#include "core/Script/ScriptFrame.h"
+
 #include <cmath>
 
 namespace
@@ -46,7 +48,7 @@ UBOOL AActor::CheckOwnerTicked()
 void AActor::TickScriptAndPhysics(FLOAT DeltaSeconds)
 {
 	eventTick(DeltaSeconds);
-	RunStateCode();
+	appRunStateCode(this, DeltaSeconds);
 	UpdateTimers(DeltaSeconds);
 	if (LifeSpan != 0.f)
 	{

@@ -1,0 +1,36 @@
+// What the actor family's script natives share: the object a native runs on,
+// the tables through which each file's natives are also found by name, and
+// the reading of out parameters that receive actors.
+#pragma once
+
+#include "core/Script/CoreNatives.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Object/UnClass.h"
+
+// The actor a native runs on; a call on another object changes nothing
+// (its parameters have been read, so the calling code stays in step).
+template <class T> T* NativeSelf(UObject* Self, FScriptFrame& Stack)
+{
+	if (Self && Self->IsA(T::StaticClass())) return static_cast<T*>(Self);
+	Stack.Logf(NAME_ScriptWarning, TEXT("An actor native was called on an object of the wrong class"));
+	return nullptr;
+}
+
+// An entry of a table of natives found by name ("int" + class + "exec" + name).
+#define ACTOR_NATIVE_SYMBOL(Class, Name) {TEXT("int") TEXT(#Class) TEXT("exec") TEXT(#Name), &int##Class##exec##Name},
+
+// Each file's table, ended by a null entry; the family's lookups search them.
+extern FNativeSymbol GActorPlacementNativeSymbols[];
+extern FNativeSymbol GActorLatentNativeSymbols[];
+extern FNativeSymbol GActorSpawnNativeSymbols[];
+extern FNativeSymbol GActorIteratorNativeSymbols[];
+extern FNativeSymbol GActorTraceNativeSymbols[];
+extern FNativeSymbol GZoneInfoNativeSymbols[];
+extern FNativeSymbol GVolumeNativeSymbols[];
+extern FNativeSymbol GControllerNativeSymbols[];
+
+// An out parameter of object type: the variable the operand reached, when it
+// is one pointer wide, else none (the value then goes nowhere). OutClass is
+// the class the variable holds (none when the operand did not say), so that
+// nothing of another class is ever stored into it.
+UObject** appStepObjectOutParm(FScriptFrame& Stack, UObject*& Local, UClass*& OutClass);
