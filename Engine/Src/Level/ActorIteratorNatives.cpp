@@ -299,8 +299,9 @@ static void intAZoneInfoexecZoneActors(UObject* Self, FScriptFrame& Stack, void*
 	P_FINISH
 	AZoneInfo* Zone = NativeSelf<AZoneInfo>(Self, Stack);
 	ForEachListed(Stack, Target, LevelOf(Zone), 0, [&](AActor* Candidate) {
+		// The level information stands for the zone of actors in no zone of their own.
 		AActor* CandidateZone = Candidate->Region.Zone;
-		return CandidateZone == Zone || CandidateZone == reinterpret_cast<AActor*>(Candidate->LevelInfo);
+		return CandidateZone && (CandidateZone == Zone || CandidateZone == reinterpret_cast<AActor*>(Candidate->LevelInfo));
 	});
 }
 IMPLEMENT_NATIVE_FUNCTION(intAZoneInfoexecZoneActors, 308)
