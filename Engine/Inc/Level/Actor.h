@@ -192,6 +192,15 @@ class AActor : public UObject
 	FVector LocalToWorld(const FVector& Offset) const;
 	FVector RotateToWorld(const FVector& Dir) const;
 	FVector RotateToLocal(const FVector& Dir) const;
+	// A world point in the actor's frame: moved to its location, turned back by its rotation.
+	FVector WorldToLocal(const FVector& World) const { return RotateToLocal(World - Location); }
+	// The first actor of the level's list with this tag; none for None.
+	AActor* FindActorByTag(FName Name) const;
+	// How far a fade of the actor has gone (renderers draw 1 minus it as the
+	// fade amount): elapsed over total of the fade counts of the classes that
+	// keep them, 1.0 for the others.
+	virtual FLOAT GetFadeRatio() { return 1.f; }
+	static FLOAT FadeRatio(INT Elapsed, INT Total) { return Total <= 0 ? 1.f : static_cast<FLOAT>(Elapsed) / static_cast<FLOAT>(Total); }
 	// The actor itself when it is world geometry, else none.
 	AActor* GetWorldGeometry() { return IsWorldGeometry() ? this : nullptr; }
 	UBOOL IsBrush() const;

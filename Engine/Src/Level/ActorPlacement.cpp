@@ -359,3 +359,14 @@ FVector AActor::RotateToLocal(const FVector& V) const
 	const FCoords Axes = GMath.IdentityCoords / Rotation;
 	return FVector(V | Axes.XAxis, V | Axes.YAxis, V | Axes.ZAxis);
 }
+
+AActor* AActor::FindActorByTag(FName Name) const
+{
+	if (Name == NAME_None || !Level) return nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* Candidate = Level->Actors(i);
+		if (Candidate && Candidate->Tag == Name) return Candidate;
+	}
+	return nullptr;
+}

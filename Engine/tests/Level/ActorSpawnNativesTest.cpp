@@ -164,3 +164,24 @@ TEST_F(ActorSpawnNatives, PlacementQueriesAnswerFromMeshBrushAndPosture)
 	DeleteObject(Pawn);
 	DeleteObject(Mesh);
 }
+
+TEST_F(ActorSpawnNatives, SmallHelpersFindByTagTurnIntoTheActorsFrameAndRateFades)
+{
+	AActor* First = AddActor(FVector(0, 0, 0), 5.f, 5.f, 0);
+	AActor* Second = AddActor(FVector(0, 0, 0), 5.f, 5.f, 0);
+	First->Tag = Second->Tag = FName(TEXT("Door"));
+	Level->Actors(0)->Tag = NAME_None;
+	EXPECT_EQ(Self->FindActorByTag(FName(TEXT("Door"))), First);
+	EXPECT_EQ(Self->FindActorByTag(FName(TEXT("Window"))), nullptr);
+	EXPECT_EQ(Self->FindActorByTag(NAME_None), nullptr) << "None names nothing, though actors carry it";
+
+	// Facing +Y, a point ahead of the actor lies on its own X axis.
+	Self->Location = FVector(10, 20, 0);
+	Self->Rotation = FRotator(0, 16384, 0);
+	ExpectVector(Self->WorldToLocal(FVector(10, 25, 3)), FVector(5, 0, 3));
+
+	struct FCase { INT Elapsed, Total; FLOAT Ratio; };
+	for (const FCase& C : {FCase{3, 4, 0.75f}, FCase{5, 0, 1.f}, FCase{1, -2, 1.f}, FCase{0, 8, 0.f}})
+		EXPECT_FLOAT_EQ(AActor::FadeRatio(C.Elapsed, C.Total), C.Ratio) << C.Elapsed << "/" << C.Total;
+	EXPECT_FLOAT_EQ(Self->GetFadeRatio(), 1.f);
+}
