@@ -319,6 +319,18 @@ class AActor : public UObject
 	// and takes the physics volume of highest priority among them.
 	virtual void UpdateVolumeTouches(const TArray<AActor*>& Volumes);
 	virtual void BeginPlayHook() {}
+	// Alternative poses (movers take one while a pose is shown, then go back).
+	virtual void BeginAltPose() {}
+	virtual void EndAltPose() {}
+	// What movers report to the renderer, the AI and the game: four state
+	// identifiers (none when Always is false and all are 0), two scales, a
+	// flag and a linked object.
+	virtual const INT* GetStateIds(UBOOL bAlways) { (void)bAlways; return nullptr; }
+	virtual FLOAT GetScaleA() { return 1.f; }
+	virtual FLOAT GetScaleB() { return 1.f; }
+	virtual UBOOL IsMoverFlagged() { return 0; }
+	virtual UBOOL HasLinkedObject() { return 0; }
+	virtual UObject* GetLinkedObject() { return nullptr; }
 	virtual void PostBeginPlay() {}
 	virtual void SetPhysics(BYTE NewPhysics, AActor* NewFloor = nullptr, FVector NewFloorNormal = FVector(0, 0, 1));
 	virtual void PerformPhysics(FLOAT DeltaSeconds);

@@ -18,11 +18,11 @@ class APhysicsTestMover : public AMover
 		if (Event == FName(TEXT("GetBasePos")) && Parms) *static_cast<FVector*>(Parms) = ScriptBasePos;
 		if (Event == FName(TEXT("KeyFrameReached")) && ChainTo >= 0)
 		{
-			KeyIndex = static_cast<BYTE>(ChainTo);
+			KeyNum = static_cast<BYTE>(ChainTo);
 			ChainTo = -1;
-			MoveStartPosition = Location;
-			MoveStartRotation = Rotation;
-			MoveAlpha = 0.f;
+			OldPos = Location;
+			OldRot = Rotation;
+			PhysAlpha = 0.f;
 			ActorFlags2 |= AF2_NoPhysicsRotation;
 		}
 	}
@@ -39,13 +39,13 @@ namespace
 		M->CollisionHeight = 10.f;
 		M->ActorFlags3 |= AF3_CollideWorld;
 		M->ScriptBasePos = FVector(0.f, 0.f, 500.f);
-		M->KeyPositions[1] = FVector(100.f, 0.f, 0.f);
-		M->KeyRotations[1] = FRotator(0, 16384, 0);
-		M->KeyPositions[2] = FVector(100.f, 200.f, 0.f);
-		M->KeyIndex = 1;
-		M->MoveStartPosition = M->Location;
-		M->MoveRate = 2.f;
-		M->MoveGlideType = GlideType;
+		M->KeyPos[1] = FVector(100.f, 0.f, 0.f);
+		M->KeyRot[1] = FRotator(0, 16384, 0);
+		M->KeyPos[2] = FVector(100.f, 200.f, 0.f);
+		M->KeyNum = 1;
+		M->OldPos = M->Location;
+		M->PhysRate = 2.f;
+		M->GlideType = GlideType;
 		M->Physics = PM_Interpolating;
 		M->ActorFlags2 |= AF2_NoPhysicsRotation;
 		return M;
@@ -81,7 +81,7 @@ TEST(PhysicsMover, ReachingTheKeyEndsTheMoveOnce)
 	for (INT i = 0; i < 10; ++i) M->PerformPhysics(0.1f);
 	EXPECT_NEAR(M->Location.X, 100.f, 1e-3f);
 	EXPECT_EQ(M->Rotation.Yaw, 16384);
-	EXPECT_FLOAT_EQ(M->MoveAlpha, 1.f);
+	EXPECT_FLOAT_EQ(M->PhysAlpha, 1.f);
 	EXPECT_FALSE(M->HasFlag2(AF2_NoPhysicsRotation));
 	EXPECT_EQ(FPhysicsWorld::CountEvents("KeyFrameReached", M), 1);
 	EXPECT_TRUE(M->Velocity.IsZero());
@@ -95,10 +95,10 @@ TEST(PhysicsMover, NextKeyStartedOnArrivalGetsTheRestOfTheFrame)
 	M->PerformPhysics(0.6f);
 	// 0.1 s after arriving at (100,0,500): a fifth of the way on to (100,200,500).
 	EXPECT_EQ(FPhysicsWorld::CountEvents("KeyFrameReached", M), 1);
-	EXPECT_EQ(M->KeyIndex, 2);
+	EXPECT_EQ(M->KeyNum, 2);
 	EXPECT_NEAR(M->Location.X, 100.f, 1e-3f);
 	EXPECT_NEAR(M->Location.Y, 40.f, 1e-2f);
-	EXPECT_NEAR(M->MoveAlpha, 0.2f, 1e-4f);
+	EXPECT_NEAR(M->PhysAlpha, 0.2f, 1e-4f);
 	EXPECT_TRUE(M->HasFlag2(AF2_NoPhysicsRotation));
 }
 
@@ -110,7 +110,7 @@ TEST(PhysicsMover, BlockedKeyMoveWaitsWhereItIs)
 	APhysicsTestMover* M = StartKeyMove(W, 0);
 	M->PerformPhysics(1.f);
 	EXPECT_LT(M->Location.X, 11.f - 10.f + 0.01f);
-	EXPECT_FLOAT_EQ(M->MoveAlpha, 0.f);
+	EXPECT_FLOAT_EQ(M->PhysAlpha, 0.f);
 	EXPECT_TRUE(M->HasFlag2(AF2_NoPhysicsRotation));
 	EXPECT_EQ(FPhysicsWorld::CountEvents("KeyFrameReached", M), 0);
 }
