@@ -188,6 +188,10 @@ class AActor : public UObject
 	UBOOL BeginTouchOneSide(AActor* Other);
 	void EndTouch(AActor* Other, UBOOL bNoNotifySelf);
 	UBOOL IsBasedOn(const AActor* Other) const;
+	// Volumes and projectors by their shape, other actors by their cylinders
+	// (strictly: touching is no overlap); two brushes never overlap, nor an
+	// actor and its level information.
+	UBOOL IsOverlapping(AActor* Other);
 	UBOOL SharesRegionWith(const AActor* Other) const;
 	FVector LocalToWorld(const FVector& Offset) const;
 	FVector RotateToWorld(const FVector& Dir) const;

@@ -25,6 +25,7 @@ extern FNativeSymbol GActorLatentNativeSymbols[];
 extern FNativeSymbol GActorSpawnNativeSymbols[];
 extern FNativeSymbol GActorIteratorNativeSymbols[];
 extern FNativeSymbol GActorTraceNativeSymbols[];
+extern FNativeSymbol GActorQueryNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];

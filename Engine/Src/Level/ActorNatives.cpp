@@ -34,7 +34,7 @@ namespace
 
 	// The actor's natives live in one file per concern; each has its table.
 	FNativeSymbol* const GActorTables[] = {GActorPlacementNativeSymbols, GActorLatentNativeSymbols,
-		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols};
+		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols, GActorQueryNativeSymbols};
 
 	void* FindActorSymbol(const TCHAR* Symbol)
 	{

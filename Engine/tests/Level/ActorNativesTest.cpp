@@ -50,6 +50,7 @@ namespace
 			// Traces.
 			{u"intAActorexecTrace", 277}, {u"intAActorexecFastTrace", 548}, {u"intAActorexecPointCheck", 1105},
 			{u"intAActorexecTraceBone", 1107}, {u"intAActorexecFastTraceModel", 1240},
+			{u"intAActorexecPlayerCanSeeMe", 532},
 		};
 		for (const FCase& Case : Cases)
 		{
