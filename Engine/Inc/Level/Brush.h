@@ -15,9 +15,13 @@ class ABrush : public AActor
 	FScale TempScale;
 
 	UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0) override;
-	virtual void CopyPosRotScaleFrom(ABrush* Other) { (void)Other; }
-	virtual void InitPosRotScale() {}
+	virtual void CopyPosRotScaleFrom(ABrush* Other);
+	virtual void InitPosRotScale();
 };
+
+// A sheer rate as brushes apply it: snapped away from the values near the
+// half and the whole, and nothing near none.
+FLOAT appSnapSheerRate(FLOAT Rate);
 
 class AVolume : public ABrush
 {
