@@ -43,6 +43,8 @@ class ALight : public AActor
 	BYTE LightSubKind = 0;
 	FLOAT LightBrightness = 0.f;
 	FLOAT LightRadius = 0.f;
+	// The second radius, which lights of kind 2 and above reach when it is the larger.
+	FLOAT LightRadius2 = 0.f;
 	DWORD LightFlags = 0;
 	// The switch: a light that is off still counts as lit while it is warm.
 	BYTE bLightOn = 1;
@@ -57,6 +59,8 @@ class ALight : public AActor
 
 	virtual UBOOL IsLit(const FVector& Point) { (void)Point; return bLightOn != 0 || ThermalHeat > 1.1920929e-7f; }
 	virtual void UpdateLightRadius() {}
+	// How far the light reaches: its radius, or for kinds 2 and above the larger of its two.
+	FLOAT GetEffectiveRadius() const { return LightKind < 2 || LightRadius >= LightRadius2 ? LightRadius : LightRadius2; }
 	virtual void LightHook() {}
 };
 

@@ -1,6 +1,7 @@
-// Brushes: the sheer snap of their scales and the pose helpers.
+// Brushes: the sheer snap of their scales and the pose helpers; the reach of lights.
 #include "ActorTestFixtures.h"
 #include "engine/Level/Brush.h"
+#include "engine/Level/Light.h"
 #include "../World/WorldTestSupport.h"
 
 TEST(BrushScale, SheerRatesSnap)
@@ -34,4 +35,18 @@ TEST(BrushScale, PoseHelpersCopyAndResetPoseAndScales)
 	worldtest::ExpectVector(Copy->MainScale.Scale, FVector(1, 1, 1));
 	worldtest::ExpectVector(Copy->PostScale.Scale, FVector(1, 1, 1));
 	EXPECT_EQ(Copy->Rotation.Yaw, 0);
+}
+
+TEST(LightRadius, KindsBelowTwoReachTheirFirstRadiusOthersTheLarger)
+{
+	FActorWorld W;
+	ALight* Light = W.Spawn<ALight>();
+	struct FCase { BYTE Kind; FLOAT First, Second, Reach; };
+	for (const FCase& C : {FCase{0, 100, 300, 100}, FCase{1, 100, 300, 100}, FCase{2, 100, 300, 300}, FCase{3, 400, 300, 400}, FCase{4, 0, 50, 50}})
+	{
+		Light->LightKind = C.Kind;
+		Light->LightRadius = C.First;
+		Light->LightRadius2 = C.Second;
+		EXPECT_FLOAT_EQ(Light->GetEffectiveRadius(), C.Reach) << int(C.Kind);
+	}
 }
