@@ -7,6 +7,7 @@
 class AMover : public AActor
 {
 	DECLARE_CLASS(AMover, AActor, 0, Engine)
+	void StaticConstructor();
 
 	enum { NumKeys = 8 };
 	// No alternative pose.

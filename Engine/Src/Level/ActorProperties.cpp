@@ -17,6 +17,7 @@
 #include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/PhysicsMover.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
@@ -359,5 +360,34 @@ void AEOceanInfo::StaticConstructor()
 void AEOceanWaterInfo::StaticConstructor()
 {
 	const FMember Members[] = {{MEMBER(WaterZones), MK_ObjectArray, TEXT("Ocean"), CPF_Edit, AZoneInfo::StaticClass()}};
+	RegisterAll(GetClass(), Members, CountOf(Members));
+}
+
+void AMover::StaticConstructor()
+{
+	UClass* Actor = AActor::StaticClass();
+	const FMember Members[] = {
+		{MEMBER(GlideType), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(KeyNum), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(OpennessMode), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(AltPoseKey), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(AltPoseKey2), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(KeyPos), MK_Vector, TEXT("Mover"), CPF_Edit, nullptr, NumKeys},
+		{MEMBER(KeyRot), MK_Rotator, TEXT("Mover"), CPF_Edit, nullptr, NumKeys},
+		{MEMBER(BasePos), MK_Vector, TEXT("Mover")},
+		{MEMBER(OldPos), MK_Vector, TEXT("Mover")},
+		{MEMBER(SavedPos), MK_Vector, TEXT("Mover")},
+		{MEMBER(BaseRot), MK_Rotator, TEXT("Mover")},
+		{MEMBER(OldRot), MK_Rotator, TEXT("Mover")},
+		{MEMBER(SavedRot), MK_Rotator, TEXT("Mover")},
+		{MEMBER(PhysAlpha), MK_Float, TEXT("Mover")},
+		{MEMBER(PhysRate), MK_Float, TEXT("Mover")},
+		{MEMBER(StateIds), MK_Int, TEXT("Mover"), CPF_Edit, nullptr, 4},
+		{MEMBER(MoverFlags), MK_Int, TEXT("Mover"), CPF_Edit},
+		{MEMBER(LinkedObject), MK_Object, TEXT("Mover"), CPF_Edit, UObject::StaticClass()},
+		{MEMBER(ScaleByteA), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(ScaleByteB), MK_Byte, TEXT("Mover"), CPF_Edit},
+		{MEMBER(TargetActor), MK_Object, TEXT("Mover"), CPF_Edit, Actor},
+	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -4,6 +4,7 @@
 #include "ActorTestFixtures.h"
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Level/SaveGameMode.h"
+#include "core/Object/UnProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,21 @@ TEST(Mover, QueriesReportStateScalesTargetAndLinks)
 		EXPECT_FLOAT_EQ(M->SavedPos.X, bSaveGame ? 1.f : -12345.f);
 		EXPECT_EQ(M->SavedRot.Yaw, bSaveGame ? 5 : 456);
 	}
+}
+
+TEST(Mover, ItsPosesAndReportsAreScriptVariables)
+{
+	enginetest::StartObjectSystem();
+	UClass* Class = AMover::StaticClass();
+	struct FCase { const TCHAR* Name; INT Count; };
+	for (const FCase& C : {FCase{TEXT("KeyPos"), 8}, FCase{TEXT("KeyRot"), 8}, FCase{TEXT("AltPoseKey"), 1}, FCase{TEXT("StateIds"), 4},
+			 FCase{TEXT("TargetActor"), 1}, FCase{TEXT("PhysAlpha"), 1}, FCase{TEXT("SavedRot"), 1}})
+	{
+		UProperty* P = Class->FindProperty(C.Name);
+		ASSERT_NE(P, nullptr) << enginetest::Narrow(FString(C.Name));
+		EXPECT_EQ(P->ElementCount, C.Count) << enginetest::Narrow(FString(C.Name));
+	}
+	// The class default keeps the mover's own defaults.
+	const AMover* Defaults = reinterpret_cast<const AMover*>(Class->GetDefaultObject());
+	EXPECT_EQ(Defaults->AltPoseKey, AMover::NoAltPose);
 }
