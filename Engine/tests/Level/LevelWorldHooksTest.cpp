@@ -45,12 +45,17 @@ TEST_F(LevelWorldHooksTest, ActorsAreTheirCylindersAndBrushesCarryTheirFrame)
 	EXPECT_TRUE(Out.FirstMaterial == nullptr);
 
 	ABrush* Brush = Add<ABrush>();
-	Brush->Location = FVector(100, 0, 0);
-	Brush->PrePivot = FVector(1, 2, 3);
+	Brush->Location = FVector(50, 0, 0);
+	Brush->PrePivot = FVector(4, 5, 6);
 	UModel* Model = static_cast<UModel*>(UObject::ConstructObject(UModel::StaticClass(), GTransientPackage, NAME_None));
 	Owned.push_back(Model);
 	Model->InitForBrush(Brush, 1);
 	EXPECT_EQ(Model, Brush->Brush);
+	// A brush given a new model starts from the unit pose.
+	EXPECT_EQ(FVector(0, 0, 0), Brush->Location);
+	EXPECT_EQ(FVector(0, 0, 0), Brush->PrePivot);
+	Brush->Location = FVector(100, 0, 0);
+	Brush->PrePivot = FVector(1, 2, 3);
 	FPrimitiveOwner BrushOut;
 	ASSERT_TRUE(appDescribePrimitiveOwner(Brush, BrushOut));
 	EXPECT_TRUE(BrushOut.HasFrame);
