@@ -83,6 +83,9 @@ public:
 	void RemoveKey(const char* Section, const char* Key);
 	bool HasSection(const char* Section) const;
 	bool HasKey(const char* Section, const char* Key) const;
+	// Kinds as clConfigFile_GetServerAddress; the address goes into a buffer
+	// of KVCONFIG_ADDRESS_SIZE bytes.
+	bool GetServerAddress(int32_t Kind, int32_t Index, char* Address, int32_t* Port) const;
 
 	// The canonical form: each section in creation order as "[name]", its
 	// elements in creation order as "key=value", then an empty line.

@@ -32,6 +32,8 @@ public:
 	int32_t SendTo(const void* Data, uint32_t Length, const char* Host, uint16_t Port);
 	// 0 when it would block, -1 on error (last error -1 for a peer close).
 	int32_t Receive(void* Buffer, uint32_t Size);
+	// 1 when data (or the peer's close) waits, 0 after the time-out, -1 on error.
+	int32_t WaitReadable(uint32_t Milliseconds);
 	// Receives one datagram into a heap buffer from the allocation hooks,
 	// doubling it (and updating *Size) until the datagram fits.
 	int32_t ReceiveFrom(uint8_t** Buffer, uint32_t* Size, char* SenderText, uint16_t* Port);

@@ -119,6 +119,18 @@ int Connect(int Handle, uint32_t Address, uint16_t Port)
 	return ::connect(Handle, reinterpret_cast<const sockaddr*>(&In), sizeof(In)) < 0 ? Fail() : Succeed(0);
 }
 
+int WaitReadable(int Handle, uint32_t Milliseconds)
+{
+	pollfd Poll = {Handle, POLLIN, 0};
+	int Ready;
+	do
+		Ready = ::poll(&Poll, 1, Milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(Milliseconds));
+	while (Ready < 0 && errno == EINTR);
+	if (Ready < 0)
+		return Fail();
+	return Ready > 0 ? 1 : 0;
+}
+
 int WaitConnected(int Handle, uint32_t Seconds)
 {
 	// poll, not select: a descriptor number above FD_SETSIZE must not overrun

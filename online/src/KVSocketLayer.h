@@ -24,6 +24,8 @@ int Accept(int Handle);
 int Connect(int Handle, uint32_t Address, uint16_t Port);
 // Waits for a pending connect; returns its SO_ERROR code (0: connected) or -1.
 int WaitConnected(int Handle, uint32_t Seconds);
+// 1 when data (or the peer's close) waits, 0 after the time-out, -1 on error.
+int WaitReadable(int Handle, uint32_t Milliseconds);
 int Send(int Handle, const void* Data, uint32_t Length);
 int SendTo(int Handle, const void* Data, uint32_t Length, uint32_t Address, uint16_t Port);
 int Receive(int Handle, void* Buffer, uint32_t Size);

@@ -43,6 +43,13 @@ void KVAddLE32(clDataList& List, uint32_t Value)
 	List.AddBinary(Bytes, 4);
 }
 
+void KVWipeBytes(void* Data, size_t Size)
+{
+	volatile uint8_t* Bytes = static_cast<uint8_t*>(Data);
+	for (size_t I = 0; I < Size; ++I)
+		Bytes[I] = 0;
+}
+
 void KVWipeBody(clDataList& List)
 {
 	for (clData* Item : List)
@@ -54,17 +61,13 @@ void KVWipeBody(clDataList& List)
 		case KVDATA_STR:
 		{
 			auto* Text = static_cast<clDataStr*>(Item);
-			volatile char* Bytes = Text->data();
-			for (size_t I = 0; I < Text->size(); ++I)
-				Bytes[I] = 0;
+			KVWipeBytes(Text->data(), Text->size());
 			break;
 		}
 		case KVDATA_BIN:
 		{
 			auto* Block = static_cast<clDataBin*>(Item);
-			volatile uint8_t* Bytes = Block->data();
-			for (size_t I = 0; I < Block->size(); ++I)
-				Bytes[I] = 0;
+			KVWipeBytes(Block->data(), Block->size());
 			break;
 		}
 		case KVDATA_LIST:

@@ -3,6 +3,7 @@
 // 4-byte little-endian blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class clDataList;
@@ -20,5 +21,7 @@ void KVAddLE32(clDataList& List, uint32_t Value);
 // Zeroes every text and block of a body (and of its nested lists), for bodies
 // that carried a secret.
 void KVWipeBody(clDataList& List);
+// Zeroes secret bytes in a way the compiler may not drop.
+void KVWipeBytes(void* Data, size_t Size);
 // Copies a text (none: the empty text) into a fixed field, cut to its size.
 void KVCopyTextCut(char* Out, uint32_t Size, const char* Text);

@@ -63,9 +63,7 @@ bool clClientCore::LoginRouter(const char* InUser, const char* InPassword, const
 
 void clClientCore::WipePassword()
 {
-	volatile char* Bytes = Password;
-	for (size_t I = 0; I < sizeof(Password); ++I)
-		Bytes[I] = 0;
+	KVWipeBytes(Password, sizeof(Password));
 }
 
 bool clClientCore::LoginWaitModule(const char* InUser)

@@ -347,28 +347,9 @@ bool clConfigFile::Save(const char* Path) const
 	return true;
 }
 
-// The global configuration -------------------------------------------------------
-
-bool clConfigFile_Load(const char* Text)
+bool clConfigFile::GetServerAddress(int32_t Kind, int32_t Index, char* Address, int32_t* Port) const
 {
-	clConfigFile_Free();
-	GConfigFile = new clConfigFile;
-	if (Text)
-		GConfigFile->LoadFromMemory(Text);
-	return true;
-}
-
-bool clConfigFile_LoadFile(const char* Path)
-{
-	clConfigFile_Free();
-	GConfigFile = new clConfigFile;
-	GConfigFile->LoadFromFile(Path);
-	return true;
-}
-
-bool clConfigFile_GetServerAddress(int32_t Kind, int32_t Index, char* Address, int32_t* Port)
-{
-	if (!GConfigFile || !Address || !Port)
+	if (!Address || !Port)
 		return false;
 	*Port = 0;
 	const char* AddressFormat;
@@ -398,10 +379,34 @@ bool clConfigFile_GetServerAddress(int32_t Kind, int32_t Index, char* Address, i
 	char PortKey[KVCONFIG_NAME_SIZE];
 	std::snprintf(AddressKey, sizeof(AddressKey), AddressFormat, Index);
 	std::snprintf(PortKey, sizeof(PortKey), PortFormat, Index);
-	if (!GConfigFile->GetString("Servers", AddressKey, "", Address, KVCONFIG_ADDRESS_SIZE))
+	if (!GetString("Servers", AddressKey, "", Address, KVCONFIG_ADDRESS_SIZE))
 		return false;
-	*Port = GConfigFile->GetInt("Servers", PortKey, 0);
+	*Port = GetInt("Servers", PortKey, 0);
 	return true;
+}
+
+// The global configuration -------------------------------------------------------
+
+bool clConfigFile_Load(const char* Text)
+{
+	clConfigFile_Free();
+	GConfigFile = new clConfigFile;
+	if (Text)
+		GConfigFile->LoadFromMemory(Text);
+	return true;
+}
+
+bool clConfigFile_LoadFile(const char* Path)
+{
+	clConfigFile_Free();
+	GConfigFile = new clConfigFile;
+	GConfigFile->LoadFromFile(Path);
+	return true;
+}
+
+bool clConfigFile_GetServerAddress(int32_t Kind, int32_t Index, char* Address, int32_t* Port)
+{
+	return GConfigFile && GConfigFile->GetServerAddress(Kind, Index, Address, Port);
 }
 
 bool clConfigFile_GetString(const char* Section, const char* Key, const char* Default, char* Out, uint32_t Size)

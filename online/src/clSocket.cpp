@@ -87,6 +87,14 @@ bool clSocket::Connect(const char* Host, uint16_t Port)
 	return Connect(Address, Port);
 }
 
+int32_t clSocket::WaitReadable(uint32_t Milliseconds)
+{
+	const int Ready = KVSocketLayer::WaitReadable(Handle, Milliseconds);
+	if (Ready < 0)
+		LastError = KVSocketLayer::LastError();
+	return Ready;
+}
+
 int32_t clSocket::Send(const void* Data, uint32_t Length)
 {
 	const int Sent = KVSocketLayer::Send(Handle, Data, Length);

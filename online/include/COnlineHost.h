@@ -1,0 +1,27 @@
+// What the game's online client needs of the engine around it: the system
+// ini settings, the language, the localised texts, the version text, a sleep
+// and the game's network transport. The engine supplies one; tests supply a
+// recording fake, so the client never reaches the engine directly.
+#pragma once
+
+#include <cstdint>
+
+class COnlineHost
+{
+public:
+	virtual ~COnlineHost() = default;
+
+	// A setting of the system ini; false when the key is missing.
+	virtual bool GetSetting(const char* Section, const char* Key, char* Out, uint32_t Size) = 0;
+	virtual void SetSetting(const char* Section, const char* Key, const char* Value) = 0;
+	// The engine's three-letter language ("int", "deu", ...).
+	virtual const char* GetLanguage() = 0;
+	// The localised text of a key; false leaves the buffer as it was.
+	virtual bool Localize(const char* Package, const char* Section, const char* Key, char* Out, uint32_t Size) = 0;
+	virtual const char* GetVersionText() = 0;
+	virtual void Sleep(double Seconds) = 0;
+	// The game's network transport: started on login, its UDP socket (-1 when
+	// none) carries the reachability probe.
+	virtual bool StartNetwork() = 0;
+	virtual int GetNetworkSocket() = 0;
+};

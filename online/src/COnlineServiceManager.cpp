@@ -1,0 +1,480 @@
+#include "online/COnlineServiceManager.h"
+
+#include "CRouterPumpThread.h"
+#include "ServiceBody.h"
+#include "online/COnlineHost.h"
+#include "online/clConfigFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+std::atomic<COnlineServiceManager*> GCurrentManager{nullptr};
+
+constexpr const char* ClientVersion = "GH3PCC1.0";
+constexpr uint32_t KVSuccess = '&';
+
+// Copies with a bound, always terminated; a null source gives an empty text.
+void CopyBounded(char* Out, uint32_t Size, const char* Text)
+{
+	if (!Out || Size == 0)
+		return;
+	std::snprintf(Out, Size, "%s", Text ? Text : "");
+}
+
+const char* MotdLanguage(const char* Language)
+{
+	static const char* const Pairs[][2] = {{"int", "en"}, {"deu", "de"}, {"fra", "fr"}, {"esp", "es"}, {"ita", "it"}};
+	for (const auto& Pair : Pairs)
+		if (Language && strcasecmp(Language, Pair[0]) == 0)
+			return Pair[1];
+	return "en";
+}
+} // namespace
+
+COnlineServiceManager::COnlineServiceManager(COnlineHost& InHost, bool InPumped) : Host(InHost), Pumped(InPumped)
+{
+	GCurrentManager.store(this);
+}
+
+COnlineServiceManager::~COnlineServiceManager()
+{
+	// The router thread may still be in a step that uses this manager: end it
+	// before anything it reaches goes away (this is the exit path, so the
+	// wait is accepted here and nowhere else).
+	if (RouterThread)
+	{
+		RouterThread->RequestStop();
+		delete RouterThread;
+		RouterThread = nullptr;
+	}
+	Logout();
+	COnlineServiceManager* Self = this;
+	GCurrentManager.compare_exchange_strong(Self, nullptr);
+}
+
+COnlineServiceManager* COnlineServiceManager::GetCurrent()
+{
+	return GCurrentManager.load();
+}
+
+// Login road -----------------------------------------------------------------
+
+bool COnlineServiceManager::StartLogin()
+{
+	if (LoginState.load() != KVLOGIN_IDLE || RouterThreadControl.load() != 0 || CancelFlag.load())
+		return false;
+	LoginState.store(KVLOGIN_START);
+	if (!StartRouterThread())
+	{
+		LoginState.store(KVLOGIN_IDLE);
+		SetLastError(KVERROR_ROUTER, KVERROR_NO_ROUTER_THREAD);
+		return false;
+	}
+	return true;
+}
+
+bool COnlineServiceManager::StartRouterThread()
+{
+	if (RouterThread)
+		return false;
+	RouterThread = new CRouterPumpThread();
+	if (!Pumped && RouterThread->Start() != KVWORKER_OK)
+	{
+		delete RouterThread;
+		RouterThread = nullptr;
+		return false;
+	}
+	return true;
+}
+
+bool COnlineServiceManager::StopRouterThread()
+{
+	if (RouterThread)
+	{
+		if (!RouterThread->TryStop())
+			return false;
+		delete RouterThread;
+		RouterThread = nullptr;
+		// The road has ended, so a cancel asked for is honoured by now.
+		CancelFlag.store(false);
+	}
+	RouterThreadControl.store(0);
+	return true;
+}
+
+bool COnlineServiceManager::IsRouterThreadRunning() const
+{
+	return RouterThread != nullptr;
+}
+
+void COnlineServiceManager::PumpRouterThread()
+{
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		ProcessLoginMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
+	}
+	StepLogin();
+}
+
+void COnlineServiceManager::StepLogin()
+{
+	// The step takes the state it acts on and leaves "busy" while it acts; a
+	// step that sets no next state ends connected. Idle, connected and
+	// logged-in are left as they are: the step has nothing to do in them.
+	int32_t State = LoginState.load();
+	if (State == KVLOGIN_IDLE || State == KVLOGIN_CONNECTED || State == KVLOGIN_LOGGED_IN || State == KVLOGIN_BUSY)
+		return;
+	State = LoginState.exchange(KVLOGIN_BUSY);
+
+	bool Ok = true;
+	switch (State)
+	{
+	case KVLOGIN_START:
+		Ok = ReadDiscoverySettings() && DownloadServiceConfig();
+		break;
+	case KVLOGIN_CONNECT_ROUTER:
+		ChangeAccount.store(false);
+		Ok = ConnectToRouters();
+		break;
+	case KVLOGIN_CREATE_ACCOUNT:
+		ChangeAccount.store(false);
+		if (CancelFlag.load())
+			Abandon();
+		else
+		{
+			std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+			CreateAccount(ClientVersion, UserName, Password, "", "", "", "");
+		}
+		break;
+	case KVLOGIN_LOGIN_AND_CHANGE:
+	case KVLOGIN_LOGIN:
+		if (CancelFlag.load())
+			Abandon();
+		else
+		{
+			ChangeAccount.store(State == KVLOGIN_LOGIN_AND_CHANGE);
+			std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+			LoginRouter(UserName, Password, ClientVersion, true);
+		}
+		break;
+	case KVLOGIN_CONNECT_WAIT_MODULE:
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		Ok = ConnectRouter(WaitModule.Address, WaitModule.Port);
+		RouterConnected.store(Ok);
+		if (Ok && CancelFlag.load())
+			Abandon();
+		else if (Ok)
+			LoginState.store(KVLOGIN_LOGIN_WAIT_MODULE);
+		break;
+	}
+	case KVLOGIN_LOGIN_WAIT_MODULE:
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		LoginWaitModule(UserName);
+		break;
+	}
+	default:
+		break;
+	}
+	if (!Ok)
+	{
+		LoginState.store(KVLOGIN_IDLE);
+		RouterThreadControl.store(1);
+		SetLastError(KVERROR_ROUTER, KVERROR_NOT_REACHABLE);
+		return;
+	}
+	int32_t Busy = KVLOGIN_BUSY;
+	LoginState.compare_exchange_strong(Busy, KVLOGIN_CONNECTED);
+}
+
+bool COnlineServiceManager::RequestLoginState(int32_t State)
+{
+	if (State != KVLOGIN_CREATE_ACCOUNT && State != KVLOGIN_LOGIN_AND_CHANGE && State != KVLOGIN_LOGIN)
+		return false;
+	int32_t Connected = KVLOGIN_CONNECTED;
+	return LoginState.compare_exchange_strong(Connected, State);
+}
+
+bool COnlineServiceManager::ConnectToRouters()
+{
+	bool Connected = false;
+	for (uint32_t I = 0; I < RouterCount && !Connected; ++I)
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		Connected = ConnectRouter(Routers[I].Address, Routers[I].Port);
+	}
+	RouterConnected.store(Connected);
+	return Connected;
+}
+
+// Ends the attempt without an error. The router thread is asked to stop as
+// well, also after a cancel in the connected state: a road left running with
+// its cancel flag set would refuse every later login.
+void COnlineServiceManager::Abandon()
+{
+	LoginState.store(KVLOGIN_IDLE);
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		DisconnectRouter();
+	}
+	RouterConnected.store(false);
+	RouterThreadControl.store(1);
+}
+
+void COnlineServiceManager::LoginRouterResult(uint32_t Result, uint32_t Error)
+{
+	if (CancelFlag.load())
+		return Abandon();
+	if (Result == KVSuccess)
+	{
+		JoinWaitModule();
+		return;
+	}
+	SetLastError(KVERROR_ROUTER, Error);
+	Abandon();
+}
+
+void COnlineServiceManager::JoinWaitModuleResult(uint32_t Result, const char* Address, uint32_t Port, uint32_t Error)
+{
+	if (CancelFlag.load())
+		return Abandon();
+	if (Result == KVSuccess && Port <= 0xFFFF)
+	{
+		CopyBounded(WaitModule.Address, sizeof(WaitModule.Address), Address);
+		WaitModule.Port = static_cast<uint16_t>(Port);
+		LoginState.store(KVLOGIN_CONNECT_WAIT_MODULE);
+		return;
+	}
+	SetLastError(KVERROR_ROUTER, Result == KVSuccess ? KVERROR_NOT_REACHABLE : Error);
+	Abandon();
+}
+
+void COnlineServiceManager::LoginWaitModuleResult(uint32_t Result, uint32_t Error)
+{
+	if (CancelFlag.load())
+		return Abandon();
+	if (Result != KVSuccess)
+	{
+		SetLastError(KVERROR_ROUTER, Error);
+		return Abandon();
+	}
+	if (ChangeAccount.load())
+		ModifyAccount(NewPassword, "", "", "", "");
+	else
+		EnterLoggedIn();
+}
+
+void COnlineServiceManager::AccountCreationResult(uint32_t Result, uint32_t Error)
+{
+	if (CancelFlag.load())
+		return Abandon();
+	if (Result == KVSuccess)
+	{
+		LoginState.store(KVLOGIN_LOGIN);
+		return;
+	}
+	SetLastError(KVERROR_ACCOUNT, Error);
+	Abandon();
+}
+
+void COnlineServiceManager::ModifyAccountResult(uint32_t Result, uint32_t Error)
+{
+	ChangeAccount.store(false);
+	if (Result == KVSuccess)
+		return EnterLoggedIn();
+	SetLastError(KVERROR_ACCOUNT, Error);
+	Abandon();
+}
+
+void COnlineServiceManager::RouterDisconnection()
+{
+	RouterConnected.store(false);
+	int32_t LoggedIn = KVLOGIN_LOGGED_IN;
+	LoginState.compare_exchange_strong(LoggedIn, KVLOGIN_IDLE);
+}
+
+void COnlineServiceManager::PlayerInfo(uint32_t Result, const char* PlayerName, const char*, const char*,
+                                       const char*, const char*, const char* Text0, const char*, uint32_t)
+{
+	if (Result == KVSuccess && PlayerName && std::strcmp(PlayerName, UserName) == 0)
+		CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+}
+
+void COnlineServiceManager::MOTD(uint32_t Result, const char* Text1, const char* Text2, uint32_t Error)
+{
+	if (Result != KVSuccess)
+		return SetLastError(KVERROR_ROUTER, Error);
+	std::lock_guard<std::mutex> Guard(MotdLock);
+	CopyBounded(Motd[0], sizeof(Motd[0]), Text1);
+	CopyBounded(Motd[1], sizeof(Motd[1]), Text2);
+	MotdPending = true;
+}
+
+void COnlineServiceManager::EnterLoggedIn()
+{
+	RouterThreadControl.store(1);
+	LoginState.store(KVLOGIN_LOGGED_IN);
+	// The road needs the secrets no longer.
+	WipeSecrets();
+	RequestMotd();
+	FriendsConnected.store(FriendsConnect(0, 0));
+	LobbyConnected.store(LobbyConnect(KVMANAGER_PRODUCT_ID, 1, 0));
+	Host.StartNetwork();
+	RelayState.store(2);
+	RequestPlayerInfo(UserName);
+}
+
+bool COnlineServiceManager::RequestMotd()
+{
+	if (!RouterConnected.load())
+		return false;
+	std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+	return RequestMOTD(MotdLanguage(Host.GetLanguage()));
+}
+
+bool COnlineServiceManager::Logout()
+{
+	RouterCount = NatServerCount = ChatServerCount = 0;
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		if (FriendsConnected.exchange(false))
+			FriendsDisconnect();
+		if (LobbyConnected.exchange(false))
+			LobbyDisconnect();
+		DisconnectRouter();
+	}
+	RouterConnected.store(false);
+	RelayState.store(1);
+	WipeSecrets();
+	LoginState.store(KVLOGIN_IDLE);
+	return true;
+}
+
+void COnlineServiceManager::WipeSecrets()
+{
+	KVWipeBytes(Password, sizeof(Password));
+	KVWipeBytes(NewPassword, sizeof(NewPassword));
+}
+
+void COnlineServiceManager::Tick()
+{
+	if (RouterThreadControl.load() == 1)
+	{
+		StopRouterThread();
+		return;
+	}
+	DeliverMainThreadEvents();
+	const int32_t State = LoginState.load();
+	if (State == KVLOGIN_IDLE)
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		ProcessLoginMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
+	}
+	else if (State == KVLOGIN_LOGGED_IN)
+	{
+		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+		if (!ProcessLoginMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS))
+		{
+			LoginState.store(KVLOGIN_IDLE);
+			return;
+		}
+		ProcessFriendsMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
+		ProcessLobbyMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
+	}
+	DeliverMainThreadEvents();
+	++FrameCounter;
+}
+
+void COnlineServiceManager::DeliverMainThreadEvents()
+{
+	char Text[2][KVMANAGER_MOTD_SIZE];
+	MotdCallback Function = nullptr;
+	void* User = nullptr;
+	{
+		std::lock_guard<std::mutex> Guard(MotdLock);
+		if (!MotdPending || !MotdFunction)
+			return;
+		MotdPending = false;
+		std::memcpy(Text, Motd, sizeof(Text));
+		Function = MotdFunction;
+		User = MotdUser;
+	}
+	Function(User, Text[0], Text[1]);
+}
+
+void COnlineServiceManager::SetMotdCallback(void* User, MotdCallback Function)
+{
+	std::lock_guard<std::mutex> Guard(MotdLock);
+	MotdUser = User;
+	MotdFunction = Function;
+}
+
+bool COnlineServiceManager::GetMotd(int Index, char* Out, uint32_t Size) const
+{
+	if (Index < 0 || Index > 1 || !Out || Size == 0)
+		return false;
+	std::lock_guard<std::mutex> Guard(MotdLock);
+	CopyBounded(Out, Size, Motd[Index]);
+	return true;
+}
+
+// Texts of the user ------------------------------------------------------------
+
+void COnlineServiceManager::SetUserName(const char* Text)
+{
+	CopyBounded(UserName, sizeof(UserName), Text);
+}
+
+void COnlineServiceManager::SetPassword(const char* Text)
+{
+	CopyBounded(Password, sizeof(Password), Text);
+}
+
+void COnlineServiceManager::SetNewPassword(const char* Text)
+{
+	CopyBounded(NewPassword, sizeof(NewPassword), Text);
+}
+
+void COnlineServiceManager::GetGameVersionText(char* Out, uint32_t Size) const
+{
+	CopyBounded(Out, Size < 33 ? Size : 33, Host.GetVersionText());
+}
+
+// Error record -------------------------------------------------------------------
+
+void COnlineServiceManager::SetLastError(uint32_t Category, uint32_t Code)
+{
+	std::lock_guard<std::mutex> Guard(ErrorLock);
+	ErrorCategory = Category;
+	ErrorCode = Code;
+	ErrorPending.store(true);
+}
+
+bool COnlineServiceManager::GetLastError(uint32_t* Category, uint32_t* Code) const
+{
+	std::lock_guard<std::mutex> Guard(ErrorLock);
+	if (Category)
+		*Category = ErrorCategory;
+	if (Code)
+		*Code = ErrorCode;
+	return ErrorPending.load();
+}
+
+void COnlineServiceManager::GetErrorText(uint32_t Category, uint32_t Code, char* Out, uint32_t Size) const
+{
+	const char* Section = nullptr;
+	const char* Key = nullptr;
+	if (!Out || Size == 0 || !GetErrorKey(Category, Code, &Section, &Key))
+		return;
+	const bool Kick = Category == KVERROR_LOBBY && Code == KVERROR_KICKED;
+	const char* Package = Kick ? "Localization\\PreGameMenus" : "Localization\\PreGame_PC";
+	char Text[KVMANAGER_ERROR_TEXT_SIZE] = {};
+	if (Host.Localize(Package, Section, Key, Text, sizeof(Text)))
+		CopyBounded(Out, Size, Text);
+	else
+		CopyBounded(Out, Size, Key);
+}

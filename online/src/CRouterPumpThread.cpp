@@ -1,0 +1,11 @@
+#include "CRouterPumpThread.h"
+
+#include "online/COnlineServiceManager.h"
+
+CRouterPumpThread::~CRouterPumpThread() = default;
+
+void CRouterPumpThread::Step()
+{
+	if (COnlineServiceManager* Manager = COnlineServiceManager::GetCurrent())
+		Manager->PumpRouterThread();
+}
