@@ -19,6 +19,8 @@ public:
 	// The localised text of a key; false leaves the buffer as it was.
 	virtual bool Localize(const char* Package, const char* Section, const char* Key, char* Out, uint32_t Size) = 0;
 	virtual const char* GetVersionText() = 0;
+	// The folder of the files shared by every user ("VelAccounts.ini").
+	virtual const char* GetCommonDataFolder() = 0;
 	virtual void Sleep(double Seconds) = 0;
 	// The game's network transport: started on login, its UDP socket (-1 when
 	// none) carries the reachability probe.

@@ -48,6 +48,8 @@ public:
 		return true;
 	}
 	const char* GetVersionText() override { return "1.0.test"; }
+	std::string CommonFolder = ".";
+	const char* GetCommonDataFolder() override { return CommonFolder.c_str(); }
 	void Sleep(double) override { ++Sleeps; }
 	bool StartNetwork() override
 	{
