@@ -1,0 +1,135 @@
+// FSceneVisit: what one level view finds in one frame. The zone flood gathers
+// the actors of every zone the view reaches through portals; the BSP walk
+// then visits the model front to back, opens zones through the portal
+// sections it sees (each zone's clip region collects the volumes seen through
+// them), turns anti-portals into occluders, groups the visible nodes by
+// section and zone, and collects the visible actors of every leaf reached.
+// Volumes and list links live on the visit's scene stack.
+#pragma once
+
+#include "engine/Scene/ZoneClipRegion.h"
+#include "engine/World/ZoneMask.h"
+
+#include "core/Base/Strings.h"
+
+#include <vector>
+
+class FChunkStack;
+class FLevelSceneNode;
+class AActor;
+class UModel;
+class ULevel;
+
+// Section (surface) flags the visit reads.
+enum ESceneSectionFlags : DWORD
+{
+	SSF_Invisible = 0x00000001,
+	SSF_Sky = 0x00000080,
+	SSF_TwoSided = 0x00000100,
+	SSF_Portal = 0x04000000,
+	SSF_AntiPortal = 0x08000000,
+};
+
+struct FNodeLink
+{
+	INT Node = INDEX_NONE;
+	FNodeLink* Next = nullptr;
+};
+
+// The visible nodes of one section in one zone, drawn as one batch.
+struct FSectionGroup
+{
+	INT Section = INDEX_NONE;
+	INT Zone = 0;
+	FNodeLink* Nodes = nullptr;
+	INT Counters[2] = {0, 0};
+	UBOOL Drawn = 0;
+	FSectionGroup* NextInSection = nullptr;
+	FSectionGroup* NextInList = nullptr;
+};
+
+struct FSceneVisit
+{
+	enum
+	{
+		// The walk's stack: a deeper model is refused rather than written past.
+		MAX_WALK_DEPTH = 1024,
+		// The flood's bounds: how deep a path of portals may go, and how many
+		// portals one gather may cross in all (paths can multiply).
+		MAX_FLOOD_DEPTH = 64,
+		MAX_FLOOD_CROSSINGS = 4096,
+	};
+
+	FSceneVisit(FLevelSceneNode* InNode, FChunkStack& InStack);
+	FSceneVisit(const FSceneVisit&) = delete;
+	FSceneVisit& operator=(const FSceneVisit&) = delete;
+	~FSceneVisit();
+
+	FLevelSceneNode* Node;
+	FChunkStack& Stack;
+	ULevel* Level = nullptr;
+	UModel* Model = nullptr;
+
+	FZoneClipRegion Regions[MAX_ZONES];
+	std::vector<INT> VisitedZoneList;
+	FZoneMask VisitedZones;
+	FZoneMask AlwaysRenderZones;
+	std::vector<BYTE> DoneSections;
+
+	// The gather: actors of the reached zones, each once, in the order of its first zone.
+	std::vector<AActor*> Actors;
+	std::vector<INT> FloodZoneList;
+
+	// The walk.
+	std::vector<FSectionGroup*> SectionGroups;
+	FSectionGroup* SectionGroupList = nullptr;
+	FSectionGroup** SectionGroupTail = &SectionGroupList;
+	std::vector<BYTE> LeafVisited;
+	// Actor indices (into Actors) of each leaf, and the ones that fit no leaf.
+	std::vector<std::vector<INT>> LeafActorLists;
+	std::vector<INT> UnplacedActors;
+	// Actors found visible at the leaves, in the order the walk met them.
+	std::vector<AActor*> VisibleActors;
+	// Per gathered actor: already found visible at some leaf.
+	std::vector<BYTE> ActorSeen;
+	// Sky zones asked for by sky sections, each once.
+	std::vector<INT> SkyZones;
+	// Why the walk or the flood stopped short, when it did.
+	FString Problem;
+
+	// The view frustum's volume goes into the node's zone (into zone 0 with a
+	// full view) and the node's zone is the first one visited.
+	void StartView(UBOOL FullView = 0);
+	// The zone flood from the node's zone (Part of the gather).
+	void GatherZoneActors();
+	// Places the gathered actors into the leaves they occupy.
+	void PlaceActors();
+	// The front-to-back walk; false (with Problem) when the model is damaged or too deep.
+	UBOOL WalkBsp();
+
+	// What the walk and the flood use, open for their tests.
+	UBOOL ClipPortal(INT NodeIndex, const FPlaneVolume& ClipVolume, FPlaneVolume*& OutVolume);
+	void ProcessNodeSections(INT NodeIndex);
+	void VisitLeaf(INT LeafIndex);
+	// The portal's polygon in world space, facing the eye; false without brush data.
+	UBOOL PortalPolygon(INT NodeIndex, FScenePolygon& Out) const;
+	// A node's sphere from its polygon; the whole world for a node without one.
+	FSphere NodeSphere(INT NodeIndex) const;
+	// The world box an actor is culled by.
+	static FBox ActorBox(AActor* Actor);
+	AActor* ZoneActor(INT Zone) const;
+	void AddVisitedZone(INT Zone);
+	UBOOL HasZones() const;
+	// Zone numbers the masks and regions cannot hold are zone 0.
+	static INT SafeZone(INT Zone);
+
+private:
+	void FloodZones(INT StartZone, INT Zone, const FPlaneVolume& ClipVolume, std::vector<INT>& PortalList,
+		UBOOL UsePortalList, std::vector<BYTE>& PortalBits, INT Depth, INT& Crossings, INT PlayerZone);
+	FSectionGroup* FindGroup(INT Section, INT Zone);
+	UBOOL SectionDone(INT Section) const;
+	void MarkSectionDone(INT Section);
+};
+
+// The zone actor's flag that lets a flood cross a portal again on another path.
+enum { ZONE_PerPathPortals = 0x10 };

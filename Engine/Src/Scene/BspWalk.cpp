@@ -1,0 +1,281 @@
+// The front-to-back walk of the level's BSP: zone and bound culling, the
+// sections of each node (portals open zones, anti-portals occlude, sky
+// sections ask for sky views, the rest are grouped for drawing) and the
+// leaves with their actors. Every index read from the model is checked.
+#include "engine/Scene/SceneVisit.h"
+
+#include "engine/Scene/SceneNode.h"
+#include "engine/Scene/VisibilityVolumes.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/World/Model.h"
+#include "core/Base/ChunkStack.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+	struct FWalkEntry
+	{
+		INT Node;
+		INT FarChild;
+		INT FarLeaf;
+		UBOOL NearDone;
+	};
+
+	UBOOL SharesZone(const FZoneMask& A, const FZoneMask& B)
+	{
+		for (INT w = 0; w < 4; ++w)
+			if (A.Words[w] & B.Words[w]) return 1;
+		return 0;
+	}
+}
+
+UBOOL FSceneVisit::SectionDone(INT Section) const
+{
+	return Section >= 0 && Section < static_cast<INT>(DoneSections.size() * 8) && ((DoneSections[Section >> 3] >> (Section & 7)) & 1);
+}
+
+void FSceneVisit::MarkSectionDone(INT Section)
+{
+	if (Section >= 0 && Section < static_cast<INT>(DoneSections.size() * 8)) DoneSections[Section >> 3] |= static_cast<BYTE>(1u << (Section & 7));
+}
+
+FSphere FSceneVisit::NodeSphere(INT NodeIndex) const
+{
+	const FBspNode& N = Model->Nodes(NodeIndex);
+	if (N.VertexCount == 0 || N.FirstVertex < 0 || N.FirstVertex + N.VertexCount > Model->Vertices.Num())
+		return FSphere(FVector(0.f, 0.f, 0.f), 3.0e38f);
+	FVector Points[255];
+	for (INT k = 0; k < N.VertexCount; ++k)
+	{
+		const INT P = Model->Vertices(N.FirstVertex + k).Point;
+		if (P < 0 || P >= Model->Points.Num()) return FSphere(FVector(0.f, 0.f, 0.f), 3.0e38f);
+		Points[k] = Model->Points(P);
+	}
+	return FSphere(Points, N.VertexCount);
+}
+
+FSectionGroup* FSceneVisit::FindGroup(INT Section, INT Zone)
+{
+	for (FSectionGroup* G = SectionGroups[Section]; G; G = G->NextInSection)
+		if (G->Zone == Zone) return G;
+	FSectionGroup* G = new (Stack.PushBytes(sizeof(FSectionGroup))) FSectionGroup;
+	G->Section = Section;
+	G->Zone = Zone;
+	G->NextInSection = SectionGroups[Section];
+	SectionGroups[Section] = G;
+	*SectionGroupTail = G;
+	SectionGroupTail = &G->NextInList;
+	return G;
+}
+
+void FSceneVisit::ProcessNodeSections(INT NodeIndex)
+{
+	const UBOOL Zoned = HasZones();
+	const UBOOL NodeHasZone = Node->ViewZone > 0;
+	// A coplanar chain that loops back on itself is cut after every node was seen once.
+	for (INT n = NodeIndex, Steps = 0; n >= 0 && n < Model->Nodes.Num() && Steps < Model->Nodes.Num(); n = Model->Nodes(n).Coplanar, ++Steps)
+	{
+		const FBspNode& BspNode = Model->Nodes(n);
+		const INT Section = BspNode.Surface;
+		if (Section < 0 || Section >= Model->Surfaces.Num()) continue;
+		const DWORD Flags = Model->Surfaces(Section).PolyFlags;
+		const UBOOL Front = BspNode.Plane.PlaneDot(Node->ViewOrigin) > 0.f;
+		if (!Front && NodeHasZone && !(Flags & (SSF_TwoSided | SSF_Portal))) continue;
+		const INT Z = Zoned ? SafeZone(Front ? BspNode.FrontZone : BspNode.BackZone) : 0;
+		const FSphere Sphere = NodeSphere(n);
+		if (!Regions[Z].IsSphereVisible(Sphere.Center, Sphere.W)) continue;
+
+		UBOOL Draw = !(Flags & SSF_Invisible);
+		if (Flags & SSF_Sky)
+		{
+			INT SkyZone = INDEX_NONE;
+			for (AActor* A : Actors)
+				if (A && A->IsA(ASkyZoneInfo::StaticClass())) SkyZone = A->Region.ZoneNumber;
+			if (SkyZone != INDEX_NONE && Node->Viewport && Node->Viewport->ViewMode != 10)
+			{
+				if (std::find(SkyZones.begin(), SkyZones.end(), SkyZone) == SkyZones.end()) SkyZones.push_back(SkyZone);
+				continue;
+			}
+		}
+		else if ((Flags & SSF_Portal) && Zoned)
+		{
+			if (!SectionDone(Section) && BspNode.BackZone != BspNode.FrontZone)
+			{
+				FScenePolygon Polygon;
+				if (PortalPolygon(n, Polygon))
+				{
+					const INT Other = SafeZone(Z == BspNode.FrontZone ? BspNode.BackZone : BspNode.FrontZone);
+					FVolumeEye Eye;
+					Eye.Origin = Node->ViewOrigin;
+					Eye.Direction = Node->ViewDirection;
+					Eye.Orthographic = Node->IsOrthographic();
+					for (const FVolumeLink* V = Regions[Z].ViewVolumes; V; V = V->Next)
+					{
+						FScenePolygon Clipped = Polygon;
+						V->Volume->ClipPolygon(Clipped);
+						if (Clipped.NumVertices == 0) continue;
+						if (FPlaneVolume* Seen = appBuildPolygonVolume(Stack, Clipped, Eye))
+						{
+							Regions[Other].AddViewVolume(Stack, Seen);
+							for (INT k = 0; k < Clipped.NumVertices; ++k)
+							{
+								const FLOAT Depth = Node->WorldToCamera.TransformFVector(Clipped.Vertices[k]).Z;
+								if (Depth < Regions[Other].NearestPortalDepth) Regions[Other].NearestPortalDepth = Depth;
+							}
+						}
+					}
+					AddVisitedZone(Other);
+					MarkSectionDone(Section);
+				}
+			}
+		}
+		else if (Flags & SSF_AntiPortal)
+		{
+			if (!SectionDone(Section))
+			{
+				FScenePolygon Polygon;
+				if (PortalPolygon(n, Polygon))
+				{
+					// Facing the eye, whichever side of the node it stands on.
+					if (((Node->ViewOrigin - Polygon.Vertices[0]) | Polygon.Normal) < 0.f) Polygon.Reverse();
+					FVolumeEye Eye;
+					Eye.Origin = Node->ViewOrigin;
+					Eye.Direction = Node->ViewDirection;
+					Eye.Orthographic = Node->IsOrthographic();
+					if (FPlaneVolume* Hidden = appBuildPolygonVolume(Stack, Polygon, Eye)) Regions[Z].AddOccluder(Stack, Hidden);
+					MarkSectionDone(Section);
+				}
+			}
+		}
+		if (!Draw) continue;
+		FSectionGroup* Group = FindGroup(Section, Zoned || NodeHasZone || (Flags & SSF_TwoSided) ? Z : BspNode.BackZone);
+		FNodeLink* Link = new (Stack.PushBytes(sizeof(FNodeLink))) FNodeLink;
+		Link->Node = n;
+		Link->Next = Group->Nodes;
+		Group->Nodes = Link;
+	}
+}
+
+void FSceneVisit::VisitLeaf(INT LeafIndex)
+{
+	if (LeafIndex < 0 || LeafIndex >= Model->Leaves.Num()) return;
+	const INT Z = HasZones() ? SafeZone(Model->Leaves(LeafIndex).Zone) : 0;
+	LeafVisited[LeafIndex] = 1;
+	if (LeafIndex >= static_cast<INT>(LeafActorLists.size())) return;
+	for (INT i : LeafActorLists[LeafIndex])
+	{
+		if (i < 0 || i >= static_cast<INT>(Actors.size()) || ActorSeen[i]) continue;
+		AActor* A = Actors[i];
+		if (!Regions[Z].IsBoxVisible(ActorBox(A))) continue;
+		ActorSeen[i] = 1;
+		VisibleActors.push_back(A);
+	}
+}
+
+UBOOL FSceneVisit::WalkBsp()
+{
+	if (!Node || !Model) return 0;
+	const INT NumNodes = Model->Nodes.Num();
+	SectionGroups.assign(Model->Surfaces.Num(), nullptr);
+	SectionGroupList = nullptr;
+	SectionGroupTail = &SectionGroupList;
+	LeafVisited.assign(Model->Leaves.Num(), 0);
+	DoneSections.assign((Model->Surfaces.Num() + 7) / 8, 0);
+	ActorSeen.assign(Actors.size(), 0);
+	VisibleActors.clear();
+	SkyZones.clear();
+	if (NumNodes == 0) return 1;
+
+	FWalkEntry* Walk = Stack.Push<FWalkEntry>(MAX_WALK_DEPTH);
+	if (!Walk)
+	{
+		Problem = TEXT("no memory for the BSP walk");
+		return 0;
+	}
+	std::vector<BYTE> Arrived(NumNodes, 0);
+	const UBOOL NodeHasZone = Node->ViewZone > 0;
+	const UBOOL Zoned = HasZones();
+	UBOOL Sound = 1;
+	auto ValidNode = [&](INT Index) -> INT {
+		if (Index == INDEX_NONE) return INDEX_NONE;
+		if (Index < 0 || Index >= NumNodes || Arrived[Index])
+		{
+			Problem = FString::Printf(TEXT("node index %i is out of range or reached twice"), Index);
+			Sound = 0;
+			return INDEX_NONE;
+		}
+		return Index;
+	};
+
+	INT Top = 0;
+	Walk[Top++] = {0, INDEX_NONE, INDEX_NONE, 0};
+	while (Top > 0)
+	{
+		FWalkEntry& E = Walk[Top - 1];
+		const INT n = E.Node;
+		if (E.NearDone)
+		{
+			ProcessNodeSections(n);
+			const INT Far = ValidNode(E.FarChild);
+			if (Far != INDEX_NONE)
+			{
+				E = {Far, INDEX_NONE, INDEX_NONE, 0};
+				continue;
+			}
+			const INT FarLeaf = E.FarLeaf;
+			--Top;
+			if (FarLeaf != INDEX_NONE) VisitLeaf(FarLeaf);
+			continue;
+		}
+
+		Arrived[n] = 1;
+		const FBspNode& BspNode = Model->Nodes(n);
+		if (NodeHasZone && !SharesZone(BspNode.ZoneMask, VisitedZones))
+		{
+			--Top;
+			continue;
+		}
+		const INT BoundIndex = BspNode.AuxIndex1;
+		if (BoundIndex >= 0 && BoundIndex < Model->Bounds.Num())
+		{
+			const FBox& Bound = Model->Bounds(BoundIndex);
+			UBOOL Passed = 0;
+			if (Zoned)
+			{
+				for (size_t k = 0; k < VisitedZoneList.size() && !Passed; ++k)
+					if (BspNode.ZoneMask.Contains(VisitedZoneList[k])) Passed = Regions[VisitedZoneList[k]].IsBoxVisible(Bound);
+			}
+			else
+				Passed = Regions[0].IsBoxVisible(Bound);
+			if (!Passed)
+			{
+				--Top;
+				continue;
+			}
+		}
+
+		E.NearDone = 1;
+		const UBOOL EyeInFront = BspNode.Plane.PlaneDot(Node->ViewOrigin) > 0.f;
+		const INT Near = ValidNode(EyeInFront ? BspNode.Front : BspNode.Back);
+		const INT NearLeaf = EyeInFront ? BspNode.FrontLeaf : BspNode.BackLeaf;
+		E.FarChild = EyeInFront ? BspNode.Back : BspNode.Front;
+		E.FarLeaf = EyeInFront ? BspNode.BackLeaf : BspNode.FrontLeaf;
+		if (Near != INDEX_NONE)
+		{
+			if (Top >= MAX_WALK_DEPTH)
+			{
+				Problem = FString::Printf(TEXT("the BSP is deeper than %i levels"), static_cast<INT>(MAX_WALK_DEPTH));
+				Sound = 0;
+				continue;
+			}
+			Walk[Top++] = {Near, INDEX_NONE, INDEX_NONE, 0};
+		}
+		else if (NearLeaf != INDEX_NONE)
+			VisitLeaf(NearLeaf);
+	}
+	return Sound;
+}
