@@ -97,7 +97,9 @@ UBOOL FSceneVisit::PortalPolygon(INT NodeIndex, FScenePolygon& Out) const
 	Out = FScenePolygon();
 	Out.Normal = L2W.TransformNormal(Poly.Normal).SafeNormal();
 	for (INT i = 0; i < Poly.VertexCount && i < FPOLY_MAX_VERTICES; ++i) Out.AddVertex(L2W.TransformFVector(Poly.Vertices[i]));
-	if (Node && BspNode.Plane.PlaneDot(Node->ViewOrigin) <= 0.f) Out.Reverse();
+	// Turned to face the eye by its own plane, so that a brush polygon wound
+	// against its node still bounds what lies beyond it.
+	if (Node && ((Node->ViewOrigin - Out.Vertices[0]) | Out.Normal) <= 0.f) Out.Reverse();
 	return 1;
 }
 

@@ -1,0 +1,335 @@
+// Scene nodes and the visit: the camera node's matrices and frustum, derived
+// node bits, and the zone flood and BSP walk over a two-room model like the
+// first map's (room A, a portal, room B), plus damaged and too-deep models.
+#include "engine/Scene/SceneNode.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/World/Polys.h"
+
+#include "SceneTestSupport.h"
+#include "../World/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenetest;
+
+namespace
+{
+	FSceneViewport SquareViewport(INT Size = 100)
+	{
+		FSceneViewport V;
+		V.SizeX = V.SizeY = Size;
+		return V;
+	}
+
+	// Two rooms split by a portal at x = 1000: room A (zone 1) behind it,
+	// room B (zone 2) in front, walls at x = -500 and x = 2000 with solid
+	// leaves (zone 0) beyond them.
+	class TwoRoomTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			Level = worldtest::NewObject<ULevel>();
+			Info = worldtest::NewObject<ALevelInfo>();
+			Level->Actors.AddItem(Info);
+			Model = worldtest::NewObject<UModel>();
+			Level->Model = Model;
+			PortalModel = worldtest::NewObject<UModel>();
+			PortalModel->Polygons = worldtest::NewObject<UPolys>();
+			PortalBrush = worldtest::NewObject<AActor>();
+			PortalBrush->Brush = PortalModel;
+
+			const FPoly Portal = Quad(FVector(1000, 128, -100), FVector(1000, -128, -100), FVector(1000, -128, 284), FVector(1000, 128, 284));
+			PortalModel->Polygons->List.AddItem(Portal);
+			// Surfaces: 0 the portal, 1 and 2 the walls.
+			AddSurface(SSF_Portal | SSF_Invisible, PortalBrush, 0);
+			AddSurface(0, nullptr, INDEX_NONE);
+			AddSurface(0, nullptr, INDEX_NONE);
+			// Leaves: 0 room A, 1 room B, 2 and 3 solid.
+			for (INT Zone : {1, 2, 0, 0}) AddLeaf(Zone);
+			const INT P = AddNode(FPlane(1, 0, 0, 1000), 0, {FVector(1000, 128, -100), FVector(1000, -128, -100), FVector(1000, -128, 284), FVector(1000, 128, 284)});
+			const INT WallA = AddNode(FPlane(1, 0, 0, -500), 1, {FVector(-500, -500, -100), FVector(-500, 500, -100), FVector(-500, 500, 284), FVector(-500, -500, 284)});
+			const INT WallB = AddNode(FPlane(-1, 0, 0, -2000), 2, {FVector(2000, 500, -100), FVector(2000, -500, -100), FVector(2000, -500, 284), FVector(2000, 500, 284)});
+			Model->Nodes(P).Back = WallA;
+			Model->Nodes(P).Front = WallB;
+			Model->Nodes(P).BackZone = 1;
+			Model->Nodes(P).FrontZone = 2;
+			Model->Nodes(WallA).FrontLeaf = 0;
+			Model->Nodes(WallA).BackLeaf = 2;
+			Model->Nodes(WallB).FrontLeaf = 1;
+			Model->Nodes(WallB).BackLeaf = 3;
+			Model->Nodes(WallA).FrontZone = 1;
+			Model->Nodes(WallB).FrontZone = 2;
+			Model->Nodes(WallA).ZoneMask.Add(1);
+			Model->Nodes(WallB).ZoneMask.Add(2);
+			Model->Nodes(P).ZoneMask.Add(1);
+			Model->Nodes(P).ZoneMask.Add(2);
+
+			Model->ZoneCount = 3;
+			Model->Zones.Add(3);
+			for (INT z = 1; z < 3; ++z)
+			{
+				Model->Zones(z).Connectivity.Add(1);
+				Model->Zones(z).Connectivity.Add(2);
+				Model->Zones(z).ZoneIndices.AddItem(P);
+			}
+			InA = AddActor(FVector(0, 0, 0), 1, 0);
+			InB = AddActor(FVector(1500, 0, 0), 2, 1);
+
+			View = SquareViewport();
+			View.Level = Level;
+			View.LevelInfo = Info;
+		}
+		void TearDown() override
+		{
+			for (AActor* A : {InA, InB, PortalBrush}) delete A;
+			delete PortalModel->Polygons;
+			PortalModel->Polygons = nullptr;
+			delete PortalModel;
+			Level->Model = nullptr;
+			Level->Actors.Empty();
+			delete Model;
+			delete Info;
+			delete Level;
+		}
+
+		void AddSurface(DWORD Flags, AActor* Brush, INT Polygon)
+		{
+			FBspSurface S;
+			S.PolyFlags = Flags;
+			S.Actor = Brush;
+			S.BrushPolygon = Polygon;
+			Model->Surfaces.AddItem(S);
+		}
+		void AddLeaf(INT Zone)
+		{
+			FBspLeaf L;
+			L.Zone = Zone;
+			Model->Leaves.AddItem(L);
+		}
+		INT AddNode(const FPlane& Plane, INT Surface, std::initializer_list<FVector> Points)
+		{
+			FBspNode N;
+			N.Plane = Plane;
+			N.Surface = Surface;
+			N.FirstVertex = Model->Vertices.Num();
+			N.VertexCount = static_cast<BYTE>(Points.size());
+			for (const FVector& V : Points)
+			{
+				FBspVertex Vertex;
+				Vertex.Point = Model->Points.AddItem(V);
+				Model->Vertices.AddItem(Vertex);
+			}
+			return Model->Nodes.AddItem(N);
+		}
+		AActor* AddActor(const FVector& Location, INT Zone, INT Leaf)
+		{
+			AActor* A = worldtest::NewObject<AActor>();
+			A->Location = Location;
+			A->Region.ZoneNumber = static_cast<BYTE>(Zone);
+			A->Leaves.AddItem(Leaf);
+			Model->Zones(Zone).ZoneActors.AddItem(A);
+			return A;
+		}
+
+		// A camera at the origin of room A turned by Yaw, run through the visit.
+		struct FResult
+		{
+			std::vector<INT> Visited;
+			std::vector<AActor*> Gathered, Visible;
+			std::vector<BYTE> Leaves;
+			UBOOL Sound = 0;
+			INT Groups = 0;
+		};
+		FResult Look(const FVector& Eye, INT Yaw)
+		{
+			FSceneStack S;
+			FCameraSceneNode Camera(&View, nullptr, Eye, FRotator(0, Yaw, 0), 90.f);
+			FSceneVisit Visit(&Camera, S.Stack);
+			Visit.GatherZoneActors();
+			Visit.PlaceActors();
+			Visit.StartView();
+			FResult R;
+			R.Sound = Visit.WalkBsp();
+			R.Visited = Visit.VisitedZoneList;
+			R.Gathered = Visit.Actors;
+			R.Visible = Visit.VisibleActors;
+			R.Leaves = Visit.LeafVisited;
+			for (FSectionGroup* G = Visit.SectionGroupList; G; G = G->NextInList) ++R.Groups;
+			return R;
+		}
+
+		ULevel* Level = nullptr;
+		ALevelInfo* Info = nullptr;
+		UModel* Model = nullptr;
+		UModel* PortalModel = nullptr;
+		AActor* PortalBrush = nullptr;
+		AActor* InA = nullptr;
+		AActor* InB = nullptr;
+		FSceneViewport View;
+	};
+
+	bool Has(const std::vector<AActor*>& List, AActor* A) { return std::find(List.begin(), List.end(), A) != List.end(); }
+}
+
+TEST(SceneCameraNode, MatricesAndProjection)
+{
+	FSceneViewport V = SquareViewport();
+	FCameraSceneNode Node(&V, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	const FLOAT N = 2.f, F = 32765.f;
+	// tan 45 degrees, through the degree constant the projection uses.
+	EXPECT_NEAR(1.f, Node.CameraToScreen.M[0][0], 1e-4f);
+	const FPlane S = Node.Project(FVector(100, 0, 0));
+	EXPECT_NEAR(0.f, S.X, 1e-6f);
+	EXPECT_NEAR(0.f, S.Y, 1e-6f);
+	EXPECT_NEAR(100.f, S.W, 1e-4f);
+	EXPECT_NEAR((100.f * F / (F - N) - N * F / (F - N)) / 100.f, S.Z, 1e-5f);
+	EXPECT_NEAR(0.f, Node.Project(FVector(2, 0, 0)).Z, 1e-5f) << "the near plane";
+	EXPECT_NEAR(1.f, Node.Project(FVector(32765, 0, 0)).Z, 1e-5f) << "the far plane";
+	const FVector P(300, -120, 45);
+	const FVector Back = Node.Deproject(Node.Project(P));
+	EXPECT_NEAR(P.X, Back.X, 1e-2f);
+	EXPECT_NEAR(P.Y, Back.Y, 1e-2f);
+	EXPECT_NEAR(P.Z, Back.Z, 1e-2f);
+	EXPECT_GT(Node.Determinant, 0.f);
+
+	// A time demo keeps 4:3 whatever the window.
+	FSceneViewport Wide = SquareViewport();
+	Wide.SizeX = 1280;
+	Wide.SizeY = 720;
+	Wide.TimeDemoActive = 1;
+	FCameraSceneNode Demo(&Wide, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	EXPECT_NEAR(4.f / 3.f, Demo.CameraToScreen.M[1][1], 1e-4f);
+}
+
+// The frustum's planes face out and bound exactly what projects on screen.
+TEST(SceneCameraNode, FrustumMatchesTheProjection)
+{
+	FSceneViewport V = SquareViewport(200);
+	V.SizeY = 150;
+	FCameraSceneNode Node(&V, nullptr, FVector(10, 20, 30), FRotator(1000, 9000, 0), 75.f);
+	FPlaneVolume Frustum;
+	Node.GetViewFrustum(Frustum);
+	ASSERT_EQ(4, Frustum.NumPlanes);
+	std::mt19937 Rng(165);
+	INT Inside = 0;
+	for (INT i = 0; i < 2000; ++i)
+	{
+		const FVector P(Uniform(Rng, -3000, 3000), Uniform(Rng, -3000, 3000), Uniform(Rng, -3000, 3000));
+		const FPlane S = Node.Project(P);
+		const bool OnScreen = S.W > 0.f && std::fabs(S.X) < 1.f && std::fabs(S.Y) < 1.f;
+		// Keep clear of the edges, where rounding decides.
+		if (S.W > 0.f && (std::fabs(std::fabs(S.X) - 1.f) < 1e-3f || std::fabs(std::fabs(S.Y) - 1.f) < 1e-3f)) continue;
+		bool InVolume = true;
+		for (INT p = 0; p < Frustum.NumPlanes; ++p) InVolume = InVolume && Frustum.Planes[p].PlaneDot(P) <= 0.f;
+		// Behind the eye the four side planes meet again only at the eye itself.
+		if (S.W <= 0.f) InVolume = false;
+		EXPECT_EQ(OnScreen, InVolume) << i;
+		Inside += OnScreen;
+	}
+	EXPECT_GT(Inside, 50);
+	// Outside the standard view a far plane closes the frustum.
+	V.StandardView = 0;
+	Node.GetViewFrustum(Frustum);
+	ASSERT_EQ(5, Frustum.NumPlanes);
+	EXPECT_GT(Frustum.Planes[4].PlaneDot(Node.ViewOrigin + Node.ViewDirection * 33000.f), 0.f);
+	EXPECT_LT(Frustum.Planes[4].PlaneDot(Node.ViewOrigin + Node.ViewDirection * 32000.f), 0.f);
+}
+
+TEST(SceneCameraNode, DerivedNodesTakeOneBitEach)
+{
+	FSceneViewport V = SquareViewport();
+	FCameraSceneNode Root(&V, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	const FMatrix Shift = FMatrix::MakeTranslation(100, 0, 0);
+	FLevelSceneNode First(&Root, 3, Shift);
+	FLevelSceneNode Second(&Root, 3, Shift);
+	EXPECT_EQ(1u, First.VisitBit);
+	EXPECT_EQ(2u, Second.VisitBit);
+	EXPECT_EQ(3, First.ViewZone);
+	EXPECT_EQ(&Root, First.Parent);
+	// The child's world is the parent's moved by T: its eye moves the other way.
+	EXPECT_NEAR(-100.f, First.ViewOrigin.X, 1e-4f);
+	const FPlane A = Root.Project(FVector(500, 10, 10));
+	const FPlane B = First.Project(FVector(400, 10, 10));
+	EXPECT_NEAR(A.X, B.X, 1e-5f);
+	EXPECT_NEAR(A.W, B.W, 1e-3f);
+	// Thirty more take the remaining bits; then no bit is left and none wraps round.
+	for (INT i = 0; i < 30; ++i) V.TakeVisitBit();
+	FLevelSceneNode Late(&Root, 3, Shift);
+	EXPECT_EQ(0u, Late.VisitBit);
+	V.ResetVisitBits();
+	EXPECT_EQ(1u, V.TakeVisitBit());
+}
+
+// From room A the portal opens room B only while it is in view.
+TEST_F(TwoRoomTest, PortalOpensTheFarRoomOnlyInView)
+{
+	const FResult Toward = Look(FVector(0, 0, 0), 0);
+	EXPECT_TRUE(Toward.Sound);
+	EXPECT_EQ((std::vector<INT>{1, 2}), Toward.Visited);
+	EXPECT_TRUE(Has(Toward.Gathered, InB));
+	EXPECT_TRUE(Has(Toward.Visible, InB));
+	EXPECT_EQ(1, Toward.Leaves[1]) << "room B's leaf is visited";
+	// Room B's wall through the portal, and room A's behind the eye, whose
+	// bounding sphere reaches past the eye; never the invisible portal.
+	EXPECT_EQ(2, Toward.Groups);
+
+	const FResult Away = Look(FVector(0, 0, 0), 32768);
+	EXPECT_TRUE(Away.Sound);
+	EXPECT_EQ((std::vector<INT>{1}), Away.Visited);
+	EXPECT_FALSE(Has(Away.Gathered, InB)) << "the flood does not cross a portal out of view";
+	EXPECT_FALSE(Has(Away.Visible, InB));
+	EXPECT_EQ(0, Away.Leaves[1]) << "room B's subtree is skipped: its zone was never reached";
+
+	// Turned far enough aside that the portal leaves the frustum.
+	const FResult Aside = Look(FVector(0, 0, 0), 16384);
+	EXPECT_EQ((std::vector<INT>{1}), Aside.Visited);
+	EXPECT_FALSE(Has(Aside.Visible, InB));
+}
+
+TEST_F(TwoRoomTest, RoomBSeesRoomAThroughTheBackOfThePortal)
+{
+	Model->Zones(2).ZoneActors.Empty();
+	Model->Zones(2).ZoneActors.AddItem(InB);
+	const FResult Back = Look(FVector(1500, 0, 0), 32768);
+	EXPECT_TRUE(Back.Sound);
+	EXPECT_EQ((std::vector<INT>{2, 1}), Back.Visited);
+	EXPECT_TRUE(Has(Back.Visible, InA));
+	EXPECT_EQ(2, Back.Groups);
+}
+
+TEST_F(TwoRoomTest, DamagedModelsAreWalkedSafely)
+{
+	// A child index past the end (behind room A's wall, where no point lookup
+	// goes), a coplanar chain that loops, a portal polygon index out of range
+	// and a render bound that does not exist.
+	Model->Nodes(1).Back = 4000;
+	Model->Nodes(1).Coplanar = 1;
+	Model->Surfaces(0).BrushPolygon = 7;
+	Model->Nodes(0).AuxIndex1 = 55;
+	const FResult R = Look(FVector(0, 0, 0), 0);
+	EXPECT_FALSE(R.Sound);
+	EXPECT_EQ((std::vector<INT>{1}), R.Visited) << "a portal without its polygon opens nothing";
+}
+
+TEST_F(TwoRoomTest, TooDeepAModelIsRefusedNotOverrun)
+{
+	// A chain of 1100 splitting planes in front of the eye.
+	INT Last = 2;
+	for (INT i = 0; i < 1100; ++i)
+	{
+		FBspNode N;
+		N.Plane = FPlane(1, 0, 0, -1000.f - i);
+		N.Surface = 1;
+		N.ZoneMask.Add(1);
+		const INT Index = Model->Nodes.AddItem(N);
+		Model->Nodes(Last).Front = Index;
+		Model->Nodes(Last).FrontLeaf = INDEX_NONE;
+		Last = Index;
+	}
+	Model->Nodes(2).ZoneMask.Add(1);
+	const FResult R = Look(FVector(1500, 0, 0), 0);
+	EXPECT_FALSE(R.Sound);
+}
