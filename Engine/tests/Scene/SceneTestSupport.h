@@ -8,6 +8,7 @@
 #include "engine/World/Poly.h"
 #include "core/Base/ChunkStack.h"
 #include "core/Math/Box.h"
+#include "core/Math/Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,15 @@ namespace scenetest
 		for (const FVector& V : Points) P.AddVertex(V);
 		P.Normal = ((Points[1] - Points[0]) ^ (Points[2] - Points[0])).SafeNormal();
 		return P;
+	}
+
+	// A perspective view down +X from the origin, 90 degrees, square, near 2 and far 32765.
+	inline FMatrix ViewDownXMatrix()
+	{
+		const FLOAT N = 2.f, F = 32765.f;
+		const FMatrix Axes(0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+		const FMatrix Projection(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, F / (F - N), 1, 0, 0, -N * F / (F - N), 0);
+		return Axes * Projection;
 	}
 
 	inline FLOAT Uniform(std::mt19937& Rng, FLOAT Lo, FLOAT Hi)

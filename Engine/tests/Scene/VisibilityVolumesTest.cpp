@@ -10,21 +10,9 @@
 
 using namespace scenetest;
 
-namespace
-{
-	// A perspective view down +X from the origin, 90 degrees, square.
-	FMatrix ViewDownX()
-	{
-		const FLOAT N = 2.f, F = 32765.f;
-		const FMatrix Axes(0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1);
-		const FMatrix Projection(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, F / (F - N), 1, 0, 0, -N * F / (F - N), 0);
-		return Axes * Projection;
-	}
-}
-
 TEST(SceneFrustum, ViewFrustumPlanesAndCorners)
 {
-	const FFrustum F(ViewDownX());
+	const FFrustum F(ViewDownXMatrix());
 	ASSERT_TRUE(F.IsValid);
 	// The near corners lie at depth 2 with half-width 2 (90 degrees), the far ones at 32765.
 	EXPECT_NEAR(2.f, F.Corners[0].X, 1e-3f);
@@ -97,7 +85,7 @@ TEST(SceneFrustum, FrustaIntersectLikeTheirBoxes)
 
 TEST(SceneFrustum, SingularMatrixBoundsNothing)
 {
-	FMatrix Flat = ViewDownX();
+	FMatrix Flat = ViewDownXMatrix();
 	for (INT r = 0; r < 4; ++r) Flat.M[r][2] = 0.f;
 	const FFrustum F(Flat);
 	EXPECT_FALSE(F.IsValid);

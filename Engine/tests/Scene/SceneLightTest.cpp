@@ -1,0 +1,312 @@
+// Light records: colour, flicker and cone; the influence volumes (none for a
+// light without a radius or a spot without a size); distance fade and cull;
+// light channels; vertex-light weights and order; one light on one actor;
+// and the light set a primitive gathers.
+#include "engine/Scene/SceneLight.h"
+
+#include "SceneTestSupport.h"
+#include "../World/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace scenetest;
+
+namespace
+{
+	struct FLightFixture
+	{
+		FLightFixture() { Light = worldtest::NewObject<ALight>(); }
+		~FLightFixture() { delete Light; }
+		ALight* Light;
+	};
+	FLOAT Zero() { return 0.f; }
+	FLOAT One() { return 1.f; }
+
+	void ExpectPlane(const FPlane& Expected, const FPlane& Actual)
+	{
+		EXPECT_NEAR(Expected.X, Actual.X, 1e-5f);
+		EXPECT_NEAR(Expected.Y, Actual.Y, 1e-5f);
+		EXPECT_NEAR(Expected.Z, Actual.Z, 1e-5f);
+		EXPECT_NEAR(Expected.W, Actual.W, 1e-5f);
+	}
+
+}
+
+TEST(SceneLightRecord, ColourIntensityAndCone)
+{
+	FLightFixture F;
+	FLightParams P;
+	P.Saturation = 0;
+	P.Radius = 100.f;
+	ExpectPlane(FPlane(1, 0, 0, 1), FSceneLight(F.Light, P, 1.f).Colour);
+	P.Saturation = 255;
+	P.Hue = 170;
+	ExpectPlane(FPlane(1, 1, 1, 1), FSceneLight(F.Light, P, 1.f).Colour);
+	// The multiplier scales alpha too.
+	ExpectPlane(FPlane(0.5f, 0.5f, 0.5f, 0.5f), FSceneLight(F.Light, P, 0.5f).Colour);
+	P.State = 0;
+	ExpectPlane(FPlane(0, 0, 0, 0), FSceneLight(F.Light, P, 1.f).Colour);
+	// Flicker spans about 0.0004 to 1 before the brightness.
+	P.State = 2;
+	P.Kind = 2;
+	P.FlickerAmount = 255;
+	const FSceneLight Dim(F.Light, P, 1.f, Zero), Bright(F.Light, P, 1.f, One);
+	EXPECT_NEAR(1.f - 255 * 0.00392f, Dim.Colour.X, 1e-6f);
+	EXPECT_NEAR(1.f, Bright.Colour.X, 1e-6f);
+	EXPECT_TRUE(Dim.RecordFlags & SLF_Moving);
+	P.Kind = 3;
+	P.State = 1;
+	P.Cone = 128;
+	EXPECT_NEAR(3.14159265f / 2.f, FSceneLight(F.Light, P, 1.f).ConeAngle, 1e-6f);
+	// Second colour: its own when the option says so, else the first.
+	P.Options = 1;
+	P.SecondBrightness = 255;
+	P.SecondSaturation = 0;
+	ExpectPlane(FPlane(1, 0, 0, 1), FSceneLight(F.Light, P, 0.25f).SecondColour);
+	// A light without a radius keeps a finite inverse.
+	P.Radius = 0.f;
+	EXPECT_EQ(0.f, FSceneLight(F.Light, P, 1.f).InverseRadius4);
+	P.Radius = 200.f;
+	EXPECT_EQ(0.02f, FSceneLight(F.Light, P, 1.f).InverseRadius4);
+}
+
+TEST(SceneLightRecord, DynamicBitsFollowTheActorFlags)
+{
+	FLightFixture F;
+	const FLightParams P;
+	struct { DWORD A, B, C; DWORD Expected; } Cases[] = {
+		{0, 0, 0, SLF_Dynamic},
+		{0x1, 0, 0, 0},
+		{0x41, 0, 0, SLF_Dynamic},
+		{0, 0, 0x100, 0},
+		{0, 0x4000, 0x4, SLF_Moving},
+		{0, 0, 0x4, SLF_Dynamic | SLF_Moving},
+	};
+	for (const auto& C : Cases)
+	{
+		F.Light->ActorFlags1 = C.A;
+		F.Light->ActorFlags2 = C.B;
+		F.Light->ActorFlags3 = C.C;
+		EXPECT_EQ(C.Expected, FSceneLight(F.Light, P, 1.f).RecordFlags & (SLF_Dynamic | SLF_Moving)) << C.A << " " << C.B << " " << C.C;
+	}
+}
+
+TEST(SceneLightRecord, LightMatrixAfterTheObjectMatrix)
+{
+	FLightFixture F;
+	FSceneLight L(F.Light, FLightParams(), 1.f);
+	L.ShadowMatrix = FMatrix::MakeTranslation(1, 2, 3) * FMatrix::MakeScale(2, 3, 4);
+	EXPECT_EQ(L.ShadowMatrix.Transpose(), L.GetLightMatrix(FMatrix::Identity));
+	const FMatrix M = FMatrix::MakeTranslation(5, 0, 0);
+	EXPECT_EQ((M * L.ShadowMatrix).Transpose(), L.GetLightMatrix(M));
+	// Only the identity object itself is skipped: an equal copy is multiplied (to the same value).
+	const FMatrix Copy = FMatrix::Identity;
+	EXPECT_EQ((Copy * L.ShadowMatrix).Transpose(), L.GetLightMatrix(Copy));
+}
+
+TEST(SceneLightVolumes, PointAndSpotVolumesAndNoneWithoutASize)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 200, 300);
+	FLightParams P;
+	P.Kind = 2;
+	P.Radius = 500.f;
+	P.NearRadius = 100.f;
+	P.FarRadius = 400.f;
+	FSceneLight Point(F.Light, P, 1.f);
+	ASSERT_TRUE(Point.UpdateVolumes(P));
+	EXPECT_EQ(400.f, Point.ShadowRadius);
+	EXPECT_TRUE(Point.RecordFlags & SLF_SphereVolumes);
+	EXPECT_TRUE(Point.InfluenceFrustum.ContainsPoint(FVector(450, 200, 300)));
+	EXPECT_FALSE(Point.InfluenceFrustum.ContainsPoint(FVector(550, 200, 300)));
+	EXPECT_TRUE(Point.NearFrustum.ContainsPoint(FVector(150, 200, 300)));
+	EXPECT_FALSE(Point.NearFrustum.ContainsPoint(FVector(250, 200, 300)));
+
+	P.NearRadius = P.FarRadius = 0.f;
+	FSceneLight NoRadius(F.Light, P, 1.f);
+	EXPECT_FALSE(NoRadius.UpdateVolumes(P));
+	EXPECT_FALSE(NoRadius.HasVolumes());
+
+	// A spot turned a quarter to the left looks along +Y.
+	F.Light->Rotation = FRotator(0, 16384, 0);
+	P.Kind = 3;
+	P.NearRadius = 200.f;
+	P.FarRadius = 1000.f;
+	P.SpotNear = 10.f;
+	P.SpotWidth = P.SpotHeight = 20.f;
+	FSceneLight Spot(F.Light, P, 1.f);
+	ASSERT_TRUE(Spot.UpdateVolumes(P));
+	EXPECT_TRUE(Spot.RecordFlags & SLF_SpotVolumes);
+	// Brute force: inside when 0 < depth < R and within the widening square.
+	const FMatrix Frame = FMatrix::MakeRotation(F.Light->Rotation);
+	const FVector Forward(Frame.M[0][0], Frame.M[0][1], Frame.M[0][2]);
+	const FVector Right(Frame.M[1][0], Frame.M[1][1], Frame.M[1][2]);
+	const FVector Up(Frame.M[2][0], Frame.M[2][1], Frame.M[2][2]);
+	std::mt19937 Rng(8104);
+	INT Inside = 0;
+	for (INT i = 0; i < 3000; ++i)
+	{
+		const FVector Pt = F.Light->Location + FVector(Uniform(Rng, -1200, 1200), Uniform(Rng, -1200, 1200), Uniform(Rng, -1200, 1200));
+		const FVector D = Pt - F.Light->Location;
+		const FLOAT Z = D | Forward, X = D | Right, Y = D | Up;
+		const FLOAT Half = (Z + 10.f) * 20.f / 20.f;
+		const FLOAT Margin = 0.5f;
+		const bool In = Z > Margin && Z < 1000.f - Margin && std::fabs(X) < Half - Margin && std::fabs(Y) < Half - Margin;
+		const bool Out = Z < -Margin || Z > 1000.f + Margin || std::fabs(X) > Half + Margin || std::fabs(Y) > Half + Margin;
+		if (!In && !Out) continue;
+		EXPECT_EQ(In, Spot.InfluenceFrustum.ContainsPoint(Pt) != 0) << i;
+		Inside += In;
+	}
+	EXPECT_GT(Inside, 100);
+	EXPECT_TRUE(Spot.NearFrustum.ContainsPoint(F.Light->Location + Forward * 150.f));
+	EXPECT_FALSE(Spot.NearFrustum.ContainsPoint(F.Light->Location + Forward * 250.f));
+
+	P.SpotWidth = 0.f;
+	FSceneLight Flat(F.Light, P, 1.f);
+	EXPECT_FALSE(Flat.UpdateVolumes(P)) << "a spot without a projection size would divide by zero";
+	EXPECT_FALSE(Flat.HasVolumes());
+}
+
+TEST(SceneLightVolumes, DistanceFadeAndCull)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(0, 0, 0);
+	FLightParams P;
+	P.Kind = 2;
+	P.Radius = P.NearRadius = P.FarRadius = 100.f;
+	P.Saturation = 255;
+	P.CullDistance = 1000.f;
+	P.FadeStartFraction = 0.5f;
+	struct { FLOAT Distance; UBOOL Vision; BYTE FadeOut; UBOOL Visible; FLOAT Factor; } Cases[] = {
+		{750.f, 0, 1, 1, 0.5f},
+		{400.f, 0, 1, 1, 1.f},
+		{1000.f, 0, 1, 1, 0.f},
+		{1001.f, 0, 1, 0, 0.f},
+		{1001.f, 1, 1, 1, 1.f},
+		{1001.f, 0, 0, 1, 1.f},
+	};
+	for (const auto& C : Cases)
+	{
+		GLightFadeOut = C.FadeOut;
+		FSceneLight L(F.Light, P, 1.f);
+		L.UpdateVolumes(P);
+		const FVector Eye(-C.Distance, 0, 0);
+		// The view looks down +X from the eye: the light is ahead of it.
+		const FFrustum Moved(FMatrix::MakeTranslation(C.Distance, 0, 0) * ViewDownXMatrix());
+		EXPECT_EQ(C.Visible, L.IsVisibleSimple(P, Eye, Moved, C.Vision)) << C.Distance;
+		if (C.Visible) EXPECT_NEAR(C.Factor, L.Colour.W, 1e-5f) << C.Distance;
+		if (C.Visible) EXPECT_NEAR(C.Factor, L.Colour.X, 1e-5f) << C.Distance;
+	}
+	GLightFadeOut = 1;
+}
+
+TEST(SceneLightChannels, TableAndShifts)
+{
+	EXPECT_FALSE(appIsInLightChannel(appLightChannelMask(2), 1)) << "a light of channel 2 does not light channel 1";
+	EXPECT_TRUE(appIsInLightChannel(appLightChannelMask(2), 0));
+	EXPECT_TRUE(appIsInLightChannel(appLightChannelMask(0), 31));
+	EXPECT_TRUE(appIsInLightChannel(appLightChannelMask(1), 1));
+	EXPECT_TRUE(appIsInLightChannel(appLightChannelMask(3), 2));
+	EXPECT_EQ(0u, appLightChannelMask(5)) << "past the table";
+	EXPECT_FALSE(appIsInLightChannel(0xFFFFFFFFu, 32)) << "no shift past the word";
+	EXPECT_FALSE(appIsInLightChannel(0xFFFFFFFFu, -1));
+}
+
+TEST(SceneActorLighting, VertexLightWeightsAndOrder)
+{
+	EXPECT_EQ(255 * 1024, appVertexLightWeight(0.f, 100.f, 255));
+	EXPECT_EQ(appRoundToInt(0.75 * 200 * 1024), appVertexLightWeight(2500.f, 100.f, 200));
+	EXPECT_EQ(0, appVertexLightWeight(0.f, 0.f, 255));
+	FLightFixture F;
+	FSceneLight A(F.Light, FLightParams(), 1.f), B(F.Light, FLightParams(), 1.f), C(F.Light, FLightParams(), 1.f);
+	FActorLightLists Lists;
+	Lists.AddVertexLight(&A, 500);
+	Lists.AddVertexLight(&B, 900);
+	Lists.AddVertexLight(&C, 500);
+	EXPECT_EQ((std::vector<FSceneLight*>{&B, &C, &A}), Lists.VertexLights) << "equal weight goes before";
+}
+
+TEST(SceneActorLighting, OneLightOnOneActor)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 0, 0);
+	const FFrustum View(ViewDownXMatrix());
+	FLitActor Actor;
+	Actor.Sphere = FSphere(FVector(150, 0, 0), 10.f);
+	Actor.Channel = 1;
+
+	FLightParams Simple;
+	Simple.Radius = 60.f;
+	Simple.Channel = 1;
+	FSceneLight S(F.Light, Simple, 1.f);
+	FActorLightLists Lists;
+	appLightActor(Lists, S, Simple, Actor, View, 0);
+	appLightActor(Lists, S, Simple, Actor, View, 0);
+	ASSERT_EQ(1u, Lists.VertexLights.size()) << "listed once";
+	EXPECT_EQ(appVertexLightWeight(2500.f, 60.f, 255), Lists.VertexWeights[0]);
+	Lists.Empty();
+	Simple.Channel = 2;
+	appLightActor(Lists, S, Simple, Actor, View, 0);
+	EXPECT_TRUE(Lists.VertexLights.empty()) << "another channel";
+	appLightActor(Lists, S, Simple, Actor, View, 1);
+	EXPECT_EQ(1u, Lists.VertexLights.size()) << "a vision view ignores channels";
+
+	FLightParams Point;
+	Point.Kind = 2;
+	Point.Radius = 100.f;
+	Point.NearRadius = 80.f;
+	Point.FarRadius = 200.f;
+	Point.FarShadows = 1;
+	FSceneLight L(F.Light, Point, 1.f);
+	ASSERT_TRUE(L.UpdateVolumes(Point));
+	Lists.Empty();
+	appLightActor(Lists, L, Point, Actor, View, 0);
+	EXPECT_EQ(1u, Lists.PointLights.size());
+	EXPECT_EQ(1u, Lists.PointNear.size());
+	EXPECT_EQ(1u, Lists.PointFar.size());
+	EXPECT_TRUE(L.RecordFlags & SLF_Kept);
+	// Out of reach of its volume: nothing.
+	Actor.Sphere = FSphere(FVector(400, 0, 0), 10.f);
+	Lists.Empty();
+	appLightActor(Lists, L, Point, Actor, View, 0);
+	EXPECT_TRUE(Lists.PointLights.empty());
+	// A light without a volume lights nobody.
+	FLightParams Flat = Point;
+	Flat.NearRadius = Flat.FarRadius = 0.f;
+	FSceneLight N(F.Light, Flat, 1.f);
+	N.UpdateVolumes(Flat);
+	Actor.Sphere = FSphere(FVector(100, 0, 0), 10.f);
+	appLightActor(Lists, N, Flat, Actor, View, 0);
+	EXPECT_TRUE(Lists.PointLights.empty());
+}
+
+TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
+{
+	FLightFixture F;
+	FSceneLight A(F.Light, FLightParams(), 1.f), B(F.Light, FLightParams(), 1.f);
+	const INT Expected[] = {1, 2, 3, 4, 4};
+	for (INT n = 0; n < 5; ++n)
+	{
+		FPrimitiveLightInfo Sets, Info;
+		for (INT k = 0; k < n; ++k) Sets.ListC.push_back(&A);
+		Info.Gather(Sets, FMatrix::Identity);
+		EXPECT_EQ(Expected[n], Info.LightingMode) << n;
+		EXPECT_EQ(n, Info.ListCCount);
+		EXPECT_EQ(1, Info.Gathered);
+	}
+	FPrimitiveLightInfo Sets, Info;
+	Sets.ListA.push_back(&A);
+	Sets.ListC.push_back(&A);
+	B.PassBits = 1;
+	B.ShadowFade = 0.5f;
+	B.ShadowFadeTime = 2.f;
+	Sets.ListB.push_back(&B);
+	Info.Gather(Sets, FMatrix::Identity);
+	EXPECT_EQ(0, Info.LightingMode) << "lights of list A keep mode 0";
+	EXPECT_EQ(1, Info.HasFadingB);
+	EXPECT_EQ(0, Info.HasSteadyB);
+	B.ShadowFade = 1.f;
+	Info.Gather(Sets, FMatrix::Identity);
+	EXPECT_EQ(0, Info.HasFadingB);
+	EXPECT_EQ(1, Info.HasSteadyB);
+}
