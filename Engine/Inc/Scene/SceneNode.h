@@ -16,6 +16,7 @@ class UModel;
 class AActor;
 class FRenderInterface;
 struct FSceneVisit;
+struct FCameraView;
 
 // What the scene nodes read of a viewport and its player for a frame,
 // gathered once so that every node of the frame sees the same values. The
@@ -43,6 +44,8 @@ struct FSceneViewport
 	// The bit for a new derived node: each one once per frame, then 0 (logged once per frame).
 	DWORD TakeVisitBit();
 	UBOOL IsOrthographic() const { return ViewMode >= 13 && ViewMode <= 15; }
+	// The camera of an eye in this viewport (the viewport may be none).
+	static FCameraView CameraView(const FSceneViewport* Viewport, const FVector& Origin, const FRotator& Rotation, FLOAT FieldOfView);
 };
 
 class FSceneNode

@@ -18,8 +18,6 @@ namespace
 	// A viewport without a size still steps by whole pixels of a one-pixel view.
 	FLOAT PixelFraction(INT Size) { return 2.f / static_cast<FLOAT>(Size > 0 ? Size : 1); }
 
-	FVector FirstThree(const FPlane& P) { return FVector(P.X, P.Y, P.Z); }
-
 	// The three-point plane of each triple, the second and third points swapped for a mirrored view.
 	void AddTriangles(FPlaneVolume& Out, const FVector& A, const FVector (&B)[4], const FVector (&C)[4], UBOOL Mirrored)
 	{
@@ -48,6 +46,26 @@ FSceneViewport FSceneViewport::From(UViewport* Viewport)
 	return V;
 }
 
+FCameraView FSceneViewport::CameraView(const FSceneViewport* Viewport, const FVector& Origin, const FRotator& Rotation, FLOAT FieldOfView)
+{
+	FCameraView View;
+	View.Location = Origin;
+	View.Rotation = Rotation;
+	View.FieldOfView = FieldOfView;
+	if (Viewport)
+	{
+		// A time demo measures every machine in the same 4:3 view.
+		const UBOOL FourByThree = Viewport->TimeDemoActive && !Viewport->IsOrthographic();
+		View.Width = FourByThree ? 4.f : static_cast<FLOAT>(Viewport->SizeX);
+		View.Height = FourByThree ? 3.f : static_cast<FLOAT>(Viewport->SizeY);
+		View.ViewMode = Viewport->ViewMode;
+		View.OrthoZoom = Viewport->OrthoZoom;
+		View.ScaleX = Viewport->ViewScaleX;
+		View.ScaleY = Viewport->ViewScaleY;
+	}
+	return View;
+}
+
 DWORD FSceneViewport::TakeVisitBit()
 {
 	const DWORD Bit = NodeVisitBit;
@@ -74,7 +92,7 @@ FPlane FSceneNode::Project(const FVector& Point) const
 
 FVector FSceneNode::Deproject(const FPlane& S) const
 {
-	return FirstThree(ScreenToWorld.TransformPlane(FPlane(S.X * S.W, S.Y * S.W, S.Z * S.W, S.W)));
+	return FVector(ScreenToWorld.TransformPlane(FPlane(S.X * S.W, S.Y * S.W, S.Z * S.W, S.W)));
 }
 
 void FSceneNode::FinishMatrices(UBOOL InvertProjection)
@@ -84,8 +102,8 @@ void FSceneNode::FinishMatrices(UBOOL InvertProjection)
 	ScreenToWorld = ScreenToCamera * CameraToWorld;
 	Determinant = WorldToScreen.Determinant();
 	const INT SizeX = Viewport ? Viewport->SizeX : 0, SizeY = Viewport ? Viewport->SizeY : 0;
-	PixelStepX = FirstThree(ScreenToWorld.TransformPlane(FPlane(PixelFraction(SizeX), 0.f, 0.f, 0.f)));
-	PixelStepY = FirstThree(ScreenToWorld.TransformPlane(FPlane(0.f, PixelFraction(SizeY), 0.f, 0.f)));
+	PixelStepX = FVector(ScreenToWorld.TransformPlane(FPlane(PixelFraction(SizeX), 0.f, 0.f, 0.f)));
+	PixelStepY = FVector(ScreenToWorld.TransformPlane(FPlane(0.f, PixelFraction(SizeY), 0.f, 0.f)));
 	WorldToScreenCopy = WorldToScreen;
 }
 
@@ -118,7 +136,7 @@ FLevelSceneNode::FLevelSceneNode(FLevelSceneNode* InParent, INT InZone, const FM
 	ScreenToCamera = InParent->ScreenToCamera;
 	FinishMatrices(0);
 	const FPlane Eye = Tinv.TransformPlane(FPlane(InParent->ViewOrigin.X, InParent->ViewOrigin.Y, InParent->ViewOrigin.Z, 1.f));
-	ViewOrigin = FirstThree(Eye);
+	ViewOrigin = FVector(Eye);
 }
 
 INT FLevelSceneNode::ZoneAt(const FVector& Point) const
@@ -136,13 +154,13 @@ void FLevelSceneNode::BuildFrustum(const FMatrix& CornerToWorld, FPlaneVolume& O
 		FVector C[4];
 		const FLOAT XY[4][2] = {{-1.f, -1.f}, {-1.f, 1.f}, {1.f, -1.f}, {1.f, 1.f}};
 		for (INT i = 0; i < 4; ++i)
-			C[i] = FirstThree(CornerToWorld.TransformPlane(FPlane(2.f * XY[i][0], 2.f * XY[i][1], 0.f, 2.f)));
+			C[i] = FVector(CornerToWorld.TransformPlane(FPlane(2.f * XY[i][0], 2.f * XY[i][1], 0.f, 2.f)));
 		const FVector B[4] = {C[0], C[2], C[3], C[1]};
 		const FVector E[4] = {C[1], C[0], C[2], C[3]};
 		AddTriangles(Out, ViewOrigin, B, E, Mirrored);
 		if (Viewport && !Viewport->StandardView)
 		{
-			const FVector Centre = FirstThree(CornerToWorld.TransformPlane(FPlane(0.f, 0.f, 0.f, 2.f)));
+			const FVector Centre = FVector(CornerToWorld.TransformPlane(FPlane(0.f, 0.f, 0.f, 2.f)));
 			const FVector D = (Centre - ViewOrigin).SafeNormal();
 			Out.AddPlane(FPlane(D, D | (ViewOrigin + D * 32765.f)));
 		}
@@ -152,7 +170,7 @@ void FLevelSceneNode::BuildFrustum(const FMatrix& CornerToWorld, FPlaneVolume& O
 	for (INT k = 0; k < 8; ++k)
 	{
 		const FLOAT X = (k & 4) ? 1.f : -1.f, Y = (k & 2) ? 1.f : -1.f, Z = (k & 1) ? 1.f : -1.f;
-		K[k] = FirstThree(CornerToWorld.TransformPlane(FPlane(X, Y, Z, 1.f)));
+		K[k] = FVector(CornerToWorld.TransformPlane(FPlane(X, Y, Z, 1.f)));
 	}
 	const INT Triples[4][3] = {{0, 5, 1}, {4, 7, 5}, {6, 3, 7}, {2, 1, 3}};
 	for (const auto& T : Triples)
@@ -187,21 +205,7 @@ FCameraSceneNode::FCameraSceneNode(FSceneViewport* InViewport, AActor* InViewAct
 
 void FCameraSceneNode::UpdateMatrices()
 {
-	FCameraView View;
-	View.Location = ViewOrigin;
-	View.Rotation = ViewRotation;
-	View.FieldOfView = FieldOfView;
-	if (Viewport)
-	{
-		const UBOOL FourByThree = Viewport->TimeDemoActive && !Viewport->IsOrthographic();
-		View.Width = FourByThree ? 4.f : static_cast<FLOAT>(Viewport->SizeX);
-		View.Height = FourByThree ? 3.f : static_cast<FLOAT>(Viewport->SizeY);
-		View.ViewMode = Viewport->ViewMode;
-		View.OrthoZoom = Viewport->OrthoZoom;
-		View.ScaleX = Viewport->ViewScaleX;
-		View.ScaleY = Viewport->ViewScaleY;
-	}
-	const FCameraProjection P(View);
+	const FCameraProjection P(FSceneViewport::CameraView(Viewport, ViewOrigin, ViewRotation, FieldOfView));
 	WorldToCamera = P.WorldToCamera;
 	CameraToWorld = P.CameraToWorld;
 	CameraToScreen = P.CameraToScreen;

@@ -1,6 +1,8 @@
 // Scene nodes and the visit: the camera node's matrices and frustum, derived
 // node bits, and the zone flood and BSP walk over a two-room model like the
 // first map's (room A, a portal, room B), plus damaged and too-deep models.
+#include "engine/Scene/DerivedSceneNodes.h"
+#include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Level.h"
@@ -332,4 +334,95 @@ TEST_F(TwoRoomTest, TooDeepAModelIsRefusedNotOverrun)
 	Model->Nodes(2).ZoneMask.Add(1);
 	const FResult R = Look(FVector(1500, 0, 0), 0);
 	EXPECT_FALSE(R.Sound);
+}
+
+TEST(SceneDerivedNodes, SkyZoneIsDrawnRoundTheEye)
+{
+	FSceneViewport V = SquareViewport();
+	AActor* SkyZone = worldtest::NewObject<AActor>();
+	SkyZone->Location = FVector(5000, 0, 0);
+	V.LevelInfo = SkyZone;
+	FCameraSceneNode Root(&V, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+	FSkySceneNode Sky(&Root, 4, 1.f);
+	// With scale 1 and no turn the sky zone actor sits at the eye.
+	const FPlane A = Root.Project(FVector(100, 20, 5));
+	const FPlane B = Sky.Project(FVector(5100, 20, 5));
+	EXPECT_NEAR(A.X, B.X, 1e-4f);
+	EXPECT_NEAR(A.Y, B.Y, 1e-4f);
+	EXPECT_NEAR(A.W, B.W, 1e-2f);
+	EXPECT_NEAR(5000.f, Sky.ViewOrigin.X, 1e-2f);
+	EXPECT_EQ(4, Sky.ViewZone);
+	EXPECT_EQ(SkyZone, Sky.SkyZoneActor()) << "a zone outside the model falls back to the level information";
+	// Half the scale: the sky zone looks twice as far.
+	FSkySceneNode Half(&Root, 4, 0.5f);
+	EXPECT_NEAR(A.W, Half.Project(FVector(5200, 40, 10)).W, 1e-2f);
+	delete SkyZone;
+}
+
+TEST(SceneDerivedNodes, MirrorReflectsAndClipsBehindItsPlane)
+{
+	FSceneViewport V = SquareViewport();
+	FCameraSceneNode Root(&V, nullptr, FVector(-100, 0, 0), FRotator(0, 0, 0), 90.f);
+	// A mirror in the plane x = 0.
+	FReflectionSceneNode X0(&Root, FPlane(1, 0, 0, 0), 2);
+	EXPECT_EQ(-1.f, X0.ReflectionMatrix.M[0][0]);
+	EXPECT_EQ(0.f, X0.ReflectionMatrix.M[0][1]);
+	EXPECT_EQ(FPlane(0, 0, 0, 1), FPlane(X0.ReflectionMatrix.M[3][0], X0.ReflectionMatrix.M[3][1], X0.ReflectionMatrix.M[3][2], X0.ReflectionMatrix.M[3][3]));
+	EXPECT_TRUE(X0.IsMirrored());
+	EXPECT_EQ(2, X0.ViewZone);
+
+	FReflectionSceneNode Mirror(&Root, FPlane(-1, 0, 0, 0), 2);
+	EXPECT_NEAR(100.f, Mirror.ViewOrigin.X, 1e-3f) << "the reflected eye";
+	EXPECT_LT(Mirror.Determinant, 0.f);
+	const FVector P(-50, 10, 5);
+	const FVector Back = Mirror.Deproject(Mirror.Project(P));
+	EXPECT_NEAR(P.X, Back.X, 1e-2f);
+	EXPECT_NEAR(P.Y, Back.Y, 1e-2f);
+	EXPECT_NEAR(P.Z, Back.Z, 1e-2f);
+	auto Depth = [&](const FVector& Q) {
+		const FPlane S = Mirror.WorldToScreen.TransformPlane(FPlane(Q.X, Q.Y, Q.Z, 1.f));
+		EXPECT_GT(S.W, 0.f);
+		return S.Z / S.W;
+	};
+	// 0.2 times the mirror distance over the camera depth.
+	EXPECT_NEAR(0.2f * 50.f / 150.f, Depth(FVector(-50, 0, 0)), 1e-4f) << "in front of the mirror";
+	EXPECT_LT(Depth(FVector(50, 0, 0)), 0.f) << "behind the mirror";
+	EXPECT_NEAR(0.f, Depth(FVector(0, 10, 0)), 1e-5f) << "on the mirror";
+	// The frustum is the plain view's, with outward planes for the mirrored eye.
+	FPlaneVolume F;
+	Mirror.GetViewFrustum(F);
+	ASSERT_EQ(4, F.NumPlanes);
+	for (INT i = 0; i < F.NumPlanes; ++i) EXPECT_LE(F.Planes[i].PlaneDot(FVector(-200, 0, 0)), 0.f) << i;
+	UBOOL AnyOut = 0;
+	for (INT i = 0; i < F.NumPlanes; ++i) AnyOut |= F.Planes[i].PlaneDot(FVector(-200, 500, 0)) > 0.f;
+	EXPECT_TRUE(AnyOut);
+}
+
+TEST(SceneDerivedNodes, LightViewUsesTheRecordOfItsKindOfParent)
+{
+	FSceneViewport V = SquareViewport();
+	FCameraSceneNode Root(&V, nullptr, FVector(-100, 0, 0), FRotator(0, 0, 0), 90.f);
+	FReflectionSceneNode Mirror(&Root, FPlane(-1, 0, 0, 0), 0);
+	ALight* Light = worldtest::NewObject<ALight>();
+	FSceneLight Ordinary(Light, FLightParams(), 1.f), Mirrored(Light, FLightParams(), 1.f);
+	Ordinary.Location = FVector(1, 2, 3);
+	Mirrored.Location = FVector(4, 5, 6);
+	for (INT i = 0; i < 5; ++i) Ordinary.ShadowFrustumPlanes[i] = FPlane(1, 0, 0, static_cast<FLOAT>(i));
+	Ordinary.LightProjection = FMatrix::MakeScale(1, 2, 3);
+	FLightViewSceneNode Plain(&Root, Light, &Ordinary, &Mirrored, 800.f);
+	FLightViewSceneNode InMirror(&Mirror, Light, &Ordinary, &Mirrored, 800.f);
+	EXPECT_EQ(&Ordinary, Plain.LightRecord);
+	EXPECT_EQ(&Mirrored, InMirror.LightRecord);
+	EXPECT_EQ(FVector(4, 5, 6), InMirror.ViewOrigin);
+	EXPECT_EQ(0.f, Plain.NearClip);
+	EXPECT_EQ(800.f, Plain.FarClip);
+	EXPECT_EQ(-2.f, Plain.CameraToScreen.M[1][1]) << "the projection's second row turns round";
+	FPlaneVolume F;
+	Plain.GetViewFrustum(F);
+	ASSERT_EQ(5, F.NumPlanes);
+	EXPECT_EQ(FPlane(-1, 0, 0, -3), F.Planes[3]);
+	// A point seen through the light view lands on the parent's screen.
+	const FPlane A = Root.Project(FVector(300, 40, 0)), B = Plain.Project(FVector(300, 40, 0));
+	EXPECT_EQ(A, B);
+	delete Light;
 }
