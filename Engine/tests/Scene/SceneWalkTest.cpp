@@ -5,6 +5,7 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/ViewFog.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/World/Polys.h"
@@ -425,4 +426,122 @@ TEST(SceneDerivedNodes, LightViewUsesTheRecordOfItsKindOfParent)
 	const FPlane A = Root.Project(FVector(300, 40, 0)), B = Plain.Project(FVector(300, 40, 0));
 	EXPECT_EQ(A, B);
 	delete Light;
+}
+
+namespace
+{
+	FZoneFog Fog(BYTE R, BYTE G, BYTE B, FLOAT Start, FLOAT End, BYTE A, BYTE P)
+	{
+		FZoneFog F;
+		F.ZoneFlags = FZoneFog::ZF_DistanceFog;
+		F.Colour = FColor(R, G, B, 255);
+		F.Start = Start;
+		F.End = End;
+		F.ParamA = A;
+		F.ParamB = P;
+		return F;
+	}
+
+	class ViewFogTest : public TwoRoomTest
+	{
+	protected:
+		FFogSettings FogAt(const FVector& Eye, UBOOL* Set = nullptr, UBOOL SubRender = 0)
+		{
+			FCameraSceneNode Camera(&View, nullptr, Eye, FRotator(0, 0, 0), 90.f);
+			FFogSettings Out;
+			Out.Start = -1.f;
+			const UBOOL Did = appViewFog(Camera, In, SubRender, Out);
+			if (Set) *Set = Did;
+			return Out;
+		}
+		void SetUp() override
+		{
+			TwoRoomTest::SetUp();
+			In.ShowFlags = SHOW_ZoneFog;
+			In.Zones = {FZoneFog(), Fog(200, 100, 50, 100.f, 1000.f, 40, 2), Fog(0, 50, 250, 300.f, 3000.f, 80, 4)};
+		}
+		FViewFogInputs In;
+	};
+}
+
+TEST_F(ViewFogTest, AZoneFarFromEveryPortalKeepsItsOwnFog)
+{
+	const FFogSettings F = FogAt(FVector(0, 0, 0));
+	EXPECT_TRUE(F.Enable);
+	EXPECT_EQ(100.f, F.Start);
+	EXPECT_EQ(1000.f, F.End);
+	EXPECT_EQ(FColor(200, 100, 50, 255), F.Colour);
+	EXPECT_EQ(40, F.ParamA);
+	EXPECT_EQ(2, F.ParamB);
+	// The distance-fade view scales red, green and blue, not alpha.
+	View.ViewMode = 11;
+	In.FogScale = 0.5f;
+	EXPECT_EQ(FColor(100, 50, 25, 255), FogAt(FVector(0, 0, 0)).Colour);
+}
+
+TEST_F(ViewFogTest, PortalsInReachBlendTheirZones)
+{
+	// On the portal's plane: half of each zone (the eye's zone is room B's here).
+	FFogSettings On = FogAt(FVector(1000, 0, 0));
+	EXPECT_NEAR(200.f, On.Start, 1e-3f);
+	EXPECT_NEAR(2000.f, On.End, 1e-2f);
+	EXPECT_EQ(FColor(100, 75, 150, 254), On.Colour);
+	EXPECT_EQ(60, On.ParamA);
+	EXPECT_EQ(3, On.ParamB);
+	// A hundred units before the portal: the neighbour weighs 1 - 100 / 200 against 1.
+	const FFogSettings Near = FogAt(FVector(900, 0, 0));
+	EXPECT_NEAR(100.f / 1.5f + 300.f * 0.5f / 1.5f, Near.Start, 1e-3f);
+	EXPECT_EQ(static_cast<BYTE>(200 / 1.5f), Near.Colour.R);
+	EXPECT_EQ(static_cast<BYTE>(static_cast<BYTE>(100 / 1.5f) + static_cast<BYTE>(50 / 3.f)), Near.Colour.G);
+	// Beside the portal: its nearest edge is just under 200 away.
+	const FFogSettings Beside = FogAt(FVector(900, 300, 0));
+	const FLOAT D = std::sqrt(100.f * 100.f + 172.f * 172.f);
+	const FLOAT H = 1.f - D * 0.005f;
+	EXPECT_NEAR(100.f / (1.f + H) + 300.f * H / (1.f + H), Beside.Start, 1e-2f);
+	// Just out of reach.
+	EXPECT_EQ(100.f, FogAt(FVector(900, 310, 0)).Start);
+}
+
+TEST_F(ViewFogTest, FogOffWithoutFogInReachOrWithoutTheShowFlag)
+{
+	In.Zones[1].ZoneFlags = 0;
+	In.Zones[2].ZoneFlags = 0;
+	EXPECT_FALSE(FogAt(FVector(900, 0, 0)).Enable) << "settings without the fog bit are no fog";
+	In.Zones[2].ZoneFlags = FZoneFog::ZF_DistanceFog;
+	EXPECT_TRUE(FogAt(FVector(900, 0, 0)).Enable) << "a foggy neighbour in reach";
+	EXPECT_FALSE(FogAt(FVector(0, 0, 0)).Enable);
+	In.ShowFlags = 0;
+	EXPECT_FALSE(FogAt(FVector(900, 0, 0)).Enable);
+	UBOOL Set = 1;
+	FogAt(FVector(900, 0, 0), &Set, 1);
+	EXPECT_FALSE(Set) << "a sub-render sets nothing";
+}
+
+TEST_F(ViewFogTest, AViewTargetFogSourceOverridesTheZones)
+{
+	In.HasFogSource = 1;
+	In.FogSource = Fog(9, 8, 7, 11.f, 22.f, 5, 6);
+	View.StandardView = 0;
+	const FFogSettings F = FogAt(FVector(900, 0, 0));
+	EXPECT_TRUE(F.Enable);
+	EXPECT_EQ(11.f, F.Start);
+	EXPECT_EQ(FColor(9, 8, 7, 255), F.Colour);
+	EXPECT_EQ(1, F.ParamB);
+	View.StandardView = 1;
+	EXPECT_FALSE(FogAt(FVector(900, 0, 0)).Enable) << "the source's fog shows only outside the standard view";
+}
+
+TEST(SceneViewFog, DistanceListAndSegments)
+{
+	FZoneDistanceList List;
+	for (INT z = 1; z <= 17; ++z) List.Add(z, 100.f + z);
+	EXPECT_EQ(16, List.Num()) << "the seventeenth zone has no room";
+	List.Add(3, 50.f);
+	List.Add(3, 70.f);
+	EXPECT_EQ(50.f, List[2].Distance);
+	EXPECT_EQ(5.f, appPointSegmentDistance(FVector(3, 4, 0), FVector(0, 0, 0), FVector(0, 0, 0))) << "a segment of no length";
+	EXPECT_EQ(2.f, appPointSegmentDistance(FVector(5, 2, 0), FVector(0, 0, 0), FVector(10, 0, 0)));
+	EXPECT_EQ(5.f, appPointSegmentDistance(FVector(13, 4, 0), FVector(0, 0, 0), FVector(10, 0, 0)));
+	const FFogSettings Wrapped = [] { FFogSettings A; A.Colour = FColor(200, 0, 0, 0); FFogSettings B = A; A += B; return A; }();
+	EXPECT_EQ(144, Wrapped.Colour.R) << "bytes wrap at 256";
 }
