@@ -38,6 +38,7 @@ public:
 	void GetViewFrustum(FPlaneVolume& Out) const override;
 	UBOOL IsMirrored() const override { return 1; }
 	const FMatrix* GetUnclippedWorldToScreen() const override { return &PlainWorldToScreen; }
+	const FMatrix* GetReflectionMatrix() const override { return &ReflectionMatrix; }
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
 	void UpdateMatrices();
 };

@@ -105,6 +105,8 @@ public:
 	virtual UBOOL IsSubView() const { return 0; }
 	virtual UBOOL ShouldDrawActor(AActor* Actor) const { (void)Actor; return 1; }
 	virtual const FMatrix* GetUnclippedWorldToScreen() const { return &WorldToScreen; }
+	// The reflection through the mirror of a mirrored view; none for the others.
+	virtual const FMatrix* GetReflectionMatrix() const { return nullptr; }
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
 
 	UBOOL IsOrthographic() const { return Viewport && Viewport->IsOrthographic(); }

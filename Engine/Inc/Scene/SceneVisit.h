@@ -113,6 +113,9 @@ struct FSceneVisit
 	void VisitLeaf(INT LeafIndex);
 	// The portal's polygon in world space, facing the eye; false without brush data.
 	UBOOL PortalPolygon(INT NodeIndex, FScenePolygon& Out) const;
+	// The polygon seen in the mirror of a mirrored view: reflected, rewound
+	// and turned to face the eye; false for a view without a mirror.
+	UBOOL MirroredPolygon(const FScenePolygon& Polygon, FScenePolygon& Out) const;
 	// A node's sphere from its polygon; the whole world for a node without one.
 	FSphere NodeSphere(INT NodeIndex) const;
 	// The world box an actor is culled by.

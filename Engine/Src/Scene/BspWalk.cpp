@@ -87,7 +87,9 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 		if (!Front && NodeHasZone && !(Flags & (SSF_TwoSided | SSF_Portal))) continue;
 		const INT Z = Zoned ? SafeZone(Front ? BspNode.FrontZone : BspNode.BackZone) : 0;
 		const FSphere Sphere = NodeSphere(n);
-		if (!Regions[Z].IsSphereVisible(Sphere.Center, Sphere.W)) continue;
+		// A mirrored view sees its own zone through the mirror whatever the region says.
+		const UBOOL OwnMirrorZone = Node->IsMirrored() && Z == Node->ViewZone;
+		if (!OwnMirrorZone && !Regions[Z].IsSphereVisible(Sphere.Center, Sphere.W)) continue;
 
 		UBOOL Draw = !(Flags & SSF_Invisible);
 		if (Flags & SSF_Sky)
@@ -113,13 +115,16 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 					Eye.Origin = Node->ViewOrigin;
 					Eye.Direction = Node->ViewDirection;
 					Eye.Orthographic = Node->IsOrthographic();
+					FScenePolygon Mirrored;
+					const UBOOL HasMirror = MirroredPolygon(Polygon, Mirrored);
 					for (const FVolumeLink* V = Regions[Z].ViewVolumes; V; V = V->Next)
-					{
-						FScenePolygon Clipped = Polygon;
-						V->Volume->ClipPolygon(Clipped);
-						if (Clipped.NumVertices == 0) continue;
-						if (FPlaneVolume* Seen = appBuildPolygonVolume(Stack, Clipped, Eye))
+						for (INT Copy = 0; Copy < (HasMirror ? 2 : 1); ++Copy)
 						{
+							FScenePolygon Clipped = Copy ? Mirrored : Polygon;
+							V->Volume->ClipPolygon(Clipped);
+							if (Clipped.NumVertices == 0) continue;
+							FPlaneVolume* Seen = appBuildPolygonVolume(Stack, Clipped, Eye);
+							if (!Seen) continue;
 							Regions[Other].AddViewVolume(Stack, Seen);
 							for (INT k = 0; k < Clipped.NumVertices; ++k)
 							{
@@ -127,7 +132,6 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 								if (Depth < Regions[Other].NearestPortalDepth) Regions[Other].NearestPortalDepth = Depth;
 							}
 						}
-					}
 					AddVisitedZone(Other);
 					MarkSectionDone(Section);
 				}
@@ -243,14 +247,17 @@ UBOOL FSceneVisit::WalkBsp()
 		if (BoundIndex >= 0 && BoundIndex < Model->Bounds.Num())
 		{
 			const FBox& Bound = Model->Bounds(BoundIndex);
+			const FMatrix* Reflection = Node->GetReflectionMatrix();
+			const FBox Mirrored = Reflection ? Bound.TransformBy(*Reflection) : Bound;
+			auto Sees = [&](INT Zone) { return Regions[Zone].IsBoxVisible(Bound) || (Reflection && Regions[Zone].IsBoxVisible(Mirrored)); };
 			UBOOL Passed = 0;
 			if (Zoned)
 			{
 				for (size_t k = 0; k < VisitedZoneList.size() && !Passed; ++k)
-					if (BspNode.ZoneMask.Contains(VisitedZoneList[k])) Passed = Regions[VisitedZoneList[k]].IsBoxVisible(Bound);
+					if (BspNode.ZoneMask.Contains(VisitedZoneList[k])) Passed = Sees(VisitedZoneList[k]);
 			}
 			else
-				Passed = Regions[0].IsBoxVisible(Bound);
+				Passed = Sees(0);
 			if (!Passed)
 			{
 				--Top;

@@ -103,19 +103,33 @@ UBOOL FSceneVisit::PortalPolygon(INT NodeIndex, FScenePolygon& Out) const
 	return 1;
 }
 
+UBOOL FSceneVisit::MirroredPolygon(const FScenePolygon& Polygon, FScenePolygon& Out) const
+{
+	const FMatrix* Reflection = Node ? Node->GetReflectionMatrix() : nullptr;
+	if (!Reflection) return 0;
+	Out = FScenePolygon();
+	for (INT i = Polygon.NumVertices - 1; i >= 0; --i) Out.AddVertex(Reflection->TransformFVector(Polygon.Vertices[i]));
+	Out.Normal = Reflection->TransformNormal(Polygon.Normal).SafeNormal();
+	if (Out.NumVertices > 0 && ((Node->ViewOrigin - Out.Vertices[0]) | Out.Normal) <= 0.f) Out.Reverse();
+	return 1;
+}
+
 UBOOL FSceneVisit::ClipPortal(INT NodeIndex, const FPlaneVolume& ClipVolume, FPlaneVolume*& OutVolume)
 {
 	OutVolume = nullptr;
 	if (!Node || Node->ViewZone == 0) return 0;
 	FScenePolygon Polygon;
 	if (!PortalPolygon(NodeIndex, Polygon)) return 0;
-	ClipVolume.ClipPolygon(Polygon);
-	if (Polygon.NumVertices == 0) return 0;
+	FScenePolygon Clipped = Polygon;
+	ClipVolume.ClipPolygon(Clipped);
+	// A mirror may show the portal where the view itself does not.
+	if (Clipped.NumVertices == 0 && MirroredPolygon(Polygon, Clipped)) ClipVolume.ClipPolygon(Clipped);
+	if (Clipped.NumVertices == 0) return 0;
 	FVolumeEye Eye;
 	Eye.Origin = Node->ViewOrigin;
 	Eye.Direction = Node->ViewDirection;
 	Eye.Orthographic = Node->IsOrthographic();
-	OutVolume = appBuildPolygonVolume(Stack, Polygon, Eye);
+	OutVolume = appBuildPolygonVolume(Stack, Clipped, Eye);
 	return OutVolume != nullptr;
 }
 

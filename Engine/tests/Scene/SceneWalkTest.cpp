@@ -545,3 +545,26 @@ TEST(SceneViewFog, DistanceListAndSegments)
 	const FFogSettings Wrapped = [] { FFogSettings A; A.Colour = FColor(200, 0, 0, 0); FFogSettings B = A; A += B; return A; }();
 	EXPECT_EQ(144, Wrapped.Colour.R) << "bytes wrap at 256";
 }
+
+// Room B's eye looks back at a mirror at x = 1300: the reflected eye stands at
+// x = 1100 looking on, with the portal behind it, yet the portal's mirror
+// image lies before it.
+TEST_F(TwoRoomTest, AMirrorSeesAPortalThatItsEyeCannot)
+{
+	FSceneStack S;
+	FCameraSceneNode Parent(&View, nullptr, FVector(1500, 0, 0), FRotator(0, 32768, 0), 90.f);
+	FReflectionSceneNode Mirror(&Parent, FPlane(1, 0, 0, 1300), 2);
+	ASSERT_NEAR(1100.f, Mirror.ViewOrigin.X, 1e-2f);
+	FPlaneVolume Frustum;
+	Mirror.GetViewFrustum(Frustum);
+	FSceneVisit Visit(&Mirror, S.Stack);
+	FPlaneVolume* Seen = nullptr;
+	EXPECT_TRUE(Visit.ClipPortal(0, Frustum, Seen));
+	EXPECT_TRUE(Seen);
+
+	FCameraSceneNode Plain(&View, nullptr, FVector(1100, 0, 0), FRotator(0, 0, 0), 90.f);
+	FPlaneVolume PlainFrustum;
+	Plain.GetViewFrustum(PlainFrustum);
+	FSceneVisit PlainVisit(&Plain, S.Stack);
+	EXPECT_FALSE(PlainVisit.ClipPortal(0, PlainFrustum, Seen)) << "without the mirror the portal is behind the eye";
+}
