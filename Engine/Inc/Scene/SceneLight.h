@@ -63,6 +63,8 @@ enum ESceneLightFlags : DWORD
 struct FSceneLight : FDynamicLight
 {
 	FPlane SecondColour;
+	// The settings the record was made from (the walk and the actor lighting read them).
+	FLightParams Params;
 	BYTE Kind = 0;
 	BYTE PassBits = 0;
 	FLOAT ShadowFadeTime = 0.f;

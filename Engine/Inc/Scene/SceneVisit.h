@@ -7,6 +7,7 @@
 // Volumes and list links live on the visit's scene stack.
 #pragma once
 
+#include "engine/Scene/Frustum.h"
 #include "engine/Scene/ZoneClipRegion.h"
 #include "engine/World/ZoneMask.h"
 
@@ -16,6 +17,7 @@
 
 class FChunkStack;
 class FLevelSceneNode;
+struct FSceneLight;
 class AActor;
 class UModel;
 class ULevel;
@@ -46,6 +48,12 @@ struct FSectionGroup
 	UBOOL Drawn = 0;
 	FSectionGroup* NextInSection = nullptr;
 	FSectionGroup* NextInList = nullptr;
+};
+
+// The dynamic lights the walk finds reaching one section.
+struct FSectionLights
+{
+	std::vector<FSceneLight*> Lights, SpotLights, PointLights, SpotNear, SpotFar, PointNear, PointFar, HaloLights;
 };
 
 struct FSceneVisit
@@ -92,6 +100,13 @@ struct FSceneVisit
 	std::vector<AActor*> VisibleActors;
 	// Per gathered actor: already found visible at some leaf.
 	std::vector<BYTE> ActorSeen;
+	// The view's frustum the lights' near and far volumes are judged by.
+	FFrustum ViewFrustum;
+	// The frame's dynamic lights, pushed down the tree from the root.
+	std::vector<FSceneLight*> FrameLights;
+	std::vector<FSectionLights> SectionLights;
+	// The dynamic lights that reached each leaf.
+	std::vector<std::vector<FSceneLight*>> LeafLights;
 	// Sky zones asked for by sky sections, each once.
 	std::vector<INT> SkyZones;
 	// Why the walk or the flood stopped short, when it did.
@@ -130,6 +145,9 @@ private:
 	void FloodZones(INT StartZone, INT Zone, const FPlaneVolume& ClipVolume, std::vector<INT>& PortalList,
 		UBOOL UsePortalList, std::vector<BYTE>& PortalBits, INT Depth, INT& Crossings, INT PlayerZone);
 	FSectionGroup* FindGroup(INT Section, INT Zone);
+	// Splits a node's lights between its two sides, listing those across its plane with its sections.
+	void PushLights(INT NodeIndex, std::vector<std::vector<FSceneLight*>>& NodeLights);
+	void LightSections(INT NodeIndex, FSceneLight& Light, FLOAT Distance);
 	UBOOL SectionDone(INT Section) const;
 	void MarkSectionDone(INT Section);
 };

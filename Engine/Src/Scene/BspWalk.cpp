@@ -4,6 +4,7 @@
 // leaves with their actors. Every index read from the model is checked.
 #include "engine/Scene/SceneVisit.h"
 
+#include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/VisibilityVolumes.h"
 #include "engine/Level/Actor.h"
@@ -13,6 +14,7 @@
 #include "core/Base/ChunkStack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace
@@ -164,6 +166,87 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 	}
 }
 
+void FSceneVisit::LightSections(INT NodeIndex, FSceneLight& L, FLOAT D)
+{
+	const FLightParams& P = L.Params;
+	const UBOOL Vision = Node->Viewport && Node->Viewport->ViewMode == 10;
+	const UBOOL BspChannel = P.AffectsAllZones || Vision || appIsInLightChannel(appLightChannelMask(P.Channel), 0);
+	auto AddOnce = [](std::vector<FSceneLight*>& List, FSceneLight* Light) {
+		if (std::find(List.begin(), List.end(), Light) == List.end()) List.push_back(Light);
+	};
+	for (INT m = NodeIndex, Steps = 0; m >= 0 && m < Model->Nodes.Num() && Steps < Model->Nodes.Num(); m = Model->Nodes(m).Coplanar, ++Steps)
+	{
+		const FBspNode& BspNode = Model->Nodes(m);
+		const INT Section = BspNode.Surface;
+		if (Section < 0 || Section >= static_cast<INT>(SectionLights.size())) continue;
+		FSectionLights& Lists = SectionLights[Section];
+		const FSphere Sphere = NodeSphere(m);
+		const FLOAT Reach = L.Radius + Sphere.W;
+		const UBOOL Touches = (L.Location - Sphere.Center).SizeSquared() <= Reach * Reach;
+		if (P.HaloRadius > 0.f && P.HaloStrength > 0.f && Touches) AddOnce(Lists.HaloLights, &L);
+		if (L.Kind < 2)
+		{
+			if (BspChannel && Touches) AddOnce(Lists.Lights, &L);
+			continue;
+		}
+		if (!L.HasVolumes()) continue;
+		const UBOOL Candidate = L.Kind == 2
+			|| (L.InfluenceFrustum.StraddlesPlane(BspNode.Plane) && L.InfluenceFrustum.IntersectsSphere(Sphere.Center, Sphere.W));
+		if (!Candidate || (!P.AffectsAllZones && !Vision && !appIsInLightChannel(appLightChannelMask(P.Channel), 0))) continue;
+		std::vector<FSceneLight*>& List = L.Kind == 2 ? Lists.PointLights : Lists.SpotLights;
+		if (std::find(List.begin(), List.end(), &L) != List.end()) continue;
+		List.push_back(&L);
+		L.UpdateNearFar(ViewFrustum);
+		const UBOOL NearBit = (L.RecordFlags & SLF_NearInView) != 0, FarBit = (L.RecordFlags & SLF_FarInView) != 0;
+		if (L.Kind == 2)
+		{
+			if (NearBit && std::fabs(D) < P.NearRadius) Lists.PointNear.push_back(&L);
+			if (FarBit && P.FarShadows && std::fabs(D) < P.FarRadius) Lists.PointFar.push_back(&L);
+		}
+		else
+		{
+			if (NearBit && L.NearFrustum.StraddlesPlane(BspNode.Plane) && L.NearFrustum.IntersectsSphere(Sphere.Center, Sphere.W))
+				Lists.SpotNear.push_back(&L);
+			if (FarBit && P.FarShadows && L.FarFrustum.StraddlesPlane(BspNode.Plane) && L.FarFrustum.IntersectsSphere(Sphere.Center, Sphere.W))
+				Lists.SpotFar.push_back(&L);
+		}
+	}
+}
+
+void FSceneVisit::PushLights(INT NodeIndex, std::vector<std::vector<FSceneLight*>>& NodeLights)
+{
+	std::vector<FSceneLight*>& Here = NodeLights[NodeIndex];
+	if (Here.empty()) return;
+	const FBspNode& BspNode = Model->Nodes(NodeIndex);
+	auto SideList = [&](INT Child, INT Leaf) -> std::vector<FSceneLight*>* {
+		if (Child >= 0 && Child < static_cast<INT>(NodeLights.size())) return &NodeLights[Child];
+		if (Child == INDEX_NONE && Leaf >= 0 && Leaf < static_cast<INT>(LeafLights.size())) return &LeafLights[Leaf];
+		return nullptr;
+	};
+	std::vector<FSceneLight*>* Front = SideList(BspNode.Front, BspNode.FrontLeaf);
+	std::vector<FSceneLight*>* Back = SideList(BspNode.Back, BspNode.BackLeaf);
+	for (FSceneLight* L : Here)
+	{
+		const FLOAT D = BspNode.Plane.PlaneDot(L->Location);
+		FLOAT R = L->Kind < 2 ? L->Radius : L->ShadowRadius;
+		if (R < L->Params.HaloRadius && L->Params.HaloStrength != 0.f) R = L->Params.HaloRadius;
+		if (D < -R)
+		{
+			if (Back) Back->push_back(L);
+			continue;
+		}
+		if (D > R)
+		{
+			if (Front) Front->push_back(L);
+			continue;
+		}
+		LightSections(NodeIndex, *L, D);
+		if (Front) Front->push_back(L);
+		if (Back) Back->push_back(L);
+	}
+	Here.clear();
+}
+
 void FSceneVisit::VisitLeaf(INT LeafIndex)
 {
 	if (LeafIndex < 0 || LeafIndex >= Model->Leaves.Num()) return;
@@ -192,7 +275,12 @@ UBOOL FSceneVisit::WalkBsp()
 	ActorSeen.assign(Actors.size(), 0);
 	VisibleActors.clear();
 	SkyZones.clear();
+	SectionLights.assign(Model->Surfaces.Num(), FSectionLights());
+	LeafLights.assign(Model->Leaves.Num(), {});
+	ViewFrustum = FFrustum(Node->WorldToScreen);
 	if (NumNodes == 0) return 1;
+	std::vector<std::vector<FSceneLight*>> NodeLights(NumNodes);
+	NodeLights[0] = FrameLights;
 
 	FWalkEntry* Walk = Stack.Push<FWalkEntry>(MAX_WALK_DEPTH);
 	if (!Walk)
@@ -265,6 +353,7 @@ UBOOL FSceneVisit::WalkBsp()
 			}
 		}
 
+		PushLights(n, NodeLights);
 		E.NearDone = 1;
 		const UBOOL EyeInFront = BspNode.Plane.PlaneDot(Node->ViewOrigin) > 0.f;
 		const INT Near = ValidNode(EyeInFront ? BspNode.Front : BspNode.Back);

@@ -66,6 +66,7 @@ INT appVertexLightWeight(FLOAT DistanceSquared, FLOAT Radius, BYTE Brightness)
 FSceneLight::FSceneLight(ALight* Light, const FLightParams& P, FLOAT LightMultiplier, FLOAT (*Random)())
 {
 	Actor = Light;
+	Params = P;
 	Kind = P.Kind;
 	PassBits = P.PassBits;
 	ShadowFadeTime = P.ShadowFadeTime;

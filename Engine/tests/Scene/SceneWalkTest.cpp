@@ -568,3 +568,108 @@ TEST_F(TwoRoomTest, AMirrorSeesAPortalThatItsEyeCannot)
 	FSceneVisit PlainVisit(&Plain, S.Stack);
 	EXPECT_FALSE(PlainVisit.ClipPortal(0, PlainFrustum, Seen)) << "without the mirror the portal is behind the eye";
 }
+
+namespace
+{
+	class WalkLightTest : public TwoRoomTest
+	{
+	protected:
+		void SetUp() override
+		{
+			TwoRoomTest::SetUp();
+			Light = worldtest::NewObject<ALight>();
+		}
+		void TearDown() override
+		{
+			delete Light;
+			TwoRoomTest::TearDown();
+		}
+		// Walks from room A towards room B with one light; the sections and leaves it reached.
+		void WalkWith(FSceneLight& L, std::vector<INT>& Sections, std::vector<INT>& Leaves, INT Which = 0)
+		{
+			FSceneStack S;
+			FCameraSceneNode Camera(&View, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+			FSceneVisit Visit(&Camera, S.Stack);
+			Visit.GatherZoneActors();
+			Visit.PlaceActors();
+			Visit.StartView();
+			Visit.FrameLights.push_back(&L);
+			ASSERT_TRUE(Visit.WalkBsp());
+			Sections.clear();
+			Leaves.clear();
+			for (INT s = 0; s < static_cast<INT>(Visit.SectionLights.size()); ++s)
+			{
+				const FSectionLights& Lists = Visit.SectionLights[s];
+				const std::vector<FSceneLight*>& List = Which == 0 ? Lists.Lights : Which == 1 ? Lists.PointLights : Lists.PointNear;
+				if (!List.empty()) Sections.push_back(s);
+			}
+			for (INT l = 0; l < static_cast<INT>(Visit.LeafLights.size()); ++l)
+				if (!Visit.LeafLights[l].empty()) Leaves.push_back(l);
+		}
+		FSceneLight Simple(const FVector& At, FLOAT Radius, BYTE Channel = 0)
+		{
+			Light->Location = At;
+			FLightParams P;
+			P.Radius = Radius;
+			P.Channel = Channel;
+			return FSceneLight(Light, P, 1.f);
+		}
+		ALight* Light = nullptr;
+	};
+}
+
+// Sections 0, 1 and 2 are the portal (x = 1000), room A's wall (x = -500) and
+// room B's (x = 2000); leaves 0 and 1 are the rooms, 2 and 3 the solid space
+// behind their walls.
+TEST_F(WalkLightTest, LightsReachTheSectionsTheirSpheresCross)
+{
+	struct { FVector At; FLOAT Radius; std::vector<INT> Sections, Leaves; } Cases[] = {
+		{FVector(800, 0, 0), 300.f, {0}, {0, 1}},
+		{FVector(-300, 0, 0), 300.f, {1}, {0, 2}}, // across the wall into the solid leaf too
+		{FVector(700, 0, 0), 300.f, {0}, {0, 1}}, // exactly touching the portal's plane
+		{FVector(699, 0, 0), 300.f, {}, {0}},
+		{FVector(1900, 0, 0), 300.f, {2}, {1, 3}},
+	};
+	std::vector<INT> Sections, Leaves;
+	for (const auto& C : Cases)
+	{
+		FSceneLight L = Simple(C.At, C.Radius);
+		WalkWith(L, Sections, Leaves);
+		EXPECT_EQ(C.Sections, Sections) << C.At.X;
+		EXPECT_EQ(C.Leaves, Leaves) << C.At.X;
+	}
+}
+
+TEST_F(WalkLightTest, ChannelsAndTheThermalView)
+{
+	std::vector<INT> Sections, Leaves;
+	FSceneLight L = Simple(FVector(800, 0, 0), 300.f, 1);
+	WalkWith(L, Sections, Leaves);
+	EXPECT_TRUE(Sections.empty()) << "a channel without bit 0 lights no BSP";
+	View.ViewMode = 10;
+	WalkWith(L, Sections, Leaves);
+	EXPECT_EQ(std::vector<INT>{0}, Sections) << "the thermal view ignores the channel";
+}
+
+TEST_F(WalkLightTest, ShadowLightsWithTheirNearVolume)
+{
+	Light->Location = FVector(900, 0, 0);
+	FLightParams P;
+	P.Kind = 2;
+	P.Radius = 300.f;
+	P.NearRadius = 150.f;
+	P.FarRadius = 300.f;
+	FSceneLight L(Light, P, 1.f);
+	ASSERT_TRUE(L.UpdateVolumes(P));
+	std::vector<INT> Sections, Leaves;
+	WalkWith(L, Sections, Leaves, 1);
+	EXPECT_EQ(std::vector<INT>{0}, Sections);
+	WalkWith(L, Sections, Leaves, 2);
+	EXPECT_EQ(std::vector<INT>{0}, Sections) << "within the near radius of the portal's plane";
+	FLightParams Flat = P;
+	Flat.NearRadius = Flat.FarRadius = 0.f;
+	FSceneLight None(Light, Flat, 1.f);
+	EXPECT_FALSE(None.UpdateVolumes(Flat));
+	WalkWith(None, Sections, Leaves, 1);
+	EXPECT_TRUE(Sections.empty()) << "a light without a volume reaches no section";
+}
