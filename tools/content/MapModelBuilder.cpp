@@ -21,7 +21,7 @@ namespace
 {
 	enum EMapCellKind { MAPCELL_Solid, MAPCELL_Open, MAPCELL_Mixed };
 
-	enum : DWORD { MAPSURF_Invisible = 0x1 };
+	enum : DWORD { MAPSURF_Invisible = 0x1, MAPSURF_Portal = 0x04000000 };
 	enum : INT { MAPHULL_Flip = 0x40000000 };
 	// How far the partition reaches beyond the open space, so no open cell touches its edge.
 	constexpr FLOAT MapBoundsMargin = 64.f;
@@ -239,9 +239,17 @@ namespace
 			else if (LoKind == MAPCELL_Open && HiKind == MAPCELL_Mixed) bHiInFront = false;
 			const bool bSplitter = LoKind == MAPCELL_Mixed && HiKind == MAPCELL_Mixed;
 			const bool bWall = (LoKind == MAPCELL_Solid && HiKind == MAPCELL_Open) || (LoKind == MAPCELL_Open && HiKind == MAPCELL_Solid);
+			const FMapOpening Opening = bSplitter || bWall ? FMapOpening() : OpeningAt(C, Axis, At);
+			const DWORD Flags = bWall ? 0u : static_cast<DWORD>(MAPSURF_Invisible) | (Opening.IsPortal() ? static_cast<DWORD>(MAPSURF_Portal) : 0u);
 
-			const INT NodeIndex = bSplitter ? AddSplitter(Axis, At)
-				: AddNode(C, Axis, At, bHiInFront ? 1.f : -1.f, bWall ? 0u : static_cast<DWORD>(MAPSURF_Invisible));
+			const INT NodeIndex = bSplitter ? AddSplitter(Axis, At) : AddNode(C, Axis, At, bHiInFront ? 1.f : -1.f, Flags);
+			if (Opening.IsPortal())
+			{
+				// A portal names the zones of both its sides, whatever lies below it.
+				Model.Nodes(NodeIndex).FrontZone = bHiInFront ? Opening.Zone[1] : Opening.Zone[0];
+				Model.Nodes(NodeIndex).BackZone = bHiInFront ? Opening.Zone[0] : Opening.Zone[1];
+				Portals.push_back({NodeIndex, OpeningPolygon(Opening, Axis, At, bHiInFront ? 1.f : -1.f)});
+			}
 			Lo.FaceNode[2 * Axis + 1] = NodeIndex;
 			Hi.FaceNode[2 * Axis] = NodeIndex;
 			const FMapCell& FrontCell = bHiInFront ? Hi : Lo;
@@ -313,6 +321,66 @@ namespace
 			for (INT w = 0; w < 4; ++w) Into.Words[w] |= From.Words[w];
 		}
 
+	public:
+		// The zone portals, in the order they were made: each node with its opening.
+		std::vector<std::pair<INT, FPoly>> Portals;
+
+	private:
+		// Where spaces of two zones meet across a plane: the zone below and
+		// above it and the rectangle (in the plane's two other axes) they share
+		// inside the cell. Not a portal unless each side has exactly one zone.
+		struct FMapOpening
+		{
+			BYTE Zone[2] = {0, 0};
+			FLOAT Min[2] = {0.f, 0.f}, Max[2] = {0.f, 0.f};
+			bool Ambiguous = false;
+			bool IsPortal() const { return !Ambiguous && Zone[0] && Zone[1] && Zone[0] != Zone[1] && Min[0] < Max[0] && Min[1] < Max[1]; }
+		};
+
+		FMapOpening OpeningAt(const FMapCell& C, INT Axis, FLOAT At) const
+		{
+			const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
+			FMapOpening O;
+			O.Min[0] = C.Min[U];
+			O.Min[1] = C.Min[V];
+			O.Max[0] = C.Max[U];
+			O.Max[1] = C.Max[V];
+			for (INT Side = 0; Side < 2; ++Side)
+				for (const FMapSpace& S : Layout.Spaces)
+				{
+					if ((Side ? S.Min[Axis] : S.Max[Axis]) != At) continue;
+					if (!(S.Min[U] < C.Max[U] && C.Min[U] < S.Max[U] && S.Min[V] < C.Max[V] && C.Min[V] < S.Max[V])) continue;
+					if (O.Zone[Side]) O.Ambiguous = true;
+					O.Zone[Side] = S.Zone;
+					O.Min[0] = std::max(O.Min[0], S.Min[U]);
+					O.Min[1] = std::max(O.Min[1], S.Min[V]);
+					O.Max[0] = std::min(O.Max[0], S.Max[U]);
+					O.Max[1] = std::min(O.Max[1], S.Max[V]);
+				}
+			return O;
+		}
+
+		// The opening as a polygon on the plane, wound and facing as the node does.
+		static FPoly OpeningPolygon(const FMapOpening& O, INT Axis, FLOAT At, FLOAT Sign)
+		{
+			const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
+			FPoly P;
+			P.Init();
+			const FLOAT Us[4] = {O.Min[0], O.Max[0], O.Max[0], O.Min[0]};
+			const FLOAT Vs[4] = {O.Min[1], O.Min[1], O.Max[1], O.Max[1]};
+			for (INT k = 0; k < 4; ++k)
+			{
+				P.Vertices[k][Axis] = At;
+				P.Vertices[k][U] = Us[k];
+				P.Vertices[k][V] = Vs[k];
+			}
+			if (Sign < 0.f) std::swap(P.Vertices[1], P.Vertices[3]);
+			P.VertexCount = 4;
+			P.Normal = AxisVector(Axis, Sign);
+			P.Base = P.Vertices[0];
+			return P;
+		}
+
 		const FMapLayout& Layout;
 		UModel& Model;
 		std::map<std::tuple<DWORD, DWORD, DWORD>, INT> PointIndex, VectorIndex;
@@ -361,7 +429,7 @@ namespace
 	}
 }
 
-bool appBuildMapModel(const FMapLayout& Layout, UModel& Model, FString& Error)
+bool appBuildMapModel(const FMapLayout& Layout, UModel& Model, FString& Error, std::vector<FMapPortal>* Portals)
 {
 	if (!CheckLayout(Layout, Error)) return false;
 	if (Model.Nodes.Num() || Model.Points.Num() || Model.Surfaces.Num())
@@ -375,10 +443,18 @@ bool appBuildMapModel(const FMapLayout& Layout, UModel& Model, FString& Error)
 	FMapCell Root;
 	Root.Min = Bounds.Min - FVector(MapBoundsMargin, MapBoundsMargin, MapBoundsMargin);
 	Root.Max = Bounds.Max + FVector(MapBoundsMargin, MapBoundsMargin, MapBoundsMargin);
-	FMapModelBuild(Layout, Model).Run(Root);
+	FMapModelBuild Build(Layout, Model);
+	Build.Run(Root);
 
 	Model.ZoneCount = Layout.ZoneCount;
 	Model.Zones.Add(Layout.ZoneCount);
+	for (const auto& [NodeIndex, Polygon] : Build.Portals)
+	{
+		const FBspNode& Node = Model.Nodes(NodeIndex);
+		Model.Zones(Node.FrontZone).ZoneIndices.AddItem(NodeIndex);
+		Model.Zones(Node.BackZone).ZoneIndices.AddItem(NodeIndex);
+		if (Portals) Portals->push_back({Node.Surface, Polygon});
+	}
 	for (INT z = 0; z < Layout.ZoneCount; ++z) Model.Zones(z).Connectivity.Add(z);
 	for (const FMapSpace& A : Layout.Spaces)
 		for (const FMapSpace& B : Layout.Spaces)

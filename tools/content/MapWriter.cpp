@@ -1,7 +1,8 @@
 // The first map is made the way an editor makes a world: a new level (its
 // level information, brush and default physics volume), the model built from
-// the layout, the player start and the crates spawned into it, the actor list put in the
-// game's order and the static-actor tree built, since the game never builds it.
+// the layout with a brush holding its zone portals' polygons, the player
+// start and the crates spawned into it, the actor list put in the game's
+// order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
@@ -14,6 +15,7 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/World/Model.h"
+#include "engine/World/Polys.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "core/Object/UnObject.h"
 #include "core/Object/CoreClasses.h"
@@ -37,6 +39,32 @@ namespace
 		ULevel* Level;
 		FMapMakingServices Services;
 	};
+}
+
+static bool appAddZonePortalBrush(UObject* Package, ULevel* Level, const std::vector<FMapPortal>& Portals, FString& Error)
+{
+	if (Portals.empty()) return true;
+	ABrush* Brush = Cast<ABrush>(Level->SpawnActor(ABrush::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator()));
+	UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), Package, FName(TEXT("ZonePortals")));
+	UPolys* Polys = ConstructObject<UPolys>(UPolys::StaticClass(), Package, FName(TEXT("ZonePortalPolys")));
+	if (!Brush || !Model || !Polys)
+	{
+		Error = TEXT("the zone portals' brush could not be made");
+		return false;
+	}
+	// The brush only holds the portals' polygons: it never moves and collides with nothing.
+	Brush->ActorFlags1 |= AF1_Static;
+	Brush->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Model->InitForBrush(Brush, 1);
+	Model->Polygons = Polys;
+	Brush->Brush = Model;
+	for (const FMapPortal& Portal : Portals)
+	{
+		FBspSurface& Surface = Level->Model->Surfaces(Portal.Surface);
+		Surface.Actor = Brush;
+		Surface.BrushPolygon = Polys->List.AddItem(Portal.Polygon);
+	}
+	return true;
 }
 
 ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
@@ -64,7 +92,9 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 		Error = TEXT("the level has no model");
 		return nullptr;
 	}
-	if (!appBuildMapModel(FirstMap::Layout(), *Level->Model, Error)) return nullptr;
+	std::vector<FMapPortal> Portals;
+	if (!appBuildMapModel(FirstMap::Layout(), *Level->Model, Error, &Portals)) return nullptr;
+	if (!appAddZonePortalBrush(Package, Level, Portals, Error)) return nullptr;
 
 	APhysicsVolume* Volume = Info->GetDefaultPhysicsVolume();
 	if (!Volume)

@@ -1,5 +1,6 @@
 // The first map as a level: the model built from its layout, the level
-// information, the default brush and physics volume, the player start and the crates,
+// information, the default brush and physics volume, the brush holding the
+// zone portals' polygons, the player start and the crates,
 // in the order the game expects its actor list; and its file in the game tree.
 #pragma once
 

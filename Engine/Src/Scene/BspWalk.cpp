@@ -118,6 +118,7 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 					Eye.Direction = Node->ViewDirection;
 					Eye.Orthographic = Node->IsOrthographic();
 					FScenePolygon Mirrored;
+					UBOOL Seen = 0;
 					const UBOOL HasMirror = MirroredPolygon(Polygon, Mirrored);
 					for (const FVolumeLink* V = Regions[Z].ViewVolumes; V; V = V->Next)
 						for (INT Copy = 0; Copy < (HasMirror ? 2 : 1); ++Copy)
@@ -125,16 +126,19 @@ void FSceneVisit::ProcessNodeSections(INT NodeIndex)
 							FScenePolygon Clipped = Copy ? Mirrored : Polygon;
 							V->Volume->ClipPolygon(Clipped);
 							if (Clipped.NumVertices == 0) continue;
-							FPlaneVolume* Seen = appBuildPolygonVolume(Stack, Clipped, Eye);
-							if (!Seen) continue;
-							Regions[Other].AddViewVolume(Stack, Seen);
+							FPlaneVolume* Through = appBuildPolygonVolume(Stack, Clipped, Eye);
+							if (!Through) continue;
+							Regions[Other].AddViewVolume(Stack, Through);
+							Seen = 1;
 							for (INT k = 0; k < Clipped.NumVertices; ++k)
 							{
 								const FLOAT Depth = Node->WorldToCamera.TransformFVector(Clipped.Vertices[k]).Z;
 								if (Depth < Regions[Other].NearestPortalDepth) Regions[Other].NearestPortalDepth = Depth;
 							}
 						}
-					AddVisitedZone(Other);
+					// Only a portal seen opens its zone: one whose bounds merely reach
+					// into the view would open a zone it gives nothing of.
+					if (Seen) AddVisitedZone(Other);
 					MarkSectionDone(Section);
 				}
 			}

@@ -301,6 +301,10 @@ TEST_F(TwoRoomTest, RoomBSeesRoomAThroughTheBackOfThePortal)
 	EXPECT_EQ((std::vector<INT>{2, 1}), Back.Visited);
 	EXPECT_TRUE(Has(Back.Visible, InA));
 	EXPECT_EQ(2, Back.Groups);
+	// Just past the portal, looking on: the portal's bounds reach into the
+	// view behind the eye, but nothing of it is seen, so room A stays shut.
+	const FResult Past = Look(FVector(1100, 0, 0), 0);
+	EXPECT_EQ((std::vector<INT>{2}), Past.Visited);
 }
 
 TEST_F(TwoRoomTest, DamagedModelsAreWalkedSafely)

@@ -5,6 +5,7 @@
 #include "engine/Scene/ZoneClipRegion.h"
 
 #include "SceneTestSupport.h"
+#include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,9 @@
 #include "core/Script/ScriptFrame.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Scene/SceneVisit.h"
+#include "core/Base/ChunkStack.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -431,4 +434,51 @@ TEST(FirstMapCatalogue, EntryNamesTheMapFileAndStartsTheCampaign)
 	EXPECT_FALSE(Map.Multiplayer);
 	EXPECT_EQ(MAPFLAG_FirstMap | MAPFLAG_LastMap | MAPFLAG_NoBriefing, Map.MapFlags);
 	EXPECT_GE(Map.Identity, 0);
+}
+
+namespace
+{
+	// The zones a level view reaches from an eye turned by Yaw, and whether the
+	// walk found the model sound.
+	std::vector<INT> ZonesSeenFrom(ULevel* Level, const FVector& Eye, INT Yaw, UBOOL& Sound)
+	{
+		FSceneViewport View;
+		View.SizeX = 640;
+		View.SizeY = 480;
+		View.Level = Level;
+		View.LevelInfo = Level->GetLevelInfo();
+		FChunkStack Stack;
+		Stack.Init(65536);
+		FChunkMark Mark(Stack);
+		std::vector<INT> Zones;
+		{
+			FCameraSceneNode Camera(&View, nullptr, Eye, FRotator(0, Yaw, 0), 90.f);
+			FSceneVisit Visit(&Camera, Stack);
+			Visit.GatherZoneActors();
+			Visit.PlaceActors();
+			Visit.StartView();
+			Sound = Visit.WalkBsp();
+			Zones = Visit.VisitedZoneList;
+		}
+		Mark.Pop();
+		return Zones;
+	}
+}
+
+// From room A the corridor's portal opens room B's zone only while it is in view.
+TEST_F(FirstMapFileTest, TheCorridorsPortalOpensRoomBOnlyInView)
+{
+	ASSERT_EQ(3, Back->Model->ZoneCount);
+	ASSERT_EQ(1, Back->Model->Zones(1).ZoneIndices.Num()) << "one portal between the zones";
+	ASSERT_EQ(Back->Model->Zones(1).ZoneIndices(0), Back->Model->Zones(2).ZoneIndices(0));
+	UBOOL Sound = 0;
+	const std::vector<INT> Toward = ZonesSeenFrom(Back, PlayerStart, 0, Sound);
+	EXPECT_TRUE(Sound);
+	EXPECT_EQ((std::vector<INT>{1, 2}), Toward);
+	const std::vector<INT> Away = ZonesSeenFrom(Back, PlayerStart, 32768, Sound);
+	EXPECT_TRUE(Sound);
+	EXPECT_EQ((std::vector<INT>{1}), Away);
+	// Across the ledge in room B, looking back: room A's zone through the same portal.
+	EXPECT_EQ((std::vector<INT>{2, 1}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 32768, Sound));
+	EXPECT_EQ((std::vector<INT>{2}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 0, Sound));
 }
