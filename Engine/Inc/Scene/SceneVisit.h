@@ -148,9 +148,13 @@ private:
 	// Splits a node's lights between its two sides, listing those across its plane with its sections.
 	void PushLights(INT NodeIndex, std::vector<std::vector<FSceneLight*>>& NodeLights);
 	void LightSections(INT NodeIndex, FSceneLight& Light, FLOAT Distance);
+	// An anti-portal actor's hull hides what lies behind it in its zones; a hull that does not close hides nothing.
+	void AddActorOccluder(AActor* Actor);
 	UBOOL SectionDone(INT Section) const;
 	void MarkSectionDone(INT Section);
 };
 
 // The zone actor's flag that lets a flood cross a portal again on another path.
 enum { ZONE_PerPathPortals = 0x10 };
+// The draw type of anti-portal actors: their brush's hull occludes.
+enum { DT_AntiPortal = 11 };

@@ -11,6 +11,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/World/Model.h"
+#include "engine/World/Polys.h"
 #include "core/Base/ChunkStack.h"
 
 #include <algorithm>
@@ -264,6 +265,28 @@ void FSceneVisit::VisitLeaf(INT LeafIndex)
 		if (!Regions[Z].IsBoxVisible(ActorBox(A))) continue;
 		ActorSeen[i] = 1;
 		VisibleActors.push_back(A);
+		if (A->DrawType == DT_AntiPortal) AddActorOccluder(A);
+	}
+}
+
+void FSceneVisit::AddActorOccluder(AActor* A)
+{
+	if (!A->Brush || !A->Brush->Polygons || A->Brush->Polygons->List.Num() == 0) return;
+	const TArray<FPoly>& Polys = A->Brush->Polygons->List;
+	FOccluderHull Hull;
+	if (!Hull.BuildFromPolys(&Polys(0), Polys.Num())) return;
+	FPlaneVolume* Hidden = appBuildAntiPortalVolume(Stack, Node->ViewOrigin, Hull, A->GetLocalToWorldMatrix());
+	if (!Hidden) return;
+	// Every zone the actor's leaves lie in, each once.
+	FZoneMask Done;
+	for (INT k = 0; k < A->Leaves.Num(); ++k)
+	{
+		const INT Leaf = A->Leaves(k);
+		if (Leaf < 0 || Leaf >= Model->Leaves.Num()) continue;
+		const INT Zone = HasZones() ? SafeZone(Model->Leaves(Leaf).Zone) : 0;
+		if (Done.Contains(Zone)) continue;
+		Done.Add(Zone);
+		Regions[Zone].AddOccluder(Stack, Hidden);
 	}
 }
 

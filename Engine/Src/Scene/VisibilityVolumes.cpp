@@ -72,6 +72,8 @@ UBOOL FOccluderHull::BuildFromPolys(const FPoly* Polys, INT Count, FString* Why)
 		Faces.push_back(Face);
 	}
 	// Each edge runs one way in one face and the other way in its neighbour.
+	size_t FaceEdges = 0;
+	for (const FFace& Face : Faces) FaceEdges += Face.Vertices.size();
 	for (INT f = 0; f < static_cast<INT>(Faces.size()); ++f)
 	{
 		const std::vector<FVector>& A = Faces[f].Vertices;
@@ -99,6 +101,12 @@ UBOOL FOccluderHull::BuildFromPolys(const FPoly* Polys, INT Count, FString* Why)
 				}
 			}
 		}
+	}
+	// An edge without its neighbour leaves the hull open: its silhouette would hide what it does not cover.
+	if (Edges.size() * 2 != FaceEdges)
+	{
+		Edges.clear();
+		return FailWith(Why, TEXT("the faces do not close a hull"));
 	}
 	return IsConsistent(Why);
 }

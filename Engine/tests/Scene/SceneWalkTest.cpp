@@ -677,3 +677,38 @@ TEST_F(WalkLightTest, ShadowLightsWithTheirNearVolume)
 	WalkWith(None, Sections, Leaves, 1);
 	EXPECT_TRUE(Sections.empty()) << "a light without a volume reaches no section";
 }
+
+// An anti-portal actor in room B hides what stands behind it from room A,
+// once the walk has met it; what stands beside it stays in view.
+TEST_F(TwoRoomTest, AnAntiPortalActorHidesWhatItCovers)
+{
+	UModel* HullModel = worldtest::NewObject<UModel>();
+	HullModel->Polygons = worldtest::NewObject<UPolys>();
+	for (const FPoly& P : BoxPolys(FBox(FVector(-50, -100, -150), FVector(50, 100, 300)))) HullModel->Polygons->List.AddItem(P);
+	AActor* Occluder = worldtest::NewObject<AActor>();
+	Occluder->Location = FVector(1250, 0, 0);
+	Occluder->DrawType = DT_AntiPortal;
+	Occluder->Brush = HullModel;
+	Occluder->Leaves.AddItem(1);
+	// Met before the actors behind it in the zone's list.
+	Model->Zones(2).ZoneActors.Empty();
+	Model->Zones(2).ZoneActors.AddItem(Occluder);
+	Model->Zones(2).ZoneActors.AddItem(InB);
+	AActor* Beside = AddActor(FVector(1500, 150, 0), 2, 1);
+
+	FResult R = Look(FVector(0, 0, 0), 0);
+	EXPECT_TRUE(Has(R.Visible, Occluder));
+	EXPECT_FALSE(Has(R.Visible, InB)) << "behind the anti-portal";
+	EXPECT_TRUE(Has(R.Visible, Beside));
+
+	// A hull that does not close hides nothing.
+	HullModel->Polygons->List.Remove(5);
+	R = Look(FVector(0, 0, 0), 0);
+	EXPECT_TRUE(Has(R.Visible, InB));
+
+	delete Beside;
+	delete Occluder;
+	delete HullModel->Polygons;
+	HullModel->Polygons = nullptr;
+	delete HullModel;
+}

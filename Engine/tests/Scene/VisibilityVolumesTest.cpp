@@ -298,3 +298,13 @@ TEST(SceneZoneClipRegion, MatchesBruteForceOverRandomScenes)
 	EXPECT_GT(SeenHidden, 10);
 	EXPECT_GT(SeenCulled, 100);
 }
+
+TEST(SceneAntiPortal, AnOpenHullIsRefused)
+{
+	std::vector<FPoly> Polys = BoxPolys(FBox(FVector(100, -20, -20), FVector(120, 20, 20)));
+	Polys.pop_back();
+	FOccluderHull Hull;
+	FString Why;
+	EXPECT_FALSE(Hull.BuildFromPolys(Polys.data(), static_cast<INT>(Polys.size()), &Why));
+	EXPECT_EQ("the faces do not close a hull", enginetest::Narrow(Why));
+}
