@@ -8,6 +8,7 @@
 
 #include "engine/Level/Light.h"
 #include "engine/Scene/Frustum.h"
+#include "core/Base/Hashes.h"
 
 #include <vector>
 
