@@ -21,7 +21,7 @@ FPhysicsLevel::~FPhysicsLevel()
 	Level->PhysicsData = nullptr;
 }
 
-void FPhysicsLevel::AddFloor()
+void FPhysicsLevel::AddFloorTo(UHkLevelData* Data)
 {
 	TArray<FVector> Vertices;
 	Vertices.AddItem(FVector(-1000.f, -1000.f, 0.f));
@@ -35,17 +35,23 @@ void FPhysicsLevel::AddFloor()
 	Data->AddStaticMesh(Vertices, Indices, Identity);
 }
 
-AHkTestCrate* FPhysicsLevel::SpawnCrate(const FVector& At, UBOOL bInit)
+UEHkRigidBody* FPhysicsLevel::GiveCrateBody(AActor* Actor, UObject* Outer)
 {
-	AHkTestCrate* Crate = Spawn<AHkTestCrate>(At);
-	UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Level);
+	UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Outer);
 	Body->Mass = 10.f;
 	Body->Restitution = 0.6f;
 	Body->ShapeType = HKST_Box;
 	Body->ShapeExtent = FVector(24.f, 24.f, 24.f);
 	Body->ShapeRadius = 1.f;
-	appHkSetPhysicsObject(Crate, Body);
-	Crate->Physics = PM_RigidBody;
+	appHkSetPhysicsObject(Actor, Body);
+	Actor->Physics = PM_RigidBody;
+	return Body;
+}
+
+AHkTestCrate* FPhysicsLevel::SpawnCrate(const FVector& At, UBOOL bInit)
+{
+	AHkTestCrate* Crate = Spawn<AHkTestCrate>(At);
+	GiveCrateBody(Crate, Level);
 	if (bInit) appHkInitBody(Crate, 0);
 	return Crate;
 }

@@ -25,7 +25,10 @@ struct FPhysicsLevel : FActorWorld
 	FPhysicsLevel();
 	~FPhysicsLevel();
 	// A 20 m square floor of two triangles at Z 0, in engine units.
-	void AddFloor();
+	void AddFloor() { AddFloorTo(Data); }
+	static void AddFloorTo(UHkLevelData* Data);
+	// Makes the actor a 50-unit crate of 10 kg in rigid-body physics (its body not made yet).
+	static UEHkRigidBody* GiveCrateBody(AActor* Actor, UObject* Outer);
 	// A 50-unit crate of 10 kg at the location, in rigid-body physics, its body made.
 	AHkTestCrate* SpawnCrate(const FVector& At, UBOOL bInit = 1);
 	UEHkRigidBody* BodyOf(AActor* Actor);

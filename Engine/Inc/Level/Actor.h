@@ -267,6 +267,9 @@ class AActor : public UObject
 	// collides with the world looks for a base below it instead.
 	FName AttachTag;
 	UBOOL bShouldBaseAtStartup = 0;
+	// The actor's physics object (a rigid body or a ragdoll system of the physics
+	// library); none for most actors. Stored with the actor in maps and saves.
+	UObject* PhysicsObject = nullptr;
 	// Stamp of the last collision-hash query that considered the actor, and
 	// the placement its hash links were made for.
 	DWORD CollisionStamp = 0;

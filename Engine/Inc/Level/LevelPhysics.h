@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
 
 class ULevel;
 class AActor;
@@ -17,6 +18,20 @@ public:
 	virtual void InitBody(AActor* Actor) = 0;
 	virtual void SetBodyTransform(AActor* Actor) = 0;
 	virtual void TermBody(AActor* Actor) = 0;
+
+	// A map or a save carries its physics world at the end of its file. Before
+	// the package is read, the world is read and waits for the level's physics
+	// data, which loads with the package and takes it; false when a world is
+	// there but refused (the package still loads, with no world).
+	virtual UBOOL ReadWorldFile(const TCHAR* FileName) = 0;
+	virtual UBOOL ReadWorldArchive(const BYTE* Data, INT Size) = 0;
+	// What a read left waiting, after a load that failed.
+	virtual void ReleasePendingWorld() = 0;
+	// The level's world as the archive a save carries; written after the save's
+	// package, whose references into the world name its objects. False when there is none.
+	virtual UBOOL WriteWorldArchive(ULevel* Level, TArray<BYTE>& Out) = 0;
+	// Before a saved game replaces the level: every actor's body goes, and the world with them.
+	virtual void ReleaseLevelWorld(ULevel* Level) = 0;
 };
 
 extern FLevelPhysics* GLevelPhysics;

@@ -191,6 +191,7 @@ void AActor::StaticConstructor()
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
+		{MEMBER(PhysicsObject), MK_Object, TEXT("Physics"), CPF_Edit, UObject::StaticClass()},
 		{MEMBER(LatentFloat), MK_Float, TEXT("State")},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));

@@ -16,6 +16,7 @@
 #include "engine/Level/Info.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
@@ -32,6 +33,8 @@
 #include "core/Base/Parse.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Package/PackageFiles.h"
+#include "core/System/FileManager.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/StartUp.h"
@@ -203,7 +206,20 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 
 	// A missing or unreadable map is no fatal error: the caller falls back to the default map.
 	UPackage* Package = UObject::CreatePackage(nullptr, *PackageName);
+	// The map's physics world, stored at the end of its file, waits for the level's physics data.
+	UBOOL ReadsPhysicsWorld = 0;
+	if (GLevelPhysics && GConfig) GConfig->GetBool(TEXT("Init"), TEXT("UseHavokFile"), ReadsPhysicsWorld);
+	if (ReadsPhysicsWorld && !appParseParam(appCmdLine(), TEXT("NOHAVOKFILE")))
+	{
+		// The file the package loader reads: a path as it is, a plain name through the search paths.
+		TCHAR MapFile[1024];
+		const UBOOL Direct = (appStrchr(*URL.Map, '/') || appStrchr(*URL.Map, '\\')) && GFileManager && GFileManager->FileSize(*URL.Map) >= 0;
+		if (Direct) GLevelPhysics->ReadWorldFile(*URL.Map);
+		else if (appFindPackageFile(*URL.Map, nullptr, MapFile, 1024)) GLevelPhysics->ReadWorldFile(MapFile);
+	}
 	ULevel* Level = Package ? Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), *URL.Map, LOAD_None)) : nullptr;
+	// A world the level did not take (a failed load, or a level without physics data) is no one's.
+	if (GLevelPhysics) GLevelPhysics->ReleasePendingWorld();
 	if (!Level || !Level->GetLevelInfo())
 	{
 		if (GLog) GLog->Logf(NAME_Warning, TEXT("The map %s could not be loaded"), *URL.Map);

@@ -19,6 +19,7 @@
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/Session/LoadedLevel.h"
 #include "engine/Session/SaveGameTrailer.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/World/Model.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -187,8 +188,11 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 	if (Written) Written = appLoadFileToArray(Bytes, *Temp);
 	if (Written && Level->PhysicsData)
 	{
-		// The physics world has no archive of its own yet: an empty one marks the file as carrying the trailer.
-		appAppendSaveTrailer(Bytes, TArray<BYTE>());
+		// Written after the package, whose references into the world named its objects;
+		// a level without a world still marks the file with an empty trailer.
+		TArray<BYTE> World;
+		if (GLevelPhysics) GLevelPhysics->WriteWorldArchive(Level, World);
+		appAppendSaveTrailer(Bytes, World);
 	}
 	DrawSaveLoadBar(0.75f);
 	DrawSaveLoadBar(0.8f);
@@ -252,12 +256,19 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	UModel* Model = Level->Model;
 	SaveEmptyZoneActors(Model);
 	SaveLoadProgress(3);
+	// The bodies of the running level go with its world; the save's world waits for the level's physics data.
+	if (GLevelPhysics)
+	{
+		GLevelPhysics->ReleaseLevelWorld(Level);
+		if (Trailer.Size > 0) GLevelPhysics->ReadWorldArchive(&Bytes(Trailer.Offset), Trailer.Size);
+	}
 	UObject* Result;
 	{
 		FSaveGameFormScope Scope;
 		Result = appLoadPackageContents(Package, FileName, LOAD_None);
 	}
 	appResetPackageLoaders(Package);
+	if (GLevelPhysics) GLevelPhysics->ReleasePendingWorld();
 	SaveLoadProgress(4);
 
 	Level->Model = Model;

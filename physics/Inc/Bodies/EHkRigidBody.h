@@ -34,6 +34,8 @@ enum EHkShapeType : BYTE
 class UEHkObject : public UObject
 {
 	DECLARE_CLASS(UEHkObject, UObject, 0, Engine)
+	// Its fields are stored with it in maps and saves.
+	void StaticConstructor();
 
 	DWORD HkObjectFlags = 0;
 };
@@ -41,6 +43,7 @@ class UEHkObject : public UObject
 class UEHkRigidBody : public UEHkObject
 {
 	DECLARE_CLASS(UEHkRigidBody, UEHkObject, 0, Engine)
+	void StaticConstructor();
 
 	AActor* OwnerActor = nullptr;
 	KitRigidBody* KitBody = nullptr; // one counted reference while set

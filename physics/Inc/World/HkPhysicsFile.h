@@ -22,6 +22,8 @@ KitWorld* appReadPhysicsArchive(const BYTE* Data, INT Size, KitNameRegistry* Nam
 // Reads the block at the end of the file, if any, into the pending slots; an
 // earlier pending world is released first. False when a block is there but refused.
 UBOOL LoadPhysicsFile(const TCHAR* FileName);
+// The same for archive bytes already read from Source (named in the refusal).
+UBOOL appReadPendingPhysics(const BYTE* Data, INT Size, const TCHAR* Source);
 // The pending world, handed over with its reference (null when none).
 KitWorld* appTakePendingPhysicsWorld();
 // Releases the pending world and name registry (a failed load, or after adoption).

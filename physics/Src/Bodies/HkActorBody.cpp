@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace
@@ -26,18 +25,6 @@ namespace
 	constexpr float TwoPi = 6.283185307179586f;
 	// The cylinder's segment count is clamped before it is converted: a huge or NaN extent is no count.
 	constexpr int MinCylinderSegments = 3, MaxCylinderSegments = 64;
-
-	// Stands in for the actor's own physics-object property.
-	std::map<const AActor*, UEHkObject*>& PhysicsObjects()
-	{
-		static std::map<const AActor*, UEHkObject*> Objects;
-		return Objects;
-	}
-	std::map<const AActor*, bool>& FixedBodies()
-	{
-		static std::map<const AActor*, bool> Fixed;
-		return Fixed;
-	}
 
 	UHkLevelData* LevelDataOf(const AActor* Actor)
 	{
@@ -95,20 +82,17 @@ namespace
 
 UEHkObject* appHkGetPhysicsObject(const AActor* Actor)
 {
-	const auto It = PhysicsObjects().find(Actor);
-	return It == PhysicsObjects().end() ? nullptr : It->second;
+	return Cast<UEHkObject>(Actor->PhysicsObject);
 }
 
 void appHkSetPhysicsObject(AActor* Actor, UEHkObject* Object)
 {
-	if (Object) PhysicsObjects()[Actor] = Object;
-	else PhysicsObjects().erase(Actor);
+	Actor->PhysicsObject = Object;
 }
 
 UBOOL appHkIsFixedBody(const AActor* Actor)
 {
-	const auto It = FixedBodies().find(Actor);
-	return It != FixedBodies().end() && It->second;
+	return Actor->HasFlag4(AF4_HkFixedBody);
 }
 
 UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
@@ -123,7 +107,8 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
 	Object->HkObjectFlags |= HKOF_Bound;
 	UEHkRigidBody* Body = Cast<UEHkRigidBody>(Object);
 	if (!Body) return 0;
-	FixedBodies()[Actor] = Body->Mass <= 0.f;
+	if (Body->Mass <= 0.f) Actor->ActorFlags4 |= AF4_HkFixedBody;
+	else Actor->ActorFlags4 &= ~AF4_HkFixedBody;
 	if (Body->KitBody) return 1;
 	const bool bKeyframed = (Body->BodyFlags & HKBF_Keyframed) != 0;
 	if (!bKeyframed && Actor->Physics != PM_RigidBody) return 0;

@@ -1,24 +1,58 @@
 // The level physics the engine calls: installed when the program starts, it
-// steps each level's physics data and makes, places and removes actor bodies.
+// steps each level's physics data, makes, places and removes actor bodies and
+// carries the physics world through the ends of map and save files.
 #include "engine/Level/LevelPhysics.h"
 
 #include "physics/Bodies/HkActorBody.h"
 #include "physics/World/HkLevelData.h"
+#include "physics/World/HkPhysicsFile.h"
 
+#include "core/Base/OutputDevice.h"
+#include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
 
 namespace
 {
+	UHkLevelData* LevelDataOf(ULevel* Level)
+	{
+		return Level ? Cast<UHkLevelData>(Level->PhysicsData) : nullptr;
+	}
+
 	class FHkLevelPhysics : public FLevelPhysics
 	{
 	public:
 		void StepLevel(ULevel* Level, FLOAT DeltaSeconds) override
 		{
-			if (UHkLevelData* Data = Level ? Cast<UHkLevelData>(Level->PhysicsData) : nullptr) Data->StepPhysicsWorld(DeltaSeconds);
+			if (UHkLevelData* Data = LevelDataOf(Level)) Data->StepPhysicsWorld(DeltaSeconds);
 		}
 		void InitBody(AActor* Actor) override { appHkInitBody(Actor, 0); }
 		void SetBodyTransform(AActor* Actor) override { appHkSetBodyTransform(Actor); }
 		void TermBody(AActor* Actor) override { appHkTermBody(Actor); }
+
+		UBOOL ReadWorldFile(const TCHAR* FileName) override { return LoadPhysicsFile(FileName); }
+		UBOOL ReadWorldArchive(const BYTE* Data, INT Size) override { return appReadPendingPhysics(Data, Size, TEXT("the save")); }
+		void ReleasePendingWorld() override { appReleasePendingPhysics(); }
+		UBOOL WriteWorldArchive(ULevel* Level, TArray<BYTE>& Out) override
+		{
+			UHkLevelData* Data = LevelDataOf(Level);
+			if (!Data || !Data->World) return 0;
+			FString Error;
+			if (appWritePhysicsArchive(*Data->World, Out, Error)) return 1;
+			if (GLog) GLog->Logf(TEXT("The physics world is not saved: %s"), *Error);
+			Out.Empty();
+			return 0;
+		}
+		void ReleaseLevelWorld(ULevel* Level) override
+		{
+			UHkLevelData* Data = LevelDataOf(Level);
+			if (!Data) return;
+			for (INT i = 0; i < Level->Actors.Num(); ++i)
+				if (AActor* Actor = Level->Actors(i)) appHkTermBody(Actor);
+			Data->SetWorld(nullptr);
+			Data->RigidBodyActors.Empty();
+			Data->RagdollActors.Empty();
+			Data->KeyframedActors.Empty();
+		}
 	};
 
 	FHkLevelPhysics GHkLevelPhysics;

@@ -88,9 +88,25 @@ UBOOL UHkLevelData::SavePhysicsWorld(const TCHAR* FileName)
 	return bOk;
 }
 
-UBOOL LoadPhysicsFile(const TCHAR* FileName)
+UBOOL appReadPendingPhysics(const BYTE* Data, INT Size, const TCHAR* Source)
 {
 	// What an earlier read left unadopted never reaches the next level.
+	appReleasePendingPhysics();
+	if (!Data || Size <= 0) return 1;
+	GPendingNames = new KitNameRegistry();
+	FString Error;
+	GPendingWorld = appReadPhysicsArchive(Data, Size, GPendingNames, Error);
+	if (!GPendingWorld)
+	{
+		if (GLog) GLog->Logf(TEXT("The physics world of %s is refused: %s"), Source, *Error);
+		appReleasePendingPhysics();
+		return 0;
+	}
+	return 1;
+}
+
+UBOOL LoadPhysicsFile(const TCHAR* FileName)
+{
 	appReleasePendingPhysics();
 	TArray<BYTE> File;
 	if (!appLoadFileToArray(File, FileName)) return 1;
@@ -98,16 +114,7 @@ UBOOL LoadPhysicsFile(const TCHAR* FileName)
 	const ESaveTrailer Trailer = appFindSaveTrailer(File.GetData(), File.Num(), View);
 	// A zero flag or a length past the file reads as no block, as a missing marker does.
 	if (Trailer != SAVETRAILER_Found || View.Size == 0) return Trailer != SAVETRAILER_Damaged;
-	GPendingNames = new KitNameRegistry();
-	FString Error;
-	GPendingWorld = appReadPhysicsArchive(&File(View.Offset), View.Size, GPendingNames, Error);
-	if (!GPendingWorld)
-	{
-		if (GLog) GLog->Logf(TEXT("The physics world of %s is refused: %s"), FileName, *Error);
-		appReleasePendingPhysics();
-		return 0;
-	}
-	return 1;
+	return appReadPendingPhysics(&File(View.Offset), View.Size, FileName);
 }
 
 KitWorld* appTakePendingPhysicsWorld()
