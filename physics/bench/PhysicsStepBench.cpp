@@ -2,6 +2,8 @@
 // stepped through the kit and, in the same run, the same bodies stepped by
 // plain Bullet with the same settings. The kit's extra work per step is its
 // contact and activation diff for the listeners and its filter callback.
+// The pair's ratio (kit over plain Bullet) is printed after the runs.
+#include "BenchPairs.h"
 #include "platform/physicskit/KitFilter.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
@@ -17,6 +19,8 @@ namespace
 {
 	constexpr float Step = 1.f / 60.f;
 	constexpr float Half = 0.25f;
+	// Printed without a target: the figure is the overhead itself.
+	FBenchTarget StepTarget("PhysicsStep", 0);
 
 	// Body i stands in a grid, stacked a few high, so some rest and some fall.
 	btVector3 Place(int i)
@@ -103,5 +107,5 @@ namespace
 	}
 }
 
-BENCHMARK(KitWorldSteps)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainBulletSteps)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KitWorldSteps)->Name("PhysicsStep/project")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainBulletSteps)->Name("PhysicsStep/reference")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
+#include "MapPhysics.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -115,6 +116,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
+	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();
@@ -129,7 +131,8 @@ bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename,
 		Error = FString::Printf(TEXT("%s could not be written"), *Filename);
 		return false;
 	}
-	return true;
+	// The world's block follows the package, whose references into the world named its bodies.
+	return appSaveMapPhysics(Level, Filename, Error);
 }
 
 bool WriteFirstMap(const FString& GameDir, FString& Error)

@@ -221,11 +221,12 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 
 namespace
 {
+	// The standing crates: the falling one has a physics object.
 	std::vector<AActor*> CratesOf(ULevel* Level)
 	{
 		std::vector<AActor*> Crates;
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
-			if (AActor* A = Level->Actors(i); A && A->StaticMesh) Crates.push_back(A);
+			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject) Crates.push_back(A);
 		return Crates;
 	}
 }

@@ -1,0 +1,95 @@
+// The first map's physics world and its falling crate.
+#include "MapPhysics.h"
+#include "MapStaticMeshes.h"
+
+#include "physics/Bodies/EHkRigidBody.h"
+#include "physics/Bodies/HkActorBody.h"
+#include "physics/World/HkLevelData.h"
+
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "core/Math/Matrix.h"
+#include "core/Object/UnObject.h"
+
+namespace
+{
+	constexpr BYTE PhysicsCrateDrawType = 8; // drawn as its static mesh
+
+	// The model's polygons lie on the planes that split its cells, most of them
+	// hidden and reaching past the rooms, so they give the world no floor: each
+	// open space's floor joins the world as a fixed mesh of its own.
+	void AddLayoutFloors(UHkLevelData* Data, const FMapLayout& Layout)
+	{
+		FMatrix Identity;
+		for (INT i = 0; i < 4; ++i) Identity.M[i][i] = 1.f;
+		for (const FMapSpace& Space : Layout.Spaces)
+		{
+			TArray<FVector> Corners;
+			Corners.AddItem(FVector(Space.Min.X, Space.Min.Y, Space.Min.Z));
+			Corners.AddItem(FVector(Space.Max.X, Space.Min.Y, Space.Min.Z));
+			Corners.AddItem(FVector(Space.Max.X, Space.Max.Y, Space.Min.Z));
+			Corners.AddItem(FVector(Space.Min.X, Space.Max.Y, Space.Min.Z));
+			TArray<INT> Triangles;
+			for (INT Corner : {0, 1, 2, 0, 2, 3}) Triangles.AddItem(Corner);
+			Data->AddStaticMesh(Corners, Triangles, Identity);
+		}
+	}
+}
+
+bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
+{
+	UHkLevelData* Data = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), Level);
+	if (!Data)
+	{
+		Error = TEXT("the level's physics data could not be made");
+		return false;
+	}
+	Level->PhysicsData = Data;
+	Data->BuildPhysicsWorld(Level);
+	if (!Data->World)
+	{
+		Error = TEXT("the level's physics world could not be built");
+		return false;
+	}
+	AddLayoutFloors(Data, FirstMap::Layout());
+
+	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("PhysicsCrate"), FirstMap::PhysicsCrateHalfSize, Error);
+	if (!Mesh) return false;
+	AActor* Crate = Level->SpawnActor(AActor::StaticClass(), NAME_None, FirstMap::PhysicsCrateDrop, FRotator(0, 0, 0));
+	if (!Crate)
+	{
+		Error = TEXT("the falling crate found no room");
+		return false;
+	}
+	Crate->StaticMesh = Mesh;
+	Crate->SetDrawType(PhysicsCrateDrawType);
+	UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Package);
+	Body->Mass = FirstMap::PhysicsCrateMass;
+	Body->Restitution = FirstMap::PhysicsCrateRestitution;
+	Body->ShapeType = HKST_Box;
+	const FLOAT Half = FirstMap::PhysicsCrateHalfSize - FirstMap::PhysicsCrateRadius;
+	Body->ShapeExtent = FVector(Half, Half, Half);
+	Body->ShapeRadius = FirstMap::PhysicsCrateRadius;
+	appHkSetPhysicsObject(Crate, Body);
+	Crate->Physics = PM_RigidBody;
+	// The map is made in editor mode, where bodies are made only on demand.
+	if (!appHkInitBody(Crate, 1))
+	{
+		Error = TEXT("the falling crate's body could not be made");
+		return false;
+	}
+	return true;
+}
+
+bool appSaveMapPhysics(ULevel* Level, const FString& Filename, FString& Error)
+{
+	UHkLevelData* Data = Cast<UHkLevelData>(Level->PhysicsData);
+	if (!Data) return true;
+	if (!Data->SavePhysicsWorld(*Filename))
+	{
+		Error = FString::Printf(TEXT("the physics world could not be added to %s"), *Filename);
+		return false;
+	}
+	return true;
+}
