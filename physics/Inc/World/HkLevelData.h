@@ -10,6 +10,9 @@
 #include "core/Math/Vector.h"
 #include "physics/World/HkScene.h"
 
+#include <functional>
+#include <string>
+
 class AActor;
 class ULevel;
 class KitWorld;
@@ -20,6 +23,11 @@ class KitReferenced;
 constexpr FLOAT HK_STEP_SECONDS = 0.016666668f;
 constexpr FLOAT HK_STEP_THRESHOLD = 0.015f;
 constexpr INT HK_MAX_RAGDOLLS = 3;
+// The actor's collision-response byte the world build reads, and what it asks for:
+// the actor's own mesh (or brush), or its simple collision mesh.
+constexpr INT HK_PHYSICS_CHANNEL = 1;
+constexpr BYTE HK_RESPONSE_OwnMesh = 3;
+constexpr BYTE HK_RESPONSE_SimpleMesh = 4;
 
 class UHkLevelData : public UObject
 {
@@ -48,8 +56,11 @@ class UHkLevelData : public UObject
 
 	// A new world with the build's settings and filter, then the level's static collision.
 	void BuildPhysicsWorld(ULevel* Level);
-	// The level's BSP as one fixed mesh body; writes "HavokBuild.log".
+	// The level's BSP as one fixed mesh body, then the static colliding actors'
+	// brushes and meshes, one body each; writes "HavokBuild.log".
 	void BuildLevelCollision(ULevel* Level);
+	// Each static, colliding actor without a physics object, in list order; Line logs what was added.
+	void BuildStaticActorCollision(ULevel* Level, const std::function<void(const std::string&)>& Line);
 	// One fixed triangle-mesh body of engine-space vertices placed by Transform.
 	void AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform);
 

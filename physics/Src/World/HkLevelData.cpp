@@ -11,12 +11,14 @@
 #include "core/Base/CoreGlobals.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "platform/physicskit/KitDiagnostics.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
+#include <functional>
 #include <string>
 
 IMPLEMENT_CLASS(UHkLevelData)
@@ -182,8 +184,44 @@ void UHkLevelData::BuildLevelCollision(ULevel* Level)
 	};
 	Line("Data output to Havok (Name - Mesh / vertices / indices)");
 	Line("BSP\t" + std::to_string(Points.Num()) + "\t" + std::to_string(Indices.Num()));
-	// Static actors' brushes and meshes join once their collision triangles can be exported.
+	BuildStaticActorCollision(Level, Line);
 	delete Log;
+}
+
+namespace
+{
+	std::string NarrowName(const UObject* Object)
+	{
+		ANSICHAR Text[256];
+		return appToAnsiInto(Text, sizeof(Text), Object->GetName());
+	}
+}
+
+void UHkLevelData::BuildStaticActorCollision(ULevel* Level, const std::function<void(const std::string&)>& Line)
+{
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* Actor = Level->Actors(i);
+		if (!Actor || !Actor->HasFlag1(AF1_Static) || !Actor->IsCollidingActors() || Actor->PhysicsObject) continue;
+		const BYTE Response = Actor->ChannelResponse[HK_PHYSICS_CHANNEL];
+		TArray<FVector> Normals, Vertices;
+		TArray<INT> Triangles, NormalIndices;
+		if (Actor->Brush && Response == HK_RESPONSE_OwnMesh)
+		{
+			Actor->Brush->GatherPhysicsGeometry(0, Normals, Vertices, Triangles, NormalIndices, 0, 1);
+			if (Vertices.Num() == 0 || Triangles.Num() == 0) continue;
+			AddStaticMesh(Vertices, Triangles, Actor->GetLocalToWorldMatrix());
+			Line(NarrowName(Actor) + "\t" + std::to_string(Vertices.Num()) + "\t" + std::to_string(Triangles.Num()));
+			continue;
+		}
+		UStaticMesh* Mesh = Response == HK_RESPONSE_OwnMesh ? Actor->StaticMesh
+			: Response == HK_RESPONSE_SimpleMesh ? Cast<UStaticMesh>(Actor->SecondaryPrimitive) : nullptr;
+		if (!Mesh) continue;
+		Mesh->ExportCollisionTriangles(Vertices, Normals, Triangles, NormalIndices);
+		if (Vertices.Num() == 0 || Triangles.Num() == 0) continue;
+		AddStaticMesh(Vertices, Triangles, Actor->GetLocalToWorldMatrix());
+		Line(NarrowName(Actor) + " - " + NarrowName(Mesh) + "\t" + std::to_string(Vertices.Num()) + "\t" + std::to_string(Triangles.Num()));
+	}
 }
 
 void UHkLevelData::AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform)
