@@ -7,6 +7,7 @@
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkPhysicsFile.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"

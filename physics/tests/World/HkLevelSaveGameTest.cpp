@@ -7,6 +7,7 @@
 
 #include "physics/World/HkPhysicsFile.h"
 #include "core/System/ConfigCache.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitWorld.h"

@@ -12,6 +12,8 @@
 #include "platform/physicskit/KitWorld.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
 #include "core/Package/StaticClassRegistry.h"
