@@ -1,0 +1,76 @@
+#pragma once
+// The hub every menu page talks to: one local player's UI packages and page
+// stack, the shared dialogs, and the page-stack operations pages show, hide
+// and test pages with. A menus interaction creates it and forwards ticks,
+// drawing and input to it through the engine's menus link.
+#include "menus/MessageBox.h"
+
+#include "ui/Engine/PageStackLink.h"
+
+#include "core/Base/Strings.h"
+
+#include <string>
+#include <vector>
+
+class UGHTarskInteraction;
+
+namespace tarsk {
+class Area;
+class Package;
+class PackageVortan;
+class Page;
+class PageStack;
+} // namespace tarsk
+
+// The layers pages live on: menu pages at 0, the message box above them.
+enum { MENU_LAYER_Pages = 0, MENU_LAYER_Dialogs = 1 };
+
+class CMenusManager : public tarsk::PageStackLink
+{
+public:
+	CMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex);
+	~CMenusManager() override;
+
+	// Loads the player's packages and finds the dialogs; true when every dialog found its page.
+	virtual bool Init();
+	virtual bool Shutdown();
+	virtual bool HandleEvent(INT Code, INT Param1, INT Param2) { (void)Code; (void)Param1; (void)Param2; return false; }
+	// After the page stack advanced, every frame.
+	virtual void Tick(FLOAT Seconds) = 0;
+	virtual bool CloseAll();
+
+	// The names of the UI packages Init loads, in order (files "<name>.mgm" of the data folder).
+	std::vector<std::string> PackageNames;
+
+	tarsk::PageStack* GetPageStack() const;
+	tarsk::Page* GetTopPage() const;
+	// The player's loaded package of that name, after the split-screen renaming.
+	tarsk::PackageVortan* FindPackage(const std::string& Name) const;
+	bool ShowPage(tarsk::Page* Page, bool Show, bool Exclusive, int8_t Layer);
+	bool IsPageOnTop(const char* Name) const;
+	bool IsTopPageId(uint32_t Id) const;
+	bool IsTopPage(const tarsk::Page* Page) const;
+	bool CloseTopPage();
+	// Every argument but the id, title and message may be left as it is.
+	bool ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags = MB_OneButton, DWORD Priority = 0,
+	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),
+	    bool Locked = false, bool Modal = true, bool Backdrop = false);
+	bool IsMessageBoxQueued(INT Id) const { return MessageBox.IsQueued(Id); }
+
+	// The engine's link: the interaction answers what the menus took.
+	UBOOL InputConsumed() override { return bInputConsumed; }
+	void Advance(INT Milliseconds, FLOAT Seconds) override;
+	void ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind) override;
+
+	UGHTarskInteraction* Interaction;
+	BYTE PlayerIndex;
+	bool bInitialised = false;
+	bool bInputConsumed = false;
+	INT MenuMode = 0;
+	CMessageBox MessageBox;
+	// The data folder the packages are read from, set by Init.
+	std::string DataFolder;
+
+private:
+	tarsk::PackageManagerVortan& Packages() const;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// What pages do to their controls by name: find them, caption them, enable,
+// show and focus them. Every utility leaves a missing control alone.
+#include "core/Base/Strings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarsk {
+class Area;
+class Element;
+class Instance;
+class InteractiveElement;
+} // namespace tarsk
+
+// The child slot of that name among the area's children, null when none.
+tarsk::Element* FindChild(const tarsk::Area* Area, const char* Name);
+tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id);
+// The instance of that child, null when none.
+tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name);
+// A text control's text, or the caption of an area, button, check box or radio
+// button; other controls keep theirs.
+void SetElementText(tarsk::Element* Element, const std::u16string& Text);
+// The localised text, upper-cased when asked.
+bool SetCaptionById(tarsk::Area* Area, uint32_t Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, bool UpperCase);
+bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const TCHAR* Key, const TCHAR* File);
+// Disabling also takes the focus and the pressed state.
+void SetElementEnabled(tarsk::InteractiveElement* Control, bool On);
+bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On);
+// The "\n" and "\N" of a text as line breaks.
+std::u16string MenuLineBreaks(const FString& Text);

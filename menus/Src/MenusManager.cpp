@@ -1,0 +1,159 @@
+#include "menus/MenusManager.h"
+
+#include "ui/Engine/PackageManagerVortan.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+#include "ui/PageStack.h"
+
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Input/TarskInteraction.h"
+#include "engine/Session/UnEngine.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/System/PlatformTables.h"
+
+#include <cstring>
+
+namespace
+{
+	std::string Narrow(const TCHAR* Text)
+	{
+		std::string Out;
+		for (const TCHAR* C = Text ? Text : TEXT(""); *C; ++C) Out += static_cast<char>(*C < 256 ? *C : 127);
+		return Out;
+	}
+
+	const uint32_t GChatPageId = tarsk::NameCrc("P_ChatIngame");
+}
+
+CMenusManager::CMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
+    : tarsk::PageStackLink(*tarsk::GetPackageManagerVortan(), InPlayerIndex), Interaction(InInteraction), PlayerIndex(InPlayerIndex)
+{
+}
+
+CMenusManager::~CMenusManager() { Shutdown(); }
+
+tarsk::PackageManagerVortan& CMenusManager::Packages() const { return *tarsk::GetPackageManagerVortan(); }
+
+bool CMenusManager::Init()
+{
+	if (bInitialised) return true;
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	Packages().CreateGroup(Viewport, PlayerIndex);
+	const char* Format = GPlatform == PLATFORM_PC ? "..\\%sTarsk\\DataPC" : "..\\%sTarsk\\Data";
+	const std::string Data = Narrow(appGetPlatformDataFolder());
+	DataFolder = Format;
+	DataFolder.replace(DataFolder.find("%s"), 2, Data);
+	for (const std::string& Name : PackageNames)
+		if (!Packages().OpenPackage(PlayerIndex, DataFolder, Name + ".mgm") && GLog)
+			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
+	bInitialised = MessageBox.Init(this);
+	return bInitialised;
+}
+
+bool CMenusManager::Shutdown()
+{
+	MessageBox.Reset();
+	Packages().UnloadGroup(PlayerIndex);
+	Packages().RemoveGroup(PlayerIndex);
+	bInitialised = false;
+	return true;
+}
+
+bool CMenusManager::CloseAll()
+{
+	MessageBox.Clear();
+	return true;
+}
+
+void CMenusManager::Advance(INT Milliseconds, FLOAT Seconds)
+{
+	tarsk::PageStackLink::Advance(Milliseconds, Seconds);
+	Tick(Seconds);
+}
+
+void CMenusManager::ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind)
+{
+	(void)Kind;
+	ShowMessageBox(-1, FString(Title ? Title : TEXT("")), FString(Message ? Message : TEXT("")), MB_OneButton, 0xFFFFFFFFu);
+}
+
+bool CMenusManager::ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags, DWORD Priority,
+    IMessageBoxCallback* Callback, const FString& AcceptText, const FString& CancelText, bool Locked, bool Modal, bool Backdrop)
+{
+	CMessageBox::FEntry Entry;
+	Entry.Id = Id;
+	Entry.Title = Title;
+	Entry.Message = Message;
+	Entry.Flags = Flags;
+	Entry.Priority = Priority;
+	Entry.Callback = Callback;
+	Entry.AcceptText = AcceptText;
+	Entry.CancelText = CancelText;
+	Entry.bLocked = Locked;
+	Entry.bModal = Modal;
+	Entry.bBackdrop = Backdrop;
+	MessageBox.Show(Entry);
+	return true;
+}
+
+tarsk::PageStack* CMenusManager::GetPageStack() const { return Packages().FindPageStack(PlayerIndex); }
+
+tarsk::Page* CMenusManager::GetTopPage() const
+{
+	tarsk::PageStack* Stack = GetPageStack();
+	return Stack ? Stack->GetPage(false) : nullptr;
+}
+
+tarsk::PackageVortan* CMenusManager::FindPackage(const std::string& Name) const
+{
+	std::string Wanted = Name;
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UEngine* Engine = Packages().engine;
+	UClient* Client = Engine ? Engine->Client : nullptr;
+	// Split screen: the second player's screens have packages of their own.
+	if (Engine && Engine->CoopSession && !Engine->NetworkSession && Client && Client->Viewports.Num() > 1 && Client->Viewports(1) == Viewport)
+		for (const char* Split : {"hud_split", "organiser_split", "computer_split", "mission_review_split"})
+			if (Wanted == Split)
+			{
+				Wanted += "2";
+				break;
+			}
+	tarsk::PackageGroup* Group = Packages().FindGroup(PlayerIndex);
+	if (!Group) return nullptr;
+	for (tarsk::Package* Package : Group->GetPackages())
+		if (Package && Package->GetName() == Wanted) return static_cast<tarsk::PackageVortan*>(Package);
+	return nullptr;
+}
+
+bool CMenusManager::ShowPage(tarsk::Page* Page, bool Show, bool Exclusive, int8_t Layer)
+{
+	tarsk::PageStack* Stack = GetPageStack();
+	if (!Page || !Stack) return false;
+	tarsk::Page* Top = Stack->GetPage(false);
+	if (Top && Page->nameId != GChatPageId && Top->nameId == GChatPageId) Stack->Pop(false, MENU_LAYER_Pages);
+	if (Show) Stack->Push(Page, Exclusive, Layer);
+	else if (Stack->FindPage(false, Layer) == Page) Stack->Pop(false, Layer);
+	return true;
+}
+
+bool CMenusManager::IsTopPageId(uint32_t Id) const
+{
+	tarsk::Page* Top = GetTopPage();
+	return Top && Top->nameId == Id;
+}
+
+bool CMenusManager::IsPageOnTop(const char* Name) const { return Name && IsTopPageId(tarsk::NameCrc(Name)); }
+
+bool CMenusManager::IsTopPage(const tarsk::Page* Page) const { return Page && GetTopPage() == Page; }
+
+bool CMenusManager::CloseTopPage()
+{
+	tarsk::PageStack* Stack = GetPageStack();
+	if (!Stack) return false;
+	if (Stack->GetPage(false)) Stack->Pop(false, MENU_LAYER_Dialogs);
+	return true;
+}

@@ -1,0 +1,84 @@
+#include "menus/PageUtilities.h"
+
+#include "ui/Area.h"
+#include "ui/AreaInstance.h"
+#include "ui/Element.h"
+#include "ui/Names.h"
+#include "ui/ShapeInstances.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/System/Localization.h"
+
+tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id) { return Area ? Area->FindChildById(Id) : nullptr; }
+
+tarsk::Element* FindChild(const tarsk::Area* Area, const char* Name) { return Name ? FindChildById(Area, tarsk::NameCrc(Name)) : nullptr; }
+
+tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name)
+{
+	tarsk::Element* Child = FindChild(Area, Name);
+	return Child ? Child->GetInstance() : nullptr;
+}
+
+void SetElementText(tarsk::Element* Element, const std::u16string& Text)
+{
+	tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+	if (!Instance) return;
+	switch (Instance->GetType())
+	{
+	case 8: static_cast<tarsk::TextInstance*>(Instance)->text = Text; break;
+	case 0: case 1: case 2: case 3: case 4: static_cast<tarsk::AreaInstance*>(Instance)->label = Text; break;
+	default: break;
+	}
+}
+
+bool SetCaptionById(tarsk::Area* Area, uint32_t Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, bool UpperCase)
+{
+	tarsk::Element* Child = FindChildById(Area, Id);
+	if (!Child) return true;
+	std::u16string Text = Localize(Section, Key, File);
+	if (UpperCase)
+		for (char16_t& C : Text)
+			// Latin-1's small letters 224..253 move with the ASCII ones, the division sign included.
+			C = C >= 224 && C <= 253 ? static_cast<char16_t>(C - 32) : appToUpper(C);
+	SetElementText(Child, Text);
+	return true;
+}
+
+bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const TCHAR* Key, const TCHAR* File)
+{
+	return Name ? SetCaptionById(Area, tarsk::NameCrc(Name), Section, Key, File, true) : true;
+}
+
+void SetElementEnabled(tarsk::InteractiveElement* Control, bool On)
+{
+	if (!Control) return;
+	Control->SetEnabled(On);
+	if (!On)
+	{
+		Control->SetFocused(false);
+		Control->SetPressed(false);
+	}
+}
+
+bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On)
+{
+	if (!Area) return false;
+	tarsk::Element* Child = FindChild(Area, Name);
+	if (Child && tarsk::IsInteractiveElement(*Child)) SetElementEnabled(Child->AsInteractive(), On);
+	return true;
+}
+
+std::u16string MenuLineBreaks(const FString& Text)
+{
+	std::u16string Out;
+	for (const TCHAR* C = *Text; *C; ++C)
+	{
+		if (C[0] == u'\\' && (C[1] == u'n' || C[1] == u'N'))
+		{
+			Out += u'\n';
+			++C;
+		}
+		else Out += *C;
+	}
+	return Out;
+}

@@ -1,0 +1,89 @@
+#include "MenusTestSupport.h"
+
+#include "ui/Element.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/PixmapFontBuilder.h"
+
+#include <fstream>
+
+namespace menustest {
+
+void MenusFixture::SetUp()
+{
+	BridgeFixture::SetUp();
+	const std::filesystem::path Root = std::filesystem::path(env.Dir.Path);
+	const std::filesystem::path Data = Root / "Data" / "Tarsk" / "DataPC";
+	std::filesystem::create_directories(Root / "System");
+	std::filesystem::create_directories(Data / "Fonts");
+	std::filesystem::create_directories(Data / "Textures");
+	for (const char* Package : {"Main.mgm", "system_PC.mgm"})
+		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Tarsk/DataPC/" + Package, Data / Package);
+	const tarsk::BuiltFont Font = tarsk::BuildPixmapFont("Halden Regular 20", 2);
+	std::ofstream(Data / "Fonts" / "Halden Regular 20.mft", std::ios::binary) << Font.fontFile;
+	std::ofstream(Data / "Fonts" / "Halden Regular 20 0.tga", std::ios::binary) << Font.pageFiles[0];
+	std::ofstream(Data / "Textures" / "Panel.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
+	std::ofstream(Data / "Textures" / "Button.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF808080u);
+	SavedFolder = std::filesystem::current_path();
+	std::filesystem::current_path(Root / "System");
+	MakeLocalPlayer(0);
+	Host = static_cast<UGHTarskInteractionPREGame*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
+	Host->Viewport = viewport;
+	ASSERT_TRUE(Host->CreateMenusManagers(engine));
+}
+
+void MenusFixture::TearDown()
+{
+	if (Host)
+	{
+		Host->DestroyMenusManagers();
+		delete Host;
+	}
+	std::filesystem::current_path(SavedFolder);
+	BridgeFixture::TearDown();
+}
+
+BYTE MenusFixture::EngineKeyFor(INT Code)
+{
+	for (INT Key = 0; Key < 256; ++Key)
+		if (appTarskKeyCode(Key) == Code) return static_cast<BYTE>(Key);
+	ADD_FAILURE() << "no engine key gives " << Code;
+	return 0;
+}
+
+void MenusFixture::KeyDown(INT UICode)
+{
+	BYTE Key = EngineKeyFor(UICode), Action = KA_Press;
+	Host->KeyEvent(Key, Action, 0.0f);
+}
+
+void MenusFixture::KeyUp(INT UICode)
+{
+	BYTE Key = EngineKeyFor(UICode), Action = KA_Release;
+	Host->KeyEvent(Key, Action, 0.0f);
+}
+
+void MenusFixture::Press(INT UICode)
+{
+	KeyDown(UICode);
+	KeyUp(UICode);
+}
+
+tarsk::Page* MenusFixture::PageNamed(const char* Package, const char* Name) const
+{
+	tarsk::PackageVortan* Found = Manager() ? Manager()->FindPackage(Package) : nullptr;
+	return Found ? dynamic_cast<tarsk::Page*>(Found->FindDefinitionById(tarsk::NameCrc(Name))) : nullptr;
+}
+
+uint32_t MenusFixture::TopPageId() const
+{
+	tarsk::Page* Top = Manager() ? Manager()->GetTopPage() : nullptr;
+	return Top ? Top->nameId : 0;
+}
+
+uint32_t MenusFixture::FocusedId() const
+{
+	tarsk::Page* Top = Manager() ? Manager()->GetTopPage() : nullptr;
+	return Top && Top->GetFocused() ? Top->GetFocused()->nameId : 0;
+}
+
+} // namespace menustest

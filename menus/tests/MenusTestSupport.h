@@ -1,0 +1,44 @@
+#pragma once
+// The menus' test bench: an engine with one client viewport and its player, a
+// game tree in a temporary folder whose "Data\Tarsk\DataPC" holds the shipped
+// UI packages with the content tool's font and textures, the working folder in
+// its System folder (where the game runs from), and a front-end interaction
+// driven with engine keys as the viewport would.
+#include "BridgeTestSupport.h"
+
+#include "menus/MenuInteractions.h"
+#include "menus/MenusManager.h"
+
+#include "ui/Names.h"
+#include "ui/Page.h"
+#include "ui/PageStack.h"
+
+#include "engine/Input/UnInput.h"
+
+#include <filesystem>
+#include <string>
+
+namespace menustest {
+
+class MenusFixture : public tarsk::test::BridgeFixture {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// The engine key the interaction turns into that UI key code.
+	static BYTE EngineKeyFor(INT Code);
+	// Press and release, as the viewport hands them to its interactions.
+	void Press(INT UICode);
+	void KeyDown(INT UICode);
+	void KeyUp(INT UICode);
+
+	CMenusManager* Manager() const { return Host ? Host->Manager : nullptr; }
+	tarsk::Page* PageNamed(const char* Package, const char* Name) const;
+	uint32_t TopPageId() const;
+	uint32_t FocusedId() const;
+
+	UGHTarskInteractionPREGame* Host = nullptr;
+	std::filesystem::path SavedFolder;
+};
+
+} // namespace menustest
