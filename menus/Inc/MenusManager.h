@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class FEngineController;
 class UGHTarskInteraction;
 
 namespace tarsk {
@@ -51,6 +52,10 @@ public:
 	bool IsTopPageId(uint32_t Id) const;
 	bool IsTopPage(const tarsk::Page* Page) const;
 	bool CloseTopPage();
+	// The area "A_Cursor" of "system_PC" as a visible overlay of the page.
+	bool AttachCursor(tarsk::Page* Page);
+	// The controller of this manager's player in the viewport's local-player table.
+	FEngineController* GetPlayerController() const;
 	// Every argument but the id, title and message may be left as it is.
 	bool ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags = MB_OneButton, DWORD Priority = 0,
 	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),

@@ -6,6 +6,8 @@
 #include "ui/Page.h"
 #include "ui/PageStack.h"
 
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
@@ -156,4 +158,20 @@ bool CMenusManager::CloseTopPage()
 	if (!Stack) return false;
 	if (Stack->GetPage(false)) Stack->Pop(false, MENU_LAYER_Dialogs);
 	return true;
+}
+
+bool CMenusManager::AttachCursor(tarsk::Page* Page)
+{
+	tarsk::PackageVortan* System = FindPackage("system_PC");
+	tarsk::Area* Cursor = System ? System->FindDefinitionById(tarsk::NameCrc("A_Cursor")) : nullptr;
+	if (!Page || !Cursor) return false;
+	Page->PushOverlay(Cursor, true);
+	return true;
+}
+
+FEngineController* CMenusManager::GetPlayerController() const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
+	return appInterfaceOf<FEngineController>(Controller);
 }

@@ -108,7 +108,7 @@ bool CMessageBox::Init(CMenusManager* InManager)
 	MessageText = Message;
 	BoxArea = FindChild(Found, "A_MsgBox");
 	BackPlaceholder = FindChild(Found, "Back");
-	if (tarsk::Area* Cursor = System->FindDefinitionById(tarsk::NameCrc("A_Cursor"))) Page->PushOverlay(Cursor, true);
+	Manager->AttachCursor(Page);
 	if (!Listener)
 	{
 		Listener = new CMessageBoxListener(*this, *Manager);

@@ -4,6 +4,8 @@
 #include "ui/Engine/PackageVortan.h"
 #include "ui/PixmapFontBuilder.h"
 
+#include "core/Base/CoreGlobals.h"
+
 #include <fstream>
 
 namespace menustest {
@@ -23,9 +25,14 @@ void MenusFixture::SetUp()
 	std::ofstream(Data / "Fonts" / "Halden Regular 20 0.tga", std::ios::binary) << Font.pageFiles[0];
 	std::ofstream(Data / "Textures" / "Panel.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
 	std::ofstream(Data / "Textures" / "Button.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF808080u);
+	for (const char* Text : {"System.int", "PreGame_PC.int"})
+		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/System/" + Text, Root / "System" / Text);
 	SavedFolder = std::filesystem::current_path();
+	SavedStarted = GIsStarted;
+	GIsStarted = 1;
 	std::filesystem::current_path(Root / "System");
 	MakeLocalPlayer(0);
+	if (!OpenHost) return;
 	Host = static_cast<UGHTarskInteractionPREGame*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
 	Host->Viewport = viewport;
 	ASSERT_TRUE(Host->CreateMenusManagers(engine));
@@ -38,6 +45,7 @@ void MenusFixture::TearDown()
 		Host->DestroyMenusManagers();
 		delete Host;
 	}
+	GIsStarted = SavedStarted;
 	std::filesystem::current_path(SavedFolder);
 	BridgeFixture::TearDown();
 }

@@ -37,8 +37,12 @@ protected:
 	uint32_t TopPageId() const;
 	uint32_t FocusedId() const;
 
+	// The front end's interaction made by the fixture (unless a test sets OpenHost false first).
+	bool OpenHost = true;
 	UGHTarskInteractionPREGame* Host = nullptr;
 	std::filesystem::path SavedFolder;
+	// Texts are looked up only in a started program.
+	UBOOL SavedStarted = 0;
 };
 
 } // namespace menustest

@@ -8,7 +8,6 @@
 #include "ui/AreaInstance.h"
 #include "ui/ShapeInstances.h"
 
-#include "core/System/Localization.h"
 
 #include <functional>
 
@@ -149,9 +148,14 @@ TEST_F(MessageBoxTest, TheMessageBreaksLinesAndEmptyButtonTextsTakeTheLocalisedD
 		tarsk::Element* Child = PageNamed("system_PC", "P_MsgBox")->FindChildById(NameCrc(Name));
 		return static_cast<tarsk::AreaInstance*>(Child->GetInstance())->label;
 	};
-	EXPECT_EQ(Caption("B_OK"), std::u16string(Localize(TEXT("MESSAGEBOX"), TEXT("Yes"), TEXT("System"))));
-	EXPECT_EQ(Caption("B_CANCEL"), std::u16string(Localize(TEXT("MESSAGEBOX"), TEXT("No"), TEXT("System"))));
+	EXPECT_EQ(Caption("B_OK"), u"Yes");
+	EXPECT_EQ(Caption("B_CANCEL"), u"No");
 	EXPECT_EQ(Manager()->MessageBox.GetKeyHints(), FString(u"B,MsgBoxNo_B,A,MsgBoxYes_A"));
+	Press(13);
+	ASSERT_TRUE(Show(6, MB_TwoButtons));
+	EXPECT_EQ(Caption("B_OK"), u"OK");
+	EXPECT_EQ(Caption("B_CANCEL"), u"Cancel");
+	EXPECT_EQ(Manager()->MessageBox.GetKeyHints(), FString(u"B,MsgBox_B,A,MsgBox_A"));
 }
 
 TEST_F(MessageBoxTest, ClearingTheQueueLeavesNoBoxOnTheStack)
