@@ -19,6 +19,38 @@ class UGHTarskInteractionPREGame : public UGHTarskInteraction
 	void Destroy() override;
 };
 
+// A solo mission's interaction: one in-game manager for the viewport's first player.
+class UGHTarskInteractionSPGame : public UGHTarskInteraction
+{
+	DECLARE_CLASS(UGHTarskInteractionSPGame, UGHTarskInteraction, 0, TesseraMenus)
+
+	CMenusManager* Manager = nullptr;
+
+	UBOOL CreateMenusManagers(UEngine* Engine) override;
+	void DestroyMenusManagers() override;
+	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
+	void Destroy() override;
+};
+
+// A co-operative mission's interaction: one in-game manager per local player;
+// only the viewport's own player's manager hears keys and draws, every one ticks.
+class UGHTarskInteractionMPGame : public UGHTarskInteraction
+{
+	DECLARE_CLASS(UGHTarskInteractionMPGame, UGHTarskInteraction, 0, TesseraMenus)
+
+	// Owned, in player order.
+	TArray<CMenusManager*> Managers;
+
+	UBOOL CreateMenusManagers(UEngine* Engine) override;
+	void DestroyMenusManagers() override;
+	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
+	void Tick(FLOAT DeltaTime) override;
+	void PostRender(UObject* Canvas) override;
+	void Destroy() override;
+	// The manager whose player's controller that is becomes the current one; false when none.
+	UBOOL SelectManagerOf(UObject* Controller);
+};
+
 // The UI package names a menus interaction class loads: the "UIPackages" list
 // (comma-separated) of its section in the game ini, else its built-in list.
 void appMenuPackageNames(const TCHAR* ClassSection, const char* const* Defaults, INT Count, CMenusManager& Manager);

@@ -1,5 +1,6 @@
 #include "menus/MenuInteractions.h"
 
+#include "menus/InGameMenusManager.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "ui/Engine/PackageManagerVortan.h"
@@ -12,12 +13,41 @@
 #include "core/System/ConfigCache.h"
 
 IMPLEMENT_CLASS(UGHTarskInteractionPREGame)
+IMPLEMENT_CLASS(UGHTarskInteractionSPGame)
+IMPLEMENT_CLASS(UGHTarskInteractionMPGame)
 
 namespace
 {
 	const UBOOL GPreGameInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionPREGame"), &UGHTarskInteractionPREGame::StaticClass);
 
+	const UBOOL GSoloInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionSPGame"), &UGHTarskInteractionSPGame::StaticClass);
+	const UBOOL GCoopInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionMPGame"), &UGHTarskInteractionMPGame::StaticClass);
+
 	const char* const GPreGamePackages[] = {"system_PC", "Main"};
+	const char* const GInGamePackages[] = {"system_PC"};
+
+	// The package manager serves the engine the menus were created for.
+	void UseEngine(UEngine* Engine)
+	{
+		tarsk::PackageManagerVortan* Packages = tarsk::GetPackageManagerVortan();
+		if (!Packages->engine) Packages->engine = Engine;
+	}
+
+	CMenusManager* NewInGameManager(UGHTarskInteraction* Interaction, const TCHAR* Section, BYTE Player)
+	{
+		CMenusManager* Manager = new CInGameMenusManager(Interaction, Player);
+		appMenuPackageNames(Section, GInGamePackages, 1, *Manager);
+		Manager->Init();
+		return Manager;
+	}
+
+	void DeleteManager(CMenusManager*& Manager)
+	{
+		if (!Manager) return;
+		Manager->Shutdown();
+		delete Manager;
+		Manager = nullptr;
+	}
 	bool GMenusStaticInitDone = false;
 }
 
@@ -57,8 +87,7 @@ BYTE appFirstLocalPlayerId(UViewport* Viewport)
 UBOOL UGHTarskInteractionPREGame::CreateMenusManagers(UEngine* Engine)
 {
 	appMenusStaticInit();
-	tarsk::PackageManagerVortan* Packages = tarsk::GetPackageManagerVortan();
-	if (!Packages->engine) Packages->engine = Engine;
+	UseEngine(Engine);
 	DestroyMenusManagers();
 	Manager = new CPreGameMenusManagerPC(this, appFirstLocalPlayerId(EffectiveViewport()));
 	appMenuPackageNames(TEXT("TesseraMenus.GHTarskInteractionPREGame"), GPreGamePackages, 2, *Manager);
@@ -69,12 +98,7 @@ UBOOL UGHTarskInteractionPREGame::CreateMenusManagers(UEngine* Engine)
 
 void UGHTarskInteractionPREGame::DestroyMenusManagers()
 {
-	if (Manager)
-	{
-		Manager->Shutdown();
-		delete Manager;
-		Manager = nullptr;
-	}
+	DeleteManager(Manager);
 	UGHTarskInteraction::DestroyMenusManagers();
 }
 
@@ -86,6 +110,115 @@ UBOOL UGHTarskInteractionPREGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 }
 
 void UGHTarskInteractionPREGame::Destroy()
+{
+	DestroyMenusManagers();
+	UGHTarskInteraction::Destroy();
+}
+
+// --- A solo mission --------------------------------------------------------------------
+
+UBOOL UGHTarskInteractionSPGame::CreateMenusManagers(UEngine* Engine)
+{
+	appMenusStaticInit();
+	UseEngine(Engine);
+	DestroyMenusManagers();
+	Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionSPGame"), appFirstLocalPlayerId(EffectiveViewport()));
+	MenusManager = Manager;
+	return 1;
+}
+
+void UGHTarskInteractionSPGame::DestroyMenusManagers()
+{
+	DeleteManager(Manager);
+	UGHTarskInteraction::DestroyMenusManagers();
+}
+
+UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
+{
+	// During play the keys are the game's unless a page is open and takes them.
+	if (!Manager || !Manager->GetTopPage()) return 0;
+	Manager->bInputConsumed = false;
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+}
+
+void UGHTarskInteractionSPGame::Destroy()
+{
+	DestroyMenusManagers();
+	UGHTarskInteraction::Destroy();
+}
+
+// --- A co-operative mission ------------------------------------------------------------
+
+UBOOL UGHTarskInteractionMPGame::CreateMenusManagers(UEngine* Engine)
+{
+	appMenusStaticInit();
+	UseEngine(Engine);
+	DestroyMenusManagers();
+	UViewport* Viewport = EffectiveViewport();
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	if (!Players) return 1;
+	const INT Count = Players->Num();
+	for (INT Id = 1; Id <= Count; ++Id)
+	{
+		UObject* Controller = Players->FindController(static_cast<BYTE>(Id));
+		if (!Controller) continue;
+		CMenusManager* Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionMPGame"), static_cast<BYTE>(Id));
+		Managers.AddItem(Manager);
+		if (Controller == Viewport->Actor) MenusManager = Manager;
+	}
+	return 1;
+}
+
+void UGHTarskInteractionMPGame::DestroyMenusManagers()
+{
+	for (INT i = Managers.Num() - 1; i >= 0; --i) DeleteManager(Managers(i));
+	Managers.Empty();
+	UGHTarskInteraction::DestroyMenusManagers();
+}
+
+UBOOL UGHTarskInteractionMPGame::SelectManagerOf(UObject* Controller)
+{
+	UViewport* Viewport = EffectiveViewport();
+	if (!Controller || !Viewport || !Viewport->LocalPlayers) return 0;
+	for (INT i = 0; i < Managers.Num(); ++i)
+		if (Viewport->LocalPlayers->FindController(Managers(i)->PlayerIndex) == Controller)
+		{
+			MenusManager = Managers(i);
+			return 1;
+		}
+	return 0;
+}
+
+UBOOL UGHTarskInteractionMPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
+{
+	UViewport* Viewport = EffectiveViewport();
+	if (!Viewport || !SelectManagerOf(Viewport->Actor)) return 0;
+	CMenusManager* Own = static_cast<CMenusManager*>(MenusManager);
+	if (!Own->GetTopPage()) return 0;
+	Own->bInputConsumed = false;
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+}
+
+void UGHTarskInteractionMPGame::Tick(FLOAT DeltaTime)
+{
+	UViewport* Viewport = EffectiveViewport();
+	for (INT i = 0; i < Managers.Num(); ++i)
+	{
+		MenusManager = Managers(i);
+		UGHTarskInteraction::Tick(DeltaTime);
+	}
+	MenusManager = nullptr;
+	if (Viewport) SelectManagerOf(Viewport->Actor);
+}
+
+void UGHTarskInteractionMPGame::PostRender(UObject* Canvas)
+{
+	UViewport* Viewport = EffectiveViewport();
+	MenusManager = nullptr;
+	if (Viewport && SelectManagerOf(Viewport->Actor)) UGHTarskInteraction::PostRender(Canvas);
+}
+
+void UGHTarskInteractionMPGame::Destroy()
 {
 	DestroyMenusManagers();
 	UGHTarskInteraction::Destroy();
