@@ -111,3 +111,25 @@ TEST_F(MenusManagerTest, WithoutItsPlayersPackagesEveryStackOperationAnswersFals
 
 } // namespace
 } // namespace menustest
+
+#include "menus/MenusUILibrary.h"
+
+#include "engine/Session/EngineServices.h"
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusManagerTest, TheEnginesUILibraryServiceIsTheMenusAndOwnsThePackageManager)
+{
+	ASSERT_EQ(appEngineServices().UILibrary, appMenusUILibrary()) << "installed when the program starts";
+	Host->DestroyMenusManagers();
+	FEngineUILibrary* Library = appEngineServices().UILibrary;
+	Library->Start(engine);
+	EXPECT_TRUE(Library->IsStarted());
+	EXPECT_EQ(tarsk::GetPackageManagerVortan()->engine, engine);
+	Library->Shutdown();
+	EXPECT_FALSE(Library->IsStarted());
+}
+
+} // namespace
+} // namespace menustest
