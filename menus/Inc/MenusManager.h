@@ -21,6 +21,7 @@ class Package;
 class PackageVortan;
 class Page;
 class PageStack;
+class TextInstance;
 } // namespace tarsk
 
 // The layers pages live on: menu pages at 0, the message box above them.
@@ -62,10 +63,23 @@ public:
 	    bool Locked = false, bool Modal = true, bool Backdrop = false);
 	bool IsMessageBoxQueued(INT Id) const { return MessageBox.IsQueued(Id); }
 
+	// The screens of "system_PC" the manager drives itself: the one-line wait
+	// overlay, and the saving screen that also shows the loading message.
+	bool ShowProgress(bool Show, const FString& Text);
+	// The saving screen's bar over percent (0..100) of its initial width.
+	void SetProgress(FLOAT Percent);
+	bool ShowSavingScreen(bool Show, const FString& Text, bool ShowBack);
+	bool ShowLoadingMessage(bool Show, const FString& Text);
+	bool ShowBackgroundVideo(bool Show);
+
 	// The engine's link: the interaction answers what the menus took.
 	UBOOL InputConsumed() override { return bInputConsumed; }
 	void Advance(INT Milliseconds, FLOAT Seconds) override;
 	void ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind) override;
+	UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) override;
+	UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) override;
+	UBOOL GetProgressRange(FLOAT& Minimum, FLOAT& Range) override;
+	void SetProgressValue(FLOAT Value) override;
 
 	UGHTarskInteraction* Interaction;
 	BYTE PlayerIndex;
@@ -75,7 +89,14 @@ public:
 	CMessageBox MessageBox;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;
+	tarsk::Page* ProgressPage = nullptr;
+	tarsk::TextInstance* ProgressText = nullptr;
+	tarsk::Page* SavingPage = nullptr;
+	// The left and right edges of the saving page's bar as Init found them.
+	int16_t ProgressBarLeft = 0, ProgressBarRight = 0;
 
 private:
 	tarsk::PackageManagerVortan& Packages() const;
+	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
+	void FindScreens();
 };

@@ -27,5 +27,7 @@ bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const
 // Disabling also takes the focus and the pressed state.
 void SetElementEnabled(tarsk::InteractiveElement* Control, bool On);
 bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On);
+// Upper case as the menus show it: ASCII and Latin-1's small letters 224..253.
+std::u16string MenuUpperCase(std::u16string Text);
 // The "\n" and "\N" of a text as line breaks.
 std::u16string MenuLineBreaks(const FString& Text);

@@ -53,12 +53,16 @@ bool CMenusManager::Init()
 		if (!Packages().OpenPackage(PlayerIndex, DataFolder, Name + ".mgm") && GLog)
 			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
 	bInitialised = MessageBox.Init(this);
+	FindScreens();
 	return bInitialised;
 }
 
 bool CMenusManager::Shutdown()
 {
 	MessageBox.Reset();
+	ProgressPage = nullptr;
+	ProgressText = nullptr;
+	SavingPage = nullptr;
 	Packages().UnloadGroup(PlayerIndex);
 	Packages().RemoveGroup(PlayerIndex);
 	bInitialised = false;

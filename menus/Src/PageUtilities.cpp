@@ -35,12 +35,8 @@ bool SetCaptionById(tarsk::Area* Area, uint32_t Id, const TCHAR* Section, const 
 {
 	tarsk::Element* Child = FindChildById(Area, Id);
 	if (!Child) return true;
-	std::u16string Text = Localize(Section, Key, File);
-	if (UpperCase)
-		for (char16_t& C : Text)
-			// Latin-1's small letters 224..253 move with the ASCII ones, the division sign included.
-			C = C >= 224 && C <= 253 ? static_cast<char16_t>(C - 32) : appToUpper(C);
-	SetElementText(Child, Text);
+	const std::u16string Text = Localize(Section, Key, File);
+	SetElementText(Child, UpperCase ? MenuUpperCase(Text) : Text);
 	return true;
 }
 
@@ -66,6 +62,14 @@ bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On)
 	tarsk::Element* Child = FindChild(Area, Name);
 	if (Child && tarsk::IsInteractiveElement(*Child)) SetElementEnabled(Child->AsInteractive(), On);
 	return true;
+}
+
+std::u16string MenuUpperCase(std::u16string Text)
+{
+	for (char16_t& C : Text)
+		// Latin-1's small letters 224..253 move with the ASCII ones, the division sign included.
+		C = C >= 224 && C <= 253 ? static_cast<char16_t>(C - 32) : appToUpper(C);
+	return Text;
 }
 
 std::u16string MenuLineBreaks(const FString& Text)
