@@ -27,6 +27,15 @@ class TextInstance;
 // The layers pages live on: menu pages at 0, the message box above them.
 enum { MENU_LAYER_Pages = 0, MENU_LAYER_Dialogs = 1 };
 
+// A page that captures raw keys (a key-binding page waiting for a key).
+class IMenuKeyHook
+{
+public:
+	virtual ~IMenuKeyHook() = default;
+	// True takes the key: the pages never see it.
+	virtual bool OnHookedKey(INT Key, INT Action, FLOAT Delta) = 0;
+};
+
 class CMenusManager : public tarsk::PageStackLink
 {
 public:
@@ -62,6 +71,8 @@ public:
 	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),
 	    bool Locked = false, bool Modal = true, bool Backdrop = false);
 	bool IsMessageBoxQueued(INT Id) const { return MessageBox.IsQueued(Id); }
+	// Offered every key event before the pages; false without a hook.
+	bool OfferKeyToHook(INT Key, INT Action, FLOAT Delta) { return KeyHook && KeyHook->OnHookedKey(Key, Action, Delta); }
 
 	// The screens of "system_PC" the manager drives itself: the one-line wait
 	// overlay, and the saving screen that also shows the loading message.
@@ -86,6 +97,8 @@ public:
 	bool bInitialised = false;
 	bool bInputConsumed = false;
 	INT MenuMode = 0;
+	// Not owned; set and cleared by the page that waits for a key.
+	IMenuKeyHook* KeyHook = nullptr;
 	CMessageBox MessageBox;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;

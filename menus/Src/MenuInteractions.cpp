@@ -106,6 +106,7 @@ UBOOL UGHTarskInteractionPREGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 {
 	// The front end takes every key while it is up.
 	if (Manager) Manager->bInputConsumed = true;
+	if (Manager && Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
 	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
 }
 
@@ -138,6 +139,7 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 	// During play the keys are the game's unless a page is open and takes them.
 	if (!Manager || !Manager->GetTopPage()) return 0;
 	Manager->bInputConsumed = false;
+	if (Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
 	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
 }
 
@@ -196,6 +198,7 @@ UBOOL UGHTarskInteractionMPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 	CMenusManager* Own = static_cast<CMenusManager*>(MenusManager);
 	if (!Own->GetTopPage()) return 0;
 	Own->bInputConsumed = false;
+	if (Own->OfferKeyToHook(Key, Action, Delta)) return 1;
 	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
 }
 

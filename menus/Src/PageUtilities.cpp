@@ -48,12 +48,13 @@ bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const
 void SetElementEnabled(tarsk::InteractiveElement* Control, bool On)
 {
 	if (!Control) return;
-	Control->SetEnabled(On);
+	// A disabled element refuses to change its focus: the focus goes first.
 	if (!On)
 	{
 		Control->SetFocused(false);
 		Control->SetPressed(false);
 	}
+	Control->SetEnabled(On);
 }
 
 bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On)

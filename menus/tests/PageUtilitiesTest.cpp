@@ -1,0 +1,72 @@
+// What pages do to their controls by name, on the shipped message-box page,
+// and the key hook that a key-binding page sets to see keys before the pages.
+#include "MenusTestSupport.h"
+
+#include "menus/PageUtilities.h"
+
+#include "ui/AreaInstance.h"
+#include "ui/Element.h"
+#include "ui/ShapeInstances.h"
+
+namespace menustest {
+namespace {
+
+using tarsk::NameCrc;
+
+class PageUtilitiesTest : public MenusFixture {};
+
+TEST_F(PageUtilitiesTest, CaptionsGoToTextsAndButtonsUpperCasedWhenAsked)
+{
+	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
+	auto Label = [&](const char* Name) { return static_cast<tarsk::AreaInstance*>(FindControl(Box, Name))->label; };
+	auto Text = [&](const char* Name) { return static_cast<tarsk::TextInstance*>(FindControl(Box, Name))->text; };
+	EXPECT_TRUE(SetCaption(Box, "B_OK", TEXT("SAVELOAD"), TEXT("SaveMsg"), TEXT("System")));
+	EXPECT_EQ(Label("B_OK"), u"SAVING");
+	EXPECT_TRUE(SetCaption(Box, "L_Title", TEXT("MESSAGEBOX"), TEXT("DefaultCancel"), TEXT("System")));
+	EXPECT_EQ(Text("L_Title"), u"CANCEL");
+	EXPECT_TRUE(SetCaptionById(Box, NameCrc("L_MSG"), TEXT("SAVELOAD"), TEXT("SaveInfo"), TEXT("System"), false));
+	EXPECT_EQ(Text("L_MSG"), u"The game is being saved") << "upper case off keeps the case";
+	EXPECT_TRUE(SetCaption(Box, "NoSuchControl", TEXT("SAVELOAD"), TEXT("SaveMsg"), TEXT("System")));
+	EXPECT_EQ(FindControl(Box, "NoSuchControl"), nullptr);
+	EXPECT_EQ(MenuUpperCase(u"a\u00e0\u00f7\u00fd\u00fe\u00ff"), u"A\u00c0\u00d7\u00dd\u00fe\u00ff") << "224..253 move, 254 and 255 stay";
+}
+
+TEST_F(PageUtilitiesTest, DisablingAControlTakesItsFocusAndPressedState)
+{
+	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
+	tarsk::InteractiveElement* Ok = FindChild(Box, "B_OK")->AsInteractive();
+	Box->SetFocus(Ok);
+	Ok->SetPressed(true);
+	EXPECT_TRUE(SetControlEnabled(Box, "B_OK", false));
+	EXPECT_FALSE(Ok->IsEnabled());
+	EXPECT_FALSE(Ok->IsFocused());
+	EXPECT_FALSE(Ok->IsPressed());
+	EXPECT_TRUE(SetControlEnabled(Box, "B_OK", true));
+	EXPECT_TRUE(Ok->IsEnabled());
+	EXPECT_TRUE(SetControlEnabled(Box, "NoSuchControl", false));
+	EXPECT_FALSE(SetControlEnabled(nullptr, "B_OK", false));
+}
+
+TEST_F(PageUtilitiesTest, AKeyHookSeesKeysBeforeThePages)
+{
+	struct FHook : IMenuKeyHook {
+		std::vector<INT> Keys;
+		bool Take = true;
+		bool OnHookedKey(INT Key, INT Action, FLOAT) override
+		{
+			if (Action == KA_Press) Keys.push_back(Key);
+			return Take;
+		}
+	} Hook;
+	Manager()->KeyHook = &Hook;
+	Press(40);
+	EXPECT_EQ(Hook.Keys, std::vector<INT>({EngineKeyFor(40)}));
+	EXPECT_EQ(FocusedId(), NameCrc("B_Start")) << "the hook took the key";
+	Hook.Take = false;
+	Press(40);
+	EXPECT_EQ(FocusedId(), NameCrc("B_Quit")) << "a key the hook leaves reaches the page";
+	Manager()->KeyHook = nullptr;
+}
+
+} // namespace
+} // namespace menustest
