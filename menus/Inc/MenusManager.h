@@ -62,6 +62,9 @@ public:
 	bool IsTopPageId(uint32_t Id) const;
 	bool IsTopPage(const tarsk::Page* Page) const;
 	bool CloseTopPage();
+	// The pointer moved there, kept on the UI screen (640 x 480 when it reports no size).
+	void SetCursorPosition(INT X, INT Y);
+	void CenterCursor();
 	// The area "A_Cursor" of "system_PC" as a visible overlay of the page.
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.

@@ -179,3 +179,38 @@ FEngineController* CMenusManager::GetPlayerController() const
 	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
 	return appInterfaceOf<FEngineController>(Controller);
 }
+
+namespace
+{
+	void UIScreenSize(CMenusManager& Manager, INT& Width, INT& Height)
+	{
+		Manager.GetScreenSize(Width, Height);
+		if (Width <= 0 || Height <= 0)
+		{
+			Width = 640;
+			Height = 480;
+		}
+	}
+}
+
+void CMenusManager::SetCursorPosition(INT X, INT Y)
+{
+	INT Width = 0, Height = 0;
+	UIScreenSize(*this, Width, Height);
+	X = X < 0 ? 0 : (X > Width ? Width : X);
+	Y = Y < 0 ? 0 : (Y > Height ? Height : Y);
+	// The interaction moves the cursor from here with the next mouse movement.
+	if (Interaction)
+	{
+		Interaction->CursorX = X;
+		Interaction->CursorY = Y;
+	}
+	SendMouseMove(X, Y);
+}
+
+void CMenusManager::CenterCursor()
+{
+	INT Width = 0, Height = 0;
+	UIScreenSize(*this, Width, Height);
+	SetCursorPosition(Width / 2, Height / 2);
+}

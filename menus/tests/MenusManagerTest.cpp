@@ -133,3 +133,27 @@ TEST_F(MenusManagerTest, TheEnginesUILibraryServiceIsTheMenusAndOwnsThePackageMa
 
 } // namespace
 } // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusManagerTest, TheCursorStaysOnTheUIScreen)
+{
+	const struct {
+		INT X, Y, WantX, WantY;
+	} Cases[] = {{100, 200, 100, 200}, {-5, -7, 0, 0}, {9000, 9000, 640, 480}, {640, 480, 640, 480}};
+	for (const auto& C : Cases) {
+		Manager()->SetCursorPosition(C.X, C.Y);
+		const tarsk::Point Pointer = Manager()->GetPageStack()->GetPointerPosition();
+		EXPECT_EQ(Pointer.x, C.WantX) << C.X;
+		EXPECT_EQ(Pointer.y, C.WantY) << C.Y;
+		EXPECT_EQ(Host->CursorX, C.WantX);
+		EXPECT_EQ(Host->CursorY, C.WantY);
+	}
+	Manager()->CenterCursor();
+	EXPECT_EQ(Host->CursorX, 320);
+	EXPECT_EQ(Host->CursorY, 240);
+}
+
+} // namespace
+} // namespace menustest
