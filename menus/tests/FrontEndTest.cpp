@@ -16,6 +16,7 @@
 #include "engine/Input/Interactions.h"
 
 #include "core/Object/UnClass.h"
+#include "core/Package/StaticClassRegistry.h"
 
 namespace menustest {
 namespace {
@@ -98,6 +99,8 @@ protected:
 
 TEST_F(EngineStartTest, TheViewportCreatesTheFrontEndInteractionTheIniNames)
 {
+	// The program's start-up makes every class of the static table, through the accessor the menus installed.
+	appRegisterStaticClasses();
 	UClass* Class = appLoadClass(UInteraction::StaticClass(), nullptr, TEXT("TesseraMenus.GHTarskInteractionPREGame"), nullptr, LOAD_QuietMissing);
 	ASSERT_EQ(Class, UGHTarskInteractionPREGame::StaticClass()) << "the class registers under its package";
 	GConfig->SetString(TEXT("Engine.Engine"), TEXT("PREGameMenuInteraction"), TEXT("TesseraMenus.GHTarskInteractionPREGame"));
