@@ -9,6 +9,7 @@
 #include "core/Math/Rotator.h"
 
 class UMeshAnimation;
+class UAnimNotify;
 struct FMeshAnimSeq;
 struct FMotionChunk;
 struct FNoise1D;
@@ -21,10 +22,27 @@ void appSetEngineFrameCounter(QWORD Frame);
 // Channel flags.
 enum EAnimChannelFlags
 {
+	// Cleared together with looping; nothing here sets it.
+	ANIMF_Bit1 = 0x1,
 	ANIMF_Looping = 0x2,
+	ANIMF_HasNotifies = 0x4,
 	ANIMF_Reversed = 0x10,
+	// Neither notifies nor the end-of-animation event are sent.
+	ANIMF_NoEndNotify = 0x20,
+	// The position is set from outside and not advanced by the rate.
+	ANIMF_ManualFrame = 0x40,
+	// Stopped at StopFrame: the channel does not advance at all.
+	ANIMF_Frozen = 0x80,
 	ANIMF_MovesHeadChildren = 0x100,
+	// CarryTime is added once at the next advance.
+	ANIMF_AddCarry = 0x200,
+	ANIMF_AlphaTween = 0x400,
 };
+
+// The "no stop position" value of FAnimChannel::StopFrame.
+constexpr FLOAT ANIM_NoStopFrame = -1.f;
+// The most channels an instance holds: indices 0 to 256.
+constexpr INT ANIM_MaxChannel = 256;
 
 struct FAnimChannel
 {
@@ -36,12 +54,14 @@ struct FAnimChannel
 	FLOAT TweenRate = 0.f;
 	FLOAT TweenTarget = 0.f;
 	FLOAT CarryTime = 0.f;
-	DWORD Words[2] = { 0, 0 };
+	FLOAT PrevRate = 0.f;
+	// Sequence rate over its frame count: AnimRate is the requested rate times this.
+	FLOAT RateScale = 0.f;
 	DWORD AnimFlags = 0;
 	FLOAT StopFrame = 0.f;
 	FLOAT BlendAlpha = 0.f;
 	FLOAT BlendInLength = 0.f;
-	DWORD Word14 = 0;
+	FLOAT BlendParamC = 0.f;
 	FLOAT AlphaTweenTime = 0.f;
 	FLOAT AlphaTarget = 0.f;
 	BYTE AnimSetIndex = 0;
@@ -131,6 +151,14 @@ struct FWindParams
 	FVector WindMin, WindMax, WindFrequency, WindPhaseRate, WindConstant;
 };
 
+// What the channel advance tells its owner actor.
+class FAnimEventSink
+{
+public:
+	virtual ~FAnimEventSink() = default;
+	virtual void NotifyAnimEnd(INT Channel) = 0;
+};
+
 // What the pose build reads of its owner actor, until the actor family
 // provides it: placement, the character switches, IK requests, the level's
 // mirror tables, noise and time, foot placement and wind.
@@ -172,6 +200,12 @@ struct FAnimOwner
 	INT LeftFootRecord = -1;
 	INT RightFootRecord = -1;
 	FLOAT ReturnRate = 100.f;
+	// The channel advance: speed-driven rates, notifies (only with a mesh),
+	// the end-of-animation event, and pawns that start without tweens.
+	FVector Velocity;
+	UBOOL bHasMesh = 1;
+	UBOOL bNoAnimTween = 0;
+	FAnimEventSink* Events = nullptr;
 };
 
 class USkeletalMeshInstance : public ULodMeshInstance
@@ -222,6 +256,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	UBOOL bRootMotionToRagdoll = 0;
 	// Height added to the pivot so that a step the pawn just took shows smoothly.
 	FLOAT StepDampingOffset = 0.f;
+	// Every carried time the channel advance added.
+	FLOAT CarryAccumulator = 0.f;
+	// The channel and sequence of the notify being fired, and the channel that ended last.
+	INT NotifyChannel = 0;
+	FName NotifySequence;
+	INT EndedChannel = 0;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -274,10 +314,59 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FLOAT AverageSlope();
 	void UpdatePelvisOffset(FLOAT DeltaTime);
 
+	// Channels.
+	UBOOL EnsureChannel(INT Channel);
+	UBOOL IsValidChannel(INT Channel) const { return Channel >= 0 && Channel < Channels.Num(); }
+	void CopyChannel(INT From, INT To);
+	UBOOL SetBlendParams(INT Channel, FLOAT Alpha, FLOAT B, FLOAT C, FName Bone);
+	UBOOL SetStartBone(INT Channel, FName Bone);
+	void SetBlendAlpha(INT Channel, FLOAT Alpha);
+	FLOAT GetBlendAlpha(INT Channel);
+	void StepBlendAlpha(INT Channel, FLOAT Target, FLOAT Step);
+	void SetChannelTween(INT Channel, FLOAT Target, FLOAT Time, UBOOL bForce);
+	FLOAT GetAlphaTweenTarget(INT Channel);
+	FLOAT GetAlphaTweenTime(INT Channel);
+	void SetChannelSequence(INT Channel, FName Sequence);
+	void SetAnimRate(INT Channel, FLOAT Rate);
+	void SetAnimFrame(INT Channel, FLOAT Frame, UBOOL bManual);
+	void SetStopFrame(INT Channel, FLOAT Frame);
+	FLOAT PredictFrame(INT Channel, FLOAT Frame);
+	UBOOL IsPastFrame(INT Channel, FLOAT Frame);
+	FLOAT GetChannelFrameCount(INT Channel);
+	FLOAT GetChannelSeqRate(INT Channel);
+	UBOOL EnableChannelNotify(INT Channel, UBOOL bEnable);
+
+	// Channel queries of the mesh instance interface.
+	UBOOL IsAnimating(INT Channel) override;
+	UBOOL StopAllChannels() override;
+	UBOOL IsTweening(INT Channel) override;
+	UBOOL IsLooping(INT Channel) override;
+	UBOOL IsReversed(INT Channel) override;
+	UBOOL IsAnimAtEnd(INT Channel) override;
+	UBOOL StopLooping(INT Channel) override;
+	FName GetChannelSequence(INT Channel) override;
+	FLOAT GetChannelRate(INT Channel) override;
+	FLOAT GetChannelFrame(INT Channel) override;
+	FLOAT GetChannelLastFrame(INT Channel) override;
+	FLOAT GetSequenceFrames(FMeshAnimSeq* Seq) override;
+	FLOAT GetSequenceRate(FMeshAnimSeq* Seq) override;
+	INT GetNotifyCount(FMeshAnimSeq* Seq) override;
+	FLOAT GetNotifyTime(FMeshAnimSeq* Seq, INT Index) override;
+
+	// Starting a sequence on a channel, and the per-tick advance of every channel.
+	UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,
+		UBOOL bKeepPosition, UBOOL bForceRestart, UBOOL bNoTweenAdvance) override;
+	INT UpdateAnimation(FLOAT DeltaTime) override;
+
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);
 
 private:
+	void AdvanceChannel(INT Channel, FLOAT DeltaTime);
+	UBOOL NotifiesAllowed(INT Channel);
+	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);
+	void FireNotify(INT Channel, UAnimNotify* Notify);
+	void SendAnimEnd(INT Channel);
 	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
 	void ReleaseIk();
 	void RunIk(USkeletalMesh* SkelMesh);

@@ -9,6 +9,7 @@
 
 class UMeshInstance;
 class UMaterial;
+struct FMeshAnimSeq;
 
 // What the mesh code needs of an actor until the actor family provides it:
 // the actor's own mesh-instance reference and its deleted flag. Actors are
@@ -76,6 +77,32 @@ class UMeshInstance : public UPrimitive
 	virtual void SetMesh(UMesh* InMesh) { (void)InMesh; }
 	virtual void SetStatus(INT InStatus) { (void)InStatus; }
 	virtual INT GetStatus() { return 0; }
+
+	// The animation interface; a mesh that does not animate answers 0 or none.
+	virtual INT UpdateAnimation(FLOAT DeltaTime) { (void)DeltaTime; return 0; }
+	virtual UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,
+		UBOOL bKeepPosition, UBOOL bForceRestart, UBOOL bNoTweenAdvance)
+	{
+		(void)Channel; (void)Sequence; (void)Rate; (void)TweenTime; (void)bLoop; (void)bBackward;
+		(void)bKeepPosition; (void)bForceRestart; (void)bNoTweenAdvance;
+		return 0;
+	}
+	virtual FLOAT GetSequenceFrames(FMeshAnimSeq* Seq) { (void)Seq; return 0.f; }
+	// Sequences without a rate of their own play at 15 frames a second.
+	virtual FLOAT GetSequenceRate(FMeshAnimSeq* Seq) { (void)Seq; return 15.f; }
+	virtual INT GetNotifyCount(FMeshAnimSeq* Seq) { (void)Seq; return 0; }
+	virtual FLOAT GetNotifyTime(FMeshAnimSeq* Seq, INT Index) { (void)Seq; (void)Index; return 0.f; }
+	virtual UBOOL IsAnimating(INT Channel) { (void)Channel; return 0; }
+	virtual UBOOL StopAllChannels() { return 0; }
+	virtual UBOOL IsTweening(INT Channel) { (void)Channel; return 0; }
+	virtual UBOOL IsLooping(INT Channel) { (void)Channel; return 0; }
+	virtual UBOOL IsReversed(INT Channel) { (void)Channel; return 0; }
+	virtual UBOOL IsAnimAtEnd(INT Channel) { (void)Channel; return 0; }
+	virtual UBOOL StopLooping(INT Channel) { (void)Channel; return 0; }
+	virtual FName GetChannelSequence(INT Channel) { (void)Channel; return FName(NAME_None); }
+	virtual FLOAT GetChannelRate(INT Channel) { (void)Channel; return 0.f; }
+	virtual FLOAT GetChannelFrame(INT Channel) { (void)Channel; return 0.f; }
+	virtual FLOAT GetChannelLastFrame(INT Channel) { (void)Channel; return 0.f; }
 };
 
 class ULodMeshInstance : public UMeshInstance

@@ -20,7 +20,11 @@ struct FSequenceNotify
 class UAnimNotify : public UObject
 {
 	DECLARE_BASE_CLASS(UAnimNotify, UObject, 0, Engine)
-	explicit UAnimNotify(EInternal X) : UObject(X) {}
+	// Copied with the notify; the firing code does not read it.
+	DWORD NotifyValue;
+	// Bit 0x1: fires only while the channel plays forwards; 0x2: only backwards.
+	DWORD NotifyFlags;
+	explicit UAnimNotify(EInternal X) : UObject(X), NotifyValue(0), NotifyFlags(0) {}
 	~UAnimNotify() override { DestroyOnce(); }
 	// Instance is the skeletal mesh instance that plays the sequence.
 	virtual void Notify(UObject* Instance, UObject* Owner) { (void)Instance; (void)Owner; }
@@ -31,8 +35,8 @@ class UAnimNotify_Script : public UAnimNotify
 	DECLARE_BASE_CLASS(UAnimNotify_Script, UAnimNotify, 0, Engine)
 	FName NotifyName;
 	// Bit 0: send the event to the owner's controller.
-	BYTE NotifyFlags;
-	explicit UAnimNotify_Script(EInternal X) : UAnimNotify(X), NotifyFlags(0) {}
+	BYTE bNotifyController;
+	explicit UAnimNotify_Script(EInternal X) : UAnimNotify(X), bNotifyController(0) {}
 	~UAnimNotify_Script() override { DestroyOnce(); }
 };
 

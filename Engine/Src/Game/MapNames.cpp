@@ -13,7 +13,6 @@ namespace
 		return 0;
 	}
 
-	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 }
 
 FString appMapNameWithoutExtension(const TCHAR* MapText, const TCHAR* Extension)
@@ -28,13 +27,13 @@ FString appMapNameWithoutExtension(const TCHAR* MapText, const TCHAR* Extension)
 
 UBOOL appIsSafeRelativeName(const TCHAR* Name)
 {
-	if (!Name || !*Name || Name[0] == '.' || IsSeparator(Name[0])) return 0;
+	if (!Name || !*Name || Name[0] == '.' || appIsPathSeparator(Name[0])) return 0;
 	if (appIsAlpha(Name[0]) && Name[1] == ':') return 0;
 	// Every component: not "..", not starting with a dot.
 	const TCHAR* Start = Name;
 	for (const TCHAR* At = Name;; ++At)
 	{
-		if (*At == 0 || IsSeparator(*At))
+		if (*At == 0 || appIsPathSeparator(*At))
 		{
 			if (At == Start || *Start == '.') return 0;
 			if (*At == 0) return 1;
@@ -49,6 +48,6 @@ UBOOL appIsPlainName(const TCHAR* Name)
 {
 	if (!appIsSafeRelativeName(Name)) return 0;
 	for (const TCHAR* At = Name; *At; ++At)
-		if (IsSeparator(*At)) return 0;
+		if (appIsPathSeparator(*At)) return 0;
 	return 1;
 }

@@ -7,14 +7,13 @@
 
 namespace
 {
-	UBOOL IsSeparator(TCHAR C) { return C == '\\' || C == '/'; }
 
 	// A plain save name: one component, no leading dot, no drive, no control character.
 	UBOOL IsPlainSaveName(const TCHAR* Name)
 	{
 		if (!*Name || Name[0] == '.') return 0;
 		for (const TCHAR* C = Name; *C; ++C)
-			if (IsSeparator(*C) || *C == ':' || *C < 32) return 0;
+			if (appIsPathSeparator(*C) || *C == ':' || *C < 32) return 0;
 		return 1;
 	}
 
@@ -27,11 +26,11 @@ namespace
 		{
 			const TCHAR A = Path[i], B = (*Root)[i];
 			if (!A) return nullptr;
-			if (IsSeparator(A) && IsSeparator(B)) continue;
+			if (appIsPathSeparator(A) && appIsPathSeparator(B)) continue;
 			if (appToUpper(A) != appToUpper(B)) return nullptr;
 		}
-		const INT Skip = IsSeparator((*Root)[Length - 1]) ? 0 : 1;
-		if (Skip && !IsSeparator(Path[Length])) return nullptr;
+		const INT Skip = appIsPathSeparator((*Root)[Length - 1]) ? 0 : 1;
+		if (Skip && !appIsPathSeparator(Path[Length])) return nullptr;
 		return Path + Length + Skip;
 	}
 
@@ -43,7 +42,7 @@ namespace
 		for (const TCHAR* C = Rest;; ++C)
 		{
 			if (*C == ':' || (*C && *C < 32)) return 0;
-			if (*C && !IsSeparator(*C)) continue;
+			if (*C && !appIsPathSeparator(*C)) continue;
 			const INT Length = static_cast<INT>(C - Start);
 			if (Length == 2 && Start[0] == '.' && Start[1] == '.')
 			{

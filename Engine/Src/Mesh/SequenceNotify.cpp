@@ -35,7 +35,7 @@ void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOut
 			UAnimNotify_Script::StaticClass(), NotifyOuter, FName(NAME_None), 0x4));
 		if (!Script) continue;
 		Script->NotifyName = N.NotifyFunction;
-		if (N.NotifyTag != FName(NAME_None)) Script->NotifyFlags |= 1;
+		if (N.NotifyTag != FName(NAME_None)) Script->bNotifyController |= 1;
 		N.NotifyObject = Script;
 		N.NotifyFunction = FName(NAME_None);
 	}

@@ -192,7 +192,7 @@ TEST(SequenceNotify, OldRecordsReadWithoutObjectAndConvert)
 	UAnimNotify_Script* Script = Cast<UAnimNotify_Script>(List(0).NotifyObject);
 	ASSERT_NE(Script, nullptr);
 	EXPECT_EQ(Script->NotifyName, FName(TEXT("PlayStep")));
-	EXPECT_EQ(Script->NotifyFlags & 1, 1);
+	EXPECT_EQ(Script->bNotifyController & 1, 1);
 	EXPECT_EQ(List(0).NotifyFunction, FName(NAME_None));
 	EXPECT_EQ(List(1).NotifyObject, nullptr) << "a record without a function is left alone";
 

@@ -1,0 +1,393 @@
+// Animation channels of a skeletal instance: starting sequences, the per-tick
+// advance with fixed steps (positions, loops, tweens, stop frames, speed-driven
+// rates), notify firing once per crossing, alpha tweens, and the plain mesh
+// instance's answers.
+#include "AnimTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+	// Records every firing with the channel and position it fired at.
+	class UAnimTestNotify : public UAnimNotify
+	{
+		DECLARE_CLASS(UAnimTestNotify, UAnimNotify, 0, EngineTest)
+	public:
+		struct FFired
+		{
+			INT Channel;
+			FLOAT Frame;
+		};
+		static std::vector<FFired>& Log()
+		{
+			static std::vector<FFired> L;
+			return L;
+		}
+		void Notify(UObject* Instance, UObject* Owner) override
+		{
+			(void)Owner;
+			USkeletalMeshInstance* Inst = static_cast<USkeletalMeshInstance*>(Instance);
+			Log().push_back({ Inst->NotifyChannel, Inst->GetChannelFrame(Inst->NotifyChannel) });
+		}
+	};
+	IMPLEMENT_CLASS(UAnimTestNotify)
+
+	struct FEndLog : FAnimEventSink
+	{
+		std::vector<INT> Ended;
+		void NotifyAnimEnd(INT Channel) override { Ended.push_back(Channel); }
+	};
+
+	// "Walk": 10 frames at 10 frames a second, so the position moves 1.0 a
+	// second at rate 1 and the last key sits at 0.9. "Idle": one frame.
+	class AnimChannelTest : public ::testing::Test
+	{
+	protected:
+		USkeletalMesh* Mesh = nullptr;
+		UMeshAnimation* Set = nullptr;
+		USkeletalMeshInstance* Inst = nullptr;
+		FAnimOwner Owner;
+		FEndLog Ends;
+		FName Walk;
+
+		void SetUp() override
+		{
+			Walk = FName(TEXT("Walk"));
+			Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
+			Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
+			Set->Sequences(0).SeqRate = 10.f;
+			FMeshAnimSeq& Idle = Set->Sequences(Set->Sequences.AddZeroed());
+			new (&Idle) FMeshAnimSeq();
+			Idle.SeqName = FName(TEXT("Idle"));
+			Idle.Words[1] = 1;
+			Mesh->DefaultAnimation = Set;
+			Inst = animtest::New<USkeletalMeshInstance>();
+			Inst->SetMesh(Mesh);
+			Inst->SetActor(Set);
+			Owner.Velocity = FVector(0, 0, 0);
+			Ends.Ended.clear();
+			Owner.Events = &Ends;
+			Inst->AnimOwner = &Owner;
+			UAnimTestNotify::Log().clear();
+		}
+
+		UAnimTestNotify* AddNotify(FLOAT Time, DWORD Flags = 0)
+		{
+			UAnimTestNotify* N = animtest::New<UAnimTestNotify>();
+			N->NotifyFlags = Flags;
+			FSequenceNotify& E = Set->Sequences(0).Notifys(Set->Sequences(0).Notifys.AddZeroed());
+			new (&E) FSequenceNotify();
+			E.NotifyTime = Time;
+			E.NotifyObject = N;
+			return N;
+		}
+
+		void Advance(const std::vector<FLOAT>& Steps)
+		{
+			for (FLOAT Dt : Steps) Inst->UpdateAnimation(Dt);
+		}
+	};
+
+	struct FAdvanceCase
+	{
+		const char* Name;
+		UBOOL bLoop;
+		FLOAT Rate;
+		std::vector<FLOAT> Steps;
+		FLOAT Frame;
+		INT Ends;
+		INT Notifies;
+	};
+
+	// Positions worked by hand: a loop starts at 0.0001, a one-shot at 0.001;
+	// a loop wraps to 0 as soon as it reaches its last key and keeps only the
+	// time past 1.0; a one-shot stops at its last key. One notify at 0.5.
+	TEST_F(AnimChannelTest, AdvanceMovesLoopsAndFiresOncePerCrossing)
+	{
+		const FAdvanceCase Cases[] = {
+			{ "four quarter steps wrap once", 1, 1.f, { 0.25f, 0.25f, 0.25f, 0.25f }, 0.0001f, 1, 1 },
+			{ "three seconds wrap three times", 1, 1.f, std::vector<FLOAT>(12, 0.25f), 0.0001f, 3, 3 },
+			{ "one jump of 1.6 s crosses twice", 1, 1.f, { 1.6f }, 0.6001f, 1, 2 },
+			{ "a long jump stops after four passes", 1, 1.f, { 2.6f }, 0.f, 2, 2 },
+			{ "double rate", 1, 2.f, { 0.2f }, 0.4001f, 0, 0 },
+			{ "one-shot ends at its last key", 0, 1.f, { 0.5f, 0.5f, 0.5f }, 0.9f, 1, 1 },
+			{ "no time, no movement", 1, 1.f, { 0.f, 0.f }, 0.0001f, 0, 0 },
+		};
+		for (const FAdvanceCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			SetUp();
+			AddNotify(0.5f);
+			ASSERT_TRUE(Inst->PlayAnim(0, Walk, C.Rate, 0.f, C.bLoop, 0, 0, 0, 0));
+			Advance(C.Steps);
+			EXPECT_NEAR(Inst->GetChannelFrame(0), C.Frame, 1e-4f);
+			EXPECT_EQ(static_cast<INT>(Ends.Ended.size()), C.Ends);
+			EXPECT_EQ(static_cast<INT>(UAnimTestNotify::Log().size()), C.Notifies);
+			for (const UAnimTestNotify::FFired& F : UAnimTestNotify::Log()) EXPECT_NEAR(F.Frame, 0.5f, 1e-6f);
+		}
+	}
+
+	TEST_F(AnimChannelTest, OneShotKeepsTheTimePastItsEnd)
+	{
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
+		EXPECT_FALSE(Inst->IsAnimAtEnd(0));
+		Inst->UpdateAnimation(1.f);
+		const FAnimChannel& Ch = Inst->Channels(0);
+		EXPECT_FLOAT_EQ(Ch.AnimFrame, 0.9f);
+		EXPECT_EQ(Ch.AnimRate, 0.f);
+		EXPECT_NEAR(Ch.CarryTime, 0.101f, 1e-5f);
+		EXPECT_TRUE(Inst->IsAnimAtEnd(0));
+		EXPECT_FALSE(Inst->IsAnimating(0));
+		EXPECT_EQ(Inst->EndedChannel, 0);
+		EXPECT_EQ(Ends.Ended, std::vector<INT>{ 0 });
+	}
+
+	// A position set from outside past the end does not move: the advance
+	// must not divide the time by a step of zero length.
+	TEST_F(AnimChannelTest, AStepThatDoesNotMoveCarriesNoTime)
+	{
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
+		Inst->SetAnimFrame(0, 0.95f, 1);
+		Inst->UpdateAnimation(0.25f);
+		const FAnimChannel& Ch = Inst->Channels(0);
+		EXPECT_FLOAT_EQ(Ch.AnimFrame, 0.9f);
+		EXPECT_TRUE(std::isfinite(Ch.CarryTime));
+		EXPECT_EQ(Ch.CarryTime, 0.f);
+	}
+
+	TEST_F(AnimChannelTest, NotifiesBeforeTheOneShotStartFireOnTheFirstStep)
+	{
+		AddNotify(0.0005f);
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
+		Inst->UpdateAnimation(0.1f);
+		ASSERT_EQ(UAnimTestNotify::Log().size(), 1u);
+		EXPECT_NEAR(UAnimTestNotify::Log()[0].Frame, 0.0011f, 1e-7f);
+	}
+
+	struct FDirectionCase
+	{
+		const char* Name;
+		UBOOL bBackward;
+		DWORD NotifyFlags;
+		INT FiredAfterHalf, FiredAfterThreeQuarters;
+	};
+
+	// The notify at 0.3 sits at 0.9 - 0.3 = 0.6 on a channel playing backwards.
+	TEST_F(AnimChannelTest, NotifyTimesAndFlagsFollowTheDirection)
+	{
+		const FDirectionCase Cases[] = {
+			{ "forwards", 0, 0, 1, 1 },
+			{ "backwards, mirrored", 1, 0, 0, 1 },
+			{ "forwards-only notify played backwards", 1, 0x1, 0, 0 },
+			{ "backwards-only notify played forwards", 0, 0x2, 0, 0 },
+			{ "backwards-only notify played backwards", 1, 0x2, 0, 1 },
+		};
+		for (const FDirectionCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			SetUp();
+			AddNotify(0.3f, C.NotifyFlags);
+			ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, C.bBackward, 0, 0, 0));
+			Inst->UpdateAnimation(0.5f);
+			EXPECT_EQ(static_cast<INT>(UAnimTestNotify::Log().size()), C.FiredAfterHalf);
+			Inst->UpdateAnimation(0.25f);
+			EXPECT_EQ(static_cast<INT>(UAnimTestNotify::Log().size()), C.FiredAfterThreeQuarters);
+		}
+	}
+
+	TEST_F(AnimChannelTest, NotifiesAreSilencedByTheChannelSwitchAndByZeroWeight)
+	{
+		AddNotify(0.3f);
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		ASSERT_TRUE(Inst->EnableChannelNotify(0, 0));
+		ASSERT_TRUE(Inst->PlayAnim(1, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Inst->Channels(1).BlendAlpha = 0.f;
+		Inst->UpdateAnimation(0.5f);
+		EXPECT_TRUE(UAnimTestNotify::Log().empty());
+		EXPECT_TRUE(Ends.Ended.empty());
+		// Past the end and round to 0.4001: the wrap is sent, the notify at 0.3 fires on the new lap.
+		Inst->Channels(1).BlendAlpha = 0.25f;
+		Inst->UpdateAnimation(0.9f);
+		ASSERT_EQ(UAnimTestNotify::Log().size(), 1u);
+		EXPECT_EQ(UAnimTestNotify::Log()[0].Channel, 1);
+		EXPECT_EQ(Ends.Ended, std::vector<INT>{ 1 });
+	}
+
+	TEST_F(AnimChannelTest, TweenInClimbsToZeroThenPlays)
+	{
+		// Tween 0.5 s over 10 frames: from -0.1 at 0.2 a second.
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.5f, 1, 0, 0, 0, 0));
+		EXPECT_FLOAT_EQ(Inst->GetChannelFrame(0), -0.1f);
+		Inst->UpdateAnimation(0.25f);
+		EXPECT_NEAR(Inst->GetChannelFrame(0), -0.05f, 1e-6f);
+		EXPECT_TRUE(Inst->IsTweening(0));
+		Inst->UpdateAnimation(0.25f);
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 0.f, 1e-6f);
+		Inst->UpdateAnimation(0.25f);
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 0.25f, 1e-6f);
+		EXPECT_TRUE(Ends.Ended.empty());
+	}
+
+	struct FRateCase
+	{
+		FLOAT Rate;
+		FVector Velocity;
+		FLOAT Frame;
+	};
+
+	TEST_F(AnimChannelTest, SpeedDrivenRatesFollowTheOwnerAndNeverStall)
+	{
+		const FRateCase Cases[] = {
+			{ -1.f, FVector(0, 0, 0), 0.3001f },
+			{ -0.01f, FVector(100, 0, 0), 0.0001f },
+			{ -0.004f, FVector(0, 100, 0), 0.4001f },
+		};
+		for (const FRateCase& C : Cases)
+		{
+			SetUp();
+			Owner.Velocity = C.Velocity;
+			ASSERT_TRUE(Inst->PlayAnim(0, Walk, C.Rate, 0.f, 1, 0, 0, 0, 0));
+			Inst->UpdateAnimation(1.f);
+			EXPECT_NEAR(Inst->GetChannelFrame(0), C.Frame, 1e-4f) << C.Rate;
+		}
+	}
+
+	TEST_F(AnimChannelTest, StopFrameFreezesOnlyWhenReachedFromBelow)
+	{
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Inst->SetStopFrame(0, 0.4f);
+		Inst->UpdateAnimation(0.5f);
+		EXPECT_FLOAT_EQ(Inst->GetChannelFrame(0), 0.4f);
+		Inst->UpdateAnimation(0.5f);
+		EXPECT_FLOAT_EQ(Inst->GetChannelFrame(0), 0.4f);
+
+		SetUp();
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Inst->UpdateAnimation(0.5f);
+		Inst->SetStopFrame(0, 0.2f);
+		Inst->UpdateAnimation(0.25f);
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 0.7501f, 1e-5f);
+	}
+
+	TEST_F(AnimChannelTest, AlphaTweenMovesTheWeightByTheShareOfTimeLeft)
+	{
+		ASSERT_TRUE(Inst->PlayAnim(1, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Inst->Channels(1).BlendAlpha = 0.f;
+		Inst->SetChannelTween(1, 1.f, 0.5f, 1);
+		Inst->SetChannelTween(1, 0.2f, 9.f, 0);
+		EXPECT_FLOAT_EQ(Inst->GetAlphaTweenTarget(1), 1.f);
+		Inst->UpdateAnimation(0.125f);
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(1), 0.25f);
+		Inst->UpdateAnimation(0.125f);
+		// A third of the remaining 0.75: 0.5.
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(1), 0.5f);
+		Inst->UpdateAnimation(0.25f);
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(1), 1.f);
+		EXPECT_EQ(Inst->GetAlphaTweenTime(1), 0.f);
+		EXPECT_FALSE(Inst->Channels(1).AnimFlags & ANIMF_AlphaTween);
+	}
+
+	struct FStartCase
+	{
+		const char* Name;
+		FName Sequence;
+		FLOAT Rate, TweenTime;
+		UBOOL bLoop;
+		FLOAT Frame, AnimRate, AnimLast, TweenRate;
+	};
+
+	TEST_F(AnimChannelTest, StartsSetPositionRateAndTween)
+	{
+		const FName Idle(TEXT("Idle"));
+		const FStartCase Cases[] = {
+			{ "one-shot", Walk, 2.f, 0.f, 0, 0.001f, 2.f, 0.9f, 0.f },
+			{ "one-shot with tween", Walk, 1.f, 0.5f, 0, -0.1f, 1.f, 0.9f, 0.2f },
+			{ "pose", Walk, 0.f, 0.f, 0, 0.f, 0.f, 0.f, 0.f },
+			{ "pose with tween", Walk, 0.f, 0.25f, 0, -0.1f, 0.f, 0.f, 0.4f },
+			{ "loop", Walk, 1.f, 0.f, 1, 0.0001f, 1.f, 0.9f, 0.f },
+			{ "loop following the last rate", Walk, 1.f, -1.f, 1, -0.1f, 1.f, 0.9f, 4.f },
+			{ "one-frame sequence", Idle, 1.f, 0.f, 0, -1.f, 0.f, 0.f, 10.f },
+		};
+		for (const FStartCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			SetUp();
+			ASSERT_TRUE(Inst->PlayAnim(0, C.Sequence, C.Rate, C.TweenTime, C.bLoop, 0, 0, 0, 0));
+			const FAnimChannel& Ch = Inst->Channels(0);
+			EXPECT_FLOAT_EQ(Ch.AnimFrame, C.Frame);
+			EXPECT_FLOAT_EQ(Ch.AnimRate, C.AnimRate);
+			EXPECT_FLOAT_EQ(Ch.AnimLast, C.AnimLast);
+			EXPECT_FLOAT_EQ(Ch.TweenRate, C.TweenRate);
+			EXPECT_EQ((Ch.AnimFlags & ANIMF_Looping) != 0, C.bLoop != 0);
+			EXPECT_EQ(Ch.StopFrame, ANIM_NoStopFrame);
+			EXPECT_EQ(Ch.AnimSetIndex, 0);
+		}
+	}
+
+	TEST_F(AnimChannelTest, StartsAreRefusedForBadChannelsSequencesAndRates)
+	{
+		EXPECT_FALSE(Inst->PlayAnim(-1, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_FALSE(Inst->PlayAnim(257, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_FALSE(Inst->PlayAnim(0, FName(TEXT("Swim")), 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_FALSE(Inst->PlayAnim(0, Walk, -1.f, 0.f, 0, 0, 0, 0, 0));
+		EXPECT_TRUE(Inst->PlayAnim(256, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_EQ(Inst->Channels.Num(), 257);
+		Inst->SetActor(nullptr);
+		EXPECT_FALSE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+	}
+
+	TEST_F(AnimChannelTest, ALoopTurnedRoundMirrorsAboutItsFullLength)
+	{
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Inst->UpdateAnimation(0.25f);
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 1, 1, 0, 0));
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 1.f - 0.2501f, 1e-6f);
+		EXPECT_TRUE(Inst->IsReversed(0));
+		// The same loop again only changes its rate and keeps its place.
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 2.f, 0.f, 1, 1, 0, 0, 0));
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 1.f - 0.2501f, 1e-6f);
+		EXPECT_FLOAT_EQ(Inst->GetChannelRate(0), 2.f);
+	}
+
+	TEST_F(AnimChannelTest, ChannelSettersAndQueriesOnBadIndices)
+	{
+		EXPECT_FALSE(Inst->EnsureChannel(257));
+		EXPECT_FALSE(Inst->SetBlendParams(0, 0.5f, 0.f, 0.f, FName(TEXT("Spine"))));
+		ASSERT_TRUE(Inst->SetBlendParams(2, 1.5f, 3.f, 0.5f, FName(TEXT("Spine"))));
+		const FAnimChannel& Ch = Inst->Channels(2);
+		EXPECT_FLOAT_EQ(Ch.BlendAlpha, 1.5f);
+		EXPECT_FLOAT_EQ(Ch.BlendInLength, 1.f);
+		EXPECT_FLOAT_EQ(Ch.BlendParamC, 0.5f);
+		EXPECT_EQ(Ch.StartBone, 1);
+		Inst->SetBlendAlpha(2, 3.f);
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(2), 1.f);
+		Inst->StepBlendAlpha(2, 0.f, 0.3f);
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(2), 0.7f);
+		Inst->StepBlendAlpha(2, 0.5f, 0.3f);
+		EXPECT_FLOAT_EQ(Inst->GetBlendAlpha(2), 0.5f);
+		// Channels made to reach an index are empty: not animating, no sequence.
+		EXPECT_FALSE(Inst->IsAnimating(1));
+		EXPECT_EQ(Inst->GetChannelSequence(1), FName(NAME_None));
+		EXPECT_EQ(Inst->GetChannelFrameCount(99), 0.f);
+		EXPECT_EQ(Inst->GetChannelSeqRate(-1), -1.f);
+		EXPECT_FALSE(Inst->IsPastFrame(5, 0.f));
+		EXPECT_FALSE(Inst->StopLooping(7));
+	}
+
+	TEST(MeshInstanceTest, APlainInstanceAnswersNothing)
+	{
+		UMeshInstance* Plain = animtest::New<UMeshInstance>();
+		const FName Walk(TEXT("Walk"));
+		EXPECT_EQ(Plain->UpdateAnimation(0.1f), 0);
+		EXPECT_FALSE(Plain->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_FALSE(Plain->IsAnimating(0));
+		EXPECT_FALSE(Plain->IsAnimAtEnd(0));
+		EXPECT_EQ(Plain->GetChannelSequence(0), FName(NAME_None));
+		EXPECT_EQ(Plain->GetChannelFrame(0), 0.f);
+		EXPECT_EQ(Plain->GetSequenceRate(nullptr), 15.f);
+		EXPECT_EQ(Plain->GetActor(), nullptr);
+	}
+}
