@@ -35,6 +35,41 @@ namespace
 	};
 	IMPLEMENT_CLASS(UAnimTestNotify)
 
+	// Asks for the instance's replacement from inside its own advance, as a
+	// notify that changes the owner's mesh does.
+	class UAnimReplaceNotify : public UAnimNotify
+	{
+		DECLARE_CLASS(UAnimReplaceNotify, UAnimNotify, 0, EngineTest)
+	public:
+		INT SeenStatus = -1;
+		void Notify(UObject* Instance, UObject* Owner) override
+		{
+			(void)Owner;
+			UMeshInstance* Inst = static_cast<UMeshInstance*>(Instance);
+			SeenStatus = Inst->GetStatus();
+			Inst->SetStatus(2);
+		}
+	};
+	IMPLEMENT_CLASS(UAnimReplaceNotify)
+
+	// Tells when it is destroyed.
+	class UProbedInstance : public USkeletalMeshInstance
+	{
+		DECLARE_CLASS(UProbedInstance, USkeletalMeshInstance, 0, EngineTest)
+	public:
+		static INT& Destroyed()
+		{
+			static INT Count = 0;
+			return Count;
+		}
+		void Destroy() override
+		{
+			++Destroyed();
+			USkeletalMeshInstance::Destroy();
+		}
+	};
+	IMPLEMENT_CLASS(UProbedInstance)
+
 	struct FEndLog : FAnimEventSink
 	{
 		std::vector<INT> Ended;
@@ -375,6 +410,25 @@ namespace
 		EXPECT_EQ(Inst->GetChannelSeqRate(-1), -1.f);
 		EXPECT_FALSE(Inst->IsPastFrame(5, 0.f));
 		EXPECT_FALSE(Inst->StopLooping(7));
+	}
+
+	TEST_F(AnimChannelTest, AnInstanceReplacedDuringItsAdvanceIsDeletedWhenTheAdvanceEnds)
+	{
+		UProbedInstance* Probed = animtest::New<UProbedInstance>();
+		Probed->SetMesh(Mesh);
+		Probed->SetActor(Set);
+		UAnimReplaceNotify* N = animtest::New<UAnimReplaceNotify>();
+		FSequenceNotify& E = Set->Sequences(0).Notifys(Set->Sequences(0).Notifys.AddZeroed());
+		new (&E) FSequenceNotify();
+		E.NotifyTime = 0.3f;
+		E.NotifyObject = N;
+		ASSERT_TRUE(Probed->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Probed->UpdateAnimation(0.1f);
+		EXPECT_EQ(Probed->GetStatus(), 0);
+		const INT Before = UProbedInstance::Destroyed();
+		Probed->UpdateAnimation(0.5f);
+		EXPECT_EQ(N->SeenStatus, 1);
+		EXPECT_EQ(UProbedInstance::Destroyed(), Before + 1);
 	}
 
 	TEST(MeshInstanceTest, APlainInstanceAnswersNothing)

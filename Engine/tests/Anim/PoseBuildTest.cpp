@@ -92,6 +92,20 @@ TEST(GetFrame, TwoChannelBlend)
 	}
 }
 
+// The same blend reached through the channel operations: both sequences
+// started and advanced a tick, the upper channel weighted a quarter.
+TEST(GetFrame, ChannelsStartedAndAdvancedBlendByTheirWeight)
+{
+	FPoseFixture F;
+	F.Instance->SetActor(F.Set);
+	ASSERT_TRUE(F.Instance->PlayAnim(0, FName(TEXT("Bend0")), 1.f, 0.f, 1, 0, 0, 0, 0));
+	ASSERT_TRUE(F.Instance->PlayAnim(1, FName(TEXT("Bend1")), 1.f, 0.f, 1, 0, 0, 0, 0));
+	ASSERT_TRUE(F.Instance->SetBlendParams(1, 0.25f, 0.f, 0.f, FName(NAME_None)));
+	F.Instance->UpdateAnimation(0.25f);
+	F.Build();
+	EXPECT_TRUE(animtest::Near(F.TipAt(), Bent(0.25f))) << F.TipAt().X << "," << F.TipAt().Y;
+}
+
 TEST(GetFrame, BuildsOncePerEngineFrame)
 {
 	FPoseFixture F;
