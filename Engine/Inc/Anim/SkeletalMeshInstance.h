@@ -271,6 +271,11 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	USkeletalMesh* GetSkeletalMesh() { return static_cast<USkeletalMesh*>(Mesh); }
 
 	// Animation sets.
+	UBOOL LinkAnimSet(UMeshAnimation* Set);
+	INT GetAnimCount() override;
+	FMeshAnimSeq* GetAnimIndexed(INT Index) override;
+	FMeshAnimSeq* GetChannelSequenceRecord(INT Channel) override;
+	UBOOL IsSequenceInGroup(FMeshAnimSeq* Seq, FName Group);
 	FMeshAnimSeq* FindSequence(FName Name);
 	UMeshAnimation* FindAnimObject(FName Name);
 	void UpdateAnimSetBoneMaps();
@@ -295,15 +300,6 @@ class USkeletalMeshInstance : public ULodMeshInstance
 		FQuaternion& OutRotation, FLOAT& OutFraction, UBOOL& OutReversed, INT Channel);
 	UBOOL LockRootTrack(UBOOL bLock);
 
-	// Channel queries; a channel index out of range answers false (and changes nothing).
-	// A sequence is set and moves: by its rate, or while it tweens in, by its tween rate.
-	UBOOL IsAnimating(INT Channel) const;
-	UBOOL IsLooping(INT Channel) const;
-	// Clears the looping flag (and the flag that goes with it); true for a valid channel.
-	UBOOL StopLooping(INT Channel);
-	// The channel's frame has reached Frame; a Frame below 0 or past the end means the end.
-	UBOOL IsPastFrame(INT Channel, FLOAT Frame) const;
-	UBOOL IsAnimAtEnd(INT Channel) const { return IsPastFrame(Channel, -1.f); }
 	UBOOL GetRootMotion(FVector& OutTranslation, FRotator& OutRotation, UBOOL bRecompute, UBOOL bWorldSpace);
 	UBOOL GetRootOffsetSinceStart(FVector& OutTranslation, FRotator& OutRotation);
 
@@ -362,6 +358,7 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);
 
 private:
+	void LinkDefaultAnimation();
 	void AdvanceChannel(INT Channel, FLOAT DeltaTime);
 	UBOOL NotifiesAllowed(INT Channel);
 	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);

@@ -87,6 +87,9 @@ class UMeshInstance : public UPrimitive
 		(void)bKeepPosition; (void)bForceRestart; (void)bNoTweenAdvance;
 		return 0;
 	}
+	virtual INT GetAnimCount() { return 0; }
+	virtual FMeshAnimSeq* GetAnimIndexed(INT Index) { (void)Index; return nullptr; }
+	virtual FMeshAnimSeq* GetChannelSequenceRecord(INT Channel) { (void)Channel; return nullptr; }
 	virtual FLOAT GetSequenceFrames(FMeshAnimSeq* Seq) { (void)Seq; return 0.f; }
 	// Sequences without a rate of their own play at 15 frames a second.
 	virtual FLOAT GetSequenceRate(FMeshAnimSeq* Seq) { (void)Seq; return 15.f; }

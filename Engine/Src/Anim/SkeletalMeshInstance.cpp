@@ -92,10 +92,54 @@ FMeshAnimSeq* USkeletalMeshInstance::FindSequence(FName Name)
 	return nullptr;
 }
 
-UMeshAnimation* USkeletalMeshInstance::FindAnimObject(FName Name)
+void USkeletalMeshInstance::LinkDefaultAnimation()
 {
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
-	if (AnimSets.Num() == 0 && SkelMesh && SkelMesh->DefaultAnimation) AnimSets.AddItem(SkelMesh->DefaultAnimation);
+	if (AnimSets.Num() == 0 && SkelMesh && SkelMesh->DefaultAnimation) LinkAnimSet(SkelMesh->DefaultAnimation);
+}
+
+UBOOL USkeletalMeshInstance::LinkAnimSet(UMeshAnimation* Set)
+{
+	if (!Set) return 1;
+	if (AnimSets.FindItemIndex(Set) < 0) AnimSets.AddItem(Set);
+	if (AnimSetBoneMaps.Num() < AnimSets.Num()) new (&AnimSetBoneMaps(AnimSetBoneMaps.Add())) FAnimSetBoneMap();
+	return 1;
+}
+
+INT USkeletalMeshInstance::GetAnimCount()
+{
+	LinkDefaultAnimation();
+	INT Count = 0;
+	for (INT i = 0; i < AnimSets.Num(); ++i)
+		if (AnimSets(i)) Count += AnimSets(i)->Sequences.Num();
+	return Count;
+}
+
+FMeshAnimSeq* USkeletalMeshInstance::GetAnimIndexed(INT Index)
+{
+	// The set of the base channel, or the mesh's own when that names none.
+	UMeshAnimation* Set = nullptr;
+	if (Channels.Num() > 0 && Channels(0).AnimSetIndex < AnimSets.Num()) Set = AnimSets(Channels(0).AnimSetIndex);
+	if (!Set && GetSkeletalMesh()) Set = GetSkeletalMesh()->DefaultAnimation;
+	if (!Set || Index < 0 || Index >= Set->Sequences.Num()) return nullptr;
+	return &Set->Sequences(Index);
+}
+
+FMeshAnimSeq* USkeletalMeshInstance::GetChannelSequenceRecord(INT Channel)
+{
+	if (!IsValidChannel(Channel) || Channels(Channel).AnimSetIndex >= AnimSets.Num()) return nullptr;
+	UMeshAnimation* Set = AnimSets(Channels(Channel).AnimSetIndex);
+	return Set ? Set->FindSequence(Channels(Channel).AnimSequence) : nullptr;
+}
+
+UBOOL USkeletalMeshInstance::IsSequenceInGroup(FMeshAnimSeq* Seq, FName Group)
+{
+	return Seq && Seq->SeqGroups.FindItemIndex(Group) >= 0;
+}
+
+UMeshAnimation* USkeletalMeshInstance::FindAnimObject(FName Name)
+{
+	LinkDefaultAnimation();
 	for (INT i = 0; i < AnimSets.Num(); ++i)
 		if (AnimSets(i) && AnimSets(i)->FindSequence(Name)) return AnimSets(i);
 	return nullptr;

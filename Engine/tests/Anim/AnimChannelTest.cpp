@@ -431,6 +431,35 @@ namespace
 		EXPECT_EQ(UProbedInstance::Destroyed(), Before + 1);
 	}
 
+	TEST_F(AnimChannelTest, LinkedSetsAreCountedIndexedAndSearchedInOrder)
+	{
+		EXPECT_EQ(Inst->GetAnimCount(), 2);
+		UMeshAnimation* Extra = animtest::OneSequenceSet(FName(TEXT("Crouch")), {}, {}, 1.f, 4, 0);
+		Extra->Sequences(0).SeqGroups.AddItem(FName(TEXT("Low")));
+		EXPECT_TRUE(Inst->LinkAnimSet(Extra));
+		EXPECT_TRUE(Inst->LinkAnimSet(Extra));
+		EXPECT_TRUE(Inst->LinkAnimSet(nullptr));
+		EXPECT_EQ(Inst->AnimSets.Num(), 2);
+		EXPECT_EQ(Inst->GetAnimCount(), 3);
+		EXPECT_EQ(Inst->FindAnimObject(FName(TEXT("Crouch"))), Extra);
+		// Indexed records come from the base channel's set, else the mesh's own.
+		ASSERT_NE(Inst->GetAnimIndexed(1), nullptr);
+		EXPECT_EQ(Inst->GetAnimIndexed(1)->SeqName, FName(TEXT("Idle")));
+		EXPECT_EQ(Inst->GetAnimIndexed(2), nullptr);
+		EXPECT_EQ(Inst->GetAnimIndexed(-1), nullptr);
+		ASSERT_TRUE(Inst->PlayAnim(0, FName(TEXT("Crouch")), 1.f, 0.f, 1, 0, 0, 0, 0));
+		EXPECT_EQ(Inst->Channels(0).AnimSetIndex, 1);
+		ASSERT_NE(Inst->GetAnimIndexed(0), nullptr);
+		EXPECT_EQ(Inst->GetAnimIndexed(0)->SeqName, FName(TEXT("Crouch")));
+		EXPECT_EQ(Inst->GetAnimIndexed(1), nullptr);
+		FMeshAnimSeq* Record = Inst->GetChannelSequenceRecord(0);
+		ASSERT_NE(Record, nullptr);
+		EXPECT_TRUE(Inst->IsSequenceInGroup(Record, FName(TEXT("Low"))));
+		EXPECT_FALSE(Inst->IsSequenceInGroup(Record, FName(TEXT("High"))));
+		EXPECT_FALSE(Inst->IsSequenceInGroup(nullptr, FName(TEXT("Low"))));
+		EXPECT_EQ(Inst->GetChannelSequenceRecord(3), nullptr);
+	}
+
 	TEST(MeshInstanceTest, APlainInstanceAnswersNothing)
 	{
 		UMeshInstance* Plain = animtest::New<UMeshInstance>();
@@ -443,5 +472,7 @@ namespace
 		EXPECT_EQ(Plain->GetChannelFrame(0), 0.f);
 		EXPECT_EQ(Plain->GetSequenceRate(nullptr), 15.f);
 		EXPECT_EQ(Plain->GetActor(), nullptr);
+		EXPECT_EQ(Plain->GetAnimCount(), 0);
+		EXPECT_EQ(Plain->GetAnimIndexed(0), nullptr);
 	}
 }
