@@ -52,24 +52,6 @@ namespace
 	};
 	IMPLEMENT_CLASS(UAnimReplaceNotify)
 
-	// Tells when it is destroyed.
-	class UProbedInstance : public USkeletalMeshInstance
-	{
-		DECLARE_CLASS(UProbedInstance, USkeletalMeshInstance, 0, EngineTest)
-	public:
-		static INT& Destroyed()
-		{
-			static INT Count = 0;
-			return Count;
-		}
-		void Destroy() override
-		{
-			++Destroyed();
-			USkeletalMeshInstance::Destroy();
-		}
-	};
-	IMPLEMENT_CLASS(UProbedInstance)
-
 	struct FEndLog : FAnimEventSink
 	{
 		std::vector<INT> Ended;
@@ -90,6 +72,8 @@ namespace
 
 		void SetUp() override
 		{
+			// Names are made only once the name table is up.
+			enginetest::StartObjectSystem();
 			Walk = FName(TEXT("Walk"));
 			Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
 			Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
@@ -414,7 +398,7 @@ namespace
 
 	TEST_F(AnimChannelTest, AnInstanceReplacedDuringItsAdvanceIsDeletedWhenTheAdvanceEnds)
 	{
-		UProbedInstance* Probed = animtest::New<UProbedInstance>();
+		USkeletalMeshInstance* Probed = animtest::New<USkeletalMeshInstance>();
 		Probed->SetMesh(Mesh);
 		Probed->SetActor(Set);
 		UAnimReplaceNotify* N = animtest::New<UAnimReplaceNotify>();
@@ -423,12 +407,15 @@ namespace
 		E.NotifyTime = 0.3f;
 		E.NotifyObject = N;
 		ASSERT_TRUE(Probed->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		Probed->AnimOwner = &Owner;
 		Probed->UpdateAnimation(0.1f);
 		EXPECT_EQ(Probed->GetStatus(), 0);
-		const INT Before = UProbedInstance::Destroyed();
+		const INT Slot = Probed->GetIndex();
+		ASSERT_EQ(UObject::GetIndexedObject(Slot), Probed);
 		Probed->UpdateAnimation(0.5f);
 		EXPECT_EQ(N->SeenStatus, 1);
-		EXPECT_EQ(UProbedInstance::Destroyed(), Before + 1);
+		// Gone from the object table once the advance has returned.
+		EXPECT_EQ(UObject::GetIndexedObject(Slot), nullptr);
 	}
 
 	TEST_F(AnimChannelTest, LinkedSetsAreCountedIndexedAndSearchedInOrder)
@@ -462,6 +449,7 @@ namespace
 
 	TEST(MeshInstanceTest, APlainInstanceAnswersNothing)
 	{
+		enginetest::StartObjectSystem();
 		UMeshInstance* Plain = animtest::New<UMeshInstance>();
 		const FName Walk(TEXT("Walk"));
 		EXPECT_EQ(Plain->UpdateAnimation(0.1f), 0);
