@@ -92,18 +92,27 @@ void AreaInstance::GetBounds(Rect& out)
 
 void AreaInstance::SetPlaying(bool playing)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		link_.GetTimeMode().SetPlaying(*area, playing);
 }
 
 void AreaInstance::Tick(uint32_t time, uint32_t step)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		link_.GetTimeMode().Tick(*area, time, step);
 }
 
 void AreaInstance::SetTime(uint32_t time)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		link_.GetTimeMode().SetTime(*area, time);
 }
@@ -150,6 +159,9 @@ void AutonomousAreaInstance::Accept(Visitor& visitor) { visitor.VisitAutonomousA
 
 void AutonomousAreaInstance::Draw()
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		area->SetTime(ownTime, false);
 	AreaInstance::Draw();
@@ -157,6 +169,9 @@ void AutonomousAreaInstance::Draw()
 
 void AutonomousAreaInstance::GetBounds(Rect& out)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		area->SetTime(ownTime, false);
 	AreaInstance::GetBounds(out);
@@ -164,6 +179,9 @@ void AutonomousAreaInstance::GetBounds(Rect& out)
 
 void AutonomousAreaInstance::Tick(uint32_t time, uint32_t step)
 {
+	NestingGuard guard;
+	if (!guard.Entered())
+		return;
 	if (Area* area = GetArea())
 		GetAreaLink().GetTimeMode().Advance(ownTime, ownPlaying, *area, time, step);
 }

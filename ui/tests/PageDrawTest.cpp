@@ -132,5 +132,43 @@ TEST_F(PageDrawTest, PanelsThatShowEachOtherStopAtTheStackDepth)
 	SUCCEED() << "both returned";
 }
 
+// Ticking, timing and playing walk the same links as drawing, so areas that
+// show each other must stop there too, for plain and self-timed instances in
+// every time mode.
+TEST_F(PageDrawTest, PanelsThatShowEachOtherStopWhenTickedTimedAndPlayed)
+{
+	const auto link = [&](Area& from, InstanceType type, int mode, const char* name, Area& to) {
+		AreaLink& areaLink = static_cast<AreaInstance*>(AddChild(from, type, name)->GetInstance())->GetAreaLink();
+		areaLink.SetTarget(&package, &to);
+		ASSERT_TRUE(areaLink.SetTimeMode(mode));
+	};
+	for (const InstanceType type : {TypeAreaInstance, TypeAutonomousArea}) {
+		for (int mode = 0; mode < 3; ++mode) {
+			SCOPED_TRACE(testing::Message() << "type " << type << ", time mode " << mode);
+			auto* a = new Area;
+			auto* b = new Area;
+			auto* self = new Area;
+			package.AddDefinition(a);
+			package.AddDefinition(b);
+			package.AddDefinition(self);
+			link(*a, type, mode, "ToB", *b);
+			link(*b, type, mode, "ToA", *a);
+			link(*self, type, mode, "ToSelf", *self);
+			for (Area* area : {a, self}) {
+				area->SetPlaying(true);
+				area->Tick(16);
+				area->SetTime(500, true);
+				area->Tick(16);
+				area->SetPlaying(false);
+				GetDrawContext()->ResetFrame();
+				area->Draw();
+				Rect bounds;
+				area->GetChildren()[0]->GetInstance()->GetBounds(bounds);
+				EXPECT_EQ(GetDrawContext()->GetPositionDepth(), 0);
+			}
+		}
+	}
+}
+
 } // namespace
 } // namespace tarsk::test
