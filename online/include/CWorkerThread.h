@@ -51,6 +51,11 @@ public:
 	// stopped, so nobody waits for it forever.
 	bool TryStop();
 
+	// Asks the body to stop and waits for its thread to end. A class that
+	// overrides Run or Step calls this from its own destructor: by the time
+	// the base destructor runs, the running body would already see the base.
+	void StopAndJoin();
+
 private:
 	void Entry();
 

@@ -46,7 +46,7 @@ COnlineServiceManager::~COnlineServiceManager()
 	// wait is accepted here and nowhere else).
 	if (RouterThread)
 	{
-		RouterThread->RequestStop();
+		RouterThread->StopAndJoin();
 		delete RouterThread;
 		RouterThread = nullptr;
 	}

@@ -2,7 +2,7 @@
 
 #include "online/COnlineServiceManager.h"
 
-CRouterPumpThread::~CRouterPumpThread() = default;
+CRouterPumpThread::~CRouterPumpThread() { StopAndJoin(); }
 
 void CRouterPumpThread::Step()
 {

@@ -7,9 +7,14 @@ CWorkerThread::~CWorkerThread()
 	// The owners delete a worker only after its body returned; a worker torn
 	// down with its body still running is stopped here rather than left to
 	// terminate the process.
+	StopAndJoin();
+}
+
+void CWorkerThread::StopAndJoin()
+{
 	if (Thread.joinable())
 	{
-		RequestStop();
+		StopEvent.Signal();
 		Thread.join();
 	}
 }

@@ -3,6 +3,7 @@
 // slot table per section and one vertex per wedge of each section.
 #include "engine/Mesh/SkeletalMesh.h"
 
+#include "core/Base/SafeArith.h"
 #include "core/Math/Coords.h"
 
 #include <algorithm>
@@ -12,14 +13,16 @@ namespace
 {
 	DWORD PackUnit(const FVector& V, FLOAT Sign)
 	{
-		auto Byte = [Sign](FLOAT C) { return static_cast<DWORD>(static_cast<INT>(Sign * C * 127.5f + 128.f)) & 0xFFu; };
+		// Normals built from a damaged file's faces can be huge or NaN; the
+		// conversion saturates so they pack to some byte instead of undefined.
+		auto Byte = [Sign](FLOAT C) { return static_cast<DWORD>(appTruncToInt(Sign * C * 127.5f + 128.f)) & 0xFFu; };
 		return (Byte(V.X) << 16) | (Byte(V.Y) << 8) | Byte(V.Z);
 	}
 
 	SWORD PackCoordinate(FLOAT C)
 	{
-		const FLOAT Scaled = std::trunc(C * 2048.f);
-		return static_cast<SWORD>(Scaled < -32768.f ? -32768.f : Scaled > 32767.f ? 32767.f : Scaled);
+		const INT Scaled = appTruncToInt(C * 2048.f);
+		return static_cast<SWORD>(Scaled < -32768 ? -32768 : Scaled > 32767 ? 32767 : Scaled);
 	}
 
 	FVector Apply(const FCoords& C, const FVector& V)
