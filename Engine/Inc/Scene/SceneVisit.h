@@ -115,7 +115,7 @@ struct FSceneVisit
 	// The view frustum's volume goes into the node's zone (into zone 0 with a
 	// full view) and the node's zone is the first one visited.
 	void StartView(UBOOL FullView = 0);
-	// The zone flood from the node's zone (Part of the gather).
+	// The zone flood from the node's zone (one step of the gather).
 	void GatherZoneActors();
 	// Places the gathered actors into the leaves they occupy.
 	void PlaceActors();
