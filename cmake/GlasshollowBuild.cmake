@@ -194,11 +194,10 @@ function(gh_add_tests lib)
     <filesystem> <cmath>)
   # LEAK_CHECKED: a library that holds nothing alive at exit runs its tests
   # with leak detection on, whatever the run's default.
-  set(env)
+  set(env "")
   if(ARG_LEAK_CHECKED)
-    set(env ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+    set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${lib} ${env})
 
   # Test suite -> layer, from the folder each suite's source sits in.
   set(map "")
@@ -216,9 +215,11 @@ function(gh_add_tests lib)
       endif()
     endforeach()
   endforeach()
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_layers.cmake")
-  file(WRITE "${labels_file}" "${map}set(_gh_discovered \"${CMAKE_CURRENT_BINARY_DIR}/${exe}[1]_tests.cmake\")\ninclude(\"${GH_CMAKE_DIR}/TestLayerLabels.cmake\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  # The suites are listed when CTest starts, from the executable then built.
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+  file(GENERATE OUTPUT "${suites_file}" CONTENT
+    "set(_gh_exe \"$<TARGET_FILE:${exe}>\")\nset(_gh_dir \"${CMAKE_CURRENT_BINARY_DIR}\")\nset(_gh_lib ${lib})\nset(_gh_env \"${env}\")\n${map}include(\"${GH_CMAKE_DIR}/TestSuites.cmake\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${suites_file}")
 endfunction()
 
 # gh_add_bench(<library>): benchmarks from <folder>/bench/*.cpp, built, not run by CI.
