@@ -21,6 +21,7 @@ class APhysicsVolume;
 class UMeshInstance;
 class UMesh;
 class UStaticMesh;
+class UStaticMeshInstance;
 class UModel;
 class UMaterial;
 class UPrimitive;
@@ -369,13 +370,43 @@ class AActor : public UObject
 	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }
 	virtual void PostLoadGame() {}
 
+	// --- Drawing queries (static mesh actors answer some with their own fields) ---
+	// Called first and last by every static mesh draw of the actor.
+	virtual void PreRender() {}
+	virtual void PostRender() {}
+	virtual FLOAT GetBrightnessScale() { return 1.f; }
+	virtual FLOAT GetAmbientScale() { return 1.f; }
+	virtual UBOOL GetRenderFlag() { return 0; }
+	virtual UBOOL HasLightingOverride() { return 0; }
+	virtual UObject* GetLightingOverride() { return nullptr; }
+	virtual UBOOL IsPlainRender() { return HasFlag1(AF1_QueryMark); }
+	virtual UBOOL GetMode42Flag() { return 0; }
+	virtual BYTE GetMode42Byte() { return 0; }
+	virtual UBOOL HasExtraObjectA() { return 0; }
+	virtual UBOOL HasExtraObjectB() { return 0; }
+	// The per-placement data of the actor's static mesh (its vertex colours).
+	virtual UStaticMeshInstance* GetStaticMeshInstance() { return nullptr; }
+
 	// --- Native-only state ------------------------------------------------------------
 	// Light received at the last point a lighting estimate was asked for;
 	// a value of -1 means nothing is cached.
 	FVector LightCachePoint = FVector(0, 0, 0);
 	FLOAT LightCacheValue = -1.f;
-	// Heat this actor adds in thermal views.
+	// Heat this actor adds in thermal views, and its heat in the thermal and remote-view passes.
 	FLOAT ThermalHeat = 0.f;
+	FLOAT HeatIntensity = 0.f;
+	// Drawing: the glow added to the zones' ambient (of 255), the zone whose
+	// visibility row limits the zones the ambient is taken from (0: none),
+	// the distance beyond which the actor fades out (0: never) and its factor,
+	// a second static mesh drawn plain over the first, the byte each section
+	// draw carries, and the actor's entry of the engine's highlight table.
+	BYTE AmbientGlow = 0;
+	BYTE VisibilityRow = 0;
+	FLOAT FadeDistance = 0.f;
+	FLOAT FadeFactor = 0.f;
+	UStaticMesh* OverlayStaticMesh = nullptr;
+	BYTE RenderGroup = 0;
+	INT HighlightHandle = 0;
 	// The argument of the latent action state code waits in: the seconds left
 	// of a Sleep, the channel (as a float) of a FinishAnim.
 	FLOAT LatentFloat = 0.f;

@@ -43,6 +43,8 @@ enum EActorFlags2 : DWORD
 	AF2_TouchesBaseChain = 0x00040000,
 	AF2_SelectiveTracer = 0x00080000,
 	AF2_IsInfoPoint = 0x00100000,
+	// Static meshes of the actor draw in the plain mode (nothing drawn).
+	AF2_AlwaysPlainRender = 0x00020000,
 	AF2_TickMark = 0x00400000,
 	// The rotation physics leaves the actor alone (also marks a running mover key move).
 	AF2_NoPhysicsRotation = 0x01000000,
@@ -59,6 +61,9 @@ enum EActorFlags3 : DWORD
 	// The two bits the scene renderer reads; loading sets both in place of AF1_LegacyFlag.
 	AF3_RenderBitA = 0x00001000,
 	AF3_RenderBitB = 0x00002000,
+	// The same two bits as the static mesh draw reads them.
+	AF3_NoShadowCast = 0x00001000,
+	AF3_NoShadowReceive = 0x00002000,
 	// The actor collides with the world when moved or placed; in zone 0 it has fallen out of it.
 	AF3_CollideWorld = 0x00200000,
 	AF3_CollideActors = 0x02000000,
@@ -77,4 +82,10 @@ enum EActorFlags4 : DWORD
 	AF4_Bounce = 0x00000100,
 	AF4_RainAffected = 0x00020000,
 	AF4_TraceGroup4 = 0x00100000,
+	// Thermal heat is not negated.
+	AF4_ThermalWarm = 0x00000040,
+	// Sections draw with fill mode 2.
+	AF4_AltFillMode = 0x00040000,
+	// The same bit as the static mesh draw reads it: drawn in depth pass 1.
+	AF4_DrawInShadowPass = 0x00100000,
 };

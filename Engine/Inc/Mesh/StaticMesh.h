@@ -101,6 +101,8 @@ struct FStaticMeshEdge
 };
 
 class FRenderInterface;
+struct FDynamicActor;
+struct FActorDrawArgs;
 
 class UStaticMesh : public UPrimitive
 {
@@ -160,6 +162,9 @@ class UStaticMesh : public UPrimitive
 	// it. A null block, or one whose counts do not fit, clears both.
 	void SetStreamedData(void* Block, INT BlockBytes);
 	void MarkResident() { Resident = 1; }
+	// Draws the mesh for the record's actor in one pass of the scene: plain
+	// forces the plain mode (nothing drawn), skip draws nothing at all.
+	void Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOOL ForcePlain, UBOOL Skip);
 	// The device drops its copies of the vertex and colour streams.
 	void ReleaseStreamedData(FRenderInterface* RI);
 

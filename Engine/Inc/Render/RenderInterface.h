@@ -39,6 +39,21 @@ enum EPrimitiveKind
 	PT_LineList = 4,
 };
 
+// The per-actor fade a drawn actor leaves in the interface for the time of its drawing.
+struct FActorFade
+{
+	INT FadeParamA = 0;
+	INT FadeParamB = 0;
+	FLOAT FadeValue = 0.f;
+	FLOAT FadeScaled = 0.f;
+	FLOAT FadeLimit = 0.f;
+	bool operator==(const FActorFade& O) const
+	{
+		return FadeParamA == O.FadeParamA && FadeParamB == O.FadeParamB && FadeValue == O.FadeValue && FadeScaled == O.FadeScaled
+			&& FadeLimit == O.FadeLimit;
+	}
+};
+
 class FRenderInterface
 {
 public:
@@ -66,6 +81,10 @@ public:
 	INT VisionChannelA = 0;
 	INT VisionChannelB = 0;
 	FLOAT VisionBlend = 0.0f;
+	// The blend pass the scene draws: 1 opaque, 2 translucent.
+	INT DrawPass = 1;
+	FActorFade SavedActorFade;
+	FActorFade ActorFade;
 
 	FRenderInterface() = default;
 	FRenderInterface(const FRenderInterface& Other) = default;

@@ -1,0 +1,26 @@
+#include "engine/Mesh/StaticMeshInstance.h"
+
+#include "engine/Render/RenderGlobals.h"
+#include "core/Base/Archive.h"
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(UStaticMeshInstance)
+
+namespace
+{
+	const UBOOL InstalledInstance = appInstallStaticClassAccessor(TEXT("UStaticMeshInstance"), &UStaticMeshInstance::StaticClass);
+}
+
+void UStaticMeshInstance::Serialize(FArchive& Ar)
+{
+	UObject::Serialize(Ar);
+	ColorStream.Serialize(Ar, 0);
+	if (Ar.Ver() >= VER_SavedColorCount)
+	{
+		Ar << ColorStream.SavedColorCount;
+		// A count is only ever a count: a stored negative one stands for none.
+		if (Ar.IsLoading() && ColorStream.SavedColorCount < 0) ColorStream.SavedColorCount = 0;
+	}
+	if (Ar.IsLoading() && Ar.Ver() < VER_KeptColors) ColorStream.Colors.Empty();
+	if (GIsSaveGame) Ar << SaveGameWord;
+}

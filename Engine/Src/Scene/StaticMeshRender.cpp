@@ -1,0 +1,294 @@
+// The static mesh's draw for one actor in one scene pass: streams, section
+// set (plain or batched), then the lit, thermal or remote-view way by the
+// viewing player's render mode.
+#include "engine/Mesh/StaticMesh.h"
+
+#include "engine/Mesh/StaticMeshInstance.h"
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Render/Texture.h"
+#include "engine/World/Model.h"
+
+#include "core/Base/CoreGlobals.h"
+
+#include <cmath>
+
+namespace
+{
+	enum
+	{
+		// The section flag of sections never batched and drawn with fill mode 0.
+		SECTION_Unbatched = 0x100,
+		// Pass kinds the draw tells apart.
+		PASS_DepthPrePass = 1,
+		PASS_Thermal = 5,
+		PASS_Glow = 11,
+		// Render modes.
+		MODE_Plain = 1,
+		MODE_Thermal = 10,
+		MODE_RemoteView = 42,
+		// The callback kinds: one stream, or colours as a second.
+		CALLBACK_Plain = 1,
+		CALLBACK_Colored = 3,
+	};
+
+	UBOOL IsLitMode(INT Mode)
+	{
+		return Mode == 5 || Mode == 9 || Mode == 37 || Mode == 38;
+	}
+
+	UBOOL InDepthPass(const FRenderInterface* RI)
+	{
+		return RI->RenderMode != 0;
+	}
+
+	// A section's material against the interface's pass.
+	UBOOL PassesFilter(UMaterial* M, FRenderInterface* RI)
+	{
+		const UBOOL DepthOk = M->RenderFlag7() || !InDepthPass(RI);
+		if (RI->PassMode != PASS_Glow)
+		{
+			if ((M->RenderFlag4() == (RI->DrawPass == 2) || M->RenderFlag5() == (RI->DrawPass == 1)) && DepthOk) return 1;
+		}
+		return M->RenderFlag6() && DepthOk;
+	}
+
+	// The refusal asks the material with a render interface present.
+	UBOOL PassesBatchTest(const FStaticMeshSection& Section, UMaterial* M)
+	{
+		return M && M->IsRenderable() && !(Section.SectionFlags & SECTION_Unbatched) && M->RenderFlag7() && M->RenderFlag3()
+			&& !M->QueryTargetFlag(1);
+	}
+
+	APlayerController* ViewingPlayer(const FLevelSceneNode* Node)
+	{
+		if (!Node || !Node->Viewport || !Node->Viewport->Viewport) return nullptr;
+		return Cast<APlayerController>(Node->Viewport->Viewport->Actor);
+	}
+
+	AZoneInfo* ActorZone(AActor* Actor)
+	{
+		UModel* Model = Actor->Level ? Actor->Level->Model : nullptr;
+		const INT Zone = Actor->Region.ZoneNumber;
+		if (Model && Zone >= 0 && Zone < Model->Zones.Num())
+			if (AZoneInfo* Info = Cast<AZoneInfo>(Model->Zones(Zone).ZoneActor)) return Info;
+		return Cast<AZoneInfo>(Actor->Region.Zone);
+	}
+}
+
+// The lights and shading facts a section's material draws with.
+struct FStaticMeshLightInfo : FPrimitiveLightInfo
+{
+	UBOOL ShadowDepthMark = 0;
+	UBOOL BeyondFog = 0;
+	UBOOL ReceiveShadows = 0;
+	UBOOL CastShadows = 0;
+	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+	UObject* LightingOverride = nullptr;
+	FLOAT BrightnessScale = 1.f;
+	FLOAT AmbientScale = 1.f;
+};
+
+// One section's draw: the material sets its passes up, then this draws the section's index range.
+struct FStaticMeshSectionCallback : FMaterialPassCallback
+{
+	INT StreamCount;
+	const FStaticMeshLightInfo* LightInfo;
+	const FStaticMeshSection* Section;
+	UBOOL UsesInstanceColors;
+	INT FillMode = 1;
+	BYTE RenderGroup = 0;
+
+	FStaticMeshSectionCallback(INT InStreams, const FStaticMeshLightInfo* InLights, const FStaticMeshSection* InSection, UBOOL InInstanceColors)
+		: FMaterialPassCallback(InStreams > 1 ? CALLBACK_Colored : CALLBACK_Plain), StreamCount(InStreams), LightInfo(InLights),
+		  Section(InSection), UsesInstanceColors(InInstanceColors)
+	{
+		PassData = InLights;
+	}
+
+	void Draw(FRenderInterface* RI) override
+	{
+		RI->DrawIndexedPrimitive(Section->IsStrip ? PT_TriangleStrip : PT_TriangleList, Section->FirstIndex, Section->NumPrimitives,
+			Section->MinVertexIndex, Section->MaxVertexIndex);
+	}
+};
+
+void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOOL ForcePlain, UBOOL Skip)
+{
+	if (Skip || !Resident || !Record || !Record->Actor || !Args.RI) return;
+	AActor* Actor = Record->Actor;
+	FRenderInterface* RI = Args.RI;
+	Actor->PreRender();
+
+	const FVector Scale = Actor->DrawScale3D * Actor->DrawScale;
+	const UBOOL Mirrored = Scale.X * Scale.Y * Scale.Z < 0.f;
+	RI->SetTransform(TT_World, Record->LocalToWorld, std::fabs(Scale.X), Mirrored ? -1.f : 1.f);
+
+	FStaticMeshLightInfo LightInfo;
+	FDeviceVertexStream* Streams[2] = {&VertexStream, nullptr};
+	INT StreamCount = 1;
+	UBOOL InstanceColors = 0;
+	FRawIndexBuffer* Indices = &IndexBuffer;
+	TArray<FStaticMeshSection>* Sections = &Materials;
+	// A map is used only when it names every section and each of its entries is one.
+	const TArray<INT>* Map = nullptr;
+	if (BatchesBuilt && SectionBatchMap.Num() == Materials.Num())
+	{
+		Map = &SectionBatchMap;
+		for (INT i = 0; i < SectionBatchMap.Num(); ++i)
+			if (!Materials.IsValidIndex(SectionBatchMap(i))) Map = nullptr;
+	}
+	UBOOL Batched = 0;
+
+	if (!InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass)
+	{
+		if (HasVertexColors && ColorStream && ColorStream->GetSize() > 0)
+		{
+			Streams[StreamCount++] = ColorStream;
+		}
+		else if (UStaticMeshInstance* Instance = Actor->GetStaticMeshInstance())
+		{
+			const INT VertexCount = VertexStream.Vertices.Num() ? VertexStream.Vertices.Num() : VertexStream.StreamedCount;
+			if (Instance->ColorStream.ColorCount() == VertexCount && VertexCount > 0)
+			{
+				Streams[StreamCount++] = &Instance->ColorStream;
+				InstanceColors = 1;
+			}
+		}
+	}
+	else if (BatchesBuilt && BatchedSections.Num())
+	{
+		UBOOL AllPass = 1;
+		for (INT i = 0; i < Materials.Num() && AllPass; ++i)
+			if (Materials(i).Batchable && !PassesBatchTest(Materials(i), FDynamicActor::SectionMaterial(Actor, this, i))) AllPass = 0;
+		if (AllPass)
+		{
+			BatchedSections(0).Material = appMeshBatchMaterial();
+			Sections = &BatchedSections;
+			Indices = &BatchedIndexBuffer;
+			Map = nullptr;
+			Batched = 1;
+		}
+	}
+	RI->SetVertexStreams(Streams, StreamCount, Indices, 0);
+
+	APlayerController* Player = ViewingPlayer(Args.Node);
+	INT Mode = Player ? Player->RenderMode : 0;
+	if (ForcePlain || Actor->HasFlag2(AF2_AlwaysPlainRender)) Mode = MODE_Plain;
+	const INT FillMode = Actor->HasFlag4(AF4_AltFillMode) ? 2 : 1;
+
+	// The material of the section drawn at i, and the section itself.
+	auto SectionAt = [&](INT i, FStaticMeshSection*& Section) -> UMaterial*
+	{
+		const INT k = Map ? (*Map)(i) : i;
+		Section = &(*Sections)(k);
+		INT SkinIndex = k;
+		if (Batched) SkinIndex = BatchSourceSections.Num() == BatchedSections.Num() ? BatchSourceSections(k) : -1;
+		UMaterial* Skin = SkinIndex >= 0 ? Actor->GetSectionMaterial(SkinIndex) : nullptr;
+		return Skin ? Skin : Section->Material;
+	};
+	auto MakeCallback = [&](FStaticMeshSection* Section)
+	{
+		FStaticMeshSectionCallback Callback(StreamCount, &LightInfo, Section, InstanceColors);
+		Callback.FillMode = (Section->SectionFlags & SECTION_Unbatched) ? 0 : FillMode;
+		Callback.RenderGroup = Actor->RenderGroup;
+		return Callback;
+	};
+
+	if (IsLitMode(Mode))
+	{
+		if (!InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass)
+		{
+			LightInfo.ShadowDepthMark = (Record->ActorFlags & DAF_ShadowDepthDrawn) != 0;
+			if (Args.VertexLights)
+			{
+				FPrimitiveLightInfo Sets;
+				Sets.ListC = *Args.VertexLights;
+				LightInfo.Gather(Sets, Record->LocalToWorld);
+			}
+			UBOOL FogOn = 0;
+			FLOAT FogStart = 0.f, FogEnd = 0.f;
+			BYTE FogAmount = 0, FogExtra = 0;
+			FColor FogColor;
+			RI->GetFogState(FogOn, FogStart, FogEnd, FogAmount, FogColor, FogExtra);
+			if (FogOn && FogAmount == 255)
+			{
+				FVector ViewLocation = Args.Node ? Args.Node->ViewOrigin : FVector(0.f, 0.f, 0.f);
+				if (Player && !GIsEditor && !Player->Base && Player->ViewTarget && Player->ViewTarget->IsPawnActor() && !(Player->ViewFlags & 0x2))
+					ViewLocation = Player->ViewTarget->Location;
+				const FLOAT Beyond = (ViewLocation - Record->BoundingSphere.Center).Size() - Record->BoundingSphere.W;
+				LightInfo.BeyondFog = Beyond > 0.f && FogEnd * FogEnd < Beyond * Beyond;
+			}
+			LightInfo.ReceiveShadows = !Actor->HasFlag3(AF3_NoShadowReceive);
+			LightInfo.CastShadows = !Actor->HasFlag3(AF3_NoShadowCast);
+			if (!(Record->ActorFlags & DAF_Queued))
+				if (const AZoneInfo* Zone = ActorZone(Actor))
+					LightInfo.Ambient = appHSVToPlane(Zone->AmbientHue, Zone->AmbientSaturation, Zone->AmbientBrightness);
+			if (Actor->HasLightingOverride()) LightInfo.LightingOverride = Actor->GetLightingOverride();
+			LightInfo.BrightnessScale = Actor->GetBrightnessScale();
+			LightInfo.AmbientScale = Actor->GetAmbientScale();
+		}
+		if (RI->RenderMode == 2) Record->ActorFlags |= DAF_ShadowDepthDrawn;
+		Record->ActorFlags |= DAF_SkipDepthPrePass;
+
+		for (INT i = 0; i < Sections->Num(); ++i)
+		{
+			FStaticMeshSection* Section = nullptr;
+			UMaterial* Material = SectionAt(i, Section);
+			FStaticMeshSectionCallback Callback = MakeCallback(Section);
+			if (!Material || !Material->IsRenderable())
+			{
+				RI->RenderBasicMaterialPass(&Callback, Material);
+				continue;
+			}
+			if ((InDepthPass(RI) && Material->RenderFlag7()) || (RI->PassMode == PASS_DepthPrePass && Material->RenderFlag3()))
+			{
+				UGHX_depth_material* Depth = appMeshDepthMaterial();
+				Depth->OriginalMaterial = Material;
+				Material = Depth;
+			}
+			if (!PassesFilter(Material, RI)) continue;
+			if (RI->RenderMode == 1 && !Actor->HasFlag4(AF4_DrawInShadowPass)) continue;
+			Material->SetOnRenderInterface(RI, &Callback);
+		}
+	}
+	else if (Mode == MODE_Thermal)
+	{
+		UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
+		const FLOAT H = Actor->ThermalHeat;
+		Thermal->Heat = Actor->HasFlag4(AF4_ThermalWarm) ? H : -H;
+		Thermal->RangeLow = Thermal->RangeHigh = 0;
+		if (RI->PassMode == PASS_Thermal) Thermal->HeatIntensity = Actor->HeatIntensity;
+		for (INT i = 0; i < Sections->Num(); ++i)
+		{
+			FStaticMeshSection* Section = nullptr;
+			UMaterial* Material = SectionAt(i, Section);
+			FStaticMeshSectionCallback Callback = MakeCallback(Section);
+			Thermal->ColorSource = Material;
+			Thermal->SetOnRenderInterface(RI, &Callback);
+		}
+	}
+	else if (Mode == MODE_RemoteView)
+	{
+		for (INT i = 0; i < Sections->Num(); ++i)
+		{
+			FStaticMeshSection* Section = nullptr;
+			UMaterial* Material = SectionAt(i, Section);
+			if (!Material || !Material->IsRenderable()) continue;
+			FStaticMeshSectionCallback Callback = MakeCallback(Section);
+			RI->DrawOverrideMaterial(&Callback, Cast<UTexture>(Material), Actor->LevelInfo, Actor->HeatIntensity, Actor->GetMode42Flag() ? 1 : 0,
+				Actor->GetMode42Byte() / 255.f);
+		}
+	}
+
+	Actor->PostRender();
+}

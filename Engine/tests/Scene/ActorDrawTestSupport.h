@@ -1,0 +1,196 @@
+// Shared pieces of the actor drawing tests: a material whose pass answers a
+// test sets, a recording interface that also keeps what the draws saw of the
+// per-actor fade and the remote-view draws, a box mesh of one section per
+// material, and a small scene (level, model with zones, player, viewport, node).
+#pragma once
+
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/MaterialClasses.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Texture.h"
+#include "engine/World/Model.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+
+#include "../World/WorldTestSupport.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace drawtest
+{
+	// A material whose answers the test sets; it draws as the static mesh pass.
+	class UDrawTestMaterial : public URenderedMaterial
+	{
+		DECLARE_CLASS(UDrawTestMaterial, URenderedMaterial, CLASS_Transient, EngineTest)
+	public:
+		UBOOL Renderable = 1, Pass1 = 1, Translucent = 0, Opaque = 1, Glow = 0, DepthCapable = 1, Refuses = 0;
+		UBitmapMaterial* Simple = nullptr;
+
+		UBOOL IsRenderable() override { return Renderable; }
+		UBOOL RenderFlag3() override { return Pass1; }
+		UBOOL RenderFlag4() override { return Translucent; }
+		UBOOL RenderFlag5() override { return Opaque; }
+		UBOOL RenderFlag6() override { return Glow; }
+		UBOOL RenderFlag7() override { return DepthCapable; }
+		UBOOL QueryTargetFlag(INT Value) override { (void)Value; return Refuses; }
+		UBitmapMaterial* GetSimpleBitmap(FSimpleBitmapFlags& Flags) override { (void)Flags; return Simple; }
+		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override { RI->RenderSTMBasicMaterial(this, Callback); }
+	};
+
+	struct FOverrideDraw
+	{
+		const void* Texture;
+		UObject* Holder;
+		FLOAT Value;
+		UBOOL Blend;
+		FLOAT Ratio;
+	};
+
+	class FDrawRecorder : public FRecordingRenderInterface
+	{
+	public:
+		// The fade in force at each world transform (one per mesh draw).
+		std::vector<FActorFade> FadesAtDraw;
+		std::vector<FOverrideDraw> Overrides;
+
+		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
+		{
+			if (Kind == TT_World) FadesAtDraw.push_back(ActorFade);
+			FRecordingRenderInterface::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		void DrawOverrideMaterial(FMaterialPassCallback* Callback, UTexture* Texture, UObject* Holder, FLOAT Value, UBOOL Blend, FLOAT Ratio) override
+		{
+			Overrides.push_back({Texture, Holder, Value, Blend, Ratio});
+			Callback->Draw(this);
+		}
+		size_t Count(FRenderCall::EKind Kind) const { return CallsOf(Kind).size(); }
+		// The material passes of one kind, by material.
+		std::vector<const void*> PassMaterials(ERecordedPass Which) const
+		{
+			std::vector<const void*> Out;
+			for (const FRenderCall* C : CallsOf(FRenderCall::MaterialPass))
+				if (C->Args[0] == Which) Out.push_back(C->Object);
+			return Out;
+		}
+	};
+
+	template <class T> T* NewDrawObject()
+	{
+		return worldtest::NewObject<T>();
+	}
+
+	// An axis box of half size S with one section per material, each taking whole faces in turn.
+	inline UStaticMesh* BoxMesh(FLOAT S, std::initializer_list<UMaterial*> SectionMaterials)
+	{
+		UStaticMesh* Mesh = NewDrawObject<UStaticMesh>();
+		std::vector<UMaterial*> Materials(SectionMaterials);
+		TArray<FStaticMeshTriangle> Tris;
+		INT Face = 0;
+		for (INT Axis = 0; Axis < 3; ++Axis)
+			for (const FLOAT Side : {-1.f, 1.f})
+			{
+				const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
+				static const FLOAT Walk[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+				FVector C[4];
+				for (INT c = 0; c < 4; ++c)
+				{
+					FLOAT P[3];
+					P[Axis] = Side * S;
+					P[U] = Walk[c][0] * S;
+					P[V] = Walk[c][1] * S;
+					C[c] = FVector(P[0], P[1], P[2]);
+				}
+				UMaterial* M = Materials[Face++ % Materials.size()];
+				static const INT Split[2][3] = {{0, 1, 2}, {0, 2, 3}};
+				for (const auto& Tri : Split)
+				{
+					FStaticMeshTriangle& T = Tris(Tris.Add());
+					for (INT v = 0; v < 3; ++v) T.Vertices[v] = C[Tri[v]];
+					T.Material = M;
+				}
+			}
+		Mesh->Rebuild(Tris);
+		return Mesh;
+	}
+
+	// A level whose model has the given zones (0 the outside), one leaf per zone
+	// number listed in Leaves, a player in render mode 5 viewing through a node at the origin.
+	class FDrawScene
+	{
+	public:
+		ULevel* Level = nullptr;
+		ALevelInfo* Info = nullptr;
+		UModel* Model = nullptr;
+		UViewport* Viewport = nullptr;
+		APlayerController* Player = nullptr;
+		FSceneViewport SceneViewport;
+		FLevelSceneNode* Node = nullptr;
+		FDrawRecorder RI;
+
+		FDrawScene()
+		{
+			Level = NewDrawObject<ULevel>();
+			Info = NewDrawObject<ALevelInfo>();
+			Info->Level = Level;
+			Level->Actors.AddItem(Info);
+			Model = NewDrawObject<UModel>();
+			Level->Model = Model;
+			Player = NewDrawObject<APlayerController>();
+			Player->RenderMode = 5;
+			Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+			Viewport->Actor = Player;
+			SceneViewport.Viewport = Viewport;
+			SceneViewport.Level = Level;
+			SceneViewport.SizeX = SceneViewport.SizeY = 100;
+			Node = new FLevelSceneNode(&SceneViewport);
+			Node->Level = Level;
+			Node->Model = Model;
+		}
+		~FDrawScene() { delete Node; }
+
+		// A zone actor with this ambient, added as the model's next zone; its number.
+		INT AddZone(BYTE Hue, BYTE Saturation, BYTE Brightness)
+		{
+			if (Model->Zones.Num() == 0) Model->Zones.AddZeroed();
+			AZoneInfo* Zone = NewDrawObject<AZoneInfo>();
+			Zone->AmbientHue = Hue;
+			Zone->AmbientSaturation = Saturation;
+			Zone->AmbientBrightness = Brightness;
+			const INT Number = Model->Zones.AddZeroed();
+			Model->Zones(Number).ZoneActor = Zone;
+			return Number;
+		}
+		// A leaf of this zone; its index.
+		INT AddLeaf(INT Zone)
+		{
+			FBspLeaf Leaf;
+			Leaf.Zone = Zone;
+			return Model->Leaves.AddItem(Leaf);
+		}
+		AActor* AddActor(UStaticMesh* Mesh = nullptr)
+		{
+			AActor* A = NewDrawObject<AActor>();
+			A->Level = Level;
+			A->LevelInfo = Info;
+			A->StaticMesh = Mesh;
+			A->DrawType = Mesh ? ADT_StaticMesh : 0;
+			Level->Actors.AddItem(A);
+			return A;
+		}
+		// One draw of the actor's record with no lights.
+		void Draw(FDynamicActor& Record, INT Flag = 0, UBOOL Defer = 0)
+		{
+			Record.Render(Node, nullptr, FShadowLightLists(), nullptr, &RI, Flag, nullptr, 0, Defer);
+		}
+	};
+}
