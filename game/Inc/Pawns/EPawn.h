@@ -7,6 +7,8 @@
 #include "engine/Level/Pawn.h"
 
 class USound;
+class USkeletalMeshInstance;
+struct FMeshAnimSeq;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -182,6 +184,16 @@ class AEPawn : public APawn
 	FLOAT PawnMovingFraction = 0.f;
 	UMesh* RecyclingMesh = nullptr;
 	BYTE SavedPhysics = 0;
+	// The base set of the postures, the fidgets and the posture the last idle update saw.
+	FName IdleAnim, CrouchIdleAnim, WalkAnim, CrouchWalkAnim, RunAnim, CrouchRunAnim;
+	FName FidgetAnim, CrouchFidgetAnim;
+	BYTE bWasCrouched = 0;
+	// The mean light of the visibility samples, 0..255.
+	FLOAT CachedVisibility = 0.f;
+	// The last head turn asked for (pitch and yaw relative to the reference direction).
+	FRotator HeadLookTurn;
+	// The actor whose cylinder stands in for the pawn's when an NPC is close (a hiding place).
+	AActor* ProximityActor = nullptr;
 
 	// --- Actor overrides ----------------------------------------------------------------
 	void PostLoad() override;
@@ -197,7 +209,7 @@ class AEPawn : public APawn
 	virtual void SetPatternClass(UClass* Class) { (void)Class; }
 	virtual void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) { (void)Type; (void)Direction; (void)Flags; }
 	virtual FLOAT GetMoveSpeedForType(INT Type);
-	virtual INT CheckSight() { return 0; }
+	virtual INT CheckSight(const FVector& Point, INT KnownIndex) { (void)Point; (void)KnownIndex; return 0; }
 	virtual void LookAtPoint(const FVector& Point) { (void)Point; }
 	virtual UBOOL HasFlashLightOn() { return 0; }
 	virtual void ReleaseMesh();
@@ -225,6 +237,59 @@ class AEPawn : public APawn
 	void TickEyes(FLOAT Now);
 	// Gives up the mesh while culled when every recycling condition holds.
 	void ReleaseWhenAllowed();
+
+	// --- Animation channels and locomotion ---------------------------------------------
+	USkeletalMeshInstance* GetSkelInstance() const;
+	// Picks and plays the base animations from speed and posture (the NPC form for AI pawns).
+	void UpdateLocomotion(INT bNpcFlag);
+	void PlayerLocomotion();
+	void NpcLocomotion(INT bNpcFlag);
+	void UpdateIdle(FLOAT TurnSpeed, FLOAT Tween, UBOOL bPostureChange);
+	void PlayBaseSet(FLOAT StartFrame, FLOAT Tween, UBOOL bClearIdleBlend);
+	UBOOL CanFidget();
+	void StartFidget();
+	void StopFidget(FLOAT FadeTime);
+	void PlayWaitAnim(UBOOL bFlag);
+	void PlayFullBodyClearing(FName Anim, FLOAT Rate, FLOAT Tween);
+	void PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeepRecovery, UBOOL bHardCut);
+	void StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT Rate, FLOAT StartPhase, UBOOL bEndOnTarget);
+	void StepOverlayFade();
+	// An NPC's animation in its own variant, or its idle when the mesh lacks that variant.
+	FName AnimVariantOf(FName Anim);
+	static INT VariantGroupOf(FMeshAnimSeq* Seq);
+	// length(A) / length(B), 1 when either is missing.
+	FLOAT AnimLengthRatio(FName A, FName B) const;
+	UBOOL eventIsJumpingForward();
+	UBOOL eventIsWaiting();
+
+	// --- Procedural bones ----------------------------------------------------------------
+	// A fading rotation of one bone (rates per second in and out, starting weight); false
+	// when the mesh lacks the bone or the controller table is full.
+	UBOOL SetBoneRotation(FName Bone, const FRotator& Turn, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha);
+	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
+	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
+
+	// --- Visibility and sight ---------------------------------------------------------------
+	// The world location of a bone, the zero vector when the mesh lacks it.
+	FVector GetBoneLocation(FName Bone) const;
+	// Whether the pawn may take its eyes from the view bone this frame.
+	UBOOL MayUseViewBone();
+	// Whether the light is measured at the left foot rather than the pelvis (NPCs that ask for it).
+	virtual UBOOL MeasuresFeetLight() { return 0; }
+	virtual void GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* OutFrame);
+	FLOAT GetLightAtPoint(const FVector& Point);
+	void SetLightSamples(const TArray<INT>& Values, INT Key);
+	FLOAT GetVisibility() override { return CachedVisibility; }
+	// The light on the body now (measured) or as sampled over the last frames.
+	FLOAT GetVisibility(INT bMeasureNow);
+	void SampleVisibilityLight();
+	virtual void GetVisibilityTestPoints(TArray<FVector>& Out);
+	void CollectTestPoints(TArray<FVector>& Out) { GetVisibilityTestPoints(Out); }
+	void GetBodyGrabPoints(TArray<FVector>& Out);
+	virtual INT IsPointInViewCone(const FVector& Point);
+	INT HasLineOfSight(const FVector& Point, AActor* Accept);
+	// 0 seen, 1 not seen, 2 not seen at this point with more points left.
+	INT CheckSeenBy(AEPawn* Viewer, INT PointIndex, UBOOL bUseLight);
 };
 
 // The system ini's "UseSkelMeshRecycling" of section "Init", read at every map load.

@@ -1,0 +1,71 @@
+// AEAIPawn: the body of every non-player character. It keeps the character
+// pawn's machinery and adds the NPC side: its eyes cached per frame, its view
+// cone and sight test, the move speed of each locomotion type, the head look
+// toward a point and the hit reaction chosen by direction.
+#pragma once
+
+#include "game/Pawns/EPawn.h"
+
+#include "core/Math/Coords.h"
+
+class FNpcControllerLink;
+
+// Bits of AEAIPawn::AIPawnFlags.
+enum EAIPawnFlags : DWORD
+{
+	AIPF_NearTarget = 0x1,
+	AIPF_SkipCrowd = 0x2,
+	AIPF_NoCheck3 = 0x4,
+	AIPF_WeaponAttached = 0x8,
+	AIPF_EyeCacheValid = 0x10,
+};
+
+// Behaviour pattern flags the body reads.
+enum ENpcPatternFlags : DWORD
+{
+	NPF_Busy = 0x10,
+	NPF_Hurried = 0x400,
+};
+
+struct FEyeCache
+{
+	FVector Location;
+	FVector Direction;
+	FCoords Frame;
+};
+
+class AEAIPawn : public AEPawn
+{
+	DECLARE_CLASS(AEAIPawn, AEPawn, 0, Tessera)
+	void StaticConstructor();
+
+	DWORD AIPawnFlags = 0;
+	AController* AIController = nullptr;
+	FRotator HandAimRotation;
+	AEAIPawn* PairPartner = nullptr;
+	FLOAT PairTimer = 0.f;
+	AActor* HatActor = nullptr;
+	UObject* HatMesh = nullptr;
+	FName HatBone;
+	FEyeCache EyeCache;
+	FLOAT NPCSightHalfAngleV = 0.f, NPCSightHalfAngleH = 0.f, NPCSightRadius = 0.f;
+	FName HitReactionAnim;
+	FName HitReactionAnims[5];
+	FLOAT LookLimit = 0.f, WideLookYawLimit = 0.f;
+	// What the body asks of its controller; set with AIController when the controller takes the pawn.
+	FNpcControllerLink* ControllerLink = nullptr;
+
+	void SetAIController(AController* InController, FNpcControllerLink* InLink);
+	// The controller's per-frame update forgets the eyes of the last frame.
+	void ForgetEyes() { AIPawnFlags &= ~AIPF_EyeCacheValid; }
+
+	void GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* OutFrame) override;
+	INT IsPointInViewCone(const FVector& Point) override;
+	INT CheckSight(const FVector& Point, INT KnownIndex) override;
+	void GetVisibilityTestPoints(TArray<FVector>& Out) override;
+	FLOAT GetMoveSpeedForType(INT Type) override;
+	void LookAtPoint(const FVector& Point) override;
+	UBOOL HasFlashLightOn() override;
+	UBOOL MeasuresFeetLight() override;
+	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+};

@@ -1,0 +1,43 @@
+// What an NPC's body asks of the controller that drives it. The AI library's
+// controller implements it and hands it to its pawn when it takes the pawn;
+// each answer here is the neutral one a body without a mind gets.
+#pragma once
+
+#include "core/Math/Vector.h"
+
+class AActor;
+
+// AI event codes the NPC body sends through its controller.
+enum ENpcBodyEvent : BYTE
+{
+	NBE_ObjectReported = 104,
+	NBE_Bumped = 123,
+	NBE_EnemySightedFar = 146,
+};
+
+class FNpcControllerLink
+{
+public:
+	virtual ~FNpcControllerLink() = default;
+	// The awareness (0..255) of the known-actor record at Index; 0 for an index it lacks.
+	virtual BYTE GetAwareness(INT KnownIndex) { (void)KnownIndex; return 0; }
+	// The perception flag word's sight-all bit.
+	virtual UBOOL SeesAll() { return 0; }
+	// Either of the two near-sight bits.
+	virtual UBOOL HasNearSight() { return 0; }
+	// The direction the controller wants the head to take as its reference (zero: the pawn's facing)
+	// and the yaw offset of the head turn, in radians.
+	virtual FVector GetLookDirection() { return FVector(0, 0, 0); }
+	virtual FLOAT GetLookYawOffset() { return 0.f; }
+	virtual AActor* GetCurrentEnemy() { return nullptr; }
+	// Fills the controller's AI event record and sends it to the group.
+	virtual void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) { (void)Code; (void)Subject; (void)Where; }
+	virtual UBOOL WasPawnRenderedRecently() { return 1; }
+	// Bit 0x1 of the animation-set word.
+	virtual UBOOL HasFlashlightOut() { return 0; }
+	// The behaviour pattern's flags (0 without a pattern).
+	virtual DWORD GetPatternFlags() { return 0; }
+	// The NPC flag that makes the light be measured at the feet.
+	virtual UBOOL MeasuresFeetLight() { return 0; }
+	virtual UBOOL IsTransitioning() { return 0; }
+};

@@ -1,0 +1,210 @@
+#include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
+#include "game/Pawns/PawnVisibility.h"
+#include "../Rules/GameNativeMembers.h"
+
+#include "core/Base/SafeArith.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Level/Controller.h"
+#include "engine/Mesh/BoneFrames.h"
+
+#include <cmath>
+
+IMPLEMENT_CLASS(AEAIPawn)
+
+namespace
+{
+	const UBOOL GEAIPawnInstalled = appInstallStaticClassAccessor(TEXT("AEAIPawn"), &AEAIPawn::StaticClass);
+
+	constexpr FLOAT NearSightDistance = 200.f;
+	// An aware NPC beyond this share of its squared sight radius tells the group where its enemy is.
+	constexpr FLOAT OuterSightShare = 0.8f;
+	constexpr BYTE UnawareLimit = 121;
+	constexpr FLOAT WidePitchLimit = 80.f;
+
+	// A frame looking along Direction from Origin: the third axis is the view.
+	FCoords LookFrame(const FVector& Origin, const FVector& Direction)
+	{
+		FCoords F;
+		F.Origin = Origin;
+		F.ZAxis = Direction.SafeNormal();
+		F.XAxis = std::fabs(F.ZAxis.Z) > 0.99f ? FVector(0, 1, 0) : FVector(0, 0, 1);
+		F.YAxis = F.ZAxis ^ F.XAxis;
+		F.XAxis = F.YAxis ^ F.ZAxis;
+		return F;
+	}
+}
+
+void AEAIPawn::StaticConstructor()
+{
+	const FGameMember Members[] = {
+		{GAME_MEMBER(AIPawnFlags), GMK_Int}, {GAME_MEMBER(AIController), GMK_Object}, {GAME_MEMBER(HandAimRotation), GMK_Rotator},
+		{GAME_MEMBER(PairPartner), GMK_Object}, {GAME_MEMBER(PairTimer), GMK_Float}, {GAME_MEMBER(HatActor), GMK_Object},
+		{GAME_MEMBER(HatMesh), GMK_Object}, {GAME_MEMBER(HatBone), GMK_Name},
+		{GAME_MEMBER(NPCSightHalfAngleV), GMK_Float}, {GAME_MEMBER(NPCSightHalfAngleH), GMK_Float}, {GAME_MEMBER(NPCSightRadius), GMK_Float},
+		{GAME_MEMBER(HitReactionAnim), GMK_Name}, {GAME_MEMBER(HitReactionAnims), GMK_Name, 5},
+		{GAME_MEMBER(LookLimit), GMK_Float}, {GAME_MEMBER(WideLookYawLimit), GMK_Float},
+	};
+	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.
+	ActorFlags2 |= PawnAIActorBit;
+	ActorFlags2 &= ~static_cast<DWORD>(AF2_IsPlayerPawn);
+	NPCSightHalfAngleV = 35.f;
+	NPCSightHalfAngleH = 70.f;
+	NPCSightRadius = 2500.f;
+	LookLimit = 70.f;
+	WideLookYawLimit = 100.f;
+	GroundSpeed = 206.f;
+}
+
+void AEAIPawn::SetAIController(AController* InController, FNpcControllerLink* InLink)
+{
+	AIController = InController;
+	ControllerLink = InController ? InLink : nullptr;
+}
+
+void AEAIPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* OutFrame)
+{
+	if (!Mesh)
+	{
+		OutLocation = Location;
+		OutDirection = Rotation.Vector();
+		if (OutFrame) *OutFrame = LookFrame(Location, OutDirection);
+		return;
+	}
+	if (!(AIPawnFlags & AIPF_EyeCacheValid))
+	{
+		AIPawnFlags |= AIPF_EyeCacheValid;
+		USkeletalMeshInstance* Instance = GetSkelInstance();
+		UBOOL bDone = 0;
+		if (Instance && MayUseViewBone())
+		{
+			if (ViewBoneIndex < 0 && Instance->GetSkeletalMesh()) ViewBoneIndex = Instance->GetSkeletalMesh()->FindBone(ViewBone);
+			if (ViewBoneIndex >= 0 && ViewBoneIndex < Instance->BoneFrames.Num())
+			{
+				const FCoords Frame = appComposeWithParent(Instance->BoneFrames(ViewBoneIndex), Instance->MeshToWorld);
+				EyeCache.Location = Frame.Origin;
+				EyeCache.Direction = Frame.ZAxis.SafeNormal();
+				EyeCache.Frame = Frame;
+				bDone = 1;
+			}
+		}
+		if (!bDone)
+		{
+			EyeCache.Location = Location + FVector(0.f, 0.f, 0.8f * CollisionHeight);
+			EyeCache.Direction = Rotation.Vector();
+			EyeCache.Frame = LookFrame(EyeCache.Location, EyeCache.Direction);
+		}
+	}
+	OutLocation = EyeCache.Location;
+	OutDirection = EyeCache.Direction;
+	if (OutFrame) *OutFrame = EyeCache.Frame;
+}
+
+INT AEAIPawn::IsPointInViewCone(const FVector& Point)
+{
+	if (PawnFlagsB & PAFB_Blind) return 0;
+	if ((Point - Location).SizeSquared() > NPCSightRadius * NPCSightRadius) return 0;
+	FVector Eye, Dir;
+	FCoords Frame;
+	GetViewPoint(Eye, Dir, &Frame);
+	const FVector ToPoint = Point - Eye;
+	if (ControllerLink && ControllerLink->HasNearSight() && ToPoint.Size() < NearSightDistance && (ToPoint.SafeNormal() | Dir.SafeNormal()) > 0.f)
+		return 1;
+	FLOAT H = NPCSightHalfAngleH;
+	// Looking steeply down, the cone's lower edge would pass straight down: it narrows instead.
+	const INT Pitch = static_cast<SWORD>(static_cast<_WORD>(Dir.Rotation().Pitch));
+	const INT F = appTruncToInt(static_cast<DOUBLE>(Pitch) - static_cast<DOUBLE>(H) * 182.04445);
+	if (F < -16384) H += static_cast<FLOAT>(F + 16384) * 360.f / 65536.f;
+	const FVector Local(ToPoint | Frame.XAxis, ToPoint | Frame.YAxis, ToPoint | Frame.ZAxis);
+	if (appSafeAcosDegrees(FVector(Local.X, 0.f, Local.Z).SafeNormal().Z) > NPCSightHalfAngleV) return 0;
+	return appSafeAcosDegrees(FVector(0.f, Local.Y, Local.Z).SafeNormal().Z) > H ? 0 : 1;
+}
+
+INT AEAIPawn::CheckSight(const FVector& Point, INT KnownIndex)
+{
+	if (!AIController || !ControllerLink) return 0;
+	const FLOAT D2 = (Point - Location).SizeSquared();
+	const FLOAT R2 = NPCSightRadius * NPCSightRadius;
+	if (D2 > R2) return 0;
+	if (ControllerLink->GetAwareness(KnownIndex) <= UnawareLimit && !ControllerLink->SeesAll()) return IsPointInViewCone(Point);
+	if (D2 <= OuterSightShare * R2) return 1;
+	AActor* Enemy = ControllerLink->GetCurrentEnemy();
+	ControllerLink->SendAIEvent(NBE_EnemySightedFar, Enemy, Enemy ? Enemy->Location : FVector(0, 0, 0));
+	return 1;
+}
+
+void AEAIPawn::GetVisibilityTestPoints(TArray<FVector>& Out)
+{
+	Out.AddItem(Location);
+	if (Mesh && MeshInstance) AEPawn::GetVisibilityTestPoints(Out);
+}
+
+FLOAT AEAIPawn::GetMoveSpeedForType(INT Type)
+{
+	const DWORD Pattern = ControllerLink ? ControllerLink->GetPatternFlags() : 0;
+	switch (Type)
+	{
+	case 1:
+	case 3: return AnimVariant >= 2 ? 126.52f : 103.f;
+	case 2: return 40.533333f;
+	case 4: return AnimVariant != 0 ? 76.7f : ((Pattern & NPF_Hurried) ? 126.52f : 49.4352f);
+	case 5:
+	case 6: return (Pattern & NPF_Hurried) ? 30.f : 30.483f;
+	case 7: return 278.609f;
+	case 8: return 548.f;
+	case 9: return 82.f;
+	case 10: return 206.f;
+	case 12: return (PawnFlagsA & PAFA_AltArmedSet) ? 278.609f : 149.33f;
+	default: return GroundSpeed;
+	}
+}
+
+void AEAIPawn::LookAtPoint(const FVector& Point)
+{
+	if (!AIController || !ControllerLink) return;
+	FVector Reference = Rotation.Vector();
+	const FVector Look = ControllerLink->GetLookDirection();
+	if (!Look.IsZero()) Reference = Look;
+	Reference = Reference.RotateAroundAxis(ControllerLink->GetLookYawOffset(), FVector(0, 0, 1));
+	const FVector Wanted = (Point - Location).SafeNormal();
+	if (PawnFlagsA & PAFA_AltArmedSet)
+		TurnHeadToward(Wanted, Reference, -WideLookYawLimit, WideLookYawLimit, -WidePitchLimit, WidePitchLimit);
+	else
+		TurnHeadToward(Wanted, Reference, -LookLimit, LookLimit, -LookLimit, LookLimit);
+}
+
+UBOOL AEAIPawn::HasFlashLightOn()
+{
+	return ControllerLink && ControllerLink->HasFlashlightOut();
+}
+
+UBOOL AEAIPawn::MeasuresFeetLight()
+{
+	return ControllerLink && ControllerLink->MeasuresFeetLight();
+}
+
+void AEAIPawn::PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags)
+{
+	(void)Flags;
+	HitReactionAnim = NAME_None;
+	FVector Flat(Direction.X, Direction.Y, 0.f);
+	if (Direction.Size() > 80.f && !Flat.IsZero())
+	{
+		const FVector F = Rotation.Vector(), D = Flat.SafeNormal();
+		const FLOAT C = F | D;
+		static const TCHAR* const Standing[4] = {TEXT("XVHdStNmFd2"), TEXT("XVHdStNmBk2"), TEXT("XVHdStNmLt2"), TEXT("XVHdStNmRt2")};
+		static const TCHAR* const Crouched[4] = {TEXT("XVHdCrGDFd2"), TEXT("XVHdCrGDBk2"), TEXT("XVHdCrGDLt2"), TEXT("XVHdCrGDRt2")};
+		const INT Side = C > 0.707f ? 0 : (C < -0.707f ? 1 : ((F ^ D).Z > 0.f ? 2 : 3));
+		HitReactionAnim = FName(IsCrouched() ? Crouched[Side] : Standing[Side]);
+		return;
+	}
+	if (AnimVariant != 0 || Velocity.SizeSquared() >= 10.f || Type < 1 || Type > 17) return;
+	INT Slot = 0;
+	if (Type >= 3 && Type <= 5) Slot = 3;
+	else if (Type >= 6 && Type <= 8) Slot = 1;
+	else if (Type >= 10 && Type <= 12) Slot = 4;
+	else if (Type >= 13 && Type <= 15) Slot = 2;
+	HitReactionAnim = HitReactionAnims[Slot];
+}
