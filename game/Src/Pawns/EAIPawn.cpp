@@ -23,14 +23,16 @@ namespace
 	constexpr BYTE UnawareLimit = 121;
 	constexpr FLOAT WidePitchLimit = 80.f;
 
-	// A frame looking along Direction from Origin: the third axis is the view.
+	// A frame looking along Direction from Origin: the third axis is the view, the
+	// first points up. The side axis is made unit: from a pitched view the cross
+	// product alone is shorter by the pitch's cosine, which would widen the cone.
 	FCoords LookFrame(const FVector& Origin, const FVector& Direction)
 	{
 		FCoords F;
 		F.Origin = Origin;
 		F.ZAxis = Direction.SafeNormal();
 		F.XAxis = std::fabs(F.ZAxis.Z) > 0.99f ? FVector(0, 1, 0) : FVector(0, 0, 1);
-		F.YAxis = F.ZAxis ^ F.XAxis;
+		F.YAxis = (F.ZAxis ^ F.XAxis).SafeNormal();
 		F.XAxis = F.YAxis ^ F.ZAxis;
 		return F;
 	}

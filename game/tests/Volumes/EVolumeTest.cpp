@@ -3,6 +3,7 @@
 // hands an actor at level start, and the game's volume classes' registration.
 #include "GameLoginFixture.h"
 
+#include "engine/Level/Pawn.h"
 #include "game/Volumes/ESoundVolume.h"
 #include "game/Volumes/EVolume.h"
 #include "game/Volumes/TakeDamageEvent.h"

@@ -1,0 +1,326 @@
+// The NPC body: its eyes (cached per frame), its view cone with the near
+// field and the downward narrowing, the sight test by awareness with the
+// outer-band report, the move speeds, the head turned toward a point inside
+// its limits, the hit reaction by direction, and an NPC that stands, looks
+// and walks on its locomotion channels.
+#include "PawnAnimFixture.h"
+
+#include "core/Math/MathFunctions.h"
+#include "engine/Level/Controller.h"
+#include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
+#include "game/Pawns/PawnAnimChannels.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+	struct FSentEvent
+	{
+		BYTE Code;
+		AActor* Subject;
+		FVector Where;
+	};
+
+	struct FTestLink : FNpcControllerLink
+	{
+		BYTE Awareness = 0;
+		UBOOL bSeesAll = 0, bNearSight = 0;
+		FVector Look = FVector(0, 0, 0);
+		FLOAT YawOffset = 0.f;
+		AActor* Enemy = nullptr;
+		DWORD Pattern = 0;
+		std::vector<FSentEvent> Sent;
+		BYTE GetAwareness(INT KnownIndex) override { return KnownIndex == 0 ? Awareness : 0; }
+		UBOOL SeesAll() override { return bSeesAll; }
+		UBOOL HasNearSight() override { return bNearSight; }
+		FVector GetLookDirection() override { return Look; }
+		FLOAT GetLookYawOffset() override { return YawOffset; }
+		AActor* GetCurrentEnemy() override { return Enemy; }
+		DWORD GetPatternFlags() override { return Pattern; }
+		void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) override { Sent.push_back({Code, Subject, Where}); }
+	};
+
+	class EAIPawnTest : public ::testing::Test
+	{
+	protected:
+		AEAIPawn* Npc = nullptr;
+		AController* Mind = nullptr;
+		FTestLink Link;
+
+		void SetUp() override
+		{
+			gametest::GameScriptPackage();
+			Npc = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Mind = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			Npc->SetAIController(Mind, &Link);
+			Npc->CollisionHeight = 80.f;
+			Npc->NPCSightRadius = 1000.f;
+			Npc->NPCSightHalfAngleH = 60.f;
+			Npc->NPCSightHalfAngleV = 30.f;
+		}
+	};
+
+	TEST_F(EAIPawnTest, IsAnAIPawnOfTheGamePackage)
+	{
+		EXPECT_TRUE(Npc->HasAIFlag());
+		EXPECT_FALSE(Npc->HasPlayerFlag());
+		EXPECT_EQ(appGetStaticClass(TEXT("AEAIPawn")), AEAIPawn::StaticClass());
+		EXPECT_TRUE(AEAIPawn::StaticClass()->IsChildOf(AEPawn::StaticClass()));
+	}
+
+	TEST_F(EAIPawnTest, EyesOfABodyWithoutAMeshAreItsLocation)
+	{
+		Npc->Location = FVector(10, 20, 30);
+		FVector Eye, Dir;
+		FCoords Frame;
+		Npc->GetViewPoint(Eye, Dir, &Frame);
+		EXPECT_EQ(Eye, FVector(10, 20, 30));
+		EXPECT_TRUE(Dir.Equals(FVector(1, 0, 0), 1e-5f));
+		EXPECT_TRUE(Frame.ZAxis.Equals(FVector(1, 0, 0), 1e-5f));
+		EXPECT_NEAR(Frame.XAxis | Frame.ZAxis, 0.f, 1e-5f);
+	}
+
+	// With a mesh but no usable view bone the eyes sit at 0.8 of the half height, kept for the frame.
+	TEST_F(EAIPawnTest, EyesAreCachedForTheFrame)
+	{
+		pawntest::FPawnRig R;
+		R.Build(AEAIPawn::StaticClass());
+		AEAIPawn* P = static_cast<AEAIPawn*>(R.Pawn);
+		P->CollisionHeight = 80.f;
+		P->ViewBone = FName(TEXT("No Such Bone"));
+		P->Location = FVector(0, 0, 0);
+		FVector Eye, Dir;
+		P->GetViewPoint(Eye, Dir, nullptr);
+		EXPECT_EQ(Eye, FVector(0, 0, 64));
+		P->Location = FVector(500, 0, 0);
+		P->GetViewPoint(Eye, Dir, nullptr);
+		EXPECT_EQ(Eye, FVector(0, 0, 64)) << "the same frame keeps the eyes";
+		P->ForgetEyes();
+		P->GetViewPoint(Eye, Dir, nullptr);
+		EXPECT_EQ(Eye, FVector(500, 0, 64));
+	}
+
+	// A point 100 along the view of the given pitch and Degrees to its side, level with the view.
+	FVector Aside(INT Pitch, FLOAT Degrees)
+	{
+		const FVector Dir = FRotator(Pitch, 0, 0).Vector();
+		const FVector Side = (Dir ^ FVector(0, 0, 1)).SafeNormal();
+		return Dir * 100.f + Side * (100.f * std::tan(appDegToRad(Degrees)));
+	}
+
+	TEST_F(EAIPawnTest, ViewCone)
+	{
+		const struct
+		{
+			const char* What;
+			FVector Point;
+			INT Pitch;
+			UBOOL bNearSight;
+			UBOOL bBlind;
+			INT Seen;
+		} Cases[] = {
+			{"ahead", FVector(500, 0, 0), 0, 0, 0, 1},
+			{"exactly at the sight radius", FVector(1000, 0, 0), 0, 0, 0, 1},
+			{"just past the radius", FVector(1000.1f, 0, 0), 0, 0, 0, 0},
+			{"50 degrees aside", FVector(500, 595.9f, 0), 0, 0, 0, 1},
+			{"70 degrees aside", FVector(500, 1373.7f, 0).SafeNormal() * 900.f, 0, 0, 0, 0},
+			{"25 degrees up", FVector(500, 0, 233.2f), 0, 0, 0, 1},
+			{"35 degrees up", FVector(500, 0, 350.1f), 0, 0, 0, 0},
+			{"behind", FVector(-500, 0, 0), 0, 0, 0, 0},
+			{"near sight: 199 away at 80 degrees", FVector(34.6f, 196.0f, 0), 0, 1, 0, 1},
+			{"near sight: 200 away at 80 degrees", FVector(34.73f, 196.97f, 0), 0, 1, 0, 0},
+			{"near sight does not see behind", FVector(-100, 0, 0), 0, 1, 0, 0},
+			{"blind", FVector(100, 0, 0), 0, 1, 1, 0},
+			{"level, 55 degrees aside in the view", Aside(0, 55.f), 0, 0, 0, 1},
+			// Looking 40 degrees down with a 60-degree half-angle: the lower edge would pass straight
+			// down by 10 degrees, so the horizontal half-angle narrows to 50.
+			{"looking steeply down, 45 degrees aside in the view", Aside(-7282, 45.f), -7282, 0, 0, 1},
+			{"looking steeply down, 55 degrees aside in the view", Aside(-7282, 55.f), -7282, 0, 0, 0},
+			{"looking 20 degrees down, 55 degrees aside in the view", Aside(-3641, 55.f), -3641, 0, 0, 1},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Npc->ForgetEyes();
+			Npc->Rotation = FRotator(C.Pitch, 0, 0);
+			Link.bNearSight = C.bNearSight;
+			Npc->PawnFlagsB = C.bBlind ? PAFB_Blind : 0;
+			EXPECT_EQ(Npc->IsPointInViewCone(C.Point), C.Seen);
+		}
+	}
+
+	TEST_F(EAIPawnTest, SightByAwarenessAndTheOuterBandReport)
+	{
+		AActor* Enemy = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Enemy->Location = FVector(7, 8, 9);
+		Link.Enemy = Enemy;
+		const struct
+		{
+			const char* What;
+			BYTE Awareness;
+			UBOOL bSeesAll;
+			FVector Point;
+			INT Seen;
+			UBOOL bReported;
+		} Cases[] = {
+			{"unaware, behind", 121, 0, FVector(-500, 0, 0), 0, 0},
+			{"unaware, ahead", 121, 0, FVector(500, 0, 0), 1, 0},
+			{"aware, behind, inside 80 percent", 122, 0, FVector(-500, 0, 0), 1, 0},
+			{"aware, behind, in the outer band", 122, 0, FVector(-950, 0, 0), 1, 1},
+			{"aware, exactly at the radius", 200, 0, FVector(0, -1000, 0), 1, 1},
+			{"aware, beyond the radius", 255, 0, FVector(0, -1000.1f, 0), 0, 0},
+			{"unaware but sees all, behind", 0, 1, FVector(-500, 0, 0), 1, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Npc->ForgetEyes();
+			Link.Sent.clear();
+			Link.Awareness = C.Awareness;
+			Link.bSeesAll = C.bSeesAll;
+			EXPECT_EQ(Npc->CheckSight(C.Point, 0), C.Seen);
+			ASSERT_EQ(Link.Sent.size(), C.bReported ? 1u : 0u);
+			if (C.bReported)
+			{
+				EXPECT_EQ(Link.Sent[0].Code, NBE_EnemySightedFar);
+				EXPECT_EQ(Link.Sent[0].Subject, Enemy) << "about the enemy, whatever point was tested";
+				EXPECT_EQ(Link.Sent[0].Where, Enemy->Location);
+			}
+		}
+		Npc->SetAIController(nullptr, &Link);
+		EXPECT_EQ(Npc->CheckSight(FVector(10, 0, 0), 0), 0) << "no controller: nothing seen";
+	}
+
+	TEST_F(EAIPawnTest, MoveSpeedsOfTheLocomotionTypes)
+	{
+		Npc->GroundSpeed = 333.f;
+		const struct
+		{
+			INT Type;
+			INT Variant;
+			DWORD Pattern;
+			DWORD FlagsA;
+			FLOAT Speed;
+		} Cases[] = {
+			{1, 0, 0, 0, 103.f}, {3, 2, 0, 0, 126.52f}, {2, 0, 0, 0, 40.533333f}, {4, 1, 0, 0, 76.7f},
+			{4, 0, NPF_Hurried, 0, 126.52f}, {4, 0, 0, 0, 49.4352f}, {5, 0, NPF_Hurried, 0, 30.f}, {6, 0, 0, 0, 30.483f},
+			{7, 0, 0, 0, 278.609f}, {8, 0, 0, 0, 548.f}, {9, 0, 0, 0, 82.f}, {10, 0, 0, 0, 206.f},
+			{12, 0, 0, PAFA_AltArmedSet, 278.609f}, {12, 0, 0, 0, 149.33f}, {11, 0, 0, 0, 333.f}, {0, 0, 0, 0, 333.f},
+		};
+		for (const auto& C : Cases)
+		{
+			Npc->AnimVariant = C.Variant;
+			Link.Pattern = C.Pattern;
+			Npc->PawnFlagsA = C.FlagsA;
+			EXPECT_FLOAT_EQ(Npc->GetMoveSpeedForType(C.Type), C.Speed) << C.Type;
+		}
+	}
+
+	TEST_F(EAIPawnTest, HitReactionByDirectionAndType)
+	{
+		for (INT i = 0; i < 5; ++i) Npc->HitReactionAnims[i] = FName(*FString::Printf(TEXT("React%d"), i));
+		const struct
+		{
+			const char* What;
+			FVector Direction;
+			UBOOL bCrouched;
+			INT Type;
+			const TCHAR* Anim;
+		} Cases[] = {
+			{"from ahead", FVector(100, 0, 0), 0, 1, TEXT("XVHdStNmFd2")},
+			{"from behind", FVector(-100, 0, 0), 0, 1, TEXT("XVHdStNmBk2")},
+			{"from the left", FVector(0, 100, 0), 0, 1, TEXT("XVHdStNmLt2")},
+			{"from the right", FVector(0, -100, 0), 0, 1, TEXT("XVHdStNmRt2")},
+			{"crouched, from ahead", FVector(100, 0, 0), 1, 1, TEXT("XVHdCrGDFd2")},
+			{"short direction, type 4", FVector(50, 0, 0), 0, 4, TEXT("React3")},
+			{"type 7", FVector(0, 0, 0), 0, 7, TEXT("React1")},
+			{"type 11", FVector(0, 0, 0), 0, 11, TEXT("React4")},
+			{"type 14", FVector(0, 0, 0), 0, 14, TEXT("React2")},
+			{"type 9", FVector(0, 0, 0), 0, 9, TEXT("React0")},
+			{"type 18 chooses nothing", FVector(0, 0, 0), 0, 18, nullptr},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Npc->PawnFlags = C.bCrouched ? PF_IsCrouched : 0;
+			Npc->PlayHitReaction(C.Type, C.Direction, 0);
+			EXPECT_EQ(Npc->HitReactionAnim, C.Anim ? FName(C.Anim) : FName(NAME_None));
+		}
+	}
+
+	constexpr INT Deg(FLOAT D) { return static_cast<INT>(D * 65536.f / 360.f); }
+
+	// The head turns from the reference toward the point, held inside the limits.
+	TEST_F(EAIPawnTest, HeadTurnsTowardAPointInsideItsLimits)
+	{
+		pawntest::FPawnRig R;
+		R.Build(AEAIPawn::StaticClass());
+		AEAIPawn* P = static_cast<AEAIPawn*>(R.Pawn);
+		P->SetAIController(Mind, &Link);
+		P->LookLimit = 70.f;
+		P->WideLookYawLimit = 100.f;
+		const struct
+		{
+			const char* What;
+			FVector Point;
+			FVector Look;
+			FLOAT YawOffset;
+			DWORD FlagsA;
+			INT Pitch, Yaw;
+		} Cases[] = {
+			{"45 degrees to the left", FVector(100, 100, 0), FVector(0, 0, 0), 0.f, 0, 0, 8192},
+			{"120 degrees to the left, held at 70", FVector(-50, 86.6025f, 0), FVector(0, 0, 0), 0.f, 0, 0, Deg(70.f)},
+			{"120 degrees to the right, wide limits hold at 100", FVector(-50, -86.6025f, 0), FVector(0, 0, 0), 0.f, PAFA_AltArmedSet, 0, -Deg(100.f)},
+			{"30 degrees up", FVector(86.6025f, 0, 50), FVector(0, 0, 0), 0.f, 0, Deg(30.f), 0},
+			{"from the controller's look direction", FVector(100, 100, 0), FVector(0, 1, 0), 0.f, 0, 0, -8192},
+			{"with the head-turn offset", FVector(100, 0, 0), FVector(0, 0, 0), 0.5235988f, 0, 0, -Deg(30.f)},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Link.Look = C.Look;
+			Link.YawOffset = C.YawOffset;
+			P->PawnFlagsA = C.FlagsA;
+			P->LookAtPoint(C.Point);
+			EXPECT_NEAR(P->HeadLookTurn.Pitch, C.Pitch, 2);
+			EXPECT_NEAR(P->HeadLookTurn.Yaw, C.Yaw, 2);
+			ASSERT_EQ(R.Inst->BoneControllersB.Num(), 1);
+			const FBoneFadeController& Head = R.Inst->BoneControllersB(0);
+			EXPECT_EQ(Head.Bone, R.Mesh->FindBone(FName(TEXT("B Head"))));
+			EXPECT_TRUE(Head.bRotationEnabled);
+			EXPECT_EQ(Head.Rotation, P->HeadLookTurn);
+		}
+		// Without a controller the head is left alone.
+		P->HeadLookTurn = FRotator(0, 0, 0);
+		P->SetAIController(nullptr, nullptr);
+		P->LookAtPoint(FVector(0, 100, 0));
+		EXPECT_EQ(P->HeadLookTurn, FRotator(0, 0, 0));
+	}
+
+	// An NPC standing still plays its idle, turns its head toward a point, then walks off on the walk cycle.
+	TEST_F(EAIPawnTest, StandsLooksAndWalks)
+	{
+		pawntest::FPawnRig R;
+		R.Build(AEAIPawn::StaticClass());
+		AEAIPawn* P = static_cast<AEAIPawn*>(R.Pawn);
+		P->SetAIController(Mind, &Link);
+		R.Walk(0.f, 0.f);
+		P->UpdateLocomotion(0);
+		EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), FName(TEXT("Idle")));
+		P->LookAtPoint(P->Location + FVector(100, 100, 0));
+		EXPECT_NEAR(P->HeadLookTurn.Yaw, 8192, 2);
+		for (INT i = 0; i < 10; ++i) R.Inst->UpdateAnimation(0.1f);
+		EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), FName(TEXT("Idle")));
+		R.Walk(150.f, 0.5f);
+		P->UpdateLocomotion(0);
+		EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), FName(TEXT("Walk")));
+		EXPECT_EQ(R.Inst->GetChannelSequence(PAC_RunLayer), FName(TEXT("Run")));
+		const FLOAT Before = R.Inst->GetChannelFrame(PAC_Base);
+		R.Inst->UpdateAnimation(0.1f);
+		P->UpdateLocomotion(0);
+		EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), FName(TEXT("Walk")));
+		EXPECT_NE(R.Inst->GetChannelFrame(PAC_Base), Before) << "the cycle runs";
+	}
+}
