@@ -9,6 +9,7 @@
 class USound;
 class USkeletalMeshInstance;
 struct FMeshAnimSeq;
+struct FBoneFadeController;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -46,6 +47,27 @@ enum EPawnFlagsB : DWORD
 	PAFB_RotatedByCarrier = 0x4000000,
 	PAFB_AmbientImmune = 0x20000000,
 	PAFB_MouthOpen = 0x40000000,
+};
+
+// Bits of AEPawn::ProceduralFlags, the bones the late update moves.
+enum EPawnProceduralFlags : DWORD
+{
+	PPF_Breathing = 0x1,
+	PPF_FootPlant = 0x2,
+	PPF_ArmsNoise = 0x8,
+	PPF_Swing = 0x10,
+	PPF_BreathingAlt = 0x40,
+	PPF_Glances = 0x80,
+	PPF_PoseForearm = 0x100,
+	PPF_PoseTwist = 0x200,
+	PPF_PoseArms = 0x400,
+	PPF_PoseAim = 0x800,
+	PPF_PoseLean = 0x1000,
+	PPF_FixedSpineTurn = 0x2000,
+	PPF_FixedSpineBack = 0x4000,
+	PPF_FixedChestShift = 0x8000,
+	PPF_PoseShoulder = 0x10000,
+	PPF_Talking = 0x20000,
 };
 
 // Bits of AEPawn::CullFlags.
@@ -190,6 +212,8 @@ class AEPawn : public APawn
 	BYTE bWasCrouched = 0;
 	// The mean light of the visibility samples, 0..255.
 	FLOAT CachedVisibility = 0.f;
+	// The bones the late update moves; negative asks it to clear the word and skip a frame.
+	INT ProceduralFlags = 0;
 	// The last head turn asked for (pitch and yaw relative to the reference direction).
 	FRotator HeadLookTurn;
 	// The actor whose cylinder stands in for the pawn's when an NPC is close (a hiding place).
@@ -266,6 +290,16 @@ class AEPawn : public APawn
 	// A fading rotation of one bone (rates per second in and out, starting weight); false
 	// when the mesh lacks the bone or the controller table is full.
 	UBOOL SetBoneRotation(FName Bone, const FRotator& Turn, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha);
+	UBOOL SetBoneOffset(FName Bone, const FVector& Offset, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha);
+	FBoneFadeController* FindBoneFader(FName Bone);
+	// The late per-frame update of the procedural bones (its delta held to 0..0.33 s).
+	void TickGame(FLOAT DeltaSeconds) override;
+	void TickGlances(FLOAT D);
+	void TickBlendedPoses(FLOAT D);
+	void ApplyPose(DWORD Bit, FLOAT Weight);
+	void TickFixedPoses();
+	void Blink();
+	void ApplyEyeWander();
 	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
 	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
 

@@ -49,7 +49,6 @@ public:
 	void SetAlpha(INT Channel, FLOAT Weight) const;
 	void ClearBlend(INT Channel, FName StartBone = NAME_None) const;
 	void SetFrame(INT Channel, FLOAT Frame) const;
-	void KeepFrame(INT Channel) const;
 	// The sequence's length in seconds; 0 when the mesh lacks it.
 	FLOAT Length(FName Anim) const;
 

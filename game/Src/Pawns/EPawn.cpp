@@ -88,6 +88,11 @@ void AEPawn::StaticConstructor()
 		{GAME_MEMBER(TwistBlendA), GMK_Float}, {GAME_MEMBER(TwistBlendB), GMK_Float}, {GAME_MEMBER(SmoothedYaw), GMK_Float},
 		{GAME_MEMBER(TwistAmount), GMK_Float, 3}, {GAME_MEMBER(TwistShare), GMK_Float, 3}, {GAME_MEMBER(UpperBodyTwist), GMK_Float},
 		{GAME_MEMBER(CrouchGaitStyle), GMK_Byte}, {GAME_MEMBER(RecyclingMesh), GMK_Object}, {GAME_MEMBER(SavedPhysics), GMK_Byte},
+		{GAME_MEMBER(IdleAnim), GMK_Name}, {GAME_MEMBER(CrouchIdleAnim), GMK_Name}, {GAME_MEMBER(WalkAnim), GMK_Name},
+		{GAME_MEMBER(CrouchWalkAnim), GMK_Name}, {GAME_MEMBER(RunAnim), GMK_Name}, {GAME_MEMBER(CrouchRunAnim), GMK_Name},
+		{GAME_MEMBER(FidgetAnim), GMK_Name}, {GAME_MEMBER(CrouchFidgetAnim), GMK_Name}, {GAME_MEMBER(ProximityActor), GMK_Object}, {GAME_MEMBER(ProceduralFlags), GMK_Int},
+		{GAME_MEMBER(OverlayAnim), GMK_Name}, {GAME_MEMBER(OverlayAlpha), GMK_Float}, {GAME_MEMBER(OverlayTargetAlpha), GMK_Float},
+		{GAME_MEMBER(OverlayFadeRate), GMK_Float}, {GAME_MEMBER(AnimStartPhase), GMK_Float}, {GAME_MEMBER(BlendTimeOverride), GMK_Float},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	ViewBoneIndex = -1;
@@ -182,7 +187,7 @@ void AEPawn::SampleSpeed(FLOAT Now)
 
 void AEPawn::TickEyes(FLOAT Now)
 {
-	// The lids and eye bones themselves are posed by the late update; here the timers and draws.
+	// The timers and draws; each firing poses the lids or the eyes once, and their controllers fade back.
 	if ((PawnFlagsA & PAFA_Blinking) && NextBlinkTime < Now && PawnTuning)
 	{
 		FLOAT BlinkBase = 3.f;
@@ -190,12 +195,14 @@ void AEPawn::TickEyes(FLOAT Now)
 			if (P->Offset + static_cast<INT>(sizeof(FLOAT)) <= PawnTuning->GetClass()->GetInstanceSize())
 				BlinkBase = *reinterpret_cast<const FLOAT*>(reinterpret_cast<const BYTE*>(PawnTuning) + P->Offset);
 		NextBlinkTime = Now + BlinkBase + (appFrand() - 0.5f) * 4.f;
+		Blink();
 	}
 	if ((PawnFlagsA & PAFA_EyeWander) && NextEyeWanderTime < Now)
 	{
 		EyeWanderPitch = (appSafeMod(appRand(), 10) - 5) * 600;
 		EyeWanderYaw = (appSafeMod(appRand(), 10) - 5) * 200;
 		NextEyeWanderTime = Now + 2.f * appFrand() + 0.5f;
+		ApplyEyeWander();
 	}
 }
 

@@ -70,11 +70,6 @@ void FPawnAnimChannels::SetFrame(INT Channel, FLOAT Frame) const
 	if (Instance) Instance->SetAnimFrame(Channel, Frame, 0);
 }
 
-void FPawnAnimChannels::KeepFrame(INT Channel) const
-{
-	if (Instance && Instance->IsValidChannel(Channel)) Instance->Channels(Channel).AnimFlags |= ANIMF_Frozen;
-}
-
 FLOAT FPawnAnimChannels::Length(FName Anim) const
 {
 	if (!Instance) return 0.f;

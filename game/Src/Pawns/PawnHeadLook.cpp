@@ -5,8 +5,6 @@
 
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
-#include "engine/Anim/SkeletalMeshInstance.h"
-#include "engine/Mesh/SkeletalMesh.h"
 
 #include <cmath>
 
@@ -17,29 +15,6 @@ namespace
 	// The head reaches its turn in about a quarter of a second and lets go as fast.
 	constexpr FLOAT HeadLookRate = 4.f;
 
-}
-
-UBOOL AEPawn::SetBoneRotation(FName Bone, const FRotator& Turn, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha)
-{
-	USkeletalMeshInstance* Instance = GetSkelInstance();
-	USkeletalMesh* SkelMesh = Instance ? Instance->GetSkeletalMesh() : nullptr;
-	const INT Index = SkelMesh ? SkelMesh->FindBone(Bone) : -1;
-	if (Index < 0 || Index > 255) return 0;
-	FBoneFadeController* Found = nullptr;
-	for (INT i = 0; i < Instance->BoneControllersB.Num() && !Found; ++i)
-		if (Instance->BoneControllersB(i).Bone == Index) Found = &Instance->BoneControllersB(i);
-	if (!Found)
-	{
-		if (Instance->BoneControllersB.Num() >= USkeletalMeshInstance::MAX_CONTROLLERS) return 0;
-		Found = &Instance->BoneControllersB(Instance->BoneControllersB.AddZeroed());
-		Found->Bone = static_cast<BYTE>(Index);
-		Found->RotationWeight = Alpha;
-	}
-	Found->bRotationEnabled = 1;
-	Found->Rotation = Turn;
-	Found->RotationFadeIn = RateIn;
-	Found->RotationFadeOut = RateOut;
-	return 1;
 }
 
 void AEPawn::TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax)

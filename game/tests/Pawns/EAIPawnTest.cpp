@@ -146,7 +146,7 @@ namespace
 			Npc->ForgetEyes();
 			Npc->Rotation = FRotator(C.Pitch, 0, 0);
 			Link.bNearSight = C.bNearSight;
-			Npc->PawnFlagsB = C.bBlind ? PAFB_Blind : 0;
+			Npc->PawnFlagsB = C.bBlind ? static_cast<DWORD>(PAFB_Blind) : 0u;
 			EXPECT_EQ(Npc->IsPointInViewCone(C.Point), C.Seen);
 		}
 	}
@@ -244,7 +244,7 @@ namespace
 		for (const auto& C : Cases)
 		{
 			SCOPED_TRACE(C.What);
-			Npc->PawnFlags = C.bCrouched ? PF_IsCrouched : 0;
+			Npc->PawnFlags = C.bCrouched ? static_cast<DWORD>(PF_IsCrouched) : 0u;
 			Npc->PlayHitReaction(C.Type, C.Direction, 0);
 			EXPECT_EQ(Npc->HitReactionAnim, C.Anim ? FName(C.Anim) : FName(NAME_None));
 		}

@@ -1,0 +1,200 @@
+// The character's bones moved every frame on top of its animation channels:
+// head glances, blended and fixed poses asked for by the procedural flag
+// word, eyelid blinks and the eye wander, through the instance's fading
+// bone controllers.
+#include "game/Pawns/EPawn.h"
+
+#include "core/Base/Hashes.h"
+#include "core/Base/SafeArith.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Mesh/SkeletalMesh.h"
+
+namespace
+{
+	constexpr FLOAT MaxLateDelta = 0.33f;
+
+	// A blended pose: its bit, its slot in PoseWeights, its rates up and down.
+	struct FPoseRule
+	{
+		DWORD Bit;
+		INT Slot;
+		FLOAT Up, Down;
+	};
+	constexpr FPoseRule PoseRules[] = {
+		{PPF_PoseForearm, 0, 2.f, 2.f},
+		{PPF_PoseTwist, 1, 3.f, 2.f},
+		{PPF_PoseArms, 2, 3.f, 2.f},
+		{PPF_PoseAim, 3, 4.f, 3.f},
+		{PPF_PoseLean, 4, 2.f, 0.95f},
+	};
+
+	struct FBoneTurn
+	{
+		const TCHAR* Bone;
+		FLOAT Pitch, Yaw, Roll;
+	};
+
+	FRotator Scaled(const FBoneTurn& T, FLOAT W)
+	{
+		return FRotator(appTruncToInt(T.Pitch * W), appTruncToInt(T.Yaw * W), appTruncToInt(T.Roll * W));
+	}
+}
+
+FBoneFadeController* AEPawn::FindBoneFader(FName Bone)
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	USkeletalMesh* SkelMesh = Instance ? Instance->GetSkeletalMesh() : nullptr;
+	const INT Index = SkelMesh ? SkelMesh->FindBone(Bone) : -1;
+	if (Index < 0 || Index > 255) return nullptr;
+	for (INT i = 0; i < Instance->BoneControllersB.Num(); ++i)
+		if (Instance->BoneControllersB(i).Bone == Index) return &Instance->BoneControllersB(i);
+	if (Instance->BoneControllersB.Num() >= USkeletalMeshInstance::MAX_CONTROLLERS) return nullptr;
+	FBoneFadeController* Made = &Instance->BoneControllersB(Instance->BoneControllersB.AddZeroed());
+	Made->Bone = static_cast<BYTE>(Index);
+	return Made;
+}
+
+UBOOL AEPawn::SetBoneRotation(FName Bone, const FRotator& Turn, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha)
+{
+	FBoneFadeController* C = FindBoneFader(Bone);
+	if (!C) return 0;
+	// A controller already under way keeps its weight; a new one starts at Alpha.
+	if (!C->bRotationEnabled && C->RotationWeight <= 0.f) C->RotationWeight = Alpha;
+	C->bRotationEnabled = 1;
+	C->Rotation = Turn;
+	C->RotationFadeIn = RateIn;
+	C->RotationFadeOut = RateOut;
+	return 1;
+}
+
+UBOOL AEPawn::SetBoneOffset(FName Bone, const FVector& Offset, FLOAT RateIn, FLOAT RateOut, FLOAT Alpha)
+{
+	FBoneFadeController* C = FindBoneFader(Bone);
+	if (!C) return 0;
+	if (!C->bLocationEnabled && C->LocationWeight <= 0.f) C->LocationWeight = Alpha;
+	C->bLocationEnabled = 1;
+	C->Location = Offset;
+	C->LocationFadeIn = RateIn;
+	C->LocationFadeOut = RateOut;
+	return 1;
+}
+
+void AEPawn::TickGame(FLOAT DeltaSeconds)
+{
+	const FLOAT D = DeltaSeconds < 0.f ? 0.f : (DeltaSeconds > MaxLateDelta ? MaxLateDelta : DeltaSeconds);
+	if (ProceduralFlags < 0)
+	{
+		ProceduralFlags = 0;
+		return;
+	}
+	if (!GetSkelInstance()) return;
+	const DWORD Flags = static_cast<DWORD>(ProceduralFlags);
+	if (!(Flags & (PPF_Breathing | PPF_BreathingAlt))) SwayWeight = 0.f;
+	if (Flags & PPF_Glances) TickGlances(D);
+	TickBlendedPoses(D);
+	TickFixedPoses();
+}
+
+void AEPawn::TickGlances(FLOAT D)
+{
+	if (PawnFlagsB & PAFB_Speaking)
+	{
+		ProceduralFlags &= ~static_cast<INT>(PPF_Glances);
+		return;
+	}
+	GlanceTimer -= D;
+	if (GlanceTimer > 0.f) return;
+	GlanceTimer = appFrand() * 3.f + 1.f;
+	if (GlanceRotation[1] != 0)
+	{
+		SetBoneRotation(HeadBone, FRotator(GlanceRotation[0], GlanceRotation[1], GlanceRotation[2]), 0.f, 5.f, 1.f);
+		GlanceRotation[0] = GlanceRotation[1] = GlanceRotation[2] = 0;
+		return;
+	}
+	GlanceRotation[0] = 0;
+	GlanceRotation[1] = appSafeMod(appRand(), 6000) - 3000;
+	GlanceRotation[2] = appSafeMod(appRand(), 6000) - 3000;
+	SetBoneRotation(HeadBone, FRotator(GlanceRotation[0], GlanceRotation[1], GlanceRotation[2]), appFrand() * 5.f + 2.f, 0.f, 0.f);
+}
+
+void AEPawn::TickBlendedPoses(FLOAT D)
+{
+	for (const FPoseRule& Rule : PoseRules)
+	{
+		FLOAT& Current = PoseWeights[Rule.Slot][0];
+		FLOAT& Target = PoseWeights[Rule.Slot][1];
+		if (!(ProceduralFlags & static_cast<INT>(Rule.Bit)))
+		{
+			Current = Target = 0.f;
+			continue;
+		}
+		const FLOAT Step = (Target > Current ? Rule.Up : Rule.Down) * D;
+		if (Target > Current) Current = Current + Step >= Target ? Target : Current + Step;
+		else Current = Current - Step <= Target ? Target : Current - Step;
+		if (Current <= 0.f)
+		{
+			Current = 0.f;
+			ProceduralFlags &= ~static_cast<INT>(Rule.Bit);
+			continue;
+		}
+		ApplyPose(Rule.Bit, Current);
+	}
+	// The shoulder pose shares the arms pose's weights when that pose is off.
+	if ((ProceduralFlags & static_cast<INT>(PPF_PoseShoulder)) && !(ProceduralFlags & static_cast<INT>(PPF_PoseArms)))
+		ApplyPose(PPF_PoseShoulder, PoseWeights[2][0]);
+}
+
+void AEPawn::ApplyPose(DWORD Bit, FLOAT W)
+{
+	static const FBoneTurn Forearm[] = {{TEXT("B R Forearm"), 7000, 0, 0}};
+	static const FBoneTurn Twist[] = {{TEXT("B Spine"), 0, -7000, 0}, {TEXT("B Spine1"), 0, -1000, 0}, {TEXT("B Spine2"), 0, 7000, 0}};
+	static const FBoneTurn ArmsMirrored[] = {{TEXT("B R Forearm"), -1000, 0, 0}, {TEXT("B R Upperarm"), 0, 2000, 6000},
+		{TEXT("B L Forearm"), 0, -12000, 0}, {TEXT("B L Upperarm"), 0, 12000, 0}};
+	static const FBoneTurn Arms[] = {{TEXT("B L Forearm"), 1000, 0, 0}, {TEXT("B L Upperarm"), 0, 2000, -6000},
+		{TEXT("B R Forearm"), 0, -12000, 0}, {TEXT("B R Upperarm"), 0, 12000, 0}};
+	static const FBoneTurn ArmsSpine[] = {{TEXT("B Spine"), 0, -2000, 0}, {TEXT("B Spine1"), 0, -5000, 0}, {TEXT("B Spine2"), 0, 7000, 0}};
+	static const FBoneTurn Shoulder[] = {{TEXT("B R Forearm"), 0, -20000, 0}, {TEXT("B R Upperarm"), 0, 20000, 0}};
+	static const FBoneTurn Aim[] = {{TEXT("B R Upperarm"), 0, 2000, -1000}, {TEXT("B R Forearm"), -800, 0, 0}, {TEXT("B R Hand"), -3000, 0, 0}};
+	static const FBoneTurn Lean[] = {{TEXT("B Spine1"), 0, 0, 15000}};
+	auto Apply = [&](const FBoneTurn* Turns, INT Count)
+	{
+		for (INT i = 0; i < Count; ++i) SetBoneRotation(FName(Turns[i].Bone), Scaled(Turns[i], W), 3.f, 20.f, 1.f);
+	};
+	switch (Bit)
+	{
+	case PPF_PoseForearm: Apply(Forearm, 1); break;
+	case PPF_PoseTwist: Apply(Twist, 3); break;
+	case PPF_PoseArms:
+		if (IsMeshMirrored()) Apply(ArmsMirrored, 4);
+		else Apply(Arms, 4);
+		Apply(ArmsSpine, 3);
+		break;
+	case PPF_PoseShoulder: Apply(Shoulder, 2); break;
+	case PPF_PoseAim: Apply(Aim, 3); break;
+	case PPF_PoseLean: Apply(Lean, 1); break;
+	default: break;
+	}
+}
+
+void AEPawn::TickFixedPoses()
+{
+	if (ProceduralFlags & static_cast<INT>(PPF_FixedSpineTurn))
+	{
+		SetBoneRotation(FName(TEXT("B Spine1")), FRotator(0, -5000, 0), 3.f, 5.f, 1.f);
+		SetBoneRotation(FName(TEXT("B Spine2")), FRotator(0, 2000, 0), 3.f, 5.f, 1.f);
+	}
+	if (ProceduralFlags & static_cast<INT>(PPF_FixedSpineBack)) SetBoneOffset(FName(TEXT("B Spine")), FVector(-15, 0, 0), 3.f, 5.f, 1.f);
+	if (ProceduralFlags & static_cast<INT>(PPF_FixedChestShift)) SetBoneOffset(FName(TEXT("B Spine2")), FVector(-15, 80, 0), 200.f, 200.f, 1.f);
+}
+
+void AEPawn::Blink()
+{
+	for (const TCHAR* Lid : {TEXT("BF R UprEyeLid"), TEXT("BF L UprEyeLid")}) SetBoneRotation(FName(Lid), FRotator(0, 0, -8000), 20.f, 10.f, 1.f);
+	if (PawnFlagsA & PAFA_EyesShut)
+		for (const TCHAR* Eye : {TEXT("BF R Eye"), TEXT("BF L Eye")}) SetBoneOffset(FName(Eye), FVector(1, 1, 0), 20.f, 20.f, 1.f);
+}
+
+void AEPawn::ApplyEyeWander()
+{
+	for (const TCHAR* Eye : {TEXT("BF L Eye"), TEXT("BF R Eye")}) SetBoneRotation(FName(Eye), FRotator(EyeWanderPitch, 0, EyeWanderYaw), 1.f, 1.f, 1.f);
+}

@@ -1,0 +1,116 @@
+// The late update of the procedural bones: its delta held to 0..0.33 s, the
+// negative flag word, blended poses that rise and fall at their rates and end
+// exactly at 0, fixed poses, blinks and the eye wander.
+#include "PawnAnimFixture.h"
+
+namespace
+{
+	using pawntest::FPawnRig;
+
+	const FBoneFadeController* Fader(FPawnRig& R, const TCHAR* Bone)
+	{
+		const INT Index = R.Mesh->FindBone(FName(Bone));
+		for (INT i = 0; i < R.Inst->BoneControllersB.Num(); ++i)
+			if (R.Inst->BoneControllersB(i).Bone == Index) return &R.Inst->BoneControllersB(i);
+		return nullptr;
+	}
+
+	TEST(PawnProceduralBones, TheLeanFallsAtItsRateWithTheDeltaHeld)
+	{
+		const struct
+		{
+			const char* What;
+			std::vector<FLOAT> Steps;
+			FLOAT Weight;
+			UBOOL bStillOn;
+		} Cases[] = {
+			{"half a second counts as a third", {0.5f}, 1.f - 0.95f * 0.33f, 1},
+			{"a negative delta counts as none", {-1.f}, 1.f, 1},
+			{"ten tenths", std::vector<FLOAT>(10, 0.1f), 1.f - 0.95f, 1},
+			{"it ends exactly at 0 and lets go of its bit", std::vector<FLOAT>(11, 0.1f), 0.f, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPawnRig R;
+			R.Build(AEPawn::StaticClass());
+			R.Pawn->ProceduralFlags = PPF_PoseLean;
+			R.Pawn->PoseWeights[4][0] = 1.f;
+			R.Pawn->PoseWeights[4][1] = 0.f;
+			for (FLOAT Dt : C.Steps) R.Pawn->TickGame(Dt);
+			EXPECT_NEAR(R.Pawn->PoseWeights[4][0], C.Weight, 1e-5f);
+			EXPECT_EQ((R.Pawn->ProceduralFlags & PPF_PoseLean) != 0, C.bStillOn != 0);
+			if (!C.bStillOn)
+			{
+				EXPECT_EQ(R.Pawn->PoseWeights[4][0], 0.f);
+			}
+		}
+	}
+
+	TEST(PawnProceduralBones, BlendedAndFixedPosesTurnAndShiftTheirBones)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		R.Pawn->ProceduralFlags = PPF_PoseForearm | PPF_FixedSpineBack;
+		R.Pawn->PoseWeights[0][0] = 0.f;
+		R.Pawn->PoseWeights[0][1] = 1.f;
+		R.Pawn->TickGame(0.25f); // rises at 2 a second: 0.5
+		EXPECT_FLOAT_EQ(R.Pawn->PoseWeights[0][0], 0.5f);
+		const FBoneFadeController* Forearm = Fader(R, TEXT("B R Forearm"));
+		ASSERT_NE(Forearm, nullptr);
+		EXPECT_EQ(Forearm->Rotation, FRotator(3500, 0, 0));
+		EXPECT_EQ(Forearm->RotationFadeIn, 3.f);
+		EXPECT_EQ(Forearm->RotationFadeOut, 20.f);
+		const FBoneFadeController* Spine = Fader(R, TEXT("B Spine"));
+		ASSERT_NE(Spine, nullptr);
+		EXPECT_TRUE(Spine->bLocationEnabled);
+		EXPECT_EQ(Spine->Location, FVector(-15, 0, 0));
+		// A pose whose bit is off holds no weight.
+		R.Pawn->PoseWeights[1][0] = R.Pawn->PoseWeights[1][1] = 0.7f;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->PoseWeights[1][0], 0.f);
+		EXPECT_EQ(R.Pawn->PoseWeights[1][1], 0.f);
+	}
+
+	TEST(PawnProceduralBones, ANegativeFlagWordIsClearedAndTheFrameSkipped)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		R.Pawn->ProceduralFlags = static_cast<INT>(0x80000000u | PPF_FixedSpineBack);
+		R.Pawn->SwayWeight = 0.5f;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->ProceduralFlags, 0);
+		EXPECT_EQ(R.Inst->BoneControllersB.Num(), 0);
+		EXPECT_EQ(R.Pawn->SwayWeight, 0.5f);
+		// Without either breathing bit the sway's weight drops at once.
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->SwayWeight, 0.f);
+	}
+
+	TEST(PawnProceduralBones, BlinkShutsTheLidsAndEyeWanderTurnsTheEyes)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		R.Pawn->PawnFlagsA |= PAFA_EyesShut;
+		R.Pawn->Blink();
+		for (const TCHAR* Lid : {TEXT("BF L UprEyeLid"), TEXT("BF R UprEyeLid")})
+		{
+			const FBoneFadeController* C = Fader(R, Lid);
+			ASSERT_NE(C, nullptr);
+			EXPECT_EQ(C->Rotation, FRotator(0, 0, -8000));
+			EXPECT_EQ(C->RotationWeight, 1.f);
+		}
+		ASSERT_NE(Fader(R, TEXT("BF L Eye")), nullptr);
+		EXPECT_EQ(Fader(R, TEXT("BF L Eye"))->Location, FVector(1, 1, 0));
+		R.Pawn->EyeWanderPitch = 1200;
+		R.Pawn->EyeWanderYaw = -400;
+		R.Pawn->ApplyEyeWander();
+		EXPECT_EQ(Fader(R, TEXT("BF R Eye"))->Rotation, FRotator(1200, 0, -400));
+		// A pawn without a mesh moves nothing and does not fail.
+		AEPawn* Bare = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		Bare->Blink();
+		Bare->ProceduralFlags = PPF_PoseLean;
+		Bare->TickGame(0.1f);
+		EXPECT_EQ(Bare->ProceduralFlags, static_cast<INT>(PPF_PoseLean));
+	}
+}
