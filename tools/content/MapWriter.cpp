@@ -7,6 +7,7 @@
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
+#include "MapNpcs.h"
 #include "MapPhysics.h"
 #include "ContentTool.h"
 
@@ -116,6 +117,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
+	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);

@@ -17,7 +17,9 @@
 #include "engine/Game/StartMap.h"
 #include "engine/Game/MapNames.h"
 #include "core/System/ConfigCache.h"
+#include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/EPawn.h"
+#include "MapNpcs.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -482,4 +484,23 @@ TEST_F(FirstMapFileTest, TheCorridorsPortalOpensRoomBOnlyInView)
 	// Across the ledge in room B, looking back: room A's zone through the same portal.
 	EXPECT_EQ((std::vector<INT>{2, 1}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 32768, Sound));
 	EXPECT_EQ((std::vector<INT>{2}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 0, Sound));
+}
+
+// The NPC of room B comes back from the file where it was put, with its settings.
+TEST_F(FirstMapFileTest, TheNpcStandsInRoomBWithItsSettings)
+{
+	INT At = 0;
+	AEAIPawn* Npc = FindActor<AEAIPawn>(Back, At);
+	ASSERT_NE(nullptr, Npc);
+	EXPECT_GE(At, Back->FirstDynamicActor);
+	EXPECT_TRUE(Npc->Location.Equals(NpcStart, 1.f)) << Npc->Location.X << " " << Npc->Location.Y << " " << Npc->Location.Z;
+	EXPECT_GT(Npc->Location.X, LedgeX);
+	EXPECT_LT(Npc->Location.X, RoomBEndX);
+	EXPECT_NEAR(Npc->Location.Z - Npc->CollisionHeight, RoomBFloor, 1.f) << "standing on room B's floor";
+	EXPECT_EQ(NpcYaw, Npc->Rotation.Yaw);
+	EXPECT_TRUE(Npc->HasAIFlag());
+	EXPECT_EQ(2500.f, Npc->NPCSightRadius);
+	EXPECT_EQ(70.f, Npc->NPCSightHalfAngleH);
+	EXPECT_EQ(FName(TEXT("Idle")), Npc->IdleAnim);
+	EXPECT_EQ(FName(TEXT("Walk")), Npc->WalkAnim);
 }
