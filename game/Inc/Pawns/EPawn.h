@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/LocomotionSet.h"
 
 class USound;
 class USkeletalMeshInstance;
@@ -206,6 +207,11 @@ class AEPawn : public APawn
 	FLOAT PawnMovingFraction = 0.f;
 	UMesh* RecyclingMesh = nullptr;
 	BYTE SavedPhysics = 0;
+	// The current (0) and secondary (1) locomotion records, the per-type source names
+	// (without and with a flashlight out) and the alternate set.
+	FLocomotionRecord LocomotionParams[2];
+	FLocomotionTypeAnims LocomotionTypeAnims[LOCOMOTION_RECORD_TYPES][2];
+	FAltLocomotionSet AltLocomotionSet;
 	// The base set of the postures, the fidgets and the posture the last idle update saw.
 	FName IdleAnim, CrouchIdleAnim, WalkAnim, CrouchWalkAnim, RunAnim, CrouchRunAnim;
 	FName FidgetAnim, CrouchFidgetAnim;
@@ -278,6 +284,9 @@ class AEPawn : public APawn
 	void PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeepRecovery, UBOOL bHardCut);
 	void StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT Rate, FLOAT StartPhase, UBOOL bEndOnTarget);
 	void StepOverlayFade();
+	// Fills both locomotion records for a locomotion type (1-14, 0 as 1) and takes the base set from them.
+	void SelectLocomotionSet(INT Type);
+	void FillLocomotionRecord(INT Type, FLocomotionRecord& Record);
 	// An NPC's animation in its own variant, or its idle when the mesh lacks that variant.
 	FName AnimVariantOf(FName Anim);
 	static INT VariantGroupOf(FMeshAnimSeq* Seq);
@@ -308,6 +317,8 @@ class AEPawn : public APawn
 	FVector GetBoneLocation(FName Bone) const;
 	// Whether the pawn may take its eyes from the view bone this frame.
 	UBOOL MayUseViewBone();
+	// The view bone's world frame (its index resolved once); false when the skeleton lacks it.
+	UBOOL GetViewBoneFrame(FCoords& Out);
 	// Whether the light is measured at the left foot rather than the pelvis (NPCs that ask for it).
 	virtual UBOOL MeasuresFeetLight() { return 0; }
 	virtual void GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* OutFrame);

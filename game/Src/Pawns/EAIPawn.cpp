@@ -5,9 +5,7 @@
 
 #include "core/Base/SafeArith.h"
 #include "core/Package/StaticClassRegistry.h"
-#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Controller.h"
-#include "engine/Mesh/BoneFrames.h"
 
 #include <cmath>
 
@@ -78,21 +76,14 @@ void AEAIPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords
 	if (!(AIPawnFlags & AIPF_EyeCacheValid))
 	{
 		AIPawnFlags |= AIPF_EyeCacheValid;
-		USkeletalMeshInstance* Instance = GetSkelInstance();
-		UBOOL bDone = 0;
-		if (Instance && MayUseViewBone())
+		FCoords Frame;
+		if (GetSkelInstance() && MayUseViewBone() && GetViewBoneFrame(Frame))
 		{
-			if (ViewBoneIndex < 0 && Instance->GetSkeletalMesh()) ViewBoneIndex = Instance->GetSkeletalMesh()->FindBone(ViewBone);
-			if (ViewBoneIndex >= 0 && ViewBoneIndex < Instance->BoneFrames.Num())
-			{
-				const FCoords Frame = appComposeWithParent(Instance->BoneFrames(ViewBoneIndex), Instance->MeshToWorld);
-				EyeCache.Location = Frame.Origin;
-				EyeCache.Direction = Frame.ZAxis.SafeNormal();
-				EyeCache.Frame = Frame;
-				bDone = 1;
-			}
+			EyeCache.Location = Frame.Origin;
+			EyeCache.Direction = Frame.ZAxis.SafeNormal();
+			EyeCache.Frame = Frame;
 		}
-		if (!bDone)
+		else
 		{
 			EyeCache.Location = Location + FVector(0.f, 0.f, 0.8f * CollisionHeight);
 			EyeCache.Direction = Rotation.Vector();

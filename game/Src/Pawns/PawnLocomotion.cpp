@@ -442,10 +442,7 @@ void AEPawn::StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT
 void AEPawn::StepOverlayFade()
 {
 	if (!(PawnFlagsB & PAFB_OverlayFading)) return;
-	const FLOAT Step = OverlayFadeRate * (LevelInfo ? LevelInfo->FrameDeltaTime : 0.f);
-	const FLOAT Gap = OverlayTargetAlpha - OverlayAlpha;
-	if (std::fabs(Gap) <= Step) OverlayAlpha = OverlayTargetAlpha;
-	else OverlayAlpha += Gap > 0.f ? Step : -Step;
+	OverlayAlpha = appStepToward(OverlayAlpha, OverlayTargetAlpha, OverlayFadeRate, LevelInfo ? LevelInfo->FrameDeltaTime : 0.f);
 	if (OverlayAlpha == OverlayTargetAlpha && (PawnFlagsB & PAFB_EndOverlayAtTarget))
 	{
 		PawnFlagsB &= ~PAFB_OverlayFading;

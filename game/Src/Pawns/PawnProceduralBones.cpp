@@ -6,6 +6,7 @@
 
 #include "core/Base/Hashes.h"
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathFunctions.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/SkeletalMesh.h"
 
@@ -128,9 +129,7 @@ void AEPawn::TickBlendedPoses(FLOAT D)
 			Current = Target = 0.f;
 			continue;
 		}
-		const FLOAT Step = (Target > Current ? Rule.Up : Rule.Down) * D;
-		if (Target > Current) Current = Current + Step >= Target ? Target : Current + Step;
-		else Current = Current - Step <= Target ? Target : Current - Step;
+		Current = appStepToward(Current, Target, Target > Current ? Rule.Up : Rule.Down, D);
 		if (Current <= 0.f)
 		{
 			Current = 0.f;

@@ -90,13 +90,11 @@ void AEPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* 
 		OutDirection = Rotation.Vector();
 		return;
 	}
-	USkeletalMeshInstance* Instance = GetSkelInstance();
-	if (Instance && MayUseViewBone())
+	if (GetSkelInstance() && MayUseViewBone())
 	{
-		if (ViewBoneIndex < 0 && Instance->GetSkeletalMesh()) ViewBoneIndex = Instance->GetSkeletalMesh()->FindBone(ViewBone);
-		if (ViewBoneIndex >= 0 && ViewBoneIndex < Instance->BoneFrames.Num())
+		FCoords Frame;
+		if (GetViewBoneFrame(Frame))
 		{
-			const FCoords Frame = appComposeWithParent(Instance->BoneFrames(ViewBoneIndex), Instance->MeshToWorld);
 			OutLocation = Frame.Origin;
 			OutDirection = Frame.YAxis.SafeNormal();
 			if (OutFrame) *OutFrame = Frame;
@@ -110,6 +108,16 @@ void AEPawn::GetViewPoint(FVector& OutLocation, FVector& OutDirection, FCoords* 
 	}
 	OutLocation = Location + FVector(0.f, 0.f, 0.8f * CollisionHeight);
 	OutDirection = Rotation.Vector();
+}
+
+UBOOL AEPawn::GetViewBoneFrame(FCoords& Out)
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance) return 0;
+	if (ViewBoneIndex < 0 && Instance->GetSkeletalMesh()) ViewBoneIndex = Instance->GetSkeletalMesh()->FindBone(ViewBone);
+	if (ViewBoneIndex < 0 || ViewBoneIndex >= Instance->BoneFrames.Num()) return 0;
+	Out = appComposeWithParent(Instance->BoneFrames(ViewBoneIndex), Instance->MeshToWorld);
+	return 1;
 }
 
 FLOAT AEPawn::GetLightAtPoint(const FVector& Point)

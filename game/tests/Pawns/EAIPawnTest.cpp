@@ -324,3 +324,41 @@ namespace
 		EXPECT_NE(R.Inst->GetChannelFrame(PAC_Base), Before) << "the cycle runs";
 	}
 }
+
+namespace
+{
+	// The eyes on the view bone: always for an NPC (its view along the bone's third axis),
+	// for the player only while its base animation carries the view-bone bit (along the second).
+	TEST(PawnViewBone, EyesOnTheViewBoneWhenTheyMayBeThere)
+	{
+		const struct
+		{
+			const char* What;
+			UBOOL bNpc;
+			UBOOL bSeqViewBit;
+			FVector Eye, Dir;
+		} Cases[] = {
+			{"an NPC", 1, 0, FVector(100, 0, 135), FVector(0, 0, 1)},
+			{"the player, animation without the bit", 0, 0, FVector(100, 0, 164), FVector(1, 0, 0)},
+			{"the player, animation with the bit", 0, 1, FVector(100, 0, 135), FVector(0, 1, 0)},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			pawntest::FPawnRig R;
+			R.Build(C.bNpc ? AEAIPawn::StaticClass() : AEPawn::StaticClass());
+			if (!C.bNpc) R.Pawn->ActorFlags2 |= AF2_IsPlayerPawn;
+			R.Pawn->Location = FVector(100, 0, 100);
+			R.Pawn->CollisionHeight = 80.f;
+			R.Pawn->ViewBone = FName(TEXT("B Head"));
+			R.PlaceBones({{TEXT("B Head"), FVector(0, 0, 35)}});
+			R.Set->Sequences(1).SeqFlags = C.bSeqViewBit ? 0x1 : 0; // "Walk"
+			R.Inst->PlayAnim(PAC_Base, FName(TEXT("Walk")), 1.f, 0.f, 1, 0, 0, 0, 0);
+			FVector Eye, Dir;
+			R.Pawn->GetViewPoint(Eye, Dir, nullptr);
+			EXPECT_TRUE(Eye.Equals(C.Eye, 1e-3f)) << Eye.X << " " << Eye.Y << " " << Eye.Z;
+			EXPECT_TRUE(Dir.Equals(C.Dir, 1e-5f));
+			EXPECT_EQ(R.Pawn->ViewBoneIndex, C.bNpc || C.bSeqViewBit ? R.Mesh->FindBone(FName(TEXT("B Head"))) : -1);
+		}
+	}
+}

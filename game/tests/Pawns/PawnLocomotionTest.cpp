@@ -5,7 +5,9 @@
 #include "PawnAnimFixture.h"
 
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
 #include "game/Pawns/PawnAnimChannels.h"
+#include "engine/Level/Controller.h"
 
 #include <cmath>
 
@@ -176,5 +178,112 @@ namespace
 		FPawnRig P;
 		P.Build(AEPawn::StaticClass());
 		EXPECT_EQ(P.Pawn->AnimVariantOf(N(TEXT("Shoot_2"))), N(TEXT("Shoot_2")));
+	}
+}
+
+namespace
+{
+	// Each record type's names say where they came from: "T<type><L if with a flashlight><word>".
+	void NameTheTypes(AEPawn& P)
+	{
+		for (INT T = 1; T <= LOCOMOTION_RECORD_TYPES; ++T)
+			for (INT L = 0; L < 2; ++L)
+			{
+				FLocomotionTypeAnims& A = P.LocomotionTypeAnims[T - 1][L];
+				const FString Tag = FString::Printf(TEXT("T%d%s"), T, L ? TEXT("L") : TEXT(""));
+				A.Idle = FName(*(Tag + TEXT("Idle")));
+				A.CrouchIdle = FName(*(Tag + TEXT("CrIdle")));
+				A.Move = FName(*(Tag + TEXT("Move")));
+				A.CrouchMove = FName(*(Tag + TEXT("CrMove")));
+				A.Transitions[0] = FName(*(Tag + TEXT("TrA")));
+				A.GroupA[0] = FName(*(Tag + TEXT("GrA")));
+			}
+	}
+
+	FName N2(const TCHAR* Name) { return FName(Name); }
+
+	TEST(PawnLocomotionSets, TheTypePicksBothRecordsAndTheBaseSet)
+	{
+		const struct
+		{
+			INT Type;
+			const TCHAR *Idle, *CrouchIdle, *Walk, *CrouchWalk, *Run, *CrouchRun;
+			FLOAT Blend;
+			FLOAT Coeff1; // the first group's second coefficient (set P, Q or R)
+		} Cases[] = {
+			{1, TEXT("T1Idle"), TEXT("T9CrIdle"), TEXT("T1Move"), TEXT("T9CrMove"), TEXT("T7Move"), TEXT("T10CrMove"), 0.f, 5.6f},
+			{0, TEXT("T1Idle"), TEXT("T9CrIdle"), TEXT("T1Move"), TEXT("T9CrMove"), TEXT("T7Move"), TEXT("T10CrMove"), 0.f, 5.6f},
+			{10, TEXT("T1Idle"), TEXT("T9CrIdle"), TEXT("T1Move"), TEXT("T9CrMove"), TEXT("T7Move"), TEXT("T10CrMove"), 1.f, 5.6f},
+			{2, TEXT("T2Idle"), TEXT("T10CrIdle"), TEXT("T2Move"), TEXT("T10CrMove"), TEXT("T1Move"), TEXT("T9CrMove"), 0.6f, 5.6f},
+			{3, TEXT("T3Idle"), nullptr, TEXT("T3Move"), nullptr, TEXT("T5Move"), nullptr, 0.25f, 5.6f},
+			{4, TEXT("T4Idle"), nullptr, TEXT("T4Move"), nullptr, TEXT("T6Move"), nullptr, 0.2f, 19.47f},
+			{12, TEXT("T12Idle"), TEXT("T10CrIdle"), TEXT("T12Move"), TEXT("T10CrMove"), TEXT("T8Move"), TEXT("T10CrMove"), 1.f, 0.f},
+			{13, TEXT("T12Idle"), nullptr, TEXT("T12Move"), nullptr, TEXT("T6Move"), nullptr, 0.5f, 0.f}, // blend unchanged
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.Type);
+			gametest::GameScriptPackage();
+			AEPawn* P = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+			NameTheTypes(*P);
+			P->LocomotionBlend = 0.5f;
+			P->SelectLocomotionSet(C.Type);
+			auto Name = [](const TCHAR* T) { return T ? FName(T) : FName(NAME_None); };
+			EXPECT_EQ(P->IdleAnim, Name(C.Idle));
+			EXPECT_EQ(P->CrouchIdleAnim, Name(C.CrouchIdle));
+			EXPECT_EQ(P->WalkAnim, Name(C.Walk));
+			EXPECT_EQ(P->CrouchWalkAnim, Name(C.CrouchWalk));
+			EXPECT_EQ(P->RunAnim, Name(C.Run));
+			EXPECT_EQ(P->CrouchRunAnim, Name(C.CrouchRun));
+			EXPECT_FLOAT_EQ(P->LocomotionBlend, C.Blend);
+			EXPECT_FLOAT_EQ(P->LocomotionParams[0].CoeffA[1], C.Coeff1);
+		}
+	}
+
+	TEST(PawnLocomotionSets, SpeedsFlashlightVariantsAndTheAlternateSet)
+	{
+		gametest::GameScriptPackage();
+		AEPawn* P = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		NameTheTypes(*P);
+		P->SelectLocomotionSet(1);
+		EXPECT_EQ(P->LocomotionParams[0].Speed, P->GetMoveSpeedForType(1));
+		EXPECT_EQ(P->LocomotionParams[0].CrouchSpeed, P->GetMoveSpeedForType(9));
+		EXPECT_EQ(P->LocomotionParams[1].Speed, P->GetMoveSpeedForType(7));
+		EXPECT_EQ(P->LocomotionParams[1].CrouchSpeed, P->GetMoveSpeedForType(10));
+		EXPECT_EQ(P->LocomotionParams[0].Transitions[0], N2(TEXT("T9TrA"))) << "the crouched fill comes last";
+		// The alternate set replaces only what it names.
+		P->PawnFlagsB |= PAFB_AltAnimSet;
+		P->AltLocomotionSet.Names[4] = N2(TEXT("AltWalk"));
+		P->AltLocomotionSet.Names[6] = N2(TEXT("AltRun"));
+		P->AltLocomotionSet.Speeds[0] = 77.f;
+		P->SelectLocomotionSet(1);
+		EXPECT_EQ(P->WalkAnim, N2(TEXT("AltWalk")));
+		EXPECT_EQ(P->RunAnim, N2(TEXT("AltRun")));
+		EXPECT_EQ(P->IdleAnim, N2(TEXT("T1Idle")));
+		EXPECT_EQ(P->LocomotionParams[0].Speed, 77.f);
+		EXPECT_EQ(P->LocomotionParams[1].CrouchSpeed, P->GetMoveSpeedForType(10));
+		// Types outside 0..14 change nothing.
+		P->SelectLocomotionSet(15);
+		EXPECT_EQ(P->WalkAnim, N2(TEXT("AltWalk")));
+	}
+
+	struct FLightLink : FNpcControllerLink
+	{
+		UBOOL HasFlashlightOut() override { return 1; }
+	};
+
+	TEST(PawnLocomotionSets, AnNpcWithItsFlashlightOutTakesTheFlashlightNames)
+	{
+		gametest::GameScriptPackage();
+		AEAIPawn* P = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		AController* Mind = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+		FLightLink Link;
+		P->SetAIController(Mind, &Link);
+		NameTheTypes(*P);
+		P->SelectLocomotionSet(1);
+		EXPECT_EQ(P->WalkAnim, N2(TEXT("T1LMove")));
+		EXPECT_FLOAT_EQ(P->LocomotionParams[0].CoeffA[1], 3.37f) << "set Q";
+		P->SelectLocomotionSet(4);
+		EXPECT_FLOAT_EQ(P->LocomotionParams[0].CoeffA[1], 19.47f) << "sneaking keeps set R";
 	}
 }
