@@ -23,7 +23,7 @@
 #include "engine/Render/Material.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
-#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/NativeMembers.h"
 
 namespace
 {
@@ -53,83 +53,56 @@ namespace
 		INT Count = 1;
 	};
 
-	// A structure of the level's own records, made inside the class that first
-	// reflects it; its values travel as their own tagged stream.
-	UStruct* MakeLevelStruct(UObject* Outer, const TCHAR* Name, const FMember* Members, INT Num, INT Size);
+	// The engine's tables name a category and flags per member; region and scale
+	// members are structures of the level's own records, made inside the class
+	// that first reflects them, whose values travel as their own tagged stream.
+	FNativeMember Convert(UObject* Owner, const FMember& M);
 
-	UProperty* Register(UObject* Owner, const FMember& M)
+	void RegisterAll(UObject* Owner, const FMember* Members, INT Num)
 	{
-		UProperty* P = nullptr;
+		for (INT i = Num - 1; i >= 0; --i) appRegisterNativeMember(Owner, Convert(Owner, Members[i]));
+	}
+
+	FNativeMember Convert(UObject* Owner, const FMember& M)
+	{
+		FNativeMember N{M.Name, M.Offset, NMK_Int, M.Count, M.ObjectClass, nullptr, M.Category, M.Flags};
 		switch (M.Kind)
 		{
-		case MK_Byte: P = appRegisterNativeProperty<UByteProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
-		case MK_Int: P = appRegisterNativeProperty<UIntProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
-		case MK_Float: P = appRegisterNativeProperty<UFloatProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
-		case MK_Name: P = appRegisterNativeProperty<UNameProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
-		case MK_Str: P = appRegisterNativeProperty<UStrProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags); break;
-		case MK_Object:
-		{
-			UObjectProperty* O = appRegisterNativeProperty<UObjectProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
-			O->ObjectClass = M.ObjectClass;
-			P = O;
-			break;
-		}
-		case MK_ObjectArray:
-		{
-			UArrayProperty* A = appRegisterNativeProperty<UArrayProperty>(Owner, M.Name, M.Offset, M.Category, M.Flags);
-			FString Element(M.Name);
-			Element += TEXT("Element");
-			appRegisterNativeProperty<UObjectProperty>(A, *Element, 0, TEXT(""), M.Flags)->ObjectClass = M.ObjectClass;
-			P = A;
-			break;
-		}
-		case MK_Vector: P = appRegisterStructProperty(Owner, M.Name, M.Offset, appNativeStruct(NAME_Vector), M.Category, M.Flags); break;
-		case MK_Rotator: P = appRegisterStructProperty(Owner, M.Name, M.Offset, appNativeStruct(NAME_Rotator), M.Category, M.Flags); break;
+		case MK_Byte: N.Kind = NMK_Byte; break;
+		case MK_Int: N.Kind = NMK_Int; break;
+		case MK_Float: N.Kind = NMK_Float; break;
+		case MK_Name: N.Kind = NMK_Name; break;
+		case MK_Str: N.Kind = NMK_Str; break;
+		case MK_Object: N.Kind = NMK_Object; break;
+		case MK_ObjectArray: N.Kind = NMK_ObjectArray; break;
+		case MK_Vector: N.Kind = NMK_Vector; break;
+		case MK_Rotator: N.Kind = NMK_Rotator; break;
 		case MK_Region:
 		{
 			const FPointRegion R;
-			const FMember Members[] = {
-				{TEXT("Zone"), appMemberOffset(&R, &FPointRegion::Zone), MK_Object, TEXT(""), 0, AActor::StaticClass()},
-				{TEXT("iLeaf"), appMemberOffset(&R, &FPointRegion::iLeaf), MK_Int, TEXT("")},
-				{TEXT("ZoneNumber"), appMemberOffset(&R, &FPointRegion::ZoneNumber), MK_Byte, TEXT("")},
+			const FNativeMember Members[] = {
+				{TEXT("Zone"), appMemberOffset(&R, &FPointRegion::Zone), NMK_Object, 1, AActor::StaticClass(), nullptr, TEXT(""), 0},
+				{TEXT("iLeaf"), appMemberOffset(&R, &FPointRegion::iLeaf), NMK_Int, 1, nullptr, nullptr, TEXT(""), 0},
+				{TEXT("ZoneNumber"), appMemberOffset(&R, &FPointRegion::ZoneNumber), NMK_Byte, 1, nullptr, nullptr, TEXT(""), 0},
 			};
-			UStruct* S = MakeLevelStruct(Owner, TEXT("PointRegion"), Members, 3, sizeof(FPointRegion));
-			P = appRegisterStructProperty(Owner, M.Name, M.Offset, S, M.Category, M.Flags);
+			N.Kind = NMK_Struct;
+			N.Struct = appMakeNativeMemberStruct(Owner, TEXT("PointRegion"), Members, 3, sizeof(FPointRegion));
 			break;
 		}
 		case MK_Scale:
 		{
 			const FScale Sc;
-			const FMember Members[] = {
-				{TEXT("Scale"), appMemberOffset(&Sc, &FScale::Scale), MK_Vector, TEXT("")},
-				{TEXT("ShearRate"), appMemberOffset(&Sc, &FScale::ShearRate), MK_Float, TEXT("")},
-				{TEXT("ShearAxis"), appMemberOffset(&Sc, &FScale::ShearAxis), MK_Byte, TEXT("")},
+			const FNativeMember Members[] = {
+				{TEXT("Scale"), appMemberOffset(&Sc, &FScale::Scale), NMK_Vector, 1, nullptr, nullptr, TEXT(""), 0},
+				{TEXT("ShearRate"), appMemberOffset(&Sc, &FScale::ShearRate), NMK_Float, 1, nullptr, nullptr, TEXT(""), 0},
+				{TEXT("ShearAxis"), appMemberOffset(&Sc, &FScale::ShearAxis), NMK_Byte, 1, nullptr, nullptr, TEXT(""), 0},
 			};
-			UStruct* S = MakeLevelStruct(Owner, TEXT("Scale"), Members, 3, sizeof(FScale));
-			P = appRegisterStructProperty(Owner, M.Name, M.Offset, S, M.Category, M.Flags);
+			N.Kind = NMK_Struct;
+			N.Struct = appMakeNativeMemberStruct(Owner, TEXT("Scale"), Members, 3, sizeof(FScale));
 			break;
 		}
 		}
-		if (M.Count > 1) P->ElementCount = static_cast<_WORD>(M.Count);
-		return P;
-	}
-
-	void RegisterAll(UObject* Owner, const FMember* Members, INT Num)
-	{
-		for (INT i = Num - 1; i >= 0; --i) Register(Owner, Members[i]);
-	}
-
-	UStruct* MakeLevelStruct(UObject* Outer, const TCHAR* Name, const FMember* Members, INT Num, INT Size)
-	{
-		// One structure per class: every member of that kind names the same one.
-		if (UObject* Found = UObject::FindObject(UStruct::StaticClass(), Outer, Name, 1)) return static_cast<UStruct*>(Found);
-		UStruct* S = static_cast<UStruct*>(UObject::ConstructObject(UStruct::StaticClass(), Outer, FName(Name), OF_Public));
-		if (!S) appErrorf(TEXT("Could not make the structure %s"), Name);
-		RegisterAll(S, Members, Num);
-		FArchive Ar;
-		S->LayoutProperties(Ar, 0);
-		S->PropertiesSize = Size;
-		return S;
+		return N;
 	}
 
 	template <class T> constexpr INT CountOf(const T& Array) { return static_cast<INT>(sizeof(Array) / sizeof(Array[0])); }

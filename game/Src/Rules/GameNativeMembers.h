@@ -1,39 +1,27 @@
-// The reflected members of the game's native classes: what script class
-// defaults fill, what maps store and what survives the class's constructor
-// (only reflected members keep their default values in a new object).
+// The game's member tables are the core's native member tables; the game's
+// classes name them with these short names.
 #pragma once
 
-#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/NativeMembers.h"
 
-enum EGameMemberKind
+using FGameMember = FNativeMember;
+using EGameMemberKind = ENativeMemberKind;
+constexpr ENativeMemberKind GMK_Byte = NMK_Byte;
+constexpr ENativeMemberKind GMK_Int = NMK_Int;
+constexpr ENativeMemberKind GMK_Float = NMK_Float;
+constexpr ENativeMemberKind GMK_Name = NMK_Name;
+constexpr ENativeMemberKind GMK_Str = NMK_Str;
+constexpr ENativeMemberKind GMK_Object = NMK_Object;
+constexpr ENativeMemberKind GMK_Vector = NMK_Vector;
+constexpr ENativeMemberKind GMK_Rotator = NMK_Rotator;
+constexpr ENativeMemberKind GMK_Struct = NMK_Struct;
+
+inline void appRegisterGameMembers(UObject* Owner, const FGameMember* Members, INT Num) { appRegisterNativeMembers(Owner, Members, Num); }
+inline UStruct* appMakeGameStruct(UObject* Outer, const TCHAR* Name, const FGameMember* Members, INT Num, INT Size)
 {
-	GMK_Byte,
-	GMK_Int,
-	GMK_Float,
-	GMK_Name,
-	GMK_Str,
-	GMK_Object,
-	GMK_Vector,
-	GMK_Rotator,
-	GMK_Struct,
-};
-
-struct FGameMember
-{
-	const TCHAR* Name;
-	INT Offset;
-	EGameMemberKind Kind;
-	INT Count = 1;
-	UClass* ObjectClass = nullptr;
-	UStruct* Struct = nullptr;
-};
-
-// Registers Members (in declaration order) on Owner, a class or a structure.
-void appRegisterGameMembers(UObject* Owner, const FGameMember* Members, INT Num);
-// A structure of the game's own records inside Outer, made once.
-UStruct* appMakeGameStruct(UObject* Outer, const TCHAR* Name, const FGameMember* Members, INT Num, INT Size);
-
-template <class T> constexpr INT appGameMemberCount(const T& Array) { return static_cast<INT>(sizeof(Array) / sizeof(Array[0])); }
+	return appMakeNativeMemberStruct(Outer, Name, Members, Num, Size);
+}
+template <class T> constexpr INT appGameMemberCount(const T& Array) { return appNativeMemberCount(Array); }
 
 // Offsets are taken on the class default object, where every member is in place.
 #define GAME_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
