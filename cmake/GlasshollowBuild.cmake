@@ -65,7 +65,7 @@ endif()
 # The project's own library targets, one per top-level folder (platform has one
 # per layer, named platform_<layer>). Anything else named in DEPENDS is an
 # outside library and passes through.
-set(GH_KNOWN_LIBRARIES core launch windows engine d3d game ai physics sound audio ui
+set(GH_KNOWN_LIBRARIES core launch windows engine d3d game ai gameplay physics sound audio ui
   replication netbridge online menus)
 
 # Every library exposes its public header folder under its own name, so an

@@ -5,6 +5,7 @@
 // volumes and the two components are script content; natively they only exist.
 #pragma once
 
+#include "game/Volumes/ExplosionComponent.h"
 #include "core/Math/Vector.h"
 #include "engine/Level/Brush.h"
 
@@ -52,7 +53,3 @@ class UActionComponent : public UObject
 	DECLARE_CLASS(UActionComponent, UObject, 0, Tessera)
 };
 
-class UExplosionComponent : public UObject
-{
-	DECLARE_CLASS(UExplosionComponent, UObject, 0, Tessera)
-};

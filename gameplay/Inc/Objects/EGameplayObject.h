@@ -1,0 +1,168 @@
+// AEGameplayObject: the native half of every gameplay object, inventory item
+// and weapon: delayed destruction, derived velocity, hit points and damage
+// stages, power, the enabled switch and the object events that reach the AI
+// through the level information's patterns.
+#pragma once
+
+#include "engine/Level/Actor.h"
+#include "gameplay/Objects/GameplayRecords.h"
+
+class APawn;
+class AController;
+class UExplosionComponent;
+
+enum EGameplayObjectFlags : DWORD
+{
+	GOF_HurtOnImpact = 0x1,
+	GOF_DropInteractionOnStage = 0x2,
+};
+
+enum EGameplayLockStepFlags : DWORD
+{
+	GLF_LockStepCheck = 0x1,
+	GLF_Running = 0x2,
+};
+
+enum EGameplayStateFlags : DWORD
+{
+	GSF_Enabled = 0x1,
+};
+
+enum EGameplayEffectFlags : BYTE
+{
+	GEF_ExplosionEffectPending = 0x1,
+	GEF_AlwaysPerceived = 0x2,
+};
+
+enum EGameplayDamageFlags : DWORD
+{
+	GDF_Destructible = 0x01,
+	GDF_ShatterOnImpact = 0x02,
+	GDF_QuietDamage = 0x04,
+	GDF_LoudDamage = 0x10,
+	GDF_Untouched = 0x20,
+};
+
+enum EGameplayObjectFlags2 : BYTE
+{
+	GOF2_AlwaysHollywood = 0x01,
+	GOF2_DamagePriority = 0x04,
+	GOF2_NoUsePriority = 0x10,
+};
+
+// The actor flags this class reads or sets.
+enum EGameplayActorFlags : DWORD
+{
+	GAF3_DerivedVelocity = 0x00040000, // in ActorFlags3: velocity follows the moves
+	GAF3_Disabled = 0x00000200,        // in ActorFlags3
+};
+
+// Entries of the level's priority list that the AI scans.
+enum EGameplayPriority : BYTE
+{
+	GPR_Disabled = 60,
+	GPR_DisabledLight = 81,
+	GPR_Used = 82,
+	GPR_Damaged = 92,
+};
+
+// Interaction codes NotifyInteraction reads and object-event codes it reports.
+enum
+{
+	GOE_Disabled = 3,
+	GOE_InteractionStarted = 8,
+	GOE_InteractionEnded = 9,
+	GOE_InteractionStopped = 11,
+	GHR_HackFailed = 5,
+	GHR_HackSucceeded = 6,
+};
+
+class AEGameplayObject : public AActor
+{
+	DECLARE_CLASS(AEGameplayObject, AActor, 0, Tessera)
+	void StaticConstructor();
+
+	FVector OldLocation;
+	FLOAT BounceFactor = 0.f;
+	DWORD ObjectFlags = 0;
+	DWORD LockStepFlags = 0;
+	BYTE InteractionState = 0;
+	BYTE ObjectKind = 0;
+	BYTE HackLevel = 0;
+	DWORD StateFlags = 0;
+	AEGameplayObject* PowerSource = nullptr;
+	BYTE EffectFlags = 0;
+	UClass* CompanionClass = nullptr;
+	UClass* ExplosionEffectClass = nullptr;
+	FLOAT ImpactLoudness = 0.f;
+	DWORD DamageFlags = 0;
+	INT HitPoints = 0;
+	INT InitialHitPoints = 0;
+	TArray<FDamageMesh> DamageMeshes;
+	TArray<FDamageEffect> DamageEffects;
+	UExplosionComponent* Explosion = nullptr;
+	FLOAT DestructTimer = 0.f;
+	FLOAT DamagePercent = 0.f;
+	TArray<FObjectEvent> ObjectEvents;
+	BYTE ObjectFlags2 = 0;
+	FName NavigationTag;
+	INT NavigationTagDone = 0;
+	AActor* InteractionZone = nullptr;
+
+	// --- Actor overrides ------------------------------------------------------
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	void PostBeginPlay() override;
+	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
+	void ProcessBump(AActor* Other) override;
+
+	// --- The object's own virtuals ---------------------------------------------
+	virtual UObject* GetControlledObject() { return nullptr; }
+	virtual void SetupObject() {}
+	virtual void ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
+	virtual void SetDisabled(UBOOL bDisable);
+	virtual void eventDestructed();
+	virtual void AffectBlastVictim(AActor* Victim, FLOAT Distance, const FVector& Direction)
+	{
+		(void)Victim;
+		(void)Distance;
+		(void)Direction;
+	}
+	// Powered when no source is set, else exactly when the source is; a chain of
+	// sources that loops back answers unpowered instead of following it for ever.
+	virtual UBOOL IsPowered();
+	virtual void eventSetPower(UBOOL bOn, INT Param);
+	virtual void NotifyInteraction(INT Code, AController* User);
+	virtual void NotifyInteractionStop(AController* User);
+	virtual void OnHackResult(INT Code, AController* User);
+	virtual FVector GetTargetPoint();
+
+	// --- Operations for the other gameplay classes -----------------------------
+	// Sends the pattern event of every entry of ObjectEvents for Code; a failed
+	// condition ends the walk, a fired once-only entry is removed.
+	void NotifyObjectEvent(INT Code, APawn* User);
+	void SendMessageToOwner(BYTE Code, AActor* Sender);
+	void ShatterOnImpact(AActor* Other, const FVector& HitNormal);
+	void Explode();
+	BYTE GetAIFlags();
+	BYTE GetAIFlagsPowered();
+	void AddToPriorityList(BYTE Priority);
+	UBOOL IsInPriorityList() const { return PriorityByte != 0; }
+	UBOOL IsEnabled() const { return (StateFlags & GSF_Enabled) != 0; }
+	UBOOL IsDestructible() const { return (DamageFlags & GDF_Destructible) != 0; }
+	// The AI noise radius of a loudness: x5 up to 40, x10 up to 80, x20 above.
+	static FLOAT NoiseRadius(FLOAT Loudness);
+
+	// Events raised on the object.
+	void eventReceiveMessage(AActor* Sender, BYTE Code);
+	UBOOL eventExplodeAtTheEnd();
+	UBOOL eventIsDisruptorActive(INT Param);
+	void eventSpawnWaveBlasts();
+	void eventStoppedMoving();
+
+protected:
+	BYTE InteractionStateAIFlags() const;
+	// The effect walk of a hit: every entry at or below the damage percentage.
+	void FireDamageEffects(BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
+	// The damage stage of a hit: the entry nearest below the damage percentage.
+	void ChooseDamageStage();
+};

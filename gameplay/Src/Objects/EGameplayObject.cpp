@@ -1,0 +1,257 @@
+#include "gameplay/Objects/EGameplayObject.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Names/TesseraNames.h"
+#include "game/Volumes/ExplosionComponent.h"
+
+
+IMPLEMENT_CLASS(AEGameplayObject)
+
+namespace
+{
+	const UBOOL GGameplayObjectInstalled = appInstallStaticClassAccessor(TEXT("AEGameplayObject"), &AEGameplayObject::StaticClass);
+
+	// Whether the condition of an object-event entry lets the event through.
+	UBOOL ConditionHolds(BYTE Condition, APawn* User)
+	{
+		switch (Condition)
+		{
+		case OEC_PlayerPawn: return User && User->IsPlayerPawn();
+		case OEC_NpcPawn: return User && !User->IsPlayerPawn();
+		case OEC_AnyPawn: return User != nullptr;
+		default: return 1;
+		}
+	}
+}
+
+#define GAMEPLAY_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void AEGameplayObject::StaticConstructor()
+{
+	// The arrays of records are filled by the object's own code and script; the
+	// scalars are what class defaults and maps give every object.
+	const FNativeMember Members[] = {
+		{GAMEPLAY_MEMBER(OldLocation), NMK_Vector},
+		{GAMEPLAY_MEMBER(BounceFactor), NMK_Float},
+		{GAMEPLAY_MEMBER(ObjectFlags), NMK_Int},
+		{GAMEPLAY_MEMBER(LockStepFlags), NMK_Int},
+		{GAMEPLAY_MEMBER(InteractionState), NMK_Byte},
+		{GAMEPLAY_MEMBER(ObjectKind), NMK_Byte},
+		{GAMEPLAY_MEMBER(HackLevel), NMK_Byte},
+		{GAMEPLAY_MEMBER(StateFlags), NMK_Int},
+		{GAMEPLAY_MEMBER(PowerSource), NMK_Object, 1, AEGameplayObject::StaticClass()},
+		{GAMEPLAY_MEMBER(EffectFlags), NMK_Byte},
+		{GAMEPLAY_MEMBER(ImpactLoudness), NMK_Float},
+		{GAMEPLAY_MEMBER(DamageFlags), NMK_Int},
+		{GAMEPLAY_MEMBER(HitPoints), NMK_Int},
+		{GAMEPLAY_MEMBER(InitialHitPoints), NMK_Int},
+		{GAMEPLAY_MEMBER(Explosion), NMK_Object, 1, UExplosionComponent::StaticClass()},
+		{GAMEPLAY_MEMBER(DestructTimer), NMK_Float},
+		{GAMEPLAY_MEMBER(DamagePercent), NMK_Float},
+		{GAMEPLAY_MEMBER(ObjectFlags2), NMK_Byte},
+		{GAMEPLAY_MEMBER(NavigationTag), NMK_Name},
+		{GAMEPLAY_MEMBER(NavigationTagDone), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+UBOOL AEGameplayObject::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	if (!AActor::Tick(DeltaSeconds, TickType) || TickType == 1) return 0;
+	if (DestructTimer > 0.f)
+	{
+		DestructTimer -= DeltaSeconds;
+		if (DestructTimer <= 0.f) eventDestructed();
+	}
+	// A frame without time gives no velocity; the old one stays.
+	if (HasFlag3(GAF3_DerivedVelocity) && DeltaSeconds > 0.f)
+	{
+		Velocity = (Location - OldLocation) / DeltaSeconds;
+		OldLocation = Location;
+	}
+	return 1;
+}
+
+void AEGameplayObject::PostBeginPlay()
+{
+	AActor::PostBeginPlay();
+	InitialHitPoints = HitPoints;
+	SetupObject();
+	if (CompanionClass && Level) Level->SpawnActor(CompanionClass, NAME_None, Location, FRotator(0, 0, 0), nullptr, 0, 0, this);
+}
+
+void AEGameplayObject::eventDestructed() { RaiseEvent(TESSERA_Destructed); }
+
+void AEGameplayObject::eventSetPower(UBOOL bOn, INT Param)
+{
+	struct { UBOOL bOn; INT Param; } Parms{bOn, Param};
+	RaiseEvent(TESSERA_SetPower, &Parms);
+}
+
+void AEGameplayObject::eventReceiveMessage(AActor* Sender, BYTE Code)
+{
+	struct { AActor* Sender; BYTE Code; } Parms{Sender, Code};
+	RaiseEvent(TESSERA_ReceiveMessage, &Parms);
+}
+
+UBOOL AEGameplayObject::eventExplodeAtTheEnd()
+{
+	struct { UBOOL ReturnValue; } Parms{0};
+	RaiseEvent(TESSERA_ExplodeAtTheEnd, &Parms);
+	return Parms.ReturnValue;
+}
+
+UBOOL AEGameplayObject::eventIsDisruptorActive(INT Param)
+{
+	struct { INT Param; UBOOL ReturnValue; } Parms{Param, 0};
+	RaiseEvent(TESSERA_IsDisruptorActive, &Parms);
+	return Parms.ReturnValue;
+}
+
+void AEGameplayObject::eventSpawnWaveBlasts() { RaiseEvent(TESSERA_SpawnWaveBlasts); }
+void AEGameplayObject::eventStoppedMoving() { RaiseEvent(TESSERA_StoppedMoving); }
+
+UBOOL AEGameplayObject::IsPowered()
+{
+	// Two walkers, one twice as fast: they meet only when the chain loops.
+	AEGameplayObject* Slow = this;
+	AEGameplayObject* Fast = this;
+	while (Fast->PowerSource)
+	{
+		Fast = Fast->PowerSource;
+		if (Fast == Slow) return 0;
+		if (!Fast->PowerSource) break;
+		Fast = Fast->PowerSource;
+		Slow = Slow->PowerSource;
+		if (Fast == Slow) return 0;
+	}
+	// The end of the chain decides, through its own override when it has one.
+	return Fast == this ? 1 : Fast->IsPowered();
+}
+
+FVector AEGameplayObject::GetTargetPoint() { return Location; }
+
+FLOAT AEGameplayObject::NoiseRadius(FLOAT Loudness)
+{
+	if (Loudness <= 40.f) return Loudness * 5.f;
+	if (Loudness <= 80.f) return Loudness * 10.f;
+	return Loudness * 20.f;
+}
+
+void AEGameplayObject::AddToPriorityList(BYTE Priority) { PriorityByte = Priority; }
+
+void AEGameplayObject::NotifyObjectEvent(INT Code, APawn* User)
+{
+	ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
+	// Script reached through the pattern may edit the table: every step reads its bounds again.
+	for (INT i = 0; i < ObjectEvents.Num();)
+	{
+		const FObjectEvent Entry = ObjectEvents(i);
+		if (Entry.EventCode != Code)
+		{
+			++i;
+			continue;
+		}
+		if (!ConditionHolds(Entry.Condition, User)) return;
+		if (Info) Info->SendPatternLabel(Entry.PatternName, Entry.PatternLabel, User);
+		if ((Entry.EventFlags & OEF_FireOnce) && i < ObjectEvents.Num()) ObjectEvents.Remove(i);
+		else ++i;
+	}
+}
+
+void AEGameplayObject::SetDisabled(UBOOL bDisable)
+{
+	SetBit(StateFlags, GSF_Enabled, !bDisable);
+	if (bDisable)
+	{
+		ActorFlags3 |= GAF3_Disabled;
+		NotifyObjectEvent(GOE_Disabled, nullptr);
+		LockStepFlags &= ~GLF_Running;
+		AddToPriorityList(GPR_Disabled);
+	}
+	else
+	{
+		ActorFlags3 &= ~GAF3_Disabled;
+		if (PriorityByte == GPR_Disabled) PriorityByte = 0;
+	}
+}
+
+void AEGameplayObject::SendMessageToOwner(BYTE Code, AActor* Sender)
+{
+	AActor* Target = Owner ? Owner : Base;
+	if (!Target || Target == this) return;
+	if (AEGameplayObject* Object = Cast<AEGameplayObject>(Target)) Object->eventReceiveMessage(Sender ? Sender : this, Code);
+}
+
+void AEGameplayObject::ShatterOnImpact(AActor* Other, const FVector& HitNormal)
+{
+	if (AEGameplayObject* Object = Cast<AEGameplayObject>(Other)) Object->Instigator = Instigator;
+	if ((DamageFlags & (GDF_Destructible | GDF_ShatterOnImpact)) == (GDF_Destructible | GDF_ShatterOnImpact))
+		ProcessDamage(HitPoints, 0, Location, HitNormal);
+}
+
+BYTE AEGameplayObject::InteractionStateAIFlags() const
+{
+	switch (InteractionState)
+	{
+	case 1: return 0x01;
+	case 2: return static_cast<BYTE>(0x08 | (HackLevel ? 0x10 : 0));
+	case 3: return static_cast<BYTE>(HackLevel ? 0x10 : 0);
+	case 4: return 0x20;
+	default: return 0;
+	}
+}
+
+BYTE AEGameplayObject::GetAIFlags()
+{
+	if (!IsPowered()) return 0;
+	BYTE Flags = Explosion ? 0x02 : 0;
+	if ((EffectFlags & GEF_AlwaysPerceived) || IsEnabled())
+	{
+		if (EffectFlags & GEF_ExplosionEffectPending) Flags |= 0x04;
+		Flags |= InteractionStateAIFlags();
+	}
+	return Flags;
+}
+
+BYTE AEGameplayObject::GetAIFlagsPowered()
+{
+	if (!IsPowered() || !IsEnabled()) return 0;
+	BYTE Flags = Explosion ? 0x02 : 0;
+	if (eventIsDisruptorActive(0)) Flags |= 0x04;
+	return static_cast<BYTE>(Flags | InteractionStateAIFlags());
+}
+
+void AEGameplayObject::NotifyInteraction(INT Code, AController* User)
+{
+	APawn* Pawn = User ? User->Pawn : nullptr;
+	if (Code == 1) NotifyObjectEvent(GOE_InteractionStarted, Pawn);
+	else if (Code == 4)
+	{
+		NotifyObjectEvent(GOE_InteractionEnded, Pawn);
+		InteractionState = 0;
+	}
+}
+
+void AEGameplayObject::NotifyInteractionStop(AController* User)
+{
+	NotifyObjectEvent(GOE_InteractionStopped, User ? User->Pawn : nullptr);
+}
+
+void AEGameplayObject::OnHackResult(INT Code, AController* User)
+{
+	if (Code == GHR_HackSucceeded)
+	{
+		HackLevel = 0;
+		if (!(ObjectFlags2 & GOF2_NoUsePriority)) AddToPriorityList(GPR_Used);
+	}
+	NotifyObjectEvent(Code, User ? User->Pawn : nullptr);
+}
+
+void AEGameplayObject::ProcessBump(AActor* Other) { AActor::ProcessBump(Other); }

@@ -1,0 +1,81 @@
+// The script natives of AEGameplayObject.
+#include "gameplay/Objects/EGameplayObject.h"
+
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Pawn.h"
+
+namespace
+{
+	AEGameplayObject* GameplaySelf(UObject* Self, FScriptFrame& Stack)
+	{
+		if (Self && Self->IsA(AEGameplayObject::StaticClass())) return static_cast<AEGameplayObject*>(Self);
+		Stack.Logf(NAME_ScriptWarning, TEXT("A gameplay-object native was called on an object of another class"));
+		return nullptr;
+	}
+}
+
+static void intAEGameplayObjectexecExplode(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->Explode();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecExplode, 1252)
+
+static void intAEGameplayObjectexecProcessDamage(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Damage)
+	P_GET(BYTE, DamageKind)
+	P_GET(FVector, HitLocation)
+	P_GET(FVector, Momentum)
+	P_FINISH
+	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->ProcessDamage(Damage, DamageKind, HitLocation, Momentum);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecProcessDamage, 1253)
+
+static void intAEGameplayObjectexecNotifyObjectEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(BYTE, Code)
+	P_GET(UObject*, User)
+	P_FINISH
+	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->NotifyObjectEvent(Code, Cast<APawn>(User));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecNotifyObjectEvent, 1258)
+
+static void intAEGameplayObjectexecSetDisabled(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, bDisable)
+	P_FINISH
+	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->SetDisabled(bDisable != 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecSetDisabled, 1259)
+
+static void intAEGameplayObjectexecSendMessageToOwner(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(BYTE, Code)
+	P_GET_OPT(UObject*, Sender, nullptr)
+	P_FINISH
+	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->SendMessageToOwner(Code, Cast<AActor>(Sender));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecSendMessageToOwner, 1281)
+
+static void intAEGameplayObjectexecIsPowered(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AEGameplayObject* O = GameplaySelf(Self, Stack);
+	P_RESULT(INT, O ? O->IsPowered() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecIsPowered, 1282)
+
+static void intAEGameplayObjectexecGetControlledObject(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AEGameplayObject* O = GameplaySelf(Self, Stack);
+	P_RESULT(UObject*, O ? O->GetControlledObject() : nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecGetControlledObject, 1283)

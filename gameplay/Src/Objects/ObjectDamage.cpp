@@ -1,0 +1,181 @@
+// What happens to a gameplay object when it is hurt or explodes: hit points,
+// damage percentage, the effect walk, the damage stage and the radius damage
+// of an explosion.
+#include "gameplay/Objects/EGameplayObject.h"
+
+#include "core/Base/ChunkStack.h"
+#include "core/Math/Coords.h"
+#include "core/Math/GlobalMath.h"
+#include "engine/Level/CollisionHash.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "game/Volumes/TakeDamageEvent.h"
+#include "game/Volumes/ExplosionComponent.h"
+#include "gameplay/Objects/BlastScale.h"
+
+#include <cmath>
+
+namespace
+{
+	// Damage kinds that turn the object to its damaged look.
+	UBOOL IsPlainDamage(BYTE Kind) { return Kind == 0 || Kind == 3 || Kind == 8; }
+}
+
+void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
+{
+	if (HitPoints < 1) return;
+	// A negative amount would heal: damage only ever takes hit points away.
+	if (Damage < 0) Damage = 0;
+	if (IsDestructible())
+	{
+		const QWORD Left = static_cast<QWORD>(static_cast<SQWORD>(HitPoints) - static_cast<SQWORD>(Damage));
+		HitPoints = static_cast<SQWORD>(Left) < 1 ? 0 : static_cast<INT>(static_cast<SQWORD>(Left));
+		if (HitPoints != InitialHitPoints) DamageFlags &= ~GDF_Untouched;
+		if (IsPlainDamage(DamageKind))
+		{
+			if ((EffectFlags & GEF_ExplosionEffectPending) && !eventExplodeAtTheEnd())
+			{
+				if (ExplosionEffectClass && Level) Level->SpawnActor(ExplosionEffectClass, NAME_None, HitLocation, Rotation);
+				EffectFlags &= ~GEF_ExplosionEffectPending;
+			}
+			if (InteractionState == 2 || InteractionState == 3) InteractionState = 0;
+		}
+	}
+	// Without initial hit points there is no scale: a destroyed object is fully damaged, any other untouched.
+	if (InitialHitPoints != 0)
+		DamagePercent = (1.f - static_cast<FLOAT>(HitPoints) / static_cast<FLOAT>(InitialHitPoints)) * 100.f;
+	else
+		DamagePercent = HitPoints <= 0 ? 100.f : 0.f;
+
+	if (DamagePercent != 0.f) FireDamageEffects(DamageKind, HitLocation, Momentum);
+	// An effect may have destroyed the object: nothing more happens to it.
+	if (IsPendingDelete()) return;
+	if (IsDestructible() && Damage != 0 && DamageMeshes.Num() > 0) ChooseDamageStage();
+
+	if ((ObjectFlags2 & GOF2_DamagePriority) && HitPoints != InitialHitPoints && !(DamageFlags & GDF_QuietDamage) && !IsInPriorityList())
+		AddToPriorityList(GPR_Damaged);
+
+	if (HitPoints <= 0)
+	{
+		if ((EffectFlags & GEF_ExplosionEffectPending) && eventExplodeAtTheEnd())
+		{
+			if (ExplosionEffectClass && Level) Level->SpawnActor(ExplosionEffectClass, NAME_None, HitLocation, FRotator(0, 0, 0));
+			EffectFlags &= ~GEF_ExplosionEffectPending;
+		}
+		eventDestructed();
+	}
+}
+
+void AEGameplayObject::FireDamageEffects(BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
+{
+	for (INT i = 0; i < DamageEffects.Num() && !IsPendingDelete();)
+	{
+		const FDamageEffect Effect = DamageEffects(i);
+		if (Effect.Percent > DamagePercent)
+		{
+			++i;
+			continue;
+		}
+		FVector Where = Location;
+		FRotator Turn = Rotation;
+		if ((Effect.SpawnFlags & DESF_AtHitLocation) && DamageKind == 0)
+		{
+			Where = HitLocation;
+			Turn = Momentum.Rotation();
+		}
+		if (!Effect.Offset.IsZero())
+		{
+			const FCoords Axes = GMath.IdentityCoords * Turn;
+			Where += FVector(Effect.Offset | Axes.XAxis, Effect.Offset | Axes.YAxis, Effect.Offset | Axes.ZAxis);
+		}
+		if (Effect.EffectClass && Level) Level->SpawnActor(Effect.EffectClass, NAME_None, Where, Turn, nullptr, 0, 0, this, Instigator);
+		if (Effect.TriggerActor && Effect.EmitterIndex == 0) Effect.TriggerActor->eventTrigger(this, Instigator);
+		// A spawn or trigger may have edited the table: remove this entry only when it is still in its place.
+		if (IsDestructible() && !(Effect.Flags & DEF_KeepAfterFiring) && i < DamageEffects.Num()) DamageEffects.Remove(i);
+		else ++i;
+	}
+}
+
+void AEGameplayObject::ChooseDamageStage()
+{
+	FLOAT Best = 101.f;
+	for (INT i = 0; i < DamageMeshes.Num(); ++i)
+	{
+		const FDamageMesh& Stage = DamageMeshes(i);
+		if (Stage.Percent > DamagePercent) continue;
+		const FLOAT Difference = DamagePercent - Stage.Percent;
+		// Strictly better only: the earliest of equal stages wins.
+		if (Difference >= Best) continue;
+		Best = Difference;
+		if (Stage.Mesh) StaticMesh = Stage.Mesh;
+	}
+}
+
+FLOAT appBlastScale(FLOAT Distance, FLOAT InnerRadius, FLOAT OuterRadius)
+{
+	const FLOAT D = Distance < 1.f ? 1.f : Distance;
+	if (D <= InnerRadius) return 1.f;
+	const FLOAT Span = OuterRadius - InnerRadius;
+	if (!(Span > 0.f)) return 1.f;
+	FLOAT Fraction = (D - InnerRadius) / Span;
+	if (Fraction < 0.f) Fraction = 0.f;
+	FLOAT S = 1.f - Fraction;
+	if (!(S >= 0.01f)) S = 0.01f;
+	if (S > 1.f) S = 1.f;
+	return S;
+}
+
+INT appBlastDamage(FLOAT Scale, FLOAT Damage)
+{
+	const double Amount = static_cast<double>(Scale) * static_cast<double>(Damage);
+	if (!(Amount > 0.0)) return 0;
+	if (Amount >= 2147483647.0) return 2147483647;
+	return static_cast<INT>(Amount);
+}
+
+void AEGameplayObject::Explode()
+{
+	UExplosionComponent* E = Explosion;
+	if (!E) return;
+	if (E->Loudness > 0.f) (void)NoiseRadius(E->Loudness);
+	if (E->bWaveBlasts) eventSpawnWaveBlasts();
+	if (E->DamageKind != EDK_Blind && E->EffectClass && Level)
+		Level->SpawnActor(E->EffectClass, NAME_None, Location, FRotator(0, 0, 0));
+
+	if (Level && Level->CollisionHash && E->OuterRadius > 0.f)
+	{
+		// The victims first, then the damage: a victim's handler may move or destroy actors.
+		TArray<AActor*> Victims;
+		{
+			FChunkMark Mark(GMem);
+			const FVector Extent(E->OuterRadius, E->OuterRadius, E->OuterRadius);
+			for (FActorLink* L = Level->CollisionHash->ActorOverlapCheck(GMem, Location, Extent); L; L = L->Next)
+			{
+				AActor* A = L->Actor;
+				if (A && A != this && !A->IsPendingDelete() && (A->IsPawnActor() || A->IsA(AEGameplayObject::StaticClass())))
+					Victims.AddUniqueItem(A);
+			}
+			Mark.Pop();
+		}
+		for (INT i = 0; i < Victims.Num(); ++i)
+		{
+			AActor* Victim = Victims(i);
+			if (Victim->IsPendingDelete()) continue;
+			if (E->DamageKind != EDK_Blind && !FastTraceLine(Victim->Location, Location, FVector(0, 0, 0), 1, 0)) continue;
+			FLOAT D = (Victim->Location - Location).Size();
+			if (D < 1.f) D = 1.f;
+			if (D > E->OuterRadius) continue;
+			const FLOAT S = appBlastScale(D, E->InnerRadius, E->OuterRadius);
+			const FVector Direction = (Victim->Location - Location).SafeNormal();
+			AffectBlastVictim(Victim, D, Direction);
+			FTakeDamageParms Parms;
+			Parms.Damage = appBlastDamage(S, E->Damage);
+			Parms.Instigator = Instigator;
+			Parms.HitLocation = Location;
+			Parms.Momentum = Direction * (S * static_cast<FLOAT>(E->Momentum));
+			Parms.DamageType = E->DamageKind;
+			appRaiseTakeDamage(Victim, Parms);
+		}
+	}
+	Explosion = nullptr;
+}

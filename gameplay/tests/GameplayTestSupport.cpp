@@ -1,0 +1,4 @@
+#include "GameplayTestSupport.h"
+
+IMPLEMENT_CLASS(AGameplayTestLevelInfo)
+IMPLEMENT_CLASS(AGameplayTestObject)

@@ -1,0 +1,205 @@
+// Damage to a gameplay object: hit points, damage percentage, destruction,
+// the effect walk, the damage stage, priority, and the radius damage of an explosion.
+#include "GameplayTestSupport.h"
+
+#include "engine/Level/CollisionHash.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "game/Volumes/ExplosionComponent.h"
+#include "gameplay/Objects/BlastScale.h"
+
+#include <climits>
+
+using gameplaytest::GameplayRoomTest;
+
+TEST_F(GameplayRoomTest, AHitTakesHitPointsAndDestroysOnceAtZero)
+{
+	const struct
+	{
+		const char* What;
+		DWORD Flags;
+		INT HitPoints, Initial, Damage;
+		INT HitPointsAfter;
+		FLOAT PercentAfter;
+		INT Destructed;
+	} Cases[] = {
+		{"a plain hit", GDF_Destructible, 100, 100, 30, 70, 30.f, 0},
+		{"exactly the hit points", GDF_Destructible, 100, 100, 100, 0, 100.f, 1},
+		{"more than the hit points", GDF_Destructible, 40, 100, 90, 0, 100.f, 1},
+		{"the largest hit", GDF_Destructible, 40, 100, INT_MAX, 0, 100.f, 1},
+		{"a hit leaving less than one point", GDF_Destructible, 2, 100, 1, 1, 99.f, 0},
+		{"an object already destroyed", GDF_Destructible, 0, 100, 10, 0, -1.f, 0},
+		{"an indestructible object", 0, 100, 100, 50, 100, 0.f, 0},
+		{"a negative hit", GDF_Destructible, 100, 100, -50, 100, 0.f, 0},
+		{"the smallest hit", GDF_Destructible, 100, 100, INT_MIN, 100, 0.f, 0},
+		{"no initial hit points, alive", GDF_Destructible, 50, 0, 10, 40, 0.f, 0},
+		{"no initial hit points, destroyed", GDF_Destructible, 50, 0, 50, 0, 100.f, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		O->DamageFlags = C.Flags;
+		O->HitPoints = C.HitPoints;
+		O->InitialHitPoints = C.Initial;
+		O->DamagePercent = -1.f;
+		O->ProcessDamage(C.Damage, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		EXPECT_EQ(O->HitPoints, C.HitPointsAfter) << C.What;
+		EXPECT_NEAR(O->DamagePercent, C.PercentAfter, 1e-4f) << C.What;
+		EXPECT_EQ(O->Count("Destructed"), C.Destructed) << C.What;
+		if (C.HitPointsAfter > 0) continue;
+		// A further hit on a destroyed object does nothing.
+		O->DamagePercent = -1.f;
+		O->ProcessDamage(10, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		EXPECT_EQ(O->Count("Destructed"), C.Destructed) << C.What;
+		EXPECT_EQ(O->DamagePercent, -1.f) << C.What;
+	}
+}
+
+TEST_F(GameplayRoomTest, DamageEffectsFireFromTheirPercentageAndOnlyTheKeptOnesStay)
+{
+	AGameplayTestObject* O = Object();
+	AGameplayTestObject* Triggered = Object();
+	O->DamageFlags = GDF_Destructible;
+	O->HitPoints = O->InitialHitPoints = 100;
+	const struct { FLOAT Percent; DWORD Flags; AActor* Trigger; } Effects[] = {
+		{10.f, 0, Triggered}, {50.f, 0, Triggered}, {20.f, DEF_KeepAfterFiring, Triggered}, {0.f, 0, nullptr},
+	};
+	for (const auto& E : Effects)
+	{
+		FDamageEffect D;
+		D.Percent = E.Percent;
+		D.Flags = E.Flags;
+		D.TriggerActor = E.Trigger;
+		O->DamageEffects.AddItem(D);
+	}
+	O->ProcessDamage(30, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+	// 10 % and 20 % triggered; the 10 % and 0 % entries went, the kept and the 50 % ones stay.
+	EXPECT_EQ(Triggered->Count("Trigger"), 2);
+	ASSERT_EQ(O->DamageEffects.Num(), 2);
+	EXPECT_FLOAT_EQ(O->DamageEffects(0).Percent, 50.f);
+	EXPECT_FLOAT_EQ(O->DamageEffects(1).Percent, 20.f);
+	O->ProcessDamage(30, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+	EXPECT_EQ(Triggered->Count("Trigger"), 4);
+	EXPECT_EQ(O->DamageEffects.Num(), 1);
+
+	// Indestructible: the percentage stays 0 and nothing fires.
+	AGameplayTestObject* Solid = Object();
+	Solid->HitPoints = Solid->InitialHitPoints = 100;
+	Solid->DamageEffects.AddItem(FDamageEffect{0, nullptr, 0, FVector(0, 0, 0), 0.f, Triggered, 0});
+	Solid->ProcessDamage(30, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+	EXPECT_EQ(Triggered->Count("Trigger"), 4);
+	EXPECT_EQ(Solid->DamageEffects.Num(), 1);
+}
+
+TEST_F(GameplayRoomTest, AnEffectThatDestroysTheObjectEndsTheHit)
+{
+	AGameplayTestObject* O = Object();
+	AGameplayTestObject* Trigger = Object();
+	O->DamageFlags = GDF_Destructible;
+	O->HitPoints = O->InitialHitPoints = 100;
+	O->ObjectFlags2 = GOF2_DamagePriority;
+	for (INT i = 0; i < 3; ++i) O->DamageEffects.AddItem(FDamageEffect{DEF_KeepAfterFiring, nullptr, 0, FVector(0, 0, 0), 0.f, Trigger, 0});
+	Trigger->OnEvent = [O](const std::string& E) {
+		if (E == "Trigger") O->ActorFlags1 |= AF1_PendingDestroy;
+	};
+	O->ProcessDamage(100, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+	EXPECT_EQ(Trigger->Count("Trigger"), 1);
+	EXPECT_EQ(O->Count("Destructed"), 0);
+	EXPECT_EQ(O->PriorityByte, 0);
+}
+
+TEST_F(GameplayRoomTest, TheDamageStageIsTheNearestBelowAndTheEarliestOfEquals)
+{
+	UStaticMesh* Meshes[4];
+	for (UStaticMesh*& M : Meshes) M = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), GTransientPackage);
+	AGameplayTestObject* O = Object();
+	O->DamageFlags = GDF_Destructible;
+	O->HitPoints = O->InitialHitPoints = 100;
+	const FLOAT Percents[] = {0.f, 40.f, 40.f, 80.f};
+	for (INT i = 0; i < 4; ++i) O->DamageMeshes.AddItem(FDamageMesh{Meshes[i], nullptr, Percents[i]});
+	const struct { INT Damage; INT Mesh; } Hits[] = {{10, 0}, {35, 1}, {20, 1}, {30, 3}};
+	for (const auto& H : Hits)
+	{
+		O->ProcessDamage(H.Damage, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		EXPECT_EQ(O->StaticMesh, Meshes[H.Mesh]) << O->DamagePercent;
+	}
+}
+
+TEST_F(GameplayRoomTest, DamageEntersThePriorityListAndTheExplosionEffectWaitsWhenAsked)
+{
+	const struct { BYTE Flags2; DWORD DamageFlags; UBOOL bAtTheEnd; INT Damage; BYTE Priority; UBOOL bPendingAfter; } Cases[] = {
+		{GOF2_DamagePriority, GDF_Destructible, 0, 10, GPR_Damaged, 0},
+		{GOF2_DamagePriority, GDF_Destructible | GDF_QuietDamage, 0, 10, 0, 0},
+		{0, GDF_Destructible, 1, 10, 0, 1},
+		{0, GDF_Destructible, 1, 100, 0, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		O->ObjectFlags2 = C.Flags2;
+		O->DamageFlags = C.DamageFlags;
+		O->HitPoints = O->InitialHitPoints = 100;
+		O->EffectFlags = GEF_ExplosionEffectPending;
+		O->bExplodeAtTheEnd = C.bAtTheEnd;
+		O->ProcessDamage(C.Damage, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		EXPECT_EQ(O->PriorityByte, C.Priority);
+		EXPECT_EQ((O->EffectFlags & GEF_ExplosionEffectPending) != 0, C.bPendingAfter != 0);
+	}
+}
+
+TEST(BlastScale, TheShareFallsFromTheInnerToTheOuterRadiusAndNeverBelowOnePercent)
+{
+	const struct { FLOAT D, Inner, Outer, Scale; } Cases[] = {
+		{0.f, 0.f, 200.f, 0.995f}, // closer than 1 counts as 1
+		{0.5f, 100.f, 200.f, 1.f},
+		{100.f, 100.f, 200.f, 1.f},
+		{150.f, 100.f, 200.f, 0.5f},
+		{199.99f, 100.f, 200.f, 0.01f},
+		{200.f, 100.f, 200.f, 0.01f},
+		{150.f, 100.f, 100.f, 1.f}, // radii that meet divide by nothing
+		{150.f, 200.f, 100.f, 1.f},
+	};
+	for (const auto& C : Cases) EXPECT_NEAR(appBlastScale(C.D, C.Inner, C.Outer), C.Scale, 1e-5f) << C.D << " " << C.Inner << " " << C.Outer;
+	const struct { FLOAT Scale, Damage; INT Amount; } Amounts[] = {
+		{0.5f, 100.f, 50}, {0.01f, 1e12f, INT_MAX}, {1.f, -5.f, 0}, {1.f, std::nanf(""), 0}, {0.999f, 10.f, 9},
+	};
+	for (const auto& A : Amounts) EXPECT_EQ(appBlastDamage(A.Scale, A.Damage), A.Amount) << A.Scale << " " << A.Damage;
+}
+
+TEST_F(GameplayRoomTest, AnExplosionHurtsWhatIsInsideItsOuterRadiusByDistance)
+{
+	AGameplayTestObject* Bomb = Object();
+	UExplosionComponent* E = ::ConstructObject<UExplosionComponent>(UExplosionComponent::StaticClass(), GTransientPackage);
+	E->DamageKind = EDK_Blind;
+	E->Damage = 40.f;
+	E->InnerRadius = 100.f;
+	E->OuterRadius = 200.f;
+	E->Momentum = 1000;
+	Bomb->Explosion = E;
+	auto Victim = [&](const FVector& At) {
+		AGameplayTestObject* V = Object(At);
+		V->CollisionRadius = 10.f;
+		V->CollisionHeight = 10.f;
+		V->OwnPrimitive = Cylinder;
+		V->ActorFlags3 |= AF3_CollideActors;
+		Level->CollisionHash->AddActor(V);
+		return V;
+	};
+	AGameplayTestObject* Near = Victim(FVector(50, 0, 0));
+	AGameplayTestObject* Half = Victim(FVector(0, 150, 0));
+	AGameplayTestObject* Corner = Victim(FVector(150, 150, 0));
+	Bomb->Explode();
+	ASSERT_EQ(Near->Damage.size(), 1u);
+	EXPECT_EQ(Near->Damage[0].Damage, 40);
+	EXPECT_EQ(Near->Damage[0].Momentum, FVector(1000, 0, 0));
+	EXPECT_EQ(Near->Damage[0].DamageType, EDK_Blind);
+	ASSERT_EQ(Half->Damage.size(), 1u);
+	EXPECT_EQ(Half->Damage[0].Damage, 20);
+	// Inside the box around the blast but beyond its radius.
+	EXPECT_TRUE(Corner->Damage.empty());
+	EXPECT_EQ(Bomb->Explosion, nullptr);
+	EXPECT_TRUE(Bomb->Damage.empty());
+	// Exploded once: a second call finds no component.
+	Bomb->Explode();
+	EXPECT_EQ(Near->Damage.size(), 1u);
+	delete E;
+}
