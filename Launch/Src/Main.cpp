@@ -12,6 +12,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Session/GameEngine.h"
+#include "gameplay/Names/TesseraNames.h"
 #include "launch/ClassGroups.h"
 #include "launch/EngineLaunchAdapter.h"
 #include "launch/MainLoop.h"
@@ -160,6 +161,9 @@ int main(int argc, char** argv)
 		appRegisterClassGroup(CLASSGROUP_GameEngine);
 		appRegisterClassGroup(CLASSGROUP_Client);
 		GLog->Logf(TEXT("Registered %i native classes; %i natives still stand in as placeholders"), appRegisterStaticClasses(), Placeholders);
+		// The game packages' names, once their classes are in and before any game object exists.
+		RegisterTesseraNames();
+		RegisterTesseraGameplayNames();
 		GLog->Logf(TEXT("Command line: %s"), appCmdLine());
 		GLog->Logf(TEXT("Base directory: %s"), appBaseDir());
 

@@ -2,3 +2,7 @@
 
 IMPLEMENT_CLASS(AGameplayTestLevelInfo)
 IMPLEMENT_CLASS(AGameplayTestObject)
+IMPLEMENT_CLASS(AGameplayTestInteraction)
+IMPLEMENT_CLASS(AGameplayTestOtherInteraction)
+IMPLEMENT_CLASS(UGameplayTestManager)
+IMPLEMENT_CLASS(UGameplayTestGlobalManager)

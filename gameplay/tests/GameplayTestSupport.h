@@ -5,8 +5,15 @@
 
 #include "GameLoginFixture.h"
 
+#include "core/Object/UnPropertyKinds.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+
+#include "engine/Level/PlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/EInteractionManager.h"
+#include "gameplay/Interactions/GlobalInteractionManager.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/EGameplayObject.h"
 
@@ -56,6 +63,65 @@ class AGameplayTestObject : public AEGameplayObject
 	}
 };
 
+// An interaction that records its events and answers its description.
+class AGameplayTestInteraction : public AECoopInteractObject
+{
+	DECLARE_CLASS(AGameplayTestInteraction, AECoopInteractObject, 0, GameplayTest)
+	std::vector<std::string> Events;
+	std::vector<INT> SetupInitiator;
+	std::vector<AController*> SetupPartner;
+	FString Description;
+	UBOOL bCanCoop = 1;
+	UBOOL CanCoopInteract() override { return bCanCoop; }
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		const std::string Name = coretest::Narrow(*Event);
+		Events.push_back(Name);
+		if (Name == "GetDescription" && Parms) *static_cast<FString*>(Parms) = Description;
+		if (Name == "Setup" && Parms)
+		{
+			struct FSetup { INT bInitiator; AController* Partner; };
+			SetupInitiator.push_back(static_cast<FSetup*>(Parms)->bInitiator);
+			SetupPartner.push_back(static_cast<FSetup*>(Parms)->Partner);
+		}
+	}
+	INT Count(const char* Name) const
+	{
+		INT N = 0;
+		for (const std::string& E : Events) N += E == Name;
+		return N;
+	}
+};
+
+// A second interaction class, for the class tests.
+class AGameplayTestOtherInteraction : public AGameplayTestInteraction
+{
+	DECLARE_CLASS(AGameplayTestOtherInteraction, AGameplayTestInteraction, 0, GameplayTest)
+};
+
+// A manager that records what it tells its controller.
+class UGameplayTestManager : public UEInteractionManager
+{
+	DECLARE_CLASS(UGameplayTestManager, UEInteractionManager, 0, GameplayTest)
+	std::vector<std::pair<AEInteractObject*, UBOOL>> Listed;
+	INT HudEvents = 0;
+	void NotifyInteractionListed(AEInteractObject* I, UBOOL bAdded) override { Listed.push_back({I, bAdded}); }
+	void SendHudEvent(INT Code, INT Flag, UObject* Object) override
+	{
+		(void)Flag;
+		(void)Object;
+		HudEvents += Code == HUD_EVENT_INTERACTIONS_CHANGED;
+	}
+};
+
+// A global manager on a clock the test sets.
+class UGameplayTestGlobalManager : public UGlobalInteractionManager
+{
+	DECLARE_CLASS(UGameplayTestGlobalManager, UGlobalInteractionManager, 0, GameplayTest)
+	DOUBLE Clock = 100.0;
+	DOUBLE Now() const override { return Clock; }
+};
+
 namespace gameplaytest
 {
 	class GameplayRoomTest : public gametest::LoginRoomTest
@@ -83,6 +149,31 @@ namespace gameplaytest
 			O->LevelInfo = Patterns;
 			return O;
 		}
+		// A script-side player controller with its manager in place, linked to Global when given.
+		APlayerController* Player(const FVector& At, UGlobalInteractionManager* Global)
+		{
+			APlayerController* C = Cast<APlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), At));
+			UGameplayTestManager* M = static_cast<UGameplayTestManager*>(
+				UObject::ConstructObject(UGameplayTestManager::StaticClass(), C));
+			UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(TEXT("InteractionManager")));
+			EXPECT_NE(P, nullptr);
+			if (P) *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset) = M;
+			if (Global) M->SetGlobalManager(C, Global);
+			return C;
+		}
+		UGameplayTestManager* ManagerOf(AController* C);
+		AGameplayTestInteraction* Interaction(UClass* Class = nullptr, const FVector& At = FVector(0, 0, 0))
+		{
+			AGameplayTestInteraction* I = static_cast<AGameplayTestInteraction*>(
+				Place(Class ? Class : AGameplayTestInteraction::StaticClass(), At));
+			return I;
+		}
+
 		AGameplayTestLevelInfo* Patterns = nullptr;
 	};
+}
+
+inline UGameplayTestManager* gameplaytest::GameplayRoomTest::ManagerOf(AController* C)
+{
+	return static_cast<UGameplayTestManager*>(appInteractionManagerOf(C));
 }

@@ -203,6 +203,9 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UByteProperty>(ControllerClass, TEXT("bRun"), CPF_Input, TEXT("Input"));
 		// The crouch button: held, the pawn wants to crouch.
 		B.Property<UByteProperty>(ControllerClass, TEXT("bDuck"), CPF_Input, TEXT("Input"));
+		// The interactions offered to the player, and the one it is engaged in.
+		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
+		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);
 		B.Event(TEXT("InitInputSystem"));
 		B.Property<UFloatProperty>(B.Event(TEXT("PlayerTick")), TEXT("DeltaTime"), ParmFlags);
 		UFunction* View = B.Event(TEXT("PlayerCalcView"));

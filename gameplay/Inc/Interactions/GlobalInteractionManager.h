@@ -1,0 +1,53 @@
+// UGlobalInteractionManager: one per co-operative level; locks interactions
+// in use, pairs the two halves of co-operative actions and times out the
+// actions both players must start together.
+#pragma once
+
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+
+class AController;
+class AEInteractObject;
+class UEInteractionManager;
+
+// Two starts of a timed action at most this far apart succeed.
+#define COOP_TIMED_WINDOW 2.0
+
+struct FInteractionUserNode
+{
+	AController* Controller = nullptr;
+	TArray<AEInteractObject*> LockedInteractions;
+	AEInteractObject* OfferedCloseInteraction = nullptr;
+};
+
+class UGlobalInteractionManager : public UObject
+{
+	DECLARE_CLASS(UGlobalInteractionManager, UObject, 0, Engine)
+
+	INT NumControllers = 0;
+	INT PendingCoopType = 0;
+	DOUBLE PendingTime = 0.0;
+	AEInteractObject* PendingInteraction = nullptr;
+	// In the order the controllers were added.
+	TArray<FInteractionUserNode*> Controllers;
+
+	void Destroy() override;
+
+	void AddController(AController* C);
+	void RequestInteraction(UEInteractionManager* Requester, AEInteractObject* I);
+	void LockInteraction(UEInteractionManager* Requester, AEInteractObject* I);
+	void ReleaseInteraction(UEInteractionManager* Requester, AEInteractObject* I);
+	// The time-out of a pending timed action; only with two controllers.
+	void Tick();
+	// Forgets I everywhere: lock lists, the pending record, the close offers.
+	void Purge(AEInteractObject* I);
+
+	// The clock of the timed window (the frame time; tests set their own).
+	virtual DOUBLE Now() const;
+
+private:
+	FInteractionUserNode* NodeOf(UEInteractionManager* Manager) const;
+	UBOOL IsInAnyLockList(AEInteractObject* I) const;
+	void ClearPending();
+	void FailTimed(AEInteractObject* I, AController* Q);
+};
