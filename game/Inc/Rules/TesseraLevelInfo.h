@@ -13,6 +13,10 @@ class ATesseraLevelInfo : public ALevelInfo
 	// The camera space 0..2 of the zone this level information heads (the
 	// player camera takes the highest of it and the game volumes around the pawn).
 	BYTE CameraSpace = 0;
+	// The camera-target manager of the level's AI and the share it has in
+	// where they look (0 switches it off).
+	UObject* HollywoodManager = nullptr;
+	FLOAT HollywoodFactor = 0.f;
 
 	// Sends Label to the behaviour pattern named Pattern (the first player
 	// stands in for a missing instigator). The game's rules own the patterns;

@@ -13,6 +13,10 @@ namespace
 
 void ATesseraLevelInfo::StaticConstructor()
 {
-	const FGameMember Members[] = {{GAME_MEMBER(CameraSpace), GMK_Byte}};
+	const FGameMember Members[] = {
+		{GAME_MEMBER(CameraSpace), GMK_Byte},
+		{GAME_MEMBER(HollywoodManager), GMK_Object},
+		{GAME_MEMBER(HollywoodFactor), GMK_Float},
+	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 }

@@ -112,6 +112,7 @@ class AEGameplayObject : public AActor
 	// --- Actor overrides ------------------------------------------------------
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void PostBeginPlay() override;
+	void OnDestroyActor() override;
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
 	void ProcessBump(AActor* Other) override;
 

@@ -8,6 +8,7 @@
 #include "engine/Level/Pawn.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "gameplay/Names/TesseraNames.h"
+#include "gameplay/Rules/EHollywoodManager.h"
 #include "game/Volumes/ExplosionComponent.h"
 
 
@@ -16,6 +17,12 @@ IMPLEMENT_CLASS(AEGameplayObject)
 namespace
 {
 	const UBOOL GGameplayObjectInstalled = appInstallStaticClassAccessor(TEXT("AEGameplayObject"), &AEGameplayObject::StaticClass);
+
+	UEHollywoodManager* HollywoodManagerOf(ALevelInfo* Info)
+	{
+		ATesseraLevelInfo* Tessera = Cast<ATesseraLevelInfo>(Info);
+		return Tessera ? Cast<UEHollywoodManager>(Tessera->HollywoodManager) : nullptr;
+	}
 
 	// Whether the condition of an object-event entry lets the event through.
 	UBOOL ConditionHolds(BYTE Condition, APawn* User)
@@ -83,7 +90,18 @@ void AEGameplayObject::PostBeginPlay()
 	AActor::PostBeginPlay();
 	InitialHitPoints = HitPoints;
 	SetupObject();
+	if (UEHollywoodManager* Hollywood = HollywoodManagerOf(LevelInfo))
+	{
+		const UBOOL bWorthWatching = IsDestructible() && HasFlag3(HOLLYWOOD_TARGETABLE) && !HasFlag3(AF3_Hidden);
+		if ((ObjectFlags2 & GOF2_AlwaysHollywood) || bWorthWatching) Hollywood->AddActor(this);
+	}
 	if (CompanionClass && Level) Level->SpawnActor(CompanionClass, NAME_None, Location, FRotator(0, 0, 0), nullptr, 0, 0, this);
+}
+
+void AEGameplayObject::OnDestroyActor()
+{
+	AActor::OnDestroyActor();
+	if (UEHollywoodManager* Hollywood = HollywoodManagerOf(LevelInfo)) Hollywood->RemoveActor(this);
 }
 
 void AEGameplayObject::eventDestructed() { RaiseEvent(TESSERA_Destructed); }
