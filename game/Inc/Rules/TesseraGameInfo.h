@@ -11,6 +11,15 @@ class UClass;
 class ATesseraGameInfo : public AGameInfo
 {
 	DECLARE_CLASS(ATesseraGameInfo, AGameInfo, 0, Tessera)
+	void StaticConstructor();
+
+	// The mission's game variables (script's), and a mark script sets during a frame.
+	UObject* GameVariables = nullptr;
+	INT TickMarker = 0;
+
+	// Every frame starts with the mark cleared.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	UObject* GetGameVariables() const { return GameVariables; }
 
 	// The classes a login spawns: the game's script-side class names them in
 	// its "PlayerControllerClass" and "DefaultPawnClass"; without them the

@@ -11,6 +11,7 @@
 #include "core/System/ConfigCache.h"
 #include "core/Base/CoreGlobals.h"
 #include "game/Pawns/EPlayerController.h"
+#include "GameNativeMembers.h"
 
 IMPLEMENT_CLASS(ATesseraGameInfo)
 
@@ -33,6 +34,21 @@ namespace
 	{
 		if constexpr (requires { Controller.LoginLink = 1; }) Controller.LoginLink = 1;
 	}
+}
+
+void ATesseraGameInfo::StaticConstructor()
+{
+	const FGameMember Members[] = {
+		{GAME_MEMBER(GameVariables), GMK_Object},
+		{GAME_MEMBER(TickMarker), GMK_Int},
+	};
+	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+}
+
+UBOOL ATesseraGameInfo::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	TickMarker = 0;
+	return AGameInfo::Tick(DeltaSeconds, TickType);
 }
 
 UClass* ATesseraGameInfo::GetPlayerControllerClass()
