@@ -1,14 +1,31 @@
 #include "game/Rules/TesseraLevelInfo.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "game/Rules/LevelFrameObject.h"
+#include "game/Volumes/TakeDamageEvent.h"
 #include "GameNativeMembers.h"
+
+#include <cmath>
 
 IMPLEMENT_CLASS(ATesseraLevelInfo)
 
 namespace
 {
 	const UBOOL GTesseraLevelInfoInstalled = appInstallStaticClassAccessor(TEXT("ATesseraLevelInfo"), &ATesseraLevelInfo::StaticClass);
+
+	// Word B: pawns and gameplay objects, the targets a damage action hurts.
+	constexpr DWORD DamageableActorBits = 0x40 | 0x8000;
+	constexpr INT DamageActionAmount = 20000;
+
+	struct FRumbleParms { FLOAT Duration; FLOAT Strength; INT Mode; };
+
+	FLOAT Clamp(FLOAT V, FLOAT Lo, FLOAT Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
 }
 
 void ATesseraLevelInfo::StaticConstructor()
@@ -19,4 +36,139 @@ void ATesseraLevelInfo::StaticConstructor()
 		{GAME_MEMBER(HollywoodFactor), GMK_Float},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+}
+
+UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	if (!ALevelInfo::Tick(DeltaSeconds, TickType)) return 0;
+	if (GIsEditor) return 1;
+	if (FLevelFrameObject* Interactions = dynamic_cast<FLevelFrameObject*>(InteractionManager)) Interactions->LevelFrameUpdate();
+	if (TimedActions.Num() > 0)
+	{
+		TimedActions(0).Delay -= DeltaSeconds;
+		if (TimedActions(0).Delay <= 0.f)
+		{
+			// Off the queue before it runs: what it sets off may queue more.
+			const FTimedLevelAction Action = TimedActions(0);
+			TimedActions.Remove(0);
+			RunTimedAction(Action);
+		}
+	}
+	return 1;
+}
+
+APawn* ATesseraLevelInfo::FirstPlayerPawn() const
+{
+	if (!Level) return nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (APlayerController* C = Cast<APlayerController>(Level->Actors(i))) return C->Pawn;
+	return nullptr;
+}
+
+void ATesseraLevelInfo::RunTimedAction(const FTimedLevelAction& Action)
+{
+	AActor* Target = Action.Target;
+	switch (Action.Kind)
+	{
+	case TLA_Trigger:
+		if (Target) Target->eventTrigger(nullptr, FirstPlayerPawn());
+		break;
+	case TLA_Destruct:
+		if (Target) Target->GotoState(FName(TEXT("s_Destructed")));
+		break;
+	case TLA_Damage:
+		if (Target && (Target->ActorFlags2 & DamageableActorBits))
+		{
+			FTakeDamageParms Parms;
+			Parms.Damage = DamageActionAmount;
+			Parms.Instigator = FirstPlayerPawn();
+			appRaiseTakeDamage(Target, Parms);
+		}
+		break;
+	default:
+		// The AI events of the other kinds go to the AI manager of the level's patterns.
+		break;
+	}
+}
+
+void ATesseraLevelInfo::RegisterKey(INT Key, UObject* Owner, UBOOL bFirst, UBOOL bSecond, UBOOL bThird, UBOOL bFourth)
+{
+	const BYTE Mode = bFirst ? RKM_First : bSecond ? RKM_Second : bThird ? RKM_Third : bFourth ? RKM_Fourth : 0;
+	if (!Mode) return;
+	for (INT i = 0; i < KeyRegistry.Num(); ++i)
+		if (KeyRegistry(i).Key == Key)
+		{
+			KeyRegistry(i).Mode = Mode;
+			return;
+		}
+	FRegisteredKey Entry;
+	Entry.Owner = Owner;
+	Entry.Key = Key;
+	Entry.Mode = Mode;
+	KeyRegistry.AddItem(Entry);
+}
+
+void ATesseraLevelInfo::UnregisterKey(INT Key)
+{
+	for (INT i = 0; i < KeyRegistry.Num(); ++i)
+		if (KeyRegistry(i).Key == Key)
+		{
+			KeyRegistry.Remove(i);
+			return;
+		}
+}
+
+UBOOL ATesseraLevelInfo::IsKeyRegistered(INT Key) const
+{
+	for (INT i = 0; i < KeyRegistry.Num(); ++i)
+		if (KeyRegistry(i).Key == Key) return 1;
+	return 0;
+}
+
+UBOOL ATesseraLevelInfo::IsKeyRegisteredBy(INT Key, UObject* Owner) const
+{
+	for (INT i = 0; i < KeyRegistry.Num(); ++i)
+		if (KeyRegistry(i).Key == Key) return KeyRegistry(i).Owner == Owner;
+	return Owner == nullptr;
+}
+
+FHackRecord& ATesseraLevelInfo::HackRecordOf(UObject* Object)
+{
+	for (INT i = 0; i < HackRecords.Num(); ++i)
+		if (HackRecords(i).Object == Object) return HackRecords(i);
+	FHackRecord Record;
+	Record.Object = Object;
+	return HackRecords(HackRecords.AddItem(Record));
+}
+
+INT ATesseraLevelInfo::CountHackAttempt(UObject* Object)
+{
+	for (INT i = 0; i < HackRecords.Num(); ++i)
+		if (HackRecords(i).Object == Object) return ++HackRecords(i).AttemptCount;
+	return 0;
+}
+
+void ATesseraLevelInfo::ShakeNearbyPlayers(FLOAT X, FLOAT Y, FLOAT Z, FLOAT Radius, FLOAT Vibrate, FLOAT Shake)
+{
+	if (!Level || !(Radius > 0.f)) return;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		APlayerController* C = Cast<APlayerController>(Level->Actors(i));
+		APawn* Pawn = C ? C->Pawn : nullptr;
+		if (!Pawn || Pawn->Health <= 0) continue;
+		const FLOAT DX = Pawn->Location.X - X, DY = Pawn->Location.Y - Y, DZ = 3.f * (Pawn->Location.Z - Z);
+		const FLOAT D = std::sqrt(DX * DX + DY * DY + DZ * DZ);
+		if (!(D < Radius)) continue;
+		const FLOAT F = 1.f - Clamp(D / Radius, 0.f, 1.f);
+		if (Vibrate * F > 0.f)
+		{
+			FRumbleParms Parms{0.1f, Clamp(Vibrate * F, 0.15f, 1.f), 0};
+			C->RaiseEvent(FName(TEXT("RumbleVibrate")), &Parms);
+		}
+		if (Shake * F > 0.f)
+		{
+			FRumbleParms Parms{0.1f, Clamp(Shake * F, 0.15f, 1.f), 0};
+			C->RaiseEvent(FName(TEXT("RumbleShake")), &Parms);
+		}
+	}
 }

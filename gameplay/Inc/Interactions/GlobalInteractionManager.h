@@ -5,6 +5,7 @@
 
 #include "core/Object/UnObject.h"
 #include "core/Object/UnClass.h"
+#include "game/Rules/LevelFrameObject.h"
 
 class AController;
 class AEInteractObject;
@@ -20,7 +21,7 @@ struct FInteractionUserNode
 	AEInteractObject* OfferedCloseInteraction = nullptr;
 };
 
-class UGlobalInteractionManager : public UObject
+class UGlobalInteractionManager : public UObject, public FLevelFrameObject
 {
 	DECLARE_CLASS(UGlobalInteractionManager, UObject, 0, Engine)
 
@@ -39,6 +40,8 @@ class UGlobalInteractionManager : public UObject
 	void ReleaseInteraction(UEInteractionManager* Requester, AEInteractObject* I);
 	// The time-out of a pending timed action; only with two controllers.
 	void Tick();
+	// The level information's per-frame call.
+	void LevelFrameUpdate() override { Tick(); }
 	// Forgets I everywhere: lock lists, the pending record, the close offers.
 	void Purge(AEInteractObject* I);
 
