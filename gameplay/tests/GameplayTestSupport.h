@@ -14,6 +14,7 @@
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
 #include "gameplay/Interactions/GlobalInteractionManager.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/EGameplayObject.h"
 

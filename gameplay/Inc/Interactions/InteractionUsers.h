@@ -10,3 +10,5 @@ class UEInteractionManager;
 UEInteractionManager* appInteractionManagerOf(AController* C);
 AEInteractObject* appCurrentInteractionOf(AController* C);
 void appSetCurrentInteraction(AController* C, AEInteractObject* I);
+// The other player of a two-player level: the first player controller of C's level that is not C.
+AController* appOtherPlayer(AController* C);

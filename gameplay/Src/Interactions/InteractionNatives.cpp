@@ -1,23 +1,12 @@
 // The script natives of the interaction managers and the interaction base.
 #include "gameplay/Interactions/EInteractObject.h"
 
-#include "core/Object/NativeRegistry.h"
+#include "../GameplayNatives.h"
 #include "core/Object/UnPropertyKinds.h"
-#include "core/Script/CoreNatives.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/EInteractionManager.h"
 #include "gameplay/Interactions/GlobalInteractionManager.h"
-
-namespace
-{
-	template <class T> T* InteractionSelf(UObject* Self, FScriptFrame& Stack)
-	{
-		if (Self && Self->IsA(T::StaticClass())) return static_cast<T*>(Self);
-		Stack.Logf(NAME_ScriptWarning, TEXT("An interaction native was called on an object of another class"));
-		return nullptr;
-	}
-}
 
 static void intUEInteractionManagerexecFindInteractionOfClass(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -26,7 +15,7 @@ static void intUEInteractionManagerexecFindInteractionOfClass(UObject* Self, FSc
 	// Only a variable that may hold an interaction receives one.
 	UObjectProperty* Variable = Cast<UObjectProperty>(GProperty);
 	P_FINISH
-	UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack);
+	UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack);
 	AEInteractObject* I = M ? M->FindInteractionOfClass(Cast<UClass>(ClassObject)) : nullptr;
 	const UBOOL bFits = I && (!Variable || !Variable->ObjectClass || I->IsA(Variable->ObjectClass));
 	if (bFits) Found = I;
@@ -37,7 +26,7 @@ IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecFindInteractionOfClass, 184
 static void intUEInteractionManagerexecSelectNext(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	if (UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack)) M->SelectNext();
+	if (UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack)) M->SelectNext();
 	P_RESULT(INT, 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecSelectNext, 1841)
@@ -45,7 +34,7 @@ IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecSelectNext, 1841)
 static void intUEInteractionManagerexecSelectPrevious(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	if (UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack)) M->SelectPrevious();
+	if (UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack)) M->SelectPrevious();
 	P_RESULT(INT, 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecSelectPrevious, 1842)
@@ -55,7 +44,7 @@ static void intUEInteractionManagerexecPushFront(UObject* Self, FScriptFrame& St
 	(void)Result;
 	P_GET(UObject*, I)
 	P_FINISH
-	if (UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack)) M->PushFront(Cast<AEInteractObject>(I));
+	if (UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack)) M->PushFront(Cast<AEInteractObject>(I));
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecPushFront, 1843)
 
@@ -64,7 +53,7 @@ static void intUEInteractionManagerexecAddInteraction(UObject* Self, FScriptFram
 	(void)Result;
 	P_GET(UObject*, I)
 	P_FINISH
-	if (UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack)) M->AddInteraction(Cast<AEInteractObject>(I));
+	if (UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack)) M->AddInteraction(Cast<AEInteractObject>(I));
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecAddInteraction, 1844)
 
@@ -73,14 +62,14 @@ static void intUEInteractionManagerexecRemoveInteraction(UObject* Self, FScriptF
 	(void)Result;
 	P_GET(UObject*, I)
 	P_FINISH
-	if (UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack)) M->RemoveInteraction(Cast<AEInteractObject>(I));
+	if (UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack)) M->RemoveInteraction(Cast<AEInteractObject>(I));
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecRemoveInteraction, 1845)
 
 static void intUEInteractionManagerexecGetInteractionCount(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack);
+	UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack);
 	P_RESULT(INT, M ? M->GetInteractionCount() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecGetInteractionCount, 1846)
@@ -88,7 +77,7 @@ IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecGetInteractionCount, 1846)
 static void intUEInteractionManagerexecGetSelectedInteraction(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack);
+	UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack);
 	P_RESULT(UObject*, M ? M->GetSelectedInteraction() : nullptr)
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecGetSelectedInteraction, 1847)
@@ -98,7 +87,7 @@ static void intUEInteractionManagerexecRequestInteraction(UObject* Self, FScript
 	(void)Result;
 	P_GET(UObject*, I)
 	P_FINISH
-	UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack);
+	UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack);
 	if (M && M->GlobalManager) M->GlobalManager->RequestInteraction(M, Cast<AEInteractObject>(I));
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecRequestInteraction, 1848)
@@ -119,7 +108,7 @@ static void intUEInteractionManagerexecReleaseInteraction(UObject* Self, FScript
 	(void)Result;
 	P_GET(UObject*, I)
 	P_FINISH
-	UEInteractionManager* M = InteractionSelf<UEInteractionManager>(Self, Stack);
+	UEInteractionManager* M = GameplayNativeSelf<UEInteractionManager>(Self, Stack);
 	if (M && M->GlobalManager) M->GlobalManager->ReleaseInteraction(M, Cast<AEInteractObject>(I));
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecReleaseInteraction, 1850)
@@ -127,7 +116,7 @@ IMPLEMENT_NATIVE_FUNCTION(intUEInteractionManagerexecReleaseInteraction, 1850)
 static void intAEInteractObjectexecIsReachable(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack);
+	AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack);
 	P_RESULT(INT, I ? I->IsReachable() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecIsReachable, 2000)
@@ -140,7 +129,7 @@ static void intAEInteractObjectexecInteractInput(UObject* Self, FScriptFrame& St
 	P_GET(INT, Key)
 	P_GET(INT, bAutomatic)
 	P_FINISH
-	AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack);
+	AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack);
 	P_RESULT(INT, I ? I->InteractInput(Action, InputEvent, Value, Key, bAutomatic) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecInteractInput, 2001)
@@ -150,7 +139,7 @@ static void intAEInteractObjectexecInteract(UObject* Self, FScriptFrame& Stack, 
 	(void)Result;
 	P_GET(UObject*, User)
 	P_FINISH
-	if (AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack)) I->Interact(Cast<AController>(User));
+	if (AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack)) I->Interact(Cast<AController>(User));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecInteract, 2002)
 
@@ -159,7 +148,7 @@ static void intAEInteractObjectexecStopInteract(UObject* Self, FScriptFrame& Sta
 	(void)Result;
 	P_GET(UObject*, User)
 	P_FINISH
-	if (AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack)) I->StopInteract(Cast<AController>(User));
+	if (AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack)) I->StopInteract(Cast<AController>(User));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecStopInteract, 2003)
 
@@ -168,7 +157,7 @@ static void intAEInteractObjectexecSetPawnPosition(UObject* Self, FScriptFrame& 
 	(void)Result;
 	P_GET(UObject*, P)
 	P_FINISH
-	if (AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack)) I->SetPawnPosition(Cast<APawn>(P));
+	if (AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack)) I->SetPawnPosition(Cast<APawn>(P));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecSetPawnPosition, 2004)
 
@@ -177,7 +166,7 @@ static void intAEInteractObjectexecSetPriority(UObject* Self, FScriptFrame& Stac
 	(void)Result;
 	P_GET(INT, NewPriority)
 	P_FINISH
-	if (AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack)) I->SetPriority(NewPriority);
+	if (AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack)) I->SetPriority(NewPriority);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecSetPriority, 2005)
 
@@ -186,6 +175,6 @@ static void intAEInteractObjectexecWithdrawFrom(UObject* Self, FScriptFrame& Sta
 	(void)Result;
 	P_GET(UObject*, P)
 	P_FINISH
-	if (AEInteractObject* I = InteractionSelf<AEInteractObject>(Self, Stack)) I->WithdrawFrom(Cast<APawn>(P));
+	if (AEInteractObject* I = GameplayNativeSelf<AEInteractObject>(Self, Stack)) I->WithdrawFrom(Cast<APawn>(P));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEInteractObjectexecWithdrawFrom, 2006)

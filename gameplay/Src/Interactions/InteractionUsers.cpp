@@ -2,6 +2,8 @@
 
 #include "core/Object/UnPropertyKinds.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/PlayerController.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
 
@@ -32,4 +34,16 @@ AEInteractObject* appCurrentInteractionOf(AController* C)
 void appSetCurrentInteraction(AController* C, AEInteractObject* I)
 {
 	if (UObject** Slot = ReferenceSlot(C, TEXT("CurrentInteraction"))) *Slot = I;
+}
+
+AController* appOtherPlayer(AController* C)
+{
+	ULevel* Level = C ? C->Level : nullptr;
+	if (!Level) return nullptr;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		APlayerController* Other = Cast<APlayerController>(Level->Actors(i));
+		if (Other && Other != C && !Other->IsPendingDelete()) return Other;
+	}
+	return nullptr;
 }

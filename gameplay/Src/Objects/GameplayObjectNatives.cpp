@@ -1,25 +1,14 @@
 // The script natives of AEGameplayObject.
 #include "gameplay/Objects/EGameplayObject.h"
 
-#include "core/Object/NativeRegistry.h"
-#include "core/Script/CoreNatives.h"
+#include "../GameplayNatives.h"
 #include "engine/Level/Pawn.h"
-
-namespace
-{
-	AEGameplayObject* GameplaySelf(UObject* Self, FScriptFrame& Stack)
-	{
-		if (Self && Self->IsA(AEGameplayObject::StaticClass())) return static_cast<AEGameplayObject*>(Self);
-		Stack.Logf(NAME_ScriptWarning, TEXT("A gameplay-object native was called on an object of another class"));
-		return nullptr;
-	}
-}
 
 static void intAEGameplayObjectexecExplode(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;
 	P_FINISH
-	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->Explode();
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->Explode();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecExplode, 1252)
 
@@ -31,7 +20,7 @@ static void intAEGameplayObjectexecProcessDamage(UObject* Self, FScriptFrame& St
 	P_GET(FVector, HitLocation)
 	P_GET(FVector, Momentum)
 	P_FINISH
-	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->ProcessDamage(Damage, DamageKind, HitLocation, Momentum);
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->ProcessDamage(Damage, DamageKind, HitLocation, Momentum);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecProcessDamage, 1253)
 
@@ -41,7 +30,7 @@ static void intAEGameplayObjectexecNotifyObjectEvent(UObject* Self, FScriptFrame
 	P_GET(BYTE, Code)
 	P_GET(UObject*, User)
 	P_FINISH
-	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->NotifyObjectEvent(Code, Cast<APawn>(User));
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->NotifyObjectEvent(Code, Cast<APawn>(User));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecNotifyObjectEvent, 1258)
 
@@ -50,7 +39,7 @@ static void intAEGameplayObjectexecSetDisabled(UObject* Self, FScriptFrame& Stac
 	(void)Result;
 	P_GET(INT, bDisable)
 	P_FINISH
-	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->SetDisabled(bDisable != 0);
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->SetDisabled(bDisable != 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecSetDisabled, 1259)
 
@@ -60,14 +49,14 @@ static void intAEGameplayObjectexecSendMessageToOwner(UObject* Self, FScriptFram
 	P_GET(BYTE, Code)
 	P_GET_OPT(UObject*, Sender, nullptr)
 	P_FINISH
-	if (AEGameplayObject* O = GameplaySelf(Self, Stack)) O->SendMessageToOwner(Code, Cast<AActor>(Sender));
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->SendMessageToOwner(Code, Cast<AActor>(Sender));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecSendMessageToOwner, 1281)
 
 static void intAEGameplayObjectexecIsPowered(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	AEGameplayObject* O = GameplaySelf(Self, Stack);
+	AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack);
 	P_RESULT(INT, O ? O->IsPowered() : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecIsPowered, 1282)
@@ -75,7 +64,7 @@ IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecIsPowered, 1282)
 static void intAEGameplayObjectexecGetControlledObject(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	P_FINISH
-	AEGameplayObject* O = GameplaySelf(Self, Stack);
+	AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack);
 	P_RESULT(UObject*, O ? O->GetControlledObject() : nullptr)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecGetControlledObject, 1283)

@@ -1,7 +1,7 @@
 #include "gameplay/Objects/SmallGameplayClasses.h"
 
 #include "core/Object/NativeMembers.h"
-#include "core/Object/NativeRegistry.h"
+#include "../GameplayNatives.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
@@ -228,7 +228,7 @@ static void intAEScalingActorexecSetScaleMode(UObject* Self, FScriptFrame& Stack
 	(void)Result;
 	P_GET(BYTE, Mode)
 	P_FINISH
-	if (AEScalingActor* A = Cast<AEScalingActor>(Self)) A->SetScaleMode(Mode);
+	if (AEScalingActor* A = GameplayNativeSelf<AEScalingActor>(Self, Stack)) A->SetScaleMode(Mode);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEScalingActorexecSetScaleMode, 1077)
 
@@ -239,7 +239,7 @@ static void intAEGOListenerexecReleaseObjects(UObject* Self, FScriptFrame& Stack
 	P_GET(FVector, Ignored)
 	P_GET(FVector, Impulse)
 	P_FINISH
-	if (AEGOListener* L = Cast<AEGOListener>(Self)) L->ReleaseObjects(Position, Ignored, Impulse);
+	if (AEGOListener* L = GameplayNativeSelf<AEGOListener>(Self, Stack)) L->ReleaseObjects(Position, Ignored, Impulse);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGOListenerexecReleaseObjects, 1270)
 
@@ -249,7 +249,7 @@ static void intAEPowerBoxexecSetPower(UObject* Self, FScriptFrame& Stack, void* 
 	P_GET(INT, bOn)
 	P_GET(INT, Param)
 	P_FINISH
-	if (AEPowerBox* B = Cast<AEPowerBox>(Self)) B->SetPower(bOn != 0, Param);
+	if (AEPowerBox* B = GameplayNativeSelf<AEPowerBox>(Self, Stack)) B->SetPower(bOn != 0, Param);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPowerBoxexecSetPower, 2070)
 
@@ -264,7 +264,7 @@ static void intAEPuddleexecDamagePool(UObject* Self, FScriptFrame& Stack, void* 
 	P_GET(BYTE, DamageKind)
 	P_GET(INT, Extra)
 	P_FINISH
-	if (AEPuddle* P = Cast<AEPuddle>(Self))
+	if (AEPuddle* P = GameplayNativeSelf<AEPuddle>(Self, Stack))
 		P->DamagePool(Damage, Cast<APawn>(DamageInstigator), HitLocation, HitNormal, Momentum, DamageKind, Extra);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPuddleexecDamagePool, 2200)
@@ -273,6 +273,6 @@ static void intAEFurnitureexecSendPatternEvent(UObject* Self, FScriptFrame& Stac
 {
 	(void)Result;
 	P_FINISH
-	if (AEFurniture* F = Cast<AEFurniture>(Self)) F->SendPatternEvent();
+	if (AEFurniture* F = GameplayNativeSelf<AEFurniture>(Self, Stack)) F->SendPatternEvent();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEFurnitureexecSendPatternEvent, 3463)
