@@ -1,12 +1,59 @@
 #pragma once
-// The menus manager of one local player during a mission. Its screens (the
-// HUD, the pause and game-over pages) are not built yet: it holds the
-// player's packages and the shared dialogs.
+// The menus manager of one local player during a mission: the HUD page, the
+// pause page and the loading screen, the menu events of the game (the pause
+// key, the exit question, save and load results) and the console commands
+// that leave or restart the mission.
 #include "menus/MenusManager.h"
+#include "menus/PausePage.h"
 
-class CInGameMenusManager : public CMenusManager
+// The menu events the in-game manager answers.
+enum
+{
+	MENUEVENT_PauseKey = 6,
+	MENUEVENT_BlockPause = 18,
+	MENUEVENT_SaveResult = 19,
+	MENUEVENT_InGameLoadResult = 20,
+	MENUEVENT_SessionFailed = 28,
+	MENUEVENT_AutoSaveWritten = 30,
+	MENUEVENT_SaveStarts = 33,
+};
+// The in-game boxes: the exit question, a failed save and a failed load.
+enum { MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
+
+class CInGameMenusManager : public CMenusManager, public IMessageBoxCallback
 {
 public:
-	using CMenusManager::CMenusManager;
-	void Tick(FLOAT Seconds) override { (void)Seconds; }
+	// 0 before Init and after Shutdown, 1 in play; 2 to 4 belong to co-operative play.
+	enum ETravelState { TRAVEL_None = 0, TRAVEL_Active = 1, TRAVEL_LobbyCountdown = 2, TRAVEL_Leaving = 3, TRAVEL_SessionLost = 4 };
+
+	CInGameMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex);
+	~CInGameMenusManager() override;
+
+	bool Init() override;
+	bool Shutdown() override;
+	void Tick(FLOAT Seconds) override;
+	bool HandleEvent(INT Code, INT Param1, INT Param2) override;
+	bool CloseAll() override;
+	void OnMessageBoxAccept(INT Id) override;
+	void OnMessageBoxCancel(INT Id) override;
+
+	// Play is on screen: only the HUD, if anything, is up.
+	bool IsInPlay() const { return !GetTopPage() || GetTopPage() == HudPage; }
+	// The pause key: the pause page opens, or closes when it is up.
+	void OnPauseRequest();
+	void TogglePause(bool bOpen);
+	// Leaves the mission for the front end's given page.
+	void QuitToMenu();
+	// The front end's page a return from the mission opens.
+	INT ReturnPage() const { return MenuMode == 1 ? 3 : 4; }
+
+	INT TravelState = TRAVEL_None;
+	bool bBlockPause = false;
+	bool bHasAutoSave = false;
+	// The HUD package had its page: play shows it beneath every other page.
+	tarsk::Page* HudPage = nullptr;
+	CPausePage PausePage;
 };
+
+// The command that travels to the front end and opens its page Page.
+FString appTravelToMenuCommand(INT Page);

@@ -3,6 +3,7 @@
 // front end's, which owns the pre-game menus manager, and the solo mission's.
 #include "engine/Input/TarskInteraction.h"
 
+class CInGameMenusManager;
 class CMenusManager;
 
 class UGHTarskInteractionPREGame : public UGHTarskInteraction
@@ -24,7 +25,9 @@ class UGHTarskInteractionSPGame : public UGHTarskInteraction
 {
 	DECLARE_CLASS(UGHTarskInteractionSPGame, UGHTarskInteraction, 0, TesseraMenus)
 
-	CMenusManager* Manager = nullptr;
+	CInGameMenusManager* Manager = nullptr;
+	// The press of Escape opened or closed the pause page: its release is taken too.
+	bool bEscapeTaken = false;
 
 	UBOOL CreateMenusManagers(UEngine* Engine) override;
 	void DestroyMenusManagers() override;

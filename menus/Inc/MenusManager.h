@@ -7,12 +7,17 @@
 
 #include "ui/Engine/PageStackLink.h"
 
+#include "engine/Game/Profile.h"
+
 #include "core/Base/Strings.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CLoadingScreen;
 class FEngineController;
+class FSaveGameManager;
 class UGHTarskInteraction;
 
 namespace tarsk {
@@ -69,6 +74,21 @@ public:
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// A console command of the menus, run through the player's viewport; its answer.
+	virtual bool ExecCommand(const FString& Command);
+
+	// The current profile: a profile is current once its record loaded; the
+	// previous one stays current when it does not.
+	virtual bool SelectProfile(const FString& Name);
+	virtual bool SaveProfile();
+	bool HasProfile() const { return ProfileName.Len() > 0; }
+	static const TCHAR* GetDefaultProfileName() { return TEXT("DEFAULT"); }
+	bool DefaultProfileExists();
+	bool RecreateDefaultProfile();
+	bool SelectDefaultProfile();
+	// The profiles and saved games of the program, made on first use.
+	FSaveGameManager& SaveGames();
+
 	// Every argument but the id, title and message may be left as it is.
 	bool ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags = MB_OneButton, DWORD Priority = 0,
 	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),
@@ -94,6 +114,12 @@ public:
 	UBOOL ShowLoadMessage(UBOOL On, const TCHAR* Text) override;
 	UBOOL GetProgressRange(FLOAT& Minimum, FLOAT& Range) override;
 	void SetProgressValue(FLOAT Value) override;
+	// The loading-screen page's hooks; nothing without the page.
+	UBOOL HasLoadingScreen() override { return LoadingScreen != nullptr; }
+	void SetLoadingScreenPicture(INT Tip) override;
+	void ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT WaitForKey) override;
+	UBOOL IsLoadingScreenOnTop() override;
+	void SetLoadingScreenValue(INT Done) override;
 
 	UGHTarskInteraction* Interaction;
 	BYTE PlayerIndex;
@@ -108,10 +134,15 @@ public:
 	tarsk::Page* ProgressPage = nullptr;
 	tarsk::TextInstance* ProgressText = nullptr;
 	tarsk::Page* SavingPage = nullptr;
+	// Made by the subclass before Init; owned, deleted by Shutdown.
+	CLoadingScreen* LoadingScreen = nullptr;
+	FString ProfileName;
+	FProfile ProfileData;
 	// The left and right edges of the saving page's bar as Init found them.
 	int16_t ProgressBarLeft = 0, ProgressBarRight = 0;
 
 private:
+	std::unique_ptr<FSaveGameManager> SaveGameManager;
 	tarsk::PackageManagerVortan& Packages() const;
 	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
 	void FindScreens();

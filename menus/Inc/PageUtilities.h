@@ -31,3 +31,18 @@ bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On);
 std::u16string MenuUpperCase(std::u16string Text);
 // The "\n" and "\N" of a text as line breaks.
 std::u16string MenuLineBreaks(const FString& Text);
+
+namespace tarsk {
+class ListInstance;
+}
+// The list instance of that child, null when none or not a list.
+tarsk::ListInstance* FindList(const tarsk::Area* Area, const char* Name);
+// The list's selected row's value, -1 without a selected row.
+int32_t SelectedRowValue(const tarsk::ListInstance* List);
+// Adds a row with the localised caption, upper-cased as the menus show their rows.
+void AddLocalizedRow(tarsk::ListInstance* List, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, int32_t Value);
+
+// The localisation files the menus' texts come from.
+inline constexpr const TCHAR* MENU_PreGameFile = TEXT("PreGame_PC");
+inline constexpr const TCHAR* MENU_PreGameMenusFile = TEXT("PreGameMenus");
+inline constexpr const TCHAR* MENU_InGameFile = TEXT("InGameMenus");

@@ -1,25 +1,43 @@
 #pragma once
-// The front end's menus manager: it opens the main menu once its packages are
-// in, and asks before the game is left.
-#include "menus/MainMenuPage.h"
+// The front end's menus manager: it holds the player still while the menus
+// run, opens the main menu once its packages are in, asks before the game is
+// left, offers to delete a save that failed to load, and reads the command
+// line's switches for hosting or joining a co-operative game.
+#include "menus/GameTypePage.h"
 #include "menus/MenusManager.h"
 
-// The exit question's box.
-enum { MSGBOX_ConfirmExit = 1 };
+// The boxes: the exit question, and a save that failed to load.
+enum { MSGBOX_ConfirmExit = 59, MSGBOX_LoadFailed = 93 };
+// The menu events the front end answers.
+enum { MENUEVENT_QuitGame = 11, MENUEVENT_LoadResult = 20 };
 
 class CPreGameMenusManagerPC : public CMenusManager, public IMessageBoxCallback
 {
 public:
 	CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex);
+	~CPreGameMenusManagerPC() override;
 
 	bool Init() override;
+	bool Shutdown() override;
 	void Tick(FLOAT Seconds) override { (void)Seconds; }
 	bool HandleEvent(INT Code, INT Param1, INT Param2) override;
 	void OnMessageBoxAccept(INT Id) override;
 	// The main menu on top of the player's page stack; false without its page.
 	bool ShowMainMenu();
-	// Yes to the exit question: the engine is asked to leave.
+	// The engine is asked to leave.
 	virtual void RequestExit();
+	// The file of the last load that failed, as event 20 named it.
+	void SetLoadErrorFile(const FString& File) { LoadErrorFile = File; }
 
-	CMainMenuPage MainMenu;
+	CGameTypePage GameTypePage;
+	FString LoadErrorFile;
+	bool InitResult = false;
 };
+
+// The command line's "-HOST" switch.
+bool appMenuHostRequested(const TCHAR* CmdLine);
+// The address of the command line's "-CONNECT <host>[:port]": false without
+// the switch, without a value, or with a host other than letters, digits,
+// dots and dashes (it goes into a station URL, whose separators it must not
+// carry); Address gets the host.
+bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address);

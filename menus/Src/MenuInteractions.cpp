@@ -7,6 +7,7 @@
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/InputKeys.h"
 
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
@@ -23,8 +24,8 @@ namespace
 	const UBOOL GSoloInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionSPGame"), &UGHTarskInteractionSPGame::StaticClass);
 	const UBOOL GCoopInstalled = appInstallStaticClassAccessor(TEXT("UGHTarskInteractionMPGame"), &UGHTarskInteractionMPGame::StaticClass);
 
-	const char* const GPreGamePackages[] = {"system_PC", "Main"};
-	const char* const GInGamePackages[] = {"system_PC"};
+	const char* const GPreGamePackages[] = {"system_PC", "main_PC", "Save_Load_PC"};
+	const char* const GInGamePackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC"};
 
 	// The package manager serves the engine the menus were created for.
 	void UseEngine(UEngine* Engine)
@@ -33,15 +34,15 @@ namespace
 		if (!Packages->engine) Packages->engine = Engine;
 	}
 
-	CMenusManager* NewInGameManager(UGHTarskInteraction* Interaction, const TCHAR* Section, BYTE Player)
+	CInGameMenusManager* NewInGameManager(UGHTarskInteraction* Interaction, const TCHAR* Section, BYTE Player)
 	{
-		CMenusManager* Manager = new CInGameMenusManager(Interaction, Player);
-		appMenuPackageNames(Section, GInGamePackages, 1, *Manager);
+		CInGameMenusManager* Manager = new CInGameMenusManager(Interaction, Player);
+		appMenuPackageNames(Section, GInGamePackages, ARRAY_COUNT(GInGamePackages), *Manager);
 		Manager->Init();
 		return Manager;
 	}
 
-	void DeleteManager(CMenusManager*& Manager)
+	template <class TManager> void DeleteManager(TManager*& Manager)
 	{
 		if (!Manager) return;
 		Manager->Shutdown();
@@ -90,7 +91,7 @@ UBOOL UGHTarskInteractionPREGame::CreateMenusManagers(UEngine* Engine)
 	UseEngine(Engine);
 	DestroyMenusManagers();
 	Manager = new CPreGameMenusManagerPC(this, appFirstLocalPlayerId(EffectiveViewport()));
-	appMenuPackageNames(TEXT("TesseraMenus.GHTarskInteractionPREGame"), GPreGamePackages, 2, *Manager);
+	appMenuPackageNames(TEXT("TesseraMenus.GHTarskInteractionPREGame"), GPreGamePackages, ARRAY_COUNT(GPreGamePackages), *Manager);
 	Manager->Init();
 	MenusManager = Manager;
 	return 1;
@@ -136,8 +137,22 @@ void UGHTarskInteractionSPGame::DestroyMenusManagers()
 
 UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 {
+	if (!Manager) return 0;
+	// The game's controller sends no menu events yet: during play Escape is the
+	// pause key here, and its release, which would close what it opened, goes with it.
+	if (Key == KEY_Escape && Action == KA_Release && bEscapeTaken)
+	{
+		bEscapeTaken = false;
+		return 1;
+	}
+	if (Key == KEY_Escape && Action == KA_Press && Manager->IsInPlay())
+	{
+		bEscapeTaken = true;
+		Manager->HandleEvent(MENUEVENT_PauseKey, 0, 0);
+		return 1;
+	}
 	// During play the keys are the game's unless a page is open and takes them.
-	if (!Manager || !Manager->GetTopPage()) return 0;
+	if (!Manager->GetTopPage()) return 0;
 	Manager->bInputConsumed = false;
 	if (Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
 	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);

@@ -1,5 +1,9 @@
 #include "menus/MenusManager.h"
 
+#include "menus/LoadingScreenPage.h"
+
+#include "engine/Game/SaveGameManager.h"
+
 #include "ui/Engine/PackageManagerVortan.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Names.h"
@@ -54,11 +58,18 @@ bool CMenusManager::Init()
 			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
 	bInitialised = MessageBox.Init(this);
 	FindScreens();
+	if (LoadingScreen) LoadingScreen->Init(FindPackage("system_PC"));
 	return bInitialised;
 }
 
 bool CMenusManager::Shutdown()
 {
+	if (LoadingScreen)
+	{
+		LoadingScreen->Release();
+		delete LoadingScreen;
+		LoadingScreen = nullptr;
+	}
 	MessageBox.Reset();
 	ProgressPage = nullptr;
 	ProgressText = nullptr;
@@ -66,7 +77,34 @@ bool CMenusManager::Shutdown()
 	Packages().UnloadGroup(PlayerIndex);
 	Packages().RemoveGroup(PlayerIndex);
 	bInitialised = false;
+	ProfileName = FString();
+	ProfileData.Reset();
 	return true;
+}
+
+bool CMenusManager::ExecCommand(const FString& Command)
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	return Viewport && GLog && Viewport->Exec(*Command, *GLog);
+}
+
+void CMenusManager::SetLoadingScreenPicture(INT Tip)
+{
+	if (LoadingScreen) LoadingScreen->SetTip(Tip);
+}
+
+void CMenusManager::ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT WaitForKey)
+{
+	if (!LoadingScreen) return;
+	if (On) LoadingScreen->SetMap(FString(MapText ? MapText : TEXT("")));
+	LoadingScreen->Show(On != 0, WaitForKey != 0);
+}
+
+UBOOL CMenusManager::IsLoadingScreenOnTop() { return LoadingScreen && LoadingScreen->IsShown(); }
+
+void CMenusManager::SetLoadingScreenValue(INT Done)
+{
+	if (LoadingScreen && LoadingScreen->IsShown()) LoadingScreen->SetLoadingDone(Done != 0);
 }
 
 bool CMenusManager::CloseAll()

@@ -4,6 +4,7 @@
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
 #include "ui/Names.h"
+#include "ui/ListInstance.h"
 #include "ui/ShapeInstances.h"
 
 #include "core/Base/CharFunctions.h"
@@ -86,4 +87,21 @@ std::u16string MenuLineBreaks(const FString& Text)
 		else Out += *C;
 	}
 	return Out;
+}
+
+tarsk::ListInstance* FindList(const tarsk::Area* Area, const char* Name)
+{
+	tarsk::Instance* Instance = FindControl(Area, Name);
+	return Instance && Instance->GetType() == 10 ? static_cast<tarsk::ListInstance*>(Instance) : nullptr;
+}
+
+int32_t SelectedRowValue(const tarsk::ListInstance* List)
+{
+	const tarsk::ListRow* Row = List ? List->GetRow(List->GetSelected()) : nullptr;
+	return Row ? Row->value : -1;
+}
+
+void AddLocalizedRow(tarsk::ListInstance* List, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, int32_t Value)
+{
+	if (List) List->AddItemText(MenuUpperCase(Localize(Section, Key, File)), Value);
 }

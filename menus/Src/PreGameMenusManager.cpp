@@ -1,41 +1,110 @@
 #include "menus/PreGameMenusManager.h"
 
+#include "menus/LoadingScreenPage.h"
+
 #include "ui/Engine/PackageVortan.h"
 
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Input/TarskInteraction.h"
 
+#include "core/Base/CharFunctions.h"
+#include "core/Base/Parse.h"
 #include "core/System/Localization.h"
 
 CPreGameMenusManagerPC::CPreGameMenusManagerPC(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), MainMenu(this)
+    : CMenusManager(InInteraction, InPlayerIndex), GameTypePage(this)
 {
 }
+
+CPreGameMenusManagerPC::~CPreGameMenusManagerPC() { Shutdown(); }
 
 bool CPreGameMenusManagerPC::Init()
 {
-	const bool Dialogs = CMenusManager::Init();
-	MainMenu.Init(FindPackage("Main"));
+	if (!LoadingScreen) LoadingScreen = new CLoadingScreenPage(this);
+	CMenusManager::Init();
+	// The player stands still while the front end is up.
+	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(1);
+	tarsk::PackageVortan* Main = FindPackage("main_PC");
+	if (!Main) return false;
+	InitResult = GameTypePage.Init(Main);
+	SetCursorPosition(320, 240);
 	ShowMainMenu();
-	return Dialogs;
+	return InitResult;
 }
 
-bool CPreGameMenusManagerPC::ShowMainMenu() { return MainMenu.Show(true); }
+bool CPreGameMenusManagerPC::Shutdown()
+{
+	if (FEngineController* Controller = bInitialised ? GetPlayerController() : nullptr) Controller->SetPaused(0);
+	GameTypePage.ReleasePage();
+	return CMenusManager::Shutdown();
+}
+
+bool CPreGameMenusManagerPC::ShowMainMenu() { return GameTypePage.Show(true); }
 
 bool CPreGameMenusManagerPC::HandleEvent(INT Code, INT Param1, INT Param2)
 {
-	(void)Param1;
 	(void)Param2;
-	if (Code != MENUEVENT_ExitRequest) return false;
-	return ShowMessageBox(MSGBOX_ConfirmExit, FString(Localize(TEXT("Misc"), TEXT("ExitTitle"), TEXT("PreGame_PC"))),
-	    FString(Localize(TEXT("Misc"), TEXT("ExitQuestion"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 0, this);
+	switch (Code)
+	{
+	case MENUEVENT_QuitGame:
+		RequestExit();
+		return false;
+	case MENUEVENT_LoadResult:
+		if (!Param1) return true;
+		if (!IsMessageBoxQueued(MSGBOX_LoadFailed))
+			ShowMessageBox(MSGBOX_LoadFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("LoadGameErrorTitle"), TEXT("PreGame_PC"))),
+			    FString(Localize(TEXT("LOADSAVE"), TEXT("LoadGameErrorMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 1, this);
+		return true;
+	case MENUEVENT_ExitRequest:
+		if (Param1 == 1)
+		{
+			OnMessageBoxAccept(MSGBOX_ConfirmExit);
+			return false;
+		}
+		ShowMessageBox(MSGBOX_ConfirmExit, FString(Localize(TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("PreGame_PC"))),
+		    FString(Localize(TEXT("Misc"), TEXT("ConfirmExitMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 5, this);
+		return false;
+	default:
+		return false;
+	}
 }
 
 void CPreGameMenusManagerPC::OnMessageBoxAccept(INT Id)
 {
 	if (Id == MSGBOX_ConfirmExit) RequestExit();
+	if (Id == MSGBOX_LoadFailed)
+	{
+		// Only a save of the current profile, found by its file in that profile's save folder, is ever deleted.
+		if (LoadErrorFile.Len() && HasProfile()) SaveGames().DeleteSaveByPath(*ProfileName, ProfileData, *LoadErrorFile);
+		if (IsPageOnTop("P_MenuLoadGame") || IsPageOnTop("P_MenuSaveGame")) CloseTopPage();
+	}
 }
 
 void CPreGameMenusManagerPC::RequestExit()
 {
 	if (Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+}
+
+bool appMenuHostRequested(const TCHAR* CmdLine) { return CmdLine && appParseParam(CmdLine, TEXT("HOST")); }
+
+bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address)
+{
+	if (!CmdLine || !appParseParam(CmdLine, TEXT("CONNECT"))) return false;
+	const TCHAR* Behind = appStrstr(CmdLine, TEXT("CONNECT "));
+	if (!Behind) return false;
+	TCHAR Value[129] = {};
+	if (!appParseBuffer(Behind, TEXT("CONNECT "), Value, ARRAY_COUNT(Value))) return false;
+	FString Host = Value;
+	const INT Colon = Host.InStr(TEXT(":"));
+	if (Colon >= 0) Host = Host.Left(Colon);
+	if (Host.IsEmpty()) return false;
+	for (INT i = 0; i < Host.Len(); ++i)
+	{
+		const TCHAR C = Host[i];
+		const bool Allowed = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '-';
+		if (!Allowed) return false;
+	}
+	Address = Host;
+	return true;
 }

@@ -1,73 +1,159 @@
 // The front end as the engine starts it: the viewport creates the interaction
-// the ini names, the interaction creates its manager, and the main page is on
-// top with the focus on Start; keys move the focus, the package's own action
-// opens the briefing, back and Escape close pages, and Quit asks before the
-// game is left.
+// the ini names, the interaction creates its manager, and the main menu is on
+// top; Escape and the exit row ask before the game is left, single player
+// makes a profile current before the solo menu opens, and the difficulty page
+// starts one game per opening.
 #include "MenusTestSupport.h"
 
+#include "menus/PageUtilities.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
+#include "ui/ListInstance.h"
 #include "ui/ShapeInstances.h"
 
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Input/Interactions.h"
 
 #include "core/Object/UnClass.h"
+#include "core/System/TextFiles.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "platform/win32/Win32Layer.h"
 
 namespace menustest {
 namespace {
 
 using tarsk::NameCrc;
 
-class FrontEndTest : public MenusFixture {};
+class FrontEndTest : public MenusFixture {
+protected:
+	CPreGameMenusManagerPC* Front() const { return static_cast<CPreGameMenusManagerPC*>(Manager()); }
+	std::u16string SelectedRowText(const char* Package, const char* PageName, const char* List) const
+	{
+		tarsk::ListInstance* Found = FindList(PageNamed(Package, PageName), List);
+		const tarsk::ListRow* Row = Found ? Found->GetRow(Found->GetSelected()) : nullptr;
+		return Row ? Row->text : std::u16string();
+	}
+	std::u16string TextOf(const char* Package, const char* PageName, const char* Child) const
+	{
+		tarsk::Instance* Found = FindControl(PageNamed(Package, PageName), Child);
+		return Found && Found->GetType() == 8 ? static_cast<tarsk::TextInstance*>(Found)->text : std::u16string(u"<none>");
+	}
+};
 
-TEST_F(FrontEndTest, KeysMoveTheMainPagesFocusAndStartOpensTheBriefing)
+TEST_F(FrontEndTest, TheMainMenuOffersSinglePlayerAndTheExitWithTheVersion)
 {
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main"));
-	EXPECT_EQ(FocusedId(), NameCrc("B_Start"));
-	Press(40);
-	EXPECT_EQ(FocusedId(), NameCrc("B_Quit"));
-	Press(38);
-	EXPECT_EQ(FocusedId(), NameCrc("B_Start"));
-	Press(13);
-	EXPECT_EQ(TopPageId(), NameCrc("P_Briefing"));
-	Press(13);
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << "the briefing's Back pops it";
-	EXPECT_EQ(FocusedId(), NameCrc("B_Start")) << "the uncovered main page focuses its first control";
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
+	EXPECT_TRUE(Front()->InitResult);
+	tarsk::ListInstance* Menu = FindList(PageNamed("main_PC", "P_MenuGameType"), "Lst_menu");
+	ASSERT_NE(Menu, nullptr);
+	ASSERT_EQ(Menu->GetRowCount(), 2);
+	EXPECT_EQ(Menu->GetRow(0)->text, u"SINGLE PLAYER");
+	EXPECT_EQ(Menu->GetRow(1)->text, u"EXIT THE GAME");
+	EXPECT_EQ(TextOf("main_PC", "P_MenuGameType", "L_Title"), u"GLASSHOLLOW");
+	EXPECT_EQ(TextOf("main_PC", "P_MenuGameType", "L_Version"), u"1.05") << "without DisplayedVersion, the program's version to its second dot";
+	EXPECT_FALSE(FindChild(PageNamed("main_PC", "P_MenuGameType"), "B_Back")->IsVisible());
 }
 
-TEST_F(FrontEndTest, QuitAsksForTheExitAndNoKeepsTheGameRunning)
+TEST(MenuVersionText, IsTheDisplayedVersionOrTheProgramsUpToItsSecondDot)
 {
-	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
-	Press(40);
-	Press(13);
-	EXPECT_EQ(Controller->MenuEvents, std::vector<INT>({MENUEVENT_ExitRequest})) << "the exit request goes through the player's controller";
-	// The game's controller hands it back to the menus: the test's controller only records it.
-	ASSERT_TRUE(Manager()->HandleEvent(MENUEVENT_ExitRequest, 0, 0));
+	const struct { const TCHAR* Displayed; const TCHAR* Program; const TCHAR* Expected; } Cases[] = {
+		{TEXT(""), TEXT("1.05.157"), TEXT("1.05")},
+		{TEXT(""), TEXT("2.1"), TEXT("2.1")},
+		{TEXT(""), TEXT("7"), TEXT("7")},
+		{TEXT("Preview 3"), TEXT("1.05.157"), TEXT("Preview 3")},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(appMenuVersionText(FString(C.Displayed), C.Program), FString(C.Expected)) << plat::ToUtf8(C.Expected);
+}
+
+TEST_F(FrontEndTest, EscapeAndTheExitRowAskBeforeTheGameIsLeft)
+{
+	Press(27);
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_ConfirmExit);
 	EXPECT_EQ(FocusedId(), NameCrc("B_CANCEL")) << "No is the safe default";
-	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
-	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Box->FindChildById(NameCrc("L_MSG"))->GetInstance())->text, u"Leave Glasshollow?");
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(PageNamed("system_PC", "P_MsgBox")->FindChildById(NameCrc("L_MSG"))->GetInstance())->text,
+	    u"Leave Glasshollow?");
+	Press(27);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "Escape answers No";
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "the main menu never closes itself";
+	Press(40);
+	EXPECT_EQ(SelectedRowText("main_PC", "P_MenuGameType", "Lst_menu"), u"EXIT THE GAME");
 	Press(13);
-	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main"));
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_ConfirmExit);
 	EXPECT_TRUE(Host->MenusManager->InputConsumed()) << "the front end takes every key";
 }
 
-TEST_F(FrontEndTest, EscapeOnTheMainPageIsTheExitQuestionNotAClose)
+TEST_F(FrontEndTest, TheFrontEndHoldsItsPlayerStillWhileItIsUp)
 {
-	Press(27);
-	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_ConfirmExit);
-	Press(27);
-	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "Escape answers No";
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << "the main page never closes itself";
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	EXPECT_TRUE(Controller->Paused);
+	Host->DestroyMenusManagers();
+	EXPECT_FALSE(Controller->Paused) << "the next map's player moves";
 }
 
-TEST_F(FrontEndTest, TheMainPageAndTheMessageBoxAreDrawnOnTheCanvas)
+TEST_F(FrontEndTest, SinglePlayerMakesTheDefaultProfileOnAFreshMachine)
+{
+	EXPECT_FALSE(Manager()->DefaultProfileExists());
+	Press(13);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	EXPECT_EQ(Manager()->ProfileName, FString(TEXT("DEFAULT")));
+	EXPECT_TRUE(Manager()->DefaultProfileExists());
+	EXPECT_EQ(TextOf("main_PC", "P_MenuSolo", "L_ProfileValue"), u"DEFAULT");
+	EXPECT_EQ(TextOf("main_PC", "P_MenuSolo", "L_ProfileName"), u"Profile:");
+	tarsk::ListInstance* Solo = FindList(PageNamed("main_PC", "P_MenuSolo"), "Lst_menu");
+	ASSERT_EQ(Solo->GetRowCount(), 7);
+	EXPECT_TRUE(Solo->GetRow(0)->disabled) << "a new profile has nothing to continue";
+	EXPECT_TRUE(Solo->GetRow(1)->disabled) << "nor a mission to load";
+	EXPECT_EQ(SelectedRowText("main_PC", "P_MenuSolo", "Lst_menu"), u"NEW GAME");
+	Press(27);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "Escape goes back to the main menu";
+}
+
+TEST_F(FrontEndTest, ADamagedDefaultProfileIsOfferedForMakingAgain)
+{
+	// The default profile is there, but its record is not one: no profile can be found.
+	FSaveGameManager& Saves = Manager()->SaveGames();
+	ASSERT_TRUE(Saves.CreateProfile(TEXT("DEFAULT")));
+	ASSERT_TRUE(appSaveStringToFile(FString(TEXT("not a profile")), *Saves.ProfileFile(TEXT("DEFAULT")), GFileManager));
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_DefaultProfileMissing);
+	EXPECT_FALSE(Manager()->HasProfile());
+	EXPECT_EQ(TopPageId(), NameCrc("P_MsgBox")) << "the solo menu waits for a profile";
+	EXPECT_EQ(FocusedId(), NameCrc("B_CANCEL"));
+	Press(37);
+	EXPECT_EQ(FocusedId(), NameCrc("B_OK"));
+	Press(13);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo")) << "accept makes the default profile again and opens the solo menu";
+	EXPECT_EQ(Manager()->ProfileName, FString(TEXT("DEFAULT")));
+}
+
+TEST(MenuConnectAddress, TakesAPlainHostOnly)
+{
+	const struct { const TCHAR* Line; bool Found; const TCHAR* Host; } Cases[] = {
+		{TEXT("-CONNECT 10.0.0.7:7777"), true, TEXT("10.0.0.7")},
+		{TEXT("-CONNECT host-a.lan"), true, TEXT("host-a.lan")},
+		{TEXT("/CONNECT peer NOINTRO"), true, TEXT("peer")},
+		{TEXT("menu -CONNECT"), false, TEXT("")},
+		{TEXT("-CONNECT "), false, TEXT("")},
+		{TEXT("-CONNECT a;port=1"), false, TEXT("")},
+		{TEXT("-CONNECT a/b=c"), false, TEXT("")},
+		{TEXT("-CONNECT :7777"), false, TEXT("")},
+		{TEXT("NOINTRO"), false, TEXT("")},
+	};
+	for (const auto& C : Cases)
+	{
+		FString Host;
+		EXPECT_EQ(appMenuConnectAddress(C.Line, Host), C.Found) << plat::ToUtf8(C.Line);
+		EXPECT_EQ(Host, FString(C.Host)) << plat::ToUtf8(C.Line);
+	}
+	EXPECT_TRUE(appMenuHostRequested(TEXT("-HOST")));
+	EXPECT_FALSE(appMenuHostRequested(TEXT("GHOST")));
+}
+
+TEST_F(FrontEndTest, TheMainMenuIsDrawnOnTheCanvas)
 {
 	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
 	viewport->RenderDevice = Device;
@@ -77,19 +163,11 @@ TEST_F(FrontEndTest, TheMainPageAndTheMessageBoxAreDrawnOnTheCanvas)
 	Canvas->Reset();
 	Canvas->Batcher->RecordTiles = 1;
 	tarsk::SetQuadSink(nullptr);
-	auto TilesOfAFrame = [&] {
-		Canvas->Batcher->TileLog.clear();
-		Host->Tick(0.1f);
-		Host->PostRender(Canvas);
-		return Canvas->Batcher->TileLog.size();
-	};
-	const std::size_t MainTiles = TilesOfAFrame();
-	EXPECT_GE(MainTiles, 4u) << "the backdrop, the list's panel and the two buttons at least";
-	ASSERT_TRUE(Manager()->ShowMessageBox(9, FString(u"T"), FString(u"M"), MB_OneButton));
-	// The box is modal: only its page draws: its panel, the two one-letter texts, and the OK button's back and caption.
-	EXPECT_EQ(TilesOfAFrame(), 1u + 1u + 1u + 1u + std::string("OK").size());
-	Press(13);
-	EXPECT_EQ(TilesOfAFrame(), MainTiles) << "the main page alone again";
+	Canvas->Batcher->TileLog.clear();
+	Host->Tick(0.1f);
+	Host->PostRender(Canvas);
+	// The backdrop, the title's letters, the list's panel, its two rows' plates and captions.
+	EXPECT_GE(Canvas->Batcher->TileLog.size(), 3u + std::string("GLASSHOLLOW").size() + std::string("SINGLEPLAYER").size());
 }
 
 class EngineStartTest : public MenusFixture {
@@ -114,7 +192,7 @@ TEST_F(EngineStartTest, TheViewportCreatesTheFrontEndInteractionTheIniNames)
 	EXPECT_EQ(Front->MenusManager, Front->Manager);
 	tarsk::Page* Top = Front->Manager->GetTopPage();
 	ASSERT_NE(Top, nullptr);
-	EXPECT_EQ(Top->nameId, NameCrc("P_Main"));
+	EXPECT_EQ(Top->nameId, NameCrc("P_MenuGameType"));
 	EXPECT_TRUE(viewport->UnloadMenus());
 	EXPECT_EQ(viewport->MenuInteraction, nullptr);
 	EXPECT_EQ(tarsk::GetPackageManagerVortan()->FindGroup(0), nullptr) << "the player's packages went with the manager";

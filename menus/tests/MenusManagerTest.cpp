@@ -62,8 +62,8 @@ TEST_F(MenusManagerTest, TheSecondSplitScreenPlayerFindsItsOwnPackages)
 
 TEST_F(MenusManagerTest, AnyOtherPageShownOverTheChatPagePopsItFirst)
 {
-	tarsk::Page* Main = PageNamed("Main", "P_Main");
-	tarsk::Page* Briefing = PageNamed("Main", "P_Briefing");
+	tarsk::Page* Main = PageNamed("main_PC", "P_MenuGameType");
+	tarsk::Page* Briefing = PageNamed("main_PC", "P_MenuSolo");
 	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
 	// The briefing page plays the chat page here.
 	const uint32_t BriefingId = Briefing->nameId;
@@ -81,8 +81,8 @@ TEST_F(MenusManagerTest, AnyOtherPageShownOverTheChatPagePopsItFirst)
 
 TEST_F(MenusManagerTest, HidingAPageThatIsNotTopOfItsLayerLeavesTheStack)
 {
-	tarsk::Page* Main = PageNamed("Main", "P_Main");
-	tarsk::Page* Briefing = PageNamed("Main", "P_Briefing");
+	tarsk::Page* Main = PageNamed("main_PC", "P_MenuGameType");
+	tarsk::Page* Briefing = PageNamed("main_PC", "P_MenuSolo");
 	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
 	ASSERT_TRUE(Manager()->ShowPage(Briefing, true, true, MENU_LAYER_Pages));
 	ASSERT_TRUE(Manager()->ShowPage(Box, true, true, MENU_LAYER_Dialogs));
@@ -92,7 +92,7 @@ TEST_F(MenusManagerTest, HidingAPageThatIsNotTopOfItsLayerLeavesTheStack)
 	EXPECT_EQ(Manager()->GetPageStack()->GetEntries().size(), 2u) << "the briefing was the top of layer 0, under the box";
 	EXPECT_TRUE(Manager()->IsTopPage(Box));
 	EXPECT_TRUE(Manager()->CloseTopPage());
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Main"));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 	EXPECT_FALSE(Manager()->ShowPage(nullptr, true, true, 0));
 }
 
@@ -101,10 +101,10 @@ TEST_F(MenusManagerTest, WithoutItsPlayersPackagesEveryStackOperationAnswersFals
 	CInGameMenusManager Lone(Host, 7);
 	EXPECT_EQ(Lone.GetPageStack(), nullptr);
 	EXPECT_EQ(Lone.GetTopPage(), nullptr);
-	EXPECT_FALSE(Lone.ShowPage(PageNamed("Main", "P_Main"), true, true, 0));
+	EXPECT_FALSE(Lone.ShowPage(PageNamed("main_PC", "P_MenuGameType"), true, true, 0));
 	EXPECT_FALSE(Lone.CloseTopPage());
-	EXPECT_FALSE(Lone.IsPageOnTop("P_Main"));
-	EXPECT_EQ(Lone.FindPackage("Main"), nullptr);
+	EXPECT_FALSE(Lone.IsPageOnTop("P_MenuGameType"));
+	EXPECT_EQ(Lone.FindPackage("main_PC"), nullptr);
 	EXPECT_TRUE(Lone.ShowMessageBox(1, FString(u"T"), FString(u"M"))) << "answers true, shows nothing";
 	EXPECT_EQ(Lone.MessageBox.CurrentId(), -1);
 }

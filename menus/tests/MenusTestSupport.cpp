@@ -1,5 +1,7 @@
 #include "MenusTestSupport.h"
 
+#include "menus/MenuPackageWriter.h"
+
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/PixmapFontBuilder.h"
@@ -18,14 +20,14 @@ void MenusFixture::SetUp()
 	std::filesystem::create_directories(Root / "System");
 	std::filesystem::create_directories(Data / "Fonts");
 	std::filesystem::create_directories(Data / "Textures");
-	for (const char* Package : {"Main.mgm", "system_PC.mgm"})
-		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Tarsk/DataPC/" + Package, Data / Package);
+	std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Tarsk/DataPC/system_PC.mgm", Data / "system_PC.mgm");
+	for (const std::string& Package : appMenuPackageNames()) std::ofstream(Data / (Package + ".mgm"), std::ios::binary) << appMenuPackageXml(Package);
 	const tarsk::BuiltFont Font = tarsk::BuildPixmapFont("Halden Regular 20", 2);
 	std::ofstream(Data / "Fonts" / "Halden Regular 20.mft", std::ios::binary) << Font.fontFile;
 	std::ofstream(Data / "Fonts" / "Halden Regular 20 0.tga", std::ios::binary) << Font.pageFiles[0];
 	std::ofstream(Data / "Textures" / "Panel.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
 	std::ofstream(Data / "Textures" / "Button.tga", std::ios::binary) << tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF808080u);
-	for (const char* Text : {"System.int", "PreGame_PC.int"})
+	for (const char* Text : {"System.int", "PreGame_PC.int", "PreGameMenus.int", "InGameMenus.int", "LoadingScreens.int", "MapRotation.ini", "Glasshollow3DefaultUser.ini"})
 		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/System/" + Text, Root / "System" / Text);
 	SavedFolder = std::filesystem::current_path();
 	SavedStarted = GIsStarted;

@@ -50,7 +50,7 @@ TEST_F(MessageBoxTest, TheDialogsOfTheShippedSystemPackageAreFound)
 {
 	EXPECT_TRUE(Manager()->bInitialised);
 	EXPECT_TRUE(Manager()->MessageBox.IsInitialised());
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << "the front end opens on the main page";
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "the front end opens on the main page";
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
 }
 
@@ -68,7 +68,7 @@ TEST_F(MessageBoxTest, AOneButtonBoxOpensTakesEnterClosesAndAnswersItsCaller)
 	Press(13);
 	EXPECT_EQ(Callback.Heard, std::vector<std::string>({"accept 7"}));
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << "the main page is back on top";
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "the main page is back on top";
 }
 
 TEST_F(MessageBoxTest, TwoButtonBoxesAnswerByTheButtonChosen)
@@ -90,7 +90,7 @@ TEST_F(MessageBoxTest, TwoButtonBoxesAnswerByTheButtonChosen)
 			Press(Key);
 		EXPECT_EQ(Callback.Heard, std::vector<std::string>({C.Heard})) << C.Label;
 		EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << C.Label;
-		EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << C.Label;
+		EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << C.Label;
 	}
 }
 
@@ -108,7 +108,7 @@ TEST_F(MessageBoxTest, BoxesWaitInPriorityOrderAndTheOlderOfEqualsStaysOnTop)
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), 2);
 	Press(13);
 	EXPECT_EQ(Callback.Heard, std::vector<std::string>({"accept 3", "accept 1", "accept 2"}));
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main"));
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 	ASSERT_EQ(Manager()->GetPageStack()->GetEntries().size(), 1u) << "no box page is left behind";
 }
 
@@ -122,7 +122,7 @@ TEST_F(MessageBoxTest, ALockedBoxIgnoresItsButtonsAndForwardsItsKeys)
 	EXPECT_EQ(Callback.Heard, std::vector<std::string>({"key 4 13 down", "key 4 13 up", "key 4 27 down", "key 4 27 up"}));
 	EXPECT_TRUE(Manager()->MessageBox.Close(4));
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main"));
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 	EXPECT_EQ(Callback.Heard.size(), 4u) << "closing tells the caller nothing";
 }
 
@@ -137,7 +137,7 @@ TEST_F(MessageBoxTest, ACallbackMayShowTheNextBox)
 	EXPECT_EQ(TopPageId(), NameCrc("P_MsgBox"));
 	Press(13);
 	EXPECT_EQ(Callback.Heard, std::vector<std::string>({"accept 1", "accept 2"}));
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main"));
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 }
 
 TEST_F(MessageBoxTest, TheMessageBreaksLinesAndEmptyButtonTextsTakeTheLocalisedDefaults)
@@ -165,7 +165,7 @@ TEST_F(MessageBoxTest, ClearingTheQueueLeavesNoBoxOnTheStack)
 	EXPECT_TRUE(Manager()->CloseAll());
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
 	EXPECT_FALSE(Manager()->IsMessageBoxQueued(2));
-	EXPECT_EQ(TopPageId(), NameCrc("P_Main")) << "the pages stay open";
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "the pages stay open";
 	EXPECT_EQ(Manager()->GetPageStack()->GetEntries().size(), 1u);
 }
 

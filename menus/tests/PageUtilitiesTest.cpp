@@ -2,6 +2,8 @@
 // and the key hook that a key-binding page sets to see keys before the pages.
 #include "MenusTestSupport.h"
 
+#include "ui/ListInstance.h"
+
 #include "menus/PageUtilities.h"
 
 #include "ui/AreaInstance.h"
@@ -59,12 +61,14 @@ TEST_F(PageUtilitiesTest, AKeyHookSeesKeysBeforeThePages)
 		}
 	} Hook;
 	Manager()->KeyHook = &Hook;
+	tarsk::ListInstance* Menu = FindList(PageNamed("main_PC", "P_MenuGameType"), "Lst_menu");
+	ASSERT_NE(Menu, nullptr);
 	Press(40);
 	EXPECT_EQ(Hook.Keys, std::vector<INT>({EngineKeyFor(40)}));
-	EXPECT_EQ(FocusedId(), NameCrc("B_Start")) << "the hook took the key";
+	EXPECT_EQ(Menu->GetSelected(), 0) << "the hook took the key";
 	Hook.Take = false;
 	Press(40);
-	EXPECT_EQ(FocusedId(), NameCrc("B_Quit")) << "a key the hook leaves reaches the page";
+	EXPECT_EQ(Menu->GetSelected(), 1) << "a key the hook leaves reaches the page";
 	Manager()->KeyHook = nullptr;
 }
 

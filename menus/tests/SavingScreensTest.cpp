@@ -42,7 +42,7 @@ TEST_F(SavingScreensTest, TheSavingScreenShowsTheDefaultTextsOrTheGivenOne)
 	ASSERT_NE(Infos->GetTextOverride(NameCrc("T_Warning")), nullptr);
 	EXPECT_EQ(*Infos->GetTextOverride(NameCrc("T_Warning")), u"Do not switch off while the game saves");
 	ASSERT_TRUE(Host->ShowSaveMessage(0, TEXT(""), 0));
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Main"));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 
 	ASSERT_TRUE(Manager()->ShowSavingScreen(true, FString(u"checkpoint één"), false));
 	EXPECT_EQ(Text("P_SavingScreen", "T_saving"), u"CHECKPOINT ÉÉN") << "upper case reaches Latin-1's letters";
@@ -100,7 +100,7 @@ TEST_F(SavingScreensTest, TheLoadingMessageOpensAndASecondRequestClosesIt)
 	EXPECT_TRUE(Child("P_SavingScreen", "Back")->IsVisible());
 	EXPECT_EQ(BarRight(), 120);
 	ASSERT_TRUE(Host->ShowLoadMessage(1, TEXT("")));
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Main")) << "shown again while on top closes it";
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType")) << "shown again while on top closes it";
 }
 
 TEST_F(SavingScreensTest, TheWaitOverlayShowsItsTextAndHidesOnlyFromTheTop)
@@ -114,7 +114,7 @@ TEST_F(SavingScreensTest, TheWaitOverlayShowsItsTextAndHidesOnlyFromTheTop)
 	EXPECT_FALSE(Manager()->ShowProgress(false, FString())) << "not on top: nothing hidden";
 	Press(13);
 	EXPECT_TRUE(Manager()->ShowProgress(false, FString()));
-	EXPECT_TRUE(Manager()->IsPageOnTop("P_Main"));
+	EXPECT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The main menu ("P_MenuGameType" of "main_PC"): solo play, once a profile
+// is selected, and the exit question; Escape asks the exit question too.
+#include "menus/SoloMenuPage.h"
+
+namespace tarsk {
+class ListInstance;
+}
+
+// The chosen profile did not load; accept deletes it.
+enum { MSGBOX_ProfileLoadFailed = 76, MSGBOX_DefaultProfileMissing = 102 };
+
+class CGameTypePage : public CMenuPage
+{
+public:
+	enum ERow { ROW_SinglePlayer = 0, ROW_Cooperative = 1, ROW_Adverserial = 2, ROW_Credits = 3, ROW_Exit = 4 };
+
+	explicit CGameTypePage(CMenusManager* InManager) : CMenuPage(InManager), SoloPage(InManager) {}
+	bool Init(tarsk::PackageVortan* InPackage) override;
+	bool ReleasePage() override;
+	bool FindControls() override;
+	void OnInitDone() override;
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+	bool OnEscape(tarsk::InteractiveElement* Control) override;
+	void OnMessageBoxAccept(INT Id) override;
+	// A profile is current afterwards, or a box says why not.
+	bool EnsureProfile();
+
+	tarsk::ListInstance* List = nullptr;
+	CSoloMenuPage SoloPage;
+	// The page opened once a profile is current.
+	CMenuPage* TargetPage = nullptr;
+	FString ProfileName;
+};
+
+// The version label: "DisplayedVersion" of [Misc] in Settings.ini, else the program's version up to its second dot.
+FString appMenuVersionText(const FString& Displayed, const TCHAR* ProgramVersion);

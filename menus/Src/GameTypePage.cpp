@@ -1,0 +1,122 @@
+#include "menus/GameTypePage.h"
+
+#include "menus/MenusManager.h"
+#include "menus/PageUtilities.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+
+#include "engine/Game/SaveGameManager.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+#include "core/System/Localization.h"
+
+namespace
+{
+	const uint32_t GGameTypeListId = tarsk::NameCrc("Lst_menu");
+	const TCHAR* const GProgramVersion = TEXT("1.05.157");
+}
+
+FString appMenuVersionText(const FString& Displayed, const TCHAR* ProgramVersion)
+{
+	if (Displayed.Len()) return Displayed.Left(254);
+	FString Version = ProgramVersion ? ProgramVersion : TEXT("");
+	const INT First = Version.InStr(TEXT("."));
+	const INT Second = First >= 0 ? Version.Mid(First + 1).InStr(TEXT(".")) : -1;
+	return Second >= 0 ? Version.Left(First + 1 + Second) : Version;
+}
+
+bool CGameTypePage::FindControls()
+{
+	Page = FindPage("P_MenuGameType");
+	List = FindList(Page, "Lst_menu");
+	return Page && List;
+}
+
+bool CGameTypePage::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	if (!CMenuPage::Init(InPackage)) return false;
+	if (tarsk::Element* Back = FindChild(Page, "B_Back")) Back->SetVisible(false);
+	const bool Solo = SoloPage.Init(InPackage);
+	bInitialised = true;
+	return Solo;
+}
+
+bool CGameTypePage::ReleasePage()
+{
+	SoloPage.ReleasePage();
+	return CMenuPage::ReleasePage();
+}
+
+void CGameTypePage::OnInitDone()
+{
+	SetCaption(Page, "L_Title", TEXT("MenuGameType"), TEXT("Title"), MENU_PreGameFile);
+	FString Displayed;
+	if (GConfig) GConfig->GetFString(TEXT("Misc"), TEXT("DisplayedVersion"), Displayed, TEXT("Settings.ini"));
+	SetElementText(FindChild(Page, "L_Version"), std::u16string(*appMenuVersionText(Displayed, GProgramVersion)));
+	// Co-operative play, the versus program and the credits have no pages yet: their rows stay out.
+	AddLocalizedRow(List, TEXT("MenuGameType"), TEXT("SinglePlayer"), MENU_PreGameFile, ROW_SinglePlayer);
+	AddLocalizedRow(List, TEXT("Misc"), TEXT("ExitGame"), MENU_PreGameFile, ROW_Exit);
+}
+
+bool CGameTypePage::OnActivate(tarsk::InteractiveElement* Control)
+{
+	if (!Control || Control->nameId != GGameTypeListId) return CMenuPage::OnActivate(Control);
+	switch (SelectedRowValue(List))
+	{
+	case ROW_SinglePlayer:
+		TargetPage = &SoloPage;
+		if (EnsureProfile()) SoloPage.Show(true);
+		break;
+	case ROW_Exit:
+		if (Manager) Manager->HandleEvent(MENUEVENT_ExitRequest, 0, 0);
+		break;
+	default:
+		break;
+	}
+	return true;
+}
+
+bool CGameTypePage::OnEscape(tarsk::InteractiveElement* Control)
+{
+	(void)Control;
+	if (Manager) Manager->bInputConsumed = true;
+	return Manager && IsShown() && (Manager->HandleEvent(MENUEVENT_ExitRequest, 0, 0), true);
+}
+
+bool CGameTypePage::EnsureProfile()
+{
+	if (!Manager) return false;
+	FSaveGameManager& Saves = Manager->SaveGames();
+	FString Name;
+	const bool Found = Saves.GetLastUsedProfile(Name) != 0;
+	const bool DefaultExists = Manager->DefaultProfileExists();
+	if (Found || !DefaultExists)
+	{
+		if (!DefaultExists)
+		{
+			Manager->RecreateDefaultProfile();
+			if (!Found) Name = Manager->GetDefaultProfileName();
+		}
+		if (Manager->SelectProfile(Name)) return true;
+		ProfileName = Name;
+		Manager->ShowMessageBox(MSGBOX_ProfileLoadFailed, FString(Localize(TEXT("PROFILES"), TEXT("ProfileErrorLoadTitle"), TEXT("PreGameMenus"))),
+		    FString(Localize(TEXT("PROFILES"), TEXT("ProfileErrorLoadMsg"), TEXT("PreGameMenus"))), MB_TwoButtons, 1, this);
+		return false;
+	}
+	Manager->ShowMessageBox(MSGBOX_DefaultProfileMissing, FString(Localize(TEXT("MenuGameType"), TEXT("ErrorDefaultProfileTitle"), MENU_PreGameFile)),
+	    FString(Localize(TEXT("MenuGameType"), TEXT("ErrorDefaultProfileMsg"), MENU_PreGameFile)), MB_TwoButtons, 1, this);
+	return false;
+}
+
+void CGameTypePage::OnMessageBoxAccept(INT Id)
+{
+	if (!Manager) return;
+	if (Id == MSGBOX_ProfileLoadFailed && ProfileName.Len()) Manager->SaveGames().DeleteProfile(*ProfileName);
+	if (Id == MSGBOX_DefaultProfileMissing && Manager->RecreateDefaultProfile() && Manager->SelectProfile(Manager->GetDefaultProfileName()) && TargetPage)
+		TargetPage->Show(true);
+}

@@ -1,0 +1,141 @@
+#include "menus/InGameMenusManager.h"
+
+#include "menus/LoadingScreenPage.h"
+
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/TarskInteraction.h"
+
+#include "core/System/Localization.h"
+
+FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
+
+CInGameMenusManager::CInGameMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
+    : CMenusManager(InInteraction, InPlayerIndex), PausePage(this, this)
+{
+}
+
+CInGameMenusManager::~CInGameMenusManager() { Shutdown(); }
+
+bool CInGameMenusManager::Init()
+{
+	if (!LoadingScreen) LoadingScreen = new CLoadingScreenPage(this);
+	CMenusManager::Init();
+	MenuMode = 1;
+	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
+	tarsk::PackageVortan* Hud = FindPackage("hud_PC");
+	if (!Hud)
+	{
+		bInitialised = false;
+		return false;
+	}
+	HudPage = dynamic_cast<tarsk::Page*>(Hud->FindDefinitionById(tarsk::NameCrc("P_hud")));
+	bInitialised = HudPage != nullptr;
+	PausePage.Init(FindPackage("pause_PC"));
+	if (bInitialised) ShowPage(HudPage, true, false, MENU_LAYER_Pages);
+	TravelState = TRAVEL_Active;
+	return bInitialised;
+}
+
+bool CInGameMenusManager::Shutdown()
+{
+	PausePage.ReleasePage();
+	HudPage = nullptr;
+	TravelState = TRAVEL_None;
+	return CMenusManager::Shutdown();
+}
+
+bool CInGameMenusManager::CloseAll()
+{
+	CMenusManager::CloseAll();
+	while (GetTopPage() && CloseTopPage()) {}
+	return GetTopPage() == nullptr;
+}
+
+void CInGameMenusManager::Tick(FLOAT Seconds)
+{
+	(void)Seconds;
+	bBlockPause = false;
+}
+
+void CInGameMenusManager::OnPauseRequest()
+{
+	// Pages above the HUD (a box, the loading screen) keep the pause page shut.
+	const bool Idle = MessageBox.CurrentId() < 0 && (!GetTopPage() || GetTopPage() == HudPage || PausePage.IsShown());
+	if (!Idle || bBlockPause) return;
+	FEngineController* Controller = GetPlayerController();
+	TogglePause(!(Controller && Controller->IsPaused()));
+}
+
+void CInGameMenusManager::TogglePause(bool bOpen)
+{
+	if (!PausePage.Page) return;
+	if (PausePage.IsShown())
+	{
+		if (bOpen) PausePage.CloseAndResume();
+		else PausePage.Show(false);
+		return;
+	}
+	FEngineController* Controller = GetPlayerController();
+	if (Controller && Controller->IsPaused()) return;
+	PausePage.Show(true);
+}
+
+bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
+{
+	(void)Param2;
+	switch (Code)
+	{
+	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
+	case MENUEVENT_BlockPause: bBlockPause = true; return true;
+	case MENUEVENT_SaveResult:
+		if (Param1 && !IsTopPageId(tarsk::NameCrc("P_MsgBox")))
+			ShowMessageBox(MSGBOX_SaveFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorSaveTitle"), TEXT("PreGameMenus"))),
+			    FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorSaveMsg"), TEXT("PreGameMenus"))), MB_OneButton, 1, this);
+		SaveProfile();
+		return true;
+	case MENUEVENT_InGameLoadResult:
+		if (Param1 == 1 && !IsMessageBoxQueued(MSGBOX_InGameLoadFailed) && GetTopPage() && !IsPageOnTop("P_LoadingScreen"))
+			ShowMessageBox(MSGBOX_InGameLoadFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorLoadTitle"), TEXT("PreGameMenus"))),
+			    FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorLoadMsg"), TEXT("PreGameMenus"))), MB_OneButton, 1, this);
+		return true;
+	case MENUEVENT_SessionFailed: TravelState = TRAVEL_SessionLost; return true;
+	case MENUEVENT_AutoSaveWritten:
+		bHasAutoSave = Param1 != 0;
+		bBlockPause = true;
+		return true;
+	case MENUEVENT_SaveStarts:
+		bBlockPause = true;
+		MessageBox.Clear();
+		if (PausePage.IsShown()) PausePage.Show(false);
+		return true;
+	case MENUEVENT_ExitRequest:
+		if (Param1 == 1)
+		{
+			OnMessageBoxAccept(MSGBOX_InGameConfirmExit);
+			return true;
+		}
+		ShowMessageBox(MSGBOX_InGameConfirmExit, FString(Localize(TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("PreGame_PC"))),
+		    FString(Localize(TEXT("Misc"), TEXT("ConfirmExitMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 5, this);
+		return true;
+	default: return false;
+	}
+}
+
+void CInGameMenusManager::OnMessageBoxAccept(INT Id)
+{
+	if (Id == MSGBOX_InGameConfirmExit && Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+	if (Id == MSGBOX_SaveFailed)
+		if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
+}
+
+void CInGameMenusManager::OnMessageBoxCancel(INT Id) { (void)Id; }
+
+void CInGameMenusManager::QuitToMenu()
+{
+	ExecCommand(appTravelToMenuCommand(ReturnPage()));
+	TravelState = TRAVEL_Active;
+}

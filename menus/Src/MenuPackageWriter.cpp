@@ -1,0 +1,316 @@
+#include "menus/MenuPackageWriter.h"
+
+#include "ui/Names.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+	struct FRect { int Left, Right, Top, Bottom; };
+	struct FColour { int R, G, B, A; };
+
+	const FColour GWhite{255, 255, 255, 255};
+	const FColour GBackdrop{24, 28, 40, 255};
+	const FColour GPanel{56, 66, 88, 255};
+	const FColour GTitleColour{235, 235, 240, 255};
+	const char* const GFont = "Halden Regular 20";
+	const char* const GRowArea = "A_MenuRow";
+
+	// One package's XML; an element's children are counted as they are written.
+	class FPackageXml
+	{
+	public:
+		explicit FPackageXml(const std::string& InName) : Name(InName) {}
+
+		void Line(const std::string& Text) { Out += Text; Out += '\n'; }
+		void Tag(const char* TagName, const std::string& Value) { Line(std::string("<") + TagName + ">" + Value + "</" + TagName + ">"); }
+		static std::string Id(const char* Element) { return std::to_string(tarsk::NameCrc(Element)); }
+		static std::string Num(int V) { return std::to_string(V); }
+		static std::string Colour(const FColour& C) { return Num(C.R) + " " + Num(C.G) + " " + Num(C.B) + " " + Num(C.A); }
+
+		// A list of children whose count is known only once they are written.
+		void Children(const std::function<void()>& Body)
+		{
+			std::string Saved;
+			Saved.swap(Out);
+			const int SavedCount = Count;
+			Count = 0;
+			Body();
+			std::string Inner;
+			Inner.swap(Out);
+			Out.swap(Saved);
+			Line("<CHILDREN>");
+			Tag("COUNT", Num(Count));
+			Out += Inner;
+			Line("</CHILDREN>");
+			Count = SavedCount + 1;
+		}
+
+		void Key(int Index, const FColour& State, const std::function<void()>& Rest)
+		{
+			Line("<KEY>");
+			Tag("IDX", Num(Index));
+			Tag("INTERPOLATION", "None");
+			Tag("STATECOLOR", Colour(State));
+			Rest();
+			Line("</KEY>");
+		}
+		void Rect(const FRect& R)
+		{
+			Tag("LEFT", Num(R.Left));
+			Tag("RIGHT", Num(R.Right));
+			Tag("TOP", Num(R.Top));
+			Tag("BOTTOM", Num(R.Bottom));
+		}
+		void OneKey(const FColour& State, const std::function<void()>& Rest)
+		{
+			Line("<KEYFRAMES>");
+			Tag("COUNT", "1");
+			Key(0, State, Rest);
+			Line("</KEYFRAMES>");
+		}
+		void Position(int X, int Y) { OneKey(GWhite, [&] { Tag("POSITION", Num(X) + " " + Num(Y)); }); }
+
+		void Image(const char* Element, const FRect& R, const FColour& C, const char* Material = "M_Panel")
+		{
+			++Count;
+			Line("<IMAGE>");
+			Tag("ID", Id(Element));
+			OneKey(C, [&] { Rect(R); });
+			Tag("MATERIAL", Material);
+			Tag("BLENDINGMODE", "Normal");
+			Line("</IMAGE>");
+		}
+		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour)
+		{
+			++Count;
+			Line("<TEXT>");
+			Tag("ID", Id(Element));
+			OneKey(GWhite, [&] {
+				Rect(R);
+				Tag("TEXTCOLOR", Colour(C));
+				Tag("HEIGHT", Num(Height));
+				Tag("LEADING", Num(Height + 4));
+				Tag("TRACKING", "0");
+			});
+			Tag("FONT", GFont);
+			Tag("ALIGNMENT", Alignment);
+			Tag("STRING", String);
+			Line("</TEXT>");
+		}
+		void Link(const char* TagName, const char* Area)
+		{
+			Line(std::string("<") + TagName + ">");
+			Tag("PACKAGE", Name);
+			Tag("AREA", Id(Area));
+			Line(std::string("</") + TagName + ">");
+		}
+		void List(const char* Element, int X, int Y, int Rows)
+		{
+			++Count;
+			Line("<LIST>");
+			Tag("ID", Id(Element));
+			Position(X, Y);
+			Tag("VERTICALSPACING", "4");
+			Tag("WRAPAROUND", "1");
+			Tag("BUTTONCOUNT", Num(Rows));
+			Tag("HEADERFOOTERPOS", "Top and Bottom");
+			Line("<ITEMLINK>");
+			Tag("TIMING", "Independent time");
+			Tag("PACKAGE", Name);
+			Tag("AREA", Id(GRowArea));
+			Line("</ITEMLINK>");
+			Line("</LIST>");
+		}
+		void Button(const char* Element, int X, int Y, const char* Label)
+		{
+			++Count;
+			Line("<BUTTONINST>");
+			Tag("ID", Id(Element));
+			Position(X, Y);
+			Tag("LABEL", Label);
+			Tag("TIMING", "Independent time");
+			Link("LINK", GRowArea);
+			Line("<NEIGHBORS>");
+			Line("</NEIGHBORS>");
+			Line("</BUTTONINST>");
+		}
+		// An area of its own drawn at its place: an empty frame other code fills.
+		void AreaInstance(const char* Element, const char* Area, int X, int Y)
+		{
+			++Count;
+			Line("<AREAINST>");
+			Tag("ID", Id(Element));
+			Position(X, Y);
+			Tag("TIMING", "Independent time");
+			Link("LINK", Area);
+			Line("</AREAINST>");
+		}
+		void Definition(const char* Kind, const char* Element, const std::function<void()>& Body)
+		{
+			++Count;
+			Line(std::string("<") + Kind + ">");
+			Tag("ID", Id(Element));
+			Tag("FRAMERATE", "10");
+			Tag("CURRENTFRAME", "0");
+			Children(Body);
+			--Count;
+			Line(std::string("</") + Kind + ">");
+		}
+
+		// A list row and a button: a plate that lights when selected, and its caption.
+		void RowArea()
+		{
+			++Count;
+			Line("<Button>");
+			Tag("ID", Id(GRowArea));
+			Tag("FRAMERATE", "10");
+			Tag("CURRENTFRAME", "0");
+			Children([&] {
+				++Count;
+				Line("<IMAGE>");
+				Tag("ID", Id("I_Plate"));
+				Line("<KEYFRAMES>");
+				Tag("COUNT", "4");
+				const FRect Plate{0, 240, 0, 32};
+				Key(0, FColour{200, 200, 200, 255}, [&] { Rect(Plate); });
+				Key(20, FColour{110, 110, 120, 255}, [&] { Rect(Plate); });
+				Key(30, FColour{255, 210, 90, 255}, [&] { Rect(Plate); });
+				Key(40, FColour{255, 240, 170, 255}, [&] { Rect(Plate); });
+				Line("</KEYFRAMES>");
+				Tag("MATERIAL", "M_Button");
+				Tag("BLENDINGMODE", "Normal");
+				Line("</IMAGE>");
+				Text("L_Caption", FRect{12, 228, 5, 27}, 20, "LEFT", "Row", FColour{20, 24, 32, 255});
+			});
+			--Count;
+			Line("<STATES>");
+			Tag("ENABLED", "0");
+			Tag("PRESSED", "10");
+			Tag("DISABLED", "20");
+			Tag("SELECTED", "30");
+			Tag("OVER", "40");
+			Line("</STATES>");
+			Line("</Button>");
+		}
+
+		std::string Finish(const std::function<void()>& Body)
+		{
+			std::string Head;
+			Head.swap(Out);
+			Line("<PACKAGE>");
+			Tag("NAME", Name);
+			Tag("VERSION", "5.9");
+			Tag("PAGESIZE", "640 480");
+			Line("<MATERIALS>");
+			Tag("COUNT", "2");
+			for (const char* File : {"Textures\\Panel.tga", "Textures\\Button.tga"})
+			{
+				Line("<M>");
+				Tag("ID", Id(File[10] == 'P' ? "M_Panel" : "M_Button"));
+				Line("<STAGE>");
+				Tag("FILE", File);
+				Line("</STAGE>");
+				Line("</M>");
+			}
+			Line("</MATERIALS>");
+			Line("<FONTS>");
+			Line("<Pixmap>");
+			Tag("NAME", GFont);
+			Line("</Pixmap>");
+			Line("</FONTS>");
+			Children(Body);
+			Tag("DEFAULTMATERIAL", "M_Panel");
+			Line("</PACKAGE>");
+			return Out;
+		}
+
+	private:
+		std::string Name;
+		std::string Out;
+		int Count = 0;
+	};
+
+	const FRect GFullScreen{0, 640, 0, 480};
+
+	// A page with the menus' backdrop, its title and one list of rows.
+	void MenuPage(FPackageXml& X, const char* PageName, const char* ListName, int Rows, const char* Title, const std::function<void()>& More = {})
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", Title);
+			X.Image("I_Panel", FRect{180, 460, 120, 120 + Rows * 36 + 20}, GPanel);
+			X.List(ListName, 200, 130, Rows);
+			if (More) More();
+		});
+	}
+
+	std::string MainPackage()
+	{
+		FPackageXml X("main_PC");
+		return X.Finish([&] {
+			X.RowArea();
+			MenuPage(X, "P_MenuGameType", "Lst_menu", 5, "GLASSHOLLOW", [&] {
+				X.Text("L_Version", FRect{520, 630, 450, 474}, 20, "RIGHT", "");
+				X.Button("B_Back", 40, 420, "Back");
+			});
+			MenuPage(X, "P_MenuSolo", "Lst_menu", 7, "SINGLE PLAYER", [&] {
+				X.Text("L_ProfileName", FRect{40, 300, 400, 424}, 20, "LEFT", "Profile:");
+				X.Text("L_ProfileValue", FRect{300, 600, 400, 424}, 20, "LEFT", "");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+		});
+	}
+
+	std::string SaveLoadPackage()
+	{
+		FPackageXml X("Save_Load_PC");
+		return X.Finish([&] {
+			X.RowArea();
+			MenuPage(X, "P_Difficulty", "Lst_Difficulty", 3, "NEW GAME", [&] {
+				X.Button("B_Select", 200, 300, "Select");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+		});
+	}
+
+	std::string PausePackage()
+	{
+		FPackageXml X("pause_PC");
+		return X.Finish([&] {
+			X.RowArea();
+			X.Definition("Page", "P_Pause", [&] {
+				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PAUSE");
+				X.Image("I_Panel", FRect{180, 460, 120, 240}, GPanel);
+				X.List("Lst_menu", 200, 130, 2);
+			});
+		});
+	}
+
+	std::string HudPackage()
+	{
+		FPackageXml X("hud_PC");
+		return X.Finish([&] {
+			// The HUD's frame: the meters, texts and reticles are placed in it as they come.
+			X.Definition("Area", "A_HUD_Frame", [&] { X.Text("L_Map", FRect{16, 320, 8, 32}, 20, "LEFT", ""); });
+			X.Definition("Page", "P_hud", [&] { X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0); });
+		});
+	}
+}
+
+const std::vector<std::string>& appMenuPackageNames()
+{
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC"};
+	return Names;
+}
+
+std::string appMenuPackageXml(const std::string& Name)
+{
+	if (Name == "main_PC") return MainPackage();
+	if (Name == "Save_Load_PC") return SaveLoadPackage();
+	if (Name == "pause_PC") return PausePackage();
+	if (Name == "hud_PC") return HudPackage();
+	return std::string();
+}
