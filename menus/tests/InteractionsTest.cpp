@@ -37,8 +37,8 @@ TEST_F(InGameTest, ASoloMissionsKeysReachTheMenusOnlyWhileAPageIsOpen)
 	ASSERT_TRUE(Solo->CreateMenusManagers(engine));
 	ASSERT_NE(Solo->Manager, nullptr);
 	EXPECT_TRUE(Solo->Manager->MessageBox.IsInitialised()) << "the in-game manager has the shared dialogs";
-	EXPECT_EQ(Solo->Manager->GetTopPage(), nullptr);
-	EXPECT_FALSE(PressOn(Solo, EngineKeyFor(13))) << "no page: the key is the game's";
+	EXPECT_TRUE(Solo->Manager->IsPageOnTop("P_hud")) << "play shows the HUD";
+	EXPECT_FALSE(PressOn(Solo, EngineKeyFor(13))) << "the HUD takes no key: it is the game's";
 	struct FAnswers : IMessageBoxCallback {
 		std::vector<INT> Accepted;
 		void OnMessageBoxAccept(INT Id) override { Accepted.push_back(Id); }
@@ -46,7 +46,7 @@ TEST_F(InGameTest, ASoloMissionsKeysReachTheMenusOnlyWhileAPageIsOpen)
 	ASSERT_TRUE(Solo->Manager->ShowMessageBox(12, FString(u"T"), FString(u"M"), MB_OneButton, 0, &Answers));
 	EXPECT_TRUE(PressOn(Solo, EngineKeyFor(13))) << "the box took Enter";
 	EXPECT_EQ(Answers.Accepted, std::vector<INT>({12}));
-	EXPECT_EQ(Solo->Manager->GetTopPage(), nullptr);
+	EXPECT_TRUE(Solo->Manager->IsPageOnTop("P_hud"));
 	Solo->DestroyMenusManagers();
 	EXPECT_EQ(Solo->MenusManager, nullptr);
 	delete Solo;

@@ -5,6 +5,7 @@
 // its System folder (where the game runs from), and a front-end interaction
 // driven with engine keys as the viewport would.
 #include "BridgeTestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "menus/MenuInteractions.h"
 #include "menus/MenusManager.h"
@@ -22,6 +23,8 @@ namespace menustest {
 
 class MenusFixture : public tarsk::test::BridgeFixture {
 protected:
+	// Profiles and the game ini go to this test's own data folders, never the user's.
+	coretest::ScopedXdgHome Home;
 	void SetUp() override;
 	void TearDown() override;
 

@@ -12,10 +12,12 @@
 bool WriteGamePackages(const FString& GameDir, FString& Error);
 // The first map under Data/Maps/.
 bool WriteFirstMap(const FString& GameDir, FString& Error);
+// The front end's map "menu" under Data/Maps/, where the game starts.
+bool WriteFrontEndMap(const FString& GameDir, FString& Error);
 // The time demo that walks the first map and asks the program to exit.
 bool WriteFirstDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the
-// UI package that names them.
+// UI packages that name them, and the UI packages the menus make themselves.
 bool WriteUiContent(const FString& GameDir, FString& Error);
 // The sound project and maps file under Data/Sounds/.
 bool WriteFirstSounds(const FString& GameDir, FString& Error);

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
 		{"sound data", &WriteFirstSounds},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
+		{"front end map", &WriteFrontEndMap},
 #endif
 #if GH_CONTENT_HAS_DEMO
 		{"first demo", &WriteFirstDemo},

@@ -1,7 +1,9 @@
-// The UI content the menus' package names: its bitmap font (with the sharper
-// variants wide windows use) and its two textures, written beside the
-// package under Data/Tarsk/DataPC/.
+// The UI content: the menus' own packages, the bitmap font they name (with
+// the sharper variants wide windows use) and their two textures, written
+// under Data/Tarsk/DataPC/ beside the packages of the text content.
 #include "ContentTool.h"
+
+#include "menus/MenuPackageWriter.h"
 
 #include "ui/PixmapFontBuilder.h"
 
@@ -57,6 +59,8 @@ bool WriteUiContent(const FString& GameDir, FString& Error)
 		for (size_t i = 0; i < Font.pageFiles.size(); ++i)
 			if (!WriteBytes(Base + FString::Printf(TEXT(" %i.tga"), static_cast<INT>(i)), Font.pageFiles[i], Error)) return false;
 	}
+	for (const std::string& Name : appMenuPackageNames())
+		if (!WriteBytes(Folder + TEXT("/") + Wide(Name) + TEXT(".mgm"), appMenuPackageXml(Name), Error)) return false;
 	// White, so that each image's colour tints it; the button's frame is darker.
 	return WriteBytes(Folder + TEXT("/Textures/Panel.tga"), tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu), Error)
 		&& WriteBytes(Folder + TEXT("/Textures/Button.tga"), tarsk::BuildFramedTga(8, 8, 0xFFFFFFFFu, 0xFF9098A8u), Error);
