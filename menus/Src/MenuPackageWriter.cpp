@@ -205,12 +205,14 @@ namespace
 			Tag("PAGESIZE", "640 480");
 			Line("<MATERIALS>");
 			Tag("COUNT", "2");
-			for (const char* File : {"Textures\\Panel.tga", "Textures\\Button.tga"})
+			const struct { const char* Material; const char* File; } Materials[] = {
+				{"M_Panel", "Textures\\Panel.tga"}, {"M_Button", "Textures\\Button.tga"}};
+			for (const auto& M : Materials)
 			{
 				Line("<M>");
-				Tag("ID", Id(File[10] == 'P' ? "M_Panel" : "M_Button"));
+				Tag("ID", Id(M.Material));
 				Line("<STAGE>");
-				Tag("FILE", File);
+				Tag("FILE", M.File);
 				Line("</STAGE>");
 				Line("</M>");
 			}

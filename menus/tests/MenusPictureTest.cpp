@@ -1,0 +1,106 @@
+// The main menu and the loading screen as the player sees them: the menus
+// drawn through the canvas onto the OpenGL device under Mesa, compared with
+// their reference pictures.
+#include "MenusTestSupport.h"
+
+#include "menus/InGameMenusManager.h"
+
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Canvas/UnCanvas.h"
+
+#include "platform/d3d9/Direct3D.h"
+
+#include "PngImage.h"
+
+namespace menustest {
+namespace {
+
+d3d9::Direct3DOptions& GLOptions()
+{
+	static d3d9::Direct3DOptions Value;
+	return Value;
+}
+d3d9::IDirect3D9* MakeGLDirect3D() { return d3d9::CreateDirect3D(GLOptions()); }
+
+class MenusPictureTest : public MenusFixture {
+protected:
+	static constexpr INT Width = 640, Height = 480;
+
+	void SetUp() override
+	{
+		std::string Why;
+		if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+		MenusFixture::SetUp();
+		GLOptions() = d3d9::Direct3DOptions();
+		GLOptions().Use = d3d9::Backend::OpenGL;
+		GLOptions().Adapter.Caps.Caps2 = 0;
+		appSetDirect3DFactory(&MakeGLDirect3D);
+		Device = static_cast<UD3DRenderDevice*>(UObject::ConstructObject(UD3DRenderDevice::StaticClass(), GTransientPackage));
+		viewport->RenderDevice = Device;
+		ASSERT_TRUE(Device->Init() && Device->SetRes(viewport, Width, Height, 0));
+		Device->EndStartupPhase();
+		// The UI's quads go through the canvas, as in the game.
+		tarsk::SetQuadSink(nullptr);
+	}
+	void TearDown() override
+	{
+		if (Device)
+		{
+			viewport->RenderDevice = nullptr;
+			delete Device;
+		}
+		appSetDirect3DFactory(nullptr);
+		MenusFixture::TearDown();
+	}
+
+	// One frame of the interaction's menus; its pixels as 0xFFRRGGBB.
+	std::vector<uint32_t> Frame(UGHTarskInteraction* Menus)
+	{
+		EXPECT_TRUE(viewport->BeginFrame(nullptr, nullptr));
+		UCanvas* Canvas = Cast<UCanvas>(viewport->Canvas);
+		EXPECT_NE(Canvas, nullptr);
+		if (!Canvas) return {};
+		Canvas->Reset();
+		viewport->RenderInterface->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Menus->Tick(0.1f);
+		Menus->PostRender(Canvas);
+		Canvas->Flush();
+		viewport->EndFrame();
+		std::vector<DWORD> Pixels(Width * Height, 0);
+		Device->ReadPixels(viewport, Pixels.data());
+		Device->Present(viewport, 0);
+		std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+		for (uint32_t& P : Picture) P |= 0xFF000000u;
+		return Picture;
+	}
+
+	UD3DRenderDevice* Device = nullptr;
+};
+
+// One device draws both: the main menu, then the mission's loading screen over its HUD.
+TEST_F(MenusPictureTest, TheMainMenuAndTheLoadingScreenMatchTheirReferencePictures)
+{
+	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
+	std::vector<uint32_t> Picture = Frame(Host);
+	ASSERT_EQ(Picture.size(), static_cast<size_t>(Width * Height));
+	// The backdrop's colour in a corner, away from every control.
+	EXPECT_TRUE(d3d9::test::Near(Picture[4 * Width + 4], 0xFF181C28u, 2)) << std::hex << Picture[4 * Width + 4];
+	std::string Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "main-menu", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	Host->DestroyMenusManagers();
+	auto* Mission = static_cast<UGHTarskInteractionSPGame*>(UObject::ConstructObject(UGHTarskInteractionSPGame::StaticClass(), GTransientPackage));
+	Mission->Viewport = viewport;
+	ASSERT_TRUE(Mission->CreateMenusManagers(engine));
+	Mission->ShowLoadingScreen(1, TEXT("Courtyard.gh3"), 0);
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_LoadingScreen"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "loading-screen", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Mission->DestroyMenusManagers();
+	delete Mission;
+}
+
+} // namespace
+} // namespace menustest
