@@ -10,6 +10,7 @@
 enum
 {
 	MENUEVENT_PauseKey = 6,
+	MENUEVENT_MenusLoaded = 17,
 	MENUEVENT_BlockPause = 18,
 	MENUEVENT_SaveResult = 19,
 	MENUEVENT_InGameLoadResult = 20,
@@ -42,6 +43,8 @@ public:
 	// The pause key: the pause page opens, or closes when it is up.
 	void OnPauseRequest();
 	void TogglePause(bool bOpen);
+	// The profile the mission plays under: the one named, else the most recently used, else the default one.
+	void OnMenusLoaded(const FString& Name);
 	// Leaves the mission for the front end's given page.
 	void QuitToMenu();
 	// The front end's page a return from the mission opens.

@@ -2,6 +2,8 @@
 
 #include "menus/LoadingScreenPage.h"
 
+#include "engine/Game/SaveGameManager.h"
+
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Names.h"
 #include "ui/Page.h"
@@ -26,6 +28,7 @@ bool CInGameMenusManager::Init()
 	CMenusManager::Init();
 	MenuMode = 1;
 	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
+	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
 	tarsk::PackageVortan* Hud = FindPackage("hud_PC");
 	if (!Hud)
 	{
@@ -90,6 +93,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	switch (Code)
 	{
 	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
+	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;
 	case MENUEVENT_SaveResult:
 		if (Param1 && !IsTopPageId(tarsk::NameCrc("P_MsgBox")))
@@ -133,6 +137,13 @@ void CInGameMenusManager::OnMessageBoxAccept(INT Id)
 }
 
 void CInGameMenusManager::OnMessageBoxCancel(INT Id) { (void)Id; }
+
+void CInGameMenusManager::OnMenusLoaded(const FString& Name)
+{
+	FString Chosen = Name.Len() ? Name : ProfileName;
+	if (Chosen.IsEmpty()) SaveGames().GetLastUsedProfile(Chosen);
+	if (Chosen.IsEmpty() || !SelectProfile(Chosen)) SelectDefaultProfile();
+}
 
 void CInGameMenusManager::QuitToMenu()
 {

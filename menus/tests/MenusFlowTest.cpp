@@ -138,6 +138,8 @@ TEST_F(MenusFlowTest, KeysLeadFromTheMainMenuToTheFirstMapAndBack)
 	ASSERT_NE(InGame(), nullptr);
 	EXPECT_TRUE(InGame()->bInitialised);
 	EXPECT_EQ(MissionTopId(), NameCrc("P_hud"));
+	EXPECT_EQ(InGame()->ProfileName, FString(TEXT("DEFAULT"))) << "the mission plays under the profile the campaign started with";
+	EXPECT_EQ(InGame()->ProfileData.SoloMissions(0).Unlocked, 1);
 
 	Mission->SetLoadingState(3);
 	Mission->ShowLoadingScreen(1, TEXT("Courtyard.gh3"), 0);
