@@ -9,6 +9,8 @@
 #include "engine/Input/TarskInteraction.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/System/Localization.h"
 
@@ -40,7 +42,12 @@ bool CPreGameMenusManagerPC::Shutdown()
 	return CMenusManager::Shutdown();
 }
 
-bool CPreGameMenusManagerPC::ShowMainMenu() { return GameTypePage.Show(true); }
+bool CPreGameMenusManagerPC::ShowMainMenu()
+{
+	const bool Shown = GameTypePage.Show(true);
+	if (Shown && GLog) GLog->Logf(NAME_Init, TEXT("The front end shows its main menu"));
+	return Shown;
+}
 
 bool CPreGameMenusManagerPC::HandleEvent(INT Code, INT Param1, INT Param2)
 {
