@@ -12,6 +12,7 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/World/Model.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObject.h"
 #include "core/System/FileManager.h"
 
