@@ -89,6 +89,9 @@ public:
 	// The profiles and saved games of the program, made on first use.
 	FSaveGameManager& SaveGames();
 
+	// A box whose title and message are keys of one section of a localisation file.
+	bool ShowLocalizedBox(INT Id, const TCHAR* Section, const TCHAR* TitleKey, const TCHAR* MessageKey, const TCHAR* File, DWORD Flags,
+	    DWORD Priority, IMessageBoxCallback* Callback);
 	// Every argument but the id, title and message may be left as it is.
 	bool ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags = MB_OneButton, DWORD Priority = 0,
 	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),

@@ -80,8 +80,7 @@ bool CDifficultyPage::StartGame(INT Difficulty)
 	if (Mode == MODE_NewCampaign && MissionIndex == 0) Started = Saves.StartCampaign(*Manager->ProfileName, Manager->ProfileData, Difficulty);
 	else if (Mode == MODE_Mission) Started = Saves.StartMission(*Manager->ProfileName, Manager->ProfileData, MissionIndex, 2, Difficulty);
 	if (!Started)
-		Manager->ShowMessageBox(MSGBOX_StartFailed, FString(Localize(TEXT("MenuNewGame"), TEXT("ErrorTitle"), MENU_PreGameFile)),
-		    FString(Localize(TEXT("MenuNewGame"), TEXT("ErrorMsg"), MENU_PreGameFile)), MB_OneButton, 1, this);
+		Manager->ShowLocalizedBox(MSGBOX_StartFailed, TEXT("MenuNewGame"), TEXT("ErrorTitle"), TEXT("ErrorMsg"), MENU_PreGameFile, MB_OneButton, 1, this);
 	bEnabled = false;
 	return Started != 0;
 }

@@ -104,12 +104,10 @@ bool CGameTypePage::EnsureProfile()
 		}
 		if (Manager->SelectProfile(Name)) return true;
 		ProfileName = Name;
-		Manager->ShowMessageBox(MSGBOX_ProfileLoadFailed, FString(Localize(TEXT("PROFILES"), TEXT("ProfileErrorLoadTitle"), TEXT("PreGameMenus"))),
-		    FString(Localize(TEXT("PROFILES"), TEXT("ProfileErrorLoadMsg"), TEXT("PreGameMenus"))), MB_TwoButtons, 1, this);
+		Manager->ShowLocalizedBox(MSGBOX_ProfileLoadFailed, TEXT("PROFILES"), TEXT("ProfileErrorLoadTitle"), TEXT("ProfileErrorLoadMsg"), MENU_PreGameMenusFile, MB_TwoButtons, 1, this);
 		return false;
 	}
-	Manager->ShowMessageBox(MSGBOX_DefaultProfileMissing, FString(Localize(TEXT("MenuGameType"), TEXT("ErrorDefaultProfileTitle"), MENU_PreGameFile)),
-	    FString(Localize(TEXT("MenuGameType"), TEXT("ErrorDefaultProfileMsg"), MENU_PreGameFile)), MB_TwoButtons, 1, this);
+	Manager->ShowLocalizedBox(MSGBOX_DefaultProfileMissing, TEXT("MenuGameType"), TEXT("ErrorDefaultProfileTitle"), TEXT("ErrorDefaultProfileMsg"), MENU_PreGameFile, MB_TwoButtons, 1, this);
 	return false;
 }
 

@@ -1,5 +1,7 @@
 #include "menus/InGameMenusManager.h"
 
+#include "menus/PageUtilities.h"
+
 #include "menus/LoadingScreenPage.h"
 
 #include "engine/Game/SaveGameManager.h"
@@ -97,14 +99,12 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;
 	case MENUEVENT_SaveResult:
 		if (Param1 && !IsTopPageId(tarsk::NameCrc("P_MsgBox")))
-			ShowMessageBox(MSGBOX_SaveFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorSaveTitle"), TEXT("PreGameMenus"))),
-			    FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorSaveMsg"), TEXT("PreGameMenus"))), MB_OneButton, 1, this);
+			ShowLocalizedBox(MSGBOX_SaveFailed, TEXT("LOADSAVE"), TEXT("SaveGameErrorSaveTitle"), TEXT("SaveGameErrorSaveMsg"), MENU_PreGameMenusFile, MB_OneButton, 1, this);
 		SaveProfile();
 		return true;
 	case MENUEVENT_InGameLoadResult:
 		if (Param1 == 1 && !IsMessageBoxQueued(MSGBOX_InGameLoadFailed) && GetTopPage() && !IsPageOnTop("P_LoadingScreen"))
-			ShowMessageBox(MSGBOX_InGameLoadFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorLoadTitle"), TEXT("PreGameMenus"))),
-			    FString(Localize(TEXT("LOADSAVE"), TEXT("SaveGameErrorLoadMsg"), TEXT("PreGameMenus"))), MB_OneButton, 1, this);
+			ShowLocalizedBox(MSGBOX_InGameLoadFailed, TEXT("LOADSAVE"), TEXT("SaveGameErrorLoadTitle"), TEXT("SaveGameErrorLoadMsg"), MENU_PreGameMenusFile, MB_OneButton, 1, this);
 		return true;
 	case MENUEVENT_SessionFailed: TravelState = TRAVEL_SessionLost; return true;
 	case MENUEVENT_AutoSaveWritten:
@@ -122,8 +122,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 			OnMessageBoxAccept(MSGBOX_InGameConfirmExit);
 			return true;
 		}
-		ShowMessageBox(MSGBOX_InGameConfirmExit, FString(Localize(TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("PreGame_PC"))),
-		    FString(Localize(TEXT("Misc"), TEXT("ConfirmExitMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 5, this);
+		ShowLocalizedBox(MSGBOX_InGameConfirmExit, TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("ConfirmExitMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 5, this);
 		return true;
 	default: return false;
 	}

@@ -19,6 +19,7 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/Localization.h"
 #include "core/System/PlatformTables.h"
 
 #include <cstring>
@@ -123,6 +124,12 @@ void CMenusManager::ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT
 {
 	(void)Kind;
 	ShowMessageBox(-1, FString(Title ? Title : TEXT("")), FString(Message ? Message : TEXT("")), MB_OneButton, 0xFFFFFFFFu);
+}
+
+bool CMenusManager::ShowLocalizedBox(INT Id, const TCHAR* Section, const TCHAR* TitleKey, const TCHAR* MessageKey, const TCHAR* File, DWORD Flags,
+    DWORD Priority, IMessageBoxCallback* Callback)
+{
+	return ShowMessageBox(Id, FString(Localize(Section, TitleKey, File)), FString(Localize(Section, MessageKey, File)), Flags, Priority, Callback);
 }
 
 bool CMenusManager::ShowMessageBox(INT Id, const FString& Title, const FString& Message, DWORD Flags, DWORD Priority,

@@ -1,5 +1,7 @@
 #include "menus/PreGameMenusManager.h"
 
+#include "menus/PageUtilities.h"
+
 #include "menus/LoadingScreenPage.h"
 
 #include "ui/Engine/PackageVortan.h"
@@ -60,8 +62,7 @@ bool CPreGameMenusManagerPC::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_LoadResult:
 		if (!Param1) return true;
 		if (!IsMessageBoxQueued(MSGBOX_LoadFailed))
-			ShowMessageBox(MSGBOX_LoadFailed, FString(Localize(TEXT("LOADSAVE"), TEXT("LoadGameErrorTitle"), TEXT("PreGame_PC"))),
-			    FString(Localize(TEXT("LOADSAVE"), TEXT("LoadGameErrorMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 1, this);
+			ShowLocalizedBox(MSGBOX_LoadFailed, TEXT("LOADSAVE"), TEXT("LoadGameErrorTitle"), TEXT("LoadGameErrorMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 1, this);
 		return true;
 	case MENUEVENT_ExitRequest:
 		if (Param1 == 1)
@@ -69,8 +70,7 @@ bool CPreGameMenusManagerPC::HandleEvent(INT Code, INT Param1, INT Param2)
 			OnMessageBoxAccept(MSGBOX_ConfirmExit);
 			return false;
 		}
-		ShowMessageBox(MSGBOX_ConfirmExit, FString(Localize(TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("PreGame_PC"))),
-		    FString(Localize(TEXT("Misc"), TEXT("ConfirmExitMsg"), TEXT("PreGame_PC"))), MB_TwoButtons | MB_YesNo, 5, this);
+		ShowLocalizedBox(MSGBOX_ConfirmExit, TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("ConfirmExitMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 5, this);
 		return false;
 	default:
 		return false;
