@@ -2,7 +2,8 @@
 // the ini names, the interaction creates its manager, and the main menu is on
 // top; Escape and the exit row ask before the game is left, single player
 // makes a profile current before the solo menu opens, and the difficulty page
-// starts one game per opening.
+// starts one game per opening; a failed load's box deletes only a save of the
+// current profile.
 #include "MenusTestSupport.h"
 
 #include "menus/PageUtilities.h"
@@ -199,6 +200,27 @@ TEST_F(EngineStartTest, TheViewportCreatesTheFrontEndInteractionTheIniNames)
 	viewport->InteractionMaster = nullptr;
 	client->InteractionMaster = nullptr;
 	delete Master;
+}
+
+// Accepting the failed-load box deletes the failed save only when it is one of
+// the current profile's: a path elsewhere, as a load command may name, is left alone.
+TEST_F(FrontEndTest, TheFailedLoadBoxDeletesOnlyASaveOfTheCurrentProfile)
+{
+	Press(13);
+	ASSERT_TRUE(Manager()->HasProfile());
+	FSaveGameManager& Saves = Manager()->SaveGames();
+	const FString Own = Saves.SaveFile(*Manager()->ProfileName, TEXT("Broken"));
+	const FString Elsewhere = FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "Elsewhere.sav").string().c_str()).c_str());
+	for (const FString* File : {&Own, &Elsewhere}) ASSERT_TRUE(appSaveStringToFile(FString(TEXT("save")), **File, GFileManager));
+	const struct { const FString* File; bool Kept; } Cases[] = {{&Elsewhere, true}, {&Own, false}};
+	for (const auto& C : Cases)
+	{
+		Front()->SetLoadErrorFile(*C.File);
+		EXPECT_TRUE(Manager()->HandleEvent(MENUEVENT_LoadResult, 1, 0));
+		ASSERT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_LoadFailed);
+		Manager()->MessageBox.Accept();
+		EXPECT_EQ(GFileManager->FileSize(**C.File) >= 0, C.Kept) << plat::ToUtf8(**C.File);
+	}
 }
 
 } // namespace
