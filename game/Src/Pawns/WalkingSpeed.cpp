@@ -108,6 +108,7 @@ void AEPlayerController::UpdateWalkSpeed()
 	else if (P->IdleSince == 0.f)
 		P->IdleSince = LevelInfo ? LevelInfo->LevelTime : 0.f;
 	// 6.
+	P->UpdateLocomotion(0);
 	if (PlayerCam) PlayerCam->SetCameraMode(CAM_Walking);
 }
 

@@ -1,13 +1,15 @@
 // The walking speed from the stick: the dead zone, the cap by the pawn's
 // actual speed, the standing and crouched curves, the decay without input,
-// the idle time and the walking camera; and the stick's direction questions.
+// the idle time, the walking camera and the locomotion it plays; and the stick's direction questions.
 #include "GameTestSupport.h"
+#include "PawnAnimFixture.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EGameSettings.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/PawnAnimChannels.h"
 
 class WalkingSpeedTest : public ::testing::Test
 {
@@ -119,4 +121,25 @@ TEST_F(WalkingSpeedTest, TheStickPointsAlongTheViewsYaw)
 	// Without the settings object nothing counts as along.
 	C->GameSettings = nullptr;
 	EXPECT_FALSE(C->IsInputAlong(FVector(0.6f, 0.8f, 0), 0.f));
+}
+
+// Each walking frame ends with the pawn's locomotion: the stick's walk shows on the base channel.
+
+TEST_F(WalkingSpeedTest, TheWalkingFramePlaysTheLocomotion)
+{
+	pawntest::FPawnRig R;
+	R.Build(AEPawn::StaticClass());
+	R.Pawn->LevelInfo = Info;
+	C->Pawn = C->PlayerPawn = R.Pawn;
+	C->InputForward = 1.f;
+	R.Walk(300.f, 0.f);
+	R.Pawn->GroundSpeed = 440.f;
+	C->UpdateWalkSpeed();
+	EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), FName(TEXT("Walk")));
+	EXPECT_EQ(R.Inst->GetChannelSequence(PAC_RunLayer), FName(TEXT("Run")));
+	C->InputForward = 0.f;
+	R.Walk(0.f, 0.f);
+	C->UpdateWalkSpeed();
+	EXPECT_EQ(R.Inst->GetChannelSequence(PAC_IdleLayer), FName(TEXT("Idle")));
+	EXPECT_EQ(R.Inst->GetAlphaTweenTarget(PAC_RunLayer), 0.f) << "standing still, the run layer fades out";
 }
