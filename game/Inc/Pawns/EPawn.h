@@ -11,6 +11,7 @@ class USound;
 class USkeletalMeshInstance;
 struct FMeshAnimSeq;
 struct FBoneFadeController;
+struct FDirectionalAnimSet;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -284,6 +285,9 @@ class AEPawn : public APawn
 	void PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeepRecovery, UBOOL bHardCut);
 	void StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT Rate, FLOAT StartPhase, UBOOL bEndOnTarget);
 	void StepOverlayFade();
+	// The forward or backward cycle by the movement's direction against the facing, with the
+	// side cycle weighted by the angle between them (bNoBackward: forward even when moving back).
+	void PlayDirectionalBlend(const FDirectionalAnimSet& Set, const FVector& Direction, UBOOL bNoBackward, FLOAT MaxAlpha);
 	// Fills both locomotion records for a locomotion type (1-14, 0 as 1) and takes the base set from them.
 	void SelectLocomotionSet(INT Type);
 	void FillLocomotionRecord(INT Type, FLocomotionRecord& Record);

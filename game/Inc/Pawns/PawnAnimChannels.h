@@ -28,6 +28,12 @@ enum EPawnAnimChannel : INT
 	PAC_NpcLayer = 18,
 };
 
+// The cycles of a directional blend.
+struct FDirectionalAnimSet
+{
+	FName Forward, Backward, Left, Right, Extra;
+};
+
 // Below this a partner channel's weight no longer counts as a running cross-fade.
 constexpr FLOAT PAWN_CROSSFADE_EPSILON = 0.0001f;
 

@@ -287,3 +287,52 @@ namespace
 		EXPECT_FLOAT_EQ(P->LocomotionParams[0].CoeffA[1], 19.47f) << "sneaking keeps set R";
 	}
 }
+
+namespace
+{
+	TEST(PawnDirectionalBlend, TheMovementsSideAndAngleWeighTheSideCycle)
+	{
+		const FDirectionalAnimSet Set{FName(TEXT("Walk")), FName(TEXT("Idle")), FName(TEXT("CrWalk")), FName(TEXT("CrIdle")), NAME_None};
+		const struct
+		{
+			const char* What;
+			FVector Direction;
+			UBOOL bNoBackward, bMirrored;
+			FLOAT Blend;
+			const TCHAR* Base;
+			const TCHAR* Side; // none: the side layer fades out
+			FLOAT SideAlpha;
+			FLOAT Rate;
+		} Cases[] = {
+			{"straight ahead", FVector(5, 0, 0), 0, 0, 0.5f, TEXT("Walk"), nullptr, 0.f, 0.5f},
+			{"to the left", FVector(0, 3, 0), 0, 0, 0.5f, TEXT("Walk"), TEXT("CrWalk"), 1.f, 0.5f},
+			{"45 degrees to the right, slow: the rate is held at 0.3", FVector(1, -1, 7), 0, 0, 0.1f, TEXT("Walk"), TEXT("CrIdle"), 0.5f, 0.3f},
+			{"to the left, mirrored", FVector(0, 3, 0), 0, 1, 0.5f, TEXT("Walk"), TEXT("CrIdle"), 1.f, 0.5f},
+			{"backward", FVector(-1, 0, 0), 0, 0, 0.9f, TEXT("Idle"), nullptr, 0.f, 0.8f},
+			{"backward, told to keep the forward cycle", FVector(-1, 0, 0), 1, 0, 0.5f, TEXT("Walk"), nullptr, 0.f, 0.5f},
+			{"120 degrees to the left", FVector(-0.5f, 0.8660254f, 0), 0, 0, 0.5f, TEXT("Idle"), TEXT("CrWalk"), 2.f / 3.f, 0.5f},
+			{"no direction", FVector(0, 0, 3), 0, 0, 0.5f, TEXT("Walk"), nullptr, 0.f, 0.5f},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPawnRig R;
+			R.Build(AEPawn::StaticClass());
+			R.Inst->bMirrored = C.bMirrored;
+			R.Pawn->PawnSpeedFraction = C.Blend;
+			R.Pawn->PlayDirectionalBlend(Set, C.Direction, C.bNoBackward, 0.8f);
+			EXPECT_EQ(R.Inst->GetChannelSequence(PAC_Base), N(C.Base));
+			EXPECT_NEAR(R.Inst->GetChannelRate(PAC_Base), C.Rate, 1e-5f);
+			if (C.Side)
+			{
+				EXPECT_EQ(R.Inst->GetChannelSequence(PAC_RunLayer), N(C.Side));
+				EXPECT_NEAR(R.Inst->GetBlendAlpha(PAC_RunLayer), C.SideAlpha, 1e-3f);
+			}
+			else
+			{
+				EXPECT_EQ(R.Inst->GetAlphaTweenTarget(PAC_RunLayer), 0.f);
+				EXPECT_FLOAT_EQ(R.Inst->GetAlphaTweenTime(PAC_RunLayer), 0.1f);
+			}
+		}
+	}
+}
