@@ -68,4 +68,6 @@ class AEAIPawn : public AEPawn
 	UBOOL HasFlashLightOn() override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+	// An NPC talks wherever it is.
+	void StartTalking(USound* Sound) override;
 };

@@ -313,6 +313,13 @@ class AEPawn : public APawn
 	void TickFixedPoses();
 	void Blink();
 	void ApplyEyeWander();
+	// The talking jaw: started for a voice without lip-sync data, ended with the voice.
+	virtual void StartTalking(USound* Sound);
+	virtual void StopTalking();
+	void BeginTalking(USound* Sound);
+	void TickTalking(FLOAT D);
+	// Whether the bone has no rotation under way.
+	UBOOL IsBoneTurnIdle(FName Bone);
 	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
 	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
 

@@ -1,5 +1,5 @@
 // The character's bones moved every frame on top of its animation channels:
-// head glances, blended and fixed poses asked for by the procedural flag
+// the talking jaw, head glances, blended and fixed poses asked for by the procedural flag
 // word, eyelid blinks and the eye wander, through the instance's fading
 // bone controllers.
 #include "game/Pawns/EPawn.h"
@@ -90,6 +90,7 @@ void AEPawn::TickGame(FLOAT DeltaSeconds)
 	}
 	if (!GetSkelInstance()) return;
 	const DWORD Flags = static_cast<DWORD>(ProceduralFlags);
+	if (Flags & PPF_Talking) TickTalking(D);
 	if (!(Flags & (PPF_Breathing | PPF_BreathingAlt))) SwayWeight = 0.f;
 	if (Flags & PPF_Glances) TickGlances(D);
 	TickBlendedPoses(D);

@@ -17,7 +17,7 @@ namespace pawntest
 		static const std::vector<const TCHAR*> Names = {TEXT("B Pelvis"), TEXT("B Spine"), TEXT("B Spine1"), TEXT("B Head"),
 			TEXT("B L Forearm"), TEXT("B R Forearm"), TEXT("B L Calf"), TEXT("B R Calf"), TEXT("B L Foot"), TEXT("B R Foot"),
 			TEXT("B L Hand"), TEXT("B R Hand"), TEXT("B Neck"), TEXT("BF L UprEyeLid"), TEXT("BF R UprEyeLid"), TEXT("BF L Eye"),
-			TEXT("BF R Eye")};
+			TEXT("BF R Eye"), TEXT("BF Jaw")};
 		return Names;
 	}
 

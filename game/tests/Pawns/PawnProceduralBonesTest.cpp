@@ -114,3 +114,133 @@ namespace
 		EXPECT_EQ(Bare->ProceduralFlags, static_cast<INT>(PPF_PoseLean));
 	}
 }
+
+#include "engine/Audio/NullAudioSubsystem.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Game/GameFlow.h"
+#include "engine/Game/GameFlowEngine.h"
+#include "game/Pawns/EAIPawn.h"
+
+namespace
+{
+	struct FTalkEngine : FGameFlowEngine
+	{
+		UAudioSubsystem* Audio = nullptr;
+		UBOOL bLockStep = 0;
+		UClient* GetFlowClient() override { return nullptr; }
+		URenderDevice* GetFlowRenderDevice() override { return nullptr; }
+		UAudioSubsystem* GetFlowAudio() override { return Audio; }
+		UBOOL IsLockStepSessionRunning() override { return bLockStep; }
+	};
+
+	// The game flow the engine answers through, put in place for one test.
+	class PawnTalkingTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			gametest::GameScriptPackage();
+			Saved = GEngineGameFlow;
+			Flow.SetEngine(&Engine);
+			GEngineGameFlow = &Flow;
+			Engine.Audio = ::ConstructObject<UNullAudioSubsystem>(UNullAudioSubsystem::StaticClass(), GTransientPackage);
+			Voice = ::ConstructObject<USound>(USound::StaticClass(), GTransientPackage);
+			Voice->Duration = 2.f;
+		}
+		void TearDown() override { GEngineGameFlow = Saved; }
+		FGameFlowBase* Saved = nullptr;
+		FGameFlow Flow;
+		FTalkEngine Engine;
+		USound* Voice = nullptr;
+	};
+
+	// Ticks of a tenth until the talk ends; -1 when it goes on past Limit.
+	INT TicksOfTalk(AEPawn& P, INT Limit)
+	{
+		for (INT i = 1; i <= Limit; ++i)
+		{
+			P.TickGame(0.1f);
+			if (!(P.ProceduralFlags & PPF_Talking)) return i;
+		}
+		return -1;
+	}
+
+	TEST_F(PawnTalkingTest, TheJawMovesUntilTheVoiceEnds)
+	{
+		const struct
+		{
+			const char* What;
+			UBOOL bNpc;
+			UBOOL bLockStep;
+			UBOOL bAudio;
+			UBOOL bLipSync;
+			FLOAT Duration;
+			UBOOL bStarts;
+			INT Ticks; // until it stops; -1 still talking after 60
+		} Cases[] = {
+			{"an NPC talks for its voice's length", 1, 0, 1, 0, 2.f, 1, 20},
+			{"in a lock-step session, three seconds whatever the voice", 1, 1, 1, 0, 10.f, 1, 31},
+			{"without audio the talk ends at once", 1, 0, 0, 0, 2.f, 1, 1},
+			{"a voice of unknown length talks on", 1, 0, 1, 0, -1.f, 1, -1},
+			{"a voice with lip-sync data does not move the jaw", 1, 0, 1, 1, 2.f, 0, 0},
+			{"the player's character does not talk here", 0, 0, 1, 0, 2.f, 0, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			pawntest::FPawnRig R;
+			R.Build(C.bNpc ? AEAIPawn::StaticClass() : AEPawn::StaticClass());
+			if (!C.bNpc) R.Pawn->ActorFlags2 |= AF2_IsPlayerPawn;
+			Engine.bLockStep = C.bLockStep;
+			UAudioSubsystem* Audio = Engine.Audio;
+			if (!C.bAudio) Engine.Audio = nullptr;
+			Voice->Duration = C.Duration;
+			Voice->HasLipSync = C.bLipSync;
+			R.Pawn->StartTalking(Voice);
+			EXPECT_EQ((R.Pawn->ProceduralFlags & PPF_Talking) != 0, C.bStarts != 0);
+			if (C.bStarts)
+			{
+				EXPECT_EQ(R.Pawn->TalkSound, Voice);
+				EXPECT_EQ(TicksOfTalk(*R.Pawn, 60), C.Ticks);
+			}
+			if (C.Ticks > 1)
+			{
+				EXPECT_EQ(R.Pawn->TalkSound, nullptr);
+				EXPECT_EQ(R.Pawn->PawnFlagsB & PAFB_MouthOpen, 0u);
+			}
+			Engine.Audio = Audio;
+		}
+	}
+
+	TEST_F(PawnTalkingTest, TheMouthOpensAndClosesAndStopTalkingEndsIt)
+	{
+		pawntest::FPawnRig R;
+		R.Build(AEAIPawn::StaticClass());
+		Voice->Duration = 100.f;
+		R.Pawn->StartTalking(Voice);
+		INT Opened = 0, Closed = 0;
+		UBOOL bWasOpen = 0;
+		for (INT i = 0; i < 100; ++i)
+		{
+			R.Pawn->TickGame(0.05f);
+			const UBOOL bOpen = (R.Pawn->PawnFlagsB & PAFB_MouthOpen) != 0;
+			if (bOpen && !bWasOpen) ++Opened;
+			if (!bOpen && bWasOpen) ++Closed;
+			bWasOpen = bOpen;
+		}
+		// Phases last 0.05 to 0.3 s: five seconds hold at least eight of each.
+		EXPECT_GE(Opened, 8);
+		EXPECT_GE(Closed, 8);
+		const FBoneFadeController* Jaw = Fader(R, TEXT("BF Jaw"));
+		ASSERT_NE(Jaw, nullptr);
+		EXPECT_GE(Jaw->Rotation.Roll, -1000);
+		EXPECT_LE(Jaw->Rotation.Roll, -500);
+		EXPECT_GE(Jaw->RotationFadeIn, 5.f);
+		EXPECT_LE(Jaw->RotationFadeIn, 8.f);
+		R.Pawn->StopTalking();
+		EXPECT_EQ(R.Pawn->ProceduralFlags & PPF_Talking, 0);
+		EXPECT_EQ(R.Pawn->TalkSound, nullptr);
+		EXPECT_EQ(R.Pawn->PawnFlagsB & PAFB_MouthOpen, 0u);
+		EXPECT_EQ(R.Pawn->TalkTime, 0.f);
+	}
+}
