@@ -1,6 +1,7 @@
 #include "core/Object/NativeMembers.h"
 
 #include "core/Base/Archive.h"
+#include "core/Base/Strings.h"
 #include "core/Object/UnClass.h"
 
 UProperty* appRegisterNativeMember(UObject* Owner, const FNativeMember& M)

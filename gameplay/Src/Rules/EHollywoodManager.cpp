@@ -1,5 +1,6 @@
 #include "gameplay/Rules/EHollywoodManager.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_CLASS(UEHollywoodManager)
 
