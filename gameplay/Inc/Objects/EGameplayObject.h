@@ -115,6 +115,9 @@ class AEGameplayObject : public AActor
 	void OnDestroyActor() override;
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
 	void ProcessBump(AActor* Other) override;
+	// A thrown object bounces off what it hits (never faster than 2000) and
+	// comes to rest on a floor it meets slowly.
+	void ProcessHitWall(const FVector& HitNormal, AActor* Wall) override;
 
 	// --- The object's own virtuals ---------------------------------------------
 	virtual UObject* GetControlledObject() { return nullptr; }
@@ -159,6 +162,7 @@ class AEGameplayObject : public AActor
 	UBOOL eventIsDisruptorActive(INT Param);
 	void eventSpawnWaveBlasts();
 	void eventStoppedMoving();
+	FRotator eventGetStillRotation(const FVector& HitNormal);
 
 protected:
 	BYTE InteractionStateAIFlags() const;

@@ -135,6 +135,13 @@ UBOOL AEGameplayObject::eventIsDisruptorActive(INT Param)
 void AEGameplayObject::eventSpawnWaveBlasts() { RaiseEvent(TESSERA_SpawnWaveBlasts); }
 void AEGameplayObject::eventStoppedMoving() { RaiseEvent(TESSERA_StoppedMoving); }
 
+FRotator AEGameplayObject::eventGetStillRotation(const FVector& HitNormal)
+{
+	struct { FVector HitNormal; FRotator ReturnValue; } Parms{HitNormal, FRotator(0, 0, 0)};
+	RaiseEvent(TESSERA_GetStillRotation, &Parms);
+	return Parms.ReturnValue;
+}
+
 UBOOL AEGameplayObject::IsPowered()
 {
 	// Two walkers, one twice as fast: they meet only when the chain loops.

@@ -9,6 +9,7 @@
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "gameplay/Objects/BlastScale.h"
@@ -17,6 +18,14 @@
 
 namespace
 {
+	constexpr FLOAT ShatterSpeed = 400.f;
+	constexpr FLOAT MaxBounceSpeed = 2000.f;
+	constexpr FLOAT RestSpeed = 30.f;
+	constexpr FLOAT FloorNormalZ = 0.7f;
+	// Off a soft wall (a pawn) an object keeps a tenth of its bounce and a fifth of its level speed.
+	constexpr FLOAT SoftBounceShare = 0.1f;
+	constexpr FLOAT SoftLevelShare = 0.2f;
+
 	// Damage kinds that turn the object to its damaged look.
 	UBOOL IsPlainDamage(BYTE Kind) { return Kind == 0 || Kind == 3 || Kind == 8; }
 }
@@ -109,6 +118,43 @@ void AEGameplayObject::ChooseDamageStage()
 		Best = Difference;
 		if (Stage.Mesh) StaticMesh = Stage.Mesh;
 	}
+}
+
+void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
+{
+	if (Physics == PM_Falling)
+	{
+		const UBOOL bSoftWall = Wall && Wall->IsPawnActor();
+		if (Velocity.Size() > ShatterSpeed && !bSoftWall)
+		{
+			ShatterOnImpact(Wall, HitNormal);
+			if (AEGameplayObject* Other = Cast<AEGameplayObject>(Wall)) Other->ShatterOnImpact(this, HitNormal * -1.f);
+		}
+		const FLOAT Factor = BounceFactor * (bSoftWall ? SoftBounceShare : 1.f);
+		Velocity = (Velocity - HitNormal * (2.f * (Velocity | HitNormal))) * Factor;
+		FLOAT ImpactSpeed = Velocity.Size();
+		if (ImpactSpeed > MaxBounceSpeed)
+		{
+			Velocity = Velocity * (MaxBounceSpeed / ImpactSpeed);
+			ImpactSpeed = MaxBounceSpeed;
+		}
+		if (bSoftWall)
+		{
+			Velocity.X *= SoftLevelShare;
+			Velocity.Y *= SoftLevelShare;
+		}
+		const UBOOL bSlowOnFloor = ImpactSpeed < RestSpeed && HitNormal.Z > FloorNormalZ;
+		const UBOOL bRestingWall = !Wall || Wall->Physics != PM_RigidBody;
+		if ((bSlowOnFloor || !HasFlag4(AF4_Bounce)) && !bSoftWall && bRestingWall && !IsPendingDelete())
+		{
+			SetPhysics(PM_None);
+			ActorFlags4 &= ~AF4_Bounce;
+			Velocity = FVector(0, 0, 0);
+			SetRotation(eventGetStillRotation(HitNormal));
+			eventStoppedMoving();
+		}
+	}
+	AActor::ProcessHitWall(HitNormal, Wall);
 }
 
 FLOAT appBlastScale(FLOAT Distance, FLOAT InnerRadius, FLOAT OuterRadius)

@@ -3,6 +3,7 @@
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "gameplay/Objects/BlastScale.h"
@@ -202,4 +203,40 @@ TEST_F(GameplayRoomTest, AnExplosionHurtsWhatIsInsideItsOuterRadiusByDistance)
 	Bomb->Explode();
 	EXPECT_EQ(Near->Damage.size(), 1u);
 	delete E;
+}
+
+TEST_F(GameplayRoomTest, AThrownObjectBouncesNoFasterThanTheCapAndRestsOnASlowFloorHit)
+{
+	const struct
+	{
+		const char* What;
+		FVector Velocity, Normal;
+		UBOOL bBounces, bPawnWall;
+		FVector After;
+		UBOOL bRests;
+	} Cases[] = {
+		{"a fast wall hit leaves at the cap", FVector(3000, 0, 0), FVector(-1, 0, 0), 1, 0, FVector(-2000, 0, 0), 0},
+		{"a floor hit bounces back up", FVector(0, 0, -100), FVector(0, 0, 1), 1, 0, FVector(0, 0, 100), 0},
+		{"a slow floor hit rests", FVector(0, 0, -25), FVector(0, 0, 1), 1, 0, FVector(0, 0, 0), 1},
+		{"a slow hit on a steep slope goes on", FVector(0, 0, -25), FVector(0.8f, 0, 0.6f), 1, 0, FVector(24, 0, -7), 0},
+		{"an object that does not bounce rests at once", FVector(500, 0, 0), FVector(-1, 0, 0), 0, 0, FVector(0, 0, 0), 1},
+		{"a pawn takes most of it and never lets it rest", FVector(0, 0, -25), FVector(0, 0, 1), 1, 1, FVector(0, 0, 2.5f), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		O->Physics = PM_Falling;
+		O->BounceFactor = 1.f;
+		if (C.bBounces) O->ActorFlags4 |= AF4_Bounce;
+		O->Velocity = C.Velocity;
+		AActor* Wall = Place(AActor::StaticClass(), FVector(0, 0, 0));
+		if (C.bPawnWall) Wall->ActorFlags2 |= AF2_IsPawn;
+		O->ProcessHitWall(C.Normal, Wall);
+		EXPECT_NEAR(O->Velocity.X, C.After.X, 1e-3f) << C.What;
+		EXPECT_NEAR(O->Velocity.Y, C.After.Y, 1e-3f) << C.What;
+		EXPECT_NEAR(O->Velocity.Z, C.After.Z, 1e-3f) << C.What;
+		EXPECT_EQ(O->Physics == PM_None, C.bRests != 0) << C.What;
+		EXPECT_EQ(O->Count("StoppedMoving"), C.bRests ? 1 : 0) << C.What;
+		EXPECT_EQ(O->Count("GetStillRotation"), C.bRests ? 1 : 0) << C.What;
+	}
 }
