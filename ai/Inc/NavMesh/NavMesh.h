@@ -88,6 +88,11 @@ public:
 	void PushOffBorder(FName MaskName, FVector& P, INT Vertex) const;
 	// 0 when the segment from A towards B passes through a triangle before B.
 	INT SegmentHitsMesh(const FVector& A, const FVector& B) const;
+	// 1 when a walker standing at Start may go straight to Target: both lie
+	// on the mesh, no floor passes between them and no blocking edge crosses
+	// the way. Works on copies; EyePoint zero means 90 above the start.
+	INT FindPath(FName MaskName, const FVector& Target, const FVector& Start, FVector EyePoint, INT ClearBorder,
+		INT TargetHint, INT StartHint) const;
 
 	// --- Path search -----------------------------------------------------------
 	// Fills Corridor with the triangles from Start to Goal (empty when none

@@ -4,12 +4,11 @@
 // the knowledge raised.
 #pragma once
 
+#include "../AiTestPawns.h"
 #include "../NavMesh/NavBoxWorld.h"
 #include "ObjectSystemFixture.h"
 
 #include "ai/Perception/NpcKnowledge.h"
-#include "core/Object/CoreClasses.h"
-#include "engine/Level/Pawn.h"
 
 #include <gtest/gtest.h>
 
@@ -69,21 +68,7 @@ namespace perceptiontest
 		}
 	};
 
-	// Pawns 175 units tall, facing +X.
-	inline APawn* NewPawn(const FVector& Location, UBOOL bPlayer)
-	{
-		APawn* P = static_cast<APawn*>(UObject::ConstructObject(APawn::StaticClass(), GTransientPackage));
-		P->Location = Location;
-		P->Rotation = FRotator(0, 0, 0);
-		P->Velocity = FVector(0.f, 0.f, 0.f);
-		P->CollisionHeight = 87.5f;
-		P->CollisionRadius = 30.f;
-		P->BaseEyeHeight = 70.f;
-		P->Health = 100;
-		P->Physics = 1;
-		P->ActorFlags2 = AF2_IsPawn | (bPlayer ? DWORD(AF2_IsPlayerPawn) : 0u);
-		return P;
-	}
+	using aitest::NewPawn;
 
 	class PerceptionTest : public coretest::ObjectSystemTest
 	{

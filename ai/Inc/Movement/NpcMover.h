@@ -1,0 +1,133 @@
+// How an NPC walks over the navigation mesh: it snaps its destination onto
+// the mesh, keeps a corridor of triangles to it, pulls the corridor tight
+// into the farthest point it can walk to straight, and steers its pawn there
+// around the pawns and objects that stand in the way. The NPC controller owns
+// one and calls it once a frame while a goal walks.
+#pragma once
+
+#include "ai/Movement/MoveRequest.h"
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Names.h"
+#include "core/Math/Box.h"
+
+class AActor;
+class APawn;
+class FNavWorld;
+class FNpcMover;
+class UENavMesh;
+
+// Bits of FNpcMover::PathFlags.
+enum EPathFlags : DWORD
+{
+	PF_SearchNeeded = 0x1,
+	PF_Searched = 0x2,
+	PF_ForceSearch = 0x4,
+};
+
+// What the walk asks of its controller, the AI manager and the level.
+class FMoverHost
+{
+public:
+	virtual ~FMoverHost() = default;
+	virtual FLOAT GetDeltaTime() const = 0;
+	virtual FNavWorld& GetWorld() = 0;
+	// The level's pawn list: pawns, and the movable objects that can stand in a pawn's way.
+	virtual const TArray<AActor*>& GetPawnList() const = 0;
+	// The AI manager grants a corridor search this frame.
+	virtual UBOOL TakeSearchTurn() { return 1; }
+	virtual UBOOL IsAlerted() const { return 0; }
+	virtual UBOOL IsNPCPawn(AActor* Actor) const;
+	// The walking state of another NPC pawn's controller, or none.
+	virtual FNpcMover* MoverOf(AActor* Pawn) { (void)Pawn; return nullptr; }
+	// The actor's collision box in its own frame; the default is its collision cylinder's.
+	virtual FBox GetCollisionBox(AActor* Actor) const;
+	// A still NPC stands in the way: it is told to move (at most once a second).
+	virtual void SendBlockedEvent(AActor* Blocker) { (void)Blocker; }
+	// A player pawn this NPC knows of but does not see is not walked around.
+	virtual UBOOL IsUnseenKnownPlayer(AActor* Actor) const { (void)Actor; return 0; }
+};
+
+// What PlanBypass found for the other side, when asked.
+struct FBypassAlternative
+{
+	INT Result = -1;
+	AActor* Blocker = nullptr;
+	FVector Point{0.f, 0.f, 0.f};
+};
+
+// What FindBlocker found on a segment.
+struct FBlockerHit
+{
+	AActor* Blocker = nullptr;
+	FVector Plus{0.f, 0.f, 0.f};
+	FVector Minus{0.f, 0.f, 0.f};
+	UBOOL bAtTarget = 0;
+};
+
+class FNpcMover
+{
+public:
+	FNpcMover(FMoverHost& InHost, APawn* InPawn) : Host(InHost), Pawn(InPawn) {}
+
+	// --- Walking (one call per frame) -------------------------------------------
+	INT MoveToPoint(const FMoveRequest& Request);
+	INT SteerStep(const FSteerRequest& Request);
+	void LocatePawn();
+	INT LocatePoint(const FVector& Point, FVector& Out, INT Hint) const;
+	UBOOL TriangleHasFlags(INT Triangle, INT Flags) const;
+	// The pawn's step toward Point ends within this frame.
+	UBOOL PassesPoint(const FVector& Point, const FVector& Offset) const;
+	void StandStill();
+
+	// --- Obstacles and bypass -------------------------------------------------------
+	FBox ObstacleBox(AActor* Actor) const;
+	FLOAT ObstacleRadius(const FBox& Box, AActor* Actor) const;
+	void TangentPoints(AActor* Blocker, AActor* Mover, FVector& First, FVector& Second) const;
+	FVector ChooseBypassPoint(const FVector& Start, const FVector& Goal, const FVector& Left, const FVector& Right, UBOOL bUseVelocity);
+	UBOOL ComputeBypassPoints(const FVector& Start, const FVector& Direction, FVector& PlusPoint, FVector& MinusPoint, FLOAT& Distance,
+		AActor* Blocker) const;
+	FBlockerHit FindBlocker(const FVector& Start, const FVector& End, AActor* Target);
+	INT PlanBypass(const FVector& From, const FVector& To, FVector& Out, AActor*& Blocker, INT Side, AActor* Target, INT Depth,
+		FBypassAlternative* Alternative);
+	INT ChooseBypass(FVector& From, const FVector& To, FVector& Out, INT Side);
+	INT ComputeBypass(const FVector& From, const FVector& To, FVector& Out);
+
+	FMoverHost& Host;
+	APawn* Pawn = nullptr;
+	UENavMesh* NavMesh = nullptr;
+	FName NavMeshBase;
+	FLOAT WalkSpeed = 150.f;
+	FLOAT RunSpeed = 400.f;
+
+	INT PawnTriangle = -1;
+	INT GoalTriangle = -1;
+	TArray<INT> PathTriangles;
+	DWORD PathFlags = 0;
+	INT PathEndTriangle = -1;
+	FVector MoveDestination{0.f, 0.f, 0.f};
+	FVector SavedDestination{0.f, 0.f, 0.f};
+	FVector SteerTarget{0.f, 0.f, 0.f}; // the last steering target, for the curious
+	BYTE MoveKind = MK_None;
+
+	AActor* BypassActor = nullptr;
+	DWORD BypassSide = 0;
+	DWORD BypassState = 0;
+	DWORD BypassOptions = 0;
+	FLOAT BypassTimer = 0.f;
+	FLOAT BlockedEventCooldown = 0.f;
+	TArray<AActor*> IgnoredPawns;
+	// PlanBypass calls left this frame: a plan and its two checks each branch and recurse five deep.
+	INT BypassBudget = 0;
+
+private:
+	enum { BYPASS_BUDGET = 32 };
+	UBOOL TrimCorridor();
+	UBOOL SearchCorridor(const FMoveRequest& Request);
+	// The farthest corridor point the pawn can walk to straight; 0 when the
+	// corridor broke and no steering happens this frame.
+	UBOOL LookAhead(FVector& Target);
+	UBOOL PortalEnds(INT k, FVector& A, FVector& B) const;
+	UBOOL VisibleThroughPortals(const FVector& Point, INT LastPortal) const;
+	UBOOL UsableBypassPoint(const FVector& Point, FLOAT Height) const;
+	UBOOL BlockerMoves(AActor* Actor) const;
+};

@@ -1,0 +1,53 @@
+// The level's patrol routes: paths of nodes, each node with how long a
+// patrolling NPC waits there, what it sends on, and the curves of the leg
+// that starts at it.
+#pragma once
+
+#include "core/Base/DynamicArray.h"
+#include "core/Base/Names.h"
+#include "core/Math/Vector.h"
+
+enum EPatrolPathFlags : DWORD
+{
+	PPF_Loop = 0x1, // a closed loop; otherwise the NPC turns back at the ends
+};
+
+enum { PATROL_LEG_VARIANTS = 3 };
+
+// One shape of a leg: drawn by chance (percent), sampled from its control points.
+struct FPatrolLegVariant
+{
+	BYTE Chance = 0;
+	TArray<FVector> ControlPoints;
+	INT Order = 3;
+	INT SampleCount = 0;
+};
+
+struct FPatrolNode
+{
+	FVector Location{0.f, 0.f, 0.f};
+	FVector LookPoint{0.f, 0.f, 0.f}; // where the NPC faces while it stands here; zero: ahead
+	FLOAT WaitTime = 0.f;              // -1: for ever
+	UBOOL bPassThrough = 0;
+	BYTE MoveFlag = 0;
+	BYTE WaitPosture = 0;
+	FLOAT Speed = -1.f;
+	FName EventName;
+	FName EventLabel;
+	FPatrolLegVariant Variants[PATROL_LEG_VARIANTS];
+};
+
+struct FPatrolPath
+{
+	FName Name;
+	DWORD Flags = 0;
+	TArray<FPatrolNode> Nodes;
+};
+
+class FPatrolTable
+{
+public:
+	TArray<FPatrolPath> Paths;
+	// The index of the path named Name, -1 when none.
+	INT Find(FName Name) const;
+};

@@ -1,0 +1,69 @@
+// A patrolling NPC's place on its route: the node it walks to, the curve of
+// the leg there, and what it does when it arrives (wait, send the node's
+// pattern event, walk on or turn back). The goal executor runs it while a
+// patrol goal is current.
+#pragma once
+
+#include "ai/Patrol/PatrolRoute.h"
+#include "core/Math/BSplineCurve.h"
+
+class FNpcMover;
+class UEGoal;
+
+class FPatrolHost
+{
+public:
+	virtual ~FPatrolHost() = default;
+	virtual FLOAT GetDeltaTime() const = 0;
+	virtual const FPatrolTable& GetPatrolTable() const = 0;
+	virtual UBOOL IsAlerted() const { return 0; }
+	// A node names a pattern event: the level sends it to the pattern of that name.
+	virtual void SendPatternEvent(FName Name, FName Label) { (void)Name; (void)Label; }
+	// Draws in 0..32767 through the game's seeded generator.
+	virtual INT Rand() = 0;
+};
+
+// Bits of UEGoal::GoalFlags a patrol uses beyond those of every walking goal.
+enum EPatrolGoalFlags : DWORD
+{
+	PGF_Backward = 0x8,
+	// The direct-leg bit again: cleared on arrival, set once the arrival at the node is handled.
+	PGF_AtNode = 0x4,
+};
+
+class FPatrolWalker
+{
+public:
+	FPatrolWalker(FPatrolHost& InHost, FNpcMover& InMover) : Host(InHost), Mover(InMover) {}
+
+	// The patrol goal's executor: running, or failed when its route is missing.
+	INT Execute(UEGoal& Goal);
+	UBOOL FindNearestNode(INT Path, INT& Index, UEGoal& Goal, UBOOL bContinue) const;
+	INT PickLegVariant(const FPatrolNode& Node);
+	void SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward);
+	// The NPC stops at the current node (rather than walking on through it).
+	UBOOL NodeReached(const UEGoal& Goal) const;
+	void FollowLeg(UEGoal& Goal, FLOAT Distance);
+	INT PatrolNodeStep(UEGoal& Goal);
+
+	FPatrolHost& Host;
+	FNpcMover& Mover;
+	INT Path = -1;
+	INT CurrentNode = -1;
+	FVector NodeLocation{0.f, 0.f, 0.f};
+	INT LegVariant = 0;
+	FBSplineCurve LegCurve;
+	INT LegSample = 0;
+	UBOOL bRouteBackward = 0;
+	BYTE LegMoveFlag = 0;
+	BYTE LegPosture = 0;
+	FLOAT LegSpeed = -1.f;
+	FLOAT NodeTimer = 0.f;
+	// Every node the NPC arrived at, in order.
+	TArray<INT> Visited;
+
+private:
+	const FPatrolPath* CurrentPath() const;
+	INT NextIndex(INT Index, UBOOL& bBackward) const;
+	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3; }
+};

@@ -1,0 +1,275 @@
+// Walking a patrol route node by node: the nearest node to start from, the
+// leg curve to the next one, the stop at a node and the turn back at the
+// ends of an open path.
+#include "ai/Patrol/PatrolWalker.h"
+
+#include "ai/Goals/GoalExecutor.h"
+#include "ai/Movement/NpcMover.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Pawn.h"
+
+namespace
+{
+	constexpr FLOAT DirectLegRangeSq = 200.f * 200.f;
+	constexpr FLOAT WaitForEver = 1e10f;
+	constexpr INT MaxVariantPasses = 64;
+	constexpr INT DefaultLegSamples = 20;
+
+	FLOAT FlatDistance(const FVector& A, const FVector& B) { return (A - B).Size2D(); }
+}
+
+const FPatrolPath* FPatrolWalker::CurrentPath() const
+{
+	const FPatrolTable& Table = Host.GetPatrolTable();
+	return Path >= 0 && Path < Table.Paths.Num() ? &Table.Paths(Path) : nullptr;
+}
+
+UBOOL FPatrolWalker::FindNearestNode(INT InPath, INT& Index, UEGoal& Goal, UBOOL bContinue) const
+{
+	const FPatrolTable& Table = Host.GetPatrolTable();
+	if (InPath < 0 || InPath >= Table.Paths.Num() || Table.Paths(InPath).Nodes.Num() == 0) return 0;
+	const TArray<FPatrolNode>& Nodes = Table.Paths(InPath).Nodes;
+	if (!bContinue)
+	{
+		FLOAT Best = 1e10f;
+		Index = 0;
+		for (INT i = 0; i < Nodes.Num(); ++i)
+		{
+			const FLOAT D = FDist(Nodes(i).Location, Mover.Pawn->Location);
+			if (D < Best)
+			{
+				Best = D;
+				Index = i;
+			}
+		}
+	}
+	else if (Goal.HasFlag(PGF_Backward))
+		// Going back from the first node turns around instead of leaving the path.
+		Index = Index > 0 ? Index - 1 : 0;
+	if (Index <= 0 || Index >= Nodes.Num() - 1) Goal.SetFlag(PGF_Backward, 0);
+	return 1;
+}
+
+INT FPatrolWalker::PickLegVariant(const FPatrolNode& Node)
+{
+	UBOOL bAnyChance = 0;
+	for (const FPatrolLegVariant& V : Node.Variants) bAnyChance |= V.Chance > 0;
+	// A node whose variants all have chance 0 would draw for ever: it takes the first.
+	if (!bAnyChance) return 0;
+	for (INT Pass = 0; Pass < MaxVariantPasses; ++Pass)
+		for (INT v = 0; v < PATROL_LEG_VARIANTS; ++v)
+			if (Node.Variants[v].Chance > 0 && Node.Variants[v].Chance >= Host.Rand() % 100) return v;
+	for (INT v = 0; v < PATROL_LEG_VARIANTS; ++v)
+		if (Node.Variants[v].Chance > 0) return v;
+	return 0;
+}
+
+INT FPatrolWalker::NextIndex(INT Index, UBOOL& bBackward) const
+{
+	const FPatrolPath* P = CurrentPath();
+	const INT N = P ? P->Nodes.Num() : 0;
+	if (N <= 1) return 0;
+	if (P->Flags & PPF_Loop) return bBackward ? (Index + N - 1) % N : (Index + 1) % N;
+	if (!bBackward && Index + 1 >= N) bBackward = 1;
+	else if (bBackward && Index <= 0) bBackward = 0;
+	return bBackward ? Index - 1 : Index + 1;
+}
+
+void FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
+{
+	const FPatrolPath* P = CurrentPath();
+	if (!P || Index < 0 || Index >= P->Nodes.Num()) return;
+	Goal.SetFlag(PGF_Backward, bBackward);
+	bRouteBackward = bBackward;
+	Goal.PatrolPoint = Index;
+	CurrentNode = Index;
+	const FPatrolNode& Node = P->Nodes(Index);
+	NodeLocation = Node.Location;
+
+	// A leg is stored with the node it starts at; walking backwards follows the node's own leg from its end.
+	const INT N = P->Nodes.Num();
+	INT LegStart = bBackward ? Index : Index - 1;
+	if (LegStart < 0) LegStart = (P->Flags & PPF_Loop) ? N - 1 : -1;
+	LegCurve.Points.Empty();
+	if (LegStart >= 0 && LegStart < N)
+	{
+		const FPatrolNode& From = P->Nodes(LegStart);
+		LegVariant = PickLegVariant(From);
+		const FPatrolLegVariant& V = From.Variants[LegVariant];
+		if (V.ControlPoints.Num() >= 3)
+			LegCurve.Init(V.ControlPoints.Num() - 1, V.Order, V.ControlPoints, V.SampleCount > 1 ? V.SampleCount : DefaultLegSamples);
+	}
+	LegSample = bBackward && HasLegCurve() ? LegCurve.Points.Num() - 1 : 0;
+
+	const UBOOL bAlerted = Host.IsAlerted();
+	LegMoveFlag = bAlerted ? BYTE(MK_Alerted) : (Node.MoveFlag ? Node.MoveFlag : BYTE(MK_Patrol));
+	LegPosture = bAlerted ? BYTE(MK_Alerted) : (Node.WaitPosture ? Node.WaitPosture : Goal.MoveFlag);
+	LegSpeed = Node.Speed;
+}
+
+UBOOL FPatrolWalker::NodeReached(const UEGoal& Goal) const
+{
+	const FPatrolPath* P = CurrentPath();
+	if (!P) return 1;
+	const INT N = P->Nodes.Num();
+	const UBOOL bBackward = Goal.HasFlag(PGF_Backward);
+	if (!(P->Flags & PPF_Loop) && ((bBackward && CurrentNode <= 0) || (!bBackward && CurrentNode >= N - 1))) return 1;
+	const FPatrolNode& Node = P->Nodes(CurrentNode);
+	if (Node.bPassThrough) return 0;
+	return !(Node.WaitTime == 0.f && Node.EventName == NAME_None && Node.EventLabel == NAME_None);
+}
+
+void FPatrolWalker::FollowLeg(UEGoal& Goal, FLOAT Distance)
+{
+	const FVector From = Mover.Pawn->Location;
+	for (INT Guard = 0; Guard < 4; ++Guard)
+	{
+		if (!HasLegCurve())
+		{
+			Goal.SetFlag(GXF_DirectLeg, 1);
+			Goal.GoalLocation = NodeLocation;
+			return;
+		}
+		const INT Last = LegCurve.Points.Num() - 1;
+		const INT Step = bRouteBackward ? -1 : 1;
+		// The stored samples bound the walk: the leg ends at its last sample.
+		while (LegSample >= 0 && LegSample <= Last && FlatDistance(LegCurve.Points(LegSample), From) <= Distance) LegSample += Step;
+		if (LegSample >= 0 && LegSample <= Last)
+		{
+			Goal.GoalLocation = LegCurve.Points(LegSample);
+			return;
+		}
+		if (NodeReached(Goal))
+		{
+			Goal.SetFlag(GXF_DirectLeg, 1);
+			Goal.GoalLocation = NodeLocation;
+			return;
+		}
+		// Through the node without stopping, on along the next leg.
+		Visited.AddItem(CurrentNode);
+		UBOOL bBackward = bRouteBackward;
+		const INT Next = NextIndex(CurrentNode, bBackward);
+		SetPatrolNode(Goal, Next, bBackward);
+	}
+	Goal.SetFlag(GXF_DirectLeg, 1);
+	Goal.GoalLocation = NodeLocation;
+}
+
+INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
+{
+	const FPatrolPath* P = CurrentPath();
+	if (!P || CurrentNode < 0 || CurrentNode >= P->Nodes.Num()) return 0;
+	const FPatrolNode& Node = P->Nodes(CurrentNode);
+	APawn* Pawn = Mover.Pawn;
+	if (!Goal.HasFlag(PGF_AtNode))
+	{
+		Goal.SetFlag(PGF_AtNode, 1);
+		Visited.AddItem(CurrentNode);
+		NodeTimer = Node.WaitTime == -1.f ? WaitForEver : (Node.WaitTime > 0.f ? Node.WaitTime : 0.f);
+		Mover.StandStill();
+		if (!Node.LookPoint.IsZero())
+		{
+			const FVector To = Node.LookPoint - Pawn->Location;
+			if (To.SizeSquared2D() > 0.f) Pawn->Rotation = FRotator(0, FVector(To.X, To.Y, 0.f).Rotation().Yaw, 0);
+		}
+		return 0;
+	}
+	NodeTimer -= Host.GetDeltaTime();
+	if (NodeTimer > 0.f)
+	{
+		Mover.StandStill();
+		return 0;
+	}
+	if (Node.EventName != NAME_None || Node.EventLabel != NAME_None) Host.SendPatternEvent(Node.EventName, Node.EventLabel);
+	UBOOL bBackward = bRouteBackward;
+	const INT Next = NextIndex(CurrentNode, bBackward);
+	SetPatrolNode(Goal, Next, bBackward);
+	Goal.SetFlag(PGF_AtNode, 0);
+	Goal.SetFlag(GXF_Arrived, 0);
+	Goal.SetFlag(GXF_DirectLeg, 0);
+	++GoalRouteStep(Goal);
+	return 0;
+}
+
+INT FPatrolWalker::Execute(UEGoal& Goal)
+{
+	APawn* Pawn = Mover.Pawn;
+	Goal.StartLocation = Pawn->Location;
+	if (!Goal.HasFlag(GF_Started))
+	{
+		Mover.BypassActor = nullptr;
+		Path = Host.GetPatrolTable().Find(Goal.Tag);
+		INT Index = 0;
+		if (Path < 0 || !FindNearestNode(Path, Index, Goal, 0))
+		{
+			Mover.StandStill();
+			return GR_Failed;
+		}
+		Goal.PatrolPath = Path;
+		const UBOOL bAlerted = Host.IsAlerted();
+		if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MK_Patrol;
+		if (Goal.WaitFlag == MOVE_NotSpecified) Goal.WaitFlag = Goal.MoveFlag;
+		if (bAlerted && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
+		Goal.SetFlag(DWORD(GXF_Arrived) | DWORD(PGF_AtNode), 0);
+		Goal.SetFlag(GXF_DirectLeg | GXF_LegInProgress | GF_Started, 1);
+		GoalRouteStep(Goal) = 0;
+		SetPatrolNode(Goal, Index, Goal.HasFlag(PGF_Backward));
+		Goal.GoalLocation = NodeLocation;
+	}
+	if (Goal.HasFlag(GXF_Arrived))
+	{
+		PatrolNodeStep(Goal);
+		return GR_Running;
+	}
+
+	INT Moved;
+	FMoveRequest Request;
+	Request.MoveKind = LegMoveFlag;
+	Request.bBackward = Goal.HasFlag(GXF_WalkBackwards);
+	Request.SpeedValue = LegSpeed;
+	if (Goal.HasFlag(GXF_LegInProgress))
+	{
+		Request.Destination = Goal.GoalLocation;
+		Request.Direction = Goal.GoalLocation - Pawn->Location;
+		Moved = Mover.MoveToPoint(Request);
+		if (Moved != MR_Moving) Goal.SetFlag(GXF_LegInProgress, 0);
+	}
+	else
+	{
+		if (!Goal.HasFlag(GXF_DirectLeg) && NodeReached(Goal) && (NodeLocation - Pawn->Location).SizeSquared2D() < DirectLegRangeSq &&
+			Mover.NavMesh &&
+			Mover.NavMesh->FindPath(Mover.NavMeshBase, Pawn->Location, NodeLocation, FVector(0.f, 0.f, 0.f), 0, Mover.PawnTriangle, -1))
+			Goal.SetFlag(GXF_DirectLeg, 1);
+		if (Goal.HasFlag(GXF_DirectLeg))
+			Goal.GoalLocation = NodeLocation;
+		else
+			FollowLeg(Goal, Host.GetDeltaTime() * Mover.WalkSpeed * 1.5f);
+		Request.Destination = Goal.GoalLocation;
+		Request.Direction = Goal.GoalLocation - Pawn->Location;
+		if (Goal.HasFlag(GXF_DirectLeg))
+			Moved = Mover.MoveToPoint(Request);
+		else
+		{
+			// Along the curve the pawn steers straight at the next sample, no corridor.
+			Mover.LocatePawn();
+			if (Mover.PawnTriangle >= 0)
+			{
+				FSteerRequest Steer;
+				Steer.Target = Goal.GoalLocation + FVector(0.f, 0.f, Pawn->CollisionHeight);
+				Steer.MoveKind = LegMoveFlag;
+				Steer.bBackward = Request.bBackward;
+				Steer.SpeedValue = LegSpeed;
+				Moved = Mover.SteerStep(Steer) == 1 ? MR_Arrived : MR_Moving;
+			}
+			else
+				Moved = Mover.MoveToPoint(Request);
+		}
+	}
+	if (Moved == MR_Arrived || Moved == MR_Failed)
+	{
+		Goal.SetFlag(GXF_Arrived, 1);
+		Goal.SetFlag(GXF_DirectLeg, 0);
+		Mover.StandStill();
+	}
+	return GR_Running;
+}
