@@ -1,0 +1,55 @@
+#include "../Movement/WalkWorld.h"
+
+namespace
+{
+	using walktest::NewFloorMesh;
+
+	class NavMeshStraightWalk : public coretest::ObjectSystemTest
+	{
+	protected:
+		void SetUp() override
+		{
+			coretest::ObjectSystemTest::SetUp();
+			// A 600 x 300 floor with the square (3, 1) left out.
+			Mesh = NewFloorMesh(6, 3, {{3, 1}});
+		}
+		void TearDown() override { delete Mesh; }
+		INT Walk(const FVector& From, const FVector& To, const FVector& Eye = FVector(0.f, 0.f, 0.f))
+		{
+			return Mesh->FindPath(NAME_None, To, From, Eye, 0, -1, -1);
+		}
+		UENavMesh* Mesh = nullptr;
+	};
+
+	TEST_F(NavMeshStraightWalk, GoesStraightOnlyOverTheMesh)
+	{
+		struct FCase
+		{
+			const char* Name;
+			FVector From, To;
+			INT Expected;
+		} Cases[] = {
+			{"AlongTheBottomRow", FVector(50.f, 50.f, 40.f), FVector(550.f, 50.f, 40.f), 1},
+			{"AcrossTheHole", FVector(50.f, 150.f, 40.f), FVector(550.f, 150.f, 40.f), 0},
+			{"ToTheHolesEdge", FVector(50.f, 150.f, 40.f), FVector(300.f, 150.f, 40.f), 1},
+			{"TargetOffTheMesh", FVector(50.f, 50.f, 40.f), FVector(800.f, 50.f, 40.f), 0},
+			{"TargetInTheHole", FVector(50.f, 150.f, 40.f), FVector(350.f, 150.f, 40.f), 0},
+		};
+		for (const FCase& C : Cases) EXPECT_EQ(Walk(C.From, C.To), C.Expected) << C.Name;
+	}
+
+	TEST_F(NavMeshStraightWalk, RefusesToStartInsideADoorAndUnderALowFloor)
+	{
+		// Triangles 0 and 1 are the square (0, 0).
+		Mesh->Triangles(0).Flags = 0x4;
+		EXPECT_EQ(Walk(FVector(75.f, 25.f, 40.f), FVector(150.f, 25.f, 40.f)), 0) << "a door triangle";
+		Mesh->Triangles(0).Flags = NTF_NoStraightLine;
+		EXPECT_EQ(Walk(FVector(75.f, 25.f, 40.f), FVector(150.f, 25.f, 40.f)), 0);
+		Mesh->Triangles(0).Flags = 0;
+		// A ridge across the floor at x = 200, 150 high: the default eye, 90 up, runs into it.
+		for (INT v = 0; v < Mesh->Vertices.Num(); ++v)
+			if (Mesh->Vertices(v).X == 200.f) Mesh->Vertices(v).Z = 150.f;
+		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(550.f, 50.f, 40.f)), 0);
+		EXPECT_EQ(Walk(FVector(50.f, 50.f, 40.f), FVector(550.f, 50.f, 40.f), FVector(50.f, 50.f, 400.f)), 1) << "a higher eye clears it";
+	}
+}
