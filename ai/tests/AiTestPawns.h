@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Level/Pawn.h"
 
 namespace aitest
