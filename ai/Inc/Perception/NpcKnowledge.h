@@ -43,13 +43,31 @@ enum EKnowledgeEvent : BYTE
 struct FAIEventNote
 {
 	BYTE Code = 0;
-	APawn* Subject = nullptr;
+	AActor* Subject = nullptr;
 	AActor* Other = nullptr;
 	FVector Location{0.f, 0.f, 0.f};
 	FVector SecondLocation{0.f, 0.f, 0.f};
 	INT ValueA = 0;
 	INT ValueB = 0;
+	INT Value = 0;
 	DWORD Flags = 0;
+	DWORD Flags2 = 0;
+};
+
+// Stimulus codes the world reports through NotifyAIEvent, and what some become.
+enum EStimulusCode : BYTE
+{
+	STIM_Heard = 57,
+	STIM_Code61 = 61,
+	STIM_FarNotice = 78,
+	STIM_Seen = 89,
+	STIM_Code111 = 111,
+	STIM_AllyInCombat = 116,
+	STIM_AllyAlarm = 117,
+	STIM_Code118 = 118,
+	STIM_Noticed = 121,
+	STIM_Touched = 126,
+	STIM_HostileStimulus = 149,
 };
 
 class FNpcKnowledge;
@@ -77,6 +95,12 @@ public:
 	virtual void RecordDetection(APawn* Player) { (void)Player; }
 	// The enemy's awareness was set back: the firing starts over.
 	virtual void ResetFiring() {}
+	// There is an AI manager to send events through.
+	virtual UBOOL HasAIManager() const { return 1; }
+	// The NPC's pawn asks not to be told about the world.
+	virtual UBOOL IgnoresNotifications() const { return 0; }
+	// The enemy of another NPC whose pattern is in combat; none otherwise.
+	virtual AActor* CombatEnemyOf(APawn* Npc) const { (void)Npc; return nullptr; }
 };
 
 struct FPerceptionLogEntry
@@ -101,6 +125,8 @@ public:
 	void SetAwareness(BYTE Value, INT Index);
 	void SetEnemy(APawn* NewEnemy, UBOOL bFlag, UBOOL bNotify);
 	void ReportEnemyChoice();
+	// The world, a pawn, an object or script reports a stimulus to this NPC.
+	void NotifyAIEvent(AActor* Subject, BYTE Code, const FVector& Location, const FVector& Location2, AActor* Other, INT Value);
 
 	// --- Sight ------------------------------------------------------------------
 	// Once per frame: allies are refreshed; with the turn granted, one known
