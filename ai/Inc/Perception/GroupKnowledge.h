@@ -33,7 +33,7 @@ public:
 	virtual FNpcKnowledge* KnowledgeOf(APawn* Pawn) const = 0;
 	virtual BYTE TeamOf(APawn* Pawn) const = 0;
 	// Exists and is not out of action.
-	virtual UBOOL IsAble(APawn* Pawn) const { return Pawn && Pawn->Health > 0; }
+	virtual UBOOL IsAble(APawn* Pawn) const;
 	virtual UBOOL InCombatMode(APawn* Pawn) const { (void)Pawn; return 0; }
 	// Every pawn of every group of the level, groups in order and each group's pawns in order.
 	virtual void GetAllGroupPawns(TArray<APawn*>& Out) const { Out.Empty(); }

@@ -3,6 +3,11 @@
 
 #include "engine/Level/Pawn.h"
 
+UBOOL FGroupDirectory::IsAble(APawn* Pawn) const
+{
+	return Pawn && Pawn->Health > 0;
+}
+
 FEnemySighting* FGroupKnowledge::FindSighting(const AActor* Enemy)
 {
 	if (!Enemy) return nullptr;
