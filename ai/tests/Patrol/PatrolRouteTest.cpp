@@ -82,6 +82,21 @@ namespace
 		EXPECT_EQ(Host.PatternEvents[0].second, FName(u"Relieve"));
 	}
 
+	TEST_F(PatrolTest, ALegWhoseFirstSamplesCoincideIsStillWalkedToItsEnd)
+	{
+		FPatrolPath& P = AddPath(0, 0.f);
+		// The first two control points repeat: the first two samples lie on each other.
+		for (FPatrolNode& N : P.Nodes)
+		{
+			const FVector First = N.Variants[0].ControlPoints(0);
+			N.Variants[0].ControlPoints.Insert(0);
+			N.Variants[0].ControlPoints(0) = First;
+		}
+		StartPatrol();
+		for (INT i = 0; i < 2400 && Patrol->Visited.Num() < 4; ++i) Step();
+		EXPECT_EQ(Visited(), (std::vector<INT>{0, 1, 2, 1}));
+	}
+
 	TEST_F(PatrolTest, AMissingPathFailsAtTheFirstFrame)
 	{
 		UseMesh(4, 4);
