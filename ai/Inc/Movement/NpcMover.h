@@ -45,6 +45,10 @@ public:
 	virtual void SendBlockedEvent(AActor* Blocker) { (void)Blocker; }
 	// A player pawn this NPC knows of but does not see is not walked around.
 	virtual UBOOL IsUnseenKnownPlayer(AActor* Actor) const { (void)Actor; return 0; }
+	// Something stands on the destination: it is told it is in the way (the event may repeat; the manager keeps one a frame).
+	virtual void SendDestinationBlockedEvent(AActor* Blocker) { (void)Blocker; }
+	// The NPC follows a leader, which finds room for the group itself.
+	virtual UBOOL HasLeader() const { return 0; }
 };
 
 // What PlanBypass found for the other side, when asked.
@@ -91,6 +95,12 @@ public:
 		FBypassAlternative* Alternative);
 	INT ChooseBypass(FVector& From, const FVector& To, FVector& Out, INT Side);
 	INT ComputeBypass(const FVector& From, const FVector& To, FVector& Out);
+	// Another pawn, or an object whose collision box holds Point, stands there.
+	UBOOL IsPointOccupied(const FVector& Point) const;
+	// The actor a pawn-sized cylinder at Point would overlap, or none.
+	AActor* FindPointBlocker(const FVector& Point) const;
+	// An occupied destination is moved to a free spot near the pawn, when one is found.
+	void ClearDestination(FVector& Destination);
 
 	FMoverHost& Host;
 	APawn* Pawn = nullptr;
@@ -116,6 +126,8 @@ public:
 	FLOAT BypassTimer = 0.f;
 	FLOAT BlockedEventCooldown = 0.f;
 	TArray<AActor*> IgnoredPawns;
+	FVector DestinationBlocked{0.f, 0.f, 0.f}; // the free spot found for an occupied destination
+	FVector BlockedDestination{0.f, 0.f, 0.f}; // the destination it replaced
 	// PlanBypass calls left this frame: a plan and its two checks each branch and recurse five deep.
 	INT BypassBudget = 0;
 

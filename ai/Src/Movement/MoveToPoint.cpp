@@ -118,6 +118,20 @@ INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 		PathFlags |= PF_SearchNeeded;
 		GoalTriangle = DestinationTriangle;
 	}
+	if (!Host.HasLeader())
+	{
+		const FVector Snapped = MoveDestination;
+		ClearDestination(MoveDestination);
+		if (MoveDestination != Snapped)
+		{
+			const INT Moved = LocatePoint(MoveDestination, MoveDestination, GoalTriangle);
+			if (Moved != GoalTriangle || PathTriangles.Num() == 0)
+			{
+				PathFlags |= PF_SearchNeeded;
+				GoalTriangle = Moved;
+			}
+		}
+	}
 	LocatePawn();
 
 	FVector Target = MoveDestination;

@@ -44,6 +44,7 @@ namespace walktest
 		UBOOL bSearchTurn = 1;
 		INT Frame = 0;
 		INT Searches = 0;
+		INT DestinationEvents = 0;
 		std::vector<FGoalReport> Reports;
 		std::vector<AActor*> Blocked;
 		std::vector<std::pair<FName, FName>> PatternEvents;
@@ -59,6 +60,7 @@ namespace walktest
 			return bSearchTurn;
 		}
 		void SendBlockedEvent(AActor* Blocker) override { Blocked.push_back(Blocker); }
+		void SendDestinationBlockedEvent(AActor*) override { ++DestinationEvents; }
 		void SendGoalEvent(BYTE Code, UEGoal* Goal) override { Reports.push_back({Frame, Code, Goal->GoalName}); }
 		const FPatrolTable& GetPatrolTable() const override { return Table; }
 		void SendPatternEvent(FName Name, FName Label) override { PatternEvents.push_back({Name, Label}); }
