@@ -95,6 +95,13 @@ public:
 		FBypassAlternative* Alternative);
 	INT ChooseBypass(FVector& From, const FVector& To, FVector& Out, INT Side);
 	INT ComputeBypass(const FVector& From, const FVector& To, FVector& Out);
+	// --- The smoothed path along the corridor -----------------------------------------
+	// The corridor pulled tight into corner points from From to To (cached
+	// while the corridor and the first leg hold); returns the path's flat length.
+	FLOAT BuildPathPoints(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Points);
+	FLOAT GetPathLength();
+	UBOOL IsOnCrouchTriangle() const;
+
 	// Another pawn, or an object whose collision box holds Point, stands there.
 	UBOOL IsPointOccupied(const FVector& Point) const;
 	// The actor a pawn-sized cylinder at Point would overlap, or none.
@@ -126,6 +133,10 @@ public:
 	FLOAT BypassTimer = 0.f;
 	FLOAT BlockedEventCooldown = 0.f;
 	TArray<AActor*> IgnoredPawns;
+	TArray<FVector> PathPoints;
+	INT PathFirstTriangle = -1;
+	INT PathLastTriangle = -1;
+	FLOAT PathLength = 0.f; // beyond the first leg
 	FVector DestinationBlocked{0.f, 0.f, 0.f}; // the free spot found for an occupied destination
 	FVector BlockedDestination{0.f, 0.f, 0.f}; // the destination it replaced
 	// PlanBypass calls left this frame: a plan and its two checks each branch and recurse five deep.
@@ -142,4 +153,5 @@ private:
 	UBOOL VisibleThroughPortals(const FVector& Point, INT LastPortal) const;
 	UBOOL UsableBypassPoint(const FVector& Point, FLOAT Height) const;
 	UBOOL BlockerMoves(AActor* Actor) const;
+	void SmoothCorridor(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Out) const;
 };

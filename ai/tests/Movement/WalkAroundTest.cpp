@@ -94,3 +94,58 @@ namespace
 		EXPECT_LE(Frames, 32);
 	}
 }
+
+namespace
+{
+	using walktest::WalkTest;
+
+	TEST_F(WalkTest, ThePathAroundTheCrateIsPulledTightAroundItsCorners)
+	{
+		UseMesh(12, 7, {{5, 2}, {6, 2}, {5, 3}, {6, 3}, {5, 4}, {6, 4}});
+		Mover->MoveDestination = FVector(1050.f, 350.f, 0.f);
+		Mover->LocatePawn();
+		FVector Snapped;
+		Mover->GoalTriangle = Mover->LocatePoint(Mover->MoveDestination, Snapped, -1);
+		ASSERT_GT(Mesh->FindCoverPath(NAME_None, Mover->PawnTriangle, Mover->GoalTriangle, Mover->PathTriangles, NSM_AvoidListed, 0, nullptr,
+			nullptr), -1);
+		ASSERT_GT(Mover->PathTriangles.Num(), 2);
+		TArray<FVector> Points;
+		const FLOAT Length = Mover->BuildPathPoints(Npc->Location, Mover->MoveDestination, Mover->PathTriangles, Points);
+		ASSERT_GE(Points.Num(), 4) << "at least the two corners of the hole on the way";
+		EXPECT_EQ(Points(0), Npc->Location);
+		EXPECT_EQ(Points(Points.Num() - 1), Mover->MoveDestination);
+		FLOAT Legs = 0.f, Centre = 0.f;
+		for (INT i = 1; i < Points.Num(); ++i)
+		{
+			EXPECT_NE(Points(i), Points(i - 1)) << "no point twice";
+			Legs += (Points(i) - Points(i - 1)).Size2D();
+			// Every leg stays on the mesh (a leg may run along its outline).
+			for (FLOAT T = 0.f; T <= 1.f; T += 0.05f)
+			{
+				const FVector P = Points(i - 1) + (Points(i) - Points(i - 1)) * T + FVector(0.f, 0.f, 50.f);
+				INT Below = -1;
+				FVector Dropped;
+				EXPECT_TRUE(Mesh->FindTriangle(NAME_None, P, Below, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL)) << i << " at " << T;
+			}
+		}
+		EXPECT_NEAR(Length, Legs, 0.01f);
+		// Tighter than the way through the portals' midpoints, never shorter than the way round the hole's corners.
+		FVector Last = Npc->Location;
+		for (INT k = 0; k + 1 < Mover->PathTriangles.Num(); ++k)
+		{
+			INT Shared[2];
+			Mesh->GetSharedEdge(Mover->PathTriangles(k), Mover->PathTriangles(k + 1), Shared);
+			const FVector Mid = (Mesh->Vertices(Shared[0]) + Mesh->Vertices(Shared[1])) * 0.5f;
+			Centre += (Mid - Last).Size2D();
+			Last = Mid;
+		}
+		Centre += (Mover->MoveDestination - Last).Size2D();
+		EXPECT_LT(Length, Centre);
+		EXPECT_GE(Length, 2.f * std::sqrt(350.f * 350.f + 150.f * 150.f) + 200.f - 0.5f);
+		EXPECT_NEAR(Mover->GetPathLength(), Length, 1e-3f) << "from the pawn to its destination over its corridor";
+		// A corridor of one triangle is the straight way.
+		TArray<INT> One;
+		One.AddItem(Mover->PawnTriangle);
+		EXPECT_NEAR(Mover->BuildPathPoints(Npc->Location, FVector(180.f, 390.f, 0.f), One, Points), 50.f, 1e-3f);
+	}
+}
