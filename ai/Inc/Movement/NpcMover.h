@@ -95,6 +95,11 @@ public:
 		FBypassAlternative* Alternative);
 	INT ChooseBypass(FVector& From, const FVector& To, FVector& Out, INT Side);
 	INT ComputeBypass(const FVector& From, const FVector& To, FVector& Out);
+	// --- Two NPCs meeting head-on ------------------------------------------------------
+	// 1 when the walk goes on (Destination may move to a point round the
+	// other pawn), 0 when this NPC waits for the other to pass.
+	INT NegotiateOncoming(FVector& Destination);
+
 	// --- The smoothed path along the corridor -----------------------------------------
 	// The corridor pulled tight into corner points from From to To (cached
 	// while the corridor and the first leg hold); returns the path's flat length.
@@ -133,6 +138,15 @@ public:
 	FLOAT BypassTimer = 0.f;
 	FLOAT BlockedEventCooldown = 0.f;
 	TArray<AActor*> IgnoredPawns;
+	// The pairing with another NPC that walks towards this one.
+	APawn* FollowedPawn = nullptr;
+	UBOOL bPairInitiator = 0;
+	INT OncomingSide = 0; // 0 none, 1 or 2: the tangent point in use
+	FLOAT OncomingTimer = 0.f;
+	DWORD OncomingFlags = 0; // 0x1: the two are within 120 units
+	FLOAT YieldTimer = 0.f;  // while positive the NPC stands and lets the other pass
+	DWORD NegotiateFlags = 0; // 0x1: negotiate with FollowedPawn
+
 	TArray<FVector> PathPoints;
 	INT PathFirstTriangle = -1;
 	INT PathLastTriangle = -1;

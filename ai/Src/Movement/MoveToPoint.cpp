@@ -175,6 +175,7 @@ INT FNpcMover::MoveToPoint(const FMoveRequest& Request)
 		if (PathTriangles.Num() > 0 && !LookAhead(Target)) return MR_Moving;
 	}
 
+	if (FollowedPawn && (NegotiateFlags & 1u) && !NegotiateOncoming(Target)) return MR_Moving;
 	Target.Z += Pawn->CollisionHeight;
 	SteerTarget = Target;
 	const FVector RaisedDestination = MoveDestination + FVector(0.f, 0.f, Pawn->CollisionHeight);

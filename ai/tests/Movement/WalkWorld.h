@@ -61,6 +61,13 @@ namespace walktest
 		}
 		void SendBlockedEvent(AActor* Blocker) override { Blocked.push_back(Blocker); }
 		void SendDestinationBlockedEvent(AActor*) override { ++DestinationEvents; }
+		std::vector<std::pair<AActor*, FNpcMover*>> Movers;
+		FNpcMover* MoverOf(AActor* Pawn) override
+		{
+			for (const auto& M : Movers)
+				if (M.first == Pawn) return M.second;
+			return nullptr;
+		}
 		void SendGoalEvent(BYTE Code, UEGoal* Goal) override { Reports.push_back({Frame, Code, Goal->GoalName}); }
 		const FPatrolTable& GetPatrolTable() const override { return Table; }
 		void SendPatternEvent(FName Name, FName Label) override { PatternEvents.push_back({Name, Label}); }
