@@ -148,12 +148,24 @@ namespace
 				// first, but only with a triangle right below within reach.
 				M->FindTriangle(NAME_None, P, Found, Q, -1, 1, 0, Exclusions);
 				ASSERT_EQ(Found, Expected) << "mesh " << Mesh << " query " << q;
-				if (Found >= 0) EXPECT_FLOAT_EQ(Q.Z, P.Z - Drop);
+				if (Found >= 0)
+				{
+					EXPECT_FLOAT_EQ(Q.Z, P.Z - Drop);
+				}
 				const INT H = Hint(Random);
 				M->FindTriangle(NAME_None, P, Found, Q, H, 1, 0, Exclusions);
-				if (Expected < 0) EXPECT_TRUE(Found == -1 || Found == H || (Found >= 0 && (M->Triangles(H).N[0] == Found || M->Triangles(H).N[1] == Found || M->Triangles(H).N[2] == Found)));
-				else ASSERT_GE(Found, 0) << "a hint never hides the floor below";
-				if (Found >= 0) EXPECT_LE(P.Z - Q.Z, 200.f);
+				if (Expected < 0)
+				{
+					EXPECT_TRUE(Found == -1 || Found == H || (Found >= 0 && (M->Triangles(H).N[0] == Found || M->Triangles(H).N[1] == Found || M->Triangles(H).N[2] == Found)));
+				}
+				else
+				{
+					ASSERT_GE(Found, 0) << "a hint never hides the floor below";
+				}
+				if (Found >= 0)
+				{
+					EXPECT_LE(P.Z - Q.Z, 200.f);
+				}
 			}
 			delete M;
 		}
