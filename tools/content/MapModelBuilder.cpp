@@ -185,6 +185,64 @@ namespace
 			return Model.Nodes.AddItem(Node);
 		}
 
+		// The zone of the open space holding the point, 0 when it is solid.
+		BYTE ZoneAt(const FVector& P) const
+		{
+			for (const FMapSpace& S : Layout.Spaces)
+				if (S.Min.X < P.X && P.X < S.Max.X && S.Min.Y < P.Y && P.Y < S.Max.Y && S.Min.Z < P.Z && P.Z < S.Max.Z) return S.Zone;
+			return 0;
+		}
+
+		// The walls on the plane through the cell at Axis = At: the pieces of
+		// its cross-section (cut at every space face crossing it) with open
+		// space on one side and solid on the other, each a visible node facing
+		// the open side, chained as the plane's node's coplanars. The partition
+		// stays as it was: coplanars only carry polygons.
+		void AddWallPieces(INT NodeIndex, const FMapCell& C, INT Axis, FLOAT At)
+		{
+			const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
+			std::vector<FLOAT> Us{C.Min[U], C.Max[U]}, Vs{C.Min[V], C.Max[V]};
+			for (const FMapSpace& S : Layout.Spaces)
+			{
+				for (FLOAT X : {S.Min[U], S.Max[U]})
+					if (C.Min[U] < X && X < C.Max[U]) Us.push_back(X);
+				for (FLOAT Y : {S.Min[V], S.Max[V]})
+					if (C.Min[V] < Y && Y < C.Max[V]) Vs.push_back(Y);
+			}
+			for (std::vector<FLOAT>* Cuts : {&Us, &Vs})
+			{
+				std::sort(Cuts->begin(), Cuts->end());
+				Cuts->erase(std::unique(Cuts->begin(), Cuts->end()), Cuts->end());
+			}
+			constexpr FLOAT Probe = 0.5f;
+			// Indices, not pointers: every node added may move the array.
+			INT Last = NodeIndex;
+			while (Model.Nodes(Last).Coplanar != INDEX_NONE) Last = Model.Nodes(Last).Coplanar;
+			for (size_t i = 0; i + 1 < Us.size(); ++i)
+				for (size_t j = 0; j + 1 < Vs.size(); ++j)
+				{
+					FVector Centre(0.f, 0.f, 0.f);
+					Centre[Axis] = At;
+					Centre[U] = 0.5f * (Us[i] + Us[i + 1]);
+					Centre[V] = 0.5f * (Vs[j] + Vs[j + 1]);
+					const BYTE Above = ZoneAt(Centre + AxisVector(Axis, Probe)), Below = ZoneAt(Centre - AxisVector(Axis, Probe));
+					if ((Above != 0) == (Below != 0)) continue;
+					FMapCell Piece = C;
+					Piece.Min[U] = Us[i];
+					Piece.Max[U] = Us[i + 1];
+					Piece.Min[V] = Vs[j];
+					Piece.Max[V] = Vs[j + 1];
+					const INT Wall = AddNode(Piece, Axis, At, Above ? 1.f : -1.f, 0u);
+					FBspNode& WallNode = Model.Nodes(Wall);
+					WallNode.FrontZone = Above ? Above : Below;
+					WallNode.BackZone = 0;
+					WallNode.ZoneMask.Add(WallNode.FrontZone);
+					WallNode.NodeFlags = NF_NotCsg;
+					Model.Nodes(Last).Coplanar = Wall;
+					Last = Wall;
+				}
+		}
+
 		// A plane that splits undecided cells: no polygon, no flip of the outside flag.
 		INT AddSplitter(INT Axis, FLOAT At)
 		{
@@ -243,6 +301,8 @@ namespace
 			const DWORD Flags = bWall ? 0u : static_cast<DWORD>(MAPSURF_Invisible) | (Opening.IsPortal() ? static_cast<DWORD>(MAPSURF_Portal) : 0u);
 
 			const INT NodeIndex = bSplitter ? AddSplitter(Axis, At) : AddNode(C, Axis, At, bHiInFront ? 1.f : -1.f, Flags);
+			// A wall node is all wall; elsewhere the plane may still hold walls where open space meets solid.
+			if (!bWall) AddWallPieces(NodeIndex, C, Axis, At);
 			if (Opening.IsPortal())
 			{
 				// A portal names the zones of both its sides, whatever lies below it.

@@ -15,26 +15,6 @@
 namespace
 {
 	constexpr BYTE PhysicsCrateDrawType = 8; // drawn as its static mesh
-
-	// The model's polygons lie on the planes that split its cells, most of them
-	// hidden and reaching past the rooms, so they give the world no floor: each
-	// open space's floor joins the world as a fixed mesh of its own.
-	void AddLayoutFloors(UHkLevelData* Data, const FMapLayout& Layout)
-	{
-		FMatrix Identity;
-		for (INT i = 0; i < 4; ++i) Identity.M[i][i] = 1.f;
-		for (const FMapSpace& Space : Layout.Spaces)
-		{
-			TArray<FVector> Corners;
-			Corners.AddItem(FVector(Space.Min.X, Space.Min.Y, Space.Min.Z));
-			Corners.AddItem(FVector(Space.Max.X, Space.Min.Y, Space.Min.Z));
-			Corners.AddItem(FVector(Space.Max.X, Space.Max.Y, Space.Min.Z));
-			Corners.AddItem(FVector(Space.Min.X, Space.Max.Y, Space.Min.Z));
-			TArray<INT> Triangles;
-			for (INT Corner : {0, 1, 2, 0, 2, 3}) Triangles.AddItem(Corner);
-			Data->AddStaticMesh(Corners, Triangles, Identity);
-		}
-	}
 }
 
 bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
@@ -52,7 +32,6 @@ bool appBuildFirstMapPhysics(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the level's physics world could not be built");
 		return false;
 	}
-	AddLayoutFloors(Data, FirstMap::Layout());
 
 	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("PhysicsCrate"), FirstMap::PhysicsCrateHalfSize, Error);
 	if (!Mesh) return false;

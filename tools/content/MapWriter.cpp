@@ -9,6 +9,7 @@
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
 #include "MapPhysics.h"
+#include "MapLighting.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -97,6 +98,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	std::vector<FMapPortal> Portals;
 	if (!appBuildMapModel(FirstMap::Layout(), *Level->Model, Error, &Portals)) return nullptr;
 	if (!appAddZonePortalBrush(Package, Level, Portals, Error)) return nullptr;
+	if (!appLightFirstMap(Package, Level, Error)) return nullptr;
 
 	APhysicsVolume* Volume = Info->GetDefaultPhysicsVolume();
 	if (!Volume)

@@ -1,7 +1,7 @@
 // Scene rendering through portals as the engine's frame drawing and the
 // canvas's portals reach it: a camera scene node drawn through the render
-// interface. The scene library installs its renderer; until then a stand-in
-// draws nothing and logs once.
+// interface. The engine installs the level scene render when it starts; until
+// then there is none and frames show no world.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -17,9 +17,9 @@ class FEngineSceneRenderer
 public:
 	virtual ~FEngineSceneRenderer() = default;
 	virtual void RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
-		const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass);
+		const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass) = 0;
 };
 
+// None until a renderer is installed.
 FEngineSceneRenderer* appSceneRenderer();
-// None puts the stand-in back.
 void appSetSceneRenderer(FEngineSceneRenderer* Renderer);

@@ -39,6 +39,30 @@ public:
 	AActor* GetActor() const override { return Actor; }
 };
 
+// A BSP section under the cursor; the payload is the section's index.
+class HBspSurf : public HHitProxy
+{
+public:
+	INT Section;
+
+	explicit HBspSurf(INT InSection) : Section(InSection) {}
+	const TCHAR* GetName() const override { return TEXT("HBspSurf"); }
+	UBOOL IsA(const TCHAR* Name) const override;
+};
+
+// Pushes a section's record on a hit-testing viewport and pops it when the scope ends, whatever way it ends.
+class FBspSurfHitScope
+{
+public:
+	FBspSurfHitScope(UViewport* InViewport, INT Section);
+	~FBspSurfHitScope();
+	FBspSurfHitScope(const FBspSurfHitScope&) = delete;
+	FBspSurfHitScope& operator=(const FBspSurfHitScope&) = delete;
+
+private:
+	UViewport* Viewport = nullptr;
+};
+
 // Pushes an actor's record on a hit-testing viewport and pops it when the scope ends, whatever way it ends.
 class FActorHitScope
 {

@@ -6,6 +6,7 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/StandIn.h"
+#include "engine/Scene/LevelSceneRender.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Session/EngineLevel.h"
@@ -131,6 +132,8 @@ void UGameEngine::Init()
 	appInstallActorLinks();
 	// Players' input objects reach the engine from their first key on.
 	appAttachGameEngineInput(this);
+	// Frames show the level through the scene render from the first one on.
+	appInstallLevelSceneRender();
 	GameFlags &= ~(GAMEFLAG_PauseEventResult | GAMEFLAG_Paused);
 	FEngineServices& Services = appEngineServices();
 	if (!appStartMapList().Load(*FURL::DefaultMapExtension) && GLog)
@@ -501,6 +504,8 @@ UBOOL UGameEngine::IsTimeDemoActive()
 void UGameEngine::Exit()
 {
 	appDetachGameEngineInput(this);
+	// The render keeps light maps and materials of this object system: they go with it.
+	appReleaseLevelSceneRender();
 	UEngine::Exit();
 	if (RenderDevice)
 	{

@@ -323,7 +323,7 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 		if (!ShowsVideo)
 		{
 			Viewport->RenderingScene = 1;
-			Scene->RenderCameraScene(Viewport, RI, ViewActor, Location, Rotation, FieldOfView, 0);
+			if (Scene) Scene->RenderCameraScene(Viewport, RI, ViewActor, Location, Rotation, FieldOfView, 0);
 			Viewport->RenderingScene = 0;
 		}
 		else
@@ -354,7 +354,7 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 		if (!(Info && Info->NoSecondaryPass) && Viewport->BeginFrame(nullptr, nullptr))
 		{
 			Viewport->DrawingSecondary = 1;
-			Scene->RenderCameraScene(Viewport, Viewport->RenderInterface, ViewActor, Location, Rotation, FieldOfView, 1);
+			if (Scene) Scene->RenderCameraScene(Viewport, Viewport->RenderInterface, ViewActor, Location, Rotation, FieldOfView, 1);
 			Viewport->DrawingSecondary = 0;
 			Viewport->EndFrame();
 		}

@@ -31,11 +31,18 @@
 #include "game/Rules/GameScriptClasses.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/LevelSceneRender.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Level/Light.h"
+#include "engine/Render/Texture.h"
+#include "engine/World/Poly.h"
+#include "MapLayout.h"
 #include "core/Base/ChunkStack.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -503,4 +510,104 @@ TEST_F(FirstMapFileTest, TheNpcStandsInRoomBWithItsSettings)
 	EXPECT_EQ(70.f, Npc->NPCSightHalfAngleH);
 	EXPECT_EQ(FName(TEXT("Idle")), Npc->IdleAnim);
 	EXPECT_EQ(FName(TEXT("Walk")), Npc->WalkAnim);
+}
+
+namespace
+{
+	// The area of the visible, textured polygons on the plane Axis = At that
+	// face along Sign, inside the box's cross-section.
+	double TexturedArea(const UModel& Model, INT Axis, FLOAT At, FLOAT Sign, const FVector& Min, const FVector& Max)
+	{
+		const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
+		double Area = 0.0;
+		for (const FBspNode& Node : Model.Nodes)
+		{
+			if (Node.VertexCount < 3) continue;
+			const FBspSurface& Surface = Model.Surfaces(Node.Surface);
+			if ((Surface.PolyFlags & PF_Invisible) || !Cast<UTexture>(Surface.Material)) continue;
+			const FVector Normal(Node.Plane.X, Node.Plane.Y, Node.Plane.Z);
+			if (!(Normal[Axis] * Sign > 0.99f) || Model.NodePoint(Node, 0)[Axis] != At) continue;
+			FLOAT Lo[2] = {1e9f, 1e9f}, Hi[2] = {-1e9f, -1e9f};
+			for (INT k = 0; k < Node.VertexCount; ++k)
+			{
+				const FVector& P = Model.NodePoint(Node, k);
+				Lo[0] = std::min(Lo[0], P[U]);
+				Hi[0] = std::max(Hi[0], P[U]);
+				Lo[1] = std::min(Lo[1], P[V]);
+				Hi[1] = std::max(Hi[1], P[V]);
+			}
+			const double W = std::min(Hi[0], Max[U]) - std::max(Lo[0], Min[U]), H = std::min(Hi[1], Max[V]) - std::max(Lo[1], Min[V]);
+			if (W > 0 && H > 0) Area += W * H;
+		}
+		return Area;
+	}
+}
+
+TEST_F(FirstMapFileTest, RoomAsWallsFloorAndCeilingAreTexturedSurfacesFacingIntoIt)
+{
+	const FMapSpace RoomA = Layout().Spaces[0];
+	const double Height = RoomA.Max.Z - RoomA.Min.Z, Side = RoomA.Max.X - RoomA.Min.X;
+	const double Opening = 2.0 * CorridorHalfWidth * ((Ceiling - 128.f) - CorridorFloor);
+	struct FFace
+	{
+		const char* Name;
+		INT Axis;
+		FLOAT At, Facing;
+		double Area;
+	};
+	const FFace Faces[] = {
+		{"wall at -X", 0, RoomA.Min.X, 1.f, Side * Height},
+		{"wall at +X, less the corridor", 0, RoomA.Max.X, -1.f, Side * Height - Opening},
+		{"wall at -Y", 1, RoomA.Min.Y, 1.f, Side * Height},
+		{"wall at +Y", 1, RoomA.Max.Y, -1.f, Side * Height},
+		{"floor", 2, RoomA.Min.Z, 1.f, Side * Side},
+		{"ceiling", 2, RoomA.Max.Z, -1.f, Side * Side},
+	};
+	for (const FFace& F : Faces)
+		EXPECT_NEAR(F.Area, TexturedArea(*Back->Model, F.Axis, F.At, F.Facing, RoomA.Min, RoomA.Max), 1.0) << F.Name;
+}
+
+TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLight)
+{
+	INT LightCount = 0;
+	for (AActor* A : Back->Actors)
+		if (ALight* L = Cast<ALight>(A)) LightCount += L->LightRadius > 0.f && L->bLightOn;
+	EXPECT_EQ(3, LightCount) << "a light in each room and in the corridor";
+
+	FSceneViewport View;
+	View.SizeX = 320;
+	View.SizeY = 240;
+	View.Level = Back;
+	View.LevelInfo = Back->GetLevelInfo();
+	FCameraSceneNode Camera(&View, nullptr, PlayerStart, FRotator(0, 32768, 0), 90.f);
+	FLevelSceneRender Render;
+	FRecordingRenderInterface RI;
+	Render.RenderLevel(&Camera, &RI, 0);
+	// Looking at the wall at -X: it, the two side walls, the floor and the ceiling.
+	EXPECT_GE(Render.LastFrame().Sections, 5);
+	INT Passes = 0;
+	for (const FRenderCall* Call : RI.CallsOf(FRenderCall::MaterialPass)) Passes += Call->Args[0] == RP_Canvas;
+	EXPECT_EQ(2 * Render.LastFrame().Sections, Passes) << "each section drawn with its texture and then its light map";
+
+	// Room A's floor: its light map is brighter under the light than in a corner.
+	UModel* Model = Back->Model;
+	INT FloorSection = INDEX_NONE;
+	for (const FBspNode& Node : Model->Nodes)
+		if (Node.VertexCount >= 3 && Node.Plane.Z > 0.99f && Model->NodePoint(Node, 0).Z == RoomAFloor
+			&& !(Model->Surfaces(Node.Surface).PolyFlags & PF_Invisible) && Model->NodePoint(Node, 0).X < 0.f && Model->NodePoint(Node, 0).Y < 0.f)
+			FloorSection = Node.Surface;
+	ASSERT_NE(INDEX_NONE, FloorSection);
+	FLightMapFrame Frame;
+	UTexture* LightMap = Render.Sections().GetLightMap(Back, Model, FloorSection, 1, &Frame);
+	ASSERT_NE(nullptr, LightMap);
+	auto Brightness = [&](const FVector& Where) {
+		const FVector D = Where - Frame.Origin;
+		const INT X = std::clamp(static_cast<INT>((D | Frame.AxisU) / Frame.AxisU.SizeSquared()), 0, Frame.Width - 1);
+		const INT Y = std::clamp(static_cast<INT>((D | Frame.AxisV) / Frame.AxisV.SizeSquared()), 0, Frame.Height - 1);
+		return static_cast<INT>(LightMap->Mips(0).Data.Bytes((Y * Frame.Width + X) * 4 + 2));
+	};
+	const INT Centre = Brightness(FVector(-8.f, -8.f, RoomAFloor)), Corner = Brightness(FVector(-500.f, -500.f, RoomAFloor));
+	EXPECT_GT(Centre, Corner + 40);
+	// The corner still sees the ambient light.
+	EXPECT_GT(Corner, 0);
 }

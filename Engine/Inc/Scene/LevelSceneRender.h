@@ -1,0 +1,45 @@
+// The level scene render: what a viewport's camera sees of the level, drawn
+// each frame. The camera's node visits the level (zone flood, BSP walk) and
+// the sections it found visible are drawn front to back through the section
+// drawer with their light maps; the visit's actors are drawn after them.
+#pragma once
+
+#include "engine/Canvas/SceneRenderer.h"
+#include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/SceneNode.h"
+
+#include "core/Base/ChunkStack.h"
+
+class FLevelSceneRender : public FEngineSceneRenderer, public FSceneTraversal
+{
+public:
+	FLevelSceneRender();
+	~FLevelSceneRender() override;
+
+	// The camera scene of a viewport: the player's level as the camera sees it.
+	void RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
+		const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass) override;
+	// One level node's visit and its drawing.
+	void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) override;
+
+	// What the last visit drew (tests and the statistics).
+	struct FFrameCounts
+	{
+		INT Sections = 0;
+		INT Actors = 0;
+		INT Zones = 0;
+	};
+	const FFrameCounts& LastFrame() const { return Counts; }
+	FBspSectionDrawer& Sections() { return Drawer; }
+
+private:
+	FChunkStack Stack;
+	FBspSectionDrawer Drawer;
+	FFrameCounts Counts;
+	UBOOL Visiting = 0;
+};
+
+// Makes the level scene render the engine's scene renderer and scene
+// traversal; a second call keeps the first one. Release puts neither back.
+void appInstallLevelSceneRender();
+void appReleaseLevelSceneRender();

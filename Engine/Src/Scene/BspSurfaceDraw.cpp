@@ -1,0 +1,277 @@
+#include "engine/Scene/BspSurfaceDraw.h"
+
+#include "engine/Scene/HitProxies.h"
+#include "engine/Scene/SceneLight.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Scene/SceneVisit.h"
+#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Canvas/CanvasUtil.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/Render/DeviceResource.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MaterialSearch.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Render/Texture.h"
+#include "engine/World/Model.h"
+
+#include "core/Math/Color.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+	enum { CANVASDRAW_DepthTest = 0x1, CANVASDRAW_DepthWrite = 0x2 };
+	// Source times destination plus destination times source: twice the light map's colour.
+	enum { BLEND_ModulateTwice = 3 };
+
+	// A batch's triangles in canvas vertices carrying world positions.
+	struct FBspDrawStream : FDeviceVertexStream
+	{
+		std::vector<FCanvasVertex> Vertices;
+		FBspDrawStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return sizeof(FCanvasVertex); }
+		INT GetSize() override { return static_cast<INT>(Vertices.size() * sizeof(FCanvasVertex)); }
+		void CopyData(void* Dest, INT First, INT Count) override
+		{
+			if (First < 0 || Count <= 0 || static_cast<size_t>(First) + static_cast<size_t>(Count) > Vertices.size()) return;
+			std::memcpy(Dest, Vertices.data() + First, static_cast<size_t>(Count) * sizeof(FCanvasVertex));
+		}
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+
+	INT NextPowerOfTwo(INT Value, INT Limit)
+	{
+		INT P = 1;
+		while (P < Value && P < Limit) P <<= 1;
+		return P;
+	}
+
+	// The section's texture: the bitmap under its material's modifiers.
+	UTexture* SectionTexture(const FBspSurface& Surface)
+	{
+		UBitmapMaterial* Bitmap = Surface.Material ? FindBitmapUnderModifiers(Surface.Material) : nullptr;
+		return Cast<UTexture>(Bitmap);
+	}
+
+	QWORD LightMapCacheId(const UModel* Model, INT Section, INT Zone)
+	{
+		const QWORD ModelId = static_cast<QWORD>(reinterpret_cast<uintptr_t>(Model) & 0xFFFFFFFFu);
+		return (ModelId << 32) + 8 + (static_cast<QWORD>(Section) << 16) + (static_cast<QWORD>(Zone & 0xFF) << 8);
+	}
+}
+
+FBspSectionDrawer::~FBspSectionDrawer()
+{
+	Flush();
+	for (UGHX_canvas_material* M : {BaseMaterial, LightMaterial})
+		if (M && UObject::IsObjectSystemReady()) M->RemoveFromRootSet();
+}
+
+void FBspSectionDrawer::MakeMaterials()
+{
+	for (UGHX_canvas_material** Slot : {&BaseMaterial, &LightMaterial})
+		if (!*Slot)
+		{
+			*Slot = static_cast<UGHX_canvas_material*>(UObject::ConstructObject(UGHX_canvas_material::StaticClass(), GTransientPackage));
+			(*Slot)->AddToRootSet();
+		}
+	BaseMaterial->MaterialFlags = CANVASDRAW_DepthTest | CANVASDRAW_DepthWrite;
+	BaseMaterial->BlendMode = 0;
+	LightMaterial->MaterialFlags = CANVASDRAW_DepthTest;
+	LightMaterial->BlendMode = BLEND_ModulateTwice;
+}
+
+void FBspSectionDrawer::Flush()
+{
+	if (UObject::IsObjectSystemReady())
+		for (auto& [Id, Entry] : LightMaps)
+			if (Entry.Texture) Entry.Texture->RemoveFromRootSet();
+	LightMaps.clear();
+	Lights.clear();
+	LightMapModel = nullptr;
+}
+
+UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMapFrame& Out)
+{
+	if (Section < 0 || Section >= Model.Surfaces.Num()) return 0;
+	const FBspSurface& Surface = Model.Surfaces(Section);
+	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model.Vectors.Num() ? Model.Vectors(Index) : FVector(0.f, 0.f, 0.f); };
+	FVector U = VectorAt(Surface.TextureU).SafeNormal(), V = VectorAt(Surface.TextureV).SafeNormal();
+	FVector Normal(Surface.Plane.X, Surface.Plane.Y, Surface.Plane.Z);
+	if (Normal.SizeSquared() < 0.5f) Normal = VectorAt(Surface.Normal);
+	if (U.SizeSquared() < 0.5f || V.SizeSquared() < 0.5f || Normal.SizeSquared() < 0.5f) return 0;
+
+	FLOAT MinU = 0.f, MaxU = 0.f, MinV = 0.f, MaxV = 0.f;
+	UBOOL Any = 0;
+	FVector Anchor(0.f, 0.f, 0.f);
+	for (INT NodeIndex : Surface.NodeList)
+	{
+		if (NodeIndex < 0 || NodeIndex >= Model.Nodes.Num()) continue;
+		const FBspNode& Node = Model.Nodes(NodeIndex);
+		for (INT k = 0; k < Node.VertexCount; ++k)
+		{
+			const INT VertexIndex = Node.FirstVertex + k;
+			if (VertexIndex < 0 || VertexIndex >= Model.Vertices.Num()) break;
+			const INT PointIndex = Model.Vertices(VertexIndex).Point;
+			if (PointIndex < 0 || PointIndex >= Model.Points.Num()) continue;
+			const FVector& P = Model.Points(PointIndex);
+			if (!Any) Anchor = P;
+			const FLOAT PU = P | U, PV = P | V;
+			MinU = Any ? std::min(MinU, PU) : PU;
+			MaxU = Any ? std::max(MaxU, PU) : PU;
+			MinV = Any ? std::min(MinV, PV) : PV;
+			MaxV = Any ? std::max(MaxV, PV) : PV;
+			Any = 1;
+		}
+	}
+	if (!Any) return 0;
+	const FLOAT ExtentU = std::max(MaxU - MinU, 1.f), ExtentV = std::max(MaxV - MinV, 1.f);
+	Out.Width = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentU / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
+	Out.Height = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentV / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
+	Out.AxisU = U * (ExtentU / Out.Width);
+	Out.AxisV = V * (ExtentV / Out.Height);
+	// The corner of the (U, V) rectangle on the surface's plane.
+	const FLOAT PlaneDistance = Normal | Anchor;
+	Out.Origin = U * MinU + V * MinV + Normal * (PlaneDistance - (Normal | (U * MinU + V * MinV)));
+	Out.Plane = FPlane(Normal, PlaneDistance);
+	return Out.IsValid();
+}
+
+std::vector<FLighterLight> FBspSectionDrawer::LevelLights(ULevel* Level)
+{
+	std::vector<FLighterLight> Out;
+	if (!Level) return Out;
+	for (AActor* Actor : Level->Actors)
+	{
+		ALight* Light = Cast<ALight>(Actor);
+		if (!Light || !Light->bLightOn || !(Light->LightRadius > 0.f)) continue;
+		const FLightParams P = FLightParams::From(*Light);
+		FLighterLight L;
+		L.Location = Light->Location;
+		L.Direction = Light->Rotation.Vector();
+		L.Radius = Light->GetEffectiveRadius();
+		L.Colour = appHSVToPlane(P.Hue, P.Saturation, P.Brightness);
+		L.Kind = P.Kind;
+		L.Cone = P.Cone;
+		Out.push_back(L);
+	}
+	return Out;
+}
+
+FPlane FBspSectionDrawer::ZoneAmbient(ULevel* Level, UModel* Model, INT Zone)
+{
+	AZoneInfo* ZoneActor = nullptr;
+	if (Model && Zone >= 0 && Zone < Model->Zones.Num()) ZoneActor = Cast<AZoneInfo>(Model->Zones(Zone).ZoneActor);
+	if (!ZoneActor && Level) ZoneActor = Level->GetLevelInfo();
+	if (!ZoneActor) return FPlane(0.f, 0.f, 0.f, 0.f);
+	return appHSVToPlane(ZoneActor->AmbientHue, ZoneActor->AmbientSaturation, ZoneActor->AmbientBrightness);
+}
+
+UTexture* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame)
+{
+	if (!Model || Section < 0 || Section >= Model->Surfaces.Num()) return nullptr;
+	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) return nullptr;
+	// The id keeps a zone in one byte: the masks never hold more.
+	Zone = FSceneVisit::SafeZone(Zone);
+	if (Model != LightMapModel)
+	{
+		Flush();
+		LightMapModel = Model;
+		Lights = LevelLights(Level);
+	}
+	const QWORD Id = LightMapCacheId(Model, Section, Zone);
+	auto Found = LightMaps.find(Id);
+	if (Found == LightMaps.end())
+	{
+		FLightMapEntry Entry;
+		if (SectionFrame(*Model, Section, Entry.Frame))
+		{
+			std::vector<DWORD> Texels;
+			FSurfaceLighter::Get().BuildLightMap(Entry.Frame, ZoneAmbient(Level, Model, Zone), Lights.data(), static_cast<INT>(Lights.size()), Texels);
+			UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Texture->Format = TEXFMT_RGBA8;
+			Texture->Init(Entry.Frame.Width, Entry.Frame.Height);
+			TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
+			if (Bytes.Num() == static_cast<INT>(Texels.size() * 4))
+				// The texture holds the 7-bit channels doubled, opaque.
+				for (size_t i = 0; i < Texels.size(); ++i)
+				{
+					const DWORD T = Texels[i];
+					Bytes(static_cast<INT>(4 * i + 0)) = static_cast<BYTE>((T & 0x7F) << 1);
+					Bytes(static_cast<INT>(4 * i + 1)) = static_cast<BYTE>(((T >> 8) & 0x7F) << 1);
+					Bytes(static_cast<INT>(4 * i + 2)) = static_cast<BYTE>(((T >> 16) & 0x7F) << 1);
+					Bytes(static_cast<INT>(4 * i + 3)) = 255;
+				}
+			Texture->AddToRootSet();
+			Entry.Texture = Texture;
+		}
+		Found = LightMaps.emplace(Id, Entry).first;
+	}
+	if (OutFrame) *OutFrame = Found->second.Frame;
+	return Found->second.Texture;
+}
+
+void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI)
+{
+	UModel* Model = Node ? Node->Model : nullptr;
+	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
+	const FBspSurface& Surface = Model->Surfaces(Section);
+	if (Surface.PolyFlags & BSPDRAW_Hidden) return;
+	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
+
+	UTexture* Texture = SectionTexture(Surface);
+	const FVector Base = Surface.Base >= 0 && Surface.Base < Model->Points.Num() ? Model->Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
+	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model->Vectors.Num() ? Model->Vectors(Index) : FVector(0.f, 0.f, 0.f); };
+	const FVector TexU = VectorAt(Surface.TextureU), TexV = VectorAt(Surface.TextureV);
+	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
+	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+	FLightMapFrame Frame;
+	UTexture* LightMap = RI->RenderMode == 0 && RI->PassMode != 1 ? GetLightMap(Node->Level, Model, Section, Zone, &Frame) : nullptr;
+	const FLOAT LU = Frame.AxisU.SizeSquared() * Frame.Width, LV = Frame.AxisV.SizeSquared() * Frame.Height;
+
+	FBspDrawStream Base0, Light0;
+	INT Steps = 0;
+	for (const FNodeLink* Link = Nodes; Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
+	{
+		if (Link->Node < 0 || Link->Node >= Model->Nodes.Num()) continue;
+		const FBspNode& BspNode = Model->Nodes(Link->Node);
+		if (BspNode.VertexCount < 3 || BspNode.FirstVertex < 0 || BspNode.FirstVertex + BspNode.VertexCount > Model->Vertices.Num()) continue;
+		auto Corner = [&](INT k) -> const FVector* {
+			const INT PointIndex = Model->Vertices(BspNode.FirstVertex + k).Point;
+			return PointIndex >= 0 && PointIndex < Model->Points.Num() ? &Model->Points(PointIndex) : nullptr;
+		};
+		for (INT k = 2; k < BspNode.VertexCount; ++k)
+		{
+			const FVector* Tri[3] = {Corner(0), Corner(k - 1), Corner(k)};
+			if (!Tri[0] || !Tri[1] || !Tri[2]) continue;
+			for (const FVector* P : Tri)
+			{
+				const FVector D = *P - Base;
+				Base0.Vertices.push_back({P->X, P->Y, P->Z, FColor(255, 255, 255, 255), (D | TexU) / USize, (D | TexV) / VSize});
+				if (LightMap)
+				{
+					const FVector L = *P - Frame.Origin;
+					Light0.Vertices.push_back({P->X, P->Y, P->Z, FColor(255, 255, 255, 255), (L | Frame.AxisU) / LU, (L | Frame.AxisV) / LV});
+				}
+			}
+		}
+	}
+	if (Base0.Vertices.empty()) return;
+	MakeMaterials();
+	const INT Triangles = static_cast<INT>(Base0.Vertices.size() / 3);
+
+	BaseMaterial->Texture = Texture;
+	FDrawPrimitiveCallback BaseDraw(PT_TriangleList, RI->SetDynamicStream(&Base0, nullptr, 0), Triangles);
+	BaseMaterial->SetOnRenderInterface(RI, &BaseDraw);
+	if (!LightMap) return;
+	LightMaterial->Texture = LightMap;
+	FDrawPrimitiveCallback LightDraw(PT_TriangleList, RI->SetDynamicStream(&Light0, nullptr, 0), Triangles);
+	LightMaterial->SetOnRenderInterface(RI, &LightDraw);
+}

@@ -1,0 +1,85 @@
+#include "engine/Scene/LevelSceneRender.h"
+
+#include "engine/Scene/SceneVisit.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Render/RenderInterface.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
+namespace
+{
+	enum { SCENE_StackChunkSize = 65536 };
+	FLevelSceneRender* GLevelSceneRender = nullptr;
+}
+
+FLevelSceneRender::FLevelSceneRender()
+{
+	Stack.Init(SCENE_StackChunkSize);
+}
+
+FLevelSceneRender::~FLevelSceneRender() = default;
+
+void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
+	const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass)
+{
+	(void)SecondPass;
+	if (!Viewport || !RI) return;
+	FSceneViewport View = FSceneViewport::From(Viewport);
+	if (!View.Level || !View.Level->Model) return;
+	FCameraSceneNode Camera(&View, Cast<AActor>(ViewActor), Location, Rotation, FieldOfView);
+	Camera.Render(RI, 0, 0);
+}
+
+void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)
+{
+	(void)SubRender;
+	Counts = FFrameCounts();
+	if (!Node || !RI || !Node->Model) return;
+	// The visit's zone and portal lists are the render's own: a visit inside a visit draws nothing.
+	if (Visiting) return;
+	Visiting = 1;
+	FChunkMark Mark(Stack);
+	{
+		FSceneVisit Visit(Node, Stack);
+		Node->VisitData = &Visit;
+		Visit.GatherZoneActors();
+		Visit.PlaceActors();
+		Visit.StartView();
+		if (!Visit.WalkBsp() && GLog) GLog->Logf(TEXT("Scene: the level's model was not walked: %s"), *Visit.Problem);
+
+		RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
+		RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
+		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
+		for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
+		{
+			Drawer.DrawSection(Node, Group->Section, Group->Zone, Group->Nodes, RI);
+			Group->Drawn = 1;
+			++Counts.Sections;
+		}
+		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
+		Counts.Actors = static_cast<INT>(Visit.VisibleActors.size());
+		Node->VisitData = nullptr;
+	}
+	Mark.Pop();
+	Visiting = 0;
+}
+
+void appInstallLevelSceneRender()
+{
+	if (!GLevelSceneRender) GLevelSceneRender = new FLevelSceneRender();
+	appSetSceneRenderer(GLevelSceneRender);
+	appSetSceneTraversal(GLevelSceneRender);
+}
+
+void appReleaseLevelSceneRender()
+{
+	if (!GLevelSceneRender) return;
+	appSetSceneRenderer(nullptr);
+	appSetSceneTraversal(nullptr);
+	delete GLevelSceneRender;
+	GLevelSceneRender = nullptr;
+}

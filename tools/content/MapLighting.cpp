@@ -1,0 +1,140 @@
+// Textures are drawn in code: a small pattern with a little deterministic
+// grain, so that the same run always gives the same texels.
+#include "MapLighting.h"
+#include "MapLayout.h"
+
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/World/Poly.h"
+#include "engine/Render/Texture.h"
+#include "engine/World/Model.h"
+#include "core/Object/UnObject.h"
+
+#include <algorithm>
+
+namespace
+{
+	enum EMapPattern { PATTERN_Bricks, PATTERN_Tiles, PATTERN_Panels };
+
+	// A fixed hash of the texel: grain that never varies between runs.
+	INT Grain(INT X, INT Y, INT Seed)
+	{
+		DWORD H = static_cast<DWORD>(X) * 73856093u ^ static_cast<DWORD>(Y) * 19349663u ^ static_cast<DWORD>(Seed) * 83492791u;
+		H ^= H >> 13;
+		H *= 0x5bd1e995u;
+		H ^= H >> 15;
+		return static_cast<INT>(H & 15u) - 8;
+	}
+
+	FColor PatternTexel(INT Pattern, INT X, INT Y, INT Size)
+	{
+		const INT Unit = std::max(Size / 8, 1);
+		INT R = 0, G = 0, B = 0;
+		switch (Pattern)
+		{
+		case PATTERN_Bricks:
+		{
+			// Rows of bricks two units long, every other row shifted by one unit.
+			const INT Row = Y / Unit;
+			const INT Shifted = X + (Row & 1) * Unit;
+			const UBOOL Mortar = (Y % Unit) < 2 || (Shifted % (2 * Unit)) < 2;
+			R = Mortar ? 150 : 160 + ((Row * 37 + Shifted / (2 * Unit) * 11) % 5) * 6;
+			G = Mortar ? 145 : 82;
+			B = Mortar ? 135 : 64;
+			break;
+		}
+		case PATTERN_Tiles:
+		{
+			const UBOOL Grout = (X % (2 * Unit)) < 2 || (Y % (2 * Unit)) < 2;
+			const UBOOL Dark = ((X / (2 * Unit)) + (Y / (2 * Unit))) & 1;
+			R = Grout ? 70 : Dark ? 120 : 170;
+			G = Grout ? 70 : Dark ? 112 : 160;
+			B = Grout ? 75 : Dark ? 100 : 140;
+			break;
+		}
+		default:
+		{
+			const UBOOL Seam = (X % (4 * Unit)) < 2 || (Y % (4 * Unit)) < 2;
+			R = G = B = Seam ? 110 : 190;
+			B += 10;
+			break;
+		}
+		}
+		const INT N = Grain(X, Y, Pattern);
+		auto Clamp = [](INT V) { return static_cast<BYTE>(std::clamp(V, 0, 255)); };
+		return FColor(Clamp(R + N), Clamp(G + N), Clamp(B + N), 255);
+	}
+
+	ALight* AddLight(ULevel* Level, const FVector& Where, FLOAT Radius, FLOAT Brightness)
+	{
+		ALight* Light = Cast<ALight>(Level->SpawnActor(ALight::StaticClass(), NAME_None, Where, FRotator(0, 0, 0)));
+		if (!Light) return nullptr;
+		// A light never moves: static, and it lights the surfaces' light maps.
+		Light->ActorFlags1 |= AF1_Static;
+		Light->LightRadius = Radius;
+		Light->LightBrightness = Brightness;
+		Light->bLightOn = 1;
+		return Light;
+	}
+}
+
+UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT Pattern)
+{
+	if (Size < 8 || Size > 1024) return nullptr;
+	UTexture* Texture = ConstructObject<UTexture>(UTexture::StaticClass(), Package, FName(Name));
+	if (!Texture) return nullptr;
+	Texture->Format = TEXFMT_RGBA8;
+	Texture->Init(Size, Size);
+	TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
+	if (Bytes.Num() != Size * Size * 4) return nullptr;
+	for (INT y = 0; y < Size; ++y)
+		for (INT x = 0; x < Size; ++x)
+		{
+			const FColor C = PatternTexel(Pattern, x, y, Size);
+			BYTE* P = &Bytes((y * Size + x) * 4);
+			P[0] = C.B;
+			P[1] = C.G;
+			P[2] = C.R;
+			P[3] = C.A;
+		}
+	return Texture;
+}
+
+bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
+{
+	UTexture* WallTexture = appMakeMapTexture(Package, TEXT("WallBricks"), 128, PATTERN_Bricks);
+	UTexture* FloorTexture = appMakeMapTexture(Package, TEXT("FloorTiles"), 128, PATTERN_Tiles);
+	UTexture* CeilingTexture = appMakeMapTexture(Package, TEXT("CeilingPanels"), 128, PATTERN_Panels);
+	if (!WallTexture || !FloorTexture || !CeilingTexture || !Level || !Level->Model)
+	{
+		Error = TEXT("the map's textures could not be made");
+		return false;
+	}
+	UModel* Model = Level->Model;
+	for (FBspSurface& Surface : Model->Surfaces)
+	{
+		if (Surface.PolyFlags & PF_Invisible) continue;
+		const FLOAT Up = Surface.Plane.Z;
+		Surface.Material = Up > 0.5f ? static_cast<UMaterial*>(FloorTexture) : Up < -0.5f ? static_cast<UMaterial*>(CeilingTexture) : static_cast<UMaterial*>(WallTexture);
+	}
+
+	// A dim ambient so that corners out of a light's reach stay readable.
+	if (ALevelInfo* Info = Level->GetLevelInfo())
+	{
+		Info->AmbientBrightness = 48;
+		Info->AmbientSaturation = 255;
+	}
+	using namespace FirstMap;
+	const FLOAT NearCeiling = Ceiling - 64.f;
+	const bool Placed = AddLight(Level, FVector(0.f, 0.f, NearCeiling), 900.f, 255.f)
+		&& AddLight(Level, FVector(0.5f * (StepX + LedgeX), 0.f, Ceiling - 160.f), 400.f, 200.f)
+		&& AddLight(Level, FVector(0.5f * (LedgeX + RoomBEndX), 0.f, NearCeiling), 900.f, 230.f);
+	if (!Placed)
+	{
+		Error = TEXT("the map's lights found no room");
+		return false;
+	}
+	return true;
+}
