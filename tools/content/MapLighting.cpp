@@ -128,9 +128,9 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 	}
 	using namespace FirstMap;
 	const FLOAT NearCeiling = Ceiling - 64.f;
-	const bool Placed = AddLight(Level, FVector(0.f, 0.f, NearCeiling), 900.f, 255.f)
-		&& AddLight(Level, FVector(0.5f * (StepX + LedgeX), 0.f, Ceiling - 160.f), 400.f, 200.f)
-		&& AddLight(Level, FVector(0.5f * (LedgeX + RoomBEndX), 0.f, NearCeiling), 900.f, 230.f);
+	const bool Placed = AddLight(Level, FVector(0.f, 0.f, NearCeiling), 900.f, 150.f)
+		&& AddLight(Level, FVector(0.5f * (StepX + LedgeX), 0.f, Ceiling - 160.f), 400.f, 120.f)
+		&& AddLight(Level, FVector(0.5f * (LedgeX + RoomBEndX), 0.f, NearCeiling), 900.f, 140.f);
 	if (!Placed)
 	{
 		Error = TEXT("the map's lights found no room");

@@ -166,8 +166,10 @@ namespace
 			Surface.PolyFlags = PolyFlags;
 			Surface.Base = AddPoint(Corners[0]);
 			Surface.Normal = AddVector(Normal);
-			Surface.TextureU = AddVector(AxisVector(U, 1.f));
-			Surface.TextureV = AddVector(AxisVector(V, 1.f));
+			// A wall's texture runs level along it and top down; a floor's or ceiling's along X and Y.
+			const bool bUpright = Axis != 2;
+			Surface.TextureU = AddVector(AxisVector(bUpright ? (U == 2 ? V : U) : U, 1.f));
+			Surface.TextureV = AddVector(bUpright ? AxisVector(2, -1.f) : AxisVector(V, 1.f));
 			Surface.Plane = FPlane(Normal, Sign * At);
 			const INT SurfaceIndex = Model.Surfaces.AddItem(Surface);
 

@@ -111,10 +111,15 @@ UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMa
 	FLOAT MinU = 0.f, MaxU = 0.f, MinV = 0.f, MaxV = 0.f;
 	UBOOL Any = 0;
 	FVector Anchor(0.f, 0.f, 0.f);
-	for (INT NodeIndex : Surface.NodeList)
+	// The surface's node list is rebuilt by a load; a model just made has none yet, and its nodes are looked for.
+	const UBOOL Listed = Surface.NodeList.Num() > 0;
+	const INT Count = Listed ? Surface.NodeList.Num() : Model.Nodes.Num();
+	for (INT i = 0; i < Count; ++i)
 	{
+		const INT NodeIndex = Listed ? Surface.NodeList(i) : i;
 		if (NodeIndex < 0 || NodeIndex >= Model.Nodes.Num()) continue;
 		const FBspNode& Node = Model.Nodes(NodeIndex);
+		if (Node.Surface != Section) continue;
 		for (INT k = 0; k < Node.VertexCount; ++k)
 		{
 			const INT VertexIndex = Node.FirstVertex + k;
@@ -135,11 +140,14 @@ UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMa
 	const FLOAT ExtentU = std::max(MaxU - MinU, 1.f), ExtentV = std::max(MaxV - MinV, 1.f);
 	Out.Width = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentU / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
 	Out.Height = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentV / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
-	Out.AxisU = U * (ExtentU / Out.Width);
-	Out.AxisV = V * (ExtentV / Out.Height);
-	// The corner of the (U, V) rectangle on the surface's plane.
+	// The first and last texels' centres lie on the surface's edges, so that
+	// filtering never reaches past them into the map's other side.
+	Out.AxisU = U * (ExtentU / static_cast<FLOAT>(Out.Width - 1));
+	Out.AxisV = V * (ExtentV / static_cast<FLOAT>(Out.Height - 1));
+	// The corner of the (U, V) rectangle on the surface's plane, less half a texel each way.
 	const FLOAT PlaneDistance = Normal | Anchor;
-	Out.Origin = U * MinU + V * MinV + Normal * (PlaneDistance - (Normal | (U * MinU + V * MinV)));
+	const FVector Corner = U * MinU + V * MinV;
+	Out.Origin = Corner + Normal * (PlaneDistance - (Normal | Corner)) - (Out.AxisU + Out.AxisV) * 0.5f;
 	Out.Plane = FPlane(Normal, PlaneDistance);
 	return Out.IsValid();
 }

@@ -13,6 +13,11 @@ if(content_map_test_srcs)
   target_include_directories(content_map_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.." "${CMAKE_CURRENT_LIST_DIR}"
     "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests")
   target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")
+  # The start view is drawn on the GL device and compared with a picture kept beside the tests.
+  find_package(PNG REQUIRED)
+  target_link_libraries(content_map_tests PRIVATE PNG::PNG)
+  target_include_directories(content_map_tests PRIVATE "${PROJECT_SOURCE_DIR}/d3d/tests" "${PROJECT_SOURCE_DIR}/platform/d3d9/tests")
+  target_compile_definitions(content_map_tests PRIVATE GH_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
   gtest_discover_tests(content_map_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS content)
 endif()
 

@@ -1,0 +1,94 @@
+// The first map's start view on the OpenGL device under Mesa: room A drawn by
+// the level scene render (textured walls, floor and ceiling with their light
+// maps) compared with a reference picture, with probes that a lit room must
+// pass whatever small differences a driver makes.
+#include "MapWriter.h"
+#include "MapLayout.h"
+
+#include "D3DDeviceFixture.h"
+
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Scene/LevelSceneRender.h"
+#include "engine/Scene/SceneNode.h"
+#include "core/Package/StaticClassRegistry.h"
+
+#include "PngImage.h"
+
+using namespace d3d9;
+
+namespace
+{
+	class FirstMapStartViewTest : public d3dtest::DeviceTest
+	{
+	protected:
+		void SetUp() override
+		{
+			DeviceTest::SetUp();
+			std::string Why;
+			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+			d3dtest::Options().Use = Backend::OpenGL;
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			UObject* Package = UObject::CreatePackage(nullptr, FirstMap::PackageName);
+			FString Error;
+			Level = appBuildFirstMapLevel(Package, Error);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+		}
+
+		// The frame as 0xAARRGGBB words, top row first.
+		std::vector<DWORD> Draw(INT W, INT H, const FVector& Eye, const FRotator& Rotation)
+		{
+			std::vector<DWORD> Pixels(static_cast<size_t>(W) * H, 0);
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			if (!RI) return Pixels;
+			RI->SetViewport(0, 0, W, H);
+			RI->Clear(1, FColor(0, 0, 0, 0), 1, 1.0f, 1, 0);
+			FSceneViewport View;
+			View.SizeX = W;
+			View.SizeY = H;
+			View.Level = Level;
+			View.LevelInfo = Level->GetLevelInfo();
+			FCameraSceneNode Camera(&View, nullptr, Eye, Rotation, 90.f);
+			Render.RenderLevel(&Camera, RI, 0);
+			Device->Unlock(RI);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
+
+		ULevel* Level = nullptr;
+		FLevelSceneRender Render;
+	};
+
+	INT Luma(DWORD P) { return static_cast<INT>(((P >> 16) & 0xFF) * 3 + ((P >> 8) & 0xFF) * 6 + (P & 0xFF)) / 10; }
+}
+
+TEST_F(FirstMapStartViewTest, RoomAFromThePlayerStartMatchesItsReferencePicture)
+{
+	constexpr INT W = 320, H = 240;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	// From the player start, turned a little to the left of the corridor so that a corner of the room shows.
+	const std::vector<DWORD> Pixels = Draw(W, H, FirstMap::PlayerStart, FRotator(0, 6000, 0));
+	EXPECT_GE(Render.LastFrame().Sections, 5);
+
+	// Nothing of the clear colour is left: walls, floor and ceiling close the room.
+	INT Black = 0;
+	for (DWORD P : Pixels) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_EQ(0, Black);
+	// The light hangs over the middle of the room: the floor below the eye is
+	// brighter than the far wall's top corners, and the ceiling's middle darker than the floor's.
+	const INT NearFloor = Luma(Pixels[static_cast<size_t>(H - 4) * W + W / 2]);
+	const INT FarCorner = Luma(Pixels[static_cast<size_t>(H / 2 - 30) * W + 4]);
+	EXPECT_GT(NearFloor, FarCorner) << std::hex << Pixels[static_cast<size_t>(H - 4) * W + W / 2] << " " << Pixels[static_cast<size_t>(H / 2 - 30) * W + 4];
+
+	// Mesa's software rasteriser gives the same picture from run to run; a
+	// driver may round a texel or an edge differently: at most 0.5 % of the
+	// pixels may differ by more than 3 in a channel.
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-start-view", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
