@@ -10,6 +10,8 @@
 
 #include "core/Base/ChunkStack.h"
 
+struct FSceneVisit;
+
 class FLevelSceneRender : public FEngineSceneRenderer, public FSceneTraversal
 {
 public:
@@ -33,6 +35,8 @@ public:
 	FBspSectionDrawer& Sections() { return Drawer; }
 
 private:
+	void DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FRenderInterface* RI);
+
 	FChunkStack Stack;
 	FBspSectionDrawer Drawer;
 	FFrameCounts Counts;

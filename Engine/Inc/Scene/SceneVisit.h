@@ -117,6 +117,9 @@ struct FSceneVisit
 	void StartView(UBOOL FullView = 0);
 	// The zone flood from the node's zone (one step of the gather).
 	void GatherZoneActors();
+	// The gather of a level whose zones keep no actor lists: the level's actors
+	// standing in the flooded zones (the flood's own step when every list is empty).
+	void GatherActorsByRegion();
 	// Places the gathered actors into the leaves they occupy.
 	void PlaceActors();
 	// The front-to-back walk; false (with Problem) when the model is damaged or too deep.

@@ -18,6 +18,7 @@
 #include "engine/World/Model.h"
 
 #include "core/Math/Color.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "engine/Scene/LevelSceneRender.h"
 
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/DynamicActor.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
@@ -8,6 +9,9 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -61,11 +65,44 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 			++Counts.Sections;
 		}
 		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
-		Counts.Actors = static_cast<INT>(Visit.VisibleActors.size());
+		DrawActors(Node, Visit, RI);
 		Node->VisitData = nullptr;
 	}
 	Mark.Pop();
 	Visiting = 0;
+}
+
+void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FRenderInterface* RI)
+{
+	// The actors the walk found at visible leaves, then those that fit no leaf
+	// and are seen in the region of a zone the view reached, each once.
+	std::vector<AActor*> Drawn = Visit.VisibleActors;
+	for (INT Index : Visit.UnplacedActors)
+	{
+		AActor* Actor = Index >= 0 && Index < static_cast<INT>(Visit.Actors.size()) ? Visit.Actors[Index] : nullptr;
+		if (!Actor) continue;
+		const FBox Box = FSceneVisit::ActorBox(Actor);
+		for (INT Zone : Visit.VisitedZoneList)
+			if (Visit.Regions[FSceneVisit::SafeZone(Zone)].IsBoxVisible(Box))
+			{
+				Drawn.push_back(Actor);
+				break;
+			}
+	}
+	const INT SavedPass = RI->DrawPass;
+	RI->DrawPass = 1;
+	std::vector<AActor*> Seen;
+	for (AActor* Actor : Drawn)
+	{
+		if (!Actor || !Node->ShouldDrawActor(Actor) || std::find(Seen.begin(), Seen.end(), Actor) != Seen.end()) continue;
+		Seen.push_back(Actor);
+		FDynamicActor Record(Actor);
+		Record.Render(Node, &Record.Lights.VertexLights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
+		// The record's matrix stays on the render interface: the next draw starts from the world again.
+		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+		++Counts.Actors;
+	}
+	RI->DrawPass = SavedPass;
 }
 
 void appInstallLevelSceneRender()

@@ -73,6 +73,8 @@ TEST_F(FirstMapStartViewTest, RoomAFromThePlayerStartMatchesItsReferencePicture)
 	// From the player start, turned a little to the left of the corridor so that a corner of the room shows.
 	const std::vector<DWORD> Pixels = Draw(W, H, FirstMap::PlayerStart, FRotator(0, 6000, 0));
 	EXPECT_GE(Render.LastFrame().Sections, 5);
+	// The crate to the right of the corridor is among the actors handed to their drawing.
+	EXPECT_GE(Render.LastFrame().Actors, 1);
 
 	// Nothing of the clear colour is left: walls, floor and ceiling close the room.
 	INT Black = 0;
