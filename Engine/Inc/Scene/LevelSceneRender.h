@@ -6,6 +6,7 @@
 
 #include "engine/Canvas/SceneRenderer.h"
 #include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/FrameStats.h"
 #include "engine/Scene/SceneNode.h"
 
 #include "core/Base/ChunkStack.h"
@@ -33,6 +34,8 @@ public:
 	};
 	const FFrameCounts& LastFrame() const { return Counts; }
 	FBspSectionDrawer& Sections() { return Drawer; }
+	// What the statistics overlay drawn after each camera view shows.
+	FFpsOverlay::FSettings Stats;
 
 private:
 	void DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FRenderInterface* RI);
@@ -40,6 +43,7 @@ private:
 	FChunkStack Stack;
 	FBspSectionDrawer Drawer;
 	FFrameCounts Counts;
+	FFpsOverlay Overlay;
 	UBOOL Visiting = 0;
 };
 
@@ -47,3 +51,5 @@ private:
 // traversal; a second call keeps the first one. Release puts neither back.
 void appInstallLevelSceneRender();
 void appReleaseLevelSceneRender();
+// Turns the frame rate lines of the installed render's overlay on or off.
+void appShowFrameRate(UBOOL Show);

@@ -3,12 +3,14 @@
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/Clock.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +37,11 @@ void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface*
 	if (!View.Level || !View.Level->Model) return;
 	FCameraSceneNode Camera(&View, Cast<AActor>(ViewActor), Location, Rotation, FieldOfView);
 	Camera.Render(RI, 0, 0);
+	if (SecondPass || GSecondsPerCycle <= 0.0) return;
+	UCanvas* Canvas = Cast<UCanvas>(Viewport->Canvas);
+	if (Canvas && !Stats.StatsFont) Stats.StatsFont = Stats.DefaultFont = Canvas->TextFont;
+	const DWORD Stamp = static_cast<DWORD>(static_cast<QWORD>(appHighResSeconds() / GSecondsPerCycle));
+	Overlay.Draw(Canvas, Viewport->SizeX, Viewport->SizeY, Stamp, GSecondsPerCycle, Stats);
 }
 
 void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)
@@ -110,6 +117,11 @@ void appInstallLevelSceneRender()
 	if (!GLevelSceneRender) GLevelSceneRender = new FLevelSceneRender();
 	appSetSceneRenderer(GLevelSceneRender);
 	appSetSceneTraversal(GLevelSceneRender);
+}
+
+void appShowFrameRate(UBOOL Show)
+{
+	if (GLevelSceneRender) GLevelSceneRender->Stats.ShowFps = Show;
 }
 
 void appReleaseLevelSceneRender()

@@ -92,7 +92,7 @@ void FSurfaceLighter::ApplyLight(const FLightMapFrame& Frame, const FLighterLigh
 			const FVector Delta = Frame.TexelCentre(X, Y) - Light.Location;
 			const FLOAT D2 = Delta.SizeSquared();
 			const FLOAT Index = D2 * IndexScale + 0.5f;
-			if (!(Index < FALLOFF_ENTRIES)) continue;
+			if (!(Index < static_cast<FLOAT>(FALLOFF_ENTRIES))) continue;
 			FLOAT Value = S * FalloffTable[static_cast<INT>(Index)] * HeightTerm;
 			if (Spot)
 			{

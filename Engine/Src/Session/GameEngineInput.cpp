@@ -1,4 +1,5 @@
 #include "engine/Session/GameEngineInput.h"
+#include "engine/Scene/LevelSceneRender.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputSeams.h"
@@ -14,6 +15,8 @@ namespace
 		DOUBLE GetEngineTime() override { return Engine->GetCurrentTime(); }
 		UBOOL IsCoopGame() override { return Engine->IsCoopGame(); }
 		UBOOL IsLockStepGame() override { return Engine->IsLockStepGame(); }
+		// A time demo shows the frame rate while it plays.
+		void SetShowFPS() override { appShowFrameRate(1); }
 		INT GetSessionRole() override { return Engine->SessionRole; }
 		UBOOL InputEvent(UViewport* Viewport, INT Key, INT Action, FLOAT Delta) override
 		{
