@@ -67,8 +67,19 @@ private:
 		UTexture* Texture = nullptr;
 		FLightMapFrame Frame;
 	};
+	// The model the light maps were built for.
+	struct FModelStamp
+	{
+		const UModel* Model = nullptr;
+		const ULevel* Level = nullptr;
+		INT Index = -1, Nodes = 0, Surfaces = 0;
+		bool operator==(const FModelStamp& O) const
+		{
+			return Model == O.Model && Level == O.Level && Index == O.Index && Nodes == O.Nodes && Surfaces == O.Surfaces;
+		}
+	};
 	std::map<QWORD, FLightMapEntry> LightMaps;
-	UModel* LightMapModel = nullptr;
+	FModelStamp LightMapModel;
 	std::vector<FLighterLight> Lights;
 	UGHX_canvas_material* BaseMaterial = nullptr;
 	UGHX_canvas_material* LightMaterial = nullptr;

@@ -96,7 +96,7 @@ void FBspSectionDrawer::Flush()
 			if (Entry.Texture) Entry.Texture->RemoveFromRootSet();
 	LightMaps.clear();
 	Lights.clear();
-	LightMapModel = nullptr;
+	LightMapModel = FModelStamp();
 }
 
 UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMapFrame& Out)
@@ -189,10 +189,13 @@ UTexture* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Secti
 	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) return nullptr;
 	// The id keeps a zone in one byte: the masks never hold more.
 	Zone = FSceneVisit::SafeZone(Zone);
-	if (Model != LightMapModel)
+	// A model freed with its level may leave its address to the next one: its
+	// object slot and sizes tell the two apart as well.
+	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num()};
+	if (!(Stamp == LightMapModel))
 	{
 		Flush();
-		LightMapModel = Model;
+		LightMapModel = Stamp;
 		Lights = LevelLights(Level);
 	}
 	const QWORD Id = LightMapCacheId(Model, Section, Zone);
