@@ -52,6 +52,11 @@ enum ED3DProgram
 	VSA_ShadowBuffer = 85,
 	PSA_DepthColour = 69,
 	PSA_DepthColourAlphaTested = 70,
+	// One texture, no lighting, skinned by up to four of the bone rows from c36 (three rows a bone).
+	VSA_SkinnedTextured = 21,
+	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
+	// packed tangent, binormal and normal, four bone slots, four weights.
+	VTYPE_Skin = 2,
 	VTYPE_Quad = 5,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,

@@ -54,6 +54,21 @@ namespace
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
+	// Skinned: each of the four bone slots names three rows from c36 (at most
+	// twenty bones); the weights are bytes that sum to 255, so to one.
+	const char* SkinnedTexturedVertex =
+		"out vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  vec3 S = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k) {\n"
+		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n"
+		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n"
+		"  }\n"
+		"  vec4 Q = vec4(S, 1.0);\n"
+		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
+		"}\n";
 	// The same for canvas vertices, which carry screen positions mapped by the rows c20-c23.
 	const char* TexturedCanvasVertex =
 		"out vec4 v_Tex0;\n"
@@ -161,6 +176,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_PixelA && Index == PSA_Textured) || (Set == PROGRAMS_PixelB && Index == PSB_Textured)) return TexturedPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_Canvas)) return TexturedCanvasVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_SkinnedTextured) return SkinnedTexturedVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
@@ -199,6 +215,17 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		D3DDECL_END(),
 	};
 	if (Failed(Device->CreateVertexDeclaration(CanvasElements, &Declarations[VTYPE_Canvas]))) Declarations[VTYPE_Canvas] = nullptr;
+	const D3DVERTEXELEMENT9 SkinElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_TANGENT, 0 },
+		{ 0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_BINORMAL, 0 },
+		{ 0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_NORMAL, 0 },
+		{ 0, 28, D3DDECLTYPE_UBYTE4, 0, D3DDECLUSAGE_BLENDINDICES, 0 },
+		{ 0, 32, D3DDECLTYPE_UBYTE4N, 0, D3DDECLUSAGE_BLENDWEIGHT, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(SkinElements, &Declarations[VTYPE_Skin]))) Declarations[VTYPE_Skin] = nullptr;
 
 	CreatePixelTable(Device, Source, PROGRAMS_PixelA, PixelShadersA);
 	if (MaxShaderLevel >= 2) CreatePixelTable(Device, Source, PROGRAMS_PixelB, PixelShadersB);

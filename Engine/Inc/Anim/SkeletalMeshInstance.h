@@ -5,6 +5,7 @@
 
 #include "engine/Anim/IkGlue.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Render/RawIndexBuffer.h"
 
 #include "core/Math/Rotator.h"
 
@@ -14,6 +15,8 @@ struct FMeshAnimSeq;
 struct FMotionChunk;
 struct FNoise1D;
 class FSceneNode;
+class FRenderInterface;
+struct FPrimitiveLightInfo;
 
 // The engine's frame counter that caches the pose build; the engine tick advances it.
 QWORD appEngineFrameCounter();
@@ -208,6 +211,32 @@ struct FAnimOwner
 	FAnimEventSink* Events = nullptr;
 };
 
+// The per-section record the first draw makes: two words and an index
+// buffer of the section's own.
+struct FSkelSectionIndexBuffer
+{
+	DWORD Words[2] = { 0, 0 };
+	FRawIndexBuffer Indices;
+};
+
+// Bits of the dynamic-actor record's flag word that a skeletal draw reads and sets.
+enum ESkeletalDrawRecordFlags : DWORD
+{
+	SKDRAW_SkipDepthPrePass = 0x08,
+	SKDRAW_ShadowDepthDrawn = 0x10,
+};
+
+// The render modes a skeletal instance draws in: the lit ones, thermal vision and remote view.
+enum ESkeletalRenderModes
+{
+	SKMODE_Lit = 5,
+	SKMODE_LitB = 9,
+	SKMODE_Thermal = 10,
+	SKMODE_LitC = 37,
+	SKMODE_LitD = 38,
+	SKMODE_RemoteView = 42,
+};
+
 class USkeletalMeshInstance : public ULodMeshInstance
 {
 	DECLARE_BASE_CLASS(USkeletalMeshInstance, ULodMeshInstance, 0x10008, Engine)
@@ -262,6 +291,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT NotifyChannel = 0;
 	FName NotifySequence;
 	INT EndedChannel = 0;
+	// One record per section, made by the first draw.
+	TArray<FSkelSectionIndexBuffer> SectionIndexBuffers;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -353,6 +384,19 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,
 		UBOOL bKeepPosition, UBOOL bForceRestart, UBOOL bNoTweenAdvance) override;
 	INT UpdateAnimation(FLOAT DeltaTime) override;
+
+	// Drawing. A skinning frame holds the rows of a bone's reference-to-pose
+	// transform: a reference point p is drawn at Origin + (X.p, Y.p, Z.p).
+	void ComputeSkinningFrames(USkeletalMesh* InMesh, TArray<FCoords>& Out);
+	// Hands the section's bone matrices (at most 20, in bone-map order) to RI.
+	INT SetSectionBoneMatrices(FRenderInterface* RI, USkeletalMesh* InMesh, INT Section, const TArray<FCoords>& Frames);
+	// Draws the mesh in N's render mode through RI: the sections one by one,
+	// each with its bone matrices. RecordFlags is the actor record's flag word;
+	// LightSets, when given, are the lights the record gathered; with bDefer
+	// only the first-draw records are made.
+	void Render(FSceneNode* N, FRenderInterface* RI, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
+	// The material the instance draws a material-list entry with.
+	UMaterial* GetMaterial(INT Index);
 
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);

@@ -10,6 +10,25 @@
 
 class UMeshAnimation;
 
+// What a mesh is built from by the tools: points with up to four weighted
+// bones, wedges (a point with texture coordinates) and faces of three wedges.
+struct FSkinBuildPoint
+{
+	FVector Position;
+	INT Bones[4] = { 0, 0, 0, 0 };
+	FLOAT Weights[4] = { 0.f, 0.f, 0.f, 0.f };
+};
+struct FSkinBuildWedge
+{
+	INT Point = 0;
+	FLOAT U = 0.f, V = 0.f;
+};
+struct FSkinBuildFace
+{
+	INT Wedges[3] = { 0, 0, 0 };
+	INT Material = 0;
+};
+
 // The skeletal instance's class; the animation layer, which holds the
 // instance, defines it.
 UClass* appSkeletalMeshInstanceClass();
@@ -87,6 +106,12 @@ class USkeletalMesh : public ULodMesh
 	// bone slots and weights. A fault, or none.
 	const TCHAR* RebuildSectionVertices(TArray<TArray<FSkinVertex>>& SectionVertices);
 	const TCHAR* RebuildInfluences();
+	// The section vertices of the wedges, faces and per-point influences. A fault, or none.
+	const TCHAR* BuildWedgeVertices(TArray<TArray<FSkinVertex>>& SectionVertices);
+	// The whole skin from points, wedges and faces over the mesh's bones:
+	// sections per material, each split so that it uses at most 20 bones, and
+	// the stream and indices they draw from. A fault, or none.
+	const TCHAR* BuildSkin(const TArray<FSkinBuildPoint>& Points, const TArray<FSkinBuildWedge>& InWedges, const TArray<FSkinBuildFace>& InFaces);
 	// Per-point normals (into Normals, left alone when not empty), tangents and
 	// binormals from the faces, smoothed over coincident points.
 	void BuildTangentFrames(TArray<FVector>& Normals);
@@ -95,6 +120,8 @@ class USkeletalMesh : public ULodMesh
 	// Fills the section's vertices from their wedges' points, up to the first
 	// point at or past PointLimit (when not negative).
 	void BuildSectionVertices(INT PointLimit, INT SectionIndex, TArray<FSkinVertex>& Vertices);
+	// Vertex bone slots past their section's bone map become slot 0.
+	void ClampVertexBoneSlots();
 	// Why the mesh's indices do not hold together, or none when they do.
 	const TCHAR* FindFault() const;
 

@@ -8,6 +8,7 @@
 #include "core/Base/Strings.h"
 #include "core/Math/Coords.h"
 #include "core/Math/Quaternion.h"
+#include "engine/Render/DeviceResource.h"
 
 class FArchive;
 
@@ -218,20 +219,37 @@ struct FSkelMorphData
 	TArray<DWORD> ScratchB;
 };
 
-// The whole mesh's vertices as one device stream, with its cache id.
-struct FSkinVertexStream
+// The whole mesh's vertices as one device stream, with its cache id; a
+// vertex limit, while set, shortens what the device sees.
+struct FSkinVertexStream : FDeviceVertexStream
 {
 	TArray<FSkinVertex> Vertices;
 	INT StreamWord = 0;
-	QWORD CacheId = 0;
 	INT Revision = 0;
+	UBOOL bVertexLimit = 0;
+	INT VertexLimit = 0;
+
+	INT GetRevision() override { return Revision; }
+	INT GetStride() override { return sizeof(FSkinVertex); }
+	INT GetSize() override { return GetVertexCount() * static_cast<INT>(sizeof(FSkinVertex)); }
+	// Copies Count vertices from First, never past the stream; the bytes copied.
+	INT CopyVertices(void* Dest, INT First, INT Count);
+	void CopyData(void* Dest, INT First, INT Count) override { CopyVertices(Dest, First, Count); }
+	void GetDataPointer(void*& Out, INT First) override;
+	INT GetVertexCount() const;
+	// n < 0 removes the limit and answers the vertex count; otherwise the
+	// limit becomes min(vertex count, n) and is answered.
+	INT SetVertexLimit(INT Count);
 };
 
-// The whole mesh's 16-bit indices, with its cache id.
-struct FSkinIndexBuffer
+// The whole mesh's 16-bit indices as one device index buffer, with its cache id.
+struct FSkinIndexBuffer : FDeviceIndexBuffer
 {
 	TArray<_WORD> Indices;
-	QWORD CacheId = 0;
 	INT Revision = 0;
+
+	INT GetRevision() override { return Revision; }
+	INT GetSize() override { return Indices.Num() * static_cast<INT>(sizeof(_WORD)); }
+	INT CopyData(void* Dest) override;
 	friend FArchive& operator<<(FArchive& Ar, FSkinIndexBuffer& B);
 };

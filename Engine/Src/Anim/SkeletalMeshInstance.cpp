@@ -68,6 +68,10 @@ void USkeletalMeshInstance::SetMesh(UMesh* InMesh)
 	JointPositions.Empty();
 	BoneFlags.Empty();
 	SecondaryStates.Empty();
+	SectionIndexBuffers.Empty();
+	BoneScales.Empty();
+	BoneControllersA.Empty();
+	BoneControllersB.Empty();
 	AnimSetBoneMaps.Empty();
 	bHavePose = 0;
 	UpdateAnimSetBoneMaps();

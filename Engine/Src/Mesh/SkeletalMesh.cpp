@@ -285,6 +285,20 @@ void USkeletalMesh::EnsureInvRefFrames()
 	}
 }
 
+void USkeletalMesh::ClampVertexBoneSlots()
+{
+	// A draw uploads one matrix per bone-map entry: a slot past them would
+	// skin with whatever the previous section left in the device's registers.
+	for (INT s = 0; s < Sections.Num(); ++s)
+	{
+		const FSkinSection& S = Sections(s);
+		const INT Slots = S.BoneMap.Num() < FSkinSection::MAX_SECTION_BONES ? S.BoneMap.Num() : FSkinSection::MAX_SECTION_BONES;
+		for (INT v = S.MinWedge; v <= S.MaxWedge && v < SkinStream.Vertices.Num(); ++v)
+			for (BYTE& Slot : SkinStream.Vertices(v).BoneSlots)
+				if (Slot >= Slots) Slot = 0;
+	}
+}
+
 const TCHAR* USkeletalMesh::FindFault() const
 {
 	const INT BoneCount = Bones.Num();
@@ -443,6 +457,8 @@ void USkeletalMesh::Serialize(FArchive& Ar)
 			if (GLog) GLog->Logf(NAME_Warning, TEXT("Skeletal mesh %s refused: %s"), GetName(), Fault);
 			Ar.SetError();
 		}
+		else
+			ClampVertexBoneSlots();
 	}
 	if (Ar.IsError())
 	{

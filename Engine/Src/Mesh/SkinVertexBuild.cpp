@@ -204,6 +204,11 @@ void USkeletalMesh::BuildSectionVertices(INT PointLimit, INT SectionIndex, TArra
 const TCHAR* USkeletalMesh::RebuildSectionVertices(TArray<TArray<FSkinVertex>>& SectionVertices)
 {
 	if (const TCHAR* Fault = RebuildInfluences()) return Fault;
+	return BuildWedgeVertices(SectionVertices);
+}
+
+const TCHAR* USkeletalMesh::BuildWedgeVertices(TArray<TArray<FSkinVertex>>& SectionVertices)
+{
 	for (INT w = 0; w < Wedges.Num(); ++w)
 		if (Wedges(w).VertexIndex >= RefPoints.Num()) return TEXT("a wedge names a missing point");
 	for (INT f = 0; f < Faces.Num(); ++f)
@@ -227,5 +232,106 @@ const TCHAR* USkeletalMesh::RebuildSectionVertices(TArray<TArray<FSkinVertex>>& 
 	if (PointNormals.Num() != RefPoints.Num() || PointTangents.Num() != RefPoints.Num() || PointBinormals.Num() != RefPoints.Num())
 		return TEXT("the point normals do not match the points");
 	for (INT s = 0; s < Sections.Num(); ++s) BuildSectionVertices(RefPoints.Num(), s, SectionVertices(s));
+	return nullptr;
+}
+
+const TCHAR* USkeletalMesh::BuildSkin(const TArray<FSkinBuildPoint>& Points, const TArray<FSkinBuildWedge>& InWedges,
+	const TArray<FSkinBuildFace>& InFaces)
+{
+	for (INT p = 0; p < Points.Num(); ++p)
+		for (INT k = 0; k < 4; ++k)
+			if (Points(p).Weights[k] > 0.f && (Points(p).Bones[k] < 0 || Points(p).Bones[k] >= Bones.Num())) return TEXT("a point names a missing bone");
+	for (INT w = 0; w < InWedges.Num(); ++w)
+		if (InWedges(w).Point < 0 || InWedges(w).Point >= Points.Num()) return TEXT("a wedge names a missing point");
+	for (INT f = 0; f < InFaces.Num(); ++f)
+	{
+		if (InFaces(f).Material < 0 || InFaces(f).Material > 0xFFFF) return TEXT("a face names a material out of range");
+		for (INT k = 0; k < 3; ++k)
+			if (InFaces(f).Wedges[k] < 0 || InFaces(f).Wedges[k] >= InWedges.Num()) return TEXT("a face names a missing wedge");
+	}
+	RefPoints.Empty();
+	VertexInfluences.Empty();
+	for (INT p = 0; p < Points.Num(); ++p)
+	{
+		RefPoints.AddItem(Points(p).Position);
+		FVertexInfluence I;
+		for (INT k = 0; k < 4; ++k)
+		{
+			I.Bones[k] = Points(p).Weights[k] > 0.f ? Points(p).Bones[k] : 0;
+			I.Weights[k] = Points(p).Weights[k] > 0.f ? Points(p).Weights[k] : 0.f;
+		}
+		VertexInfluences.AddItem(I);
+	}
+
+	// Faces by material in their given order; a section closes when the next
+	// face's bones would take it past what one draw uploads.
+	TArray<INT> Order;
+	for (INT f = 0; f < InFaces.Num(); ++f) Order.AddItem(f);
+	if (Order.Num() > 0)
+		std::stable_sort(&Order(0), &Order(0) + Order.Num(), [&](INT A, INT B) { return InFaces(A).Material < InFaces(B).Material; });
+	Wedges.Empty();
+	Faces.Empty();
+	Sections.Empty();
+	TArray<INT> NewWedge;
+	NewWedge.AddZeroed(InWedges.Num());
+	TArray<INT> SectionBones;
+	auto AddBones = [&](const FSkinBuildFace& F, TArray<INT>& Into) {
+		for (INT k = 0; k < 3; ++k)
+		{
+			const FSkinBuildPoint& P = Points(InWedges(F.Wedges[k]).Point);
+			for (INT i = 0; i < 4; ++i)
+				if (P.Weights[i] > 0.f) Into.AddUniqueItem(P.Bones[i]);
+		}
+	};
+	for (INT o = 0; o < Order.Num(); ++o)
+	{
+		const FSkinBuildFace& F = InFaces(Order(o));
+		TArray<INT> Joined = SectionBones;
+		AddBones(F, Joined);
+		const UBOOL NewSection = Sections.Num() == 0 || Sections.Last().MaterialIndex != F.Material || Joined.Num() > FSkinSection::MAX_SECTION_BONES;
+		if (NewSection)
+		{
+			FSkinSection& S = Sections(Sections.Add());
+			S.MaterialIndex = static_cast<_WORD>(F.Material);
+			S.FirstFace = static_cast<_WORD>(Faces.Num());
+			S.FirstIndex = static_cast<_WORD>(Faces.Num() * 3);
+			S.MinWedge = static_cast<_WORD>(Wedges.Num());
+			for (INT& W : NewWedge) W = -1;
+			SectionBones.Empty();
+			Joined.Empty();
+			AddBones(F, Joined);
+		}
+		SectionBones = Joined;
+		FLodFace& Out = Faces(Faces.AddZeroed());
+		Out.Extra = static_cast<_WORD>(F.Material);
+		for (INT k = 0; k < 3; ++k)
+		{
+			INT& W = NewWedge(F.Wedges[k]);
+			if (W < 0)
+			{
+				W = Wedges.Num();
+				const FSkinBuildWedge& In = InWedges(F.Wedges[k]);
+				Wedges.AddItem(FLodWedge{ static_cast<_WORD>(In.Point), In.U, In.V });
+			}
+			Out.WedgeIndex[k] = static_cast<_WORD>(W);
+		}
+		FSkinSection& S = Sections.Last();
+		S.MaxWedge = static_cast<_WORD>(Wedges.Num() - 1);
+		++S.FaceCount;
+		++S.PrimitiveCount;
+		if (Wedges.Num() > 0x10000 || Faces.Num() * 3 > 0xFFFF || Points.Num() > 0x10000) return TEXT("the skin holds more than 16-bit indices reach");
+	}
+	PointNormals.Empty();
+	PointTangents.Empty();
+	PointBinormals.Empty();
+	TArray<TArray<FSkinVertex>> SectionVertices;
+	SectionVertices.Add(Sections.Num());
+	if (const TCHAR* Fault = BuildWedgeVertices(SectionVertices)) return Fault;
+	if (const TCHAR* Fault = JoinSectionVertices(SectionVertices)) return Fault;
+	++SkinStream.Revision;
+	++SkinIndices.Revision;
+	InvRefFrames.Empty();
+	EnsureInvRefFrames();
+	RebuildBoneKinds();
 	return nullptr;
 }

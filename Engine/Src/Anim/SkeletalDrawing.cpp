@@ -1,0 +1,116 @@
+// The skeletal instance's draw: per section, its bone matrices and then its
+// material's passes (or the plain pass), in the lit render modes.
+#include "engine/Anim/SkeletalMeshInstance.h"
+
+#include "engine/Render/Material.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Scene/SceneLight.h"
+#include "engine/Scene/SceneNode.h"
+
+#include "core/Base/CoreGlobals.h"
+
+namespace
+{
+	// Material-list entry flag: the section is drawn from both sides.
+	constexpr DWORD MESHMAT_TwoSided = 0x100;
+	// The lit draw's record keeps the lights its sections receive.
+	constexpr INT SKELETAL_PASS_KIND = 2;
+
+	// Draws one section's primitives out of the mesh's shared stream.
+	struct FSkelSectionCallback : FMaterialPassCallback
+	{
+		const FSkinSection& Section;
+
+		FSkelSectionCallback(const FSkinSection& InSection, const FPrimitiveLightInfo* Lights)
+			: FMaterialPassCallback(SKELETAL_PASS_KIND), Section(InSection)
+		{
+			PassData = Lights;
+		}
+		void Draw(FRenderInterface* RI) override
+		{
+			RI->DrawIndexedPrimitive(Section.bStrip ? PT_TriangleStrip : PT_TriangleList, Section.FirstIndex, Section.PrimitiveCount,
+				Section.MinWedge, Section.MaxWedge);
+		}
+	};
+
+	// The mesh-to-world frame as the device's row-vector matrix.
+	FMatrix FrameMatrix(const FCoords& F)
+	{
+		return FMatrix(FPlane(F.XAxis.X, F.XAxis.Y, F.XAxis.Z, 0.f), FPlane(F.YAxis.X, F.YAxis.Y, F.YAxis.Z, 0.f),
+			FPlane(F.ZAxis.X, F.ZAxis.Y, F.ZAxis.Z, 0.f), FPlane(F.Origin.X, F.Origin.Y, F.Origin.Z, 1.f));
+	}
+
+	// Whether the material draws in the interface's current pass.
+	UBOOL PassesPassTest(FRenderInterface* RI, UMaterial* M)
+	{
+		UBOOL Passes = RI->PassMode == 11 ? M->RenderFlag6()
+			: (M->RenderFlag4() == (RI->StateWord1 == 2)) || (M->RenderFlag5() == (RI->StateWord1 == 1));
+		if (Passes && RI->RenderMode != 0) Passes = M->RenderFlag7();
+		return Passes;
+	}
+
+	// The skinning matrices of one draw; emptied after it, its storage kept.
+	TArray<FCoords> GSkinningFrames;
+}
+
+UMaterial* USkeletalMeshInstance::GetMaterial(INT Index)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	return SkelMesh && Index >= 0 && Index < SkelMesh->Materials.Num() ? SkelMesh->Materials(Index) : nullptr;
+}
+
+void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer)
+{
+	USkeletalMesh* M = Cast<USkeletalMesh>(Mesh);
+	if (!M || !RI || !N) return;
+	// First draw: a record per section.
+	if (SectionIndexBuffers.Num() == 0 && M->Sections.Num() > 0)
+	{
+		SectionIndexBuffers.Add(M->Sections.Num());
+		LodState = -1000;
+	}
+	const UBOOL StandardView = (N->Viewport && N->Viewport->StandardView) || LodWords[0] != 0;
+	// In the game the scene's walk of attached actors built the frame already.
+	if (GIsEditor) GetFrame(Actor, N, nullptr, 0, LodState);
+	if (bDefer) return;
+
+	ComputeSkinningFrames(M, GSkinningFrames);
+	RI->SetTransform(TT_World, FrameMatrix(MeshToWorld), 1.f, 1.f);
+	FDeviceVertexStream* Stream = &M->SkinStream;
+	RI->SetVertexStreams(&Stream, 1, &M->SkinIndices, 0);
+	FPrimitiveLightInfo Lights;
+
+	// Outside the standard views (the editor's special modes) the character
+	// draws nothing here, as in mode 1: the standard view is the game's own,
+	// in which the viewer's view mode decides.
+	const INT RenderMode = StandardView && N->Viewport ? N->Viewport->ViewMode : 1;
+	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
+	if (Lit)
+	{
+		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets) Lights.Gather(*LightSets, FrameMatrix(MeshToWorld));
+		if (RI->RenderMode == 2) RecordFlags |= SKDRAW_ShadowDepthDrawn;
+		RecordFlags |= SKDRAW_SkipDepthPrePass;
+		for (INT s = 0; s < M->Sections.Num(); ++s)
+		{
+			const FSkinSection& Section = M->Sections(s);
+			FSkelSectionCallback Callback(Section, &Lights);
+			const FLodMaterialSlot* Entry = Section.MaterialIndex < M->MeshMaterials.Num() ? &M->MeshMaterials(Section.MaterialIndex) : nullptr;
+			if (Entry && (Entry->Words[0] & MESHMAT_TwoSided)) Callback.CullMode = 0;
+			UMaterial* Material = GetMaterial(Entry ? static_cast<INT>(Entry->Words[1]) : Section.MaterialIndex);
+			if (!Material || !Material->IsRenderable())
+			{
+				SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
+				RI->RenderBasicMaterialPass(&Callback, nullptr);
+				continue;
+			}
+			// Depth passes draw such sections through the shared depth material,
+			// which this build does not have yet: they are left out of those passes.
+			if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == 1 && Material->RenderFlag3())) continue;
+			if (!PassesPassTest(RI, Material)) continue;
+			SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
+			Material->SetOnRenderInterface(RI, &Callback);
+		}
+	}
+	GSkinningFrames.Empty(GSkinningFrames.Num());
+}

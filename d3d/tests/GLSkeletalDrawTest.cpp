@@ -1,0 +1,161 @@
+// Skeletal meshes drawn by the OpenGL device under Mesa: the bones' matrices
+// from c36 skin the mesh's own stream on the card. The idle pose at a fixed
+// time is compared with a reference picture, and a mesh with more bones than
+// one draw takes is split into sections that draw the same picture as its
+// pose skinned on the processor.
+#include "D3DDeviceFixture.h"
+
+#include "engine/Scene/SceneNode.h"
+
+#include "Anim/SkinnedRibbon.h"
+#include "PngImage.h"
+
+using namespace d3d9;
+using d3dtest::DeviceTest;
+
+namespace
+{
+	struct FTestNode : FSceneNode
+	{
+		FSceneViewport View;
+		FTestNode() : FSceneNode(nullptr)
+		{
+			View.ViewMode = SKMODE_Lit;
+			View.StandardView = 1;
+			Viewport = &View;
+		}
+		void Render(FRenderInterface*, UBOOL, UBOOL) override {}
+	};
+
+	// An orthographic camera looking along +Y: X across, Z up, both over [-Half, Half] around Centre.
+	FMatrix SideView(FLOAT Half, const FVector& Centre)
+	{
+		return FMatrix(FPlane(1.f / Half, 0, 0, 0), FPlane(0, 0, 0.001f, 0), FPlane(0, 1.f / Half, 0, 0),
+			FPlane(-Centre.X / Half, -Centre.Z / Half, 0.5f, 1.f));
+	}
+
+	class GLSkeletalDrawTest : public DeviceTest
+	{
+	protected:
+		static constexpr INT W = 96, H = 96;
+		void SetUp() override
+		{
+			DeviceTest::SetUp();
+			std::string Why;
+			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+			d3dtest::Options().Use = Backend::OpenGL;
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+		}
+
+		// The ribbon's instance posed at Seconds into its idle.
+		static USkeletalMeshInstance* Posed(animtest::FSkinnedRibbon& Ribbon, FAnimOwner& Owner, FLOAT Seconds)
+		{
+			USkeletalMeshInstance* Instance = static_cast<USkeletalMeshInstance*>(Ribbon.Mesh->MeshGetInstance(nullptr));
+			Instance->AnimOwner = &Owner;
+			// Channels play only for an owner; the animation set stands in for one.
+			Instance->SetActor(Ribbon.Set);
+			EXPECT_TRUE(Instance->PlayAnim(0, FName(TEXT("Idle")), 1.f, 0.f, 1, 0, 0, 0, 0));
+			Instance->UpdateAnimation(Seconds);
+			appSetEngineFrameCounter(appEngineFrameCounter() + 1);
+			Instance->GetFrame(nullptr, nullptr);
+			return Instance;
+		}
+
+		// Draws the instances' meshes in one frame and reads the picture back.
+		std::vector<uint32_t> Draw(const std::vector<USkeletalMeshInstance*>& Instances, const FMatrix& View)
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return {};
+			RI->Clear(1, FColor(40, 60, 90), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
+			RI->SetTransform(TT_View, View, 1.f, 1.f);
+			FTestNode Node;
+			for (USkeletalMeshInstance* Instance : Instances)
+			{
+				DWORD Flags = 0;
+				Instance->Render(&Node, RI, Flags, nullptr, 0);
+			}
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(W * H, 0);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+			for (uint32_t& P : Picture) P |= 0xFF000000u;
+			return Picture;
+		}
+
+		static INT Covered(const std::vector<uint32_t>& Picture)
+		{
+			INT Count = 0;
+			for (uint32_t P : Picture) Count += (P & 0xFFFFFFu) != 0x283C5Au;
+			return Count;
+		}
+	};
+}
+
+TEST_F(GLSkeletalDrawTest, TheIdlePoseAtAFixedTimeMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)));
+	ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+	// The bent ribbon covers about 60 x 10 units of the 90 x 90 in view.
+	EXPECT_GT(Covered(Picture), W * H / 20);
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-idle-pose", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPose)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	animtest::FSkinnedRibbon Ribbon(24, 2.5f, 0.12f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	ASSERT_EQ(Ribbon.Mesh->Sections.Num(), 2);
+	for (const FSkinSection& S : Ribbon.Mesh->Sections) EXPECT_LE(S.BoneMap.Num(), FSkinSection::MAX_SECTION_BONES);
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+
+	// The same strip with every point already at its posed place, on one bone at rest.
+	TArray<FCoords> Frames;
+	Instance->ComputeSkinningFrames(Ribbon.Mesh, Frames);
+	animtest::FSkinnedRibbon Rest(1, 2.5f, 0.f);
+	USkeletalMesh* Baked = Rest.Mesh;
+	TArray<FSkinBuildPoint> Points;
+	TArray<FSkinBuildWedge> Wedges;
+	TArray<FSkinBuildFace> Faces;
+	for (INT p = 0; p < Ribbon.Mesh->RefPoints.Num(); ++p)
+	{
+		const FVector& R = Ribbon.Mesh->RefPoints(p);
+		const FCoords& K = Frames(Ribbon.Mesh->VertexInfluences(p).Bones[0]);
+		FSkinBuildPoint P;
+		P.Position = K.Origin + FVector(K.XAxis | R, K.YAxis | R, K.ZAxis | R);
+		P.Weights[0] = 1.f;
+		Points.AddItem(P);
+		Wedges.AddItem(FSkinBuildWedge{ p, 0.f, 0.f });
+	}
+	for (const FLodFace& F : Ribbon.Mesh->Faces)
+		Faces.AddItem(FSkinBuildFace{ { Ribbon.Mesh->Wedges(F.WedgeIndex[0]).VertexIndex, Ribbon.Mesh->Wedges(F.WedgeIndex[1]).VertexIndex,
+			Ribbon.Mesh->Wedges(F.WedgeIndex[2]).VertexIndex }, 0 });
+	ASSERT_EQ(Baked->BuildSkin(Points, Wedges, Faces), nullptr);
+	USkeletalMeshInstance* BakedInstance = static_cast<USkeletalMeshInstance*>(Baked->MeshGetInstance(nullptr));
+	BakedInstance->BoneFrames.Empty();
+	BakedInstance->BoneFrames.AddItem(appUnitFrame());
+	BakedInstance->MeshToWorld = Instance->MeshToWorld;
+
+	const FMatrix View = SideView(40.f, FVector(15, 0, 25));
+	const std::vector<uint32_t> Split = Draw({ Instance }, View);
+	const std::vector<uint32_t> Expected = Draw({ BakedInstance }, View);
+	ASSERT_EQ(Split.size(), Expected.size());
+	EXPECT_GT(Covered(Expected), W * H / 40);
+	size_t Off = 0;
+	for (size_t i = 0; i < Split.size(); ++i) Off += !test::Near(Split[i], Expected[i], 3);
+	EXPECT_LE(Off * 200, Split.size()) << Off << " pixels differ from the pose skinned on the processor";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-split-sections", W, H, Split);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
