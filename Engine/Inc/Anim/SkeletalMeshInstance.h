@@ -209,6 +209,33 @@ struct FAnimOwner
 	UBOOL bHasMesh = 1;
 	UBOOL bNoAnimTween = 0;
 	FAnimEventSink* Events = nullptr;
+	// The hand-over: while on, controllers and animation sets are parked here
+	// when the instance is replaced and taken back by the next one.
+	UBOOL bAnimHandOver = 0;
+	TArray<FBoneController> ParkedControllers;
+	TArray<UMeshAnimation*> ParkedAnimSets;
+};
+
+// What the socket transfer reads and moves of a carried actor, until the
+// actor family provides it. Socket names are bone or alias names of the
+// carrier's mesh; None means no socket.
+struct FSocketCarried
+{
+	FName CurrentSocket, StartSocket, EndSocket, HoldSocket;
+	INT TrackedBone = 0;
+	INT TrackChannel = 0;
+	FVector SocketOffset;
+	FVector Location;
+	virtual ~FSocketCarried() = default;
+	// The level's move of the actor by Delta, turned to Rotation; bHold as the placement asks.
+	virtual void MoveBy(const FVector& Delta, const FRotator& Rotation, UBOOL bHold) = 0;
+};
+
+// A link of a blend record's bone chain: the bone and the length to the next one.
+struct FBlendChainLink
+{
+	INT Bone = 0;
+	FLOAT Length = 0.f;
 };
 
 // The per-section record the first draw makes: two words and an index
@@ -291,6 +318,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT NotifyChannel = 0;
 	FName NotifySequence;
 	INT EndedChannel = 0;
+	// Each blend record's bone chain, by record index.
+	TArray<TArray<FBlendChainLink>> BlendChains;
 	// One record per section, made by the first draw.
 	TArray<FSkelSectionIndexBuffer> SectionIndexBuffers;
 
@@ -397,6 +426,22 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void Render(FSceneNode* N, FRenderInterface* RI, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
 	// The material the instance draws a material-list entry with.
 	UMaterial* GetMaterial(INT Index);
+
+	// Sockets: a bone or alias of the mesh, its bone's last built frame and the
+	// alias's offset (the unit frame for a plain bone); false when neither has the name.
+	UBOOL GetSocketFrame(FName Socket, FCoords& OutBoneFrame, FCoords& OutOffset);
+	// Moves Carried to the socket's world place; false when the socket is unknown.
+	UBOOL PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold);
+	// Moves Carried along the tracked bone of its channel from its start socket
+	// to its end socket, and keeps it at the end socket once the channel ends.
+	UBOOL UpdateSocketTransfer(FSocketCarried& Carried);
+
+	// The hand-over of controllers and animation sets through the owner.
+	virtual void ParkAnimationState();
+	virtual void RestoreAnimationState();
+	// Adds the named bone (aliases first) to the chain of blend record Record;
+	// the previous link's length becomes the new bone's distance from its parent.
+	UBOOL AddChainBone(INT Record, FName BoneName);
 
 	// The IK character of the mesh's skeleton.
 	void DefineIkCharacter(FIkCharacter* Character, const TArray<FSkelBone>& Bones);

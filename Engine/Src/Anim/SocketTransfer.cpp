@@ -1,0 +1,101 @@
+// Actors carried by another actor's animation: they follow a tracked bone of
+// the carrier's channel, corrected so that the move starts exactly at one
+// socket and ends exactly at another, and sit at the end socket afterwards.
+#include "engine/Anim/SkeletalMeshInstance.h"
+
+#include "core/Math/Rotator.h"
+
+namespace
+{
+	// The channel is at its end: the last key going forward, the first going back.
+	UBOOL AtEnd(FLOAT Fraction, UBOOL bReversed)
+	{
+		return Fraction < 0.f || (!bReversed && Fraction >= 0.999f) || (bReversed && Fraction <= 0.001f);
+	}
+
+	void Pull(FVector& A, const FVector& Target, FLOAT Weight) { A = A + (Target - A) * Weight; }
+}
+
+UBOOL USkeletalMeshInstance::GetSocketFrame(FName Socket, FCoords& OutBoneFrame, FCoords& OutOffset)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (!SkelMesh || Socket == FName(NAME_None)) return 0;
+	INT Bone = -1;
+	OutOffset = appUnitFrame();
+	for (INT i = 0; i < SkelMesh->BoneAliasNames.Num(); ++i)
+		if (SkelMesh->BoneAliasNames(i) == Socket && i < SkelMesh->BoneAliasTargets.Num())
+		{
+			Bone = SkelMesh->FindBone(SkelMesh->BoneAliasTargets(i));
+			if (i < SkelMesh->AliasFrames.Num()) OutOffset = SkelMesh->AliasFrames(i);
+			break;
+		}
+	if (Bone < 0) Bone = SkelMesh->FindBone(Socket);
+	if (Bone < 0 || Bone >= LocalFrames.Num()) return 0;
+	OutBoneFrame = LocalFrames(Bone);
+	return 1;
+}
+
+UBOOL USkeletalMeshInstance::PlaceAtSocket(FSocketCarried& Carried, FName Socket, UBOOL bHold)
+{
+	FCoords Bone, Offset;
+	if (!GetSocketFrame(Socket, Bone, Offset)) return 0;
+	const FCoords World = appComposeWithParent(appComposeWithParent(Offset, Bone), bRootTrackLocked ? LockedMeshToWorld : MeshToWorld);
+	Carried.MoveBy(World.Origin - Carried.Location, appFrameRotator(World), bHold);
+	return 1;
+}
+
+UBOOL USkeletalMeshInstance::UpdateSocketTransfer(FSocketCarried& Carried)
+{
+	if (Carried.CurrentSocket != FName(NAME_None)) return PlaceAtSocket(Carried, Carried.CurrentSocket, 0);
+	FVector P;
+	FRotator R;
+	FQuaternion Q;
+	FLOAT Fraction = -1.f;
+	UBOOL bReversed = 0;
+	GetChannelBonePose(0, Carried.TrackedBone, P, R, Q, Fraction, bReversed, Carried.TrackChannel);
+	FCoords F = appBoneLocalFrame(Q, P);
+	if (Carried.HoldSocket != FName(NAME_None))
+	{
+		if (AtEnd(Fraction, bReversed))
+		{
+			Carried.CurrentSocket = Carried.EndSocket;
+			PlaceAtSocket(Carried, Carried.EndSocket, 0);
+		}
+		PlaceAtSocket(Carried, Carried.HoldSocket, 1);
+		return 1;
+	}
+	// Pulls the track toward a socket with the given weight, measured from the tracked bone's pose of Which (1 start, 2 end).
+	auto Correct = [&](FName Socket, INT Which, FLOAT Weight) {
+		FCoords Bone, Offset, Target;
+		if (GetSocketFrame(Socket, Bone, Offset))
+		{
+			Target = appComposeWithParent(Offset, Bone);
+			Target.Origin = Target.Origin + Carried.SocketOffset;
+		}
+		else
+		{
+			const INT Found = GetSkeletalMesh() ? GetSkeletalMesh()->FindBone(Socket) : -1;
+			Target = Found >= 0 && Found < BoneFrames.Num() ? BoneFrames(Found) : appUnitFrame();
+		}
+		if (Target.Origin.IsZero()) return;
+		FVector S;
+		FRotator SR;
+		FQuaternion SQ;
+		FLOAT SF;
+		UBOOL SRev;
+		GetChannelBonePose(Which, Carried.TrackedBone, S, SR, SQ, SF, SRev, Carried.TrackChannel);
+		F.Origin = F.Origin + (Target.Origin - S) * Weight;
+		Pull(F.XAxis, Target.XAxis, Weight);
+		Pull(F.YAxis, Target.YAxis, Weight);
+		Pull(F.ZAxis, Target.ZAxis, Weight);
+	};
+	if (Carried.StartSocket != FName(NAME_None)) Correct(Carried.StartSocket, 1, 1.f - Fraction);
+	if (Carried.EndSocket != FName(NAME_None))
+	{
+		Correct(Carried.EndSocket, 2, Fraction);
+		if (AtEnd(Fraction, bReversed)) Carried.CurrentSocket = Carried.EndSocket;
+	}
+	const FCoords World = appComposeWithParent(F, bRootTrackLocked ? LockedMeshToWorld : MeshToWorld);
+	Carried.MoveBy(World.Origin - Carried.Location, appFrameRotator(World), 0);
+	return 1;
+}
