@@ -1,9 +1,43 @@
-// The game's script-side classes, saved as the game's script package.
+// The game's script-side classes, saved as the game's script package, with
+// the player pawn's body among its objects.
 #include "ContentTool.h"
+#include "PawnBody.h"
 
 #include "core/Object/CoreClasses.h"
 #include "core/Package/UnLinker.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "engine/Mesh/SkeletalMesh.h"
+
+#include <cstring>
+
+namespace
+{
+	// The drawing kind of an actor drawn with its mesh.
+	constexpr BYTE DrawAsMesh = 2;
+
+	template <class T> void SetClassDefault(UClass* Class, const TCHAR* Property, const T& Value)
+	{
+		UProperty* P = Class->FindProperty(Property);
+		if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num()) std::memcpy(&Class->Defaults(P->Offset), &Value, sizeof(T));
+	}
+
+	// The player's pawn class draws the body and idles on it.
+	bool GiveThePawnItsBody(UObject* Package, FString& Error)
+	{
+		UClass* Pawn = FindObject<UClass>(Package, appGameScriptClassAt(0).Name);
+		if (!Pawn)
+		{
+			Error = TEXT("the player's pawn class is missing");
+			return false;
+		}
+		USkeletalMesh* Body = appBuildPawnBody(Package, Error);
+		if (!Body) return false;
+		SetClassDefault<UObject*>(Pawn, TEXT("Mesh"), Body);
+		SetClassDefault<BYTE>(Pawn, TEXT("DrawType"), DrawAsMesh);
+		if (Pawn->FindProperty(TEXT("IdleAnim"))) SetClassDefault<FName>(Pawn, TEXT("IdleAnim"), FName(PAWN_BODY_IDLE));
+		return true;
+	}
+}
 
 bool WriteGamePackages(const FString& GameDir, FString& Error)
 {
@@ -14,6 +48,7 @@ bool WriteGamePackages(const FString& GameDir, FString& Error)
 		return false;
 	}
 	if (!appBuildGameScriptClasses(Package, Error)) return false;
+	if (!GiveThePawnItsBody(Package, Error)) return false;
 	const FString File = GameDir + TEXT("/System/") + GAME_SCRIPT_PACKAGE + TEXT(".u");
 	if (!appSavePackage(Package, nullptr, OF_Standalone, *File))
 	{

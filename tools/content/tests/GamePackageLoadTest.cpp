@@ -2,6 +2,8 @@
 // tree by a program that has built none of its classes itself, so every
 // class its properties are made of has to come from the loader's lookups.
 #include "game/Rules/GameScriptClasses.h"
+#include "engine/Anim/MeshAnimation.h"
+#include "engine/Mesh/SkeletalMesh.h"
 
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
@@ -45,4 +47,33 @@ TEST(GamePackageInTheGameTree, RulesClassNamesTheControllerAndPawnClassesOfItsFi
 		EXPECT_STREQ(enginetest::Narrow(C.Names).c_str(), enginetest::Narrow(Named->GetName()).c_str());
 		EXPECT_EQ(Package, Named->GetOuter());
 	}
+}
+
+TEST(GamePackageInTheGameTree, ThePlayersPawnHasASkinnedBodyThatIdles)
+{
+	enginetest::FEngineEnvironment Env("");
+	appInstallNativeSymbolLookups();
+	ASSERT_GT(appRegisterStaticClasses(), 0);
+	const std::string File = std::string(GH_GAME_DIR) + "/System/TesseraGame.u";
+	UPackage* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+	UClass* Pawn = Cast<UClass>(appLoadObjectByPath(UClass::StaticClass(), Package, TEXT("GHPawn"),
+		enginetest::Wide(File).c_str(), LOAD_None));
+	ASSERT_NE(nullptr, Pawn) << File;
+	UObjectProperty* MeshProperty = Cast<UObjectProperty>(Pawn->FindProperty(TEXT("Mesh")));
+	UByteProperty* DrawType = Cast<UByteProperty>(Pawn->FindProperty(TEXT("DrawType")));
+	ASSERT_NE(nullptr, MeshProperty);
+	ASSERT_NE(nullptr, DrawType);
+	EXPECT_EQ(Pawn->GetDefaults()[DrawType->Offset], 2) << "drawn as a mesh";
+	USkeletalMesh* Body = Cast<USkeletalMesh>(*reinterpret_cast<UObject**>(Pawn->GetDefaults() + MeshProperty->Offset));
+	ASSERT_NE(nullptr, Body);
+	EXPECT_GE(Body->Bones.Num(), 10);
+	EXPECT_GE(Body->BoneKindIndex[BONE_Pelvis], 0) << "bones carry the character's names";
+	ASSERT_GT(Body->Sections.Num(), 0);
+	for (const FSkinSection& S : Body->Sections) EXPECT_LE(S.BoneMap.Num(), FSkinSection::MAX_SECTION_BONES);
+	EXPECT_GT(Body->SkinStream.Vertices.Num(), 0);
+	ASSERT_NE(nullptr, Body->DefaultAnimation);
+	FMeshAnimSeq* Idle = Body->DefaultAnimation->FindSequence(FName(TEXT("Idle")));
+	ASSERT_NE(nullptr, Idle);
+	EXPECT_GT(Idle->Words[1], 1);
+	EXPECT_EQ(Body->DefaultAnimation->Motions.Num(), Body->DefaultAnimation->Sequences.Num());
 }

@@ -1,0 +1,198 @@
+// The pawn body is built the way a modelling tool would hand it over: a
+// skeleton in its reference pose, boxes weighted each to one bone, and one
+// looping idle keyed on the spine and the arms. The mesh builder splits it
+// into sections a draw can skin.
+#include "PawnBody.h"
+
+#include "engine/Anim/MeshAnimation.h"
+#include "engine/Anim/PackedKeys.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "core/Object/UnObject.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+	struct FBodyBone
+	{
+		const TCHAR* Name;
+		INT Parent;
+		FVector Offset;
+	};
+	// Offsets from the parent, in the mesh's own units (the mesh scale makes
+	// the body as tall as the pawn's collision cylinder).
+	const FBodyBone Skeleton[] = {
+		{ TEXT("B Pelvis"), 0, FVector(0, 0, 0) },
+		{ TEXT("B Spine"), 0, FVector(0, 0, 8) },
+		{ TEXT("B Spine1"), 1, FVector(0, 0, 10) },
+		{ TEXT("B Spine2"), 2, FVector(0, 0, 10) },
+		{ TEXT("B Neck"), 3, FVector(0, 0, 8) },
+		{ TEXT("B Head"), 4, FVector(0, 0, 4) },
+		{ TEXT("B L Thigh"), 0, FVector(0, 7, -2) },
+		{ TEXT("B L Calf"), 6, FVector(0, 0, -20) },
+		{ TEXT("B L Foot"), 7, FVector(0, 0, -20) },
+		{ TEXT("B R Thigh"), 0, FVector(0, -7, -2) },
+		{ TEXT("B R Calf"), 9, FVector(0, 0, -20) },
+		{ TEXT("B R Foot"), 10, FVector(0, 0, -20) },
+		{ TEXT("B L UpperArm"), 3, FVector(0, 16, 4) },
+		{ TEXT("B L ForeArm"), 12, FVector(0, 0, -14) },
+		{ TEXT("B R UpperArm"), 3, FVector(0, -16, 4) },
+		{ TEXT("B R ForeArm"), 14, FVector(0, 0, -14) },
+	};
+	constexpr INT BoneCount = sizeof(Skeleton) / sizeof(Skeleton[0]);
+
+	struct FBodyBox
+	{
+		INT Bone;
+		FVector Centre, Half;
+	};
+	// Boxes in the mesh's space (reference pose), each on one bone.
+	const FBodyBox Boxes[] = {
+		{ 0, FVector(0, 0, 1), FVector(6, 11, 5) },
+		{ 1, FVector(0, 0, 12), FVector(6, 11, 4) },
+		{ 2, FVector(0, 0, 22), FVector(6, 12, 5) },
+		{ 3, FVector(0, 0, 31), FVector(6, 13, 4) },
+		{ 4, FVector(0, 0, 37), FVector(2, 2, 2) },
+		{ 5, FVector(1, 0, 45), FVector(5, 5, 6) },
+		{ 6, FVector(0, 7, -12), FVector(4, 4, 10) },
+		{ 7, FVector(0, 7, -32), FVector(3.5f, 3.5f, 10) },
+		{ 8, FVector(3, 7, -43), FVector(6, 3.5f, 2) },
+		{ 9, FVector(0, -7, -12), FVector(4, 4, 10) },
+		{ 10, FVector(0, -7, -32), FVector(3.5f, 3.5f, 10) },
+		{ 11, FVector(3, -7, -43), FVector(6, 3.5f, 2) },
+		{ 12, FVector(0, 16, 25), FVector(3, 3, 7) },
+		{ 13, FVector(0, 16, 11), FVector(2.5f, 2.5f, 7) },
+		{ 14, FVector(0, -16, 25), FVector(3, 3, 7) },
+		{ 15, FVector(0, -16, 11), FVector(2.5f, 2.5f, 7) },
+	};
+
+	// The idle: 30 frames at 30 a second, keys at 0, 15 and 30.
+	constexpr INT IdleFrames = 30;
+
+	FQuaternion About(const FVector& Axis, FLOAT Radians)
+	{
+		const FLOAT S = std::sin(Radians * 0.5f);
+		return FQuaternion(Axis.X * S, Axis.Y * S, Axis.Z * S, std::cos(Radians * 0.5f));
+	}
+
+	// The turn of a bone at the idle's middle key: the chest leans, the arms swing out.
+	FQuaternion IdleTurn(INT Bone)
+	{
+		switch (Bone)
+		{
+		case 2: return About(FVector(0, 1, 0), 0.05f);
+		case 3: return About(FVector(0, 1, 0), 0.04f);
+		case 5: return About(FVector(0, 1, 0), -0.06f);
+		case 12: return About(FVector(1, 0, 0), -0.12f);
+		case 14: return About(FVector(1, 0, 0), 0.12f);
+		case 13: case 15: return About(FVector(0, 1, 0), -0.15f);
+		default: return FQuaternion(0, 0, 0, 1);
+		}
+	}
+
+	// One bone's track: 8-bit key times, 48-bit rotations, float positions.
+	AnalogTrack IdleTrack(INT Bone)
+	{
+		const INT Times[3] = { 0, IdleFrames / 2, IdleFrames };
+		const FQuaternion Turns[3] = { FQuaternion(0, 0, 0, 1), IdleTurn(Bone), FQuaternion(0, 0, 0, 1) };
+		std::vector<BYTE> TimeBytes, Quats, Positions;
+		for (INT k = 0; k < 3; ++k)
+		{
+			TimeBytes.push_back(static_cast<BYTE>(Times[k]));
+			const FQuatPacked48 P = FQuatPacked48::Pack(Turns[k]);
+			for (const _WORD W : P.Words)
+			{
+				Quats.push_back(static_cast<BYTE>(W & 0xFF));
+				Quats.push_back(static_cast<BYTE>(W >> 8));
+			}
+			const FVector& O = Skeleton[Bone].Offset;
+			const FLOAT Coordinates[3] = { O.X, O.Y, O.Z };
+			for (const FLOAT C : Coordinates)
+			{
+				const BYTE* B = reinterpret_cast<const BYTE*>(&C);
+				Positions.insert(Positions.end(), B, B + 4);
+			}
+		}
+		AnalogTrack T;
+		T.Set(TimeBytes.data(), static_cast<INT>(TimeBytes.size()), Quats.data(), static_cast<INT>(Quats.size()), Positions.data(),
+			static_cast<INT>(Positions.size()));
+		return T;
+	}
+
+	void AddBox(const FBodyBox& Box, TArray<FSkinBuildPoint>& Points, TArray<FSkinBuildWedge>& Wedges, TArray<FSkinBuildFace>& Faces)
+	{
+		// Each face of the box has its own four wedges, so its texture coordinates stay its own.
+		static const INT Quads[6][4] = { { 0, 2, 3, 1 }, { 4, 5, 7, 6 }, { 0, 1, 5, 4 }, { 2, 6, 7, 3 }, { 0, 4, 6, 2 }, { 1, 3, 7, 5 } };
+		const INT First = Points.Num();
+		for (INT c = 0; c < 8; ++c)
+		{
+			FSkinBuildPoint P;
+			P.Position = Box.Centre + FVector((c & 1) ? Box.Half.X : -Box.Half.X, (c & 2) ? Box.Half.Y : -Box.Half.Y, (c & 4) ? Box.Half.Z : -Box.Half.Z);
+			P.Bones[0] = Box.Bone;
+			P.Weights[0] = 1.f;
+			Points.AddItem(P);
+		}
+		static const FLOAT UV[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+		for (const auto& Quad : Quads)
+		{
+			const INT W = Wedges.Num();
+			for (INT k = 0; k < 4; ++k) Wedges.AddItem(FSkinBuildWedge{ First + Quad[k], UV[k][0], UV[k][1] });
+			Faces.AddItem(FSkinBuildFace{ { W, W + 1, W + 2 }, 0 });
+			Faces.AddItem(FSkinBuildFace{ { W, W + 2, W + 3 }, 0 });
+		}
+	}
+}
+
+USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
+{
+	USkeletalMesh* Mesh = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(TEXT("PlayerBody")));
+	UMeshAnimation* Anim = ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), Outer, FName(TEXT("PlayerBodyAnims")));
+	if (!Mesh || !Anim)
+	{
+		Error = TEXT("the pawn's body could not be made");
+		return nullptr;
+	}
+	// The constructor draws two stamps from the random generator: the same every run.
+	Mesh->MeshStampA = 0.f;
+	Mesh->MeshStampB = 0;
+	FMotionChunk& Motion = Anim->Motions(Anim->Motions.AddZeroed());
+	new (&Motion) FMotionChunk();
+	Motion.TrackTime = static_cast<FLOAT>(IdleFrames);
+	Motion.Flags = TRACK_PosFloat;
+	for (INT b = 0; b < BoneCount; ++b)
+	{
+		FSkelBone Bone;
+		Bone.Name = FName(Skeleton[b].Name);
+		Bone.ParentIndex = Skeleton[b].Parent;
+		Bone.Position = Skeleton[b].Offset;
+		Mesh->Bones.AddItem(Bone);
+		FAnimBone Track;
+		Track.Name = Bone.Name;
+		Anim->AnimBones.AddItem(Track);
+		Motion.AnimTracks.AddItem(IdleTrack(b));
+	}
+	FMeshAnimSeq& Idle = Anim->Sequences(Anim->Sequences.AddZeroed());
+	new (&Idle) FMeshAnimSeq();
+	Idle.SeqName = FName(PAWN_BODY_IDLE);
+	Idle.Words[1] = IdleFrames;
+
+	TArray<FSkinBuildPoint> Points;
+	TArray<FSkinBuildWedge> Wedges;
+	TArray<FSkinBuildFace> Faces;
+	for (const FBodyBox& Box : Boxes) AddBox(Box, Points, Wedges, Faces);
+	Mesh->Materials.AddItem(nullptr);
+	Mesh->MeshMaterials.AddItem(FLodMaterialSlot{ { 0, 0 } });
+	if (const TCHAR* Fault = Mesh->BuildSkin(Points, Wedges, Faces))
+	{
+		Error = FString::Printf(TEXT("the pawn's body: %s"), Fault);
+		return nullptr;
+	}
+	// The pawn's cylinder is 84 units up and down from its centre: the feet stand at its bottom.
+	Mesh->MeshScale = FVector(1.75f, 1.75f, 1.75f);
+	Mesh->MeshOrigin = FVector(0, 0, 3.f);
+	Mesh->BoundingBox = FBox(FVector(-12, -20, -48) * 1.75f, FVector(12, 20, 54) * 1.75f);
+	Mesh->BoundingSphere = FSphere(FVector(0, 0, 3) * 1.75f, 56.f * 1.75f);
+	Mesh->DefaultAnimation = Anim;
+	return Mesh;
+}
