@@ -74,7 +74,7 @@ namespace
 			for (USkeletalMeshInstance* Instance : Instances)
 			{
 				DWORD Flags = 0;
-				Instance->Render(&Node, RI, Flags, nullptr, 0);
+				Instance->Render(&Node, RI, Node.View.ViewMode, Flags, nullptr, 0);
 			}
 			Device->Unlock(RI);
 			std::vector<DWORD> Pixels(W * H, 0);

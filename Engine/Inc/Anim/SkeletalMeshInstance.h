@@ -419,11 +419,11 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void ComputeSkinningFrames(USkeletalMesh* InMesh, TArray<FCoords>& Out);
 	// Hands the section's bone matrices (at most 20, in bone-map order) to RI.
 	INT SetSectionBoneMatrices(FRenderInterface* RI, USkeletalMesh* InMesh, INT Section, const TArray<FCoords>& Frames);
-	// Draws the mesh in N's render mode through RI: the sections one by one,
-	// each with its bone matrices. RecordFlags is the actor record's flag word;
-	// LightSets, when given, are the lights the record gathered; with bDefer
-	// only the first-draw records are made.
-	void Render(FSceneNode* N, FRenderInterface* RI, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
+	// Draws the mesh for node N through RI in the viewer's render mode: the
+	// sections one by one, each with its bone matrices. RecordFlags is the
+	// actor record's flag word; LightSets, when given, are the lights the
+	// record gathered; with bDefer only the first-draw records are made.
+	void Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
 	// The material the instance draws a material-list entry with.
 	UMaterial* GetMaterial(INT Index);
 

@@ -125,8 +125,9 @@ public:
 	virtual FMatrix MeshToWorld(AActor* Actor);
 	// The materials of a mesh actor's sections as its instance draws them.
 	virtual void MeshMaterials(AActor* Actor, TArray<UMaterial*>& Out) { (void)Actor; (void)Out; }
-	// Draw type 2 with a mesh: the instance's drawing (and any attachment's).
-	virtual void RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Args) { (void)Record; (void)Args; }
+	// Draw type 2 with a mesh: the instance's drawing (and any attachment's);
+	// by default a skeletal mesh's instance draws.
+	virtual void RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Args);
 	// Draw type 10: false when the actor is no emitter; else its particle box.
 	virtual UBOOL EmitterBounds(AActor* Actor, FBox& Out) { (void)Actor; (void)Out; return 0; }
 	// Draw type 10: the emitter's drawing, now or deferred as the pass asks.

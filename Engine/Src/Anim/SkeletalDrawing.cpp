@@ -60,7 +60,7 @@ UMaterial* USkeletalMeshInstance::GetMaterial(INT Index)
 	return SkelMesh && Index >= 0 && Index < SkelMesh->Materials.Num() ? SkelMesh->Materials(Index) : nullptr;
 }
 
-void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer)
+void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer)
 {
 	USkeletalMesh* M = Cast<USkeletalMesh>(Mesh);
 	if (!M || !RI || !N) return;
@@ -83,8 +83,8 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, DWORD& R
 
 	// Outside the standard views (the editor's special modes) the character
 	// draws nothing here, as in mode 1: the standard view is the game's own,
-	// in which the viewer's view mode decides.
-	const INT RenderMode = StandardView && N->Viewport ? N->Viewport->ViewMode : 1;
+	// in which the viewer's render mode decides.
+	const INT RenderMode = StandardView ? ViewerMode : 1;
 	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
 	if (Lit)
 	{

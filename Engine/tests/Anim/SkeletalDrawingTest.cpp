@@ -88,14 +88,14 @@ TEST(SkeletalDrawing, EachSectionUploadsItsBonesAndDrawsItsRange)
 	DWORD Flags = 0;
 
 	// Deferred: the first-draw records only.
-	F.Instance->Render(&Node, &RI, Flags, nullptr, 1);
+	F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 1);
 	EXPECT_EQ(F.Instance->SectionIndexBuffers.Num(), 2);
 	EXPECT_EQ(F.Instance->LodState, -1000);
 	EXPECT_TRUE(RI.Calls.empty());
 	const QWORD FirstId = F.Instance->SectionIndexBuffers(0).Indices.CacheId;
 	EXPECT_NE(FirstId, F.Instance->SectionIndexBuffers(1).Indices.CacheId);
 
-	F.Instance->Render(&Node, &RI, Flags, nullptr, 0);
+	F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 	EXPECT_EQ(F.Instance->SectionIndexBuffers.Num(), 2) << "later draws make no new records";
 	EXPECT_EQ(F.Instance->SectionIndexBuffers(0).Indices.CacheId, FirstId);
 	EXPECT_EQ(Count(RI, FRenderCall::SetVertexStreams), 1u);
@@ -193,7 +193,7 @@ TEST(SkeletalDrawing, SectionMaterialsDrawOnlyInThePassesTheyAnswer)
 		RI.RenderMode = C.Exclusive;
 		FTestNode Node;
 		DWORD Flags = 0;
-		F.Instance->Render(&Node, &RI, Flags, nullptr, 0);
+		F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 		EXPECT_EQ(Material->Culling.size(), C.Drawn ? 2u : 0u);
 		EXPECT_EQ(Count(RI, FRenderCall::SetBoneMatrices), C.Drawn ? 2u : 0u) << "bones are set only for sections that draw";
 		EXPECT_EQ(Count(RI, FRenderCall::DrawPlainMaterial), 0u);
@@ -212,7 +212,7 @@ TEST(SkeletalDrawing, TwoSidedSectionsDrawWithoutCulling)
 		FBoneRecorder RI;
 		FTestNode Node;
 		DWORD Flags = 0;
-		F.Instance->Render(&Node, &RI, Flags, nullptr, 0);
+		F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 		ASSERT_EQ(Material->Culling.size(), 2u);
 		for (INT Cull : Material->Culling) EXPECT_EQ(Cull, EntryFlags ? 0 : 1);
 	}
@@ -234,7 +234,7 @@ TEST(SkeletalDrawing, ModesOutsideTheLitOnesDrawNothing)
 		FBoneRecorder RI;
 		FTestNode Node(C.ViewMode, C.Standard);
 		DWORD Flags = 0;
-		F.Instance->Render(&Node, &RI, Flags, nullptr, 0);
+		F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 		EXPECT_EQ(Count(RI, FRenderCall::DrawIndexedPrimitive), C.Drawn ? 2u : 0u);
 		EXPECT_EQ(Count(RI, FRenderCall::SetTransform), 1u) << "the world transform is set in every mode";
 	}
@@ -246,7 +246,7 @@ TEST(SkeletalDrawing, SettingTheMeshDropsTheDrawRecordsAndPoseState)
 	FBoneRecorder RI;
 	FTestNode Node;
 	DWORD Flags = 0;
-	F.Instance->Render(&Node, &RI, Flags, nullptr, 0);
+	F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 	F.Instance->BoneScales.AddItem(FBoneScale());
 	F.Instance->BoneControllersA.AddItem(FBoneController());
 	F.Instance->SetMesh(F.Ribbon.Mesh);

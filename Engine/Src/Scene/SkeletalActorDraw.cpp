@@ -1,0 +1,36 @@
+// A mesh actor's record handed to its skeletal instance: the pose of the
+// frame is built at the actor's placement, then the instance draws it in the
+// viewing player's render mode.
+#include "engine/Scene/DynamicActor.h"
+
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Scene/SceneNode.h"
+
+void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Args)
+{
+	AActor* Actor = Record.Actor;
+	if (!Actor || !Actor->Mesh || !Args.Node || !Args.RI) return;
+	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor));
+	if (!Instance) return;
+	// An instance whose actor feeds it no owner state takes the actor's
+	// placement for this draw, so that it stands where the actor stands.
+	FAnimOwner Placement;
+	const UBOOL Borrowed = Instance->AnimOwner == nullptr;
+	if (Borrowed)
+	{
+		Placement.Location = Actor->Location;
+		Placement.Rotation = Actor->Rotation;
+		Placement.PrePivot = Actor->PrePivot;
+		Placement.DrawScale = Actor->DrawScale;
+		Placement.DrawScale3D = Actor->DrawScale3D;
+		Instance->AnimOwner = &Placement;
+	}
+	Instance->GetFrame(Actor, Args.Node);
+	const APlayerController* Player =
+		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;
+	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, nullptr, Args.Defer);
+	if (Borrowed) Instance->AnimOwner = nullptr;
+}
