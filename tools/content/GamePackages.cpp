@@ -4,6 +4,7 @@
 #include "PawnBody.h"
 
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnProperty.h"
 #include "core/Package/UnLinker.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "engine/Mesh/SkeletalMesh.h"
