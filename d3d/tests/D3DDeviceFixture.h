@@ -110,4 +110,18 @@ namespace d3dtest
 		UViewport* Viewport = nullptr;
 		UD3DRenderDevice* Device = nullptr;
 	};
+
+	// The device on OpenGL 3.3 through EGL (Mesa here); skipped where there is none.
+	class GLDeviceTest : public DeviceTest
+	{
+	protected:
+		void SetUp() override
+		{
+			DeviceTest::SetUp();
+			std::string Why;
+			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+			Options().Use = d3d9::Backend::OpenGL;
+			Options().Adapter.Caps.Caps2 = 0;
+		}
+	};
 }

@@ -15,17 +15,9 @@ namespace
 {
 	enum { GlyphSize = 8, PageGlyphs = 4 };
 
-	class GLCanvasTest : public DeviceTest
+	class GLCanvasTest : public d3dtest::GLDeviceTest
 	{
 	protected:
-		void SetUp() override
-		{
-			DeviceTest::SetUp();
-			std::string Why;
-			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
-			d3dtest::Options().Use = Backend::OpenGL;
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-		}
 
 		// A 32-bit texture whose texel (x, y) is Texel(x, y) as (R, G, B, A).
 		template <typename F> UTexture* MakeTexture(INT W, INT H, F Texel)

@@ -12,17 +12,9 @@ using d3dtest::DeviceTest;
 
 namespace
 {
-	class GLFrameTest : public DeviceTest
+	class GLFrameTest : public d3dtest::GLDeviceTest
 	{
 	protected:
-		void SetUp() override
-		{
-			DeviceTest::SetUp();
-			std::string Why;
-			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
-			d3dtest::Options().Use = Backend::OpenGL;
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-		}
 		std::vector<DWORD> Frame(FColor Clear, UBOOL Quad)
 		{
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);

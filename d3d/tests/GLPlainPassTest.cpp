@@ -39,17 +39,9 @@ namespace
 		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
 	};
 
-	class GLPlainPassTest : public DeviceTest
+	class GLPlainPassTest : public d3dtest::GLDeviceTest
 	{
 	protected:
-		void SetUp() override
-		{
-			DeviceTest::SetUp();
-			std::string Why;
-			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
-			d3dtest::Options().Use = Backend::OpenGL;
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-		}
 	};
 
 	DWORD QuadRgb(const std::vector<DWORD>& Pixels, INT Width, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * Width + X] & 0x00FFFFFFu; }

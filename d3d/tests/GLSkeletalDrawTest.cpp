@@ -34,18 +34,10 @@ namespace
 			FPlane(-Centre.X / Half, -Centre.Z / Half, 0.5f, 1.f));
 	}
 
-	class GLSkeletalDrawTest : public DeviceTest
+	class GLSkeletalDrawTest : public d3dtest::GLDeviceTest
 	{
 	protected:
 		static constexpr INT W = 96, H = 96;
-		void SetUp() override
-		{
-			DeviceTest::SetUp();
-			std::string Why;
-			if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
-			d3dtest::Options().Use = Backend::OpenGL;
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-		}
 
 		// The ribbon's instance posed at Seconds into its idle.
 		static USkeletalMeshInstance* Posed(animtest::FSkinnedRibbon& Ribbon, FAnimOwner& Owner, FLOAT Seconds)
