@@ -17,15 +17,32 @@
 
 #include <string>
 
-TEST(GamePackageInTheGameTree, RulesClassNamesTheControllerAndPawnClassesOfItsFile)
+namespace
 {
-	enginetest::FEngineEnvironment Env("");
-	appInstallNativeSymbolLookups();
-	ASSERT_GT(appRegisterStaticClasses(), 0);
-	const std::string File = std::string(GH_GAME_DIR) + "/System/TesseraGame.u";
-	UPackage* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
-	UClass* Game = Cast<UClass>(appLoadObjectByPath(UClass::StaticClass(), Package, TEXT("GHGameInfo"),
-		enginetest::Wide(File).c_str(), LOAD_None));
+	// The object system with the game's native classes and the script package, read from the tree.
+	class GamePackageInTheGameTree : public ::testing::Test
+	{
+	protected:
+		enginetest::FEngineEnvironment Env{ "" };
+		const std::string File = std::string(GH_GAME_DIR) + "/System/TesseraGame.u";
+		UPackage* Package = nullptr;
+
+		void SetUp() override
+		{
+			appInstallNativeSymbolLookups();
+			ASSERT_GT(appRegisterStaticClasses(), 0);
+			Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+		}
+		UClass* LoadClass(const TCHAR* Name)
+		{
+			return Cast<UClass>(appLoadObjectByPath(UClass::StaticClass(), Package, Name, enginetest::Wide(File).c_str(), LOAD_None));
+		}
+	};
+}
+
+TEST_F(GamePackageInTheGameTree, RulesClassNamesTheControllerAndPawnClassesOfItsFile)
+{
+	UClass* Game = LoadClass(TEXT("GHGameInfo"));
 	ASSERT_NE(nullptr, Game) << File;
 	struct FCase
 	{
@@ -49,15 +66,9 @@ TEST(GamePackageInTheGameTree, RulesClassNamesTheControllerAndPawnClassesOfItsFi
 	}
 }
 
-TEST(GamePackageInTheGameTree, ThePlayersPawnHasASkinnedBodyThatIdles)
+TEST_F(GamePackageInTheGameTree, ThePlayersPawnHasASkinnedBodyThatIdles)
 {
-	enginetest::FEngineEnvironment Env("");
-	appInstallNativeSymbolLookups();
-	ASSERT_GT(appRegisterStaticClasses(), 0);
-	const std::string File = std::string(GH_GAME_DIR) + "/System/TesseraGame.u";
-	UPackage* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
-	UClass* Pawn = Cast<UClass>(appLoadObjectByPath(UClass::StaticClass(), Package, TEXT("GHPawn"),
-		enginetest::Wide(File).c_str(), LOAD_None));
+	UClass* Pawn = LoadClass(TEXT("GHPawn"));
 	ASSERT_NE(nullptr, Pawn) << File;
 	UObjectProperty* MeshProperty = Cast<UObjectProperty>(Pawn->FindProperty(TEXT("Mesh")));
 	UByteProperty* DrawType = Cast<UByteProperty>(Pawn->FindProperty(TEXT("DrawType")));
