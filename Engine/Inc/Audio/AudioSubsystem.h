@@ -8,6 +8,8 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/CoreClasses.h"
 
+class AActor;
+class USound;
 class UViewport;
 
 class UAudioSubsystem : public USubsystem
@@ -22,11 +24,34 @@ class UAudioSubsystem : public USubsystem
 	virtual void Update(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	virtual UViewport* GetViewport() { return nullptr; }
 	virtual void StopAllSounds() {}
+	// A request of an actor for a sound of the given kind (0 propagated effect,
+	// 3/5 ambience without a position, 4 music, 6 direct voice, 7 attached,
+	// 8 effect with the actor's roll-off ...); true when the sound engine took it.
+	virtual UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn = 0.f, INT FadeCurve = 0,
+		FLOAT MaskingLevel = 0.f, INT MaskingPersistent = 0)
+	{
+		(void)Actor; (void)Sound; (void)Kind; (void)FadeIn; (void)FadeCurve; (void)MaskingLevel; (void)MaskingPersistent;
+		return 0;
+	}
+	virtual UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve)
+	{
+		(void)Actor; (void)Sound; (void)FadeTime; (void)FadeCurve;
+		return 0;
+	}
+	virtual UBOOL IsPlaying(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0; }
+	// Stops an actor's sounds; a destroyed actor's keep playing from its last place until they end.
+	virtual INT StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve)
+	{
+		(void)Actor; (void)Destroyed; (void)KeepOwnLoops; (void)FadeTime; (void)FadeCurve;
+		return 0;
+	}
 	virtual void LoadLevelSoundMap(const TCHAR* SoundMapName) { (void)SoundMapName; }
 	virtual void LoadMapSounds(const TCHAR* MapText) { (void)MapText; }
 	// Length in seconds of a sound event of the sound engine; negative when unknown.
 	virtual FLOAT GetSoundDuration(INT EditorId) { (void)EditorId; return -1.0f; }
+	// Writes what plays into the level information actor, so a saved game carries it.
 	virtual void PrepareForSave() {}
+	// Plays again what the loaded level information actor says was playing.
 	virtual void RestoreAfterLoad() {}
 	virtual void PauseSound() {}
 	virtual void ResumeSound() {}

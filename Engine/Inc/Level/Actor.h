@@ -41,6 +41,8 @@ struct FWetnessStep
 	FLOAT Duration = 0.f;
 };
 
+class USound;
+
 class AActor : public UObject
 {
 	DECLARE_BASE_CLASS(AActor, UObject, 0, Engine)
@@ -116,6 +118,16 @@ class AActor : public UObject
 	FLOAT TickMarkValue = 0.f;
 	BYTE PriorityByte = 0;
 	TArray<INT> AuxList4;
+	// What the audio subsystem reads of every actor: the scale of its sound
+	// distances, its four roll-off distances (inner, second, outer, third; 0
+	// or -1: none), the emitter radii that switch its start and stop sounds,
+	// its noise category and the two sounds.
+	FLOAT SoundScale = 1.f;
+	FLOAT SoundInnerRadius = 0.f, SoundSecondRadius = 0.f, SoundOuterRadius = 0.f, SoundThirdRadius = 0.f;
+	FLOAT SoundActivationRadius = 0.f, SoundDeactivationRadius = 0.f;
+	BYTE NoiseCategory = 0;
+	USound* StartSound = nullptr;
+	USound* StopSound = nullptr;
 
 	// --- Construction and object-level overrides --------------------------------
 	// Fresh storage from the object system: only WetnessFade has a native default.

@@ -8,6 +8,7 @@ class AGameInfo;
 class APlayerStart;
 class UMeshAnimation;
 class UTexture;
+class USound;
 
 enum ELevelInfoFlags : DWORD
 {
@@ -89,6 +90,14 @@ class ALevelInfo : public AZoneInfo
 	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 	// The level's AI groups, made by the game; a destroyed member leaves its group.
 	TArray<FLevelAIGroup> AIGroups;
+	// The audio state a saved game carries: the kind-5 ambience that played,
+	// the actors whose start sound played, the reverb effect, and the other
+	// sounds that actors which keep their sound were playing (two parallel lists).
+	TArray<USound*> SavedAmbientSounds;
+	TArray<AActor*> SavedStartSoundActors;
+	INT SavedReverbEffect = 0;
+	TArray<AActor*> SavedKeptSoundActors;
+	TArray<USound*> SavedKeptSounds;
 
 	// The level's default physics volume, spawned on first use.
 	APhysicsVolume* GetDefaultPhysicsVolume();

@@ -1,5 +1,6 @@
 // The actor's construction, object-level overrides and script events.
 #include "engine/Level/Actor.h"
+#include "engine/Audio/ActorSound.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/CollisionChannels.h"
@@ -77,6 +78,8 @@ void AActor::Serialize(FArchive& Ar)
 
 void AActor::Destroy()
 {
+	// Its sounds play on from where it was; nothing reads the actor after this.
+	appActorSoundsEnd(this);
 	for (FActorRenderItem* Item : RenderItems)
 	{
 		if (Item && --Item->RefCount == 0) delete Item;

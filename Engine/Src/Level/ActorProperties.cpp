@@ -12,6 +12,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/OceanInfo.h"
@@ -161,6 +162,16 @@ void AActor::StaticConstructor()
 		{MEMBER(ColType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(ChannelResponse), MK_Byte, TEXT("Collision"), CPF_Edit, nullptr, 8},
 		{MEMBER(PriorityByte), MK_Byte, TEXT("Advanced")},
+		{MEMBER(SoundScale), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundInnerRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundSecondRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundOuterRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundThirdRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundActivationRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundDeactivationRadius), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(NoiseCategory), MK_Byte, TEXT("Sound"), CPF_Edit},
+		{MEMBER(StartSound), MK_Object, TEXT("Sound"), CPF_Edit, USound::StaticClass()},
+		{MEMBER(StopSound), MK_Object, TEXT("Sound"), CPF_Edit, USound::StaticClass()},
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
@@ -249,6 +260,11 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(FalloffTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
+		{MEMBER(SavedAmbientSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
+		{MEMBER(SavedStartSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		{MEMBER(SavedReverbEffect), MK_Int, TEXT("LevelInfo")},
+		{MEMBER(SavedKeptSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		{MEMBER(SavedKeptSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

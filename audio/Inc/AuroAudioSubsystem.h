@@ -1,0 +1,195 @@
+// The engine's audio subsystem on the sound engine: actors' sound requests
+// routed by kind to the sound engine's object types, the records of what
+// plays, the per-frame update with the listener and the sources' places, the
+// level sound maps and the audio state a saved game carries.
+#pragma once
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "audio/SoundSources.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class AActor;
+class ALevelInfo;
+class APlayerController;
+class USound;
+
+// One accepted request.
+struct FAuroSoundRecord
+{
+	USound* Sound = nullptr;
+	AActor* Actor = nullptr;
+	AActor* Owner = nullptr;
+	INT Handle = -1;
+	FLOAT MaskingLevel = 0.f;
+	DOUBLE StartTime = 0.0;
+	BYTE Kind = 0;
+	UBOOL ActorDeleted = 0;
+	UBOOL MaskingPersistent = 0;
+	UBOOL Counted = 0;
+	INT Sequence = 0;
+};
+
+// A request played once its delay has passed.
+struct FAuroDelayedRequest
+{
+	USound* Sound = nullptr;
+	AActor* Actor = nullptr;
+	BYTE Kind = 0;
+	DOUBLE RequestTime = 0.0;
+	FLOAT Delay = 0.f;
+	FLOAT MaskingLevel = 0.f;
+	INT MaskingPersistent = 0;
+};
+
+// An engine zone mapped to an acoustic zone.
+struct FAuroZoneEntry
+{
+	UObject* ZoneObject = nullptr;
+	INT PropagationZone = -1;
+};
+
+class UAuroAudioSubsystem : public UAudioSubsystem
+{
+	DECLARE_BASE_CLASS(UAuroAudioSubsystem, UAudioSubsystem, CLASS_Transient | CLASS_Config, AuroAudio)
+
+	explicit UAuroAudioSubsystem(EInternal X);
+	~UAuroAudioSubsystem() override;
+	void Destroy() override;
+
+	// --- Life cycle --------------------------------------------------------------
+	UBOOL Init(UViewport* Viewport) override;
+	void SetViewport(UViewport* Viewport) override;
+	UViewport* GetViewport() override;
+	void GHE_InitSound();
+	void StartSoundThread() override;
+	void StopSoundThread() override;
+	void ApplyVolumeSettings(FLOAT Music, FLOAT Ambient, FLOAT Effects) override;
+	void PlayOriginalVoices(UBOOL Original, UBOOL NoRefresh) override;
+	static FLOAT PercentToDecibels(FLOAT Percent) { return Percent * 0.01f * 96.f - 96.f; }
+
+	// --- Requests -------------------------------------------------------------------
+	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve, FLOAT MaskingLevel, INT MaskingPersistent) override;
+	UBOOL StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve) override;
+	UBOOL IsPlaying(AActor* Actor, USound* Sound) override;
+	UBOOL IsPlayingAnyActor(USound* Sound);
+	INT StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve) override;
+	void StopAllSoundsType(BYTE Kind);
+	void StopAllSounds() override;
+	FLOAT GetSoundDuration(INT EditorId) override;
+	FLOAT GetSoundPosition(AActor* Actor, USound* Sound);
+	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels);
+	FLOAT GetVolumeLineValue(BYTE Kind);
+	void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent);
+	void FlushRequests(AActor* Actor);
+	void SetReverbEffect(INT Effect, AActor* Actor);
+	static FLOAT GetNoiseCategoryRadius(BYTE Category);
+
+	// --- Pauses and fades -----------------------------------------------------------
+	void PauseAllSounds();
+	void ResumeAllSounds();
+	void PauseSound() override;
+	void ResumeSound() override;
+	void PauseOverlaySounds() override { PauseAllSounds(); }
+	void ResumeOverlaySounds() override { ResumeAllSounds(); }
+	void PauseMenuSounds() override { PauseAllSounds(); }
+	void ResumeMenuSounds() override { ResumeAllSounds(); }
+	void StartFadeOut(FLOAT FadeTime);
+	void ResetFadeOut();
+	UBOOL IsGameOver() const { return bGameOver; }
+
+	// --- Per frame ------------------------------------------------------------------
+	void Update(FLOAT DeltaSeconds) override;
+	// The propagation period the frame time gives (networked lock-step play updates slower).
+	static FLOAT ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSession);
+	UBOOL IsAudibleToPlayers(AActor* Actor);
+	void UpdateDistanceEmitters();
+	void ReapFinishedSounds();
+	void ReapDeletedActors();
+
+	// --- Levels -----------------------------------------------------------------------
+	void LoadLevelSoundMap(const TCHAR* SoundMapName) override;
+	void UnloadLevelSoundMap();
+	void LoadMapSounds(const TCHAR* MapText) override { PrepareLevelSounds(MapText); }
+	void PrepareLevelSounds(const TCHAR* LevelName);
+	void CollectSoundActors();
+	void LoadSoundOcclusion(const TCHAR* MapName);
+	INT GetPropagationZone(UObject* ZoneObject, AActor* Actor);
+	static UBOOL IsSoundGroupUsed(const TCHAR* LevelName, INT EditorId);
+	void SaveAudioState();
+	void RestoreAudioState();
+	void PrepareForSave() override { SaveAudioState(); }
+	void RestoreAfterLoad() override { RestoreAudioState(); }
+	void ClearLevelFlags() override {}
+
+	// --- What the callbacks and the tests read -------------------------------------------
+	const std::vector<FAuroSoundRecord*>& GetActiveSounds() const { return ActiveSounds; }
+	const std::vector<AActor*>& GetDistanceEmitters() const { return DistanceEmitters; }
+	FSoundSources& GetSources() { return Sources; }
+	APlayerController* GetPlayerController() const { return PlayerController; }
+	UBOOL IsSoundThreadRunning() const { return bSoundThreadRun.load(); }
+	// The sound engine's object type and volume line of a request kind.
+	INT TypeOfKind(BYTE Kind) const;
+
+	// Where the sound engine keeps its options file, and the folder of the sound
+	// project (from the program folder); tests point both elsewhere.
+	FString SoftDirectory = TEXT(".");
+	FString SoundFolder = TEXT("../Data/Sounds/");
+	FLOAT UpdatePeriod = 0.25f;
+	INT ReverbEffect = 0;
+
+private:
+	UBOOL IsStopRequest(AActor* Actor, USound* Sound) const;
+	void RemoveRecord(size_t Index);
+	UBOOL IsRecordPlaying(const FAuroSoundRecord& Record) const;
+	// The sound engine's play of a request; -1 when it refused.
+	INT SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve);
+	void StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve);
+	void RefreshSources();
+	void FreeAllRecords();
+	void SetTypesVolume(FLOAT Decibels, FLOAT FadeTime);
+	DOUBLE Now() const;
+	void SoundThreadBody();
+
+	std::vector<FAuroSoundRecord*> ActiveSounds;
+	std::vector<FAuroDelayedRequest*> DelayedRequests;
+	std::vector<AActor*> DeletedActors;
+	std::vector<AActor*> DistanceEmitters;
+	std::vector<FAuroZoneEntry> ZoneMap;
+	FSoundSources Sources;
+	APlayerController* PlayerController = nullptr;
+	ALevelInfo* LevelInfo = nullptr;
+	std::thread SoundThread;
+	// Read by the sound thread while the main thread writes it.
+	std::atomic<bool> bSoundThreadRun{false};
+	UBOOL bResumePending = 0;
+	AActor* LastAmbientActor = nullptr;
+	UBOOL bStopRequest = 0;
+	UBOOL bGameOver = 0;
+	UBOOL bSplitScreen = 0;
+	UBOOL bSyncSession = 0;
+	UBOOL bAllPaused = 0;
+	UBOOL bSoundsPaused = 0;
+	UBOOL bFadeOutStarted = 0;
+	UBOOL bOriginalVoices = 0;
+	INT CountedRequests = 0;
+	INT SequenceCounter = 0;
+	intptr_t MusicLine = 0, EffectsLine = 0, AmbientLine = 0;
+	INT PropagatedEffectType = -1, DirectEffectType = -1, MusicType = -1, PropagatedVoiceType = -1, DirectVoiceType = -1,
+		AmbientType = -1, AttachedType = -1;
+	intptr_t Microphone = -1;
+	// The frame clock of the sound requests, advanced by Update.
+	DOUBLE Clock = 0.0;
+};
+
+// Where an actor is heard from, as the sound engine's callbacks read it (metres).
+FSoundSourcePlace appSoundSourcePlace(AActor* Actor);
+// Where the viewport's player hears from: the view target, else the controller.
+FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller);
+
+// The current audio subsystem; set by Init, cleared by Destroy.
+extern UAuroAudioSubsystem* GAudioSubsystem;
+// The sound engine and the subsystem's object types are up.
+extern UBOOL GSoundEngineReady;

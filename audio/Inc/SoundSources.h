@@ -1,0 +1,47 @@
+// The places of the sound sources and of the listener as the game thread last
+// saw them. The sound engine asks for them from its own threads while the game
+// moves and destroys actors, so its callbacks read these copies, never the
+// actors: the game thread writes them under the lock, the callbacks read them
+// under it.
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+struct FSoundSourcePlace
+{
+	// Metres: engine units x 0.01.
+	float Position[3] = {};
+	float Velocity[3] = {};
+	// Saturation, background, transition to linear, inaudible (metres; -1 none).
+	float RollOff[4] = {-1.f, -1.f, -1.f, -1.f};
+	bool HasRollOff = false;
+};
+
+struct FSoundListenerPlace
+{
+	float Position[3] = {};
+	float Front[3] = {1.f, 0.f, 0.f};
+	float Top[3] = {0.f, 1.f, 0.f};
+};
+
+class FSoundSources
+{
+public:
+	void Set(intptr_t Object, const FSoundSourcePlace& Place);
+	void Remove(intptr_t Object);
+	void Clear();
+	// False (and the origin) for a source never placed.
+	bool Get(intptr_t Object, FSoundSourcePlace& Out) const;
+	void SetListener(const FSoundListenerPlace& Place);
+	FSoundListenerPlace GetListener() const;
+	size_t Num() const;
+
+private:
+	mutable std::mutex Lock;
+	std::map<intptr_t, FSoundSourcePlace> Places;
+	FSoundListenerPlace Listener;
+};

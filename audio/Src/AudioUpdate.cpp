@@ -1,0 +1,229 @@
+// The per-frame update: the propagation period, delayed requests, the
+// listener and sources handed to the sound engine, distance emitters and the
+// reaping of finished sounds.
+#include "audio/AuroAudioSubsystem.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Math/Coords.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
+#include "sound/SndEvent.h"
+#include "sound/SndPlay.h"
+#include "sound/SndSound3D.h"
+
+#include <algorithm>
+
+namespace
+{
+	constexpr float METRES_PER_UNIT = 0.01f;
+	// Frame times the propagation period is chosen by (15 and 20 frames a second).
+	constexpr FLOAT SLOW_FRAME = 0.066666f, MEDIUM_FRAME = 0.05f;
+
+	void ToMetres(float* Out, const FVector& V)
+	{
+		Out[0] = V.X * METRES_PER_UNIT, Out[1] = V.Y * METRES_PER_UNIT, Out[2] = V.Z * METRES_PER_UNIT;
+	}
+	void Flat(float* Out, FVector V)
+	{
+		V.Z = 0.f;
+		const FLOAT Size = V.Size();
+		if (Size > 1e-6f) V = V / Size;
+		Out[0] = V.X, Out[1] = V.Y, Out[2] = V.Z;
+	}
+	// A roll-off distance as the sound engine takes it: -1 for none.
+	float RollOffDistance(FLOAT Units, FLOAT Scale) { return (Units == -1.f || Units == 0.f) ? -1.f : Units * METRES_PER_UNIT * Scale; }
+}
+
+FSoundSourcePlace appSoundSourcePlace(AActor* Actor)
+{
+	FSoundSourcePlace Place;
+	if (!Actor) return Place;
+	ToMetres(Place.Position, Actor->Location);
+	ToMetres(Place.Velocity, Actor->Velocity);
+	if (Actor->SoundInnerRadius != -1.f && Actor->SoundInnerRadius != 0.f)
+	{
+		const FLOAT Scale = (Actor->ActorFlags1 & AF1_SoundRadiusActivation) ? Actor->SoundScale : 1.f;
+		Place.HasRollOff = true;
+		Place.RollOff[0] = RollOffDistance(Actor->SoundInnerRadius, Scale);
+		Place.RollOff[1] = RollOffDistance(Actor->SoundSecondRadius, Scale);
+		Place.RollOff[2] = RollOffDistance(Actor->SoundOuterRadius, Actor->SoundScale);
+		Place.RollOff[3] = RollOffDistance(Actor->SoundThirdRadius, Scale);
+	}
+	return Place;
+}
+
+FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller)
+{
+	FSoundListenerPlace Place;
+	if (!Controller) return Place;
+	AActor* View = Controller->ViewTarget && !Controller->ViewTarget->IsPendingDelete() ? Controller->ViewTarget : nullptr;
+	APawn* Pawn = Controller->Pawn && !Controller->Pawn->IsPendingDelete() ? Controller->Pawn : nullptr;
+	FVector At = Controller->Location;
+	if (View && View != Controller && !View->Location.IsZero())
+		At = View->Location;
+	else if (Pawn)
+		At = Controller->Location + (Pawn->Location - Controller->Location) * 0.95f;
+	ToMetres(Place.Position, At);
+	const FCoords Axes = FCoords(FVector(0.f, 0.f, 0.f)) / Controller->Rotation;
+	Flat(Place.Front, Axes.XAxis);
+	Flat(Place.Top, Axes.YAxis);
+	return Place;
+}
+
+FLOAT UAuroAudioSubsystem::ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSession)
+{
+	if (DeltaSeconds == SLOW_FRAME) return SyncSession ? 0.99f : 0.5f;
+	if (DeltaSeconds >= MEDIUM_FRAME && DeltaSeconds < SLOW_FRAME) return SyncSession ? 0.5f : 0.33333f;
+	return SyncSession ? 0.33333f : 0.25f;
+}
+
+void UAuroAudioSubsystem::RefreshSources()
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
+			Sources.Set(reinterpret_cast<SndObject>(R->Actor), appSoundSourcePlace(R->Actor));
+	Sources.SetListener(appSoundListenerPlace(PlayerController));
+}
+
+void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
+{
+	if (SoundThread.joinable() || !GSoundEngineReady) return;
+	Clock += DeltaSeconds;
+	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
+	bSyncSession = GetViewport() && PlayerController && Game && Game->IsSyncSessionActive();
+	UpdatePeriod = ChooseUpdatePeriod(DeltaSeconds, bSyncSession);
+	// Due delayed requests, freed whatever the answer.
+	for (size_t i = 0; i < DelayedRequests.size();)
+	{
+		FAuroDelayedRequest* D = DelayedRequests[i];
+		if (D->Delay < Clock - D->RequestTime)
+		{
+			DelayedRequests.erase(DelayedRequests.begin() + static_cast<std::ptrdiff_t>(i));
+			PlaySound(D->Actor, D->Sound, D->Kind, 0.f, 0, D->MaskingLevel, D->MaskingPersistent);
+			delete D;
+		}
+		else
+			++i;
+	}
+	if (!GIsEditor) UpdateDistanceEmitters();
+	if (GetViewport())
+	{
+		RefreshSources();
+		SND_fn_vSynchroSound();
+	}
+	ReapFinishedSounds();
+	ReapDeletedActors();
+	if (bResumePending)
+	{
+		bResumePending = 0;
+		ResumeAllSounds();
+	}
+}
+
+UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
+{
+	if (!Actor || !PlayerController) return 1;
+	APawn* Pawn = PlayerController->Pawn;
+	if (Actor->SoundOuterRadius > 0.f && Pawn)
+	{
+		const FLOAT Reach = 1.1f * Actor->SoundScale * Actor->SoundOuterRadius;
+		if ((Actor->Location - Pawn->Location).SizeSquared() > Reach * Reach) return 0;
+	}
+	if ((Actor->ActorFlags4 & AF4_SoundZoneBound) && Pawn && Actor->Region.ZoneNumber != Pawn->Region.ZoneNumber) return 0;
+	return 1;
+}
+
+void UAuroAudioSubsystem::UpdateDistanceEmitters()
+{
+	if (!PlayerController) return;
+	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
+	const FVector Point(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
+	for (size_t i = 0; i < DistanceEmitters.size(); ++i)
+	{
+		AActor* A = DistanceEmitters[i];
+		if (!A || A->IsPendingDelete()) continue;
+		const FLOAT Scale = (A->ActorFlags4 & AF4_SoundScaledRadii) ? A->SoundScale : 1.f;
+		const FLOAT Activation = A->SoundActivationRadius * Scale, Deactivation = A->SoundDeactivationRadius * Scale;
+		const FLOAT DistanceSquared = (A->Location - Point).SizeSquared();
+		if (A->ActorFlags1 & AF1_SoundRadiusActivation)
+		{
+			if (A->ActorFlags1 & AF1_SoundRadiusActive)
+			{
+				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && DistanceSquared > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
+			}
+			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || DistanceSquared <= Activation * Activation))
+				A->ActorFlags1 |= AF1_SoundRadiusActive;
+		}
+		const UBOOL Within = Activation <= 0.f || DistanceSquared <= Activation * Activation;
+		if (Within || (A->ActorFlags4 & AF4_SoundZoneBound))
+		{
+			if (!(A->ActorFlags1 & AF1_SoundPlaying))
+			{
+				const UBOOL Scaled = (A->ActorFlags4 & AF4_SoundScaledRadii) != 0;
+				if (PlaySound(A, A->StartSound, 0, 0.f, 0, Scaled ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Scaled))
+					A->ActorFlags1 |= AF1_SoundPlaying;
+			}
+			continue;
+		}
+		if (Deactivation > 0.f && DistanceSquared <= Deactivation * Deactivation) continue;
+		if (A->ActorFlags1 & AF1_SoundPlaying)
+		{
+			StopSound(A, A->StartSound, 0.f, 0);
+			PlaySound(A, A->StopSound, 0, 0.f, 0, 0.f, 0);
+			A->ActorFlags1 &= ~AF1_SoundPlaying;
+		}
+	}
+}
+
+// The sound engine has no looping voice yet and plays a looping sample once:
+// until it has one, a loop that ended is asked for again here, which leaves
+// a gap of at most one frame at each turn.
+static UBOOL IsEndlessLoop(const USound* Sound)
+{
+	const SndEvent* Event = Sound ? static_cast<const SndEvent*>(Sound->EventHandle) : nullptr;
+	return Event && Event->Resource && SND_fn_lGetResLoopMode(Event->Resource) == SND_C_LOOP_ENDLESS;
+}
+
+void UAuroAudioSubsystem::ReapFinishedSounds()
+{
+	for (size_t i = 0; i < ActiveSounds.size();)
+	{
+		FAuroSoundRecord* R = ActiveSounds[i];
+		if (IsRecordPlaying(*R))
+		{
+			++i;
+			continue;
+		}
+		if (IsEndlessLoop(R->Sound))
+		{
+			R->Handle = SendRequest(R->Actor, R->Sound, R->Kind, 0.f, 0);
+			if (R->Handle != -1)
+			{
+				++i;
+				continue;
+			}
+		}
+		RemoveRecord(i);
+	}
+}
+
+void UAuroAudioSubsystem::ReapDeletedActors()
+{
+	for (size_t i = 0; i < DeletedActors.size();)
+	{
+		AActor* A = DeletedActors[i];
+		const bool StillHeard = std::any_of(ActiveSounds.begin(), ActiveSounds.end(),
+			[A](const FAuroSoundRecord* R) { return R->Actor == A && R->ActorDeleted; });
+		if (StillHeard)
+		{
+			++i;
+			continue;
+		}
+		Sources.Remove(reinterpret_cast<SndObject>(A));
+		DeletedActors.erase(DeletedActors.begin() + static_cast<std::ptrdiff_t>(i));
+	}
+}

@@ -1,0 +1,180 @@
+#include "audio/AuroAudioSubsystem.h"
+#include "SoundCallbacks.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Parse.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Client/UnViewport.h"
+#include "sound/SndDirectories.h"
+#include "sound/SndMaps.h"
+#include "sound/SndMicro.h"
+#include "sound/SndPlay.h"
+#include "sound/SndProject.h"
+#include "sound/SndSound3D.h"
+
+IMPLEMENT_CLASS(UAuroAudioSubsystem)
+
+UAuroAudioSubsystem* GAudioSubsystem = nullptr;
+UBOOL GSoundEngineReady = 0;
+
+namespace
+{
+	const UBOOL InstalledAuroAudio = appInstallStaticClassAccessor(TEXT("UAuroAudioSubsystem"), &UAuroAudioSubsystem::StaticClass);
+	UViewport* GAudioViewport = nullptr;
+
+	// The sound engine's language: "org" for the original voices, else the engine's.
+	void SetSoundLanguage(UBOOL Original)
+	{
+		ANSICHAR Language[64];
+		appToAnsiInto(Language, ARRAY_COUNT(Language), Original ? TEXT("org") : UObject::GetLanguage());
+		SND_fn_vSetCurrentLanguage(Language);
+	}
+}
+
+UAuroAudioSubsystem::UAuroAudioSubsystem(EInternal X) : UAudioSubsystem(X)
+{
+	GSoundEngineReady = 0;
+}
+
+UAuroAudioSubsystem::~UAuroAudioSubsystem()
+{
+	StopSoundThread();
+	FreeAllRecords();
+	DestroyOnce();
+}
+
+UBOOL UAuroAudioSubsystem::Init(UViewport* Viewport)
+{
+	(void)Viewport;
+	GAudioSubsystem = this;
+	return 1;
+}
+
+UViewport* UAuroAudioSubsystem::GetViewport()
+{
+	return GAudioViewport;
+}
+
+void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
+{
+	if (GIsEditor && Viewport)
+	{
+		ZoneMap.clear();
+		if (FString(Viewport->GetName()).InStr(TEXT("V2Viewport")) < 0) return;
+	}
+	GAudioViewport = Viewport;
+	if (GSoundEngineReady)
+	{
+		bGameOver = 0;
+		return;
+	}
+	if (!Viewport) return;
+	ANSICHAR Soft[256];
+	appToAnsiInto(Soft, ARRAY_COUNT(Soft), GIsEditor ? TEXT("") : *SoftDirectory);
+	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft};
+	// A device that does not start leaves every later call of the sound engine answering empty.
+	SND_fn_bInitSound(&Host);
+	GHE_InitSound();
+	if (!appStrstr(GCmdLine, TEXT("quitafterloading")) && !appStrstr(GCmdLine, TEXT("QUITAFTERLOADING")))
+		LoadLevelSoundMap(TEXT("Fix"));
+}
+
+void UAuroAudioSubsystem::GHE_InitSound()
+{
+	MusicLine = SND_fn_hCreateVolumeLine();
+	EffectsLine = SND_fn_hCreateVolumeLine();
+	AmbientLine = SND_fn_hCreateVolumeLine();
+	ANSICHAR Folder[256];
+	appToAnsiInto(Folder, ARRAY_COUNT(Folder), *SoundFolder);
+	SND_fn_vSetMasterDirectory(Folder);
+	SetSoundLanguage(bOriginalVoices);
+	if (!SND_fn_bLoadBinaryProject("Tessera") && GLog)
+		GLog->Log(NAME_Warning, TEXT("Audio: the sound project Tessera could not be loaded; the game runs silent"));
+	appInstallSoundCallbacks();
+	Microphone = SND_fn_lCreateMicro();
+	// There is no sound-propagation module here: the propagated kinds play on
+	// types of the sound engine of their own, on the effects line.
+	const SndTypeCallbacks& Plain = appPlainSoundCallbacks();
+	PropagatedEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	AttachedType = SND_fn_lCreateSoundObjectType(&Plain, AmbientLine);
+	MusicType = SND_fn_lCreateSoundObjectType(&Plain, MusicLine);
+	DirectEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	AmbientType = SND_fn_lCreateSoundObjectType(&appUnplacedSoundCallbacks(), AmbientLine);
+	PropagatedVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	DirectVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	SND_fn_vSetRetRollOffSoundObjectType(DirectEffectType, &appSoundRollOffCallback);
+	SND_fn_vSetRetRollOffSoundObjectType(PropagatedEffectType, &appSoundRollOffCallback);
+	GSoundEngineReady = 1;
+	bGameOver = 0;
+	SetTypesVolume(0.f, 0.f);
+	if (GLog) GLog->Log(NAME_Init, TEXT("Audio: the sound engine is up"));
+}
+
+void UAuroAudioSubsystem::SetTypesVolume(FLOAT Decibels, FLOAT FadeTime)
+{
+	for (INT Type : {AttachedType, PropagatedEffectType, PropagatedVoiceType, AmbientType, DirectVoiceType, DirectEffectType})
+		if (Type >= 0) SND_fn_vSetSoundObjectTypeVolume(Type, Decibels, FadeTime, 0);
+}
+
+void UAuroAudioSubsystem::Destroy()
+{
+	UAudioSubsystem::Destroy();
+	StopSoundThread();
+	if (GSoundEngineReady)
+	{
+		StopAllSounds();
+		ZoneMap.clear();
+		SND_fn_vDestroyAllMicros();
+		SND_fn_bUnloadBinaryProject();
+		SND_fn_vDesInitSound();
+		Sources.Clear();
+	}
+	if (GAudioSubsystem == this) GAudioSubsystem = nullptr;
+	GSoundEngineReady = 0;
+	GAudioViewport = nullptr;
+}
+
+// The sound thread keeps the sound engine serviced while the main thread is
+// held up. Its flag is atomic, and a stop waits for it: a second start never
+// meets a thread that has not ended.
+void UAuroAudioSubsystem::StartSoundThread()
+{
+	if (SoundThread.joinable()) return;
+	bSoundThreadRun = true;
+	SoundThread = std::thread([this] { SoundThreadBody(); });
+}
+
+void UAuroAudioSubsystem::StopSoundThread()
+{
+	bSoundThreadRun = false;
+	if (SoundThread.joinable()) SoundThread.join();
+}
+
+void UAuroAudioSubsystem::SoundThreadBody()
+{
+	while (bSoundThreadRun)
+	{
+		SND_fn_vSynchroSound();
+		std::this_thread::yield();
+	}
+}
+
+void UAuroAudioSubsystem::ApplyVolumeSettings(FLOAT Music, FLOAT Ambient, FLOAT Effects)
+{
+	SetVolumeLineValue(4, PercentToDecibels(Music));
+	SetVolumeLineValue(5, PercentToDecibels(Ambient));
+	SetVolumeLineValue(0, PercentToDecibels(Effects));
+}
+
+void UAuroAudioSubsystem::PlayOriginalVoices(UBOOL Original, UBOOL NoRefresh)
+{
+	(void)NoRefresh;
+	if ((Original != 0) == (bOriginalVoices != 0)) return;
+	bOriginalVoices = Original;
+	SaveAudioState();
+	StopAllSounds();
+	if (GSoundEngineReady) SetSoundLanguage(bOriginalVoices);
+	RestoreAudioState();
+}

@@ -1,0 +1,192 @@
+// Level sound maps, the level's sounds and sound actors, the occlusion zones
+// and the audio state a saved game carries in the level information actor.
+#include "audio/AuroAudioSubsystem.h"
+#include "audio/OcclusionFile.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/System/ConfigCache.h"
+#include "core/System/TextFiles.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
+#include "sound/SndMaps.h"
+#include "sound/SndProject.h"
+#include "sound/SndSound3D.h"
+
+#include <algorithm>
+
+namespace
+{
+	APlayerController* ViewportController(UViewport* Viewport)
+	{
+		return Viewport ? Cast<APlayerController>(Viewport->Actor) : nullptr;
+	}
+	ALevelInfo* LevelInfoOf(APlayerController* Controller)
+	{
+		if (!Controller) return nullptr;
+		if (Controller->Level && Controller->Level->Actors.Num() > 0)
+			if (ALevelInfo* Info = Cast<ALevelInfo>(Controller->Level->Actors(0))) return Info;
+		return Controller->LevelInfo;
+	}
+}
+
+void UAuroAudioSubsystem::LoadLevelSoundMap(const TCHAR* SoundMapName)
+{
+	SequenceCounter = 0;
+	PlayerController = ViewportController(GetViewport());
+	LevelInfo = LevelInfoOf(PlayerController);
+	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
+	bSplitScreen = Game && Game->CoopSession && !Game->NetworkSession;
+	bSyncSession = Game && Game->IsSyncSessionActive();
+	if (!GSoundEngineReady || !SoundMapName || !*SoundMapName) return;
+	ANSICHAR Name[128];
+	appToAnsiInto(Name, ARRAY_COUNT(Name), SoundMapName);
+	// A map that cannot be loaded leaves the permanent one; the sound engine reports it.
+	SND_fn_bLoadMap(Name);
+}
+
+void UAuroAudioSubsystem::UnloadLevelSoundMap()
+{
+	StopAllSounds();
+	if (GSoundEngineReady) SND_fn_bUnloadCurrentMap();
+}
+
+void UAuroAudioSubsystem::PrepareLevelSounds(const TCHAR* LevelName)
+{
+	StopAllSounds();
+	for (TObjectIterator<USound> It; It; ++It)
+	{
+		USound* S = *It;
+		S->EventHandle = GSoundEngineReady && IsSoundGroupUsed(LevelName, S->EditorId)
+			? SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(S->EditorId))
+			: nullptr;
+	}
+	CollectSoundActors();
+	LoadSoundOcclusion(LevelName);
+}
+
+void UAuroAudioSubsystem::CollectSoundActors()
+{
+	DistanceEmitters.clear();
+	if (!PlayerController || !PlayerController->Level) return;
+	ULevel* Level = PlayerController->Level;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* A = Level->Actors(i);
+		if (A && !A->IsPendingDelete() && A->StartSound && A->StopSound) DistanceEmitters.push_back(A);
+	}
+}
+
+void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
+{
+	ZoneMap.clear();
+	UBOOL Enabled = 0;
+	if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("EnableOcclusion"), Enabled);
+	// Without occlusion the whole level is one zone.
+	if (!Enabled || bSplitScreen || !MapName)
+	{
+		ZoneMap.push_back({LevelInfo, 0});
+		return;
+	}
+	FString Map(MapName);
+	const INT Dot = Map.InStr(TEXT("."), 1);
+	if (Dot >= 0) Map = Map.Left(Dot);
+	const FString Path = FString(TEXT("../Data/Maps/")) + Map + TEXT("_sound.occ");
+	TArray<BYTE> Bytes;
+	if (!appLoadFileToArray(Bytes, *Path)) return;
+	const FOcclusionFile File = appReadOcclusionFile(Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()));
+	if (!File.Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *File.Fault);
+	ULevel* Level = PlayerController ? PlayerController->Level : nullptr;
+	for (const FOcclusionZoneRecord& Zone : File.Zones)
+	{
+		UObject* Found = nullptr;
+		for (INT i = 0; Level && i < Level->Actors.Num() && !Found; ++i)
+			if (Level->Actors(i) && Zone.Name == Level->Actors(i)->GetName()) Found = Level->Actors(i);
+		// A zone whose object is not in the level ends the zones.
+		if (!Found) break;
+		ZoneMap.push_back({Found, static_cast<INT>(ZoneMap.size())});
+	}
+}
+
+INT UAuroAudioSubsystem::GetPropagationZone(UObject* ZoneObject, AActor* Actor)
+{
+	(void)Actor;
+	if (ZoneMap.empty()) return -1;
+	for (const FAuroZoneEntry& Entry : ZoneMap)
+		if (Entry.ZoneObject == ZoneObject) return Entry.PropagationZone;
+	return ZoneMap[0].PropagationZone;
+}
+
+void UAuroAudioSubsystem::SaveAudioState()
+{
+	if (!LevelInfo) LevelInfo = LevelInfoOf(PlayerController);
+	if (!LevelInfo) return;
+	LevelInfo->SavedAmbientSounds.Empty();
+	LevelInfo->SavedStartSoundActors.Empty();
+	LevelInfo->SavedKeptSoundActors.Empty();
+	LevelInfo->SavedKeptSounds.Empty();
+	for (const FAuroSoundRecord* R : ActiveSounds)
+	{
+		if (R->ActorDeleted) continue;
+		if ((R->Kind == 0 || R->Kind == 8) && R->Actor)
+		{
+			if (R->Sound == R->Actor->StartSound)
+				LevelInfo->SavedStartSoundActors.AddItem(R->Actor);
+			else if (R->Actor->ActorFlags4 & AF4_KeepsItsSound)
+			{
+				LevelInfo->SavedKeptSoundActors.AddItem(R->Actor);
+				LevelInfo->SavedKeptSounds.AddItem(R->Sound);
+			}
+		}
+		else if (R->Kind == 5)
+			LevelInfo->SavedAmbientSounds.AddItem(R->Sound);
+	}
+	LevelInfo->SavedReverbEffect = ReverbEffect;
+}
+
+void UAuroAudioSubsystem::RestoreAudioState()
+{
+	PlayerController = ViewportController(GetViewport());
+	LevelInfo = LevelInfoOf(PlayerController);
+	bGameOver = 0;
+	ResetFadeOut();
+	CollectSoundActors();
+	if (!LevelInfo) return;
+	// Copies: a replayed request may change what the level information actor holds.
+	const TArray<USound*> Ambient = LevelInfo->SavedAmbientSounds;
+	const TArray<AActor*> Starters = LevelInfo->SavedStartSoundActors;
+	const TArray<AActor*> Keepers = LevelInfo->SavedKeptSoundActors;
+	const TArray<USound*> Kept = LevelInfo->SavedKeptSounds;
+	for (INT i = 0; i < Ambient.Num(); ++i)
+		PlaySound(PlayerController ? PlayerController->Pawn : nullptr, Ambient(i), 5, 0.f, 0, 0.f, 0);
+	for (INT i = 0; i < Starters.Num(); ++i)
+	{
+		AActor* A = Starters(i);
+		if (!A || A->IsPendingDelete()) continue;
+		const UBOOL Scaled = (A->ActorFlags4 & AF4_SoundScaledRadii) != 0;
+		const BYTE Kind = (A->ActorFlags4 & AF4_PropagatedSound) ? 0 : 8;
+		if (PlaySound(A, A->StartSound, Kind, 0.f, 0, Scaled ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Scaled))
+			A->ActorFlags1 |= AF1_SoundPlaying;
+		else
+			A->ActorFlags1 &= ~AF1_SoundPlaying;
+	}
+	ReverbEffect = LevelInfo->SavedReverbEffect;
+	if (GSoundEngineReady) SND_fn_vSetReverbEffect(static_cast<uint32_t>(ReverbEffect));
+	// The two lists are parallel; a damaged save with one longer than the other plays only the pairs.
+	const INT Pairs = std::min(Keepers.Num(), Kept.Num());
+	for (INT i = 0; i < Pairs; ++i)
+	{
+		AActor* A = Keepers(i);
+		if (!A || A->IsPendingDelete()) continue;
+		const UBOOL Radius = (A->ActorFlags1 & AF1_SoundRadiusActivation) != 0;
+		const BYTE Kind = (A->ActorFlags4 & AF4_PropagatedSound) ? 0 : 8;
+		PlaySound(A, Kept(i), Kind, 0.f, 0, Radius ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Radius);
+	}
+}

@@ -1,0 +1,72 @@
+#include "SoundCallbacks.h"
+#include "audio/AuroAudioSubsystem.h"
+
+namespace
+{
+	void Copy3(float* Out, const float* In) { Out[0] = In[0], Out[1] = In[1], Out[2] = In[2]; }
+
+	FSoundSourcePlace PlaceOf(SndObject Object)
+	{
+		FSoundSourcePlace Place;
+		if (GAudioSubsystem) GAudioSubsystem->GetSources().Get(Object, Place);
+		return Place;
+	}
+	FSoundListenerPlace Listener()
+	{
+		return GAudioSubsystem ? GAudioSubsystem->GetSources().GetListener() : FSoundListenerPlace();
+	}
+
+	void SourcePosition(SndObject Object, float* Out) { Copy3(Out, PlaceOf(Object).Position); }
+	void SourceVelocity(SndObject Object, float* Out) { Copy3(Out, PlaceOf(Object).Velocity); }
+	void SourceGains(SndObject, float* PitchPanVolume) { PitchPanVolume[0] = PitchPanVolume[1] = PitchPanVolume[2] = 1.f; }
+	void AtListener(SndObject, float* Out) { Copy3(Out, Listener().Position); }
+	void NoVelocity(SndObject, float* Out) { Out[0] = Out[1] = Out[2] = 0.f; }
+
+	void MicroPosition(SndMicroHandle, float* Out) { Copy3(Out, Listener().Position); }
+	void MicroVelocity(SndMicroHandle, float* Out) { Out[0] = Out[1] = Out[2] = 0.f; }
+	void MicroFront(SndMicroHandle, float* Out) { Copy3(Out, Listener().Front); }
+	void MicroTop(SndMicroHandle, float* Out) { Copy3(Out, Listener().Top); }
+
+	SndTypeCallbacks MakePlain()
+	{
+		SndTypeCallbacks C = {};
+		C.Position = SourcePosition;
+		C.Velocity = SourceVelocity;
+		C.ExtraFactors = SourceGains;
+		return C;
+	}
+	SndTypeCallbacks MakeUnplaced()
+	{
+		SndTypeCallbacks C = {};
+		C.Position = AtListener;
+		C.Velocity = NoVelocity;
+		C.ExtraFactors = SourceGains;
+		return C;
+	}
+}
+
+void appInstallSoundCallbacks()
+{
+	static const SndMicroCallbacks Micro = {MicroPosition, MicroVelocity, MicroFront, MicroTop};
+	SND_fn_vSetSound3DCallbacks(&Micro);
+}
+
+const SndTypeCallbacks& appPlainSoundCallbacks()
+{
+	static const SndTypeCallbacks Plain = MakePlain();
+	return Plain;
+}
+
+const SndTypeCallbacks& appUnplacedSoundCallbacks()
+{
+	static const SndTypeCallbacks Unplaced = MakeUnplaced();
+	return Unplaced;
+}
+
+int32_t appSoundRollOffCallback(SndObject Object, float* RollOff)
+{
+	const FSoundSourcePlace Place = PlaceOf(Object);
+	if (!Place.HasRollOff) return 0;
+	for (int i = 0; i < 4; ++i) RollOff[i] = Place.RollOff[i];
+	return 1;
+}

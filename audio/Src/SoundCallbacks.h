@@ -1,0 +1,14 @@
+// The callbacks through which the sound engine asks where the listener and
+// the sources are; they read the copies of the current audio subsystem.
+#pragma once
+
+#include "sound/SndSound3D.h"
+
+// The microphone's callbacks, installed in the sound engine.
+void appInstallSoundCallbacks();
+// Sources placed at their actor's last known place.
+const SndTypeCallbacks& appPlainSoundCallbacks();
+// Sources heard at the listener (ambience without a position).
+const SndTypeCallbacks& appUnplacedSoundCallbacks();
+// The actor's roll-off distances in metres; 0 when it has none.
+int32_t appSoundRollOffCallback(SndObject Object, float* RollOff);

@@ -1,0 +1,382 @@
+// Requests: routing by kind, the records of what plays, stops and queries.
+#include "audio/AuroAudioSubsystem.h"
+
+#include "core/Base/CharFunctions.h"
+#include "core/Base/CoreGlobals.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "sound/SndMaps.h"
+#include "sound/SndProject.h"
+#include "sound/SndSound3D.h"
+
+#include <algorithm>
+
+namespace
+{
+	// The class bits of an actor's second flag word.
+	constexpr DWORD CLASS_BITS_PAWN = 0x10, CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
+	constexpr FLOAT COUNTED_FADE_IN = -5.0f;
+
+	UBOOL IsVoiceKind(BYTE Kind) { return Kind == 1 || Kind == 2 || Kind == 6 || Kind == 9; }
+	UBOOL IsNumberedKind(BYTE Kind) { return Kind == 2 || Kind == 6 || Kind == 9; }
+}
+
+INT UAuroAudioSubsystem::TypeOfKind(BYTE Kind) const
+{
+	switch (Kind)
+	{
+	case 0: return PropagatedEffectType;
+	case 1: case 2: case 9: return PropagatedVoiceType;
+	case 3: case 5: return AmbientType;
+	case 4: return MusicType;
+	case 6: return DirectVoiceType;
+	case 7: return AttachedType;
+	case 8: return DirectEffectType;
+	default: return -1;
+	}
+}
+
+DOUBLE UAuroAudioSubsystem::Now() const
+{
+	return Clock;
+}
+
+UBOOL UAuroAudioSubsystem::IsStopRequest(AActor* Actor, USound* Sound) const
+{
+	const TCHAR* Name = Sound->GetName();
+	if (appStrstr(Name, TEXT("Stop_"))) return 1;
+	if (appStrstr(Name, TEXT("StopN")) && !appStrstr(Name, TEXT("StopNgo_Turret_Bur"))) return 1;
+	return Actor && (Actor->ActorFlags2 & CLASS_BITS_NPC) && Actor->StopSound == Sound;
+}
+
+UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve, FLOAT MaskingLevel,
+	INT MaskingPersistent)
+{
+	if (!Sound || !PlayerController || !GSoundEngineReady) return 0;
+	if (bAllPaused && (Kind == 0 || Kind == 1 || Kind == 8 || Kind == 9)) return 0;
+	if ((Kind == 1 || Kind == 9) && Actor && (Actor->ActorFlags2 & (CLASS_BITS_PLAYER | CLASS_BITS_NPC)))
+	{
+		APawn* Pawn = Cast<APawn>(Actor);
+		if (Pawn && Pawn->Health <= 0) return 0;
+		for (const FAuroSoundRecord* R : ActiveSounds)
+			if (R->Actor == Actor && IsVoiceKind(R->Kind)) return 0;
+	}
+	if (Kind == 6 && bGameOver) return 0;
+	if (!Sound->EventHandle)
+	{
+		Sound->EventHandle = SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(Sound->EditorId));
+		if (!Sound->EventHandle) return 0;
+	}
+	bStopRequest = IsStopRequest(Actor, Sound);
+	UBOOL Counted = 0;
+	APawn* PlayerPawn = PlayerController->Pawn;
+	if (!GIsEditor)
+	{
+		if (Kind == 0 && !bStopRequest && !IsAudibleToPlayers(Actor))
+		{
+			bStopRequest = 0;
+			return 0;
+		}
+		if (Kind == 0 && (Actor == PlayerController || Actor == PlayerPawn || !Actor || !(Actor->ActorFlags4 & AF4_PropagatedSound))) Kind = 8;
+		if (FadeIn == COUNTED_FADE_IN)
+		{
+			FadeIn = 0.f;
+			Counted = 1;
+		}
+	}
+	if (Kind == 3 || Kind == 5) LastAmbientActor = Actor;
+	// The first mixing pass must already find the source where it is.
+	if (Actor && Kind != 3 && Kind != 5 && TypeOfKind(Kind) >= 0)
+		Sources.Set(reinterpret_cast<SndObject>(Actor), appSoundSourcePlace(Actor));
+	const INT Handle = SendRequest(Actor, Sound, Kind, FadeIn, FadeCurve);
+	if (appStrstr(Sound->GetName(), TEXT("Stop_")))
+	{
+		bStopRequest = 0;
+		return 0;
+	}
+	if (Handle == -1)
+	{
+		bStopRequest = 0;
+		return 0;
+	}
+	FAuroSoundRecord* Record = new FAuroSoundRecord;
+	Record->Sound = Sound;
+	Record->Actor = Actor;
+	Record->Owner = Actor ? Actor->Owner : nullptr;
+	Record->Handle = Handle;
+	Record->StartTime = Now();
+	Record->Kind = Kind;
+	Record->Counted = Counted;
+	if (IsNumberedKind(Kind)) Record->Sequence = ++SequenceCounter;
+	if (Kind != 4)
+	{
+		Record->MaskingLevel = MaskingLevel;
+		Record->MaskingPersistent = MaskingPersistent;
+	}
+	if (bAllPaused && (Kind == 2 || Kind == 6)) SND_fn_vPauseSoundsOfGroup(TypeOfKind(Kind));
+	if (Counted) ++CountedRequests;
+	ActiveSounds.push_back(Record);
+	bStopRequest = 0;
+	return 1;
+}
+
+INT UAuroAudioSubsystem::SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve)
+{
+	const INT Type = TypeOfKind(Kind);
+	if (Type < 0 || !Sound || !Sound->EventHandle) return -1;
+	// Ambience is heard without a place.
+	const SndObject Object = (Kind == 3 || Kind == 5 || !Actor) ? SND_C_NO_OBJECT : reinterpret_cast<SndObject>(Actor);
+	return SND_fn_lSendSoundRequest(Object, Type, static_cast<SndEventHandle>(Sound->EventHandle), SND_C_NO_OBJECT,
+		FadeIn > 0.f ? FadeIn : 0.f, FadeCurve);
+}
+
+UBOOL UAuroAudioSubsystem::IsRecordPlaying(const FAuroSoundRecord& Record) const
+{
+	if (Record.Kind >= 10) return 1;
+	return SND_fn_bIsSoundPlaying(Record.Handle);
+}
+
+void UAuroAudioSubsystem::StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve)
+{
+	if (Record.Handle < 0) return;
+	if (FadeTime > 0.f)
+		SND_fn_vStopSoundWithFade(Record.Handle, FadeTime, FadeCurve);
+	else
+		SND_fn_vStopSound(Record.Handle);
+}
+
+void UAuroAudioSubsystem::RemoveRecord(size_t Index)
+{
+	FAuroSoundRecord* Record = ActiveSounds[Index];
+	ActiveSounds.erase(ActiveSounds.begin() + static_cast<std::ptrdiff_t>(Index));
+	if (Record->Counted) --CountedRequests;
+	delete Record;
+}
+
+UBOOL UAuroAudioSubsystem::StopSound(AActor* Actor, USound* Sound, FLOAT FadeTime, INT FadeCurve)
+{
+	for (size_t i = 0; i < ActiveSounds.size(); ++i)
+		if (ActiveSounds[i]->Actor == Actor && ActiveSounds[i]->Sound == Sound)
+		{
+			StopRecordSound(*ActiveSounds[i], FadeTime, FadeCurve);
+			RemoveRecord(i);
+			return 1;
+		}
+	return 0;
+}
+
+UBOOL UAuroAudioSubsystem::IsPlaying(AActor* Actor, USound* Sound)
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor && R->Sound == Sound) return 1;
+	for (const FAuroDelayedRequest* D : DelayedRequests)
+		if (D->Actor == Actor && D->Sound == Sound) return 1;
+	return 0;
+}
+
+UBOOL UAuroAudioSubsystem::IsPlayingAnyActor(USound* Sound)
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Sound == Sound) return 1;
+	return 0;
+}
+
+INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve)
+{
+	if (GIsEditor || !Actor) return 0;
+	UBOOL Snapshot = 0;
+	for (size_t i = 0; i < ActiveSounds.size();)
+	{
+		FAuroSoundRecord* R = ActiveSounds[i];
+		if (R->Actor != Actor)
+		{
+			++i;
+			continue;
+		}
+		if (Destroyed && !(Actor->ActorFlags4 & AF4_NoSoundSnapshot))
+		{
+			// It plays on from the actor's last place, which the copy keeps.
+			R->ActorDeleted = 1;
+			if (std::find(DeletedActors.begin(), DeletedActors.end(), Actor) == DeletedActors.end()) DeletedActors.push_back(Actor);
+			Snapshot = 1;
+			++i;
+			continue;
+		}
+		if (KeepOwnLoops && (R->Sound == Actor->StartSound || R->Sound == Actor->StopSound))
+		{
+			++i;
+			continue;
+		}
+		StopRecordSound(*R, FadeTime, FadeCurve);
+		RemoveRecord(i);
+	}
+	if (Destroyed)
+	{
+		FlushRequests(Actor);
+		DistanceEmitters.erase(std::remove(DistanceEmitters.begin(), DistanceEmitters.end(), Actor), DistanceEmitters.end());
+		if (LastAmbientActor == Actor) LastAmbientActor = nullptr;
+		if (!Snapshot) Sources.Remove(reinterpret_cast<SndObject>(Actor));
+	}
+	return 1;
+}
+
+void UAuroAudioSubsystem::StopAllSoundsType(BYTE Kind)
+{
+	for (size_t i = 0; i < ActiveSounds.size();)
+	{
+		if (ActiveSounds[i]->Kind != Kind)
+		{
+			++i;
+			continue;
+		}
+		StopRecordSound(*ActiveSounds[i], 0.f, 0);
+		RemoveRecord(i);
+	}
+}
+
+void UAuroAudioSubsystem::FreeAllRecords()
+{
+	for (FAuroSoundRecord* R : ActiveSounds) delete R;
+	ActiveSounds.clear();
+	for (FAuroDelayedRequest* D : DelayedRequests) delete D;
+	DelayedRequests.clear();
+	CountedRequests = 0;
+}
+
+void UAuroAudioSubsystem::StopAllSounds()
+{
+	if (GSoundEngineReady)
+		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, AmbientType, AttachedType, DirectVoiceType})
+			if (Type >= 0) SND_fn_vStopSoundsOfGroup(Type);
+	FreeAllRecords();
+	ReapDeletedActors();
+}
+
+FLOAT UAuroAudioSubsystem::GetSoundDuration(INT EditorId)
+{
+	SndEventHandle Event = GSoundEngineReady ? SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(EditorId)) : nullptr;
+	return Event ? SND_fn_rGetEventDuration(Event) : 0.f;
+}
+
+FLOAT UAuroAudioSubsystem::GetSoundPosition(AActor* Actor, USound* Sound)
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor && R->Sound == Sound) return SND_fn_rGetSoundPlayPosition(R->Handle);
+	return 0.f;
+}
+
+void UAuroAudioSubsystem::SetVolumeLineValue(BYTE Kind, FLOAT Decibels)
+{
+	const intptr_t Line = Kind == 4 ? MusicLine : ((Kind <= 2 || Kind == 6 || Kind == 8 || Kind == 9) ? EffectsLine : AmbientLine);
+	// The user's scale spans a quarter of the line's range; silence stays silence.
+	SND_fn_vSetVolumeLine(Line, Decibels == -96.f ? -96.f : Decibels * 0.25f);
+}
+
+FLOAT UAuroAudioSubsystem::GetVolumeLineValue(BYTE Kind)
+{
+	const intptr_t Line = Kind == 4 ? MusicLine : ((Kind <= 2 || Kind == 6 || Kind == 8 || Kind == 9) ? EffectsLine : AmbientLine);
+	return SND_fn_rGetVolumeLine(Line);
+}
+
+void UAuroAudioSubsystem::AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent)
+{
+	FAuroDelayedRequest* D = new FAuroDelayedRequest;
+	D->Sound = Sound;
+	D->Actor = Actor;
+	D->Kind = Kind;
+	D->RequestTime = Now();
+	D->Delay = Delay;
+	D->MaskingLevel = MaskingLevel;
+	D->MaskingPersistent = MaskingPersistent;
+	DelayedRequests.push_back(D);
+}
+
+void UAuroAudioSubsystem::FlushRequests(AActor* Actor)
+{
+	for (size_t i = 0; i < DelayedRequests.size();)
+		if (DelayedRequests[i]->Actor == Actor)
+		{
+			delete DelayedRequests[i];
+			DelayedRequests.erase(DelayedRequests.begin() + static_cast<std::ptrdiff_t>(i));
+		}
+		else
+			++i;
+}
+
+void UAuroAudioSubsystem::SetReverbEffect(INT Effect, AActor* Actor)
+{
+	if (!PlayerController) return;
+	if (Actor && (Actor->ActorFlags2 & CLASS_BITS_PLAYER) && Actor != PlayerController->Pawn) return;
+	ReverbEffect = bSplitScreen ? 2 : Effect;
+	SND_fn_vSetReverbEffect(static_cast<uint32_t>(ReverbEffect));
+}
+
+FLOAT UAuroAudioSubsystem::GetNoiseCategoryRadius(BYTE Category)
+{
+	switch (Category)
+	{
+	case 1: return 20.f;
+	case 2: return 45.f;
+	case 3: return 60.f;
+	case 4: return 100.f;
+	default: return 0.f;
+	}
+}
+
+void UAuroAudioSubsystem::PauseAllSounds()
+{
+	if (bAllPaused || !GSoundEngineReady) return;
+	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+		SND_fn_vPauseSoundsOfGroup(Type);
+	bAllPaused = 1;
+}
+
+void UAuroAudioSubsystem::ResumeAllSounds()
+{
+	if (SoundThread.joinable())
+	{
+		bResumePending = 1;
+		return;
+	}
+	if (!bAllPaused) return;
+	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+		SND_fn_vResumeSoundsOfGroup(Type);
+	bAllPaused = 0;
+}
+
+void UAuroAudioSubsystem::PauseSound()
+{
+	if (bSoundsPaused || !GSoundEngineReady) return;
+	for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType, AttachedType})
+		SND_fn_vPauseSoundsOfGroup(Type);
+	bSoundsPaused = 1;
+}
+
+void UAuroAudioSubsystem::ResumeSound()
+{
+	if (!bSoundsPaused) return;
+	if (!bAllPaused)
+		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, DirectVoiceType, AmbientType})
+			SND_fn_vResumeSoundsOfGroup(Type);
+	SND_fn_vResumeSoundsOfGroup(AttachedType);
+	bSoundsPaused = 0;
+}
+
+void UAuroAudioSubsystem::StartFadeOut(FLOAT FadeTime)
+{
+	if (bFadeOutStarted) return;
+	bGameOver = 1;
+	bFadeOutStarted = 1;
+	StopAllSoundsType(6);
+	SetTypesVolume(-96.f, FadeTime);
+}
+
+void UAuroAudioSubsystem::ResetFadeOut()
+{
+	bFadeOutStarted = 0;
+	bAllPaused = 0;
+	if (GSoundEngineReady) SetTypesVolume(0.f, 0.f);
+}

@@ -1,0 +1,109 @@
+// Distance emitters switched by the listener, and the audio state a saved
+// game carries: a looping ambience is played again where its actor stands.
+#include "AudioTestFixture.h"
+
+namespace
+{
+class LevelSoundStateTest : public AudioTest
+{
+protected:
+	const FAuroSoundRecord* RecordOf(AActor* A, USound* S)
+	{
+		for (const FAuroSoundRecord* R : Audio->GetActiveSounds())
+			if (R->Actor == A && R->Sound == S) return R;
+		return nullptr;
+	}
+};
+
+TEST_F(LevelSoundStateTest, EmitterStartsItsLoopWhenTheListenerComesNearAndStopsItFarAway)
+{
+	AActor* Fountain = AddAmbienceEmitter(FVector(2000, 0, 0), 1000.f);
+	Start();
+	ASSERT_EQ(Audio->GetDistanceEmitters().size(), 1u);
+	Frame();
+	EXPECT_FALSE(Audio->IsPlaying(Fountain, Ambience));
+	Pawn->Location = Controller->Location = FVector(1200, 0, 0);
+	Frame();
+	EXPECT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	EXPECT_TRUE(Fountain->HasFlag1(AF1_SoundPlaying));
+	// It loops: many frames later it still plays.
+	for (int i = 0; i < 100; ++i) Frame(0.05f);
+	EXPECT_TRUE(SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Fountain), Audio->TypeOfKind(8)));
+	EXPECT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	// Between the two radii nothing changes; beyond the outer one it stops.
+	Pawn->Location = Controller->Location = FVector(800, 0, 0);
+	Frame();
+	EXPECT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	Pawn->Location = Controller->Location = FVector(-1000, 0, 0);
+	Frame();
+	EXPECT_FALSE(Audio->IsPlaying(Fountain, Ambience));
+	EXPECT_FALSE(Fountain->HasFlag1(AF1_SoundPlaying));
+}
+
+TEST_F(LevelSoundStateTest, SavedStateListsWhatPlaysAndRestoreReplaysItWhereItsActorStands)
+{
+	AActor* Fountain = AddAmbienceEmitter(FVector(600, 300, 0), 1000.f);
+	AActor* Radio = AddActor<AActor>(FVector(-200, 0, 0));
+	Radio->ActorFlags4 |= AF4_KeepsItsSound;
+	Start();
+	Frame();
+	ASSERT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	ASSERT_TRUE(Audio->PlaySound(Radio, Ambience, 8, 0.f, 0, 0.f, 0));
+	ASSERT_TRUE(Audio->PlaySound(Pawn, Ambience, 5, 0.f, 0, 0.f, 0));
+	// An effect that ends on its own is not part of the state.
+	ASSERT_TRUE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
+	Audio->SetReverbEffect(3, nullptr);
+
+	Audio->PrepareForSave();
+	ASSERT_EQ(Info->SavedStartSoundActors.Num(), 1);
+	EXPECT_EQ(Info->SavedStartSoundActors(0), Fountain);
+	ASSERT_EQ(Info->SavedKeptSoundActors.Num(), 1);
+	EXPECT_EQ(Info->SavedKeptSoundActors(0), Radio);
+	EXPECT_EQ(Info->SavedKeptSounds(0), Ambience);
+	ASSERT_EQ(Info->SavedAmbientSounds.Num(), 1);
+	EXPECT_EQ(Info->SavedAmbientSounds(0), Ambience);
+	EXPECT_EQ(Info->SavedReverbEffect, 3);
+
+	// A load stops everything, then restores from the level information actor.
+	Audio->StopAllSounds();
+	Audio->ReverbEffect = 0;
+	EXPECT_FALSE(SND_fn_bIsAnySoundPlaying() && !Audio->GetActiveSounds().empty());
+	Fountain->Location = FVector(650, 310, 20);
+	Audio->RestoreAfterLoad();
+	const FAuroSoundRecord* Loop = RecordOf(Fountain, Ambience);
+	ASSERT_NE(Loop, nullptr);
+	EXPECT_EQ(Loop->Kind, 8);
+	EXPECT_NE(RecordOf(Radio, Ambience), nullptr);
+	const FAuroSoundRecord* Ambient = RecordOf(Pawn, Ambience);
+	ASSERT_NE(Ambient, nullptr);
+	EXPECT_EQ(Ambient->Kind, 5);
+	EXPECT_EQ(RecordOf(Pawn, Footstep), nullptr);
+	EXPECT_EQ(Audio->ReverbEffect, 3);
+	EXPECT_TRUE(Fountain->HasFlag1(AF1_SoundPlaying));
+	Frame();
+	FSoundSourcePlace Place;
+	ASSERT_TRUE(Audio->GetSources().Get(reinterpret_cast<SndObject>(Fountain), Place));
+	EXPECT_FLOAT_EQ(Place.Position[0], 6.5f);
+	EXPECT_FLOAT_EQ(Place.Position[1], 3.1f);
+	EXPECT_TRUE(SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Fountain), Audio->TypeOfKind(8)));
+	// The restored loop is not started a second time by the emitter's own switch.
+	Frame();
+	int Fountains = 0;
+	for (const FAuroSoundRecord* R : Audio->GetActiveSounds()) Fountains += R->Actor == Fountain;
+	EXPECT_EQ(Fountains, 1);
+}
+
+// The saved lists are level data: parallel lists of different lengths play only their pairs.
+TEST_F(LevelSoundStateTest, DamagedParallelListsPlayOnlyTheirPairs)
+{
+	AActor* Radio = AddActor<AActor>(FVector(-200, 0, 0));
+	Start();
+	Info->SavedKeptSoundActors.AddItem(Radio);
+	Info->SavedKeptSoundActors.AddItem(Radio);
+	Info->SavedKeptSounds.AddItem(Ambience);
+	Info->SavedStartSoundActors.AddItem(nullptr);
+	Audio->RestoreAfterLoad();
+	ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+	EXPECT_EQ(Audio->GetActiveSounds()[0]->Actor, Radio);
+}
+} // namespace

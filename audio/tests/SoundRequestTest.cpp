@@ -1,0 +1,146 @@
+// Requests from actors: routing by kind, the refusals, the records and their
+// reaping, stops, and a destroyed actor heard from where it was.
+#include "AudioTestFixture.h"
+
+namespace
+{
+class SoundRequestTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		Start();
+	}
+	// Frames until nothing plays any more, at most Limit.
+	int FramesUntilQuiet(int Limit)
+	{
+		for (int i = 0; i < Limit; ++i)
+		{
+			if (Audio->GetActiveSounds().empty()) return i;
+			Frame(0.05f);
+		}
+		return Limit;
+	}
+};
+
+TEST_F(SoundRequestTest, AnEffectPlaysOnItsActorUntilItEnds)
+{
+	AActor* Crate = AddActor<AActor>(FVector(300, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Crate, Footstep, 0, 0.f, 0, 0.f, 0));
+	ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+	// Without the propagated bit an effect plays with the actor's own roll-off.
+	EXPECT_EQ(Audio->GetActiveSounds()[0]->Kind, 8);
+	EXPECT_TRUE(Audio->IsPlaying(Crate, Footstep));
+	EXPECT_TRUE(Audio->IsPlayingAnyActor(Footstep));
+	EXPECT_FALSE(Audio->IsPlaying(Pawn, Footstep));
+	EXPECT_TRUE(SND_fn_bIsObjectPlaying(reinterpret_cast<SndObject>(Crate), Audio->TypeOfKind(8)));
+	// A tenth of a second of sound ends within a few frames and leaves no record.
+	const int Frames = FramesUntilQuiet(40);
+	EXPECT_LT(Frames, 40);
+	EXPECT_GT(Frames, 1);
+	EXPECT_FALSE(Audio->IsPlaying(Crate, Footstep));
+}
+
+TEST_F(SoundRequestTest, RefusalsLeaveNoRecord)
+{
+	// Kinds beyond 9 play nothing; a sound without an event; game over refuses kind 6.
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 10, 0.f, 0, 0.f, 0));
+	EXPECT_FALSE(Audio->PlaySound(Pawn, nullptr, 8, 0.f, 0, 0.f, 0));
+	USound* Missing = NewSound(TEXT("Missing"), 0x7777);
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Missing, 8, 0.f, 0, 0.f, 0));
+	EXPECT_EQ(Missing->EventHandle, nullptr);
+	Audio->StartFadeOut(0.f);
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 6, 0.f, 0, 0.f, 0));
+	Audio->ResetFadeOut();
+	EXPECT_TRUE(Audio->IsGameOver());
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 6, 0.f, 0, 0.f, 0));
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	// Without a player nothing plays.
+	Viewport->Actor = nullptr;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
+}
+
+TEST_F(SoundRequestTest, StopNamesPlayButAreNotTracked)
+{
+	struct FCase { const TCHAR* Name; UBOOL Tracked; };
+	for (const FCase& C : {FCase{TEXT("Stop_Generator"), 0}, FCase{TEXT("StopNgo_Turret_Bur"), 1}, FCase{TEXT("Generator"), 1}})
+	{
+		USound* S = NewSound(C.Name, audiotest::FootstepId);
+		EXPECT_EQ(Audio->PlaySound(Pawn, S, 8, 0.f, 0, 0.f, 0), C.Tracked) << enginetest::Narrow(C.Name);
+		EXPECT_EQ(Audio->IsPlaying(Pawn, S), C.Tracked) << enginetest::Narrow(C.Name);
+		Audio->StopAllSounds();
+	}
+}
+
+TEST_F(SoundRequestTest, CountedFadeInAndStops)
+{
+	ASSERT_TRUE(Audio->PlaySound(Pawn, Ambience, 8, -5.f, 0, 0.f, 0));
+	EXPECT_TRUE(Audio->GetActiveSounds()[0]->Counted);
+	ASSERT_TRUE(Audio->PlaySound(Controller, Ambience, 8, 0.f, 0, 0.f, 0));
+	EXPECT_FALSE(Audio->GetActiveSounds()[1]->Counted);
+	EXPECT_TRUE(Audio->StopSound(Pawn, Ambience, 0.f, 0));
+	EXPECT_FALSE(Audio->StopSound(Pawn, Ambience, 0.f, 0));
+	EXPECT_TRUE(Audio->IsPlaying(Controller, Ambience));
+	Audio->StopAllSoundsType(8);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	// The sound engine has stopped it too.
+	Frame();
+	EXPECT_FALSE(SND_fn_bIsAnySoundPlaying());
+}
+
+TEST_F(SoundRequestTest, DelayedRequestPlaysOnceItsDelayHasPassed)
+{
+	Audio->AddSoundRequest(Pawn, Footstep, 8, 0.1f, 0.f, 0);
+	EXPECT_TRUE(Audio->IsPlaying(Pawn, Footstep));
+	Frame(0.05f);
+	Frame(0.05f);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	Frame(0.05f);
+	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
+	Audio->AddSoundRequest(Pawn, Ambience, 8, 0.1f, 0.f, 0);
+	Audio->FlushRequests(Pawn);
+	EXPECT_FALSE(Audio->IsPlaying(Pawn, Ambience));
+}
+
+// The sound engine asks for a source's place from its own threads: it gets
+// the copy the game thread made, so an actor that goes away is still heard
+// from where it was until its sound ends, and nothing reads the actor.
+TEST_F(SoundRequestTest, DestroyedActorIsHeardFromItsLastPlaceUntilItsSoundEnds)
+{
+	AActor* Guard = AddActor<AActor>(FVector(250, -100, 40));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0));
+	Frame();
+	const SndObject Object = reinterpret_cast<SndObject>(Guard);
+	Audio->StopAllSoundsActor(Guard, 1, 0, 0.f, 0);
+	Level->Actors.RemoveItem(Guard);
+	delete Guard;
+	ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+	EXPECT_TRUE(Audio->GetActiveSounds()[0]->ActorDeleted);
+	for (int i = 0; i < 5; ++i) Frame();
+	FSoundSourcePlace Place;
+	ASSERT_TRUE(Audio->GetSources().Get(Object, Place));
+	EXPECT_FLOAT_EQ(Place.Position[0], 2.5f);
+	EXPECT_FLOAT_EQ(Place.Position[1], -1.f);
+	EXPECT_FLOAT_EQ(Place.Position[2], 0.4f);
+	// Once its sound is stopped, the copy goes too.
+	Audio->StopAllSoundsType(8);
+	Frame();
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	EXPECT_FALSE(Audio->GetSources().Get(Object, Place));
+}
+
+TEST_F(SoundRequestTest, ListenerFollowsThePlayersPawnAndFacing)
+{
+	Controller->Location = FVector(0, 0, 0);
+	Pawn->Location = FVector(1000, 0, 0);
+	Controller->Rotation = FRotator(0, 16384, 0);
+	Frame();
+	const FSoundListenerPlace L = Audio->GetSources().GetListener();
+	EXPECT_NEAR(L.Position[0], 9.5f, 1e-4f);
+	EXPECT_NEAR(L.Front[0], 0.f, 1e-4f);
+	EXPECT_NEAR(L.Front[1], 1.f, 1e-4f);
+	EXPECT_NEAR(L.Front[2], 0.f, 1e-4f);
+}
+} // namespace
