@@ -139,7 +139,10 @@ TEST(OcclusionFileTest, DamagedFilesKeepWhatLiesBeforeTheDamage)
 		EXPECT_EQ(F.Occluders.size(), C.Occluders);
 		EXPECT_EQ(!F.Fault.IsEmpty(), C.Fault);
 		EXPECT_EQ(F.SawSeparator, C.Separator);
-		if (C.Zones) EXPECT_EQ(F.Zones[0].Data, (std::vector<uint8_t>{9, 8}));
+		if (C.Zones)
+		{
+			EXPECT_EQ(F.Zones[0].Data, (std::vector<uint8_t>{9, 8}));
+		}
 	}
 }
 } // namespace

@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "SoundWriter.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
@@ -121,6 +122,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
+	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

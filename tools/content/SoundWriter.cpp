@@ -7,6 +7,11 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/FileManager.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/SmallActors.h"
 
 #include <cmath>
 
@@ -126,4 +131,48 @@ bool WriteFirstSounds(const FString& GameDir, FString& Error)
 	const std::vector<uint8_t> Maps = SND_fn_aBuildMapsFile(appBuildFirstSoundMaps());
 	return WriteBytes(Folder + TEXT("/") + FString(FirstSounds::ProjectFile), Project, Error) &&
 		WriteBytes(Folder + TEXT("/") + FString(FirstSounds::MapsFile), Maps, Error);
+}
+
+namespace
+{
+USound* NewSound(UObject* Package, const TCHAR* Name, uint32_t EditorId)
+{
+	USound* S = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), Package, FName(Name)));
+	if (!S) return nullptr;
+	S->EditorId = static_cast<INT>(EditorId);
+	// Saved with the map although no actor refers to it (the pawns find the footstep by name).
+	S->SetFlags(OF_Standalone);
+	return S;
+}
+} // namespace
+
+bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
+{
+	ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
+	USound* Step = NewSound(Package, TEXT("Footstep"), FirstSounds::Footstep);
+	USound* Wind = NewSound(Package, TEXT("Ambience"), FirstSounds::Ambience);
+	// The map has no stop event: the emitter's stop request plays nothing and is not tracked.
+	USound* WindStop = NewSound(Package, TEXT("Stop_Ambience"), 0);
+	if (!Info || !Step || !Wind || !WindStop)
+	{
+		Error = TEXT("the first map's sounds could not be made");
+		return false;
+	}
+	Info->SoundMapName = FString(FirstSounds::LevelMap);
+	AActor* Emitter = Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
+		FVector(FirstSounds::AmbienceX, FirstSounds::AmbienceY, FirstSounds::AmbienceZ), FRotator(0, 0, 0));
+	if (!Emitter)
+	{
+		Error = TEXT("the ambience's actor found no room");
+		return false;
+	}
+	Emitter->StartSound = Wind;
+	Emitter->StopSound = WindStop;
+	Emitter->SoundActivationRadius = FirstSounds::AmbienceReach;
+	Emitter->SoundDeactivationRadius = FirstSounds::AmbienceReach * 1.5f;
+	// Full within 5 m, fading from 20 m to silence at 40 m.
+	Emitter->SoundInnerRadius = 500.f;
+	Emitter->SoundOuterRadius = 2000.f;
+	Emitter->SoundThirdRadius = 4000.f;
+	return true;
 }

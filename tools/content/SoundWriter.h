@@ -22,3 +22,17 @@ namespace FirstSounds
 
 // The maps of the built-in sound data, the same on every run.
 std::vector<SndWriterMap> appBuildFirstSoundMaps();
+
+class UObject;
+class ULevel;
+class FString;
+// Where the first map's ambience is heard from, and how far it carries.
+namespace FirstSounds
+{
+	inline constexpr float AmbienceX = 1500.f, AmbienceY = 0.f, AmbienceZ = -40.f;
+	inline constexpr float AmbienceReach = 3000.f;
+}
+// The first map's sounds: the package's sound objects ("Footstep", the
+// ambience and its stop), the level's sound map, and the actor in room B whose
+// start sound is the looping ambience, switched on by the listener's distance.
+bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error);

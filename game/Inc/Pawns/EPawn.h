@@ -4,6 +4,7 @@
 // the state the animation, bone, perception and prop code of the pawn shares.
 #pragma once
 
+#include "engine/Audio/Footsteps.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/LocomotionSet.h"
 
@@ -181,6 +182,8 @@ class AEPawn : public APawn
 	// The pawn's state before this frame's move, the culling word and the
 	// recycled mesh with the physics it had when released.
 	FVector PreviousLocation;
+	// Steps walked since the last footstep (not saved: a loaded pawn starts a new step).
+	FFootsteps Footsteps;
 	FRotator PreviousRotation;
 	DWORD CullFlags = 0;
 	// The locomotion step (bit 0x1 of the flags runs it while the gate is above

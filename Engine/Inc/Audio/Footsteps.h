@@ -1,0 +1,28 @@
+// A walking pawn's footsteps: one step each time its feet have carried it a
+// step's length over the ground, played from the pawn with the level's
+// footstep sound (the sound named "Footstep" in the level's package).
+#pragma once
+
+#include "core/Base/CoreTypes.h"
+
+class APawn;
+class USound;
+struct FVector;
+
+// Units a pawn walks between two steps.
+inline constexpr FLOAT FOOTSTEP_LENGTH = 96.f;
+
+struct FFootsteps
+{
+	// Ground covered since the last step.
+	FLOAT Walked = 0.f;
+	USound* Sound = nullptr;
+	UBOOL Looked = 0;
+
+	// Adds a move on foot; true when a step falls due (the rest carries over).
+	UBOOL Advance(FLOAT Distance);
+};
+
+// The pawn has moved from From this tick: on foot, its steps are counted and
+// each due step is played. True when a step was asked for.
+UBOOL appPawnFootsteps(APawn* Pawn, FFootsteps& Steps, const FVector& From);
