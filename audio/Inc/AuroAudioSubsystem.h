@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Audio/AudioSubsystem.h"
+#include "audio/AudioRecorder.h"
 #include "audio/SoundSources.h"
 
 #include <atomic>
@@ -128,6 +129,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	const std::vector<FAuroSoundRecord*>& GetActiveSounds() const { return ActiveSounds; }
 	const std::vector<AActor*>& GetDistanceEmitters() const { return DistanceEmitters; }
 	FSoundSources& GetSources() { return Sources; }
+	const FAudioRecorder& GetRecorder() const { return Recorder; }
 	APlayerController* GetPlayerController() const { return PlayerController; }
 	UBOOL IsSoundThreadRunning() const { return bSoundThreadRun.load(); }
 	// The sound engine's object type and volume line of a request kind.
@@ -159,6 +161,7 @@ private:
 	std::vector<AActor*> DistanceEmitters;
 	std::vector<FAuroZoneEntry> ZoneMap;
 	FSoundSources Sources;
+	FAudioRecorder Recorder;
 	APlayerController* PlayerController = nullptr;
 	ALevelInfo* LevelInfo = nullptr;
 	std::thread SoundThread;

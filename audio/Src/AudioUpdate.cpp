@@ -114,6 +114,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	{
 		RefreshSources();
 		SND_fn_vSynchroSound();
+		Recorder.Advance(DeltaSeconds);
 	}
 	ReapFinishedSounds();
 	ReapDeletedActors();

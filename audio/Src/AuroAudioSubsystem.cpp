@@ -74,6 +74,8 @@ void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 	ANSICHAR Soft[256];
 	appToAnsiInto(Soft, ARRAY_COUNT(Soft), GIsEditor ? TEXT("") : *SoftDirectory);
 	const SndInitRecord Host = {nullptr, Viewport->GetWindow(), Soft};
+	FString RecordPath;
+	if (appParseString(GCmdLine, TEXT("AUDIORECORD="), RecordPath)) Recorder.Start(RecordPath);
 	// A device that does not start leaves every later call of the sound engine answering empty.
 	SND_fn_bInitSound(&Host);
 	GHE_InitSound();
@@ -126,6 +128,7 @@ void UAuroAudioSubsystem::Destroy()
 	{
 		StopAllSounds();
 		ZoneMap.clear();
+		if (Recorder.IsActive()) Recorder.Finish();
 		SND_fn_vDestroyAllMicros();
 		SND_fn_bUnloadBinaryProject();
 		SND_fn_vDesInitSound();

@@ -3,6 +3,7 @@
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
@@ -119,6 +120,9 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (bAllPaused && (Kind == 2 || Kind == 6)) SND_fn_vPauseSoundsOfGroup(TypeOfKind(Kind));
 	if (Counted) ++CountedRequests;
 	ActiveSounds.push_back(Record);
+	// A recording run says when each sound started, so its file can be checked against it.
+	if (Recorder.IsActive() && GLog)
+		GLog->Logf(NAME_Log, TEXT("Audio: %s plays at %d ms"), Sound->GetName(), static_cast<INT>(Recorder.GetTime() * 1000.0 + 0.5));
 	bStopRequest = 0;
 	return 1;
 }

@@ -76,13 +76,14 @@ TEST_F(FootstepPlaybackTest, StepsAreHeardAtTheTimesThePawnTookThem)
 	Pawn->Physics = PM_Walking;
 	FFootsteps Steps;
 	std::vector<double> Asked;
+	// The pawn's first tick, standing at the start.
+	EXPECT_FALSE(appPawnFootsteps(Pawn, Steps));
 	for (int Frame = 0; Frame < WalkFrames + RestFrames; ++Frame)
 	{
 		const double Now = Frame * FrameSeconds;
-		const FVector From = Pawn->Location;
 		if (Frame < WalkFrames) Pawn->Location.X += WalkSpeed * static_cast<FLOAT>(FrameSeconds);
 		Controller->Location = Pawn->Location;
-		if (appPawnFootsteps(Pawn, Steps, From)) Asked.push_back(Now);
+		if (appPawnFootsteps(Pawn, Steps)) Asked.push_back(Now);
 		Audio->Update(static_cast<FLOAT>(FrameSeconds));
 		RenderUntil(Now + FrameSeconds);
 	}

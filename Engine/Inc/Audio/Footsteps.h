@@ -4,18 +4,20 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Math/Vector.h"
 
 class APawn;
 class USound;
-struct FVector;
 
 // Units a pawn walks between two steps.
 inline constexpr FLOAT FOOTSTEP_LENGTH = 96.f;
 
 struct FFootsteps
 {
-	// Ground covered since the last step.
+	// Ground covered since the last step, and where the pawn was last seen.
 	FLOAT Walked = 0.f;
+	FVector Last;
+	UBOOL Seen = 0;
 	USound* Sound = nullptr;
 	UBOOL Looked = 0;
 
@@ -23,6 +25,6 @@ struct FFootsteps
 	UBOOL Advance(FLOAT Distance);
 };
 
-// The pawn has moved from From this tick: on foot, its steps are counted and
-// each due step is played. True when a step was asked for.
-UBOOL appPawnFootsteps(APawn* Pawn, FFootsteps& Steps, const FVector& From);
+// Once a tick: the ground the pawn covered on foot since the last call is
+// counted and each due step is played. True when a step was asked for.
+UBOOL appPawnFootsteps(APawn* Pawn, FFootsteps& Steps);

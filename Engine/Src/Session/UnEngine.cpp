@@ -224,9 +224,10 @@ void UEngine::InitAudio(UViewport* Viewport)
 {
 	if (!UseSound || !GIsClient) return;
 	const TCHAR* Cmd = appCmdLine();
-	// The time demos replay input against the clock; sound would make them drift.
-	if (appParseParam(Cmd, TEXT("NOSOUND")) || appParseFindKey(Cmd, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(Cmd, TEXT("PLAYTIMEDEMO=")))
-		return;
+	// The time demos replay input against the clock; sound would make them drift,
+	// unless it is recorded, which paces the sound by the demo's frames.
+	const UBOOL Demo = appParseFindKey(Cmd, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(Cmd, TEXT("PLAYTIMEDEMO="));
+	if (appParseParam(Cmd, TEXT("NOSOUND")) || (Demo && !appParseFindKey(Cmd, TEXT("AUDIORECORD=")))) return;
 	UClass* AudioClass = appLoadClass(UAudioSubsystem::StaticClass(), nullptr, TEXT("ini:Engine.Engine.AudioDevice"), nullptr, LOAD_None);
 	if (!AudioClass) return;
 	Audio = static_cast<UAudioSubsystem*>(ConstructObject(AudioClass, GTransientPackage));

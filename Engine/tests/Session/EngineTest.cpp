@@ -215,6 +215,9 @@ TEST_F(EngineTest, AudioIsCreatedOnlyWhenWantedAndAllowed)
 		{1, 1, "/nosound", 1, 0},
 		{1, 1, "RECORDTIMEDEMO=demo.dem", 1, 0},
 		{1, 1, "PLAYTIMEDEMO=demo.dem", 1, 0},
+		// A recorded demo paces its sound by the demo's frames.
+		{1, 1, "PLAYTIMEDEMO=demo.dem AUDIORECORD=steps.wav", 1, 1},
+		{1, 1, "-NOSOUND PLAYTIMEDEMO=demo.dem AUDIORECORD=steps.wav", 1, 0},
 		{1, 1, "NOSOUNDS", 1, 1},
 		// A device that does not open is removed: the game runs silent.
 		{1, 1, "", 0, 0},

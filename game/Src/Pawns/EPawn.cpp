@@ -301,7 +301,7 @@ UBOOL AEPawn::Tick(FLOAT DeltaSeconds, INT TickType)
 	PreviousLocation = Location;
 	PreviousRotation = Rotation;
 	if (!APawn::Tick(DeltaSeconds, TickType)) return 0;
-	appPawnFootsteps(this, Footsteps, PreviousLocation);
+	appPawnFootsteps(this, Footsteps);
 	const DOUBLE Started = appSeconds();
 	const FLOAT Now = LevelInfo ? LevelInfo->LevelTime : 0.f;
 	// Unseen NPCs carry their flagged attachments with a cheap far move instead of the bones.
