@@ -4,6 +4,11 @@
 // the way its acceleration says and stays on the floor, and the crates that
 // stand in its rooms and stop it.
 #include "MapWriter.h"
+#include "SoundWriter.h"
+
+#include "core/Base/CharFunctions.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Level/SmallActors.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -610,4 +615,27 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 	EXPECT_GT(Centre, Corner + 40);
 	// The corner still sees the ambient light.
 	EXPECT_GT(Corner, 0);
+}
+
+// What the audio subsystem needs of the map: its sound map, the ambience's
+// actor with both its sounds and its radii, and the footstep the pawns load
+// by name, all read back from the file.
+TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
+{
+	ALevelInfo* Info = Back->GetLevelInfo();
+	ASSERT_NE(nullptr, Info);
+	EXPECT_TRUE(Info->SoundMapName == TEXT("Courtyard"));
+	INT At = 0;
+	AKeypoint* Emitter = FindActor<AKeypoint>(Back, At);
+	ASSERT_NE(nullptr, Emitter);
+	ASSERT_NE(nullptr, Emitter->StartSound);
+	ASSERT_NE(nullptr, Emitter->StopSound);
+	EXPECT_EQ(static_cast<uint32_t>(Emitter->StartSound->EditorId), FirstSounds::Ambience);
+	EXPECT_TRUE(appStrstr(Emitter->StopSound->GetName(), TEXT("Stop_")) != nullptr);
+	EXPECT_EQ(FirstSounds::AmbienceReach, Emitter->SoundActivationRadius);
+	EXPECT_GT(Emitter->SoundDeactivationRadius, Emitter->SoundActivationRadius);
+	EXPECT_NEAR(FirstSounds::AmbienceX, Emitter->Location.X, 1.f);
+	USound* Step = Cast<USound>(appLoadObjectByPath(USound::StaticClass(), Loaded, TEXT("Footstep"), nullptr, LOAD_None));
+	ASSERT_NE(nullptr, Step);
+	EXPECT_EQ(static_cast<uint32_t>(Step->EditorId), FirstSounds::Footstep);
 }
