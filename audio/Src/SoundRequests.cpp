@@ -18,7 +18,7 @@
 namespace
 {
 	// The class bits of an actor's second flag word.
-	constexpr DWORD CLASS_BITS_PAWN = 0x10, CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
+	constexpr DWORD CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
 	constexpr FLOAT COUNTED_FADE_IN = -5.0f;
 
 	UBOOL IsVoiceKind(BYTE Kind) { return Kind == 1 || Kind == 2 || Kind == 6 || Kind == 9; }
