@@ -27,19 +27,11 @@ namespace
 	void MicroFront(SndMicroHandle, float* Out) { Copy3(Out, Listener().Front); }
 	void MicroTop(SndMicroHandle, float* Out) { Copy3(Out, Listener().Top); }
 
-	SndTypeCallbacks MakePlain()
+	SndTypeCallbacks MakeTable(void (*Position)(SndObject, float*), void (*Velocity)(SndObject, float*))
 	{
 		SndTypeCallbacks C = {};
-		C.Position = SourcePosition;
-		C.Velocity = SourceVelocity;
-		C.ExtraFactors = SourceGains;
-		return C;
-	}
-	SndTypeCallbacks MakeUnplaced()
-	{
-		SndTypeCallbacks C = {};
-		C.Position = AtListener;
-		C.Velocity = NoVelocity;
+		C.Position = Position;
+		C.Velocity = Velocity;
 		C.ExtraFactors = SourceGains;
 		return C;
 	}
@@ -53,13 +45,13 @@ void appInstallSoundCallbacks()
 
 const SndTypeCallbacks& appPlainSoundCallbacks()
 {
-	static const SndTypeCallbacks Plain = MakePlain();
+	static const SndTypeCallbacks Plain = MakeTable(SourcePosition, SourceVelocity);
 	return Plain;
 }
 
 const SndTypeCallbacks& appUnplacedSoundCallbacks()
 {
-	static const SndTypeCallbacks Unplaced = MakeUnplaced();
+	static const SndTypeCallbacks Unplaced = MakeTable(AtListener, NoVelocity);
 	return Unplaced;
 }
 

@@ -8,6 +8,7 @@
 #include "../../sound/tests/SndOptionsFolder.h"
 #include "../../sound/tests/SndTestSupport.h"
 #include "CSoundManager.h"
+#include "Level/LevelPlacedActor.h"
 #include "World/WorldTestSupport.h"
 #include "audio/AuroAudioSubsystem.h"
 #include "engine/Audio/ActorSound.h"
@@ -118,15 +119,7 @@ protected:
 		SndTest::TearDown();
 	}
 	static std::u16string Wide(const std::string& S) { return std::u16string(S.begin(), S.end()); }
-	template <class T> T* AddActor(const FVector& Location)
-	{
-		T* A = worldtest::NewObject<T>();
-		A->Level = Level;
-		A->LevelInfo = Info;
-		A->Location = Location;
-		Level->Actors.AddItem(A);
-		return A;
-	}
+	template <class T> T* AddActor(const FVector& Location) { return roomtest::PlaceActor<T>(Level, Info, Location); }
 	USound* NewSound(const TCHAR* Name, uint32_t EditorId)
 	{
 		USound* S = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(Name)));
