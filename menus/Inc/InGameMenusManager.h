@@ -3,12 +3,14 @@
 // pause page and the loading screen, the menu events of the game (the pause
 // key, the exit question, save and load results) and the console commands
 // that leave or restart the mission.
+#include "menus/Hud.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 
 // The menu events the in-game manager answers.
 enum
 {
+	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_PauseKey = 6,
 	MENUEVENT_MenusLoaded = 17,
 	MENUEVENT_BlockPause = 18,
@@ -17,6 +19,7 @@ enum
 	MENUEVENT_SessionFailed = 28,
 	MENUEVENT_AutoSaveWritten = 30,
 	MENUEVENT_SaveStarts = 33,
+	MENUEVENT_ToggleHud = 36,
 };
 // The in-game boxes: the exit question, a failed save and a failed load.
 enum { MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
@@ -56,6 +59,7 @@ public:
 	// The HUD package had its page: play shows it beneath every other page.
 	tarsk::Page* HudPage = nullptr;
 	CPausePage PausePage;
+	CHud Hud;
 };
 
 // The command that travels to the front end and opens its page Page.

@@ -18,7 +18,7 @@
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
 
 CInGameMenusManager::CInGameMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), PausePage(this, this)
+    : CMenusManager(InInteraction, InPlayerIndex), PausePage(this, this), Hud(this)
 {
 }
 
@@ -31,16 +31,10 @@ bool CInGameMenusManager::Init()
 	MenuMode = 1;
 	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
-	tarsk::PackageVortan* Hud = FindPackage("hud_PC");
-	if (!Hud)
-	{
-		bInitialised = false;
-		return false;
-	}
-	HudPage = dynamic_cast<tarsk::Page*>(Hud->FindDefinitionById(tarsk::NameCrc("P_hud")));
-	bInitialised = HudPage != nullptr;
+	bInitialised = Hud.Init(FindPackage("hud_PC"));
+	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
-	if (bInitialised) ShowPage(HudPage, true, false, MENU_LAYER_Pages);
+	if (bInitialised) Hud.Show(true);
 	TravelState = TRAVEL_Active;
 	return bInitialised;
 }
@@ -48,6 +42,7 @@ bool CInGameMenusManager::Init()
 bool CInGameMenusManager::Shutdown()
 {
 	PausePage.ReleasePage();
+	Hud.Shutdown();
 	HudPage = nullptr;
 	TravelState = TRAVEL_None;
 	return CMenusManager::Shutdown();
@@ -62,7 +57,8 @@ bool CInGameMenusManager::CloseAll()
 
 void CInGameMenusManager::Tick(FLOAT Seconds)
 {
-	(void)Seconds;
+	// The life meter follows the pawn under every page, the pause page's included.
+	Hud.UpdateLifeMeter(Seconds);
 	bBlockPause = false;
 }
 
@@ -95,6 +91,8 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	switch (Code)
 	{
 	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
+	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
+	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;
 	case MENUEVENT_SaveResult:

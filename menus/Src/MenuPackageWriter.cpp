@@ -195,6 +195,9 @@ namespace
 			Line("</Button>");
 		}
 
+		// Materials of this package beside the shared panel and button.
+		void AddMaterial(const char* Material, const char* File) { ExtraMaterials.push_back({Material, File}); }
+
 		std::string Finish(const std::function<void()>& Body)
 		{
 			std::string Head;
@@ -204,10 +207,10 @@ namespace
 			Tag("VERSION", "5.9");
 			Tag("PAGESIZE", "640 480");
 			Line("<MATERIALS>");
-			Tag("COUNT", "2");
-			const struct { const char* Material; const char* File; } Materials[] = {
-				{"M_Panel", "Textures\\Panel.tga"}, {"M_Button", "Textures\\Button.tga"}};
-			for (const auto& M : Materials)
+			std::vector<FMaterial> Materials = {{"M_Panel", "Textures\\Panel.tga"}, {"M_Button", "Textures\\Button.tga"}};
+			Materials.insert(Materials.end(), ExtraMaterials.begin(), ExtraMaterials.end());
+			Tag("COUNT", Num(static_cast<int>(Materials.size())));
+			for (const FMaterial& M : Materials)
 			{
 				Line("<M>");
 				Tag("ID", Id(M.Material));
@@ -229,6 +232,8 @@ namespace
 		}
 
 	private:
+		struct FMaterial { const char* Material; const char* File; };
+		std::vector<FMaterial> ExtraMaterials;
 		std::string Name;
 		std::string Out;
 		int Count = 0;
@@ -291,13 +296,56 @@ namespace
 		});
 	}
 
+	// A reticle: the centre mark, four borders at rest and the help line beneath.
+	struct FMark { const char* Name; FRect Rect; };
+	void ReticleArea(FPackageXml& X, const char* AreaName, const std::vector<FMark>& Marks)
+	{
+		const FColour Mark{240, 240, 240, 255};
+		X.Definition("Area", AreaName, [&] {
+			for (const FMark& M : Marks) X.Image(M.Name, M.Rect, Mark);
+			X.Text("L_Help", FRect{220, 420, 290, 312}, 20, "CENTER", "");
+		});
+	}
+
 	std::string HudPackage()
 	{
 		FPackageXml X("hud_PC");
+		// Lit bars are solid, dark ones only framed.
+		X.AddMaterial("green", "Textures\\Panel.tga");
+		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
+		X.AddMaterial("black_alpha", "Textures\\Button.tga");
 		return X.Finish([&] {
-			// The HUD's frame: the meters, texts and reticles are placed in it as they come.
-			X.Definition("Area", "A_HUD_Frame", [&] { X.Text("L_Map", FRect{16, 320, 8, 32}, 20, "LEFT", ""); });
-			X.Definition("Page", "P_hud", [&] { X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0); });
+			// The frame: the map's name, the stealth bar with its indicator, the alarms.
+			X.Definition("Area", "A_HUD_Frame", [&] {
+				X.Text("L_Map", FRect{16, 320, 8, 32}, 20, "LEFT", "");
+				X.Image("stealthbar", FRect{20, 220, 456, 464}, FColour{40, 48, 64, 255});
+				X.Image("indicator_stealth", FRect{20, 24, 450, 470}, FColour{250, 250, 250, 255});
+				X.Text("L_Alarms", FRect{520, 630, 8, 32}, 20, "RIGHT", "");
+			});
+			X.Definition("Area", "A_Life", [&] {
+				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
+				X.Image("meter_life", FRect{20, 220, 432, 444}, FColour{200, 40, 40, 255});
+			});
+			X.Definition("Area", "A_SoundMeter", [&] {
+				for (int i = 1; i <= 23; ++i)
+				{
+					const std::string Bar = "meter_sound_backequaliser_" + std::to_string(i);
+					X.Image(Bar.c_str(), FRect{436 + (i - 1) * 8, 442 + (i - 1) * 8, 440, 468}, FColour{90, 220, 90, 255}, "black_alpha");
+				}
+			});
+			// The reticle slot shows nothing until a reticle puts its area there.
+			X.Definition("Area", "A_reticule_none", [&] {});
+			ReticleArea(X, "A_reticule_gh-2k", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_border01", {300, 306, 220, 226}},
+				{"reticule_border02", {334, 340, 220, 226}}, {"reticule_border03", {334, 340, 254, 260}}, {"reticule_border04", {300, 306, 254, 260}}});
+			ReticleArea(X, "A_reticule_hg", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_border01", {298, 304, 237, 243}},
+				{"reticule_border02", {336, 342, 237, 243}}, {"reticule_border03", {317, 323, 256, 262}}, {"reticule_border04", {317, 323, 218, 224}}});
+			ReticleArea(X, "A_reticule_grenades", {{"reticule_mire", {314, 326, 238, 242}}});
+			X.Definition("Page", "P_hud", [&] {
+				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
+				X.AreaInstance("A_Life", "A_Life", 0, 0);
+				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
+				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
+			});
 		});
 	}
 }

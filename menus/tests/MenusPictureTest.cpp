@@ -1,9 +1,11 @@
-// The main menu and the loading screen as the player sees them: the menus
+// The main menu, the loading screen and the HUD as the player sees them: the menus
 // drawn through the canvas onto the OpenGL device under Mesa, compared with
 // their reference pictures.
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+
+#include "HudPlayerDouble.h"
 
 #include "d3d/D3DRenderDevice.h"
 
@@ -78,8 +80,11 @@ protected:
 	UD3DRenderDevice* Device = nullptr;
 };
 
-// One device draws both: the main menu, then the mission's loading screen over its HUD.
-TEST_F(MenusPictureTest, TheMainMenuAndTheLoadingScreenMatchTheirReferencePictures)
+// One device draws all three (a second device in one process finds the first one's textures gone):
+// the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
+// the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
+// gun's spread reticle.
+TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenAndTheHudMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 	std::vector<uint32_t> Picture = Frame(Host);
@@ -98,6 +103,27 @@ TEST_F(MenusPictureTest, TheMainMenuAndTheLoadingScreenMatchTheirReferencePictur
 	Picture = Frame(Mission);
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "loading-screen", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	FHudPlayerDouble Player;
+	Player.Health = 60;
+	Player.Light = 64.0f;
+	Player.PlayerNoise = 60.0f;
+	Player.EnvironmentNoise = 30.0f;
+	Player.Alarms = 2;
+	Player.Weapon = FHudPlayer::WEAPON_MainGun;
+	Player.Spread = 0.5f;
+	Mission->Manager->Hud.Player = &Player;
+	Mission->Manager->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	Mission->ShowLoadingScreen(0, TEXT("Courtyard.gh3"), 0);
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_hud"));
+	Frame(Mission);
+	Picture = Frame(Mission);
+	// The life bar's filled part, and the cleared game view in the middle of the frame.
+	EXPECT_TRUE(d3d9::test::Near(Picture[438 * Width + 30], 0xFFC82828u, 2)) << std::hex << Picture[438 * Width + 30];
+	EXPECT_TRUE(d3d9::test::Near(Picture[150 * Width + 150], 0xFF000000u, 2)) << std::hex << Picture[150 * Width + 150];
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;
 }

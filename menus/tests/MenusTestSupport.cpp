@@ -52,6 +52,15 @@ void MenusFixture::TearDown()
 	BridgeFixture::TearDown();
 }
 
+UGHTarskInteractionSPGame* MenusFixture::OpenMission()
+{
+	if (Host) Host->DestroyMenusManagers();
+	auto* Mission = static_cast<UGHTarskInteractionSPGame*>(UObject::ConstructObject(UGHTarskInteractionSPGame::StaticClass(), GTransientPackage));
+	Mission->Viewport = viewport;
+	EXPECT_TRUE(Mission->CreateMenusManagers(engine));
+	return Mission;
+}
+
 BYTE MenusFixture::EngineKeyFor(INT Code)
 {
 	for (INT Key = 0; Key < 256; ++Key)

@@ -36,6 +36,8 @@ protected:
 	void KeyUp(INT UICode);
 
 	CMenusManager* Manager() const { return Host ? Host->Manager : nullptr; }
+	// The front end's menus go and the mission's interaction comes, as the engine does after a map loads; the caller deletes it.
+	UGHTarskInteractionSPGame* OpenMission();
 	tarsk::Page* PageNamed(const char* Package, const char* Name) const;
 	uint32_t TopPageId() const;
 	uint32_t FocusedId() const;

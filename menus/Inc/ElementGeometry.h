@@ -1,0 +1,21 @@
+#pragma once
+// Moves and sizes of a package element done by host code: on every key of its
+// timeline and on the instance that shows it, so the next evaluation of the
+// timeline keeps them. Coordinates are 16-bit and wrap.
+#include <cstdint>
+
+namespace tarsk {
+class Element;
+struct Point;
+struct Rect;
+} // namespace tarsk
+
+// The 16-bit coordinate Base + Offset, wrapped as the packages store it.
+int16_t appWrapCoord(int32_t Base, int32_t Offset);
+// The instance's current rectangle; false for an element without one.
+bool GetElementRect(const tarsk::Element* Element, tarsk::Rect& Out);
+// The instance's current top-left point (the position of an area instance).
+bool GetElementPosition(const tarsk::Element* Element, tarsk::Point& Out);
+void SetElementPosition(tarsk::Element* Element, const tarsk::Point& At);
+// Only elements with a rectangle have a right edge to move.
+void SetElementRight(tarsk::Element* Element, int16_t Right);

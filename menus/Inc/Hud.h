@@ -1,0 +1,79 @@
+#pragma once
+// The heads-up display of one local player during play, drawn from the page
+// "P_hud" of "hud_PC": the life, stealth and sound meters, the alarm counter
+// and the reticle for what the player holds. It reads the player through
+// FHudPlayer every frame of the HUD page.
+#include "menus/MenuEventHandler.h"
+
+#include "core/Base/CoreTypes.h"
+
+class CInGameMenusManager;
+class CReticle;
+class FHudPlayer;
+
+namespace tarsk {
+class Area;
+class Element;
+class Material;
+class PackageVortan;
+class Page;
+} // namespace tarsk
+
+class CHud : public CMenuBase
+{
+public:
+	static constexpr INT SOUND_BarCount = 23;
+
+	explicit CHud(CInGameMenusManager* InManager) : Manager(InManager) {}
+	~CHud() override;
+
+	// Once only; false when the package, its HUD page or its "A_HUD" area is missing.
+	bool Init(tarsk::PackageVortan* InPackage);
+	bool FindControls();
+	void Shutdown();
+	void Show(bool bShow);
+	bool IsShown() const;
+	// The frame's work while the HUD page is up; nothing before Init or without a pawn.
+	void Update(FLOAT Seconds);
+	void UpdateLifeMeter(FLOAT Seconds);
+	void UpdateStealthMeter();
+	void UpdateSoundMeter(FLOAT Seconds);
+	// 0 picks the reticle for the player's situation.
+	void SelectReticle(INT Kind);
+	void SetAlarmCount(INT Count);
+
+	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+
+	CInGameMenusManager* Manager;
+	// The player the HUD shows; none leaves every meter at rest.
+	const FHudPlayer* Player = nullptr;
+	tarsk::PackageVortan* Package = nullptr;
+	bool bInitialised = false;
+	tarsk::Page* HudPage = nullptr;
+	tarsk::Area* HudRoot = nullptr;
+	tarsk::Element* LifeBack = nullptr;
+	tarsk::Element* LifeFill = nullptr;
+	tarsk::Element* StealthBar = nullptr;
+	tarsk::Element* StealthIndicator = nullptr;
+	tarsk::Element* SoundSlider = nullptr;
+	tarsk::Element* SoundBars[SOUND_BarCount] = {};
+	tarsk::Material* ColourGreen = nullptr;
+	tarsk::Material* ColourGreenAlpha = nullptr;
+	tarsk::Material* ColourBlackAlpha = nullptr;
+	tarsk::Element* AlarmsText = nullptr;
+	// The slider's value: the surroundings' level in bars.
+	FLOAT SoundLevel = 0.0f;
+	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
+	FLOAT PlayerPeak = 0.0f, PlayerElapsed = 0.0f, PlayerDecayTime = 0.5f;
+	CReticle* Reticle = nullptr;
+	INT LastAlarmCount = 0;
+
+private:
+	void DropReticle();
+};
+
+// A decibel level in bars that falls from its last peak to the current level
+// over DecayTime seconds for a full meter.
+FLOAT appDecayedBars(FLOAT Bars, FLOAT& Peak, FLOAT& Elapsed, FLOAT DecayTime, FLOAT Seconds);
+// The stealth meter's visibility, 0..128, after the speed and posture corrections.
+FLOAT appStealthVisibility(const FHudPlayer& Player);

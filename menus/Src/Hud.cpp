@@ -1,0 +1,215 @@
+#include "menus/Hud.h"
+
+#include "menus/ElementGeometry.h"
+#include "menus/HudPlayer.h"
+#include "menus/InGameMenusManager.h"
+#include "menus/PageUtilities.h"
+#include "menus/Reticle.h"
+
+#include "ui/AreaInstance.h"
+#include "ui/Element.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Names.h"
+#include "ui/Page.h"
+#include "ui/ShapeInstances.h"
+
+#include "core/Base/SafeArith.h"
+#include "core/Base/Strings.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+	tarsk::Area* AreaOf(tarsk::Element* Element)
+	{
+		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+		return Instance && Instance->GetType() <= 1 ? static_cast<tarsk::AreaInstance*>(Instance)->GetArea() : nullptr;
+	}
+	void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material)
+	{
+		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+		if (Instance && Instance->GetType() == 5) static_cast<tarsk::ImageInstance*>(Instance)->material = Material;
+	}
+}
+
+FLOAT appDecayedBars(FLOAT Bars, FLOAT& Peak, FLOAT& Elapsed, FLOAT DecayTime, FLOAT Seconds)
+{
+	if (Bars != 0.0f)
+	{
+		Peak = Bars;
+		Elapsed = 0.0f;
+	}
+	if (Bars < Peak)
+	{
+		Elapsed += Seconds;
+		const FLOAT Span = (Peak - Bars) * DecayTime / CHud::SOUND_BarCount;
+		// One step per frame: the level falls as the time goes, it is not solved for in a loop.
+		if (Elapsed < Span) Bars = Peak - Peak * Elapsed / Span;
+	}
+	return Bars < 0.0f ? 0.0f : Bars;
+}
+
+FLOAT appStealthVisibility(const FHudPlayer& Player)
+{
+	FLOAT Sum = Player.GetSpeed();
+	for (INT i = 0; i < 10; ++i) Sum += Player.GetSpeedSample(i);
+	const FLOAT Average = Sum * 0.1f;
+	FLOAT V = Player.GetLightVisibility();
+	if (V > 10.0f && Average > 75.0f) V *= Average >= 420.0f ? 2.0f : 1.0f + std::min((Average - 75.0f) * 0.0028985508f, 1.0f);
+	if (Player.IsVisibilityReduced()) V -= 8.0f;
+	if (Player.IsCrouched()) V -= 4.0f;
+	if (!(V >= 0.0f)) V = 0.0f;
+	return std::min(V, 128.0f);
+}
+
+CHud::~CHud() { Shutdown(); }
+
+bool CHud::FindControls()
+{
+	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_hud"))) : nullptr;
+	HudRoot = AreaOf(FindChild(HudPage, "A_HUD"));
+	if (!HudPage || !HudRoot) return false;
+	tarsk::Area* Life = AreaOf(FindChild(HudPage, "A_Life"));
+	LifeBack = FindChild(Life, "fond_life");
+	LifeFill = FindChild(Life, "meter_life");
+	StealthBar = FindChild(HudRoot, "stealthbar");
+	StealthIndicator = FindChild(HudRoot, "indicator_stealth");
+	AlarmsText = FindChild(HudRoot, "L_Alarms");
+	SoundSlider = FindChild(HudPage, "Slider_soundmeter");
+	tarsk::Area* Bars = AreaOf(SoundSlider);
+	for (INT i = 0; i < SOUND_BarCount; ++i)
+	{
+		char Name[48];
+		std::snprintf(Name, sizeof(Name), "meter_sound_backequaliser_%i", i + 1);
+		SoundBars[i] = FindChild(Bars, Name);
+	}
+	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
+	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
+	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
+	return true;
+}
+
+bool CHud::Init(tarsk::PackageVortan* InPackage)
+{
+	if (bInitialised) return true;
+	Package = InPackage;
+	if (!FindControls()) return false;
+	PageListenerHandle->AddRef();
+	HudPage->AddListener(PageListenerHandle);
+	SoundLevel = 0.0f;
+	if (GConfig)
+	{
+		FLOAT Value = 0.0f;
+		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("EnvironmentdBDecTime"), Value, TEXT("Glasshollow3Settings"))) EnvDecayTime = Value;
+		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
+	}
+	SetAlarmCount(0);
+	bInitialised = true;
+	return true;
+}
+
+void CHud::DropReticle()
+{
+	if (!Reticle) return;
+	Reticle->Reset();
+	delete Reticle;
+	Reticle = nullptr;
+}
+
+void CHud::Shutdown()
+{
+	if (!bInitialised) return;
+	DropReticle();
+	EnvPeak = EnvElapsed = PlayerPeak = PlayerElapsed = SoundLevel = 0.0f;
+	EnvDecayTime = 0.35f;
+	PlayerDecayTime = 0.5f;
+	HudPage = nullptr;
+	HudRoot = nullptr;
+	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
+	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
+	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
+	Package = nullptr;
+	bInitialised = false;
+}
+
+bool CHud::IsShown() const { return Manager && HudPage && Manager->GetTopPage() == HudPage; }
+
+void CHud::Show(bool bShow)
+{
+	if (!Manager || !HudPage) return;
+	if (bShow)
+	{
+		if (IsShown()) return;
+		SelectReticle(0);
+		HudPage->FocusFirstInteractive();
+		Manager->ShowPage(HudPage, true, false, MENU_LAYER_Pages);
+		return;
+	}
+	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
+}
+
+bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
+{
+	if (Updated && Updated == HudPage) Update(Seconds);
+	return false;
+}
+
+void CHud::Update(FLOAT Seconds)
+{
+	if (!bInitialised || !Player || !Player->HasPawn()) return;
+	UpdateStealthMeter();
+	UpdateSoundMeter(Seconds);
+	if (Reticle) Reticle->Update(Player, Seconds);
+	const INT Alarms = Player->GetAlarmCount();
+	if (Alarms != LastAlarmCount) SetAlarmCount(Alarms);
+}
+
+void CHud::UpdateLifeMeter(FLOAT Seconds)
+{
+	(void)Seconds;
+	tarsk::Rect Back, Fill;
+	if (!Player || !Player->HasPawn() || !GetElementRect(LifeBack, Back) || !GetElementRect(LifeFill, Fill)) return;
+	// A pawn without a maximum has nothing to show, rather than a division by zero.
+	const INT Max = Player->GetMaxHealth();
+	const DOUBLE Ratio = Max > 0 ? static_cast<DOUBLE>(Player->GetHealth()) / Max : 0.0;
+	INT Width = appTruncToInt(Ratio * (Back.right - Back.left));
+	if (Width < 0) Width = 0;
+	SetElementRight(LifeFill, appWrapCoord(Fill.left, Width));
+}
+
+void CHud::UpdateStealthMeter()
+{
+	tarsk::Rect Bar, Mark;
+	if (!Player || !GetElementRect(StealthBar, Bar) || !GetElementRect(StealthIndicator, Mark)) return;
+	const FLOAT V = appStealthVisibility(*Player);
+	const INT Left = appTruncToInt((Bar.right - Bar.left - 4) * V / 128.0f);
+	SetElementPosition(StealthIndicator, tarsk::Point{appWrapCoord(Bar.left, Left), Mark.top});
+}
+
+void CHud::UpdateSoundMeter(FLOAT Seconds)
+{
+	if (!Player) return;
+	SoundLevel = appDecayedBars(Player->GetEnvironmentNoise() / 120.0f * SOUND_BarCount, EnvPeak, EnvElapsed, EnvDecayTime, Seconds);
+	const FLOAT Own = appDecayedBars(Player->GetPlayerNoise() / 120.0f * SOUND_BarCount, PlayerPeak, PlayerElapsed, PlayerDecayTime, Seconds);
+	const INT Quiet = appTruncToInt(SoundLevel + 0.5f);
+	for (INT i = 0; i < SOUND_BarCount; ++i)
+		SetImageMaterial(SoundBars[i], i < Own ? (i <= Quiet ? ColourGreenAlpha : ColourGreen) : ColourBlackAlpha);
+}
+
+void CHud::SelectReticle(INT Kind)
+{
+	DropReticle();
+	// The co-operative throw move's reticle has no solo use.
+	if (Kind == 5) return;
+	Reticle = appMakeReticle(Player);
+	if (Reticle && !Reticle->Init(Package, HudPage)) DropReticle();
+}
+
+void CHud::SetAlarmCount(INT Count)
+{
+	LastAlarmCount = Count;
+	SetElementText(AlarmsText, std::u16string(*FString::Printf(TEXT(": %i"), Count)));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A player for the HUD to read: every answer is a field the test sets.
+#include "menus/HudPlayer.h"
+
+namespace menustest {
+
+struct FHudPlayerDouble : FHudPlayer
+{
+	bool HasPawnValue = true;
+	INT Health = 100, MaxHealth = 100;
+	FLOAT Speed = 0.0f;
+	FLOAT Samples[10] = {};
+	FLOAT Light = 0.0f;
+	bool Reduced = false, Crouched = false;
+	FLOAT EnvironmentNoise = 0.0f, PlayerNoise = 0.0f;
+	// Bit n: view kind n is active. The first view is the plain aiming one.
+	DWORD ActiveViews = 1u << 1;
+	bool Suppressed = false, Throwing = false;
+	EWeapon Weapon = WEAPON_None;
+	bool SpreadFlag = true;
+	FLOAT Spread = 0.0f;
+	INT Alarms = 0;
+
+	bool HasPawn() const override { return HasPawnValue; }
+	INT GetHealth() const override { return Health; }
+	INT GetMaxHealth() const override { return MaxHealth; }
+	FLOAT GetSpeed() const override { return Speed; }
+	FLOAT GetSpeedSample(INT Index) const override { return Index >= 0 && Index < 10 ? Samples[Index] : 0.0f; }
+	FLOAT GetLightVisibility() const override { return Light; }
+	bool IsVisibilityReduced() const override { return Reduced; }
+	bool IsCrouched() const override { return Crouched; }
+	FLOAT GetEnvironmentNoise() const override { return EnvironmentNoise; }
+	FLOAT GetPlayerNoise() const override { return PlayerNoise; }
+	bool IsActiveView(BYTE Kind) const override { return Kind < 32 && (ActiveViews >> Kind) & 1u; }
+	bool IsHudSuppressed() const override { return Suppressed; }
+	bool IsThrowing() const override { return Throwing; }
+	EWeapon GetWeapon() const override { return Weapon; }
+	bool HasSpread() const override { return SpreadFlag; }
+	FLOAT GetSpread() const override { return Spread; }
+	INT GetAlarmCount() const override { return Alarms; }
+};
+
+} // namespace menustest

@@ -1,0 +1,203 @@
+// The HUD of a solo mission read from a player double: the meters' sums, the
+// reticle chosen for the weapon in hand and the spread of its marks, which
+// must leave the shared package at rest when the reticle goes.
+#include "MenusTestSupport.h"
+
+#include "menus/ElementGeometry.h"
+#include "menus/HudPlayer.h"
+#include "menus/InGameMenusManager.h"
+#include "menus/PageUtilities.h"
+#include "menus/Reticle.h"
+
+#include "ui/AreaInstance.h"
+#include "ui/Element.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/ShapeInstances.h"
+
+#include "HudPlayerDouble.h"
+
+namespace menustest {
+namespace {
+
+TEST(HudMeters, TheSoundMeterFallsFromItsPeakOverTheDecayTimeAndStops)
+{
+	FLOAT Peak = 0.0f, Elapsed = 0.0f;
+	EXPECT_FLOAT_EQ(appDecayedBars(23.0f, Peak, Elapsed, 0.35f, 0.1f), 23.0f);
+	// Each frame of silence lowers the level by the share of the decay time gone.
+	const struct { FLOAT Seconds, Bars; } Steps[] = {{0.1f, 23.0f - 23.0f * 0.1f / 0.35f}, {0.1f, 23.0f - 23.0f * 0.2f / 0.35f}, {0.15f, 0.0f}, {0.1f, 0.0f}};
+	for (const auto& Step : Steps) EXPECT_NEAR(appDecayedBars(0.0f, Peak, Elapsed, 0.35f, Step.Seconds), Step.Bars, 1e-4f);
+	// A louder frame starts a new peak; a quieter but non-silent one falls towards itself.
+	EXPECT_FLOAT_EQ(appDecayedBars(10.0f, Peak, Elapsed, 0.35f, 0.1f), 10.0f);
+	EXPECT_FLOAT_EQ(Elapsed, 0.0f);
+	FLOAT P2 = 0.0f, E2 = 0.0f;
+	EXPECT_FLOAT_EQ(appDecayedBars(5.0f, P2, E2, 0.0f, 0.1f), 5.0f) << "no decay time: the level shows as it is";
+}
+
+TEST(HudMeters, TheStealthVisibilityRisesWithSpeedAndFallsWithPosture)
+{
+	const struct { FLOAT Light, Speed; bool Reduced, Crouched; FLOAT Expected; const char* Why; } Cases[] = {
+		{10.0f, 600.0f, false, false, 10.0f, "a still player in the dark is never amplified"},
+		{50.0f, 420.0f, false, false, 100.0f, "at 420 a visibility above 10 doubles"},
+		{50.0f, 75.0f, false, false, 50.0f, "75 is not above the threshold"},
+		{50.0f, 75.0f + 172.5f, false, false, 50.0f * (1.0f + 172.5f * 0.0028985508f), "between, the factor grows with the speed"},
+		{50.0f, 420.0f, true, true, 88.0f, "the flags come after the factor"},
+		{100.0f, 500.0f, false, false, 128.0f, "the indicator never leaves the bar"},
+		{3.0f, 0.0f, true, true, 0.0f, "nor the bar's left end"},
+	};
+	for (const auto& C : Cases)
+	{
+		FHudPlayerDouble Player;
+		Player.Light = C.Light;
+		// The pawn's own speed counts as an eleventh sample in a tenth of the sum.
+		Player.Speed = C.Speed;
+		for (FLOAT& Sample : Player.Samples) Sample = C.Speed;
+		Player.Samples[9] = 0.0f;
+		Player.Reduced = C.Reduced;
+		Player.Crouched = C.Crouched;
+		EXPECT_NEAR(appStealthVisibility(Player), C.Expected, 1e-3f) << C.Why;
+	}
+}
+
+class HudTest : public MenusFixture {
+protected:
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		Mission = OpenMission();
+		ASSERT_NE(InGame(), nullptr);
+		ASSERT_TRUE(InGame()->Hud.bInitialised);
+		InGame()->Hud.Player = &Player;
+	}
+	void TearDown() override
+	{
+		if (Mission)
+		{
+			Mission->DestroyMenusManagers();
+			delete Mission;
+		}
+		MenusFixture::TearDown();
+	}
+	CInGameMenusManager* InGame() const { return Mission ? Mission->Manager : nullptr; }
+	CHud& Hud() const { return InGame()->Hud; }
+	tarsk::Rect RectOf(tarsk::Element* Element) const
+	{
+		tarsk::Rect R;
+		EXPECT_TRUE(GetElementRect(Element, R));
+		return R;
+	}
+	tarsk::Rect MarkOf(const char* Area, const char* Mark) const
+	{
+		tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+		return RectOf(FindChild(Package->FindDefinitionById(tarsk::NameCrc(Area)), Mark));
+	}
+
+	FHudPlayerDouble Player;
+	UGHTarskInteractionSPGame* Mission = nullptr;
+};
+
+TEST_F(HudTest, TheLifeBarIsTheHealthsShareOfItsBackground)
+{
+	const tarsk::Rect Back = RectOf(Hud().LifeBack);
+	const struct { INT Health, Max, Width; } Cases[] = {{100, 100, Back.right - Back.left}, {50, 100, (Back.right - Back.left) / 2}, {0, 100, 0}, {-20, 100, 0}, {30, 0, 0}};
+	for (const auto& C : Cases)
+	{
+		Player.Health = C.Health;
+		Player.MaxHealth = C.Max;
+		Mission->Tick(0.05f);
+		const tarsk::Rect Fill = RectOf(Hud().LifeFill);
+		EXPECT_EQ(Fill.right - Fill.left, C.Width) << C.Health << " of " << C.Max;
+	}
+}
+
+TEST_F(HudTest, TheFrameOfTheHudPageMovesTheStealthIndicatorLightsTheSoundBarsAndCountsTheAlarms)
+{
+	Player.Light = 64.0f;
+	Player.PlayerNoise = 60.0f;
+	Player.EnvironmentNoise = 30.0f;
+	Player.Alarms = 3;
+	Mission->Tick(0.05f);
+	const tarsk::Rect Bar = RectOf(Hud().StealthBar);
+	EXPECT_EQ(RectOf(Hud().StealthIndicator).left, Bar.left + (Bar.right - Bar.left - 4) / 2);
+	auto* Alarms = static_cast<tarsk::TextInstance*>(Hud().AlarmsText->GetInstance());
+	EXPECT_EQ(Alarms->text, u": 3");
+	// 60 dB of the player's own noise light 11.5 bars; the surroundings' 5.75 bars mark the quiet part.
+	auto MaterialOf = [&](INT Bar) { return static_cast<tarsk::ImageInstance*>(Hud().SoundBars[Bar]->GetInstance())->material; };
+	ASSERT_NE(Hud().ColourGreenAlpha, nullptr);
+	EXPECT_EQ(MaterialOf(0), Hud().ColourGreenAlpha);
+	EXPECT_EQ(MaterialOf(6), Hud().ColourGreenAlpha);
+	EXPECT_EQ(MaterialOf(7), Hud().ColourGreen);
+	EXPECT_EQ(MaterialOf(11), Hud().ColourGreen);
+	EXPECT_EQ(MaterialOf(12), Hud().ColourBlackAlpha);
+	EXPECT_EQ(MaterialOf(22), Hud().ColourBlackAlpha);
+
+	Player.HasPawnValue = false;
+	Player.Alarms = 5;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Alarms->text, u": 3") << "without a pawn the HUD stands still";
+}
+
+TEST_F(HudTest, TheGunsReticleSpreadsItsBordersWithTheWeaponAndGoesBackToRestWhenDropped)
+{
+	const tarsk::Rect Rest = MarkOf("A_reticule_gh-2k", "reticule_border01");
+	const tarsk::Rect RestCorner = MarkOf("A_reticule_gh-2k", "reticule_border03");
+	Player.Weapon = FHudPlayer::WEAPON_MainGun;
+	Player.Spread = 0.99f;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	ASSERT_NE(dynamic_cast<CReticleMainGun*>(Hud().Reticle), nullptr);
+	Mission->Tick(0.05f);
+	EXPECT_TRUE(Hud().Reticle->IsAreaActive()) << "the first view is an aiming view";
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border01").left, Rest.left - 6) << "trunc(0.99 x 7) = 6";
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border01").top, Rest.top - 6);
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border03").left, RestCorner.left + 6);
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border03").top, RestCorner.top + 6);
+
+	Player.Spread = 0.2f;
+	Player.SpreadFlag = false;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border01").left, Rest.left - 6) << "a clear spread flag moves nothing";
+
+	// The hand gun's reticle: the main gun's marks went back first.
+	Player.Weapon = FHudPlayer::WEAPON_HandGun;
+	Player.SpreadFlag = true;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	ASSERT_NE(dynamic_cast<CReticleHandGun*>(Hud().Reticle), nullptr);
+	EXPECT_EQ(MarkOf("A_reticule_gh-2k", "reticule_border01"), Rest);
+	const tarsk::Rect Above = MarkOf("A_reticule_hg", "reticule_border04");
+	Player.Spread = 1.0f;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(MarkOf("A_reticule_hg", "reticule_border04").top, Above.top - 7);
+	EXPECT_EQ(MarkOf("A_reticule_hg", "reticule_border04").left, Above.left);
+
+	Player.Weapon = FHudPlayer::WEAPON_None;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_EQ(Hud().Reticle, nullptr) << "an empty hand has no reticle";
+	EXPECT_EQ(MarkOf("A_reticule_hg", "reticule_border04"), Above);
+}
+
+TEST_F(HudTest, TheReticleShowsForEitherAimingViewUnlessTheHudIsSuppressed)
+{
+	Player.Weapon = FHudPlayer::WEAPON_MainGun;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	ASSERT_NE(Hud().Reticle, nullptr);
+	const struct { DWORD Views; bool Suppressed, Shown; } Cases[] = {{1u << 1, false, true}, {1u << 4, false, true}, {1u << 4, true, false}, {1u << 9, false, false}, {0, false, false}};
+	for (const auto& C : Cases)
+	{
+		Player.ActiveViews = C.Views;
+		Player.Suppressed = C.Suppressed;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Hud().Reticle->IsAreaActive(), C.Shown) << std::hex << C.Views << " " << C.Suppressed;
+	}
+	Player.Throwing = true;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud().Reticle), nullptr) << "a throw shows the grenade's reticle whatever is held";
+}
+
+TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
+{
+	EXPECT_EQ(appWrapCoord(32767, 1), -32768);
+	EXPECT_EQ(appWrapCoord(-32768, -1), 32767);
+	EXPECT_EQ(appWrapCoord(100, -6), 94);
+}
+
+} // namespace
+} // namespace menustest
