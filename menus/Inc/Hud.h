@@ -42,6 +42,15 @@ public:
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
 
+	// The end-of-mission screen: the success or failure message over the stopped game.
+	void ShowEndMission(bool bShow);
+	bool IsEndMissionShown() const;
+	// The end page's frame: its time in frames of its own rate.
+	INT EndMissionFrame() const;
+
+	bool OnActivate(tarsk::InteractiveElement* Control) override;
+	bool OnKeyUp(tarsk::InteractiveElement* Control, int Key) override;
+	bool OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
 
 	CInGameMenusManager* Manager;
@@ -65,6 +74,9 @@ public:
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
 	FLOAT PlayerPeak = 0.0f, PlayerElapsed = 0.0f, PlayerDecayTime = 0.5f;
+	tarsk::Page* EndPage = nullptr;
+	tarsk::Element* FailedText = nullptr;
+	tarsk::Element* SuccessText = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
 

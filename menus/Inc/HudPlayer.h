@@ -32,4 +32,8 @@ public:
 	virtual bool HasSpread() const = 0;
 	virtual FLOAT GetSpread() const = 0;
 	virtual INT GetAlarmCount() const = 0;
+	// 1 is a success; every other result a failure.
+	virtual INT GetMissionResult() const = 0;
+	// The current map's mission goes on on another map.
+	virtual bool ContinuesOnAnotherMap() const = 0;
 };

@@ -10,6 +10,7 @@
 // The menu events the in-game manager answers.
 enum
 {
+	MENUEVENT_MissionEnded = 0,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_PauseKey = 6,
 	MENUEVENT_MenusLoaded = 17,

@@ -13,7 +13,10 @@
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
+#include "engine/Client/PlayerInterfaces.h"
+
 #include "core/Base/SafeArith.h"
+#include "core/System/Localization.h"
 #include "core/Base/Strings.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/System/ConfigCache.h"
@@ -86,6 +89,9 @@ bool CHud::FindControls()
 		std::snprintf(Name, sizeof(Name), "meter_sound_backequaliser_%i", i + 1);
 		SoundBars[i] = FindChild(Bars, Name);
 	}
+	EndPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_endmission")));
+	FailedText = FindChild(EndPage, "L_missionfailed");
+	SuccessText = FindChild(EndPage, "L_missionsuccess");
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
@@ -99,6 +105,13 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	if (!FindControls()) return false;
 	PageListenerHandle->AddRef();
 	HudPage->AddListener(PageListenerHandle);
+	if (EndPage)
+	{
+		AttachEventHandlerToControls(EndPage, EventHandle);
+		PageListenerHandle->AddRef();
+		EndPage->AddListener(PageListenerHandle);
+		SetCaptionById(EndPage, tarsk::NameCrc("L_Continue"), TEXT("Loading"), TEXT("PressKey"), MENU_PreGameFile, true);
+	}
 	SoundLevel = 0.0f;
 	if (GConfig)
 	{
@@ -126,7 +139,9 @@ void CHud::Shutdown()
 	EnvPeak = EnvElapsed = PlayerPeak = PlayerElapsed = SoundLevel = 0.0f;
 	EnvDecayTime = 0.35f;
 	PlayerDecayTime = 0.5f;
-	HudPage = nullptr;
+	if (IsEndMissionShown()) ShowEndMission(false);
+	HudPage = EndPage = nullptr;
+	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
 	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
@@ -153,8 +168,60 @@ void CHud::Show(bool bShow)
 
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
-	if (Updated && Updated == HudPage) Update(Seconds);
+	if (!Updated) return false;
+	if (Updated == HudPage) Update(Seconds);
+	// The end of the screen's animation holds the game; the player reads on at his pace.
+	if (Updated == EndPage && EndMissionFrame() >= 24)
+		if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr)
+			if (!Controller->IsPaused()) Controller->SetPaused(1);
 	return false;
+}
+
+bool CHud::IsEndMissionShown() const { return Manager && EndPage && Manager->IsTopPage(EndPage); }
+
+INT CHud::EndMissionFrame() const
+{
+	return EndPage && EndPage->GetMsPerFrame() > 0 ? static_cast<INT>(EndPage->GetTime() / static_cast<uint32_t>(EndPage->GetMsPerFrame())) : 0;
+}
+
+void CHud::ShowEndMission(bool bShow)
+{
+	if (!Manager || !EndPage) return;
+	if (IsEndMissionShown()) Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
+	if (!bShow || !Player) return;
+	const bool Success = Player->GetMissionResult() == 1;
+	const TCHAR* Key = !Success ? TEXT("MissionFailedMsg") : Player->ContinuesOnAnotherMap() ? TEXT("MissionContinueMsg") : TEXT("MissionSuccessMsg");
+	const std::u16string Message = MenuUpperCase(Localize(TEXT("ENDMISSION"), Key, MENU_InGameFile));
+	if (FailedText) FailedText->SetVisible(!Success);
+	if (SuccessText) SuccessText->SetVisible(Success);
+	SetElementText(Success ? SuccessText : FailedText, Message);
+	EndPage->SetTime(0, false);
+	EndPage->FocusFirstInteractive();
+	Manager->ShowPage(EndPage, true, true, MENU_LAYER_Pages);
+}
+
+bool CHud::OnActivate(tarsk::InteractiveElement* Control)
+{
+	(void)Control;
+	return IsEndMissionShown();
+}
+
+// The releases that will lead on to the mission review or the game-over page are kept from the game meanwhile.
+bool CHud::OnKeyUp(tarsk::InteractiveElement* Control, int Key)
+{
+	(void)Control;
+	(void)Key;
+	if (Manager) Manager->bInputConsumed = true;
+	return true;
+}
+
+bool CHud::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event)
+{
+	(void)Control;
+	(void)Event;
+	if (!IsEndMissionShown()) return false;
+	if (Manager) Manager->bInputConsumed = true;
+	return true;
 }
 
 void CHud::Update(FLOAT Seconds)

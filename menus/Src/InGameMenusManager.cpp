@@ -91,6 +91,10 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	switch (Code)
 	{
 	case MENUEVENT_PauseKey: OnPauseRequest(); return true;
+	case MENUEVENT_MissionEnded:
+		if (PausePage.IsShown()) PausePage.CloseAndResume();
+		Hud.ShowEndMission(true);
+		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;

@@ -340,6 +340,13 @@ namespace
 			ReticleArea(X, "A_reticule_hg", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_border01", {298, 304, 237, 243}},
 				{"reticule_border02", {336, 342, 237, 243}}, {"reticule_border03", {317, 323, 256, 262}}, {"reticule_border04", {317, 323, 218, 224}}});
 			ReticleArea(X, "A_reticule_grenades", {{"reticule_mire", {314, 326, 238, 242}}});
+			X.RowArea();
+			X.Definition("Page", "P_endmission", [&] {
+				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
+				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
+				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
+				X.Button("L_Continue", 200, 400, "Continue");
+			});
 			X.Definition("Page", "P_hud", [&] {
 				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
 				X.AreaInstance("A_Life", "A_Life", 0, 0);

@@ -20,6 +20,8 @@ struct FHudPlayerDouble : FHudPlayer
 	bool SpreadFlag = true;
 	FLOAT Spread = 0.0f;
 	INT Alarms = 0;
+	INT MissionResult = 0;
+	bool OnAnotherMap = false;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -38,6 +40,8 @@ struct FHudPlayerDouble : FHudPlayer
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }
 	INT GetAlarmCount() const override { return Alarms; }
+	INT GetMissionResult() const override { return MissionResult; }
+	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
 };
 
 } // namespace menustest

@@ -79,6 +79,11 @@ protected:
 	}
 	CInGameMenusManager* InGame() const { return Mission ? Mission->Manager : nullptr; }
 	CHud& Hud() const { return InGame()->Hud; }
+	uint32_t MissionTopId() const
+	{
+		tarsk::Page* Top = InGame()->GetTopPage();
+		return Top ? Top->nameId : 0;
+	}
 	tarsk::Rect RectOf(tarsk::Element* Element) const
 	{
 		tarsk::Rect R;
@@ -190,6 +195,35 @@ TEST_F(HudTest, TheReticleShowsForEitherAimingViewUnlessTheHudIsSuppressed)
 	Player.Throwing = true;
 	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
 	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud().Reticle), nullptr) << "a throw shows the grenade's reticle whatever is held";
+}
+
+TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimationIsOver)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	const struct { INT Result; bool OnAnotherMap; bool Success; std::u16string Message; } Cases[] = {
+		{1, false, true, u"MISSION ACCOMPLISHED"}, {1, true, true, u"THE MISSION GOES ON"}, {0, false, false, u"MISSION FAILED"}, {2, true, false, u"MISSION FAILED"}};
+	for (const auto& C : Cases)
+	{
+		Player.MissionResult = C.Result;
+		Player.OnAnotherMap = C.OnAnotherMap;
+		// Twice in a row: the screen opens again with fresh texts, once on the stack.
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		ASSERT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+		EXPECT_EQ(Hud().SuccessText->IsVisible(), C.Success) << C.Result;
+		EXPECT_EQ(Hud().FailedText->IsVisible(), !C.Success) << C.Result;
+		EXPECT_EQ(Text(C.Success ? Hud().SuccessText : Hud().FailedText), C.Message);
+		EXPECT_EQ(Hud().EndMissionFrame(), 0);
+		Hud().ShowEndMission(false);
+		EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud")) << "one push for the two openings";
+	}
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	for (int i = 0; i < 23; ++i) Mission->Tick(0.1f);
+	EXPECT_FALSE(Controller->Paused) << "frame " << Hud().EndMissionFrame();
+	for (int i = 0; i < 2; ++i) Mission->Tick(0.1f);
+	EXPECT_GE(Hud().EndMissionFrame(), 24);
+	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
 }
 
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
