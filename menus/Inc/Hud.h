@@ -38,6 +38,10 @@ public:
 	void UpdateLifeMeter(FLOAT Seconds);
 	void UpdateStealthMeter();
 	void UpdateSoundMeter(FLOAT Seconds);
+	// Counts the mission timer down while it is shown and the game runs; stops at 0.
+	void UpdateTimer(FLOAT Seconds);
+	// Shows or hides the timer; a co-operative game has none.
+	void ShowTimer(bool bOn);
 	// 0 picks the reticle for the player's situation.
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
@@ -55,7 +59,7 @@ public:
 
 	CInGameMenusManager* Manager;
 	// The player the HUD shows; none leaves every meter at rest.
-	const FHudPlayer* Player = nullptr;
+	FHudPlayer* Player = nullptr;
 	tarsk::PackageVortan* Package = nullptr;
 	bool bInitialised = false;
 	tarsk::Page* HudPage = nullptr;
@@ -70,6 +74,8 @@ public:
 	tarsk::Material* ColourGreenAlpha = nullptr;
 	tarsk::Material* ColourBlackAlpha = nullptr;
 	tarsk::Element* AlarmsText = nullptr;
+	tarsk::Element* TimerArea = nullptr;
+	tarsk::Element* TimerText = nullptr;
 	// The slider's value: the surroundings' level in bars.
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;

@@ -32,6 +32,10 @@ public:
 	virtual bool HasSpread() const = 0;
 	virtual FLOAT GetSpread() const = 0;
 	virtual INT GetAlarmCount() const = 0;
+	// The mission manager's count-down in seconds, which the HUD runs down.
+	virtual FLOAT GetMissionTimer() const = 0;
+	virtual void SetMissionTimer(FLOAT Seconds) = 0;
+	virtual bool IsGamePaused() const = 0;
 	// 1 is a success; every other result a failure.
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.

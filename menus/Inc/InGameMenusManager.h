@@ -13,6 +13,7 @@ enum
 	MENUEVENT_MissionEnded = 0,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_PauseKey = 6,
+	MENUEVENT_ShowTimer = 9,
 	MENUEVENT_MenusLoaded = 17,
 	MENUEVENT_BlockPause = 18,
 	MENUEVENT_SaveResult = 19,

@@ -81,6 +81,8 @@ bool CHud::FindControls()
 	StealthBar = FindChild(HudRoot, "stealthbar");
 	StealthIndicator = FindChild(HudRoot, "indicator_stealth");
 	AlarmsText = FindChild(HudRoot, "L_Alarms");
+	TimerArea = FindChild(HudPage, "A_timer");
+	TimerText = FindChild(AreaOf(TimerArea), "L_Timer");
 	SoundSlider = FindChild(HudPage, "Slider_soundmeter");
 	tarsk::Area* Bars = AreaOf(SoundSlider);
 	for (INT i = 0; i < SOUND_BarCount; ++i)
@@ -120,6 +122,8 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
 	}
 	SetAlarmCount(0);
+	if (TimerArea) TimerArea->SetVisible(false);
+	UpdateTimer(0.0f);
 	bInitialised = true;
 	return true;
 }
@@ -143,6 +147,7 @@ void CHud::Shutdown()
 	HudPage = EndPage = nullptr;
 	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
+	TimerArea = TimerText = nullptr;
 	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
@@ -264,6 +269,24 @@ void CHud::UpdateSoundMeter(FLOAT Seconds)
 	const INT Quiet = appTruncToInt(SoundLevel + 0.5f);
 	for (INT i = 0; i < SOUND_BarCount; ++i)
 		SetImageMaterial(SoundBars[i], i < Own ? (i <= Quiet ? ColourGreenAlpha : ColourGreen) : ColourBlackAlpha);
+}
+
+void CHud::UpdateTimer(FLOAT Seconds)
+{
+	if (!Player || Player->IsGamePaused() || !TimerArea || !TimerArea->IsVisible()) return;
+	FLOAT Left = Player->GetMissionTimer() - Seconds;
+	if (!(Left > 0.0f)) Left = 0.0f;
+	Player->SetMissionTimer(Left);
+	const INT Whole = appTruncToInt(Left);
+	SetElementText(TimerText, std::u16string(*FString::Printf(TEXT("%.2d:%.2d"), Whole / 60, Whole % 60)));
+}
+
+void CHud::ShowTimer(bool bOn)
+{
+	if (!TimerArea) return;
+	// Only solo missions run here; the co-operative refusal of a shown timer comes with co-operative play.
+	TimerArea->SetVisible(bOn);
+	UpdateTimer(0.0f);
 }
 
 void CHud::SelectReticle(INT Kind)

@@ -322,6 +322,7 @@ namespace
 				X.Image("indicator_stealth", FRect{20, 24, 450, 470}, FColour{250, 250, 250, 255});
 				X.Text("L_Alarms", FRect{520, 630, 8, 32}, 20, "RIGHT", "");
 			});
+			X.Definition("Area", "A_Timer_Frame", [&] { X.Text("L_Timer", FRect{280, 360, 8, 32}, 20, "CENTER", ""); });
 			X.Definition("Area", "A_Life", [&] {
 				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
 				X.Image("meter_life", FRect{20, 220, 432, 444}, FColour{200, 40, 40, 255});
@@ -352,6 +353,7 @@ namespace
 				X.AreaInstance("A_Life", "A_Life", 0, 0);
 				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
 				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
+				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
 			});
 		});
 	}

@@ -20,6 +20,8 @@ struct FHudPlayerDouble : FHudPlayer
 	bool SpreadFlag = true;
 	FLOAT Spread = 0.0f;
 	INT Alarms = 0;
+	FLOAT Timer = 0.0f;
+	bool Paused = false;
 	INT MissionResult = 0;
 	bool OnAnotherMap = false;
 
@@ -40,6 +42,9 @@ struct FHudPlayerDouble : FHudPlayer
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }
 	INT GetAlarmCount() const override { return Alarms; }
+	FLOAT GetMissionTimer() const override { return Timer; }
+	void SetMissionTimer(FLOAT Seconds) override { Timer = Seconds; }
+	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
 };

@@ -226,6 +226,29 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
 }
 
+TEST_F(HudTest, TheMissionTimerCountsDownWhileShownAndTheGameRunsAndStopsAtZero)
+{
+	auto Shown = [&] { return static_cast<tarsk::TextInstance*>(Hud().TimerText->GetInstance())->text; };
+	ASSERT_NE(Hud().TimerText, nullptr);
+	Player.Timer = 80.0f;
+	Mission->Tick(1.0f);
+	EXPECT_FLOAT_EQ(Player.Timer, 80.0f) << "a hidden timer does not count";
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+	EXPECT_EQ(Shown(), u"01:20");
+	for (int i = 0; i < 5; ++i) Mission->Tick(1.0f);
+	EXPECT_EQ(Shown(), u"01:15");
+	Player.Paused = true;
+	Mission->Tick(1.0f);
+	EXPECT_FLOAT_EQ(Player.Timer, 75.0f) << "nor does it while the game is paused";
+	Player.Paused = false;
+	Player.Timer = 0.5f;
+	Mission->Tick(1.0f);
+	EXPECT_FLOAT_EQ(Player.Timer, 0.0f);
+	EXPECT_EQ(Shown(), u"00:00");
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 0, 0);
+	EXPECT_FALSE(Hud().TimerArea->IsVisible());
+}
+
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
 {
 	EXPECT_EQ(appWrapCoord(32767, 1), -32768);
