@@ -1,0 +1,79 @@
+// Descriptor of one replicated-object class: its ID in the class table, its
+// name, its base, and the generator of its object IDs.
+#pragma once
+
+#include "replication/Replica/ROHandle.h"
+
+namespace Replication {
+
+class ReplicatedObject;
+struct ClassTable;
+
+// Hands out the object IDs of one class from a range; once the range is spent
+// every further request answers NoID.
+class IDGenerator {
+public:
+    static constexpr uint32 NoID = 0xFFFFFFFFu;
+    IDGenerator() : m_first(1), m_last(ROHandle::LastObjectID), m_next(1) {}
+    void SetRange(uint32 first, uint32 last) { m_first = first; m_last = last; Refresh(); }
+    void Refresh() { m_next = m_first; }
+    uint32 Generate();
+    uint32 GetFirst() const { return m_first; }
+    uint32 GetLast() const { return m_last; }
+private:
+    uint32 m_first;
+    uint32 m_last;
+    uint64 m_next;
+};
+
+class ROClass {
+public:
+    // The class ID of the class-descriptor class, whose handles name classes.
+    static constexpr uint32 DescriptorClassID = 0;
+    // firstID -1 means the generator starts at 1.
+    ROClass(const WChar* name, const ROClass* base, int32 firstID = -1);
+    virtual ~ROClass();
+    ROClass(const ROClass&) = delete;
+    ROClass& operator=(const ROClass&) = delete;
+
+    uint32 GetClassID() const { return m_classID; }
+    const WChar* GetClassName() const { return m_name; }
+    const ROClass* GetBase() const { return m_base; }
+    bool IsClass(uint32 id) const { return m_classID == id; }
+    bool IsAKindOf(uint32 id) const;
+    ROHandle GetClassHandle() const { return ROHandle::ForClass(m_classID); }
+
+    // Sets the generator's range to [first ID, last object ID] and restarts it.
+    bool InitializeIDGenerator();
+    // The next free object ID of the class, or IDGenerator::NoID when spent.
+    uint32 GenerateObjectID() { return m_ids.Generate(); }
+
+    // Makes a new, empty object of the class for an arriving duplica; classes
+    // that cannot be duplicated answer null.
+    virtual ReplicatedObject* CreateDO(ROHandle) const { return nullptr; }
+
+private:
+    friend class ROClassesTable;
+    friend struct ClassTable;
+    const WChar* m_name;
+    const ROClass* m_base;
+    int32 m_firstID;
+    uint32 m_classID;
+    IDGenerator m_ids;
+};
+
+// The process-wide table of class descriptors, indexed by class ID. A class
+// is entered by Register, which gives it the next free ID.
+class ROClassesTable {
+public:
+    static constexpr uint32 GrowBy = 128;
+    // Enters the class and answers its ID; refuses (ParameterOutOfRange) once
+    // the 10 bits of class ID are spent.
+    static bool Register(ROClass& cls);
+    static void Unregister(ROClass& cls);
+    static ROClass* GetClass(uint32 id);
+    static uint32 GetCount();
+    static ROClass* FindByName(const WChar* name);
+};
+
+}  // namespace Replication

@@ -1,0 +1,98 @@
+#include "replication/Replica/ReplicatedObject.h"
+
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
+
+namespace Replication {
+
+namespace {
+// One lock for every object's counts, as the sets change them in pairs.
+MutexPrimitive& ReferenceLock() {
+    static MutexPrimitive lock;
+    return lock;
+}
+struct ReferenceScope {
+    ReferenceScope() { CriticalSection::Enter(ReferenceLock()); }
+    ~ReferenceScope() { CriticalSection::Leave(ReferenceLock()); }
+    ReferenceScope(const ReferenceScope&) = delete;
+    ReferenceScope& operator=(const ReferenceScope&) = delete;
+};
+}  // namespace
+
+bool ReplicatedObject::AddReference() {
+    {
+        ReferenceScope scope;
+        if (m_strong != 0xFFFF && m_total != 0xFFFF) {
+            ++m_strong;
+            ++m_total;
+            return true;
+        }
+    }
+    REPL_SIGNAL(ResultCode::InvalidOperation);
+    return false;
+}
+
+bool ReplicatedObject::AddWeakReference() {
+    {
+        ReferenceScope scope;
+        if (m_total != 0xFFFF) {
+            ++m_total;
+            return true;
+        }
+    }
+    REPL_SIGNAL(ResultCode::InvalidOperation);
+    return false;
+}
+
+bool ReplicatedObject::ReleaseWeakReference() {
+    {
+        ReferenceScope scope;
+        // The total never drops below the strong holders it includes.
+        if (m_total > m_strong) {
+            --m_total;
+            return true;
+        }
+    }
+    REPL_SIGNAL(ResultCode::InvalidOperation);
+    return false;
+}
+
+void ReplicatedObject::ReleaseReference() {
+    bool last = false;
+    {
+        ReferenceScope scope;
+        if (m_strong == 0) {
+            last = false;
+        } else {
+            --m_strong;
+            --m_total;
+            last = m_strong == 0;
+        }
+    }
+    if (last) delete this;
+}
+
+uint16 ReplicatedObject::GetStrongCount() const {
+    ReferenceScope scope;
+    return m_strong;
+}
+
+uint16 ReplicatedObject::GetTotalCount() const {
+    ReferenceScope scope;
+    return m_total;
+}
+
+bool RORef::CheckTarget(const ReplicatedObject* object) const {
+    if (!object) {
+        REPL_SIGNAL(ROCodes::ObjectNotFound);
+        return false;
+    }
+    if (!object->GetHandle().IsAKindOf(m_expected)) {
+        REPL_SIGNAL(ROCodes::MismatchedTypes);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Replication
