@@ -15,12 +15,42 @@ constexpr uint32 MismatchedTypes = 0xE003000Cu;
 
 class ReplicatedObject : public RootObject {
 public:
-    explicit ReplicatedObject(ROHandle handle) : m_handle(handle), m_strong(0), m_total(0) {}
+    // Bits of GetFlags.
+    static constexpr uint16 MainReference = 0x01;
+    static constexpr uint16 FromFactory = 0x04;
+    static constexpr uint16 Destroying = 0x08;
+    static constexpr uint16 AwaitingState = 0x10;
+    static constexpr uint16 InStore = 0x20;
+    // What a newly created or published object's master assignment starts at.
+    static constexpr uint8 FirstMasterVersion = 2;
+
+    explicit ReplicatedObject(ROHandle handle)
+        : m_handle(handle), m_master(), m_masterVersion(0), m_flags(0), m_strong(0), m_total(0) {}
     virtual ~ReplicatedObject() = default;
     ReplicatedObject(const ReplicatedObject&) = delete;
     ReplicatedObject& operator=(const ReplicatedObject&) = delete;
 
     ROHandle GetHandle() const { return m_handle; }
+    void SetObjectID(uint32 id) { m_handle.SetObjectID(id); }
+
+    uint16 GetFlags() const { return m_flags; }
+    void SetFlags(uint16 bits) { m_flags = static_cast<uint16>(m_flags | bits); }
+    void ClearFlags(uint16 bits) { m_flags = static_cast<uint16>(m_flags & ~bits); }
+
+    // Roles against the local station's handle (0 before the station joins).
+    // Without a master the object is neither; a master with no local station
+    // yet means the object was made here.
+    bool HasMaster() const { return m_master.GetValue() != 0; }
+    bool IsADuplicationMaster(ROHandle localStation) const;
+    bool IsADuplica(ROHandle localStation) const;
+    ROHandle GetMasterStation() const { return m_master; }
+    uint8 GetMasterVersion() const { return m_masterVersion; }
+    // Answers whether the version was newer than the current one; the
+    // assignment is made either way, as a late master change must still land.
+    bool SetMasterStation(ROHandle station, uint8 version);
+    // Versions wrap at 256: a is newer when it is ahead by less than half the
+    // circle, or when the gap is half or more and a is the smaller.
+    static bool IsNewerVersion(uint8 a, uint8 b);
 
     // A new object starts with no reference: whoever keeps it takes one.
     // Each answers false (InvalidOperation signalled) instead of letting a
@@ -40,6 +70,9 @@ public:
 
 private:
     ROHandle m_handle;
+    ROHandle m_master;
+    uint8 m_masterVersion;
+    uint16 m_flags;
     uint16 m_strong;
     uint16 m_total;
 };

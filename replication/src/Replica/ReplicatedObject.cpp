@@ -83,6 +83,29 @@ uint16 ReplicatedObject::GetTotalCount() const {
     return m_total;
 }
 
+bool ReplicatedObject::IsADuplicationMaster(ROHandle localStation) const {
+    if (!HasMaster()) return false;
+    return localStation.GetValue() == 0 || m_master == localStation;
+}
+
+bool ReplicatedObject::IsADuplica(ROHandle localStation) const {
+    if (!HasMaster() || localStation.GetValue() == 0) return false;
+    return !(m_master == localStation);
+}
+
+bool ReplicatedObject::IsNewerVersion(uint8 a, uint8 b) {
+    const int32 d = static_cast<int32>(a) - static_cast<int32>(b);
+    if (d > 0 && d < 128) return true;
+    return (d >= 128 || d <= -128) && a < b;
+}
+
+bool ReplicatedObject::SetMasterStation(ROHandle station, uint8 version) {
+    const bool newer = IsNewerVersion(version, m_masterVersion);
+    m_master = station;
+    m_masterVersion = version;
+    return newer;
+}
+
 bool RORef::CheckTarget(const ReplicatedObject* object) const {
     if (!object) {
         REPL_SIGNAL(ROCodes::ObjectNotFound);
