@@ -8,7 +8,13 @@
 
 namespace Replication {
 
+class ObjectStore;
+
 namespace ROCodes {
+constexpr uint32 InvalidOnReplica = 0xE0030000u;
+constexpr uint32 InvalidConstruction = 0xE0030007u;
+constexpr uint32 AlreadyPublished = 0xE0030008u;
+constexpr uint32 NotInSession = 0xE0030015u;
 constexpr uint32 ObjectNotFound = 0xA0030004u;
 constexpr uint32 MismatchedTypes = 0xE003000Cu;
 }  // namespace ROCodes
@@ -63,6 +69,20 @@ public:
 
     uint16 GetStrongCount() const;
     uint16 GetTotalCount() const;
+
+    // Makes an object of the class through its factory, holding its main
+    // reference. Object ID 0 asks the class for a new ID when the station is
+    // in a session (its local station is set). An unknown class is refused
+    // with 0xE0000016, a class without a factory with 0xE0030007, a spent ID
+    // range with 0xE000000C; each answers null.
+    static ReplicatedObject* CreateImpl(uint32 classID, uint32 objectID, ObjectStore& store);
+    // Enters a locally made object in the store as its master.
+    bool Publish(ObjectStore& store);
+    // Master side: leaves the store, then drops the main reference. Refused
+    // on a replica (0xE0030000), whose master decides its end.
+    bool Delete(ObjectStore& store);
+    // Drops the main reference, which frees the object once nobody else holds it.
+    void ReleaseMainReference();
 
     // The hooks that generated classes fill; the base answers 0 and does nothing.
     virtual int32 OnDuplicaCreated() { return 0; }

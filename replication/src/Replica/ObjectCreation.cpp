@@ -1,0 +1,101 @@
+// How a replicated object comes to be on its master: made through its
+// class's factory, named, and published into the store.
+#include "replication/Core/Result.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ROClass.h"
+#include "replication/Replica/ReplicatedObject.h"
+
+namespace Replication {
+
+namespace {
+// Names the object from its class's generator; false when the range is spent.
+bool AssignNewID(ReplicatedObject& object, ROClass& cls) {
+    const uint32 id = cls.GenerateObjectID();
+    if (id == IDGenerator::NoID) return false;
+    object.SetObjectID(id);
+    return true;
+}
+}  // namespace
+
+ReplicatedObject* ReplicatedObject::CreateImpl(uint32 classID, uint32 objectID, ObjectStore& store) {
+    ROClass* cls = ROClassesTable::GetClass(classID);
+    if (!cls) {
+        REPL_SIGNAL(ResultCode::InvalidParameter);
+        return nullptr;
+    }
+    if (objectID > ROHandle::LastObjectID) {
+        REPL_SIGNAL(ResultCode::ParameterOutOfRange);
+        return nullptr;
+    }
+    ReplicatedObject* object = cls->CreateDO(ROHandle(classID, 0));
+    if (!object) {
+        REPL_SIGNAL(ROCodes::InvalidConstruction);
+        return nullptr;
+    }
+    object->m_handle = ROHandle(classID, 0);
+    object->SetFlags(FromFactory);
+    object->AddReference();
+    object->SetFlags(MainReference);
+
+    const ROHandle local = store.GetLocalStation();
+    const bool inSession = local.GetValue() != 0;
+    if (objectID != 0) {
+        object->SetObjectID(objectID);
+    } else if (inSession && !AssignNewID(*object, *cls)) {
+        object->ReleaseMainReference();
+        REPL_SIGNAL(ResultCode::Timeout);
+        return nullptr;
+    }
+    if (inSession) object->SetMasterStation(local, FirstMasterVersion);
+    return object;
+}
+
+bool ReplicatedObject::Publish(ObjectStore& store) {
+    if (!(m_flags & MainReference)) {
+        REPL_SIGNAL(ResultCode::InvalidOperation);
+        return false;
+    }
+    const ROHandle local = store.GetLocalStation();
+    if (local.GetValue() == 0) {
+        REPL_SIGNAL(ROCodes::NotInSession);
+        return false;
+    }
+    if (!(m_flags & FromFactory)) {
+        REPL_SIGNAL(ROCodes::InvalidConstruction);
+        return false;
+    }
+    if (m_handle.GetObjectID() == 0) {
+        ROClass* cls = ROClassesTable::GetClass(m_handle.GetClassID());
+        if (!cls || !AssignNewID(*this, *cls)) {
+            REPL_SIGNAL(ResultCode::Timeout);
+            return false;
+        }
+        SetMasterStation(local, FirstMasterVersion);
+    }
+    if (store.Contains(m_handle)) {
+        REPL_SIGNAL(ROCodes::AlreadyPublished);
+        return false;
+    }
+    return store.Add(this);
+}
+
+bool ReplicatedObject::Delete(ObjectStore& store) {
+    if (!IsADuplicationMaster(store.GetLocalStation())) {
+        REPL_SIGNAL(ROCodes::InvalidOnReplica);
+        return false;
+    }
+    // Out of the store first: its sets hold no reference and must never name
+    // a freed object.
+    if (m_flags & InStore) store.Remove(m_handle);
+    ReleaseMainReference();
+    return true;
+}
+
+void ReplicatedObject::ReleaseMainReference() {
+    if (!(m_flags & MainReference)) return;
+    ClearFlags(MainReference);
+    ReleaseReference();
+}
+
+}  // namespace Replication
