@@ -71,6 +71,11 @@ bool ROClass::InitializeIDGenerator() {
 bool ROClassesTable::Register(ROClass& cls) {
     ClassTable& table = Table();
     CriticalSection::Enter(table.lock);
+    // A class entered twice would keep a stale second ID after it leaves.
+    if (cls.m_classID < table.classes.size() && table.classes[cls.m_classID] == &cls) {
+        CriticalSection::Leave(table.lock);
+        return true;
+    }
     bool ok = table.classes.size() <= ROHandle::MaxClassID;
     if (ok) {
         if (table.classes.size() == table.classes.capacity()) table.classes.reserve(table.classes.size() + GrowBy);

@@ -41,6 +41,9 @@ TEST(ReplicationROClassesTable, RegistersNamesAndKinds) {
     ASSERT_TRUE(ROClassesTable::Register(base));
     ASSERT_TRUE(ROClassesTable::Register(derived));
     EXPECT_NE(base.GetClassID(), derived.GetClassID());
+    const uint32 count = ROClassesTable::GetCount();
+    ASSERT_TRUE(ROClassesTable::Register(derived));
+    EXPECT_EQ(ROClassesTable::GetCount(), count);
     EXPECT_EQ(ROClassesTable::GetClass(derived.GetClassID()), &derived);
     EXPECT_EQ(ROClassesTable::FindByName(u"TestDerived"), &derived);
 
