@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FArchive;
@@ -59,6 +60,8 @@ private:
 	void DrawOwn(const char16_t* codes, int count, float x, float y, const TextParams& params, float spaceExtra) const;
 
 	std::vector<UTexture*> pageTextures_;
+	// Each page's share of its texture, across and down.
+	std::vector<std::pair<float, float>> pageUvScales_;
 	PixmapFontVortan* medium_ = nullptr;
 	PixmapFontVortan* large_ = nullptr;
 };

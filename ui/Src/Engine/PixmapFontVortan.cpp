@@ -57,31 +57,55 @@ bool PixmapFontVortan::Load(const std::string& folder, const std::string& name, 
 	return PixmapFont::Load(folder, name, package);
 }
 
+namespace {
+
+// Engine texture levels are whole powers of two on each side.
+int LevelSide(int side)
+{
+	int level = 1;
+	while (level < side)
+		level <<= 1;
+	return level;
+}
+
+} // namespace
+
 bool PixmapFontVortan::CreatePages()
 {
 	const auto& pixels = GetPagePixels();
 	const int pages = GetPageCount();
 	pageTextures_.assign(static_cast<std::size_t>(pages), nullptr);
+	pageUvScales_.assign(static_cast<std::size_t>(pages), {1.0f, 1.0f});
 	for (int i = 0; i < pages && static_cast<std::size_t>(i) < pixels.size(); ++i) {
 		const FString name = FString::Printf(TEXT("%s -%i-"), WidenText(GetName()).c_str(), i);
 		auto* texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage, FName(*name)));
 		if (!texture)
 			continue;
+		// A page whose sides are not powers of two lies in the top left corner
+		// of the next larger level, rows at the level's own stride: laid out at
+		// the page's width, every row after the first would be read sheared.
+		const int pageW = GetPageWidth(i), pageH = GetPageHeight(i);
+		const int levelW = LevelSide(pageW), levelH = LevelSide(pageH);
 		texture->Format = TEXFMT_RGBA8;
-		texture->Init(GetPageWidth(i), GetPageHeight(i));
+		texture->Init(levelW, levelH);
 		texture->PostLoad();
 		texture->TextureFlags |= TF_AlphaBlended;
 		if (texture->Mips.Num() > 0) {
 			TArray<BYTE>& bytes = texture->Mips(0).Data.Bytes;
 			const std::vector<uint8_t>& coverage = pixels[static_cast<std::size_t>(i)];
 			const std::size_t texels = static_cast<std::size_t>(bytes.Num()) / 4;
-			for (std::size_t j = 0; j < texels && j < coverage.size(); ++j) {
+			for (std::size_t j = 0; j < texels; ++j) {
+				const std::size_t x = j % static_cast<std::size_t>(levelW), y = j / static_cast<std::size_t>(levelW);
+				const std::size_t source = y * static_cast<std::size_t>(pageW) + x;
+				const bool inPage = x < static_cast<std::size_t>(pageW) && y < static_cast<std::size_t>(pageH) && source < coverage.size();
 				bytes(static_cast<INT>(4 * j)) = 255;
 				bytes(static_cast<INT>(4 * j + 1)) = 255;
 				bytes(static_cast<INT>(4 * j + 2)) = 255;
-				bytes(static_cast<INT>(4 * j + 3)) = coverage[j];
+				bytes(static_cast<INT>(4 * j + 3)) = inPage ? coverage[source] : 0;
 			}
 		}
+		pageUvScales_[static_cast<std::size_t>(i)] = {static_cast<float>(pageW) / static_cast<float>(levelW),
+		    static_cast<float>(pageH) / static_cast<float>(levelH)};
 		pageTextures_[static_cast<std::size_t>(i)] = texture;
 	}
 	return true;
@@ -177,11 +201,13 @@ void PixmapFontVortan::DrawOwn(const char16_t* codes, int count, float x, float 
 			q.height = b - a;
 			q.centreX = x0 * sx - 1.0f + 0.5f * sx * q.width;
 			q.centreY = 1.0f - sy * b + 0.5f * sy * q.height;
-			// Coordinates within the glyph's own page texture.
-			q.uStart = g.leftU - pageU;
-			q.vEnd = g.bottomV;
-			q.uEnd = g.rightU - pageU;
-			q.vStart = g.topV;
+			// Coordinates within the glyph's own page texture, which may be
+			// larger than the page.
+			const auto [uScale, vScale] = pageUvScales_[static_cast<std::size_t>(pageU)];
+			q.uStart = (g.leftU - pageU) * uScale;
+			q.vEnd = g.bottomV * vScale;
+			q.uEnd = (g.rightU - pageU) * uScale;
+			q.vStart = g.topV * vScale;
 			SetQuadColour(q, params.colour);
 			if (params.bold) {
 				quads[1] = q;

@@ -7,6 +7,7 @@
 #include "FontWriter.h"
 #include "ui/Engine/PixmapFontVortan.h"
 #include "ui/KeyStates.h"
+#include "ui/PixmapFontBuilder.h"
 
 #include <fstream>
 
@@ -206,6 +207,58 @@ TEST_F(PixmapFontVortanTest, WideWindowsDrawWithTheLargerVariants)
 	plain->DrawText(u"A", 1, 0.0f, 50.0f, TextParams{}, 0.0f);
 	ASSERT_EQ(sink.runs.size(), 1u);
 	EXPECT_EQ(sink.runs[0].material.texture, plain->GetPageTexture(0)) << "a font without variants is itself";
+}
+
+TEST_F(PixmapFontVortanTest, TheDeviceGetsEachGlyphsDotsWhereItsQuadLooks)
+{
+	// The game's own font pages are not powers of two wide or high (224 x 54
+	// and wider): what the device is given must still hold each glyph's dots
+	// at the texture coordinates its quad samples.
+	const struct {
+		char16_t code;
+		const char* rows[7];
+	} art[] = {
+	    {u'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+	    {u'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+	    {u'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+	};
+	for (const int scale : {1, 2, 3, 5}) {
+		SCOPED_TRACE(scale);
+		const std::string name = "Built " + std::to_string(scale);
+		const BuiltFont built = BuildPixmapFont(name, scale);
+		std::ofstream(folder + name + ".mft", std::ios::binary) << built.fontFile;
+		std::ofstream(folder + name + " 0.tga", std::ios::binary) << built.pageFiles.at(0);
+		PixmapFontVortan* font = Load(name);
+		UTexture* page = font->GetPageTexture(0);
+		ASSERT_NE(page, nullptr);
+		FDeviceTexture* device = page->DeviceTexture ? page->DeviceTexture->GetTexture() : nullptr;
+		ASSERT_NE(device, nullptr);
+		const INT width = device->GetWidth(), height = device->GetHeight();
+		std::vector<BYTE> texels(static_cast<std::size_t>(4 * width * height), 0);
+		device->GetTextureData(0, texels.data(), 4 * width, TEXFMT_RGBA8, 0);
+		for (const auto& glyph : art) {
+			SCOPED_TRACE(static_cast<char>(glyph.code));
+			sink.runs.clear();
+			font->DrawText(&glyph.code, 1, 0.0f, 50.0f, TextParams{}, 0.0f);
+			ASSERT_EQ(sink.runs.size(), 1u);
+			const V2_quad& q = sink.runs[0].quads.at(0);
+			std::string seen;
+			for (int r = 0; r < 7; ++r) {
+				for (int c = 0; c < 5; ++c) {
+					const float u = q.uStart + (c + 0.5f) / 5.0f * (q.uEnd - q.uStart);
+					const float v = q.vStart + (r + 0.5f) / 7.0f * (q.vEnd - q.vStart);
+					const int x = static_cast<int>(u * static_cast<float>(width)), y = static_cast<int>(v * static_cast<float>(height));
+					ASSERT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << x << ", " << y;
+					seen += texels[static_cast<std::size_t>(4 * (y * width + x) + 3)] > 127 ? '#' : '.';
+				}
+				seen += '\n';
+			}
+			std::string expected;
+			for (const char* row : glyph.rows)
+				expected += std::string(row) + '\n';
+			EXPECT_EQ(seen, expected);
+		}
+	}
 }
 
 TEST_F(PixmapFontVortanTest, AVariantThatDoesNotLoadIsLeftOut)
