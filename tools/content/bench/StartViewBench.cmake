@@ -4,7 +4,7 @@
 if(GH_BENCH)
   find_package(benchmark REQUIRED)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
-  file(GLOB content_bench_writer_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../Map*.cpp")
+  get_property(content_bench_writer_srcs GLOBAL PROPERTY GH_CONTENT_WRITER_SOURCES)
   add_executable(content_start_view_bench "${CMAKE_CURRENT_LIST_DIR}/StartViewBench.cpp" ${content_bench_writer_srcs}
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
   get_property(content_bench_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)

@@ -2,8 +2,7 @@
 # with the engine's test support, linked like the content tool.
 file(GLOB content_map_test_srcs CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp")
-file(GLOB content_map_writer_srcs CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_LIST_DIR}/../Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/../Demo*.cpp" "${CMAKE_CURRENT_LIST_DIR}/../SoundWriter.cpp")
+get_property(content_map_writer_srcs GLOBAL PROPERTY GH_CONTENT_WRITER_SOURCES)
 if(content_map_test_srcs)
   add_executable(content_map_tests ${content_map_test_srcs} ${content_map_writer_srcs}
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
