@@ -21,6 +21,7 @@
 #include "launch/Splash.h"
 #include "launch/StartupChecks.h"
 #include "online/ExtAlloc.h"
+#include "online/game/GameOnlineClient.h"
 #include "platform/win32/Win32Layer.h"
 
 #include <new>
@@ -173,6 +174,8 @@ int main(int argc, char** argv)
 		UClient* Client = ConstructRequired<UClient>(LoadRequiredClass(UClient::StaticClass(), TEXT("ini:Engine.Engine.ViewportManager")));
 		Engine->Client = Client;
 		Client->Init(Engine);
+		// Made here, it reaches the network only when the player asks to log in.
+		appStartGameOnlineClient();
 
 		FProgramStartup Startup(Engine);
 		if (StartupChecks(Startup) != STARTUP_Run) Engine = nullptr;
@@ -212,12 +215,16 @@ int main(int argc, char** argv)
 	ExitSplash();
 	// Only this process's own marker goes: a refused second instance leaves the running one's.
 	RemoveRunningMarker();
+	// A failed start still joins whatever the online client started.
+	if (ExitCode != 0) appStopGameOnlineClient();
 	if (ExitCode == 0)
 	{
 		LogTitle(TEXT("Exit"));
 		GEngineGameFlow = nullptr;
 		delete GameFlow;
 		if (Engine) Engine->Exit();
+		// Also when start-up was refused and the engine's exit never ran.
+		appStopGameOnlineClient();
 		appPreExit();
 		GTheEngine = nullptr;
 		GIsGuarded = 0;

@@ -113,6 +113,8 @@ public:
 	int32_t GetRouterThreadControl() const { return RouterThreadControl.load(); }
 	bool IsRouterConnected() const { return RouterConnected.load(); }
 	bool IsRouterThreadRunning() const;
+	// Frames ticked since the manager was made.
+	uint32_t GetFrameCounter() const { return FrameCounter; }
 
 	// One step of the router thread's work, for an owner that pumps.
 	void PumpRouterThread();

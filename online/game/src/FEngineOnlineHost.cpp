@@ -1,0 +1,105 @@
+#include "online/game/FEngineOnlineHost.h"
+
+#include "core/Core.h"
+#include "engine/Session/EngineServices.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+void CopyOut(const std::string& Text, char* Out, uint32_t Size)
+{
+	if (!Out || Size == 0)
+		return;
+	const size_t Count = Text.size() < Size - 1 ? Text.size() : Size - 1;
+	std::memcpy(Out, Text.data(), Count);
+	Out[Count] = 0;
+}
+
+// Copied out of the core's text ring at once, so several can be held.
+std::u16string Wide(const char* Text)
+{
+	return appFromAnsi(Text ? Text : "");
+}
+
+std::string Narrow(const TCHAR* Text)
+{
+	return appToAnsi(Text ? Text : TEXT(""));
+}
+} // namespace
+
+FEngineOnlineHost::FEngineOnlineHost(const std::vector<std::string>& Sections, const char* InVersionText)
+    : Language(Narrow(appGetLanguage())), VersionText(InVersionText ? InVersionText : "")
+{
+	TCHAR Folder[1024] = {};
+	if (appGetCommonDataFolder(Folder, 1024))
+		CommonDataFolder = Narrow(Folder);
+	if (!GConfig)
+		return;
+	std::vector<TCHAR> Buffer(32768);
+	for (const std::string& Section : Sections)
+	{
+		if (!GConfig->GetSection(Wide(Section.c_str()).c_str(), Buffer.data(), static_cast<INT>(Buffer.size())))
+			continue;
+		// "Key=Value" entries, each ended by a zero, the list by another.
+		for (const TCHAR* Entry = Buffer.data(); *Entry; Entry += std::char_traits<TCHAR>::length(Entry) + 1)
+		{
+			const std::string Line = Narrow(Entry);
+			const size_t Equals = Line.find('=');
+			if (Equals != std::string::npos)
+				Settings[{Section, Line.substr(0, Equals)}] = Line.substr(Equals + 1);
+		}
+	}
+}
+
+bool FEngineOnlineHost::GetSetting(const char* Section, const char* Key, char* Out, uint32_t Size)
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	const auto Found = Settings.find({Section ? Section : "", Key ? Key : ""});
+	if (Found == Settings.end())
+		return false;
+	CopyOut(Found->second, Out, Size);
+	return true;
+}
+
+void FEngineOnlineHost::SetSetting(const char* Section, const char* Key, const char* Value)
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	const FKey Name{Section ? Section : "", Key ? Key : ""};
+	Settings[Name] = Value ? Value : "";
+	PendingWrites.emplace_back(Name, Value ? Value : "");
+}
+
+void FEngineOnlineHost::FlushSettings()
+{
+	std::vector<std::pair<FKey, std::string>> Writes;
+	{
+		std::lock_guard<std::mutex> Guard(Lock);
+		Writes.swap(PendingWrites);
+	}
+	if (!GConfig)
+		return;
+	for (const auto& Write : Writes)
+		GConfig->SetString(Wide(Write.first.first.c_str()).c_str(), Wide(Write.first.second.c_str()).c_str(),
+		                   Wide(Write.second.c_str()).c_str());
+}
+
+bool FEngineOnlineHost::Localize(const char* Package, const char* Section, const char* Key, char* Out, uint32_t Size)
+{
+	const TCHAR* Text = ::Localize(Wide(Section).c_str(), Wide(Key).c_str(), Wide(Package).c_str(), nullptr, 1);
+	if (!Text || !*Text)
+		return false;
+	CopyOut(Narrow(Text), Out, Size);
+	return true;
+}
+
+void FEngineOnlineHost::Sleep(double Seconds)
+{
+	appSleep(static_cast<FLOAT>(Seconds));
+}
+
+bool FEngineOnlineHost::StartNetwork()
+{
+	return appEngineServices().Network->IsNetworkInitialized() != 0;
+}
