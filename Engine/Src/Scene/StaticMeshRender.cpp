@@ -4,6 +4,7 @@
 #include "engine/Mesh/StaticMesh.h"
 
 #include "engine/Mesh/StaticMeshInstance.h"
+#include "engine/Scene/StaticMeshDrawCallback.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Client/UnViewport.h"
@@ -36,9 +37,6 @@ namespace
 		MODE_Plain = 1,
 		MODE_Thermal = 10,
 		MODE_RemoteView = 42,
-		// The callback kinds: one stream, or colours as a second.
-		CALLBACK_Plain = 1,
-		CALLBACK_Colored = 3,
 	};
 
 	UBOOL IsLitMode(INT Mode)
@@ -85,42 +83,11 @@ namespace
 	}
 }
 
-// The lights and shading facts a section's material draws with.
-struct FStaticMeshLightInfo : FPrimitiveLightInfo
+void FStaticMeshSectionCallback::Draw(FRenderInterface* RI)
 {
-	UBOOL ShadowDepthMark = 0;
-	UBOOL BeyondFog = 0;
-	UBOOL ReceiveShadows = 0;
-	UBOOL CastShadows = 0;
-	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
-	UObject* LightingOverride = nullptr;
-	FLOAT BrightnessScale = 1.f;
-	FLOAT AmbientScale = 1.f;
-};
-
-// One section's draw: the material sets its passes up, then this draws the section's index range.
-struct FStaticMeshSectionCallback : FMaterialPassCallback
-{
-	INT StreamCount;
-	const FStaticMeshLightInfo* LightInfo;
-	const FStaticMeshSection* Section;
-	UBOOL UsesInstanceColors;
-	INT FillMode = 1;
-	BYTE RenderGroup = 0;
-
-	FStaticMeshSectionCallback(INT InStreams, const FStaticMeshLightInfo* InLights, const FStaticMeshSection* InSection, UBOOL InInstanceColors)
-		: FMaterialPassCallback(InStreams > 1 ? CALLBACK_Colored : CALLBACK_Plain), StreamCount(InStreams), LightInfo(InLights),
-		  Section(InSection), UsesInstanceColors(InInstanceColors)
-	{
-		PassData = InLights;
-	}
-
-	void Draw(FRenderInterface* RI) override
-	{
-		RI->DrawIndexedPrimitive(Section->IsStrip ? PT_TriangleStrip : PT_TriangleList, Section->FirstIndex, Section->NumPrimitives,
-			Section->MinVertexIndex, Section->MaxVertexIndex);
-	}
-};
+	RI->DrawIndexedPrimitive(Section->IsStrip ? PT_TriangleStrip : PT_TriangleList, Section->FirstIndex, Section->NumPrimitives,
+		Section->MinVertexIndex, Section->MaxVertexIndex);
+}
 
 void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOOL ForcePlain, UBOOL Skip)
 {

@@ -6,6 +6,7 @@
 
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
+#include "engine/Scene/StaticMeshDrawCallback.h"
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
@@ -28,6 +29,14 @@
 
 namespace drawtest
 {
+	// What a section's callback carried when its material drew it.
+	struct FSectionDrawSeen
+	{
+		INT PassKind, FillMode;
+		BYTE RenderGroup;
+		UBOOL UsesInstanceColors;
+	};
+
 	// A material whose answers the test sets; it draws as the static mesh pass.
 	class UDrawTestMaterial : public URenderedMaterial
 	{
@@ -44,7 +53,13 @@ namespace drawtest
 		UBOOL RenderFlag7() override { return DepthCapable; }
 		UBOOL QueryTargetFlag(INT Value) override { (void)Value; return Refuses; }
 		UBitmapMaterial* GetSimpleBitmap(FSimpleBitmapFlags& Flags) override { (void)Flags; return Simple; }
-		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override { RI->RenderSTMBasicMaterial(this, Callback); }
+		std::vector<FSectionDrawSeen> Seen;
+		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override
+		{
+			if (const auto* S = dynamic_cast<const FStaticMeshSectionCallback*>(Callback))
+				Seen.push_back({S->PassKind, S->FillMode, S->RenderGroup, S->UsesInstanceColors});
+			RI->RenderSTMBasicMaterial(this, Callback);
+		}
 	};
 
 	struct FOverrideDraw
@@ -61,12 +76,26 @@ namespace drawtest
 	public:
 		// The fade in force at each world transform (one per mesh draw).
 		std::vector<FActorFade> FadesAtDraw;
+		std::vector<FLOAT> FacingSigns;
 		std::vector<FOverrideDraw> Overrides;
+		// The streams and index buffer of the last stream set.
+		std::vector<FDeviceVertexStream*> Streams;
+		FDeviceIndexBuffer* Indices = nullptr;
 
 		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
 		{
-			if (Kind == TT_World) FadesAtDraw.push_back(ActorFade);
+			if (Kind == TT_World)
+			{
+				FadesAtDraw.push_back(ActorFade);
+				FacingSigns.push_back(FacingSign);
+			}
 			FRecordingRenderInterface::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		void SetVertexStreams(FDeviceVertexStream** InStreams, INT Count, FDeviceIndexBuffer* InIndices, INT Base) override
+		{
+			Streams.assign(InStreams, InStreams + Count);
+			Indices = InIndices;
+			FRecordingRenderInterface::SetVertexStreams(InStreams, Count, InIndices, Base);
 		}
 		void DrawOverrideMaterial(FMaterialPassCallback* Callback, UTexture* Texture, UObject* Holder, FLOAT Value, UBOOL Blend, FLOAT Ratio) override
 		{
