@@ -33,7 +33,7 @@ class UStaticMeshInstance : public UObject
 	// Stored only in save games.
 	DWORD SaveGameWord = 0;
 
-	// Files from this version on store the saved colour count; files before the other dropped their colours.
+	// Files (by their licensee version) from this one on store the saved colour count; files before the other dropped their colours.
 	enum { VER_SavedColorCount = 119, VER_KeptColors = 73 };
 
 	void Serialize(FArchive& Ar) override;

@@ -15,12 +15,12 @@ void UStaticMeshInstance::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
 	ColorStream.Serialize(Ar, 0);
-	if (Ar.Ver() >= VER_SavedColorCount)
+	if (Ar.LicenseeVer() >= VER_SavedColorCount)
 	{
 		Ar << ColorStream.SavedColorCount;
 		// A count is only ever a count: a stored negative one stands for none.
 		if (Ar.IsLoading() && ColorStream.SavedColorCount < 0) ColorStream.SavedColorCount = 0;
 	}
-	if (Ar.IsLoading() && Ar.Ver() < VER_KeptColors) ColorStream.Colors.Empty();
+	if (Ar.IsLoading() && Ar.LicenseeVer() < VER_KeptColors) ColorStream.Colors.Empty();
 	if (GIsSaveGame) Ar << SaveGameWord;
 }
