@@ -3,6 +3,7 @@
 // that loads must answer the device's and the level's questions without
 // leaving its arrays.
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/StaticMeshStreamTable.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Font.h"
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	FMemoryReader Reader(Data + 1, static_cast<INT>(Size - 1));
 	Reader.ArIsLoading = 1;
-	const INT Kind = Data[0] % 11;
+	const INT Kind = Data[0] % 12;
 	switch (Kind)
 	{
 	case 0: case 1: case 2:
@@ -151,6 +152,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		GPlatform = SavedPlatform;
 		ExerciseStaticMesh(M);
 		delete M;
+		break;
+	}
+	case 11:
+	{
+		// A placement's colours, by file version, as the static mesh draw asks for them.
+		if (Size < 2) break;
+		FMemoryReader Placed(Data + 2, static_cast<INT>(Size - 2));
+		Placed.ArIsLoading = 1;
+		Placed.LicenseeVersion = 60 + Data[1] % 66;
+		UStaticMeshInstance* I = static_cast<UStaticMeshInstance*>(UObject::ConstructObject(UStaticMeshInstance::StaticClass(), GTransientPackage));
+		I->Serialize(Placed);
+		const INT Count = I->ColorStream.ColorCount();
+		if (I->ColorStream.GetSize() < 0 || Count < 0) __builtin_trap();
+		std::vector<BYTE> Out(static_cast<size_t>(I->ColorStream.Colors.Num()) * 4 + 4);
+		I->ColorStream.CopyData(Out.data(), 0, I->ColorStream.Colors.Num());
+		delete I;
 		break;
 	}
 	case 10:

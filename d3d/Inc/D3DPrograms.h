@@ -57,6 +57,10 @@ enum ED3DProgram
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.
 	VTYPE_Skin = 2,
+	// Static mesh vertices: position, texture coordinates (16-bit, 2048 a repeat), three packed
+	// tangent-space vectors (28 bytes); the second kind adds a colour per vertex in stream 1.
+	VTYPE_StaticMesh = 1,
+	VTYPE_StaticMeshColored = 3,
 	VTYPE_Quad = 5,
 	// Canvas vertices: position, colour, texture coordinates (24 bytes).
 	VTYPE_Canvas = 9,

@@ -78,6 +78,15 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 
+	// The same for static mesh vertices, whose texture coordinates count 2048 a repeat.
+	const char* TexturedStaticMeshVertex =
+		"out vec4 v_Tex0;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"}\n";
+
 	// Depth: world vertices with their texture coordinates (for the alpha test) and
 	// the depth term c20 gives; the shadow-buffer form adds c21's slope and offset.
 	const char* DepthVertex =
@@ -126,6 +135,8 @@ namespace
 	};
 	const FColumnProgram ColumnPrograms[] = {
 		{ VSA_Textured, VTYPE_Canvas },
+		{ VSA_Textured, VTYPE_StaticMesh },
+		{ VSA_Textured, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -177,6 +188,9 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_Textured) return TexturedVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_Canvas)) return TexturedCanvasVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_SkinnedTextured) return SkinnedTexturedVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMeshColored)))
+		return TexturedStaticMeshVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
@@ -226,6 +240,26 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		D3DDECL_END(),
 	};
 	if (Failed(Device->CreateVertexDeclaration(SkinElements, &Declarations[VTYPE_Skin]))) Declarations[VTYPE_Skin] = nullptr;
+	const D3DVERTEXELEMENT9 StaticMeshElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_TANGENT, 0 },
+		{ 0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_BINORMAL, 0 },
+		{ 0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_NORMAL, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(StaticMeshElements, &Declarations[VTYPE_StaticMesh]))) Declarations[VTYPE_StaticMesh] = nullptr;
+	const D3DVERTEXELEMENT9 ColoredStaticMeshElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_SHORT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_TANGENT, 0 },
+		{ 0, 20, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_BINORMAL, 0 },
+		{ 0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_NORMAL, 0 },
+		{ 1, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(ColoredStaticMeshElements, &Declarations[VTYPE_StaticMeshColored])))
+		Declarations[VTYPE_StaticMeshColored] = nullptr;
 
 	CreatePixelTable(Device, Source, PROGRAMS_PixelA, PixelShadersA);
 	if (MaxShaderLevel >= 2) CreatePixelTable(Device, Source, PROGRAMS_PixelB, PixelShadersB);

@@ -12,6 +12,7 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "core/Object/UnObjectTable.h"
+#include "engine/Render/Texture.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,26 @@ namespace d3dtest
 			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
 			Options().Use = d3d9::Backend::OpenGL;
 			Options().Adapter.Caps.Caps2 = 0;
+		}
+
+		// An 8 x 8 texture in quadrants: red top left, blue top right, green bottom left, white bottom right.
+		static UTexture* QuadrantTexture()
+		{
+			UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Texture->Format = TEXFMT_RGBA8;
+			Texture->Init(8, 8);
+			TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
+			for (INT y = 0; y < 8; ++y)
+				for (INT x = 0; x < 8; ++x)
+				{
+					const FColor C = y < 4 ? (x < 4 ? FColor(200, 30, 30) : FColor(30, 30, 200)) : (x < 4 ? FColor(30, 200, 30) : FColor(240, 240, 240));
+					BYTE* P = &Bytes((y * 8 + x) * 4);
+					P[0] = C.B;
+					P[1] = C.G;
+					P[2] = C.R;
+					P[3] = 255;
+				}
+			return Texture;
 		}
 	};
 }

@@ -52,21 +52,7 @@ TEST_F(GLPlainPassTest, ATexturedQuadMatchesItsReferencePicture)
 	constexpr INT W = 64, H = 64;
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	// Quadrants: red top left, blue top right, green bottom left, white bottom right.
-	UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-	Texture->Format = TEXFMT_RGBA8;
-	Texture->Init(8, 8);
-	TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
-	for (INT y = 0; y < 8; ++y)
-		for (INT x = 0; x < 8; ++x)
-		{
-			const FColor C = y < 4 ? (x < 4 ? FColor(200, 30, 30) : FColor(30, 30, 200)) : (x < 4 ? FColor(30, 200, 30) : FColor(240, 240, 240));
-			BYTE* P = &Bytes((y * 8 + x) * 4);
-			P[0] = C.B;
-			P[1] = C.G;
-			P[2] = C.R;
-			P[3] = 255;
-		}
+	UTexture* Texture = QuadrantTexture();
 
 	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 	ASSERT_NE(RI, nullptr);

@@ -7,12 +7,12 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/StaticMeshActor.h"
 #include "engine/Level/CollisionChannels.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
 #include "engine/Render/MaterialClasses.h"
 #include "core/Object/UnObject.h"
-
-#include <utility>
 
 namespace
 {
@@ -20,26 +20,6 @@ namespace
 	constexpr BYTE DrawAsStaticMesh = 8;
 	// The collision preset that answers every channel with the actor's primitive.
 	constexpr BYTE BlocksEveryChannel = 4;
-
-	void AddQuad(TArray<FStaticMeshTriangle>& Tris, const FVector Corners[4], const FVector& Outward, UMaterial* Material)
-	{
-		static const FLOAT UV[4][2] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-		static const INT Split[2][3] = {{0, 1, 2}, {0, 2, 3}};
-		for (const auto& Corner : Split)
-		{
-			INT Order[3] = {Corner[0], Corner[1], Corner[2]};
-			const FVector Normal = (Corners[Order[1]] - Corners[Order[0]]) ^ (Corners[Order[2]] - Corners[Order[0]]);
-			if ((Normal | Outward) < 0.f) std::swap(Order[1], Order[2]);
-			FStaticMeshTriangle& T = Tris(Tris.Add());
-			for (INT v = 0; v < 3; ++v)
-			{
-				T.Vertices[v] = Corners[Order[v]];
-				T.UVs[v][0] = UV[Order[v]][0];
-				T.UVs[v][1] = UV[Order[v]][1];
-			}
-			T.Material = Material;
-		}
-	}
 }
 
 UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize, FString& Error)
@@ -59,29 +39,9 @@ UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize
 	}
 	Paint->Color = FColor(140, 100, 60);
 
-	const FLOAT S = HalfSize;
 	TArray<FStaticMeshTriangle> Tris;
-	// Each face: the axis it faces along and the sign of its side.
-	for (INT Axis = 0; Axis < 3; ++Axis)
-	{
-		for (const FLOAT Side : {-1.f, 1.f})
-		{
-			const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
-			FVector Corners[4];
-			static const FLOAT Walk[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
-			for (INT c = 0; c < 4; ++c)
-			{
-				FLOAT P[3];
-				P[Axis] = Side * S;
-				P[U] = Walk[c][0] * S;
-				P[V] = Walk[c][1] * S;
-				Corners[c] = FVector(P[0], P[1], P[2]);
-			}
-			FLOAT N[3] = {0.f, 0.f, 0.f};
-			N[Axis] = Side;
-			AddQuad(Tris, Corners, FVector(N[0], N[1], N[2]), Paint);
-		}
-	}
+	UMaterial* Faces[] = {Paint};
+	appAddStaticMeshBox(Tris, HalfSize, Faces, 1);
 	Mesh->Rebuild(Tris);
 	if (Mesh->GetCollisionTriangleCount() != Tris.Num() || Mesh->CollisionNodes.Num() == 0 || !Mesh->ValidateData())
 	{
@@ -97,14 +57,16 @@ bool appPlaceFirstMapCrates(UObject* Package, ULevel* Level, FString& Error)
 	if (!Mesh) return false;
 	for (const FirstMap::FCrate& Placed : FirstMap::Crates())
 	{
-		AActor* Crate = Level->SpawnActor(AActor::StaticClass(), NAME_None, Placed.Centre, FRotator(0, Placed.Yaw, 0));
+		// Placed crates never move: static mesh actors, each with its own instance data.
+		AStaticMeshActor* Crate = Cast<AStaticMeshActor>(
+			Level->SpawnActor(AStaticMeshActor::StaticClass(), NAME_None, Placed.Centre, FRotator(0, Placed.Yaw, 0)));
 		if (!Crate)
 		{
 			Error = FString::Printf(TEXT("a crate at %g, %g, %g found no room"), Placed.Centre.X, Placed.Centre.Y, Placed.Centre.Z);
 			return false;
 		}
 		Crate->ActorFlags1 |= AF1_Static;
-		Crate->StaticMesh = Mesh;
+		Crate->SetStaticMesh(Mesh);
 		Crate->SetDrawType(DrawAsStaticMesh);
 		Crate->ColType = BlocksEveryChannel;
 		appApplyCollisionPreset(Crate->ColType, Crate->ChannelResponse);

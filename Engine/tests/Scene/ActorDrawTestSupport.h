@@ -15,6 +15,7 @@
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
@@ -118,36 +119,13 @@ namespace drawtest
 		return worldtest::NewObject<T>();
 	}
 
-	// An axis box of half size S with one section per material, each taking whole faces in turn.
+	// An axis box of half size S with one section per material, the faces taking them in turn.
 	inline UStaticMesh* BoxMesh(FLOAT S, std::initializer_list<UMaterial*> SectionMaterials)
 	{
 		UStaticMesh* Mesh = NewDrawObject<UStaticMesh>();
 		std::vector<UMaterial*> Materials(SectionMaterials);
 		TArray<FStaticMeshTriangle> Tris;
-		INT Face = 0;
-		for (INT Axis = 0; Axis < 3; ++Axis)
-			for (const FLOAT Side : {-1.f, 1.f})
-			{
-				const INT U = (Axis + 1) % 3, V = (Axis + 2) % 3;
-				static const FLOAT Walk[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
-				FVector C[4];
-				for (INT c = 0; c < 4; ++c)
-				{
-					FLOAT P[3];
-					P[Axis] = Side * S;
-					P[U] = Walk[c][0] * S;
-					P[V] = Walk[c][1] * S;
-					C[c] = FVector(P[0], P[1], P[2]);
-				}
-				UMaterial* M = Materials[Face++ % Materials.size()];
-				static const INT Split[2][3] = {{0, 1, 2}, {0, 2, 3}};
-				for (const auto& Tri : Split)
-				{
-					FStaticMeshTriangle& T = Tris(Tris.Add());
-					for (INT v = 0; v < 3; ++v) T.Vertices[v] = C[Tri[v]];
-					T.Material = M;
-				}
-			}
+		appAddStaticMeshBox(Tris, S, Materials.data(), static_cast<INT>(Materials.size()));
 		Mesh->Rebuild(Tris);
 		return Mesh;
 	}

@@ -18,6 +18,8 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/World/Model.h"
 #include "engine/Game/StartMap.h"
 #include "engine/Game/MapNames.h"
@@ -266,6 +268,8 @@ TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
 		ASSERT_NE(nullptr, A) << "no crate at " << Placed.Centre.X << ", " << Placed.Centre.Y;
 		EXPECT_EQ(Placed.Yaw, A->Rotation.Yaw);
 		EXPECT_EQ(Mesh, A->StaticMesh);
+		EXPECT_TRUE(A->IsA(AStaticMeshActor::StaticClass()));
+		EXPECT_NE(nullptr, A->GetStaticMeshInstance()) << "each placement's instance is stored with the map";
 		EXPECT_EQ(8, A->DrawType);
 		EXPECT_TRUE(A->HasFlag1(AF1_Static));
 		EXPECT_TRUE(A->IsCollidingActors());

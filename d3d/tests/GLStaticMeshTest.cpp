@@ -1,0 +1,127 @@
+// A crate drawn by the static mesh draw of its actor's render record on the
+// OpenGL device under Mesa: its textured faces through a camera, compared
+// with a reference picture, and a crate whose mesh is streamed out leaving
+// only the clear colour.
+#include "D3DDeviceFixture.h"
+
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
+#include "engine/Render/Texture.h"
+
+#include "PngImage.h"
+
+using namespace d3d9;
+using d3dtest::GLDeviceTest;
+
+namespace
+{
+	constexpr INT W = 64, H = 64;
+	constexpr DWORD ClearRgb = 0x000040u;
+
+	class GLStaticMeshTest : public GLDeviceTest
+	{
+	protected:
+		// A box of half size S, every face textured corner to corner.
+		static UStaticMesh* Crate(FLOAT S, UMaterial* Material)
+		{
+			UStaticMesh* Mesh = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+			TArray<FStaticMeshTriangle> Tris;
+			appAddStaticMeshBox(Tris, S, &Material, 1);
+			Mesh->Rebuild(Tris);
+			return Mesh;
+		}
+
+		// The camera at (-120, 0, 0) looking along +X, a quarter turn across.
+		static FMatrix View()
+		{
+			FMatrix M;
+			M.M[0][2] = 1.f;
+			M.M[1][0] = 1.f;
+			M.M[2][1] = 1.f;
+			M.M[3][2] = 120.f;
+			M.M[3][3] = 1.f;
+			return M;
+		}
+		static FMatrix Projection()
+		{
+			const FLOAT Near = 1.f, Far = 1000.f, Q = Far / (Far - Near);
+			FMatrix M;
+			M.M[0][0] = 1.f;
+			M.M[1][1] = 1.f;
+			M.M[2][2] = Q;
+			M.M[2][3] = 1.f;
+			M.M[3][2] = -Near * Q;
+			return M;
+		}
+
+		// One frame: clear, camera, the crate actor's record drawn, pixels read back.
+		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh)
+		{
+			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+			Player->RenderMode = 5;
+			Viewport->Actor = Player;
+			AActor* Actor = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
+			Actor->StaticMesh = Mesh;
+			Actor->DrawType = ADT_StaticMesh;
+			Actor->Rotation = FRotator(-2500, 6000, 0);
+			FSceneViewport SceneViewport;
+			SceneViewport.Viewport = Viewport;
+			SceneViewport.SizeX = W;
+			SceneViewport.SizeY = H;
+			FLevelSceneNode Node(&SceneViewport);
+			Node.ViewOrigin = FVector(-120.f, 0.f, 0.f);
+
+			std::vector<DWORD> Pixels(W * H, 0);
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return Pixels;
+			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			FDynamicActor Record(Actor);
+			Record.Render(&Node, nullptr, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
+			Device->Unlock(RI);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			Viewport->Actor = nullptr;
+			return Pixels;
+		}
+
+		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
+	};
+}
+
+TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
+	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
+
+	EXPECT_EQ(ClearRgb, Rgb(Pixels, 1, 1)) << "clear colour in the corner";
+	EXPECT_NE(ClearRgb, Rgb(Pixels, W / 2, H / 2)) << "the crate in the middle";
+	INT Covered = 0;
+	for (DWORD P : Pixels) Covered += (P & 0x00FFFFFFu) != ClearRgb;
+	// A box of 80 units at 120 with a 90 degree view covers a good part of the picture, not all of it.
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_LT(Covered, W * H * 7 / 8);
+
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-crate", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	UStaticMesh* Mesh = Crate(40.f, QuadrantTexture());
+	Mesh->Resident = 0;
+	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
+	for (INT i = 0; i < W * H; ++i) ASSERT_EQ(ClearRgb, Pixels[static_cast<size_t>(i)] & 0x00FFFFFFu) << i;
+}
