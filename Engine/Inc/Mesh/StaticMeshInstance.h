@@ -35,6 +35,8 @@ class UStaticMeshInstance : public UObject
 
 	// Files (by their licensee version) from this one on store the saved colour count; files before the other dropped their colours.
 	enum { VER_SavedColorCount = 119, VER_KeptColors = 73 };
+	// One colour per vertex a 16-bit index can name.
+	enum { MAX_COLORS = 65536 };
 
 	void Serialize(FArchive& Ar) override;
 };

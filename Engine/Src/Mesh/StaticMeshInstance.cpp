@@ -18,8 +18,8 @@ void UStaticMeshInstance::Serialize(FArchive& Ar)
 	if (Ar.LicenseeVer() >= VER_SavedColorCount)
 	{
 		Ar << ColorStream.SavedColorCount;
-		// A count is only ever a count: a stored negative one stands for none.
-		if (Ar.IsLoading() && ColorStream.SavedColorCount < 0) ColorStream.SavedColorCount = 0;
+		// A mesh has at most one colour per 16-bit vertex index: any other count from a damaged file stands for none.
+		if (Ar.IsLoading() && (ColorStream.SavedColorCount < 0 || ColorStream.SavedColorCount > MAX_COLORS)) ColorStream.SavedColorCount = 0;
 	}
 	if (Ar.IsLoading() && Ar.LicenseeVer() < VER_KeptColors) ColorStream.Colors.Empty();
 	if (GIsSaveGame) Ar << SaveGameWord;

@@ -109,10 +109,16 @@ TEST(StaticMeshInstance, DamagedCountsAreRefused)
 	UStaticMeshInstance* Out = ThreeColours();
 	Out->ColorStream.Colors.Empty();
 	TArray<BYTE> Bytes = SaveAt(Out, Refs, 125);
-	// The saved count is the last word: a negative one reads as none, never as a negative size.
-	const INT Negative = -5;
-	std::memcpy(&Bytes(Bytes.Num() - 4), &Negative, 4);
-	UStaticMeshInstance* Back = LoadAt(Bytes, Refs, 125);
-	EXPECT_EQ(0, Back->ColorStream.SavedColorCount);
-	EXPECT_EQ(0, Back->ColorStream.GetSize());
+	// The saved count is the last word: one no mesh can have reads as none, never as a
+	// negative size or one whose byte count overflows.
+	for (const INT Damaged : {-5, 65537, 1551201751})
+	{
+		std::memcpy(&Bytes(Bytes.Num() - 4), &Damaged, 4);
+		UStaticMeshInstance* Back = LoadAt(Bytes, Refs, 125);
+		EXPECT_EQ(0, Back->ColorStream.SavedColorCount) << Damaged;
+		EXPECT_EQ(0, Back->ColorStream.GetSize()) << Damaged;
+	}
+	const INT Largest = 65536;
+	std::memcpy(&Bytes(Bytes.Num() - 4), &Largest, 4);
+	EXPECT_EQ(65536 * 4, LoadAt(Bytes, Refs, 125)->ColorStream.GetSize());
 }
