@@ -28,6 +28,12 @@ public:
     static constexpr uint32 LongestTimeout = 10000000;
     static constexpr uint32 DisconnectPeriod = 500;
     static constexpr uint32 WaitStep = 50;
+    // The retransmission period never starts below this: a round trip
+    // measured as 0 ms on a fast link would otherwise spend every
+    // transmission within as many timer passes, and once the link slows no
+    // packet is acknowledged before it is sent again, so no sample could
+    // ever raise the estimate.
+    static constexpr uint32 MinRetransmissionTimeout = 20;
     // Send option bits.
     static constexpr uint32 SendReliable = 1;
     static constexpr uint32 SendFlagV = 2;

@@ -99,10 +99,14 @@ void RUDPEndPoint::SendPacket(PacketOut* packet) {
 }
 
 void RUDPEndPoint::SendNext() {
-    PacketOut* packet = m_window.NextToTransmit();
-    if (!packet) return;
-    m_lastSend = Time::GetLayerTime();
-    Transmit(packet);
+    // Everything the window allows goes out: one packet per acknowledgement
+    // would leave fewer in flight after every loss (the acknowledgements
+    // that come while the oldest is missing open nothing), until one at a
+    // time crosses the link.
+    while (PacketOut* packet = m_window.NextToTransmit()) {
+        m_lastSend = Time::GetLayerTime();
+        Transmit(packet);
+    }
 }
 
 void RUDPEndPoint::Transmit(PacketOut* packet) {
@@ -113,7 +117,8 @@ void RUDPEndPoint::Transmit(PacketOut* packet) {
     }
     const uint16 count = packet->IncrementSendCount();
     if (PacketTimer* timer = packet->GetTimer()) {
-        timer->SetPeriod(m_rtt.GetTimeout() * count);
+        const uint32 timeout = m_rtt.GetTimeout();
+        timer->SetPeriod((timeout < MinRetransmissionTimeout ? MinRetransmissionTimeout : timeout) * count);
         transport->GetTimeoutQueue().Add(packet);
     }
     transport->SendPacket(m_localPort, m_peerStreamID, packet);

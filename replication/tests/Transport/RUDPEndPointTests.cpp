@@ -476,6 +476,99 @@ TEST_F(RUDPEndPointTest, WrongFragmentDropsThePartialMessageOnly) {
     rig.a.rudp->ReleaseEndPoint(ep);
 }
 
+// A link of fixed one-way delay over the rig's wire: what the script keeps
+// is held back and put on the wire once its time has come.
+class SlowLink {
+public:
+    SlowLink(Rig& rig, uint64 delay) : m_rig(rig), m_delay(delay) {}
+    // Takes the datagram off the wire; lost ones are never put back.
+    void Hold(const Datagram& d) { m_held.emplace_back(m_rig.clock.Get() + m_delay, d); }
+    template <typename Done>
+    void TickUntil(Done done, uint32 limitMs) {
+        for (uint32 ms = 0; ms < limitMs && !done(); ++ms) {
+            for (auto it = m_held.begin(); it != m_held.end();) {
+                if (it->first > m_rig.clock.Get()) {
+                    ++it;
+                    continue;
+                }
+                m_rig.wire.inFlight.push_back(it->second);
+                it = m_held.erase(it);
+            }
+            m_rig.Tick();
+        }
+    }
+
+private:
+    Rig& m_rig;
+    uint64 m_delay;
+    std::vector<std::pair<uint64, Datagram>> m_held;
+};
+
+// The round trip learnt on an instant link is 0 ms. When the link then
+// slows (a loaded host, a queue on the way), every packet is sent again
+// before its acknowledgement can come back, so no new sample ever corrects
+// the estimate: the retransmission period must still grow past the real
+// round trip instead of spending every transmission at once.
+TEST_F(RUDPEndPointTest, ALinkThatSlowsAfterAnInstantRoundTripStillDelivers) {
+    RUDPEndPoint* ep = rig.Connect(&client);
+    ASSERT_TRUE(ep->IsConnected());
+    Send(ep, "learn");
+    rig.Tick(5);
+    ASSERT_EQ(ep->GetLastRoundTrip(), 0u);
+    // Now each datagram takes 40 ms each way, and one in ten is lost.
+    std::mt19937 random(20261215);
+    SlowLink link(rig, 40);
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        if (random() % 10 != 0) link.Hold(d);
+        return false;
+    };
+    std::vector<std::string> sent = {"learn"};
+    for (uint32 i = 0; i < 40; ++i) {
+        sent.push_back(PatternOf(1 + i % 3 * 984, i));
+        Send(ep, sent.back());
+    }
+    link.TickUntil([&] { return Server().messages.size() >= sent.size() || !client.faults.empty(); }, 60000);
+    EXPECT_TRUE(client.faults.empty());
+    ASSERT_EQ(Server().messages.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_TRUE(Server().messages[i] == sent[i]) << i;
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
+// While the oldest packet is missing, the acknowledgements of the ones
+// behind it open nothing; once it is acknowledged the whole window goes out
+// again, not one packet per acknowledgement from then on.
+TEST_F(RUDPEndPointTest, TheWindowFillsAgainAfterALoss) {
+    SlowLink link(rig, 10);
+    bool lose = false;
+    rig.wire.script = [&](Datagram& d, std::vector<Datagram>&) {
+        const bool data = d.from == rig.a.root.Address() && d.Type() == PacketType::DATA && !(d.Flags() & PacketFlag::Ack);
+        if (data && lose) lose = false;
+        else link.Hold(d);
+        return false;
+    };
+    // The handshake crosses the same link, so the retransmission period is
+    // the link's own round trip.
+    RUDPEndPoint* ep = rig.a.rudp->GetEndPoint(rig.b.URL());
+    ep->SetListener(&client);
+    ep->Connect(nullptr, nullptr, &Rig::Ignore, nullptr, 60000);
+    link.TickUntil([&] { return !ep->IsConnecting(); }, 1000);
+    ASSERT_TRUE(ep->IsConnected());
+    ASSERT_EQ(ep->GetLastRoundTrip(), 20u);
+    std::vector<std::string> sent;
+    lose = true;
+    for (uint32 i = 0; i < 40; ++i) {
+        sent.push_back("m" + std::to_string(i));
+        Send(ep, sent.back());
+    }
+    const uint64 start = rig.clock.Get();
+    link.TickUntil([&] { return Server().messages.size() >= sent.size(); }, 60000);
+    EXPECT_EQ(Server().messages, sent);
+    // One retransmission period, then five windows of eight at a 20 ms round
+    // trip; one packet per round trip after the loss would take 640 ms more.
+    EXPECT_LT(rig.clock.Get() - start, 250u);
+    rig.a.rudp->ReleaseEndPoint(ep);
+}
+
 TEST_F(RUDPEndPointTest, ChaosDeliversEveryMessageOnceInOrderAcrossTheSequenceWrap) {
     std::mt19937 random(20261215);
     rig.wire.script = [&](Datagram& d, std::vector<Datagram>& extra) {
