@@ -1,0 +1,126 @@
+// AEAIController: the mind of every non-player character. It drives its
+// AEAIPawn, keeps the goal list that says what the NPC does, takes its
+// perception turn from the AI manager, knows its neighbours and tells the
+// manager what happened through AI event records.
+#pragma once
+
+#include "ai/Events/AIEvent.h"
+#include "ai/Goals/GoalList.h"
+#include "ai/Goals/GoalRegistry.h"
+#include "engine/Level/Controller.h"
+#include "game/Pawns/NpcControllerLink.h"
+
+class AEAIManager;
+class AEAIPawn;
+class FAIEventPattern;
+class UENavMesh;
+
+// Bits of AEAIController::AIControllerFlags.
+enum EAIControllerFlags : DWORD
+{
+	ACF_AnimGoalHolds = 0x1,
+	// The pawn is held by a player: goals are neither given nor run.
+	ACF_Grabbed = 0x2,
+	ACF_ReapplyStance = 0x10,
+};
+
+// Bits of AEAIController::ActivityFlags.
+enum EAIActivityFlags : BYTE
+{
+	AAF_DrivenElsewhere = 0x4,
+};
+
+// Bits of AEAIController::TickFlags.
+enum EAITickFlags : DWORD
+{
+	ATF_Ticked = 0x1,
+	ATF_FrameBit = 0x2,
+	ATF_SwapPawns = 0x4,
+};
+
+// The result of running a goal for one frame.
+enum EGoalRunResult : INT
+{
+	GRR_Running = 0,
+	GRR_Done = 1,
+	GRR_Failed = 2,
+};
+
+class AEAIController : public AAIController, public FNpcControllerLink, public FGoalListOwner
+{
+	DECLARE_CLASS(AEAIController, AAIController, 0, Tessera)
+
+public:
+	FLOAT LastTickMs = 0.f;
+	AEAIPawn* EPawn = nullptr;
+	AEAIManager* AIManager = nullptr;
+	FAIEventPattern* Pattern = nullptr;
+	FAIEvent EventRecord;
+	FVector FocusPoint{0.f, 0.f, 0.f};
+	UEGoalList* GoalList = nullptr;
+	FLOAT NeighbourTimer = 0.f;
+	TArray<AEAIController*> Neighbours;
+	APawn* Enemy = nullptr;
+	INT EnemyIndex = 0;
+	FLOAT BlockedEventCooldown = 0.f;
+	DWORD AIControllerFlags = 0;
+	UENavMesh* NavMesh = nullptr;
+	AActor* NavMeshBase = nullptr;
+	INT PawnTriangle = -1;
+	INT GoalTriangle = -1;
+	FVector CurrentDestination{0.f, 0.f, 0.f};
+	BYTE ActivityFlags = 0;
+	INT LastGoalSucceeded = 0;
+	BYTE LastGoalType = 0;
+	FName LastGoalName;
+	INT LastGoalParam = 0;
+	FLOAT IdleSinceTime = 0.f;
+	DWORD TickFlags = 0;
+	AEAIController* SwapPartner = nullptr;
+	// Perception turns granted so far; the perception pass itself lands with the known actors.
+	INT PerceptionTurns = 0;
+
+	// Takes the pawn, links the body to this mind and prepares the goals.
+	void Possess(AEAIPawn* NewPawn);
+	// Prepares a newly possessed pawn: the goal list with its default goal and
+	// the registration with the AI manager. Nothing happens without a pawn.
+	void InitController();
+	// The goal that stands when nothing else is asked: a Wait where the pawn stands.
+	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
+
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	void OnDestroyActor() override;
+	void Destroy() override;
+
+	// Runs the head goal for one frame and reports a finished one to the manager.
+	virtual INT ExecuteCurrentGoal();
+	// One turn of perception (the manager granted it this frame).
+	virtual void PerceptionTurn() {}
+	// The NPC has nothing to do but stand and be seen.
+	UBOOL IsIdle() const;
+	// Other controllers whose pawns are within 700 units.
+	void RebuildNeighbours();
+	UBOOL IsHeldByPlayer() const { return (AIControllerFlags & ACF_Grabbed) != 0; }
+	// Events wait while the body is mid-jump, groggy or held.
+	UBOOL IsBusyForEvents() const;
+	void SendEvent(BYTE Code, AActor* Subject, const FVector& Where);
+	FLOAT LevelTime() const;
+
+	// FNpcControllerLink
+	AActor* GetCurrentEnemy() override;
+	void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) override { SendEvent(Code, Subject, Where); }
+	UBOOL WasPawnRenderedRecently() override;
+	DWORD GetPatternFlags() override;
+
+	// FGoalListOwner
+	void OnGoalChanged() override {}
+	FVector GetPawnLocation() const override;
+
+private:
+	// Binds what a loaded level does not carry as references: the body's link,
+	// the AI manager and the level's mesh.
+	void BindToLevel();
+	APawn* FindLocalPlayerPawn() const;
+	FGoalRegistry& GoalRegistry();
+	FGoalRegistry OwnGoals;
+};

@@ -1,0 +1,39 @@
+// What the AI manager's event delivery asks of a behaviour pattern. The
+// pattern classes implement it; each default is the answer a pattern without
+// the script event gives (nothing happens, false).
+#pragma once
+
+#include "ai/Events/AIEvent.h"
+
+// Bits of FAIEventPattern::GetLatentFlags.
+enum EPatternLatentFlags : DWORD
+{
+	PLF_IgnoreStimuli = 0x08,
+	PLF_LatentBusy = 0x40,
+	PLF_Busy = 0x80,
+};
+
+// Bits of FAIEventPattern::GetPatternFlags.
+enum EPatternModeFlags : DWORD
+{
+	PMF_Alerted = 0x08,
+	PMF_Combat = 0x10,
+};
+
+class FAIEventPattern
+{
+public:
+	virtual ~FAIEventPattern() = default;
+	virtual void EventCallBack(const FAIEvent& Event, AEAIController* Controller) { (void)Event; (void)Controller; }
+	// True consumes the event before any queue sees it.
+	virtual UBOOL ReflexCallBack(const FAIEvent& Event) { (void)Event; return 0; }
+	// True when this pattern already deals with the stimulus, so nobody else gets it.
+	virtual UBOOL IsHandlingEvent(const FAIEvent& Event) { (void)Event; return 0; }
+	virtual UBOOL InternEventShouldInterrupt(const FAIEvent& Event) { (void)Event; return 0; }
+	// Stops the running latent action and clears the latent-busy bit.
+	virtual void Interrupt() {}
+	virtual DWORD GetLatentFlags() const { return 0; }
+	virtual DWORD GetPatternFlags() const { return 0; }
+	// Whether Controller is one of the group's members (group patterns only).
+	virtual UBOOL HasMember(const AEAIController* Controller) const { (void)Controller; return 0; }
+};

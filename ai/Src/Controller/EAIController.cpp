@@ -1,0 +1,246 @@
+// The NPC controller: taking the pawn, preparing its goals, the per-frame
+// update in its fixed order, its neighbours and what it tells its body.
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavMesh.h"
+
+#include "core/Base/Hashes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/Clock.h"
+#include "engine/Level/Level.h"
+#include "game/Pawns/EAIPawn.h"
+
+IMPLEMENT_CLASS(AEAIController)
+
+namespace
+{
+	const UBOOL GEAIControllerInstalled = appInstallStaticClassAccessor(TEXT("AEAIController"), &AEAIController::StaticClass);
+
+	// The level's tick that only updates viewports: nothing of the NPC runs.
+	constexpr INT ViewportsOnlyTick = 1;
+	constexpr FLOAT NeighbourDistanceSquared = 490000.f;
+	// Pawns rendered this recently count as seen for the idle test.
+	constexpr FLOAT RecentRenderSeconds = 0.2f;
+	constexpr FLOAT IdleReactionDelay = 1.f;
+}
+
+FLOAT AEAIController::LevelTime() const
+{
+	return Level ? static_cast<FLOAT>(Level->TimeSeconds) : 0.f;
+}
+
+FGoalRegistry& AEAIController::GoalRegistry()
+{
+	return AIManager ? AIManager->Goals : OwnGoals;
+}
+
+FVector AEAIController::GetPawnLocation() const
+{
+	return Pawn ? Pawn->Location : Location;
+}
+
+void AEAIController::Possess(AEAIPawn* NewPawn)
+{
+	if (!NewPawn) return;
+	Pawn = NewPawn;
+	EPawn = NewPawn;
+	NewPawn->Controller = this;
+	NewPawn->SetAIController(this, this);
+	InitController();
+}
+
+void AEAIController::InitController()
+{
+	if (!EPawn) return;
+	if (GoalList) return;
+	UObject* Outer = Level ? static_cast<UObject*>(Level) : GetOuter();
+	if (!Outer) Outer = GTransientPackage;
+	GoalList = static_cast<UEGoalList*>(ConstructObject(UEGoalList::StaticClass(), Outer));
+	GoalList->Init(GoalRegistry(), this);
+	UEGoal* Default = appNewGoal(Outer, GoalRegistry());
+	// Without an initial goal of its own the NPC waits where it stands.
+	Default->GoalType = GOAL_Wait;
+	Default->Priority = 0;
+	Default->PatrolPoint = -1;
+	Default->GoalLocation = EPawn->Location;
+	GoalList->InsertGoal(Default);
+	if (AIManager) AIManager->RegisterController(this);
+	AIControllerFlags |= ACF_ReapplyStance;
+	if (NavMesh) PawnTriangle = -1;
+	NeighbourTimer = 0.2f + 0.05f * appFrand();
+	IdleSinceTime = LevelTime();
+}
+
+void AEAIController::BindToLevel()
+{
+	if (!EPawn && Pawn && Pawn->IsA(AEAIPawn::StaticClass())) EPawn = static_cast<AEAIPawn*>(Pawn);
+	if (EPawn && EPawn->ControllerLink != this) EPawn->SetAIController(this, this);
+	if (!Level) return;
+	if (!AIManager)
+		for (AActor* A : Level->Actors)
+			if (A && !A->IsPendingDestroy() && A->IsA(AEAIManager::StaticClass())) { AIManager = static_cast<AEAIManager*>(A); break; }
+	if (!NavMesh && Level->GetOuter())
+		NavMesh = ::FindObject<UENavMesh>(Level->GetOuter(), TEXT("NavMesh"));
+	if (EPawn && !GoalList) InitController();
+	if (AIManager && GoalList) AIManager->RegisterController(this);
+}
+
+UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
+	LastTickMs = 0.f;
+	CurrentDestination = FVector(0.f, 0.f, 0.f);
+	TickFlags &= ~ATF_FrameBit;
+	BindToLevel();
+	if (EPawn) EPawn->ForgetEyes();
+
+	if (!NavMesh || TickType == ViewportsOnlyTick || !Pawn || Pawn->Health <= 0) return 1;
+
+	const DOUBLE Started = appSeconds();
+	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);
+	Rotation = Pawn->Rotation;
+	BlockedEventCooldown -= DeltaSeconds;
+	FocusPoint = FVector(0.f, 0.f, 0.f);
+
+	// Without records of its own, the NPC's enemy is the local player.
+	Enemy = FindLocalPlayerPawn();
+	EnemyIndex = 0;
+
+	ExecuteCurrentGoal();
+	TickScriptAndPhysics(DeltaSeconds);
+
+	if (!(ActivityFlags & AAF_DrivenElsewhere))
+	{
+		if (IsHeldByPlayer())
+		{
+			// Held: script and physics go on, perception waits.
+		}
+		else
+		{
+			if (AIManager && AIManager->TakeTurn(this, AIManager->ControllerTickTurns, 0))
+			{
+				++PerceptionTurns;
+				PerceptionTurn();
+			}
+			NeighbourTimer -= DeltaSeconds;
+			if (NeighbourTimer < 0.f)
+			{
+				RebuildNeighbours();
+				if (!IsIdle()) IdleSinceTime = LevelTime();
+				NeighbourTimer += 0.2f + 0.05f * appFrand();
+			}
+		}
+	}
+	if (!FocusPoint.IsZero() && EPawn) EPawn->LookAtPoint(FocusPoint);
+
+	LastTickMs = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
+	return 1;
+}
+
+INT AEAIController::ExecuteCurrentGoal()
+{
+	if (IsHeldByPlayer() || !GoalList) return GRR_Running;
+	UEGoal* Head = GoalList->Head;
+	if (!Head) return GRR_Running;
+	// The executors of the walking, animating and shooting goals land with goal
+	// execution; until then a goal that was marked done is reported, the rest stand.
+	const INT Result = Head->HasFlag(GF_Done) ? GRR_Done : GRR_Running;
+	if (Result != GRR_Running && AIManager)
+	{
+		FAIEvent Report;
+		Report.Code = Result == GRR_Done ? AIEVENT_GoalSucceeded : AIEVENT_GoalFailed;
+		Report.Param = Head->GoalName.GetIndex();
+		AIManager->SendAIEvent(this, Report);
+	}
+	return Result;
+}
+
+UBOOL AEAIController::IsIdle() const
+{
+	if (!Pattern) return 1;
+	if (Pattern->GetPatternFlags() & (PMF_Alerted | PMF_Combat)) return 0;
+	const UEGoal* Head = GoalList ? GoalList->Head : nullptr;
+	const UBOOL OnDefault = Head && Head->Priority == 0;
+	return OnDefault && const_cast<AEAIController*>(this)->WasPawnRenderedRecently();
+}
+
+void AEAIController::RebuildNeighbours()
+{
+	Neighbours.Reset();
+	if (!AIManager || !Pawn) return;
+	for (AEAIController* Other : AIManager->Controllers)
+	{
+		if (!Other || Other == this || !Other->Pawn || Other->IsPendingDestroy()) continue;
+		// Zone visibility lands with the zone table; until then every zone sees every other.
+		if ((Other->Pawn->Location - Pawn->Location).SizeSquared() < NeighbourDistanceSquared) Neighbours.AddItem(Other);
+	}
+}
+
+UBOOL AEAIController::IsBusyForEvents() const
+{
+	static const FName Jump(TEXT("s_Jump"));
+	static const FName Groggy(TEXT("s_Groggy"));
+	return IsHeldByPlayer() || IsInState(Jump) || IsInState(Groggy);
+}
+
+void AEAIController::SendEvent(BYTE Code, AActor* Subject, const FVector& Where)
+{
+	// The record keeps what earlier events left in the fields this code does not use.
+	EventRecord.Subject = Subject;
+	EventRecord.Location = Where;
+	EventRecord.Code = Code;
+	if (AIManager) AIManager->SendAIEvent(this, EventRecord);
+}
+
+AActor* AEAIController::GetCurrentEnemy()
+{
+	return Enemy;
+}
+
+UBOOL AEAIController::WasPawnRenderedRecently()
+{
+	return Pawn && Pawn->LastRenderTime > 0.f && LevelTime() - Pawn->LastRenderTime < RecentRenderSeconds;
+}
+
+DWORD AEAIController::GetPatternFlags()
+{
+	return Pattern ? Pattern->GetPatternFlags() : 0;
+}
+
+APawn* AEAIController::FindLocalPlayerPawn() const
+{
+	if (Enemy && !Enemy->IsPendingDestroy() && (Enemy->PawnFlags & PF_LocalPlayerActive)) return Enemy;
+	if (!Level) return nullptr;
+	for (AActor* A : Level->Actors)
+		if (A && !A->IsPendingDestroy() && A->IsA(APawn::StaticClass()) && (static_cast<APawn*>(A)->PawnFlags & PF_LocalPlayerActive))
+			return static_cast<APawn*>(A);
+	return nullptr;
+}
+
+void AEAIController::OnDestroyActor()
+{
+	AAIController::OnDestroyActor();
+	if (AIManager)
+	{
+		for (AEAIController* Other : AIManager->Controllers)
+			if (Other) Other->Neighbours.RemoveItem(this);
+		AIManager->UnregisterController(this);
+	}
+	if (EPawn && EPawn->AIController == this) EPawn->SetAIController(nullptr, nullptr);
+}
+
+void AEAIController::Destroy()
+{
+	if (GoalList)
+	{
+		GoalList->Destroy();
+		GoalList = nullptr;
+	}
+	OwnGoals.DestroyAll();
+	Neighbours.Empty();
+	AAIController::Destroy();
+}

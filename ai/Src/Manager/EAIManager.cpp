@@ -1,0 +1,320 @@
+// The AI manager's queues and their delivery after every actor ticked, its
+// turn lists and its per-frame work.
+#include "ai/Manager/EAIManager.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/AISubManagers.h"
+
+#include "core/Base/OutputDevice.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Session/GameEngine.h"
+
+#include <cmath>
+
+IMPLEMENT_CLASS(AEAIManager)
+IMPLEMENT_CLASS(UEAISubManager)
+IMPLEMENT_CLASS(UEBarkManager)
+IMPLEMENT_CLASS(UEChangedActorManager)
+IMPLEMENT_CLASS(UESRAManager)
+IMPLEMENT_CLASS(UEHollywoodManager)
+
+namespace
+{
+	const UBOOL GEAIManagerInstalled = appInstallStaticClassAccessor(TEXT("AEAIManager"), &AEAIManager::StaticClass);
+
+	// Stimuli that several NPCs may take at once: no pattern claims them.
+	UBOOL IsClaimExempt(BYTE Code)
+	{
+		switch (Code)
+		{
+		case 57: case 58: case 70: case 72: case 87: case 89: case 90: case 91: case 101: return 1;
+		default: return 0;
+		}
+	}
+
+	// Handlers may keep appending personal events; a pass takes at most this
+	// many beyond what it started with, and the rest waits for the next frame.
+	constexpr INT DirectPassBudget = 256;
+}
+
+QWORD AEAIManager::CurrentFrame() const
+{
+	return FrameOverride ? FrameOverride : GFrameCounter;
+}
+
+UBOOL AEAIManager::IsInterruptCode(BYTE Code)
+{
+	return Code == 120 || Code == 121 || Code == 122 || Code == 123 || Code == 126 || Code == 187;
+}
+
+UBOOL AEAIManager::IsImmediateCode(BYTE Code) const
+{
+	for (BYTE C : ImmediateCodes)
+		if (C == Code) return 1;
+	return 0;
+}
+
+void AEAIManager::SendAIEvent(AEAIController* Controller, const FAIEvent& Event)
+{
+	if (!Controller || Controller->IsPendingDestroy()) return;
+	if (GlobalPattern) GlobalPattern->EventCallBack(FAIEvent(Event), Controller);
+
+	if (Event.Code == AIEVENT_GoalSucceeded || Event.Code == AIEVENT_GoalFailed)
+	{
+		UEGoalList* List = Controller->GoalList;
+		if (UEGoal* Current = List ? List->Head : nullptr)
+		{
+			Controller->LastGoalSucceeded = Event.Code == AIEVENT_GoalSucceeded;
+			Controller->LastGoalType = Current->GoalType;
+			Controller->LastGoalName = Current->GoalName;
+			Controller->LastGoalParam = Current->GoalParam;
+		}
+		if (List) List->AdvanceGoal();
+		return;
+	}
+
+	if (Controller->Pattern && Controller->Pattern->ReflexCallBack(Event)) return;
+
+	FAIEvent GroupCopy = Event;
+	if (GroupCopy.Code == AIEVENT_GroupMemberDown) GroupCopy.Code = AIEVENT_DownedPawn;
+	for (FAIEventPattern* Group : GroupPatterns)
+		if (Group && Group->HasMember(Controller)) Group->EventCallBack(GroupCopy, Controller);
+
+	FAIEvent Queued = Event;
+	Queued.Time = Level ? static_cast<FLOAT>(Level->TimeSeconds) : 0.f;
+	Queued.Receiver = Controller;
+	if (Queued.Code > AIEVENT_LastStimulus || IsImmediateCode(Queued.Code))
+	{
+		if (!Controller->IsHeldByPlayer()) DirectEvents.AddItem(Queued);
+		return;
+	}
+	INT At = 0;
+	while (At < PendingStimuli.Num() && PendingStimuli(At).Code <= Queued.Code) ++At;
+	PendingStimuli.InsertItem(Queued, At);
+}
+
+void AEAIManager::DeliverEvents()
+{
+	DeliverDirectEvents();
+	if (PendingStimuli.Num()) DeliverStimuli();
+}
+
+void AEAIManager::DeliverDirectEvents()
+{
+	for (INT i = 0; i < DirectEvents.Num(); ++i)
+	{
+		if (DirectEvents(i).Code == AIEVENT_Void) continue;
+		for (INT j = i + 1; j < DirectEvents.Num(); ++j)
+		{
+			const FAIEvent& A = DirectEvents(i);
+			FAIEvent& B = DirectEvents(j);
+			if (B.Receiver == A.Receiver && B.Code == A.Code && B.Subject == A.Subject && B.Other == A.Other) B.Code = AIEVENT_Void;
+		}
+	}
+	for (INT i = 0; i < DirectEvents.Num();)
+		if (DirectEvents(i).Code == AIEVENT_Void)
+			DirectEvents.Remove(i);
+		else
+			++i;
+
+	const INT Limit = DirectEvents.Num() + DirectPassBudget;
+	INT Seen = 0;
+	for (INT i = 0; i < DirectEvents.Num() && Seen < Limit; ++Seen)
+	{
+		AEAIController* Receiver = DirectEvents(i).Receiver;
+		if (!Receiver) { ++i; continue; }
+		if (Receiver->IsPendingDestroy() || Receiver->IsHeldByPlayer())
+		{
+			DirectEvents.Remove(i);
+			continue;
+		}
+		FAIEventPattern* P = Receiver->Pattern;
+		const BYTE Code = DirectEvents(i).Code;
+		if (P)
+		{
+			const DWORD Latent = P->GetLatentFlags();
+			const UBOOL Combat = (P->GetPatternFlags() & PMF_Combat) != 0;
+			if ((Latent & PLF_LatentBusy) && !Combat && IsInterruptCode(Code)) P->Interrupt();
+			if ((Latent & PLF_LatentBusy) && Combat && P->InternEventShouldInterrupt(DirectEvents(i))) P->Interrupt();
+		}
+		if (!P || (P->GetLatentFlags() & (PLF_LatentBusy | PLF_Busy)) || Receiver->IsBusyForEvents())
+		{
+			++i;
+			continue;
+		}
+		// The handler may append to the list: deliver a copy, and remove the record first.
+		const FAIEvent Record = DirectEvents(i);
+		DirectEvents.Remove(i);
+		P->EventCallBack(Record, Receiver);
+	}
+}
+
+UBOOL AEAIManager::IsEligible(AEAIController* C) const
+{
+	if (!C || C->IsPendingDestroy() || C->IsHeldByPlayer() || !C->Pawn || C->Pawn->Health <= 0) return 0;
+	return C->Pattern && !(C->Pattern->GetLatentFlags() & PLF_IgnoreStimuli);
+}
+
+void AEAIManager::DeliverStimuli()
+{
+	// 1. Claims: another NPC already deals with it.
+	for (INT i = 0; i < PendingStimuli.Num();)
+	{
+		const FAIEvent& R = PendingStimuli(i);
+		UBOOL Claimed = 0;
+		if (!IsClaimExempt(R.Code))
+			for (AEAIController* C : Controllers)
+				if (C != R.Receiver && IsEligible(C) && C->Pattern->IsHandlingEvent(R)) { Claimed = 1; break; }
+		if (Claimed)
+			PendingStimuli.Remove(i);
+		else
+			++i;
+	}
+
+	// 2. Each receiver keeps its strongest stimulus: the highest code, the latest of those.
+	for (AEAIController* C : Controllers)
+	{
+		const UBOOL Eligible = IsEligible(C);
+		BYTE G = 0;
+		FLOAT T = 0.f;
+		for (const FAIEvent& R : PendingStimuli)
+			if (R.Receiver == C && (R.Code > G || (R.Code == G && R.Time > T))) { G = R.Code; T = R.Time; }
+		for (INT i = 0; i < PendingStimuli.Num();)
+		{
+			const FAIEvent& R = PendingStimuli(i);
+			const UBOOL Drop = R.Receiver == C && (!Eligible || (G != 0 && (R.Code < G || (R.Code == G && R.Time < T))));
+			if (Drop)
+				PendingStimuli.Remove(i);
+			else
+				++i;
+		}
+	}
+
+	// 3. Of the NPCs addressed with one code, the nearest free one gets it.
+	Deferred.Reset();
+	Kept.Reset();
+	FLOAT BestDistance = -1.f;
+	FAIEvent Best;
+	AEAIController* BestReceiver = nullptr;
+	for (INT i = 0; i < PendingStimuli.Num(); ++i)
+	{
+		const FAIEvent R = PendingStimuli(i);
+		AEAIController* C = R.Receiver;
+		if (C && C->Pawn && C->Pawn->Health >= 1)
+		{
+			const FLOAT D = (C->Pawn->Location - R.Location).Size();
+			if (D < BestDistance || BestDistance < 0.f)
+			{
+				FAIEventPattern* P = C->Pattern;
+				if (P && (P->GetLatentFlags() & PLF_LatentBusy) && !(P->GetPatternFlags() & PMF_Combat) && IsInterruptCode(R.Code)) P->Interrupt();
+				if (!P || (!(P->GetLatentFlags() & (PLF_LatentBusy | PLF_Busy)) && !C->IsBusyForEvents()))
+				{
+					BestDistance = D;
+					Best = R;
+					BestReceiver = C;
+				}
+				else
+					Deferred.AddItem(R);
+			}
+		}
+		const UBOOL GroupEnds = i + 1 >= PendingStimuli.Num() || PendingStimuli(i + 1).Code > R.Code;
+		if (!GroupEnds) continue;
+		if (BestReceiver && BestReceiver->Pattern)
+			BestReceiver->Pattern->EventCallBack(Best, BestReceiver);
+		else if (!BestReceiver)
+			for (const FAIEvent& D : Deferred) Kept.AddItem(D);
+		Deferred.Reset();
+		BestDistance = -1.f;
+		BestReceiver = nullptr;
+	}
+
+	// 4. What nobody could take competes again next frame.
+	PendingStimuli.Reset();
+	for (const FAIEvent& K : Kept) PendingStimuli.AddItem(K);
+}
+
+UBOOL AEAIManager::TakeTurn(UObject* Object, FTurnList& List, UBOOL bKeep)
+{
+	return List.TakeTurn(Object, static_cast<INT>(static_cast<DWORD>(CurrentFrame())), bKeep);
+}
+
+UBOOL AEAIManager::TakePhasedTurn(UObject* Object, INT Kind)
+{
+	if (Kind < 0 || Kind > 2) return 0;
+	if (FramePhase != Kind)
+	{
+		PhasedTurns[Kind].Stamp(Object, static_cast<INT>(static_cast<DWORD>(CurrentFrame())));
+		return 0;
+	}
+	return TakeTurn(Object, PhasedTurns[Kind], 0);
+}
+
+void AEAIManager::RegisterController(AEAIController* Controller)
+{
+	if (Controller) Controllers.AddUniqueItem(Controller);
+}
+
+void AEAIManager::UnregisterController(AEAIController* Controller)
+{
+	if (!Controller) return;
+	Controllers.RemoveItem(Controller);
+	for (FTurnList* L : {&PhasedTurns[0], &PhasedTurns[1], &PhasedTurns[2], &PatternTickTurns, &ControllerTickTurns, &FriendWarnTurns, &SoldierTurns})
+		L->Forget(Controller);
+	// No queued record may name a controller that is gone.
+	for (TArray<FAIEvent>* Queue : {&DirectEvents, &PendingStimuli})
+		for (INT i = 0; i < Queue->Num();)
+			if ((*Queue)(i).Receiver == Controller)
+				Queue->Remove(i);
+			else
+				++i;
+	if (CivilianSlotPawn && CivilianSlotPawn == Controller->Pawn) CivilianSlotPawn = nullptr;
+	if (SoldierSlotPawn && SoldierSlotPawn == Controller->Pawn) SoldierSlotPawn = nullptr;
+}
+
+void AEAIManager::EnsureSubManagers()
+{
+	UObject* Outer = GetOuter();
+	if (!Outer) Outer = GTransientPackage;
+	if (!BarkManager) BarkManager = static_cast<UEBarkManager*>(ConstructObject(UEBarkManager::StaticClass(), Outer));
+	if (!ChangedActorManager) ChangedActorManager = static_cast<UEChangedActorManager*>(ConstructObject(UEChangedActorManager::StaticClass(), Outer));
+	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
+	if (!HollywoodManager) HollywoodManager = static_cast<UEHollywoodManager*>(ConstructObject(UEHollywoodManager::StaticClass(), Outer));
+}
+
+UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	LastDeltaSeconds = DeltaSeconds;
+	EnsureSubManagers();
+	// A slot pawn that lost its mind, or is going, blocks nobody's search.
+	if (SoldierSlotPawn && (!SoldierSlotPawn->Controller || SoldierSlotPawn->IsPendingDestroy())) SoldierSlotPawn = nullptr;
+	if (CivilianSlotPawn && (!CivilianSlotPawn->Controller || CivilianSlotPawn->IsPendingDestroy())) CivilianSlotPawn = nullptr;
+	ChangedActorManager->Update(DeltaSeconds);
+	SRAManager->Update(DeltaSeconds);
+	HollywoodManager->Update(DeltaSeconds);
+	(void)TickType;
+	return 1;
+}
+
+void AEAIManager::PostTickAll()
+{
+	DeliverEvents();
+	if (BarkManager) BarkManager->Update(LastDeltaSeconds);
+	const INT Frame = static_cast<INT>(static_cast<DWORD>(CurrentFrame()));
+	for (FTurnList* L : {&PhasedTurns[0], &PhasedTurns[1], &PhasedTurns[2], &PatternTickTurns, &ControllerTickTurns, &FriendWarnTurns, &SoldierTurns})
+		L->Prune(Frame);
+	FramePhase = FramePhase + 1 >= 3 ? 0 : FramePhase + 1;
+}
+
+void AEAIManager::Destroy()
+{
+	for (AEAIController* C : Controllers)
+		if (C && C->AIManager == this) C->AIManager = nullptr;
+	Controllers.Empty();
+	Goals.DestroyAll();
+	DirectEvents.Empty();
+	PendingStimuli.Empty();
+	AInfo::Destroy();
+}

@@ -1,0 +1,178 @@
+// The NPC controller: taking its pawn, the default goal, the per-frame update
+// that stops early without a mesh or with a dead pawn, the perception turns
+// shared among NPCs, finished goals reported and neighbours within 700 units.
+#include "../Events/AIEventFixture.h"
+
+#include "ai/NavMesh/NavMesh.h"
+
+#include <gtest/gtest.h>
+
+using namespace aitest;
+
+namespace
+{
+	constexpr FLOAT Dt = 1.f / 30.f;
+
+	class EAIControllerTest : public AIWorldTest
+	{
+	protected:
+		void SetUp() override
+		{
+			AIWorldTest::SetUp();
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+		}
+		AEAIController* AddWalker(FLOAT X)
+		{
+			AEAIController* C = AddNpc(X);
+			C->NavMesh = Mesh;
+			return C;
+		}
+		// One frame of the level: every controller ticks, then the manager's pass.
+		void Frame()
+		{
+			for (AEAIController* C : Npcs) C->Tick(Dt, 0);
+			EndFrame();
+		}
+		UENavMesh* Mesh = nullptr;
+	};
+
+	TEST_F(EAIControllerTest, TakingThePawnLinksTheBodyAndStartsWithAnIdleDefaultGoal)
+	{
+		AEAIController* C = AddNpc(250.f);
+		AEAIPawn* Body = C->EPawn;
+		ASSERT_NE(Body, nullptr);
+		EXPECT_EQ(C->Pawn, Body);
+		EXPECT_EQ(Body->Controller, C);
+		EXPECT_EQ(Body->AIController, C);
+		EXPECT_EQ(Body->ControllerLink, static_cast<FNpcControllerLink*>(C));
+		ASSERT_NE(C->GoalList, nullptr);
+		UEGoal* Default = C->GoalList->Head;
+		ASSERT_NE(Default, nullptr);
+		EXPECT_EQ(Default, C->GetDefaultGoal());
+		EXPECT_EQ(Default->Priority, 0);
+		EXPECT_EQ(Default->GoalType, GOAL_Wait);
+		EXPECT_EQ(Default->GoalLocation.X, 250.f);
+		EXPECT_EQ(C->GoalList->Num(), 1);
+		EXPECT_EQ(Manager->Controllers.Num(), 1);
+		// A second possession of the same body prepares nothing twice.
+		C->Possess(Body);
+		EXPECT_EQ(C->GoalList->Head, Default);
+		EXPECT_EQ(Manager->Controllers.Num(), 1);
+	}
+
+	TEST_F(EAIControllerTest, WithoutAPawnInitialisingDoesNothing)
+	{
+		AEAIController* C = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
+		C->AIManager = Manager;
+		C->InitController();
+		EXPECT_EQ(C->GoalList, nullptr);
+		EXPECT_EQ(Manager->Controllers.Num(), 0);
+		EXPECT_EQ(C->Tick(Dt, 0), 1);
+		C->Destroy();
+	}
+
+	TEST_F(EAIControllerTest, TheUpdateStopsEarlyWithoutAMeshForAViewportTickOrWithADeadPawn)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL WithMesh;
+			INT TickType;
+			INT Health;
+			INT Turns;
+		};
+		const FCase Cases[] = {
+			{"no mesh", 0, 0, 100, 0},
+			{"viewports only", 1, 1, 100, 0},
+			{"dead", 1, 0, 0, 0},
+			{"alive on a mesh", 1, 0, 100, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* C = AddNpc(0.f);
+			C->NavMesh = Case.WithMesh ? Mesh : nullptr;
+			C->Pawn->Health = Case.Health;
+			C->EPawn->AIPawnFlags |= AIPF_EyeCacheValid;
+			C->CurrentDestination = FVector(1.f, 2.f, 3.f);
+			EXPECT_EQ(C->Tick(Dt, Case.TickType), 1);
+			EXPECT_EQ(C->PerceptionTurns, Case.Turns);
+			EXPECT_FALSE(C->EPawn->AIPawnFlags & AIPF_EyeCacheValid) << "the eyes are forgotten every frame";
+			EXPECT_TRUE(C->CurrentDestination.IsZero());
+			Manager->UnregisterController(C);
+			EndFrame();
+		}
+	}
+
+	TEST_F(EAIControllerTest, NpcsTakeTheirPerceptionTurnsOneAFrameInOrder)
+	{
+		AEAIController* A = AddWalker(0.f);
+		AEAIController* B = AddWalker(2000.f);
+		AEAIController* C = AddWalker(4000.f);
+		for (INT F = 0; F < 9; ++F) Frame();
+		EXPECT_EQ(A->PerceptionTurns, 3);
+		EXPECT_EQ(B->PerceptionTurns, 3);
+		EXPECT_EQ(C->PerceptionTurns, 3);
+	}
+
+	TEST_F(EAIControllerTest, AHeldNpcRunsNoGoalAndNoPerception)
+	{
+		AEAIController* A = AddWalker(0.f);
+		UEGoal* Done = appNewGoal(GTransientPackage, Manager->Goals);
+		Done->Priority = 20;
+		Done->GoalType = GOAL_Anim;
+		Done->SetFlag(GF_Done, 1);
+		A->GoalList->InsertGoal(Done);
+		A->AIControllerFlags |= ACF_Grabbed;
+		for (INT F = 0; F < 3; ++F) Frame();
+		EXPECT_EQ(A->PerceptionTurns, 0);
+		EXPECT_EQ(A->GoalList->Head, Done);
+		A->AIControllerFlags &= ~ACF_Grabbed;
+		Frame();
+		EXPECT_EQ(A->PerceptionTurns, 1);
+		EXPECT_EQ(A->GoalList->Head, A->GetDefaultGoal()) << "the finished goal is reported and the list advances";
+		EXPECT_EQ(A->LastGoalSucceeded, 1);
+		EXPECT_EQ(A->LastGoalType, GOAL_Anim);
+	}
+
+	TEST_F(EAIControllerTest, AnIdleNpcKeepsItsDefaultGoalFrameAfterFrame)
+	{
+		AEAIController* A = AddWalker(0.f);
+		UEGoal* Default = A->GoalList->Head;
+		for (INT F = 0; F < 60; ++F) Frame();
+		EXPECT_EQ(A->GoalList->Head, Default);
+		EXPECT_EQ(A->GoalList->Num(), 1);
+		EXPECT_TRUE(Log.empty());
+	}
+
+	TEST_F(EAIControllerTest, NeighboursAreTheOtherNpcsWithinSevenHundredUnits)
+	{
+		AEAIController* A = AddWalker(0.f);
+		AEAIController* Near = AddWalker(699.f);
+		AddWalker(700.f);
+		for (INT F = 0; F < 10; ++F) Frame();  // the rebuild comes every 0.2 to 0.25 s
+		ASSERT_EQ(A->Neighbours.Num(), 1);
+		EXPECT_EQ(A->Neighbours(0), Near);
+		EXPECT_EQ(Near->Neighbours.Num(), 2);
+		// A controller that goes leaves every neighbour list.
+		Near->OnDestroyActor();
+		EXPECT_EQ(A->Neighbours.Num(), 0);
+		EXPECT_EQ(Near->EPawn->ControllerLink, nullptr);
+	}
+
+	TEST_F(EAIControllerTest, TheBodysEventsGoToTheManagerThroughTheControllersRecord)
+	{
+		AEAIController* A = AddWalker(0.f);
+		FNpcControllerLink* Link = A->EPawn->ControllerLink;
+		ASSERT_NE(Link, nullptr);
+		Link->SendAIEvent(NBE_EnemySightedFar, A->Pawn, FVector(5.f, 0.f, 0.f));
+		Link->SendAIEvent(NBE_Bumped, A->Pawn, FVector(6.f, 0.f, 0.f));
+		ASSERT_EQ(Manager->DirectEvents.Num(), 1);
+		ASSERT_EQ(Manager->PendingStimuli.Num(), 1);
+		EXPECT_EQ(A->EventRecord.Code, NBE_Bumped);
+		EndFrame();
+		EXPECT_EQ(Codes(), (std::vector<BYTE>{NBE_EnemySightedFar, NBE_Bumped}));
+		PatternOf(A).Mode = PMF_Combat;
+		EXPECT_EQ(Link->GetPatternFlags(), PMF_Combat);
+	}
+}
