@@ -2,9 +2,19 @@
 
 #include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
 
 bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 {
+	// The level's one AI manager: the NPCs' events, turns and goals go through it.
+	AEAIManager* Manager = Cast<AEAIManager>(Level->SpawnActor(AEAIManager::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, 0, 0)));
+	if (!Manager)
+	{
+		Error = TEXT("the AI manager could not be placed");
+		return false;
+	}
+	Manager->EnsureSubManagers();
 	AEAIPawn* Npc = Cast<AEAIPawn>(Level->SpawnActor(AEAIPawn::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, FirstMap::NpcYaw, 0)));
 	if (!Npc)
 	{
@@ -24,5 +34,17 @@ bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 	Npc->CrouchIdleAnim = FName(TEXT("CrouchIdle"));
 	Npc->CrouchWalkAnim = FName(TEXT("CrouchWalk"));
 	Npc->CrouchRunAnim = FName(TEXT("CrouchRun"));
+
+	// Its mind: the map stores who drives whom; the goals and the body's link
+	// are made when the level plays.
+	AEAIController* Mind = Cast<AEAIController>(Level->SpawnActor(AEAIController::StaticClass(), NAME_None, FirstMap::NpcStart, FRotator(0, FirstMap::NpcYaw, 0)));
+	if (!Mind)
+	{
+		Error = TEXT("the NPC in room B got no controller");
+		return false;
+	}
+	Mind->Pawn = Npc;
+	Npc->Controller = Mind;
+	Npc->AIController = Mind;
 	return true;
 }

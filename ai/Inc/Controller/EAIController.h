@@ -123,4 +123,5 @@ private:
 	APawn* FindLocalPlayerPawn() const;
 	FGoalRegistry& GoalRegistry();
 	FGoalRegistry OwnGoals;
+	UBOOL bSoughtMesh = 0;
 };

@@ -1,5 +1,6 @@
-// The four helpers the AI manager drives every frame. Their own work (changed
-// actors, reaction actors, view scoring, barks) lands with their subsystems;
+// Three of the helpers the AI manager drives every frame (the view-scoring
+// manager is the gameplay rules'). Their own work (changed actors, reaction
+// actors, barks) lands with their subsystems;
 // until then each is the object the manager must find, updated once a frame.
 #pragma once
 
@@ -27,9 +28,4 @@ class UEChangedActorManager : public UEAISubManager
 class UESRAManager : public UEAISubManager
 {
 	DECLARE_CLASS(UESRAManager, UEAISubManager, 0, Tessera)
-};
-
-class UEHollywoodManager : public UEAISubManager
-{
-	DECLARE_CLASS(UEHollywoodManager, UEAISubManager, 0, Tessera)
 };

@@ -13,7 +13,6 @@ class FAIEventPattern;
 class UEBarkManager;
 class UEChangedActorManager;
 class UESRAManager;
-class UEHollywoodManager;
 
 class AEAIManager : public AInfo
 {
@@ -25,7 +24,8 @@ public:
 	UEBarkManager* BarkManager = nullptr;
 	UEChangedActorManager* ChangedActorManager = nullptr;
 	UESRAManager* SRAManager = nullptr;
-	UEHollywoodManager* HollywoodManager = nullptr;
+	// The level info's view-scoring manager, which the gameplay rules update.
+	UObject* HollywoodManager = nullptr;
 	APawn* SoldierSlotPawn = nullptr;
 	APawn* CivilianSlotPawn = nullptr;
 	TArray<BYTE> ImmediateCodes;
@@ -61,7 +61,7 @@ public:
 	// Registering twice keeps one entry; forgetting a controller also drops its queued events.
 	void RegisterController(AEAIController* Controller);
 	void UnregisterController(AEAIController* Controller);
-	// Makes the sub-managers a level did not bring.
+	// Makes the sub-managers a level did not bring, and takes the level info's view-scoring manager.
 	void EnsureSubManagers();
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;

@@ -10,6 +10,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
 #include "core/System/Clock.h"
 #include "engine/Level/Level.h"
 #include "game/Pawns/EAIPawn.h"
@@ -25,7 +26,6 @@ namespace
 	constexpr FLOAT NeighbourDistanceSquared = 490000.f;
 	// Pawns rendered this recently count as seen for the idle test.
 	constexpr FLOAT RecentRenderSeconds = 0.2f;
-	constexpr FLOAT IdleReactionDelay = 1.f;
 }
 
 FLOAT AEAIController::LevelTime() const
@@ -83,8 +83,14 @@ void AEAIController::BindToLevel()
 	if (!AIManager)
 		for (AActor* A : Level->Actors)
 			if (A && !A->IsPendingDestroy() && A->IsA(AEAIManager::StaticClass())) { AIManager = static_cast<AEAIManager*>(A); break; }
-	if (!NavMesh && Level->GetOuter())
+	if (!NavMesh && !bSoughtMesh && Level->GetOuter())
+	{
+		// The map keeps its mesh as a standalone object beside the level: loaded
+		// once on the first ask, and not asked again when the map has none.
+		bSoughtMesh = 1;
 		NavMesh = ::FindObject<UENavMesh>(Level->GetOuter(), TEXT("NavMesh"));
+		if (!NavMesh) NavMesh = Cast<UENavMesh>(appLoadObjectByPath(UENavMesh::StaticClass(), Level->GetOuter(), TEXT("NavMesh"), nullptr, LOAD_None));
+	}
 	if (EPawn && !GoalList) InitController();
 	if (AIManager && GoalList) AIManager->RegisterController(this);
 }
@@ -235,6 +241,8 @@ void AEAIController::OnDestroyActor()
 
 void AEAIController::Destroy()
 {
+	// Gone without the level's notice (the level's end): the manager forgets it all the same.
+	if (AIManager) AIManager->UnregisterController(this);
 	if (GoalList)
 	{
 		GoalList->Destroy();

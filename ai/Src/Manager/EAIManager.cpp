@@ -7,10 +7,12 @@
 
 #include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/GameEngine.h"
+#include "game/Rules/TesseraLevelInfo.h"
 
 #include <cmath>
 
@@ -19,7 +21,6 @@ IMPLEMENT_CLASS(UEAISubManager)
 IMPLEMENT_CLASS(UEBarkManager)
 IMPLEMENT_CLASS(UEChangedActorManager)
 IMPLEMENT_CLASS(UESRAManager)
-IMPLEMENT_CLASS(UEHollywoodManager)
 
 namespace
 {
@@ -224,7 +225,7 @@ void AEAIManager::DeliverStimuli()
 		if (!GroupEnds) continue;
 		if (BestReceiver && BestReceiver->Pattern)
 			BestReceiver->Pattern->EventCallBack(Best, BestReceiver);
-		else if (!BestReceiver)
+		else
 			for (const FAIEvent& D : Deferred) Kept.AddItem(D);
 		Deferred.Reset();
 		BestDistance = -1.f;
@@ -281,7 +282,8 @@ void AEAIManager::EnsureSubManagers()
 	if (!BarkManager) BarkManager = static_cast<UEBarkManager*>(ConstructObject(UEBarkManager::StaticClass(), Outer));
 	if (!ChangedActorManager) ChangedActorManager = static_cast<UEChangedActorManager*>(ConstructObject(UEChangedActorManager::StaticClass(), Outer));
 	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
-	if (!HollywoodManager) HollywoodManager = static_cast<UEHollywoodManager*>(ConstructObject(UEHollywoodManager::StaticClass(), Outer));
+	if (!HollywoodManager && Level)
+		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(Level->GetLevelInfo())) HollywoodManager = Info->HollywoodManager;
 }
 
 UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
@@ -293,7 +295,6 @@ UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (CivilianSlotPawn && (!CivilianSlotPawn->Controller || CivilianSlotPawn->IsPendingDestroy())) CivilianSlotPawn = nullptr;
 	ChangedActorManager->Update(DeltaSeconds);
 	SRAManager->Update(DeltaSeconds);
-	HollywoodManager->Update(DeltaSeconds);
 	(void)TickType;
 	return 1;
 }

@@ -25,6 +25,10 @@
 #include "engine/Game/MapNames.h"
 #include "core/System/ConfigCache.h"
 #include "game/Pawns/EAIPawn.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Manager/AISubManagers.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Manager/EAIManager.h"
 #include "game/Pawns/EPawn.h"
 #include "MapNpcs.h"
 #include "core/Object/CoreClasses.h"
@@ -642,4 +646,38 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 	USound* Step = Cast<USound>(appLoadObjectByPath(USound::StaticClass(), Loaded, TEXT("Footstep"), nullptr, LOAD_None));
 	ASSERT_NE(nullptr, Step);
 	EXPECT_EQ(static_cast<uint32_t>(Step->EditorId), FirstSounds::Footstep);
+// The NPC comes back with its controller and the level's AI manager; its first
+// update links the body, finds the manager and the mesh, and the NPC idles on
+// its default goal with its perception turn.
+TEST_F(FirstMapFileTest, TheNpcIsDrivenByItsControllerAndIdles)
+{
+	INT At = 0;
+	AEAIPawn* Npc = FindActor<AEAIPawn>(Back, At);
+	ASSERT_NE(nullptr, Npc);
+	AEAIController* Mind = Cast<AEAIController>(Npc->Controller);
+	ASSERT_NE(nullptr, Mind);
+	EXPECT_EQ(Npc, Mind->Pawn);
+	EXPECT_EQ(Mind, Npc->AIController);
+	INT ManagerAt = 0;
+	AEAIManager* Manager = FindActor<AEAIManager>(Back, ManagerAt);
+	ASSERT_NE(nullptr, Manager);
+
+	// This fixture's map is saved without its mesh (the tool adds it when it writes the
+	// game's map): one of the map's name stands beside the level, as the game loads it.
+	UENavMesh* Mesh = Cast<UENavMesh>(UObject::ConstructObject(UENavMesh::StaticClass(), Back->GetOuter(), FName(TEXT("NavMesh"))));
+	ASSERT_NE(nullptr, Mesh);
+	Manager->Tick(1.f / 30.f, 0);
+	Mind->Tick(1.f / 30.f, 0);
+	Manager->PostTickAll();
+	EXPECT_EQ(Manager, Mind->AIManager);
+	EXPECT_EQ(Mesh, Mind->NavMesh) << "the map's navigation mesh";
+	EXPECT_EQ(static_cast<FNpcControllerLink*>(Mind), Npc->ControllerLink);
+	ASSERT_NE(nullptr, Mind->GoalList);
+	EXPECT_EQ(1, Mind->GoalList->Num());
+	EXPECT_EQ(GOAL_Wait, Mind->GoalList->Head->GoalType);
+	EXPECT_EQ(1, Mind->PerceptionTurns);
+	EXPECT_EQ(1, Manager->Controllers.Num());
+	EXPECT_NE(nullptr, Manager->BarkManager);
+	EXPECT_NE(nullptr, Manager->ChangedActorManager);
+	EXPECT_NE(nullptr, Manager->SRAManager);
 }
