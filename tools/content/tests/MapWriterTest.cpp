@@ -646,6 +646,8 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 	USound* Step = Cast<USound>(appLoadObjectByPath(USound::StaticClass(), Loaded, TEXT("Footstep"), nullptr, LOAD_None));
 	ASSERT_NE(nullptr, Step);
 	EXPECT_EQ(static_cast<uint32_t>(Step->EditorId), FirstSounds::Footstep);
+}
+
 // The NPC comes back with its controller and the level's AI manager; its first
 // update links the body, finds the manager and the mesh, and the NPC idles on
 // its default goal with its perception turn.
