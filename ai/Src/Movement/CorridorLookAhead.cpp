@@ -2,6 +2,7 @@
 // the pawn reaches in a straight line, found by crossing at most seven
 // portals (the edges between consecutive corridor triangles).
 #include "ai/Movement/NpcMover.h"
+#include "FlatVector.h"
 
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Math/Geometry.h"
@@ -11,7 +12,6 @@ namespace
 {
 	constexpr INT MaxPortals = 7;
 
-	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 }
 
 UBOOL FNpcMover::PortalEnds(INT k, FVector& A, FVector& B) const
@@ -26,14 +26,14 @@ UBOOL FNpcMover::PortalEnds(INT k, FVector& A, FVector& B) const
 
 UBOOL FNpcMover::VisibleThroughPortals(const FVector& Point, INT LastPortal) const
 {
-	const FVector From = Flat(Pawn->Location), To = Flat(Point);
+	const FVector From = FlatXY(Pawn->Location), To = FlatXY(Point);
 	for (INT k = 0; k <= LastPortal; ++k)
 	{
 		FVector A, B, Hit;
 		if (!PortalEnds(k, A, B)) return 0;
 		// A portal of no length lets nothing through.
 		if ((A - B).SizeSquared2D() == 0.f) return 0;
-		if (!appSegmentsIntersect(From, To, Flat(A), Flat(B), Hit)) return 0;
+		if (!appSegmentsIntersect(From, To, FlatXY(A), FlatXY(B), Hit)) return 0;
 	}
 	return 1;
 }
@@ -64,8 +64,8 @@ UBOOL FNpcMover::LookAhead(FVector& Target)
 			else if (k == 0)
 			{
 				// The nearer end of the portal, by the way through it; a tie takes the second.
-				const FLOAT ViaA = FDist(Flat(Pawn->Location), Flat(A0)) + FDist(Flat(A0), Flat(MoveDestination));
-				const FLOAT ViaB = FDist(Flat(Pawn->Location), Flat(B0)) + FDist(Flat(B0), Flat(MoveDestination));
+				const FLOAT ViaA = FDist(FlatXY(Pawn->Location), FlatXY(A0)) + FDist(FlatXY(A0), FlatXY(MoveDestination));
+				const FLOAT ViaB = FDist(FlatXY(Pawn->Location), FlatXY(B0)) + FDist(FlatXY(B0), FlatXY(MoveDestination));
 				Target = ViaA < ViaB ? A0 : B0;
 			}
 			else

@@ -2,6 +2,7 @@
 // the other waits; close, one stands aside; in between they agree who goes
 // first, and the one that goes walks round the other by a tangent point.
 #include "ai/Movement/NpcMover.h"
+#include "FlatVector.h"
 
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Base/Hashes.h"
@@ -32,7 +33,6 @@ namespace
 		}
 	};
 
-	FVector Flat(const FVector& V) { return FVector(V.X, V.Y, 0.f); }
 }
 
 INT FNpcMover::NegotiateOncoming(FVector& Destination)
@@ -100,15 +100,15 @@ INT FNpcMover::NegotiateOncoming(FVector& Destination)
 	if (OncomingFlags & 1u) return 1;
 
 	FWidenedPair Widened(Pawn, FollowedPawn);
-	if (Flat(Pawn->Location) == Flat(Destination)) return 1;
+	if (FlatXY(Pawn->Location) == FlatXY(Destination)) return 1;
 	FLOAT Hit = 0.f;
-	const FVector Own = Flat(Pawn->Location);
-	if (!appLineSphereIntersect(Own, Flat(Destination) - Own, Flat(FollowedPawn->Location), 2.f * PassingRadius, Hit))
+	const FVector Own = FlatXY(Pawn->Location);
+	if (!appLineSphereIntersect(Own, FlatXY(Destination) - Own, FlatXY(FollowedPawn->Location), 2.f * PassingRadius, Hit))
 	{
 		OncomingSide = 0;
 		return 1;
 	}
-	if (Hit > (Flat(Destination) - Own).Size2D()) return 1;
+	if (Hit > (FlatXY(Destination) - Own).Size2D()) return 1;
 
 	FVector Points[2];
 	TangentPoints(FollowedPawn, Pawn, Points[0], Points[1]);
