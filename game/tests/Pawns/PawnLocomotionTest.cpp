@@ -292,7 +292,6 @@ namespace
 {
 	TEST(PawnDirectionalBlend, TheMovementsSideAndAngleWeighTheSideCycle)
 	{
-		const FDirectionalAnimSet Set{FName(TEXT("Walk")), FName(TEXT("Idle")), FName(TEXT("CrWalk")), FName(TEXT("CrIdle")), NAME_None};
 		const struct
 		{
 			const char* What;
@@ -318,6 +317,8 @@ namespace
 			SCOPED_TRACE(C.What);
 			FPawnRig R;
 			R.Build(AEPawn::StaticClass());
+			// Names are made once the rig has started the object system, or they would not be the sequences'.
+			const FDirectionalAnimSet Set{FName(TEXT("Walk")), FName(TEXT("Idle")), FName(TEXT("CrWalk")), FName(TEXT("CrIdle")), NAME_None};
 			R.Inst->bMirrored = C.bMirrored;
 			R.Pawn->PawnSpeedFraction = C.Blend;
 			R.Pawn->PlayDirectionalBlend(Set, C.Direction, C.bNoBackward, 0.8f);
