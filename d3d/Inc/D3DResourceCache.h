@@ -165,8 +165,11 @@ public:
 
 	// Every resource goes; every pointer the engine kept becomes stale.
 	void Flush();
-	void AdvanceGeneration() { ++Generation; }
+	void AdvanceGeneration();
 	INT GetGeneration() const { return Generation; }
+	// What the engine objects are stamped with: unique among every cache of the
+	// process, so a copy a torn-down device left behind never passes as current.
+	INT GetStamp() const { return Stamp; }
 	void SetFrame(INT LockCount) { Frame = LockCount; }
 	INT CountResources() const;
 
@@ -189,5 +192,6 @@ private:
 	FD3DResource* ResourceList = nullptr;
 	FD3DResource* ResourceHash[RESOURCE_HASH_SIZE] = {};
 	INT Generation = 0;
+	INT Stamp = 0;
 	INT Frame = 0;
 };

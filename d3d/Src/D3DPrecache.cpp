@@ -23,9 +23,9 @@ void UD3DRenderDevice::PrecacheResources()
 		if (!Cubemap && ((Texture->TextureFlags & NeverPrecached) || ((Texture->TextureFlags & TF_HighEndOnly) && ShaderLevel < 2))) continue;
 		RenderInterface.CacheTexture(Texture->GetRenderInterface());
 	}
-	const INT Generation = Resources.GetGeneration();
-	const auto Stream = [&](FDeviceVertexStream* S) { if (S && S->CacheStamp != Generation) Resources.GetVertexStream(S); };
-	const auto Indices = [&](FDeviceIndexBuffer* I) { if (I && I->CacheStamp != Generation) Resources.GetIndexBuffer(I); };
+	const INT Stamp = Resources.GetStamp();
+	const auto Stream = [&](FDeviceVertexStream* S) { if (S && S->CacheStamp != Stamp) Resources.GetVertexStream(S); };
+	const auto Indices = [&](FDeviceIndexBuffer* I) { if (I && I->CacheStamp != Stamp) Resources.GetIndexBuffer(I); };
 	for (TObjectIterator<UStaticMesh> It; It; ++It)
 	{
 		Stream(&It->VertexStream);

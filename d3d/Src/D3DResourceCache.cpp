@@ -7,6 +7,7 @@
 
 #include "D3DRelease.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace d3d9;
@@ -21,8 +22,26 @@ FD3DResource::~FD3DResource()
 	Cache->Unlink(this);
 }
 
-FD3DResourceCache::FD3DResourceCache() : DynamicVertices(this), DynamicIndices(this)
+namespace
 {
+	// Engine objects outlive devices and keep the stamp of the cache that last
+	// confirmed their copy; a count per cache would let a later device meet the
+	// same stamp and take the dead device's copy. 0 and up only: -1 means never cached.
+	INT NextCacheStamp()
+	{
+		static std::atomic<DWORD> Counter{0};
+		return static_cast<INT>(Counter.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu);
+	}
+}
+
+FD3DResourceCache::FD3DResourceCache() : DynamicVertices(this), DynamicIndices(this), Stamp(NextCacheStamp())
+{
+}
+
+void FD3DResourceCache::AdvanceGeneration()
+{
+	++Generation;
+	Stamp = NextCacheStamp();
 }
 
 FD3DResourceCache::~FD3DResourceCache()
@@ -98,7 +117,7 @@ void FD3DResourceCache::Flush()
 template <typename TResource, typename TSource> TResource* FD3DResourceCache::Lookup(TSource* Source)
 {
 	if (!Source || !Device) return nullptr;
-	if (!GIsEditor && Source->CacheStamp == Generation && Source->CachedDeviceObject)
+	if (!GIsEditor && Source->CacheStamp == Stamp && Source->CachedDeviceObject)
 		return static_cast<TResource*>(Source->CachedDeviceObject);
 	FD3DResource* Found = FindResource(Source->CacheId);
 	TResource* Resource = dynamic_cast<TResource*>(Found);
@@ -114,7 +133,7 @@ template <typename TResource, typename TSource> TResource* FD3DResourceCache::Lo
 	}
 	Resource->LastFrameUsed = Frame;
 	Source->CachedDeviceObject = Resource;
-	Source->CacheStamp = Generation;
+	Source->CacheStamp = Stamp;
 	return Resource;
 }
 

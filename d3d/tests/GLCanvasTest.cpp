@@ -18,11 +18,20 @@ namespace
 	class GLCanvasTest : public d3dtest::GLDeviceTest
 	{
 	protected:
+		// The textures and fonts go with the test, so that no later device in the process precaches them.
+		void TearDown() override
+		{
+			d3dtest::GLDeviceTest::TearDown();
+			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
+			Made.clear();
+		}
+		std::vector<UObject*> Made;
 
 		// A 32-bit texture whose texel (x, y) is Texel(x, y) as (R, G, B, A).
 		template <typename F> UTexture* MakeTexture(INT W, INT H, F Texel)
 		{
 			UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Made.push_back(T);
 			T->Format = TEXFMT_RGBA8;
 			T->Init(W, H);
 			TArray<BYTE>& Bytes = T->Mips(0).Data.Bytes;
@@ -57,6 +66,7 @@ namespace
 			});
 			Page->TextureFlags |= TF_AlphaBlended;
 			UFont* Font = static_cast<UFont*>(UObject::ConstructObject(UFont::StaticClass(), GTransientPackage));
+			Made.push_back(Font);
 			Font->GlyphsPerPage = 256;
 			Font->bUseCharacterMap = 0;
 			FGlyphPage Glyphs;
@@ -117,4 +127,31 @@ TEST_F(GLCanvasTest, ATileAndALineOfTextMatchTheirReferencePicture)
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "canvas-tile-and-text", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLCanvasTest, ASecondDeviceDrawsATextureTheFirstDeviceHadUploaded)
+{
+	constexpr INT W = 32, H = 16;
+	UTexture* Tile = MakeTexture(4, 4, [](INT, INT) { return FColor(200, 120, 30); });
+	// The texture keeps the device copy it was last given; the second device must
+	// not take the first device's freed copy for its own.
+	for (INT Round = 0; Round < 2; ++Round)
+	{
+		SCOPED_TRACE(Round);
+		ASSERT_TRUE(Open(W, H));
+		Device->EndStartupPhase();
+		ASSERT_TRUE(Viewport->BeginFrame(nullptr, nullptr));
+		UCanvas* Canvas = Cast<UCanvas>(Viewport->Canvas);
+		ASSERT_NE(Canvas, nullptr);
+		Canvas->Reset();
+		Viewport->RenderInterface->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+		Canvas->DrawTile(Tile, 0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, FPlane(1, 1, 1, 1), FPlane(0, 0, 0, 0));
+		Canvas->Flush();
+		Viewport->EndFrame();
+		std::vector<DWORD> Pixels(W * H, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		EXPECT_TRUE(test::Near(Rgb(Pixels, W, W / 2, H / 2), 0xC8781Eu, 1)) << std::hex << Rgb(Pixels, W, W / 2, H / 2);
+		DropDevice();
+	}
 }

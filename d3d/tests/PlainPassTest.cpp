@@ -43,9 +43,18 @@ namespace
 	class PlainPassTest : public DeviceTest
 	{
 	protected:
+		// The materials go with the test, so that no later device in the process precaches them.
+		void TearDown() override
+		{
+			DeviceTest::TearDown();
+			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
+			Made.clear();
+		}
+		std::vector<UObject*> Made;
 		UTexture* MakeTexture()
 		{
 			UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			Made.push_back(T);
 			T->Format = TEXFMT_RGBA8;
 			T->Init(4, 4);
 			return T;
@@ -53,6 +62,7 @@ namespace
 		UModifier* MakeModifier(UMaterial* Below)
 		{
 			UModifier* M = static_cast<UModifier*>(UObject::ConstructObject(UModifier::StaticClass(), GTransientPackage));
+			Made.push_back(M);
 			M->Material = Below;
 			return M;
 		}

@@ -242,6 +242,32 @@ TEST_F(ResourceCacheTest, AFlushAndAModeChangeLeaveNoDeviceObjectBehind)
 	if (Owner) Owner->Release();
 }
 
+TEST_F(ResourceCacheTest, EngineObjectsThatOutliveADeviceUploadIntoTheNextOne)
+{
+	FFakeStream Stream(appMakeCacheId(7, CACHE_VertexStream), 64, 16);
+	FFakeIndices Indices(appMakeCacheId(8, CACHE_RawIndexBuffer));
+	FFakeTexture Texture(appMakeCacheId(9, CACHE_Texture), 8, 8, 1);
+	Cache->GetVertexStream(&Stream);
+	Cache->GetIndexBuffer(&Indices);
+	Cache->GetTexture(&Texture);
+	// The second device goes through the same start-up, so a count of its own flushes would equal the first's.
+	ASSERT_TRUE(Open());
+	Cache = &Device->Resources;
+	FD3DVertexStream* StreamMirror = Cache->GetVertexStream(&Stream);
+	FD3DIndexBuffer* IndexMirror = Cache->GetIndexBuffer(&Indices);
+	FD3DTexture* TextureMirror = Cache->GetTexture(&Texture);
+	EXPECT_EQ(StreamMirror, Cache->FindResource(Stream.CacheId));
+	EXPECT_EQ(IndexMirror, Cache->FindResource(Indices.CacheId));
+	EXPECT_EQ(TextureMirror, Cache->FindResource(Texture.CacheId));
+	ASSERT_NE(TextureMirror, nullptr);
+	EXPECT_EQ(TextureMirror->Uploads, 1);
+	IDirect3DDevice9* Owner = nullptr;
+	ASSERT_NE(TextureMirror->Texture, nullptr);
+	TextureMirror->Texture->GetDevice(&Owner);
+	EXPECT_EQ(Owner, Device->Direct3DDevice);
+	if (Owner) Owner->Release();
+}
+
 TEST_F(ResourceCacheTest, PrecachingUploadsLoadedTexturesButNotProcessorSideOnes)
 {
 	ASSERT_TRUE(Open(32, 32));
