@@ -20,6 +20,8 @@ public:
 	void Destroy(UEGoal* Goal);
 	// The level ends: every goal still registered goes.
 	void DestroyAll();
+	// Whether the goal is registered here; compares addresses only, so a goal already deleted is safe to ask about.
+	UBOOL Holds(const UEGoal* Goal) const;
 	INT NextSerial() { return ++LastSerial; }
 	INT Count() const;
 

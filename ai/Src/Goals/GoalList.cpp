@@ -29,10 +29,13 @@ void UEGoalList::Init(FGoalRegistry& InRegistry, FGoalListOwner* InController)
 
 void UEGoalList::Destroy()
 {
-	for (UEGoal* G = Head; G;)
+	// At the level's end the registry may already have deleted every goal (its
+	// owner went first): the chain is followed only while its goals are still
+	// registered, never through a goal that is gone.
+	for (UEGoal* G = Head; G && Registry && Registry->Holds(G);)
 	{
 		UEGoal* Next = G->NextGoal;
-		if (Registry) Registry->Destroy(G);
+		Registry->Destroy(G);
 		G = Next;
 	}
 	Head = nullptr;

@@ -27,6 +27,14 @@ void FGoalRegistry::Destroy(UEGoal* Goal)
 	delete Goal;
 }
 
+UBOOL FGoalRegistry::Holds(const UEGoal* Goal) const
+{
+	if (!Goal) return 0;
+	for (INT i = 0; i < Goals.Num(); ++i)
+		if (Goals(i) == Goal) return 1;
+	return 0;
+}
+
 void FGoalRegistry::DestroyAll()
 {
 	for (INT i = 0; i < Goals.Num(); ++i)

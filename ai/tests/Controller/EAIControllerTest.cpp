@@ -60,6 +60,20 @@ namespace
 		EXPECT_EQ(Manager->Controllers.Num(), 1);
 	}
 
+	// The object system's last purge destroys objects in table order: the
+	// manager, whose registry deletes every goal, can go before the controller
+	// whose goal list still names them.
+	TEST_F(EAIControllerTest, AControllerDestroyedAfterItsManagersGoalsWentTouchesNoGoal)
+	{
+		AEAIController* C = AddNpc(250.f);
+		ASSERT_NE(C->GoalList, nullptr);
+		ASSERT_NE(C->GoalList->Head, nullptr);
+		Manager->Goals.DestroyAll();
+		EXPECT_EQ(Manager->Goals.Count(), 0);
+		C->Destroy();
+		EXPECT_EQ(C->GoalList, nullptr);
+	}
+
 	TEST_F(EAIControllerTest, WithoutAPawnInitialisingDoesNothing)
 	{
 		AEAIController* C = ::ConstructObject<AEAIController>(AEAIController::StaticClass(), GTransientPackage);
