@@ -1,4 +1,5 @@
 #include "engine/Session/EngineEvents.h"
+#include "core/Base/NameSlots.h"
 
 #define ENGINE_EVENT(Name) FName ENGINE_##Name;
 #include "engine/Session/EngineEventNames.inc"
@@ -6,13 +7,7 @@
 
 namespace
 {
-	struct FEventSlot
-	{
-		FName* Name;
-		const TCHAR* Text;
-	};
-
-	const FEventSlot EventSlots[] = {
+	const FNameSlot EventSlots[] = {
 #define ENGINE_EVENT(Name) {&ENGINE_##Name, TEXT(#Name)},
 #include "engine/Session/EngineEventNames.inc"
 #undef ENGINE_EVENT
@@ -22,11 +17,10 @@ namespace
 
 void appInitEngineEventNames()
 {
-	for (const FEventSlot& Slot : EventSlots)
-		*Slot.Name = FName(Slot.Text, NameAddPermanent);
+	appInternNameSlots(EventSlots, ENGINE_EVENT_COUNT);
 }
 
 const FName* appEngineEventName(INT Index)
 {
-	return Index >= 0 && Index < ENGINE_EVENT_COUNT ? EventSlots[Index].Name : nullptr;
+	return appNameSlotAt(EventSlots, ENGINE_EVENT_COUNT, Index);
 }

@@ -1,4 +1,5 @@
 #include "gameplay/Names/TesseraNames.h"
+#include "core/Base/NameSlots.h"
 
 #define TESSERA_NAME(Name) FName TESSERA_##Name;
 #include "gameplay/Names/TesseraNames.inc"
@@ -9,12 +10,6 @@
 
 namespace
 {
-	struct FNameSlot
-	{
-		FName* Name;
-		const TCHAR* Text;
-	};
-
 	const FNameSlot TesseraSlots[] = {
 #define TESSERA_NAME(Name) {&TESSERA_##Name, TEXT(#Name)},
 #include "gameplay/Names/TesseraNames.inc"
@@ -28,22 +23,17 @@ namespace
 	static_assert(sizeof(TesseraSlots) / sizeof(TesseraSlots[0]) == TESSERA_NAME_COUNT, "Tessera interns 210 names");
 	static_assert(sizeof(GameplaySlots) / sizeof(GameplaySlots[0]) == TESSERAINGREDIENT_NAME_COUNT,
 		"TesseraGameplay interns 19 names");
-
-	template <INT N> void Intern(const FNameSlot (&Slots)[N])
-	{
-		for (const FNameSlot& Slot : Slots) *Slot.Name = FName(Slot.Text, NameAddPermanent);
-	}
 }
 
-void RegisterTesseraNames() { Intern(TesseraSlots); }
-void RegisterTesseraGameplayNames() { Intern(GameplaySlots); }
+void RegisterTesseraNames() { appInternNameSlots(TesseraSlots, TESSERA_NAME_COUNT); }
+void RegisterTesseraGameplayNames() { appInternNameSlots(GameplaySlots, TESSERAINGREDIENT_NAME_COUNT); }
 
 const FName* appTesseraName(INT Index)
 {
-	return Index >= 0 && Index < TESSERA_NAME_COUNT ? TesseraSlots[Index].Name : nullptr;
+	return appNameSlotAt(TesseraSlots, TESSERA_NAME_COUNT, Index);
 }
 
 const FName* appTesseraGameplayName(INT Index)
 {
-	return Index >= 0 && Index < TESSERAINGREDIENT_NAME_COUNT ? GameplaySlots[Index].Name : nullptr;
+	return appNameSlotAt(GameplaySlots, TESSERAINGREDIENT_NAME_COUNT, Index);
 }
