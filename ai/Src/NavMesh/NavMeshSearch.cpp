@@ -266,7 +266,13 @@ INT UENavMesh::AStarSearch(FName MaskName, INT Start, INT Goal, TArray<INT>* Cor
 			const INT M = Set(Node->Triangle).N[k];
 			if (M < 0 || !Set(M).bEnabled) continue;
 			FVector Crossing = Node->EntryPoint;
-			const FLOAT NewCost = Node->Cost + GetCrossingCost(Node->Triangle, M, Node->EntryPoint, Searcher, Crossing);
+			// A damaged mesh can give a crossing no number or a negative one: the
+			// first is no way through, the second costs nothing, so a loop of
+			// crossings can never keep making a known triangle cheaper.
+			FLOAT Step = GetCrossingCost(Node->Triangle, M, Node->EntryPoint, Searcher, Crossing);
+			if (Step != Step) continue;
+			if (Step < 0.f) Step = 0.f;
+			const FLOAT NewCost = Node->Cost + Step;
 			AStarSearchNode* X = NodeOf[M];
 			if (X)
 			{
