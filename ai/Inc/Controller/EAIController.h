@@ -13,7 +13,10 @@
 class AEAIManager;
 class AEAIPawn;
 class FAIEventPattern;
+class FEAIControllerHost;
+class FNpcKnowledge;
 class UENavMesh;
+struct FAIEventNote;
 
 // Bits of AEAIController::AIControllerFlags.
 enum EAIControllerFlags : DWORD
@@ -77,8 +80,10 @@ public:
 	FLOAT IdleSinceTime = 0.f;
 	DWORD TickFlags = 0;
 	AEAIController* SwapPartner = nullptr;
-	// Perception turns granted so far; the perception pass itself lands with the known actors.
+	// Perception turns granted so far.
 	INT PerceptionTurns = 0;
+	// The walking, goal, patrol and perception parts, made once the NPC has a pawn on a mesh.
+	FEAIControllerHost* Host = nullptr;
 
 	// Takes the pawn, links the body to this mind and prepares the goals.
 	void Possess(AEAIPawn* NewPawn);
@@ -94,8 +99,12 @@ public:
 
 	// Runs the head goal for one frame and reports a finished one to the manager.
 	virtual INT ExecuteCurrentGoal();
-	// One turn of perception (the manager granted it this frame).
-	virtual void PerceptionTurn() {}
+	// One turn of perception (the manager granted it this frame): one known pawn is looked at.
+	virtual void PerceptionTurn();
+	// What the NPC knows of the pawns around it; none before its first update on a mesh.
+	FNpcKnowledge* Knowledge() const;
+	// An event of the NPC's knowledge goes out through the controller's record.
+	void SendKnowledgeEvent(const FAIEventNote& Note);
 	// The NPC has nothing to do but stand and be seen.
 	UBOOL IsIdle() const;
 	// Other controllers whose pawns are within 700 units.
@@ -107,6 +116,7 @@ public:
 	FLOAT LevelTime() const;
 
 	// FNpcControllerLink
+	BYTE GetAwareness(INT KnownIndex) override;
 	AActor* GetCurrentEnemy() override;
 	void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) override { SendEvent(Code, Subject, Where); }
 	UBOOL WasPawnRenderedRecently() override;
@@ -120,6 +130,10 @@ private:
 	// Binds what a loaded level does not carry as references: the body's link,
 	// the AI manager and the level's mesh.
 	void BindToLevel();
+	// Fills the default goal from the pawn's initial goal record.
+	void ApplyInitialGoal(UEGoal& Default) const;
+	// Steps 10 and 11 of the update: who the enemy is and where its record stands.
+	void UpdateTargets();
 	APawn* FindLocalPlayerPawn() const;
 	FGoalRegistry& GoalRegistry();
 	FGoalRegistry OwnGoals;

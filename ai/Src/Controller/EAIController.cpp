@@ -1,6 +1,7 @@
 // The NPC controller: taking the pawn, preparing its goals, the per-frame
 // update in its fixed order, its neighbours and what it tells its body.
 #include "ai/Controller/EAIController.h"
+#include "ai/Controller/EAIControllerHost.h"
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
@@ -26,6 +27,14 @@ namespace
 	constexpr FLOAT NeighbourDistanceSquared = 490000.f;
 	// Pawns rendered this recently count as seen for the idle test.
 	constexpr FLOAT RecentRenderSeconds = 0.2f;
+
+	UBOOL IsNeutralised(const APawn* Pawn)
+	{
+		static const FName Unconscious(TEXT("s_Unconscious"));
+		if (!Pawn || Pawn->IsPendingDestroy() || Pawn->Health <= 0 || Pawn->IsInState(Unconscious)) return 1;
+		const AEAIController* Mind = Cast<AEAIController>(Pawn->Controller);
+		return Mind && Mind->IsHeldByPlayer();
+	}
 }
 
 FLOAT AEAIController::LevelTime() const
@@ -66,6 +75,7 @@ void AEAIController::InitController()
 	Default->GoalType = GOAL_Wait;
 	Default->Priority = 0;
 	Default->PatrolPoint = -1;
+	ApplyInitialGoal(*Default);
 	Default->GoalLocation = EPawn->Location;
 	GoalList->InsertGoal(Default);
 	if (AIManager) AIManager->RegisterController(this);
@@ -73,6 +83,20 @@ void AEAIController::InitController()
 	if (NavMesh) PawnTriangle = -1;
 	NeighbourTimer = 0.2f + 0.05f * appFrand();
 	IdleSinceTime = LevelTime();
+}
+
+void AEAIController::ApplyInitialGoal(UEGoal& Default) const
+{
+	if (!EPawn || EPawn->InitialGoalType == GOAL_None) return;
+	Default.GoalType = EPawn->InitialGoalType;
+	Default.Priority = 0;
+	Default.Tag = EPawn->InitialGoalTag;
+	Default.Target = EPawn->InitialGoalTarget;
+	Default.WaitFlag = EPawn->InitialGoalWait;
+	Default.FocusLocation = EPawn->InitialGoalFocus ? EPawn->InitialGoalFocus->Location : FVector(0.f, 0.f, 0.f);
+	Default.PatrolPoint = -1;
+	Default.Anim = EPawn->InitialGoalAnim;
+	if (Default.GoalType == GOAL_Wait) GoalWaitSpeed(Default) = -1.f;
 }
 
 void AEAIController::BindToLevel()
@@ -105,6 +129,8 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (EPawn) EPawn->ForgetEyes();
 
 	if (!NavMesh || TickType == ViewportsOnlyTick || !Pawn || Pawn->Health <= 0) return 1;
+	if (!Host) Host = new FEAIControllerHost(*this, Level);
+	Host->BeginFrame(DeltaSeconds);
 
 	const DOUBLE Started = appSeconds();
 	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);
@@ -112,9 +138,7 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	BlockedEventCooldown -= DeltaSeconds;
 	FocusPoint = FVector(0.f, 0.f, 0.f);
 
-	// Without records of its own, the NPC's enemy is the local player.
-	Enemy = FindLocalPlayerPawn();
-	EnemyIndex = 0;
+	UpdateTargets();
 
 	ExecuteCurrentGoal();
 	TickScriptAndPhysics(DeltaSeconds);
@@ -147,22 +171,58 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	return 1;
 }
 
+void AEAIController::UpdateTargets()
+{
+	FNpcKnowledge& K = Host->Knowledge;
+	// The local player is every NPC's enemy: the first time he is met he gets a record.
+	APawn* Player = FindLocalPlayerPawn();
+	if (Player && K.FindKnownActor(Player) < 0) K.AddKnownActor(Player);
+	if (K.KnownActors.Num() >= 2)
+	{
+		if (K.Enemy && IsNeutralised(K.Enemy)) K.ReportEnemyChoice();
+	}
+	else
+		K.Enemy = Player;
+	K.EnemyIndex = K.FindKnownActor(K.Enemy);
+	// The records of the NPCs it knows are fresh every frame; sight waits for the perception turn.
+	K.PerceptionPass(0);
+	Enemy = K.Enemy;
+	EnemyIndex = K.EnemyIndex;
+}
+
 INT AEAIController::ExecuteCurrentGoal()
 {
-	if (IsHeldByPlayer() || !GoalList) return GRR_Running;
-	UEGoal* Head = GoalList->Head;
-	if (!Head) return GRR_Running;
-	// The executors of the walking, animating and shooting goals land with goal
-	// execution; until then a goal that was marked done is reported, the rest stand.
-	const INT Result = Head->HasFlag(GF_Done) ? GRR_Done : GRR_Running;
-	if (Result != GRR_Running && AIManager)
-	{
-		FAIEvent Report;
-		Report.Code = Result == GRR_Done ? AIEVENT_GoalSucceeded : AIEVENT_GoalFailed;
-		Report.Param = Head->GoalName.GetIndex();
-		AIManager->SendAIEvent(this, Report);
-	}
-	return Result;
+	if (!Host || !GoalList) return GRR_Running;
+	Host->Executor.GoalList = GoalList;
+	return Host->Executor.ExecuteCurrentGoal();
+}
+
+void AEAIController::PerceptionTurn()
+{
+	if (!Host) return;
+	Host->Knowledge.PerceptionPass(1);
+	Enemy = Host->Knowledge.Enemy;
+	EnemyIndex = Host->Knowledge.EnemyIndex;
+}
+
+FNpcKnowledge* AEAIController::Knowledge() const
+{
+	return Host ? &Host->Knowledge : nullptr;
+}
+
+void AEAIController::SendKnowledgeEvent(const FAIEventNote& Note)
+{
+	EventRecord.Code = Note.Code;
+	EventRecord.Subject = Note.Subject;
+	EventRecord.Other = Note.Other;
+	EventRecord.Location = Note.Location;
+	EventRecord.SecondLocation = Note.SecondLocation;
+	EventRecord.ValueA = Note.ValueA;
+	EventRecord.ValueB = Note.ValueB;
+	EventRecord.Value = Note.Value;
+	EventRecord.EventFlags = Note.Flags;
+	EventRecord.ExtraFlags = Note.Flags2;
+	if (AIManager) AIManager->SendAIEvent(this, EventRecord);
 }
 
 UBOOL AEAIController::IsIdle() const
@@ -202,6 +262,12 @@ void AEAIController::SendEvent(BYTE Code, AActor* Subject, const FVector& Where)
 	if (AIManager) AIManager->SendAIEvent(this, EventRecord);
 }
 
+BYTE AEAIController::GetAwareness(INT KnownIndex)
+{
+	const FNpcKnowledge* K = Knowledge();
+	return K && KnownIndex >= 0 && KnownIndex < K->KnownActors.Num() ? K->KnownActors(KnownIndex).Awareness : 0;
+}
+
 AActor* AEAIController::GetCurrentEnemy()
 {
 	return Enemy;
@@ -220,6 +286,13 @@ DWORD AEAIController::GetPatternFlags()
 APawn* AEAIController::FindLocalPlayerPawn() const
 {
 	if (Enemy && !Enemy->IsPendingDestroy() && (Enemy->PawnFlags & PF_LocalPlayerActive)) return Enemy;
+	if (!Level && Host)
+	{
+		// Outside a level the pawns known to the NPC are all there is.
+		for (const FKnownActor& R : Host->Knowledge.KnownActors)
+			if (R.Actor && !R.Actor->IsPendingDestroy() && (R.Actor->PawnFlags & PF_LocalPlayerActive)) return R.Actor;
+		return nullptr;
+	}
 	if (!Level) return nullptr;
 	for (AActor* A : Level->Actors)
 		if (A && !A->IsPendingDestroy() && A->IsA(APawn::StaticClass()) && (static_cast<APawn*>(A)->PawnFlags & PF_LocalPlayerActive))
@@ -241,6 +314,8 @@ void AEAIController::OnDestroyActor()
 
 void AEAIController::Destroy()
 {
+	delete Host;
+	Host = nullptr;
 	// Gone without the level's notice (the level's end): the manager forgets it all the same.
 	if (AIManager) AIManager->UnregisterController(this);
 	if (GoalList)

@@ -52,6 +52,14 @@ class AEAIPawn : public AEPawn
 	FName HitReactionAnim;
 	FName HitReactionAnims[5];
 	FLOAT LookLimit = 0.f, WideLookYawLimit = 0.f;
+	// The initial goal record: what the NPC does when nothing else is asked
+	// (type 0 waits where it stands). For a patrol, the tag names the path.
+	BYTE InitialGoalType = 0;
+	FName InitialGoalTag;
+	AActor* InitialGoalTarget = nullptr;
+	BYTE InitialGoalWait = 0;
+	AActor* InitialGoalFocus = nullptr;
+	FName InitialGoalAnim;
 	// What the body asks of its controller; set with AIController when the controller takes the pawn.
 	FNpcControllerLink* ControllerLink = nullptr;
 

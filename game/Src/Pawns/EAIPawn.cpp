@@ -45,6 +45,8 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(NPCSightHalfAngleV), GMK_Float}, {GAME_MEMBER(NPCSightHalfAngleH), GMK_Float}, {GAME_MEMBER(NPCSightRadius), GMK_Float},
 		{GAME_MEMBER(HitReactionAnim), GMK_Name}, {GAME_MEMBER(HitReactionAnims), GMK_Name, 5},
 		{GAME_MEMBER(LookLimit), GMK_Float}, {GAME_MEMBER(WideLookYawLimit), GMK_Float},
+		{GAME_MEMBER(InitialGoalType), GMK_Byte}, {GAME_MEMBER(InitialGoalTag), GMK_Name}, {GAME_MEMBER(InitialGoalTarget), GMK_Object},
+		{GAME_MEMBER(InitialGoalWait), GMK_Byte}, {GAME_MEMBER(InitialGoalFocus), GMK_Object}, {GAME_MEMBER(InitialGoalAnim), GMK_Name},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.

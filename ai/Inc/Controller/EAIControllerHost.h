@@ -1,0 +1,70 @@
+// What an NPC controller's walking, goals, patrol and senses ask of the world,
+// answered from its real pawn, level, navigation mesh and AI manager; it owns
+// the mover, the goal executor, the patrol walker and the knowledge it hosts,
+// so the controller makes one when it has a pawn on a mesh and drops it with
+// the pawn.
+#pragma once
+
+#include "ai/Goals/GoalExecutor.h"
+#include "ai/Movement/NpcMover.h"
+#include "ai/Patrol/PatrolWalker.h"
+#include "ai/Perception/NpcKnowledge.h"
+
+#include <memory>
+
+class AEAIController;
+class ULevel;
+
+class FEAIControllerHost : public FMoverHost, public FGoalExecutionHost, public FPatrolHost, public FPerceptionHost
+{
+public:
+	// Without a level (a controller made outside one) nothing blocks a line and every pawn the manager knows is in the way.
+	FEAIControllerHost(AEAIController& InController, ULevel* InLevel);
+
+	// Once a frame before the goal runs: the frame's time step, the level's
+	// pawns as obstacles and the body's sight settings.
+	void BeginFrame(FLOAT DeltaSeconds);
+
+	// Shared by the walking, the goals and the patrol.
+	FLOAT GetDeltaTime() const override { return DeltaTime; }
+	FNavWorld& GetWorld() override { return *World; }
+	UBOOL IsAlerted() const override;
+
+	// FMoverHost
+	const TArray<AActor*>& GetPawnList() const override { return PawnList; }
+	UBOOL TakeSearchTurn() override;
+	FNpcMover* MoverOf(AActor* Pawn) override;
+
+	// FGoalExecutionHost
+	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;
+	UBOOL IsGrabbed() const override;
+
+	// FPatrolHost
+	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }
+	void SendPatternEvent(FName Name, FName Label) override;
+	INT Rand() override;
+
+	// FPerceptionHost
+	FLOAT GetTime() const override;
+	const FPawnSenses& GetSenses() const override { return Senses; }
+	const FSightRules& GetRules() const override { return Rules; }
+	void SendAIEvent(FNpcKnowledge& From, const FAIEventNote& Event) override;
+	UBOOL HasPattern() const override;
+	UBOOL IsHeldByPlayer() const override;
+	UBOOL HasAIManager() const override;
+
+	AEAIController& Controller;
+	ULevel* Level = nullptr;
+	std::unique_ptr<FNavWorld> World;
+	FPawnSenses Senses;
+	FSightRules Rules;
+	FPatrolTable PatrolTable;
+	FNpcMover Mover;
+	FGoalExecutor Executor;
+	FPatrolWalker Patrol;
+	FNpcKnowledge Knowledge;
+
+private:
+	FLOAT DeltaTime = 0.f;
+	TArray<AActor*> PawnList;
+};

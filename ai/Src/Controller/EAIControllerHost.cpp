@@ -1,0 +1,134 @@
+// The NPC controller's answers to its mover, goals, patrol and knowledge,
+// taken from the level it plays in.
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Controller/EAIController.h"
+#include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavLevelWorld.h"
+#include "ai/Patrol/EPatrolNode.h"
+
+#include "core/Base/Hashes.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "game/Pawns/EAIPawn.h"
+#include "game/Rules/TesseraLevelInfo.h"
+
+namespace
+{
+	// Corridor searches are spread over the frames: kind 0 of the manager's phased turns.
+	constexpr INT SearchTurnKind = 0;
+
+	class FOpenNavWorld : public FNavWorld
+	{
+	public:
+		UBOOL LineBlocked(FNavLineHit&, const FVector&, const FVector&, const FVector&, DWORD, AActor*) override { return 0; }
+		INT ZoneOf(const FVector&) const override { return 0; }
+	};
+}
+
+FEAIControllerHost::FEAIControllerHost(AEAIController& InController, ULevel* InLevel)
+	: Controller(InController), Level(InLevel), Mover(*this, InController.Pawn), Executor(*this, Mover), Patrol(*this, Mover),
+	  Knowledge(*this, InController.Pawn)
+{
+	if (Level)
+		World = std::make_unique<FNavLevelWorld>(*Level);
+	else
+		World = std::make_unique<FOpenNavWorld>();
+	Mover.NavMesh = Controller.NavMesh;
+	Executor.GoalList = Controller.GoalList;
+	Executor.Patrol = &Patrol;
+	if (Level)
+	{
+		appBuildPatrolTable(*Level, PatrolTable);
+		if (const ALevelInfo* Info = Level->GetLevelInfo()) Rules.Difficulty = Info->MissionDifficulty;
+	}
+}
+
+void FEAIControllerHost::BeginFrame(FLOAT DeltaSeconds)
+{
+	DeltaTime = DeltaSeconds;
+	Mover.NavMesh = Controller.NavMesh;
+	Executor.GoalList = Controller.GoalList;
+	PawnList.Reset();
+	if (Level)
+	{
+		for (AActor* A : Level->Actors)
+			if (A && !A->IsPendingDestroy() && A->HasFlag2(AF2_IsPawn)) PawnList.AddItem(A);
+	}
+	else if (Controller.AIManager)
+		for (AEAIController* Other : Controller.AIManager->Controllers)
+			if (Other && Other->Pawn) PawnList.AddItem(Other->Pawn);
+	if (const AEAIPawn* Body = Controller.EPawn)
+	{
+		Knowledge.Profile.SightRadius = Body->NPCSightRadius;
+		Knowledge.Profile.ConeHalfAngle = Body->NPCSightHalfAngleH;
+		Knowledge.Profile.ConeHalfPitch = Body->NPCSightHalfAngleV;
+	}
+}
+
+UBOOL FEAIControllerHost::IsAlerted() const
+{
+	return (Controller.GetPatternFlags() & (PMF_Alerted | PMF_Combat)) != 0;
+}
+
+UBOOL FEAIControllerHost::TakeSearchTurn()
+{
+	AEAIManager* Manager = Controller.AIManager;
+	return Manager ? Manager->TakePhasedTurn(&Controller, SearchTurnKind) : 1;
+}
+
+FNpcMover* FEAIControllerHost::MoverOf(AActor* Pawn)
+{
+	APawn* Other = Cast<APawn>(Pawn);
+	AEAIController* Mind = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
+	return Mind && Mind->Host ? &Mind->Host->Mover : nullptr;
+}
+
+void FEAIControllerHost::SendGoalEvent(BYTE Code, UEGoal* Goal)
+{
+	if (!Goal || !Controller.AIManager) return;
+	FAIEvent Report;
+	Report.Code = Code;
+	Report.Param = Goal->GoalName.GetIndex();
+	Controller.AIManager->SendAIEvent(&Controller, Report);
+}
+
+UBOOL FEAIControllerHost::IsGrabbed() const
+{
+	return Controller.IsHeldByPlayer();
+}
+
+void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)
+{
+	if (ATesseraLevelInfo* Info = Level ? Cast<ATesseraLevelInfo>(Level->GetLevelInfo()) : nullptr) Info->SendPatternLabel(Name, Label, nullptr);
+}
+
+INT FEAIControllerHost::Rand()
+{
+	return appRand() & 0x7fff;
+}
+
+FLOAT FEAIControllerHost::GetTime() const
+{
+	return Controller.LevelTime();
+}
+
+void FEAIControllerHost::SendAIEvent(FNpcKnowledge&, const FAIEventNote& Event)
+{
+	Controller.SendKnowledgeEvent(Event);
+}
+
+UBOOL FEAIControllerHost::HasPattern() const
+{
+	return Controller.Pattern != nullptr;
+}
+
+UBOOL FEAIControllerHost::IsHeldByPlayer() const
+{
+	return Controller.IsHeldByPlayer();
+}
+
+UBOOL FEAIControllerHost::HasAIManager() const
+{
+	return Controller.AIManager != nullptr;
+}
