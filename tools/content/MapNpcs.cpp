@@ -4,6 +4,36 @@
 #include "game/Pawns/EAIPawn.h"
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/Goals/Goal.h"
+#include "ai/Patrol/EPatrolNode.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "game/Rules/GameScriptClasses.h"
+
+namespace
+{
+	constexpr BYTE DrawAsMesh = 2;
+
+	bool PlacePatrol(ULevel* Level, FString& Error)
+	{
+		INT Index = 0;
+		for (const FirstMap::FPatrolStop& Stop : FirstMap::PatrolStops)
+		{
+			AEPatrolNode* Node = Cast<AEPatrolNode>(Level->SpawnActor(AEPatrolNode::StaticClass(), NAME_None, Stop.Location, FRotator(0, Stop.Yaw, 0)));
+			if (!Node)
+			{
+				Error = TEXT("a patrol node of room B found no room");
+				return false;
+			}
+			Node->PatrolPathName = FName(FirstMap::PatrolPathName);
+			Node->NodeIndex = Index++;
+			Node->bLoopPath = 1;
+			Node->WaitTime = Stop.WaitTime;
+		}
+		return true;
+	}
+}
 
 bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 {
@@ -34,6 +64,16 @@ bool appPlaceFirstMapNpcs(ULevel* Level, FString& Error)
 	Npc->CrouchIdleAnim = FName(TEXT("CrouchIdle"));
 	Npc->CrouchWalkAnim = FName(TEXT("CrouchWalk"));
 	Npc->CrouchRunAnim = FName(TEXT("CrouchRun"));
+	// It walks its patrol when nothing else is asked of it.
+	Npc->InitialGoalType = GOAL_Patrol;
+	Npc->InitialGoalTag = FName(FirstMap::PatrolPathName);
+	if (!PlacePatrol(Level, Error)) return false;
+	// The body the player's pawn wears, when the game's package was made first (the content tool makes it so).
+	if (USkeletalMesh* Body = FindObject<USkeletalMesh>(FindObject<UPackage>(nullptr, GAME_SCRIPT_PACKAGE), TEXT("PlayerBody")))
+	{
+		Npc->Mesh = Body;
+		Npc->DrawType = DrawAsMesh;
+	}
 
 	// Its mind: the map stores who drives whom; the goals and the body's link
 	// are made when the level plays.

@@ -146,7 +146,8 @@ namespace
 
 USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 {
-	USkeletalMesh* Mesh = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(TEXT("PlayerBody")));
+	// Public: the map's NPCs wear it too, from the map's package.
+	USkeletalMesh* Mesh = ConstructObject<USkeletalMesh>(USkeletalMesh::StaticClass(), Outer, FName(TEXT("PlayerBody")), OF_Public);
 	UMeshAnimation* Anim = ConstructObject<UMeshAnimation>(UMeshAnimation::StaticClass(), Outer, FName(TEXT("PlayerBodyAnims")));
 	if (!Mesh || !Anim)
 	{

@@ -129,6 +129,12 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (EPawn) EPawn->ForgetEyes();
 
 	if (!NavMesh || TickType == ViewportsOnlyTick || !Pawn || Pawn->Health <= 0) return 1;
+	if (Host && Host->Mover.Pawn != Pawn)
+	{
+		// Another body: what the NPC knew and where it walked belonged to the old one.
+		delete Host;
+		Host = nullptr;
+	}
 	if (!Host) Host = new FEAIControllerHost(*this, Level);
 	Host->BeginFrame(DeltaSeconds);
 

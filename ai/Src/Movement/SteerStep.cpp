@@ -122,10 +122,12 @@ INT FNpcMover::SteerStep(const FSteerRequest& Request)
 	Direction = Direction.SafeNormal();
 	Pawn->Acceleration = Direction * AccelerationScale;
 	// The run kinds run; everything else walks. The finer speed shaping
-	// (analogue speed, posture pairs) belongs to the pawn's speed update.
+	// (analogue speed, posture pairs) belongs to the pawn's speed update. The
+	// walking physics holds an NPC to its ground speed times its speed factor,
+	// so the factor is full and the pace is in the ground speed.
 	const UBOOL bRun = Kind == MK_Run || Kind == MK_SneakRun || Kind == MK_Sprint;
-	Pawn->SpeedFactor = bRun ? 1.f : 0.f;
-	Pawn->GroundSpeed = (1.f - Pawn->SpeedFactor) * WalkSpeed + Pawn->SpeedFactor * RunSpeed;
+	Pawn->SpeedFactor = 1.f;
+	Pawn->GroundSpeed = bRun ? RunSpeed : WalkSpeed;
 	if (!Direction.IsZero())
 	{
 		// Facing: forward, or away from the movement when walking backwards.

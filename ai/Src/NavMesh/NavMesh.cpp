@@ -4,6 +4,7 @@
 
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
+#include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Actor.h"
 #include "engine/World/Model.h"
 #include "core/Math/Box.h"
@@ -14,6 +15,10 @@ IMPLEMENT_CLASS(UENavMesh)
 
 namespace
 {
+	// A map's mesh is loaded before anything in the game names the class: the
+	// loader must find the native class, or the mesh comes in under a stand-in of its name.
+	const UBOOL GENavMeshInstalled = appInstallStaticClassAccessor(TEXT("UENavMesh"), &UENavMesh::StaticClass);
+
 	UBOOL Holds(const TArray<INT>& List, INT Value)
 	{
 		for (INT i = 0; i < List.Num(); ++i)

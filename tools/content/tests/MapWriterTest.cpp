@@ -633,8 +633,10 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 	ALevelInfo* Info = Back->GetLevelInfo();
 	ASSERT_NE(nullptr, Info);
 	EXPECT_TRUE(Info->SoundMapName == TEXT("Courtyard"));
-	INT At = 0;
-	AKeypoint* Emitter = FindActor<AKeypoint>(Back, At);
+	// The ambience's keypoint, not the NPC's patrol points (keypoints too).
+	AKeypoint* Emitter = nullptr;
+	for (AActor* A : Back->Actors)
+		if (A && A->GetClass() == AKeypoint::StaticClass()) Emitter = static_cast<AKeypoint*>(A);
 	ASSERT_NE(nullptr, Emitter);
 	ASSERT_NE(nullptr, Emitter->StartSound);
 	ASSERT_NE(nullptr, Emitter->StopSound);
@@ -649,9 +651,9 @@ TEST_F(FirstMapFileTest, LoadedMapCarriesItsSoundsAndTheAmbienceActor)
 }
 
 // The NPC comes back with its controller and the level's AI manager; its first
-// update links the body, finds the manager and the mesh, and the NPC idles on
-// its default goal with its perception turn.
-TEST_F(FirstMapFileTest, TheNpcIsDrivenByItsControllerAndIdles)
+// update links the body, finds the manager and the mesh, and the NPC takes up
+// its default goal, its patrol, with its perception turn.
+TEST_F(FirstMapFileTest, TheNpcIsDrivenByItsControllerOnItsPatrol)
 {
 	INT At = 0;
 	AEAIPawn* Npc = FindActor<AEAIPawn>(Back, At);
@@ -676,7 +678,8 @@ TEST_F(FirstMapFileTest, TheNpcIsDrivenByItsControllerAndIdles)
 	EXPECT_EQ(static_cast<FNpcControllerLink*>(Mind), Npc->ControllerLink);
 	ASSERT_NE(nullptr, Mind->GoalList);
 	EXPECT_EQ(1, Mind->GoalList->Num());
-	EXPECT_EQ(GOAL_Wait, Mind->GoalList->Head->GoalType);
+	EXPECT_EQ(GOAL_Patrol, Mind->GoalList->Head->GoalType) << "its default goal is its patrol";
+	EXPECT_EQ(FName(PatrolPathName), Mind->GoalList->Head->Tag);
 	EXPECT_EQ(1, Mind->PerceptionTurns);
 	EXPECT_EQ(1, Manager->Controllers.Num());
 	EXPECT_NE(nullptr, Manager->BarkManager);
