@@ -5,7 +5,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/Goals/Goal.h"
-#include "ai/Patrol/EPatrolNode.h"
+#include "engine/Level/InfoPoint.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Mesh/SkeletalMesh.h"
@@ -20,16 +20,17 @@ namespace
 		INT Index = 0;
 		for (const FirstMap::FPatrolStop& Stop : FirstMap::PatrolStops)
 		{
-			AEPatrolNode* Node = Cast<AEPatrolNode>(Level->SpawnActor(AEPatrolNode::StaticClass(), NAME_None, Stop.Location, FRotator(0, Stop.Yaw, 0)));
-			if (!Node)
+			AEInfoPoint* Point = Cast<AEInfoPoint>(Level->SpawnActor(AEInfoPoint::StaticClass(), NAME_None, Stop.Location, FRotator(0, Stop.Yaw, 0)));
+			if (!Point)
 			{
-				Error = TEXT("a patrol node of room B found no room");
+				Error = TEXT("a patrol point of room B found no room");
 				return false;
 			}
-			Node->PatrolPathName = FName(FirstMap::PatrolPathName);
-			Node->NodeIndex = Index++;
-			Node->bLoopPath = 1;
-			Node->WaitTime = Stop.WaitTime;
+			Point->PointFlags2 |= IPF2_PatrolPoint;
+			Point->PatrolPathName = FName(FirstMap::PatrolPathName);
+			Point->PatrolIndex = Index++;
+			Point->bPatrolLoop = 1;
+			Point->PatrolWaitTime = Stop.WaitTime;
 		}
 		return true;
 	}

@@ -14,7 +14,7 @@ namespace FirstMap
 	inline constexpr INT NpcYaw = 32768;
 
 	// The NPC's patrol: a closed loop round room B's middle, clear of its crate,
-	// with a wait at two opposite corners. Nodes stand at a pawn's centre height.
+	// with a wait at two opposite corners. Its points stand at a pawn's centre height.
 	inline constexpr const TCHAR* PatrolPathName = TEXT("RoomBPatrol");
 	struct FPatrolStop
 	{

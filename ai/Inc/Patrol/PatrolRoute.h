@@ -7,6 +7,8 @@
 #include "core/Base/Names.h"
 #include "core/Math/Vector.h"
 
+class ULevel;
+
 enum EPatrolPathFlags : DWORD
 {
 	PPF_Loop = 0x1, // a closed loop; otherwise the NPC turns back at the ends
@@ -51,3 +53,8 @@ public:
 	// The index of the path named Name, -1 when none.
 	INT Find(FName Name) const;
 };
+
+// The level's patrol table from its patrol points: one path per path name, in
+// the order the names first appear in the actor list, each path's nodes in
+// the order of their indices (equal indices keep their actor order).
+void appBuildPatrolTable(ULevel& Level, FPatrolTable& Out);

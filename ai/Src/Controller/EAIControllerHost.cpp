@@ -5,7 +5,6 @@
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavLevelWorld.h"
-#include "ai/Patrol/EPatrolNode.h"
 
 #include "core/Base/Hashes.h"
 #include "engine/Level/Level.h"

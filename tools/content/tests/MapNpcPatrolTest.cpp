@@ -10,7 +10,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Manager/EAIManager.h"
-#include "ai/Patrol/EPatrolNode.h"
+#include "ai/Patrol/PatrolRoute.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Level/Level.h"

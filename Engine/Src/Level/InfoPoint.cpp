@@ -1,0 +1,49 @@
+// Info points: their links kept clean when a point goes, and the members the
+// AI reads of a patrol point.
+#include "engine/Level/InfoPoint.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+
+IMPLEMENT_CLASS(AEInfoPoint)
+
+namespace
+{
+	const UBOOL GEInfoPointInstalled = appInstallStaticClassAccessor(TEXT("AEInfoPoint"), &AEInfoPoint::StaticClass);
+
+#define INFO_POINT_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+}
+
+void AEInfoPoint::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{INFO_POINT_MEMBER(PointFlags), NMK_Int}, {INFO_POINT_MEMBER(PointFlags2), NMK_Int},
+		{INFO_POINT_MEMBER(PatrolPathName), NMK_Name}, {INFO_POINT_MEMBER(PatrolIndex), NMK_Int}, {INFO_POINT_MEMBER(bPatrolLoop), NMK_Int},
+		{INFO_POINT_MEMBER(PatrolWaitTime), NMK_Float}, {INFO_POINT_MEMBER(bPassThrough), NMK_Int},
+		{INFO_POINT_MEMBER(LegMoveFlag), NMK_Byte}, {INFO_POINT_MEMBER(LegPosture), NMK_Byte}, {INFO_POINT_MEMBER(LegSpeed), NMK_Float},
+		{INFO_POINT_MEMBER(FacingActor), NMK_Object}, {INFO_POINT_MEMBER(PatternEventName), NMK_Name},
+		{INFO_POINT_MEMBER(PatternEventLabel), NMK_Name},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	ActorFlags2 |= AF2_IsInfoPoint;
+	LegSpeed = -1.f;
+}
+
+void AEInfoPoint::RemoveLink(AEInfoPoint* Target)
+{
+	for (INT i = 0; i < Links.Num();)
+		if (!Links(i).Point || Links(i).Point == Target)
+			Links.Remove(i);
+		else
+			++i;
+}
+
+void AEInfoPoint::OnDestroyActor()
+{
+	AKeypoint::OnDestroyActor();
+	if (!Level) return;
+	for (AActor* A : Level->Actors)
+		if (A && A->HasFlag2(AF2_IsInfoPoint))
+			if (AEInfoPoint* Point = Cast<AEInfoPoint>(A)) Point->RemoveLink(this);
+}
