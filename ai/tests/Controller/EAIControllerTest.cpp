@@ -2,7 +2,9 @@
 // that stops early without a mesh or with a dead pawn, the perception turns
 // shared among NPCs, finished goals reported and neighbours within 700 units.
 #include "../Events/AIEventFixture.h"
+#include "../Movement/WalkWorld.h"
 
+#include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +190,115 @@ namespace
 		EXPECT_EQ(Codes(), (std::vector<BYTE>{NBE_EnemySightedFar, NBE_Bumped}));
 		PatternOf(A).Mode = PMF_Combat;
 		EXPECT_EQ(Link->GetPatternFlags(), PMF_Combat);
+	}
+
+	// A pawn of the controller on a floor mesh of 100-unit squares, moved as
+	// its acceleration and ground speed say, one fixed frame at a time.
+	class EAIControllerWalkTest : public EAIControllerTest
+	{
+	protected:
+		AEAIController* AddFloorWalker(const FVector& At)
+		{
+			AEAIController* C = AddNpc(At.X);
+			C->Pawn->Location = At;
+			C->Pawn->CollisionRadius = 30.f;
+			C->Pawn->CollisionHeight = 87.5f;
+			C->Pawn->Physics = 1;
+			// The default goal waits where the pawn stands now.
+			C->GetDefaultGoal()->GoalLocation = At;
+			if (!Floor) Floor = walktest::NewFloorMesh(6, 6, {});
+			C->NavMesh = Floor;
+			return C;
+		}
+		void WalkFrame()
+		{
+			for (AEAIController* C : Npcs)
+			{
+				C->Tick(Dt, 0);
+				APawn* P = C->Pawn;
+				P->Velocity = P->Acceleration.IsZero() ? FVector(0.f, 0.f, 0.f) : P->Acceleration.SafeNormal() * P->GroundSpeed;
+				P->Location = P->Location + P->Velocity * Dt;
+			}
+			EndFrame();
+		}
+		void TearDown() override
+		{
+			EAIControllerTest::TearDown();
+			delete Floor;
+		}
+		UENavMesh* Floor = nullptr;
+	};
+
+	// The controller's goal is run by the executors: the pawn walks to the
+	// goal, the report goes through the manager, and the list falls back to the default.
+	TEST_F(EAIControllerWalkTest, AMoveToGoalWalksThePawnThereAndTheListReturnsToTheDefault)
+	{
+		AEAIController* C = AddFloorWalker(FVector(150.f, 150.f, 87.5f));
+		UEGoal* Default = C->GoalList->Head;
+		UEGoal* Walk = appNewGoal(GTransientPackage, Manager->Goals);
+		Walk->GoalName = FName(TEXT("Walk"));
+		Walk->GoalType = GOAL_MoveTo;
+		Walk->Priority = 50;
+		Walk->GoalLocation = FVector(450.f, 450.f, 87.5f);
+		C->GoalList->InsertGoal(Walk);
+		INT Frames = 0;
+		while (C->GoalList->Head != Default && Frames < 300)
+		{
+			WalkFrame();
+			++Frames;
+		}
+		EXPECT_EQ(C->GoalList->Head, Default) << "after " << Frames << " frames";
+		EXPECT_EQ(C->LastGoalSucceeded, 1);
+		EXPECT_EQ(C->LastGoalType, GOAL_MoveTo);
+		EXPECT_LT((C->Pawn->Location - FVector(450.f, 450.f, 87.5f)).Size2D(), C->Pawn->CollisionRadius);
+		// 424 units at the walking pace of 150 a second take some 85 frames.
+		EXPECT_GT(Frames, 80);
+	}
+
+	// The perception turn looks at the pawns the NPC knows: a visible player
+	// ahead becomes fully noticed and the awareness reaches the NPC's pattern;
+	// the same player behind it stays unnoticed.
+	TEST_F(EAIControllerWalkTest, APlayerAheadIsNoticedThroughThePerceptionTurnAndOneBehindIsNot)
+	{
+		struct FCase
+		{
+			const char* What;
+			FLOAT X;
+			UBOOL bNoticed;
+		};
+		const FCase Cases[] = {{"ahead", 550.f, 1}, {"behind", 0.f, 0}};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* C = AddFloorWalker(FVector(150.f, 150.f, 87.5f));
+			APawn* Player = aitest::NewPawn(FVector(Case.X, 150.f, 87.5f), 1);
+			Player->PawnFlags |= PF_LocalPlayerActive;
+			WalkFrame();
+			FNpcKnowledge* K = C->Knowledge();
+			ASSERT_NE(K, nullptr);
+			K->AddKnownActor(Player);
+			for (INT F = 0; F < 60; ++F) WalkFrame();
+			const INT Index = K->FindKnownActor(Player);
+			ASSERT_GE(Index, 0);
+			EXPECT_EQ(C->GetCurrentEnemy(), Player) << "with one record the local player is the enemy";
+			const BYTE Awareness = K->KnownActors(Index).Awareness;
+			UBOOL Told = 0;
+			for (const FDelivered& D : Log) Told |= D.Receiver == C && D.Code >= AWARE_Full && D.Code <= AWARE_Close;
+			if (Case.bNoticed)
+			{
+				EXPECT_GE(Awareness, AWARE_Full);
+				EXPECT_TRUE(Told) << "the awareness event reached the pattern";
+			}
+			else
+			{
+				EXPECT_LT(Awareness, AWARE_Low);
+				EXPECT_FALSE(Told);
+			}
+			Manager->UnregisterController(C);
+			Npcs.clear();
+			C->Destroy();
+			Log.clear();
+			delete Player;
+		}
 	}
 }
