@@ -7,6 +7,7 @@
 
 #include "ai/Goals/GoalExecutor.h"
 #include "ai/Movement/NpcMover.h"
+#include "ai/NavMesh/NavWorld.h"
 #include "ai/Patrol/PatrolWalker.h"
 #include "ai/Perception/NpcKnowledge.h"
 
