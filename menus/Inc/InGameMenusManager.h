@@ -52,6 +52,10 @@ public:
 	void OnMenusLoaded(const FString& Name);
 	// Leaves the mission for the front end's given page.
 	void QuitToMenu();
+	// The mission again from its start.
+	void RestartMission();
+	// Back to the automatic save when there is one, else the mission again from its start.
+	void ReloadMission(bool bCoopFriendly);
 	// The front end's page a return from the mission opens.
 	INT ReturnPage() const { return MenuMode == 1 ? 3 : 4; }
 

@@ -17,6 +17,7 @@
 
 class CLoadingScreen;
 class FEngineController;
+class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
 
@@ -39,6 +40,14 @@ public:
 	virtual ~IMenuKeyHook() = default;
 	// True takes the key: the pages never see it.
 	virtual bool OnHookedKey(INT Key, INT Action, FLOAT Delta) = 0;
+};
+
+// A page a name is typed into: it hears every typed character while it is the hook.
+class IMenuTextHook
+{
+public:
+	virtual ~IMenuTextHook() = default;
+	virtual void OnTypedCharacter(INT Character) = 0;
 };
 
 class CMenusManager : public tarsk::PageStackLink
@@ -88,6 +97,10 @@ public:
 	bool SelectDefaultProfile();
 	// The profiles and saved games of the program, made on first use.
 	FSaveGameManager& SaveGames();
+	// The engine the save-game manager asks; none in a program without a game engine.
+	FGameFlowEngine* FlowEngine() const;
+	// The front end's menus (not a mission's): a load there starts at once.
+	virtual bool IsFrontEnd() const { return false; }
 
 	// A box whose title and message are keys of one section of a localisation file.
 	bool ShowLocalizedBox(INT Id, const TCHAR* Section, const TCHAR* TitleKey, const TCHAR* MessageKey, const TCHAR* File, DWORD Flags,
@@ -111,6 +124,7 @@ public:
 
 	// The engine's link: the interaction answers what the menus took.
 	UBOOL InputConsumed() override { return bInputConsumed; }
+	void SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding) override;
 	void Advance(INT Milliseconds, FLOAT Seconds) override;
 	void ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind) override;
 	UBOOL ShowSaveMessage(UBOOL On, const TCHAR* Text, UBOOL NetworkCoop) override;
@@ -131,6 +145,8 @@ public:
 	INT MenuMode = 0;
 	// Not owned; set and cleared by the page that waits for a key.
 	IMenuKeyHook* KeyHook = nullptr;
+	// Not owned; set and cleared by the page a name is typed into.
+	IMenuTextHook* TextHook = nullptr;
 	CMessageBox MessageBox;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;

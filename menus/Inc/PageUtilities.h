@@ -16,6 +16,8 @@ class InteractiveElement;
 // The child slot of that name among the area's children, null when none.
 tarsk::Element* FindChild(const tarsk::Area* Area, const char* Name);
 tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id);
+// The area an area instance shows, null for any other element.
+tarsk::Area* AreaShownBy(tarsk::Element* Element);
 // The instance of that child, null when none.
 tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name);
 // A text control's text, or the caption of an area, button, check box or radio

@@ -20,6 +20,7 @@ public:
 	bool Init() override;
 	bool Shutdown() override;
 	void Tick(FLOAT Seconds) override { (void)Seconds; }
+	bool IsFrontEnd() const override { return true; }
 	bool HandleEvent(INT Code, INT Param1, INT Param2) override;
 	void OnMessageBoxAccept(INT Id) override;
 	// The main menu on top of the player's page stack; false without its page.

@@ -26,11 +26,6 @@
 
 namespace
 {
-	tarsk::Area* AreaOf(tarsk::Element* Element)
-	{
-		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
-		return Instance && Instance->GetType() <= 1 ? static_cast<tarsk::AreaInstance*>(Instance)->GetArea() : nullptr;
-	}
 	void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material)
 	{
 		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
@@ -73,18 +68,18 @@ CHud::~CHud() { Shutdown(); }
 bool CHud::FindControls()
 {
 	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_hud"))) : nullptr;
-	HudRoot = AreaOf(FindChild(HudPage, "A_HUD"));
+	HudRoot = AreaShownBy(FindChild(HudPage, "A_HUD"));
 	if (!HudPage || !HudRoot) return false;
-	tarsk::Area* Life = AreaOf(FindChild(HudPage, "A_Life"));
+	tarsk::Area* Life = AreaShownBy(FindChild(HudPage, "A_Life"));
 	LifeBack = FindChild(Life, "fond_life");
 	LifeFill = FindChild(Life, "meter_life");
 	StealthBar = FindChild(HudRoot, "stealthbar");
 	StealthIndicator = FindChild(HudRoot, "indicator_stealth");
 	AlarmsText = FindChild(HudRoot, "L_Alarms");
 	TimerArea = FindChild(HudPage, "A_timer");
-	TimerText = FindChild(AreaOf(TimerArea), "L_Timer");
+	TimerText = FindChild(AreaShownBy(TimerArea), "L_Timer");
 	SoundSlider = FindChild(HudPage, "Slider_soundmeter");
-	tarsk::Area* Bars = AreaOf(SoundSlider);
+	tarsk::Area* Bars = AreaShownBy(SoundSlider);
 	for (INT i = 0; i < SOUND_BarCount; ++i)
 	{
 		char Name[48];

@@ -13,6 +13,14 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Input/TarskInteraction.h"
 
+#include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Session/EngineLevel.h"
+#include "engine/Session/GameEngine.h"
+#include "engine/Session/LoadedLevel.h"
+
 #include "core/System/Localization.h"
 
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
@@ -68,6 +76,11 @@ void CInGameMenusManager::OnPauseRequest()
 	// Pages above the HUD (a box, the loading screen) keep the pause page shut.
 	const bool Idle = MessageBox.CurrentId() < 0 && (!GetTopPage() || GetTopPage() == HudPage || PausePage.IsShown());
 	if (!Idle || bBlockPause) return;
+	if (PausePage.IsShown())
+	{
+		PausePage.ForceClose();
+		return;
+	}
 	FEngineController* Controller = GetPlayerController();
 	TogglePause(!(Controller && Controller->IsPaused()));
 }
@@ -118,7 +131,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_SaveStarts:
 		bBlockPause = true;
 		MessageBox.Clear();
-		if (PausePage.IsShown()) PausePage.Show(false);
+		PausePage.CloseAll();
 		return true;
 	case MENUEVENT_ExitRequest:
 		if (Param1 == 1)
@@ -152,4 +165,30 @@ void CInGameMenusManager::QuitToMenu()
 {
 	ExecCommand(appTravelToMenuCommand(ReturnPage()));
 	TravelState = TRAVEL_Active;
+}
+
+void CInGameMenusManager::RestartMission()
+{
+	const FStartMap* Current = appStartMapList().GetCurrentMap();
+	if (!Current) return;
+	UGameEngine* Engine = dynamic_cast<UGameEngine*>(FlowEngine());
+	FEngineLevel* Running = Engine ? Engine->GLevel : nullptr;
+	const FEngineLevelInfo* Info = Running ? &Running->GetLevelInfo() : nullptr;
+	FLoadedLevel* Loaded = dynamic_cast<FLoadedLevel*>(Running);
+	const ALevelInfo* Actor = Loaded && Loaded->GetLevel() ? Loaded->GetLevel()->GetLevelInfo() : nullptr;
+	ExecCommand(FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), *Current->MapName, ReturnPage())
+		+ FString::Printf(TEXT("?MISSIONMODE=%i?MISSIONDIFF=%i?FFIRE=%i"), Info ? Info->MissionMode : 1, Info ? Info->MissionDifficulty : 2,
+		    Actor && Actor->HasFriendlyFire() ? 1 : 0));
+	TravelState = TRAVEL_Active;
+}
+
+void CInGameMenusManager::ReloadMission(bool bCoopFriendly)
+{
+	if (!bCoopFriendly && bHasAutoSave)
+	{
+		ExecCommand(TEXT("LOADGAME FILENAME=AUTO"));
+		TravelState = TRAVEL_Active;
+		return;
+	}
+	RestartMission();
 }

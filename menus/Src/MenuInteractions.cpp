@@ -145,7 +145,8 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		bEscapeTaken = false;
 		return 1;
 	}
-	if (Key == KEY_Escape && Action == KA_Press && Manager->IsInPlay())
+	// Escape on the pause page or one of its pages is the pause key again, unless a box asks something.
+	if (Key == KEY_Escape && Action == KA_Press && (Manager->IsInPlay() || (Manager->PausePage.IsShown() && Manager->MessageBox.CurrentId() < 0)))
 	{
 		bEscapeTaken = true;
 		Manager->HandleEvent(MENUEVENT_PauseKey, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -106,7 +108,7 @@ namespace
 			Tag("AREA", Id(Area));
 			Line(std::string("</") + TagName + ">");
 		}
-		void List(const char* Element, int X, int Y, int Rows)
+		void List(const char* Element, int X, int Y, int Rows, const char* ItemArea = GRowArea)
 		{
 			++Count;
 			Line("<LIST>");
@@ -119,7 +121,7 @@ namespace
 			Line("<ITEMLINK>");
 			Tag("TIMING", "Independent time");
 			Tag("PACKAGE", Name);
-			Tag("AREA", Id(GRowArea));
+			Tag("AREA", Id(ItemArea));
 			Line("</ITEMLINK>");
 			Line("</LIST>");
 		}
@@ -159,12 +161,13 @@ namespace
 			Line(std::string("</") + Kind + ">");
 		}
 
-		// A list row and a button: a plate that lights when selected, and its caption.
-		void RowArea()
+		// A list row and a button: a plate that lights when selected, and its caption,
+		// or the texts of the columns named.
+		void RowArea(const char* AreaName = GRowArea, int Width = 240, const std::vector<std::pair<const char*, FRect>>& Columns = {})
 		{
 			++Count;
 			Line("<Button>");
-			Tag("ID", Id(GRowArea));
+			Tag("ID", Id(AreaName));
 			Tag("FRAMERATE", "10");
 			Tag("CURRENTFRAME", "0");
 			Children([&] {
@@ -173,7 +176,7 @@ namespace
 				Tag("ID", Id("I_Plate"));
 				Line("<KEYFRAMES>");
 				Tag("COUNT", "4");
-				const FRect Plate{0, 240, 0, 32};
+				const FRect Plate{0, Width, 0, 32};
 				Key(0, FColour{200, 200, 200, 255}, [&] { Rect(Plate); });
 				Key(20, FColour{110, 110, 120, 255}, [&] { Rect(Plate); });
 				Key(30, FColour{255, 210, 90, 255}, [&] { Rect(Plate); });
@@ -182,7 +185,8 @@ namespace
 				Tag("MATERIAL", "M_Button");
 				Tag("BLENDINGMODE", "Normal");
 				Line("</IMAGE>");
-				Text("L_Caption", FRect{12, 228, 5, 27}, 20, "LEFT", "Row", FColour{20, 24, 32, 255});
+				if (Columns.empty()) Text("L_Caption", FRect{12, Width - 12, 5, 27}, 20, "LEFT", "Row", FColour{20, 24, 32, 255});
+				for (const auto& Column : Columns) Text(Column.first, Column.second, 20, "LEFT", "", FColour{20, 24, 32, 255});
 			});
 			--Count;
 			Line("<STATES>");
@@ -270,14 +274,71 @@ namespace
 		});
 	}
 
+	// The save and load pages' common parts: the map picture's frame and the selected save's details.
+	void SaveLoadAreas(FPackageXml& X)
+	{
+		X.RowArea("A_SaveRow", 380, {{"L_Text", FRect{12, 220, 5, 27}}, {"L_Date", FRect{226, 372, 5, 27}}});
+		X.Definition("Area", "A_map_frame", [&] { X.Image("I_Maps", FRect{420, 600, 110, 230}, FColour{70, 84, 110, 255}); });
+		const FRect Label{420, 600, 0, 24};
+		X.Definition("Area", "A_SaveInfo_single", [&] {
+			X.Text("L_Map", FRect{Label.Left, Label.Right, 244, 268}, 20, "LEFT", "Mission");
+			X.Text("L_MapValue", FRect{Label.Left, Label.Right, 270, 294}, 20, "LEFT", "");
+			X.Text("L_Difficulty", FRect{Label.Left, Label.Right, 304, 328}, 20, "LEFT", "Difficulty");
+			X.Text("L_DifficultyValue", FRect{Label.Left, Label.Right, 330, 354}, 20, "LEFT", "");
+		});
+		X.Definition("Area", "A_SaveInfo_level", [&] {
+			X.Text("L_Rating", FRect{Label.Left, Label.Right, 244, 268}, 20, "LEFT", "Rating");
+			X.Text("L_RatingValue", FRect{Label.Left, Label.Right, 270, 294}, 20, "LEFT", "");
+			X.Text("L_TimePlayedValue", FRect{Label.Left, Label.Right, 304, 328}, 20, "LEFT", "");
+		});
+	}
+
+	// A save or load page: the title, the saves with their dates, the picture and details, and its buttons.
+	void SaveLoadPage(FPackageXml& X, const char* PageName, bool Saving)
+	{
+		X.Definition("Page", PageName, [&] {
+			X.Image("I_Backdrop", GFullScreen, GBackdrop);
+			X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", Saving ? "SAVE GAME" : "LOAD GAME");
+			if (Saving)
+			{
+				X.Text("L_Name", FRect{40, 380, 76, 100}, 20, "LEFT", "Name");
+				X.Button("E_SaveName", 40, 102, "");
+			}
+			X.Text("L_Date_time", FRect{266, 420, 142, 166}, 20, "LEFT", "Date");
+			X.Image("I_Panel", FRect{30, 410, 166, 390}, GPanel);
+			X.List("Lst_Saves", 30, 172, 6, "A_SaveRow");
+			X.AreaInstance("A_map", "A_map_frame", 0, 0);
+			X.AreaInstance("AInst_SaveInfo", "A_SaveInfo_single", 0, 0);
+			if (!Saving) X.Button("B_Load", 380, 400, "Load");
+			if (!Saving) X.Button("B_LoadMission", 380, 440, "Missions");
+			X.Button("B_Create", 40, 400, "Create");
+			X.Button("B_Delete", 40, 440, "Delete");
+			X.Button("B_Back", Saving ? 380 : 210, Saving ? 440 : 440, "Back");
+		});
+	}
+
 	std::string SaveLoadPackage()
 	{
 		FPackageXml X("Save_Load_PC");
 		return X.Finish([&] {
 			X.RowArea();
+			SaveLoadAreas(X);
 			MenuPage(X, "P_Difficulty", "Lst_Difficulty", 3, "NEW GAME", [&] {
 				X.Button("B_Select", 200, 300, "Select");
 				X.Button("B_Back", 40, 440, "Back");
+			});
+			SaveLoadPage(X, "P_MenuSaveGame", true);
+			SaveLoadPage(X, "P_MenuLoadGame", false);
+			X.Definition("Page", "P_MenuLoadLevel", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 24, 68}, 40, "CENTER", "LOAD GAME");
+				X.Text("L_Level", FRect{40, 380, 142, 166}, 20, "LEFT", "Missions");
+				X.Image("I_Panel", FRect{30, 290, 166, 390}, GPanel);
+				X.List("Lst_Maps", 40, 172, 6);
+				X.AreaInstance("A_map", "A_map_frame", 0, 0);
+				X.AreaInstance("AInst_SaveInfo", "A_SaveInfo_level", 0, 0);
+				X.Button("B_Load", 380, 400, "Load");
+				X.Button("B_Back", 380, 440, "Back");
 			});
 		});
 	}
@@ -290,8 +351,15 @@ namespace
 			X.Definition("Page", "P_Pause", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
 				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PAUSE");
-				X.Image("I_Panel", FRect{180, 460, 120, 240}, GPanel);
-				X.List("Lst_menu", 200, 130, 2);
+				X.Image("I_Panel", FRect{180, 460, 120, 370}, GPanel);
+				X.List("Lst_menu", 200, 130, 6);
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_MenuGameOver", [&] {
+				X.Image("I_Shade", GFullScreen, FColour{16, 6, 6, 210});
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "GAME OVER");
+				X.Image("I_Panel", FRect{180, 460, 120, 300}, GPanel);
+				X.List("Lst_menu", 200, 130, 4);
 			});
 		});
 	}

@@ -120,6 +120,13 @@ void CMenusManager::Advance(INT Milliseconds, FLOAT Seconds)
 	Tick(Seconds);
 }
 
+void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)
+{
+	(void)MenuKeys;
+	(void)Binding;
+	if (TextHook) TextHook->OnTypedCharacter(Character);
+}
+
 void CMenusManager::ShowMessageBox(const TCHAR* Title, const TCHAR* Message, INT Kind)
 {
 	(void)Kind;

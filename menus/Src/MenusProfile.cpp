@@ -7,13 +7,15 @@
 
 #include "ui/Engine/PackageManagerVortan.h"
 
+FGameFlowEngine* CMenusManager::FlowEngine() const
+{
+	tarsk::PackageManagerVortan* Packages = tarsk::GetPackageManagerVortan();
+	return Packages ? dynamic_cast<FGameFlowEngine*>(Packages->engine) : nullptr;
+}
+
 FSaveGameManager& CMenusManager::SaveGames()
 {
-	if (!SaveGameManager)
-	{
-		UEngine* Engine = tarsk::GetPackageManagerVortan()->engine;
-		SaveGameManager = std::make_unique<FSaveGameManager>(dynamic_cast<FGameFlowEngine*>(Engine));
-	}
+	if (!SaveGameManager) SaveGameManager = std::make_unique<FSaveGameManager>(FlowEngine());
 	return *SaveGameManager;
 }
 

@@ -14,6 +14,12 @@ tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id) { return Are
 
 tarsk::Element* FindChild(const tarsk::Area* Area, const char* Name) { return Name ? FindChildById(Area, tarsk::NameCrc(Name)) : nullptr; }
 
+tarsk::Area* AreaShownBy(tarsk::Element* Element)
+{
+	tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+	return Instance && Instance->GetType() <= 1 ? static_cast<tarsk::AreaInstance*>(Instance)->GetArea() : nullptr;
+}
+
 tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name)
 {
 	tarsk::Element* Child = FindChild(Area, Name);

@@ -13,6 +13,8 @@
 namespace
 {
 	const uint32_t GPauseListId = tarsk::NameCrc("Lst_menu");
+	const uint32_t GPauseBackId = tarsk::NameCrc("B_Back");
+	const uint32_t GPauseMsgBoxId = tarsk::NameCrc("P_MsgBox");
 }
 
 bool CPausePage::FindControls()
@@ -26,52 +28,137 @@ bool CPausePage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CMenuPage::Init(InPackage)) return false;
+	tarsk::PackageVortan* SaveLoad = Manager ? Manager->FindPackage("Save_Load_PC") : nullptr;
+	const bool Saves = SaveGamePage.Init(SaveLoad);
+	const bool Loads = LoadGamePage.Init(SaveLoad);
+	List->options |= tarsk::ListInstance::OptWrapAround;
 	bInitialised = true;
-	return true;
+	return Saves && Loads;
+}
+
+bool CPausePage::ReleasePage()
+{
+	SaveGamePage.ReleasePage();
+	LoadGamePage.ReleasePage();
+	List = nullptr;
+	bShown = false;
+	return CMenuPage::ReleasePage();
 }
 
 void CPausePage::OnInitDone()
 {
-	SetCaption(Page, "L_Title", TEXT("PAUSEMENU"), TEXT("Title"), MENU_InGameFile);
+	SetCaption(Page, "L_Title", TEXT("MenuPause"), TEXT("Title"), MENU_PreGameFile);
 	List->Clear();
-	AddLocalizedRow(List, TEXT("PAUSEMENU"), TEXT("Resume"), MENU_InGameFile, ROW_Resume);
-	AddLocalizedRow(List, TEXT("PAUSEMENU"), TEXT("QuitToMenu"), MENU_InGameFile, ROW_QuitToMenu);
+	AddLocalizedRow(List, TEXT("MenuPause"), TEXT("Savegame"), MENU_PreGameFile, ROW_SaveGame);
+	AddLocalizedRow(List, TEXT("MenuSolo"), TEXT("Loadgame"), MENU_PreGameFile, ROW_LoadGame);
+	AddLocalizedRow(List, TEXT("MenuPause"), TEXT("Retry"), MENU_PreGameFile, ROW_Retry);
+	AddLocalizedRow(List, TEXT("MenuSolo"), TEXT("Settings"), MENU_PreGameFile, ROW_Settings);
+	AddLocalizedRow(List, TEXT("TRAINING"), TEXT("TrainingVideos"), MENU_PreGameMenusFile, ROW_TrainingVideos);
+	AddLocalizedRow(List, TEXT("MenuPause"), TEXT("Quit"), MENU_PreGameFile, ROW_Quit);
 }
 
-bool CPausePage::OnPageOpened(tarsk::Page* Opened)
+bool CPausePage::Show(bool bShow)
 {
-	if (!Page || Opened != Page) return false;
-	if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr) Controller->SetPaused(1);
-	if (List) List->Select(ROW_Resume, true, true);
-	return false;
+	if (!Page || !Manager) return false;
+	FEngineController* Controller = Manager->GetPlayerController();
+	if (bShow)
+	{
+		if (bShown) return true;
+		if (Controller) Controller->SetPaused(1);
+		Manager->ShowBackgroundVideo(false);
+		Manager->CenterCursor();
+		Page->FocusFirstInteractive();
+		Manager->ShowPage(Page, true, true, MENU_LAYER_Pages);
+		bShown = true;
+		return true;
+	}
+	if (!bShown || !Manager->IsTopPage(Page)) return false;
+	Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
+	if (Controller) Controller->SetPaused(0);
+	Manager->ShowBackgroundVideo(true);
+	bShown = false;
+	return true;
+}
+
+bool CPausePage::PopPagesAbove()
+{
+	while (Manager->GetTopPage() && !Manager->IsTopPage(Page))
+	{
+		if (Manager->IsTopPageId(GPauseMsgBoxId)) return false;
+		if (!Manager->CloseTopPage()) return false;
+	}
+	return Manager->IsTopPage(Page);
+}
+
+void CPausePage::ForceClose()
+{
+	if (!bShown || !Manager || !PopPagesAbove()) return;
+	Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
+	if (FEngineController* Controller = Manager->GetPlayerController()) Controller->SetPaused(0);
+	Manager->ShowBackgroundVideo(true);
+	bShown = false;
 }
 
 void CPausePage::CloseAndResume()
 {
-	Show(false);
-	if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr) Controller->SetPaused(0);
+	if (bShown && Manager && PopPagesAbove()) Show(false);
 }
+
+void CPausePage::CloseAll()
+{
+	if (SaveGamePage.IsShown()) SaveGamePage.Show(false);
+	if (LoadGamePage.IsShown()) LoadGamePage.Show(false);
+	if (!bShown || !Manager) return;
+	Manager->ShowBackgroundVideo(true);
+	if (Manager->IsTopPage(Page)) Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
+	bShown = false;
+}
+
+bool CPausePage::OnPageOpened(tarsk::Page* Opened)
+{
+	if (!Page || Opened != Page || !List) return false;
+	FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;
+	const bool CanSave = Controller && Controller->CanSaveGame();
+	List->SetRowDisabled(ROW_SaveGame, !CanSave);
+	for (int16_t Row = CanSave ? ROW_SaveGame : ROW_LoadGame; Row < List->GetRowCount(); ++Row)
+		if (List->Select(Row, true, true)) break;
+	return false;
+}
+
+bool CPausePage::OnPageClosed(tarsk::Page* Closed) { return Page && Closed == Page; }
 
 bool CPausePage::OnActivate(tarsk::InteractiveElement* Control)
 {
 	if (!Control || Control->nameId != GPauseListId) return CMenuPage::OnActivate(Control);
 	switch (SelectedRowValue(List))
 	{
-	case ROW_Resume: CloseAndResume(); break;
-	case ROW_QuitToMenu:
-		if (Owner) Owner->QuitToMenu();
+	case ROW_SaveGame: SaveGamePage.Show(true); break;
+	case ROW_LoadGame: LoadGamePage.Show(true); break;
+	case ROW_Retry:
+		Manager->ShowLocalizedBox(MSGBOX_PauseRetry, TEXT("MenuPause"), TEXT("RetryTitle"), TEXT("RetryMsg"), MENU_PreGameFile, MB_YesNo, 0, this);
 		break;
-	default: break;
+	case ROW_Quit:
+		Manager->ShowLocalizedBox(MSGBOX_QuitToMain, TEXT("MenuPause"), TEXT("QuitMainTitle"), TEXT("QuitMainMsg"), MENU_PreGameFile, MB_YesNo, 0, this);
+		break;
+	default:
+		// The settings and training-video pages are not part of this game yet.
+		break;
 	}
 	if (Manager) Manager->bInputConsumed = true;
 	return true;
 }
 
+void CPausePage::OnMessageBoxAccept(INT Id)
+{
+	if (!Owner) return;
+	if (Id == MSGBOX_PauseRetry) Owner->ReloadMission(false);
+	else if (Id == MSGBOX_QuitToMain) Owner->QuitToMenu();
+}
+
 bool CPausePage::OnEscape(tarsk::InteractiveElement* Control)
 {
-	(void)Control;
-	if (!IsShown()) return false;
-	CloseAndResume();
-	if (Manager) Manager->bInputConsumed = true;
-	return true;
+	const bool Back = Control && Control->nameId == GPauseBackId;
+	if (Back) Show(false);
+	if (Manager) Manager->bInputConsumed = Back;
+	return Back;
 }

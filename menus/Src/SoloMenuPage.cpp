@@ -28,7 +28,9 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	if (!CMenuPage::Init(InPackage)) return false;
-	DifficultyPage.Init(Manager ? Manager->FindPackage("Save_Load_PC") : nullptr);
+	tarsk::PackageVortan* SaveLoad = Manager ? Manager->FindPackage("Save_Load_PC") : nullptr;
+	DifficultyPage.Init(SaveLoad);
+	LoadGamePage.Init(SaveLoad);
 	bInitialised = true;
 	return true;
 }
@@ -36,6 +38,7 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 bool CSoloMenuPage::ReleasePage()
 {
 	DifficultyPage.ReleasePage();
+	LoadGamePage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -82,12 +85,13 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 		if (Manager && Manager->HasProfile() && Manager->ProfileData.Saves.Num() > 0)
 			Manager->SaveGames().LoadSave(*Manager->ProfileName, Manager->ProfileData, 0);
 		break;
+	case ROW_LoadGame: LoadGamePage.Show(true); break;
 	case ROW_NewGame:
 		DifficultyPage.SetNewCampaign();
 		DifficultyPage.Show(true);
 		break;
 	default:
-		// The load, training, settings, profiles and extras pages are not built yet.
+		// The training, settings, profiles and extras pages are not built yet.
 		break;
 	}
 	if (Manager) Manager->bInputConsumed = false;

@@ -171,10 +171,14 @@ TEST_F(MenusFlowTest, KeysLeadFromTheMainMenuToTheFirstMapAndBack)
 	EXPECT_FALSE(Controller->Paused);
 	MissionPress(27);
 	ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
-	MissionPress(40);
 	tarsk::ListInstance* Pause = FindList(InGame()->GetTopPage(), "Lst_menu");
 	ASSERT_NE(Pause, nullptr);
+	for (int i = 0; i < 8 && Pause->GetRow(Pause->GetSelected())->text != u"QUIT TO THE MAIN MENU"; ++i) MissionPress(40);
 	ASSERT_EQ(Pause->GetRow(Pause->GetSelected())->text, u"QUIT TO THE MAIN MENU");
+	MissionPress(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_QuitToMain) << "leaving the mission is asked first";
+	EXPECT_TRUE(Controller->Commands.empty());
+	MissionPress(37);
 	MissionPress(13);
 	// The viewport hands the command to the player's controller before the engine.
 	ASSERT_FALSE(Controller->Commands.empty());
