@@ -19,6 +19,16 @@
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Input/InputKeys.h"
+#include "engine/Level/Brush.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Session/LoadedLevel.h"
+
+#include "ui/AreaInstance.h"
+
+#include "core/Package/UnLinker.h"
+#include "core/System/FileManager.h"
 
 #include "core/System/Folders.h"
 #include "core/System/TextFiles.h"
@@ -204,6 +214,195 @@ TEST_F(MenusFlowTest, AMissingFirstMapShowsTheStartErrorAndItsAcceptClosesTheDif
 	Press(13);
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1);
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo")) << "the difficulty page went with the box";
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// The first map as the engine runs it: a level with its level information, a
+// brush and the player's pawn, saved as "Courtyard.gh3" of the game tree and
+// loaded by the engine, so that its saves and loads are the engine's own.
+class MenusSaveLoadTest : public MenusFlowTest {
+protected:
+	void SetUp() override
+	{
+		MenusFlowTest::SetUp();
+		// The engine collects garbage as it loads; the test's interactions and engine are nobody's references.
+		SavedNoGC = GNoGC;
+		GNoGC = 1;
+		FURL::InitDefaults();
+		const std::filesystem::path MapFile = std::filesystem::path(env.Dir.Path) / "Data" / "Maps" / "Courtyard.gh3";
+		const std::u16string MapPath = plat::FromUtf8(MapFile.string().c_str());
+		{
+			UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Courtyard"));
+			ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), Package, FName(TEXT("MyLevel"))));
+			ALevelInfo* Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), Package));
+			Info->Level = Level;
+			Info->LevelInfo = Info;
+			Level->Actors.AddItem(Info);
+			for (UClass* Class : {ABrush::StaticClass(), APawn::StaticClass()})
+			{
+				AActor* A = static_cast<AActor*>(UObject::ConstructObject(Class, Package));
+				A->Level = Level;
+				A->LevelInfo = Info;
+				Level->Actors.AddItem(A);
+			}
+			Level->URL.Map = TEXT("Courtyard.gh3");
+			ASSERT_TRUE(appSavePackage(Package, Level, 0, reinterpret_cast<const TCHAR*>(MapPath.c_str())));
+			appResetPackageLoaders(Package);
+			for (INT i = Level->Actors.Num() - 1; i >= 0; --i) delete Level->Actors(i);
+			Level->Actors.Empty();
+			delete Level;
+		}
+		FURL URL;
+		URL.Map = reinterpret_cast<const TCHAR*>(MapPath.c_str());
+		FString Error;
+		Loaded = static_cast<FLoadedLevel*>(engine->LoadMap(URL, Error));
+		ASSERT_NE(Loaded, nullptr) << plat::ToUtf8(*Error);
+		// The map has no game to spawn a player: the test's controller is the viewport's player again.
+		if (!viewport->Actor) MakeLocalPlayer(0);
+		// The catalogue knows the map by the name its travel gave.
+		Loaded->GetLevel()->URL.Map = TEXT("Courtyard.gh3");
+		ASSERT_TRUE(appStartMapList().SelectMap(TEXT("Courtyard")));
+	}
+	void TearDown() override
+	{
+		MenusFlowTest::TearDown();
+		GNoGC = SavedNoGC;
+	}
+
+	APawn* ThePawn() const
+	{
+		ULevel* Level = Loaded ? Loaded->GetLevel() : nullptr;
+		for (INT i = 0; Level && i < Level->Actors.Num(); ++i)
+			if (APawn* P = Cast<APawn>(Level->Actors(i))) return P;
+		return nullptr;
+	}
+	// What the engine does at the end of its next frame with a save or load the menus asked for.
+	void EngineTakesThePendingSaveOrLoad()
+	{
+		if (engine->PendingSave)
+		{
+			engine->PendingSave = 0;
+			EXPECT_TRUE(engine->SaveGame(*engine->PendingSaveFile));
+		}
+		if (engine->PendingLoad)
+		{
+			engine->PendingLoad = 0;
+			EXPECT_TRUE(engine->LoadGame(*engine->PendingSaveFile));
+		}
+	}
+	std::u16string TextOf(const char* Name) const
+	{
+		tarsk::Instance* Found = FindControl(InGame() ? InGame()->GetTopPage() : nullptr, Name);
+		if (Found && Found->GetType() == 8) return static_cast<tarsk::TextInstance*>(Found)->text;
+		if (Found && Found->GetType() <= 4) return static_cast<tarsk::AreaInstance*>(Found)->label;
+		return u"<none>";
+	}
+
+	FLoadedLevel* Loaded = nullptr;
+	UBOOL SavedNoGC = 0;
+};
+
+TEST_F(MenusSaveLoadTest, SavedFromThePauseMenuThePlayerIsBackWhereHeWasAfterALoad)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	ASSERT_EQ(InGame()->ProfileName, FString(TEXT("DEFAULT")));
+	APawn* Pawn = ThePawn();
+	ASSERT_NE(Pawn, nullptr);
+	Pawn->Location = FVector(120.f, -340.f, 48.f);
+
+	// Escape, "SAVE GAME": the save page opens with the map's name to save under.
+	MissionPress(27);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
+	tarsk::ListInstance* Pause = FindList(InGame()->GetTopPage(), "Lst_menu");
+	ASSERT_NE(Pause, nullptr);
+	ASSERT_EQ(Pause->GetRow(Pause->GetSelected())->text, u"SAVE GAME");
+	MissionPress(13);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_MenuSaveGame"));
+	EXPECT_EQ(FocusedId(), 0u) << "the front end's stack is gone";
+	EXPECT_EQ(TextOf("E_SaveName"), u"The Courtyard");
+	// A typed name: the filter keeps the dot and the slash out, backspace takes the last character.
+	for (char C : std::string(" 2./x"))
+	{
+		BYTE Key = static_cast<BYTE>(C);
+		Mission->KeyType(Key);
+	}
+	BYTE Back = 8;
+	Mission->KeyType(Back);
+	EXPECT_EQ(TextOf("E_SaveName"), u"The Courtyard 2");
+	MissionPress(13);
+	EXPECT_EQ(MissionTopId(), NameCrc("P_hud")) << "saving closes the pause menu";
+	EXPECT_FALSE(Controller->Paused) << "and play resumes";
+	ASSERT_EQ(InGame()->ProfileData.Saves.Num(), 1);
+	EXPECT_EQ(InGame()->ProfileData.Saves(0).Name, FString(TEXT("The Courtyard 2")));
+	ASSERT_TRUE(engine->PendingSave) << "the engine writes the save at the end of its frame";
+	EngineTakesThePendingSaveOrLoad();
+	const FString SaveFile = InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), TEXT("The Courtyard 2"));
+	EXPECT_GT(GFileManager->FileSize(*SaveFile), 0);
+	EXPECT_FALSE(GFileManager->FileExists(*(SaveFile + TEXT(".tmp")))) << "the save is put in place whole";
+
+	// The player walks on; then Escape, "LOAD GAME", the save, and the question asked during play.
+	Pawn->Location = FVector(900.f, 900.f, 48.f);
+	MissionPress(27);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
+	MissionPress(40);
+	ASSERT_EQ(Pause->GetRow(Pause->GetSelected())->text, u"LOAD GAME");
+	MissionPress(13);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_MenuLoadGame"));
+	tarsk::ListInstance* Saves = FindList(InGame()->GetTopPage(), "Lst_Saves");
+	ASSERT_NE(Saves, nullptr);
+	ASSERT_EQ(Saves->GetRowCount(), 1);
+	EXPECT_EQ(Saves->GetRow(0)->cells.at(0).text, u"The Courtyard 2");
+	EXPECT_EQ(Saves->GetRow(0)->cells.at(1).text.size(), 16u) << "the date reads year-month-day hour:minute";
+	MissionPress(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_LoadDuringPlay);
+	EXPECT_FALSE(engine->PendingLoad) << "nothing loads before the answer";
+	MissionPress(37);
+	MissionPress(13);
+	ASSERT_TRUE(engine->PendingLoad);
+	EngineTakesThePendingSaveOrLoad();
+	APawn* Back2 = ThePawn();
+	ASSERT_NE(Back2, nullptr);
+	EXPECT_EQ(Back2->Location, FVector(120.f, -340.f, 48.f)) << "the player is where he was when the game was saved";
+}
+
+TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
+{
+	// A save made in play.
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ThePawn()->Location = FVector(-64.f, 32.f, 48.f);
+	MissionPress(27);
+	MissionPress(13);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_MenuSaveGame"));
+	MissionPress(13);
+	EngineTakesThePendingSaveOrLoad();
+	ThePawn()->Location = FVector(0.f, 0.f, 0.f);
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+
+	// The front end: single player, "LOAD GAME", Enter on the save.
+	ASSERT_TRUE(Host->CreateMenusManagers(engine));
+	SelectRow(u"SINGLE PLAYER");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	SelectRow(u"LOAD GAME");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	EXPECT_EQ(FocusedId(), NameCrc("Lst_Saves"));
+	Press(13);
+	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "the front end asks nothing before a load";
+	ASSERT_TRUE(engine->PendingLoad);
+	EngineTakesThePendingSaveOrLoad();
+	EXPECT_EQ(ThePawn()->Location, FVector(-64.f, 32.f, 48.f));
 }
 
 } // namespace
