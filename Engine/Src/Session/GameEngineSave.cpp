@@ -15,6 +15,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/SaveGameMode.h"
+#include "engine/Render/RenderGlobals.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/LevelActorOrder.h"
 #include "engine/Session/LoadedLevel.h"
@@ -38,12 +39,19 @@ namespace
 		if (GEngineGameFlow) GEngineGameFlow->SaveLoadStep(Step);
 	}
 
-	// Sets the save-game form of the level's stored data for one package write or read.
+	// Sets the save-game form of the stored data for one package write or read:
+	// the level's, and the render resources' (cache ids, save-game words), which
+	// must be written and read under the same switch or the stream goes out of step.
 	struct FSaveGameFormScope
 	{
 		UBOOL Saved = GSaveGameSerialize;
-		FSaveGameFormScope() { GSaveGameSerialize = 1; }
-		~FSaveGameFormScope() { GSaveGameSerialize = Saved; }
+		UBOOL SavedRender = GIsSaveGame;
+		FSaveGameFormScope() { GSaveGameSerialize = GIsSaveGame = 1; }
+		~FSaveGameFormScope()
+		{
+			GSaveGameSerialize = Saved;
+			GIsSaveGame = SavedRender;
+		}
 	};
 
 	// Writes Bytes over Filename through the atomic writer: the old file stays until the new one is on the disk.

@@ -57,12 +57,14 @@ TEST_F(StaticMeshInstanceSaveTest, ColoursAreStoredWithTheMapAndComeBackFromASav
 	EXPECT_EQ(FColor(5, 6, 7, 8), I->ColorStream.Colors(1));
 	EXPECT_EQ(2, I->ColorStream.SavedColorCount);
 
-	// The colours as saved come back after they changed.
+	// The colours as saved come back after they changed, and so does the word only a saved game carries.
 	I->ColorStream.Colors(1) = FColor(90, 91, 92, 93);
+	I->SaveGameWord = 0x5A17u;
 	const std::u16string Save = Wide(Env.Dir / "Colours.sav");
 	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 	I->ColorStream.Colors(1) = FColor(0, 0, 0, 0);
 	I->ColorStream.Colors.AddItem(FColor(9, 9, 9, 9));
+	I->SaveGameWord = 0;
 	ASSERT_TRUE(Engine->LoadGame(reinterpret_cast<const TCHAR*>(Save.c_str())));
 
 	AStaticMeshActor* Back = OnlyMeshActor(Loaded->GetLevel());
@@ -71,4 +73,5 @@ TEST_F(StaticMeshInstanceSaveTest, ColoursAreStoredWithTheMapAndComeBackFromASav
 	ASSERT_NE(nullptr, J);
 	ASSERT_EQ(2, J->ColorStream.Colors.Num());
 	EXPECT_EQ(FColor(90, 91, 92, 93), J->ColorStream.Colors(1));
+	EXPECT_EQ(0x5A17u, J->SaveGameWord);
 }
