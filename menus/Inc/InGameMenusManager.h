@@ -6,6 +6,7 @@
 #include "menus/Hud.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
+#include "menus/PawnHudPlayer.h"
 
 // The menu events the in-game manager answers.
 enum
@@ -65,6 +66,8 @@ public:
 	// The HUD package had its page: play shows it beneath every other page.
 	tarsk::Page* HudPage = nullptr;
 	CPausePage PausePage;
+	// The HUD reads the player through it unless a test gives the HUD another.
+	FPawnHudPlayer PlayerView;
 	CHud Hud;
 };
 

@@ -26,7 +26,7 @@
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
 
 CInGameMenusManager::CInGameMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
-    : CMenusManager(InInteraction, InPlayerIndex), PausePage(this, this), Hud(this)
+    : CMenusManager(InInteraction, InPlayerIndex), PausePage(this, this), PlayerView(this), Hud(this)
 {
 }
 
@@ -39,6 +39,7 @@ bool CInGameMenusManager::Init()
 	MenuMode = 1;
 	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
+	Hud.Player = &PlayerView;
 	bInitialised = Hud.Init(FindPackage("hud_PC"));
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));

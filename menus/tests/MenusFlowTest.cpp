@@ -23,6 +23,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "game/Pawns/EPawn.h"
+#include "menus/ElementGeometry.h"
 #include "engine/Session/LoadedLevel.h"
 
 #include "ui/AreaInstance.h"
@@ -403,6 +406,70 @@ TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
 	ASSERT_TRUE(engine->PendingLoad);
 	EngineTakesThePendingSaveOrLoad();
 	EXPECT_EQ(ThePawn()->Location, FVector(-64.f, 32.f, 48.f));
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap)
+{
+	// The game's pawn of the player, controlled by an engine player controller of the level.
+	UObject* Package = Loaded->GetLevel()->GetOuter();
+	auto* Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
+	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), Package));
+	Pawn->Level = PC->Level = Loaded->GetLevel();
+	PC->Pawn = Pawn;
+	viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
+	viewport->Actor = PC;
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	ASSERT_EQ(Hud.Player, &InGame()->PlayerView) << "the HUD reads the game's player";
+	ASSERT_TRUE(InGame()->PlayerView.HasPawn());
+	EXPECT_EQ(InGame()->PlayerView.GetMaxHealth(), 100) << "the pawn's class starts with full health";
+
+	auto WidthOf = [](tarsk::Element* E) {
+		tarsk::Rect R;
+		EXPECT_TRUE(GetElementRect(E, R));
+		return R.right - R.left;
+	};
+	const INT Full = WidthOf(Hud.LifeBack);
+	ASSERT_GT(Full, 0);
+	Pawn->Health = 40;
+	Mission->Tick(1.f / 30.f);
+	EXPECT_EQ(WidthOf(Hud.LifeFill), Full * 40 / 100) << "the life bar follows the pawn's health";
+
+	// A lit pawn moving at a run shows brighter than the same pawn crouched and still.
+	auto IndicatorLeft = [&] {
+		tarsk::Rect R;
+		EXPECT_TRUE(GetElementRect(Hud.StealthIndicator, R));
+		return R.left;
+	};
+	Pawn->CachedVisibility = 40.f;
+	Pawn->Velocity = FVector(440.f, 0.f, 0.f);
+	for (FLOAT& S : Pawn->SpeedSamples) S = 440.f;
+	Mission->Tick(1.f / 30.f);
+	const INT Running = IndicatorLeft();
+	EXPECT_EQ(InGame()->PlayerView.GetSpeed(), 440.f);
+	Pawn->Velocity = FVector(0.f, 0.f, 0.f);
+	for (FLOAT& S : Pawn->SpeedSamples) S = 0.f;
+	Pawn->PawnFlags |= PF_IsCrouched;
+	Mission->Tick(1.f / 30.f);
+	EXPECT_TRUE(InGame()->PlayerView.IsCrouched());
+	EXPECT_LT(IndicatorLeft(), Running) << "crouched and still, the pawn shows less";
+
+	// The player's pause is the controller's.
+	MissionPress(27);
+	EXPECT_TRUE(InGame()->PlayerView.IsGamePaused());
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
+	viewport->Actor = nullptr;
 }
 
 } // namespace

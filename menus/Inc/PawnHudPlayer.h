@@ -1,0 +1,44 @@
+#pragma once
+// The HUD's player in the game: the local player's controller as the menus
+// manager finds it, and the pawn it controls. What the game does not keep yet
+// (noise levels, weapons, the mission's alarms and timer) reads as at rest.
+#include "menus/HudPlayer.h"
+
+class APawn;
+class CMenusManager;
+
+class FPawnHudPlayer : public FHudPlayer
+{
+public:
+	explicit FPawnHudPlayer(CMenusManager* InManager) : Manager(InManager) {}
+
+	// The pawn of the manager's player controller this frame; none without one.
+	APawn* GetPawn() const;
+
+	bool HasPawn() const override { return GetPawn() != nullptr; }
+	INT GetHealth() const override;
+	// The health the pawn's class starts with.
+	INT GetMaxHealth() const override;
+	FLOAT GetSpeed() const override;
+	FLOAT GetSpeedSample(INT Index) const override;
+	FLOAT GetLightVisibility() const override;
+	bool IsVisibilityReduced() const override { return false; }
+	bool IsCrouched() const override;
+	FLOAT GetEnvironmentNoise() const override { return 0.0f; }
+	FLOAT GetPlayerNoise() const override { return 0.0f; }
+	bool IsActiveView(BYTE Kind) const override { (void)Kind; return false; }
+	bool IsHudSuppressed() const override { return false; }
+	bool IsThrowing() const override { return false; }
+	EWeapon GetWeapon() const override { return WEAPON_None; }
+	bool HasSpread() const override { return false; }
+	FLOAT GetSpread() const override { return 0.0f; }
+	INT GetAlarmCount() const override { return 0; }
+	FLOAT GetMissionTimer() const override { return 0.0f; }
+	void SetMissionTimer(FLOAT Seconds) override { (void)Seconds; }
+	bool IsGamePaused() const override;
+	INT GetMissionResult() const override { return 0; }
+	bool ContinuesOnAnotherMap() const override { return false; }
+
+private:
+	CMenusManager* Manager;
+};
