@@ -130,7 +130,13 @@ void UGameEngine::TakePendingTravel(UViewport* Viewport)
 	Viewport->TravelURL.Empty();
 	Viewport->TravelSaveGame.Empty();
 	FString Error;
-	Browse(URL, Error);
+	const UBOOL Arrived = Browse(URL, Error);
+	// A travel that carries a save loads it over the map it arrived on, at the end of the next frame.
+	if (GIsTravelLoad)
+	{
+		PendingLoad = Arrived;
+		if (!Arrived) GIsTravelLoad = 0;
+	}
 }
 
 void UGameEngine::TakePendingSaveOrLoad()
@@ -151,6 +157,7 @@ void UGameEngine::TakePendingSaveOrLoad()
 	else if (PendingLoad)
 	{
 		PendingLoad = 0;
+		GIsTravelLoad = 0;
 		if (GFileManager && GFileManager->FileExists(*PendingSaveFile))
 		{
 			const UBOOL Loaded = LoadGame(*PendingSaveFile);

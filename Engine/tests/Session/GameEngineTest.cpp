@@ -28,6 +28,8 @@
 #include "core/Object/NativeTables.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/System/TextFiles.h"
+#include "core/System/FileManager.h"
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +517,34 @@ TEST_F(GameEngineTest, TravelIsTakenBeforeASaveOfTheSameFrame)
 	EXPECT_EQ(Player->MenuEvents[0], MENUEVENT_SaveDone);
 	EXPECT_EQ(Player->MarkerSets, 2);
 	EXPECT_FALSE(Player->SaveFailed);
+}
+
+TEST_F(GameEngineTest, ATravelWithASaveLoadsItOverTheMapItArrivesOn)
+{
+	coretest::ScopedXdgHome Home;
+	Start("TestMap");
+	ASSERT_NE(Controller(), nullptr);
+	FSaveGameManager Manager(Engine);
+	const FString File = Manager.SaveFile(TEXT("Ann"), TEXT("Kept"));
+	ASSERT_TRUE(GFileManager->MakeDirectory(*Manager.SaveFolder(TEXT("Ann")), 1));
+	ASSERT_TRUE(appSaveStringToFile(FString(TEXT("save")), *File, GFileManager));
+	const std::string Quoted = "SAVEGAME=\"" + Narrow(File) + "\"";
+	// A refused map loads nothing; the map the travel arrives on takes the save at the end of the next frame.
+	EXPECT_TRUE(Engine->Exec(enginetest::Wide("TRAVEL MAPNAME=Lvl_Refused " + Quoted).c_str(), *GNull));
+	Engine->Tick(0.02f);
+	EXPECT_EQ(Engine->PendingLoad, 0u);
+	EXPECT_FALSE(GIsTravelLoad);
+	EXPECT_TRUE(Engine->Exec(enginetest::Wide("TRAVEL MAPNAME=TestMap " + Quoted).c_str(), *GNull));
+	Engine->Tick(0.02f);
+	EXPECT_EQ(Engine->Browsed.back(), "TestMap");
+	EXPECT_TRUE(Engine->Loaded.empty()) << "the map first";
+	EXPECT_TRUE(GIsTravelLoad) << "a save is being loaded by travel until it is";
+	Engine->Tick(0.02f);
+	ASSERT_EQ(Engine->Loaded.size(), 1u);
+	EXPECT_EQ(Engine->Loaded[0], Narrow(File));
+	EXPECT_FALSE(GIsTravelLoad);
+	Engine->Tick(0.02f);
+	EXPECT_EQ(Engine->Loaded.size(), 1u) << "once";
 }
 
 TEST_F(GameEngineTest, APendingLoadOfAMissingFileIsDroppedWithoutAnEvent)
