@@ -7,6 +7,7 @@
 
 #include "core/Base/CoreTypes.h"
 
+class CGameOverPage;
 class CInGameMenusManager;
 class CReticle;
 class FHudPlayer;
@@ -24,7 +25,7 @@ class CHud : public CMenuBase
 public:
 	static constexpr INT SOUND_BarCount = 23;
 
-	explicit CHud(CInGameMenusManager* InManager) : Manager(InManager) {}
+	explicit CHud(CInGameMenusManager* InManager);
 	~CHud() override;
 
 	// Once only; false when the package, its HUD page or its "A_HUD" area is missing.
@@ -51,6 +52,9 @@ public:
 	bool IsEndMissionShown() const;
 	// The end page's frame: its time in frames of its own rate.
 	INT EndMissionFrame() const;
+	// Leaves the end screen: a failure for the game-over page, with every sound stopped.
+	void ContinueFromEndMission();
+	bool IsGameOverShown() const;
 
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnKeyUp(tarsk::InteractiveElement* Control, int Key) override;
@@ -85,6 +89,8 @@ public:
 	tarsk::Element* SuccessText = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
+	// Owned: made with the HUD, bound to "pause_PC" by Init.
+	CGameOverPage* GameOver = nullptr;
 
 private:
 	void DropReticle();

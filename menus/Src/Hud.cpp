@@ -2,6 +2,7 @@
 
 #include "menus/ElementGeometry.h"
 #include "menus/HudPlayer.h"
+#include "menus/GameOverPage.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 #include "menus/Reticle.h"
@@ -13,7 +14,9 @@
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Game/GameFlowEngine.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/System/Localization.h"
@@ -63,7 +66,13 @@ FLOAT appStealthVisibility(const FHudPlayer& Player)
 	return std::min(V, 128.0f);
 }
 
-CHud::~CHud() { Shutdown(); }
+CHud::CHud(CInGameMenusManager* InManager) : Manager(InManager), GameOver(new CGameOverPage(InManager)) {}
+
+CHud::~CHud()
+{
+	Shutdown();
+	delete GameOver;
+}
 
 bool CHud::FindControls()
 {
@@ -116,6 +125,7 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("EnvironmentdBDecTime"), Value, TEXT("Glasshollow3Settings"))) EnvDecayTime = Value;
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
 	}
+	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -139,6 +149,7 @@ void CHud::Shutdown()
 	EnvDecayTime = 0.35f;
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
+	if (GameOver) GameOver->ReleasePage();
 	HudPage = EndPage = nullptr;
 	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
@@ -206,11 +217,12 @@ bool CHud::OnActivate(tarsk::InteractiveElement* Control)
 	return IsEndMissionShown();
 }
 
-// The releases that will lead on to the mission review or the game-over page are kept from the game meanwhile.
+// The end screen's first frames let no release through: a key still held when the mission ended does not skip it.
 bool CHud::OnKeyUp(tarsk::InteractiveElement* Control, int Key)
 {
 	(void)Control;
 	(void)Key;
+	if (IsEndMissionShown() && EndMissionFrame() >= 15) ContinueFromEndMission();
 	if (Manager) Manager->bInputConsumed = true;
 	return true;
 }
@@ -220,9 +232,23 @@ bool CHud::OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEve
 	(void)Control;
 	(void)Event;
 	if (!IsEndMissionShown()) return false;
+	if (EndMissionFrame() >= 15) ContinueFromEndMission();
 	if (Manager) Manager->bInputConsumed = true;
 	return true;
 }
+
+void CHud::ContinueFromEndMission()
+{
+	if (!IsEndMissionShown() || !Player) return;
+	// A success leads to the mission review, which this game has not yet.
+	if (Player->GetMissionResult() == 1) return;
+	FGameFlowEngine* Engine = Manager->FlowEngine();
+	if (UAudioSubsystem* Audio = Engine ? Engine->GetFlowAudio() : nullptr) Audio->StopAllSounds();
+	Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
+	if (GameOver) GameOver->Show(true);
+}
+
+bool CHud::IsGameOverShown() const { return GameOver && GameOver->IsShown(); }
 
 void CHud::Update(FLOAT Seconds)
 {

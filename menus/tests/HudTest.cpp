@@ -4,6 +4,7 @@
 #include "MenusTestSupport.h"
 
 #include "menus/ElementGeometry.h"
+#include "menus/GameOverPage.h"
 #include "menus/HudPlayer.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
@@ -12,6 +13,7 @@
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
+#include "ui/ListInstance.h"
 #include "ui/ShapeInstances.h"
 
 #include "HudPlayerDouble.h"
@@ -224,6 +226,42 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	for (int i = 0; i < 2; ++i) Mission->Tick(0.1f);
 	EXPECT_GE(Hud().EndMissionFrame(), 24);
 	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
+}
+
+TEST_F(HudTest, AFailedMissionLeadsToTheGameOverPageWhichOnlyItsRowsLeave)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	auto Press = [&](INT UICode) {
+		BYTE Key = EngineKeyFor(UICode), Down = KA_Press, Up = KA_Release;
+		Mission->KeyEvent(Key, Down, 0.0f);
+		Mission->KeyEvent(Key, Up, 0.0f);
+	};
+	Player.MissionResult = 0;
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+	Press(32);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_endmission")) << "a release in the screen's first frames does nothing";
+	for (int i = 0; i < 16; ++i) Mission->Tick(0.1f);
+	ASSERT_GE(Hud().EndMissionFrame(), 15);
+	Press(32);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_MenuGameOver"));
+	EXPECT_TRUE(Hud().IsGameOverShown());
+	EXPECT_TRUE(Controller->Paused);
+	tarsk::ListInstance* Rows = FindList(InGame()->GetTopPage(), "Lst_menu");
+	ASSERT_NE(Rows, nullptr);
+	ASSERT_EQ(Rows->GetRowCount(), 4);
+	EXPECT_TRUE(Rows->GetRow(0)->disabled) << "no save to continue from";
+	EXPECT_EQ(Rows->GetRow(Rows->GetSelected())->text, u"LOAD GAME");
+	Press(27);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_MenuGameOver")) << "Escape does not close the game-over page";
+	for (int i = 0; i < 4 && Rows->GetRow(Rows->GetSelected())->text != u"QUIT TO THE MAIN MENU"; ++i) Press(40);
+	ASSERT_EQ(Rows->GetRow(Rows->GetSelected())->text, u"QUIT TO THE MAIN MENU");
+	Press(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_QuitToMain);
+	Press(37);
+	Press(13);
+	ASSERT_FALSE(Controller->Commands.empty());
+	EXPECT_EQ(Controller->Commands.back(), "TRAVEL MAPNAME=menu?MENUPAGE=3");
 }
 
 TEST_F(HudTest, TheMissionTimerCountsDownWhileShownAndTheGameRunsAndStopsAtZero)
