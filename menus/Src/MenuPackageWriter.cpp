@@ -348,18 +348,20 @@ namespace
 		FPackageXml X("pause_PC");
 		return X.Finish([&] {
 			X.RowArea();
+			// The pause rows are wider than the front end's: "Quit to the main menu" fits.
+			X.RowArea("A_PauseRow", 320);
 			X.Definition("Page", "P_Pause", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 200});
 				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "PAUSE");
-				X.Image("I_Panel", FRect{180, 460, 120, 370}, GPanel);
-				X.List("Lst_menu", 200, 130, 6);
+				X.Image("I_Panel", FRect{150, 490, 120, 370}, GPanel);
+				X.List("Lst_menu", 160, 130, 6, "A_PauseRow");
 				X.Button("B_Back", 40, 440, "Back");
 			});
 			X.Definition("Page", "P_MenuGameOver", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{16, 6, 6, 210});
 				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "GAME OVER");
-				X.Image("I_Panel", FRect{180, 460, 120, 300}, GPanel);
-				X.List("Lst_menu", 200, 130, 4);
+				X.Image("I_Panel", FRect{150, 490, 120, 300}, GPanel);
+				X.List("Lst_menu", 160, 130, 4, "A_PauseRow");
 			});
 		});
 	}

@@ -8,6 +8,7 @@
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+#include "menus/LoadLevelPage.h"
 #include "menus/LoadingScreenPage.h"
 #include "menus/PageUtilities.h"
 #include "menus/PreGameMenusManager.h"
@@ -470,6 +471,59 @@ TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap
 	Mission = nullptr;
 	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
 	viewport->Actor = nullptr;
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndStartsTheChosenOne)
+{
+	// A second mission beside the first map, which has no briefing.
+	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
+	std::ofstream(Maps / "Annex.gh3") << "map";
+	std::ofstream(Maps / "Annex.ini") << "[General]\nMapName=Annex\nStartMap=Annex\nIdentity=2\nMultiplayer=False\nFlag=LastMap\n";
+	appStartMapList().Empty();
+	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "System").string().c_str()).c_str()) + TEXT("/"))));
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	FProfile& Profile = Manager()->ProfileData;
+	ASSERT_EQ(Profile.SoloMissions.Num(), 1);
+	Profile.SoloMissions(0).Unlocked = 1;
+	FProfileMission Annex;
+	Annex.MapIdentity = 2;
+	Annex.Unlocked = 1;
+	Profile.SoloMissions.AddItem(Annex);
+	FMissionRecord Rated;
+	Rated.Values[MISSIONRECORD_Rating] = 75;
+	Profile.SoloProgress.AddItem(Rated);
+	ASSERT_TRUE(Manager()->SaveProfile());
+	Press(27);
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	SelectRow(u"LOAD GAME");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	tarsk::Page* LoadPage = Manager()->GetTopPage();
+	tarsk::Element* Missions = FindChild(LoadPage, "B_LoadMission");
+	ASSERT_NE(Missions, nullptr);
+	LoadPage->SetFocus(Missions->AsInteractive());
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadLevel"));
+	tarsk::ListInstance* List = FindList(Manager()->GetTopPage(), "Lst_Maps");
+	ASSERT_NE(List, nullptr);
+	ASSERT_EQ(List->GetRowCount(), 1) << "the first map has no briefing and is not listed";
+	EXPECT_EQ(List->GetRow(0)->text, u"ANNEX");
+	EXPECT_EQ(List->GetRow(0)->value, 1) << "a row carries its mission's place in the profile";
+	tarsk::Instance* Rating = FindControl(AreaShownBy(FindChild(Manager()->GetTopPage(), "AInst_SaveInfo")), "L_RatingValue");
+	ASSERT_NE(Rating, nullptr);
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Rating)->text, u"75%");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Difficulty"));
+	Press(13);
+	EXPECT_EQ(plat::ToUtf8(*viewport->TravelURL), "Annex?MISSIONMODE=2?MISSIONDIFF=2") << "a chosen mission starts in mission mode 2";
 }
 
 } // namespace

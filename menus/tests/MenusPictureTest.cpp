@@ -10,6 +10,8 @@
 #include "d3d/D3DRenderDevice.h"
 
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Input/InputKeys.h"
+#include "engine/Input/UnInput.h"
 
 #include "platform/d3d9/Direct3D.h"
 
@@ -80,11 +82,11 @@ protected:
 	UD3DRenderDevice* Device = nullptr;
 };
 
-// One device draws all three (a second device in one process finds the first one's textures gone):
+// One device draws them all (a second device in one process finds the first one's textures gone):
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
-// gun's spread reticle.
-TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenAndTheHudMatchTheirReferencePictures)
+// gun's spread reticle; then the pause menu and its save page.
+TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
 	std::vector<uint32_t> Picture = Frame(Host);
@@ -122,6 +124,25 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenAndTheHudMatchTheirReference
 	EXPECT_TRUE(d3d9::test::Near(Picture[438 * Width + 30], 0xFFC82828u, 2)) << std::hex << Picture[438 * Width + 30];
 	EXPECT_TRUE(d3d9::test::Near(Picture[150 * Width + 150], 0xFF000000u, 2)) << std::hex << Picture[150 * Width + 150];
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	// The pause menu over the HUD, then its save page.
+	auto Press = [&](BYTE EngineKey) {
+		for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)})
+		{
+			BYTE Key = EngineKey;
+			Mission->KeyEvent(Key, Action, 0.0f);
+		}
+	};
+	Press(KEY_Escape);
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_Pause"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "pause-menu", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Press(EngineKeyFor(13));
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_MenuSaveGame"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "save-game", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
