@@ -278,9 +278,11 @@ protected:
 		GNoGC = SavedNoGC;
 	}
 
+	// The pawn of the engine's running level (a travel replaces the level the test loaded).
 	APawn* ThePawn() const
 	{
-		ULevel* Level = Loaded ? Loaded->GetLevel() : nullptr;
+		FLoadedLevel* Running = dynamic_cast<FLoadedLevel*>(engine->GLevel);
+		ULevel* Level = Running ? Running->GetLevel() : nullptr;
 		for (INT i = 0; Level && i < Level->Actors.Num(); ++i)
 			if (APawn* P = Cast<APawn>(Level->Actors(i))) return P;
 		return nullptr;
@@ -393,7 +395,8 @@ TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
 	delete Mission;
 	Mission = nullptr;
 
-	// The front end: single player, "LOAD GAME", Enter on the save.
+	// The front end's map runs: single player, "LOAD GAME", Enter on the save.
+	Loaded->GetLevel()->URL.Map = TEXT("menu.gh3");
 	ASSERT_TRUE(Host->CreateMenusManagers(engine));
 	SelectRow(u"SINGLE PLAYER");
 	Press(13);
@@ -404,9 +407,14 @@ TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
 	EXPECT_EQ(FocusedId(), NameCrc("Lst_Saves"));
 	Press(13);
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), -1) << "the front end asks nothing before a load";
-	ASSERT_TRUE(engine->PendingLoad);
-	EngineTakesThePendingSaveOrLoad();
-	EXPECT_EQ(ThePawn()->Location, FVector(-64.f, 32.f, 48.f));
+	ASSERT_EQ(plat::ToUtf8(*viewport->TravelURL), "Courtyard") << "the save's map is travelled to";
+	EXPECT_FALSE(viewport->TravelSaveGame.IsEmpty());
+	// The engine's frames: the travel loads the map, the next frame's end the save over it.
+	Host->DestroyMenusManagers();
+	for (int Frame = 0; Frame < 3; ++Frame) engine->Tick(0.02f);
+	EXPECT_TRUE(viewport->TravelURL.IsEmpty());
+	ASSERT_NE(ThePawn(), nullptr);
+	EXPECT_EQ(ThePawn()->Location, FVector(-64.f, 32.f, 48.f)) << "the player is where he was";
 }
 
 } // namespace
