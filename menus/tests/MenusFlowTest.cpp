@@ -18,6 +18,7 @@
 #include "ui/ShapeInstances.h"
 
 #include "engine/Game/GameFlow.h"
+#include "engine/Game/SaveGameManager.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Input/InputKeys.h"
 #include "engine/Level/Brush.h"
