@@ -4,6 +4,7 @@
 // a save of that name made through the save-game manager, an existing one
 // overwritten only after box 84; then play resumes.
 #include "menus/MenusManager.h"
+#include "menus/NameFilter.h"
 #include "menus/SaveLoadPage.h"
 
 class CSaveGamePage : public CSaveLoadPage, public IMenuTextHook
@@ -28,9 +29,7 @@ public:
 	// The row of the save of that name, ignoring case; -1 when none.
 	INT FindSaveByName(const std::u16string& Name) const;
 	void SaveAs(const std::u16string& Name);
-	void SetEnteredName(const std::u16string& Name);
 
-	tarsk::Element* NameBox = nullptr;
-	std::u16string EnteredName;
+	FTypedName EnteredName;
 	std::u16string PendingName;
 };

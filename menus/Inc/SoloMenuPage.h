@@ -1,9 +1,10 @@
 #pragma once
 // The solo menu ("P_MenuSolo" of "main_PC"), the hub of a profile's campaign:
-// continue, the load-game page, a new game through the difficulty page, and
-// the rows whose pages come later (training videos, settings, profiles, extras).
+// continue, the load-game page, a new game through the difficulty page, the
+// profiles, and the rows whose pages come later (training videos, settings, extras).
 #include "menus/DifficultyPage.h"
 #include "menus/LoadGamePage.h"
+#include "menus/ProfilesPage.h"
 
 namespace tarsk {
 class ListInstance;
@@ -14,17 +15,20 @@ class CSoloMenuPage : public CMenuPage
 public:
 	enum ERow { ROW_Continue, ROW_LoadGame, ROW_NewGame, ROW_TrainingVideos, ROW_Settings, ROW_Profiles, ROW_Extras };
 
-	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager) {}
+	explicit CSoloMenuPage(CMenusManager* InManager) : CMenuPage(InManager), DifficultyPage(InManager), LoadGamePage(InManager), ProfilesPage(InManager) {}
 	bool Init(tarsk::PackageVortan* InPackage) override;
 	bool ReleasePage() override;
 	bool FindControls() override;
 	void OnInitDone() override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnPageOpened(tarsk::Page* Opened) override;
+	// Back from the profiles: the current profile may be another one.
+	bool OnPageUncovered(tarsk::Page* Covered, tarsk::Page* Closed) override;
 	// Continue and Load follow the profile's saves and unlocked missions.
 	void UpdateRowStates();
 
 	tarsk::ListInstance* List = nullptr;
 	CDifficultyPage DifficultyPage;
 	CLoadGamePage LoadGamePage;
+	CProfilesPage ProfilesPage;
 };

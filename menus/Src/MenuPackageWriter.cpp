@@ -271,6 +271,21 @@ namespace
 				X.Text("L_ProfileValue", FRect{300, 600, 400, 424}, 20, "LEFT", "");
 				X.Button("B_Back", 40, 440, "Back");
 			});
+			MenuPage(X, "P_Profiles", "Lst_Profiles", 6, "PROFILES", [&] {
+				X.Button("B_Select", 40, 360, "Select");
+				X.Button("B_Create", 360, 360, "Create");
+				X.Button("B_Delete", 40, 400, "Delete");
+				X.Button("B_Rename", 360, 400, "Rename");
+				X.Button("B_Back", 40, 440, "Back");
+			});
+			X.Definition("Page", "P_CreateProfile", [&] {
+				X.Image("I_Backdrop", GFullScreen, GBackdrop);
+				X.Text("L_Title", FRect{40, 600, 40, 84}, 40, "CENTER", "NEW PROFILE");
+				X.Text("L_Instruction", FRect{40, 600, 130, 154}, 20, "CENTER", "");
+				X.Button("E_Input", 200, 180, "");
+				X.Button("B_Create", 200, 240, "Create");
+				X.Button("B_Back", 40, 440, "Back");
+			});
 		});
 	}
 

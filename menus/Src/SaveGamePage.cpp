@@ -22,7 +22,6 @@ namespace
 	const uint32_t GSaveNameBoxId = tarsk::NameCrc("E_SaveName");
 	const uint32_t GSaveCreateId = tarsk::NameCrc("B_Create");
 	const uint32_t GSaveRowsListId = tarsk::NameCrc("Lst_Saves");
-	const INT GSaveBackspace = 8;
 }
 
 CSaveGamePage::~CSaveGamePage()
@@ -33,8 +32,8 @@ CSaveGamePage::~CSaveGamePage()
 bool CSaveGamePage::FindControls()
 {
 	const bool Found = CSaveLoadPage::FindControls();
-	NameBox = FindChildById(Page, GSaveNameBoxId);
-	return Found && NameBox;
+	EnteredName.Bind(FindChildById(Page, GSaveNameBoxId));
+	return Found && EnteredName.GetBox();
 }
 
 bool CSaveGamePage::ReleasePage()
@@ -55,17 +54,11 @@ bool CSaveGamePage::Show(bool bShow)
 	return CSaveLoadPage::Show(bShow);
 }
 
-void CSaveGamePage::SetEnteredName(const std::u16string& Name)
-{
-	EnteredName = Name.substr(0, MENU_NameLimit);
-	SetElementText(NameBox, EnteredName);
-}
-
 void CSaveGamePage::RefreshDetails()
 {
 	CSaveLoadPage::RefreshDetails();
 	const INT Index = GetSelectedIndex();
-	if (Index >= 0) SetEnteredName(std::u16string(*Manager->ProfileData.Saves(Index).Name));
+	if (Index >= 0) EnteredName.Set(std::u16string(*Manager->ProfileData.Saves(Index).Name));
 }
 
 bool CSaveGamePage::OnPageOpened(tarsk::Page* Opened)
@@ -73,11 +66,8 @@ bool CSaveGamePage::OnPageOpened(tarsk::Page* Opened)
 	if (!Page || Opened != Page || !Manager) return false;
 	const FStartMap* Current = appStartMapList().GetCurrentMap();
 	const INT Identity = Current ? Current->Identity : -1;
-	// The map's name begins the save's name; typed names keep only what the filter lets through.
-	std::u16string Name;
-	for (const char16_t C : appMenuMapText(Identity))
-		if (appMenuNameAccepts(Name, C)) Name += C;
-	SetEnteredName(Name);
+	// The map's name begins the save's name, as far as the filter lets it through.
+	EnteredName.SetFiltered(appMenuMapText(Identity));
 	SetElementText(MapValue, appMenuMapText(Identity));
 	FGameFlowEngine* Engine = Manager->FlowEngine();
 	SetElementText(DifficultyValue, appMenuDifficultyText(Engine ? Engine->GetMissionDifficulty() : 0));
@@ -93,18 +83,12 @@ bool CSaveGamePage::OnPageClosed(tarsk::Page* Closed)
 
 void CSaveGamePage::OnTypedCharacter(INT Character)
 {
-	if (!IsShown()) return;
-	if (Character == GSaveBackspace)
-	{
-		if (!EnteredName.empty()) SetEnteredName(EnteredName.substr(0, EnteredName.size() - 1));
-		return;
-	}
-	if (appMenuNameAccepts(EnteredName, Character)) SetEnteredName(EnteredName + static_cast<char16_t>(Character));
+	if (IsShown()) EnteredName.Type(Character);
 }
 
 bool CSaveGamePage::GetEnteredName(std::u16string& Out) const
 {
-	Out = appTrimmedName(EnteredName);
+	Out = appTrimmedName(EnteredName.Text());
 	return !Out.empty();
 }
 

@@ -31,6 +31,7 @@ bool CSoloMenuPage::Init(tarsk::PackageVortan* InPackage)
 	tarsk::PackageVortan* SaveLoad = Manager ? Manager->FindPackage("Save_Load_PC") : nullptr;
 	DifficultyPage.Init(SaveLoad);
 	LoadGamePage.Init(SaveLoad);
+	ProfilesPage.Init(InPackage);
 	bInitialised = true;
 	return true;
 }
@@ -39,6 +40,7 @@ bool CSoloMenuPage::ReleasePage()
 {
 	DifficultyPage.ReleasePage();
 	LoadGamePage.ReleasePage();
+	ProfilesPage.ReleasePage();
 	return CMenuPage::ReleasePage();
 }
 
@@ -59,6 +61,13 @@ bool CSoloMenuPage::OnPageOpened(tarsk::Page* Opened)
 	SetElementText(FindChild(Page, "L_ProfileValue"), MenuUpperCase(std::u16string(*Manager->ProfileName)));
 	UpdateRowStates();
 	return false;
+}
+
+bool CSoloMenuPage::OnPageUncovered(tarsk::Page* Covered, tarsk::Page* Closed)
+{
+	const bool Handled = CMenuPage::OnPageUncovered(Covered, Closed);
+	if (Handled) OnPageOpened(Page);
+	return Handled;
 }
 
 void CSoloMenuPage::UpdateRowStates()
@@ -86,12 +95,13 @@ bool CSoloMenuPage::OnActivate(tarsk::InteractiveElement* Control)
 			Manager->SaveGames().LoadSave(*Manager->ProfileName, Manager->ProfileData, 0);
 		break;
 	case ROW_LoadGame: LoadGamePage.Show(true); break;
+	case ROW_Profiles: ProfilesPage.Show(true); break;
 	case ROW_NewGame:
 		DifficultyPage.SetNewCampaign();
 		DifficultyPage.Show(true);
 		break;
 	default:
-		// The training, settings, profiles and extras pages are not built yet.
+		// The training, settings and extras pages are not built yet.
 		break;
 	}
 	if (Manager) Manager->bInputConsumed = false;
