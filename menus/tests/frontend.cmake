@@ -7,13 +7,17 @@ set(ENV{XDG_DATA_HOME} "${WORK}/data")
 set(ENV{XDG_STATE_HOME} "${WORK}/state")
 set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
 set(ENV{SDL_VIDEODRIVER} "offscreen")
+# Its own instance lock and log number: the other tests that run the game may
+# run beside this one.
+set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
+file(MAKE_DIRECTORY "${WORK}/run")
 get_filename_component(SYSDIR "${EXE}" DIRECTORY)
-execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=11
+execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=31
   WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "game exited with ${rc}")
 endif()
-set(LOG "${SYSDIR}/Glasshollow3_11.log")
+set(LOG "${SYSDIR}/Glasshollow3_31.log")
 file(READ "${LOG}" logtext)
 file(REMOVE "${LOG}")
 if(NOT logtext MATCHES "The map menu\\.gh3 is left")
