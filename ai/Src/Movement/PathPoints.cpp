@@ -2,6 +2,7 @@
 // turns (a funnel over its portals), cached while the corridor and the
 // pawn's first leg hold, and measured flat.
 #include "ai/Movement/NpcMover.h"
+#include "ai/Movement/PathSmoothing.h"
 
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Math/Geometry.h"
@@ -24,7 +25,7 @@ namespace
 	}
 }
 
-void FNpcMover::SmoothCorridor(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Out) const
+void appSmoothCorridor(const UENavMesh& NavMesh, const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Out)
 {
 	Out.Empty();
 	Out.AddItem(From);
@@ -33,9 +34,9 @@ void FNpcMover::SmoothCorridor(const FVector& From, const FVector& To, const TAr
 	for (INT k = 0; k + 1 < Corridor.Num(); ++k)
 	{
 		INT Shared[2];
-		if (!NavMesh->GetSharedEdge(Corridor(k), Corridor(k + 1), Shared)) break;
-		const FVector P = NavMesh->Vertices(Shared[0]), Q = NavMesh->Vertices(Shared[1]);
-		const FVector Inside = NavMesh->Triangles(Corridor(k)).Centroid;
+		if (!NavMesh.GetSharedEdge(Corridor(k), Corridor(k + 1), Shared)) break;
+		const FVector P = NavMesh.Vertices(Shared[0]), Q = NavMesh.Vertices(Shared[1]);
+		const FVector Inside = NavMesh.Triangles(Corridor(k)).Centroid;
 		const UBOOL bQLeft = Turn(P, Q, Inside) > 0.f;
 		Left.AddItem(bQLeft ? Q : P);
 		Right.AddItem(bQLeft ? P : Q);
@@ -88,6 +89,11 @@ void FNpcMover::SmoothCorridor(const FVector& From, const FVector& To, const TAr
 		}
 	}
 	if (!SameFlat(Out(Out.Num() - 1), To)) Out.AddItem(To);
+}
+
+void FNpcMover::SmoothCorridor(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Out) const
+{
+	appSmoothCorridor(*NavMesh, From, To, Corridor, Out);
 }
 
 FLOAT FNpcMover::BuildPathPoints(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Points)

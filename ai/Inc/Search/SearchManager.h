@@ -1,0 +1,102 @@
+// UESearchManager: the spatial half of an NPC's search. It keeps the search
+// points the NPC may visit and the points it walked through, picks the next
+// point to search. Each call
+// does a bounded share of the work and answers -1 (in progress), 0 (failed)
+// or 1 (done); path searches wait for the AI manager's turns.
+#pragma once
+
+#include "core/Base/DynamicArray.h"
+#include "core/Math/Vector.h"
+#include "core/Object/UnObject.h"
+
+class AESearchPoint;
+class UENavMesh;
+
+// Results of the incremental operations.
+enum ESearchResult : INT
+{
+	SR_InProgress = -1,
+	SR_Failed = 0,
+	SR_Done = 1,
+};
+
+// Bits of UESearchManager::PlanFlags.
+enum ESearchPlanFlags : DWORD
+{
+	SPL_QuickFirst = 0x1,
+};
+
+// Bits of UESearchManager::PointFlags.
+enum ESearchPointPlanFlags : DWORD
+{
+	SPP_OffMeshFar = 0x1,
+	SPP_TakeDirection = 0x2,
+	SPP_HasDirection = 0x4,
+};
+
+// What the search manager asks of its NPC, the AI manager and the level.
+class FSearchHost
+{
+public:
+	virtual ~FSearchHost() = default;
+	virtual FLOAT GetTime() const = 0;
+	virtual UENavMesh* GetNavMesh() const = 0;
+	virtual FVector GetPawnLocation() const = 0;
+	virtual INT GetPawnTriangle() const = 0;
+	// Share of a path the NPC walks before it looks (1 or more: the whole path).
+	virtual FLOAT GetSearchPathFraction() const { return 1.f; }
+	// Where the NPC's enemy is; false without one.
+	virtual UBOOL GetEnemyLocation(FVector& Out) const = 0;
+	// The AI manager grants this NPC a path search this frame (phased turn of kind 2).
+	virtual UBOOL TakePathTurn() = 0;
+	// The level's search points, in the level's order.
+	virtual void GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const = 0;
+	// A group member of this NPC is searching already: the points keep their searched times.
+	virtual UBOOL IsGroupSearching() const { return 0; }
+};
+
+class UESearchManager : public UObject
+{
+	DECLARE_CLASS(UESearchManager, UObject, 0, Tessera)
+
+public:
+	FSearchHost* Host = nullptr;
+	TArray<AESearchPoint*> SearchPoints;
+	TArray<FVector> VisitedPoints;
+	INT Step = 0;
+	INT StepIndex = 0;
+	INT ProjectedTriangle = -1;
+	INT NearestTriangle = -1;
+	FVector ProjectedPoint{0.f, 0.f, 0.f};
+	FVector NearestPoint{0.f, 0.f, 0.f};
+	FLOAT NearestPathLength = -1.f;
+	FLOAT ProjectedPathLength = -1.f;
+	INT TargetTriangle = -1;
+	DWORD PlanFlags = 0;
+	FVector LastViewTarget{0.f, 0.f, 0.f};
+	FVector TargetLocation{0.f, 0.f, 0.f};
+	FVector EnemyPoint{0.f, 0.f, 0.f};
+	DWORD PointFlags = 0;
+	FVector PreferredDirection{0.f, 0.f, 0.f};
+
+	void Init(FSearchHost* InHost);
+	INT Reset();
+	void ClearVisitedPoints() { VisitedPoints.Empty(); }
+	// The oldest points go first once the list is full, so the circling test stays bounded.
+	void AddVisitedPoint(const FVector& Point);
+	void CollectSearchPoints();
+	void MarkSearchedNear(const FVector& Point);
+	UBOOL PathCirclesPawn() const;
+	// Moves Out to where a walker along Points has gone the pawn's search share of PathLength.
+	void TrimPathToFraction(FVector& Out, FLOAT PathLength, const TArray<FVector>& Points) const;
+	INT PickNextSearchPoint(FVector& OutLocation, const FVector& Direction, AESearchPoint*& OutPoint);
+
+	// The path length from From to To over the mesh, -1 when no way leads there.
+	FLOAT MeasurePath(const FVector& From, INT FromTriangle, const FVector& To, INT ToTriangle, TArray<FVector>* Points = nullptr) const;
+
+	static constexpr INT MaxVisitedPoints = 64;
+
+private:
+	// The triangle under P (the projected point with it), else the nearest one; -1 when the mesh has none.
+	INT LocateOnMesh(const FVector& P, FVector& Out, UBOOL bNearestToo) const;
+};

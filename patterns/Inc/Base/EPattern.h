@@ -1,0 +1,126 @@
+// AEPattern: the actor that carries an NPC's behaviour. It is owned by the
+// NPC's controller (or lists the members of a group), receives the AI events
+// the AI manager delivers, keeps the alert level and the state of the latent
+// action its behaviour waits on, and offers the hooks the civilian and soldier
+// patterns override.
+#pragma once
+
+#include "ai/Events/AIEventPattern.h"
+#include "engine/Level/Actor.h"
+
+class AEAIController;
+class AEAIManager;
+class APawn;
+
+// Bits of AEPattern::PatternFlags.
+enum EPatternFlags : DWORD
+{
+	PTF_TeamAlert = 0x1,
+	PTF_TeamCover = 0x2,
+	PTF_TimedBehaviour = 0x8,
+	PTF_Combat = 0x10,
+	PTF_EngagedInCover = 0x100,
+	PTF_LeadsJoint = 0x400,
+};
+
+// Bits of AEPattern::LatentFlags.
+enum EPatternLatentBits : DWORD
+{
+	PLT_Success = 0x1,
+	PLT_StoppedByMember = 0x2,
+	PLT_IgnoreStimuli = PLF_IgnoreStimuli,
+	PLT_Running = PLF_LatentBusy,
+	PLT_Busy = PLF_Busy,
+};
+
+// Bits of AEPattern::AlertFlags.
+enum EPatternAlertFlags : DWORD
+{
+	PAF_Disturbed = 0x1,
+};
+
+// The alert level from which a pattern counts as alerted.
+constexpr BYTE PatternAlertedLevel = 4;
+constexpr BYTE PatternMaxAlertLevel = 5;
+constexpr INT PatternMemberSlots = 10;
+// A pawn flag (of its second flag word) of a pawn played by a scene: its alert is neither changed nor shared.
+constexpr DWORD PatternSceneDrivenPawnBit = 0x20000;
+
+class AEPattern : public AActor, public FAIEventPattern
+{
+	DECLARE_CLASS(AEPattern, AActor, 0, Tessera)
+
+public:
+	AEAIController* Controller = nullptr;
+	// Slots 1..9 hold a group's member controllers.
+	AEAIController* Members[PatternMemberSlots] = {};
+	BYTE AlertLevel = 0;
+	DWORD AlertFlags = 0;
+	FLOAT LastEventTime = 0.f;
+	DWORD PatternFlags = 0;
+	DWORD LatentFlags = 0;
+	APawn* Partner = nullptr;
+	APawn* Leader = nullptr;
+	INT RegionIndex = -1;
+	FName TimedStateName;
+	FLOAT TimedBehaviorEnd = 0.f;
+	DWORD BehaviourEndFlags = 0;
+	FName EventStateName;
+	FAIEvent CurrentEvent;
+	// The poll that runs once a frame in place of the behaviour while a latent action waits (0: none).
+	INT LatentAction = 0;
+	// The clock a pattern reads when it plays outside a level (tools and tests); a level's time wins.
+	DOUBLE TimeOutsideLevel = 0.0;
+
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	FLOAT GetTime() const;
+	AEAIManager* GetAIManager() const;
+	APawn* GetPawn() const;
+	// The other pawn's controller's pattern, when it has one of this kind.
+	static AEPattern* PatternOf(APawn* Other);
+	static UBOOL IsSceneDriven(const APawn* Pawn);
+
+	// --- Hooks, in the order the behaviours know them ------------------------------
+	virtual UBOOL IsAlerted() const { return 0; }
+	virtual void AbortTimedBehavior() {}
+	virtual UBOOL IsReadyToPeek() const { return 0; }
+	// Ends the running latent action and what the behaviour holds, and keeps the event it was handling.
+	virtual void StopBehavior();
+	void Interrupt() override;
+	virtual INT GetOpenDoorType() { return 0; }
+	virtual void OnPeekFire(FVector& Out1, FVector& Out2) { (void)Out1; (void)Out2; }
+	virtual UBOOL IsEngaged() const { return 0; }
+	virtual void ResetCoverSearch() {}
+	// The pattern just became alerted; Event is the record that did it, or none.
+	virtual void OnAlerted(const FAIEvent* Event) { (void)Event; }
+	virtual void ResetMoveParameters() {}
+
+	// Ends the current behaviour: queued ones run, else the default state.
+	void EndBehavior(UBOOL bFlag);
+	// Raises "StopPattern" on this (group) pattern.
+	void eventStopPattern();
+	// On the controller in member slot Index, removes the goals owned by Owner ("IDTransition" goals stay).
+	void RemoveMemberGoals(INT Index, FName Owner);
+
+	// --- What the AI manager's delivery asks ---------------------------------------------
+	void EventCallBack(const FAIEvent& Event, AEAIController* Receiver) override;
+	DWORD GetLatentFlags() const override { return LatentFlags; }
+	DWORD GetPatternFlags() const override { return PatternFlags; }
+	UBOOL HasMember(const AEAIController* C) const override;
+
+	void Destroy() override;
+
+protected:
+	// The pattern's own part of the frame, after the script's tick events and before the behaviour.
+	virtual void TickPattern(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// The behaviour's answer to one delivered event (what the pattern's script does with it).
+	virtual void HandleEvent(FAIEvent& Event) { (void)Event; }
+	// One frame of the running latent action: the poll for LatentAction.
+	virtual void PollLatent(INT Action) { (void)Action; }
+	// One frame of the behaviour while no latent action waits.
+	virtual void TickBehaviour(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// Starts a latent action: the poll Action runs from the next frame on.
+	void BeginLatent(INT Action, UBOOL bPresetSuccess = 0);
+	// A poll ends its action with an outcome.
+	void EndLatent(UBOOL bSuccess);
+};

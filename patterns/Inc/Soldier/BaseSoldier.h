@@ -1,0 +1,71 @@
+// ABaseSoldier: the behaviour pattern of armed NPCs, built on the civilian.
+// Out of combat its frame keeps nothing of a fight; an alarmed soldier does
+// not run but searches: it walks from search point to search point, nearest
+// to where its enemy was first, and looks round at each, until none is left.
+#pragma once
+
+#include "patterns/Civilian/BaseCivilian.h"
+#include "patterns/Soldier/CoverSpot.h"
+
+// Bits of ABaseSoldier::SoldierFlags.
+enum ESoldierFlags : DWORD
+{
+	SDF_NoPeek = 0x1,
+	SDF_LatentA = 0x80,
+	SDF_FromSearchStart = 0x4000,
+};
+
+// Bits of ABaseSoldier::SoldierFlags2.
+enum ESoldierFlags2 : DWORD
+{
+	SDF2_CoverSearchReset = 0x20000000,
+};
+
+// Where a soldier's behaviour stands: at its orders (the patrol), or in one
+// step of a search.
+enum ESoldierBehaviour : BYTE
+{
+	SB_Default = 0,
+	SB_PickingPoint = 1,
+	SB_WalkingToPoint = 2,
+	SB_LookingRound = 3,
+};
+
+class ABaseSoldier : public ABaseCivilian
+{
+	DECLARE_CLASS(ABaseSoldier, ABaseCivilian, 0, TesseraAI)
+
+public:
+	FCoverSearch CoverSearch;
+	DWORD SoldierFlags = 0;
+	DWORD SoldierFlags2 = 0;
+	// Seconds spent in combat mode so far; 0 outside it.
+	FLOAT ActiveTime = 0.f;
+	FName PeekStateName;
+	DWORD PartnerFlags = 0;
+	TArray<INT> EnemyPathTriangles;
+	BYTE SoldierBehaviour = SB_Default;
+	// The walk to the current search point and when it began.
+	UEGoal* SearchGoal = nullptr;
+	FLOAT SearchStepStart = 0.f;
+	// How long the soldier looks round at a search point, and how long a walk to one may take.
+	FLOAT LookRoundSeconds = 2.f;
+	FLOAT SearchWalkLimit = 30.f;
+
+	void StaticConstructor();
+	UBOOL IsReadyToPeek() const override;
+	void Interrupt() override;
+	void ResetCoverSearch() override;
+	void Destroy() override;
+
+	// The script state the behaviour stands for: "s_Default" or "s_Search".
+	FName GetBehaviourStateName() const;
+	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
+	void BeginSearch();
+	void EndSearch();
+
+protected:
+	void TickPattern(FLOAT DeltaSeconds) override;
+	void HandleEvent(FAIEvent& Event) override;
+	void TickBehaviour(FLOAT DeltaSeconds) override;
+};

@@ -1,0 +1,15 @@
+// The pattern base's script natives, reached by index only.
+#include "patterns/Base/BasePattern.h"
+
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+
+static void intABasePatternexecFilterAIEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FAIEvent, Event)
+	P_FINISH
+	// The script goes on with the filtered copy; its own record stays as it passed it.
+	if (ABasePattern* Pattern = Cast<ABasePattern>(Self ? Self : Stack.Object)) Pattern->FilterAIEvent(Event);
+	P_RESULT(FAIEvent, Event)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABasePatternexecFilterAIEvent, 2178)

@@ -1,0 +1,128 @@
+// The pattern actor: its tie to the controller that owns it, the frame it
+// runs (script events, then the latent poll or the behaviour), latent actions
+// and the group services the AI manager and the behaviours use.
+#include "patterns/Base/EPattern.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Goals/GoalList.h"
+#include "ai/Manager/EAIManager.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
+
+IMPLEMENT_CLASS(AEPattern)
+
+namespace
+{
+	const UBOOL GEPatternInstalled = appInstallStaticClassAccessor(TEXT("AEPattern"), &AEPattern::StaticClass);
+}
+
+FLOAT AEPattern::GetTime() const
+{
+	return static_cast<FLOAT>(Level ? Level->TimeSeconds : TimeOutsideLevel);
+}
+
+AEAIManager* AEPattern::GetAIManager() const
+{
+	return Controller ? Controller->AIManager : nullptr;
+}
+
+APawn* AEPattern::GetPawn() const
+{
+	return Controller ? Controller->Pawn : nullptr;
+}
+
+AEPattern* AEPattern::PatternOf(APawn* Other)
+{
+	AEAIController* C = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
+	return C ? dynamic_cast<AEPattern*>(C->Pattern) : nullptr;
+}
+
+UBOOL AEPattern::IsSceneDriven(const APawn* Pawn)
+{
+	const AEPawn* Body = Cast<AEPawn>(const_cast<APawn*>(Pawn));
+	return Body && (Body->PawnFlagsB & PatternSceneDrivenPawnBit);
+}
+
+UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	AActor::Tick(DeltaSeconds, TickType);
+	if (IsPendingDestroy()) return 1;
+	Controller = Cast<AEAIController>(Owner);
+	// A loaded map stores who owns the pattern, not the controller's tie back to it.
+	if (Controller && !Controller->Pattern) Controller->Pattern = this;
+	RaiseEvent(FName(TEXT("PollingTick")));
+	RaiseEvent(FName(TEXT("OtherTick")));
+	TickPattern(DeltaSeconds);
+	if (LatentAction) PollLatent(LatentAction);
+	else TickBehaviour(DeltaSeconds);
+	return 1;
+}
+
+void AEPattern::BeginLatent(INT Action, UBOOL bPresetSuccess)
+{
+	LatentFlags |= PLT_Running;
+	LatentFlags = bPresetSuccess ? (LatentFlags | PLT_Success) : (LatentFlags & ~PLT_Success);
+	LatentAction = Action;
+}
+
+void AEPattern::EndLatent(UBOOL bSuccess)
+{
+	LatentFlags = bSuccess ? (LatentFlags | PLT_Success) : (LatentFlags & ~PLT_Success);
+	Interrupt();
+}
+
+void AEPattern::Interrupt()
+{
+	LatentAction = 0;
+	LatentFlags &= ~PLT_Running;
+}
+
+void AEPattern::StopBehavior()
+{
+	Interrupt();
+	LatentFlags &= ~(PLT_Busy | PLT_StoppedByMember);
+}
+
+void AEPattern::EndBehavior(UBOOL bFlag)
+{
+	(void)bFlag;
+	StopBehavior();
+}
+
+void AEPattern::eventStopPattern()
+{
+	RaiseEvent(FName(TEXT("StopPattern")));
+}
+
+void AEPattern::RemoveMemberGoals(INT Index, FName OwnerName)
+{
+	if (Index < 0 || Index >= PatternMemberSlots) return;
+	AEAIController* Member = Members[Index];
+	if (!Member || !Member->GoalList) return;
+	// RemoveOwnerGoals keeps the transition goals itself.
+	Member->GoalList->RemoveOwnerGoals(OwnerName);
+}
+
+UBOOL AEPattern::HasMember(const AEAIController* C) const
+{
+	if (!C) return 0;
+	for (INT i = 1; i < PatternMemberSlots; ++i)
+		if (Members[i] == C) return 1;
+	return 0;
+}
+
+void AEPattern::EventCallBack(const FAIEvent& Event, AEAIController* Receiver)
+{
+	if (!Controller && Receiver && Receiver->Pattern == this) Controller = Receiver;
+	FAIEvent Copy = Event;
+	HandleEvent(Copy);
+}
+
+void AEPattern::Destroy()
+{
+	if (Controller && Controller->Pattern == this) Controller->Pattern = nullptr;
+	Controller = nullptr;
+	AActor::Destroy();
+}

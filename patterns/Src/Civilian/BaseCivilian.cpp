@@ -1,0 +1,279 @@
+// The civilian pattern: its frame (area, shared alert, reaction timer), its
+// hook overrides, the latent pick of the next search point and the flight of
+// an alarmed civilian.
+#include "patterns/Civilian/BaseCivilian.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Goals/GoalList.h"
+#include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Search/ESearchPoint.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/NativeMembers.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+
+IMPLEMENT_CLASS(ABaseCivilian)
+
+namespace
+{
+	const UBOOL GBaseCivilianInstalled = appInstallStaticClassAccessor(TEXT("ABaseCivilian"), &ABaseCivilian::StaticClass);
+
+	constexpr BYTE FleePriority = 60;
+	// A flight goes at least this far from the threat, or as far as the area allows.
+	constexpr FLOAT FleeMinDistance = 600.f;
+}
+
+void ABaseCivilian::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("ReactionTimer"), CPP_PROPERTY_OFFSET(ReactionTimer), NMK_Float},
+		{TEXT("CivilianFlags"), CPP_PROPERTY_OFFSET(CivilianFlags), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	ReactionTimer = -1.f;
+	HideVertex = -1;
+	MoveStepTime = -1.f;
+	MoveNearDistance = 150.f;
+	MoveFarDistance = 500.f;
+	MoveSpeedScale = 1.5f;
+}
+
+UBOOL ABaseCivilian::PawnIsAble() const
+{
+	const APawn* P = GetPawn();
+	return P && !P->IsPendingDestroy() && P->Health > 0;
+}
+
+void ABaseCivilian::TickPattern(FLOAT DeltaSeconds)
+{
+	if (!Controller || Controller->IsPendingDestroy() || !PawnIsAble()) return;
+	if (Controller->NavMesh && Controller->PawnTriangle >= 0) RegionIndex = Controller->NavMesh->GetAreaOf(Controller->PawnTriangle, RegionIndex);
+	const UBOOL bWasAlerted = IsAlerted();
+	APawn* Followed = Leader ? Leader : Partner;
+	if (AEPattern* Other = PatternOf(Followed))
+		if (!IsSceneDriven(Followed) && Other->AlertLevel > AlertLevel) AlertLevel = Other->AlertLevel;
+	// The group's alert is shared once the AI manager answers for the level's groups.
+	if (!bWasAlerted && IsAlerted()) OnAlerted(nullptr);
+	if (PatternFlags & PTF_Combat) CivilianFlags |= CVF_InCombat;
+	if (ReactionTimer >= 0.f) ReactionTimer -= DeltaSeconds;
+}
+
+void ABaseCivilian::AbortTimedBehavior()
+{
+	if ((PatternFlags & PTF_TimedBehaviour) && IsInState(TimedStateName) && TimedBehaviorEnd > GetTime())
+	{
+		BehaviourEndFlags |= 0x1;
+		EndBehavior(0);
+	}
+}
+
+void ABaseCivilian::StopBehavior()
+{
+	ABasePattern::StopBehavior();
+	AEAIManager* Manager = GetAIManager();
+	APawn* Pawn = GetPawn();
+	if (Manager && Pawn)
+	{
+		if (Manager->SoldierSlotPawn == Pawn) Manager->SoldierSlotPawn = nullptr;
+		if (Manager->CivilianSlotPawn == Pawn) Manager->CivilianSlotPawn = nullptr;
+	}
+	if (ScriptedEventSource && IsInState(EventStateName)) ScriptedEventSource->RaiseEvent(FName(TEXT("EndEvent")));
+}
+
+void ABaseCivilian::Interrupt()
+{
+	ABasePattern::Interrupt();
+	AEAIManager* Manager = GetAIManager();
+	APawn* Pawn = GetPawn();
+	if (Manager && Pawn && Manager->CivilianSlotPawn == Pawn) Manager->CivilianSlotPawn = nullptr;
+}
+
+INT ABaseCivilian::GetOpenDoorType()
+{
+	RegisterTesseraAINames();
+	struct
+	{
+		INT Kind = 0;
+		INT ReturnValue = 0;
+	} Parms;
+	RaiseEvent(TESSERAAI_GetOpenDoorType, &Parms);
+	return Parms.ReturnValue;
+}
+
+void ABaseCivilian::ResetMoveParameters()
+{
+	MoveStepIndex = 0;
+	MoveStepTime = -1.f;
+	MoveNearDistance = 150.f;
+	MoveFarDistance = 500.f;
+	MoveSpeedScale = 1.5f;
+	MoveFlags = (MoveFlags & ~0x9u) | 0x6u;
+}
+
+void ABaseCivilian::OnAlerted(const FAIEvent* Event)
+{
+	(void)Event;
+	++TimesAlerted;
+}
+
+void ABaseCivilian::Destroy()
+{
+	SearchPointsOutsideLevel.Empty();
+	SearchManager = nullptr;
+	ABasePattern::Destroy();
+}
+
+// --- Events and flight ---------------------------------------------------------------
+
+void ABaseCivilian::HandleEvent(FAIEvent& Event)
+{
+	FilterAIEvent(Event);
+	CurrentEvent = Event;
+	if (!IsAlerted() || CivilianBehaviour != CB_Default) return;
+	FVector Threat = Event.Location;
+	if (Event.Subject) Threat = Event.Subject->Location;
+	Flee(Threat);
+}
+
+void ABaseCivilian::Flee(const FVector& Threat)
+{
+	UENavMesh* Mesh = GetNavMesh();
+	const INT Here = GetPawnTriangle();
+	if (!Mesh || Here < 0) return;
+	// The centre of the triangle of the NPC's area that lies farthest from the
+	// threat; the first one wins ties, so the same flight is taken every run.
+	INT Best = -1;
+	FLOAT BestDistance = 0.f;
+	for (INT t = 0; t < Mesh->Triangles.Num(); ++t)
+	{
+		const FNavTriangle& T = Mesh->Triangles(t);
+		if (!T.bEnabled || !Mesh->InSameArea(t, Here)) continue;
+		const FLOAT D = (T.Centroid - Threat).Size2D();
+		if (Best < 0 || D > BestDistance)
+		{
+			Best = t;
+			BestDistance = D;
+		}
+	}
+	if (Best < 0) return;
+	const FVector Away = Mesh->Triangles(Best).Centroid;
+	if ((Away - GetPawnLocation()).Size2D() < 1.f && BestDistance < FleeMinDistance) return;
+	FleeGoal = GiveMoveGoal(Away, FName(TEXT("Flee")), FleePriority, MOVE_StandJog);
+	if (FleeGoal) CivilianBehaviour = CB_Fleeing;
+}
+
+// --- Goals ----------------------------------------------------------------------------
+
+UEGoal* ABaseCivilian::GiveMoveGoal(const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag)
+{
+	AEAIManager* Manager = GetAIManager();
+	if (!Controller || !Controller->GoalList || !Manager) return nullptr;
+	UObject* Outer = Controller->GoalList->GetOuter();
+	UEGoal* Goal = appNewGoal(Outer ? Outer : static_cast<UObject*>(GTransientPackage), Manager->Goals);
+	Goal->GoalType = GOAL_MoveTo;
+	Goal->GoalName = Name;
+	Goal->Priority = Priority;
+	Goal->GoalLocation = Where;
+	Goal->MoveFlag = MoveFlag;
+	Goal->OwnerName = GetFName();
+	Controller->GoalList->InsertGoal(Goal);
+	return Goal;
+}
+
+UBOOL ABaseCivilian::IsGoalOver(const UEGoal* Goal) const
+{
+	if (!Goal || !Controller || !Controller->GoalList) return 1;
+	// Only compared, never read: a finished goal may already be gone.
+	for (const UEGoal* G = Controller->GoalList->Head; G; G = G->NextGoal)
+		if (G == Goal) return 0;
+	return 1;
+}
+
+// --- Searching --------------------------------------------------------------------------
+
+UESearchManager* ABaseCivilian::GetSearchManager()
+{
+	if (!SearchManager)
+	{
+		SearchManager = ::ConstructObject<UESearchManager>(UESearchManager::StaticClass(), GetOuter() ? GetOuter() : static_cast<UObject*>(GTransientPackage));
+		SearchManager->Init(this);
+	}
+	return SearchManager;
+}
+
+void ABaseCivilian::StartPickNextSearchPoint(const FVector& Direction)
+{
+	SearchVector = Direction;
+	BeginLatent(CLT_PickNextSearchPoint);
+}
+
+void ABaseCivilian::PollLatent(INT Action)
+{
+	if (Action != CLT_PickNextSearchPoint)
+	{
+		EndLatent(0);
+		return;
+	}
+	FVector Where = Destination;
+	AESearchPoint* Point = nullptr;
+	const INT Result = GetSearchManager()->PickNextSearchPoint(Where, SearchVector, Point);
+	if (Result == SR_InProgress) return;
+	if (Result == SR_Done)
+	{
+		Destination = Where;
+		SearchResultPoint = Point;
+		CivilianFlags &= ~CVF_ChoosePoint;
+	}
+	EndLatent(Result == SR_Done);
+}
+
+// --- What the search manager asks -----------------------------------------------------------
+
+UENavMesh* ABaseCivilian::GetNavMesh() const
+{
+	return Controller ? Controller->NavMesh : nullptr;
+}
+
+FVector ABaseCivilian::GetPawnLocation() const
+{
+	const APawn* P = GetPawn();
+	return P ? P->Location : Location;
+}
+
+INT ABaseCivilian::GetPawnTriangle() const
+{
+	if (!Controller) return -1;
+	if (Controller->PawnTriangle >= 0 || !Controller->NavMesh) return Controller->PawnTriangle;
+	INT Triangle = -1;
+	FVector Dropped;
+	if (Controller->NavMesh->FindTriangle(NAME_None, GetPawnLocation(), Triangle, Dropped, -1, 0, 0, NAV_EXCLUDE_WIDE)) return Triangle;
+	return -1;
+}
+
+UBOOL ABaseCivilian::GetEnemyLocation(FVector& Out) const
+{
+	if (!Controller || !Controller->Enemy) return 0;
+	Out = Controller->Enemy->Location;
+	return 1;
+}
+
+UBOOL ABaseCivilian::TakePathTurn()
+{
+	AEAIManager* Manager = GetAIManager();
+	return Manager ? Manager->TakePhasedTurn(Controller, 2) : 1;
+}
+
+void ABaseCivilian::GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const
+{
+	Out.Empty();
+	if (!Level)
+	{
+		Out = SearchPointsOutsideLevel;
+		return;
+	}
+	for (AActor* A : Level->Actors)
+		if (A && !A->IsPendingDestroy() && A->IsA(AESearchPoint::StaticClass())) Out.AddItem(static_cast<AESearchPoint*>(A));
+}

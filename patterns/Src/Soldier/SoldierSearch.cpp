@@ -1,0 +1,92 @@
+// The soldier's search: what its script's search state does, bound natively.
+// Alarmed, it takes the level's search points, walks to the one nearest by
+// path to where its enemy was, looks round there, and picks the next, until
+// the search manager has none left; then it goes back to its orders.
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Goals/GoalList.h"
+
+namespace
+{
+	constexpr BYTE SearchGoalPriority = 50;
+}
+
+FName ABaseSoldier::GetBehaviourStateName() const
+{
+	static const FName Default(TEXT("s_Default"));
+	static const FName Search(TEXT("s_Search"));
+	return IsSearching() ? Search : Default;
+}
+
+void ABaseSoldier::HandleEvent(FAIEvent& Event)
+{
+	FilterAIEvent(Event);
+	CurrentEvent = Event;
+	if (IsAlerted() && !IsSearching()) BeginSearch();
+}
+
+void ABaseSoldier::BeginSearch()
+{
+	UESearchManager* Search = GetSearchManager();
+	Search->CollectSearchPoints();
+	Search->ClearVisitedPoints();
+	StartPickNextSearchPoint(FVector(0.f, 0.f, 0.f));
+	SoldierBehaviour = SB_PickingPoint;
+}
+
+void ABaseSoldier::EndSearch()
+{
+	if (Controller && Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
+	SearchGoal = nullptr;
+	if (LatentAction) Interrupt();
+	SoldierBehaviour = SB_Default;
+	// Nobody found: the soldier stays wary but no longer alerted.
+	if (AlertLevel >= PatternAlertedLevel) AlertLevel = PatternAlertedLevel - 1;
+}
+
+void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)
+{
+	(void)DeltaSeconds;
+	const FLOAT Now = GetTime();
+	switch (SoldierBehaviour)
+	{
+	case SB_PickingPoint:
+		// The pick's latent action ended: its outcome is in the success bit.
+		if (!(LatentFlags & PLT_Success))
+		{
+			EndSearch();
+			return;
+		}
+		SearchGoal = GiveMoveGoal(Destination, FName(TEXT("SearchPoint")), SearchGoalPriority, MOVE_StandWalk);
+		if (!SearchGoal)
+		{
+			EndSearch();
+			return;
+		}
+		SoldierBehaviour = SB_WalkingToPoint;
+		SearchStepStart = Now;
+		return;
+	case SB_WalkingToPoint:
+	{
+		const UBOOL bOver = IsGoalOver(SearchGoal);
+		if (!bOver && Now - SearchStepStart < SearchWalkLimit) return;
+		// A walk that takes too long is given up where the NPC stands.
+		if (!bOver && Controller && Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
+		SearchGoal = nullptr;
+		UESearchManager* Search = GetSearchManager();
+		Search->MarkSearchedNear(Destination);
+		Search->AddVisitedPoint(GetPawnLocation());
+		SoldierBehaviour = SB_LookingRound;
+		SearchStepStart = Now;
+		return;
+	}
+	case SB_LookingRound:
+		if (Now - SearchStepStart < LookRoundSeconds) return;
+		StartPickNextSearchPoint(FVector(0.f, 0.f, 0.f));
+		SoldierBehaviour = SB_PickingPoint;
+		return;
+	default:
+		return;
+	}
+}
