@@ -53,8 +53,9 @@ void ABaseCivilian::TickPattern(FLOAT DeltaSeconds)
 	if (Controller->NavMesh && Controller->PawnTriangle >= 0) RegionIndex = Controller->NavMesh->GetAreaOf(Controller->PawnTriangle, RegionIndex);
 	const UBOOL bWasAlerted = IsAlerted();
 	APawn* Followed = Leader ? Leader : Partner;
+	// An incapacitated leader has nothing to share.
 	if (AEPattern* Other = PatternOf(Followed))
-		if (!IsSceneDriven(Followed) && Other->AlertLevel > AlertLevel) AlertLevel = Other->AlertLevel;
+		if (Followed->Health > 0 && !IsSceneDriven(Followed) && Other->AlertLevel > AlertLevel) AlertLevel = Other->AlertLevel;
 	// The group's alert is shared once the AI manager answers for the level's groups.
 	if (!bWasAlerted && IsAlerted()) OnAlerted(nullptr);
 	if (PatternFlags & PTF_Combat) CivilianFlags |= CVF_InCombat;
