@@ -1,0 +1,237 @@
+// The soldier pattern: its frame in and out of combat, its hooks, and the
+// road from its orders to a search: an alarm alerts it, it walks to the
+// level's search points nearest by path to its enemy first, looks round at
+// each, and goes back to its orders when none is left, the same way every run.
+#include "PatternFixture.h"
+
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "NavMesh/NavMeshGrid.h"
+#include "ai/Goals/GoalList.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Search/ESearchPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+using namespace patterntest;
+
+namespace
+{
+	class SoldierPatternTest : public PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::FillGrid(*Mesh, 10, 10);
+			Soldier = AddPatternNpc<ABaseSoldier>(50.f);
+			Mind = Npcs[0];
+			Mind->NavMesh = Mesh;
+			Mind->Pawn->Location = FVector(50.f, 50.f, 40.f);
+			Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Player->Location = FVector(900.f, 900.f, 40.f);
+			Mind->Enemy = Player;
+		}
+
+		AESearchPoint* AddPoint(FLOAT X, FLOAT Y)
+		{
+			AESearchPoint* P = ::ConstructObject<AESearchPoint>(AESearchPoint::StaticClass(), GTransientPackage);
+			P->Location = FVector(X, Y, 40.f);
+			Soldier->SearchPointsOutsideLevel.AddItem(P);
+			return P;
+		}
+
+		// The walking goals' stand-in: the head goal's pawn walks straight at
+		// 200 units a second and reports the goal done on arrival.
+		void WalkHeadGoal()
+		{
+			UEGoal* Head = Mind->GoalList->Head;
+			if (!Head || Head->GoalType != GOAL_MoveTo) return;
+			FVector To = Head->GoalLocation - Mind->Pawn->Location;
+			To.Z = 0.f;
+			const FLOAT Step = 200.f * Dt;
+			if (To.Size() <= Step)
+			{
+				Mind->Pawn->Location = FVector(Head->GoalLocation.X, Head->GoalLocation.Y, Mind->Pawn->Location.Z);
+				FAIEvent Done;
+				Done.Code = AIEVENT_GoalSucceeded;
+				Manager->SendAIEvent(Mind, Done);
+				return;
+			}
+			Mind->Pawn->Location += To.SafeNormal() * Step;
+		}
+
+		// Runs the road: some frames at its orders, then an alarm, then the
+		// search to its end. Returns the log of states and places.
+		std::string RunTheRoad(std::vector<AESearchPoint*>& Visits)
+		{
+			std::ostringstream Log;
+			FName LastState = Soldier->GetBehaviourStateName();
+			BYTE LastStep = 255;
+			for (INT Frame = 0; Frame < 2000; ++Frame)
+			{
+				if (Frame == 30)
+				{
+					FAIEvent Seen = Event(122, Player->Location, Player);
+					Manager->SendAIEvent(Mind, Seen);
+				}
+				WalkHeadGoal();
+				PatternFrame();
+				if (Soldier->SoldierBehaviour == SB_WalkingToPoint && LastStep != SB_WalkingToPoint)
+				{
+					Visits.push_back(Soldier->SearchResultPoint);
+					// Picked a frame or two ago: searched for a minute from then.
+					EXPECT_NEAR(Soldier->GetTime() + 60.f - 1.5f * Dt, Soldier->SearchResultPoint->SearchedUntil, Dt);
+				}
+				if (Soldier->GetBehaviourStateName() != LastState || Soldier->SoldierBehaviour != LastStep)
+				{
+					const FVector& At = Mind->Pawn->Location;
+					Log << Frame << ' ' << Soldier->GetBehaviourStateName().GetAnsiText() << ' ' << INT(Soldier->SoldierBehaviour) << ' '
+						<< INT(Soldier->AlertLevel) << ' ' << std::lround(At.X) << ',' << std::lround(At.Y) << '\n';
+					LastState = Soldier->GetBehaviourStateName();
+					LastStep = Soldier->SoldierBehaviour;
+				}
+				if (Frame > 30 && !Soldier->IsSearching()) break;
+			}
+			return Log.str();
+		}
+
+		UENavMesh* Mesh = nullptr;
+		ABaseSoldier* Soldier = nullptr;
+		AEAIController* Mind = nullptr;
+		AEAIPawn* Player = nullptr;
+	};
+
+	TEST_F(SoldierPatternTest, AnAlarmTurnsTheSoldierFromItsOrdersToASearchOfTheNearestPointsFirst)
+	{
+		AESearchPoint* Far = AddPoint(800.f, 100.f);
+		AESearchPoint* Farther = AddPoint(100.f, 700.f);
+		AESearchPoint* Near = AddPoint(500.f, 500.f);
+		std::vector<AESearchPoint*> Visits;
+		const std::string Log = RunTheRoad(Visits);
+		EXPECT_EQ((std::vector<AESearchPoint*>{Near, Far, Farther}), Visits) << Log;
+		EXPECT_EQ(1, Soldier->TimesAlerted);
+		EXPECT_FALSE(Soldier->IsSearching()) << Log;
+		EXPECT_EQ(PatternAlertedLevel - 1, Soldier->AlertLevel) << "nobody found: wary, no longer alerted";
+		EXPECT_EQ(1, Mind->GoalList->Num()) << "only its orders are left";
+		EXPECT_TRUE(Mind->Pawn->Location.Equals(FVector(100.f, 700.f, 40.f), 1.f)) << "it ends at the last point it searched";
+		EXPECT_EQ(3, Soldier->GetSearchManager()->VisitedPoints.Num());
+	}
+
+	TEST_F(SoldierPatternTest, TheRoadTakesTheSameStatesAndPlacesOnEveryRun)
+	{
+		std::string Logs[2];
+		for (std::string& Log : Logs)
+		{
+			Soldier->SearchPointsOutsideLevel.Empty();
+			AddPoint(800.f, 100.f);
+			AddPoint(100.f, 700.f);
+			AddPoint(500.f, 500.f);
+			Mind->Pawn->Location = FVector(50.f, 50.f, 40.f);
+			Soldier->AlertLevel = 0;
+			Soldier->AlertFlags = 0;
+			Manager->FrameOverride = 100;
+			Manager->FramePhase = 0;
+			SetTime(100.0);
+			std::vector<AESearchPoint*> Visits;
+			Log = RunTheRoad(Visits);
+		}
+		EXPECT_EQ(Logs[0], Logs[1]);
+		// Frame, state, search step, alert level, where the NPC stands.
+		const char* Expected =
+			"0 s_Default 0 0 50,50\n"
+			"30 s_Search 1 4 50,50\n"
+			"43 s_Search 2 4 50,50\n"
+			"139 s_Search 3 4 500,500\n"
+			"199 s_Search 1 4 500,500\n"
+			"208 s_Search 2 4 500,500\n"
+			"283 s_Search 3 4 800,100\n"
+			"343 s_Search 1 4 800,100\n"
+			"349 s_Search 2 4 800,100\n"
+			"488 s_Search 3 4 100,700\n"
+			"548 s_Search 1 4 100,700\n"
+			"555 s_Default 0 3 100,700\n";
+		EXPECT_EQ(Expected, Logs[0]);
+	}
+
+	TEST_F(SoldierPatternTest, AWalkThatNeverEndsIsGivenUpAndTheSearchGoesOn)
+	{
+		AESearchPoint* Only = AddPoint(500.f, 500.f);
+		Soldier->SearchWalkLimit = 1.f;
+		FAIEvent Seen = Event(122, Player->Location, Player);
+		Soldier->EventCallBack(Seen, Mind);
+		ASSERT_TRUE(Soldier->IsSearching());
+		INT Frames = 0;
+		while (Soldier->SoldierBehaviour != SB_LookingRound && Frames < 200)
+		{
+			PatternFrame();
+			++Frames;
+		}
+		EXPECT_EQ(SB_LookingRound, Soldier->SoldierBehaviour);
+		EXPECT_EQ(1, Mind->GoalList->Num()) << "the walk's goal was taken back";
+		EXPECT_FLOAT_EQ(Soldier->GetTime() - Dt + 60.f, Only->SearchedUntil) << "marked searched when the walk was given up";
+	}
+
+	TEST_F(SoldierPatternTest, OutOfCombatNothingOfAFightIsKeptAndInCombatTheTimeAddsUp)
+	{
+		Soldier->EnemyPathTriangles.AddItem(3);
+		Soldier->ActiveTime = 4.f;
+		Soldier->CivilianFlags = CVF_SecondThreat;
+		PatternFrame();
+		EXPECT_EQ(0, Soldier->EnemyPathTriangles.Num());
+		EXPECT_EQ(0.f, Soldier->ActiveTime);
+		EXPECT_EQ(0u, Soldier->CivilianFlags & CVF_SecondThreat);
+
+		Soldier->PatternFlags = PTF_Combat;
+		Soldier->Partner = Player;
+		Soldier->PartnerFlags = 0x3;
+		PatternFrame(0.5f);
+		PatternFrame(0.25f);
+		EXPECT_FLOAT_EQ(0.75f, Soldier->ActiveTime);
+		EXPECT_EQ(nullptr, Soldier->Partner);
+		EXPECT_EQ(0x2u, Soldier->PartnerFlags);
+		EXPECT_TRUE(Soldier->CivilianFlags & CVF_InCombat);
+
+		Mind->NavMesh = nullptr;
+		PatternFrame(0.5f);
+		EXPECT_FLOAT_EQ(0.75f, Soldier->ActiveTime) << "without a mesh the soldier's own part does nothing";
+	}
+
+	TEST_F(SoldierPatternTest, InterruptingAndResettingTheCoverSearchClearTheirFlags)
+	{
+		Manager->SoldierSlotPawn = Mind->Pawn;
+		Manager->CivilianSlotPawn = Mind->Pawn;
+		Soldier->SoldierFlags = SDF_FromSearchStart | SDF_LatentA | SDF_NoPeek;
+		Soldier->SoldierFlags2 = SDF2_CoverSearchReset | 0x40;
+		Soldier->LatentFlags = PLT_Running;
+		Soldier->LatentAction = CLT_PickNextSearchPoint;
+		Soldier->Interrupt();
+		EXPECT_EQ(SDF_NoPeek, Soldier->SoldierFlags);
+		EXPECT_EQ(0x40u, Soldier->SoldierFlags2);
+		EXPECT_EQ(nullptr, Manager->SoldierSlotPawn);
+		EXPECT_EQ(nullptr, Manager->CivilianSlotPawn);
+		EXPECT_EQ(0, Soldier->LatentAction);
+		EXPECT_EQ(0u, Soldier->LatentFlags & PLT_Running);
+
+		Soldier->CoverSearch.Step = 9;
+		for (INT i = 0; i < 3; ++i) Soldier->CoverSearch.Candidates.AddItem(FCoverSpot());
+		Soldier->CoverSearch.Ranked.AddItem(FCoverSpot());
+		Soldier->CoverSearch.Anchor = Player;
+		Soldier->CoverSearch.SearchFlags = CSF_Advancing | 0x4;
+		Soldier->CoverSearch.AreaTriangle = 12;
+		Soldier->ResetCoverSearch();
+		EXPECT_TRUE(Soldier->SoldierFlags2 & SDF2_CoverSearchReset);
+		EXPECT_EQ(0, Soldier->CoverSearch.Step);
+		EXPECT_EQ(0, Soldier->CoverSearch.Candidates.Num());
+		EXPECT_EQ(0, Soldier->CoverSearch.Ranked.Num());
+		EXPECT_EQ(nullptr, Soldier->CoverSearch.Anchor);
+		EXPECT_EQ(0x4u, Soldier->CoverSearch.SearchFlags);
+		EXPECT_EQ(-1, Soldier->CoverSearch.AreaTriangle);
+		EXPECT_FALSE(Soldier->IsReadyToPeek()) << "no peek state: never ready";
+	}
+}
