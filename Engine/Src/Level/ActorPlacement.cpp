@@ -340,7 +340,15 @@ FMatrix AActor::GetLocalToWorldMatrix() const
 
 FMatrix AActor::GetWorldToLocalMatrix() const
 {
-	return GetLocalToWorldMatrix().Inverse();
+	// Built from its parts rather than inverted: an actor scaled to nothing
+	// along one axis has no inverse, and the general inverse answers the
+	// identity for it, which would drop its place and turn too. A zero scale
+	// component maps to 0; the rotation's inverse is its transpose.
+	const FVector Scale = DrawScale3D * DrawScale;
+	auto Reciprocal = [](FLOAT V) { return V != 0.f ? 1.f / V : 0.f; };
+	return FMatrix::MakeTranslation(-Location.X, -Location.Y, -Location.Z) * FMatrix::MakeRotation(Rotation).Transpose() *
+		FMatrix::MakeScale(Reciprocal(Scale.X), Reciprocal(Scale.Y), Reciprocal(Scale.Z)) *
+		FMatrix::MakeTranslation(PrePivot.X, PrePivot.Y, PrePivot.Z);
 }
 
 FVector AActor::LocalToWorld(const FVector& V) const
