@@ -9,6 +9,7 @@
 #include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
 #include "MapNpcs.h"
+#include "MapPatterns.h"
 #include "MapPhysics.h"
 #include "MapLighting.h"
 #include "ContentTool.h"
@@ -121,6 +122,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 
