@@ -9,6 +9,7 @@
 #include "core/Math/Vector.h"
 #include "core/Object/UnObject.h"
 
+class AActor;
 class AESearchPoint;
 class UENavMesh;
 
@@ -49,10 +50,34 @@ public:
 	virtual UBOOL GetEnemyLocation(FVector& Out) const = 0;
 	// The AI manager grants this NPC a path search this frame (phased turn of kind 2).
 	virtual UBOOL TakePathTurn() = 0;
+	virtual FLOAT GetPawnCollisionHeight() const { return 0.f; }
+	// The line from Eye to Point is clear, or the first thing it meets is Target.
+	virtual UBOOL CanSee(const FVector& Eye, const FVector& Point, AActor* Target) { (void)Eye; (void)Point; (void)Target; return 1; }
+	// The zone a point lies in.
+	virtual INT ZoneOf(const FVector& Point) const { (void)Point; return 0; }
+	// The mesh's triangles from which Target is exposed, around Point within Radius.
+	virtual void GetExposedTriangles(AActor* Target, const FVector& Point, FLOAT Radius, TArray<INT>& Out) { (void)Target; (void)Point; (void)Radius; Out.Empty(); }
 	// The level's search points, in the level's order.
 	virtual void GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const = 0;
 	// A group member of this NPC is searching already: the points keep their searched times.
 	virtual UBOOL IsGroupSearching() const { return 0; }
+};
+
+// One border edge a view spot may stand on.
+struct FViewCandidate
+{
+	INT Triangle = -1;
+	INT VertexA = -1;
+	INT VertexB = -1;
+	FLOAT Distance = 0.f;
+	FLOAT PathLength = 0.f;
+	FVector Spot{0.f, 0.f, 0.f};
+	DWORD Flags = 0; // VCF_Visible
+};
+
+enum EViewCandidateFlags : DWORD
+{
+	VCF_Visible = 0x1,
 };
 
 class UESearchManager : public UObject
@@ -62,6 +87,10 @@ class UESearchManager : public UObject
 public:
 	FSearchHost* Host = nullptr;
 	TArray<AESearchPoint*> SearchPoints;
+	TArray<FViewCandidate> Candidates;
+	TArray<FViewCandidate> HiddenCandidates;
+	TArray<FViewCandidate> VisibleCandidates;
+	TArray<FViewCandidate> SortedCandidates;
 	TArray<FVector> VisitedPoints;
 	INT Step = 0;
 	INT StepIndex = 0;
@@ -90,6 +119,14 @@ public:
 	// Moves Out to where a walker along Points has gone the pawn's search share of PathLength.
 	void TrimPathToFraction(FVector& Out, FLOAT PathLength, const TArray<FVector>& Points) const;
 	INT PickNextSearchPoint(FVector& OutLocation, const FVector& Direction, AESearchPoint*& OutPoint);
+	// Plans a spot from which Point can be seen: first the quick plan (the
+	// mesh points nearest to and under Point), then the full plan over the
+	// mesh's border edges.
+	INT FindViewSpot(const FVector& Point, const FVector& InTargetLocation, AActor* Target, FVector& OutSpot);
+	// The same, but a quick plan that fails near the last view target fails the request.
+	INT FindViewSpotNear(const FVector& Point, const FVector& InTargetLocation, AActor* Target, FVector& OutSpot);
+	INT QuickViewPlan(const FVector& Point, AActor* Target, FVector& OutSpot);
+	INT FullViewPlan(const FVector& Point, AActor* Target, FVector& OutSpot);
 
 	// The path length from From to To over the mesh, -1 when no way leads there.
 	FLOAT MeasurePath(const FVector& From, INT FromTriangle, const FVector& To, INT ToTriangle, TArray<FVector>* Points = nullptr) const;
@@ -97,6 +134,10 @@ public:
 	static constexpr INT MaxVisitedPoints = 64;
 
 private:
+	static constexpr FLOAT RadiansToDegrees = 57.2957795f;
 	// The triangle under P (the projected point with it), else the nearest one; -1 when the mesh has none.
 	INT LocateOnMesh(const FVector& P, FVector& Out, UBOOL bNearestToo) const;
+	// Whether Point is seen from Eye and the angle of elevation, in degrees, Eye looks at it with.
+	UBOOL SeenFrom(const FVector& Eye, const FVector& Point, AActor* Target, FLOAT& OutAngle) const;
+	INT FindViewSpotWith(const FVector& Point, const FVector& InTargetLocation, AActor* Target, FVector& OutSpot, UBOOL bNear);
 };

@@ -22,7 +22,6 @@ namespace
 	constexpr INT PointsPerCall = 10;
 	constexpr FLOAT CircleStartRadius = 100.f;
 	constexpr FLOAT CirclePawnRadius = 70.f;
-	constexpr FLOAT RadiansToDegrees = 57.2957795f;
 }
 
 void UESearchManager::Init(FSearchHost* InHost)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -23,6 +24,8 @@ namespace
 		UBOOL bTurns = 1;
 		INT TurnsAsked = 0;
 		FLOAT Fraction = 1.f;
+		// Spots whose eye sees the point; every spot when unset.
+		std::function<bool(const FVector&)> Sees;
 		std::vector<AESearchPoint*> Points;
 
 		FLOAT GetTime() const override { return Time; }
@@ -45,6 +48,13 @@ namespace
 		{
 			++TurnsAsked;
 			return bTurns;
+		}
+		FLOAT GetPawnCollisionHeight() const override { return 84.f; }
+		UBOOL CanSee(const FVector& Eye, const FVector& Point, AActor* Target) override
+		{
+			(void)Point;
+			(void)Target;
+			return !Sees || Sees(Eye);
 		}
 		void GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const override
 		{
@@ -275,5 +285,98 @@ namespace
 		AESearchPoint* Got = nullptr;
 		EXPECT_EQ(SR_Failed, Search->PickNextSearchPoint(Where, FVector(0, 0, 0), Got));
 		EXPECT_EQ(0, Search->SearchPoints.Num());
+	}
+}
+
+namespace
+{
+	class ViewSpotTest : public SearchManagerTest
+	{
+	protected:
+		void SetUp() override
+		{
+			SearchManagerTest::SetUp();
+			Mesh->BuildBorderEdges(Mesh->Triangles);
+		}
+		// Runs a view-spot request to its end.
+		INT Plan(const FVector& Point, FVector& Spot, UBOOL bNear = 0, INT* Calls = nullptr)
+		{
+			for (INT i = 1; i <= 500; ++i)
+			{
+				const INT R = bNear ? Search->FindViewSpotNear(Point, Point, nullptr, Spot) : Search->FindViewSpot(Point, Point, nullptr, Spot);
+				if (R != SR_InProgress)
+				{
+					if (Calls) *Calls = i;
+					return R;
+				}
+			}
+			ADD_FAILURE() << "the plan never ended";
+			return SR_InProgress;
+		}
+	};
+
+	TEST_F(ViewSpotTest, APointOnTheMeshIsSeenFromWhereItStands)
+	{
+		const FVector Point(550.f, 450.f, 60.f);
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(Point, Spot));
+		EXPECT_TRUE(Spot.Equals(FVector(550.f, 450.f, 0.f), 1.f)) << Spot.X << " " << Spot.Y << " " << Spot.Z;
+		EXPECT_EQ(Point, Search->LastViewTarget);
+		EXPECT_GT(Search->ProjectedPathLength, 0.f);
+	}
+
+	TEST_F(ViewSpotTest, APointOffTheMeshIsSeenFromTheNearestMeshPoint)
+	{
+		const FVector Point(1150.f, 500.f, 60.f);
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(Point, Spot));
+		EXPECT_NEAR(1000.f, Spot.X, 3.f) << "at the floor's edge next to the point";
+		EXPECT_NEAR(500.f, Spot.Y, 3.f);
+		EXPECT_LT(Search->ProjectedTriangle, 0);
+	}
+
+	TEST_F(ViewSpotTest, WhenTheQuickPlanSeesNothingTheBorderEdgesFacingThePointAreTried)
+	{
+		// Only eyes in the north of the floor see the point; the mesh point next to it does not.
+		Host.Sees = [](const FVector& Eye) { return Eye.Y > 700.f; };
+		const FVector Point(1400.f, 500.f, 60.f);
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(Point, Spot));
+		EXPECT_FALSE(Search->PlanFlags & SPL_QuickFirst) << "the full plan ran";
+		EXPECT_NEAR(1000.f, Spot.X, 1.f) << "a spot on the east edge, which faces the point";
+		EXPECT_GT(Spot.Y, 700.f) << "one that sees it";
+		for (const FViewCandidate& C : Search->Candidates)
+			EXPECT_NEAR(1000.f, Mesh->Vertices(C.VertexA).X, 1.f) << "only edges facing the point are candidates";
+		EXPECT_EQ(Point, Search->LastViewTarget);
+	}
+
+	TEST_F(ViewSpotTest, ANearRequestWhoseQuickPlanFailsFailsAtOnce)
+	{
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(FVector(500.f, 500.f, 60.f), Spot));
+		Host.Sees = [](const FVector&) { return false; };
+		Search->Reset();
+		INT Calls = 0;
+		EXPECT_EQ(SR_Failed, Plan(FVector(750.f, 500.f, 60.f), Spot, 1, &Calls));
+		Search->Reset();
+		EXPECT_EQ(SR_Done, Plan(FVector(850.f, 500.f, 60.f), Spot, 1)) << "350 units on, the full plan takes over";
+	}
+
+	TEST_F(ViewSpotTest, ASpotLookingUpSixtyDegreesOrMoreCountsAsHidden)
+	{
+		// A point high above the east edge: from the edge's eye it is steep, from farther west it is not.
+		Host.Sees = [](const FVector& Eye) { return Eye.X > 990.f || Eye.X < 200.f; };
+		const FVector Point(1000.f, 500.f, 3000.f);
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(Point, Spot));
+		for (const FViewCandidate& C : Search->Candidates)
+		{
+			const FVector Eye = C.Spot + FVector(0.f, 0.f, 1.8f * 84.f);
+			const FLOAT Angle = std::atan2(Point.Z - Eye.Z, (Point - Eye).Size2D()) * 57.2957795f;
+			if (C.Flags & VCF_Visible)
+			{
+				EXPECT_LT(Angle, 60.f);
+			}
+		}
 	}
 }

@@ -86,7 +86,10 @@ public:
 	UENavMesh* GetNavMesh() const override;
 	FVector GetPawnLocation() const override;
 	INT GetPawnTriangle() const override;
+	FLOAT GetPawnCollisionHeight() const override;
 	UBOOL GetEnemyLocation(FVector& Out) const override;
+	UBOOL CanSee(const FVector& Eye, const FVector& Point, AActor* Target) override;
+	INT ZoneOf(const FVector& Point) const override;
 	UBOOL TakePathTurn() override;
 	void GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const override;
 

@@ -14,6 +14,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "engine/World/Model.h"
 
 IMPLEMENT_CLASS(ABaseCivilian)
 
@@ -252,6 +253,25 @@ INT ABaseCivilian::GetPawnTriangle() const
 	FVector Dropped;
 	if (Controller->NavMesh->FindTriangle(NAME_None, GetPawnLocation(), Triangle, Dropped, -1, 0, 0, NAV_EXCLUDE_WIDE)) return Triangle;
 	return -1;
+}
+
+FLOAT ABaseCivilian::GetPawnCollisionHeight() const
+{
+	const APawn* P = GetPawn();
+	return P ? P->CollisionHeight : 0.f;
+}
+
+UBOOL ABaseCivilian::CanSee(const FVector& Eye, const FVector& Point, AActor* Target)
+{
+	if (!Level) return 1;
+	FCheckResult Hit;
+	if (Level->SingleLineCheck(Hit, GetPawn(), Point, Eye, 0x80008)) return 1;
+	return Target && Hit.Actor == Target;
+}
+
+INT ABaseCivilian::ZoneOf(const FVector& Point) const
+{
+	return Level && Level->Model ? Level->Model->PointRegion(Level->GetLevelInfo(), Point).ZoneNumber : 0;
 }
 
 UBOOL ABaseCivilian::GetEnemyLocation(FVector& Out) const
