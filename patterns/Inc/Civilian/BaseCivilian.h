@@ -76,8 +76,8 @@ public:
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);
-	// A goal of this pattern's that walks the NPC to Where (none without a goal list).
-	UEGoal* GiveMoveGoal(const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
+	// A goal of this pattern's for the NPC (none without a goal list): a walk to Where, or a wait there.
+	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
 	UBOOL IsGoalOver(const UEGoal* Goal) const;
 

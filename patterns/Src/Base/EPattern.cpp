@@ -52,6 +52,11 @@ UBOOL AEPattern::Tick(FLOAT DeltaSeconds, INT TickType)
 	Controller = Cast<AEAIController>(Owner);
 	// A loaded map stores who owns the pattern, not the controller's tie back to it.
 	if (Controller && !Controller->Pattern) Controller->Pattern = this;
+	// The behaviour names the goal its list never lets go of. While that name
+	// is None the unnamed default goal counts as locked once it started, and
+	// no goal of the behaviour could ever go before it.
+	if (Controller && Controller->GoalList && Controller->GoalList->LockName == NAME_None)
+		Controller->GoalList->LockName = FName(TEXT("PatternLock"));
 	RaiseEvent(FName(TEXT("PollingTick")));
 	RaiseEvent(FName(TEXT("OtherTick")));
 	TickPattern(DeltaSeconds);

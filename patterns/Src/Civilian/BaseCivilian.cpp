@@ -163,19 +163,19 @@ void ABaseCivilian::Flee(const FVector& Threat)
 	if (Best < 0) return;
 	const FVector Away = Mesh->Triangles(Best).Centroid;
 	if ((Away - GetPawnLocation()).Size2D() < 1.f && BestDistance < FleeMinDistance) return;
-	FleeGoal = GiveMoveGoal(Away, FName(TEXT("Flee")), FleePriority, MOVE_StandJog);
+	FleeGoal = GiveGoal(GOAL_MoveTo, Away, FName(TEXT("Flee")), FleePriority, MOVE_StandJog);
 	if (FleeGoal) CivilianBehaviour = CB_Fleeing;
 }
 
 // --- Goals ----------------------------------------------------------------------------
 
-UEGoal* ABaseCivilian::GiveMoveGoal(const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag)
+UEGoal* ABaseCivilian::GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag)
 {
 	AEAIManager* Manager = GetAIManager();
 	if (!Controller || !Controller->GoalList || !Manager) return nullptr;
 	UObject* Outer = Controller->GoalList->GetOuter();
 	UEGoal* Goal = appNewGoal(Outer ? Outer : static_cast<UObject*>(GTransientPackage), Manager->Goals);
-	Goal->GoalType = GOAL_MoveTo;
+	Goal->GoalType = Type;
 	Goal->GoalName = Name;
 	Goal->Priority = Priority;
 	Goal->GoalLocation = Where;

@@ -58,7 +58,9 @@ void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)
 			EndSearch();
 			return;
 		}
-		SearchGoal = GiveMoveGoal(Destination, FName(TEXT("SearchPoint")), SearchGoalPriority, MOVE_StandWalk);
+		// The look round ends where the walk to the next point begins.
+		if (Controller && Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
+		SearchGoal = GiveGoal(GOAL_MoveTo, Destination, FName(TEXT("SearchPoint")), SearchGoalPriority, MOVE_StandWalk);
 		if (!SearchGoal)
 		{
 			EndSearch();
@@ -77,6 +79,8 @@ void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)
 		UESearchManager* Search = GetSearchManager();
 		Search->MarkSearchedNear(Destination);
 		Search->AddVisitedPoint(GetPawnLocation());
+		// It stands where it got to while it looks round, rather than going back to its orders.
+		GiveGoal(GOAL_Wait, GetPawnLocation(), FName(TEXT("LookRound")), SearchGoalPriority, MOVE_StandWalk);
 		SoldierBehaviour = SB_LookingRound;
 		SearchStepStart = Now;
 		return;

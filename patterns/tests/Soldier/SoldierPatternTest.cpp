@@ -173,7 +173,8 @@ namespace
 			++Frames;
 		}
 		EXPECT_EQ(SB_LookingRound, Soldier->SoldierBehaviour);
-		EXPECT_EQ(1, Mind->GoalList->Num()) << "the walk's goal was taken back";
+		ASSERT_EQ(2, Mind->GoalList->Num()) << "the walk's goal was taken back";
+		EXPECT_EQ(GOAL_Wait, Mind->GoalList->Head->GoalType) << "it stands and looks round where it got to";
 		EXPECT_FLOAT_EQ(Soldier->GetTime() - Dt + 60.f, Only->SearchedUntil) << "marked searched when the walk was given up";
 	}
 

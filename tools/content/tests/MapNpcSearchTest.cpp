@@ -1,92 +1,159 @@
-// The first map's NPC as a soldier: its pattern and room B's search points as
-// the game loads them from the map's file, and the pattern tied to the NPC's
-// controller once the level plays.
-#include "MapNavMesh.h"
+// The first map's NPC as a soldier, as the game loads and plays it: its
+// pattern and room B's search points come with the map, and the road from its
+// patrol to a search: it patrols room B, notices the player walking in light,
+// turns to alert and searches room B's search points one by one, on the same
+// states and places on every load.
+#include "FirstMapPlay.h"
+#include "MapNpcs.h"
 #include "MapPatterns.h"
-#include "MapWriter.h"
 
-#include "ai/Controller/EAIController.h"
-#include "ai/Manager/EAIManager.h"
-#include "ai/NavMesh/NavMesh.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalList.h"
 #include "ai/Search/ESearchPoint.h"
-#include "core/Package/StaticClassRegistry.h"
-#include "core/Package/UnLinker.h"
-#include "engine/Level/Level.h"
-#include "game/Pawns/EAIPawn.h"
 #include "patterns/Soldier/BaseSoldier.h"
-#include "EngineTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
+#include <cmath>
+#include <sstream>
 #include <vector>
+
 
 namespace npcsearchtest
 {
 	using namespace FirstMap;
+	using firstmapplay::FLoadedMap;
+	// Where the player waits out of the NPC's sight: room A's far corner, off the corridor's line.
+	const FVector Hidden(-400.f, -450.f, RoomAFloor + 84.f);
+	constexpr INT PatrolFrames = 600;
+	constexpr INT WalkFrames = 300;
+	constexpr INT SearchFrames = 4000;
+	constexpr FLOAT PlayerSpeed = 150.f;
 
-	class FirstMapNpcSearchTest : public ::testing::Test
+	struct FRoad
 	{
-	protected:
-		void SetUp() override
-		{
-			static const INT Classes = appRegisterStaticClasses();
-			ASSERT_GT(Classes, 0);
-			static INT Run = 0;
-			const std::string Name = "SearchCheck" + std::to_string(++Run);
-			UObject* Built = UObject::CreatePackage(nullptr, PackageName);
-			FString Error;
-			ULevel* Level = appBuildFirstMapLevel(Built, Error);
-			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
-			ASSERT_NE(nullptr, appBuildFirstMapNavMesh(Built, Level, Error)) << enginetest::Narrow(Error);
-			const std::string File = Env.Dir / (Name + ".gh3");
-			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
-			UObject* Loaded = UObject::CreatePackage(nullptr, enginetest::Wide(Name).c_str());
-			Back = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Loaded, TEXT("MyLevel"), enginetest::Wide(File).c_str(), LOAD_None));
-			ASSERT_NE(nullptr, Back);
-			for (AActor* A : Back->Actors)
-			{
-				if (!A) continue;
-				if (!Mind) Mind = Cast<AEAIController>(A);
-				if (!Manager) Manager = Cast<AEAIManager>(A);
-				if (!Soldier) Soldier = Cast<ABaseSoldier>(A);
-				if (AESearchPoint* P = Cast<AESearchPoint>(A)) Points.push_back(P);
-			}
-			ASSERT_NE(nullptr, Mind);
-			ASSERT_NE(nullptr, Manager);
-			ASSERT_NE(nullptr, Soldier);
-		}
+		std::string Log;
+		std::vector<INT> NodesBeforeNotice;
+		INT NoticedAt = -1;
+		INT AlertedAt = -1;
+		std::vector<AESearchPoint*> Searched;
+		UBOOL bBackToOrders = 0;
+	};
 
-		enginetest::FEngineEnvironment Env{""};
-		ULevel* Back = nullptr;
-		AEAIController* Mind = nullptr;
-		AEAIManager* Manager = nullptr;
-		ABaseSoldier* Soldier = nullptr;
-		std::vector<AESearchPoint*> Points;
+	// Patrol with the player hidden, then the player walks lit along room B's
+	// ledge until the NPC is alerted, hides again, and the search runs out.
+	FRoad Play(FLoadedMap& Map, AEPawn* Player, ABaseSoldier* Soldier)
+	{
+		FRoad Road;
+		std::ostringstream Log;
+		BYTE LastStep = 255;
+		BYTE LastLevel = 255;
+		auto Note = [&](INT Frame, const char* What) {
+			const FVector& At = Map.Npc->Location;
+			Log << Frame << ' ' << What << ' ' << Soldier->GetBehaviourStateName().GetAnsiText() << ' ' << INT(Soldier->SoldierBehaviour) << ' '
+				<< INT(Soldier->AlertLevel) << ' ' << std::lround(At.X) << ',' << std::lround(At.Y) << '\n';
+		};
+		for (INT Frame = 0; Frame < PatrolFrames + WalkFrames + SearchFrames; ++Frame)
+		{
+			if (Frame >= PatrolFrames && Road.AlertedAt < 0 && Frame < PatrolFrames + WalkFrames)
+			{
+				// Down the ledge side of room B, in the light, across the NPC's patrol.
+				const FLOAT Walked = PlayerSpeed * firstmapplay::Dt * static_cast<FLOAT>(Frame - PatrolFrames);
+				Player->Location = FVector(1100.f, -450.f + Walked, RoomBFloor + 84.f);
+				Player->Velocity = FVector(0.f, PlayerSpeed, 0.f);
+			}
+			else
+			{
+				Player->Location = Hidden;
+				Player->Velocity = FVector(0.f, 0.f, 0.f);
+			}
+			Map.Step();
+			if (Road.NoticedAt < 0 && Map.Mind->EventRecord.Subject == Player && Map.Mind->EventRecord.Code >= 122)
+			{
+				Road.NoticedAt = Frame;
+				for (INT Node : Map.Mind->Host->Patrol.Visited) Road.NodesBeforeNotice.push_back(Node);
+				Note(Frame, "noticed");
+			}
+			if (Road.AlertedAt < 0 && Soldier->IsAlerted()) Road.AlertedAt = Frame;
+			if (Soldier->SoldierBehaviour != LastStep || Soldier->AlertLevel != LastLevel)
+			{
+				if (Soldier->SoldierBehaviour == SB_WalkingToPoint && LastStep != SB_WalkingToPoint) Road.Searched.push_back(Soldier->SearchResultPoint);
+				Note(Frame, "state");
+				LastStep = Soldier->SoldierBehaviour;
+				LastLevel = Soldier->AlertLevel;
+			}
+			if (Road.AlertedAt >= 0 && !Soldier->IsSearching())
+			{
+				Road.bBackToOrders = 1;
+				break;
+			}
+		}
+		Road.Log = Log.str();
+		return Road;
+	}
+
+	class FirstMapNpcSearchTest : public firstmapplay::FirstMapPlayTest
+	{
 	};
 }
 
 using namespace npcsearchtest;
+using FirstMap::SearchPoints;
+using FirstMap::LedgeX;
 
 TEST_F(FirstMapNpcSearchTest, TheNpcsSoldierPatternAndRoomBsSearchPointsComeWithTheMap)
 {
-	EXPECT_EQ(Mind, Soldier->Owner);
+	npcsearchtest::FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Mind);
+	ABaseSoldier* Soldier = Cast<ABaseSoldier>(Map.Pattern);
+	ASSERT_NE(nullptr, Soldier);
+	EXPECT_EQ(Map.Mind, Soldier->Owner);
+	std::vector<AESearchPoint*> Points;
+	for (AActor* A : Map.Level->Actors)
+		if (AESearchPoint* P = Cast<AESearchPoint>(A)) Points.push_back(P);
 	ASSERT_EQ(SearchPoints().size(), Points.size());
-	for (size_t i = 0; i < Points.size(); ++i)
+	for (AESearchPoint* P : Points)
 	{
-		EXPECT_TRUE(Points[i]->IsEnabled());
-		EXPECT_GT(Points[i]->Location.X, LedgeX) << "in room B";
+		EXPECT_TRUE(P->IsEnabled());
+		EXPECT_GT(P->Location.X, LedgeX) << "in room B";
 	}
-	const FLOAT Dt = 1.f / 30.f;
-	Manager->Tick(Dt, 0);
-	Mind->Tick(Dt, 0);
-	Soldier->Tick(Dt, 0);
-	Manager->PostTickAll();
-	EXPECT_EQ(static_cast<FAIEventPattern*>(Soldier), Mind->Pattern) << "the pattern tied itself to the NPC's controller";
-	EXPECT_EQ(Mind, Soldier->Controller);
-	ASSERT_NE(nullptr, Mind->NavMesh);
+	Map.Step();
+	EXPECT_EQ(static_cast<FAIEventPattern*>(Soldier), Map.Mind->Pattern) << "the pattern tied itself to the NPC's controller";
+	EXPECT_EQ(Map.Mind, Soldier->Controller);
+	ASSERT_NE(nullptr, Map.Mind->NavMesh);
 	// Every search point stands on the map's mesh, where the search manager finds it.
 	UESearchManager* Search = Soldier->GetSearchManager();
 	Search->CollectSearchPoints();
 	EXPECT_EQ(static_cast<INT>(Points.size()), Search->SearchPoints.Num());
+}
+
+TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSearchesTheSameWayEveryLoad)
+{
+	npcsearchtest::FRoad Roads[2];
+	for (npcsearchtest::FRoad& Road : Roads)
+	{
+		npcsearchtest::FLoadedMap Map = Load();
+		ASSERT_NE(nullptr, Map.Mind);
+		ABaseSoldier* Soldier = Cast<ABaseSoldier>(Map.Pattern);
+		ASSERT_NE(nullptr, Soldier);
+		AEPawn* Player = PlacePlayer(Map, Hidden);
+		ASSERT_NE(nullptr, Player);
+		Road = Play(Map, Player, Soldier);
+		SCOPED_TRACE(Road.Log);
+
+		ASSERT_GE(Road.NodesBeforeNotice.size(), 2u) << "it walked its patrol before the player came";
+		for (size_t i = 0; i < Road.NodesBeforeNotice.size(); ++i) EXPECT_EQ(static_cast<INT>(i % 4), Road.NodesBeforeNotice[i]);
+		ASSERT_GE(Road.NoticedAt, PatrolFrames) << "nobody is noticed while the player hides";
+		EXPECT_EQ(Road.NoticedAt, Road.AlertedAt) << "alerted on the frame whose delivery told it";
+		ASSERT_EQ(SearchPoints().size(), Road.Searched.size()) << "each search point of room B once";
+		for (size_t i = 0; i < Road.Searched.size(); ++i)
+			for (size_t j = i + 1; j < Road.Searched.size(); ++j) EXPECT_NE(Road.Searched[i], Road.Searched[j]);
+		EXPECT_TRUE(Road.bBackToOrders) << "with no point left the soldier goes back to its patrol";
+		EXPECT_EQ(GOAL_Patrol, Map.Mind->GoalList->Head->GoalType);
+		EXPECT_LT(Soldier->AlertLevel, PatternAlertedLevel);
+		// It walked to each point it searched.
+		const TArray<FVector>& Walked = Soldier->GetSearchManager()->VisitedPoints;
+		ASSERT_EQ(static_cast<INT>(Road.Searched.size()), Walked.Num());
+		for (INT i = 0; i < Walked.Num(); ++i)
+			EXPECT_LT((Walked(i) - Road.Searched[i]->Location).Size2D(), 2.f * Map.Npc->CollisionRadius) << "search point " << i;
+	}
+	EXPECT_EQ(Roads[0].Log, Roads[1].Log);
 }

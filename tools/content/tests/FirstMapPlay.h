@@ -1,0 +1,114 @@
+// The first map as the game plays it, for the tests of its NPC: written once
+// with its navigation mesh, read back into fresh packages, and stepped frame
+// by frame in the level's order (the AI manager, the NPC's mind, its pattern,
+// its body's physics, then the manager's delivery of the frame's events).
+#pragma once
+
+#include "MapNavMesh.h"
+#include "MapWriter.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/Manager/EAIManager.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/World/Model.h"
+#include "game/Pawns/EAIPawn.h"
+#include "patterns/Base/EPattern.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace firstmapplay
+{
+	constexpr FLOAT Dt = 1.f / 30.f;
+	// As lit as a lamp leaves a pawn standing under it.
+	constexpr FLOAT LitVisibility = 128.f;
+
+	template <class T> T* FindActor(ULevel* Level)
+	{
+		for (AActor* A : Level->Actors)
+			if (T* Found = Cast<T>(A)) return Found;
+		return nullptr;
+	}
+
+	struct FLoadedMap
+	{
+		ULevel* Level = nullptr;
+		AEAIPawn* Npc = nullptr;
+		AEAIController* Mind = nullptr;
+		AEAIManager* Manager = nullptr;
+		AEPattern* Pattern = nullptr;
+		QWORD Frame = 0;
+
+		void Step()
+		{
+			++Frame;
+			Manager->FrameOverride = Frame;
+			Level->TimeSeconds += Dt;
+			Level->GetLevelInfo()->FrameDeltaTime = Dt;
+			Manager->Tick(Dt, 0);
+			Mind->Tick(Dt, 0);
+			if (Pattern) Pattern->Tick(Dt, 0);
+			Npc->PerformPhysics(Dt);
+			Manager->PostTickAll();
+		}
+	};
+
+	class FirstMapPlayTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			UObject* Built = UObject::CreatePackage(nullptr, FirstMap::PackageName);
+			FString Error;
+			ULevel* Level = appBuildFirstMapLevel(Built, Error);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			ASSERT_NE(nullptr, appBuildFirstMapNavMesh(Built, Level, Error)) << enginetest::Narrow(Error);
+			File = Env.Dir / "PlayCheck.gh3";
+			ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
+		}
+
+		// The map read into a fresh package, as the game loads it.
+		FLoadedMap Load()
+		{
+			static INT Run = 0;
+			const std::string Name = "PlayCheck" + std::to_string(++Run);
+			FLoadedMap Map;
+			UObject* Package = UObject::CreatePackage(nullptr, enginetest::Wide(Name).c_str());
+			Map.Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), enginetest::Wide(File).c_str(), LOAD_None));
+			if (!Map.Level) return Map;
+			Map.Npc = FindActor<AEAIPawn>(Map.Level);
+			Map.Manager = FindActor<AEAIManager>(Map.Level);
+			Map.Pattern = FindActor<AEPattern>(Map.Level);
+			Map.Mind = Map.Npc ? Cast<AEAIController>(Map.Npc->Controller) : nullptr;
+			if (!Map.Npc || !Map.Manager || !Map.Mind) return Map;
+			ALevelInfo* Info = Map.Level->GetLevelInfo();
+			Map.Level->SetActorCollision(1);
+			Map.Npc->PhysicsVolume = Info->GetDefaultPhysicsVolume();
+			Map.Npc->Region = Map.Level->Model->PointRegion(Info, Map.Npc->Location);
+			Map.Npc->SetPhysics(PM_Walking);
+			return Map;
+		}
+
+		// A pawn of the local player, standing lit where it is put.
+		static AEPawn* PlacePlayer(FLoadedMap& Map, const FVector& At)
+		{
+			AEPawn* Player = Cast<AEPawn>(Map.Level->SpawnActor(AEPawn::StaticClass(), NAME_None, At, FRotator(0, 0, 0)));
+			if (!Player) return nullptr;
+			Player->ActorFlags2 |= AF2_IsPlayerPawn;
+			Player->PawnFlags |= PF_LocalPlayerActive;
+			Player->CachedVisibility = LitVisibility;
+			return Player;
+		}
+
+		enginetest::FEngineEnvironment Env{""};
+		std::string File;
+	};
+}
