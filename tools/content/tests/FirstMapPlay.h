@@ -1,7 +1,8 @@
 // The first map as the game plays it, for the tests of its NPC: written once
 // with its navigation mesh, read back into fresh packages, and stepped frame
-// by frame in the level's order (the AI manager, the NPC's mind, its pattern,
-// its body's physics, then the manager's delivery of the frame's events).
+// by frame in the level's order (the AI manager, the NPC's mind, its pattern
+// when the test plays it, its body's physics, then the manager's delivery of
+// the frame's events).
 #pragma once
 
 #include "MapNavMesh.h"
@@ -42,6 +43,7 @@ namespace firstmapplay
 		AEAIPawn* Npc = nullptr;
 		AEAIController* Mind = nullptr;
 		AEAIManager* Manager = nullptr;
+		// The NPC's behaviour pattern, when the test plays it (without one the NPC only patrols and perceives).
 		AEPattern* Pattern = nullptr;
 		QWORD Frame = 0;
 
@@ -86,7 +88,6 @@ namespace firstmapplay
 			if (!Map.Level) return Map;
 			Map.Npc = FindActor<AEAIPawn>(Map.Level);
 			Map.Manager = FindActor<AEAIManager>(Map.Level);
-			Map.Pattern = FindActor<AEPattern>(Map.Level);
 			Map.Mind = Map.Npc ? Cast<AEAIController>(Map.Npc->Controller) : nullptr;
 			if (!Map.Npc || !Map.Manager || !Map.Mind) return Map;
 			ALevelInfo* Info = Map.Level->GetLevelInfo();

@@ -3,9 +3,8 @@
 // the NPC's own walking physics. It walks its patrol round room B node by node
 // in order, on the same positions on every load, and notices a lit player
 // standing in front of it.
-#include "MapNavMesh.h"
+#include "FirstMapPlay.h"
 #include "MapNpcs.h"
-#include "MapWriter.h"
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
@@ -30,94 +29,11 @@
 namespace
 {
 	using namespace FirstMap;
-
-	constexpr FLOAT Dt = 1.f / 30.f;
-	constexpr FLOAT LitVisibility = 128.f;
-
-	template <class T> T* FindActor(ULevel* Level)
-	{
-		for (AActor* A : Level->Actors)
-			if (T* Found = Cast<T>(A)) return Found;
-		return nullptr;
-	}
-
-	// One loaded copy of the map with its NPC ready to walk.
-	struct FLoadedMap
-	{
-		ULevel* Level = nullptr;
-		AEAIPawn* Npc = nullptr;
-		AEAIController* Mind = nullptr;
-		AEAIManager* Manager = nullptr;
-		QWORD Frame = 0;
-
-		// As the level's tick orders them: the manager, the NPC's mind and then
-		// its body's physics, and the manager's delivery after all of them.
-		void Step()
-		{
-			++Frame;
-			Manager->FrameOverride = Frame;
-			Level->TimeSeconds += Dt;
-			Level->GetLevelInfo()->FrameDeltaTime = Dt;
-			Manager->Tick(Dt, 0);
-			Mind->Tick(Dt, 0);
-			Npc->PerformPhysics(Dt);
-			Manager->PostTickAll();
-		}
-	};
+	using firstmapplay::FLoadedMap;
 }
 
-// The map written once per test; each load is a fresh copy of it.
-class FirstMapNpcTest : public ::testing::Test
+class FirstMapNpcTest : public firstmapplay::FirstMapPlayTest
 {
-protected:
-	void SetUp() override
-	{
-		static const INT Classes = appRegisterStaticClasses();
-		ASSERT_GT(Classes, 0);
-		UObject* Built = UObject::CreatePackage(nullptr, PackageName);
-		FString Error;
-		ULevel* Level = appBuildFirstMapLevel(Built, Error);
-		ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
-		ASSERT_NE(nullptr, appBuildFirstMapNavMesh(Built, Level, Error)) << enginetest::Narrow(Error);
-		File = Env.Dir / "NpcCheck.gh3";
-		ASSERT_TRUE(appSaveMapPackage(Built, Level, FString(enginetest::Wide(File).c_str()), Error)) << enginetest::Narrow(Error);
-	}
-
-	// The map read into a fresh package, as the game loads it.
-	FLoadedMap Load()
-	{
-		static INT Run = 0;
-		const std::string Name = "NpcCheck" + std::to_string(++Run);
-		FLoadedMap Map;
-		UObject* Package = UObject::CreatePackage(nullptr, enginetest::Wide(Name).c_str());
-		Map.Level = Cast<ULevel>(appLoadObjectByPath(ULevel::StaticClass(), Package, TEXT("MyLevel"), enginetest::Wide(File).c_str(), LOAD_None));
-		if (!Map.Level) return Map;
-		Map.Npc = FindActor<AEAIPawn>(Map.Level);
-		Map.Manager = FindActor<AEAIManager>(Map.Level);
-		Map.Mind = Map.Npc ? Cast<AEAIController>(Map.Npc->Controller) : nullptr;
-		if (!Map.Npc || !Map.Manager || !Map.Mind) return Map;
-		ALevelInfo* Info = Map.Level->GetLevelInfo();
-		Map.Level->SetActorCollision(1);
-		Map.Npc->PhysicsVolume = Info->GetDefaultPhysicsVolume();
-		Map.Npc->Region = Map.Level->Model->PointRegion(Info, Map.Npc->Location);
-		Map.Npc->SetPhysics(PM_Walking);
-		return Map;
-	}
-
-	// A player pawn of the local player, standing on room B's floor.
-	static AEPawn* PlacePlayer(FLoadedMap& Map, const FVector& At)
-	{
-		AEPawn* Player = Cast<AEPawn>(Map.Level->SpawnActor(AEPawn::StaticClass(), NAME_None, At, FRotator(0, 0, 0)));
-		if (!Player) return nullptr;
-		Player->ActorFlags2 |= AF2_IsPlayerPawn;
-		Player->PawnFlags |= PF_LocalPlayerActive;
-		// As lit as a lamp leaves a pawn standing under it.
-		Player->CachedVisibility = LitVisibility;
-		return Player;
-	}
-
-	enginetest::FEngineEnvironment Env{""};
-	std::string File;
 };
 
 namespace

@@ -103,6 +103,7 @@ TEST_F(FirstMapNpcSearchTest, TheNpcsSoldierPatternAndRoomBsSearchPointsComeWith
 {
 	npcsearchtest::FLoadedMap Map = Load();
 	ASSERT_NE(nullptr, Map.Mind);
+	Map.Pattern = firstmapplay::FindActor<AEPattern>(Map.Level);
 	ABaseSoldier* Soldier = Cast<ABaseSoldier>(Map.Pattern);
 	ASSERT_NE(nullptr, Soldier);
 	EXPECT_EQ(Map.Mind, Soldier->Owner);
@@ -132,6 +133,7 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 	{
 		npcsearchtest::FLoadedMap Map = Load();
 		ASSERT_NE(nullptr, Map.Mind);
+		Map.Pattern = firstmapplay::FindActor<AEPattern>(Map.Level);
 		ABaseSoldier* Soldier = Cast<ABaseSoldier>(Map.Pattern);
 		ASSERT_NE(nullptr, Soldier);
 		AEPawn* Player = PlacePlayer(Map, Hidden);
