@@ -1,6 +1,7 @@
 // The search point actor: what a map stores of it is whether it is enabled.
 #include "ai/Search/ESearchPoint.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 

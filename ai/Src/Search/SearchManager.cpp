@@ -6,6 +6,7 @@
 
 #include "ai/Movement/PathSmoothing.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 #include <cmath>

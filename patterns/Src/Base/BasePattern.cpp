@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/LevelInfo.h"

@@ -6,6 +6,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"

@@ -8,11 +8,13 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Search/ESearchPoint.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/World/Model.h"
 

@@ -10,6 +10,8 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "core/Object/CoreClasses.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Level/Level.h"
