@@ -3,6 +3,7 @@
 #pragma once
 
 #include "replication/Core/RefCountedObject.h"
+#include "replication/Core/CriticalSection.h"
 #include "replication/Core/Result.h"
 
 #include <atomic>
@@ -66,6 +67,9 @@ public:
     void SetTargetStation(uint32 station) { m_targetStation = station; }
     uint32 GetTargetStation() const { return m_targetStation; }
     void InsertReturnValue(void* value, uint32 position);
+    // The lock that guards call states and the replicated-object store: the
+    // scheduler's dispatch lock, or one process-wide lock without a Core.
+    static MutexPrimitive& GetStoreLock();
     void* GetReturnValue(uint32 position) const;
 
 private:

@@ -48,6 +48,9 @@ public:
     // Bytes left for reading after the cursor.
     uint32 GetRemaining() const;
     uint32 GetCursor() const { return m_cursor; }
+    // Back to a position GetCursor gave; false (cursor unchanged) for one
+    // inside the header or past the bytes there are.
+    bool SetCursor(uint32 position);
 
     Buffer* GetBuffer() const { SyncHeader(); return m_buffer; }
     const Result& GetResult() const { return m_result; }

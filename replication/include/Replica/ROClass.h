@@ -6,6 +6,9 @@
 
 namespace Replication {
 
+class CallMethod;
+class Message;
+class RMCContext;
 class ReplicatedObject;
 struct ClassTable;
 
@@ -51,6 +54,34 @@ public:
     // Makes a new, empty object of the class for an arriving duplica; classes
     // that cannot be duplicated answer null.
     virtual ReplicatedObject* CreateDO(ROHandle) const { return nullptr; }
+
+    // The object's full content for a station: per dataset a bool (true)
+    // and its members. The root class has no datasets.
+    virtual void WriteDataSets(const ReplicatedObject& object, ROHandle station, Message& message) const {
+        (void)object; (void)station; (void)message;
+    }
+    // Reads a full content; false when the message does not hold one.
+    virtual bool ReadDataSets(ReplicatedObject& object, Message& message) const { (void)object; (void)message; return true; }
+    // One dataset's members, as an UPDATE carries them; false when the class
+    // has no dataset of that ID.
+    virtual bool WriteDataSet(const ReplicatedObject& object, uint8 dataSetID, Message& message) const {
+        (void)object; (void)dataSetID; (void)message;
+        return false;
+    }
+    // False when the class has no such dataset or the message is short.
+    virtual bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 dataSetID) const {
+        (void)object; (void)message; (void)dataSetID;
+        return false;
+    }
+    // Callee side of a remote call: reads the parameters from the
+    // operation's message, runs the method and writes the return values
+    // after the outcome. False for a method the class does not have, or
+    // parameters that do not read.
+    virtual bool CallMethod(Replication::CallMethod& call) const { (void)call; return false; }
+    // Caller side: reads the return values of a successful call into the
+    // caller's buffers; false when the method is not the class's or the
+    // response is short.
+    virtual bool ExtractCallResult(RMCContext& context, Message& response) const { (void)context; (void)response; return false; }
 
 private:
     friend class ROClassesTable;

@@ -6,9 +6,12 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Replica/ROHandle.h"
 
+#include <vector>
+
 namespace Replication {
 
 class ObjectStore;
+class Operation;
 
 namespace ROCodes {
 constexpr uint32 InvalidOnReplica = 0xE0030000u;
@@ -84,6 +87,20 @@ public:
     // Drops the main reference, which frees the object once nobody else holds it.
     void ReleaseMainReference();
 
+    // The stations holding a replica of this master copy, in handle order.
+    // Adding one already there signals 0xA0000004, removing one that is not
+    // 0xA0000006; either leaves the set as it was.
+    bool AddToDuplicationSet(ROHandle station);
+    bool RemoveFromDuplicationSet(ROHandle station);
+    bool IsInDuplicationSet(ROHandle station) const;
+    const std::vector<uint32, LayerAllocator<uint32>>& GetDuplicationSet() const { return m_dupSet; }
+
+    // Asks the approver, admits the operation and executes it between its
+    // begin and end events. A denied operation signals 0xE000001B ("Access
+    // denied"); a cancelled one is not executed. False when it did not run
+    // or failed.
+    bool ApplyOperation(Operation& operation);
+
     // The hooks that generated classes fill; the base answers 0 and does nothing.
     virtual int32 OnDuplicaCreated() { return 0; }
     virtual int32 OnDuplicaDeleted() { return 0; }
@@ -95,6 +112,7 @@ private:
     uint16 m_flags;
     uint16 m_strong;
     uint16 m_total;
+    std::vector<uint32, LayerAllocator<uint32>> m_dupSet;
 };
 
 // A handle that expects its object to be of a given class (or derived).

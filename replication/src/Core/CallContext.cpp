@@ -8,20 +8,20 @@
 namespace Replication {
 
 namespace {
-// The store lock of every call context is the scheduler's dispatch lock;
-// without a Core one process-wide lock stands in.
-MutexPrimitive& StoreLock() {
-    Scheduler* scheduler = Scheduler::GetCurrent();
-    if (scheduler) return scheduler->GetDispatchLock();
-    static MutexPrimitive* fallback = new (MemoryManager::Allocate(sizeof(MutexPrimitive))) MutexPrimitive();
-    return *fallback;
-}
+MutexPrimitive& StoreLock() { return CallContext::GetStoreLock(); }
 
 int32 Budget(uint32 remaining) {
     if (remaining == TimedWait::Forever) return Scheduler::NoBudget;
     return remaining > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32>(remaining);
 }
 }  // namespace
+
+MutexPrimitive& CallContext::GetStoreLock() {
+    Scheduler* scheduler = Scheduler::GetCurrent();
+    if (scheduler) return scheduler->GetDispatchLock();
+    static MutexPrimitive* fallback = new (MemoryManager::Allocate(sizeof(MutexPrimitive))) MutexPrimitive();
+    return *fallback;
+}
 
 CallContext::CallContext()
     : m_flags(0), m_state(Available), m_outcome(ResultCode::Failure, REPL_SOURCE_FILE, __LINE__), m_callID(0),

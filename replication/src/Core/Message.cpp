@@ -74,6 +74,12 @@ void Message::Rewind() {
     m_cursor = HeaderSize;
 }
 
+bool Message::SetCursor(uint32 position) {
+    if (!m_buffer || position < HeaderSize || position > m_buffer->GetSize()) return false;
+    m_cursor = position;
+    return true;
+}
+
 void Message::Release() {
     if (m_buffer) m_buffer->Release();
     m_buffer = nullptr;

@@ -3,6 +3,9 @@
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/Operation.h"
+
+#include <algorithm>
 
 namespace Replication {
 
@@ -104,6 +107,48 @@ bool ReplicatedObject::SetMasterStation(ROHandle station, uint8 version) {
     m_master = station;
     m_masterVersion = version;
     return newer;
+}
+
+bool ReplicatedObject::AddToDuplicationSet(ROHandle station) {
+    auto at = std::lower_bound(m_dupSet.begin(), m_dupSet.end(), station.GetValue());
+    if (at != m_dupSet.end() && *at == station.GetValue()) {
+        REPL_SIGNAL(0xA0000004u);
+        return false;
+    }
+    m_dupSet.insert(at, station.GetValue());
+    return true;
+}
+
+bool ReplicatedObject::RemoveFromDuplicationSet(ROHandle station) {
+    auto at = std::lower_bound(m_dupSet.begin(), m_dupSet.end(), station.GetValue());
+    if (at == m_dupSet.end() || *at != station.GetValue()) {
+        REPL_SIGNAL(ResultCode::ItemNotFoundWarning);
+        return false;
+    }
+    m_dupSet.erase(at);
+    return true;
+}
+
+bool ReplicatedObject::IsInDuplicationSet(ROHandle station) const {
+    return std::binary_search(m_dupSet.begin(), m_dupSet.end(), station.GetValue());
+}
+
+bool ReplicatedObject::ApplyOperation(Operation& operation) {
+    if (!OperationApprover::GetInstance().ApproveOrDeny(operation)) {
+        operation.RaiseEvent(TraceableObject::Denied);
+        REPL_SIGNAL(ResultCode::AccessDeniedError);
+        return false;
+    }
+    operation.RaiseEvent(TraceableObject::Approved);
+    if (operation.IsCancelled()) return false;
+    operation.SetAdmitted();
+    // The operation may end the object (a removal): keep it alive until the end event.
+    const bool held = AddReference();
+    operation.RaiseEvent(TraceableObject::Begin);
+    const bool done = operation.ExecuteOn(*this);
+    operation.RaiseEvent(TraceableObject::End);
+    if (held) ReleaseReference();
+    return done;
 }
 
 bool RORef::CheckTarget(const ReplicatedObject* object) const {

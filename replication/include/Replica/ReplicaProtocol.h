@@ -1,0 +1,134 @@
+// The message layer through which stations exchange everything about
+// replicated objects. It builds the outgoing RO messages, sends them to the
+// stations it has end points for (or straight back to itself for the local
+// station), turns every received packet into a message that a scheduler job
+// hands back to it, and dispatches that message by its kind. It owns the
+// register of the station's outstanding calls.
+#pragma once
+
+#include "replication/Core/MemoryManager.h"
+#include "replication/Replica/CallRegister.h"
+#include "replication/Replica/ROHandle.h"
+#include "replication/Transport/EndPointListener.h"
+
+#include <map>
+#include <vector>
+
+namespace Replication {
+
+class Buffer;
+class CallMethod;
+class EndPoint;
+class Message;
+class ObjectStore;
+class RMCContext;
+class ReplicatedObject;
+
+enum ReplicaMessageType : uint8 {
+    JOIN_REQUEST = 0,
+    JOIN_RESPONSE = 1,
+    UPDATE = 2,
+    DELETE = 4,
+    ACTION = 5,
+    CALL_OUTCOME = 8,
+    RMC_CALL = 10,
+    RMC_RESPONSE = 11,
+    ROUTE = 12,
+    FETCH = 13,
+    BUNDLE = 15,
+    ROPROTOCOL = 16,
+    GET_PARTICIPANTS_REQUEST = 20,
+    GET_PARTICIPANTS_RESPONSE = 21,
+    IGNORE = 254,
+    EOS = 255,
+};
+
+// The requests an ROPROTOCOL message carries (its method ID).
+namespace ROProtocolMethod {
+constexpr uint32 MigrateObject = 1;
+constexpr uint32 CreateDuplica = 2;
+constexpr uint32 CreateAndPromoteDuplica = 3;
+}  // namespace ROProtocolMethod
+
+class ReplicaProtocol : public RootObject, public EndPointListener {
+public:
+    // The reliability flag of a station send.
+    static constexpr uint32 Reliable = 1;
+    // A replica's content larger than this is refused: a few bytes from a
+    // peer must not make the station reserve more.
+    static constexpr uint32 MaxContentSize = 1u << 20;
+
+    explicit ReplicaProtocol(ObjectStore& store);
+    ~ReplicaProtocol() override;
+    ReplicaProtocol(const ReplicaProtocol&) = delete;
+    ReplicaProtocol& operator=(const ReplicaProtocol&) = delete;
+
+    ObjectStore& GetStore() const { return m_store; }
+    ROHandle GetLocalStation() const;
+    CallRegister& GetCallRegister() { return m_calls; }
+
+    // Which end point reaches which station. A station is bound once; the
+    // end point's messages then come from it. Unbinding ends the calls to it.
+    bool BindStation(ROHandle station, EndPoint* endPoint);
+    void UnbindStation(ROHandle station);
+    EndPoint* GetEndPoint(ROHandle station) const;
+    ROHandle GetStationOf(const EndPoint* endPoint) const;
+    bool IsReachable(ROHandle station) const;
+    // The bound stations other than the local one, in handle order.
+    std::vector<uint32> GetOtherStations() const;
+
+    void DataReceived(EndPoint* endPoint, Buffer* message) override;
+    void EndPointFaulted(EndPoint* endPoint, uint8 reason) override;
+    void EndPointDisconnected(EndPoint* endPoint) override;
+
+    // A packet of an end point (or of the local station when none): queued
+    // as a message from the bound station. Bytes that are no message are dropped.
+    void ProcessPacket(EndPoint* endPoint, const Buffer& packet);
+    // Takes the message over.
+    void QueueMessage(Message* message, ROHandle source, EndPoint* endPoint, bool atFront);
+    // The processing job's step; false when a handler kept the message.
+    bool ProcessMessage(Message& message);
+    bool HandleMessage(Message& message, uint8 kind);
+
+    // Builders: a new message with the kind and the fixed fields written.
+    static Message* CreateMessage(uint8 kind);
+    static Message* CreateUpdateMessage(ROHandle object, uint8 dataSetID);
+    static Message* CreateDeleteMessage(ROHandle object);
+    static Message* CreateActionMessage(ROHandle object, uint16 methodID);
+    static Message* CreateCallOutcomeMessage(uint16 callID, uint32 outcome);
+    // Registers the call first, so the ID written is the one its answer finds.
+    Message* CreateRMCCallMessage(RMCContext& call);
+    static Message* CreateRMCResponseMessage(const CallMethod& operation);
+    static Message* CreateDOProtocolMessage() { return CreateMessage(ROPROTOCOL); }
+    static void ReleaseMessage(Message* message);
+
+    // To a bound station, or back through the receiving path for the local one.
+    bool Send(ROHandle station, const Message& message, uint32 reliability);
+
+    // Master side: sends one dataset to every station of the object's
+    // duplication set; answers how many were reached.
+    uint32 UpdateDataSet(ReplicatedObject& object, uint8 dataSetID);
+    // Master side: the station gets a replica (a ChangeDupSet that adds it).
+    bool AddDuplicaLocation(ReplicatedObject& object, ROHandle station);
+    // Master side: tells the replicas, leaves the store and drops the main reference.
+    bool DeleteObject(ReplicatedObject& object);
+
+    uint32 GetDroppedCount() const { return m_dropped; }
+
+private:
+    bool HandleUpdate(Message& message);
+    bool HandleDelete(Message& message);
+    bool HandleCallOutcome(Message& message);
+    bool HandleRMCCall(Message& message);
+    bool HandleRMCResponse(Message& message);
+    bool HandleROProtocol(Message& message);
+    bool CreateDuplica(Message& message, ROHandle sender);
+    ReplicatedObject* FindObject(ROHandle handle) const;
+
+    ObjectStore& m_store;
+    CallRegister m_calls;
+    std::map<uint32, EndPoint*> m_endPoints;
+    uint32 m_dropped;
+};
+
+}  // namespace Replication

@@ -1,0 +1,49 @@
+#include "replication/Replica/ChangeDupSet.h"
+
+#include "replication/Core/Message.h"
+#include "replication/Replica/ROClass.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/ReplicatedObject.h"
+
+namespace Replication {
+
+ChangeDupSet::ChangeDupSet(ReplicaProtocol& protocol, ROHandle origin, ROHandle target, ROHandle location, bool add,
+                           bool notify)
+    : Operation(origin.GetValue() ? origin : protocol.GetLocalStation(), target), m_protocol(protocol), m_location(location),
+      m_add(add), m_notify(notify), m_promotionCallID(0) {}
+
+bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
+    if (!m_add) return target.RemoveFromDuplicationSet(m_location);
+    if (target.IsInDuplicationSet(m_location)) return target.AddToDuplicationSet(m_location);
+
+    const ROClass* cls = ROClassesTable::GetClass(target.GetHandle().GetClassID());
+    Message content;
+    if (cls) cls->WriteDataSets(target, m_location, content);
+    Buffer* bytes = content.GetBuffer();
+    const uint32 size = bytes && bytes->GetSize() >= Message::HeaderSize ? bytes->GetSize() - Message::HeaderSize : 0;
+
+    Message* request = ReplicaProtocol::CreateDOProtocolMessage();
+    // No caller waits for a replica's creation: call ID 0.
+    request->AddUInt32(0).AddUInt32(ROProtocolMethod::CreateDuplica);
+    request->AddUInt32(target.GetHandle().GetValue())
+        .AddUInt32(target.GetMasterStation().GetValue())
+        .AddByte(target.GetMasterVersion())
+        .AddUInt32(size);
+    if (size) request->AddBytes(bytes->GetData() + Message::HeaderSize, size);
+    m_protocol.Send(m_location, *request, ReplicaProtocol::Reliable);
+    ReplicaProtocol::ReleaseMessage(request);
+    target.AddToDuplicationSet(m_location);
+    return true;
+}
+
+bool ReplicaProtocol::AddDuplicaLocation(ReplicatedObject& object, ROHandle station) {
+    if (!object.IsADuplicationMaster(GetLocalStation()) || station == GetLocalStation()) return false;
+    if (object.IsInDuplicationSet(station)) return true;
+    // The station objects that would connect a station first do not exist
+    // here: a station without an end point cannot be given a replica.
+    if (!IsReachable(station)) return false;
+    ChangeDupSet operation(*this, GetLocalStation(), object.GetHandle(), station, true, true);
+    return object.ApplyOperation(operation);
+}
+
+}  // namespace Replication

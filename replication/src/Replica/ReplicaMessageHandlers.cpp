@@ -1,0 +1,230 @@
+// What a station does with each kind of received RO message. Every reader
+// checks that the fixed fields are there before it acts; a message that is
+// short, names nothing this station holds, or comes from a station that may
+// not send it, changes nothing and is dropped.
+#include "replication/Core/Buffer.h"
+#include "replication/Core/CallContext.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemError.h"
+#include "replication/Replica/CallMethod.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ROCallContext.h"
+#include "replication/Replica/ROClass.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/ReplicatedObject.h"
+
+namespace Replication {
+
+namespace {
+// An answer counts only from the station the call went to.
+bool FromCallTarget(const ROCallContext& call, const Message& message) {
+    const uint32 target = call.GetTargetStationHandle().GetValue();
+    return target == 0 || target == message.GetSourceStation();
+}
+}  // namespace
+
+bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
+    switch (kind) {
+    case UPDATE: return HandleUpdate(message);
+    case DELETE: return HandleDelete(message);
+    case CALL_OUTCOME: return HandleCallOutcome(message);
+    case RMC_CALL: return HandleRMCCall(message);
+    case RMC_RESPONSE: return HandleRMCResponse(message);
+    case ROPROTOCOL: return HandleROProtocol(message);
+    case IGNORE:
+        return true;
+    default:
+        // Unassigned kinds, and those whose handlers (joins, actions,
+        // routes, fetches, bundles, participant lists) this station lacks.
+        ++m_dropped;
+        return true;
+    }
+}
+
+bool ReplicaProtocol::HandleUpdate(Message& message) {
+    uint32 handle = 0;
+    uint8 dataSetID = 0;
+    if (!message.ExtractUInt32(handle) || !message.ExtractByte(dataSetID)) {
+        ++m_dropped;
+        return true;
+    }
+    ReplicatedObject* object = FindObject(ROHandle(handle));
+    const ROClass* cls = ROClassesTable::GetClass(ROHandle(handle).GetClassID());
+    // Only the master of a replica here may change it.
+    if (!object || !cls || !object->IsADuplica(GetLocalStation()) ||
+        object->GetMasterStation().GetValue() != message.GetSourceStation()) {
+        if (!object) REPL_SIGNAL(0xA0030004u);
+        ++m_dropped;
+        return true;
+    }
+    if (!cls->ReadDataSet(*object, message, dataSetID)) ++m_dropped;
+    return true;
+}
+
+bool ReplicaProtocol::HandleDelete(Message& message) {
+    uint32 handle = 0;
+    if (!message.ExtractUInt32(handle)) {
+        ++m_dropped;
+        return true;
+    }
+    ReplicatedObject* object = nullptr;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        object = m_store.Contains(ROHandle(handle)) ? m_store.Find(ROHandle(handle)) : nullptr;
+        if (!object) {
+            REPL_SIGNAL(0xA0030004u);
+        } else if (!(object->GetFlags() & ReplicatedObject::MainReference) || !object->IsADuplica(GetLocalStation()) ||
+                   object->GetMasterStation().GetValue() != message.GetSourceStation()) {
+            object = nullptr;
+        } else {
+            m_store.Remove(object->GetHandle());
+        }
+    }
+    if (!object) {
+        ++m_dropped;
+        return true;
+    }
+    object->OnDuplicaDeleted();
+    object->ReleaseMainReference();
+    return true;
+}
+
+bool ReplicaProtocol::HandleCallOutcome(Message& message) {
+    uint16 callID = 0;
+    int32 outcome = 0;
+    if (!message.ExtractUInt16(callID) || !message.ExtractInt32(outcome)) {
+        ++m_dropped;
+        return true;
+    }
+    ROCallContext* call = m_calls.FindCall(callID);
+    if (!call) return true;
+    if (FromCallTarget(*call, message)) call->CompleteWithOutcome(ROHandle(message.GetSourceStation()), static_cast<uint32>(outcome));
+    else ++m_dropped;
+    call->Release();
+    return true;
+}
+
+bool ReplicaProtocol::HandleRMCCall(Message& message) {
+    uint16 callID = 0;
+    uint32 flags = 0;
+    uint32 source = 0;
+    uint32 target = 0;
+    uint16 methodID = 0;
+    if (!message.ExtractUInt16(callID) || !message.ExtractUInt32(flags) || !message.ExtractUInt32(source) ||
+        !message.ExtractUInt32(target) || !message.ExtractUInt16(methodID)) {
+        ++m_dropped;
+        return true;
+    }
+    // A caller names itself; a peer that names another station would send
+    // the answer there.
+    if (source != message.GetSourceStation()) {
+        ++m_dropped;
+        return true;
+    }
+    Scheduler* scheduler = Scheduler::GetCurrent();
+    const uint32 position = message.GetCursor();
+    CallMethod* operation = new CallMethod(*this, callID, ROHandle(source), flags, ROHandle(target), methodID, message);
+    operation->Execute();
+    if (operation->IsPostponed() && scheduler) {
+        operation->DiscardResponse();
+        message.SetCursor(position);
+        JobExecuteDelayedRMC* job = new JobExecuteDelayedRMC(operation, &message);
+        job->WaitFor(operation->GetPostponementDelay());
+        scheduler->QueueJob(job);
+        return false;
+    }
+    if (operation->IsPostponed() || (flags & CallMethod::NoResponse)) operation->DiscardResponse();
+    else operation->SendResponse();
+    delete operation;
+    return true;
+}
+
+bool ReplicaProtocol::HandleRMCResponse(Message& message) {
+    uint16 callID = 0;
+    if (!message.ExtractUInt16(callID)) {
+        ++m_dropped;
+        return true;
+    }
+    ROCallContext* call = m_calls.FindCall(callID);
+    if (!call) return true;
+    if (FromCallTarget(*call, message)) call->CompleteFromAnswer(&message, 0);
+    else ++m_dropped;
+    call->Release();
+    return true;
+}
+
+bool ReplicaProtocol::HandleROProtocol(Message& message) {
+    uint32 callID = 0;
+    uint32 method = 0;
+    if (!message.ExtractUInt32(callID) || !message.ExtractUInt32(method)) {
+        ++m_dropped;
+        return true;
+    }
+    const ROHandle sender = message.GetSourceStation() ? ROHandle(message.GetSourceStation()) : GetLocalStation();
+    if (method != ROProtocolMethod::CreateDuplica || !CreateDuplica(message, sender)) ++m_dropped;
+    return true;
+}
+
+bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
+    uint32 handle = 0;
+    uint32 master = 0;
+    uint8 version = 0;
+    uint32 size = 0;
+    if (!message.ExtractUInt32(handle) || !message.ExtractUInt32(master) || !message.ExtractByte(version) ||
+        !message.ExtractUInt32(size))
+        return false;
+    if (size > message.GetRemaining() || size > MaxContentSize) return false;
+    if (m_store.IsRestricted()) return false;
+    const ROHandle object(handle);
+    const ROClass* cls = ROClassesTable::GetClass(object.GetClassID());
+    // Only a master may hand out its object, and never to itself.
+    if (!cls || object.GetObjectID() == 0 || master == 0 || master != sender.GetValue() ||
+        ROHandle(master) == GetLocalStation())
+        return false;
+
+    Buffer* bytes = new Buffer(size + Message::HeaderSize + 1);
+    const uint8 header[4] = {static_cast<uint8>(size), static_cast<uint8>(size >> 8), static_cast<uint8>(size >> 16),
+                             static_cast<uint8>(size >> 24)};
+    bytes->WriteAt(header, 4, 0);
+    if (size) {
+        Buffer* source = message.GetBuffer();
+        bytes->WriteAt(source->GetData() + message.GetCursor(), size, 4);
+    }
+    Message content(bytes);
+    bytes->Release();
+
+    ReplicatedObject* existing = FindObject(object);
+    if (existing) {
+        // A master here is never overwritten by a peer's copy.
+        if (existing->IsADuplicationMaster(GetLocalStation())) return false;
+        if (existing->GetMasterVersion() != version) existing->SetMasterStation(ROHandle(master), version);
+        const bool read = cls->ReadDataSets(*existing, content);
+        if (read) existing->ClearFlags(ReplicatedObject::AwaitingState);
+        return read;
+    }
+    ReplicatedObject* replica = cls->CreateDO(object);
+    if (!replica) return false;
+    if (!(replica->GetHandle() == object)) {
+        delete replica;
+        return false;
+    }
+    replica->SetFlags(ReplicatedObject::FromFactory);
+    replica->AddReference();
+    replica->SetFlags(ReplicatedObject::MainReference);
+    replica->SetMasterStation(ROHandle(master), version);
+    bool added = false;
+    if (cls->ReadDataSets(*replica, content)) {
+        ScopedLock guard(CallContext::GetStoreLock());
+        added = m_store.Add(replica);
+    }
+    if (!added) {
+        // Nothing of a replica that could not load stays behind.
+        replica->ReleaseMainReference();
+        return false;
+    }
+    replica->OnDuplicaCreated();
+    return true;
+}
+
+}  // namespace Replication
