@@ -1,18 +1,10 @@
 // Two stations of one process, each with its object store and RO protocol,
 // joined by reliable end points over the manual-clock wire of the transport
-// rig, and a small replicated class to move between them: a counter with
-// one dataset (label and value) and the methods Add and AddLater (which
-// postpones itself a given number of times before it adds).
+// rig, with the counter class registered.
 #pragma once
 
-#include "replication/Core/Message.h"
-#include "replication/Replica/CallMethod.h"
-#include "replication/Replica/MethodIDGenerator.h"
+#include "Replica/CounterClass.h"
 #include "replication/Replica/ObjectStore.h"
-#include "replication/Replica/ROCallContext.h"
-#include "replication/Replica/ROClass.h"
-#include "replication/Replica/ReplicaProtocol.h"
-#include "replication/Replica/ReplicatedObject.h"
 #include "Transport/RUDPTestRig.h"
 
 #include <vector>
@@ -20,89 +12,6 @@
 namespace ReplicationTest {
 
 using namespace Replication;
-
-class CounterObject : public ReplicatedObject {
-public:
-    explicit CounterObject(ROHandle handle) : ReplicatedObject(handle) { ++Live(); }
-    ~CounterObject() override { --Live(); }
-    int32 OnDuplicaCreated() override { ++duplicaCreated; return 0; }
-    int32 OnDuplicaDeleted() override { ++duplicaDeleted; return 0; }
-    static int& Live() { static int live = 0; return live; }
-
-    uint32 label = 0;
-    int32 value = 0;
-    uint32 postponeLeft = 0;
-    int duplicaCreated = 0;
-    int duplicaDeleted = 0;
-};
-
-class CounterClass : public ROClass {
-public:
-    static constexpr uint8 CounterData = 1;
-    CounterClass()
-        : ROClass(u"Counter", nullptr), addID(MethodIDGenerator::GenerateID(u"Add")),
-          addLaterID(MethodIDGenerator::GenerateID(u"AddLater")) {}
-    ReplicatedObject* CreateDO(ROHandle handle) const override { return new CounterObject(handle); }
-
-    // Members in name order: m_label, then m_value.
-    void WriteDataSets(const ReplicatedObject& object, ROHandle, Message& message) const override {
-        message.AddBool(true);
-        WriteDataSet(object, CounterData, message);
-    }
-    bool ReadDataSets(ReplicatedObject& object, Message& message) const override {
-        bool present = false;
-        if (!message.ExtractBool(present)) return false;
-        return !present || ReadDataSet(object, message, CounterData);
-    }
-    bool WriteDataSet(const ReplicatedObject& object, uint8 id, Message& message) const override {
-        if (id != CounterData) return false;
-        const auto& c = static_cast<const CounterObject&>(object);
-        message.AddUInt32(c.label).AddInt32(c.value);
-        return true;
-    }
-    // All members are read before the object changes.
-    bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 id) const override {
-        uint32 label = 0;
-        int32 value = 0;
-        if (id != CounterData || !message.ExtractUInt32(label) || !message.ExtractInt32(value)) return false;
-        auto& c = static_cast<CounterObject&>(object);
-        c.label = label;
-        c.value = value;
-        return true;
-    }
-    bool CallMethod(Replication::CallMethod& call) const override {
-        auto* c = static_cast<CounterObject*>(call.GetTarget());
-        if (call.GetMethodID() != addID && call.GetMethodID() != addLaterID) return false;
-        int32 amount = 0;
-        if (!c || !call.GetParameters().ExtractInt32(amount)) return false;
-        if (call.GetMethodID() == addLaterID && c->postponeLeft > 0) {
-            --c->postponeLeft;
-            call.Postpone(50);
-            return true;
-        }
-        c->value += amount;
-        call.GetResponseMessage()->AddInt32(c->value);
-        return true;
-    }
-    bool ExtractCallResult(RMCContext& context, Message& response) const override {
-        if (context.GetMethodID() != addID && context.GetMethodID() != addLaterID) return false;
-        return response.ExtractInt32(*static_cast<int32*>(context.GetReturnBuffer(0)));
-    }
-
-    uint16 addID;
-    uint16 addLaterID;
-};
-
-// The caller-side stub of Add and AddLater: builds the call; the test sends it.
-inline RMCContext* PrepareAdd(ReplicaProtocol& protocol, ROHandle target, uint16 method, int32 amount, int32* result,
-                              uint32 flags = ROCallContext::ToMaster) {
-    RMCContext* call = new RMCContext(protocol, target, method);
-    call->SetROFlags(flags);
-    Message* parameters = call->InitCall();
-    if (parameters) parameters->AddInt32(amount);
-    if (result) call->AddReturnValue(result);
-    return call;
-}
 
 class TwoStationRig {
 public:

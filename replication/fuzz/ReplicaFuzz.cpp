@@ -1,0 +1,122 @@
+// Fuzz entry for what peers make a station's RO protocol do. Each input
+// starts a fresh station holding a master counter and a replica of a peer's
+// counter, with one call of its own outstanding to that peer. The input is
+// records of [control][length][bytes]; each record's bytes become one RO
+// message (the length header made right unless control bit 4 is set). Bit 0
+// says whether it comes from the peer's end point or from the station
+// itself; the high nibble then moves the clock by that many 16 ms steps, so
+// postponed calls and expiry run too.
+#include "replication/Core/Buffer.h"
+#include "replication/Core/Core.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Transport/EndPoint.h"
+#include "replication/Transport/StationURL.h"
+#include "../tests/Replica/CounterClass.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using namespace Replication;
+using ReplicationTest::CounterClass;
+using ReplicationTest::CounterObject;
+
+namespace {
+
+std::atomic<uint64> g_now{1000};
+const Time::ClockSource g_clock{[] { return g_now.load(); }, [](uint32 ms) { g_now.fetch_add(ms); }};
+
+class QuietEndPoint : public EndPoint {
+public:
+    QuietEndPoint() : EndPoint(nullptr, StationURL(u"rudp:/address=127.0.0.5;port=9")) {}
+    Result Send(const Buffer&, uint32) override { return REPL_RESULT(ResultCode::Success); }
+};
+
+struct World {
+    World() {
+        Time::SetClockSource(&g_clock);
+        core = Core::Acquire();
+        ROClassesTable::Register(counter);
+    }
+    Core* core;
+    CounterClass counter;
+};
+
+World& TheWorld() {
+    static World* world = new World;
+    return *world;
+}
+
+const ROHandle kLocal(3, 1);
+const ROHandle kPeer(3, 2);
+
+void ClearStore(ObjectStore& store) {
+    std::vector<ReplicatedObject*> objects;
+    const ObjectMap& all = store.GetAll();
+    for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
+    for (ReplicatedObject* o : objects) {
+        store.Remove(o->GetHandle());
+        o->ReleaseMainReference();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    World& world = TheWorld();
+    Scheduler* scheduler = world.core->GetScheduler();
+    QuietEndPoint* peer = new QuietEndPoint;
+    {
+        ObjectStore store;
+        store.SetLocalStation(kLocal);
+        ReplicaProtocol protocol(store);
+        protocol.BindStation(kPeer, peer);
+        protocol.GetCallRegister().StartExpiryCheck();
+
+        auto* master = static_cast<CounterObject*>(ReplicatedObject::CreateImpl(world.counter.GetClassID(), 1, store));
+        if (master) {
+            master->SetMasterStation(kLocal, 2);
+            master->postponeLeft = 2;
+            if (!master->Publish(store)) master->ReleaseMainReference();
+        }
+        auto* replica = static_cast<CounterObject*>(world.counter.CreateDO(ROHandle(world.counter.GetClassID(), 2)));
+        replica->SetFlags(ReplicatedObject::FromFactory);
+        replica->AddReference();
+        replica->SetFlags(ReplicatedObject::MainReference);
+        replica->SetMasterStation(kPeer, 2);
+        if (!store.Add(replica)) replica->ReleaseMainReference();
+
+        int32 result = 0;
+        RMCContext* call = ReplicationTest::PrepareAdd(protocol, ROHandle(world.counter.GetClassID(), 2),
+                                                       world.counter.addID, 1, &result);
+        call->SetTimeout(200);
+        call->Call();
+
+        size_t at = 0;
+        while (at + 2 <= size) {
+            const uint8 control = data[at];
+            const size_t take = data[at + 1] < size - at - 2 ? data[at + 1] : size - at - 2;
+            at += 2;
+            Message message;
+            message.AddBytes(data + at, static_cast<uint32>(take));
+            at += take;
+            Buffer* bytes = message.GetBuffer();
+            if (control & 0x10) bytes->GetData()[0] ^= control;
+            protocol.ProcessPacket((control & 1) ? peer : nullptr, *bytes);
+            scheduler->Dispatch(-1, true);
+            for (uint32 step = 0; step < (control >> 4); ++step) {
+                g_now.fetch_add(16);
+                scheduler->Dispatch(-1, true);
+            }
+        }
+        protocol.GetCallRegister().StopExpiryCheck();
+        scheduler->ClearQueues();
+        call->Release();
+        ClearStore(store);
+    }
+    peer->Release();
+    return 0;
+}
