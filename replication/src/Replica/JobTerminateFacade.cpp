@@ -1,4 +1,4 @@
-#include "replication/Core/JobTerminateFacade.h"
+#include "replication/Replica/JobTerminateFacade.h"
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Core.h"
@@ -7,7 +7,7 @@
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/ClassRegistrationNode.h"
 #include "replication/Replica/ROCore.h"
-#include "replication/Core/ProductFacade.h"
+#include "replication/Replica/ProductFacade.h"
 #include "replication/Replica/StationConnectionManager.h"
 
 namespace Replication {
