@@ -55,12 +55,25 @@ constexpr uint32 ExtractionOverflow = 0xE0000019u;
 constexpr uint32 InvalidWait = 0xE000001Au;
 constexpr uint32 AccessDeniedError = 0xE000001Bu;
 constexpr uint32 OperationDenied = 0xE000001Cu;
+constexpr uint32 DuplicatedKeyWarning = 0xA0000004u;
 constexpr uint32 ItemNotFoundWarning = 0xA0000006u;
 
 constexpr uint32 Facility(uint32 code) { return (code >> 16) & 0x0FFFu; }
 constexpr uint32 Number(uint32 code) { return code & 0xFFFFu; }
 constexpr bool HasLayerText(uint32 code) { return (code & 0x20000000u) != 0; }
 }  // namespace ResultCode
+
+// The object layer's codes (facility 3).
+namespace ROCodes {
+constexpr uint32 InvalidOnReplica = 0xE0030000u;
+constexpr uint32 MethodIncorrectlyDefined = 0xA0030003u;
+constexpr uint32 InvalidConstruction = 0xE0030007u;
+constexpr uint32 AlreadyPublished = 0xE0030008u;
+constexpr uint32 NotInSession = 0xE0030015u;
+constexpr uint32 ObjectNotFound = 0xA0030004u;
+constexpr uint32 MismatchedTypes = 0xE003000Cu;
+constexpr uint32 TransportNotFound = 0xE0030019u;
+}  // namespace ROCodes
 
 class Result {
 public:

@@ -3,6 +3,8 @@
 // such maps; the flags say which of an object's counts the set holds.
 #pragma once
 
+#include "replication/Core/Result.h"
+
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/Types.h"
 
@@ -16,8 +18,8 @@ class ObjectMap : public RootObject {
 public:
     static constexpr uint32 HoldsReference = 1;   // a strong reference per entry
     static constexpr uint32 CountsItself = 2;     // a weak count per entry
-    static constexpr uint32 DuplicatedKeyWarning = 0xA0000004u;
-    static constexpr uint32 NotFoundWarning = 0xA0000006u;
+    static constexpr uint32 DuplicatedKeyWarning = ResultCode::DuplicatedKeyWarning;
+    static constexpr uint32 NotFoundWarning = ResultCode::ItemNotFoundWarning;
 
     // allObjects is where AddByHandle looks handles up (the instance's table
     // of all objects); null when the set is that table.

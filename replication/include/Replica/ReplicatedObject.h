@@ -4,6 +4,7 @@
 #pragma once
 
 #include "replication/Core/MemoryManager.h"
+#include "replication/Core/Result.h"
 #include "replication/Replica/ROHandle.h"
 
 #include <vector>
@@ -13,14 +14,6 @@ namespace Replication {
 class ObjectStore;
 class Operation;
 
-namespace ROCodes {
-constexpr uint32 InvalidOnReplica = 0xE0030000u;
-constexpr uint32 InvalidConstruction = 0xE0030007u;
-constexpr uint32 AlreadyPublished = 0xE0030008u;
-constexpr uint32 NotInSession = 0xE0030015u;
-constexpr uint32 ObjectNotFound = 0xA0030004u;
-constexpr uint32 MismatchedTypes = 0xE003000Cu;
-}  // namespace ROCodes
 
 class ReplicatedObject : public RootObject {
 public:

@@ -10,8 +10,6 @@
 namespace Replication {
 
 namespace {
-constexpr uint32 MethodIncorrectlyDefined = 0xA0030003u;
-
 struct MethodTable {
     MutexPrimitive lock;
     std::map<std::u16string, uint16> ids;
@@ -40,7 +38,7 @@ uint16 MethodIDGenerator::GetID(const WChar* name) {
         if (it != t.ids.end()) return it->second;
     }
     Log::GetEventLog().PrintIfLevel(4, u"MethodIDGenerator::GetID - Method %s is incorrectly defined", name ? name : u"");
-    REPL_SIGNAL(MethodIncorrectlyDefined);
+    REPL_SIGNAL(ROCodes::MethodIncorrectlyDefined);
     return 0;
 }
 

@@ -54,7 +54,7 @@ bool ReplicaProtocol::HandleUpdate(Message& message) {
     // Only the master of a replica here may change it.
     if (!object || !cls || !object->IsADuplica(GetLocalStation()) ||
         object->GetMasterStation().GetValue() != message.GetSourceStation()) {
-        if (!object) REPL_SIGNAL(0xA0030004u);
+        if (!object) REPL_SIGNAL(ROCodes::ObjectNotFound);
         ++m_dropped;
         return true;
     }
@@ -73,7 +73,7 @@ bool ReplicaProtocol::HandleDelete(Message& message) {
         ScopedLock guard(CallContext::GetStoreLock());
         object = m_store.Contains(ROHandle(handle)) ? m_store.Find(ROHandle(handle)) : nullptr;
         if (!object) {
-            REPL_SIGNAL(0xA0030004u);
+            REPL_SIGNAL(ROCodes::ObjectNotFound);
         } else if (!(object->GetFlags() & ReplicatedObject::MainReference) || !object->IsADuplica(GetLocalStation()) ||
                    object->GetMasterStation().GetValue() != message.GetSourceStation()) {
             object = nullptr;

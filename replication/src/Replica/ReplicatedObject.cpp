@@ -112,7 +112,7 @@ bool ReplicatedObject::SetMasterStation(ROHandle station, uint8 version) {
 bool ReplicatedObject::AddToDuplicationSet(ROHandle station) {
     auto at = std::lower_bound(m_dupSet.begin(), m_dupSet.end(), station.GetValue());
     if (at != m_dupSet.end() && *at == station.GetValue()) {
-        REPL_SIGNAL(0xA0000004u);
+        REPL_SIGNAL(ResultCode::DuplicatedKeyWarning);
         return false;
     }
     m_dupSet.insert(at, station.GetValue());
