@@ -4,9 +4,12 @@
 
 #include "replication/Replica/ROHandle.h"
 
+#include <map>
+
 namespace Replication {
 
 class CallMethod;
+class DataSetDescriptor;
 class Message;
 class RMCContext;
 class ReplicatedObject;
@@ -55,24 +58,21 @@ public:
     // that cannot be duplicated answer null.
     virtual ReplicatedObject* CreateDO(ROHandle) const { return nullptr; }
 
-    // The object's full content for a station: per dataset a bool (true)
-    // and its members. The root class has no datasets.
-    virtual void WriteDataSets(const ReplicatedObject& object, ROHandle station, Message& message) const {
-        (void)object; (void)station; (void)message;
-    }
+    // The object's full content for a station: the class's own datasets in
+    // ascending ID, then its base's, each a bool (true) and its members.
+    virtual void WriteDataSets(const ReplicatedObject& object, ROHandle station, Message& message) const;
     // Reads a full content; false when the message does not hold one.
-    virtual bool ReadDataSets(ReplicatedObject& object, Message& message) const { (void)object; (void)message; return true; }
-    // One dataset's members, as an UPDATE carries them; false when the class
-    // has no dataset of that ID.
-    virtual bool WriteDataSet(const ReplicatedObject& object, uint8 dataSetID, Message& message) const {
-        (void)object; (void)dataSetID; (void)message;
-        return false;
-    }
-    // False when the class has no such dataset or the message is short.
-    virtual bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 dataSetID) const {
-        (void)object; (void)message; (void)dataSetID;
-        return false;
-    }
+    virtual bool ReadDataSets(ReplicatedObject& object, Message& message) const;
+    // One dataset's members as an UPDATE carries them; false when neither
+    // the class nor a base has the dataset, or the message is short.
+    virtual bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 dataSetID) const;
+
+    // Enters one of the class's own datasets (an existing one stays) and
+    // answers its descriptor.
+    DataSetDescriptor* RegisterDataSet(uint8 dataSetID);
+    // The class's or a base's dataset, or null.
+    DataSetDescriptor* FindDataSet(uint8 dataSetID) const;
+
     // Callee side of a remote call: reads the parameters from the
     // operation's message, runs the method and writes the return values
     // after the outcome. False for a method the class does not have, or
@@ -91,6 +91,7 @@ private:
     int32 m_firstID;
     uint32 m_classID;
     IDGenerator m_ids;
+    std::map<uint8, DataSetDescriptor*> m_dataSets;
 };
 
 // The process-wide table of class descriptors, indexed by class ID. A class

@@ -1,5 +1,7 @@
 #include "replication/Replica/ROClass.h"
 
+#include "replication/Replica/DataSet.h"
+
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
@@ -50,6 +52,39 @@ ROClass::ROClass(const WChar* name, const ROClass* base, int32 firstID)
 
 ROClass::~ROClass() {
     if (m_classID <= ROHandle::MaxClassID) ROClassesTable::Unregister(*this);
+    for (auto& entry : m_dataSets) delete entry.second;
+}
+
+DataSetDescriptor* ROClass::RegisterDataSet(uint8 dataSetID) {
+    DataSetDescriptor*& descriptor = m_dataSets[dataSetID];
+    if (!descriptor) descriptor = new DataSetDescriptor();
+    return descriptor;
+}
+
+DataSetDescriptor* ROClass::FindDataSet(uint8 dataSetID) const {
+    for (const ROClass* cls = this; cls; cls = cls->m_base) {
+        auto it = cls->m_dataSets.find(dataSetID);
+        if (it != cls->m_dataSets.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void ROClass::WriteDataSets(const ReplicatedObject& object, ROHandle station, Message& message) const {
+    (void)station;
+    for (const ROClass* cls = this; cls; cls = cls->m_base)
+        for (const auto& entry : cls->m_dataSets) entry.second->WriteContent(object, entry.first, message);
+}
+
+bool ROClass::ReadDataSets(ReplicatedObject& object, Message& message) const {
+    for (const ROClass* cls = this; cls; cls = cls->m_base)
+        for (const auto& entry : cls->m_dataSets)
+            if (!entry.second->ReadContent(object, entry.first, message)) return false;
+    return true;
+}
+
+bool ROClass::ReadDataSet(ReplicatedObject& object, Message& message, uint8 dataSetID) const {
+    const DataSetDescriptor* descriptor = FindDataSet(dataSetID);
+    return descriptor && descriptor->ReadUpdate(object, dataSetID, message);
 }
 
 bool ROClass::IsAKindOf(uint32 id) const {

@@ -6,6 +6,7 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/CallMethod.h"
+#include "replication/Replica/DataSet.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
@@ -207,7 +208,16 @@ bool ReplicaProtocol::Send(ROHandle station, const Message& message, uint32 reli
 
 uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID) {
     const ROClass* cls = ROClassesTable::GetClass(object.GetHandle().GetClassID());
-    if (!cls || !object.IsADuplicationMaster(GetLocalStation())) return 0;
+    DataSetDescriptor* descriptor = cls ? cls->FindDataSet(dataSetID) : nullptr;
+    DataSetUpdateProtocol* members = descriptor ? descriptor->GetUpdateProtocol() : nullptr;
+    if (!members || !object.IsADuplicationMaster(GetLocalStation())) return 0;
+    const uint64 time = Time::GetLayerTime().GetValue();
+    if (!descriptor->BeginUpdate(object, dataSetID, time)) return 0;
+    if (members->HasCustomUpdate()) {
+        const uint32 reached = members->CustomUpdate(object, dataSetID, time);
+        descriptor->EndUpdate(object, dataSetID, time, reached);
+        return reached;
+    }
     std::vector<uint32, LayerAllocator<uint32>> stations;
     {
         ScopedLock guard(CallContext::GetStoreLock());
@@ -215,10 +225,12 @@ uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID)
     }
     if (stations.empty()) return 0;
     Message* message = CreateUpdateMessage(object.GetHandle(), dataSetID);
+    members->WriteMembers(object, dataSetID, time, *message, false);
+    const uint32 reliability = members->IsReliable(object, dataSetID) ? Reliable : 0;
     uint32 reached = 0;
-    if (cls->WriteDataSet(object, dataSetID, *message))
-        for (uint32 station : stations) reached += Send(ROHandle(station), *message, Reliable) ? 1 : 0;
+    for (uint32 station : stations) reached += Send(ROHandle(station), *message, reliability) ? 1 : 0;
     ReleaseMessage(message);
+    descriptor->EndUpdate(object, dataSetID, time, reached);
     return reached;
 }
 

@@ -1,5 +1,7 @@
 #include "replication/Transport/ConnectionManager.h"
 
+#include "DispatchLock.h"
+
 #include "replication/Core/Buffer.h"
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Core.h"
@@ -21,11 +23,6 @@ public:
 };
 
 namespace {
-MutexPrimitive& DispatchLock() {
-    static MutexPrimitive fallback;
-    Scheduler* scheduler = Scheduler::GetCurrent();
-    return scheduler ? scheduler->GetDispatchLock() : fallback;
-}
 }  // namespace
 
 ConnectionManager::ConnectionManager(EndPointListener* endPointListener)
@@ -79,7 +76,7 @@ bool ConnectionManager::OnConnectionRequest(Transport*, const StationURL&, Buffe
 
 bool ConnectionManager::ConnectEndPoint(CallContext* context, Buffer* payload, Buffer* response, const StationURLList& urls,
                                         RUDPEndPoint** slot, uint32 timeoutMs) {
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     Scheduler* scheduler = Scheduler::GetCurrent();
     if (!context || !scheduler || context->GetState() == CallContext::CallInProgress) return false;
     // A caller that floods connects is refused before anything is queued.
@@ -98,7 +95,7 @@ bool ConnectionManager::ConnectEndPoint(CallContext* context, Buffer* payload, B
 }
 
 void ConnectionManager::OnDisconnected(RUDPEndPoint* endPoint, const Result& result, void* context) {
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     const uint32 callID = static_cast<uint32>(reinterpret_cast<std::uintptr_t>(context));
     Core* core = Core::GetCurrent();
     CallContext* call = core && core->GetPendingCalls() ? core->GetPendingCalls()->Find(callID) : nullptr;
@@ -108,7 +105,7 @@ void ConnectionManager::OnDisconnected(RUDPEndPoint* endPoint, const Result& res
 }
 
 bool ConnectionManager::DisconnectEndPoint(CallContext* context, RUDPEndPoint* endPoint) {
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     if (!context || !endPoint || !context->Start()) return false;
     if (!context->Register()) {
         context->SetStateAndOutcome(CallContext::CallFailure, REPL_RESULT(ResultCode::Failure));

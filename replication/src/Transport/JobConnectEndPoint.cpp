@@ -1,5 +1,7 @@
 #include "replication/Transport/JobConnectEndPoint.h"
 
+#include "DispatchLock.h"
+
 #include "replication/Core/Buffer.h"
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Core.h"
@@ -18,11 +20,6 @@ NATTraversalAgent* Agent() {
 CallContext* FindCall(uint32 id) {
     Core* core = Core::GetCurrent();
     return core && core->GetPendingCalls() ? core->GetPendingCalls()->Find(id) : nullptr;
-}
-MutexPrimitive& DispatchLock() {
-    static MutexPrimitive fallback;
-    Scheduler* scheduler = Scheduler::GetCurrent();
-    return scheduler ? scheduler->GetDispatchLock() : fallback;
 }
 }  // namespace
 
@@ -129,7 +126,7 @@ void JobConnectEndPoint::TryCurrentURL() {
 
 void JobConnectEndPoint::OnConnected(RUDPEndPoint*, const Result& result, void* context) {
     auto* job = static_cast<JobConnectEndPoint*>(context);
-    ScopedLock guard(DispatchLock());
+    ScopedLock guard(ProtocolDispatchLock());
     if (job->GetState() != Suspended) return;
     job->m_connectionResult = result;
     job->SetState(Ready);

@@ -6,6 +6,7 @@
 
 #include "replication/Core/Message.h"
 #include "replication/Replica/CallMethod.h"
+#include "replication/Replica/DataSet.h"
 #include "replication/Replica/MethodIDGenerator.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
@@ -27,8 +28,28 @@ public:
     uint32 label = 0;
     int32 value = 0;
     uint32 postponeLeft = 0;
+    uint32 serial = 0;
     int duplicaCreated = 0;
     int duplicaDeleted = 0;
+};
+
+// The generated update protocol of the counter's dataset: members in name
+// order, m_label then m_value.
+class CounterDataProtocol : public DataSetUpdateProtocol {
+public:
+    void WriteMembers(const ReplicatedObject& object, uint8, uint64, Message& message, bool) const override {
+        const auto& c = static_cast<const CounterObject&>(object);
+        message.AddUInt32(c.label).AddInt32(c.value);
+    }
+    bool ReadMembers(ReplicatedObject& object, uint8, Message& message, bool) const override {
+        uint32 label = 0;
+        int32 value = 0;
+        if (!message.ExtractUInt32(label) || !message.ExtractInt32(value)) return false;
+        auto& c = static_cast<CounterObject&>(object);
+        c.label = label;
+        c.value = value;
+        return true;
+    }
 };
 
 class CounterClass : public ROClass {
@@ -36,35 +57,11 @@ public:
     static constexpr uint8 CounterData = 1;
     CounterClass()
         : ROClass(u"Counter", nullptr), addID(MethodIDGenerator::GenerateID(u"Add")),
-          addLaterID(MethodIDGenerator::GenerateID(u"AddLater")) {}
+          addLaterID(MethodIDGenerator::GenerateID(u"AddLater")) {
+        RegisterDataSet(CounterData)->SetUpdateProtocol(new CounterDataProtocol);
+    }
     ReplicatedObject* CreateDO(ROHandle handle) const override { return new CounterObject(handle); }
 
-    // Members in name order: m_label, then m_value.
-    void WriteDataSets(const ReplicatedObject& object, ROHandle, Message& message) const override {
-        message.AddBool(true);
-        WriteDataSet(object, CounterData, message);
-    }
-    bool ReadDataSets(ReplicatedObject& object, Message& message) const override {
-        bool present = false;
-        if (!message.ExtractBool(present)) return false;
-        return !present || ReadDataSet(object, message, CounterData);
-    }
-    bool WriteDataSet(const ReplicatedObject& object, uint8 id, Message& message) const override {
-        if (id != CounterData) return false;
-        const auto& c = static_cast<const CounterObject&>(object);
-        message.AddUInt32(c.label).AddInt32(c.value);
-        return true;
-    }
-    // All members are read before the object changes.
-    bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 id) const override {
-        uint32 label = 0;
-        int32 value = 0;
-        if (id != CounterData || !message.ExtractUInt32(label) || !message.ExtractInt32(value)) return false;
-        auto& c = static_cast<CounterObject&>(object);
-        c.label = label;
-        c.value = value;
-        return true;
-    }
     bool CallMethod(Replication::CallMethod& call) const override {
         auto* c = static_cast<CounterObject*>(call.GetTarget());
         if (call.GetMethodID() != addID && call.GetMethodID() != addLaterID) return false;
