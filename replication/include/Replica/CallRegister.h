@@ -39,6 +39,8 @@ public:
     void EndAllCalls();
     // A migration call in progress on the object (to that station, unless 0).
     bool IsCallOutstanding(ROHandle object, ROHandle station);
+    // Every fetch of the object completes from the outcome.
+    void DeliverToCalls(ROHandle object, uint32 outcome);
     // Ends every call in progress whose expiry time has passed.
     void CheckExpiredCalls();
     // Queues a job that ends every call whose target is the station.

@@ -123,4 +123,17 @@ private:
     std::vector<uint8, LayerAllocator<uint8>> m_scratch;
 };
 
+// Asks a station (the object's master) for a replica of an object. The
+// call succeeds when the replica has arrived, and fails with the outcome the
+// master sends back when it cannot give one.
+class FetchContext : public ROCallContext {
+public:
+    FetchContext(ReplicaProtocol& protocol, ROHandle object, ROHandle masterStation);
+    uint32 GetKind() const override { return FetchKind; }
+    // Registers the call and sends the FETCH.
+    bool Call();
+    // The answer is an outcome: Success once the replica is in the store.
+    void ProcessResponse(Message* response, uint32 answer, uint32& state, uint32& outcome) override;
+};
+
 }  // namespace Replication

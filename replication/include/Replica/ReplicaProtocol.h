@@ -54,6 +54,9 @@ class ReplicaProtocol : public RootObject, public EndPointListener {
 public:
     // The reliability flag of a station send.
     static constexpr uint32 Reliable = 1;
+    // Nested messages of one bundle at most: a peer's bundle of empty
+    // messages must not fill the scheduler.
+    static constexpr uint32 MaxBundled = 256;
     // A replica's content larger than this is refused: a few bytes from a
     // peer must not make the station reserve more.
     static constexpr uint32 MaxContentSize = 1u << 20;
@@ -99,6 +102,8 @@ public:
     // Registers the call first, so the ID written is the one its answer finds.
     Message* CreateRMCCallMessage(RMCContext& call);
     static Message* CreateRMCResponseMessage(const CallMethod& operation);
+    // Registers the fetch first, like a call.
+    Message* CreateFetchMessage(ROCallContext& fetch);
     static Message* CreateDOProtocolMessage() { return CreateMessage(ROPROTOCOL); }
     static void ReleaseMessage(Message* message);
 
@@ -110,6 +115,9 @@ public:
     uint32 UpdateDataSet(ReplicatedObject& object, uint8 dataSetID);
     // Master side: the station gets a replica (a ChangeDupSet that adds it).
     bool AddDuplicaLocation(ReplicatedObject& object, ROHandle station);
+    // Master side, for a station that asked: the station is taken out of
+    // the duplication set first, so it receives the object anew.
+    bool ResendDuplica(ReplicatedObject& object, ROHandle station);
     // Master side: tells the replicas, leaves the store and drops the main reference.
     bool DeleteObject(ReplicatedObject& object);
 
@@ -122,6 +130,8 @@ private:
     bool HandleRMCCall(Message& message);
     bool HandleRMCResponse(Message& message);
     bool HandleROProtocol(Message& message);
+    bool HandleFetch(Message& message);
+    bool HandleBundle(Message& message);
     bool CreateDuplica(Message& message, ROHandle sender);
     ReplicatedObject* FindObject(ROHandle handle) const;
 

@@ -163,6 +163,14 @@ bool CallRegister::IsCallOutstanding(ROHandle object, ROHandle station) {
     return found;
 }
 
+void CallRegister::DeliverToCalls(ROHandle object, uint32 outcome) {
+    Walk([&](ROCallContext& call) {
+        if (call.GetKind() == ROCallContext::FetchKind && call.GetState() == CallContext::CallInProgress &&
+            call.GetTargetObject() == object)
+            call.CompleteFromAnswer(nullptr, outcome);
+    });
+}
+
 void CallRegister::CheckExpiredCalls() {
     Walk([](ROCallContext& call) {
         if (call.GetState() == CallContext::CallInProgress && call.IsExpired())

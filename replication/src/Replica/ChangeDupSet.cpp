@@ -46,4 +46,10 @@ bool ReplicaProtocol::AddDuplicaLocation(ReplicatedObject& object, ROHandle stat
     return object.ApplyOperation(operation);
 }
 
+bool ReplicaProtocol::ResendDuplica(ReplicatedObject& object, ROHandle station) {
+    if (!object.IsADuplicationMaster(GetLocalStation()) || station == GetLocalStation() || !IsReachable(station)) return false;
+    if (object.IsInDuplicationSet(station)) object.RemoveFromDuplicationSet(station);
+    return AddDuplicaLocation(object, station);
+}
+
 }  // namespace Replication

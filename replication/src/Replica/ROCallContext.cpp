@@ -235,4 +235,25 @@ void RMCContext::ProcessResponse(Message* response, uint32 answer, uint32& state
     }
 }
 
+FetchContext::FetchContext(ReplicaProtocol& protocol, ROHandle object, ROHandle masterStation)
+    : ROCallContext(protocol, masterStation, false) {
+    SetTargetObject(object);
+}
+
+bool FetchContext::Call() {
+    ReplicaProtocol& protocol = GetProtocol();
+    if (!HasROFlags(ToTargetStation) || !Start()) return false;
+    Message* message = protocol.CreateFetchMessage(*this);
+    const bool sent = message && protocol.Send(GetTargetStationHandle(), *message, ReplicaProtocol::Reliable);
+    ReplicaProtocol::ReleaseMessage(message);
+    if (!sent) Complete(CallFailure, CallOutcome::ErrorStationNotReached);
+    return sent;
+}
+
+void FetchContext::ProcessResponse(Message* response, uint32 answer, uint32& state, uint32& outcome) {
+    (void)response;
+    outcome = answer;
+    state = answer == CallOutcome::Success ? CallSuccess : CallFailure;
+}
+
 }  // namespace Replication

@@ -8,6 +8,7 @@
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/CallMethod.h"
+#include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
@@ -32,11 +33,13 @@ bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
     case RMC_CALL: return HandleRMCCall(message);
     case RMC_RESPONSE: return HandleRMCResponse(message);
     case ROPROTOCOL: return HandleROProtocol(message);
+    case FETCH: return HandleFetch(message);
+    case BUNDLE: return HandleBundle(message);
     case IGNORE:
         return true;
     default:
         // Unassigned kinds, and those whose handlers (joins, actions,
-        // routes, fetches, bundles, participant lists) this station lacks.
+        // routes, participant lists, end of stream) this station lacks.
         ++m_dropped;
         return true;
     }
@@ -166,6 +169,53 @@ bool ReplicaProtocol::HandleROProtocol(Message& message) {
     return true;
 }
 
+bool ReplicaProtocol::HandleFetch(Message& message) {
+    uint16 callID = 0;
+    uint32 handle = 0;
+    uint32 fetcher = 0;
+    // Only the station that asks may name itself as the one to send to.
+    if (!message.ExtractUInt16(callID) || !message.ExtractUInt32(handle) || !message.ExtractUInt32(fetcher) ||
+        fetcher != message.GetSourceStation() || fetcher == 0) {
+        ++m_dropped;
+        return true;
+    }
+    ReplicatedObject* object = FindObject(ROHandle(handle));
+    uint32 outcome = CallOutcome::ErrorObjectNotFound;
+    if (object && (object->GetFlags() & ReplicatedObject::MainReference)) {
+        // A replica here would forward the request to its master; that
+        // forwarding does not exist yet, so it refuses.
+        if (ResendDuplica(*object, ROHandle(fetcher))) return true;
+        outcome = CallOutcome::ErrorAccessDenied;
+    }
+    Message* answer = CreateCallOutcomeMessage(callID, outcome);
+    Send(ROHandle(fetcher), *answer, Reliable);
+    ReleaseMessage(answer);
+    return true;
+}
+
+bool ReplicaProtocol::HandleBundle(Message& message) {
+    std::vector<Message*> nested;
+    uint32 length = 0;
+    while (nested.size() < MaxBundled && message.ExtractUInt32(length) && length != 0) {
+        if (length > message.GetRemaining()) {
+            ++m_dropped;
+            break;
+        }
+        Buffer* bytes = new Buffer(length + Message::HeaderSize + 1);
+        const uint8 header[4] = {static_cast<uint8>(length), static_cast<uint8>(length >> 8),
+                                 static_cast<uint8>(length >> 16), static_cast<uint8>(length >> 24)};
+        bytes->WriteAt(header, 4, 0);
+        bytes->WriteAt(message.GetBuffer()->GetData() + message.GetCursor(), length, 4);
+        message.SetCursor(message.GetCursor() + length);
+        nested.push_back(new Message(bytes));
+        bytes->Release();
+    }
+    // At the front, last first: they run next, in the bundle's order.
+    for (auto it = nested.rbegin(); it != nested.rend(); ++it)
+        QueueMessage(*it, ROHandle(message.GetSourceStation()), nullptr, true);
+    return true;
+}
+
 bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
     uint32 handle = 0;
     uint32 master = 0;
@@ -200,7 +250,10 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
         if (existing->IsADuplicationMaster(GetLocalStation())) return false;
         if (existing->GetMasterVersion() != version) existing->SetMasterStation(ROHandle(master), version);
         const bool read = cls->ReadDataSets(*existing, content);
-        if (read) existing->ClearFlags(ReplicatedObject::AwaitingState);
+        if (read) {
+            existing->ClearFlags(ReplicatedObject::AwaitingState);
+            m_calls.DeliverToCalls(object, CallOutcome::Success);
+        }
         return read;
     }
     ReplicatedObject* replica = cls->CreateDO(object);
@@ -224,6 +277,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
         return false;
     }
     replica->OnDuplicaCreated();
+    m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;
 }
 

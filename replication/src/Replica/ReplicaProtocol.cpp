@@ -190,6 +190,13 @@ Message* ReplicaProtocol::CreateRMCResponseMessage(const CallMethod& operation) 
     return message;
 }
 
+Message* ReplicaProtocol::CreateFetchMessage(ROCallContext& fetch) {
+    if (m_calls.RegisterCall(fetch) == 0) return nullptr;
+    Message* message = CreateMessage(FETCH);
+    message->AddUInt16(fetch.GetRMCID()).AddUInt32(fetch.GetTargetObject().GetValue()).AddUInt32(GetLocalStation().GetValue());
+    return message;
+}
+
 void ReplicaProtocol::ReleaseMessage(Message* message) { delete message; }
 
 bool ReplicaProtocol::Send(ROHandle station, const Message& message, uint32 reliability) {

@@ -250,3 +250,40 @@ TEST_F(ReplicaTwoStations, AOneWayCallEndsAtOnceAndGetsNoAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReplicaTwoStations, AStationFetchesAnObjectFromItsMaster) {
+    CounterObject* master = rig.MakeCounter(2, 20);
+    ASSERT_NE(master, nullptr);
+    const ROHandle handle = master->GetHandle();
+    FetchContext* fetch = new FetchContext(rig.b, handle, rig.stationA);
+    ASSERT_TRUE(fetch->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return fetch->IsComplete(); }, 200));
+    EXPECT_EQ(fetch->GetState(), CallContext::CallSuccess);
+    CounterObject* replica = rig.Find(rig.storeB, handle);
+    ASSERT_NE(replica, nullptr);
+    EXPECT_EQ(replica->value, 20);
+    EXPECT_TRUE(master->IsInDuplicationSet(rig.stationB));
+    fetch->Release();
+
+    // Asking again sends the object anew, with what the master holds now.
+    master->value = 21;
+    fetch = new FetchContext(rig.b, handle, rig.stationA);
+    ASSERT_TRUE(fetch->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return fetch->IsComplete(); }, 200));
+    EXPECT_EQ(fetch->GetState(), CallContext::CallSuccess);
+    EXPECT_EQ(replica->value, 21);
+    EXPECT_EQ(replica->duplicaCreated, 1);
+    EXPECT_EQ(master->GetDuplicationSet().size(), 1u);
+    fetch->Release();
+
+    fetch = new FetchContext(rig.b, ROHandle(rig.counter.GetClassID(), 99), rig.stationA);
+    ASSERT_TRUE(fetch->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return fetch->IsComplete(); }, 200));
+    EXPECT_EQ(fetch->GetOutcomeCode(), CallOutcome::ErrorObjectNotFound);
+    fetch->Release();
+    EXPECT_EQ(rig.b.GetCallRegister().GetCount(), 0u);
+}
+
+}  // namespace

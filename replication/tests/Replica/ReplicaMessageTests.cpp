@@ -182,4 +182,38 @@ TEST_F(ReplicaMessages, ARestrictedStoreProcessesOnlyCallTraffic) {
     call->Release();
 }
 
+TEST_F(ReplicaMessages, ABundleRunsItsMessagesInOrderUpToTheFirstEmptyOne) {
+    m.Reset();
+    FromA(Duplica(Handle(1).GetValue(), rig.stationA.GetValue(), 9, Content(5, 9)));
+    CounterObject* replica = rig.Find(rig.storeB, Handle(1));
+    ASSERT_NE(replica, nullptr);
+    auto update = [&](int32 value) {
+        Message u;
+        u.AddByte(UPDATE).AddUInt32(Handle(1).GetValue()).AddByte(CounterClass::CounterData).AddUInt32(value).AddInt32(value);
+        return std::vector<uint8>(u.GetBuffer()->GetData(), u.GetBuffer()->GetData() + u.GetBuffer()->GetSize());
+    };
+    auto bundle = [&](const std::vector<std::vector<uint8>>& parts) {
+        Message b;
+        b.AddByte(BUNDLE);
+        // Each part already is a length and a payload.
+        for (const auto& p : parts) b.AddBytes(p.data(), static_cast<uint32>(p.size()));
+        return std::vector<uint8>(b.GetBuffer()->GetData(), b.GetBuffer()->GetData() + b.GetBuffer()->GetSize());
+    };
+    auto deliver = [&](const std::vector<uint8>& bytes) {
+        Buffer* b = BufferOf(bytes);
+        rig.b.ProcessPacket(rig.endPointB, *b);
+        b->Release();
+        rig.Run(2);
+    };
+    deliver(bundle({update(1), update(2), update(3)}));
+    EXPECT_EQ(replica->value, 3);
+    deliver(bundle({update(4), {0, 0, 0, 0}, update(6)}));
+    EXPECT_EQ(replica->value, 4);
+    // A nested length past the bundle's end: the ones before it still run.
+    std::vector<uint8> past = update(8);
+    past[0] = 200;
+    deliver(bundle({update(7), past}));
+    EXPECT_EQ(replica->value, 7);
+}
+
 }  // namespace
