@@ -8,6 +8,7 @@
 namespace Replication {
 
 class Message;
+class ProtocolLink;
 class ReplicaProtocol;
 
 class CallMethod : public Operation {
@@ -67,7 +68,8 @@ private:
 // after each postponement delay until the method completes.
 class JobExecuteDelayedRMC : public Job {
 public:
-    JobExecuteDelayedRMC(CallMethod* operation, Message* parameters);
+    // The operation is run only while its protocol lives.
+    JobExecuteDelayedRMC(CallMethod* operation, Message* parameters, ProtocolLink* link);
     ~JobExecuteDelayedRMC() override;
     void Execute() override;
     CallMethod* GetOperation() const { return m_operation; }
@@ -75,6 +77,7 @@ public:
 private:
     CallMethod* m_operation;
     Message* m_parameters;
+    ProtocolLink* m_link;
 };
 
 }  // namespace Replication

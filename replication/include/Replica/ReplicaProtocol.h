@@ -7,6 +7,7 @@
 #pragma once
 
 #include "replication/Core/MemoryManager.h"
+#include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
 #include "replication/Replica/ROHandle.h"
 #include "replication/Transport/EndPointListener.h"
@@ -49,6 +50,18 @@ constexpr uint32 MigrateObject = 1;
 constexpr uint32 CreateDuplica = 2;
 constexpr uint32 CreateAndPromoteDuplica = 3;
 }  // namespace ROProtocolMethod
+
+// What the protocol's queued jobs hold instead of the protocol itself: it
+// names the protocol until the protocol goes, and nothing after.
+class ProtocolLink : public RefCountedObject {
+public:
+    explicit ProtocolLink(ReplicaProtocol* protocol) : m_protocol(protocol) {}
+    ReplicaProtocol* Get() const { return m_protocol; }
+    void Cut() { m_protocol = nullptr; }
+
+private:
+    ReplicaProtocol* m_protocol;
+};
 
 class ReplicaProtocol : public RootObject, public EndPointListener {
 public:
@@ -122,6 +135,8 @@ public:
     bool DeleteObject(ReplicatedObject& object);
 
     uint32 GetDroppedCount() const { return m_dropped; }
+    // A new reference for a job that outlives a call into the protocol.
+    ProtocolLink* GetLink() const;
 
 private:
     bool HandleUpdate(Message& message);
@@ -139,6 +154,7 @@ private:
     CallRegister m_calls;
     std::map<uint32, EndPoint*> m_endPoints;
     uint32 m_dropped;
+    ProtocolLink* m_link;
 };
 
 }  // namespace Replication

@@ -113,23 +113,24 @@ void CallMethod::DiscardResponse() {
     m_response = nullptr;
 }
 
-JobExecuteDelayedRMC::JobExecuteDelayedRMC(CallMethod* operation, Message* parameters)
-    : Job(u"ExecuteDelayedRMC"), m_operation(operation), m_parameters(parameters) {}
+JobExecuteDelayedRMC::JobExecuteDelayedRMC(CallMethod* operation, Message* parameters, ProtocolLink* link)
+    : Job(u"ExecuteDelayedRMC"), m_operation(operation), m_parameters(parameters), m_link(link) {}
 
 JobExecuteDelayedRMC::~JobExecuteDelayedRMC() {
     delete m_operation;
     ReplicaProtocol::ReleaseMessage(m_parameters);
+    if (m_link) m_link->Release();
 }
 
 void JobExecuteDelayedRMC::Execute() {
-    if (!m_operation) {
+    if (!m_operation || !m_link || !m_link->Get()) {
         SetState(Complete);
         return;
     }
     const uint32 position = m_operation->GetParameters().GetCursor();
     m_operation->Execute();
     if (!m_operation->IsPostponed()) {
-        // Also for a call that wanted none: its caller learns it ran late.
+        // A postponed call answers even when it asked for no answer.
         m_operation->SendResponse();
         SetState(Complete);
         return;

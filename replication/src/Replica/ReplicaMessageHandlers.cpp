@@ -132,7 +132,7 @@ bool ReplicaProtocol::HandleRMCCall(Message& message) {
     if (operation->IsPostponed() && scheduler) {
         operation->DiscardResponse();
         message.SetCursor(position);
-        JobExecuteDelayedRMC* job = new JobExecuteDelayedRMC(operation, &message);
+        JobExecuteDelayedRMC* job = new JobExecuteDelayedRMC(operation, &message, GetLink());
         job->WaitFor(operation->GetPostponementDelay());
         scheduler->QueueJob(job);
         return false;

@@ -20,25 +20,39 @@ namespace {
 // One received message on its way through the scheduler.
 class JobProcessMessage : public Job {
 public:
-    JobProcessMessage(ReplicaProtocol& protocol, Message* message)
-        : Job(u"JobProcessMessage"), m_protocol(protocol), m_message(message) {}
-    ~JobProcessMessage() override { ReplicaProtocol::ReleaseMessage(m_message); }
+    JobProcessMessage(ProtocolLink* link, Message* message) : Job(u"JobProcessMessage"), m_link(link), m_message(message) {}
+    ~JobProcessMessage() override {
+        ReplicaProtocol::ReleaseMessage(m_message);
+        m_link->Release();
+    }
     void Execute() override {
-        if (m_message && !m_protocol.ProcessMessage(*m_message)) m_message = nullptr;
+        ReplicaProtocol* protocol = m_link->Get();
+        if (protocol && m_message && !protocol->ProcessMessage(*m_message)) m_message = nullptr;
         SetState(Complete);
     }
 
 private:
-    ReplicaProtocol& m_protocol;
+    ProtocolLink* m_link;
     Message* m_message;
 };
 }  // namespace
 
-ReplicaProtocol::ReplicaProtocol(ObjectStore& store) : m_store(store), m_dropped(0) {}
+ReplicaProtocol::ReplicaProtocol(ObjectStore& store) : m_store(store), m_dropped(0), m_link(new ProtocolLink(this)) {}
 
 ReplicaProtocol::~ReplicaProtocol() {
+    // Messages still queued, and postponed calls, find no protocol now.
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        m_link->Cut();
+    }
+    m_link->Release();
     m_calls.EndAllCalls();
     m_calls.UnregisterAll();
+}
+
+ProtocolLink* ReplicaProtocol::GetLink() const {
+    m_link->AddRef();
+    return m_link;
 }
 
 ROHandle ReplicaProtocol::GetLocalStation() const { return m_store.GetLocalStation(); }
@@ -124,7 +138,7 @@ void ReplicaProtocol::QueueMessage(Message* message, ROHandle source, EndPoint* 
         if (ProcessMessage(*message)) ReleaseMessage(message);
         return;
     }
-    scheduler->QueueJob(new JobProcessMessage(*this, message), atFront);
+    scheduler->QueueJob(new JobProcessMessage(GetLink(), message), atFront);
 }
 
 bool ReplicaProtocol::ProcessMessage(Message& message) {

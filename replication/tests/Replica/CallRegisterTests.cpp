@@ -181,3 +181,43 @@ TEST(ReplicaMethodIDs, AnIDDependsOnlyOnTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplicaProtocolLife, QueuedMessagesAndPostponedCallsOutliveTheirProtocolHarmlessly) {
+    ManualClock clock{5000};
+    CoreFixture core(Mode::Pumped);
+    CounterClass counter;
+    ROClassesTable::Register(counter);
+    {
+        ObjectStore store;
+        store.SetLocalStation(ROHandle(3, 1));
+        auto* protocol = new ReplicaProtocol(store);
+        auto* object = static_cast<CounterObject*>(ReplicatedObject::CreateImpl(counter.GetClassID(), 0, store));
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->Publish(store));
+        object->postponeLeft = 5;
+        // A call of the station to its own object, postponed at its first run.
+        RMCContext* call = PrepareAdd(*protocol, object->GetHandle(), counter.addLaterID, 1, nullptr, ROCallContext::ToLocalStation);
+        ASSERT_TRUE(call->Call());
+        core.Scheduler()->Dispatch(-1, true);
+        EXPECT_EQ(object->postponeLeft, 4u);
+        // And one message still waiting for its job.
+        Message update;
+        update.AddByte(UPDATE).AddUInt32(object->GetHandle().GetValue()).AddByte(1).AddUInt32(0).AddInt32(0);
+        protocol->ProcessPacket(nullptr, *update.GetBuffer());
+        delete protocol;
+        EXPECT_EQ(call->GetOutcomeCode(), CallOutcome::ErrorLocalStationLeaving);
+        for (int i = 0; i < 10; ++i) {
+            clock.Advance(50);
+            core.Scheduler()->Dispatch(-1, true);
+        }
+        EXPECT_EQ(object->postponeLeft, 4u);
+        call->Release();
+        store.Remove(object->GetHandle());
+        object->ReleaseMainReference();
+    }
+    ROClassesTable::Unregister(counter);
+}
+
+}  // namespace
