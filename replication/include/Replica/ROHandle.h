@@ -41,6 +41,7 @@ public:
     static ROHandle ForClass(uint32 id);
 
     constexpr bool operator==(const ROHandle& other) const { return m_value == other.m_value; }
+    constexpr bool operator!=(const ROHandle& other) const { return m_value != other.m_value; }
     constexpr bool operator<(const ROHandle& other) const { return m_value < other.m_value; }
 
 private:

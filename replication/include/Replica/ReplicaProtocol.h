@@ -146,6 +146,7 @@ private:
     bool HandleRMCResponse(Message& message);
     bool HandleROProtocol(Message& message);
     bool HandleFetch(Message& message);
+    bool HandleAction(Message& message);
     bool HandleBundle(Message& message);
     bool CreateDuplica(Message& message, ROHandle sender);
     ReplicatedObject* FindObject(ROHandle handle) const;

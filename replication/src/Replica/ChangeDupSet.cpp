@@ -4,6 +4,7 @@
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/RootRO.h"
 
 namespace Replication {
 
@@ -13,7 +14,17 @@ ChangeDupSet::ChangeDupSet(ReplicaProtocol& protocol, ROHandle origin, ROHandle 
       m_add(add), m_notify(notify), m_promotionCallID(0) {}
 
 bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
-    if (!m_add) return target.RemoveFromDuplicationSet(m_location);
+    if (!m_add) {
+        if (!target.RemoveFromDuplicationSet(m_location)) return false;
+        if (m_notify) {
+            Message parameters;
+            parameters.AddUInt32(m_location.GetValue());
+            for (uint32 station : target.GetDuplicationSet())
+                RootRO::SendAction(m_protocol, ROHandle(station), target.GetHandle(), RootRO::RemoveFromCachedDuplicationSetID(),
+                                   parameters);
+        }
+        return true;
+    }
     if (target.IsInDuplicationSet(m_location)) return target.AddToDuplicationSet(m_location);
 
     const ROClass* cls = ROClassesTable::GetClass(target.GetHandle().GetClassID());

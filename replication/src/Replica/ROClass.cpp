@@ -1,6 +1,7 @@
 #include "replication/Replica/ROClass.h"
 
 #include "replication/Replica/DataSet.h"
+#include "replication/Replica/RootRO.h"
 
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Result.h"
@@ -104,6 +105,8 @@ bool ROClass::InitializeIDGenerator() {
 }
 
 bool ROClassesTable::Register(ROClass& cls) {
+    // The methods of every object take their IDs before any class's own.
+    RootRO::GenerateMethodIDs();
     ClassTable& table = Table();
     CriticalSection::Enter(table.lock);
     // A class entered twice would keep a stale second ID after it leaves.

@@ -14,6 +14,7 @@
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/RootRO.h"
 
 namespace Replication {
 
@@ -34,12 +35,13 @@ bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
     case RMC_RESPONSE: return HandleRMCResponse(message);
     case ROPROTOCOL: return HandleROProtocol(message);
     case FETCH: return HandleFetch(message);
+    case ACTION: return HandleAction(message);
     case BUNDLE: return HandleBundle(message);
     case IGNORE:
         return true;
     default:
-        // Unassigned kinds, and those whose handlers (joins, actions,
-        // routes, participant lists, end of stream) this station lacks.
+        // Unassigned kinds, and those whose handlers (joins, routes,
+        // participant lists, end of stream) this station lacks.
         ++m_dropped;
         return true;
     }
@@ -182,14 +184,30 @@ bool ReplicaProtocol::HandleFetch(Message& message) {
     ReplicatedObject* object = FindObject(ROHandle(handle));
     uint32 outcome = CallOutcome::ErrorObjectNotFound;
     if (object && (object->GetFlags() & ReplicatedObject::MainReference)) {
-        // A replica here would forward the request to its master; that
-        // forwarding does not exist yet, so it refuses.
-        if (ResendDuplica(*object, ROHandle(fetcher))) return true;
+        // A replica forwards the request: the master answers by sending the object.
+        if (RootRO::AddDuplicaLocation(*this, *object, ROHandle(fetcher), ROHandle(fetcher), true, ROHandle())) return true;
         outcome = CallOutcome::ErrorAccessDenied;
     }
     Message* answer = CreateCallOutcomeMessage(callID, outcome);
     Send(ROHandle(fetcher), *answer, Reliable);
     ReleaseMessage(answer);
+    return true;
+}
+
+bool ReplicaProtocol::HandleAction(Message& message) {
+    uint32 handle = 0;
+    uint16 methodID = 0;
+    if (!message.ExtractUInt32(handle) || !message.ExtractUInt16(methodID)) {
+        ++m_dropped;
+        return true;
+    }
+    ReplicatedObject* object = FindObject(ROHandle(handle));
+    if (!object) {
+        REPL_SIGNAL(ROCodes::ObjectNotFound);
+        ++m_dropped;
+        return true;
+    }
+    if (!RootRO::CallSystemMethod(*this, *object, methodID, message, ROHandle(message.GetSourceStation()))) ++m_dropped;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/Operation.h"
+#include "replication/Replica/RootRO.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,54 @@ TEST_F(ReplicaTwoStations, AStationFetchesAnObjectFromItsMaster) {
     EXPECT_EQ(fetch->GetOutcomeCode(), CallOutcome::ErrorObjectNotFound);
     fetch->Release();
     EXPECT_EQ(rig.b.GetCallRegister().GetCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What b would send a's object through the root methods.
+Message& Action(Message& m, ROHandle object, uint16 method) {
+    m.AddByte(ACTION).AddUInt32(object.GetValue()).AddUInt16(method);
+    return m;
+}
+
+TEST_F(ReplicaTwoStations, AReplicaForwardsARequestForItselfAndTheMasterSendsTheObjectAnew) {
+    CounterObject* master = Duplicated(3, 10);
+    ASSERT_NE(master, nullptr);
+    CounterObject* replica = rig.Find(rig.storeB, master->GetHandle());
+    ASSERT_NE(replica, nullptr);
+    master->value = 11;
+    // b asks its own copy: the replica forwards to a, which sends it again.
+    EXPECT_TRUE(RootRO::AddDuplicaLocation(rig.b, *replica, rig.stationB, rig.stationB, true, ROHandle()));
+    rig.RunUntil([&] { return replica->value == 11; }, 200);
+    EXPECT_EQ(replica->value, 11);
+    EXPECT_EQ(master->GetDuplicationSet().size(), 1u);
+    // The master never adds itself.
+    EXPECT_FALSE(RootRO::AddDuplicaLocation(rig.a, *master, rig.stationA, rig.stationA, false, ROHandle()));
+}
+
+TEST_F(ReplicaTwoStations, AStationLeavesADuplicationSetOnlyForItself) {
+    CounterObject* master = Duplicated(3, 10);
+    ASSERT_NE(master, nullptr);
+    Message forged;
+    Action(forged, master->GetHandle(), RootRO::DeleteDuplicaID()).AddUInt32(ROHandle(3, 9).GetValue());
+    rig.b.Send(rig.stationA, forged, ReplicaProtocol::Reliable);
+    rig.Run(20);
+    EXPECT_TRUE(master->IsInDuplicationSet(rig.stationB));
+    Message leave;
+    Action(leave, master->GetHandle(), RootRO::DeleteDuplicaID()).AddUInt32(rig.stationB.GetValue());
+    rig.b.Send(rig.stationA, leave, ReplicaProtocol::Reliable);
+    rig.RunUntil([&] { return !master->IsInDuplicationSet(rig.stationB); }, 200);
+    EXPECT_FALSE(master->IsInDuplicationSet(rig.stationB));
+    EXPECT_EQ(rig.a.UpdateDataSet(*master, CounterClass::CounterData), 0u);
+    // A cut-short action changes nothing.
+    const uint32 dropped = rig.a.GetDroppedCount();
+    Message cut;
+    Action(cut, master->GetHandle(), RootRO::AddDuplicaLocationID()).AddUInt32(1);
+    rig.b.Send(rig.stationA, cut, ReplicaProtocol::Reliable);
+    rig.Run(20);
+    EXPECT_EQ(rig.a.GetDroppedCount(), dropped + 1);
 }
 
 }  // namespace
