@@ -23,6 +23,7 @@ class EndPoint;
 class Message;
 class ObjectStore;
 class RMCContext;
+class ReplicaProtocol;
 class ReplicatedObject;
 
 enum ReplicaMessageType : uint8 {

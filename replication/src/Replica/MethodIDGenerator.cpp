@@ -2,6 +2,7 @@
 
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Log.h"
+#include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
 
 #include <map>
