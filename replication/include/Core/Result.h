@@ -72,6 +72,7 @@ constexpr uint32 AlreadyPublished = 0xE0030008u;
 constexpr uint32 NotInSession = 0xE0030015u;
 constexpr uint32 ObjectNotFound = 0xA0030004u;
 constexpr uint32 MismatchedTypes = 0xE003000Cu;
+constexpr uint32 WellKnownAlreadyCreated = 0xE003000Du;
 constexpr uint32 TransportNotFound = 0xE0030019u;
 }  // namespace ROCodes
 

@@ -1,0 +1,47 @@
+// Objects with fixed handles: a class names each with a static descriptor.
+// The descriptors form one chain; their object IDs run from 1 in the order
+// in which they are registered, which every station repeats, so every
+// station knows the handles without being told.
+#pragma once
+
+#include "replication/Replica/ROHandle.h"
+
+namespace Replication {
+
+class ObjectStore;
+class ReplicatedObject;
+
+class WellKnownHandle {
+public:
+    // The station class's ID with the layer's core classes registered first;
+    // the first station (object ID 1) masters every well-known object at first.
+    static constexpr uint32 StationClassID = 3;
+    static constexpr uint8 FirstMasterVersion = 2;
+
+    // Enters the chain under the next well-known object ID of the class.
+    explicit WellKnownHandle(uint32 classID);
+    ~WellKnownHandle();
+    WellKnownHandle(const WellKnownHandle&) = delete;
+    WellKnownHandle& operator=(const WellKnownHandle&) = delete;
+
+    ROHandle GetHandle() const { return m_handle; }
+    bool IsRegistered() const { return m_registered; }
+    bool IsCreated() const { return m_created; }
+    // Once per descriptor: a second creation signals 0xE003000D and answers
+    // null; a class without a factory, 0xE0030007.
+    ReplicatedObject* Create();
+    // Whether the handle stands in the chain.
+    static bool IsWellKnown(ROHandle handle);
+    // Whether every descriptor's object is in the store.
+    static bool AllIn(const ObjectStore& store);
+    // The IDs start again at 1 (after the layer's teardown).
+    static void ResetIDs();
+
+private:
+    ROHandle m_handle;
+    bool m_registered;
+    bool m_created;
+    WellKnownHandle* m_next;
+};
+
+}  // namespace Replication
