@@ -1,15 +1,18 @@
-// The instance's replicated-object core as far as the facade needs it: the request
-// broker, the station connection manager, the listening and terminating
-// flags, the flag that drops queued jobs at teardown, and the "ROCore" and
-// "Session" component groups. Registered in instance slot 6.
+// The instance's replicated-object core: the request broker, the station
+// connection manager, the object store and the RO protocol over it, the
+// listening and terminating flags, the flag that drops queued jobs at
+// teardown, and the "ROCore" and "Session" component groups. Registered in
+// instance slot 6.
 #pragma once
 
 #include "replication/Core/InstanceTable.h"
 #include "replication/Core/Job.h"
+#include "replication/Replica/ObjectStore.h"
 #include "replication/Transport/ProtocolRequestBroker.h"
 
 namespace Replication {
 
+class ReplicaProtocol;
 class StationConnectionManager;
 class SystemComponentGroup;
 
@@ -28,9 +31,15 @@ public:
 
     ProtocolRequestBroker& GetBroker() { return m_broker; }
     StationConnectionManager* GetStationConnectionManager() const { return m_stations; }
+    ObjectStore& GetStore() { return m_store; }
+    ReplicaProtocol* GetProtocol() const { return m_protocol; }
+    // The call register's expiry runs from start-up to teardown.
+    void StartCallExpiry();
+    void StopCallExpiry();
     void StopListening() { m_listening = false; }
     bool IsListening() const { return m_listening; }
-    void SetTerminating() { m_terminating = true; }
+    // The objects are terminated too: messages that still arrive are dropped.
+    void SetTerminating();
     bool IsTerminating() const { return m_terminating; }
     void SetDropQueuedJobs(bool on) { m_dropQueuedJobs = on; }
     bool DropsQueuedJobs() const { return m_dropQueuedJobs; }
@@ -39,13 +48,16 @@ private:
     InstanceSlotEntry m_slot;
     ProtocolRequestBroker m_broker;
     StationConnectionManager* m_stations;
+    ObjectStore m_store;
+    ReplicaProtocol* m_protocol;
     bool m_listening;
     bool m_terminating;
     bool m_dropQueuedJobs;
 };
 
-// Empties the object store; the store is empty until the object layer
-// exists, so the job completes at its first run.
+// Empties the object store at teardown. The ordered release of the
+// store's groups is not built yet: the job completes at its first run and
+// the objects still held go with the RO core.
 class JobClearTheStore : public Job {
 public:
     JobClearTheStore() : Job(u"JobClearTheStore") {}

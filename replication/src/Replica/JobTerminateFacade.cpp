@@ -78,7 +78,10 @@ void JobTerminateFacade::StopToListen() {
 }
 
 void JobTerminateFacade::TerminateDOS() {
-    if (ROCore* rocore = ROCore::GetCurrent()) rocore->SetTerminating();
+    if (ROCore* rocore = ROCore::GetCurrent()) {
+        rocore->StopCallExpiry();
+        rocore->SetTerminating();
+    }
     SetStep(REPL_STEP(JobTerminateFacade, CompleteAllJobs));
 }
 

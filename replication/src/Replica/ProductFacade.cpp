@@ -123,6 +123,7 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
     ROCore* rocore = new ROCore;
     if (rocore && g_protocol && g_protocol->GetDefaultTransport())
         rocore->GetStationConnectionManager()->AddTransport(g_protocol->GetDefaultTransport());
+    if (rocore) rocore->StartCallExpiry();
     if (m_hooks) m_hooks->InstallExtensions();
     if (useThreads && m_core && m_core->GetScheduler()) m_core->GetScheduler()->GetWorkerThreads()->Start(1);
     if (SystemComponents* components = m_core ? m_core->GetSystemComponents() : nullptr)

@@ -2,23 +2,35 @@
 
 #include "replication/Core/Core.h"
 #include "replication/Core/SystemComponents.h"
+#include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/StationConnectionManager.h"
 
 namespace Replication {
 
 ROCore::ROCore()
-    : m_slot(InstanceSlot::ROCore, InstanceTable::GetCurrentContext()), m_stations(nullptr), m_listening(true),
+    : m_slot(InstanceSlot::ROCore, InstanceTable::GetCurrentContext()), m_stations(nullptr), m_protocol(nullptr), m_listening(true),
       m_terminating(false), m_dropQueuedJobs(false) {
     m_slot.SetObject(this);
     ProtocolRequestBroker::InstallInstance(&m_broker);
     m_stations = new StationConnectionManager(&m_broker);
+    m_protocol = new ReplicaProtocol(m_store);
 }
 
 ROCore::~ROCore() {
+    delete m_protocol;
+    m_protocol = nullptr;
     delete m_stations;
     m_stations = nullptr;
     if (ProtocolRequestBroker::GetInstance() == &m_broker) ProtocolRequestBroker::InstallInstance(nullptr);
     m_slot.SetObject(nullptr);
+}
+
+void ROCore::StartCallExpiry() { m_protocol->GetCallRegister().StartExpiryCheck(); }
+void ROCore::StopCallExpiry() { m_protocol->GetCallRegister().StopExpiryCheck(); }
+
+void ROCore::SetTerminating() {
+    m_terminating = true;
+    m_store.SetROsTerminated();
 }
 
 ROCore* ROCore::GetCurrent() { return static_cast<ROCore*>(InstanceTable::GetObject(InstanceSlot::ROCore)); }

@@ -8,7 +8,10 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/ClassRegistrationNode.h"
+#include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROCore.h"
+#include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/JobTerminateFacade.h"
 #include "replication/Replica/LANSessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
@@ -87,6 +90,30 @@ TEST(FacadeTest, StartUpBuildsTheLayerAndTeardownTakesItDown) {
     EXPECT_EQ(ProductFacade::GetLiveFacades(), 0u);
     EXPECT_EQ(TransportProtocol::GetInstance(), nullptr);
     for (const auto& line : log.Events()) EXPECT_EQ(line.find("BundlingPolicy"), std::string::npos) << line;
+}
+
+TEST(FacadeTest, TheROCoreHoldsTheProtocolWhoseCallsExpireFromStartUp) {
+    ManualClock clock(20000);
+    FacadeOptions options(false, true);
+    auto* facade = new Zanthe;
+    ASSERT_TRUE(facade->IsValid());
+    ROCore* rocore = ROCore::GetCurrent();
+    ASSERT_NE(rocore, nullptr);
+    ReplicaProtocol* protocol = rocore->GetProtocol();
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(&protocol->GetStore(), &rocore->GetStore());
+    auto* call = new ROCallContext(*protocol, ROHandle(3, 2), false);
+    protocol->GetCallRegister().RegisterCall(*call);
+    ASSERT_TRUE(call->Start());
+    call->SetTimeout(50);
+    for (int i = 0; i < 300 && call->GetState() == CallContext::CallInProgress; ++i) {
+        clock.Advance(1);
+        Scheduler::GetCurrent()->Dispatch(-1, true);
+    }
+    EXPECT_EQ(call->GetOutcomeCode(), CallOutcome::ErrorCallTimeout);
+    call->Release();
+    EXPECT_TRUE(facade->Terminate());
+    delete facade;
 }
 
 TEST(FacadeTest, ASecondFacadeInOneInstanceIsRefused) {
