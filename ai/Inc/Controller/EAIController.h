@@ -94,6 +94,9 @@ public:
 	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// The stored form is the actor's; a walk of references (the level's
+	// cleanup of destroyed actors) also sees the pawns the NPC knows and walks around.
+	void Serialize(FArchive& Ar) override;
 	void OnDestroyActor() override;
 	void Destroy() override;
 

@@ -6,6 +6,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 
+#include "core/Base/Archive.h"
 #include "core/Base/Hashes.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
@@ -304,6 +305,39 @@ APawn* AEAIController::FindLocalPlayerPawn() const
 		if (A && !A->IsPendingDestroy() && A->IsA(APawn::StaticClass()) && (static_cast<APawn*>(A)->PawnFlags & PF_LocalPlayerActive))
 			return static_cast<APawn*>(A);
 	return nullptr;
+}
+
+namespace
+{
+	template <class T> void WalkReference(FArchive& Ar, T*& Ref)
+	{
+		UObject* Object = reinterpret_cast<UObject*>(Ref);
+		Ar.SerializeObject(Object);
+		Ref = reinterpret_cast<T*>(Object);
+	}
+}
+
+void AEAIController::Serialize(FArchive& Ar)
+{
+	AAIController::Serialize(Ar);
+	// Neither read nor written: these never go into a map or a save.
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	WalkReference(Ar, Enemy);
+	for (AEAIController*& Other : Neighbours) WalkReference(Ar, Other);
+	Neighbours.RemoveItem(nullptr);
+	if (!Host) return;
+	FNpcKnowledge& K = Host->Knowledge;
+	WalkReference(Ar, K.Enemy);
+	for (FKnownActor& R : K.KnownActors) WalkReference(Ar, R.Actor);
+	// A pawn gone is a pawn forgotten; the enemy's index is found again on the next update.
+	for (INT i = K.KnownActors.Num() - 1; i >= 0; --i)
+		if (!K.KnownActors(i).Actor) K.KnownActors.Remove(i);
+	K.EnemyIndex = K.FindKnownActor(K.Enemy);
+	FNpcMover& M = Host->Mover;
+	WalkReference(Ar, M.BypassActor);
+	WalkReference(Ar, M.FollowedPawn);
+	for (AActor*& A : M.IgnoredPawns) WalkReference(Ar, A);
+	M.IgnoredPawns.RemoveItem(nullptr);
 }
 
 void AEAIController::OnDestroyActor()

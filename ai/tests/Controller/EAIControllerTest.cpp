@@ -301,4 +301,36 @@ namespace
 			delete Player;
 		}
 	}
+
+	// The level's cleanup walks every survivor's references and clears those
+	// to the actors it deletes: a player pawn that goes leaves the NPC's records.
+	TEST_F(EAIControllerWalkTest, APlayerPawnThatIsDeletedLeavesTheNpcsRecordsAndItsEnemy)
+	{
+		class FForget : public FArchive
+		{
+		public:
+			UObject* Gone = nullptr;
+			FArchive& SerializeObject(UObject*& Object) override
+			{
+				if (Object == Gone) Object = nullptr;
+				return *this;
+			}
+		};
+		AEAIController* C = AddFloorWalker(FVector(150.f, 150.f, 87.5f));
+		APawn* Player = aitest::NewPawn(FVector(550.f, 150.f, 87.5f), 1);
+		Player->PawnFlags |= PF_LocalPlayerActive;
+		WalkFrame();
+		C->Knowledge()->AddKnownActor(Player);
+		for (INT F = 0; F < 30; ++F) WalkFrame();
+		ASSERT_EQ(C->GetCurrentEnemy(), Player);
+		FForget Cleanup;
+		Cleanup.Gone = Player;
+		C->Serialize(Cleanup);
+		delete Player;
+		EXPECT_EQ(C->Knowledge()->KnownActors.Num(), 0);
+		EXPECT_EQ(C->GetCurrentEnemy(), nullptr);
+		// The NPC goes on without touching the pawn that is gone.
+		for (INT F = 0; F < 30; ++F) WalkFrame();
+		EXPECT_EQ(C->GetCurrentEnemy(), nullptr);
+	}
 }
