@@ -35,6 +35,8 @@ public:
 	const TArray<AActor*>& GetPawnList() const override { return PawnList; }
 	UBOOL TakeSearchTurn() override;
 	FNpcMover* MoverOf(AActor* Pawn) override;
+	void SendBlockedEvent(AActor* Blocker) override;
+	void SendDestinationBlockedEvent(AActor* Blocker) override;
 
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;

@@ -30,8 +30,12 @@ enum EAIEventCode : BYTE
 	AIEVENT_AwarenessClose = 123,
 	AIEVENT_Code126 = 126,
 	AIEVENT_Void = 129,
+	// The controller's walk found its destination taken; Subject is what stands there.
+	AIEVENT_Code170 = 170,
 	AIEVENT_GoalSucceeded = 177,
 	AIEVENT_GoalFailed = 178,
+	// A still NPC stands in another's way; Subject is the pawn it blocks.
+	AIEVENT_Code180 = 180,
 	AIEVENT_EnemySpotted = 187,
 };
 

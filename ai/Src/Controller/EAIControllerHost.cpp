@@ -83,6 +83,19 @@ FNpcMover* FEAIControllerHost::MoverOf(AActor* Pawn)
 	return Mind && Mind->Host ? &Mind->Host->Mover : nullptr;
 }
 
+void FEAIControllerHost::SendBlockedEvent(AActor* Blocker)
+{
+	// The NPC in the way is told to move, by its own controller's record.
+	APawn* Other = Cast<APawn>(Blocker);
+	AEAIController* Mind = Other ? Cast<AEAIController>(Other->Controller) : nullptr;
+	if (Mind && Mind != &Controller) Mind->SendEvent(AIEVENT_Code180, Controller.Pawn, Controller.Pawn ? Controller.Pawn->Location : FVector(0.f, 0.f, 0.f));
+}
+
+void FEAIControllerHost::SendDestinationBlockedEvent(AActor* Blocker)
+{
+	if (Blocker) Controller.SendEvent(AIEVENT_Code170, Blocker, Blocker->Location);
+}
+
 void FEAIControllerHost::SendGoalEvent(BYTE Code, UEGoal* Goal)
 {
 	if (!Goal || !Controller.AIManager) return;

@@ -197,7 +197,7 @@ namespace
 	class EAIControllerWalkTest : public EAIControllerTest
 	{
 	protected:
-		AEAIController* AddFloorWalker(const FVector& At)
+		AEAIController* AddFloorWalker(const FVector& At, const std::set<std::pair<INT, INT>>& Holes = {})
 		{
 			AEAIController* C = AddNpc(At.X);
 			C->Pawn->Location = At;
@@ -206,7 +206,7 @@ namespace
 			C->Pawn->Physics = 1;
 			// The default goal waits where the pawn stands now.
 			C->GetDefaultGoal()->GoalLocation = At;
-			if (!Floor) Floor = walktest::NewFloorMesh(6, 6, {});
+			if (!Floor) Floor = walktest::NewFloorMesh(6, 6, Holes);
 			C->NavMesh = Floor;
 			return C;
 		}
@@ -332,5 +332,30 @@ namespace
 		// The NPC goes on without touching the pawn that is gone.
 		for (INT F = 0; F < 30; ++F) WalkFrame();
 		EXPECT_EQ(C->GetCurrentEnemy(), nullptr);
+	}
+
+	// In a corridor one square wide a still NPC cannot be walked round: it is
+	// told to move by the NPC it blocks, at most once a second.
+	TEST_F(EAIControllerWalkTest, AStillNpcInANarrowWayIsToldToMoveOnceASecond)
+	{
+		std::set<std::pair<INT, INT>> Walls;
+		for (INT i = 0; i < 6; ++i)
+			for (INT j : {0, 2, 3, 4, 5}) Walls.insert({i, j});
+		AEAIController* Walker = AddFloorWalker(FVector(50.f, 150.f, 87.5f), Walls);
+		AEAIController* Still = AddFloorWalker(FVector(300.f, 150.f, 87.5f));
+		UEGoal* Walk = appNewGoal(GTransientPackage, Manager->Goals);
+		Walk->GoalName = FName(TEXT("Walk"));
+		Walk->GoalType = GOAL_MoveTo;
+		Walk->Priority = 50;
+		Walk->GoalLocation = FVector(550.f, 150.f, 87.5f);
+		Walker->GoalList->InsertGoal(Walk);
+		for (INT F = 0; F < 90; ++F) WalkFrame();
+		std::vector<AEAIController*> Told;
+		for (const FDelivered& D : Log)
+			if (D.Code == AIEVENT_Code180) Told.push_back(D.Receiver);
+		ASSERT_FALSE(Told.empty());
+		for (AEAIController* C : Told) EXPECT_EQ(C, Still);
+		EXPECT_LE(Told.size(), 3u) << "three seconds of waiting";
+		EXPECT_EQ(Still->EventRecord.Subject, Walker->Pawn);
 	}
 }
