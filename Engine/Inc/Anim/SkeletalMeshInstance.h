@@ -42,6 +42,10 @@ enum EAnimChannelFlags
 	ANIMF_AlphaTween = 0x400,
 };
 
+// A blend weight of the pose blender: Fraction (held to 0..1) scaled, or, while
+// fading, what is left of the full weight or of WeightBase.
+FLOAT ComputeFadeWeight(UBOOL bFading, UBOOL bFromFull, FLOAT Fraction, FLOAT WeightBase, FLOAT WeightScale);
+
 // The "no stop position" value of FAnimChannel::StopFrame.
 constexpr FLOAT ANIM_NoStopFrame = -1.f;
 // The most channels an instance holds: indices 0 to 256.
@@ -80,6 +84,16 @@ struct FAnimChannel
 	FRotator RootRotationBlend;
 };
 static_assert(sizeof(FAnimChannel) == 128, "a channel record is 32 words");
+
+// A channel as a load makes it before its stored fields are read: half
+// weight, no animation set, no stop position.
+FAnimChannel appLoadedAnimChannel();
+// The stored form of one channel, by the archive's licensee version.
+FArchive& operator<<(FArchive& Ar, FAnimChannel& Ch);
+// The channel list: a compact count, then each channel. A load refuses a
+// count above the channel limit or beyond the bytes left, and a list cut
+// short, with the archive's error set and Channels left as they were.
+UBOOL appSerializeAnimChannels(FArchive& Ar, TArray<FAnimChannel>& Channels);
 
 struct FAnimSetBoneMap
 {
@@ -318,6 +332,13 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT NotifyChannel = 0;
 	FName NotifySequence;
 	INT EndedChannel = 0;
+	// The weight of the character solver's pose over the animated one, the
+	// weight it fades to, and the count of the solver's targets.
+	FLOAT SolverWeight = 0.f;
+	FLOAT SolverWeightTarget = 0.f;
+	INT SolverTargetCount = 0;
+	// The base channel's sequence the owner's animation step last reported.
+	FName LoggedBaseSequence;
 	// Each blend record's bone chain, by record index.
 	TArray<TArray<FBlendChainLink>> BlendChains;
 	// One record per section, made by the first draw.
@@ -385,6 +406,11 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	void SetChannelSequence(INT Channel, FName Sequence);
 	void SetAnimRate(INT Channel, FLOAT Rate);
 	void SetAnimFrame(INT Channel, FLOAT Frame, UBOOL bManual);
+	// Stores the position as it is, tween or not.
+	void SetAnimFrameValue(INT Channel, FLOAT Frame);
+	void SetChannelReverse(INT Channel, UBOOL bOn);
+	// The channel's animation set, else the mesh's own.
+	UMeshAnimation* GetChannelAnimSet(INT Channel);
 	void SetStopFrame(INT Channel, FLOAT Frame);
 	FLOAT PredictFrame(INT Channel, FLOAT Frame);
 	UBOOL IsPastFrame(INT Channel, FLOAT Frame);
@@ -413,6 +439,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,
 		UBOOL bKeepPosition, UBOOL bForceRestart, UBOOL bNoTweenAdvance) override;
 	INT UpdateAnimation(FLOAT DeltaTime) override;
+	// Moves the channel to NewFrame of Sequence without playing the way there;
+	// the index of the nearest notify passed, -1 for none or a refusal.
+	INT SetAnimPosition(FName Sequence, FLOAT NewFrame, INT Channel, UBOOL bLoop) override;
+	INT GetNotifyChannel() override { return NotifyChannel; }
+	// The solver's weight steps toward its target, once per advance.
+	void TickSolverWeight(FLOAT DeltaTime);
 
 	// Drawing. A skinning frame holds the rows of a bone's reference-to-pose
 	// transform: a reference point p is drawn at Origin + (X.p, Y.p, Z.p).
@@ -449,6 +481,7 @@ class USkeletalMeshInstance : public ULodMeshInstance
 private:
 	void LinkDefaultAnimation();
 	void AdvanceChannel(INT Channel, FLOAT DeltaTime);
+	void CarryUnplayedTime(INT Channel, INT Passes, FLOAT Remaining, FLOAT DeltaTime);
 	UBOOL NotifiesAllowed(INT Channel);
 	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);
 	void FireNotify(INT Channel, UAnimNotify* Notify);

@@ -106,6 +106,13 @@ class UMeshInstance : public UPrimitive
 	virtual FLOAT GetChannelRate(INT Channel) { (void)Channel; return 0.f; }
 	virtual FLOAT GetChannelFrame(INT Channel) { (void)Channel; return 0.f; }
 	virtual FLOAT GetChannelLastFrame(INT Channel) { (void)Channel; return 0.f; }
+	// The channel whose notify is being fired.
+	virtual INT GetNotifyChannel() { return 0; }
+	virtual INT SetAnimPosition(FName Sequence, FLOAT NewFrame, INT Channel, UBOOL bLoop)
+	{
+		(void)Sequence; (void)NewFrame; (void)Channel; (void)bLoop;
+		return 0;
+	}
 };
 
 class ULodMeshInstance : public UMeshInstance

@@ -38,6 +38,8 @@ class UAnimNotify_Script : public UAnimNotify
 	BYTE bNotifyController;
 	explicit UAnimNotify_Script(EInternal X) : UAnimNotify(X), bNotifyController(0) {}
 	~UAnimNotify_Script() override { DestroyOnce(); }
+	// Calls the owner's (or its controller's) script function NotifyName.
+	void Notify(UObject* Instance, UObject* Owner) override;
 };
 
 // Old notify records that only named a script function get a script notify

@@ -39,6 +39,7 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.
 		for (INT c = 0; c < Channels.Num(); ++c) AdvanceChannel(c, DeltaTime);
+	TickSolverWeight(DeltaTime);
 	if (GetStatus() & 2)
 	{
 		// The actor got a new instance while this one fired its events.
@@ -97,7 +98,8 @@ void USkeletalMeshInstance::AdvanceChannel(INT c, FLOAT Delta)
 	}
 	// Events sent below may start other sequences and grow the channel list,
 	// so the record is looked up again after each of them.
-	for (INT Pass = 0; Pass < MaxPasses && Remaining > 0.f && IsAnimating(c); ++Pass)
+	INT Pass = 0;
+	for (; Pass < MaxPasses && Remaining > 0.f && IsAnimating(c); ++Pass)
 	{
 		const FLOAT Prev = Channels(c).AnimFrame;
 		{
@@ -208,4 +210,18 @@ void USkeletalMeshInstance::AdvanceChannel(INT c, FLOAT Delta)
 		if (!IsValidChannel(c)) return;
 		ApplyStopFrame(Channels(c), Prev);
 	}
+	CarryUnplayedTime(c, Pass, Remaining, Delta);
+}
+
+void USkeletalMeshInstance::CarryUnplayedTime(INT c, INT Passes, FLOAT Remaining, FLOAT Delta)
+{
+	// A long tick over a short loop ends its passes with time still to play.
+	// Dropping it would skip the notifies of the laps it covers, so the next
+	// advance plays it first; at most one tick's worth waits, so a frame rate
+	// that stays below the loop's pace cannot pile the time up for ever.
+	if (Passes < MaxPasses || Remaining <= 0.f || !IsValidChannel(c) || !IsAnimating(c)) return;
+	FAnimChannel& Ch = Channels(c);
+	if (!(Ch.AnimFlags & ANIMF_Looping) || Ch.AnimFrame < 0.f || (Ch.AnimFlags & (ANIMF_Frozen | ANIMF_ManualFrame))) return;
+	Ch.CarryTime = Remaining < Delta ? Remaining : Delta;
+	Ch.AnimFlags |= ANIMF_AddCarry;
 }

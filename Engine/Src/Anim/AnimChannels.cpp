@@ -114,6 +114,27 @@ void USkeletalMeshInstance::SetAnimFrame(INT Channel, FLOAT Frame, UBOOL bManual
 		Ch.AnimFlags &= ~static_cast<DWORD>(ANIMF_ManualFrame);
 }
 
+void USkeletalMeshInstance::SetAnimFrameValue(INT Channel, FLOAT Frame)
+{
+	if (IsValidChannel(Channel)) Channels(Channel).AnimFrame = Frame;
+}
+
+void USkeletalMeshInstance::SetChannelReverse(INT Channel, UBOOL bOn)
+{
+	if (!IsValidChannel(Channel)) return;
+	if (bOn)
+		Channels(Channel).AnimFlags |= ANIMF_Reversed;
+	else
+		Channels(Channel).AnimFlags &= ~static_cast<DWORD>(ANIMF_Reversed);
+}
+
+UMeshAnimation* USkeletalMeshInstance::GetChannelAnimSet(INT Channel)
+{
+	if (IsValidChannel(Channel) && Channels(Channel).AnimSetIndex < AnimSets.Num() && AnimSets(Channels(Channel).AnimSetIndex))
+		return AnimSets(Channels(Channel).AnimSetIndex);
+	return GetSkeletalMesh() ? GetSkeletalMesh()->DefaultAnimation : nullptr;
+}
+
 void USkeletalMeshInstance::SetStopFrame(INT Channel, FLOAT Frame)
 {
 	if (IsValidChannel(Channel)) Channels(Channel).StopFrame = Frame;

@@ -3,6 +3,8 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Anim/MeshAnimation.h"
 
+#include "core/Math/MathFunctions.h"
+
 #include <cmath>
 
 namespace
@@ -176,4 +178,49 @@ UBOOL USkeletalMeshInstance::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, F
 	}
 	Ch.PrevRate = Ch.AnimRate;
 	return 1;
+}
+
+INT USkeletalMeshInstance::SetAnimPosition(FName Sequence, FLOAT NewFrame, INT Channel, UBOOL bLoop)
+{
+	if (!EnsureChannel(Channel) || !IsValidChannel(Channel)) return -1;
+	UMeshAnimation* Set = FindAnimObject(Sequence);
+	if (!Set) return -1;
+	FAnimChannel& Ch = Channels(Channel);
+	const FLOAT OldFrame = Ch.AnimFrame;
+	const INT SetIndex = AnimSets.FindItemIndex(Set);
+	Ch.AnimSetIndex = SetIndex >= 0 && SetIndex < 255 ? static_cast<BYTE>(SetIndex) : 255;
+	Ch.AnimFrame = NewFrame;
+	Ch.AnimSequence = Sequence;
+	SetFlag(Ch.AnimFlags, ANIMF_Looping, bLoop);
+	FMeshAnimSeq* Seq = FindSequence(Sequence);
+	if (!Seq) return -1;
+	const FLOAT N = GetSequenceFrames(Seq);
+	// A sequence without frames has no last key to name; the position then ends at its start.
+	Ch.AnimLast = N > 0.f ? 1.f - 1.f / N : 0.f;
+	INT Nearest = -1;
+	FLOAT NearestTime = 0.f;
+	for (INT i = 0; i < GetNotifyCount(Seq); ++i)
+	{
+		const FLOAT T = GetNotifyTime(Seq, i);
+		if (OldFrame < T && T <= NewFrame && (Nearest < 0 || T - OldFrame < NearestTime - OldFrame))
+		{
+			Nearest = i;
+			NearestTime = T;
+		}
+	}
+	return Nearest;
+}
+
+FLOAT ComputeFadeWeight(UBOOL bFading, UBOOL bFromFull, FLOAT Fraction, FLOAT WeightBase, FLOAT WeightScale)
+{
+	const FLOAT C = Fraction < 0.f ? 0.f : (Fraction >= 1.f ? 1.f : Fraction);
+	if (!bFading) return C * WeightScale;
+	return (bFromFull ? 1.f - C : WeightBase - C) * WeightScale;
+}
+
+void USkeletalMeshInstance::TickSolverWeight(FLOAT DeltaTime)
+{
+	if (SolverWeight != SolverWeightTarget) SolverWeight = appStepToward(SolverWeight, SolverWeightTarget, 5.f, DeltaTime);
+	// Once faded out, the solver's targets are let go.
+	if (SolverWeightTarget == 0.f && SolverTargetCount > 0 && SolverWeight < 0.001f) SolverTargetCount = 0;
 }

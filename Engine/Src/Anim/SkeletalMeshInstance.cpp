@@ -80,7 +80,9 @@ void USkeletalMeshInstance::SetMesh(UMesh* InMesh)
 void USkeletalMeshInstance::Serialize(FArchive& Ar)
 {
 	ULodMeshInstance::Serialize(Ar);
+	// Packages and save games keep no instance state of their own.
 	if (Ar.IsPersistent()) return;
+	appSerializeAnimChannels(Ar, Channels);
 	// In-memory walks see the references the instance holds.
 	for (INT i = 0; i < AnimSets.Num(); ++i)
 	{

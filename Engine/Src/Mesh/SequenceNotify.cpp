@@ -3,6 +3,10 @@
 #include "core/Base/Archive.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "engine/Mesh/Mesh.h"
+
+#include <cstring>
 
 IMPLEMENT_CLASS(UAnimNotify)
 IMPLEMENT_CLASS(UAnimNotify_Script)
@@ -39,4 +43,42 @@ void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOut
 		N.NotifyObject = Script;
 		N.NotifyFunction = FName(NAME_None);
 	}
+}
+
+namespace
+{
+	// The object the owner's "Controller" property holds, or none.
+	UObject* ControllerOf(UObject* Owner)
+	{
+		UObjectProperty* P = Owner->GetClass() ? Cast<UObjectProperty>(Owner->GetClass()->FindProperty(TEXT("Controller"))) : nullptr;
+		if (!P) return nullptr;
+		UObject* Controller = nullptr;
+		std::memcpy(&Controller, reinterpret_cast<const BYTE*>(Owner) + P->Offset, sizeof(Controller));
+		return Controller;
+	}
+
+	// Exact and case-sensitive: "Replay" counts, "PLAY" does not.
+	UBOOL NamesAPlay(FName Name)
+	{
+		for (const TCHAR* C = *Name; C && C[0]; ++C)
+			if (C[0] == 'P' && C[1] == 'l' && C[2] == 'a' && C[3] == 'y') return 1;
+		return 0;
+	}
+}
+
+void UAnimNotify_Script::Notify(UObject* Instance, UObject* Owner)
+{
+	if (NotifyName == FName(NAME_None) || !Owner) return;
+	UObject* Target = Owner;
+	if (bNotifyController & 1)
+	{
+		if (UObject* Controller = ControllerOf(Owner)) Target = Controller;
+	}
+	else if (NamesAPlay(NotifyName))
+	{
+		// Starts of sounds and sequences follow only the base channel's notifies.
+		UMeshInstance* MeshInstance = Cast<UMeshInstance>(Instance);
+		if (MeshInstance && MeshInstance->GetNotifyChannel() != 0) return;
+	}
+	if (UFunction* Function = Target->FindFunction(NotifyName)) Target->CallScriptEvent(Function, nullptr);
 }

@@ -149,6 +149,133 @@ namespace
 		}
 	}
 
+	struct FLongJumpCase
+	{
+		const char* Name;
+		std::vector<FLOAT> Steps;
+		FLOAT Frame;
+		INT Ends;
+		INT Notifies;
+	};
+
+	// A jump past more laps than four passes reach plays the rest of its time
+	// on the next advance: each crossing of the notify at 0.5 fires once, and
+	// the channel ends where the whole time would have taken it.
+	TEST_F(AnimChannelTest, ALongJumpPlaysItsLeftOverTimeOnTheNextAdvance)
+	{
+		const FLongJumpCase Cases[] = {
+			{ "2.6 s then 0.1 s: three crossings", { 2.6f, 0.1f }, 0.7001f, 2, 3 },
+			{ "3.4 s then 0.1 s: four crossings", { 3.4f, 0.1f }, 0.5001f, 3, 4 },
+			{ "2.6 s then nothing: the rest waits", { 2.6f, 0.f }, 0.f, 2, 2 },
+		};
+		for (const FLongJumpCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			SetUp();
+			AddNotify(0.5f);
+			ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+			Advance(C.Steps);
+			EXPECT_NEAR(Inst->GetChannelFrame(0), C.Frame, 1e-4f);
+			EXPECT_EQ(static_cast<INT>(Ends.Ended.size()), C.Ends);
+			EXPECT_EQ(static_cast<INT>(UAnimTestNotify::Log().size()), C.Notifies);
+			for (const UAnimTestNotify::FFired& F : UAnimTestNotify::Log()) EXPECT_NEAR(F.Frame, 0.5f, 1e-6f);
+		}
+	}
+
+	// Ticks that each cover more laps than an advance plays cannot pile time
+	// up: at most one tick's worth waits.
+	TEST_F(AnimChannelTest, TimeLeftOverByLongTicksStaysBounded)
+	{
+		AddNotify(0.5f);
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		for (INT i = 0; i < 20; ++i)
+		{
+			Inst->UpdateAnimation(5.f);
+			EXPECT_LE(Inst->Channels(0).CarryTime, 5.f);
+		}
+		EXPECT_GE(Inst->GetChannelFrame(0), 0.f);
+		EXPECT_LT(Inst->GetChannelFrame(0), 1.f);
+		// A one-shot keeps only its own surplus: a new start drops what the loop left.
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
+		Inst->UpdateAnimation(0.1f);
+		EXPECT_NEAR(Inst->GetChannelFrame(0), 0.101f, 1e-5f);
+	}
+
+	struct FPositionCase
+	{
+		const char* Name;
+		std::vector<FLOAT> NotifyTimes;
+		FLOAT From, To;
+		INT Want;
+	};
+
+	TEST_F(AnimChannelTest, SetAnimPositionJumpsAndNamesTheNearestNotifyPassed)
+	{
+		const FPositionCase Cases[] = {
+			{ "a notify at the new position counts", { 0.5f }, 0.2f, 0.5f, 0 },
+			{ "a notify at the old position does not", { 0.2f }, 0.2f, 0.5f, -1 },
+			{ "the nearer of two", { 0.4f, 0.3f }, 0.2f, 0.5f, 1 },
+			{ "the earlier index on a tie", { 0.3f, 0.3f }, 0.2f, 0.5f, 0 },
+			{ "none passed backwards", { 0.3f }, 0.5f, 0.2f, -1 },
+		};
+		for (const FPositionCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			SetUp();
+			for (FLOAT T : C.NotifyTimes) AddNotify(T);
+			ASSERT_TRUE(Inst->PlayAnim(1, Walk, 2.f, 0.f, 0, 0, 0, 0, 0));
+			Inst->Channels(1).AnimFrame = C.From;
+			EXPECT_EQ(Inst->SetAnimPosition(Walk, C.To, 1, 1), C.Want);
+			const FAnimChannel& Ch = Inst->Channels(1);
+			EXPECT_FLOAT_EQ(Ch.AnimFrame, C.To);
+			EXPECT_FLOAT_EQ(Ch.AnimLast, 0.9f);
+			EXPECT_TRUE(Ch.AnimFlags & ANIMF_Looping);
+			// The rate is the start's: a jump does not play.
+			EXPECT_FLOAT_EQ(Ch.AnimRate, 2.f);
+			EXPECT_TRUE(UAnimTestNotify::Log().empty());
+		}
+		EXPECT_EQ(Inst->SetAnimPosition(Walk, 0.5f, -1, 0), -1);
+		EXPECT_EQ(Inst->SetAnimPosition(Walk, 0.5f, 257, 0), -1);
+		EXPECT_EQ(Inst->SetAnimPosition(FName(TEXT("Swim")), 0.5f, 2, 0), -1);
+		// The channel asked for is made even when the sequence is refused.
+		EXPECT_EQ(Inst->Channels.Num(), 3);
+		EXPECT_EQ(Inst->GetChannelSequence(2), FName(NAME_None));
+	}
+
+	TEST(AnimFadeWeight, ScalesTheHeldFractionOrWhatIsLeftOfIt)
+	{
+		struct FCase
+		{
+			UBOOL bFading, bFromFull;
+			FLOAT Fraction, Base, Scale, Want;
+		} Cases[] = {
+			{ 1, 0, 1.5f, 0.8f, 2.f, -0.4f },
+			{ 0, 1, -3.f, 0.8f, 2.f, 0.f },
+			{ 0, 0, 0.25f, 9.f, 2.f, 0.5f },
+			{ 1, 1, 0.25f, 9.f, 2.f, 1.5f },
+			{ 1, 0, 0.25f, 0.5f, 4.f, 1.f },
+		};
+		for (const FCase& C : Cases)
+			EXPECT_FLOAT_EQ(ComputeFadeWeight(C.bFading, C.bFromFull, C.Fraction, C.Base, C.Scale), C.Want) << C.Fraction;
+	}
+
+	TEST_F(AnimChannelTest, TheSolverWeightFadesOnceAnAdvanceAndThenLetsItsTargetsGo)
+	{
+		Inst->SolverWeightTarget = 1.f;
+		Inst->UpdateAnimation(0.1f);
+		EXPECT_FLOAT_EQ(Inst->SolverWeight, 0.5f);
+		Inst->UpdateAnimation(0.2f);
+		EXPECT_FLOAT_EQ(Inst->SolverWeight, 1.f);
+		Inst->SolverTargetCount = 3;
+		Inst->SolverWeightTarget = 0.f;
+		Inst->UpdateAnimation(0.1f);
+		EXPECT_FLOAT_EQ(Inst->SolverWeight, 0.5f);
+		EXPECT_EQ(Inst->SolverTargetCount, 3);
+		Inst->UpdateAnimation(0.1f);
+		EXPECT_EQ(Inst->SolverWeight, 0.f);
+		EXPECT_EQ(Inst->SolverTargetCount, 0);
+	}
+
 	TEST_F(AnimChannelTest, OneShotKeepsTheTimePastItsEnd)
 	{
 		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
