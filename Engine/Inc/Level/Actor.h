@@ -322,7 +322,8 @@ class AActor : public UObject
 	virtual void ProcessBump(AActor* Other);
 	virtual void SetBase(AActor* NewBase, FVector FloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1);
 	virtual void NotifyAnimEnd(INT Channel);
-	virtual void TickMeshAnimation(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// Advances the channels of the actor's skeletal mesh, with the actor as their owner.
+	virtual void TickMeshAnimation(FLOAT DeltaSeconds);
 	// Latent waits of state code: FinishSequence waits one poll; FinishAnim
 	// waits for the channel numbered by LatentFloat (controllers: on their pawn).
 	virtual void BeginFinishSequence();
@@ -362,7 +363,17 @@ class AActor : public UObject
 	// A wall hit handed to script (pawns let their controller veto it first).
 	virtual void NotifyHitWallDispatch(const FVector& HitNormal, AActor* Wall);
 	virtual FVector GetTargetLocation() { return Location; }
-	virtual void PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, INT Loop) { (void)Channel; (void)Sequence; (void)Rate; (void)TweenTime; (void)Loop; }
+	// Animation on the actor's skeletal mesh; without one nothing starts.
+	virtual UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward = 0,
+		UBOOL bKeepPosition = 0, UBOOL bForceRestart = 0);
+	virtual void AnimBlendToAlpha(INT Channel, FLOAT Alpha, FLOAT Time);
+	// Channel plays Sequence in step with SyncChannel's position.
+	virtual void PlayAnimSynced(INT Channel, FName Sequence, FLOAT TweenTime, UBOOL bLoop, INT SyncChannel, FLOAT BlendAlpha,
+		FName BoneName, UBOOL bBackward, UBOOL bKeepPosition, UBOOL bProportional, UBOOL bTweenAlpha);
+	// From is copied to To, which fades out while From fades to Alpha.
+	virtual void SwapAnimChannels(INT From, INT To, FLOAT Alpha, FLOAT Time, UBOOL bForce);
+	// The sequence's length in seconds, 0 when the actor's instance lacks it.
+	FLOAT GetAnimDuration(FName Sequence);
 	virtual void RefreshMaterialFlags() {}
 	virtual void RemoveFromPriorityList() {}
 	virtual FLOAT GetVisibility() { return 255.f; }

@@ -26,6 +26,7 @@ extern FNativeSymbol GActorSpawnNativeSymbols[];
 extern FNativeSymbol GActorIteratorNativeSymbols[];
 extern FNativeSymbol GActorTraceNativeSymbols[];
 extern FNativeSymbol GActorQueryNativeSymbols[];
+extern FNativeSymbol GActorAnimNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];

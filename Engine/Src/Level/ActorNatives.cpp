@@ -34,7 +34,8 @@ namespace
 
 	// The actor's natives live in one file per concern; each has its table.
 	FNativeSymbol* const GActorTables[] = {GActorPlacementNativeSymbols, GActorLatentNativeSymbols,
-		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols, GActorQueryNativeSymbols};
+		GActorSpawnNativeSymbols, GActorIteratorNativeSymbols, GActorTraceNativeSymbols, GActorQueryNativeSymbols,
+		GActorAnimNativeSymbols};
 
 	void* FindActorSymbol(const TCHAR* Symbol)
 	{

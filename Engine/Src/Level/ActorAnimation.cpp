@@ -1,0 +1,133 @@
+// The actor's side of animation: each tick the channels of its skeletal mesh
+// advance with the actor as the owner the advance reports to, and the
+// engine-side forms of the animation natives (starts, synced starts, channel
+// swaps and alpha fades).
+#include "engine/Level/Actor.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Anim/MeshAnimation.h"
+#include "engine/Mesh/Mesh.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+
+namespace
+{
+	// Drawn as a skeletal or vertex mesh.
+	constexpr BYTE DrawTypeMesh = 2;
+
+	// The advance's end-of-animation reports go to the actor's own handling.
+	class FActorAnimEvents : public FAnimEventSink
+	{
+	public:
+		explicit FActorAnimEvents(AActor* InActor) : Actor(InActor) {}
+		void NotifyAnimEnd(INT Channel) override { Actor->NotifyAnimEnd(Channel); }
+
+	private:
+		AActor* Actor;
+	};
+
+	USkeletalMeshInstance* SkeletalInstanceOf(AActor* Actor)
+	{
+		return Actor->Mesh ? Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor)) : nullptr;
+	}
+
+	// The player's base channel names each new sequence in the log, so a run
+	// (a time demo, say) can be checked for what the player's body showed.
+	void NoteThePlayersBaseSequence(AActor* Actor, USkeletalMeshInstance* Instance)
+	{
+		if (!Actor->IsPlayerPawn() || !Instance->IsValidChannel(0)) return;
+		const FName Sequence = Instance->Channels(0).AnimSequence;
+		if (Sequence == Instance->LoggedBaseSequence) return;
+		Instance->LoggedBaseSequence = Sequence;
+		if (GLog && Sequence != FName(NAME_None))
+			GLog->Logf(TEXT("Anim: the player's pawn %s plays %s on its base channel"), Actor->GetName(), *Sequence);
+	}
+}
+
+void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
+{
+	if (DrawType != DrawTypeMesh || !Mesh) return;
+	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	if (!Instance) return;
+	FActorAnimEvents Events(this);
+	FAnimOwner Owner;
+	const UBOOL bLent = Instance->AnimOwner == nullptr;
+	if (bLent)
+	{
+		Owner.Location = Location;
+		Owner.Rotation = Rotation;
+		Owner.PrePivot = PrePivot;
+		Owner.DrawScale = DrawScale;
+		Owner.DrawScale3D = DrawScale3D;
+		Owner.Velocity = Velocity;
+		Owner.bPawn = IsPawnActor();
+		Owner.Events = &Events;
+		Instance->AnimOwner = &Owner;
+	}
+	NoteThePlayersBaseSequence(this, Instance);
+	Instance->UpdateAnimation(DeltaSeconds);
+	// An instance replaced during its advance has deleted itself: only the
+	// one the actor still holds is touched again.
+	if (bLent && MeshInstance == Instance) Instance->AnimOwner = nullptr;
+}
+
+UBOOL AActor::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,
+	UBOOL bKeepPosition, UBOOL bForceRestart)
+{
+	if (!Mesh) return 0;
+	UMeshInstance* Instance = Mesh->MeshGetInstance(this);
+	return Instance && Instance->PlayAnim(Channel, Sequence, Rate, TweenTime, bLoop, bBackward, bKeepPosition, bForceRestart, 0);
+}
+
+void AActor::AnimBlendToAlpha(INT Channel, FLOAT Alpha, FLOAT Time)
+{
+	if (USkeletalMeshInstance* Instance = SkeletalInstanceOf(this)) Instance->SetChannelTween(Channel, Alpha, Time, 1);
+}
+
+void AActor::PlayAnimSynced(INT Channel, FName Sequence, FLOAT TweenTime, UBOOL bLoop, INT SyncChannel, FLOAT BlendAlpha,
+	FName BoneName, UBOOL bBackward, UBOOL bKeepPosition, UBOOL bProportional, UBOOL bTweenAlpha)
+{
+	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	if (!Instance) return;
+	if (bTweenAlpha)
+		Instance->SetChannelTween(Channel, BlendAlpha, TweenTime, 1);
+	else
+		Instance->SetBlendParams(Channel, BlendAlpha == -1.f ? Instance->GetBlendAlpha(Channel) : BlendAlpha, 0.f, 0.f, BoneName);
+	if (!bKeepPosition)
+	{
+		Instance->SetChannelSequence(Channel, Sequence);
+		Instance->SetAnimFrame(Channel, Instance->GetChannelFrame(SyncChannel), 0);
+	}
+	else if (bProportional)
+	{
+		Instance->SetChannelSequence(Channel, Sequence);
+		const FLOAT SyncLast = Instance->GetChannelLastFrame(SyncChannel);
+		// A synced channel without a last key has no share to pass on.
+		const FLOAT Share = SyncLast != 0.f ? Instance->GetChannelFrame(SyncChannel) / SyncLast : 0.f;
+		Instance->SetAnimFrame(Channel, Instance->GetChannelLastFrame(Channel) * Share, 0);
+	}
+	PlayAnim(Channel, Sequence, 1.f, TweenTime, bLoop, bBackward, bKeepPosition, 0);
+	if (bKeepPosition && Instance->IsValidChannel(Channel) && Instance->IsValidChannel(SyncChannel))
+		Instance->Channels(Channel).TweenTarget = Instance->Channels(SyncChannel).TweenTarget;
+}
+
+void AActor::SwapAnimChannels(INT From, INT To, FLOAT Alpha, FLOAT Time, UBOOL bForce)
+{
+	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	if (!Instance) return;
+	if (!bForce && Instance->GetChannelSequence(From) == Instance->GetChannelSequence(To)) return;
+	Instance->CopyChannel(From, To);
+	Instance->SetChannelTween(From, Alpha, Time, 1);
+	Instance->SetChannelTween(To, 0.f, Time, 1);
+}
+
+FLOAT AActor::GetAnimDuration(FName Sequence)
+{
+	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(MeshInstance);
+	FMeshAnimSeq* Seq = Instance ? Instance->FindSequence(Sequence) : nullptr;
+	if (!Seq) return 0.f;
+	const FLOAT Rate = Instance->GetSequenceRate(Seq);
+	// A sequence without a rate has no length in seconds.
+	return Rate > 0.f ? Instance->GetSequenceFrames(Seq) / Rate : 0.f;
+}
