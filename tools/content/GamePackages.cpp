@@ -22,7 +22,7 @@ namespace
 		if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num()) std::memcpy(&Class->Defaults(P->Offset), &Value, sizeof(T));
 	}
 
-	// The player's pawn class draws the body and idles on it.
+	// The player's pawn class draws the body, idles and walks on it.
 	bool GiveThePawnItsBody(UObject* Package, FString& Error)
 	{
 		UClass* Pawn = FindObject<UClass>(Package, appGameScriptClassAt(0).Name);
@@ -36,6 +36,7 @@ namespace
 		SetClassDefault<UObject*>(Pawn, TEXT("Mesh"), Body);
 		SetClassDefault<BYTE>(Pawn, TEXT("DrawType"), DrawAsMesh);
 		if (Pawn->FindProperty(TEXT("IdleAnim"))) SetClassDefault<FName>(Pawn, TEXT("IdleAnim"), FName(PAWN_BODY_IDLE));
+		if (Pawn->FindProperty(TEXT("WalkAnim"))) SetClassDefault<FName>(Pawn, TEXT("WalkAnim"), FName(PAWN_BODY_WALK));
 		return true;
 	}
 }

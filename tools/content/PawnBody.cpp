@@ -1,6 +1,7 @@
 // The pawn body is built the way a modelling tool would hand it over: a
-// skeleton in its reference pose, boxes weighted each to one bone, and one
-// looping idle keyed on the spine and the arms. The mesh builder splits it
+// skeleton in its reference pose, boxes weighted each to one bone, a looping
+// idle keyed on the spine and the arms and a looping walk that swings the
+// legs and arms. The mesh builder splits it
 // into sections a draw can skin.
 #include "PawnBody.h"
 
@@ -67,8 +68,9 @@ namespace
 		{ 15, FVector(0, -16, 11), FVector(2.5f, 2.5f, 7) },
 	};
 
-	// The idle: 30 frames at 30 a second, keys at 0, 15 and 30.
+	// The idle and the walk: 30 frames at 30 a second, keys at 0, 15 and 30.
 	constexpr INT IdleFrames = 30;
+	constexpr INT WalkFrames = 30;
 
 	FQuaternion About(const FVector& Axis, FLOAT Radians)
 	{
@@ -91,11 +93,31 @@ namespace
 		}
 	}
 
-	// One bone's track: 8-bit key times, 48-bit rotations, float positions.
-	AnalogTrack IdleTrack(INT Bone)
+	// The turn of a bone at the walk's first key: the left leg strides forward
+	// (a turn about Y against the swing of the hanging bone), the right leg
+	// back, each arm against its leg, the knee behind bent. The middle key is
+	// the same stride on the other side.
+	FQuaternion WalkTurn(INT Bone, UBOOL bOtherSide)
 	{
-		const INT Times[3] = { 0, IdleFrames / 2, IdleFrames };
-		const FQuaternion Turns[3] = { FQuaternion(0, 0, 0, 1), IdleTurn(Bone), FQuaternion(0, 0, 0, 1) };
+		const FLOAT Side = bOtherSide ? -1.f : 1.f;
+		switch (Bone)
+		{
+		case 6: return About(FVector(0, 1, 0), -0.35f * Side);
+		case 9: return About(FVector(0, 1, 0), 0.35f * Side);
+		case 7: return About(FVector(0, 1, 0), bOtherSide ? 0.3f : 0.05f);
+		case 10: return About(FVector(0, 1, 0), bOtherSide ? 0.05f : 0.3f);
+		case 12: return About(FVector(0, 1, 0), 0.25f * Side);
+		case 14: return About(FVector(0, 1, 0), -0.25f * Side);
+		case 2: return About(FVector(0, 0, 1), 0.04f * Side);
+		default: return FQuaternion(0, 0, 0, 1);
+		}
+	}
+
+	// One bone's track over Frames: 8-bit key times, 48-bit rotations, float
+	// positions, with keys at the start, the middle and the end.
+	AnalogTrack SequenceTrack(INT Bone, INT Frames, const FQuaternion (&Turns)[3])
+	{
+		const INT Times[3] = { 0, Frames / 2, Frames };
 		std::vector<BYTE> TimeBytes, Quats, Positions;
 		for (INT k = 0; k < 3; ++k)
 		{
@@ -118,6 +140,36 @@ namespace
 		T.Set(TimeBytes.data(), static_cast<INT>(TimeBytes.size()), Quats.data(), static_cast<INT>(Quats.size()), Positions.data(),
 			static_cast<INT>(Positions.size()));
 		return T;
+	}
+
+	AnalogTrack IdleTrack(INT Bone)
+	{
+		const FQuaternion Turns[3] = { FQuaternion(0, 0, 0, 1), IdleTurn(Bone), FQuaternion(0, 0, 0, 1) };
+		return SequenceTrack(Bone, IdleFrames, Turns);
+	}
+
+	AnalogTrack WalkTrack(INT Bone)
+	{
+		const FQuaternion Turns[3] = { WalkTurn(Bone, 0), WalkTurn(Bone, 1), WalkTurn(Bone, 0) };
+		return SequenceTrack(Bone, WalkFrames, Turns);
+	}
+
+	// One motion per sequence, in the order of the sequences.
+	FMotionChunk& AddMotion(UMeshAnimation* Anim, INT Frames)
+	{
+		FMotionChunk& Motion = Anim->Motions(Anim->Motions.AddZeroed());
+		new (&Motion) FMotionChunk();
+		Motion.TrackTime = static_cast<FLOAT>(Frames);
+		Motion.Flags = TRACK_PosFloat;
+		return Motion;
+	}
+
+	void AddSequence(UMeshAnimation* Anim, const TCHAR* Name, INT Frames)
+	{
+		FMeshAnimSeq& Seq = Anim->Sequences(Anim->Sequences.AddZeroed());
+		new (&Seq) FMeshAnimSeq();
+		Seq.SeqName = FName(Name);
+		Seq.Words[1] = Frames;
 	}
 
 	void AddBox(const FBodyBox& Box, TArray<FSkinBuildPoint>& Points, TArray<FSkinBuildWedge>& Wedges, TArray<FSkinBuildFace>& Faces)
@@ -157,10 +209,8 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 	// The constructor draws two stamps from the random generator: the same every run.
 	Mesh->MeshStampA = 0.f;
 	Mesh->MeshStampB = 0;
-	FMotionChunk& Motion = Anim->Motions(Anim->Motions.AddZeroed());
-	new (&Motion) FMotionChunk();
-	Motion.TrackTime = static_cast<FLOAT>(IdleFrames);
-	Motion.Flags = TRACK_PosFloat;
+	AddMotion(Anim, IdleFrames);
+	AddMotion(Anim, WalkFrames);
 	for (INT b = 0; b < BoneCount; ++b)
 	{
 		FSkelBone Bone;
@@ -171,12 +221,11 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 		FAnimBone Track;
 		Track.Name = Bone.Name;
 		Anim->AnimBones.AddItem(Track);
-		Motion.AnimTracks.AddItem(IdleTrack(b));
+		Anim->Motions(0).AnimTracks.AddItem(IdleTrack(b));
+		Anim->Motions(1).AnimTracks.AddItem(WalkTrack(b));
 	}
-	FMeshAnimSeq& Idle = Anim->Sequences(Anim->Sequences.AddZeroed());
-	new (&Idle) FMeshAnimSeq();
-	Idle.SeqName = FName(PAWN_BODY_IDLE);
-	Idle.Words[1] = IdleFrames;
+	AddSequence(Anim, PAWN_BODY_IDLE, IdleFrames);
+	AddSequence(Anim, PAWN_BODY_WALK, WalkFrames);
 
 	TArray<FSkinBuildPoint> Points;
 	TArray<FSkinBuildWedge> Wedges;

@@ -174,6 +174,9 @@ class FAnimEventSink
 public:
 	virtual ~FAnimEventSink() = default;
 	virtual void NotifyAnimEnd(INT Channel) = 0;
+	// Around a change of the instance's bounds (bBegin first, then not): an
+	// owner in its level's collision hash leaves it and comes back.
+	virtual void BoundsChanging(UBOOL bBegin) { (void)bBegin; }
 };
 
 // What the pose build reads of its owner actor, until the actor family
@@ -223,6 +226,10 @@ struct FAnimOwner
 	UBOOL bHasMesh = 1;
 	UBOOL bNoAnimTween = 0;
 	FAnimEventSink* Events = nullptr;
+	// The bounds: the collision cylinder, and a character's wish for extra height.
+	FLOAT CollisionRadius = 0.f;
+	FLOAT CollisionHeight = 0.f;
+	UBOOL bWideBounds = 0;
 	// The hand-over: while on, controllers and animation sets are parked here
 	// when the instance is replaced and taken back by the next one.
 	UBOOL bAnimHandOver = 0;
@@ -337,6 +344,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FLOAT SolverWeight = 0.f;
 	FLOAT SolverWeightTarget = 0.f;
 	INT SolverTargetCount = 0;
+	// Points other code adds to the bounds of an owner that is no character.
+	TArray<FVector> ExtraBoundPoints;
 	// The base channel's sequence the owner's animation step last reported.
 	FName LoggedBaseSequence;
 	// Each blend record's bone chain, by record index.
@@ -445,6 +454,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	INT GetNotifyChannel() override { return NotifyChannel; }
 	// The solver's weight steps toward its target, once per advance.
 	void TickSolverWeight(FLOAT DeltaTime);
+	// The bounding box and sphere around the owner's current pose, once a pose was built.
+	void UpdateBounds();
 
 	// Drawing. A skinning frame holds the rows of a bone's reference-to-pose
 	// transform: a reference point p is drawn at Origin + (X.p, Y.p, Z.p).
@@ -486,6 +497,8 @@ private:
 	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);
 	void FireNotify(INT Channel, UAnimNotify* Notify);
 	void SendAnimEnd(INT Channel);
+	// Where channel 0's root bone track puts the root now.
+	UBOOL RootTrackPosition(FVector& OutPosition);
 	UBOOL ChannelRootPose(INT Channel, UBOOL bStart, FVector& OutLocation, FRotator& OutRotation);
 	void ReleaseIk();
 	void RunIk(USkeletalMesh* SkelMesh);

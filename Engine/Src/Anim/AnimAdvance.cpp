@@ -39,6 +39,7 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.
 		for (INT c = 0; c < Channels.Num(); ++c) AdvanceChannel(c, DeltaTime);
+	UpdateBounds();
 	TickSolverWeight(DeltaTime);
 	if (GetStatus() & 2)
 	{

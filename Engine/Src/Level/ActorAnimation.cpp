@@ -4,6 +4,8 @@
 // swaps and alpha fades).
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/CollisionHash.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Mesh/Mesh.h"
@@ -16,12 +18,26 @@ namespace
 	// Drawn as a skeletal or vertex mesh.
 	constexpr BYTE DrawTypeMesh = 2;
 
-	// The advance's end-of-animation reports go to the actor's own handling.
+	// The advance's end-of-animation reports go to the actor's own handling;
+	// a change of bounds takes the actor out of its level's collision hash
+	// and back, when it is in one.
 	class FActorAnimEvents : public FAnimEventSink
 	{
 	public:
 		explicit FActorAnimEvents(AActor* InActor) : Actor(InActor) {}
 		void NotifyAnimEnd(INT Channel) override { Actor->NotifyAnimEnd(Channel); }
+		void BoundsChanging(UBOOL bBegin) override
+		{
+			FCollisionHashBase* Hash = Actor->Level ? Actor->Level->CollisionHash : nullptr;
+			if (!Hash || !Actor->IsCollidingActors()) return;
+			if (bBegin)
+			{
+				Hash->RemoveActor(Actor);
+				return;
+			}
+			Hash->AddActor(Actor);
+			Actor->ResetRenderData();
+		}
 
 	private:
 		AActor* Actor;
@@ -62,6 +78,12 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		Owner.DrawScale3D = DrawScale3D;
 		Owner.Velocity = Velocity;
 		Owner.bPawn = IsPawnActor();
+		Owner.PhysicsMode = Physics;
+		Owner.CollisionRadius = CollisionRadius;
+		Owner.CollisionHeight = CollisionHeight;
+		// The pawn flag word's bit 2 asks for the extra height.
+		const APawn* Pawn = Cast<APawn>(this);
+		Owner.bWideBounds = Pawn && (Pawn->PawnFlags & PF_IsLowPosture) != 0;
 		Owner.Events = &Events;
 		Instance->AnimOwner = &Owner;
 	}
