@@ -443,6 +443,26 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FLOAT GetSequenceRate(FMeshAnimSeq* Seq) override;
 	INT GetNotifyCount(FMeshAnimSeq* Seq) override;
 	FLOAT GetNotifyTime(FMeshAnimSeq* Seq, INT Index) override;
+	FName GetSequenceName(FMeshAnimSeq* Seq) override;
+	DWORD GetSequenceFlags(FMeshAnimSeq* Seq) override;
+	FName GetSequenceGroup(FMeshAnimSeq* Seq) override;
+	FName GetNotifyName(FMeshAnimSeq* Seq, INT Index) override;
+	const TCHAR* GetNotifyText(FMeshAnimSeq* Seq, INT Index) override;
+	// The kind bytes of a sequence: kind 2 never hides the channels below.
+	FLOAT GetSequenceKind(FMeshAnimSeq* Seq);
+	BYTE GetSequenceKind2(FMeshAnimSeq* Seq);
+	// The compact tracks of the named sequence's motion; 0 when no linked set has it.
+	INT GetSequenceTrackCount(FName Sequence);
+
+	// What the shown animation allows: the wanted bits of the flag words of the
+	// sequences the visible channels play, from the top channel down to the
+	// first that hides all below it.
+	DWORD GetVisibleSeqFlags(DWORD Wanted);
+	DWORD GetVisibleSeqFlags600() { return GetVisibleSeqFlags(0x600); }
+	DWORD GetVisibleSeqFlag2000() { return GetVisibleSeqFlags(0x2000); }
+	DWORD GetVisibleSeqFlag4000() { return GetVisibleSeqFlags(0x4000); }
+	// 1 for a sequence flagged 0x800, 2 for one flagged 0x1000, else 0.
+	INT GetSequenceCategory(FName Sequence);
 
 	// Starting a sequence on a channel, and the per-tick advance of every channel.
 	UBOOL PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime, UBOOL bLoop, UBOOL bBackward,

@@ -95,6 +95,12 @@ class UMeshInstance : public UPrimitive
 	virtual FLOAT GetSequenceRate(FMeshAnimSeq* Seq) { (void)Seq; return 15.f; }
 	virtual INT GetNotifyCount(FMeshAnimSeq* Seq) { (void)Seq; return 0; }
 	virtual FLOAT GetNotifyTime(FMeshAnimSeq* Seq, INT Index) { (void)Seq; (void)Index; return 0.f; }
+	virtual FName GetSequenceName(FMeshAnimSeq* Seq) { (void)Seq; return FName(NAME_None); }
+	virtual DWORD GetSequenceFlags(FMeshAnimSeq* Seq) { (void)Seq; return 0; }
+	virtual FName GetSequenceGroup(FMeshAnimSeq* Seq) { (void)Seq; return FName(NAME_None); }
+	virtual FName GetNotifyName(FMeshAnimSeq* Seq, INT Index) { (void)Seq; (void)Index; return FName(NAME_None); }
+	// The text of the notify's function name; empty for none.
+	virtual const TCHAR* GetNotifyText(FMeshAnimSeq* Seq, INT Index) { (void)Seq; (void)Index; return TEXT(""); }
 	virtual UBOOL IsAnimating(INT Channel) { (void)Channel; return 0; }
 	virtual UBOOL StopAllChannels() { return 0; }
 	virtual UBOOL IsTweening(INT Channel) { (void)Channel; return 0; }

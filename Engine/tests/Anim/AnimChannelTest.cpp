@@ -276,6 +276,64 @@ namespace
 		EXPECT_EQ(Inst->SolverTargetCount, 0);
 	}
 
+	struct FVisibleCase
+	{
+		const char* Name;
+		FLOAT UpperAlpha;
+		BYTE UpperKind;
+		DWORD Want;
+	};
+
+	// Walk (flags 0x200 and 0x800) on the base channel, Idle (0x400, 0x1000
+	// and 0x2000) above it at a weight.
+	TEST_F(AnimChannelTest, SequenceRecordsAndTheFlagsTheVisibleChannelsShow)
+	{
+		const FName Idle(TEXT("Idle"));
+		FMeshAnimSeq& WalkSeq = Set->Sequences(0);
+		WalkSeq.SeqFlags = 0x200 | 0x800;
+		WalkSeq.SeqGroups.AddItem(FName(TEXT("Move")));
+		Set->Sequences(1).SeqFlags = 0x400 | 0x1000 | 0x2000;
+		AddNotify(0.5f);
+		WalkSeq.Notifys(0).NotifyFunction = FName(TEXT("Step"));
+		Set->Motions(0).AnimTracks.AddItem(AnalogTrack());
+		Set->Motions(0).AnimTracks.AddItem(AnalogTrack());
+
+		FMeshAnimSeq* Rec = Inst->FindSequence(Walk);
+		ASSERT_NE(Rec, nullptr);
+		EXPECT_EQ(Inst->GetSequenceName(Rec), Walk);
+		EXPECT_EQ(Inst->GetSequenceFlags(Rec), 0xA00u);
+		EXPECT_EQ(Inst->GetSequenceGroup(Rec), FName(TEXT("Move")));
+		EXPECT_EQ(Inst->GetNotifyName(Rec, 0), FName(TEXT("Step")));
+		EXPECT_EQ(enginetest::Narrow(Inst->GetNotifyText(Rec, 0)), "Step");
+		EXPECT_EQ(Inst->GetNotifyName(Rec, 1), FName(NAME_None));
+		EXPECT_EQ(enginetest::Narrow(Inst->GetNotifyText(Rec, -1)), "");
+		EXPECT_EQ(Inst->GetSequenceName(nullptr), FName(NAME_None));
+		EXPECT_EQ(Inst->GetSequenceGroup(Inst->FindSequence(Idle)), FName(NAME_None));
+		EXPECT_EQ(Inst->GetSequenceTrackCount(Walk), 2);
+		EXPECT_EQ(Inst->GetSequenceTrackCount(FName(TEXT("Swim"))), 0);
+		EXPECT_EQ(Inst->GetSequenceCategory(Walk), 1);
+		EXPECT_EQ(Inst->GetSequenceCategory(Idle), 2);
+		EXPECT_EQ(Inst->GetSequenceCategory(FName(NAME_None)), 0);
+
+		const FVisibleCase Cases[] = {
+			{ "upper channel weightless", 0.f, 0, 0x200 },
+			{ "upper channel half seen", 0.5f, 0, 0x600 },
+			{ "upper channel hides the base", 1.f, 0, 0x400 },
+			{ "a full layer that hides nothing", 1.f, 2, 0x600 },
+		};
+		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
+		ASSERT_TRUE(Inst->PlayAnim(1, Idle, 1.f, 0.f, 1, 0, 0, 0, 0));
+		for (const FVisibleCase& C : Cases)
+		{
+			SCOPED_TRACE(C.Name);
+			Inst->Channels(1).BlendAlpha = C.UpperAlpha;
+			Inst->Channels(1).ChannelKind = C.UpperKind;
+			EXPECT_EQ(Inst->GetVisibleSeqFlags600(), C.Want);
+		}
+		EXPECT_EQ(Inst->GetVisibleSeqFlag2000(), 0x2000u);
+		EXPECT_EQ(Inst->GetVisibleSeqFlag4000(), 0u);
+	}
+
 	TEST_F(AnimChannelTest, OneShotKeepsTheTimePastItsEnd)
 	{
 		ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 0, 0, 0, 0, 0));
@@ -589,5 +647,10 @@ namespace
 		EXPECT_EQ(Plain->GetActor(), nullptr);
 		EXPECT_EQ(Plain->GetAnimCount(), 0);
 		EXPECT_EQ(Plain->GetAnimIndexed(0), nullptr);
+		EXPECT_EQ(Plain->SetAnimPosition(Walk, 0.5f, 0, 0), 0);
+		EXPECT_EQ(Plain->GetNotifyChannel(), 0);
+		EXPECT_EQ(Plain->GetSequenceName(nullptr), FName(NAME_None));
+		EXPECT_EQ(Plain->GetSequenceFlags(nullptr), 0u);
+		EXPECT_EQ(enginetest::Narrow(Plain->GetNotifyText(nullptr, 0)), "");
 	}
 }
