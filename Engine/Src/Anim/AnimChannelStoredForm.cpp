@@ -5,6 +5,7 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/MathSerialization.h"
 
