@@ -5,8 +5,7 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
-#include "core/Base/MemoryArchives.h"
-#include "core/Base/Names.h"
+#include "FuzzNameReader.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/System/StartUp.h"
@@ -16,19 +15,6 @@
 
 namespace
 {
-	// Names as 4-byte table indices (unknown ones read as None).
-	struct FFuzzReader : FMemoryReader
-	{
-		FFuzzReader(const void* Data, INT Size, INT Version) : FMemoryReader(Data, Size, 0) { LicenseeVersion = Version; }
-		FArchive& SerializeName(FName& N) override
-		{
-			INT I = 0;
-			*this << I;
-			N = (I >= 0 && I < FName::GetMaxNames() && FName::EntryOf(I)) ? FName(static_cast<EName>(I)) : FName(NAME_None);
-			return *this;
-		}
-	};
-
 	// One bone, one ten-frame sequence named by name index 1, a notify at its middle.
 	USkeletalMeshInstance* MakeInstance()
 	{
@@ -72,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	}
 	if (Size < 1) return 0;
 	static const INT Versions[] = { 124, 102, 101 };
-	FFuzzReader Reader(Data + 1, static_cast<INT>(Size - 1), Versions[Data[0] % 3]);
+	FFuzzNameReader Reader(Data + 1, static_cast<INT>(Size - 1), Versions[Data[0] % 3], 0);
 	Instance->Channels.Empty();
 	if (!appSerializeAnimChannels(Reader, Instance->Channels) || Instance->Channels.Num() > ANIM_MaxChannel + 1) return 0;
 	for (INT Step = 0; Step < 3; ++Step)

@@ -4,37 +4,13 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
-#include "core/Base/MemoryArchives.h"
-#include "core/Base/Names.h"
+#include "FuzzNameReader.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/System/StartUp.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace
-{
-	// Names as 4-byte table indices (unknown ones read as None); references read as none.
-	struct FFuzzReader : FMemoryReader
-	{
-		FFuzzReader(const void* Data, INT Size, INT Version) : FMemoryReader(Data, Size, 1) { LicenseeVersion = Version; }
-		FArchive& SerializeName(FName& N) override
-		{
-			INT I = 0;
-			*this << I;
-			N = (I >= 0 && I < FName::GetMaxNames() && FName::EntryOf(I)) ? FName(static_cast<EName>(I)) : FName(NAME_None);
-			return *this;
-		}
-		FArchive& SerializeObject(UObject*& O) override
-		{
-			INT I = 0;
-			*this << I;
-			O = nullptr;
-			return *this;
-		}
-	};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -49,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (Size < 1) return 0;
 	static const INT Versions[] = { 124, 105, 104, 99, 97, 96, 81, 80, 79, 67, 66, 60, 59, 58, 37, 36, 30, 23, 22 };
 	const INT Version = Versions[(Data[0] >> 1) % (sizeof(Versions) / sizeof(Versions[0]))];
-	FFuzzReader Reader(Data + 1, static_cast<INT>(Size - 1), Version);
+	FFuzzNameReader Reader(Data + 1, static_cast<INT>(Size - 1), Version, 1);
 	if (Data[0] & 1)
 	{
 		UMeshAnimation* Set = static_cast<UMeshAnimation*>(UObject::ConstructObject(UMeshAnimation::StaticClass(), GTransientPackage));

@@ -131,6 +131,11 @@ namespace
 			{ "three seconds wrap three times", 1, 1.f, std::vector<FLOAT>(12, 0.25f), 0.0001f, 3, 3 },
 			{ "one jump of 1.6 s crosses twice", 1, 1.f, { 1.6f }, 0.6001f, 1, 2 },
 			{ "a long jump stops after four passes", 1, 1.f, { 2.6f }, 0.f, 2, 2 },
+			// What four passes leave plays first on the next advance, so each
+			// crossing fires once and the channel ends where the whole time takes it.
+			{ "the long jump's rest waits for time to play", 1, 1.f, { 2.6f, 0.f }, 0.f, 2, 2 },
+			{ "the long jump's rest plays next: three crossings", 1, 1.f, { 2.6f, 0.1f }, 0.7001f, 2, 3 },
+			{ "3.4 s then 0.1 s: four crossings", 1, 1.f, { 3.4f, 0.1f }, 0.5001f, 3, 4 },
 			{ "double rate", 1, 2.f, { 0.2f }, 0.4001f, 0, 0 },
 			{ "one-shot ends at its last key", 0, 1.f, { 0.5f, 0.5f, 0.5f }, 0.9f, 1, 1 },
 			{ "no time, no movement", 1, 1.f, { 0.f, 0.f }, 0.0001f, 0, 0 },
@@ -141,39 +146,6 @@ namespace
 			SetUp();
 			AddNotify(0.5f);
 			ASSERT_TRUE(Inst->PlayAnim(0, Walk, C.Rate, 0.f, C.bLoop, 0, 0, 0, 0));
-			Advance(C.Steps);
-			EXPECT_NEAR(Inst->GetChannelFrame(0), C.Frame, 1e-4f);
-			EXPECT_EQ(static_cast<INT>(Ends.Ended.size()), C.Ends);
-			EXPECT_EQ(static_cast<INT>(UAnimTestNotify::Log().size()), C.Notifies);
-			for (const UAnimTestNotify::FFired& F : UAnimTestNotify::Log()) EXPECT_NEAR(F.Frame, 0.5f, 1e-6f);
-		}
-	}
-
-	struct FLongJumpCase
-	{
-		const char* Name;
-		std::vector<FLOAT> Steps;
-		FLOAT Frame;
-		INT Ends;
-		INT Notifies;
-	};
-
-	// A jump past more laps than four passes reach plays the rest of its time
-	// on the next advance: each crossing of the notify at 0.5 fires once, and
-	// the channel ends where the whole time would have taken it.
-	TEST_F(AnimChannelTest, ALongJumpPlaysItsLeftOverTimeOnTheNextAdvance)
-	{
-		const FLongJumpCase Cases[] = {
-			{ "2.6 s then 0.1 s: three crossings", { 2.6f, 0.1f }, 0.7001f, 2, 3 },
-			{ "3.4 s then 0.1 s: four crossings", { 3.4f, 0.1f }, 0.5001f, 3, 4 },
-			{ "2.6 s then nothing: the rest waits", { 2.6f, 0.f }, 0.f, 2, 2 },
-		};
-		for (const FLongJumpCase& C : Cases)
-		{
-			SCOPED_TRACE(C.Name);
-			SetUp();
-			AddNotify(0.5f);
-			ASSERT_TRUE(Inst->PlayAnim(0, Walk, 1.f, 0.f, 1, 0, 0, 0, 0));
 			Advance(C.Steps);
 			EXPECT_NEAR(Inst->GetChannelFrame(0), C.Frame, 1e-4f);
 			EXPECT_EQ(static_cast<INT>(Ends.Ended.size()), C.Ends);
