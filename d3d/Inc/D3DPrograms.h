@@ -54,6 +54,13 @@ enum ED3DProgram
 	PSA_DepthColourAlphaTested = 70,
 	// One texture, no lighting, skinned by up to four of the bone rows from c36 (three rows a bone).
 	VSA_SkinnedTextured = 21,
+	// The lit basic pass on shader model 3 (table C): static meshes (one stream and with
+	// colours) lit per pixel, characters skinned and lit per vertex.
+	VSC_StaticMeshLit = 13,
+	VSC_StaticMeshColoredLit = 17,
+	VSC_CharacterLit = 5,
+	PSC_StaticMeshLit = 25,
+	PSC_CharacterLit = 5,
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.
 	VTYPE_Skin = 2,

@@ -112,10 +112,12 @@ public:
 	void SetCullMirror(UBOOL Mirror) override;
 	void SetStencilMode(INT Mode) override;
 
-	void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
-	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
+	void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterial(Material, Callback); }
+	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterial(Material, Callback); }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// The lit pass of static meshes and characters at shader level 4; elsewhere the plain pass.
+	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
 	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;
 	// The reflection material's depth: a plain depth pass.
@@ -157,6 +159,8 @@ public:
 	INT GetShadowMapHeight() override;
 
 	// --- Used by the passes -----------------------------------------------------------
+	// Whether the lit basic pass has programs for this callback's vertex format at the device's level.
+	UBOOL CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const;
 	FD3DTexture* CacheD3DTexture(FDeviceBaseTexture* Texture);
 	// The device texture of an engine texture, through its cached member when that is current.
 	FD3DTexture* GetMaterialTexture(UTexture* Texture);

@@ -118,6 +118,85 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
 
+	// The lit basic pass. A light's falloff register holds -(k + k^2/4) with
+	// k = 100 / radius; the programs take the radius back from it and fade the
+	// light as the level's light maps do, 2a^3 - 3a^2 + 1 over a = distance / radius.
+	#define GH_LIGHT_FALLOFF \
+		"float gh_Falloff(vec3 D, float Atten) {\n" \
+		"  float K = 2.0 * (sqrt(max(1.0 - Atten, 1.0)) - 1.0);\n" \
+		"  float A = length(D) * K * 0.01;\n" \
+		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
+		"}\n"
+	// Packed unit vectors: a byte per axis, 128 the middle.
+	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
+
+	// Static meshes: object-space normal and the way to each light of the pass (c102-c105).
+	#define GH_STATIC_LIT_VERTEX(COLOR) \
+		GH_UNPACK_UNIT \
+		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
+		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
+		"  v_Color = " COLOR ";\n" \
+		"}\n"
+	const char* StaticMeshLitVertex = GH_STATIC_LIT_VERTEX("vec4(1.0)");
+	// The colour stream tints what the lights give.
+	const char* StaticMeshColoredLitVertex = GH_STATIC_LIT_VERTEX("gh_COLOR0");
+	// Point light n: c(6+2n) its diffuse colour and falloff; c15 the first pass's ambient.
+	const char* StaticMeshLitPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec4 v_Color;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  vec3 N = normalize(v_Normal);\n"
+		"  vec3 L = gh_PC[15].rgb;\n"
+		"  for (int k = 0; k < 4; ++k)\n"
+		"    if (gh_PB[k]) {\n"
+		"      vec3 D = v_ToLight[k];\n"
+		"      float Facing = max(dot(N, normalize(D)), 0.0);\n"
+		"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
+		"    }\n"
+		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
+		"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb, B.a);\n"
+		"}\n";
+
+	// Characters: skinned like the plain program, lit per vertex by up to four
+	// lights (positions c20-c23, colours and falloffs c24-c27) while switch 0 is on.
+	const char* CharacterLitVertex =
+		GH_UNPACK_UNIT
+		GH_LIGHT_FALLOFF
+		"out vec4 v_Tex0;\nout vec3 v_Light;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
+		"  vec3 S = vec3(0.0), SN = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k) {\n"
+		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n"
+		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n"
+		"    SN += gh_BLENDWEIGHT[k] * vec3(dot(N, gh_VC[B].xyz), dot(N, gh_VC[B + 1].xyz), dot(N, gh_VC[B + 2].xyz));\n"
+		"  }\n"
+		"  vec4 Q = vec4(S, 1.0);\n"
+		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
+		"  v_Light = vec3(0.0);\n"
+		"  if (gh_VB[0]) {\n"
+		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n"
+		"    for (int k = 0; k < 4; ++k) {\n"
+		"      vec3 D = gh_VC[20 + k].xyz - S;\n"
+		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n"
+		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n"
+		"    }\n"
+		"  }\n"
+		"}\n";
+	const char* CharacterLitPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n"
+		"void gh_main() {\n"
+		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
+		"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -195,6 +274,11 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColourAlphaTested) return DepthColourAlphaTestedPixel;
+	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshLit) return StaticMeshLitVertex;
+	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) return StaticMeshColoredLitVertex;
+	if (Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) return CharacterLitVertex;
+	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
+	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	return nullptr;
 }
 

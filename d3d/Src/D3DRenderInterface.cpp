@@ -4,6 +4,7 @@
 
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Render/AuxRenderTarget.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -484,9 +485,12 @@ void FD3DRenderInterface::SetPointSize(FLOAT Size)
 
 UTexture* FD3DRenderInterface::GetEngineTexture(INT Index)
 {
-	// The level's shared effect textures are not carried by the level information yet.
-	(void)Index;
-	return nullptr;
+	// Entry 21 is never read: it stands for entry 22.
+	if (Index == 21) Index = 22;
+	const AActor* Player = Viewport ? dynamic_cast<const AActor*>(Viewport->Actor) : nullptr;
+	const ALevelInfo* Info = Player ? Player->LevelInfo : nullptr;
+	if (!Info || Index < 0 || Index >= Info->EffectTextures.Num()) return nullptr;
+	return Info->EffectTextures(Index);
 }
 
 // Viewports carry no no-effects flag yet: every viewport allows the effects.

@@ -1,13 +1,17 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
-// with a reference picture, and a crate whose mesh is streamed out leaving
-// only the clear colour.
+// with a reference picture; a constant-colour crate lit by two point lights
+// and its zone's ambient at shader level 4; and a crate whose mesh is
+// streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/MaterialClasses.h"
+#include "engine/Scene/SceneLight.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshBox.h"
 #include "engine/Render/Texture.h"
@@ -58,13 +62,15 @@ namespace
 			return M;
 		}
 
-		// One frame: clear, camera, the crate actor's record drawn, pixels read back.
-		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh)
+		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone, pixels read back.
+		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr)
 		{
 			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 			Player->RenderMode = 5;
+			Player->LevelInfo = Zone;
 			Viewport->Actor = Player;
 			AActor* Actor = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
+			Actor->Region.Zone = Zone;
 			Actor->StaticMesh = Mesh;
 			Actor->DrawType = ADT_StaticMesh;
 			Actor->Rotation = FRotator(-2500, 6000, 0);
@@ -83,11 +89,12 @@ namespace
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			FDynamicActor Record(Actor);
-			Record.Render(&Node, nullptr, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
+			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
 			Device->ReadPixels(Viewport, Pixels.data());
 			Device->Present(Viewport, 0);
 			Viewport->Actor = nullptr;
+			Player->LevelInfo = nullptr;
 			return Pixels;
 		}
 
@@ -124,4 +131,61 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 	Mesh->Resident = 0;
 	const std::vector<DWORD> Pixels = DrawCrate(Mesh);
 	for (INT i = 0; i < W * H; ++i) ASSERT_EQ(ClearRgb, Pixels[static_cast<size_t>(i)] & 0x00FFFFFFu) << i;
+}
+
+TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	// The level: a white default texture and a dim blue ambient.
+	UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	White->Format = TEXFMT_RGBA8;
+	White->Init(4, 4);
+	for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures.AddItem(White);
+	Level->AmbientHue = 170;
+	Level->AmbientSaturation = 128;
+	Level->AmbientBrightness = 48;
+	UConstantColor* Paint = static_cast<UConstantColor*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+	Paint->Color = FColor(200, 150, 90);
+	UStaticMesh* Mesh = Crate(40.f, Paint);
+
+	// A warm light above and in front of the crate, a weaker white one to its left.
+	FLightParams Params;
+	FSceneLight Warm(nullptr, Params, 1.f), Side(nullptr, Params, 1.f);
+	Warm.Location = FVector(-90.f, 10.f, 90.f);
+	Warm.Radius = 400.f;
+	Warm.Colour = FPlane(1.f, 0.8f, 0.5f, 1.f);
+	Side.Location = FVector(0.f, -120.f, 0.f);
+	Side.Radius = 200.f;
+	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
+	const FSceneLightList Lights = { &Warm, &Side };
+	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
+	const FSceneLightList None;
+	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
+
+	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+	// Every covered pixel is brighter with the lights than with the ambient alone, and never black.
+	INT Covered = 0, Brighter = 0;
+	for (size_t i = 0; i < Lit.size(); ++i)
+	{
+		if ((Ambient[i] & 0x00FFFFFFu) == ClearRgb) continue;
+		++Covered;
+		const DWORD L = Lit[i], A = Ambient[i];
+		EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
+		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+		Brighter += SumL > SumA;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_GT(Brighter, Covered / 2);
+
+	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -86,6 +86,10 @@ class ALevelInfo : public AZoneInfo
 	// How spot and projected lights fade along their beam: the alpha of its
 	// first row, from the light (left) to the end of its radius (right).
 	UTexture* FalloffTexture = nullptr;
+	// The level's shared textures the render passes use by index (entry 1: the
+	// default picture of a material without one); read through the render
+	// interface's GetEngineTexture.
+	TArray<UTexture*> EffectTextures;
 	// The local date and time, copied in every level frame.
 	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 	// The level's AI groups, made by the game; a destroyed member leaves its group.

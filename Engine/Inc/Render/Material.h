@@ -12,6 +12,7 @@ class FRenderInterface;
 class UBitmapMaterial;
 class UTexture;
 struct FMaterialPassCallback;
+struct FBasicMaterialInputs;
 struct FTexTransformState;
 
 // A sub-material reference as the material's own links report it.
@@ -64,6 +65,8 @@ class UMaterial : public UObject
 	virtual void SetTertiaryPass(FRenderInterface* RI, FMaterialPassCallback* Callback) { (void)RI; (void)Callback; }
 	// Renderers draw a material through SetOnRenderInterface only when it answers true.
 	virtual UBOOL IsRenderable() { return 0; }
+	// The inputs the basic material pass draws this material with; false when it has none of its own.
+	virtual UBOOL GetBasicMaterialInputs(FBasicMaterialInputs& Out) { (void)Out; return 0; }
 	virtual UBOOL RenderFlag2() { return 0; }
 	virtual UBOOL RenderFlag3() { return 0; }
 	// Takes part in the second (translucent) pass.

@@ -153,6 +153,8 @@ struct FPrimitiveLightInfo
 	BYTE Flag55 = 1, Flag56 = 1;
 	BYTE Gathered = 0;
 	INT LightingMode = 0;
+	// The zone's ambient the primitive is filled with.
+	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 
 	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);

@@ -16,7 +16,6 @@ struct FStaticMeshLightInfo : FPrimitiveLightInfo
 	UBOOL BeyondFog = 0;
 	UBOOL ReceiveShadows = 0;
 	UBOOL CastShadows = 0;
-	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 	UObject* LightingOverride = nullptr;
 	FLOAT BrightnessScale = 1.f;
 	FLOAT AmbientScale = 1.f;

@@ -4,6 +4,7 @@
 
 #include "engine/Render/Material.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
@@ -88,7 +89,11 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
 	if (Lit)
 	{
-		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets) Lights.Gather(*LightSets, FrameMatrix(MeshToWorld));
+		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets)
+		{
+			Lights.Gather(*LightSets, FrameMatrix(MeshToWorld));
+			Lights.Ambient = LightSets->Ambient;
+		}
 		if (RI->RenderMode == 2) RecordFlags |= SKDRAW_ShadowDepthDrawn;
 		RecordFlags |= SKDRAW_SkipDepthPrePass;
 		for (INT s = 0; s < M->Sections.Num(); ++s)
@@ -101,7 +106,12 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 			if (!Material || !Material->IsRenderable())
 			{
 				SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
-				RI->RenderBasicMaterialPass(&Callback, nullptr);
+				// A constant colour has no pass of its own but draws lit as the basic material would.
+				FBasicMaterialInputs Inputs;
+				if (Material && Material->GetBasicMaterialInputs(Inputs))
+					RI->RenderCHRBasicMaterial(Material, &Callback);
+				else
+					RI->RenderBasicMaterialPass(&Callback, nullptr);
 				continue;
 			}
 			// Depth passes draw such sections through the shared depth material,

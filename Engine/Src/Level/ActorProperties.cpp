@@ -260,6 +260,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(FalloffTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
+		{MEMBER(EffectTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 		{MEMBER(SavedAmbientSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
 		{MEMBER(SavedStartSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(SavedReverbEffect), MK_Int, TEXT("LevelInfo")},

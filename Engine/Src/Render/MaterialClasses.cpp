@@ -1,4 +1,6 @@
 #include "engine/Render/MaterialClasses.h"
+
+#include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/MaterialWalk.h"
 #include "engine/Render/Texture.h"
 
@@ -253,6 +255,15 @@ void UPixelShaderMaterial::OnPropertiesChanged() { NoteTreeChanged(this); }
 // --- Constant colours ------------------------------------------------------------------
 
 void UConstantColor::StaticConstructor() { RENDER_COLOR(Color); }
+
+UBOOL UConstantMaterial::GetBasicMaterialInputs(FBasicMaterialInputs& Out)
+{
+	const FColor C = GetColor();
+	Out.Tint[0] = C.R / 255.f;
+	Out.Tint[1] = C.G / 255.f;
+	Out.Tint[2] = C.B / 255.f;
+	return 1;
+}
 void UFadeColor::StaticConstructor() { RENDER_COLOR(Color); }
 
 // --- UCombiner ---------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/SceneLight.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Light.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -96,6 +98,12 @@ void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FR
 				break;
 			}
 	}
+	// The level's lights this frame: each actor record takes those that reach its bounds.
+	std::vector<FSceneLight> Lights;
+	if (Node->Level)
+		for (INT i = 0; i < Node->Level->Actors.Num(); ++i)
+			if (ALight* Light = Cast<ALight>(Node->Level->Actors(i)))
+				if (!Light->IsPendingDelete()) Lights.emplace_back(Light, FLightParams::From(*Light), 1.f);
 	const INT SavedPass = RI->DrawPass;
 	RI->DrawPass = 1;
 	std::vector<AActor*> Seen;
@@ -104,6 +112,9 @@ void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FR
 		if (!Actor || !Node->ShouldDrawActor(Actor) || std::find(Seen.begin(), Seen.end(), Actor) != Seen.end()) continue;
 		Seen.push_back(Actor);
 		FDynamicActor Record(Actor);
+		FLitActor Lit;
+		Lit.Sphere = Record.BoundingSphere;
+		for (FSceneLight& Light : Lights) appLightActor(Record.Lights, Light, Light.Params, Lit, Visit.ViewFrustum, 0);
 		Record.Render(Node, &Record.Lights.VertexLights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 		// The record's matrix stays on the render interface: the next draw starts from the world again.
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);

@@ -13,6 +13,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/ZoneInfo.h"
+#include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Render/RenderInterface.h"
@@ -214,7 +215,12 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 			FStaticMeshSectionCallback Callback = MakeCallback(Section);
 			if (!Material || !Material->IsRenderable())
 			{
-				RI->RenderBasicMaterialPass(&Callback, Material);
+				// A constant colour has no pass of its own but draws lit as the basic material would.
+				FBasicMaterialInputs Inputs;
+				if (Material && !InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass && Material->GetBasicMaterialInputs(Inputs))
+					RI->RenderSTMBasicMaterial(Material, &Callback);
+				else
+					RI->RenderBasicMaterialPass(&Callback, Material);
 				continue;
 			}
 			if ((InDepthPass(RI) && Material->RenderFlag7()) || (RI->PassMode == PASS_DepthPrePass && Material->RenderFlag3()))

@@ -1,0 +1,214 @@
+// The basic material pass on shader model 3: the primitive's point lights in
+// additive passes of up to four each, the first pass carrying the zone's
+// ambient, through the boolean switches of one program per vertex format.
+// Static meshes take their lights per pixel; characters take up to four
+// diffuse lights per vertex. Other shader levels and formats draw the plain
+// pass until their programs exist.
+#include "d3d/D3DRenderInterface.h"
+
+#include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DBasicPassSchedule.h"
+#include "d3d/D3DPassRules.h"
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Render/BasicMaterialState.h"
+#include "engine/Render/Material.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
+
+#include <vector>
+
+using namespace d3d9;
+
+namespace
+{
+	enum
+	{
+		ENGINETEX_Default = 1,
+		FORMAT_StaticMesh = 1,
+		FORMAT_Character = 2,
+		FORMAT_StaticMeshColored = 3,
+		// Registers the pass writes.
+		VREG_PointLights = 102,
+		VREG_CharacterLights = 20,
+		VREG_StaticAmbient = 125,
+		PREG_PointLights = 6,
+		PREG_FogTint = 14,
+		PREG_Ambient = 15,
+	};
+
+	struct FFormatPrograms
+	{
+		INT VertexRow, Pixel;
+	};
+	// By vertex format 1-3; 0 (level geometry) has no lit program yet.
+	const FFormatPrograms LitPrograms[4] = { { 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit },
+		{ VSC_CharacterLit, PSC_CharacterLit }, { VSC_StaticMeshColoredLit, PSC_StaticMeshLit } };
+
+	FPlane Scaled(const FPlane& A, const FPlane& B, FLOAT S) { return FPlane(A.X * B.X * S, A.Y * B.Y * S, A.Z * B.Z * S, 0.f); }
+
+	void SetRegister(FLOAT* Out, const FPlane& P, FLOAT W)
+	{
+		Out[0] = P.X;
+		Out[1] = P.Y;
+		Out[2] = P.Z;
+		Out[3] = W;
+	}
+}
+
+UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const
+{
+	const INT Format = Callback ? Callback->PassKind : -1;
+	if (!Device->Direct3DDevice || Device->ShaderLevel < 4 || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh
+		|| Format > FORMAT_StaticMeshColored)
+		return 0;
+	return Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format) && Device->Programs.PixelC(LitPrograms[Format].Pixel);
+}
+
+void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
+{
+	if (!Callback) return;
+	if (!CanDrawLitBasicMaterial(Callback))
+	{
+		RenderBasicMaterialPass(Callback, Material);
+		return;
+	}
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	FD3DStateCache& Cache = Device->StateCache;
+	const INT Format = Callback->PassKind;
+	const UBOOL Character = Format == FORMAT_Character;
+	// Formats 1-3 hand their light information with the callback.
+	const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+
+	FBasicMaterialInputs Inputs;
+	if (Material) Material->GetBasicMaterialInputs(Inputs);
+	const RIR_basic_material_state State = d3dpass::SelectMaterialState(Inputs.States, VisionChannelA, VisionChannelB, VisionBlend);
+	FLOAT FacingA = 0.f, FacingB = 0.f;
+	d3dpass::FacingValues(State[BMS_FacingLevel], FacingA, FacingB);
+	const FPlane Tint(Inputs.Tint[0], Inputs.Tint[1], Inputs.Tint[2], 1.f);
+	const FPlane HSVDiffuse = appHSVToPlane(State[BMS_DiffuseHue], State[BMS_DiffuseSaturation], State[BMS_DiffuseBrightness]);
+	const FPlane Diffuse(HSVDiffuse.X * Tint.X, HSVDiffuse.Y * Tint.Y, HSVDiffuse.Z * Tint.Z, 0.f);
+	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+
+	d3dpass::ApplyCallbackCull(this, Callback);
+	const UBOOL SceneHDR = CanUseSceneTexture();
+	if (SceneHDR)
+	{
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
+	}
+	else
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+	Cache.SetVertexShader(Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format), Device->Programs.Declaration(Format));
+	Cache.BindPixelShader(Device->Programs.PixelC(LitPrograms[Format].Pixel));
+	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
+
+	FLOAT FogPlaneRow[4];
+	d3dpass::FogPlane(CurrentState, FogPlaneRow);
+	D->SetVertexShaderConstantF(118, FogPlaneRow, 1);
+
+	// The first pass's own terms: the ambient (twice the diffuse over it) and the fog tint.
+	const FPlane ZoneAmbient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
+	FPlane Ambient(2.f * Diffuse.X * ZoneAmbient.X, 2.f * Diffuse.Y * ZoneAmbient.Y, 2.f * Diffuse.Z * ZoneAmbient.Z, ZoneAmbient.W);
+	const FColor& Fog = CurrentState.FogColor;
+	FPlane FogTint = CurrentState.FogEnabled ? FPlane(Fog.R / 255.f, Fog.G / 255.f, Fog.B / 255.f, 0.f) : FPlane(0.f, 0.f, 0.f, 0.f);
+
+	// The lights the shaders can take: a light without a radius has no falloff to upload.
+	static const std::vector<FSceneLight*> NoLights;
+	const std::vector<FSceneLight*>& PointList = Lights ? Lights->ListC : NoLights;
+	d3dpass::FBasicPassInput Plan;
+	Plan.Features.VertexFormat = Format;
+	Plan.Features.Fog = CurrentState.FogEnabled;
+	Plan.ShaderLevel = Device->ShaderLevel;
+	Plan.SceneHDR = SceneHDR;
+	Plan.FirstPassTerms = Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
+	for (const FSceneLight* L : PointList)
+	{
+		FLOAT Unused;
+		d3dpass::FScheduledLight S;
+		S.Usable = L && d3dpass::LightFalloff(L->Radius, Unused);
+		Plan.PointLists[0].push_back(S);
+	}
+	const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+
+	const FMatrix& WorldToLocal = CurrentState.WorldToLocal;
+	for (const d3dpass::FBasicPassStep& Step : Steps)
+	{
+		INT VertexBools[8] = {}, PixelBools[16] = {};
+		PixelBools[13] = CurrentState.FogEnabled;
+		PixelBools[14] = State[BMS_MaskWeight] < 255;
+		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
+		if (Character)
+		{
+			// Up to four diffuse lights per vertex: positions with their weight, colours with their falloff, then the facing value.
+			FLOAT Block[9][4] = {};
+			for (INT k = 0; k < Count; ++k)
+			{
+				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
+				FLOAT Falloff = 0.f;
+				d3dpass::LightFalloff(L->Radius, Falloff);
+				SetRegister(Block[k], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 0.f);
+				SetRegister(Block[4 + k], Scaled(L->Colour, Diffuse, 4.f), Falloff);
+			}
+			SetRegister(Block[8], FPlane(-FacingA, -FacingA, -FacingA, 0.f), 5.f);
+			D->SetVertexShaderConstantF(VREG_CharacterLights, &Block[0][0], 9);
+			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
+		}
+		else if (Count > 0)
+		{
+			FLOAT Positions[4][4] = {}, Colours[8][4] = {};
+			const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 16.f / 255.f;
+			const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 16.f / 255.f;
+			for (INT n = 0; n < Count; ++n)
+			{
+				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];
+				FLOAT Falloff = 0.f;
+				d3dpass::LightFalloff(L->Radius, Falloff);
+				SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
+				SetRegister(Colours[2 * n], Scaled(L->Colour, Diffuse, DiffuseScale), Falloff);
+				// The specular radius of a light is its radius until light actors carry one of their own.
+				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * Falloff);
+				VertexBools[n] = PixelBools[n] = 1;
+			}
+			D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
+			D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));
+		}
+		if (Step.WritesAlpha)
+		{
+			Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ONE);
+			Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ZERO);
+		}
+		D->SetVertexShaderConstantB(0, VertexBools, 8);
+		D->SetPixelShaderConstantB(0, PixelBools, 16);
+		const FLOAT AmbientRow[4] = { Ambient.X, Ambient.Y, Ambient.Z, Ambient.W };
+		if (!Character) D->SetVertexShaderConstantF(VREG_StaticAmbient, AmbientRow, 1);
+		FLOAT Tints[2][4];
+		SetRegister(Tints[0], FogTint, 0.f);
+		SetRegister(Tints[1], Ambient, 0.0001f);
+		if (CurrentState.FogEnabled)
+			D->SetPixelShaderConstantF(PREG_FogTint, &Tints[0][0], 2);
+		else
+			D->SetPixelShaderConstantF(PREG_Ambient, &Tints[1][0], 1);
+		DrawCallbackFacing(Callback, FacingA, FacingB);
+		Ambient = FogTint = FPlane(0.f, 0.f, 0.f, 0.f);
+		// The following passes add their lights.
+		if (!Step.Deferred)
+		{
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		}
+	}
+
+	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+	if (SceneHDR) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+}

@@ -1,0 +1,297 @@
+// The lit basic material pass on the recording device: the passes it draws
+// for a primitive's point lights at shader level 4, the constants each pass
+// holds (computed here from the lights and the material), the character's
+// per-vertex light block, and the level's engine textures it binds.
+#include "D3DDeviceFixture.h"
+
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Render/BasicMaterialState.h"
+#include "engine/Render/DeviceResource.h"
+#include "engine/Render/MaterialClasses.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace d3d9;
+using d3dtest::DeviceTest;
+
+namespace
+{
+	struct FTriangleStream : FDeviceVertexStream
+	{
+		FTriangleStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return 36; }
+		INT GetSize() override { return 108; }
+		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 36); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+
+	// A primitive of one vertex format with its light information.
+	struct FLitCallback : FMaterialPassCallback
+	{
+		INT Draws = 0;
+		FLitCallback(INT VertexFormat, const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(VertexFormat) { PassData = Lights; }
+		void Draw(FRenderInterface* RI) override
+		{
+			++Draws;
+			RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		}
+	};
+
+	// -(k + k^2/4), k = 100 / radius.
+	FLOAT Atten(FLOAT Radius)
+	{
+		const FLOAT K = 100.f / Radius;
+		return -(K + K * K / 4.f);
+	}
+
+	class BasicMaterialPassTest : public DeviceTest
+	{
+	protected:
+		void TearDown() override
+		{
+			if (Player) Player->LevelInfo = nullptr;
+			if (Viewport) Viewport->Actor = nullptr;
+			DeviceTest::TearDown();
+			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
+			Made.clear();
+		}
+		template <class T> T* Make()
+		{
+			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
+			Made.push_back(Object);
+			return Object;
+		}
+		UTexture* MakeTexture()
+		{
+			UTexture* T = Make<UTexture>();
+			T->Format = TEXFMT_RGBA8;
+			T->Init(4, 4);
+			return T;
+		}
+		// The viewport's player in a level whose effect textures are Textures.
+		void PlaceLevel(const std::vector<UTexture*>& Textures)
+		{
+			Info = Make<ALevelInfo>();
+			for (UTexture* T : Textures) Info->EffectTextures.AddItem(T);
+			Player = Make<APlayerController>();
+			Player->LevelInfo = Info;
+			Viewport->Actor = Player;
+		}
+		// A white light of the given radius at Where.
+		FSceneLight* AddLight(const FVector& Where, FLOAT Radius, FLOAT Brightness = 1.f)
+		{
+			Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			FSceneLight* L = Lights.back().get();
+			L->Location = Where;
+			L->Radius = Radius;
+			L->Colour = L->SecondColour = FPlane(Brightness, 0.5f * Brightness, 0.25f * Brightness, 1.f);
+			LightInfo.ListC.push_back(L);
+			return L;
+		}
+		FD3DRenderInterface* Begin()
+		{
+			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+			RI->SetDynamicStream(&Stream, nullptr, 0);
+			return RI;
+		}
+		void End(FD3DRenderInterface* RI)
+		{
+			Device->Unlock(RI);
+			Device->Present(Viewport, 0);
+		}
+
+		std::vector<UObject*> Made;
+		std::vector<std::unique_ptr<FSceneLight>> Lights;
+		FPrimitiveLightInfo LightInfo;
+		FTriangleStream Stream;
+		ALevelInfo* Info = nullptr;
+		APlayerController* Player = nullptr;
+	};
+}
+
+TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConstants)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	UTexture* Default = MakeTexture();
+	PlaceLevel({ nullptr, Default });
+	// A constant colour: unit diffuse tinted by its colour.
+	UConstantColor* Paint = Make<UConstantColor>();
+	Paint->Color = FColor(255, 128, 0);
+	for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f + 50.f * i, 0.5f + 0.1f * i);
+	LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 1.f);
+
+	FD3DRenderInterface* RI = Begin();
+	// The object sits at (50, 0, 0): its world-to-local moves the lights by -50 in x.
+	FMatrix World = appD3DIdentityMatrix();
+	World.M[3][0] = 50.f;
+	RI->SetTransform(TT_World, World, 1.f, 1.f);
+	FLitCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	ASSERT_EQ(Callback.Draws, 2);
+	ASSERT_EQ(Observer().Draws().size(), Before + 2);
+
+	// Unit diffuse: 64/255 of white, the light scale 16 x 64/255, each times the tint.
+	const FLOAT D = 64.f / 255.f, S = 16.f * 64.f / 255.f;
+	const FLOAT Tint[3] = { 1.f, 128.f / 255.f, 0.f };
+	const FD3DTexture* Bound = RI->GetMaterialTexture(Default);
+	ASSERT_NE(Bound, nullptr);
+	for (INT Pass = 0; Pass < 2; ++Pass)
+	{
+		SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+		const DeviceState& State = Observer().Draws()[Before + static_cast<size_t>(Pass)].State;
+		EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexC(13, 1)));
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelC(25)));
+		EXPECT_NE(State.PixelShader, 0u);
+		EXPECT_EQ(State.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+		const INT Count = Pass == 0 ? 4 : 2;
+		for (INT n = 0; n < 4; ++n)
+		{
+			EXPECT_EQ(State.PixelBools[n] != 0, n < Count) << n;
+			EXPECT_EQ(State.VertexBools[n] != 0, n < Count) << n;
+		}
+		for (INT n = 0; n < Count; ++n)
+		{
+			const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(4 * Pass + n)];
+			EXPECT_FLOAT_EQ(State.VertexConstants[102 + n][0], L.Location.X - 50.f);
+			EXPECT_FLOAT_EQ(State.VertexConstants[102 + n][1], L.Location.Y);
+			EXPECT_FLOAT_EQ(State.VertexConstants[102 + n][2], L.Location.Z);
+			const FLOAT Light[3] = { L.Colour.X, L.Colour.Y, L.Colour.Z };
+			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[6 + 2 * n][c], S * D * Tint[c] * Light[c], 1e-5f) << n << c;
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * n][3], Atten(L.Radius));
+		}
+		// The ambient (twice the diffuse over the zone's) is the first pass's alone, which replaces; the second adds.
+		const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
+		for (INT c = 0; c < 3; ++c)
+		{
+			const FLOAT Ambient = Pass == 0 ? 2.f * D * Tint[c] * Zone[c] : 0.f;
+			EXPECT_NEAR(State.PixelConstants[15][c], Ambient, 1e-6f) << c;
+			EXPECT_NEAR(State.VertexConstants[125][c], Ambient, 1e-6f) << c;
+		}
+		// The first pass replaces the colour (keeping the scene target's alpha), the second adds.
+		EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		EXPECT_EQ(State.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(Pass == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+		EXPECT_EQ(State.RenderStates[D3DRS_SEPARATEALPHABLENDENABLE], 1u);
+		// The last pass on the scene-texture path writes the alpha.
+		EXPECT_EQ(State.RenderStates[D3DRS_SRCBLENDALPHA], static_cast<uint32_t>(Pass == 1 ? D3DBLEND_ONE : D3DBLEND_ZERO));
+		EXPECT_EQ(State.RenderStates[D3DRS_DESTBLENDALPHA], static_cast<uint32_t>(Pass == 1 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+	}
+	Device->StateCache.CommitStates();
+	EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
+	EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
+	End(RI);
+}
+
+TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	PlaceLevel({});
+	const struct { const char* Name; std::vector<FLOAT> Radii; FPlane Ambient; INT Draws; } Cases[] = {
+		// Nothing to add still draws once: the depth and a black colour.
+		{ "no light, no ambient", {}, FPlane(0, 0, 0, 0), 1 },
+		{ "ambient only", {}, FPlane(0.5f, 0.5f, 0.5f, 1), 1 },
+		// A light without a radius has no falloff: it is passed over, not drawn in a pass of its own.
+		{ "lights without a radius", { 0.f, -5.f, 300.f }, FPlane(0, 0, 0, 0), 1 },
+		{ "exactly four", { 100.f, 100.f, 100.f, 100.f }, FPlane(0, 0, 0, 0), 1 },
+		{ "five", { 100.f, 100.f, 100.f, 100.f, 100.f }, FPlane(0, 0, 0, 0), 2 },
+	};
+	FD3DRenderInterface* RI = Begin();
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (FLOAT R : C.Radii) AddLight(FVector(0, 0, 0), R);
+		LightInfo.Ambient = C.Ambient;
+		FLitCallback Callback(1, &LightInfo);
+		RI->RenderSTMBasicMaterial(nullptr, &Callback);
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		// Without a default texture in the level nothing is bound at stage 0.
+		EXPECT_EQ(Observer().Draws().back().State.Textures[0], 0u);
+	}
+	End(RI);
+}
+
+TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	PlaceLevel({});
+	for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
+	FD3DRenderInterface* RI = Begin();
+	FLitCallback Callback(2, &LightInfo);
+	RI->RenderCHRBasicMaterial(nullptr, &Callback);
+	// The diffuse block takes four lights and the list is then done: one pass.
+	ASSERT_EQ(Callback.Draws, 1);
+	const DeviceState& State = Observer().Draws().back().State;
+	EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexC(5, 2)));
+	EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelC(5)));
+	EXPECT_EQ(State.VertexBools[0], 1);
+	EXPECT_EQ(State.PixelBools[0], 1);
+	const FLOAT Scale = 4.f * 64.f / 255.f;
+	for (INT k = 0; k < 4; ++k)
+	{
+		const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
+		EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
+		EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
+		EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
+		EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+	}
+	EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
+	End(RI);
+}
+
+TEST_F(BasicMaterialPassTest, BelowShaderLevelFourAndOutsideItsFormatsThePlainPassDraws)
+{
+	ASSERT_TRUE(Open(32, 32));
+	PlaceLevel({});
+	AddLight(FVector(0, 0, 0), 100.f);
+	FD3DRenderInterface* RI = Begin();
+	const struct { INT Level; INT Format; } Cases[] = { { 1, 1 }, { 1, 2 }, { 4, 0 }, { 4, 9 } };
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);
+		Device->ShaderLevel = C.Level;
+		FLitCallback Callback(C.Format, &LightInfo);
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelA(46)));
+	}
+	End(RI);
+}
+
+TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
+{
+	ASSERT_TRUE(Open(32, 32));
+	FD3DRenderInterface* RI = Begin();
+	EXPECT_EQ(RI->GetEngineTexture(1), nullptr) << "no player";
+	End(RI);
+	std::vector<UTexture*> Table;
+	for (INT i = 0; i < 23; ++i) Table.push_back(MakeTexture());
+	PlaceLevel(Table);
+	RI = Begin();
+	const struct { INT Index; INT Entry; } Cases[] = { { 0, 0 }, { 1, 1 }, { 20, 20 }, { 21, 22 }, { 22, 22 }, { 23, -1 }, { -1, -1 }, { 1000, -1 } };
+	for (const auto& C : Cases)
+		EXPECT_EQ(RI->GetEngineTexture(C.Index), C.Entry < 0 ? nullptr : Table[static_cast<size_t>(C.Entry)]) << C.Index;
+	// A material without a picture of its own binds the level's entry 22 in the plain pass.
+	FLitCallback Callback(9, nullptr);
+	RI->RenderBasicMaterialPass(&Callback, nullptr);
+	EXPECT_EQ(Observer().Draws().back().State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Table[22])->GetBaseTexture()));
+	End(RI);
+	// A player outside any level has none.
+	Player->LevelInfo = nullptr;
+	RI = Begin();
+	EXPECT_EQ(RI->GetEngineTexture(1), nullptr);
+	End(RI);
+}
