@@ -207,6 +207,8 @@ class UD3DRenderDevice : public URenderDevice
 	void SetAntialiasingMode(INT Index);
 	void BuildAntialiasModes();
 	void SetShaderLevel(INT Model);
+	// The client's shader model was applied by the first SetRes after Init.
+	UBOOL ClientShaderModelApplied = 0;
 	void CycleShaderLevel();
 	UBOOL SupportsMRTHDR() const { return (SupportsFP16Filtering || SupportsInt16Filtering) && SupportsMRTBlending && SupportsSeparateAlphaBlend; }
 	UBOOL SupportsHDR() const { return SupportsFP16Blending && SupportsSeparateAlphaBlend; }

@@ -2,9 +2,6 @@
 
 #include "platform/d3d9/Direct3D.h"
 
-#include "engine/Client/UnClient.h"
-#include "engine/Client/UnViewport.h"
-
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
@@ -178,9 +175,7 @@ UBOOL UD3DRenderDevice::Init()
 			NumGPUs = Configured < 1 ? 1 : (Configured > 4 ? 4 : Configured);
 	}
 	if (DelagBufferCount == 0) DelagBufferCount = 2 * NumGPUs;
-	// The client's shader model setting picks the level among those the adapter offers.
-	if (UViewport* Owner = Cast<UViewport>(GetOuter()))
-		if (UClient* Client = Owner->GetClient()) SetShaderLevel(Client->ShaderModel);
+	ClientShaderModelApplied = 0;
 	return 1;
 }
 

@@ -1,10 +1,12 @@
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 
 #include "platform/d3d9/D3DX9.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "core/System/ConfigCache.h"
 
 #include "D3DRelease.h"
@@ -34,6 +36,15 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 {
 	FlushResources(Viewport);
 	if (Viewport) GammaViewport = Viewport;
+	// The first viewport's client picks the shader level among those the adapter offers; a
+	// client without a setting leaves the level Init chose.
+	if (!ClientShaderModelApplied && Viewport)
+		if (UClient* Client = Viewport->GetClient())
+		{
+			ClientShaderModelApplied = 1;
+			if (Client->ShaderModel) SetShaderLevel(Client->ShaderModel);
+			if (GLog) GLog->Logf(NAME_Init, TEXT("Render device: shader level %i of %i"), ShaderLevel, MaxShaderLevel);
+		}
 	if (NewWidth == 0 || NewHeight == 0) return 1;
 	if (!Direct3D) return 0;
 	BackBufferWidth = NewWidth > 1 ? NewWidth : 1;

@@ -123,7 +123,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	ASSERT_EQ(Device->ShaderLevel, 4);
 	UTexture* Default = MakeTexture();
 	PlaceLevel({ nullptr, Default });
-	// A constant colour: unit diffuse tinted by its colour.
+	// A constant colour: white diffuse tinted by its colour.
 	UConstantColor* Paint = Make<UConstantColor>();
 	Paint->Color = FColor(255, 128, 0);
 	for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f + 50.f * i, 0.5f + 0.1f * i);
@@ -140,8 +140,8 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	ASSERT_EQ(Callback.Draws, 2);
 	ASSERT_EQ(Observer().Draws().size(), Before + 2);
 
-	// Unit diffuse: 64/255 of white, the light scale 16 x 64/255, each times the tint.
-	const FLOAT D = 64.f / 255.f, S = 16.f * 64.f / 255.f;
+	// A constant colour's diffuse: 90/255 of white, the light scale 16 x 90/255, each times the tint.
+	const FLOAT D = 90.f / 255.f, S = 16.f * 90.f / 255.f;
 	const FLOAT Tint[3] = { 1.f, 128.f / 255.f, 0.f };
 	const FD3DTexture* Bound = RI->GetMaterialTexture(Default);
 	ASSERT_NE(Bound, nullptr);

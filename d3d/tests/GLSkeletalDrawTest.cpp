@@ -2,9 +2,15 @@
 // from c36 skin the mesh's own stream on the card. The idle pose at a fixed
 // time is compared with a reference picture, and a mesh with more bones than
 // one draw takes is split into sections that draw the same picture as its
-// pose skinned on the processor.
+// pose skinned on the processor. At shader level 4 a constant-colour ribbon
+// is lit per vertex by a point light and the level's ambient.
 #include "D3DDeviceFixture.h"
 
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 
 #include "Anim/SkinnedRibbon.h"
@@ -54,7 +60,7 @@ namespace
 		}
 
 		// Draws the instances' meshes in one frame and reads the picture back.
-		std::vector<uint32_t> Draw(const std::vector<USkeletalMeshInstance*>& Instances, const FMatrix& View)
+		std::vector<uint32_t> Draw(const std::vector<USkeletalMeshInstance*>& Instances, const FMatrix& View, const FPrimitiveLightInfo* Lights = nullptr)
 		{
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 			EXPECT_NE(RI, nullptr);
@@ -66,7 +72,7 @@ namespace
 			for (USkeletalMeshInstance* Instance : Instances)
 			{
 				DWORD Flags = 0;
-				Instance->Render(&Node, RI, Node.View.ViewMode, Flags, nullptr, 0);
+				Instance->Render(&Node, RI, Node.View.ViewMode, Flags, Lights, 0);
 			}
 			Device->Unlock(RI);
 			std::vector<DWORD> Pixels(W * H, 0);
@@ -149,5 +155,60 @@ TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPos
 	for (size_t i = 0; i < Split.size(); ++i) Off += !test::Near(Split[i], Expected[i], 3);
 	EXPECT_LE(Off * 200, Split.size()) << Off << " pixels differ from the pose skinned on the processor";
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-split-sections", W, H, Split);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	// The viewing player's level gives the white default texture.
+	UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	White->Format = TEXFMT_RGBA8;
+	White->Init(4, 4);
+	for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
+	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	Level->EffectTextures.AddItem(nullptr);
+	Level->EffectTextures.AddItem(White);
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Player->LevelInfo = Level;
+	Viewport->Actor = Player;
+
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UConstantColor* Paint = static_cast<UConstantColor*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+	Paint->Color = FColor(220, 180, 120);
+	Ribbon.Mesh->Materials(0) = Paint;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+
+	// A light on the side of the ribbon its normals face, by its middle.
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Location = FVector(15.f, 30.f, 30.f);
+	Light.Radius = 80.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	Lights.ListC.push_back(&Light);
+	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
+	ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+	EXPECT_GT(Covered(Picture), W * H / 20);
+	// With the ambient alone every covered pixel is dim but not black; the light brightens some and darkens none.
+	INT Brighter = 0;
+	for (size_t i = 0; i < Picture.size(); ++i)
+	{
+		if ((Dark[i] & 0xFFFFFFu) == 0x283C5Au) continue;
+		EXPECT_NE(Dark[i] & 0xFFFFFFu, 0u) << i;
+		EXPECT_GE(Picture[i] & 0xFFu, Dark[i] & 0xFFu) << i;
+		Brighter += (Picture[i] & 0xFFu) > (Dark[i] & 0xFFu) + 16;
+	}
+	EXPECT_GT(Brighter, 20);
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-lit-ribbon", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -16,7 +16,7 @@
 
 namespace
 {
-	enum EMapPattern { PATTERN_Bricks, PATTERN_Tiles, PATTERN_Panels };
+	enum EMapPattern { PATTERN_Bricks, PATTERN_Tiles, PATTERN_Panels, PATTERN_White };
 
 	// A fixed hash of the texel: grain that never varies between runs.
 	INT Grain(INT X, INT Y, INT Seed)
@@ -30,6 +30,8 @@ namespace
 
 	FColor PatternTexel(INT Pattern, INT X, INT Y, INT Size)
 	{
+		// The level's default picture: a material without one draws its own colour.
+		if (Pattern == PATTERN_White) return FColor(255, 255, 255, 255);
 		const INT Unit = std::max(Size / 8, 1);
 		INT R = 0, G = 0, B = 0;
 		switch (Pattern)
@@ -125,6 +127,16 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 	{
 		Info->AmbientBrightness = 48;
 		Info->AmbientSaturation = 255;
+		// The render passes' shared textures: entry 1 is the default picture of a
+		// material without one, entry 22 the plain pass's.
+		UTexture* White = appMakeMapTexture(Package, TEXT("DefaultWhite"), 8, PATTERN_White);
+		if (!White)
+		{
+			Error = TEXT("the level's default texture could not be made");
+			return false;
+		}
+		Info->EffectTextures.Empty();
+		for (INT i = 0; i <= 22; ++i) Info->EffectTextures.AddItem(i == 1 || i == 22 ? White : nullptr);
 	}
 	using namespace FirstMap;
 	const FLOAT NearCeiling = Ceiling - 64.f;

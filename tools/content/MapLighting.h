@@ -1,6 +1,6 @@
 // What makes the first map's rooms visible: textures for walls, floors and
 // ceilings on the model's visible surfaces, the zones' ambient light and a
-// light in each room and in the corridor.
+// light in each room and in the corridor, and the level's default textures.
 #pragma once
 
 #include "core/Base/Strings.h"
@@ -9,7 +9,7 @@ class UObject;
 class ULevel;
 class UTexture;
 
-// Made in Package under Name: Size x Size texels of 32-bit colour, drawn by Pattern (0 bricks, 1 tiles, 2 panels).
+// Made in Package under Name: Size x Size texels of 32-bit colour, drawn by Pattern (0 bricks, 1 tiles, 2 panels, 3 white).
 UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT Pattern);
 // Textures the level's visible surfaces by facing and places the lights.
 bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error);

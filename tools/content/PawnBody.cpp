@@ -8,6 +8,7 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/PackedKeys.h"
 #include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Render/MaterialClasses.h"
 #include "core/Object/UnObject.h"
 
 #include <cmath>
@@ -231,7 +232,15 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 	TArray<FSkinBuildWedge> Wedges;
 	TArray<FSkinBuildFace> Faces;
 	for (const FBodyBox& Box : Boxes) AddBox(Box, Points, Wedges, Faces);
-	Mesh->Materials.AddItem(nullptr);
+	// A constant colour: the body draws lit by the level's lights in its own colour.
+	UConstantColor* Cloth = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer, FName(TEXT("PlayerBodyCloth")));
+	if (!Cloth)
+	{
+		Error = TEXT("the pawn's body colour could not be made");
+		return nullptr;
+	}
+	Cloth->Color = FColor(70, 90, 120);
+	Mesh->Materials.AddItem(Cloth);
 	Mesh->MeshMaterials.AddItem(FLodMaterialSlot{ { 0, 0 } });
 	if (const TCHAR* Fault = Mesh->BuildSkin(Points, Wedges, Faces))
 	{

@@ -138,7 +138,7 @@ class UConstantMaterial : public URenderedMaterial
 	DECLARE_CLASS(UConstantMaterial, URenderedMaterial, CLASS_Abstract, Engine)
 
 	virtual FColor GetColor() { return FColor(0, 0, 0, 0); }
-	// A constant colour draws lit as unit diffuse tinted by its colour over the level's default texture.
+	// A constant colour draws lit as a white diffuse tinted by its colour over the level's default texture.
 	UBOOL GetBasicMaterialInputs(FBasicMaterialInputs& Out) override;
 };
 

@@ -442,8 +442,13 @@ void UStaticMesh::Rebuild(const TArray<FStaticMeshTriangle>& Source)
 		{
 			if (Tris(i).Material != m) continue;
 			const FVector N = ((Source(i).Vertices[1] - Source(i).Vertices[0]) ^ (Source(i).Vertices[2] - Source(i).Vertices[0])).SafeNormal();
-			for (INT v = 0; v < 3 && VertexStream.Vertices.Num() < 0xFFFF; ++v)
+			// The drawn triangle runs the other way round: the device keeps the faces that turn
+			// counter-clockwise on the screen, and in this left-handed world those are the faces whose
+			// outward side is (V2 - V0) x (V1 - V0); the collision triangle keeps its own order and normal.
+			static const INT DrawOrder[3] = {0, 2, 1};
+			for (INT d = 0; d < 3 && VertexStream.Vertices.Num() < 0xFFFF; ++d)
 			{
+				const INT v = DrawOrder[d];
 				FStaticMeshVertex Vert;
 				Vert.Position = Source(i).Vertices[v];
 				Vert.U = appPackTexCoord(Source(i).UVs[v][0]);

@@ -259,6 +259,8 @@ void UConstantColor::StaticConstructor() { RENDER_COLOR(Color); }
 UBOOL UConstantMaterial::GetBasicMaterialInputs(FBasicMaterialInputs& Out)
 {
 	const FColor C = GetColor();
+	// Diffuse brightness 90 lights at about twice the lights' colour, as the level's light maps are drawn.
+	for (RIR_basic_material_state& S : Out.States) S[BMS_DiffuseBrightness] = 90;
 	Out.Tint[0] = C.R / 255.f;
 	Out.Tint[1] = C.G / 255.f;
 	Out.Tint[2] = C.B / 255.f;

@@ -1,7 +1,8 @@
 // The first map's start view on the OpenGL device under Mesa: room A drawn by
 // the level scene render (textured walls, floor and ceiling with their light
 // maps) compared with a reference picture, with probes that a lit room must
-// pass whatever small differences a driver makes.
+// pass whatever small differences a driver makes; and a crate of room A seen
+// by the player at shader level 4, lit by the room's light and ambient.
 #include "MapWriter.h"
 #include "MapLayout.h"
 
@@ -9,11 +10,14 @@
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/SceneNode.h"
 #include "core/Package/StaticClassRegistry.h"
 
 #include "PngImage.h"
+
+#include <cmath>
 
 using namespace d3d9;
 
@@ -38,7 +42,7 @@ namespace
 		}
 
 		// The frame as 0xAARRGGBB words, top row first.
-		std::vector<DWORD> Draw(INT W, INT H, const FVector& Eye, const FRotator& Rotation)
+		std::vector<DWORD> Draw(INT W, INT H, const FVector& Eye, const FRotator& Rotation, UBOOL AsPlayer = 0)
 		{
 			std::vector<DWORD> Pixels(static_cast<size_t>(W) * H, 0);
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
@@ -50,9 +54,24 @@ namespace
 			View.SizeY = H;
 			View.Level = Level;
 			View.LevelInfo = Level->GetLevelInfo();
+			// The player's view: its render mode draws the actors, its level gives the shared textures.
+			APlayerController* Player = nullptr;
+			if (AsPlayer)
+			{
+				Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+				Player->RenderMode = 5;
+				Player->LevelInfo = Level->GetLevelInfo();
+				Viewport->Actor = Player;
+				View.Viewport = Viewport;
+			}
 			FCameraSceneNode Camera(&View, nullptr, Eye, Rotation, 90.f);
 			Render.RenderLevel(&Camera, RI, 0);
 			Device->Unlock(RI);
+			if (Player)
+			{
+				Viewport->Actor = nullptr;
+				Player->LevelInfo = nullptr;
+			}
 			Device->ReadPixels(Viewport, Pixels.data());
 			Device->Present(Viewport, 0);
 			return Pixels;
@@ -92,5 +111,35 @@ TEST_F(FirstMapStartViewTest, RoomAFromThePlayerStartMatchesItsReferencePicture)
 	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-start-view", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, ACrateOfRoomAIsLitByTheRoomsLightAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	// From the player start toward the crate at (256, 320) on room A's floor, a little down.
+	const FirstMap::FCrate Crate = FirstMap::Crates()[2];
+	const FVector To = Crate.Centre - FirstMap::PlayerStart;
+	const INT Yaw = static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979);
+	const std::vector<DWORD> Pixels = Draw(W, H, FirstMap::PlayerStart, FRotator(-1200, Yaw, 0), 1);
+	EXPECT_GE(Render.LastFrame().Actors, 1);
+
+	// The crate fills the middle of the view in its paint's colour (red over green over blue), lit: neither black nor the ambient alone.
+	const DWORD Middle = Pixels[static_cast<size_t>(H / 2) * W + W / 2];
+	const INT R = static_cast<INT>((Middle >> 16) & 0xFF), G = static_cast<INT>((Middle >> 8) & 0xFF), B = static_cast<INT>(Middle & 0xFF);
+	EXPECT_GT(R, G) << std::hex << Middle;
+	EXPECT_GT(G, B) << std::hex << Middle;
+	EXPECT_GT(R, 40) << std::hex << Middle;
+	INT Black = 0;
+	for (DWORD P : Pixels) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_EQ(0, Black);
+
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-crate-view", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
