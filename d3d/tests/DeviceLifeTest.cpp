@@ -373,3 +373,20 @@ TEST_F(DeviceTest, AntialiasingModes)
 		EXPECT_EQ(Device->AntialiasType, LastType);
 	}
 }
+
+TEST_F(DeviceTest, TheFirstViewportsClientPicksTheShaderLevelItsAdapterOffers)
+{
+	const struct { INT Model; INT Level; } Cases[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 7, 1 } };
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader model " << C.Model);
+		Client->ShaderModel = C.Model;
+		ASSERT_TRUE(Open(32, 32));
+		EXPECT_EQ(Device->ShaderLevel, C.Level);
+		// Later mode changes keep the level a caller chose since.
+		Device->SetShaderLevel(1);
+		ASSERT_TRUE(Device->SetRes(Viewport, 48, 32, 0));
+		EXPECT_EQ(Device->ShaderLevel, 1);
+	}
+	Client->ShaderModel = 0;
+}
