@@ -20,6 +20,9 @@ namespace d3dpass
 	// Always protects whatever the path. The answer goes to EndAlphaProtection.
 	UBOOL BeginAlphaProtection(FD3DRenderInterface* RI, UBOOL Always = 0);
 	void EndAlphaProtection(FD3DRenderInterface* RI, UBOOL Protected);
+	// A pass that replaces the colour and keeps the destination alpha (the glow amount): by blending
+	// ONE, ZERO with the alpha kept when Blend is set, else by writing red, green and blue only.
+	void ReplaceColourKeepAlpha(FD3DRenderInterface* RI, UBOOL Blend);
 	// D and E of the fog ramp: D x camera depth + E is 0 at FogStart and 1 at FogEnd.
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E);
 	// D x the object-space row of camera depth, plus E in its fourth component.

@@ -93,17 +93,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 
 	d3dpass::ApplyCallbackCull(this, Callback);
 	const UBOOL SceneHDR = CanUseSceneTexture();
-	if (SceneHDR)
-	{
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
-	}
-	else
-		Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
 	Cache.SetVertexShader(Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format), Device->Programs.Declaration(Format));
 	Cache.BindPixelShader(Device->Programs.PixelC(LitPrograms[Format].Pixel));
 	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));

@@ -50,6 +50,22 @@ namespace d3dpass
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	}
 
+	void ReplaceColourKeepAlpha(FD3DRenderInterface* RI, UBOOL Blend)
+	{
+		FD3DStateCache& Cache = RI->Device->StateCache;
+		if (!Blend)
+		{
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+			return;
+		}
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
+	}
+
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E)
 	{
 		const FLOAT Span = State.FogEnd - State.FogStart;

@@ -44,17 +44,7 @@ void FD3DRenderInterface::RenderBasicMaterialPass(FMaterialPassCallback* Callbac
 
 	// The colour is replaced and the destination alpha (the glow amount) kept.
 	const UBOOL SecondTarget = IsSecondTargetActive();
-	if (SecondTarget)
-	{
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlendAlpha, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
-	}
-	else
-		Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+	d3dpass::ReplaceColourKeepAlpha(this, SecondTarget);
 
 	Callback->Draw(this);
 

@@ -95,17 +95,7 @@ namespace
 			LightInfo.ListC.push_back(L);
 			return L;
 		}
-		FD3DRenderInterface* Begin()
-		{
-			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
-			RI->SetDynamicStream(&Stream, nullptr, 0);
-			return RI;
-		}
-		void End(FD3DRenderInterface* RI)
-		{
-			Device->Unlock(RI);
-			Device->Present(Viewport, 0);
-		}
+		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
 		std::vector<UObject*> Made;
 		std::vector<std::unique_ptr<FSceneLight>> Lights;

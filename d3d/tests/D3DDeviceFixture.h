@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d/D3DRenderDevice.h"
+#include "d3d/D3DRenderInterface.h"
 
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -12,6 +13,7 @@
 #include "platform/d3d9/Direct3D.h"
 
 #include "core/Object/UnObjectTable.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Render/Texture.h"
 #include "EngineTestSupport.h"
 
@@ -97,6 +99,18 @@ namespace d3dtest
 			return Device->Init() && Device->SetRes(Viewport, Width, Height, 0);
 		}
 		d3d9::DeviceObserver Observer() const { return d3d9::DeviceObserver(Device->Direct3DDevice); }
+		// A frame whose draws read Stream through the dynamic buffers, and its end.
+		FD3DRenderInterface* BeginWithStream(FDeviceVertexStream& Stream)
+		{
+			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+			RI->SetDynamicStream(&Stream, nullptr, 0);
+			return RI;
+		}
+		void End(FD3DRenderInterface* RI)
+		{
+			Device->Unlock(RI);
+			Device->Present(Viewport, 0);
+		}
 		// How many calls of the log start with Prefix.
 		static INT Count(const d3d9::DeviceObserver& O, const std::string& Prefix)
 		{
@@ -123,6 +137,19 @@ namespace d3dtest
 			if (!d3d9::OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
 			Options().Use = d3d9::Backend::OpenGL;
 			Options().Adapter.Caps.Caps2 = 0;
+		}
+
+		// A level whose shared textures hold the white default picture at entry 1.
+		static ALevelInfo* LevelWithDefaultTexture()
+		{
+			UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+			White->Format = TEXFMT_RGBA8;
+			White->Init(4, 4);
+			for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
+			ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+			Level->EffectTextures.AddItem(nullptr);
+			Level->EffectTextures.AddItem(White);
+			return Level;
 		}
 
 		// An 8 x 8 texture in quadrants: red top left, blue top right, green bottom left, white bottom right.

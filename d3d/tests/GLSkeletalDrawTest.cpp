@@ -165,13 +165,7 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 	Device->SetShaderLevel(3);
 	ASSERT_EQ(Device->ShaderLevel, 4);
 	// The viewing player's level gives the white default texture.
-	UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-	White->Format = TEXFMT_RGBA8;
-	White->Init(4, 4);
-	for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
-	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-	Level->EffectTextures.AddItem(nullptr);
-	Level->EffectTextures.AddItem(White);
+	ALevelInfo* Level = LevelWithDefaultTexture();
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 	Player->LevelInfo = Level;
 	Viewport->Actor = Player;

@@ -140,13 +140,7 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Device->SetShaderLevel(3);
 	ASSERT_EQ(Device->ShaderLevel, 4);
 	// The level: a white default texture and a dim blue ambient.
-	UTexture* White = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-	White->Format = TEXFMT_RGBA8;
-	White->Init(4, 4);
-	for (BYTE& B : White->Mips(0).Data.Bytes) B = 255;
-	ALevelInfo* Level = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
-	Level->EffectTextures.AddItem(nullptr);
-	Level->EffectTextures.AddItem(White);
+	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 170;
 	Level->AmbientSaturation = 128;
 	Level->AmbientBrightness = 48;

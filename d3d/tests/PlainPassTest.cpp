@@ -83,17 +83,7 @@ namespace
 			default: return nullptr;
 			}
 		}
-		FD3DRenderInterface* Begin()
-		{
-			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
-			RI->SetDynamicStream(&Stream, nullptr, 0);
-			return RI;
-		}
-		void End(FD3DRenderInterface* RI)
-		{
-			Device->Unlock(RI);
-			Device->Present(Viewport, 0);
-		}
+		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 		FTriangleStream Stream;
 	};
 }
