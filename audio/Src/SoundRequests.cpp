@@ -122,7 +122,8 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	ActiveSounds.push_back(Record);
 	// A recording run says when each sound started, so its file can be checked against it.
 	if (Recorder.IsActive() && GLog)
-		GLog->Logf(NAME_Log, TEXT("Audio: %s plays at %d ms"), Sound->GetName(), static_cast<INT>(Recorder.GetTime() * 1000.0 + 0.5));
+		GLog->Logf(NAME_Log, TEXT("Audio: %s plays at %d ms for %s"), Sound->GetName(), static_cast<INT>(Recorder.GetTime() * 1000.0 + 0.5),
+			Actor ? Actor->GetName() : TEXT("no actor"));
 	bStopRequest = 0;
 	return 1;
 }

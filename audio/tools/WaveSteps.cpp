@@ -1,8 +1,9 @@
 // Checks a recorded run: every footstep the game's log says it played
-// ("Audio: Footstep plays at <ms> ms") is heard in the WAV file after one and
-// the same output lead, and no other step-like onset is heard. Prints the
-// steps and answers 0 when they match.
-//   audio_wave_steps <recording.wav> <game.log>
+// ("Audio: Footstep plays at <ms> ms for <actor>") by the player's pawn is
+// heard in the WAV file after one and the same output lead, and no onset is
+// heard that no actor's step explains. Prints the steps and answers 0 when
+// they match.
+//   audio_wave_steps <recording.wav> <game.log> <player pawn name prefix>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,9 +26,9 @@ uint32_t Word(const std::vector<uint8_t>& B, size_t At, int Bytes)
 
 int main(int argc, char** argv)
 {
-	if (argc != 3)
+	if (argc != 4)
 	{
-		std::fprintf(stderr, "usage: audio_wave_steps <recording.wav> <game.log>\n");
+		std::fprintf(stderr, "usage: audio_wave_steps <recording.wav> <game.log> <player pawn name prefix>\n");
 		return 2;
 	}
 	std::ifstream Wave(argv[1], std::ios::binary);
@@ -61,34 +63,81 @@ int main(int argc, char** argv)
 		if (Energy[i] > Loudest * 0.05 && Energy[i] > 4.0 * Energy[i - 1] && (Heard.empty() || i * 0.01 - Heard.back() > 0.15))
 			Heard.push_back(i * 0.01);
 
+	// Each step the log names, with the actor that played it. A step far from
+	// the listener (an NPC across the map) may be too quiet to be heard; the
+	// listener's own pawn is always close.
 	std::ifstream Log(argv[2]);
-	const std::regex Step("Audio: Footstep plays at ([0-9]+) ms");
-	std::vector<double> Asked;
+	const std::regex Step("Audio: Footstep plays at ([0-9]+) ms for (.*)");
+	const std::string Player = argv[3];
+	std::vector<double> Asked, Others;
 	for (std::string Line; std::getline(Log, Line);)
 	{
 		std::smatch M;
-		if (std::regex_search(Line, M, Step)) Asked.push_back(std::stod(M[1]) / 1000.0);
+		if (!std::regex_search(Line, M, Step)) continue;
+		const double At = std::stod(M[1]) / 1000.0;
+		(M[2].str().rfind(Player, 0) == 0 ? Asked : Others).push_back(At);
 	}
-	std::printf("%zu steps in the log, %zu heard in %.2f s of sound\n", Asked.size(), Heard.size(), Frames / double(Rate));
-	if (Asked.size() < 5 || Heard.size() != Asked.size())
+	std::printf("%zu steps of %s and %zu of others in the log, %zu heard in %.2f s of sound\n", Asked.size(), Player.c_str(),
+		Others.size(), Heard.size(), Frames / double(Rate));
+	const auto Near = [](const std::vector<double>& Times, double At)
+	{
+		for (double T : Times)
+			if (T - At > -0.045 && T - At < 0.045) return true;
+		return false;
+	};
+	// The output lead is the one that places the most of the player's steps
+	// on heard onsets, from the first few of each.
+	double Lead = -1.0;
+	size_t Best = 0;
+	for (size_t h = 0; h < std::min<size_t>(Heard.size(), 4); ++h)
+		for (size_t a = 0; a < std::min<size_t>(Asked.size(), 4); ++a)
+		{
+			const double Candidate = Heard[h] - Asked[a];
+			if (Candidate < 0.0 || Candidate > 0.4) continue;
+			size_t Matched = 0;
+			for (double A : Asked) Matched += Near(Heard, A + Candidate);
+			if (Matched > Best) Best = Matched, Lead = Candidate;
+		}
+	if (Asked.size() < 5 || Lead < 0.0)
 	{
 		for (double H : Heard) std::printf("  heard %.2f\n", H);
 		for (double A : Asked) std::printf("  asked %.3f\n", A);
+		std::printf("no output lead between 0 and 0.4 s places the steps\n");
 		return 1;
 	}
-	const double Lead = Heard[0] - Asked[0];
+	std::printf("output lead %.2f s\n", Lead);
+	// Steps closer than the onset finder's 0.15 s are heard as one onset, at
+	// the first of them: an NPC's step just before the player's hides it.
+	std::vector<std::pair<double, bool>> Steps;
+	for (double A : Asked) Steps.emplace_back(A, true);
+	for (double O : Others) Steps.emplace_back(O, false);
+	std::sort(Steps.begin(), Steps.end());
+	const double Length = Frames / double(Rate);
 	int Bad = 0;
-	for (size_t i = 0; i < Asked.size(); ++i)
+	for (size_t First = 0, Next; First < Steps.size(); First = Next)
 	{
-		const double Off = Heard[i] - Asked[i] - Lead;
-		const bool Ok = Off > -0.045 && Off < 0.045;
-		std::printf("  step %zu asked %.3f s, heard %.2f s%s\n", i, Asked[i], Heard[i], Ok ? "" : "  <- off its time");
+		bool Players = false;
+		for (Next = First; Next < Steps.size() && Steps[Next].first - Steps[First].first <= 0.15; ++Next) Players |= Steps[Next].second;
+		if (!Players) continue;
+		const double At = Steps[First].first;
+		// A step played as the recording ends has no sound left to be heard in.
+		if (At + Lead + 0.05 > Length)
+		{
+			std::printf("  step asked %.3f s falls past the recording's end\n", At);
+			continue;
+		}
+		const bool Ok = Near(Heard, At + Lead);
+		std::printf("  step asked %.3f s%s%s\n", At, Steps[First].second ? "" : " (an NPC's, with the player's)", Ok ? "" : "  <- not heard at its time");
 		Bad += !Ok;
 	}
-	if (Lead < 0.0 || Lead > 0.4)
-	{
-		std::printf("the output lead %.2f s is out of range\n", Lead);
-		return 1;
-	}
+	// Nothing step-like is heard that no actor played.
+	std::vector<double> Played = Asked;
+	Played.insert(Played.end(), Others.begin(), Others.end());
+	for (double H : Heard)
+		if (!Near(Played, H - Lead))
+		{
+			std::printf("  heard %.2f s, which no step explains\n", H);
+			++Bad;
+		}
 	return Bad ? 1 : 0;
 }
