@@ -64,6 +64,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	TArray<FTimedLevelAction> TimedActions;
 	TArray<FHackRecord> HackRecords;
 	TArray<FRegisteredKey> KeyRegistry;
+	// The level's global mission manager (made by the game's rules).
+	UObject* GlobalMissionManager = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 

@@ -8,6 +8,7 @@
 #include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Rules/TesseraGameInfo.h"
 
@@ -28,6 +29,8 @@ namespace
 		FVector CameraLocation;
 		FRotator CameraRotation;
 	};
+
+	struct FChangeHandParms { AActor* Object; INT bNotAnItem; };
 
 	template <class T> T* ParmsOf(FScriptFrame& Stack) { return reinterpret_cast<T*>(Stack.Locals); }
 
@@ -72,6 +75,15 @@ namespace
 		(void)Result;
 	}
 
+	void intAGHPlayerControllerexecChangeHandObject(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		AEPlayerController* C = Cast<AEPlayerController>(Self);
+		FChangeHandParms* P = ParmsOf<FChangeHandParms>(Stack);
+		AEPawn* Pawn = C ? (C->PlayerPawn ? C->PlayerPawn : Cast<AEPawn>(C->Pawn)) : nullptr;
+		if (Pawn && P) Pawn->HandItem = P->Object;
+	}
+
 	void intAGHMoverexecGetBasePos(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Stack;
@@ -90,6 +102,7 @@ namespace
 		GAME_EVENT(GHPlayerController, PlayerTick),
 		GAME_EVENT(GHPlayerController, PlayerCalcView),
 		GAME_EVENT(GHPlayerController, StepDampingFadeOut),
+		GAME_EVENT(GHPlayerController, ChangeHandObject),
 		GAME_EVENT(GHMover, GetBasePos),
 		{nullptr, nullptr},
 	};

@@ -206,6 +206,13 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		// The interactions offered to the player, and the one it is engaged in.
 		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
 		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);
+		// The player's mission (goals, statistics, result), and the button that starts the offered interaction.
+		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
+		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));
+		// The thing an interaction puts into the pawn's hands (none empties them).
+		UFunction* Hand = B.Event(TEXT("ChangeHandObject"));
+		B.Property<UIntProperty>(Hand, TEXT("bNotAnItem"), ParmFlags);
+		B.ObjectProperty(Hand, TEXT("Object"), AActor::StaticClass(), ParmFlags);
 		B.Event(TEXT("InitInputSystem"));
 		B.Property<UFloatProperty>(B.Event(TEXT("PlayerTick")), TEXT("DeltaTime"), ParmFlags);
 		UFunction* View = B.Event(TEXT("PlayerCalcView"));

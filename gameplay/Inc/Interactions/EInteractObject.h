@@ -91,6 +91,8 @@ class AEInteractObject : public AActor
 	void eventInitInteract(AController* User, BYTE Kind);
 	void eventSetup(INT bInitiator, AController* Partner);
 	void eventFailedCoopTimedInteraction();
+	// Sends Actor to a script state and label: interactions move actors only this way.
+	void eventActorGotoState(AActor* Actor, FName State, FName Label);
 };
 
 enum ECoopInteractFlags : DWORD

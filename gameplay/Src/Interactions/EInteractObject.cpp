@@ -39,6 +39,7 @@ namespace
 
 	struct FSetupParms { INT bInitiator; AController* Partner; };
 	struct FInitInteractParms { AController* User; BYTE Kind; };
+	struct FGotoStateParms { AActor* Actor; FName State; FName Label; };
 }
 
 #define INTERACT_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -197,3 +198,9 @@ void AEInteractObject::eventSetup(INT bInitiator, AController* Partner)
 }
 
 void AEInteractObject::eventFailedCoopTimedInteraction() { RaiseEvent(FName(TEXT("FailedCoopTimedInteraction"))); }
+
+void AEInteractObject::eventActorGotoState(AActor* Actor, FName State, FName Label)
+{
+	FGotoStateParms Parms{Actor, State, Label};
+	RaiseEvent(FName(TEXT("ActorGotoState")), &Parms);
+}

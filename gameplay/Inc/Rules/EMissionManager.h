@@ -1,0 +1,193 @@
+// UEMissionManager: what one player knows of the mission and what its review
+// scores: the goals, notes and data entries, the statistics of the player's
+// actions, the queue of subtitled dialogue lines, the count-down and the
+// mission's result. UEGlobalMissionManager copies what one player learns to
+// every other player of the level.
+#pragma once
+
+#include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
+#include "core/Base/Strings.h"
+
+class AActor;
+class AController;
+class APawn;
+class USound;
+class UEGlobalMissionManager;
+
+struct FMissionStat
+{
+	BYTE Kind = 0;
+	UObject* Object = nullptr;
+};
+
+enum EMissionGoalState : BYTE
+{
+	MGS_Open = 0,
+	MGS_Completed = 1,
+};
+
+struct FMissionGoal
+{
+	FString Text1, Text2, Text3;
+	// Goals are told apart by it, without regard to case.
+	FString Key;
+	BYTE Category = 0;
+	BYTE bPrivate = 0;
+	INT Points = 0;
+	INT Value1 = 0;
+	BYTE State = MGS_Open;
+	INT Value2 = 0;
+	FString Text4;
+};
+
+struct FMissionNote
+{
+	FString Text;
+	// Where the text came from; empty for a note given as text.
+	FString File, Section, Key;
+};
+
+struct FMissionData
+{
+	INT Kind = 0;
+	UObject* Object = nullptr;
+	FString MapName;
+	FString Name;
+	FString Text;
+};
+
+struct FDialogLine
+{
+	BYTE Kind = 0;
+	BYTE Flags = 0;
+	FString Text;
+	FString Text2;
+	USound* Sound = nullptr;
+	AActor* Speaker = nullptr;
+	FLOAT Duration = 0.f;
+	FLOAT Elapsed = 0.f;
+};
+
+enum EMissionChangeFlags : DWORD
+{
+	MCF_GoalsChanged = 0x1,
+	MCF_NotesChanged = 0x2,
+};
+
+enum EMissionScoreFlags : BYTE
+{
+	MSF_NoScore = 0x1,
+};
+
+// What the owner's HUD is told (through the controller's "SendHudEvent").
+enum EMissionHudEvent : INT
+{
+	MHE_GoalsChanged = 11,
+	MHE_NotesChanged = 13,
+	MHE_DialogLineQueued = 24,
+};
+
+// 0 while the mission runs, 1 a success, any other value a failure.
+enum EMissionResult : BYTE
+{
+	MR_Running = 0,
+	MR_Success = 1,
+	MR_Failure = 2,
+};
+
+enum
+{
+	MISSION_STAT_KINDS = 9,
+	// The statistic kind the HUD counts as alarms raised.
+	MISSION_STAT_ALARM = 8,
+	// A queue nobody pops (no HUD) stops growing here; the newest lines are the ones dropped.
+	MISSION_DIALOG_QUEUE_LIMIT = 64,
+};
+
+class UEMissionManager : public UObject
+{
+	DECLARE_CLASS(UEMissionManager, UObject, 0, Tessera)
+
+	AController* Owner = nullptr;
+	UEGlobalMissionManager* GlobalManager = nullptr;
+	TArray<FMissionStat> Stats;
+	// Score weights of the statistic kinds 0..8; a kind without an entry weighs 0.
+	TArray<INT> StatWeights;
+	BYTE ScoreFlags = 0;
+	TArray<FMissionGoal> Goals;
+	TArray<FMissionNote> Notes;
+	TArray<FMissionData> DataEntries;
+	TArray<FDialogLine> DialogLines;
+	FString PatternMessage;
+	DWORD ChangeFlags = 0;
+	// Seconds left on the mission's count-down (0: none is shown).
+	FLOAT MissionTimer = 0.f;
+	BYTE MissionResult = MR_Running;
+
+	// Takes its outer as owner and joins the global mission manager of the
+	// owner's level when there is one (a global manager made later never
+	// learns of it).
+	void Init();
+
+	void AddStat(BYTE Kind, UObject* Object);
+	INT GetStatCount(BYTE Kind) const;
+	// The score, 0..100; CompletedGoals is counted on from what the caller set.
+	INT ComputeMissionScore(INT& GoalCount, INT& CompletedGoals) const;
+
+	// A key already present (any case) changes nothing.
+	void AddGoal(const FMissionGoal& Goal);
+	void SetGoalState(const FString& Key, BYTE State);
+	const FMissionGoal* FindGoal(const FString& Key) const;
+	void AddNote(const TCHAR* File, const TCHAR* Section, const TCHAR* Key);
+	void AddNoteText(const FString& Text);
+	void AddData(INT Kind, UObject* Object, const FString& Name, const FString& Text);
+
+	// Duration: the sound's, or 5 seconds without one.
+	void AddDialogLine(AActor* Speaker, BYTE Kind, const FString& Text, USound* Sound, BYTE Flags, const FString& Text2);
+	const FDialogLine* GetCurrentDialogLine() const { return DialogLines.Num() ? &DialogLines(0) : nullptr; }
+	void PopDialogLine();
+
+	void SetPatternMessage(const FString& Text) { PatternMessage = Text; }
+	void GetPatternMessage(FString& Text) const { Text = PatternMessage; }
+	void ClearPatternMessage() { PatternMessage = FString(); }
+
+	// The owner's HUD hears of a change; a controller without the event ignores it.
+	virtual void SendHudEvent(INT Code);
+
+	// What the global manager's broadcasts do to a partner: no duplicate test.
+	void ReceiveGoal(const FMissionGoal& Goal);
+	void ReceiveGoalState(const FMissionGoal& Goal);
+	void ReceiveNote(const FMissionNote& Note);
+	void ReceiveData(const FMissionData& Data) { DataEntries.AddItem(Data); }
+
+private:
+	INT FindGoalIndex(const FString& Key) const;
+	void AppendNote(const FMissionNote& Note);
+};
+
+class UEGlobalMissionManager : public UObject
+{
+	DECLARE_CLASS(UEGlobalMissionManager, UObject, 0, Tessera)
+
+	// In registration order; a controller registered twice is listed twice.
+	TArray<AController*> Players;
+
+	void AddPlayer(AController* Controller) { Players.AddItem(Controller); }
+	void RemovePlayer(AController* Controller);
+	void BroadcastGoal(AController* Sender, const FMissionGoal& Goal);
+	void BroadcastGoalState(AController* Sender, const FMissionGoal& Goal);
+	void BroadcastNote(AController* Sender, const FMissionNote& Note);
+	void BroadcastData(AController* Sender, const FMissionData& Data);
+};
+
+// A player controller's mission manager: the reference member its script-side
+// class declares ("MissionManager"); none for a controller without one.
+UEMissionManager* appMissionManagerOf(AController* C);
+// Makes C's mission manager (C its outer and owner) and puts it in C's member.
+UEMissionManager* appCreateMissionManager(AController* C);
+void appSetMissionManager(AController* C, UEMissionManager* M);
+// The global mission manager of C's level information, none without one.
+UEGlobalMissionManager* appGlobalMissionManagerOf(AController* C);
+// Makes the level's global mission manager when it has none.
+UEGlobalMissionManager* appCreateGlobalMissionManager(AController* C);

@@ -1,0 +1,198 @@
+#include "gameplay/Interactions/PickupInteractions.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/Localization.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+
+IMPLEMENT_CLASS(AEPickupInteraction)
+IMPLEMENT_CLASS(AEObjectiveInteraction)
+
+namespace
+{
+	const UBOOL GPickupClassesInstalled = appInstallStaticClassAccessor(TEXT("AEPickupInteraction"), &AEPickupInteraction::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AEObjectiveInteraction"), &AEObjectiveInteraction::StaticClass);
+
+	// Within this share of the pawn's collision height above or below its centre the pick-up is a middle one.
+	constexpr FLOAT MiddleBand = 0.6f;
+
+	const FName& RopeState()
+	{
+		static const FName Name(TEXT("s_CoopHackRopePrimary"));
+		return Name;
+	}
+
+	struct FPrePickupParms { AController* User; UBOOL bFlag; };
+	struct FPickupParms { AController* User; UBOOL ReturnValue; };
+	struct FChangeHandParms { AActor* Object; UBOOL bNotAnItem; };
+
+	template <class T> T* MemberSlot(UObject* Object, const TCHAR* Name, UClass* Kind)
+	{
+		if (!Object) return nullptr;
+		UProperty* P = Object->GetClass()->FindProperty(Name);
+		if (!P || !P->IsA(Kind) || P->Offset + static_cast<INT>(sizeof(T)) > Object->GetClass()->GetInstanceSize()) return nullptr;
+		return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Object) + P->Offset);
+	}
+
+	UBOOL IsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
+
+	void ChangeHandObject(AController* User, AActor* Object, UBOOL bNotAnItem)
+	{
+		FChangeHandParms Parms{Object, bNotAnItem};
+		if (User) User->RaiseEvent(FName(TEXT("ChangeHandObject")), &Parms);
+	}
+}
+
+FName appReturnLabelOf(AController* C)
+{
+	const FName* Slot = MemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass());
+	return Slot ? *Slot : FName(NAME_None);
+}
+
+void appSetReturnLabel(AController* C, FName Label)
+{
+	if (FName* Slot = MemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass())) *Slot = Label;
+}
+
+void appSetSecondaryInteraction(AController* C, AEInteractObject* I)
+{
+	if (UObject** Slot = MemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass())) *Slot = I;
+}
+
+void appSetPawnPlacement(APawn* Pawn, const FPawnPlacement& Placement)
+{
+	if (FVector* V = MemberSlot<FVector>(Pawn, TEXT("InteractionStartLocation"), UStructProperty::StaticClass())) *V = Placement.StartLocation;
+	if (FRotator* R = MemberSlot<FRotator>(Pawn, TEXT("InteractionStartRotation"), UStructProperty::StaticClass())) *R = Placement.StartRotation;
+	if (FVector* V = MemberSlot<FVector>(Pawn, TEXT("InteractionTargetLocation"), UStructProperty::StaticClass())) *V = Placement.TargetLocation;
+	if (FRotator* R = MemberSlot<FRotator>(Pawn, TEXT("InteractionTargetRotation"), UStructProperty::StaticClass())) *R = Placement.TargetRotation;
+}
+
+AActor* appHandItemOf(APawn* Pawn)
+{
+	AEPawn* P = Cast<AEPawn>(Pawn);
+	return P ? P->HandItem : nullptr;
+}
+
+void appSetHandItem(APawn* Pawn, AActor* Item)
+{
+	if (AEPawn* P = Cast<AEPawn>(Pawn)) P->HandItem = Item;
+}
+
+// --- Pick-up ---------------------------------------------------------------------------------
+
+FName AEPickupInteraction::ChoosePickupAnim(FLOAT Dz, FLOAT CollisionHeight, UBOOL bCrouched)
+{
+	const FLOAT Band = MiddleBand * CollisionHeight;
+	if (Dz < -Band) return FName(TEXT("PickupLow"));
+	if (Dz <= 0.f) return FName(bCrouched ? TEXT("PickupHigh") : TEXT("PickupHighToCrouch"));
+	if (Dz <= Band) return FName(TEXT("PickupHigh"));
+	return FName(bCrouched ? TEXT("PickupHighToStand") : TEXT("PickupHigh"));
+}
+
+UBOOL AEPickupInteraction::IsReachable()
+{
+	// Two players may not take one thing at once: while one holds the pick-up it is offered to nobody else.
+	if (IsLocked() && appCurrentInteractionOf(UserController) != this) return 0;
+	return AEInteractObject::IsReachable();
+}
+
+void AEPickupInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
+{
+	(void)User;
+	const FString What = Owner ? FString(Owner->GetClass()->GetName()) : FString();
+	AddInteractText(Out, FString::Printf(TEXT("%s %s"), Localize(TEXT("Interaction"), TEXT("Pickup"), TEXT("HUD")), *What),
+		INTERACT_KIND_OWN_POSITION);
+}
+
+void AEPickupInteraction::InitInteract(AController* User, BYTE Kind)
+{
+	AEInteractObject::InitInteract(User, Kind);
+	if (!IsPlayer(User) || !User->Pawn || !Owner) return;
+	APawn* Pawn = User->Pawn;
+	const FLOAT Dz = Owner->Location.Z - Pawn->Location.Z;
+	appSetReturnLabel(User, ChoosePickupAnim(Dz, Pawn->CollisionHeight, (Pawn->PawnFlags & PF_IsCrouched) != 0));
+	Owner->SetCollision(0);
+	InteractFlags |= IF_Locked;
+	if (User->IsInState(RopeState()))
+	{
+		appSetSecondaryInteraction(User, this);
+		Interact(User);
+		StopInteract(User);
+		return;
+	}
+	appSetCurrentInteraction(User, this);
+	eventActorGotoState(User, FName(TEXT("s_PickUp")), NAME_None);
+}
+
+void AEPickupInteraction::Interact(AController* User)
+{
+	AEInteractObject::Interact(User);
+	if (!Owner) return;
+	Owner->eventTrigger(this, User ? User->Pawn : nullptr);
+	if (!IsPlayer(User)) return;
+	FPrePickupParms Pre{User, 0};
+	Owner->RaiseEvent(FName(TEXT("NotifyPrePickup")), &Pre);
+	AActor* Held = appHandItemOf(User->Pawn);
+	PreviousItemClassName = Held ? Held->GetClass()->GetFName() : FName(NAME_None);
+	ChangeHandObject(User, Owner, 1);
+}
+
+void AEPickupInteraction::StopInteract(AController* User)
+{
+	AEInteractObject::StopInteract(User);
+	InteractFlags &= ~IF_Locked;
+	if (!IsPlayer(User)) return;
+	APawn* Pawn = User->Pawn;
+	AActor* Held = appHandItemOf(Pawn);
+	if (!Held) return;
+	if (User->IsInState(RopeState())) appSetSecondaryInteraction(User, nullptr);
+	else appSetCurrentInteraction(User, nullptr);
+	if (Held != Owner || !Owner) return;
+	Owner->SetCollision(1);
+	FPickupParms Parms{User, 0};
+	Owner->RaiseEvent(FName(TEXT("NotifyPickup")), &Parms);
+	if (!Parms.ReturnValue) return;
+	if (PreviousItemClassName != NAME_None) appSetHandItem(Pawn, nullptr);
+	else ChangeHandObject(User, nullptr, 0);
+}
+
+FPawnPlacement AEPickupInteraction::PlacementFor(const APawn* Pawn, const AActor* Target)
+{
+	FPawnPlacement P{Pawn->Location, Pawn->Rotation, Pawn->Location, Pawn->Rotation};
+	FVector Line = Target->Location - Pawn->Location;
+	Line.Z = 0.f;
+	const FVector Dir = Line.SafeNormal();
+	P.TargetLocation = Target->Location - Dir * Pawn->CollisionRadius;
+	P.TargetLocation.Z = Pawn->Location.Z;
+	P.TargetRotation = FRotator(0, Dir.Rotation().Yaw, 0);
+	return P;
+}
+
+void AEPickupInteraction::SetPawnPosition(APawn* UserPawn)
+{
+	if (UserPawn && Owner) appSetPawnPlacement(UserPawn, PlacementFor(UserPawn, Owner));
+}
+
+// --- Objective -------------------------------------------------------------------------------
+
+void AEObjectiveInteraction::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("ObjectivePattern"), CPP_PROPERTY_OFFSET(ObjectivePattern), NMK_Name},
+		{TEXT("ObjectiveLabel"), CPP_PROPERTY_OFFSET(ObjectiveLabel), NMK_Name},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AEObjectiveInteraction::StopInteract(AController* User)
+{
+	AEInteractObject::StopInteract(User);
+	if (ObjectivePattern == NAME_None || ObjectiveLabel == NAME_None) return;
+	if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->SendPatternLabel(ObjectivePattern, ObjectiveLabel, nullptr);
+}
