@@ -35,6 +35,7 @@ int main(int argc, char** argv)
 #endif
 #if GH_CONTENT_HAS_DEMO
 		{"first demo", &WriteFirstDemo},
+		{"mission demos", &WriteMissionDemos},
 #endif
 	};
 	for (const FStep& Step : Steps)

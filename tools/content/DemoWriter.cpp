@@ -11,12 +11,13 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
 
-TArray<BYTE> appBuildFirstDemo()
+TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount)
 {
 	using namespace FirstDemo;
 	FDemoWriter W;
 	W.WriteHeader(StartClock);
-	const INT Frames = WalkFrames + RestFrames;
+	const INT WalkDemoFrames = WalkFrames + RestFrames;
+	if (Frames < WalkDemoFrames) Frames = WalkDemoFrames;
 	const DWORD FrameMilliseconds = static_cast<DWORD>(FrameSeconds * 1000.f + 0.5f);
 	for (INT Frame = 0; Frame < Frames; ++Frame)
 	{
@@ -26,6 +27,8 @@ TArray<BYTE> appBuildFirstDemo()
 		if (Frame == CrouchFrom) W.WriteRecord(CrouchKey, KA_Press, 0.f);
 		if (Frame == CrouchTo) W.WriteRecord(CrouchKey, KA_Release, 0.f);
 		if (Frame == WalkFrames) W.WriteRecord(ForwardKey, KA_Release, 0.f);
+		for (INT i = 0; i < ExtraCount; ++i)
+			if (Extra[i].Frame == Frame) W.WriteRecord(Extra[i].Key, Extra[i].Action, 0.f);
 		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);
 	}
 	W.WriteEnd();
@@ -34,7 +37,9 @@ TArray<BYTE> appBuildFirstDemo()
 	return Bytes;
 }
 
-bool WriteFirstDemo(const FString& GameDir, FString& Error)
+TArray<BYTE> appBuildFirstDemo() { return appBuildWalkDemo(0, nullptr, 0); }
+
+bool appWriteDemoFile(const FString& GameDir, const TCHAR* Name, const TArray<BYTE>& Bytes, FString& Error)
 {
 	const FString Folder = GameDir + TEXT("/Data/Demos");
 	if (!GFileManager->MakeDirectory(*Folder, 1))
@@ -42,15 +47,14 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error)
 		Error = FString::Printf(TEXT("%s could not be made"), *Folder);
 		return false;
 	}
-	const FString Path = Folder + TEXT("/") + FirstDemo::FileName;
-	TArray<BYTE> Bytes = appBuildFirstDemo();
+	const FString Path = Folder + TEXT("/") + Name;
 	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
 	if (!Ar)
 	{
 		Error = FString::Printf(TEXT("%s could not be opened for writing"), *Path);
 		return false;
 	}
-	Ar->Serialize(&Bytes(0), Bytes.Num());
+	Ar->Serialize(const_cast<BYTE*>(&Bytes(0)), Bytes.Num());
 	const UBOOL Written = Ar->Close() && !Ar->IsError();
 	delete Ar;
 	if (!Written)
@@ -59,4 +63,9 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error)
 		return false;
 	}
 	return true;
+}
+
+bool WriteFirstDemo(const FString& GameDir, FString& Error)
+{
+	return appWriteDemoFile(GameDir, FirstDemo::FileName, appBuildFirstDemo(), Error);
 }

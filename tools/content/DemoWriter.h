@@ -27,3 +27,15 @@ namespace FirstDemo
 
 // The demo's stored bytes (the same on every run).
 TArray<BYTE> appBuildFirstDemo();
+
+// A key event of a demo on top of the first demo's walk.
+struct FDemoKeyEvent
+{
+	INT Frame;
+	BYTE Key;
+	BYTE Action;
+};
+// The first demo's walk over Frames frames (at least its own), with the further key events.
+TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount);
+// Writes a demo's bytes as Data/Demos/<Name> of the game tree.
+bool appWriteDemoFile(const FString& GameDir, const TCHAR* Name, const TArray<BYTE>& Bytes, FString& Error);

@@ -12,6 +12,7 @@
 #include "MapPatterns.h"
 #include "MapPhysics.h"
 #include "MapLighting.h"
+#include "MapMission.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -123,6 +124,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 

@@ -27,6 +27,7 @@ namespace
 		{TEXT("GHPlayerController"), TEXT("AEPlayerController")},
 		{TEXT("GHGameInfo"), TEXT("ATesseraGameInfo")},
 		{TEXT("GHMover"), TEXT("AMover")},
+		{TEXT("GHMissionPattern"), TEXT("AEPattern")},
 	};
 
 	// Adds the structures, properties and functions of one class, and lays it out.
@@ -180,6 +181,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	UClass* ControllerClass = Classes[1];
 	UClass* GameClass = Classes[2];
 	UClass* MoverClass = Classes[3];
+	UClass* MissionPatternClass = Classes[4];
 
 	static const TCHAR* const VectorMembers[] = {TEXT("X"), TEXT("Y"), TEXT("Z")};
 	static const TCHAR* const RotatorMembers[] = {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")};
@@ -209,6 +211,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		// The player's mission (goals, statistics, result), and the button that starts the offered interaction.
 		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));
+		B.Property<UByteProperty>(ControllerClass, TEXT("bInteractionHeld"), 0);
 		// The thing an interaction puts into the pawn's hands (none empties them).
 		UFunction* Hand = B.Event(TEXT("ChangeHandObject"));
 		B.Property<UIntProperty>(Hand, TEXT("bNotAnItem"), ParmFlags);
@@ -241,6 +244,17 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.StructProperty(MoverClass, TEXT("BasePos"), Vector, CPF_Edit, TEXT("Mover"));
 		B.StructProperty(B.Event(TEXT("GetBasePos")), TEXT("ReturnValue"), Vector, ReturnParmFlags);
 		B.Finish();
+	}
+	{
+		// The built-in mission's master pattern: its frame is the mission's rules.
+		FClassBuilder B(Package, MissionPatternClass);
+		B.Property<UFloatProperty>(MissionPatternClass, TEXT("TimeLimit"), CPF_Edit, TEXT("Mission"));
+		B.Property<UIntProperty>(MissionPatternClass, TEXT("GoalPoints"), CPF_Edit, TEXT("Mission"));
+		B.ObjectProperty(MissionPatternClass, TEXT("MissionItem"), AActor::StaticClass(), CPF_Edit);
+		B.Property<UByteProperty>(MissionPatternClass, TEXT("GoalZone"), CPF_Edit, TEXT("Mission"));
+		B.Property<UFloatProperty>(B.Event(TEXT("Tick")), TEXT("DeltaTime"), ParmFlags);
+		B.Finish();
+		B.SetDefault<INT>(TEXT("GoalPoints"), 50);
 	}
 	return 1;
 }

@@ -2,9 +2,10 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
-#include "core/Object/NativeMembers.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptFrame.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -18,14 +19,18 @@
 #include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Rules/EMissionManager.h"
 
-IMPLEMENT_CLASS(AEMissionPattern)
-
 namespace
 {
-	const UBOOL GMissionPatternInstalled = appInstallStaticClassAccessor(TEXT("AEMissionPattern"), &AEMissionPattern::StaticClass);
-
 	// The menus' event for a mission that ended (their HUD shows its end screen).
 	constexpr INT MenuEventMissionEnded = 0;
+
+	template <class T> T* Member(UObject* Object, const TCHAR* Name, UClass* Kind)
+	{
+		if (!Object) return nullptr;
+		UProperty* P = Object->GetClass()->FindProperty(Name);
+		if (!P || !P->IsA(Kind) || P->Offset + static_cast<INT>(sizeof(T)) > Object->GetClass()->GetInstanceSize()) return nullptr;
+		return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Object) + P->Offset);
+	}
 
 	UBOOL Overlaps(const AActor* A, const AActor* B)
 	{
@@ -39,10 +44,10 @@ namespace
 	UEInteractionManager* EnsureInteractionManager(AController* C)
 	{
 		if (UEInteractionManager* M = appInteractionManagerOf(C)) return M;
-		UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(TEXT("InteractionManager")));
-		if (!P || P->Offset + static_cast<INT>(sizeof(UObject*)) > C->GetClass()->GetInstanceSize()) return nullptr;
+		UObject** Slot = Member<UObject*>(C, TEXT("InteractionManager"), UObjectProperty::StaticClass());
+		if (!Slot) return nullptr;
 		UEInteractionManager* M = ConstructObject<UEInteractionManager>(UEInteractionManager::StaticClass(), C);
-		*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset) = M;
+		*Slot = M;
 		return M;
 	}
 
@@ -54,149 +59,163 @@ namespace
 		G.Points = Points;
 		return G;
 	}
+
+	void StartMission(const FMissionPatternSettings& S, AController* C, UEMissionManager* M)
+	{
+		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
+		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
+		M->MissionTimer = S.TimeLimit;
+		GLog->Logf(TEXT("The mission starts for %s: %i goals, %.1f seconds"), C->GetName(), M->Goals.Num(), S.TimeLimit);
+	}
+
+	void OfferInteractions(AController* C)
+	{
+		UEInteractionManager* Offers = appInteractionManagerOf(C);
+		ULevel* Level = C->Level;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+		{
+			AEInteractObject* I = Cast<AEInteractObject>(Level->Actors(i));
+			if (!I || I->IsPendingDelete()) continue;
+			const UBOOL bListed = Offers->Interactions.ContainsItem(I);
+			UBOOL bOffer = 0;
+			if (Overlaps(I, C->Pawn))
+			{
+				AController* Previous = I->UserController;
+				I->UserController = C;
+				bOffer = I->IsReachable();
+				if (!bOffer && !bListed) I->UserController = Previous;
+			}
+			if (bOffer && !bListed) Offers->AddInteraction(I);
+			else if (!bOffer && bListed) Offers->RemoveInteraction(I);
+		}
+	}
+
+	// The button's press starts the selected offer (the first when none is selected).
+	void PressInteractionButton(AController* C)
+	{
+		UEInteractionManager* Offers = appInteractionManagerOf(C);
+		AEInteractObject* I = Offers->GetSelectedInteraction();
+		if (!I) I = Offers->GetInteraction(0);
+		if (!I) return;
+		TArray<FInteractionText> Lines;
+		I->AddInteractItems(Lines, C);
+		I->UserController = C;
+		GLog->Logf(TEXT("The mission: %s uses %s"), C->GetName(), I->GetName());
+		I->InitInteract(C, Lines.Num() ? Lines(0).Kind : 0);
+		if (appCurrentInteractionOf(C) == I) appPlayThroughUse(I, C);
+	}
+
+	void CheckGoals(const FMissionPatternSettings& S, AActor* Pattern, AController* C, UEMissionManager* M)
+	{
+		ULevel* Level = C->Level;
+		const FMissionGoal* Reach = M->FindGoal(MISSION_GOAL_REACH_ZONE);
+		if (Reach && Reach->State != MGS_Completed && Level->Model)
+			if (Level->Model->PointRegion(Pattern->LevelInfo, C->Pawn->Location).ZoneNumber == S.GoalZone)
+			{
+				M->SetGoalState(MISSION_GOAL_REACH_ZONE, MGS_Completed);
+				GLog->Logf(TEXT("The mission: %s reached zone %i"), C->GetName(), S.GoalZone);
+			}
+		const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
+		if (Take && Take->State != MGS_Completed && S.MissionItem && appHandItemOf(C->Pawn) == S.MissionItem)
+		{
+			M->SetGoalState(MISSION_GOAL_TAKE_ITEM, MGS_Completed);
+			GLog->Logf(TEXT("The mission: %s took %s"), C->GetName(), S.MissionItem->GetName());
+		}
+		for (INT i = 0; i < M->Goals.Num(); ++i)
+			if (M->Goals(i).State != MGS_Completed) return;
+		appEndMission(C, M, MR_Success);
+	}
+
+	struct FTickParms { FLOAT DeltaTime; };
+
+	void intAGHMissionPatternexecTick(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		const FTickParms* P = reinterpret_cast<const FTickParms*>(Stack.Locals);
+		if (AActor* Pattern = Cast<AActor>(Self)) appMissionPatternFrame(Pattern, P ? P->DeltaTime : 0.f);
+	}
+
+	FNativeSymbol GMissionSymbols[] = {
+		{TEXT("intAGHMissionPatternexecTick"), &intAGHMissionPatternexecTick},
+		{nullptr, nullptr},
+	};
+
+	void* FindMissionSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GMissionSymbols, Symbol); }
+
+	const UBOOL GMissionSymbolsInstalled = appInstallNativeSymbolLookup(&FindMissionSymbol);
 }
 
-#define PATTERN_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
-
-void AEMissionPattern::StaticConstructor()
+FMissionPatternSettings appReadMissionPattern(AActor* Pattern)
 {
-	const FNativeMember Members[] = {
-		{PATTERN_MEMBER(GoalZone), NMK_Byte},
-		{PATTERN_MEMBER(MissionItem), NMK_Object, 1, AActor::StaticClass()},
-		{PATTERN_MEMBER(GoalPoints), NMK_Int},
-		{PATTERN_MEMBER(TimeLimit), NMK_Float},
-	};
-	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+	FMissionPatternSettings S;
+	if (const BYTE* Zone = Member<BYTE>(Pattern, TEXT("GoalZone"), UByteProperty::StaticClass())) S.GoalZone = *Zone;
+	if (UObject** Item = Member<UObject*>(Pattern, TEXT("MissionItem"), UObjectProperty::StaticClass())) S.MissionItem = Cast<AActor>(*Item);
+	if (const INT* Points = Member<INT>(Pattern, TEXT("GoalPoints"), UIntProperty::StaticClass())) S.GoalPoints = *Points;
+	if (const FLOAT* Limit = Member<FLOAT>(Pattern, TEXT("TimeLimit"), UFloatProperty::StaticClass())) S.TimeLimit = *Limit;
+	return S;
 }
 
 UBOOL appInteractionButtonOf(AController* C)
 {
-	if (!C) return 0;
-	UByteProperty* P = Cast<UByteProperty>(C->GetClass()->FindProperty(TEXT("bInteraction")));
-	if (!P || P->Offset + 1 > C->GetClass()->GetInstanceSize()) return 0;
-	return *(reinterpret_cast<const BYTE*>(C) + P->Offset) != 0;
+	const BYTE* Button = Member<BYTE>(C, TEXT("bInteraction"), UByteProperty::StaticClass());
+	return Button && *Button != 0;
 }
 
-UBOOL AEMissionPattern::Tick(FLOAT DeltaSeconds, INT TickType)
+void appMissionPatternFrame(AActor* Pattern, FLOAT DeltaSeconds)
 {
-	const UBOOL Result = AActor::Tick(DeltaSeconds, TickType);
-	if (!Level || !HasBegunPlay()) return Result;
+	ULevel* Level = Pattern ? Pattern->Level : nullptr;
+	if (!Level) return;
+	const FMissionPatternSettings S = appReadMissionPattern(Pattern);
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 	{
 		APlayerController* C = Cast<APlayerController>(Level->Actors(i));
-		if (C && !C->IsPendingDelete() && C->Pawn) PlayerFrame(C, DeltaSeconds);
+		if (C && !C->IsPendingDelete() && C->Pawn && C->Level) appMissionPlayerFrame(Pattern, S, C, DeltaSeconds);
 	}
-	return Result;
 }
 
-void AEMissionPattern::PlayerFrame(AController* C, FLOAT DeltaSeconds)
+void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AController* C, FLOAT DeltaSeconds)
 {
 	if (!EnsureInteractionManager(C)) return;
 	UEMissionManager* M = appMissionManagerOf(C);
 	if (!M)
 	{
-		// The global manager comes first: a later one would not know of this player.
+		// The global manager comes first: one made later would not know of this player.
 		appCreateGlobalMissionManager(C);
 		if (!(M = appCreateMissionManager(C))) return;
-		StartMission(C, M);
+		StartMission(S, C, M);
 	}
 	if (M->MissionResult != MR_Running) return;
 	OfferInteractions(C);
 
+	// The button's state when the mission last looked, kept on the controller.
+	BYTE* Held = Member<BYTE>(C, TEXT("bInteractionHeld"), UByteProperty::StaticClass());
 	const UBOOL bPressed = appInteractionButtonOf(C);
-	const UBOOL bWasPressed = ButtonHeld.ContainsItem(C);
-	if (bPressed && !bWasPressed)
-	{
-		ButtonHeld.AddItem(C);
-		UEInteractionManager* Offers = appInteractionManagerOf(C);
-		AEInteractObject* I = Offers->GetSelectedInteraction();
-		if (!I) I = Offers->GetInteraction(0);
-		if (I)
-		{
-			TArray<FInteractionText> Lines;
-			I->AddInteractItems(Lines, C);
-			I->UserController = C;
-			I->InitInteract(C, Lines.Num() ? Lines(0).Kind : 0);
-			if (appCurrentInteractionOf(C) == I) PlayThroughUse(I, C);
-			GLog->Logf(TEXT("The mission: player %s used %s"), C->GetName(), I->GetName());
-		}
-	}
-	else if (!bPressed && bWasPressed)
-		ButtonHeld.RemoveItem(C);
+	if (bPressed && Held && !*Held) PressInteractionButton(C);
+	if (Held) *Held = bPressed ? 1 : 0;
 
-	CheckGoals(C, M);
-	if (M->MissionResult != MR_Running || TimeLimit <= 0.f) return;
+	CheckGoals(S, Pattern, C, M);
+	if (M->MissionResult != MR_Running || S.TimeLimit <= 0.f) return;
 	M->MissionTimer -= DeltaSeconds;
 	if (M->MissionTimer <= 0.f)
 	{
 		M->MissionTimer = 0.f;
-		EndMission(C, M, MR_Failure);
+		appEndMission(C, M, MR_Failure);
 	}
 }
 
-void AEMissionPattern::StartMission(AController* C, UEMissionManager* M)
-{
-	M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, GoalPoints));
-	M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, GoalPoints));
-	M->MissionTimer = TimeLimit;
-	GLog->Logf(TEXT("The mission starts for %s: %i goals, %.1f seconds"), C->GetName(), M->Goals.Num(), TimeLimit);
-}
-
-void AEMissionPattern::OfferInteractions(AController* C)
-{
-	UEInteractionManager* Offers = appInteractionManagerOf(C);
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
-	{
-		AEInteractObject* I = Cast<AEInteractObject>(Level->Actors(i));
-		if (!I || I->IsPendingDelete()) continue;
-		const UBOOL bListed = Offers->Interactions.ContainsItem(I);
-		UBOOL bOffer = 0;
-		if (Overlaps(I, C->Pawn))
-		{
-			AController* Previous = I->UserController;
-			I->UserController = C;
-			bOffer = I->IsReachable();
-			if (!bOffer && !bListed) I->UserController = Previous;
-		}
-		if (bOffer && !bListed) Offers->AddInteraction(I);
-		else if (!bOffer && bListed) Offers->RemoveInteraction(I);
-	}
-}
-
-void AEMissionPattern::PlayThroughUse(AEInteractObject* I, AController* C)
+void appPlayThroughUse(AEInteractObject* I, AController* C)
 {
 	if (C->Pawn) I->SetPawnPosition(C->Pawn);
 	I->Interact(C);
-	// The use may have ended itself (and the interaction gone with it).
 	if (appCurrentInteractionOf(C) == I) I->StopInteract(C);
 }
 
-void AEMissionPattern::CheckGoals(AController* C, UEMissionManager* M)
-{
-	const FMissionGoal* Reach = M->FindGoal(MISSION_GOAL_REACH_ZONE);
-	if (Reach && Reach->State != MGS_Completed && Level->Model && C->Pawn)
-		if (Level->Model->PointRegion(LevelInfo, C->Pawn->Location).ZoneNumber == GoalZone)
-		{
-			M->SetGoalState(MISSION_GOAL_REACH_ZONE, MGS_Completed);
-			GLog->Logf(TEXT("The mission: %s reached zone %i"), C->GetName(), GoalZone);
-		}
-	const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
-	if (Take && Take->State != MGS_Completed && MissionItem && appHandItemOf(C->Pawn) == MissionItem)
-	{
-		M->SetGoalState(MISSION_GOAL_TAKE_ITEM, MGS_Completed);
-		GLog->Logf(TEXT("The mission: %s took %s"), C->GetName(), MissionItem->GetName());
-	}
-	for (INT i = 0; i < M->Goals.Num(); ++i)
-		if (M->Goals(i).State != MGS_Completed) return;
-	EndMission(C, M, MR_Success);
-}
-
-void AEMissionPattern::EndMission(AController* C, UEMissionManager* M, BYTE Result)
+void appEndMission(AController* C, UEMissionManager* M, BYTE Result)
 {
 	M->MissionResult = Result;
 	INT GoalCount = 0, Completed = 0;
 	const INT Score = M->ComputeMissionScore(GoalCount, Completed);
 	GLog->Logf(TEXT("The mission ends in %s for %s: %i of %i goals completed, score %i"), Result == MR_Success ? TEXT("success") : TEXT("failure"),
 		C->GetName(), Completed, GoalCount, Score);
-	if (UGameEngine* Engine = Cast<UGameEngine>(Level->Engine)) Engine->ForwardToAllMenus(MenuEventMissionEnded, 0, 0);
+	if (UGameEngine* Engine = C->Level ? Cast<UGameEngine>(C->Level->Engine) : nullptr) Engine->ForwardToAllMenus(MenuEventMissionEnded, 0, 0);
 }

@@ -350,7 +350,9 @@ namespace
 			appInstallNativeSymbolLookups();
 			Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
 			FString Error;
-			if (!appBuildGameScriptClasses(Package, Error)) ADD_FAILURE() << enginetest::Narrow(Error);
+			// Building the map (its mission pattern is a class of this package) may have made them already.
+			if (!FindObject<UClass>(Package, appGameScriptClassAt(0).Name) && !appBuildGameScriptClasses(Package, Error))
+				ADD_FAILURE() << enginetest::Narrow(Error);
 		}
 		return Package;
 	}
