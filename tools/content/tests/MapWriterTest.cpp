@@ -246,7 +246,7 @@ namespace
 	{
 		std::vector<AActor*> Crates;
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
-			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject) Crates.push_back(A);
+			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass())) Crates.push_back(A);
 		return Crates;
 	}
 }

@@ -1,0 +1,241 @@
+// The mission manager of two players of one level: goals, notes and data with
+// their duplicate rules and what reaches the partner, the statistics' merging,
+// the score's limits and the dialogue queue.
+#include "GameplayTestSupport.h"
+
+#include "gameplay/Rules/EMissionManager.h"
+
+#include <vector>
+
+using gameplaytest::GameplayRoomTest;
+
+// A mission manager that records the HUD events it sends.
+class UGameplayTestMissionManager : public UEMissionManager
+{
+	DECLARE_CLASS(UGameplayTestMissionManager, UEMissionManager, 0, GameplayTest)
+	std::vector<INT> HudEvents;
+	void SendHudEvent(INT Code) override { HudEvents.push_back(Code); }
+	INT Count(INT Code) const
+	{
+		INT N = 0;
+		for (INT E : HudEvents) N += E == Code;
+		return N;
+	}
+};
+IMPLEMENT_CLASS(UGameplayTestMissionManager)
+
+namespace
+{
+	FMissionGoal Goal(const TCHAR* Key, INT Points = 0, BYTE bPrivate = 0)
+	{
+		FMissionGoal G;
+		G.Key = Key;
+		G.Points = Points;
+		G.bPrivate = bPrivate;
+		return G;
+	}
+}
+
+class MissionManagerTest : public GameplayRoomTest
+	{
+	protected:
+		void SetUp() override
+		{
+			GameplayRoomTest::SetUp();
+			First = Player(FVector(0, 0, 0));
+			Second = Player(FVector(100, 0, 0));
+			// Made before the players' managers, as the level makes it.
+			Global = appCreateGlobalMissionManager(First);
+			Mine = Manager(First);
+			Partner = Manager(Second);
+		}
+		AController* Player(const FVector& At)
+		{
+			AController* C = GameplayRoomTest::Player(At, nullptr);
+			C->LevelInfo = Patterns;
+			return C;
+		}
+		UGameplayTestMissionManager* Manager(AController* C)
+		{
+			UGameplayTestMissionManager* M = static_cast<UGameplayTestMissionManager*>(
+				UObject::ConstructObject(UGameplayTestMissionManager::StaticClass(), C));
+			M->Init();
+			appSetMissionManager(C, M);
+			return M;
+		}
+		AController* First = nullptr;
+		AController* Second = nullptr;
+		UEGlobalMissionManager* Global = nullptr;
+		UGameplayTestMissionManager* Mine = nullptr;
+		UGameplayTestMissionManager* Partner = nullptr;
+};
+
+TEST_F(MissionManagerTest, BothPlayersJoinTheLevelsGlobalManagerInOrder)
+{
+	ASSERT_NE(Global, nullptr);
+	EXPECT_EQ(Mine->Owner, First);
+	EXPECT_EQ(Mine->GlobalManager, Global);
+	ASSERT_EQ(Global->Players.Num(), 2);
+	EXPECT_EQ(Global->Players(0), First);
+	EXPECT_EQ(Global->Players(1), Second);
+	EXPECT_EQ(appMissionManagerOf(Second), Partner);
+	Global->AddPlayer(First);
+	Global->RemovePlayer(First);
+	ASSERT_EQ(Global->Players.Num(), 1) << "every listing of the player goes";
+}
+
+TEST_F(MissionManagerTest, AGoalKeyIsKeptOnceWhateverItsCaseAndReachesThePartner)
+{
+	Mine->AddGoal(Goal(TEXT("Vault")));
+	Mine->AddGoal(Goal(TEXT("VAULT")));
+	ASSERT_EQ(Mine->Goals.Num(), 1);
+	EXPECT_EQ(Mine->Count(MHE_GoalsChanged), 1) << "the second call says nothing";
+	EXPECT_TRUE(Mine->ChangeFlags & MCF_GoalsChanged);
+	ASSERT_EQ(Partner->Goals.Num(), 1) << "and broadcasts nothing";
+	EXPECT_EQ(Partner->Count(MHE_GoalsChanged), 1);
+
+	Mine->SetGoalState(TEXT("vault"), MGS_Completed);
+	EXPECT_EQ(Mine->Goals(0).State, MGS_Completed);
+	EXPECT_EQ(Partner->Goals(0).State, MGS_Completed);
+	EXPECT_EQ(Mine->Count(MHE_GoalsChanged), 2);
+	Mine->SetGoalState(TEXT("Elsewhere"), MGS_Completed);
+	EXPECT_EQ(Mine->Count(MHE_GoalsChanged), 2) << "an unknown key changes nothing";
+
+	// A goal the partner has already (his own, kept private) arrives once more: broadcasts never test.
+	Partner->AddGoal(Goal(TEXT("Roof"), 0, 1));
+	Mine->AddGoal(Goal(TEXT("Roof")));
+	EXPECT_EQ(Partner->Goals.Num(), 3);
+	EXPECT_EQ(Mine->Goals.Num(), 2);
+}
+
+TEST_F(MissionManagerTest, APrivateGoalAndItsStateStayWithThePlayer)
+{
+	Mine->AddGoal(Goal(TEXT("Mine"), 0, 1));
+	Mine->SetGoalState(TEXT("Mine"), MGS_Completed);
+	EXPECT_EQ(Mine->Goals.Num(), 1);
+	EXPECT_EQ(Partner->Goals.Num(), 0);
+	EXPECT_TRUE(Partner->HudEvents.empty());
+}
+
+TEST_F(MissionManagerTest, NotesAndDataKeepTheirDuplicateRules)
+{
+	Mine->AddNoteText(TEXT("The guard sleeps"));
+	Mine->AddNoteText(TEXT("THE GUARD SLEEPS"));
+	EXPECT_EQ(Mine->Notes.Num(), 1);
+	EXPECT_EQ(Mine->Count(MHE_NotesChanged), 1);
+	EXPECT_EQ(Partner->Notes.Num(), 1);
+	EXPECT_TRUE(Partner->ChangeFlags & MCF_NotesChanged);
+
+	// Kind 1 is told apart by name and text, any other kind by its object.
+	AActor* Computer = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	Mine->AddData(1, nullptr, TEXT("Mail"), TEXT("Code 1234"));
+	Mine->AddData(1, nullptr, TEXT("MAIL"), TEXT("code 1234"));
+	Mine->AddData(2, Computer, TEXT("Log"), TEXT("a"));
+	Mine->AddData(2, Computer, TEXT("Other"), TEXT("b"));
+	Mine->AddData(3, Computer, TEXT("Other"), TEXT("b"));
+	ASSERT_EQ(Mine->DataEntries.Num(), 2);
+	EXPECT_EQ(Mine->DataEntries(1).Object, Computer);
+	EXPECT_EQ(Partner->DataEntries.Num(), 2);
+	EXPECT_EQ(Mine->Count(MHE_GoalsChanged) + Mine->Count(MHE_NotesChanged), 1) << "data sends no HUD event";
+}
+
+TEST_F(MissionManagerTest, StatisticsAboutOneObjectMergeByKind)
+{
+	struct FCase
+	{
+		const char* What;
+		std::vector<BYTE> Kinds;
+		std::vector<BYTE> Left;
+	};
+	const FCase Cases[] = {
+		{"a kind-0 entry gives way to a kind 2", {0, 2}, {2}},
+		{"a kind-3 entry gives way to a kind 5", {3, 5}, {5}},
+		{"a kind-1 entry becomes the kind 2", {1, 2}, {2}},
+		{"a kind-4 entry becomes the kind 5", {4, 5}, {5}},
+		{"the same kind twice stays once", {1, 1}, {1}},
+		{"other kinds stand side by side", {1, 0, 8}, {1, 0, 8}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Mine->Stats.Empty();
+		AActor* Guard = Place(AActor::StaticClass(), FVector(0, 0, 0));
+		for (BYTE Kind : Case.Kinds) Mine->AddStat(Kind, Guard);
+		ASSERT_EQ(Mine->Stats.Num(), static_cast<INT>(Case.Left.size()));
+		for (size_t i = 0; i < Case.Left.size(); ++i) EXPECT_EQ(Mine->Stats(static_cast<INT>(i)).Kind, Case.Left[i]);
+	}
+	// Without an object nothing merges.
+	Mine->Stats.Empty();
+	Mine->AddStat(MISSION_STAT_ALARM, nullptr);
+	Mine->AddStat(MISSION_STAT_ALARM, nullptr);
+	EXPECT_EQ(Mine->GetStatCount(MISSION_STAT_ALARM), 2);
+}
+
+TEST_F(MissionManagerTest, TheScoreStaysWithin0And100AndTwoKillsSpoilIt)
+{
+	struct FCase
+	{
+		const char* What;
+		INT Points;
+		std::vector<INT> Weights;
+		std::vector<BYTE> Stats;
+		BYTE ScoreFlags;
+		INT Score;
+	};
+	const FCase Cases[] = {
+		{"the completed goal's points", 40, {}, {}, 0, 40},
+		{"weights times counts", 40, {0, 0, 0, 0, 0, 0, 0, 0, -5}, {8, 8}, 0, 30},
+		{"150 is told as 100", 150, {}, {}, 0, 100},
+		{"99 stays 99", 99, {}, {}, 0, 99},
+		{"a negative score is 0", 10, {0, 0, 0, 0, 0, 0, 0, 0, -20}, {8}, 0, 0},
+		{"weights past the table's end weigh nothing", 40, {1}, {8, 8}, 0, 40},
+		{"two statistics of kind 5", 90, {}, {5, 5}, 0, 0},
+		{"one statistic of kind 5 is allowed", 90, {}, {5}, 0, 90},
+		{"no score", 90, {}, {}, MSF_NoScore, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Mine->Goals.Empty();
+		Mine->Stats.Empty();
+		Mine->StatWeights.Empty();
+		Mine->ScoreFlags = Case.ScoreFlags;
+		FMissionGoal Done = Goal(TEXT("Done"), Case.Points);
+		Done.State = MGS_Completed;
+		Mine->Goals.AddItem(Done);
+		Mine->Goals.AddItem(Goal(TEXT("Open"), 1000));
+		for (INT W : Case.Weights) Mine->StatWeights.AddItem(W);
+		for (BYTE Kind : Case.Stats) Mine->AddStat(Kind, nullptr);
+		INT GoalCount = 0, Completed = 3;
+		EXPECT_EQ(Mine->ComputeMissionScore(GoalCount, Completed), Case.Score);
+		EXPECT_EQ(GoalCount, 2);
+		EXPECT_EQ(Completed, 4) << "counted on from the caller's value";
+	}
+	// Points and weights near the 32-bit limits add up without wrapping round.
+	Mine->Stats.Empty();
+	Mine->StatWeights.Empty();
+	Mine->ScoreFlags = 0;
+	Mine->Goals(0).Points = 0x7fffffff;
+	Mine->Goals(1).Points = 0x7fffffff;
+	Mine->Goals(1).State = MGS_Completed;
+	INT GoalCount = 0, Completed = 0;
+	EXPECT_EQ(Mine->ComputeMissionScore(GoalCount, Completed), 100);
+}
+
+TEST_F(MissionManagerTest, DialogueLinesQueueFirstInFirstOut)
+{
+	EXPECT_EQ(Mine->GetCurrentDialogLine(), nullptr);
+	Mine->PopDialogLine();
+	Mine->AddDialogLine(nullptr, 0, TEXT("Go"), nullptr, 0, FString());
+	Mine->AddDialogLine(nullptr, 0, TEXT("Now"), nullptr, 0, FString());
+	ASSERT_NE(Mine->GetCurrentDialogLine(), nullptr);
+	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Go");
+	EXPECT_FLOAT_EQ(Mine->GetCurrentDialogLine()->Duration, 5.f) << "a line without a sound";
+	EXPECT_EQ(Mine->Count(MHE_DialogLineQueued), 2);
+	Mine->PopDialogLine();
+	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Now");
+	// A queue nobody pops (no HUD) stops growing.
+	for (INT i = 0; i < 2 * MISSION_DIALOG_QUEUE_LIMIT; ++i) Mine->AddDialogLine(nullptr, 0, TEXT("More"), nullptr, 0, FString());
+	EXPECT_EQ(Mine->DialogLines.Num(), MISSION_DIALOG_QUEUE_LIMIT);
+	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Now");
+}
