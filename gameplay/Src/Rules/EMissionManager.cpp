@@ -302,12 +302,23 @@ void UEGlobalMissionManager::RemovePlayer(AController* Controller)
 
 namespace
 {
+	// Nobody takes a controller off the list when it goes: one the level no
+	// longer holds is passed over, told by its address alone (it may be freed).
+	UBOOL IsInLevel(AController* Sender, AController* C)
+	{
+		ULevel* Level = Sender ? Sender->Level : nullptr;
+		if (!Level) return 0;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (Level->Actors(i) == C) return !C->IsPendingDelete();
+		return 0;
+	}
+
 	template <class F> void ForEachPartner(const TArray<AController*>& Players, AController* Sender, F Visit)
 	{
 		// A copy: a partner's HUD event may register or remove players.
 		const TArray<AController*> Copy = Players;
 		for (INT i = 0; i < Copy.Num(); ++i)
-			if (Copy(i) != Sender)
+			if (Copy(i) != Sender && IsInLevel(Sender, Copy(i)))
 				if (UEMissionManager* M = appMissionManagerOf(Copy(i))) Visit(*M);
 	}
 }

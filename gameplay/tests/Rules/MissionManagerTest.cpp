@@ -108,6 +108,18 @@ TEST_F(MissionManagerTest, AGoalKeyIsKeptOnceWhateverItsCaseAndReachesThePartner
 	EXPECT_EQ(Mine->Goals.Num(), 2);
 }
 
+TEST_F(MissionManagerTest, APartnerWhoLeftTheLevelHearsNothing)
+{
+	Level->Actors.RemoveItem(Second);
+	Mine->AddGoal(Goal(TEXT("Vault")));
+	Mine->AddNoteText(TEXT("Gone"));
+	Mine->AddData(1, nullptr, TEXT("Mail"), TEXT("x"));
+	EXPECT_EQ(Partner->Goals.Num(), 0);
+	EXPECT_EQ(Partner->Notes.Num(), 0);
+	EXPECT_EQ(Partner->DataEntries.Num(), 0);
+	Level->Actors.AddItem(Second);
+}
+
 TEST_F(MissionManagerTest, APrivateGoalAndItsStateStayWithThePlayer)
 {
 	Mine->AddGoal(Goal(TEXT("Mine"), 0, 1));
