@@ -1,6 +1,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 
 #include "core/Base/CharFunctions.h"
+#include "core/Base/OutputDevice.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Localization.h"
