@@ -32,6 +32,9 @@ namespace
 		return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Object) + P->Offset);
 	}
 
+	// The level's clock: the log of a played demo reads the same on every run.
+	DOUBLE LevelTime(AController* C) { return C->Level ? C->Level->TimeSeconds : 0.0; }
+
 	UBOOL Overlaps(const AActor* A, const AActor* B)
 	{
 		FVector D = A->Location - B->Location;
@@ -65,7 +68,7 @@ namespace
 		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
 		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
 		M->MissionTimer = S.TimeLimit;
-		GLog->Logf(TEXT("The mission starts for %s: %i goals, %.1f seconds"), C->GetName(), M->Goals.Num(), S.TimeLimit);
+		GLog->Logf(TEXT("The mission starts for %s at %.2f s: %i goals, %.1f seconds"), C->GetName(), LevelTime(C), M->Goals.Num(), S.TimeLimit);
 	}
 
 	void OfferInteractions(AController* C)
@@ -100,7 +103,7 @@ namespace
 		TArray<FInteractionText> Lines;
 		I->AddInteractItems(Lines, C);
 		I->UserController = C;
-		GLog->Logf(TEXT("The mission: %s uses %s"), C->GetName(), I->GetName());
+		GLog->Logf(TEXT("The mission: %s uses %s at %.2f s"), C->GetName(), I->GetName(), LevelTime(C));
 		I->InitInteract(C, Lines.Num() ? Lines(0).Kind : 0);
 		if (appCurrentInteractionOf(C) == I) appPlayThroughUse(I, C);
 	}
@@ -113,13 +116,13 @@ namespace
 			if (Level->Model->PointRegion(Pattern->LevelInfo, C->Pawn->Location).ZoneNumber == S.GoalZone)
 			{
 				M->SetGoalState(MISSION_GOAL_REACH_ZONE, MGS_Completed);
-				GLog->Logf(TEXT("The mission: %s reached zone %i"), C->GetName(), S.GoalZone);
+				GLog->Logf(TEXT("The mission: %s reached zone %i at %.2f s"), C->GetName(), S.GoalZone, LevelTime(C));
 			}
 		const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
 		if (Take && Take->State != MGS_Completed && S.MissionItem && appHandItemOf(C->Pawn) == S.MissionItem)
 		{
 			M->SetGoalState(MISSION_GOAL_TAKE_ITEM, MGS_Completed);
-			GLog->Logf(TEXT("The mission: %s took %s"), C->GetName(), S.MissionItem->GetName());
+			GLog->Logf(TEXT("The mission: %s took %s at %.2f s"), C->GetName(), S.MissionItem->GetName(), LevelTime(C));
 		}
 		for (INT i = 0; i < M->Goals.Num(); ++i)
 			if (M->Goals(i).State != MGS_Completed) return;
@@ -215,7 +218,7 @@ void appEndMission(AController* C, UEMissionManager* M, BYTE Result)
 	M->MissionResult = Result;
 	INT GoalCount = 0, Completed = 0;
 	const INT Score = M->ComputeMissionScore(GoalCount, Completed);
-	GLog->Logf(TEXT("The mission ends in %s for %s: %i of %i goals completed, score %i"), Result == MR_Success ? TEXT("success") : TEXT("failure"),
-		C->GetName(), Completed, GoalCount, Score);
+	GLog->Logf(TEXT("The mission ends in %s for %s at %.2f s: %i of %i goals completed, score %i"),
+		Result == MR_Success ? TEXT("success") : TEXT("failure"), C->GetName(), LevelTime(C), Completed, GoalCount, Score);
 	if (UGameEngine* Engine = C->Level ? Cast<UGameEngine>(C->Level->Engine) : nullptr) Engine->ForwardToAllMenus(MenuEventMissionEnded, 0, 0);
 }
