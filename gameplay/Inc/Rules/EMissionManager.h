@@ -96,8 +96,30 @@ enum EMissionResult : BYTE
 	MR_Failure = 2,
 };
 
+// The loadout a player starts with: which main-gun attachment is on, and the counts.
+enum EStartupAttach : BYTE
+{
+	SA_None = 0,
+	SA_Standard = 1,
+	SA_Launcher = 2,
+	SA_Sniper = 3,
+	SA_Shotgun = 4,
+};
+
+enum ELoadoutType : BYTE
+{
+	LT_ClassDefaults = 0,
+	LT_Stealth = 1,
+	LT_Assault = 2,
+	LT_Host = 3,
+	LT_Client = 4,
+	LT_HostElite = 5,
+	LT_ClientElite = 6,
+};
+
 enum
 {
+	MISSION_LOADOUT_COUNTS = 16,
 	MISSION_STAT_KINDS = 9,
 	// The statistic kind the HUD counts as alarms raised.
 	MISSION_STAT_ALARM = 8,
@@ -111,6 +133,10 @@ class UEMissionManager : public UObject
 
 	AController* Owner = nullptr;
 	UEGlobalMissionManager* GlobalManager = nullptr;
+	BYTE StartupAttach = SA_None;
+	// In the order of the loadout keys ("AttachForegrip" ... "WallMine").
+	INT LoadoutCounts[MISSION_LOADOUT_COUNTS] = {};
+	BYTE LoadoutType = LT_ClassDefaults;
 	TArray<FMissionStat> Stats;
 	// Score weights of the statistic kinds 0..8; a kind without an entry weighs 0.
 	TArray<INT> StatWeights;
@@ -151,6 +177,13 @@ class UEMissionManager : public UObject
 	void SetPatternMessage(const FString& Text) { PatternMessage = Text; }
 	void GetPatternMessage(FString& Text) const { Text = PatternMessage; }
 	void ClearPatternMessage() { PatternMessage = FString(); }
+
+	// The loadout section of the type from the map's own ini when its catalogue
+	// entry says "UseCustomEquipment", else from "Equipments"; a missing key
+	// keeps its count, and no count read is below 0.
+	void ReadLoadout(const FString& MapName, BYTE Type);
+	// The count of a loadout key ("AmmoClipHG" ...), -1 for another name.
+	INT GetLoadoutCount(const TCHAR* Key) const;
 
 	// The owner's HUD hears of a change; a controller without the event ignores it.
 	virtual void SendHudEvent(INT Code);

@@ -8,6 +8,9 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Game/MapNames.h"
 #include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
@@ -49,6 +52,20 @@ namespace
 		if (!P || static_cast<INT>(P->Offset) + static_cast<INT>(sizeof(UObject*)) > C->GetClass()->GetInstanceSize()) return nullptr;
 		return reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset);
 	}
+
+	const TCHAR* const LoadoutKeys[MISSION_LOADOUT_COUNTS] = {
+		TEXT("AttachForegrip"), TEXT("AttachLauncher"), TEXT("AttachSniper"), TEXT("AttachShotgun"),
+		TEXT("AmmoClipGH20k"), TEXT("AmmoClipHG"), TEXT("AmmoClipShotgun"), TEXT("AmmoClipSniper"),
+		TEXT("StickyCamera"), TEXT("ShockDart"), TEXT("GazGrenade"), TEXT("ImpactRing"),
+		TEXT("FragGrenade"), TEXT("FlashGrenade"), TEXT("SmokeGrenade"), TEXT("WallMine"),
+	};
+	const TCHAR* const LoadoutSections[] = {
+		nullptr, TEXT("LOADOUT_STEALTH"), TEXT("LOADOUT_ASSAULT"), TEXT("LOADOUT_HOST"),
+		TEXT("LOADOUT_CLIENT"), TEXT("LOADOUT_HOST_ELITE"), TEXT("LOADOUT_CLIENT_ELITE"),
+	};
+	const TCHAR* const AttachNames[] = {
+		nullptr, TEXT("EAttachType_Standard"), TEXT("EAttachType_Launcher"), TEXT("EAttachType_Sniper"), TEXT("EAttachType_Shotgun"),
+	};
 
 	ATesseraLevelInfo* GameLevelInfoOf(AController* C) { return C ? Cast<ATesseraLevelInfo>(C->LevelInfo) : nullptr; }
 
@@ -106,6 +123,40 @@ void UEMissionManager::SendHudEvent(INT Code)
 {
 	FHudParms Parms{Code, 0, nullptr};
 	if (Owner) Owner->RaiseEvent(FName(TEXT("SendHudEvent")), &Parms);
+}
+
+// --- Loadouts ---------------------------------------------------------------------------------
+
+void UEMissionManager::ReadLoadout(const FString& MapName, BYTE Type)
+{
+	FString File = TEXT("Equipments");
+	if (const FStartMap* Map = appStartMapList().FindByName(*MapName))
+		if (Map->UseCustomEquipment) File = Map->GetMapIni();
+	LoadoutType = Type;
+	if (Type == LT_ClassDefaults)
+	{
+		LoadConfig(0, nullptr, *File);
+		return;
+	}
+	if (Type >= sizeof(LoadoutSections) / sizeof(LoadoutSections[0]) || !GConfig) return;
+	const TCHAR* Section = LoadoutSections[Type];
+	TCHAR Attach[64] = {};
+	if (GConfig->GetString(Section, TEXT("StartupAttach"), Attach, 64, *File))
+		for (BYTE Kind = SA_Standard; Kind <= SA_Shotgun; ++Kind)
+			if (appStricmp(Attach, AttachNames[Kind]) == 0) StartupAttach = Kind;
+	for (INT i = 0; i < MISSION_LOADOUT_COUNTS; ++i)
+	{
+		INT Count = 0;
+		// A map's own ini is outside data: a negative count gives nothing rather than taking away.
+		if (GConfig->GetInt(Section, LoadoutKeys[i], Count, *File)) LoadoutCounts[i] = Count < 0 ? 0 : Count;
+	}
+}
+
+INT UEMissionManager::GetLoadoutCount(const TCHAR* Key) const
+{
+	for (INT i = 0; i < MISSION_LOADOUT_COUNTS; ++i)
+		if (appStricmp(Key, LoadoutKeys[i]) == 0) return LoadoutCounts[i];
+	return -1;
 }
 
 // --- Statistics and the score -----------------------------------------------------------

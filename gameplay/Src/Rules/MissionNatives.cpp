@@ -51,3 +51,12 @@ static void intUEMissionManagerexecSetGoalState(UObject* Self, FScriptFrame& Sta
 	if (UEMissionManager* M = GameplayNativeSelf<UEMissionManager>(Self, Stack)) M->SetGoalState(Key, State);
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecSetGoalState, 1003)
+
+static void intUEMissionManagerexecReadLoadout(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FString, MapName)
+	P_FINISH
+	if (UEMissionManager* M = GameplayNativeSelf<UEMissionManager>(Self, Stack)) M->ReadLoadout(MapName, M->LoadoutType);
+}
+IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecReadLoadout, 1004)

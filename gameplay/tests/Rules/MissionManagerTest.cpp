@@ -3,8 +3,17 @@
 // the score's limits and the dialogue queue.
 #include "GameplayTestSupport.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+#include "core/System/FileManagerLinux.h"
+#include "engine/Game/StartMapList.h"
 #include "gameplay/Rules/EMissionManager.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using gameplaytest::GameplayRoomTest;
@@ -250,4 +259,45 @@ TEST_F(MissionManagerTest, DialogueLinesQueueFirstInFirstOut)
 	for (INT i = 0; i < 2 * MISSION_DIALOG_QUEUE_LIMIT; ++i) Mine->AddDialogLine(nullptr, 0, TEXT("More"), nullptr, 0, FString());
 	EXPECT_EQ(Mine->DialogLines.Num(), MISSION_DIALOG_QUEUE_LIMIT);
 	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Now");
+}
+
+TEST_F(MissionManagerTest, ALoadoutIsReadFromTheMapsOwnIniWithoutNegativeCounts)
+{
+	FConfigCacheIni Cache;
+	FConfigCache* SavedConfig = GConfig;
+	GConfig = &Cache;
+	FFileManagerWindows Files;
+	FFileManager* SavedFiles = GFileManager;
+	if (!GFileManager) GFileManager = &Files;
+	const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("gh-loadout-" + std::to_string(::getpid()));
+	std::filesystem::create_directories(Dir / "Maps");
+	{
+		std::ofstream Ini(Dir / "Maps" / "LoadoutTest.ini");
+		Ini << "[LOADOUT_HOST_ELITE]\nStartupAttach=eattachtype_sniper\nAmmoClipHG=3\nWallMine=-4\n"
+			<< "[LOADOUT_STEALTH]\nStartupAttach=EAttachType_Rocket\nAttachShotgun=2\n";
+	}
+	FStartMap* Map = new FStartMap;
+	Map->MapName = TEXT("LoadoutTest");
+	Map->UseOwnFolder = 1;
+	Map->Folder = FString(coretest::Wide(Dir.string() + "/").c_str());
+	Map->UseCustomEquipment = 1;
+	appStartMapList().Maps.AddItem(Map);
+
+	Mine->LoadoutCounts[0] = 9;
+	Mine->ReadLoadout(TEXT("loadouttest"), LT_HostElite);
+	EXPECT_EQ(Mine->LoadoutType, LT_HostElite);
+	EXPECT_EQ(Mine->StartupAttach, SA_Sniper) << "the attachment's name ignoring case";
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AmmoClipHG")), 3);
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("WallMine")), 0) << "a negative count gives nothing";
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AttachForegrip")), 9) << "a missing key keeps its count";
+	Mine->ReadLoadout(TEXT("LoadoutTest"), LT_Stealth);
+	EXPECT_EQ(Mine->StartupAttach, SA_Sniper) << "an unknown attachment keeps the current one";
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AttachShotgun")), 2);
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("NoSuchKey")), -1);
+
+	appStartMapList().Maps.RemoveItem(Map);
+	delete Map;
+	GConfig = SavedConfig;
+	GFileManager = SavedFiles;
+	std::filesystem::remove_all(Dir);
 }
