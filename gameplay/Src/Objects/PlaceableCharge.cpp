@@ -163,6 +163,8 @@ void AEChargeInteraction::StopInteract(AController* User)
 {
 	AEObjectiveInteraction::StopInteract(User);
 	if (User) appSetCurrentInteraction(User, nullptr);
+	// The charge outlives its spot: a later call of its native must not reach the spot.
+	if (Charge && Charge->ChargeInteraction == this) Charge->ChargeInteraction = nullptr;
 	if (Level && !IsPendingDelete()) Level->DestroyActor(this);
 }
 

@@ -293,6 +293,8 @@ TEST_F(ChargeInteractionTest, ANonRemoteChargeIsHeldThenPlacedAndItsSpotIsGone)
 	EXPECT_TRUE(S->IsPendingDelete()) << "the spot ends with the placing";
 	EXPECT_EQ(appCurrentInteractionOf(C), nullptr);
 	EXPECT_FALSE(Charge->IsPendingDelete()) << "the charge lives on";
+	EXPECT_EQ(Charge->ChargeInteraction, nullptr) << "and no longer reaches the spot";
+	Charge->PlaceOnWall();
 }
 
 TEST_F(ChargeInteractionTest, ARemoteChargeGoesOffOnlyFromFarEnough)
@@ -324,4 +326,5 @@ TEST_F(ChargeInteractionTest, ARemoteChargeGoesOffOnlyFromFarEnough)
 	S->Interact(C);
 	EXPECT_LE(Charge->HitPoints, 0) << "dealt its whole hit points";
 	EXPECT_TRUE(S->IsPendingDelete());
+	EXPECT_EQ(Charge->ChargeInteraction, nullptr);
 }
