@@ -1,5 +1,6 @@
 #include "gameplay/Interactions/InteractionUsers.h"
 
+#include "../ScriptMembers.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -10,13 +11,7 @@
 namespace
 {
 	// The slot of a reference member of the controller's class, when it has one of that name.
-	UObject** ReferenceSlot(AController* C, const TCHAR* Name)
-	{
-		if (!C) return nullptr;
-		UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(Name));
-		if (!P || static_cast<INT>(P->Offset) + static_cast<INT>(sizeof(UObject*)) > C->GetClass()->GetInstanceSize()) return nullptr;
-		return reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset);
-	}
+	UObject** ReferenceSlot(AController* C, const TCHAR* Name) { return appScriptMemberSlot<UObject*>(C, Name, UObjectProperty::StaticClass()); }
 }
 
 UEInteractionManager* appInteractionManagerOf(AController* C)

@@ -1,5 +1,6 @@
 #include "gameplay/Interactions/PickupInteractions.h"
 
+#include "../ScriptMembers.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -32,14 +33,6 @@ namespace
 	struct FPickupParms { AController* User; UBOOL ReturnValue; };
 	struct FChangeHandParms { AActor* Object; UBOOL bNotAnItem; };
 
-	template <class T> T* MemberSlot(UObject* Object, const TCHAR* Name, UClass* Kind)
-	{
-		if (!Object) return nullptr;
-		UProperty* P = Object->GetClass()->FindProperty(Name);
-		if (!P || !P->IsA(Kind) || P->Offset + static_cast<INT>(sizeof(T)) > Object->GetClass()->GetInstanceSize()) return nullptr;
-		return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Object) + P->Offset);
-	}
-
 	UBOOL IsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
 
 	void ChangeHandObject(AController* User, AActor* Object, UBOOL bNotAnItem)
@@ -51,26 +44,26 @@ namespace
 
 FName appReturnLabelOf(AController* C)
 {
-	const FName* Slot = MemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass());
+	const FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass());
 	return Slot ? *Slot : FName(NAME_None);
 }
 
 void appSetReturnLabel(AController* C, FName Label)
 {
-	if (FName* Slot = MemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass())) *Slot = Label;
+	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnLabel"), UNameProperty::StaticClass())) *Slot = Label;
 }
 
 void appSetSecondaryInteraction(AController* C, AEInteractObject* I)
 {
-	if (UObject** Slot = MemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass())) *Slot = I;
+	if (UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass())) *Slot = I;
 }
 
 void appSetPawnPlacement(APawn* Pawn, const FPawnPlacement& Placement)
 {
-	if (FVector* V = MemberSlot<FVector>(Pawn, TEXT("InteractionStartLocation"), UStructProperty::StaticClass())) *V = Placement.StartLocation;
-	if (FRotator* R = MemberSlot<FRotator>(Pawn, TEXT("InteractionStartRotation"), UStructProperty::StaticClass())) *R = Placement.StartRotation;
-	if (FVector* V = MemberSlot<FVector>(Pawn, TEXT("InteractionTargetLocation"), UStructProperty::StaticClass())) *V = Placement.TargetLocation;
-	if (FRotator* R = MemberSlot<FRotator>(Pawn, TEXT("InteractionTargetRotation"), UStructProperty::StaticClass())) *R = Placement.TargetRotation;
+	if (FVector* V = appScriptMemberSlot<FVector>(Pawn, TEXT("InteractionStartLocation"), UStructProperty::StaticClass())) *V = Placement.StartLocation;
+	if (FRotator* R = appScriptMemberSlot<FRotator>(Pawn, TEXT("InteractionStartRotation"), UStructProperty::StaticClass())) *R = Placement.StartRotation;
+	if (FVector* V = appScriptMemberSlot<FVector>(Pawn, TEXT("InteractionTargetLocation"), UStructProperty::StaticClass())) *V = Placement.TargetLocation;
+	if (FRotator* R = appScriptMemberSlot<FRotator>(Pawn, TEXT("InteractionTargetRotation"), UStructProperty::StaticClass())) *R = Placement.TargetRotation;
 }
 
 AActor* appHandItemOf(APawn* Pawn)

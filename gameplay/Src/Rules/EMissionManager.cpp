@@ -1,5 +1,6 @@
 #include "gameplay/Rules/EMissionManager.h"
 
+#include "../ScriptMembers.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnPropertyKinds.h"
@@ -40,18 +41,10 @@ namespace
 	{
 		APawn* Pawn = Cast<APawn>(Object);
 		if (!Pawn || !Pawn->IsPawnActor()) return 0;
-		UByteProperty* P = Cast<UByteProperty>(Pawn->GetClass()->FindProperty(TEXT("StatFlags")));
-		if (!P || P->Offset + 1 > Pawn->GetClass()->GetInstanceSize()) return 0;
-		return *(reinterpret_cast<const BYTE*>(Pawn) + P->Offset);
+		const BYTE* Flags = appScriptMemberSlot<BYTE>(Pawn, TEXT("StatFlags"), UByteProperty::StaticClass());
+		return Flags ? *Flags : 0;
 	}
 
-	UObject** ReferenceSlot(AController* C, const TCHAR* Name)
-	{
-		if (!C) return nullptr;
-		UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(Name));
-		if (!P || static_cast<INT>(P->Offset) + static_cast<INT>(sizeof(UObject*)) > C->GetClass()->GetInstanceSize()) return nullptr;
-		return reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset);
-	}
 
 	const TCHAR* const LoadoutKeys[MISSION_LOADOUT_COUNTS] = {
 		TEXT("AttachForegrip"), TEXT("AttachLauncher"), TEXT("AttachSniper"), TEXT("AttachShotgun"),
@@ -78,13 +71,13 @@ namespace
 
 UEMissionManager* appMissionManagerOf(AController* C)
 {
-	UObject** Slot = ReferenceSlot(C, TEXT("MissionManager"));
+	UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("MissionManager"), UObjectProperty::StaticClass());
 	return Slot ? Cast<UEMissionManager>(*Slot) : nullptr;
 }
 
 void appSetMissionManager(AController* C, UEMissionManager* M)
 {
-	if (UObject** Slot = ReferenceSlot(C, TEXT("MissionManager"))) *Slot = M;
+	if (UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("MissionManager"), UObjectProperty::StaticClass())) *Slot = M;
 }
 
 UEMissionManager* appCreateMissionManager(AController* C)

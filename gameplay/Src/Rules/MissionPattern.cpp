@@ -1,5 +1,6 @@
 #include "gameplay/Rules/MissionPattern.h"
 
+#include "../ScriptMembers.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnPropertyKinds.h"
@@ -24,14 +25,6 @@ namespace
 	// The menus' event for a mission that ended (their HUD shows its end screen).
 	constexpr INT MenuEventMissionEnded = 0;
 
-	template <class T> T* Member(UObject* Object, const TCHAR* Name, UClass* Kind)
-	{
-		if (!Object) return nullptr;
-		UProperty* P = Object->GetClass()->FindProperty(Name);
-		if (!P || !P->IsA(Kind) || P->Offset + static_cast<INT>(sizeof(T)) > Object->GetClass()->GetInstanceSize()) return nullptr;
-		return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Object) + P->Offset);
-	}
-
 	// The level's clock: the log of a played demo reads the same on every run.
 	DOUBLE LevelTime(AController* C) { return C->Level ? C->Level->TimeSeconds : 0.0; }
 
@@ -47,7 +40,7 @@ namespace
 	UEInteractionManager* EnsureInteractionManager(AController* C)
 	{
 		if (UEInteractionManager* M = appInteractionManagerOf(C)) return M;
-		UObject** Slot = Member<UObject*>(C, TEXT("InteractionManager"), UObjectProperty::StaticClass());
+		UObject** Slot = appScriptMemberSlot<UObject*>(C, TEXT("InteractionManager"), UObjectProperty::StaticClass());
 		if (!Slot) return nullptr;
 		UEInteractionManager* M = ConstructObject<UEInteractionManager>(UEInteractionManager::StaticClass(), C);
 		*Slot = M;
@@ -151,16 +144,16 @@ namespace
 FMissionPatternSettings appReadMissionPattern(AActor* Pattern)
 {
 	FMissionPatternSettings S;
-	if (const BYTE* Zone = Member<BYTE>(Pattern, TEXT("GoalZone"), UByteProperty::StaticClass())) S.GoalZone = *Zone;
-	if (UObject** Item = Member<UObject*>(Pattern, TEXT("MissionItem"), UObjectProperty::StaticClass())) S.MissionItem = Cast<AActor>(*Item);
-	if (const INT* Points = Member<INT>(Pattern, TEXT("GoalPoints"), UIntProperty::StaticClass())) S.GoalPoints = *Points;
-	if (const FLOAT* Limit = Member<FLOAT>(Pattern, TEXT("TimeLimit"), UFloatProperty::StaticClass())) S.TimeLimit = *Limit;
+	if (const BYTE* Zone = appScriptMemberSlot<BYTE>(Pattern, TEXT("GoalZone"), UByteProperty::StaticClass())) S.GoalZone = *Zone;
+	if (UObject** Item = appScriptMemberSlot<UObject*>(Pattern, TEXT("MissionItem"), UObjectProperty::StaticClass())) S.MissionItem = Cast<AActor>(*Item);
+	if (const INT* Points = appScriptMemberSlot<INT>(Pattern, TEXT("GoalPoints"), UIntProperty::StaticClass())) S.GoalPoints = *Points;
+	if (const FLOAT* Limit = appScriptMemberSlot<FLOAT>(Pattern, TEXT("TimeLimit"), UFloatProperty::StaticClass())) S.TimeLimit = *Limit;
 	return S;
 }
 
 UBOOL appInteractionButtonOf(AController* C)
 {
-	const BYTE* Button = Member<BYTE>(C, TEXT("bInteraction"), UByteProperty::StaticClass());
+	const BYTE* Button = appScriptMemberSlot<BYTE>(C, TEXT("bInteraction"), UByteProperty::StaticClass());
 	return Button && *Button != 0;
 }
 
@@ -191,7 +184,7 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AC
 	OfferInteractions(C);
 
 	// The button's state when the mission last looked, kept on the controller.
-	BYTE* Held = Member<BYTE>(C, TEXT("bInteractionHeld"), UByteProperty::StaticClass());
+	BYTE* Held = appScriptMemberSlot<BYTE>(C, TEXT("bInteractionHeld"), UByteProperty::StaticClass());
 	const UBOOL bPressed = appInteractionButtonOf(C);
 	if (bPressed && Held && !*Held) PressInteractionButton(C);
 	if (Held) *Held = bPressed ? 1 : 0;
