@@ -248,6 +248,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	{
 		// The built-in mission's master pattern: its frame is the mission's rules.
 		FClassBuilder B(Package, MissionPatternClass);
+		B.Property<UIntProperty>(MissionPatternClass, TEXT("AlarmLimit"), CPF_Edit, TEXT("Mission"));
 		B.Property<UFloatProperty>(MissionPatternClass, TEXT("TimeLimit"), CPF_Edit, TEXT("Mission"));
 		B.Property<UIntProperty>(MissionPatternClass, TEXT("GoalPoints"), CPF_Edit, TEXT("Mission"));
 		B.ObjectProperty(MissionPatternClass, TEXT("MissionItem"), AActor::StaticClass(), CPF_Edit);
@@ -255,6 +256,8 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UFloatProperty>(B.Event(TEXT("Tick")), TEXT("DeltaTime"), ParmFlags);
 		B.Finish();
 		B.SetDefault<INT>(TEXT("GoalPoints"), 50);
+		// Seen by the guards three times, the player has failed.
+		B.SetDefault<INT>(TEXT("AlarmLimit"), 3);
 	}
 	return 1;
 }

@@ -5,7 +5,8 @@
 // mission item), offers the interactions a player's pawn stands in, starts the
 // offered one when the player presses his interaction button and plays its use
 // through as the controller's state code would, and ends the mission: a
-// success once every goal is completed, a failure when the count-down runs out.
+// success once every goal is completed, a failure when the count-down runs out
+// or when the player has raised as many alarms as the pattern allows.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
@@ -29,6 +30,8 @@ struct FMissionPatternSettings
 	INT GoalPoints = 0;
 	// Seconds the player has; 0 gives him all the time there is.
 	FLOAT TimeLimit = 0.f;
+	// The alarms (statistics of the alarm kind) that fail the mission; 0 for none.
+	INT AlarmLimit = 0;
 };
 FMissionPatternSettings appReadMissionPattern(AActor* Pattern);
 

@@ -148,6 +148,7 @@ FMissionPatternSettings appReadMissionPattern(AActor* Pattern)
 	if (UObject** Item = appScriptMemberSlot<UObject*>(Pattern, TEXT("MissionItem"), UObjectProperty::StaticClass())) S.MissionItem = Cast<AActor>(*Item);
 	if (const INT* Points = appScriptMemberSlot<INT>(Pattern, TEXT("GoalPoints"), UIntProperty::StaticClass())) S.GoalPoints = *Points;
 	if (const FLOAT* Limit = appScriptMemberSlot<FLOAT>(Pattern, TEXT("TimeLimit"), UFloatProperty::StaticClass())) S.TimeLimit = *Limit;
+	if (const INT* Alarms = appScriptMemberSlot<INT>(Pattern, TEXT("AlarmLimit"), UIntProperty::StaticClass())) S.AlarmLimit = *Alarms;
 	return S;
 }
 
@@ -190,7 +191,14 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AC
 	if (Held) *Held = bPressed ? 1 : 0;
 
 	CheckGoals(S, Pattern, C, M);
-	if (M->MissionResult != MR_Running || S.TimeLimit <= 0.f) return;
+	if (M->MissionResult != MR_Running) return;
+	if (S.AlarmLimit > 0 && M->GetStatCount(MISSION_STAT_ALARM) >= S.AlarmLimit)
+	{
+		GLog->Logf(TEXT("The mission: %s raised %i alarms at %.2f s"), C->GetName(), M->GetStatCount(MISSION_STAT_ALARM), LevelTime(C));
+		appEndMission(C, M, MR_Failure);
+		return;
+	}
+	if (S.TimeLimit <= 0.f) return;
 	M->MissionTimer -= DeltaSeconds;
 	if (M->MissionTimer <= 0.f)
 	{

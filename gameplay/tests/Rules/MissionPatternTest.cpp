@@ -1,6 +1,7 @@
 // The built-in mission's master pattern frame by frame in the box room: the
 // player's managers and goals, the count-down that ends the mission in
-// failure once, and the interaction button that takes the mission item.
+// failure once, the third alarm's failure, and the interaction button that
+// takes the mission item.
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/NavigationPoint.h"
@@ -98,4 +99,20 @@ TEST_F(MissionPatternTest, TheButtonsPressTakesTheOfferedItemOnceAndCompletesIts
 	// Held down, the button starts nothing more; released and pressed again, it would.
 	Frames(3);
 	EXPECT_EQ(Item->Count("Trigger"), 1);
+}
+
+TEST_F(MissionPatternTest, TheThirdAlarmFailsTheMission)
+{
+	Set<BYTE>(Pattern, TEXT("GoalZone"), 250);
+	Frames(1);
+	UEMissionManager* M = appMissionManagerOf(C);
+	ASSERT_NE(M, nullptr);
+	EXPECT_EQ(appReadMissionPattern(Pattern).AlarmLimit, 3) << "the class's default";
+	M->AddStat(MISSION_STAT_ALARM, nullptr);
+	M->AddStat(MISSION_STAT_ALARM, nullptr);
+	Frames(1);
+	EXPECT_EQ(M->MissionResult, MR_Running);
+	M->AddStat(MISSION_STAT_ALARM, nullptr);
+	Frames(1);
+	EXPECT_EQ(M->MissionResult, MR_Failure);
 }
