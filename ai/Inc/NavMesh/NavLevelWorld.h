@@ -17,6 +17,12 @@ public:
 	INT ZoneOf(const FVector& P) const override;
 	UBOOL ZoneConnects(INT From, INT To) const override;
 	UBOOL ZoneSees(INT From, INT To) const override;
+	// A door carries bit 0x40000 of its first flag word.
+	UBOOL IsDoor(AActor* Actor) const override;
+	// A door's frame or handle names its door in its attachment tag.
+	AActor* LinkedActor(AActor* Actor) const override;
+	// The level's information points marked as area separators.
+	void AreaSeparatorPoints(TArray<FVector>& Out) const override;
 	void SetPose(AActor* Actor, const FVector& Location, const FRotator& Rotation) override;
 	void SetCollision(AActor* Actor, UBOOL On) override;
 	void RebuildCollision() override;

@@ -121,6 +121,14 @@ public:
 	// Derives everything but the authored triangles, vertices, masks and
 	// switches. 0 when the mesh cannot be built (the reason is reported).
 	UBOOL Build(FNavWorld& Level);
+	// The owner's static mesh takes the triangles' bounds and their corners
+	// as its collision vertices, in the owner's frame.
+	void BuildOwnerCollision();
+	// Removes from the owner's drawn lines every pair that is an outline edge.
+	void DropOwnerOutlineLines();
+	// Where vertex Index lies in the owner's static mesh, the frame the level
+	// designer edits; its level position when the owner has no such vertex.
+	FVector OwnerLocalVertex(INT Index) const;
 	INT BuildDoorLinks(FNavWorld& Level, INT Quiet);
 	void ComputeAreas(FNavWorld& Level);
 	// Rewrites Edges: one {vertex, vertex, flags} record per outline edge,

@@ -45,6 +45,9 @@ public:
 	virtual void AreaSeparatorPoints(TArray<FVector>& Out) const { (void)Out; }
 	// The level information's door switches; none in a level without them.
 	virtual TArray<FNavDoorSwitch>* DoorSwitches() { return nullptr; }
+	// Applies the first switch named Key to the mesh its actor owns; nothing
+	// when no switch has that name or its actor owns no mesh.
+	void ApplyDoorSwitch(FName Key, INT Quiet);
 
 	// --- What door switches do to the level ---------------------------------------
 	virtual void GetPose(AActor* Actor, FVector& Location, FRotator& Rotation) const;

@@ -47,6 +47,8 @@ UBOOL UENavMesh::Build(FNavWorld& Level)
 	bNeedsRebuild = 0;
 
 	OrientTriangles();
+	BuildOwnerCollision();
+	DropOwnerOutlineLines();
 	ComputeCentroids();
 	LinkTriangles(Triangles, 0, 1, 0);
 	BuildDoorLinks(Level, 0);

@@ -69,9 +69,9 @@ UBOOL UENavMesh::LinkTriangles(TArray<FNavTriangle>& Set, INT BuildOutline, INT 
 					}
 			if (Matches > 2)
 			{
-				const FVector& A = Vertices(K.V[0]);
-				const FVector& B = Vertices(K.V[1]);
-				const FVector& C = Vertices(K.V[2]);
+				const FVector A = OwnerLocalVertex(K.V[0]);
+				const FVector B = OwnerLocalVertex(K.V[1]);
+				const FVector C = OwnerLocalVertex(K.V[2]);
 				Report(FString::Printf(TEXT("IMPORT PROBLEM!\nThis ASE is not valid!\nThose vertices are related to the problem.\n(%f,%f,%f) (%f,%f,%f) (%f,%f,%f)"),
 					A.X, A.Y, A.Z, B.X, B.Y, B.Z, C.X, C.Y, C.Z));
 				return 0;
@@ -178,9 +178,9 @@ INT UENavMesh::ReportDegenerateTriangles() const
 	for (INT i = 0; i < Triangles.Num(); ++i)
 	{
 		const FNavTriangle& T = Triangles(i);
-		const FVector& L0 = Vertices(T.V[0]);
-		const FVector& L1 = Vertices(T.V[1]);
-		const FVector& L2 = Vertices(T.V[2]);
+		const FVector L0 = OwnerLocalVertex(T.V[0]);
+		const FVector L1 = OwnerLocalVertex(T.V[1]);
+		const FVector L2 = OwnerLocalVertex(T.V[2]);
 		const FLOAT C0 = (L2 - L0).SafeNormal() | (L1 - L0).SafeNormal();
 		const FLOAT C1 = (L0 - L1).SafeNormal() | (L2 - L1).SafeNormal();
 		const FLOAT C2 = (L1 - L2).SafeNormal() | (L0 - L2).SafeNormal();

@@ -1,19 +1,49 @@
 // What a level answers the navigation mesh when it does not say otherwise,
 // and the adapter over a real level.
 #include "ai/NavMesh/NavLevelWorld.h"
+#include "ai/NavMesh/NavMesh.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 #include "core/Math/CheckResult.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/InfoPoint.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/World/Model.h"
 
+namespace
+{
+	// Bit of the first actor flag word that door actors carry.
+	constexpr DWORD DOOR_FLAG = 0x40000;
+	// Bit of an information point's flags: the point separates two areas.
+	constexpr DWORD SEPARATOR_POINT = 0x8;
+}
+
 void FNavWorld::Report(const FString& Message)
 {
 	GLog->Logf(TEXT("%s"), *Message);
+}
+
+void FNavWorld::ApplyDoorSwitch(FName Key, INT Quiet)
+{
+	TArray<FNavDoorSwitch>* Switches = DoorSwitches();
+	if (!Switches) return;
+	for (INT s = 0; s < Switches->Num(); ++s)
+	{
+		FNavDoorSwitch& Switch = (*Switches)(s);
+		if (Switch.Key != Key) continue;
+		if (!Switch.NavMeshActor) return;
+		for (TObjectIterator<UENavMesh> It; It; ++It)
+			if (It->Owner == Switch.NavMeshActor)
+			{
+				It->ApplyDoorSwitch(Switch, Quiet, *this);
+				return;
+			}
+		return;
+	}
 }
 
 UBOOL FNavWorld::IsPendingDelete(AActor* Actor) const
@@ -63,6 +93,31 @@ UBOOL FNavLevelWorld::ZoneSees(INT From, INT To) const
 {
 	if (!Level.Model || From < 0 || From >= Level.Model->Zones.Num()) return 0;
 	return Level.Model->Zones(From).Visibility.Contains(To);
+}
+
+UBOOL FNavLevelWorld::IsDoor(AActor* Actor) const
+{
+	return Actor && Actor->HasFlag1(DOOR_FLAG);
+}
+
+AActor* FNavLevelWorld::LinkedActor(AActor* Actor) const
+{
+	if (!Actor || Actor->AttachTag == NAME_None) return nullptr;
+	for (INT i = 0; i < Level.Actors.Num(); ++i)
+	{
+		AActor* Candidate = Level.Actors(i);
+		if (Candidate && Candidate->Tag == Actor->AttachTag) return Candidate;
+	}
+	return nullptr;
+}
+
+void FNavLevelWorld::AreaSeparatorPoints(TArray<FVector>& Out) const
+{
+	for (INT i = 0; i < Level.Actors.Num(); ++i)
+	{
+		const AEInfoPoint* Point = Cast<AEInfoPoint>(Level.Actors(i));
+		if (Point && (Point->PointFlags & SEPARATOR_POINT)) Out.AddItem(Point->Location);
+	}
 }
 
 void FNavLevelWorld::SetPose(AActor* Actor, const FVector& Location, const FRotator& Rotation)
