@@ -40,6 +40,11 @@ public:
 
 	// A mesh made for an owner starts out waiting for its build.
 	void InitForOwner(AActor* InOwner);
+	// The mesh's part of its owner's load: the owner is recorded, the working
+	// copies follow the stored lists, a mesh without areas gets one holding
+	// every triangle, and outside the editor a mesh left unbuilt or with a
+	// lost door is reported and its mask bits are worked out.
+	void OwnerLoaded(AActor* InOwner, UBOOL bEditor);
 
 	void Destroy() override;
 	// Reads and writes the stored form (version 16; every older version reads).

@@ -3,6 +3,7 @@
 #include "ai/NavMesh/NavMesh.h"
 
 #include "core/Base/OutputDevice.h"
+#include "core/Base/Strings.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Actor.h"
@@ -42,6 +43,27 @@ void UENavMesh::InitForOwner(AActor* InOwner)
 	bHasNavTables = 0;
 	Reserved[0] = Reserved[1] = Reserved[2] = 0;
 	TableSize = 0;
+}
+
+void UENavMesh::OwnerLoaded(AActor* InOwner, UBOOL bEditor)
+{
+	Owner = InOwner;
+	if (!bEditor)
+	{
+		if (bNeedsRebuild)
+			Report(FString::Printf(TEXT("WARNING!\n%s\nThis NavMesh as not been rebuild, this may cause serious problem!!!"), GetName()));
+		if (!AreDoorLinksValid())
+			Report(FString::Printf(TEXT("WARNING!\n%s\nThis NavMesh needs to be rebuild. Doors have change."), GetName()));
+	}
+	if (VertexCopy.Num() != Vertices.Num()) VertexCopy = Vertices;
+	if (TriangleIndexCopy.Num() != TriangleIndices.Num()) TriangleIndexCopy = TriangleIndices;
+	if (Areas.Num() == 0)
+	{
+		FNavArea All;
+		for (INT t = 0; t < Triangles.Num(); ++t) All.Triangles.AddItem(t);
+		Areas.AddItem(All);
+	}
+	if (!bEditor) RebuildMaskBits();
 }
 
 void UENavMesh::FreeTables()
