@@ -45,6 +45,8 @@ public:
 	// every triangle, and outside the editor a mesh left unbuilt or with a
 	// lost door is reported and its mask bits are worked out.
 	void OwnerLoaded(AActor* InOwner, UBOOL bEditor);
+	// Appends the one area of a mesh that doors do not divide: every triangle.
+	void AddWholeMeshArea(INT AreaVersion);
 
 	void Destroy() override;
 	// Reads and writes the stored form (version 16; every older version reads).

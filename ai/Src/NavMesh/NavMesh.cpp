@@ -57,13 +57,16 @@ void UENavMesh::OwnerLoaded(AActor* InOwner, UBOOL bEditor)
 	}
 	if (VertexCopy.Num() != Vertices.Num()) VertexCopy = Vertices;
 	if (TriangleIndexCopy.Num() != TriangleIndices.Num()) TriangleIndexCopy = TriangleIndices;
-	if (Areas.Num() == 0)
-	{
-		FNavArea All;
-		for (INT t = 0; t < Triangles.Num(); ++t) All.Triangles.AddItem(t);
-		Areas.AddItem(All);
-	}
+	if (Areas.Num() == 0) AddWholeMeshArea(0);
 	if (!bEditor) RebuildMaskBits();
+}
+
+void UENavMesh::AddWholeMeshArea(INT AreaVersion)
+{
+	FNavArea All;
+	All.Version = AreaVersion;
+	for (INT t = 0; t < Triangles.Num(); ++t) All.Triangles.AddItem(t);
+	Areas.AddItem(All);
 }
 
 void UENavMesh::FreeTables()

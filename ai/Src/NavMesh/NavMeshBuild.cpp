@@ -200,12 +200,6 @@ void UENavMesh::ComputeAreas(FNavWorld& Level)
 			}
 			Areas.AddItem(Area);
 		}
-	if (Areas.Num() == 0)
-	{
-		FNavArea All;
-		All.Version = NAVMESH_VERSION;
-		for (INT t = 0; t < N; ++t) All.Triangles.AddItem(t);
-		Areas.AddItem(All);
-	}
+	if (Areas.Num() == 0) AddWholeMeshArea(NAVMESH_VERSION);
 	Triangles = Copy;
 }
