@@ -7,13 +7,15 @@
 #include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 
-class FOutputDevice;
 class FRenderInterface;
+class FUserFeedback;
 class UBitmapMaterial;
 class UTexture;
 struct FMaterialPassCallback;
 struct FBasicMaterialInputs;
 struct FTexTransformState;
+struct FAuxTextureRecord;
+struct FTextureSlotVisitor;
 
 // A sub-material reference as the material's own links report it.
 struct FMaterialLink
@@ -80,16 +82,18 @@ class UMaterial : public UObject
 	// Drawn while the exclusive pass is on.
 	virtual UBOOL RenderFlag7() { return 0; }
 	virtual UBOOL RenderFlag8() { return 0; }
-	virtual UBOOL QueryTargetFlag(INT Value) { (void)Value; return 0; }
+	// Asked with the render interface that draws, or with none.
+	virtual UBOOL QueryTargetFlag(FRenderInterface* RI) { (void)RI; return 0; }
 	virtual UMaterial* ResolveMaterial() { return nullptr; }
 	virtual UBOOL GetSharedPassValue(DWORD& Out) { (void)Out; return 0; }
 	virtual UBOOL GetDescription(FString& Out) { (void)Out; return 0; }
-	virtual UBOOL PrepareAuxTexture(FTexTransformState& Out) { (void)Out; return 0; }
-	virtual UBOOL GetTextureSlotNames(FString& A, FString& B, FString& C, FString& D, FString& E, FString& F)
-	{ (void)A; (void)B; (void)C; (void)D; (void)E; (void)F; return 0; }
+	virtual UBOOL PrepareAuxTexture(FAuxTextureRecord& Out) { (void)Out; return 0; }
+	// Hands the visitor each named texture slot in the order of the class's slot-name list.
+	virtual UBOOL GetTextureSlotNames(FTextureSlotVisitor& Visitor, INT Context, INT Position, INT Extra, INT PositionStep)
+	{ (void)Visitor; (void)Context; (void)Position; (void)Extra; (void)PositionStep; return 0; }
 	virtual void MarkTextures() {}
 	virtual void UnmarkTextures() {}
-	virtual void CheckCPUTextureReferences(FOutputDevice& Messages) { (void)Messages; }
+	virtual void CheckCPUTextureReferences(FUserFeedback& Messages) { (void)Messages; }
 };
 
 // Composite materials forward the collection slots to each sub-material that

@@ -17,6 +17,15 @@ struct FTexTransformState
 	FLOAT LastTime = 0.0f;
 };
 
+// What a game shader material hands the device for its base texture's
+// transform: the transform's state and a flag word the material decides
+// bits 0 and 1 of.
+struct FAuxTextureRecord
+{
+	FTexTransformState State;
+	DWORD Flags = 0;
+};
+
 class UTexTransform : public UObject
 {
 	DECLARE_BASE_CLASS(UTexTransform, UObject, 0, Engine)

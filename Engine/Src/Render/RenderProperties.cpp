@@ -4,14 +4,18 @@
 
 namespace renderprops
 {
-	void Byte(UClass* C, const TCHAR* Name, INT Offset) { appRegisterNativeProperty<UByteProperty>(C, Name, Offset, TEXT(""), 0); }
-	void Int(UClass* C, const TCHAR* Name, INT Offset) { appRegisterNativeProperty<UIntProperty>(C, Name, Offset, TEXT(""), 0); }
-	void Float(UClass* C, const TCHAR* Name, INT Offset) { appRegisterNativeProperty<UFloatProperty>(C, Name, Offset, TEXT(""), 0); }
+	UProperty* Byte(UClass* C, const TCHAR* Name, INT Offset) { return appRegisterNativeProperty<UByteProperty>(C, Name, Offset, TEXT(""), 0); }
+	UProperty* Int(UClass* C, const TCHAR* Name, INT Offset) { return appRegisterNativeProperty<UIntProperty>(C, Name, Offset, TEXT(""), 0); }
+	UProperty* Float(UClass* C, const TCHAR* Name, INT Offset) { return appRegisterNativeProperty<UFloatProperty>(C, Name, Offset, TEXT(""), 0); }
 
-	void Object(UClass* C, const TCHAR* Name, INT Offset, UClass* ObjectClass)
+	UProperty* Object(UClass* C, const TCHAR* Name, INT Offset, UClass* ObjectClass)
 	{
-		appRegisterNativeProperty<UObjectProperty>(C, Name, Offset, TEXT(""), 0)->ObjectClass = ObjectClass;
+		UObjectProperty* P = appRegisterNativeProperty<UObjectProperty>(C, Name, Offset, TEXT(""), 0);
+		P->ObjectClass = ObjectClass;
+		return P;
 	}
+
+	void SetCount(UProperty* P, INT Count) { P->ElementCount = static_cast<_WORD>(Count); }
 
 	void Color(UClass* C, const TCHAR* Name, INT Offset)
 	{

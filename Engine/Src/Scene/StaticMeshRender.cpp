@@ -62,10 +62,10 @@ namespace
 	}
 
 	// The refusal asks the material with a render interface present.
-	UBOOL PassesBatchTest(const FStaticMeshSection& Section, UMaterial* M)
+	UBOOL PassesBatchTest(const FStaticMeshSection& Section, UMaterial* M, FRenderInterface* RI)
 	{
 		return M && M->IsRenderable() && !(Section.SectionFlags & SECTION_Unbatched) && M->RenderFlag7() && M->RenderFlag3()
-			&& !M->QueryTargetFlag(1);
+			&& !M->QueryTargetFlag(RI);
 	}
 
 	APlayerController* ViewingPlayer(const FLevelSceneNode* Node)
@@ -137,7 +137,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 	{
 		UBOOL AllPass = 1;
 		for (INT i = 0; i < Materials.Num() && AllPass; ++i)
-			if (Materials(i).Batchable && !PassesBatchTest(Materials(i), FDynamicActor::SectionMaterial(Actor, this, i))) AllPass = 0;
+			if (Materials(i).Batchable && !PassesBatchTest(Materials(i), FDynamicActor::SectionMaterial(Actor, this, i), RI)) AllPass = 0;
 		if (AllPass)
 		{
 			BatchedSections(0).Material = appMeshBatchMaterial();
@@ -238,14 +238,15 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 	{
 		UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
 		const FLOAT H = Actor->ThermalHeat;
-		Thermal->Heat = Actor->HasFlag4(AF4_ThermalWarm) ? H : -H;
-		Thermal->RangeLow = Thermal->RangeHigh = 0;
-		if (RI->PassMode == PASS_Thermal) Thermal->HeatIntensity = Actor->HeatIntensity;
+		Thermal->SetThermalValue(Actor->HasFlag4(AF4_ThermalWarm) ? H : -H);
+		Thermal->SetThermalPair(0, 0);
+		if (RI->PassMode == PASS_Thermal) Thermal->SetThermalValue2(Actor->HeatIntensity);
 		for (INT i = 0; i < Sections->Num(); ++i)
 		{
 			FStaticMeshSection* Section = nullptr;
 			UMaterial* Material = SectionAt(i, Section);
 			FStaticMeshSectionCallback Callback = MakeCallback(Section);
+			Thermal->WrappedMaterial = Material;
 			Thermal->ColorSource = Material;
 			Thermal->SetOnRenderInterface(RI, &Callback);
 		}

@@ -52,7 +52,7 @@ namespace drawtest
 		UBOOL RenderFlag5() override { return Opaque; }
 		UBOOL RenderFlag6() override { return Glow; }
 		UBOOL RenderFlag7() override { return DepthCapable; }
-		UBOOL QueryTargetFlag(INT Value) override { (void)Value; return Refuses; }
+		UBOOL QueryTargetFlag(FRenderInterface* RI) override { (void)RI; return Refuses; }
 		UBitmapMaterial* GetSimpleBitmap(FSimpleBitmapFlags& Flags) override { (void)Flags; return Simple; }
 		std::vector<FSectionDrawSeen> Seen;
 		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override

@@ -294,14 +294,14 @@ namespace
 		ASSERT_EQ(2u, Thermal.size());
 		UGHX_thermalvision_material* M = appMeshThermalMaterial();
 		EXPECT_EQ(M, Thermal[0]);
-		EXPECT_EQ(-3.f, M->Heat) << "cold unless warm";
+		EXPECT_EQ(-3.f, M->ThermalValue) << "cold unless warm";
 		EXPECT_EQ(Second, M->ColorSource) << "the last section's material";
 
 		Actor->ActorFlags4 |= AF4_ThermalWarm;
 		Scene.RI.PassMode = 5;
 		Draw();
-		EXPECT_EQ(3.f, M->Heat);
-		EXPECT_EQ(0.75f, M->HeatIntensity);
+		EXPECT_EQ(3.f, M->ThermalValue);
+		EXPECT_EQ(0.75f, M->ThermalValue2);
 	}
 
 	// Answers the remote-view queries the way a static mesh actor's fields do.

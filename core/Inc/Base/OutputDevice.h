@@ -62,6 +62,8 @@ public:
 	virtual void HideLog() {}
 	virtual void TakeFocus() {}
 	virtual void SendProgress(INT A, INT B, const TCHAR* Text) { (void)A; (void)B; (void)Text; }
+	// One entry of the editor's check list; devices without a list drop it.
+	virtual void AddCheckMessage(INT Kind, class UObject* Object, const TCHAR* Message) { (void)Kind; (void)Object; (void)Message; }
 };
 
 // Discards everything; also the stand-in for every device until appInit sets them.

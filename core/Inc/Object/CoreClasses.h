@@ -19,7 +19,8 @@ class UPackage : public UObject
 	void* CodeHandle;
 	UBOOL BindAttempted;
 	DWORD PackageFlags;
-	DWORD Reserved;
+	// 1 once an edit changed something the package holds.
+	DWORD bModified;
 
 	// The in-place constructor: binds a top-level package and clears the further word.
 	explicit UPackage(EInternal X);

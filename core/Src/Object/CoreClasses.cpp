@@ -54,7 +54,7 @@ INT UCommandlet::Main(const TCHAR* Parms)
 // Any non-null value: the one program holds every package's code.
 void* const UPackage::ProgramModuleHandle = reinterpret_cast<void*>(static_cast<PTRINT>(1));
 
-UPackage::UPackage(EInternal X) : UObject(X), CodeHandle(nullptr), BindAttempted(0), PackageFlags(0), Reserved(0)
+UPackage::UPackage(EInternal X) : UObject(X), CodeHandle(nullptr), BindAttempted(0), PackageFlags(0), bModified(0)
 {
 	Bind();
 }

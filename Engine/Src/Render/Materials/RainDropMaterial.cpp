@@ -1,0 +1,10 @@
+#include "engine/Render/Materials/RainDropMaterial.h"
+
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(URainDropMaterial)
+
+namespace
+{
+	const UBOOL InstalledRainDropMaterial = appInstallStaticClassAccessor(TEXT("URainDropMaterial"), &URainDropMaterial::StaticClass);
+}
