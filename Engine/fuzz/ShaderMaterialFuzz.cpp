@@ -1,0 +1,190 @@
+// Fuzz entry of the game's shader materials' stored form: the first byte
+// picks the class, the second how its references resolve, the rest is read
+// as the material's tagged properties. Names are read as indices into the
+// shader classes' own property names and references as indices into a small
+// table that holds textures, a cube map, a transform, other shader materials
+// and the material itself, so loops and wrong classes come up. A material
+// that loads must answer every query, listing, check and pass without
+// running away or leaving its fields.
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Render/Cubemap.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/CompositeShaderMaterials.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
+#include "engine/Render/TexTransforms.h"
+#include "engine/Render/Texture.h"
+#include "engine/Render/VolumeTexture.h"
+
+#include "core/Base/CompactIndex.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/MemoryArchives.h"
+#include "core/Base/Names.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/System/StartUp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+	std::vector<UClass*> GShaderFuzzClasses;
+	std::vector<FName> GShaderFuzzNames;
+
+	class FShaderReader : public FMemoryReader
+	{
+	public:
+		FShaderReader(const TArray<BYTE>& Bytes, const std::vector<UObject*>& InObjects) : FMemoryReader(Bytes, 1), Objects(InObjects)
+		{
+			ArIsLoading = 1;
+		}
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			INT I = 0;
+			appSerializeCompactIndex(*this, I);
+			Object = I > 0 && I < static_cast<INT>(Objects.size()) ? Objects[I] : nullptr;
+			return *this;
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT I = 0;
+			appSerializeCompactIndex(*this, I);
+			Name = I > 0 && I < static_cast<INT>(GShaderFuzzNames.size()) ? GShaderFuzzNames[I] : FName(NAME_None);
+			return *this;
+		}
+		const std::vector<UObject*>& Objects;
+	};
+
+	struct FCountingSlots : FTextureSlotVisitor
+	{
+		INT Visited = 0;
+		void BeginSlot(INT, INT, INT, INT) override {}
+		void VisitSlot(INT, UMaterial*, const FString&, INT, INT*, INT) override { ++Visited; }
+	};
+
+	struct FFuzzCallback : FMaterialPassCallback
+	{
+		FFuzzCallback(INT State) : FMaterialPassCallback(13) { MaterialState = State; }
+		void Draw(FRenderInterface*) override {}
+	};
+
+	UMaterial* NewShader(UClass* Class)
+	{
+		return static_cast<UMaterial*>(UObject::ConstructObject(Class, GTransientPackage));
+	}
+
+	void Exercise(UMaterial* M, INT State)
+	{
+		M->PostLoad();
+		TArray<FMaterialLink> Links;
+		M->GetSubMaterialLinks(Links);
+		M->MaterialUSize();
+		M->MaterialVSize();
+		FSimpleBitmapFlags Flags;
+		M->GetSimpleBitmap(Flags);
+		TArray<UTexture*> Textures;
+		M->CollectFlaggedTextures(Textures);
+		TArray<UMaterial*> Materials;
+		M->CollectMaterials(Materials);
+		M->RenderFlag2();
+		M->RenderFlag3();
+		M->RenderFlag4();
+		M->RenderFlag5();
+		M->RenderValue1();
+		M->RenderFlag6();
+		M->RenderScalar1();
+		M->RenderFlag7();
+		M->RenderFlag8();
+		M->ResolveMaterial();
+		DWORD Word = 0;
+		M->GetSharedPassValue(Word);
+		FString Text;
+		M->GetDescription(Text);
+		FAuxTextureRecord Record;
+		M->PrepareAuxTexture(Record);
+		FCountingSlots Slots;
+		M->GetTextureSlotNames(Slots, 0, 0, 0, 1);
+		if (Slots.Visited > MAX_SLOT_NAMES) __builtin_trap();
+		M->MarkTextures();
+		M->UnmarkTextures();
+		FUserFeedbackNull Sink;
+		M->CheckCPUTextureReferences(Sink);
+		GIsEditor = 1;
+		M->Validate();
+		GIsEditor = 0;
+		FRecordingRenderInterface RI;
+		FFuzzCallback Callback(State);
+		M->QueryTargetFlag(&RI);
+		M->QueryTargetFlag(nullptr);
+		M->SetOnRenderInterface(&RI, &Callback);
+		M->SetSecondaryPass(&RI, &Callback);
+		M->SetTertiaryPass(&RI, &Callback);
+		M->OnPropertiesChanged();
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	static bool Ready = false;
+	static std::vector<UObject*> Table;
+	if (!Ready)
+	{
+		appInitCRCTable();
+		if (!FName::GetInitialized()) FName::StaticInit();
+		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		static FUserFeedbackNull Quiet;
+		GWarn = &Quiet;
+		GShaderFuzzClasses = {UGHX_basic_material::StaticClass(), UGHX_BSP_basic_material::StaticClass(), UGHX_CHR_basic_material::StaticClass(),
+			UGHX_STM_basic_material::StaticClass(), UGHX_ALL_unlit_material::StaticClass(), UGHX_unlit_material::StaticClass(),
+			UGHX_gui_material::StaticClass(), UGHX_glow_material::StaticClass(), UGHX_particle_material::StaticClass(),
+			UGHX_decal_material::StaticClass(), UGHX_rvd_material::StaticClass(), UGHX_skin_material::StaticClass(),
+			UGHX_glass_material::StaticClass(), UGHX_water_material::StaticClass(), UGHX_reflection_material::StaticClass(),
+			UGHX_rain_material::StaticClass(), UGHX_depth_material::StaticClass(), UGHX_thermalvision_material::StaticClass(),
+			UGHX_volumetric_material::StaticClass(), UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass()};
+		GShaderFuzzNames.push_back(FName(NAME_None));
+		for (UClass* C : GShaderFuzzClasses)
+			for (TFieldIterator<UProperty> It(C); It; ++It) GShaderFuzzNames.push_back(It->GetFName());
+		for (EName N : {NAME_ByteProperty, NAME_IntProperty, NAME_FloatProperty, NAME_ObjectProperty, NAME_StructProperty})
+			GShaderFuzzNames.push_back(FName(N));
+		UTexture* Tex = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		Tex->USize = Tex->VSize = 8;
+		Tex->AddToRootSet();
+		UObject* Cube = UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage);
+		Cube->AddToRootSet();
+		UObject* Volume = UObject::ConstructObject(UVolumeTexture::StaticClass(), GTransientPackage);
+		Volume->AddToRootSet();
+		UObject* Transform = UObject::ConstructObject(UTexTransformBasic::StaticClass(), GTransientPackage);
+		Transform->AddToRootSet();
+		// Index 0 is none; the last slot is the material being read.
+		Table = {nullptr, Tex, Cube, Volume, Transform};
+		for (UClass* C : {UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass(), UGHX_basic_material::StaticClass()})
+		{
+			UMaterial* M = NewShader(C);
+			M->AddToRootSet();
+			Table.push_back(M);
+		}
+		Table.push_back(nullptr);
+		Ready = true;
+	}
+	if (Size < 2) return 0;
+	UMaterial* M = NewShader(GShaderFuzzClasses[Data[0] % GShaderFuzzClasses.size()]);
+	Table.back() = M;
+	TArray<BYTE> Bytes;
+	Bytes.Add(static_cast<INT>(Size - 2));
+	for (size_t i = 2; i < Size; ++i) Bytes(static_cast<INT>(i - 2)) = Data[i];
+	FShaderReader Reader(Bytes, Table);
+	M->Serialize(Reader);
+	// The table's shared materials may now point at the one read: wire one of them to it so loops close.
+	if (UGHX_combine_material* Combine = Cast<UGHX_combine_material>(Table[5])) Combine->Materials[Data[1] % COMBINE_SLOTS] = (Data[1] & 0x80) ? M : nullptr;
+	Exercise(M, static_cast<INT>(Data[1] & 3));
+	Exercise(static_cast<UMaterial*>(Table[5]), 0);
+	if (UGHX_combine_material* Combine = Cast<UGHX_combine_material>(Table[5]))
+		for (UMaterial*& Sub : Combine->Materials) Sub = nullptr;
+	Table.back() = nullptr;
+	delete M;
+	return 0;
+}
