@@ -116,6 +116,8 @@ class ULevel : public ULevelBase
 	UBOOL bTextureStreaming = 0;
 	UBOOL bStaticMeshStreaming = 0;
 	TArray<AActor*> RainVolumes;
+	// The head of the pawn entries whose visibility the level information refreshes in turn.
+	struct FPawnVisibilityEntry* PawnVisibilityChain = nullptr;
 	TArray<INT> LevelIntList;
 	TArray<FLevelLightRecord> LightList;
 	TArray<void*> RendererList;

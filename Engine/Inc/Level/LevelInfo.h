@@ -103,6 +103,12 @@ class ALevelInfo : public AZoneInfo
 	TArray<AActor*> SavedKeptSoundActors;
 	TArray<USound*> SavedKeptSounds;
 
+	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
+	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;
+
+	// Refreshes the visibility of the next pawns of the level's chain, once per full tick.
+	void UpdateNextPawnVisibility();
+
 	// The level's default physics volume, spawned on first use.
 	APhysicsVolume* GetDefaultPhysicsVolume();
 

@@ -109,6 +109,8 @@ class UStaticMesh : public UPrimitive
 	DECLARE_BASE_CLASS(UStaticMesh, UPrimitive, 0x42040, Engine)
 
 	TArray<FStaticMeshSection> Materials;
+	// -1: optimised sections are strips; anything else re-ordered lists.
+	INT StripMode = 0;
 	TArray<FStaticMeshSection> BatchedSections;
 	TArray<INT> SectionBatchMap;
 	TArray<INT> BatchSourceSections;

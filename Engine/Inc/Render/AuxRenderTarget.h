@@ -13,6 +13,8 @@ struct FAuxRenderTarget : FDeviceBaseTexture
 	INT Revision = 1;
 	// Set by the device once the target's surfaces exist.
 	UBOOL TargetCreated = 0;
+	// The surfaces were (re)made since the last clear: their contents are undefined.
+	UBOOL NeedsClear = 0;
 
 	FAuxRenderTarget(QWORD InCacheId, INT InWidth, INT InHeight, BYTE InFormat = 5)
 		: FDeviceBaseTexture(InCacheId), Width(InWidth), Height(InHeight), Format(InFormat)
@@ -28,6 +30,10 @@ struct FAuxRenderTarget : FDeviceBaseTexture
 	BYTE GetFormat() override { return Format; }
 	BYTE GetUWrapMode() override { return 1; }
 	BYTE GetVWrapMode() override { return 1; }
-	// The device tells the target that its surfaces exist.
-	virtual void OnTargetCreated() { TargetCreated = 1; }
+	// The device tells the target that its surfaces exist (again), which asks for a clear.
+	virtual void OnTargetCreated()
+	{
+		TargetCreated = 1;
+		NeedsClear = 1;
+	}
 };

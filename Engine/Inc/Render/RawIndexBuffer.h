@@ -5,6 +5,7 @@
 #include "core/Base/DynamicArray.h"
 
 class FArchive;
+class UStaticMesh;
 
 struct FRawIndexBuffer : FDeviceIndexBuffer
 {
@@ -21,6 +22,13 @@ struct FRawIndexBuffer : FDeviceIndexBuffer
 	// The array's bytes, or the external size while the array is empty.
 	INT GetSize() override;
 	INT CopyData(void* Dest) override;
+
+	// The whole buffer, taken as one list, becomes one strip; its length minus 2.
+	INT Stripify();
+	// Rebuilds every section of the mesh as a strip (strip mode -1) or as a
+	// re-ordered list; false (nothing changed) when a section would start past
+	// the 16-bit first index.
+	UBOOL OptimizeSections(UStaticMesh* Mesh);
 
 	// The cache id only in save games, then the indices and the revision.
 	friend FArchive& operator<<(FArchive& Ar, FRawIndexBuffer& B);

@@ -267,6 +267,7 @@ UBOOL ULevel::Tick(INT TickType, FLOAT DeltaSeconds)
 		for (INT i = FirstDynamicActor; i < Actors.Num(); ++i)
 			if (AActor* A = Actors(i))
 				if (!A->IsPendingDestroy()) A->PostTickAll();
+		if (Info && TickType != 1) Info->UpdateNextPawnVisibility();
 	}
 	else if (bPaused)
 	{

@@ -472,17 +472,37 @@ namespace
 {
 	// Builds the new index list section by section (each section's first
 	// index becomes its place in it), then replaces the buffer's indices.
-	template <typename F> void RebuildSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections, F Section)
+	// A section that would start past the 16-bit first index cannot be
+	// described: then the buffer and every section stay as they were.
+	template <typename F> UBOOL RebuildSections(FRawIndexBuffer& Buffer, const TArray<FStaticMeshSection*>& Sections, F Section)
 	{
+		TArray<FStaticMeshSection> Before;
+		for (INT i = 0; i < Sections.Num(); ++i) Before.AddItem(*Sections(i));
 		TArray<_WORD> Out;
 		for (INT i = 0; i < Sections.Num(); ++i)
 		{
 			FStaticMeshSection& S = *Sections(i);
 			const INT Begin = Out.Num();
 			Section(S, Out);
+			if (Begin > 0xFFFF)
+			{
+				for (INT k = 0; k < Sections.Num(); ++k) *Sections(k) = Before(k);
+				return 0;
+			}
 			S.FirstIndex = static_cast<_WORD>(Begin);
 		}
 		ReplaceIndices(Buffer, Out);
+		return 1;
+	}
+
+	// The optimiser's strip of a list of Triangles triangles from First (none for no triangle).
+	INT StripOf(const FRawIndexBuffer& Buffer, INT First, INT Triangles, _WORD*& Strip)
+	{
+		INT Length = 0;
+		Strip = nullptr;
+		const INT Held = HeldCount(Buffer, First, Triangles * 3) / 3;
+		if (Held > 0) StripifyIndices(Held, &Buffer.Indices(First), &Length, &Strip, 0);
+		return Strip ? Length : 0;
 	}
 
 	void CopySection(const FRawIndexBuffer& Buffer, const FStaticMeshSection& S, TArray<_WORD>& Out)
@@ -524,6 +544,54 @@ void UStaticMesh::UnstripSections(FRawIndexBuffer& Buffer, const TArray<FStaticM
 		S.IsStrip = 0;
 		S.NumPrimitives = static_cast<_WORD>(Count ? AppendStripTriangles(Out, &Buffer.Indices(S.FirstIndex), Count) : 0);
 	});
+}
+
+INT FRawIndexBuffer::Stripify()
+{
+	_WORD* Strip = nullptr;
+	const INT Length = StripOf(*this, 0, Indices.Num() / 3, Strip);
+	// A buffer without a whole triangle becomes an empty strip.
+	Indices.Empty();
+	for (INT k = 0; k < Length; ++k) Indices.AddItem(Strip[k]);
+	if (Strip) appFree(Strip);
+	++Revision;
+	return Length >= 2 ? Length - 2 : 0;
+}
+
+UBOOL FRawIndexBuffer::OptimizeSections(UStaticMesh* Mesh)
+{
+	if (!Mesh) return 0;
+	TArray<FStaticMeshSection*> Sections;
+	for (INT i = 0; i < Mesh->Materials.Num(); ++i) Sections.AddItem(&Mesh->Materials(i));
+	const UBOOL Strips = Mesh->StripMode == -1;
+	const UBOOL Done = RebuildSections(*this, Sections, [&](FStaticMeshSection& S, TArray<_WORD>& Out) {
+		_WORD* Strip = nullptr;
+		INT Length = 0;
+		if (S.IsStrip)
+		{
+			// A strip section is optimised from its own triangles, not read as a list.
+			FRawIndexBuffer Triangles;
+			const INT Held = HeldCount(*this, S.FirstIndex, S.NumPrimitives + 2);
+			const INT Count = Held ? AppendStripTriangles(Triangles.Indices, &Indices(S.FirstIndex), Held) : 0;
+			Length = StripOf(Triangles, 0, Count, Strip);
+		}
+		else
+			Length = StripOf(*this, S.FirstIndex, S.NumPrimitives, Strip);
+		if (Strips)
+		{
+			S.IsStrip = 1;
+			for (INT k = 0; k < Length; ++k) Out.AddItem(Strip[k]);
+			S.NumPrimitives = static_cast<_WORD>(Length >= 2 ? Length - 2 : 0);
+		}
+		else
+		{
+			S.IsStrip = 0;
+			S.NumPrimitives = static_cast<_WORD>(Length ? AppendStripTriangles(Out, Strip, Length) : 0);
+		}
+		if (Strip) appFree(Strip);
+	});
+	if (Done) ++Revision;
+	return Done;
 }
 
 TArray<FStaticMeshEdge> UStaticMesh::BuildEdgeList(const _WORD* Indices, INT Count)
