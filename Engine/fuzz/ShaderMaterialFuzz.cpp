@@ -1,5 +1,5 @@
-// Fuzz entry of the game's shader materials' stored form: the first byte
-// picks the class, the second how its references resolve, the rest is read
+// Fuzz entry of the game's shader materials' and procedural shaders' stored
+// form: the first byte picks the class, the second how its references resolve, the rest is read
 // as the material's tagged properties. Names are read as indices into the
 // shader classes' own property names and references as indices into a small
 // table that holds textures, a cube map, a transform, other shader materials
@@ -13,6 +13,8 @@
 #include "engine/Render/Materials/CompositeShaderMaterials.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
+#include "engine/Render/ProceduralShaders.h"
+#include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/TexTransforms.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/VolumeTexture.h"
@@ -148,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		GShaderFuzzNames.push_back(FName(NAME_None));
 		for (UClass* C : GShaderFuzzClasses)
 			for (TFieldIterator<UProperty> It(C); It; ++It) GShaderFuzzNames.push_back(It->GetFName());
+		for (UClass* C : {URainDropShader::StaticClass(), UCleanerShader::StaticClass(), UProceduralTexture::StaticClass()})
+			for (TFieldIterator<UProperty> It(C); It; ++It) GShaderFuzzNames.push_back(It->GetFName());
 		for (EName N : {NAME_ByteProperty, NAME_IntProperty, NAME_FloatProperty, NAME_ObjectProperty, NAME_StructProperty})
 			GShaderFuzzNames.push_back(FName(N));
 		UTexture* Tex = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
@@ -171,12 +175,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Ready = true;
 	}
 	if (Size < 2) return 0;
-	UMaterial* M = NewShader(GShaderFuzzClasses[Data[0] % GShaderFuzzClasses.size()]);
-	Table.back() = M;
 	TArray<BYTE> Bytes;
 	Bytes.Add(static_cast<INT>(Size - 2));
 	for (size_t i = 2; i < Size; ++i) Bytes(static_cast<INT>(i - 2)) = Data[i];
 	FShaderReader Reader(Bytes, Table);
+	if (Data[0] >= 0xF0)
+	{
+		// A procedural texture with a rain-drop or cleaner shader, both read from the bytes.
+		UProceduralTexture* Texture = static_cast<UProceduralTexture*>(UObject::ConstructObject(UProceduralTexture::StaticClass(), GTransientPackage));
+		UClass* ShaderClass = (Data[0] & 1) ? UCleanerShader::StaticClass() : URainDropShader::StaticClass();
+		UProceduralShader* Shader = static_cast<UProceduralShader*>(UObject::ConstructObject(ShaderClass, GTransientPackage));
+		Texture->Serialize(Reader);
+		Shader->Serialize(Reader);
+		Texture->PostLoad();
+		Texture->Shader = Shader;
+		if (UCleanerShader* Cleaner = Cast<UCleanerShader>(Shader))
+			for (INT i = 0; i < 4; ++i) Cleaner->AddStamp(static_cast<INT>(Data[1]) - 2 + i, 100.0f * i, -50.0f * i, 0.0f);
+		FRecordingRenderInterface RI;
+		for (INT Step = 0; Step < 4; ++Step)
+		{
+			Texture->Tick(0.25f * Step, nullptr);
+			Texture->Render(&RI);
+			if (Texture->IsPassOpen()) __builtin_trap();
+		}
+		TArray<UMaterial*> Materials;
+		Texture->CollectMaterials(Materials);
+		delete Shader;
+		delete Texture;
+		return 0;
+	}
+	UMaterial* M = NewShader(GShaderFuzzClasses[Data[0] % GShaderFuzzClasses.size()]);
+	Table.back() = M;
 	M->Serialize(Reader);
 	// The table's shared materials may now point at the one read: wire one of them to it so loops close.
 	if (UGHX_combine_material* Combine = Cast<UGHX_combine_material>(Table[5])) Combine->Materials[Data[1] % COMBINE_SLOTS] = (Data[1] & 0x80) ? M : nullptr;
