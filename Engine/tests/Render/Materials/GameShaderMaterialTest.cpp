@@ -4,6 +4,7 @@
 // asks of the recording render interface.
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Render/Cubemap.h"
+#include "engine/Render/MaterialWalk.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/CompositeShaderMaterials.h"
@@ -837,4 +838,32 @@ TEST(GameShaderMaterials, RainDropsSizeLikeABitmapButAreNeverListed)
 	Rain->CollectMaterials(Collected);
 	ASSERT_EQ(Collected.Num(), 1);
 	EXPECT_EQ(Collected(0), Rain);
+}
+
+TEST(GameShaderMaterials, ALoadedLoopOfShaderMaterialsLosesOneReference)
+{
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("GameShaderLoopPkg"));
+	auto New = [&](UClass* Class, const TCHAR* Name) { return UObject::ConstructObject(Class, Pkg, FName(Name), OF_Public | OF_Standalone); };
+	UGHX_combine_material* Combine = static_cast<UGHX_combine_material*>(New(UGHX_combine_material::StaticClass(), TEXT("LoopCombine")));
+	UGHX_state_material* State = static_cast<UGHX_state_material*>(New(UGHX_state_material::StaticClass(), TEXT("LoopState")));
+	UTexture* Tex = static_cast<UTexture*>(New(UTexture::StaticClass(), TEXT("LoopTex")));
+	Combine->Materials[2] = State;
+	Combine->Materials[3] = Tex;
+	State->State1 = Combine;
+	TArray<UObject*> Objects;
+	Objects.AddItem(Combine);
+	Objects.AddItem(State);
+	Objects.AddItem(Tex);
+	rendertest::FWarningCapture Warnings;
+	ASSERT_TRUE(rendertest::ReloadPackage(Pkg, Objects));
+	UGHX_combine_material* LCombine = FindObject<UGHX_combine_material>(Pkg, TEXT("LoopCombine"));
+	UGHX_state_material* LState = FindObject<UGHX_state_material>(Pkg, TEXT("LoopState"));
+	UTexture* LTex = FindObject<UTexture>(Pkg, TEXT("LoopTex"));
+	ASSERT_TRUE(LCombine && LState && LTex);
+	EXPECT_EQ((LCombine->Materials[2] == nullptr) + (LState->State1 == nullptr), 1) << "one link of the loop is dropped";
+	EXPECT_EQ(LCombine->Materials[3], LTex);
+	EXPECT_EQ(Warnings.Count("leads back to it; the reference is dropped"), 1);
+	TArray<UMaterial*> Collected;
+	LCombine->CollectMaterials(Collected);
+	EXPECT_EQ(appCutMaterialLoops(LCombine) + appCutMaterialLoops(LState), 0);
 }
