@@ -30,6 +30,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -129,12 +131,14 @@ namespace
 	}
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+namespace
 {
-	static bool Ready = false;
-	static std::vector<UObject*> Table;
-	if (!Ready)
+	bool GShaderFuzzReady = false;
+	std::vector<UObject*> GShaderFuzzTable;
+
+	void StartShaderFuzzOnce()
 	{
+		if (GShaderFuzzReady) return;
 		appInitCRCTable();
 		if (!FName::GetInitialized()) FName::StaticInit();
 		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
@@ -164,16 +168,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		UObject* Transform = UObject::ConstructObject(UTexTransformBasic::StaticClass(), GTransientPackage);
 		Transform->AddToRootSet();
 		// Index 0 is none; the last slot is the material being read.
-		Table = {nullptr, Tex, Cube, Volume, Transform};
+		GShaderFuzzTable = {nullptr, Tex, Cube, Volume, Transform};
 		for (UClass* C : {UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass(), UGHX_basic_material::StaticClass()})
 		{
 			UMaterial* M = NewShader(C);
 			M->AddToRootSet();
-			Table.push_back(M);
+			GShaderFuzzTable.push_back(M);
 		}
-		Table.push_back(nullptr);
-		Ready = true;
+		GShaderFuzzTable.push_back(nullptr);
+		GShaderFuzzReady = true;
 	}
+}
+
+// Inputs whose stored form read tags without an error.
+long GShaderFuzzLoaded = 0;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+	StartShaderFuzzOnce();
+	std::vector<UObject*>& Table = GShaderFuzzTable;
 	if (Size < 2) return 0;
 	TArray<BYTE> Bytes;
 	Bytes.Add(static_cast<INT>(Size - 2));
@@ -187,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		UProceduralShader* Shader = static_cast<UProceduralShader*>(UObject::ConstructObject(ShaderClass, GTransientPackage));
 		Texture->Serialize(Reader);
 		Shader->Serialize(Reader);
+		if (!Reader.IsError() && Reader.Tell() > 1) ++GShaderFuzzLoaded;
 		Texture->PostLoad();
 		Texture->Shader = Shader;
 		if (UCleanerShader* Cleaner = Cast<UCleanerShader>(Shader))
@@ -207,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	UMaterial* M = NewShader(GShaderFuzzClasses[Data[0] % GShaderFuzzClasses.size()]);
 	Table.back() = M;
 	M->Serialize(Reader);
+	if (!Reader.IsError() && Reader.Tell() > 1) ++GShaderFuzzLoaded;
 	// The table's shared materials may now point at the one read: wire one of them to it so loops close.
 	if (UGHX_combine_material* Combine = Cast<UGHX_combine_material>(Table[5])) Combine->Materials[Data[1] % COMBINE_SLOTS] = (Data[1] & 0x80) ? M : nullptr;
 	Exercise(M, static_cast<INT>(Data[1] & 3));
@@ -216,4 +231,108 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	Table.back() = nullptr;
 	delete M;
 	return 0;
+}
+
+// The seeds: every shader material with a value in each property it declares
+// and its references naming the table's textures, transform, composites and
+// itself; and a procedural texture with each shader. Written with the names
+// and references the fuzz reader reads back.
+namespace
+{
+	class FShaderWriter : public FMemoryWriter
+	{
+	public:
+		explicit FShaderWriter(TArray<BYTE>& Bytes) : FMemoryWriter(Bytes, 1) {}
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			INT I = 0;
+			for (size_t k = 1; k < GShaderFuzzTable.size(); ++k)
+				if (Object && GShaderFuzzTable[k] == Object) I = static_cast<INT>(k);
+			appSerializeCompactIndex(*this, I);
+			return *this;
+		}
+		FArchive& SerializeName(FName& Name) override
+		{
+			INT I = 0;
+			for (size_t k = 1; k < GShaderFuzzNames.size() && !I; ++k)
+				if (GShaderFuzzNames[k] == Name) I = static_cast<INT>(k);
+			appSerializeCompactIndex(*this, I);
+			return *this;
+		}
+	};
+
+	void FillProperties(UObject* O, UClass* Class, INT Seed)
+	{
+		for (TFieldIterator<UProperty> It(Class); It; ++It)
+		{
+			UProperty* P = *It;
+			if (P->GetOuter() != Class) continue;
+			for (INT i = 0; i < P->ElementCount; ++i)
+			{
+				BYTE* Value = reinterpret_cast<BYTE*>(O) + P->Offset + i * P->ValueSize;
+				++Seed;
+				if (P->IsA(UByteProperty::StaticClass()))
+					*Value = static_cast<BYTE>(Seed * 37 + 1);
+				else if (P->IsA(UIntProperty::StaticClass()))
+					*reinterpret_cast<INT*>(Value) = Seed % 7 + 1;
+				else if (P->IsA(UFloatProperty::StaticClass()))
+					*reinterpret_cast<FLOAT*>(Value) = 0.125f * static_cast<FLOAT>(Seed % 11);
+				else if (UObjectProperty* OP = Cast<UObjectProperty>(P))
+				{
+					UObject* Pick = GShaderFuzzTable[1 + static_cast<size_t>(Seed) % (GShaderFuzzTable.size() - 1)];
+					if (!Pick) Pick = O;
+					if (Pick->IsA(OP->ObjectClass)) *reinterpret_cast<UObject**>(Value) = Pick;
+				}
+			}
+		}
+	}
+
+	bool WriteSeed(const std::string& Path, BYTE Kind, BYTE State, const TArray<BYTE>& Bytes)
+	{
+		FILE* F = std::fopen(Path.c_str(), "wb");
+		if (!F) return false;
+		const BYTE Head[2] = {Kind, State};
+		const bool Ok = std::fwrite(Head, 1, 2, F) == 2 && std::fwrite(Bytes.GetData(), 1, static_cast<size_t>(Bytes.Num()), F) == static_cast<size_t>(Bytes.Num());
+		return std::fclose(F) == 0 && Ok;
+	}
+}
+
+int ShaderMaterialFuzzWriteSeeds(const char* Folder)
+{
+	StartShaderFuzzOnce();
+	int Written = 0;
+	for (size_t k = 0; k < GShaderFuzzClasses.size(); ++k)
+	{
+		// A class without properties of its own stores nothing but the end of its tags.
+		if (GShaderFuzzClasses[k] == UGHX_skin_material::StaticClass()) continue;
+		UMaterial* M = NewShader(GShaderFuzzClasses[k]);
+		GShaderFuzzTable.back() = M;
+		FillProperties(M, GShaderFuzzClasses[k], static_cast<INT>(k) * 5);
+		TArray<BYTE> Bytes;
+		FShaderWriter Writer(Bytes);
+		M->Serialize(Writer);
+		GShaderFuzzTable.back() = nullptr;
+		if (WriteSeed(std::string(Folder) + "shader" + std::to_string(k), static_cast<BYTE>(k), static_cast<BYTE>(0x80 | k), Bytes)) ++Written;
+		delete M;
+	}
+	for (BYTE Kind : {BYTE(0xF0), BYTE(0xF1)})
+	{
+		UProceduralTexture* Texture = static_cast<UProceduralTexture*>(UObject::ConstructObject(UProceduralTexture::StaticClass(), GTransientPackage));
+		Texture->TargetWidth = 64;
+		Texture->TargetHeight = 32;
+		UClass* ShaderClass = (Kind & 1) ? UCleanerShader::StaticClass() : URainDropShader::StaticClass();
+		UProceduralShader* Shader = static_cast<UProceduralShader*>(UObject::ConstructObject(ShaderClass, GTransientPackage));
+		FillProperties(Shader, ShaderClass, 3);
+		if (UCleanerShader* Cleaner = Cast<UCleanerShader>(Shader))
+			for (FLOAT Size : {0.1f, 0.2f, 0.3f, 0.05f}) Cleaner->BrushSizes.AddItem(Size);
+		if (URainDropShader* Rain = Cast<URainDropShader>(Shader)) Rain->MaxDrops = 12;
+		TArray<BYTE> Bytes;
+		FShaderWriter Writer(Bytes);
+		Texture->Serialize(Writer);
+		Shader->Serialize(Writer);
+		if (WriteSeed(std::string(Folder) + "procedural" + std::to_string(Kind & 1), Kind, 3, Bytes)) ++Written;
+		delete Shader;
+		delete Texture;
+	}
+	return Written;
 }
