@@ -1,0 +1,54 @@
+// AEWallHit: the impact actor a shot leaves where it lands. It works out the
+// surface that was hit and how loud the impact is; when it goes, NPCs hear
+// the bullet land.
+#pragma once
+
+#include "engine/Level/Actor.h"
+
+class UMaterial;
+
+enum EWallHitFlags : DWORD
+{
+	WHF_QuietOwner = 0x1,
+};
+
+// Surfaces the impact treats apart: flesh, and one that shows nothing.
+constexpr INT SURFACE_Silent = -1;
+constexpr INT SURFACE_Flesh = 25;
+constexpr INT SURFACE_NoEffect = 26;
+// The noise a landing bullet makes.
+constexpr BYTE NOISE_BulletImpact = 'y';
+// How far short of the spot (towards the shooter) the impact sits.
+constexpr FLOAT WALLHIT_PullBack = 15.f;
+
+// One AI noise as an actor makes it: who hears it is the listener's matter.
+struct FAINoise
+{
+	FLOAT Radius = 0.f;
+	BYTE Kind = 0;
+	FVector Location;
+	AActor* Instigator = nullptr;
+	FVector Direction;
+};
+
+class AEWallHit : public AActor
+{
+	DECLARE_CLASS(AEWallHit, AActor, 0, Tessera)
+
+	UMaterial* HitMaterial = nullptr;
+	FLOAT NoiseLoudness = 0.f;
+	DWORD WallHitFlags = 0;
+	INT SurfaceKind = 0;
+
+	void Initialise(AActor* HitActor, UMaterial* Material, const FVector& Direction, UBOOL bFlag);
+	void OnDestroyActor() override;
+	// The loudness an impact on surface S makes; Current for surfaces that keep it.
+	static FLOAT LoudnessOf(INT Surface, FLOAT Current);
+	// Whether a pawn at Listener is within the noise's reach.
+	static UBOOL Hears(const FAINoise& Noise, const FVector& Listener);
+
+	// The surface of a hit actor that is no pawn (the level's default surface here).
+	virtual INT SurfaceOf(AActor* HitActor, UMaterial* Material) { (void)HitActor; (void)Material; return 0; }
+	// Where the noise goes: the NPC controllers whose pawns are within its reach.
+	virtual void MakeNoise(const FAINoise& Noise);
+};

@@ -1,0 +1,126 @@
+// AEWeapon: the native half of every firearm: the ammunition counters, the
+// fire modes, the spread that the holder's movement and shots widen, and the
+// hitscan shot that hits, damages and passes through what it meets.
+#pragma once
+
+#include "gameplay/Inventory/EInventoryItem.h"
+
+class APawn;
+class UMaterial;
+
+// One fire mode: only the low byte of DamageType reaches TakeDamage.
+struct FFireMode
+{
+	INT DamageType = 0;
+	INT Damage = 0;
+	INT Momentum = 0;
+};
+
+// What a hit actor lets through: where the shot leaves it and what is left of it.
+struct FPenetration
+{
+	FVector ExitLocation;
+	FVector ExitDirection;
+	FVector ExitNormal;
+	UMaterial* ExitMaterial = nullptr;
+	INT Damage = 0;
+};
+
+// The parameter block of the script event TakeDamage a shot raises.
+struct FShotDamageParms
+{
+	INT Damage = 0;
+	APawn* Instigator = nullptr;
+	FVector HitLocation;
+	FVector HitNormal;
+	FVector Momentum;
+	BYTE DamageType = 0;
+	FName HitBone;
+};
+
+enum EWeaponFlags : DWORD
+{
+	WF_UpdateAccuracy = 0x1,
+	WF_AccuracyActive = 0x1, // in AccuracyFlags
+	WF_JustFired = 0x1,      // in FireFlags
+};
+
+// Strong shots scatter less when they leave what they passed through.
+constexpr INT WEAPON_StrongShotDamage = 1500;
+constexpr INT WEAPON_WeakExitSpread = 1250;
+constexpr INT WEAPON_StrongExitSpread = 250;
+// A shot passes through at most this many actors.
+constexpr INT WEAPON_MaxPenetrations = 2;
+
+class AEWeapon : public AEInventoryItem
+{
+	DECLARE_CLASS(AEWeapon, AEInventoryItem, 0, Tessera)
+	void StaticConstructor();
+
+	TArray<FFireMode> FireModes;
+	INT ClipAmmo = 0;
+	INT ClipCapacity = 0;
+	INT Ammo = 0;
+	BYTE FireModeIndex = 0;
+	FVector LastHitLocation;
+	UMaterial* LastHitMaterial = nullptr;
+	INT ShotsToFire = 0;
+	INT Range = 0;
+	FVector MuzzleOffset;
+	DWORD WeaponFlags = 0;
+	DWORD AccuracyFlags = 0;
+	FLOAT MaxSpread = 0.f;
+	FLOAT SpreadRecovery = 0.f;
+	FLOAT BaseSpread = 0.f;
+	FLOAT TargetSpread = 0.f;
+	FLOAT CurrentSpread = 0.f;
+	FLOAT EffectiveSpread = 0.f;
+	DWORD FireFlags = 0;
+
+	// --- The weapon's own virtuals ------------------------------------------------
+	virtual FVector GetFireStart();
+	virtual FVector GetTargetPosition();
+	virtual FVector ApplySpread(const FVector& Direction);
+	virtual void AltFire() {}
+	virtual void NotifyAttachmentFired() {}
+	virtual void AddAmmo(BYTE Kind, INT Clips, INT Rounds);
+	virtual void RemoveAmmo(BYTE Kind, INT Clips, INT Rounds);
+	virtual void ResetAmmo(BYTE Kind);
+	virtual void HandleWeaponEvent(BYTE Kind, UBOOL bOn) { (void)Kind; (void)bOn; }
+	virtual UBOOL GetAmmo(INT& Clip, INT& Total)
+	{
+		Clip = ClipAmmo;
+		Total = Ammo;
+		return 1;
+	}
+	virtual UBOOL GetAttachmentAmmo(INT& Clip, INT& Reserve) { (void)Clip; (void)Reserve; return 0; }
+	// Whether HitActor lets the shot through, and where it leaves; the actor's
+	// collision decides (none by default: nothing is passed through).
+	virtual UBOOL ComputePenetration(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
+		const FVector& Direction, FPenetration& Out)
+	{
+		(void)HitActor; (void)ExitSpread; (void)Material; (void)HitLocation; (void)Direction; (void)Out;
+		return 0;
+	}
+	// Where the impact actor goes; the wall hit's own code takes it from there.
+	virtual void SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
+		UMaterial* Material, UBOOL bNoOwner);
+
+	// --- Operations ---------------------------------------------------------------
+	APawn* HolderPawn() const;
+	UBOOL IsPlayerHeld() const;
+	// One shot of the current fire mode; false when nothing was fired.
+	UBOOL Fire();
+	void FillClip();
+	// One segment of a shot from Start to End; Depth counts the actors passed through.
+	void TraceShot(APawn* Instigator, const FVector& End, const FVector& Start, FFireMode FireMode, INT Depth);
+	// The accuracy step of one frame for a player's weapon (the movement input, 0..1, and the stance).
+	void UpdateAccuracy(FLOAT DeltaTime, FLOAT MoveInput, UBOOL bReloading, UBOOL bCrouched, UBOOL bStanceChanged,
+		FLOAT SpeedFactor, UBOOL bAimHelp);
+	// The cone's whole angle in degrees for the spread now.
+	INT SpreadCone() const;
+
+	// The seeded draw of the cones and rolls: one weapon's shots repeat exactly.
+	DWORD RandomSeed = 0x2545F491u;
+	FLOAT NextRandom();
+};

@@ -1,0 +1,245 @@
+#include "gameplay/Inventory/EWeapon.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "gameplay/Inventory/EWallHit.h"
+
+#include <cmath>
+#include <limits>
+
+IMPLEMENT_CLASS(AEWeapon)
+
+namespace
+{
+	const UBOOL GWeaponInstalled = appInstallStaticClassAccessor(TEXT("AEWeapon"), &AEWeapon::StaticClass);
+
+	constexpr double WeaponPi = 3.14159265358979323846;
+
+	struct FVectorResultParms { FVector ReturnValue; };
+
+	// Counters saturate instead of wrapping: clips times capacity, or a
+	// count from a stored record, can pass the integer's range.
+	INT SaturatingAdd(INT A, long long B)
+	{
+		const long long R = static_cast<long long>(A) + B;
+		if (R > std::numeric_limits<INT>::max()) return std::numeric_limits<INT>::max();
+		if (R < std::numeric_limits<INT>::min()) return std::numeric_limits<INT>::min();
+		return static_cast<INT>(R);
+	}
+	long long AmmoAmount(INT Clips, INT Rounds, INT Capacity)
+	{
+		return Clips != 0 ? static_cast<long long>(Clips) * Capacity : static_cast<long long>(Rounds);
+	}
+}
+
+#define WEAPON_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
+void AEWeapon::StaticConstructor()
+{
+	// What a save keeps of a weapon: its counters and the state of its spread.
+	const FNativeMember Members[] = {
+		{WEAPON_MEMBER(ClipAmmo), NMK_Int},
+		{WEAPON_MEMBER(ClipCapacity), NMK_Int},
+		{WEAPON_MEMBER(Ammo), NMK_Int},
+		{WEAPON_MEMBER(FireModeIndex), NMK_Byte},
+		{WEAPON_MEMBER(ShotsToFire), NMK_Int},
+		{WEAPON_MEMBER(Range), NMK_Int},
+		{WEAPON_MEMBER(MuzzleOffset), NMK_Vector},
+		{WEAPON_MEMBER(MaxSpread), NMK_Float},
+		{WEAPON_MEMBER(SpreadRecovery), NMK_Float},
+		{WEAPON_MEMBER(BaseSpread), NMK_Float},
+		{WEAPON_MEMBER(CurrentSpread), NMK_Float},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+APawn* AEWeapon::HolderPawn() const
+{
+	return HolderController ? HolderController->Pawn : nullptr;
+}
+
+UBOOL AEWeapon::IsPlayerHeld() const
+{
+	return Cast<APlayerController>(HolderController) != nullptr;
+}
+
+FVector AEWeapon::GetFireStart()
+{
+	if (IsPlayerHeld())
+	{
+		FVectorResultParms P{LocalToWorld(MuzzleOffset)};
+		HolderController->RaiseEvent(FName(TEXT("GetFireStart")), &P);
+		return P.ReturnValue;
+	}
+	return LocalToWorld(MuzzleOffset);
+}
+
+FVector AEWeapon::GetTargetPosition()
+{
+	FVectorResultParms P{Location};
+	if (HolderController) HolderController->RaiseEvent(FName(TEXT("GetTargetPosition")), &P);
+	return P.ReturnValue;
+}
+
+FLOAT AEWeapon::NextRandom()
+{
+	// xorshift32: the same seed gives the same shots on every machine.
+	RandomSeed ^= RandomSeed << 13;
+	RandomSeed ^= RandomSeed >> 17;
+	RandomSeed ^= RandomSeed << 5;
+	return static_cast<FLOAT>((RandomSeed >> 8) * (1.0 / 16777216.0));
+}
+
+INT AEWeapon::SpreadCone() const
+{
+	// A negative spread would give no number at all; it aims straight.
+	if (!(EffectiveSpread > 0.f)) return 0;
+	return static_cast<INT>(std::sqrt(static_cast<double>(EffectiveSpread)) * 4.5);
+}
+
+FVector AEWeapon::ApplySpread(const FVector& Direction)
+{
+	const INT Cone = SpreadCone();
+	const double Yaw = std::atan2(Direction.Y, Direction.X);
+	const double Pitch = std::atan2(Direction.Z, std::sqrt(Direction.X * Direction.X + Direction.Y * Direction.Y));
+	const FVector Forward(static_cast<FLOAT>(std::cos(Pitch) * std::cos(Yaw)), static_cast<FLOAT>(std::cos(Pitch) * std::sin(Yaw)),
+		static_cast<FLOAT>(std::sin(Pitch)));
+	const FVector Side(static_cast<FLOAT>(-std::sin(Yaw)), static_cast<FLOAT>(std::cos(Yaw)), 0.f);
+	const FVector Up(static_cast<FLOAT>(-std::sin(Pitch) * std::cos(Yaw)), static_cast<FLOAT>(-std::sin(Pitch) * std::sin(Yaw)),
+		static_cast<FLOAT>(std::cos(Pitch)));
+	// Roll about the forward axis, then tilt about the rolled side axis by up to half the cone.
+	const double Roll = (NextRandom() * 2.0 - 1.0) * WeaponPi;
+	const double Tilt = (NextRandom() * 2.0 - 1.0) * 0.5 * Cone * WeaponPi / 180.0;
+	const FVector RolledUp = Up * static_cast<FLOAT>(std::cos(Roll)) - Side * static_cast<FLOAT>(std::sin(Roll));
+	return Forward * static_cast<FLOAT>(std::cos(Tilt)) + RolledUp * static_cast<FLOAT>(std::sin(Tilt));
+}
+
+void AEWeapon::AddAmmo(BYTE Kind, INT Clips, INT Rounds)
+{
+	(void)Kind;
+	Ammo = SaturatingAdd(Ammo, AmmoAmount(Clips, Rounds, ClipCapacity));
+}
+
+void AEWeapon::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
+{
+	(void)Kind;
+	// Counters below nothing would travel and be saved as debts.
+	Ammo = SaturatingAdd(Ammo, -AmmoAmount(Clips, Rounds, ClipCapacity));
+	if (Ammo < 0) Ammo = 0;
+	if (ClipAmmo > Ammo) ClipAmmo = Ammo;
+}
+
+void AEWeapon::ResetAmmo(BYTE Kind)
+{
+	(void)Kind;
+	const AEWeapon* D = static_cast<const AEWeapon*>(GetClass()->GetDefaultObject());
+	if (!D || D == this) return;
+	ClipAmmo = D->ClipAmmo;
+	ClipCapacity = D->ClipCapacity;
+	Ammo = D->Ammo;
+	FireModeIndex = D->FireModeIndex;
+}
+
+void AEWeapon::FillClip()
+{
+	// NPCs never run dry.
+	ClipAmmo = IsPlayerHeld() && Ammo < ClipCapacity ? (Ammo > 0 ? Ammo : 0) : ClipCapacity;
+}
+
+void AEWeapon::UpdateAccuracy(FLOAT DeltaTime, FLOAT MoveInput, UBOOL bReloading, UBOOL bCrouched, UBOOL bStanceChanged,
+	FLOAT SpeedFactor, UBOOL bAimHelp)
+{
+	const FLOAT M = bReloading ? 1.f : std::fabs(std::fmax(-1.f, std::fmin(1.f, MoveInput)));
+	const FLOAT B = bCrouched ? BaseSpread * 0.6f : BaseSpread;
+	FLOAT T = std::fmax(B, SpeedFactor * MaxSpread);
+	if (M > 0.4f) T = std::fmax(T, std::fmax(B, (M - 0.4f) * 1.6666666f * MaxSpread));
+	if ((FireFlags & WF_JustFired) || bStanceChanged) T = std::fmin(CurrentSpread + 0.15f * MaxSpread, MaxSpread);
+	FireFlags &= ~static_cast<DWORD>(WF_JustFired);
+	if (CurrentSpread < T)
+		CurrentSpread = T;
+	else if (CurrentSpread > T)
+	{
+		// A weapon whose worst spread is its best has no span to recover over.
+		const FLOAT Span = MaxSpread - B;
+		const FLOAT F = Span > 0.f ? std::fmax((CurrentSpread - B) / Span, 0.01f) : 0.01f;
+		CurrentSpread = std::fmax(B, std::fmax(T, CurrentSpread - DeltaTime * F * SpreadRecovery * (bAimHelp ? 2.f : 1.f)));
+	}
+	TargetSpread = T;
+	EffectiveSpread = CurrentSpread;
+	if (bAimHelp && std::fabs(CurrentSpread - B) < 0.2f) EffectiveSpread *= 0.2f;
+}
+
+UBOOL AEWeapon::Fire()
+{
+	// A weapon nobody holds, or a mode the table lacks, fires nothing.
+	APawn* Pawn = HolderPawn();
+	if (!Pawn || FireModeIndex >= FireModes.Num()) return 0;
+	--ShotsToFire;
+	FireFlags |= WF_JustFired;
+	const FVector Start = GetFireStart();
+	FVector Direction = (GetTargetPosition() - Start).SafeNormal();
+	if (Direction.SizeSquared() == 0.f) return 0;
+	if (IsPlayerHeld()) Direction = ApplySpread(Direction);
+	const FVector End = Start + Direction * static_cast<FLOAT>(Range);
+	TraceShot(Pawn, End, Start, FireModes(FireModeIndex), 0);
+	if (ClipAmmo > 0) --ClipAmmo;
+	if (Ammo > 0) --Ammo;
+	HolderController->RaiseEvent(FName(TEXT("NotifyFiring")));
+	return 1;
+}
+
+void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& Start, FFireMode FireMode, INT Depth)
+{
+	if (!Instigator) return;
+	FName Bone;
+	FVector HitLocation = End, HitNormal(0, 0, 0);
+	UMaterial* Material = nullptr;
+	AActor* Hit = Instigator->TraceBone(Bone, HitLocation, HitNormal, End, Start, &Material, 1, 0);
+	if (!Hit) HitLocation = End;
+	if (Depth == 0) LastHitLocation = HitLocation;
+	if (!Hit) return;
+
+	const FVector Direction = (End - Start).SafeNormal();
+	LastHitMaterial = Material;
+	SpawnWallHit(Hit, HitLocation, HitNormal, Direction, Material, 0);
+	if (Hit == this || Hit == HolderPawn()) return;
+	if (Hit->IsWorldGeometry()) return;
+
+	FShotDamageParms P;
+	P.Damage = FireMode.Damage;
+	P.Instigator = HolderPawn();
+	P.HitLocation = HitLocation;
+	P.HitNormal = HitNormal;
+	P.Momentum = Direction * static_cast<FLOAT>(FireMode.Momentum);
+	P.DamageType = static_cast<BYTE>(FireMode.DamageType & 0xFF);
+	P.HitBone = Bone;
+	Hit->RaiseEvent(FName(TEXT("TakeDamage")), &P);
+
+	if (Depth >= WEAPON_MaxPenetrations || Hit->IsPendingDestroy()) return;
+	const INT ExitSpread = FireMode.Damage <= WEAPON_StrongShotDamage ? WEAPON_WeakExitSpread : WEAPON_StrongExitSpread;
+	FPenetration Exit;
+	Exit.Damage = FireMode.Damage;
+	if (!ComputePenetration(Hit, ExitSpread, Material, HitLocation, Direction, Exit)) return;
+	SpawnWallHit(Hit, Exit.ExitLocation, Exit.ExitNormal, -Exit.ExitNormal, Exit.ExitMaterial, 0);
+	APawn* Next = Instigator;
+	if (Hit->IsPawnActor() && !Hit->IsPlayerPawn()) Next = static_cast<APawn*>(Hit);
+	FFireMode Rest = FireMode;
+	Rest.Damage = Exit.Damage;
+	TraceShot(Next, Exit.ExitLocation + Exit.ExitDirection * static_cast<FLOAT>(Range), Exit.ExitLocation, Rest, Depth + 1);
+}
+
+void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
+	UMaterial* Material, UBOOL bNoOwner)
+{
+	LastHitMaterial = Material;
+	if (!Level) return;
+	FRotator Rotation = HitNormal.Rotation();
+	Rotation.Roll = static_cast<INT>(NextRandom() * 65536.f);
+	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, HitLocation + HitNormal, Rotation,
+		nullptr, 1, 0, bNoOwner ? nullptr : HolderPawn()));
+	if (W) W->Initialise(HitActor, Material, Direction, 0);
+}
