@@ -96,7 +96,7 @@ class AEWeapon : public AEInventoryItem
 	virtual UBOOL GetAttachmentAmmo(INT& Clip, INT& Reserve) { (void)Clip; (void)Reserve; return 0; }
 	// Whether HitActor lets the shot through, and where it leaves; the actor's
 	// collision decides (none by default: nothing is passed through).
-	virtual UBOOL ComputePenetration(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
+	virtual UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
 		const FVector& Direction, FPenetration& Out)
 	{
 		(void)HitActor; (void)ExitSpread; (void)Material; (void)HitLocation; (void)Direction; (void)Out;

@@ -223,7 +223,7 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	const INT ExitSpread = FireMode.Damage <= WEAPON_StrongShotDamage ? WEAPON_WeakExitSpread : WEAPON_StrongExitSpread;
 	FPenetration Exit;
 	Exit.Damage = FireMode.Damage;
-	if (!ComputePenetration(Hit, ExitSpread, Material, HitLocation, Direction, Exit)) return;
+	if (!ShotPassesThrough(Hit, ExitSpread, Material, HitLocation, Direction, Exit)) return;
 	SpawnWallHit(Hit, Exit.ExitLocation, Exit.ExitNormal, -Exit.ExitNormal, Exit.ExitMaterial, 0);
 	APawn* Next = Instigator;
 	if (Hit->IsPawnActor() && !Hit->IsPlayerPawn()) Next = static_cast<APawn*>(Hit);

@@ -4,6 +4,7 @@ IMPLEMENT_CLASS(AInventoryTestItem)
 IMPLEMENT_CLASS(AInventoryTestRifle)
 IMPLEMENT_CLASS(AInventoryTestGrenade)
 IMPLEMENT_CLASS(AInventoryTestPlayer)
+IMPLEMENT_CLASS(AWeaponTestPlayer)
 
 FInventoryLog& InventoryLog()
 {

@@ -55,6 +55,21 @@ class AInventoryTestPlayer : public APlayerController
 	INVENTORY_RECORDER
 };
 
+// A player's controller that aims from where the test says to where it says.
+class AWeaponTestPlayer : public APlayerController
+{
+	DECLARE_CLASS(AWeaponTestPlayer, APlayerController, 0, GameplayTest)
+	FVector FireStart;
+	FVector Target;
+	INT Fired = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("GetFireStart")) && Parms) *static_cast<FVector*>(Parms) = FireStart;
+		else if (Event == FName(TEXT("GetTargetPosition")) && Parms) *static_cast<FVector*>(Parms) = Target;
+		else if (Event == FName(TEXT("NotifyFiring"))) ++Fired;
+	}
+};
+
 namespace gameplaytest
 {
 	class InventoryRoomTest : public GameplayRoomTest

@@ -18,21 +18,6 @@ struct FWallHitRecord
 	FVector Normal;
 };
 
-// A player's controller that aims from where the test says to where it says.
-class AWeaponTestPlayer : public APlayerController
-{
-	DECLARE_CLASS(AWeaponTestPlayer, APlayerController, 0, GameplayTest)
-	FVector FireStart;
-	FVector Target;
-	INT Fired = 0;
-	void DeliverEvent(FName Event, void* Parms) override
-	{
-		if (Event == FName(TEXT("GetFireStart")) && Parms) *static_cast<FVector*>(Parms) = FireStart;
-		else if (Event == FName(TEXT("GetTargetPosition")) && Parms) *static_cast<FVector*>(Parms) = Target;
-		else if (Event == FName(TEXT("NotifyFiring"))) ++Fired;
-	}
-};
-
 // A weapon whose impacts are recorded, and whose hit actors let the shot
 // through when the test says so, leaving it 20 units further on.
 class AWeaponTestGun : public AEWeapon
@@ -47,7 +32,7 @@ class AWeaponTestGun : public AEWeapon
 		(void)Direction; (void)Material; (void)bNoOwner;
 		Impacts.push_back({HitActor, HitLocation, HitNormal});
 	}
-	UBOOL ComputePenetration(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
+	UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
 		const FVector& Direction, FPenetration& Out) override
 	{
 		(void)HitActor; (void)Material;
@@ -71,7 +56,6 @@ class AWeaponTestListener : public AAIController
 	}
 };
 
-IMPLEMENT_CLASS(AWeaponTestPlayer)
 IMPLEMENT_CLASS(AWeaponTestGun)
 IMPLEMENT_CLASS(AWeaponTestListener)
 

@@ -1,0 +1,9 @@
+// AEOneHandedWeapon: a weapon held in one hand.
+#pragma once
+
+#include "gameplay/Inventory/EWeapon.h"
+
+class AEOneHandedWeapon : public AEWeapon
+{
+	DECLARE_CLASS(AEOneHandedWeapon, AEWeapon, 0, Tessera)
+};

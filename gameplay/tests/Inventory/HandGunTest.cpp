@@ -1,0 +1,116 @@
+// The hand gun's disruptor: the charged shot that must recharge, the
+// continuous beam that holds one object at a time and lets go of it when it
+// moves on or the holder moves, and objects that refuse the disruptor.
+#include "InventoryTestSupport.h"
+
+#include "gameplay/Inventory/EHandGun.h"
+
+// An electrical object that answers the disruptor as the test says.
+class AHandGunTestTarget : public AEGameplayObject
+{
+	DECLARE_CLASS(AHandGunTestTarget, AEGameplayObject, 0, GameplayTest)
+	UBOOL bAccepts = 1;
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		Events.push_back(coretest::Narrow(*Event));
+		if (Event == FName(TEXT("IsDisruptorActive")) && Parms)
+			static_cast<UBOOL*>(Parms)[1] = bAccepts;
+	}
+	INT Count(const char* Name) const { return static_cast<INT>(std::count(Events.begin(), Events.end(), Name)); }
+};
+IMPLEMENT_CLASS(AHandGunTestTarget)
+
+class HandGun : public gameplaytest::InventoryRoomTest
+{
+protected:
+	void SetUp() override
+	{
+		InventoryRoomTest::SetUp();
+		Shooter = static_cast<AWeaponTestPlayer*>(Place(AWeaponTestPlayer::StaticClass(), FVector(0, 0, 0)));
+		Shooter->Pawn = Holder;
+		Holder->Controller = Shooter;
+		Gun = static_cast<AEHandGun*>(Place(AEHandGun::StaticClass(), FVector(0, 0, 0)));
+		Gun->HolderController = Shooter;
+		Gun->ChargeTime = 2.f;
+		Gun->ChargedRange = Gun->BeamRange = 500.f;
+		Gun->DrainTime = 4.f;
+		Gun->RechargeTime = 8.f;
+		A = Target(FVector(50, 0, 0));
+		B = Target(FVector(0, 50, 0));
+	}
+	AHandGunTestTarget* Target(const FVector& At)
+	{
+		AHandGunTestTarget* T = static_cast<AHandGunTestTarget*>(Place(AHandGunTestTarget::StaticClass(), At));
+		T->CollisionRadius = 8.f;
+		T->CollisionHeight = 20.f;
+		T->OwnPrimitive = Cylinder;
+		T->ActorFlags3 |= AF3_CollideActors;
+		T->ChannelResponse[3] = 3;
+		Level->CollisionHash->AddActor(T);
+		return T;
+	}
+	void Aim(const FVector& At)
+	{
+		Shooter->FireStart = FVector(0, 0, 0);
+		Shooter->Target = At;
+	}
+	AWeaponTestPlayer* Shooter = nullptr;
+	AEHandGun* Gun = nullptr;
+	AHandGunTestTarget* A = nullptr;
+	AHandGunTestTarget* B = nullptr;
+};
+
+TEST_F(HandGun, TheChargedShotFiresOnlyWhenFullAndThenRecharges)
+{
+	Gun->HandGunFlags = HGF_ChargeMode;
+	Aim(A->Location);
+	Gun->Charge = 0.99f;
+	Gun->AltFire();
+	EXPECT_EQ(0, A->Count("IsDisruptorActive")) << "not yet full";
+	EXPECT_FALSE(Gun->IsBeamActive());
+	Gun->Charge = 1.f;
+	Gun->AltFire();
+	EXPECT_EQ(1, A->Count("DisruptorEffect"));
+	EXPECT_EQ(1, A->Count("TakeDamage"));
+	EXPECT_EQ(0.f, Gun->Charge);
+	for (INT i = 0; i < 3; ++i) Gun->TickDevice(0.5f, 0);
+	EXPECT_FLOAT_EQ(0.75f, Gun->Charge);
+	EXPECT_TRUE(Gun->bBeamShown);
+	Gun->TickDevice(0.5f, 0);
+	EXPECT_EQ(1.f, Gun->Charge);
+	EXPECT_FALSE(Gun->bBeamShown) << "the beam hides once full";
+}
+
+TEST_F(HandGun, TheContinuousBeamHoldsOneObjectAndLetsGoWhenItMovesOnOrTheHolderMoves)
+{
+	Gun->Charge = 1.f;
+	Aim(A->Location);
+	Gun->AltFire();
+	EXPECT_EQ(A, Gun->AffectedObject);
+	Aim(B->Location);
+	Gun->TickDevice(1.f, 1);
+	EXPECT_EQ(1, A->Count("ReturnFromMalfunctionning"));
+	EXPECT_EQ(B, Gun->AffectedObject);
+	EXPECT_FLOAT_EQ(0.75f, Gun->Charge) << "draining while held";
+	Holder->Velocity = FVector(100, 0, 0);
+	Gun->TickDevice(1.f, 1);
+	EXPECT_EQ(1, B->Count("ReturnFromMalfunctionning")) << "a moving holder's beam does not trace";
+	EXPECT_EQ(nullptr, Gun->AffectedObject);
+	Holder->Velocity = FVector(0, 0, 0);
+	Gun->TickDevice(4.f, 0);
+	EXPECT_FALSE(Gun->IsBeamActive()) << "released";
+	EXPECT_FLOAT_EQ(1.f, Gun->Charge) << "recharged, never above full";
+}
+
+TEST_F(HandGun, AnObjectThatRefusesTheDisruptorIsNeitherHeldNorHurt)
+{
+	A->bAccepts = 0;
+	Gun->Charge = 1.f;
+	Aim(A->Location);
+	Gun->AltFire();
+	EXPECT_EQ(1, A->Count("IsDisruptorActive"));
+	EXPECT_EQ(0, A->Count("TakeDamage"));
+	EXPECT_EQ(nullptr, Gun->AffectedObject);
+	EXPECT_FALSE(Gun->bBeamOnTarget);
+}
