@@ -7,6 +7,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/LeafLightLists.h"
 #include "engine/World/Poly.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
@@ -73,8 +74,9 @@ namespace
 	{
 		ALight* Light = Cast<ALight>(Level->SpawnActor(ALight::StaticClass(), NAME_None, Where, FRotator(0, 0, 0)));
 		if (!Light) return nullptr;
-		// A light never moves: static, and it lights the surfaces' light maps.
-		Light->ActorFlags1 |= AF1_Static;
+		// A light never moves: static, and it lights the surfaces' light maps
+		// and, listed in the leaves it reaches, whoever stands there.
+		Light->ActorFlags1 |= AF1_Static | AF1_IsLight;
 		Light->LightRadius = Radius;
 		Light->LightBrightness = Brightness;
 		Light->bLightOn = 1;
@@ -146,6 +148,12 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 	if (!Placed)
 	{
 		Error = TEXT("the map's lights found no room");
+		return false;
+	}
+	// The leaves learn which lights reach them: the light at a pawn reads these runs.
+	if (appBuildLeafLightLists(*Level) == 0)
+	{
+		Error = TEXT("the map's lights reach no leaf");
 		return false;
 	}
 	return true;

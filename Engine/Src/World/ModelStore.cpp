@@ -122,6 +122,8 @@ UBOOL UModel::IsConsistent(FString* Why) const
 	}
 	for (INT i = 0; i < Leaves.Num(); ++i)
 		if (ZoneCount && !InRange(Leaves(i).Zone, ZoneCount)) return Fail(Why, TEXT("leaf %i names zone %i"), i, Leaves(i).Zone);
+	for (INT i = 0; i < Leaves.Num(); ++i)
+		if (!NoneOrInRange(Leaves(i).LeafIndex1, Lights.Num())) return Fail(Why, TEXT("leaf %i starts its lights at %i"), i, Leaves(i).LeafIndex1);
 
 	const INT NodeCount = Nodes.Num();
 	TArray<BYTE> Parents;

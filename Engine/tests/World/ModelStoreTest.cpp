@@ -244,6 +244,8 @@ TEST(ModelStore, DamagedModelsAreRefused)
 		{"leaf index", [](UModel& M) { M.Nodes(2).BackLeaf = 7; }},
 		{"zone byte", [](UModel& M) { M.Nodes(2).FrontZone = 2; }},
 		{"leaf zone", [](UModel& M) { M.Leaves(3).Zone = 2; }},
+		{"leaf light run past the table", [](UModel& M) { M.Leaves(3).LeafIndex1 = M.Lights.Num(); }},
+		{"negative leaf light run", [](UModel& M) { M.Leaves(3).LeafIndex1 = -2; }},
 		{"zone count over the limit", [](UModel& M) { M.Zones.Add(127); M.ZoneCount = 129; }},
 		{"hull start past the list", [](UModel& M) { M.Nodes(2).AuxIndex0 = M.HullIndices.Num(); }},
 		{"hull names a missing node", [](UModel& M) { M.HullIndices(M.Nodes(3).AuxIndex0) = 6; }},

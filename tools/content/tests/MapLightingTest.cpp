@@ -1,0 +1,65 @@
+// The first map's leaf light runs as the game reads them back: the leaf a
+// pawn stands in under room B's lamp lists that lamp, and the leaf under room
+// A's lamp lists room A's, each light once.
+#include "FirstMapPlay.h"
+#include "MapLayout.h"
+
+#include "engine/Level/Light.h"
+#include "engine/World/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+	using namespace FirstMap;
+	using firstmapplay::FLoadedMap;
+
+	// The lights of the leaves holding Point, in run order.
+	std::vector<ALight*> LightsAt(const UModel& Model, const FVector& Point)
+	{
+		std::vector<ALight*> Out;
+		TArray<INT> Leaves;
+		Model.CollectBoxLeaves(FBox(Point, Point), Leaves);
+		for (INT Leaf : Leaves)
+			for (INT k = Model.Leaves(Leaf).LeafIndex1; k >= 0 && k < Model.Lights.Num() && Model.Lights(k); ++k)
+				if (ALight* L = Cast<ALight>(Model.Lights(k))) Out.push_back(L);
+		return Out;
+	}
+
+	// The light hanging nearest above Point.
+	ALight* LampOver(ULevel* Level, const FVector& Point)
+	{
+		ALight* Best = nullptr;
+		for (AActor* A : Level->Actors)
+			if (ALight* L = Cast<ALight>(A); L && (!Best || (L->Location - Point).SizeSquared() < (Best->Location - Point).SizeSquared())) Best = L;
+		return Best;
+	}
+}
+
+class FirstMapLightingTest : public firstmapplay::FirstMapPlayTest
+{
+};
+
+TEST_F(FirstMapLightingTest, TheLeafUnderEachRoomsLampListsItOnce)
+{
+	FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	const UModel& Model = *Map.Level->Model;
+	ASSERT_GT(Model.Lights.Num(), 0) << "the leaves' light runs travel with the map";
+	struct FCase { const char* Room; FVector At; };
+	const FCase Cases[] = {
+		{"room A", FVector(0.f, 0.f, RoomAFloor + 84.f)},
+		{"room B", FVector(0.5f * (LedgeX + RoomBEndX), 0.f, RoomBFloor + 84.f)},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Room);
+		ALight* Lamp = LampOver(Map.Level, C.At);
+		ASSERT_NE(nullptr, Lamp);
+		const std::vector<ALight*> Listed = LightsAt(Model, C.At);
+		EXPECT_EQ(1, std::count(Listed.begin(), Listed.end(), Lamp));
+	}
+}
