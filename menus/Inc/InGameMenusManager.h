@@ -8,6 +8,9 @@
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
 
+#include <cstdint>
+#include <vector>
+
 // The menu events the in-game manager answers.
 enum
 {
@@ -40,7 +43,13 @@ public:
 	bool Shutdown() override;
 	void Tick(FLOAT Seconds) override;
 	bool HandleEvent(INT Code, INT Param1, INT Param2) override;
+	// A failed save's file goes with its entry, unless an earlier game is still in it.
+	bool HandleTextEvent(INT Code, INT Param1, const TCHAR* Text) override;
 	bool CloseAll() override;
+	// The pages open under the game being saved, bottom first, never a pause or save page.
+	bool OnPreLevelChange() override;
+	// A loaded game plays on unpaused under the HUD and the screens open when it was saved.
+	bool OnPostLevelChange() override;
 	void OnMessageBoxAccept(INT Id) override;
 	void OnMessageBoxCancel(INT Id) override;
 
@@ -60,6 +69,8 @@ public:
 	// The front end's page a return from the mission opens.
 	INT ReturnPage() const { return MenuMode == 1 ? 3 : 4; }
 
+	// Kept by the manager, which lives through a game's load, until the controller carries it in the save.
+	std::vector<uint32_t> OpenPageIds;
 	INT TravelState = TRAVEL_None;
 	bool bBlockPause = false;
 	bool bHasAutoSave = false;

@@ -18,6 +18,9 @@ class UGHTarskInteractionPREGame : public UGHTarskInteraction
 	void DestroyMenusManagers() override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
 	void Destroy() override;
+	// The one manager hears the engine's events and its player controller's.
+	void ForwardToAllMenus(INT Event, INT A, INT B) override;
+	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
 };
 
 // A solo mission's interaction: one in-game manager for the viewport's first player.
@@ -33,6 +36,12 @@ class UGHTarskInteractionSPGame : public UGHTarskInteraction
 	void DestroyMenusManagers() override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
 	void Destroy() override;
+	// The one manager hears the engine's events and its player controller's.
+	void ForwardToAllMenus(INT Event, INT A, INT B) override;
+	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
+	// Before a saved game is written and after one was loaded.
+	UBOOL InitMenusManagers() override;
+	UBOOL StartMenusManagers() override;
 };
 
 // A co-operative mission's interaction: one in-game manager per local player;
@@ -50,6 +59,12 @@ class UGHTarskInteractionMPGame : public UGHTarskInteraction
 	void Tick(FLOAT DeltaTime) override;
 	void PostRender(UObject* Canvas) override;
 	void Destroy() override;
+	// The engine's events reach every manager in player order; a controller's only its own player's.
+	void ForwardToAllMenus(INT Event, INT A, INT B) override;
+	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
+	// Every manager in player order; after a load each takes its player's number again.
+	UBOOL InitMenusManagers() override;
+	UBOOL StartMenusManagers() override;
 	// The manager whose player's controller that is becomes the current one; false when none.
 	UBOOL SelectManagerOf(UObject* Controller);
 };

@@ -60,6 +60,12 @@ public:
 	virtual bool Init();
 	virtual bool Shutdown();
 	virtual bool HandleEvent(INT Code, INT Param1, INT Param2) { (void)Code; (void)Param1; (void)Param2; return false; }
+	// An event from the player's controller, whose second value is a text (a save's or a
+	// load's file name); the events that read no text are handled as HandleEvent's.
+	virtual bool HandleTextEvent(INT Code, INT Param1, const TCHAR* Text) { (void)Text; return HandleEvent(Code, Param1, 0); }
+	// Around a saved game: before it is written, and after one was loaded (the player number renewed first).
+	virtual bool OnPreLevelChange() { return false; }
+	virtual bool OnPostLevelChange() { return false; }
 	// After the page stack advanced, every frame.
 	virtual void Tick(FLOAT Seconds) = 0;
 	virtual bool CloseAll();

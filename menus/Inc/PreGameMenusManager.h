@@ -22,6 +22,8 @@ public:
 	void Tick(FLOAT Seconds) override { (void)Seconds; }
 	bool IsFrontEnd() const override { return true; }
 	bool HandleEvent(INT Code, INT Param1, INT Param2) override;
+	// A failed load names the save the load-error box offers to delete.
+	bool HandleTextEvent(INT Code, INT Param1, const TCHAR* Text) override;
 	void OnMessageBoxAccept(INT Id) override;
 	// The main menu on top of the player's page stack; false without its page.
 	bool ShowMainMenu();

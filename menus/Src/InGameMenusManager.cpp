@@ -9,6 +9,7 @@
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Names.h"
 #include "ui/Page.h"
+#include "ui/PageStack.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Input/TarskInteraction.h"
@@ -22,6 +23,9 @@
 #include "engine/Session/LoadedLevel.h"
 
 #include "core/System/Localization.h"
+#include "core/System/FileManager.h"
+
+#include <memory>
 
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
 
@@ -62,6 +66,33 @@ bool CInGameMenusManager::CloseAll()
 	CMenusManager::CloseAll();
 	while (GetTopPage() && CloseTopPage()) {}
 	return GetTopPage() == nullptr;
+}
+
+bool CInGameMenusManager::OnPreLevelChange()
+{
+	if (!GetPlayerController()) return false;
+	OpenPageIds.clear();
+	if (tarsk::PageStack* Stack = GetPageStack())
+		for (const tarsk::PageStack::Entry& E : Stack->GetEntries())
+		{
+			const uint32_t Id = E.page ? E.page->nameId : 0;
+			if (Id && Id != tarsk::NameCrc("P_Pause") && Id != tarsk::NameCrc("P_MenuSaveGame") && Id != tarsk::NameCrc("P_PauseOnline")) OpenPageIds.push_back(Id);
+		}
+	return false;
+}
+
+bool CInGameMenusManager::OnPostLevelChange()
+{
+	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
+	if (LoadingScreen) LoadingScreen->Show(false, false);
+	if (PausePage.IsShown()) PausePage.CloseAndResume();
+	PausePage.CloseAll();
+	// Everything above the HUD goes; the HUD comes back when it was up.
+	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
+	for (const uint32_t Id : OpenPageIds)
+		if (HudPage && Id == HudPage->nameId && !Hud.IsShown()) Hud.Show(true);
+	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
+	return false;
 }
 
 void CInGameMenusManager::Tick(FLOAT Seconds)
@@ -144,6 +175,38 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		return true;
 	default: return false;
 	}
+}
+
+namespace
+{
+	// The save file holds only the space reserved for a save that never came: no earlier game is in it.
+	bool HoldsNoGame(const TCHAR* File)
+	{
+		if (!GFileManager) return false;
+		std::unique_ptr<FArchive> Reader(GFileManager->CreateFileReader(File));
+		if (!Reader) return true;
+		BYTE Head[16] = {};
+		const INT Size = Reader->TotalSize();
+		const INT Count = Size < 0 ? 0 : (Size < INT(sizeof(Head)) ? Size : INT(sizeof(Head)));
+		Reader->Serialize(Head, Count);
+		if (Reader->IsError()) return false;
+		for (INT i = 0; i < Count; ++i)
+			if (Head[i]) return false;
+		return true;
+	}
+}
+
+bool CInGameMenusManager::HandleTextEvent(INT Code, INT Param1, const TCHAR* Text)
+{
+	if (Code == MENUEVENT_SaveResult && Param1 && Text && *Text)
+	{
+		if (!HasProfile()) return true;
+		// The engine writes a save whole or not at all: a save it failed to write over
+		// keeps the earlier game, which stays listed; only the reservation goes.
+		const FString File = appStrchr(Text, '\\') || appStrchr(Text, '/') ? FString(Text) : SaveGames().SaveFile(*ProfileName, Text);
+		if (HoldsNoGame(*File)) SaveGames().DeleteSaveByPath(*ProfileName, ProfileData, Text);
+	}
+	return HandleEvent(Code, Param1, 0);
 }
 
 void CInGameMenusManager::OnMessageBoxAccept(INT Id)

@@ -50,6 +50,13 @@ namespace
 		Manager = nullptr;
 	}
 	bool GMenusStaticInitDone = false;
+
+	UBOOL SendToManager(CMenusManager* Manager, INT Code, INT Param1, const TCHAR* Text)
+	{
+		if (!Manager) return 0;
+		Manager->HandleTextEvent(Code, Param1, Text);
+		return 1;
+	}
 }
 
 void appMenusStaticInit()
@@ -117,6 +124,17 @@ void UGHTarskInteractionPREGame::Destroy()
 	UGHTarskInteraction::Destroy();
 }
 
+void UGHTarskInteractionPREGame::ForwardToAllMenus(INT Event, INT A, INT B)
+{
+	if (Manager) Manager->HandleEvent(Event, A, B);
+}
+
+UBOOL UGHTarskInteractionPREGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
+{
+	(void)Controller;
+	return SendToManager(Manager, Code, Param1, Text);
+}
+
 // --- A solo mission --------------------------------------------------------------------
 
 UBOOL UGHTarskInteractionSPGame::CreateMenusManagers(UEngine* Engine)
@@ -163,6 +181,29 @@ void UGHTarskInteractionSPGame::Destroy()
 {
 	DestroyMenusManagers();
 	UGHTarskInteraction::Destroy();
+}
+
+void UGHTarskInteractionSPGame::ForwardToAllMenus(INT Event, INT A, INT B)
+{
+	if (Manager) Manager->HandleEvent(Event, A, B);
+}
+
+UBOOL UGHTarskInteractionSPGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
+{
+	(void)Controller;
+	return SendToManager(Manager, Code, Param1, Text);
+}
+
+UBOOL UGHTarskInteractionSPGame::InitMenusManagers()
+{
+	return Manager && Manager->OnPreLevelChange();
+}
+
+UBOOL UGHTarskInteractionSPGame::StartMenusManagers()
+{
+	if (!Manager) return 0;
+	Manager->PlayerIndex = appFirstLocalPlayerId(EffectiveViewport());
+	return Manager->OnPostLevelChange();
 }
 
 // --- A co-operative mission ------------------------------------------------------------
@@ -241,4 +282,35 @@ void UGHTarskInteractionMPGame::Destroy()
 {
 	DestroyMenusManagers();
 	UGHTarskInteraction::Destroy();
+}
+
+UBOOL UGHTarskInteractionMPGame::InitMenusManagers()
+{
+	for (INT i = 0; i < Managers.Num(); ++i) Managers(i)->OnPreLevelChange();
+	return Managers.Num() > 0;
+}
+
+UBOOL UGHTarskInteractionMPGame::StartMenusManagers()
+{
+	for (INT i = 0; i < Managers.Num(); ++i)
+	{
+		Managers(i)->PlayerIndex = static_cast<BYTE>(i + 1);
+		Managers(i)->OnPostLevelChange();
+	}
+	return Managers.Num() > 0;
+}
+
+void UGHTarskInteractionMPGame::ForwardToAllMenus(INT Event, INT A, INT B)
+{
+	for (INT i = 0; i < Managers.Num(); ++i) Managers(i)->HandleEvent(Event, A, B);
+}
+
+UBOOL UGHTarskInteractionMPGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
+{
+	UViewport* Viewport = EffectiveViewport();
+	if (!Controller || !Viewport || !Viewport->LocalPlayers) return 0;
+	UBOOL Sent = 0;
+	for (INT i = 0; i < Managers.Num(); ++i)
+		if (Viewport->LocalPlayers->FindController(Managers(i)->PlayerIndex) == Controller) Sent |= SendToManager(Managers(i), Code, Param1, Text);
+	return Sent;
 }

@@ -77,6 +77,12 @@ bool CPreGameMenusManagerPC::HandleEvent(INT Code, INT Param1, INT Param2)
 	}
 }
 
+bool CPreGameMenusManagerPC::HandleTextEvent(INT Code, INT Param1, const TCHAR* Text)
+{
+	if (Code == MENUEVENT_LoadResult && Param1) LoadErrorFile = Text ? Text : TEXT("");
+	return HandleEvent(Code, Param1, 0);
+}
+
 void CPreGameMenusManagerPC::OnMessageBoxAccept(INT Id)
 {
 	if (Id == MSGBOX_ConfirmExit) RequestExit();

@@ -146,5 +146,5 @@ void CSaveGamePage::SaveAs(const std::u16string& Name)
 	const FString SaveName(Name.c_str());
 	const UBOOL Saved = Manager->SaveGames().SaveGame(*Manager->ProfileName, Manager->ProfileData, *SaveName);
 	if (CInGameMenusManager* InGame = dynamic_cast<CInGameMenusManager*>(Manager)) InGame->TogglePause(true);
-	if (!Saved) Manager->HandleEvent(MENUEVENT_SaveResult, 1, 0);
+	if (!Saved) Manager->HandleTextEvent(MENUEVENT_SaveResult, 1, *SaveName);
 }

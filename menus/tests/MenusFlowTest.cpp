@@ -78,6 +78,8 @@ protected:
 	}
 	void TearDown() override
 	{
+		// A test that gave the viewport the mission's menus may have stopped before taking them back.
+		if (viewport) viewport->MenuInteraction = nullptr;
 		if (Mission)
 		{
 			Mission->DestroyMenusManagers();
@@ -423,6 +425,124 @@ TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
 
 namespace menustest {
 namespace {
+
+// The outcome of the engine's save reaches the mission's menus through the
+// player's controller and its viewport's menus interaction, as the engine's frame sends it.
+TEST_F(MenusSaveLoadTest, TheEnginesSaveOutcomeReachesTheMissionsMenusThroughThePlayersController)
+{
+	UObject* Package = Loaded->GetLevel()->GetOuter();
+	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), Package));
+	PC->Level = Loaded->GetLevel();
+	PC->Player = viewport;
+	viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
+	viewport->Actor = PC;
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	viewport->MenuInteraction = Mission;
+	const FString Earlier = InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), TEXT("Earlier"));
+
+	struct FCase
+	{
+		const char* What;
+		const TCHAR* Name;
+		bool bBlockWrite;
+		bool bBoxShown, bListed, bFileKept;
+	};
+	const FCase Cases[] = {
+	    {"a save the engine wrote", TEXT("Written"), false, false, true, true},
+	    {"a new save the engine could not write", TEXT("Blocked"), true, true, false, false},
+	    {"a save over an earlier game that could not be written", TEXT("Earlier"), true, true, true, true},
+	};
+	// The earlier game is on disk already.
+	ASSERT_TRUE(InGame()->SaveGames().SaveGame(TEXT("DEFAULT"), InGame()->ProfileData, TEXT("Earlier")));
+	engine->Tick(0.02f);
+	ASSERT_GT(GFileManager->FileSize(*Earlier), 0);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), -1);
+
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		const FString File = InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), C.Name);
+		ASSERT_TRUE(InGame()->SaveGames().SaveGame(TEXT("DEFAULT"), InGame()->ProfileData, C.Name));
+		ASSERT_TRUE(engine->PendingSave);
+		// A folder where the save's temporary file goes keeps the engine from writing it.
+		if (C.bBlockWrite) GFileManager->MakeDirectory(*(File + TEXT(".tmp")), 0);
+		engine->Tick(0.02f);
+		if (C.bBlockWrite) GFileManager->DeleteDirectory(*(File + TEXT(".tmp")), 0, 0);
+		EXPECT_FALSE(engine->PendingSave);
+		EXPECT_EQ(InGame()->MessageBox.CurrentId() == MSGBOX_SaveFailed, C.bBoxShown);
+		EXPECT_EQ(InGame()->ProfileData.FindSave(C.Name) >= 0, C.bListed);
+		EXPECT_EQ(GFileManager->FileSize(*File) > 0, C.bFileKept);
+		InGame()->MessageBox.Clear();
+	}
+
+	viewport->MenuInteraction = nullptr;
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
+	viewport->Actor = nullptr;
+}
+
+TEST_F(MenusSaveLoadTest, TheEngineOnTheFrontEndsMapRefusesEverySave)
+{
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	EXPECT_FALSE(engine->IsFlowMenuLevel()) << "the first map is no menu level";
+	// The game's ini names the maps' extension; this bench's ini names none.
+	const FString SavedExtension = FURL::DefaultMapExtension;
+	FURL::DefaultMapExtension = TEXT(".gh3");
+	Loaded->GetLevel()->URL.Map = TEXT("menu.gh3");
+	EXPECT_TRUE(engine->IsFlowMenuLevel());
+	EXPECT_FALSE(InGame()->SaveGames().SaveGame(TEXT("DEFAULT"), InGame()->ProfileData, TEXT("On the menu")));
+	EXPECT_FALSE(engine->PendingSave);
+	EXPECT_LT(InGame()->ProfileData.FindSave(TEXT("On the menu")), 0);
+	EXPECT_LT(GFileManager->FileSize(*InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), TEXT("On the menu"))), 0) << "no space is reserved";
+	FURL::DefaultMapExtension = SavedExtension;
+}
+
+// Around a game's load the engine tells the viewport's menus: before the save is
+// written (the pages open under it), when a saved game starts loading (every
+// box and the pause page go) and once it is loaded (the game plays on under the HUD).
+TEST_F(MenusSaveLoadTest, TheEnginesLoadOfAGameLeavesTheMenusPlayingOnUnderTheHud)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	viewport->MenuInteraction = Mission;
+	ASSERT_TRUE(InGame()->SaveGames().SaveGame(TEXT("DEFAULT"), InGame()->ProfileData, TEXT("Before")));
+	EngineTakesThePendingSaveOrLoad();
+	ASSERT_EQ(MissionTopId(), NameCrc("P_hud"));
+	EXPECT_EQ(InGame()->OpenPageIds, std::vector<uint32_t>{NameCrc("P_hud")}) << "the pages open under the save";
+	// Under the pause page the pause page itself is not remembered.
+	MissionPress(27);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
+	Mission->InitMenusManagers();
+	EXPECT_EQ(InGame()->OpenPageIds, std::vector<uint32_t>{NameCrc("P_hud")});
+
+	// The load starts: the pause page goes with its box.
+	MissionPress(40);
+	MissionPress(13);
+	ASSERT_EQ(MissionTopId(), NameCrc("P_MenuLoadGame"));
+	MissionPress(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_LoadDuringPlay);
+	engine->ForwardToAllMenus(MENUEVENT_SaveStarts, 0, 0);
+	EXPECT_EQ(InGame()->MessageBox.CurrentId(), -1);
+	EXPECT_FALSE(InGame()->PausePage.IsShown());
+	EXPECT_TRUE(InGame()->bBlockPause) << "no pause before the loaded game runs";
+
+	// Loaded, under a page left over and a paused player: the game plays on under the HUD.
+	InGame()->Tick(0.f);
+	MissionPress(27);
+	ASSERT_TRUE(Controller->Paused);
+	ASSERT_TRUE(Mission->StartMenusManagers() == 0);
+	EXPECT_EQ(MissionTopId(), NameCrc("P_hud"));
+	EXPECT_FALSE(InGame()->PausePage.IsShown());
+	EXPECT_FALSE(Controller->Paused) << "the loaded game runs";
+}
 
 TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap)
 {

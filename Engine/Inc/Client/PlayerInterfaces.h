@@ -131,6 +131,13 @@ class FEngineMenuInteraction
 public:
 	virtual ~FEngineMenuInteraction() = default;
 	virtual void ForwardToAllMenus(INT Event, INT A, INT B) = 0;
+	// An event a player controller sends its own menus (a save's or a load's outcome
+	// with its file name among them); false when no menus serve that controller.
+	virtual UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
+	{
+		(void)Controller; (void)Code; (void)Param1; (void)Text;
+		return 0;
+	}
 	virtual UBOOL MenuHookF() { return 0; }
 	virtual UBOOL MenuHookG() { return 0; }
 	virtual void MenuHookH(UBOOL Flag) { (void)Flag; }

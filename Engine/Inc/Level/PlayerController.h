@@ -166,8 +166,8 @@ class APlayerController : public AController, public FEngineController
 	void SetSaveLoadMarker() override { MarkerFlags |= PMF_SaveLoad; }
 	void SetSaveFailed(UBOOL Failed) override { SetBit(StateFlags, PSF_SaveFailed, Failed); }
 	void SetLoadFailed(UBOOL Failed) override { SetBit(StateFlags, PSF_LoadFailed, Failed); }
-	// The player's menus answer it; the game's controller forwards it to them.
-	void SendMenuEvent(INT Code, INT Flag, const TCHAR* Text) override { (void)Code; (void)Flag; (void)Text; }
+	// Handed to the menus interaction of the player's viewport, which gives it to this controller's menus.
+	void SendMenuEvent(INT Code, INT Flag, const TCHAR* Text) override;
 	void WriteTravelData(FString& Out, UBOOL Items) override;
 	UBOOL CanSaveGame() override;
 	UBOOL CanLoadGame() override;

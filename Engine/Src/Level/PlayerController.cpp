@@ -18,6 +18,13 @@ void APlayerController::SetPlayer(UPlayer* InPlayer)
 	ViewSizeY = static_cast<FLOAT>(Viewport->SizeY);
 }
 
+void APlayerController::SendMenuEvent(INT Code, INT Flag, const TCHAR* Text)
+{
+	UViewport* Viewport = Cast<UViewport>(Player);
+	FEngineMenuInteraction* Menus = Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
+	if (Menus) Menus->SendMenuEvent(this, Code, Flag, Text);
+}
+
 UObject* APlayerController::GetPawn()
 {
 	return Pawn;
