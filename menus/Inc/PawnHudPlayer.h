@@ -32,11 +32,11 @@ public:
 	EWeapon GetWeapon() const override { return WEAPON_None; }
 	bool HasSpread() const override { return false; }
 	FLOAT GetSpread() const override { return 0.0f; }
-	INT GetAlarmCount() const override { return 0; }
+	INT GetAlarmCount() const override;
 	FLOAT GetMissionTimer() const override { return 0.0f; }
 	void SetMissionTimer(FLOAT Seconds) override { (void)Seconds; }
 	bool IsGamePaused() const override;
-	INT GetMissionResult() const override { return 0; }
+	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
 
 private:

@@ -4,7 +4,10 @@
 
 #include "game/Pawns/EPawn.h"
 
+#include "gameplay/Rules/EMissionManager.h"
+
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 
 #include "core/Object/UnClass.h"
@@ -12,6 +15,14 @@
 namespace
 {
 	const AEPawn* GamePawn(const APawn* Pawn) { return Pawn && Pawn->IsA(AEPawn::StaticClass()) ? static_cast<const AEPawn*>(Pawn) : nullptr; }
+
+	// The player's mission manager hangs off his controller: the HUD's end
+	// screen and alarm counter read the mission's own result and alarms.
+	const UEMissionManager* MissionOf(CMenusManager* Manager)
+	{
+		AController* Controller = dynamic_cast<AController*>(Manager ? Manager->GetPlayerController() : nullptr);
+		return Controller ? appMissionManagerOf(Controller) : nullptr;
+	}
 }
 
 APawn* FPawnHudPlayer::GetPawn() const
@@ -62,4 +73,16 @@ bool FPawnHudPlayer::IsGamePaused() const
 {
 	FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;
 	return Controller && Controller->IsPaused();
+}
+
+INT FPawnHudPlayer::GetAlarmCount() const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	return Mission ? Mission->GetStatCount(MISSION_STAT_ALARM) : 0;
+}
+
+INT FPawnHudPlayer::GetMissionResult() const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	return Mission ? Mission->MissionResult : MR_Running;
 }
