@@ -22,8 +22,10 @@ class SleepyThread : public ObjectThreadRoot {
 public:
     explicit SleepyThread(uint32 ms) : ObjectThreadRoot(u"Sleepy"), m_ms(ms) {}
     uint32 Body() override {
-        MarkRunning();
+        // Stamped before the thread says it runs: Launch returns as soon as
+        // it does, and the test reads the stamp right after.
         began = Time::GetSystemTime().GetValue();
+        MarkRunning();
         nameSeen = Narrow(GetCurrentThreadName());
         self = GetCurrentThreadObject();
         priority = GetPriority();
