@@ -30,10 +30,16 @@ struct FMotionChunk
 	DWORD FixedEncoding() const { return TRACK_PosFloat | (Flags & TRACK_Times16); }
 };
 
-struct FSequenceExtra
+// An entry of a sequence's start lists: a start event leads with its kind
+// byte; a start sound carries its weight in the first word. The other words
+// travel with the entry for the owner that receives the list.
+struct FSequenceStartEntry
 {
-	BYTE Byte = 0;
+	BYTE Kind = 0;
 	DWORD Words[3] = { 0, 0, 0 };
+
+	FLOAT Weight() const;
+	void SetWeight(FLOAT W);
 };
 
 struct FMeshAnimSeq
@@ -46,8 +52,10 @@ struct FMeshAnimSeq
 	TArray<FSequenceNotify> Notifys;
 	DWORD SeqFlags = 0;
 	BYTE Bytes[2] = { 0, 0 };
-	TArray<FSequenceExtra> ExtrasA;
-	TArray<FSequenceExtra> ExtrasB;
+	// Handed to the owner when the sequence starts on a channel: the events
+	// when there are any, else the sounds.
+	TArray<FSequenceStartEntry> StartEvents;
+	TArray<FSequenceStartEntry> StartSounds;
 
 	INT NumFrames() const { return Words[1]; }
 };

@@ -12,6 +12,7 @@
 class UMeshAnimation;
 class UAnimNotify;
 struct FMeshAnimSeq;
+struct FSequenceStartEntry;
 struct FMotionChunk;
 struct FNoise1D;
 class FSceneNode;
@@ -143,6 +144,20 @@ struct FBoneFadeController
 	FVector Location;
 };
 
+// A linear fade of a blend record: Current goes from Start to Target in Duration.
+struct FBlendTween
+{
+	FLOAT Current = 0.f, Start = 0.f, Target = 0.f, Duration = 0.f, Elapsed = 0.f;
+};
+
+// Bits of a blend record's first byte and of its word 17.
+enum EBlendRecordFlags : DWORD
+{
+	// The record is active (for a foot record: the foot is on the ground).
+	BLENDREC_Active = 0x4,
+	BLENDREC_Word17Bit40 = 0x40,
+};
+
 struct FBlendRecord
 {
 	// Bit 2: the foot is on the ground.
@@ -151,7 +166,11 @@ struct FBlendRecord
 	FVector ContactPoint;
 	FVector GroundNormal;
 	FLOAT FootHeight = 0.f;
-	DWORD Rest[22] = {};
+	DWORD Words8To16[9] = {};
+	DWORD Word17 = 0;
+	// The first fade drives the record's activity.
+	FBlendTween Tweens[2];
+	DWORD Words28To29[2] = {};
 };
 static_assert(sizeof(FBlendRecord) == 120, "a blend record is thirty words");
 
@@ -177,6 +196,8 @@ public:
 	// Around a change of the instance's bounds (bBegin first, then not): an
 	// owner in its level's collision hash leaves it and comes back.
 	virtual void BoundsChanging(UBOOL bBegin) { (void)bBegin; }
+	// The owner's own timed blend, advanced after the channels of a character.
+	virtual void TickTimedBlend(FLOAT DeltaTime) { (void)DeltaTime; }
 };
 
 // What the pose build reads of its owner actor, until the actor family
@@ -191,8 +212,11 @@ struct FAnimOwner
 	FVector DrawScale3D{ 1.f, 1.f, 1.f };
 	// The game's character kind (bit 0x10 of flag word B).
 	UBOOL bCharacter = 0;
-	// Bit 0x1: full-body IK on; bit 0x4: the IK effectors were seeded.
+	// Bit 0x1: full-body IK on, with the owner's own timed blend; bit 0x2: the
+	// blend records advance; bit 0x4: the IK effectors were seeded.
 	DWORD CharacterFlags = 0;
+	// The switch that freezes characters' ragdoll and blend steps.
+	UBOOL bRagdollFrozen = 0;
 	INT PhysicsMode = 0;
 	UBOOL bAnimationPaused = 0;
 	// Requests of this frame; their weights are scaled by the master weight.
@@ -352,11 +376,16 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	TArray<TArray<FBlendChainLink>> BlendChains;
 	// One record per section, made by the first draw.
 	TArray<FSkelSectionIndexBuffer> SectionIndexBuffers;
+	// The pose override game code set: its mode and the flag that goes with it.
+	INT PoseOverrideMode = 0;
+	INT PoseOverrideFlag = 0;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
 
 	void Serialize(FArchive& Ar) override;
+	// Binds the owner: the mesh's bounds, and the owner's saved snapshot when it holds one.
+	void SetActor(UObject* InActor) override;
 	void SetMesh(UMesh* InMesh) override;
 	USkeletalMesh* GetSkeletalMesh() { return static_cast<USkeletalMesh*>(Mesh); }
 
@@ -394,11 +423,15 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	UBOOL GetRootOffsetSinceStart(FVector& OutTranslation, FRotator& OutRotation);
 
 	// Mirroring and pelvis.
-	virtual void SetMirrored(UBOOL bOn, UBOOL bLegsOnly);
+	// Mirrors the pose when the state changes and stores it; Partial mirrors the legs only.
+	void SetMirrorState(INT State, INT Partial) override;
+	INT GetMirrorState() override { return static_cast<INT>(bMirrored); }
 	void ResetSlopeHistory(INT Count);
 	void PushSlopeSample(FLOAT Value);
 	FLOAT AverageSlope();
 	void UpdatePelvisOffset(FLOAT DeltaTime);
+	// The blend records' fades, their activity, then the pelvis offset.
+	void AdvanceBlendRecords(FLOAT DeltaTime);
 
 	// Channels.
 	UBOOL EnsureChannel(INT Channel);
@@ -418,6 +451,14 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// Stores the position as it is, tween or not.
 	void SetAnimFrameValue(INT Channel, FLOAT Frame);
 	void SetChannelReverse(INT Channel, UBOOL bOn);
+	// Stops the channel where it is (ANIMF_Frozen), or lets it go on.
+	void SetChannelFlag80(INT Channel, UBOOL bOn);
+	void SetChannelFlag100(INT Channel, UBOOL bOn);
+	// The carried time is played at the next advance.
+	void SetChannelAddCarry(INT Channel);
+	FLOAT GetTweenTargetFrame(INT Channel);
+	void SetTweenTargetFrame(INT Channel, FLOAT Frame);
+	FLOAT GetLastFrame(INT Channel);
 	// The channel's animation set, else the mesh's own.
 	UMeshAnimation* GetChannelAnimSet(INT Channel);
 	void SetStopFrame(INT Channel, FLOAT Frame);
@@ -451,6 +492,9 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The kind bytes of a sequence: kind 2 never hides the channels below.
 	FLOAT GetSequenceKind(FMeshAnimSeq* Seq);
 	BYTE GetSequenceKind2(FMeshAnimSeq* Seq);
+	// The sequence's start events and start sounds; false (outputs untouched) without a record or an output.
+	UBOOL GetSequenceStartLists(FMeshAnimSeq* Seq, const TArray<FSequenceStartEntry>** OutEvents,
+		const TArray<FSequenceStartEntry>** OutSounds);
 	// The compact tracks of the named sequence's motion; 0 when no linked set has it.
 	INT GetSequenceTrackCount(FName Sequence);
 
@@ -499,6 +543,10 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// to its end socket, and keeps it at the end socket once the channel ends.
 	UBOOL UpdateSocketTransfer(FSocketCarried& Carried);
 
+	// The pose override: a change of mode makes the next draw build the pose again.
+	void SetPoseOverride(INT Mode, INT Flag) override;
+	INT GetPoseOverride() override { return PoseOverrideMode; }
+
 	// The hand-over of controllers and animation sets through the owner.
 	virtual void ParkAnimationState();
 	virtual void RestoreAnimationState();
@@ -511,7 +559,12 @@ class USkeletalMeshInstance : public ULodMeshInstance
 
 private:
 	void LinkDefaultAnimation();
+	void SetChannelFlag(INT Channel, DWORD Flag, UBOOL bOn);
+	// Hands the owner the started sequence's start events, or else its start sounds.
+	void RunStartHooks(const FMeshAnimSeq& Seq, FName Sequence);
 	void AdvanceChannel(INT Channel, FLOAT DeltaTime);
+	// A character's steps after its channels: blend records or the pelvis's return, and its timed blend.
+	void AdvanceCharacter(FLOAT DeltaTime);
 	void CarryUnplayedTime(INT Channel, INT Passes, FLOAT Remaining, FLOAT DeltaTime);
 	UBOOL NotifiesAllowed(INT Channel);
 	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);

@@ -39,6 +39,15 @@ class UAudioSubsystem : public USubsystem
 		return 0;
 	}
 	virtual UBOOL IsPlaying(AActor* Actor, USound* Sound) { (void)Actor; (void)Sound; return 0; }
+	// A sound notify of the owner's animation fired on Channel while it played
+	// Sequence; a bound sound ends with the animation. True when it plays.
+	virtual UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount,
+		UBOOL bBindToAnim, INT Channel, FName Sequence)
+	{
+		(void)Owner; (void)Sound; (void)PlayParam; (void)NoiseSwitch; (void)NoiseAmount; (void)bBindToAnim; (void)Channel;
+		(void)Sequence;
+		return 0;
+	}
 	// Stops an actor's sounds; a destroyed actor's keep playing from its last place until they end.
 	virtual INT StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve)
 	{

@@ -19,6 +19,7 @@ class ALevelInfo;
 class APawn;
 class APhysicsVolume;
 class UMeshInstance;
+struct FSequenceStartEntry;
 class UMesh;
 class UStaticMesh;
 class UStaticMeshInstance;
@@ -62,6 +63,8 @@ class AActor : public UObject
 	FLOAT TimerCounter = 0.f;
 	FLOAT LifeSpan = 0.f;
 	UMeshInstance* MeshInstance = nullptr;
+	// The saved animation state of a skeletal instance, until the next instance takes it over.
+	UObject* AnimSnapshot = nullptr;
 	AActor* Owner = nullptr;
 	ALevelInfo* LevelInfo = nullptr;
 	ULevel* Level = nullptr;
@@ -374,6 +377,15 @@ class AActor : public UObject
 	virtual void SwapAnimChannels(INT From, INT To, FLOAT Alpha, FLOAT Time, UBOOL bForce);
 	// The sequence's length in seconds, 0 when the actor's instance lacks it.
 	FLOAT GetAnimDuration(FName Sequence);
+	// The pose override of the actor's mesh instance (no mesh: nothing, 0).
+	void SetPoseOverride(INT Mode, INT Flag);
+	INT GetPoseOverride();
+	// Stops a channel of the actor's skeletal mesh where it is, or lets it go on.
+	void SetChannelFlag80(INT Channel, UBOOL bOn);
+	// A sequence started on a channel hands over its start events, or else its
+	// start sounds; the base actor does nothing with either.
+	virtual void NotifySequenceEvents(const TArray<FSequenceStartEntry>& Events) { (void)Events; }
+	virtual void NotifySequenceSounds(const TArray<FSequenceStartEntry>& Sounds, FName Sequence) { (void)Sounds; (void)Sequence; }
 	virtual void RefreshMaterialFlags() {}
 	virtual void RemoveFromPriorityList() {}
 	virtual FLOAT GetVisibility() { return 255.f; }
@@ -438,3 +450,5 @@ class AActor : public UObject
 // The level's stand-ins for an actor below this layer (mesh instances, the
 // world's primitive owner view) are installed from here.
 void appInstallActorLinks();
+// The mesh layer's ways back to the actor for animation: sequence start lists and the saved snapshot.
+void appAddActorAnimationLinks(struct FMeshActorLink& Link);

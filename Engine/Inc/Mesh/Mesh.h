@@ -10,6 +10,7 @@
 class UMeshInstance;
 class UMaterial;
 struct FMeshAnimSeq;
+struct FSequenceStartEntry;
 
 // What the mesh code needs of an actor until the actor family provides it:
 // the actor's own mesh-instance reference and its deleted flag. Actors are
@@ -18,6 +19,12 @@ struct FMeshActorLink
 {
 	UMeshInstance** (*InstanceSlot)(UObject* Actor) = nullptr;
 	UBOOL (*IsDeleted)(UObject* Actor) = nullptr;
+	// A sequence started on a channel hands the owner its start events, or
+	// else its start sounds with the sequence's name.
+	void (*SequenceEvents)(UObject* Actor, const TArray<FSequenceStartEntry>& Events) = nullptr;
+	void (*SequenceSounds)(UObject* Actor, const TArray<FSequenceStartEntry>& Sounds, FName Sequence) = nullptr;
+	// The actor's saved animation snapshot, taken over by its next skeletal instance.
+	UObject** (*SnapshotSlot)(UObject* Actor) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();
@@ -71,6 +78,13 @@ class UMeshInstance : public UPrimitive
 	~UMeshInstance() override { DestroyOnce(); }
 
 	void Serialize(FArchive& Ar) override;
+	// Collision and bounds questions go to the mesh the instance draws.
+	UBOOL PointCheck(FCheckResult& Result, AActor* Owner, const FVector& Location, const FVector& Extent, DWORD ExtraNodeFlags) override;
+	UBOOL LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
+		DWORD ExtraNodeFlags) override;
+	FBox GetRenderBoundingBox(const AActor* Owner) override;
+	FSphere GetRenderBoundingSphere(const AActor* Owner) override;
+	FBox GetCollisionBoundingBox(const AActor* Owner) const override;
 	virtual UObject* GetActor() { return nullptr; }
 	virtual void SetActor(UObject* InActor) { (void)InActor; }
 	virtual UMesh* GetMesh() { return nullptr; }
@@ -114,6 +128,10 @@ class UMeshInstance : public UPrimitive
 	virtual FLOAT GetChannelLastFrame(INT Channel) { (void)Channel; return 0.f; }
 	// The channel whose notify is being fired.
 	virtual INT GetNotifyChannel() { return 0; }
+	virtual void SetMirrorState(INT State, INT Partial) { (void)State; (void)Partial; }
+	virtual INT GetMirrorState() { return 0; }
+	virtual void SetPoseOverride(INT Mode, INT Flag) { (void)Mode; (void)Flag; }
+	virtual INT GetPoseOverride() { return 0; }
 	virtual INT SetAnimPosition(FName Sequence, FLOAT NewFrame, INT Channel, UBOOL bLoop)
 	{
 		(void)Sequence; (void)NewFrame; (void)Channel; (void)bLoop;

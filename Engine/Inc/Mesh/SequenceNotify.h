@@ -28,6 +28,11 @@ class UAnimNotify : public UObject
 	~UAnimNotify() override { DestroyOnce(); }
 	// Instance is the skeletal mesh instance that plays the sequence.
 	virtual void Notify(UObject* Instance, UObject* Owner) { (void)Instance; (void)Owner; }
+	// Tools duplicate notifies: the value and the two direction bits (other
+	// bits of the word stay); a notify of the same kind takes its own fields too.
+	virtual void CopyFrom(const UAnimNotify* Other);
+	// Into Other, by Other's own kind.
+	virtual void CopyTo(UAnimNotify* Other) const;
 };
 
 class UAnimNotify_Script : public UAnimNotify
@@ -40,6 +45,7 @@ class UAnimNotify_Script : public UAnimNotify
 	~UAnimNotify_Script() override { DestroyOnce(); }
 	// Calls the owner's (or its controller's) script function NotifyName.
 	void Notify(UObject* Instance, UObject* Owner) override;
+	void CopyFrom(const UAnimNotify* Other) override;
 };
 
 // Old notify records that only named a script function get a script notify

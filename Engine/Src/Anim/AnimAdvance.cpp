@@ -4,6 +4,8 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Anim/MeshAnimation.h"
 
+#include "core/Math/MathFunctions.h"
+
 namespace
 {
 	// At most this many steps per channel and tick, so a long tick over a
@@ -39,8 +41,9 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.
 		for (INT c = 0; c < Channels.Num(); ++c) AdvanceChannel(c, DeltaTime);
-	UpdateBounds();
 	TickSolverWeight(DeltaTime);
+	UpdateBounds();
+	AdvanceCharacter(DeltaTime);
 	if (GetStatus() & 2)
 	{
 		// The actor got a new instance while this one fired its events.
@@ -49,6 +52,48 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 	}
 	SetStatus(0);
 	return 1;
+}
+
+void USkeletalMeshInstance::AdvanceCharacter(FLOAT DeltaTime)
+{
+	FAnimOwner* O = AnimOwner;
+	if (!O || !O->bCharacter || O->bRagdollFrozen) return;
+	if (O->CharacterFlags & 0x2)
+		AdvanceBlendRecords(DeltaTime);
+	else
+	{
+		// Without blend records the pelvis settles back to neutral.
+		UpdatePelvisOffset(DeltaTime);
+		PelvisOffset = appStepToward(appClamp(PelvisOffset, -30.f, 30.f), 0.f, O->ReturnRate, DeltaTime);
+	}
+	if ((O->CharacterFlags & 0x1) && O->Events) O->Events->TickTimedBlend(DeltaTime);
+}
+
+void USkeletalMeshInstance::AdvanceBlendRecords(FLOAT DeltaTime)
+{
+	for (INT i = 0; i < BlendRecords.Num(); ++i)
+	{
+		FBlendRecord& R = BlendRecords(i);
+		for (FBlendTween& T : R.Tweens)
+		{
+			T.Elapsed += DeltaTime;
+			if (T.Elapsed >= T.Duration)
+			{
+				T.Start = T.Current = T.Target;
+				T.Duration = T.Elapsed = 0.f;
+			}
+			else
+				T.Current = T.Start + T.Elapsed * (T.Target - T.Start) / T.Duration;
+		}
+		if (R.Tweens[0].Current >= 0.0001f)
+			R.Flags |= BLENDREC_Active;
+		else
+		{
+			R.Word17 &= ~static_cast<DWORD>(BLENDREC_Word17Bit40);
+			R.Flags &= ~static_cast<BYTE>(BLENDREC_Active);
+		}
+	}
+	UpdatePelvisOffset(DeltaTime);
 }
 
 UBOOL USkeletalMeshInstance::NotifiesAllowed(INT Channel)

@@ -119,13 +119,57 @@ void USkeletalMeshInstance::SetAnimFrameValue(INT Channel, FLOAT Frame)
 	if (IsValidChannel(Channel)) Channels(Channel).AnimFrame = Frame;
 }
 
-void USkeletalMeshInstance::SetChannelReverse(INT Channel, UBOOL bOn)
+void USkeletalMeshInstance::SetChannelFlag(INT Channel, DWORD Flag, UBOOL bOn)
 {
 	if (!IsValidChannel(Channel)) return;
 	if (bOn)
-		Channels(Channel).AnimFlags |= ANIMF_Reversed;
+		Channels(Channel).AnimFlags |= Flag;
 	else
-		Channels(Channel).AnimFlags &= ~static_cast<DWORD>(ANIMF_Reversed);
+		Channels(Channel).AnimFlags &= ~Flag;
+}
+
+void USkeletalMeshInstance::SetChannelReverse(INT Channel, UBOOL bOn)
+{
+	SetChannelFlag(Channel, ANIMF_Reversed, bOn);
+}
+
+void USkeletalMeshInstance::SetChannelFlag80(INT Channel, UBOOL bOn)
+{
+	SetChannelFlag(Channel, ANIMF_Frozen, bOn);
+}
+
+void USkeletalMeshInstance::SetChannelFlag100(INT Channel, UBOOL bOn)
+{
+	SetChannelFlag(Channel, ANIMF_MovesHeadChildren, bOn);
+}
+
+void USkeletalMeshInstance::SetChannelAddCarry(INT Channel)
+{
+	SetChannelFlag(Channel, ANIMF_AddCarry, 1);
+}
+
+FLOAT USkeletalMeshInstance::GetTweenTargetFrame(INT Channel)
+{
+	return IsValidChannel(Channel) ? Channels(Channel).TweenTarget : 0.f;
+}
+
+void USkeletalMeshInstance::SetTweenTargetFrame(INT Channel, FLOAT Frame)
+{
+	if (IsValidChannel(Channel)) Channels(Channel).TweenTarget = Frame;
+}
+
+FLOAT USkeletalMeshInstance::GetLastFrame(INT Channel)
+{
+	return IsValidChannel(Channel) ? Channels(Channel).AnimLast : 0.f;
+}
+
+void USkeletalMeshInstance::SetPoseOverride(INT Mode, INT Flag)
+{
+	const UBOOL bChanged = Mode != PoseOverrideMode;
+	PoseOverrideMode = Mode;
+	PoseOverrideFlag = Flag;
+	// The pose built this frame was made under the old mode: the next draw builds it again.
+	if (bChanged) LastFrameStamp = -1;
 }
 
 UMeshAnimation* USkeletalMeshInstance::GetChannelAnimSet(INT Channel)

@@ -133,6 +133,7 @@ UBOOL USkeletalMeshInstance::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, F
 				Ch.AnimFrame = Ch.AnimLast - Ch.AnimFrame;
 		}
 		Ch.PrevRate = Ch.AnimRate;
+		RunStartHooks(*Seq, Sequence);
 		return 1;
 	}
 
@@ -145,6 +146,7 @@ UBOOL USkeletalMeshInstance::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, F
 		Ch.AnimRate = Ch.RateScale * Rate;
 		Ch.PrevRate = Ch.AnimRate;
 		Ch.ChannelKind = Kind;
+		RunStartHooks(*Seq, Sequence);
 		return 1;
 	}
 	Ch.AnimSequence = Sequence;
@@ -177,7 +179,21 @@ UBOOL USkeletalMeshInstance::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, F
 			Ch.AnimFrame = 1.f - Ch.AnimFrame;
 	}
 	Ch.PrevRate = Ch.AnimRate;
+	RunStartHooks(*Seq, Sequence);
 	return 1;
+}
+
+void USkeletalMeshInstance::RunStartHooks(const FMeshAnimSeq& Seq, FName Sequence)
+{
+	// The owner may start other sequences from here: no channel is touched after.
+	const FMeshActorLink& Link = appGetMeshActorLink();
+	if (!Actor) return;
+	if (Seq.StartEvents.Num() > 0)
+	{
+		if (Link.SequenceEvents) Link.SequenceEvents(Actor, Seq.StartEvents);
+	}
+	else if (Seq.StartSounds.Num() > 0 && Link.SequenceSounds)
+		Link.SequenceSounds(Actor, Seq.StartSounds, Sequence);
 }
 
 INT USkeletalMeshInstance::SetAnimPosition(FName Sequence, FLOAT NewFrame, INT Channel, UBOOL bLoop)

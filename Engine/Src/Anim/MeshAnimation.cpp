@@ -49,9 +49,9 @@ namespace
 		if (Ar.IsLoading()) M.Runtime[0] = M.Runtime[1] = 0;
 	}
 
-	void SerializeExtra(FArchive& Ar, FSequenceExtra& E)
+	void SerializeStartEntry(FArchive& Ar, FSequenceStartEntry& E)
 	{
-		Ar << E.Byte << E.Words[0] << E.Words[1] << E.Words[2];
+		Ar << E.Kind << E.Words[0] << E.Words[1] << E.Words[2];
 	}
 
 	void SerializeSequence(FArchive& Ar, FMeshAnimSeq& S)
@@ -60,10 +60,22 @@ namespace
 		Ar << S.SeqFlags << S.Bytes[0] << S.Bytes[1];
 		if (Ar.LicenseeVer() >= VER_SEQUENCE_EXTRAS)
 		{
-			SerializeEach(Ar, S.ExtrasA, 13, SerializeExtra);
-			SerializeEach(Ar, S.ExtrasB, 13, SerializeExtra);
+			SerializeEach(Ar, S.StartEvents, 13, SerializeStartEntry);
+			SerializeEach(Ar, S.StartSounds, 13, SerializeStartEntry);
 		}
 	}
+}
+
+FLOAT FSequenceStartEntry::Weight() const
+{
+	FLOAT W;
+	std::memcpy(&W, &Words[0], sizeof(W));
+	return W;
+}
+
+void FSequenceStartEntry::SetWeight(FLOAT W)
+{
+	std::memcpy(&Words[0], &W, sizeof(W));
 }
 
 UMeshAnimation::UMeshAnimation(EInternal X) : UObject(X), AnimVersion(0), DefaultRecord(nullptr)

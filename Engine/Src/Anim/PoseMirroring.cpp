@@ -68,8 +68,9 @@ void appMirrorBoneFrames(const USkeletalMesh* Mesh, const TArray<INT>& Table, UB
 		if (Changed(i)) Frames(i) = H(i);
 }
 
-void USkeletalMeshInstance::SetMirrored(UBOOL bOn, UBOOL bLegsOnly)
+void USkeletalMeshInstance::SetMirrorState(INT State, INT Partial)
 {
+	const UBOOL bOn = State != 0, bLegsOnly = Partial != 0;
 	USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Mesh);
 	if (!AnimOwner || AnimOwner->MirrorTable.Num() == 0 || AnimSetBoneMaps.Num() == 0) return;
 	if ((bOn != 0) != (bMirrored != 0) && SkelMesh && CachedRotations.Num() == SkelMesh->Bones.Num()
@@ -95,6 +96,6 @@ void USkeletalMeshInstance::SetMirrored(UBOOL bOn, UBOOL bLegsOnly)
 		}
 		MirrorLegsOnly = bLegsOnly;
 	}
-	bMirrored = bOn;
+	bMirrored = static_cast<UBOOL>(State);
 	if (!bOn) MirrorLegsOnly = 0;
 }

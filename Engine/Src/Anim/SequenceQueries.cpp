@@ -54,6 +54,15 @@ BYTE USkeletalMeshInstance::GetSequenceKind2(FMeshAnimSeq* Seq)
 	return Seq ? Seq->Bytes[1] : 0;
 }
 
+UBOOL USkeletalMeshInstance::GetSequenceStartLists(FMeshAnimSeq* Seq, const TArray<FSequenceStartEntry>** OutEvents,
+	const TArray<FSequenceStartEntry>** OutSounds)
+{
+	if (!Seq || !OutEvents || !OutSounds) return 0;
+	*OutEvents = &Seq->StartEvents;
+	*OutSounds = &Seq->StartSounds;
+	return 1;
+}
+
 INT USkeletalMeshInstance::GetSequenceTrackCount(FName Sequence)
 {
 	UMeshAnimation* Set = FindSequence(Sequence) ? FindAnimObject(Sequence) : nullptr;

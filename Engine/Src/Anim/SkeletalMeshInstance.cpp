@@ -1,4 +1,5 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Anim/AnimInfo.h"
 #include "engine/Anim/MeshAnimation.h"
 
 #include "core/Base/Archive.h"
@@ -52,6 +53,25 @@ void USkeletalMeshInstance::ReleaseIk()
 	IkCharacterState = nullptr;
 	if (IkCharacter && appIkManagerExists()) GetIkCharacterManager()->ReleaseIkCharacter(IkCharacter);
 	IkCharacter = nullptr;
+}
+
+void USkeletalMeshInstance::SetActor(UObject* InActor)
+{
+	ULodMeshInstance::SetActor(InActor);
+	if (!InActor) return;
+	if (Mesh)
+	{
+		BoundingBox = Mesh->BoundingBox;
+		BoundingSphere = Mesh->BoundingSphere;
+	}
+	// A saved game's snapshot comes back into the first instance the actor gets.
+	const FMeshActorLink& Link = appGetMeshActorLink();
+	UObject** Slot = Link.SnapshotSlot ? Link.SnapshotSlot(InActor) : nullptr;
+	UAnimInfo* Snapshot = Slot ? Cast<UAnimInfo>(*Slot) : nullptr;
+	if (!Snapshot) return;
+	Snapshot->RestoreSnapshot(*this);
+	*Slot = nullptr;
+	delete Snapshot;
 }
 
 void USkeletalMeshInstance::SetMesh(UMesh* InMesh)

@@ -301,5 +301,6 @@ void appInstallActorLinks()
 	FMeshActorLink Link;
 	Link.InstanceSlot = &ActorInstanceSlot;
 	Link.IsDeleted = &ActorIsDeleted;
+	appAddActorAnimationLinks(Link);
 	appSetMeshActorLink(Link);
 }

@@ -314,6 +314,50 @@ static void intAActorexecSwapAnimChannels(UObject* Self, FScriptFrame& Stack, vo
 }
 IMPLEMENT_NATIVE_FUNCTION(intAActorexecSwapAnimChannels, 1516)
 
+static void intAActorexecSetMesh(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, MeshObject)
+	P_GET_OPT(INT, bKeepAnim, 0)
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	UMesh* NewMesh = Cast<UMesh>(MeshObject);
+	if (!Actor || NewMesh == Actor->Mesh) return;
+	if (NewMesh && NewMesh->IsA(USkeletalMesh::StaticClass()) && bKeepAnim && Actor->Mesh)
+		// The instance goes over to the new mesh with its channels; the actor's
+		// next instance request then finds it bound to the new mesh and keeps it.
+		if (USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(InstanceOf(Actor))) Instance->SetMesh(NewMesh);
+	Actor->Mesh = NewMesh;
+}
+
+static void intAActorexecSetPoseOverride(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Mode)
+	P_GET_OPT(INT, Flag, 0)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->SetPoseOverride(Mode, Flag);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetPoseOverride, 1109)
+
+static void intAActorexecGetPoseOverride(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AActor* Actor = NativeSelf<AActor>(Self, Stack);
+	P_RESULT(INT, Actor ? Actor->GetPoseOverride() : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecGetPoseOverride, 1177)
+
+static void intAActorexecSetChannelFlag80(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Channel)
+	P_GET(INT, bOn)
+	P_FINISH
+	if (AActor* Actor = NativeSelf<AActor>(Self, Stack)) Actor->SetChannelFlag80(Channel, bOn);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAActorexecSetChannelFlag80, 1110)
+
 FNativeSymbol GActorAnimNativeSymbols[] = {
 	ACTOR_NATIVE_SYMBOL(AActor, PlayAnim)
 	ACTOR_NATIVE_SYMBOL(AActor, LoopAnim)
@@ -341,4 +385,8 @@ FNativeSymbol GActorAnimNativeSymbols[] = {
 	ACTOR_NATIVE_SYMBOL(AActor, GetAnimDuration)
 	ACTOR_NATIVE_SYMBOL(AActor, PlayAnimSynced)
 	ACTOR_NATIVE_SYMBOL(AActor, SwapAnimChannels)
+	ACTOR_NATIVE_SYMBOL(AActor, SetMesh)
+	ACTOR_NATIVE_SYMBOL(AActor, SetPoseOverride)
+	ACTOR_NATIVE_SYMBOL(AActor, GetPoseOverride)
+	ACTOR_NATIVE_SYMBOL(AActor, SetChannelFlag80)
 	{nullptr, nullptr}};

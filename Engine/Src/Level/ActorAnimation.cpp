@@ -2,6 +2,7 @@
 // advance with the actor as the owner the advance reports to, and the
 // engine-side forms of the animation natives (starts, synced starts, channel
 // swaps and alpha fades).
+#include "ActorMeshAccess.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Level.h"
@@ -15,9 +16,6 @@
 
 namespace
 {
-	// Drawn as a skeletal or vertex mesh.
-	constexpr BYTE DrawTypeMesh = 2;
-
 	// The advance's end-of-animation reports go to the actor's own handling;
 	// a change of bounds takes the actor out of its level's collision hash
 	// and back, when it is in one.
@@ -43,9 +41,21 @@ namespace
 		AActor* Actor;
 	};
 
-	USkeletalMeshInstance* SkeletalInstanceOf(AActor* Actor)
+
+	void SequenceEventsToActor(UObject* Object, const TArray<FSequenceStartEntry>& Events)
 	{
-		return Actor->Mesh ? Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor)) : nullptr;
+		if (AActor* Actor = Cast<AActor>(Object)) Actor->NotifySequenceEvents(Events);
+	}
+
+	void SequenceSoundsToActor(UObject* Object, const TArray<FSequenceStartEntry>& Sounds, FName Sequence)
+	{
+		if (AActor* Actor = Cast<AActor>(Object)) Actor->NotifySequenceSounds(Sounds, Sequence);
+	}
+
+	UObject** ActorSnapshotSlot(UObject* Object)
+	{
+		AActor* Actor = Cast<AActor>(Object);
+		return Actor ? &Actor->AnimSnapshot : nullptr;
 	}
 
 	// The player's base channel names each new sequence in the log, so a run
@@ -61,10 +71,22 @@ namespace
 	}
 }
 
+USkeletalMeshInstance* appActorSkeletalInstance(AActor* Actor)
+{
+	return Actor && Actor->Mesh ? Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor)) : nullptr;
+}
+
+void appAddActorAnimationLinks(FMeshActorLink& Link)
+{
+	Link.SequenceEvents = &SequenceEventsToActor;
+	Link.SequenceSounds = &SequenceSoundsToActor;
+	Link.SnapshotSlot = &ActorSnapshotSlot;
+}
+
 void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 {
-	if (DrawType != DrawTypeMesh || !Mesh) return;
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	if (DrawType != ACTOR_DrawTypeMesh || !Mesh) return;
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	if (!Instance) return;
 	FActorAnimEvents Events(this);
 	FAnimOwner Owner;
@@ -78,6 +100,8 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		Owner.DrawScale3D = DrawScale3D;
 		Owner.Velocity = Velocity;
 		Owner.bPawn = IsPawnActor();
+		// Flag word B's pawn bit marks the game's characters.
+		Owner.bCharacter = HasFlag2(AF2_IsPawn);
 		Owner.PhysicsMode = Physics;
 		Owner.CollisionRadius = CollisionRadius;
 		Owner.CollisionHeight = CollisionHeight;
@@ -104,13 +128,13 @@ UBOOL AActor::PlayAnim(INT Channel, FName Sequence, FLOAT Rate, FLOAT TweenTime,
 
 void AActor::AnimBlendToAlpha(INT Channel, FLOAT Alpha, FLOAT Time)
 {
-	if (USkeletalMeshInstance* Instance = SkeletalInstanceOf(this)) Instance->SetChannelTween(Channel, Alpha, Time, 1);
+	if (USkeletalMeshInstance* Instance = appActorSkeletalInstance(this)) Instance->SetChannelTween(Channel, Alpha, Time, 1);
 }
 
 void AActor::PlayAnimSynced(INT Channel, FName Sequence, FLOAT TweenTime, UBOOL bLoop, INT SyncChannel, FLOAT BlendAlpha,
 	FName BoneName, UBOOL bBackward, UBOOL bKeepPosition, UBOOL bProportional, UBOOL bTweenAlpha)
 {
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	if (!Instance) return;
 	if (bTweenAlpha)
 		Instance->SetChannelTween(Channel, BlendAlpha, TweenTime, 1);
@@ -130,13 +154,12 @@ void AActor::PlayAnimSynced(INT Channel, FName Sequence, FLOAT TweenTime, UBOOL 
 		Instance->SetAnimFrame(Channel, Instance->GetChannelLastFrame(Channel) * Share, 0);
 	}
 	PlayAnim(Channel, Sequence, 1.f, TweenTime, bLoop, bBackward, bKeepPosition, 0);
-	if (bKeepPosition && Instance->IsValidChannel(Channel) && Instance->IsValidChannel(SyncChannel))
-		Instance->Channels(Channel).TweenTarget = Instance->Channels(SyncChannel).TweenTarget;
+	if (bKeepPosition) Instance->SetTweenTargetFrame(Channel, Instance->GetTweenTargetFrame(SyncChannel));
 }
 
 void AActor::SwapAnimChannels(INT From, INT To, FLOAT Alpha, FLOAT Time, UBOOL bForce)
 {
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	if (!Instance) return;
 	if (!bForce && Instance->GetChannelSequence(From) == Instance->GetChannelSequence(To)) return;
 	Instance->CopyChannel(From, To);
@@ -152,4 +175,21 @@ FLOAT AActor::GetAnimDuration(FName Sequence)
 	const FLOAT Rate = Instance->GetSequenceRate(Seq);
 	// A sequence without a rate has no length in seconds.
 	return Rate > 0.f ? Instance->GetSequenceFrames(Seq) / Rate : 0.f;
+}
+
+void AActor::SetPoseOverride(INT Mode, INT Flag)
+{
+	if (Mesh)
+		if (UMeshInstance* Instance = Mesh->MeshGetInstance(this)) Instance->SetPoseOverride(Mode, Flag);
+}
+
+INT AActor::GetPoseOverride()
+{
+	UMeshInstance* Instance = Mesh ? Mesh->MeshGetInstance(this) : nullptr;
+	return Instance ? Instance->GetPoseOverride() : 0;
+}
+
+void AActor::SetChannelFlag80(INT Channel, UBOOL bOn)
+{
+	if (USkeletalMeshInstance* Instance = appActorSkeletalInstance(this)) Instance->SetChannelFlag80(Channel, bOn);
 }

@@ -3,6 +3,7 @@
 // the state frame; the state code runner calls that poll each tick with the
 // tick's time until the poll clears it.
 #include "ActorNativeSupport.h"
+#include "ActorMeshAccess.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
@@ -31,25 +32,19 @@ namespace
 	}
 	// The channel a FinishAnim waits for, as the latent argument keeps it.
 	INT LatentChannel(const AActor* Actor) { return appTruncToInt(Actor->LatentFloat); }
-	USkeletalMeshInstance* SkeletalInstanceOf(AActor* Actor)
-	{
-		return Actor->Mesh ? Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor)) : nullptr;
-	}
-	// Drawn as a skeletal or vertex mesh.
-	constexpr BYTE DrawTypeMesh = 2;
 }
 
 UBOOL AActor::IsAnimating(INT Channel)
 {
-	if (DrawType != DrawTypeMesh || !Mesh) return 0;
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	if (DrawType != ACTOR_DrawTypeMesh || !Mesh) return 0;
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	return Instance && Instance->IsAnimating(Channel);
 }
 
 UBOOL AActor::StartAnimWait(INT Channel)
 {
 	if (!Mesh) return 0;
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	if (Instance && Instance->IsLooping(Channel)) Instance->StopLooping(Channel);
 	if (!IsAnimating(Channel)) return 0;
 	return !(Instance && Instance->IsAnimAtEnd(Channel));
@@ -68,7 +63,7 @@ void AController::BeginFinishAnim()
 UBOOL AActor::IsAnimFinished(INT Channel)
 {
 	if (!Mesh || !IsAnimating(Channel)) return 1;
-	USkeletalMeshInstance* Instance = SkeletalInstanceOf(this);
+	USkeletalMeshInstance* Instance = appActorSkeletalInstance(this);
 	return !Instance || Instance->IsAnimAtEnd(Channel);
 }
 

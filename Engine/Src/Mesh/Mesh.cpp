@@ -101,6 +101,40 @@ void UMeshInstance::Serialize(FArchive& Ar)
 	UPrimitive::Serialize(Ar);
 }
 
+UBOOL UMeshInstance::PointCheck(FCheckResult& Result, AActor* Owner, const FVector& Location, const FVector& Extent, DWORD ExtraNodeFlags)
+{
+	UMesh* M = GetMesh();
+	return M ? M->PointCheck(Result, Owner, Location, Extent, ExtraNodeFlags)
+			 : UPrimitive::PointCheck(Result, Owner, Location, Extent, ExtraNodeFlags);
+}
+
+UBOOL UMeshInstance::LineCheck(FCheckResult& Result, AActor* Owner, const FVector& End, const FVector& Start, const FVector& Extent,
+	DWORD ExtraNodeFlags)
+{
+	UMesh* M = GetMesh();
+	return M ? M->LineCheck(Result, Owner, End, Start, Extent, ExtraNodeFlags)
+			 : UPrimitive::LineCheck(Result, Owner, End, Start, Extent, ExtraNodeFlags);
+}
+
+FBox UMeshInstance::GetRenderBoundingBox(const AActor* Owner)
+{
+	UMesh* M = GetMesh();
+	return M ? M->GetRenderBoundingBox(Owner) : UPrimitive::GetRenderBoundingBox(Owner);
+}
+
+FSphere UMeshInstance::GetRenderBoundingSphere(const AActor* Owner)
+{
+	UMesh* M = GetMesh();
+	return M ? M->GetRenderBoundingSphere(Owner) : UPrimitive::GetRenderBoundingSphere(Owner);
+}
+
+FBox UMeshInstance::GetCollisionBoundingBox(const AActor* Owner) const
+{
+	// Asking for the mesh changes nothing in the instance.
+	UMesh* M = const_cast<UMeshInstance*>(this)->GetMesh();
+	return M ? M->GetCollisionBoundingBox(Owner) : UPrimitive::GetCollisionBoundingBox(Owner);
+}
+
 ULodMeshInstance::ULodMeshInstance(EInternal X)
 	: UMeshInstance(X), Mesh(nullptr), Actor(nullptr), Status(0), LastFrameStamp(-1), LodWords{ 0, 0, 0, 0 }
 {

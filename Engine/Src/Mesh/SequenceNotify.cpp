@@ -29,6 +29,34 @@ FArchive& operator<<(FArchive& Ar, FSequenceNotify& N)
 	return Ar;
 }
 
+namespace
+{
+	const DWORD NotifyDirectionBits = 0x3;
+
+	template <class T> void CopyBits(T& To, T From, T Bits) { To = static_cast<T>((To & ~Bits) | (From & Bits)); }
+}
+
+void UAnimNotify::CopyFrom(const UAnimNotify* Other)
+{
+	if (!Other) return;
+	NotifyValue = Other->NotifyValue;
+	CopyBits(NotifyFlags, Other->NotifyFlags, NotifyDirectionBits);
+}
+
+void UAnimNotify::CopyTo(UAnimNotify* Other) const
+{
+	if (Other) Other->CopyFrom(this);
+}
+
+void UAnimNotify_Script::CopyFrom(const UAnimNotify* Other)
+{
+	UAnimNotify::CopyFrom(Other);
+	const UAnimNotify_Script* Script = Other && Other->IsA(UAnimNotify_Script::StaticClass()) ? static_cast<const UAnimNotify_Script*>(Other) : nullptr;
+	if (!Script) return;
+	NotifyName = Script->NotifyName;
+	CopyBits<BYTE>(bNotifyController, Script->bNotifyController, 1);
+}
+
 void ConvertLegacyNotifies(TArray<FSequenceNotify>& Notifies, UObject* NotifyOuter)
 {
 	for (INT i = 0; i < Notifies.Num(); ++i)

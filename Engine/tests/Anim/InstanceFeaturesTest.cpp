@@ -117,13 +117,14 @@ TEST(Mirroring, SwitchMirrorsTheCachedPose)
 		I->AnimOwner = &Owner;
 		appSetEngineFrameCounter(appEngineFrameCounter() + 1);
 		I->GetFrame(nullptr, nullptr);
-		I->SetMirrored(1, LegsOnly);
+		I->SetMirrorState(1, LegsOnly);
 		EXPECT_FALSE(I->bMirrored) << "without a mirror table nothing changes";
 		Owner.MirrorTable.AddItem(-1);
 		Owner.MirrorTable.AddItem(2);
 		Owner.MirrorTable.AddItem(1);
-		I->SetMirrored(1, LegsOnly);
+		I->SetMirrorState(1, LegsOnly);
 		EXPECT_TRUE(I->bMirrored);
+		EXPECT_EQ(I->GetMirrorState(), 1);
 		if (LegsOnly)
 		{
 			// No left thigh: every bone index passes the thigh test.
@@ -135,10 +136,11 @@ TEST(Mirroring, SwitchMirrorsTheCachedPose)
 			EXPECT_TRUE(animtest::Near(I->CachedPositions(2), FVector(-10, 3, 0)));
 		}
 		const FVector Kept = I->CachedPositions(1);
-		I->SetMirrored(1, LegsOnly);
+		I->SetMirrorState(1, LegsOnly);
 		EXPECT_EQ(I->CachedPositions(1), Kept) << "switching to the current state changes no cache";
-		I->SetMirrored(0, 0);
+		I->SetMirrorState(0, 0);
 		EXPECT_FALSE(I->bMirrored);
+		EXPECT_EQ(I->GetMirrorState(), 0);
 		EXPECT_FALSE(I->MirrorLegsOnly);
 		EXPECT_TRUE(animtest::Near(I->CachedPositions(1), FVector(10, 3, 0)));
 	}

@@ -253,3 +253,173 @@ TEST_F(ActorAnimNatives, TheActorsTickAdvancesItsChannels)
 	EXPECT_TRUE(Instance->IsAnimAtEnd(0));
 	EXPECT_TRUE(Actor->ActorFlags1 & AF1_AnimEndReceived);
 }
+
+// Every native of the animation family answers at its fixed index, and those
+// without one by name.
+TEST_F(ActorAnimNatives, EveryNativeOfTheFamilyIsAtItsIndexOrFoundByName)
+{
+	appResetNativeSymbolLookups();
+	appInstallActorNativeLookups();
+	const std::pair<const char16_t*, INT> Indexed[] = {
+		{ u"intAActorexecPlayAnim", 259 }, { u"intAActorexecLoopAnim", 260 }, { u"intAActorexecHasAnim", 263 },
+		{ u"intAActorexecIsAnimating", 282 }, { u"intAActorexecTweenAnim", 294 }, { u"intAActorexecSetPoseOverride", 1109 },
+		{ u"intAActorexecSetChannelFlag80", 1110 }, { u"intAActorexecSetAnimRate", 1160 },
+		{ u"intAActorexecSetAnimFrameValue", 1168 }, { u"intAActorexecGetPoseOverride", 1177 },
+		{ u"intAActorexecSetChannelReverse", 1218 }, { u"intAActorexecIsChannelReversed", 1260 },
+		{ u"intAActorexecGetAnimDuration", 1507 }, { u"intAActorexecPlayAnimSynced", 1513 },
+		{ u"intAActorexecSwapAnimChannels", 1516 }, { u"intAActorexecIsAnimOnBaseChannel", 1540 },
+		{ u"intAActorexecSetAnimFrame", 1550 }, { u"intAActorexecGetAnimFrame", 1555 },
+		{ u"intAActorexecGetAnimNumFrames", 3456 },
+	};
+	for (const auto& [Symbol, Index] : Indexed)
+	{
+		FNativeHandler* Slot = static_cast<FNativeHandler*>(appFindNativeSymbol(Symbol));
+		ASSERT_NE(Slot, nullptr) << Index;
+		EXPECT_EQ(*Slot, GNativeFunctions[Index]) << Index;
+	}
+	for (const char16_t* Symbol : { u"intAActorexecStopAnimating", u"intAActorexecIsTweening", u"intAActorexecSetMesh",
+			 u"intAActorexecLinkSkelAnim", u"intAActorexecLockRootTrack", u"intAActorexecAnimBlendParams",
+			 u"intAActorexecAnimBlendToAlpha", u"intAActorexecGetNotifyChannel", u"intAActorexecEnableChannelNotify",
+			 u"intAActorexecGetAnimParams", u"intAActorexecAnimIsInGroup" })
+		EXPECT_NE(appFindNativeSymbol(Symbol), nullptr) << enginetest::Narrow(reinterpret_cast<const TCHAR*>(Symbol));
+	appResetNativeSymbolLookups();
+}
+
+TEST_F(ActorAnimNatives, PoseOverrideAndTheStopFlagReachTheInstance)
+{
+	enum { NATIVE_SetPoseOverride = 1109, NATIVE_SetChannelFlag80 = 1110, NATIVE_GetPoseOverride = 1177 };
+	FScriptAssembler Get;
+	Get.Native(NATIVE_GetPoseOverride).EndParms();
+	EXPECT_EQ(Call<INT>(Get, 9), 0);
+	Instance->LastFrameStamp = 5;
+	FScriptAssembler Set;
+	Set.Native(NATIVE_SetPoseOverride).IntConst(3).IntConst(1).EndParms();
+	StepOn(Actor, Set, nullptr);
+	EXPECT_EQ(Call<INT>(Get), 3);
+	EXPECT_EQ(Instance->PoseOverrideFlag, 1);
+	EXPECT_EQ(Instance->LastFrameStamp, -1) << "a new mode makes the next draw build the pose again";
+	Instance->LastFrameStamp = 5;
+	StepOn(Actor, Set, nullptr);
+	EXPECT_EQ(Instance->LastFrameStamp, 5) << "the same mode keeps the pose built";
+
+	ASSERT_TRUE(Actor->PlayAnim(0, FName(TEXT("Walk")), 1.f, 0.f, 1));
+	FScriptAssembler Stop;
+	Stop.Native(NATIVE_SetChannelFlag80).IntConst(0).IntConst(1).EndParms();
+	StepOn(Actor, Stop, nullptr);
+	const FLOAT Frame = Instance->GetChannelFrame(0);
+	Actor->Tick(0.25f, 0);
+	EXPECT_EQ(Instance->GetChannelFrame(0), Frame) << "a stopped channel does not advance";
+	FScriptAssembler Go;
+	Go.Native(NATIVE_SetChannelFlag80).IntConst(0).IntConst(0).EndParms();
+	StepOn(Actor, Go, nullptr);
+	Actor->Tick(0.25f, 0);
+	EXPECT_GT(Instance->GetChannelFrame(0), Frame);
+
+	Actor->Mesh = nullptr;
+	EXPECT_EQ(Call<INT>(Get, 9), 0);
+	StepOn(Actor, Set, nullptr);
+	StepOn(Actor, Stop, nullptr);
+}
+
+// SetMesh keeps the playing channels only when asked to and when the new mesh is skeletal.
+TEST_F(ActorAnimNatives, SetMeshKeepsTheAnimationOnlyWhenAsked)
+{
+	appResetNativeSymbolLookups();
+	appInstallActorNativeLookups();
+	FNativeHandler* SetMesh = static_cast<FNativeHandler*>(appFindNativeSymbol(u"intAActorexecSetMesh"));
+	ASSERT_NE(SetMesh, nullptr);
+	auto CallSetMesh = [&](UMesh* NewMesh, INT bKeep)
+	{
+		FScriptAssembler Parms;
+		Parms.Token(EX_ObjectConst).Int(static_cast<INT>(H(NewMesh))).IntConst(bKeep).EndParms();
+		FScriptFrame Frame(nullptr, Actor, Parms.Data(), Parms.Size(), 0, nullptr);
+		(*SetMesh)(Actor, Frame, nullptr);
+	};
+	ASSERT_TRUE(Actor->PlayAnim(0, FName(TEXT("Walk")), 1.f, 0.f, 1));
+	Instance->Channels(0).AnimFrame = 0.4f;
+	USkeletalMesh* Other = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
+	Other->DefaultAnimation = Cast<USkeletalMesh>(Actor->Mesh)->DefaultAnimation;
+
+	CallSetMesh(Actor->Mesh, 0);
+	EXPECT_EQ(Actor->Mesh->MeshGetInstance(Actor), Instance) << "the current mesh again changes nothing";
+
+	CallSetMesh(Other, 1);
+	EXPECT_EQ(Actor->Mesh, Other);
+	UMeshInstance* Kept = Other->MeshGetInstance(Actor);
+	EXPECT_EQ(Kept, Instance) << "the instance went over to the new mesh";
+	EXPECT_FLOAT_EQ(Instance->GetChannelFrame(0), 0.4f);
+	EXPECT_EQ(Instance->GetMesh(), Other);
+
+	USkeletalMesh* Third = animtest::ChainMesh({ TEXT("Root") });
+	CallSetMesh(Third, 0);
+	USkeletalMeshInstance* Fresh = Cast<USkeletalMeshInstance>(Third->MeshGetInstance(Actor));
+	ASSERT_NE(Fresh, nullptr);
+	EXPECT_NE(Fresh, Instance) << "without keeping, the actor gets a new instance";
+	EXPECT_EQ(Fresh->Channels.Num(), 0);
+	Instance = Fresh;
+	appResetNativeSymbolLookups();
+}
+
+namespace
+{
+	// Records the start lists a sequence hands over when it starts.
+	class AStartListActor : public AActor
+	{
+		DECLARE_CLASS(AStartListActor, AActor, 0, EngineTest)
+	public:
+		std::vector<std::string> Heard;
+		void NotifySequenceEvents(const TArray<FSequenceStartEntry>& Events) override
+		{
+			Heard.push_back("events " + std::to_string(Events.Num()) + " kind " + std::to_string(Events(0).Kind));
+		}
+		void NotifySequenceSounds(const TArray<FSequenceStartEntry>& Sounds, FName Sequence) override
+		{
+			Heard.push_back("sounds " + std::to_string(Sounds.Num()) + " " + enginetest::Narrow(*Sequence) + " weight " +
+				std::to_string(static_cast<INT>(Sounds(0).Weight() * 100.f)));
+		}
+	};
+	IMPLEMENT_CLASS(AStartListActor)
+}
+
+// A start hands over the sequence's start events, or else its start sounds;
+// a pose hands over neither.
+TEST_F(ActorAnimNatives, AStartHandsTheOwnerItsEventsOrElseItsSounds)
+{
+	AStartListActor* Owner = W.Spawn<AStartListActor>();
+	Owner->Mesh = Actor->Mesh;
+	Owner->DrawType = 2;
+	UMeshAnimation* Set = Cast<USkeletalMesh>(Actor->Mesh)->DefaultAnimation;
+	FSequenceStartEntry Event, Sound;
+	Event.Kind = 3;
+	Sound.SetWeight(0.75f);
+	FMeshAnimSeq& Walk = Set->Sequences(0);
+	FMeshAnimSeq& Wave = Set->Sequences(1);
+	Walk.StartEvents.AddItem(Event);
+	Walk.StartSounds.AddItem(Sound);
+	Wave.StartSounds.AddItem(Sound);
+	Wave.StartSounds.AddItem(Sound);
+
+	struct FStart
+	{
+		const TCHAR* Sequence;
+		FLOAT Rate;
+		UBOOL bLoop;
+		const char* Heard;
+	} Starts[] = {
+		{ TEXT("Walk"), 1.f, 0, "events 1 kind 3" },
+		{ TEXT("Wave"), 1.f, 1, "sounds 2 Wave weight 75" },
+		// The running loop goes on and still reports its start.
+		{ TEXT("Wave"), 2.f, 1, "sounds 2 Wave weight 75" },
+		{ TEXT("Walk"), 0.f, 0, nullptr },
+	};
+	for (const FStart& S : Starts)
+	{
+		Owner->Heard.clear();
+		ASSERT_TRUE(Owner->PlayAnim(0, FName(S.Sequence), S.Rate, 0.f, S.bLoop)) << enginetest::Narrow(S.Sequence);
+		const std::vector<std::string> Want = S.Heard ? std::vector<std::string>{ S.Heard } : std::vector<std::string>{};
+		EXPECT_EQ(Owner->Heard, Want) << enginetest::Narrow(S.Sequence) << " rate " << S.Rate;
+	}
+	Walk.StartEvents.Empty();
+	Walk.StartSounds.Empty();
+	Wave.StartSounds.Empty();
+}

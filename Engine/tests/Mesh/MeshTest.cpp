@@ -201,3 +201,44 @@ TEST(SequenceNotify, OldRecordsReadWithoutObjectAndConvert)
 	W78 << List(0);
 	EXPECT_EQ(New.Num(), 16);
 }
+
+namespace
+{
+	// Answers every collision and bounds question with its own marks.
+	class UMeshTestAnswering : public UMesh
+	{
+		DECLARE_BASE_CLASS(UMeshTestAnswering, UMesh, 0, EngineTest)
+	public:
+		explicit UMeshTestAnswering(EInternal X) : UMesh(X) {}
+		~UMeshTestAnswering() override { DestroyOnce(); }
+		INT Asked = 0;
+		UBOOL PointCheck(FCheckResult&, AActor*, const FVector&, const FVector&, DWORD) override { ++Asked; return 0; }
+		UBOOL LineCheck(FCheckResult&, AActor*, const FVector&, const FVector&, const FVector&, DWORD) override { ++Asked; return 0; }
+		FBox GetRenderBoundingBox(const AActor*) override { return FBox(FVector(1, 2, 3), FVector(4, 5, 6)); }
+		FSphere GetRenderBoundingSphere(const AActor*) override { return FSphere(FVector(1, 1, 1), 9.f); }
+		FBox GetCollisionBoundingBox(const AActor*) const override { return FBox(FVector(-7, -7, -7), FVector(7, 7, 7)); }
+	};
+	IMPLEMENT_CLASS(UMeshTestAnswering)
+}
+
+// An instance asks its mesh; one without a mesh answers as any primitive does.
+TEST(MeshInstance, CollisionAndBoundsQuestionsGoToTheMesh)
+{
+	enginetest::StartObjectSystem();
+	UMeshTestAnswering* Mesh = static_cast<UMeshTestAnswering*>(UObject::ConstructObject(UMeshTestAnswering::StaticClass(), GTransientPackage));
+	ULodMeshInstance* I = static_cast<ULodMeshInstance*>(UObject::ConstructObject(ULodMeshInstance::StaticClass(), GTransientPackage));
+	I->SetMesh(Mesh);
+	FCheckResult Hit;
+	EXPECT_EQ(I->PointCheck(Hit, nullptr, FVector(0, 0, 0), FVector(0, 0, 0), 0), 0u);
+	EXPECT_EQ(I->LineCheck(Hit, nullptr, FVector(1, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), 0), 0u);
+	EXPECT_EQ(Mesh->Asked, 2);
+	EXPECT_EQ(I->GetRenderBoundingBox(nullptr).Max, FVector(4, 5, 6));
+	EXPECT_EQ(I->GetRenderBoundingSphere(nullptr).W, 9.f);
+	EXPECT_EQ(I->GetCollisionBoundingBox(nullptr).Min, FVector(-7, -7, -7));
+
+	UMeshInstance* Plain = static_cast<UMeshInstance*>(UObject::ConstructObject(UMeshInstance::StaticClass(), GTransientPackage));
+	UPrimitive* AsPrimitive = static_cast<UPrimitive*>(UObject::ConstructObject(UPrimitive::StaticClass(), GTransientPackage));
+	EXPECT_EQ(Plain->PointCheck(Hit, nullptr, FVector(0, 0, 0), FVector(0, 0, 0), 0),
+		AsPrimitive->PointCheck(Hit, nullptr, FVector(0, 0, 0), FVector(0, 0, 0), 0));
+	EXPECT_EQ(Mesh->Asked, 2);
+}
