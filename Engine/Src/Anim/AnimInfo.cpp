@@ -1,5 +1,6 @@
 #include "engine/Anim/AnimInfo.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UAnimInfo)

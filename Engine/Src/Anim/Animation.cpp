@@ -1,5 +1,6 @@
 #include "engine/Anim/Animation.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UAnimation)
