@@ -570,3 +570,37 @@ TEST(MeshAnimationStoredForm, RoundTripLookupsAndRefusals)
 	EXPECT_TRUE(Error);
 	EXPECT_EQ(Refused->Motions.Num(), 0);
 }
+
+// A sequence's start lists come back whole from version 99 on; a list cut
+// short is refused and the set keeps nothing of what it read.
+TEST(MeshAnimationStoredForm, StartListsRoundTripAndACutListIsRefused)
+{
+	enginetest::StartObjectSystem();
+	UMeshAnimation* A = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 10.f, 10, 0);
+	FSequenceStartEntry Event, Sound;
+	Event.Kind = 5;
+	Event.Words[2] = 0xABCD;
+	Sound.Kind = 1;
+	Sound.SetWeight(0.25f);
+	A->Sequences(0).StartEvents.AddItem(Event);
+	A->Sequences(0).StartSounds.AddItem(Sound);
+	UBOOL Error = 0;
+	UMeshAnimation* L = Load<UMeshAnimation>(Save(A, 124), 124, Error);
+	ASSERT_FALSE(Error);
+	ASSERT_EQ(L->Sequences(0).StartEvents.Num(), 1);
+	EXPECT_EQ(L->Sequences(0).StartEvents(0).Kind, 5);
+	EXPECT_EQ(L->Sequences(0).StartEvents(0).Words[2], 0xABCDu);
+	ASSERT_EQ(L->Sequences(0).StartSounds.Num(), 1);
+	EXPECT_EQ(L->Sequences(0).StartSounds(0).Weight(), 0.25f);
+
+	UMeshAnimation* Old = Load<UMeshAnimation>(Save(A, 98), 98, Error);
+	ASSERT_FALSE(Error);
+	EXPECT_EQ(Old->Sequences(0).StartEvents.Num(), 0) << "before version 99 there are no start lists";
+
+	TArray<BYTE> Cut = Save(A, 124);
+	// The sound entry is the stored form's last 13 bytes: keep 8 of them.
+	Cut.Remove(Cut.Num() - 5, 5);
+	UMeshAnimation* Refused = Load<UMeshAnimation>(Cut, 124, Error);
+	EXPECT_TRUE(Error);
+	EXPECT_EQ(Refused->Sequences.Num(), 0);
+}
