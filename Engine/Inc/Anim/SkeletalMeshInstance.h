@@ -483,6 +483,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	FLOAT GetSequenceFrames(FMeshAnimSeq* Seq) override;
 	FLOAT GetSequenceRate(FMeshAnimSeq* Seq) override;
 	INT GetNotifyCount(FMeshAnimSeq* Seq) override;
+	// A notify's time as the channel meets it: mirrored about the last key while the channel plays backwards.
+	FLOAT GetNotifyTimeForChannel(const FAnimChannel& Channel, FMeshAnimSeq* Seq, INT Index);
 	FLOAT GetNotifyTime(FMeshAnimSeq* Seq, INT Index) override;
 	FName GetSequenceName(FMeshAnimSeq* Seq) override;
 	DWORD GetSequenceFlags(FMeshAnimSeq* Seq) override;
@@ -567,7 +569,6 @@ private:
 	void AdvanceCharacter(FLOAT DeltaTime);
 	void CarryUnplayedTime(INT Channel, INT Passes, FLOAT Remaining, FLOAT DeltaTime);
 	UBOOL NotifiesAllowed(INT Channel);
-	FLOAT NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index);
 	void FireNotify(INT Channel, UAnimNotify* Notify);
 	void SendAnimEnd(INT Channel);
 	// Where channel 0's root bone track puts the root now.

@@ -104,10 +104,9 @@ UBOOL USkeletalMeshInstance::NotifiesAllowed(INT Channel)
 	return Channel == 0 || Ch.BlendAlpha > 0.00001f;
 }
 
-FLOAT USkeletalMeshInstance::NotifyTimeOnChannel(INT Channel, FMeshAnimSeq* Seq, INT Index)
+FLOAT USkeletalMeshInstance::GetNotifyTimeForChannel(const FAnimChannel& Ch, FMeshAnimSeq* Seq, INT Index)
 {
 	const FLOAT T = GetNotifyTime(Seq, Index);
-	const FAnimChannel& Ch = Channels(Channel);
 	return (Ch.AnimFlags & ANIMF_Reversed) ? Ch.AnimLast - T : T;
 }
 
@@ -173,7 +172,7 @@ void USkeletalMeshInstance::AdvanceChannel(INT c, FLOAT Delta)
 				TArray<UAnimNotify*> Due;
 				for (INT i = 0; i < GetNotifyCount(Seq); ++i)
 				{
-					const FLOAT T = NotifyTimeOnChannel(c, Seq, i);
+					const FLOAT T = GetNotifyTimeForChannel(Channels(c), Seq, i);
 					if (D < T && T <= E) Due.AddItem(Seq->Notifys(i).NotifyObject);
 				}
 				for (INT i = 0; i < Due.Num() && IsValidChannel(c); ++i) FireNotify(c, Due(i));
@@ -212,7 +211,7 @@ void USkeletalMeshInstance::AdvanceChannel(INT c, FLOAT Delta)
 				FLOAT BestTime = 0.f;
 				for (INT i = 0; i < GetNotifyCount(Seq); ++i)
 				{
-					FLOAT T = NotifyTimeOnChannel(c, Seq, i);
+					FLOAT T = GetNotifyTimeForChannel(Channels(c), Seq, i);
 					// A one-shot starts at 0.001: notifies before it still fire on the first step.
 					if (Prev == 0.001f && T < Prev) T = 0.0011f;
 					if (Prev < T && T <= Now && (Best < 0 || T - Prev < BestTime - Prev))

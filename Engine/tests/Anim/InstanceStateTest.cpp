@@ -10,30 +10,28 @@
 
 #include <map>
 
-namespace
+// Named outside any unnamed namespace: the tests derive from it.
+class InstanceStateTest : public ::testing::Test
 {
-	class InstanceStateTest : public ::testing::Test
-	{
-	protected:
-		USkeletalMesh* Mesh = nullptr;
-		UMeshAnimation* Set = nullptr;
-		USkeletalMeshInstance* Inst = nullptr;
-		FAnimOwner Owner;
+protected:
+	USkeletalMesh* Mesh = nullptr;
+	UMeshAnimation* Set = nullptr;
+	USkeletalMeshInstance* Inst = nullptr;
+	FAnimOwner Owner;
 
-		void SetUp() override
-		{
-			enginetest::StartObjectSystem();
-			Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
-			Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
-			Set->Sequences(0).SeqRate = 10.f;
-			Mesh->DefaultAnimation = Set;
-			Inst = animtest::New<USkeletalMeshInstance>();
-			Inst->SetMesh(Mesh);
-			Inst->SetActor(Set);
-			Inst->AnimOwner = &Owner;
-		}
-	};
-}
+	void SetUp() override
+	{
+		enginetest::StartObjectSystem();
+		Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Spine") });
+		Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
+		Set->Sequences(0).SeqRate = 10.f;
+		Mesh->DefaultAnimation = Set;
+		Inst = animtest::New<USkeletalMeshInstance>();
+		Inst->SetMesh(Mesh);
+		Inst->SetActor(Set);
+		Inst->AnimOwner = &Owner;
+	}
+};
 
 TEST_F(InstanceStateTest, FlagSwitchesAndTweenTargetsTouchOnlyTheirChannel)
 {

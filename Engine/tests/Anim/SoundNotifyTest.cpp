@@ -12,65 +12,63 @@
 #include <string>
 #include <vector>
 
-namespace
+// Named outside any unnamed namespace, as the fixture the tests derive from holds them.
+// Writes down every notify play it is asked for.
+class UAnimTestRecordingAudio : public UAudioSubsystem
 {
-	// Writes down every notify play it is asked for.
-	class UAnimTestRecordingAudio : public UAudioSubsystem
+	DECLARE_CLASS(UAnimTestRecordingAudio, UAudioSubsystem, 0, EngineTest)
+public:
+	std::vector<std::string> Played;
+	UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount,
+		UBOOL bBindToAnim, INT Channel, FName Sequence) override
 	{
-		DECLARE_CLASS(UAnimTestRecordingAudio, UAudioSubsystem, 0, EngineTest)
-	public:
-		std::vector<std::string> Played;
-		UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount,
-			UBOOL bBindToAnim, INT Channel, FName Sequence) override
-		{
-			Played.push_back(enginetest::Narrow(Owner->GetName()) + " " + enginetest::Narrow(Sound->GetName()) + " param " +
-				std::to_string(static_cast<INT>(PlayParam * 10.f)) + " noise " + std::to_string(NoiseSwitch) + "/" +
-				std::to_string(static_cast<INT>(NoiseAmount)) + " bound " + std::to_string(bBindToAnim) + " channel " +
-				std::to_string(Channel) + " " + enginetest::Narrow(*Sequence));
-			return 1;
-		}
-	};
-	IMPLEMENT_CLASS(UAnimTestRecordingAudio)
+		Played.push_back(enginetest::Narrow(Owner->GetName()) + " " + enginetest::Narrow(Sound->GetName()) + " param " +
+			std::to_string(static_cast<INT>(PlayParam * 10.f)) + " noise " + std::to_string(NoiseSwitch) + "/" +
+			std::to_string(static_cast<INT>(NoiseAmount)) + " bound " + std::to_string(bBindToAnim) + " channel " +
+			std::to_string(Channel) + " " + enginetest::Narrow(*Sequence));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(UAnimTestRecordingAudio)
 
-	class UAnimTestAudioEngine : public UEngine
+class UAnimTestAudioEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UAnimTestAudioEngine, UEngine, 0, EngineTest)
+	explicit UAnimTestAudioEngine(EInternal X) : UEngine(X) {}
+	~UAnimTestAudioEngine() override { DestroyOnce(); }
+};
+IMPLEMENT_CLASS(UAnimTestAudioEngine)
+
+class SoundNotify : public ::testing::Test
+{
+protected:
+	FActorWorld W;
+	UAnimTestAudioEngine* Engine = nullptr;
+	UAnimTestRecordingAudio* Audio = nullptr;
+	UAnimNotify_Sound* Notify = nullptr;
+	USkeletalMeshInstance* Inst = nullptr;
+
+	void SetUp() override
 	{
-		DECLARE_BASE_CLASS(UAnimTestAudioEngine, UEngine, 0, EngineTest)
-		explicit UAnimTestAudioEngine(EInternal X) : UEngine(X) {}
-		~UAnimTestAudioEngine() override { DestroyOnce(); }
-	};
-	IMPLEMENT_CLASS(UAnimTestAudioEngine)
-
-	class SoundNotify : public ::testing::Test
+		Engine = animtest::New<UAnimTestAudioEngine>();
+		Audio = animtest::New<UAnimTestRecordingAudio>();
+		Engine->Audio = Audio;
+		W.Level->Engine = Engine;
+		Notify = animtest::New<UAnimNotify_Sound>();
+		Notify->NotifySound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(TEXT("Step"))));
+		Notify->SoundPlayParam = 0.5f;
+		Notify->SoundNoiseSwitch = 0x102;
+		Notify->SoundNoiseAmount = 3.f;
+		Notify->bSoundBindToAnim = 0x3;
+		Inst = animtest::New<USkeletalMeshInstance>();
+		Inst->NotifySequence = FName(TEXT("Walk"));
+	}
+	void TearDown() override
 	{
-	protected:
-		FActorWorld W;
-		UAnimTestAudioEngine* Engine = nullptr;
-		UAnimTestRecordingAudio* Audio = nullptr;
-		UAnimNotify_Sound* Notify = nullptr;
-		USkeletalMeshInstance* Inst = nullptr;
-
-		void SetUp() override
-		{
-			Engine = animtest::New<UAnimTestAudioEngine>();
-			Audio = animtest::New<UAnimTestRecordingAudio>();
-			Engine->Audio = Audio;
-			W.Level->Engine = Engine;
-			Notify = animtest::New<UAnimNotify_Sound>();
-			Notify->NotifySound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(TEXT("Step"))));
-			Notify->SoundPlayParam = 0.5f;
-			Notify->SoundNoiseSwitch = 0x102;
-			Notify->SoundNoiseAmount = 3.f;
-			Notify->bSoundBindToAnim = 0x3;
-			Inst = animtest::New<USkeletalMeshInstance>();
-			Inst->NotifySequence = FName(TEXT("Walk"));
-		}
-		void TearDown() override
-		{
-			W.Level->Engine = nullptr;
-			Engine->Audio = nullptr;
-		}
-	};
-}
+		W.Level->Engine = nullptr;
+		Engine->Audio = nullptr;
+	}
+};
 
 TEST_F(SoundNotify, PlaysForTheOwnerAndAnAIPawnOnlyFromTheBaseChannel)
 {
