@@ -13,7 +13,10 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Transport/EndPoint.h"
 #include "replication/Transport/StationURL.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
 #include "../tests/Replica/CounterClass.h"
+#include "../tests/Replica/StationEndPointDouble.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,20 +32,21 @@ namespace {
 std::atomic<uint64> g_now{1000};
 const Time::ClockSource g_clock{[] { return g_now.load(); }, [](uint32 ms) { g_now.fetch_add(ms); }};
 
-class QuietEndPoint : public EndPoint {
-public:
-    QuietEndPoint() : EndPoint(nullptr, StationURL(u"rudp:/address=127.0.0.5;port=9")) {}
-    Result Send(const Buffer&, uint32) override { return REPL_RESULT(ResultCode::Success); }
-};
-
 struct World {
     World() {
         Time::SetClockSource(&g_clock);
         core = Core::Acquire();
+        CoreClasses::Register();
         ROClassesTable::Register(counter);
+        rudp = new RUDPTransport(1, &root);
+        rudp->Start();
+        peer = new ReplicationTest::ConnectedEndPoint(rudp);
     }
     Core* core;
     CounterClass counter;
+    ReplicationTest::SilentRoot root;
+    RUDPTransport* rudp;
+    ReplicationTest::ConnectedEndPoint* peer;
 };
 
 World& TheWorld() {
@@ -68,12 +72,14 @@ void ClearStore(ObjectStore& store) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& world = TheWorld();
     Scheduler* scheduler = world.core->GetScheduler();
-    QuietEndPoint* peer = new QuietEndPoint;
+    ReplicationTest::ConnectedEndPoint* peer = world.peer;
+    peer->sent.clear();
     {
         ObjectStore store;
         store.SetLocalStation(kLocal);
         ReplicaProtocol protocol(store);
-        protocol.BindStation(kPeer, peer);
+        // The peer's station object, reached over the connected end point.
+        protocol.GetStationManager().AttachConnectedStation(kPeer, peer);
         protocol.GetCallRegister().StartExpiryCheck();
 
         auto* master = static_cast<CounterObject*>(ReplicatedObject::CreateImpl(world.counter.GetClassID(), 1, store));
@@ -117,6 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         call->Release();
         ClearStore(store);
     }
-    peer->Release();
     return 0;
 }

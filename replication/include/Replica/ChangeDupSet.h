@@ -26,7 +26,7 @@ public:
     ROHandle GetLocation() const { return m_location; }
     bool IsAdd() const { return m_add; }
     bool GetNotify() const { return m_notify; }
-    // Set by a migration; not sent by this system yet.
+    // Set by a migration: the station gets the object to take it over.
     void SetPromotionCallID(uint16 id) { m_promotionCallID = id; }
 
 private:

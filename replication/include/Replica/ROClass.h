@@ -102,6 +102,9 @@ public:
     // Enters the class and answers its ID; refuses (ParameterOutOfRange) once
     // the 10 bits of class ID are spent.
     static bool Register(ROClass& cls);
+    // Enters the class under a fixed ID (the layer's own classes, whose IDs
+    // every station must agree on); refused when another class holds it.
+    static bool RegisterAt(ROClass& cls, uint32 id);
     static void Unregister(ROClass& cls);
     static ROClass* GetClass(uint32 id);
     static uint32 GetCount();

@@ -13,6 +13,7 @@
 namespace Replication {
 
 class ReplicaProtocol;
+class RUDPTransport;
 class StationConnectionManager;
 class SystemComponentGroup;
 
@@ -33,6 +34,8 @@ public:
     StationConnectionManager* GetStationConnectionManager() const { return m_stations; }
     ObjectStore& GetStore() { return m_store; }
     ReplicaProtocol* GetProtocol() const { return m_protocol; }
+    // The reliable transport station connections go through.
+    void AddStationTransport(RUDPTransport* transport);
     // The call register's expiry runs from start-up to teardown.
     void StartCallExpiry();
     void StopCallExpiry();

@@ -18,6 +18,7 @@
 namespace Replication {
 
 class Buffer;
+class Job;
 class CallMethod;
 class EndPoint;
 class Message;
@@ -25,6 +26,9 @@ class ObjectStore;
 class RMCContext;
 class ReplicaProtocol;
 class ReplicatedObject;
+class MigrationContext;
+class Station;
+class StationManager;
 
 enum ReplicaMessageType : uint8 {
     JOIN_REQUEST = 0,
@@ -84,15 +88,33 @@ public:
     ROHandle GetLocalStation() const;
     CallRegister& GetCallRegister() { return m_calls; }
 
-    // Which end point reaches which station. A station is bound once; the
-    // end point's messages then come from it. Unbinding ends the calls to it.
-    bool BindStation(ROHandle station, EndPoint* endPoint);
-    void UnbindStation(ROHandle station);
-    EndPoint* GetEndPoint(ROHandle station) const;
+    // The register of the other stations as connection targets.
+    StationManager& GetStationManager() const { return *m_stations; }
+    // The station an end point serves (the handle its connection named),
+    // or none when another end point serves that station's object.
     ROHandle GetStationOf(const EndPoint* endPoint) const;
+    // The local station, or a station object with a connected end point.
     bool IsReachable(ROHandle station) const;
-    // The bound stations other than the local one, in handle order.
+    // The connected stations other than the local one, in handle order.
     std::vector<uint32> GetOtherStations() const;
+    // Queues the station's fault processing.
+    void StartFaultProcessing(ROHandle station);
+    // The station is forgotten in every duplication set and its calls end.
+    void ReleaseSystemReferences(ROHandle station);
+    // A replica's station object leaves the store here.
+    void RemoveStationObject(Station& station);
+    // Master side: every station that may take the object gets a replica.
+    uint32 DuplicateOnEveryStation(ReplicatedObject& object);
+
+    // The master role's moves (by migration, on a fault, when the master leaves).
+    bool ChangeMasterStation(ReplicatedObject& object, ROHandle origin, ROHandle oldMaster, ROHandle newMaster, uint8 version,
+                             const std::vector<uint32>* stations, uint32 flag);
+    bool RecoverFromFault(ReplicatedObject& object, ROHandle newMaster, uint8 version, const std::vector<uint32>& stations);
+    bool EmigrateTo(ReplicatedObject& object, ROHandle station);
+    // Asks the master for the object's state; a 30 s fetch owned by the layer.
+    bool Fetch(ReplicatedObject& object, bool removeOnFailure);
+    void ResolveMasterLeaving(ReplicatedObject& object);
+    Message* CreateMigrationMessage(MigrationContext& call, const ReplicatedObject& object);
 
     void DataReceived(EndPoint* endPoint, Buffer* message) override;
     void EndPointFaulted(EndPoint* endPoint, uint8 reason) override;
@@ -149,12 +171,23 @@ private:
     bool HandleFetch(Message& message);
     bool HandleAction(Message& message);
     bool HandleBundle(Message& message);
-    bool CreateDuplica(Message& message, ROHandle sender);
+    // Reads the object, its master, version and content; the object's
+    // handle and version go to the out values when given.
+    bool CreateDuplica(Message& message, ROHandle sender, ROHandle* created, uint8* createdVersion);
+    // A station object just read may say its station faulted.
+    void TakeStationSignals(ReplicatedObject& object);
+    bool MigrateObject(uint16 callID, ROHandle sender, ROHandle object, ROHandle newMaster, uint8 version,
+                       const std::vector<uint32>& stations);
+    bool HandleMigrateObject(Message& message);
+    bool HandleCreateAndPromoteDuplica(Message& message, ROHandle sender);
+    // Whether a message from the station can be processed now; when the
+    // station is being connected the job waits for the connection.
+    bool AdmitFromStation(ROHandle source, Job* job);
     ReplicatedObject* FindObject(ROHandle handle) const;
 
     ObjectStore& m_store;
     CallRegister m_calls;
-    std::map<uint32, EndPoint*> m_endPoints;
+    StationManager* m_stations;
     uint32 m_dropped;
     ProtocolLink* m_link;
 };

@@ -98,6 +98,20 @@ public:
     virtual int32 OnDuplicaCreated() { return 0; }
     virtual int32 OnDuplicaDeleted() { return 0; }
 
+    // What becomes of the object when its master station goes: by default
+    // it goes with it, whether the station faults or leaves.
+    virtual bool SurvivesMasterFault() const { return false; }
+    virtual bool SurvivesMasterLeaving() const { return false; }
+    // Whether every station of the session gets a replica as it joins.
+    virtual bool DuplicateOnEveryStation() const { return false; }
+    // Whether a station still joining may already receive a replica.
+    virtual bool DuplicateToJoiningStations() const { return false; }
+    // Around an operation's execution: after its approval (the object may
+    // cancel it), just before it runs, and once it has run.
+    virtual void AdmitOperation(Operation& operation) { (void)operation; }
+    virtual void OperationBegin(Operation& operation) { (void)operation; }
+    virtual void OperationCompleted(Operation& operation) { (void)operation; }
+
 private:
     ROHandle m_handle;
     ROHandle m_master;

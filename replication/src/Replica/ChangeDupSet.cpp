@@ -34,13 +34,21 @@ bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
     const uint32 size = bytes && bytes->GetSize() >= Message::HeaderSize ? bytes->GetSize() - Message::HeaderSize : 0;
 
     Message* request = ReplicaProtocol::CreateDOProtocolMessage();
-    // No caller waits for a replica's creation: call ID 0.
-    request->AddUInt32(0).AddUInt32(ROProtocolMethod::CreateDuplica);
+    // A migration hands the object over in the same request that creates
+    // it; otherwise no caller waits for the replica: call ID 0.
+    const uint32 method = m_promotionCallID ? ROProtocolMethod::CreateAndPromoteDuplica : ROProtocolMethod::CreateDuplica;
+    request->AddUInt32(m_promotionCallID).AddUInt32(method);
+    if (m_promotionCallID) request->AddUInt16(m_promotionCallID);
     request->AddUInt32(target.GetHandle().GetValue())
         .AddUInt32(target.GetMasterStation().GetValue())
         .AddByte(target.GetMasterVersion())
         .AddUInt32(size);
     if (size) request->AddBytes(bytes->GetData() + Message::HeaderSize, size);
+    if (m_promotionCallID) {
+        const auto& set = target.GetDuplicationSet();
+        request->AddUInt32(static_cast<uint32>(set.size()));
+        for (uint32 station : set) request->AddUInt32(station);
+    }
     m_protocol.Send(m_location, *request, ReplicaProtocol::Reliable);
     ReplicaProtocol::ReleaseMessage(request);
     target.AddToDuplicationSet(m_location);

@@ -12,6 +12,7 @@
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/ClassRegistrationNode.h"
 #include "replication/Replica/ROCore.h"
+#include "replication/Transport/RUDPTransport.h"
 #include "replication/Replica/JobTerminateFacade.h"
 #include "replication/Replica/LANSessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
@@ -122,7 +123,7 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
     ROCore::RegisterComponentGroups();
     ROCore* rocore = new ROCore;
     if (rocore && g_protocol && g_protocol->GetDefaultTransport())
-        rocore->GetStationConnectionManager()->AddTransport(g_protocol->GetDefaultTransport());
+        rocore->AddStationTransport(static_cast<RUDPTransport*>(g_protocol->GetDefaultTransport()));
     if (rocore) rocore->StartCallExpiry();
     if (m_hooks) m_hooks->InstallExtensions();
     if (useThreads && m_core && m_core->GetScheduler()) m_core->GetScheduler()->GetWorkerThreads()->Start(1);

@@ -125,6 +125,22 @@ bool ROClassesTable::Register(ROClass& cls) {
     return ok;
 }
 
+bool ROClassesTable::RegisterAt(ROClass& cls, uint32 id) {
+    RootRO::GenerateMethodIDs();
+    ClassTable& table = Table();
+    CriticalSection::Enter(table.lock);
+    bool ok = id != ROClass::DescriptorClassID && id <= ROHandle::MaxClassID;
+    if (ok && id < table.classes.size() && table.classes[id] != nullptr) ok = table.classes[id] == &cls;
+    if (ok) {
+        if (table.classes.size() <= id) table.classes.resize(id + 1, nullptr);
+        table.classes[id] = &cls;
+        cls.m_classID = id;
+    }
+    CriticalSection::Leave(table.lock);
+    if (!ok) REPL_SIGNAL(ResultCode::ParameterOutOfRange);
+    return ok;
+}
+
 void ROClassesTable::Unregister(ROClass& cls) {
     ClassTable& table = Table();
     CriticalSection::Enter(table.lock);

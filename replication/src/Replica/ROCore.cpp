@@ -3,7 +3,10 @@
 #include "replication/Core/Core.h"
 #include "replication/Core/SystemComponents.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Transport/RUDPTransport.h"
 
 namespace Replication {
 
@@ -12,8 +15,18 @@ ROCore::ROCore()
       m_terminating(false), m_dropQueuedJobs(false) {
     m_slot.SetObject(this);
     ProtocolRequestBroker::InstallInstance(&m_broker);
-    m_stations = new StationConnectionManager(&m_broker);
+    CoreClasses::Register();
+    // Station connections carry RO messages: their end points report to the RO protocol.
+    m_stations = new StationConnectionManager(nullptr);
     m_protocol = new ReplicaProtocol(m_store);
+    m_stations->SetEndPointListener(m_protocol);
+    m_protocol->GetStationManager().SetConnectionManager(m_stations, nullptr);
+}
+
+void ROCore::AddStationTransport(RUDPTransport* transport) {
+    if (!transport) return;
+    m_stations->AddTransport(transport);
+    m_protocol->GetStationManager().SetConnectionManager(m_stations, transport);
 }
 
 ROCore::~ROCore() {

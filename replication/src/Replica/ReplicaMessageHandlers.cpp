@@ -14,9 +14,18 @@
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/MasterChange.h"
 #include "replication/Replica/RootRO.h"
+#include "replication/Replica/Station.h"
+#include "replication/Core/Log.h"
 
 namespace Replication {
+
+void ReplicaProtocol::TakeStationSignals(ReplicatedObject& object) {
+    if (object.GetHandle().GetClassID() != Station::GetClassID()) return;
+    auto& station = static_cast<Station&>(object);
+    if (station.TakeFaultSignal()) StartFaultProcessing(station.GetHandle());
+}
 
 namespace {
 // An answer counts only from the station the call went to.
@@ -64,6 +73,7 @@ bool ReplicaProtocol::HandleUpdate(Message& message) {
         return true;
     }
     if (!cls->ReadDataSet(*object, message, dataSetID)) ++m_dropped;
+    else TakeStationSignals(*object);
     return true;
 }
 
@@ -166,9 +176,81 @@ bool ReplicaProtocol::HandleROProtocol(Message& message) {
         ++m_dropped;
         return true;
     }
+    (void)callID;
     const ROHandle sender = message.GetSourceStation() ? ROHandle(message.GetSourceStation()) : GetLocalStation();
-    if (method != ROProtocolMethod::CreateDuplica || !CreateDuplica(message, sender)) ++m_dropped;
+    bool handled = false;
+    switch (method & 0xFFFF) {
+    case ROProtocolMethod::MigrateObject: handled = HandleMigrateObject(message); break;
+    case ROProtocolMethod::CreateDuplica: handled = CreateDuplica(message, sender, nullptr, nullptr); break;
+    case ROProtocolMethod::CreateAndPromoteDuplica: handled = HandleCreateAndPromoteDuplica(message, sender); break;
+    default: break;
+    }
+    if (!handled) ++m_dropped;
     return true;
+}
+
+namespace {
+// A list of station handles: a count, then the handles. The count must fit
+// in what the message still holds.
+bool ReadStationList(Message& message, std::vector<uint32>& out) {
+    uint32 count = 0;
+    if (!message.ExtractUInt32(count) || count > message.GetRemaining() / 4) return false;
+    out.resize(count);
+    for (uint32& handle : out)
+        if (!message.ExtractUInt32(handle)) return false;
+    return true;
+}
+}  // namespace
+
+bool ReplicaProtocol::HandleMigrateObject(Message& message) {
+    uint16 callID = 0;
+    uint32 sender = 0, object = 0, newMaster = 0;
+    uint8 version = 0;
+    std::vector<uint32> stations;
+    if (!message.ExtractUInt16(callID) || !message.ExtractUInt32(sender) || !message.ExtractUInt32(object) ||
+        !message.ExtractUInt32(newMaster) || !message.ExtractByte(version) || !ReadStationList(message, stations))
+        return false;
+    // Only the master that gives the role away may send it.
+    if (sender != message.GetSourceStation()) return false;
+    return MigrateObject(callID, ROHandle(sender), ROHandle(object), ROHandle(newMaster), version, stations);
+}
+
+bool ReplicaProtocol::MigrateObject(uint16 callID, ROHandle sender, ROHandle handle, ROHandle newMaster, uint8 version,
+                                    const std::vector<uint32>& stations) {
+    uint32 outcome = CallOutcome::ErrorObjectNotFound;
+    ReplicatedObject* object = FindObject(handle);
+    if (object) {
+        // A station that is not the object's master cannot hand it on.
+        const bool fromMaster = object->GetMasterStation() == sender || object->GetMasterStation() == newMaster;
+        outcome = fromMaster && ChangeMasterStation(*object, sender, sender, newMaster, version, &stations,
+                                                    ChangeMasterStationOperation::FromMigration)
+                      ? CallOutcome::Success
+                      : CallOutcome::ErrorInvalidRole;
+    }
+    if (!(newMaster == GetLocalStation())) return true;
+    Station* caller = Station::Find(m_store, sender);
+    if (!caller) {
+        const ROClass* cls = ROClassesTable::GetClass(handle.GetClassID());
+        Log::PrintEvent(4, u"About to systemcheck, processing the following migration:");
+        Log::PrintEvent(4, u"Processing MIGRATION message for %s %x: Migrating from station %x to %x.",
+                        cls ? cls->GetClassName() : u"", handle.GetValue(), sender.GetValue(), newMaster.GetValue());
+        return true;
+    }
+    Message* answer = CreateCallOutcomeMessage(callID, outcome);
+    caller->SendMessage(*this, *answer, Reliable);
+    ReleaseMessage(answer);
+    return true;
+}
+
+bool ReplicaProtocol::HandleCreateAndPromoteDuplica(Message& message, ROHandle sender) {
+    uint16 callID = 0;
+    if (!message.ExtractUInt16(callID)) return false;
+    ROHandle object;
+    uint8 version = 0;
+    if (!CreateDuplica(message, sender, &object, &version)) return false;
+    std::vector<uint32> stations;
+    if (!ReadStationList(message, stations)) return false;
+    return MigrateObject(callID, sender, object, GetLocalStation(), static_cast<uint8>(version + 1), stations);
 }
 
 bool ReplicaProtocol::HandleFetch(Message& message) {
@@ -234,7 +316,7 @@ bool ReplicaProtocol::HandleBundle(Message& message) {
     return true;
 }
 
-bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
+bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle* created, uint8* createdVersion) {
     uint32 handle = 0;
     uint32 master = 0;
     uint8 version = 0;
@@ -261,6 +343,9 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
     }
     Message content(bytes);
     bytes->Release();
+    message.SetCursor(message.GetCursor() + size);
+    if (created) *created = object;
+    if (createdVersion) *createdVersion = version;
 
     ReplicatedObject* existing = FindObject(object);
     if (existing) {
@@ -270,6 +355,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
         const bool read = cls->ReadDataSets(*existing, content);
         if (read) {
             existing->ClearFlags(ReplicatedObject::AwaitingState);
+            TakeStationSignals(*existing);
             m_calls.DeliverToCalls(object, CallOutcome::Success);
         }
         return read;
@@ -295,6 +381,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender) {
         return false;
     }
     replica->OnDuplicaCreated();
+    TakeStationSignals(*replica);
     m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;
 }

@@ -6,11 +6,16 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/CallMethod.h"
+#include "replication/Replica/ChangeDupSet.h"
+#include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationJob.h"
+#include "replication/Replica/StationManager.h"
 #include "replication/Transport/EndPoint.h"
 #include "replication/Transport/RUDPEndPoint.h"
 
@@ -37,7 +42,8 @@ private:
 };
 }  // namespace
 
-ReplicaProtocol::ReplicaProtocol(ObjectStore& store) : m_store(store), m_dropped(0), m_link(new ProtocolLink(this)) {}
+ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
+    : m_store(store), m_stations(new StationManager(*this)), m_dropped(0), m_link(new ProtocolLink(this)) {}
 
 ReplicaProtocol::~ReplicaProtocol() {
     // Messages still queued, and postponed calls, find no protocol now.
@@ -48,6 +54,7 @@ ReplicaProtocol::~ReplicaProtocol() {
     m_link->Release();
     m_calls.EndAllCalls();
     m_calls.UnregisterAll();
+    m_stations->Release();
 }
 
 ProtocolLink* ReplicaProtocol::GetLink() const {
@@ -57,45 +64,30 @@ ProtocolLink* ReplicaProtocol::GetLink() const {
 
 ROHandle ReplicaProtocol::GetLocalStation() const { return m_store.GetLocalStation(); }
 
-bool ReplicaProtocol::BindStation(ROHandle station, EndPoint* endPoint) {
-    if (station.GetValue() == 0 || !endPoint || station == GetLocalStation()) return false;
-    ScopedLock guard(CallContext::GetStoreLock());
-    if (m_endPoints.count(station.GetValue())) return false;
-    for (const auto& entry : m_endPoints)
-        if (entry.second == endPoint) return false;
-    m_endPoints[station.GetValue()] = endPoint;
-    return true;
-}
-
-void ReplicaProtocol::UnbindStation(ROHandle station) {
-    {
-        ScopedLock guard(CallContext::GetStoreLock());
-        if (m_endPoints.erase(station.GetValue()) == 0) return;
-    }
-    m_calls.CancelCallsToStation(station);
-}
-
-EndPoint* ReplicaProtocol::GetEndPoint(ROHandle station) const {
-    ScopedLock guard(CallContext::GetStoreLock());
-    auto it = m_endPoints.find(station.GetValue());
-    return it == m_endPoints.end() ? nullptr : it->second;
-}
-
 ROHandle ReplicaProtocol::GetStationOf(const EndPoint* endPoint) const {
-    ScopedLock guard(CallContext::GetStoreLock());
-    for (const auto& entry : m_endPoints)
-        if (entry.second == endPoint) return ROHandle(entry.first);
-    return ROHandle();
+    if (!endPoint) return ROHandle();
+    const ROHandle station(endPoint->GetPID());
+    if (station.GetClassID() != Station::GetClassID() || station.GetObjectID() == 0 || station == GetLocalStation())
+        return ROHandle();
+    // A peer names its station when it connects; the name holds only while
+    // no other end point serves that station.
+    Station* object = Station::Find(m_store, station);
+    RUDPEndPoint* serving = object ? object->GetEndPoint() : nullptr;
+    if (serving && serving != endPoint) return ROHandle();
+    return station;
 }
 
 bool ReplicaProtocol::IsReachable(ROHandle station) const {
-    return station.GetValue() != 0 && (station == GetLocalStation() || GetEndPoint(station) != nullptr);
+    if (station.GetValue() == 0) return false;
+    if (station == GetLocalStation()) return true;
+    Station* object = Station::Find(m_store, station);
+    return object && object->IsConnected();
 }
 
 std::vector<uint32> ReplicaProtocol::GetOtherStations() const {
-    ScopedLock guard(CallContext::GetStoreLock());
     std::vector<uint32> out;
-    for (const auto& entry : m_endPoints) out.push_back(entry.first);
+    for (Station* station : Station::All(m_store))
+        if (!(station->GetHandle() == GetLocalStation()) && station->IsConnected()) out.push_back(station->GetHandle().GetValue());
     return out;
 }
 
@@ -105,12 +97,85 @@ void ReplicaProtocol::DataReceived(EndPoint* endPoint, Buffer* message) {
 
 void ReplicaProtocol::EndPointFaulted(EndPoint* endPoint, uint8 reason) {
     (void)reason;
-    EndPointDisconnected(endPoint);
+    const ROHandle station = GetStationOf(endPoint);
+    if (station.GetValue() != 0) StartFaultProcessing(station);
 }
 
 void ReplicaProtocol::EndPointDisconnected(EndPoint* endPoint) {
     const ROHandle station = GetStationOf(endPoint);
-    if (station.GetValue() != 0) UnbindStation(station);
+    if (station.GetValue() != 0 && Station::Find(m_store, station)) m_stations->DisconnectStation(station);
+}
+
+void ReplicaProtocol::StartFaultProcessing(ROHandle station) {
+    if (station.GetValue() == 0 || station == GetLocalStation()) return;
+    Job* job = new JobProcessFault(GetLink(), station);
+    if (Scheduler* scheduler = Scheduler::GetCurrent()) {
+        scheduler->QueueJob(job);
+        return;
+    }
+    job->SetState(Job::Running);
+    job->Execute();
+    job->Release();
+}
+
+void ReplicaProtocol::ReleaseSystemReferences(ROHandle station) {
+    m_calls.CancelCallsToStation(station);
+    std::vector<ReplicatedObject*> objects;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        const ObjectMap& all = m_store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
+    }
+    for (ReplicatedObject* object : objects) {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (!object->IsInDuplicationSet(station)) continue;
+        if (object->IsADuplicationMaster(GetLocalStation()) && !m_calls.IsCallOutstanding(object->GetHandle(), ROHandle())) {
+            ChangeDupSet remove(*this, GetLocalStation(), object->GetHandle(), station, false, true);
+            object->ApplyOperation(remove);
+        } else {
+            object->RemoveFromDuplicationSet(station);
+        }
+    }
+    if (m_stations->GetInitialStation() == station) m_stations->ClearInitialEndPoint();
+}
+
+void ReplicaProtocol::RemoveStationObject(Station& station) {
+    if (station.IsLocal(GetLocalStation())) return;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (!(station.GetFlags() & ReplicatedObject::InStore)) return;
+        m_store.Remove(station.GetHandle());
+    }
+    station.ReleaseMainReference();
+}
+
+uint32 ReplicaProtocol::DuplicateOnEveryStation(ReplicatedObject& object) {
+    uint32 added = 0;
+    if (!object.IsADuplicationMaster(GetLocalStation())) return 0;
+    for (Station* station : Station::All(m_store)) {
+        if (station->GetHandle() == GetLocalStation() || object.IsInDuplicationSet(station->GetHandle())) continue;
+        if (!station->AcceptsObject(object) || !station->IsConnected()) continue;
+        if (AddDuplicaLocation(object, station->GetHandle())) ++added;
+    }
+    return added;
+}
+
+bool ReplicaProtocol::AdmitFromStation(ROHandle source, Job* job) {
+    if (source == GetLocalStation()) return true;
+    Station* station = Station::Find(m_store, source);
+    if (station && (station->GetFlags() & ReplicatedObject::MainReference) && station->IsConnected()) return true;
+    const uint32 state = m_stations->ConnectStation(source);
+    if (state == StationManager::Usable) return true;
+    if (state == StationManager::Connecting) {
+        StationJob* pending = m_stations->GetStationJob(source);
+        if (pending && pending->IsConnectionJob()) {
+            job->SetState(Job::Suspended);
+            static_cast<JobConnectStation*>(pending)->AddWaitingJob(job);
+            return false;
+        }
+    }
+    ++m_dropped;
+    return false;
 }
 
 void ReplicaProtocol::ProcessPacket(EndPoint* endPoint, const Buffer& packet) {
@@ -119,12 +184,12 @@ void ReplicaProtocol::ProcessPacket(EndPoint* endPoint, const Buffer& packet) {
     copy->WriteAt(packet.GetData(), packet.GetSize(), 0);
     Message* message = new Message(copy);
     copy->Release();
-    if (!message->IsValid()) {
+    const ROHandle source = endPoint ? GetStationOf(endPoint) : GetLocalStation();
+    if (!message->IsValid() || source.GetValue() == 0) {
         ++m_dropped;
         ReleaseMessage(message);
         return;
     }
-    const ROHandle source = endPoint ? GetStationOf(endPoint) : GetLocalStation();
     QueueMessage(message, source, endPoint, false);
 }
 
@@ -138,7 +203,14 @@ void ReplicaProtocol::QueueMessage(Message* message, ROHandle source, EndPoint* 
         if (ProcessMessage(*message)) ReleaseMessage(message);
         return;
     }
-    scheduler->QueueJob(new JobProcessMessage(GetLink(), message), atFront);
+    Job* job = new JobProcessMessage(GetLink(), message);
+    // Messages from a station that is still being connected wait for it.
+    if (source == GetLocalStation() || atFront) {
+        scheduler->QueueJob(job, atFront);
+        return;
+    }
+    if (AdmitFromStation(source, job)) scheduler->QueueJob(job, atFront);
+    else job->Release();
 }
 
 bool ReplicaProtocol::ProcessMessage(Message& message) {
@@ -215,16 +287,14 @@ void ReplicaProtocol::ReleaseMessage(Message* message) { delete message; }
 
 bool ReplicaProtocol::Send(ROHandle station, const Message& message, uint32 reliability) {
     if (station.GetValue() == 0) return false;
-    Buffer* bytes = message.GetBuffer();
-    if (!bytes) return false;
     if (station == GetLocalStation()) {
+        Buffer* bytes = message.GetBuffer();
+        if (!bytes) return false;
         ProcessPacket(nullptr, *bytes);
         return true;
     }
-    ScopedLock guard(CallContext::GetStoreLock());
-    EndPoint* endPoint = GetEndPoint(station);
-    if (!endPoint) return false;
-    return endPoint->Send(*bytes, reliability & Reliable ? RUDPEndPoint::SendReliable : 0).IsSuccess();
+    Station* object = Station::Find(m_store, station);
+    return object && object->SendMessage(*this, message, reliability);
 }
 
 uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID) {

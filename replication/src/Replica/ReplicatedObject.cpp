@@ -140,13 +140,16 @@ bool ReplicatedObject::ApplyOperation(Operation& operation) {
         return false;
     }
     operation.RaiseEvent(TraceableObject::Approved);
+    AdmitOperation(operation);
     if (operation.IsCancelled()) return false;
     operation.SetAdmitted();
     // The operation may end the object (a removal): keep it alive until the end event.
     const bool held = AddReference();
+    OperationBegin(operation);
     operation.RaiseEvent(TraceableObject::Begin);
     const bool done = operation.ExecuteOn(*this);
     operation.RaiseEvent(TraceableObject::End);
+    if (done) OperationCompleted(operation);
     if (held) ReleaseReference();
     return done;
 }

@@ -125,7 +125,10 @@ TEST_F(ReplicaTwoStations, ACallSentAgainOnAWrongRoleEndsWhenItsObjectIsGone) {
     RMCContext* call = PrepareAdd(rig.b, master->GetHandle(), rig.counter.addID, 5, nullptr,
                                   ROCallContext::ToMaster | ROCallContext::MasterRequired | ROCallContext::ResendOnRole);
     ASSERT_TRUE(call->Call());
-    TwoStationRig::Clear(rig.storeB);
+    CounterObject* replica = rig.Find(rig.storeB, master->GetHandle());
+    ASSERT_NE(replica, nullptr);
+    rig.storeB.Remove(replica->GetHandle());
+    replica->ReleaseMainReference();
     EXPECT_TRUE(rig.RunUntil([&] { return Done(call); }, 200));
     EXPECT_EQ(call->GetOutcomeCode(), CallOutcome::ErrorObjectNotFound);
     call->Release();
@@ -227,7 +230,10 @@ TEST_F(ReplicaTwoStations, CallsEndWhenTheirStationGoesOrTheirTimeRunsOut) {
     RMCContext* stranded = PrepareAdd(rig.b, master->GetHandle(), rig.counter.addLaterID, 1, nullptr);
     ASSERT_TRUE(stranded->Call());
     rig.Run(5);
-    rig.b.UnbindStation(rig.stationA);
+    Replication::Station* stationA = Replication::Station::Find(rig.storeB, rig.stationA);
+    ASSERT_NE(stationA, nullptr);
+    stationA->DetachEndPoint()->GiveBack();
+    rig.b.ReleaseSystemReferences(rig.stationA);
     rig.Run(1);
     EXPECT_EQ(stranded->GetOutcomeCode(), CallOutcome::ErrorTargetStationDisconnect);
     EXPECT_EQ(rig.b.GetCallRegister().GetCount(), 0u);

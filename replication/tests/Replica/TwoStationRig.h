@@ -1,10 +1,12 @@
 // Two stations of one process, each with its object store and RO protocol,
 // joined by reliable end points over the manual-clock wire of the transport
-// rig, with the counter class registered.
+// rig (each holding the other's station object), with the counter class registered.
 #pragma once
 
 #include "Replica/CounterClass.h"
 #include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
 #include "Transport/RUDPTestRig.h"
 
 #include <vector>
@@ -17,6 +19,7 @@ class TwoStationRig {
 public:
     static constexpr uint32 StationClass = 3;
     TwoStationRig() : storeA(), storeB(), a(storeA), b(storeB) {
+        CoreClasses::Register();
         ROClassesTable::Register(counter);
         storeA.SetLocalStation(stationA);
         storeB.SetLocalStation(stationB);
@@ -28,8 +31,20 @@ public:
             rig.TickUntil([&] { return endPointA->IsConnected(); }, 1000);
         }
         if (!rig.b.listener.accepted.empty()) endPointB = rig.b.listener.accepted[0];
-        connected = endPointA && endPointB && endPointA->IsConnected() && a.BindStation(stationB, endPointA) &&
-                    b.BindStation(stationA, endPointB);
+        // The accepting side finishes the handshake on the end point it was given.
+        if (endPointB) {
+            endPointB->Connect(nullptr, nullptr, &Rig::Ignore, nullptr, 5000);
+            rig.TickUntil([&] { return endPointB->IsConnected(); }, 1000);
+        }
+        connected = endPointA && endPointB && endPointA->IsConnected() && endPointB->IsConnected();
+        if (connected) {
+            // What a completed connection leaves: each side's object of the
+            // other station holds its end point (a use of its own).
+            endPointA->Acquire();
+            endPointB->Acquire();
+            connected = a.GetStationManager().AttachConnectedStation(stationB, endPointA) &&
+                        b.GetStationManager().AttachConnectedStation(stationA, endPointB);
+        }
     }
     ~TwoStationRig() {
         Clear(storeA);

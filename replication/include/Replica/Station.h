@@ -1,0 +1,145 @@
+// One process of a session, as every station of the session sees it: a
+// replicated object whose master copy lives on the station it describes.
+// The replicated part says how to reach the station and where it stands in
+// the session; the local part is this process's connection to it (the end
+// point, and what the station's departure has already set going).
+#pragma once
+
+#include "replication/Core/CriticalSection.h"
+#include "replication/Core/String.h"
+#include "replication/Replica/ReplicatedObject.h"
+#include "replication/Transport/Network.h"
+
+namespace Replication {
+
+class Message;
+class ObjectStore;
+class ReplicaProtocol;
+class RUDPEndPoint;
+
+namespace StationState {
+constexpr uint16 Unknown = 0;
+constexpr uint16 JoiningSession = 1;
+constexpr uint16 CreatingSession = 2;
+constexpr uint16 Participating = 3;
+constexpr uint16 Leaving = 4;
+constexpr uint16 LeavingOnFault = 5;
+// "Unknown", "JoiningSession", …; "invalid state" (logged) for any other value.
+const WChar* GetName(uint16 state);
+// Whether a replica that holds `from` takes `to` from its master.
+bool IsAcceptedChange(uint16 from, uint16 to);
+}  // namespace StationState
+
+class Station : public ReplicatedObject {
+public:
+    // Dataset IDs.
+    static constexpr uint8 ConnectionInfo = 1;
+    static constexpr uint8 Identification = 2;
+    static constexpr uint8 Info = 3;
+    static constexpr uint8 StateDataSet = 4;
+    static constexpr uint32 URLCount = 5;
+    enum ConnectionType : uint32 { NoConnection = 0, DirectConnection = 1 };
+
+    explicit Station(ROHandle handle);
+    ~Station() override;
+
+    // The layer's core classes must be registered (the station class is 3).
+    static uint32 GetClassID();
+    static ROHandle MakeHandle(uint32 objectID);
+    static uint32 GetIDFromHandle(ROHandle handle) { return handle.GetObjectID(); }
+    // A master station object of the given ID (0: a new one), not published yet.
+    static Station* Create(ObjectStore& store, uint32 objectID);
+    // The station object of the handle in the store, or null.
+    static Station* Find(const ObjectStore& store, ROHandle handle);
+    // The station objects of the store, in handle order.
+    static std::vector<Station*> All(const ObjectStore& store);
+
+    uint16 GetState() const { return m_state; }
+    // Stores the state and sends dataset 4 to the replicas.
+    bool SetState(ReplicaProtocol& protocol, uint16 state);
+    bool IsLeaving() const { return m_state == StationState::Leaving || m_state == StationState::LeavingOnFault; }
+    bool IsLocal(ROHandle localStation) const;
+
+    // URLs 0 to 4; "" for an empty one and for any other index.
+    const WChar* GetURL(uint32 index) const;
+    void SetURL(uint32 index, const WChar* text);
+    // Into the first empty place, unless present already or all are taken.
+    void AddURL(const WChar* text);
+    // From index 0 on, up to the first empty one.
+    void GetURLs(StationURLList& out) const;
+
+    const String& GetIdentificationToken() const { return m_token; }
+    void SetIdentificationToken(const WChar* token) { m_token = token; }
+    uint32 GetProcessType() const { return m_processType; }
+    uint32 GetMachineUID() const { return m_machineUID; }
+    void SetMachineUID(uint32 id) { m_machineUID = id; }
+
+    ConnectionType GetConnectionType() const;
+    bool IsConnected() const { return GetConnectionType() != NoConnection; }
+    bool IsEndPointFaulty() const;
+    RUDPEndPoint* GetEndPoint() const;
+    // Takes over the caller's use of the end point.
+    void SetEndPoint(RUDPEndPoint* endPoint);
+    // Hands the end point (and its use) back to the caller.
+    RUDPEndPoint* DetachEndPoint();
+    int32 GetRoundTripTime() const;
+
+    // To the local station straight back through the protocol; to another
+    // over its end point. A failed send other than a full window starts the
+    // station's fault processing.
+    bool SendMessage(ReplicaProtocol& protocol, const Message& message, uint32 reliability);
+
+    void SetEOSReceived() { m_eos = true; }
+    void ClearEOSReceived() { m_eos = false; }
+    bool IsEOSReceived() const { return m_eos; }
+    // True when the fault processing of this station was already under way.
+    bool BeginFaultProcessing(ReplicaProtocol& protocol);
+    bool IsFaultProcessingStarted() const;
+    // Set by the state's reader when the master says the station left on a
+    // fault; the protocol takes it and starts the fault processing.
+    bool TakeFaultSignal();
+    // Whether the station may receive a replica of the object now.
+    bool AcceptsObject(const ReplicatedObject& object) const;
+
+    bool SurvivesMasterFault() const override { return true; }
+    bool SurvivesMasterLeaving() const override { return false; }
+    bool DuplicateToJoiningStations() const override { return true; }
+    void AdmitOperation(Operation& operation) override;
+    void OperationCompleted(Operation& operation) override;
+
+    // The members of one dataset, as the station class writes and reads them.
+    void WriteDataSet(uint8 dataSetID, Message& message) const;
+    bool ReadDataSet(uint8 dataSetID, Message& message, bool update);
+
+private:
+    String m_urls[URLCount];
+    uint32 m_inputBandwidth;
+    uint32 m_inputLatency;
+    uint32 m_outputBandwidth;
+    uint32 m_outputLatency;
+    String m_token;
+    String m_processName;
+    uint32 m_processType;
+    uint32 m_productVersion;
+    uint32 m_observer;
+    uint32 m_machineUID;
+    uint16 m_state;
+
+    RUDPEndPoint* m_endPoint;
+    bool m_eos;
+    bool m_faultStarted;
+    bool m_faultSignal;
+    mutable MutexPrimitive m_lock;
+};
+
+// The layer's own classes under their fixed IDs: `RootRO` 2, `Station` 3,
+// and the IDs 4 to 6 kept for the session, ID generator and promotion
+// referee classes. Registered once per process, before any application class.
+namespace CoreClasses {
+void Register();
+constexpr uint32 RootROClassID = 2;
+constexpr uint32 StationClassID = 3;
+constexpr uint32 FirstApplicationClassID = 7;
+}  // namespace CoreClasses
+
+}  // namespace Replication
