@@ -23,6 +23,9 @@ public:
     ~CounterObject() override { --Live(); }
     int32 OnDuplicaCreated() override { ++duplicaCreated; return 0; }
     int32 OnDuplicaDeleted() override { ++duplicaDeleted; return 0; }
+    // A counter outlives its master station's fault: another station takes it over.
+    bool SurvivesMasterFault() const override { return true; }
+    bool DuplicateOnEveryStation() const override { return true; }
     static int& Live() { static int live = 0; return live; }
 
     uint32 label = 0;
@@ -55,8 +58,9 @@ public:
 class CounterClass : public ROClass {
 public:
     static constexpr uint8 CounterData = 1;
-    CounterClass()
-        : ROClass(u"Counter", nullptr), addID(MethodIDGenerator::GenerateID(u"Add")),
+    // firstID: where the class's object IDs start on this station.
+    explicit CounterClass(int32 firstID = -1)
+        : ROClass(u"Counter", nullptr, firstID), addID(MethodIDGenerator::GenerateID(u"Add")),
           addLaterID(MethodIDGenerator::GenerateID(u"AddLater")) {
         RegisterDataSet(CounterData)->SetUpdateProtocol(new CounterDataProtocol);
     }

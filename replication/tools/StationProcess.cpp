@@ -1,0 +1,273 @@
+// One station of a session in a process of its own, for the tests that run
+// a session across processes over the loopback interface. It reads
+// commands on its standard input, one a line, and reports on its standard
+// output what changes in its store, one event a line:
+//   url <text>                       its reliable transport's URL (first line)
+//   station <id> state <s> connected <0|1>
+//   have <handle> master <id> value <v>
+//   gone <handle>
+//   made <handle>, added <handle> <result> <outcome>
+// Commands: "urls <id> <url> ..." (the session's URL table), "connect <id>",
+// "make <label> <value>", "dup" (its masters onto every station),
+// "add <handle> <amount>" (a remote call on the object's master), "quit".
+// Everything runs on this thread: the loop pumps the transport and the
+// scheduler and waits for input at most a millisecond at a time.
+#include "replication/Core/Core.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationConnectionManager.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Transport/Network.h"
+#include "replication/Transport/RUDPTransport.h"
+#include "replication/Transport/RootTransport.h"
+#include "Replica/CounterClass.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace Replication;
+using ReplicationTest::CounterClass;
+using ReplicationTest::CounterObject;
+
+namespace {
+
+std::string Narrow(const WChar* text) {
+    std::string out;
+    for (; text && *text; ++text) out += static_cast<char>(*text);
+    return out;
+}
+
+String Wide(const std::string& text) { return String(text.c_str()); }
+
+void Emit(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class StationHost {
+public:
+    // Each station names its objects from a range of its own, so objects that
+    // migrate here never meet a new one of the same handle.
+    explicit StationHost(uint32 id)
+        : m_counter(static_cast<int32>(id * 1000 + 1)), m_protocol(m_store), m_connections(&m_protocol) {
+        CoreClasses::Register();
+        ROClassesTable::Register(m_counter);
+        m_counter.InitializeIDGenerator();
+        m_store.SetLocalStation(Station::MakeHandle(id));
+        m_connections.SetLocalStation(Station::MakeHandle(id));
+        m_rudp = new RUDPTransport(1, nullptr);
+        // A station that falls silent is given up on after 1.5 s.
+        const uint32 silence = 1500, keepAlive = 100;
+        m_rudp->SetOption(RUDPTransport::SilenceTimeout, &silence);
+        m_rudp->SetOption(RUDPTransport::KeepAliveInterval, &keepAlive);
+        m_rudp->SetLocalStreamID(1);
+        m_ok = m_rudp->Start().IsSuccess();
+        m_connections.AddTransport(m_rudp);
+        m_protocol.GetStationManager().SetConnectionManager(&m_connections, m_rudp);
+
+        Station* self = Station::Create(m_store, id);
+        if (self) {
+            StationURL url(u"rudp:/address=127.0.0.1");
+            url.SetPort(m_rudp->GetDefaultPort());
+            url.SetSID(m_rudp->GetLocalStreamID());
+            self->AddURL(url.GetURL());
+            m_url = Narrow(url.GetURL());
+            m_ok = m_ok && self->Publish(m_store) && self->SetState(m_protocol, StationState::Participating);
+        }
+    }
+    ~StationHost() {
+        Scheduler::GetCurrent()->ClearQueues();
+        std::vector<ReplicatedObject*> objects;
+        const ObjectMap& all = m_store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
+        for (ReplicatedObject* o : objects) {
+            m_store.Remove(o->GetHandle());
+            o->ReleaseMainReference();
+        }
+        delete m_rudp;
+    }
+    bool IsOK() const { return m_ok; }
+    const std::string& URL() const { return m_url; }
+
+    void Pump() {
+        Scheduler::KickPerPassJobs();
+        Scheduler::GetCurrent()->Dispatch(-1, true);
+        PublishChanges();
+        Report();
+    }
+
+    bool Command(const std::string& line) {
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        if (verb == "quit") return false;
+        if (verb == "urls") ReadURLs(in);
+        else if (verb == "connect") {
+            uint32 id = 0;
+            in >> id;
+            m_protocol.GetStationManager().ConnectStation(Station::MakeHandle(id));
+        } else if (verb == "make") {
+            uint32 label = 0;
+            int32 value = 0;
+            in >> label >> value;
+            auto* object = static_cast<CounterObject*>(ReplicatedObject::CreateImpl(m_counter.GetClassID(), 0, m_store));
+            if (object) {
+                object->label = label;
+                object->value = value;
+                if (object->Publish(m_store)) Emit("made " + std::to_string(object->GetHandle().GetValue()));
+                else object->ReleaseMainReference();
+            }
+        } else if (verb == "dup") {
+            for (ReplicatedObject* object : Counters())
+                if (object->IsADuplicationMaster(m_store.GetLocalStation())) m_protocol.DuplicateOnEveryStation(*object);
+        } else if (verb == "add") {
+            uint32 handle = 0;
+            int32 amount = 0;
+            in >> handle >> amount;
+            auto* call = ReplicationTest::PrepareAdd(m_protocol, ROHandle(handle), m_counter.addID, amount, &m_result);
+            call->SetTimeout(20000);
+            if (call->Call()) m_calls.push_back(call);
+            else call->Release();
+        }
+        return true;
+    }
+
+private:
+    void ReadURLs(std::istringstream& in) {
+        // The session master's welcome carries the table: build it the same way.
+        std::vector<std::pair<uint32, std::string>> entries;
+        uint32 id = 0;
+        std::string url;
+        while (in >> id >> url) entries.emplace_back(id, url);
+        Message table;
+        table.AddUInt16(static_cast<uint16>(entries.size()));
+        for (const auto& e : entries) {
+            table.AddUInt32(Station::MakeHandle(e.first).GetValue()).AddUInt32(1);
+            table.AddString(Wide(e.second));
+        }
+        Buffer* bytes = table.GetBuffer();
+        Buffer* copy = new Buffer(bytes->GetSize() + 1);
+        copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
+        Message received(copy);
+        copy->Release();
+        received.SetCursor(Message::HeaderSize);
+        if (!m_protocol.GetStationManager().ReadStationURLs(received)) Emit("error urls");
+    }
+
+    std::vector<ReplicatedObject*> Counters() const {
+        std::vector<ReplicatedObject*> out;
+        const ObjectMap& all = m_store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
+            if (ROHandle(key).GetClassID() == m_counter.GetClassID()) out.push_back(all.Find(key));
+        return out;
+    }
+
+    // A master tells its replicas whenever a call changed its counter.
+    void PublishChanges() {
+        for (ReplicatedObject* object : Counters()) {
+            auto* counter = static_cast<CounterObject*>(object);
+            if (!counter->IsADuplicationMaster(m_store.GetLocalStation())) continue;
+            auto it = m_published.find(counter->GetHandle().GetValue());
+            if (it != m_published.end() && it->second == counter->value) continue;
+            m_published[counter->GetHandle().GetValue()] = counter->value;
+            m_protocol.UpdateDataSet(*counter, CounterClass::CounterData);
+        }
+    }
+
+    void Report() {
+        std::map<uint32, std::string> now;
+        for (Station* station : Station::All(m_store)) {
+            if (station->GetHandle() == m_store.GetLocalStation()) continue;
+            now[station->GetHandle().GetValue()] = "station " + std::to_string(station->GetHandle().GetObjectID()) + " state " +
+                                                   std::to_string(station->GetState()) + " connected " +
+                                                   std::to_string(station->IsConnected() ? 1 : 0);
+        }
+        for (ReplicatedObject* object : Counters()) {
+            if (object->GetFlags() & ReplicatedObject::AwaitingState) continue;
+            now[object->GetHandle().GetValue()] = "have " + std::to_string(object->GetHandle().GetValue()) + " master " +
+                                                  std::to_string(object->GetMasterStation().GetObjectID()) + " value " +
+                                                  std::to_string(static_cast<CounterObject*>(object)->value);
+        }
+        for (const auto& entry : now) {
+            auto it = m_reported.find(entry.first);
+            if (it == m_reported.end() || it->second != entry.second) Emit(entry.second);
+        }
+        for (const auto& entry : m_reported)
+            if (!now.count(entry.first)) Emit("gone " + std::to_string(entry.first));
+        m_reported.swap(now);
+        for (auto it = m_calls.begin(); it != m_calls.end();) {
+            RMCContext* call = *it;
+            if (!call->IsComplete()) {
+                ++it;
+                continue;
+            }
+            char outcome[16];
+            std::snprintf(outcome, sizeof outcome, "%08x", call->GetOutcomeCode());
+            Emit("added " + std::to_string(call->GetTargetObject().GetValue()) + " " + std::to_string(m_result) + " " + outcome);
+            call->Release();
+            it = m_calls.erase(it);
+        }
+    }
+
+    CounterClass m_counter;
+    ObjectStore m_store;
+    ReplicaProtocol m_protocol;
+    StationConnectionManager m_connections;
+    RUDPTransport* m_rudp = nullptr;
+    bool m_ok = false;
+    std::string m_url;
+    std::map<uint32, std::string> m_reported;
+    std::map<uint32, int32> m_published;
+    std::vector<RMCContext*> m_calls;
+    int32 m_result = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const uint32 id = static_cast<uint32>(std::atoi(argv[1]));
+    RootTransport::SetThreadsInUse(false);
+    Network::SetDefaultPort(0);
+    Core::Acquire();
+    int status = 0;
+    {
+        StationHost host(id);
+        if (!host.IsOK()) {
+            Emit("error start");
+            status = 1;
+        } else {
+            Emit("url " + host.URL());
+            std::string pending;
+            bool running = true;
+            while (running) {
+                host.Pump();
+                pollfd input{0, POLLIN, 0};
+                if (poll(&input, 1, 1) <= 0) continue;
+                char chunk[512];
+                const ssize_t n = read(0, chunk, sizeof chunk);
+                // The driver went away: so does the station.
+                if (n <= 0) break;
+                pending.append(chunk, static_cast<std::size_t>(n));
+                for (std::size_t end; running && (end = pending.find('\n')) != std::string::npos;) {
+                    running = host.Command(pending.substr(0, end));
+                    pending.erase(0, end + 1);
+                }
+            }
+        }
+    }
+    Core::ReleaseCore();
+    return status;
+}
