@@ -89,6 +89,9 @@ public:
     // 65,536. Both ends of a connection are given the same number while
     // nothing is in flight; refused (false) while anything is held.
     bool RenumberForTest(uint16 first);
+    // For tests that stand an end point in for a connection without a
+    // handshake: it takes the state as if the transport had set it.
+    void SetStateForTest(uint32 state) { SetState(state); }
     const RUDPSlidingWindow& GetWindow() const { return m_window; }
     const RUDPDispatchQueue& GetDispatchQueue() const { return m_dispatch; }
     bool HasKeepAlive() const { return m_keepAlive != nullptr; }

@@ -47,7 +47,7 @@ public:
     explicit ConnectedEndPoint(Replication::RUDPTransport* transport)
         : RUDPEndPoint(transport, Replication::StationURL(u"rudp:/address=127.0.0.5;port=9;sid=1"),
                        Replication::SocketAddress(), 7009) {
-        SetState(Connected);
+        SetStateForTest(Connected);
     }
     Replication::Result Send(const Replication::Buffer& message, Replication::uint32) override {
         sent.emplace_back(reinterpret_cast<const char*>(message.GetData()), message.GetSize());
@@ -56,7 +56,7 @@ public:
     // The test owns the end point; station objects only borrow it.
     void Acquire() override {}
     void GiveBack() override {}
-    void MarkFaulty() { SetState(Faulty); }
+    void MarkFaulty() { SetStateForTest(Faulty); }
     std::vector<std::string> sent;
 };
 

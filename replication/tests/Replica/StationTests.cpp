@@ -1,0 +1,460 @@
+// Station objects, the station manager's job rules and URL table, the
+// connection data check, and what station datasets a replica takes from
+// its master — on one station whose peer is an end point that swallows
+// what it is sent.
+#include "Replica/CounterClass.h"
+#include "Replica/StationEndPointDouble.h"
+#include "ReplicationTestSupport.h"
+
+#include "replication/Core/Message.h"
+#include "replication/Replica/JobProcessFault.h"
+#include "replication/Replica/MasterChange.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationConnectionManager.h"
+#include "replication/Replica/StationJob.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Transport/RootTransport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Replication;
+using namespace ReplicationTest;
+
+namespace {
+
+using Replication::Station;
+
+bool Logged(LogCapture& log, const char* text) {
+    for (const std::string& line : log.Events())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Station 1 (local, its own object published) and station 2, whose object
+// here is a replica reached over a connected end point.
+struct OneStation : ::testing::Test {
+    OneStation() : core(Mode::Pumped), protocol(store) {
+        RootTransport::SetThreadsInUse(false);
+        CoreClasses::Register();
+        ROClassesTable::Register(counter);
+        store.SetLocalStation(local);
+        rudp = new RUDPTransport(1, &root);
+        rudp->Start();
+        endPoint = new ConnectedEndPoint(rudp);
+        self = Station::Create(store, 1);
+        self->Publish(store);
+        self->SetState(protocol, StationState::Participating);
+        peerStation = protocol.GetStationManager().AttachConnectedStation(peer, endPoint);
+    }
+    ~OneStation() override {
+        core.Scheduler()->ClearQueues();
+        std::vector<ReplicatedObject*> objects;
+        const ObjectMap& all = store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
+        for (ReplicatedObject* o : objects) {
+            store.Remove(o->GetHandle());
+            o->ReleaseMainReference();
+        }
+        endPoint->Release();
+        delete rudp;
+        ROClassesTable::Unregister(counter);
+        RootTransport::SetThreadsInUse(true);
+    }
+    // A message from the peer's end point, then the jobs it queued.
+    void FromPeer(const Message& message) {
+        protocol.ProcessPacket(endPoint, *message.GetBuffer());
+        Run();
+    }
+    void Run() {
+        for (int i = 0; i < 8; ++i) core.Scheduler()->Dispatch(-1, true);
+    }
+    Message* StateUpdate(uint16 state) {
+        Message* update = ReplicaProtocol::CreateUpdateMessage(peer, Station::StateDataSet);
+        update->AddUInt16(state);
+        return update;
+    }
+    // The messages the peer's end point was given, by RO message kind.
+    int SentOfKind(uint8 kind) const {
+        int n = 0;
+        for (const std::string& m : endPoint->sent) n += m.size() > Message::HeaderSize && static_cast<uint8>(m[Message::HeaderSize]) == kind;
+        return n;
+    }
+    CounterObject* Counter(uint32 id, ROHandle master, uint8 version) {
+        auto* c = static_cast<CounterObject*>(counter.CreateDO(ROHandle(counter.GetClassID(), id)));
+        c->SetFlags(ReplicatedObject::FromFactory);
+        c->AddReference();
+        c->SetFlags(ReplicatedObject::MainReference);
+        c->SetMasterStation(master, version);
+        store.Add(c);
+        return c;
+    }
+
+    ManualClock clock{5000};
+    CoreFixture core;
+    CounterClass counter;
+    ObjectStore store;
+    ReplicaProtocol protocol;
+    SilentRoot root;
+    RUDPTransport* rudp = nullptr;
+    ConnectedEndPoint* endPoint = nullptr;
+    const ROHandle local = Station::MakeHandle(1);
+    const ROHandle peer = Station::MakeHandle(2);
+    const ROHandle third = Station::MakeHandle(3);
+    Station* self = nullptr;
+    Station* peerStation = nullptr;
+};
+
+TEST(StationStates, NamesAndTheChangesAReplicaTakes) {
+    EXPECT_EQ(Narrow(StationState::GetName(StationState::LeavingOnFault)), "LeavingOnFault");
+    EXPECT_EQ(Narrow(StationState::GetName(3)), "Participating");
+    LogCapture log;
+    EXPECT_EQ(Narrow(StationState::GetName(6)), "invalid state");
+    EXPECT_TRUE(Logged(log, "Converting invalid state 6 to a string"));
+
+    using namespace StationState;
+    struct Case { uint16 from, to; bool taken; } cases[] = {
+        {Unknown, LeavingOnFault, true},         {Unknown, CreatingSession, true},
+        {JoiningSession, Participating, true},   {JoiningSession, LeavingOnFault, true},
+        {JoiningSession, Leaving, false},        {CreatingSession, Participating, true},
+        {CreatingSession, Leaving, false},       {Participating, JoiningSession, false},
+        {Participating, CreatingSession, false}, {Participating, Leaving, true},
+        {Participating, LeavingOnFault, true},   {Leaving, LeavingOnFault, true},
+        {Leaving, Participating, false},         {LeavingOnFault, Participating, false},
+        {LeavingOnFault, Unknown, false},        {Participating, Participating, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAcceptedChange(c.from, c.to), c.taken) << c.from << " -> " << c.to;
+}
+
+TEST(StationURLs, FivePlacesFilledInOrderWithoutRepeats) {
+    Station station(Station::MakeHandle(4));
+    EXPECT_EQ(Narrow(station.GetURL(5)), "");
+    const char16_t* urls[] = {u"rudp:/address=1.1.1.1;port=1", u"rudp:/address=1.1.1.2;port=2", u"rudp:/address=1.1.1.3;port=3",
+                              u"rudp:/address=1.1.1.4;port=4", u"rudp:/address=1.1.1.5;port=5"};
+    for (const char16_t* url : urls) station.AddURL(url);
+    station.AddURL(urls[2]);
+    station.AddURL(u"rudp:/address=1.1.1.6;port=6");
+    for (uint32 i = 0; i < 5; ++i) EXPECT_EQ(Narrow(station.GetURL(i)), Narrow(urls[i]));
+    StationURLList list;
+    station.GetURLs(list);
+    EXPECT_EQ(list.size(), 5u);
+    station.SetURL(1, u"");
+    station.GetURLs(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(Narrow(list[0].GetURL()), Narrow(urls[0]));
+}
+
+TEST_F(OneStation, AReplicaTakesOnlyAllowedStatesAndALeavingOnFaultStartsTheFaultProcessing) {
+    ASSERT_NE(peerStation, nullptr);
+    struct Case { uint16 held, received, kept; bool fault; } cases[] = {
+        {StationState::Participating, StationState::JoiningSession, StationState::Participating, false},
+        {StationState::CreatingSession, StationState::Leaving, StationState::CreatingSession, false},
+        {StationState::Unknown, StationState::JoiningSession, StationState::JoiningSession, false},
+        {StationState::JoiningSession, StationState::LeavingOnFault, StationState::LeavingOnFault, true},
+    };
+    // This station is not participating yet, so the fault processing finds
+    // no station to hand the faulty station's objects to and its object stays.
+    self->SetState(protocol, StationState::JoiningSession);
+    for (const Case& c : cases) {
+        peerStation->SetState(protocol, c.held);
+        Message* update = StateUpdate(c.received);
+        FromPeer(*update);
+        ReplicaProtocol::ReleaseMessage(update);
+        EXPECT_EQ(peerStation->GetState(), c.kept) << c.held << " <- " << c.received;
+        EXPECT_EQ(peerStation->IsFaultProcessingStarted(), c.fault) << c.held << " <- " << c.received;
+    }
+    // Nothing undoes LeavingOnFault, and the fault processing starts only once.
+    Message* update = StateUpdate(StationState::Participating);
+    FromPeer(*update);
+    ReplicaProtocol::ReleaseMessage(update);
+    EXPECT_EQ(peerStation->GetState(), StationState::LeavingOnFault);
+    EXPECT_TRUE(peerStation->BeginFaultProcessing(protocol));
+}
+
+TEST_F(OneStation, FaultProcessingBeginsOnceAndSendsGoWhereTheyShould) {
+    Station* other = Station::Create(store, 9);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->BeginFaultProcessing(protocol));
+    EXPECT_TRUE(other->BeginFaultProcessing(protocol));
+    EXPECT_TRUE(other->BeginFaultProcessing(protocol));
+    other->ReleaseMainReference();
+
+    // The local station: straight back to the protocol, never to the transport.
+    Message* update = ReplicaProtocol::CreateUpdateMessage(ROHandle(counter.GetClassID(), 77), 1);
+    const std::size_t before = endPoint->sent.size();
+    EXPECT_TRUE(self->SendMessage(protocol, *update, ReplicaProtocol::Reliable));
+    EXPECT_EQ(endPoint->sent.size(), before);
+    EXPECT_TRUE(peerStation->SendMessage(protocol, *update, ReplicaProtocol::Reliable));
+    EXPECT_EQ(endPoint->sent.size(), before + 1);
+    // An end point that is not connected is no connection: no send, no fault.
+    endPoint->MarkFaulty();
+    EXPECT_EQ(peerStation->GetConnectionType(), Station::NoConnection);
+    EXPECT_FALSE(peerStation->SendMessage(protocol, *update, ReplicaProtocol::Reliable));
+    Run();
+    EXPECT_FALSE(peerStation->IsFaultProcessingStarted());
+    EXPECT_EQ(protocol.GetStationManager().ConnectStation(peer), StationManager::CannotConnect);
+    ReplicaProtocol::ReleaseMessage(update);
+}
+
+TEST_F(OneStation, TheIdentificationTravelsOnlyWithTheFullContent) {
+    self->AddToDuplicationSet(peer);
+    self->SetIdentificationToken(u"secret");
+    EXPECT_EQ(protocol.UpdateDataSet(*self, Station::Identification), 0u);
+    EXPECT_EQ(protocol.UpdateDataSet(*self, Station::StateDataSet), 1u);
+    // The full content carries it.
+    Message content;
+    ROClassesTable::GetClass(Station::GetClassID())->WriteDataSets(*self, peer, content);
+    Station copy(local);
+    content.SetCursor(Message::HeaderSize);
+    ASSERT_TRUE(ROClassesTable::GetClass(Station::GetClassID())->ReadDataSets(copy, content));
+    EXPECT_EQ(Narrow(copy.GetIdentificationToken().Text()), "secret");
+    EXPECT_EQ(copy.GetState(), StationState::Participating);
+    self->RemoveFromDuplicationSet(peer);
+}
+
+TEST_F(OneStation, StationJobsQueueOneBehindTheOther) {
+    StationManager& manager = protocol.GetStationManager();
+    // The local station is always usable; a connected one too.
+    EXPECT_EQ(manager.ConnectStation(local), StationManager::Usable);
+    EXPECT_EQ(manager.ConnectStation(peer), StationManager::Usable);
+
+    StationJob* disconnect = manager.DisconnectStation(third);
+    EXPECT_EQ(manager.DisconnectStation(third), disconnect);
+    EXPECT_EQ(manager.GetConnectionState(third), 0u);
+    EXPECT_EQ(manager.ConnectStation(third), StationManager::Connecting);
+    EXPECT_TRUE(disconnect->IsCancelRequested());
+    StationJob* queued = manager.GetStationJob(third);
+    ASSERT_NE(queued, disconnect);
+    EXPECT_TRUE(queued->IsConnectionJob());
+    EXPECT_EQ(manager.GetConnectionState(third), 2u);
+    // A connection job queued: a disconnection asked now replaces it.
+    StationJob* again = manager.DisconnectStation(third);
+    EXPECT_NE(again, disconnect);
+    EXPECT_EQ(manager.GetStationJob(third), again);
+    Run();
+    // The jobs ran one after the other; nothing is left for the station.
+    EXPECT_EQ(manager.GetStationJob(third), nullptr);
+}
+
+TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {
+    StationManager& manager = protocol.GetStationManager();
+    manager.AddDepartedStation(third);
+    EXPECT_EQ(manager.ConnectStation(third), StationManager::Connecting);
+    auto* job = static_cast<JobConnectStation*>(manager.GetStationJob(third));
+    ASSERT_NE(job, nullptr);
+    job->AddRef();
+    Run();
+    ASSERT_FALSE(job->GetStepTrace().empty());
+    EXPECT_EQ(Narrow(job->GetStepTrace().front()), "JobConnectStation::ConnectionFailed");
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    job->Release();
+}
+
+TEST_F(OneStation, AStationWithoutURLsOrEndPointsFailsThroughEveryTechnique) {
+    StationManager& manager = protocol.GetStationManager();
+    ASSERT_EQ(manager.ConnectStation(third), StationManager::Connecting);
+    auto* job = static_cast<JobConnectStation*>(manager.GetStationJob(third));
+    job->AddRef();
+    for (int i = 0; i < 20 && job->GetState() != Job::Complete; ++i) {
+        clock.Advance(100);
+        Run();
+    }
+    std::vector<std::string> steps;
+    for (const WChar* s : job->GetStepTrace()) steps.push_back(Narrow(s));
+    auto count = [&](const std::string& name) { return std::count(steps.begin(), steps.end(), "JobConnectStation::" + name); };
+    EXPECT_EQ(count("TryConnectViaUndelete"), 1);
+    EXPECT_EQ(count("TryConnectViaInitialEndPoint"), 1);
+    // Looked for once, then ten times 100 ms apart.
+    EXPECT_EQ(count("TryConnectViaIncomingEndPointImpl"), 11);
+    EXPECT_EQ(count("RetrieveURLs"), 1);
+    EXPECT_EQ(steps.back(), "JobConnectStation::ConnectionFailed");
+    job->Release();
+}
+
+TEST_F(OneStation, AWelcomesURLTableReplacesTheStationsItNamesAndHostileTablesAreRefused) {
+    StationManager& manager = protocol.GetStationManager();
+    auto table = [](std::initializer_list<std::pair<uint32, std::vector<const char*>>> stations) {
+        Message* m = new Message();
+        m->AddUInt16(static_cast<uint16>(stations.size()));
+        for (const auto& s : stations) {
+            m->AddUInt32(s.first).AddUInt32(static_cast<uint32>(s.second.size()));
+            for (const char* url : s.second) m->AddString(String(url));
+        }
+        m->SetCursor(Message::HeaderSize);
+        return m;
+    };
+    Message* first = table({{peer.GetValue(), {"rudp:/address=1.2.3.4;port=5"}}, {third.GetValue(), {"rudp:/address=9.9.9.9;port=9"}}});
+    ASSERT_TRUE(manager.ReadStationURLs(*first));
+    Message* second = table({{peer.GetValue(), {"rudp:/address=5.6.7.8;port=6", "rudp:/address=5.6.7.9;port=7"}}});
+    ASSERT_TRUE(manager.ReadStationURLs(*second));
+    StationURLList urls;
+    ASSERT_TRUE(manager.GetStationURLs(peer, urls));
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(Narrow(urls[0].GetURL()), "rudp:/address=5.6.7.8;port=6");
+    ASSERT_TRUE(manager.GetStationURLs(third, urls));
+    EXPECT_EQ(Narrow(urls[0].GetURL()), "rudp:/address=9.9.9.9;port=9");
+    EXPECT_FALSE(manager.GetStationURLs(Station::MakeHandle(8), urls));
+
+    // Counts the bytes cannot hold, and a list cut short: refused, nothing stored.
+    const ROHandle fresh = Station::MakeHandle(8);
+    std::vector<Message*> hostile;
+    hostile.push_back(new Message());
+    hostile.back()->AddUInt16(3).AddUInt32(fresh.GetValue()).AddUInt32(0);
+    hostile.push_back(new Message());
+    hostile.back()->AddUInt16(1).AddUInt32(fresh.GetValue()).AddUInt32(0xFFFFFFFFu);
+    hostile.push_back(new Message());
+    hostile.back()->AddUInt16(1).AddUInt32(fresh.GetValue()).AddUInt32(2).AddUInt16(40);
+    for (Message* m : hostile) {
+        m->SetCursor(Message::HeaderSize);
+        EXPECT_FALSE(manager.ReadStationURLs(*m));
+        EXPECT_FALSE(manager.GetStationURLs(fresh, urls));
+        delete m;
+    }
+    delete first;
+    delete second;
+}
+
+TEST(StationConnectionData, TheRequestMustNameItsStationAndThisOne) {
+    LogCapture log;
+    const ROHandle local = Station::MakeHandle(1);
+    auto data = [](std::initializer_list<uint32> values) {
+        Message m;
+        for (uint32 v : values) m.AddUInt32(v);
+        Buffer* bytes = m.GetBuffer();
+        Buffer* copy = new Buffer(bytes->GetSize());
+        copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
+        return copy;
+    };
+    struct Case { std::initializer_list<uint32> values; ROHandle local; bool accepted; const char* logged; } cases[] = {
+        {{Station::MakeHandle(2).GetValue(), 0}, local, true, nullptr},
+        {{Station::MakeHandle(2).GetValue(), local.GetValue()}, local, true, nullptr},
+        {{Station::MakeHandle(2).GetValue(), Station::MakeHandle(5).GetValue()}, ROHandle(), true, nullptr},
+        {{Station::MakeHandle(2).GetValue(), Station::MakeHandle(5).GetValue()}, local, false, "thinking it was"},
+        {{Station::MakeHandle(2).GetValue()}, local, false, "Failed to extract the connection data"},
+    };
+    for (const Case& c : cases) {
+        Buffer* bytes = data(c.values);
+        ROHandle requester;
+        EXPECT_EQ(StationConnectionManager::CheckConnectionData(bytes, c.local, requester), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(requester, Station::MakeHandle(2));
+        }
+        if (c.logged) {
+            EXPECT_TRUE(Logged(log, c.logged)) << c.logged;
+        }
+        bytes->Release();
+    }
+    ROHandle requester;
+    EXPECT_FALSE(StationConnectionManager::CheckConnectionData(nullptr, local, requester));
+    EXPECT_TRUE(Logged(log, "(no connection buffer)"));
+}
+
+TEST_F(OneStation, MasterChangesFollowTheirVersions) {
+    struct Case { uint8 held, sent; uint32 flag; uint8 version; bool moved; } cases[] = {
+        {7, 5, ChangeMasterStationOperation::FromMigration, 7, false},  // stale: ignored
+        {7, 5, 0, 8, true},                                             // stale without the flag: one more
+        {250, 0, ChangeMasterStationOperation::FromMigration, 0, true}, // 0 is newer than 250
+        {7, 9, ChangeMasterStationOperation::FromMigration, 9, true},
+    };
+    // The third station is reachable, so a copy waiting for its state asks it.
+    auto* thirdEnd = new ConnectedEndPoint(rudp);
+    ASSERT_NE(protocol.GetStationManager().AttachConnectedStation(third, thirdEnd), nullptr);
+    uint32 id = 100;
+    for (const Case& c : cases) {
+        CounterObject* object = Counter(++id, peer, c.held);
+        EXPECT_TRUE(protocol.ChangeMasterStation(*object, peer, peer, third, c.sent, nullptr, c.flag));
+        EXPECT_EQ(object->GetMasterStation(), c.moved ? third : peer) << int(c.held) << " " << int(c.sent);
+        EXPECT_EQ(object->GetMasterVersion(), c.version) << int(c.held) << " " << int(c.sent);
+        // A third station's copy waits for its state only after a fault's change.
+        EXPECT_EQ((object->GetFlags() & ReplicatedObject::AwaitingState) != 0, c.moved && c.flag == 0);
+    }
+    // A change to the master it already has only takes the version.
+    CounterObject* same = Counter(++id, peer, 3);
+    EXPECT_TRUE(protocol.ChangeMasterStation(*same, peer, peer, peer, 4, nullptr, ChangeMasterStationOperation::FromMigration));
+    EXPECT_EQ(same->GetMasterStation(), peer);
+    EXPECT_EQ(same->GetMasterVersion(), 4);
+    EXPECT_EQ(thirdEnd->sent.size(), 1u);
+    Station::Find(store, third)->DetachEndPoint();
+    thirdEnd->Release();
+}
+
+TEST_F(OneStation, MigrationRequestsAreAnsweredByTheFutureMasterOnly) {
+    auto migrate = [&](ROHandle object, ROHandle newMaster, uint32 listCount) {
+        Message* m = ReplicaProtocol::CreateDOProtocolMessage();
+        m->AddUInt32(9).AddUInt32(ROProtocolMethod::MigrateObject);
+        m->AddUInt16(9).AddUInt32(peer.GetValue()).AddUInt32(object.GetValue()).AddUInt32(newMaster.GetValue()).AddByte(5);
+        m->AddUInt32(listCount);
+        return m;
+    };
+    const ROHandle missing(counter.GetClassID(), 555);
+    Message* toMe = migrate(missing, local, 0);
+    FromPeer(*toMe);
+    EXPECT_EQ(SentOfKind(CALL_OUTCOME), 1);
+    ASSERT_FALSE(endPoint->sent.empty());
+    const std::string& last = endPoint->sent.back();
+    uint32 outcome = 0;
+    std::memcpy(&outcome, last.data() + Message::HeaderSize + 3, 4);
+    EXPECT_EQ(outcome, CallOutcome::ErrorObjectNotFound);
+    Message* toOther = migrate(missing, third, 0);
+    FromPeer(*toOther);
+    EXPECT_EQ(SentOfKind(CALL_OUTCOME), 1);
+
+    // A list longer than the message: dropped, the object stays where it was.
+    CounterObject* object = Counter(600, peer, 4);
+    const uint32 dropped = protocol.GetDroppedCount();
+    Message* hostile = migrate(object->GetHandle(), local, 1000);
+    FromPeer(*hostile);
+    EXPECT_EQ(protocol.GetDroppedCount(), dropped + 1);
+    EXPECT_EQ(object->GetMasterStation(), peer);
+    // The request taken: this station masters the object, lists the old
+    // master and answers Success.
+    Message* real = migrate(object->GetHandle(), local, 0);
+    FromPeer(*real);
+    EXPECT_EQ(object->GetMasterStation(), local);
+    EXPECT_EQ(object->GetMasterVersion(), 5);
+    EXPECT_TRUE(object->IsInDuplicationSet(peer));
+    EXPECT_TRUE(store.Select(ObjectStore::MasterSet)->Contains(object->GetHandle().GetValue()));
+    std::memcpy(&outcome, endPoint->sent.back().data() + Message::HeaderSize + 3, 4);
+    EXPECT_EQ(outcome, CallOutcome::Success);
+    for (Message* m : {toMe, toOther, hostile, real}) ReplicaProtocol::ReleaseMessage(m);
+}
+
+TEST_F(OneStation, CreateAndPromoteMakesTheReplicaTheMasterWithTheNextVersion) {
+    Message content;
+    CounterObject source(ROHandle(counter.GetClassID(), 700));
+    source.label = 4;
+    source.value = 44;
+    counter.WriteDataSets(source, local, content);
+    const uint32 size = content.GetBuffer()->GetSize() - Message::HeaderSize;
+    Message* m = ReplicaProtocol::CreateDOProtocolMessage();
+    m->AddUInt32(3).AddUInt32(ROProtocolMethod::CreateAndPromoteDuplica).AddUInt16(3);
+    m->AddUInt32(source.GetHandle().GetValue()).AddUInt32(peer.GetValue()).AddByte(255).AddUInt32(size);
+    m->AddBytes(content.GetBuffer()->GetData() + Message::HeaderSize, size);
+    m->AddUInt32(0);
+    FromPeer(*m);
+    ReplicaProtocol::ReleaseMessage(m);
+    ASSERT_TRUE(store.Contains(source.GetHandle()));
+    auto* made = static_cast<CounterObject*>(store.Find(source.GetHandle()));
+    EXPECT_EQ(made->value, 44);
+    EXPECT_EQ(made->GetMasterStation(), local);
+    EXPECT_EQ(made->GetMasterVersion(), 0);
+    EXPECT_TRUE(made->IsInDuplicationSet(peer));
+    EXPECT_EQ(SentOfKind(CALL_OUTCOME), 1);
+}
+
+TEST_F(OneStation, AFaultyMastersObjectsGoToTheFirstStationLeft) {
+    CounterObject* object = Counter(800, peer, 6);
+    std::vector<uint32> survivors;
+    EXPECT_EQ(JobProcessFault::ChooseNewMaster(store, peer, survivors), local);
+    EXPECT_TRUE(survivors.empty());
+    protocol.StartFaultProcessing(peer);
+    Run();
+    // The counter stays and is mastered here; the station object went.
+    EXPECT_EQ(object->GetMasterStation(), local);
+    EXPECT_EQ(object->GetMasterVersion(), 7);
+    EXPECT_FALSE(store.Contains(peer));
+    EXPECT_TRUE(protocol.GetStationManager().IsDepartedStation(peer));
+}
+
+}  // namespace
