@@ -4,8 +4,11 @@
 // records of [control][length][bytes]; each record's bytes become one RO
 // message (the length header made right unless control bit 4 is set). Bit 0
 // says whether it comes from the peer's end point or from the station
-// itself; the high nibble then moves the clock by that many 16 ms steps, so
-// postponed calls and expiry run too.
+// itself; bit 1 hands the bytes to the station manager's URL table reader
+// instead, bit 2 to the check of a connection request's data. The high
+// nibble then moves the clock by that many 16 ms steps, so postponed calls
+// and expiry run too. The peer's station object is there, so station
+// datasets arrive and change too.
 #include "replication/Core/Buffer.h"
 #include "replication/Core/Core.h"
 #include "replication/Core/Message.h"
@@ -14,6 +17,7 @@
 #include "replication/Transport/EndPoint.h"
 #include "replication/Transport/StationURL.h"
 #include "replication/Replica/Station.h"
+#include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationManager.h"
 #include "../tests/Replica/CounterClass.h"
 #include "../tests/Replica/StationEndPointDouble.h"
@@ -36,8 +40,9 @@ struct World {
     World() {
         Time::SetClockSource(&g_clock);
         core = Core::Acquire();
-        CoreClasses::Register();
+        // The counter first: the seeds name it by class ID 1.
         ROClassesTable::Register(counter);
+        CoreClasses::Register();
         rudp = new RUDPTransport(1, &root);
         rudp->Start();
         peer = new ReplicationTest::ConnectedEndPoint(rudp);
@@ -111,7 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at += take;
             Buffer* bytes = message.GetBuffer();
             if (control & 0x10) bytes->GetData()[0] ^= control;
-            protocol.ProcessPacket((control & 1) ? peer : nullptr, *bytes);
+            if (control & 0x02) {
+                // A welcome's URL table, as the station manager reads it.
+                message.SetCursor(Message::HeaderSize);
+                protocol.GetStationManager().ReadStationURLs(message);
+            } else if (control & 0x04) {
+                // A station connection request's data.
+                Buffer* raw = new Buffer(static_cast<uint32>(take) + 1);
+                raw->WriteAt(data + at - take, static_cast<uint32>(take), 0);
+                ROHandle requester;
+                StationConnectionManager::CheckConnectionData(raw, kLocal, requester);
+                raw->Release();
+            } else {
+                protocol.ProcessPacket((control & 1) ? peer : nullptr, *bytes);
+            }
             scheduler->Dispatch(-1, true);
             for (uint32 step = 0; step < (control >> 4); ++step) {
                 g_now.fetch_add(16);
