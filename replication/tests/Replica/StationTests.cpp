@@ -7,6 +7,7 @@
 #include "ReplicationTestSupport.h"
 
 #include "replication/Core/Message.h"
+#include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
