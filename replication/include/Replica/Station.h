@@ -67,6 +67,8 @@ public:
     void AddURL(const WChar* text);
     // From index 0 on, up to the first empty one.
     void GetURLs(StationURLList& out) const;
+    // The local transport's URLs, a public one first (no update is sent).
+    void UpdateConnectionInfo();
 
     const String& GetIdentificationToken() const { return m_token; }
     void SetIdentificationToken(const WChar* token) { m_token = token; }

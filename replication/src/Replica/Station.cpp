@@ -289,7 +289,25 @@ void Station::AdmitOperation(Operation& operation) {
     if (operation.GetType() == OperationType::ChangeDupSet && static_cast<ChangeDupSet&>(operation).IsAdd()) operation.Cancel();
 }
 
+void Station::UpdateConnectionInfo() {
+    StationURLList urls;
+    if (Network* network = Network::GetCurrent()) network->GetStationURLs(urls);
+    // A public address goes first, whatever the list's order.
+    if (!urls.empty() && urls.front().IsTypeFlag2Set()) SetURL(0, urls.front().GetURL());
+    for (const StationURL& url : urls) AddURL(url.GetURL());
+}
+
 void Station::OperationCompleted(Operation& operation) {
+    if (operation.GetType() == OperationType::ChangeMasterStation) {
+        // This station's own object back in its hands: the others learn how to reach it again.
+        auto& change = static_cast<ChangeMasterStationOperation&>(operation);
+        ReplicaProtocol& protocol = change.GetProtocol();
+        if (change.GetNewMaster() == protocol.GetLocalStation() && IsLocal(protocol.GetLocalStation())) {
+            UpdateConnectionInfo();
+            for (uint8 id = ConnectionInfo; id <= StateDataSet; ++id) protocol.UpdateDataSet(*this, id);
+        }
+        return;
+    }
     if (operation.GetType() != OperationType::FaultRecovery) return;
     // The new master of a faulty station's object ends it for everyone.
     ReplicaProtocol& protocol = static_cast<FaultRecoveryOperation&>(operation).GetProtocol();

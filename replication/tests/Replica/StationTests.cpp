@@ -16,6 +16,7 @@
 #include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/StationManager.h"
+#include "replication/Transport/Network.h"
 #include "replication/Transport/RootTransport.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,32 @@ TEST(StationURLs, FivePlacesFilledInOrderWithoutRepeats) {
     station.GetURLs(list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(Narrow(list[0].GetURL()), Narrow(urls[0]));
+}
+
+TEST_F(OneStation, TheConnectionInfoListsTheNetworksURLsAPublicOneFirst) {
+    Network* network = Network::GetCurrent();
+    ASSERT_NE(network, nullptr);
+    StationURLList before;
+    network->GetStationURLs(before);
+    for (const StationURL& url : before) network->RemoveStationURL(url);
+    StationURL open(u"rudp:/address=10.0.0.7;port=4000;type=2");
+    network->AddStationURL(StationURL(u"rudp:/address=192.168.1.2;port=4000"));
+    network->AddStationURL(open);
+    self->SetURL(0, u"rudp:/address=192.168.1.2;port=4000");
+    self->UpdateConnectionInfo();
+    // Without a public address first, the list's order; the one present is not repeated.
+    EXPECT_EQ(Narrow(self->GetURL(0)), "rudp:/address=192.168.1.2;port=4000");
+    EXPECT_EQ(Narrow(self->GetURL(1)), Narrow(open.GetURL()));
+    EXPECT_EQ(Narrow(self->GetURL(2)), "");
+    network->RemoveStationURL(open);
+    network->RemoveStationURL(StationURL(u"rudp:/address=192.168.1.2;port=4000"));
+    network->AddStationURL(open);
+    Station fresh(Station::MakeHandle(4));
+    fresh.SetURL(0, u"rudp:/address=172.16.0.1;port=1");
+    fresh.UpdateConnectionInfo();
+    EXPECT_EQ(Narrow(fresh.GetURL(0)), Narrow(open.GetURL()));
+    network->RemoveStationURL(open);
+    for (const StationURL& url : before) network->AddStationURL(url);
 }
 
 TEST_F(OneStation, AReplicaTakesOnlyAllowedStatesAndALeavingOnFaultStartsTheFaultProcessing) {
