@@ -26,6 +26,7 @@ public:
     // A counter outlives its master station's fault: another station takes it over.
     bool SurvivesMasterFault() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
+    bool SurvivesMasterLeaving() const override { return survivesLeaving; }
     static int& Live() { static int live = 0; return live; }
 
     uint32 label = 0;
@@ -34,6 +35,7 @@ public:
     uint32 serial = 0;
     int duplicaCreated = 0;
     int duplicaDeleted = 0;
+    bool survivesLeaving = false;
 };
 
 // The generated update protocol of the counter's dataset: members in name

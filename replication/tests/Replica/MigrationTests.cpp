@@ -6,6 +6,7 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/MasterChange.h"
+#include "replication/Replica/Station.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,33 @@ TEST_F(ReplicaMigration, NeitherToItselfNorFromAReplica) {
         EXPECT_EQ(call->GetOutcomeCode(), CallOutcome::ErrorStationNotReached);
         call->Release();
     }
+}
+
+TEST_F(ReplicaMigration, WhenTheMasterLeavesAnObjectMovesOnOrEnds) {
+    ASSERT_TRUE(rig.connected);
+    // b is participating as a seen from a: the first station to go to.
+    Replication::Station* b = Replication::Station::Find(rig.storeA, rig.stationB);
+    ASSERT_NE(b, nullptr);
+    CounterObject* stays = rig.MakeCounter(8, 80);
+    CounterObject* ends = rig.MakeCounter(9, 90);
+    for (CounterObject* o : {stays, ends}) ASSERT_TRUE(rig.a.AddDuplicaLocation(*o, rig.stationB));
+    const ROHandle staying = stays->GetHandle(), ending = ends->GetHandle();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Find(rig.storeB, staying) && rig.Find(rig.storeB, ending); }, 200));
+    stays->survivesLeaving = true;
+
+    // No participating station to go to: even a surviving object ends.
+    CounterObject* alone = rig.MakeCounter(10, 100);
+    alone->survivesLeaving = true;
+    const ROHandle lonely = alone->GetHandle();
+    rig.a.ResolveMasterLeaving(*alone);
+    EXPECT_FALSE(rig.storeA.Contains(lonely));
+
+    b->SetState(rig.a, StationState::Participating);
+    rig.a.ResolveMasterLeaving(*stays);
+    rig.a.ResolveMasterLeaving(*ends);
+    EXPECT_TRUE(Moved(staying));
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.Find(rig.storeB, ending); }, 200));
+    EXPECT_FALSE(rig.storeA.Contains(ending));
 }
 
 }  // namespace
