@@ -6,6 +6,7 @@
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "audio/AudioRecorder.h"
+#include "audio/OcclusionZones.h"
 #include "audio/SoundSources.h"
 
 #include <atomic>
@@ -43,13 +44,6 @@ struct FAuroDelayedRequest
 	FLOAT Delay = 0.f;
 	FLOAT MaskingLevel = 0.f;
 	INT MaskingPersistent = 0;
-};
-
-// An engine zone mapped to an acoustic zone.
-struct FAuroZoneEntry
-{
-	UObject* ZoneObject = nullptr;
-	INT PropagationZone = -1;
 };
 
 class UAuroAudioSubsystem : public UAudioSubsystem
@@ -117,7 +111,13 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void PrepareLevelSounds(const TCHAR* LevelName);
 	void CollectSoundActors();
 	void LoadSoundOcclusion(const TCHAR* MapName);
-	INT GetPropagationZone(UObject* ZoneObject, AActor* Actor);
+	// Works out the level's acoustic zones and writes them to the map's
+	// occlusion file; nothing happens while no viewport is bound.
+	void PrecomputeSoundOcclusion(const TCHAR* MapFileName);
+	// The acoustic zone of an engine zone's object: the first listing it, else
+	// the first zone; none while there are no zones.
+	SNDZone* GetPropagationZone(UObject* ZoneObject, AActor* Actor);
+	const std::vector<FAuroZoneEntry>& GetZoneMap() const { return ZoneMap; }
 	static UBOOL IsSoundGroupUsed(const TCHAR* LevelName, INT EditorId);
 	void SaveAudioState();
 	void RestoreAudioState();
@@ -139,6 +139,8 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// project (from the program folder); tests point both elsewhere.
 	FString SoftDirectory = TEXT(".");
 	FString SoundFolder = TEXT("../Data/Sounds/");
+	// Where the maps' occlusion files are (from the program folder).
+	FString MapFolder = TEXT("../Data/Maps/");
 	FLOAT UpdatePeriod = 0.25f;
 	INT ReverbEffect = 0;
 
@@ -150,6 +152,8 @@ private:
 	INT SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve);
 	void StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve);
 	void RefreshSources();
+	// How much the walls between the listener and the actor take off its sound (0..1).
+	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
 	void FreeAllRecords();
 	void SetTypesVolume(FLOAT Decibels, FLOAT FadeTime);
 	DOUBLE Now() const;

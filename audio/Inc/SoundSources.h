@@ -19,6 +19,8 @@ struct FSoundSourcePlace
 	// Saturation, background, transition to linear, inaudible (metres; -1 none).
 	float RollOff[4] = {-1.f, -1.f, -1.f, -1.f};
 	bool HasRollOff = false;
+	// The bends of the path sound takes round the walls, 0 (none) to 1.
+	float Obstruction = 0.f;
 };
 
 struct FSoundListenerPlace

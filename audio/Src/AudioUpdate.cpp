@@ -8,11 +8,13 @@
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Session/GameEngine.h"
 #include "sound/SndEvent.h"
 #include "sound/SndPlay.h"
+#include "sound/SndPropagation.h"
 #include "sound/SndSound3D.h"
 
 #include <algorithm>
@@ -81,12 +83,31 @@ FLOAT UAuroAudioSubsystem::ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSess
 	return SyncSession ? 0.33333f : 0.25f;
 }
 
+FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener)
+{
+	if (ZoneMap.empty() || !Actor || !PlayerController) return 0.f;
+	AActor* Hearer = PlayerController->Pawn ? static_cast<AActor*>(PlayerController->Pawn) : PlayerController;
+	SNDZone* ListenerZone = GetPropagationZone(Hearer->Region.Zone ? Hearer->Region.Zone : static_cast<AActor*>(LevelInfo), Hearer);
+	SNDZone* SourceZone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
+	float Length = 0.f, Obstruction = 0.f;
+	if (!APSP_bQueryPath(Listener.Position[0], Listener.Position[1], ListenerZone, Actor->Location.X * METRES_PER_UNIT,
+			Actor->Location.Y * METRES_PER_UNIT, SourceZone, &Length, &Obstruction, nullptr, 0))
+		return 0.f;
+	return Obstruction;
+}
+
 void UAuroAudioSubsystem::RefreshSources()
 {
+	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
-			Sources.Set(reinterpret_cast<SndObject>(R->Actor), appSoundSourcePlace(R->Actor));
-	Sources.SetListener(appSoundListenerPlace(PlayerController));
+		{
+			FSoundSourcePlace Place = appSoundSourcePlace(R->Actor);
+			const INT Type = TypeOfKind(R->Kind);
+			if (Type == PropagatedEffectType || Type == PropagatedVoiceType) Place.Obstruction = ObstructionOf(R->Actor, Listener);
+			Sources.Set(reinterpret_cast<SndObject>(R->Actor), Place);
+		}
+	Sources.SetListener(Listener);
 }
 
 void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)

@@ -12,6 +12,7 @@
 #include "sound/SndMicro.h"
 #include "sound/SndPlay.h"
 #include "sound/SndProject.h"
+#include "sound/SndPropagation.h"
 #include "sound/SndSound3D.h"
 
 IMPLEMENT_CLASS(UAuroAudioSubsystem)
@@ -61,7 +62,7 @@ void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 {
 	if (GIsEditor && Viewport)
 	{
-		ZoneMap.clear();
+		appDestroyOcclusionZones(ZoneMap);
 		if (FString(Viewport->GetName()).InStr(TEXT("V2Viewport")) < 0) return;
 	}
 	GAudioViewport = Viewport;
@@ -96,15 +97,18 @@ void UAuroAudioSubsystem::GHE_InitSound()
 		GLog->Log(NAME_Warning, TEXT("Audio: the sound project Tessera could not be loaded; the game runs silent"));
 	appInstallSoundCallbacks();
 	Microphone = SND_fn_lCreateMicro();
-	// There is no sound-propagation module here: the propagated kinds play on
-	// types of the sound engine of their own, on the effects line.
+	// The propagated kinds play on types of their own on the effects line;
+	// the propagation module gives their paths' obstruction.
+	APSP_DeinitSoundPropagation();
+	APSP_bCreatePropagationManager(EffectsLine);
 	const SndTypeCallbacks& Plain = appPlainSoundCallbacks();
-	PropagatedEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	const SndTypeCallbacks& Propagated = appPropagatedSoundCallbacks();
+	PropagatedEffectType = SND_fn_lCreateSoundObjectType(&Propagated, EffectsLine);
 	AttachedType = SND_fn_lCreateSoundObjectType(&Plain, AmbientLine);
 	MusicType = SND_fn_lCreateSoundObjectType(&Plain, MusicLine);
 	DirectEffectType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	AmbientType = SND_fn_lCreateSoundObjectType(&appUnplacedSoundCallbacks(), AmbientLine);
-	PropagatedVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
+	PropagatedVoiceType = SND_fn_lCreateSoundObjectType(&Propagated, EffectsLine);
 	DirectVoiceType = SND_fn_lCreateSoundObjectType(&Plain, EffectsLine);
 	SND_fn_vSetRetRollOffSoundObjectType(DirectEffectType, &appSoundRollOffCallback);
 	SND_fn_vSetRetRollOffSoundObjectType(PropagatedEffectType, &appSoundRollOffCallback);
@@ -127,7 +131,8 @@ void UAuroAudioSubsystem::Destroy()
 	if (GSoundEngineReady)
 	{
 		StopAllSounds();
-		ZoneMap.clear();
+		appDestroyOcclusionZones(ZoneMap);
+		APSP_DeinitSoundPropagation();
 		if (Recorder.IsActive()) Recorder.Finish();
 		SND_fn_vDestroyAllMicros();
 		SND_fn_bUnloadBinaryProject();

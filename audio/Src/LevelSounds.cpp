@@ -19,6 +19,7 @@
 #include "sound/SndMaps.h"
 #include "sound/SndProject.h"
 #include "sound/SndSound3D.h"
+#include "sound/SndPropagation.h"
 
 #include <algorithm>
 
@@ -86,42 +87,45 @@ void UAuroAudioSubsystem::CollectSoundActors()
 
 void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 {
-	ZoneMap.clear();
 	UBOOL Enabled = 0;
 	if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("EnableOcclusion"), Enabled);
-	// Without occlusion the whole level is one zone.
+	appDestroyOcclusionZones(ZoneMap);
+	if (!APSP_bIsPropagationUp()) return;
+	// Without occlusion the whole level is one zone with nothing in the way.
 	if (!Enabled || bSplitScreen || !MapName)
 	{
-		ZoneMap.push_back({LevelInfo, 0});
+		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
 		return;
 	}
 	FString Map(MapName);
 	const INT Dot = Map.InStr(TEXT("."), 1);
 	if (Dot >= 0) Map = Map.Left(Dot);
-	const FString Path = FString(TEXT("../Data/Maps/")) + Map + TEXT("_sound.occ");
+	const FString Path = MapFolder + Map + TEXT("_sound.occ");
 	TArray<BYTE> Bytes;
 	if (!appLoadFileToArray(Bytes, *Path)) return;
-	const FOcclusionFile File = appReadOcclusionFile(Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()));
-	if (!File.Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *File.Fault);
-	ULevel* Level = PlayerController ? PlayerController->Level : nullptr;
-	for (const FOcclusionZoneRecord& Zone : File.Zones)
-	{
-		UObject* Found = nullptr;
-		for (INT i = 0; Level && i < Level->Actors.Num() && !Found; ++i)
-			if (Level->Actors(i) && Zone.Name == Level->Actors(i)->GetName()) Found = Level->Actors(i);
-		// A zone whose object is not in the level ends the zones.
-		if (!Found) break;
-		ZoneMap.push_back({Found, static_cast<INT>(ZoneMap.size())});
-	}
+	FString Fault;
+	appLoadOcclusionZones(PlayerController ? PlayerController->Level : nullptr, Bytes.Num() ? &Bytes(0) : nullptr, static_cast<size_t>(Bytes.Num()),
+		ZoneMap, Fault);
+	if (!Fault.IsEmpty() && GLog) GLog->Logf(NAME_Warning, TEXT("Audio: %s: %s"), *Path, *Fault);
+	if (GLog) GLog->Logf(TEXT("Audio: %i acoustic zones from %s"), static_cast<INT>(ZoneMap.size()), *Path);
 }
 
-INT UAuroAudioSubsystem::GetPropagationZone(UObject* ZoneObject, AActor* Actor)
+void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)
+{
+	if (!GetViewport() || !MapFileName || !APSP_bIsPropagationUp()) return;
+	FString Error;
+	if (!appPrecomputeSoundOcclusion(PlayerController ? PlayerController->Level : nullptr, appOcclusionFileName(FString(MapFileName)), ZoneMap, Error) &&
+		GLog)
+		GLog->Logf(NAME_Warning, TEXT("Audio: %s"), *Error);
+}
+
+SNDZone* UAuroAudioSubsystem::GetPropagationZone(UObject* ZoneObject, AActor* Actor)
 {
 	(void)Actor;
-	if (ZoneMap.empty()) return -1;
+	if (ZoneMap.empty()) return nullptr;
 	for (const FAuroZoneEntry& Entry : ZoneMap)
-		if (Entry.ZoneObject == ZoneObject) return Entry.PropagationZone;
-	return ZoneMap[0].PropagationZone;
+		if (const AEOcclusionZone* Zone = Cast<AEOcclusionZone>(Entry.ZoneObject); Zone && Zone->ListsZone(ZoneObject)) return Entry.Zone;
+	return ZoneMap[0].Zone;
 }
 
 void UAuroAudioSubsystem::SaveAudioState()

@@ -27,6 +27,14 @@ namespace
 	void MicroFront(SndMicroHandle, float* Out) { Copy3(Out, Listener().Front); }
 	void MicroTop(SndMicroHandle, float* Out) { Copy3(Out, Listener().Top); }
 
+	// The walls' share of a propagated sound: the path's bends as the direct obstruction.
+	int32_t PathObstruction(SndObject Object, SndOcclusionBlock* Block)
+	{
+		*Block = {};
+		Block->DirectObstruction = PlaceOf(Object).Obstruction;
+		return 1;
+	}
+
 	SndTypeCallbacks MakeTable(void (*Position)(SndObject, float*), void (*Velocity)(SndObject, float*))
 	{
 		SndTypeCallbacks C = {};
@@ -47,6 +55,16 @@ const SndTypeCallbacks& appPlainSoundCallbacks()
 {
 	static const SndTypeCallbacks Plain = MakeTable(SourcePosition, SourceVelocity);
 	return Plain;
+}
+
+const SndTypeCallbacks& appPropagatedSoundCallbacks()
+{
+	static const SndTypeCallbacks Propagated = [] {
+		SndTypeCallbacks C = MakeTable(SourcePosition, SourceVelocity);
+		C.Environment = PathObstruction;
+		return C;
+	}();
+	return Propagated;
 }
 
 const SndTypeCallbacks& appUnplacedSoundCallbacks()

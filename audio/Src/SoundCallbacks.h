@@ -8,6 +8,9 @@
 void appInstallSoundCallbacks();
 // Sources placed at their actor's last known place.
 const SndTypeCallbacks& appPlainSoundCallbacks();
+// Placed sources whose sound takes a path round the walls: its obstruction
+// goes to the sound engine as the direct obstruction.
+const SndTypeCallbacks& appPropagatedSoundCallbacks();
 // Sources heard at the listener (ambience without a position).
 const SndTypeCallbacks& appUnplacedSoundCallbacks();
 // The actor's roll-off distances in metres; 0 when it has none.

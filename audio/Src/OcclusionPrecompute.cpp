@@ -1,0 +1,175 @@
+// The occlusion precomputation and the reading of its file: a floor plan per
+// occlusion-zone actor from the level's sound-blocking walls, handed to the
+// propagation module, and the module's binary zones kept in the map's
+// occlusion file.
+#include "audio/OcclusionZones.h"
+#include "audio/OcclusionFile.h"
+
+#include "core/Object/NativeMembers.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/TextFiles.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
+#include "sound/SndPropagation.h"
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(AEOcclusionZone)
+
+namespace
+{
+	const UBOOL GOcclusionZoneInstalled = appInstallStaticClassAccessor(TEXT("AEOcclusionZone"), &AEOcclusionZone::StaticClass);
+	constexpr FLOAT ZONE_METRES_PER_UNIT = 0.01f;
+
+	UObject* ZoneObjectOf(ULevel* Level, INT ZoneNumber)
+	{
+		UModel* Model = Level->Model;
+		if (Model && ZoneNumber >= 0 && ZoneNumber < Model->Zones.Num() && Model->Zones(ZoneNumber).ZoneActor)
+			return Model->Zones(ZoneNumber).ZoneActor;
+		return Level->GetLevelInfo();
+	}
+
+	FString NameOf(const UObject* Object) { return Object ? FString(Object->GetName()) : FString(); }
+
+	AActor* FindLevelActor(ULevel* Level, const FString& Name)
+	{
+		for (INT i = 0; Level && i < Level->Actors.Num(); ++i)
+			if (AActor* A = Level->Actors(i); A && !A->IsPendingDelete() && Name == A->GetName()) return A;
+		return nullptr;
+	}
+}
+
+void AEOcclusionZone::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("Zones"), CPP_PROPERTY_OFFSET(Zones), NMK_ObjectArray, 1, AActor::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+UBOOL AEOcclusionZone::ListsZone(const UObject* ZoneObject) const
+{
+	for (INT i = 0; i < Zones.Num(); ++i)
+		if (Zones(i) == ZoneObject) return 1;
+	return 0;
+}
+
+FOcclusionZoneDescription appDescribeOcclusionZone(ULevel* Level, const AEOcclusionZone* Zone)
+{
+	FOcclusionZoneDescription Out;
+	UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model || !Zone) return Out;
+	// Which nodes lie on each surface, from the node array.
+	std::vector<std::vector<INT>> SurfaceNodes(static_cast<size_t>(Model->Surfaces.Num()));
+	for (INT n = 0; n < Model->Nodes.Num(); ++n)
+	{
+		const INT S = Model->Nodes(n).Surface;
+		if (S >= 0 && S < Model->Surfaces.Num()) SurfaceNodes[static_cast<size_t>(S)].push_back(n);
+	}
+	std::vector<FOcclusionSegment> Segments;
+	for (INT s = 0; s < Model->Surfaces.Num(); ++s)
+	{
+		const FBspSurface& Surface = Model->Surfaces(s);
+		const std::vector<INT>& Nodes = SurfaceNodes[static_cast<size_t>(s)];
+		if (!(Surface.PolyFlags & PF_SoundOccluder) || (Surface.PolyFlags & PF_AcousticPortal) || Nodes.empty()) continue;
+		const FBspNode& First = Model->Nodes(Nodes[0]);
+		if (!Zone->ListsZone(ZoneObjectOf(Level, First.FrontZone)) && !Zone->ListsZone(ZoneObjectOf(Level, First.BackZone))) continue;
+		std::vector<std::vector<FVector>> Polygons;
+		for (INT n : Nodes)
+		{
+			const FBspNode& Node = Model->Nodes(n);
+			std::vector<FVector> Points;
+			for (INT k = 0; k < Node.VertexCount; ++k)
+			{
+				const INT V = Node.FirstVertex + k;
+				if (V < 0 || V >= Model->Vertices.Num()) break;
+				const INT P = Model->Vertices(V).Point;
+				if (P < 0 || P >= Model->Points.Num()) break;
+				Points.push_back(Model->Points(P));
+			}
+			Polygons.push_back(std::move(Points));
+		}
+		// The surfaces carry no material number of their own yet: every wall is material 0.
+		appWallSegments(Polygons, 0, 0, Segments);
+	}
+	appChainSegments(std::move(Segments), Out);
+	return Out;
+}
+
+SNDZone* appCreatePropagationZone(const FOcclusionZoneDescription& Zone)
+{
+	std::vector<SNDZoneNodeItem> Nodes;
+	for (const FOcclusionVertex& V : Zone.Vertices)
+		Nodes.push_back({V.X * ZONE_METRES_PER_UNIT, V.Y * ZONE_METRES_PER_UNIT, static_cast<uint32_t>(V.Material), 0u});
+	std::vector<SNDZonePolygonItem> Polygons;
+	for (const FOcclusionPolygon& P : Zone.Polygons) Polygons.push_back({P.Kind, P.First, P.Count});
+	std::vector<SNDZoneDoorItem> Doors;
+	for (const FOcclusionOpening& O : Zone.Openings)
+		Doors.push_back({O.A, O.B, O.Openness, O.OccluderId, static_cast<uint32_t>(O.Material)});
+	const SNDZoneDescription D = {static_cast<int32_t>(Nodes.size()), Nodes.data(), static_cast<int32_t>(Polygons.size()), Polygons.data(),
+		static_cast<int32_t>(Doors.size()), Doors.data()};
+	return APSP_hCreateZone(&D);
+}
+
+void appDestroyOcclusionZones(std::vector<FAuroZoneEntry>& ZoneMap)
+{
+	for (const FAuroZoneEntry& E : ZoneMap)
+		if (E.Zone) APSP_bDestroyZone(E.Zone);
+	ZoneMap.clear();
+}
+
+UBOOL appPrecomputeSoundOcclusion(ULevel* Level, const FString& OcclusionFile, std::vector<FAuroZoneEntry>& ZoneMap, FString& Error)
+{
+	appDestroyOcclusionZones(ZoneMap);
+	if (!Level) return 0;
+	// The default zone: the whole level, with nothing in the way.
+	const FOcclusionZoneDescription Empty;
+	if (SNDZone* Default = appCreatePropagationZone(Empty)) ZoneMap.push_back({Level->GetLevelInfo(), Default});
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AEOcclusionZone* Zone = Cast<AEOcclusionZone>(Level->Actors(i));
+		if (!Zone || Zone->IsPendingDelete()) continue;
+		if (SNDZone* Made = appCreatePropagationZone(appDescribeOcclusionZone(Level, Zone))) ZoneMap.push_back({Zone, Made});
+	}
+	FOcclusionFile File;
+	for (const FAuroZoneEntry& E : ZoneMap)
+	{
+		FOcclusionZoneRecord Record;
+		Record.Name = NameOf(E.ZoneObject);
+		Record.Data.resize(APSP_ulGetBinaryZoneSize(E.Zone));
+		if (!APSP_bWriteBinaryZone(E.Zone, Record.Data.data(), static_cast<uint32_t>(Record.Data.size()))) continue;
+		File.Zones.push_back(std::move(Record));
+	}
+	const std::vector<uint8_t> Bytes = appWriteOcclusionFile(File);
+	TArray<BYTE> Array;
+	for (uint8_t B : Bytes) Array.AddItem(B);
+	if (!appSaveArrayToFile(Array, *OcclusionFile))
+	{
+		Error = FString::Printf(TEXT("the occlusion file %s could not be written"), *OcclusionFile);
+		return 0;
+	}
+	return 1;
+}
+
+void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std::vector<FAuroZoneEntry>& ZoneMap, FString& Fault)
+{
+	const FOcclusionFile File = appReadOcclusionFile(Bytes, Size);
+	Fault = File.Fault;
+	for (const FOcclusionZoneRecord& Record : File.Zones)
+	{
+		UObject* Object = FindLevelActor(Level, Record.Name);
+		SNDZone* Zone = Object ? APSP_hLoadBinaryZone(Record.Data.data(), Record.Data.size()) : nullptr;
+		if (!Object || !Zone)
+		{
+			if (Fault.IsEmpty()) Fault = FString::Printf(TEXT("zone %s: %s"), *Record.Name, Object ? TEXT("its data does not load") : TEXT("no such object in the level"));
+			break;
+		}
+		ZoneMap.push_back({Object, Zone});
+	}
+	if (ZoneMap.empty()) return;
+	// The ids the file's doors carry become the live occluders' identities.
+	for (const FOcclusionOccluderRecord& Occluder : File.Occluders)
+		if (AActor* A = FindLevelActor(Level, Occluder.Name)) APSP_bChangeDynamicOccluderId(Occluder.Id, static_cast<int32_t>(A->GetIndex()));
+	APSP_bBuildPortalPaths();
+}
