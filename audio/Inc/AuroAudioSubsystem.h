@@ -154,6 +154,8 @@ private:
 	void RefreshSources();
 	// How much the walls between the listener and the actor take off its sound (0..1).
 	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
+	// Where a request's actor is heard from, with the walls' share for the propagated kinds.
+	FSoundSourcePlace HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener);
 	void FreeAllRecords();
 	void SetTypesVolume(FLOAT Decibels, FLOAT FadeTime);
 	DOUBLE Now() const;

@@ -96,17 +96,20 @@ FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlac
 	return Obstruction;
 }
 
+FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener)
+{
+	FSoundSourcePlace Place = appSoundSourcePlace(Actor);
+	const INT Type = TypeOfKind(Kind);
+	if (Type >= 0 && (Type == PropagatedEffectType || Type == PropagatedVoiceType)) Place.Obstruction = ObstructionOf(Actor, Listener);
+	return Place;
+}
+
 void UAuroAudioSubsystem::RefreshSources()
 {
 	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
-		{
-			FSoundSourcePlace Place = appSoundSourcePlace(R->Actor);
-			const INT Type = TypeOfKind(R->Kind);
-			if (Type == PropagatedEffectType || Type == PropagatedVoiceType) Place.Obstruction = ObstructionOf(R->Actor, Listener);
-			Sources.Set(reinterpret_cast<SndObject>(R->Actor), Place);
-		}
+			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind, Listener));
 	Sources.SetListener(Listener);
 }
 

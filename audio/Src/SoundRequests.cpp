@@ -91,7 +91,7 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (Kind == 3 || Kind == 5) LastAmbientActor = Actor;
 	// The first mixing pass must already find the source where it is.
 	if (Actor && Kind != 3 && Kind != 5 && TypeOfKind(Kind) >= 0)
-		Sources.Set(reinterpret_cast<SndObject>(Actor), appSoundSourcePlace(Actor));
+		Sources.Set(reinterpret_cast<SndObject>(Actor), HeardPlace(Actor, Kind, appSoundListenerPlace(PlayerController)));
 	const INT Handle = SendRequest(Actor, Sound, Kind, FadeIn, FadeCurve);
 	if (appStrstr(Sound->GetName(), TEXT("Stop_")))
 	{

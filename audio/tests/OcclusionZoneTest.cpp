@@ -1,0 +1,296 @@
+// The acoustic zones of a level: wall feet and chains on the floor plan, the
+// precomputation written to the occlusion file and read back, and a sound
+// behind a wall heard quieter than the same sound with nothing in the way.
+#include "AudioTestFixture.h"
+#include "audio/OcclusionFile.h"
+#include "audio/OcclusionZones.h"
+#include "core/System/TextFiles.h"
+#include "engine/World/Model.h"
+#include "platform/dsound/DSoundOpenAL.h"
+#include "sound/SndPropagation.h"
+
+namespace
+{
+using FPolygons = std::vector<std::vector<FVector>>;
+
+// A vertical rectangle from A to B (their Z ignored) between two heights.
+std::vector<FVector> Upright(FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY, FLOAT Bottom, FLOAT Top)
+{
+	return {FVector(AX, AY, Bottom), FVector(BX, BY, Bottom), FVector(BX, BY, Top), FVector(AX, AY, Top)};
+}
+
+std::vector<FOcclusionSegment> Feet(const FPolygons& Polygons, UBOOL Hanging = 0)
+{
+	std::vector<FOcclusionSegment> Out;
+	appWallSegments(Polygons, Hanging, 3, Out);
+	return Out;
+}
+
+void ExpectSegment(const FOcclusionSegment& S, FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY)
+{
+	EXPECT_FLOAT_EQ(S.A.X, AX);
+	EXPECT_FLOAT_EQ(S.A.Y, AY);
+	EXPECT_FLOAT_EQ(S.B.X, BX);
+	EXPECT_FLOAT_EQ(S.B.Y, BY);
+	EXPECT_EQ(S.Material, 3);
+}
+} // namespace
+
+TEST(OcclusionWallTest, AWallsFootFollowsItsFloorEdge)
+{
+	// One rectangle: one segment along its foot, ordered along the wall.
+	std::vector<FOcclusionSegment> S = Feet({Upright(300.2f, 50, 0, 50, -100, 200)});
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 0, 50, 300, 50);
+	// A wall whose corners share one X runs along Y.
+	S = Feet({Upright(40, 500, 40, 100, 0, 300)});
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 40, 100, 40, 500);
+	// A doorway down to the floor: two pieces and the lintel over the gap leave two segments.
+	S = Feet({Upright(0, 0, 100, 0, 0, 200), Upright(150, 0, 250, 0, 0, 200), Upright(100, 0, 150, 0, 150, 200)});
+	ASSERT_EQ(S.size(), 2u);
+	ExpectSegment(S[0], 0, 0, 100, 0);
+	ExpectSegment(S[1], 150, 0, 250, 0);
+	// Two pieces side by side make one stretch of wall.
+	S = Feet({Upright(0, 0, 100, 0, 0, 200), Upright(100, 0, 250, 0, 0, 200)});
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 0, 0, 250, 0);
+	// A hanging wall keeps its top edge: here the same stretch.
+	S = Feet({Upright(0, 0, 100, 0, 50, 200)}, 1);
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 0, 0, 100, 0);
+	// Fewer than three corners make no wall.
+	EXPECT_TRUE(Feet({{FVector(0, 0, 0), FVector(1, 0, 0)}}).empty());
+}
+
+TEST(OcclusionWallTest, ChainsCloseIntoPolygonsOrReachPastTheirEnds)
+{
+	const auto Seg = [](FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY, INT M) { return FOcclusionSegment{FVector(AX, AY, 0), FVector(BX, BY, 0), M}; };
+	FOcclusionZoneDescription Zone;
+	// A square given in no particular order or direction closes without its repeated corner.
+	appChainSegments({Seg(0, 0, 100, 0, 1), Seg(100, 100, 0, 100, 2), Seg(100, 0, 100, 100, 3), Seg(0, 0, 0, 100.005f, 4)}, Zone);
+	ASSERT_EQ(Zone.Polygons.size(), 1u);
+	EXPECT_EQ(Zone.Polygons[0].Kind, 1);
+	EXPECT_EQ(Zone.Polygons[0].Count, 4);
+	// An L of two walls stays open, each end 5 units longer than its wall.
+	appChainSegments({Seg(200, 0, 300, 0, 5), Seg(300, 0, 300, 50, 6)}, Zone);
+	ASSERT_EQ(Zone.Polygons.size(), 2u);
+	const FOcclusionPolygon& L = Zone.Polygons[1];
+	EXPECT_EQ(L.Kind, 0);
+	ASSERT_EQ(L.Count, 3);
+	const FOcclusionVertex* V = &Zone.Vertices[static_cast<size_t>(L.First)];
+	EXPECT_FLOAT_EQ(V[0].X, 195.f);
+	EXPECT_FLOAT_EQ(V[0].Y, 0.f);
+	EXPECT_FLOAT_EQ(V[1].X, 300.f);
+	EXPECT_FLOAT_EQ(V[2].Y, 55.f);
+	// The corner takes the material of the wall joined after it.
+	EXPECT_EQ(V[1].Material, 6);
+}
+
+namespace
+{
+// A room 10 m square split by a wall 2 m thick from its south side to 2 m
+// short of its north side, in a level whose walls block sound.
+class OcclusionZoneTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		Model = worldtest::NewObject<UModel>();
+		Level->Model = Model;
+		for (const std::vector<FVector>& Wall : {Upright(0, 0, 1000, 0, 0, 300), Upright(1000, 0, 1000, 1000, 0, 300),
+				 Upright(1000, 1000, 0, 1000, 0, 300), Upright(0, 1000, 0, 0, 0, 300), Upright(400, 0, 400, 800, 0, 300),
+				 Upright(400, 800, 600, 800, 0, 300), Upright(600, 800, 600, 0, 0, 300)})
+			AddWall(Wall, PF_SoundOccluder);
+		// A wall that does not block sound, across the east half.
+		AddWall(Upright(600, 500, 1000, 500, 0, 300), 0);
+		Zone = AddActor<AEOcclusionZone>(FVector(500, 900, 100));
+		Zone->Zones.AddItem(Info);
+		// The sound engine and with it the propagation module start with the viewport.
+		Start();
+	}
+	void TearDown() override
+	{
+		Level->Model = nullptr;
+		delete Model;
+		AudioTest::TearDown();
+	}
+	void AddWall(const std::vector<FVector>& Corners, DWORD PolyFlags)
+	{
+		FBspSurface Surface;
+		Surface.PolyFlags = PolyFlags;
+		FBspNode Node;
+		Node.Surface = Model->Surfaces.AddItem(Surface);
+		Node.FirstVertex = Model->Vertices.Num();
+		Node.VertexCount = static_cast<BYTE>(Corners.size());
+		for (const FVector& C : Corners)
+		{
+			FBspVertex V;
+			V.Point = Model->Points.AddItem(C);
+			Model->Vertices.AddItem(V);
+		}
+		Model->Nodes.AddItem(Node);
+	}
+	std::string FilePath() const { return Options.Folder + "/Split_sound.occ"; }
+
+	UModel* Model = nullptr;
+	AEOcclusionZone* Zone = nullptr;
+};
+} // namespace
+
+TEST_F(OcclusionZoneTest, ThePrecomputedZonesAreWrittenAndReadBackWhole)
+{
+	std::vector<FAuroZoneEntry> Made;
+	FString Error;
+	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(FilePath()).c_str()), Made, Error));
+	// The default zone first, named after the level information actor, then the actor's zone.
+	ASSERT_EQ(Made.size(), 2u);
+	EXPECT_EQ(Made[0].ZoneObject, Info);
+	EXPECT_EQ(Made[1].ZoneObject, Zone);
+	int32_t Nodes = 0, Polygons = 0, Doors = 0;
+	APSP_lGetZoneCounts(Made[0].Zone, &Nodes, &Polygons, &Doors);
+	EXPECT_EQ(Nodes + Polygons + Doors, 0);
+	// The outer walls close into one polygon; the thick wall is an open polyline.
+	APSP_lGetZoneCounts(Made[1].Zone, &Nodes, &Polygons, &Doors);
+	EXPECT_EQ(Polygons, 2);
+	EXPECT_EQ(Nodes, 4 + 4);
+
+	TArray<BYTE> Bytes;
+	ASSERT_TRUE(appLoadFileToArray(Bytes, Wide(FilePath()).c_str()));
+	const FOcclusionFile File = appReadOcclusionFile(&Bytes(0), static_cast<size_t>(Bytes.Num()));
+	EXPECT_TRUE(File.Fault.IsEmpty());
+	EXPECT_TRUE(File.SawSeparator);
+	ASSERT_EQ(File.Zones.size(), 2u);
+	EXPECT_TRUE(File.Zones[0].Name == Info->GetName());
+	EXPECT_TRUE(File.Zones[1].Name == Zone->GetName());
+	// Each record holds the propagation module's binary zone as it writes it.
+	for (size_t i = 0; i < 2; ++i)
+	{
+		std::vector<uint8_t> Expected(APSP_ulGetBinaryZoneSize(Made[i].Zone));
+		APSP_bWriteBinaryZone(Made[i].Zone, Expected.data(), static_cast<uint32_t>(Expected.size()));
+		EXPECT_EQ(File.Zones[i].Data, Expected) << i;
+	}
+
+	// Read back: the same objects, zones that answer as the made ones do.
+	std::vector<FAuroZoneEntry> Loaded;
+	FString Fault;
+	appLoadOcclusionZones(Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Loaded, Fault);
+	EXPECT_TRUE(Fault.IsEmpty());
+	ASSERT_EQ(Loaded.size(), 2u);
+	EXPECT_EQ(Loaded[0].ZoneObject, Info);
+	EXPECT_EQ(Loaded[1].ZoneObject, Zone);
+	float MadeLength = 0.f, MadeObstruction = 0.f, LoadedLength = 0.f, LoadedObstruction = 0.f;
+	ASSERT_EQ(APSP_bQueryPath(3, 1, Made[1].Zone, 7, 1, Made[1].Zone, &MadeLength, &MadeObstruction, nullptr, 0), 1);
+	ASSERT_EQ(APSP_bQueryPath(3, 1, Loaded[1].Zone, 7, 1, Loaded[1].Zone, &LoadedLength, &LoadedObstruction, nullptr, 0), 1);
+	// Up the wall's west face, across its top, down its east face.
+	EXPECT_NEAR(MadeLength, 2 * std::sqrt(1.f + 49.f) + 2.f, 1e-3f);
+	EXPECT_GT(MadeObstruction, 0.5f);
+	EXPECT_FLOAT_EQ(LoadedLength, MadeLength);
+	EXPECT_FLOAT_EQ(LoadedObstruction, MadeObstruction);
+	appDestroyOcclusionZones(Made);
+	appDestroyOcclusionZones(Loaded);
+}
+
+TEST_F(OcclusionZoneTest, AFileNamingAMissingObjectOrDamagedLoadsWhatComesBefore)
+{
+	std::vector<FAuroZoneEntry> Made;
+	FString Error;
+	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(FilePath()).c_str()), Made, Error));
+	FOcclusionFile File;
+	for (const FAuroZoneEntry& E : Made)
+	{
+		FOcclusionZoneRecord R;
+		R.Name = E.ZoneObject->GetName();
+		R.Data.resize(APSP_ulGetBinaryZoneSize(E.Zone));
+		APSP_bWriteBinaryZone(E.Zone, R.Data.data(), static_cast<uint32_t>(R.Data.size()));
+		File.Zones.push_back(R);
+	}
+	File.Occluders.push_back({TEXT("NoSuchDoor"), 5});
+	struct FCase
+	{
+		const char* Name;
+		FOcclusionFile File;
+		size_t Zones;
+	};
+	std::vector<FCase> Cases = {{"whole", File, 2}, {"the first object missing", File, 0}, {"the second zone's data cut", File, 1},
+		{"nothing before the separator", FOcclusionFile(), 0}};
+	Cases[1].File.Zones[0].Name = TEXT("NoSuchZone");
+	Cases[2].File.Zones[1].Data.pop_back();
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const std::vector<uint8_t> Bytes = appWriteOcclusionFile(C.File);
+		std::vector<FAuroZoneEntry> Loaded;
+		FString Fault;
+		appLoadOcclusionZones(Level, Bytes.data(), Bytes.size(), Loaded, Fault);
+		EXPECT_EQ(Loaded.size(), C.Zones);
+		appDestroyOcclusionZones(Loaded);
+	}
+	appDestroyOcclusionZones(Made);
+}
+
+namespace
+{
+class OcclusionPlaybackTest : public OcclusionZoneTest
+{
+protected:
+	OcclusionPlaybackTest()
+	{
+		Loopback = dsnd::GetOpenAlBackend().UseLoopback(44100, 2);
+		if (Loopback) Chosen = &dsnd::GetOpenAlBackend();
+	}
+	void SetUp() override
+	{
+		if (!Loopback) GTEST_SKIP() << "this OpenAL cannot render on demand";
+		OcclusionZoneTest::SetUp();
+	}
+	void TearDown() override
+	{
+		if (Loopback) OcclusionZoneTest::TearDown();
+	}
+	// A footstep from the source, as a propagated effect: the loudest 10 ms the device gives.
+	double Peak(AActor* Source)
+	{
+		EXPECT_TRUE(Audio->PlaySound(Source, Footstep, 0, 0.f, 0, 0.f, 0));
+		double Loudest = 0;
+		std::vector<int16_t> Block(441 * 2);
+		for (int Pass = 0; Pass < 60; ++Pass)
+		{
+			if (Pass % 3 == 0) Audio->Update(0.03f);
+			Timers.Fire();
+			EXPECT_TRUE(dsnd::GetOpenAlBackend().Render(Block.data(), 441));
+			double E = 0;
+			for (int16_t S : Block) E += static_cast<double>(S) * S;
+			Loudest = std::max(Loudest, E / Block.size());
+			AudioManualNow() += AUDIO_TEST_SECOND / 100;
+		}
+		return Loudest;
+	}
+	bool Loopback = false;
+};
+} // namespace
+
+TEST_F(OcclusionPlaybackTest, ASoundBehindAWallIsHeardQuieter)
+{
+	Pawn->Location = Controller->Location = FVector(300, 100, 100);
+	AActor* Behind = AddActor<AActor>(FVector(700, 100, 100));
+	// Only a propagated sound takes the path round the walls.
+	Behind->ActorFlags4 |= AF4_PropagatedSound;
+	// With no acoustic zones nothing stands in the way.
+	const double Open = Peak(Behind);
+	ASSERT_GT(Open, 1e4);
+	Audio->PrecomputeSoundOcclusion(Wide(Options.Folder + "/Split.gh3").c_str());
+	ASSERT_EQ(Audio->GetZoneMap().size(), 2u);
+	ASSERT_TRUE(Audio->GetPropagationZone(Info, Behind) == Audio->GetZoneMap()[1].Zone);
+	const double Walled = Peak(Behind);
+	FSoundSourcePlace Place;
+	ASSERT_TRUE(Audio->GetSources().Get(reinterpret_cast<intptr_t>(Behind), Place));
+	EXPECT_NEAR(Place.Obstruction, 1.717f / 3.f, 0.01f);
+	// The path round the wall bends twice: about 7 dB down, a fifth of the energy.
+	EXPECT_LT(Walled, Open * 0.4);
+	EXPECT_GT(Walled, Open * 0.05);
+	// Nothing happens without a map file name.
+	Audio->PrecomputeSoundOcclusion(nullptr);
+	EXPECT_EQ(Audio->GetZoneMap().size(), 2u);
+}
