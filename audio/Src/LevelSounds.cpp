@@ -97,8 +97,15 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
 		return;
 	}
+	// The map's own name: no folder, no extension.
 	FString Map(MapName);
-	const INT Dot = Map.InStr(TEXT("."), 1);
+	for (INT i = Map.Len() - 1; i >= 0; --i)
+		if ((*Map)[i] == '/' || (*Map)[i] == '\\')
+		{
+			Map = Map.Mid(i + 1);
+			break;
+		}
+	const INT Dot = Map.InStr(TEXT("."));
 	if (Dot >= 0) Map = Map.Left(Dot);
 	const FString Path = MapFolder + Map + TEXT("_sound.occ");
 	TArray<BYTE> Bytes;

@@ -17,6 +17,11 @@ set(LOG "${SYSDIR}/Glasshollow3_21.log")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game exited with ${rc}")
 endif()
+# The map's acoustic zones, worked out by the content tool, are read in play.
+file(READ "${LOG}" log_text)
+if(NOT log_text MATCHES "Audio: 2 acoustic zones from")
+  message(FATAL_ERROR "the game did not read the map's occlusion file")
+endif()
 # The player walks as the script package's pawn class; the NPC walks too.
 execute_process(COMMAND "${CHECK}" "${WORK}/steps.wav" "${LOG}" GHPawn RESULT_VARIABLE check OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(REMOVE "${LOG}")

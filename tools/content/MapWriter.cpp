@@ -5,6 +5,7 @@
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "SoundWriter.h"
+#include "MapOcclusion.h"
 #include "MapModelBuilder.h"
 #include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
@@ -127,6 +128,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
+	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();
@@ -161,5 +163,6 @@ bool WriteFirstMap(const FString& GameDir, FString& Error)
 		return false;
 	}
 	if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
-	return appSaveMapPackage(Package, Level, Folder + TEXT("/") + FirstMap::FileName, Error);
+	const FString MapFile = Folder + TEXT("/") + FirstMap::FileName;
+	return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);
 }

@@ -174,5 +174,7 @@ bool appAddFirstMapSounds(UObject* Package, ULevel* Level, FString& Error)
 	Emitter->SoundInnerRadius = 500.f;
 	Emitter->SoundOuterRadius = 2000.f;
 	Emitter->SoundThirdRadius = 4000.f;
+	// Heard along the path round the walls, so it is muffled from behind them.
+	Emitter->ActorFlags4 |= AF4_PropagatedSound;
 	return true;
 }
