@@ -88,6 +88,9 @@ struct FAuroZoneEntry
 UBOOL appPrecomputeSoundOcclusion(ULevel* Level, const FString& OcclusionFile, std::vector<FAuroZoneEntry>& ZoneMap, FString& Error);
 // Frees the zones of the list in the propagation module and empties it.
 void appDestroyOcclusionZones(std::vector<FAuroZoneEntry>& ZoneMap);
+// Makes the propagation module's portals of the level's acoustic portals
+// (surfaces that both block sound and join two acoustic zones); the count made.
+INT appBuildZoneOpenings(ULevel* Level, const std::vector<FAuroZoneEntry>& ZoneMap);
 // Reads an occlusion file's bytes into zones of the level: a record whose
 // object is not in the level or whose zone does not load ends the zones.
 void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std::vector<FAuroZoneEntry>& ZoneMap, FString& Fault);

@@ -14,6 +14,7 @@
 #include "sound/SndPropagation.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CLASS(AEOcclusionZone)
 
@@ -152,6 +153,102 @@ UBOOL appPrecomputeSoundOcclusion(ULevel* Level, const FString& OcclusionFile, s
 	return 1;
 }
 
+namespace
+{
+	// The entry whose occlusion-zone actor lists the zone object; the default
+	// zone stands for the level information actor.
+	const FAuroZoneEntry* EntryListing(const std::vector<FAuroZoneEntry>& ZoneMap, const UObject* ZoneObject, const ALevelInfo* Info)
+	{
+		for (const FAuroZoneEntry& E : ZoneMap)
+		{
+			if (const AEOcclusionZone* Z = Cast<AEOcclusionZone>(E.ZoneObject); Z && Z->ListsZone(ZoneObject)) return &E;
+			if (E.ZoneObject == Info && ZoneObject == Info) return &E;
+		}
+		return nullptr;
+	}
+
+	// The opening's segment, each half 0.1 m shorter, in metres.
+	SNDPortalCreation Opening(SNDZone* A, SNDZone* B, FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT Top, FLOAT Bottom)
+	{
+		SNDPortalCreation C = {A, B, X1 * ZONE_METRES_PER_UNIT, Y1 * ZONE_METRES_PER_UNIT, X2 * ZONE_METRES_PER_UNIT, Y2 * ZONE_METRES_PER_UNIT, Top,
+			Bottom, APSP_NO_DOOR};
+		const FLOAT DX = C.X2 - C.X1, DY = C.Y2 - C.Y1, Length = std::sqrt(DX * DX + DY * DY);
+		if (Length >= 1e-8f)
+		{
+			const FLOAT Cut = 0.1f / Length;
+			C.X1 += DX * Cut, C.Y1 += DY * Cut, C.X2 -= DX * Cut, C.Y2 -= DY * Cut;
+		}
+		return C;
+	}
+}
+
+INT appBuildZoneOpenings(ULevel* Level, const std::vector<FAuroZoneEntry>& ZoneMap)
+{
+	UModel* Model = Level ? Level->Model : nullptr;
+	if (!Model) return 0;
+	const ALevelInfo* Info = Level->GetLevelInfo();
+	std::vector<std::vector<INT>> SurfaceNodes(static_cast<size_t>(Model->Surfaces.Num()));
+	for (INT n = 0; n < Model->Nodes.Num(); ++n)
+	{
+		const INT S = Model->Nodes(n).Surface;
+		if (S >= 0 && S < Model->Surfaces.Num()) SurfaceNodes[static_cast<size_t>(S)].push_back(n);
+	}
+	INT Made = 0;
+	for (INT s = 0; s < Model->Surfaces.Num(); ++s)
+	{
+		const DWORD Flags = Model->Surfaces(s).PolyFlags;
+		const std::vector<INT>& Nodes = SurfaceNodes[static_cast<size_t>(s)];
+		if ((Flags & (PF_SoundOccluder | PF_AcousticPortal)) != (PF_SoundOccluder | PF_AcousticPortal) || Nodes.empty()) continue;
+		const FBspNode& First = Model->Nodes(Nodes[0]);
+		const FAuroZoneEntry* A = EntryListing(ZoneMap, ZoneObjectOf(Level, First.FrontZone), Info);
+		const FAuroZoneEntry* B = EntryListing(ZoneMap, ZoneObjectOf(Level, First.BackZone), Info);
+		if (!A || !B) continue;
+		std::vector<FVector> V;
+		for (INT n : Nodes)
+		{
+			const FBspNode& Node = Model->Nodes(n);
+			if (Node.VertexCount <= 2) continue;
+			for (INT k = 0; k < Node.VertexCount; ++k)
+			{
+				const INT At = Node.FirstVertex + k;
+				if (At < 0 || At >= Model->Vertices.Num() || Model->Vertices(At).Point < 0 || Model->Vertices(At).Point >= Model->Points.Num()) continue;
+				const FVector& P = Model->Points(Model->Vertices(At).Point);
+				V.push_back(FVector(std::floor(P.X + 0.5f), std::floor(P.Y + 0.5f), std::floor(P.Z + 0.5f)));
+			}
+		}
+		if (V.empty()) continue;
+		FLOAT Low = V[0].Z, High = V[0].Z;
+		FLOAT MinX = V[0].X, MaxX = V[0].X, MinY = V[0].Y, MaxY = V[0].Y;
+		for (const FVector& P : V)
+		{
+			Low = std::min(Low, P.Z), High = std::max(High, P.Z);
+			MinX = std::min(MinX, P.X), MaxX = std::max(MaxX, P.X), MinY = std::min(MinY, P.Y), MaxY = std::max(MaxY, P.Y);
+		}
+		const FLOAT Top = High * ZONE_METRES_PER_UNIT, Bottom = Low * ZONE_METRES_PER_UNIT;
+		std::vector<SNDPortalCreation> Openings;
+		if (High == Low)
+		{
+			// A hatch: one opening per side of its rectangle.
+			Openings.push_back(Opening(A->Zone, B->Zone, MinX, MinY, MaxX, MinY, Top, Bottom));
+			Openings.push_back(Opening(A->Zone, B->Zone, MaxX, MinY, MaxX, MaxY, Top, Bottom));
+			Openings.push_back(Opening(A->Zone, B->Zone, MaxX, MaxY, MinX, MaxY, Top, Bottom));
+			Openings.push_back(Opening(A->Zone, B->Zone, MinX, MaxY, MinX, MinY, Top, Bottom));
+		}
+		else
+		{
+			const bool AlongY = std::all_of(V.begin(), V.end(), [&](const FVector& P) { return std::fabs(P.X - V[0].X) <= 0.01f; });
+			std::stable_sort(V.begin(), V.end(), [AlongY](const FVector& L, const FVector& R) {
+				const INT D = static_cast<INT>((AlongY ? L.Y - R.Y : L.X - R.X));
+				return D != 0 ? D < 0 : static_cast<INT>(L.Z - R.Z) < 0;
+			});
+			Openings.push_back(Opening(A->Zone, B->Zone, V.front().X, V.front().Y, V.back().X, V.back().Y, Top, Bottom));
+		}
+		for (const SNDPortalCreation& C : Openings)
+			if (APSP_hCreatePortal(&C)) ++Made;
+	}
+	return Made;
+}
+
 void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std::vector<FAuroZoneEntry>& ZoneMap, FString& Fault)
 {
 	const FOcclusionFile File = appReadOcclusionFile(Bytes, Size);
@@ -171,5 +268,6 @@ void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std
 	// The ids the file's doors carry become the live occluders' identities.
 	for (const FOcclusionOccluderRecord& Occluder : File.Occluders)
 		if (AActor* A = FindLevelActor(Level, Occluder.Name)) APSP_bChangeDynamicOccluderId(Occluder.Id, static_cast<int32_t>(A->GetIndex()));
+	appBuildZoneOpenings(Level, ZoneMap);
 	APSP_bBuildPortalPaths();
 }

@@ -89,6 +89,26 @@ TEST(OcclusionWallTest, ChainsCloseIntoPolygonsOrReachPastTheirEnds)
 
 namespace
 {
+// One node on a surface of its own, between two zones of the model.
+void AddModelWall(UModel* Model, const std::vector<FVector>& Corners, DWORD PolyFlags, BYTE Front, BYTE Back)
+{
+	FBspSurface Surface;
+	Surface.PolyFlags = PolyFlags;
+	FBspNode Node;
+	Node.Surface = Model->Surfaces.AddItem(Surface);
+	Node.FirstVertex = Model->Vertices.Num();
+	Node.VertexCount = static_cast<BYTE>(Corners.size());
+	Node.FrontZone = Front;
+	Node.BackZone = Back;
+	for (const FVector& C : Corners)
+	{
+		FBspVertex V;
+		V.Point = Model->Points.AddItem(C);
+		Model->Vertices.AddItem(V);
+	}
+	Model->Nodes.AddItem(Node);
+}
+
 // A room 10 m square split by a wall 2 m thick from its south side to 2 m
 // short of its north side, in a level whose walls block sound.
 class OcclusionZoneTest : public AudioTest
@@ -116,22 +136,7 @@ protected:
 		delete Model;
 		AudioTest::TearDown();
 	}
-	void AddWall(const std::vector<FVector>& Corners, DWORD PolyFlags)
-	{
-		FBspSurface Surface;
-		Surface.PolyFlags = PolyFlags;
-		FBspNode Node;
-		Node.Surface = Model->Surfaces.AddItem(Surface);
-		Node.FirstVertex = Model->Vertices.Num();
-		Node.VertexCount = static_cast<BYTE>(Corners.size());
-		for (const FVector& C : Corners)
-		{
-			FBspVertex V;
-			V.Point = Model->Points.AddItem(C);
-			Model->Vertices.AddItem(V);
-		}
-		Model->Nodes.AddItem(Node);
-	}
+	void AddWall(const std::vector<FVector>& Corners, DWORD PolyFlags) { AddModelWall(Model, Corners, PolyFlags, 0, 0); }
 	std::string FilePath() const { return Options.Folder + "/Split_sound.occ"; }
 
 	UModel* Model = nullptr;
@@ -293,4 +298,90 @@ TEST_F(OcclusionPlaybackTest, ASoundBehindAWallIsHeardQuieter)
 	// Nothing happens without a map file name.
 	Audio->PrecomputeSoundOcclusion(nullptr);
 	EXPECT_EQ(Audio->GetZoneMap().size(), 2u);
+}
+
+namespace
+{
+// Two rooms 5 m by 10 m side by side, each an engine zone of its own with an
+// acoustic zone of its own, joined by a doorway 2 m wide in the middle of the
+// wall between them.
+class OcclusionTwoRoomsTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		Model = worldtest::NewObject<UModel>();
+		Level->Model = Model;
+		Model->Zones.AddItem(FZoneProperties());
+		for (AActor*& Room : Rooms)
+		{
+			Room = AddActor<AActor>(FVector(0, 0, 0));
+			FZoneProperties Zone;
+			Zone.ZoneActor = Room;
+			Model->Zones.AddItem(Zone);
+		}
+		const struct
+		{
+			std::vector<FVector> Corners;
+			BYTE Zone;
+		} Walls[] = {
+			{Upright(0, 0, 500, 0, 0, 300), 1}, {Upright(500, 0, 500, 400, 0, 300), 1}, {Upright(500, 600, 500, 1000, 0, 300), 1},
+			{Upright(500, 1000, 0, 1000, 0, 300), 1}, {Upright(0, 1000, 0, 0, 0, 300), 1},
+			{Upright(500, 0, 1000, 0, 0, 300), 2}, {Upright(1000, 0, 1000, 1000, 0, 300), 2}, {Upright(1000, 1000, 500, 1000, 0, 300), 2},
+			{Upright(500, 1000, 500, 600, 0, 300), 2}, {Upright(500, 400, 500, 0, 0, 300), 2},
+		};
+		for (const auto& W : Walls) AddModelWall(Model, W.Corners, PF_SoundOccluder, W.Zone, 0);
+		// The doorway, up to 2 m.
+		AddModelWall(Model, Upright(500, 400, 500, 600, 0, 200), PF_SoundOccluder | PF_AcousticPortal, 1, 2);
+		for (int i = 0; i < 2; ++i)
+		{
+			AEOcclusionZone* Z = AddActor<AEOcclusionZone>(FVector(250.f + 500.f * i, 500, 100));
+			Z->Zones.AddItem(Rooms[i]);
+		}
+		Start();
+	}
+	void TearDown() override
+	{
+		Level->Model = nullptr;
+		delete Model;
+		AudioTest::TearDown();
+	}
+	UModel* Model = nullptr;
+	AActor* Rooms[2] = {};
+};
+} // namespace
+
+TEST_F(OcclusionTwoRoomsTest, TheDoorwayJoinsTheRoomsOnceTheFileIsRead)
+{
+	std::vector<FAuroZoneEntry> Made;
+	FString Error;
+	const std::string Path = Options.Folder + "/Rooms_sound.occ";
+	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(Path).c_str()), Made, Error));
+	ASSERT_EQ(Made.size(), 3u);
+	// Each room's own walls, open at the doorway.
+	for (size_t i = 1; i < 3; ++i)
+	{
+		int32_t Nodes = 0, Polygons = 0;
+		APSP_lGetZoneCounts(Made[i].Zone, &Nodes, &Polygons, nullptr);
+		EXPECT_EQ(Polygons, 1) << i;
+		EXPECT_EQ(Nodes, 6) << i;
+	}
+	float Length = 0.f, Obstruction = 0.f;
+	// Without the opening the rooms are not joined.
+	EXPECT_EQ(APSP_bQueryPath(2, 5, Made[1].Zone, 8, 1, Made[2].Zone, &Length, &Obstruction, nullptr, 0), 0);
+	appDestroyOcclusionZones(Made);
+
+	TArray<BYTE> Bytes;
+	ASSERT_TRUE(appLoadFileToArray(Bytes, Wide(Path).c_str()));
+	std::vector<FAuroZoneEntry> Loaded;
+	FString Fault;
+	appLoadOcclusionZones(Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Loaded, Fault);
+	ASSERT_EQ(Loaded.size(), 3u);
+	ASSERT_EQ(APSP_bQueryPath(2, 5, Loaded[1].Zone, 8, 1, Loaded[2].Zone, &Length, &Obstruction, nullptr, 0), 1);
+	// Straight to the doorway's middle, then on to the point in the east room.
+	EXPECT_NEAR(Length, 3.f + 5.f, 1e-3f);
+	// One bend at the doorway: 1 - cos between (3, 0) and (3, -4), over 3.
+	EXPECT_NEAR(Obstruction, (1.f - 0.6f) / 3.f, 1e-4f);
+	appDestroyOcclusionZones(Loaded);
 }
