@@ -46,6 +46,25 @@ struct FAuroDelayedRequest
 	INT MaskingPersistent = 0;
 };
 
+// How much of a sound gets between two actors, kept for one propagation period.
+struct FAuroOcclusionCacheEntry
+{
+	AActor* A = nullptr;
+	AActor* B = nullptr;
+	FLOAT Factor = 1.f;
+	DOUBLE Time = 0.0;
+};
+
+// A probe a tool placed; nothing here reads the list back.
+struct FAuroOcclusionProbe
+{
+	INT A = 0, B = 0, C = 0;
+	FVector First;
+	INT D = 0;
+	FVector Second;
+	INT E = 0;
+};
+
 class UAuroAudioSubsystem : public UAudioSubsystem
 {
 	DECLARE_BASE_CLASS(UAuroAudioSubsystem, UAudioSubsystem, CLASS_Transient | CLASS_Config, AuroAudio)
@@ -118,6 +137,16 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// the first zone; none while there are no zones.
 	SNDZone* GetPropagationZone(UObject* ZoneObject, AActor* Actor);
 	const std::vector<FAuroZoneEntry>& GetZoneMap() const { return ZoneMap; }
+	// The share of a sound from Actor that reaches Point (1 all, 0 none); the
+	// path's length in engine units goes to Distance when one is found.
+	FLOAT GetOcclusionFactor(const FVector& Point, AActor* Actor, FLOAT* Distance);
+	FLOAT GetCachedOcclusion(AActor* A, AActor* B);
+	void PruneOcclusionCache();
+	INT AddOcclusionProbe(INT A, INT B, INT C, const FVector& First, INT D, const FVector& Second, INT E);
+	// Stops what actors that can no longer be heard still play.
+	void VerifyOcclusion();
+	void SetSwitchValue(INT Value) { SwitchValue = Value; }
+	INT GetSwitchValue() const { return SwitchValue; }
 	static UBOOL IsSoundGroupUsed(const TCHAR* LevelName, INT EditorId);
 	void SaveAudioState();
 	void RestoreAudioState();
@@ -166,6 +195,9 @@ private:
 	std::vector<AActor*> DeletedActors;
 	std::vector<AActor*> DistanceEmitters;
 	std::vector<FAuroZoneEntry> ZoneMap;
+	std::vector<FAuroOcclusionCacheEntry> OcclusionCache;
+	std::vector<FAuroOcclusionProbe> OcclusionProbes;
+	INT SwitchValue = 0;
 	FSoundSources Sources;
 	FAudioRecorder Recorder;
 	APlayerController* PlayerController = nullptr;

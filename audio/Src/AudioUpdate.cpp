@@ -133,7 +133,11 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 		else
 			++i;
 	}
-	if (!GIsEditor) UpdateDistanceEmitters();
+	if (!GIsEditor)
+	{
+		UpdateDistanceEmitters();
+		PruneOcclusionCache();
+	}
 	if (GetViewport())
 	{
 		RefreshSources();

@@ -385,3 +385,54 @@ TEST_F(OcclusionTwoRoomsTest, TheDoorwayJoinsTheRoomsOnceTheFileIsRead)
 	EXPECT_NEAR(Obstruction, (1.f - 0.6f) / 3.f, 1e-4f);
 	appDestroyOcclusionZones(Loaded);
 }
+
+namespace
+{
+class OcclusionQueryTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		Start();
+	}
+};
+} // namespace
+
+TEST_F(OcclusionQueryTest, FactorsAreKeptForOnePeriodAndProbesAreNumbered)
+{
+	AActor* A = AddActor<AActor>(FVector(0, 0, 0));
+	AActor* B = AddActor<AActor>(FVector(100, 0, 0));
+	// Neither stands in a zone of its own: all of the sound gets through.
+	EXPECT_FLOAT_EQ(Audio->GetOcclusionFactor(FVector(0, 0, 0), B, nullptr), 1.f);
+	EXPECT_FLOAT_EQ(Audio->GetCachedOcclusion(A, B), 1.f);
+	EXPECT_FLOAT_EQ(Audio->GetCachedOcclusion(B, A), 1.f);
+	EXPECT_EQ(Audio->AddOcclusionProbe(1, 2, 3, FVector(1, 2, 3), 4, FVector(5, 6, 7), 8), 0);
+	EXPECT_EQ(Audio->AddOcclusionProbe(0, 0, 0, FVector(0, 0, 0), 0, FVector(0, 0, 0), 0), 1);
+	Audio->SetSwitchValue(7);
+	EXPECT_EQ(Audio->GetSwitchValue(), 7);
+}
+
+TEST_F(OcclusionQueryTest, AnEmitterOutOfEveryonesReachStopsWhatItPlays)
+{
+	AActor* Far = AddAmbienceEmitter(FVector(5000, 0, 0), 100.f);
+	Far->SoundOuterRadius = 1000.f;
+	AActor* Near = AddActor<AActor>(FVector(100, 0, 0));
+	Near->StartSound = Ambience;
+	Near->StopSound = Far->StopSound;
+	Near->SoundOuterRadius = 1000.f;
+	for (AActor* E : {Far, Near})
+	{
+		ASSERT_TRUE(Audio->PlaySound(E, Ambience, 8, 0.f, 0, 0.f, 0));
+		ASSERT_TRUE(Audio->PlaySound(E, Footstep, 8, 0.f, 0, 0.f, 0));
+		E->ActorFlags1 |= AF1_SoundPlaying;
+	}
+	Audio->VerifyOcclusion();
+	// The far one is beyond 1.1 x its outer distance from the pawn: its playing bit
+	// goes and its footstep stops; the near one keeps both.
+	EXPECT_FALSE(Far->ActorFlags1 & AF1_SoundPlaying);
+	EXPECT_FALSE(Audio->IsPlaying(Far, Footstep));
+	EXPECT_TRUE(Near->ActorFlags1 & AF1_SoundPlaying);
+	EXPECT_TRUE(Audio->IsPlaying(Near, Footstep));
+	EXPECT_TRUE(Audio->IsPlaying(Near, Ambience));
+}
