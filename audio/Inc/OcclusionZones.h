@@ -65,7 +65,8 @@ struct FOcclusionSegment
 // The foot of one sound-blocking wall surface: its node polygons (points in
 // engine units) give segments along the floor where the wall stands,
 // appended to Out. Holes and hanging walls follow their two flags.
-void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOOL Hanging, INT Material, std::vector<FOcclusionSegment>& Out);
+void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOOL Holes, UBOOL Hanging, INT Material,
+	std::vector<FOcclusionSegment>& Out);
 // Joins the segments into closed polygons and open polylines (an open one
 // reaches 5 units further at each end) and appends them to Zone.
 void appChainSegments(std::vector<FOcclusionSegment> Segments, FOcclusionZoneDescription& Zone);

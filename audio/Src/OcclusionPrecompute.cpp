@@ -91,8 +91,9 @@ FOcclusionZoneDescription appDescribeOcclusionZone(ULevel* Level, const AEOcclus
 			}
 			Polygons.push_back(std::move(Points));
 		}
-		// The surfaces carry no material number of their own yet: every wall is material 0.
-		appWallSegments(Polygons, 0, 0, Segments);
+		// The surfaces carry no material number nor occlusion flags of their own
+		// yet: every wall is material 0, solid where its polygons are, standing.
+		appWallSegments(Polygons, 0, 0, 0, Segments);
 	}
 	appChainSegments(std::move(Segments), Out);
 	return Out;

@@ -33,7 +33,7 @@ namespace
 	}
 }
 
-void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOOL Hanging, INT Material, std::vector<FOcclusionSegment>& Out)
+void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOOL Holes, UBOOL Hanging, INT Material, std::vector<FOcclusionSegment>& Out)
 {
 	// 1. The distinct corners, on whole units.
 	std::vector<std::vector<FVector>> Polygons;
@@ -70,6 +70,40 @@ void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOO
 		else
 			++i;
 	}
+	// 4. Holes: between two vertical edges, a stretch no node polygon closes.
+	struct FHole
+	{
+		FVector A, B;
+	};
+	std::vector<FHole> HoleList;
+	const auto Listed = [&](const FVector& P) { return std::find_if(V.begin(), V.end(), [&](const FVector& W) { return Exactly(W, P); }); };
+	for (size_t k = 0; Holes && k + 1 < V.size(); ++k)
+	{
+		if (V[k].X != V[k + 1].X || V[k].Y != V[k + 1].Y) continue;
+		size_t Next = k + 2;
+		while (Next < V.size() && Wall.Key(V[Next]) == Wall.Key(V[k])) ++Next;
+		if (Next >= V.size()) break;
+		FVector P1 = V[k], P2 = V[k + 1];
+		Wall.SetKey(P1, Wall.Key(V[Next]));
+		Wall.SetKey(P2, Wall.Key(V[Next]));
+		const auto At1 = Listed(P1), At2 = Listed(P2);
+		if (At1 == V.end() || At2 == V.end() || At2 != At1 + 1) continue;
+		if (CornersOfOnePolygon(Polygons, V[k], P2) || CornersOfOnePolygon(Polygons, V[k + 1], P1)) continue;
+		if (!HoleList.empty() && SamePlace(HoleList.back().A, V[k]) && SamePlace(HoleList.back().B, P1)) continue;
+		HoleList.push_back({V[k], P1});
+	}
+	// Touching holes join into one.
+	std::vector<FVector> Ends;
+	for (const FHole& H : HoleList) Ends.push_back(H.A), Ends.push_back(H.B);
+	for (size_t i = 1; i + 2 < Ends.size();)
+	{
+		if (Wall.Key(Ends[i]) == Wall.Key(Ends[i + 1]))
+			Ends.erase(Ends.begin() + static_cast<std::ptrdiff_t>(i), Ends.begin() + static_cast<std::ptrdiff_t>(i + 2));
+		else
+			++i;
+	}
+	HoleList.clear();
+	for (size_t i = 0; i + 1 < Ends.size(); i += 2) HoleList.push_back({Ends[i], Ends[i + 1]});
 	// 5. One corner per place on the floor plan: the lowest (the highest for a hanging wall).
 	std::vector<FVector> Reference_;
 	std::vector<bool> Used(V.size(), false);
@@ -90,6 +124,15 @@ void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOO
 	if (Reference_.size() > 2)
 		Reference_.erase(std::remove_if(Reference_.begin(), Reference_.end(), [&](const FVector& C) { return std::fabs(C.Z - Reference) >= NEAR_ENOUGH; }),
 			Reference_.end());
+	// 6. Holes wholly outside the wall's run are dropped.
+	if (!Reference_.empty())
+	{
+		const FLOAT First = Wall.Key(Reference_.front()), Last = Wall.Key(Reference_.back());
+		std::erase_if(HoleList, [&](const FHole& H) {
+			const FLOAT L = std::min(Wall.Key(H.A), Wall.Key(H.B)), R = std::max(Wall.Key(H.A), Wall.Key(H.B));
+			return R <= First || L >= Last;
+		});
+	}
 	// 7. Neighbouring corners of one node polygon stand on one stretch of wall.
 	std::vector<FOcclusionSegment> S;
 	for (size_t i = 1; i < Reference_.size(); ++i)
@@ -131,6 +174,41 @@ void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOO
 			Wall.SetKey(Seg.A, Wall.Key(Seg.B));
 			Wall.SetKey(Seg.B, KA);
 		}
+	// 10. The holes are cut out of the stretches they cross.
+	for (const FHole& H : HoleList)
+	{
+		FLOAT H1 = Wall.Key(H.A), H2 = Wall.Key(H.B);
+		if (H2 < H1) std::swap(H1, H2);
+		const size_t Count = S.size();
+		for (size_t i = 0; i < Count && i < S.size();)
+		{
+			FOcclusionSegment& Seg = S[i];
+			const FLOAT S1 = Wall.Key(Seg.A), S2 = Wall.Key(Seg.B);
+			if (S1 == H1 && S2 == H2)
+			{
+				++i;
+				continue;
+			}
+			if (S1 < H1 && S2 > H2)
+			{
+				FOcclusionSegment Rest = Seg;
+				Wall.SetKey(Seg.B, H1);
+				Wall.SetKey(Rest.A, H2);
+				Rest.Material = Material;
+				S.push_back(Rest);
+			}
+			else if (S1 > H1 && S2 < H2)
+			{
+				S.erase(S.begin() + static_cast<std::ptrdiff_t>(i));
+				continue;
+			}
+			else if (S1 < H1 && H1 < S2 && S2 <= H2)
+				Wall.SetKey(Seg.B, H1);
+			else if (H1 <= S1 && S1 < H2 && H2 < S2)
+				Wall.SetKey(Seg.A, H2);
+			++i;
+		}
+	}
 	Out.insert(Out.end(), S.begin(), S.end());
 }
 

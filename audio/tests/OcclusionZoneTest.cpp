@@ -19,10 +19,10 @@ std::vector<FVector> Upright(FLOAT AX, FLOAT AY, FLOAT BX, FLOAT BY, FLOAT Botto
 	return {FVector(AX, AY, Bottom), FVector(BX, BY, Bottom), FVector(BX, BY, Top), FVector(AX, AY, Top)};
 }
 
-std::vector<FOcclusionSegment> Feet(const FPolygons& Polygons, UBOOL Hanging = 0)
+std::vector<FOcclusionSegment> Feet(const FPolygons& Polygons, UBOOL Hanging = 0, UBOOL Holes = 0)
 {
 	std::vector<FOcclusionSegment> Out;
-	appWallSegments(Polygons, Hanging, 3, Out);
+	appWallSegments(Polygons, Holes, Hanging, 3, Out);
 	return Out;
 }
 
@@ -59,6 +59,21 @@ TEST(OcclusionWallTest, AWallsFootFollowsItsFloorEdge)
 	S = Feet({Upright(0, 0, 100, 0, 50, 200)}, 1);
 	ASSERT_EQ(S.size(), 1u);
 	ExpectSegment(S[0], 0, 0, 100, 0);
+	// A window: without the holes bit the foot stays one segment; with it the
+	// window's two sides split the foot.
+	const FPolygons Window = {Upright(0, 0, 100, 0, 0, 200), Upright(200, 0, 300, 0, 0, 200), Upright(100, 0, 200, 0, 0, 80),
+		Upright(100, 0, 200, 0, 150, 200)};
+	S = Feet(Window);
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 0, 0, 300, 0);
+	S = Feet(Window, 0, 1);
+	ASSERT_EQ(S.size(), 2u);
+	ExpectSegment(S[0], 0, 0, 100, 0);
+	ExpectSegment(S[1], 200, 0, 300, 0);
+	// A wall without windows is the same with the bit.
+	S = Feet({Upright(0, 0, 100, 0, 0, 200), Upright(100, 0, 250, 0, 0, 200)}, 0, 1);
+	ASSERT_EQ(S.size(), 1u);
+	ExpectSegment(S[0], 0, 0, 250, 0);
 	// Fewer than three corners make no wall.
 	EXPECT_TRUE(Feet({{FVector(0, 0, 0), FVector(1, 0, 0)}}).empty());
 }
