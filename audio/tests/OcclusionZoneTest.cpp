@@ -123,6 +123,7 @@ void AddModelWall(UModel* Model, const std::vector<FVector>& Corners, DWORD Poly
 	}
 	Model->Nodes.AddItem(Node);
 }
+} // namespace
 
 // A room 10 m square split by a wall 2 m thick from its south side to 2 m
 // short of its north side, in a level whose walls block sound.
@@ -157,7 +158,6 @@ protected:
 	UModel* Model = nullptr;
 	AEOcclusionZone* Zone = nullptr;
 };
-} // namespace
 
 TEST_F(OcclusionZoneTest, ThePrecomputedZonesAreWrittenAndReadBackWhole)
 {
@@ -250,8 +250,6 @@ TEST_F(OcclusionZoneTest, AFileNamingAMissingObjectOrDamagedLoadsWhatComesBefore
 	appDestroyOcclusionZones(Made);
 }
 
-namespace
-{
 class OcclusionPlaybackTest : public OcclusionZoneTest
 {
 protected:
@@ -289,7 +287,6 @@ protected:
 	}
 	bool Loopback = false;
 };
-} // namespace
 
 TEST_F(OcclusionPlaybackTest, ASoundBehindAWallIsHeardQuieter)
 {
@@ -315,8 +312,6 @@ TEST_F(OcclusionPlaybackTest, ASoundBehindAWallIsHeardQuieter)
 	EXPECT_EQ(Audio->GetZoneMap().size(), 2u);
 }
 
-namespace
-{
 // Two rooms 5 m by 10 m side by side, each an engine zone of its own with an
 // acoustic zone of its own, joined by a doorway 2 m wide in the middle of the
 // wall between them.
@@ -365,7 +360,6 @@ protected:
 	UModel* Model = nullptr;
 	AActor* Rooms[2] = {};
 };
-} // namespace
 
 TEST_F(OcclusionTwoRoomsTest, TheDoorwayJoinsTheRoomsOnceTheFileIsRead)
 {
@@ -401,8 +395,6 @@ TEST_F(OcclusionTwoRoomsTest, TheDoorwayJoinsTheRoomsOnceTheFileIsRead)
 	appDestroyOcclusionZones(Loaded);
 }
 
-namespace
-{
 class OcclusionQueryTest : public AudioTest
 {
 protected:
@@ -412,7 +404,6 @@ protected:
 		Start();
 	}
 };
-} // namespace
 
 TEST_F(OcclusionQueryTest, FactorsAreKeptForOnePeriodAndProbesAreNumbered)
 {

@@ -44,6 +44,7 @@ std::vector<uint8_t> Blob(SNDZone* Zone)
 }
 
 void PutWord(std::vector<uint8_t>& Bytes, size_t At, uint32_t V) { std::memcpy(Bytes.data() + At, &V, 4); }
+} // namespace
 
 class SndPropagationTest : public SndTest
 {
@@ -59,7 +60,6 @@ protected:
 		SndTest::TearDown();
 	}
 };
-} // namespace
 
 TEST_F(SndPropagationTest, ASecondStartKeepsTheFirstAndEveryCallFailsWhenDown)
 {

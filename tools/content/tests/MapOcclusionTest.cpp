@@ -17,19 +17,16 @@
 
 #include <algorithm>
 
-namespace
+class FirstMapOcclusionTest : public firstmapplay::FirstMapPlayTest
 {
-	class FirstMapOcclusionTest : public firstmapplay::FirstMapPlayTest
+protected:
+	void SetUp() override
 	{
-	protected:
-		void SetUp() override
-		{
-			firstmapplay::FirstMapPlayTest::SetUp();
-			ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
-		}
-		void TearDown() override { APSP_DeinitSoundPropagation(); }
-	};
-}
+		firstmapplay::FirstMapPlayTest::SetUp();
+		ASSERT_EQ(APSP_bCreatePropagationManager(0), 1);
+	}
+	void TearDown() override { APSP_DeinitSoundPropagation(); }
+};
 
 TEST_F(FirstMapOcclusionTest, TheRoomsOutlineIsWrittenAndReadBackAndBendsTheWayRoundTheWalls)
 {
