@@ -18,6 +18,8 @@ bool WriteFrontEndMap(const FString& GameDir, FString& Error);
 bool WriteFirstDemo(const FString& GameDir, FString& Error);
 // The two time demos that play the first map's mission to its success and to its failure.
 bool WriteMissionDemos(const FString& GameDir, FString& Error);
+// The time demo that fires the player's hand gun on the first demo's walk.
+bool WriteWeaponDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the
 // UI packages that name them, and the UI packages the menus make themselves.
 bool WriteUiContent(const FString& GameDir, FString& Error);

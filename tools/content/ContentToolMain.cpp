@@ -36,6 +36,7 @@ int main(int argc, char** argv)
 #if GH_CONTENT_HAS_DEMO
 		{"first demo", &WriteFirstDemo},
 		{"mission demos", &WriteMissionDemos},
+		{"weapon demo", &WriteWeaponDemo},
 #endif
 	};
 	for (const FStep& Step : Steps)

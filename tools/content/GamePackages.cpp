@@ -7,6 +7,7 @@
 #include "core/Object/UnProperty.h"
 #include "core/Package/UnLinker.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Inventory/PlayerWeapon.h"
 #include "engine/Mesh/SkeletalMesh.h"
 
 #include <cstring>
@@ -50,6 +51,7 @@ bool WriteGamePackages(const FString& GameDir, FString& Error)
 		return false;
 	}
 	if (!appBuildGameScriptClasses(Package, Error)) return false;
+	if (!appBuildPlayerWeaponClass(Package, Error)) return false;
 	if (!GiveThePawnItsBody(Package, Error)) return false;
 	const FString File = GameDir + TEXT("/System/") + GAME_SCRIPT_PACKAGE + TEXT(".u");
 	if (!appSavePackage(Package, nullptr, OF_Standalone, *File))

@@ -14,6 +14,7 @@
 #include "MapPhysics.h"
 #include "MapLighting.h"
 #include "MapMission.h"
+#include "MapWeapons.h"
 #include "ContentTool.h"
 
 #include "engine/Level/Level.h"
@@ -126,6 +127,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
+	if (!appPlaceFirstMapWeapons(Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;

@@ -1,4 +1,5 @@
 #include "game/Rules/GameScriptClasses.h"
+#include "game/Rules/ScriptClassBuilder.h"
 
 #include "core/Base/Archive.h"
 #include "core/Object/UnClass.h"
@@ -16,11 +17,9 @@
 
 namespace
 {
-	// A function raised by native code: it must be found by name whatever calls it.
-	constexpr DWORD FunctionFlagEvent = 0x00000800;
-	constexpr DWORD ParmFlags = static_cast<DWORD>(CPF_Parm);
-	constexpr DWORD OutParmFlags = static_cast<DWORD>(CPF_Parm) | static_cast<DWORD>(CPF_OutParm);
-	constexpr DWORD ReturnParmFlags = OutParmFlags | static_cast<DWORD>(CPF_ReturnParm);
+	constexpr DWORD ParmFlags = SCRIPTPARM_In;
+	constexpr DWORD OutParmFlags = SCRIPTPARM_Out;
+	constexpr DWORD ReturnParmFlags = SCRIPTPARM_Return;
 
 	const FGameScriptClassName GClassNames[] = {
 		{TEXT("GHPawn"), TEXT("AEPawn")},
@@ -28,96 +27,6 @@ namespace
 		{TEXT("GHGameInfo"), TEXT("ATesseraGameInfo")},
 		{TEXT("GHMover"), TEXT("AMover")},
 		{TEXT("GHMissionPattern"), TEXT("AEPattern")},
-	};
-
-	// Adds the structures, properties and functions of one class, and lays it out.
-	class FClassBuilder
-	{
-	public:
-		FClassBuilder(UObject* InPackage, UClass* InClass) : Package(InPackage), Class(InClass) {}
-
-		// Properties are prepended to their owner: declare each owner's last member first.
-		template <class TProperty> TProperty* Property(UField* Owner, const TCHAR* Name, DWORD Flags, const TCHAR* Category = TEXT(""))
-		{
-			return appRegisterNativeProperty<TProperty>(Owner, Name, 0, Category, Flags);
-		}
-		UStructProperty* StructProperty(UField* Owner, const TCHAR* Name, UStruct* Struct, DWORD Flags, const TCHAR* Category = TEXT(""))
-		{
-			UStructProperty* P = Property<UStructProperty>(Owner, Name, Flags, Category);
-			P->Struct = Struct;
-			return P;
-		}
-		UClassProperty* ClassProperty(UField* Owner, const TCHAR* Name, UClass* MetaClass, DWORD Flags, const TCHAR* Category)
-		{
-			UClassProperty* P = Property<UClassProperty>(Owner, Name, Flags, Category);
-			P->ObjectClass = UClass::StaticClass();
-			P->MetaClass = MetaClass;
-			return P;
-		}
-		UObjectProperty* ObjectProperty(UField* Owner, const TCHAR* Name, UClass* ObjectClass, DWORD Flags)
-		{
-			UObjectProperty* P = Property<UObjectProperty>(Owner, Name, Flags);
-			P->ObjectClass = ObjectClass;
-			return P;
-		}
-		// A native-bound event; its parameters follow through the returned function.
-		UFunction* Event(const TCHAR* Name)
-		{
-			UFunction* F = ConstructObject<UFunction>(UFunction::StaticClass(), Class, FName(Name), OF_Public);
-			F->FunctionFlags = FUNC_Native | FunctionFlagEvent;
-			Class->AddChildField(F);
-			Functions.AddItem(F);
-			return F;
-		}
-		// Lays out every function (parameter block as the loader computes it)
-		// and the class, makes its defaults from the super class's, and binds.
-		void Finish()
-		{
-			FArchive Ar;
-			for (INT i = 0; i < Functions.Num(); ++i)
-			{
-				UFunction* F = Functions(i);
-				F->LayoutProperties(Ar, 1);
-				F->ParmCount = 0;
-				F->ParmsSize = 0;
-				F->ReturnValueOffset = 0xFFFF;
-				for (UField* Field = F->Children; Field; Field = Field->Next)
-				{
-					UProperty* P = Cast<UProperty>(Field);
-					if (!P || !(P->PropFlags & CPF_Parm)) break;
-					++F->ParmCount;
-					F->ParmsSize = static_cast<_WORD>(P->Offset + P->GetSize());
-					if (P->PropFlags & CPF_ReturnParm) F->ReturnValueOffset = P->Offset;
-				}
-				// Events in the probe range are only delivered while the class probes them.
-				const INT NameIndex = F->GetFName().GetIndex();
-				if (NameIndex >= SCRIPT_FIRST_PROBE && NameIndex <= SCRIPT_LAST_PROBE)
-					Class->ProbeMask |= static_cast<QWORD>(1) << (NameIndex - SCRIPT_FIRST_PROBE);
-			}
-			Class->LayoutProperties(Ar, 1);
-			// Bound first: the default object is built by the native class's constructor.
-			Class->Bind();
-			for (INT i = 0; i < Functions.Num(); ++i) Functions(i)->Bind();
-			Class->Defaults.Empty();
-			Class->Defaults.AddZeroed(Class->GetInstanceSize());
-			UObject::InitClassDefaults(&Class->Defaults(0), Class, 0);
-		}
-		template <class T> void GetDefault(const TCHAR* PropertyName, T& Value)
-		{
-			UProperty* P = Class->FindProperty(PropertyName);
-			if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num())
-				std::memcpy(&Value, &Class->Defaults(P->Offset), sizeof(T));
-		}
-		template <class T> void SetDefault(const TCHAR* PropertyName, const T& Value)
-		{
-			UProperty* P = Class->FindProperty(PropertyName);
-			if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num())
-				std::memcpy(&Class->Defaults(P->Offset), &Value, sizeof(T));
-		}
-
-		UObject* Package;
-		UClass* Class;
-		TArray<UFunction*> Functions;
 	};
 
 	// X, Y, Z floats and Pitch, Yaw, Roll ints, laid out as the engine's own types.
@@ -134,27 +43,6 @@ namespace
 		return S;
 	}
 
-	UClass* NewClass(UObject* Package, const FGameScriptClassName& Name, FString& Error)
-	{
-		UClass* Super = appGetStaticClass(Name.NativeSuper);
-		if (!Super)
-		{
-			Error = FString::Printf(TEXT("the native class %s is missing"), Name.NativeSuper);
-			return nullptr;
-		}
-		if (UObject::FindObject(UObject::StaticClass(), Package, Name.Name))
-		{
-			Error = FString::Printf(TEXT("%s already exists in %s"), Name.Name, Package->GetName());
-			return nullptr;
-		}
-		UClass* C = ConstructObject<UClass>(UClass::StaticClass(), Package, FName(Name.Name), OF_Public | OF_Standalone);
-		C->SuperField = Super;
-		C->ClassFlags |= Super->ClassFlags & CLASS_Inherit;
-		C->WithinClass = Super->WithinClass;
-		C->ConfigName = Super->ConfigName;
-		C->IgnoreMask = ~static_cast<QWORD>(0);
-		return C;
-	}
 }
 
 INT appGameScriptClassCount()
@@ -176,7 +64,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	}
 	UClass* Classes[sizeof(GClassNames) / sizeof(GClassNames[0])] = {};
 	for (INT i = 0; i < appGameScriptClassCount(); ++i)
-		if (!(Classes[i] = NewClass(Package, GClassNames[i], Error))) return 0;
+		if (!(Classes[i] = appNewGameScriptClass(Package, GClassNames[i], Error))) return 0;
 	UClass* PawnClass = Classes[0];
 	UClass* ControllerClass = Classes[1];
 	UClass* GameClass = Classes[2];
@@ -190,14 +78,14 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 
 	{
 		// The player's pawn: its native class brings the sizes and speeds; this one is the player's.
-		FClassBuilder B(Package, PawnClass);
+		FScriptClassBuilder B(Package, PawnClass);
 		B.Finish();
 		DWORD Flags2 = 0;
 		B.GetDefault(TEXT("ActorFlags2"), Flags2);
 		B.SetDefault<DWORD>(TEXT("ActorFlags2"), Flags2 | AF2_IsPlayerPawn);
 	}
 	{
-		FClassBuilder B(Package, ControllerClass);
+		FScriptClassBuilder B(Package, ControllerClass);
 		// The axes and buttons the input bindings drive.
 		static const TCHAR* const Axes[] = {TEXT("aLookUp"), TEXT("aTurn"), TEXT("aStrafe"), TEXT("aBaseY"),
 			TEXT("aMouseY"), TEXT("aMouseX"), TEXT("aForward")};
@@ -212,6 +100,8 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteractionHeld"), 0);
+		// The fire button: the weapon in the hand fires on its press.
+		B.Property<UByteProperty>(ControllerClass, TEXT("bFire"), CPF_Input, TEXT("Input"));
 		// The thing an interaction puts into the pawn's hands (none empties them).
 		UFunction* Hand = B.Event(TEXT("ChangeHandObject"));
 		B.Property<UIntProperty>(Hand, TEXT("bNotAnItem"), ParmFlags);
@@ -226,7 +116,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Finish();
 	}
 	{
-		FClassBuilder B(Package, GameClass);
+		FScriptClassBuilder B(Package, GameClass);
 		B.ClassProperty(GameClass, TEXT("DefaultPawnClass"), appGetStaticClass(TEXT("APawn")), CPF_Edit | CPF_Config, TEXT("GameInfo"));
 		B.ClassProperty(GameClass, TEXT("PlayerControllerClass"), appGetStaticClass(TEXT("APlayerController")), CPF_Edit | CPF_Config, TEXT("GameInfo"));
 		UFunction* Login = B.Event(TEXT("Login"));
@@ -239,7 +129,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.SetDefault<UClass*>(TEXT("DefaultPawnClass"), PawnClass);
 	}
 	{
-		FClassBuilder B(Package, MoverClass);
+		FScriptClassBuilder B(Package, MoverClass);
 		// Where the mover's key positions are measured from.
 		B.StructProperty(MoverClass, TEXT("BasePos"), Vector, CPF_Edit, TEXT("Mover"));
 		B.StructProperty(B.Event(TEXT("GetBasePos")), TEXT("ReturnValue"), Vector, ReturnParmFlags);
@@ -247,7 +137,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	}
 	{
 		// The built-in mission's master pattern: its frame is the mission's rules.
-		FClassBuilder B(Package, MissionPatternClass);
+		FScriptClassBuilder B(Package, MissionPatternClass);
 		B.Property<UIntProperty>(MissionPatternClass, TEXT("AlarmLimit"), CPF_Edit, TEXT("Mission"));
 		B.Property<UFloatProperty>(MissionPatternClass, TEXT("TimeLimit"), CPF_Edit, TEXT("Mission"));
 		B.Property<UIntProperty>(MissionPatternClass, TEXT("GoalPoints"), CPF_Edit, TEXT("Mission"));

@@ -62,3 +62,6 @@ private:
 	// What a loaded save holds is kept only as far as it keeps the slots' rules.
 	void Sanitise();
 };
+
+// The inventory a pawn of the game carries; with bCreate one is made for a pawn without (none for other pawns).
+UEInventory* appInventoryOf(APawn* Pawn, UBOOL bCreate);

@@ -64,6 +64,8 @@ class AEWeapon : public AEInventoryItem
 	BYTE FireModeIndex = 0;
 	FVector LastHitLocation;
 	UMaterial* LastHitMaterial = nullptr;
+	// What the last shot's first segment hit (none for a miss); a shot's own matter, never saved.
+	AActor* LastHitActor = nullptr;
 	INT ShotsToFire = 0;
 	INT Range = 0;
 	FVector MuzzleOffset;

@@ -9,6 +9,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "gameplay/Inventory/EInventoryItem.h"
+#include "game/Pawns/EPawn.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 
 #include <cstddef>
@@ -327,4 +328,18 @@ void UEInventory::UnselectItem(AEInventoryItem* Item, UBOOL bSwitching, AEInvent
 void UEInventory::SelectPrevious()
 {
 	if (PreviousItem) SelectItem(PreviousItem);
+}
+
+UEInventory* appInventoryOf(APawn* Pawn, UBOOL bCreate)
+{
+	AEPawn* P = Cast<AEPawn>(Pawn);
+	if (!P) return nullptr;
+	UEInventory* Inventory = Cast<UEInventory>(P->Inventory);
+	if (Inventory || !bCreate) return Inventory;
+	// Beside the pawn in its level's package, so a saved game keeps it with the pawn.
+	Inventory = ConstructObject<UEInventory>(UEInventory::StaticClass(), P->GetOuter());
+	if (!Inventory) return nullptr;
+	Inventory->Holder = P;
+	P->Inventory = Inventory;
+	return Inventory;
 }

@@ -1,6 +1,8 @@
 #include "gameplay/Inventory/EWeapon.h"
 
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -9,6 +11,7 @@
 #include "gameplay/Inventory/EWallHit.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 IMPLEMENT_CLASS(AEWeapon)
@@ -40,6 +43,16 @@ namespace
 
 void AEWeapon::StaticConstructor()
 {
+	// A fire mode is three integers; the table travels with the weapon's class defaults and its save.
+	const FNativeMember ModeMembers[] = {
+		{TEXT("DamageType"), static_cast<INT>(offsetof(FFireMode, DamageType)), NMK_Int},
+		{TEXT("Damage"), static_cast<INT>(offsetof(FFireMode, Damage)), NMK_Int},
+		{TEXT("Momentum"), static_cast<INT>(offsetof(FFireMode, Momentum)), NMK_Int},
+	};
+	UStruct* Mode = appMakeNativeMemberStruct(GetClass(), TEXT("FireMode"), ModeMembers, appNativeMemberCount(ModeMembers),
+		static_cast<INT>(sizeof(FFireMode)));
+	UArrayProperty* Modes = appRegisterNativeProperty<UArrayProperty>(GetClass(), TEXT("FireModes"), CPP_PROPERTY_OFFSET(FireModes), TEXT(""), CPF_Edit);
+	appRegisterStructProperty(Modes, TEXT("FireModesElement"), 0, Mode, TEXT(""), CPF_Edit);
 	// What a save keeps of a weapon: its counters and the state of its spread.
 	const FNativeMember Members[] = {
 		{WEAPON_MEMBER(ClipAmmo), NMK_Int},
@@ -67,11 +80,18 @@ UBOOL AEWeapon::IsPlayerHeld() const
 	return Cast<APlayerController>(HolderController) != nullptr;
 }
 
+namespace
+{
+	// What a controller whose script does not answer the aiming events gets:
+	// shots from its pawn's eyes along its view.
+	FVector EyesOf(APawn* Pawn) { return Pawn->Location + FVector(0.f, 0.f, Pawn->BaseEyeHeight); }
+}
+
 FVector AEWeapon::GetFireStart()
 {
 	if (IsPlayerHeld())
 	{
-		FVectorResultParms P{LocalToWorld(MuzzleOffset)};
+		FVectorResultParms P{HolderPawn() ? EyesOf(HolderPawn()) : LocalToWorld(MuzzleOffset)};
 		HolderController->RaiseEvent(FName(TEXT("GetFireStart")), &P);
 		return P.ReturnValue;
 	}
@@ -80,7 +100,8 @@ FVector AEWeapon::GetFireStart()
 
 FVector AEWeapon::GetTargetPosition()
 {
-	FVectorResultParms P{Location};
+	APawn* Pawn = HolderPawn();
+	FVectorResultParms P{Pawn ? EyesOf(Pawn) + HolderController->Rotation.Vector() * static_cast<FLOAT>(Range) : Location};
 	if (HolderController) HolderController->RaiseEvent(FName(TEXT("GetTargetPosition")), &P);
 	return P.ReturnValue;
 }
@@ -200,7 +221,11 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	UMaterial* Material = nullptr;
 	AActor* Hit = Instigator->TraceBone(Bone, HitLocation, HitNormal, End, Start, &Material, 1, 0);
 	if (!Hit) HitLocation = End;
-	if (Depth == 0) LastHitLocation = HitLocation;
+	if (Depth == 0)
+	{
+		LastHitLocation = HitLocation;
+		LastHitActor = Hit;
+	}
 	if (!Hit) return;
 
 	const FVector Direction = (End - Start).SafeNormal();

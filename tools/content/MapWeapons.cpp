@@ -1,0 +1,55 @@
+#include "MapWeapons.h"
+
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnClass.h"
+#include "engine/Level/Level.h"
+#include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Inventory/EHandGun.h"
+#include "gameplay/Inventory/PlayerWeapon.h"
+
+namespace
+{
+	// The game's package holds the class when the tool made it first; a map made on its own builds it here.
+	UClass* HandGunClass(FString& Error)
+	{
+		UObject* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+		if (!Package)
+		{
+			Error = TEXT("the game's script package could not be made");
+			return nullptr;
+		}
+		UClass* Class = FindObject<UClass>(Package, PLAYER_HANDGUN_CLASS);
+		if (!Class && appBuildPlayerWeaponClass(Package, Error)) Class = FindObject<UClass>(Package, PLAYER_HANDGUN_CLASS);
+		if (!Class && Error.IsEmpty()) Error = FString::Printf(TEXT("the game's script package has no class %s"), PLAYER_HANDGUN_CLASS);
+		return Class;
+	}
+}
+
+bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error)
+{
+	using namespace FirstMap;
+	UClass* Class = HandGunClass(Error);
+	if (!Class) return false;
+	AEHandGun* Gun = Cast<AEHandGun>(Level->SpawnActor(Class, NAME_None, PlayerStart, FRotator(0, 0, 0), nullptr, 1));
+	if (!Gun)
+	{
+		Error = TEXT("the hand gun could not be placed");
+		return false;
+	}
+	// Carried, it neither blocks nor is hit: the shots leave from its holder's eyes.
+	Gun->SetCollision(0, 0, 0);
+	Gun->ItemName = TEXT("HandGun");
+	Gun->ItemFlags |= IIF_HandItem;
+	Gun->ClipCapacity = HandGunClip;
+	Gun->ClipAmmo = HandGunClip;
+	Gun->Ammo = HandGunRounds;
+	Gun->Range = HandGunRange;
+	FFireMode Mode;
+	Mode.Damage = HandGunDamage;
+	Mode.Momentum = HandGunMomentum;
+	Gun->FireModes.AddItem(Mode);
+	// Outside co-operative play the disruptor is a charged shot, ready at the start.
+	Gun->HandGunFlags |= HGF_ChargeMode;
+	Gun->Charge = 1.f;
+	return true;
+}

@@ -1,0 +1,22 @@
+// The first map's weapon: the player's hand gun, lying at the player start;
+// its script puts it into the player's hand once he is there.
+#pragma once
+
+#include "MapLayout.h"
+
+#include "core/Base/Strings.h"
+
+class ULevel;
+
+namespace FirstMap
+{
+	// A pistol's worth: a clip of eight, two more carried, a shot across the whole map.
+	inline constexpr INT HandGunClip = 8;
+	inline constexpr INT HandGunRounds = 24;
+	inline constexpr INT HandGunRange = 4096;
+	inline constexpr INT HandGunDamage = 50;
+	inline constexpr INT HandGunMomentum = 3000;
+}
+
+// Places the hand gun; false with Error when its class or a place for it is missing.
+bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error);
