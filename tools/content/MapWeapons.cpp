@@ -1,4 +1,5 @@
 #include "MapWeapons.h"
+#include "MapWriter.h"
 
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
@@ -37,7 +38,7 @@ bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error)
 		return false;
 	}
 	// Carried, it neither blocks nor is hit: the shots leave from its holder's eyes.
-	Gun->SetCollision(0, 0, 0);
+	Gun->SetCollision(0);
 	Gun->ItemName = TEXT("HandGun");
 	Gun->ItemFlags |= IIF_HandItem;
 	Gun->ClipCapacity = HandGunClip;

@@ -6,4 +6,6 @@
 class AEOneHandedWeapon : public AEWeapon
 {
 	DECLARE_CLASS(AEOneHandedWeapon, AEWeapon, 0, Tessera)
+	// A one-handed weapon's flash is tuned shorter.
+	void PostBeginPlay() override;
 };

@@ -7,6 +7,10 @@
 
 class APawn;
 class UMaterial;
+class UStaticMesh;
+class USound;
+class AEMuzzleFlash;
+class AEWeaponAttachment;
 
 // One fire mode: only the low byte of DamageType reaches TakeDamage.
 struct FFireMode
@@ -68,7 +72,14 @@ class AEWeapon : public AEInventoryItem
 	AActor* LastHitActor = nullptr;
 	INT ShotsToFire = 0;
 	INT Range = 0;
+	USound* NearMissSound = nullptr;
+	USound* AltFireSound = nullptr;
+	AEMuzzleFlash* MuzzleFlash = nullptr;
 	FVector MuzzleOffset;
+	UStaticMesh* MuzzleFlashMesh = nullptr;
+	AEWeaponAttachment* WeaponPart = nullptr;
+	UStaticMesh* WeaponPartMesh = nullptr;
+	FVector WeaponPartOffset;
 	DWORD WeaponFlags = 0;
 	DWORD AccuracyFlags = 0;
 	FLOAT MaxSpread = 0.f;
@@ -108,7 +119,17 @@ class AEWeapon : public AEInventoryItem
 	virtual void SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
 		UMaterial* Material, UBOOL bNoOwner);
 
+	// --- Actor overrides ------------------------------------------------------------
+	// The weapon part joins the weapon, and the muzzle flash is made ready.
+	void PostBeginPlay() override;
+	// The weapon part goes with the weapon; the muzzle flash is the level's.
+	void OnDestroyActor() override;
+
 	// --- Operations ---------------------------------------------------------------
+	// Spawns the muzzle flash a weapon with a muzzle lacks, and tells it where it sits.
+	void UpdateMuzzleFlash();
+	// Whether a player could see the weapon: its holder is the player, or it lies in front of one.
+	UBOOL IsSeenByPlayer() const;
 	APawn* HolderPawn() const;
 	UBOOL IsPlayerHeld() const;
 	// One shot of the current fire mode; false when nothing was fired.
@@ -121,6 +142,8 @@ class AEWeapon : public AEInventoryItem
 		FLOAT SpeedFactor, UBOOL bAimHelp);
 	// The cone's whole angle in degrees for the spread now.
 	INT SpreadCone() const;
+	// A direction drawn at random in a cone of Cone degrees around Direction.
+	FVector ConeDirection(const FVector& Direction, INT Cone);
 
 	// The seeded draw of the cones and rolls: one weapon's shots repeat exactly.
 	DWORD RandomSeed = 0x2545F491u;

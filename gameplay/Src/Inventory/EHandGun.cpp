@@ -4,6 +4,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
+#include "gameplay/Inventory/EMuzzleFlash.h"
 
 #include <algorithm>
 
@@ -20,6 +21,12 @@ namespace
 
 	// A time of nothing would charge or drain at once instead of dividing by it.
 	FLOAT Step(FLOAT DeltaTime, FLOAT Time) { return Time > 0.f ? DeltaTime / Time : 1.f; }
+}
+
+void AEOneHandedWeapon::PostBeginPlay()
+{
+	AEWeapon::PostBeginPlay();
+	if (MuzzleFlash) MuzzleFlash->FlashTuning1 = 0.5f;
 }
 
 #define HANDGUN_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)

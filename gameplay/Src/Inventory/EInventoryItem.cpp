@@ -28,3 +28,11 @@ void AEInventoryItem::StaticConstructor()
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
+
+void AESecondaryAmmo::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{ITEM_MEMBER(LaunchKind), NMK_Byte},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}

@@ -8,7 +8,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
+#include "gameplay/Inventory/EWeaponAttachment.h"
 
 #include <cmath>
 #include <cstddef>
@@ -23,6 +25,17 @@ namespace
 	constexpr double WeaponPi = 3.14159265358979323846;
 
 	struct FVectorResultParms { FVector ReturnValue; };
+	struct FSetupRelativeParms
+	{
+		AEWeapon* Weapon;
+		FVector Offset;
+		UStaticMesh* Mesh;
+	};
+	struct FResetAttachmentParms
+	{
+		AEWeaponAttachment* Part;
+		FVector Offset;
+	};
 
 	// Counters saturate instead of wrapping: clips times capacity, or a
 	// count from a stored record, can pass the integer's range.
@@ -122,9 +135,10 @@ INT AEWeapon::SpreadCone() const
 	return static_cast<INT>(std::sqrt(static_cast<double>(EffectiveSpread)) * 4.5);
 }
 
-FVector AEWeapon::ApplySpread(const FVector& Direction)
+FVector AEWeapon::ApplySpread(const FVector& Direction) { return ConeDirection(Direction, SpreadCone()); }
+
+FVector AEWeapon::ConeDirection(const FVector& Direction, INT Cone)
 {
-	const INT Cone = SpreadCone();
 	const double Yaw = std::atan2(Direction.Y, Direction.X);
 	const double Pitch = std::atan2(Direction.Z, std::sqrt(Direction.X * Direction.X + Direction.Y * Direction.Y));
 	const FVector Forward(static_cast<FLOAT>(std::cos(Pitch) * std::cos(Yaw)), static_cast<FLOAT>(std::cos(Pitch) * std::sin(Yaw)),
@@ -228,6 +242,13 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	}
 	if (!Hit) return;
 
+	// A shot that lands closer than the flash is long shortens the flash to the landing.
+	if (Depth == 0 && MuzzleFlash)
+	{
+		const FLOAT Full = MuzzleFlash->FullLength();
+		const FLOAT Distance = (HitLocation - Start).Size();
+		if (Full > 0.f && Distance < Full) MuzzleFlash->LengthFraction = Distance / Full;
+	}
 	const FVector Direction = (End - Start).SafeNormal();
 	LastHitMaterial = Material;
 	SpawnWallHit(Hit, HitLocation, HitNormal, Direction, Material, 0);
@@ -267,4 +288,56 @@ void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const 
 	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, HitLocation + HitNormal, Rotation,
 		nullptr, 1, 0, bNoOwner ? nullptr : HolderPawn()));
 	if (W) W->Initialise(HitActor, Material, Direction, 0);
+}
+
+void AEWeapon::PostBeginPlay()
+{
+	AEInventoryItem::PostBeginPlay();
+	if (WeaponPartMesh && Level)
+	{
+		WeaponPart = Cast<AEWeaponAttachment>(
+			Level->SpawnActor(AEWeaponAttachment::StaticClass(), NAME_None, Location, Rotation, nullptr, 1, 0, this));
+		if (WeaponPart)
+		{
+			WeaponPart->LockStepFlags &= ~static_cast<DWORD>(GLF_LockStepCheck);
+			WeaponPart->StaticMesh = WeaponPartMesh;
+			WeaponPart->AttachOffset = WeaponPartOffset;
+			FResetAttachmentParms P{WeaponPart, WeaponPartOffset};
+			RaiseEvent(FName(TEXT("ResetAttachment")), &P);
+		}
+	}
+	UpdateMuzzleFlash();
+}
+
+void AEWeapon::OnDestroyActor()
+{
+	AEInventoryItem::OnDestroyActor();
+	if (WeaponPart && Level) Level->DestroyActor(WeaponPart);
+	WeaponPart = nullptr;
+}
+
+void AEWeapon::UpdateMuzzleFlash()
+{
+	if (!MuzzleFlash)
+	{
+		if (MuzzleOffset.IsZero() || !Level) return;
+		MuzzleFlash = Cast<AEMuzzleFlash>(Level->SpawnActor(AEMuzzleFlash::StaticClass(), NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0)));
+		if (!MuzzleFlash) return;
+	}
+	FSetupRelativeParms P{this, MuzzleOffset, MuzzleFlashMesh};
+	MuzzleFlash->RaiseEvent(FName(TEXT("SetupRelative")), &P);
+}
+
+UBOOL AEWeapon::IsSeenByPlayer() const
+{
+	if (Owner && Owner->IsPlayerPawn()) return 1;
+	if (!Level) return 0;
+	// The players are the level's player controllers: the game keeps no list of its own yet.
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		const APlayerController* C = Cast<APlayerController>(Level->Actors(i));
+		if (!C || C->IsPendingDestroy()) continue;
+		if ((C->Rotation.Vector() | (Location - C->Location)) > 0.f) return 1;
+	}
+	return 0;
 }

@@ -47,3 +47,19 @@ static void intAEWeaponexecHandleWeaponEvent(UObject* Self, FScriptFrame& Stack,
 	if (AEWeapon* W = GameplayNativeSelf<AEWeapon>(Self, Stack)) W->HandleWeaponEvent(Kind, bOn != 0);
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEWeaponexecHandleWeaponEvent, 1054)
+
+static void intAEWeaponexecUpdateMuzzleFlash(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEWeapon* W = GameplayNativeSelf<AEWeapon>(Self, Stack)) W->UpdateMuzzleFlash();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEWeaponexecUpdateMuzzleFlash, 1055)
+
+static void intAEWeaponexecIsSeenByPlayer(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const AEWeapon* W = GameplayNativeSelf<AEWeapon>(Self, Stack);
+	P_RESULT(INT, W && W->IsSeenByPlayer() ? 1 : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEWeaponexecIsSeenByPlayer, 1056)
