@@ -1,10 +1,19 @@
 #include "InventoryTestSupport.h"
 
+#include "core/Object/UnNativeRegistration.h"
+
 IMPLEMENT_CLASS(AInventoryTestItem)
 IMPLEMENT_CLASS(AInventoryTestRifle)
 IMPLEMENT_CLASS(AInventoryTestGrenade)
 IMPLEMENT_CLASS(AInventoryTestPlayer)
 IMPLEMENT_CLASS(AWeaponTestPlayer)
+IMPLEMENT_CLASS(AWeaponTestReloader)
+IMPLEMENT_CLASS(AWeaponTestTarget)
+
+void AWeaponTestReloader::StaticConstructor()
+{
+	appRegisterNativeProperty<UByteProperty>(GetClass(), TEXT("bReloadContinue"), CPP_PROPERTY_OFFSET(bReloadContinue), TEXT(""), 0);
+}
 
 FInventoryLog& InventoryLog()
 {

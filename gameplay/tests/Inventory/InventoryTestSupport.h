@@ -10,6 +10,9 @@
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
+#include "gameplay/Inventory/EWeapon.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/CollisionHash.h"
 
 #include <string>
 #include <vector>
@@ -70,6 +73,32 @@ class AWeaponTestPlayer : public APlayerController
 	}
 };
 
+// A player's controller whose script-side members the weapons read: the
+// reload-continue byte, and the events it was sent.
+class AWeaponTestReloader : public AWeaponTestPlayer
+{
+	DECLARE_CLASS(AWeaponTestReloader, AWeaponTestPlayer, 0, GameplayTest)
+	void StaticConstructor();
+	BYTE bReloadContinue = 0;
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		Events.push_back(coretest::Narrow(*Event));
+		AWeaponTestPlayer::DeliverEvent(Event, Parms);
+	}
+};
+
+// An actor in the shots' way that records the damage it takes.
+class AWeaponTestTarget : public AActor
+{
+	DECLARE_CLASS(AWeaponTestTarget, AActor, 0, GameplayTest)
+	std::vector<FShotDamageParms> Damage;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Damage.push_back(*static_cast<FShotDamageParms*>(Parms));
+	}
+};
+
 namespace gameplaytest
 {
 	class InventoryRoomTest : public GameplayRoomTest
@@ -125,6 +154,19 @@ namespace gameplaytest
 				if (S.Items.Num() && S.Items(0)->GetClass() == Class)
 					for (AEInventoryItem* I : S.Items) Out.push_back(I->Quantity);
 			return Out;
+		}
+
+		// A cylinder of class T that shots meet (their channel answered with its primitive).
+		template <class T> T* Collider(const FVector& At, FLOAT Radius, FLOAT Height)
+		{
+			T* A = static_cast<T*>(Place(T::StaticClass(), At));
+			A->CollisionRadius = Radius;
+			A->CollisionHeight = Height;
+			A->OwnPrimitive = Cylinder;
+			A->ActorFlags3 |= AF3_CollideActors;
+			A->ChannelResponse[3] = 3;
+			Level->CollisionHash->AddActor(A);
+			return A;
 		}
 
 		APawn* Holder = nullptr;
