@@ -20,9 +20,6 @@ class AESecondaryAmmo : public AEInventoryItem
 	BYTE LaunchKind = LAUNCH_Straight;
 
 	// Straight-fired ammunition has landed; false lets the launcher raise AmmoContact.
-	virtual UBOOL HandleContact(const FVector& Direction, const FVector& HitNormal, UBOOL bMissed, AActor* HitActor)
-	{
-		(void)Direction; (void)HitNormal; (void)bMissed; (void)HitActor;
-		return 0;
-	}
+	// The round shows again wherever it lands.
+	virtual UBOOL HandleContact(const FVector& Direction, const FVector& HitNormal, UBOOL bMissed, AActor* HitActor);
 };

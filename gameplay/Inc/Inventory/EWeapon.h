@@ -56,6 +56,10 @@ constexpr INT WEAPON_StrongExitSpread = 250;
 // A shot passes through at most this many actors.
 constexpr INT WEAPON_MaxPenetrations = 2;
 
+// Counters saturate instead of wrapping: clips times capacity, or a count
+// from a stored record, can pass the integer's range.
+INT appSaturatingAdd(INT A, long long B);
+
 class AEWeapon : public AEInventoryItem
 {
 	DECLARE_CLASS(AEWeapon, AEInventoryItem, 0, Tessera)
@@ -128,6 +132,8 @@ class AEWeapon : public AEInventoryItem
 	// --- Operations ---------------------------------------------------------------
 	// Spawns the muzzle flash a weapon with a muzzle lacks, and tells it where it sits.
 	void UpdateMuzzleFlash();
+	// A shot inside a game volume sets off the volume's effect where the weapon is.
+	void TriggerHoldersVolume();
 	// Whether a player could see the weapon: its holder is the player, or it lies in front of one.
 	UBOOL IsSeenByPlayer() const;
 	APawn* HolderPawn() const;

@@ -76,6 +76,9 @@ enum ECartridgeReloadState : BYTE
 	CRS_Ending = 2,
 };
 
+// Sends Target's script to State through its GotoStateSafe event (no label).
+void appGotoStateSafe(AActor* Target, const TCHAR* State);
+
 // One step of a cartridge reload (0 begin, 1 a cartridge goes in, 2 an animation ended) on Part's magazine.
 void appCartridgeReloadStep(AEWeaponAttachment* Part, FCartridgeMagazine& Magazine, BYTE Step);
 // Whether the holder's controller asks for more rounds (its reload-continue byte, "bReloadContinue").

@@ -27,11 +27,6 @@ namespace
 	constexpr DWORD RefusesRoundsB = 1u << 17;
 	constexpr DWORD RefusesRoundsC = 1u << 19;
 
-	struct FGotoStateParms
-	{
-		FName State;
-		FName Label;
-	};
 	struct FThrowParms
 	{
 		AController* Thrower;
@@ -83,8 +78,7 @@ void AELauncherAttach::ReloadStep(BYTE Step)
 	{
 		LauncherFlags |= LAF_Loaded;
 		appActorPlaySound(this, LoadedSound, 0);
-		FGotoStateParms P{FName(TEXT("s_Selected")), NAME_None};
-		if (Weapon) Weapon->RaiseEvent(FName(TEXT("GotoStateSafe")), &P);
+		appGotoStateSafe(Weapon, TEXT("s_Selected"));
 		return;
 	}
 	if (C) C->RaiseEvent(FName(TEXT("NotifyReloading")));

@@ -15,7 +15,6 @@
 #include "gameplay/Inventory/EShotgunAttach.h"
 
 #include <cstddef>
-#include <limits>
 
 IMPLEMENT_CLASS(AETwoHandedWeapon)
 IMPLEMENT_CLASS(AEMainGun)
@@ -36,14 +35,6 @@ namespace
 
 	// The holder controller's flag that keeps an attachment's shot from kicking the view.
 	constexpr DWORD NoAltFireNotice = 1u << 12;
-
-	INT SaturatingAdd(INT A, long long B)
-	{
-		const long long R = static_cast<long long>(A) + B;
-		if (R > std::numeric_limits<INT>::max()) return std::numeric_limits<INT>::max();
-		if (R < std::numeric_limits<INT>::min()) return std::numeric_limits<INT>::min();
-		return static_cast<INT>(R);
-	}
 
 	void DestroyPart(ULevel* Level, AActor* A)
 	{
@@ -284,6 +275,7 @@ void AEMainGun::AltFire()
 
 void AEMainGun::NotifyAttachmentFired()
 {
+	TriggerHoldersVolume();
 	if (ControllerFlagsOf(HolderController) & NoAltFireNotice) return;
 	AEScopeAttachment* Scope = GetScope();
 	if (Scope && Scope->IsZoomed())
@@ -307,7 +299,7 @@ void AEMainGun::AddAmmo(BYTE Kind, INT Clips, INT Rounds)
 	if (Kind != GUNAMMO_Sniper && Kind != GUNAMMO_Shotgun) return AETwoHandedWeapon::AddAmmo(Kind, Clips, Rounds);
 	FCartridgeMagazine* M = MagazineOf(Kind);
 	if (!M) return;
-	M->TotalAmmo = SaturatingAdd(M->TotalAmmo, Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds);
+	M->TotalAmmo = appSaturatingAdd(M->TotalAmmo, Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds);
 }
 
 void AEMainGun::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
@@ -316,7 +308,7 @@ void AEMainGun::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
 	FCartridgeMagazine* M = MagazineOf(Kind);
 	if (!M) return;
 	// As the gun's own counters: never below nothing, the clip never above the total.
-	M->TotalAmmo = SaturatingAdd(M->TotalAmmo, -(Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds));
+	M->TotalAmmo = appSaturatingAdd(M->TotalAmmo, -(Clips != 0 ? static_cast<long long>(Clips) * M->ClipCapacity : Rounds));
 	if (M->TotalAmmo < 0) M->TotalAmmo = 0;
 	if (M->ClipAmmo > M->TotalAmmo) M->ClipAmmo = M->TotalAmmo;
 }

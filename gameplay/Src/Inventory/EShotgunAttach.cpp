@@ -81,8 +81,7 @@ void AEShotgunAttach::Fire()
 		const FPelletHits& R = Hits[h];
 		FShotDamageParms P;
 		// A stored damage times the pellets can pass the integer's range.
-		const long long Damage = static_cast<long long>(R.Count) * Mode.Damage;
-		P.Damage = static_cast<INT>(Damage > 2147483647LL ? 2147483647LL : (Damage < -2147483647LL ? -2147483647LL : Damage));
+		P.Damage = appSaturatingAdd(0, static_cast<long long>(R.Count) * Mode.Damage);
 		P.Instigator = Pawn;
 		P.HitLocation = R.Location;
 		P.HitNormal = R.NormalSum.SafeNormal();

@@ -8,6 +8,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
 #include "gameplay/Inventory/EWeaponAttachment.h"
@@ -37,19 +38,18 @@ namespace
 		FVector Offset;
 	};
 
-	// Counters saturate instead of wrapping: clips times capacity, or a
-	// count from a stored record, can pass the integer's range.
-	INT SaturatingAdd(INT A, long long B)
-	{
-		const long long R = static_cast<long long>(A) + B;
-		if (R > std::numeric_limits<INT>::max()) return std::numeric_limits<INT>::max();
-		if (R < std::numeric_limits<INT>::min()) return std::numeric_limits<INT>::min();
-		return static_cast<INT>(R);
-	}
 	long long AmmoAmount(INT Clips, INT Rounds, INT Capacity)
 	{
 		return Clips != 0 ? static_cast<long long>(Clips) * Capacity : static_cast<long long>(Rounds);
 	}
+}
+
+INT appSaturatingAdd(INT A, long long B)
+{
+	const long long R = static_cast<long long>(A) + B;
+	if (R > std::numeric_limits<INT>::max()) return std::numeric_limits<INT>::max();
+	if (R < std::numeric_limits<INT>::min()) return std::numeric_limits<INT>::min();
+	return static_cast<INT>(R);
 }
 
 #define WEAPON_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -156,14 +156,14 @@ FVector AEWeapon::ConeDirection(const FVector& Direction, INT Cone)
 void AEWeapon::AddAmmo(BYTE Kind, INT Clips, INT Rounds)
 {
 	(void)Kind;
-	Ammo = SaturatingAdd(Ammo, AmmoAmount(Clips, Rounds, ClipCapacity));
+	Ammo = appSaturatingAdd(Ammo, AmmoAmount(Clips, Rounds, ClipCapacity));
 }
 
 void AEWeapon::RemoveAmmo(BYTE Kind, INT Clips, INT Rounds)
 {
 	(void)Kind;
 	// Counters below nothing would travel and be saved as debts.
-	Ammo = SaturatingAdd(Ammo, -AmmoAmount(Clips, Rounds, ClipCapacity));
+	Ammo = appSaturatingAdd(Ammo, -AmmoAmount(Clips, Rounds, ClipCapacity));
 	if (Ammo < 0) Ammo = 0;
 	if (ClipAmmo > Ammo) ClipAmmo = Ammo;
 }
@@ -224,6 +224,7 @@ UBOOL AEWeapon::Fire()
 	if (ClipAmmo > 0) --ClipAmmo;
 	if (Ammo > 0) --Ammo;
 	HolderController->RaiseEvent(FName(TEXT("NotifyFiring")));
+	TriggerHoldersVolume();
 	return 1;
 }
 
@@ -288,6 +289,12 @@ void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const 
 	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, HitLocation + HitNormal, Rotation,
 		nullptr, 1, 0, bNoOwner ? nullptr : HolderPawn()));
 	if (W) W->Initialise(HitActor, Material, Direction, 0);
+}
+
+void AEWeapon::TriggerHoldersVolume()
+{
+	APawn* Pawn = HolderPawn();
+	if (AEVolume* Volume = Pawn ? Cast<AEVolume>(Pawn->PhysicsVolume) : nullptr) Volume->DamageTouchingActors(Location);
 }
 
 void AEWeapon::PostBeginPlay()

@@ -16,12 +16,6 @@ namespace
 {
 	const UBOOL GAttachmentInstalled = appInstallStaticClassAccessor(TEXT("AEWeaponAttachment"), &AEWeaponAttachment::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEForegripAttach"), &AEForegripAttach::StaticClass);
-
-	struct FGotoStateParms
-	{
-		FName State;
-		FName Label;
-	};
 }
 
 #define ATTACHMENT_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
@@ -60,6 +54,12 @@ UBOOL AEForegripAttach::AdjustAccuracy(FLOAT& BaseSpread, FLOAT& MaxSpread, FLOA
 	return 1;
 }
 
+void appGotoStateSafe(AActor* Target, const TCHAR* State)
+{
+	struct { FName State; FName Label; } P{FName(State), NAME_None};
+	if (Target) Target->RaiseEvent(FName(TEXT("GotoStateSafe")), &P);
+}
+
 UBOOL appWantsMoreRounds(AController* C)
 {
 	const BYTE* Continue = appScriptMemberSlot<BYTE>(C, TEXT("bReloadContinue"), UByteProperty::StaticClass());
@@ -88,8 +88,7 @@ void appCartridgeReloadStep(AEWeaponAttachment* Part, FCartridgeMagazine& M, BYT
 	{
 		if (M.ReloadState == CRS_Ending)
 		{
-			FGotoStateParms P{FName(TEXT("s_Selected")), NAME_None};
-			if (Part->Weapon) Part->Weapon->RaiseEvent(FName(TEXT("GotoStateSafe")), &P);
+			appGotoStateSafe(Part->Weapon, TEXT("s_Selected"));
 			return;
 		}
 		if (C) C->RaiseEvent(FName(TEXT("NotifyReloading")));
