@@ -132,6 +132,16 @@ class AEWeapon : public AEInventoryItem
 	// --- Operations ---------------------------------------------------------------
 	// Spawns the muzzle flash a weapon with a muzzle lacks, and tells it where it sits.
 	void UpdateMuzzleFlash();
+	// --- What a shot tells the characters it passes (ShotRules.cpp) ------------------
+	static UBOOL IsNpcPawn(const AActor* A);
+	// NPCs whose heads the segment from Start to End passes within reach, in their own zone, hear it
+	// whizz by: those the NPC shooter knows, or (for a player's shot) every NPC of the level.
+	void WarnOfNearMiss(APawn* Shooter, const FVector& Start, const FVector& End, UBOOL bNpcShooter);
+	// Whether an NPC's shot at Hit goes on: a pawn it neither knows nor fights only as a human
+	// shield or a carried body, whose penetration the shot then loses most of.
+	UBOOL PassesFriendlyFire(APawn* Shooter, AActor* Hit, FFireMode& FireMode, UBOOL& bShieldHit);
+	// The players an NPC's bullet passes close by, far from the shooter, hear it.
+	void PlayNearMissSounds(APawn* Shooter, const FVector& Start, const FVector& End);
 	// A shot inside a game volume sets off the volume's effect where the weapon is.
 	void TriggerHoldersVolume();
 	// Whether a player could see the weapon: its holder is the player, or it lies in front of one.

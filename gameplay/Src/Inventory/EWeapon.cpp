@@ -241,7 +241,18 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 		LastHitLocation = HitLocation;
 		LastHitActor = Hit;
 	}
+	const UBOOL bNpcShooter = IsNpcPawn(HolderPawn()) && !IsPlayerHeld();
+	if (bNpcShooter) WarnOfNearMiss(Instigator, Start, HitLocation, 1);
+	else if (!Hit || !Hit->IsPawnActor()) WarnOfNearMiss(Instigator, Start, HitLocation, 0);
 	if (!Hit) return;
+	// A shield weakens what passes on through it, not the hit itself.
+	const INT HitDamage = FireMode.Damage;
+	UBOOL bShieldHit = 0;
+	if (bNpcShooter)
+	{
+		if (!PassesFriendlyFire(Instigator, Hit, FireMode, bShieldHit)) return;
+		PlayNearMissSounds(Instigator, Start, End);
+	}
 
 	// A shot that lands closer than the flash is long shortens the flash to the landing.
 	if (Depth == 0 && MuzzleFlash)
@@ -257,7 +268,9 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	if (Hit->IsWorldGeometry()) return;
 
 	FShotDamageParms P;
-	P.Damage = FireMode.Damage;
+	P.Damage = HitDamage;
+	// NPCs shoot each other only for show: a shot at another NPC does exactly 1, a shield takes the full shot.
+	if (bNpcShooter && IsNpcPawn(Hit) && !bShieldHit) P.Damage = 1;
 	P.Instigator = HolderPawn();
 	P.HitLocation = HitLocation;
 	P.HitNormal = HitNormal;

@@ -1,0 +1,156 @@
+// What a shot tells the characters it passes and spares: NPCs hear a
+// player's bullet whizz past their heads, an NPC's shot goes on only at what
+// it fights or at a human shield (whose penetration it then mostly loses),
+// and an NPC's shot at another NPC does exactly 1.
+#include "InventoryTestSupport.h"
+
+#include "ai/Controller/EAIController.h"
+#include "engine/World/Model.h"
+#include "gameplay/Inventory/EWeapon.h"
+
+#include <vector>
+
+// A controller of an NPC that counts the near misses it is told of.
+class AShotRulesListener : public AAIController
+{
+	DECLARE_CLASS(AShotRulesListener, AAIController, 0, GameplayTest)
+	INT NearMisses = 0;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		NearMisses += Event == FName(TEXT("NotifyShotJustMissed"));
+	}
+};
+// A pawn that records the damage it takes.
+class AShotRulesPawn : public APawn
+{
+	DECLARE_CLASS(AShotRulesPawn, APawn, 0, GameplayTest)
+	std::vector<FShotDamageParms> Damage;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Damage.push_back(*static_cast<FShotDamageParms*>(Parms));
+	}
+};
+// A weapon whose impacts are counted and whose hit actors let the shot through as far as its damage says.
+class AShotRulesGun : public AEWeapon
+{
+	DECLARE_CLASS(AShotRulesGun, AEWeapon, 0, GameplayTest)
+	INT Impacts = 0;
+	std::vector<INT> PassDamage;
+	void SpawnWallHit(AActor*, const FVector&, const FVector&, const FVector&, UMaterial*, UBOOL) override { ++Impacts; }
+	UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
+		const FVector& Direction, FPenetration& Out) override
+	{
+		(void)HitActor; (void)ExitSpread; (void)Material; (void)HitLocation; (void)Direction;
+		PassDamage.push_back(Out.Damage);
+		return 0;
+	}
+};
+IMPLEMENT_CLASS(AShotRulesListener)
+IMPLEMENT_CLASS(AShotRulesPawn)
+IMPLEMENT_CLASS(AShotRulesGun)
+
+class ShotRules : public gameplaytest::InventoryRoomTest
+{
+protected:
+	void SetUp() override
+	{
+		InventoryRoomTest::SetUp();
+		Gun = static_cast<AShotRulesGun*>(Place(AShotRulesGun::StaticClass(), FVector(0, 0, 0)));
+		Gun->Owner = Holder;
+		Gun->Range = 500;
+		FFireMode Mode;
+		Mode.Damage = 100;
+		Gun->FireModes.AddItem(Mode);
+	}
+	// A pawn standing at At (its head 85 above), controlled by a listening NPC controller.
+	AShotRulesPawn* Npc(const FVector& At, AShotRulesListener** Listener = nullptr)
+	{
+		AShotRulesPawn* P = Collider<AShotRulesPawn>(At, 10, 40);
+		P->ActorFlags2 |= AF2_IsPawn;
+		P->Health = 100;
+		AShotRulesListener* C = static_cast<AShotRulesListener*>(Place(AShotRulesListener::StaticClass(), At));
+		C->Pawn = P;
+		P->Controller = C;
+		if (Listener) *Listener = C;
+		return P;
+	}
+	void ShootAs(AController* C, const FVector& End)
+	{
+		Gun->HolderController = C;
+		Gun->TraceShot(Holder, End, FVector(0, 0, 0), Gun->FireModes(0), 0);
+	}
+	AShotRulesGun* Gun = nullptr;
+};
+
+TEST_F(ShotRules, AnNpcHearsAPlayersBulletPassCloseToItsHead)
+{
+	AController* Player = static_cast<AController*>(Place(AWeaponTestPlayer::StaticClass(), FVector(0, 0, 0)));
+	Player->Pawn = Holder;
+	Holder->Controller = Player;
+	const struct { const char* What; FLOAT Side; INT Heard; } Cases[] = {
+		{"the head 60 units from the line", 60.f, 1},
+		{"the head 150 units from the line", 150.f, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		AShotRulesListener* Listener = nullptr;
+		AShotRulesPawn* Pawn = Npc(FVector(50, C.Side, -85), &Listener);
+		Pawn->SetCollision(0);
+		Pawn->Region = Level->Model->PointRegion(Info, Pawn->Location);
+		ShootAs(Player, FVector(90, 0, 0));
+		EXPECT_EQ(Listener->NearMisses, C.Heard) << C.What;
+		// One out of action hears nothing.
+		Pawn->Health = 0;
+		ShootAs(Player, FVector(90, 0, 0));
+		EXPECT_EQ(Listener->NearMisses, C.Heard) << C.What;
+		Pawn->Controller = nullptr;
+		Listener->Pawn = nullptr;
+	}
+}
+
+TEST_F(ShotRules, AnNpcsShotSparesThoseItDoesNotFightUnlessHeldAsAShield)
+{
+	AEAIController* Shooter = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(0, 0, 0)));
+	Shooter->Pawn = Holder;
+	Holder->Controller = Shooter;
+	AShotRulesPawn* Bystander = Npc(FVector(50, 0, 0));
+	ShootAs(Shooter, FVector(90, 0, 0));
+	EXPECT_TRUE(Bystander->Damage.empty()) << "an NPC nobody fights";
+	EXPECT_EQ(Gun->Impacts, 0) << "no effect at all";
+	EXPECT_TRUE(Gun->PassDamage.empty());
+
+	// Its enemy: an NPC shot at an NPC does exactly 1.
+	Shooter->Enemy = Bystander;
+	ShootAs(Shooter, FVector(90, 0, 0));
+	ASSERT_EQ(Bystander->Damage.size(), 1u);
+	EXPECT_EQ(Bystander->Damage[0].Damage, 1);
+	EXPECT_EQ(Gun->Impacts, 1);
+	ASSERT_EQ(Gun->PassDamage.size(), 1u);
+	EXPECT_EQ(Gun->PassDamage[0], 100);
+
+	// Held as a shield by the player: hit in full, the penetration weakened.
+	Shooter->Enemy = nullptr;
+	Bystander->Damage.clear();
+	Gun->PassDamage.clear();
+	AEAIController* Holding = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(50, 0, 0)));
+	Holding->Pawn = Bystander;
+	Bystander->Controller = Holding;
+	Holding->AIControllerFlags |= ACF_Grabbed;
+	ShootAs(Shooter, FVector(90, 0, 0));
+	ASSERT_EQ(Bystander->Damage.size(), 1u);
+	EXPECT_EQ(Bystander->Damage[0].Damage, 100);
+	ASSERT_EQ(Gun->PassDamage.size(), 1u);
+	EXPECT_EQ(Gun->PassDamage[0], 20);
+}
+
+TEST_F(ShotRules, APlayersShotAtAnNpcDoesItsFullDamage)
+{
+	AController* Player = static_cast<AController*>(Place(AWeaponTestPlayer::StaticClass(), FVector(0, 0, 0)));
+	Player->Pawn = Holder;
+	Holder->Controller = Player;
+	AShotRulesPawn* Target = Npc(FVector(50, 0, 0));
+	ShootAs(Player, FVector(90, 0, 0));
+	ASSERT_EQ(Target->Damage.size(), 1u);
+	EXPECT_EQ(Target->Damage[0].Damage, 100);
+}
