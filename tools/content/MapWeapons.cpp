@@ -49,6 +49,9 @@ bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error)
 	Mode.Damage = HandGunDamage;
 	Mode.Momentum = HandGunMomentum;
 	Gun->FireModes.AddItem(Mode);
+	Gun->BaseSpread = HandGunBestSpread;
+	Gun->MaxSpread = HandGunWorstSpread;
+	Gun->SpreadRecovery = HandGunSpreadRecovery;
 	// Outside co-operative play the disruptor is a charged shot, ready at the start.
 	Gun->HandGunFlags |= HGF_ChargeMode;
 	Gun->Charge = 1.f;

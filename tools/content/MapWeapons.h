@@ -16,6 +16,10 @@ namespace FirstMap
 	inline constexpr INT HandGunRange = 4096;
 	inline constexpr INT HandGunDamage = 50;
 	inline constexpr INT HandGunMomentum = 3000;
+	// Steady at rest; walking or shooting widens the cone to four degrees at most.
+	inline constexpr FLOAT HandGunBestSpread = 0.f;
+	inline constexpr FLOAT HandGunWorstSpread = 1.f;
+	inline constexpr FLOAT HandGunSpreadRecovery = 2.f;
 }
 
 // Places the hand gun; false with Error when its class or a place for it is missing.

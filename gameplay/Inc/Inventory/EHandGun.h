@@ -34,6 +34,8 @@ class AEHandGun : public AEOneHandedWeapon
 	UBOOL IsBeamActive() const { return (BeamFlags & HGF_BeamActive) != 0; }
 
 	void UpdateBeam(UBOOL bTrace, UBOOL bStart);
+	// The weapon's accuracy step, then the device's with the holder's alternate-fire button.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// The device's step of one frame; bButtonHeld is the alternate-fire button.
 	void TickDevice(FLOAT DeltaTime, UBOOL bButtonHeld);
 	void AltFire() override;

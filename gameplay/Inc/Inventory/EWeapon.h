@@ -53,6 +53,8 @@ enum EWeaponFlags : DWORD
 constexpr INT WEAPON_StrongShotDamage = 1500;
 constexpr INT WEAPON_WeakExitSpread = 1250;
 constexpr INT WEAPON_StrongExitSpread = 250;
+// The axis value a held movement key gives with the default bindings ("Speed=+300.0").
+constexpr FLOAT WEAPON_FullMoveInput = 300.f;
 // A shot passes through at most this many actors.
 constexpr INT WEAPON_MaxPenetrations = 2;
 
@@ -124,6 +126,8 @@ class AEWeapon : public AEInventoryItem
 		UMaterial* Material, UBOOL bNoOwner);
 
 	// --- Actor overrides ------------------------------------------------------------
+	// The accuracy step of a player's weapon, while script keeps both accuracy flags set.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// The weapon part joins the weapon, and the muzzle flash is made ready.
 	void PostBeginPlay() override;
 	// The weapon part goes with the weapon; the muzzle flash is the level's.
@@ -160,6 +164,9 @@ class AEWeapon : public AEInventoryItem
 	INT SpreadCone() const;
 	// A direction drawn at random in a cone of Cone degrees around Direction.
 	FVector ConeDirection(const FVector& Direction, INT Cone);
+
+	// The holder's crouch when the accuracy last looked: a change of stance widens the spread.
+	UBOOL bHolderWasCrouched = 0;
 
 	// The seeded draw of the cones and rolls: one weapon's shots repeat exactly.
 	DWORD RandomSeed = 0x2545F491u;

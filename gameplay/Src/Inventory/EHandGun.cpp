@@ -1,6 +1,8 @@
 #include "gameplay/Inventory/EHandGun.h"
 
+#include "../ScriptMembers.h"
 #include "core/Object/NativeMembers.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
@@ -92,6 +94,15 @@ void AEHandGun::UpdateBeam(UBOOL bTrace, UBOOL bStart)
 		P.HitBone = Bone;
 		Target->RaiseEvent(FName(TEXT("TakeDamage")), &P);
 	}
+}
+
+UBOOL AEHandGun::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	(void)AEOneHandedWeapon::Tick(DeltaSeconds, TickType);
+	// The controller's alternate-fire button, a byte its script-side class declares ("bAltFire").
+	const BYTE* Button = HolderController ? appScriptMemberSlot<BYTE>(HolderController, TEXT("bAltFire"), UByteProperty::StaticClass()) : nullptr;
+	TickDevice(DeltaSeconds, Button && *Button != 0);
+	return 1;
 }
 
 void AEHandGun::TickDevice(FLOAT DeltaTime, UBOOL bButtonHeld)

@@ -3,6 +3,7 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
+#include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -302,6 +303,36 @@ void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const 
 	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, HitLocation + HitNormal, Rotation,
 		nullptr, 1, 0, bNoOwner ? nullptr : HolderPawn()));
 	if (W) W->Initialise(HitActor, Material, Direction, 0);
+}
+
+namespace
+{
+	// One of the controller's input axes, a member its script-side class declares, as a fraction of a full key.
+	FLOAT MoveInputOf(AController* C, const TCHAR* Axis)
+	{
+		UProperty* P = C->GetClass()->FindProperty(Axis);
+		if (!P || !P->IsA(UFloatProperty::StaticClass()) || P->Offset + static_cast<INT>(sizeof(FLOAT)) > C->GetClass()->GetInstanceSize())
+			return 0.f;
+		const FLOAT V = *reinterpret_cast<const FLOAT*>(reinterpret_cast<const BYTE*>(C) + P->Offset) / WEAPON_FullMoveInput;
+		return std::fmax(-1.f, std::fmin(1.f, V));
+	}
+}
+
+UBOOL AEWeapon::Tick(FLOAT DeltaSeconds, INT TickType)
+{
+	if (!AEInventoryItem::Tick(DeltaSeconds, TickType)) return 0;
+	if (!(WeaponFlags & WF_UpdateAccuracy) || !(AccuracyFlags & WF_AccuracyActive)) return 0;
+	APlayerController* C = Cast<APlayerController>(HolderController);
+	APawn* Pawn = C ? C->Pawn : nullptr;
+	if (!Pawn) return 0;
+	const FLOAT Move = std::fmax(std::fabs(MoveInputOf(C, TEXT("aBaseY"))), std::fabs(MoveInputOf(C, TEXT("aStrafe"))));
+	// The pawn's smoothed speed factor is the controller's matter; its speed over its ground speed stands for it.
+	const FLOAT Speed2D = FVector(Pawn->Velocity.X, Pawn->Velocity.Y, 0.f).Size();
+	const FLOAT SpeedFactor = Pawn->GroundSpeed > 0.f ? std::fmin(1.f, Speed2D / Pawn->GroundSpeed) : 0.f;
+	const UBOOL bCrouched = Pawn->IsCrouched();
+	UpdateAccuracy(DeltaSeconds, Move, IsInState(FName(TEXT("s_Reloading"))), bCrouched, bCrouched != bHolderWasCrouched, SpeedFactor, 0);
+	bHolderWasCrouched = bCrouched;
+	return 1;
 }
 
 void AEWeapon::TriggerHoldersVolume()

@@ -38,6 +38,9 @@ namespace
 		W->SetOwner(C->Pawn);
 		Inventory->AddItem(W);
 		Inventory->SelectItem(W);
+		// In the hand, the player's movement and shots widen its spread.
+		W->WeaponFlags |= WF_UpdateAccuracy;
+		W->AccuracyFlags |= WF_AccuracyActive;
 		GLog->Logf(TEXT("The weapon: %s takes %s at %.2f s, %i of %i rounds loaded"), C->GetName(), W->GetName(), LevelTime(W),
 			W->ClipAmmo, W->Ammo);
 		return 1;

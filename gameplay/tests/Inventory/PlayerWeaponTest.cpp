@@ -136,3 +136,32 @@ TEST_F(PlayerWeaponTest, AGunNoLongerInTheHandDoesNotFire)
 	EXPECT_EQ(Gun->ClipAmmo, 2);
 	EXPECT_EQ(Gun->LastHitActor, nullptr);
 }
+
+TEST_F(PlayerWeaponTest, TheHeldGunsSpreadFollowsTheMovementKeysEachFrame)
+{
+	Gun->BaseSpread = 0.5f;
+	Gun->MaxSpread = 4.f;
+	Gun->SpreadRecovery = 2.f;
+	Frame(0);
+	ASSERT_TRUE(Gun->WeaponFlags & WF_UpdateAccuracy) << "in the hand the spread is kept up to date";
+	FLOAT* Forward = Slot<FLOAT>(C, TEXT("aBaseY"));
+	ASSERT_NE(Forward, nullptr);
+	// A full forward key (the default bindings' axis speed) asks for the worst spread.
+	*Forward = WEAPON_FullMoveInput;
+	EXPECT_TRUE(Gun->Tick(0.1f, 0));
+	EXPECT_NEAR(Gun->TargetSpread, 4.f, 1e-4f);
+	EXPECT_NEAR(Gun->EffectiveSpread, 4.f, 1e-4f);
+	// Released, it recovers towards the best without passing it.
+	*Forward = 0.f;
+	for (INT i = 0; i < 200; ++i) Gun->Tick(0.1f, 0);
+	EXPECT_NEAR(Gun->EffectiveSpread, 0.5f, 1e-4f);
+	// Crouching is a change of stance: one frame widens by 0.15 of the worst.
+	C->Pawn->PawnFlags |= PF_IsCrouched;
+	Gun->Tick(0.f, 0);
+	EXPECT_NEAR(Gun->TargetSpread, 0.5f + 0.15f * 4.f, 1e-4f);
+	// Without script's flags the spread stays as it is (the hand gun's device still runs).
+	Gun->AccuracyFlags = 0;
+	*Forward = WEAPON_FullMoveInput;
+	EXPECT_TRUE(Gun->Tick(0.1f, 0));
+	EXPECT_NEAR(Gun->TargetSpread, 0.5f + 0.15f * 4.f, 1e-4f);
+}
