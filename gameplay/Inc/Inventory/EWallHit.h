@@ -6,6 +6,7 @@
 #include "engine/Level/Actor.h"
 
 class UMaterial;
+class USound;
 
 enum EWallHitFlags : DWORD
 {
@@ -20,6 +21,9 @@ constexpr INT SURFACE_NoEffect = 26;
 constexpr BYTE NOISE_BulletImpact = 'y';
 // How far short of the spot (towards the shooter) the impact sits.
 constexpr FLOAT WALLHIT_PullBack = 15.f;
+// How long an impact that script does not time stays before it is heard.
+constexpr FLOAT WALLHIT_LifeSpan = 0.5f;
+constexpr BYTE WALLHIT_SoundSlot = 8;
 
 // One AI noise as an actor makes it: who hears it is the listener's matter.
 struct FAINoise
@@ -35,6 +39,7 @@ class AEWallHit : public AActor
 {
 	DECLARE_CLASS(AEWallHit, AActor, 0, Tessera)
 
+	USound* ImpactSound = nullptr;
 	UMaterial* HitMaterial = nullptr;
 	FLOAT NoiseLoudness = 0.f;
 	DWORD WallHitFlags = 0;

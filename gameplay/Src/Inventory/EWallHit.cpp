@@ -1,6 +1,7 @@
 #include "gameplay/Inventory/EWallHit.h"
 
 #include "core/Base/OutputDevice.h"
+#include "engine/Audio/ActorSound.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -40,6 +41,8 @@ UBOOL AEWallHit::Hears(const FAINoise& Noise, const FVector& Listener)
 void AEWallHit::Initialise(AActor* HitActor, UMaterial* Material, const FVector& Direction, UBOOL bFlag)
 {
 	(void)Direction;
+	// Script keeps an impact a moment; one it never ended would never be heard, and would stay.
+	if (LifeSpan <= 0.f) LifeSpan = WALLHIT_LifeSpan;
 	WallHitFlags = bFlag ? static_cast<DWORD>(WHF_QuietOwner) : 0u;
 	SurfaceKind = HitActor && (HitActor->IsPawnActor() || HitActor->IsA(APawn::StaticClass())) ? SURFACE_Flesh : SurfaceOf(HitActor, Material);
 	if (SurfaceKind == SURFACE_NoEffect)
@@ -62,6 +65,7 @@ void AEWallHit::OnDestroyActor()
 {
 	AActor::OnDestroyActor();
 	if (!Owner || SurfaceKind == SURFACE_Silent) return;
+	appActorPlaySound(this, ImpactSound, WALLHIT_SoundSlot);
 	FAINoise Noise;
 	Noise.Radius = AEGameplayObject::NoiseRadius(NoiseLoudness);
 	Noise.Kind = NOISE_BulletImpact;

@@ -322,3 +322,25 @@ TEST_F(WeaponBase, ALandingBulletIsHeardWithinItsSurfacesReach)
 	Level->DestroyActor(Stray);
 	EXPECT_EQ(1u, Near->Heard.size());
 }
+
+TEST_F(WeaponBase, AnImpactNobodyTimesGoesOnItsOwnAndIsHeard)
+{
+	AWeaponTestListener* Near = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+	Near->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(80, 500, 0)));
+	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, FVector(95, 0, 0), FRotator(0, 0, 0), nullptr, 1, 0, Holder));
+	ASSERT_NE(nullptr, W);
+	W->Initialise(Level->Actors(0), nullptr, FVector(1, 0, 0), 0);
+	EXPECT_FLOAT_EQ(W->LifeSpan, WALLHIT_LifeSpan);
+	W->Tick(0.25f, 0);
+	EXPECT_TRUE(Near->Heard.empty()) << "still there";
+	for (INT i = 0; i < 3 && !W->IsPendingDestroy(); ++i) W->Tick(0.25f, 0);
+	EXPECT_TRUE(W->IsPendingDestroy());
+	EXPECT_EQ((std::vector<FLOAT>{2000.f}), Near->Heard);
+	// An impact nobody fired goes as well, silently.
+	AEWallHit* Stray = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, FVector(50, 0, 0), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(nullptr, Stray);
+	Stray->Initialise(Level->Actors(0), nullptr, FVector(1, 0, 0), 0);
+	for (INT i = 0; i < 4 && !Stray->IsPendingDestroy(); ++i) Stray->Tick(0.25f, 0);
+	EXPECT_TRUE(Stray->IsPendingDestroy());
+	EXPECT_EQ(Near->Heard.size(), 1u);
+}
