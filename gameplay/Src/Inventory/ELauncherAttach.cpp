@@ -8,6 +8,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/World/Model.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Inventory/EWeapon.h"
