@@ -1,15 +1,19 @@
 #include "MapWeapons.h"
 #include "MapWriter.h"
+#include "MapStaticMeshes.h"
 
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnClass.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/PlayerWeapon.h"
 
 namespace
 {
+	constexpr BYTE DrawsItsStaticMesh = 8;
+
 	// The game's package holds the class when the tool made it first; a map made on its own builds it here.
 	UClass* HandGunClass(FString& Error)
 	{
@@ -26,11 +30,13 @@ namespace
 	}
 }
 
-bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error)
+bool appPlaceFirstMapWeapons(UObject* Package, ULevel* Level, FString& Error)
 {
 	using namespace FirstMap;
 	UClass* Class = HandGunClass(Error);
 	if (!Class) return false;
+	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("HandGunBox"), HandGunHalfSize, Error);
+	if (!Mesh) return false;
 	AEHandGun* Gun = Cast<AEHandGun>(Level->SpawnActor(Class, NAME_None, PlayerStart, FRotator(0, 0, 0), nullptr, 1));
 	if (!Gun)
 	{
@@ -39,6 +45,8 @@ bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error)
 	}
 	// Carried, it neither blocks nor is hit: the shots leave from its holder's eyes.
 	Gun->SetCollision(0);
+	Gun->StaticMesh = Mesh;
+	Gun->SetDrawType(DrawsItsStaticMesh);
 	Gun->ItemName = TEXT("HandGun");
 	Gun->ItemFlags |= IIF_HandItem;
 	Gun->ClipCapacity = HandGunClip;

@@ -7,6 +7,7 @@
 #include "core/Base/Strings.h"
 
 class ULevel;
+class UObject;
 
 namespace FirstMap
 {
@@ -20,7 +21,9 @@ namespace FirstMap
 	inline constexpr FLOAT HandGunBestSpread = 0.f;
 	inline constexpr FLOAT HandGunWorstSpread = 1.f;
 	inline constexpr FLOAT HandGunSpreadRecovery = 2.f;
+	// Drawn as a small box the player carries.
+	inline constexpr FLOAT HandGunHalfSize = 4.f;
 }
 
 // Places the hand gun; false with Error when its class or a place for it is missing.
-bool appPlaceFirstMapWeapons(ULevel* Level, FString& Error);
+bool appPlaceFirstMapWeapons(UObject* Package, ULevel* Level, FString& Error);

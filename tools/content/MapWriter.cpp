@@ -127,7 +127,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
-	if (!appPlaceFirstMapWeapons(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapWeapons(Package, Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "core/Base/Strings.h"
+#include "core/Math/Vector.h"
 
 class AController;
 class AEWeapon;
 class UObject;
 
 #define PLAYER_HANDGUN_CLASS TEXT("GHHandGun")
+// Where the gun is held, ahead, right and up from the holder's centre in his view's yaw.
+inline const FVector PLAYER_HANDGUN_HandOffset(20.f, 14.f, 12.f);
 
 // Builds the class into Package (the game's script package); false with Error.
 UBOOL appBuildPlayerWeaponClass(UObject* Package, FString& Error);

@@ -100,8 +100,12 @@ void appPlayerWeaponFrame(AEWeapon* W)
 	}
 	APawn* Pawn = C->Pawn;
 	if (!Pawn) return;
-	// The weapon has no mesh of its own yet: it goes where its holder goes.
-	W->Level->FarMoveActor(W, Pawn->Location, 0, 1);
+	// Not on a bone yet: the weapon rides at the holder's right hand, turned with his view.
+	const FRotator Yaw(0, C->Rotation.Yaw, 0);
+	const FVector Hand = Yaw.Vector() * PLAYER_HANDGUN_HandOffset.X + FRotator(0, C->Rotation.Yaw + 16384, 0).Vector() * PLAYER_HANDGUN_HandOffset.Y +
+		FVector(0.f, 0.f, PLAYER_HANDGUN_HandOffset.Z);
+	W->Level->FarMoveActor(W, Pawn->Location + Hand, 0, 1);
+	W->SetRotation(C->Rotation);
 
 	BYTE* Held = appScriptMemberSlot<BYTE>(W, TEXT("bFireHeld"), UByteProperty::StaticClass());
 	const UBOOL bPressed = appFireButtonOf(C);

@@ -86,7 +86,13 @@ TEST_F(PlayerWeaponTest, TheGunJoinsTheFirstPlayersHandAndFollowsHim)
 	EXPECT_EQ(Inventory->HandItem, Gun);
 	EXPECT_TRUE(Inventory->IsInInventory(Gun));
 	EXPECT_EQ(Cast<AEPawn>(C->Pawn)->HandItem, Gun) << "the controller was told of the new hand object";
-	EXPECT_EQ(Gun->Location, C->Pawn->Location);
+	// Held at the right hand: ahead and to the right of a holder looking along x.
+	EXPECT_NEAR(Gun->Location.X, C->Pawn->Location.X + PLAYER_HANDGUN_HandOffset.X, 0.01f);
+	EXPECT_NEAR(Gun->Location.Y, C->Pawn->Location.Y + PLAYER_HANDGUN_HandOffset.Y, 0.01f);
+	C->Rotation = FRotator(0, 16384, 0);
+	Frame(0);
+	EXPECT_NEAR(Gun->Location.X, C->Pawn->Location.X - PLAYER_HANDGUN_HandOffset.Y, 0.01f) << "it turns with the view";
+	EXPECT_EQ(Gun->Rotation, C->Rotation);
 	// Given once: the next frame adds nothing.
 	Frame(0);
 	EXPECT_EQ(Inventory->Slots.Num(), 1);
