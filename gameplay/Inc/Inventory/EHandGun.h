@@ -33,6 +33,8 @@ class AEHandGun : public AEOneHandedWeapon
 	UBOOL IsChargeMode() const { return (HandGunFlags & HGF_ChargeMode) != 0; }
 	UBOOL IsBeamActive() const { return (BeamFlags & HGF_BeamActive) != 0; }
 
+	// The device's mode comes with the level: a continuous beam in co-operative play.
+	void PostBeginPlay() override;
 	void UpdateBeam(UBOOL bTrace, UBOOL bStart);
 	// The weapon's accuracy step, then the device's with the holder's alternate-fire button.
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;

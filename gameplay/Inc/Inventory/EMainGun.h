@@ -98,7 +98,7 @@ class AEMainGun : public AETwoHandedWeapon
 	// Whether the scope (Part 0) or grip (1) mesh differs between the second and the active kind.
 	UBOOL PartDiffers(BYTE Part);
 	void SwitchStep(INT Step);
-	// The scope in use: the gun's script answers GetScope; the reflex sight without an answer.
+	// The scope in use, as the gun's script answers GetScope (none without an answer).
 	AEScopeAttachment* GetScope();
 	// The owned attachment's kind, INDEX_NONE for one the gun does not own.
 	INT KindOf(const AEWeaponAttachment* A) const;

@@ -5,6 +5,8 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 
@@ -94,6 +96,14 @@ void AEHandGun::UpdateBeam(UBOOL bTrace, UBOOL bStart)
 		P.HitBone = Bone;
 		Target->RaiseEvent(FName(TEXT("TakeDamage")), &P);
 	}
+}
+
+void AEHandGun::PostBeginPlay()
+{
+	AEOneHandedWeapon::PostBeginPlay();
+	const ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
+	if (Info && Info->IsCoopMap()) HandGunFlags &= ~static_cast<DWORD>(HGF_ChargeMode);
+	else HandGunFlags |= HGF_ChargeMode;
 }
 
 UBOOL AEHandGun::Tick(FLOAT DeltaSeconds, INT TickType)

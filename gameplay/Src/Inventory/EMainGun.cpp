@@ -97,7 +97,7 @@ INT AEMainGun::KindOf(const AEWeaponAttachment* A) const
 
 AEScopeAttachment* AEMainGun::GetScope()
 {
-	FScopeParms P{ReflexSight};
+	FScopeParms P{nullptr};
 	RaiseEvent(FName(TEXT("GetScope")), &P);
 	return P.ReturnValue;
 }

@@ -3,6 +3,8 @@
 // moves on or the holder moves, and objects that refuse the disruptor.
 #include "InventoryTestSupport.h"
 
+#include "engine/Level/LevelInfo.h"
+
 #include "gameplay/Inventory/EHandGun.h"
 
 // An electrical object that answers the disruptor as the test says.
@@ -113,4 +115,20 @@ TEST_F(HandGun, AnObjectThatRefusesTheDisruptorIsNeitherHeldNorHurt)
 	EXPECT_EQ(0, A->Count("TakeDamage"));
 	EXPECT_EQ(nullptr, Gun->AffectedObject);
 	EXPECT_FALSE(Gun->bBeamOnTarget);
+}
+
+TEST_F(HandGun, TheDeviceIsAChargedShotOutsideCooperativePlayAndABeamInIt)
+{
+	const struct { const char* What; DWORD MapFlags; UBOOL bCharged; } Cases[] = {
+		{"a single-player level", 0, 1},
+		{"a co-operative level", LIMAP_CoopMap, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Level->GetLevelInfo()->MapFlags = C.MapFlags;
+		Gun->HandGunFlags = C.bCharged ? 0u : static_cast<DWORD>(HGF_ChargeMode);
+		Gun->PostBeginPlay();
+		EXPECT_EQ(Gun->IsChargeMode(), C.bCharged) << C.What;
+	}
+	Level->GetLevelInfo()->MapFlags = 0;
 }

@@ -155,6 +155,7 @@ TEST_F(MainGun, TheScopeAndTheActiveAttachmentTuneTheClasssSpreads)
 	EXPECT_FLOAT_EQ(Gun->BaseSpread, 0.6f);
 	EXPECT_FLOAT_EQ(Gun->MaxSpread, 2.5f);
 	EXPECT_FLOAT_EQ(Gun->SpreadRecovery, 3.2f);
+	Gun->Scope = Gun->ReflexSight;
 	Gun->ReflexSight->SetZoomed(1);
 	Gun->RecomputeAccuracy();
 	EXPECT_FLOAT_EQ(Gun->BaseSpread, 0.1f * 0.6f);
