@@ -95,7 +95,7 @@ class AEMainGun : public AETwoHandedWeapon
 	void UpdateAttachments();
 	AEWeaponAttachment* SpawnAttachment(UClass* Class);
 	void RecomputeAccuracy();
-	// Whether the scope (Part 0) or grip (1) mesh differs between the second and the active kind.
+	// Whether the scope (0) or the grip (1) mesh differs between the second and the active kind.
 	UBOOL PartDiffers(BYTE Part);
 	void SwitchStep(INT Step);
 	// The scope in use, as the gun's script answers GetScope (none without an answer).
