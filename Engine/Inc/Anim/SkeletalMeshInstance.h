@@ -379,6 +379,13 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The pose override game code set: its mode and the flag that goes with it.
 	INT PoseOverrideMode = 0;
 	INT PoseOverrideFlag = 0;
+	// How often the pose is brought up to date, as the NPC's behaviour asks (both rates alike today).
+	FLOAT UpdateRates[2] = {0.f, 0.f};
+	void SetUpdateRates(FLOAT RateA, FLOAT RateB)
+	{
+		UpdateRates[0] = RateA;
+		UpdateRates[1] = RateB;
+	}
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;

@@ -391,6 +391,8 @@ class AActor : public UObject
 	virtual FLOAT GetVisibility() { return 255.f; }
 	virtual void PostTickAll();
 	virtual FLOAT GetOpenness() { return HasFlag4(AF4_IsOpen) ? 1.f : 0.f; }
+	// The kind of actor the AI tells apart: 3 for most, 0 for the AI's own actors, 1 emitters, 2 soft bodies.
+	virtual INT GetActorCategory() { return 3; }
 	virtual UBOOL GetQueryMark() { return HasFlag1(AF1_QueryMark); }
 	virtual UBOOL IsInVisibleZones() { return 1; }
 	virtual void CollectVisibleStaticMesh() {}

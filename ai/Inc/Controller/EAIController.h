@@ -82,6 +82,14 @@ public:
 	AEAIController* SwapPartner = nullptr;
 	// Perception turns granted so far.
 	INT PerceptionTurns = 0;
+	// The length of the smoothed way to the enemy, kept by a fighting soldier's pattern.
+	FLOAT EnemyPathLength = 0.f;
+	// The known actor a soldier counts as its second threat; read only while its pattern says it tracks one.
+	INT SecondThreatIndex = -1;
+	// Bit 0: the pawn crouches; bit 1 holds back reactions. The three reaction
+	// blockers (a bit each) keep an alerted NPC from its transition.
+	DWORD PostureFlags = 0;
+	DWORD ReactionBlockA = 0, ReactionBlockB = 0, ReactionBlockC = 0;
 	// The walking, goal, patrol and perception parts, made once the NPC has a pawn on a mesh.
 	FEAIControllerHost* Host = nullptr;
 
@@ -94,6 +102,7 @@ public:
 	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	INT GetActorCategory() override { return 0; }
 	// The stored form is the actor's; a walk of references (the level's
 	// cleanup of destroyed actors) also sees the pawns the NPC knows and walks around.
 	void Serialize(FArchive& Ar) override;

@@ -55,6 +55,9 @@ public:
 	UBOOL HasPattern() const override;
 	UBOOL IsHeldByPlayer() const override;
 	UBOOL HasAIManager() const override;
+	void ShareSighting(APawn* Enemy, FNpcKnowledge& Sender, UBOOL bAlreadyShared, UBOOL bForce, UBOOL bQuiet) override;
+	UBOOL InCombatMode() const override;
+	AActor* CombatEnemyOf(APawn* Npc) const override;
 
 	AEAIController& Controller;
 	ULevel* Level = nullptr;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "ai/Events/AIEvent.h"
+#include "core/Base/DynamicArray.h"
+
+class APawn;
 
 // Bits of FAIEventPattern::GetLatentFlags.
 enum EPatternLatentFlags : DWORD
@@ -36,4 +39,12 @@ public:
 	virtual DWORD GetPatternFlags() const { return 0; }
 	// Whether Controller is one of the group's members (group patterns only).
 	virtual UBOOL HasMember(const AEAIController* Controller) const { (void)Controller; return 0; }
+	// A group pattern's pawns in the group's order; none for the pattern of one NPC.
+	virtual const TArray<APawn*>* GetGroupPawns() const { return nullptr; }
+	// The group's active bit: only active groups take part in the manager's group work.
+	virtual UBOOL IsActiveGroup() const { return 0; }
+	// The engagement test: true for a soldier that is engaging its enemy.
+	virtual UBOOL IsEngaged() const { return 0; }
+	// The manager's team settings write the pattern's flag word.
+	virtual void ChangePatternFlags(DWORD Set, DWORD Clear) { (void)Set; (void)Clear; }
 };

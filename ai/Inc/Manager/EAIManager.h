@@ -5,11 +5,14 @@
 
 #include "ai/Events/AIEvent.h"
 #include "ai/Goals/GoalRegistry.h"
+#include "ai/Manager/EnemyExposure.h"
 #include "ai/Manager/TurnList.h"
 #include "engine/Level/Info.h"
 
 class AEAIController;
 class FAIEventPattern;
+class FAIManagerGroups;
+class UENavMesh;
 class UEBarkManager;
 class UEChangedActorManager;
 class UESRAManager;
@@ -28,6 +31,8 @@ public:
 	UObject* HollywoodManager = nullptr;
 	APawn* SoldierSlotPawn = nullptr;
 	APawn* CivilianSlotPawn = nullptr;
+	// A soldier script holds for itself; its behaviour's end lets go of it.
+	APawn* ReservedSoldierPawn = nullptr;
 	TArray<BYTE> ImmediateCodes;
 	FTurnList PhasedTurns[3];
 	FTurnList PatternTickTurns;
@@ -47,6 +52,10 @@ public:
 	TArray<FAIEventPattern*> GroupPatterns;
 	// The frame counter the turn lists are stamped with; the level's when zero.
 	QWORD FrameOverride = 0;
+	// Per tracked enemy (the two sighting records), the exposure of each mesh
+	// NPCs of active groups use, and the record the update works on.
+	TArray<FMeshExposure> Exposure[2];
+	INT ExposureSlot = 0;
 
 	void SendAIEvent(AEAIController* Controller, const FAIEvent& Event);
 	static UBOOL IsInterruptCode(BYTE Code);
@@ -66,11 +75,39 @@ public:
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	void PostTickAll() override;
+	INT GetActorCategory() override { return 0; }
 	// The delivery pass alone: personal events, then shared stimuli.
 	void DeliverEvents();
 	void Destroy() override;
 
 	QWORD CurrentFrame() const;
+
+	// --- Groups and what the NPCs as a whole know of the players ------------------
+	// Made on first use; lives as long as the manager.
+	FAIManagerGroups& Groups();
+	// The other pawns of Pawn's group, in the group's order. Mode 0: those
+	// driven by a controller with an able pawn and a pattern, not held by the
+	// player (with bGroupWork, only patterns that take part in squad work);
+	// mode 1: the members whose group flag is set.
+	void GetGroupMembers(APawn* Pawn, TArray<APawn*>& Out, UBOOL bMode1, UBOOL bGroupWork);
+	// For a tracked player, what its record holds; for a pawn, where it is and the level's time; else nothing.
+	FVector GetKnownLocation(AActor* Actor);
+	FLOAT GetLastSeenTime(AActor* Actor);
+	// The engaged team member nearest to where the player is known to be; none when untracked.
+	APawn* GetNearestAttacker(AActor* Actor);
+	// The player is tracked while a record is free, and becomes every NPC's enemy.
+	void SetGlobalEnemy(APawn* Enemy);
+	// The team alert bit on C's team mates (cleared with the cover bit when off, and C's cover bit too).
+	void SetTeamAlert(UBOOL bValue, AEAIController* C);
+	// None of C's known actors is a pawn with the group flag.
+	UBOOL HasNoFlaggedKnownPawn(const AEAIController* C) const;
+	// The triangles of Mesh that saw Enemy from where it stood within Radius of
+	// Point (X and Y), open to MeshBase; answers the base's index.
+	INT GetExposedTriangles(UENavMesh* Mesh, FName MeshBase, AActor* Enemy, const FVector& Point, FLOAT Radius, TArray<INT>& Out);
+	// The mesh area a point lies in; -1 for the zero vector or off every triangle.
+	static INT FindMeshArea(UENavMesh* Mesh, const FVector& Point);
+	// Every other frame: up to ten line checks of one mesh of one active group against a tracked enemy.
+	void UpdateEnemyExposure();
 
 private:
 	void DeliverDirectEvents();
@@ -79,4 +116,5 @@ private:
 	TArray<FAIEvent> Deferred;
 	TArray<FAIEvent> Kept;
 	FLOAT LastDeltaSeconds = 0.f;
+	FAIManagerGroups* GroupWork = nullptr;
 };

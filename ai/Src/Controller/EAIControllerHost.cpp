@@ -2,7 +2,9 @@
 // taken from the level it plays in.
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Controller/EAIController.h"
+#include "ai/Controller/OpenNavWorld.h"
 #include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/AIManagerGroups.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavLevelWorld.h"
 
@@ -16,13 +18,6 @@ namespace
 {
 	// Corridor searches are spread over the frames: kind 0 of the manager's phased turns.
 	constexpr INT SearchTurnKind = 0;
-
-	class FOpenNavWorld : public FNavWorld
-	{
-	public:
-		UBOOL LineBlocked(FNavLineHit&, const FVector&, const FVector&, const FVector&, DWORD, AActor*) override { return 0; }
-		INT ZoneOf(const FVector&) const override { return 0; }
-	};
 }
 
 FEAIControllerHost::FEAIControllerHost(AEAIController& InController, ULevel* InLevel)
@@ -143,4 +138,20 @@ UBOOL FEAIControllerHost::IsHeldByPlayer() const
 UBOOL FEAIControllerHost::HasAIManager() const
 {
 	return Controller.AIManager != nullptr;
+}
+
+void FEAIControllerHost::ShareSighting(APawn* Enemy, FNpcKnowledge& Sender, UBOOL bAlreadyShared, UBOOL bForce, UBOOL bQuiet)
+{
+	if (Controller.AIManager) Controller.AIManager->Groups().Knowledge.ShareSighting(Enemy, Sender, bAlreadyShared, bForce, bQuiet);
+}
+
+UBOOL FEAIControllerHost::InCombatMode() const
+{
+	return (Controller.GetPatternFlags() & PMF_Combat) != 0;
+}
+
+AActor* FEAIControllerHost::CombatEnemyOf(APawn* Npc) const
+{
+	const AEAIController* Other = FAIManagerGroups::ControllerOf(Npc);
+	return Other && Other->Pattern && (Other->Pattern->GetPatternFlags() & PMF_Combat) ? Other->Enemy : nullptr;
 }

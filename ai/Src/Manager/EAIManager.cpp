@@ -3,6 +3,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
+#include "ai/Manager/AIManagerGroups.h"
 #include "ai/Manager/AISubManagers.h"
 
 #include "core/Base/OutputDevice.h"
@@ -295,6 +296,10 @@ UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (CivilianSlotPawn && (!CivilianSlotPawn->Controller || CivilianSlotPawn->IsPendingDestroy())) CivilianSlotPawn = nullptr;
 	ChangedActorManager->Update(DeltaSeconds);
 	SRAManager->Update(DeltaSeconds);
+	// A tracked player who is going frees his record.
+	for (FEnemySighting& S : Groups().Knowledge.Sightings)
+		if (S.Enemy && S.Enemy->IsPendingDestroy()) S = FEnemySighting();
+	Groups().Knowledge.UpdateNearestAttackers();
 	(void)TickType;
 	return 1;
 }
@@ -306,6 +311,7 @@ void AEAIManager::PostTickAll()
 	const INT Frame = static_cast<INT>(static_cast<DWORD>(CurrentFrame()));
 	for (FTurnList* L : {&PhasedTurns[0], &PhasedTurns[1], &PhasedTurns[2], &PatternTickTurns, &ControllerTickTurns, &FriendWarnTurns, &SoldierTurns})
 		L->Prune(Frame);
+	if (Frame & 1) UpdateEnemyExposure();
 	FramePhase = FramePhase + 1 >= 3 ? 0 : FramePhase + 1;
 }
 
@@ -317,5 +323,9 @@ void AEAIManager::Destroy()
 	Goals.DestroyAll();
 	DirectEvents.Empty();
 	PendingStimuli.Empty();
+	delete GroupWork;
+	GroupWork = nullptr;
+	Exposure[0].Empty();
+	Exposure[1].Empty();
 	AInfo::Destroy();
 }

@@ -62,6 +62,19 @@ class AEAIPawn : public AEPawn
 	FName InitialGoalAnim;
 	// What the body asks of its controller; set with AIController when the controller takes the pawn.
 	FNpcControllerLink* ControllerLink = nullptr;
+	// The group pattern the NPC belongs to, and its team within that group.
+	UObject* GroupObject = nullptr;
+	BYTE TeamByte = 0;
+	// What an alerted soldier plays as it takes up its weapon: standing,
+	// crouched, and a second animation with its frame.
+	FName TransitionAnim, CrouchTransitionAnim, TransitionAnimB;
+	INT TransitionParam = 0;
+	// The item the NPC fights with when it has one; none for the unarmed.
+	AActor* ArmedItem = nullptr;
+	// Who hurt the NPC last; never saved.
+	AActor* LastAttacker = nullptr;
+	// Raised while the NPC aims (shooting or looking round at a target).
+	UBOOL bAiming = 0;
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);
 	// The controller's per-frame update forgets the eyes of the last frame.

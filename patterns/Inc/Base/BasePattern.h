@@ -36,6 +36,7 @@ public:
 
 	void StaticConstructor();
 	UBOOL IsAlerted() const override { return AlertLevel >= PatternAlertedLevel; }
+	INT GetActorCategory() override { return 0; }
 	FLOAT GetReactionDelay(const FAIEvent& Event) const;
 	void FilterAIEvent(FAIEvent& Event);
 	void Destroy() override;

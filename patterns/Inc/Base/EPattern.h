@@ -21,6 +21,8 @@ enum EPatternFlags : DWORD
 	PTF_Combat = 0x10,
 	PTF_EngagedInCover = 0x100,
 	PTF_LeadsJoint = 0x400,
+	// Takes part in the group's squad work.
+	PTF_GroupWork = 0x800,
 };
 
 // Bits of AEPattern::LatentFlags.
@@ -31,6 +33,12 @@ enum EPatternLatentBits : DWORD
 	PLT_IgnoreStimuli = PLF_IgnoreStimuli,
 	PLT_Running = PLF_LatentBusy,
 	PLT_Busy = PLF_Busy,
+};
+
+// Bits of AEPattern::GroupFlags.
+enum EPatternGroupFlags : DWORD
+{
+	PGF_Active = 0x1,
 };
 
 // Bits of AEPattern::AlertFlags.
@@ -71,6 +79,15 @@ public:
 	INT LatentAction = 0;
 	// The clock a pattern reads when it plays outside a level (tools and tests); a level's time wins.
 	DOUBLE TimeOutsideLevel = 0.0;
+	// A group pattern's pawns, in the group's order, and its flag word (bit 0: the group is active).
+	TArray<APawn*> GroupPawns;
+	DWORD GroupFlags = 0;
+	// The mesh region the behaviour watches; -1 none.
+	INT FocusRegion = -1;
+	// Which side the NPC peeks out of cover to: 0 or 1, another value over the top.
+	INT PeekSide = 0;
+	// An object the behaviour is tied to; its first flag byte, read signed, says whether it asks for the second transition animation.
+	UObject* LinkedObject = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
@@ -89,7 +106,7 @@ public:
 	void Interrupt() override;
 	virtual INT GetOpenDoorType() { return 0; }
 	virtual void OnPeekFire(FVector& Out1, FVector& Out2) { (void)Out1; (void)Out2; }
-	virtual UBOOL IsEngaged() const { return 0; }
+	UBOOL IsEngaged() const override { return 0; }
 	virtual void ResetCoverSearch() {}
 	// The pattern just became alerted; Event is the record that did it, or none.
 	virtual void OnAlerted(const FAIEvent* Event) { (void)Event; }
@@ -99,6 +116,10 @@ public:
 	void EndBehavior(UBOOL bFlag);
 	// Raises "StopPattern" on this (group) pattern.
 	void eventStopPattern();
+	// Stops every group pattern of the level that counts C as a member (their
+	// goals for their members go, "IDTransition" goals stay), each once;
+	// answers how many were stopped.
+	INT StopPatternsWith(AEAIController* C);
 	// On the controller in member slot Index, removes the goals owned by Owner ("IDTransition" goals stay).
 	void RemoveMemberGoals(INT Index, FName Owner);
 
@@ -107,7 +128,13 @@ public:
 	DWORD GetLatentFlags() const override { return LatentFlags; }
 	DWORD GetPatternFlags() const override { return PatternFlags; }
 	UBOOL HasMember(const AEAIController* C) const override;
+	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
+	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }
+	void ChangePatternFlags(DWORD Set, DWORD Clear) override { PatternFlags = (PatternFlags & ~Clear) | Set; }
+	// The pawn joins this group pattern (its group and the group's list of pawns).
+	void AddGroupPawn(APawn* Pawn);
 
+	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
 
 protected:

@@ -80,6 +80,12 @@ public:
 	UEGoal* GiveGoal(BYTE Type, const FVector& Where, FName Name, BYTE Priority, BYTE MoveFlag);
 	// The goal is no longer in the NPC's goal list: it finished (or was taken away).
 	UBOOL IsGoalOver(const UEGoal* Goal) const;
+	// None of the group's members that take part in squad work is on this NPC's team.
+	UBOOL HasNoTeamMates() const;
+	// The group's members (mode 0; with bGroupWork only those in squad work); empty without a manager.
+	void GetGroupMembers(TArray<APawn*>& Out, UBOOL bGroupWork) const;
+	// The update rate the pawn's skeletal mesh takes this frame.
+	FLOAT GetMeshUpdateRate() const;
 
 	// FSearchHost
 	FLOAT GetTime() const override { return AEPattern::GetTime(); }
@@ -92,6 +98,8 @@ public:
 	INT ZoneOf(const FVector& Point) const override;
 	UBOOL TakePathTurn() override;
 	void GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const override;
+	UBOOL IsGroupSearching() const override;
+	void GetExposedTriangles(AActor* Target, const FVector& Point, FLOAT Radius, TArray<INT>& Out) override;
 
 protected:
 	void TickPattern(FLOAT DeltaSeconds) override;
@@ -100,5 +108,7 @@ protected:
 	// An alarmed civilian runs to the place of its area farthest from the threat.
 	void Flee(const FVector& Threat);
 	UBOOL PawnIsAble() const;
+	// Raises the alert to that of the members in the same mesh area.
+	void ShareGroupAlert();
 	UEGoal* FleeGoal = nullptr;
 };

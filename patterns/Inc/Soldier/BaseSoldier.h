@@ -15,6 +15,12 @@ enum ESoldierFlags : DWORD
 	SDF_FromSearchStart = 0x4000,
 };
 
+// Bits of ABaseSoldier::PeekOptions.
+enum ESoldierPeekOptions : DWORD
+{
+	SPO_FireBackwards = 0x4,
+};
+
 // Bits of ABaseSoldier::SoldierFlags2.
 enum ESoldierFlags2 : DWORD
 {
@@ -44,6 +50,7 @@ public:
 	FName PeekStateName;
 	DWORD PartnerFlags = 0;
 	TArray<INT> EnemyPathTriangles;
+	DWORD PeekOptions = 0;
 	BYTE SoldierBehaviour = SB_Default;
 	// The walk to the current search point and when it began.
 	UEGoal* SearchGoal = nullptr;
@@ -53,10 +60,28 @@ public:
 	FLOAT SearchWalkLimit = 30.f;
 
 	void StaticConstructor();
+	void AbortTimedBehavior() override;
 	UBOOL IsReadyToPeek() const override;
+	void StopBehavior() override;
 	void Interrupt() override;
+	void OnPeekFire(FVector& OutLocation, FVector& OutDirection) override;
+	// A soldier in combat is engaging its enemy.
+	UBOOL IsEngaged() const override { return (PatternFlags & PTF_Combat) != 0; }
 	void ResetCoverSearch() override;
+	// An armed soldier that turns alerted queues its transition to its weapon.
+	void OnAlerted(const FAIEvent* Event) override;
+	void ResetMoveParameters() override;
 	void Destroy() override;
+
+	// The enemy (and a second threat it tracks) has not been sensed for 15 s, 25 s without team mates.
+	UBOOL IsEnemyTrailCold() const;
+	// Every frame in combat: the known actor that counts as the second threat.
+	void PickSecondThreat();
+	UBOOL IsThreatening(AActor* Actor) const;
+	// Hands the enemy to idle members of the group on another team.
+	void ShareEnemyWithGroup();
+	// The corridor to the enemy and the length of the way along it.
+	void UpdateEnemyPathLength();
 
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;

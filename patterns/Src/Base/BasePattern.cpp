@@ -215,20 +215,7 @@ void ABasePattern::FilterAIEvent(FAIEvent& E)
 void ABasePattern::StopGroupPatterns(const FAIEvent& Event)
 {
 	(void)Event;
-	AEAIManager* Manager = GetAIManager();
-	if (!Manager) return;
-	// The manager's group patterns are the level's table of them, each met once.
-	TArray<AEPattern*> Done;
-	for (FAIEventPattern* Entry : Manager->GroupPatterns)
-	{
-		AEPattern* P = dynamic_cast<AEPattern*>(Entry);
-		if (!P || P == this || Done.FindItemIndex(P) != INDEX_NONE || !P->HasMember(Controller)) continue;
-		Done.AddItem(P);
-		for (INT j = 1; j < PatternMemberSlots; ++j)
-			if (P->Members[j]) P->RemoveMemberGoals(j, P->GetFName());
-		P->eventStopPattern();
-		P->LatentFlags |= PLT_StoppedByMember;
-	}
+	StopPatternsWith(Controller);
 }
 
 void ABasePattern::Destroy()

@@ -6,11 +6,12 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
+#include "core/Base/Archive.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
-#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EAIPawn.h"
 
 IMPLEMENT_CLASS(AEPattern)
 
@@ -102,6 +103,25 @@ void AEPattern::eventStopPattern()
 	RaiseEvent(FName(TEXT("StopPattern")));
 }
 
+INT AEPattern::StopPatternsWith(AEAIController* C)
+{
+	AEAIManager* Manager = GetAIManager();
+	if (!Manager || !C) return 0;
+	// The manager's group patterns are the level's table of them, each met once.
+	TArray<AEPattern*> Done;
+	for (FAIEventPattern* Entry : Manager->GroupPatterns)
+	{
+		AEPattern* P = dynamic_cast<AEPattern*>(Entry);
+		if (!P || P == this || Done.FindItemIndex(P) != INDEX_NONE || !P->HasMember(C)) continue;
+		Done.AddItem(P);
+		for (INT j = 1; j < PatternMemberSlots; ++j)
+			if (P->Members[j]) P->RemoveMemberGoals(j, P->GetFName());
+		P->eventStopPattern();
+		P->LatentFlags |= PLT_StoppedByMember;
+	}
+	return Done.Num();
+}
+
 void AEPattern::RemoveMemberGoals(INT Index, FName OwnerName)
 {
 	if (Index < 0 || Index >= PatternMemberSlots) return;
@@ -126,9 +146,35 @@ void AEPattern::EventCallBack(const FAIEvent& Event, AEAIController* Receiver)
 	HandleEvent(Copy);
 }
 
+void AEPattern::AddGroupPawn(APawn* Pawn)
+{
+	if (!Pawn) return;
+	GroupPawns.AddUniqueItem(Pawn);
+	if (AEAIPawn* Body = Cast<AEAIPawn>(Pawn)) Body->GroupObject = this;
+}
+
+void AEPattern::Serialize(FArchive& Ar)
+{
+	AActor::Serialize(Ar);
+	// A walk of references (the level's cleanup of destroyed actors) also sees the group's pawns.
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	for (APawn*& P : GroupPawns)
+	{
+		UObject* Object = P;
+		Ar.SerializeObject(Object);
+		P = static_cast<APawn*>(Object);
+	}
+	GroupPawns.RemoveItem(nullptr);
+}
+
 void AEPattern::Destroy()
 {
 	if (Controller && Controller->Pattern == this) Controller->Pattern = nullptr;
 	Controller = nullptr;
+	// No pawn keeps a group that is gone.
+	for (APawn* P : GroupPawns)
+		if (AEAIPawn* Body = Cast<AEAIPawn>(P))
+			if (Body->GroupObject == this) Body->GroupObject = nullptr;
+	GroupPawns.Empty();
 	AActor::Destroy();
 }

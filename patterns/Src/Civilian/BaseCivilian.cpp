@@ -5,6 +5,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
+#include "ai/Manager/AIManagerGroups.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Search/ESearchPoint.h"
@@ -15,7 +16,9 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EAIPawn.h"
 #include "engine/World/Model.h"
 
 IMPLEMENT_CLASS(ABaseCivilian)
@@ -59,10 +62,60 @@ void ABaseCivilian::TickPattern(FLOAT DeltaSeconds)
 	// An incapacitated leader has nothing to share.
 	if (AEPattern* Other = PatternOf(Followed))
 		if (Followed->Health > 0 && !IsSceneDriven(Followed) && Other->AlertLevel > AlertLevel) AlertLevel = Other->AlertLevel;
-	// The group's alert is shared once the AI manager answers for the level's groups.
+	if (!IsAlerted()) ShareGroupAlert();
 	if (!bWasAlerted && IsAlerted()) OnAlerted(nullptr);
 	if (PatternFlags & PTF_Combat) CivilianFlags |= CVF_InCombat;
 	if (ReactionTimer >= 0.f) ReactionTimer -= DeltaSeconds;
+	APawn* Pawn = GetPawn();
+	if (USkeletalMeshInstance* Mesh = Pawn ? Cast<USkeletalMeshInstance>(Pawn->MeshInstance) : nullptr)
+	{
+		const FLOAT Rate = GetMeshUpdateRate();
+		Mesh->SetUpdateRates(Rate, Rate);
+	}
+}
+
+FLOAT ABaseCivilian::GetMeshUpdateRate() const
+{
+	const APawn* Pawn = GetPawn();
+	const AEAIPawn* Body = Cast<AEAIPawn>(const_cast<APawn*>(Pawn));
+	const UBOOL bCombat = (PatternFlags & PTF_Combat) != 0;
+	if (bCombat && Pawn && !Pawn->Velocity.IsZero()) return 10.f;
+	if (bCombat || (Body && Body->bAiming)) return 20.f;
+	if (PatternFlags & PTF_TimedBehaviour) return 5.f;
+	return 1.f;
+}
+
+void ABaseCivilian::GetGroupMembers(TArray<APawn*>& Out, UBOOL bGroupWork) const
+{
+	Out.Empty();
+	if (AEAIManager* Manager = GetAIManager()) Manager->GetGroupMembers(GetPawn(), Out, 0, bGroupWork);
+}
+
+void ABaseCivilian::ShareGroupAlert()
+{
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 0);
+	for (APawn* M : Members)
+	{
+		AEPattern* Other = PatternOf(M);
+		if (!Other || M->Health <= 0 || Other->RegionIndex != RegionIndex || IsSceneDriven(M)) continue;
+		if (Other->AlertLevel > AlertLevel) AlertLevel = Other->AlertLevel;
+		if (Other->AlertFlags & PAF_Disturbed) AlertFlags |= PAF_Disturbed;
+	}
+	if (IsAlerted()) StopPatternsWith(Controller);
+}
+
+UBOOL ABaseCivilian::HasNoTeamMates() const
+{
+	const AEAIPawn* Body = Cast<AEAIPawn>(GetPawn());
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 1);
+	for (APawn* M : Members)
+	{
+		const AEAIPawn* Mate = Cast<AEAIPawn>(M);
+		if (Mate && Body && Mate->TeamByte == Body->TeamByte) return 0;
+	}
+	return 1;
 }
 
 void ABaseCivilian::AbortTimedBehavior()
@@ -287,6 +340,25 @@ UBOOL ABaseCivilian::TakePathTurn()
 {
 	AEAIManager* Manager = GetAIManager();
 	return Manager ? Manager->TakePhasedTurn(Controller, 2) : 1;
+}
+
+UBOOL ABaseCivilian::IsGroupSearching() const
+{
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 0);
+	for (APawn* M : Members)
+		if (const AEPattern* Other = PatternOf(M))
+			if ((Other->PatternFlags & PTF_TimedBehaviour) && !Other->Partner) return 1;
+	return 0;
+}
+
+void ABaseCivilian::GetExposedTriangles(AActor* Target, const FVector& Point, FLOAT Radius, TArray<INT>& Out)
+{
+	Out.Empty();
+	AEAIManager* Manager = GetAIManager();
+	if (!Manager || !Controller || !Controller->NavMesh) return;
+	const FName Base = Controller->NavMeshBase ? Controller->NavMeshBase->GetFName() : NAME_None;
+	Manager->GetExposedTriangles(Controller->NavMesh, Base, Target, Point, Radius, Out);
 }
 
 void ABaseCivilian::GetLevelSearchPoints(TArray<AESearchPoint*>& Out) const

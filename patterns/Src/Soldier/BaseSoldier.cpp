@@ -3,6 +3,12 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/Movement/NpcMover.h"
+#include "ai/Movement/PathSmoothing.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "game/Pawns/EAIPawn.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -43,6 +49,91 @@ void ABaseSoldier::TickPattern(FLOAT DeltaSeconds)
 	Partner = nullptr;
 	Leader = nullptr;
 	ActiveTime += DeltaSeconds;
+	ShareEnemyWithGroup();
+	PickSecondThreat();
+	AEAIManager* Manager = GetAIManager();
+	if (!Manager) return;
+	if (!(LatentFlags & PLT_Running) && !Manager->SoldierSlotPawn && !Manager->CivilianSlotPawn)
+		UpdateEnemyPathLength();
+	else if (Manager->GetNearestAttacker(Controller->Enemy) && Manager->TakePhasedTurn(Controller, 1))
+		UpdateEnemyPathLength();
+}
+
+void ABaseSoldier::ShareEnemyWithGroup()
+{
+	AEAIManager* Manager = GetAIManager();
+	APawn* Enemy = Controller ? Controller->Enemy : nullptr;
+	const FNpcKnowledge* Own = Controller ? Controller->Knowledge() : nullptr;
+	const AEAIPawn* Body = Cast<AEAIPawn>(GetPawn());
+	if (!Manager || !Enemy || !Own || !Body) return;
+	const INT OwnIndex = Own->FindKnownActor(Enemy);
+	if (OwnIndex < 0) return;
+	const FKnownActor& OwnRecord = Own->KnownActors(OwnIndex);
+	TArray<APawn*> Members;
+	GetGroupMembers(Members, 1);
+	for (APawn* M : Members)
+	{
+		AEPattern* Other = PatternOf(M);
+		const AEAIPawn* Mate = Cast<AEAIPawn>(M);
+		if (!Other || !Mate || (Other->PatternFlags & PTF_Combat) || Mate->TeamByte == Body->TeamByte) continue;
+		// A member this soldier knows as a pawn is an opponent, not someone to tell.
+		if (M->IsPawnActor() && Own->FindKnownActor(M) >= 0) continue;
+		AEAIController* MateMind = Cast<AEAIController>(M->Controller);
+		FNpcKnowledge* Theirs = MateMind ? MateMind->Knowledge() : nullptr;
+		const INT TheirIndex = Theirs ? Theirs->FindKnownActor(Enemy) : -1;
+		if (TheirIndex < 0) continue;
+		if (Other->FocusRegion != FocusRegion && Theirs->KnownActors(TheirIndex).KnownTriangle != Other->FocusRegion) continue;
+		if (Other->LatentFlags & PLT_Running) Other->Interrupt();
+		if (!Theirs->AcceptSharedSighting(Enemy, Manager->GetKnownLocation(Enemy), OwnRecord.LastSensedTime)) continue;
+		if (!Manager->HasNoFlaggedKnownPawn(MateMind)) continue;
+		MateMind->EventRecord.Code = AIEVENT_EnemySpotted;
+		MateMind->EventRecord.Subject = Enemy;
+		MateMind->EventRecord.Other = Controller;
+		Manager->SendAIEvent(MateMind, MateMind->EventRecord);
+	}
+}
+
+void ABaseSoldier::UpdateEnemyPathLength()
+{
+	static const FName TakeCoverB(TEXT("s_TakeCoverB"));
+	AEAIManager* Manager = GetAIManager();
+	APawn* Pawn = GetPawn();
+	const FNpcKnowledge* K = Controller ? Controller->Knowledge() : nullptr;
+	UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	if (!Manager || !Pawn || !K || !Mesh) return;
+	APawn* Nearest = Manager->GetNearestAttacker(Controller->Enemy);
+	if (!Nearest) return;
+	const INT Index = K->FindKnownActor(Controller->Enemy);
+	if (Index < 0) return;
+	EnemyPathTriangles.Empty();
+	const FVector From = Pawn->Location;
+	const FVector To = K->KnownActors(Index).LastKnownLocation;
+	const FName Base = Controller->NavMeshBase ? Controller->NavMeshBase->GetFName() : NAME_None;
+	if (((PatternFlags & PTF_EngagedInCover) && IsInState(TakeCoverB)) || Nearest == Pawn)
+	{
+		// The way it walks is the way to the enemy.
+		if (Controller->Host) EnemyPathTriangles = Controller->Host->Mover.PathTriangles;
+	}
+	else
+	{
+		INT Target = -1;
+		FVector Dropped;
+		if (!Mesh->FindTriangle(Base, To, Target, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL) || Target < 0)
+			if (!Mesh->FindNearestTriangle(Base, To, Target, nullptr, NAV_EXCLUDE_USUAL, -1, 0, 0) || Target < 0) Target = Controller->PawnTriangle;
+		if (Target >= 0 && Controller->PawnTriangle >= 0)
+			Mesh->FindCoverPath(Base, Controller->PawnTriangle, Target, EnemyPathTriangles, 0, 0, nullptr, nullptr);
+	}
+	TArray<FVector> Points;
+	if (EnemyPathTriangles.Num())
+		appSmoothCorridor(*Mesh, From, To, EnemyPathTriangles, Points);
+	else
+	{
+		Points.AddItem(From);
+		Points.AddItem(To);
+	}
+	FLOAT Length = 0.f;
+	for (INT i = 1; i < Points.Num(); ++i) Length += (Points(i) - Points(i - 1)).Size();
+	Controller->EnemyPathLength = Length;
 }
 
 UBOOL ABaseSoldier::IsReadyToPeek() const

@@ -127,4 +127,26 @@ namespace
 		Civilian->EventCallBack(Alarm, Npcs[0]);
 		EXPECT_EQ(2, Npcs[0]->GoalList->Num()) << "one flight at a time";
 	}
+
+	TEST_F(CivilianPatternTest, TheMeshUpdateRateFollowsCombatMovementAimingAndTimedBehaviour)
+	{
+		struct FCase
+		{
+			DWORD Flags;
+			UBOOL bMoving;
+			UBOOL bAiming;
+			FLOAT Rate;
+		};
+		const FCase Cases[] = {
+			{PTF_Combat, 1, 0, 10.f}, {PTF_Combat, 0, 0, 20.f}, {0, 1, 1, 20.f}, {PTF_TimedBehaviour, 1, 0, 5.f}, {0, 1, 0, 1.f},
+		};
+		AEAIPawn* Body = Cast<AEAIPawn>(Npcs[0]->Pawn);
+		for (const FCase& C : Cases)
+		{
+			Civilian->PatternFlags = C.Flags;
+			Body->Velocity = C.bMoving ? FVector(100.f, 0.f, 0.f) : FVector(0.f, 0.f, 0.f);
+			Body->bAiming = C.bAiming;
+			EXPECT_FLOAT_EQ(C.Rate, Civilian->GetMeshUpdateRate()) << C.Flags << ' ' << C.bMoving << ' ' << C.bAiming;
+		}
+	}
 }

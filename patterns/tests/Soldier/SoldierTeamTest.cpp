@@ -1,0 +1,299 @@
+// The soldier among its group: the enemy handed to idle members of another
+// team, the second threat among the actors it knows, the cold trail, the
+// transition to its weapon when it turns alerted, the way to its enemy and
+// what the end of its behaviour lets go of.
+#include "PatternFixture.h"
+
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "NavMesh/NavMeshGrid.h"
+#include "ai/Controller/EAIControllerHost.h"
+#include "ai/Goals/GoalList.h"
+#include "ai/Manager/AIManagerGroups.h"
+#include "ai/NavMesh/NavMesh.h"
+
+#include <gtest/gtest.h>
+
+using namespace patterntest;
+
+namespace
+{
+	class SoldierTeamTest : public PatternTest
+	{
+	protected:
+		void SetUp() override
+		{
+			PatternTest::SetUp();
+			Group = ::ConstructObject<AEPattern>(AEPattern::StaticClass(), GTransientPackage);
+			Group->GroupFlags = PGF_Active;
+			Manager->GroupPatterns.AddItem(Group);
+			Mesh = ::ConstructObject<UENavMesh>(UENavMesh::StaticClass(), GTransientPackage);
+			navtest::FillGrid(*Mesh, 10, 10);
+			Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Enemy->Location = FVector(850.f, 850.f, 40.f);
+			Enemy->Health = 100;
+			Self = Soldier(50.f, 1);
+		}
+		void TearDown() override
+		{
+			Manager->GroupPatterns.Empty();
+			Group->Destroy();
+			PatternTest::TearDown();
+		}
+		// A soldier of the group on a team, standing on the floor with a mind of its own.
+		ABaseSoldier* Soldier(FLOAT X, BYTE Team)
+		{
+			ABaseSoldier* P = AddPatternNpc<ABaseSoldier>(X);
+			AEAIController* C = Npcs.back();
+			C->Pawn->Location = FVector(X, 50.f, 40.f);
+			C->NavMesh = Mesh;
+			FVector Dropped;
+			Mesh->FindTriangle(NAME_None, C->Pawn->Location, C->PawnTriangle, Dropped, -1, 0, 0, NAV_EXCLUDE_WIDE);
+			C->Host = new FEAIControllerHost(*C, nullptr);
+			Group->AddGroupPawn(C->Pawn);
+			Cast<AEAIPawn>(C->Pawn)->TeamByte = Team;
+			return P;
+		}
+		// The soldier knows Who, last sensed at Time where Who stood.
+		FKnownActor& Knows(ABaseSoldier* S, APawn* Who, FLOAT Time)
+		{
+			FNpcKnowledge& K = *S->Controller->Knowledge();
+			if (K.FindKnownActor(Who) < 0) K.AddKnownActor(Who);
+			FKnownActor& R = K.KnownActors(K.FindKnownActor(Who));
+			R.LastSensedTime = Time;
+			R.LastKnownLocation = Who->Location;
+			return R;
+		}
+		void Hunts(ABaseSoldier* S, FLOAT Time)
+		{
+			Knows(S, Enemy, Time);
+			FNpcKnowledge& K = *S->Controller->Knowledge();
+			K.Enemy = Enemy;
+			K.EnemyIndex = K.FindKnownActor(Enemy);
+			S->Controller->Enemy = Enemy;
+			S->Controller->EnemyIndex = K.EnemyIndex;
+		}
+		INT EventsFor(AEAIController* C, BYTE Code) const
+		{
+			INT N = 0;
+			for (const FAIEvent& E : Manager->DirectEvents) N += E.Receiver == C && E.Code == Code;
+			return N;
+		}
+		AEAIPawn* Player()
+		{
+			AEAIPawn* P = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			P->ActorFlags2 |= AF2_IsPlayerPawn;
+			P->Health = 100;
+			return P;
+		}
+
+		AEPattern* Group = nullptr;
+		UENavMesh* Mesh = nullptr;
+		AEAIPawn* Enemy = nullptr;
+		ABaseSoldier* Self = nullptr;
+	};
+
+	TEST_F(SoldierTeamTest, TheEnemyGoesToIdleMembersOfAnotherTeamThatKnowIt)
+	{
+		ABaseSoldier* Idle = Soldier(300.f, 2);
+		ABaseSoldier* SameTeam = Soldier(400.f, 1);
+		ABaseSoldier* Fighting = Soldier(500.f, 2);
+		ABaseSoldier* KnowsAPlayer = Soldier(600.f, 2);
+		ABaseSoldier* Unaware = Soldier(700.f, 2);
+		for (ABaseSoldier* S : {Self, Idle, SameTeam, Fighting, KnowsAPlayer, Unaware}) S->PatternFlags |= PTF_GroupWork;
+		Hunts(Self, 90.f);
+		for (ABaseSoldier* S : {Idle, SameTeam, Fighting, KnowsAPlayer}) Knows(S, Enemy, 20.f).LastKnownLocation = FVector(1.f, 2.f, 3.f);
+		Knows(KnowsAPlayer, Player(), 20.f);
+		Fighting->PatternFlags |= PTF_Combat;
+		Idle->LatentFlags |= PLT_Running;
+		Idle->LatentAction = CLT_PickNextSearchPoint;
+
+		Self->ShareEnemyWithGroup();
+		auto SensedBy = [&](ABaseSoldier* S) {
+			const FNpcKnowledge& K = *S->Controller->Knowledge();
+			return K.KnownActors(K.FindKnownActor(Enemy)).LastSensedTime;
+		};
+		EXPECT_FLOAT_EQ(90.f, SensedBy(Idle));
+		EXPECT_EQ(Enemy->Location, Idle->Controller->Knowledge()->KnownActors(Idle->Controller->Knowledge()->FindKnownActor(Enemy)).LastKnownLocation);
+		EXPECT_EQ(1, EventsFor(Idle->Controller, AIEVENT_EnemySpotted));
+		EXPECT_EQ(0, Idle->LatentAction) << "its latent action was interrupted";
+		EXPECT_FLOAT_EQ(20.f, SensedBy(SameTeam)) << "the same team is not handed the enemy";
+		EXPECT_FLOAT_EQ(20.f, SensedBy(Fighting)) << "a member in combat has its own";
+		EXPECT_FLOAT_EQ(90.f, SensedBy(KnowsAPlayer)) << "refreshed";
+		EXPECT_EQ(0, EventsFor(KnowsAPlayer->Controller, AIEVENT_EnemySpotted)) << "but told nothing: it knows a player";
+		EXPECT_EQ(-1, Unaware->Controller->Knowledge()->FindKnownActor(Enemy)) << "a member that does not know the enemy learns nothing";
+		EXPECT_EQ(1, static_cast<INT>(Manager->DirectEvents.Num()));
+
+		// A member watching another region learns nothing either.
+		Knows(Idle, Enemy, 20.f);
+		Idle->FocusRegion = 7;
+		Manager->DirectEvents.Empty();
+		Self->ShareEnemyWithGroup();
+		EXPECT_FLOAT_EQ(20.f, SensedBy(Idle));
+		Idle->Controller->Knowledge()->KnownActors(Idle->Controller->Knowledge()->FindKnownActor(Enemy)).KnownTriangle = 7;
+		Self->ShareEnemyWithGroup();
+		EXPECT_FLOAT_EQ(90.f, SensedBy(Idle)) << "unless the enemy stands in the region it watches";
+	}
+
+	TEST_F(SoldierTeamTest, ASecondThreatIsTheAwareOneOrTheNearestRecentlySensed)
+	{
+		Hunts(Self, 99.f);
+		AEAIPawn* Near = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		AEAIPawn* Far = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		AEAIPawn* Nearer = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Near->Location = FVector(200.f, 50.f, 40.f);
+		Far->Location = FVector(900.f, 50.f, 40.f);
+		Nearer->Location = FVector(100.f, 50.f, 40.f);
+		for (AEAIPawn* P : {Near, Far, Nearer}) P->Health = 100;
+		const FLOAT Now = Self->GetTime();
+		Knows(Self, Near, Now - 1.f).Awareness = AWARE_None;
+		Knows(Self, Far, Now - 1.f).Awareness = AWARE_Low;
+		Knows(Self, Nearer, Now - 15.f).Awareness = AWARE_None;
+		const FNpcKnowledge& K = *Self->Controller->Knowledge();
+
+		Self->PickSecondThreat();
+		ASSERT_TRUE(Self->CivilianFlags & CVF_SecondThreat);
+		EXPECT_EQ(K.FindKnownActor(Far), Self->Controller->SecondThreatIndex) << "awareness wins over nearness";
+		Knows(Self, Far, Now - 1.f).Awareness = AWARE_None;
+		Self->PickSecondThreat();
+		EXPECT_EQ(K.FindKnownActor(Near), Self->Controller->SecondThreatIndex) << "the nearer one was sensed 15 s ago: too long";
+		Near->Health = 0;
+		Far->Health = 0;
+		Self->PickSecondThreat();
+		EXPECT_FALSE(Self->CivilianFlags & CVF_SecondThreat);
+		EXPECT_FALSE(Self->IsThreatening(nullptr));
+		EXPECT_TRUE(Self->IsThreatening(Nearer)) << "a pawn threatens";
+		EXPECT_FALSE(Self->IsThreatening(Group)) << "an actor no group record names does not";
+	}
+
+	TEST_F(SoldierTeamTest, TheTrailGoesColdAfter15SecondsWithTeamMatesAnd25Alone)
+	{
+		const FLOAT Now = Self->GetTime();
+		struct FCase
+		{
+			UBOOL bMate;
+			FLOAT SensedAgo;
+			UBOOL bCold;
+		};
+		const FCase Cases[] = {{1, 15.f, 1}, {1, 14.5f, 0}, {0, 24.5f, 0}, {0, 25.f, 1}};
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		for (const FCase& C : Cases)
+		{
+			Mate->PatternFlags = C.bMate ? DWORD(PTF_GroupWork) : 0u;
+			Hunts(Self, Now - C.SensedAgo);
+			EXPECT_EQ(C.bCold, Self->IsEnemyTrailCold()) << C.bMate << ' ' << C.SensedAgo;
+		}
+		// A second threat sensed lately keeps the trail warm.
+		Hunts(Self, Now - 30.f);
+		AEAIPawn* Other = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Knows(Self, Other, Now - 1.f);
+		Self->CivilianFlags |= CVF_SecondThreat;
+		Self->Controller->SecondThreatIndex = Self->Controller->Knowledge()->FindKnownActor(Other);
+		EXPECT_FALSE(Self->IsEnemyTrailCold());
+		Self->Controller->SecondThreatIndex = 99;
+		EXPECT_FALSE(Self->IsEnemyTrailCold()) << "a second threat that is no record";
+	}
+
+	TEST_F(SoldierTeamTest, AnArmedSoldierQueuesItsTransitionOnceOverItsWaitReactions)
+	{
+		AEAIPawn* Body = Cast<AEAIPawn>(Self->Controller->Pawn);
+		AActor* Gun = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Body->TransitionAnim = FName(TEXT("DrawGun"));
+		Body->CrouchTransitionAnim = FName(TEXT("CrouchDrawGun"));
+		UEGoalList& Goals = *Self->Controller->GoalList;
+		Self->GiveGoal(GOAL_Wait, Body->Location, FName(TEXT("ReacWait")), 10, MOVE_StandWalk);
+		const INT Before = Goals.Num();
+		Self->AlertLevel = PatternAlertedLevel;
+		FAIEvent Seen = Event(122, FVector(300.f, 400.f, 40.f), Enemy);
+
+		Self->OnAlerted(&Seen);
+		EXPECT_EQ(Before, Goals.Num()) << "unarmed: nothing";
+		Body->ArmedItem = Gun;
+		Body->PrimaryWeapon = Gun;
+		Body->HandItem = Gun;
+		Self->OnAlerted(&Seen);
+		EXPECT_EQ(Before, Goals.Num()) << "the weapon already in hand";
+		Body->HandItem = nullptr;
+		Self->Controller->ReactionBlockC = 0x1;
+		Self->OnAlerted(&Seen);
+		EXPECT_EQ(Before, Goals.Num()) << "a reaction blocker";
+		Self->Controller->ReactionBlockC = 0;
+
+		Self->OnAlerted(&Seen);
+		ASSERT_EQ(Before, Goals.Num()) << "the transition took the wait reaction's place";
+		const UEGoal* T = Goals.Head;
+		EXPECT_EQ(FName(TEXT("IDTransition")), T->GoalName);
+		EXPECT_EQ(GOAL_Anim, T->GoalType);
+		EXPECT_EQ(29, T->Priority);
+		EXPECT_EQ(Body->TransitionAnim, T->Anim);
+		EXPECT_EQ(Seen.Location, T->FocusLocation);
+		EXPECT_EQ(1, T->IntParam6);
+		EXPECT_FLOAT_EQ(0.2f, T->FloatParam3);
+		Self->GiveGoal(GOAL_Wait, Body->Location, FName(TEXT("ReacWait")), 10, MOVE_StandWalk);
+		Self->OnAlerted(nullptr);
+		EXPECT_EQ(Before + 1, Goals.Num()) << "one transition is queued already: no second, and the wait stays";
+
+		Goals.RemoveGoals(0, FName(TEXT("IDTransition")), 0, 0);
+		Self->Controller->PostureFlags = 0x1;
+		Self->OnAlerted(nullptr);
+		EXPECT_EQ(Body->CrouchTransitionAnim, Goals.Head->Anim) << "crouched";
+	}
+
+	TEST_F(SoldierTeamTest, TheWayToTheEnemyIsMeasuredOnlyWhileAnEngagedMemberHoldsTheNearestPlace)
+	{
+		ABaseSoldier* Mate = Soldier(650.f, 1);
+		for (ABaseSoldier* S : {Self, Mate})
+		{
+			Hunts(S, 99.f);
+			S->PatternFlags |= DWORD(PTF_Combat) | PTF_EngagedInCover;
+		}
+		Mate->UpdateEnemyPathLength();
+		EXPECT_EQ(0.f, Mate->Controller->EnemyPathLength) << "nobody holds the enemy: an untracked one";
+
+		Manager->SetGlobalEnemy(Enemy);
+		Manager->Tick(Dt, 0);
+		ASSERT_EQ(Self->Controller->Pawn, Manager->GetNearestAttacker(Enemy)) << "the engaged soldier nearest to the place on record";
+		PatternFrame();
+		const FVector From = Mate->Controller->Pawn->Location;
+		const FLOAT Straight = (Enemy->Location - From).Size();
+		EXPECT_GE(Mate->Controller->EnemyPathLength, Straight - 1.f);
+		// The cover corridor bends round the squares it crosses: longer than the straight line, not by much.
+		EXPECT_LT(Mate->Controller->EnemyPathLength, 1.25f * Straight);
+		ASSERT_GT(Mate->EnemyPathTriangles.Num(), 0);
+		EXPECT_EQ(Mate->Controller->PawnTriangle, Mate->EnemyPathTriangles(0));
+		INT EnemyTriangle = -1;
+		FVector Dropped;
+		Mesh->FindTriangle(NAME_None, Enemy->Location, EnemyTriangle, Dropped, -1, 0, 0, NAV_EXCLUDE_USUAL);
+		EXPECT_EQ(EnemyTriangle, Mate->EnemyPathTriangles(Mate->EnemyPathTriangles.Num() - 1));
+		EXPECT_EQ(0, Self->EnemyPathTriangles.Num()) << "the nearest attacker's way is the one it walks: none yet";
+
+		Self->PatternFlags &= ~PTF_Combat;
+		PatternFrame();
+		EXPECT_EQ(0, Self->EnemyPathTriangles.Num());
+		EXPECT_EQ(0.f, Self->ActiveTime);
+	}
+
+	TEST_F(SoldierTeamTest, TheEndOfTheBehaviourLetsGoOfTheReservedPawnAndTheTeamAlert)
+	{
+		ABaseSoldier* Mate = Soldier(300.f, 1);
+		Mate->PatternFlags = PTF_TeamAlert | PTF_TeamCover;
+		Self->PatternFlags = PTF_TeamCover;
+		Manager->ReservedSoldierPawn = Self->Controller->Pawn;
+		Self->StopBehavior();
+		EXPECT_EQ(nullptr, Manager->ReservedSoldierPawn);
+		EXPECT_EQ(0u, Mate->PatternFlags);
+		EXPECT_EQ(0u, Self->PatternFlags);
+
+		Self->MoveFlags = 0xF;
+		Self->ResetMoveParameters();
+		EXPECT_EQ(0x6u, Self->MoveFlags & 0xF);
+		EXPECT_FLOAT_EQ(85.f, Self->MoveNearDistance);
+		EXPECT_FLOAT_EQ(1500.f, Self->MoveFarDistance);
+		EXPECT_FLOAT_EQ(5.f, Self->MoveSpeedScale);
+
+		FVector Where, Facing;
+		Self->OnPeekFire(Where, Facing);
+		EXPECT_EQ(Self->Controller->Pawn->Location, Where) << "outside the peek state: where it stands";
+		EXPECT_EQ(Self->Controller->Pawn->Rotation.Vector(), Facing);
+	}
+}
