@@ -2,6 +2,7 @@
 // update in its fixed order, its neighbours and what it tells its body.
 #include "ai/Controller/EAIController.h"
 #include "ai/Controller/EAIControllerHost.h"
+#include "ai/Emotion/Emotion.h"
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
@@ -84,6 +85,7 @@ void AEAIController::InitController()
 	if (NavMesh) PawnTriangle = -1;
 	NeighbourTimer = 0.2f + 0.05f * appFrand();
 	IdleSinceTime = LevelTime();
+	if (UEEmotion* Emotion = Cast<UEEmotion>(EPawn->Emotion)) Emotion->SetEmotion(EMO_Calm, 255, 0.f, 0.2f, -1.f, 1, NAME_None);
 }
 
 void AEAIController::ApplyInitialGoal(UEGoal& Default) const

@@ -4,6 +4,7 @@
 #include "patterns/Base/BasePattern.h"
 
 #include "ai/Controller/EAIController.h"
+#include "ai/Emotion/Emotion.h"
 #include "ai/Manager/EAIManager.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/NativeMembers.h"
@@ -47,6 +48,15 @@ namespace
 
 	void RaiseTo(BYTE& Level, BYTE AtLeast) { Level = std::max(Level, AtLeast); }
 	void RaiseBy1(BYTE& Level) { if (Level < 255) ++Level; }
+
+	// The face the NPC shows: emotion Id at full intensity, blended in over 0.2 s, freshly picked.
+	void ShowEmotion(APawn* Pawn, BYTE Id, FLOAT Duration)
+	{
+		const AEPawn* Body = Cast<AEPawn>(Pawn);
+		if (UEEmotion* Emotion = Body ? Cast<UEEmotion>(Body->Emotion) : nullptr) Emotion->SetEmotion(Id, 255, 0.f, 0.2f, Duration, 1, NAME_None);
+	}
+
+	constexpr BYTE TouchedCode = 126;
 
 	UBOOL LevelModeOn(const AActor* A)
 	{
@@ -136,7 +146,10 @@ void ABasePattern::FilterAIEvent(FAIEvent& E)
 	{
 		RaiseTo(AlertLevel, PatternAlertedLevel);
 		E.FilterWord = 3;
-		// The emotions of an alarmed face land with the NPC's emotion object.
+		if (E.Code == TouchedCode)
+			ShowEmotion(Pawn, EMO_Touched, 2.f);
+		else
+			ShowEmotion(Pawn, EMO_Startled, 1.5f);
 	}
 	else
 	{
@@ -150,6 +163,7 @@ void ABasePattern::FilterAIEvent(FAIEvent& E)
 			{
 				if (AlertLevel < PatternAlertedLevel || DelayRanOut(E)) Accept(E);
 				RaiseTo(AlertLevel, PatternAlertedLevel);
+				ShowEmotion(Pawn, EMO_Startled, 1.5f);
 			}
 			else
 			{
@@ -207,7 +221,11 @@ void ABasePattern::FilterAIEvent(FAIEvent& E)
 
 	if (IsSceneDriven(Pawn)) AlertLevel = LevelBefore;
 
-	if (IsAlerted() && !bWasAlerted) OnAlerted(&E);
+	if (IsAlerted())
+	{
+		if (!bWasAlerted) OnAlerted(&E);
+		ShowEmotion(Pawn, EMO_Alerted, -1.f);
+	}
 
 	if (Pawn && (Controller->ActivityFlags & AAF_DrivenElsewhere) && E.Code == PEV_FirstNotice) E.Code = AIEVENT_Void0;
 }

@@ -6,6 +6,7 @@
 #include "patterns/Base/BasePattern.h"
 #include "patterns/Civilian/BaseCivilian.h"
 
+#include "ai/Emotion/Emotion.h"
 #include "ai/Goals/GoalList.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EPawn.h"
@@ -227,5 +228,35 @@ namespace
 		EXPECT_EQ(1, Npcs[0]->GoalList->Num()) << "the group's goal is gone, the default stays";
 		Manager->GroupPatterns.Empty();
 		Group->Destroy();
+	}
+
+	TEST_F(EventFilterTest, AnAlarmedNpcShowsItsStartleAndStaysAlertedInTheFace)
+	{
+		AEPawn* Body = Cast<AEPawn>(Npcs[0]->Pawn);
+		UEEmotion* Face = ::ConstructObject<UEEmotion>(UEEmotion::StaticClass(), GTransientPackage);
+		Body->Emotion = Face;
+		FAIEvent Far57 = Event(57, Far);
+		Pattern->FilterAIEvent(Far57);
+		EXPECT_EQ(0, Face->SlotEmotion.Num()) << "a first notice shows nothing";
+
+		FAIEvent Alarm = Event(122, Far);
+		Pattern->FilterAIEvent(Alarm);
+		ASSERT_TRUE(Face->IsActive(EMO_Startled));
+		EXPECT_FLOAT_EQ(1.5f, Face->Duration(EMO_Startled));
+		EXPECT_FLOAT_EQ(0.2f, Face->BlendTime(EMO_Startled));
+		EXPECT_EQ(255, Face->Intensity(EMO_Startled));
+		ASSERT_TRUE(Face->IsActive(EMO_Alerted));
+		EXPECT_FLOAT_EQ(-1.f, Face->Duration(EMO_Alerted)) << "alerted until something takes it away";
+
+		FAIEvent Touch = Event(126, Far);
+		Pattern->FilterAIEvent(Touch);
+		EXPECT_FLOAT_EQ(2.f, Face->Duration(EMO_Touched));
+		Face->ClearAll();
+		FAIEvent Near = Event(80, FVector(150.f, 0.f, 0.f));
+		Pattern->FilterAIEvent(Near);
+		EXPECT_TRUE(Face->IsActive(EMO_Startled)) << "a near event startles";
+		EXPECT_TRUE(Face->IsActive(EMO_Alerted));
+		Body->Emotion = nullptr;
+		Face->Destroy();
 	}
 }

@@ -1,0 +1,77 @@
+// UEEmotion: the emotions a pawn shows. Each of the 28 emotions has its own
+// intensity, delay, blend time and duration; the active ones are slots kept
+// in ascending priority, and the last slot is the one shown. Every tick ages
+// the slots and feeds a queue of emotions shown one after the other.
+#pragma once
+
+#include "core/Base/DynamicArray.h"
+#include "core/Object/UnObject.h"
+
+class APawn;
+
+enum
+{
+	EMOTION_COUNT = 28,
+	// The queue is emptied when it holds more than this many.
+	EMOTION_QUEUE_LIMIT = 50,
+};
+
+// The emotions the AI sets by number.
+enum EEmotionId : BYTE
+{
+	EMO_Alerted = 1,
+	EMO_PawnState = 3,
+	EMO_Startled = 4,
+	EMO_Touched = 5,
+	EMO_Dead = 12,
+	// What a newly driven NPC shows until something else is set.
+	EMO_Calm = 14,
+};
+
+struct FQueuedEmotion
+{
+	BYTE Emotion = 0;
+	FLOAT Duration = 0.f;
+	FLOAT TimeLeft = 0.f;
+};
+
+class UEEmotion : public UObject
+{
+	DECLARE_CLASS(UEEmotion, UObject, 0, Tessera)
+
+public:
+	TArray<BYTE> Intensity;
+	TArray<FLOAT> BlendTime;
+	// Seconds an emotion lasts once its delay has passed; 0 or less: until removed.
+	TArray<FLOAT> Duration;
+	TArray<FLOAT> Delay;
+	TArray<BYTE> SlotEmotion;
+	TArray<BYTE> SlotAnim;
+	TArray<FLOAT> SlotTime;
+	TArray<BYTE> SlotPriority;
+	TArray<FName> SlotName;
+	TArray<FQueuedEmotion> EmotionQueue;
+	APawn* Owner = nullptr;
+
+	// Overwrites the emotion's settings and restarts its slot (a new slot keeps the priority order).
+	void SetEmotion(BYTE Emotion, BYTE InIntensity, FLOAT InDelay, FLOAT InBlendTime, FLOAT InDuration, UBOOL bNewPick, FName Name);
+	void QueueEmotion(BYTE Emotion, FLOAT InDuration);
+	void RemoveSlot(INT Slot, UBOOL bClear);
+	UBOOL IsActive(BYTE Emotion) const;
+	INT FindSlot(BYTE Emotion) const;
+	INT FindSlotByName(FName Name) const;
+	void ResetSettings();
+	void ClearAll();
+	// Ages the slots, feeds the queue and shows the highest-priority emotion.
+	void Tick(FLOAT DeltaSeconds);
+	// The weighted pick of the emotion's animations; 0 while the owner's mesh lists none.
+	INT PickAnim(BYTE Emotion) const;
+	// The priority of the emotion's row of the owner's animation table; -1 without a row.
+	INT GetPriority(BYTE Emotion) const;
+
+	void Destroy() override;
+
+private:
+	// The per-emotion settings hold one entry per emotion (a reset's values) from the first use on.
+	void EnsureSettings();
+};

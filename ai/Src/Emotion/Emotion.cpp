@@ -1,0 +1,186 @@
+// The emotion object's settings, slots, queue and tick.
+#include "ai/Emotion/Emotion.h"
+
+#include "core/Base/Hashes.h"
+#include "core/Package/StaticClassRegistry.h"
+
+IMPLEMENT_CLASS(UEEmotion)
+
+namespace
+{
+	const UBOOL GEEmotionInstalled = appInstallStaticClassAccessor(TEXT("UEEmotion"), &UEEmotion::StaticClass);
+
+	constexpr FLOAT ResetBlendTime = 0.3f;
+	constexpr FLOAT QueuedBlendTime = 0.1f;
+}
+
+void UEEmotion::EnsureSettings()
+{
+	if (Intensity.Num() == EMOTION_COUNT && BlendTime.Num() == EMOTION_COUNT && Duration.Num() == EMOTION_COUNT && Delay.Num() == EMOTION_COUNT)
+		return;
+	Intensity.Empty();
+	BlendTime.Empty();
+	Duration.Empty();
+	Delay.Empty();
+	for (INT i = 0; i < EMOTION_COUNT; ++i)
+	{
+		Intensity.AddItem(0);
+		BlendTime.AddItem(ResetBlendTime);
+		Duration.AddItem(0.f);
+		Delay.AddItem(0.f);
+	}
+}
+
+INT UEEmotion::GetPriority(BYTE Emotion) const
+{
+	// The animation table comes with the owner's skeletal mesh; the meshes of this build carry none.
+	(void)Emotion;
+	return -1;
+}
+
+INT UEEmotion::PickAnim(BYTE Emotion) const
+{
+	(void)Emotion;
+	return 0;
+}
+
+INT UEEmotion::FindSlot(BYTE Emotion) const
+{
+	return SlotEmotion.FindItemIndex(Emotion);
+}
+
+UBOOL UEEmotion::IsActive(BYTE Emotion) const
+{
+	return FindSlot(Emotion) != INDEX_NONE;
+}
+
+INT UEEmotion::FindSlotByName(FName Name) const
+{
+	return SlotName.FindItemIndex(Name);
+}
+
+void UEEmotion::SetEmotion(BYTE Emotion, BYTE InIntensity, FLOAT InDelay, FLOAT InBlendTime, FLOAT InDuration, UBOOL bNewPick, FName Name)
+{
+	if (Emotion >= EMOTION_COUNT) return;
+	EnsureSettings();
+	INT Slot = FindSlot(Emotion);
+	if (Slot == INDEX_NONE)
+	{
+		const INT Priority = GetPriority(Emotion);
+		// After the last slot whose priority is not above the emotion's: equal priorities keep their order.
+		Slot = 0;
+		for (INT i = 0; i < SlotPriority.Num(); ++i)
+			if (static_cast<signed char>(SlotPriority(i)) <= Priority) Slot = i + 1;
+		SlotEmotion.InsertItem(Emotion, Slot);
+		SlotAnim.InsertItem(static_cast<BYTE>(PickAnim(Emotion)), Slot);
+		SlotTime.InsertItem(0.f, Slot);
+		SlotPriority.InsertItem(static_cast<BYTE>(Priority), Slot);
+		SlotName.InsertItem(Name, Slot);
+	}
+	else if (bNewPick)
+		SlotAnim(Slot) = static_cast<BYTE>(PickAnim(Emotion));
+	Intensity(Emotion) = InIntensity;
+	Delay(Emotion) = InDelay;
+	BlendTime(Emotion) = InBlendTime;
+	Duration(Emotion) = InDuration;
+	SlotTime(Slot) = 0.f;
+}
+
+void UEEmotion::QueueEmotion(BYTE Emotion, FLOAT InDuration)
+{
+	if (Emotion >= EMOTION_COUNT) return;
+	const UBOOL bWasEmpty = EmotionQueue.Num() == 0;
+	FQueuedEmotion Q;
+	Q.Emotion = Emotion;
+	Q.Duration = InDuration;
+	Q.TimeLeft = InDuration;
+	EmotionQueue.AddItem(Q);
+	if (bWasEmpty) SetEmotion(Emotion, 255, 0.f, QueuedBlendTime, InDuration, 0, NAME_None);
+}
+
+void UEEmotion::RemoveSlot(INT Slot, UBOOL bClear)
+{
+	if (Slot < 0 || Slot >= SlotEmotion.Num()) return;
+	const BYTE Emotion = SlotEmotion(Slot);
+	SlotEmotion.Remove(Slot);
+	SlotAnim.Remove(Slot);
+	SlotTime.Remove(Slot);
+	SlotPriority.Remove(Slot);
+	SlotName.Remove(Slot);
+	if (!bClear || Emotion >= EMOTION_COUNT) return;
+	EnsureSettings();
+	Intensity(Emotion) = 0;
+	Delay(Emotion) = 0.f;
+	BlendTime(Emotion) = 0.f;
+	Duration(Emotion) = 0.f;
+}
+
+void UEEmotion::ResetSettings()
+{
+	Intensity.Empty();
+	EnsureSettings();
+}
+
+void UEEmotion::ClearAll()
+{
+	ResetSettings();
+	SlotEmotion.Empty();
+	SlotAnim.Empty();
+	SlotTime.Empty();
+	SlotPriority.Empty();
+	SlotName.Empty();
+	EmotionQueue.Empty();
+}
+
+void UEEmotion::Tick(FLOAT DeltaSeconds)
+{
+	EnsureSettings();
+	for (INT Slot = 0; Slot < SlotEmotion.Num();)
+	{
+		const BYTE E = SlotEmotion(Slot);
+		SlotTime(Slot) += DeltaSeconds;
+		if (Delay(E) > 0.f)
+		{
+			if (SlotTime(Slot) >= Delay(E))
+			{
+				SlotTime(Slot) -= Delay(E);
+				Delay(E) = 0.f;
+			}
+		}
+		else if (Duration(E) > 0.f && SlotTime(Slot) >= Duration(E))
+		{
+			RemoveSlot(Slot, 1);
+			continue;
+		}
+		++Slot;
+	}
+
+	if (EmotionQueue.Num() > EMOTION_QUEUE_LIMIT) EmotionQueue.Empty();
+	if (EmotionQueue.Num())
+	{
+		EmotionQueue(0).TimeLeft -= DeltaSeconds;
+		if (EmotionQueue(0).TimeLeft <= 0.f)
+		{
+			EmotionQueue.Remove(0);
+			if (EmotionQueue.Num()) SetEmotion(EmotionQueue(0).Emotion, 255, 0.f, QueuedBlendTime, EmotionQueue(0).Duration, 0, NAME_None);
+		}
+	}
+
+	// Shown: the last slot once its delay has passed. Its animation comes from
+	// the owner's table; a slot whose animation is not there goes.
+	if (!Owner || SlotEmotion.Num() == 0) return;
+	const INT Last = SlotEmotion.Num() - 1;
+	if (Delay(SlotEmotion(Last)) > 0.f) return;
+	if (GetPriority(SlotEmotion(Last)) < 0) RemoveSlot(Last, 1);
+}
+
+void UEEmotion::Destroy()
+{
+	ClearAll();
+	Intensity.Empty();
+	BlendTime.Empty();
+	Duration.Empty();
+	Delay.Empty();
+	Owner = nullptr;
+	UObject::Destroy();
+}

@@ -1,0 +1,100 @@
+// The emotion object: settings per emotion, slots in priority order, the
+// delay before an emotion counts its duration, and the queue shown one after
+// the other.
+#include "ObjectSystemFixture.h"
+
+#include "ai/Emotion/Emotion.h"
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	class EmotionTest : public coretest::ObjectSystemTest
+	{
+	protected:
+		void SetUp() override
+		{
+			coretest::ObjectSystemTest::SetUp();
+			Emotion = ::ConstructObject<UEEmotion>(UEEmotion::StaticClass(), GTransientPackage);
+		}
+		void TearDown() override
+		{
+			Emotion->Destroy();
+			coretest::ObjectSystemTest::TearDown();
+		}
+		UEEmotion* Emotion = nullptr;
+	};
+
+	TEST_F(EmotionTest, EmotionsPast27AreIgnoredAndALaterOneOfEqualPriorityIsShown)
+	{
+		Emotion->SetEmotion(28, 255, 0.f, 0.2f, 1.f, 0, NAME_None);
+		Emotion->QueueEmotion(40, 1.f);
+		EXPECT_EQ(0, Emotion->SlotEmotion.Num());
+		EXPECT_EQ(0, Emotion->EmotionQueue.Num());
+		EXPECT_EQ(0, Emotion->PickAnim(28));
+
+		Emotion->SetEmotion(4, 200, 0.f, 0.2f, 1.5f, 1, FName(TEXT("Startle")));
+		Emotion->SetEmotion(1, 255, 0.f, 0.2f, -1.f, 1, NAME_None);
+		ASSERT_EQ(2, Emotion->SlotEmotion.Num());
+		EXPECT_EQ(1, Emotion->SlotEmotion(1)) << "the last slot is the one shown";
+		EXPECT_EQ(0, Emotion->FindSlotByName(FName(TEXT("Startle"))));
+		// Set again: the slot keeps its place and name, the settings are the new ones.
+		Emotion->SlotTime(0) = 0.7f;
+		Emotion->SetEmotion(4, 90, 0.f, 0.4f, 3.f, 0, NAME_None);
+		EXPECT_EQ(4, Emotion->SlotEmotion(0));
+		EXPECT_EQ(FName(TEXT("Startle")), Emotion->SlotName(0));
+		EXPECT_EQ(0.f, Emotion->SlotTime(0));
+		EXPECT_EQ(90, Emotion->Intensity(4));
+		EXPECT_FLOAT_EQ(0.4f, Emotion->BlendTime(4));
+		EXPECT_FLOAT_EQ(3.f, Emotion->Duration(4));
+
+		Emotion->RemoveSlot(0, 1);
+		EXPECT_FALSE(Emotion->IsActive(4));
+		EXPECT_EQ(0, Emotion->Intensity(4)) << "cleared with its slot";
+		Emotion->ResetSettings();
+		EXPECT_FLOAT_EQ(0.3f, Emotion->BlendTime(4));
+		EXPECT_TRUE(Emotion->IsActive(1)) << "a reset keeps the slots";
+		Emotion->ClearAll();
+		EXPECT_FALSE(Emotion->IsActive(1));
+	}
+
+	TEST_F(EmotionTest, AnEmotionWaitsOutItsDelayThenLastsItsDuration)
+	{
+		Emotion->SetEmotion(4, 255, 0.5f, 0.2f, 2.f, 0, NAME_None);
+		Emotion->SetEmotion(12, 255, 0.f, 0.1f, -1.f, 0, NAME_None);
+		INT Ticks = 0;
+		while (Emotion->IsActive(4) && Ticks < 100)
+		{
+			Emotion->Tick(0.25f);
+			++Ticks;
+		}
+		EXPECT_EQ(10, Ticks) << "removed 2.5 s after it was set";
+		EXPECT_TRUE(Emotion->IsActive(12)) << "a duration below 0 lasts until it is removed";
+	}
+
+	TEST_F(EmotionTest, QueuedEmotionsAreShownOneAfterTheOther)
+	{
+		Emotion->QueueEmotion(6, 1.f);
+		Emotion->QueueEmotion(7, 2.f);
+		Emotion->QueueEmotion(8, 0.5f);
+		std::vector<INT> StartedAt;
+		BYTE Last = 255;
+		for (INT Tick = 0; Tick < 50; ++Tick)
+		{
+			for (BYTE E : {BYTE(6), BYTE(7), BYTE(8)})
+				if (Emotion->IsActive(E) && E != Last && Emotion->SlotTime(Emotion->FindSlot(E)) == 0.f)
+				{
+					StartedAt.push_back(Tick);
+					Last = E;
+				}
+			Emotion->Tick(0.25f);
+		}
+		EXPECT_EQ((std::vector<INT>{0, 4, 12}), StartedAt);
+		EXPECT_EQ(0, Emotion->EmotionQueue.Num());
+		for (INT i = 0; i < 60; ++i) Emotion->EmotionQueue.AddItem(FQueuedEmotion());
+		Emotion->Tick(0.1f);
+		EXPECT_EQ(0, Emotion->EmotionQueue.Num()) << "more than 50 waiting: the queue is emptied";
+	}
+}
