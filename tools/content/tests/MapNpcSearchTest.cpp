@@ -158,4 +158,24 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 			EXPECT_LT((Walked(i) - Road.Searched[i]->Location).Size2D(), 2.f * Map.Npc->CollisionRadius) << "search point " << i;
 	}
 	EXPECT_EQ(Roads[0].Log, Roads[1].Log);
+	// The road as both build types play it: frame, what happened, state,
+	// search step, alert level, where the NPC stands. The player's light is
+	// the test's own (it stands lit), so only the NPC's walking, sight and
+	// search decide it; a change to them that moves the road is seen here.
+	const char* Expected =
+		"0 state s_Default 0 0 1534,-257\n"
+		"739 noticed s_Search 1 4 1792,-318\n"
+		"739 state s_Search 1 4 1792,-318\n"
+		"751 state s_Search 2 4 1792,-258\n"
+		"873 state s_Search 2 5 1368,179\n"
+		"921 state s_Search 3 5 1203,347\n"
+		"982 state s_Search 1 5 1203,347\n"
+		"991 state s_Search 2 5 1203,347\n"
+		"1134 state s_Search 3 5 1898,350\n"
+		"1194 state s_Search 1 5 1898,350\n"
+		"1201 state s_Search 2 5 1898,350\n"
+		"1353 state s_Search 3 5 1850,-400\n"
+		"1413 state s_Search 1 5 1850,-400\n"
+		"1419 state s_Default 0 3 1850,-400\n";
+	EXPECT_EQ(Expected, Roads[0].Log);
 }
