@@ -1,7 +1,8 @@
 // The emotion object's settings, slots, queue and tick.
 #include "ai/Emotion/Emotion.h"
 
-#include "core/Base/Hashes.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 
 IMPLEMENT_CLASS(UEEmotion)

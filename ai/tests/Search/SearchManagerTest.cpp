@@ -61,6 +61,18 @@ namespace
 			Out.Empty();
 			for (AESearchPoint* P : Points) Out.AddItem(P);
 		}
+		// The triangles the AI manager says see the target, and what it was asked.
+		std::vector<INT> Exposed;
+		FLOAT ExposedRadius = 0.f;
+		FVector ExposedAround{0.f, 0.f, 0.f};
+		void GetExposedTriangles(AActor* Target, const FVector& Point, FLOAT Radius, TArray<INT>& Out) override
+		{
+			(void)Target;
+			ExposedRadius = Radius;
+			ExposedAround = Point;
+			Out.Empty();
+			for (INT t : Exposed) Out.AddItem(t);
+		}
 	};
 
 	class SearchManagerTest : public navtest::NavMeshTest
@@ -378,5 +390,28 @@ namespace
 				EXPECT_LT(Angle, 60.f);
 			}
 		}
+	}
+
+	TEST_F(ViewSpotTest, WhenNoBorderSpotSeesThePointTheTrianglesThatSeeTheTargetBelowItAreTried)
+	{
+		Host.Sees = [](const FVector&) { return false; };
+		// East of the floor: the east edge faces it, and no eye on it sees it.
+		const FVector Point(1400.f, 500.f, 60.f);
+		// Square (9, 5) holds triangle 119, within 500 units; square (5, 4)'s triangle 91 lies farther; one index names nothing.
+		Host.Exposed = {91, 119, 5000, -1};
+		FVector Spot;
+		ASSERT_EQ(SR_Done, Plan(Point, Spot));
+		EXPECT_FLOAT_EQ(100.f, Host.ExposedRadius);
+		EXPECT_EQ(Point, Host.ExposedAround);
+		ASSERT_EQ(1, Search->Candidates.Num()) << "only the exposed triangle near and below the point";
+		EXPECT_EQ(119, Search->Candidates(0).Triangle);
+		EXPECT_TRUE(Search->Candidates(0).Flags & VCF_Visible);
+		EXPECT_TRUE(Spot.Equals(Mesh->Triangles(119).Centroid, 1.f)) << Spot.X << " " << Spot.Y;
+
+		Search->Reset();
+		ASSERT_EQ(SR_Done, Plan(FVector(1400.f, 500.f, -60.f), Spot));
+		ASSERT_GT(Search->Candidates.Num(), 0);
+		for (const FViewCandidate& C : Search->Candidates)
+			EXPECT_FALSE(C.Flags & VCF_Visible) << "a triangle above the point is no view of it: the hidden edges are left";
 	}
 }

@@ -145,6 +145,14 @@ namespace
 		Mate->PatternFlags = PTF_GroupWork;
 		EXPECT_FALSE(Self->HasNoTeamMates());
 		EXPECT_TRUE(Other->HasNoTeamMates());
+
+		// A member searching on its own keeps the search points' searched times for the group.
+		EXPECT_FALSE(Self->IsGroupSearching());
+		Other->PatternFlags |= PTF_TimedBehaviour;
+		Other->Partner = Mate->Controller->Pawn;
+		EXPECT_FALSE(Self->IsGroupSearching()) << "searching with a partner";
+		Other->Partner = nullptr;
+		EXPECT_TRUE(Self->IsGroupSearching());
 	}
 
 	class ExposureTest : public GroupQueriesTest
@@ -194,6 +202,9 @@ namespace
 		ASSERT_LT(Reach.size(), static_cast<size_t>(Mesh->Triangles.Num()));
 		Update(4 * static_cast<INT>(Reach.size()));
 		EXPECT_EQ(Reach, Exposed(Enemy->Location, 10.f));
+		TArray<INT> ForTheSearch;
+		Watcher->GetExposedTriangles(Enemy, Enemy->Location, 10.f, ForTheSearch);
+		EXPECT_EQ(static_cast<INT>(Reach.size()), ForTheSearch.Num()) << "the search manager asks through the NPC's pattern";
 		EXPECT_TRUE(Exposed(Enemy->Location + FVector(0.f, 200.f, 0.f), 100.f).empty()) << "seen from elsewhere";
 
 		Mesh->Triangles(Reach[0]).Flags = 0x4;
