@@ -93,6 +93,8 @@ public:
 	// For a tracked player, what its record holds; for a pawn, where it is and the level's time; else nothing.
 	FVector GetKnownLocation(AActor* Actor);
 	FLOAT GetLastSeenTime(AActor* Actor);
+	// The group of the sighting on record for a tracked player; a pawn's own group.
+	UObject* GetSightingGroup(AActor* Actor);
 	// The engaged team member nearest to where the player is known to be; none when untracked.
 	APawn* GetNearestAttacker(AActor* Actor);
 	// The player is tracked while a record is free, and becomes every NPC's enemy.

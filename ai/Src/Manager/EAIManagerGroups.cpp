@@ -52,6 +52,11 @@ FLOAT AEAIManager::GetLastSeenTime(AActor* Actor)
 	return Groups().Knowledge.GetLastSeenTime(Actor);
 }
 
+UObject* AEAIManager::GetSightingGroup(AActor* Actor)
+{
+	return Groups().Knowledge.GetSightingGroup(Actor);
+}
+
 APawn* AEAIManager::GetNearestAttacker(AActor* Actor)
 {
 	return Groups().Knowledge.GetNearestAttacker(Actor);

@@ -1,5 +1,6 @@
 // The pattern base's script natives, reached by index only.
 #include "patterns/Base/BasePattern.h"
+#include "patterns/Civilian/BaseCivilian.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -13,3 +14,11 @@ static void intABasePatternexecFilterAIEvent(UObject* Self, FScriptFrame& Stack,
 	P_RESULT(FAIEvent, Event)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABasePatternexecFilterAIEvent, 2178)
+
+static void intABaseCivilianexecHasNoTeamMates(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseCivilian* Pattern = Cast<ABaseCivilian>(Self ? Self : Stack.Object);
+	P_RESULT(UBOOL, Pattern ? Pattern->HasNoTeamMates() : 1)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecHasNoTeamMates, 1672)

@@ -1,0 +1,58 @@
+// The AI manager's script natives for what the NPCs know of the players, reached by index only.
+#include "ai/Manager/EAIManager.h"
+
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Pawn.h"
+
+namespace
+{
+	AEAIManager* ManagerOf(UObject* Self, FScriptFrame& Stack) { return Cast<AEAIManager>(Self ? Self : Stack.Object); }
+}
+
+static void intAEAIManagerexecSetGlobalEnemy(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Enemy)
+	P_FINISH
+	if (AEAIManager* M = ManagerOf(Self, Stack)) M->SetGlobalEnemy(Cast<APawn>(Enemy));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecSetGlobalEnemy, 1810)
+
+static void intAEAIManagerexecGetNearestAttacker(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Enemy)
+	P_FINISH
+	AEAIManager* M = ManagerOf(Self, Stack);
+	UObject* Attacker = M ? M->GetNearestAttacker(Cast<AActor>(Enemy)) : nullptr;
+	P_RESULT(UObject*, Attacker)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecGetNearestAttacker, 1811)
+
+static void intAEAIManagerexecGetKnownLocation(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Actor)
+	P_FINISH
+	AEAIManager* M = ManagerOf(Self, Stack);
+	P_RESULT(FVector, M ? M->GetKnownLocation(Cast<AActor>(Actor)) : FVector(0.f, 0.f, 0.f))
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecGetKnownLocation, 1812)
+
+static void intAEAIManagerexecGetLastSeenTime(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Actor)
+	P_FINISH
+	AEAIManager* M = ManagerOf(Self, Stack);
+	P_RESULT(FLOAT, M ? M->GetLastSeenTime(Cast<AActor>(Actor)) : 0.f)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecGetLastSeenTime, 1813)
+
+static void intAEAIManagerexecGetSightingGroup(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Actor)
+	P_FINISH
+	AEAIManager* M = ManagerOf(Self, Stack);
+	UObject* Group = M ? M->GetSightingGroup(Cast<AActor>(Actor)) : nullptr;
+	P_RESULT(UObject*, Group)
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecGetSightingGroup, 1814)
