@@ -77,7 +77,12 @@ namespace
 		// A light never moves: static, and it lights the surfaces' light maps
 		// and, listed in the leaves it reaches, whoever stands there.
 		Light->ActorFlags1 |= AF1_Static | AF1_IsLight;
+		// A point light: it lights the characters and meshes its volumes reach,
+		// and a guard sees whoever stands in its light.
+		Light->LightKind = 2;
 		Light->LightRadius = Radius;
+		Light->NearRadius = 0.5f * Radius;
+		Light->FarRadius = Radius;
 		Light->LightBrightness = Brightness;
 		Light->bLightOn = 1;
 		return Light;

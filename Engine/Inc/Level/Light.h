@@ -45,6 +45,10 @@ class ALight : public AActor
 	FLOAT LightRadius = 0.f;
 	// The second radius, which lights of kind 2 and above reach when it is the larger.
 	FLOAT LightRadius2 = 0.f;
+	// The reach of a shadowing light's near and far volumes (kinds 2 and up):
+	// the larger is its shadow radius, how far it lights actors and volumes.
+	FLOAT NearRadius = 0.f;
+	FLOAT FarRadius = 0.f;
 	DWORD LightFlags = 0;
 	// The switch: a light that is off still counts as lit while it is warm.
 	BYTE bLightOn = 1;

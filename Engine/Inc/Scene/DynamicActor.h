@@ -50,6 +50,10 @@ struct FActorDrawArgs
 	UBOOL HitTesting = 0;
 	// Set by passes that hold kinds back to draw them later: emitters and static meshes draw nothing then.
 	UBOOL Defer = 0;
+
+	// The lights a primitive's lit pass takes: the simple lights, then the
+	// point lights of the shadow lists, each once (the pass lights both alike).
+	FSceneLightList PrimitivePointLights() const;
 };
 
 // Bits of FDynamicActor::ActorFlags.

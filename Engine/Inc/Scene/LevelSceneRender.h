@@ -7,6 +7,7 @@
 #include "engine/Canvas/SceneRenderer.h"
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/FrameStats.h"
+#include "engine/Scene/LightRecordCache.h"
 #include "engine/Scene/SceneNode.h"
 
 #include "core/Base/ChunkStack.h"
@@ -34,6 +35,8 @@ public:
 	};
 	const FFrameCounts& LastFrame() const { return Counts; }
 	FBspSectionDrawer& Sections() { return Drawer; }
+	// The light records kept across frames.
+	const FLightRecordCache& LightRecords() const { return Records; }
 	// What the statistics overlay drawn after each camera view shows.
 	FFpsOverlay::FSettings Stats;
 
@@ -44,6 +47,10 @@ private:
 	FBspSectionDrawer Drawer;
 	FFrameCounts Counts;
 	FFpsOverlay Overlay;
+	FLightRecordCache Records;
+	// The level the kept records belong to: another level drops them all.
+	const ULevel* RecordsLevel = nullptr;
+	INT RecordsLevelIndex = -1;
 	UBOOL Visiting = 0;
 };
 

@@ -17,6 +17,8 @@
 
 class FChunkStack;
 class FLevelSceneNode;
+class FLightRecordCache;
+struct FDynamicActor;
 struct FSceneLight;
 class AActor;
 class UModel;
@@ -105,8 +107,13 @@ struct FSceneVisit
 	// The frame's dynamic lights, pushed down the tree from the root.
 	std::vector<FSceneLight*> FrameLights;
 	std::vector<FSectionLights> SectionLights;
-	// The dynamic lights that reached each leaf.
+	// The dynamic lights that reached each leaf, then the static lights of its run.
 	std::vector<std::vector<FSceneLight*>> LeafLights;
+	// The records kept across frames (none: the frame's lights have no records).
+	FLightRecordCache* LightCache = nullptr;
+	// The shadowing lights of the frame by kind, and the lights with a halo.
+	std::vector<FSceneLight*> PointShadowLights, SpotShadowLights;
+	std::vector<AActor*> HaloLights;
 	// Sky zones asked for by sky sections, each once.
 	std::vector<INT> SkyZones;
 	// Why the walk or the flood stopped short, when it did.
@@ -122,6 +129,24 @@ struct FSceneVisit
 	void GatherActorsByRegion();
 	// Places the gathered actors into the leaves they occupy.
 	void PlaceActors();
+	// The gather, the placing, and the frame's light records: every gathered
+	// light that is on gets its record of this view kind (kept or rebuilt in
+	// the cache), shadowing and changed lights join FrameLights.
+	void CollectActorsAndLights();
+	// The view's lighting mode: the viewing player's render mode, else the viewport's view mode.
+	INT LightViewMode() const;
+	// The record's light lists from the lights of the leaves its actor
+	// touches: with leaf lists the ones the walk left there, else each leaf's
+	// static run (kept records) and FrameLights.
+	void LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBOOL UseLeafLists);
+	// The leaves an actor touches: its own list, else those its box reaches.
+	void ActorLeaves(AActor* Actor, std::vector<INT>& Out) const;
+	// The leaf's static lights: the kept records of its run, unless distance-culled.
+	void LeafStaticLights(INT LeafIndex, std::vector<FSceneLight*>& Out) const;
+	// The leaf visit's step: its static lights join the lights the walk left there.
+	void AddLeafStaticLights(INT LeafIndex);
+	// Which of a light's two records this view uses.
+	INT LightRecordView() const;
 	// The front-to-back walk; false (with Problem) when the model is damaged or too deep.
 	UBOOL WalkBsp();
 

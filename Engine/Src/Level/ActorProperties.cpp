@@ -315,6 +315,8 @@ void ALight::StaticConstructor()
 		{MEMBER(LightBrightness), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightRadius2), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(NearRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(FarRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightFlags), MK_Int, TEXT("Lighting")},
 		{MEMBER(bLightOn), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightFlags2), MK_Int, TEXT("Lighting")},

@@ -257,6 +257,7 @@ void FSceneVisit::VisitLeaf(INT LeafIndex)
 	if (LeafIndex < 0 || LeafIndex >= Model->Leaves.Num()) return;
 	const INT Z = HasZones() ? SafeZone(Model->Leaves(LeafIndex).Zone) : 0;
 	LeafVisited[LeafIndex] = 1;
+	AddLeafStaticLights(LeafIndex);
 	if (LeafIndex >= static_cast<INT>(LeafActorLists.size())) return;
 	for (INT i : LeafActorLists[LeafIndex])
 	{

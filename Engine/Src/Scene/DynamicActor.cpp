@@ -73,6 +73,16 @@ void appSetActorDrawHooks(FActorDrawHooks* Hooks)
 	GDrawHooks = Hooks ? Hooks : &GDefaultDrawHooks;
 }
 
+FSceneLightList FActorDrawArgs::PrimitivePointLights() const
+{
+	FSceneLightList Out;
+	for (const FSceneLightList* List : {VertexLights, ShadowLights.Point})
+		if (List)
+			for (FSceneLight* L : *List)
+				if (L && std::find(Out.begin(), Out.end(), L) == Out.end()) Out.push_back(L);
+	return Out;
+}
+
 FSphere appTransformSphere(const FSphere& Sphere, const FMatrix& M)
 {
 	const FLOAT Scale = std::max(AxisLength(M, 0), std::max(AxisLength(M, 1), AxisLength(M, 2)));

@@ -7,7 +7,6 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
-#include "engine/Level/Light.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -58,8 +57,17 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	{
 		FSceneVisit Visit(Node, Stack);
 		Node->VisitData = &Visit;
-		Visit.GatherZoneActors();
-		Visit.PlaceActors();
+		// A level freed may leave its address to the next: its object slot tells them apart.
+		const INT LevelIndex = Node->Level ? Node->Level->GetIndex() : -1;
+		if (Node->Level != RecordsLevel || LevelIndex != RecordsLevelIndex)
+		{
+			Records.Flush();
+			RecordsLevel = Node->Level;
+			RecordsLevelIndex = LevelIndex;
+		}
+		Records.StartFrame();
+		Visit.LightCache = &Records;
+		Visit.CollectActorsAndLights();
 		Visit.StartView();
 		if (!Visit.WalkBsp() && GLog) GLog->Logf(TEXT("Scene: the level's model was not walked: %s"), *Visit.Problem);
 
@@ -98,12 +106,9 @@ void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FR
 				break;
 			}
 	}
-	// The level's lights this frame: each actor record takes those that reach its bounds.
-	std::vector<FSceneLight> Lights;
-	if (Node->Level)
-		for (INT i = 0; i < Node->Level->Actors.Num(); ++i)
-			if (ALight* Light = Cast<ALight>(Node->Level->Actors(i)))
-				if (!Light->IsPendingDelete()) Lights.emplace_back(Light, FLightParams::From(*Light), 1.f);
+	// Each actor record takes the lights the walk left in the leaves it touches.
+	const INT Mode = Visit.LightViewMode();
+	const UBOOL Vision = Mode == 10 || Mode == 42;
 	const INT SavedPass = RI->DrawPass;
 	RI->DrawPass = 1;
 	std::vector<AActor*> Seen;
@@ -112,10 +117,15 @@ void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FR
 		if (!Actor || !Node->ShouldDrawActor(Actor) || std::find(Seen.begin(), Seen.end(), Actor) != Seen.end()) continue;
 		Seen.push_back(Actor);
 		FDynamicActor Record(Actor);
-		FLitActor Lit;
-		Lit.Sphere = Record.BoundingSphere;
-		for (FSceneLight& Light : Lights) appLightActor(Record.Lights, Light, Light.Params, Lit, Visit.ViewFrustum, 0);
-		Record.Render(Node, &Record.Lights.VertexLights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
+		Visit.LightDynamicActor(Record, Vision, 1);
+		FShadowLightLists Shadowing;
+		Shadowing.Spot = &Record.Lights.SpotLights;
+		Shadowing.Point = &Record.Lights.PointLights;
+		Shadowing.SpotNear = &Record.Lights.SpotNear;
+		Shadowing.SpotFar = &Record.Lights.SpotFar;
+		Shadowing.PointNear = &Record.Lights.PointNear;
+		Shadowing.PointFar = &Record.Lights.PointFar;
+		Record.Render(Node, &Record.Lights.VertexLights, Shadowing, nullptr, RI, 0, nullptr, 0);
 		// The record's matrix stays on the render interface: the next draw starts from the world again.
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		++Counts.Actors;

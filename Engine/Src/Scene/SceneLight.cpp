@@ -43,7 +43,8 @@ FLightParams FLightParams::From(const ALight& Light)
 	P.Brightness = ClampByte(Light.LightBrightness);
 	P.Channel = Light.LightSubKind;
 	P.Radius = Light.LightRadius;
-	P.NearRadius = P.FarRadius = Light.LightRadius;
+	P.NearRadius = Light.NearRadius;
+	P.FarRadius = Light.FarRadius;
 	return P;
 }
 

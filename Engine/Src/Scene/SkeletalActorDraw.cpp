@@ -33,7 +33,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;
 	// The record's lights and the ambient of its zones light the character.
 	FPrimitiveLightInfo Sets;
-	if (Args.VertexLights) Sets.ListC = *Args.VertexLights;
+	Sets.ListC = Args.PrimitivePointLights();
 	const FColor& A = Record.AmbientColour;
 	Sets.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);

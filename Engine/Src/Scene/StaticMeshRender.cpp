@@ -177,10 +177,10 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 		if (!InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass)
 		{
 			LightInfo.ShadowDepthMark = (Record->ActorFlags & DAF_ShadowDepthDrawn) != 0;
-			if (Args.VertexLights)
+			if (Args.VertexLights || Args.ShadowLights.Point)
 			{
 				FPrimitiveLightInfo Sets;
-				Sets.ListC = *Args.VertexLights;
+				Sets.ListC = Args.PrimitivePointLights();
 				LightInfo.Gather(Sets, Record->LocalToWorld);
 			}
 			UBOOL FogOn = 0;

@@ -55,10 +55,15 @@ namespace drawtest
 		UBOOL QueryTargetFlag(FRenderInterface* RI) override { (void)RI; return Refuses; }
 		UBitmapMaterial* GetSimpleBitmap(FSimpleBitmapFlags& Flags) override { (void)Flags; return Simple; }
 		std::vector<FSectionDrawSeen> Seen;
+		// The point lights the last section handed its lit pass.
+		std::vector<FSceneLight*> LightsSeen;
 		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override
 		{
 			if (const auto* S = dynamic_cast<const FStaticMeshSectionCallback*>(Callback))
+			{
 				Seen.push_back({S->PassKind, S->FillMode, S->RenderGroup, S->UsesInstanceColors});
+				LightsSeen = S->LightInfo ? S->LightInfo->ListC : std::vector<FSceneLight*>();
+			}
 			RI->RenderSTMBasicMaterial(this, Callback);
 		}
 	};

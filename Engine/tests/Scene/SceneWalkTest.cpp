@@ -2,16 +2,20 @@
 // node bits, and the zone flood and BSP walk over a two-room model like the
 // first map's (room A, a portal, room B), plus damaged and too-deep models.
 #include "engine/Scene/DerivedSceneNodes.h"
+#include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/LightRecordCache.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Scene/ViewFog.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/World/Polys.h"
 
 #include "SceneTestSupport.h"
 #include "../World/WorldTestSupport.h"
+#include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -711,4 +715,149 @@ TEST_F(TwoRoomTest, AnAntiPortalActorHidesWhatItCovers)
 	delete HullModel->Polygons;
 	HullModel->Polygons = nullptr;
 	delete HullModel;
+}
+
+namespace
+{
+	// The two rooms with a lamp of each kind: a static simple light in room A
+	// (leaf 0's static run) and a point light in room B, both gathered from
+	// their zones' lists; the records live in one cache across frames.
+	class RoomLightsTest : public TwoRoomTest
+	{
+	protected:
+		void SetUp() override
+		{
+			TwoRoomTest::SetUp();
+			View.ViewMode = 5;
+			Simple = AddLight(FVector(100, 0, 0), 1, 0, 0);
+			Point = AddLight(FVector(1500, 0, 0), 2, 1, 2);
+			Point->NearRadius = 150.f;
+			Point->FarRadius = 300.f;
+			// Leaf 0's static run holds the simple light, ended by null.
+			Model->Lights.AddItem(Simple);
+			Model->Lights.AddItem(nullptr);
+			Model->Leaves(0).LeafIndex1 = 0;
+		}
+		void TearDown() override
+		{
+			Model->Lights.Empty();
+			for (ALight* L : {Simple, Point}) delete L;
+			TwoRoomTest::TearDown();
+		}
+		ALight* AddLight(const FVector& At, INT Zone, INT Leaf, BYTE Kind)
+		{
+			ALight* L = worldtest::NewObject<ALight>();
+			L->Location = At;
+			L->Region.ZoneNumber = static_cast<BYTE>(Zone);
+			L->Leaves.AddItem(Leaf);
+			L->ActorFlags1 |= AF1_Static | AF1_IsLight;
+			L->LightKind = Kind;
+			L->LightRadius = 300.f;
+			L->LightBrightness = 200.f;
+			Model->Zones(Zone).ZoneActors.AddItem(L);
+			return L;
+		}
+
+		// One frame from room A's origin looking at the portal: the gather,
+		// the walk and the lights of the two room actors.
+		struct FFrame
+		{
+			std::vector<FSceneLight*> FrameLights, PointShadowLights;
+			FActorLightLists InA, InB;
+		};
+		FFrame Frame(UBOOL UseLeafLists = 1)
+		{
+			FSceneStack S;
+			FCameraSceneNode Camera(&View, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+			FSceneVisit Visit(&Camera, S.Stack);
+			Cache.StartFrame();
+			Visit.LightCache = &Cache;
+			Visit.CollectActorsAndLights();
+			Visit.StartView();
+			FFrame F;
+			EXPECT_TRUE(Visit.WalkBsp()) << enginetest::Narrow(Visit.Problem);
+			F.FrameLights = Visit.FrameLights;
+			F.PointShadowLights = Visit.PointShadowLights;
+			FDynamicActor A(InA), B(InB);
+			A.BoundingSphere = FSphere(InA->Location, 50.f);
+			B.BoundingSphere = FSphere(InB->Location, 50.f);
+			Visit.LightDynamicActor(A, 0, UseLeafLists);
+			Visit.LightDynamicActor(B, 0, UseLeafLists);
+			F.InA = A.Lights;
+			F.InB = B.Lights;
+			return F;
+		}
+
+		FLightRecordCache Cache;
+		ALight* Simple = nullptr;
+		ALight* Point = nullptr;
+	};
+}
+
+TEST_F(RoomLightsTest, AStaticSimpleLightKeepsItsRecordWhileAPointLightIsRebuiltAndJoinsTheFrame)
+{
+	const FFrame First = Frame();
+	FSceneLight* Kept = Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary);
+	FSceneLight* Shadowing = Cache.Find(Point, FLightRecordCache::VIEW_Ordinary);
+	ASSERT_NE(nullptr, Kept);
+	ASSERT_NE(nullptr, Shadowing);
+	EXPECT_EQ(std::vector<FSceneLight*>{Shadowing}, First.FrameLights) << "a static simple light stays out of the frame's list";
+	EXPECT_EQ(std::vector<FSceneLight*>{Shadowing}, First.PointShadowLights);
+	EXPECT_TRUE(Shadowing->HasVolumes());
+	EXPECT_FLOAT_EQ(300.f, Shadowing->ShadowRadius) << "the larger of its near and far radius";
+	EXPECT_EQ(nullptr, Cache.Find(Simple, FLightRecordCache::VIEW_Reflection)) << "the other view kind has a record of its own";
+
+	// Both lights dim: the point light's record follows, the simple one's is kept as it was.
+	const FLOAT SimpleRed = Kept->Colour.X;
+	Simple->LightBrightness = Point->LightBrightness = 100.f;
+	Frame();
+	EXPECT_EQ(Kept, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary));
+	EXPECT_FLOAT_EQ(SimpleRed, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary)->Colour.X);
+	EXPECT_NEAR(100.f / 255.f, Cache.Find(Point, FLightRecordCache::VIEW_Ordinary)->Colour.X, 1e-4f);
+
+	// A simple light that moves has its record made again every frame.
+	Simple->ActorFlags3 |= 0x4;
+	Frame();
+	EXPECT_NEAR(100.f / 255.f, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary)->Colour.X, 1e-4f);
+}
+
+TEST_F(RoomLightsTest, OnlyLitViewModesAndLightsThatAreOnGetRecordsAndALightNotMetLosesThem)
+{
+	View.ViewMode = 0;
+	Frame();
+	EXPECT_EQ(0, Cache.Num()) << "a view mode that draws no light";
+	View.ViewMode = 5;
+	Point->bLightOn = 0;
+	Frame();
+	EXPECT_EQ(nullptr, Cache.Find(Point, FLightRecordCache::VIEW_Ordinary));
+	EXPECT_NE(nullptr, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary));
+	// Gone from its zone: the next frame forgets it, so no record outlives its light.
+	Model->Zones(1).ZoneActors.RemoveItem(Simple);
+	Frame();
+	Frame();
+	EXPECT_EQ(nullptr, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary));
+	EXPECT_EQ(0, Cache.Num());
+}
+
+TEST_F(RoomLightsTest, AnActorTakesTheLightsOfTheLeavesItTouches)
+{
+	const FFrame F = Frame();
+	FSceneLight* Kept = Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary);
+	FSceneLight* Shadowing = Cache.Find(Point, FLightRecordCache::VIEW_Ordinary);
+	// Room A's actor: the simple light from its leaf's static run, as a vertex light; not room B's lamp.
+	EXPECT_EQ(std::vector<FSceneLight*>{Kept}, F.InA.VertexLights);
+	EXPECT_TRUE(F.InA.PointLights.empty());
+	// Room B's actor: the point light the walk pushed into its leaf, none of room A's run.
+	EXPECT_TRUE(F.InB.VertexLights.empty());
+	EXPECT_EQ(std::vector<FSceneLight*>{Shadowing}, F.InB.PointLights);
+
+	// Without the walk's lists: each leaf's static run and the frame's lights, the same here.
+	const FFrame G = Frame(0);
+	EXPECT_EQ(std::vector<FSceneLight*>{Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary)}, G.InA.VertexLights);
+	EXPECT_EQ(std::vector<FSceneLight*>{Cache.Find(Point, FLightRecordCache::VIEW_Ordinary)}, G.InB.PointLights);
+
+	// An actor that takes no dynamic light has none.
+	InB->ActorFlags4 |= 0x80000;
+	const FFrame H = Frame();
+	EXPECT_TRUE(H.InB.PointLights.empty());
 }

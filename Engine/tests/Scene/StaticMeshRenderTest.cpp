@@ -108,6 +108,39 @@ namespace
 		EXPECT_EQ((std::vector<const void*>{First, Second}), Scene.RI.PassMaterials(RP_STMBasic));
 	}
 
+	// The lit pass takes the record's simple lights and then its point lights
+	// (the shadowing kind a level's lamps are), a light in both lists once.
+	TEST_F(StaticMeshRender, TheLitPassTakesTheSimpleLightsThenThePointLightsEachOnce)
+	{
+		Mesh->MarkResident();
+		FLightParams Simple, Point;
+		Point.Kind = 2;
+		FSceneLight A(nullptr, Simple, 1.f), B(nullptr, Point, 1.f), C(nullptr, Point, 1.f);
+		struct FCase
+		{
+			const char* Name;
+			std::vector<FSceneLight*> Vertex, Points;
+			UBOOL HasVertex, HasPoints;
+			std::vector<FSceneLight*> Expected;
+		};
+		const FCase Cases[] = {
+			{"no lists", {}, {}, 0, 0, {}},
+			{"simple lights only", {&A}, {}, 1, 0, {&A}},
+			{"point lights only", {}, {&B, &C}, 0, 1, {&B, &C}},
+			{"both, one light in each", {&A}, {&B, &A, &C}, 1, 1, {&A, &B, &C}},
+		};
+		for (const FCase& K : Cases)
+		{
+			SCOPED_TRACE(K.Name);
+			Second->LightsSeen = {&A, &B, &C, &A};
+			FShadowLightLists Shadowing;
+			if (K.HasPoints) Shadowing.Point = &K.Points;
+			FDynamicActor Record(Actor);
+			Record.Render(Scene.Node, K.HasVertex ? &K.Vertex : nullptr, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
+			EXPECT_EQ(K.Expected, Second->LightsSeen);
+		}
+	}
+
 	TEST_F(StaticMeshRender, RenderModesOutsideTheDrawnOnesDrawNoSection)
 	{
 		struct FCase

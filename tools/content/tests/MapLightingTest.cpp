@@ -63,3 +63,34 @@ TEST_F(FirstMapLightingTest, TheLeafUnderEachRoomsLampListsItOnce)
 		EXPECT_EQ(1, std::count(Listed.begin(), Listed.end(), Lamp));
 	}
 }
+
+// The lamps are point lights: a pawn standing under one reads it through the
+// leaves' runs, far above the dim ambient of a corner no lamp reaches well.
+TEST_F(FirstMapLightingTest, APawnUnderEachLampReadsItsLightAboveTheAmbientOfADarkCorner)
+{
+	FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	for (AActor* A : Map.Level->Actors)
+		if (ALight* L = Cast<ALight>(A))
+		{
+			EXPECT_EQ(2, L->LightKind) << "counted by the sight query";
+			EXPECT_GT(L->NearRadius, 0.f);
+			EXPECT_GE(L->FarRadius, L->NearRadius);
+		}
+	AEPawn* Pawn = PlacePlayer(Map, FVector(-400.f, -450.f, RoomAFloor + 84.f));
+	ASSERT_NE(nullptr, Pawn);
+	const FLOAT Corner = Pawn->GetLightAtPoint(Pawn->Location);
+	struct FCase { const char* Room; FVector At; };
+	const FCase Cases[] = {
+		{"room A", FVector(0.f, 0.f, RoomAFloor + 84.f)},
+		{"the corridor", FVector(0.5f * (StepX + LedgeX), 0.f, CorridorFloor + 84.f)},
+		{"room B", FVector(0.5f * (LedgeX + RoomBEndX), 0.f, RoomBFloor + 84.f)},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Room);
+		Pawn->Location = C.At;
+		const FLOAT Lit = Pawn->GetLightAtPoint(C.At);
+		EXPECT_GT(Lit, Corner + 50.f) << "corner " << Corner;
+	}
+}
