@@ -104,9 +104,13 @@ FColor FDynamicActor::ComputeAmbient(AActor* Actor)
 
 	INT Zones[MAX_AMBIENT_ZONES];
 	INT Count = 0;
-	for (INT i = 0; i < Actor->Leaves.Num() && Count < MAX_AMBIENT_ZONES; ++i)
+	// Nothing keeps the leaves of a moving actor yet: the leaves at its place stand in.
+	TArray<INT> Placed;
+	if (Actor->Leaves.Num() == 0 && Model) Model->CollectBoxLeaves(FBox(Actor->Location, Actor->Location), Placed);
+	const TArray<INT>& Leaves = Actor->Leaves.Num() ? Actor->Leaves : Placed;
+	for (INT i = 0; i < Leaves.Num() && Count < MAX_AMBIENT_ZONES; ++i)
 	{
-		const INT Leaf = Actor->Leaves(i);
+		const INT Leaf = Leaves(i);
 		if (!Model || Leaf < 0 || Leaf >= Model->Leaves.Num()) continue;
 		const INT Zone = Model->Leaves(Leaf).Zone;
 		// Zones past the 128 of a mask are never in a visibility row.

@@ -1,15 +1,19 @@
 // The first map's start view on the OpenGL device under Mesa: room A drawn by
 // the level scene render (textured walls, floor and ceiling with their light
 // maps) compared with a reference picture, with probes that a lit room must
-// pass whatever small differences a driver makes; and a crate of room A seen
-// by the player at shader level 4, lit by the room's light and ambient.
+// pass whatever small differences a driver makes; a crate of room A seen by
+// the player at shader level 4, lit by the room's light and ambient; and the
+// player's body standing under room A's lamp, lit by it.
 #include "MapWriter.h"
 #include "MapLayout.h"
+#include "PawnBody.h"
 
 #include "D3DDeviceFixture.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/SceneNode.h"
@@ -141,5 +145,51 @@ TEST_F(FirstMapStartViewTest, ACrateOfRoomAIsLitByTheRoomsLightAndMatchesItsRefe
 	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-crate-view", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, ABodyUnderRoomAsLampIsLitByItAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	FString Error;
+	USkeletalMesh* Body = appBuildPawnBody(Level->GetOuter(), Error);
+	ASSERT_NE(nullptr, Body) << enginetest::Narrow(Error);
+	// The body stands on room A's floor just past the lamp, turned to the eye on the lamp's other side.
+	AActor* Figure = Level->SpawnActor(AActor::StaticClass(), NAME_None, FVector(70.f, 40.f, FirstMap::RoomAFloor + 45.f), FRotator(0, 32768, 0));
+	ASSERT_NE(nullptr, Figure);
+	Figure->Mesh = Body;
+	Figure->DrawType = 2;
+	ALight* Lamp = nullptr;
+	for (AActor* A : Level->Actors)
+		if (ALight* L = Cast<ALight>(A); L && (!Lamp || L->Location.SizeSquared() < Lamp->Location.SizeSquared())) Lamp = L;
+	ASSERT_NE(nullptr, Lamp);
+	ASSERT_EQ(2, Lamp->LightKind) << "room A's lamp is a point light";
+	const FVector Eye(-90.f, 40.f, -40.f);
+	const FRotator Look(-600, 0, 0);
+	Lamp->bLightOn = 0;
+	const std::vector<DWORD> Dark = Draw(W, H, Eye, Look, 1);
+	Lamp->bLightOn = 1;
+	const std::vector<DWORD> Pixels = Draw(W, H, Eye, Look, 1);
+	ASSERT_EQ(Dark.size(), Pixels.size());
+
+	// The body's middle: brighter with the lamp on (the walls behind it are light-mapped and do not change).
+	INT Brighter = 0, Darker = 0;
+	for (INT y = H / 4; y < 3 * H / 4; ++y)
+		for (INT x = W / 4; x < 3 * W / 4; ++x)
+		{
+			const size_t i = static_cast<size_t>(y) * W + x;
+			Brighter += Luma(Pixels[i]) > Luma(Dark[i]) + 12;
+			Darker += Luma(Pixels[i]) + 12 < Luma(Dark[i]);
+		}
+	EXPECT_GT(Brighter, 100) << "the lamp lights the body";
+	EXPECT_EQ(0, Darker);
+
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-lit-body", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
