@@ -139,6 +139,9 @@ struct FSceneVisit
 	// touches: with leaf lists the ones the walk left there, else each leaf's
 	// static run (kept records) and FrameLights.
 	void LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBOOL UseLeafLists);
+	// After the walk: each drawn section's shadow-light lists keep only the
+	// lights the view sees (marked kept), in their order; nothing in view mode 9.
+	void FilterSectionLights();
 	// The leaves an actor touches: its own list, else those its box reaches.
 	void ActorLeaves(AActor* Actor, std::vector<INT>& Out) const;
 	// The leaf's static lights: the kept records of its run, unless distance-culled.
@@ -181,6 +184,10 @@ private:
 	UBOOL SectionDone(INT Section) const;
 	void MarkSectionDone(INT Section);
 };
+
+// Removes the lights the view cannot see (frustum, cull distance, no volume)
+// and marks the others kept; the list keeps its order.
+void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView);
 
 // The zone actor's flag that lets a flood cross a portal again on another path.
 enum { ZONE_PerPathPortals = 0x10 };

@@ -166,3 +166,30 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 		for (FSceneLight* E : FrameLights) Light(E);
 	}
 }
+
+void appFilterLightList(std::vector<FSceneLight*>& List, const FVector& ViewOrigin, const FFrustum& ViewFrustum, UBOOL VisionView)
+{
+	size_t Kept = 0;
+	for (FSceneLight* E : List)
+	{
+		if (!E || !E->IsVisibleSimple(E->Params, ViewOrigin, ViewFrustum, VisionView)) continue;
+		E->RecordFlags |= SLF_Kept;
+		List[Kept++] = E;
+	}
+	List.resize(Kept);
+}
+
+void FSceneVisit::FilterSectionLights()
+{
+	if (!Node) return;
+	const INT Mode = LightViewMode();
+	if (Mode == 9) return;
+	const UBOOL Vision = Mode == 10 || Mode == 42;
+	for (FSectionGroup* Group = SectionGroupList; Group; Group = Group->NextInList)
+	{
+		if (Group->Section < 0 || Group->Section >= static_cast<INT>(SectionLights.size())) continue;
+		FSectionLights& L = SectionLights[Group->Section];
+		for (std::vector<FSceneLight*>* List : {&L.SpotLights, &L.PointLights, &L.SpotNear, &L.SpotFar, &L.PointNear, &L.PointFar})
+			appFilterLightList(*List, Node->ViewOrigin, ViewFrustum, Vision);
+	}
+}

@@ -70,6 +70,7 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		Visit.CollectActorsAndLights();
 		Visit.StartView();
 		if (!Visit.WalkBsp() && GLog) GLog->Logf(TEXT("Scene: the level's model was not walked: %s"), *Visit.Problem);
+		Visit.FilterSectionLights();
 
 		RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
 		RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);

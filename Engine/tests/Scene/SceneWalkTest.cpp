@@ -861,3 +861,36 @@ TEST_F(RoomLightsTest, AnActorTakesTheLightsOfTheLeavesItTouches)
 	const FFrame H = Frame();
 	EXPECT_TRUE(H.InB.PointLights.empty());
 }
+
+// A section's shadow-light list keeps, in its order, the lights the view sees
+// and marks them kept; lights outside the view or without a volume go.
+TEST(SceneFilterLightList, KeepsTheVisibleLightsInOrderAndMarksThem)
+{
+	const FFrustum View = FFrustum::FromBox(FBox(FVector(-1000, -1000, -1000), FVector(1000, 1000, 1000)));
+	struct FCase { const char* Name; FVector At; FLOAT Radius; bool Kept; };
+	const FCase Cases[] = {
+		{"at the view's middle", FVector(0, 0, 0), 100.f, true},
+		{"far outside", FVector(5000, 0, 0), 100.f, false},
+		{"no radius, no volume", FVector(0, 0, 0), 0.f, false},
+		{"reaching in from outside", FVector(1050, 0, 0), 100.f, true},
+	};
+	std::vector<FSceneLight> Records;
+	Records.reserve(std::size(Cases));
+	for (const FCase& C : Cases)
+	{
+		FLightParams P;
+		P.Kind = 2;
+		P.Radius = P.NearRadius = P.FarRadius = C.Radius;
+		FSceneLight& L = Records.emplace_back(nullptr, P, 1.f);
+		L.Location = C.At;
+		L.UpdateVolumes(P);
+	}
+	std::vector<FSceneLight*> List, Expected;
+	for (FSceneLight& L : Records) List.push_back(&L);
+	List.push_back(nullptr);
+	for (size_t i = 0; i < Records.size(); ++i)
+		if (Cases[i].Kept) Expected.push_back(&Records[i]);
+	appFilterLightList(List, FVector(0, 0, 0), View, 0);
+	EXPECT_EQ(Expected, List);
+	for (size_t i = 0; i < Records.size(); ++i) EXPECT_EQ(Cases[i].Kept, (Records[i].RecordFlags & SLF_Kept) != 0) << Cases[i].Name;
+}
