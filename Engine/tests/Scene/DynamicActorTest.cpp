@@ -63,6 +63,27 @@ namespace
 		EXPECT_EQ(C.Expected, Got) << C.Name << ": got " << INT(Got.R) << "," << INT(Got.G) << "," << INT(Got.B) << "," << INT(Got.A);
 	}
 
+	// A moving actor keeps no leaf list: the leaf at its place gives its zone's
+	// ambient (characters drew without any before).
+	TEST(DynamicActorAmbientWithoutLeaves, TheLeafAtTheActorsPlaceGivesItsZone)
+	{
+		FDrawScene Scene;
+		const INT RedZone = Scene.AddZone(Red.H, Red.S, Red.V);
+		const INT WhiteZone = Scene.AddZone(White.H, White.S, White.V);
+		FBspNode Split;
+		Split.Plane = FPlane(1, 0, 0, 0);
+		Split.FrontLeaf = Scene.AddLeaf(RedZone);
+		Split.BackLeaf = Scene.AddLeaf(WhiteZone);
+		Scene.Model->Nodes.AddItem(Split);
+		AActor* A = Scene.AddActor();
+		A->Location = FVector(100, 0, 0);
+		EXPECT_EQ(FColor(254, 0, 0, 0), FDynamicActor::ComputeAmbient(A)) << "in front of the split: the red zone";
+		A->Location = FVector(-100, 0, 0);
+		EXPECT_EQ(FColor(254, 254, 254, 0), FDynamicActor::ComputeAmbient(A)) << "behind it: the white zone";
+		A->Leaves.AddItem(Split.FrontLeaf);
+		EXPECT_EQ(FColor(254, 0, 0, 0), FDynamicActor::ComputeAmbient(A)) << "a leaf list of its own wins";
+	}
+
 	INSTANTIATE_TEST_SUITE_P(Cases, DynamicActorAmbient,
 		::testing::Values(
 			FAmbientCase{"two zones halve", {Red, White}, {1, 2}, 0, 0, {}, FColor(254, 127, 127, 0)},
