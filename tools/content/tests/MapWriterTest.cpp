@@ -426,10 +426,10 @@ TEST_F(FirstMapFileTest, ScriptedInputWalksTheLoggedInPlayerAcrossRoomAOnTheFloo
 			appCallScriptEvent(Controller, PlayerTick, &Tick);
 			Pawn->PerformPhysics(Dt);
 			// Room A's floor, within the walking gap, every frame once it has landed.
-			if (&Held != &Script[0]) ASSERT_NEAR(RoomAFloor + H + 1.25f, Pawn->Location.Z, 1.3f) << "frame " << Frame;
+			if (&Held != &Script[0]) { ASSERT_NEAR(RoomAFloor + H + 1.25f, Pawn->Location.Z, 1.3f) << "frame " << Frame; }
 		}
-		if (&Held == &Script[0]) EXPECT_EQ(PM_Walking, Pawn->Physics);
-		if (&Held == &Script[1]) EXPECT_GT(Pawn->Location.X, PlayerStart.X + 20.f) << "walked towards the corridor";
+		if (&Held == &Script[0]) { EXPECT_EQ(PM_Walking, Pawn->Physics); }
+		if (&Held == &Script[1]) { EXPECT_GT(Pawn->Location.X, PlayerStart.X + 20.f) << "walked towards the corridor"; }
 		if (&Held == &Script[2])
 		{
 			// A quarter turn, less what each frame's whole-unit step leaves behind.
