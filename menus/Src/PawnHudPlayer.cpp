@@ -84,5 +84,5 @@ INT FPawnHudPlayer::GetAlarmCount() const
 INT FPawnHudPlayer::GetMissionResult() const
 {
 	const UEMissionManager* Mission = MissionOf(Manager);
-	return Mission ? Mission->MissionResult : MR_Running;
+	return Mission ? INT(Mission->MissionResult) : INT(MR_Running);
 }
