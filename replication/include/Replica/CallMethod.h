@@ -37,6 +37,7 @@ public:
     ReplicatedObject* GetTarget() const { return m_object; }
     Message& GetParameters() const { return m_parameters; }
     uint16 GetMethodID() const { return m_methodID; }
+    ReplicaProtocol& GetProtocol() const { return m_protocol; }
     uint16 GetCallID() const { return m_callID; }
     uint32 GetCallFlags() const { return m_flags; }
     uint32 GetOutcome() const { return m_outcome; }

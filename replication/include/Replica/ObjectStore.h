@@ -10,6 +10,8 @@ namespace Replication {
 
 class ReplicatedObject;
 
+class ReplicaProtocol;
+
 class ObjectStore : public RootObject {
 public:
     static constexpr uint32 MasterSet = 0;
@@ -22,6 +24,10 @@ public:
     // The handle of this station's own station object; 0 until it joins.
     void SetLocalStation(ROHandle station) { m_localStation = station; }
     ROHandle GetLocalStation() const { return m_localStation; }
+    // The RO protocol over the store, while there is one (the ID generators
+    // ask their master through it).
+    void SetProtocol(ReplicaProtocol* protocol) { m_protocol = protocol; }
+    ReplicaProtocol* GetProtocol() const { return m_protocol; }
 
     // Enters the object in all objects and in masters or replicas by its role;
     // a handle already present fails with 0xA0000004 and changes nothing.
@@ -52,6 +58,7 @@ private:
     bool m_restricted;
     bool m_terminated;
     ROHandle m_localStation;
+    ReplicaProtocol* m_protocol = nullptr;
     ObjectMap m_all;
     ObjectMap m_masters;
     ObjectMap m_replicas;

@@ -15,17 +15,20 @@ class RMCContext;
 class ReplicatedObject;
 struct ClassTable;
 
-// Hands out the object IDs of one class from a range; once the range is spent
+// Hands out the object IDs of one class from a range until the session has
+// the class's replicated generator; once the range is spent
 // every further request answers NoID.
-class IDGenerator {
+class LocalIDCounter {
 public:
     static constexpr uint32 NoID = 0xFFFFFFFFu;
-    IDGenerator() : m_first(1), m_last(ROHandle::LastObjectID), m_next(1) {}
+    LocalIDCounter() : m_first(1), m_last(ROHandle::LastObjectID), m_next(1) {}
     void SetRange(uint32 first, uint32 last) { m_first = first; m_last = last; Refresh(); }
     void Refresh() { m_next = m_first; }
     uint32 Generate();
     uint32 GetFirst() const { return m_first; }
     uint32 GetLast() const { return m_last; }
+    // The ID the next request would get (may lie past the range).
+    uint64 GetNext() const { return m_next; }
 private:
     uint32 m_first;
     uint32 m_last;
@@ -51,8 +54,9 @@ public:
 
     // Sets the generator's range to [first ID, last object ID] and restarts it.
     bool InitializeIDGenerator();
-    // The next free object ID of the class, or IDGenerator::NoID when spent.
+    // The next free object ID of the class, or LocalIDCounter::NoID when spent.
     uint32 GenerateObjectID() { return m_ids.Generate(); }
+    uint64 GetNextLocalID() const { return m_ids.GetNext(); }
 
     // Makes a new, empty object of the class for an arriving duplica; classes
     // that cannot be duplicated answer null.
@@ -90,7 +94,7 @@ private:
     const ROClass* m_base;
     int32 m_firstID;
     uint32 m_classID;
-    IDGenerator m_ids;
+    LocalIDCounter m_ids;
     std::map<uint8, DataSetDescriptor*> m_dataSets;
 };
 

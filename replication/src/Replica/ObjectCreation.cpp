@@ -2,6 +2,7 @@
 // class's factory, named, and published into the store.
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -9,10 +10,17 @@
 namespace Replication {
 
 namespace {
-// Names the object from its class's generator; false when the range is spent.
-bool AssignNewID(ReplicatedObject& object, ROClass& cls) {
-    const uint32 id = cls.GenerateObjectID();
-    if (id == IDGenerator::NoID) return false;
+// Names the object from the class's generator once the session has one,
+// before that from the class's local counter; false when no ID is left.
+bool AssignNewID(ReplicatedObject& object, ROClass& cls, ObjectStore& store) {
+    uint32 id = LocalIDCounter::NoID;
+    IDGenerator* generator = store.GetProtocol() ? IDGenerator::Find(store, cls.GetClassID()) : nullptr;
+    if (generator) {
+        if (!generator->GetID(*store.GetProtocol(), id, 0)) return false;
+    } else {
+        id = cls.GenerateObjectID();
+    }
+    if (id == LocalIDCounter::NoID) return false;
     object.SetObjectID(id);
     return true;
 }
@@ -42,7 +50,7 @@ ReplicatedObject* ReplicatedObject::CreateImpl(uint32 classID, uint32 objectID, 
     const bool inSession = local.GetValue() != 0;
     if (objectID != 0) {
         object->SetObjectID(objectID);
-    } else if (inSession && !AssignNewID(*object, *cls)) {
+    } else if (inSession && !AssignNewID(*object, *cls, store)) {
         object->ReleaseMainReference();
         REPL_SIGNAL(ResultCode::Timeout);
         return nullptr;
@@ -67,7 +75,7 @@ bool ReplicatedObject::Publish(ObjectStore& store) {
     }
     if (m_handle.GetObjectID() == 0) {
         ROClass* cls = ROClassesTable::GetClass(m_handle.GetClassID());
-        if (!cls || !AssignNewID(*this, *cls)) {
+        if (!cls || !AssignNewID(*this, *cls, store)) {
             REPL_SIGNAL(ResultCode::Timeout);
             return false;
         }

@@ -41,7 +41,7 @@ bool SameName(const WChar* a, const WChar* b) {
 }
 }  // namespace
 
-uint32 IDGenerator::Generate() {
+uint32 LocalIDCounter::Generate() {
     if (m_next > m_last) return NoID;
     return static_cast<uint32>(m_next++);
 }

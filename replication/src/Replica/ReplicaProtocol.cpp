@@ -43,9 +43,12 @@ private:
 }  // namespace
 
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
-    : m_store(store), m_stations(new StationManager(*this)), m_dropped(0), m_link(new ProtocolLink(this)) {}
+    : m_store(store), m_stations(new StationManager(*this)), m_dropped(0), m_link(new ProtocolLink(this)) {
+    m_store.SetProtocol(this);
+}
 
 ReplicaProtocol::~ReplicaProtocol() {
+    if (m_store.GetProtocol() == this) m_store.SetProtocol(nullptr);
     // Messages still queued, and postponed calls, find no protocol now.
     {
         ScopedLock guard(CallContext::GetStoreLock());

@@ -6,6 +6,7 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/ChangeDupSet.h"
 #include "replication/Replica/DataSet.h"
+#include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
@@ -77,12 +78,12 @@ public:
 
 struct CoreClassSet {
     CoreClassSet()
-        : station(&root), session(u"Session", &root), idGenerator(u"IDGenerator", &root),
+        : station(&root), session(u"Session", &root), idGenerator(&root),
           referee(u"PromotionReferee", &root) {}
     RootROClass root;
     StationClass station;
     ReservedClass session;
-    ReservedClass idGenerator;
+    IDGeneratorClass idGenerator;
     ReservedClass referee;
 };
 

@@ -99,8 +99,8 @@ TEST(ReplicationROClass, IDGeneratorRunsOverItsRangeThenStops) {
     ROClass nearEnd(u"TestIDsEnd", nullptr, static_cast<int32>(ROHandle::LastObjectID - 1));
     EXPECT_EQ(nearEnd.GenerateObjectID(), 0x3FFFFDu);
     EXPECT_EQ(nearEnd.GenerateObjectID(), 0x3FFFFEu);
-    EXPECT_EQ(nearEnd.GenerateObjectID(), IDGenerator::NoID);
-    EXPECT_EQ(nearEnd.GenerateObjectID(), IDGenerator::NoID);
+    EXPECT_EQ(nearEnd.GenerateObjectID(), LocalIDCounter::NoID);
+    EXPECT_EQ(nearEnd.GenerateObjectID(), LocalIDCounter::NoID);
     // Refreshing starts the range again.
     EXPECT_TRUE(nearEnd.InitializeIDGenerator());
     EXPECT_EQ(nearEnd.GenerateObjectID(), 0x3FFFFDu);
