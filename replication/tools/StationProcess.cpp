@@ -8,13 +8,15 @@
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 // Commands: "urls <id> <url> ..." (the session's URL table), "connect <id>",
-// "make <label> <value>", "dup" (its masters onto every station),
+// "make <label> <value>", "dup" (its masters that belong on every station
+// onto every station: counters and, on the first, the ID generators),
 // "add <handle> <amount>" (a remote call on the object's master), "quit".
 // Everything runs on this thread: the loop pumps the transport and the
 // scheduler and waits for input at most a millisecond at a time.
 #include "replication/Core/Core.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
+#include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Station.h"
@@ -58,13 +60,11 @@ void Emit(const std::string& line) {
 
 class StationHost {
 public:
-    // Each station names its objects from a range of its own, so objects that
-    // migrate here never meet a new one of the same handle.
-    explicit StationHost(uint32 id)
-        : m_counter(static_cast<int32>(id * 1000 + 1)), m_protocol(m_store), m_connections(&m_protocol) {
+    // Station 1 creates the session: it makes the classes' ID generators, so
+    // every station names its objects from blocks its master hands out.
+    explicit StationHost(uint32 id) : m_protocol(m_store), m_connections(&m_protocol) {
         CoreClasses::Register();
         ROClassesTable::Register(m_counter);
-        m_counter.InitializeIDGenerator();
         m_store.SetLocalStation(Station::MakeHandle(id));
         m_connections.SetLocalStation(Station::MakeHandle(id));
         m_rudp = new RUDPTransport(1, nullptr);
@@ -86,6 +86,7 @@ public:
             m_url = Narrow(url.GetURL());
             m_ok = m_ok && self->Publish(m_store) && self->SetState(m_protocol, StationState::Participating);
         }
+        if (id == 1) m_ok = m_ok && IDGenerator::CreateAll(m_protocol);
     }
     ~StationHost() {
         Scheduler::GetCurrent()->ClearQueues();
@@ -130,8 +131,8 @@ public:
                 else object->ReleaseMainReference();
             }
         } else if (verb == "dup") {
-            for (ReplicatedObject* object : Counters())
-                if (object->IsADuplicationMaster(m_store.GetLocalStation())) m_protocol.DuplicateOnEveryStation(*object);
+            for (ReplicatedObject* object : Masters())
+                if (object->DuplicateOnEveryStation()) m_protocol.DuplicateOnEveryStation(*object);
         } else if (verb == "add") {
             uint32 handle = 0;
             int32 amount = 0;
@@ -164,6 +165,14 @@ private:
         copy->Release();
         received.SetCursor(Message::HeaderSize);
         if (!m_protocol.GetStationManager().ReadStationURLs(received)) Emit("error urls");
+    }
+
+    std::vector<ReplicatedObject*> Masters() const {
+        std::vector<ReplicatedObject*> out;
+        const ObjectMap& all = m_store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
+            if (all.Find(key)->IsADuplicationMaster(m_store.GetLocalStation())) out.push_back(all.Find(key));
+        return out;
     }
 
     std::vector<ReplicatedObject*> Counters() const {

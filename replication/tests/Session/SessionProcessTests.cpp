@@ -212,6 +212,8 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
     S(2).Send("make 21 7");
     ASSERT_TRUE(WaitFor([&] { return !S(2).Find("made ").empty(); })) << Transcript();
     const std::string fresh = S(2).Find("made ").substr(5);
+    // Its ID came from the generator station 2 took over, never one given out.
+    for (const std::string& h : handles) EXPECT_NE(fresh, h);
     S(2).Send("dup");
     ASSERT_TRUE(WaitFor([&] { return S(3).Reported("have " + fresh + " master 2 value 7"); })) << Transcript();
 
