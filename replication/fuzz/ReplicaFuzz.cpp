@@ -1,6 +1,8 @@
 // Fuzz entry for what peers make a station's RO protocol do. Each input
 // starts a fresh station holding a master counter and a replica of a peer's
-// counter, with one call of its own outstanding to that peer. The input is
+// counter, with one call of its own outstanding to that peer, the counters'
+// ID generator as master and a replica of another generator whose block
+// request to the peer is outstanding too. The input is
 // records of [control][length][bytes]; each record's bytes become one RO
 // message (the length header made right unless control bit 4 is set). Bit 0
 // says whether it comes from the peer's end point or from the station
@@ -13,6 +15,7 @@
 #include "replication/Core/Core.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
+#include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Transport/EndPoint.h"
 #include "replication/Transport/StationURL.h"
@@ -100,11 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         replica->SetMasterStation(kPeer, 2);
         if (!store.Add(replica)) replica->ReleaseMainReference();
 
+        // The counters' ID generator mastered here, whose blocks the peer may
+        // ask for, and a replica of the stations' one, asking the peer for
+        // a block (its call follows the counter call's).
+        IDGenerator::CreateFor(protocol, world.counter.GetClassID(), 1);
+        auto* asking = static_cast<IDGenerator*>(ReplicatedObject::CreateImpl(IDGenerator::GetClassID(), 3, store));
+        if (asking) {
+            asking->SetMasterStation(kPeer, 2);
+            if (!store.Add(asking)) asking->ReleaseMainReference();
+        }
+
         int32 result = 0;
         RMCContext* call = ReplicationTest::PrepareAdd(protocol, ROHandle(world.counter.GetClassID(), 2),
                                                        world.counter.addID, 1, &result);
         call->SetTimeout(200);
         call->Call();
+        if (asking && store.Contains(asking->GetHandle())) asking->RequestNextRange(protocol);
 
         size_t at = 0;
         while (at + 2 <= size) {
