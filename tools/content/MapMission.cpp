@@ -8,7 +8,8 @@
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Interactions/PickupInteractions.h"
-#include "gameplay/Objects/EGameplayObject.h"
+#include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/MissionPattern.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "core/Object/UnClass.h"
@@ -31,7 +32,7 @@ namespace
 			std::memcpy(reinterpret_cast<BYTE*>(Object) + P->Offset, &Value, sizeof(T));
 	}
 
-	UClass* MissionPatternClass(FString& Error)
+	UClass* GameScriptClass(const TCHAR* Name, FString& Error)
 	{
 		UObject* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
 		if (!Package)
@@ -39,15 +40,32 @@ namespace
 			Error = TEXT("the game's script package could not be made");
 			return nullptr;
 		}
-		UClass* Class = FindObject<UClass>(Package, MISSION_PATTERN_CLASS);
+		UClass* Class = FindObject<UClass>(Package, Name);
 		if (!Class && !FindObject<UClass>(Package, appGameScriptClassAt(0).Name))
 		{
 			appInstallNativeSymbolLookups();
 			if (!appBuildGameScriptClasses(Package, Error)) return nullptr;
-			Class = FindObject<UClass>(Package, MISSION_PATTERN_CLASS);
+			Class = FindObject<UClass>(Package, Name);
 		}
-		if (!Class) Error = FString::Printf(TEXT("the game's script package has no class %s"), MISSION_PATTERN_CLASS);
+		if (!Class) Error = FString::Printf(TEXT("the game's script package has no class %s"), Name);
 		return Class;
+	}
+
+	// A plain charge on room A's far wall, away from the demos' walk along +X:
+	// the player who goes there may stick it on the wall.
+	bool PlaceCharge(ULevel* Level, FString& Error)
+	{
+		using namespace FirstMap;
+		AEChargeInteraction* Spot = Cast<AEChargeInteraction>(
+			Level->SpawnActor(AEChargeInteraction::StaticClass(), NAME_None, ChargeAt, FRotator(0, ChargeYaw, 0), nullptr, 1));
+		if (!Spot)
+		{
+			Error = TEXT("the charge's placing spot found no room in room A");
+			return false;
+		}
+		Spot->ChargeClass = AEPlaceableCharge::StaticClass();
+		Spot->SetCollisionSize(ChargeUseRadius, ChargeUseRadius, 1);
+		return true;
 	}
 }
 
@@ -56,12 +74,15 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 	using namespace FirstMap;
 	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("MissionItemBox"), ItemHalfSize, Error);
 	if (!Mesh) return false;
-	AEGameplayObject* Item = Cast<AEGameplayObject>(Level->SpawnActor(AEGameplayObject::StaticClass(), NAME_None, ItemAt, FRotator(0, 0, 0)));
+	UClass* ItemClass = GameScriptClass(MISSION_ITEM_CLASS, Error);
+	if (!ItemClass) return false;
+	AEInventoryItem* Item = Cast<AEInventoryItem>(Level->SpawnActor(ItemClass, NAME_None, ItemAt, FRotator(0, 0, 0)));
 	if (!Item)
 	{
 		Error = TEXT("the mission's item found no room in room B");
 		return false;
 	}
+	Item->ItemName = TEXT("MissionBox");
 	Item->StaticMesh = Mesh;
 	Item->SetDrawType(ItemDrawsItsStaticMesh);
 	Item->SetCollisionSize(ItemHalfSize, ItemHalfSize);
@@ -75,7 +96,9 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 	}
 	Pickup->SetCollisionSize(ItemHalfSize + ItemInteractionMargin, ItemHalfSize + ItemInteractionMargin, 1);
 
-	UClass* PatternClass = MissionPatternClass(Error);
+	if (!PlaceCharge(Level, Error)) return false;
+
+	UClass* PatternClass = GameScriptClass(MISSION_PATTERN_CLASS, Error);
 	if (!PatternClass) return false;
 	AActor* Pattern = Level->SpawnActor(PatternClass, NAME_None, PlayerStart, FRotator(0, 0, 0), nullptr, 1);
 	if (!Pattern)

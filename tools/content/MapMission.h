@@ -1,6 +1,6 @@
 // The first map's mission: reach room B and take the item lying there before
 // the count-down runs out. Its master pattern, the item and the item's
-// pick-up interaction.
+// pick-up interaction; and a charge to stick on room A's far wall.
 #pragma once
 
 #include "MapLayout.h"
@@ -18,6 +18,10 @@ namespace FirstMap
 	// Room B is the mission's goal zone.
 	inline constexpr BYTE MissionGoalZone = 2;
 	inline constexpr FLOAT MissionSeconds = 10.f;
+	// A charge's placing spot against room A's wall at -X, facing the wall.
+	inline constexpr FLOAT ChargeUseRadius = 40.f;
+	inline const FVector ChargeAt(-StepX + ChargeUseRadius, 0.f, 0.f);
+	inline constexpr INT ChargeYaw = 32768;
 }
 
 // Places the mission's master pattern, the item and its pick-up; false with Error when one found no room.

@@ -389,6 +389,15 @@ class AActor : public UObject
 	virtual void RefreshMaterialFlags() {}
 	virtual void RemoveFromPriorityList() {}
 	virtual FLOAT GetVisibility() { return 255.f; }
+	// --- Sight: what the NPCs ask of the actors they might notice -----------------
+	// Whether Viewer cannot see the actor: 1 unseen, 0 seen (2 from actors with
+	// several sample points: ask again with the next). Sample is the point the
+	// asker is at; bCheckLight lets darkness hide the actor.
+	virtual INT IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight);
+	// The viewer's side of it: whether a point lies in its view (a plain actor
+	// looks every way), and whether a sight trace to it meets nothing but Target.
+	virtual INT CanSeePoint(const FVector& Point) { (void)Point; return 1; }
+	virtual INT HasLineOfSight(const FVector& Point, AActor* Target);
 	virtual void PostTickAll();
 	virtual FLOAT GetOpenness() { return HasFlag4(AF4_IsOpen) ? 1.f : 0.f; }
 	// The kind of actor the AI tells apart: 3 for most, 0 for the AI's own actors, 1 emitters, 2 soft bodies.

@@ -103,6 +103,10 @@ class ALevelInfo : public AZoneInfo
 	TArray<AActor*> SavedKeptSoundActors;
 	TArray<USound*> SavedKeptSounds;
 
+	// Every player's mission manager, in the order they were made (the game's
+	// rules make them; the audio's fade-out and the HUD reach them here).
+	TArray<UObject*> MissionManagers;
+
 	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
 	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;
 

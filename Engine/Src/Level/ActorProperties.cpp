@@ -266,6 +266,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(SavedReverbEffect), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(SavedKeptSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(SavedKeptSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
+		{MEMBER(MissionManagers), MK_ObjectArray, TEXT("LevelInfo"), 0, UObject::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

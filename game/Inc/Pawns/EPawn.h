@@ -346,7 +346,8 @@ class AEPawn : public APawn
 	void CollectTestPoints(TArray<FVector>& Out) { GetVisibilityTestPoints(Out); }
 	void GetBodyGrabPoints(TArray<FVector>& Out);
 	virtual INT IsPointInViewCone(const FVector& Point);
-	INT HasLineOfSight(const FVector& Point, AActor* Accept);
+	INT CanSeePoint(const FVector& Point) override { return IsPointInViewCone(Point); }
+	INT HasLineOfSight(const FVector& Point, AActor* Accept) override;
 	// 0 seen, 1 not seen, 2 not seen at this point with more points left.
 	INT CheckSeenBy(AEPawn* Viewer, INT PointIndex, UBOOL bUseLight);
 };

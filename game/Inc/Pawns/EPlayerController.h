@@ -116,6 +116,11 @@ class AEPlayerController : public APlayerController
 	// sight lines age and the speed history takes the pawn's speed.
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 
+	// The right arm's throw-ready pose (channel 15) for the thing in the pawn's
+	// hands, by the thing's size class; faded out when the hands hold nothing
+	// that can be thrown.
+	void UpdateThrowPose();
+
 	// --- Control requests ------------------------------------------------------------------
 	FControlRequest* FindControlRequest(AActor* Requester);
 	FControlRequest* FindOrAddControlRequest(AActor* Requester);

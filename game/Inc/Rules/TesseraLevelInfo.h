@@ -66,6 +66,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	TArray<FRegisteredKey> KeyRegistry;
 	// The level's global mission manager (made by the game's rules).
 	UObject* GlobalMissionManager = nullptr;
+	// The level's 3D map (the menus' map system), which everyone reaches through here.
+	AActor* MapSystem = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 

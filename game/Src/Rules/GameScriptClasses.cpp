@@ -27,6 +27,7 @@ namespace
 		{TEXT("GHGameInfo"), TEXT("ATesseraGameInfo")},
 		{TEXT("GHMover"), TEXT("AMover")},
 		{TEXT("GHMissionPattern"), TEXT("AEPattern")},
+		{TEXT("GHMissionItem"), TEXT("AEInventoryItem")},
 	};
 
 	// X, Y, Z floats and Pitch, Yaw, Roll ints, laid out as the engine's own types.
@@ -70,6 +71,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	UClass* GameClass = Classes[2];
 	UClass* MoverClass = Classes[3];
 	UClass* MissionPatternClass = Classes[4];
+	UClass* MissionItemClass = Classes[5];
 
 	static const TCHAR* const VectorMembers[] = {TEXT("X"), TEXT("Y"), TEXT("Z")};
 	static const TCHAR* const RotatorMembers[] = {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")};
@@ -79,6 +81,9 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	{
 		// The player's pawn: its native class brings the sizes and speeds; this one is the player's.
 		FScriptClassBuilder B(Package, PawnClass);
+		// The inventory classes a loadout spawns for the pawn (its class's list is the defaults').
+		UArrayProperty* Carried = B.Property<UArrayProperty>(PawnClass, TEXT("InventoryClasses"), CPF_Edit, TEXT("Inventory"));
+		B.ClassProperty(Carried, TEXT("InventoryClassesElement"), appGetStaticClass(TEXT("AActor")), CPF_Edit, TEXT(""));
 		B.Finish();
 		DWORD Flags2 = 0;
 		B.GetDefault(TEXT("ActorFlags2"), Flags2);
@@ -148,6 +153,14 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.SetDefault<INT>(TEXT("GoalPoints"), 50);
 		// Seen by the guards three times, the player has failed.
 		B.SetDefault<INT>(TEXT("AlarmLimit"), 3);
+	}
+	{
+		// The thing the built-in mission asks the player to take: its pick-up puts it into the inventory.
+		FScriptClassBuilder B(Package, MissionItemClass);
+		UFunction* Pickup = B.Event(TEXT("NotifyPickup"));
+		B.Property<UIntProperty>(Pickup, TEXT("ReturnValue"), ReturnParmFlags);
+		B.ObjectProperty(Pickup, TEXT("User"), appGetStaticClass(TEXT("AController")), ParmFlags);
+		B.Finish();
 	}
 	return 1;
 }

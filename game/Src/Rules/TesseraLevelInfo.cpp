@@ -34,6 +34,7 @@ void ATesseraLevelInfo::StaticConstructor()
 		{GAME_MEMBER(CameraSpace), GMK_Byte},
 		{GAME_MEMBER(HollywoodManager), GMK_Object},
 		{GAME_MEMBER(HollywoodFactor), GMK_Float},
+		{GAME_MEMBER(MapSystem), GMK_Object},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 }

@@ -40,6 +40,19 @@ class AEObjectiveInteraction : public AEInteractObject
 	void StopInteract(AController* User) override;
 };
 
+// AESBSlashInteraction: an interaction that darkness hides from NPCs only
+// beyond arm's length: close by, a viewer with a clear line sees it unlit.
+class AESBSlashInteraction : public AEInteractObject
+{
+	DECLARE_CLASS(AESBSlashInteraction, AEInteractObject, 0, Tessera)
+
+	INT ScriptWord = 0;
+
+	INT IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight) override;
+};
+// Within this distance of the viewer darkness does not hide the interaction.
+constexpr FLOAT SBSLASH_DarkSightDistance = 300.f;
+
 // Where an interaction puts its user's pawn: from where it starts and where it ends.
 struct FPawnPlacement
 {

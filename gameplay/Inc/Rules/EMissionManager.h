@@ -136,6 +136,10 @@ class UEMissionManager : public UObject
 	BYTE StartupAttach = SA_None;
 	// In the order of the loadout keys ("AttachForegrip" ... "WallMine").
 	INT LoadoutCounts[MISSION_LOADOUT_COUNTS] = {};
+	// The most inventory slots GiveLoadoutItems may fill; -1 for no limit.
+	INT MaxNewSlots = -1;
+	// The map whose loadout was chosen last.
+	FString LoadoutMap;
 	BYTE LoadoutType = LT_ClassDefaults;
 	TArray<FMissionStat> Stats;
 	// Score weights of the statistic kinds 0..8; a kind without an entry weighs 0.
@@ -184,6 +188,23 @@ class UEMissionManager : public UObject
 	void ReadLoadout(const FString& MapName, BYTE Type);
 	// The count of a loadout key ("AmmoClipHG" ...), -1 for another name.
 	INT GetLoadoutCount(const TCHAR* Key) const;
+	void SetLoadoutCount(const TCHAR* Key, INT Count);
+
+	// The loadout steps; each answers false and does nothing without an owner
+	// whose pawn is the game's character (GiveLoadoutItems also without its inventory).
+	// The keyword's type ("STEALTH" ... "CLIENTELITE", any case; 0 for another), the
+	// inventory back to the class defaults, the type's loadout for the current map
+	// and its items given once more.
+	UBOOL ChooseLoadout(const FString& Keyword);
+	UBOOL SelectLoadout(const FString& MapName, BYTE Type);
+	// Counts to 0, the pawn's list of classes to spawn to its class's, and every
+	// item of a class not in that list out of the inventory and destroyed.
+	UBOOL ResetInventoryToDefaults();
+	// Spawns an item of each class of the pawn's list into its inventory.
+	UBOOL GiveLoadoutItems();
+	// The counts on the controller's main gun and hand gun.
+	void ApplyLoadoutToWeapons(AController* Controller);
+	static BYTE LoadoutTypeForKeyword(const FString& Keyword);
 
 	// The owner's HUD hears of a change; a controller without the event ignores it.
 	virtual void SendHudEvent(INT Code);
@@ -213,6 +234,16 @@ class UEGlobalMissionManager : public UObject
 	void BroadcastNote(AController* Sender, const FMissionNote& Note);
 	void BroadcastData(AController* Sender, const FMissionData& Data);
 };
+
+// The pawn's list of inventory classes to spawn, an array its script-side
+// class declares ("InventoryClasses"); none for a pawn without one.
+TArray<UClass*>* appInventoryClassesOf(APawn* Pawn);
+// The same list in the class defaults of the pawn's class.
+TArray<UClass*>* appDefaultInventoryClassesOf(APawn* Pawn);
+
+// What the level's 3D map shows of a goal: its mark is active while the goal
+// is open. Told to the level information's map system (none: nothing to mark).
+void appMarkGoalOnMap(AController* Owner, const FString& Key, UBOOL bActive);
 
 // A player controller's mission manager: the reference member its script-side
 // class declares ("MissionManager"); none for a controller without one.

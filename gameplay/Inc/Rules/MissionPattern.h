@@ -14,9 +14,14 @@
 class AActor;
 class AController;
 class AEInteractObject;
+class AEInventoryItem;
+class APawn;
+class UEInventory;
 class UEMissionManager;
 
 #define MISSION_PATTERN_CLASS TEXT("GHMissionPattern")
+// The script-side class of the thing the mission asks the player to take.
+#define MISSION_ITEM_CLASS TEXT("GHMissionItem")
 // The goals of the built-in mission, by key.
 #define MISSION_GOAL_REACH_ZONE TEXT("ReachRoomB")
 #define MISSION_GOAL_TAKE_ITEM TEXT("TakeTheItem")
@@ -42,6 +47,11 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& Setti
 // the pawn, uses the interaction and ends it unless the use ended it.
 void appPlayThroughUse(AEInteractObject* I, AController* C);
 void appEndMission(AController* C, UEMissionManager* M, BYTE Result);
+
+// The pawn's inventory, made (the pawn its holder) when it has none; none for a pawn that is not the game's character.
+UEInventory* appEnsureInventory(APawn* Pawn);
+// Item into the inventory of Taker's pawn, taken out of the room; false when the inventory refuses it.
+UBOOL appTakeIntoInventory(AEInventoryItem* Item, AController* Taker);
 
 // The controller's interaction button, a byte its script-side class declares ("bInteraction").
 UBOOL appInteractionButtonOf(AController* C);

@@ -6,19 +6,26 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Localization.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "gameplay/Interactions/InteractionUsers.h"
+#include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Objects/EGameplayObject.h"
 
 IMPLEMENT_CLASS(AEPickupInteraction)
 IMPLEMENT_CLASS(AEObjectiveInteraction)
+IMPLEMENT_CLASS(AESBSlashInteraction)
 
 namespace
 {
 	const UBOOL GPickupClassesInstalled = appInstallStaticClassAccessor(TEXT("AEPickupInteraction"), &AEPickupInteraction::StaticClass) &&
-		appInstallStaticClassAccessor(TEXT("AEObjectiveInteraction"), &AEObjectiveInteraction::StaticClass);
+		appInstallStaticClassAccessor(TEXT("AEObjectiveInteraction"), &AEObjectiveInteraction::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AESBSlashInteraction"), &AESBSlashInteraction::StaticClass);
 
 	// Within this share of the pawn's collision height above or below its centre the pick-up is a middle one.
 	constexpr FLOAT MiddleBand = 0.6f;
@@ -34,6 +41,39 @@ namespace
 	struct FChangeHandParms { AActor* Object; UBOOL bNotAnItem; };
 
 	UBOOL IsPlayer(AController* C) { return Cast<APlayerController>(C) != nullptr; }
+
+	// The controller's throw pose follows what the hands now hold.
+	void UpdateHeldObjectAnims(AController* User)
+	{
+		if (AEPlayerController* C = Cast<AEPlayerController>(User)) C->UpdateThrowPose();
+	}
+
+	UEInventory* InventoryOf(AController* C)
+	{
+		AEPawn* Pawn = C ? Cast<AEPawn>(C->Pawn) : nullptr;
+		return Pawn ? Cast<UEInventory>(Pawn->Inventory) : nullptr;
+	}
+
+	// An inventory item the user cannot carry (without an inventory he carries none).
+	UBOOL RefusedItem(AActor* Owner, AController* User)
+	{
+		AEInventoryItem* Item = Cast<AEInventoryItem>(Owner);
+		if (!Item) return 0;
+		UEInventory* Inventory = InventoryOf(User);
+		return !Inventory || !Inventory->CanAddItem(Item);
+	}
+
+	// What the pick-up line calls the thing: an item's short name, a gameplay
+	// object's localised name, else its class's name.
+	FString PickupName(AActor* Owner)
+	{
+		if (AEInventoryItem* Item = Cast<AEInventoryItem>(Owner))
+			return Localize(*Item->ItemName.ToUpper(), TEXT("NameShort"), TEXT("Equipments"));
+		if (Owner->IsA(AEGameplayObject::StaticClass()))
+			if (const FString* Key = appScriptMemberSlot<FString>(Owner, TEXT("LocalizationName"), UStrProperty::StaticClass()))
+				return Localize(TEXT("GameplayObject"), **Key, TEXT("HUD"));
+		return FString(Owner->GetClass()->GetName());
+	}
 
 	void ChangeHandObject(AController* User, AActor* Object, UBOOL bNotAnItem)
 	{
@@ -92,13 +132,14 @@ UBOOL AEPickupInteraction::IsReachable()
 {
 	// Two players may not take one thing at once: while one holds the pick-up it is offered to nobody else.
 	if (IsLocked() && appCurrentInteractionOf(UserController) != this) return 0;
+	if (RefusedItem(Owner, UserController)) return 0;
 	return AEInteractObject::IsReachable();
 }
 
 void AEPickupInteraction::AddInteractItems(TArray<FInteractionText>& Out, AController* User)
 {
 	(void)User;
-	const FString What = Owner ? FString(Owner->GetClass()->GetName()) : FString();
+	const FString What = Owner ? PickupName(Owner) : FString();
 	AddInteractText(Out, FString::Printf(TEXT("%s %s"), Localize(TEXT("Interaction"), TEXT("Pickup"), TEXT("HUD")), *What),
 		INTERACT_KIND_OWN_POSITION);
 }
@@ -107,6 +148,11 @@ void AEPickupInteraction::InitInteract(AController* User, BYTE Kind)
 {
 	AEInteractObject::InitInteract(User, Kind);
 	if (!IsPlayer(User) || !User->Pawn || !Owner) return;
+	if (RefusedItem(Owner, User))
+	{
+		User->RaiseEvent(FName(TEXT("ReturnFromInteraction")));
+		return;
+	}
 	APawn* Pawn = User->Pawn;
 	const FLOAT Dz = Owner->Location.Z - Pawn->Location.Z;
 	appSetReturnLabel(User, ChoosePickupAnim(Dz, Pawn->CollisionHeight, (Pawn->PawnFlags & PF_IsCrouched) != 0));
@@ -131,9 +177,11 @@ void AEPickupInteraction::Interact(AController* User)
 	if (!IsPlayer(User)) return;
 	FPrePickupParms Pre{User, 0};
 	Owner->RaiseEvent(FName(TEXT("NotifyPrePickup")), &Pre);
-	AActor* Held = appHandItemOf(User->Pawn);
+	// The item held before is the inventory's: a thing in the hands that is not an item is not given back.
+	UEInventory* Inventory = InventoryOf(User);
+	AEInventoryItem* Held = Inventory ? Inventory->HandItem : nullptr;
 	PreviousItemClassName = Held ? Held->GetClass()->GetFName() : FName(NAME_None);
-	ChangeHandObject(User, Owner, 1);
+	ChangeHandObject(User, Owner, !Owner->IsA(AEInventoryItem::StaticClass()));
 }
 
 void AEPickupInteraction::StopInteract(AController* User)
@@ -143,7 +191,11 @@ void AEPickupInteraction::StopInteract(AController* User)
 	if (!IsPlayer(User)) return;
 	APawn* Pawn = User->Pawn;
 	AActor* Held = appHandItemOf(Pawn);
-	if (!Held) return;
+	if (!Held)
+	{
+		UpdateHeldObjectAnims(User);
+		return;
+	}
 	if (User->IsInState(RopeState())) appSetSecondaryInteraction(User, nullptr);
 	else appSetCurrentInteraction(User, nullptr);
 	if (Held != Owner || !Owner) return;
@@ -151,8 +203,21 @@ void AEPickupInteraction::StopInteract(AController* User)
 	FPickupParms Parms{User, 0};
 	Owner->RaiseEvent(FName(TEXT("NotifyPickup")), &Parms);
 	if (!Parms.ReturnValue) return;
-	if (PreviousItemClassName != NAME_None) appSetHandItem(Pawn, nullptr);
-	else ChangeHandObject(User, nullptr, 0);
+	if (PreviousItemClassName == NAME_None)
+	{
+		ChangeHandObject(User, nullptr, 0);
+		return;
+	}
+	appSetHandItem(Pawn, nullptr);
+	UpdateHeldObjectAnims(User);
+	UEInventory* Inventory = InventoryOf(User);
+	AEInventoryItem* Previous = Inventory ? Inventory->GetItemByClassName(PreviousItemClassName) : nullptr;
+	if (!Previous) return;
+	// Taking a thing that is no item leaves the inventory's selection as it
+	// was, and selecting the hand item again does nothing: it goes back into
+	// the emptied hands directly.
+	if (Inventory->HandItem == Previous) ChangeHandObject(User, Previous, 0);
+	else Inventory->SelectItem(Previous);
 }
 
 FPawnPlacement AEPickupInteraction::PlacementFor(const APawn* Pawn, const AActor* Target)
@@ -188,4 +253,16 @@ void AEObjectiveInteraction::StopInteract(AController* User)
 	AEInteractObject::StopInteract(User);
 	if (ObjectivePattern == NAME_None || ObjectiveLabel == NAME_None) return;
 	if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->SendPatternLabel(ObjectivePattern, ObjectiveLabel, nullptr);
+}
+
+// --- SB slash --------------------------------------------------------------------------------
+
+INT AESBSlashInteraction::IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight)
+{
+	(void)Sample;
+	if (!Viewer || !Viewer->CanSeePoint(Location)) return 1;
+	if (bCheckLight && Level && (Viewer->Location - Location).Size() > SBSLASH_DarkSightDistance
+		&& Level->GetLightingAtPoint(Location, this, this) == 0.f)
+		return 1;
+	return Viewer->HasLineOfSight(Location, this) ? 0 : 1;
 }

@@ -15,7 +15,11 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Inventory/EHandGun.h"
+#include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Inventory/EWeapon.h"
 
 IMPLEMENT_CLASS(UEMissionManager)
 IMPLEMENT_CLASS(UEGlobalMissionManager)
@@ -67,6 +71,73 @@ namespace
 		ULevel* Level = C ? C->Level : nullptr;
 		return Level ? appMapNameWithoutExtension(*Level->URL.Map, appCatalogueMapExtension()) : FString();
 	}
+
+	// The keywords of the loadout types 1..6, in their order.
+	const TCHAR* const LoadoutKeywords[] = {
+		TEXT("STEALTH"), TEXT("ASSAULT"), TEXT("HOST"), TEXT("CLIENT"), TEXT("HOSTELITE"), TEXT("CLIENTELITE"),
+	};
+
+	// The loadout counts a weapon's ammunition starts from, by key.
+	enum ELoadoutKey
+	{
+		LK_AttachForegrip, LK_AttachLauncher, LK_AttachSniper, LK_AttachShotgun,
+		LK_AmmoClipGH20k, LK_AmmoClipHG, LK_AmmoClipShotgun, LK_AmmoClipSniper,
+	};
+	// Ammunition kinds of the main gun: its own, the sniper's and the shotgun's.
+	constexpr BYTE AmmoKindMain = 0, AmmoKindSniper = 1, AmmoKindShotgun = 2;
+
+	AEPawn* GamePawnOf(AController* C) { return C ? Cast<AEPawn>(C->Pawn) : nullptr; }
+	UEInventory* InventoryOf(AEPawn* Pawn) { return Pawn ? Cast<UEInventory>(Pawn->Inventory) : nullptr; }
+
+	TArray<UClass*>* ClassListAt(UClass* Class, BYTE* Base, INT Size)
+	{
+		UArrayProperty* P = Class ? Cast<UArrayProperty>(Class->FindProperty(TEXT("InventoryClasses"))) : nullptr;
+		if (!P || !Base || P->Offset + static_cast<INT>(sizeof(TArray<UClass*>)) > Size) return nullptr;
+		return reinterpret_cast<TArray<UClass*>*>(Base + P->Offset);
+	}
+
+	// The main gun is the weapons' helper's class: found by its registered name
+	// when it is there, so the ammunition steps run on it from the day it is.
+	AEWeapon* WeaponOfClass(UEInventory* Inventory, UClass* Class)
+	{
+		if (!Inventory || !Class) return nullptr;
+		return Cast<AEWeapon>(Inventory->GetItemByClassName(Class->GetFName()));
+	}
+
+	UBOOL IsEliteLoadout(BYTE Type) { return Type == LT_HostElite || Type == LT_ClientElite; }
+
+	void EmptyWeapon(AEWeapon* Weapon)
+	{
+		Weapon->ClipAmmo = 0;
+		Weapon->Ammo = 0;
+	}
+
+	void DestroyItem(AEInventoryItem* Item)
+	{
+		if (Item && Item->Level && !Item->IsPendingDelete()) Item->Level->DestroyActor(Item);
+	}
+
+	struct FInitInventoryParms { APawn* Pawn; UBOOL bLoadout; };
+}
+
+TArray<UClass*>* appInventoryClassesOf(APawn* Pawn)
+{
+	return Pawn ? ClassListAt(Pawn->GetClass(), reinterpret_cast<BYTE*>(Pawn), Pawn->GetClass()->GetInstanceSize()) : nullptr;
+}
+
+TArray<UClass*>* appDefaultInventoryClassesOf(APawn* Pawn)
+{
+	UClass* Class = Pawn ? Pawn->GetClass() : nullptr;
+	return Class ? ClassListAt(Class, Class->GetDefaults(), Class->Defaults.Num()) : nullptr;
+}
+
+void appMarkGoalOnMap(AController* Owner, const FString& Key, UBOOL bActive)
+{
+	struct FMarkParms { FString Key; UBOOL bActive; };
+	ATesseraLevelInfo* Info = GameLevelInfoOf(Owner);
+	if (!Info || !Info->MapSystem) return;
+	FMarkParms Parms{Key, bActive};
+	Info->MapSystem->RaiseEvent(FName(TEXT("MarkGoal")), &Parms);
 }
 
 UEMissionManager* appMissionManagerOf(AController* C)
@@ -110,6 +181,7 @@ void UEMissionManager::Init()
 	Owner = Cast<AController>(GetOuter());
 	GlobalManager = appGlobalMissionManagerOf(Owner);
 	if (GlobalManager) GlobalManager->AddPlayer(Owner);
+	if (ALevelInfo* Info = Owner ? Owner->LevelInfo : nullptr) Info->MissionManagers.AddItem(this);
 }
 
 void UEMissionManager::SendHudEvent(INT Code)
@@ -150,6 +222,141 @@ INT UEMissionManager::GetLoadoutCount(const TCHAR* Key) const
 	for (INT i = 0; i < MISSION_LOADOUT_COUNTS; ++i)
 		if (appStricmp(Key, LoadoutKeys[i]) == 0) return LoadoutCounts[i];
 	return -1;
+}
+
+void UEMissionManager::SetLoadoutCount(const TCHAR* Key, INT Count)
+{
+	for (INT i = 0; i < MISSION_LOADOUT_COUNTS; ++i)
+		if (appStricmp(Key, LoadoutKeys[i]) == 0) LoadoutCounts[i] = Count;
+}
+
+BYTE UEMissionManager::LoadoutTypeForKeyword(const FString& Keyword)
+{
+	for (BYTE i = 0; i < sizeof(LoadoutKeywords) / sizeof(LoadoutKeywords[0]); ++i)
+		if (appStricmp(*Keyword, LoadoutKeywords[i]) == 0) return static_cast<BYTE>(LT_Stealth + i);
+	return LT_ClassDefaults;
+}
+
+UBOOL UEMissionManager::ChooseLoadout(const FString& Keyword)
+{
+	const BYTE Type = LoadoutTypeForKeyword(Keyword);
+	if (!GamePawnOf(Owner)) return 0;
+	ResetInventoryToDefaults();
+	SelectLoadout(CurrentMapName(Owner), Type);
+	return GiveLoadoutItems();
+}
+
+UBOOL UEMissionManager::SelectLoadout(const FString& MapName, BYTE Type)
+{
+	AEPawn* Pawn = GamePawnOf(Owner);
+	if (!Pawn) return 0;
+	// Without path and extension, as the map catalogue names maps.
+	FString Name = MapName;
+	for (INT i = Name.Len() - 1; i >= 0; --i)
+		if ((*Name)[i] == '\\' || (*Name)[i] == '/')
+		{
+			Name = Name.Mid(i + 1);
+			break;
+		}
+	const INT Dot = Name.InStr(TEXT("."), 1);
+	if (Dot != INDEX_NONE) Name = Name.Left(Dot);
+	LoadoutMap = Name.Len() ? Name : CurrentMapName(Owner);
+	LoadoutType = Type;
+	if (TArray<UClass*>* List = appInventoryClassesOf(Pawn)) List->Empty();
+	ReadLoadout(LoadoutMap, Type);
+	return GiveLoadoutItems();
+}
+
+UBOOL UEMissionManager::ResetInventoryToDefaults()
+{
+	AEPawn* Pawn = GamePawnOf(Owner);
+	if (!Pawn) return 0;
+	StartupAttach = SA_None;
+	for (INT& Count : LoadoutCounts) Count = 0;
+	TArray<UClass*>* List = appInventoryClassesOf(Pawn);
+	if (TArray<UClass*>* Defaults = appDefaultInventoryClassesOf(Pawn); List && Defaults) *List = *Defaults;
+	UEInventory* Inventory = InventoryOf(Pawn);
+	if (!Inventory) return 1;
+	// The tops first: removing a slot moves the ones after it.
+	TArray<AEInventoryItem*> Tops;
+	for (INT s = 0; s < Inventory->Slots.Num(); ++s)
+		if (Inventory->Slots(s).Items.Num() && Inventory->Slots(s).Items.Last()) Tops.AddItem(Inventory->Slots(s).Items.Last());
+	for (AEInventoryItem* Top : Tops)
+	{
+		if (List && List->ContainsItem(Top->GetClass()))
+		{
+			if (AEWeapon* Weapon = Cast<AEWeapon>(Top)) Weapon->ResetAmmo(AmmoKindMain);
+			continue;
+		}
+		Inventory->RemoveItem(Top, 0, 1);
+		DestroyItem(Top);
+	}
+	return 1;
+}
+
+UBOOL UEMissionManager::GiveLoadoutItems()
+{
+	AEPawn* Pawn = GamePawnOf(Owner);
+	UEInventory* Inventory = InventoryOf(Pawn);
+	if (!Inventory || !Pawn->Level) return 0;
+	FInitInventoryParms Parms{Pawn, 1};
+	if (UFunction* Event = FindFunction(FName(TEXT("InitInventory")))) CallScriptEvent(Event, &Parms);
+	// A copy: the items' own events may change the pawn's list.
+	TArray<UClass*> Classes;
+	if (TArray<UClass*>* List = appInventoryClassesOf(Pawn)) Classes = *List;
+	INT Unselectable = 0;
+	for (UClass* Class : Classes)
+	{
+		if (!Class) continue;
+		AActor* Spawned = Pawn->Level->SpawnActor(Class, NAME_None, Pawn->Location, Pawn->Rotation, nullptr, 1, 0, Owner, Pawn);
+		if (!Spawned) continue;
+		AEInventoryItem* Item = Cast<AEInventoryItem>(Spawned);
+		if (Item && Item->ItemState == ITEMSTATE_Unselectable) ++Unselectable;
+		if (Item && !Inventory->FindSlotByClassName(Class->GetFName()) && MaxNewSlots != -1
+			&& Inventory->Slots.Num() - Unselectable >= MaxNewSlots)
+		{
+			Pawn->Level->DestroyActor(Item);
+			break;
+		}
+		if (!Item || !Inventory->CanAddItem(Item))
+		{
+			Pawn->Level->DestroyActor(Spawned);
+			continue;
+		}
+		Item->Owner = Owner;
+		Item->HolderController = Owner;
+		Inventory->AddItem(Item);
+	}
+	ApplyLoadoutToWeapons(Owner);
+	return 1;
+}
+
+void UEMissionManager::ApplyLoadoutToWeapons(AController* Controller)
+{
+	UEInventory* Inventory = Controller ? InventoryOf(GamePawnOf(Controller)) : nullptr;
+	if (!Inventory) return;
+	// The main gun's attachments and their switch belong to the main gun's
+	// class; its ammunition is the weapon base's and is set here.
+	if (AEWeapon* Gun = WeaponOfClass(Inventory, appGetStaticClass(TEXT("AEMainGun"))))
+	{
+		if (IsEliteLoadout(LoadoutType)) EmptyWeapon(Gun);
+		else
+		{
+			Gun->ResetAmmo(AmmoKindMain);
+			Gun->AddAmmo(AmmoKindMain, LoadoutCounts[LK_AmmoClipGH20k], 0);
+		}
+		if (LoadoutCounts[LK_AttachShotgun]) Gun->AddAmmo(AmmoKindShotgun, LoadoutCounts[LK_AmmoClipShotgun], 0);
+		if (LoadoutCounts[LK_AttachSniper]) Gun->AddAmmo(AmmoKindSniper, LoadoutCounts[LK_AmmoClipSniper], 0);
+	}
+	if (AEWeapon* HandGun = WeaponOfClass(Inventory, AEHandGun::StaticClass()))
+	{
+		if (IsEliteLoadout(LoadoutType)) EmptyWeapon(HandGun);
+		else
+		{
+			HandGun->ResetAmmo(AmmoKindMain);
+			HandGun->AddAmmo(AmmoKindMain, LoadoutCounts[LK_AmmoClipHG], 0);
+		}
+	}
 }
 
 // --- Statistics and the score -----------------------------------------------------------
@@ -235,6 +442,7 @@ void UEMissionManager::AddGoal(const FMissionGoal& Goal)
 	Goals.AddItem(Added);
 	ChangeFlags |= MCF_GoalsChanged;
 	SendHudEvent(MHE_GoalsChanged);
+	appMarkGoalOnMap(Owner, Added.Key, 1);
 	if (GlobalManager) GlobalManager->BroadcastGoal(Owner, Added);
 }
 
@@ -245,6 +453,7 @@ void UEMissionManager::SetGoalState(const FString& Key, BYTE State)
 	Goals(i).State = State;
 	ChangeFlags |= MCF_GoalsChanged;
 	SendHudEvent(MHE_GoalsChanged);
+	appMarkGoalOnMap(Owner, Goals(i).Key, 0);
 	if (GlobalManager) GlobalManager->BroadcastGoalState(Owner, Goals(i));
 }
 

@@ -2,6 +2,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 
 #include "../GameplayNatives.h"
+#include "engine/Level/Controller.h"
 
 static void intUEMissionManagerexecAddStat(UObject* Self, FScriptFrame& Stack, void* Result)
 {
@@ -12,6 +13,15 @@ static void intUEMissionManagerexecAddStat(UObject* Self, FScriptFrame& Stack, v
 	if (UEMissionManager* M = GameplayNativeSelf<UEMissionManager>(Self, Stack)) M->AddStat(Kind, Object);
 }
 IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecAddStat, 1000)
+
+static void intUEMissionManagerexecApplyLoadoutToWeapons(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Controller)
+	P_FINISH
+	if (UEMissionManager* M = GameplayNativeSelf<UEMissionManager>(Self, Stack)) M->ApplyLoadoutToWeapons(Cast<AController>(Controller));
+}
+IMPLEMENT_NATIVE_FUNCTION(intUEMissionManagerexecApplyLoadoutToWeapons, 1001)
 
 static void intUEMissionManagerexecAddGoal(UObject* Self, FScriptFrame& Stack, void* Result)
 {

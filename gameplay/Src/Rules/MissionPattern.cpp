@@ -7,6 +7,7 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -18,7 +19,11 @@
 #include "gameplay/Interactions/EInteractionManager.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Interactions/PickupInteractions.h"
+#include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "game/Pawns/EPawn.h"
 
 namespace
 {
@@ -61,7 +66,21 @@ namespace
 		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
 		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
 		M->MissionTimer = S.TimeLimit;
-		GLog->Logf(TEXT("The mission starts for %s at %.2f s: %i goals, %.1f seconds"), C->GetName(), LevelTime(C), M->Goals.Num(), S.TimeLimit);
+		// The player starts with what his pawn's class carries.
+		INT Items = 0;
+		if (UEInventory* Inventory = appEnsureInventory(C->Pawn); Inventory && M->ResetInventoryToDefaults() && M->GiveLoadoutItems())
+			for (INT i = 0; i < Inventory->Slots.Num(); ++i) Items += Inventory->Slots(i).Items.Num();
+		GLog->Logf(TEXT("The mission starts for %s at %.2f s: %i goals, %.1f seconds, %i items carried"), C->GetName(), LevelTime(C),
+			M->Goals.Num(), S.TimeLimit, Items);
+	}
+
+	UBOOL HasTaken(AController* C, AActor* Item)
+	{
+		if (!Item) return 0;
+		if (appHandItemOf(C->Pawn) == Item) return 1;
+		AEPawn* Pawn = Cast<AEPawn>(C->Pawn);
+		UEInventory* Inventory = Pawn ? Cast<UEInventory>(Pawn->Inventory) : nullptr;
+		return Inventory && Inventory->IsInInventory(Cast<AEInventoryItem>(Item));
 	}
 
 	void OfferInteractions(AController* C)
@@ -112,7 +131,7 @@ namespace
 				GLog->Logf(TEXT("The mission: %s reached zone %i at %.2f s"), C->GetName(), S.GoalZone, LevelTime(C));
 			}
 		const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
-		if (Take && Take->State != MGS_Completed && S.MissionItem && appHandItemOf(C->Pawn) == S.MissionItem)
+		if (Take && Take->State != MGS_Completed && HasTaken(C, S.MissionItem))
 		{
 			M->SetGoalState(MISSION_GOAL_TAKE_ITEM, MGS_Completed);
 			GLog->Logf(TEXT("The mission: %s took %s at %.2f s"), C->GetName(), S.MissionItem->GetName(), LevelTime(C));
@@ -131,8 +150,20 @@ namespace
 		if (AActor* Pattern = Cast<AActor>(Self)) appMissionPatternFrame(Pattern, P ? P->DeltaTime : 0.f);
 	}
 
+	struct FPickupParms { AController* User; INT ReturnValue; };
+
+	// The mission item's answer to its pick-up: it goes into the taker's inventory.
+	void intAGHMissionItemexecNotifyPickup(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		FPickupParms* P = reinterpret_cast<FPickupParms*>(Stack.Locals);
+		AEInventoryItem* Item = Cast<AEInventoryItem>(Self);
+		if (Item && P) P->ReturnValue = appTakeIntoInventory(Item, P->User);
+	}
+
 	FNativeSymbol GMissionSymbols[] = {
 		{TEXT("intAGHMissionPatternexecTick"), &intAGHMissionPatternexecTick},
+		{TEXT("intAGHMissionItemexecNotifyPickup"), &intAGHMissionItemexecNotifyPickup},
 		{nullptr, nullptr},
 	};
 
@@ -210,8 +241,45 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AC
 void appPlayThroughUse(AEInteractObject* I, AController* C)
 {
 	if (C->Pawn) I->SetPawnPosition(C->Pawn);
-	I->Interact(C);
-	if (appCurrentInteractionOf(C) == I) I->StopInteract(C);
+	// A charge in the hand is stuck on the wall by the character's placing move,
+	// which tells the interaction; the placed charge shows.
+	AEChargeInteraction* Charge = Cast<AEChargeInteraction>(I);
+	if (Charge && Charge->Charge && !Charge->IsPlaced() && Charge->Charge->OwnerController == C)
+	{
+		AEPlaceableCharge* Placed = Charge->Charge;
+		Placed->PlaceOnWall();
+		Placed->ActorFlags3 &= ~AF3_Hidden;
+		GLog->Logf(TEXT("The mission: %s placed %s at %.2f s"), C->GetName(), Placed->GetName(), LevelTime(C));
+	}
+	else
+		I->Interact(C);
+	if (!I->IsPendingDelete() && appCurrentInteractionOf(C) == I) I->StopInteract(C);
+}
+
+UEInventory* appEnsureInventory(APawn* Pawn)
+{
+	AEPawn* Body = Cast<AEPawn>(Pawn);
+	if (!Body) return nullptr;
+	if (UEInventory* Inventory = Cast<UEInventory>(Body->Inventory)) return Inventory;
+	UEInventory* Inventory = ConstructObject<UEInventory>(UEInventory::StaticClass(), Body);
+	if (!Inventory) return nullptr;
+	Inventory->Holder = Body;
+	Body->Inventory = Inventory;
+	return Inventory;
+}
+
+UBOOL appTakeIntoInventory(AEInventoryItem* Item, AController* Taker)
+{
+	UEInventory* Inventory = Taker ? appEnsureInventory(Taker->Pawn) : nullptr;
+	if (!Item || !Inventory || !Inventory->CanAddItem(Item)) return 0;
+	Item->HolderController = Taker;
+	Item->Owner = Taker;
+	Inventory->AddItem(Item);
+	if (!Inventory->IsInInventory(Item)) return 0;
+	// Carried, it is no longer in the room.
+	Item->SetCollision(0);
+	Item->ActorFlags3 |= AF3_Hidden;
+	return 1;
 }
 
 void appEndMission(AController* C, UEMissionManager* M, BYTE Result)

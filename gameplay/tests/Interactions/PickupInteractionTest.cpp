@@ -3,6 +3,7 @@
 // item held before, the objective's pattern event, and a charge placed,
 // stuck on nothing and (when remote) set off from far enough away.
 #include "GameplayTestSupport.h"
+#include "../Inventory/InventoryTestSupport.h"
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/NavigationPoint.h"
@@ -124,6 +125,35 @@ protected:
 		O->SetCollision(1);
 		return O;
 	}
+	// The pawn's inventory, made on first use.
+	UEInventory* Carrier()
+	{
+		if (!Inventory)
+		{
+			Inventory = static_cast<UEInventory*>(UObject::ConstructObject(UEInventory::StaticClass(), GTransientPackage));
+			Inventory->Holder = Pawn;
+			Pawn->Inventory = Inventory;
+		}
+		return Inventory;
+	}
+	// An item in the pawn's inventory, selected when it is a hand item.
+	template <class T> T* Carried(BYTE bHand)
+	{
+		T* I = static_cast<T*>(Place(T::StaticClass(), Pawn->Location));
+		I->ItemFlags = bHand ? static_cast<DWORD>(IIF_HandItem) : 0u;
+		I->Owner = Pawn;
+		I->HolderController = C;
+		Carrier()->AddItem(I);
+		if (bHand) Inventory->SelectItem(I);
+		return I;
+	}
+	void TearDown() override
+	{
+		if (Pawn) Pawn->Inventory = nullptr;
+		delete Inventory;
+		GameplayRoomTest::TearDown();
+	}
+	UEInventory* Inventory = nullptr;
 	AGameplayTestPickup* PickupOn(AActor* Thing)
 	{
 		AGameplayTestPickup* P = static_cast<AGameplayTestPickup*>(Place(AGameplayTestPickup::StaticClass(), Thing->Location));
@@ -139,8 +169,9 @@ TEST_F(PickupInteractionTest, APickUpHandsTheThingOverAndGivesBackWhatWasHeld)
 {
 	AGameplayTestPickupItem* Box = Item(Pawn->Location + FVector(40, 0, -30));
 	AGameplayTestPickup* Pickup = PickupOn(Box);
-	AActor* Torch = Place(AActor::StaticClass(), Pawn->Location);
-	Pawn->HandItem = Torch;
+	// The item held before is the inventory's hand item.
+	AInventoryTestItem* Torch = Carried<AInventoryTestItem>(1);
+	ASSERT_EQ(Pawn->HandItem, Torch) << "selected, the controller put it in the hands";
 
 	TArray<FInteractionText> Lines;
 	Pickup->AddInteractItems(Lines, C);
@@ -166,14 +197,71 @@ TEST_F(PickupInteractionTest, APickUpHandsTheThingOverAndGivesBackWhatWasHeld)
 	EXPECT_EQ(Pickup->PreviousItemClassName, Torch->GetClass()->GetFName());
 	EXPECT_EQ(Pawn->HandItem, Box) << "the controller's ChangeHandObject put it in the pawn's hands";
 
-	// Accepted: the hands are emptied for the item held before.
+	// Accepted: the item held before is back in the hands (selecting the
+	// inventory's hand item anew alone would leave them empty).
 	Box->bAcceptPickup = 1;
 	Pickup->StopInteract(C);
 	EXPECT_EQ(Box->Count("NotifyPickup"), 1);
 	EXPECT_TRUE(Box->IsCollidingActors());
 	EXPECT_EQ(appCurrentInteractionOf(C), nullptr);
-	EXPECT_EQ(Pawn->HandItem, nullptr);
+	EXPECT_EQ(Pawn->HandItem, Torch);
+	EXPECT_EQ(Inventory->HandItem, Torch);
 	EXPECT_FALSE(Pickup->IsLocked());
+}
+
+TEST_F(PickupInteractionTest, AThingTakenWithNothingHeldBeforeLeavesTheHandsEmpty)
+{
+	AGameplayTestPickupItem* Box = Item(Pawn->Location + FVector(40, 0, 0));
+	AGameplayTestPickup* Pickup = PickupOn(Box);
+	// A thing in the hands that is no inventory item is not given back.
+	Pawn->HandItem = Place(AActor::StaticClass(), Pawn->Location);
+	Pickup->InitInteract(C, 0);
+	Pickup->Interact(C);
+	EXPECT_EQ(Pickup->PreviousItemClassName, FName(NAME_None));
+	Box->bAcceptPickup = 1;
+	Pickup->StopInteract(C);
+	EXPECT_EQ(Pawn->HandItem, nullptr);
+}
+
+TEST_F(PickupInteractionTest, AnItemTheInventoryRefusesIsNotOfferedNorTaken)
+{
+	AInventoryTestItem* Gadget = static_cast<AInventoryTestItem*>(Place(AInventoryTestItem::StaticClass(), Pawn->Location + FVector(40, 0, 0)));
+	Gadget->SetCollision(1);
+	Gadget->ItemName = TEXT("Gadget");
+	AGameplayTestPickup* Pickup = PickupOn(Gadget);
+	TArray<FInteractionText> Lines;
+	Pickup->AddInteractItems(Lines, C);
+	ASSERT_EQ(Lines.Num(), 1);
+	EXPECT_EQ(coretest::Narrow(*Lines(0).Text).find("InventoryTestItem"), std::string::npos)
+		<< "an item is named by its short name, not its class: " << coretest::Narrow(*Lines(0).Text);
+
+	struct FCase
+	{
+		const char* What;
+		UBOOL bInventory;
+		INT Accepts;
+		UBOOL bTaken;
+	};
+	const FCase Cases[] = {
+		{"no inventory", 0, -1, 0},
+		{"the item says no", 1, 0, 0},
+		{"accepted", 1, -1, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		if (Case.bInventory) Carrier();
+		Gadget->Accepts = Case.Accepts;
+		Pickup->States.clear();
+		EXPECT_EQ(Pickup->IsReachable() != 0, Case.bTaken != 0);
+		Pickup->InitInteract(C, 0);
+		EXPECT_EQ(Pickup->States.size(), Case.bTaken ? 1u : 0u) << "a refused item sends the user back at once";
+		EXPECT_EQ(appCurrentInteractionOf(C) == Pickup, Case.bTaken != 0);
+		EXPECT_EQ(Gadget->IsCollidingActors() == 0, Case.bTaken != 0);
+	}
+	// An item goes into the hands as an item.
+	Pickup->Interact(C);
+	EXPECT_EQ(Pawn->HandItem, Gadget);
 }
 
 TEST_F(PickupInteractionTest, AThingTheObjectKeepsStaysInTheHandsAndWithoutOneNothingEnds)
@@ -327,4 +415,61 @@ TEST_F(ChargeInteractionTest, ARemoteChargeGoesOffOnlyFromFarEnough)
 	EXPECT_LE(Charge->HitPoints, 0) << "dealt its whole hit points";
 	EXPECT_TRUE(S->IsPendingDelete());
 	EXPECT_EQ(Charge->ChargeInteraction, nullptr);
+}
+
+// The SB slash's sight test against the actor's own: close by, darkness does
+// not hide it. The viewer answers its view and line tests as the case says.
+class ASightTestViewer : public AActor
+{
+	DECLARE_CLASS(ASightTestViewer, AActor, 0, GameplayTest)
+	UBOOL bInView = 1;
+	UBOOL bClearLine = 1;
+	INT CanSeePoint(const FVector& Point) override { (void)Point; return bInView; }
+	INT HasLineOfSight(const FVector& Point, AActor* Target) override { (void)Point; (void)Target; return bClearLine; }
+};
+IMPLEMENT_CLASS(ASightTestViewer)
+
+TEST_F(PickupInteractionTest, DarknessHidesTheSlashOnlyBeyondArmsLength)
+{
+	const FVector At = Pawn->Location + FVector(0, 0, 0);
+	AESBSlashInteraction* Slash = static_cast<AESBSlashInteraction*>(Place(AESBSlashInteraction::StaticClass(), At));
+	AActor* Plain = Place(AActor::StaticClass(), At);
+	ASightTestViewer* Viewer = static_cast<ASightTestViewer*>(Place(ASightTestViewer::StaticClass(), At));
+	Info->AmbientBrightness = 0;
+	ASSERT_EQ(Level->GetLightingAtPoint(At, Slash, Slash), 0.f) << "the room is dark";
+
+	struct FCase
+	{
+		const char* What;
+		FLOAT Distance;
+		UBOOL bCheckLight, bInView, bClearLine;
+		INT Slash, Actor;
+	};
+	const FCase Cases[] = {
+		{"300 units off in the dark", 300.f, 1, 1, 1, 0, 1},
+		{"just beyond 300", 300.5f, 1, 1, 1, 1, 1},
+		{"far, the light not asked", 1000.f, 0, 1, 1, 0, 0},
+		{"out of view", 10.f, 1, 0, 1, 1, 1},
+		{"behind a wall", 10.f, 0, 1, 0, 1, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		Viewer->Location = At + FVector(0, 0, Case.Distance);
+		Viewer->bInView = Case.bInView;
+		Viewer->bClearLine = Case.bClearLine;
+		EXPECT_EQ(Slash->IsUnseenBy(Viewer, 0, Case.bCheckLight), Case.Slash);
+		EXPECT_EQ(Plain->IsUnseenBy(Viewer, 0, Case.bCheckLight), Case.Actor);
+	}
+	EXPECT_EQ(Slash->IsUnseenBy(nullptr, 0, 0), 1) << "nobody sees without a viewer";
+
+	// Lit, the distance does not matter.
+	Info->AmbientBrightness = 255;
+	if (Level->GetLightingAtPoint(At, Slash, Slash) > 0.f)
+	{
+		Viewer->Location = At + FVector(0, 0, 1000.f);
+		Viewer->bInView = Viewer->bClearLine = 1;
+		EXPECT_EQ(Slash->IsUnseenBy(Viewer, 0, 1), 0);
+		EXPECT_EQ(Plain->IsUnseenBy(Viewer, 0, 1), 0);
+	}
 }
