@@ -129,7 +129,9 @@ enum
 
 class UEMissionManager : public UObject
 {
-	DECLARE_CLASS(UEMissionManager, UObject, 0, Tessera)
+	DECLARE_CLASS(UEMissionManager, UObject, CLASS_Config, Tessera)
+	// The loadout fields are the class's configuration: the class defaults' loadout reads them.
+	void StaticConstructor();
 
 	AController* Owner = nullptr;
 	UEGlobalMissionManager* GlobalManager = nullptr;

@@ -3,6 +3,7 @@
 #include "../ScriptMembers.h"
 #include "core/Base/CharFunctions.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Object/NativeMembers.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Localization.h"
@@ -174,6 +175,17 @@ UEGlobalMissionManager* appCreateGlobalMissionManager(AController* C)
 	if (!Info->GlobalMissionManager)
 		Info->GlobalMissionManager = ConstructObject<UEGlobalMissionManager>(UEGlobalMissionManager::StaticClass(), Info->GetOuter());
 	return Cast<UEGlobalMissionManager>(Info->GlobalMissionManager);
+}
+
+void UEMissionManager::StaticConstructor()
+{
+	TArray<FNativeMember> Members;
+	Members.AddItem(FNativeMember{TEXT("StartupAttach"), CPP_PROPERTY_OFFSET(StartupAttach), NMK_Byte, 1, nullptr, nullptr, TEXT(""), CPF_Config});
+	for (INT i = 0; i < MISSION_LOADOUT_COUNTS; ++i)
+		Members.AddItem(FNativeMember{LoadoutKeys[i], static_cast<INT>(CPP_PROPERTY_OFFSET(LoadoutCounts) + i * sizeof(INT)), NMK_Int, 1, nullptr,
+			nullptr, TEXT(""), CPF_Config});
+	Members.AddItem(FNativeMember{TEXT("MaxNewSlots"), CPP_PROPERTY_OFFSET(MaxNewSlots), NMK_Int, 1, nullptr, nullptr, TEXT(""), CPF_Config});
+	appRegisterNativeMembers(GetClass(), &Members(0), Members.Num());
 }
 
 void UEMissionManager::Init()

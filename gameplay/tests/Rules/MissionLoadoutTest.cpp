@@ -168,7 +168,8 @@ TEST_F(MissionLoadoutTest, TheLimitOnNewSlotsStopsAtTheFirstClassWithoutOne)
 		for (INT i = ActorsBefore; i < Level->Actors.Num(); ++i)
 		{
 			AEInventoryItem* I = Cast<AEInventoryItem>(Level->Actors(i));
-			if (I) EXPECT_TRUE(Inventory()->IsInInventory(I) || I->IsPendingDestroy()) << "the item that stopped the loop is destroyed";
+			if (!I) continue;
+			EXPECT_TRUE(Inventory()->IsInInventory(I) || I->IsPendingDestroy()) << "the item that stopped the loop is destroyed";
 		}
 	}
 }

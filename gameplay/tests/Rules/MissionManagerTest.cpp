@@ -295,6 +295,21 @@ TEST_F(MissionManagerTest, ALoadoutIsReadFromTheMapsOwnIniWithoutNegativeCounts)
 	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AttachShotgun")), 2);
 	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("NoSuchKey")), -1);
 
+	// The class defaults' loadout is the class's configuration in that file.
+	{
+		TCHAR Section[256];
+		Mine->GetClass()->GetPath(nullptr, Section, 256);
+		std::ofstream Ini(Dir / "Maps" / "LoadoutTest.ini", std::ios::app);
+		Ini << "[" << coretest::Narrow(Section) << "]\nAmmoClipSniper=6\nMaxNewSlots=2\nStartupAttach=1\n";
+	}
+	Cache.Flush(1);
+	Mine->ReadLoadout(TEXT("LoadoutTest"), LT_ClassDefaults);
+	EXPECT_EQ(Mine->LoadoutType, LT_ClassDefaults);
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AmmoClipSniper")), 6);
+	EXPECT_EQ(Mine->MaxNewSlots, 2);
+	EXPECT_EQ(Mine->StartupAttach, SA_Standard);
+	EXPECT_EQ(Mine->GetLoadoutCount(TEXT("AttachShotgun")), 2) << "a key the file lacks keeps its count";
+
 	appStartMapList().Maps.RemoveItem(Map);
 	delete Map;
 	GConfig = SavedConfig;

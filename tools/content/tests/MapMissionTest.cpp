@@ -1,0 +1,147 @@
+// The first map's mission as the content tool builds it: the player logged in, his
+// interaction button pressed by the mission's own frame. At the charge's spot
+// on room A's far wall the charge goes from his hand onto the wall; at the
+// item in room B the item goes into his inventory and its goal is done.
+#include "MapLayout.h"
+#include "MapMission.h"
+#include "MapWriter.h"
+
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
+#include "core/Script/ScriptFrame.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/World/Model.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Objects/PlaceableCharge.h"
+#include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/MissionPattern.h"
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace mapmissiontest
+{
+	using namespace FirstMap;
+
+	template <class T> T* Find(ULevel* Level)
+	{
+		for (AActor* A : Level->Actors)
+			if (T* Found = Cast<T>(A)) return Found;
+		return nullptr;
+	}
+
+	class FirstMapMissionTest : public ::testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			static const INT Classes = appRegisterStaticClasses();
+			ASSERT_GT(Classes, 0);
+			UObject* Built = UObject::CreatePackage(nullptr, PackageName);
+			FString Error;
+			ULevel* Level = appBuildFirstMapLevel(Built, Error);
+			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			// Played as built: the game's script classes live in this program, not in a package file a load would find.
+			Back = Level;
+			SavedScriptable = GIsScriptable;
+			GIsScriptable = 1;
+			Back->SetActorCollision(1);
+			// Events reach actors only once the level plays.
+			Back->GetLevelInfo()->SetBegunPlay(1);
+			// Building the map made the game's script classes (its mission's are among them).
+			UClass* GameClass = FindObject<UClass>(UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE), TEXT("GHGameInfo"));
+			ASSERT_NE(nullptr, GameClass);
+			AActor* Game = Back->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
+			ASSERT_NE(nullptr, Game);
+			struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
+				FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
+			UFunction* LoginEvent = Game->FindFunction(FName(TEXT("Login")));
+			ASSERT_NE(nullptr, LoginEvent);
+			appCallScriptEvent(Game, LoginEvent, &Login);
+			Player = Login.ReturnValue;
+			ASSERT_NE(nullptr, Player) << enginetest::Narrow(Login.Error);
+			Pawn = Cast<AEPawn>(Player->Pawn);
+			ASSERT_NE(nullptr, Pawn);
+			for (AActor* A : Back->Actors)
+				if (A && A->GetClass()->GetFName() == FName(MISSION_PATTERN_CLASS)) Pattern = A;
+			ASSERT_NE(nullptr, Pattern);
+		}
+		void TearDown() override { GIsScriptable = SavedScriptable; }
+
+		// The pawn stands at At facing Yaw; the button goes down for one frame of the mission and up for the next.
+		void UseAt(const FVector& At, INT Yaw)
+		{
+			ASSERT_TRUE(Back->FarMoveActor(Pawn, At, 0, 1));
+			Pawn->SetRotation(FRotator(0, Yaw, 0));
+			for (BYTE Button : {BYTE(0), BYTE(1), BYTE(0)})
+			{
+				UProperty* P = Player->GetClass()->FindProperty(TEXT("bInteraction"));
+				ASSERT_NE(nullptr, P);
+				reinterpret_cast<BYTE*>(Player)[P->Offset] = Button;
+				appMissionPatternFrame(Pattern, 1.f / 30.f);
+			}
+		}
+
+		enginetest::FEngineEnvironment Env{""};
+		ULevel* Back = nullptr;
+		APlayerController* Player = nullptr;
+		AEPawn* Pawn = nullptr;
+		AActor* Pattern = nullptr;
+		UBOOL SavedScriptable = 0;
+	};
+}
+
+using mapmissiontest::FirstMapMissionTest;
+using mapmissiontest::Find;
+
+TEST_F(FirstMapMissionTest, TheChargeGoesFromTheHandOntoRoomAsFarWall)
+{
+	AEChargeInteraction* Spot = Find<AEChargeInteraction>(Back);
+	ASSERT_NE(nullptr, Spot);
+	EXPECT_EQ(Spot->ChargeClass, AEPlaceableCharge::StaticClass());
+	EXPECT_EQ(Back->Model->PointRegion(Back->GetLevelInfo(), Spot->Location).ZoneNumber, 1) << "in room A";
+	EXPECT_LT(Spot->Location.X, FirstMap::PlayerStart.X - 150.f) << "behind the start, off the demos' walk";
+
+	UseAt(Spot->Location, Spot->Rotation.Yaw);
+	AEPlaceableCharge* Charge = Find<AEPlaceableCharge>(Back);
+	ASSERT_NE(nullptr, Charge) << "the spot's use made a charge";
+	EXPECT_NEAR(Charge->Location.X, -FirstMap::StepX, 1.f) << "stuck on the wall";
+	EXPECT_NEAR(Charge->Rotation.Yaw & 0xFFFF, 0, 2) << "facing back into the room";
+	EXPECT_FALSE(Charge->HasFlag3(AF3_Hidden));
+	EXPECT_EQ(Pawn->HandItem, nullptr) << "no longer in the hand";
+	EXPECT_TRUE(Spot->IsPendingDestroy()) << "a plain charge's spot ends with the placing";
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	EXPECT_EQ(M->MissionResult, MR_Running);
+}
+
+TEST_F(FirstMapMissionTest, TheItemGoesIntoTheInventoryAndItsGoalIsDone)
+{
+	AActor* Item = nullptr;
+	for (AActor* A : Back->Actors)
+		if (A && A->GetClass()->GetFName() == FName(MISSION_ITEM_CLASS)) Item = A;
+	ASSERT_NE(nullptr, Item);
+	ASSERT_TRUE(Item->IsA(AEInventoryItem::StaticClass()));
+
+	UseAt(FirstMap::ItemAt + FVector(-40.f, 0.f, 20.f), 0);
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	UEInventory* Inventory = Cast<UEInventory>(Pawn->Inventory);
+	ASSERT_NE(nullptr, Inventory) << "the mission gave the player an inventory";
+	EXPECT_TRUE(Inventory->IsInInventory(static_cast<AEInventoryItem*>(Item)));
+	EXPECT_TRUE(Item->HasFlag3(AF3_Hidden)) << "carried, it left the room";
+	const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
+	ASSERT_NE(nullptr, Take);
+	EXPECT_EQ(Take->State, MGS_Completed);
+}
