@@ -25,6 +25,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
 #include "EngineTestSupport.h"
+#include "FirstMapPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,6 @@
 namespace mapmissiontest
 {
 	using namespace FirstMap;
-
-	template <class T> T* Find(ULevel* Level)
-	{
-		for (AActor* A : Level->Actors)
-			if (T* Found = Cast<T>(A)) return Found;
-		return nullptr;
-	}
 
 	class FirstMapMissionTest : public ::testing::Test
 	{
@@ -103,18 +97,18 @@ namespace mapmissiontest
 }
 
 using mapmissiontest::FirstMapMissionTest;
-using mapmissiontest::Find;
+using firstmapplay::FindActor;
 
 TEST_F(FirstMapMissionTest, TheChargeGoesFromTheHandOntoRoomAsFarWall)
 {
-	AEChargeInteraction* Spot = Find<AEChargeInteraction>(Back);
+	AEChargeInteraction* Spot = FindActor<AEChargeInteraction>(Back);
 	ASSERT_NE(nullptr, Spot);
 	EXPECT_EQ(Spot->ChargeClass, AEPlaceableCharge::StaticClass());
 	EXPECT_EQ(Back->Model->PointRegion(Back->GetLevelInfo(), Spot->Location).ZoneNumber, 1) << "in room A";
 	EXPECT_LT(Spot->Location.X, FirstMap::PlayerStart.X - 150.f) << "behind the start, off the demos' walk";
 
 	UseAt(Spot->Location, Spot->Rotation.Yaw);
-	AEPlaceableCharge* Charge = Find<AEPlaceableCharge>(Back);
+	AEPlaceableCharge* Charge = FindActor<AEPlaceableCharge>(Back);
 	ASSERT_NE(nullptr, Charge) << "the spot's use made a charge";
 	EXPECT_NEAR(Charge->Location.X, -FirstMap::StepX, 1.f) << "stuck on the wall";
 	EXPECT_NEAR(Charge->Rotation.Yaw & 0xFFFF, 0, 2) << "facing back into the room";
