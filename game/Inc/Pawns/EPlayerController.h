@@ -120,6 +120,8 @@ class AEPlayerController : public APlayerController
 	// hands, by the thing's size class; faded out when the hands hold nothing
 	// that can be thrown.
 	void UpdateThrowPose();
+	// The pose for a thing of that size: its size class (1 tiny .. 5 wide, held as small), else its radius.
+	static FName ThrowPoseFor(AActor* Thing);
 
 	// --- Control requests ------------------------------------------------------------------
 	FControlRequest* FindControlRequest(AActor* Requester);

@@ -22,7 +22,7 @@ namespace
 		return reinterpret_cast<const BYTE*>(Thing)[P->Offset];
 	}
 
-	const TCHAR* ThrowPoseFor(AActor* Thing)
+	const TCHAR* ThrowPoseName(AActor* Thing)
 	{
 		switch (SizeClassOf(Thing))
 		{
@@ -39,6 +39,11 @@ namespace
 	}
 }
 
+FName AEPlayerController::ThrowPoseFor(AActor* Thing)
+{
+	return Thing ? FName(ThrowPoseName(Thing)) : FName(NAME_None);
+}
+
 void AEPlayerController::UpdateThrowPose()
 {
 	AEPawn* Body = PlayerPawn ? PlayerPawn : Cast<AEPawn>(Pawn);
@@ -49,7 +54,7 @@ void AEPlayerController::UpdateThrowPose()
 		Body->AnimBlendToAlpha(ThrowPoseChannel, 0.f, ThrowPoseFadeSeconds);
 		return;
 	}
-	Body->PlayAnim(ThrowPoseChannel, FName(ThrowPoseFor(Thing)), 1.f, 0.f, 1);
+	Body->PlayAnim(ThrowPoseChannel, ThrowPoseFor(Thing), 1.f, 0.f, 1);
 	if (USkeletalMeshInstance* Instance = Body->GetSkelInstance())
 		Instance->SetBlendParams(ThrowPoseChannel, 1.f, 0.f, 0.f, FName(TEXT("B R Hand")));
 }
