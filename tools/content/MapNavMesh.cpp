@@ -7,7 +7,11 @@
 
 #include "ai/NavMesh/NavLevelWorld.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavMeshActor.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "core/Object/UnObject.h"
 
 #include <algorithm>
@@ -75,6 +79,62 @@ namespace
 		return false;
 	}
 
+	ANavMeshActor* FindMeshActor(ULevel* Level)
+	{
+		for (AActor* A : Level->Actors)
+			if (ANavMeshActor* Found = Cast<ANavMeshActor>(A)) return Found;
+		return nullptr;
+	}
+
+	// The triangles as the level designer edits them: the owner's static
+	// mesh, with the navigation mesh's own vertex indices (the owner stands
+	// at the origin unturned, so local is level space) and every triangle
+	// edge drawn once. It has no sections: nothing of it is drawn in play.
+	UStaticMesh* BuildOwnerGeometry(UObject* Package, const UENavMesh& Mesh)
+	{
+		UStaticMesh* Geometry = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Package, FName(TEXT("NavMeshGeometry")));
+		if (!Geometry) return nullptr;
+		for (INT v = 0; v < Mesh.Vertices.Num(); ++v)
+		{
+			FStaticMeshVertex Vertex;
+			Vertex.Position = Mesh.Vertices(v);
+			Geometry->VertexStream.Vertices.AddItem(Vertex);
+		}
+		std::map<std::pair<INT, INT>, bool> Drawn;
+		for (INT t = 0; t < Mesh.Triangles.Num(); ++t)
+			for (INT k = 0; k < 3; ++k)
+			{
+				const INT A = Mesh.Triangles(t).V[k], B = Mesh.Triangles(t).V[(k + 1) % 3];
+				Geometry->IndexBuffer.Indices.AddItem(static_cast<_WORD>(A));
+				if (!Drawn.emplace(std::make_pair(std::min(A, B), std::max(A, B)), true).second) continue;
+				Geometry->LineIndexBuffer.Indices.AddItem(static_cast<_WORD>(A));
+				Geometry->LineIndexBuffer.Indices.AddItem(static_cast<_WORD>(B));
+			}
+		Geometry->LineCount = Geometry->LineIndexBuffer.Indices.Num() / 2;
+		return Geometry;
+	}
+
+	// The corridor's door stands between the step's ramp and the ledge: its
+	// switches take the corridor's floor out of the mesh and put it back.
+	void AddCorridorDoorSwitches(ALevelInfo& Info, ANavMeshActor* Owner, const UENavMesh& Mesh)
+	{
+		FNavDoorSwitch Shut;
+		Shut.Key = FName(CorridorShutSwitch);
+		Shut.NavMeshActor = Owner;
+		FNavDoorSwitch Open = Shut;
+		Open.Key = FName(CorridorOpenSwitch);
+		for (INT t = 0; t < Mesh.Triangles.Num(); ++t)
+		{
+			FLOAT X = 0.f;
+			for (INT V : Mesh.Triangles(t).V) X += Mesh.Vertices(V).X / 3.f;
+			if (X <= StepX || X >= LedgeX) continue;
+			Shut.DisableTriangles.AddItem(t);
+			Open.EnableTriangles.AddItem(t);
+		}
+		Info.DoorSwitches.AddItem(Shut);
+		Info.DoorSwitches.AddItem(Open);
+	}
+
 	// Grid lines of a floor along one axis: its ends, the corridor's sides
 	// and the crates' cells.
 	std::vector<FLOAT> Lines(std::vector<FLOAT> Values)
@@ -85,8 +145,29 @@ namespace
 	}
 }
 
+bool appPlaceFirstMapNavMeshActor(ULevel* Level, FString& Error)
+{
+	AActor* Actor = Level->SpawnActor(ANavMeshActor::StaticClass(), NAME_None, FVector(0.f, 0.f, 0.f), FRotator(0, 0, 0));
+	if (!Actor)
+	{
+		Error = TEXT("the navigation mesh's actor could not be placed");
+		return false;
+	}
+	Actor->ActorFlags1 |= AF1_Static;
+	Actor->ActorFlags3 |= AF3_Hidden;
+	Actor->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	return true;
+}
+
 UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Error)
 {
+	ANavMeshActor* Owner = FindMeshActor(Level);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	if (!Owner || !Info)
+	{
+		Error = TEXT("the level has no navigation mesh actor to own its mesh");
+		return nullptr;
+	}
 	UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), Package, FName(NavMeshName),
 		OF_Public | OF_Standalone));
 	if (!Mesh)
@@ -123,6 +204,15 @@ UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Err
 		[&](FLOAT X, FLOAT Y) { return InCrateCell(X, Y) || (X < RampEnd && (Y < -W || Y > W)); });
 	Mesh->TableSize = UENavMesh::TableBytesFor(Mesh->Triangles.Num());
 	Mesh->bNeedsRebuild = 1;
+	UStaticMesh* Geometry = BuildOwnerGeometry(Package, *Mesh);
+	if (!Geometry)
+	{
+		Error = TEXT("the navigation mesh's geometry could not be made");
+		return nullptr;
+	}
+	Owner->SetStaticMesh(Geometry);
+	Owner->TakeNavMesh(Mesh);
+	AddCorridorDoorSwitches(*Info, Owner, *Mesh);
 
 	FNavLevelWorld World(*Level);
 	if (!Mesh->Build(World))
@@ -131,5 +221,11 @@ UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Err
 		return nullptr;
 	}
 	Mesh->World = nullptr;
+	// The build's outline lines left the geometry; what stays must still read back.
+	if (!Geometry->ValidateData())
+	{
+		Error = TEXT("the navigation mesh's geometry does not hold together");
+		return nullptr;
+	}
 	return Mesh;
 }

@@ -12,7 +12,15 @@ class ULevel;
 namespace FirstMap
 {
 	inline constexpr const TCHAR* NavMeshName = TEXT("NavMesh");
+	// The level information's switches of the corridor's door: shut, NPCs
+	// find no way between the rooms; open, the corridor leads through again.
+	inline constexpr const TCHAR* CorridorShutSwitch = TEXT("CorridorDoorShut");
+	inline constexpr const TCHAR* CorridorOpenSwitch = TEXT("CorridorDoorOpen");
 }
 
-// Makes the mesh in Package as NavMesh and builds it against Level.
+// Places the actor that will own the mesh: static, hidden, colliding with nothing.
+bool appPlaceFirstMapNavMeshActor(ULevel* Level, FString& Error);
+
+// Makes the mesh in Package as NavMesh, gives it to the level's mesh actor
+// with the corridor's door switches, and builds it against Level.
 UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Error);

@@ -126,6 +126,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapNavMeshActor(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapWeapons(Package, Level, Error)) return nullptr;
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
@@ -139,7 +140,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 
 bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error)
 {
-	// Standalone objects join the level in the file: the navigation mesh, which no actor refers to yet.
+	// Standalone objects join the level in the file: the navigation mesh goes with its actor too.
 	if (!appSavePackage(Package, Level, OF_Standalone, *Filename))
 	{
 		Error = FString::Printf(TEXT("%s could not be written"), *Filename);

@@ -415,6 +415,12 @@ class AActor : public UObject
 	virtual void LeaveRain(AActor* RainVolume) { (void)RainVolume; }
 	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }
 	virtual void PostLoadGame() {}
+	// Back to the state the level was made with; doors implement it, and a
+	// navigation-mesh door switch calls it on every door it governs.
+	virtual void ResetState() {}
+	// Applies a door switch to the navigation mesh this actor owns; actors
+	// that own none ignore it.
+	virtual void ApplyNavDoorSwitch(struct FNavDoorSwitch& Switch, INT Quiet) { (void)Switch; (void)Quiet; }
 
 	// --- Drawing queries (static mesh actors answer some with their own fields) ---
 	// Called first and last by every static mesh draw of the actor.

@@ -44,6 +44,8 @@ class AController : public AActor
 	virtual UBOOL StopAtLedge() { return 0; }
 	virtual void OnWallHit(const FVector& HitNormal, AActor* Wall) { (void)HitNormal; (void)Wall; }
 	virtual void AdjustFromWall(const FVector& HitNormal, AActor* Wall) { (void)HitNormal; (void)Wall; }
+	// The navigation mesh Mesh changed under the controller; one planning on it plans again.
+	virtual void NavMeshChanged(UObject* Mesh) { (void)Mesh; }
 	virtual void ControllerHook1() {}
 	virtual void ControllerHook2() {}
 	virtual void ControllerHook3() {}

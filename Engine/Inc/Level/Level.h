@@ -177,6 +177,8 @@ class ULevel : public ULevelBase
 	virtual UBOOL FindNearestNarrowLadder(INT* Out, const FVector& Point, FLOAT Radius);
 	virtual TArray<void*>& QueryGeometryTree(const FVector& Min, const FVector& Max);
 	virtual void SetGeometryElementState(INT Key, INT State);
+	// Sets (On) or clears bit 0x40 of every special-geometry element named Name.
+	virtual void SwitchGeometry(FName Name, UBOOL On);
 	virtual UBOOL ModelFastLineCheck(const FVector& End, const FVector& Start);
 	virtual UBOOL IsPenetrableHit(AActor* Actor, const FVector& Location, const FCheckResult& Hit);
 	virtual UBOOL IsPointInRain(const FVector& Point);

@@ -2,6 +2,7 @@
 // the level-wide settings and state actors consult.
 #pragma once
 
+#include "engine/Level/NavDoorSwitch.h"
 #include "engine/Level/ZoneInfo.h"
 
 class AGameInfo;
@@ -102,6 +103,10 @@ class ALevelInfo : public AZoneInfo
 	INT SavedReverbEffect = 0;
 	TArray<AActor*> SavedKeptSoundActors;
 	TArray<USound*> SavedKeptSounds;
+	// The level's door switches, one per switchable state, found by key; and
+	// the actors gliding to the pose a switch gave them.
+	TArray<FNavDoorSwitch> DoorSwitches;
+	TArray<FNavPendingMove> PendingMoves;
 
 	// Every player's mission manager, in the order they were made (the game's
 	// rules make them; the audio's fade-out and the HUD reach them here).
@@ -109,6 +114,19 @@ class ALevelInfo : public AZoneInfo
 
 	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
 	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;
+
+	// The stored form: the reflected fields, then the door switches.
+	void Serialize(FArchive& Ar) override;
+	// Glides the pending moves on before the actor's own tick.
+	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// Applies the first switch named Key to the mesh of its navigation-mesh
+	// actor; nothing when no switch has that name. Quiet leaves actors that
+	// are not doors where they stand.
+	virtual void ApplyDoorSwitch(FName Key, INT Quiet);
+	// Every controller of the level planning on Mesh plans again.
+	virtual void NotifyNavMeshChanged(UObject* Mesh);
+	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.
+	void AdvancePendingMoves(FLOAT DeltaSeconds);
 
 	// Refreshes the visibility of the next pawns of the level's chain, once per full tick.
 	void UpdateNextPawnVisibility();

@@ -27,6 +27,13 @@ enum EAIControllerFlags : DWORD
 	ACF_ReapplyStance = 0x10,
 };
 
+// Bits of AEAIController::StatusFlags.
+enum EAIControllerStatus : DWORD
+{
+	// The mesh the NPC plans on changed: its plan is to be made again.
+	ACS_Replan = 0x1,
+};
+
 // Bits of AEAIController::ActivityFlags.
 enum EAIActivityFlags : BYTE
 {
@@ -67,6 +74,7 @@ public:
 	INT EnemyIndex = 0;
 	FLOAT BlockedEventCooldown = 0.f;
 	DWORD AIControllerFlags = 0;
+	DWORD StatusFlags = 0;
 	UENavMesh* NavMesh = nullptr;
 	AActor* NavMeshBase = nullptr;
 	INT PawnTriangle = -1;
@@ -103,6 +111,7 @@ public:
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	INT GetActorCategory() override { return 0; }
+	void NavMeshChanged(UObject* Mesh) override;
 	// The stored form is the actor's; a walk of references (the level's
 	// cleanup of destroyed actors) also sees the pawns the NPC knows and walks around.
 	void Serialize(FArchive& Ar) override;

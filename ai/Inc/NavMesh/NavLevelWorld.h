@@ -27,10 +27,12 @@ public:
 	void SetCollision(AActor* Actor, UBOOL On) override;
 	void RebuildCollision() override;
 
-	// The switches a test or a tool hands the mesh; the level information
-	// keeps none of its own yet.
-	TArray<FNavDoorSwitch> Switches;
-	TArray<FNavDoorSwitch>* DoorSwitches() override { return &Switches; }
+	// The level information's switches and pending moves.
+	TArray<FNavDoorSwitch>* DoorSwitches() override;
+	void SwitchGeometry(FName Name, UBOOL On) override;
+	void NotifyDoorSwitch(AActor* Door) override;
+	void BeginPendingMove(AActor* Actor, const FVector& Location, const FRotator& Rotation) override;
+	void NotifyNavMeshChanged(UENavMesh* Mesh) override;
 
 private:
 	ULevel& Level;

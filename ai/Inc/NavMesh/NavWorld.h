@@ -4,7 +4,7 @@
 // The level adapter answers from a real level; tests answer from boxes.
 #pragma once
 
-#include "ai/NavMesh/NavDoorSwitch.h"
+#include "engine/Level/NavDoorSwitch.h"
 
 class FString;
 class UENavMesh;
@@ -45,9 +45,6 @@ public:
 	virtual void AreaSeparatorPoints(TArray<FVector>& Out) const { (void)Out; }
 	// The level information's door switches; none in a level without them.
 	virtual TArray<FNavDoorSwitch>* DoorSwitches() { return nullptr; }
-	// Applies the first switch named Key to the mesh its actor owns; nothing
-	// when no switch has that name or its actor owns no mesh.
-	void ApplyDoorSwitch(FName Key, INT Quiet);
 
 	// --- What door switches do to the level ---------------------------------------
 	virtual void GetPose(AActor* Actor, FVector& Location, FRotator& Rotation) const;
@@ -56,6 +53,7 @@ public:
 	// Tears the level's collision hash down and builds it again.
 	virtual void RebuildCollision() {}
 	virtual void SwitchGeometry(FName Name, UBOOL On) { (void)Name; (void)On; }
+	// A door the switch governs goes back to its state (it moves itself).
 	virtual void NotifyDoorSwitch(AActor* Door) { (void)Door; }
 	// Starts a half-second glide of Actor to its second pose, with its two
 	// blocking responses off while it moves.

@@ -122,6 +122,11 @@ void AEAIController::BindToLevel()
 	if (AIManager && GoalList) AIManager->RegisterController(this);
 }
 
+void AEAIController::NavMeshChanged(UObject* Mesh)
+{
+	if (Mesh && Mesh == NavMesh) StatusFlags |= ACS_Replan;
+}
+
 UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);

@@ -133,6 +133,8 @@ void UENavMesh::GetTriangleNormal(INT Triangle, FVector& Out) const
 
 void UENavMesh::SetTriangleEnabled(INT Triangle, INT Value)
 {
+	// Level scripts name the triangle: one the mesh lacks changes nothing.
+	if (Triangle < 0 || Triangle >= Triangles.Num()) return;
 	Triangles(Triangle).bEnabled = Value;
 	if (Triangle < AltTriangles.Num()) AltTriangles(Triangle).bEnabled = Value;
 }

@@ -7,7 +7,6 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 #include "core/Math/CheckResult.h"
-#include "core/Object/UnObjectTable.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/InfoPoint.h"
 #include "engine/Level/Level.h"
@@ -25,25 +24,6 @@ namespace
 void FNavWorld::Report(const FString& Message)
 {
 	GLog->Logf(TEXT("%s"), *Message);
-}
-
-void FNavWorld::ApplyDoorSwitch(FName Key, INT Quiet)
-{
-	TArray<FNavDoorSwitch>* Switches = DoorSwitches();
-	if (!Switches) return;
-	for (INT s = 0; s < Switches->Num(); ++s)
-	{
-		FNavDoorSwitch& Switch = (*Switches)(s);
-		if (Switch.Key != Key) continue;
-		if (!Switch.NavMeshActor) return;
-		for (TObjectIterator<UENavMesh> It; It; ++It)
-			if (It->Owner == Switch.NavMeshActor)
-			{
-				It->ApplyDoorSwitch(Switch, Quiet, *this);
-				return;
-			}
-		return;
-	}
 }
 
 UBOOL FNavWorld::IsPendingDelete(AActor* Actor) const
@@ -136,4 +116,46 @@ void FNavLevelWorld::RebuildCollision()
 {
 	Level.SetActorCollision(0);
 	Level.SetActorCollision(1);
+}
+
+TArray<FNavDoorSwitch>* FNavLevelWorld::DoorSwitches()
+{
+	ALevelInfo* Info = Level.GetLevelInfo();
+	return Info ? &Info->DoorSwitches : nullptr;
+}
+
+void FNavLevelWorld::SwitchGeometry(FName Name, UBOOL On)
+{
+	Level.SwitchGeometry(Name, On);
+}
+
+void FNavLevelWorld::NotifyDoorSwitch(AActor* Door)
+{
+	if (Door) Door->ResetState();
+}
+
+void FNavLevelWorld::BeginPendingMove(AActor* Actor, const FVector& Location, const FRotator& Rotation)
+{
+	ALevelInfo* Info = Level.GetLevelInfo();
+	if (!Actor) return;
+	if (!Info)
+	{
+		SetPose(Actor, Location, Rotation);
+		return;
+	}
+	// The gliding actor blocks nothing on the way.
+	Actor->ChannelResponse[0] = 0;
+	Actor->ChannelResponse[2] = 0;
+	FNavPendingMove Move;
+	Move.Actor = Actor;
+	Move.StartLocation = Actor->Location;
+	Move.StartRotation = Actor->Rotation;
+	Move.EndLocation = Location;
+	Move.EndRotation = Rotation;
+	Info->PendingMoves.AddItem(Move);
+}
+
+void FNavLevelWorld::NotifyNavMeshChanged(UENavMesh* Mesh)
+{
+	if (ALevelInfo* Info = Level.GetLevelInfo()) Info->NotifyNavMeshChanged(Mesh);
 }

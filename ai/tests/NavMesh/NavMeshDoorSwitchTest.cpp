@@ -173,33 +173,3 @@ namespace
 		EXPECT_EQ(Items(Mesh->SavedEdges), Items(Mesh->Edges));
 	}
 }
-
-namespace
-{
-	TEST_F(NavMeshSwitch, TheLevelAppliesASwitchByItsNameToTheMeshItsActorOwns)
-	{
-		AActor* Owner = NewActor();
-		Mesh->Owner = Owner;
-		UENavMesh* Other = navtest::NewMesh();
-		navtest::FillGrid(*Other, 3, 1);
-		Other->AltTriangles = Other->Triangles;
-		Other->Owner = NewActor();
-		Shut.NavMeshActor = Owner;
-		FNavDoorSwitch Decoy = Shut;
-		Decoy.NavMeshActor = Other->Owner;
-		World.Switches.AddItem(Shut);
-		World.Switches.AddItem(Decoy); // the same name again: only the first counts
-		World.Switches.AddItem(Open);
-
-		World.ApplyDoorSwitch(FName(TEXT("Nowhere")), 0);
-		EXPECT_EQ(Mesh->Triangles(2).bEnabled, 1) << "no switch has that name";
-		World.ApplyDoorSwitch(FName(TEXT("Open")), 0);
-		EXPECT_EQ(World.Switches(2).SwitchFlags & NSF_Applied, 0) << "a switch naming no mesh actor changes nothing";
-		World.ApplyDoorSwitch(FName(TEXT("Shut")), 0);
-		EXPECT_EQ(Mesh->Triangles(2).bEnabled, 0);
-		EXPECT_EQ(Other->Triangles(2).bEnabled, 1);
-		EXPECT_NE(World.Switches(0).SwitchFlags & NSF_Applied, 0);
-		EXPECT_EQ(World.Switches(1).SwitchFlags & NSF_Applied, 0);
-		delete Other;
-	}
-}

@@ -1,11 +1,16 @@
 // The first map's navigation mesh as the game finds it in the map's file:
 // read back through the loader's checks, laid over the three floors, and
 // leading NPCs from room A through the corridor into room B.
+#include "FirstMapPlay.h"
 #include "MapNavMesh.h"
 #include "MapWriter.h"
 
 #include "ai/NavMesh/NavLevelWorld.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/NavMesh/NavMeshActor.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Level/Level.h"
 #include "core/Package/UnLinker.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -125,4 +130,93 @@ TEST_F(FirstMapNavMeshTest, ZonesPastTheModelsRecordsAreInNoSet)
 	EXPECT_EQ(World.ZoneConnects(200, 1), 0);
 	EXPECT_EQ(World.ZoneSees(-1, 1), 0);
 	EXPECT_EQ(World.ZoneConnects(1, 200), 0);
+}
+
+namespace
+{
+	// The whole map as the game loads it: the mesh comes in with the actor
+	// that owns it, and the corridor's door switches come in with the level
+	// information.
+	class FirstMapNavMeshDoorTest : public firstmapplay::FirstMapPlayTest
+	{
+	protected:
+		static UBOOL PathBetweenTheRooms(const UENavMesh& Mesh)
+		{
+			INT From = -1, To = -1;
+			FVector Q;
+			Mesh.FindTriangle(NAME_None, PlayerStart, From, Q, -1, 1, 0, NAV_EXCLUDE_USUAL);
+			Mesh.FindTriangle(NAME_None, FVector(1800.f, -300.f, RoomBFloor + 50.f), To, Q, -1, 1, 0, NAV_EXCLUDE_USUAL);
+			if (From < 0 || To < 0) return 0;
+			TArray<INT> Corridor;
+			const_cast<UENavMesh&>(Mesh).FindCoverPath(NAME_None, From, To, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+			return Corridor.Num() > 0;
+		}
+	};
+}
+
+TEST_F(FirstMapNavMeshDoorTest, TheMeshComesInWithItsActorReadyForPlay)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(Map.Level, nullptr);
+	ANavMeshActor* Owner = firstmapplay::FindActor<ANavMeshActor>(Map.Level);
+	ASSERT_NE(Owner, nullptr);
+	ASSERT_NE(Owner->NavMesh, nullptr);
+	UENavMesh* Mesh = Owner->NavMesh;
+	EXPECT_EQ(Mesh->Owner, Owner);
+	EXPECT_EQ(Mesh->VertexCopy.Num(), Mesh->Vertices.Num()) << "the owner's load refreshed the copies";
+	ASSERT_NE(Mesh->World, nullptr);
+	EXPECT_EQ(Mesh->World->ZoneOf(PlayerStart), 1) << "zone queries ask the loaded level";
+	EXPECT_TRUE(Owner->HasFlag3(AF3_Hidden));
+	EXPECT_FALSE(Owner->HasFlag3(AF3_CollideActors));
+
+	// The build shaped the owner's geometry: bounds round the triangles, the
+	// corners as collision vertices, the outline lines gone.
+	UStaticMesh* Geometry = Owner->StaticMesh;
+	ASSERT_NE(Geometry, nullptr);
+	EXPECT_EQ(Geometry->VertexStream.Vertices.Num(), Mesh->Vertices.Num());
+	EXPECT_EQ(Geometry->CollisionVertices.Num(), Mesh->Vertices.Num()) << "each corner once";
+	EXPECT_LT(Geometry->BoundingBox.Min.X, -400.f);
+	EXPECT_GT(Geometry->BoundingBox.Max.X, 1900.f);
+	EXPECT_EQ(Geometry->LineCount * 2, Geometry->LineIndexBuffer.Indices.Num());
+	for (INT e = 0; e + 1 < Mesh->BorderEdges.Num(); e += 2)
+		for (INT l = 0; l + 1 < Geometry->LineIndexBuffer.Indices.Num(); l += 2)
+		{
+			const INT A = Geometry->LineIndexBuffer.Indices(l), B = Geometry->LineIndexBuffer.Indices(l + 1);
+			ASSERT_FALSE((A == Mesh->BorderEdges(e) && B == Mesh->BorderEdges(e + 1)) || (B == Mesh->BorderEdges(e) && A == Mesh->BorderEdges(e + 1)));
+		}
+
+	// The NPC finds the same mesh in play.
+	Map.Step();
+	EXPECT_EQ(Map.Mind->NavMesh, Mesh);
+}
+
+TEST_F(FirstMapNavMeshDoorTest, ShuttingTheCorridorsDoorCutsTheWayAndOpeningItLeadsThroughAgain)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(Map.Mind, nullptr);
+	ALevelInfo* Info = Map.Level->GetLevelInfo();
+	ASSERT_EQ(Info->DoorSwitches.Num(), 2);
+	ANavMeshActor* Owner = firstmapplay::FindActor<ANavMeshActor>(Map.Level);
+	ASSERT_NE(Owner, nullptr);
+	UENavMesh* Mesh = Owner->NavMesh;
+	EXPECT_EQ(Info->DoorSwitches(0).NavMeshActor, Owner);
+	EXPECT_GT(Info->DoorSwitches(0).DisableTriangles.Num(), 0);
+	EXPECT_GT(Info->DoorSwitches(0).EdgeChanges.Num(), 0) << "the build worked out what shutting changes";
+	Map.Step();
+	ASSERT_EQ(Map.Mind->NavMesh, Mesh);
+	Map.Mind->StatusFlags = 0;
+
+	EXPECT_TRUE(PathBetweenTheRooms(*Mesh));
+	Info->ApplyDoorSwitch(FName(CorridorShutSwitch), 0);
+	EXPECT_FALSE(PathBetweenTheRooms(*Mesh)) << "the shut door leaves no way between the rooms";
+	EXPECT_NE(Map.Mind->StatusFlags & ACS_Replan, 0u) << "the NPC on the mesh plans again";
+	EXPECT_NE(Info->DoorSwitches(0).SwitchFlags & NSF_Applied, 0);
+	FString Why;
+	EXPECT_TRUE(Mesh->IsConsistent(&Why)) << enginetest::Narrow(Why);
+
+	Map.Mind->StatusFlags = 0;
+	Info->ApplyDoorSwitch(FName(CorridorOpenSwitch), 0);
+	EXPECT_TRUE(PathBetweenTheRooms(*Mesh)) << "the opened door leads through again";
+	EXPECT_NE(Map.Mind->StatusFlags & ACS_Replan, 0u);
+	for (INT s : Info->DoorSwitches(0).DisableTriangles) EXPECT_EQ(Mesh->Triangles(s).bEnabled, 1) << s;
 }

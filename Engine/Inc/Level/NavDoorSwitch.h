@@ -1,5 +1,6 @@
 // A door switch: one switchable state of a level (a door, a gate) and what it
-// changes on a navigation mesh and in the level when it is applied.
+// changes on a navigation mesh and in the level when it is applied. The level
+// information keeps the level's switches and the actors gliding to a switch's pose.
 #pragma once
 
 #include "core/Base/DynamicArray.h"
@@ -8,6 +9,7 @@
 #include "core/Math/Vector.h"
 
 class AActor;
+class FArchive;
 
 // Bits of FNavDoorSwitch::SwitchFlags.
 enum ENavSwitchFlags : BYTE
@@ -30,6 +32,7 @@ struct FNavSwitchMove
 struct FNavDoorSwitch
 {
 	FName Key;
+	// The navigation-mesh actor whose mesh the switch edits.
 	AActor* NavMeshActor = nullptr;
 	TArray<FNavSwitchMove> Moves;
 	TArray<FName> GeometryOff;
@@ -43,3 +46,20 @@ struct FNavDoorSwitch
 	TArray<INT> EdgeChanges;
 	BYTE SwitchFlags = 0;
 };
+
+// An actor gliding from one pose to another over Duration seconds.
+struct FNavPendingMove
+{
+	AActor* Actor = nullptr;
+	FVector StartLocation{0.f, 0.f, 0.f};
+	FVector EndLocation{0.f, 0.f, 0.f};
+	FRotator StartRotation{0, 0, 0};
+	FRotator EndRotation{0, 0, 0};
+	FLOAT Time = 0.f;
+	FLOAT Duration = 0.5f;
+};
+
+// The stored forms; every list's count is checked against what the archive holds.
+FArchive& operator<<(FArchive& Ar, FNavSwitchMove& Move);
+FArchive& operator<<(FArchive& Ar, FNavDoorSwitch& Switch);
+FArchive& operator<<(FArchive& Ar, FNavPendingMove& Move);

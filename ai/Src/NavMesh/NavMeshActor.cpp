@@ -1,0 +1,102 @@
+// The navigation-mesh actor: the mesh's owner in a level, its load step, its
+// traces and the door switches that reach the mesh through it.
+#include "ai/NavMesh/NavMeshActor.h"
+
+#include "ai/NavMesh/NavLevelWorld.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Object/NativeMembers.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Object/UnClass.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Level/Level.h"
+#include "engine/World/Model.h"
+#include "engine/World/TraceFlags.h"
+
+IMPLEMENT_CLASS(ANavMeshActor)
+
+namespace
+{
+	// A map's mesh actor loads before anything in the game names its class.
+	const UBOOL GNavMeshActorInstalled = appInstallStaticClassAccessor(TEXT("ANavMeshActor"), &ANavMeshActor::StaticClass);
+
+	// Traces with this flag pass through the actors of the ignore list.
+	constexpr DWORD TRACE_IGNORE_LISTED = 0x2000;
+}
+
+void ANavMeshActor::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{TEXT("TraceIgnoreList"), CPP_PROPERTY_OFFSET(TraceIgnoreList), NMK_ObjectArray, 1, AActor::StaticClass()},
+		{TEXT("NavMesh"), CPP_PROPERTY_OFFSET(NavMesh), NMK_Object, 1, UENavMesh::StaticClass()},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void ANavMeshActor::Serialize(FArchive& Ar)
+{
+	AStaticMeshActor::Serialize(Ar);
+	if (NavMesh && !Ar.IsTransacting()) Ar.Preload(NavMesh);
+}
+
+FNavLevelWorld* ANavMeshActor::World()
+{
+	if (!LevelWorld && Level) LevelWorld = new FNavLevelWorld(*Level);
+	return LevelWorld;
+}
+
+void ANavMeshActor::PostLoad()
+{
+	if (NavMesh)
+	{
+		NavMesh->World = World();
+		NavMesh->OwnerLoaded(this, GIsEditor);
+	}
+	AStaticMeshActor::PostLoad();
+}
+
+void ANavMeshActor::TakeNavMesh(UENavMesh* Mesh)
+{
+	NavMesh = Mesh;
+	if (Mesh) Mesh->Owner = this;
+}
+
+void ANavMeshActor::Destroy()
+{
+	if (NavMesh && NavMesh->World == LevelWorld) NavMesh->World = nullptr;
+	delete LevelWorld;
+	LevelWorld = nullptr;
+	AStaticMeshActor::Destroy();
+}
+
+INT ANavMeshActor::GetTraceCollisionMode(AActor* Tested, DWORD QueryFlags)
+{
+	if ((QueryFlags & TRACE_IGNORE_LISTED) && Tested && TraceIgnoreList.ContainsItem(Tested)) return 0;
+	return AStaticMeshActor::GetTraceCollisionMode(Tested, QueryFlags | TF_Channel2);
+}
+
+void ANavMeshActor::ApplyNavDoorSwitch(FNavDoorSwitch& Switch, INT Quiet)
+{
+	FNavLevelWorld* Level = World();
+	if (NavMesh && Level) NavMesh->ApplyDoorSwitch(Switch, Quiet, *Level);
+}
+
+void ANavMeshActor::GetNavMeshLeaves(TArray<INT>& Out)
+{
+	if (!GIsEditor || !NavMesh || !Level || !Level->Model) return;
+	Out.Empty();
+	NavMesh->CollectVertexLeaves(*Level->Model, Out);
+}
+
+static void intANavMeshActorexecSetNavTriangleEnabled(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Triangle)
+	P_GET(INT, Value)
+	P_FINISH
+	ANavMeshActor* Actor = Cast<ANavMeshActor>(Self ? Self : Stack.Object);
+	if (Actor && Actor->NavMesh) Actor->NavMesh->SetTriangleEnabled(Triangle, Value);
+}
+IMPLEMENT_NATIVE_FUNCTION(intANavMeshActorexecSetNavTriangleEnabled, 2224)
