@@ -9,6 +9,7 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
@@ -43,7 +44,13 @@ void ANavMeshActor::Serialize(FArchive& Ar)
 
 FNavLevelWorld* ANavMeshActor::World()
 {
-	if (!LevelWorld && Level) LevelWorld = new FNavLevelWorld(*Level);
+	if (LevelWorld) return LevelWorld;
+	// A loaded actor learns its level only after every object of the map is
+	// loaded; its level is the one that shares its package.
+	ULevel* Mine = Level;
+	for (TObjectIterator<ULevel> It; It && !Mine; ++It)
+		if (It->GetOuter() == GetOuter()) Mine = *It;
+	if (Mine) LevelWorld = new FNavLevelWorld(*Mine);
 	return LevelWorld;
 }
 
