@@ -4,6 +4,7 @@
 #include "engine/Level/LevelInfo.h"
 
 #include "core/Base/Archive.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Math/MathSerialization.h"
 #include "engine/Level/Controller.h"
