@@ -185,6 +185,22 @@ namespace
 			Pawn->Touching.AddItem(Start);
 			Start->Touching.AddItem(Pawn);
 			Pawn->Region = FPointRegion(Map.Info, 3, 1);
+			// A door switch moving the pawn, and its glide under way.
+			FNavDoorSwitch Switch;
+			Switch.Key = FName(TEXT("SeedDoor"));
+			Switch.NavMeshActor = Brush;
+			FNavSwitchMove Move;
+			Move.Actor = Pawn;
+			Move.LocationB = FVector(10.f, 20.f, 30.f);
+			Switch.Moves.AddItem(Move);
+			for (INT t : {0, 1}) Switch.DisableTriangles.AddItem(t);
+			for (INT e : {0, 1, 16}) Switch.EdgeChanges.AddItem(e);
+			Switch.GeometryOn.AddItem(FName(TEXT("SeedLadder")));
+			Map.Info->DoorSwitches.AddItem(Switch);
+			FNavPendingMove Glide;
+			Glide.Actor = Pawn;
+			Glide.EndLocation = Move.LocationB;
+			Map.Info->PendingMoves.AddItem(Glide);
 		}
 		if (Variant == 2)
 		{
