@@ -13,8 +13,11 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "engine/World/TraceFlags.h"
+
+#include <algorithm>
 
 IMPLEMENT_CLASS(ANavMeshActor)
 
@@ -61,7 +64,20 @@ void ANavMeshActor::PostLoad()
 		NavMesh->World = World();
 		NavMesh->OwnerLoaded(this, GIsEditor);
 	}
+	// The drawn mesh's first section draws every triangle of its indices.
+	if (StaticMesh && StaticMesh->Materials.Num() > 0)
+	{
+		const _WORD Primitives = static_cast<_WORD>(std::min(StaticMesh->IndexBuffer.Indices.Num() / 3, 0xFFFF));
+		FStaticMeshSection& First = StaticMesh->Materials(0);
+		if (First.NumPrimitives != Primitives)
+		{
+			First.NumPrimitives = Primitives;
+			++StaticMesh->IndexBuffer.Revision;
+		}
+	}
 	AStaticMeshActor::PostLoad();
+	// A mesh actor answering channel 2 with its primitive only blocks on it.
+	if (ChannelResponse[2] == 3) ChannelResponse[2] = 1;
 }
 
 void ANavMeshActor::TakeNavMesh(UENavMesh* Mesh)

@@ -11,6 +11,7 @@
 #include "core/Object/NativeTables.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/StaticMesh.h"
 
 namespace
 {
@@ -170,7 +171,19 @@ namespace
 		Mesh->Owner = nullptr;
 		Mesh->Areas.Empty();
 		Mesh->Triangles(0).bEnabled = 0;
+		UStaticMesh* Geometry = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+		Geometry->Materials.AddItem(FStaticMeshSection());
+		for (INT i = 0; i < 9; ++i) Geometry->IndexBuffer.Indices.AddItem(static_cast<_WORD>(i));
+		Owner->StaticMesh = Geometry;
+		Owner->ChannelResponse[2] = 3;
+		const INT Revision = Geometry->IndexBuffer.Revision;
 		Owner->PostLoad();
+		EXPECT_EQ(Geometry->Materials(0).NumPrimitives, 3) << "the first section draws every triangle";
+		EXPECT_EQ(Geometry->IndexBuffer.Revision, Revision + 1);
+		Owner->PostLoad();
+		EXPECT_EQ(Geometry->IndexBuffer.Revision, Revision + 1) << "an unchanged count keeps the revision";
+		EXPECT_EQ(Owner->ChannelResponse[2], 1);
+		Owner->StaticMesh = nullptr;
 		EXPECT_EQ(Mesh->Owner, Owner);
 		ASSERT_EQ(Mesh->Areas.Num(), 1) << "a mesh stored without areas gets the one area";
 		EXPECT_EQ(Mesh->Areas(0).Triangles.Num(), Mesh->Triangles.Num());
