@@ -12,6 +12,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Level/Level.h"
+#include "core/Base/CoreGlobals.h"
 #include "core/Package/UnLinker.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "EngineTestSupport.h"
@@ -123,6 +124,33 @@ TEST_F(FirstMapNavMeshTest, TheOutlineKnowsItsWallsAndTheCoverTableItsRooms)
 		for (INT c = 0; c < Mesh->Triangles.Num(); ++c) ASSERT_NE(Mesh->GetCoverValue(r, c), 3);
 }
 
+TEST_F(FirstMapNavMeshTest, ARebuildDropsTheOutlineFromTheOwnersDrawnLines)
+{
+	ANavMeshActor* Owner = Cast<ANavMeshActor>(BuiltMesh->Owner);
+	ASSERT_NE(Owner, nullptr);
+	ASSERT_NE(Owner->StaticMesh, nullptr);
+	const TArray<_WORD>& Lines = Owner->StaticMesh->LineIndexBuffer.Indices;
+	auto OutlineLines = [&] {
+		INT Count = 0;
+		for (INT l = 0; l + 1 < Lines.Num(); l += 2)
+			for (INT e = 0; e + 1 < BuiltMesh->BorderEdges.Num(); e += 2)
+				if ((Lines(l) == BuiltMesh->BorderEdges(e) && Lines(l + 1) == BuiltMesh->BorderEdges(e + 1))
+					|| (Lines(l + 1) == BuiltMesh->BorderEdges(e) && Lines(l) == BuiltMesh->BorderEdges(e + 1)))
+					++Count;
+		return Count;
+	};
+	// The first build knew no outline yet when it looked at the lines.
+	const INT Before = Lines.Num();
+	EXPECT_EQ(OutlineLines() * 2, BuiltMesh->BorderEdges.Num());
+	BuiltMesh->bNeedsRebuild = 1;
+	FNavLevelWorld World(*Level);
+	ASSERT_TRUE(BuiltMesh->Build(World));
+	BuiltMesh->World = nullptr;
+	EXPECT_EQ(OutlineLines(), 0);
+	EXPECT_EQ(Lines.Num(), Before - BuiltMesh->BorderEdges.Num());
+	EXPECT_EQ(Owner->StaticMesh->LineCount * 2, Lines.Num());
+}
+
 TEST_F(FirstMapNavMeshTest, ZonesPastTheModelsRecordsAreInNoSet)
 {
 	FNavLevelWorld World(*Level);
@@ -169,21 +197,30 @@ TEST_F(FirstMapNavMeshDoorTest, TheMeshComesInWithItsActorReadyForPlay)
 	EXPECT_TRUE(Owner->HasFlag3(AF3_Hidden));
 	EXPECT_FALSE(Owner->HasFlag3(AF3_CollideActors));
 
-	// The build shaped the owner's geometry: bounds round the triangles, the
-	// corners as collision vertices, the outline lines gone.
+	// The build shaped the owner's geometry: bounds round the triangles and
+	// the corners as collision vertices.
 	UStaticMesh* Geometry = Owner->StaticMesh;
 	ASSERT_NE(Geometry, nullptr);
 	EXPECT_EQ(Geometry->VertexStream.Vertices.Num(), Mesh->Vertices.Num());
 	EXPECT_EQ(Geometry->CollisionVertices.Num(), Mesh->Vertices.Num()) << "each corner once";
 	EXPECT_LT(Geometry->BoundingBox.Min.X, -400.f);
 	EXPECT_GT(Geometry->BoundingBox.Max.X, 1900.f);
-	EXPECT_EQ(Geometry->LineCount * 2, Geometry->LineIndexBuffer.Indices.Num());
-	for (INT e = 0; e + 1 < Mesh->BorderEdges.Num(); e += 2)
-		for (INT l = 0; l + 1 < Geometry->LineIndexBuffer.Indices.Num(); l += 2)
-		{
-			const INT A = Geometry->LineIndexBuffer.Indices(l), B = Geometry->LineIndexBuffer.Indices(l + 1);
-			ASSERT_FALSE((A == Mesh->BorderEdges(e) && B == Mesh->BorderEdges(e + 1)) || (B == Mesh->BorderEdges(e) && A == Mesh->BorderEdges(e + 1)));
-		}
+
+	// The leaves round the mesh's vertices are an editor's question only.
+	TArray<INT> Leaves;
+	Leaves.AddItem(-7);
+	Owner->GetNavMeshLeaves(Leaves);
+	EXPECT_EQ(Leaves.Num(), 1) << "outside the editor the list is left as it was";
+	const UBOOL WasEditor = GIsEditor;
+	GIsEditor = 1;
+	Owner->GetNavMeshLeaves(Leaves);
+	GIsEditor = WasEditor;
+	ASSERT_GT(Leaves.Num(), 1);
+	for (INT i = 0; i < Leaves.Num(); ++i)
+	{
+		EXPECT_TRUE(Map.Level->Model->Leaves.IsValidIndex(Leaves(i))) << Leaves(i);
+		for (INT j = 0; j < i; ++j) EXPECT_NE(Leaves(i), Leaves(j)) << "each leaf once";
+	}
 
 	// The NPC finds the same mesh in play.
 	Map.Step();
