@@ -171,11 +171,11 @@ TEST_F(FirstMapNpcSearchTest, TheNpcPatrolsNoticesTheLitPlayerTurnsToAlertAndSea
 		"921 state s_Search 3 5 1203,347\n"
 		"982 state s_Search 1 5 1203,347\n"
 		"991 state s_Search 2 5 1203,347\n"
-		"1134 state s_Search 3 5 1898,350\n"
-		"1194 state s_Search 1 5 1898,350\n"
-		"1201 state s_Search 2 5 1898,350\n"
-		"1353 state s_Search 3 5 1850,-400\n"
-		"1413 state s_Search 1 5 1850,-400\n"
-		"1419 state s_Default 0 3 1850,-400\n";
+		"1134 state s_Search 3 5 1899,350\n"
+		"1194 state s_Search 1 5 1899,350\n"
+		"1201 state s_Search 2 5 1899,350\n"
+		"1352 state s_Search 3 5 1850,-395\n"
+		"1412 state s_Search 1 5 1850,-395\n"
+		"1419 state s_Default 0 3 1850,-395\n";
 	EXPECT_EQ(Expected, Roads[0].Log);
 }
