@@ -150,6 +150,16 @@ struct FBlendTween
 	FLOAT Current = 0.f, Start = 0.f, Target = 0.f, Duration = 0.f, Elapsed = 0.f;
 };
 
+// A timed blend of a bone, by key: its parameter runs from start to target in
+// Duration, and turns and moves the bone that share of the way.
+struct FBoneBlend
+{
+	FName BlendKey;
+	FLOAT BlendT = 0.f, BlendTStart = 0.f, BlendTTarget = 0.f, BlendDuration = 0.f, BlendElapsed = 0.f;
+	FRotator RotStart, RotTarget, RotCurrent;
+	FVector OffsetStart, OffsetTarget, OffsetCurrent;
+};
+
 // Bits of a blend record's first byte and of its word 17.
 enum EBlendRecordFlags : DWORD
 {
@@ -386,6 +396,11 @@ class USkeletalMeshInstance : public ULodMeshInstance
 		UpdateRates[0] = RateA;
 		UpdateRates[1] = RateB;
 	}
+	// How fast the look angles turn toward their aim and back, in radians a second.
+	FLOAT LookTurnSpeed = 8.f;
+	FLOAT LookReturnSpeed = 8.f;
+	// The timed bone blends, advanced before the channels.
+	TArray<FBoneBlend> TweenRecords;
 
 	explicit USkeletalMeshInstance(EInternal X);
 	~USkeletalMeshInstance() override;
@@ -540,8 +555,36 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// actor record's flag word; LightSets, when given, are the lights the
 	// record gathered; with bDefer only the first-draw records are made.
 	void Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
-	// The material the instance draws a material-list entry with.
-	UMaterial* GetMaterial(INT Index);
+	// The actor's own skin for the entry when it has one, else the mesh's material.
+	UMaterial* GetMaterial(INT Index, UObject* InActor) override;
+	// Up to Count points of the reference skin, posed and placed in the world.
+	INT GetSkinnedPoints(UObject* Owner, FVector* Result, INT Stride, INT Count) override;
+
+	// The interface's pose build is the once-per-frame GetFrame.
+	void BuildPose(UObject* Owner, FSceneNode* Node, FVector* Result, INT Stride, INT LodRequest, DWORD TaskFlag) override
+	{
+		GetFrame(Owner, Node, Result, Stride, LodRequest, TaskFlag);
+	}
+	void BuildFrame(UObject* Owner, FSceneNode* Node, INT LodRequest) override;
+	// Scale, mesh rotation, the owner's turn and place (its pivot lifted by the
+	// step damping unless bNoPivot), less the mesh origin.
+	FMatrix GetMeshToWorldMatrix(UBOOL bNoPivot) override;
+	// The mesh's scale, and its scaled bounding radius.
+	void SetMeshScale(FLOAT X, FLOAT Y, FLOAT Z) override;
+	// The mesh's bounds from its reference points, widened for the poses it takes.
+	void ComputeMeshBounds() override;
+
+	void SetLookSpeeds(FLOAT TurnSpeed, FLOAT ReturnSpeed)
+	{
+		LookTurnSpeed = TurnSpeed;
+		LookReturnSpeed = ReturnSpeed;
+	}
+	// Timed bone blends by key. A new key, or Restart, starts from no turn and
+	// no offset (true); otherwise the blend goes on from where it is (false).
+	UBOOL SetBoneBlend(FName Key, const FRotator& RotTarget, const FVector& OffsetTarget, FLOAT Duration, FLOAT TTarget, UBOOL bRestart);
+	void TickBoneBlends(FLOAT DeltaTime);
+	// Turns and moves Coords by the key's blend; unchanged without one.
+	void ApplyBoneBlend(FName Key, FCoords& Coords);
 
 	// Sockets: a bone or alias of the mesh, its bone's last built frame and the
 	// alias's offset (the unit frame for a plain bone); false when neither has the name.
@@ -555,6 +598,16 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// The pose override: a change of mode makes the next draw build the pose again.
 	void SetPoseOverride(INT Mode, INT Flag) override;
 	INT GetPoseOverride() override { return PoseOverrideMode; }
+
+	// The steps of the advance that belong to the game's characters: before the
+	// channels of a character; after them, whoever owns the instance; each
+	// blend record before its fades; and after the records' pelvis update. A
+	// character's instance fills in those it needs; here they change nothing
+	// but the solver's weight.
+	virtual void CharacterPreStep(FLOAT DeltaTime) { (void)DeltaTime; }
+	virtual void PostAdvanceStep(FLOAT DeltaTime) { TickSolverWeight(DeltaTime); }
+	virtual void ActivateBlendRecord(INT Record, FLOAT DeltaTime) { (void)Record; (void)DeltaTime; }
+	virtual void FinishBlendRecord(FLOAT DeltaTime) { (void)DeltaTime; }
 
 	// The hand-over of controllers and animation sets through the owner.
 	virtual void ParkAnimationState();
@@ -572,6 +625,8 @@ private:
 	// Hands the owner the started sequence's start events, or else its start sounds.
 	void RunStartHooks(const FMeshAnimSeq& Seq, FName Sequence);
 	void AdvanceChannel(INT Channel, FLOAT DeltaTime);
+	// The mesh-to-world frame with the owner's pivot at Pivot.
+	FCoords MeshToWorldFrame(const FVector& Pivot);
 	// A character's steps after its channels: blend records or the pelvis's return, and its timed blend.
 	void AdvanceCharacter(FLOAT DeltaTime);
 	void CarryUnplayedTime(INT Channel, INT Passes, FLOAT Remaining, FLOAT DeltaTime);

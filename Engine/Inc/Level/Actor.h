@@ -298,6 +298,8 @@ class AActor : public UObject
 	// The actor's body in the level's physics world, through the installed level physics.
 	virtual void HkInitBody();
 	virtual void HkInitRagdoll() {}
+	// A new mesh instance took over the actor's saved animation state; its physics body follows.
+	void HkAnimationTakenOver();
 	virtual void HkStartRagdoll() {}
 	virtual void HkSetBodyTransform();
 	virtual void HkTermBody();
@@ -314,7 +316,8 @@ class AActor : public UObject
 	// The per-frame tick (body with the level's tick code).
 	virtual UBOOL Tick(FLOAT DeltaSeconds, INT TickType);
 	virtual void PostEditMove() {}
-	virtual UMaterial* GetSectionMaterial(INT Index);
+	// The actor's own material for a section of its mesh (its skins), or none.
+	virtual UMaterial* GetSkin(INT Index);
 	virtual FCoords GetLocalToWorldCoords() const;
 	virtual FCoords GetWorldToLocalCoords() const;
 	virtual FMatrix GetLocalToWorldMatrix() const;

@@ -18,6 +18,9 @@ public:
 	virtual void InitBody(AActor* Actor) = 0;
 	virtual void SetBodyTransform(AActor* Actor) = 0;
 	virtual void TermBody(AActor* Actor) = 0;
+	// The actor's mesh instance took over its saved animation state (a ragdoll's
+	// bones among it): a body that follows the pose takes it from there.
+	virtual void AnimationTakenOver(AActor* Actor) { (void)Actor; }
 
 	// A map or a save carries its physics world at the end of its file. Before
 	// the package is read, the world is read and waits for the level's physics

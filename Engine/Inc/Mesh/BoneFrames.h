@@ -5,6 +5,7 @@
 
 #include "core/Math/Coords.h"
 #include "core/Math/Quaternion.h"
+#include "core/Math/Matrix.h"
 
 // The frame of a rotation placed at Position.
 FCoords appBoneLocalFrame(const FQuaternion& Rotation, const FVector& Position);
@@ -30,3 +31,5 @@ FRotator appFrameRotator(const FCoords& Frame);
 FVector appFrameLocalPointScaled(const FCoords& Frame, const FVector& P);
 // Frame (of the parent's space) expressed in a frame whose axes may be scaled.
 FCoords appRelativeFrameScaled(const FCoords& Frame, const FCoords& Parent);
+// The frame as a row-vector matrix: the images of the axes, then the origin.
+FMatrix appFrameMatrix(const FCoords& Frame);

@@ -48,6 +48,9 @@ class ULodMesh : public UMesh
 	TArray<UObject*> ExtraMaterials;
 	TArray<FLodTriangle> SourceTriangles;
 	FVector MeshScale;
+	// The bounding sphere's radius at MeshScale, in the units the LOD choice
+	// reads (not stored: set with the scale).
+	FLOAT ScaledBoundRadius = 0.f;
 	FVector MeshOrigin;
 	FRotator RotationOrigin;
 	TArray<_WORD> LodLevels;

@@ -6,9 +6,11 @@
 
 #include "core/Object/UnClass.h"
 #include "core/Base/DynamicArray.h"
+#include "core/Math/Matrix.h"
 
 class UMeshInstance;
 class UMaterial;
+class FSceneNode;
 struct FMeshAnimSeq;
 struct FSequenceStartEntry;
 
@@ -25,6 +27,11 @@ struct FMeshActorLink
 	void (*SequenceSounds)(UObject* Actor, const TArray<FSequenceStartEntry>& Sounds, FName Sequence) = nullptr;
 	// The actor's saved animation snapshot, taken over by its next skeletal instance.
 	UObject** (*SnapshotSlot)(UObject* Actor) = nullptr;
+	// The actor's own material for a section of its mesh, or none.
+	UMaterial* (*Skin)(UObject* Actor, INT Index) = nullptr;
+	// A new instance took over the actor's saved animation state: the actor's
+	// physics body, when it has one, is told.
+	void (*AnimationTakenOver)(UObject* Actor) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();
@@ -137,6 +144,20 @@ class UMeshInstance : public UPrimitive
 		(void)Sequence; (void)NewFrame; (void)Channel; (void)bLoop;
 		return 0;
 	}
+
+	// Drawing and bounds; a mesh that does not animate builds nothing.
+	// The pose for Owner and the frame the draw uses.
+	virtual void BuildFrame(UObject* Owner, FSceneNode* Node, INT LodRequest) { (void)Owner; (void)Node; (void)LodRequest; }
+	// The material a material-list entry draws with for Actor (none: the mesh's own).
+	virtual UMaterial* GetMaterial(INT Index, UObject* InActor) { (void)Index; (void)InActor; return nullptr; }
+	// The pose of Owner, built at most once per engine frame.
+	virtual void BuildPose(UObject* Owner, FSceneNode* Node, FVector* Result, INT Stride, INT LodRequest, DWORD TaskFlag)
+	{
+		(void)Owner; (void)Node; (void)Result; (void)Stride; (void)LodRequest; (void)TaskFlag;
+	}
+	virtual FMatrix GetMeshToWorldMatrix(UBOOL bNoPivot) { (void)bNoPivot; return FMatrix::Identity; }
+	virtual void SetMeshScale(FLOAT X, FLOAT Y, FLOAT Z) { (void)X; (void)Y; (void)Z; }
+	virtual void ComputeMeshBounds() {}
 };
 
 class ULodMeshInstance : public UMeshInstance
@@ -161,4 +182,11 @@ class ULodMeshInstance : public UMeshInstance
 	void SetMesh(UMesh* InMesh) override { Mesh = InMesh; }
 	void SetStatus(INT InStatus) override { Status = InStatus; }
 	INT GetStatus() override { return Status; }
+	// Up to Count points of the posed mesh in the world, Stride bytes apart
+	// from Result; how many were written.
+	virtual INT GetSkinnedPoints(UObject* Owner, FVector* Result, INT Stride, INT Count)
+	{
+		(void)Owner; (void)Result; (void)Stride; (void)Count;
+		return 0;
+	}
 };

@@ -5,6 +5,7 @@
 #include "engine/Anim/MeshAnimation.h"
 
 #include "core/Math/MathFunctions.h"
+#include "core/Base/SafeArith.h"
 
 namespace
 {
@@ -20,6 +21,20 @@ namespace
 	{
 		const FLOAT Span = To - From;
 		return Span != 0.f ? (To - Mark) * Time / Span : 0.f;
+	}
+
+	// A timed linear fade one step on: when its time is up it lands on its
+	// target and stops (start = current = target, no time left).
+	void StepLinearFade(FLOAT& Current, FLOAT& Start, FLOAT Target, FLOAT& Duration, FLOAT& Elapsed, FLOAT Delta)
+	{
+		Elapsed += Delta;
+		if (Elapsed >= Duration)
+		{
+			Start = Current = Target;
+			Duration = Elapsed = 0.f;
+		}
+		else
+			Current = Start + Elapsed * (Target - Start) / Duration;
 	}
 
 	FLOAT Clamp01(FLOAT V) { return V < 0.f ? 0.f : (V > 1.f ? 1.f : V); }
@@ -38,10 +53,12 @@ INT USkeletalMeshInstance::UpdateAnimation(FLOAT DeltaTime)
 {
 	SetStatus(1);
 	LastDelta = DeltaTime;
+	if (AnimOwner && AnimOwner->bCharacter) CharacterPreStep(DeltaTime);
+	TickBoneBlends(DeltaTime);
 	if (!(GetStatus() & 2))
 		// A notify may add channels: the count is read again on every step.
 		for (INT c = 0; c < Channels.Num(); ++c) AdvanceChannel(c, DeltaTime);
-	TickSolverWeight(DeltaTime);
+	PostAdvanceStep(DeltaTime);
 	UpdateBounds();
 	AdvanceCharacter(DeltaTime);
 	if (GetStatus() & 2)
@@ -73,18 +90,11 @@ void USkeletalMeshInstance::AdvanceBlendRecords(FLOAT DeltaTime)
 {
 	for (INT i = 0; i < BlendRecords.Num(); ++i)
 	{
+		ActivateBlendRecord(i, DeltaTime);
+		// The activation may change the list.
+		if (i >= BlendRecords.Num()) break;
 		FBlendRecord& R = BlendRecords(i);
-		for (FBlendTween& T : R.Tweens)
-		{
-			T.Elapsed += DeltaTime;
-			if (T.Elapsed >= T.Duration)
-			{
-				T.Start = T.Current = T.Target;
-				T.Duration = T.Elapsed = 0.f;
-			}
-			else
-				T.Current = T.Start + T.Elapsed * (T.Target - T.Start) / T.Duration;
-		}
+		for (FBlendTween& T : R.Tweens) StepLinearFade(T.Current, T.Start, T.Target, T.Duration, T.Elapsed, DeltaTime);
 		if (R.Tweens[0].Current >= 0.0001f)
 			R.Flags |= BLENDREC_Active;
 		else
@@ -94,6 +104,68 @@ void USkeletalMeshInstance::AdvanceBlendRecords(FLOAT DeltaTime)
 		}
 	}
 	UpdatePelvisOffset(DeltaTime);
+	FinishBlendRecord(DeltaTime);
+}
+
+void USkeletalMeshInstance::TickBoneBlends(FLOAT DeltaTime)
+{
+	for (INT i = 0; i < TweenRecords.Num(); ++i)
+	{
+		FBoneBlend& B = TweenRecords(i);
+		StepLinearFade(B.BlendT, B.BlendTStart, B.BlendTTarget, B.BlendDuration, B.BlendElapsed, DeltaTime);
+		// Angles move by whole units, the share of the turn cut toward zero.
+		const auto Turned = [&B](INT Start, INT Target) {
+			return appWrapAdd(Start, appTruncToInt(B.BlendT * static_cast<DOUBLE>(appWrapSub(Target, Start))));
+		};
+		B.RotCurrent = FRotator(Turned(B.RotStart.Pitch, B.RotTarget.Pitch), Turned(B.RotStart.Yaw, B.RotTarget.Yaw),
+			Turned(B.RotStart.Roll, B.RotTarget.Roll));
+		B.OffsetCurrent = B.OffsetStart + (B.OffsetTarget - B.OffsetStart) * B.BlendT;
+	}
+}
+
+UBOOL USkeletalMeshInstance::SetBoneBlend(FName Key, const FRotator& RotTarget, const FVector& OffsetTarget, FLOAT Duration,
+	FLOAT TTarget, UBOOL bRestart)
+{
+	FBoneBlend* B = nullptr;
+	for (INT i = 0; i < TweenRecords.Num() && !B; ++i)
+		if (TweenRecords(i).BlendKey == Key) B = &TweenRecords(i);
+	const UBOOL bNew = B == nullptr;
+	if (bNew)
+	{
+		B = &TweenRecords(TweenRecords.Add());
+		*B = FBoneBlend();
+		B->BlendKey = Key;
+	}
+	B->BlendDuration = Duration;
+	B->RotTarget = RotTarget;
+	B->OffsetTarget = OffsetTarget;
+	if (bNew || bRestart)
+	{
+		B->BlendTTarget = TTarget;
+		B->BlendTStart = B->BlendT = B->BlendElapsed = 0.f;
+		B->RotStart = B->RotCurrent = FRotator(0, 0, 0);
+		B->OffsetStart = B->OffsetCurrent = FVector(0, 0, 0);
+		return 1;
+	}
+	// Going on: the blend runs afresh from where the bone is now.
+	B->BlendTStart = 0.f;
+	B->BlendTTarget = 1.f;
+	B->RotStart = B->RotCurrent;
+	B->OffsetStart = B->OffsetCurrent;
+	return 0;
+}
+
+void USkeletalMeshInstance::ApplyBoneBlend(FName Key, FCoords& Coords)
+{
+	for (INT i = 0; i < TweenRecords.Num(); ++i)
+	{
+		const FBoneBlend& B = TweenRecords(i);
+		if (B.BlendKey != Key) continue;
+		const FCoords Turn = appRotatorFrame(B.RotCurrent, FVector(0, 0, 0));
+		const FCoords Axes = appComposeWithParent(FCoords(FVector(0, 0, 0), Coords.XAxis, Coords.YAxis, Coords.ZAxis), Turn);
+		Coords = FCoords(Coords.Origin + B.OffsetCurrent, Axes.XAxis, Axes.YAxis, Axes.ZAxis);
+		return;
+	}
 }
 
 UBOOL USkeletalMeshInstance::NotifiesAllowed(INT Channel)

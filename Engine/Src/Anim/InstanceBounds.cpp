@@ -6,6 +6,12 @@
 #include "engine/Anim/AnalogTrack.h"
 #include "engine/Anim/MeshAnimation.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Math/MathFunctions.h"
+
+#include <cmath>
+
 namespace
 {
 	constexpr INT PhysicsRagdoll = 11;
@@ -85,4 +91,32 @@ void USkeletalMeshInstance::UpdateBounds()
 	BoundingBox = Box;
 	BoundingSphere = FSphere(Box.GetCenter(), (0.5f * (Box.Max - Box.Min)).Size());
 	if (O->Events) O->Events->BoundsChanging(0);
+}
+
+void USkeletalMeshInstance::SetMeshScale(FLOAT X, FLOAT Y, FLOAT Z)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (!SkelMesh) return;
+	SkelMesh->MeshScale = FVector(X, Y, Z);
+	const FLOAT Largest = Max(std::fabs(X), Max(std::fabs(Y), std::fabs(Z)));
+	SkelMesh->ScaledBoundRadius = SkelMesh->BoundingSphere.W * Largest * 0.0390625f;
+}
+
+void USkeletalMeshInstance::ComputeMeshBounds()
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (!SkelMesh) return;
+	if (GWarn) GWarn->StatusUpdatef(0, 0, TEXT("Bounding skeletal mesh"));
+	const TArray<FVector>& Points = SkelMesh->RefPoints;
+	const FBox Box(Points.GetData(), Points.Num());
+	SkelMesh->BoundingSphere = FSphere(Points.GetData(), Points.Num());
+	// The reference pose is one of many: the box widens by half its size
+	// around and above, and hardly below the feet.
+	const FVector Centre = (Box.Min + Box.Max) * 0.5f;
+	const FVector Half = Box.Max - Centre;
+	FBox Grown = Box;
+	Grown.Min = FVector(Box.Min.X - Half.X, Box.Min.Y - Half.Y, Box.Min.Z - 0.1f * Half.Z);
+	Grown.Max = Box.Max + Half;
+	SkelMesh->BoundingBox = Grown;
+	SkelMesh->BoundingSphere.W *= 1.4f;
 }

@@ -62,7 +62,7 @@ namespace
 	}
 }
 
-void USkeletalMeshInstance::ComputeMeshToWorld()
+FCoords USkeletalMeshInstance::MeshToWorldFrame(const FVector& Pivot)
 {
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
 	const FAnimOwner* O = AnimOwner;
@@ -70,14 +70,35 @@ void USkeletalMeshInstance::ComputeMeshToWorld()
 	const FVector MeshOrigin = SkelMesh ? SkelMesh->MeshOrigin : FVector(0, 0, 0);
 	const FRotator MeshRotation = SkelMesh ? SkelMesh->RotationOrigin : FRotator(0, 0, 0);
 	const FVector Scale = O ? O->DrawScale3D * (MeshScale * O->DrawScale) : MeshScale;
-	const FCoords OwnerFrame = appRotatorFrame(O ? O->Rotation : FRotator(0, 0, 0), O ? O->Location + O->PrePivot : FVector(0, 0, 0));
+	const FCoords OwnerFrame = appRotatorFrame(O ? O->Rotation : FRotator(0, 0, 0), O ? O->Location + Pivot : Pivot);
 	FCoords F = appComposeWithParent(appRotatorFrame(MeshRotation, FVector(0, 0, 0)), OwnerFrame);
 	F.XAxis *= Scale.X;
 	F.YAxis *= Scale.Y;
 	F.ZAxis *= Scale.Z;
 	// The mesh origin is a point of the mesh that sits at the owner's location.
 	F.Origin = F.Origin - (F.XAxis * MeshOrigin.X + F.YAxis * MeshOrigin.Y + F.ZAxis * MeshOrigin.Z);
-	MeshToWorld = F;
+	return F;
+}
+
+void USkeletalMeshInstance::ComputeMeshToWorld()
+{
+	MeshToWorld = MeshToWorldFrame(AnimOwner ? AnimOwner->PrePivot : FVector(0, 0, 0));
+}
+
+FMatrix USkeletalMeshInstance::GetMeshToWorldMatrix(UBOOL bNoPivot)
+{
+	FVector Pivot(0, 0, 0);
+	if (!bNoPivot)
+	{
+		if (AnimOwner) Pivot = AnimOwner->PrePivot;
+		Pivot.Z += StepDampingOffset;
+	}
+	return appFrameMatrix(MeshToWorldFrame(Pivot));
+}
+
+void USkeletalMeshInstance::BuildFrame(UObject* Owner, FSceneNode* Node, INT LodRequest)
+{
+	BuildPose(Owner, Node, nullptr, 0, LodRequest, 0);
 }
 
 void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* Result, INT Stride, INT LodRequest, DWORD TaskFlag)

@@ -35,13 +35,6 @@ namespace
 		}
 	};
 
-	// The mesh-to-world frame as the device's row-vector matrix.
-	FMatrix FrameMatrix(const FCoords& F)
-	{
-		return FMatrix(FPlane(F.XAxis.X, F.XAxis.Y, F.XAxis.Z, 0.f), FPlane(F.YAxis.X, F.YAxis.Y, F.YAxis.Z, 0.f),
-			FPlane(F.ZAxis.X, F.ZAxis.Y, F.ZAxis.Z, 0.f), FPlane(F.Origin.X, F.Origin.Y, F.Origin.Z, 1.f));
-	}
-
 	// Whether the material draws in the interface's current pass.
 	UBOOL PassesPassTest(FRenderInterface* RI, UMaterial* M)
 	{
@@ -55,8 +48,11 @@ namespace
 	TArray<FCoords> GSkinningFrames;
 }
 
-UMaterial* USkeletalMeshInstance::GetMaterial(INT Index)
+UMaterial* USkeletalMeshInstance::GetMaterial(INT Index, UObject* InActor)
 {
+	const FMeshActorLink& Link = appGetMeshActorLink();
+	if (InActor && Link.Skin)
+		if (UMaterial* Skin = Link.Skin(InActor, Index)) return Skin;
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
 	return SkelMesh && Index >= 0 && Index < SkelMesh->Materials.Num() ? SkelMesh->Materials(Index) : nullptr;
 }
@@ -77,7 +73,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	if (bDefer) return;
 
 	ComputeSkinningFrames(M, GSkinningFrames);
-	RI->SetTransform(TT_World, FrameMatrix(MeshToWorld), 1.f, 1.f);
+	RI->SetTransform(TT_World, appFrameMatrix(MeshToWorld), 1.f, 1.f);
 	FDeviceVertexStream* Stream = &M->SkinStream;
 	RI->SetVertexStreams(&Stream, 1, &M->SkinIndices, 0);
 	FPrimitiveLightInfo Lights;
@@ -91,7 +87,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	{
 		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets)
 		{
-			Lights.Gather(*LightSets, FrameMatrix(MeshToWorld));
+			Lights.Gather(*LightSets, appFrameMatrix(MeshToWorld));
 			Lights.Ambient = LightSets->Ambient;
 		}
 		if (RI->RenderMode == 2) RecordFlags |= SKDRAW_ShadowDepthDrawn;
@@ -102,7 +98,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 			FSkelSectionCallback Callback(Section, &Lights);
 			const FLodMaterialSlot* Entry = Section.MaterialIndex < M->MeshMaterials.Num() ? &M->MeshMaterials(Section.MaterialIndex) : nullptr;
 			if (Entry && (Entry->Words[0] & MESHMAT_TwoSided)) Callback.CullMode = 0;
-			UMaterial* Material = GetMaterial(Entry ? static_cast<INT>(Entry->Words[1]) : Section.MaterialIndex);
+			UMaterial* Material = GetMaterial(Entry ? static_cast<INT>(Entry->Words[1]) : Section.MaterialIndex, Actor);
 			if (!Material || !Material->IsRenderable())
 			{
 				SetSectionBoneMatrices(RI, M, s, GSkinningFrames);

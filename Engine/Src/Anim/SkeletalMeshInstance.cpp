@@ -72,6 +72,7 @@ void USkeletalMeshInstance::SetActor(UObject* InActor)
 	Snapshot->RestoreSnapshot(*this);
 	*Slot = nullptr;
 	delete Snapshot;
+	if (Link.AnimationTakenOver) Link.AnimationTakenOver(InActor);
 }
 
 void USkeletalMeshInstance::SetMesh(UMesh* InMesh)

@@ -3,6 +3,8 @@
 
 #include "engine/Render/RenderInterface.h"
 
+#include <cstring>
+
 namespace
 {
 	// One block for every section draw of the process, so no draw allocates.
@@ -64,4 +66,41 @@ INT USkeletalMeshInstance::SetSectionBoneMatrices(FRenderInterface* RI, USkeleta
 	if (Count == 0) IdentityRows(GBoneMatrices[0]);
 	RI->SetBoneMatrices(&GBoneMatrices[0][0], Uploaded);
 	return Uploaded;
+}
+
+INT USkeletalMeshInstance::GetSkinnedPoints(UObject* Owner, FVector* Result, INT Stride, INT Count)
+{
+	USkeletalMesh* SkelMesh = GetSkeletalMesh();
+	if (!SkelMesh || !Result || Count <= 0 || Stride < static_cast<INT>(sizeof(FVector))) return 0;
+	BuildPose(Owner, nullptr, nullptr, 0, 0, 0);
+	TArray<FCoords> Frames;
+	ComputeSkinningFrames(SkelMesh, Frames);
+	const TArray<FVector>& Points = SkelMesh->RefPoints;
+	// Influences are made per reference point; a mesh without them keeps its reference shape.
+	const UBOOL bInfluenced = SkelMesh->VertexInfluences.Num() == Points.Num();
+	const INT Written = Count < Points.Num() ? Count : Points.Num();
+	BYTE* Out = reinterpret_cast<BYTE*>(Result);
+	for (INT i = 0; i < Written; ++i)
+	{
+		const FVector& P = Points(i);
+		FVector Posed = P;
+		if (bInfluenced)
+		{
+			const FVertexInfluence& I = SkelMesh->VertexInfluences(i);
+			FVector Sum(0, 0, 0);
+			FLOAT Total = 0.f;
+			for (INT k = 0; k < 4; ++k)
+			{
+				if (I.Weights[k] <= 0.f || I.Bones[k] < 0 || I.Bones[k] >= Frames.Num()) continue;
+				const FCoords& F = Frames(I.Bones[k]);
+				Sum += (F.Origin + FVector(F.XAxis | P, F.YAxis | P, F.ZAxis | P)) * I.Weights[k];
+				Total += I.Weights[k];
+			}
+			if (Total > 0.f) Posed = Sum * (1.f / Total);
+		}
+		// The caller's stride need not keep its points aligned.
+		const FVector World = appFramePoint(MeshToWorld, Posed);
+		std::memcpy(Out + static_cast<SIZE_T>(i) * static_cast<SIZE_T>(Stride), &World, sizeof(FVector));
+	}
+	return Written;
 }

@@ -267,7 +267,7 @@ void AActor::NotifyAnimEnd(INT Channel)
 	eventAnimEnd(Channel);
 }
 
-UMaterial* AActor::GetSectionMaterial(INT Index)
+UMaterial* AActor::GetSkin(INT Index)
 {
 	return SectionMaterials.IsValidIndex(Index) ? SectionMaterials[Index] : nullptr;
 }

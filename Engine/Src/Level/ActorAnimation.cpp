@@ -58,6 +58,17 @@ namespace
 		return Actor ? &Actor->AnimSnapshot : nullptr;
 	}
 
+	UMaterial* ActorSkin(UObject* Object, INT Index)
+	{
+		AActor* Actor = Cast<AActor>(Object);
+		return Actor ? Actor->GetSkin(Index) : nullptr;
+	}
+
+	void ActorAnimationTakenOver(UObject* Object)
+	{
+		if (AActor* Actor = Cast<AActor>(Object)) Actor->HkAnimationTakenOver();
+	}
+
 	// The player's base channel names each new sequence in the log, so a run
 	// (a time demo, say) can be checked for what the player's body showed.
 	void NoteThePlayersBaseSequence(AActor* Actor, USkeletalMeshInstance* Instance)
@@ -81,6 +92,8 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.SequenceEvents = &SequenceEventsToActor;
 	Link.SequenceSounds = &SequenceSoundsToActor;
 	Link.SnapshotSlot = &ActorSnapshotSlot;
+	Link.Skin = &ActorSkin;
+	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 }
 
 void AActor::TickMeshAnimation(FLOAT DeltaSeconds)

@@ -14,6 +14,11 @@ void AActor::HkSetBodyTransform()
 	if (GLevelPhysics) GLevelPhysics->SetBodyTransform(this);
 }
 
+void AActor::HkAnimationTakenOver()
+{
+	if (GLevelPhysics && PhysicsObject) GLevelPhysics->AnimationTakenOver(this);
+}
+
 void AActor::HkTermBody()
 {
 	if (GLevelPhysics) GLevelPhysics->TermBody(this);

@@ -147,3 +147,9 @@ FCoords appRelativeFrameScaled(const FCoords& Frame, const FCoords& Parent)
 	auto In = [&](const FVector& V) { return FVector(V | R0, V | R1, V | R2); };
 	return FCoords(In(Frame.Origin - Parent.Origin), In(Frame.XAxis), In(Frame.YAxis), In(Frame.ZAxis));
 }
+
+FMatrix appFrameMatrix(const FCoords& F)
+{
+	return FMatrix(FPlane(F.XAxis.X, F.XAxis.Y, F.XAxis.Z, 0.f), FPlane(F.YAxis.X, F.YAxis.Y, F.YAxis.Z, 0.f),
+		FPlane(F.ZAxis.X, F.ZAxis.Y, F.ZAxis.Z, 0.f), FPlane(F.Origin.X, F.Origin.Y, F.Origin.Z, 1.f));
+}

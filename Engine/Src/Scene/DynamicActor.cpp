@@ -91,7 +91,7 @@ FSphere appTransformSphere(const FSphere& Sphere, const FMatrix& M)
 
 UMaterial* FDynamicActor::SectionMaterial(AActor* Actor, UStaticMesh* Mesh, INT Section)
 {
-	if (UMaterial* Skin = Actor->GetSectionMaterial(Section)) return Skin;
+	if (UMaterial* Skin = Actor->GetSkin(Section)) return Skin;
 	return Mesh->Materials.IsValidIndex(Section) ? Mesh->Materials(Section).Material : nullptr;
 }
 

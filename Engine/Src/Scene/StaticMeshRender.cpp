@@ -161,7 +161,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 		Section = &(*Sections)(k);
 		INT SkinIndex = k;
 		if (Batched) SkinIndex = BatchSourceSections.Num() == BatchedSections.Num() ? BatchSourceSections(k) : -1;
-		UMaterial* Skin = SkinIndex >= 0 ? Actor->GetSectionMaterial(SkinIndex) : nullptr;
+		UMaterial* Skin = SkinIndex >= 0 ? Actor->GetSkin(SkinIndex) : nullptr;
 		return Skin ? Skin : Section->Material;
 	};
 	auto MakeCallback = [&](FStaticMeshSection* Section)
