@@ -20,6 +20,7 @@
 #include "game/Rules/TesseraLevelInfo.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Inventory/EMainGun.h"
 #include "gameplay/Inventory/EWeapon.h"
 
 IMPLEMENT_CLASS(UEMissionManager)
@@ -97,8 +98,7 @@ namespace
 		return reinterpret_cast<TArray<UClass*>*>(Base + P->Offset);
 	}
 
-	// The main gun is the weapons' helper's class: found by its registered name
-	// when it is there, so the ammunition steps run on it from the day it is.
+	// By name: the lookup also finds a class derived from the one asked for.
 	AEWeapon* WeaponOfClass(UEInventory* Inventory, UClass* Class)
 	{
 		if (!Inventory || !Class) return nullptr;
@@ -298,6 +298,7 @@ UBOOL UEMissionManager::ResetInventoryToDefaults()
 		if (List && List->ContainsItem(Top->GetClass()))
 		{
 			if (AEWeapon* Weapon = Cast<AEWeapon>(Top)) Weapon->ResetAmmo(AmmoKindMain);
+			if (AEMainGun* Gun = Cast<AEMainGun>(Top)) Gun->RemoveAttachments(1, 1, 1, 1);
 			continue;
 		}
 		Inventory->RemoveItem(Top, 0, 1);
@@ -347,10 +348,11 @@ void UEMissionManager::ApplyLoadoutToWeapons(AController* Controller)
 {
 	UEInventory* Inventory = Controller ? InventoryOf(GamePawnOf(Controller)) : nullptr;
 	if (!Inventory) return;
-	// The main gun's attachments and their switch belong to the main gun's
-	// class; its ammunition is the weapon base's and is set here.
-	if (AEWeapon* Gun = WeaponOfClass(Inventory, appGetStaticClass(TEXT("AEMainGun"))))
+	if (AEMainGun* Gun = Cast<AEMainGun>(WeaponOfClass(Inventory, AEMainGun::StaticClass())))
 	{
+		Gun->RemoveAttachments(1, 1, 1, 1);
+		Gun->AttachLoadout(LoadoutCounts[LK_AttachForegrip] != 0, LoadoutCounts[LK_AttachLauncher] != 0,
+			LoadoutCounts[LK_AttachSniper] != 0, LoadoutCounts[LK_AttachShotgun] != 0);
 		if (IsEliteLoadout(LoadoutType)) EmptyWeapon(Gun);
 		else
 		{
@@ -359,6 +361,16 @@ void UEMissionManager::ApplyLoadoutToWeapons(AController* Controller)
 		}
 		if (LoadoutCounts[LK_AttachShotgun]) Gun->AddAmmo(AmmoKindShotgun, LoadoutCounts[LK_AmmoClipShotgun], 0);
 		if (LoadoutCounts[LK_AttachSniper]) Gun->AddAmmo(AmmoKindSniper, LoadoutCounts[LK_AmmoClipSniper], 0);
+		// Only two kinds are mounted: a startup kind that is not active is the second one.
+		const struct { BYTE Startup; UBOOL bOwned; BYTE Kind; } Startups[] = {
+			{SA_Standard, Gun->Foregrip != nullptr, ATTACH_Foregrip},
+			{SA_Launcher, Gun->Launcher != nullptr, ATTACH_Launcher},
+			{SA_Sniper, Gun->SniperAttachment != nullptr, ATTACH_Sniper},
+			{SA_Shotgun, Gun->ShotgunAttachment != nullptr, ATTACH_Shotgun},
+		};
+		for (const auto& S : Startups)
+			if (StartupAttach == S.Startup && S.bOwned && Gun->ActiveIndex != S.Kind) Gun->SwapAttachments();
+		Gun->UpdateAttachments();
 	}
 	if (AEWeapon* HandGun = WeaponOfClass(Inventory, AEHandGun::StaticClass()))
 	{

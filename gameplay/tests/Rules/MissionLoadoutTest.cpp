@@ -8,6 +8,11 @@
 #include "engine/Level/NavigationPoint.h"
 #include "game/Pawns/EPawn.h"
 #include "gameplay/Inventory/EHandGun.h"
+#include "gameplay/Inventory/ELauncherAttach.h"
+#include "gameplay/Inventory/EMainGun.h"
+#include "gameplay/Inventory/EScopeAttachment.h"
+#include "gameplay/Inventory/EShotgunAttach.h"
+#include "gameplay/Inventory/EWeaponAttachment.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
 
@@ -28,6 +33,11 @@ class ALoadoutTestHandGun : public AEHandGun
 	DECLARE_CLASS(ALoadoutTestHandGun, AEHandGun, 0, GameplayTest)
 };
 IMPLEMENT_CLASS(ALoadoutTestHandGun)
+class ALoadoutTestMainGun : public AEMainGun
+{
+	DECLARE_CLASS(ALoadoutTestMainGun, AEMainGun, 0, GameplayTest)
+};
+IMPLEMENT_CLASS(ALoadoutTestMainGun)
 
 // The level's 3D map: records the goal marks it is told.
 class ALoadoutTestMap : public AActor
@@ -80,6 +90,7 @@ protected:
 	}
 	UEInventory* Inventory() { return appEnsureInventory(Pawn); }
 	INT Carried(UClass* Class) { return Inventory()->CountOf(Class); }
+	AEMainGun* MainGun() { return Cast<AEMainGun>(Inventory()->GetItemByClassName(ALoadoutTestMainGun::StaticClass()->GetFName())); }
 	AEHandGun* HandGun() { return Cast<AEHandGun>(Inventory()->GetItemByClassName(ALoadoutTestHandGun::StaticClass()->GetFName())); }
 
 	APlayerController* C = nullptr;
@@ -251,4 +262,76 @@ TEST_F(MissionLoadoutTest, AManagerJoinsItsLevelsListAndMarksItsGoalsOnTheMap)
 	const std::vector<std::pair<std::string, UBOOL>> Expected = {{"Roof", 1}, {"Roof", 0}};
 	EXPECT_EQ(Map->Marks, Expected) << "a goal added twice is marked once, an unknown key not at all";
 	Patterns->MapSystem = nullptr;
+}
+
+// The main gun's attachments come from the loadout's four counts, the startup
+// kind made active when it is mounted; a new loadout or a reset drops the old ones.
+TEST_F(MissionLoadoutTest, TheMainGunMountsTheLoadoutsAttachmentsWithTheStartupKindActive)
+{
+	constexpr INT None = INDEX_NONE;
+	const struct FCase
+	{
+		const char* Name;
+		INT Foregrip, Launcher, Sniper, Shotgun;
+		BYTE Startup;
+		INT Active, Other;
+	} Cases[] = {
+		{"no startup kind: the first mounted is active", 1, 1, 0, 0, SA_None, ATTACH_Foregrip, ATTACH_Launcher},
+		{"the standard kind already active", 1, 1, 0, 0, SA_Standard, ATTACH_Foregrip, ATTACH_Launcher},
+		{"the launcher made active", 1, 1, 0, 0, SA_Launcher, ATTACH_Launcher, ATTACH_Foregrip},
+		{"the shotgun made active", 0, 0, 2, 1, SA_Shotgun, ATTACH_Shotgun, ATTACH_Sniper},
+		{"the sniper made active", 0, 1, 1, 0, SA_Sniper, ATTACH_Sniper, ATTACH_Launcher},
+		{"a startup sniper not mounted changes nothing", 1, 1, 1, 1, SA_Sniper, ATTACH_Foregrip, ATTACH_Launcher},
+		{"a startup foregrip not owned changes nothing", 0, 1, 0, 0, SA_Standard, ATTACH_Launcher, None},
+		{"no attachment at all", 0, 0, 0, 0, SA_Launcher, None, None},
+	};
+	List->AddItem(ALoadoutTestMainGun::StaticClass());
+	Inventory();
+	ASSERT_TRUE(M->GiveLoadoutItems());
+	AEMainGun* Gun = MainGun();
+	ASSERT_NE(Gun, nullptr);
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::vector<AActor*> Before = {Gun->Foregrip, Gun->Launcher, Gun->SniperAttachment, Gun->ShotgunAttachment};
+		M->SetLoadoutCount(TEXT("AttachForegrip"), Case.Foregrip);
+		M->SetLoadoutCount(TEXT("AttachLauncher"), Case.Launcher);
+		M->SetLoadoutCount(TEXT("AttachSniper"), Case.Sniper);
+		M->SetLoadoutCount(TEXT("AttachShotgun"), Case.Shotgun);
+		M->StartupAttach = Case.Startup;
+		M->ApplyLoadoutToWeapons(C);
+		for (AActor* Old : Before)
+		{
+			if (!Old) continue;
+			EXPECT_TRUE(Old->IsPendingDestroy()) << "the last loadout's attachment is destroyed";
+		}
+		EXPECT_EQ(Gun->KindOf(Gun->ActiveAttachment), Case.Active);
+		EXPECT_EQ(Gun->KindOf(Gun->OtherAttachment), Case.Other);
+		EXPECT_EQ(Gun->ActiveAttachment == nullptr, Case.Active == None);
+		EXPECT_EQ(Gun->OtherAttachment == nullptr, Case.Other == None);
+		if (Case.Active != None)
+		{
+			EXPECT_EQ(Gun->ActiveIndex, Case.Active);
+		}
+		if (Case.Other != None)
+		{
+			EXPECT_EQ(Gun->OtherIndex, Case.Other);
+		}
+		EXPECT_NE(Gun->ReflexSight, nullptr);
+	}
+
+	// A reset keeps the gun of the class's list, without its attachments.
+	M->SetLoadoutCount(TEXT("AttachForegrip"), 1);
+	M->ApplyLoadoutToWeapons(C);
+	AEWeaponAttachment* Foregrip = Gun->Foregrip;
+	ASSERT_NE(Foregrip, nullptr);
+	TArray<UClass*>* Defaults = appDefaultInventoryClassesOf(Pawn);
+	ASSERT_NE(Defaults, nullptr);
+	Defaults->AddItem(ALoadoutTestMainGun::StaticClass());
+	ASSERT_TRUE(M->ResetInventoryToDefaults());
+	EXPECT_EQ(MainGun(), Gun);
+	EXPECT_TRUE(Foregrip->IsPendingDestroy());
+	EXPECT_EQ(Gun->Foregrip, nullptr);
+	EXPECT_EQ(Gun->ActiveAttachment, nullptr);
+	EXPECT_EQ(Gun->OtherAttachment, nullptr);
 }
