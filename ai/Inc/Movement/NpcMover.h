@@ -82,6 +82,10 @@ public:
 	// The pawn's step toward Point ends within this frame.
 	UBOOL PassesPoint(const FVector& Point, const FVector& Offset) const;
 	void StandStill();
+	// The mesh changed under the walk (a door opened or shut): the corridor
+	// and its smoothed points are searched again on the next step, without
+	// waiting for the manager's search turn.
+	void Replan();
 
 	// --- Obstacles and bypass -------------------------------------------------------
 	FBox ObstacleBox(AActor* Actor) const;

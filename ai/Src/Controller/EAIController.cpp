@@ -145,6 +145,12 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 	if (!Host) Host = new FEAIControllerHost(*this, Level);
 	Host->BeginFrame(DeltaSeconds);
+	if (StatusFlags & ACS_Replan)
+	{
+		// A door switched on the mesh since the last frame: the corridor may cross a shut doorway or miss an opened one.
+		StatusFlags &= ~ACS_Replan;
+		Host->Mover.Replan();
+	}
 
 	const DOUBLE Started = appSeconds();
 	if (Level && (Location - Pawn->Location).SizeSquared() > 0.f) Level->FarMoveActor(this, Pawn->Location, 0, 1, 0);

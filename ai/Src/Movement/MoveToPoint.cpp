@@ -54,6 +54,13 @@ void FNpcMover::StandStill()
 	Pawn->Velocity = FVector(0.f, 0.f, 0.f);
 }
 
+void FNpcMover::Replan()
+{
+	PathPoints.Empty();
+	// Without a corridor the next walk searches anyway, and a straight walk asks the mesh every frame.
+	if (PathTriangles.Num() > 0) PathFlags |= PF_SearchNeeded | PF_ForceSearch;
+}
+
 UBOOL FNpcMover::SearchCorridor(const FMoveRequest& Request)
 {
 	PathFlags &= ~PF_SearchNeeded;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace aitest;
 
 namespace
@@ -357,5 +359,70 @@ namespace
 		for (AEAIController* C : Told) EXPECT_EQ(C, Still);
 		EXPECT_LE(Told.size(), 3u) << "three seconds of waiting";
 		EXPECT_EQ(Still->EventRecord.Subject, Walker->Pawn);
+	}
+
+	// A wall down the fourth column of the floor with two doorways, at rows 1
+	// and 4. The lower doorway opens or shuts while the NPC walks from the
+	// left to the right; the switch tells the controller as the level's
+	// information does, and the NPC takes the way the mesh now leaves it.
+	TEST_F(EAIControllerWalkTest, ADoorSwitchedUnderTheWalkMakesTheNpcPlanItsWayAgain)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bLowerOpenAtFirst;
+			UBOOL bUpperWay; // it goes round by the upper doorway, which the way climbs to 400 for
+		};
+		const FCase Cases[] = {
+			{"the lower doorway shuts in front of it", 1, 1},
+			{"the lower doorway opens beside its way round", 0, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			std::set<std::pair<INT, INT>> Walls;
+			for (INT j : {0, 2, 3, 5}) Walls.insert({3, j});
+			if (!Case.bLowerOpenAtFirst) Walls.insert({3, 1});
+			AEAIController* C = AddFloorWalker(FVector(150.f, 250.f, 87.5f), Walls);
+			UEGoal* Default = C->GoalList->Head;
+			UEGoal* Walk = appNewGoal(GTransientPackage, Manager->Goals);
+			Walk->GoalName = FName(TEXT("Walk"));
+			Walk->GoalType = GOAL_MoveTo;
+			Walk->Priority = 50;
+			const FVector Destination(550.f, 250.f, 87.5f);
+			Walk->GoalLocation = Destination;
+			C->GoalList->InsertGoal(Walk);
+			for (INT F = 0; F < 10; ++F) WalkFrame();
+			ASSERT_NE(C->Host->Mover.PathTriangles.Num(), 0) << Case.What << ": it walks a corridor, not straight";
+
+			// Square (3, 1) holds triangles 18 and 19 of the 6 by 6 floor.
+			const UBOOL bOpen = !Case.bLowerOpenAtFirst;
+			Floor->Triangles(18).bEnabled = bOpen;
+			Floor->Triangles(19).bEnabled = bOpen;
+			Floor->LinkTriangles(Floor->Triangles, 1, 0, 0);
+			Floor->BuildFlagBoundaryEdges();
+			C->NavMeshChanged(Floor);
+			ASSERT_NE(C->StatusFlags & ACS_Replan, 0u);
+
+			FLOAT HighestY = C->Pawn->Location.Y;
+			UBOOL bInShutDoorway = 0;
+			INT Frames = 0;
+			for (; C->GoalList->Head != Default && Frames < 400; ++Frames)
+			{
+				WalkFrame();
+				const FVector& At = C->Pawn->Location;
+				HighestY = std::max(HighestY, At.Y);
+				if (!bOpen && At.X > 300.f && At.X < 400.f && At.Y > 100.f && At.Y < 200.f) bInShutDoorway = 1;
+			}
+			EXPECT_EQ(C->StatusFlags & ACS_Replan, 0u) << Case.What << ": the bit is read once";
+			EXPECT_EQ(C->GoalList->Head, Default) << Case.What << ": it arrives after " << Frames << " frames";
+			EXPECT_LT((C->Pawn->Location - Destination).Size2D(), C->Pawn->CollisionRadius) << Case.What;
+			EXPECT_FALSE(bInShutDoorway) << Case.What;
+			EXPECT_EQ(HighestY > 350.f, Case.bUpperWay) << Case.What << ": highest " << HighestY;
+
+			Npcs.back()->Destroy();
+			Npcs.pop_back();
+			delete Floor;
+			Floor = nullptr;
+		}
 	}
 }
