@@ -27,9 +27,18 @@ if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
 fi
 
+# The test tree keeps line tables only: sanitizer reports still name file and
+# line, and compiling and linking cost a third less than with full debug
+# information. The LLVM linker, where installed, links the many test and fuzz
+# executables faster still.
+DEBUG_FLAGS=-gline-tables-only
+LINKER=()
+command -v ld.lld >/dev/null && LINKER=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+
 start=$(date +%s) start_cpu=$(cpu_seconds)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DGH_SANITIZE=ON -DGH_FUZZ=ON -DGH_TESTS=ON -DGH_BENCH=ON -DGH_UNITY=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" \
+  "${LINKER[@]}" -DGH_SANITIZE=ON -DGH_FUZZ=ON -DGH_TESTS=ON -DGH_BENCH=ON -DGH_UNITY=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 report build "$start" "$start_cpu"
 echo "slowest translation units (s):"
