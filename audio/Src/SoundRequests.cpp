@@ -7,6 +7,7 @@
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "sound/SndMaps.h"
@@ -373,6 +374,8 @@ void UAuroAudioSubsystem::ResumeSound()
 void UAuroAudioSubsystem::StartFadeOut(FLOAT FadeTime)
 {
 	if (bFadeOutStarted) return;
+	// Nothing more is said: the lines being shown would outlast their voices.
+	appPopEveryDialogLine(LevelInfo);
 	bGameOver = 1;
 	bFadeOutStarted = 1;
 	StopAllSoundsType(6);

@@ -67,6 +67,9 @@ struct FDialogLine
 	AActor* Speaker = nullptr;
 	FLOAT Duration = 0.f;
 	FLOAT Elapsed = 0.f;
+
+	// How many letters of Text the HUD shows: all of them once the line's time is up.
+	INT RevealedLetters() const;
 };
 
 enum EMissionChangeFlags : DWORD
@@ -125,6 +128,8 @@ enum
 	MISSION_STAT_ALARM = 8,
 	// A queue nobody pops (no HUD) stops growing here; the newest lines are the ones dropped.
 	MISSION_DIALOG_QUEUE_LIMIT = 64,
+	// The most statistics of one kind a travel record restores (the text may be a save's).
+	MISSION_TRAVEL_STAT_LIMIT = 4096,
 };
 
 class UEMissionManager : public UObject
@@ -156,6 +161,8 @@ class UEMissionManager : public UObject
 	// Seconds left on the mission's count-down (0: none is shown).
 	FLOAT MissionTimer = 0.f;
 	BYTE MissionResult = MR_Running;
+	// Seconds played on the map before this one, carried by the travel records.
+	FLOAT PreviousMapTime = 0.f;
 
 	// Takes its outer as owner and joins the global mission manager of the
 	// owner's level when there is one (a global manager made later never
@@ -179,6 +186,9 @@ class UEMissionManager : public UObject
 	void AddDialogLine(AActor* Speaker, BYTE Kind, const FString& Text, USound* Sound, BYTE Flags, const FString& Text2);
 	const FDialogLine* GetCurrentDialogLine() const { return DialogLines.Num() ? &DialogLines(0) : nullptr; }
 	void PopDialogLine();
+	// The HUD's frame of the current line, after it has drawn it: the frame's
+	// time is added to the line's, and a line whose time is up is popped.
+	void AdvanceDialogLine(FLOAT DeltaSeconds);
 
 	void SetPatternMessage(const FString& Text) { PatternMessage = Text; }
 	void GetPatternMessage(FString& Text) const { Text = PatternMessage; }
@@ -208,6 +218,14 @@ class UEMissionManager : public UObject
 	void ApplyLoadoutToWeapons(AController* Controller);
 	static BYTE LoadoutTypeForKeyword(const FString& Keyword);
 
+	// The player's travel records of the mission: nine "STAT TYPE=%d NUM=%d"
+	// lines (kinds 0..8) and "PREVMAPTIME TIME=%f" with the level's time so far.
+	void WriteTravelRecords(FString& Out) const;
+	// One line of the travel text: a STAT line records NUM statistics of that
+	// kind without an object, a PREVMAPTIME line the previous map's time.
+	// False for a line of another keyword; a line whose keys do not parse changes nothing.
+	UBOOL ReadTravelRecord(const TCHAR* Line);
+
 	// The owner's HUD hears of a change; a controller without the event ignores it.
 	virtual void SendHudEvent(INT Code);
 
@@ -236,6 +254,9 @@ class UEGlobalMissionManager : public UObject
 	void BroadcastNote(AController* Sender, const FMissionNote& Note);
 	void BroadcastData(AController* Sender, const FMissionData& Data);
 };
+
+// The name of C's map without path and extension, as the map catalogue names maps.
+FString appCurrentMapNameOf(AController* C);
 
 // The pawn's list of inventory classes to spawn, an array its script-side
 // class declares ("InventoryClasses"); none for a pawn without one.

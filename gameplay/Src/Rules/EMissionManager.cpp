@@ -15,6 +15,8 @@
 #include "core/System/ConfigCache.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Rules/TesseraLevelInfo.h"
@@ -68,11 +70,6 @@ namespace
 
 	ATesseraLevelInfo* GameLevelInfoOf(AController* C) { return C ? Cast<ATesseraLevelInfo>(C->LevelInfo) : nullptr; }
 
-	FString CurrentMapName(AController* C)
-	{
-		ULevel* Level = C ? C->Level : nullptr;
-		return Level ? appMapNameWithoutExtension(*Level->URL.Map, appCatalogueMapExtension()) : FString();
-	}
 
 	// The keywords of the loadout types 1..6, in their order.
 	const TCHAR* const LoadoutKeywords[] = {
@@ -121,6 +118,12 @@ namespace
 	struct FInitInventoryParms { APawn* Pawn; UBOOL bLoadout; };
 }
 
+FString appCurrentMapNameOf(AController* C)
+{
+	ULevel* Level = C ? C->Level : nullptr;
+	return Level ? appMapNameWithoutExtension(*Level->URL.Map, appCatalogueMapExtension()) : FString();
+}
+
 TArray<UClass*>* appInventoryClassesOf(APawn* Pawn)
 {
 	return Pawn ? ClassListAt(Pawn->GetClass(), reinterpret_cast<BYTE*>(Pawn), Pawn->GetClass()->GetInstanceSize()) : nullptr;
@@ -139,6 +142,15 @@ void appMarkGoalOnMap(AController* Owner, const FString& Key, UBOOL bActive)
 	if (!Info || !Info->MapSystem) return;
 	FMarkParms Parms{Key, bActive};
 	Info->MapSystem->RaiseEvent(FName(TEXT("MarkGoal")), &Parms);
+}
+
+namespace
+{
+	void PopDialogLineOf(UObject* Manager)
+	{
+		if (UEMissionManager* M = Cast<UEMissionManager>(Manager)) M->PopDialogLine();
+	}
+	const UBOOL GPopInstalled = (appInstallPopDialogLine(&PopDialogLineOf), 1);
 }
 
 UEMissionManager* appMissionManagerOf(AController* C)
@@ -254,7 +266,7 @@ UBOOL UEMissionManager::ChooseLoadout(const FString& Keyword)
 	const BYTE Type = LoadoutTypeForKeyword(Keyword);
 	if (!GamePawnOf(Owner)) return 0;
 	ResetInventoryToDefaults();
-	SelectLoadout(CurrentMapName(Owner), Type);
+	SelectLoadout(appCurrentMapNameOf(Owner), Type);
 	return GiveLoadoutItems();
 }
 
@@ -272,7 +284,7 @@ UBOOL UEMissionManager::SelectLoadout(const FString& MapName, BYTE Type)
 		}
 	const INT Dot = Name.InStr(TEXT("."), 1);
 	if (Dot != INDEX_NONE) Name = Name.Left(Dot);
-	LoadoutMap = Name.Len() ? Name : CurrentMapName(Owner);
+	LoadoutMap = Name.Len() ? Name : appCurrentMapNameOf(Owner);
 	LoadoutType = Type;
 	if (TArray<UClass*>* List = appInventoryClassesOf(Pawn)) List->Empty();
 	ReadLoadout(LoadoutMap, Type);
@@ -518,7 +530,7 @@ void UEMissionManager::AddData(INT Kind, UObject* Object, const FString& Name, c
 	FMissionData Data;
 	Data.Kind = Kind;
 	Data.Object = Object;
-	Data.MapName = CurrentMapName(Owner);
+	Data.MapName = appCurrentMapNameOf(Owner);
 	Data.Name = Name;
 	Data.Text = Text;
 	DataEntries.AddItem(Data);
@@ -568,6 +580,22 @@ void UEMissionManager::AddDialogLine(AActor* Speaker, BYTE Kind, const FString& 
 void UEMissionManager::PopDialogLine()
 {
 	if (DialogLines.Num()) DialogLines.Remove(0);
+}
+
+void UEMissionManager::AdvanceDialogLine(FLOAT DeltaSeconds)
+{
+	if (!DialogLines.Num()) return;
+	FDialogLine& Line = DialogLines(0);
+	Line.Elapsed += DeltaSeconds;
+	if (Line.Elapsed >= Line.Duration) PopDialogLine();
+}
+
+INT FDialogLine::RevealedLetters() const
+{
+	const INT Len = Text.Len();
+	if (Duration <= 0.f || Elapsed >= Duration) return Len;
+	if (Elapsed <= 0.f) return 0;
+	return static_cast<INT>(static_cast<FLOAT>(Len) * (Elapsed / Duration));
 }
 
 // --- The global mission manager ------------------------------------------------------------

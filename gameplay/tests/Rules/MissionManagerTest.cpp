@@ -7,6 +7,11 @@
 #include "core/System/ConfigCache.h"
 #include "core/System/FileManagerLinux.h"
 #include "engine/Game/StartMapList.h"
+#include "core/Base/Parse.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/MissionManagerLink.h"
 #include "gameplay/Rules/EMissionManager.h"
 
 #include <unistd.h>
@@ -259,6 +264,139 @@ TEST_F(MissionManagerTest, DialogueLinesQueueFirstInFirstOut)
 	for (INT i = 0; i < 2 * MISSION_DIALOG_QUEUE_LIMIT; ++i) Mine->AddDialogLine(nullptr, 0, TEXT("More"), nullptr, 0, FString());
 	EXPECT_EQ(Mine->DialogLines.Num(), MISSION_DIALOG_QUEUE_LIMIT);
 	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Now");
+}
+
+TEST_F(MissionManagerTest, TheHudsFramesRevealALineAndPopItOnceItsTimeIsUp)
+{
+	Mine->AddDialogLine(nullptr, 0, TEXT("Ten letter"), nullptr, 0, FString());
+	Mine->AddDialogLine(nullptr, 0, TEXT("Next"), nullptr, 0, FString());
+	struct FFrame
+	{
+		FLOAT Delta;
+		const char* Current;
+		INT Letters;
+	};
+	// 5 seconds for a line without a sound: 2 letters a second.
+	const FFrame Frames[] = {
+		{0.f, "Ten letter", 0},
+		{1.f, "Ten letter", 2},
+		{2.5f, "Ten letter", 7},
+		{1.49f, "Ten letter", 9},
+		{0.01f, "Next", 0},
+		{6.f, nullptr, 0},
+	};
+	for (const FFrame& F : Frames)
+	{
+		SCOPED_TRACE(F.Delta);
+		Mine->AdvanceDialogLine(F.Delta);
+		const FDialogLine* Line = Mine->GetCurrentDialogLine();
+		if (!F.Current)
+		{
+			EXPECT_EQ(Line, nullptr);
+			continue;
+		}
+		ASSERT_NE(Line, nullptr);
+		EXPECT_EQ(coretest::Narrow(*Line->Text), F.Current);
+		EXPECT_EQ(Line->RevealedLetters(), F.Letters);
+	}
+	Mine->AdvanceDialogLine(1.f);
+	EXPECT_EQ(Mine->GetCurrentDialogLine(), nullptr) << "an empty queue stays empty";
+	FDialogLine Instant;
+	Instant.Text = TEXT("All");
+	EXPECT_EQ(Instant.RevealedLetters(), 3) << "a line without a duration shows whole";
+}
+
+TEST_F(MissionManagerTest, TheSoundsFadeOutPopsTheCurrentLineOfEveryPlayer)
+{
+	Mine->AddDialogLine(nullptr, 0, TEXT("Mine"), nullptr, 0, FString());
+	Mine->AddDialogLine(nullptr, 0, TEXT("Mine later"), nullptr, 0, FString());
+	Partner->AddDialogLine(nullptr, 0, TEXT("Partner"), nullptr, 0, FString());
+	ASSERT_EQ(Patterns->MissionManagers.Num(), 2);
+	appPopEveryDialogLine(Patterns);
+	ASSERT_NE(Mine->GetCurrentDialogLine(), nullptr);
+	EXPECT_EQ(coretest::Narrow(*Mine->GetCurrentDialogLine()->Text), "Mine later") << "only the current line goes";
+	EXPECT_EQ(Partner->GetCurrentDialogLine(), nullptr);
+	appPopEveryDialogLine(nullptr);
+	EXPECT_EQ(Mine->DialogLines.Num(), 1);
+}
+
+TEST_F(MissionManagerTest, StatisticsAndThePlayTimeTravelAsTextLines)
+{
+	Mine->AddStat(0, First);
+	Mine->AddStat(3, Second);
+	Mine->AddStat(3, nullptr);
+	Mine->AddStat(8, nullptr);
+	First->Level->TimeSeconds = 12.5;
+	FString Text;
+	Mine->WriteTravelRecords(Text);
+	EXPECT_EQ(coretest::Narrow(*Text), "STAT TYPE=0 NUM=1\nSTAT TYPE=1 NUM=0\nSTAT TYPE=2 NUM=0\nSTAT TYPE=3 NUM=2\n"
+		"STAT TYPE=4 NUM=0\nSTAT TYPE=5 NUM=0\nSTAT TYPE=6 NUM=0\nSTAT TYPE=7 NUM=0\nSTAT TYPE=8 NUM=1\n"
+		"PREVMAPTIME TIME=12.500000\n");
+
+	// Read back line by line into the next map's manager, without the objects.
+	const TCHAR* Cursor = *Text;
+	FString Line;
+	while (appParseLine(&Cursor, Line) && Line.Len()) EXPECT_TRUE(Partner->ReadTravelRecord(*Line)) << coretest::Narrow(*Line);
+	for (BYTE Kind = 0; Kind < MISSION_STAT_KINDS; ++Kind) EXPECT_EQ(Partner->GetStatCount(Kind), Mine->GetStatCount(Kind)) << Kind;
+	EXPECT_FLOAT_EQ(Partner->PreviousMapTime, 12.5f);
+	for (const FMissionStat& S : Partner->Stats) EXPECT_EQ(S.Object, nullptr);
+
+	struct FCase
+	{
+		const TCHAR* Line;
+		UBOOL bTaken;
+		INT Added;
+	};
+	const FCase Cases[] = {
+		{TEXT("stat num=2 type=4"), 1, 2},
+		{TEXT("STAT TYPE=4 NUM=0"), 1, 0},
+		{TEXT("STAT TYPE=4 NUM=-3"), 1, 0},
+		{TEXT("STAT TYPE=4"), 1, 0},
+		{TEXT("STAT TYPE=9 NUM=1"), 1, 0},
+		{TEXT("STAT TYPE=-1 NUM=1"), 1, 0},
+		{TEXT("STAT TYPE=4 NUM=99999999"), 1, 0},
+		{TEXT("STAT TYPE=4 XNUM=2"), 1, 0},
+		{TEXT("STATS TYPE=4 NUM=2"), 0, 0},
+		{TEXT("HEALTH HEALTH=5"), 0, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(coretest::Narrow(Case.Line));
+		const INT Before = Partner->Stats.Num();
+		EXPECT_EQ(Partner->ReadTravelRecord(Case.Line) != 0, Case.bTaken != 0);
+		EXPECT_EQ(Partner->Stats.Num() - Before, Case.Added);
+	}
+	EXPECT_TRUE(Partner->ReadTravelRecord(TEXT("PREVMAPTIME")));
+	EXPECT_TRUE(Partner->ReadTravelRecord(TEXT("PREVMAPTIME XTIME=3")));
+	EXPECT_FLOAT_EQ(Partner->PreviousMapTime, 12.5f) << "without its key the time read before stays";
+}
+
+TEST_F(MissionManagerTest, TheClassesRegisterInTheirPackagesUnderTheSystemConfiguration)
+{
+	struct FCase
+	{
+		const TCHAR* Class;
+		const char* Package;
+	};
+	const FCase Cases[] = {
+		{TEXT("UEMissionManager"), "Tessera"},
+		{TEXT("UEGlobalMissionManager"), "Tessera"},
+		{TEXT("AEPickupInteraction"), "Tessera"},
+		{TEXT("AEObjectiveInteraction"), "Tessera"},
+		{TEXT("AESBSlashInteraction"), "Tessera"},
+		{TEXT("AEPlaceableCharge"), "TesseraGameplay"},
+		{TEXT("AEChargeInteraction"), "TesseraGameplay"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(coretest::Narrow(Case.Class));
+		UClass* Class = appGetStaticClass(Case.Class);
+		ASSERT_NE(Class, nullptr);
+		EXPECT_EQ(coretest::Narrow(*Class->ConfigName), "System");
+		ASSERT_NE(Class->GetOuter(), nullptr);
+		EXPECT_EQ(coretest::Narrow(Class->GetOuter()->GetName()), Case.Package);
+		EXPECT_EQ(coretest::Narrow(Class->GetName()), coretest::Narrow(Case.Class + 1)) << "the script name drops the prefix letter";
+	}
 }
 
 TEST_F(MissionManagerTest, ALoadoutIsReadFromTheMapsOwnIniWithoutNegativeCounts)
