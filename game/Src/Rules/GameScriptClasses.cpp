@@ -101,6 +101,9 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		// The interactions offered to the player, and the one it is engaged in.
 		B.ObjectProperty(ControllerClass, TEXT("CurrentInteraction"), AActor::StaticClass(), 0);
 		B.ObjectProperty(ControllerClass, TEXT("InteractionManager"), UObject::StaticClass(), 0);
+		// The interaction used while hanging on the co-operative rope, and the label an interaction's animation plays from.
+		B.ObjectProperty(ControllerClass, TEXT("SecondaryInteraction"), AActor::StaticClass(), 0);
+		B.Property<UNameProperty>(ControllerClass, TEXT("ReturnLabel"), 0);
 		// The player's mission (goals, statistics, result), and the button that starts the offered interaction.
 		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));

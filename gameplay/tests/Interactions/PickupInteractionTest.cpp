@@ -11,6 +11,12 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "gameplay/Interactions/PickupInteractions.h"
+#include "game/Rules/ScriptClassBuilder.h"
+#include "gameplay/Interactions/InteractionUsers.h"
+#include "core/Object/UnFunction.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "core/Script/ScriptFrame.h"
+#include "../../Src/ScriptMembers.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 
 #include <string>
@@ -281,6 +287,76 @@ TEST_F(PickupInteractionTest, AThingTheObjectKeepsStaysInTheHandsAndWithoutOneNo
 	Pickup->StopInteract(C);
 	EXPECT_EQ(appCurrentInteractionOf(C), Pickup);
 	EXPECT_EQ(Box->Count("NotifyPickup"), 1);
+}
+
+TEST_F(PickupInteractionTest, AGameplayObjectIsNamedByTheLocalisationKeyItsScriptDeclares)
+{
+	// A script-side gameplay object declaring its localisation name.
+	static UClass* Named = [] {
+		FString Error;
+		UObject* Package = UObject::CreatePackage(nullptr, TEXT("GameplayTestScript"));
+		UClass* Class = appNewGameScriptClass(Package, {TEXT("GameplayTestNamedObject"), TEXT("AEGameplayObject")}, Error);
+		EXPECT_NE(Class, nullptr) << coretest::Narrow(*Error);
+		if (!Class) return Class;
+		FScriptClassBuilder B(Package, Class);
+		B.Property<UStrProperty>(Class, TEXT("LocalizationName"), CPF_Edit);
+		B.Finish();
+		return Class;
+	}();
+	ASSERT_NE(Named, nullptr);
+	struct FCase
+	{
+		UClass* Class;
+		const char* Shows;
+		const char* NotShown;
+	};
+	const FCase Cases[] = {
+		{Named, "WallSafe", "GameplayTestNamedObject"},
+		{AGameplayTestObject::StaticClass(), "GameplayTestObject", nullptr},
+		{AActor::StaticClass(), "Actor", nullptr},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Shows);
+		AActor* Thing = Place(Case.Class, Pawn->Location + FVector(40, 0, 0));
+		if (FString* Key = appScriptMemberSlot<FString>(Thing, TEXT("LocalizationName"), UStrProperty::StaticClass())) *Key = TEXT("WallSafe");
+		TArray<FInteractionText> Lines;
+		PickupOn(Thing)->AddInteractItems(Lines, C);
+		ASSERT_EQ(Lines.Num(), 1);
+		const std::string Text = coretest::Narrow(*Lines(0).Text);
+		EXPECT_NE(Text.find(Case.Shows), std::string::npos) << Text;
+		if (Case.NotShown)
+		{
+			EXPECT_EQ(Text.find(Case.NotShown), std::string::npos) << Text;
+		}
+	}
+}
+
+TEST_F(PickupInteractionTest, OnTheCoopRopeAPickUpCompletesAtOnce)
+{
+	AGameplayTestPickupItem* Box = Item(Pawn->Location + FVector(40, 0, 60));
+	AGameplayTestPickup* Pickup = PickupOn(Box);
+	AInventoryTestItem* Torch = Carried<AInventoryTestItem>(1);
+	// Hanging on the rope: the controller's running state is the rope's.
+	UState* Rope = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(TEXT("s_CoopHackRopePrimary"))));
+	C->CreateStateFrame();
+	C->GetStateFrame()->StateNode = Rope;
+	ASSERT_TRUE(C->IsInState(FName(TEXT("s_CoopHackRopePrimary"))));
+	UObject** Secondary = appScriptMemberSlot<UObject*>(C, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass());
+	ASSERT_NE(Secondary, nullptr) << "the player's controller class declares it";
+	AEInteractObject* Engaged = static_cast<AEInteractObject*>(Place(AEObjectiveInteraction::StaticClass(), Pawn->Location));
+	appSetCurrentInteraction(C, Engaged);
+
+	Box->bAcceptPickup = 1;
+	Pickup->InitInteract(C, 0);
+	EXPECT_TRUE(Pickup->States.empty()) << "no pick-up state on the rope";
+	EXPECT_EQ(Box->Count("Trigger"), 1);
+	EXPECT_EQ(Box->Count("NotifyPickup"), 1) << "used and ended in the same call";
+	EXPECT_EQ(Pawn->HandItem, Torch) << "the item held before is back";
+	EXPECT_EQ(*Secondary, nullptr) << "the rope's interaction slot is free again";
+	EXPECT_EQ(appCurrentInteractionOf(C), Engaged) << "the rope's own interaction stays";
+	EXPECT_EQ(coretest::Narrow(*appReturnLabelOf(C)), "PickupHigh") << "above the pawn's centre";
+	C->GetStateFrame()->StateNode = nullptr;
 }
 
 TEST_F(PickupInteractionTest, ThePawnStopsOneRadiusShortOfTheThingFacingIt)
