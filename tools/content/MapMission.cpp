@@ -9,11 +9,13 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Inventory/EMainGun.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/MissionPattern.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Package/StaticClassRegistry.h"
 
@@ -51,22 +53,70 @@ namespace
 		return Class;
 	}
 
-	// A plain charge on room A's far wall, away from the demos' walk along +X:
-	// the player who goes there may stick it on the wall.
-	bool PlaceCharge(ULevel* Level, FString& Error)
+	AEChargeInteraction* PlaceChargeSpot(ULevel* Level, UClass* ChargeClass, const FVector& At, INT Yaw, FString& Error)
 	{
 		using namespace FirstMap;
 		AEChargeInteraction* Spot = Cast<AEChargeInteraction>(
-			Level->SpawnActor(AEChargeInteraction::StaticClass(), NAME_None, ChargeAt, FRotator(0, ChargeYaw, 0), nullptr, 1));
+			Level->SpawnActor(AEChargeInteraction::StaticClass(), NAME_None, At, FRotator(0, Yaw, 0), nullptr, 1));
 		if (!Spot)
 		{
-			Error = TEXT("the charge's placing spot found no room in room A");
-			return false;
+			Error = TEXT("a charge's placing spot found no room in room A");
+			return nullptr;
 		}
-		Spot->ChargeClass = AEPlaceableCharge::StaticClass();
+		Spot->ChargeClass = ChargeClass;
 		Spot->SetCollisionSize(ChargeUseRadius, ChargeUseRadius, 1);
+		return Spot;
+	}
+
+	// Two charges on room A's walls, away from the demos' walk along +X: a
+	// plain one on the far wall behind the start, and a remote one on the
+	// side wall, set off by a second use from a few steps back.
+	bool PlaceCharges(ULevel* Level, FString& Error)
+	{
+		using namespace FirstMap;
+		UClass* ChargeClass = GameScriptClass(MISSION_CHARGE_CLASS, Error);
+		if (!ChargeClass || !appGiveTheChargeItsMesh(ChargeClass->GetOuter(), Error)) return false;
+		if (!appGiveThePawnItsLoadout(ChargeClass->GetOuter(), Error)) return false;
+		if (!PlaceChargeSpot(Level, ChargeClass, ChargeAt, ChargeYaw, Error)) return false;
+		AEChargeInteraction* Remote = PlaceChargeSpot(Level, ChargeClass, RemoteChargeAt, RemoteChargeYaw, Error);
+		if (!Remote) return false;
+		Remote->ChargeOptions |= CHO_Remote;
+		Remote->RemoteUseRadius = RemoteChargeUseRadius;
+		Remote->MinDetonateDistance = RemoteChargeMinDistance;
 		return true;
 	}
+}
+
+bool appGiveThePawnItsLoadout(UObject* GamePackage, FString& Error)
+{
+	UClass* Pawn = GamePackage ? FindObject<UClass>(GamePackage, appGameScriptClassAt(0).Name) : nullptr;
+	UArrayProperty* P = Pawn ? Cast<UArrayProperty>(Pawn->FindProperty(TEXT("InventoryClasses"))) : nullptr;
+	if (!P || P->Offset + static_cast<INT>(sizeof(TArray<UClass*>)) > Pawn->Defaults.Num())
+	{
+		Error = TEXT("the player's pawn class has no list of inventory classes");
+		return false;
+	}
+	TArray<UClass*>* List = reinterpret_cast<TArray<UClass*>*>(&Pawn->Defaults(P->Offset));
+	if (!List->ContainsItem(AEMainGun::StaticClass())) List->AddItem(AEMainGun::StaticClass());
+	return true;
+}
+
+bool appGiveTheChargeItsMesh(UObject* GamePackage, FString& Error)
+{
+	UClass* Class = GamePackage ? FindObject<UClass>(GamePackage, MISSION_CHARGE_CLASS) : nullptr;
+	UProperty* P = Class ? Class->FindProperty(TEXT("StaticMesh")) : nullptr;
+	if (!P || P->Offset + static_cast<INT>(sizeof(UObject*)) > Class->Defaults.Num())
+	{
+		Error = FString::Printf(TEXT("the game's script package has no class %s drawn by a static mesh"), MISSION_CHARGE_CLASS);
+		return false;
+	}
+	UObject* Mesh = nullptr;
+	std::memcpy(&Mesh, &Class->Defaults(P->Offset), sizeof(Mesh));
+	if (Mesh) return true;
+	Mesh = appBuildCrateMesh(GamePackage, TEXT("PlaceableChargeBox"), FirstMap::ChargeHalfSize, Error);
+	if (!Mesh) return false;
+	std::memcpy(&Class->Defaults(P->Offset), &Mesh, sizeof(Mesh));
+	return true;
 }
 
 bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
@@ -96,7 +146,7 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 	}
 	Pickup->SetCollisionSize(ItemHalfSize + ItemInteractionMargin, ItemHalfSize + ItemInteractionMargin, 1);
 
-	if (!PlaceCharge(Level, Error)) return false;
+	if (!PlaceCharges(Level, Error)) return false;
 
 	UClass* PatternClass = GameScriptClass(MISSION_PATTERN_CLASS, Error);
 	if (!PatternClass) return false;

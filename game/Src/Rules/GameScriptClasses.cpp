@@ -28,6 +28,7 @@ namespace
 		{TEXT("GHMover"), TEXT("AMover")},
 		{TEXT("GHMissionPattern"), TEXT("AEPattern")},
 		{TEXT("GHMissionItem"), TEXT("AEInventoryItem")},
+		{TEXT("GHPlaceableCharge"), TEXT("AEPlaceableCharge")},
 	};
 
 	// X, Y, Z floats and Pitch, Yaw, Roll ints, laid out as the engine's own types.
@@ -72,6 +73,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 	UClass* MoverClass = Classes[3];
 	UClass* MissionPatternClass = Classes[4];
 	UClass* MissionItemClass = Classes[5];
+	UClass* ChargeClass = Classes[6];
 
 	static const TCHAR* const VectorMembers[] = {TEXT("X"), TEXT("Y"), TEXT("Z")};
 	static const TCHAR* const RotatorMembers[] = {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")};
@@ -164,6 +166,21 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UIntProperty>(Pickup, TEXT("ReturnValue"), ReturnParmFlags);
 		B.ObjectProperty(Pickup, TEXT("User"), appGetStaticClass(TEXT("AController")), ParmFlags);
 		B.Finish();
+	}
+	{
+		// The charge a placing spot puts into the player's hand: drawn by its
+		// static mesh, set off by one point of damage, gone once set off.
+		FScriptClassBuilder B(Package, ChargeClass);
+		B.Event(TEXT("Destructed"));
+		B.Finish();
+		constexpr BYTE DrawsItsStaticMesh = 8;
+		// The gameplay object's "destructible" damage flag.
+		constexpr DWORD Destructible = 0x1;
+		B.SetDefault<BYTE>(TEXT("DrawType"), DrawsItsStaticMesh);
+		B.SetDefault<INT>(TEXT("HitPoints"), 1);
+		DWORD Damage = 0;
+		B.GetDefault(TEXT("DamageFlags"), Damage);
+		B.SetDefault<DWORD>(TEXT("DamageFlags"), Damage | Destructible);
 	}
 	return 1;
 }

@@ -22,6 +22,8 @@ class UEMissionManager;
 #define MISSION_PATTERN_CLASS TEXT("GHMissionPattern")
 // The script-side class of the thing the mission asks the player to take.
 #define MISSION_ITEM_CLASS TEXT("GHMissionItem")
+// The script-side class of the charges the mission's placing spots make.
+#define MISSION_CHARGE_CLASS TEXT("GHPlaceableCharge")
 // The goals of the built-in mission, by key.
 #define MISSION_GOAL_REACH_ZONE TEXT("ReachRoomB")
 #define MISSION_GOAL_TAKE_ITEM TEXT("TakeTheItem")

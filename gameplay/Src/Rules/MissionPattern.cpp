@@ -66,10 +66,16 @@ namespace
 		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
 		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
 		M->MissionTimer = S.TimeLimit;
-		// The player starts with what his pawn's class carries.
+		// The player starts with what his pawn's class carries, its weapons
+		// loaded as the map's stealth loadout says.
 		INT Items = 0;
-		if (UEInventory* Inventory = appEnsureInventory(C->Pawn); Inventory && M->ResetInventoryToDefaults() && M->GiveLoadoutItems())
-			for (INT i = 0; i < Inventory->Slots.Num(); ++i) Items += Inventory->Slots(i).Items.Num();
+		UEInventory* Inventory = appEnsureInventory(C->Pawn);
+		if (Inventory && M->ResetInventoryToDefaults())
+		{
+			M->ReadLoadout(appCurrentMapNameOf(C), LT_Stealth);
+			if (M->GiveLoadoutItems())
+				for (INT i = 0; i < Inventory->Slots.Num(); ++i) Items += Inventory->Slots(i).Items.Num();
+		}
 		GLog->Logf(TEXT("The mission starts for %s at %.2f s: %i goals, %.1f seconds, %i items carried"), C->GetName(), LevelTime(C),
 			M->Goals.Num(), S.TimeLimit, Items);
 	}
@@ -161,9 +167,21 @@ namespace
 		if (Item && P) P->ReturnValue = appTakeIntoInventory(Item, P->User);
 	}
 
+	// The charge's answer to being set off: it goes.
+	void intAGHPlaceableChargeexecDestructed(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Stack;
+		(void)Result;
+		AActor* Charge = Cast<AActor>(Self);
+		if (!Charge || !Charge->Level || Charge->IsPendingDelete()) return;
+		GLog->Logf(TEXT("The mission: %s went off at %.2f s"), Charge->GetName(), Charge->Level->TimeSeconds);
+		Charge->Level->DestroyActor(Charge);
+	}
+
 	FNativeSymbol GMissionSymbols[] = {
 		{TEXT("intAGHMissionPatternexecTick"), &intAGHMissionPatternexecTick},
 		{TEXT("intAGHMissionItemexecNotifyPickup"), &intAGHMissionItemexecNotifyPickup},
+		{TEXT("intAGHPlaceableChargeexecDestructed"), &intAGHPlaceableChargeexecDestructed},
 		{nullptr, nullptr},
 	};
 
@@ -250,6 +268,12 @@ void appPlayThroughUse(AEInteractObject* I, AController* C)
 		Placed->PlaceOnWall();
 		Placed->ActorFlags3 &= ~AF3_Hidden;
 		GLog->Logf(TEXT("The mission: %s placed %s at %.2f s"), C->GetName(), Placed->GetName(), LevelTime(C));
+		// A remote charge waits on the wall for its second use: the spot stays.
+		if (Charge->IsRemote() && Charge->IsPlaced())
+		{
+			if (appCurrentInteractionOf(C) == I) appSetCurrentInteraction(C, nullptr);
+			return;
+		}
 	}
 	else
 		I->Interact(C);

@@ -16,11 +16,15 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"
+#include "gameplay/Inventory/EMainGun.h"
+#include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "gameplay/Rules/MissionPattern.h"
@@ -42,6 +46,8 @@ namespace mapmissiontest
 		{
 			static const INT Classes = appRegisterStaticClasses();
 			ASSERT_GT(Classes, 0);
+			// The game's events are raised by name, entered at start-up as the game does.
+			RegisterTesseraNames();
 			UObject* Built = UObject::CreatePackage(nullptr, PackageName);
 			FString Error;
 			ULevel* Level = appBuildFirstMapLevel(Built, Error);
@@ -99,11 +105,30 @@ namespace mapmissiontest
 using mapmissiontest::FirstMapMissionTest;
 using firstmapplay::FindActor;
 
+namespace
+{
+	AEChargeInteraction* ChargeSpot(ULevel* Level, UBOOL bRemote)
+	{
+		for (AActor* A : Level->Actors)
+			if (AEChargeInteraction* Spot = Cast<AEChargeInteraction>(A); Spot && !Spot->IsPendingDelete() && (Spot->IsRemote() != 0) == (bRemote != 0))
+				return Spot;
+		return nullptr;
+	}
+	AEPlaceableCharge* LiveCharge(ULevel* Level)
+	{
+		for (AActor* A : Level->Actors)
+			if (AEPlaceableCharge* C = Cast<AEPlaceableCharge>(A); C && !C->IsPendingDelete()) return C;
+		return nullptr;
+	}
+}
+
 TEST_F(FirstMapMissionTest, TheChargeGoesFromTheHandOntoRoomAsFarWall)
 {
-	AEChargeInteraction* Spot = FindActor<AEChargeInteraction>(Back);
+	AEChargeInteraction* Spot = ChargeSpot(Back, 0);
 	ASSERT_NE(nullptr, Spot);
-	EXPECT_EQ(Spot->ChargeClass, AEPlaceableCharge::StaticClass());
+	ASSERT_NE(nullptr, Spot->ChargeClass);
+	EXPECT_EQ(FString(Spot->ChargeClass->GetName()), FString(MISSION_CHARGE_CLASS));
+	EXPECT_TRUE(Spot->ChargeClass->IsChildOf(AEPlaceableCharge::StaticClass()));
 	EXPECT_EQ(Back->Model->PointRegion(Back->GetLevelInfo(), Spot->Location).ZoneNumber, 1) << "in room A";
 	EXPECT_LT(Spot->Location.X, FirstMap::PlayerStart.X - 150.f) << "behind the start, off the demos' walk";
 
@@ -113,6 +138,8 @@ TEST_F(FirstMapMissionTest, TheChargeGoesFromTheHandOntoRoomAsFarWall)
 	EXPECT_NEAR(Charge->Location.X, -FirstMap::StepX, 1.f) << "stuck on the wall";
 	EXPECT_NEAR(Charge->Rotation.Yaw & 0xFFFF, 0, 2) << "facing back into the room";
 	EXPECT_FALSE(Charge->HasFlag3(AF3_Hidden));
+	EXPECT_NE(nullptr, Charge->StaticMesh) << "drawn by its class's mesh";
+	EXPECT_EQ(Charge->DrawType, 8);
 	EXPECT_EQ(Pawn->HandItem, nullptr) << "no longer in the hand";
 	EXPECT_TRUE(Spot->IsPendingDestroy()) << "a plain charge's spot ends with the placing";
 	UEMissionManager* M = appMissionManagerOf(Player);
@@ -138,4 +165,45 @@ TEST_F(FirstMapMissionTest, TheItemGoesIntoTheInventoryAndItsGoalIsDone)
 	const FMissionGoal* Take = M->FindGoal(MISSION_GOAL_TAKE_ITEM);
 	ASSERT_NE(nullptr, Take);
 	EXPECT_EQ(Take->State, MGS_Completed);
+}
+
+TEST_F(FirstMapMissionTest, TheRemoteChargeGoesOffFromAFewStepsBackOnly)
+{
+	AEChargeInteraction* Spot = ChargeSpot(Back, 1);
+	ASSERT_NE(nullptr, Spot);
+	EXPECT_EQ(Back->Model->PointRegion(Back->GetLevelInfo(), Spot->Location).ZoneNumber, 1) << "in room A";
+	EXPECT_GT(Spot->Location.Y - FirstMap::PlayerStart.Y, 300.f) << "off the demos' walk";
+
+	UseAt(Spot->Location, Spot->Rotation.Yaw);
+	AEPlaceableCharge* Charge = LiveCharge(Back);
+	ASSERT_NE(nullptr, Charge);
+	EXPECT_NEAR(Charge->Location.Y, FirstMap::StepX, 1.f) << "stuck on the side wall";
+	EXPECT_FALSE(Charge->HasFlag3(AF3_Hidden));
+	EXPECT_TRUE(Spot->IsPlaced());
+	EXPECT_FALSE(Spot->IsPendingDelete()) << "a remote charge's spot waits for the second use";
+	EXPECT_EQ(appCurrentInteractionOf(Player), nullptr);
+	EXPECT_FLOAT_EQ(Spot->CollisionRadius, FirstMap::RemoteChargeUseRadius);
+
+	// Too close: nothing is offered, the button does nothing.
+	UseAt(FVector(Spot->Location.X, FirstMap::StepX - 100.f, 0.f), 16384);
+	EXPECT_EQ(LiveCharge(Back), Charge);
+	EXPECT_FALSE(Spot->IsPendingDelete());
+
+	UseAt(FVector(Spot->Location.X, FirstMap::StepX - 260.f, 0.f), 16384);
+	EXPECT_EQ(LiveCharge(Back), nullptr) << "set off, the charge is gone";
+	EXPECT_TRUE(Spot->IsPendingDelete());
+	EXPECT_EQ(appMissionManagerOf(Player)->MissionResult, MR_Running);
+}
+
+TEST_F(FirstMapMissionTest, ThePlayerStartsWithTheMainGunOfHisPawnsLoadout)
+{
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	UEInventory* Inventory = Cast<UEInventory>(Pawn->Inventory);
+	ASSERT_NE(nullptr, Inventory) << "the mission gave the player an inventory";
+	AEInventoryItem* Gun = Inventory->GetItemByClassName(AEMainGun::StaticClass()->GetFName());
+	ASSERT_NE(nullptr, Gun) << "the pawn class's loadout spawned it";
+	EXPECT_EQ(Gun->HolderController, Player);
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	EXPECT_EQ(M->LoadoutType, LT_Stealth);
 }
