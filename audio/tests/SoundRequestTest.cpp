@@ -2,6 +2,10 @@
 // reaping, stops, and a destroyed actor heard from where it was.
 #include "AudioTestFixture.h"
 
+#include "engine/Level/MissionManagerLink.h"
+
+#include <vector>
+
 namespace
 {
 class SoundRequestTest : public AudioTest
@@ -60,6 +64,26 @@ TEST_F(SoundRequestTest, RefusalsLeaveNoRecord)
 	Viewport->Actor = nullptr;
 	Audio->LoadLevelSoundMap(TEXT(""));
 	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
+}
+
+std::vector<UObject*> GPopped;
+
+TEST_F(SoundRequestTest, TheFadeOutPopsEveryPlayersDialogueLineOnce)
+{
+	// Two actors stand in for the players' mission managers: the pop the game rules install is recorded.
+	appInstallPopDialogLine([](UObject* M) { GPopped.push_back(M); });
+	UObject* First = AddActor<AActor>(FVector(0, 0, 0));
+	UObject* Second = AddActor<AActor>(FVector(0, 0, 0));
+	Info->MissionManagers.AddItem(First);
+	Info->MissionManagers.AddItem(Second);
+	GPopped.clear();
+	Audio->StartFadeOut(0.f);
+	EXPECT_EQ(GPopped, (std::vector<UObject*>{First, Second}));
+	Audio->StartFadeOut(0.f);
+	EXPECT_EQ(GPopped.size(), 2u) << "a fade-out under way pops nothing more";
+	Audio->ResetFadeOut();
+	appInstallPopDialogLine(nullptr);
+	Info->MissionManagers.Empty();
 }
 
 TEST_F(SoundRequestTest, StopNamesPlayButAreNotTracked)
