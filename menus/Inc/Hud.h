@@ -11,6 +11,8 @@ class CGameOverPage;
 class CInGameMenusManager;
 class CReticle;
 class FHudPlayer;
+struct FHudDialogLine;
+struct FHudHeldItem;
 
 namespace tarsk {
 class Area;
@@ -43,6 +45,13 @@ public:
 	void UpdateTimer(FLOAT Seconds);
 	// Shows or hides the timer; a co-operative game has none.
 	void ShowTimer(bool bOn);
+	// The weapon box: the held item's name and ammunition, the hand gun's charge.
+	void UpdateWeapon();
+	// The radio: the queue's current line typed out over its duration, then popped.
+	void UpdateCommunications(FLOAT Seconds);
+	void ShowDialogLine(const FHudDialogLine* Line);
+	// Empties the radio text so that a line just queued starts at once.
+	void ClearCommunications();
 	// 0 picks the reticle for the player's situation.
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
@@ -80,6 +89,19 @@ public:
 	tarsk::Element* AlarmsText = nullptr;
 	tarsk::Element* TimerArea = nullptr;
 	tarsk::Element* TimerText = nullptr;
+	tarsk::Element* WeaponNameBox = nullptr;
+	tarsk::Element* PrimaryName = nullptr;
+	tarsk::Element* SecondaryName = nullptr;
+	tarsk::Element* PrimaryAmmoBox = nullptr;
+	tarsk::Element* PrimaryAmmoText = nullptr;
+	tarsk::Element* SecondaryAmmoBox = nullptr;
+	tarsk::Element* SecondaryAmmoText = nullptr;
+	tarsk::Element* SecondaryBar = nullptr;
+	tarsk::Element* SecondaryBarBack = nullptr;
+	tarsk::Element* CommunicationsBox = nullptr;
+	tarsk::Area* CommunicationsArea = nullptr;
+	tarsk::Element* CommunicationsText = nullptr;
+	FLOAT TimeSinceLine = 0.0f;
 	// The slider's value: the surroundings' level in bars.
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
@@ -94,6 +116,8 @@ public:
 
 private:
 	void DropReticle();
+	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
+	void ShowSecondaryAmmo();
 };
 
 // A decibel level in bars that falls from its last peak to the current level

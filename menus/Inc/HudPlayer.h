@@ -4,6 +4,37 @@
 // answers it for the player's controller; a player without one leaves the HUD
 // at rest.
 #include "core/Base/CoreTypes.h"
+#include "core/Base/Strings.h"
+
+// The item in the player's hands as the weapon box shows it. Keys are the
+// equipment keys under which "Equipments" names items and attachments.
+struct FHudHeldItem
+{
+	enum EKind { ITEM_None = 0, ITEM_Plain, ITEM_Weapon, ITEM_HandGun, ITEM_MainGun };
+	enum EAttachment { ATTACH_None = 0, ATTACH_Launcher, ATTACH_Sniper, ATTACH_Shotgun, ATTACH_Other };
+
+	EKind Kind = ITEM_None;
+	FString Key;
+	INT Quantity = 0;
+	// A weapon's clip and reserve.
+	INT Clip = 0, Reserve = 0;
+	// A main gun's active attachment, with the counts the gun gives for it.
+	EAttachment Attachment = ATTACH_None;
+	FString AttachmentKey;
+	INT SecondaryClip = 0, SecondaryReserve = 0;
+	// The ammunition loaded in the main gun's launcher; empty without.
+	FString LoadedAmmoKey;
+	// A hand gun's charge, 0..1.
+	FLOAT Charge = 0.0f;
+};
+
+// The line the mission's dialogue queue plays now.
+struct FHudDialogLine
+{
+	FString Text;
+	FLOAT Duration = 0.0f;
+	FLOAT Elapsed = 0.0f;
+};
 
 class FHudPlayer
 {
@@ -36,6 +67,13 @@ public:
 	virtual FLOAT GetMissionTimer() const = 0;
 	virtual void SetMissionTimer(FLOAT Seconds) = 0;
 	virtual bool IsGamePaused() const = 0;
+	// What the hands hold; false for nothing or while the weapon box is hidden.
+	virtual bool GetHeldItem(FHudHeldItem& Out) const = 0;
+	// The current line of the mission's dialogue queue; false for none.
+	virtual bool GetDialogLine(FHudDialogLine& Out) const = 0;
+	virtual void SetDialogLineElapsed(FLOAT Seconds) = 0;
+	// The current line is over: the next one of the queue comes up.
+	virtual void PopDialogLine() = 0;
 	// 1 is a success; every other result a failure.
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.

@@ -22,6 +22,7 @@ enum
 	MENUEVENT_BlockPause = 18,
 	MENUEVENT_SaveResult = 19,
 	MENUEVENT_InGameLoadResult = 20,
+	MENUEVENT_DialogLineQueued = 24,
 	MENUEVENT_SessionFailed = 28,
 	MENUEVENT_AutoSaveWritten = 30,
 	MENUEVENT_SaveStarts = 33,

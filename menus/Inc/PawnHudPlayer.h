@@ -1,7 +1,8 @@
 #pragma once
 // The HUD's player in the game: the local player's controller as the menus
-// manager finds it, and the pawn it controls. What the game does not keep yet
-// (noise levels, weapons, the mission's alarms and timer) reads as at rest.
+// manager finds it, the pawn it controls, the pawn's inventory and the
+// player's mission manager. What the game does not keep yet (the noise
+// levels, the view kinds, the hide flags) reads as at rest.
 #include "menus/HudPlayer.h"
 
 class APawn;
@@ -29,13 +30,17 @@ public:
 	bool IsActiveView(BYTE Kind) const override { (void)Kind; return false; }
 	bool IsHudSuppressed() const override { return false; }
 	bool IsThrowing() const override { return false; }
-	EWeapon GetWeapon() const override { return WEAPON_None; }
-	bool HasSpread() const override { return false; }
-	FLOAT GetSpread() const override { return 0.0f; }
+	EWeapon GetWeapon() const override;
+	bool HasSpread() const override;
+	FLOAT GetSpread() const override;
 	INT GetAlarmCount() const override;
-	FLOAT GetMissionTimer() const override { return 0.0f; }
-	void SetMissionTimer(FLOAT Seconds) override { (void)Seconds; }
+	FLOAT GetMissionTimer() const override;
+	void SetMissionTimer(FLOAT Seconds) override;
 	bool IsGamePaused() const override;
+	bool GetHeldItem(FHudHeldItem& Out) const override;
+	bool GetDialogLine(FHudDialogLine& Out) const override;
+	void SetDialogLineElapsed(FLOAT Seconds) override;
+	void PopDialogLine() override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
 

@@ -34,6 +34,27 @@ namespace
 		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
 		if (Instance && Instance->GetType() == 5) static_cast<tarsk::ImageInstance*>(Instance)->material = Material;
 	}
+
+	// A control of the HUD's frame, or of one of the boxes the frame shows.
+	tarsk::Element* FindInFrame(tarsk::Area* Frame, const char* Name)
+	{
+		if (tarsk::Element* Found = FindChild(Frame, Name)) return Found;
+		for (tarsk::Element* Child : Frame ? Frame->GetChildren() : std::vector<tarsk::Element*>())
+			if (tarsk::Element* Found = FindChild(AreaShownBy(Child), Name)) return Found;
+		return nullptr;
+	}
+
+	INT AreaFrame(const tarsk::Area* Area)
+	{
+		return Area && Area->GetMsPerFrame() > 0 ? static_cast<INT>(Area->GetTime() / static_cast<uint32_t>(Area->GetMsPerFrame())) : 0;
+	}
+
+	std::u16string EquipmentText(const FString& Key, const TCHAR* Field)
+	{
+		return std::u16string(Localize(*Key.ToUpper(), Field, TEXT("Equipments")));
+	}
+
+	std::u16string Printed(const FString& Text) { return std::u16string(*Text); }
 }
 
 FLOAT appDecayedBars(FLOAT Bars, FLOAT& Peak, FLOAT& Elapsed, FLOAT DecayTime, FLOAT Seconds)
@@ -87,6 +108,18 @@ bool CHud::FindControls()
 	AlarmsText = FindChild(HudRoot, "L_Alarms");
 	TimerArea = FindChild(HudPage, "A_timer");
 	TimerText = FindChild(AreaShownBy(TimerArea), "L_Timer");
+	WeaponNameBox = FindInFrame(HudRoot, "AInst_WeaponName");
+	PrimaryName = FindInFrame(HudRoot, "T_primaryfire");
+	SecondaryName = FindInFrame(HudRoot, "T_secondaryfire");
+	PrimaryAmmoBox = FindInFrame(HudRoot, "AInst_1stWeaponAmmo");
+	PrimaryAmmoText = FindInFrame(HudRoot, "T_primaryfire_ammo");
+	SecondaryAmmoBox = FindInFrame(HudRoot, "AInst_2ndWeaponAmmo");
+	SecondaryAmmoText = FindInFrame(HudRoot, "T_secondaryfire_ammo");
+	SecondaryBar = FindInFrame(HudRoot, "I_bar");
+	SecondaryBarBack = FindInFrame(HudRoot, "I_bar_fond");
+	CommunicationsBox = FindChild(HudPage, "A_Communications");
+	CommunicationsArea = AreaShownBy(CommunicationsBox);
+	CommunicationsText = FindChild(CommunicationsArea, "L_Text");
 	SoundSlider = FindChild(HudPage, "Slider_soundmeter");
 	tarsk::Area* Bars = AreaShownBy(SoundSlider);
 	for (INT i = 0; i < SOUND_BarCount; ++i)
@@ -126,6 +159,7 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
 	}
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
+	ClearCommunications();
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -154,6 +188,11 @@ void CHud::Shutdown()
 	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
+	WeaponNameBox = PrimaryName = SecondaryName = PrimaryAmmoBox = PrimaryAmmoText = nullptr;
+	SecondaryAmmoBox = SecondaryAmmoText = SecondaryBar = SecondaryBarBack = nullptr;
+	CommunicationsBox = CommunicationsText = nullptr;
+	CommunicationsArea = nullptr;
+	TimeSinceLine = 0.0f;
 	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
@@ -172,6 +211,8 @@ void CHud::Show(bool bShow)
 		SelectReticle(0);
 		HudPage->FocusFirstInteractive();
 		Manager->ShowPage(HudPage, true, false, MENU_LAYER_Pages);
+		if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
+		if (CommunicationsBox) CommunicationsBox->SetVisible(false);
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
@@ -255,6 +296,7 @@ void CHud::Update(FLOAT Seconds)
 	if (!bInitialised || !Player || !Player->HasPawn()) return;
 	UpdateStealthMeter();
 	UpdateSoundMeter(Seconds);
+	UpdateWeapon();
 	if (Reticle) Reticle->Update(Player, Seconds);
 	const INT Alarms = Player->GetAlarmCount();
 	if (Alarms != LastAlarmCount) SetAlarmCount(Alarms);
@@ -323,4 +365,125 @@ void CHud::SetAlarmCount(INT Count)
 {
 	LastAlarmCount = Count;
 	SetElementText(AlarmsText, std::u16string(*FString::Printf(TEXT(": %i"), Count)));
+}
+
+void CHud::SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey)
+{
+	std::u16string Name = EquipmentText(Item.Key, TEXT("Name"));
+	if (Item.Kind == FHudHeldItem::ITEM_MainGun && Item.Attachment != FHudHeldItem::ATTACH_None)
+		Name += u" " + EquipmentText(Item.AttachmentKey, TEXT("NameShort"));
+	SetElementText(PrimaryName, Name);
+	if (SecondKey) SetElementText(SecondaryName, EquipmentText(*SecondKey, TEXT("Name")));
+}
+
+// Once the hand gun has hidden the counts (or the main gun the bar), the other
+// weapon's box shows its own parts again: nothing else brings them back.
+void CHud::ShowSecondaryAmmo()
+{
+	if (SecondaryAmmoBox) SecondaryAmmoBox->SetVisible(true);
+	if (SecondaryAmmoText) SecondaryAmmoText->SetVisible(true);
+	if (SecondaryBar) SecondaryBar->SetVisible(false);
+	if (SecondaryBarBack) SecondaryBarBack->SetVisible(false);
+}
+
+void CHud::UpdateWeapon()
+{
+	for (tarsk::Element* Text : {PrimaryName, SecondaryName, PrimaryAmmoText, SecondaryAmmoText}) SetElementText(Text, std::u16string());
+	for (tarsk::Element* Box : {WeaponNameBox, PrimaryAmmoBox, SecondaryAmmoBox})
+		if (Box) SetElementPosition(Box, tarsk::Point{0, 0});
+	if (PrimaryAmmoBox) PrimaryAmmoBox->SetVisible(false);
+	if (SecondaryAmmoBox) SecondaryAmmoBox->SetVisible(false);
+	FHudHeldItem Item;
+	if (!Player || !Player->GetHeldItem(Item)) return;
+	SetWeaponNames(Item, nullptr);
+	auto HideNameBox = [&] {
+		if (!WeaponNameBox) return;
+		WeaponNameBox->SetVisible(false);
+		if (tarsk::Area* Box = AreaShownBy(WeaponNameBox)) Box->SetTime(0, false);
+	};
+	if (Item.Kind == FHudHeldItem::ITEM_Plain)
+	{
+		// The item categories that move the boxes belong to items this game has not yet.
+		HideNameBox();
+		return;
+	}
+	if (PrimaryAmmoBox) PrimaryAmmoBox->SetVisible(true);
+	SetElementText(PrimaryAmmoText, Printed(FString::Printf(TEXT("%i / %i"), Item.Clip, Item.Reserve)));
+	if (Item.Kind == FHudHeldItem::ITEM_MainGun)
+	{
+		if (Item.Attachment == FHudHeldItem::ATTACH_Launcher && !Item.LoadedAmmoKey.IsEmpty())
+		{
+			ShowSecondaryAmmo();
+			SetWeaponNames(Item, &Item.LoadedAmmoKey);
+			SetElementText(SecondaryAmmoText, Printed(FString::Printf(TEXT("%i"), Item.SecondaryClip)));
+			if (WeaponNameBox) WeaponNameBox->SetVisible(true);
+			return;
+		}
+		if (Item.Attachment == FHudHeldItem::ATTACH_Sniper || Item.Attachment == FHudHeldItem::ATTACH_Shotgun)
+		{
+			ShowSecondaryAmmo();
+			SetElementText(SecondaryAmmoText, Printed(FString::Printf(TEXT("%i + %i"), Item.SecondaryClip, Item.SecondaryReserve)));
+		}
+	}
+	else if (Item.Kind == FHudHeldItem::ITEM_HandGun)
+	{
+		if (SecondaryAmmoBox) SecondaryAmmoBox->SetVisible(true);
+		if (SecondaryAmmoText) SecondaryAmmoText->SetVisible(false);
+		if (SecondaryBar) SecondaryBar->SetVisible(true);
+		if (SecondaryBarBack) SecondaryBarBack->SetVisible(true);
+		tarsk::Rect Bar, Back;
+		if (GetElementRect(SecondaryBar, Bar) && GetElementRect(SecondaryBarBack, Back))
+		{
+			const FLOAT Charge = std::clamp(Item.Charge, 0.0f, 1.0f);
+			SetElementRight(SecondaryBar, appWrapCoord(Bar.left, appTruncToInt((Back.right - Back.left) * Charge)));
+		}
+	}
+	HideNameBox();
+}
+
+void CHud::ShowDialogLine(const FHudDialogLine* Line)
+{
+	if (Line)
+	{
+		const INT Length = Line->Text.Len();
+		// A line without a duration shows whole rather than dividing by zero.
+		INT Shown = Length;
+		if (Line->Duration > 0.0f)
+		{
+			const FLOAT Time = Line->Elapsed < Line->Duration ? Line->Elapsed + 1.0f : Line->Elapsed;
+			Shown = std::clamp(appTruncToInt(Time * (static_cast<FLOAT>(Length) / Line->Duration)), 0, Length);
+		}
+		if (Shown > 0) SetElementText(CommunicationsText, Printed(Line->Text.Left(Shown)));
+		if (CommunicationsBox && AreaFrame(CommunicationsArea) == 0) CommunicationsBox->SetVisible(true);
+		return;
+	}
+	const INT Frame = AreaFrame(CommunicationsArea);
+	if (TimeSinceLine > 0.5f && Frame >= 5 && Frame <= 9)
+	{
+		CommunicationsArea->SetTime(static_cast<uint32_t>(10 * CommunicationsArea->GetMsPerFrame()), true);
+		if (CommunicationsBox) CommunicationsBox->SetVisible(true);
+	}
+}
+
+void CHud::UpdateCommunications(FLOAT Seconds)
+{
+	if (!Player || Player->IsGamePaused()) return;
+	FHudDialogLine Line;
+	const bool bLine = Player->GetDialogLine(Line);
+	ShowDialogLine(bLine ? &Line : nullptr);
+	TimeSinceLine += Seconds;
+	if (!bLine) return;
+	if (Line.Elapsed >= Line.Duration)
+	{
+		Player->PopDialogLine();
+		TimeSinceLine = 0.0f;
+	}
+	else
+		Player->SetDialogLineElapsed(Line.Elapsed + Seconds);
+}
+
+void CHud::ClearCommunications()
+{
+	SetElementText(CommunicationsText, std::u16string());
+	UpdateCommunications(0.0f);
 }

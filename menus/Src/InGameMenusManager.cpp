@@ -100,6 +100,7 @@ void CInGameMenusManager::Tick(FLOAT Seconds)
 	// The life meter follows the pawn under every page, the pause page's included.
 	Hud.UpdateLifeMeter(Seconds);
 	Hud.UpdateTimer(Seconds);
+	Hud.UpdateCommunications(Seconds);
 	bBlockPause = false;
 }
 
@@ -143,6 +144,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	case MENUEVENT_ShowTimer: Hud.ShowTimer(Param1 != 0); return true;
+	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;

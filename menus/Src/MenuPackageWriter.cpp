@@ -400,13 +400,30 @@ namespace
 		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
 		X.AddMaterial("black_alpha", "Textures\\Button.tga");
 		return X.Finish([&] {
-			// The frame: the map's name, the stealth bar with its indicator, the alarms.
+			// The weapon box above the sound meter: the names, the clip and reserve,
+			// above them the second counts, beside them the hand gun's charge bar.
+			X.Definition("Area", "A_WeaponName", [&] {
+				X.Text("T_primaryfire", FRect{436, 620, 360, 380}, 20, "RIGHT", "");
+				X.Text("T_secondaryfire", FRect{436, 620, 382, 402}, 20, "RIGHT", "");
+			});
+			X.Definition("Area", "A_1stWeaponAmmo", [&] { X.Text("T_primaryfire_ammo", FRect{530, 620, 408, 430}, 20, "RIGHT", ""); });
+			X.Definition("Area", "A_2ndWeaponAmmo", [&] {
+				X.Text("T_secondaryfire_ammo", FRect{436, 620, 384, 406}, 20, "LEFT", "");
+				X.Image("I_bar_fond", FRect{436, 536, 416, 422}, FColour{40, 48, 64, 255});
+				X.Image("I_bar", FRect{436, 536, 416, 422}, FColour{120, 190, 240, 255});
+			});
+			// The frame: the map's name, the stealth bar with its indicator, the alarms, the weapon box.
 			X.Definition("Area", "A_HUD_Frame", [&] {
 				X.Text("L_Map", FRect{16, 320, 8, 32}, 20, "LEFT", "");
 				X.Image("stealthbar", FRect{20, 220, 456, 464}, FColour{40, 48, 64, 255});
 				X.Image("indicator_stealth", FRect{20, 24, 450, 470}, FColour{250, 250, 250, 255});
 				X.Text("L_Alarms", FRect{520, 630, 8, 32}, 20, "RIGHT", "");
+				X.AreaInstance("AInst_WeaponName", "A_WeaponName", 0, 0);
+				X.AreaInstance("AInst_1stWeaponAmmo", "A_1stWeaponAmmo", 0, 0);
+				X.AreaInstance("AInst_2ndWeaponAmmo", "A_2ndWeaponAmmo", 0, 0);
 			});
+			// The radio: the line being spoken, typed out under the map's name.
+			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}); });
 			X.Definition("Area", "A_Timer_Frame", [&] { X.Text("L_Timer", FRect{280, 360, 8, 32}, 20, "CENTER", ""); });
 			X.Definition("Area", "A_Life", [&] {
 				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
@@ -439,6 +456,7 @@ namespace
 				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
 				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
 				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
+				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
 			});
 		});
 	}

@@ -24,6 +24,12 @@ struct FHudPlayerDouble : FHudPlayer
 	bool Paused = false;
 	INT MissionResult = 0;
 	bool OnAnotherMap = false;
+	// Kind ITEM_None: empty hands.
+	FHudHeldItem Held;
+	// A line is queued while HasLine; popping clears it.
+	bool HasLine = false;
+	FHudDialogLine Line;
+	INT Pops = 0;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -47,6 +53,22 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
+	bool GetHeldItem(FHudHeldItem& Out) const override
+	{
+		Out = Held;
+		return Held.Kind != FHudHeldItem::ITEM_None;
+	}
+	bool GetDialogLine(FHudDialogLine& Out) const override
+	{
+		if (HasLine) Out = Line;
+		return HasLine;
+	}
+	void SetDialogLineElapsed(FLOAT Seconds) override { Line.Elapsed = Seconds; }
+	void PopDialogLine() override
+	{
+		HasLine = false;
+		++Pops;
+	}
 };
 
 } // namespace menustest

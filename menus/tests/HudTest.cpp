@@ -287,6 +287,95 @@ TEST_F(HudTest, TheMissionTimerCountsDownWhileShownAndTheGameRunsAndStopsAtZero)
 	EXPECT_FALSE(Hud().TimerArea->IsVisible());
 }
 
+TEST_F(HudTest, TheWeaponBoxShowsTheHeldItemsAmmunitionAsItsKindWants)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	ASSERT_NE(Hud().PrimaryAmmoText, nullptr);
+	ASSERT_NE(Hud().SecondaryBar, nullptr);
+	const tarsk::Rect Back = RectOf(Hud().SecondaryBarBack);
+	using H = FHudHeldItem;
+	const struct Case {
+		H::EKind Kind; H::EAttachment Attachment; const char16_t* LoadedKey; FLOAT Charge;
+		bool FirstBox, SecondBox, SecondText, Bar, NameBox; std::u16string First, Second; const char* Why;
+	} Cases[] = {
+		{H::ITEM_HandGun, H::ATTACH_None, u"", 0.5f, true, true, false, true, false, u"7 / 21", u"", "the hand gun shows its charge bar, no second counts"},
+		{H::ITEM_MainGun, H::ATTACH_Shotgun, u"", 0.f, true, true, true, false, false, u"7 / 21", u"3 + 9", "the shotgun's shells and their reserve"},
+		{H::ITEM_MainGun, H::ATTACH_Sniper, u"", 0.f, true, true, true, false, false, u"7 / 21", u"3 + 9", "the sniper's rounds likewise"},
+		{H::ITEM_MainGun, H::ATTACH_Launcher, u"RING", 0.f, true, true, true, false, true, u"7 / 21", u"3", "a loaded launcher shows its ammunition by name"},
+		{H::ITEM_MainGun, H::ATTACH_Launcher, u"", 0.f, true, false, true, false, false, u"7 / 21", u"", "an empty launcher shows no second box"},
+		{H::ITEM_MainGun, H::ATTACH_None, u"", 0.f, true, false, true, false, false, u"7 / 21", u"", "nor does a bare gun"},
+		{H::ITEM_Weapon, H::ATTACH_None, u"", 0.f, true, false, true, false, false, u"7 / 21", u"", "another weapon: its clip and reserve"},
+		{H::ITEM_Plain, H::ATTACH_None, u"", 0.f, false, false, true, false, false, u"", u"", "a plain item has no ammunition"},
+		{H::ITEM_None, H::ATTACH_None, u"", 0.f, false, false, true, false, false, u"", u"", "empty hands clear the box"},
+	};
+	// Each case follows the one before, as the weapons change in play: the hand gun's
+	// hidden counts and the launcher's hidden bar come back for the weapon that has them.
+	for (const Case& C : Cases)
+	{
+		Player.Held = H();
+		Player.Held.Kind = C.Kind;
+		Player.Held.Key = TEXT("HandGun");
+		Player.Held.Clip = 7;
+		Player.Held.Reserve = 21;
+		Player.Held.Attachment = C.Attachment;
+		Player.Held.LoadedAmmoKey = FString(C.LoadedKey);
+		Player.Held.SecondaryClip = 3;
+		Player.Held.SecondaryReserve = 9;
+		Player.Held.Charge = C.Charge;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Hud().PrimaryAmmoBox->IsVisible(), C.FirstBox) << C.Why;
+		EXPECT_EQ(Hud().SecondaryAmmoBox->IsVisible(), C.SecondBox) << C.Why;
+		EXPECT_EQ(Hud().SecondaryAmmoText->IsVisible(), C.SecondText) << C.Why;
+		EXPECT_EQ(Hud().SecondaryBar->IsVisible(), C.Bar) << C.Why;
+		EXPECT_EQ(Hud().WeaponNameBox->IsVisible(), C.NameBox) << C.Why;
+		EXPECT_EQ(Text(Hud().PrimaryAmmoText), C.First) << C.Why;
+		EXPECT_EQ(Text(Hud().SecondaryAmmoText), C.Second) << C.Why;
+		if (C.Bar)
+		{
+			EXPECT_EQ(RectOf(Hud().SecondaryBar).right - RectOf(Hud().SecondaryBar).left, (Back.right - Back.left) / 2) << "half charged, half the bar";
+		}
+		if (C.Kind != H::ITEM_None)
+		{
+			EXPECT_EQ(Text(Hud().PrimaryName).substr(0, 12), u"The hand gun") << "the name comes from the equipment texts: " << C.Why;
+		}
+	}
+	EXPECT_EQ(Text(Hud().PrimaryName), u"");
+}
+
+TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
+{
+	auto Shown = [&] { return static_cast<tarsk::TextInstance*>(Hud().CommunicationsText->GetInstance())->text; };
+	ASSERT_NE(Hud().CommunicationsText, nullptr);
+	Player.HasLine = true;
+	Player.Line.Text = TEXT("Twenty characters ok");
+	ASSERT_EQ(Player.Line.Text.Len(), 20);
+	Player.Line.Duration = 4.0f;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Shown(), u"Twent") << "the first frame shows a second's share of the line";
+	EXPECT_FLOAT_EQ(Player.Line.Elapsed, 0.05f);
+	EXPECT_TRUE(Hud().CommunicationsBox->IsVisible());
+	Player.Line.Elapsed = 3.0f;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Shown(), u"Twenty characters ok") << "three seconds of four show it all";
+	Player.Paused = true;
+	Player.Line.Elapsed = 4.0f;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Player.Pops, 0) << "the radio waits while the game is paused";
+	Player.Paused = false;
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Player.Pops, 1) << "a line whose time is up leaves the queue";
+	EXPECT_FLOAT_EQ(Hud().TimeSinceLine, 0.0f);
+
+	// A new line queued clears the radio before its first letters come.
+	Player.HasLine = true;
+	Player.Line.Text = TEXT("Go");
+	Player.Line.Elapsed = 0.0f;
+	Player.Line.Duration = 0.0f;
+	InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
+	EXPECT_EQ(Shown(), u"Go") << "a line without a duration shows whole";
+	EXPECT_EQ(Player.Pops, 2);
+}
+
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
 {
 	EXPECT_EQ(appWrapCoord(32767, 1), -32768);

@@ -27,6 +27,11 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Rules/GameScriptClasses.h"
+#include "gameplay/Inventory/EHandGun.h"
+#include "gameplay/Inventory/EInventory.h"
+#include "gameplay/Rules/EMissionManager.h"
+#include "menus/Hud.h"
 #include "menus/ElementGeometry.h"
 #include "engine/Session/LoadedLevel.h"
 
@@ -595,6 +600,78 @@ TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap
 	// The player's pause is the controller's.
 	MissionPress(27);
 	EXPECT_TRUE(InGame()->PlayerView.IsGamePaused());
+	Mission->DestroyMenusManagers();
+	delete Mission;
+	Mission = nullptr;
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
+	viewport->Actor = nullptr;
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// The HUD read from the game itself: the hand gun in the pawn's inventory, the
+// count-down and the dialogue queue of the player's mission manager.
+TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogueLineFromTheGame)
+{
+	ULevel* Level = Loaded->GetLevel();
+	UObject* Package = Level->GetOuter();
+	UObject* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+	UClass* ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+	FString Error;
+	if (!ControllerClass && appBuildGameScriptClasses(Game, Error)) ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+	ASSERT_NE(ControllerClass, nullptr) << plat::ToUtf8(*Error);
+	auto* Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
+	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(ControllerClass, Package));
+	auto* Gun = static_cast<AEHandGun*>(UObject::ConstructObject(AEHandGun::StaticClass(), Package));
+	Pawn->Level = PC->Level = Gun->Level = Level;
+	PC->Pawn = Pawn;
+	UEInventory* Inventory = appInventoryOf(Pawn, 1);
+	ASSERT_NE(Inventory, nullptr);
+	Gun->ItemName = TEXT("HandGun");
+	Gun->ClipAmmo = 5;
+	Gun->Ammo = 20;
+	Gun->Charge = 0.25f;
+	Inventory->HandItem = Gun;
+	UEMissionManager* MissionManager = appCreateMissionManager(PC);
+	ASSERT_NE(MissionManager, nullptr);
+	MissionManager->MissionTimer = 75.f;
+	FDialogLine Line;
+	Line.Text = TEXT("Keep to the shadows.");
+	Line.Duration = 5.f;
+	MissionManager->DialogLines.AddItem(Line);
+	viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
+	viewport->Actor = PC;
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(Hud.Reticle, nullptr) << "the hand gun in the hands has its reticle";
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	EXPECT_EQ(Text(Hud.TimerText), u"01:15");
+
+	Mission->Tick(0.5f);
+	EXPECT_EQ(Text(Hud.PrimaryAmmoText), u"5 / 20") << "the clip and the rounds beside it";
+	EXPECT_EQ(Text(Hud.PrimaryName), u"The hand gun");
+	tarsk::Rect Bar, Back;
+	ASSERT_TRUE(GetElementRect(Hud.SecondaryBar, Bar) && GetElementRect(Hud.SecondaryBarBack, Back));
+	EXPECT_EQ(Bar.right - Bar.left, (Back.right - Back.left) / 4) << "a quarter charged";
+	EXPECT_FLOAT_EQ(MissionManager->MissionTimer, 74.5f) << "the HUD runs the mission's count-down";
+	// 20 letters over 5 seconds: the first frame shows a second's four.
+	EXPECT_EQ(Text(Hud.CommunicationsText), u"Keep");
+	for (int i = 0; i < 10; ++i) Mission->Tick(0.5f);
+	EXPECT_EQ(Text(Hud.CommunicationsText), u"Keep to the shadows.");
+	EXPECT_EQ(MissionManager->DialogLines.Num(), 0) << "the spoken line leaves the mission's queue";
+	EXPECT_EQ(Text(Hud.TimerText), u"01:09");
+
+	Inventory->HandItem = nullptr;
+	Mission->Tick(0.5f);
+	EXPECT_EQ(Text(Hud.PrimaryAmmoText), u"") << "empty hands clear the box";
 	Mission->DestroyMenusManagers();
 	delete Mission;
 	Mission = nullptr;

@@ -85,7 +85,7 @@ protected:
 // One device draws them all (a second device in one process finds the first one's textures gone):
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
-// gun's spread reticle; then the pause menu and its save page.
+// gun's spread reticle with its rounds and the shotgun's shells; then the pause menu and its save page.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
@@ -114,6 +114,13 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Player.Alarms = 2;
 	Player.Weapon = FHudPlayer::WEAPON_MainGun;
 	Player.Spread = 0.5f;
+	Player.Held.Kind = FHudHeldItem::ITEM_MainGun;
+	Player.Held.Key = TEXT("MainGun");
+	Player.Held.Clip = 30;
+	Player.Held.Reserve = 90;
+	Player.Held.Attachment = FHudHeldItem::ATTACH_Shotgun;
+	Player.Held.SecondaryClip = 4;
+	Player.Held.SecondaryReserve = 12;
 	Mission->Manager->Hud.Player = &Player;
 	Mission->Manager->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
 	Mission->ShowLoadingScreen(0, TEXT("Courtyard.gh3"), 0);
