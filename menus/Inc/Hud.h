@@ -3,6 +3,7 @@
 // "P_hud" of "hud_PC": the life, stealth and sound meters, the alarm counter
 // and the reticle for what the player holds. It reads the player through
 // FHudPlayer every frame of the HUD page.
+#include "menus/HudInteractionList.h"
 #include "menus/MenuEventHandler.h"
 
 #include "core/Base/CoreTypes.h"
@@ -69,6 +70,8 @@ public:
 	bool OnKeyUp(tarsk::InteractiveElement* Control, int Key) override;
 	bool OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+	bool OnPageClosed(tarsk::Page* Closed) override;
+	bool OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop) override;
 
 	CInGameMenusManager* Manager;
 	// The player the HUD shows; none leaves every meter at rest.
@@ -113,6 +116,7 @@ public:
 	INT LastAlarmCount = 0;
 	// Owned: made with the HUD, bound to "pause_PC" by Init.
 	CGameOverPage* GameOver = nullptr;
+	CInteractionList Interactions;
 
 private:
 	void DropReticle();

@@ -4,6 +4,7 @@
 // answers it for the player's controller; a player without one leaves the HUD
 // at rest.
 #include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
 #include "core/Base/Strings.h"
 
 // The item in the player's hands as the weapon box shows it. Keys are the
@@ -34,6 +35,17 @@ struct FHudDialogLine
 	FString Text;
 	FLOAT Duration = 0.0f;
 	FLOAT Elapsed = 0.0f;
+};
+
+// One row of the HUD's interaction list: an action of one of the interactions
+// the player is offered now.
+struct FHudInteractionChoice
+{
+	FString Text;
+	// The interaction's place in the controller's list, and the action it takes.
+	INT Interaction = 0;
+	BYTE Action = 0;
+	bool bBlocked = false;
 };
 
 class FHudPlayer
@@ -74,6 +86,12 @@ public:
 	virtual void SetDialogLineElapsed(FLOAT Seconds) = 0;
 	// The current line is over: the next one of the queue comes up.
 	virtual void PopDialogLine() = 0;
+	// The controller is offered interactions it may take now.
+	virtual bool CanInteract() const = 0;
+	// Every action of every offered interaction, in order; false without a controller or its interactions.
+	virtual bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const = 0;
+	// Starts the action of the offered interaction; nothing for one gone, blocked or with a dead pawn.
+	virtual void PerformInteraction(INT Interaction, BYTE Action) = 0;
 	// 1 is a success; every other result a failure.
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.

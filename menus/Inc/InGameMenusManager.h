@@ -15,6 +15,7 @@
 enum
 {
 	MENUEVENT_MissionEnded = 0,
+	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_PauseKey = 6,
 	MENUEVENT_ShowTimer = 9,

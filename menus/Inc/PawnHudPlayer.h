@@ -41,6 +41,9 @@ public:
 	bool GetDialogLine(FHudDialogLine& Out) const override;
 	void SetDialogLineElapsed(FLOAT Seconds) override;
 	void PopDialogLine() override;
+	bool CanInteract() const override;
+	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override;
+	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
 

@@ -159,6 +159,8 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
 	}
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
+	Interactions.Player = Player;
+	Interactions.Attach(HudPage);
 	ClearCommunications();
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
@@ -179,6 +181,7 @@ void CHud::Shutdown()
 {
 	if (!bInitialised) return;
 	DropReticle();
+	Interactions.Detach();
 	EnvPeak = EnvElapsed = PlayerPeak = PlayerElapsed = SoundLevel = 0.0f;
 	EnvDecayTime = 0.35f;
 	PlayerDecayTime = 0.5f;
@@ -221,11 +224,30 @@ void CHud::Show(bool bShow)
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 {
 	if (!Updated) return false;
-	if (Updated == HudPage) Update(Seconds);
+	if (Updated == HudPage)
+	{
+		Update(Seconds);
+		Interactions.Player = Player;
+		Interactions.SetAvailable(Player && Player->CanInteract());
+		Interactions.KeepCurrent();
+	}
 	// The end of the screen's animation holds the game; the player reads on at his pace.
 	if (Updated == EndPage && EndMissionFrame() >= 24)
 		if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr)
 			if (!Controller->IsPaused()) Controller->SetPaused(1);
+	return false;
+}
+
+bool CHud::OnPageClosed(tarsk::Page* Closed)
+{
+	if (Closed && Closed == HudPage) Interactions.SetAvailable(false);
+	return false;
+}
+
+bool CHud::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
+{
+	(void)NewTop;
+	if (Covered && Covered == HudPage) Interactions.SetAvailable(false);
 	return false;
 }
 

@@ -142,6 +142,10 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		if (PausePage.IsShown()) PausePage.CloseAndResume();
 		Hud.ShowEndMission(true);
 		return true;
+	case MENUEVENT_InteractionsChanged:
+		Hud.Interactions.Player = Hud.Player;
+		Hud.Interactions.Rebuild();
+		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
 	case MENUEVENT_ShowTimer: Hud.ShowTimer(Param1 != 0); return true;
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;

@@ -444,6 +444,9 @@ namespace
 				{"reticule_border02", {336, 342, 237, 243}}, {"reticule_border03", {317, 323, 256, 262}}, {"reticule_border04", {317, 323, 218, 224}}});
 			ReticleArea(X, "A_reticule_grenades", {{"reticule_mire", {314, 326, 238, 242}}});
 			X.RowArea();
+			// The interactions offered where the player stands: a plate behind the list, a row an action.
+			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}});
+			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });
 			X.Definition("Page", "P_endmission", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
 				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
@@ -457,6 +460,9 @@ namespace
 				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
 				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
 				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
+				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
+				X.Button("B_interact", 400, 156, "Interact");
+				X.List("List_interaction", 400, 196, 4, "A_InteractRow");
 			});
 		});
 	}

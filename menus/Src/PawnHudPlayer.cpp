@@ -4,6 +4,9 @@
 
 #include "game/Pawns/EPawn.h"
 
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/EInteractionManager.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/ELauncherAttach.h"
@@ -40,6 +43,17 @@ namespace
 		if (Active == Gun.ShotgunAttachment) return FHudHeldItem::ATTACH_Shotgun;
 		return FHudHeldItem::ATTACH_Other;
 	}
+
+	AController* ControllerOf(CMenusManager* Manager) { return dynamic_cast<AController*>(Manager ? Manager->GetPlayerController() : nullptr); }
+
+	UEInteractionManager* OffersOf(CMenusManager* Manager)
+	{
+		AController* Controller = ControllerOf(Manager);
+		return Controller && Controller->Pawn ? appInteractionManagerOf(Controller) : nullptr;
+	}
+
+	// Solo play blocks an interaction that is in use; co-operative play's own blocks come with it.
+	bool IsBlocked(const AEInteractObject* I) { return !I || (I->InteractFlags & IF_Locked) != 0; }
 
 	// The hand item of the pawn's inventory; none for a pawn that is not the game's character.
 	AEInventoryItem* HandItemOf(APawn* Pawn)
@@ -193,4 +207,47 @@ void FPawnHudPlayer::SetDialogLineElapsed(FLOAT Seconds)
 void FPawnHudPlayer::PopDialogLine()
 {
 	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->PopDialogLine();
+}
+
+bool FPawnHudPlayer::CanInteract() const
+{
+	const UEInteractionManager* Offers = OffersOf(Manager);
+	return Offers && Offers->GetInteractionCount() > 0;
+}
+
+bool FPawnHudPlayer::GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const
+{
+	Out.Empty();
+	AController* Controller = ControllerOf(Manager);
+	UEInteractionManager* Offers = OffersOf(Manager);
+	if (!Offers) return false;
+	for (INT i = 0; i < Offers->GetInteractionCount(); ++i)
+	{
+		AEInteractObject* I = Offers->GetInteraction(i);
+		if (!I) continue;
+		// Its texts may depend on who asks.
+		I->UserController = Controller;
+		TArray<FInteractionText> Texts;
+		I->AddInteractItems(Texts, Controller);
+		for (INT t = 0; t < Texts.Num(); ++t)
+		{
+			FHudInteractionChoice Choice;
+			Choice.Text = Texts(t).Text;
+			Choice.Interaction = i;
+			Choice.Action = Texts(t).Kind;
+			Choice.bBlocked = IsBlocked(I);
+			Out.AddItem(Choice);
+		}
+	}
+	return true;
+}
+
+void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
+{
+	AController* Controller = ControllerOf(Manager);
+	UEInteractionManager* Offers = OffersOf(Manager);
+	AEInteractObject* I = Offers ? Offers->GetInteraction(Interaction) : nullptr;
+	if (!I || IsBlocked(I) || Controller->Pawn->Health <= 0) return;
+	I->UserController = Controller;
+	I->InitInteract(Controller, Action);
 }

@@ -2,6 +2,9 @@
 // A player for the HUD to read: every answer is a field the test sets.
 #include "menus/HudPlayer.h"
 
+#include <utility>
+#include <vector>
+
 namespace menustest {
 
 struct FHudPlayerDouble : FHudPlayer
@@ -30,6 +33,10 @@ struct FHudPlayerDouble : FHudPlayer
 	bool HasLine = false;
 	FHudDialogLine Line;
 	INT Pops = 0;
+	// The interactions offered: every choice, and the actions started.
+	bool Offered = false;
+	TArray<FHudInteractionChoice> Choices;
+	std::vector<std::pair<INT, BYTE>> Performed;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -69,6 +76,13 @@ struct FHudPlayerDouble : FHudPlayer
 		HasLine = false;
 		++Pops;
 	}
+	bool CanInteract() const override { return Offered; }
+	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override
+	{
+		Out = Choices;
+		return true;
+	}
+	void PerformInteraction(INT Interaction, BYTE Action) override { Performed.emplace_back(Interaction, Action); }
 };
 
 } // namespace menustest

@@ -5,6 +5,7 @@
 
 #include "menus/ElementGeometry.h"
 #include "menus/GameOverPage.h"
+#include "menus/HudInteractionList.h"
 #include "menus/HudPlayer.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
@@ -374,6 +375,75 @@ TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
 	InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
 	EXPECT_EQ(Shown(), u"Go") << "a line without a duration shows whole";
 	EXPECT_EQ(Player.Pops, 2);
+}
+
+TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteractionsAndFollowsThem)
+{
+	CInteractionList& Offers = Hud().Interactions;
+	ASSERT_NE(Offers.List, nullptr);
+	ASSERT_NE(Offers.AreaElement, nullptr);
+	auto Choice = [](const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked) {
+		FHudInteractionChoice C;
+		C.Text = Text;
+		C.Interaction = Interaction;
+		C.Action = Action;
+		C.bBlocked = bBlocked;
+		return C;
+	};
+	auto CellOf = [&](int16_t Row) { return Offers.List->GetRow(Row)->cells.at(0).text; };
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.IsShown()) << "nothing offered, nothing shown";
+
+	Player.Offered = true;
+	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
+	Player.Choices.AddItem(Choice(TEXT("Lock the door"), 0, 2, false));
+	Player.Choices.AddItem(Choice(TEXT("Hack the computer"), 1, 0, true));
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Offers.IsShown());
+	ASSERT_EQ(Offers.List->GetRowCount(), 3);
+	EXPECT_EQ(CellOf(0), u"OPEN THE DOOR");
+	EXPECT_EQ(CellOf(1), u"LOCK THE DOOR");
+	EXPECT_EQ(Offers.Rows(0).Interaction, Offers.Rows(1).Interaction) << "two actions of one interaction";
+	EXPECT_FALSE(Offers.List->GetRow(1)->disabled);
+	EXPECT_TRUE(Offers.List->GetRow(2)->disabled) << "a blocked interaction's row is shown disabled";
+	EXPECT_TRUE(Offers.bListActive);
+
+	// The chosen row's action is taken; a blocked one never is.
+	ASSERT_TRUE(Offers.List->Select(1, true, false));
+	Offers.Close(true);
+	ASSERT_EQ(Player.Performed.size(), 1u);
+	EXPECT_EQ(Player.Performed[0], std::make_pair(INT(0), BYTE(2)));
+	Offers.List->rows[2].disabled = 0;
+	ASSERT_TRUE(Offers.List->Select(2, true, false));
+	Offers.Close(true);
+	EXPECT_EQ(Player.Performed.size(), 1u) << "the computer is in use";
+	Offers.Close(false);
+	EXPECT_EQ(Player.Performed.size(), 1u);
+
+	// The computer comes free: the rows follow the choices within the frame.
+	Player.Choices(2).bBlocked = false;
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.List->GetRow(2)->disabled);
+	// A new choice arrives with the interactions' event.
+	Player.Choices.AddItem(Choice(TEXT("Search the body"), 2, 0, false));
+	InGame()->HandleEvent(MENUEVENT_InteractionsChanged, 0, 0);
+	ASSERT_EQ(Offers.List->GetRowCount(), 4);
+	EXPECT_EQ(CellOf(3), u"SEARCH THE BODY");
+
+	// Emptied, the list goes; with choices again it comes back.
+	TArray<FHudInteractionChoice> Kept = Player.Choices;
+	Player.Choices.Empty();
+	for (int i = 0; i < 2; ++i) Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.IsShown());
+	Player.Choices = Kept;
+	Mission->Tick(0.05f);
+	EXPECT_TRUE(Offers.IsShown()) << "a list hidden for want of rows shows again";
+	EXPECT_EQ(Offers.List->GetRowCount(), 4);
+
+	Player.Offered = false;
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.IsShown());
+	EXPECT_FALSE(Offers.Button->IsVisible());
 }
 
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)

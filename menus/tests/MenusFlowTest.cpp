@@ -28,10 +28,14 @@
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "core/Object/UnPropertyKinds.h"
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/EInteractionManager.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "menus/Hud.h"
+#include "menus/HudInteractionList.h"
 #include "menus/ElementGeometry.h"
 #include "engine/Session/LoadedLevel.h"
 
@@ -672,6 +676,39 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Inventory->HandItem = nullptr;
 	Mission->Tick(0.5f);
 	EXPECT_EQ(Text(Hud.PrimaryAmmoText), u"") << "empty hands clear the box";
+
+	// An interaction offered to the player: its row, disabled while it is in use.
+	auto* Offers = static_cast<UEInteractionManager*>(UObject::ConstructObject(UEInteractionManager::StaticClass(), PC));
+	UObjectProperty* Slot = Cast<UObjectProperty>(PC->GetClass()->FindProperty(TEXT("InteractionManager")));
+	ASSERT_NE(Slot, nullptr);
+	*reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(PC) + Slot->Offset) = Offers;
+	auto* Door = static_cast<AEInteractObject*>(UObject::ConstructObject(AEInteractObject::StaticClass(), Package));
+	Door->Level = Level;
+	Door->InteractFlags |= IF_Locked;
+	Offers->Interactions.AddItem(Door);
+	Mission->Tick(0.5f);
+	CInteractionList& Rows = Hud.Interactions;
+	ASSERT_TRUE(Rows.IsShown());
+	ASSERT_EQ(Rows.List->GetRowCount(), 1);
+	EXPECT_EQ(Rows.List->GetRow(0)->cells.at(0).text, u"-----------") << "an interaction without a description";
+	EXPECT_TRUE(Rows.List->GetRow(0)->disabled);
+	EXPECT_EQ(Door->UserController, PC) << "the choices are asked for the player";
+	Door->UserController = nullptr;
+	InGame()->PlayerView.PerformInteraction(0, 0);
+	EXPECT_EQ(Door->UserController, nullptr) << "one in use is not taken";
+	Door->InteractFlags &= ~IF_Locked;
+	Mission->Tick(0.5f);
+	EXPECT_FALSE(Rows.List->GetRow(0)->disabled);
+	Pawn->Health = 0;
+	Door->UserController = nullptr;
+	InGame()->PlayerView.PerformInteraction(0, 0);
+	EXPECT_EQ(Door->UserController, nullptr) << "a dead pawn takes nothing";
+	Pawn->Health = 100;
+	InGame()->PlayerView.PerformInteraction(0, 0);
+	EXPECT_EQ(Door->UserController, PC);
+	Offers->Interactions.Empty();
+	Mission->Tick(0.5f);
+	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
 	Mission->DestroyMenusManagers();
 	delete Mission;
 	Mission = nullptr;

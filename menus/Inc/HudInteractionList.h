@@ -1,0 +1,51 @@
+#pragma once
+// The HUD's list of what the player can do where he stands: one row for each
+// action of each interaction he is offered, blocked ones shown disabled. It
+// shows while interactions are offered and follows their choices every frame.
+#include "core/Base/CoreTypes.h"
+#include "core/Base/DynamicArray.h"
+
+#include "menus/HudPlayer.h"
+
+namespace tarsk {
+class Area;
+class Element;
+class ListInstance;
+class Page;
+} // namespace tarsk
+
+class CInteractionList
+{
+public:
+	// Finds its controls on the HUD page and hides itself; false without the page.
+	bool Attach(tarsk::Page* HudPage);
+	void Detach();
+	// Every frame: whether the player is offered interactions he may take now.
+	void SetAvailable(bool bAvailable);
+	// The rows again from the player's choices; false without a player or his interactions.
+	bool Rebuild();
+	// The rows are rebuilt when the choices no longer read as they do.
+	void KeepCurrent();
+	void SetShown(bool bShow);
+	bool IsShown() const;
+	// Leaves the list; with bPerform the selected row's action is taken, unless it is blocked.
+	void Close(bool bPerform);
+
+	FHudPlayer* Player = nullptr;
+	bool bAttached = false;
+	bool bShown = false;
+	bool bOpen = false;
+	// Any row whose interaction is not blocked: the list takes input.
+	bool bListActive = false;
+	INT SavedSelection = 0;
+	tarsk::Element* AreaElement = nullptr;
+	tarsk::Area* Area = nullptr;
+	tarsk::Element* ListElement = nullptr;
+	tarsk::ListInstance* List = nullptr;
+	tarsk::Element* Button = nullptr;
+	TArray<FHudInteractionChoice> Rows;
+
+private:
+	void ClearRows();
+	INT TextColumn = -1;
+};
