@@ -57,6 +57,14 @@ public:
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
 
+	// The icons that tell of a goal or a note added; hiding one clears the mission's changed bit.
+	void ShowGoalsIcon();
+	void HideGoalsIcon();
+	void ShowNotesIcon();
+	void HideNotesIcon();
+	// After a level change or a loaded game: the reticle, the timer, the radio,
+	// the interaction list and the alarms as the loaded game has them.
+	void Restore();
 	// The end-of-mission screen: the success or failure message over the stopped game.
 	void ShowEndMission(bool bShow);
 	bool IsEndMissionShown() const;
@@ -105,6 +113,8 @@ public:
 	tarsk::Area* CommunicationsArea = nullptr;
 	tarsk::Element* CommunicationsText = nullptr;
 	FLOAT TimeSinceLine = 0.0f;
+	tarsk::Element* GoalsIcon = nullptr;
+	tarsk::Element* NotesIcon = nullptr;
 	// The slider's value: the surroundings' level in bars.
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
@@ -122,6 +132,8 @@ private:
 	void DropReticle();
 	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
 	void ShowSecondaryAmmo();
+	void ShowIcon(tarsk::Element* Icon);
+	void HideIcon(tarsk::Element* Icon, DWORD ChangedBit);
 };
 
 // A decibel level in bars that falls from its last peak to the current level

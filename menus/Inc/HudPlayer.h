@@ -37,6 +37,9 @@ struct FHudDialogLine
 	FLOAT Elapsed = 0.0f;
 };
 
+// The mission's changed bits the HUD's icons follow.
+enum EHudMissionChanges : DWORD { HUD_GoalsChanged = 0x1, HUD_NotesChanged = 0x2 };
+
 // One row of the HUD's interaction list: an action of one of the interactions
 // the player is offered now.
 struct FHudInteractionChoice
@@ -86,6 +89,9 @@ public:
 	virtual void SetDialogLineElapsed(FLOAT Seconds) = 0;
 	// The current line is over: the next one of the queue comes up.
 	virtual void PopDialogLine() = 0;
+	// The mission manager's changed bits: 1 goals, 2 notes.
+	virtual DWORD GetMissionChanges() const = 0;
+	virtual void ClearMissionChanges(DWORD Bits) = 0;
 	// The controller is offered interactions it may take now.
 	virtual bool CanInteract() const = 0;
 	// Every action of every offered interaction, in order; false without a controller or its interactions.

@@ -41,6 +41,8 @@ public:
 	bool GetDialogLine(FHudDialogLine& Out) const override;
 	void SetDialogLineElapsed(FLOAT Seconds) override;
 	void PopDialogLine() override;
+	DWORD GetMissionChanges() const override;
+	void ClearMissionChanges(DWORD Bits) override;
 	bool CanInteract() const override;
 	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override;
 	void PerformInteraction(INT Interaction, BYTE Action) override;

@@ -117,6 +117,8 @@ bool CHud::FindControls()
 	SecondaryAmmoText = FindInFrame(HudRoot, "T_secondaryfire_ammo");
 	SecondaryBar = FindInFrame(HudRoot, "I_bar");
 	SecondaryBarBack = FindInFrame(HudRoot, "I_bar_fond");
+	GoalsIcon = FindChild(HudPage, "A_Goals");
+	NotesIcon = FindChild(HudPage, "A_Notes");
 	CommunicationsBox = FindChild(HudPage, "A_Communications");
 	CommunicationsArea = AreaShownBy(CommunicationsBox);
 	CommunicationsText = FindChild(CommunicationsArea, "L_Text");
@@ -162,6 +164,8 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	Interactions.Player = Player;
 	Interactions.Attach(HudPage);
 	ClearCommunications();
+	if (GoalsIcon) GoalsIcon->SetVisible(false);
+	if (NotesIcon) NotesIcon->SetVisible(false);
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -196,6 +200,7 @@ void CHud::Shutdown()
 	CommunicationsBox = CommunicationsText = nullptr;
 	CommunicationsArea = nullptr;
 	TimeSinceLine = 0.0f;
+	GoalsIcon = NotesIcon = nullptr;
 	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
@@ -509,3 +514,47 @@ void CHud::ClearCommunications()
 	SetElementText(CommunicationsText, std::u16string());
 	UpdateCommunications(0.0f);
 }
+
+void CHud::Restore()
+{
+	if (!bInitialised) return;
+	SelectReticle(0);
+	ShowTimer(Player && Player->GetMissionTimer() != 0.0f);
+	Interactions.Player = Player;
+	Interactions.Rebuild();
+	SetElementText(CommunicationsText, std::u16string());
+	TimeSinceLine = 0.0f;
+	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
+	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
+		if (Icon) Icon->SetVisible(false);
+	const DWORD Changes = Player ? Player->GetMissionChanges() : 0;
+	if (Changes & HUD_GoalsChanged) ShowGoalsIcon();
+	if (Changes & HUD_NotesChanged) ShowNotesIcon();
+	SetAlarmCount(0);
+}
+
+void CHud::ShowIcon(tarsk::Element* Icon)
+{
+	if (!Icon) return;
+	Icon->SetVisible(true);
+	if (tarsk::Area* Area = AreaShownBy(Icon))
+	{
+		Area->SetTime(0, true);
+		Area->SetPlaying(true);
+		Area->SetVisible(true, false);
+	}
+}
+
+void CHud::HideIcon(tarsk::Element* Icon, DWORD ChangedBit)
+{
+	if (Player) Player->ClearMissionChanges(ChangedBit);
+	if (!Icon) return;
+	Icon->SetVisible(false);
+	if (tarsk::Area* Area = AreaShownBy(Icon)) Area->SetTime(0, false);
+}
+
+void CHud::ShowGoalsIcon() { ShowIcon(GoalsIcon); }
+void CHud::HideGoalsIcon() { HideIcon(GoalsIcon, HUD_GoalsChanged); }
+void CHud::ShowNotesIcon() { ShowIcon(NotesIcon); }
+void CHud::HideNotesIcon() { HideIcon(NotesIcon, HUD_NotesChanged); }

@@ -34,6 +34,13 @@ bool CInteractionList::Attach(tarsk::Page* HudPage)
 		List->options = static_cast<uint8_t>(List->options | tarsk::ListInstance::OptWrapAround);
 		List->options = static_cast<uint8_t>(List->options & ~tarsk::ListInstance::OptShowSelection);
 	}
+	// Closed, neither takes the focus or a key: the player's keys stay the game's.
+	for (tarsk::Element* Control : {ListElement, Button})
+		if (tarsk::InteractiveElement* Input = Control ? Control->AsInteractive() : nullptr)
+		{
+			if (HudPage->GetFocused() == Input) HudPage->SetFocus(nullptr);
+			Input->SetEnabled(false);
+		}
 	SetShown(false);
 	bAttached = true;
 	return true;

@@ -87,6 +87,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	if (LoadingScreen) LoadingScreen->Show(false, false);
 	if (PausePage.IsShown()) PausePage.CloseAndResume();
 	PausePage.CloseAll();
+	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
 	for (const uint32_t Id : OpenPageIds)
@@ -147,6 +148,10 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		Hud.Interactions.Rebuild();
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
+	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
+	case MENUEVENT_GoalsSeen: Hud.HideGoalsIcon(); return true;
+	case MENUEVENT_NoteAdded: Hud.ShowNotesIcon(); return true;
+	case MENUEVENT_NotesSeen: Hud.HideNotesIcon(); return true;
 	case MENUEVENT_ShowTimer: Hud.ShowTimer(Param1 != 0); return true;
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;

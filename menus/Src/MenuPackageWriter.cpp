@@ -446,6 +446,15 @@ namespace
 			X.RowArea();
 			// The interactions offered where the player stands: a plate behind the list, a row an action.
 			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}});
+			// The marks of a goal or a note just added, under the alarms.
+			X.Definition("Area", "A_GoalsIcon", [&] {
+				X.Image("I_GoalsMark", FRect{520, 528, 48, 56}, FColour{250, 210, 90, 255});
+				X.Text("L_GoalsMark", FRect{534, 630, 40, 64}, 20, "LEFT", "GOAL", FColour{250, 210, 90, 255});
+			});
+			X.Definition("Area", "A_NotesIcon", [&] {
+				X.Image("I_NotesMark", FRect{520, 528, 76, 84}, FColour{150, 210, 250, 255});
+				X.Text("L_NotesMark", FRect{534, 630, 68, 92}, 20, "LEFT", "NOTE", FColour{150, 210, 250, 255});
+			});
 			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });
 			X.Definition("Page", "P_endmission", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
@@ -460,6 +469,8 @@ namespace
 				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
 				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
 				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
+				X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
+				X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
 				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
 				X.Button("B_interact", 400, 156, "Interact");
 				X.List("List_interaction", 400, 196, 4, "A_InteractRow");

@@ -251,3 +251,14 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 	I->UserController = Controller;
 	I->InitInteract(Controller, Action);
 }
+
+DWORD FPawnHudPlayer::GetMissionChanges() const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	return Mission ? Mission->ChangeFlags : 0;
+}
+
+void FPawnHudPlayer::ClearMissionChanges(DWORD Bits)
+{
+	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->ChangeFlags &= ~Bits;
+}

@@ -37,6 +37,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool Offered = false;
 	TArray<FHudInteractionChoice> Choices;
 	std::vector<std::pair<INT, BYTE>> Performed;
+	DWORD Changes = 0;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -76,6 +77,8 @@ struct FHudPlayerDouble : FHudPlayer
 		HasLine = false;
 		++Pops;
 	}
+	DWORD GetMissionChanges() const override { return Changes; }
+	void ClearMissionChanges(DWORD Bits) override { Changes &= ~Bits; }
 	bool CanInteract() const override { return Offered; }
 	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override
 	{

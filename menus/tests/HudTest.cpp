@@ -393,6 +393,7 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	auto CellOf = [&](int16_t Row) { return Offers.List->GetRow(Row)->cells.at(0).text; };
 	Mission->Tick(0.05f);
 	EXPECT_FALSE(Offers.IsShown()) << "nothing offered, nothing shown";
+	EXPECT_EQ(Hud().HudPage->GetFocused(), nullptr) << "the closed list takes no key from the game";
 
 	Player.Offered = true;
 	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
@@ -444,6 +445,71 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	Mission->Tick(0.05f);
 	EXPECT_FALSE(Offers.IsShown());
 	EXPECT_FALSE(Offers.Button->IsVisible());
+}
+
+TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThemAndAQuietRadio)
+{
+	auto Shown = [](tarsk::Element* E) { return static_cast<tarsk::TextInstance*>(E->GetInstance())->text; };
+	Player.HasLine = true;
+	Player.Line.Text = TEXT("Before the load");
+	Player.Line.Duration = 1.0f;
+	Player.Line.Elapsed = 1.0f;
+	Mission->Tick(0.05f);
+	ASSERT_EQ(Shown(Hud().CommunicationsText), u"Before the load");
+	Player.Alarms = 2;
+	Mission->Tick(0.05f);
+	ASSERT_EQ(Shown(Hud().AlarmsText), u": 2");
+
+	const struct { FLOAT Timer; bool TimerShown; } Cases[] = {{30.0f, true}, {0.0f, false}};
+	for (const auto& C : Cases)
+	{
+		Player.Timer = C.Timer;
+		Player.Weapon = FHudPlayer::WEAPON_HandGun;
+		Player.Offered = true;
+		Player.Choices.Empty();
+		FHudInteractionChoice Choice;
+		Choice.Text = TEXT("Climb");
+		Player.Choices.AddItem(Choice);
+		InGame()->OnPostLevelChange();
+		EXPECT_EQ(Hud().TimerArea->IsVisible(), C.TimerShown) << C.Timer;
+		if (C.TimerShown)
+		{
+			EXPECT_EQ(Shown(Hud().TimerText), u"00:30");
+		}
+		EXPECT_NE(dynamic_cast<CReticleHandGun*>(Hud().Reticle), nullptr);
+		EXPECT_EQ(Hud().Interactions.Rows.Num(), 1) << "the loaded game's interactions";
+		EXPECT_EQ(Shown(Hud().CommunicationsText), u"") << "the radio starts quiet";
+		EXPECT_FALSE(Hud().CommunicationsBox->IsVisible());
+		EXPECT_EQ(Shown(Hud().AlarmsText), u": 0");
+	}
+}
+
+TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMissionsChangedBit)
+{
+	ASSERT_NE(Hud().GoalsIcon, nullptr);
+	ASSERT_NE(Hud().NotesIcon, nullptr);
+	EXPECT_FALSE(Hud().GoalsIcon->IsVisible());
+	EXPECT_FALSE(Hud().NotesIcon->IsVisible());
+	const struct { INT Show, Hide; DWORD Bit; tarsk::Element* CHud::*Icon; } Cases[] = {
+		{MENUEVENT_GoalAdded, MENUEVENT_GoalsSeen, HUD_GoalsChanged, &CHud::GoalsIcon},
+		{MENUEVENT_NoteAdded, MENUEVENT_NotesSeen, HUD_NotesChanged, &CHud::NotesIcon}};
+	for (const auto& C : Cases)
+	{
+		tarsk::Element* Icon = Hud().*C.Icon;
+		Player.Changes = HUD_GoalsChanged | HUD_NotesChanged;
+		InGame()->HandleEvent(C.Show, 0, 0);
+		EXPECT_TRUE(Icon->IsVisible());
+		InGame()->HandleEvent(C.Hide, 0, 0);
+		EXPECT_FALSE(Icon->IsVisible());
+		EXPECT_EQ(Player.Changes, (HUD_GoalsChanged | HUD_NotesChanged) & ~C.Bit) << "only its own bit goes";
+		// A loaded game shows the mark again while its bit is set.
+		InGame()->OnPostLevelChange();
+		EXPECT_FALSE(Icon->IsVisible());
+		Player.Changes = C.Bit;
+		InGame()->OnPostLevelChange();
+		EXPECT_TRUE(Icon->IsVisible());
+		InGame()->HandleEvent(C.Hide, 0, 0);
+	}
 }
 
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
