@@ -22,6 +22,7 @@
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/LoadedLevel.h"
 
+#include "core/Base/CharFunctions.h"
 #include "core/System/Localization.h"
 #include "core/System/FileManager.h"
 

@@ -36,6 +36,7 @@
 #include "gameplay/Rules/EMissionManager.h"
 #include "menus/Hud.h"
 #include "menus/HudInteractionList.h"
+#include "menus/Reticle.h"
 #include "menus/ElementGeometry.h"
 #include "engine/Session/LoadedLevel.h"
 
