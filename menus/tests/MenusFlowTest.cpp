@@ -322,6 +322,24 @@ protected:
 		return u"<none>";
 	}
 
+	// The level's player takes the viewport, and the front end's menus make way for the mission's.
+	void EnterTheMissionAs(APlayerController* PC)
+	{
+		viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
+		viewport->Actor = PC;
+		Host->DestroyMenusManagers();
+		Mission = OpenMission();
+	}
+	// The mission's menus go, and the level's player leaves the viewport.
+	void LeaveTheMissionAndItsPlayer()
+	{
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = nullptr;
+		viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
+		viewport->Actor = nullptr;
+	}
+
 	FLoadedLevel* Loaded = nullptr;
 	UBOOL SavedNoGC = 0;
 };
@@ -488,11 +506,7 @@ TEST_F(MenusSaveLoadTest, TheEnginesSaveOutcomeReachesTheMissionsMenusThroughThe
 	}
 
 	viewport->MenuInteraction = nullptr;
-	Mission->DestroyMenusManagers();
-	delete Mission;
-	Mission = nullptr;
-	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
-	viewport->Actor = nullptr;
+	LeaveTheMissionAndItsPlayer();
 }
 
 TEST_F(MenusSaveLoadTest, TheEngineOnTheFrontEndsMapRefusesEverySave)
@@ -562,10 +576,7 @@ TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap
 	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), Package));
 	Pawn->Level = PC->Level = Loaded->GetLevel();
 	PC->Pawn = Pawn;
-	viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
-	viewport->Actor = PC;
-	Host->DestroyMenusManagers();
-	Mission = OpenMission();
+	EnterTheMissionAs(PC);
 	ASSERT_NE(InGame(), nullptr);
 	CHud& Hud = InGame()->Hud;
 	ASSERT_EQ(Hud.Player, &InGame()->PlayerView) << "the HUD reads the game's player";
@@ -605,18 +616,8 @@ TEST_F(MenusSaveLoadTest, TheHudShowsThePawnOfThePlayersControllerInTheLoadedMap
 	// The player's pause is the controller's.
 	MissionPress(27);
 	EXPECT_TRUE(InGame()->PlayerView.IsGamePaused());
-	Mission->DestroyMenusManagers();
-	delete Mission;
-	Mission = nullptr;
-	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
-	viewport->Actor = nullptr;
+	LeaveTheMissionAndItsPlayer();
 }
-
-} // namespace
-} // namespace menustest
-
-namespace menustest {
-namespace {
 
 // The HUD read from the game itself: the hand gun in the pawn's inventory, the
 // count-down and the dialogue queue of the player's mission manager.
@@ -648,10 +649,7 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Line.Text = TEXT("Keep to the shadows.");
 	Line.Duration = 5.f;
 	MissionManager->DialogLines.AddItem(Line);
-	viewport->LocalPlayers->SetControllerWithId(0, PC, 0);
-	viewport->Actor = PC;
-	Host->DestroyMenusManagers();
-	Mission = OpenMission();
+	EnterTheMissionAs(PC);
 	ASSERT_NE(InGame(), nullptr);
 	CHud& Hud = InGame()->Hud;
 	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
@@ -710,11 +708,7 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Offers->Interactions.Empty();
 	Mission->Tick(0.5f);
 	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
-	Mission->DestroyMenusManagers();
-	delete Mission;
-	Mission = nullptr;
-	viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
-	viewport->Actor = nullptr;
+	LeaveTheMissionAndItsPlayer();
 }
 
 } // namespace
