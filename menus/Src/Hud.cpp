@@ -267,7 +267,11 @@ void CHud::ShowEndMission(bool bShow)
 {
 	if (!Manager || !EndPage) return;
 	if (IsEndMissionShown()) Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
-	if (!bShow || !Player) return;
+	if (!bShow) return;
+	// The count-down stops with the mission.
+	if (TimerArea) TimerArea->SetVisible(false);
+	UpdateTimer(0.0f);
+	if (!Player) return;
 	const bool Success = Player->GetMissionResult() == 1;
 	const TCHAR* Key = !Success ? TEXT("MissionFailedMsg") : Player->ContinuesOnAnotherMap() ? TEXT("MissionContinueMsg") : TEXT("MissionSuccessMsg");
 	const std::u16string Message = MenuUpperCase(Localize(TEXT("ENDMISSION"), Key, MENU_InGameFile));

@@ -204,6 +204,14 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
 	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	Player.Timer = 40.0f;
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+	ASSERT_TRUE(Hud().TimerArea->IsVisible());
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "the count-down stops with the mission";
+	Mission->Tick(1.0f);
+	EXPECT_FLOAT_EQ(Player.Timer, 40.0f);
+	Hud().ShowEndMission(false);
 	const struct { INT Result; bool OnAnotherMap; bool Success; std::u16string Message; } Cases[] = {
 		{1, false, true, u"MISSION ACCOMPLISHED"}, {1, true, true, u"THE MISSION GOES ON"}, {0, false, false, u"MISSION FAILED"}, {2, true, false, u"MISSION FAILED"}};
 	for (const auto& C : Cases)
