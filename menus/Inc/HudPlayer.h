@@ -86,9 +86,8 @@ public:
 	virtual bool GetHeldItem(FHudHeldItem& Out) const = 0;
 	// The current line of the mission's dialogue queue; false for none.
 	virtual bool GetDialogLine(FHudDialogLine& Out) const = 0;
-	virtual void SetDialogLineElapsed(FLOAT Seconds) = 0;
-	// The current line is over: the next one of the queue comes up.
-	virtual void PopDialogLine() = 0;
+	// The frame's time goes to the current line, which leaves the queue once its time is up.
+	virtual void AdvanceDialogLine(FLOAT Seconds) = 0;
 	// The mission manager's changed bits: 1 goals, 2 notes.
 	virtual DWORD GetMissionChanges() const = 0;
 	virtual void ClearMissionChanges(DWORD Bits) = 0;

@@ -39,8 +39,7 @@ public:
 	bool IsGamePaused() const override;
 	bool GetHeldItem(FHudHeldItem& Out) const override;
 	bool GetDialogLine(FHudDialogLine& Out) const override;
-	void SetDialogLineElapsed(FLOAT Seconds) override;
-	void PopDialogLine() override;
+	void AdvanceDialogLine(FLOAT Seconds) override;
 	DWORD GetMissionChanges() const override;
 	void ClearMissionChanges(DWORD Bits) override;
 	bool CanInteract() const override;

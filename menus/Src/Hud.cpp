@@ -504,13 +504,9 @@ void CHud::UpdateCommunications(FLOAT Seconds)
 	ShowDialogLine(bLine ? &Line : nullptr);
 	TimeSinceLine += Seconds;
 	if (!bLine) return;
-	if (Line.Elapsed >= Line.Duration)
-	{
-		Player->PopDialogLine();
-		TimeSinceLine = 0.0f;
-	}
-	else
-		Player->SetDialogLineElapsed(Line.Elapsed + Seconds);
+	// The queue pops the line whose time this frame fills.
+	if (Line.Elapsed + Seconds >= Line.Duration) TimeSinceLine = 0.0f;
+	Player->AdvanceDialogLine(Seconds);
 }
 
 void CHud::ClearCommunications()

@@ -198,15 +198,9 @@ bool FPawnHudPlayer::GetDialogLine(FHudDialogLine& Out) const
 	return true;
 }
 
-void FPawnHudPlayer::SetDialogLineElapsed(FLOAT Seconds)
+void FPawnHudPlayer::AdvanceDialogLine(FLOAT Seconds)
 {
-	UEMissionManager* Mission = MissionOf(Manager);
-	if (Mission && Mission->DialogLines.Num()) Mission->DialogLines(0).Elapsed = Seconds;
-}
-
-void FPawnHudPlayer::PopDialogLine()
-{
-	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->PopDialogLine();
+	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->AdvanceDialogLine(Seconds);
 }
 
 bool FPawnHudPlayer::CanInteract() const

@@ -29,7 +29,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool OnAnotherMap = false;
 	// Kind ITEM_None: empty hands.
 	FHudHeldItem Held;
-	// A line is queued while HasLine; popping clears it.
+	// A line is queued while HasLine; its time up, it is popped.
 	bool HasLine = false;
 	FHudDialogLine Line;
 	INT Pops = 0;
@@ -71,9 +71,10 @@ struct FHudPlayerDouble : FHudPlayer
 		if (HasLine) Out = Line;
 		return HasLine;
 	}
-	void SetDialogLineElapsed(FLOAT Seconds) override { Line.Elapsed = Seconds; }
-	void PopDialogLine() override
+	void AdvanceDialogLine(FLOAT Seconds) override
 	{
+		Line.Elapsed += Seconds;
+		if (Line.Elapsed < Line.Duration) return;
 		HasLine = false;
 		++Pops;
 	}
