@@ -79,6 +79,10 @@ public:
 	// The delivery pass alone: personal events, then shared stimuli.
 	void DeliverEvents();
 	void Destroy() override;
+	// Outside loading and saving: the natively held pawns and actors (sighting
+	// records, slot pawns, queued events) go through the walk, so the level's
+	// cleanup of destroyed actors leaves none of them dangling.
+	void Serialize(FArchive& Ar) override;
 
 	QWORD CurrentFrame() const;
 
@@ -103,6 +107,19 @@ public:
 	void SetTeamAlert(UBOOL bValue, AEAIController* C);
 	// None of C's known actors is a pawn with the group flag.
 	UBOOL HasNoFlaggedKnownPawn(const AEAIController* C) const;
+	// C's team: its group's members (mode 0) on the same team as C's pawn, in the group's order.
+	void GetTeam(AEAIController* C, TArray<APawn*>& Out);
+	// The team cover bit on C's team mates and on C, each one's alert bit cleared.
+	void SetTeamCover(UBOOL bValue, AEAIController* C);
+	// False while a team mate peek-fires without leave to share it: one at a time.
+	UBOOL CanPeekFire(AEAIController* C);
+	// The first team mate whose enemy is dead says no; the first one in combat says yes.
+	UBOOL TeamCombatState(AEAIController* C);
+	// Whether C is the team's member in combat that should move now.
+	UBOOL ChooseTeamMover(AEAIController* C);
+	// The pawn takes the team of the fighting members of its group, with its old team mates,
+	// and hands them its enemy as the group knows it.
+	void JoinCombatTeam(APawn* Pawn);
 	// The triangles of Mesh that saw Enemy from where it stood within Radius of
 	// Point (X and Y), open to MeshBase; answers the base's index.
 	INT GetExposedTriangles(UENavMesh* Mesh, FName MeshBase, AActor* Enemy, const FVector& Point, FLOAT Radius, TArray<INT>& Out);

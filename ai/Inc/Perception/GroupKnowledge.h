@@ -5,6 +5,7 @@
 
 #include "ai/Perception/NpcKnowledge.h"
 
+class FArchive;
 class UObject;
 
 struct FEnemySighting
@@ -66,6 +67,9 @@ public:
 	void SetGlobalEnemy(APawn* Enemy, const TArray<FNpcKnowledge*>& Controllers);
 	void ShareSighting(APawn* Enemy, FNpcKnowledge& Sender, UBOOL bAlreadyShared, UBOOL bForce, UBOOL bQuiet);
 	void UpdateNearestAttackers();
+	// Hands the records' actors to a reference walk; a record whose enemy it
+	// clears is free again, and a cleared attacker or group is simply none.
+	void WalkReferences(FArchive& Ar);
 
 	FGroupDirectory& Directory;
 	FPerceptionHost& Level; // the level's clock

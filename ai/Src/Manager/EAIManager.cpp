@@ -5,6 +5,7 @@
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/Manager/AISubManagers.h"
+#include "ai/Perception/ReferenceWalk.h"
 
 #include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
@@ -313,6 +314,22 @@ void AEAIManager::PostTickAll()
 		L->Prune(Frame);
 	if (Frame & 1) UpdateEnemyExposure();
 	FramePhase = FramePhase + 1 >= 3 ? 0 : FramePhase + 1;
+}
+
+void AEAIManager::Serialize(FArchive& Ar)
+{
+	AInfo::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	appWalkReference(Ar, SoldierSlotPawn);
+	appWalkReference(Ar, CivilianSlotPawn);
+	appWalkReference(Ar, ReservedSoldierPawn);
+	for (TArray<FAIEvent>* Queue : {&PendingStimuli, &DirectEvents, &Deferred, &Kept})
+		for (FAIEvent& E : *Queue)
+		{
+			appWalkReference(Ar, E.Subject);
+			appWalkReference(Ar, E.Other);
+		}
+	if (GroupWork) GroupWork->Knowledge.WalkReferences(Ar);
 }
 
 void AEAIManager::Destroy()

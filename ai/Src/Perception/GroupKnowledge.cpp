@@ -1,6 +1,7 @@
 // The enemy-sighting records and the passing of a sighting to a team.
 #include "ai/Perception/GroupKnowledge.h"
 
+#include "ai/Perception/ReferenceWalk.h"
 #include "engine/Level/Pawn.h"
 
 UBOOL FGroupDirectory::IsAble(APawn* Pawn) const
@@ -164,5 +165,21 @@ void FGroupKnowledge::UpdateNearestAttackers()
 				Best = D;
 			}
 		}
+	}
+}
+
+void FGroupKnowledge::WalkReferences(FArchive& Ar)
+{
+	for (FEnemySighting& S : Sightings)
+	{
+		if (!S.Enemy) continue;
+		appWalkReference(Ar, S.Enemy);
+		if (!S.Enemy)
+		{
+			S = FEnemySighting();
+			continue;
+		}
+		appWalkReference(Ar, S.NearestAttacker);
+		appWalkReference(Ar, S.SightingGroup);
 	}
 }

@@ -1,7 +1,8 @@
 // The soldier among its group: the enemy handed to idle members of another
 // team, the second threat among the actors it knows, the cold trail, the
 // transition to its weapon when it turns alerted, the way to its enemy and
-// what the end of its behaviour lets go of.
+// what the end of its behaviour lets go of; and the manager's records
+// forgetting a pawn that is destroyed.
 #include "PatternFixture.h"
 
 #include "patterns/Soldier/BaseSoldier.h"
@@ -11,6 +12,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -295,5 +297,67 @@ namespace
 		Self->OnPeekFire(Where, Facing);
 		EXPECT_EQ(Self->Controller->Pawn->Location, Where) << "outside the peek state: where it stands";
 		EXPECT_EQ(Self->Controller->Pawn->Rotation.Vector(), Facing);
+	}
+
+	// The level's cleanup hands every survivor an archive that clears the
+	// references to the actors it is about to delete; the manager's sighting
+	// records, slot pawns and queued events hold pawns natively.
+	class FDyingCleaner : public FArchive
+	{
+	public:
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (AActor* A = Cast<AActor>(Object); A && A->IsPendingDestroy()) Object = nullptr;
+			return *this;
+		}
+	};
+
+	TEST_F(SoldierTeamTest, ADestroyedPawnLeavesNoSightingRecordSlotOrQueuedEventPointingAtIt)
+	{
+		ABaseSoldier* Mate = Soldier(650.f, 1);
+		for (ABaseSoldier* S : {Self, Mate})
+		{
+			Hunts(S, 99.f);
+			S->PatternFlags |= DWORD(PTF_Combat) | PTF_EngagedInCover;
+		}
+		Manager->SetGlobalEnemy(Enemy);
+		Manager->Tick(Dt, 0);
+		APawn* Attacker = Self->Controller->Pawn;
+		ASSERT_EQ(Attacker, Manager->GetNearestAttacker(Enemy));
+		Manager->SoldierSlotPawn = Attacker;
+		Manager->ReservedSoldierPawn = Attacker;
+		FAIEvent Seen = Event(AIEVENT_EnemySpotted, Enemy->Location, Enemy);
+		Seen.Other = Attacker;
+		Manager->SendAIEvent(Mate->Controller, Seen);
+		ASSERT_EQ(1, Manager->DirectEvents.Num() + Manager->PendingStimuli.Num());
+		FDyingCleaner Cleanup;
+
+		// An attacker that goes is no attacker; the enemy stays tracked.
+		Attacker->ActorFlags1 |= AF1_PendingDestroy;
+		Manager->Serialize(Cleanup);
+		Attacker->ActorFlags1 &= ~AF1_PendingDestroy;
+		EXPECT_EQ(nullptr, Manager->GetNearestAttacker(Enemy));
+		EXPECT_EQ(nullptr, Manager->SoldierSlotPawn);
+		EXPECT_EQ(nullptr, Manager->ReservedSoldierPawn);
+		EXPECT_EQ(Enemy, Manager->Groups().Knowledge.Sightings[0].Enemy);
+
+		// The tracked enemy that goes frees its record, and no event names it.
+		Enemy->ActorFlags1 |= AF1_PendingDestroy;
+		Manager->Serialize(Cleanup);
+		Enemy->ActorFlags1 &= ~AF1_PendingDestroy;
+		for (const FEnemySighting& S : Manager->Groups().Knowledge.Sightings)
+		{
+			EXPECT_EQ(nullptr, S.Enemy);
+			EXPECT_EQ(nullptr, S.NearestAttacker);
+		}
+		for (const TArray<FAIEvent>* Queue : {&Manager->DirectEvents, &Manager->PendingStimuli})
+			for (const FAIEvent& E : *Queue)
+			{
+				EXPECT_EQ(nullptr, E.Subject);
+				EXPECT_EQ(nullptr, E.Other);
+			}
+		// The freed record takes the next enemy.
+		Manager->SetGlobalEnemy(Enemy);
+		EXPECT_EQ(Enemy, Manager->Groups().Knowledge.Sightings[0].Enemy);
 	}
 }
