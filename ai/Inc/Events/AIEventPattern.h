@@ -5,6 +5,7 @@
 
 #include "ai/Events/AIEvent.h"
 #include "core/Base/DynamicArray.h"
+#include "core/Base/Names.h"
 
 class APawn;
 
@@ -47,4 +48,8 @@ public:
 	virtual UBOOL IsEngaged() const { return 0; }
 	// The manager's team settings write the pattern's flag word.
 	virtual void ChangePatternFlags(DWORD Set, DWORD Clear) { (void)Set; (void)Clear; }
+	// The team queries ask which script state the behaviour is in.
+	virtual UBOOL IsInPatternState(FName State) const { (void)State; return 0; }
+	// The level time of the pattern's last given-up cover search; 0 never.
+	virtual FLOAT GetCoverSearchTime() const { return 0.f; }
 };

@@ -69,7 +69,10 @@ enum EGroupPatternFlags : DWORD
 {
 	GPF_TeamAlert = 0x1,
 	GPF_TeamCover = 0x2,
+	// A team mate may peek-fire beside this one.
+	GPF_SharedPeek = 0x4,
 	GPF_TimedBehaviour = 0x8,
 	GPF_EngagedInCover = 0x100,
+	GPF_LeadsJoint = 0x400,
 	GPF_GroupWork = 0x800,
 };

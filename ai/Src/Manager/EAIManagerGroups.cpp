@@ -77,23 +77,143 @@ void AEAIManager::SetGlobalEnemy(APawn* Enemy)
 		}
 }
 
-void AEAIManager::SetTeamAlert(UBOOL bValue, AEAIController* C)
+void AEAIManager::GetTeam(AEAIController* C, TArray<APawn*>& Out)
 {
+	Out.Empty();
 	if (!C || !C->Pawn) return;
 	FAIManagerGroups& G = Groups();
 	TArray<APawn*> Members;
 	G.GetMembers(C->Pawn, Members, 0, 0);
 	const BYTE Team = G.TeamOf(C->Pawn);
 	for (APawn* M : Members)
+		if (FAIManagerGroups::PatternOf(M) && G.TeamOf(M) == Team) Out.AddItem(M);
+}
+
+void AEAIManager::SetTeamAlert(UBOOL bValue, AEAIController* C)
+{
+	TArray<APawn*> Team;
+	GetTeam(C, Team);
+	for (APawn* M : Team)
 	{
 		FAIEventPattern* P = FAIManagerGroups::PatternOf(M);
-		if (!P || G.TeamOf(M) != Team) continue;
 		if (bValue)
 			P->ChangePatternFlags(GPF_TeamAlert, 0);
 		else
 			P->ChangePatternFlags(0, GPF_TeamAlert | GPF_TeamCover);
 	}
-	if (!bValue && C->Pattern) C->Pattern->ChangePatternFlags(0, GPF_TeamCover);
+	if (C && !bValue && C->Pattern) C->Pattern->ChangePatternFlags(0, GPF_TeamCover);
+}
+
+void AEAIManager::SetTeamCover(UBOOL bValue, AEAIController* C)
+{
+	if (!C || !C->Pawn) return;
+	TArray<APawn*> Team;
+	GetTeam(C, Team);
+	Team.AddItem(C->Pawn);
+	for (APawn* M : Team)
+		if (FAIEventPattern* P = FAIManagerGroups::PatternOf(M)) P->ChangePatternFlags(bValue ? DWORD(GPF_TeamCover) : 0u, GPF_TeamAlert | GPF_TeamCover);
+}
+
+UBOOL AEAIManager::CanPeekFire(AEAIController* C)
+{
+	static const FName PeekFire(TEXT("s_PeekFire"));
+	TArray<APawn*> Team;
+	GetTeam(C, Team);
+	for (APawn* M : Team)
+	{
+		const FAIEventPattern* P = FAIManagerGroups::PatternOf(M);
+		if (P->IsInPatternState(PeekFire) && !(P->GetPatternFlags() & GPF_SharedPeek)) return 0;
+	}
+	return 1;
+}
+
+UBOOL AEAIManager::TeamCombatState(AEAIController* C)
+{
+	TArray<APawn*> Team;
+	GetTeam(C, Team);
+	for (APawn* M : Team)
+	{
+		const AEAIController* Mate = FAIManagerGroups::ControllerOf(M);
+		if (Mate->Enemy && Mate->Enemy->Health <= 0) return 0;
+		if (Mate->Pattern->GetPatternFlags() & PMF_Combat) return 1;
+	}
+	return 0;
+}
+
+UBOOL AEAIManager::ChooseTeamMover(AEAIController* C)
+{
+	static const FName TakeCoverB(TEXT("s_TakeCoverB"));
+	static const FName Fire(TEXT("s_Fire"));
+	if (!C || !C->Pawn) return 0;
+	TArray<APawn*> Candidates;
+	GetTeam(C, Candidates);
+	Candidates.AddItem(C->Pawn);
+	const FVector EnemyAt = GetKnownLocation(C->Enemy);
+	APawn* Farthest = nullptr;
+	FLOAT FarthestDistance = 0.f;
+	APawn* Earliest = nullptr;
+	FLOAT EarliestTime = 0.f;
+	for (APawn* M : Candidates)
+	{
+		const FAIEventPattern* P = FAIManagerGroups::PatternOf(M);
+		if (!P || !(P->GetPatternFlags() & PMF_Combat) || (P->GetPatternFlags() & GPF_LeadsJoint)) continue;
+		// One member taking cover holds the whole team.
+		if (P->IsInPatternState(TakeCoverB)) return 0;
+		if (P->IsInPatternState(Fire)) continue;
+		const FLOAT Time = P->GetCoverSearchTime();
+		if (Time == 0.f)
+		{
+			const FLOAT Distance = FDist(M->Location, EnemyAt);
+			if (Distance > FarthestDistance)
+			{
+				Farthest = M;
+				FarthestDistance = Distance;
+			}
+		}
+		else if (!Earliest || Time < EarliestTime)
+		{
+			Earliest = M;
+			EarliestTime = Time;
+		}
+	}
+	APawn* Chosen = Farthest ? Farthest : Earliest;
+	return Chosen && Chosen == C->Pawn;
+}
+
+void AEAIManager::JoinCombatTeam(APawn* Pawn)
+{
+	AEAIController* C = FAIManagerGroups::ControllerOf(Pawn);
+	AEAIPawn* Body = Cast<AEAIPawn>(Pawn);
+	if (!C || !Body || !HasNoFlaggedKnownPawn(C)) return;
+	const FAIEventPattern* Group = FAIManagerGroups::GroupPatternOf(Pawn);
+	const TArray<APawn*>* Pawns = Group ? Group->GetGroupPawns() : nullptr;
+	if (!Pawns) return;
+	FAIManagerGroups& G = Groups();
+	INT Found = -1;
+	for (APawn* M : *Pawns)
+	{
+		if (!M || M == Pawn || M->IsPendingDestroy()) continue;
+		const AEAIController* Mate = FAIManagerGroups::ControllerOf(M);
+		if (Mate && Mate->Pattern && (Mate->Pattern->GetPatternFlags() & PMF_Combat) && G.IsAble(Mate->Pawn)) Found = G.TeamOf(M);
+	}
+	if (Found < 0) return;
+	const BYTE OldTeam = Body->TeamByte;
+	TArray<APawn*> Members;
+	G.GetMembers(Pawn, Members, 0, 0);
+	for (APawn* M : Members)
+		if (AEAIPawn* MateBody = Cast<AEAIPawn>(M); MateBody && MateBody->TeamByte == OldTeam) MateBody->TeamByte = static_cast<BYTE>(Found);
+	Body->TeamByte = static_cast<BYTE>(Found);
+
+	FNpcKnowledge* K = C->Knowledge();
+	APawn* Enemy = C->Enemy;
+	if (!K || !Enemy) return;
+	const INT Index = K->FindKnownActor(Enemy);
+	if (Index >= 0)
+	{
+		K->KnownActors(Index).LastKnownLocation = GetKnownLocation(Enemy);
+		K->KnownActors(Index).LastSensedTime = GetLastSeenTime(Enemy);
+	}
+	G.Knowledge.ShareSighting(Enemy, *K, 1, 1, 0);
 }
 
 UBOOL AEAIManager::HasNoFlaggedKnownPawn(const AEAIController* C) const

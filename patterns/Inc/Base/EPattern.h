@@ -88,6 +88,9 @@ public:
 	INT PeekSide = 0;
 	// An object the behaviour is tied to; its first flag byte, read signed, says whether it asks for the second transition animation.
 	UObject* LinkedObject = nullptr;
+	// When the last cover search was given up (level time; 0 never), and the target it searched against.
+	FLOAT CoverSearchTime = 0.f;
+	FVector CoverSearchTarget{0.f, 0.f, 0.f};
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
@@ -131,6 +134,8 @@ public:
 	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
 	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }
 	void ChangePatternFlags(DWORD Set, DWORD Clear) override { PatternFlags = (PatternFlags & ~Clear) | Set; }
+	UBOOL IsInPatternState(FName State) const override { return IsInState(State); }
+	FLOAT GetCoverSearchTime() const override { return CoverSearchTime; }
 	// The pawn joins this group pattern (its group and the group's list of pawns).
 	void AddGroupPawn(APawn* Pawn);
 

@@ -1,5 +1,6 @@
 // The AI manager's group questions over the level's group patterns: who a
-// pawn's fellow members are, the team alert, the civilian's share of its
+// pawn's fellow members are, the team alert and cover, who peek-fires, fights
+// or moves, a newcomer joining the fighting team, the civilian's share of its
 // group's alert, and which triangles of a mesh see a tracked enemy.
 #include "PatternFixture.h"
 
@@ -99,6 +100,142 @@ namespace
 		EXPECT_EQ(DWORD(PTF_Combat), Mate->PatternFlags);
 		EXPECT_EQ(DWORD(PTF_TeamAlert | PTF_Combat), Self->PatternFlags) << "only the cover bit of the caller";
 		EXPECT_EQ(DWORD(PTF_TeamAlert | PTF_TeamCover | PTF_Combat), Other->PatternFlags);
+	}
+
+	// The script state a pattern's behaviour stands in.
+	void PutInState(AEPattern* P, const TCHAR* Name)
+	{
+		UState* State = ::ConstructObject<UState>(UState::StaticClass(), GTransientPackage, FName(Name));
+		P->CreateStateFrame();
+		P->GetStateFrame()->StateNode = State;
+	}
+
+	TEST_F(GroupQueriesTest, TheTeamCoverReachesTheTeamAndTheCallerAndClearsTheirAlert)
+	{
+		ABaseCivilian* Self = Member(0.f, 1);
+		ABaseCivilian* Mate = Member(100.f, 1);
+		ABaseCivilian* Other = Member(200.f, 2);
+		for (AEPattern* P : {static_cast<AEPattern*>(Self), static_cast<AEPattern*>(Mate), static_cast<AEPattern*>(Other)})
+			P->PatternFlags = PTF_TeamAlert | PTF_Combat;
+		Manager->SetTeamCover(1, Self->Controller);
+		EXPECT_EQ(DWORD(PTF_TeamCover | PTF_Combat), Self->PatternFlags);
+		EXPECT_EQ(DWORD(PTF_TeamCover | PTF_Combat), Mate->PatternFlags);
+		EXPECT_EQ(DWORD(PTF_TeamAlert | PTF_Combat), Other->PatternFlags) << "another team";
+		Manager->SetTeamCover(0, Mate->Controller);
+		EXPECT_EQ(DWORD(PTF_Combat), Self->PatternFlags);
+		EXPECT_EQ(DWORD(PTF_Combat), Mate->PatternFlags);
+	}
+
+	TEST_F(GroupQueriesTest, OneTeamMemberPeekFiresAtATimeUnlessItSharesThePeek)
+	{
+		ABaseCivilian* Self = Member(0.f, 1);
+		ABaseCivilian* Mate = Member(100.f, 1);
+		ABaseCivilian* Other = Member(200.f, 2);
+		EXPECT_TRUE(Manager->CanPeekFire(Self->Controller));
+		PutInState(Other, TEXT("s_PeekFire"));
+		EXPECT_TRUE(Manager->CanPeekFire(Self->Controller)) << "another team's peek";
+		PutInState(Self, TEXT("s_PeekFire"));
+		EXPECT_TRUE(Manager->CanPeekFire(Self->Controller)) << "its own peek does not stop it";
+		PutInState(Mate, TEXT("s_PeekFire"));
+		EXPECT_FALSE(Manager->CanPeekFire(Self->Controller));
+		Mate->PatternFlags |= 0x4;
+		EXPECT_TRUE(Manager->CanPeekFire(Self->Controller)) << "the mate's peek leaves room";
+		EXPECT_TRUE(Manager->CanPeekFire(nullptr));
+	}
+
+	TEST_F(GroupQueriesTest, TheTeamFightsWhileAMemberIsInCombatUntilAnEarlierMemberSEnemyIsDead)
+	{
+		ABaseCivilian* Self = Member(0.f, 1);
+		ABaseCivilian* First = Member(100.f, 1);
+		ABaseCivilian* Second = Member(200.f, 1);
+		ABaseCivilian* Other = Member(300.f, 2);
+		Other->PatternFlags = PTF_Combat;
+		EXPECT_FALSE(Manager->TeamCombatState(Self->Controller)) << "nobody of the team in combat";
+		Self->PatternFlags = PTF_Combat;
+		EXPECT_FALSE(Manager->TeamCombatState(Self->Controller)) << "the caller is not of its own team";
+		Second->PatternFlags = PTF_Combat;
+		EXPECT_TRUE(Manager->TeamCombatState(Self->Controller));
+		AEAIPawn* Dead = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Dead->Health = 0;
+		First->Controller->Enemy = Dead;
+		EXPECT_FALSE(Manager->TeamCombatState(Self->Controller)) << "the first member in order whose enemy is dead";
+		Second->Controller->Enemy = Dead;
+		First->Controller->Enemy = nullptr;
+		EXPECT_FALSE(Manager->TeamCombatState(Self->Controller)) << "a member in combat whose enemy is dead";
+		First->PatternFlags = PTF_Combat;
+		EXPECT_TRUE(Manager->TeamCombatState(Self->Controller)) << "the member in combat comes first";
+	}
+
+	TEST_F(GroupQueriesTest, TheTeamMoverIsTheFarthestWithoutACoverSearchElseTheEarliestSearched)
+	{
+		AEAIPawn* Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Enemy->Location = FVector(-1000.f, 0.f, 0.f);
+		Enemy->Health = 100;
+		ABaseCivilian* Self = Member(0.f, 1);
+		ABaseCivilian* Near = Member(100.f, 1);
+		ABaseCivilian* Far = Member(400.f, 1);
+		ABaseCivilian* Farthest = Member(900.f, 2);
+		for (ABaseCivilian* P : {Self, Near, Far, Farthest})
+		{
+			P->PatternFlags = PTF_Combat;
+			P->Controller->Enemy = Enemy;
+		}
+		// A pawn's known place is where it stands.
+		auto Mover = [&](ABaseCivilian* P) { return Manager->ChooseTeamMover(P->Controller) != 0; };
+		EXPECT_FALSE(Mover(Self));
+		EXPECT_TRUE(Mover(Far)) << "the farthest of the team; the other team's pawn is no candidate";
+		Far->PatternFlags |= PTF_LeadsJoint;
+		EXPECT_TRUE(Mover(Near)) << "a joint leader is no candidate";
+		PutInState(Near, TEXT("s_Fire"));
+		EXPECT_TRUE(Mover(Self)) << "nor one that fires";
+		Self->CoverSearchTime = 30.f;
+		Near->CoverSearchTime = 20.f;
+		Near->GetStateFrame()->StateNode = nullptr;
+		EXPECT_TRUE(Mover(Near)) << "every candidate searched for cover: the earliest";
+		Far->PatternFlags &= ~PTF_LeadsJoint;
+		EXPECT_TRUE(Mover(Far)) << "one never searched wins over those that did";
+		PutInState(Self, TEXT("s_TakeCoverB"));
+		for (ABaseCivilian* P : {Self, Near, Far}) EXPECT_FALSE(Mover(P)) << "one taking cover holds the team";
+		Self->PatternFlags &= ~PTF_Combat;
+		EXPECT_TRUE(Mover(Far)) << "unless it is out of combat";
+	}
+
+	TEST_F(GroupQueriesTest, ANewcomerJoinsTheFightingTeamWithItsMatesAndHandsThemItsEnemy)
+	{
+		AEAIPawn* Enemy = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Enemy->Location = FVector(2000.f, 0.f, 0.f);
+		Enemy->Health = 100;
+		ABaseCivilian* Self = Member(0.f, 1);
+		ABaseCivilian* OldMate = Member(100.f, 1);
+		ABaseCivilian* Idle = Member(200.f, 3);
+		ABaseCivilian* Fighter = Member(300.f, 2);
+		ABaseCivilian* LastFighter = Member(400.f, 4);
+		for (ABaseCivilian* P : {Self, OldMate, Idle, Fighter, LastFighter})
+			P->Controller->Host = new FEAIControllerHost(*P->Controller, nullptr);
+		Fighter->PatternFlags = LastFighter->PatternFlags = PTF_Combat;
+		Manager->SetGlobalEnemy(Enemy);
+		// Known to the group where it stands now, not where the newcomer last sensed it.
+		Enemy->Location = FVector(1900.f, 50.f, 0.f);
+		FNpcKnowledge& Mine = *Self->Controller->Knowledge();
+		Mine.KnownActors(Mine.FindKnownActor(Enemy)).LastSensedTime = 42.f;
+		auto TeamOf = [](ABaseCivilian* P) { return Cast<AEAIPawn>(P->Controller->Pawn)->TeamByte; };
+
+		Manager->JoinCombatTeam(Self->Controller->Pawn);
+		EXPECT_EQ(4, TeamOf(Self)) << "the last fighting member's team";
+		EXPECT_EQ(4, TeamOf(OldMate)) << "its old team mates come along";
+		EXPECT_EQ(3, TeamOf(Idle));
+		EXPECT_EQ(2, TeamOf(Fighter));
+		const FKnownActor& R = Mine.KnownActors(Mine.FindKnownActor(Enemy));
+		EXPECT_EQ(FVector(1900.f, 50.f, 0.f), R.LastKnownLocation) << "its record takes what the group knows";
+		EXPECT_FLOAT_EQ(Manager->GetLastSeenTime(Enemy), R.LastSensedTime);
+
+		// A pawn that knows a player stays where it is.
+		AEAIPawn* Player = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+		Player->ActorFlags2 |= AF2_IsPlayerPawn;
+		Cast<AEAIPawn>(Idle->Controller->Pawn)->TeamByte = 3;
+		Idle->Controller->Knowledge()->AddKnownActor(Player);
+		Manager->JoinCombatTeam(Idle->Controller->Pawn);
+		EXPECT_EQ(3, TeamOf(Idle));
 	}
 
 	TEST_F(GroupQueriesTest, ACivilianTakesTheAlertOfMembersInItsAreaOnceAndStopsItsGroupPatterns)

@@ -1,5 +1,12 @@
 // The native indices the pattern library and the AI manager serve are held by their own
-// handlers, not by the stand-in that reports a missing native.
+// handlers, not by the stand-in that reports a missing native; and the pattern classes
+// are registered as the package's other native classes are.
+#include "ObjectSystemFixture.h"
+
+#include "patterns/Civilian/BaseCivilian.h"
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "ai/Search/SearchManager.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
 
@@ -8,10 +15,42 @@
 TEST(PatternNatives, EveryServedIndexHasItsOwnHandler)
 {
 	appRegisterNativePlaceholders();
-	for (INT Index : {2178, 1672, 1810, 1811, 1812, 1813, 1814})
+	for (INT Index : {2178, 1672, 1810, 1811, 1812, 1813, 1814, 1561, 1562, 1563, 1566, 1580, 1523, 3498, 1685, 1588, 1674, 2104, 2101, 1510, 2323, 1197, 1198, 1230, 1235, 1237, 1238, 1239})
 	{
 		EXPECT_NE(GNativeFunctions[Index], &execBadToken) << Index;
 		EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
 		EXPECT_NE(appFindNativeRegistration(Index), nullptr) << Index;
+	}
+}
+
+namespace
+{
+	using PatternClassesTest = coretest::ObjectSystemTest;
+
+	TEST_F(PatternClassesTest, ThePatternClassesAreNativeClassesOfTheirPackageWithTheSystemConfiguration)
+	{
+		struct FRow
+		{
+			UClass* Class;
+			UClass* Super;
+			const TCHAR* Package;
+		};
+		const FRow Rows[] = {
+			{ABasePattern::StaticClass(), AEPattern::StaticClass(), TEXT("TesseraAI")},
+			{ABaseCivilian::StaticClass(), ABasePattern::StaticClass(), TEXT("TesseraAI")},
+			{ABaseSoldier::StaticClass(), ABaseCivilian::StaticClass(), TEXT("TesseraAI")},
+			{AEPattern::StaticClass(), AActor::StaticClass(), TEXT("Tessera")},
+			{UESearchManager::StaticClass(), UObject::StaticClass(), TEXT("Tessera")},
+		};
+		for (INT i = 0; i < static_cast<INT>(sizeof(Rows) / sizeof(Rows[0])); ++i)
+		{
+			const FRow& R = Rows[i];
+			ASSERT_NE(nullptr, R.Class);
+			EXPECT_EQ(0x4084004u, R.Class->GetFlags()) << "row " << i;
+			EXPECT_EQ(FName(TEXT("System")), R.Class->ConfigName) << "row " << i;
+			EXPECT_EQ(R.Super, R.Class->GetSuperClass()) << "row " << i;
+			ASSERT_NE(nullptr, R.Class->GetOuter());
+			EXPECT_EQ(FString(R.Package), FString(R.Class->GetOuter()->GetName())) << "row " << i;
+		}
 	}
 }
