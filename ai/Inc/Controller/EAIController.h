@@ -16,6 +16,7 @@ class FAIEventPattern;
 class FEAIControllerHost;
 class FNpcKnowledge;
 class UENavMesh;
+class UESearchManager;
 struct FAIEventNote;
 
 // Bits of AEAIController::AIControllerFlags.
@@ -68,6 +69,8 @@ public:
 	FAIEvent EventRecord;
 	FVector FocusPoint{0.f, 0.f, 0.f};
 	UEGoalList* GoalList = nullptr;
+	// The spatial half of the NPC's searches; the pattern that searches answers its questions.
+	UESearchManager* SearchManager = nullptr;
 	FLOAT NeighbourTimer = 0.f;
 	TArray<AEAIController*> Neighbours;
 	APawn* Enemy = nullptr;
@@ -106,6 +109,8 @@ public:
 	// Prepares a newly possessed pawn: the goal list with its default goal and
 	// the registration with the AI manager. Nothing happens without a pawn.
 	void InitController();
+	// Made with the goal list (or on first use): the controller's outer holds it.
+	UESearchManager* GetSearchManager();
 	// The goal that stands when nothing else is asked: a Wait where the pawn stands.
 	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
 

@@ -60,6 +60,8 @@ public:
 	UBOOL IsActive(BYTE Emotion) const;
 	INT FindSlot(BYTE Emotion) const;
 	INT FindSlotByName(FName Name) const;
+	// The emotion's duration less its slot's time; -1 without a slot or for one lasting until removed.
+	FLOAT GetTimeLeft(BYTE Emotion) const;
 	void ResetSettings();
 	void ClearAll();
 	// Ages the slots, feeds the queue and shows the highest-priority emotion.

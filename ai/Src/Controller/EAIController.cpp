@@ -6,6 +6,8 @@
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/ReferenceWalk.h"
+#include "ai/Search/SearchManager.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/Hashes.h"
@@ -72,6 +74,7 @@ void AEAIController::InitController()
 	if (!Outer) Outer = GTransientPackage;
 	GoalList = static_cast<UEGoalList*>(ConstructObject(UEGoalList::StaticClass(), Outer));
 	GoalList->Init(GoalRegistry(), this);
+	GetSearchManager();
 	UEGoal* Default = appNewGoal(Outer, GoalRegistry());
 	// Without an initial goal of its own the NPC waits where it stands.
 	Default->GoalType = GOAL_Wait;
@@ -86,6 +89,13 @@ void AEAIController::InitController()
 	NeighbourTimer = 0.2f + 0.05f * appFrand();
 	IdleSinceTime = LevelTime();
 	if (UEEmotion* Emotion = Cast<UEEmotion>(EPawn->Emotion)) Emotion->SetEmotion(EMO_Calm, 255, 0.f, 0.2f, -1.f, 1, NAME_None);
+}
+
+UESearchManager* AEAIController::GetSearchManager()
+{
+	if (!SearchManager)
+		SearchManager = static_cast<UESearchManager*>(ConstructObject(UESearchManager::StaticClass(), GetOuter() ? GetOuter() : static_cast<UObject*>(GTransientPackage)));
+	return SearchManager;
 }
 
 void AEAIController::ApplyInitialGoal(UEGoal& Default) const
@@ -320,36 +330,27 @@ APawn* AEAIController::FindLocalPlayerPawn() const
 	return nullptr;
 }
 
-namespace
-{
-	template <class T> void WalkReference(FArchive& Ar, T*& Ref)
-	{
-		UObject* Object = reinterpret_cast<UObject*>(Ref);
-		Ar.SerializeObject(Object);
-		Ref = reinterpret_cast<T*>(Object);
-	}
-}
-
 void AEAIController::Serialize(FArchive& Ar)
 {
 	AAIController::Serialize(Ar);
 	// Neither read nor written: these never go into a map or a save.
 	if (Ar.IsLoading() || Ar.IsSaving()) return;
-	WalkReference(Ar, Enemy);
-	for (AEAIController*& Other : Neighbours) WalkReference(Ar, Other);
+	appWalkReference(Ar, Enemy);
+	appWalkReference(Ar, SearchManager);
+	for (AEAIController*& Other : Neighbours) appWalkReference(Ar, Other);
 	Neighbours.RemoveItem(nullptr);
 	if (!Host) return;
 	FNpcKnowledge& K = Host->Knowledge;
-	WalkReference(Ar, K.Enemy);
-	for (FKnownActor& R : K.KnownActors) WalkReference(Ar, R.Actor);
+	appWalkReference(Ar, K.Enemy);
+	for (FKnownActor& R : K.KnownActors) appWalkReference(Ar, R.Actor);
 	// A pawn gone is a pawn forgotten; the enemy's index is found again on the next update.
 	for (INT i = K.KnownActors.Num() - 1; i >= 0; --i)
 		if (!K.KnownActors(i).Actor) K.KnownActors.Remove(i);
 	K.EnemyIndex = K.FindKnownActor(K.Enemy);
 	FNpcMover& M = Host->Mover;
-	WalkReference(Ar, M.BypassActor);
-	WalkReference(Ar, M.FollowedPawn);
-	for (AActor*& A : M.IgnoredPawns) WalkReference(Ar, A);
+	appWalkReference(Ar, M.BypassActor);
+	appWalkReference(Ar, M.FollowedPawn);
+	for (AActor*& A : M.IgnoredPawns) appWalkReference(Ar, A);
 	M.IgnoredPawns.RemoveItem(nullptr);
 }
 
@@ -376,6 +377,7 @@ void AEAIController::Destroy()
 		GoalList->Destroy();
 		GoalList = nullptr;
 	}
+	SearchManager = nullptr;
 	OwnGoals.DestroyAll();
 	Neighbours.Empty();
 	AAIController::Destroy();

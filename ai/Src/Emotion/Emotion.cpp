@@ -60,6 +60,13 @@ INT UEEmotion::FindSlotByName(FName Name) const
 	return SlotName.FindItemIndex(Name);
 }
 
+FLOAT UEEmotion::GetTimeLeft(BYTE Emotion) const
+{
+	const INT Slot = FindSlot(Emotion);
+	if (Slot == INDEX_NONE || Emotion >= Duration.Num() || Duration(Emotion) < 0.f) return -1.f;
+	return Duration(Emotion) - SlotTime(Slot);
+}
+
 void UEEmotion::SetEmotion(BYTE Emotion, BYTE InIntensity, FLOAT InDelay, FLOAT InBlendTime, FLOAT InDuration, UBOOL bNewPick, FName Name)
 {
 	if (Emotion >= EMOTION_COUNT) return;

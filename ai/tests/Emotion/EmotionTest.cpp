@@ -5,7 +5,10 @@
 
 #include "ai/Emotion/Emotion.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/NativeTables.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -96,5 +99,79 @@ namespace
 		for (INT i = 0; i < 60; ++i) Emotion->EmotionQueue.AddItem(FQueuedEmotion());
 		Emotion->Tick(0.1f);
 		EXPECT_EQ(0, Emotion->EmotionQueue.Num()) << "more than 50 waiting: the queue is emptied";
+	}
+
+	// Script reaches the emotion object by native index, its optional arguments left out or given.
+	class EmotionNativesTest : public EmotionTest
+	{
+	protected:
+		void SetUp() override
+		{
+			EmotionTest::SetUp();
+			appRegisterNativePlaceholders();
+		}
+		// Runs one native call of Code's on the emotion object; Result takes its answer.
+		void Run(FScriptAssembler& Code, void* Result = nullptr)
+		{
+			Code.EndParms();
+			BYTE Scratch[16] = {};
+			FScriptFrame Frame(nullptr, Emotion, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(Emotion, Result ? Result : Scratch);
+			ASSERT_FALSE(Frame.Halted);
+		}
+		FLOAT TimeLeft(INT Id)
+		{
+			FScriptAssembler Code;
+			FLOAT Out = 0.f;
+			Run(Code.Native(1237).ByteConst(Id), &Out);
+			return Out;
+		}
+		UBOOL Active(INT Id)
+		{
+			FScriptAssembler Code;
+			UBOOL Out = 0;
+			Run(Code.Native(1235).ByteConst(Id), &Out);
+			return Out;
+		}
+	};
+
+	TEST_F(EmotionNativesTest, SetRemoveAndAskAnEmotionByIndexWithTheScriptsDefaults)
+	{
+		FScriptAssembler Set;
+		Run(Set.Native(1197).ByteConst(4));
+		EXPECT_TRUE(Active(4));
+		EXPECT_EQ(255, Emotion->Intensity(4)) << "the defaults of the script's call";
+		EXPECT_FLOAT_EQ(0.5f, Emotion->Delay(4));
+		EXPECT_FLOAT_EQ(0.5f, Emotion->BlendTime(4));
+		EXPECT_FLOAT_EQ(2.f, Emotion->Duration(4));
+		EXPECT_EQ(FName(NAME_None), Emotion->SlotName(Emotion->FindSlot(4)));
+		EXPECT_FLOAT_EQ(2.f, TimeLeft(4));
+		Emotion->Tick(1.f);
+		EXPECT_FLOAT_EQ(1.5f, TimeLeft(4)) << "the delay does not count";
+
+		FScriptAssembler Given;
+		Run(Given.Native(1197).ByteConst(12).ByteConst(100).FloatConst(0.f).FloatConst(0.1f).FloatConst(-1.f).IntConst(1));
+		EXPECT_EQ(100, Emotion->Intensity(12));
+		EXPECT_FLOAT_EQ(-1.f, TimeLeft(12)) << "until removed";
+		EXPECT_FLOAT_EQ(-1.f, TimeLeft(7)) << "no slot";
+
+		FScriptAssembler Remove;
+		Run(Remove.Native(1230).ByteConst(4));
+		EXPECT_FALSE(Active(4));
+		EXPECT_EQ(0, Emotion->Intensity(4)) << "removed with its settings";
+		FScriptAssembler RemoveAgain;
+		Run(RemoveAgain.Native(1230).ByteConst(4));
+		FScriptAssembler NewAnim;
+		Run(NewAnim.Native(1238).ByteConst(12));
+		EXPECT_TRUE(Active(12));
+
+		FScriptAssembler Reset;
+		Run(Reset.Native(1198));
+		EXPECT_EQ(0, Emotion->Intensity(12)) << "the settings go back";
+		EXPECT_FLOAT_EQ(0.3f, Emotion->BlendTime(12));
+		EXPECT_TRUE(Active(12)) << "the slots stay";
+		FScriptAssembler Clear;
+		Run(Clear.Native(1239));
+		EXPECT_EQ(0, Emotion->SlotEmotion.Num());
 	}
 }

@@ -28,6 +28,46 @@ enum ECivilianLatent : INT
 	CLT_PickNextSearchPoint = 1479,
 };
 
+// One hiding-point candidate of the civilian's hide search.
+struct FHideCandidate
+{
+	INT CornerVertex = -1;
+	INT EdgeVertex = -1;
+	INT SideVertex = -1;
+	INT Triangle = -1;
+	FVector Anchor{0.f, 0.f, 0.f};
+	FVector FleeDirection{0.f, 0.f, 0.f};
+	FVector EdgeNormal{0.f, 0.f, 0.f};
+	FVector Point{0.f, 0.f, 0.f};
+	FLOAT RayDistance = 0.f;
+	FLOAT RayOffset = 0.f;
+	FLOAT PathLength = 0.f;
+	DWORD CandidateFlags = 0;
+};
+
+// The hide search's scratch lists, kept between its steps.
+struct FHideWorkspace
+{
+	TArray<INT> Edges;
+	TArray<FVector> Points;
+	TArray<FVector> Blockers;
+
+	void Empty()
+	{
+		Edges.Empty();
+		Points.Empty();
+		Blockers.Empty();
+	}
+};
+
+// The answers of the darkness check of the way ahead.
+enum EFleeRouteAnswer : INT
+{
+	FRA_Lit = 0,
+	FRA_Dark = 1,
+	FRA_Undecided = 2,
+};
+
 // Where a civilian's behaviour stands.
 enum ECivilianBehaviour : BYTE
 {
@@ -45,19 +85,49 @@ public:
 	INT HideVertex = -1;
 	// Counts down while 0 or more; script sets it.
 	FLOAT ReactionTimer = -1.f;
+	FLOAT LastLedgeCheckTime = 0.f;
 	DWORD CivilianFlags = 0;
+	FVector HideFromLocation{0.f, 0.f, 0.f};
+	FVector LeaderPointCache{0.f, 0.f, 0.f};
+	AActor* AreaVolume = nullptr;
 	AActor* ScriptedEventSource = nullptr;
+	BYTE CivilianStateBits = 0;
+	// The flee route's workspace: its start and end, triangles, points, length
+	// and sample counters, and what its patrol goal was when it was built.
+	FVector FleeVectorA{0.f, 0.f, 0.f};
+	FVector FleeVectorB{0.f, 0.f, 0.f};
+	TArray<INT> FleeTriangles;
+	TArray<FVector> FleePoints;
+	// The corridor and smoothed points of the last path query.
+	TArray<INT> PathTriangles;
+	TArray<FVector> PathPoints;
+	FLOAT FleeScores[4] = {0.f, 0.f, 0.f, 0.f};
+	INT FleeIndices[4] = {-1, -1, -1, -1};
+	TArray<AActor*> MarkedActors;
+	// Every point the cover-point searches tried.
+	TArray<FVector> ReservedPoints;
+	AActor* MoveThreat = nullptr;
+	FVector MoveThreatLocation{0.f, 0.f, 0.f};
+	TArray<FHideCandidate> MoveSteps;
+	INT MoveStepCursor = 0;
 	INT MoveStepIndex = 0;
 	FLOAT MoveStepTime = -1.f;
 	DWORD MoveFlags = 0;
 	FLOAT MoveNearDistance = 150.f;
 	FLOAT MoveFarDistance = 500.f;
 	FLOAT MoveSpeedScale = 1.5f;
+	FHideWorkspace MoveWorkspace;
+	FVector ViewPoint{0.f, 0.f, 0.f};
 	FVector SearchVector{0.f, 0.f, 0.f};
+	AActor* ViewTarget = nullptr;
+	TArray<FVector> SearchPoints;
+	INT GoalActorStepA = 0;
+	AActor* GoalActor = nullptr;
+	INT GoalActorStepB = 0;
 	FVector Destination{0.f, 0.f, 0.f};
 	AESearchPoint* SearchResultPoint = nullptr;
-	// The NPC's search manager, made with the pattern's first search.
-	UESearchManager* SearchManager = nullptr;
+	// Level times of recorded events; 0 an empty slot.
+	FLOAT EventTimes[5] = {0.f, 0.f, 0.f, 0.f, 0.f};
 	// The search points of a pattern that plays outside a level.
 	TArray<AESearchPoint*> SearchPointsOutsideLevel;
 	BYTE CivilianBehaviour = CB_Default;
@@ -71,8 +141,15 @@ public:
 	INT GetOpenDoorType() override;
 	void ResetMoveParameters() override;
 	void OnAlerted(const FAIEvent* Event) override;
+	// The darkness check of the way ahead (bEnemy: towards the enemy): lit, dark or undecided.
+	virtual INT FindFleeRoute(UBOOL bEnemy);
+	// Forgets the stored flee route and its sample counters.
+	void ResetFleeRoute();
+	// A walk of references (the level's cleanup) also sees the actors the pattern names.
+	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
 
+	// The controller's search manager, answered by this pattern; none without a controller.
 	UESearchManager* GetSearchManager();
 	// Native 1486 and its poll: picks the next search point; Destination holds it when done.
 	void StartPickNextSearchPoint(const FVector& Direction);

@@ -22,3 +22,12 @@ static void intABaseCivilianexecHasNoTeamMates(UObject* Self, FScriptFrame& Stac
 	P_RESULT(UBOOL, Pattern ? Pattern->HasNoTeamMates() : 1)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecHasNoTeamMates, 1672)
+
+static void intABaseCivilianexecFindFleeRoute(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(UObject*, Object)
+	P_FINISH
+	ABaseCivilian* Pattern = Cast<ABaseCivilian>(Self ? Self : Stack.Object);
+	P_RESULT(INT, Pattern ? Pattern->FindFleeRoute(Object != nullptr) : FRA_Undecided)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseCivilianexecFindFleeRoute, 2323)

@@ -8,6 +8,7 @@
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/ReferenceWalk.h"
 #include "ai/Search/ESearchPoint.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/CoreClasses.h"
@@ -176,10 +177,50 @@ void ABaseCivilian::OnAlerted(const FAIEvent* Event)
 	++TimesAlerted;
 }
 
+INT ABaseCivilian::FindFleeRoute(UBOOL bEnemy)
+{
+	(void)bEnemy;
+	PathPoints.Empty();
+	PathTriangles.Empty();
+	// The darkness samples along the way belong to the civilian's darkness natives; until they
+	// land the way ahead stays undecided, and the behaviour keeps to its own choice.
+	return FRA_Undecided;
+}
+
+void ABaseCivilian::ResetFleeRoute()
+{
+	FleeVectorA = FVector(0.f, 0.f, 0.f);
+	FleeVectorB = FVector(0.f, 0.f, 0.f);
+	FleeTriangles.Empty();
+	FleePoints.Empty();
+	for (FLOAT& Score : FleeScores) Score = 0.f;
+	for (INT& Index : FleeIndices) Index = -1;
+}
+
+void ABaseCivilian::Serialize(FArchive& Ar)
+{
+	ABasePattern::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	for (AActor** Ref : {&AreaVolume, &ScriptedEventSource, &MoveThreat, &ViewTarget, &GoalActor})
+		appWalkReference(Ar, *Ref);
+	appWalkReference(Ar, SearchResultPoint);
+	for (AActor*& A : MarkedActors) appWalkReference(Ar, A);
+	MarkedActors.RemoveItem(nullptr);
+}
+
 void ABaseCivilian::Destroy()
 {
+	SearchPoints.Empty();
+	MoveWorkspace.Empty();
+	MoveSteps.Empty();
+	ReservedPoints.Empty();
+	MarkedActors.Empty();
+	PathPoints.Empty();
+	PathTriangles.Empty();
+	FleePoints.Empty();
+	FleeTriangles.Empty();
 	SearchPointsOutsideLevel.Empty();
-	SearchManager = nullptr;
+	if (Controller && Controller->SearchManager && Controller->SearchManager->Host == this) Controller->SearchManager->Host = nullptr;
 	ABasePattern::Destroy();
 }
 
@@ -253,12 +294,9 @@ UBOOL ABaseCivilian::IsGoalOver(const UEGoal* Goal) const
 
 UESearchManager* ABaseCivilian::GetSearchManager()
 {
-	if (!SearchManager)
-	{
-		SearchManager = ::ConstructObject<UESearchManager>(UESearchManager::StaticClass(), GetOuter() ? GetOuter() : static_cast<UObject*>(GTransientPackage));
-		SearchManager->Init(this);
-	}
-	return SearchManager;
+	UESearchManager* Search = Controller ? Controller->GetSearchManager() : nullptr;
+	if (Search && !Search->Host) Search->Init(this);
+	return Search;
 }
 
 void ABaseCivilian::StartPickNextSearchPoint(const FVector& Direction)
@@ -276,7 +314,13 @@ void ABaseCivilian::PollLatent(INT Action)
 	}
 	FVector Where = Destination;
 	AESearchPoint* Point = nullptr;
-	const INT Result = GetSearchManager()->PickNextSearchPoint(Where, SearchVector, Point);
+	UESearchManager* Search = GetSearchManager();
+	if (!Search)
+	{
+		EndLatent(0);
+		return;
+	}
+	const INT Result = Search->PickNextSearchPoint(Where, SearchVector, Point);
 	if (Result == SR_InProgress) return;
 	if (Result == SR_Done)
 	{

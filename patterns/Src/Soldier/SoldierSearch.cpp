@@ -29,6 +29,7 @@ void ABaseSoldier::HandleEvent(FAIEvent& Event)
 void ABaseSoldier::BeginSearch()
 {
 	UESearchManager* Search = GetSearchManager();
+	if (!Search) return;
 	Search->CollectSearchPoints();
 	Search->ClearVisitedPoints();
 	StartPickNextSearchPoint(FVector(0.f, 0.f, 0.f));
@@ -76,9 +77,11 @@ void ABaseSoldier::TickBehaviour(FLOAT DeltaSeconds)
 		// A walk that takes too long is given up where the NPC stands.
 		if (!bOver && Controller && Controller->GoalList) Controller->GoalList->RemoveOwnerGoals(GetFName());
 		SearchGoal = nullptr;
-		UESearchManager* Search = GetSearchManager();
-		Search->MarkSearchedNear(Destination);
-		Search->AddVisitedPoint(GetPawnLocation());
+		if (UESearchManager* Search = GetSearchManager())
+		{
+			Search->MarkSearchedNear(Destination);
+			Search->AddVisitedPoint(GetPawnLocation());
+		}
 		// It stands where it got to while it looks round, rather than going back to its orders.
 		GiveGoal(GOAL_Wait, GetPawnLocation(), FName(TEXT("LookRound")), SearchGoalPriority, MOVE_StandWalk);
 		SoldierBehaviour = SB_LookingRound;
