@@ -1,6 +1,8 @@
 // The civilian pattern: its frame (the leader's alert, the reaction timer),
-// its hooks (move parameters, the AI manager's search slots) and the flight
-// of an alarmed civilian away from the threat.
+// its hooks (move parameters, the AI manager's search slots, the flee route's
+// reset), the search manager it answers for its controller, the actors it
+// names forgetting destroyed ones, and the flight of an alarmed civilian away
+// from the threat.
 #include "PatternFixture.h"
 
 #include "patterns/Civilian/BaseCivilian.h"
@@ -8,6 +10,7 @@
 #include "NavMesh/NavMeshGrid.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -148,5 +151,71 @@ namespace
 			Body->bAiming = C.bAiming;
 			EXPECT_FLOAT_EQ(C.Rate, Civilian->GetMeshUpdateRate()) << C.Flags << ' ' << C.bMoving << ' ' << C.bAiming;
 		}
+	}
+
+	TEST_F(CivilianPatternTest, TheSearchManagerIsTheControllersAndThePatternAnswersIt)
+	{
+		AEAIController* C = Npcs[0];
+		ASSERT_NE(nullptr, C->SearchManager) << "made with the goal list";
+		EXPECT_EQ(C->GetOuter(), C->SearchManager->GetOuter());
+		EXPECT_EQ(C->SearchManager, Civilian->GetSearchManager());
+		EXPECT_EQ(static_cast<FSearchHost*>(Civilian), C->SearchManager->Host);
+		Civilian->Controller = nullptr;
+		EXPECT_EQ(nullptr, Civilian->GetSearchManager()) << "no controller, no search";
+		Civilian->Controller = C;
+	}
+
+	TEST_F(CivilianPatternTest, TheFleeRouteResetForgetsTheRouteAndItsCounters)
+	{
+		Civilian->FleeVectorA = FVector(1.f, 2.f, 3.f);
+		Civilian->FleeVectorB = FVector(4.f, 5.f, 6.f);
+		Civilian->FleeTriangles.AddItem(7);
+		Civilian->FleePoints.AddItem(FVector(8.f, 9.f, 10.f));
+		for (INT i = 0; i < 4; ++i)
+		{
+			Civilian->FleeScores[i] = 11.f + i;
+			Civilian->FleeIndices[i] = i;
+		}
+		Civilian->PathTriangles.AddItem(3);
+		Civilian->ResetFleeRoute();
+		EXPECT_TRUE(Civilian->FleeVectorA.IsZero());
+		EXPECT_TRUE(Civilian->FleeVectorB.IsZero());
+		EXPECT_EQ(0, Civilian->FleeTriangles.Num());
+		EXPECT_EQ(0, Civilian->FleePoints.Num());
+		for (INT i = 0; i < 4; ++i)
+		{
+			EXPECT_EQ(0.f, Civilian->FleeScores[i]) << i;
+			EXPECT_EQ(-1, Civilian->FleeIndices[i]) << i;
+		}
+		EXPECT_EQ(1, Civilian->PathTriangles.Num()) << "the last path query is not the route's";
+		EXPECT_EQ(FRA_Undecided, Civilian->FindFleeRoute(1));
+		EXPECT_EQ(0, Civilian->PathTriangles.Num()) << "each check starts from an empty path";
+	}
+
+	TEST_F(CivilianPatternTest, TheActorsThePatternNamesAreForgottenWhenTheyAreDestroyed)
+	{
+		class FForgetDying : public FArchive
+		{
+		public:
+			FArchive& SerializeObject(UObject*& Object) override
+			{
+				if (AActor* A = Cast<AActor>(Object); A && A->IsPendingDestroy()) Object = nullptr;
+				return *this;
+			}
+		};
+		AActor* Gone = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		AActor* Kept = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Civilian->AreaVolume = Civilian->ScriptedEventSource = Civilian->MoveThreat = Gone;
+		Civilian->ViewTarget = Civilian->GoalActor = Gone;
+		Civilian->MarkedActors.AddItem(Gone);
+		Civilian->MarkedActors.AddItem(Kept);
+		Gone->ActorFlags1 |= AF1_PendingDestroy;
+		FForgetDying Cleanup;
+		Civilian->Serialize(Cleanup);
+		Gone->ActorFlags1 &= ~AF1_PendingDestroy;
+		for (AActor* A : {Civilian->AreaVolume, Civilian->ScriptedEventSource, Civilian->MoveThreat, Civilian->ViewTarget, Civilian->GoalActor})
+			EXPECT_EQ(nullptr, A);
+		ASSERT_EQ(1, Civilian->MarkedActors.Num());
+		EXPECT_EQ(Kept, Civilian->MarkedActors(0));
 	}
 }
