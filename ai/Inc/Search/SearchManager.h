@@ -10,6 +10,7 @@
 #include "core/Object/UnObject.h"
 
 class AActor;
+class AEAIController;
 class AESearchPoint;
 class UENavMesh;
 
@@ -85,6 +86,8 @@ class UESearchManager : public UObject
 	DECLARE_CLASS(UESearchManager, UObject, 0, Tessera)
 
 public:
+	// The controller that made and owns it.
+	AEAIController* Controller = nullptr;
 	FSearchHost* Host = nullptr;
 	TArray<AESearchPoint*> SearchPoints;
 	TArray<FViewCandidate> Candidates;

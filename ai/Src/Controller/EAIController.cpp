@@ -94,7 +94,10 @@ void AEAIController::InitController()
 UESearchManager* AEAIController::GetSearchManager()
 {
 	if (!SearchManager)
+	{
 		SearchManager = static_cast<UESearchManager*>(ConstructObject(UESearchManager::StaticClass(), GetOuter() ? GetOuter() : static_cast<UObject*>(GTransientPackage)));
+		SearchManager->Controller = this;
+	}
 	return SearchManager;
 }
 

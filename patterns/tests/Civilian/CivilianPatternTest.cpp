@@ -158,6 +158,7 @@ namespace
 		AEAIController* C = Npcs[0];
 		ASSERT_NE(nullptr, C->SearchManager) << "made with the goal list";
 		EXPECT_EQ(C->GetOuter(), C->SearchManager->GetOuter());
+		EXPECT_EQ(C, C->SearchManager->Controller);
 		EXPECT_EQ(C->SearchManager, Civilian->GetSearchManager());
 		EXPECT_EQ(static_cast<FSearchHost*>(Civilian), C->SearchManager->Host);
 		Civilian->Controller = nullptr;
