@@ -43,10 +43,45 @@ class ABaseSoldier : public ABaseCivilian
 
 public:
 	FCoverSearch CoverSearch;
+	FVector RegroupLocation{0.f, 0.f, 0.f};
+	FRegroupSearch RegroupSearch;
+	// The level's cover object the chosen cover has, its anchor, the point it faces and its kind.
+	INT CoverObjectIndex = -1;
+	FVector CoverObjectPoint{0.f, 0.f, 0.f};
+	FVector CoverObjectLookPoint{0.f, 0.f, 0.f};
+	INT CoverObjectKind = 0;
 	DWORD SoldierFlags = 0;
 	DWORD SoldierFlags2 = 0;
+	// Below 0 the wait for the followed pawn fails; script writes it.
+	FLOAT FollowWaitTime = 0.f;
+	FLOAT HoldTime = 0.f;
 	// Seconds spent in combat mode so far; 0 outside it.
 	FLOAT ActiveTime = 0.f;
+	INT ExcludedVertex = -1;
+	FVector LastSearchPoint{0.f, 0.f, 0.f};
+	// 9: the current cover is low.
+	BYTE CoverLowByte = 0;
+	FCoverSpot CurrentCover;
+	INT GrenadeSideSelector = 0;
+	INT GrenadeTargetVertex = -1;
+	INT ScriptPointTag = 0;
+	FLOAT SquadReadyValue = 0.f;
+	AActor* StepCoverActor = nullptr;
+	FCoverSpot ChosenCover;
+	BYTE CoverOptions = 0;
+	TArray<FVector> UsedCorners;
+	TArray<FScriptPoint> ScriptPoints;
+	// The flanking walk round an obstacle's outline.
+	FVector FlankPoint{0.f, 0.f, 0.f};
+	TArray<INT> UsedBorderEdges;
+	INT FlankLoopStart = -1, FlankLoopEnd = -1, FlankExtremeA = -1, FlankExtremeB = -1, FlankNearestEdge = -1;
+	TArray<FVector> FlankPathA;
+	TArray<FVector> FlankPathB;
+	FVector FlankDirection{0.f, 0.f, 0.f};
+	INT BorderLoopStart = -1;
+	AActor* LastCoverAnchor = nullptr;
+	TArray<FVector> BorderPoints;
+	FLOAT FlankWalkLength = 0.f;
 	FName PeekStateName;
 	DWORD PartnerFlags = 0;
 	TArray<INT> EnemyPathTriangles;
@@ -71,6 +106,8 @@ public:
 	// An armed soldier that turns alerted queues its transition to its weapon.
 	void OnAlerted(const FAIEvent* Event) override;
 	void ResetMoveParameters() override;
+	// A walk of references (the level's cleanup) also sees the actors of its searches and covers.
+	void Serialize(FArchive& Ar) override;
 	void Destroy() override;
 
 	// The enemy (and a second threat it tracks) has not been sensed for 15 s, 25 s without team mates.

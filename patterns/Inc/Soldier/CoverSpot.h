@@ -65,3 +65,28 @@ struct FCoverSearch
 	FVector CoverFirePoint{0.f, 0.f, 0.f};
 	INT CoverSide = 0;
 };
+
+// One triangle the regroup search weighs.
+struct FRegroupPoint
+{
+	INT Triangle = -1;
+	FVector Centre{0.f, 0.f, 0.f};
+	FLOAT Distance = 0.f;
+};
+
+// The state of the regroup search between its polls.
+struct FRegroupSearch
+{
+	INT Counter = 0;
+	INT Step = 0;
+	TArray<INT> AvoidTriangles;
+	TArray<FRegroupPoint> Points;
+};
+
+// A point script code keeps for the soldier, with its tag and who set it.
+struct FScriptPoint
+{
+	INT Tag = 0;
+	INT Owner = 0;
+	FVector Point{0.f, 0.f, 0.f};
+};

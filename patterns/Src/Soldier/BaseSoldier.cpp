@@ -6,6 +6,7 @@
 #include "ai/Movement/NpcMover.h"
 #include "ai/Movement/PathSmoothing.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "ai/Perception/ReferenceWalk.h"
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "game/Pawns/EAIPawn.h"
@@ -163,9 +164,31 @@ void ABaseSoldier::ResetCoverSearch()
 	CoverSearch.AreaTriangle = -1;
 }
 
+void ABaseSoldier::Serialize(FArchive& Ar)
+{
+	ABaseCivilian::Serialize(Ar);
+	if (Ar.IsLoading() || Ar.IsSaving()) return;
+	for (AActor** Ref : {&StepCoverActor, &LastCoverAnchor, &CoverSearch.Target, &CoverSearch.Anchor, &CoverSearch.NavMeshBase,
+			 &CurrentCover.CoverObject, &ChosenCover.CoverObject})
+		appWalkReference(Ar, *Ref);
+}
+
 void ABaseSoldier::Destroy()
 {
 	EnemyPathTriangles.Empty();
+	BorderPoints.Empty();
+	FlankPathB.Empty();
+	FlankPathA.Empty();
+	UsedBorderEdges.Empty();
+	ScriptPoints.Empty();
+	UsedCorners.Empty();
+	for (FCoverSpot* Spot : {&ChosenCover, &CurrentCover})
+	{
+		Spot->BlockedTriangles.Empty();
+		Spot->PathTriangles.Empty();
+	}
+	RegroupSearch.AvoidTriangles.Empty();
+	RegroupSearch.Points.Empty();
 	CoverSearch.Candidates.Empty();
 	CoverSearch.Ranked.Empty();
 	CoverSearch.PathToTarget.Empty();

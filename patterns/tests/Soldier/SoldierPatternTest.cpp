@@ -10,6 +10,7 @@
 #include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Search/ESearchPoint.h"
+#include "core/Base/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -234,5 +235,32 @@ namespace
 		EXPECT_EQ(0x4u, Soldier->CoverSearch.SearchFlags);
 		EXPECT_EQ(-1, Soldier->CoverSearch.AreaTriangle);
 		EXPECT_FALSE(Soldier->IsReadyToPeek()) << "no peek state: never ready";
+	}
+
+	TEST_F(SoldierPatternTest, TheActorsOfItsSearchesAndCoversAreForgottenWhenTheyAreDestroyed)
+	{
+		class FForgetDying : public FArchive
+		{
+		public:
+			FArchive& SerializeObject(UObject*& Object) override
+			{
+				if (AActor* A = Cast<AActor>(Object); A && A->IsPendingDestroy()) Object = nullptr;
+				return *this;
+			}
+		};
+		AActor* Gone = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Soldier->StepCoverActor = Soldier->LastCoverAnchor = Gone;
+		Soldier->CoverSearch.Target = Soldier->CoverSearch.Anchor = Soldier->CoverSearch.NavMeshBase = Gone;
+		Soldier->CurrentCover.CoverObject = Soldier->ChosenCover.CoverObject = Gone;
+		Soldier->MoveThreat = Gone;
+		Soldier->CoverSearch.Target = Player;
+		Gone->ActorFlags1 |= AF1_PendingDestroy;
+		FForgetDying Cleanup;
+		Soldier->Serialize(Cleanup);
+		Gone->ActorFlags1 &= ~AF1_PendingDestroy;
+		for (AActor* A : {Soldier->StepCoverActor, Soldier->LastCoverAnchor, Soldier->CoverSearch.Anchor, Soldier->CoverSearch.NavMeshBase,
+				 Soldier->CurrentCover.CoverObject, Soldier->ChosenCover.CoverObject, Soldier->MoveThreat})
+			EXPECT_EQ(nullptr, A);
+		EXPECT_EQ(static_cast<AActor*>(Player), Soldier->CoverSearch.Target) << "an actor that stays is kept";
 	}
 }
