@@ -24,6 +24,7 @@ enum ESoldierPeekOptions : DWORD
 // Bits of ABaseSoldier::SoldierFlags2.
 enum ESoldierFlags2 : DWORD
 {
+	SDF2_WaitEndsAtOnce = 0x40,
 	SDF2_CoverSearchReset = 0x20000000,
 };
 
@@ -120,6 +121,11 @@ public:
 	// The corridor to the enemy and the length of the way along it.
 	void UpdateEnemyPathLength();
 
+	// Native 1412 and its poll 1413: waits until the followed pawn is free to go
+	// on and, unless the wait ends at once, close by with a way to it.
+	void StartWaitForFollowedPawn(UBOOL bAtOnce);
+	void PollWaitForFollowedPawn();
+
 	// The script state the behaviour stands for: "s_Default" or "s_Search".
 	FName GetBehaviourStateName() const;
 	UBOOL IsSearching() const { return SoldierBehaviour != SB_Default; }
@@ -130,4 +136,11 @@ protected:
 	void TickPattern(FLOAT DeltaSeconds) override;
 	void HandleEvent(FAIEvent& Event) override;
 	void TickBehaviour(FLOAT DeltaSeconds) override;
+	void PollLatent(INT Action) override;
+};
+
+// The soldier's latent actions, by the index of their poll.
+enum ESoldierLatent : INT
+{
+	SLT_WaitForFollowedPawn = 1413,
 };

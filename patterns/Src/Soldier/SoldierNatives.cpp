@@ -120,7 +120,7 @@ static void intABaseSoldierexecHasShortPath(UObject* Self, FScriptFrame& Stack, 
 	const AEAIController* C = S ? S->Controller : nullptr;
 	UBOOL bShort = 0;
 	if (C && C->NavMesh && FDist(A, B) < ShortPathLimit)
-		bShort = C->NavMesh->FindPath(MeshBaseOf(C), B, A, FVector(0.f, 0.f, 0.f), 1, -1, -1) != 0;
+		bShort = C->NavMesh->FindPath(MeshBaseOf(C), A, B, FVector(0.f, 0.f, 0.f), 1, -1, -1) != 0;
 	P_RESULT(UBOOL, bShort)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecHasShortPath, 1588)
@@ -172,3 +172,19 @@ static void intABaseSoldierexecZeroVector(UObject* Self, FScriptFrame& Stack, vo
 	P_RESULT(FVector, FVector(0.f, 0.f, 0.f))
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecZeroVector, 1510)
+
+static void intABaseSoldierexecWaitForFollowedPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UBOOL, bAtOnce)
+	P_FINISH
+	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->StartWaitForFollowedPawn(bAtOnce);
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecWaitForFollowedPawn, 1412)
+
+static void intABaseSoldierexecPollWaitForFollowedPawn(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PollWaitForFollowedPawn();
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollWaitForFollowedPawn, SLT_WaitForFollowedPawn)

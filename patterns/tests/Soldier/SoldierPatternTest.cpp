@@ -7,6 +7,7 @@
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "NavMesh/NavMeshGrid.h"
+#include "ai/Controller/EAIControllerHost.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "ai/Search/ESearchPoint.h"
@@ -262,5 +263,47 @@ namespace
 				 Soldier->CurrentCover.CoverObject, Soldier->ChosenCover.CoverObject, Soldier->MoveThreat})
 			EXPECT_EQ(nullptr, A);
 		EXPECT_EQ(static_cast<AActor*>(Player), Soldier->CoverSearch.Target) << "an actor that stays is kept";
+	}
+
+	TEST_F(SoldierPatternTest, TheWaitForTheFollowedPawnEndsWhenItIsFreeAndCloseWithAWayBetween)
+	{
+		ABaseSoldier* Leader = AddPatternNpc<ABaseSoldier>(600.f);
+		APawn* Followed = Npcs[1]->Pawn;
+		Followed->Location = FVector(650.f, 50.f, 40.f);
+		Mind->Host = new FEAIControllerHost(*Mind, nullptr);
+		auto Waiting = [&]() { return Soldier->LatentAction == SLT_WaitForFollowedPawn; };
+
+		Soldier->FollowWaitTime = -1.f;
+		Soldier->LatentFlags |= PLT_Success;
+		Soldier->StartWaitForFollowedPawn(0);
+		EXPECT_TRUE(Waiting());
+		PatternFrame();
+		EXPECT_FALSE(Waiting()) << "a wait time below 0 fails the wait";
+		EXPECT_FALSE(Soldier->LatentFlags & PLT_Success);
+
+		Soldier->FollowWaitTime = 0.f;
+		Soldier->StartWaitForFollowedPawn(1);
+		PatternFrame();
+		EXPECT_TRUE(Waiting()) << "nobody to follow yet";
+		Mind->Host->Mover.FollowedPawn = Followed;
+		Leader->ActivityCode = -1;
+		PatternFrame();
+		EXPECT_TRUE(Waiting()) << "the followed pawn's behaviour holds back";
+		Leader->ActivityCode = 0;
+		PatternFrame();
+		EXPECT_FALSE(Waiting()) << "at once: free is enough, however far";
+		EXPECT_TRUE(Soldier->LatentFlags & PLT_Success);
+
+		Soldier->StartWaitForFollowedPawn(0);
+		EXPECT_FALSE(Soldier->SoldierFlags2 & SDF2_WaitEndsAtOnce);
+		for (INT i = 0; i < 3; ++i) PatternFrame();
+		EXPECT_TRUE(Waiting()) << "600 units away";
+		Followed->Location = FVector(300.f, 50.f, 40.f);
+		PatternFrame();
+		EXPECT_TRUE(Waiting()) << "250 units is not close";
+		Followed->Location = FVector(299.f, 50.f, 40.f);
+		PatternFrame();
+		EXPECT_FALSE(Waiting());
+		EXPECT_TRUE(Soldier->LatentFlags & PLT_Success);
 	}
 }
