@@ -109,6 +109,8 @@ public:
 	// Prepares a newly possessed pawn: the goal list with its default goal and
 	// the registration with the AI manager. Nothing happens without a pawn.
 	void InitController();
+	// The name the mesh queries take for the mover that owns the mesh; None on the level's own.
+	FName GetNavMeshBaseName() const { return NavMeshBase ? NavMeshBase->GetFName() : FName(NAME_None); }
 	// Made with the goal list (or on first use): the controller's outer holds it.
 	UESearchManager* GetSearchManager();
 	// The goal that stands when nothing else is asked: a Wait where the pawn stands.

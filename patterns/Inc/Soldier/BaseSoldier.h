@@ -121,6 +121,15 @@ public:
 	// The corridor to the enemy and the length of the way along it.
 	void UpdateEnemyPathLength();
 
+	// Where the enemy's eyes are; false when the enemy is no pawn.
+	UBOOL GetEnemyEyePoint(FVector& Out);
+	// P dropped onto the floor below it and then onto the mesh (or its nearest
+	// point, raised by 10); the pawn's place when the mesh has none.
+	FVector DropPointToMesh(FVector P);
+	// Whether one side of the pawn, 100 units out, lies on the mesh (the other
+	// is tried when the drawn one does not, and bFlipped follows); Out is the right-hand axis.
+	UBOOL GetSideStepPoint(FVector& Out, UBOOL& bFlipped);
+
 	// Native 1412 and its poll 1413: waits until the followed pawn is free to go
 	// on and, unless the wait ends at once, close by with a way to it.
 	void StartWaitForFollowedPawn(UBOOL bAtOnce);

@@ -401,7 +401,7 @@ void ABaseCivilian::GetExposedTriangles(AActor* Target, const FVector& Point, FL
 	Out.Empty();
 	AEAIManager* Manager = GetAIManager();
 	if (!Manager || !Controller || !Controller->NavMesh) return;
-	const FName Base = Controller->NavMeshBase ? Controller->NavMeshBase->GetFName() : NAME_None;
+	const FName Base = Controller->GetNavMeshBaseName();
 	Manager->GetExposedTriangles(Controller->NavMesh, Base, Target, Point, Radius, Out);
 }
 

@@ -109,7 +109,7 @@ void ABaseSoldier::UpdateEnemyPathLength()
 	EnemyPathTriangles.Empty();
 	const FVector From = Pawn->Location;
 	const FVector To = K->KnownActors(Index).LastKnownLocation;
-	const FName Base = Controller->NavMeshBase ? Controller->NavMeshBase->GetFName() : NAME_None;
+	const FName Base = Controller->GetNavMeshBaseName();
 	if (((PatternFlags & PTF_EngagedInCover) && IsInState(TakeCoverB)) || Nearest == Pawn)
 	{
 		// The way it walks is the way to the enemy.

@@ -38,8 +38,7 @@ void ABaseSoldier::PollWaitForFollowedPawn()
 	}
 	APawn* Pawn = GetPawn();
 	if (!Pawn || !Controller->NavMesh || FDist(Followed->Location, Pawn->Location) >= FollowReach) return;
-	const FName Base = Controller->NavMeshBase ? Controller->NavMeshBase->GetFName() : NAME_None;
-	if (Controller->NavMesh->FindPath(Base, Followed->Location, Pawn->Location, FVector(0.f, 0.f, 0.f), 1, -1, -1)) EndLatent(1);
+	if (Controller->NavMesh->FindPath(Controller->GetNavMeshBaseName(), Followed->Location, Pawn->Location, FVector(0.f, 0.f, 0.f), 1, -1, -1)) EndLatent(1);
 }
 
 void ABaseSoldier::PollLatent(INT Action)

@@ -20,8 +20,6 @@ namespace
 
 	// The soldier's controller and manager, when both are there.
 	AEAIManager* TeamManagerOf(ABaseSoldier* S) { return S && S->Controller ? S->GetAIManager() : nullptr; }
-
-	FName MeshBaseOf(const AEAIController* C) { return C->NavMeshBase ? C->NavMeshBase->GetFName() : NAME_None; }
 }
 
 static void intABaseSoldierexecSetTeamAlert(UObject* Self, FScriptFrame& Stack, void* Result)
@@ -98,7 +96,7 @@ static void intABaseSoldierexecDistanceToMesh(UObject* Self, FScriptFrame& Stack
 	FLOAT Distance = OffMeshDistance;
 	if (C && C->NavMesh)
 	{
-		const FName Base = MeshBaseOf(C);
+		const FName Base = C->GetNavMeshBaseName();
 		INT Triangle = -1;
 		FVector Dropped;
 		FVector Nearest;
@@ -120,7 +118,7 @@ static void intABaseSoldierexecHasShortPath(UObject* Self, FScriptFrame& Stack, 
 	const AEAIController* C = S ? S->Controller : nullptr;
 	UBOOL bShort = 0;
 	if (C && C->NavMesh && FDist(A, B) < ShortPathLimit)
-		bShort = C->NavMesh->FindPath(MeshBaseOf(C), A, B, FVector(0.f, 0.f, 0.f), 1, -1, -1) != 0;
+		bShort = C->NavMesh->FindPath(C->GetNavMeshBaseName(), A, B, FVector(0.f, 0.f, 0.f), 1, -1, -1) != 0;
 	P_RESULT(UBOOL, bShort)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecHasShortPath, 1588)
@@ -188,3 +186,31 @@ static void intABaseSoldierexecPollWaitForFollowedPawn(UObject* Self, FScriptFra
 	if (ABaseSoldier* S = SoldierOf(Self, Stack)) S->PollWaitForFollowedPawn();
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecPollWaitForFollowedPawn, SLT_WaitForFollowedPawn)
+
+static void intABaseSoldierexecGetEnemyEyePoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(FVector, Eye)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->GetEnemyEyePoint(Eye) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetEnemyEyePoint, 1675)
+
+static void intABaseSoldierexecDropPointToMesh(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET(FVector, Point)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(FVector, S ? S->DropPointToMesh(Point) : Point)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecDropPointToMesh, 2112)
+
+static void intABaseSoldierexecGetSideStepPoint(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_GET_REF(FVector, Side)
+	P_GET_REF(UBOOL, bFlipped)
+	P_FINISH
+	ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->GetSideStepPoint(Side, bFlipped) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetSideStepPoint, 1590)

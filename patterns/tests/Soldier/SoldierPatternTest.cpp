@@ -306,4 +306,41 @@ namespace
 		EXPECT_FALSE(Waiting());
 		EXPECT_TRUE(Soldier->LatentFlags & PLT_Success);
 	}
+
+	TEST_F(SoldierPatternTest, ThePlaceQuestionsAnswerFromTheMeshAndTheEnemyPawn)
+	{
+		FVector Eye;
+		Player->ActorFlags2 &= ~AF2_IsPawn;
+		EXPECT_FALSE(Soldier->GetEnemyEyePoint(Eye)) << "an actor not flagged as a pawn has no eyes to ask";
+		Player->ActorFlags2 |= AF2_IsPawn;
+		ASSERT_TRUE(Soldier->GetEnemyEyePoint(Eye));
+		EXPECT_EQ(Player->Location, Eye) << "a pawn without a mesh sees from where it stands";
+		Mind->Enemy = nullptr;
+		EXPECT_FALSE(Soldier->GetEnemyEyePoint(Eye));
+
+		// The floor is 1000 units square at height 0: a point above it stays, one beside it comes to its edge.
+		const FVector Above(450.f, 450.f, 40.f);
+		EXPECT_EQ(Above, Soldier->DropPointToMesh(Above));
+		const FVector Beside = Soldier->DropPointToMesh(FVector(1300.f, 450.f, 40.f));
+		EXPECT_NEAR(1000.f, Beside.X, 5.f);
+		EXPECT_NEAR(450.f, Beside.Y, 5.f);
+		Mind->NavMesh = nullptr;
+		EXPECT_EQ(Mind->Pawn->Location, Soldier->DropPointToMesh(Above)) << "no mesh: where the pawn stands";
+		Mind->NavMesh = Mesh;
+
+		// Facing along X at the floor's edge: the right-hand side is off the mesh, whatever the draw says.
+		Mind->Pawn->Rotation = FRotator(0, 0, 0);
+		for (INT Draw = 0; Draw < 8; ++Draw)
+		{
+			FVector Side;
+			UBOOL bFlipped = 0;
+			EXPECT_TRUE(Soldier->GetSideStepPoint(Side, bFlipped));
+			EXPECT_TRUE(bFlipped) << "the left-hand side, flipped from the right";
+			EXPECT_TRUE(Side.Equals(FVector(0.f, -1.f, 0.f), 1e-4f)) << "always the right-hand axis";
+		}
+		Mind->Pawn->Location = FVector(-500.f, -500.f, 40.f);
+		FVector Side;
+		UBOOL bFlipped = 0;
+		EXPECT_FALSE(Soldier->GetSideStepPoint(Side, bFlipped)) << "off the mesh on both sides";
+	}
 }

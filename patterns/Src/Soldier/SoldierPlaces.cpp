@@ -1,0 +1,76 @@
+// Small place questions of the soldier's: where its enemy's eyes are, a point
+// dropped onto the floor and the mesh, and a side it may step to.
+#include "patterns/Soldier/BaseSoldier.h"
+
+#include "ai/Controller/EAIController.h"
+#include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Hashes.h"
+#include "engine/Level/Level.h"
+#include "game/Pawns/EPawn.h"
+
+namespace
+{
+	constexpr FLOAT DropDepth = 200.f;
+	constexpr FLOAT DropRaise = 10.f;
+	constexpr DWORD DropTraceFlags = 0x8008;
+	constexpr FLOAT SideStepReach = 100.f;
+
+	UBOOL OnMesh(const AEAIController* C, const FVector& P, INT Exclusions)
+	{
+		INT Triangle = -1;
+		FVector Dropped;
+		return C->NavMesh->FindTriangle(C->GetNavMeshBaseName(), P, Triangle, Dropped, -1, 0, 0, Exclusions) && Triangle >= 0;
+	}
+}
+
+UBOOL ABaseSoldier::GetEnemyEyePoint(FVector& Out)
+{
+	AEPawn* Enemy = Controller ? Cast<AEPawn>(Controller->Enemy) : nullptr;
+	if (!Enemy || !Enemy->HasFlag2(AF2_IsPawn)) return 0;
+	FVector Direction;
+	Enemy->GetViewPoint(Out, Direction, nullptr);
+	return 1;
+}
+
+FVector ABaseSoldier::DropPointToMesh(FVector P)
+{
+	APawn* Pawn = GetPawn();
+	if (!Controller || !Pawn) return P;
+	if (Level)
+	{
+		FCheckResult Hit;
+		if (!Level->SingleLineCheck(Hit, nullptr, P - FVector(0.f, 0.f, DropDepth), P, DropTraceFlags)) P = Hit.Location + FVector(0.f, 0.f, DropRaise);
+	}
+	if (!Controller->NavMesh) return Pawn->Location;
+	if (OnMesh(Controller, P, NAV_EXCLUDE_WIDE)) return P;
+	INT Triangle = -1;
+	FVector Nearest;
+	if (Controller->NavMesh->FindNearestTriangle(Controller->GetNavMeshBaseName(), P, Triangle, &Nearest, NAV_EXCLUDE_WIDE, -1, 0, 0) && Triangle >= 0)
+		return Nearest + FVector(0.f, 0.f, DropRaise);
+	return Pawn->Location;
+}
+
+UBOOL ABaseSoldier::GetSideStepPoint(FVector& Out, UBOOL& bFlipped)
+{
+	APawn* Pawn = GetPawn();
+	if (!Controller || !Pawn || !Controller->NavMesh) return 0;
+	const FVector Facing = Pawn->Rotation.Vector();
+	const FVector Right(Facing.Y, -Facing.X, 0.f);
+	FVector Side = Right;
+	bFlipped = 0;
+	if (!(appFrand() > 0.5f))
+	{
+		Side = -Right;
+		bFlipped = 1;
+	}
+	UBOOL bOnMesh = OnMesh(Controller, Pawn->Location + SideStepReach * Side, NAV_EXCLUDE_USUAL);
+	if (!bOnMesh)
+	{
+		Side = -Side;
+		bFlipped = !bFlipped;
+		bOnMesh = OnMesh(Controller, Pawn->Location + SideStepReach * Side, NAV_EXCLUDE_USUAL);
+	}
+	// The script takes the side as a direction: the right-hand axis, whichever side was tried.
+	Out = Right.SafeNormal();
+	return bOnMesh;
+}
