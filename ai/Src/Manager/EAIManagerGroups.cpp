@@ -91,6 +91,7 @@ void AEAIManager::GetTeam(AEAIController* C, TArray<APawn*>& Out)
 
 void AEAIManager::SetTeamAlert(UBOOL bValue, AEAIController* C)
 {
+	if (!C || !C->Pawn) return;
 	TArray<APawn*> Team;
 	GetTeam(C, Team);
 	for (APawn* M : Team)
@@ -101,7 +102,7 @@ void AEAIManager::SetTeamAlert(UBOOL bValue, AEAIController* C)
 		else
 			P->ChangePatternFlags(0, GPF_TeamAlert | GPF_TeamCover);
 	}
-	if (C && !bValue && C->Pattern) C->Pattern->ChangePatternFlags(0, GPF_TeamCover);
+	if (!bValue && C->Pattern) C->Pattern->ChangePatternFlags(0, GPF_TeamCover);
 }
 
 void AEAIManager::SetTeamCover(UBOOL bValue, AEAIController* C)

@@ -161,6 +161,8 @@ public:
 	UBOOL HasNoTeamMates() const;
 	// The group's members (mode 0; with bGroupWork only those in squad work); empty without a manager.
 	void GetGroupMembers(TArray<APawn*>& Out, UBOOL bGroupWork) const;
+	// Some triangle of the corridor carries the mesh's ladder flag; false without a mesh.
+	UBOOL HasLadderTriangle(const TArray<INT>& Triangles) const;
 	// The update rate the pawn's skeletal mesh takes this frame.
 	FLOAT GetMeshUpdateRate() const;
 

@@ -290,6 +290,17 @@ UBOOL ABaseCivilian::IsGoalOver(const UEGoal* Goal) const
 	return 1;
 }
 
+UBOOL ABaseCivilian::HasLadderTriangle(const TArray<INT>& Triangles) const
+{
+	// The ladder flag is the one the usual location queries leave out.
+	constexpr INT LadderFlag = NTF_Avoided;
+	const UENavMesh* Mesh = Controller ? Controller->NavMesh : nullptr;
+	if (!Mesh) return 0;
+	for (INT T : Triangles)
+		if (T >= 0 && T < Mesh->Triangles.Num() && (Mesh->Triangles(T).Flags & LadderFlag)) return 1;
+	return 0;
+}
+
 // --- Searching --------------------------------------------------------------------------
 
 UESearchManager* ABaseCivilian::GetSearchManager()

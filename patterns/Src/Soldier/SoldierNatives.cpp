@@ -214,3 +214,11 @@ static void intABaseSoldierexecGetSideStepPoint(UObject* Self, FScriptFrame& Sta
 	P_RESULT(UBOOL, S ? S->GetSideStepPoint(Side, bFlipped) : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecGetSideStepPoint, 1590)
+
+static void intABaseSoldierexecChosenCoverPathHasLadder(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	const ABaseSoldier* S = SoldierOf(Self, Stack);
+	P_RESULT(UBOOL, S ? S->HasLadderTriangle(S->ChosenCover.PathTriangles) : 0)
+}
+IMPLEMENT_NATIVE_FUNCTION(intABaseSoldierexecChosenCoverPathHasLadder, 3478)

@@ -307,7 +307,7 @@ namespace
 		EXPECT_TRUE(Soldier->LatentFlags & PLT_Success);
 	}
 
-	TEST_F(SoldierPatternTest, ThePlaceQuestionsAnswerFromTheMeshAndTheEnemyPawn)
+	TEST_F(SoldierPatternTest, ThePlaceQuestionsAnswerFromTheMeshTheEnemyPawnAndTheCorridor)
 	{
 		FVector Eye;
 		Player->ActorFlags2 &= ~AF2_IsPawn;
@@ -342,5 +342,14 @@ namespace
 		FVector Side;
 		UBOOL bFlipped = 0;
 		EXPECT_FALSE(Soldier->GetSideStepPoint(Side, bFlipped)) << "off the mesh on both sides";
+
+		TArray<INT> Corridor;
+		for (INT T : {3, 4, 5, 1000, -2}) Corridor.AddItem(T);
+		EXPECT_FALSE(Soldier->HasLadderTriangle(Corridor)) << "indices off the mesh are passed over";
+		Mesh->Triangles(4).Flags |= 0x1;
+		EXPECT_TRUE(Soldier->HasLadderTriangle(Corridor));
+		Mesh->Triangles(4).Flags |= 0x4;
+		Mesh->Triangles(4).Flags &= ~0x1;
+		EXPECT_FALSE(Soldier->HasLadderTriangle(Corridor)) << "a door triangle is no ladder";
 	}
 }
