@@ -7,6 +7,7 @@
 #include "patterns/Soldier/BaseSoldier.h"
 
 #include "ai/Search/SearchManager.h"
+#include "core/Base/Strings.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
 
