@@ -80,8 +80,8 @@ public:
 	void DeliverEvents();
 	void Destroy() override;
 	// Outside loading and saving: the natively held pawns and actors (sighting
-	// records, slot pawns, queued events) go through the walk, so the level's
-	// cleanup of destroyed actors leaves none of them dangling.
+	// records, slot pawns, queued events, group patterns) go through the walk,
+	// so the level's cleanup of destroyed actors leaves none of them dangling.
 	void Serialize(FArchive& Ar) override;
 
 	QWORD CurrentFrame() const;

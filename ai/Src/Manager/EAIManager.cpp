@@ -330,6 +330,18 @@ void AEAIManager::Serialize(FArchive& Ar)
 			appWalkReference(Ar, E.Other);
 		}
 	if (GroupWork) GroupWork->Knowledge.WalkReferences(Ar);
+	// Patterns that are actors go with the level's actors; the others are the caller's own.
+	for (INT i = GroupPatterns.Num() - 1; i >= 0; --i)
+		if (UObject* Object = dynamic_cast<UObject*>(GroupPatterns(i)))
+		{
+			Ar.SerializeObject(Object);
+			if (!Object) GroupPatterns.Remove(i);
+		}
+	if (UObject* Object = dynamic_cast<UObject*>(GlobalPattern))
+	{
+		Ar.SerializeObject(Object);
+		if (!Object) GlobalPattern = nullptr;
+	}
 }
 
 void AEAIManager::Destroy()

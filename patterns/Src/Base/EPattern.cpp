@@ -6,6 +6,7 @@
 #include "ai/Controller/EAIController.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Manager/EAIManager.h"
+#include "ai/Perception/ReferenceWalk.h"
 #include "core/Base/Archive.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -156,15 +157,15 @@ void AEPattern::AddGroupPawn(APawn* Pawn)
 void AEPattern::Serialize(FArchive& Ar)
 {
 	AActor::Serialize(Ar);
-	// A walk of references (the level's cleanup of destroyed actors) also sees the group's pawns.
+	// A walk of references (the level's cleanup of destroyed actors) also sees
+	// the group's pawns, the controllers it drives and the pawns of its joint action.
 	if (Ar.IsLoading() || Ar.IsSaving()) return;
-	for (APawn*& P : GroupPawns)
-	{
-		UObject* Object = P;
-		Ar.SerializeObject(Object);
-		P = static_cast<APawn*>(Object);
-	}
+	for (APawn*& P : GroupPawns) appWalkReference(Ar, P);
 	GroupPawns.RemoveItem(nullptr);
+	appWalkReference(Ar, Controller);
+	for (AEAIController*& M : Members) appWalkReference(Ar, M);
+	appWalkReference(Ar, Partner);
+	appWalkReference(Ar, Leader);
 }
 
 void AEPattern::Destroy()

@@ -10,6 +10,7 @@
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/Manager/AIManagerGroups.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,51 @@ namespace
 		Idle->Controller->Knowledge()->AddKnownActor(Player);
 		Manager->JoinCombatTeam(Idle->Controller->Pawn);
 		EXPECT_EQ(3, TeamOf(Idle));
+	}
+
+	// What the level's cleanup hands every survivor before it deletes the actors marked to go.
+	class FForgetDying : public FArchive
+	{
+	public:
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (AActor* A = Cast<AActor>(Object); A && A->IsPendingDestroy()) Object = nullptr;
+			return *this;
+		}
+	};
+
+	TEST_F(GroupQueriesTest, AGroupPatternOrAControllerThatIsDestroyedLeavesNoPointerInTheManagerOrThePatterns)
+	{
+		ABaseCivilian* Self = Member(0.f);
+		ABaseCivilian* Mate = Member(100.f);
+		Group->Members[1] = Self->Controller;
+		Group->Members[2] = Mate->Controller;
+		Self->Leader = Mate->Controller->Pawn;
+		Self->Partner = Mate->Controller->Pawn;
+		FForgetDying Cleanup;
+
+		AEAIController* Going = Mate->Controller;
+		Going->ActorFlags1 |= AF1_PendingDestroy;
+		Going->Pawn->ActorFlags1 |= AF1_PendingDestroy;
+		Group->Serialize(Cleanup);
+		Self->Serialize(Cleanup);
+		Mate->Serialize(Cleanup);
+		Going->ActorFlags1 &= ~AF1_PendingDestroy;
+		Going->Pawn->ActorFlags1 &= ~AF1_PendingDestroy;
+		EXPECT_EQ(Self->Controller, Group->Members[1]);
+		EXPECT_EQ(nullptr, Group->Members[2]);
+		EXPECT_EQ(nullptr, Self->Leader);
+		EXPECT_EQ(nullptr, Self->Partner);
+		EXPECT_EQ(nullptr, Mate->Controller) << "the pattern of a controller that goes";
+		Mate->Controller = Going;
+
+		Group->ActorFlags1 |= AF1_PendingDestroy;
+		Manager->GlobalPattern = Group;
+		Manager->Serialize(Cleanup);
+		Group->ActorFlags1 &= ~AF1_PendingDestroy;
+		EXPECT_EQ(0, Manager->GroupPatterns.Num()) << "a group pattern that goes leaves the manager's list";
+		EXPECT_EQ(nullptr, Manager->GlobalPattern);
+		Manager->GroupPatterns.AddItem(Group);
 	}
 
 	TEST_F(GroupQueriesTest, ACivilianTakesTheAlertOfMembersInItsAreaOnceAndStopsItsGroupPatterns)
