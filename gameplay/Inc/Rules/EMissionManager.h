@@ -160,6 +160,10 @@ class UEMissionManager : public UObject
 	DWORD ChangeFlags = 0;
 	// Seconds left on the mission's count-down (0: none is shown).
 	FLOAT MissionTimer = 0.f;
+	// The count-down as the built-in mission left it last frame, not saved: a
+	// HUD that shows the timer counts it down itself, and the mission then only
+	// watches it run out, so the seconds never go twice as fast.
+	FLOAT MissionTimerLeftByPattern = -1.f;
 	BYTE MissionResult = MR_Running;
 	// Seconds played on the map before this one, carried by the travel records.
 	FLOAT PreviousMapTime = 0.f;

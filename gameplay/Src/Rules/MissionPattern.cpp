@@ -66,6 +66,7 @@ namespace
 		M->AddGoal(Goal(MISSION_GOAL_REACH_ZONE, S.GoalPoints));
 		M->AddGoal(Goal(MISSION_GOAL_TAKE_ITEM, S.GoalPoints));
 		M->MissionTimer = S.TimeLimit;
+		M->MissionTimerLeftByPattern = S.TimeLimit;
 		// The player starts with what his pawn's class carries, its weapons
 		// loaded as the map's stealth loadout says.
 		INT Items = 0;
@@ -248,12 +249,15 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AC
 		return;
 	}
 	if (S.TimeLimit <= 0.f) return;
-	M->MissionTimer -= DeltaSeconds;
+	// One count-down a frame: when the HUD moved the timer since the last
+	// frame, it is the one counting.
+	if (M->MissionTimer == M->MissionTimerLeftByPattern) M->MissionTimer -= DeltaSeconds;
 	if (M->MissionTimer <= 0.f)
 	{
 		M->MissionTimer = 0.f;
 		appEndMission(C, M, MR_Failure);
 	}
+	M->MissionTimerLeftByPattern = M->MissionTimer;
 }
 
 void appPlayThroughUse(AEInteractObject* I, AController* C)

@@ -44,6 +44,27 @@ protected:
 	AActor* Pattern = nullptr;
 };
 
+TEST_F(MissionPatternTest, AHudCountingTheTimerDownIsTheOnlyCountDown)
+{
+	Set<FLOAT>(Pattern, TEXT("TimeLimit"), 1.f);
+	Set<BYTE>(Pattern, TEXT("GoalZone"), 250);
+	Frames(1);
+	UEMissionManager* M = appMissionManagerOf(C);
+	ASSERT_NE(M, nullptr);
+	ASSERT_NEAR(M->MissionTimer, 0.9f, 1e-4f);
+	// The HUD takes its 0.1 s of every frame from here on, as the shown timer does.
+	for (INT i = 0; i < 8; ++i)
+	{
+		M->MissionTimer -= 0.1f;
+		Frames(1);
+	}
+	EXPECT_NEAR(M->MissionTimer, 0.1f, 1e-4f) << "eight frames took 0.8 s, not 1.6 s";
+	EXPECT_EQ(M->MissionResult, MR_Running);
+	M->MissionTimer -= 0.1f;
+	Frames(1);
+	EXPECT_EQ(M->MissionResult, MR_Failure);
+}
+
 TEST_F(MissionPatternTest, TheCountDownEndsTheMissionInFailureOnce)
 {
 	Set<FLOAT>(Pattern, TEXT("TimeLimit"), 1.f);
