@@ -31,6 +31,7 @@ namespace
 	};
 
 	struct FChangeHandParms { AActor* Object; INT bNotAnItem; };
+	struct FHudEventParms { INT Code; INT Flag; UObject* Object; };
 
 	template <class T> T* ParmsOf(FScriptFrame& Stack) { return reinterpret_cast<T*>(Stack.Locals); }
 
@@ -84,6 +85,15 @@ namespace
 		if (Pawn && P) Pawn->HandItem = P->Object;
 	}
 
+	// The HUD is one of the player's menus: the code reaches it as a menu event.
+	void intAGHPlayerControllerexecSendHudEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		AEPlayerController* C = Cast<AEPlayerController>(Self);
+		FHudEventParms* P = ParmsOf<FHudEventParms>(Stack);
+		if (C && P) C->SendMenuEvent(P->Code, P->Flag, nullptr);
+	}
+
 	void intAGHMoverexecGetBasePos(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Stack;
@@ -103,6 +113,7 @@ namespace
 		GAME_EVENT(GHPlayerController, PlayerCalcView),
 		GAME_EVENT(GHPlayerController, StepDampingFadeOut),
 		GAME_EVENT(GHPlayerController, ChangeHandObject),
+		GAME_EVENT(GHPlayerController, SendHudEvent),
 		GAME_EVENT(GHMover, GetBasePos),
 		{nullptr, nullptr},
 	};

@@ -123,6 +123,11 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.StructProperty(View, TEXT("CameraLocation"), Vector, OutParmFlags);
 		B.ObjectProperty(View, TEXT("ViewActor"), AActor::StaticClass(), OutParmFlags);
 		B.Event(TEXT("StepDampingFadeOut"));
+		// What the interactions and the mission tell the player's HUD.
+		UFunction* Hud = B.Event(TEXT("SendHudEvent"));
+		B.ObjectProperty(Hud, TEXT("Object"), UObject::StaticClass(), ParmFlags);
+		B.Property<UIntProperty>(Hud, TEXT("Flag"), ParmFlags);
+		B.Property<UIntProperty>(Hud, TEXT("Code"), ParmFlags);
 		B.Finish();
 	}
 	{

@@ -3,10 +3,14 @@
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnViewport.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -128,4 +132,43 @@ TEST_F(PlayerControllerEventsTest, TheViewIsFromThePawnsEyesElseFromTheControlle
 	EXPECT_EQ(Parms.ViewActor, Controller);
 	EXPECT_EQ(Parms.CameraLocation.X, -1.f);
 	EXPECT_EQ(Parms.CameraLocation.Z, -3.f);
+}
+
+namespace
+{
+	// The player's menus, keeping the events their controller sends them.
+	class UHudEventRecordingMenus : public UObject, public FEngineMenuInteraction
+	{
+		DECLARE_CLASS(UHudEventRecordingMenus, UObject, 0, GameTest)
+	public:
+		std::vector<std::pair<INT, INT>> Events;
+		UBOOL SendMenuEvent(UObject* C, INT Code, INT Param1, const TCHAR*) override
+		{
+			if (C) Events.emplace_back(Code, Param1);
+			return 1;
+		}
+		void ForwardToAllMenus(INT, INT, INT) override {}
+		DWORD GetInteractionFlags() override { return 0; }
+		void SetInteractionFlags(DWORD) override {}
+		void SetMenuPage(INT) override {}
+		UBOOL CreateMenusManagers(UEngine*) override { return 1; }
+		void DestroyMenusManagers() override {}
+	};
+	IMPLEMENT_CLASS(UHudEventRecordingMenus)
+}
+
+TEST_F(PlayerControllerEventsTest, TheHudEventsOfTheMissionAndTheInteractionsReachThePlayersMenus)
+{
+	struct { INT Code; INT Flag; UObject* Object; } Goals{11, 0, nullptr}, List{3, 1, Pawn};
+	// Without a viewport there are no menus to tell: nothing happens.
+	Raise(TEXT("SendHudEvent"), &Goals);
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+	UHudEventRecordingMenus* Menus = ConstructObject<UHudEventRecordingMenus>(UHudEventRecordingMenus::StaticClass(), GTransientPackage);
+	Viewport->MenuInteraction = Menus;
+	Controller->Player = Viewport;
+	Raise(TEXT("SendHudEvent"), &Goals);
+	Raise(TEXT("SendHudEvent"), &List);
+	EXPECT_EQ(Menus->Events, (std::vector<std::pair<INT, INT>>{{11, 0}, {3, 1}}));
+	Controller->Player = nullptr;
+	Viewport->MenuInteraction = nullptr;
 }
