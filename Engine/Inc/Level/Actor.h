@@ -36,6 +36,14 @@ struct FActorRenderItem
 };
 
 // One queued wetness state to blend to after the current fade.
+// A surface as a shot meets it: its penetration kind (1-4: what it takes to
+// pass, other kinds stop every shot) and its surface type.
+struct FPenetrationSurface
+{
+	INT Kind = 0;
+	INT SurfaceType = 0;
+};
+
 struct FWetnessStep
 {
 	BYTE State = 0;
@@ -108,6 +116,8 @@ class AActor : public UObject
 	INT RainVolumeCount = 0;
 	TArray<FWetnessStep> WetnessQueue;
 	BYTE PenetrationKind = 0;
+	// What the actor is made of, for what hits it (impacts, their sounds and noise).
+	BYTE SurfaceType = 0;
 	TArray<INT> AuxList2;
 	void* RenderCache2 = nullptr;
 	void* RenderBlock2 = nullptr;
@@ -293,7 +303,14 @@ class AActor : public UObject
 	FRotator HashedRotation;
 
 	// --- Virtual interface ----------------------------------------------------------
-	virtual FLOAT ComputePenetration(const FCheckResult& Hit) { (void)Hit; return 0.f; }
+	// Whether a shot of Power passes through this actor where it hit Surface:
+	// Power loses the kind's cost and the exit, a direction scattered by Spread
+	// rotation units, the far face's normal and material come back.
+	virtual UBOOL ComputePenetration(INT Spread, const FPenetrationSurface* Surface, const FVector& HitLocation, const FVector& ShotDir,
+		INT& Power, FVector& ExitLocation, FVector& NewDir, FVector& ExitNormal, UMaterial*& ExitMaterial, UPrimitive* Primitive);
+	// The far face of Primitive behind HitLocation, one unit beyond it; false when none lies within reach.
+	UBOOL FindPenetrationExit(const FVector& HitLocation, const FVector& ShotDir, UMaterial*& ExitMaterial, FVector& ExitLocation,
+		FVector& ExitNormal, UPrimitive* Primitive);
 	virtual void TickGame(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	// The actor's body in the level's physics world, through the installed level physics.
 	virtual void HkInitBody();

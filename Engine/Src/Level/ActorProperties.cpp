@@ -157,6 +157,7 @@ void AActor::StaticConstructor()
 		{MEMBER(SectionMaterials), MK_ObjectArray, TEXT("Display"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(RainVolumeCount), MK_Int, TEXT("Display")},
 		{MEMBER(PenetrationKind), MK_Byte, TEXT("Collision"), CPF_Edit},
+		{MEMBER(SurfaceType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionRadius), MK_Float, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionHeight), MK_Float, TEXT("Collision"), CPF_Edit},
 		{MEMBER(ColType), MK_Byte, TEXT("Collision"), CPF_Edit},

@@ -52,8 +52,9 @@ class AEWallHit : public AActor
 	// Whether a pawn at Listener is within the noise's reach.
 	static UBOOL Hears(const FAINoise& Noise, const FVector& Listener);
 
-	// The surface of a hit actor that is no pawn (the level's default surface here).
-	virtual INT SurfaceOf(AActor* HitActor, UMaterial* Material) { (void)HitActor; (void)Material; return 0; }
+	// The surface of a hit actor that is no pawn: materials carry no surface type
+	// of their own here, so the actor's tells for every material.
+	virtual INT SurfaceOf(AActor* HitActor, UMaterial* Material);
 	// Where the noise goes: the NPC controllers whose pawns are within its reach.
 	virtual void MakeNoise(const FAINoise& Noise);
 };

@@ -20,16 +20,6 @@ struct FFireMode
 	INT Momentum = 0;
 };
 
-// What a hit actor lets through: where the shot leaves it and what is left of it.
-struct FPenetration
-{
-	FVector ExitLocation;
-	FVector ExitDirection;
-	FVector ExitNormal;
-	UMaterial* ExitMaterial = nullptr;
-	INT Damage = 0;
-};
-
 // The parameter block of the script event TakeDamage a shot raises.
 struct FShotDamageParms
 {
@@ -57,6 +47,10 @@ constexpr INT WEAPON_StrongExitSpread = 250;
 constexpr FLOAT WEAPON_FullMoveInput = 300.f;
 // A shot passes through at most this many actors.
 constexpr INT WEAPON_MaxPenetrations = 2;
+// The hit actor's answer on the shot's channel that lets a shot pass: through
+// its collision primitive, or through its static mesh.
+constexpr BYTE WEAPON_PassThroughPrimitive = 3;
+constexpr BYTE WEAPON_PassThroughStaticMesh = 4;
 
 // Counters saturate instead of wrapping: clips times capacity, or a count
 // from a stored record, can pass the integer's range.
@@ -113,14 +107,6 @@ class AEWeapon : public AEInventoryItem
 		return 1;
 	}
 	virtual UBOOL GetAttachmentAmmo(INT& Clip, INT& Reserve) { (void)Clip; (void)Reserve; return 0; }
-	// Whether HitActor lets the shot through, and where it leaves; the actor's
-	// collision decides (none by default: nothing is passed through).
-	virtual UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
-		const FVector& Direction, FPenetration& Out)
-	{
-		(void)HitActor; (void)ExitSpread; (void)Material; (void)HitLocation; (void)Direction; (void)Out;
-		return 0;
-	}
 	// Where the impact actor goes; the wall hit's own code takes it from there.
 	virtual void SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
 		UMaterial* Material, UBOOL bNoOwner);

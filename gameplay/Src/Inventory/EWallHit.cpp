@@ -33,6 +33,12 @@ FLOAT AEWallHit::LoudnessOf(INT Surface, FLOAT Current)
 	}
 }
 
+INT AEWallHit::SurfaceOf(AActor* HitActor, UMaterial* Material)
+{
+	(void)Material;
+	return HitActor ? HitActor->SurfaceType : 0;
+}
+
 UBOOL AEWallHit::Hears(const FAINoise& Noise, const FVector& Listener)
 {
 	return (Listener - Noise.Location).SizeSquared() <= Noise.Radius * Noise.Radius;

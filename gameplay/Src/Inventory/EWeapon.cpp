@@ -9,6 +9,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
@@ -281,16 +282,27 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	Hit->RaiseEvent(FName(TEXT("TakeDamage")), &P);
 
 	if (Depth >= WEAPON_MaxPenetrations || Hit->IsPendingDestroy()) return;
+	// The shot's channel tells what of the actor it met: its primitive, or its static mesh.
+	const BYTE Kind = Hit->ChannelResponse[3];
+	UPrimitive* Primitive = Kind == WEAPON_PassThroughPrimitive ? Hit->GetPrimitive()
+		: Kind == WEAPON_PassThroughStaticMesh ? static_cast<UPrimitive*>(Hit->StaticMesh) : nullptr;
+	if (!Primitive) return;
 	const INT ExitSpread = FireMode.Damage <= WEAPON_StrongShotDamage ? WEAPON_WeakExitSpread : WEAPON_StrongExitSpread;
-	FPenetration Exit;
-	Exit.Damage = FireMode.Damage;
-	if (!ShotPassesThrough(Hit, ExitSpread, Material, HitLocation, Direction, Exit)) return;
-	SpawnWallHit(Hit, Exit.ExitLocation, Exit.ExitNormal, -Exit.ExitNormal, Exit.ExitMaterial, 0);
+	FPenetrationSurface Surface;
+	Surface.Kind = Hit->PenetrationKind;
+	Surface.SurfaceType = Hit->SurfaceType;
+	INT Power = FireMode.Damage;
+	FVector ExitLocation, ExitDirection, ExitNormal;
+	UMaterial* ExitMaterial = nullptr;
+	if (!Hit->ComputePenetration(ExitSpread, &Surface, HitLocation, Direction, Power, ExitLocation, ExitDirection, ExitNormal, ExitMaterial,
+			Primitive))
+		return;
+	SpawnWallHit(Hit, ExitLocation, ExitNormal, -ExitNormal, ExitMaterial, 0);
 	APawn* Next = Instigator;
-	if (Hit->IsPawnActor() && !Hit->IsPlayerPawn()) Next = static_cast<APawn*>(Hit);
+	if (IsNpcPawn(Hit)) Next = static_cast<APawn*>(Hit);
 	FFireMode Rest = FireMode;
-	Rest.Damage = Exit.Damage;
-	TraceShot(Next, Exit.ExitLocation + Exit.ExitDirection * static_cast<FLOAT>(Range), Exit.ExitLocation, Rest, Depth + 1);
+	Rest.Damage = Power;
+	TraceShot(Next, ExitLocation + ExitDirection * static_cast<FLOAT>(Range), ExitLocation, Rest, Depth + 1);
 }
 
 void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,

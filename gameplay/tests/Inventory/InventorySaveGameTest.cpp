@@ -1,11 +1,15 @@
 // The inventory through the engine's own map and save files: a holder's
 // stacks, selections and the item selected before come back from a saved game
-// as they were saved, and a save whose slots were damaged comes back with
-// only what keeps the slots' rules.
+// as they were saved, so do a carried main gun's rounds, its mounted
+// attachments and their cartridges, and a save whose slots were damaged comes
+// back with only what keeps the slots' rules.
 #include "InventoryTestSupport.h"
 #include "Session/TestMapFixture.h"
 
 #include "game/Pawns/EPawn.h"
+#include "gameplay/Inventory/EMainGun.h"
+#include "gameplay/Inventory/EScopeAttachment.h"
+#include "gameplay/Inventory/EShotgunAttach.h"
 
 #include <map>
 
@@ -120,6 +124,62 @@ TEST_F(InventorySaveGame, StacksAndSelectionsComeBackAsTheyWereSaved)
 	// The loaded inventory goes on working: its stacks still grow and shrink.
 	Loaded->RemoveItem(Loaded->HandItem, 1, 0);
 	EXPECT_EQ(2, Loaded->CountOf(AInventoryTestItem::StaticClass()));
+}
+
+TEST_F(InventorySaveGame, AMainGunComesBackWithItsRoundsAndItsAttachments)
+{
+	ULevel* Level = LoadHolderMap(TEXT("GunMap"));
+	ASSERT_NE(nullptr, Level);
+	UEInventory* Inventory = Cast<UEInventory>(HolderOf(Level)->Inventory);
+	ASSERT_NE(nullptr, Inventory);
+	AEMainGun* Gun = Cast<AEMainGun>(Spawn(Level, AEMainGun::StaticClass(), 1, 1));
+	ASSERT_NE(nullptr, Gun);
+	Gun->ClipCapacity = 30;
+	Gun->ClipAmmo = 17;
+	Gun->Ammo = 77;
+	Gun->FireModeIndex = 1;
+	Gun->AttachLoadout(0, 0, 1, 1);
+	ASSERT_NE(nullptr, Gun->SniperAttachment);
+	ASSERT_NE(nullptr, Gun->ShotgunAttachment);
+	Gun->SwapAttachments();
+	ASSERT_EQ(Gun->ShotgunAttachment, Gun->ActiveAttachment) << "the swap made the second one active";
+	Gun->SniperAttachment->Magazine = {3, 5, 11, 2};
+	Gun->ShotgunAttachment->Magazine = {4, 6, 9, 0};
+	Inventory->AddItem(Gun);
+	Inventory->SelectItem(Gun);
+	ASSERT_EQ(Gun, Inventory->HandItem);
+	ASSERT_TRUE(Engine->SaveGame(reinterpret_cast<const TCHAR*>(SaveFile.c_str())));
+	// What the save must bring back, not what is still here.
+	Gun->Ammo = 0;
+	Gun->SniperAttachment->Magazine.TotalAmmo = 0;
+
+	UEInventory* Loaded = Reload();
+	ASSERT_NE(nullptr, Loaded);
+	AEMainGun* Back = Cast<AEMainGun>(Loaded->HandItem);
+	ASSERT_NE(nullptr, Back) << "the gun is held again";
+	EXPECT_EQ(1, Loaded->Slots.Num());
+	INT Clip = 0, Total = 0;
+	ASSERT_TRUE(Back->GetAmmo(Clip, Total));
+	EXPECT_EQ(17, Clip);
+	EXPECT_EQ(77, Total);
+	EXPECT_EQ(30, Back->ClipCapacity);
+	EXPECT_EQ(1, Back->FireModeIndex);
+	EXPECT_EQ(nullptr, Back->Foregrip);
+	EXPECT_EQ(nullptr, Back->Launcher);
+	ASSERT_NE(nullptr, Back->SniperAttachment);
+	ASSERT_NE(nullptr, Back->ShotgunAttachment);
+	EXPECT_EQ(Back->ShotgunAttachment, Back->ActiveAttachment);
+	EXPECT_EQ(Back->SniperAttachment, Back->OtherAttachment);
+	EXPECT_NE(nullptr, Back->ReflexSight);
+	EXPECT_EQ(Back, Back->SniperAttachment->Owner) << "the attachments still ride on the gun";
+	const FCartridgeMagazine& S = Back->SniperAttachment->Magazine;
+	EXPECT_EQ((std::vector<INT>{3, 5, 11, 2}), (std::vector<INT>{S.ClipAmmo, S.ClipCapacity, S.TotalAmmo, S.Extra}));
+	const FCartridgeMagazine& G = Back->ShotgunAttachment->Magazine;
+	EXPECT_EQ((std::vector<INT>{4, 6, 9, 0}), (std::vector<INT>{G.ClipAmmo, G.ClipCapacity, G.TotalAmmo, G.Extra}));
+	// The active attachment's counters are what the gun reports for it.
+	ASSERT_TRUE(Back->GetAttachmentAmmo(Clip, Total));
+	EXPECT_EQ(4, Clip);
+	EXPECT_EQ(5, Total) << "what is carried beside the loaded cartridges";
 }
 
 TEST_F(InventorySaveGame, ADamagedSaveComesBackWithOnlyWhatKeepsTheRules)

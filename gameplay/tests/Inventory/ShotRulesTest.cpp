@@ -21,30 +21,29 @@ class AShotRulesListener : public AAIController
 		NearMisses += Event == FName(TEXT("NotifyShotJustMissed"));
 	}
 };
-// A pawn that records the damage it takes.
+// A pawn that records the damage it takes and the power of the shots that ask to pass through it.
 class AShotRulesPawn : public APawn
 {
 	DECLARE_CLASS(AShotRulesPawn, APawn, 0, GameplayTest)
 	std::vector<FShotDamageParms> Damage;
+	std::vector<INT> PassDamage;
 	void DeliverEvent(FName Event, void* Parms) override
 	{
 		if (Event == FName(TEXT("TakeDamage")) && Parms) Damage.push_back(*static_cast<FShotDamageParms*>(Parms));
 	}
+	UBOOL ComputePenetration(INT, const FPenetrationSurface*, const FVector&, const FVector&, INT& Power, FVector&, FVector&, FVector&,
+		UMaterial*&, UPrimitive*) override
+	{
+		PassDamage.push_back(Power);
+		return 0;
+	}
 };
-// A weapon whose impacts are counted and whose hit actors let the shot through as far as its damage says.
+// A weapon whose impacts are counted.
 class AShotRulesGun : public AEWeapon
 {
 	DECLARE_CLASS(AShotRulesGun, AEWeapon, 0, GameplayTest)
 	INT Impacts = 0;
-	std::vector<INT> PassDamage;
 	void SpawnWallHit(AActor*, const FVector&, const FVector&, const FVector&, UMaterial*, UBOOL) override { ++Impacts; }
-	UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
-		const FVector& Direction, FPenetration& Out) override
-	{
-		(void)HitActor; (void)ExitSpread; (void)Material; (void)HitLocation; (void)Direction;
-		PassDamage.push_back(Out.Damage);
-		return 0;
-	}
 };
 IMPLEMENT_CLASS(AShotRulesListener)
 IMPLEMENT_CLASS(AShotRulesPawn)
@@ -118,7 +117,7 @@ TEST_F(ShotRules, AnNpcsShotSparesThoseItDoesNotFightUnlessHeldAsAShield)
 	ShootAs(Shooter, FVector(90, 0, 0));
 	EXPECT_TRUE(Bystander->Damage.empty()) << "an NPC nobody fights";
 	EXPECT_EQ(Gun->Impacts, 0) << "no effect at all";
-	EXPECT_TRUE(Gun->PassDamage.empty());
+	EXPECT_TRUE(Bystander->PassDamage.empty());
 
 	// Its enemy: an NPC shot at an NPC does exactly 1.
 	Shooter->Enemy = Bystander;
@@ -126,13 +125,13 @@ TEST_F(ShotRules, AnNpcsShotSparesThoseItDoesNotFightUnlessHeldAsAShield)
 	ASSERT_EQ(Bystander->Damage.size(), 1u);
 	EXPECT_EQ(Bystander->Damage[0].Damage, 1);
 	EXPECT_EQ(Gun->Impacts, 1);
-	ASSERT_EQ(Gun->PassDamage.size(), 1u);
-	EXPECT_EQ(Gun->PassDamage[0], 100);
+	ASSERT_EQ(Bystander->PassDamage.size(), 1u);
+	EXPECT_EQ(Bystander->PassDamage[0], 100);
 
 	// Held as a shield by the player: hit in full, the penetration weakened.
 	Shooter->Enemy = nullptr;
 	Bystander->Damage.clear();
-	Gun->PassDamage.clear();
+	Bystander->PassDamage.clear();
 	AEAIController* Holding = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(50, 0, 0)));
 	Holding->Pawn = Bystander;
 	Bystander->Controller = Holding;
@@ -140,8 +139,8 @@ TEST_F(ShotRules, AnNpcsShotSparesThoseItDoesNotFightUnlessHeldAsAShield)
 	ShootAs(Shooter, FVector(90, 0, 0));
 	ASSERT_EQ(Bystander->Damage.size(), 1u);
 	EXPECT_EQ(Bystander->Damage[0].Damage, 100);
-	ASSERT_EQ(Gun->PassDamage.size(), 1u);
-	EXPECT_EQ(Gun->PassDamage[0], 20);
+	ASSERT_EQ(Bystander->PassDamage.size(), 1u);
+	EXPECT_EQ(Bystander->PassDamage[0], 20);
 }
 
 TEST_F(ShotRules, APlayersShotAtAnNpcDoesItsFullDamage)

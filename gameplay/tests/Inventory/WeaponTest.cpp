@@ -18,30 +18,46 @@ struct FWallHitRecord
 	FVector Normal;
 };
 
-// A weapon whose impacts are recorded, and whose hit actors let the shot
-// through when the test says so, leaving it 20 units further on.
+// A weapon whose impacts are recorded (or left to the real impact actor).
 class AWeaponTestGun : public AEWeapon
 {
 	DECLARE_CLASS(AWeaponTestGun, AEWeapon, 0, GameplayTest)
 	std::vector<FWallHitRecord> Impacts;
-	std::vector<INT> ExitSpreads;
-	UBOOL bPenetrates = 0;
+	UBOOL bRealImpacts = 0;
 	void SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
 		UMaterial* Material, UBOOL bNoOwner) override
 	{
-		(void)Direction; (void)Material; (void)bNoOwner;
 		Impacts.push_back({HitActor, HitLocation, HitNormal});
+		if (bRealImpacts) AEWeapon::SpawnWallHit(HitActor, HitLocation, HitNormal, Direction, Material, bNoOwner);
 	}
-	UBOOL ShotPassesThrough(AActor* HitActor, INT ExitSpread, UMaterial* Material, const FVector& HitLocation,
-		const FVector& Direction, FPenetration& Out) override
+};
+
+// A cylinder that lets every shot through when asked, leaving it 20 units
+// further on, and records the exit spread it was asked with.
+class AWeaponTestPassable : public AActor
+{
+	DECLARE_CLASS(AWeaponTestPassable, AActor, 0, GameplayTest)
+	std::vector<INT>* ExitSpreads = nullptr;
+	UBOOL ComputePenetration(INT Spread, const FPenetrationSurface* Surface, const FVector& HitLocation, const FVector& ShotDir, INT& Power,
+		FVector& ExitLocation, FVector& NewDir, FVector& ExitNormal, UMaterial*& ExitMaterial, UPrimitive* Primitive) override
 	{
-		(void)HitActor; (void)Material;
-		ExitSpreads.push_back(ExitSpread);
-		if (!bPenetrates) return 0;
-		Out.ExitLocation = HitLocation + Direction * 20.f;
-		Out.ExitDirection = Direction;
-		Out.ExitNormal = Direction;
+		(void)Surface; (void)Power; (void)ExitMaterial; (void)Primitive;
+		if (ExitSpreads) ExitSpreads->push_back(Spread);
+		ExitLocation = HitLocation + ShotDir * 20.f;
+		NewDir = ShotDir;
+		ExitNormal = ShotDir;
 		return 1;
+	}
+};
+
+// An actor in the shot's way that records the damage it takes.
+class AWeaponTestVictim : public AActor
+{
+	DECLARE_CLASS(AWeaponTestVictim, AActor, 0, GameplayTest)
+	std::vector<INT> Damage;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Damage.push_back(static_cast<FShotDamageParms*>(Parms)->Damage);
 	}
 };
 
@@ -57,6 +73,8 @@ class AWeaponTestListener : public AAIController
 };
 
 IMPLEMENT_CLASS(AWeaponTestGun)
+IMPLEMENT_CLASS(AWeaponTestPassable)
+IMPLEMENT_CLASS(AWeaponTestVictim)
 IMPLEMENT_CLASS(AWeaponTestListener)
 
 class WeaponBase : public gameplaytest::InventoryRoomTest
@@ -253,22 +271,130 @@ TEST_F(WeaponBase, ShotsHitWhatABruteForceTestOfTheSameLineHits)
 
 TEST_F(WeaponBase, AShotPassesThroughAtMostTwoActorsAndStrongShotsScatterLess)
 {
-	AActor* Row[] = {Target(FVector(30, 0, 0), 5, 20), Target(FVector(50, 0, 0), 5, 20), Target(FVector(70, 0, 0), 5, 20)};
-	Gun->bPenetrates = 1;
+	std::vector<INT> ExitSpreads;
+	AActor* Row[3];
+	for (INT i = 0; i < 3; ++i)
+	{
+		AWeaponTestPassable* P = Collider<AWeaponTestPassable>(FVector(30.f + 20.f * i, 0, 0), 5, 20);
+		P->ExitSpreads = &ExitSpreads;
+		Row[i] = P;
+	}
 	const struct { INT Damage; INT Spread; } Cases[] = {{1500, WEAPON_WeakExitSpread}, {1501, WEAPON_StrongExitSpread}};
 	for (const auto& C : Cases)
 	{
 		Gun->FireModes(0).Damage = C.Damage;
-		Gun->ExitSpreads.clear();
+		ExitSpreads.clear();
 		Shoot(FVector(0, 0, 0), FVector(500, 0, 0));
-		ASSERT_EQ(2u, Gun->ExitSpreads.size()) << "the third actor is not asked";
-		EXPECT_EQ(C.Spread, Gun->ExitSpreads[0]);
+		ASSERT_EQ(2u, ExitSpreads.size()) << "the third actor is not asked";
+		EXPECT_EQ(C.Spread, ExitSpreads[0]);
 		// An entry and an exit for the first two, an entry for the third.
 		ASSERT_EQ(5u, Gun->Impacts.size());
 		EXPECT_EQ(Row[0], Gun->Impacts[0].HitActor);
 		EXPECT_EQ(Row[1], Gun->Impacts[2].HitActor);
 		EXPECT_EQ(Row[2], Gun->Impacts[4].HitActor);
 	}
+	// Only an actor whose answer on the shot's channel names a primitive or a static mesh is asked.
+	for (AActor* A : Row) A->ChannelResponse[3] = 1;
+	ExitSpreads.clear();
+	Shoot(FVector(0, 0, 0), FVector(500, 0, 0));
+	EXPECT_TRUE(ExitSpreads.empty());
+	EXPECT_EQ(1u, Gun->Impacts.size());
+}
+
+TEST_F(WeaponBase, AShotPassesThroughASurfaceOnlyWithThePowerItsKindNeedsAndPaysForIt)
+{
+	// A thin wall of each kind in front of a victim that records what reaches it.
+	struct FCase { const char* What; BYTE Kind; INT Damage; INT Reaching; };
+	const FCase Cases[] = {
+		{"kind 1 needs more than 10", 1, 10, -1},
+		{"kind 1 with 11 leaves 1", 1, 11, 1},
+		{"kind 2 needs more than 80", 2, 80, -1},
+		{"kind 2 with 100 leaves 20", 2, 100, 20},
+		{"kind 3 with 1200 leaves 200", 3, 1200, 200},
+		{"kind 4 with 1501 leaves 1", 4, 1501, 1},
+		{"kind 4 needs more than 1500", 4, 1500, -1},
+		{"kind 0 stops every shot", 0, 5000, -1},
+		{"kind 5 stops every shot", 5, 5000, -1},
+	};
+	AActor* Wall = Target(FVector(40, 0, 0), 4, 30);
+	AWeaponTestVictim* Victim = Collider<AWeaponTestVictim>(FVector(70, 0, 0), 12, 30);
+	for (const FCase& C : Cases)
+	{
+		Wall->PenetrationKind = C.Kind;
+		Gun->FireModes(0).Damage = C.Damage;
+		Victim->Damage.clear();
+		Shoot(FVector(0, 0, 0), FVector(500, 0, 0));
+		if (C.Reaching < 0)
+		{
+			EXPECT_TRUE(Victim->Damage.empty()) << C.What;
+			EXPECT_EQ(1u, Gun->Impacts.size()) << C.What;
+			continue;
+		}
+		ASSERT_EQ(1u, Victim->Damage.size()) << C.What;
+		EXPECT_EQ(C.Reaching, Victim->Damage[0]) << C.What;
+		ASSERT_EQ(3u, Gun->Impacts.size()) << C.What;
+		// The exit impact sits one unit beyond the far face, with that face's normal.
+		EXPECT_NEAR(45.f, Gun->Impacts[1].Location.X, 0.05f) << C.What;
+		EXPECT_NEAR(1.f, Gun->Impacts[1].Normal.X, 1e-3f) << C.What;
+		EXPECT_EQ(Victim, Gun->Impacts[2].HitActor) << C.What;
+	}
+}
+
+TEST_F(WeaponBase, ThickActorsAndExitsInsideTheLevelStopTheShot)
+{
+	Gun->FireModes(0).Damage = 5000;
+	// The far face 30 units behind the entry: beyond the exit search's reach.
+	AActor* Thick = Target(FVector(40, 0, 0), 15, 30);
+	Thick->PenetrationKind = 1;
+	Shoot(FVector(0, 0, 0), FVector(500, 0, 0));
+	ASSERT_EQ(1u, Gun->Impacts.size());
+	EXPECT_EQ(Thick, Gun->Impacts[0].HitActor);
+	Thick->SetCollision(0);
+
+	// Half in the room's wall: its far face lies inside solid geometry.
+	AActor* InWall = Target(FVector(0, 100, 0), 4, 30);
+	InWall->PenetrationKind = 1;
+	Shoot(FVector(0, 0, 0), FVector(0, 500, 0));
+	ASSERT_EQ(1u, Gun->Impacts.size());
+	EXPECT_EQ(InWall, Gun->Impacts[0].HitActor);
+}
+
+TEST_F(WeaponBase, APenetratingShotLeavesScatteredByItsKind)
+{
+	AActor* Wall = Target(FVector(40, 0, 0), 4, 30);
+	const FVector Dir(1, 0, 0);
+	UPrimitive* Primitive = Wall->GetPrimitive();
+	struct FCase { BYTE Kind; INT Spread; FLOAT MaxAngle; };
+	// Each rotation component is at most Spread times the kind's factor rotation units.
+	const FCase Cases[] = {{1, 1250, 0.2f * 1250.f}, {2, 1250, 1250.f}, {3, 250, 500.f}, {4, 250, 750.f}};
+	for (const FCase& C : Cases)
+	{
+		Wall->PenetrationKind = C.Kind;
+		FPenetrationSurface Surface;
+		Surface.Kind = C.Kind;
+		std::vector<FVector> Dirs;
+		for (INT i = 0; i < 20; ++i)
+		{
+			INT Power = 5000;
+			FVector Exit, NewDir, Normal;
+			UMaterial* Material = nullptr;
+			ASSERT_TRUE(Wall->ComputePenetration(C.Spread, &Surface, FVector(36, 0, 0), Dir, Power, Exit, NewDir, Normal, Material, Primitive));
+			ASSERT_NEAR(1.f, NewDir.Size(), 1e-4f);
+			// Pitch and yaw each turn the direction by at most the bound (in 65536ths of a turn).
+			const double Angle = std::acos(std::fmin(1.0, static_cast<double>(NewDir | Dir))) * 65536.0 / (2 * 3.14159265358979);
+			EXPECT_LE(Angle, C.MaxAngle * 1.4143 + 1.0) << int(C.Kind);
+			Dirs.push_back(NewDir);
+		}
+		EXPECT_NE(Dirs[0], Dirs[1]) << "two shots of the same power leave apart, kind " << int(C.Kind);
+	}
+	FPenetrationSurface Surface;
+	INT Power = 5000;
+	FVector Exit, NewDir, Normal;
+	UMaterial* Material = nullptr;
+	EXPECT_FALSE(Wall->ComputePenetration(1250, nullptr, FVector(36, 0, 0), Dir, Power, Exit, NewDir, Normal, Material, Primitive)) << "no surface";
+	Surface.Kind = 1;
+	EXPECT_FALSE(Wall->ComputePenetration(1250, &Surface, FVector(36, 0, 0), Dir, Power, Exit, NewDir, Normal, Material, nullptr)) << "no primitive";
+	EXPECT_EQ(5000, Power) << "a shot that does not pass keeps its power";
 }
 
 TEST_F(WeaponBase, AWeaponThatCannotFireFiresNothing)
@@ -321,6 +447,49 @@ TEST_F(WeaponBase, ALandingBulletIsHeardWithinItsSurfacesReach)
 	Level->DestroyActor(Flesh);
 	Level->DestroyActor(Stray);
 	EXPECT_EQ(1u, Near->Heard.size());
+}
+
+TEST_F(WeaponBase, AShotIsHeardWhereItLandsAsFarAsItsSurfaceCarries)
+{
+	// Each case fires one shot at a post of one surface; two NPCs stand off
+	// the impact, one just inside the reach the surface gives, one just outside.
+	struct FCase { const char* What; BYTE Surface; FLOAT Reach; };
+	const FCase Cases[] = {
+		{"the default surface carries 2000", 0, 2000.f},
+		{"surface 16 carries 500", 16, 500.f},
+		{"surface 4 carries 500", 4, 500.f},
+		{"surface 29 carries 2000", 29, 2000.f},
+		{"flesh is not heard", SURFACE_Flesh, 0.f},
+		{"surface 26 shows and makes nothing", SURFACE_NoEffect, 0.f},
+	};
+	Gun->bRealImpacts = 1;
+	AActor* Post = Target(FVector(60, 0, 0), 10, 40);
+	for (const FCase& C : Cases)
+	{
+		Post->SurfaceType = C.Surface;
+		Shoot(FVector(0, 0, 0), FVector(500, 0, 0));
+		ASSERT_EQ(1u, Gun->Impacts.size()) << C.What;
+		EXPECT_EQ(Post, Gun->Impacts[0].HitActor) << C.What;
+		AEWallHit* Hit = nullptr;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AEWallHit* W = Cast<AEWallHit>(Level->Actors(i)); W && !W->IsPendingDestroy()) Hit = W;
+		ASSERT_NE(nullptr, Hit) << C.What;
+		const FLOAT Side = C.Reach > 0.f ? C.Reach : 100.f;
+		AWeaponTestListener* In = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+		AWeaponTestListener* Out = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+		In->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Hit->Location + FVector(0, Side - 5.f, 0)));
+		Out->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Hit->Location + FVector(0, -(Side + 5.f), 0)));
+		// The impact goes when its time is up, and that is when it is heard.
+		for (INT i = 0; i < 4 && !Hit->IsPendingDestroy(); ++i) Hit->Tick(0.25f, 0);
+		ASSERT_TRUE(Hit->IsPendingDestroy()) << C.What;
+		if (C.Reach > 0.f)
+			EXPECT_EQ((std::vector<FLOAT>{C.Reach}), In->Heard) << C.What;
+		else
+			EXPECT_TRUE(In->Heard.empty()) << C.What;
+		EXPECT_TRUE(Out->Heard.empty()) << C.What;
+		In->Pawn = Out->Pawn = nullptr;
+	}
+	EXPECT_EQ(6, Shooter->Fired);
 }
 
 TEST_F(WeaponBase, AnImpactNobodyTimesGoesOnItsOwnAndIsHeard)
