@@ -42,6 +42,14 @@ enum ERegisteredKeyMode : BYTE
 	RKM_Fourth = 8,
 };
 
+// One row of the wall-hit effects' surface table: the surface kind it is for
+// and the effect a bullet landing on it shows (the rest is script's).
+struct FSurfaceKindEntry
+{
+	BYTE Kind = 0;
+	UClass* EffectClass = nullptr;
+};
+
 struct FRegisteredKey
 {
 	UObject* Owner = nullptr;
@@ -68,6 +76,7 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* GlobalMissionManager = nullptr;
 	// The level's 3D map (the menus' map system), which everyone reaches through here.
 	AActor* MapSystem = nullptr;
+	TArray<FSurfaceKindEntry> SurfaceKinds;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 
@@ -91,6 +100,9 @@ class ATesseraLevelInfo : public ALevelInfo
 
 	// Rumbles the living players near a point, the height counting three times.
 	void ShakeNearbyPlayers(FLOAT X, FLOAT Y, FLOAT Z, FLOAT Radius, FLOAT Vibrate, FLOAT Shake);
+
+	// The row of surface kind Kind; the first row (the default) when none matches, none for an empty table.
+	const FSurfaceKindEntry* GetSurfaceKindEntry(BYTE Kind) const;
 
 	// The first player's pawn, who the timed actions act for.
 	APawn* FirstPlayerPawn() const;

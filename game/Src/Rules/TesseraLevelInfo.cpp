@@ -58,6 +58,13 @@ UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 	return 1;
 }
 
+const FSurfaceKindEntry* ATesseraLevelInfo::GetSurfaceKindEntry(BYTE Kind) const
+{
+	for (const FSurfaceKindEntry& E : SurfaceKinds)
+		if (E.Kind == Kind) return &E;
+	return SurfaceKinds.Num() ? &SurfaceKinds(0) : nullptr;
+}
+
 APawn* ATesseraLevelInfo::FirstPlayerPawn() const
 {
 	if (!Level) return nullptr;

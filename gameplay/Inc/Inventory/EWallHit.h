@@ -23,6 +23,8 @@ constexpr BYTE NOISE_BulletImpact = 'y';
 constexpr FLOAT WALLHIT_PullBack = 15.f;
 // How long an impact that script does not time stays before it is heard.
 constexpr FLOAT WALLHIT_LifeSpan = 0.5f;
+// Impact effects anywhere come at most this often (seconds of game time).
+constexpr FLOAT WALLHIT_EffectSpacing = 0.2f;
 constexpr BYTE WALLHIT_SoundSlot = 8;
 
 // One AI noise as an actor makes it: who hears it is the listener's matter.
@@ -46,6 +48,20 @@ class AEWallHit : public AActor
 	INT SurfaceKind = 0;
 
 	void Initialise(AActor* HitActor, UMaterial* Material, const FVector& Direction, UBOOL bFlag);
+	// The chance that the impact shows its effect and decal, and whether a player can see
+	// the spot: sure and seen, unless nobody owns it (or, in co-operative play, a player
+	// other than the local one does), when the players' distance and facing decide.
+	void EffectChance(FLOAT& Chance, UBOOL& bSeen) const;
+	// The impact effect of the surface (spaced out over all impacts), the decal and the game volume at the spot.
+	void ShowEffects(INT Surface, UMaterial* Material, const FVector& Direction, UBOOL bSeen);
+	// Where the decal of an impact on Material goes: the level information projects it
+	// along Along. The engine has no decal projector yet, so nothing is drawn here.
+	virtual void ProjectDecal(UMaterial* Material, const FRotator& Along, const FRotator& Reversed)
+	{
+		(void)Material; (void)Along; (void)Reversed;
+	}
+	// The game time of the last impact effect, shared by every impact.
+	static DOUBLE LastEffectTime;
 	void OnDestroyActor() override;
 	// The loudness an impact on surface S makes; Current for surfaces that keep it.
 	static FLOAT LoudnessOf(INT Surface, FLOAT Current);

@@ -4,6 +4,8 @@
 // actors, and the bullet's landing heard by the NPCs within its reach.
 #include "InventoryTestSupport.h"
 
+#include "engine/Level/ActorFlags.h"
+#include "engine/Render/MaterialClasses.h"
 #include "engine/World/TraceFlags.h"
 #include "gameplay/Inventory/EWallHit.h"
 #include "gameplay/Inventory/EWeapon.h"
@@ -72,7 +74,27 @@ class AWeaponTestListener : public AAIController
 	}
 };
 
+// An impact that records where its decal would go, and the effect it shows.
+class AWeaponTestWallHit : public AEWallHit
+{
+	DECLARE_CLASS(AWeaponTestWallHit, AEWallHit, 0, GameplayTest)
+	INT Decals = 0;
+	FRotator DecalAlong;
+	void ProjectDecal(UMaterial* Material, const FRotator& Along, const FRotator& Reversed) override
+	{
+		(void)Material; (void)Reversed;
+		++Decals;
+		DecalAlong = Along;
+	}
+};
+class AWeaponTestSpark : public AActor
+{
+	DECLARE_CLASS(AWeaponTestSpark, AActor, 0, GameplayTest)
+};
+
 IMPLEMENT_CLASS(AWeaponTestGun)
+IMPLEMENT_CLASS(AWeaponTestWallHit)
+IMPLEMENT_CLASS(AWeaponTestSpark)
 IMPLEMENT_CLASS(AWeaponTestPassable)
 IMPLEMENT_CLASS(AWeaponTestVictim)
 IMPLEMENT_CLASS(AWeaponTestListener)
@@ -490,6 +512,80 @@ TEST_F(WeaponBase, AShotIsHeardWhereItLandsAsFarAsItsSurfaceCarries)
 		In->Pawn = Out->Pawn = nullptr;
 	}
 	EXPECT_EQ(6, Shooter->Fired);
+}
+
+TEST_F(WeaponBase, AnImpactShowsItsSurfacesEffectAndDecalWhereAPlayerMaySeeIt)
+{
+	Patterns->SurfaceKinds.AddItem({0, nullptr});
+	Patterns->SurfaceKinds.AddItem({7, AWeaponTestSpark::StaticClass()});
+	UMaterial* Paint = worldtest::NewObject<UConstantColor>();
+	AActor* Wall = Target(FVector(60, 0, 0), 10, 40);
+	auto Sparks = [&] {
+		INT N = 0;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AWeaponTestSpark* A = Cast<AWeaponTestSpark>(Level->Actors(i)))
+			{
+				++N;
+				EXPECT_FALSE(A->ActorFlags1 & AF1_DormantWhenUnseen);
+				EXPECT_TRUE(A->ActorFlags3 & AF3_NeverDormant);
+			}
+		return N;
+	};
+	auto Impact = [&](AActor* Owner, BYTE Surface, UMaterial* Material) {
+		Wall->SurfaceType = Surface;
+		AWeaponTestWallHit* W = Cast<AWeaponTestWallHit>(
+			Level->SpawnActor(AWeaponTestWallHit::StaticClass(), NAME_None, FVector(49, 0, 0), FRotator(0, 32768, 0), nullptr, 1, 0, Owner));
+		EXPECT_NE(nullptr, W);
+		if (!W) return W;
+		W->LevelInfo = Patterns;
+		W->Initialise(Wall, Material, FVector(1, 0, 0), 0);
+		return W;
+	};
+	AEWallHit::LastEffectTime = -1.0;
+	Level->TimeSeconds = 10.0;
+	// The shooter's impact is sure to show: surface 7's effect, its decal along the shot.
+	AWeaponTestWallHit* First = Impact(Holder, 7, Paint);
+	EXPECT_EQ(1, Sparks());
+	EXPECT_EQ(1, First->Decals);
+	EXPECT_EQ(FVector(1, 0, 0).Rotation(), First->DecalAlong);
+	// A tenth of a second later: no second effect, but the decal still.
+	Level->TimeSeconds = 10.1;
+	AWeaponTestWallHit* Second = Impact(Holder, 7, Paint);
+	EXPECT_EQ(1, Sparks()) << "effects come at most every 0.2 s";
+	EXPECT_EQ(1, Second->Decals);
+	Level->TimeSeconds = 10.3;
+	Impact(Holder, 7, nullptr);
+	EXPECT_EQ(2, Sparks());
+	// No material, no decal; a surface the table lacks takes its first row (no effect).
+	Level->TimeSeconds = 11.0;
+	EXPECT_EQ(0, Impact(Holder, 9, nullptr)->Decals);
+	EXPECT_EQ(2, Sparks());
+
+	// An impact nobody owns shows only to players near it: the one player far off
+	// facing away gives it no chance; close by and facing it, a sure one.
+	Level->TimeSeconds = 12.0;
+	Shooter->Location = FVector(1200, 0, 0);
+	Shooter->Rotation = FRotator(0, 0, 0);
+	EXPECT_EQ(0, Impact(nullptr, 7, Paint)->Decals);
+	EXPECT_EQ(2, Sparks());
+	Shooter->Location = FVector(0, 0, 0);
+	Level->TimeSeconds = 13.0;
+	EXPECT_EQ(1, Impact(nullptr, 7, Paint)->Decals);
+	EXPECT_EQ(3, Sparks());
+	FLOAT Chance = 0.f;
+	UBOOL bSeen = 0;
+	AWeaponTestWallHit* Probe = Impact(nullptr, 7, nullptr);
+	Probe->EffectChance(Chance, bSeen);
+	EXPECT_FLOAT_EQ(1.f, Chance);
+	EXPECT_TRUE(bSeen);
+	// Facing away from it: seen by nobody, the chance a quarter less, and no effect.
+	Shooter->Rotation = FRotator(0, 32768, 0);
+	Probe->EffectChance(Chance, bSeen);
+	EXPECT_NEAR(0.75f, Chance, 1e-4f);
+	EXPECT_FALSE(bSeen);
+	Level->TimeSeconds = 14.0;
+	Impact(nullptr, 7, Paint);
+	EXPECT_EQ(3, Sparks()) << "an unseen spot shows no effect";
 }
 
 TEST_F(WeaponBase, AnImpactNobodyTimesGoesOnItsOwnAndIsHeard)
