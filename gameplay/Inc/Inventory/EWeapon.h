@@ -45,6 +45,10 @@ constexpr INT WEAPON_WeakExitSpread = 1250;
 constexpr INT WEAPON_StrongExitSpread = 250;
 // The axis value a held movement key gives with the default bindings ("Speed=+300.0").
 constexpr FLOAT WEAPON_FullMoveInput = 300.f;
+// The hit reaction a player's shot leaves on a pawn: heavy above this damage.
+constexpr INT WEAPON_HeavyHitDamage = 500;
+constexpr BYTE WEAPON_HitReaction = 2;
+constexpr BYTE WEAPON_HeavyHitReaction = 3;
 // A shot passes through at most this many actors.
 constexpr INT WEAPON_MaxPenetrations = 2;
 // The hit actor's answer on the shot's channel that lets a shot pass: through

@@ -3,6 +3,7 @@
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Pawn.h"
+#include "game/Pawns/EPawn.h"
 #include "gameplay/Inventory/EWeapon.h"
 
 IMPLEMENT_CLASS(AEShotgunAttach)
@@ -89,5 +90,6 @@ void AEShotgunAttach::Fire()
 		P.DamageType = static_cast<BYTE>(Mode.DamageType & 0xFF);
 		P.HitBone = R.Bone;
 		R.Actor->RaiseEvent(FName(TEXT("TakeDamage")), &P);
+		if (AEPawn* Victim = AEWeapon::IsNpcPawn(R.Actor) ? Cast<AEPawn>(R.Actor) : nullptr) Victim->HitClass = WEAPON_HeavyHitReaction;
 	}
 }

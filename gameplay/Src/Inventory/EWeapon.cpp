@@ -10,6 +10,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "game/Pawns/EPawn.h"
 #include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
@@ -280,6 +281,9 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	P.DamageType = static_cast<BYTE>(FireMode.DamageType & 0xFF);
 	P.HitBone = Bone;
 	Hit->RaiseEvent(FName(TEXT("TakeDamage")), &P);
+	// The pawn's hit reaction: a strong shot of a player's makes it a heavy hit.
+	if (AEPawn* Victim = IsPlayerHeld() ? Cast<AEPawn>(Hit) : nullptr)
+		Victim->HitClass = FireMode.Damage > WEAPON_HeavyHitDamage ? WEAPON_HeavyHitReaction : WEAPON_HitReaction;
 
 	if (Depth >= WEAPON_MaxPenetrations || Hit->IsPendingDestroy()) return;
 	// The shot's channel tells what of the actor it met: its primitive, or its static mesh.

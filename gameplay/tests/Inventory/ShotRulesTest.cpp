@@ -1,11 +1,13 @@
 // What a shot tells the characters it passes and spares: NPCs hear a
 // player's bullet whizz past their heads, an NPC's shot goes on only at what
 // it fights or at a human shield (whose penetration it then mostly loses),
-// and an NPC's shot at another NPC does exactly 1.
+// an NPC's shot at another NPC does exactly 1, and a player's shot leaves a
+// hit reaction on the pawn it hits.
 #include "InventoryTestSupport.h"
 
 #include "ai/Controller/EAIController.h"
 #include "engine/World/Model.h"
+#include "game/Pawns/EPawn.h"
 #include "gameplay/Inventory/EWeapon.h"
 
 #include <vector>
@@ -22,9 +24,9 @@ class AShotRulesListener : public AAIController
 	}
 };
 // A pawn that records the damage it takes and the power of the shots that ask to pass through it.
-class AShotRulesPawn : public APawn
+class AShotRulesPawn : public AEPawn
 {
-	DECLARE_CLASS(AShotRulesPawn, APawn, 0, GameplayTest)
+	DECLARE_CLASS(AShotRulesPawn, AEPawn, 0, GameplayTest)
 	std::vector<FShotDamageParms> Damage;
 	std::vector<INT> PassDamage;
 	void DeliverEvent(FName Event, void* Parms) override
@@ -152,4 +154,30 @@ TEST_F(ShotRules, APlayersShotAtAnNpcDoesItsFullDamage)
 	ShootAs(Player, FVector(90, 0, 0));
 	ASSERT_EQ(Target->Damage.size(), 1u);
 	EXPECT_EQ(Target->Damage[0].Damage, 100);
+}
+
+TEST_F(ShotRules, APlayersShotLeavesAHitReactionHeavyForAStrongShot)
+{
+	AController* Player = static_cast<AController*>(Place(AWeaponTestPlayer::StaticClass(), FVector(0, 0, 0)));
+	AEAIController* Npc0 = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(0, 0, 0)));
+	AShotRulesPawn* Target = Npc(FVector(50, 0, 0));
+	struct FCase { const char* What; AController* Shooter; INT Damage; BYTE Reaction; };
+	const FCase Cases[] = {
+		{"a player's shot of 500", Player, 500, WEAPON_HitReaction},
+		{"a player's shot of 501", Player, 501, WEAPON_HeavyHitReaction},
+		{"a player's shot of 1", Player, 1, WEAPON_HitReaction},
+		{"an NPC's shot leaves none", Npc0, 900, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		C.Shooter->Pawn = Holder;
+		Holder->Controller = C.Shooter;
+		if (AEAIController* Ai = Cast<AEAIController>(C.Shooter)) Ai->Enemy = Target;
+		Target->HitClass = 0;
+		Gun->FireModes(0).Damage = C.Damage;
+		ShootAs(C.Shooter, FVector(90, 0, 0));
+		ASSERT_FALSE(Target->Damage.empty()) << C.What;
+		EXPECT_EQ(C.Reaction, Target->HitClass) << C.What;
+		Target->Damage.clear();
+	}
 }
