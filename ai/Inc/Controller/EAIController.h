@@ -7,6 +7,7 @@
 #include "ai/Events/AIEvent.h"
 #include "ai/Goals/GoalList.h"
 #include "ai/Goals/GoalRegistry.h"
+#include "ai/Controller/NpcPreparedShot.h"
 #include "engine/Level/Controller.h"
 #include "game/Pawns/NpcControllerLink.h"
 
@@ -67,6 +68,8 @@ public:
 	AEAIManager* AIManager = nullptr;
 	FAIEventPattern* Pattern = nullptr;
 	FAIEvent EventRecord;
+	// The shot the controller prepared for its pawn's next firing (the weapon consumes it).
+	FNpcPreparedShot PreparedShot;
 	FVector FocusPoint{0.f, 0.f, 0.f};
 	UEGoalList* GoalList = nullptr;
 	// The spatial half of the NPC's searches; the pattern that searches answers its questions.

@@ -49,6 +49,8 @@ constexpr FLOAT WEAPON_FullMoveInput = 300.f;
 constexpr INT WEAPON_HeavyHitDamage = 500;
 constexpr BYTE WEAPON_HitReaction = 2;
 constexpr BYTE WEAPON_HeavyHitReaction = 3;
+// What an NPC's prepared shot marked as forced does to the player.
+constexpr FLOAT WEAPON_ForcedDamage = 20.f;
 // A shot passes through at most this many actors.
 constexpr INT WEAPON_MaxPenetrations = 2;
 // The hit actor's answer on the shot's channel that lets a shot pass: through
@@ -146,6 +148,7 @@ class AEWeapon : public AEInventoryItem
 	UBOOL Fire();
 	void FillClip();
 	// One segment of a shot from Start to End; Depth counts the actors passed through.
+	// An NPC holder's prepared shot stands in for the trace once and gives its damage.
 	void TraceShot(APawn* Instigator, const FVector& End, const FVector& Start, FFireMode FireMode, INT Depth);
 	// The accuracy step of one frame for a player's weapon (the movement input, 0..1, and the stance).
 	void UpdateAccuracy(FLOAT DeltaTime, FLOAT MoveInput, UBOOL bReloading, UBOOL bCrouched, UBOOL bStanceChanged,
@@ -155,6 +158,8 @@ class AEWeapon : public AEInventoryItem
 	// A direction drawn at random in a cone of Cone degrees around Direction.
 	FVector ConeDirection(const FVector& Direction, INT Cone);
 
+	// Whether the shot being traced was prepared by the holder's controller (its damage counts).
+	UBOOL bShotPrepared = 0;
 	// The holder's crouch when the accuracy last looked: a change of stance widens the spread.
 	UBOOL bHolderWasCrouched = 0;
 

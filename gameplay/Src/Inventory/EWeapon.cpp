@@ -1,5 +1,7 @@
 #include "gameplay/Inventory/EWeapon.h"
 
+#include "ai/Controller/EAIController.h"
+#include "core/Base/SafeArith.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
@@ -231,14 +233,41 @@ UBOOL AEWeapon::Fire()
 	return 1;
 }
 
-void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& Start, FFireMode FireMode, INT Depth)
+void AEWeapon::TraceShot(APawn* Instigator, const FVector& InEnd, const FVector& InStart, FFireMode FireMode, INT Depth)
 {
 	if (!Instigator) return;
+	FVector End = InEnd, Start = InStart;
 	FName Bone;
 	FVector HitLocation = End, HitNormal(0, 0, 0);
 	UMaterial* Material = nullptr;
-	AActor* Hit = Instigator->TraceBone(Bone, HitLocation, HitNormal, End, Start, &Material, 1, 0);
+	AActor* Hit = nullptr;
+	AEAIController* Npc = IsPlayerHeld() ? nullptr : Cast<AEAIController>(HolderController);
+	FNpcPreparedShot* Prepared = Npc ? &Npc->PreparedShot : nullptr;
+	if (Depth == 0) bShotPrepared = Prepared && Prepared->bReady;
+	if (Prepared && Prepared->bReady)
+	{
+		// The controller worked the shot out: where it goes, and what it hits unless it is to be traced again.
+		Prepared->bReady = 0;
+		End = Prepared->End;
+		Start = Prepared->Start;
+		if (Prepared->bTraceAgain)
+			Hit = Instigator->TraceBone(Bone, HitLocation, HitNormal, End, Start, &Material, 1, 0);
+		else
+		{
+			Hit = Prepared->HitActor;
+			Bone = Prepared->HitBone;
+			HitLocation = Prepared->HitLocation;
+			HitNormal = Prepared->HitNormal;
+			Material = Prepared->HitMaterial;
+		}
+	}
+	else
+		Hit = Instigator->TraceBone(Bone, HitLocation, HitNormal, End, Start, &Material, 1, 0);
 	if (!Hit) HitLocation = End;
+	// A prepared shot's damage is the controller's for the whole shot, its passes through included.
+	const UBOOL bPreparedDamage = Prepared && bShotPrepared;
+	const FLOAT D = bPreparedDamage ? Prepared->Damage : static_cast<FLOAT>(FireMode.Damage);
+	const UBOOL bForcedDamage = bPreparedDamage && Prepared->bForcedDamage;
 	if (Depth == 0)
 	{
 		LastHitLocation = HitLocation;
@@ -248,8 +277,6 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	if (bNpcShooter) WarnOfNearMiss(Instigator, Start, HitLocation, 1);
 	else if (!Hit || !Hit->IsPawnActor()) WarnOfNearMiss(Instigator, Start, HitLocation, 0);
 	if (!Hit) return;
-	// A shield weakens what passes on through it, not the hit itself.
-	const INT HitDamage = FireMode.Damage;
 	UBOOL bShieldHit = 0;
 	if (bNpcShooter)
 	{
@@ -271,9 +298,12 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& End, const FVector& S
 	if (Hit->IsWorldGeometry()) return;
 
 	FShotDamageParms P;
-	P.Damage = HitDamage;
+	// A shield weakens what passes on through it (FireMode), not the hit itself (D).
+	FLOAT Damage = D;
 	// NPCs shoot each other only for show: a shot at another NPC does exactly 1, a shield takes the full shot.
-	if (bNpcShooter && IsNpcPawn(Hit) && !bShieldHit) P.Damage = 1;
+	if (bNpcShooter && IsNpcPawn(Hit) && !bShieldHit) Damage = 1.f;
+	if (bNpcShooter && Hit->IsPlayerPawn() && D != 0.f && bForcedDamage) Damage = WEAPON_ForcedDamage;
+	P.Damage = appTruncToInt(Damage);
 	P.Instigator = HolderPawn();
 	P.HitLocation = HitLocation;
 	P.HitNormal = HitNormal;

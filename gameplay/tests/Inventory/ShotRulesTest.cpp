@@ -181,3 +181,62 @@ TEST_F(ShotRules, APlayersShotLeavesAHitReactionHeavyForAStrongShot)
 		Target->Damage.clear();
 	}
 }
+
+TEST_F(ShotRules, AnNpcsPreparedShotStandsInForTheTraceOnceAndGivesItsDamage)
+{
+	AEAIController* Shooter = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(0, 0, 0)));
+	Shooter->Pawn = Holder;
+	Holder->Controller = Shooter;
+	AShotRulesPawn* Ahead = Npc(FVector(50, 0, 0));
+	AShotRulesPawn* Aside = Npc(FVector(0, 60, 0));
+	Shooter->Enemy = Aside;
+	FNpcPreparedShot& Shot = Shooter->PreparedShot;
+
+	// Traced again along its own line: the pawn aside is hit, whatever the weapon aimed at.
+	Shot.bReady = 1;
+	Shot.bTraceAgain = 1;
+	Shot.Start = FVector(0, 0, 0);
+	Shot.End = FVector(0, 200, 0);
+	Shot.Damage = 37.f;
+	ShootAs(Shooter, FVector(90, 0, 0));
+	EXPECT_FALSE(Shot.bReady) << "used once";
+	EXPECT_TRUE(Ahead->Damage.empty());
+	ASSERT_EQ(1u, Aside->Damage.size());
+	EXPECT_EQ(1, Aside->Damage[0].Damage) << "an NPC's shot at an NPC does 1";
+	EXPECT_NEAR(50.f, Gun->LastHitLocation.Y, 0.2f);
+
+	// Its stored hit, as it stands: no trace at all.
+	AShotRulesPawn* PlayerPawn = static_cast<AShotRulesPawn*>(Place(AShotRulesPawn::StaticClass(), FVector(0, -300, 0)));
+	PlayerPawn->ActorFlags2 |= AF2_IsPawn | AF2_IsPlayerPawn;
+	Shooter->Enemy = PlayerPawn;
+	struct FCase { const char* What; FLOAT Damage; UBOOL bForced; INT Taken; };
+	const FCase Cases[] = {
+		{"the controller's damage", 37.f, 0, 37},
+		{"forced: a fixed 20", 37.f, 1, 20},
+		{"forced but nothing: nothing", 0.f, 1, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		PlayerPawn->Damage.clear();
+		Shot.bReady = 1;
+		Shot.bTraceAgain = 0;
+		Shot.HitActor = PlayerPawn;
+		Shot.HitLocation = FVector(0, -290, 0);
+		Shot.HitNormal = FVector(0, 1, 0);
+		Shot.Start = FVector(0, 0, 0);
+		Shot.End = FVector(0, -500, 0);
+		Shot.Damage = C.Damage;
+		Shot.bForcedDamage = C.bForced;
+		ShootAs(Shooter, FVector(90, 0, 0));
+		ASSERT_EQ(1u, PlayerPawn->Damage.size()) << C.What;
+		EXPECT_EQ(C.Taken, PlayerPawn->Damage[0].Damage) << C.What;
+		EXPECT_EQ(FVector(0, -290, 0), Gun->LastHitLocation) << C.What;
+	}
+	EXPECT_TRUE(Ahead->Damage.empty()) << "the weapon's own line was never traced";
+
+	// Without a prepared shot the weapon traces its own line with its own damage.
+	Shooter->Enemy = Ahead;
+	ShootAs(Shooter, FVector(90, 0, 0));
+	ASSERT_EQ(1u, Ahead->Damage.size());
+	EXPECT_EQ(1, Ahead->Damage[0].Damage);
+}
