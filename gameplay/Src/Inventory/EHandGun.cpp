@@ -8,7 +8,10 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Level/ActorFlags.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
+#include "gameplay/Inventory/EWeaponAttachment.h"
 
 #include <algorithm>
 
@@ -38,10 +41,17 @@ void AEOneHandedWeapon::PostBeginPlay()
 void AEHandGun::StaticConstructor()
 {
 	const FNativeMember Members[] = {
+		{HANDGUN_MEMBER(HandPart), NMK_Object, 1, AEWeaponAttachment::StaticClass()},
+		{HANDGUN_MEMBER(HandPartMesh), NMK_Object, 1, UObject::StaticClass()},
+		{HANDGUN_MEMBER(Beam), NMK_Object, 1, AEWeaponAttachment::StaticClass()},
+		{HANDGUN_MEMBER(BeamMesh), NMK_Object, 1, UObject::StaticClass()},
+		{HANDGUN_MEMBER(BeamHitSkin), NMK_Object, 1, UObject::StaticClass()},
 		{HANDGUN_MEMBER(HandGunFlags), NMK_Int},
 		{HANDGUN_MEMBER(Charge), NMK_Float},
 		{HANDGUN_MEMBER(ChargeTime), NMK_Float},
 		{HANDGUN_MEMBER(ChargedRange), NMK_Float},
+		{HANDGUN_MEMBER(CoopPart), NMK_Object, 1, AActor::StaticClass()},
+		{HANDGUN_MEMBER(CoopPartMesh), NMK_Object, 1, UObject::StaticClass()},
 		{HANDGUN_MEMBER(RechargeTime), NMK_Float},
 		{HANDGUN_MEMBER(BeamRange), NMK_Float},
 		{HANDGUN_MEMBER(DrainTime), NMK_Float},
@@ -64,7 +74,7 @@ void AEHandGun::UpdateBeam(UBOOL bTrace, UBOOL bStart)
 		const FVector End = Start + D * (IsChargeMode() ? ChargedRange : BeamRange);
 		if (D.SizeSquared() > 0.f) Hit = Pawn->TraceBone(Bone, HitLocation, HitNormal, End, Start, nullptr, 1, 0);
 	}
-	bBeamOnTarget = 0;
+	if (Beam) Beam->SectionMaterials.Empty();
 	AActor* Target = Hit;
 	AActor* Affected = nullptr;
 	if (Hit && Hit->IsA(AEGameplayObject::StaticClass()))
@@ -78,7 +88,7 @@ void AEHandGun::UpdateBeam(UBOOL bTrace, UBOOL bStart)
 				FEffectParms E{HitLocation};
 				Hit->RaiseEvent(FName(TEXT("DisruptorEffect")), &E);
 			}
-			bBeamOnTarget = 1;
+			if (Beam) Beam->SectionMaterials.AddItem(BeamHitSkin);
 			Affected = Hit;
 		}
 		else
@@ -98,12 +108,64 @@ void AEHandGun::UpdateBeam(UBOOL bTrace, UBOOL bStart)
 	}
 }
 
+UBOOL AEHandGun::IsBeamShown() const
+{
+	return Beam && !Beam->HasFlag3(AF3_Hidden);
+}
+
+UBOOL AEHandGun::IsBeamOnTarget() const
+{
+	return Beam && Beam->SectionMaterials.Num() == 1;
+}
+
+void AEHandGun::ShowBeam(UBOOL bShow)
+{
+	if (!Beam) return;
+	if (bShow) Beam->ActorFlags3 &= ~static_cast<DWORD>(AF3_Hidden);
+	else Beam->ActorFlags3 |= AF3_Hidden;
+}
+
+namespace
+{
+	AEWeaponAttachment* SpawnPart(AEHandGun* Gun, UStaticMesh* Mesh)
+	{
+		AEWeaponAttachment* Part = Cast<AEWeaponAttachment>(
+			Gun->Level->SpawnActor(AEWeaponAttachment::StaticClass(), NAME_None, Gun->Location, Gun->Rotation, nullptr, 1, 0, Gun));
+		if (!Part) return nullptr;
+		Part->LockStepFlags &= ~static_cast<DWORD>(GLF_LockStepCheck);
+		Part->StaticMesh = Mesh;
+		return Part;
+	}
+}
+
 void AEHandGun::PostBeginPlay()
 {
 	AEOneHandedWeapon::PostBeginPlay();
+	if (Level)
+	{
+		if (!HandPart) HandPart = SpawnPart(this, HandPartMesh);
+		if (!Beam) Beam = SpawnPart(this, BeamMesh);
+		ShowBeam(0);
+	}
 	const ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr;
-	if (Info && Info->IsCoopMap()) HandGunFlags &= ~static_cast<DWORD>(HGF_ChargeMode);
-	else HandGunFlags |= HGF_ChargeMode;
+	if (Info && Info->IsCoopMap())
+	{
+		HandGunFlags &= ~static_cast<DWORD>(HGF_ChargeMode);
+		if (!CoopPart && Level) CoopPart = SpawnPart(this, CoopPartMesh);
+	}
+	else
+		HandGunFlags |= HGF_ChargeMode;
+}
+
+void AEHandGun::OnDestroyActor()
+{
+	AEOneHandedWeapon::OnDestroyActor();
+	AActor* Parts[] = {HandPart, Beam, CoopPart};
+	for (AActor* Part : Parts)
+		if (Part && Level && !Part->IsPendingDestroy()) Level->DestroyActor(Part);
+	HandPart = nullptr;
+	Beam = nullptr;
+	CoopPart = nullptr;
 }
 
 UBOOL AEHandGun::Tick(FLOAT DeltaSeconds, INT TickType)
@@ -125,7 +187,7 @@ void AEHandGun::TickDevice(FLOAT DeltaTime, UBOOL bButtonHeld)
 			if (Charge >= 1.f)
 			{
 				Charge = 1.f;
-				bBeamShown = 0;
+				ShowBeam(0);
 				UpdateBeam(0, 0);
 			}
 		}
@@ -138,7 +200,7 @@ void AEHandGun::TickDevice(FLOAT DeltaTime, UBOOL bButtonHeld)
 		return;
 	}
 	BeamFlags &= ~static_cast<DWORD>(HGF_BeamActive);
-	bBeamShown = 0;
+	ShowBeam(0);
 	UpdateBeam(0, 0);
 	Charge = std::clamp(Charge + Step(DeltaTime, RechargeTime), 0.f, 1.f);
 }
@@ -148,14 +210,15 @@ void AEHandGun::AltFire()
 	AEOneHandedWeapon::AltFire();
 	if (IsChargeMode() && Charge < 1.f) return;
 	BeamFlags |= HGF_BeamActive;
-	bBeamShown = 1;
+	ShowBeam(1);
 	if (IsChargeMode()) Charge = 0.f;
+	appActorPlaySound(this, AltFireSound, 0);
 	UpdateBeam(1, 1);
 }
 
 void AEHandGun::HandleWeaponEvent(BYTE Kind, UBOOL bOn)
 {
 	if (Charge >= 1.f) return;
-	if (Kind == 1 && bOn) bBeamShown = 1;
-	else if (Kind == 2 && !bOn) bBeamShown = 0;
+	if (Kind == 1 && bOn) ShowBeam(1);
+	else if (Kind == 2 && !bOn) ShowBeam(0);
 }

@@ -3,7 +3,11 @@
 // moves on or the holder moves, and objects that refuse the disruptor.
 #include "InventoryTestSupport.h"
 
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/MaterialClasses.h"
+#include "gameplay/Inventory/EWeaponAttachment.h"
 
 #include "gameplay/Inventory/EHandGun.h"
 
@@ -38,6 +42,12 @@ protected:
 		Gun->ChargedRange = Gun->BeamRange = 500.f;
 		Gun->DrainTime = 4.f;
 		Gun->RechargeTime = 8.f;
+		Gun->HandPartMesh = worldtest::NewObject<UStaticMesh>();
+		Gun->BeamMesh = worldtest::NewObject<UStaticMesh>();
+		Gun->BeamHitSkin = worldtest::NewObject<UConstantColor>();
+		Gun->PostBeginPlay();
+		// The tests choose the device's mode themselves.
+		Gun->HandGunFlags = 0;
 		A = Target(FVector(50, 0, 0));
 		B = Target(FVector(0, 50, 0));
 	}
@@ -78,10 +88,10 @@ TEST_F(HandGun, TheChargedShotFiresOnlyWhenFullAndThenRecharges)
 	EXPECT_EQ(0.f, Gun->Charge);
 	for (INT i = 0; i < 3; ++i) Gun->TickDevice(0.5f, 0);
 	EXPECT_FLOAT_EQ(0.75f, Gun->Charge);
-	EXPECT_TRUE(Gun->bBeamShown);
+	EXPECT_TRUE(Gun->IsBeamShown());
 	Gun->TickDevice(0.5f, 0);
 	EXPECT_EQ(1.f, Gun->Charge);
-	EXPECT_FALSE(Gun->bBeamShown) << "the beam hides once full";
+	EXPECT_FALSE(Gun->IsBeamShown()) << "the beam hides once full";
 }
 
 TEST_F(HandGun, TheContinuousBeamHoldsOneObjectAndLetsGoWhenItMovesOnOrTheHolderMoves)
@@ -114,7 +124,42 @@ TEST_F(HandGun, AnObjectThatRefusesTheDisruptorIsNeitherHeldNorHurt)
 	EXPECT_EQ(1, A->Count("IsDisruptorActive"));
 	EXPECT_EQ(0, A->Count("TakeDamage"));
 	EXPECT_EQ(nullptr, Gun->AffectedObject);
-	EXPECT_FALSE(Gun->bBeamOnTarget);
+	EXPECT_FALSE(Gun->IsBeamOnTarget());
+}
+
+TEST_F(HandGun, TheGunsPartsRideOnItAndTheBeamWearsItsHitSkinOnlyOnAnAcceptingObject)
+{
+	ASSERT_NE(nullptr, Gun->HandPart);
+	ASSERT_NE(nullptr, Gun->Beam);
+	EXPECT_EQ(Gun->HandPartMesh, Gun->HandPart->StaticMesh);
+	EXPECT_EQ(Gun->BeamMesh, Gun->Beam->StaticMesh);
+	EXPECT_EQ(Gun, Gun->Beam->Owner);
+	EXPECT_TRUE(Gun->Beam->HasFlag3(AF3_Hidden)) << "idle, the beam is hidden";
+	EXPECT_EQ(nullptr, Gun->CoopPart) << "outside co-operative play";
+	Gun->Charge = 1.f;
+	Aim(A->Location);
+	Gun->AltFire();
+	EXPECT_TRUE(Gun->IsBeamShown());
+	ASSERT_EQ(1, Gun->Beam->SectionMaterials.Num());
+	EXPECT_EQ(Gun->BeamHitSkin, Gun->Beam->SectionMaterials(0));
+	// Moved onto an object that refuses it, the beam loses the skin.
+	B->bAccepts = 0;
+	Aim(B->Location);
+	Gun->TickDevice(0.1f, 1);
+	EXPECT_TRUE(Gun->IsBeamShown());
+	EXPECT_EQ(0, Gun->Beam->SectionMaterials.Num());
+	Gun->TickDevice(0.1f, 0);
+	EXPECT_FALSE(Gun->IsBeamShown()) << "the button let go";
+
+	// In co-operative play the gun gets its extra part; all of them go with the gun.
+	Level->GetLevelInfo()->MapFlags = LIMAP_CoopMap;
+	Gun->PostBeginPlay();
+	Level->GetLevelInfo()->MapFlags = 0;
+	ASSERT_NE(nullptr, Gun->CoopPart);
+	AActor* Parts[] = {Gun->HandPart, Gun->Beam, Gun->CoopPart};
+	Level->DestroyActor(Gun);
+	for (AActor* Part : Parts) EXPECT_TRUE(Part->IsPendingDestroy());
+	EXPECT_EQ(nullptr, Gun->Beam);
 }
 
 TEST_F(HandGun, TheDeviceIsAChargedShotOutsideCooperativePlayAndABeamInIt)
