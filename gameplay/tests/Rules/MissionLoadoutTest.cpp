@@ -129,8 +129,10 @@ TEST_F(MissionLoadoutTest, ListedClassesJoinTheInventoryAndTheHandGunTakesItsCli
 	EXPECT_EQ(HandGun()->Instigator, Pawn);
 	EXPECT_EQ(HandGun()->Ammo, 4 + 3 * 12) << "the class's rounds and three clips";
 	EXPECT_EQ(HandGun()->ClipAmmo, 4);
+	// The items given, not the parts that ride on the hand gun.
 	INT Live = 0;
-	for (INT i = ActorsBefore; i < Level->Actors.Num(); ++i) Live += Level->Actors(i) && !Level->Actors(i)->IsPendingDestroy();
+	for (INT i = ActorsBefore; i < Level->Actors.Num(); ++i)
+		Live += Level->Actors(i) && !Level->Actors(i)->IsPendingDestroy() && !Level->Actors(i)->IsA(AEWeaponAttachment::StaticClass());
 	EXPECT_EQ(Live, 3) << "the plain actor is not an item: it was destroyed";
 
 	// The elite types start the guns empty.
