@@ -31,6 +31,8 @@ class AEStickyCamera : public AESecondaryAmmo
 	void ProcessHitWall(const FVector& HitNormal, AActor* Wall) override;
 	// Whether the camera can stick to HitActor: no pawn on its chain of bases, nor another camera.
 	static UBOOL CanStickTo(AActor* HitActor);
+	// Unseen as any object is, and also from beyond 300 units when its priority is 'D'.
+	INT IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight) override;
 };
 
 class AEImpactRing : public AESecondaryAmmo
@@ -74,7 +76,22 @@ class AESmokeGrenade : public AEInventoryItem
 	AActor* SmokeBlocker = nullptr;
 	FLOAT SmokeRadius = 0.f;
 	FLOAT SmokeRadiusScale = 0.f;
+
+	// Whether the smoke hides itself from Viewer, one test point at a time:
+	// 0 seen, 1 hidden, 2 ask again with point Point + 1 (the last point never answers 2).
+	INT IsUnseenBy(AActor* Viewer, INT Point, UBOOL bCheckLight) override;
+	// Test point Point (0..8) around the smoke, before the trace that may pull it in.
+	FVector TestPoint(INT Point) const;
 };
+
+// The smoke's test points: the top, the four sides, the cube's four upper corners.
+inline constexpr INT SMOKE_TestPoints = 9;
+// A sticky camera of this priority is unseen from beyond 300 units.
+inline constexpr BYTE STICKYCAM_FarHiddenPriority = 'D';
+inline constexpr FLOAT STICKYCAM_HiddenBeyond = 300.f;
+inline constexpr BYTE SMOKE_PlainTestPriority = '^';
+// The trace that brings a test point in to where the level stops it.
+inline constexpr DWORD SMOKE_PointTraceFlags = 0x20007;
 
 // A ring faster than this knocks a pawn it bumps.
 inline constexpr FLOAT IMPACTRING_KnockSpeed = 1000.f;

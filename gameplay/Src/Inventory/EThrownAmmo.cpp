@@ -11,6 +11,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/World/Model.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EWeapon.h"
@@ -247,4 +248,47 @@ void AEFlashGrenade::AffectBlastVictim(AActor* Victim, FLOAT Distance, const FVe
 	// The controller has no flash blinding of its own yet: its script is told.
 	FFlashBlindParms P{S, 1.f - Angle / 180.f};
 	C->RaiseEvent(FName(TEXT("StartFlashBlind")), &P);
+}
+
+INT AEStickyCamera::IsUnseenBy(AActor* Viewer, INT Sample, UBOOL bCheckLight)
+{
+	if (AESecondaryAmmo::IsUnseenBy(Viewer, Sample, bCheckLight)) return 1;
+	if (PriorityByte == STICKYCAM_FarHiddenPriority && Viewer &&
+		(Viewer->Location - Location).SizeSquared() > STICKYCAM_HiddenBeyond * STICKYCAM_HiddenBeyond)
+		return 1;
+	return 0;
+}
+
+FVector AESmokeGrenade::TestPoint(INT Point) const
+{
+	const FLOAT H = SmokeRadius * SmokeRadiusScale;
+	static const FLOAT Signs[SMOKE_TestPoints][3] = {
+		{0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {-1, -1, 1}};
+	const INT i = Point < 0 ? 0 : (Point >= SMOKE_TestPoints ? SMOKE_TestPoints - 1 : Point);
+	return Location + FVector(Signs[i][0] * H, Signs[i][1] * H, Signs[i][2] * H);
+}
+
+INT AESmokeGrenade::IsUnseenBy(AActor* Viewer, INT Point, UBOOL bCheckLight)
+{
+	if (PriorityByte == SMOKE_PlainTestPriority) return AEInventoryItem::IsUnseenBy(Viewer, Point, bCheckLight);
+	if (!Viewer || !Level) return 1;
+	// Zones that cannot see each other hide the smoke whatever the points say.
+	const UModel* Model = Level->Model;
+	const INT Mine = Region.ZoneNumber, Theirs = Viewer->Region.ZoneNumber;
+	if (Model && Mine != Theirs && Mine < Model->Zones.Num() && !Model->Zones(Mine).Visibility.Contains(Theirs)) return 1;
+	if (Point == 0 && Viewer->HasLineOfSight(Location, this)) return 0;
+	if (SmokeRadius <= 0.f) return 1;
+	FVector At = TestPoint(Point);
+	FCheckResult Hit;
+	if (!Level->SingleLineCheck(Hit, this, At, Location, SMOKE_PointTraceFlags)) At = Hit.Location;
+	// The smoke's own blocker must not stand between the viewer and the point it tests:
+	// it answers no trace for the test, and then as it did before.
+	BYTE Saved[8] = {};
+	if (SmokeBlocker)
+		for (INT c = 0; c < 8; ++c) Saved[c] = SmokeBlocker->ChannelResponse[c], SmokeBlocker->ChannelResponse[c] = 0;
+	const UBOOL bSeen = Viewer->HasLineOfSight(At, this) != 0;
+	if (SmokeBlocker)
+		for (INT c = 0; c < 8; ++c) SmokeBlocker->ChannelResponse[c] = Saved[c];
+	if (bSeen) return 0;
+	return Point < SMOKE_TestPoints - 1 ? 2 : 1;
 }

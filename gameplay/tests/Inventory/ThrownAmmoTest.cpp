@@ -184,3 +184,64 @@ TEST_F(ThrownAmmo, AnImpactRingKnocksOnlyWhenFastAndDiesOnAnyBump)
 	EXPECT_EQ(Type, 0);
 	EXPECT_EQ(Bone, 7);
 }
+
+TEST_F(ThrownAmmo, AStickyCameraOfTheFarPriorityIsUnseenFromAfar)
+{
+	AEStickyCamera* Camera = Round<AThrownTestCamera>(FVector(-95, -95, -95));
+	AActor* Viewer = Place(AActor::StaticClass(), FVector(95, 95, 95));
+	const struct { const char* What; BYTE Priority; FVector At; INT Unseen; } Cases[] = {
+		{"'D' beyond 300", STICKYCAM_FarHiddenPriority, FVector(95, 95, 95), 1},
+		{"'D' within 300", STICKYCAM_FarHiddenPriority, FVector(50, 50, 50), 0},
+		{"another priority beyond 300", 'E', FVector(95, 95, 95), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Camera->PriorityByte = C.Priority;
+		Viewer->Location = C.At;
+		EXPECT_EQ(C.Unseen, Camera->IsUnseenBy(Viewer, 0, 0)) << C.What;
+	}
+	EXPECT_EQ(1, Camera->IsUnseenBy(nullptr, 0, 0)) << "nobody sees it";
+}
+
+TEST_F(ThrownAmmo, SmokeHidesWhatNoneOfItsTestPointsLetsTheViewerSee)
+{
+	AESmokeGrenade* Smoke = Round<AESmokeGrenade>(FVector(0, 0, 0));
+	Smoke->SmokeRadius = 10.f;
+	Smoke->SmokeRadiusScale = 3.f;
+	// A viewer looks at it past a pillar that sight traces meet (their channel, 6).
+	AActor* Viewer = Place(AActor::StaticClass(), FVector(80, 0, 0));
+	AActor* Pillar = Collider<AActor>(FVector(40, 0, 0), 10, 100);
+	Pillar->ChannelResponse[6] = 3;
+	auto Answers = [&] {
+		std::vector<INT> Out;
+		for (INT Point = 0; Point < SMOKE_TestPoints; ++Point)
+		{
+			const INT A = Smoke->IsUnseenBy(Viewer, Point, 0);
+			Out.push_back(A);
+			if (A != 2) break;
+		}
+		return Out;
+	};
+	EXPECT_EQ((std::vector<INT>{2, 2, 2, 0}), Answers()) << "the first side point clears the pillar";
+	EXPECT_EQ(FVector(0, 30, 0), Smoke->TestPoint(3));
+	EXPECT_EQ(FVector(-30, -30, 30), Smoke->TestPoint(8));
+	// The smoke's own blocker stands aside for the test, and answers again afterwards.
+	Smoke->SmokeBlocker = Pillar;
+	EXPECT_EQ(0, Smoke->IsUnseenBy(Viewer, 0, 0));
+	EXPECT_EQ(3, Pillar->ChannelResponse[6]);
+	Smoke->SmokeBlocker = nullptr;
+	// A pillar too wide for every point: the last one hides the smoke.
+	Pillar->CollisionRadius = 35.f;
+	EXPECT_EQ((std::vector<INT>{2, 2, 2, 2, 2, 2, 2, 2, 1}), Answers());
+	// Without a radius there are no points; the plain priority takes the object's own test.
+	Smoke->SmokeRadius = 0.f;
+	EXPECT_EQ(1, Smoke->IsUnseenBy(Viewer, 0, 0));
+	Smoke->PriorityByte = SMOKE_PlainTestPriority;
+	EXPECT_EQ(1, Smoke->IsUnseenBy(Viewer, 5, 0)) << "the pillar hides its middle";
+	Pillar->SetCollision(0);
+	EXPECT_EQ(0, Smoke->IsUnseenBy(Viewer, 5, 0));
+	// Seen at once when nothing stands in the way.
+	Smoke->PriorityByte = 0;
+	Smoke->SmokeRadius = 10.f;
+	EXPECT_EQ(0, Smoke->IsUnseenBy(Viewer, 0, 0));
+}
