@@ -7,6 +7,7 @@
 #include "Session/TestMapFixture.h"
 
 #include "game/Pawns/EPawn.h"
+#include "gameplay/Inventory/ELauncherAttach.h"
 #include "gameplay/Inventory/EMainGun.h"
 #include "gameplay/Inventory/EScopeAttachment.h"
 #include "gameplay/Inventory/EShotgunAttach.h"
