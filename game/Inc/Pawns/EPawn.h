@@ -342,6 +342,8 @@ class AEPawn : public APawn
 	// The light on the body now (measured) or as sampled over the last frames.
 	FLOAT GetVisibility(INT bMeasureNow);
 	void SampleVisibilityLight();
+	// Fills an empty LightSamples with the bones of the measured visibility.
+	void GiveDefaultLightSamples();
 	virtual void GetVisibilityTestPoints(TArray<FVector>& Out);
 	void CollectTestPoints(TArray<FVector>& Out) { GetVisibilityTestPoints(Out); }
 	void GetBodyGrabPoints(TArray<FVector>& Out);

@@ -11,6 +11,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPawn.h"
 
 #include <cmath>
 
@@ -27,6 +28,8 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
 	if (!Pawn) return Ticked;
+	// One bone re-measured a frame keeps the light NPC sight reads current.
+	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
 	ControllerFlags &= ~PlayerControllerFlag;
 	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.

@@ -346,6 +346,7 @@ void AEPawn::PostBeginPlay()
 		if (A.InUse && (!AccessoryClass || !A.InUse->IsA(AccessoryClass))) A.InUse = nullptr;
 	}
 	SetPhysics(InitialPhysics);
+	GiveDefaultLightSamples();
 	if (Mesh)
 	{
 		MeshInstance = Mesh->MeshGetInstance(this);

@@ -144,6 +144,20 @@ FLOAT AEPawn::GetVisibility(INT bMeasureNow)
 	return Sum / 4.f;
 }
 
+void AEPawn::GiveDefaultLightSamples()
+{
+	// The samples are a list of records, which class defaults cannot carry into a
+	// new pawn: without a list of its own it samples the bones its measured light reads.
+	if (LightSamples.Num() > 0) return;
+	const FSightBones& B = Bones();
+	for (const FName& Bone : {HeadBone, B.Spine1, B.RFoot, B.Pelvis})
+	{
+		FPawnLightSample Sample;
+		Sample.Bone = Bone;
+		LightSamples.AddItem(Sample);
+	}
+}
+
 void AEPawn::SampleVisibilityLight()
 {
 	const INT Count = LightSamples.Num();

@@ -7,6 +7,7 @@
 
 #include "engine/Level/Light.h"
 #include "game/Pawns/EAIPawn.h"
+#include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/PawnVisibility.h"
 
 #include <vector>
@@ -132,6 +133,40 @@ namespace
 		}
 		appSetEngineFrameCounter(Saved);
 		EXPECT_GT(Seen[0], Seen[2]) << "the head is nearer the lamp than the foot";
+		EXPECT_NEAR(P->GetVisibility(0), P->GetVisibility(1), 1e-3f);
+	}
+
+	// The player's controller re-measures one bone a frame, so the light NPC sight reads follows the lamp.
+	TEST_F(PawnVisibilityTest, ThePlayersControllerSamplesItsPawnsLightEveryTick)
+	{
+		AEPawn* P = Player(Standing());
+		P->GiveDefaultLightSamples();
+		ASSERT_EQ(P->LightSamples.Num(), 4);
+		const TCHAR* Expected[] = {TEXT("B Head"), TEXT("B Spine1"), TEXT("B R Foot"), TEXT("B Pelvis")};
+		for (INT i = 0; i < 4; ++i) EXPECT_EQ(P->LightSamples(i).Bone, FName(Expected[i])) << i;
+		P->GiveDefaultLightSamples();
+		EXPECT_EQ(P->LightSamples.Num(), 4) << "a pawn with samples keeps its own";
+
+		AEPlayerController* C = Viewer<AEPlayerController>(FVector(0, 0, 0), 0);
+		C->Pawn = P;
+		const QWORD Saved = appEngineFrameCounter();
+		for (QWORD Frame = 1; Frame <= 4; ++Frame)
+		{
+			appSetEngineFrameCounter(Frame);
+			C->Tick(1.f / 30.f, 0);
+		}
+		const FLOAT Lit = P->GetVisibility(0);
+		EXPECT_GT(Lit, 0.f);
+		EXPECT_NEAR(Lit, P->GetVisibility(1), 1e-3f);
+		// With the lamp off the next four frames bring the samples down to the dark.
+		Lamp->bLightOn = 0;
+		for (QWORD Frame = 5; Frame <= 8; ++Frame)
+		{
+			appSetEngineFrameCounter(Frame);
+			C->Tick(1.f / 30.f, 0);
+		}
+		appSetEngineFrameCounter(Saved);
+		EXPECT_LT(P->GetVisibility(0), Lit);
 		EXPECT_NEAR(P->GetVisibility(0), P->GetVisibility(1), 1e-3f);
 	}
 
