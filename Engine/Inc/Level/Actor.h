@@ -259,12 +259,15 @@ class AActor : public UObject
 	// The trace flags of a trace type (types beyond the table: the base flags).
 	static DWORD TraceTypeFlags(INT TraceType, UBOOL bWithChannel8);
 
-	// Render data reset: frees the cached blocks.
+	// Render data reset after a move, resize or redraw: frees the cached blocks,
+	// finds the leaves the render bounds touch and moves the actor between zone lists.
 	void ResetRenderData();
 	// The distinct zone numbers of Leaves (none for a light listed in zone 0 only).
 	void CollectZones(TArray<INT>& OutZones) const;
 	// Leaves the actor lists of its zones and of zone 0 (not in the editor).
 	void RemoveFromZoneLists();
+	// Leaves the lists of the zones in Previous it no longer touches and joins those it now does.
+	void UpdateZoneLists(const TArray<INT>& Previous);
 
 	// --- Tick steps ---------------------------------------------------------------
 	// Fires "Timer" when TimerCounter reaches TimerRate.

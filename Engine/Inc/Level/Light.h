@@ -58,6 +58,24 @@ class ALight : public AActor
 	FLOAT LightScale = 1.f;
 	// The renderer's item for this light (not owned; none without a renderer).
 	FLightRenderItem* LightRenderItem = nullptr;
+	// The glow drawn round the light in vision views, and how strong it is.
+	FLOAT HaloRadius = 0.f;
+	FLOAT HaloStrength = 0.f;
+	// Beyond CullDistance from the view the light is culled (0: never); it fades
+	// from the fraction FadeStartFraction of that distance on.
+	FLOAT CullDistance = 0.f;
+	FLOAT FadeStartFraction = 0.f;
+	// A spot's projection: the near plane's distance and its width and height there.
+	FLOAT SpotNear = 0.f;
+	FLOAT SpotWidth = 0.f;
+	FLOAT SpotHeight = 0.f;
+	// Lights every zone and channel alike; throws far shadows as well as near ones.
+	BYTE bAffectsAllZones = 0;
+	BYTE bFarShadows = 0;
+	// What the light's shadow view saw once it was cached: the zones it reaches
+	// (a shadow light is visible only while the view reaches one of them).
+	TArray<INT> ShadowCachedZones;
+	BYTE bShadowCacheValid = 0;
 
 	enum { LF2_TraceVisibility = 0x1 };
 
@@ -66,6 +84,11 @@ class ALight : public AActor
 	// How far the light reaches: its radius, or for kinds 2 and above the larger of its two.
 	FLOAT GetEffectiveRadius() const { return LightKind < 2 || LightRadius >= LightRadius2 ? LightRadius : LightRadius2; }
 	virtual void LightHook() {}
+	// Whether the light counts toward its zone's lights (each frame's scene counts them).
+	virtual UBOOL CountsTowardZone() { return 1; }
+	// Whether Zone's zone actor keeps this light out, unless it is one of the
+	// PersonalLights of the lit actor (none or a list of Count entries).
+	UBOOL ExcludesZone(const AActor* ZoneActor, AActor* const* PersonalLights = nullptr, INT Count = 0) const;
 };
 
 inline FDynamicLight::FDynamicLight(ALight* Light) : Actor(Light)

@@ -37,8 +37,9 @@ struct FLightParams
 	UBOOL AffectsAllZones = 0;
 	UBOOL FarShadows = 0;
 
-	// What the light actor holds of these today: its kind, audience (the
-	// channel), brightness, radius and switch; the rest keep their defaults.
+	// What the light actor holds of these: its kind, audience (the channel),
+	// brightness, radii, switch, halo, cull distance and fade, spot projection
+	// and zone flags; the rest keep their defaults.
 	static FLightParams From(const ALight& Light);
 	UBOOL IsSpotKind() const { return Kind == 1 || Kind == 3 || Kind == 4; }
 	UBOOL IsOn() const { return State != 0 || HaloStrength > 1.1920929e-07f; }
@@ -133,6 +134,8 @@ struct FLitActor
 	// Lit by this light's near volume only.
 	UBOOL NearOnly = 0;
 	UBOOL AlwaysShadow = 0;
+	// The zone actor of the actor's zone, whose excluded lights do not reach it.
+	const AActor* ZoneActor = nullptr;
 };
 
 // One light on one actor: vertex lights by weight, shadow lights by their

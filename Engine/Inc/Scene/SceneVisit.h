@@ -21,6 +21,8 @@ class FLightRecordCache;
 struct FDynamicActor;
 struct FSceneLight;
 class AActor;
+class ALight;
+class AZoneInfo;
 class UModel;
 class ULevel;
 
@@ -124,15 +126,26 @@ struct FSceneVisit
 	void StartView(UBOOL FullView = 0);
 	// The zone flood from the node's zone (one step of the gather).
 	void GatherZoneActors();
-	// The gather of a level whose zones keep no actor lists: the level's actors
-	// standing in the flooded zones (the flood's own step when every list is empty).
-	void GatherActorsByRegion();
 	// Places the gathered actors into the leaves they occupy.
 	void PlaceActors();
 	// The gather, the placing, and the frame's light records: every gathered
 	// light that is on gets its record of this view kind (kept or rebuilt in
 	// the cache), shadowing and changed lights join FrameLights.
 	void CollectActorsAndLights();
+	// Whether a shadow light is seen this frame, decided once: its influence
+	// volume against F and the cull distance, then, once the light's shadow
+	// view is cached, the zones it reaches that this view visited; its near and
+	// far bits and its fade follow. An unseen light's colours go dark.
+	UBOOL IsLightVisible(FSceneLight& Record, const FFrustum& F);
+	// Every zone actor's two light counters back to 0 before a frame counts them.
+	void ResetZoneLightCounts();
+	// L counts toward its zone actor (the level information when the zone has
+	// none), unless that zone keeps it out; the second counter takes it when it
+	// is on and bright and CountsBrightLights is set.
+	void CountZoneLight(ALight* L);
+	// The player's render option that asks for the bright lights to be counted
+	// (the player keeps no such option yet: nothing sets it in play).
+	UBOOL CountsBrightLights = 0;
 	// The view's lighting mode: the viewing player's render mode, else the viewport's view mode.
 	INT LightViewMode() const;
 	// The record's light lists from the lights of the leaves its actor
@@ -167,6 +180,8 @@ struct FSceneVisit
 	// The world box an actor is culled by.
 	static FBox ActorBox(AActor* Actor);
 	AActor* ZoneActor(INT Zone) const;
+	// The zone's zone actor, else the level information.
+	AZoneInfo* ZoneInfoOf(INT Zone) const;
 	void AddVisitedZone(INT Zone);
 	UBOOL HasZones() const;
 	// Zone numbers the masks and regions cannot hold are zone 0.

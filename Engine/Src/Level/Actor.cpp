@@ -99,49 +99,6 @@ void AActor::Destroy()
 	UObject::Destroy();
 }
 
-void AActor::CollectZones(TArray<INT>& OutZones) const
-{
-	OutZones.Empty();
-	if (HasFlag1(AF1_IsLight) && HasFlag3(AF3_ZoneZeroListed)) return;
-	const UModel* Model = Level ? Level->Model : nullptr;
-	if (!Model) return;
-	for (INT Leaf : Leaves)
-	{
-		// A leaf index the model no longer has names no zone.
-		if (!Model->Leaves.IsValidIndex(Leaf)) continue;
-		const INT Zone = Model->Leaves(Leaf).Zone;
-		if (OutZones.FindItemIndex(Zone) == INDEX_NONE) OutZones.AddItem(Zone);
-	}
-}
-
-void AActor::RemoveFromZoneLists()
-{
-	if (GIsEditor || (HasFlag1(AF1_IsLight) && HasFlag3(AF3_ZoneZeroListed))) return;
-	UModel* Model = Level ? Level->Model : nullptr;
-	if (!Model || Model->Zones.Num() == 0) return;
-	TArray<INT> Zones;
-	CollectZones(Zones);
-	Zones.AddItem(0);
-	for (INT Zone : Zones)
-	{
-		if (Model->Zones.IsValidIndex(Zone)) Model->Zones(Zone).ZoneActors.RemoveItem(this);
-	}
-}
-
-void AActor::ResetRenderData()
-{
-	if (RenderCache)
-	{
-		appFree(RenderCache);
-		RenderCache = nullptr;
-	}
-	if (RenderCache2)
-	{
-		appFree(RenderCache2);
-		RenderCache2 = nullptr;
-	}
-}
-
 void AActor::PostLoad()
 {
 	UObject::PostLoad();

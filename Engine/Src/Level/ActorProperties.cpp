@@ -323,6 +323,15 @@ void ALight::StaticConstructor()
 		{MEMBER(bLightOn), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(LightFlags2), MK_Int, TEXT("Lighting")},
 		{MEMBER(LightScale), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(HaloRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(HaloStrength), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(CullDistance), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(FadeStartFraction), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpotNear), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpotWidth), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpotHeight), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(bAffectsAllZones), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(bFarShadows), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
@@ -338,6 +347,7 @@ void AZoneInfo::StaticConstructor()
 		{MEMBER(AmbientSaturation), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(AmbientBrightness), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(bSeesSky), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
+		{MEMBER(ExcludedLights), MK_ObjectArray, TEXT("ZoneLight"), CPF_Edit, ALight::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

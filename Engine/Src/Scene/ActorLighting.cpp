@@ -14,6 +14,8 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/World/Model.h"
 
 #include <algorithm>
@@ -71,6 +73,42 @@ void FSceneVisit::AddLeafStaticLights(INT LeafIndex)
 	if (LeafIndex >= 0 && LeafIndex < static_cast<INT>(LeafLights.size())) LeafStaticLights(LeafIndex, LeafLights[LeafIndex]);
 }
 
+AZoneInfo* FSceneVisit::ZoneInfoOf(INT Zone) const
+{
+	if (AZoneInfo* Z = Cast<AZoneInfo>(ZoneActor(Zone))) return Z;
+	return Level ? Level->GetLevelInfo() : nullptr;
+}
+
+UBOOL FSceneVisit::IsLightVisible(FSceneLight& E, const FFrustum& F)
+{
+	if (E.RecordFlags & SLF_VisibilityDone) return (E.RecordFlags & SLF_Visible) != 0;
+	const INT Mode = LightViewMode();
+	if (!E.IsVisibleSimple(E.Params, Node ? Node->ViewOrigin : FVector(0, 0, 0), F, Mode == 10 || Mode == 42)) return 0;
+	const ALight* L = E.Actor;
+	if (!L || !L->bShadowCacheValid || !HasZones()) return 1;
+	for (INT Zone : VisitedZoneList)
+		if (L->ShadowCachedZones.ContainsItem(Zone) && Regions[SafeZone(Zone)].IsFrustumVisible(E.InfluenceFrustum)) return 1;
+	// None of the zones its shadow view saw is seen through this view.
+	E.RecordFlags &= ~SLF_Visible;
+	E.Colour.W = E.SecondColour.W = 0.f;
+	return 0;
+}
+
+void FSceneVisit::ResetZoneLightCounts()
+{
+	for (INT Zone = 0; Model && Zone < Model->Zones.Num(); ++Zone)
+		if (AZoneInfo* Z = ZoneInfoOf(Zone)) Z->LightCounts[0] = Z->LightCounts[1] = 0;
+}
+
+void FSceneVisit::CountZoneLight(ALight* L)
+{
+	AZoneInfo* Z = L ? ZoneInfoOf(L->Region.ZoneNumber) : nullptr;
+	if (!Z || Z->ExcludedLights.ContainsItem(L) || !L->CountsTowardZone()) return;
+	++Z->LightCounts[0];
+	const FLightParams P = FLightParams::From(*L);
+	if (CountsBrightLights && P.IsOn() && P.Brightness != 0) ++Z->LightCounts[1];
+}
+
 void FSceneVisit::CollectActorsAndLights()
 {
 	GatherZoneActors();
@@ -79,7 +117,12 @@ void FSceneVisit::CollectActorsAndLights()
 	PointShadowLights.clear();
 	SpotShadowLights.clear();
 	HaloLights.clear();
-	if (!Node || !LightCache) return;
+	if (!Node) return;
+	// Nested views (reflections and the like) count nothing again.
+	if (!Node->Parent) ResetZoneLightCounts();
+	for (AActor* A : Actors)
+		if (ALight* L = AsLight(A); L && !Node->Parent) CountZoneLight(L);
+	if (!LightCache) return;
 	const INT Mode = LightViewMode();
 	const INT View = LightRecordView();
 	const UBOOL Root = Node->Parent == nullptr;
@@ -130,12 +173,6 @@ void FSceneVisit::ActorLeaves(AActor* A, std::vector<INT>& Out) const
 	for (INT k = 0; k < A->Leaves.Num(); ++k)
 		if (A->Leaves(k) >= 0 && A->Leaves(k) < NumLeaves && std::find(Out.begin(), Out.end(), A->Leaves(k)) == Out.end())
 			Out.push_back(A->Leaves(k));
-	if (!Out.empty()) return;
-	// Nothing keeps the leaves of a moving actor yet: its box finds them.
-	TArray<INT> Touched;
-	Model->CollectBoxLeaves(ActorBox(A), Touched);
-	for (INT Leaf : Touched)
-		if (Leaf >= 0 && Leaf < NumLeaves && std::find(Out.begin(), Out.end(), Leaf) == Out.end()) Out.push_back(Leaf);
 }
 
 void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBOOL UseLeafLists)
@@ -146,6 +183,7 @@ void FSceneVisit::LightDynamicActor(FDynamicActor& Record, UBOOL VisionView, UBO
 	FLitActor Lit;
 	Lit.Sphere = Record.BoundingSphere;
 	Lit.NearOnly = (A->ActorFlags2 & ACTOR_NearShadowOnly) != 0;
+	Lit.ZoneActor = ZoneInfoOf(A->Region.ZoneNumber);
 	auto Light = [&](FSceneLight* E) {
 		if (E) appLightActor(Record.Lights, *E, E->Params, Lit, ViewFrustum, VisionView);
 	};

@@ -104,10 +104,7 @@ FColor FDynamicActor::ComputeAmbient(AActor* Actor)
 
 	INT Zones[MAX_AMBIENT_ZONES];
 	INT Count = 0;
-	// Nothing keeps the leaves of a moving actor yet: the leaves at its place stand in.
-	TArray<INT> Placed;
-	if (Actor->Leaves.Num() == 0 && Model) Model->CollectBoxLeaves(FBox(Actor->Location, Actor->Location), Placed);
-	const TArray<INT>& Leaves = Actor->Leaves.Num() ? Actor->Leaves : Placed;
+	const TArray<INT>& Leaves = Actor->Leaves;
 	for (INT i = 0; i < Leaves.Num() && Count < MAX_AMBIENT_ZONES; ++i)
 	{
 		const INT Leaf = Leaves(i);

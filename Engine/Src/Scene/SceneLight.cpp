@@ -45,6 +45,15 @@ FLightParams FLightParams::From(const ALight& Light)
 	P.Radius = Light.LightRadius;
 	P.NearRadius = Light.NearRadius;
 	P.FarRadius = Light.FarRadius;
+	P.HaloRadius = Light.HaloRadius;
+	P.HaloStrength = Light.HaloStrength;
+	P.CullDistance = Light.CullDistance;
+	P.FadeStartFraction = Light.FadeStartFraction;
+	P.SpotNear = Light.SpotNear;
+	P.SpotWidth = Light.SpotWidth;
+	P.SpotHeight = Light.SpotHeight;
+	P.AffectsAllZones = Light.bAffectsAllZones;
+	P.FarShadows = Light.bFarShadows;
 	return P;
 }
 
@@ -221,6 +230,7 @@ void FActorLightLists::AddVertexLight(FSceneLight* Light, INT Weight)
 void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& P, const FLitActor& A, const FFrustum& ViewFrustum, UBOOL VisionView)
 {
 	if (!P.IsOn()) return;
+	if (!P.AffectsAllZones && E.Actor && E.Actor->ExcludesZone(A.ZoneActor)) return;
 	const FVector& Centre = A.Sphere.Center;
 	const FLOAT r = A.Sphere.W;
 	const FLOAT H = (E.Location - Centre).SizeSquared();

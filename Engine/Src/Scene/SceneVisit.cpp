@@ -206,32 +206,12 @@ void FSceneVisit::GatherZoneActors()
 	if (std::find(FloodZoneList.begin(), FloodZoneList.end(), 0) == FloodZoneList.end()) FloodZoneList.push_back(0);
 
 	std::unordered_set<AActor*> Seen;
-	UBOOL Listed = 0;
 	for (INT Zone : FloodZoneList)
 	{
 		if (Zone < 0 || Zone >= Model->Zones.Num()) continue;
 		const TArray<AActor*>& List = Model->Zones(Zone).ZoneActors;
-		Listed |= List.Num() > 0;
 		for (INT i = 0; i < List.Num(); ++i)
 			if (List(i) && Seen.insert(List(i)).second) Actors.push_back(List(i));
-	}
-	if (!Listed) GatherActorsByRegion();
-}
-
-void FSceneVisit::GatherActorsByRegion()
-{
-	// A zone's actors are those whose region lies in it: the level's actors in
-	// list order, each zone by the point its actor stands at.
-	if (!Level || !Model) return;
-	AActor* Info = Level->GetLevelInfo();
-	FZoneMask Flooded;
-	for (INT Zone : FloodZoneList) Flooded.Add(SafeZone(Zone));
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
-	{
-		AActor* A = Level->Actors(i);
-		if (!A || A->IsPendingDestroy()) continue;
-		const INT Zone = SafeZone(Model->PointRegion(Info, A->Location).ZoneNumber);
-		if (Flooded.Contains(Zone)) Actors.push_back(A);
 	}
 }
 

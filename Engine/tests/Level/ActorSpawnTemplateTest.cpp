@@ -69,9 +69,14 @@ TEST_F(ActorSpawnTemplateTest, TheCopyTakesTheTemplatesSettingsInStorageOfItsOwn
 	EXPECT_NE(Template->SectionMaterials.GetData(), Copy->SectionMaterials.GetData());
 	Copy->SectionMaterials.Empty();
 	EXPECT_EQ(2, Template->SectionMaterials.Num());
-	// What the template's own render and zone bookkeeping holds is not taken.
-	EXPECT_EQ(0, Copy->Leaves.Num());
-	EXPECT_EQ(1, Template->Leaves.Num());
+	// What the template's own render and zone bookkeeping holds is not taken:
+	// the copy's leaves are the ones its own place touches.
+	TArray<INT> OwnLeaves;
+	Level->Model->CollectBoxLeaves(FBox(Copy->Location, Copy->Location).ExpandBy(20.f), OwnLeaves);
+	EXPECT_FALSE(Copy->Leaves.ContainsItem(4));
+	for (INT Leaf : Copy->Leaves) EXPECT_TRUE(OwnLeaves.ContainsItem(Leaf)) << Leaf;
+	ASSERT_EQ(1, Template->Leaves.Num());
+	EXPECT_EQ(4, Template->Leaves(0));
 }
 
 TEST_F(ActorSpawnTemplateTest, TheCopyIsNotTouchingCarryingOrStandingOnWhatTheTemplateIs)

@@ -210,3 +210,88 @@ namespace
 		EXPECT_EQ(W.ListedIn(Edited), 0b101);
 	}
 }
+
+namespace
+{
+	// One plane at X = 0: leaf 1 (zone 1) in front, leaf 2 (zone 2) behind.
+	struct FSplitWorld : FZonedWorld
+	{
+		FSplitWorld()
+		{
+			FBspNode Split;
+			Split.Plane = FPlane(1.f, 0.f, 0.f, 0.f);
+			Split.FrontLeaf = 1;
+			Split.BackLeaf = 2;
+			Model->Nodes.AddItem(Split);
+		}
+		AActor* At(const FVector& Where, DWORD Flags1 = 0, DWORD Flags3 = 0)
+		{
+			AActor* A = Spawn<AActor>();
+			A->ActorFlags1 |= Flags1;
+			A->ActorFlags3 |= Flags3;
+			A->Location = Where;
+			A->ResetRenderData();
+			return A;
+		}
+	};
+
+	TEST(ActorZoneLists, AMoveFindsTheLeavesOfTheNewPlaceAndMovesTheActorBetweenZoneLists)
+	{
+		FSplitWorld W;
+		const struct
+		{
+			const char* What;
+			FVector Where;
+			DWORD Flags1, Flags3;
+			INT Leaf;
+			INT Listed;
+		} Cases[] = {
+			{"in front of the plane", FVector(50, 0, 0), 0, 0, 1, 0b010},
+			{"behind it", FVector(-50, 0, 0), 0, 0, 2, 0b100},
+			{"listed in zone 0 as well", FVector(50, 0, 0), 0, AF3_ZoneZeroListed, 1, 0b011},
+			{"a light listed in zone 0 alone joins no list", FVector(50, 0, 0), AF1_IsLight, AF3_ZoneZeroListed, 1, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			AActor* A = W.At(C.Where, C.Flags1, C.Flags3);
+			ASSERT_EQ(A->Leaves.Num(), 1);
+			EXPECT_EQ(A->Leaves(0), C.Leaf);
+			EXPECT_EQ(W.ListedIn(A), C.Listed);
+		}
+
+		AActor* Walker = W.At(FVector(50, 0, 0));
+		Walker->Location = FVector(-50, 0, 0);
+		Walker->ResetRenderData();
+		EXPECT_EQ(W.ListedIn(Walker), 0b100) << "it leaves zone 1's list as it enters zone 2";
+		Walker->ResetRenderData();
+		EXPECT_EQ(W.Model->Zones(2).ZoneActors.FindItemIndex(Walker), W.Model->Zones(2).ZoneActors.Num() - 1);
+		EXPECT_EQ(W.Model->Zones(2).ZoneActors.Num(), 3) << "a zone lists an actor once";
+		Walker->Location = FVector(50, 0, 0);
+		Walker->ActorFlags1 |= AF1_PendingDestroy;
+		Walker->ResetRenderData();
+		EXPECT_EQ(Walker->Leaves(0), 2) << "an actor on its way out keeps what it had";
+		EXPECT_EQ(W.ListedIn(W.Bystander), 0b111);
+	}
+
+	TEST(ActorZoneLists, ABoxAcrossThePlaneTouchesBothZonesAndTheEditorKeepsTheLists)
+	{
+		FSplitWorld W;
+		AActor* Wide = W.Spawn<AActor>();
+		Wide->CollisionRadius = 100.f;
+		Wide->CollisionHeight = 10.f;
+		Wide->OwnPrimitive = ConstructObject<UPrimitive>(UPrimitive::StaticClass(), W.Level);
+		Wide->Location = FVector(50, 0, 0);
+		Wide->ResetRenderData();
+		EXPECT_EQ(Wide->Leaves.Num(), 2);
+		EXPECT_EQ(W.ListedIn(Wide), 0b110);
+
+		const UBOOL SavedEditor = GIsEditor;
+		GIsEditor = 1;
+		AActor* Edited = W.At(FVector(-50, 0, 0));
+		GIsEditor = SavedEditor;
+		ASSERT_EQ(Edited->Leaves.Num(), 1);
+		EXPECT_EQ(Edited->Leaves(0), 2);
+		EXPECT_EQ(W.ListedIn(Edited), 0) << "the editor finds the leaves but lists nothing";
+	}
+}

@@ -63,9 +63,9 @@ namespace
 		EXPECT_EQ(C.Expected, Got) << C.Name << ": got " << INT(Got.R) << "," << INT(Got.G) << "," << INT(Got.B) << "," << INT(Got.A);
 	}
 
-	// A moving actor keeps no leaf list: the leaf at its place gives its zone's
-	// ambient (characters drew without any before).
-	TEST(DynamicActorAmbientWithoutLeaves, TheLeafAtTheActorsPlaceGivesItsZone)
+	// A moving actor's leaf list follows it, so the zone it stands in gives its
+	// ambient (characters drew without any before their lists were kept).
+	TEST(DynamicActorAmbientOfAMovingActor, TheLeavesOfItsNewPlaceGiveItsZone)
 	{
 		FDrawScene Scene;
 		const INT RedZone = Scene.AddZone(Red.H, Red.S, Red.V);
@@ -76,12 +76,13 @@ namespace
 		Split.BackLeaf = Scene.AddLeaf(WhiteZone);
 		Scene.Model->Nodes.AddItem(Split);
 		AActor* A = Scene.AddActor();
+		EXPECT_EQ(FColor(0, 0, 0, 0), FDynamicActor::ComputeAmbient(A)) << "no leaves yet: no zone's ambient";
 		A->Location = FVector(100, 0, 0);
+		A->ResetRenderData();
 		EXPECT_EQ(FColor(254, 0, 0, 0), FDynamicActor::ComputeAmbient(A)) << "in front of the split: the red zone";
 		A->Location = FVector(-100, 0, 0);
+		A->ResetRenderData();
 		EXPECT_EQ(FColor(254, 254, 254, 0), FDynamicActor::ComputeAmbient(A)) << "behind it: the white zone";
-		A->Leaves.AddItem(Split.FrontLeaf);
-		EXPECT_EQ(FColor(254, 0, 0, 0), FDynamicActor::ComputeAmbient(A)) << "a leaf list of its own wins";
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Cases, DynamicActorAmbient,

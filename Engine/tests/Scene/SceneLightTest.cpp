@@ -200,6 +200,51 @@ TEST(SceneLightVolumes, DistanceFadeAndCull)
 	GLightFadeOut = 1;
 }
 
+// What a light actor holds reaches the record's settings, so the cull, the fade,
+// the halo and the spot's projection of a placed light take effect.
+TEST(SceneLightVolumes, APlacedLightsCullFadeHaloSpotAndZoneSettingsReachItsRecord)
+{
+	FLightFixture F;
+	ALight& A = *F.Light;
+	A.LightKind = 3;
+	A.HaloRadius = 40.f;
+	A.HaloStrength = 0.5f;
+	A.CullDistance = 1000.f;
+	A.FadeStartFraction = 0.5f;
+	A.SpotNear = 8.f;
+	A.SpotWidth = 16.f;
+	A.SpotHeight = 12.f;
+	A.bAffectsAllZones = 1;
+	A.bFarShadows = 1;
+	const FLightParams P = FLightParams::From(A);
+	EXPECT_EQ(P.HaloRadius, 40.f);
+	EXPECT_EQ(P.HaloStrength, 0.5f);
+	EXPECT_EQ(P.CullDistance, 1000.f);
+	EXPECT_EQ(P.FadeStartFraction, 0.5f);
+	EXPECT_EQ(P.SpotNear, 8.f);
+	EXPECT_EQ(P.SpotWidth, 16.f);
+	EXPECT_EQ(P.SpotHeight, 12.f);
+	EXPECT_TRUE(P.AffectsAllZones);
+	EXPECT_TRUE(P.FarShadows);
+
+	// A light switched off still counts as on while its halo glows.
+	A.bLightOn = 0;
+	EXPECT_TRUE(FLightParams::From(A).IsOn());
+	A.HaloStrength = 0.f;
+	EXPECT_FALSE(FLightParams::From(A).IsOn());
+
+	// Placed as a point light 750 from the view with those settings, it is half faded.
+	A.LightKind = 2;
+	A.bLightOn = 1;
+	A.NearRadius = A.FarRadius = A.LightRadius = 100.f;
+	const FLightParams Point = FLightParams::From(A);
+	FSceneLight L(&A, Point, 1.f);
+	L.UpdateVolumes(Point);
+	const FFrustum Moved(FMatrix::MakeTranslation(750.f, 0, 0) * ViewDownXMatrix());
+	ASSERT_TRUE(L.IsVisibleSimple(Point, FVector(-750.f, 0, 0), Moved, 0));
+	EXPECT_NEAR(L.Colour.W, 0.5f, 1e-5f);
+}
+
 TEST(SceneLightChannels, TableAndShifts)
 {
 	EXPECT_FALSE(appIsInLightChannel(appLightChannelMask(2), 1)) << "a light of channel 2 does not light channel 1";

@@ -7,6 +7,7 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/Scene/ViewFog.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
@@ -837,6 +838,82 @@ TEST_F(RoomLightsTest, OnlyLitViewModesAndLightsThatAreOnGetRecordsAndALightNotM
 	Frame();
 	EXPECT_EQ(nullptr, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary));
 	EXPECT_EQ(0, Cache.Num());
+}
+
+// Each frame counts the gathered lights into their zones afresh; a zone that
+// keeps a light out is neither counted for it nor lit by it, unless the light
+// lights all zones.
+TEST_F(RoomLightsTest, LightsCountTowardTheirZonesAndAZoneKeepsItsExcludedLightsOut)
+{
+	Info->LightCounts[0] = Info->LightCounts[1] = 7;
+	FFrame F = Frame();
+	EXPECT_EQ(2, Info->LightCounts[0]) << "zones without a zone actor count into the level information";
+	EXPECT_EQ(0, Info->LightCounts[1]) << "bright lights are counted only when the player asks";
+	FSceneLight* Shadowing = Cache.Find(Point, FLightRecordCache::VIEW_Ordinary);
+	EXPECT_EQ(std::vector<FSceneLight*>{Shadowing}, F.InB.PointLights);
+
+	AZoneInfo* ZoneB = worldtest::NewObject<AZoneInfo>();
+	Model->Zones(2).ZoneActor = ZoneB;
+	ZoneB->ExcludedLights.AddItem(Point);
+	F = Frame();
+	EXPECT_EQ(1, Info->LightCounts[0]);
+	EXPECT_EQ(0, ZoneB->LightCounts[0]) << "an excluded light does not count";
+	EXPECT_TRUE(F.InB.PointLights.empty()) << "nor does it light an actor of that zone";
+	EXPECT_EQ(std::vector<FSceneLight*>{Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary)}, F.InA.VertexLights);
+
+	Point->bAffectsAllZones = 1;
+	F = Frame();
+	EXPECT_EQ(std::vector<FSceneLight*>{Cache.Find(Point, FLightRecordCache::VIEW_Ordinary)}, F.InB.PointLights);
+	Model->Zones(2).ZoneActor = nullptr;
+	delete ZoneB;
+}
+
+// A shadow light is seen while the view frustum meets its volume; once its
+// shadow view is cached, only while this view reached one of the zones it saw.
+TEST_F(RoomLightsTest, AShadowLightIsSeenThroughTheZonesItsCachedViewReaches)
+{
+	const struct
+	{
+		const char* What;
+		INT Yaw;
+		UBOOL Cached;
+		std::vector<INT> Zones;
+		UBOOL Visible;
+	} Cases[] = {
+		{"toward the portal, nothing cached", 0, 0, {}, 1},
+		{"away from it", 32768, 0, {}, 0},
+		{"toward it, room B cached", 0, 1, {2}, 1},
+		{"toward it, only a zone never visited cached", 0, 1, {0}, 0},
+		{"away from it, room B cached", 32768, 1, {2}, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Point->bShadowCacheValid = static_cast<BYTE>(C.Cached);
+		Point->ShadowCachedZones.Empty();
+		for (INT Z : C.Zones) Point->ShadowCachedZones.AddItem(Z);
+		FSceneStack S;
+		FCameraSceneNode Camera(&View, nullptr, FVector(0, 0, 0), FRotator(0, C.Yaw, 0), 90.f);
+		FSceneVisit Visit(&Camera, S.Stack);
+		Cache.StartFrame();
+		Visit.LightCache = &Cache;
+		Visit.CollectActorsAndLights();
+		Visit.StartView();
+		ASSERT_TRUE(Visit.WalkBsp()) << enginetest::Narrow(Visit.Problem);
+		FSceneLight* E = Cache.Find(Point, FLightRecordCache::VIEW_Ordinary);
+		ASSERT_NE(nullptr, E);
+		// Looking away the gather never meets room B's lamp: its record starts this frame's bits afresh here.
+		E->UpdateVolumes(E->Params);
+		// What the view takes in: room A and the corridor ahead, or room A alone behind the eye.
+		const FFrustum Seen = FFrustum::FromBox(C.Yaw == 0 ? FBox(FVector(0, -500, -100), FVector(2000, 500, 284))
+														  : FBox(FVector(-500, -500, -100), FVector(0, 500, 284)));
+		EXPECT_EQ(C.Visible, Visit.IsLightVisible(*E, Seen));
+		EXPECT_EQ(C.Visible ? 1.f : 0.f, E->Colour.W);
+		// Decided once a frame: turning the cache off now changes nothing.
+		Point->bShadowCacheValid = 0;
+		EXPECT_EQ(C.Visible, Visit.IsLightVisible(*E, Seen));
+	}
+	Point->ShadowCachedZones.Empty();
 }
 
 TEST_F(RoomLightsTest, AnActorTakesTheLightsOfTheLeavesItTouches)

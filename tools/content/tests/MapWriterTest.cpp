@@ -465,7 +465,7 @@ namespace
 {
 	// The zones a level view reaches from an eye turned by Yaw, and whether the
 	// walk found the model sound.
-	std::vector<INT> ZonesSeenFrom(ULevel* Level, const FVector& Eye, INT Yaw, UBOOL& Sound)
+	std::vector<INT> ZonesSeenFrom(ULevel* Level, const FVector& Eye, INT Yaw, UBOOL& Sound, std::vector<AActor*>* Gathered = nullptr)
 	{
 		FSceneViewport View;
 		View.SizeX = 640;
@@ -484,6 +484,7 @@ namespace
 			Visit.StartView();
 			Sound = Visit.WalkBsp();
 			Zones = Visit.VisitedZoneList;
+			if (Gathered) *Gathered = Visit.Actors;
 		}
 		Mark.Pop();
 		return Zones;
@@ -497,12 +498,21 @@ TEST_F(FirstMapFileTest, TheCorridorsPortalOpensRoomBOnlyInView)
 	ASSERT_EQ(1, Back->Model->Zones(1).ZoneIndices.Num()) << "one portal between the zones";
 	ASSERT_EQ(Back->Model->Zones(1).ZoneIndices(0), Back->Model->Zones(2).ZoneIndices(0));
 	UBOOL Sound = 0;
-	const std::vector<INT> Toward = ZonesSeenFrom(Back, PlayerStart, 0, Sound);
+	std::vector<AActor*> Gathered;
+	INT At = 0;
+	AEAIPawn* Npc = FindActor<AEAIPawn>(Back, At);
+	ASSERT_NE(nullptr, Npc);
+	auto Has = [&Gathered](AActor* A) { return std::find(Gathered.begin(), Gathered.end(), A) != Gathered.end(); };
+	const std::vector<INT> Toward = ZonesSeenFrom(Back, PlayerStart, 0, Sound, &Gathered);
 	EXPECT_TRUE(Sound);
 	EXPECT_EQ((std::vector<INT>{1, 2}), Toward);
-	const std::vector<INT> Away = ZonesSeenFrom(Back, PlayerStart, 32768, Sound);
+	// The loaded map's actors stand in their zones' lists: room B's NPC is gathered only with its zone.
+	EXPECT_TRUE(Has(Npc));
+	const std::vector<INT> Away = ZonesSeenFrom(Back, PlayerStart, 32768, Sound, &Gathered);
 	EXPECT_TRUE(Sound);
 	EXPECT_EQ((std::vector<INT>{1}), Away);
+	EXPECT_FALSE(Has(Npc));
+	EXPECT_FALSE(Gathered.empty()) << "room A's own actors are gathered";
 	// Across the ledge in room B, looking back: room A's zone through the same portal.
 	EXPECT_EQ((std::vector<INT>{2, 1}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 32768, Sound));
 	EXPECT_EQ((std::vector<INT>{2}), ZonesSeenFrom(Back, FVector(1536.f, 0.f, RoomBFloor + 100.f), 0, Sound));
