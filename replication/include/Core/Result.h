@@ -76,6 +76,13 @@ constexpr uint32 ObjectNotFound = 0xA0030004u;
 constexpr uint32 MismatchedTypes = 0xE003000Cu;
 constexpr uint32 WellKnownAlreadyCreated = 0xE003000Du;
 constexpr uint32 TransportNotFound = 0xE0030019u;
+// "Some well known handles are not initialized ".
+constexpr uint32 WellKnownNotInitialized = 0xE003000Au;
+// "Invalid well known handle creation": a join while in a session.
+constexpr uint32 InvalidWellKnownCreation = 0xE003000Bu;
+constexpr uint32 JoinDenied = 0xE0030011u;
+constexpr uint32 JoinFailed = 0xE0030012u;
+constexpr uint32 AlreadyInSession = 0xE0030018u;
 }  // namespace ROCodes
 
 class Result {

@@ -106,6 +106,8 @@ public:
     void MarkInvalidParameters() { m_invalidParameters = true; }
     void AddReturnValue(void* value) { m_returns.push_back(value); }
     void ClearReturnValues() { m_returns.clear(); }
+    // Whether the caller gave a place for the value at index.
+    bool HasReturnValue(uint32 index) const { return index < m_returns.size() && m_returns[index]; }
     // The caller's pointer at index, or a scratch buffer as large as the
     // response's content that takes a value nobody asked for.
     void* GetReturnBuffer(uint32 index);

@@ -27,6 +27,7 @@ class RMCContext;
 class ReplicaProtocol;
 class ReplicatedObject;
 class MigrationContext;
+class SessionContext;
 class Station;
 class StationManager;
 
@@ -86,6 +87,11 @@ public:
 
     ObjectStore& GetStore() const { return m_store; }
     ROHandle GetLocalStation() const;
+    // The store's and the connection manager's: who a requester must
+    // believe it reaches.
+    void SetLocalStation(ROHandle station);
+    // What the station keeps of its session beside the session object.
+    SessionContext& GetSessionContext() const { return *m_session; }
     CallRegister& GetCallRegister() { return m_calls; }
 
     // The register of the other stations as connection targets.
@@ -174,8 +180,10 @@ private:
     // Reads the object, its master, version and content; the object's
     // handle and version go to the out values when given.
     bool CreateDuplica(Message& message, ROHandle sender, ROHandle* created, uint8* createdVersion);
-    // A station object just read may say its station faulted.
-    void TakeStationSignals(ReplicatedObject& object);
+    // After an object's state arrived (dataset 0: its full content): a
+    // station object may say its station faulted; the session's
+    // description and state follow it.
+    void AfterStateRead(ReplicatedObject& object, uint8 dataSetID);
     bool MigrateObject(uint16 callID, ROHandle sender, ROHandle object, ROHandle newMaster, uint8 version,
                        const std::vector<uint32>& stations);
     bool HandleMigrateObject(Message& message);
@@ -188,6 +196,7 @@ private:
     ObjectStore& m_store;
     CallRegister m_calls;
     StationManager* m_stations;
+    SessionContext* m_session;
     uint32 m_dropped;
     ProtocolLink* m_link;
 };

@@ -135,13 +135,21 @@ private:
 };
 
 // The layer's own classes under their fixed IDs: `RootRO` 2, `Station` 3,
-// and the IDs 4 to 6 kept for the session, ID generator and promotion
-// referee classes. Registered once per process, before any application class.
+// `Session` 4, `IDGenerator` 5 and `PromotionReferee` 6, and the session's
+// two well-known objects (the referee's descriptor first, so the referee
+// has object ID 1 and the session 2). Registered before any application
+// class; registering again after a teardown gives the same numbers.
+class WellKnownHandle;
 namespace CoreClasses {
 void Register();
 constexpr uint32 RootROClassID = 2;
 constexpr uint32 StationClassID = 3;
+constexpr uint32 SessionClassID = 4;
+constexpr uint32 IDGeneratorClassID = 5;
+constexpr uint32 PromotionRefereeClassID = 6;
 constexpr uint32 FirstApplicationClassID = 7;
+WellKnownHandle& SessionHandle();
+WellKnownHandle& RefereeHandle();
 }  // namespace CoreClasses
 
 }  // namespace Replication

@@ -18,8 +18,13 @@ public:
     static constexpr uint32 StationClassID = 3;
     static constexpr uint8 FirstMasterVersion = 2;
 
+    // Outside the chain until registered.
+    WellKnownHandle();
     // Enters the chain under the next well-known object ID of the class.
     explicit WellKnownHandle(uint32 classID);
+    // The same for a descriptor made outside the chain; false when it is
+    // in already or the IDs are spent.
+    bool Register(uint32 classID);
     ~WellKnownHandle();
     WellKnownHandle(const WellKnownHandle&) = delete;
     WellKnownHandle& operator=(const WellKnownHandle&) = delete;
@@ -32,10 +37,15 @@ public:
     ReplicatedObject* Create();
     // Whether the handle stands in the chain.
     static bool IsWellKnown(ROHandle handle);
-    // Whether every descriptor's object is in the store.
+    // Whether every descriptor's object is in the store (true for none).
     static bool AllIn(const ObjectStore& store);
-    // The IDs start again at 1 (after the layer's teardown).
+    // Whether some descriptor's object is.
+    static bool AnyIn(const ObjectStore& store);
+    // The IDs start again at 1.
     static void ResetIDs();
+    // The layer's teardown: every descriptor leaves the chain, unmarked,
+    // and the IDs start again at 1.
+    static void ResetAll();
 
 private:
     ROHandle m_handle;

@@ -68,7 +68,7 @@ IDGenerator::~IDGenerator() {
     if (m_rangeCall) m_rangeCall->Release();
 }
 
-uint32 IDGenerator::GetClassID() { return CoreClasses::StationClassID + 2; }
+uint32 IDGenerator::GetClassID() { return CoreClasses::IDGeneratorClassID; }
 
 ROHandle IDGenerator::HandleFor(uint32 classID) { return ROHandle(GetClassID(), classID); }
 

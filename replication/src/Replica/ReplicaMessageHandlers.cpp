@@ -16,12 +16,17 @@
 #include "replication/Replica/ReplicatedObject.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/RootRO.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/Station.h"
 #include "replication/Core/Log.h"
 
 namespace Replication {
 
-void ReplicaProtocol::TakeStationSignals(ReplicatedObject& object) {
+void ReplicaProtocol::AfterStateRead(ReplicatedObject& object, uint8 dataSetID) {
+    if (object.GetHandle().GetClassID() == Session::GetClassID()) {
+        static_cast<Session&>(object).StateArrived(*this, dataSetID);
+        return;
+    }
     if (object.GetHandle().GetClassID() != Station::GetClassID()) return;
     auto& station = static_cast<Station&>(object);
     if (station.TakeFaultSignal()) StartFaultProcessing(station.GetHandle());
@@ -73,7 +78,7 @@ bool ReplicaProtocol::HandleUpdate(Message& message) {
         return true;
     }
     if (!cls->ReadDataSet(*object, message, dataSetID)) ++m_dropped;
-    else TakeStationSignals(*object);
+    else AfterStateRead(*object, dataSetID);
     return true;
 }
 
@@ -355,7 +360,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         const bool read = cls->ReadDataSets(*existing, content);
         if (read) {
             existing->ClearFlags(ReplicatedObject::AwaitingState);
-            TakeStationSignals(*existing);
+            AfterStateRead(*existing, 0);
             m_calls.DeliverToCalls(object, CallOutcome::Success);
         }
         return read;
@@ -381,7 +386,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         return false;
     }
     replica->OnDuplicaCreated();
-    TakeStationSignals(*replica);
+    AfterStateRead(*replica, 0);
     m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;
 }

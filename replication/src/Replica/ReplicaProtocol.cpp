@@ -13,7 +13,9 @@
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/SessionContext.h"
 #include "replication/Replica/Station.h"
+#include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/StationManager.h"
 #include "replication/Transport/EndPoint.h"
@@ -43,7 +45,8 @@ private:
 }  // namespace
 
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
-    : m_store(store), m_stations(new StationManager(*this)), m_dropped(0), m_link(new ProtocolLink(this)) {
+    : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
+      m_link(new ProtocolLink(this)) {
     m_store.SetProtocol(this);
 }
 
@@ -58,6 +61,7 @@ ReplicaProtocol::~ReplicaProtocol() {
     m_calls.EndAllCalls();
     m_calls.UnregisterAll();
     m_stations->Release();
+    delete m_session;
 }
 
 ProtocolLink* ReplicaProtocol::GetLink() const {
@@ -66,6 +70,12 @@ ProtocolLink* ReplicaProtocol::GetLink() const {
 }
 
 ROHandle ReplicaProtocol::GetLocalStation() const { return m_store.GetLocalStation(); }
+
+void ReplicaProtocol::SetLocalStation(ROHandle station) {
+    m_store.SetLocalStation(station);
+    if (auto* connections = dynamic_cast<StationConnectionManager*>(m_stations->GetConnectionManager()))
+        connections->SetLocalStation(station);
+}
 
 ROHandle ReplicaProtocol::GetStationOf(const EndPoint* endPoint) const {
     if (!endPoint) return ROHandle();

@@ -11,6 +11,7 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/WellKnownHandle.h"
 #include "replication/Transport/RUDPEndPoint.h"
 
@@ -68,23 +69,15 @@ public:
     ReplicatedObject* CreateDO(ROHandle handle) const override { return new Station(handle); }
 };
 
-// Descriptors kept under the IDs of classes whose objects this layer does
-// not make yet, so the application's classes start where every station
-// expects them.
-class ReservedClass : public ROClass {
-public:
-    ReservedClass(const WChar* name, const ROClass* base) : ROClass(name, base) {}
-};
-
 struct CoreClassSet {
-    CoreClassSet()
-        : station(&root), session(u"Session", &root), idGenerator(&root),
-          referee(u"PromotionReferee", &root) {}
+    CoreClassSet() : station(&root), session(&root), idGenerator(&root), referee(&root) {}
     RootROClass root;
     StationClass station;
-    ReservedClass session;
+    SessionClass session;
     IDGeneratorClass idGenerator;
-    ReservedClass referee;
+    PromotionRefereeClass referee;
+    WellKnownHandle refereeHandle;
+    WellKnownHandle sessionHandle;
 };
 
 CoreClassSet& Classes() {
@@ -108,10 +101,16 @@ void Register() {
     CoreClassSet& set = Classes();
     ROClassesTable::RegisterAt(set.root, RootROClassID);
     ROClassesTable::RegisterAt(set.station, StationClassID);
-    ROClassesTable::RegisterAt(set.session, StationClassID + 1);
-    ROClassesTable::RegisterAt(set.idGenerator, StationClassID + 2);
-    ROClassesTable::RegisterAt(set.referee, StationClassID + 3);
+    ROClassesTable::RegisterAt(set.session, SessionClassID);
+    ROClassesTable::RegisterAt(set.idGenerator, IDGeneratorClassID);
+    ROClassesTable::RegisterAt(set.referee, PromotionRefereeClassID);
+    if (!set.refereeHandle.IsRegistered() && !set.sessionHandle.IsRegistered()) {
+        set.refereeHandle.Register(PromotionRefereeClassID);
+        set.sessionHandle.Register(SessionClassID);
+    }
 }
+WellKnownHandle& SessionHandle() { return Classes().sessionHandle; }
+WellKnownHandle& RefereeHandle() { return Classes().refereeHandle; }
 }  // namespace CoreClasses
 
 Station::Station(ROHandle handle)

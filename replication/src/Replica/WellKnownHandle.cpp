@@ -21,14 +21,23 @@ Chain& TheChain() {
 }
 }  // namespace
 
-WellKnownHandle::WellKnownHandle(uint32 classID) : m_registered(false), m_created(false), m_next(nullptr) {
+WellKnownHandle::WellKnownHandle() : m_registered(false), m_created(false), m_next(nullptr) {
+    // The chain must outlive every descriptor, static ones included.
+    TheChain();
+}
+
+WellKnownHandle::WellKnownHandle(uint32 classID) : WellKnownHandle() { Register(classID); }
+
+bool WellKnownHandle::Register(uint32 classID) {
     Chain& chain = TheChain();
     ScopedLock guard(chain.lock);
-    if (chain.nextID > ROHandle::LastObjectID) return;
+    if (m_registered || chain.nextID > ROHandle::LastObjectID) return false;
     m_handle = ROHandle(classID, chain.nextID++);
+    m_created = false;
     m_next = chain.first;
     chain.first = this;
     m_registered = true;
+    return true;
 }
 
 WellKnownHandle::~WellKnownHandle() {
@@ -77,6 +86,27 @@ bool WellKnownHandle::AllIn(const ObjectStore& store) {
     for (const WellKnownHandle* d = chain.first; d; d = d->m_next)
         if (!store.Contains(d->m_handle)) return false;
     return true;
+}
+
+bool WellKnownHandle::AnyIn(const ObjectStore& store) {
+    Chain& chain = TheChain();
+    ScopedLock guard(chain.lock);
+    for (const WellKnownHandle* d = chain.first; d; d = d->m_next)
+        if (store.Contains(d->m_handle)) return true;
+    return false;
+}
+
+void WellKnownHandle::ResetAll() {
+    Chain& chain = TheChain();
+    ScopedLock guard(chain.lock);
+    for (WellKnownHandle* d = chain.first; d;) {
+        WellKnownHandle* next = d->m_next;
+        d->m_registered = d->m_created = false;
+        d->m_next = nullptr;
+        d = next;
+    }
+    chain.first = nullptr;
+    chain.nextID = 1;
 }
 
 void WellKnownHandle::ResetIDs() {

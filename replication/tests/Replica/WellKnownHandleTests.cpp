@@ -3,6 +3,8 @@
 
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/Station.h"
 #include "replication/Replica/WellKnownHandle.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,8 @@ using namespace ReplicationTest;
 TEST(ReplicaWellKnownHandles, HandlesRunInRegistrationOrderAndEachObjectIsMadeOnce) {
     CounterClass counter;
     ASSERT_TRUE(ROClassesTable::Register(counter));
-    WellKnownHandle::ResetIDs();
+    // Alone in the chain: the layer's own descriptors leave it as at a teardown.
+    WellKnownHandle::ResetAll();
     {
         WellKnownHandle referee(counter.GetClassID());
         WellKnownHandle session(counter.GetClassID());
@@ -33,7 +36,9 @@ TEST(ReplicaWellKnownHandles, HandlesRunInRegistrationOrderAndEachObjectIsMadeOn
         EXPECT_EQ(session.Create(), nullptr);
         EXPECT_EQ(SystemError::GetLastError(), 0xE003000Du);
 
+        EXPECT_FALSE(WellKnownHandle::AnyIn(store));
         EXPECT_TRUE(store.Add(object));
+        EXPECT_TRUE(WellKnownHandle::AnyIn(store));
         EXPECT_FALSE(WellKnownHandle::AllIn(store));
         ReplicatedObject* other = referee.Create();
         ASSERT_NE(other, nullptr);
@@ -45,7 +50,25 @@ TEST(ReplicaWellKnownHandles, HandlesRunInRegistrationOrderAndEachObjectIsMadeOn
         }
     }
     EXPECT_FALSE(WellKnownHandle::IsWellKnown(ROHandle(counter.GetClassID(), 2)));
-    WellKnownHandle::ResetIDs();
+    WellKnownHandle::ResetAll();
     ROClassesTable::Unregister(counter);
     EXPECT_EQ(CounterObject::Live(), 0);
+}
+
+TEST(ReplicaWellKnownHandles, TheLayersRegistrationGivesTheSameHandlesAfterEveryTeardown) {
+    for (int startUp = 0; startUp < 2; ++startUp) {
+        CoreClasses::Register();
+        EXPECT_EQ(PromotionReferee::GetWellKnownHandle(), ROHandle(CoreClasses::PromotionRefereeClassID, 1));
+        EXPECT_EQ(Session::GetWellKnownHandle(), ROHandle(CoreClasses::SessionClassID, 2));
+        EXPECT_TRUE(WellKnownHandle::IsWellKnown(Session::GetWellKnownHandle()));
+        // Registering again while registered changes nothing.
+        CoreClasses::Register();
+        EXPECT_EQ(Session::GetWellKnownHandle(), ROHandle(CoreClasses::SessionClassID, 2));
+        const ROClass* session = ROClassesTable::GetClass(CoreClasses::SessionClassID);
+        ASSERT_NE(session, nullptr);
+        EXPECT_TRUE(session->IsAKindOf(CoreClasses::RootROClassID));
+        WellKnownHandle::ResetAll();
+        EXPECT_FALSE(WellKnownHandle::IsWellKnown(ROHandle(CoreClasses::SessionClassID, 2)));
+    }
+    CoreClasses::Register();
 }

@@ -1,0 +1,41 @@
+// What a station keeps of its session beside the session object: the
+// description of its own session, the last session state it saw (which
+// outlives the object) and the callbacks run when it creates a session.
+#pragma once
+
+#include "replication/Replica/SessionDescription.h"
+
+#include <vector>
+
+namespace Replication {
+
+class SessionContext {
+public:
+    using Callback = void (*)();
+
+    SessionContext() { m_current.SetOwner(&m_owner); }
+    SessionContext(const SessionContext&) = delete;
+    SessionContext& operator=(const SessionContext&) = delete;
+
+    SessionDescription& GetCurrentDescription() { return m_current; }
+    // Set while this station masters the session, so its description is
+    // the one that goes out.
+    bool IsAdvertising() const { return m_owner.advertising; }
+    void SetAdvertising(bool on) { m_owner.advertising = on; }
+
+    uint8 GetLastSessionState() const { return m_lastState; }
+    void SetLastSessionState(uint8 state) { m_lastState = state; }
+
+    void AddSessionCreatedCallback(Callback callback) { m_created.push_back(callback); }
+    // Every entry equal to it goes.
+    void RemoveSessionCreatedCallback(Callback callback);
+    void RunSessionCreatedCallbacks() const;
+
+private:
+    SessionDescription m_current;
+    SessionDescription::Owner m_owner;
+    uint8 m_lastState = 0;
+    std::vector<Callback> m_created;
+};
+
+}  // namespace Replication

@@ -1,0 +1,239 @@
+// The session object of two stations over the manual-clock wire: what
+// creating a session leaves in the store, the description and state
+// reaching a replica, the session's two remote methods and the readers of
+// its datasets and answers.
+#include "Replica/TwoStationRig.h"
+
+#include "replication/Core/Buffer.h"
+#include "replication/Replica/IDGenerator.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/SessionContext.h"
+#include "replication/Replica/VersionInfo.h"
+#include "replication/Replica/WellKnownHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Replication;
+using namespace ReplicationTest;
+
+namespace {
+
+std::u16string Str(const WChar* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
+
+int createdCallbacks = 0;
+void CountCreation() { ++createdCallbacks; }
+
+struct SessionOnTwoStations : ::testing::Test {
+    TwoStationRig rig;
+    Session* onA = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(rig.connected);
+        VersionInfo::SetApplicationName(u"Glasshollow3");
+        createdCallbacks = 0;
+        rig.a.GetSessionContext().AddSessionCreatedCallback(&CountCreation);
+        rig.a.GetSessionContext().GetCurrentDescription().SetAttribute(u"map", u"docks");
+        ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
+        onA = Session::GetInstance(rig.storeA);
+        ASSERT_NE(onA, nullptr);
+    }
+    void TearDown() override {
+        TwoStationRig::Clear(rig.storeA);
+        TwoStationRig::Clear(rig.storeB);
+        VersionInfo::SetApplicationName(nullptr);
+        // The teardown of the layer: the next session makes its objects anew.
+        WellKnownHandle::ResetAll();
+        CoreClasses::Register();
+    }
+    Session* Replicate() {
+        rig.a.AddDuplicaLocation(*onA, rig.stationB);
+        rig.RunUntil([&] { return Session::GetInstance(rig.storeB) != nullptr; }, 300);
+        return Session::GetInstance(rig.storeB);
+    }
+    // A call of b to the session master, run to its end.
+    bool RunCall(RMCContext* call) {
+        call->SetTimeout(2000);
+        const bool sent = call->Call();
+        if (sent) rig.RunUntil([&] { return call->IsComplete(); }, 1000);
+        const bool ok = sent && call->GetState() == CallContext::CallSuccess;
+        call->Release();
+        return ok;
+    }
+};
+
+TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndTheGenerators) {
+    EXPECT_EQ(onA->GetHandle(), ROHandle(CoreClasses::SessionClassID, 2));
+    EXPECT_EQ(Session::GetLocalRole(rig.storeA), Session::MasterRole);
+    EXPECT_EQ(Session::GetLocalRole(rig.storeB), Session::NoRole);
+    EXPECT_TRUE(Session::AcceptsJoins(rig.a));
+    EXPECT_FALSE(Session::AcceptsJoins(rig.b));
+    EXPECT_TRUE(rig.storeA.Contains(ROHandle(CoreClasses::PromotionRefereeClassID, 1)));
+    EXPECT_TRUE(WellKnownHandle::AllIn(rig.storeA));
+    EXPECT_EQ(createdCallbacks, 1);
+
+    Station* local = Station::Find(rig.storeA, rig.a.GetLocalStation());
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->GetHandle(), Station::MakeHandle(1));
+    EXPECT_EQ(local->GetState(), StationState::Participating);
+    EXPECT_NE(IDGenerator::Find(rig.storeA, rig.counter.GetClassID()), nullptr);
+    EXPECT_NE(IDGenerator::Find(rig.storeA, Station::GetClassID()), nullptr);
+
+    EXPECT_EQ(Str(onA->GetSessionName().Text()), u"Night shift");
+    const SessionDescription& d = rig.a.GetSessionContext().GetCurrentDescription();
+    EXPECT_TRUE(rig.a.GetSessionContext().IsAdvertising());
+    EXPECT_EQ(Str(d.GetSessionName()), u"Night shift");
+    EXPECT_EQ(d.sessionID, onA->GetSessionID());
+    EXPECT_EQ(Str(d.GetApplicationName()), u"Glasshollow3");
+    EXPECT_EQ(d.GetLayerVersion(), 0x00040001u);
+    EXPECT_EQ(d.GetLayerBuild(), 0x04C80012u);
+
+    // A second session on the same station is refused: its objects exist.
+    EXPECT_FALSE(Session::CreateSession(rig.a, u"again", false));
+}
+
+TEST_F(SessionOnTwoStations, AReplicaTakesTheDescriptionAndTheStateOfItsMaster) {
+    Session* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    EXPECT_EQ(Session::GetLocalRole(rig.storeB), Session::ReplicaRole);
+    SessionDescription& seen = rig.b.GetSessionContext().GetCurrentDescription();
+    EXPECT_FALSE(rig.b.GetSessionContext().IsAdvertising());
+    EXPECT_EQ(Str(seen.GetSessionName()), u"Night shift");
+    EXPECT_EQ(seen.sessionID, onA->GetSessionID());
+    WChar value[16] = {};
+    ASSERT_TRUE(seen.GetAttribute(u"map", value, 16));
+    EXPECT_EQ(Str(value), u"docks");
+
+    // The master's committed change reaches the replica; the replica's own
+    // commit does nothing.
+    SessionDescription& own = rig.a.GetSessionContext().GetCurrentDescription();
+    own.SetAttribute(u"map", u"harbour");
+    EXPECT_TRUE(own.Commit());
+    ASSERT_TRUE(rig.RunUntil([&] { return seen.GetAttribute(u"map", value, 16) && Str(value) == u"harbour"; }, 300));
+    seen.SetAttribute(u"map", u"mine");
+    EXPECT_FALSE(seen.Commit());
+
+    EXPECT_FALSE(onB->SetSessionState(rig.b, Session::Ending));
+    ASSERT_TRUE(onA->SetSessionState(rig.a, Session::Ending));
+    EXPECT_EQ(Session::GetLastSessionState(rig.a), Session::Ending);
+    ASSERT_TRUE(rig.RunUntil([&] { return onB->GetSessionState() == Session::Ending; }, 300));
+    EXPECT_EQ(Session::GetLastSessionState(rig.b), Session::Ending);
+}
+
+TEST_F(SessionOnTwoStations, RetrieveURLsAnswersFiveURLsOfAKnownStationAndNoneOfAnother) {
+    ASSERT_NE(Replicate(), nullptr);
+    Station* local = Station::Find(rig.storeA, rig.a.GetLocalStation());
+    ASSERT_NE(local, nullptr);
+    for (uint32 i = 0; i < Station::URLCount; ++i) local->SetURL(i, nullptr);
+    local->SetURL(0, u"rudp:/address=10.0.0.1;port=9103");
+    local->SetURL(1, u"rudp:/address=10.0.0.2;port=9103");
+
+    StationURLList urls;
+    ASSERT_TRUE(RunCall(Session::PrepareRetrieveURLs(rig.b, rig.a.GetLocalStation(), &urls)));
+    ASSERT_EQ(urls.size(), Station::URLCount);
+    EXPECT_EQ(Str(urls[0].GetURL()), u"rudp:/address=10.0.0.1;port=9103");
+    EXPECT_EQ(Str(urls[1].GetURL()), u"rudp:/address=10.0.0.2;port=9103");
+    for (uint32 i = 2; i < Station::URLCount; ++i) EXPECT_EQ(Str(urls[i].GetURL()), u"") << i;
+
+    // An unknown station: a count of 0, which empties the caller's list.
+    ASSERT_TRUE(RunCall(Session::PrepareRetrieveURLs(rig.b, Station::MakeHandle(40), &urls)));
+    EXPECT_TRUE(urls.empty());
+    // No list: the answer is read and dropped.
+    EXPECT_TRUE(RunCall(Session::PrepareRetrieveURLs(rig.b, rig.a.GetLocalStation(), nullptr)));
+}
+
+TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAndTheMasterLast) {
+    auto addStation = [&](uint32 id) {
+        Station* s = Station::Create(rig.storeA, id);
+        if (s && !s->Publish(rig.storeA)) s->ReleaseMainReference();
+        return s;
+    };
+    Station* seven = addStation(7);
+    ASSERT_NE(seven, nullptr);
+    const ROHandle master = rig.a.GetLocalStation();
+    EXPECT_TRUE(onA->SynchronizeTermination(rig.a, seven->GetHandle()));
+    // The master waits while a station it let go is still here.
+    EXPECT_FALSE(onA->SynchronizeTermination(rig.a, master));
+    ASSERT_TRUE(seven->Delete(rig.storeA));
+    EXPECT_TRUE(onA->SynchronizeTermination(rig.a, master));
+    // From then on nobody else goes while the master's station is here.
+    EXPECT_FALSE(onA->SynchronizeTermination(rig.a, Station::MakeHandle(8)));
+
+    // Through the wire, from a replica: the replica itself is granted.
+    ASSERT_NE(Replicate(), nullptr);
+    bool granted = true;
+    EXPECT_TRUE(RunCall(Session::PrepareSynchronizeTermination(rig.b, rig.stationB, &granted)));
+    EXPECT_FALSE(granted);
+}
+
+TEST_F(SessionOnTwoStations, TheDatasetReadersTakeWholeDatasetsOnlyAndCutLongTexts) {
+    auto received = [](Message& written) {
+        const Buffer* bytes = written.GetBuffer();
+        Buffer* copy = new Buffer(bytes->GetSize() + 1);
+        copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
+        Message* m = new Message(copy);
+        copy->Release();
+        m->SetCursor(Message::HeaderSize);
+        return m;
+    };
+    Session target(Session::GetWellKnownHandle());
+    Message nothing;
+    Message* none = received(nothing);
+    EXPECT_FALSE(target.ReadDataSet(Session::StateDataSet, *none));
+    delete none;
+
+    // A name longer than its room is cut; a count of 0 leaves the text.
+    const std::string longName(300, 'n');
+    Message info;
+    info.AddUInt32(0).AddUInt16(static_cast<uint16>(longName.size() + 1)).AddBytes(longName.c_str(), longName.size() + 1);
+    info.AddUInt32(99);
+    Message* in = received(info);
+    ASSERT_TRUE(target.ReadDataSet(Session::Info, *in));
+    delete in;
+    EXPECT_EQ(target.GetSessionName().GetLength(), Session::TextCapacity - 1);
+    EXPECT_EQ(target.GetSessionID(), 99u);
+    Message keep;
+    keep.AddUInt32(0).AddUInt16(0).AddUInt32(100);
+    in = received(keep);
+    ASSERT_TRUE(target.ReadDataSet(Session::Info, *in));
+    delete in;
+    EXPECT_EQ(target.GetSessionName().GetLength(), Session::TextCapacity - 1);
+    EXPECT_EQ(target.GetSessionID(), 100u);
+
+    // Every cut of a whole dataset 2 is refused and changes nothing.
+    Message whole;
+    whole.AddUInt32(5);
+    whole.AddCString(u"short", Session::TextCapacity);
+    whole.AddUInt32(7);
+    for (uint32 size = Message::HeaderSize; size < whole.GetBuffer()->GetSize(); ++size) {
+        Buffer* copy = new Buffer(size + 1);
+        copy->WriteAt(whole.GetBuffer()->GetData(), size, 0);
+        Message cut(copy);
+        copy->Release();
+        cut.SetCursor(Message::HeaderSize);
+        EXPECT_FALSE(target.ReadDataSet(Session::Info, cut)) << size;
+        EXPECT_EQ(target.GetSessionID(), 100u);
+    }
+    EXPECT_FALSE(target.ReadDataSet(9, whole));
+}
+
+TEST_F(SessionOnTwoStations, AURLAnswerWhoseCountOutrunsItsBytesIsNoAnswer) {
+    const ROClass* cls = ROClassesTable::GetClass(Session::GetClassID());
+    ASSERT_NE(cls, nullptr);
+    StationURLList urls;
+    urls.emplace_back(u"rudp:/address=1.1.1.1");
+    RMCContext* call = Session::PrepareRetrieveURLs(rig.b, rig.stationA, &urls);
+    Message answer;
+    answer.AddUInt32(1000).AddUInt16(1).AddByte(0);
+    const Buffer* bytes = answer.GetBuffer();
+    Buffer* copy = new Buffer(bytes->GetSize() + 1);
+    copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
+    Message in(copy);
+    copy->Release();
+    in.SetCursor(Message::HeaderSize);
+    EXPECT_FALSE(cls->ExtractCallResult(*call, in));
+    EXPECT_EQ(urls.size(), 1u);
+    call->Release();
+}
+
+}  // namespace
