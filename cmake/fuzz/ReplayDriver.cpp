@@ -1,6 +1,7 @@
 // Runs the fuzz entry without libFuzzer: every file of the given folders or
 // files, then a fixed number of deterministic mutations of each, so that a
 // compiler without libFuzzer still builds and exercises the entry point.
+// "-rounds=N" sets the number of mutations of each (2000 unless given).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -42,7 +43,9 @@ void RunWithMutations(std::vector<uint8_t> input, int rounds) {
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
+    int rounds = 2000;
     for (int i = 1; i < argc; ++i) {
+        if (std::sscanf(argv[i], "-rounds=%d", &rounds) == 1) continue;
         std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
             for (const auto& entry : std::filesystem::directory_iterator(p))
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        RunWithMutations(data, 2000);
+        RunWithMutations(data, rounds);
     }
     std::printf("replayed %zu inputs with mutations\n", files.size());
     return 0;

@@ -7,7 +7,10 @@
 // message (the length header made right unless control bit 4 is set). Bit 0
 // says whether it comes from the peer's end point or from the station
 // itself; bit 1 hands the bytes to the station manager's URL table reader
-// instead, bit 2 to the check of a connection request's data. The high
+// instead, bit 2 to the check of a connection request's data, bit 3 to
+// the session description's reader. The session's replica (mastered by the
+// peer) takes the peer's updates, and two calls of the session's methods
+// to the peer wait for their answers (call IDs 3 and 4). The high
 // nibble then moves the clock by that many 16 ms steps, so postponed calls
 // and expiry run too. The peer's station object is there, so station
 // datasets arrive and change too.
@@ -17,6 +20,8 @@
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/SessionDescription.h"
 #include "replication/Transport/EndPoint.h"
 #include "replication/Transport/StationURL.h"
 #include "replication/Replica/Station.h"
@@ -120,6 +125,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         call->Call();
         if (asking && store.Contains(asking->GetHandle())) asking->RequestNextRange(protocol);
 
+        Session* session = static_cast<Session*>(
+            ROClassesTable::GetClass(Session::GetClassID())->CreateDO(Session::GetWellKnownHandle()));
+        session->SetFlags(ReplicatedObject::FromFactory);
+        session->AddReference();
+        session->SetFlags(ReplicatedObject::MainReference);
+        session->SetMasterStation(kPeer, 2);
+        if (!store.Add(session)) session->ReleaseMainReference();
+        StationURLList urls;
+        bool granted = false;
+        RMCContext* urlCall = Session::PrepareRetrieveURLs(protocol, kLocal, &urls);
+        RMCContext* terminationCall = Session::PrepareSynchronizeTermination(protocol, kLocal, &granted);
+        for (RMCContext* c : {urlCall, terminationCall}) {
+            c->SetTimeout(200);
+            c->Call();
+        }
+
         size_t at = 0;
         while (at + 2 <= size) {
             const uint8 control = data[at];
@@ -141,6 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ROHandle requester;
                 StationConnectionManager::CheckConnectionData(raw, kLocal, requester);
                 raw->Release();
+            } else if (control & 0x08) {
+                message.SetCursor(Message::HeaderSize);
+                SessionDescription description;
+                description.Read(message);
             } else {
                 protocol.ProcessPacket((control & 1) ? peer : nullptr, *bytes);
             }
@@ -153,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         protocol.GetCallRegister().StopExpiryCheck();
         scheduler->ClearQueues();
         call->Release();
+        urlCall->Release();
+        terminationCall->Release();
         ClearStore(store);
     }
     return 0;

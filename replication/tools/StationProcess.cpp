@@ -5,11 +5,12 @@
 //   url <text>                       its reliable transport's URL (first line)
 //   station <id> state <s> connected <0|1>
 //   have <handle> master <id> value <v>
+//   session role <1 master, 2 replica> name <text>
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 // Commands: "urls <id> <url> ..." (the session's URL table), "connect <id>",
 // "make <label> <value>", "dup" (its masters that belong on every station
-// onto every station: counters and, on the first, the ID generators),
+// onto every station: counters and, on the first, the session's objects),
 // "add <handle> <amount>" (a remote call on the object's master), "quit".
 // Everything runs on this thread: the loop pumps the transport and the
 // scheduler and waits for input at most a millisecond at a time.
@@ -19,9 +20,12 @@
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationManager.h"
+#include "replication/Replica/VersionInfo.h"
+#include "replication/Replica/WellKnownHandle.h"
 #include "replication/Transport/Network.h"
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Transport/RootTransport.h"
@@ -60,13 +64,13 @@ void Emit(const std::string& line) {
 
 class StationHost {
 public:
-    // Station 1 creates the session: it makes the classes' ID generators, so
-    // every station names its objects from blocks its master hands out.
+    // Station 1 creates the session: its objects, its own station object and
+    // the classes' ID generators, so every station names its objects from
+    // blocks its master hands out. The others are given their IDs.
     explicit StationHost(uint32 id) : m_protocol(m_store), m_connections(&m_protocol) {
         CoreClasses::Register();
         ROClassesTable::Register(m_counter);
-        m_store.SetLocalStation(Station::MakeHandle(id));
-        m_connections.SetLocalStation(Station::MakeHandle(id));
+        VersionInfo::SetApplicationName(u"replication_station_process");
         m_rudp = new RUDPTransport(1, nullptr);
         // A station that falls silent is given up on after 1.5 s.
         const uint32 silence = 1500, keepAlive = 100;
@@ -77,16 +81,21 @@ public:
         m_connections.AddTransport(m_rudp);
         m_protocol.GetStationManager().SetConnectionManager(&m_connections, m_rudp);
 
-        Station* self = Station::Create(m_store, id);
-        if (self) {
-            StationURL url(u"rudp:/address=127.0.0.1");
-            url.SetPort(m_rudp->GetDefaultPort());
-            url.SetSID(m_rudp->GetLocalStreamID());
-            self->AddURL(url.GetURL());
-            m_url = Narrow(url.GetURL());
-            m_ok = m_ok && self->Publish(m_store) && self->SetState(m_protocol, StationState::Participating);
+        StationURL url(u"rudp:/address=127.0.0.1");
+        url.SetPort(m_rudp->GetDefaultPort());
+        url.SetSID(m_rudp->GetLocalStreamID());
+        m_url = Narrow(url.GetURL());
+        Station* self = nullptr;
+        if (id == 1) {
+            m_ok = m_ok && Session::CreateSession(m_protocol, u"Three stations", false);
+            self = Station::Find(m_store, m_protocol.GetLocalStation());
+        } else {
+            m_protocol.SetLocalStation(Station::MakeHandle(id));
+            self = Station::Create(m_store, id);
+            m_ok = m_ok && self && self->Publish(m_store) && self->SetState(m_protocol, StationState::Participating);
         }
-        if (id == 1) m_ok = m_ok && IDGenerator::CreateAll(m_protocol);
+        m_ok = m_ok && self;
+        if (self) self->AddURL(url.GetURL());
     }
     ~StationHost() {
         Scheduler::GetCurrent()->ClearQueues();
@@ -98,6 +107,7 @@ public:
             o->ReleaseMainReference();
         }
         delete m_rudp;
+        WellKnownHandle::ResetAll();
     }
     bool IsOK() const { return m_ok; }
     const std::string& URL() const { return m_url; }
@@ -203,6 +213,9 @@ private:
                                                    std::to_string(station->GetState()) + " connected " +
                                                    std::to_string(station->IsConnected() ? 1 : 0);
         }
+        if (const Session* session = Session::GetInstance(m_store))
+            now[0] = "session role " + std::to_string(Session::GetLocalRole(m_store)) + " name " +
+                     Narrow(session->GetSessionName().Text());
         for (ReplicatedObject* object : Counters()) {
             if (object->GetFlags() & ReplicatedObject::AwaitingState) continue;
             now[object->GetHandle().GetValue()] = "have " + std::to_string(object->GetHandle().GetValue()) + " master " +

@@ -14,6 +14,7 @@
 namespace Replication {
 
 class FetchContext;
+class RMCContext;
 class Operation;
 class RUDPEndPoint;
 class StationManager;
@@ -51,6 +52,7 @@ public:
     static constexpr uint32 IncomingAttempts = 1;
     static constexpr uint32 WaitingAttempts = 10;
     static constexpr uint32 StationFetchTimeoutMs = 2000;
+    static constexpr uint32 URLPollMs = 50;
 
     JobConnectStation(StationManager& manager, ROHandle station);
     ~JobConnectStation() override;
@@ -77,6 +79,7 @@ private:
     static void OnHandshake(RUDPEndPoint* endPoint, const Result& result, void* context);
     void TryConnectViaURLs();
     void RetrieveURLs();
+    void WaitForURLs();
     void PrepareURLs();
     void DirectConnectViaURLs();
     void ProcessConnectionResult();
@@ -99,6 +102,7 @@ private:
     CallContext* m_connection;
     uint32 m_incomingLeft;
     FetchContext* m_fetch;
+    RMCContext* m_urlCall;
     std::vector<const WChar*> m_trace;
 };
 

@@ -9,6 +9,7 @@
 #include "replication/Replica/Operation.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationManager.h"
 #include "replication/Transport/ConnectionManager.h"
@@ -61,7 +62,7 @@ void StationJob::ReleaseFromManager() {
 JobConnectStation::JobConnectStation(StationManager& manager, ROHandle station)
     : StationJob(u"JobConnectStation", manager, station), m_use(&manager, u"JobConnectStation"), m_found(nullptr),
       m_handshake(REPL_RESULT(ResultCode::Success)), m_completing(false), m_connection(new CallContext), m_incomingLeft(0),
-      m_fetch(nullptr) {
+      m_fetch(nullptr), m_urlCall(nullptr) {
     m_techniques.push_back(Step{REPL_STEP(JobConnectStation, TryConnectViaUndelete)});
     m_techniques.push_back(Step{REPL_STEP(JobConnectStation, TryConnectViaInitialEndPoint)});
     m_techniques.push_back(Step{REPL_STEP(JobConnectStation, TryConnectViaIncomingEndPoint)});
@@ -77,6 +78,10 @@ JobConnectStation::~JobConnectStation() {
         m_fetch->Release();
     }
     if (m_connection) m_connection->Release();
+    if (m_urlCall) {
+        if (m_urlCall->GetState() == CallContext::CallInProgress) m_urlCall->Complete(CallContext::CallCancelled, CallOutcome::ErrorStationNotReached);
+        m_urlCall->Release();
+    }
     ForgetFoundEndPoint();
     for (Job* job : m_waiting) {
         job->SetState(Complete);
@@ -232,9 +237,30 @@ void JobConnectStation::TryConnectViaURLs() {
 }
 
 void JobConnectStation::RetrieveURLs() {
-    // The session object that would tell the URLs is not made by this layer
-    // yet: without it the next technique is tried, as the rule says.
-    SetStep(REPL_STEP(JobConnectStation, SelectConnectionTechnique));
+    ReplicaProtocol& protocol = GetManager().GetProtocol();
+    if (!Session::GetInstance(protocol.GetStore())) {
+        SetStep(REPL_STEP(JobConnectStation, SelectConnectionTechnique));
+        return;
+    }
+    if (m_urlCall) m_urlCall->Release();
+    m_urls.clear();
+    m_urlCall = Session::PrepareRetrieveURLs(protocol, GetStation(), &m_urls);
+    m_urlCall->ClearROFlags(ROCallContext::Synchronous);
+    m_urlCall->SetROFlags(ROCallContext::MasterWithoutMigration | ROCallContext::ToMaster);
+    if (!m_urlCall->Call()) {
+        SetStep(REPL_STEP(JobConnectStation, ConnectionFailed));
+        return;
+    }
+    SetStep(REPL_STEP(JobConnectStation, WaitForURLs));
+}
+
+void JobConnectStation::WaitForURLs() {
+    if (m_urlCall && m_urlCall->GetState() == CallContext::CallInProgress) {
+        WaitFor(URLPollMs);
+        return;
+    }
+    // Whatever the answer, the list as it stands is tried.
+    SetStep(REPL_STEP(JobConnectStation, PrepareURLs));
 }
 
 void JobConnectStation::PrepareURLs() {

@@ -8,11 +8,13 @@
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionContext.h"
+#include "replication/Replica/StationJob.h"
 #include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/WellKnownHandle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Replication;
@@ -140,6 +142,30 @@ TEST_F(SessionOnTwoStations, RetrieveURLsAnswersFiveURLsOfAKnownStationAndNoneOf
     EXPECT_TRUE(urls.empty());
     // No list: the answer is read and dropped.
     EXPECT_TRUE(RunCall(Session::PrepareRetrieveURLs(rig.b, rig.a.GetLocalStation(), nullptr)));
+}
+
+TEST_F(SessionOnTwoStations, AConnectionWithoutCachedURLsAsksTheSessionMasterForThem) {
+    ASSERT_NE(Replicate(), nullptr);
+    StationManager& manager = rig.b.GetStationManager();
+    const ROHandle unknown = Station::MakeHandle(9);
+    ASSERT_EQ(manager.ConnectStation(unknown), StationManager::Connecting);
+    auto* job = static_cast<JobConnectStation*>(manager.GetStationJob(unknown));
+    ASSERT_NE(job, nullptr);
+    job->AddRef();
+    ASSERT_TRUE(rig.RunUntil([&] { return job->GetState() == Job::Complete; }, 5000));
+    std::vector<std::u16string> steps;
+    for (const WChar* step : job->GetStepTrace()) steps.push_back(step);
+    job->Release();
+    // The master knows no such station: the answer is an empty list, which
+    // the direct connection then has nothing to try with.
+    const auto at = std::find(steps.begin(), steps.end(), u"JobConnectStation::RetrieveURLs");
+    ASSERT_NE(at, steps.end());
+    ASSERT_GE(steps.end() - at, 4);
+    EXPECT_EQ(at[1], u"JobConnectStation::WaitForURLs");
+    const auto prepared = std::find(at, steps.end(), u"JobConnectStation::PrepareURLs");
+    ASSERT_NE(prepared, steps.end());
+    EXPECT_EQ(prepared[1], u"JobConnectStation::DirectConnectViaURLs");
+    EXPECT_EQ(steps.back(), u"JobConnectStation::ConnectionFailed");
 }
 
 TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAndTheMasterLast) {

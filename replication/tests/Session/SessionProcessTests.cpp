@@ -188,6 +188,11 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
                S(2).Reported("have " + handles[1] + " master 1 value 200") &&
                S(3).Reported("have " + handles[1] + " master 1 value 200");
     })) << "both objects have replicas on stations 2 and 3\n" << Transcript();
+    // Station 1 created the session; the others hold its replica.
+    EXPECT_TRUE(S(1).Reported("session role 1 name Three stations")) << Transcript();
+    ASSERT_TRUE(WaitFor([&] {
+        return S(2).Reported("session role 2 name Three stations") && S(3).Reported("session role 2 name Three stations");
+    })) << Transcript();
 
     // The master station dies without a word.
     S(1).Kill();
@@ -197,6 +202,9 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
                 if (S(id).Find("have " + h + " ").find(" master 2 ") == std::string::npos) return false;
         return S(2).Reported("gone " + std::to_string((3u << 22) | 1u)) && S(3).Reported("gone " + std::to_string((3u << 22) | 1u));
     })) << "station 2 masters both objects, and station 1 is gone on both stations\n" << Transcript();
+    // The session object went over to station 2 with the rest.
+    ASSERT_TRUE(WaitFor([&] { return S(2).Find("session ") == "session role 1 name Three stations"; })) << Transcript();
+    EXPECT_EQ(S(3).Find("session "), "session role 2 name Three stations");
     EXPECT_EQ(S(2).Find("have " + handles[0] + " "), "have " + handles[0] + " master 2 value 100");
     EXPECT_EQ(S(3).Find("have " + handles[1] + " "), "have " + handles[1] + " master 2 value 200");
 
