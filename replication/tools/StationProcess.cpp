@@ -8,7 +8,9 @@
 //   session role <1 master, 2 replica> name <text>
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
-// Commands: "urls <id> <url> ..." (the session's URL table), "connect <id>",
+//   joined <id> (the station ID the session master gave), join failed <code>
+// Commands: "join <url>" (the session of the master at the URL),
+// "urls <id> <url> ..." (a URL table, as a welcome brings), "connect <id>",
 // "make <label> <value>", "dup" (its masters that belong on every station
 // onto every station: counters and, on the first, the session's objects),
 // "add <handle> <amount>" (a remote call on the object's master), "quit".
@@ -66,7 +68,7 @@ class StationHost {
 public:
     // Station 1 creates the session: its objects, its own station object and
     // the classes' ID generators, so every station names its objects from
-    // blocks its master hands out. The others are given their IDs.
+    // blocks its master hands out. The others join it.
     explicit StationHost(uint32 id) : m_protocol(m_store), m_connections(&m_protocol) {
         CoreClasses::Register();
         ROClassesTable::Register(m_counter);
@@ -85,20 +87,16 @@ public:
         url.SetPort(m_rudp->GetDefaultPort());
         url.SetSID(m_rudp->GetLocalStreamID());
         m_url = Narrow(url.GetURL());
-        Station* self = nullptr;
         if (id == 1) {
             m_ok = m_ok && Session::CreateSession(m_protocol, u"Three stations", false);
-            self = Station::Find(m_store, m_protocol.GetLocalStation());
-        } else {
-            m_protocol.SetLocalStation(Station::MakeHandle(id));
-            self = Station::Create(m_store, id);
-            m_ok = m_ok && self && self->Publish(m_store) && self->SetState(m_protocol, StationState::Participating);
+            Station* self = Station::Find(m_store, m_protocol.GetLocalStation());
+            m_ok = m_ok && self;
+            if (self) self->AddURL(url.GetURL());
         }
-        m_ok = m_ok && self;
-        if (self) self->AddURL(url.GetURL());
     }
     ~StationHost() {
         Scheduler::GetCurrent()->ClearQueues();
+        if (m_join) m_join->Release();
         std::vector<ReplicatedObject*> objects;
         const ObjectMap& all = m_store.GetAll();
         for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
@@ -106,6 +104,8 @@ public:
             m_store.Remove(o->GetHandle());
             o->ReleaseMainReference();
         }
+        // The end point this station joined through goes with the transport.
+        m_protocol.GetStationManager().ClearInitialEndPoint();
         delete m_rudp;
         WellKnownHandle::ResetAll();
     }
@@ -125,6 +125,15 @@ public:
         in >> verb;
         if (verb == "quit") return false;
         if (verb == "urls") ReadURLs(in);
+        else if (verb == "join") {
+            std::string text;
+            in >> text;
+            StationURLList urls;
+            urls.emplace_back(Wide(text));
+            if (m_join) m_join->Release();
+            m_join = new CallContext;
+            if (!Session::JoinSession(m_protocol, m_join, urls)) Emit("join refused");
+        }
         else if (verb == "connect") {
             uint32 id = 0;
             in >> id;
@@ -229,6 +238,14 @@ private:
         for (const auto& entry : m_reported)
             if (!now.count(entry.first)) Emit("gone " + std::to_string(entry.first));
         m_reported.swap(now);
+        if (m_join && m_join->IsComplete()) {
+            if (m_join->GetState() == CallContext::CallSuccess)
+                Emit("joined " + std::to_string(m_protocol.GetLocalStation().GetObjectID()));
+            else
+                Emit("join failed " + std::to_string(m_join->GetOutcome().GetCode()));
+            m_join->Release();
+            m_join = nullptr;
+        }
         for (auto it = m_calls.begin(); it != m_calls.end();) {
             RMCContext* call = *it;
             if (!call->IsComplete()) {
@@ -253,6 +270,7 @@ private:
     std::map<uint32, std::string> m_reported;
     std::map<uint32, int32> m_published;
     std::vector<RMCContext*> m_calls;
+    CallContext* m_join = nullptr;
     int32 m_result = 0;
 };
 

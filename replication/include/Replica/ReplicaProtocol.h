@@ -26,7 +26,9 @@ class ObjectStore;
 class RMCContext;
 class ReplicaProtocol;
 class ReplicatedObject;
+class JobJoinSession;
 class MigrationContext;
+class RUDPEndPoint;
 class SessionContext;
 class Station;
 class StationManager;
@@ -92,6 +94,18 @@ public:
     void SetLocalStation(ROHandle station);
     // What the station keeps of its session beside the session object.
     SessionContext& GetSessionContext() const { return *m_session; }
+
+    // Joins: the options this station asks for (none) and those a joiner
+    // may ask for; the join of this station in progress, if any.
+    static constexpr uint32 AcceptedJoinOptions = 7;
+    uint32 GetJoinOptions() const { return 0; }
+    JobJoinSession* GetPendingJoin() const { return m_pendingJoin; }
+    void SetPendingJoin(JobJoinSession* join) { m_pendingJoin = join; }
+    // The authentication block and the local identification record.
+    Message* CreateJoinRequestMessage() const;
+    static Message* CreateJoinResponseMessage(uint8 code);
+    // A JOIN_REQUEST or JOIN_RESPONSE, with the end point it came on.
+    bool ProcessJoinMessage(Message& message, RUDPEndPoint* endPoint);
     CallRegister& GetCallRegister() { return m_calls; }
 
     // The register of the other stations as connection targets.
@@ -111,6 +125,13 @@ public:
     void RemoveStationObject(Station& station);
     // Master side: every station that may take the object gets a replica.
     uint32 DuplicateOnEveryStation(ReplicatedObject& object);
+    // Whether the object belongs on every station of the session.
+    static bool GoesToEveryStation(const ReplicatedObject& object);
+    // A remote station's object was added or changed: it gets every object
+    // of this station's that goes to every station (as far as its state
+    // lets it take them), and the session master makes it and the other
+    // participating stations known to each other.
+    void StationChanged(Station& station);
 
     // The master role's moves (by migration, on a fault, when the master leaves).
     bool ChangeMasterStation(ReplicatedObject& object, ROHandle origin, ROHandle oldMaster, ROHandle newMaster, uint8 version,
@@ -197,6 +218,7 @@ private:
     CallRegister m_calls;
     StationManager* m_stations;
     SessionContext* m_session;
+    JobJoinSession* m_pendingJoin = nullptr;
     uint32 m_dropped;
     ProtocolLink* m_link;
 };

@@ -13,6 +13,7 @@
 
 namespace Replication {
 
+class CallContext;
 class Message;
 class ObjectStore;
 class ReplicaProtocol;
@@ -54,6 +55,14 @@ public:
     // generators. False (the protocol stops listening) when a step fails;
     // what was made stays in the store for the teardown.
     static bool CreateSession(ReplicaProtocol& protocol, const WChar* name, bool listen);
+
+    // Joins the session of the master at one of the URLs. With a call
+    // context the join runs on the scheduler and the context learns its end
+    // (code 1 joined, 2 failed, 3 denied); false when it could not start:
+    // the context still in progress, or this station in a session already
+    // (0xE003000B). Without one it waits for the end: a denial signals
+    // 0xE0030011, a master that did not answer 0xE0030012.
+    static bool JoinSession(ReplicaProtocol& protocol, CallContext* call, const StationURLList& urls);
 
     uint8 GetSessionState() const { return m_state; }
     // Sets the state here and updates dataset 3 (which only the master can).

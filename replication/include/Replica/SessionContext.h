@@ -3,6 +3,7 @@
 // outlives the object) and the callbacks run when it creates a session.
 #pragma once
 
+#include "replication/Replica/AuthenticationInfo.h"
 #include "replication/Replica/SessionDescription.h"
 
 #include <vector>
@@ -18,6 +19,8 @@ public:
     SessionContext& operator=(const SessionContext&) = delete;
 
     SessionDescription& GetCurrentDescription() { return m_current; }
+    // How this station presents itself when it creates or joins a session.
+    StationIdentification& GetLocalIdentification() { return m_identification; }
     // Set while this station masters the session, so its description is
     // the one that goes out.
     bool IsAdvertising() const { return m_owner.advertising; }
@@ -33,6 +36,7 @@ public:
 
 private:
     SessionDescription m_current;
+    StationIdentification m_identification;
     SessionDescription::Owner m_owner;
     uint8 m_lastState = 0;
     std::vector<Callback> m_created;

@@ -16,6 +16,7 @@ class Message;
 class ObjectStore;
 class ReplicaProtocol;
 class RUDPEndPoint;
+struct StationIdentification;
 
 namespace StationState {
 constexpr uint16 Unknown = 0;
@@ -57,6 +58,8 @@ public:
     uint16 GetState() const { return m_state; }
     // Stores the state and sends dataset 4 to the replicas.
     bool SetState(ReplicaProtocol& protocol, uint16 state);
+    // Stores it only (an object not published yet).
+    void SetStateQuietly(uint16 state) { m_state = state; }
     bool IsLeaving() const { return m_state == StationState::Leaving || m_state == StationState::LeavingOnFault; }
     bool IsLocal(ROHandle localStation) const;
 
@@ -70,6 +73,9 @@ public:
     // The local transport's URLs, a public one first (no update is sent).
     void UpdateConnectionInfo();
 
+    // The four members of the identification dataset (no update: the
+    // dataset travels with the full content only).
+    void SetIdentification(const StationIdentification& identification);
     const String& GetIdentificationToken() const { return m_token; }
     void SetIdentificationToken(const WChar* token) { m_token = token; }
     uint32 GetProcessType() const { return m_processType; }

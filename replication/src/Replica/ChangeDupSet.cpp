@@ -1,4 +1,7 @@
 #include "replication/Replica/ChangeDupSet.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Replica/StationJob.h"
+#include "replication/Replica/Station.h"
 
 #include "replication/Core/Message.h"
 #include "replication/Replica/ROClass.h"
@@ -58,11 +61,21 @@ bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
 bool ReplicaProtocol::AddDuplicaLocation(ReplicatedObject& object, ROHandle station) {
     if (!object.IsADuplicationMaster(GetLocalStation()) || station == GetLocalStation()) return false;
     if (object.IsInDuplicationSet(station)) return true;
-    // The station objects that would connect a station first do not exist
-    // here: a station without an end point cannot be given a replica.
-    if (!IsReachable(station)) return false;
     ChangeDupSet operation(*this, GetLocalStation(), object.GetHandle(), station, true, true);
-    return object.ApplyOperation(operation);
+    if (IsReachable(station)) return object.ApplyOperation(operation);
+    // A station this one is not connected to yet but knows how to reach
+    // (one the session master paired it with, named in its welcome's URL
+    // table): the replica goes out once the connection is made. One it
+    // knows nothing of gets none.
+    StationURLList urls;
+    if (station.GetClassID() != Station::GetClassID() ||
+        (!Station::Find(m_store, station) && !GetStationManager().GetStationURLs(station, urls)) ||
+        GetStationManager().ConnectStation(station) != StationManager::Connecting)
+        return false;
+    auto* job = static_cast<JobConnectStation*>(GetStationManager().GetStationJob(station));
+    if (!job || !job->IsConnectionJob()) return false;
+    job->AddWaitingOperation(operation);
+    return true;
 }
 
 bool ReplicaProtocol::ResendDuplica(ReplicatedObject& object, ROHandle station) {

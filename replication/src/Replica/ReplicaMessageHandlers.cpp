@@ -30,6 +30,7 @@ void ReplicaProtocol::AfterStateRead(ReplicatedObject& object, uint8 dataSetID) 
     if (object.GetHandle().GetClassID() != Station::GetClassID()) return;
     auto& station = static_cast<Station&>(object);
     if (station.TakeFaultSignal()) StartFaultProcessing(station.GetHandle());
+    else StationChanged(station);
 }
 
 namespace {

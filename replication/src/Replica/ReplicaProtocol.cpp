@@ -7,12 +7,18 @@
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/ChangeDupSet.h"
+#include "replication/Replica/AuthenticationInfo.h"
+#include "replication/Replica/JobJoinSession.h"
 #include "replication/Replica/JobProcessFault.h"
+#include "replication/Replica/JobProcessJoinRequest.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
+#include "replication/Replica/WellKnownHandle.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/RootRO.h"
 #include "replication/Replica/SessionContext.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
@@ -25,22 +31,31 @@ namespace Replication {
 
 namespace {
 // One received message on its way through the scheduler.
+// With an end point, a join message on a connection that serves no station yet.
 class JobProcessMessage : public Job {
 public:
-    JobProcessMessage(ProtocolLink* link, Message* message) : Job(u"JobProcessMessage"), m_link(link), m_message(message) {}
+    JobProcessMessage(ProtocolLink* link, Message* message, RUDPEndPoint* endPoint = nullptr)
+        : Job(u"JobProcessMessage"), m_link(link), m_message(message), m_endPoint(endPoint) {
+        if (m_endPoint) m_endPoint->Acquire();
+    }
     ~JobProcessMessage() override {
         ReplicaProtocol::ReleaseMessage(m_message);
+        if (m_endPoint) m_endPoint->GiveBack();
         m_link->Release();
     }
     void Execute() override {
         ReplicaProtocol* protocol = m_link->Get();
-        if (protocol && m_message && !protocol->ProcessMessage(*m_message)) m_message = nullptr;
+        if (protocol && m_message) {
+            if (m_endPoint) protocol->ProcessJoinMessage(*m_message, m_endPoint);
+            else if (!protocol->ProcessMessage(*m_message)) m_message = nullptr;
+        }
         SetState(Complete);
     }
 
 private:
     ProtocolLink* m_link;
     Message* m_message;
+    RUDPEndPoint* m_endPoint;
 };
 }  // namespace
 
@@ -173,6 +188,41 @@ uint32 ReplicaProtocol::DuplicateOnEveryStation(ReplicatedObject& object) {
     return added;
 }
 
+bool ReplicaProtocol::GoesToEveryStation(const ReplicatedObject& object) {
+    return WellKnownHandle::IsWellKnown(object.GetHandle()) || object.DuplicateOnEveryStation();
+}
+
+void ReplicaProtocol::StationChanged(Station& station) {
+    const ROHandle local = GetLocalStation();
+    const ROHandle handle = station.GetHandle();
+    if (handle == local || !station.IsADuplica(local)) return;
+    // The session master pairs a participant that masters its own object
+    // with every other participant.
+    if (Session::GetLocalRole(m_store) == Session::MasterRole && station.GetState() == StationState::Participating &&
+        station.GetMasterStation() == handle) {
+        for (Station* other : Station::All(m_store)) {
+            if (other == &station || other->GetHandle() == local || !other->IsADuplica(local) ||
+                other->GetState() != StationState::Participating)
+                continue;
+            RootRO::AddDuplicaLocation(*this, station, local, other->GetHandle(), false, ROHandle());
+            RootRO::AddDuplicaLocation(*this, *other, local, handle, false, ROHandle());
+        }
+    }
+    if (!station.IsConnected()) return;
+    std::vector<ReplicatedObject*> served;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        const ObjectMap& all = m_store.GetAll();
+        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) {
+            ReplicatedObject* object = all.Find(key);
+            if (object && object->IsADuplicationMaster(local) && GoesToEveryStation(*object) &&
+                !object->IsInDuplicationSet(handle) && station.AcceptsObject(*object))
+                served.push_back(object);
+        }
+    }
+    for (ReplicatedObject* object : served) AddDuplicaLocation(*object, handle);
+}
+
 bool ReplicaProtocol::AdmitFromStation(ROHandle source, Job* job) {
     if (source == GetLocalStation()) return true;
     Station* station = Station::Find(m_store, source);
@@ -198,6 +248,22 @@ void ReplicaProtocol::ProcessPacket(EndPoint* endPoint, const Buffer& packet) {
     Message* message = new Message(copy);
     copy->Release();
     const ROHandle source = endPoint ? GetStationOf(endPoint) : GetLocalStation();
+    auto* rudp = dynamic_cast<RUDPEndPoint*>(endPoint);
+    // Join messages go by their end point: the joiner has no station yet,
+    // and the joiner's way to its master may already name the master
+    // (its connection handshake does) before the welcome is read.
+    if (message->IsValid() && rudp && packet.GetSize() > Message::HeaderSize &&
+        (packet.GetData()[Message::HeaderSize] == JOIN_REQUEST || packet.GetData()[Message::HeaderSize] == JOIN_RESPONSE)) {
+        message->SetTime(Time::GetLayerTime());
+        Scheduler* scheduler = Scheduler::GetCurrent();
+        if (!scheduler) {
+            ProcessJoinMessage(*message, rudp);
+            ReleaseMessage(message);
+            return;
+        }
+        scheduler->QueueJob(new JobProcessMessage(GetLink(), message, rudp), false);
+        return;
+    }
     if (!message->IsValid() || source.GetValue() == 0) {
         ++m_dropped;
         ReleaseMessage(message);
@@ -252,6 +318,55 @@ Message* ReplicaProtocol::CreateUpdateMessage(ROHandle object, uint8 dataSetID) 
     Message* message = CreateMessage(UPDATE);
     message->AddUInt32(object.GetValue()).AddByte(dataSetID);
     return message;
+}
+
+Message* ReplicaProtocol::CreateJoinRequestMessage() const {
+    Message* message = CreateMessage(JOIN_REQUEST);
+    AuthenticationInfo::Own(GetJoinOptions()).Write(*message);
+    m_session->GetLocalIdentification().Write(*message);
+    return message;
+}
+
+Message* ReplicaProtocol::CreateJoinResponseMessage(uint8 code) {
+    Message* message = CreateMessage(JOIN_RESPONSE);
+    message->AddByte(code);
+    return message;
+}
+
+bool ReplicaProtocol::ProcessJoinMessage(Message& message, RUDPEndPoint* endPoint) {
+    uint8 kind = 0;
+    if (m_store.AreROsTerminated() || !endPoint || !message.ExtractByte(kind)) return false;
+    if (kind == JOIN_REQUEST) {
+        AuthenticationInfo authentication;
+        StationIdentification identification;
+        if (!authentication.Read(message) || !identification.Read(message) || m_store.IsRestricted()) {
+            ++m_dropped;
+            return false;
+        }
+        Scheduler* scheduler = Scheduler::GetCurrent();
+        if (!scheduler) return false;
+        scheduler->QueueJob(new JobProcessJoinRequest(*this, endPoint, authentication, identification), false);
+        return true;
+    }
+    uint8 code = 0;
+    // Only the end point this station's own join goes through answers it.
+    if (kind != JOIN_RESPONSE || !m_pendingJoin || m_pendingJoin->GetMasterEndPoint() != endPoint || !message.ExtractByte(code)) {
+        ++m_dropped;
+        return false;
+    }
+    if (code != JobProcessJoinRequest::WelcomeCode) {
+        m_pendingJoin->SetJoinStatus(code);
+        return true;
+    }
+    uint32 assigned = 0, master = 0;
+    if (!message.ExtractUInt32(assigned) || !message.ExtractUInt32(master) || ROHandle(assigned).GetClassID() != Station::GetClassID() ||
+        ROHandle(master).GetClassID() != Station::GetClassID() || ROHandle(assigned).GetObjectID() == 0 ||
+        ROHandle(master).GetObjectID() == 0 || assigned == master || !m_stations->ReadStationURLs(message)) {
+        ++m_dropped;
+        return false;
+    }
+    m_pendingJoin->DeliverWelcome(ROHandle(assigned), ROHandle(master));
+    return true;
 }
 
 Message* ReplicaProtocol::CreateDeleteMessage(ROHandle object) {

@@ -7,6 +7,8 @@
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/IDGenerator.h"
+#include "replication/Replica/JobJoinSession.h"
+#include "replication/Core/Scheduler.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/MethodIDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
@@ -327,7 +329,8 @@ bool CreateLocalStation(ReplicaProtocol& protocol) {
     if (ROClass* stations = ROClassesTable::GetClass(Station::GetClassID())) stations->InitializeIDGenerator();
     Station* station = Station::Create(store, 0);
     if (!station) return false;
-    station->SetState(protocol, StationState::CreatingSession);
+    station->SetIdentification(protocol.GetSessionContext().GetLocalIdentification());
+    station->SetStateQuietly(StationState::CreatingSession);
     station->UpdateConnectionInfo();
     if (!station->Publish(store)) {
         station->ReleaseMainReference();
@@ -379,6 +382,34 @@ bool Session::CreateSession(ReplicaProtocol& protocol, const WChar* name, bool l
         Session* current = Session::GetInstance(protocol.GetStore());
         if (current && current->IsADuplicationMaster(protocol.GetLocalStation())) current->PublishDescription(protocol);
     });
+    return true;
+}
+
+bool Session::JoinSession(ReplicaProtocol& protocol, CallContext* call, const StationURLList& urls) {
+    if (!call) {
+        auto* local = new CallContext;
+        if (!JoinSession(protocol, local, urls)) {
+            local->Release();
+            return false;
+        }
+        local->Wait(0xFFFFFFFFu);
+        const uint32 code = local->GetOutcome().GetCode();
+        local->Release();
+        if (code == JobJoinSession::Denied) REPL_SIGNAL(ROCodes::JoinDenied);
+        if (code == JobJoinSession::Failed) REPL_SIGNAL(ROCodes::JoinFailed);
+        return code != JobJoinSession::Denied && code != JobJoinSession::Failed;
+    }
+    Scheduler* scheduler = Scheduler::GetCurrent();
+    ScopedLock guard(CallContext::GetStoreLock());
+    if (call->GetState() == CallContext::CallInProgress) return false;
+    if (call->IsComplete()) call->Reset();
+    if (!call->Start()) return false;
+    if (WellKnownHandle::AnyIn(protocol.GetStore()) || protocol.GetPendingJoin() || !scheduler) {
+        REPL_SIGNAL(ROCodes::InvalidWellKnownCreation);
+        call->SetStateAndOutcome(CallContext::CallFailure, Result(ResultCode::Failure));
+        return false;
+    }
+    scheduler->QueueJob(new JobJoinSession(protocol, urls, call), false);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "replication/Core/Log.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AuthenticationInfo.h"
 #include "replication/Replica/ChangeDupSet.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/IDGenerator.h"
@@ -148,6 +149,13 @@ std::vector<Station*> Station::All(const ObjectStore& store) {
     for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
         if (ROHandle(key).GetClassID() == CoreClasses::StationClassID) out.push_back(static_cast<Station*>(all.Find(key)));
     return out;
+}
+
+void Station::SetIdentification(const StationIdentification& identification) {
+    m_token = identification.token;
+    m_processName = identification.processName;
+    m_processType = identification.processType;
+    m_productVersion = identification.productVersion;
 }
 
 bool Station::SetState(ReplicaProtocol& protocol, uint16 state) {
@@ -305,6 +313,9 @@ void Station::OperationCompleted(Operation& operation) {
         if (change.GetNewMaster() == protocol.GetLocalStation() && IsLocal(protocol.GetLocalStation())) {
             UpdateConnectionInfo();
             for (uint8 id = ConnectionInfo; id <= StateDataSet; ++id) protocol.UpdateDataSet(*this, id);
+        } else {
+            // A joiner's own object now in its hands: it gets what it needs.
+            protocol.StationChanged(*this);
         }
         return;
     }

@@ -1,5 +1,6 @@
 // Three stations of one session, each a process of its own, over the
-// loopback interface: objects made on the first are duplicated on all, the
+// loopback interface: two stations join the session the first one made
+// through the protocol, objects made on the first are duplicated on all, the
 // first station is killed, its objects move to a station that stays, and
 // the session goes on. The verdicts read the stations' reports; the clock
 // only bounds each wait so that a broken run ends.
@@ -153,12 +154,13 @@ protected:
 TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionGoesOn) {
     ASSERT_TRUE(WaitFor([&] { return !S(1).Find("url ").empty() && !S(2).Find("url ").empty() && !S(3).Find("url ").empty(); }))
         << Transcript();
-    std::string table = "urls";
-    for (int id = 1; id <= 3; ++id) table += " " + std::to_string(id) + " " + S(id).Find("url ").substr(4);
-    for (int id = 1; id <= 3; ++id) S(id).Send(table);
-    S(2).Send("connect 1");
-    S(3).Send("connect 1");
-    S(3).Send("connect 2");
+    // Stations 2 and 3 join the session station 1 created, one after the
+    // other, so the master numbers them 2 and 3.
+    for (int id = 2; id <= 3; ++id) {
+        S(id).Send("join " + S(1).Find("url ").substr(4));
+        ASSERT_TRUE(WaitFor([&] { return !S(id).Find("join").empty(); })) << Transcript();
+        ASSERT_EQ(S(id).Find("join"), "joined " + std::to_string(id)) << Transcript();
+    }
     const auto sees = [&](int who, int other) {
         return S(who).Reported("station " + std::to_string(other) + " state 3 connected 1");
     };

@@ -1,0 +1,182 @@
+#include "replication/Replica/JobJoinSession.h"
+
+#include "replication/Core/Message.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Replica/WellKnownHandle.h"
+#include "replication/Transport/ConnectionManager.h"
+#include "replication/Transport/RUDPEndPoint.h"
+
+namespace Replication {
+
+JobJoinSession::JobJoinSession(ReplicaProtocol& protocol, const StationURLList& urls, CallContext* caller)
+    : StepSequenceJob(u"JobJoinSession"), m_link(protocol.GetLink()), m_urls(urls), m_master(nullptr), m_status(NoAnswer),
+      m_caller(caller), m_connection(new CallContext), m_disconnection(new CallContext), m_outcome(Pending) {
+    for (StationURL& url : m_urls) {
+        if (url.GetPort() == 0) url.SetPort(Network::GetDefaultPort());
+        url.SetStream(1);
+        url.SetSID(1);
+    }
+    if (m_caller) m_caller->AddRef();
+    protocol.SetPendingJoin(this);
+    SetStep(REPL_STEP(JobJoinSession, InitiateConnection));
+}
+
+JobJoinSession::~JobJoinSession() {
+    for (CallContext* call : {m_connection, m_disconnection}) {
+        if (call->GetState() == CallContext::CallInProgress) call->Cancel();
+        call->Release();
+    }
+    if (ReplicaProtocol* protocol = GetProtocol())
+        if (protocol->GetPendingJoin() == this) protocol->SetPendingJoin(nullptr);
+    if (m_master) m_master->GiveBack();
+    if (m_caller) m_caller->Release();
+    m_link->Release();
+}
+
+ReplicaProtocol* JobJoinSession::GetProtocol() const { return m_link->Get(); }
+
+void JobJoinSession::InitiateConnection() {
+    ReplicaProtocol* protocol = GetProtocol();
+    ConnectionManager* connections = protocol ? protocol->GetStationManager().GetConnectionManager() : nullptr;
+    m_connection->Reset();
+    // Who this station is (none yet) and whom it believes it reaches (it
+    // does not know the master's handle yet).
+    Message data;
+    data.AddUInt32(0).AddUInt32(0);
+    if (!connections || m_urls.empty() ||
+        !connections->ConnectEndPoint(m_connection, data.GetBuffer(), nullptr, m_urls, &m_master, ConnectionTimeoutMs)) {
+        SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+        return;
+    }
+    SetState(Suspended);
+    if (!ContinueWhenCallCompletes(m_connection, REPL_STEP(JobJoinSession, ProcessConnectionResult))) {
+        SetState(Running);
+        SetStep(REPL_STEP(JobJoinSession, ProcessConnectionResult));
+    }
+}
+
+void JobJoinSession::ProcessConnectionResult() {
+    if (m_connection->GetState() == CallContext::CallSuccess && m_master) SetStep(REPL_STEP(JobJoinSession, SendGetParticipantsRequest));
+    else SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+}
+
+void JobJoinSession::SendGetParticipantsRequest() {
+    // A joining station of this layer asks the master for nothing but
+    // admission.
+    SetStep(REPL_STEP(JobJoinSession, SendJoinRequest));
+}
+
+void JobJoinSession::SendJoinRequest() {
+    ReplicaProtocol* protocol = GetProtocol();
+    m_status = NoAnswer;
+    if (!protocol) {
+        SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+        return;
+    }
+    Message* request = protocol->CreateJoinRequestMessage();
+    const bool sent = m_master->Send(*request->GetBuffer(), RUDPEndPoint::SendReliable).IsSuccess();
+    ReplicaProtocol::ReleaseMessage(request);
+    if (sent) SetStep(REPL_STEP(JobJoinSession, WaitForResponse));
+    else SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+}
+
+void JobJoinSession::WaitForResponse() {
+    switch (m_status) {
+    case NoAnswer:
+        if (!m_master->IsConnected() || GetStepsRun() > ResponseLimit) SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+        else WaitFor(ResponsePollMs);
+        return;
+    case Welcome: SetStep(REPL_STEP(JobJoinSession, ProcessWelcome)); return;
+    case 2:
+    case 3: SetStep(REPL_STEP(JobJoinSession, JoinDenied)); return;
+    default:
+        // A participant phase (4) or codes this layer does not send: the
+        // join cannot go on.
+        SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+        return;
+    }
+}
+
+void JobJoinSession::DeliverWelcome(ROHandle assigned, ROHandle master) {
+    ReplicaProtocol* protocol = GetProtocol();
+    if (!protocol || !m_master) return;
+    m_assigned = assigned;
+    m_masterStation = master;
+    protocol->SetLocalStation(assigned);
+    m_master->SetPID(master.GetValue());
+    protocol->GetStationManager().SetInitialEndPoint(master, m_master);
+    m_status = Welcome;
+}
+
+void JobJoinSession::ProcessWelcome() { SetStep(REPL_STEP(JobJoinSession, WaitForJoinTermination)); }
+
+void JobJoinSession::WaitForJoinTermination() {
+    ReplicaProtocol* protocol = GetProtocol();
+    if (!protocol || !m_master->IsConnected()) {
+        SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+        return;
+    }
+    ObjectStore& store = protocol->GetStore();
+    // Everything a participating station needs: the session's objects, its
+    // own station object, and the connection to the station it joined through.
+    if (Session::GetLocalRole(store) == Session::NoRole || !WellKnownHandle::AllIn(store) ||
+        !Station::Find(store, protocol->GetLocalStation()) ||
+        protocol->GetStationManager().ConnectStation(m_masterStation) != StationManager::Usable) {
+        WaitFor(ResponsePollMs);
+        return;
+    }
+    SetStep(REPL_STEP(JobJoinSession, JoinSuccess));
+}
+
+void JobJoinSession::JoinSuccess() {
+    m_outcome = Result(Joined);
+    SetStep(REPL_STEP(JobJoinSession, CompleteJob));
+}
+
+void JobJoinSession::JoinFailed() {
+    m_outcome = Result(Failed);
+    if (m_master) SetStep(REPL_STEP(JobJoinSession, InitiateDisconnect));
+    else SetStep(REPL_STEP(JobJoinSession, CompleteJob));
+}
+
+void JobJoinSession::JoinDenied() {
+    m_outcome = Result(Denied);
+    SetStep(REPL_STEP(JobJoinSession, InitiateDisconnect));
+}
+
+void JobJoinSession::InitiateDisconnect() {
+    ReplicaProtocol* protocol = GetProtocol();
+    ConnectionManager* connections = protocol ? protocol->GetStationManager().GetConnectionManager() : nullptr;
+    m_disconnection->Reset();
+    SetStep(REPL_STEP(JobJoinSession, CompleteDisconnect));
+    if (!connections || !m_master || !connections->DisconnectEndPoint(m_disconnection, m_master)) return;
+    if (m_disconnection->GetState() != CallContext::CallInProgress) return;
+    SetState(Suspended);
+    if (!ContinueWhenCallCompletes(m_disconnection, REPL_STEP(JobJoinSession, CompleteDisconnect))) SetState(Running);
+}
+
+void JobJoinSession::CompleteDisconnect() {
+    if (m_master) m_master->GiveBack();
+    m_master = nullptr;
+    SetStep(REPL_STEP(JobJoinSession, CompleteJob));
+}
+
+void JobJoinSession::CompleteJob() {
+    ReplicaProtocol* protocol = GetProtocol();
+    if (protocol && protocol->GetPendingJoin() == this) protocol->SetPendingJoin(nullptr);
+    SetState(Complete);
+    if (!m_caller) return;
+    if (m_outcome.GetCode() == Joined && protocol) {
+        if (Station* local = Station::Find(protocol->GetStore(), protocol->GetLocalStation()))
+            local->SetState(*protocol, StationState::Participating);
+        m_caller->SetStateAndOutcome(CallContext::CallSuccess, Result(Joined));
+    } else {
+        m_caller->SetStateAndOutcome(CallContext::CallFailure, m_outcome);
+    }
+}
+
+}  // namespace Replication

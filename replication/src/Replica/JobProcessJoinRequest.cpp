@@ -1,0 +1,221 @@
+#include "replication/Replica/JobProcessJoinRequest.h"
+
+#include "replication/Core/CallContext.h"
+#include "replication/Core/Message.h"
+#include "replication/Replica/IDGenerator.h"
+#include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
+#include "replication/Transport/RUDPEndPoint.h"
+
+#include <string_view>
+
+namespace Replication {
+
+JobProcessJoinRequest::JobProcessJoinRequest(ReplicaProtocol& protocol, RUDPEndPoint* endPoint,
+                                             const AuthenticationInfo& authentication,
+                                             const StationIdentification& identification)
+    : StepSequenceJob(u"JobProcessJoinRequest"), m_link(protocol.GetLink()), m_endPoint(endPoint),
+      m_authentication(authentication), m_identification(identification), m_connectFailed(false),
+      m_participatingReached(false) {
+    if (m_endPoint) m_endPoint->Acquire();
+    SetStep(REPL_STEP(JobProcessJoinRequest, ReceivedRequest));
+}
+
+JobProcessJoinRequest::~JobProcessJoinRequest() {
+    if (m_pendingStation) {
+        if (RUDPEndPoint* endPoint = m_pendingStation->DetachEndPoint()) endPoint->GiveBack();
+        m_pendingStation->ReleaseMainReference();
+    }
+    if (m_endPoint) m_endPoint->GiveBack();
+    m_link->Release();
+}
+
+ReplicaProtocol* JobProcessJoinRequest::GetProtocol() const { return m_link->Get(); }
+
+Station* JobProcessJoinRequest::FindStation() const {
+    ReplicaProtocol* protocol = GetProtocol();
+    return protocol && m_station.GetValue() ? Station::Find(protocol->GetStore(), m_station) : nullptr;
+}
+
+void JobProcessJoinRequest::BeforeStep() {
+    const WChar* step = GetStepName();
+    const bool ending = step && (step == std::u16string_view(u"JobProcessJoinRequest::JoinFailed") ||
+                                 step == std::u16string_view(u"JobProcessJoinRequest::JoinDenied"));
+    if (ending) return;
+    if (!GetProtocol() || !m_endPoint || m_endPoint->IsFaulty()) SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+}
+
+void JobProcessJoinRequest::ReceivedRequest() { SetStep(REPL_STEP(JobProcessJoinRequest, CheckStationState)); }
+
+void JobProcessJoinRequest::CheckStationState() {
+    ReplicaProtocol& protocol = *GetProtocol();
+    const Station* local = Station::Find(protocol.GetStore(), protocol.GetLocalStation());
+    if (!Session::AcceptsJoins(protocol) || !local || !(local->GetFlags() & ReplicatedObject::InStore) ||
+        local->GetState() != StationState::Participating) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinDenied));
+        return;
+    }
+    SetStep(REPL_STEP(JobProcessJoinRequest, AuthenticateRequest));
+}
+
+void JobProcessJoinRequest::AuthenticateRequest() {
+    ReplicaProtocol& protocol = *GetProtocol();
+    const AuthenticationInfo own = AuthenticationInfo::Own(protocol.GetJoinOptions());
+    // No run-time extension exists in this layer: a joiner that wants its
+    // data cannot be served.
+    if (!AuthenticationInfo::Accepts(own, m_authentication, ReplicaProtocol::AcceptedJoinOptions) ||
+        (m_authentication.joinOptions & AuthenticationInfo::WantsRunTimeData)) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinDenied));
+        return;
+    }
+    SetStep(REPL_STEP(JobProcessJoinRequest, CreateStation));
+}
+
+void JobProcessJoinRequest::CreateStation() {
+    ReplicaProtocol& protocol = *GetProtocol();
+    ObjectStore& store = protocol.GetStore();
+    IDGenerator* generator = IDGenerator::Find(store, Station::GetClassID());
+    uint32 id = 0;
+    if (!generator || !generator->GetID(protocol, id, 0) || id == 0) {
+        WaitFor(RetryMs);
+        return;
+    }
+    Station* station = Station::Create(store, id);
+    if (!station) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+        return;
+    }
+    m_station = station->GetHandle();
+    station->SetIdentification(m_identification);
+    station->SetStateQuietly(StationState::JoiningSession);
+    station->AddURL(m_endPoint->GetURL().GetURL());
+    m_endPoint->SetPID(m_station.GetValue());
+    // Kept outside the store until the welcome went out; the job holds it.
+    m_pendingStation = station;
+    SetStep(REPL_STEP(JobProcessJoinRequest, ApproveJoinOperation));
+}
+
+void JobProcessJoinRequest::ApproveJoinOperation() {
+    // No approval hook of the application exists in this layer yet: every
+    // join that got this far is approved.
+    SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
+}
+
+void JobProcessJoinRequest::InitiateConnection() {
+    if (m_endPoint->IsConnected()) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, CompleteConnection));
+        return;
+    }
+    ReplicaProtocol& protocol = *GetProtocol();
+    Message data;
+    data.AddUInt32(protocol.GetLocalStation().GetValue()).AddUInt32(m_station.GetValue());
+    m_connectFailed = false;
+    SetStep(REPL_STEP(JobProcessJoinRequest, CompleteConnection));
+    AddRef();
+    SetState(Suspended);
+    const Result started = m_endPoint->Connect(data.GetBuffer(), nullptr, &JobProcessJoinRequest::OnConnected, this,
+                                               ConnectionTimeoutMs);
+    if (started.IsSuccess()) return;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (GetState() == Suspended) SetState(Running);
+    }
+    Release();
+    SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+}
+
+void JobProcessJoinRequest::OnConnected(RUDPEndPoint*, const Result& result, void* context) {
+    auto* job = static_cast<JobProcessJoinRequest*>(context);
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (job->GetState() == Suspended) {
+            if (!result.IsSuccess()) job->SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+            job->SetState(Ready);
+        }
+    }
+    job->Release();
+}
+
+void JobProcessJoinRequest::CompleteConnection() {
+    if (!m_endPoint->IsConnected()) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+        return;
+    }
+    m_endPoint->Acquire();
+    m_pendingStation->SetEndPoint(m_endPoint);
+    SetStep(REPL_STEP(JobProcessJoinRequest, WelcomeStation));
+}
+
+void JobProcessJoinRequest::WelcomeStation() {
+    ReplicaProtocol& protocol = *GetProtocol();
+    Message* welcome = ReplicaProtocol::CreateJoinResponseMessage(WelcomeCode);
+    welcome->AddUInt32(m_station.GetValue()).AddUInt32(protocol.GetLocalStation().GetValue());
+    protocol.GetStationManager().WriteStationURLs(*welcome);
+    const bool sent = m_pendingStation->SendMessage(protocol, *welcome, ReplicaProtocol::Reliable);
+    ReplicaProtocol::ReleaseMessage(welcome);
+    if (!sent || !m_pendingStation->Publish(protocol.GetStore())) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+        return;
+    }
+    // The store holds it now.
+    m_pendingStation = nullptr;
+    SetStep(REPL_STEP(JobProcessJoinRequest, MigrateStation));
+}
+
+void JobProcessJoinRequest::MigrateStation() {
+    Station* station = FindStation();
+    if (!station || !GetProtocol()->EmigrateTo(*station, m_station)) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+        return;
+    }
+    SetStep(REPL_STEP(JobProcessJoinRequest, DuplicateOnSessionMaster));
+}
+
+void JobProcessJoinRequest::DuplicateOnSessionMaster() {
+    // This layer processes joins on the session master only: it holds the
+    // joiner's object as soon as the mastership moved.
+    SetStep(REPL_STEP(JobProcessJoinRequest, WaitForParticipating));
+}
+
+void JobProcessJoinRequest::WaitForParticipating() {
+    m_participatingReached = true;
+    const Station* station = FindStation();
+    const uint16 state = station ? station->GetState() : StationState::Unknown;
+    if (state == StationState::JoiningSession) WaitFor(RetryMs);
+    else if (state == StationState::Participating) SetStep(REPL_STEP(JobProcessJoinRequest, AddStationToSession));
+    else SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+}
+
+void JobProcessJoinRequest::AddStationToSession() { SetStep(REPL_STEP(JobProcessJoinRequest, JoinSuccess)); }
+
+void JobProcessJoinRequest::JoinSuccess() { SetState(Complete); }
+
+void JobProcessJoinRequest::DeleteStation() {
+    ReplicaProtocol* protocol = GetProtocol();
+    if (m_pendingStation) {
+        if (RUDPEndPoint* endPoint = m_pendingStation->DetachEndPoint()) endPoint->GiveBack();
+        m_pendingStation->ReleaseMainReference();
+        m_pendingStation = nullptr;
+    } else if (Station* station = FindStation(); station && protocol) {
+        if (station->IsADuplicationMaster(protocol->GetLocalStation())) station->Delete(protocol->GetStore());
+    }
+    m_station = ROHandle();
+}
+
+void JobProcessJoinRequest::JoinDenied() {
+    Message* denial = ReplicaProtocol::CreateJoinResponseMessage(DeniedCode);
+    if (m_endPoint) m_endPoint->Send(*denial->GetBuffer(), RUDPEndPoint::SendReliable);
+    ReplicaProtocol::ReleaseMessage(denial);
+    DeleteStation();
+    SetState(Complete);
+}
+
+void JobProcessJoinRequest::JoinFailed() {
+    DeleteStation();
+    SetState(Complete);
+}
+
+}  // namespace Replication
