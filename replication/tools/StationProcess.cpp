@@ -9,8 +9,7 @@
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 //   joined <id> (the station ID the session master gave), join failed <code>
-// Commands: "join <url>" (the session of the master at the URL),
-// "urls <id> <url> ..." (a URL table, as a welcome brings), "connect <id>",
+// Commands: "join <url>" (the session of the master at the URL), "connect <id>",
 // "make <label> <value>", "dup" (its masters that belong on every station
 // onto every station: counters and, on the first, the session's objects),
 // "add <handle> <amount>" (a remote call on the object's master), "quit".
@@ -124,8 +123,7 @@ public:
         std::string verb;
         in >> verb;
         if (verb == "quit") return false;
-        if (verb == "urls") ReadURLs(in);
-        else if (verb == "join") {
+        if (verb == "join") {
             std::string text;
             in >> text;
             StationURLList urls;
@@ -165,27 +163,6 @@ public:
     }
 
 private:
-    void ReadURLs(std::istringstream& in) {
-        // The session master's welcome carries the table: build it the same way.
-        std::vector<std::pair<uint32, std::string>> entries;
-        uint32 id = 0;
-        std::string url;
-        while (in >> id >> url) entries.emplace_back(id, url);
-        Message table;
-        table.AddUInt16(static_cast<uint16>(entries.size()));
-        for (const auto& e : entries) {
-            table.AddUInt32(Station::MakeHandle(e.first).GetValue()).AddUInt32(1);
-            table.AddString(Wide(e.second));
-        }
-        Buffer* bytes = table.GetBuffer();
-        Buffer* copy = new Buffer(bytes->GetSize() + 1);
-        copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
-        Message received(copy);
-        copy->Release();
-        received.SetCursor(Message::HeaderSize);
-        if (!m_protocol.GetStationManager().ReadStationURLs(received)) Emit("error urls");
-    }
-
     std::vector<ReplicatedObject*> Masters() const {
         std::vector<ReplicatedObject*> out;
         const ObjectMap& all = m_store.GetAll();

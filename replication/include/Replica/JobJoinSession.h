@@ -58,6 +58,7 @@ private:
     ProtocolLink* m_link;
     StationURLList m_urls;
     RUDPEndPoint* m_master;
+    bool m_closing = false;
     uint8 m_status;
     ROHandle m_assigned;
     ROHandle m_masterStation;

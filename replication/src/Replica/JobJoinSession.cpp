@@ -32,7 +32,7 @@ JobJoinSession::~JobJoinSession() {
     }
     if (ReplicaProtocol* protocol = GetProtocol())
         if (protocol->GetPendingJoin() == this) protocol->SetPendingJoin(nullptr);
-    if (m_master) m_master->GiveBack();
+    if (m_master && !m_closing) m_master->GiveBack();
     if (m_caller) m_caller->Release();
     m_link->Release();
 }
@@ -154,13 +154,16 @@ void JobJoinSession::InitiateDisconnect() {
     m_disconnection->Reset();
     SetStep(REPL_STEP(JobJoinSession, CompleteDisconnect));
     if (!connections || !m_master || !connections->DisconnectEndPoint(m_disconnection, m_master)) return;
+    // The transport retires a closed end point itself: this job's use of
+    // it ends with the closing.
+    m_closing = true;
     if (m_disconnection->GetState() != CallContext::CallInProgress) return;
     SetState(Suspended);
     if (!ContinueWhenCallCompletes(m_disconnection, REPL_STEP(JobJoinSession, CompleteDisconnect))) SetState(Running);
 }
 
 void JobJoinSession::CompleteDisconnect() {
-    if (m_master) m_master->GiveBack();
+    if (m_master && !m_closing) m_master->GiveBack();
     m_master = nullptr;
     SetStep(REPL_STEP(JobJoinSession, CompleteJob));
 }

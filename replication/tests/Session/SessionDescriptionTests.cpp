@@ -3,12 +3,14 @@
 #include "replication/Core/Buffer.h"
 #include "replication/Core/Message.h"
 #include "replication/Replica/SessionDescription.h"
+#include "Session/ReceivedMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Replication;
+using ReplicationTest::ReceivedMessage;
 
 namespace {
 
@@ -24,21 +26,6 @@ std::u16string Attribute(const SessionDescription& d, const char16_t* key) {
     if (!d.GetAttribute(key, buffer, 200)) return u"<none>";
     return buffer;
 }
-
-// A written message read back from its start, as a peer receives it.
-struct Received {
-    explicit Received(const Message& written, uint32 size = 0) {
-        const Buffer* bytes = written.GetBuffer();
-        if (size == 0) size = bytes->GetSize();
-        Buffer* copy = new Buffer(size + 1);
-        copy->WriteAt(bytes->GetData(), size, 0);
-        message = new Message(copy);
-        copy->Release();
-        message->SetCursor(Message::HeaderSize);
-    }
-    ~Received() { delete message; }
-    Message* message;
-};
 
 TEST(SessionDescription, AttributesAreRefusedByTheirLimitsAndReplacedByKey) {
     const std::u16string value127 = Repeat(u'v', 127), value128 = Repeat(u'v', 128);
@@ -114,7 +101,7 @@ TEST(SessionDescription, AWrittenDescriptionReadsBackWholeAndAnotherFormatIsNotR
     Message written;
     ASSERT_TRUE(d.Write(written));
 
-    Received in(written);
+    ReceivedMessage in(written);
     Message& received = *in.message;
     SessionDescription r;
     ASSERT_TRUE(r.Read(received));
@@ -132,7 +119,7 @@ TEST(SessionDescription, AWrittenDescriptionReadsBackWholeAndAnotherFormatIsNotR
     // Format 2: only its byte is read, nothing changes.
     Buffer* bytes = written.GetBuffer();
     bytes->GetData()[Message::HeaderSize] = 2;
-    Received again(written);
+    ReceivedMessage again(written);
     Message& other = *again.message;
     SessionDescription untouched;
     untouched.SetSessionName(u"mine");
@@ -149,7 +136,7 @@ TEST(SessionDescription, AShortDescriptionChangesNothing) {
     ASSERT_TRUE(d.Write(written));
     const uint32 whole = written.GetBuffer()->GetSize();
     for (uint32 size = Message::HeaderSize + 1; size < whole; ++size) {
-        Received cut(written, size);
+        ReceivedMessage cut(written, size);
         SessionDescription r;
         r.SetSessionName(u"mine");
         r.SetAttribute(u"kept", u"1");

@@ -11,6 +11,7 @@
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/WellKnownHandle.h"
+#include "Session/ReceivedMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -193,36 +194,21 @@ TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAn
 }
 
 TEST_F(SessionOnTwoStations, TheDatasetReadersTakeWholeDatasetsOnlyAndCutLongTexts) {
-    auto received = [](Message& written) {
-        const Buffer* bytes = written.GetBuffer();
-        Buffer* copy = new Buffer(bytes->GetSize() + 1);
-        copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
-        Message* m = new Message(copy);
-        copy->Release();
-        m->SetCursor(Message::HeaderSize);
-        return m;
-    };
     Session target(Session::GetWellKnownHandle());
     Message nothing;
-    Message* none = received(nothing);
-    EXPECT_FALSE(target.ReadDataSet(Session::StateDataSet, *none));
-    delete none;
+    EXPECT_FALSE(target.ReadDataSet(Session::StateDataSet, *ReceivedMessage(nothing).message));
 
     // A name longer than its room is cut; a count of 0 leaves the text.
     const std::string longName(300, 'n');
     Message info;
     info.AddUInt32(0).AddUInt16(static_cast<uint16>(longName.size() + 1)).AddBytes(longName.c_str(), longName.size() + 1);
     info.AddUInt32(99);
-    Message* in = received(info);
-    ASSERT_TRUE(target.ReadDataSet(Session::Info, *in));
-    delete in;
+    ASSERT_TRUE(target.ReadDataSet(Session::Info, *ReceivedMessage(info).message));
     EXPECT_EQ(target.GetSessionName().GetLength(), Session::TextCapacity - 1);
     EXPECT_EQ(target.GetSessionID(), 99u);
     Message keep;
     keep.AddUInt32(0).AddUInt16(0).AddUInt32(100);
-    in = received(keep);
-    ASSERT_TRUE(target.ReadDataSet(Session::Info, *in));
-    delete in;
+    ASSERT_TRUE(target.ReadDataSet(Session::Info, *ReceivedMessage(keep).message));
     EXPECT_EQ(target.GetSessionName().GetLength(), Session::TextCapacity - 1);
     EXPECT_EQ(target.GetSessionID(), 100u);
 
@@ -232,12 +218,8 @@ TEST_F(SessionOnTwoStations, TheDatasetReadersTakeWholeDatasetsOnlyAndCutLongTex
     whole.AddCString(u"short", Session::TextCapacity);
     whole.AddUInt32(7);
     for (uint32 size = Message::HeaderSize; size < whole.GetBuffer()->GetSize(); ++size) {
-        Buffer* copy = new Buffer(size + 1);
-        copy->WriteAt(whole.GetBuffer()->GetData(), size, 0);
-        Message cut(copy);
-        copy->Release();
-        cut.SetCursor(Message::HeaderSize);
-        EXPECT_FALSE(target.ReadDataSet(Session::Info, cut)) << size;
+        ReceivedMessage cut(whole, size);
+        EXPECT_FALSE(target.ReadDataSet(Session::Info, *cut.message)) << size;
         EXPECT_EQ(target.GetSessionID(), 100u);
     }
     EXPECT_FALSE(target.ReadDataSet(9, whole));
@@ -251,13 +233,7 @@ TEST_F(SessionOnTwoStations, AURLAnswerWhoseCountOutrunsItsBytesIsNoAnswer) {
     RMCContext* call = Session::PrepareRetrieveURLs(rig.b, rig.stationA, &urls);
     Message answer;
     answer.AddUInt32(1000).AddUInt16(1).AddByte(0);
-    const Buffer* bytes = answer.GetBuffer();
-    Buffer* copy = new Buffer(bytes->GetSize() + 1);
-    copy->WriteAt(bytes->GetData(), bytes->GetSize(), 0);
-    Message in(copy);
-    copy->Release();
-    in.SetCursor(Message::HeaderSize);
-    EXPECT_FALSE(cls->ExtractCallResult(*call, in));
+    EXPECT_FALSE(cls->ExtractCallResult(*call, *ReceivedMessage(answer).message));
     EXPECT_EQ(urls.size(), 1u);
     call->Release();
 }

@@ -154,6 +154,12 @@ protected:
 TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionGoesOn) {
     ASSERT_TRUE(WaitFor([&] { return !S(1).Find("url ").empty() && !S(2).Find("url ").empty() && !S(3).Find("url ").empty(); }))
         << Transcript();
+    // A station that holds no session takes no members: it denies the join.
+    S(3).Send("join " + S(2).Find("url ").substr(4));
+    ASSERT_TRUE(WaitFor([&] { return !S(3).Find("join").empty(); })) << Transcript();
+    EXPECT_EQ(S(3).Find("join"), "join failed 3") << Transcript();
+    S(3).lines.clear();
+
     // Stations 2 and 3 join the session station 1 created, one after the
     // other, so the master numbers them 2 and 3.
     for (int id = 2; id <= 3; ++id) {
