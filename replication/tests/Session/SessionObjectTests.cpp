@@ -23,6 +23,9 @@ using namespace ReplicationTest;
 
 namespace {
 
+// The transport rig has a station of its own.
+using Replication::Station;
+
 std::u16string Str(const WChar* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 
 int createdCallbacks = 0;
