@@ -76,6 +76,7 @@ public:
     // The four members of the identification dataset (no update: the
     // dataset travels with the full content only).
     void SetIdentification(const StationIdentification& identification);
+    StationIdentification GetIdentification() const;
     const String& GetIdentificationToken() const { return m_token; }
     void SetIdentificationToken(const WChar* token) { m_token = token; }
     uint32 GetProcessType() const { return m_processType; }

@@ -303,20 +303,23 @@ bool Session::SynchronizeTermination(ReplicaProtocol& protocol, ROHandle station
     return true;
 }
 
-RMCContext* Session::PrepareRetrieveURLs(ReplicaProtocol& protocol, ROHandle station, StationURLList* out) {
-    auto* call = new RMCContext(protocol, GetWellKnownHandle(), RetrieveURLsID());
+namespace {
+// Both methods go to the session master with a station handle.
+RMCContext* PrepareStationCall(ReplicaProtocol& protocol, uint16 methodID, ROHandle station, void* out) {
+    auto* call = new RMCContext(protocol, Session::GetWellKnownHandle(), methodID);
     call->SetROFlags(ROCallContext::ToMaster);
     if (Message* parameters = call->InitCall()) parameters->AddUInt32(station.GetValue());
     call->AddReturnValue(out);
     return call;
 }
+}  // namespace
+
+RMCContext* Session::PrepareRetrieveURLs(ReplicaProtocol& protocol, ROHandle station, StationURLList* out) {
+    return PrepareStationCall(protocol, RetrieveURLsID(), station, out);
+}
 
 RMCContext* Session::PrepareSynchronizeTermination(ReplicaProtocol& protocol, ROHandle station, bool* granted) {
-    auto* call = new RMCContext(protocol, GetWellKnownHandle(), SynchronizeTerminationID());
-    call->SetROFlags(ROCallContext::ToMaster);
-    if (Message* parameters = call->InitCall()) parameters->AddUInt32(station.GetValue());
-    call->AddReturnValue(granted);
-    return call;
+    return PrepareStationCall(protocol, SynchronizeTerminationID(), station, granted);
 }
 
 // ---- creating a session -----------------------------------------------------------

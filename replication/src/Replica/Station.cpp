@@ -151,6 +151,15 @@ std::vector<Station*> Station::All(const ObjectStore& store) {
     return out;
 }
 
+StationIdentification Station::GetIdentification() const {
+    StationIdentification identification;
+    identification.token = m_token;
+    identification.processName = m_processName;
+    identification.processType = m_processType;
+    identification.productVersion = m_productVersion;
+    return identification;
+}
+
 void Station::SetIdentification(const StationIdentification& identification) {
     m_token = identification.token;
     m_processName = identification.processName;
@@ -334,11 +343,7 @@ void Station::WriteDataSet(uint8 dataSetID, Message& message) const {
         for (const String& url : m_urls) message.AddString(url);
         message.AddUInt32(m_inputBandwidth).AddUInt32(m_inputLatency).AddUInt32(m_outputBandwidth).AddUInt32(m_outputLatency);
         break;
-    case Identification:
-        message.AddString(m_token);
-        message.AddString(m_processName);
-        message.AddUInt32(m_processType).AddUInt32(m_productVersion);
-        break;
+    case Identification: GetIdentification().Write(message); break;
     case Info: message.AddUInt32(m_observer).AddUInt32(m_machineUID); break;
     case StateDataSet: message.AddUInt16(m_state); break;
     default: break;
@@ -362,15 +367,9 @@ bool Station::ReadDataSet(uint8 dataSetID, Message& message, bool update) {
         return true;
     }
     case Identification: {
-        String token, name;
-        uint32 type = 0, version = 0;
-        if (!ReadText(message, token) || !ReadText(message, name) || !message.ExtractUInt32(type) ||
-            !message.ExtractUInt32(version))
-            return false;
-        m_token = token;
-        m_processName = name;
-        m_processType = type;
-        m_productVersion = version;
+        StationIdentification identification = GetIdentification();
+        if (!identification.Read(message)) return false;
+        SetIdentification(identification);
         return true;
     }
     case Info: {
