@@ -9,6 +9,7 @@
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
 #include "replication/Replica/ROClass.h"
@@ -387,6 +388,9 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         return false;
     }
     replica->OnDuplicaCreated();
+    // A generator's copy fetches its first block as it arrives, so the
+    // station's first object of the class need not wait for it.
+    if (object.GetClassID() == IDGenerator::GetClassID()) static_cast<IDGenerator*>(replica)->RequestNextRange(*this);
     AfterStateRead(*replica, 0);
     m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;

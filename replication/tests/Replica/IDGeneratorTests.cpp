@@ -94,9 +94,23 @@ TEST_F(ReplicaIDGenerator, AReplicaFetchesBlocksFromTheMasterAndNoIDIsGivenTwice
     EXPECT_GT(seen.size(), 60u);
 }
 
+TEST_F(ReplicaIDGenerator, AnArrivingReplicaFetchesItsFirstBlockAtOnce) {
+    IDGenerator* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    // Nothing asked for an ID on b: the block comes all the same.
+    ASSERT_TRUE(rig.RunUntil([&] { return onB->m_nextFirst != 0; }, 300));
+    EXPECT_EQ(onB->m_nextFirst, 1u);
+    EXPECT_EQ(onB->m_nextLast, 1u + IDGenerator::BlockSize);
+    uint32 id = 0;
+    ASSERT_TRUE(onB->GetID(rig.b, id, 0));
+    EXPECT_EQ(id, 1u);
+}
+
 TEST_F(ReplicaIDGenerator, ANewMasterSkipsTheIDsTheFormerOneMayHaveGiven) {
     IDGenerator* onB = Replicate();
     ASSERT_NE(onB, nullptr);
+    // The replica's first block is served before the range is set.
+    ASSERT_TRUE(rig.RunUntil([&] { return onB->m_nextFirst != 0; }, 300));
     ASSERT_TRUE(onA->SetMasterRange(rig.a, 40, ROHandle::LastObjectID));
     ASSERT_TRUE(rig.RunUntil([&] { return onB->GetMasterFirst() == 40u; }, 300));
     ASSERT_TRUE(rig.a.EmigrateTo(*onA, rig.stationB));
