@@ -41,13 +41,18 @@ class UAnimInfo : public UObject
 	FVector CachedRootTranslation;
 	FRotator CachedRootRotation;
 	INT PoseOverrideMode = 0, PoseOverrideFlag = 0;
+	FLOAT LookTurnSpeed = 0.f, LookReturnSpeed = 0.f;
 	TArray<FSecondaryBoneState> SecondaryStates;
 	TArray<BYTE> BoneFlags;
 
 	explicit UAnimInfo(EInternal X) : UObject(X) {}
 	~UAnimInfo() override { DestroyOnce(); }
 
+	// The stored form, as a saved game keeps it; a damaged one is refused
+	// with the archive's error set and the snapshot left as it was.
+	void Serialize(FArchive& Ar) override;
 	// Copies the instance's animation state into the snapshot, and back.
 	void CaptureSnapshot(const USkeletalMeshInstance& Instance);
 	void RestoreSnapshot(USkeletalMeshInstance& Instance) const;
+	void CopySnapshot(const UAnimInfo& From);
 };

@@ -168,21 +168,27 @@ enum EBlendRecordFlags : DWORD
 	BLENDREC_Word17Bit40 = 0x40,
 };
 
+// A blend or foot record. Stored, it is thirty words: the word numbers below
+// are those of the stored form, whose words 3-5 are the record's bone chain,
+// kept apart in the instance's BlendChains.
 struct FBlendRecord
 {
-	// Bit 2: the foot is on the ground.
+	// Word 0. Bit 2 of the first byte: the foot is on the ground.
 	BYTE Flags = 0;
-	BYTE Pad[3] = { 0, 0, 0 };
+	BYTE SecondFlags = 0;
+	BYTE Pad[2] = { 0, 0 };
+	DWORD Words1To2[2] = {};
+	// Words 6-12.
 	FVector ContactPoint;
 	FVector GroundNormal;
 	FLOAT FootHeight = 0.f;
-	DWORD Words8To16[9] = {};
+	DWORD Words13To16[4] = {};
 	DWORD Word17 = 0;
-	// The first fade drives the record's activity.
+	// Words 18-27. The first fade drives the record's activity.
 	FBlendTween Tweens[2];
 	DWORD Words28To29[2] = {};
 };
-static_assert(sizeof(FBlendRecord) == 120, "a blend record is thirty words");
+static_assert(sizeof(FBlendRecord) == 108, "a blend record is thirty words less the three of its bone chain");
 
 // A collision cylinder that secondary bones are pushed out of.
 struct FSecondaryCollider
@@ -554,7 +560,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	// sections one by one, each with its bone matrices. RecordFlags is the
 	// actor record's flag word; LightSets, when given, are the lights the
 	// record gathered; with bDefer only the first-draw records are made.
-	void Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer);
+	void Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets,
+		UBOOL bDefer) override;
 	// The actor's own skin for the entry when it has one, else the mesh's material.
 	UMaterial* GetMaterial(INT Index, UObject* InActor) override;
 	// Up to Count points of the reference skin, posed and placed in the world.
@@ -610,8 +617,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 	virtual void FinishBlendRecord(FLOAT DeltaTime) { (void)DeltaTime; }
 
 	// The hand-over of controllers and animation sets through the owner.
-	virtual void ParkAnimationState();
-	virtual void RestoreAnimationState();
+	void ParkAnimationState() override;
+	void RestoreAnimationState() override;
 	// Adds the named bone (aliases first) to the chain of blend record Record;
 	// the previous link's length becomes the new bone's distance from its parent.
 	UBOOL AddChainBone(INT Record, FName BoneName);

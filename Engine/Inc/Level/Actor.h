@@ -338,6 +338,14 @@ class AActor : public UObject
 	virtual void PostEditMove() {}
 	// The actor's own material for a section of its mesh (its skins), or none.
 	virtual UMaterial* GetSkin(INT Index);
+	// A noise of Loudness units around NoiseLocation for the AI pawns to hear.
+	// The actor family has no hearing yet, so here nobody hears it; the
+	// callers already make their noises through it.
+	virtual void MakeNoise(FLOAT Loudness, BYTE NoiseType, const FVector& NoiseLocation, AActor* NoiseMaker, const FVector& Extra,
+		INT Extra2, UBOOL bFromScript)
+	{
+		(void)Loudness; (void)NoiseType; (void)NoiseLocation; (void)NoiseMaker; (void)Extra; (void)Extra2; (void)bFromScript;
+	}
 	virtual FCoords GetLocalToWorldCoords() const;
 	virtual FCoords GetWorldToLocalCoords() const;
 	virtual FMatrix GetLocalToWorldMatrix() const;
@@ -492,3 +500,8 @@ class AActor : public UObject
 void appInstallActorLinks();
 // The mesh layer's ways back to the actor for animation: sequence start lists and the saved snapshot.
 void appAddActorAnimationLinks(struct FMeshActorLink& Link);
+// Before a save, every actor with a skeletal instance gets a snapshot of its
+// animation (held by the level) that is saved with it; others hold none.
+// After the save the snapshots go again.
+void appCaptureAnimSnapshots(class ULevel* Level);
+void appReleaseAnimSnapshots(class ULevel* Level);

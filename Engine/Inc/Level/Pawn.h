@@ -130,6 +130,9 @@ class APawn : public AActor
 	// Where the pawn stood before this frame's physics: step damping compares
 	// its height over the floor plane with the pawn's after the move.
 	FVector StepReference = FVector(0, 0, 0);
+	// The limbs the animation's IK drives: 0x1 the feet, 0x2 the hand and
+	// hips (their blend records then advance, and the pelvis is left to them).
+	DWORD IKEnableFlags = 0;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }

@@ -11,6 +11,8 @@
 class UMeshInstance;
 class UMaterial;
 class FSceneNode;
+class FRenderInterface;
+struct FPrimitiveLightInfo;
 struct FMeshAnimSeq;
 struct FSequenceStartEntry;
 
@@ -32,6 +34,9 @@ struct FMeshActorLink
 	// A new instance took over the actor's saved animation state: the actor's
 	// physics body, when it has one, is told.
 	void (*AnimationTakenOver)(UObject* Actor) = nullptr;
+	// After an actor's pose is built for a view, the frames of every actor
+	// attached to it (and to those, on down) are built too.
+	void (*AttachedFrames)(UObject* Actor, FSceneNode* Node) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();
@@ -158,6 +163,18 @@ class UMeshInstance : public UPrimitive
 	virtual FMatrix GetMeshToWorldMatrix(UBOOL bNoPivot) { (void)bNoPivot; return FMatrix::Identity; }
 	virtual void SetMeshScale(FLOAT X, FLOAT Y, FLOAT Z) { (void)X; (void)Y; (void)Z; }
 	virtual void ComputeMeshBounds() {}
+	// Draws the built frame for node N through RI in the viewer's render mode
+	// (RecordFlags is the actor record's flag word; with bDefer only the
+	// first-draw records are made); a mesh without a draw of its own draws nothing.
+	virtual void Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets,
+		UBOOL bDefer)
+	{
+		(void)N; (void)RI; (void)ViewerMode; (void)RecordFlags; (void)LightSets; (void)bDefer;
+	}
+	// While the instance is replaced, the owner keeps its controllers and
+	// animation sets for the next one; a mesh that does not animate has none.
+	virtual void ParkAnimationState() {}
+	virtual void RestoreAnimationState() {}
 };
 
 class ULodMeshInstance : public UMeshInstance
@@ -170,7 +187,13 @@ class ULodMeshInstance : public UMeshInstance
 	INT Status;
 	// Engine frame of the last built pose; -1 before the first.
 	SQWORD LastFrameStamp;
-	DWORD LodWords[4];
+	// The first is the draw's standard-view switch.
+	DWORD LodWords[2];
+	// Switches of the mesh-to-world frame: keep the mesh origin where the mesh
+	// has it, and place the mesh by the owner's turn and location alone (no
+	// pivot, no mesh rotation). Never stored: instances keep only their bounds.
+	INT bNoMeshOrigin;
+	INT bWorldSpaceFrame;
 
 	explicit ULodMeshInstance(EInternal X);
 	~ULodMeshInstance() override { DestroyOnce(); }

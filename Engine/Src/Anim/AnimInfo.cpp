@@ -50,6 +50,8 @@ namespace
 		To.CachedRootRotation = From.CachedRootRotation;
 		To.PoseOverrideMode = From.PoseOverrideMode;
 		To.PoseOverrideFlag = From.PoseOverrideFlag;
+		To.LookTurnSpeed = From.LookTurnSpeed;
+		To.LookReturnSpeed = From.LookReturnSpeed;
 		To.SecondaryStates = From.SecondaryStates;
 		To.BoneFlags = From.BoneFlags;
 	}
@@ -63,4 +65,9 @@ void UAnimInfo::CaptureSnapshot(const USkeletalMeshInstance& Instance)
 void UAnimInfo::RestoreSnapshot(USkeletalMeshInstance& Instance) const
 {
 	CopyAnimationState(*this, Instance);
+}
+
+void UAnimInfo::CopySnapshot(const UAnimInfo& From)
+{
+	CopyAnimationState(From, *this);
 }

@@ -70,13 +70,15 @@ FCoords USkeletalMeshInstance::MeshToWorldFrame(const FVector& Pivot)
 	const FVector MeshOrigin = SkelMesh ? SkelMesh->MeshOrigin : FVector(0, 0, 0);
 	const FRotator MeshRotation = SkelMesh ? SkelMesh->RotationOrigin : FRotator(0, 0, 0);
 	const FVector Scale = O ? O->DrawScale3D * (MeshScale * O->DrawScale) : MeshScale;
-	const FCoords OwnerFrame = appRotatorFrame(O ? O->Rotation : FRotator(0, 0, 0), O ? O->Location + Pivot : Pivot);
-	FCoords F = appComposeWithParent(appRotatorFrame(MeshRotation, FVector(0, 0, 0)), OwnerFrame);
+	// A world-space frame is the owner's own: no pivot and no mesh rotation.
+	const FVector Place = bWorldSpaceFrame ? FVector(0, 0, 0) : Pivot;
+	const FCoords OwnerFrame = appRotatorFrame(O ? O->Rotation : FRotator(0, 0, 0), O ? O->Location + Place : Place);
+	FCoords F = bWorldSpaceFrame ? OwnerFrame : appComposeWithParent(appRotatorFrame(MeshRotation, FVector(0, 0, 0)), OwnerFrame);
 	F.XAxis *= Scale.X;
 	F.YAxis *= Scale.Y;
 	F.ZAxis *= Scale.Z;
 	// The mesh origin is a point of the mesh that sits at the owner's location.
-	F.Origin = F.Origin - (F.XAxis * MeshOrigin.X + F.YAxis * MeshOrigin.Y + F.ZAxis * MeshOrigin.Z);
+	if (!bNoMeshOrigin) F.Origin = F.Origin - (F.XAxis * MeshOrigin.X + F.YAxis * MeshOrigin.Y + F.ZAxis * MeshOrigin.Z);
 	return F;
 }
 
@@ -99,6 +101,8 @@ FMatrix USkeletalMeshInstance::GetMeshToWorldMatrix(UBOOL bNoPivot)
 void USkeletalMeshInstance::BuildFrame(UObject* Owner, FSceneNode* Node, INT LodRequest)
 {
 	BuildPose(Owner, Node, nullptr, 0, LodRequest, 0);
+	// What hangs on the owner's bones is placed from the frames just built.
+	if (Owner && appGetMeshActorLink().AttachedFrames) appGetMeshActorLink().AttachedFrames(Owner, Node);
 }
 
 void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* Result, INT Stride, INT LodRequest, DWORD TaskFlag)
@@ -141,8 +145,10 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 		if (!IkCharacterState && IkCharacter) IkCharacterState = Manager->CreateIkCharacterInstance(IkCharacter);
 	}
 
-	// 4. Per-bone caches.
-	if (CachedRotations.Num() == 0)
+	// 4. Per-bone caches. Caches of another bone count (a snapshot of an
+	// older mesh, say) are made again, as empty ones are.
+	if (CachedRotations.Num() != BoneCount || AddRotations.Num() != BoneCount || CachedPositions.Num() != BoneCount
+		|| AddPositions.Num() != BoneCount)
 	{
 		CachedRotations.Empty(BoneCount);
 		AddRotations.Empty(BoneCount);
@@ -164,7 +170,7 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 
 	// 6-7.
 	ComputeMeshToWorld();
-	if (BoneFrames.Num() != BoneCount)
+	if (BoneFrames.Num() != BoneCount || LocalFrames.Num() != BoneCount || BoneFlags.Num() != BoneCount)
 	{
 		BoneFrames.Empty(BoneCount);
 		LocalFrames.Empty(BoneCount);
@@ -211,7 +217,8 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 	{
 		FAnimChannel& Ch = Channels(c);
 		const FLOAT Weight = c == 0 ? 1.f : Ch.BlendAlpha;
-		if (Ch.AnimSetIndex >= AnimSetBoneMaps.Num() || AnimSetBoneMaps(Ch.AnimSetIndex).Tracks.Num() != BoneCount || !(Weight > 0.f))
+		if (Ch.AnimSetIndex >= AnimSets.Num() || Ch.AnimSetIndex >= AnimSetBoneMaps.Num()
+			|| AnimSetBoneMaps(Ch.AnimSetIndex).Tracks.Num() != BoneCount || !(Weight > 0.f))
 			continue;
 		UMeshAnimation* Set = AnimSets(Ch.AnimSetIndex);
 		FMotionChunk* Motion = Set ? Set->FindMotion(Ch.AnimSequence) : nullptr;
@@ -403,6 +410,14 @@ void USkeletalMeshInstance::GetFrame(UObject* Owner, FSceneNode* Node, FVector* 
 			Fade(C.bLocationEnabled, C.LocationWeight, C.LocationFadeIn, C.LocationFadeOut);
 			BoneFrames(C.Bone).Origin += C.Location * C.LocationWeight;
 		}
+	}
+
+	// A bone with a timed blend under its own name is turned and moved that
+	// share of the way, on top of what the channels and controllers made.
+	for (INT i = 0; i < TweenRecords.Num(); ++i)
+	{
+		const INT Bone = SkelMesh->FindBone(TweenRecords(i).BlendKey);
+		if (Bone >= 0 && Bone < BoneCount) ApplyBoneBlend(TweenRecords(i).BlendKey, BoneFrames(Bone));
 	}
 
 	// 19. Mirroring through the owner's table.

@@ -125,7 +125,7 @@ UBOOL USkeletalMeshInstance::LockRootTrack(UBOOL bLock)
 	const FAnimOwner& O = *AnimOwner;
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
 	FCoords F = appRotatorFrame(O.Rotation, O.Location);
-	if (SkelMesh && !LodWords[3]) F = appComposeWithParent(appRotatorFrame(SkelMesh->RotationOrigin, FVector(0, 0, 0)), F);
+	if (SkelMesh && !bWorldSpaceFrame) F = appComposeWithParent(appRotatorFrame(SkelMesh->RotationOrigin, FVector(0, 0, 0)), F);
 	const FVector MeshScale = SkelMesh ? SkelMesh->MeshScale : FVector(1, 1, 1);
 	const FVector Scale = O.DrawScale3D * (MeshScale * O.DrawScale);
 	F.XAxis *= Scale.X;

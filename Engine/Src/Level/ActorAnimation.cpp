@@ -7,6 +7,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Anim/AnimInfo.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Mesh/Mesh.h"
@@ -69,6 +70,49 @@ namespace
 		if (AActor* Actor = Cast<AActor>(Object)) Actor->HkAnimationTakenOver();
 	}
 
+	// What the pose build reads of the actor's placement.
+	void LendPlacement(const AActor* Actor, FAnimOwner& Owner)
+	{
+		Owner.Location = Actor->Location;
+		Owner.Rotation = Actor->Rotation;
+		Owner.PrePivot = Actor->PrePivot;
+		Owner.DrawScale = Actor->DrawScale;
+		Owner.DrawScale3D = Actor->DrawScale3D;
+	}
+
+	// Attachments deeper than this are a loop in the lists, not a body.
+	const INT MaxAttachDepth = 32;
+
+	void BuildAttachedFramesOf(AActor* Actor, FSceneNode* Node, INT Depth)
+	{
+		if (Depth >= MaxAttachDepth) return;
+		for (INT i = 0; i < Actor->Attached.Num(); ++i)
+		{
+			AActor* Child = Actor->Attached(i);
+			if (!Child || Child == Actor) continue;
+			if (Child->Mesh && Child->MeshInstance)
+			{
+				UMeshInstance* Instance = Child->MeshInstance;
+				USkeletalMeshInstance* Skeletal = Cast<USkeletalMeshInstance>(Instance);
+				FAnimOwner Placement;
+				const UBOOL bLent = Skeletal && !Skeletal->AnimOwner;
+				if (bLent)
+				{
+					LendPlacement(Child, Placement);
+					Skeletal->AnimOwner = &Placement;
+				}
+				Instance->BuildPose(Child, Node, nullptr, 0, 0, 0);
+				if (bLent) Skeletal->AnimOwner = nullptr;
+			}
+			BuildAttachedFramesOf(Child, Node, Depth + 1);
+		}
+	}
+
+	void AttachedFramesOfActor(UObject* Object, FSceneNode* Node)
+	{
+		if (AActor* Actor = Cast<AActor>(Object)) BuildAttachedFramesOf(Actor, Node, 0);
+	}
+
 	// The player's base channel names each new sequence in the log, so a run
 	// (a time demo, say) can be checked for what the player's body showed.
 	void NoteThePlayersBaseSequence(AActor* Actor, USkeletalMeshInstance* Instance)
@@ -94,6 +138,39 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.SnapshotSlot = &ActorSnapshotSlot;
 	Link.Skin = &ActorSkin;
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
+	Link.AttachedFrames = &AttachedFramesOfActor;
+}
+
+void appCaptureAnimSnapshots(ULevel* Level)
+{
+	if (!Level) return;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* Actor = Level->Actors(i);
+		if (!Actor) continue;
+		USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Actor->MeshInstance);
+		if (!Instance)
+		{
+			Actor->AnimSnapshot = nullptr;
+			continue;
+		}
+		UAnimInfo* Snapshot = static_cast<UAnimInfo*>(UObject::ConstructObject(UAnimInfo::StaticClass(), Level));
+		Snapshot->CaptureSnapshot(*Instance);
+		Actor->AnimSnapshot = Snapshot;
+	}
+}
+
+void appReleaseAnimSnapshots(ULevel* Level)
+{
+	if (!Level) return;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AActor* Actor = Level->Actors(i);
+		if (!Actor || !Actor->AnimSnapshot) continue;
+		UObject* Snapshot = Actor->AnimSnapshot;
+		Actor->AnimSnapshot = nullptr;
+		if (Cast<UAnimInfo>(Snapshot)) delete Snapshot;
+	}
 }
 
 void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
@@ -106,11 +183,7 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 	const UBOOL bLent = Instance->AnimOwner == nullptr;
 	if (bLent)
 	{
-		Owner.Location = Location;
-		Owner.Rotation = Rotation;
-		Owner.PrePivot = PrePivot;
-		Owner.DrawScale = DrawScale;
-		Owner.DrawScale3D = DrawScale3D;
+		LendPlacement(this, Owner);
 		Owner.Velocity = Velocity;
 		Owner.bPawn = IsPawnActor();
 		// Flag word B's pawn bit marks the game's characters.
@@ -121,6 +194,8 @@ void AActor::TickMeshAnimation(FLOAT DeltaSeconds)
 		// The pawn flag word's bit 2 asks for the extra height.
 		const APawn* Pawn = Cast<APawn>(this);
 		Owner.bWideBounds = Pawn && (Pawn->PawnFlags & PF_IsLowPosture) != 0;
+		// A pawn's limb switches choose the character steps of the advance.
+		if (Pawn) Owner.CharacterFlags = Pawn->IKEnableFlags;
 		Owner.Events = &Events;
 		Instance->AnimOwner = &Owner;
 	}

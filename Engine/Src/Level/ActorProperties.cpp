@@ -129,6 +129,8 @@ void AActor::StaticConstructor()
 		{MEMBER(TimerRate), MK_Float, TEXT("Events")},
 		{MEMBER(TimerCounter), MK_Float, TEXT("Events")},
 		{MEMBER(LifeSpan), MK_Float, TEXT("Advanced"), CPF_Edit},
+		// A saved game's snapshot of the actor's animation; its next instance takes it over.
+		{MEMBER(AnimSnapshot), MK_Object, TEXT("Display"), 0, UObject::StaticClass()},
 		{MEMBER(Owner), MK_Object, TEXT("Object"), 0, Actor},
 		{MEMBER(Instigator), MK_Object, TEXT("Object"), 0, Actor},
 		{MEMBER(FadeTime), MK_Float, TEXT("Sound"), CPF_Edit},
@@ -211,6 +213,7 @@ void APawn::StaticConstructor()
 		{MEMBER(SpeedFactor), MK_Float, TEXT("Pawn")},
 		{MEMBER(OldZ), MK_Float, TEXT("Pawn")},
 		{MEMBER(Floor), MK_Object, TEXT("Pawn"), 0, AActor::StaticClass()},
+		{MEMBER(IKEnableFlags), MK_Int, TEXT("Pawn")},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -136,7 +136,7 @@ FBox UMeshInstance::GetCollisionBoundingBox(const AActor* Owner) const
 }
 
 ULodMeshInstance::ULodMeshInstance(EInternal X)
-	: UMeshInstance(X), Mesh(nullptr), Actor(nullptr), Status(0), LastFrameStamp(-1), LodWords{ 0, 0, 0, 0 }
+	: UMeshInstance(X), Mesh(nullptr), Actor(nullptr), Status(0), LastFrameStamp(-1), LodWords{ 0, 0 }, bNoMeshOrigin(0), bWorldSpaceFrame(0)
 {
 }
 

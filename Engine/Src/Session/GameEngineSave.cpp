@@ -183,6 +183,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 		Actor->LevelTime = static_cast<FLOAT>(Level->TimeSeconds);
 		SaveListAnimations(Actor, Level->GetOuter());
 	}
+	appCaptureAnimSnapshots(Level);
 
 	DrawSaveLoadBar(0.1f);
 	GFileManager->Delete(*Temp, 0, 1);
@@ -203,6 +204,7 @@ UBOOL UGameEngine::SaveGame(const TCHAR* FileName)
 		appAppendSaveTrailer(Bytes, World);
 	}
 	DrawSaveLoadBar(0.75f);
+	appReleaseAnimSnapshots(Level);
 	DrawSaveLoadBar(0.8f);
 	Info.EngineState = ENGINESTATE_Normal;
 	GIsSavingOrLoading = 0;

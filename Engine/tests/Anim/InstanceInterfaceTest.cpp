@@ -6,6 +6,8 @@
 #include "../Level/ActorTestFixtures.h"
 #include "engine/Anim/AnimInfo.h"
 #include "engine/Level/LevelPhysics.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Render/Texture.h"
 
@@ -121,6 +123,11 @@ TEST_F(InstanceInterfaceTest, TheBaseInstanceAnswersNoneAndLookSpeedsStartAtEigh
 	UMeshInstance* Plain = animtest::New<UMeshInstance>();
 	EXPECT_EQ(Plain->GetMaterial(0, Plain), nullptr);
 	EXPECT_EQ(Plain->GetMeshToWorldMatrix(0), FMatrix::Identity);
+	DWORD RecordFlags = 0x5;
+	Plain->Render(nullptr, nullptr, 5, RecordFlags, nullptr, 0);
+	EXPECT_EQ(RecordFlags, 0x5u) << "a plain instance draws nothing and marks nothing";
+	Plain->ParkAnimationState();
+	Plain->RestoreAnimationState();
 	ULodMeshInstance* Lod = animtest::New<ULodMeshInstance>();
 	FVector Out(7, 7, 7);
 	EXPECT_EQ(Lod->GetSkinnedPoints(nullptr, &Out, sizeof(FVector), 1), 0);
@@ -420,5 +427,147 @@ TEST(InstanceAdvanceSteps, TheCharacterStepsRunAtTheirPlaces)
 		EXPECT_EQ(Inst->Log, C.Want) << C.Name;
 		EXPECT_EQ(Inst->TweenRecords(0).BlendT, 0.2f) << C.Name;
 		delete Inst;
+	}
+}
+
+// A timed blend under a bone's name reaches the built pose: an offset moves
+// that bone alone, a turn of the root swings the bones below it.
+TEST_F(InstanceInterfaceTest, ATimedBlendChangesTheBuiltPose)
+{
+	struct FCase
+	{
+		const char* Name;
+		const TCHAR* Key;
+		FRotator Turn;
+		FVector Offset;
+		FVector WantRoot, WantTip;
+	} Cases[] = {
+		{ "no blend", nullptr, FRotator(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(10, 0, 0) },
+		{ "a key no bone has", TEXT("Nothing"), FRotator(0, 16384, 0), FVector(0, 0, 4), FVector(0, 0, 0), FVector(10, 0, 0) },
+		{ "the tip lifted", TEXT("Tip"), FRotator(0, 0, 0), FVector(0, 0, 4), FVector(0, 0, 0), FVector(10, 0, 4) },
+		{ "the root turned a quarter", TEXT("Root"), FRotator(0, 16384, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 10, 0) },
+	};
+	QWORD Frame = appEngineFrameCounter();
+	for (const FCase& C : Cases)
+	{
+		Inst->TweenRecords.Empty();
+		if (C.Key) Inst->SetBoneBlend(FName(C.Key), C.Turn, C.Offset, 0.f, 1.f, 1);
+		Inst->UpdateAnimation(0.1f);
+		appSetEngineFrameCounter(++Frame);
+		Inst->GetFrame(nullptr, nullptr);
+		ASSERT_EQ(Inst->BoneFrames.Num(), 2) << C.Name;
+		EXPECT_TRUE(Inst->BoneFrames(0).Origin.Equals(C.WantRoot, 1e-3f)) << C.Name;
+		const FVector Tip = Inst->BoneFrames(1).Origin;
+		// The turn's sense is the rotator frame's: only the swing's size is asked.
+		const FVector Got = C.Turn.Yaw ? FVector(Tip.X, std::fabs(Tip.Y), Tip.Z) : Tip;
+		EXPECT_TRUE(Got.Equals(C.WantTip, 1e-3f)) << C.Name << ": " << Tip.X << " " << Tip.Y << " " << Tip.Z;
+	}
+}
+
+// The two switches of the frame: without the mesh origin the mesh's own zero
+// sits at the pivot; a world-space frame drops the pivot and the mesh's
+// rotation (here a half turn) and keeps only the owner's placement.
+TEST_F(InstanceInterfaceTest, TheFrameSwitchesDropTheMeshOriginOrThePivotAndMeshRotation)
+{
+	Mesh->MeshScale = FVector(2, 2, 2);
+	Mesh->MeshOrigin = FVector(1, 0, 0);
+	Mesh->RotationOrigin = FRotator(0, 32768, 0);
+	Owner.Location = FVector(100, 0, 0);
+	Owner.PrePivot = FVector(0, 0, 5);
+	Inst->StepDampingOffset = 3.f;
+	struct FCase
+	{
+		const char* Name;
+		INT bNoMeshOrigin, bWorldSpaceFrame;
+		FVector AtZero, AtOrigin;
+	} Cases[] = {
+		{ "both off", 0, 0, FVector(102, 0, 8), FVector(100, 0, 8) },
+		{ "no mesh origin", 1, 0, FVector(100, 0, 8), FVector(98, 0, 8) },
+		{ "world space", 0, 1, FVector(98, 0, 0), FVector(100, 0, 0) },
+		{ "both on", 1, 1, FVector(100, 0, 0), FVector(102, 0, 0) },
+	};
+	for (const FCase& C : Cases)
+	{
+		Inst->bNoMeshOrigin = C.bNoMeshOrigin;
+		Inst->bWorldSpaceFrame = C.bWorldSpaceFrame;
+		const FMatrix M = Inst->GetMeshToWorldMatrix(0);
+		EXPECT_TRUE(M.TransformFVector(FVector(0, 0, 0)).Equals(C.AtZero, 1e-3f)) << C.Name;
+		EXPECT_TRUE(M.TransformFVector(FVector(1, 0, 0)).Equals(C.AtOrigin, 1e-3f)) << C.Name;
+		if (C.bWorldSpaceFrame)
+		{
+			EXPECT_TRUE(Inst->GetMeshToWorldMatrix(1).TransformFVector(FVector(0, 0, 0)).Equals(C.AtZero, 1e-3f)) << C.Name;
+		}
+		// The draw's frame follows the same switches.
+		Inst->ComputeMeshToWorld();
+		const FVector Drawn = appFramePoint(Inst->MeshToWorld, FVector(0, 0, 0));
+		EXPECT_TRUE(Drawn.Equals(C.bWorldSpaceFrame ? C.AtZero : C.AtZero - FVector(0, 0, 3), 1e-3f)) << C.Name;
+	}
+}
+
+// Building an actor's frame for a view builds the frames of what hangs on it,
+// at each one's own place, on down through an actor that draws no mesh; a
+// loop in the lists ends.
+TEST(ActorMeshInstance, BuildingAFrameBuildsTheFramesOfTheAttachedActors)
+{
+	FActorWorld W;
+	appInstallActorLinks();
+	USkeletalMesh* Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Tip") });
+	auto MeshActor = [&](const FVector& Where) {
+		AActor* A = W.Spawn<ATestEventActor>();
+		A->Mesh = Mesh;
+		A->DrawType = 2;
+		A->Location = Where;
+		EXPECT_NE(Mesh->MeshGetInstance(A), nullptr);
+		return A;
+	};
+	AActor* Body = MeshActor(FVector(0, 0, 0));
+	AActor* Gun = MeshActor(FVector(5, 0, 0));
+	AActor* Holder = W.Spawn<ATestEventActor>();
+	AActor* Lamp = MeshActor(FVector(0, 7, 0));
+	Body->Attached.AddItem(Gun);
+	Body->Attached.AddItem(Holder);
+	Holder->Attached.AddItem(Lamp);
+	Lamp->Attached.AddItem(Body);
+
+	const QWORD Frame = appEngineFrameCounter() + 5;
+	appSetEngineFrameCounter(Frame);
+	Body->MeshInstance->BuildFrame(Body, nullptr, 0);
+	for (AActor* A : { Body, Gun, Lamp })
+	{
+		USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(A->MeshInstance);
+		ASSERT_NE(Inst, nullptr);
+		EXPECT_EQ(Inst->LastFrameStamp, static_cast<SQWORD>(Frame)) << A->GetIndex();
+		EXPECT_EQ(Inst->BoneFrames.Num(), 2) << A->GetIndex();
+		EXPECT_EQ(Inst->AnimOwner, nullptr) << "the placement is only lent";
+	}
+	EXPECT_TRUE(Cast<USkeletalMeshInstance>(Gun->MeshInstance)->MeshToWorld.Origin.Equals(FVector(5, 0, 0), 1e-3f));
+	EXPECT_TRUE(Cast<USkeletalMeshInstance>(Lamp->MeshInstance)->MeshToWorld.Origin.Equals(FVector(0, 7, 0), 1e-3f));
+}
+
+// A pawn lends its limb switches to the advance: with the hand and hips
+// switch its blend records fade, without it they stay and the pelvis settles.
+TEST(ActorMeshInstance, APawnsLimbSwitchesChooseTheCharacterStepsOfTheAdvance)
+{
+	FActorWorld W;
+	appInstallActorLinks();
+	USkeletalMesh* Mesh = animtest::ChainMesh({ TEXT("Root") });
+	for (const DWORD Flags : { 0x0u, 0x2u })
+	{
+		APawn* Pawn = W.Spawn<APawn>();
+		Pawn->ActorFlags2 |= AF2_IsPawn;
+		Pawn->Mesh = Mesh;
+		Pawn->DrawType = 2;
+		Pawn->IKEnableFlags = Flags;
+		USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(Mesh->MeshGetInstance(Pawn));
+		ASSERT_NE(Inst, nullptr);
+		Inst->BlendRecords.AddZeroed(1);
+		Inst->BlendRecords(0).Tweens[0] = FBlendTween{ 0.f, 0.f, 1.f, 2.f, 0.f };
+		Inst->PelvisOffset = 20.f;
+		Pawn->TickMeshAnimation(0.5f);
+		EXPECT_FLOAT_EQ(Inst->BlendRecords(0).Tweens[0].Current, Flags ? 0.25f : 0.f) << Flags;
+		if (!Flags)
+		{
+			EXPECT_EQ(Inst->PelvisOffset, 0.f) << "back at 100 a second";
+		}
 	}
 }

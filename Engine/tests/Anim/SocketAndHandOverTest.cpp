@@ -161,7 +161,9 @@ TEST(AnimStateHandOver, ControllersAndSetsWaitInTheOwnerForTheNextInstance)
 	F.Instance->ParkAnimationState();
 	F.Instance->BoneControllersA.Empty();
 	F.Instance->BoneControllersA.AddItem(B);
-	F.Instance->ParkAnimationState();
+	// Callers that know only the instance interface reach the same hand-over.
+	UMeshInstance* Interface = F.Instance;
+	Interface->ParkAnimationState();
 	ASSERT_EQ(F.Owner.ParkedControllers.Num(), 1) << "a second park replaces the first";
 	EXPECT_EQ(F.Owner.ParkedControllers(0).Bone, 2);
 	ASSERT_EQ(F.Owner.ParkedAnimSets.Num(), 1);
@@ -169,7 +171,7 @@ TEST(AnimStateHandOver, ControllersAndSetsWaitInTheOwnerForTheNextInstance)
 	F.Instance->BoneControllersA.Empty();
 	F.Instance->AnimSets.Empty();
 	F.Instance->AnimSets.AddItem(Other);
-	F.Instance->RestoreAnimationState();
+	Interface->RestoreAnimationState();
 	ASSERT_EQ(F.Instance->BoneControllersA.Num(), 1);
 	EXPECT_EQ(F.Instance->BoneControllersA(0).Bone, 2);
 	ASSERT_EQ(F.Instance->AnimSets.Num(), 1);
