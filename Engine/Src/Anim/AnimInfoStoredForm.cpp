@@ -81,11 +81,13 @@ namespace
 	}
 
 	// A reference that must be an animation set; anything else is dropped.
+	// Taken back whatever the archive, so that a walk clearing references
+	// to objects that go clears these too.
 	void SerializeAnimSet(FArchive& Ar, UMeshAnimation*& Set)
 	{
 		UObject* O = Set;
 		Ar << O;
-		if (Ar.IsLoading()) Set = Cast<UMeshAnimation>(O);
+		Set = Cast<UMeshAnimation>(O);
 	}
 
 	// Both controller lists take one stored record: bone, the two blending-in

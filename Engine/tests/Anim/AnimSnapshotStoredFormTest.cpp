@@ -262,6 +262,11 @@ TEST_F(AnimSnapshotStoredFormTest, ACutOrOverlongSnapshotIsRefusedAndKeepsItsSta
 	for (INT i = 0; i < 64; ++i) Overlong.AddItem(0);
 	EXPECT_FALSE(Load(Target, Overlong));
 	EXPECT_EQ(Target->Channels.Num(), 1);
+	// No instance holds more than 256 controllers in a list: a snapshot with more is damaged.
+	USkeletalMeshInstance* Crowded = animtest::New<USkeletalMeshInstance>();
+	for (INT i = 0; i <= USkeletalMeshInstance::MAX_CONTROLLERS; ++i) Crowded->BoneControllersA.AddItem(FBoneController());
+	EXPECT_FALSE(Load(Target, Bytes(Snapshot(Crowded))));
+	EXPECT_EQ(Target->BoneControllersA.Num(), 0);
 	EXPECT_TRUE(Load(Target, Stored)) << "the whole snapshot still loads after the refusals";
 	EXPECT_EQ(Target->Channels.Num(), 2);
 }
