@@ -34,6 +34,18 @@ struct FAuroSoundRecord
 	INT Sequence = 0;
 };
 
+// A sound that lasts as long as the animation that started it: the channel of
+// the actor's mesh instance and the sequence it played then.
+struct FAuroAnimLinkedSound
+{
+	AActor* Actor = nullptr;
+	USound* Sound = nullptr;
+	INT Channel = 0;
+	// Compared only, never followed: a replaced instance ends the animation.
+	const UObject* Instance = nullptr;
+	FName Sequence;
+};
+
 // A request played once its delay has passed.
 struct FAuroDelayedRequest
 {
@@ -92,6 +104,18 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// An animation's sound notify: through the actor's request path; a bound sound is not started twice.
 	UBOOL PlayNotifySound(AActor* Owner, USound* Sound, FLOAT PlayParam, BYTE NoiseSwitch, FLOAT NoiseAmount, UBOOL bBindToAnim,
 		INT Channel, FName Sequence) override;
+	// Plays Sound for Actor; with NoiseType set the sound masks at NoiseLevel
+	// and the actor makes a noise of that level's reach; with bLinkToAnim the
+	// sound ends with the animation now on Channel.
+	UBOOL PlaySoundWithNoise(AActor* Actor, USound* Sound, BYTE Kind, BYTE NoiseType, FLOAT NoiseLevel, UBOOL bLinkToAnim, INT Channel,
+		FName Sequence);
+	// How far a noise of Level carries.
+	static FLOAT NoiseRadiusOfLevel(FLOAT Level);
+	// Stops the linked sounds whose animation changed or stopped.
+	void CheckAnimLinkedSounds();
+	// Drops the links of Actor, or all of them for none, without stopping anything.
+	void ForgetAnimLinkedSounds(AActor* Actor);
+	const std::vector<FAuroAnimLinkedSound>& GetAnimLinkedSounds() const { return AnimLinkedSounds; }
 	INT StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve) override;
 	void StopAllSoundsType(BYTE Kind);
 	void StopAllSounds() override;
@@ -198,6 +222,7 @@ private:
 	std::vector<AActor*> DeletedActors;
 	std::vector<AActor*> DistanceEmitters;
 	std::vector<FAuroZoneEntry> ZoneMap;
+	std::vector<FAuroAnimLinkedSound> AnimLinkedSounds;
 	std::vector<FAuroOcclusionCacheEntry> OcclusionCache;
 	std::vector<FAuroOcclusionProbe> OcclusionProbes;
 	INT SwitchValue = 0;

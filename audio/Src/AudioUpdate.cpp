@@ -136,6 +136,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	if (!GIsEditor)
 	{
 		UpdateDistanceEmitters();
+		CheckAnimLinkedSounds();
 		PruneOcclusionCache();
 	}
 	if (GetViewport())

@@ -221,6 +221,7 @@ INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOO
 	}
 	if (Destroyed)
 	{
+		ForgetAnimLinkedSounds(Actor);
 		FlushRequests(Actor);
 		DistanceEmitters.erase(std::remove(DistanceEmitters.begin(), DistanceEmitters.end(), Actor), DistanceEmitters.end());
 		if (LastAmbientActor == Actor) LastAmbientActor = nullptr;
@@ -258,6 +259,7 @@ void UAuroAudioSubsystem::StopAllSounds()
 		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, AmbientType, AttachedType, DirectVoiceType})
 			if (Type >= 0) SND_fn_vStopSoundsOfGroup(Type);
 	FreeAllRecords();
+	ForgetAnimLinkedSounds(nullptr);
 	ReapDeletedActors();
 }
 
