@@ -72,5 +72,6 @@ class AEWallHit : public AActor
 	// of their own here, so the actor's tells for every material.
 	virtual INT SurfaceOf(AActor* HitActor, UMaterial* Material);
 	// Where the noise goes: the NPC controllers whose pawns are within its reach.
+	using AActor::MakeNoise;
 	virtual void MakeNoise(const FAINoise& Noise);
 };
