@@ -15,135 +15,135 @@
 namespace
 {
 	constexpr INT SaveVersion = 124;
-
-	class AnimSnapshotStoredFormTest : public ::testing::Test
-	{
-	protected:
-		USkeletalMesh* Mesh = nullptr;
-		UMeshAnimation* Set = nullptr;
-
-		void SetUp() override
-		{
-			enginetest::StartObjectSystem();
-			Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Tip") });
-			Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
-		}
-
-		// An instance in mid-animation with something in every list the snapshot keeps.
-		USkeletalMeshInstance* BusyInstance()
-		{
-			USkeletalMeshInstance* I = animtest::New<USkeletalMeshInstance>();
-			I->SetMesh(Mesh);
-			I->AnimSets.AddItem(Set);
-			FAnimSetBoneMap Map;
-			Map.Tracks.AddItem(0);
-			Map.Tracks.AddItem(-1);
-			I->AnimSetBoneMaps.AddItem(Map);
-			I->LodState = -1000;
-			for (INT c = 0; c < 2; ++c)
-			{
-				FAnimChannel Ch;
-				Ch.AnimSequence = FName(TEXT("Walk"));
-				Ch.AnimRate = 1.5f + c;
-				Ch.AnimFrame = 0.25f * (c + 1);
-				Ch.AnimLast = 0.9f;
-				Ch.CarryTime = 0.01f;
-				Ch.AnimFlags = ANIMF_Looping | ANIMF_HasNotifies;
-				Ch.StopFrame = ANIM_NoStopFrame;
-				Ch.BlendAlpha = c ? 0.25f : 1.f;
-				I->Channels.AddItem(Ch);
-			}
-			I->BoneScales.AddItem(FBoneScale{ 1, FName(TEXT("Tip")), 2.f });
-			FBoneFadeController B;
-			B.Bone = 1;
-			B.bRotationEnabled = 1;
-			B.RotationWeight = 0.5f;
-			B.RotationFadeIn = 2.f;
-			B.LocationFadeOut = 0.5f;
-			B.Rotation = FRotator(100, 200, 300);
-			B.Location = FVector(1, 2, 3);
-			I->BoneControllersB.AddItem(B);
-			FBoneController A;
-			A.Bone = 0;
-			A.BoneName = FName(TEXT("Root"));
-			A.ControlFlags = BCF_Rotation | BCF_Blended;
-			A.Rotation = FRotator(0, 4096, 0);
-			A.RotationAlpha = 0.75f;
-			A.TargetFrame = FCoords(FVector(1, 1, 1), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
-			I->BoneControllersA.AddItem(A);
-			I->NotifyChannel = 1;
-			I->EndedChannel = 0;
-			I->NotifySequence = FName(TEXT("Walk"));
-			I->CachedRotations.AddItem(FQuaternion(0, 0, 0.5f, 0.866f));
-			I->AddRotations.AddItem(FQuaternion(0, 0, 0, 1));
-			I->CachedPositions.AddItem(FVector(5, 6, 7));
-			I->AddPositions.AddItem(FVector(0, 0, 1));
-			FBlendRecord R;
-			R.Flags = BLENDREC_Active;
-			R.SecondFlags = 9;
-			R.Words1To2[0] = 11;
-			R.Words1To2[1] = 12;
-			R.ContactPoint = FVector(3, 4, 5);
-			R.GroundNormal = FVector(0, 0, 1);
-			R.FootHeight = 2.5f;
-			R.Words13To16[0] = 13;
-			R.Words13To16[3] = 16;
-			R.Word17 = BLENDREC_Word17Bit40;
-			R.Tweens[0] = FBlendTween{ 0.5f, 0.f, 1.f, 2.f, 1.f };
-			R.Tweens[1] = FBlendTween{ 0.1f, 0.2f, 0.3f, 0.4f, 0.05f };
-			R.Words28To29[1] = 29;
-			I->BlendRecords.AddItem(R);
-			I->BlendRecords.AddItem(FBlendRecord());
-			I->AddChainBone(0, FName(TEXT("Root")));
-			I->AddChainBone(0, FName(TEXT("Tip")));
-			I->bMirrored = 1;
-			I->BoneFrames.AddItem(FCoords(FVector(9, 8, 7), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)));
-			I->LocalFrames.AddItem(FCoords(FVector(1, 2, 3), FVector(0, 1, 0), FVector(1, 0, 0), FVector(0, 0, 1)));
-			I->JointPositions.AddItem(FVector(4, 4, 4));
-			I->MeshToWorld = FCoords(FVector(100, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
-			I->PelvisOffset = -7.f;
-			I->PelvisTarget = -9.f;
-			I->SkipFrame = 1;
-			I->LastDelta = 0.033f;
-			I->CarryAccumulator = 0.125f;
-			I->StepDampingOffset = 4.f;
-			I->SolverWeight = 0.5f;
-			I->SolverWeightTarget = 1.f;
-			I->bRootTrackLocked = 1;
-			I->RootMotionFrame = FCoords(FVector(1, 0, 0), FVector(0, 0, 1), FVector(0, 1, 0), FVector(1, 0, 0));
-			I->CachedRootTranslation = FVector(0, 5, 0);
-			I->CachedRootRotation = FRotator(0, 16384, 0);
-			I->PoseOverrideMode = 2;
-			I->PoseOverrideFlag = 1;
-			I->SetLookSpeeds(20.f, 5.f);
-			FSecondaryBoneState S;
-			S.Length = 12.f;
-			S.Tip = FVector(1, 2, 3);
-			S.bInitialized = 1;
-			I->SecondaryStates.AddItem(S);
-			I->BoneFlags.AddItem(2);
-			I->BoneFlags.AddItem(0);
-			return I;
-		}
-
-		UAnimInfo* Snapshot(USkeletalMeshInstance* From)
-		{
-			UAnimInfo* Info = animtest::New<UAnimInfo>();
-			if (From) Info->CaptureSnapshot(*From);
-			return Info;
-		}
-
-		static TArray<BYTE> Bytes(UAnimInfo* Info) { return meshtest::Save(Info, SaveVersion); }
-
-		// Loads Bytes into Into; true when the load took them.
-		static bool Load(UAnimInfo* Into, const TArray<BYTE>& Stored)
-		{
-			meshtest::FReader R(Stored, SaveVersion);
-			Into->Serialize(R);
-			return !R.IsError();
-		}
-	};
 }
+
+class AnimSnapshotStoredFormTest : public ::testing::Test
+{
+protected:
+	USkeletalMesh* Mesh = nullptr;
+	UMeshAnimation* Set = nullptr;
+
+	void SetUp() override
+	{
+		enginetest::StartObjectSystem();
+		Mesh = animtest::ChainMesh({ TEXT("Root"), TEXT("Tip") });
+		Set = animtest::OneSequenceSet(FName(TEXT("Walk")), {}, {}, 1.f, 10, 0);
+	}
+
+	// An instance in mid-animation with something in every list the snapshot keeps.
+	USkeletalMeshInstance* BusyInstance()
+	{
+		USkeletalMeshInstance* I = animtest::New<USkeletalMeshInstance>();
+		I->SetMesh(Mesh);
+		I->AnimSets.AddItem(Set);
+		FAnimSetBoneMap Map;
+		Map.Tracks.AddItem(0);
+		Map.Tracks.AddItem(-1);
+		I->AnimSetBoneMaps.AddItem(Map);
+		I->LodState = -1000;
+		for (INT c = 0; c < 2; ++c)
+		{
+			FAnimChannel Ch;
+			Ch.AnimSequence = FName(TEXT("Walk"));
+			Ch.AnimRate = 1.5f + c;
+			Ch.AnimFrame = 0.25f * (c + 1);
+			Ch.AnimLast = 0.9f;
+			Ch.CarryTime = 0.01f;
+			Ch.AnimFlags = ANIMF_Looping | ANIMF_HasNotifies;
+			Ch.StopFrame = ANIM_NoStopFrame;
+			Ch.BlendAlpha = c ? 0.25f : 1.f;
+			I->Channels.AddItem(Ch);
+		}
+		I->BoneScales.AddItem(FBoneScale{ 1, FName(TEXT("Tip")), 2.f });
+		FBoneFadeController B;
+		B.Bone = 1;
+		B.bRotationEnabled = 1;
+		B.RotationWeight = 0.5f;
+		B.RotationFadeIn = 2.f;
+		B.LocationFadeOut = 0.5f;
+		B.Rotation = FRotator(100, 200, 300);
+		B.Location = FVector(1, 2, 3);
+		I->BoneControllersB.AddItem(B);
+		FBoneController A;
+		A.Bone = 0;
+		A.BoneName = FName(TEXT("Root"));
+		A.ControlFlags = BCF_Rotation | BCF_Blended;
+		A.Rotation = FRotator(0, 4096, 0);
+		A.RotationAlpha = 0.75f;
+		A.TargetFrame = FCoords(FVector(1, 1, 1), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
+		I->BoneControllersA.AddItem(A);
+		I->NotifyChannel = 1;
+		I->EndedChannel = 0;
+		I->NotifySequence = FName(TEXT("Walk"));
+		I->CachedRotations.AddItem(FQuaternion(0, 0, 0.5f, 0.866f));
+		I->AddRotations.AddItem(FQuaternion(0, 0, 0, 1));
+		I->CachedPositions.AddItem(FVector(5, 6, 7));
+		I->AddPositions.AddItem(FVector(0, 0, 1));
+		FBlendRecord R;
+		R.Flags = BLENDREC_Active;
+		R.SecondFlags = 9;
+		R.Words1To2[0] = 11;
+		R.Words1To2[1] = 12;
+		R.ContactPoint = FVector(3, 4, 5);
+		R.GroundNormal = FVector(0, 0, 1);
+		R.FootHeight = 2.5f;
+		R.Words13To16[0] = 13;
+		R.Words13To16[3] = 16;
+		R.Word17 = BLENDREC_Word17Bit40;
+		R.Tweens[0] = FBlendTween{ 0.5f, 0.f, 1.f, 2.f, 1.f };
+		R.Tweens[1] = FBlendTween{ 0.1f, 0.2f, 0.3f, 0.4f, 0.05f };
+		R.Words28To29[1] = 29;
+		I->BlendRecords.AddItem(R);
+		I->BlendRecords.AddItem(FBlendRecord());
+		I->AddChainBone(0, FName(TEXT("Root")));
+		I->AddChainBone(0, FName(TEXT("Tip")));
+		I->bMirrored = 1;
+		I->BoneFrames.AddItem(FCoords(FVector(9, 8, 7), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)));
+		I->LocalFrames.AddItem(FCoords(FVector(1, 2, 3), FVector(0, 1, 0), FVector(1, 0, 0), FVector(0, 0, 1)));
+		I->JointPositions.AddItem(FVector(4, 4, 4));
+		I->MeshToWorld = FCoords(FVector(100, 0, 0), FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1));
+		I->PelvisOffset = -7.f;
+		I->PelvisTarget = -9.f;
+		I->SkipFrame = 1;
+		I->LastDelta = 0.033f;
+		I->CarryAccumulator = 0.125f;
+		I->StepDampingOffset = 4.f;
+		I->SolverWeight = 0.5f;
+		I->SolverWeightTarget = 1.f;
+		I->bRootTrackLocked = 1;
+		I->RootMotionFrame = FCoords(FVector(1, 0, 0), FVector(0, 0, 1), FVector(0, 1, 0), FVector(1, 0, 0));
+		I->CachedRootTranslation = FVector(0, 5, 0);
+		I->CachedRootRotation = FRotator(0, 16384, 0);
+		I->PoseOverrideMode = 2;
+		I->PoseOverrideFlag = 1;
+		I->SetLookSpeeds(20.f, 5.f);
+		FSecondaryBoneState S;
+		S.Length = 12.f;
+		S.Tip = FVector(1, 2, 3);
+		S.bInitialized = 1;
+		I->SecondaryStates.AddItem(S);
+		I->BoneFlags.AddItem(2);
+		I->BoneFlags.AddItem(0);
+		return I;
+	}
+
+	UAnimInfo* Snapshot(USkeletalMeshInstance* From)
+	{
+		UAnimInfo* Info = animtest::New<UAnimInfo>();
+		if (From) Info->CaptureSnapshot(*From);
+		return Info;
+	}
+
+	static TArray<BYTE> Bytes(UAnimInfo* Info) { return meshtest::Save(Info, SaveVersion); }
+
+	// Loads Bytes into Into; true when the load took them.
+	static bool Load(UAnimInfo* Into, const TArray<BYTE>& Stored)
+	{
+		meshtest::FReader R(Stored, SaveVersion);
+		Into->Serialize(R);
+		return !R.IsError();
+	}
+};
 
 TEST_F(AnimSnapshotStoredFormTest, AnInstancesStateComesBackWhole)
 {

@@ -9,20 +9,17 @@
 
 using namespace maptest;
 
-namespace
+class AnimSnapshotSaveTest : public LoadMapRoundTrip
 {
-	class AnimSnapshotSaveTest : public LoadMapRoundTrip
+protected:
+	AActor* MeshActor(ULevel* Level)
 	{
-	protected:
-		AActor* MeshActor(ULevel* Level)
-		{
-			for (INT i = 0; i < Level->Actors.Num(); ++i)
-				if (AActor* A = Level->Actors(i))
-					if (A->Mesh) return A;
-			return nullptr;
-		}
-	};
-}
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+			if (AActor* A = Level->Actors(i))
+				if (A->Mesh) return A;
+		return nullptr;
+	}
+};
 
 TEST_F(AnimSnapshotSaveTest, AChannelInMidPlayComesBackFromASave)
 {
