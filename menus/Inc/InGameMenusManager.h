@@ -8,6 +8,8 @@
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
 
+#include "engine/Client/PlayerInterfaces.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +19,6 @@ enum
 	MENUEVENT_MissionEnded = 0,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
-	MENUEVENT_PauseKey = 6,
 	MENUEVENT_ShowTimer = 9,
 	MENUEVENT_GoalAdded = 11,
 	MENUEVENT_GoalsSeen = 12,

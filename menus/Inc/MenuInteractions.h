@@ -29,8 +29,12 @@ class UGHTarskInteractionSPGame : public UGHTarskInteraction
 	DECLARE_CLASS(UGHTarskInteractionSPGame, UGHTarskInteraction, 0, TesseraMenus)
 
 	CInGameMenusManager* Manager = nullptr;
-	// The press of Escape opened or closed the pause page: its release is taken too.
-	bool bEscapeTaken = false;
+	// The press of the pause key opened or closed the pause page: its release is
+	// taken too, or the page it opened would hear it. During play the key reaches
+	// the game's bindings, so the last key pressed is taken as the pause key.
+	BYTE PauseKey = 0;
+	bool bPauseKeyHeld = false;
+	BYTE LastPressedKey = 0;
 
 	UBOOL CreateMenusManagers(UEngine* Engine) override;
 	void DestroyMenusManagers() override;

@@ -29,6 +29,11 @@ public:
 	bool ShowMainMenu();
 	// The engine is asked to leave.
 	virtual void RequestExit();
+	// The command line's session switches while they are still pending: once a
+	// lobby page has acted on them they read as absent for the rest of the run.
+	bool IsHostRequested() const;
+	// The host of "-CONNECT" into Address (when given); true at once without one.
+	bool GetConnectAddress(FString* Address) const;
 	// The file of the last load that failed, as event 20 named it.
 	void SetLoadErrorFile(const FString& File) { LoadErrorFile = File; }
 
@@ -36,6 +41,13 @@ public:
 	FString LoadErrorFile;
 	bool InitResult = false;
 };
+
+// Whether the command line's session switches still wait for a lobby page
+// to act on them (true from the start of the run until cleared).
+bool appMenuSessionSwitchesPending();
+void appClearMenuSessionSwitches();
+// For tests that run one front end after another in a process.
+void appResetMenuSessionSwitches();
 
 // The command line's "-HOST" switch.
 bool appMenuHostRequested(const TCHAR* CmdLine);

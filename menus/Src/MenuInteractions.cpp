@@ -156,20 +156,22 @@ void UGHTarskInteractionSPGame::DestroyMenusManagers()
 UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 {
 	if (!Manager) return 0;
-	// The game's controller sends no menu events yet: during play Escape is the
-	// pause key here, and its release, which would close what it opened, goes with it.
-	if (Key == KEY_Escape && Action == KA_Release && bEscapeTaken)
+	if (Action == KA_Release && Key == LastPressedKey) LastPressedKey = 0;
+	if (Action == KA_Release && bPauseKeyHeld && Key == PauseKey)
 	{
-		bEscapeTaken = false;
+		bPauseKeyHeld = false;
 		return 1;
 	}
-	// Escape on the pause page or one of its pages is the pause key again, unless a box asks something.
-	if (Key == KEY_Escape && Action == KA_Press && (Manager->IsInPlay() || (Manager->PausePage.IsShown() && Manager->MessageBox.CurrentId() < 0)))
+	// The pause page and its pages take the keys, so no binding runs there:
+	// Escape on them is the pause key, unless a box asks something.
+	if (Key == KEY_Escape && Action == KA_Press && Manager->PausePage.IsShown() && Manager->MessageBox.CurrentId() < 0)
 	{
-		bEscapeTaken = true;
+		PauseKey = Key;
+		bPauseKeyHeld = true;
 		Manager->HandleEvent(MENUEVENT_PauseKey, 0, 0);
 		return 1;
 	}
+	if (Action == KA_Press) LastPressedKey = Key;
 	// During play the keys are the game's unless a page is open and takes them.
 	if (!Manager->GetTopPage()) return 0;
 	Manager->bInputConsumed = false;
@@ -191,6 +193,12 @@ void UGHTarskInteractionSPGame::ForwardToAllMenus(INT Event, INT A, INT B)
 UBOOL UGHTarskInteractionSPGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
 {
 	(void)Controller;
+	// The pause key's binding runs on its press: the release that follows is the pause key's.
+	if (Code == MENUEVENT_PauseKey && LastPressedKey)
+	{
+		PauseKey = LastPressedKey;
+		bPauseKeyHeld = true;
+	}
 	return SendToManager(Manager, Code, Param1, Text);
 }
 

@@ -13,6 +13,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/System/StartUp.h"
 #include "core/Base/Parse.h"
 #include "core/System/Localization.h"
 
@@ -97,6 +98,29 @@ void CPreGameMenusManagerPC::OnMessageBoxAccept(INT Id)
 void CPreGameMenusManagerPC::RequestExit()
 {
 	if (Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+}
+
+namespace
+{
+	bool GSessionSwitchesPending = true;
+}
+
+bool appMenuSessionSwitchesPending() { return GSessionSwitchesPending; }
+void appClearMenuSessionSwitches() { GSessionSwitchesPending = false; }
+void appResetMenuSessionSwitches() { GSessionSwitchesPending = true; }
+
+bool CPreGameMenusManagerPC::IsHostRequested() const
+{
+	return appMenuSessionSwitchesPending() && appMenuHostRequested(appCmdLine());
+}
+
+bool CPreGameMenusManagerPC::GetConnectAddress(FString* Address) const
+{
+	if (!appMenuSessionSwitchesPending()) return false;
+	FString Host;
+	if (!appMenuConnectAddress(appCmdLine(), Host)) return false;
+	if (Address) *Address = Host;
+	return true;
 }
 
 bool appMenuHostRequested(const TCHAR* CmdLine) { return CmdLine && appParseParam(CmdLine, TEXT("HOST")); }

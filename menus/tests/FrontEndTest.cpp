@@ -154,6 +154,32 @@ TEST(MenuConnectAddress, TakesAPlainHostOnly)
 	EXPECT_FALSE(appMenuHostRequested(TEXT("GHOST")));
 }
 
+// The command line asks the front end to host or to join at once; a lobby page
+// acts on it once, and for the rest of the run the switches read as absent.
+TEST_F(FrontEndTest, TheSessionSwitchesHoldUntilALobbyPageActedOnThem)
+{
+	env.SetCommandLine("-HOST -CONNECT 10.0.0.7:7777");
+	appResetMenuSessionSwitches();
+	EXPECT_TRUE(Front()->IsHostRequested());
+	FString Host;
+	EXPECT_TRUE(Front()->GetConnectAddress(&Host));
+	EXPECT_EQ(Host, FString(TEXT("10.0.0.7")));
+	EXPECT_TRUE(Front()->GetConnectAddress(nullptr)) << "without a buffer only the switch is asked";
+
+	appClearMenuSessionSwitches();
+	Host = TEXT("kept");
+	EXPECT_FALSE(Front()->IsHostRequested());
+	EXPECT_FALSE(Front()->GetConnectAddress(&Host));
+	EXPECT_FALSE(Front()->GetConnectAddress(nullptr));
+	EXPECT_EQ(Host, FString(TEXT("kept")));
+
+	appResetMenuSessionSwitches();
+	env.SetCommandLine("NOINTRO -CONNECT");
+	EXPECT_FALSE(Front()->IsHostRequested());
+	EXPECT_FALSE(Front()->GetConnectAddress(nullptr)) << "the switch with no blank behind it names no address";
+	env.SetCommandLine("");
+}
+
 TEST_F(FrontEndTest, TheMainMenuIsDrawnOnTheCanvas)
 {
 	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));

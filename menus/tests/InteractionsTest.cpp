@@ -52,6 +52,38 @@ TEST_F(InGameTest, ASoloMissionsKeysReachTheMenusOnlyWhileAPageIsOpen)
 	delete Solo;
 }
 
+// Any key bound to the pause key's command opens the pause page through the
+// player's controller; the release of that key, which reaches the page it
+// opened, is taken with its press and leaves the page open.
+TEST_F(InGameTest, TheReleaseOfTheKeyWhoseBindingPausedIsTakenWithItsPress)
+{
+	auto* Solo = Make<UGHTarskInteractionSPGame>();
+	ASSERT_TRUE(Solo->CreateMenusManagers(engine));
+	// Escape, and P as a player might bind it.
+	for (const INT UICode : {INT(KEY_Escape), INT('P')})
+	{
+		const BYTE PauseKey = static_cast<BYTE>(UICode);
+		BYTE Key = PauseKey, Action = KA_Press;
+		EXPECT_FALSE(Solo->KeyEvent(Key, Action, 0.0f)) << UICode << ": in play the press is the bindings'";
+		Solo->SendMenuEvent(viewport->Actor, MENUEVENT_PauseKey, 0, TEXT(""));
+		ASSERT_TRUE(Solo->Manager->IsPageOnTop("P_Pause")) << UICode;
+		Key = PauseKey;
+		Action = KA_Release;
+		EXPECT_TRUE(Solo->KeyEvent(Key, Action, 0.0f)) << UICode;
+		EXPECT_TRUE(Solo->Manager->IsPageOnTop("P_Pause")) << UICode << ": the release left the page open";
+		Solo->Manager->HandleEvent(MENUEVENT_PauseKey, 0, 0);
+		ASSERT_TRUE(Solo->Manager->IsPageOnTop("P_hud")) << UICode;
+	}
+	// An event with no key pressed before it takes no later release.
+	Solo->SendMenuEvent(viewport->Actor, MENUEVENT_PauseKey, 0, TEXT(""));
+	ASSERT_TRUE(Solo->Manager->IsPageOnTop("P_Pause"));
+	Solo->Manager->HandleEvent(MENUEVENT_PauseKey, 0, 0);
+	BYTE Key = 'P', Action = KA_Release;
+	EXPECT_FALSE(Solo->KeyEvent(Key, Action, 0.0f)) << "a release in play stays the game's";
+	Solo->DestroyMenusManagers();
+	delete Solo;
+}
+
 TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 {
 	// Players 1 and 2 on this machine; the viewport is player 2's.

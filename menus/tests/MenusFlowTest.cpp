@@ -114,11 +114,7 @@ protected:
 		for (int i = 0; i < 8 && SelectedRow() != Text; ++i) Press(40);
 		ASSERT_EQ(SelectedRow(), Text);
 	}
-	void MissionKey(INT EngineKey, BYTE Action)
-	{
-		BYTE Key = static_cast<BYTE>(EngineKey);
-		Mission->KeyEvent(Key, Action, 0.0f);
-	}
+	void MissionKey(INT EngineKey, BYTE Action) { ViewportKey(Mission, EngineKey, Action); }
 	void MissionPress(INT UICode)
 	{
 		MissionKey(EngineKeyFor(UICode), KA_Press);
@@ -188,7 +184,13 @@ TEST_F(MenusFlowTest, KeysLeadFromTheMainMenuToTheFirstMapAndBack)
 	Mission->ShowLoadingScreen(0, TEXT("Courtyard.gh3"), 0);
 	ASSERT_EQ(MissionTopId(), NameCrc("P_hud"));
 
-	MissionKey(KEY_Escape, KA_Press);
+	// In play Escape is the game's: its binding's command reaches the player's
+	// controller, which sends the pause key's event to its menus.
+	EXPECT_EQ(DefaultBinding("Escape"), "ShowMenu");
+	BYTE Key = KEY_Escape, Action = KA_Press;
+	EXPECT_FALSE(Mission->KeyEvent(Key, Action, 0.0f)) << "the menus leave Escape to the bindings during play";
+	EXPECT_EQ(MissionTopId(), NameCrc("P_hud"));
+	Mission->SendMenuEvent(Controller, MENUEVENT_PauseKey, 0, TEXT(""));
 	ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
 	EXPECT_TRUE(Controller->Paused) << "the pause page holds the game";
 	MissionKey(KEY_Escape, KA_Release);

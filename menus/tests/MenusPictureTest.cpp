@@ -135,11 +135,7 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {
-		for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)})
-		{
-			BYTE Key = EngineKey;
-			Mission->KeyEvent(Key, Action, 0.0f);
-		}
+		for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)}) ViewportKey(Mission, EngineKey, Action);
 	};
 	Press(KEY_Escape);
 	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_Pause"));

@@ -7,6 +7,8 @@
 #include "ui/PixmapFontBuilder.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/InputKeys.h"
 
 #include <fstream>
 
@@ -79,6 +81,28 @@ void MenusFixture::KeyUp(INT UICode)
 {
 	BYTE Key = EngineKeyFor(UICode), Action = KA_Release;
 	Host->KeyEvent(Key, Action, 0.0f);
+}
+
+std::string MenusFixture::DefaultBinding(const char* KeyName)
+{
+	std::ifstream In(std::string(GH_CONTENT_DIR) + "/System/Glasshollow3DefaultUser.ini");
+	const std::string Prefix = std::string(KeyName) + "=";
+	std::string Line;
+	while (std::getline(In, Line))
+	{
+		if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+		if (Line.rfind(Prefix, 0) == 0) return Line.substr(Prefix.size());
+	}
+	return "<none>";
+}
+
+UBOOL MenusFixture::ViewportKey(UGHTarskInteraction* Menus, INT EngineKey, BYTE Action)
+{
+	BYTE Key = static_cast<BYTE>(EngineKey), Act = Action;
+	if (Menus->KeyEvent(Key, Act, 0.0f)) return 1;
+	if (Action == KA_Press && EngineKey == KEY_Escape && DefaultBinding("Escape") == "ShowMenu")
+		Menus->SendMenuEvent(viewport->Actor, MENUEVENT_PauseKey, 0, TEXT(""));
+	return 0;
 }
 
 void MenusFixture::Press(INT UICode)

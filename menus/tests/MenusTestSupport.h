@@ -34,6 +34,13 @@ protected:
 	void Press(INT UICode);
 	void KeyDown(INT UICode);
 	void KeyUp(INT UICode);
+	// A key of play as the viewport hands it on: first to the menus; a press
+	// they leave goes to the game's default bindings, where the pause key's
+	// command has the player's controller send its event to its menus. Answers
+	// whether the menus took the key.
+	UBOOL ViewportKey(UGHTarskInteraction* Menus, INT EngineKey, BYTE Action);
+	// The command the default bindings give a key ("<none>" without one).
+	static std::string DefaultBinding(const char* KeyName);
 
 	CMenusManager* Manager() const { return Host ? Host->Manager : nullptr; }
 	// The front end's menus go and the mission's interaction comes, as the engine does after a map loads; the caller deletes it.

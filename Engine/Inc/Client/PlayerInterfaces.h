@@ -125,6 +125,10 @@ public:
 	virtual UObject* GetConsole() { return nullptr; }
 };
 
+// The menu event of the pause key: a player controller's "ShowMenu" command,
+// which the default bindings give Escape, sends it to that player's menus.
+enum { MENUEVENT_PauseKey = 6 };
+
 // The menu (UI-library) interaction open on a viewport.
 class FEngineMenuInteraction
 {

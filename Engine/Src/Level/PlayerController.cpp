@@ -7,6 +7,7 @@
 #include "engine/Level/Info.h"
 #include "engine/Client/UnViewport.h"
 #include "core/Base/Exec.h"
+#include "core/Base/Parse.h"
 
 void APlayerController::SetPlayer(UPlayer* InPlayer)
 {
@@ -102,6 +103,12 @@ void APlayerController::DestroyWithPlayer()
 
 UBOOL APlayerController::ExecInWorld(const TCHAR* Cmd, FOutputDevice& Ar)
 {
+	const TCHAR* Str = Cmd;
+	if (appParseCommand(&Str, TEXT("SHOWMENU")))
+	{
+		SendMenuEvent(MENUEVENT_PauseKey, 0, TEXT(""));
+		return 1;
+	}
 	if (FExec* LevelExec = dynamic_cast<FExec*>(Level))
 	{
 		if (LevelExec->Exec(Cmd, Ar)) return 1;

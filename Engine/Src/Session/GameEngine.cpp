@@ -391,12 +391,20 @@ INT UGameEngine::MenuTypeFor(const TCHAR* MapName) const
 	return NetworkSession ? 3 : 4;
 }
 
+namespace
+{
+	// The menus choose by the map's name alone, whatever its file's extension.
+	FString MapWithoutAnyExtension(const FString& Map)
+	{
+		const INT Dot = Map.InStr(TEXT("."), 1);
+		return Dot >= 0 ? Map.Left(Dot) : Map;
+	}
+}
+
 UBOOL UGameEngine::LoadMenus(const FURL& URL, UBOOL Visible, UBOOL Flag)
 {
 	if (!Client) return 0;
-	FString Map = URL.Map;
-	const INT Dot = Map.InStr(TEXT("."), 1);
-	if (Dot >= 0) Map = Map.Left(Dot);
+	const FString Map = MapWithoutAnyExtension(URL.Map);
 	const INT Page = appAtoi(URL.FindOptionValue(TEXT("MENUPAGE="), TEXT("0")));
 	return GHE_LoadMenus(Page, MenuTypeFor(*Map), URL, Visible, Flag);
 }
@@ -486,7 +494,8 @@ void UGameEngine::SetPlayersPaused(UBOOL Paused)
 UBOOL UGameEngine::IsMenuLevel()
 {
 	if (!GLevel || !*GLevel->GetMapName()) return 0;
-	return appStricmp(*appMapNameWithoutExtension(GLevel->GetMapName(), *FURL::DefaultMapExtension), TEXT("menu")) == 0;
+	// Whatever extension the map file has: the ini's map extension need not be the front end's.
+	return appStricmp(*MapWithoutAnyExtension(GLevel->GetMapName()), TEXT("menu")) == 0;
 }
 
 DOUBLE UGameEngine::GetLevelTimeSeconds()

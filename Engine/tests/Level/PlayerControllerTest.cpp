@@ -37,6 +37,26 @@ namespace
 	};
 	IMPLEMENT_CLASS(ATestScriptController)
 
+	// The menus of a viewport, keeping the events a controller sends them.
+	class URecordingMenus : public UObject, public FEngineMenuInteraction
+	{
+		DECLARE_CLASS(URecordingMenus, UObject, 0, EngineTest)
+	public:
+		std::vector<std::pair<UObject*, INT>> Sent;
+		void ForwardToAllMenus(INT, INT, INT) override {}
+		UBOOL SendMenuEvent(UObject* Controller, INT Code, INT, const TCHAR*) override
+		{
+			Sent.emplace_back(Controller, Code);
+			return 1;
+		}
+		DWORD GetInteractionFlags() override { return 0; }
+		void SetInteractionFlags(DWORD) override {}
+		void SetMenuPage(INT) override {}
+		UBOOL CreateMenusManagers(UEngine*) override { return 1; }
+		void DestroyMenusManagers() override {}
+	};
+	IMPLEMENT_CLASS(URecordingMenus)
+
 	struct FMainLoop
 	{
 		UBOOL Saved = GMainLoopRunning;
@@ -199,5 +219,42 @@ namespace
 		EXPECT_TRUE(C->CanSaveGame()) << "the script's refusal is not heard before play begins";
 		EXPECT_EQ(Location, FVector(5, 5, 5));
 		EXPECT_TRUE(PC->Events.empty());
+	}
+
+	// The default bindings give Escape the command "ShowMenu": through the
+	// viewport it reaches the controller, which sends the pause key's event to
+	// its own menus.
+	TEST(PlayerController, ShowMenuSendsThePauseKeysEventToThePlayersMenus)
+	{
+		FActorWorld World;
+		APlayerController* PC = World.Spawn<APlayerController>();
+		UViewport* Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+		Viewport->Actor = PC;
+		PC->Player = Viewport;
+		URecordingMenus* Menus = static_cast<URecordingMenus*>(UObject::ConstructObject(URecordingMenus::StaticClass(), GTransientPackage));
+		const struct { const char* Command; bool Sends; } Cases[] = {
+			{"ShowMenu", true}, {"showmenu", true}, {"ShowMenus", false}, {"Show", false},
+		};
+		for (const auto& Case : Cases)
+		{
+			Menus->Sent.clear();
+			Viewport->MenuInteraction = nullptr;
+			const FString Command(enginetest::Wide(Case.Command).c_str());
+			if (Case.Sends)
+			{
+				EXPECT_TRUE(Viewport->Exec(*Command, *GNull)) << Case.Command << ": taken without menus";
+			}
+			Viewport->MenuInteraction = Menus;
+			Viewport->Exec(*Command, *GNull);
+			if (!Case.Sends)
+			{
+				EXPECT_TRUE(Menus->Sent.empty()) << Case.Command;
+				continue;
+			}
+			ASSERT_EQ(Menus->Sent.size(), 1u) << Case.Command;
+			EXPECT_EQ(Menus->Sent[0].first, PC);
+			EXPECT_EQ(Menus->Sent[0].second, 6);
+		}
+		Viewport->MenuInteraction = nullptr;
 	}
 }

@@ -174,9 +174,16 @@ TEST_F(TravelTest, TheMenuLevelIsNamedMenuWithOrWithoutItsExtension)
 	};
 	EXPECT_FALSE(Engine->IsMenuLevel()) << "no level";
 	Engine->GLevel = &Engine->Level;
-	for (const auto& C : Cases)
+	// The ini's map extension does not decide: the front end's map is "menu" under any.
+	const FString SavedExtension = FURL::DefaultMapExtension;
+	for (const TCHAR* Extension : {TEXT("gh3"), TEXT("unr")})
 	{
-		Engine->Level.MapText = Wide(C.Map);
-		EXPECT_EQ(Engine->IsMenuLevel() != 0, C.Menu) << C.Map;
+		FURL::DefaultMapExtension = Extension;
+		for (const auto& C : Cases)
+		{
+			Engine->Level.MapText = Wide(C.Map);
+			EXPECT_EQ(Engine->IsMenuLevel() != 0, C.Menu) << C.Map << " with the ini naming " << Narrow(Extension);
+		}
 	}
+	FURL::DefaultMapExtension = SavedExtension;
 }
