@@ -1,13 +1,50 @@
 // The door's poses and side test, and a door in a level whose navigation
 // mesh a door switch edits: the door is told to go back to its state, and
-// the mesh's way through the doorway closes and opens with the switches.
+// the mesh's way through the doorway closes and opens with the switches;
+// the motion, its sounds and priority entries, locks and openers.
 #include "GameplayTestSupport.h"
 #include "../../../ai/tests/NavMesh/NavMeshGrid.h"
 
 #include "ai/NavMesh/NavMeshActor.h"
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Session/UnEngine.h"
 #include "gameplay/Objects/EBaseDoor.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using gameplaytest::GameplayRoomTest;
+
+// Records the sounds doors ask for, and answers that a listed sound still plays.
+class UDoorTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UDoorTestAudio, UAudioSubsystem, 0, GameplayTest)
+	std::vector<std::pair<USound*, BYTE>> Played;
+	std::vector<std::pair<USound*, FLOAT>> Stopped;
+	std::vector<USound*> Playing;
+	UBOOL PlaySound(AActor*, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
+	{
+		Played.push_back({Sound, Kind});
+		return 1;
+	}
+	UBOOL StopSound(AActor*, USound* Sound, FLOAT Fade, INT) override
+	{
+		Stopped.push_back({Sound, Fade});
+		return 1;
+	}
+	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
+};
+IMPLEMENT_CLASS(UDoorTestAudio)
+
+class UDoorTestEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UDoorTestEngine, UEngine, 0, GameplayTest)
+	explicit UDoorTestEngine(EInternal X) : UEngine(X) {}
+	~UDoorTestEngine() override { DestroyOnce(); }
+};
+IMPLEMENT_CLASS(UDoorTestEngine)
 
 namespace
 {
@@ -17,6 +54,48 @@ namespace
 		EXPECT_NEAR(A.Y, B.Y, 0.01f) << What;
 		EXPECT_NEAR(A.Z, B.Z, 0.01f) << What;
 	}
+
+	// A door sliding 100 units along its own X axis in one second.
+	class DoorTest : public GameplayRoomTest
+	{
+	protected:
+		AEBaseDoor* Door = nullptr;
+		void SetUp() override
+		{
+			GameplayRoomTest::SetUp();
+			Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(50.f, 0.f, 0.f)));
+			Door->OpenOffset = FVector(100.f, 0.f, 0.f);
+			Door->MoveTime = 1.f;
+			Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+			Door->PostBeginPlay();
+		}
+		void TearDown() override
+		{
+			if (Engine)
+			{
+				GTheEngine = SavedEngine;
+				delete Engine->Audio;
+				Engine->Audio = nullptr;
+				delete Engine;
+			}
+			GameplayRoomTest::TearDown();
+		}
+		UDoorTestAudio* ListenIn()
+		{
+			SavedEngine = GTheEngine;
+			Engine = static_cast<UEngine*>(UObject::ConstructObject(UDoorTestEngine::StaticClass(), GTransientPackage));
+			Engine->Audio = static_cast<UAudioSubsystem*>(UObject::ConstructObject(UDoorTestAudio::StaticClass(), GTransientPackage));
+			GTheEngine = Engine;
+			return static_cast<UDoorTestAudio*>(Engine->Audio);
+		}
+		USound* NewSound() { return static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage)); }
+		void Run(INT Ticks, FLOAT Dt)
+		{
+			for (INT i = 0; i < Ticks; ++i) Door->PerformPhysics(Dt);
+		}
+		UEngine* Engine = nullptr;
+		UEngine* SavedEngine = nullptr;
+	};
 }
 
 TEST_F(GameplayRoomTest, ADoorJumpsBetweenItsClosedAndOpenPosesAndKnowsItsSides)
@@ -88,6 +167,200 @@ TEST_F(GameplayRoomTest, ADoorSwitchClosesTheWayAndTellsTheOpenedDoorToGoBack)
 	EXPECT_FALSE(WayThrough()) << "the shut doorway leaves no way across";
 	Info->ApplyDoorSwitch(FName(TEXT("DoorwayOpen")), 0);
 	EXPECT_TRUE(WayThrough());
+	Owner->TakeNavMesh(nullptr);
+	delete Mesh;
+}
+
+TEST_F(DoorTest, TheMotionEasesOrRunsStraightAndEndsInTheOpenStateTheScriptWouldReport)
+{
+	struct FCase { BYTE bLinear; FLOAT MoveTime; INT Ticks; FLOAT Dt; FLOAT X; BYTE State; } const Cases[] = {
+		{1, 1.f, 1, 0.25f, 75.f, DS_Opening},          // a quarter of the way
+		{0, 1.f, 1, 0.25f, 65.625f, DS_Opening},       // eased: 3g^2 - 2g^3 of a quarter
+		{0, 1.f, 2, 0.5f, 150.f, DS_Open},             // the rest of a tick past the end is dropped
+		{0, 0.f, 1, 1.f / 30.f, 150.f, DS_Open},        // no move time: done in one tick
+		{1, 2.f, 3, 0.5f, 125.f, DS_Opening},
+	};
+	for (const FCase& C : Cases)
+	{
+		Door->SetDoorState(DS_Closed, 0);
+		Door->bLinearMove = C.bLinear;
+		Door->MoveTime = C.MoveTime;
+		Door->StartOpening();
+		EXPECT_EQ(Door->Physics, DPH_DoorMove);
+		Run(C.Ticks, C.Dt);
+		EXPECT_NEAR(Door->Location.X, C.X, 0.01f) << int(C.bLinear) << " " << C.MoveTime << " " << C.Ticks;
+		EXPECT_EQ(Door->DoorState, C.State) << C.MoveTime << " " << C.Ticks;
+		EXPECT_EQ(Door->IsMoving(), C.State == DS_Opening);
+	}
+	// Turning doors slerp toward the closed rotation plus the open turn.
+	Door->SetDoorState(DS_Closed, 0);
+	Door->OpenOffset = FVector(0.f, 0.f, 0.f);
+	Door->OpenRotation = FRotator(0, 16384, 0);
+	Door->bLinearMove = 1;
+	Door->MoveTime = 1.f;
+	Door->StartOpening();
+	Run(1, 0.5f);
+	EXPECT_NEAR(Door->Rotation.Yaw, 8192, 2);
+	Run(1, 0.5f);
+	EXPECT_NEAR(Door->Rotation.Yaw, 16384, 2);
+	EXPECT_EQ(Door->DoorState, DS_Open);
+}
+
+TEST_F(DoorTest, AReversalRestartsFromWhereTheDoorIsAndTakesAFullMoveTime)
+{
+	Door->bLinearMove = 1;
+	Door->StartOpening();
+	Run(1, 0.5f);
+	ASSERT_NEAR(Door->Location.X, 100.f, 0.01f);
+	Door->StartClosing();
+	EXPECT_EQ(Door->DoorState, DS_Closing);
+	Run(1, 0.5f);
+	EXPECT_NEAR(Door->Location.X, 75.f, 0.01f) << "half of the way back from the middle";
+	Run(1, 0.5f);
+	EXPECT_NEAR(Door->Location.X, 50.f, 0.01f);
+	EXPECT_EQ(Door->DoorState, DS_Closed);
+	Door->StartClosing();
+	EXPECT_FALSE(Door->IsMoving()) << "a closed door does not start closing";
+}
+
+TEST_F(DoorTest, APlayersDoorPlaysItsStateSoundsAndEntersThePriorityList)
+{
+	UDoorTestAudio* Audio = ListenIn();
+	Door->OpenSound = NewSound();
+	Door->OpenedSound = NewSound();
+	Door->CloseSound = NewSound();
+	Door->ClosedSound = NewSound();
+	APawn* Player = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-200.f, 0.f, 0.f)));
+	Player->ActorFlags2 |= AF2_IsPlayerPawn;
+	Door->Instigator = Player;
+	Audio->Playing.push_back(Door->CloseSound);
+
+	Door->StartOpening();
+	ASSERT_EQ(Audio->Played.size(), 1u);
+	EXPECT_EQ(Audio->Played[0], std::make_pair(Door->OpenSound, BYTE(8))) << "a player's door sounds with its roll-off";
+	ASSERT_EQ(Audio->Stopped.size(), 1u);
+	EXPECT_EQ(Audio->Stopped[0], std::make_pair(Door->CloseSound, 1.f)) << "a closing sound still playing fades out";
+	EXPECT_EQ(Door->PriorityByte, DPR_Opening);
+	Run(1, 1.f);
+	EXPECT_EQ(Door->DoorState, DS_Open);
+	ASSERT_EQ(Audio->Played.size(), 2u);
+	EXPECT_EQ(Audio->Played[1].first, Door->OpenedSound);
+	EXPECT_EQ(Door->PriorityByte, DPR_Opened);
+
+	Door->StartOpening();
+	EXPECT_EQ(Audio->Played.size(), 2u) << "an open door opens again silently";
+	EXPECT_TRUE(Door->DoorSoundFlags & DSF_SilentNext);
+	Run(1, 1.f);
+	EXPECT_EQ(Audio->Played.size(), 2u) << "and reaches its pose silently";
+	EXPECT_FALSE(Door->DoorSoundFlags & DSF_SilentNext);
+
+	Door->StartClosing();
+	EXPECT_EQ(Audio->Played.back().first, Door->CloseSound);
+	Run(1, 1.f);
+	EXPECT_EQ(Door->DoorState, DS_Closed);
+	EXPECT_EQ(Audio->Played.back().first, Door->ClosedSound);
+	EXPECT_EQ(Door->PriorityByte, 0) << "a door opened to 62 leaves the list when it has closed";
+	EXPECT_EQ(Door->Instigator, nullptr);
+
+	// An NPC's door plays its sounds plainly and stays out of the list.
+	Audio->Played.clear();
+	Door->StartOpening();
+	ASSERT_EQ(Audio->Played.size(), 1u);
+	EXPECT_EQ(Audio->Played[0].second, 0);
+	EXPECT_EQ(Door->PriorityByte, 0);
+}
+
+TEST_F(DoorTest, LocksKeepPlayersOutFromTheirSideButNeverAnNpc)
+{
+	APawn* Player = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-200.f, 0.f, 0.f)));
+	Player->ActorFlags2 |= AF2_IsPlayerPawn;
+	APawn* Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-200.f, 0.f, 0.f)));
+	Npc->ActorFlags2 |= 0x40;
+	// The door faces +X: side 1 is -Y, side 2 +Y.
+	struct FCase { BYTE LockSide; APawn* Pawn; FLOAT Y; UBOOL bLocked; } const Cases[] = {
+		{0, nullptr, 0.f, 0}, {1, nullptr, 0.f, 1}, {3, Npc, 10.f, 0}, {3, Player, 10.f, 1},
+		{1, Player, -10.f, 1}, {1, Player, 10.f, 0}, {2, Player, 10.f, 1}, {2, Player, -10.f, 0},
+	};
+	for (const FCase& C : Cases)
+	{
+		Door->LockSide = C.LockSide;
+		if (C.Pawn) C.Pawn->Location = FVector(50.f, C.Y, 0.f);
+		EXPECT_EQ(Door->IsLockedFor(C.Pawn), C.bLocked) << int(C.LockSide) << " " << C.Y;
+	}
+	Door->LockSide = 3;
+	Door->TriggerDoor(nullptr, Player);
+	EXPECT_FALSE(Door->IsLockedFor(Player)) << "a door the player triggered lets him through";
+	Door->Unlock();
+	EXPECT_EQ(Door->LockSide, 0);
+}
+
+TEST_F(DoorTest, OpenersAreLinkedOncePerSideAndKnowTheFarSide)
+{
+	AEDoorOpener* Front = static_cast<AEDoorOpener*>(Place(AEDoorOpener::StaticClass(), FVector(0.f, -40.f, 0.f)));
+	AEDoorOpener* Back = static_cast<AEDoorOpener*>(Place(AEDoorOpener::StaticClass(), FVector(0.f, 40.f, 0.f)));
+	Door->FrontOpener = Front;
+	Door->BackOpener = Back;
+	Door->PostBeginPlay();
+	ASSERT_EQ(Front->Doors.Num(), 1);
+	EXPECT_EQ(Front->Doors(0), Door);
+	EXPECT_EQ(Front->GetFarSideOpener(Front, 0), Back);
+	EXPECT_EQ(Back->GetFarSideOpener(Back, 0), Front);
+	EXPECT_EQ(Front->GetFarSideOpener(Front, 1), nullptr) << "past the list's end";
+	EXPECT_EQ(Front->GetFarSideOpener(Front, -1), nullptr);
+
+	// The editor naming the back opener as the front one too takes it off the back.
+	Door->FrontOpener = Back;
+	Door->OnPropertyChanged(Door->GetClass()->FindProperty(TEXT("FrontOpener")));
+	EXPECT_EQ(Door->FrontOpener, Back);
+	EXPECT_EQ(Door->BackOpener, nullptr);
+}
+
+TEST_F(GameplayRoomTest, ADoorThatShutsTakesItsDoorwayOutOfTheMeshAndOpeningPutsItBack)
+{
+	ANavMeshActor* Owner = static_cast<ANavMeshActor*>(Place(ANavMeshActor::StaticClass(), FVector(0.f, 0.f, 0.f)));
+	UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+	navtest::FillGrid(*Mesh, 3, 1);
+	Mesh->AltTriangles = Mesh->Triangles;
+	Owner->TakeNavMesh(Mesh);
+	FNavDoorSwitch Shut;
+	Shut.Key = FName(TEXT("DoorwayShut"));
+	Shut.NavMeshActor = Owner;
+	for (INT t : {2, 3}) Shut.DisableTriangles.AddItem(t);
+	FNavDoorSwitch Open = Shut;
+	Open.Key = FName(TEXT("DoorwayOpen"));
+	Open.DisableTriangles.Empty();
+	for (INT t : {2, 3}) Open.EnableTriangles.AddItem(t);
+	Info->DoorSwitches.AddItem(Shut);
+	Info->DoorSwitches.AddItem(Open);
+	auto WayThrough = [&] {
+		TArray<INT> Corridor;
+		Mesh->FindCoverPath(NAME_None, 0, 5, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+		return Corridor.Num() > 0;
+	};
+	// A gate that rises out of the doorway, standing open.
+	AEBaseDoor* Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(150.f, 50.f, 0.f)));
+	Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
+	Door->OpenOffset = FVector(0.f, 0.f, 200.f);
+	Door->MoveTime = 0.5f;
+	Door->DoorState = DS_Open;
+	Door->OpenedDoorSwitch = FName(TEXT("DoorwayOpen"));
+	Door->ClosingDoorSwitch = FName(TEXT("DoorwayShut"));
+	Door->PostBeginPlay();
+	ASSERT_EQ(Door->Location.Z, 200.f);
+	ASSERT_TRUE(WayThrough());
+
+	Door->StartClosing();
+	EXPECT_FALSE(WayThrough()) << "the way goes as the gate starts to come down";
+	for (INT i = 0; i < 20; ++i) Door->PerformPhysics(1.f / 30.f);
+	EXPECT_EQ(Door->DoorState, DS_Closed);
+	EXPECT_EQ(Door->Location.Z, 0.f);
+	EXPECT_FALSE(WayThrough());
+
+	Door->StartOpening();
+	EXPECT_FALSE(WayThrough()) << "an opening gate is not yet a way through";
+	for (INT i = 0; i < 20; ++i) Door->PerformPhysics(1.f / 30.f);
+	EXPECT_EQ(Door->DoorState, DS_Open);
+	EXPECT_TRUE(WayThrough()) << "open, it is";
 	Owner->TakeNavMesh(nullptr);
 	delete Mesh;
 }
