@@ -1,7 +1,9 @@
 // Fuzz entry of the level's stored form: the first byte picks the licensee
 // version and whether the record is read as a save game; the rest is read as
 // a level whose object references are compact indices that all resolve to
-// none. A level that loads must give its lists back without overrunning them.
+// none. A level that loads must give its lists back without overrunning them,
+// and answer the special-geometry queries over what it read.
+#include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/SaveGameMode.h"
 
@@ -63,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		DWORD Sum = 0;
 		for (INT i = 0; i < Level->Actors.Num(); ++i) Sum += Level->Actors(i) != nullptr;
 		for (INT i = 0; i < Level->LevelIntList.Num(); ++i) Sum += static_cast<DWORD>(Level->LevelIntList(i));
+		// The special geometry as the movement code and the door switches ask it.
+		const FGeometryTree& Tree = Level->GeometryTree;
+		for (FCollisionElement* E : Level->QueryGeometryTree(Tree.BoundsMin, Tree.BoundsMax))
+		{
+			FVector Closest, Direction;
+			Sum += E->GetKind() + E->GetClosestPoint(Tree.BoundsMin, Closest, Direction);
+		}
+		INT Ladder[12];
+		Sum += Level->FindNearestNarrowLadder(Ladder, Tree.BoundsMax, 1000.f);
+		Level->SwitchGeometry(NAME_None, 1);
 		(void)Sum;
 		Level->CompactActors();
 	}

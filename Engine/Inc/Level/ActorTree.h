@@ -13,6 +13,10 @@ class AActor;
 class FArchive;
 class FCollisionActorAccess;
 
+// Reads a stored tree's root node and its children, checking every leaf's
+// object index against ObjectCount; the trees keep no nodes of their own.
+void appReadBoundingTreeNodes(FArchive& Ar, INT ObjectCount);
+
 class FActorTree
 {
 public:

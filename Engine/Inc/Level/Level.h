@@ -15,6 +15,7 @@
 #include "core/Math/Color.h"
 #include "engine/World/ZoneMask.h"
 #include "engine/Level/ActorTree.h"
+#include "engine/Level/GeometryTree.h"
 #include "engine/Level/LevelURL.h"
 #include "engine/Level/NoiseTable.h"
 
@@ -102,9 +103,9 @@ class ULevel : public ULevelBase
 	DOUBLE TimeSeconds = 0.0;
 	TMap<FString, FString> TravelData;
 	FNoiseTable NoiseTable;
-	FActorTree GeometryTree;
+	FGeometryTree GeometryTree;
 	FActorTree StaticActorTree;
-	TArray<void*> GeometryQueryResults;
+	TArray<FCollisionElement*> GeometryQueryResults;
 	UObject* PhysicsData = nullptr;
 	SQWORD SavedFrameCounter = 0;
 	INT SaveGameInts[3] = {0, 0, 0};
@@ -173,10 +174,13 @@ class ULevel : public ULevelBase
 	virtual UBOOL CheckEncroachment(AActor* Actor, FVector TestLocation, FRotator TestRotation, UBOOL bTouchNotify);
 	virtual UBOOL SinglePointCheck(const FVector& Location, const FVector& Extent, DWORD TraceFlags, AActor* SourceActor, FCheckResult* Hit);
 	virtual FCheckResult* MultiPointCheck(FChunkStack& Mem, const FVector& Location, const FVector& Extent, DWORD TraceFlags, AActor* SourceActor);
-	// The special-geometry services answer from GeometryTree (no elements yet).
+	// The special-geometry services answer from GeometryTree. The nearest
+	// narrow ladder within Radius of Point copies its twelve data words
+	// (number, flags, tag, the three points) into Out; 0 leaves Out untouched.
 	virtual UBOOL FindNearestNarrowLadder(INT* Out, const FVector& Point, FLOAT Radius);
-	virtual TArray<void*>& QueryGeometryTree(const FVector& Min, const FVector& Max);
-	virtual void SetGeometryElementState(INT Key, INT State);
+	virtual TArray<FCollisionElement*>& QueryGeometryTree(const FVector& Min, const FVector& Max);
+	// Every element tagged Tag takes State as its switched-off bit 0x40.
+	virtual void SetGeometryElementState(FName Tag, INT State);
 	// Sets (On) or clears bit 0x40 of every special-geometry element named Name.
 	virtual void SwitchGeometry(FName Name, UBOOL On);
 	virtual UBOOL ModelFastLineCheck(const FVector& End, const FVector& Start);

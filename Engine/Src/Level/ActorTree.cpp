@@ -13,8 +13,6 @@ namespace
 	// Deeper nesting than this cannot come from a tree of sane size.
 	constexpr INT MAX_NODE_DEPTH = 64;
 
-	// Reads one stored node (and its children) and checks every leaf index
-	// against the object array; the tree keeps no nodes of its own.
 	void ReadNode(FArchive& Ar, INT ObjectCount, INT Depth)
 	{
 		BYTE Kind = 0;
@@ -45,6 +43,11 @@ namespace
 			}
 		}
 	}
+}
+
+void appReadBoundingTreeNodes(FArchive& Ar, INT ObjectCount)
+{
+	ReadNode(Ar, ObjectCount, 0);
 }
 
 void FActorTree::Empty()
@@ -104,7 +107,7 @@ FArchive& operator<<(FArchive& Ar, FActorTree& Tree)
 			if (Kind == FActorTree::KIND_CollisionActor) appSerializeActorRef(Ar, Actor);
 			Tree.Objects.AddItem(Actor);
 		}
-		ReadNode(Ar, Count, 0);
+		appReadBoundingTreeNodes(Ar, Count);
 		if (!Ar.IsError()) Tree.Build();
 		return Ar;
 	}

@@ -15,9 +15,4 @@ IMPLEMENT_CLASS(ULevel)
 
 
 void ULevel::Modify() {}
-UBOOL ULevel::FindNearestNarrowLadder(INT*, const FVector&, FLOAT) { return 0; }
-TArray<void*>& ULevel::QueryGeometryTree(const FVector&, const FVector&) { GeometryQueryResults.Empty(); return GeometryQueryResults; }
-void ULevel::SetGeometryElementState(INT, INT) {}
-// The level holds no special-geometry elements yet, so no element carries the name.
-void ULevel::SwitchGeometry(FName, UBOOL) {}
 UBOOL ULevel::IsPenetrableHit(AActor*, const FVector&, const FCheckResult&) { return 0; }
