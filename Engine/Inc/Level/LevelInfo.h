@@ -8,6 +8,7 @@
 class AGameInfo;
 class APlayerStart;
 class UMeshAnimation;
+class UMaterial;
 class UTexture;
 class USound;
 
@@ -107,6 +108,8 @@ class ALevelInfo : public AZoneInfo
 	// the actors gliding to the pose a switch gave them.
 	TArray<FNavDoorSwitch> DoorSwitches;
 	TArray<FNavPendingMove> PendingMoves;
+	// What the editor draws navigation meshes' triangles with.
+	UMaterial* NavMeshMaterial = nullptr;
 
 	// Every player's mission manager, in the order they were made (the game's
 	// rules make them; the audio's fade-out and the HUD reach them here).

@@ -271,6 +271,7 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(SavedKeptSoundActors), MK_ObjectArray, TEXT("LevelInfo"), 0, AActor::StaticClass()},
 		{MEMBER(SavedKeptSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
 		{MEMBER(MissionManagers), MK_ObjectArray, TEXT("LevelInfo"), 0, UObject::StaticClass()},
+		{MEMBER(NavMeshMaterial), MK_Object, TEXT("LevelInfo"), CPF_Edit, UMaterial::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

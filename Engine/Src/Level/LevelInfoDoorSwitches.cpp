@@ -9,6 +9,10 @@
 #include "core/Math/MathSerialization.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/World/Primitive.h"
+#include "core/Math/MathFunctions.h"
 #include "engine/World/WorldHooks.h"
 
 #include <algorithm>
@@ -60,6 +64,29 @@ UBOOL ALevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 	return AZoneInfo::Tick(DeltaSeconds, TickType);
 }
 
+namespace
+{
+	// The response of a glided actor's two channels once it stands at its pose again.
+	constexpr BYTE GlideEndResponse = 4;
+
+	// Whether the actor's primitive, where it stands, holds a player's pawn.
+	UBOOL HoldsAPlayersPawn(ULevel* Level, AActor* Actor)
+	{
+		UPrimitive* Primitive = Level ? Actor->GetPrimitive() : nullptr;
+		if (!Primitive) return 0;
+		for (INT i = 0; i < Level->Actors.Num(); ++i)
+		{
+			APlayerController* Player = Cast<APlayerController>(Level->Actors(i));
+			APawn* Pawn = Player && !Player->IsPendingDelete() ? Player->Pawn : nullptr;
+			if (!Pawn) continue;
+			FCheckResult Hit = FreshCheckResult();
+			const FVector Extent(Pawn->CollisionRadius, Pawn->CollisionRadius, Pawn->CollisionHeight);
+			if (!Primitive->PointCheck(Hit, Actor, Pawn->Location, Extent, 0)) return 1;
+		}
+		return 0;
+	}
+}
+
 void ALevelInfo::AdvancePendingMoves(FLOAT DeltaSeconds)
 {
 	for (INT i = 0; i < PendingMoves.Num();)
@@ -72,12 +99,18 @@ void ALevelInfo::AdvancePendingMoves(FLOAT DeltaSeconds)
 		}
 		Move.Time += DeltaSeconds;
 		const FLOAT Alpha = Move.Duration > 0.f ? std::min(Move.Time / Move.Duration, 1.f) : 1.f;
-		const FRotator Turn = Move.EndRotation - Move.StartRotation;
-		Move.Actor->SetLocation(Move.StartLocation + (Move.EndLocation - Move.StartLocation) * Alpha);
-		Move.Actor->SetRotation(FRotator(Move.StartRotation.Pitch + static_cast<INT>(Turn.Pitch * Alpha),
-			Move.StartRotation.Yaw + static_cast<INT>(Turn.Yaw * Alpha), Move.StartRotation.Roll + static_cast<INT>(Turn.Roll * Alpha)));
-		if (Alpha >= 1.f) PendingMoves.Remove(i);
-		else ++i;
+		Move.Actor->SetLocation(Move.StartLocation * (1.f - Alpha) + Move.EndLocation * Alpha);
+		// Through quaternions, so a turn across the wrap goes the short way round.
+		Move.Actor->SetRotation(Alpha >= 1.f ? Move.EndRotation : appSlerpRotator(Alpha, Move.EndRotation, Move.StartRotation));
+		// The actor keeps blocking nothing while a player's pawn stands in it.
+		if (Alpha < 1.f || HoldsAPlayersPawn(Level, Move.Actor))
+		{
+			++i;
+			continue;
+		}
+		Move.Actor->ChannelResponse[0] = GlideEndResponse;
+		Move.Actor->ChannelResponse[2] = GlideEndResponse;
+		PendingMoves.Remove(i);
 	}
 }
 

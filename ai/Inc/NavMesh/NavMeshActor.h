@@ -7,6 +7,7 @@
 #include "engine/Level/StaticMeshActor.h"
 
 class FNavLevelWorld;
+class ULevel;
 class UENavMesh;
 
 class ANavMeshActor : public AStaticMeshActor
@@ -24,6 +25,8 @@ public:
 	// The mesh learns its owner and gets ready for play (warnings outside the editor).
 	void PostLoad() override;
 	void Destroy() override;
+	// The level's door switches that edit this actor's mesh go with it.
+	void OnDestroyActor() override;
 	INT GetTraceCollisionMode(AActor* Tested, DWORD QueryFlags) override;
 	void ApplyNavDoorSwitch(FNavDoorSwitch& Switch, INT Quiet) override;
 
@@ -36,4 +39,5 @@ private:
 	// The level as the mesh's zone queries and door switches see it.
 	FNavLevelWorld* LevelWorld = nullptr;
 	FNavLevelWorld* World();
+	ULevel* OwnLevel() const;
 };

@@ -13,6 +13,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "engine/World/TraceFlags.h"
@@ -45,15 +46,20 @@ void ANavMeshActor::Serialize(FArchive& Ar)
 	if (NavMesh && !Ar.IsTransacting()) Ar.Preload(NavMesh);
 }
 
-FNavLevelWorld* ANavMeshActor::World()
+ULevel* ANavMeshActor::OwnLevel() const
 {
-	if (LevelWorld) return LevelWorld;
 	// A loaded actor learns its level only after every object of the map is
 	// loaded; its level is the one that shares its package.
 	ULevel* Mine = Level;
 	for (TObjectIterator<ULevel> It; It && !Mine; ++It)
 		if (It->GetOuter() == GetOuter()) Mine = *It;
-	if (Mine) LevelWorld = new FNavLevelWorld(*Mine);
+	return Mine;
+}
+
+FNavLevelWorld* ANavMeshActor::World()
+{
+	if (LevelWorld) return LevelWorld;
+	if (ULevel* Mine = OwnLevel()) LevelWorld = new FNavLevelWorld(*Mine);
 	return LevelWorld;
 }
 
@@ -75,6 +81,11 @@ void ANavMeshActor::PostLoad()
 			++StaticMesh->IndexBuffer.Revision;
 		}
 	}
+	// The editor shows the drawn triangles in the level's own navigation-mesh material.
+	ULevel* Mine = GIsEditor && StaticMesh ? OwnLevel() : nullptr;
+	if (ALevelInfo* Info = Mine ? Mine->GetLevelInfo() : nullptr)
+		for (INT i = 0; i < StaticMesh->Materials.Num(); ++i)
+			if (StaticMesh->Materials(i).Material) StaticMesh->Materials(i).Material = Info->NavMeshMaterial;
 	AStaticMeshActor::PostLoad();
 	// A mesh actor answering channel 2 with its primitive only blocks on it.
 	if (ChannelResponse[2] == 3) ChannelResponse[2] = 1;
@@ -92,6 +103,14 @@ void ANavMeshActor::Destroy()
 	delete LevelWorld;
 	LevelWorld = nullptr;
 	AStaticMeshActor::Destroy();
+}
+
+void ANavMeshActor::OnDestroyActor()
+{
+	if (ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr)
+		for (INT s = Info->DoorSwitches.Num() - 1; s >= 0; --s)
+			if (Info->DoorSwitches(s).NavMeshActor == this) Info->DoorSwitches.Remove(s);
+	AStaticMeshActor::OnDestroyActor();
 }
 
 INT ANavMeshActor::GetTraceCollisionMode(AActor* Tested, DWORD QueryFlags)

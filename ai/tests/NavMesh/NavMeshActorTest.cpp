@@ -9,9 +9,16 @@
 #include "ai/NavMesh/NavMeshActor.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Object/NativeTables.h"
+#include "core/Base/CoreGlobals.h"
+#include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/Pawn.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/MaterialClasses.h"
+#include "engine/World/Primitive.h"
 
 namespace
 {
@@ -159,11 +166,130 @@ namespace
 
 		Info->AdvancePendingMoves(0.25f);
 		EXPECT_FLOAT_EQ(Gate->Location.X, 50.f);
-		EXPECT_EQ(Gate->Rotation.Yaw, 8192);
+		EXPECT_NEAR(Gate->Rotation.Yaw, 8192, 1);
 		Info->AdvancePendingMoves(0.5f);
 		EXPECT_EQ(Gate->Location, FVector(100.f, 0.f, 0.f)) << "a late frame ends at the pose, not past it";
 		EXPECT_EQ(Gate->Rotation.Yaw, 16384);
 		EXPECT_EQ(Info->PendingMoves.Num(), 0);
+		EXPECT_EQ(Gate->ChannelResponse[0], 4) << "at its pose the actor blocks again";
+		EXPECT_EQ(Gate->ChannelResponse[1], 3);
+		EXPECT_EQ(Gate->ChannelResponse[2], 4);
+	}
+
+	TEST_F(NavMeshActorTest, ADestroyedMeshActorTakesItsSwitchesWithIt)
+	{
+		ANavMeshActor* Other = Add<ANavMeshActor>();
+		FNavDoorSwitch Elsewhere = Open;
+		Elsewhere.Key = FName(TEXT("Elsewhere"));
+		Elsewhere.NavMeshActor = Other;
+		Info->DoorSwitches.AddItem(Shut);
+		Info->DoorSwitches.AddItem(Elsewhere);
+		Info->DoorSwitches.AddItem(Open);
+		Owner->OnDestroyActor();
+		ASSERT_EQ(Info->DoorSwitches.Num(), 1);
+		EXPECT_EQ(Info->DoorSwitches(0).NavMeshActor, Other);
+	}
+
+	TEST_F(NavMeshActorTest, TheEditorDrawsTheMeshInTheLevelsNavigationMaterial)
+	{
+		UStaticMesh* Geometry = static_cast<UStaticMesh*>(UObject::ConstructObject(UStaticMesh::StaticClass(), GTransientPackage));
+		UMaterial* Paint = static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+		UMaterial* Marked = static_cast<UMaterial*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
+		FStaticMeshSection Painted, Bare;
+		Painted.Material = Paint;
+		Geometry->Materials.AddItem(Painted);
+		Geometry->Materials.AddItem(Bare);
+		Owner->StaticMesh = Geometry;
+		Info->NavMeshMaterial = Marked;
+		Owner->PostLoad();
+		EXPECT_EQ(Geometry->Materials(0).Material, Paint) << "in play the sections keep their materials";
+		const UBOOL WasEditor = GIsEditor;
+		GIsEditor = 1;
+		Owner->PostLoad();
+		GIsEditor = WasEditor;
+		EXPECT_EQ(Geometry->Materials(0).Material, Marked);
+		EXPECT_EQ(Geometry->Materials(1).Material, nullptr) << "a section without a material gets none";
+		Owner->StaticMesh = nullptr;
+		delete Geometry;
+		delete Paint;
+		delete Marked;
+	}
+
+	TEST_F(NavMeshActorTest, AGlideTurnsTheShortWayRoundAcrossTheWrap)
+	{
+		AActor* Gate = Add<AActor>();
+		FNavPendingMove Move;
+		Move.Actor = Gate;
+		Move.StartRotation = FRotator(0, 60000, 0);
+		Move.EndRotation = FRotator(0, 1000, 0);
+		Info->PendingMoves.AddItem(Move);
+		Info->AdvancePendingMoves(0.25f);
+		// 6536 units of turn through 0: half of it past 60000, not 29500 the long way back.
+		const INT Yaw = Gate->Rotation.Yaw & 65535;
+		EXPECT_NEAR(Yaw, 63268, 2) << Gate->Rotation.Yaw;
+		Info->AdvancePendingMoves(0.25f);
+		EXPECT_EQ(Gate->Rotation.Yaw, 1000);
+	}
+
+	TEST_F(NavMeshActorTest, ASwitchTurnsItsSpecialGeometryOffAndOnByName)
+	{
+		const FName Ledges(TEXT("DoorwayLedges")), Ladder(TEXT("DoorwayLadder"));
+		auto Element = [&](FName Tag, DWORD Flags) {
+			GELedgeGrab* E = new GELedgeGrab;
+			E->PointA = FVector(0.f, 0.f, 0.f);
+			E->PointB = FVector(100.f, 0.f, 0.f);
+			E->Tag = Tag;
+			E->ElementFlags = Flags;
+			Level->GeometryTree.AddElement(E);
+		};
+		Element(Ledges, 0);
+		Element(Ledges, 0);
+		Element(Ladder, GEF_SwitchedOff);
+		Element(NAME_None, 0);
+		Shut.GeometryOn.AddItem(Ledges);
+		Shut.GeometryOff.AddItem(Ladder);
+		Info->DoorSwitches.AddItem(Shut);
+		Info->ApplyDoorSwitch(FName(TEXT("Shut")), 0);
+		const FGeometryTree& Tree = Level->GeometryTree;
+		EXPECT_TRUE(Tree.Objects(0)->IsFlagged40());
+		EXPECT_TRUE(Tree.Objects(1)->IsFlagged40());
+		EXPECT_FALSE(Tree.Objects(2)->IsFlagged40());
+		EXPECT_FALSE(Tree.Objects(3)->IsFlagged40()) << "an untagged element is no switch's";
+	}
+
+	TEST_F(NavMeshActorTest, AGlideEndingInAPlayersPawnWaitsForHimToLeave)
+	{
+		// The gliding actor collides as a cylinder of its own.
+		appInstallLevelWorldHooks();
+		AActor* Gate = Add<AActor>();
+		UPrimitive* Cylinder = static_cast<UPrimitive*>(UObject::ConstructObject(UPrimitive::StaticClass(), GTransientPackage));
+		Gate->OwnPrimitive = Cylinder;
+		Gate->CollisionRadius = 40.f;
+		Gate->CollisionHeight = 40.f;
+		Gate->ActorFlags3 |= AF3_CollideActors;
+		APlayerController* Player = Add<APlayerController>();
+		APawn* Pawn = Add<APawn>();
+		Player->Pawn = Pawn;
+		Pawn->CollisionRadius = 20.f;
+		Pawn->CollisionHeight = 40.f;
+		Pawn->Location = FVector(100.f, 0.f, 0.f);
+		FNavPendingMove Move;
+		Move.Actor = Gate;
+		Move.EndLocation = FVector(100.f, 0.f, 0.f);
+		Info->PendingMoves.AddItem(Move);
+		Info->AdvancePendingMoves(1.f);
+		EXPECT_EQ(Gate->Location, Move.EndLocation);
+		ASSERT_EQ(Info->PendingMoves.Num(), 1) << "the pawn stands where the actor came to";
+		EXPECT_EQ(Gate->ChannelResponse[0], 0);
+		Info->AdvancePendingMoves(1.f);
+		EXPECT_EQ(Info->PendingMoves.Num(), 1) << "however long it takes";
+		Pawn->Location = FVector(300.f, 0.f, 0.f);
+		Info->AdvancePendingMoves(1.f / 30.f);
+		EXPECT_EQ(Info->PendingMoves.Num(), 0);
+		EXPECT_EQ(Gate->ChannelResponse[0], 4);
+		Player->Pawn = nullptr;
+		Gate->OwnPrimitive = nullptr;
+		delete Cylinder;
 	}
 
 	TEST_F(NavMeshActorTest, LoadingTheActorReadiesItsMeshForPlay)
