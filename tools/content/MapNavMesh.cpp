@@ -4,6 +4,7 @@
 // they meet. The build derives the rest, as an editor would.
 #include "MapNavMesh.h"
 #include "MapLayout.h"
+#include "MapDoor.h"
 
 #include "ai/NavMesh/NavLevelWorld.h"
 #include "ai/NavMesh/NavMesh.h"
@@ -215,7 +216,10 @@ UENavMesh* appBuildFirstMapNavMesh(UObject* Package, ULevel* Level, FString& Err
 	AddCorridorDoorSwitches(*Info, Owner, *Mesh);
 
 	FNavLevelWorld World(*Level);
-	if (!Mesh->Build(World))
+	appPoseFirstMapDoorsForBuild(Level, true);
+	const bool bBuilt = Mesh->Build(World);
+	appPoseFirstMapDoorsForBuild(Level, false);
+	if (!bBuilt)
 	{
 		Error = TEXT("the navigation mesh could not be built");
 		return nullptr;

@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "MapDoor.h"
 #include "SoundWriter.h"
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
@@ -132,6 +133,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appBuildFirstMapPhysics(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapDoor(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

@@ -5,6 +5,7 @@
 // the frame's events).
 #pragma once
 
+#include "MapDoor.h"
 #include "MapNavMesh.h"
 #include "MapWriter.h"
 
@@ -94,6 +95,7 @@ namespace firstmapplay
 			if (!Map.Npc || !Map.Manager || !Map.Mind) return Map;
 			ALevelInfo* Info = Map.Level->GetLevelInfo();
 			Map.Level->SetActorCollision(1);
+			appBeginFirstMapDoors(Map.Level);
 			Map.Npc->PhysicsVolume = Info->GetDefaultPhysicsVolume();
 			Map.Npc->Region = Map.Level->Model->PointRegion(Info, Map.Npc->Location);
 			Map.Npc->SetPhysics(PM_Walking);

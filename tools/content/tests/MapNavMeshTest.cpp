@@ -4,6 +4,7 @@
 #include "FirstMapPlay.h"
 #include "MapNavMesh.h"
 #include "MapWriter.h"
+#include "MapDoor.h"
 
 #include "ai/NavMesh/NavLevelWorld.h"
 #include "ai/NavMesh/NavMesh.h"
@@ -11,6 +12,8 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/World/TraceFlags.h"
+#include "gameplay/Objects/EBaseDoor.h"
 #include "engine/Level/Level.h"
 #include "core/Base/CoreGlobals.h"
 #include "core/Package/UnLinker.h"
@@ -256,4 +259,47 @@ TEST_F(FirstMapNavMeshDoorTest, ShuttingTheCorridorsDoorCutsTheWayAndOpeningItLe
 	EXPECT_TRUE(PathBetweenTheRooms(*Mesh)) << "the opened door leads through again";
 	EXPECT_NE(Map.Mind->StatusFlags & ACS_Replan, 0u);
 	for (INT s : Info->DoorSwitches(0).DisableTriangles) EXPECT_EQ(Mesh->Triangles(s).bEnabled, 1) << s;
+}
+
+TEST_F(FirstMapNavMeshDoorTest, TheCorridorsGateBeginsOpenAndShuttingItInPlayCutsTheWayUntilItRisesAgain)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(Map.Mind, nullptr);
+	AEBaseDoor* Gate = firstmapplay::FindActor<AEBaseDoor>(Map.Level);
+	ASSERT_NE(Gate, nullptr);
+	UENavMesh* Mesh = firstmapplay::FindActor<ANavMeshActor>(Map.Level)->NavMesh;
+	ASSERT_NE(Mesh, nullptr);
+	EXPECT_EQ(Gate->DoorState, DS_Open);
+	EXPECT_EQ(Gate->ClosedLocation, FirstMap::CorridorGate) << "its closed pose is where it was placed";
+	EXPECT_GT(Gate->Location.Z - FirstMap::CorridorGateHalfSize.Z, FirstMap::Ceiling - 128.f) << "open, it is up in the ceiling";
+	ASSERT_NE(Gate->StaticMesh, nullptr);
+	Map.Step();
+	Map.Mind->StatusFlags = 0;
+	EXPECT_TRUE(PathBetweenTheRooms(*Mesh));
+
+	// A line along the corridor's middle, at a pawn's height.
+	auto Blocked = [&] {
+		FCheckResult Hit = FreshCheckResult();
+		return !Map.Level->SingleLineCheck(Hit, nullptr, FVector(900.f, 0.f, 0.f), FVector(600.f, 0.f, 0.f), TF_Movers | TF_Level | TF_Channel1 | TF_Channel2 | TF_Channel3);
+	};
+	EXPECT_FALSE(Blocked()) << "the raised gate leaves the corridor free";
+
+	Gate->StartClosing();
+	EXPECT_FALSE(PathBetweenTheRooms(*Mesh)) << "the way goes as the gate starts down";
+	EXPECT_NE(Map.Mind->StatusFlags & ACS_Replan, 0u) << "the NPC on the mesh plans again";
+	const INT Frames = static_cast<INT>(FirstMap::CorridorGateMoveTime / firstmapplay::Dt) + 2;
+	for (INT i = 0; i < Frames; ++i) Gate->PerformPhysics(firstmapplay::Dt);
+	EXPECT_EQ(Gate->DoorState, DS_Closed);
+	EXPECT_NEAR(Gate->Location.Z, FirstMap::CorridorGate.Z, 0.01f);
+	EXPECT_TRUE(Blocked()) << "shut, the gate stops a trace down the corridor";
+
+	Map.Mind->StatusFlags = 0;
+	Gate->StartOpening();
+	Gate->PerformPhysics(firstmapplay::Dt);
+	EXPECT_FALSE(PathBetweenTheRooms(*Mesh)) << "a rising gate is no way through yet";
+	for (INT i = 0; i < Frames; ++i) Gate->PerformPhysics(firstmapplay::Dt);
+	EXPECT_EQ(Gate->DoorState, DS_Open);
+	EXPECT_TRUE(PathBetweenTheRooms(*Mesh));
+	EXPECT_NE(Map.Mind->StatusFlags & ACS_Replan, 0u);
+	EXPECT_FALSE(Blocked());
 }

@@ -4,6 +4,7 @@
 // pass whatever small differences a driver makes; a crate of room A seen by
 // the player at shader level 4, lit by the room's light and ambient; and the
 // player's body standing under room A's lamp, lit by it.
+#include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
 #include "PawnBody.h"
@@ -43,6 +44,8 @@ namespace
 			FString Error;
 			Level = appBuildFirstMapLevel(Package, Error);
 			ASSERT_NE(nullptr, Level) << enginetest::Narrow(Error);
+			// As the player sees it when play begins: the corridor's gate is up.
+			appBeginFirstMapDoors(Level);
 		}
 
 		// The frame as 0xAARRGGBB words, top row first.

@@ -1,0 +1,100 @@
+// The corridor's gate: a box mesh of its own, placed shut (where its closed
+// pose is taken at begin play) and marked to begin open. Its collision
+// comes from the mesh's triangles, like the crates'; it passes through the
+// world's ceiling as it rises.
+#include "MapDoor.h"
+#include "MapNavMesh.h"
+
+#include "core/Object/UnObject.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/CollisionChannels.h"
+#include "engine/Level/Level.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshBox.h"
+#include "engine/Render/MaterialClasses.h"
+#include "gameplay/Objects/EBaseDoor.h"
+
+namespace
+{
+	constexpr BYTE DrawAsStaticMesh = 8;
+	constexpr BYTE BlocksEveryChannel = 4;
+
+	UStaticMesh* BuildGateMesh(UObject* Package, FString& Error)
+	{
+		UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Package, FName(TEXT("CorridorGatePaint")));
+		UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Package, FName(TEXT("CorridorGate")));
+		if (!Paint || !Mesh)
+		{
+			Error = TEXT("the corridor gate's mesh could not be made");
+			return nullptr;
+		}
+		Paint->Color = FColor(70, 80, 96);
+		TArray<FStaticMeshTriangle> Tris;
+		UMaterial* Faces[] = {Paint};
+		// A unit cube stretched to the gate's half size.
+		appAddStaticMeshBox(Tris, 1.f, Faces, 1);
+		const FVector& H = FirstMap::CorridorGateHalfSize;
+		for (INT t = 0; t < Tris.Num(); ++t)
+			for (FVector& V : Tris(t).Vertices) V = FVector(V.X * H.X, V.Y * H.Y, V.Z * H.Z);
+		Mesh->Rebuild(Tris);
+		if (Mesh->GetCollisionTriangleCount() != Tris.Num() || Mesh->CollisionNodes.Num() == 0 || !Mesh->ValidateData())
+		{
+			Error = TEXT("the corridor gate's collision data did not build");
+			return nullptr;
+		}
+		return Mesh;
+	}
+}
+
+bool appPlaceFirstMapDoor(UObject* Package, ULevel* Level, FString& Error)
+{
+	UStaticMesh* Mesh = BuildGateMesh(Package, Error);
+	if (!Mesh) return false;
+	AEBaseDoor* Gate = Cast<AEBaseDoor>(Level->SpawnActor(AEBaseDoor::StaticClass(), NAME_None, FirstMap::CorridorGate, FRotator(0, 0, 0)));
+	if (!Gate)
+	{
+		Error = TEXT("the corridor gate found no room");
+		return false;
+	}
+	Gate->StaticMesh = Mesh;
+	Gate->SetDrawType(DrawAsStaticMesh);
+	Gate->ColType = BlocksEveryChannel;
+	appApplyCollisionPreset(Gate->ColType, Gate->ChannelResponse);
+	Gate->SetCollision(1);
+	// It rises into the solid ceiling: the world does not stop it.
+	Gate->ActorFlags3 &= ~AF3_CollideWorld;
+	Gate->OpenOffset = FVector(0.f, 0.f, 2.f * FirstMap::CorridorGateHalfSize.Z + 8.f);
+	Gate->MoveTime = FirstMap::CorridorGateMoveTime;
+	Gate->DoorOptions |= DO_CanOpen;
+	Gate->DoorState = DS_Open;
+	Gate->OpenedDoorSwitch = FName(FirstMap::CorridorOpenSwitch);
+	Gate->ClosingDoorSwitch = FName(FirstMap::CorridorShutSwitch);
+	return true;
+}
+
+void appPoseFirstMapDoorsForBuild(ULevel* Level, bool Open)
+{
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AEBaseDoor* Door = Cast<AEBaseDoor>(Level->Actors(i));
+		if (!Door || Door->DoorState != DS_Open) continue;
+		if (Open)
+		{
+			Door->ClosedLocation = Door->Location;
+			Door->ClosedRotation = Door->Rotation;
+			Door->SetDoorState(DS_Open, Door->InitialSide);
+		}
+		else
+		{
+			Door->SetDoorState(DS_Closed, 0);
+			// Play begins it open again.
+			Door->DoorState = DS_Open;
+		}
+	}
+}
+
+void appBeginFirstMapDoors(ULevel* Level)
+{
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (AEBaseDoor* Door = Cast<AEBaseDoor>(Level->Actors(i))) Door->PostBeginPlay();
+}
