@@ -8,6 +8,7 @@
 #include "ai/NavMesh/NavMeshActor.h"
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Objects/EBaseDoor.h"
 
