@@ -55,7 +55,11 @@ namespace
 		EXPECT_NEAR(A.Y, B.Y, 0.01f) << What;
 		EXPECT_NEAR(A.Z, B.Z, 0.01f) << What;
 	}
+}
 
+// Named, so that the tests deriving from the fixtures share their linkage.
+namespace doortest
+{
 	// A door sliding 100 units along its own X axis in one second.
 	class DoorTest : public GameplayRoomTest
 	{
@@ -97,7 +101,53 @@ namespace
 		UEngine* Engine = nullptr;
 		UEngine* SavedEngine = nullptr;
 	};
+
+	// The 3 x 1 corridor owned by a mesh actor, and the level's two switches
+	// that shut and open its middle square, the doorway.
+	class DoorwayTest : public GameplayRoomTest
+	{
+	protected:
+		ANavMeshActor* Owner = nullptr;
+		UENavMesh* Mesh = nullptr;
+		FNavDoorSwitch Shut, Open;
+		void SetUp() override
+		{
+			GameplayRoomTest::SetUp();
+			Owner = static_cast<ANavMeshActor*>(Place(ANavMeshActor::StaticClass(), FVector(0.f, 0.f, 0.f)));
+			Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
+			navtest::FillGrid(*Mesh, 3, 1);
+			Mesh->AltTriangles = Mesh->Triangles;
+			Owner->TakeNavMesh(Mesh);
+			Shut.Key = FName(TEXT("DoorwayShut"));
+			Shut.NavMeshActor = Owner;
+			for (INT t : {2, 3}) Shut.DisableTriangles.AddItem(t);
+			Open = Shut;
+			Open.Key = FName(TEXT("DoorwayOpen"));
+			Open.DisableTriangles.Empty();
+			for (INT t : {2, 3}) Open.EnableTriangles.AddItem(t);
+		}
+		void TearDown() override
+		{
+			Owner->TakeNavMesh(nullptr);
+			delete Mesh;
+			GameplayRoomTest::TearDown();
+		}
+		void AddSwitches()
+		{
+			Info->DoorSwitches.AddItem(Shut);
+			Info->DoorSwitches.AddItem(Open);
+		}
+		UBOOL WayThrough()
+		{
+			TArray<INT> Corridor;
+			Mesh->FindCoverPath(NAME_None, 0, 5, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
+			return Corridor.Num() > 0;
+		}
+	};
 }
+
+using doortest::DoorTest;
+using doortest::DoorwayTest;
 
 TEST_F(GameplayRoomTest, ADoorJumpsBetweenItsClosedAndOpenPosesAndKnowsItsSides)
 {
@@ -126,37 +176,18 @@ TEST_F(GameplayRoomTest, ADoorJumpsBetweenItsClosedAndOpenPosesAndKnowsItsSides)
 	for (const FCase& C : Cases) EXPECT_EQ(Door->GetSide(C.Point, 1), C.Side) << C.Point.X << ", " << C.Point.Y;
 }
 
-TEST_F(GameplayRoomTest, ADoorSwitchClosesTheWayAndTellsTheOpenedDoorToGoBack)
+TEST_F(DoorwayTest, ADoorSwitchClosesTheWayAndTellsTheOpenedDoorToGoBack)
 {
-	ANavMeshActor* Owner = static_cast<ANavMeshActor*>(Place(ANavMeshActor::StaticClass(), FVector(0.f, 0.f, 0.f)));
-	UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-	navtest::FillGrid(*Mesh, 3, 1);
-	Mesh->AltTriangles = Mesh->Triangles;
-	Owner->TakeNavMesh(Mesh);
 	AEBaseDoor* Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(150.f, 50.f, 0.f)));
 	Door->OpenRotation = FRotator(0, 16384, 0);
 	Door->PostBeginPlay();
-
-	// The doorway is the middle square; the door stands in it.
-	FNavDoorSwitch Shut;
-	Shut.Key = FName(TEXT("DoorwayShut"));
-	Shut.NavMeshActor = Owner;
-	for (INT t : {2, 3}) Shut.DisableTriangles.AddItem(t);
+	// The door stands in the doorway, in the switches' moves.
 	FNavSwitchMove Move;
 	Move.Actor = Door;
 	Move.LocationB = FVector(500.f, 500.f, 0.f);
 	Shut.Moves.AddItem(Move);
-	FNavDoorSwitch Open = Shut;
-	Open.Key = FName(TEXT("DoorwayOpen"));
-	Open.DisableTriangles.Empty();
-	for (INT t : {2, 3}) Open.EnableTriangles.AddItem(t);
-	Info->DoorSwitches.AddItem(Shut);
-	Info->DoorSwitches.AddItem(Open);
-	auto WayThrough = [&] {
-		TArray<INT> Corridor;
-		Mesh->FindCoverPath(NAME_None, 0, 5, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
-		return Corridor.Num() > 0;
-	};
+	Open.Moves.AddItem(Move);
+	AddSwitches();
 
 	Door->SetDoorState(DS_Open, 1);
 	Info->ApplyDoorSwitch(FName(TEXT("DoorwayOpen")), 0);
@@ -168,8 +199,6 @@ TEST_F(GameplayRoomTest, ADoorSwitchClosesTheWayAndTellsTheOpenedDoorToGoBack)
 	EXPECT_FALSE(WayThrough()) << "the shut doorway leaves no way across";
 	Info->ApplyDoorSwitch(FName(TEXT("DoorwayOpen")), 0);
 	EXPECT_TRUE(WayThrough());
-	Owner->TakeNavMesh(nullptr);
-	delete Mesh;
 }
 
 TEST_F(DoorTest, TheMotionEasesOrRunsStraightAndEndsInTheOpenStateTheScriptWouldReport)
@@ -316,28 +345,9 @@ TEST_F(DoorTest, OpenersAreLinkedOncePerSideAndKnowTheFarSide)
 	EXPECT_EQ(Door->BackOpener, nullptr);
 }
 
-TEST_F(GameplayRoomTest, ADoorThatShutsTakesItsDoorwayOutOfTheMeshAndOpeningPutsItBack)
+TEST_F(DoorwayTest, ADoorThatShutsTakesItsDoorwayOutOfTheMeshAndOpeningPutsItBack)
 {
-	ANavMeshActor* Owner = static_cast<ANavMeshActor*>(Place(ANavMeshActor::StaticClass(), FVector(0.f, 0.f, 0.f)));
-	UENavMesh* Mesh = static_cast<UENavMesh*>(UObject::ConstructObject(UENavMesh::StaticClass(), GTransientPackage));
-	navtest::FillGrid(*Mesh, 3, 1);
-	Mesh->AltTriangles = Mesh->Triangles;
-	Owner->TakeNavMesh(Mesh);
-	FNavDoorSwitch Shut;
-	Shut.Key = FName(TEXT("DoorwayShut"));
-	Shut.NavMeshActor = Owner;
-	for (INT t : {2, 3}) Shut.DisableTriangles.AddItem(t);
-	FNavDoorSwitch Open = Shut;
-	Open.Key = FName(TEXT("DoorwayOpen"));
-	Open.DisableTriangles.Empty();
-	for (INT t : {2, 3}) Open.EnableTriangles.AddItem(t);
-	Info->DoorSwitches.AddItem(Shut);
-	Info->DoorSwitches.AddItem(Open);
-	auto WayThrough = [&] {
-		TArray<INT> Corridor;
-		Mesh->FindCoverPath(NAME_None, 0, 5, Corridor, NSM_AvoidListed, 0, nullptr, nullptr);
-		return Corridor.Num() > 0;
-	};
+	AddSwitches();
 	// A gate that rises out of the doorway, standing open.
 	AEBaseDoor* Door = static_cast<AEBaseDoor*>(Place(AEBaseDoor::StaticClass(), FVector(150.f, 50.f, 0.f)));
 	Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
@@ -362,6 +372,4 @@ TEST_F(GameplayRoomTest, ADoorThatShutsTakesItsDoorwayOutOfTheMeshAndOpeningPuts
 	for (INT i = 0; i < 20; ++i) Door->PerformPhysics(1.f / 30.f);
 	EXPECT_EQ(Door->DoorState, DS_Open);
 	EXPECT_TRUE(WayThrough()) << "open, it is";
-	Owner->TakeNavMesh(nullptr);
-	delete Mesh;
 }
