@@ -5,10 +5,8 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
+#include "FuzzAnimSet.h"
 #include "FuzzNameReader.h"
-#include "core/Object/CoreClasses.h"
-#include "core/Object/UnObjectTable.h"
-#include "core/System/StartUp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +20,8 @@ namespace
 		FSkelBone Bone;
 		Bone.Name = FName(static_cast<EName>(1));
 		Mesh->Bones.AddItem(Bone);
-		UMeshAnimation* Set = static_cast<UMeshAnimation*>(UObject::ConstructObject(UMeshAnimation::StaticClass(), GTransientPackage));
-		FMotionChunk& Motion = Set->Motions(Set->Motions.AddZeroed());
-		new (&Motion) FMotionChunk();
-		Motion.TrackTime = 10.f;
-		FMeshAnimSeq& Seq = Set->Sequences(Set->Sequences.AddZeroed());
-		new (&Seq) FMeshAnimSeq();
-		Seq.SeqName = FName(static_cast<EName>(1));
-		Seq.Words[1] = 10;
+		UMeshAnimation* Set = appFuzzTenFrameSet();
+		FMeshAnimSeq& Seq = Set->Sequences(0);
 		FSequenceNotify& Notify = Seq.Notifys(Seq.Notifys.AddZeroed());
 		new (&Notify) FSequenceNotify();
 		Notify.NotifyTime = 0.5f;
@@ -47,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	static FAnimOwner Owner;
 	if (!Instance)
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		appFuzzStartObjects();
 		Instance = MakeInstance();
 		Owner.bPawn = 1;
 		Owner.CollisionRadius = 20.f;

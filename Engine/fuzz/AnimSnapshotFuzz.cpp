@@ -7,10 +7,8 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
+#include "FuzzAnimSet.h"
 #include "FuzzNameReader.h"
-#include "core/Object/CoreClasses.h"
-#include "core/Object/UnObjectTable.h"
-#include "core/System/StartUp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +27,7 @@ namespace
 			Bone.Position = FVector(b * 10.f, 0, 0);
 			Mesh->Bones.AddItem(Bone);
 		}
-		UMeshAnimation* Set = static_cast<UMeshAnimation*>(UObject::ConstructObject(UMeshAnimation::StaticClass(), GTransientPackage));
-		FMotionChunk& Motion = Set->Motions(Set->Motions.AddZeroed());
-		new (&Motion) FMotionChunk();
-		Motion.TrackTime = 10.f;
-		FMeshAnimSeq& Seq = Set->Sequences(Set->Sequences.AddZeroed());
-		new (&Seq) FMeshAnimSeq();
-		Seq.SeqName = FName(static_cast<EName>(1));
-		Seq.Words[1] = 10;
-		Mesh->DefaultAnimation = Set;
+		Mesh->DefaultAnimation = appFuzzTenFrameSet();
 		return Mesh;
 	}
 }
@@ -48,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	static FAnimOwner Owner;
 	if (!Mesh)
 	{
-		appInitCRCTable();
-		if (!FName::GetInitialized()) FName::StaticInit();
-		if (!UObject::IsObjectSystemReady()) UObject::StaticInit();
+		appFuzzStartObjects();
 		Mesh = MakeMesh();
 		Owner.bPawn = 1;
 		Owner.bCharacter = 1;
