@@ -26,6 +26,13 @@ namespace coretest
 		}
 	};
 
+	// A stored form and the objects it refers to.
+	struct FRefStored
+	{
+		TArray<BYTE> Bytes;
+		FRefTable Table;
+	};
+
 	class FRefWriter : public FMemoryWriter
 	{
 	public:

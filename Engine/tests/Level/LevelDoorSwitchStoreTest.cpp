@@ -13,11 +13,7 @@ using coretest::FRefWriter;
 
 namespace
 {
-	struct FStored
-	{
-		TArray<BYTE> Bytes;
-		FRefTable Table;
-	};
+	using FStored = coretest::FRefStored;
 
 	void Store(ALevelInfo* Info, FStored& Out)
 	{

@@ -16,11 +16,7 @@ using coretest::FRefWriter;
 
 namespace
 {
-	struct FStored
-	{
-		TArray<BYTE> Bytes;
-		FRefTable Table;
-	};
+	using FStored = coretest::FRefStored;
 
 	void SaveLevel(ULevel* Level, FStored& Out, INT Version)
 	{
