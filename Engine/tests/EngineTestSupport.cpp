@@ -25,6 +25,7 @@ enginetest::FEngineEnvironment::FEngineEnvironment(const std::string& SystemIni)
 	WriteFile(Dir / "User.ini", "");
 	SavedFiles = GFileManager;
 	SavedConfig = GConfig;
+	SavedDirectory = Files.GetDefaultDirectory();
 	GFileManager = &Files;
 	Cache.Init(Wide(Dir / "System.ini").c_str(), Wide(Dir / "User.ini").c_str(), 1);
 	GConfig = &Cache;
@@ -44,6 +45,9 @@ enginetest::FEngineEnvironment::~FEngineEnvironment()
 	GMainLoopRunning = 0;
 	GConfig = SavedConfig;
 	GFileManager = SavedFiles;
+	// A test may stand in the environment's folder, which goes with it: the tests after it in
+	// the same process would find no current folder at all.
+	Files.SetDefaultDirectory(*SavedDirectory);
 }
 
 void enginetest::FEngineEnvironment::SetCommandLine(const char* Text)

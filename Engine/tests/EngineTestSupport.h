@@ -46,6 +46,7 @@ namespace enginetest
 	private:
 		FFileManager* SavedFiles;
 		FConfigCache* SavedConfig;
+		FString SavedDirectory;
 		UBOOL SavedClient, SavedLazy;
 	};
 }
