@@ -64,3 +64,8 @@ void SND_fn_vDesInitMallocSnd();
 // answer in. Returns the previous query.
 using SndProcessorQuery = bool (*)();
 SndProcessorQuery SND_fn_pfnSetProcessorQuery(SndProcessorQuery Query);
+
+// Asks whether to try the sound device again while another program holds it:
+// 2 when the user chose Retry, 3 otherwise (4 would be Abort, which the box
+// does not offer). The argument is not read.
+int32_t SND_fn_iSoundDriverBusy(int32_t Argument);

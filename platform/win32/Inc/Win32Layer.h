@@ -91,11 +91,11 @@ namespace plat
 	void WriteStderr(const char16_t* Text);
 
 	// --- Dialogs and clipboard --------------------------------------------
-	enum class BoxType { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore };
+	enum class BoxType { Ok, YesNo, OkCancel, YesNoCancel, AbortRetryIgnore, RetryCancel };
 	enum class BoxAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 	typedef BoxAnswer (*DialogHook)(const char16_t* Caption, const char16_t* Text, BoxType Type);
 	// Headless default: writes the text to stderr and takes the default answer
-	// (OK, Yes, Abort). Tests install a hook that scripts the answer.
+	// (OK, Yes, Abort, Cancel). Tests install a hook that scripts the answer.
 	DialogHook SetDialogHook(DialogHook Hook);
 	BoxAnswer MessageBox(const char16_t* Caption, const char16_t* Text, BoxType Type);
 	void ClipboardSet(const char16_t* Text);

@@ -14,6 +14,8 @@ namespace plat
 		case BoxType::YesNo:
 		case BoxType::YesNoCancel: return BoxAnswer::Yes;
 		case BoxType::AbortRetryIgnore: return BoxAnswer::Abort;
+		// Nobody is there to answer Retry, so a retry loop behind the box ends.
+		case BoxType::RetryCancel: return BoxAnswer::Cancel;
 		default: return BoxAnswer::Ok;
 		}
 	}

@@ -1,6 +1,7 @@
 #include "sound/SndCore.h"
 
 #include "core/Base/Malloc.h"
+#include "platform/win32/Win32Layer.h"
 
 #include <cstring>
 
@@ -124,4 +125,14 @@ SndErrorOutput SND_fn_pfnSetErrorOutput(SndErrorOutput Output)
 	SndErrorOutput Previous = GErrorOutput;
 	GErrorOutput = Output;
 	return Previous;
+}
+
+int32_t SND_fn_iSoundDriverBusy(int32_t /*Argument*/)
+{
+	const plat::BoxAnswer Answer = plat::MessageBox(u"Cannot initialize Sound Driver",
+		u"Your Sound-Driver is currently used by an other application.\n"
+		u"Close any application using your Sound-Driver and try again ...\n"
+		u"else you'll not be able to hear any sounds or musics.",
+		plat::BoxType::RetryCancel);
+	return Answer == plat::BoxAnswer::Retry ? 2 : 3;
 }

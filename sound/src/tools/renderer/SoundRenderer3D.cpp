@@ -21,7 +21,6 @@ SoundRenderer3D* GCurrentRenderer = nullptr;
 DirectSound* GDSObject = nullptr;
 bool GForceSoftware = false;
 bool GEaxAvailable = false;
-SndDriverBusyHook GBusyHook = nullptr;
 
 constexpr uint32_t SND_C_MIX_PERIOD_MS = 10;
 constexpr int32_t SND_C_DEFAULT_VOICES = 20;
@@ -645,11 +644,3 @@ void SND_fn_vSetForceSoftware(bool Flag) { GForceSoftware = Flag; }
 bool SND_fn_bGetForceSoftware() { return GForceSoftware; }
 bool SND_fn_bIsEAXAvailable() { return GEaxAvailable && GCurrentRenderer; }
 
-SndDriverBusyHook SND_fn_pfnSetDriverBusyHook(SndDriverBusyHook Hook)
-{
-	SndDriverBusyHook Previous = GBusyHook;
-	GBusyHook = Hook;
-	return Previous;
-}
-
-int32_t SND_fn_iSoundDriverBusy(int32_t Argument) { return GBusyHook ? GBusyHook(Argument) : 3; }

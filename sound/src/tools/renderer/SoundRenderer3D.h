@@ -148,10 +148,5 @@ void SND_fn_vSetForceSoftware(bool Flag);
 bool SND_fn_bGetForceSoftware();
 bool SND_fn_bIsEAXAvailable();
 
-// The host's answer when no device opens: 2 try again, 3 or 4 give up. The
-// default gives up at once, so a machine without sound runs silently.
-using SndDriverBusyHook = int32_t (*)(int32_t Argument);
 // How often the device is tried again after the busy box's Retry.
 constexpr int32_t SND_C_DRIVER_BUSY_RETRIES = 10;
-SndDriverBusyHook SND_fn_pfnSetDriverBusyHook(SndDriverBusyHook Hook);
-int32_t SND_fn_iSoundDriverBusy(int32_t Argument);

@@ -3,6 +3,7 @@
 #include "sound/SndMath.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "platform/dsound/DSoundTimers.h"
+#include "platform/win32/Win32Layer.h"
 #include "renderer/SoundRenderer3D.h"
 
 #include <string>
@@ -13,12 +14,15 @@ namespace
 constexpr SndFormat RendererFormat = {SND_FORMAT_PCM_FRAMES, 16, 2, 44100};
 
 int32_t GBusyAsked = 0;
-int32_t GBusyArgument = 0;
-int32_t GiveUp(int32_t Argument)
+std::u16string GBusyCaption;
+plat::BoxType GBusyType = plat::BoxType::Ok;
+// The user answers the busy box with Cancel.
+plat::BoxAnswer GiveUp(const char16_t* Caption, const char16_t*, plat::BoxType Type)
 {
 	++GBusyAsked;
-	GBusyArgument = Argument;
-	return 3;
+	GBusyCaption = Caption;
+	GBusyType = Type;
+	return plat::BoxAnswer::Cancel;
 }
 
 class SndRendererTest : public SndTest
@@ -29,13 +33,13 @@ protected:
 		SndTest::SetUp();
 		PreviousBackend = dsnd::SetBackend(&Device);
 		PreviousQueue = dsnd::SetTimerQueue(&Timers);
-		PreviousHook = SND_fn_pfnSetDriverBusyHook(GiveUp);
+		PreviousHook = plat::SetDialogHook(GiveUp);
 		GBusyAsked = 0;
 	}
 	void TearDown() override
 	{
 		SND_fn_vDestroyRenderer(&Base);
-		SND_fn_pfnSetDriverBusyHook(PreviousHook);
+		plat::SetDialogHook(PreviousHook);
 		dsnd::SetTimerQueue(PreviousQueue);
 		dsnd::SetBackend(PreviousBackend);
 		SndTest::TearDown();
@@ -55,7 +59,7 @@ protected:
 	dsnd::ManualTimerQueue Timers;
 	dsnd::Backend* PreviousBackend = nullptr;
 	dsnd::TimerQueue* PreviousQueue = nullptr;
-	SndDriverBusyHook PreviousHook = nullptr;
+	plat::DialogHook PreviousHook = nullptr;
 	CRenderer* Base = nullptr;
 };
 
@@ -106,21 +110,22 @@ TEST_F(SndRendererTest, NoDeviceGivesUpThroughTheHostAndLeavesNothing)
 	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
 	EXPECT_EQ(Base, nullptr);
 	EXPECT_EQ(GBusyAsked, 1);
-	EXPECT_EQ(GBusyArgument, 46);
+	EXPECT_EQ(GBusyCaption, u"Cannot initialize Sound Driver");
+	EXPECT_EQ(GBusyType, plat::BoxType::RetryCancel);
 	EXPECT_EQ(Timers.Pending(), 0u);
 	EXPECT_EQ(SND_fn_pGetDSObject(), nullptr);
 }
 
 // A user who answers Retry again and again gets a bounded number of tries.
-int32_t KeepRetrying(int32_t)
+plat::BoxAnswer KeepRetrying(const char16_t*, const char16_t*, plat::BoxType)
 {
-	return ++GBusyAsked < 50 ? 2 : 3;
+	return ++GBusyAsked < 50 ? plat::BoxAnswer::Retry : plat::BoxAnswer::Cancel;
 }
 
 TEST_F(SndRendererTest, RetryingABusyDeviceStopsAfterItsTries)
 {
 	Device.NoDevice = true;
-	SND_fn_pfnSetDriverBusyHook(KeepRetrying);
+	plat::SetDialogHook(KeepRetrying);
 	EXPECT_EQ(SND_fn_lCreateRenderer(&Base, RendererFormat, nullptr), -1);
 	EXPECT_EQ(Base, nullptr);
 	EXPECT_EQ(GBusyAsked, SND_C_DRIVER_BUSY_RETRIES);
