@@ -123,6 +123,16 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	FLOAT GetSoundPosition(AActor* Actor, USound* Sound);
 	void SetVolumeLineValue(BYTE Kind, FLOAT Decibels);
 	FLOAT GetVolumeLineValue(BYTE Kind);
+	// Whether the actor speaks a conversation line or a radio voice (kinds 2 and 6), queued ones included.
+	UBOOL IsActorTalking(AActor* Actor) const;
+	// Whether an actor other than this one speaks a conversation line or a radio voice.
+	UBOOL IsOtherActorTalking(AActor* Actor) const;
+	// Whether any voice (kinds 1, 2, 6 and 9) plays on the actor.
+	UBOOL IsVoicePlayingOnActor(AActor* Actor) const;
+	// Stops the actor's conversation lines and radio voices, its barks too with IncludeBarks; 1 when any stopped.
+	UBOOL StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks);
+	// Changes the volume of the actor's sounds on the object type of its first record.
+	void ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve);
 	void AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent);
 	void FlushRequests(AActor* Actor);
 	void SetReverbEffect(INT Effect, AActor* Actor);
@@ -137,6 +147,14 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void ResumeOverlaySounds() override { ResumeAllSounds(); }
 	void PauseMenuSounds() override { PauseAllSounds(); }
 	void ResumeMenuSounds() override { ResumeAllSounds(); }
+	void PauseAmbientSounds();
+	void ResumeAmbientSounds();
+	void PauseAttachedSounds();
+	void ResumeAttachedSounds();
+	void PauseMusic();
+	void ResumeMusic();
+	void PauseVoices();
+	void ResumeVoices();
 	void StartFadeOut(FLOAT FadeTime);
 	void ResetFadeOut();
 	UBOOL IsGameOver() const { return bGameOver; }

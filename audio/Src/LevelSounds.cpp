@@ -41,6 +41,10 @@ namespace
 void UAuroAudioSubsystem::LoadLevelSoundMap(const TCHAR* SoundMapName)
 {
 	SequenceCounter = 0;
+	// What the last level's actors left behind would otherwise grow without end,
+	// and a cached pair could be matched by new actors at the old addresses.
+	OcclusionProbes.clear();
+	OcclusionCache.clear();
 	PlayerController = ViewportController(GetViewport());
 	LevelInfo = LevelInfoOf(PlayerController);
 	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);

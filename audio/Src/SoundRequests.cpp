@@ -63,8 +63,7 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	{
 		APawn* Pawn = Cast<APawn>(Actor);
 		if (Pawn && Pawn->Health <= 0) return 0;
-		for (const FAuroSoundRecord* R : ActiveSounds)
-			if (R->Actor == Actor && IsVoiceKind(R->Kind)) return 0;
+		if (IsVoicePlayingOnActor(Actor)) return 0;
 	}
 	if (Kind == 6 && bGameOver) return 0;
 	if (!Sound->EventHandle)
@@ -78,6 +77,12 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (!GIsEditor)
 	{
 		if (Kind == 0 && !bStopRequest && !IsAudibleToPlayers(Actor))
+		{
+			bStopRequest = 0;
+			return 0;
+		}
+		// In lock-step play each machine hears only its own player's ambience.
+		if (Kind == 3 && bSyncSession && Actor != PlayerController && Actor != PlayerPawn)
 		{
 			bStopRequest = 0;
 			return 0;
@@ -289,6 +294,59 @@ FLOAT UAuroAudioSubsystem::GetVolumeLineValue(BYTE Kind)
 	return SND_fn_rGetVolumeLine(Line);
 }
 
+UBOOL UAuroAudioSubsystem::IsActorTalking(AActor* Actor) const
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor && (R->Kind == 2 || R->Kind == 6)) return 1;
+	for (const FAuroDelayedRequest* D : DelayedRequests)
+		if (D->Actor == Actor && (D->Kind == 2 || D->Kind == 6)) return 1;
+	return 0;
+}
+
+UBOOL UAuroAudioSubsystem::IsOtherActorTalking(AActor* Actor) const
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor != Actor && (R->Kind == 2 || R->Kind == 6)) return 1;
+	return 0;
+}
+
+UBOOL UAuroAudioSubsystem::IsVoicePlayingOnActor(AActor* Actor) const
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor && IsVoiceKind(R->Kind)) return 1;
+	return 0;
+}
+
+UBOOL UAuroAudioSubsystem::StopAllVoicesActor(AActor* Actor, UBOOL IncludeBarks)
+{
+	UBOOL Stopped = 0;
+	for (size_t i = 0; i < ActiveSounds.size();)
+	{
+		const FAuroSoundRecord* R = ActiveSounds[i];
+		const UBOOL Voice = R->Kind == 2 || R->Kind == 6 || (IncludeBarks && (R->Kind == 1 || R->Kind == 9));
+		if (R->Actor != Actor || !Voice)
+		{
+			++i;
+			continue;
+		}
+		StopRecordSound(*R, 0.f, 0);
+		RemoveRecord(i);
+		Stopped = 1;
+	}
+	return Stopped;
+}
+
+void UAuroAudioSubsystem::ChangeSoundVolume(AActor* Actor, FLOAT Decibels, FLOAT FadeTime, INT FadeCurve)
+{
+	for (const FAuroSoundRecord* R : ActiveSounds)
+		if (R->Actor == Actor)
+		{
+			const INT Type = TypeOfKind(R->Kind);
+			if (Type >= 0) SND_fn_vChangeSoundVolume(reinterpret_cast<SndObject>(Actor), Type, Decibels, FadeTime, FadeCurve);
+			return;
+		}
+}
+
 void UAuroAudioSubsystem::AddSoundRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT Delay, FLOAT MaskingLevel, INT MaskingPersistent)
 {
 	FAuroDelayedRequest* D = new FAuroDelayedRequest;
@@ -371,6 +429,25 @@ void UAuroAudioSubsystem::ResumeSound()
 			SND_fn_vResumeSoundsOfGroup(Type);
 	SND_fn_vResumeSoundsOfGroup(AttachedType);
 	bSoundsPaused = 0;
+}
+
+void UAuroAudioSubsystem::PauseAmbientSounds() { SND_fn_vPauseSoundsOfGroup(AmbientType); }
+void UAuroAudioSubsystem::ResumeAmbientSounds() { SND_fn_vResumeSoundsOfGroup(AmbientType); }
+void UAuroAudioSubsystem::PauseAttachedSounds() { SND_fn_vPauseSoundsOfGroup(AttachedType); }
+void UAuroAudioSubsystem::ResumeAttachedSounds() { SND_fn_vResumeSoundsOfGroup(AttachedType); }
+void UAuroAudioSubsystem::PauseMusic() { SND_fn_vPauseSoundsOfGroup(MusicType); }
+void UAuroAudioSubsystem::ResumeMusic() { SND_fn_vResumeSoundsOfGroup(MusicType); }
+
+void UAuroAudioSubsystem::PauseVoices()
+{
+	SND_fn_vPauseSoundsOfGroup(PropagatedVoiceType);
+	SND_fn_vPauseSoundsOfGroup(DirectVoiceType);
+}
+
+void UAuroAudioSubsystem::ResumeVoices()
+{
+	SND_fn_vResumeSoundsOfGroup(PropagatedVoiceType);
+	SND_fn_vResumeSoundsOfGroup(DirectVoiceType);
 }
 
 void UAuroAudioSubsystem::StartFadeOut(FLOAT FadeTime)

@@ -415,6 +415,9 @@ TEST_F(OcclusionQueryTest, FactorsAreKeptForOnePeriodAndProbesAreNumbered)
 	EXPECT_FLOAT_EQ(Audio->GetCachedOcclusion(B, A), 1.f);
 	EXPECT_EQ(Audio->AddOcclusionProbe(1, 2, 3, FVector(1, 2, 3), 4, FVector(5, 6, 7), 8), 0);
 	EXPECT_EQ(Audio->AddOcclusionProbe(0, 0, 0, FVector(0, 0, 0), 0, FVector(0, 0, 0), 0), 1);
+	// A new level's probes are numbered afresh.
+	Audio->LoadLevelSoundMap(TEXT(""));
+	EXPECT_EQ(Audio->AddOcclusionProbe(0, 0, 0, FVector(0, 0, 0), 0, FVector(0, 0, 0), 0), 0);
 	Audio->SetSwitchValue(7);
 	EXPECT_EQ(Audio->GetSwitchValue(), 7);
 }

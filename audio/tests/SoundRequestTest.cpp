@@ -168,3 +168,116 @@ TEST_F(SoundRequestTest, ListenerFollowsThePlayersPawnAndFacing)
 	EXPECT_NEAR(L.Front[2], 0.f, 1e-4f);
 }
 } // namespace
+
+#include "engine/Session/GameEngine.h"
+
+namespace
+{
+// Which kinds count as what a pawn says: a conversation line (2) and a radio
+// voice (6) are talking, barks (1) and voices (9) are voices too.
+TEST_F(SoundRequestTest, VoicesAndTalkingByKind)
+{
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	struct FCase
+	{
+		BYTE Kind;
+		UBOOL Talking, Voice, StoppedWithoutBarks;
+	};
+	const FCase Cases[] = {{1, 0, 1, 0}, {2, 1, 1, 1}, {6, 1, 1, 1}, {8, 0, 0, 0}, {9, 0, 1, 0}};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Kind);
+		ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, C.Kind, 0.f, 0, 0.f, 0));
+		EXPECT_EQ(Audio->IsActorTalking(Guard), C.Talking);
+		EXPECT_EQ(Audio->IsOtherActorTalking(Pawn), C.Talking);
+		EXPECT_FALSE(Audio->IsOtherActorTalking(Guard));
+		EXPECT_EQ(Audio->IsVoicePlayingOnActor(Guard), C.Voice);
+		EXPECT_FALSE(Audio->IsVoicePlayingOnActor(Pawn));
+		EXPECT_EQ(Audio->StopAllVoicesActor(Guard, 0), C.StoppedWithoutBarks);
+		EXPECT_EQ(Audio->StopAllVoicesActor(Guard, 1), C.Voice && !C.StoppedWithoutBarks);
+		EXPECT_EQ(Audio->IsPlaying(Guard, Ambience), !C.Voice);
+		Audio->StopAllSounds();
+	}
+	// A queued line already counts as talking.
+	Audio->AddSoundRequest(Guard, Ambience, 2, 1.f, 0.f, 0);
+	EXPECT_TRUE(Audio->IsActorTalking(Guard));
+	EXPECT_FALSE(Audio->IsVoicePlayingOnActor(Guard));
+}
+
+// A bark is refused while the pawn already speaks; the same line as a plain effect is not.
+TEST_F(SoundRequestTest, APawnThatSpeaksBarksNoMore)
+{
+	Pawn->ActorFlags2 |= 0x20;
+	ASSERT_TRUE(Audio->PlaySound(Pawn, Ambience, 2, 0.f, 0, 0.f, 0));
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 1, 0.f, 0, 0.f, 0));
+	EXPECT_FALSE(Audio->PlaySound(Pawn, Footstep, 9, 0.f, 0, 0.f, 0));
+	EXPECT_TRUE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
+	Pawn->ActorFlags2 &= ~0x20u;
+}
+
+TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
+{
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, 7, 0.f, 0, 0.f, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 8, 0.f, 0, 0.f, 0));
+	const SndObject Object = reinterpret_cast<SndObject>(Guard);
+	// The first record's type takes the change: the attached sounds', not the effects'.
+	Audio->ChangeSoundVolume(Guard, -12.f, 0.f, 0);
+	EXPECT_FLOAT_EQ(SND_fn_rGetObjectVolume(Object, Audio->TypeOfKind(7)), -12.f);
+	EXPECT_FLOAT_EQ(SND_fn_rGetObjectVolume(Object, Audio->TypeOfKind(8)), 0.f);
+	// Each pause holds its own group only.
+	struct FCase
+	{
+		void (UAuroAudioSubsystem::*Pause)();
+		void (UAuroAudioSubsystem::*Resume)();
+		BYTE Kind;
+	};
+	const FCase Cases[] = {
+		{&UAuroAudioSubsystem::PauseAttachedSounds, &UAuroAudioSubsystem::ResumeAttachedSounds, 7},
+		{&UAuroAudioSubsystem::PauseAmbientSounds, &UAuroAudioSubsystem::ResumeAmbientSounds, 5},
+		{&UAuroAudioSubsystem::PauseMusic, &UAuroAudioSubsystem::ResumeMusic, 4},
+		{&UAuroAudioSubsystem::PauseVoices, &UAuroAudioSubsystem::ResumeVoices, 6},
+		{&UAuroAudioSubsystem::PauseVoices, &UAuroAudioSubsystem::ResumeVoices, 2},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Kind);
+		Audio->StopAllSounds();
+		ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, C.Kind, 0.f, 0, 0.f, 0));
+		ASSERT_TRUE(Audio->PlaySound(Controller, Ambience, 8, 0.f, 0, 0.f, 0));
+		const INT Handle = Audio->GetActiveSounds()[0]->Handle, Effect = Audio->GetActiveSounds()[1]->Handle;
+		Frame(0.05f);
+		const float Before = SND_fn_rGetSoundPlayPosition(Handle), EffectBefore = SND_fn_rGetSoundPlayPosition(Effect);
+		(Audio->*C.Pause)();
+		Frame(0.05f);
+		const float Paused = SND_fn_rGetSoundPlayPosition(Handle);
+		Frame(0.05f);
+		EXPECT_FLOAT_EQ(SND_fn_rGetSoundPlayPosition(Handle), Paused);
+		EXPECT_GT(SND_fn_rGetSoundPlayPosition(Effect), EffectBefore);
+		(Audio->*C.Resume)();
+		Frame(0.05f);
+		Frame(0.05f);
+		EXPECT_GT(SND_fn_rGetSoundPlayPosition(Handle), std::max(Before, Paused));
+	}
+}
+
+// In lock-step co-op each machine plays the position-less ambience of its own player only.
+TEST_F(SoundRequestTest, LockStepPlayKeepsAmbienceToTheLocalPlayer)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	Game->CoopSession = Game->NetworkSession = 1;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	AActor* Crate = AddActor<AActor>(FVector(200, 0, 0));
+	EXPECT_FALSE(Audio->PlaySound(Crate, Ambience, 3, 0.f, 0, 0.f, 0));
+	EXPECT_TRUE(Audio->PlaySound(Pawn, Ambience, 3, 0.f, 0, 0.f, 0));
+	EXPECT_TRUE(Audio->PlaySound(Controller, Ambience, 3, 0.f, 0, 0.f, 0));
+	Game->NetworkSession = 0;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	EXPECT_TRUE(Audio->PlaySound(Crate, Ambience, 3, 0.f, 0, 0.f, 0));
+	Audio->StopAllSounds();
+	GTheEngine = Saved;
+	delete Game;
+}
+} // namespace
