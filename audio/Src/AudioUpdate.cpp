@@ -24,6 +24,8 @@ namespace
 	constexpr float METRES_PER_UNIT = 0.01f;
 	// Frame times the propagation period is chosen by (15 and 20 frames a second).
 	constexpr FLOAT SLOW_FRAME = 0.066666f, MEDIUM_FRAME = 0.05f;
+	// The engine's frame count from which the whole update runs.
+	constexpr QWORD FIRST_UPDATED_FRAME = 5;
 
 	void ToMetres(float* Out, const FVector& V)
 	{
@@ -117,6 +119,14 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 {
 	if (SoundThread.joinable() || !GSoundEngineReady) return;
 	Clock += DeltaSeconds;
+	// A level's first frames only keep the sound engine going: its actors
+	// have not all begun play yet.
+	if (!GIsEditor && GFrameCounter < FIRST_UPDATED_FRAME)
+	{
+		SND_fn_vSynchroSound();
+		if (GetViewport()) Recorder.Advance(DeltaSeconds);
+		return;
+	}
 	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
 	bSyncSession = GetViewport() && PlayerController && Game && Game->IsSyncSessionActive();
 	UpdatePeriod = ChooseUpdatePeriod(DeltaSeconds, bSyncSession);

@@ -18,6 +18,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
 #include "platform/dsound/DSoundRecording.h"
 #include "platform/dsound/DSoundTimers.h"
 #include "sound/SndDataWriter.h"
@@ -71,6 +72,9 @@ protected:
 	{
 		SndTest::SetUp();
 		enginetest::StartObjectSystem();
+		// The level has run past its first frames, which only synchronise the sound engine.
+		SavedFrameCounter = GFrameCounter;
+		GFrameCounter = 5;
 		PreviousBackend = dsnd::SetBackend(Chosen ? Chosen : &Device);
 		PreviousQueue = dsnd::SetTimerQueue(&Timers);
 		AudioManualNow() = 10 * AUDIO_TEST_SECOND;
@@ -114,6 +118,7 @@ protected:
 		for (USound* S : Sounds) delete S;
 		SND_fn_vPurgeAllDirectories();
 		SND_fn_stSetCounter(&SavedCounter);
+		GFrameCounter = SavedFrameCounter;
 		dsnd::SetTimerQueue(PreviousQueue);
 		dsnd::SetBackend(PreviousBackend);
 		SndTest::TearDown();
@@ -165,6 +170,7 @@ protected:
 	dsnd::Backend* PreviousBackend = nullptr;
 	dsnd::TimerQueue* PreviousQueue = nullptr;
 	SndCounter SavedCounter = {};
+	QWORD SavedFrameCounter = 0;
 	ULevel* Level = nullptr;
 	ALevelInfo* Info = nullptr;
 	APlayerController* Controller = nullptr;

@@ -114,6 +114,24 @@ TEST_F(SoundRequestTest, CountedFadeInAndStops)
 	EXPECT_FALSE(SND_fn_bIsAnySoundPlaying());
 }
 
+TEST_F(SoundRequestTest, ALevelsFirstFramesOnlySynchroniseTheSoundEngine)
+{
+	GFrameCounter = 1;
+	AActor* Emitter = AddAmbienceEmitter(FVector(100, 0, 0), 1000.f);
+	Audio->CollectSoundActors();
+	ASSERT_TRUE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
+	Audio->AddSoundRequest(Pawn, Ambience, 8, 0.f, 0.f, 0);
+	// The footstep is heard out, but nothing is reaped, due or switched on.
+	for (; GFrameCounter < 5; ++GFrameCounter) Frame(0.05f);
+	EXPECT_FALSE(SND_fn_bIsAnySoundPlaying());
+	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
+	EXPECT_FALSE(Emitter->ActorFlags1 & AF1_SoundPlaying);
+	Frame(0.05f);
+	EXPECT_TRUE(Emitter->ActorFlags1 & AF1_SoundPlaying);
+	EXPECT_TRUE(Audio->IsPlaying(Pawn, Ambience));
+	EXPECT_FALSE(Audio->IsPlaying(Pawn, Footstep));
+}
+
 TEST_F(SoundRequestTest, DelayedRequestPlaysOnceItsDelayHasPassed)
 {
 	Audio->AddSoundRequest(Pawn, Footstep, 8, 0.1f, 0.f, 0);
