@@ -10,22 +10,35 @@ class SndLocksTest : public SndTest
 };
 } // namespace
 
-TEST_F(SndLocksTest, ToolLockIsReentrantAndHeldUntilTheLastQuit)
+TEST_F(SndLocksTest, LocksAreReentrantAndHeldUntilTheLastQuit)
 {
-	EnterCriticalSectionTool_();
-	EnterCriticalSectionTool_();
-	QuitCriticalSectionTool();
-	std::atomic<bool> Taken{false};
-	std::thread Other([&] {
-		EnterCriticalSectionTool_();
-		Taken = true;
-		QuitCriticalSectionTool();
-	});
-	// The other thread cannot have it while this one still holds one entry.
-	EXPECT_FALSE(Taken.load());
-	QuitCriticalSectionTool();
-	Other.join();
-	EXPECT_TRUE(Taken.load());
+	struct Case
+	{
+		const char* Lock;
+		void (*Enter)();
+		void (*Quit)();
+	} Cases[] = {
+		{"main", SND_fn_vEnterCriticalSectionThreadSnd_, SND_fn_vQuitCriticalSectionThreadSnd},
+		{"tool", EnterCriticalSectionTool_, QuitCriticalSectionTool},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.Lock);
+		C.Enter();
+		C.Enter();
+		C.Quit();
+		std::atomic<bool> Taken{false};
+		std::thread Other([&] {
+			C.Enter();
+			Taken = true;
+			C.Quit();
+		});
+		// The other thread cannot have it while this one still holds one entry.
+		EXPECT_FALSE(Taken.load());
+		C.Quit();
+		Other.join();
+		EXPECT_TRUE(Taken.load());
+	}
 }
 
 TEST_F(SndLocksTest, LocksAfterShutdownReportAndDoNotBlock)
