@@ -2,7 +2,9 @@
 // version and whether the record is read as a save game; the rest is read as
 // a level whose object references are compact indices that all resolve to
 // none. A level that loads must give its lists back without overrunning them,
-// and answer the special-geometry queries over what it read.
+// and answer the special-geometry queries over what it read. The same bytes
+// are read again as the stored form of an AI zone that a map places.
+#include "engine/Level/AIZone.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/SaveGameMode.h"
@@ -79,5 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Level->CompactActors();
 	}
 	delete Level;
+
+	AEAIZone* Zone = static_cast<AEAIZone*>(UObject::ConstructObject(AEAIZone::StaticClass(), GTransientPackage));
+	FNullRefReader ZoneReader(Data + 1, static_cast<INT>(Size - 1));
+	ZoneReader.LicenseeVersion = Version;
+	Zone->Serialize(ZoneReader);
+	// A zone read in part must hold no stage at all.
+	DWORD Orders = 0;
+	for (const FZoneStage& Stage : Zone->Stages) Orders += Stage.Orders.Num() + Stage.StageTriggers.Num() + Stage.DoorSwitches.Num();
+	if (ZoneReader.IsError() && (Orders != 0 || Zone->AlarmGroups.Num() != 0)) __builtin_trap();
+	delete Zone;
 	return 0;
 }

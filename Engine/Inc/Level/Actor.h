@@ -437,14 +437,31 @@ class AActor : public UObject
 	virtual UBOOL IsInVisibleZones() { return 1; }
 	virtual void CollectVisibleStaticMesh() {}
 	virtual void UpdateWind(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
-	virtual void UpdateWetness(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// Advances the wetness fade; a finished fade takes the next queued state.
+	virtual void UpdateWetness(FLOAT DeltaSeconds);
 	// Rain volumes say so, and whether they cover a point or an actor.
 	virtual UBOOL IsRainVolume() { return 0; }
 	virtual UBOOL CoversPointWithRain(const FVector& Point) { (void)Point; return 0; }
 	virtual UBOOL CoversActorWithRain(AActor* Other) { (void)Other; return 0; }
-	virtual void EnterRain(AActor* RainVolume) { (void)RainVolume; }
-	virtual void LeaveRain(AActor* RainVolume) { (void)RainVolume; }
-	virtual void ClearOrderTarget(AActor* Target) { (void)Target; }
+	// The actor comes under or leaves a rain volume (none: the level's own
+	// rain); counted, so overlapping volumes wet it once and dry it once.
+	virtual void EnterRain(AActor* RainVolume);
+	virtual void LeaveRain(AActor* RainVolume);
+	// What a rain volume hears of the actors it wets: their arrival, every
+	// frame they stay, their leaving, and a fade of their wetness it runs.
+	virtual void RainActorEntered(AActor* Actor) { (void)Actor; }
+	virtual void RainActorInside(AActor* Actor) { (void)Actor; }
+	virtual void RainActorLeft(AActor* Actor) { (void)Actor; }
+	virtual void RainFadeActor(AActor* Actor, FLOAT Seconds) { (void)Actor; (void)Seconds; }
+	// How long an actor takes to dry after this volume's rain.
+	virtual FLOAT GetRainDryTime() { return 10.f; }
+	// An order target that goes away: whoever keeps orders drops those that
+	// aim at Target with Value.
+	virtual void ClearOrderTarget(AActor* Target, INT Value) { (void)Target; (void)Value; }
+	// Points a link at New where it pointed at Old; answers what it pointed at.
+	virtual AActor* ReplaceLink(AActor* Old, AActor* New) { (void)Old; (void)New; return nullptr; }
+	// Whether the actor's group name begins with Text.
+	virtual UBOOL MatchesGroupPrefix(const FString& Text) { (void)Text; return 0; }
 	virtual void PostLoadGame() {}
 	// Back to the state the level was made with; doors implement it, and a
 	// navigation-mesh door switch calls it on every door it governs.

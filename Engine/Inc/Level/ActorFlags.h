@@ -36,6 +36,8 @@ enum EActorFlags2 : DWORD
 	AF2_TraceGroup2 = 0x00000080,
 	AF2_OutsideCollisionHash = 0x00000200,
 	AF2_IsNavigationPoint = 0x00001000,
+	// Orders of AI zones may aim at the actor; they lose it when it goes.
+	AF2_OrderTarget = 0x00002000,
 	AF2_IgnoresOwnerPawn = 0x00008000,
 	// The same bit read by the movement: the actor may pass through penetrable geometry.
 	AF2_CanPenetrate = 0x00008000,

@@ -5,7 +5,9 @@
 #include "engine/Level/NavDoorSwitch.h"
 #include "engine/Level/ZoneInfo.h"
 
+class AEAIZone;
 class AGameInfo;
+class APawn;
 class APlayerStart;
 class UMeshAnimation;
 class UMaterial;
@@ -37,6 +39,17 @@ enum ELevelMapFlags : DWORD
 	LIMAP_CoopMap = 0x1,
 	// The level advances by one frame although paused; cleared after every tick.
 	LIMAP_StepPausedFrame = 0x2,
+};
+
+// Bits of ALevelInfo::AlarmSwitches: the level-wide rules of its AI zones' alarms.
+enum ELevelAlarmSwitches : DWORD
+{
+	// No AI zone reacts to alarms.
+	LIA_AlarmOff = 0x1,
+	// Reaching the highest alarm level activates every AI zone of the level.
+	LIA_Propagate = 0x2,
+	// A player who raises the alarm hears no alarm sound.
+	LIA_Silent = 0x4,
 };
 
 // Bits of FLevelAIGroup::GroupFlags.
@@ -115,6 +128,12 @@ class ALevelInfo : public AZoneInfo
 	// rules make them; the audio's fade-out and the HUD reach them here).
 	TArray<UObject*> MissionManagers;
 
+	// The alarm all the level's AI zones share: its level (0..3, only rising),
+	// the zones (each enters itself as the level starts) and their switches.
+	INT AlarmLevel = 0;
+	TArray<AEAIZone*> AIZones;
+	DWORD AlarmSwitches = 0;
+
 	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
 	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;
 
@@ -126,6 +145,12 @@ class ALevelInfo : public AZoneInfo
 	// actor; nothing when no switch has that name. Quiet leaves actors that
 	// are not doors where they stand.
 	virtual void ApplyDoorSwitch(FName Key, INT Quiet);
+	// Sends Label to the behaviour pattern named Pattern (the first player
+	// stands in for a missing instigator). The game's rules own the patterns;
+	// a level without them has none to send to.
+	virtual void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) { (void)Pattern; (void)Label; (void)Instigator; }
+	// Tells the level's players of an event of the level (Code 8: the alarm rose).
+	virtual void NotifyPlayers(INT Code, UObject* Object) { (void)Code; (void)Object; }
 	// Every controller of the level planning on Mesh plans again.
 	virtual void NotifyNavMeshChanged(UObject* Mesh);
 	// Each pending move takes its actor DeltaSeconds further; a finished one leaves the list.

@@ -145,7 +145,7 @@ class APawn : public AActor
 	AActor* TickAwaited() override;
 	UBOOL AllowRestrictedTick() override { return IsPlayerPawn(); }
 	void NotifyAnimEnd(INT Channel) override;
-	void ClearOrderTarget(AActor* Target) override { (void)Target; }
+	void ClearOrderTarget(AActor* Target, INT Value) override { (void)Target; (void)Value; }
 	// Physics overrides (bodies with the pawn physics).
 	void ProcessBump(AActor* Other) override;
 	void SetZone(UBOOL bTest, UBOOL bForceRefresh) override;
@@ -182,7 +182,12 @@ class APawn : public AActor
 	}
 	virtual void PhysWalking(FLOAT DeltaTime, INT Iterations);
 	virtual void ReceiveZoneOrder(const FZoneOrder& Order) { (void)Order; }
-	virtual INT RequestAIAction(INT A, INT B, INT C, INT D, INT E, INT F, INT G) { (void)A; (void)B; (void)C; (void)D; (void)E; (void)F; (void)G; return 0; }
+	// An AI zone asks the pawn to act on an alarm; non-zero when it accepts.
+	virtual INT RequestAIAction(INT EventType, const FVector& EventLocation, AActor* Instigator, INT bRefresh, INT bFromZone)
+	{
+		(void)EventType; (void)EventLocation; (void)Instigator; (void)bRefresh; (void)bFromZone;
+		return 0;
+	}
 	virtual UBOOL IsZoneBusy() { return 0; }
 	virtual void SetAIHold(UBOOL Flag) { (void)Flag; }
 	virtual void NotifyAIEvent(INT A, INT B, INT C, INT D, INT E) { (void)A; (void)B; (void)C; (void)D; (void)E; }

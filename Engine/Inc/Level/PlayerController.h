@@ -87,6 +87,8 @@ enum
 	VIEWMODE_KeepControllerB = 21,
 };
 
+class USound;
+
 class APlayerController : public AController, public FEngineController
 {
 	DECLARE_CLASS(APlayerController, AController, 0, Engine)
@@ -125,6 +127,8 @@ class APlayerController : public AController, public FEngineController
 	INT InputAxisB = 0;
 	DWORD ShowFlags = 0;
 	AActor* ViewTarget = nullptr;
+	// What the player hears when he raises an AI zone's alarm.
+	USound* AlarmSound = nullptr;
 	// Bit 0x1 is set at every paused frame for viewport actors.
 	DWORD PauseFlags = 0;
 	UObject* PlayerInput = nullptr;

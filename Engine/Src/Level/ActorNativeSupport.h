@@ -30,6 +30,8 @@ extern FNativeSymbol GActorAnimNativeSymbols[];
 extern FNativeSymbol GZoneInfoNativeSymbols[];
 extern FNativeSymbol GVolumeNativeSymbols[];
 extern FNativeSymbol GControllerNativeSymbols[];
+extern FNativeSymbol GAIZoneNativeSymbols[];
+extern FNativeSymbol GAIVolumeNativeSymbols[];
 
 // An out parameter of object type: the variable the operand reached, when it
 // is one pointer wide, else none (the value then goes nowhere). OutClass is

@@ -7,6 +7,7 @@
 // so a stored actor never names them. Each list is in declaration order; the
 // owner prepends every property, so the lists are registered back to front.
 #include "engine/Level/Actor.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Brush.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Level/Controller.h"
@@ -241,6 +242,7 @@ void APlayerController::StaticConstructor()
 		{MEMBER(FOVAngle), MK_Float, TEXT("PlayerController"), CPF_Edit},
 		{MEMBER(PlayerName), MK_Str, TEXT("PlayerController")},
 		{MEMBER(ViewTarget), MK_Object, TEXT("PlayerController"), 0, AActor::StaticClass()},
+		{MEMBER(AlarmSound), MK_Object, TEXT("PlayerController"), CPF_Edit, USound::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
@@ -272,6 +274,9 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(SavedKeptSounds), MK_ObjectArray, TEXT("LevelInfo"), 0, USound::StaticClass()},
 		{MEMBER(MissionManagers), MK_ObjectArray, TEXT("LevelInfo"), 0, UObject::StaticClass()},
 		{MEMBER(NavMeshMaterial), MK_Object, TEXT("LevelInfo"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(AlarmLevel), MK_Int, TEXT("LevelInfo")},
+		{MEMBER(AIZones), MK_ObjectArray, TEXT("LevelInfo"), 0, AEAIZone::StaticClass()},
+		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

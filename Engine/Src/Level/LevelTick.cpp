@@ -1,6 +1,7 @@
 // One level frame: time, the level information, the main or paused pass with
 // its deferred passes, the post-tick pass, then the batched cleanup.
 #include "engine/Level/Level.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/LevelPhysics.h"
 
 #include "engine/Level/Actor.h"
@@ -95,6 +96,19 @@ void ULevel::UpdateActiveZones()
 					if (!Member || Member->IsPendingDestroy()) continue;
 					if ((Member->ZoneFlags & PZF_ZonePlayerAbsent) && Member->IsInactive()) continue;
 					KeepAwake(Member, &FZoneProperties::Connectivity);
+				}
+			}
+		// While a player is inside an AI zone, its NPCs' zones stay awake unless
+		// the NPC has been told no player is near and says it may rest.
+		if (ALevelInfo* Info = GetLevelInfo())
+			for (AEAIZone* Zone : Info->AIZones)
+			{
+				if (!Zone || !Zone->IsPlayerInside()) continue;
+				for (APawn* Member : Zone->Pawns)
+				{
+					if (!Member || Member->IsPendingDestroy()) continue;
+					if ((Member->ZoneFlags & PZF_ZonePlayerAbsent) && Member->IsAvailableForAI()) continue;
+					M.Add(Member->Region.ZoneNumber);
 				}
 			}
 		if (!(M == FZoneMask()))

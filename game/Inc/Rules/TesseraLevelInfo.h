@@ -80,11 +80,6 @@ class ATesseraLevelInfo : public ALevelInfo
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 
-	// Sends Label to the behaviour pattern named Pattern (the first player
-	// stands in for a missing instigator). The game's rules own the patterns;
-	// a level without them has none to send to.
-	virtual void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) { (void)Pattern; (void)Label; (void)Instigator; }
-
 	// The mode is that of the first of the four set; none set changes nothing.
 	// A key registered again takes the new mode and keeps its owner.
 	void RegisterKey(INT Key, UObject* Owner, UBOOL bFirst, UBOOL bSecond, UBOOL bThird, UBOOL bFourth);

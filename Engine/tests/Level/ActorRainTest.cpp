@@ -1,0 +1,97 @@
+// Actors in the rain: overlapping volumes wet and dry an actor once, leaving
+// the last one dries it with the volume's time (ten seconds without one), and
+// the queued dry state follows when the fade ends.
+#include "engine/Level/Actor.h"
+#include "engine/Level/ActorFlags.h"
+#include "../World/WorldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace actorraintest
+{
+	// A rain volume that records what it hears of the actors it wets.
+	class ARecordingRain : public AActor
+	{
+		DECLARE_CLASS(ARecordingRain, AActor, 0, EngineTest)
+		std::vector<std::string> Heard;
+		FLOAT DryTime = 4.f;
+		void RainActorEntered(AActor*) override { Heard.push_back("entered"); }
+		void RainActorInside(AActor*) override { Heard.push_back("inside"); }
+		void RainActorLeft(AActor*) override { Heard.push_back("left"); }
+		void RainFadeActor(AActor*, FLOAT Seconds) override { Heard.push_back("fade " + std::to_string(static_cast<int>(Seconds))); }
+		FLOAT GetRainDryTime() override { return DryTime; }
+	};
+	IMPLEMENT_CLASS(ARecordingRain)
+}
+
+using actorraintest::ARecordingRain;
+using worldtest::NewObject;
+
+TEST(ActorRain, OverlappingVolumesWetAndDryTheActorOnce)
+{
+	AActor* Actor = NewObject<AActor>();
+	ARecordingRain* First = NewObject<ARecordingRain>();
+	ARecordingRain* Second = NewObject<ARecordingRain>();
+	Actor->WetnessState = 2;
+	Actor->EnterRain(First);
+	Actor->EnterRain(Second);
+	EXPECT_EQ(Actor->RainVolumeCount, 2);
+	EXPECT_EQ(First->Heard, (std::vector<std::string>{"entered", "inside"}));
+	EXPECT_EQ(Second->Heard, (std::vector<std::string>{"inside"})) << "only the first volume wets the actor";
+	Actor->LeaveRain(First);
+	EXPECT_TRUE(Actor->HasFlag1(AF1_InRain)) << "still under the second";
+	EXPECT_EQ(Actor->WetnessQueue.Num(), 0);
+	EXPECT_EQ(First->Heard.back(), "left");
+	Actor->LeaveRain(Second);
+	EXPECT_FALSE(Actor->HasFlag1(AF1_InRain));
+	EXPECT_EQ(Second->Heard, (std::vector<std::string>{"inside", "fade 2", "left"}));
+	ASSERT_EQ(Actor->WetnessQueue.Num(), 1);
+	EXPECT_EQ(Actor->WetnessQueue(0).State, 0);
+	EXPECT_FLOAT_EQ(Actor->WetnessQueue(0).Duration, 4.f) << "the volume's own drying time";
+	// A stray leave keeps the count at zero.
+	Actor->LeaveRain(Second);
+	EXPECT_EQ(Actor->RainVolumeCount, 0);
+}
+
+TEST(ActorRain, TheLevelsOwnRainSoaksOverTenSecondsAndDriesThroughTheQueue)
+{
+	AActor* Actor = NewObject<AActor>();
+	Actor->WetnessState = 3; // drying from an earlier shower
+	Actor->EnterRain(nullptr);
+	EXPECT_EQ(Actor->WetnessState, 2);
+	EXPECT_EQ(Actor->WetnessPrevious, 0) << "a drying state counts as dry once it is the previous one";
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 10.f);
+	Actor->UpdateWetness(10.f);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.GetValue(), 1.f);
+	Actor->LeaveRain(nullptr);
+	EXPECT_EQ(Actor->WetnessState, 0);
+	EXPECT_EQ(Actor->WetnessPrevious, 2);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 2.f);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.GetValue(), 0.f) << "the fade starts where the soak had got to, mirrored";
+	ASSERT_EQ(Actor->WetnessQueue.Num(), 1);
+	EXPECT_FLOAT_EQ(Actor->WetnessQueue(0).Duration, 10.f);
+	Actor->UpdateWetness(1.f);
+	EXPECT_EQ(Actor->WetnessQueue.Num(), 1) << "the queue waits for the fade";
+	Actor->UpdateWetness(1.f);
+	EXPECT_EQ(Actor->WetnessQueue.Num(), 0);
+	EXPECT_FLOAT_EQ(Actor->WetnessFade.Duration, 10.f);
+	EXPECT_EQ(Actor->WetnessState, 0);
+}
+
+TEST(ActorRain, ADampActorLeavingRainDriesOverTheVolumesTimeWithNothingQueued)
+{
+	AActor* Actor = NewObject<AActor>();
+	ARecordingRain* Rain = NewObject<ARecordingRain>();
+	Actor->WetnessState = 1;
+	Actor->EnterRain(Rain);
+	Actor->LeaveRain(Rain);
+	EXPECT_EQ(Rain->Heard, (std::vector<std::string>{"entered", "inside", "fade 4", "left"}));
+	EXPECT_EQ(Actor->WetnessQueue.Num(), 0);
+	AActor* Dry = NewObject<AActor>();
+	Dry->EnterRain(Rain);
+	Dry->LeaveRain(Rain);
+	EXPECT_EQ(Rain->Heard.size(), 7u) << "a dry actor needs no fade";
+}
