@@ -12,6 +12,24 @@ struct FMaterialPassCallback;
 
 namespace d3dpass
 {
+	// What a material pass hands the dynamic-lights pass.
+	struct FLightPassParams
+	{
+		// Entry of pixel table A; 50 and 77 have pairs on the second-target path.
+		INT PixelShader = 0;
+		FLOAT Color[3] = { 0.f, 0.f, 0.f };
+		FLOAT Opacity = 1.f;
+		FLOAT LightScale[3] = { 1.f, 1.f, 1.f };
+		FLOAT Reserved = 0.f;
+		UBOOL UseLightList = 0;
+		// Set when the pass drew.
+		UBOOL Drawn = 0;
+		FLOAT FacingA = 0.f, FacingB = 0.f;
+		// Lit even when no light of the list is uploaded.
+		UBOOL ExtraLights = 0;
+		UBOOL FogVariant = 0;
+	};
+
 	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.
@@ -35,4 +53,10 @@ namespace d3dpass
 	FLOAT FogNoise(INT Generation);
 	// The distance-fog overlay drawn over a primitive while fog is on; blending is left on for the caller.
 	void DrawFogOverlayPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback);
+	// The additive pass of a primitive's dynamic point lights (at most four); blending is left on
+	// for the caller. Nothing is drawn for level geometry, nor for an unlit primitive.
+	void DrawDynamicLightsPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FLightPassParams& Params);
+	// The fourth component of a dynamic light's register: its falloff; false for a light
+	// without a positive radius, which is never uploaded.
+	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);
 }

@@ -238,6 +238,12 @@ class UD3DRenderDevice : public URenderDevice
 	// The adapter's X8R8G8B8 modes.
 	void RefreshDisplayModes();
 
+	// The grid meshes from the level's grid pictures, once until the static buffers are made again;
+	// a grid whose picture is not 64 x 64 texels of 4 bytes stays unfilled.
+	void FillGridBuffers();
+	// One grid (0-2) as a strip.
+	void DrawGrid(INT Grid);
+
 	// Quad buffers as the only stream (stride 4).
 	void UseQuadBuffers();
 	// Commit, then the draw.

@@ -7,13 +7,14 @@
 #include "core/System/Clock.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace d3d9;
 
 namespace
 {
 	// The limiter waits for the GPU; a query that never answers must not hang the game.
-	constexpr INT MaxLatencyPolls = 100000;
+	constexpr INT MaxLatencyPolls = 10000;
 
 	UBOOL RequestSetRes(UD3DRenderDevice* Device, UViewport* Viewport)
 	{
@@ -82,9 +83,9 @@ void UD3DRenderDevice::Unlock(FRenderInterface* RI)
 		DelagQueries(DelagIndex)->Issue(D3DISSUE_END);
 		DelagIndex = (DelagIndex + 1) % DelagQueries.Num();
 		IDirect3DQuery9* Oldest = DelagQueries(DelagIndex);
+		// The GPU gets the processor while the limiter waits for it.
 		for (INT Poll = 0; Poll < MaxLatencyPolls && Oldest->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++Poll)
-		{
-		}
+			std::this_thread::yield();
 	}
 	Direct3DDevice->EndScene();
 	LockedViewport = nullptr;
