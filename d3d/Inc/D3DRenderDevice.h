@@ -225,6 +225,10 @@ class UD3DRenderDevice : public URenderDevice
 	void DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B);
 	void DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, d3d9::IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B);
 
+	// The locked viewport's rectangle of the frame drawn through Texture, blended by its alpha; without
+	// one, the level's shared textures 0 and 1 are blended in. P and Q reach the pixel program.
+	void DrawTexturedViewport(d3d9::IDirect3DBaseTexture9* Texture, FLOAT P, FLOAT Q);
+
 	// The pieces of a mode change.
 	UBOOL CreateD3DDevice(d3d9::D3DPRESENT_PARAMETERS& Parameters, void* Window);
 	void ReleaseDeviceResources();

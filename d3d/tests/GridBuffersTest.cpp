@@ -4,34 +4,15 @@
 // grid draws as one strip over all its vertices.
 #include "D3DDeviceFixture.h"
 
-#include "engine/Level/LevelInfo.h"
-#include "engine/Level/PlayerController.h"
-#include "engine/Render/Texture.h"
-
 #include <vector>
 
 using namespace d3d9;
-using d3dtest::DeviceTest;
 
 namespace
 {
-	class GridBuffersTest : public DeviceTest
+	class GridBuffersTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
-		void TearDown() override
-		{
-			if (Player) Player->LevelInfo = nullptr;
-			if (Viewport) Viewport->Actor = nullptr;
-			DeviceTest::TearDown();
-			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
-			Made.clear();
-		}
-		template <class T> T* Make()
-		{
-			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
-			Made.push_back(Object);
-			return Object;
-		}
 		// A picture whose texel (r, c) holds bytes (0, r * 3 + c + Seed, r + 5c, 7).
 		UTexture* Picture(INT Side, BYTE Format, INT Seed)
 		{
@@ -52,17 +33,7 @@ namespace
 				}
 			return T;
 		}
-		void PlaceGridPictures(UTexture* A, UTexture* B, UTexture* C)
-		{
-			ALevelInfo* Info = Make<ALevelInfo>();
-			for (INT i = 0; i < 38; ++i) Info->EffectTextures.AddItem(nullptr);
-			Info->EffectTextures(31) = A;
-			Info->EffectTextures(34) = B;
-			Info->EffectTextures(37) = C;
-			Player = Make<APlayerController>();
-			Player->LevelInfo = Info;
-			Viewport->Actor = Player;
-		}
+		void PlaceGridPictures(UTexture* A, UTexture* B, UTexture* C) { PlaceSharedTextures({ { 31, A }, { 34, B }, { 37, C } }); }
 		// The bytes grid k's buffer held when it was drawn.
 		std::vector<uint8_t> DrawnGrid(INT Grid)
 		{
@@ -75,9 +46,6 @@ namespace
 			return *Draws.back().StreamBytes[0];
 		}
 		FD3DRenderInterface* Begin() { return static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr)); }
-
-		std::vector<UObject*> Made;
-		APlayerController* Player = nullptr;
 	};
 
 	// Vertex (r, c) of a grid filled from Picture(64, TEXFMT_RGBA8, Seed).
