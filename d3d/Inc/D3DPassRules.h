@@ -9,6 +9,7 @@
 class FD3DRenderInterface;
 struct FD3DRenderState;
 struct FMaterialPassCallback;
+class UTexTransform;
 
 namespace d3dpass
 {
@@ -51,6 +52,11 @@ namespace d3dpass
 	FLOAT FogAlpha(const FD3DRenderState& State);
 	// The fog overlay's noise offset in [0, 1): one value per resource generation.
 	FLOAT FogNoise(INT Generation);
+	// A material's texture transform, brought to the viewport's time, into texture-row slot Slot
+	// (0: c12-c13, 1: c14-c15); false, with nothing loaded, without a transform.
+	UBOOL LoadTextureTransform(FD3DRenderInterface* RI, UTexTransform* Transform, INT Slot);
+	// The rows at rest back into a slot a pass loaded, when they are not there already.
+	void RestoreTextureRows(FD3DRenderInterface* RI, INT Slot);
 	// The distance-fog overlay drawn over a primitive while fog is on; blending is left on for the caller.
 	void DrawFogOverlayPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback);
 	// The additive pass of a primitive's dynamic point lights (at most four); blending is left on

@@ -239,6 +239,12 @@ class UD3DRenderDevice : public URenderDevice
 	void PrecacheResources();
 	// The constant registers every program reads.
 	void LoadConstantRegisters();
+	// The texture-coordinate rows at c12, c14, c16 and c18 (slots 0-3): what each last received,
+	// by address, so that the rows at rest are loaded again only after a pass replaced them.
+	const FLOAT* MatrixConstantCache[4] = {};
+	static const FLOAT DefaultTextureRows[2][4];
+	// Rows (two of four values) into a slot; unless Always, only when the slot holds other rows.
+	void LoadTextureRows(INT Slot, const FLOAT* Rows, UBOOL Always);
 	// The adapter's X8R8G8B8 modes.
 	void RefreshDisplayModes();
 

@@ -171,9 +171,18 @@ void UD3DRenderDevice::LoadConstantRegisters()
 		const FLOAT Pixel[4] = { 0.0f, 0.5f, 1.0f, 2.0f };
 		Direct3DDevice->SetPixelShaderConstantF(223, Pixel, 1);
 	}
-	// Packed texture coordinates: 2048 units a repeat.
-	const FLOAT TextureRows[2][4] = { { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f } };
-	for (INT r = 12; r <= 18; r += 2) Direct3DDevice->SetVertexShaderConstantF(r, &TextureRows[0][0], 2);
+	for (INT Slot = 0; Slot < 4; ++Slot) LoadTextureRows(Slot, &DefaultTextureRows[0][0], 1);
+}
+
+// Packed texture coordinates: 2048 units a repeat.
+const FLOAT UD3DRenderDevice::DefaultTextureRows[2][4] = { { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f } };
+
+void UD3DRenderDevice::LoadTextureRows(INT Slot, const FLOAT* Rows, UBOOL Always)
+{
+	if (Slot < 0 || Slot > 3 || !Rows || !Direct3DDevice) return;
+	if (!Always && MatrixConstantCache[Slot] == Rows) return;
+	Direct3DDevice->SetVertexShaderConstantF(static_cast<uint32_t>(12 + 2 * Slot), Rows, 2);
+	MatrixConstantCache[Slot] = Rows;
 }
 
 UBOOL UD3DRenderDevice::CreateD3DDevice(D3DPRESENT_PARAMETERS& Parameters, void* Window)
