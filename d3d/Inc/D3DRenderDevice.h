@@ -54,6 +54,11 @@ UBOOL appD3DSoftShadowPath(const FD3DPathInputs& In);
 // vertex switches in 16-23, the light configuration in 24-25.
 DWORD appShaderSwitchMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
 
+// The listed 32-bit mode closest to Width x Height (the smallest sum of the two differences, the
+// first in list order); a later one as close replaces it when its refresh rate is TargetRefresh,
+// or, with a target of 0, when its rate is higher. -1 when none is listed.
+INT appD3DClosestDisplayMode(const TArray<d3d9::D3DDISPLAYMODE>& Modes, INT Width, INT Height, DWORD TargetRefresh);
+
 // The gamma ramp value of entry i.
 _WORD appD3DGammaRampValue(INT Index, FLOAT Gamma, FLOAT Brightness, FLOAT Contrast);
 
@@ -229,7 +234,16 @@ class UD3DRenderDevice : public URenderDevice
 	// one, the level's shared textures 0 and 1 are blended in. P and Q reach the pixel program.
 	void DrawTexturedViewport(d3d9::IDirect3DBaseTexture9* Texture, FLOAT P, FLOAT Q);
 
+	// The editor's mode change: the closest full-screen mode, a lockable copied back buffer, and an
+	// existing device reset rather than made again (made again only when the reset fails).
+	UBOOL SetResEditor(UViewport* Viewport, INT NewWidth, INT NewHeight, UBOOL Fullscreen);
+	// Raised by Lock before it asks for a mode change, so that the editor rebuilds the device.
+	UBOOL ResetRequested = 0;
+
 	// The pieces of a mode change.
+	UBOOL ChooseSurfaceFormats(d3d9::D3DPRESENT_PARAMETERS& Parameters);
+	void RunPostCreation();
+	void CreateVideoTextureIfPlaying();
 	UBOOL CreateD3DDevice(d3d9::D3DPRESENT_PARAMETERS& Parameters, void* Window);
 	void ReleaseDeviceResources();
 	void CreateStaticBuffers();

@@ -18,6 +18,7 @@ namespace
 
 	UBOOL RequestSetRes(UD3DRenderDevice* Device, UViewport* Viewport)
 	{
+		Device->ResetRequested = 1;
 		return Device->SetRes(Viewport, Viewport->SizeX, Viewport->SizeY, Viewport->IsFullscreen());
 	}
 }
