@@ -111,6 +111,12 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 	}
 	if (IsFullscreen)
 		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+	else if (GIsEditor)
+	{
+		// The editor's back buffer has the desktop's size: only the viewport's corner is shown.
+		const RECT Shown{ 0, 0, Viewport->SizeX, Viewport->SizeY };
+		Direct3DDevice->Present(&Shown, &Shown, Viewport->GetWindow(), nullptr);
+	}
 	else
 		Direct3DDevice->Present(nullptr, nullptr, Viewport->GetWindow(), nullptr);
 	RefetchBackBuffer();

@@ -77,6 +77,11 @@ TEST_F(DeviceTest, TheEditorResetsItsDeviceAndMakesItAgainOnlyWhenTheResetFails)
 	EXPECT_EQ(Count(O, "Reset"), 0);
 	EXPECT_EQ(Count(O, "CreateTexture"), 0);
 	EXPECT_EQ(Viewport->SizeX, 400);
+	FRenderInterface* Windowed = Device->Lock(Viewport, nullptr, nullptr);
+	ASSERT_NE(Windowed, nullptr);
+	Device->Unlock(Windowed);
+	EXPECT_TRUE(Device->Present(Viewport, 0));
+	EXPECT_EQ(Count(O, "Present(400,300)"), 1) << "the viewport's part of the desktop-sized back buffer";
 
 	// Full screen takes the closest mode at the desktop's rate, resetting the same device.
 	Device->AntialiasType = 4;
