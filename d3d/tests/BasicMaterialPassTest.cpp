@@ -265,3 +265,41 @@ TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
 	EXPECT_EQ(RI->GetEngineTexture(1), nullptr);
 	End(RI);
 }
+
+TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOnce)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	UTexture* Default = MakeTexture();
+	PlaceLevel({ nullptr, Default });
+	UConstantColor* Paint = Make<UConstantColor>();
+	Paint->Color = FColor(255, 128, 0);
+	for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f, 1.f);
+	enginetest::TempDir Dir;
+	const std::string Path = Dir.Path + "/masks.bin";
+	Device->RecordFile = FString(enginetest::Wide(Path).c_str());
+
+	FD3DRenderInterface* RI = Begin();
+	FLitCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	// Drawn twice: the second time meets only masks already recorded.
+	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	End(RI);
+	const auto& Draws = Observer().Draws();
+	ASSERT_EQ(Draws.size(), Before + 4);
+	std::string Expected;
+	for (size_t d = Before; d < Before + 2; ++d)
+	{
+		INT Pixel[16], Vertex[8];
+		for (INT i = 0; i < 16; ++i) Pixel[i] = Draws[d].State.PixelBools[i];
+		for (INT i = 0; i < 8; ++i) Vertex[i] = Draws[d].State.VertexBools[i];
+		const DWORD Mask = appShaderSwitchMask(Pixel, Vertex, 1);
+		for (INT b = 0; b < 4; ++b) Expected += static_cast<char>((Mask >> (8 * b)) & 0xFF);
+	}
+	ASSERT_EQ(Expected.size(), 8u);
+	ASSERT_NE(Expected.substr(0, 4), Expected.substr(4, 4)) << "four lights and then two";
+	EXPECT_EQ(enginetest::ReadFile(Path), Expected);
+	Device->RecordFile = FString();
+}
