@@ -9,9 +9,28 @@
 class FD3DRenderInterface;
 struct FD3DRenderState;
 struct FMaterialPassCallback;
+class UTexTransform;
 
 namespace d3dpass
 {
+	// What a material pass hands the dynamic-lights pass.
+	struct FLightPassParams
+	{
+		// Entry of pixel table A; 50 and 77 have pairs on the second-target path.
+		INT PixelShader = 0;
+		FLOAT Color[3] = { 0.f, 0.f, 0.f };
+		FLOAT Opacity = 1.f;
+		FLOAT LightScale[3] = { 1.f, 1.f, 1.f };
+		FLOAT Reserved = 0.f;
+		UBOOL UseLightList = 0;
+		// Set when the pass drew.
+		UBOOL Drawn = 0;
+		FLOAT FacingA = 0.f, FacingB = 0.f;
+		// Lit even when no light of the list is uploaded.
+		UBOOL ExtraLights = 0;
+		UBOOL FogVariant = 0;
+	};
+
 	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.
@@ -33,6 +52,17 @@ namespace d3dpass
 	FLOAT FogAlpha(const FD3DRenderState& State);
 	// The fog overlay's noise offset in [0, 1): one value per resource generation.
 	FLOAT FogNoise(INT Generation);
+	// A material's texture transform, brought to the viewport's time, into texture-row slot Slot
+	// (0: c12-c13, 1: c14-c15); false, with nothing loaded, without a transform.
+	UBOOL LoadTextureTransform(FD3DRenderInterface* RI, UTexTransform* Transform, INT Slot);
+	// The rows at rest back into a slot a pass loaded, when they are not there already.
+	void RestoreTextureRows(FD3DRenderInterface* RI, INT Slot);
 	// The distance-fog overlay drawn over a primitive while fog is on; blending is left on for the caller.
 	void DrawFogOverlayPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback);
+	// The additive pass of a primitive's dynamic point lights (at most four); blending is left on
+	// for the caller. Nothing is drawn for level geometry, nor for an unlit primitive.
+	void DrawDynamicLightsPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FLightPassParams& Params);
+	// The fourth component of a dynamic light's register: its falloff; false for a light
+	// without a positive radius, which is never uploaded.
+	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);
 }

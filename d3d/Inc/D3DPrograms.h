@@ -47,6 +47,9 @@ enum ED3DProgram
 	VSA_FogOverlay = 39,
 	PSA_FogOverlay = 26,
 	VSA_ScreenQuad = 50,
+	// The viewport copied through a texture over the frame.
+	VSA_TexturedViewport = 47,
+	PSA_TexturedViewport = 25,
 	// Depth: the depth-only and camera-depth programs, the shadow-buffer encoding.
 	VSA_Depth = 93,
 	VSA_ShadowBuffer = 85,

@@ -54,6 +54,11 @@ UBOOL appD3DSoftShadowPath(const FD3DPathInputs& In);
 // vertex switches in 16-23, the light configuration in 24-25.
 DWORD appShaderSwitchMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
 
+// The listed 32-bit mode closest to Width x Height (the smallest sum of the two differences, the
+// first in list order); a later one as close replaces it when its refresh rate is TargetRefresh,
+// or, with a target of 0, when its rate is higher. -1 when none is listed.
+INT appD3DClosestDisplayMode(const TArray<d3d9::D3DDISPLAYMODE>& Modes, INT Width, INT Height, DWORD TargetRefresh);
+
 // The gamma ramp value of entry i.
 _WORD appD3DGammaRampValue(INT Index, FLOAT Gamma, FLOAT Brightness, FLOAT Contrast);
 
@@ -225,7 +230,20 @@ class UD3DRenderDevice : public URenderDevice
 	void DrawTile(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, FLOAT R, FLOAT G, FLOAT B);
 	void DrawTexturedQuad(FLOAT X1, FLOAT Y1, FLOAT X2, FLOAT Y2, FLOAT S1, FLOAT T1, FLOAT S2, FLOAT T2, d3d9::IDirect3DBaseTexture9* Texture, FLOAT R, FLOAT G, FLOAT B);
 
+	// The locked viewport's rectangle of the frame drawn through Texture, blended by its alpha; without
+	// one, the level's shared textures 0 and 1 are blended in. P and Q reach the pixel program.
+	void DrawTexturedViewport(d3d9::IDirect3DBaseTexture9* Texture, FLOAT P, FLOAT Q);
+
+	// The editor's mode change: the closest full-screen mode, a lockable copied back buffer, and an
+	// existing device reset rather than made again (made again only when the reset fails).
+	UBOOL SetResEditor(UViewport* Viewport, INT NewWidth, INT NewHeight, UBOOL Fullscreen);
+	// Raised by Lock before it asks for a mode change, so that the editor rebuilds the device.
+	UBOOL ResetRequested = 0;
+
 	// The pieces of a mode change.
+	UBOOL ChooseSurfaceFormats(d3d9::D3DPRESENT_PARAMETERS& Parameters);
+	void RunPostCreation();
+	void CreateVideoTextureIfPlaying();
 	UBOOL CreateD3DDevice(d3d9::D3DPRESENT_PARAMETERS& Parameters, void* Window);
 	void ReleaseDeviceResources();
 	void CreateStaticBuffers();
@@ -235,8 +253,20 @@ class UD3DRenderDevice : public URenderDevice
 	void PrecacheResources();
 	// The constant registers every program reads.
 	void LoadConstantRegisters();
+	// The texture-coordinate rows at c12, c14, c16 and c18 (slots 0-3): what each last received,
+	// by address, so that the rows at rest are loaded again only after a pass replaced them.
+	const FLOAT* MatrixConstantCache[4] = {};
+	static const FLOAT DefaultTextureRows[2][4];
+	// Rows (two of four values) into a slot; unless Always, only when the slot holds other rows.
+	void LoadTextureRows(INT Slot, const FLOAT* Rows, UBOOL Always);
 	// The adapter's X8R8G8B8 modes.
 	void RefreshDisplayModes();
+
+	// The grid meshes from the level's grid pictures, once until the static buffers are made again;
+	// a grid whose picture is not 64 x 64 texels of 4 bytes stays unfilled.
+	void FillGridBuffers();
+	// One grid (0-2) as a strip.
+	void DrawGrid(INT Grid);
 
 	// Quad buffers as the only stream (stride 4).
 	void UseQuadBuffers();

@@ -139,7 +139,7 @@ public:
 	void BlurShadowsFallback() override {}
 	void FilterSoftShadows() override {}
 	void DrawGameOverWaitScreen() override {}
-	void FillGridBuffers() override {}
+	void FillGridBuffers() override;
 	void DrawWarpedScene(INT Grid, FLOAT Amplitude) override { (void)Grid; (void)Amplitude; }
 	void DrawNoiseOverlay(UTexture* Texture, FColor Color) override { (void)Texture; (void)Color; }
 	void CaptureScreenShot(UBOOL UseCapture, FLOAT Amount, INT Extra) override { (void)UseCapture; (void)Amount; (void)Extra; }

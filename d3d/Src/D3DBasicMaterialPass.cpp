@@ -176,6 +176,8 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		}
 		D->SetVertexShaderConstantB(0, VertexBools, 8);
 		D->SetPixelShaderConstantB(0, PixelBools, 16);
+		// The vertex format is the light configuration the caching screen draws the mask with.
+		Device->RecordShaderMask(PixelBools, VertexBools, Format);
 		const FLOAT AmbientRow[4] = { Ambient.X, Ambient.Y, Ambient.Z, Ambient.W };
 		if (!Character) D->SetVertexShaderConstantF(VREG_StaticAmbient, AmbientRow, 1);
 		FLOAT Tints[2][4];

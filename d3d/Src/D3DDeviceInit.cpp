@@ -1,13 +1,13 @@
 #include "d3d/D3DRenderDevice.h"
 
 #include "platform/d3d9/Direct3D.h"
+#include "platform/win32/Win32Layer.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/Localization.h"
-#include "core/System/Shell.h"
 #include "core/System/StartUp.h"
 
 #include <string>
@@ -40,7 +40,7 @@ namespace
 
 	void DefaultFailureExit(const TCHAR* MessageKey)
 	{
-		appMsgf(0, TEXT("%s"), Localize(TEXT("MessageWindow"), MessageKey, TEXT("Localization\\PreGame_PC")));
+		plat::MessageBox(TEXT("Glasshollow - Ironlattice"), Localize(TEXT("MessageWindow"), MessageKey, TEXT("Localization\\PreGame_PC")), plat::BoxType::Ok);
 		appRequestExit(1);
 	}
 

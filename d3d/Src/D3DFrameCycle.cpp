@@ -7,16 +7,18 @@
 #include "core/System/Clock.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace d3d9;
 
 namespace
 {
 	// The limiter waits for the GPU; a query that never answers must not hang the game.
-	constexpr INT MaxLatencyPolls = 100000;
+	constexpr INT MaxLatencyPolls = 10000;
 
 	UBOOL RequestSetRes(UD3DRenderDevice* Device, UViewport* Viewport)
 	{
+		Device->ResetRequested = 1;
 		return Device->SetRes(Viewport, Viewport->SizeX, Viewport->SizeY, Viewport->IsFullscreen());
 	}
 }
@@ -82,9 +84,9 @@ void UD3DRenderDevice::Unlock(FRenderInterface* RI)
 		DelagQueries(DelagIndex)->Issue(D3DISSUE_END);
 		DelagIndex = (DelagIndex + 1) % DelagQueries.Num();
 		IDirect3DQuery9* Oldest = DelagQueries(DelagIndex);
+		// The GPU gets the processor while the limiter waits for it.
 		for (INT Poll = 0; Poll < MaxLatencyPolls && Oldest->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++Poll)
-		{
-		}
+			std::this_thread::yield();
 	}
 	Direct3DDevice->EndScene();
 	LockedViewport = nullptr;
@@ -109,6 +111,12 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 	}
 	if (IsFullscreen)
 		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+	else if (GIsEditor)
+	{
+		// The editor's back buffer has the desktop's size: only the viewport's corner is shown.
+		const RECT Shown{ 0, 0, Viewport->SizeX, Viewport->SizeY };
+		Direct3DDevice->Present(&Shown, &Shown, Viewport->GetWindow(), nullptr);
+	}
 	else
 		Direct3DDevice->Present(nullptr, nullptr, Viewport->GetWindow(), nullptr);
 	RefetchBackBuffer();

@@ -31,6 +31,69 @@ void UD3DRenderDevice::RefreshDisplayModes()
 	}
 }
 
+UBOOL UD3DRenderDevice::ChooseSurfaceFormats(D3DPRESENT_PARAMETERS& P)
+{
+	BackBufferFormat = D3DFMT_A8R8G8B8;
+	if (!CheckFormat(D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8, DisplayFormat)) return 0;
+	auto DepthUsable = [&](D3DFORMAT Format) {
+		return CheckFormat(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, Format, DisplayFormat)
+			&& Succeeded(Direct3D->CheckDepthStencilMatch(AdapterIndex, D3DDEVTYPE_HAL, DisplayFormat, D3DFMT_A8R8G8B8, Format));
+	};
+	DepthStencilFormat = D3DFMT_D24S8;
+	if (!DepthUsable(D3DFMT_D24S8))
+	{
+		DepthStencilFormat = D3DFMT_D24X8;
+		if (!DepthUsable(D3DFMT_D24X8)) return 0;
+	}
+	P.BackBufferFormat = BackBufferFormat;
+	P.AutoDepthStencilFormat = DepthStencilFormat;
+	return 1;
+}
+
+// What every new or reset device gets, in this order, before it draws.
+void UD3DRenderDevice::RunPostCreation()
+{
+	StateCache.SetDevice(Direct3DDevice);
+	FD3DTextureLimits Limits;
+	Limits.MaxWidth = static_cast<INT>(DeviceCaps.MaxTextureWidth);
+	Limits.MaxHeight = static_cast<INT>(DeviceCaps.MaxTextureHeight);
+	Limits.MaxAspectRatio = static_cast<INT>(DeviceCaps.MaxTextureAspectRatio);
+	Limits.Cubemaps = SupportsCubemaps;
+	Limits.MipCubemaps = SupportsMipCubemaps;
+	Limits.DXT1 = SupportsDXT1;
+	Limits.DXT3 = SupportsDXT3;
+	Limits.DXT5 = SupportsDXT5;
+	Resources.SetDevice(Direct3DDevice, Limits, DeviceCaps.MaxVertexIndex);
+	Resources.DepthStencilFormat = DepthStencilFormat;
+	StateCache.SetShaderLevel(ShaderLevel);
+	StateCache.SetSamplerCounts(MaxShaderLevel >= 2 ? 16 : 4, MaxShaderLevel == 4 ? 16 : 4);
+	StateCache.InitDeviceState();
+	SetAnisotropy(Anisotropy);
+	SetTrilinear(TrilinearFiltering);
+	CreateStaticBuffers();
+	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
+	Programs.Create(Direct3DDevice, MaxShaderLevel);
+	LoadConstantRegisters();
+	PrecacheResources();
+
+	D3DMATERIAL9 Material{};
+	Material.Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };
+	Material.Ambient = { 1.0f, 1.0f, 1.0f, 1.0f };
+	Direct3DDevice->SetMaterial(&Material);
+	CreateVideoTextureIfPlaying();
+}
+
+void UD3DRenderDevice::CreateVideoTextureIfPlaying()
+{
+	if (Direct3DDevice && VideoPlaying && !VideoTexture)
+	{
+		if (CheckFormat(D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, DisplayFormat))
+			Direct3DDevice->CreateTexture(640, 480, 1, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &VideoTexture, nullptr);
+		else
+			Direct3DDevice->CreateTexture(640, 480, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &VideoTexture, nullptr);
+	}
+}
+
 // The game's mode change: the device is always released and made again, never reset.
 UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight, UBOOL Fullscreen)
 {
@@ -45,6 +108,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 			if (Client->ShaderModel) SetShaderLevel(Client->ShaderModel);
 			if (GLog) GLog->Logf(NAME_Init, TEXT("Render device: shader level %i of %i"), ShaderLevel, MaxShaderLevel);
 		}
+	if (GIsEditor) return SetResEditor(Viewport, NewWidth, NewHeight, Fullscreen);
 	if (NewWidth == 0 || NewHeight == 0) return 1;
 	if (!Direct3D) return 0;
 	BackBufferWidth = NewWidth > 1 ? NewWidth : 1;
@@ -89,20 +153,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	P.PresentationInterval = !Fullscreen ? D3DPRESENT_INTERVAL_DEFAULT
 		: (UseVSync || StartupPhase || ForceVSync) ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
 
-	BackBufferFormat = D3DFMT_A8R8G8B8;
-	if (!CheckFormat(D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8, DisplayFormat)) return 0;
-	auto DepthUsable = [&](D3DFORMAT Format) {
-		return CheckFormat(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, Format, DisplayFormat)
-			&& Succeeded(Direct3D->CheckDepthStencilMatch(AdapterIndex, D3DDEVTYPE_HAL, DisplayFormat, D3DFMT_A8R8G8B8, Format));
-	};
-	DepthStencilFormat = D3DFMT_D24S8;
-	if (!DepthUsable(D3DFMT_D24S8))
-	{
-		DepthStencilFormat = D3DFMT_D24X8;
-		if (!DepthUsable(D3DFMT_D24X8)) return 0;
-	}
-	P.BackBufferFormat = BackBufferFormat;
-	P.AutoDepthStencilFormat = DepthStencilFormat;
+	if (!ChooseSurfaceFormats(P)) return 0;
 	PresentParameters = P;
 
 	if (Direct3DDevice)
@@ -113,41 +164,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 	// A failed creation ends the mode change at once; the next Lock tries again.
 	if (!CreateD3DDevice(PresentParameters, P.hDeviceWindow)) return 0;
 
-	StateCache.SetDevice(Direct3DDevice);
-	FD3DTextureLimits Limits;
-	Limits.MaxWidth = static_cast<INT>(DeviceCaps.MaxTextureWidth);
-	Limits.MaxHeight = static_cast<INT>(DeviceCaps.MaxTextureHeight);
-	Limits.MaxAspectRatio = static_cast<INT>(DeviceCaps.MaxTextureAspectRatio);
-	Limits.Cubemaps = SupportsCubemaps;
-	Limits.MipCubemaps = SupportsMipCubemaps;
-	Limits.DXT1 = SupportsDXT1;
-	Limits.DXT3 = SupportsDXT3;
-	Limits.DXT5 = SupportsDXT5;
-	Resources.SetDevice(Direct3DDevice, Limits, DeviceCaps.MaxVertexIndex);
-	Resources.DepthStencilFormat = DepthStencilFormat;
-	StateCache.SetShaderLevel(ShaderLevel);
-	StateCache.SetSamplerCounts(MaxShaderLevel >= 2 ? 16 : 4, MaxShaderLevel == 4 ? 16 : 4);
-	StateCache.InitDeviceState();
-	SetAnisotropy(Anisotropy);
-	SetTrilinear(TrilinearFiltering);
-	CreateStaticBuffers();
-	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
-	Programs.Create(Direct3DDevice, MaxShaderLevel);
-	LoadConstantRegisters();
-	PrecacheResources();
-
-	D3DMATERIAL9 Material{};
-	Material.Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };
-	Material.Ambient = { 1.0f, 1.0f, 1.0f, 1.0f };
-	Direct3DDevice->SetMaterial(&Material);
-
-	if (VideoPlaying && !VideoTexture)
-	{
-		if (CheckFormat(D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, DisplayFormat))
-			Direct3DDevice->CreateTexture(640, 480, 1, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &VideoTexture, nullptr);
-		else
-			Direct3DDevice->CreateTexture(640, 480, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &VideoTexture, nullptr);
-	}
+	RunPostCreation();
 
 	if (Viewport)
 	{
@@ -171,9 +188,18 @@ void UD3DRenderDevice::LoadConstantRegisters()
 		const FLOAT Pixel[4] = { 0.0f, 0.5f, 1.0f, 2.0f };
 		Direct3DDevice->SetPixelShaderConstantF(223, Pixel, 1);
 	}
-	// Packed texture coordinates: 2048 units a repeat.
-	const FLOAT TextureRows[2][4] = { { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f } };
-	for (INT r = 12; r <= 18; r += 2) Direct3DDevice->SetVertexShaderConstantF(r, &TextureRows[0][0], 2);
+	for (INT Slot = 0; Slot < 4; ++Slot) LoadTextureRows(Slot, &DefaultTextureRows[0][0], 1);
+}
+
+// Packed texture coordinates: 2048 units a repeat.
+const FLOAT UD3DRenderDevice::DefaultTextureRows[2][4] = { { 1.0f / 2048.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 1.0f / 2048.0f, 0.0f, 0.0f } };
+
+void UD3DRenderDevice::LoadTextureRows(INT Slot, const FLOAT* Rows, UBOOL Always)
+{
+	if (Slot < 0 || Slot > 3 || !Rows || !Direct3DDevice) return;
+	if (!Always && MatrixConstantCache[Slot] == Rows) return;
+	Direct3DDevice->SetVertexShaderConstantF(static_cast<uint32_t>(12 + 2 * Slot), Rows, 2);
+	MatrixConstantCache[Slot] = Rows;
 }
 
 UBOOL UD3DRenderDevice::CreateD3DDevice(D3DPRESENT_PARAMETERS& Parameters, void* Window)

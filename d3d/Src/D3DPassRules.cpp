@@ -3,7 +3,9 @@
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
 
+#include "engine/Client/UnViewport.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/TexTransforms.h"
 
 #include <cstring>
 
@@ -95,6 +97,20 @@ namespace d3dpass
 		FLOAT D, E;
 		FogRamp(State, D, E);
 		CameraDepthRow(State, D, E, Out);
+	}
+
+	UBOOL LoadTextureTransform(FD3DRenderInterface* RI, UTexTransform* Transform, INT Slot)
+	{
+		if (!Transform) return 0;
+		Transform->UpdateTransform(RI->Viewport ? RI->Viewport->CurrentTime : 0.0);
+		// Rows updated in place keep their address: they are loaded whatever the slot held.
+		RI->Device->LoadTextureRows(Slot, &Transform->Transform[0][0], 1);
+		return 1;
+	}
+
+	void RestoreTextureRows(FD3DRenderInterface* RI, INT Slot)
+	{
+		RI->Device->LoadTextureRows(Slot, &UD3DRenderDevice::DefaultTextureRows[0][0], 0);
 	}
 
 	FLOAT FogAlpha(const FD3DRenderState& State)

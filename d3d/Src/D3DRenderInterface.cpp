@@ -478,6 +478,11 @@ void FD3DRenderInterface::ResetDeviceStates()
 	Device->StateCache.ResetStatesToDefaults();
 }
 
+void FD3DRenderInterface::FillGridBuffers()
+{
+	Device->FillGridBuffers();
+}
+
 void FD3DRenderInterface::SetPointSize(FLOAT Size)
 {
 	Device->StateCache.CacheRenderStateFloat(CRS_PointSize, Size);

@@ -2,6 +2,8 @@
 
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Client/UnViewport.h"
+
 #include "platform/d3d9/D3DX9.h"
 
 using namespace d3d9;
@@ -113,4 +115,70 @@ UBOOL UD3DRenderDevice::DisplayLoadingScreen(const TCHAR* PictureFile)
 	}
 	Picture->Release();
 	return 0;
+}
+
+void UD3DRenderDevice::DrawTexturedViewport(IDirect3DBaseTexture9* Texture, FLOAT P, FLOAT Q)
+{
+	UViewport* Viewport = RenderInterface.Viewport;
+	if (!Direct3DDevice || !Viewport || ScreenWidth <= 0 || ScreenHeight <= 0) return;
+	FD3DStateCache& Cache = StateCache;
+	auto SharedTexture = [this](INT Index) -> IDirect3DBaseTexture9* {
+		FD3DTexture* T = RenderInterface.GetMaterialTexture(RenderInterface.GetEngineTexture(Index));
+		return T ? T->GetBaseTexture() : nullptr;
+	};
+	IDirect3DBaseTexture9* First = Texture;
+	IDirect3DBaseTexture9* Second = nullptr;
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+	if (Texture)
+	{
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
+		Second = SharedTexture(20);
+	}
+	else
+	{
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_SRCALPHA);
+		First = SharedTexture(0);
+		Second = SharedTexture(1);
+	}
+	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+	Cache.CacheRenderState(CRS_ZEnable, 0);
+	Cache.CacheRenderState(CRS_ZWriteEnable, 0);
+	Cache.CacheRenderState(CRS_StencilEnable, 0);
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_AddressU, D3DTADDRESS_CLAMP);
+		Cache.CacheSamplerState(s, CSS_AddressV, D3DTADDRESS_CLAMP);
+	}
+	Cache.SetVertexShader(Programs.VertexA(VSA_TexturedViewport, VTYPE_Quad), Programs.Declaration(VTYPE_Quad));
+
+	const FLOAT S = static_cast<FLOAT>(ScreenWidth), U = static_cast<FLOAT>(ScreenHeight);
+	const FLOAT X = static_cast<FLOAT>(GViewportOriginX), Y = static_cast<FLOAT>(GViewportOriginY);
+	const FLOAT SizeX = static_cast<FLOAT>(Viewport->SizeX), SizeY = static_cast<FLOAT>(Viewport->SizeY);
+	const FLOAT Rows[2][4] = {
+		{ SizeX / S, -SizeY / U, X / S + 0.5f / S, SizeY / U + Y / U + 0.5f / U },
+		{ 1.0f, -1.0f, 0.5f / S, 1.0f + 0.5f / U },
+	};
+	Direct3DDevice->SetVertexShaderConstantF(20, &Rows[0][0], 2);
+	Cache.BindPixelShader(Programs.PixelA(PSA_TexturedViewport));
+	const FLOAT Values[4] = { 0.0f, 0.0f, P, Q };
+	Direct3DDevice->SetPixelShaderConstantF(0, Values, 1);
+
+	Cache.BindTexture(0, First);
+	Cache.BindTexture(1, Second);
+	UseQuadBuffers();
+	DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
+
+	if (First) Cache.BindTexture(0, nullptr);
+	if (Second) Cache.BindTexture(1, nullptr);
+	for (INT s = 0; s < 2; ++s)
+	{
+		Cache.CacheSamplerState(s, CSS_AddressU, D3DTADDRESS_WRAP);
+		Cache.CacheSamplerState(s, CSS_AddressV, D3DTADDRESS_WRAP);
+	}
+	Cache.CacheRenderState(CRS_ZEnable, 1);
+	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	Cache.CacheRenderState(CRS_StencilEnable, 1);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 }

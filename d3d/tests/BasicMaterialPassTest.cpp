@@ -18,7 +18,6 @@
 #include <memory>
 
 using namespace d3d9;
-using d3dtest::DeviceTest;
 
 namespace
 {
@@ -51,23 +50,9 @@ namespace
 		return -(K + K * K / 4.f);
 	}
 
-	class BasicMaterialPassTest : public DeviceTest
+	class BasicMaterialPassTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
-		void TearDown() override
-		{
-			if (Player) Player->LevelInfo = nullptr;
-			if (Viewport) Viewport->Actor = nullptr;
-			DeviceTest::TearDown();
-			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
-			Made.clear();
-		}
-		template <class T> T* Make()
-		{
-			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
-			Made.push_back(Object);
-			return Object;
-		}
 		UTexture* MakeTexture()
 		{
 			UTexture* T = Make<UTexture>();
@@ -78,11 +63,9 @@ namespace
 		// The viewport's player in a level whose effect textures are Textures.
 		void PlaceLevel(const std::vector<UTexture*>& Textures)
 		{
-			Info = Make<ALevelInfo>();
-			for (UTexture* T : Textures) Info->EffectTextures.AddItem(T);
-			Player = Make<APlayerController>();
-			Player->LevelInfo = Info;
-			Viewport->Actor = Player;
+			std::vector<std::pair<INT, UTexture*>> Entries;
+			for (size_t i = 0; i < Textures.size(); ++i) Entries.emplace_back(static_cast<INT>(i), Textures[i]);
+			PlaceSharedTextures(Entries);
 		}
 		// A white light of the given radius at Where.
 		FSceneLight* AddLight(const FVector& Where, FLOAT Radius, FLOAT Brightness = 1.f)
@@ -97,12 +80,9 @@ namespace
 		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
-		std::vector<UObject*> Made;
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
 		FPrimitiveLightInfo LightInfo;
 		FTriangleStream Stream;
-		ALevelInfo* Info = nullptr;
-		APlayerController* Player = nullptr;
 	};
 }
 
@@ -280,8 +260,46 @@ TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
 	EXPECT_EQ(Observer().Draws().back().State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Table[22])->GetBaseTexture()));
 	End(RI);
 	// A player outside any level has none.
-	Player->LevelInfo = nullptr;
+	Players.back()->LevelInfo = nullptr;
 	RI = Begin();
 	EXPECT_EQ(RI->GetEngineTexture(1), nullptr);
 	End(RI);
+}
+
+TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOnce)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	UTexture* Default = MakeTexture();
+	PlaceLevel({ nullptr, Default });
+	UConstantColor* Paint = Make<UConstantColor>();
+	Paint->Color = FColor(255, 128, 0);
+	for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f, 1.f);
+	enginetest::TempDir Dir;
+	const std::string Path = Dir.Path + "/masks.bin";
+	Device->RecordFile = FString(enginetest::Wide(Path).c_str());
+
+	FD3DRenderInterface* RI = Begin();
+	FLitCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	// Drawn twice: the second time meets only masks already recorded.
+	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	End(RI);
+	const auto& Draws = Observer().Draws();
+	ASSERT_EQ(Draws.size(), Before + 4);
+	std::string Expected;
+	for (size_t d = Before; d < Before + 2; ++d)
+	{
+		INT Pixel[16], Vertex[8];
+		for (INT i = 0; i < 16; ++i) Pixel[i] = Draws[d].State.PixelBools[i];
+		for (INT i = 0; i < 8; ++i) Vertex[i] = Draws[d].State.VertexBools[i];
+		const DWORD Mask = appShaderSwitchMask(Pixel, Vertex, 1);
+		for (INT b = 0; b < 4; ++b) Expected += static_cast<char>((Mask >> (8 * b)) & 0xFF);
+	}
+	ASSERT_EQ(Expected.size(), 8u);
+	ASSERT_NE(Expected.substr(0, 4), Expected.substr(4, 4)) << "four lights and then two";
+	EXPECT_EQ(enginetest::ReadFile(Path), Expected);
+	Device->RecordFile = FString();
 }

@@ -14,6 +14,7 @@
 
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Render/Texture.h"
 #include "EngineTestSupport.h"
 
@@ -124,6 +125,43 @@ namespace d3dtest
 		UClient* Client = nullptr;
 		UViewport* Viewport = nullptr;
 		UD3DRenderDevice* Device = nullptr;
+	};
+
+	// The device with a level for the viewport's player, whose shared textures a test places.
+	class DeviceLevelTest : public DeviceTest
+	{
+	protected:
+		void TearDown() override
+		{
+			for (APlayerController* P : Players) P->LevelInfo = nullptr;
+			if (Viewport) Viewport->Actor = nullptr;
+			DeviceTest::TearDown();
+			for (auto It = Made.rbegin(); It != Made.rend(); ++It) delete *It;
+			Made.clear();
+		}
+		template <class T> T* Make()
+		{
+			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
+			Made.push_back(Object);
+			return Object;
+		}
+		// A new level whose shared texture Index is Texture for each pair, seen by a new player of the viewport.
+		void PlaceSharedTextures(const std::vector<std::pair<INT, UTexture*>>& Textures)
+		{
+			ALevelInfo* Info = Make<ALevelInfo>();
+			for (const auto& Entry : Textures)
+			{
+				while (Info->EffectTextures.Num() <= Entry.first) Info->EffectTextures.AddItem(nullptr);
+				Info->EffectTextures(Entry.first) = Entry.second;
+			}
+			APlayerController* Player = Make<APlayerController>();
+			Player->LevelInfo = Info;
+			Players.push_back(Player);
+			Viewport->Actor = Player;
+		}
+
+		std::vector<UObject*> Made;
+		std::vector<APlayerController*> Players;
 	};
 
 	// The device on OpenGL 3.3 through EGL (Mesa here); skipped where there is none.

@@ -214,6 +214,24 @@ TEST_F(DeviceTest, LatencyLimiterQueries)
 	Env.SetCommandLine("");
 }
 
+TEST_F(DeviceTest, AQueryThatNeverAnswersHoldsTheFrameOnlyForABoundedWait)
+{
+	ASSERT_TRUE(Open());
+	ASSERT_EQ(QueriesAlive(Observer()), 2);
+	// Every query issued from now on answers "not yet" for longer than the limiter waits.
+	Observer().Failures().QueryNotReadyPolls = 1 << 30;
+	for (INT Frame = 0; Frame < 3; ++Frame)
+	{
+		SCOPED_TRACE(Frame);
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		Device->Unlock(RI);
+		EXPECT_EQ(Device->LockedViewport, nullptr);
+		EXPECT_TRUE(Device->Present(Viewport, 0));
+	}
+	EXPECT_EQ(Device->DelagIndex, 1);
+}
+
 TEST_F(DeviceTest, GammaRamp)
 {
 	const struct { FLOAT G, B, C; INT Index; _WORD Value; } Cases[] = {

@@ -7,6 +7,7 @@
 
 #include "engine/Render/AuxRenderTarget.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/TexTransforms.h"
 
 #include <algorithm>
 #include <array>
@@ -640,4 +641,49 @@ TEST_F(RenderInterfaceTest, SceneTextureAndShadowBufferFollowLevelAndSwitches)
 		EXPECT_EQ(RI->CanUseShadowBuffer(), C.Shadow);
 	}
 	End(RI);
+}
+
+TEST_F(RenderInterfaceTest, ATextureTransformIsLoadedAtTheViewportsTimeAndTheRowsAtRestComeBackOnce)
+{
+	ASSERT_TRUE(Open(64, 32));
+	FD3DRenderInterface* RI = Begin();
+	DeviceObserver O = Observer();
+	const float Rest[2][4] = { { 1.f / 2048.f, 0.f, 0.f, 0.f }, { 0.f, 1.f / 2048.f, 0.f, 0.f } };
+	auto Rows = [&](int First) {
+		std::array<float, 8> R{};
+		for (int r = 0; r < 2; ++r)
+			for (int c = 0; c < 4; ++c) R[r * 4 + c] = O.State().VertexConstants[First + r][c];
+		return R;
+	};
+	for (int Slot = 0; Slot < 4; ++Slot)
+		for (int r = 0; r < 2; ++r)
+			for (int c = 0; c < 4; ++c) EXPECT_EQ(O.State().VertexConstants[12 + 2 * Slot + r][c], Rest[r][c]) << "slot " << Slot;
+
+	EXPECT_FALSE(d3dpass::LoadTextureTransform(RI, nullptr, 0));
+	UTexTransformBasic* Scroll = static_cast<UTexTransformBasic*>(UObject::ConstructObject(UTexTransformBasic::StaticClass(), GTransientPackage));
+	Scroll->UScale = Scroll->VScale = 1.f;
+	Scroll->USpeed = 0.25f;
+	Viewport->CurrentTime = 2.0;
+	O.ClearCalls();
+	ASSERT_TRUE(d3dpass::LoadTextureTransform(RI, Scroll, 1));
+	EXPECT_EQ(Count(O, "SetVertexShaderConstantF(14,2)"), 1);
+	EXPECT_FLOAT_EQ(Rows(14)[3], 0.5f) << "a quarter repeat a second, two seconds in";
+	EXPECT_FLOAT_EQ(Rows(14)[0], 1.f / 2048.f);
+	EXPECT_EQ(Rows(12)[3], 0.f) << "the other slots keep their rows";
+
+	// The same transform a moment later: its rows changed in place and are loaded again.
+	Viewport->CurrentTime = 3.0;
+	ASSERT_TRUE(d3dpass::LoadTextureTransform(RI, Scroll, 1));
+	EXPECT_EQ(Count(O, "SetVertexShaderConstantF(14,2)"), 2);
+	EXPECT_FLOAT_EQ(Rows(14)[3], 0.75f);
+
+	d3dpass::RestoreTextureRows(RI, 1);
+	d3dpass::RestoreTextureRows(RI, 1);
+	d3dpass::RestoreTextureRows(RI, 0);
+	EXPECT_EQ(Count(O, "SetVertexShaderConstantF(14,2)"), 3) << "the rows at rest come back once";
+	EXPECT_EQ(Count(O, "SetVertexShaderConstantF(12,2)"), 0) << "a slot at rest is left alone";
+	for (int i = 0; i < 8; ++i) EXPECT_EQ(Rows(14)[i], Rest[i / 4][i % 4]);
+	Viewport->CurrentTime = 0.0;
+	End(RI);
+	delete Scroll;
 }

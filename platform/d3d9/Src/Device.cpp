@@ -454,8 +454,12 @@ namespace d3d9
 
 	HRESULT Device::Present(const RECT* SourceRect, const RECT* DestRect, void* DestWindow, const void* DirtyRegion)
 	{
-		(void)SourceRect, (void)DestRect, (void)DirtyRegion;
-		Record("Present");
+		(void)DestRect, (void)DirtyRegion;
+		// A source rectangle shows in the log by its size.
+		if (SourceRect)
+			Record("Present", static_cast<int32_t>(SourceRect->right - SourceRect->left), static_cast<int32_t>(SourceRect->bottom - SourceRect->top));
+		else
+			Record("Present");
 		++PresentCount;
 		if (Options.Failures.LoseAtPresent > 0 && PresentCount == uint32_t(Options.Failures.LoseAtPresent))
 			LoseNow();

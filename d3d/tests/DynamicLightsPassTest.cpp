@@ -1,0 +1,202 @@
+// The dynamic-lights pass on the recording device: which primitives it draws,
+// the vertex program its lighting picks, the light block in object space with
+// each light's falloff, the surface and fog registers, and the blend it leaves.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DPassRules.h"
+
+#include "engine/Render/DeviceResource.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Scene/SceneLight.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace d3d9;
+using d3dtest::DeviceTest;
+
+namespace
+{
+	struct FLightsPassStream : FDeviceVertexStream
+	{
+		FLightsPassStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return 24; }
+		INT GetSize() override { return 72; }
+		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 24); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+
+	struct FLightsPassCallback : FMaterialPassCallback
+	{
+		INT Draws = 0;
+		FLightsPassCallback(INT VertexFormat, BYTE FlagA, const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(VertexFormat, FlagA)
+		{
+			PassData = Lights;
+		}
+		void Draw(FRenderInterface* RI) override
+		{
+			++Draws;
+			RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		}
+	};
+
+	// A program for every row and entry the pass may pick, so that each is told apart by its id.
+	const char* LightsPassSource(ED3DProgramSet Set, INT Index)
+	{
+		if (Set == PROGRAMS_VertexA && Index >= 78 && Index <= 83) return "void gh_main() { gh_Position = gh_POSITION; }\n";
+		if (Set == PROGRAMS_PixelA && Index == 12) return "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
+		return nullptr;
+	}
+}
+
+TEST_F(DeviceTest, TheDynamicLightsPassPicksItsProgramByWhatLightsThePrimitive)
+{
+	const struct
+	{
+		const char* Name;
+		INT VertexFormat;
+		BYTE FlagA;
+		UBOOL UseList, ExtraLights, FogVariant;
+		std::vector<FLOAT> Radii;
+		INT Row; // 0: nothing drawn
+	} Cases[] = {
+		{ "level geometry", 0, 1, 1, 1, 0, { 100.f }, 0 },
+		{ "no light and no flag", 1, 0, 1, 0, 0, {}, 0 },
+		{ "only lights without a radius", 1, 0, 1, 0, 0, { 0.f, -5.f }, 0 },
+		{ "the list left out", 1, 0, 0, 0, 0, { 100.f }, 0 },
+		{ "lit by the flag alone", 1, 1, 1, 0, 0, {}, 80 },
+		{ "lit by its lights", 1, 0, 1, 0, 0, { 100.f }, 78 },
+		{ "lit by both", 9, 1, 1, 0, 0, { 100.f }, 79 },
+		{ "lit as if by lights", 9, 0, 0, 1, 0, {}, 78 },
+		{ "fogged, the flag alone", 1, 1, 1, 0, 1, {}, 83 },
+		{ "fogged, its lights", 1, 0, 1, 0, 1, { 100.f }, 81 },
+		{ "fogged, both", 1, 1, 1, 0, 1, { 100.f }, 82 },
+	};
+	ASSERT_TRUE(Open());
+	Device->Programs.Release();
+	Device->Programs.Create(Device->Direct3DDevice, Device->MaxShaderLevel, &LightsPassSource);
+	FLightsPassStream Stream;
+	const DeviceObserver O = Observer();
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::vector<std::unique_ptr<FSceneLight>> Lights;
+		FPrimitiveLightInfo Info;
+		for (FLOAT Radius : C.Radii)
+		{
+			Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			Lights.back()->Radius = Radius;
+			Info.ListC.push_back(Lights.back().get());
+		}
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		FLightsPassCallback Callback(C.VertexFormat, C.FlagA, &Info);
+		d3dpass::FLightPassParams Params;
+		Params.PixelShader = 12;
+		Params.UseLightList = C.UseList;
+		Params.ExtraLights = C.ExtraLights;
+		Params.FogVariant = C.FogVariant;
+		const size_t DrawsBefore = O.Draws().size();
+		d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+		if (C.Row == 0)
+		{
+			EXPECT_EQ(Callback.Draws, 0);
+			EXPECT_FALSE(Params.Drawn);
+			EXPECT_EQ(O.Draws().size(), DrawsBefore);
+		}
+		else
+		{
+			ASSERT_EQ(Callback.Draws, 1);
+			ASSERT_EQ(O.Draws().size(), DrawsBefore + 1);
+			EXPECT_TRUE(Params.Drawn);
+			const DeviceState& S = O.Draws().back().State;
+			EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Row, C.VertexFormat)));
+			EXPECT_EQ(S.PixelShader, O.IdOf(Device->Programs.PixelA(12)));
+			Device->StateCache.CommitStates();
+			EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 1u) << "blending is left on for the caller";
+		}
+		End(RI);
+	}
+}
+
+TEST_F(DeviceTest, TheDynamicLightsPassUploadsFourLightsInObjectSpaceWithTheSurfaceAndFog)
+{
+	ASSERT_TRUE(Open());
+	Device->Programs.Release();
+	Device->Programs.Create(Device->Direct3DDevice, Device->MaxShaderLevel, &LightsPassSource);
+	FLightsPassStream Stream;
+	std::vector<std::unique_ptr<FSceneLight>> Lights;
+	FPrimitiveLightInfo Info;
+	// The light without a radius takes no place; the sixth finds none left.
+	const struct { FLOAT Radius; FVector Where; FLOAT Falloff; } Placed[] = {
+		{ 100.f, FVector(110.f, 20.f, 30.f), -1.5f },
+		{ 0.f, FVector(0.f, 0.f, 0.f), 0.f },
+		{ 200.f, FVector(10.f, 120.f, 30.f), -0.875f },
+		{ 50.f, FVector(10.f, 20.f, 130.f), -2.f },
+		{ 400.f, FVector(-90.f, 20.f, 30.f), -0.46875f },
+		{ 25.f, FVector(0.f, 0.f, 0.f), 0.f },
+	};
+	for (const auto& P : Placed)
+	{
+		Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+		FSceneLight* L = Lights.back().get();
+		L->Radius = P.Radius;
+		L->Location = P.Where;
+		L->Colour = FPlane(P.Radius / 400.f, 0.5f, 0.25f, 1.f);
+		Info.ListC.push_back(L);
+	}
+	FD3DRenderInterface* RI = BeginWithStream(Stream);
+	FMatrix World = FMatrix::Identity;
+	World.M[3][0] = 10.f;
+	World.M[3][1] = 20.f;
+	World.M[3][2] = 30.f;
+	RI->SetTransform(TT_World, World, 1.f, 1.f);
+	RI->SetFogState(1, 0.f, 100.f, 102, FColor(51, 102, 204), 255);
+	FLightsPassCallback Callback(1, 0, &Info);
+	d3dpass::FLightPassParams Params;
+	Params.UseLightList = 1;
+	Params.FogVariant = 1;
+	Params.Color[0] = 0.5f;
+	Params.Color[1] = 0.25f;
+	Params.Color[2] = 1.f;
+	Params.LightScale[0] = 2.f;
+	Params.LightScale[1] = 4.f;
+	Params.LightScale[2] = 0.5f;
+	Params.Opacity = 0.75f;
+	d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+	ASSERT_EQ(Callback.Draws, 1);
+	ASSERT_EQ(Observer().Draws().size(), 1u);
+	const DeviceState& S = Observer().Draws().back().State;
+
+	const INT Taken[4] = { 0, 2, 3, 4 };
+	for (INT i = 0; i < 4; ++i)
+	{
+		SCOPED_TRACE(i);
+		const auto& P = Placed[Taken[i]];
+		EXPECT_NEAR(S.VertexConstants[20 + i][0], P.Where.X - 10.f, 1e-4f);
+		EXPECT_NEAR(S.VertexConstants[20 + i][1], P.Where.Y - 20.f, 1e-4f);
+		EXPECT_NEAR(S.VertexConstants[20 + i][2], P.Where.Z - 30.f, 1e-4f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[20 + i][3], P.Falloff);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24 + i][0], P.Radius / 400.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24 + i][1], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24 + i][2], 0.25f);
+		EXPECT_EQ(S.VertexConstants[24 + i][3], 0.f);
+	}
+	const FLOAT FogAlpha = 102.f / 255.f;
+	const FLOAT Surface[4] = { 1.f, 1.f, 0.5f, FogAlpha };
+	const FLOAT Plain[4] = { 0.5f, 0.25f, 1.f, 0.75f };
+	// Identity view: the fog plane is the object's depth row over the fog range, offset by its place.
+	const FLOAT FogPlane[4] = { 0.f, 0.f, 0.01f, 0.3f };
+	for (INT c = 0; c < 4; ++c)
+	{
+		EXPECT_FLOAT_EQ(S.VertexConstants[28][c], Surface[c]) << "c28[" << c << "]";
+		EXPECT_FLOAT_EQ(S.VertexConstants[29][c], Plain[c]) << "c29[" << c << "]";
+		EXPECT_NEAR(S.VertexConstants[30][c], FogPlane[c], 1e-6f) << "c30[" << c << "]";
+		EXPECT_EQ(S.VertexConstants[31][c], 0.f) << "c31[" << c << "]";
+	}
+	const FLOAT FogColour[4] = { 0.2f, 0.4f, 0.8f, FogAlpha };
+	for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[7][c], FogColour[c]) << "pixel c7[" << c << "]";
+	End(RI);
+}
