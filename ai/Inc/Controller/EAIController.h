@@ -118,6 +118,9 @@ public:
 	UESearchManager* GetSearchManager();
 	// The goal that stands when nothing else is asked: a Wait where the pawn stands.
 	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
+	// Gives the NPC a goal: by priority, or as its new default goal. A held
+	// NPC takes no goals; the goal then stays with the registry only.
+	void AddGoal(UEGoal* Goal, UBOOL bReplaceDefault);
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	INT GetActorCategory() override { return 0; }

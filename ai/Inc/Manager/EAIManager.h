@@ -40,7 +40,6 @@ public:
 	FTurnList FriendWarnTurns;
 	FTurnList SoldierTurns;
 	INT FramePhase = 0;
-	INT NextGoalSerial = 0;
 	// Every goal of the level's controllers, until the level ends.
 	FGoalRegistry Goals;
 	// The level's controllers in the order they were registered: the delivery
@@ -65,7 +64,8 @@ public:
 	UBOOL TakeTurn(UObject* Object, FTurnList& List, UBOOL bKeep);
 	// One object per three frames for each kind 0, 1, 2.
 	UBOOL TakePhasedTurn(UObject* Object, INT Kind);
-	INT GetNextGoalSerial() { return NextGoalSerial++; }
+	// The level's goals are numbered by the registry they are made in, so the manager's serial is the registry's.
+	INT GetNextGoalSerial() { return Goals.NextSerial(); }
 
 	// Registering twice keeps one entry; forgetting a controller also drops its queued events.
 	void RegisterController(AEAIController* Controller);

@@ -91,6 +91,15 @@ void AEAIController::InitController()
 	if (UEEmotion* Emotion = Cast<UEEmotion>(EPawn->Emotion)) Emotion->SetEmotion(EMO_Calm, 255, 0.f, 0.2f, -1.f, 1, NAME_None);
 }
 
+void AEAIController::AddGoal(UEGoal* Goal, UBOOL bReplaceDefault)
+{
+	if (!Goal || !GoalList || IsHeldByPlayer()) return;
+	if (bReplaceDefault)
+		GoalList->ReplaceDefaultGoal(Goal);
+	else
+		GoalList->InsertGoal(Goal);
+}
+
 UESearchManager* AEAIController::GetSearchManager()
 {
 	if (!SearchManager)

@@ -11,6 +11,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptFrame.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/GameEngine.h"
@@ -41,6 +42,8 @@ namespace
 	// Handlers may keep appending personal events; a pass takes at most this
 	// many beyond what it started with, and the rest waits for the next frame.
 	constexpr INT DirectPassBudget = 256;
+
+	constexpr INT ViewportsOnlyTick = 1;
 }
 
 QWORD AEAIManager::CurrentFrame() const
@@ -290,7 +293,13 @@ void AEAIManager::EnsureSubManagers()
 
 UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 {
+	// A tick that only updates viewports leaves the manager, its script and its helpers where they are.
+	if (TickType == ViewportsOnlyTick) return 1;
 	LastDeltaSeconds = DeltaSeconds;
+	eventTick(DeltaSeconds);
+	appRunStateCode(this, DeltaSeconds);
+	UpdateTimers(DeltaSeconds);
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
 	EnsureSubManagers();
 	// A slot pawn that lost its mind, or is going, blocks nobody's search.
 	if (SoldierSlotPawn && (!SoldierSlotPawn->Controller || SoldierSlotPawn->IsPendingDestroy())) SoldierSlotPawn = nullptr;
@@ -301,7 +310,6 @@ UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 	for (FEnemySighting& S : Groups().Knowledge.Sightings)
 		if (S.Enemy && S.Enemy->IsPendingDestroy()) S = FEnemySighting();
 	Groups().Knowledge.UpdateNearestAttackers();
-	(void)TickType;
 	return 1;
 }
 

@@ -3,6 +3,8 @@
 // goal results that advance the goal list without reaching any queue.
 #include "AIEventFixture.h"
 
+#include "ai/Manager/AISubManagers.h"
+
 #include <gtest/gtest.h>
 
 using namespace aitest;
@@ -277,5 +279,25 @@ namespace
 		EXPECT_EQ(Manager->DirectEvents.Num(), 0);
 		EXPECT_EQ(Manager->PendingStimuli.Num(), 0);
 		EXPECT_EQ(Manager->Controllers.Num(), 0);
+	}
+
+	// A tick that only updates viewports leaves the manager's helpers and slot
+	// pawns as they are; a full tick drives the helpers and frees a slot whose
+	// pawn lost its mind.
+	TEST_F(AIEventDispatchTest, AViewportsOnlyTickLeavesTheManagerAsItIs)
+	{
+		AEAIController* A = AddNpc(0.f);
+		APawn* Mindless = A->Pawn;
+		Mindless->Controller = nullptr;
+		Manager->SoldierSlotPawn = Mindless;
+		Manager->Tick(1.f / 30.f, 1);
+		EXPECT_EQ(Manager->ChangedActorManager, nullptr);
+		EXPECT_EQ(Manager->SoldierSlotPawn, Mindless);
+		Manager->Tick(1.f / 30.f, 0);
+		ASSERT_NE(Manager->ChangedActorManager, nullptr);
+		EXPECT_EQ(Manager->ChangedActorManager->Updates, 1);
+		EXPECT_EQ(Manager->SRAManager->Updates, 1);
+		EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
+		Mindless->Controller = A;
 	}
 }
