@@ -159,6 +159,51 @@ namespace
 		EXPECT_EQ(A->LastGoalType, GOAL_Anim);
 	}
 
+	// While the behaviour holds a chain of goals (its chain-hold bit and a
+	// running latent action), a finished goal is reported only when another
+	// goal of the chain follows it; the last one waits, done, at the head.
+	TEST_F(EAIControllerTest, AHeldChainReportsAFinishedGoalOnlyWhenAnotherOfItFollows)
+	{
+		struct FCase
+		{
+			const char* What;
+			DWORD Behaviour;
+			DWORD Latent;
+			UBOOL bFollowed;
+			UBOOL bReported;
+		};
+		const FCase Cases[] = {
+			{"held, the default follows", PBF_ChainHold, PLF_LatentBusy, 0, 0},
+			{"held, a goal of the chain follows", PBF_ChainHold, PLF_LatentBusy, 1, 1},
+			{"no latent action", PBF_ChainHold, 0, 0, 1},
+			{"no chain-hold bit", 0, PLF_LatentBusy, 0, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* A = AddWalker(0.f);
+			PatternOf(A).Behaviour = Case.Behaviour;
+			PatternOf(A).Latent = Case.Latent;
+			auto Finished = [&](BYTE Priority) {
+				UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
+				G->Priority = Priority;
+				G->GoalType = GOAL_Anim;
+				G->SetFlag(GF_Done, 1);
+				A->GoalList->InsertGoal(G);
+				return G;
+			};
+			UEGoal* Next = Case.bFollowed ? Finished(10) : nullptr;
+			UEGoal* Head = Finished(20);
+			A->Tick(Dt, 0);
+			EXPECT_EQ(A->GoalList->Head == Head, !Case.bReported);
+			EXPECT_EQ(A->LastGoalSucceeded, Case.bReported);
+			if (Case.bReported) EXPECT_EQ(A->GoalList->Head, Next ? Next : A->GetDefaultGoal());
+			Manager->UnregisterController(A);
+			Npcs.pop_back();
+			A->Destroy();
+		}
+	}
+
 	TEST_F(EAIControllerTest, AnIdleNpcKeepsItsDefaultGoalFrameAfterFrame)
 	{
 		AEAIController* A = AddWalker(0.f);

@@ -290,6 +290,7 @@ namespace
 		APawn* Mindless = A->Pawn;
 		Mindless->Controller = nullptr;
 		Manager->SoldierSlotPawn = Mindless;
+		Manager->CivilianSlotPawn = Mindless;
 		Manager->Tick(1.f / 30.f, 1);
 		EXPECT_EQ(Manager->ChangedActorManager, nullptr);
 		EXPECT_EQ(Manager->SoldierSlotPawn, Mindless);
@@ -298,6 +299,7 @@ namespace
 		EXPECT_EQ(Manager->ChangedActorManager->Updates, 1);
 		EXPECT_EQ(Manager->SRAManager->Updates, 1);
 		EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
+		EXPECT_EQ(Manager->CivilianSlotPawn, nullptr) << "a civilian's slot too, or every hide search would wait for it";
 		Mindless->Controller = A;
 	}
 }

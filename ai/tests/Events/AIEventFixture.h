@@ -29,6 +29,7 @@ namespace aitest
 		std::vector<FDelivered>* Log = nullptr;
 		DWORD Latent = 0;
 		DWORD Mode = 0;
+		DWORD Behaviour = 0;
 		UBOOL Claims = 0;
 		UBOOL ReflexTakes = 0;
 		UBOOL AskedToInterrupt = 0;
@@ -49,6 +50,7 @@ namespace aitest
 		}
 		DWORD GetLatentFlags() const override { return Latent; }
 		DWORD GetPatternFlags() const override { return Mode; }
+		DWORD GetBehaviourFlags() const override { return Behaviour; }
 		UBOOL HasMember(const AEAIController* C) const override
 		{
 			for (const AEAIController* M : Members)

@@ -67,6 +67,8 @@ public:
 	FLOAT LastEventTime = 0.f;
 	DWORD PatternFlags = 0;
 	DWORD LatentFlags = 0;
+	// Set by the behaviour's script; bit 1 holds its chain of goals together while a latent action runs.
+	DWORD BehaviourFlags = 0;
 	APawn* Partner = nullptr;
 	APawn* Leader = nullptr;
 	INT RegionIndex = -1;
@@ -130,6 +132,7 @@ public:
 	void EventCallBack(const FAIEvent& Event, AEAIController* Receiver) override;
 	DWORD GetLatentFlags() const override { return LatentFlags; }
 	DWORD GetPatternFlags() const override { return PatternFlags; }
+	DWORD GetBehaviourFlags() const override { return BehaviourFlags; }
 	UBOOL HasMember(const AEAIController* C) const override;
 	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
 	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }
