@@ -6,6 +6,8 @@
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Level.h"
+#include "engine/World/Model.h"
 #include "ai/Perception/NpcKnowledge.h"
 #include "core/Object/NativeTables.h"
 #include "core/Object/UnFunction.h"
@@ -227,6 +229,42 @@ namespace
 		Near->OnDestroyActor();
 		EXPECT_EQ(A->Neighbours.Num(), 0);
 		EXPECT_EQ(Near->EPawn->ControllerLink, nullptr);
+	}
+
+	// Within 700 units only the NPCs whose zone this NPC's zone sees are neighbours.
+	TEST_F(EAIControllerTest, NeighboursAreOnlyThoseInAZoneTheNpcsZoneSees)
+	{
+		ULevel* Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		UModel* Model = ::ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
+		Level->Model = Model;
+		for (INT i = 0; i < 3; ++i) Model->Zones.AddItem(FZoneProperties());
+		Model->ZoneCount = 3;
+		Model->Zones(1).Visibility.Add(2);
+		struct FCase
+		{
+			BYTE Zone;
+			UBOOL bNeighbour;
+		};
+		const FCase Cases[] = {{1, 1}, {2, 1}, {0, 0}, {200, 0}};
+		AEAIController* A = AddWalker(0.f);
+		A->Level = Level;
+		A->Pawn->Region.ZoneNumber = 1;
+		std::vector<AEAIController*> Others;
+		for (const FCase& Case : Cases)
+		{
+			Others.push_back(AddWalker(100.f * static_cast<FLOAT>(Others.size() + 1)));
+			Others.back()->Pawn->Region.ZoneNumber = Case.Zone;
+		}
+		A->RebuildNeighbours();
+		for (size_t i = 0; i < Others.size(); ++i)
+			EXPECT_EQ(A->Neighbours.FindItemIndex(Others[i]) != INDEX_NONE, Cases[i].bNeighbour) << "zone " << INT(Cases[i].Zone);
+		A->Level = nullptr;
+		A->Pawn->Region.ZoneNumber = 200;
+		A->RebuildNeighbours();
+		EXPECT_EQ(A->Neighbours.Num(), 4) << "outside a level every zone sees every other";
+		Level->Model = nullptr;
+		delete Model;
+		delete Level;
 	}
 
 	TEST_F(EAIControllerTest, TheBodysEventsGoToTheManagerThroughTheControllersRecord)
