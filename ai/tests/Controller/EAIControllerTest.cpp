@@ -199,7 +199,10 @@ namespace
 			A->Tick(Dt, 0);
 			EXPECT_EQ(A->GoalList->Head == Head, !Case.bReported);
 			EXPECT_EQ(A->LastGoalSucceeded, Case.bReported);
-			if (Case.bReported) EXPECT_EQ(A->GoalList->Head, Next ? Next : A->GetDefaultGoal());
+			if (Case.bReported)
+			{
+				EXPECT_EQ(A->GoalList->Head, Next ? Next : A->GetDefaultGoal());
+			}
 			Manager->UnregisterController(A);
 			Npcs.pop_back();
 			A->Destroy();
@@ -545,9 +548,13 @@ namespace
 			EXPECT_EQ(C->GoalList->Num(), Case.Goals);
 			EXPECT_EQ(C->GoalList->Head == Given, Case.bHeadIsNew);
 			if (Case.bReplace && !Case.bHeld)
+			{
 				EXPECT_EQ(Given->Priority, 0) << "the new default goal";
+			}
 			else
+			{
 				EXPECT_EQ(C->GetDefaultGoal(), Default);
+			}
 			EXPECT_TRUE(Manager->Goals.Holds(Given)) << "a goal not taken stays with the registry";
 		}
 	}
