@@ -71,6 +71,8 @@ public:
 	// The shot the controller prepared for its pawn's next firing (the weapon consumes it).
 	FNpcPreparedShot PreparedShot;
 	FVector FocusPoint{0.f, 0.f, 0.f};
+	// Where the NPC faces while it waits; zero none.
+	FVector WaitFocus{0.f, 0.f, 0.f};
 	UEGoalList* GoalList = nullptr;
 	// The spatial half of the NPC's searches; the pattern that searches answers its questions.
 	UESearchManager* SearchManager = nullptr;

@@ -47,6 +47,8 @@ public:
 	virtual DWORD GetPatternFlags() const { return 0; }
 	// The behaviour's flag word; bit 1 with the latent-busy bit holds a chain of goals together.
 	virtual DWORD GetBehaviourFlags() const { return 0; }
+	// A point the behaviour keeps for itself, which other NPCs keep away from; zero none.
+	virtual FVector GetReservedPoint() const { return FVector(0.f, 0.f, 0.f); }
 	// Whether Controller is one of the group's members (group patterns only).
 	virtual UBOOL HasMember(const AEAIController* Controller) const { (void)Controller; return 0; }
 	// A group pattern's pawns in the group's order; none for the pattern of one NPC.

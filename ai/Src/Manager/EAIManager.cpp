@@ -280,6 +280,33 @@ void AEAIManager::UnregisterController(AEAIController* Controller)
 	if (SoldierSlotPawn && SoldierSlotPawn == Controller->Pawn) SoldierSlotPawn = nullptr;
 }
 
+template <class F> void AEAIManager::CollectFromOthers(const AEAIController* Controller, TArray<FVector>& Out, UBOOL bSkipZero, F&& PointOf) const
+{
+	Out.Empty();
+	for (AEAIController* C : Controllers)
+	{
+		if (!C || C == Controller || C->IsPendingDestroy() || !C->Pattern || !C->Pawn || C->Pawn->Health <= 0 || C->IsHeldByPlayer()) continue;
+		const FVector Point = PointOf(*C);
+		if (!bSkipZero || !Point.IsZero()) Out.AddItem(Point);
+	}
+}
+
+void AEAIManager::CollectOtherPawnLocations(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	// A pawn's location counts even at the origin.
+	CollectFromOthers(Controller, Out, 0, [](const AEAIController& C) { return C.Pawn->Location; });
+}
+
+void AEAIManager::CollectOtherFocusPoints(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	CollectFromOthers(Controller, Out, 1, [](const AEAIController& C) { return C.WaitFocus; });
+}
+
+void AEAIManager::CollectOtherPatternPoints(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	CollectFromOthers(Controller, Out, 1, [](const AEAIController& C) { return C.Pattern->GetReservedPoint(); });
+}
+
 void AEAIManager::EnsureSubManagers()
 {
 	UObject* Outer = GetOuter();
@@ -331,6 +358,8 @@ void AEAIManager::Serialize(FArchive& Ar)
 	appWalkReference(Ar, SoldierSlotPawn);
 	appWalkReference(Ar, CivilianSlotPawn);
 	appWalkReference(Ar, ReservedSoldierPawn);
+	for (AActor*& Light : Lights) appWalkReference(Ar, Light);
+	Lights.RemoveItem(nullptr);
 	for (TArray<FAIEvent>* Queue : {&PendingStimuli, &DirectEvents, &Deferred, &Kept})
 		for (FAIEvent& E : *Queue)
 		{
@@ -360,6 +389,7 @@ void AEAIManager::Destroy()
 	Goals.DestroyAll();
 	DirectEvents.Empty();
 	PendingStimuli.Empty();
+	Lights.Empty();
 	delete GroupWork;
 	GroupWork = nullptr;
 	Exposure[0].Empty();

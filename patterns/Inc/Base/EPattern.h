@@ -93,6 +93,8 @@ public:
 	// When the last cover search was given up (level time; 0 never), and the target it searched against.
 	FLOAT CoverSearchTime = 0.f;
 	FVector CoverSearchTarget{0.f, 0.f, 0.f};
+	// Set by the behaviour's script: a point it holds for itself; zero none.
+	FVector ReservedPoint{0.f, 0.f, 0.f};
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
@@ -133,6 +135,7 @@ public:
 	DWORD GetLatentFlags() const override { return LatentFlags; }
 	DWORD GetPatternFlags() const override { return PatternFlags; }
 	DWORD GetBehaviourFlags() const override { return BehaviourFlags; }
+	FVector GetReservedPoint() const override { return ReservedPoint; }
 	UBOOL HasMember(const AEAIController* C) const override;
 	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
 	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }
