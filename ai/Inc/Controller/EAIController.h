@@ -71,6 +71,8 @@ public:
 	// The shot the controller prepared for its pawn's next firing (the weapon consumes it).
 	FNpcPreparedShot PreparedShot;
 	FVector FocusPoint{0.f, 0.f, 0.f};
+	// Where the NPC faces while it waits; zero none.
+	FVector WaitFocus{0.f, 0.f, 0.f};
 	UEGoalList* GoalList = nullptr;
 	// The spatial half of the NPC's searches; the pattern that searches answers its questions.
 	UESearchManager* SearchManager = nullptr;
@@ -118,6 +120,9 @@ public:
 	UESearchManager* GetSearchManager();
 	// The goal that stands when nothing else is asked: a Wait where the pawn stands.
 	UEGoal* GetDefaultGoal() const { return GoalList ? GoalList->GetDefaultGoal() : nullptr; }
+	// Gives the NPC a goal: by priority, or as its new default goal. A held
+	// NPC takes no goals; the goal then stays with the registry only.
+	void AddGoal(UEGoal* Goal, UBOOL bReplaceDefault);
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	INT GetActorCategory() override { return 0; }

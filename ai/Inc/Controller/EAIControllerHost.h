@@ -41,6 +41,7 @@ public:
 	// FGoalExecutionHost
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;
 	UBOOL IsGrabbed() const override;
+	UBOOL IsChainHeld() const override;
 
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }

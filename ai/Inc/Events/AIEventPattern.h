@@ -17,6 +17,13 @@ enum EPatternLatentFlags : DWORD
 	PLF_Busy = 0x80,
 };
 
+// Bits of FAIEventPattern::GetBehaviourFlags.
+enum EPatternBehaviourFlags : DWORD
+{
+	// With PLF_LatentBusy: a goal of the chain is reported only when another goal of it follows.
+	PBF_ChainHold = 0x2,
+};
+
 // Bits of FAIEventPattern::GetPatternFlags.
 enum EPatternModeFlags : DWORD
 {
@@ -38,6 +45,10 @@ public:
 	virtual void Interrupt() {}
 	virtual DWORD GetLatentFlags() const { return 0; }
 	virtual DWORD GetPatternFlags() const { return 0; }
+	// The behaviour's flag word; bit 1 with the latent-busy bit holds a chain of goals together.
+	virtual DWORD GetBehaviourFlags() const { return 0; }
+	// A point the behaviour keeps for itself, which other NPCs keep away from; zero none.
+	virtual FVector GetReservedPoint() const { return FVector(0.f, 0.f, 0.f); }
 	// Whether Controller is one of the group's members (group patterns only).
 	virtual UBOOL HasMember(const AEAIController* Controller) const { (void)Controller; return 0; }
 	// A group pattern's pawns in the group's order; none for the pattern of one NPC.

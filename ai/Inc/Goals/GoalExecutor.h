@@ -52,6 +52,8 @@ public:
 	// Both chain-hold bits of the pattern are set: only reports between two goals that are not the default go out.
 	virtual UBOOL IsChainHeld() const { return 0; }
 	virtual UBOOL IsGrabbed() const { return 0; }
+	// The NPC's pattern is alerted: its walks and waits take the alerted kind.
+	virtual UBOOL IsAlerted() const { return 0; }
 };
 
 class FGoalExecutor

@@ -24,6 +24,8 @@ class AEAIManager : public AInfo
 public:
 	TArray<FAIEvent> PendingStimuli;
 	TArray<FAIEvent> DirectEvents;
+	// The level's lights, as they register themselves.
+	TArray<AActor*> Lights;
 	UEBarkManager* BarkManager = nullptr;
 	UEChangedActorManager* ChangedActorManager = nullptr;
 	UESRAManager* SRAManager = nullptr;
@@ -40,7 +42,6 @@ public:
 	FTurnList FriendWarnTurns;
 	FTurnList SoldierTurns;
 	INT FramePhase = 0;
-	INT NextGoalSerial = 0;
 	// Every goal of the level's controllers, until the level ends.
 	FGoalRegistry Goals;
 	// The level's controllers in the order they were registered: the delivery
@@ -65,11 +66,22 @@ public:
 	UBOOL TakeTurn(UObject* Object, FTurnList& List, UBOOL bKeep);
 	// One object per three frames for each kind 0, 1, 2.
 	UBOOL TakePhasedTurn(UObject* Object, INT Kind);
-	INT GetNextGoalSerial() { return NextGoalSerial++; }
+	// The level's goals are numbered by the registry they are made in, so the manager's serial is the registry's.
+	INT GetNextGoalSerial() { return Goals.NextSerial(); }
 
 	// Registering twice keeps one entry; forgetting a controller also drops its queued events.
 	void RegisterController(AEAIController* Controller);
 	void UnregisterController(AEAIController* Controller);
+	void AddLight(AActor* Light) { if (Light) Lights.AddItem(Light); }
+	void RemoveLight(AActor* Light) { Lights.RemoveItem(Light); }
+	// What the other NPCs stand on or hold, for a behaviour that keeps away
+	// from them: each other driven NPC with an able pawn, not held by the
+	// player, gives its pawn's location, its wait focus or its pattern's
+	// reserved point (the last two only when set). Out is emptied first.
+	void CollectOtherPawnLocations(const AEAIController* Controller, TArray<FVector>& Out) const;
+	void CollectOtherFocusPoints(const AEAIController* Controller, TArray<FVector>& Out) const;
+	void CollectOtherPatternPoints(const AEAIController* Controller, TArray<FVector>& Out) const;
+
 	// Makes the sub-managers a level did not bring, and takes the level info's view-scoring manager.
 	void EnsureSubManagers();
 
@@ -132,6 +144,7 @@ private:
 	void DeliverDirectEvents();
 	void DeliverStimuli();
 	UBOOL IsEligible(AEAIController* Controller) const;
+	template <class F> void CollectFromOthers(const AEAIController* Controller, TArray<FVector>& Out, UBOOL bSkipZero, F&& PointOf) const;
 	TArray<FAIEvent> Deferred;
 	TArray<FAIEvent> Kept;
 	FLOAT LastDeltaSeconds = 0.f;

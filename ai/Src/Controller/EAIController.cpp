@@ -18,6 +18,7 @@
 #include "core/Package/UnLinker.h"
 #include "core/System/Clock.h"
 #include "engine/Level/Level.h"
+#include "engine/World/Model.h"
 #include "game/Pawns/EAIPawn.h"
 
 IMPLEMENT_CLASS(AEAIController)
@@ -31,6 +32,19 @@ namespace
 	constexpr FLOAT NeighbourDistanceSquared = 490000.f;
 	// Pawns rendered this recently count as seen for the idle test.
 	constexpr FLOAT RecentRenderSeconds = 0.2f;
+
+	// One zone, or the level's model says the first pawn's zone sees the
+	// other's. Outside a level every zone sees every other; a zone number the
+	// model has no record of sees nothing but itself.
+	UBOOL ZonesSeeEachOther(const ULevel* Level, const APawn& A, const APawn& B)
+	{
+		const INT Mine = A.Region.ZoneNumber;
+		const INT Theirs = B.Region.ZoneNumber;
+		if (Mine == Theirs) return 1;
+		const UModel* Model = Level ? Level->Model : nullptr;
+		if (!Model) return 1;
+		return Mine < Model->Zones.Num() && Model->Zones(Mine).Visibility.Contains(Theirs);
+	}
 
 	UBOOL IsNeutralised(const APawn* Pawn)
 	{
@@ -89,6 +103,15 @@ void AEAIController::InitController()
 	NeighbourTimer = 0.2f + 0.05f * appFrand();
 	IdleSinceTime = LevelTime();
 	if (UEEmotion* Emotion = Cast<UEEmotion>(EPawn->Emotion)) Emotion->SetEmotion(EMO_Calm, 255, 0.f, 0.2f, -1.f, 1, NAME_None);
+}
+
+void AEAIController::AddGoal(UEGoal* Goal, UBOOL bReplaceDefault)
+{
+	if (!Goal || !GoalList || IsHeldByPlayer()) return;
+	if (bReplaceDefault)
+		GoalList->ReplaceDefaultGoal(Goal);
+	else
+		GoalList->InsertGoal(Goal);
 }
 
 UESearchManager* AEAIController::GetSearchManager()
@@ -274,7 +297,7 @@ void AEAIController::RebuildNeighbours()
 	for (AEAIController* Other : AIManager->Controllers)
 	{
 		if (!Other || Other == this || !Other->Pawn || Other->IsPendingDestroy()) continue;
-		// Zone visibility lands with the zone table; until then every zone sees every other.
+		if (!ZonesSeeEachOther(Level, *Pawn, *Other->Pawn)) continue;
 		if ((Other->Pawn->Location - Pawn->Location).SizeSquared() < NeighbourDistanceSquared) Neighbours.AddItem(Other);
 	}
 }

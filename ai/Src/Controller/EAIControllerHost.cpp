@@ -105,6 +105,12 @@ UBOOL FEAIControllerHost::IsGrabbed() const
 	return Controller.IsHeldByPlayer();
 }
 
+UBOOL FEAIControllerHost::IsChainHeld() const
+{
+	const FAIEventPattern* P = Controller.Pattern;
+	return P && (P->GetBehaviourFlags() & PBF_ChainHold) && (P->GetLatentFlags() & PLF_LatentBusy);
+}
+
 void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)
 {
 	if (ATesseraLevelInfo* Info = Level ? Cast<ATesseraLevelInfo>(Level->GetLevelInfo()) : nullptr) Info->SendPatternLabel(Name, Label, nullptr);

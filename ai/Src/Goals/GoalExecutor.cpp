@@ -3,6 +3,7 @@
 
 #include "ai/Goals/GoalList.h"
 #include "ai/Movement/NpcMover.h"
+#include "ai/NavMesh/NavMesh.h"
 #include "ai/Patrol/PatrolWalker.h"
 #include "engine/Level/Pawn.h"
 
@@ -56,6 +57,15 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 		Mover.BypassActor = nullptr;
 		Mover.PathTriangles.Empty();
 		if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
+		// Under a low ceiling the wait is a crouch.
+		const UENavMesh* Mesh = Mover.NavMesh;
+		if (Mesh) Mover.LocatePawn();
+		if (Mesh && Mover.PawnTriangle >= 0 && Mover.PawnTriangle < Mesh->Triangles.Num() && Mesh->Triangles(Mover.PawnTriangle).bCrouch)
+		{
+			if (Goal.WaitFlag == MOVE_NotSpecified || Goal.WaitFlag == MOVE_StandWalk) Goal.WaitFlag = MOVE_CrouchWalk;
+			else if (Goal.WaitFlag == MOVE_StandJog) Goal.WaitFlag = MOVE_CrouchJog;
+		}
+		if (Host.IsAlerted() && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
 		Goal.SetFlag(GXF_Arrived, 0);
 		Goal.StartLocation = FVector(0.f, 0.f, 0.f);
 		Goal.SetFlag(GXF_TimedWait, GoalWaitDuration(Goal) > 0.f);

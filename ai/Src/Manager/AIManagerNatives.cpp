@@ -1,5 +1,6 @@
-// The AI manager's script natives for what the NPCs know of the players, reached by index only.
+// The AI manager's script natives: sending an AI event, and what the NPCs know of the players; reached by index only.
 #include "ai/Manager/EAIManager.h"
+#include "ai/Controller/EAIController.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
@@ -9,6 +10,17 @@ namespace
 {
 	AEAIManager* ManagerOf(UObject* Self, FScriptFrame& Stack) { return Cast<AEAIManager>(Self ? Self : Stack.Object); }
 }
+
+static void intAEAIManagerexecSendAIEvent(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Receiver)
+	P_GET(FAIEvent, Event)
+	P_FINISH
+	// Anything but an NPC controller is nobody to tell.
+	if (AEAIManager* M = ManagerOf(Self, Stack)) M->SendAIEvent(Cast<AEAIController>(Receiver), Event);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecSendAIEvent, 1400)
 
 static void intAEAIManagerexecSetGlobalEnemy(UObject* Self, FScriptFrame& Stack, void* Result)
 {

@@ -11,6 +11,7 @@
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/ScriptFrame.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/GameEngine.h"
@@ -41,6 +42,8 @@ namespace
 	// Handlers may keep appending personal events; a pass takes at most this
 	// many beyond what it started with, and the rest waits for the next frame.
 	constexpr INT DirectPassBudget = 256;
+
+	constexpr INT ViewportsOnlyTick = 1;
 }
 
 QWORD AEAIManager::CurrentFrame() const
@@ -277,6 +280,33 @@ void AEAIManager::UnregisterController(AEAIController* Controller)
 	if (SoldierSlotPawn && SoldierSlotPawn == Controller->Pawn) SoldierSlotPawn = nullptr;
 }
 
+template <class F> void AEAIManager::CollectFromOthers(const AEAIController* Controller, TArray<FVector>& Out, UBOOL bSkipZero, F&& PointOf) const
+{
+	Out.Empty();
+	for (AEAIController* C : Controllers)
+	{
+		if (!C || C == Controller || C->IsPendingDestroy() || !C->Pattern || !C->Pawn || C->Pawn->Health <= 0 || C->IsHeldByPlayer()) continue;
+		const FVector Point = PointOf(*C);
+		if (!bSkipZero || !Point.IsZero()) Out.AddItem(Point);
+	}
+}
+
+void AEAIManager::CollectOtherPawnLocations(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	// A pawn's location counts even at the origin.
+	CollectFromOthers(Controller, Out, 0, [](const AEAIController& C) { return C.Pawn->Location; });
+}
+
+void AEAIManager::CollectOtherFocusPoints(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	CollectFromOthers(Controller, Out, 1, [](const AEAIController& C) { return C.WaitFocus; });
+}
+
+void AEAIManager::CollectOtherPatternPoints(const AEAIController* Controller, TArray<FVector>& Out) const
+{
+	CollectFromOthers(Controller, Out, 1, [](const AEAIController& C) { return C.Pattern->GetReservedPoint(); });
+}
+
 void AEAIManager::EnsureSubManagers()
 {
 	UObject* Outer = GetOuter();
@@ -290,7 +320,13 @@ void AEAIManager::EnsureSubManagers()
 
 UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 {
+	// A tick that only updates viewports leaves the manager, its script and its helpers where they are.
+	if (TickType == ViewportsOnlyTick) return 1;
 	LastDeltaSeconds = DeltaSeconds;
+	eventTick(DeltaSeconds);
+	appRunStateCode(this, DeltaSeconds);
+	UpdateTimers(DeltaSeconds);
+	SetBit(ActorFlags1, AF1_TickParity, Level && Level->TickParity);
 	EnsureSubManagers();
 	// A slot pawn that lost its mind, or is going, blocks nobody's search.
 	if (SoldierSlotPawn && (!SoldierSlotPawn->Controller || SoldierSlotPawn->IsPendingDestroy())) SoldierSlotPawn = nullptr;
@@ -301,7 +337,6 @@ UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 	for (FEnemySighting& S : Groups().Knowledge.Sightings)
 		if (S.Enemy && S.Enemy->IsPendingDestroy()) S = FEnemySighting();
 	Groups().Knowledge.UpdateNearestAttackers();
-	(void)TickType;
 	return 1;
 }
 
@@ -323,6 +358,8 @@ void AEAIManager::Serialize(FArchive& Ar)
 	appWalkReference(Ar, SoldierSlotPawn);
 	appWalkReference(Ar, CivilianSlotPawn);
 	appWalkReference(Ar, ReservedSoldierPawn);
+	for (AActor*& Light : Lights) appWalkReference(Ar, Light);
+	Lights.RemoveItem(nullptr);
 	for (TArray<FAIEvent>* Queue : {&PendingStimuli, &DirectEvents, &Deferred, &Kept})
 		for (FAIEvent& E : *Queue)
 		{
@@ -352,6 +389,7 @@ void AEAIManager::Destroy()
 	Goals.DestroyAll();
 	DirectEvents.Empty();
 	PendingStimuli.Empty();
+	Lights.Empty();
 	delete GroupWork;
 	GroupWork = nullptr;
 	Exposure[0].Empty();

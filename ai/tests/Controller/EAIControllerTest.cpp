@@ -6,6 +6,14 @@
 
 #include "ai/Controller/EAIControllerHost.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "engine/Level/Level.h"
+#include "engine/World/Model.h"
+#include "ai/Perception/NpcKnowledge.h"
+#include "core/Object/NativeTables.h"
+#include "core/Object/UnFunction.h"
+#include "core/Script/ScriptAssembler.h"
+#include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +161,54 @@ namespace
 		EXPECT_EQ(A->LastGoalType, GOAL_Anim);
 	}
 
+	// While the behaviour holds a chain of goals (its chain-hold bit and a
+	// running latent action), a finished goal is reported only when another
+	// goal of the chain follows it; the last one waits, done, at the head.
+	TEST_F(EAIControllerTest, AHeldChainReportsAFinishedGoalOnlyWhenAnotherOfItFollows)
+	{
+		struct FCase
+		{
+			const char* What;
+			DWORD Behaviour;
+			DWORD Latent;
+			UBOOL bFollowed;
+			UBOOL bReported;
+		};
+		const FCase Cases[] = {
+			{"held, the default follows", PBF_ChainHold, PLF_LatentBusy, 0, 0},
+			{"held, a goal of the chain follows", PBF_ChainHold, PLF_LatentBusy, 1, 1},
+			{"no latent action", PBF_ChainHold, 0, 0, 1},
+			{"no chain-hold bit", 0, PLF_LatentBusy, 0, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* A = AddWalker(0.f);
+			PatternOf(A).Behaviour = Case.Behaviour;
+			PatternOf(A).Latent = Case.Latent;
+			auto Finished = [&](BYTE Priority) {
+				UEGoal* G = appNewGoal(GTransientPackage, Manager->Goals);
+				G->Priority = Priority;
+				G->GoalType = GOAL_Anim;
+				G->SetFlag(GF_Done, 1);
+				A->GoalList->InsertGoal(G);
+				return G;
+			};
+			UEGoal* Next = Case.bFollowed ? Finished(10) : nullptr;
+			UEGoal* Head = Finished(20);
+			A->Tick(Dt, 0);
+			EXPECT_EQ(A->GoalList->Head == Head, !Case.bReported);
+			EXPECT_EQ(A->LastGoalSucceeded, Case.bReported);
+			if (Case.bReported)
+			{
+				EXPECT_EQ(A->GoalList->Head, Next ? Next : A->GetDefaultGoal());
+			}
+			Manager->UnregisterController(A);
+			Npcs.pop_back();
+			A->Destroy();
+		}
+	}
+
 	TEST_F(EAIControllerTest, AnIdleNpcKeepsItsDefaultGoalFrameAfterFrame)
 	{
 		AEAIController* A = AddWalker(0.f);
@@ -176,6 +232,42 @@ namespace
 		Near->OnDestroyActor();
 		EXPECT_EQ(A->Neighbours.Num(), 0);
 		EXPECT_EQ(Near->EPawn->ControllerLink, nullptr);
+	}
+
+	// Within 700 units only the NPCs whose zone this NPC's zone sees are neighbours.
+	TEST_F(EAIControllerTest, NeighboursAreOnlyThoseInAZoneTheNpcsZoneSees)
+	{
+		ULevel* Level = ::ConstructObject<ULevel>(ULevel::StaticClass(), GTransientPackage);
+		UModel* Model = ::ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
+		Level->Model = Model;
+		for (INT i = 0; i < 3; ++i) Model->Zones.AddItem(FZoneProperties());
+		Model->ZoneCount = 3;
+		Model->Zones(1).Visibility.Add(2);
+		struct FCase
+		{
+			BYTE Zone;
+			UBOOL bNeighbour;
+		};
+		const FCase Cases[] = {{1, 1}, {2, 1}, {0, 0}, {200, 0}};
+		AEAIController* A = AddWalker(0.f);
+		A->Level = Level;
+		A->Pawn->Region.ZoneNumber = 1;
+		std::vector<AEAIController*> Others;
+		for (const FCase& Case : Cases)
+		{
+			Others.push_back(AddWalker(100.f * static_cast<FLOAT>(Others.size() + 1)));
+			Others.back()->Pawn->Region.ZoneNumber = Case.Zone;
+		}
+		A->RebuildNeighbours();
+		for (size_t i = 0; i < Others.size(); ++i)
+			EXPECT_EQ(A->Neighbours.FindItemIndex(Others[i]) != INDEX_NONE, Cases[i].bNeighbour) << "zone " << INT(Cases[i].Zone);
+		A->Level = nullptr;
+		A->Pawn->Region.ZoneNumber = 200;
+		A->RebuildNeighbours();
+		EXPECT_EQ(A->Neighbours.Num(), 4) << "outside a level every zone sees every other";
+		Level->Model = nullptr;
+		delete Model;
+		delete Level;
 	}
 
 	TEST_F(EAIControllerTest, TheBodysEventsGoToTheManagerThroughTheControllersRecord)
@@ -424,5 +516,112 @@ namespace
 			delete Floor;
 			Floor = nullptr;
 		}
+	}
+
+	// Goals given to the NPC go by priority or replace its default goal; a held NPC takes none.
+	TEST_F(EAIControllerTest, GivenGoalsGoByPriorityOrReplaceTheDefaultAndAHeldNpcTakesNone)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bHeld;
+			UBOOL bReplace;
+			INT Goals;
+			UBOOL bHeadIsNew;
+		};
+		const FCase Cases[] = {
+			{"by priority", 0, 0, 2, 1},
+			{"as the default", 0, 1, 1, 1},
+			{"held, by priority", 1, 0, 1, 0},
+			{"held, as the default", 1, 1, 1, 0},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			AEAIController* C = AddWalker(0.f);
+			UEGoal* Default = C->GoalList->Head;
+			if (Case.bHeld) C->AIControllerFlags |= ACF_Grabbed;
+			UEGoal* Given = appNewGoal(GTransientPackage, Manager->Goals);
+			Given->GoalType = GOAL_MoveTo;
+			Given->Priority = 20;
+			C->AddGoal(Given, Case.bReplace);
+			EXPECT_EQ(C->GoalList->Num(), Case.Goals);
+			EXPECT_EQ(C->GoalList->Head == Given, Case.bHeadIsNew);
+			if (Case.bReplace && !Case.bHeld)
+			{
+				EXPECT_EQ(Given->Priority, 0) << "the new default goal";
+			}
+			else
+			{
+				EXPECT_EQ(C->GetDefaultGoal(), Default);
+			}
+			EXPECT_TRUE(Manager->Goals.Holds(Given)) << "a goal not taken stays with the registry";
+		}
+	}
+
+	// Script reaches the NPC's knowledge by native index: the record of a
+	// pawn, its refresh, and the change of enemy; none of them for an actor
+	// that is not a known pawn.
+	class EAIControllerNativesTest : public EAIControllerWalkTest
+	{
+	protected:
+		void SetUp() override
+		{
+			EAIControllerWalkTest::SetUp();
+			appRegisterNativePlaceholders();
+		}
+		// Runs one native call on the controller with the given pawns as object arguments.
+		INT Run(AEAIController* C, INT Native, std::initializer_list<UObject*> Objects, std::initializer_list<INT> Ints = {})
+		{
+			FScriptAssembler Code;
+			Code.Native(Native);
+			for (UObject* O : Objects) Code.Token(EX_ObjectConst).Int(static_cast<INT>(appObjectToScriptHandle(O)));
+			for (INT I : Ints) Code.IntConst(I);
+			Code.EndParms();
+			INT Out = -7;
+			FScriptFrame Frame(nullptr, C, Code.Data(), Code.Size(), 0, nullptr);
+			Frame.Step(C, &Out);
+			EXPECT_FALSE(Frame.Halted);
+			return Out;
+		}
+	};
+
+	TEST_F(EAIControllerNativesTest, KnownPawnRecordsAreFoundRefreshedAndChosenAsTheEnemy)
+	{
+		AEAIController* C = AddFloorWalker(FVector(150.f, 150.f, 87.5f));
+		APawn* Player = aitest::NewPawn(FVector(450.f, 150.f, 87.5f), 1);
+		APawn* Other = aitest::NewPawn(FVector(450.f, 450.f, 87.5f), 1);
+		APawn* Stranger = aitest::NewPawn(FVector(50.f, 450.f, 87.5f), 1);
+		WalkFrame();
+		FNpcKnowledge* K = C->Knowledge();
+		ASSERT_NE(K, nullptr);
+		K->AddKnownActor(Player);
+		K->AddKnownActor(Other);
+
+		for (INT Index : {1808, 2321, 2404}) EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
+		EXPECT_EQ(Run(C, 2404, {Player}), 0);
+		EXPECT_EQ(Run(C, 2404, {Other}), 1);
+		EXPECT_EQ(Run(C, 2404, {Stranger}), -1);
+		EXPECT_EQ(Run(C, 2404, {Manager}), -1) << "not a pawn";
+
+		// Sensed: the record learns where the pawn is.
+		Run(C, 1808, {Other}, {0, 1, 0});
+		EXPECT_EQ(K->KnownActors(1).LastKnownLocation, appPawnTop(Other));
+		Run(C, 1808, {Stranger}, {0, 1, 0});
+		EXPECT_EQ(K->KnownActors.Num(), 2) << "a pawn without a record gets none";
+
+		// The level is past its first second: the enemy may change.
+		K->Enemy = Player;
+		K->LastEnemyChangeTime = -2.f;
+		Run(C, 2321, {Manager}, {1});
+		EXPECT_EQ(K->Enemy, Player) << "not a pawn";
+		Run(C, 2321, {Other}, {1});
+		EXPECT_EQ(K->Enemy, Other);
+		EXPECT_EQ(C->Enemy, Other) << "script sees the change at once";
+		EXPECT_EQ(C->EnemyIndex, 1);
+
+		delete Player;
+		delete Other;
+		delete Stranger;
 	}
 }

@@ -3,6 +3,8 @@
 // goal results that advance the goal list without reaching any queue.
 #include "AIEventFixture.h"
 
+#include "ai/Manager/AISubManagers.h"
+
 #include <gtest/gtest.h>
 
 using namespace aitest;
@@ -277,5 +279,77 @@ namespace
 		EXPECT_EQ(Manager->DirectEvents.Num(), 0);
 		EXPECT_EQ(Manager->PendingStimuli.Num(), 0);
 		EXPECT_EQ(Manager->Controllers.Num(), 0);
+	}
+
+	// A tick that only updates viewports leaves the manager's helpers and slot
+	// pawns as they are; a full tick drives the helpers and frees a slot whose
+	// pawn lost its mind.
+	TEST_F(AIEventDispatchTest, AViewportsOnlyTickLeavesTheManagerAsItIs)
+	{
+		AEAIController* A = AddNpc(0.f);
+		APawn* Mindless = A->Pawn;
+		Mindless->Controller = nullptr;
+		Manager->SoldierSlotPawn = Mindless;
+		Manager->CivilianSlotPawn = Mindless;
+		Manager->Tick(1.f / 30.f, 1);
+		EXPECT_EQ(Manager->ChangedActorManager, nullptr);
+		EXPECT_EQ(Manager->SoldierSlotPawn, Mindless);
+		Manager->Tick(1.f / 30.f, 0);
+		ASSERT_NE(Manager->ChangedActorManager, nullptr);
+		EXPECT_EQ(Manager->ChangedActorManager->Updates, 1);
+		EXPECT_EQ(Manager->SRAManager->Updates, 1);
+		EXPECT_EQ(Manager->SoldierSlotPawn, nullptr);
+		EXPECT_EQ(Manager->CivilianSlotPawn, nullptr) << "a civilian's slot too, or every hide search would wait for it";
+		Mindless->Controller = A;
+	}
+
+	// What the other NPCs stand on or hold comes from the driven NPCs with an
+	// able pawn that the player does not hold, the asker left out; focus and
+	// reserved points only where set.
+	TEST_F(AIEventDispatchTest, TheOtherNpcsPointsComeFromDrivenAbleNpcsNotHeld)
+	{
+		AEAIController* Asker = AddNpc(0.f);
+		AEAIController* Waiting = AddNpc(100.f);
+		Waiting->WaitFocus = FVector(5.f, 5.f, 0.f);
+		PatternOf(Waiting).Reserved = FVector(7.f, 7.f, 0.f);
+		AddNpc(200.f, 0);
+		AEAIController* Dead = AddNpc(300.f);
+		Dead->Pawn->Health = 0;
+		Dead->WaitFocus = FVector(1.f, 0.f, 0.f);
+		AEAIController* Held = AddNpc(400.f);
+		Held->AIControllerFlags |= ACF_Grabbed;
+		Held->WaitFocus = FVector(2.f, 0.f, 0.f);
+		AddNpc(500.f);
+		Asker->WaitFocus = FVector(3.f, 0.f, 0.f);
+
+		TArray<FVector> Out;
+		Out.AddItem(FVector(9.f, 9.f, 9.f));
+		Manager->CollectOtherPawnLocations(Asker, Out);
+		ASSERT_EQ(Out.Num(), 2);
+		EXPECT_EQ(Out(0).X, 100.f);
+		EXPECT_EQ(Out(1).X, 500.f);
+		Manager->CollectOtherFocusPoints(Asker, Out);
+		ASSERT_EQ(Out.Num(), 1);
+		EXPECT_EQ(Out(0), FVector(5.f, 5.f, 0.f));
+		Manager->CollectOtherPatternPoints(Asker, Out);
+		ASSERT_EQ(Out.Num(), 1);
+		EXPECT_EQ(Out(0), FVector(7.f, 7.f, 0.f));
+		Manager->CollectOtherFocusPoints(Waiting, Out);
+		ASSERT_EQ(Out.Num(), 1) << "the asker counts for the others";
+		EXPECT_EQ(Out(0).X, 3.f);
+	}
+
+	TEST_F(AIEventDispatchTest, LightsComeAndGoEveryOccurrenceAtOnce)
+	{
+		AActor* Lamp = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		AActor* Other = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Manager->AddLight(Lamp);
+		Manager->AddLight(Other);
+		Manager->AddLight(Lamp);
+		Manager->AddLight(nullptr);
+		EXPECT_EQ(Manager->Lights.Num(), 3);
+		Manager->RemoveLight(Lamp);
+		ASSERT_EQ(Manager->Lights.Num(), 1);
+		EXPECT_EQ(Manager->Lights(0), Other);
 	}
 }

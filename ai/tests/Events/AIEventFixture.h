@@ -29,6 +29,8 @@ namespace aitest
 		std::vector<FDelivered>* Log = nullptr;
 		DWORD Latent = 0;
 		DWORD Mode = 0;
+		DWORD Behaviour = 0;
+		FVector Reserved{0.f, 0.f, 0.f};
 		UBOOL Claims = 0;
 		UBOOL ReflexTakes = 0;
 		UBOOL AskedToInterrupt = 0;
@@ -49,6 +51,8 @@ namespace aitest
 		}
 		DWORD GetLatentFlags() const override { return Latent; }
 		DWORD GetPatternFlags() const override { return Mode; }
+		DWORD GetBehaviourFlags() const override { return Behaviour; }
+		FVector GetReservedPoint() const override { return Reserved; }
 		UBOOL HasMember(const AEAIController* C) const override
 		{
 			for (const AEAIController* M : Members)

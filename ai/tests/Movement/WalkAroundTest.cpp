@@ -79,6 +79,44 @@ namespace
 		EXPECT_EQ(Npc->Location, Start);
 	}
 
+	// A wait's kinds at its start: an alerted NPC walks to its spot and stands
+	// there alerted unless it was told to hurry; under a low ceiling it waits crouched.
+	TEST_F(WalkTest, AWaitTakesTheAlertedKindAndCrouchesUnderALowCeiling)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bAlerted;
+			UBOOL bLowCeiling;
+			BYTE MoveFlag, WaitFlag;
+			BYTE WantMove, WantWait;
+		};
+		const FCase Cases[] = {
+			{"calm", 0, 0, MOVE_NotSpecified, MOVE_NotSpecified, MK_Walk, MOVE_NotSpecified},
+			{"alerted walk", 1, 0, MOVE_StandWalk, MOVE_StandWalk, MK_Alerted, MK_Alerted},
+			{"alerted jog", 1, 0, MOVE_StandJog, MOVE_StandWalk, MK_Jog, MOVE_StandWalk},
+			{"low ceiling", 0, 1, MOVE_StandWalk, MOVE_StandWalk, MK_Walk, MOVE_CrouchWalk},
+			{"low ceiling, jog", 0, 1, MOVE_StandWalk, MOVE_StandJog, MK_Walk, MOVE_CrouchJog},
+		};
+		UseMesh(4, 4);
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Host.bAlerted = Case.bAlerted;
+			for (FNavTriangle& T : Mesh->Triangles) T.bCrouch = Case.bLowCeiling;
+			UEGoal* G = NewGoal(u"Stand", GOAL_Wait, 40);
+			G->GoalLocation = FVector(250.f, 350.f, 0.f);
+			G->MoveFlag = Case.MoveFlag;
+			G->WaitFlag = Case.WaitFlag;
+			List->InsertGoal(G);
+			Step();
+			EXPECT_EQ(G->MoveFlag, Case.WantMove);
+			EXPECT_EQ(G->WaitFlag, Case.WantWait);
+			EXPECT_EQ(Mover->MoveKind, Case.WantMove) << "the walk to the spot";
+			List->RemoveAllButDefault();
+		}
+	}
+
 	TEST_F(WalkTest, AWaitWithoutADurationNeverEnds)
 	{
 		UseMesh(4, 4);

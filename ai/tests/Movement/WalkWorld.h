@@ -42,6 +42,7 @@ namespace walktest
 		TArray<AActor*> PawnList;
 		FPatrolTable Table;
 		UBOOL bSearchTurn = 1;
+		UBOOL bAlerted = 0;
 		INT Frame = 0;
 		INT Searches = 0;
 		INT DestinationEvents = 0;
@@ -52,6 +53,7 @@ namespace walktest
 		UEGoalList* List = nullptr;
 
 		FLOAT GetDeltaTime() const override { return Dt; }
+		UBOOL IsAlerted() const override { return bAlerted; }
 		FNavWorld& GetWorld() override { return World; }
 		const TArray<AActor*>& GetPawnList() const override { return PawnList; }
 		UBOOL TakeSearchTurn() override

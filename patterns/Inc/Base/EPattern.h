@@ -67,6 +67,8 @@ public:
 	FLOAT LastEventTime = 0.f;
 	DWORD PatternFlags = 0;
 	DWORD LatentFlags = 0;
+	// Set by the behaviour's script; bit 1 holds its chain of goals together while a latent action runs.
+	DWORD BehaviourFlags = 0;
 	APawn* Partner = nullptr;
 	APawn* Leader = nullptr;
 	INT RegionIndex = -1;
@@ -91,6 +93,8 @@ public:
 	// When the last cover search was given up (level time; 0 never), and the target it searched against.
 	FLOAT CoverSearchTime = 0.f;
 	FVector CoverSearchTarget{0.f, 0.f, 0.f};
+	// Set by the behaviour's script: a point it holds for itself; zero none.
+	FVector ReservedPoint{0.f, 0.f, 0.f};
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	FLOAT GetTime() const;
@@ -130,6 +134,8 @@ public:
 	void EventCallBack(const FAIEvent& Event, AEAIController* Receiver) override;
 	DWORD GetLatentFlags() const override { return LatentFlags; }
 	DWORD GetPatternFlags() const override { return PatternFlags; }
+	DWORD GetBehaviourFlags() const override { return BehaviourFlags; }
+	FVector GetReservedPoint() const override { return ReservedPoint; }
 	UBOOL HasMember(const AEAIController* C) const override;
 	const TArray<APawn*>* GetGroupPawns() const override { return &GroupPawns; }
 	UBOOL IsActiveGroup() const override { return (GroupFlags & PGF_Active) != 0; }

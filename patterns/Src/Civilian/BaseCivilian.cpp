@@ -277,7 +277,7 @@ UEGoal* ABaseCivilian::GiveGoal(BYTE Type, const FVector& Where, FName Name, BYT
 	Goal->GoalLocation = Where;
 	Goal->MoveFlag = MoveFlag;
 	Goal->OwnerName = GetFName();
-	Controller->GoalList->InsertGoal(Goal);
+	Controller->AddGoal(Goal, 0);
 	return Goal;
 }
 

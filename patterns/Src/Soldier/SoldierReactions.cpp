@@ -77,7 +77,7 @@ void ABaseSoldier::OnAlerted(const FAIEvent* Event)
 	if (Event) Goal->FocusLocation = Event->Location;
 	// The wait reactions queued before are overtaken by the transition.
 	Controller->GoalList->RemoveGoals(0, FName(TEXT("ReacWait")), 0, 0);
-	Controller->GoalList->InsertGoal(Goal);
+	Controller->AddGoal(Goal, 0);
 }
 
 void ABaseSoldier::AbortTimedBehavior()

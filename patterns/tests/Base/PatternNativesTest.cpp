@@ -16,7 +16,7 @@
 TEST(PatternNatives, EveryServedIndexHasItsOwnHandler)
 {
 	appRegisterNativePlaceholders();
-	for (INT Index : {2178, 1672, 1810, 1811, 1812, 1813, 1814, 1561, 1562, 1563, 1566, 1580, 1523, 3498, 1685, 1588, 1674, 2104, 2101, 1510, 2323, 1197, 1198, 1230, 1235, 1237, 1238, 1239, 1412, 1413, 1675, 2112, 1590, 3478})
+	for (INT Index : {2178, 1672, 1400, 1808, 2321, 2404, 1810, 1811, 1812, 1813, 1814, 1561, 1562, 1563, 1566, 1580, 1523, 3498, 1685, 1588, 1674, 2104, 2101, 1510, 2323, 1197, 1198, 1230, 1235, 1237, 1238, 1239, 1412, 1413, 1675, 2112, 1590, 3478})
 	{
 		EXPECT_NE(GNativeFunctions[Index], &execBadToken) << Index;
 		EXPECT_EQ(appNativePlaceholderRow(GNativeFunctions[Index]), -1) << Index;
