@@ -10,6 +10,7 @@
 class APawn;
 class AController;
 class UExplosionComponent;
+class USound;
 
 enum EGameplayObjectFlags : DWORD
 {
@@ -101,6 +102,9 @@ class AEGameplayObject : public AActor
 	TArray<FDamageMesh> DamageMeshes;
 	TArray<FDamageEffect> DamageEffects;
 	UExplosionComponent* Explosion = nullptr;
+	// One sound per damage stage; without them DamageSound sounds on every hit.
+	TArray<USound*> DamageSounds;
+	USound* DamageSound = nullptr;
 	FLOAT DestructTimer = 0.f;
 	FLOAT DamagePercent = 0.f;
 	TArray<FObjectEvent> ObjectEvents;
@@ -155,6 +159,9 @@ class AEGameplayObject : public AActor
 	UBOOL IsDestructible() const { return (DamageFlags & GDF_Destructible) != 0; }
 	// The AI noise radius of a loudness: x5 up to 40, x10 up to 80, x20 above.
 	static FLOAT NoiseRadius(FLOAT Loudness);
+	// An AI noise of Kind, as far as Loudness carries, at the object and
+	// instigated by its instigator.
+	void MakeObjectNoise(FLOAT Loudness, BYTE Kind);
 
 	// Events raised on the object.
 	void eventReceiveMessage(AActor* Sender, BYTE Code);
@@ -168,6 +175,10 @@ protected:
 	BYTE InteractionStateAIFlags() const;
 	// The effect walk of a hit: every entry at or below the damage percentage.
 	void FireDamageEffects(BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
-	// The damage stage of a hit: the entry nearest below the damage percentage.
-	void ChooseDamageStage();
+	// The damage stage of a hit: the entry nearest below the damage percentage
+	// (its index, or INDEX_NONE when none applies yet).
+	INT ChooseDamageStage();
+	// The hit's sound: the stage's, or DamageSound with the noise a player's hit makes.
+	void PlayStageSound(INT Stage);
+	void PlayDamageSound();
 };

@@ -6,6 +6,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Audio/Sound.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EHollywoodManager.h"
@@ -59,6 +60,8 @@ void AEGameplayObject::StaticConstructor()
 		{GAMEPLAY_MEMBER(HitPoints), NMK_Int},
 		{GAMEPLAY_MEMBER(InitialHitPoints), NMK_Int},
 		{GAMEPLAY_MEMBER(Explosion), NMK_Object, 1, UExplosionComponent::StaticClass()},
+		{GAMEPLAY_MEMBER(DamageSounds), NMK_ObjectArray, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(DamageSound), NMK_Object, 1, USound::StaticClass()},
 		{GAMEPLAY_MEMBER(DestructTimer), NMK_Float},
 		{GAMEPLAY_MEMBER(DamagePercent), NMK_Float},
 		{GAMEPLAY_MEMBER(ObjectFlags2), NMK_Byte},

@@ -6,12 +6,14 @@
 #include "core/Base/ChunkStack.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
+#include "engine/Audio/ActorSound.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "gameplay/Objects/AINoise.h"
 #include "gameplay/Objects/BlastScale.h"
 
 #include <cmath>
@@ -28,6 +30,13 @@ namespace
 
 	// Damage kinds that turn the object to its damaged look.
 	UBOOL IsPlainDamage(BYTE Kind) { return Kind == 0 || Kind == 3 || Kind == 8; }
+	// A hit's sound and the noise a player's hit makes with it.
+	constexpr BYTE DamageSoundSlot = 8;
+	constexpr FLOAT DamageLoudness = 55.f;
+	constexpr FLOAT LoudDamageLoudness = 80.f;
+	constexpr BYTE DamageNoise = 'b';
+	constexpr BYTE LoudDamageNoise = 's';
+	constexpr BYTE ExplosionNoise = 'r';
 }
 
 void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
@@ -59,7 +68,10 @@ void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector&
 	if (DamagePercent != 0.f) FireDamageEffects(DamageKind, HitLocation, Momentum);
 	// An effect may have destroyed the object: nothing more happens to it.
 	if (IsPendingDelete()) return;
-	if (IsDestructible() && Damage != 0 && DamageMeshes.Num() > 0) ChooseDamageStage();
+	if (IsDestructible() && Damage != 0 && DamageMeshes.Num() > 0)
+		PlayStageSound(ChooseDamageStage());
+	else if (IsDestructible() && Damage != 0 && DamageKind != EDK_Blind && HitPoints >= 1 && !IsPendingDelete())
+		PlayDamageSound();
 
 	if ((ObjectFlags2 & GOF2_DamagePriority) && HitPoints != InitialHitPoints && !(DamageFlags & GDF_QuietDamage) && !IsInPriorityList())
 		AddToPriorityList(GPR_Damaged);
@@ -105,8 +117,9 @@ void AEGameplayObject::FireDamageEffects(BYTE DamageKind, const FVector& HitLoca
 	}
 }
 
-void AEGameplayObject::ChooseDamageStage()
+INT AEGameplayObject::ChooseDamageStage()
 {
+	INT Chosen = INDEX_NONE;
 	FLOAT Best = 101.f;
 	for (INT i = 0; i < DamageMeshes.Num(); ++i)
 	{
@@ -116,8 +129,46 @@ void AEGameplayObject::ChooseDamageStage()
 		// Strictly better only: the earliest of equal stages wins.
 		if (Difference >= Best) continue;
 		Best = Difference;
+		Chosen = i;
 		if (Stage.Mesh) StaticMesh = Stage.Mesh;
 	}
+	return Chosen;
+}
+
+void AEGameplayObject::PlayStageSound(INT Stage)
+{
+	if (DamageSounds.Num() == 0)
+	{
+		PlayDamageSound();
+		return;
+	}
+	// A stage beyond the list, or one without its own sound, sounds the first;
+	// no stage yet, or the end, the last.
+	USound* Sound = DamageSounds.Last();
+	if (HitPoints >= 1 && Stage != INDEX_NONE)
+		Sound = Stage < DamageSounds.Num() && DamageSounds(Stage) ? DamageSounds(Stage) : DamageSounds(0);
+	if (Sound) appActorPlaySound(this, Sound, 0);
+}
+
+void AEGameplayObject::PlayDamageSound()
+{
+	if (!DamageSound) return;
+	const UBOOL bLoud = (DamageFlags & GDF_LoudDamage) != 0;
+	const FLOAT Loudness = bLoud ? LoudDamageLoudness : DamageLoudness;
+	// Only a player's hit is heard by the AI.
+	const UBOOL bPlayerHit = Instigator && Instigator->IsPlayerPawn();
+	appActorPlaySound(this, DamageSound, DamageSoundSlot, 0.f, 0, bPlayerHit ? Loudness : 0.f);
+	if (bPlayerHit) MakeObjectNoise(Loudness, bLoud ? LoudDamageNoise : DamageNoise);
+}
+
+void AEGameplayObject::MakeObjectNoise(FLOAT Loudness, BYTE Kind)
+{
+	FAINoise Noise;
+	Noise.Radius = NoiseRadius(Loudness);
+	Noise.Kind = Kind;
+	Noise.Location = Location;
+	Noise.Instigator = Instigator;
+	appMakeAINoise(Level, Noise);
 }
 
 void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
@@ -183,8 +234,8 @@ void AEGameplayObject::Explode()
 {
 	UExplosionComponent* E = Explosion;
 	if (!E) return;
-	if (E->Loudness > 0.f) (void)NoiseRadius(E->Loudness);
 	if (E->bWaveBlasts) eventSpawnWaveBlasts();
+	if (E->Loudness > 0.f) MakeObjectNoise(E->Loudness, ExplosionNoise);
 	if (E->DamageKind != EDK_Blind && E->EffectClass && Level)
 		Level->SpawnActor(E->EffectClass, NAME_None, Location, FRotator(0, 0, 0));
 

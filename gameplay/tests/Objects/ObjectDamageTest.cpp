@@ -2,6 +2,8 @@
 // the effect walk, the damage stage, priority, and the radius damage of an explosion.
 #include "GameplayTestSupport.h"
 
+#include "engine/Audio/Sound.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -238,5 +240,63 @@ TEST_F(GameplayRoomTest, AThrownObjectBouncesNoFasterThanTheCapAndRestsOnASlowFl
 		EXPECT_EQ(O->Physics == PM_None, C.bRests != 0) << C.What;
 		EXPECT_EQ(O->Count("StoppedMoving"), C.bRests ? 1 : 0) << C.What;
 		EXPECT_EQ(O->Count("GetStillRotation"), C.bRests ? 1 : 0) << C.What;
+	}
+}
+
+TEST_F(GameplayRoomTest, AHitAndABlastAreHeardAsFarAsTheirLoudnessCarries)
+{
+	// Each case hurts or blows up an object at the origin; two NPCs stand off
+	// it, one just inside the reach the loudness gives, one just outside.
+	const struct
+	{
+		const char* What;
+		UBOOL bPlayerHit, bLoud, bSound;
+		FLOAT Blast;
+		FLOAT Reach;
+		BYTE Kind;
+	} Cases[] = {
+		{"a player's hit", 1, 0, 1, 0.f, 550.f, 'b'},
+		{"a player's hit on a loud object", 1, 1, 1, 0.f, 800.f, 's'},
+		{"an NPC's hit is not heard", 0, 0, 1, 0.f, 0.f, 0},
+		{"a hit without a damage sound is silent", 1, 0, 0, 0.f, 0.f, 0},
+		{"a quiet blast", 0, 0, 0, 30.f, 150.f, 'r'},
+		{"a loud blast", 1, 0, 0, 100.f, 2000.f, 'r'},
+	};
+	USound* Sound = ::ConstructObject<USound>(USound::StaticClass(), GTransientPackage);
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		O->DamageFlags = GDF_Destructible | (C.bLoud ? GDF_LoudDamage : 0);
+		O->HitPoints = O->InitialHitPoints = 100;
+		O->DamageSound = C.bSound ? Sound : nullptr;
+		APawn* Shooter = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, -50, 0)));
+		if (C.bPlayerHit) Shooter->ActorFlags2 |= AF2_IsPlayerPawn;
+		O->Instigator = Shooter;
+		const FLOAT Side = C.Reach > 0.f ? C.Reach : 100.f;
+		AGameplayTestListener* In = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestListener* Out = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		In->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(Side - 5.f, 0, 0)));
+		Out->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-(Side + 5.f), 0, 0)));
+		UExplosionComponent* E = nullptr;
+		if (C.Blast > 0.f)
+		{
+			E = ::ConstructObject<UExplosionComponent>(UExplosionComponent::StaticClass(), GTransientPackage);
+			E->DamageKind = EDK_Blind;
+			E->Loudness = C.Blast;
+			O->Explosion = E;
+			O->Explode();
+		}
+		else
+			O->ProcessDamage(10, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		if (C.Reach > 0.f)
+		{
+			EXPECT_EQ((std::vector<FLOAT>{C.Reach}), In->Heard) << C.What;
+			EXPECT_EQ((std::vector<BYTE>{C.Kind}), In->Kinds) << C.What;
+		}
+		else
+			EXPECT_TRUE(In->Heard.empty()) << C.What;
+		EXPECT_TRUE(Out->Heard.empty()) << C.What;
+		In->Pawn = Out->Pawn = nullptr;
+		delete E;
 	}
 }
