@@ -54,8 +54,10 @@ enum EGameplayObjectFlags2 : BYTE
 // The actor flags this class reads or sets.
 enum EGameplayActorFlags : DWORD
 {
+	GAF2_HurtsInFlight = 0x00010000,   // in ActorFlags2: hurts the pawns it bumps while flying
 	GAF3_DerivedVelocity = 0x00040000, // in ActorFlags3: velocity follows the moves
 	GAF3_Disabled = 0x00000200,        // in ActorFlags3
+	GAF4_PhysicsKitObject = 0x00000080, // in ActorFlags4: simulated by the physics kit
 };
 
 // Entries of the level's priority list that the AI scans.
@@ -142,6 +144,7 @@ class AEGameplayObject : public AActor
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);
 	virtual void OnHackResult(INT Code, AController* User);
+	// The centre of the collision primitive's box, else the location.
 	virtual FVector GetTargetPoint();
 
 	// --- Operations for the other gameplay classes -----------------------------
@@ -157,6 +160,11 @@ class AEGameplayObject : public AActor
 	UBOOL IsInPriorityList() const { return PriorityByte != 0; }
 	UBOOL IsEnabled() const { return (StateFlags & GSF_Enabled) != 0; }
 	UBOOL IsDestructible() const { return (DamageFlags & GDF_Destructible) != 0; }
+	// Of the level's player controllers, the one whose pawn is nearest to Point
+	// (the earlier one on a tie); none without a player with a pawn.
+	static AController* FindNearestPlayer(ULevel* InLevel, const FVector& Point);
+	// Whether Pawn belongs to one of the level's player controllers.
+	static UBOOL IsPlayerPawn(ULevel* InLevel, APawn* Pawn);
 	// The AI noise radius of a loudness: x5 up to 40, x10 up to 80, x20 above.
 	static FLOAT NoiseRadius(FLOAT Loudness);
 	// An AI noise of Kind, as far as Loudness carries, at the object and

@@ -8,6 +8,11 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Audio/Sound.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/World/Primitive.h"
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "game/Volumes/ExplosionComponent.h"
@@ -92,6 +97,8 @@ void AEGameplayObject::PostBeginPlay()
 {
 	AActor::PostBeginPlay();
 	InitialHitPoints = HitPoints;
+	SetBit(ActorFlags2, GAF2_HurtsInFlight, (ObjectFlags & GOF_HurtOnImpact) != 0);
+	if (Physics == PM_RigidBody) ActorFlags4 |= GAF4_PhysicsKitObject;
 	SetupObject();
 	if (UEHollywoodManager* Hollywood = HollywoodManagerOf(LevelInfo))
 	{
@@ -163,7 +170,43 @@ UBOOL AEGameplayObject::IsPowered()
 	return Fast == this ? 1 : Fast->IsPowered();
 }
 
-FVector AEGameplayObject::GetTargetPoint() { return Location; }
+FVector AEGameplayObject::GetTargetPoint()
+{
+	UPrimitive* Primitive = GetPrimitive();
+	if (!Primitive) return Location;
+	const FBox Box = Primitive->GetCollisionBoundingBox(this);
+	return Box.IsValid ? Box.GetCenter() : Location;
+}
+
+AController* AEGameplayObject::FindNearestPlayer(ULevel* InLevel, const FVector& Point)
+{
+	if (!InLevel) return nullptr;
+	AController* Nearest = nullptr;
+	FLOAT Best = 0.f;
+	for (INT i = 0; i < InLevel->Actors.Num(); ++i)
+	{
+		APlayerController* C = Cast<APlayerController>(InLevel->Actors(i));
+		if (!C || !C->Pawn) continue;
+		const FLOAT D = (C->Pawn->Location - Point).SizeSquared();
+		if (!Nearest || D < Best)
+		{
+			Nearest = C;
+			Best = D;
+		}
+	}
+	return Nearest;
+}
+
+UBOOL AEGameplayObject::IsPlayerPawn(ULevel* InLevel, APawn* Pawn)
+{
+	if (!InLevel || !Pawn) return 0;
+	for (INT i = 0; i < InLevel->Actors.Num(); ++i)
+	{
+		APlayerController* C = Cast<APlayerController>(InLevel->Actors(i));
+		if (C && C->Pawn == Pawn) return 1;
+	}
+	return 0;
+}
 
 FLOAT AEGameplayObject::NoiseRadius(FLOAT Loudness)
 {
@@ -270,6 +313,9 @@ void AEGameplayObject::NotifyInteraction(INT Code, AController* User)
 void AEGameplayObject::NotifyInteractionStop(AController* User)
 {
 	NotifyObjectEvent(GOE_InteractionStopped, User ? User->Pawn : nullptr);
+	// The user's interaction on this object ends with it.
+	AEInteractObject* Current = User ? appCurrentInteractionOf(User) : nullptr;
+	if (Current && Current->Owner == this) Current->StopInteract(User);
 }
 
 void AEGameplayObject::OnHackResult(INT Code, AController* User)
