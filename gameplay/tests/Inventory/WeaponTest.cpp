@@ -227,6 +227,10 @@ TEST_F(WeaponBase, AShotIsDrawnInsideItsConeAndRepeatsFromTheSameSeed)
 		EXPECT_LE(Widest, C.Cone * 0.5f + 0.05f) << C.Spread;
 		if (C.Cone > 0) { EXPECT_GT(Widest, C.Cone * 0.25f) << "the cone is used, " << C.Spread; }
 	}
+	// A spread from bad data gives the widest whole cone, and a shot still comes out.
+	Gun->EffectiveSpread = 1e38f;
+	EXPECT_EQ(0x7fffffff, Gun->SpreadCone());
+	EXPECT_NEAR(1.f, Gun->ApplySpread(Aim).Size(), 1e-3f);
 	Gun->EffectiveSpread = 4.f;
 	Gun->RandomSeed = 77;
 	const FVector First = Gun->ApplySpread(Aim);
