@@ -5,6 +5,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "game/Volumes/ExplosionComponent.h"
