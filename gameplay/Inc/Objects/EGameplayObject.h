@@ -44,6 +44,12 @@ enum EGameplayDamageFlags : DWORD
 	GDF_Untouched = 0x20,
 };
 
+enum EGameplaySoundFlags : BYTE
+{
+	GSNF_KeepAmbientWhenDisabled = 0x01,
+	GSNF_AltHardImpact = 0x02,
+};
+
 enum EGameplayObjectFlags2 : BYTE
 {
 	GOF2_AlwaysHollywood = 0x01,
@@ -107,6 +113,12 @@ class AEGameplayObject : public AActor
 	// One sound per damage stage; without them DamageSound sounds on every hit.
 	TArray<USound*> DamageSounds;
 	USound* DamageSound = nullptr;
+	// The sounds of a thrown object's impacts, by the surface it lands on.
+	USound* ImpactSound = nullptr;
+	BYTE SoundFlags = 0;
+	USound* HardImpactSoundAlt = nullptr;
+	USound* HardImpactSound = nullptr;
+	USound* WaterImpactSound = nullptr;
 	FLOAT DestructTimer = 0.f;
 	FLOAT DamagePercent = 0.f;
 	TArray<FObjectEvent> ObjectEvents;
@@ -170,6 +182,12 @@ class AEGameplayObject : public AActor
 	// An AI noise of Kind, as far as Loudness carries, at the object and
 	// instigated by its instigator.
 	void MakeObjectNoise(FLOAT Loudness, BYTE Kind);
+	// The surface type under an impact: what the line through the object
+	// along the hit normal meets tells it (0 when it meets nothing).
+	BYTE TraceSurfaceType(const FVector& HitNormal);
+	// The AI noise of an impact that sounded on a surface (some surfaces, and
+	// thrown ammunition on the hard ones, make none).
+	void MakeImpactNoise(USound* Sound, INT Surface);
 
 	// Events raised on the object.
 	void eventReceiveMessage(AActor* Sender, BYTE Code);

@@ -11,8 +11,12 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/World/TraceFlags.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "ai/Controller/EAIController.h"
+#include "gameplay/Inventory/ESecondaryAmmo.h"
+#include "gameplay/Inventory/EWallHit.h"
 #include "gameplay/Objects/AINoise.h"
 #include "gameplay/Objects/BlastScale.h"
 
@@ -37,6 +41,14 @@ namespace
 	constexpr BYTE DamageNoise = 'b';
 	constexpr BYTE LoudDamageNoise = 's';
 	constexpr BYTE ExplosionNoise = 'r';
+	// A thrown object's impacts: heard above this speed, with these loudness factors by surface.
+	constexpr FLOAT HeardImpactSpeed = 180.f;
+	constexpr BYTE ImpactNoise = 'N';
+	constexpr BYTE ImpactSoundSlot = 8;
+	constexpr BYTE AIEventHitByThrown = 104;
+	constexpr FLOAT SurfaceTraceReach = 100.f;
+	UBOOL IsHardSurface(INT Surface) { return (Surface >= 1 && Surface <= 4) || Surface == 12; }
+	UBOOL IsWaterSurface(INT Surface) { return Surface == 11 || Surface == 16; }
 }
 
 void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
@@ -171,8 +183,37 @@ void AEGameplayObject::MakeObjectNoise(FLOAT Loudness, BYTE Kind)
 	appMakeAINoise(Level, Noise);
 }
 
+BYTE AEGameplayObject::TraceSurfaceType(const FVector& HitNormal)
+{
+	if (!Level) return 0;
+	FCheckResult Hit;
+	if (Level->SingleLineCheck(Hit, this, Location - HitNormal * SurfaceTraceReach, Location + HitNormal * SurfaceTraceReach,
+			TF_Channel3 | TF_Material))
+		return 0;
+	// Materials carry no surface type of their own here: the actor met tells it for all of them.
+	return Hit.Actor ? Hit.Actor->SurfaceType : 0;
+}
+
+void AEGameplayObject::MakeImpactNoise(USound* Sound, INT Surface)
+{
+	(void)Sound;
+	if (Surface > 29 || Surface == SURFACE_Flesh) return;
+	const UBOOL bThrownAmmo = IsA(AESecondaryAmmo::StaticClass());
+	FLOAT Factor = bThrownAmmo ? 20.f : 60.f;
+	if (IsHardSurface(Surface) || Surface == 16)
+	{
+		if (bThrownAmmo) return;
+		Factor = 10.f;
+	}
+	MakeObjectNoise(ImpactLoudness * Factor, ImpactNoise);
+}
+
 void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 {
+	// An NPC hit by something thrown at him knows it.
+	APawn* WallPawn = Cast<APawn>(Wall);
+	if (WallPawn && !WallPawn->IsPlayerPawn() && HasFlag2(GAF2_HurtsInFlight))
+		if (AEAIController* Npc = Cast<AEAIController>(WallPawn->Controller)) Npc->SendAIEvent(AIEventHitByThrown, this, Location);
 	if (Physics == PM_Falling)
 	{
 		const UBOOL bSoftWall = Wall && Wall->IsPawnActor();
@@ -203,6 +244,15 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 			Velocity = FVector(0, 0, 0);
 			SetRotation(eventGetStillRotation(HitNormal));
 			eventStoppedMoving();
+		}
+		else if (!bSoftWall)
+		{
+			const INT Surface = TraceSurfaceType(HitNormal);
+			USound* Sound = ImpactSound;
+			if (IsWaterSurface(Surface)) Sound = WaterImpactSound;
+			else if (IsHardSurface(Surface)) Sound = (SoundFlags & GSNF_AltHardImpact) ? HardImpactSoundAlt : HardImpactSound;
+			if (Sound) appActorPlaySound(this, Sound, ImpactSoundSlot);
+			if (Sound && ImpactSpeed > HeardImpactSpeed) MakeImpactNoise(Sound, Surface);
 		}
 	}
 	AActor::ProcessHitWall(HitNormal, Wall);
