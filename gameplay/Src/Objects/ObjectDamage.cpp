@@ -14,6 +14,7 @@
 #include "engine/World/TraceFlags.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "game/Volumes/EVolume.h"
 #include "ai/Controller/EAIController.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Inventory/EWallHit.h"
@@ -288,6 +289,9 @@ void AEGameplayObject::Explode()
 	if (E->Loudness > 0.f) MakeObjectNoise(E->Loudness, ExplosionNoise);
 	if (E->DamageKind != EDK_Blind && E->EffectClass && Level)
 		Level->SpawnActor(E->EffectClass, NAME_None, Location, FRotator(0, 0, 0));
+	// Fire, gas and electricity also reach what touches the game volume the object is in.
+	if (E->DamageKind == 3 || E->DamageKind == 7 || E->DamageKind == 8)
+		if (AEVolume* Volume = Cast<AEVolume>(PhysicsVolume)) Volume->DamageTouchingActors(Location);
 
 	if (Level && Level->CollisionHash && E->OuterRadius > 0.f)
 	{

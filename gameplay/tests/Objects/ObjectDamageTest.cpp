@@ -8,6 +8,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "game/Volumes/EVolume.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "ai/Controller/EAIController.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
@@ -389,5 +390,24 @@ TEST_F(GameplayRoomTest, AnNpcHitByAnObjectThatHurtsInFlightIsTold)
 		O->ProcessHitWall(FVector(-1, 0, 0), Body);
 		EXPECT_EQ(Npc->EventRecord.Code, bHurts ? 104 : 0) << bHurts;
 		EXPECT_EQ(Npc->EventRecord.Subject, bHurts ? O : nullptr) << bHurts;
+	}
+}
+
+TEST_F(GameplayRoomTest, SomeBlastsAlsoHurtWhatTouchesTheGameVolumeTheObjectIsIn)
+{
+	AEVolume* Volume = static_cast<AEVolume*>(Place(AEVolume::StaticClass(), FVector(0, 0, 0)));
+	Volume->bDamageEnabled = 1;
+	for (const BYTE Kind : {BYTE(0), BYTE(1), BYTE(3), BYTE(7), BYTE(8), BYTE(9)})
+	{
+		const UBOOL bReaches = Kind == 3 || Kind == 7 || Kind == 8;
+		AGameplayTestObject* Bomb = Object(FVector(10.f * Kind, 5, 0));
+		Bomb->PhysicsVolume = Volume;
+		UExplosionComponent* E = ::ConstructObject<UExplosionComponent>(UExplosionComponent::StaticClass(), GTransientPackage);
+		E->DamageKind = Kind;
+		Bomb->Explosion = E;
+		Volume->LastExplosionLocation = FVector(-1, -1, -1);
+		Bomb->Explode();
+		EXPECT_EQ(Volume->LastExplosionLocation, bReaches ? Bomb->Location : FVector(-1, -1, -1)) << INT(Kind);
+		delete E;
 	}
 }
