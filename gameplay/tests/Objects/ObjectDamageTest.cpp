@@ -270,7 +270,7 @@ TEST_F(GameplayRoomTest, AHitAndABlastAreHeardAsFarAsTheirLoudnessCarries)
 	for (const auto& C : Cases)
 	{
 		AGameplayTestObject* O = Object();
-		O->DamageFlags = GDF_Destructible | (C.bLoud ? GDF_LoudDamage : 0);
+		O->DamageFlags = GDF_Destructible | (C.bLoud ? DWORD(GDF_LoudDamage) : 0u);
 		O->HitPoints = O->InitialHitPoints = 100;
 		O->DamageSound = C.bSound ? Sound : nullptr;
 		APawn* Shooter = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, -50, 0)));
@@ -380,7 +380,7 @@ TEST_F(GameplayRoomTest, AnNpcHitByAnObjectThatHurtsInFlightIsTold)
 	for (const UBOOL bHurts : {0, 1})
 	{
 		AGameplayTestObject* O = Object(FVector(0, 0, 0));
-		O->ObjectFlags = bHurts ? GOF_HurtOnImpact : 0;
+		O->ObjectFlags = bHurts ? DWORD(GOF_HurtOnImpact) : 0u;
 		O->PostBeginPlay();
 		AEAIController* Npc = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(40, 0, 0)));
 		APawn* Body = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(40, 0, 0)));
