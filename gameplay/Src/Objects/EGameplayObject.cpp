@@ -16,6 +16,7 @@
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "game/Volumes/TakeDamageEvent.h"
 
 
 IMPLEMENT_CLASS(AEGameplayObject)
@@ -23,6 +24,9 @@ IMPLEMENT_CLASS(AEGameplayObject)
 namespace
 {
 	const UBOOL GGameplayObjectInstalled = appInstallStaticClassAccessor(TEXT("AEGameplayObject"), &AEGameplayObject::StaticClass);
+
+	constexpr INT HackFailureDamage = 100;
+	constexpr INT HackFailureDamageType = 2;
 
 	UEHollywoodManager* HollywoodManagerOf(ALevelInfo* Info)
 	{
@@ -325,6 +329,18 @@ void AEGameplayObject::NotifyInteractionStop(AController* User)
 
 void AEGameplayObject::OnHackResult(INT Code, AController* User)
 {
+	APawn* Pawn = User ? User->Pawn : nullptr;
+	// On a co-operative map a failed hack hurts the hacker, but never kills him.
+	if (Code == GHR_HackFailed && Pawn && LevelInfo && LevelInfo->IsCoopMap())
+	{
+		FTakeDamageParms Parms;
+		Parms.Damage = Pawn->Health > HackFailureDamage ? HackFailureDamage : (Pawn->Health > 0 ? Pawn->Health - 1 : 0);
+		Parms.Instigator = Pawn;
+		Parms.HitLocation = Pawn->Location;
+		Parms.HitNormal = FVector(1, 0, 0);
+		Parms.DamageType = HackFailureDamageType;
+		appRaiseTakeDamage(Pawn, Parms);
+	}
 	if (Code == GHR_HackSucceeded)
 	{
 		HackLevel = 0;

@@ -4,6 +4,7 @@
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/Pawn.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
 
@@ -284,4 +285,55 @@ TEST_F(GameplayRoomTest, StoppingTheUseOfAnObjectEndsTheUsersInteractionOnItOnly
 	appSetCurrentInteraction(C, nullptr);
 	O->NotifyInteractionStop(C);
 	EXPECT_EQ(Use->StoppedFor.size(), 1u) << "nothing to stop without a current interaction";
+}
+
+// A pawn that records the damage it takes.
+class AGameplayTestHurtPawn : public APawn
+{
+	DECLARE_CLASS(AGameplayTestHurtPawn, APawn, 0, GameplayTest)
+	std::vector<FTakeDamageParms> Taken;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Taken.push_back(*static_cast<FTakeDamageParms*>(Parms));
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestHurtPawn)
+
+TEST_F(GameplayRoomTest, AFailedHackOnACooperativeMapHurtsTheHackerButNeverKillsHim)
+{
+	const struct
+	{
+		const char* What;
+		UBOOL bCoopMap;
+		INT Code, Health;
+		INT Damage; // -1: none taken
+	} Cases[] = {
+		{"a healthy hacker takes 100", 1, GHR_HackFailed, 150, 100},
+		{"a hurt one is left one point", 1, GHR_HackFailed, 40, 39},
+		{"one with a point left takes nothing more", 1, GHR_HackFailed, 1, 0},
+		{"a success hurts nobody", 1, GHR_HackSucceeded, 150, -1},
+		{"a single-player map hurts nobody", 0, GHR_HackFailed, 150, -1},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		Patterns->MapFlags = C.bCoopMap ? DWORD(LIMAP_CoopMap) : 0u;
+		APlayerController* Hacker = Player(FVector(0, 0, 0), nullptr);
+		AGameplayTestHurtPawn* Pawn = static_cast<AGameplayTestHurtPawn*>(Place(AGameplayTestHurtPawn::StaticClass(), FVector(10, 20, 0)));
+		Pawn->Health = C.Health;
+		Hacker->Pawn = Pawn;
+		O->OnHackResult(C.Code, Hacker);
+		if (C.Damage < 0)
+		{
+			EXPECT_TRUE(Pawn->Taken.empty()) << C.What;
+			continue;
+		}
+		ASSERT_EQ(Pawn->Taken.size(), 1u) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].Damage, C.Damage) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].Instigator, Pawn) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].HitLocation, Pawn->Location) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].HitNormal, FVector(1, 0, 0)) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].DamageType, 2) << C.What;
+	}
+	Patterns->MapFlags = 0;
 }
