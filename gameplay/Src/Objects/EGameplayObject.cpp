@@ -252,7 +252,8 @@ void AEGameplayObject::SetDisabled(UBOOL bDisable)
 	{
 		ActorFlags3 |= GAF3_Disabled;
 		NotifyObjectEvent(GOE_Disabled, nullptr);
-		LockStepFlags &= ~GLF_Running;
+		// An object that keeps its ambient sound while disabled keeps running.
+		if (!(SoundFlags & GSNF_KeepAmbientWhenDisabled)) LockStepFlags &= ~GLF_Running;
 		AddToPriorityList(GPR_Disabled);
 	}
 	else

@@ -148,6 +148,13 @@ TEST_F(GameplayRoomTest, DisablingAnObjectReportsItAndEnablingTakesBackItsPriori
 	EXPECT_TRUE(O->IsEnabled());
 	EXPECT_FALSE(O->HasFlag3(GAF3_Disabled));
 	EXPECT_EQ(O->PriorityByte, 0);
+
+	// One that keeps its ambient sound while disabled keeps running.
+	O->SoundFlags = GSNF_KeepAmbientWhenDisabled;
+	O->LockStepFlags = GLF_Running;
+	O->SetDisabled(1);
+	EXPECT_FALSE(O->IsEnabled());
+	EXPECT_EQ(O->LockStepFlags & GLF_Running, DWORD(GLF_Running));
 }
 
 TEST_F(GameplayRoomTest, TheAIFlagsDescribeTheInteractionUnderWay)
