@@ -8,6 +8,7 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 
+#include "engine/Level/Controller.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
@@ -61,6 +62,21 @@ class AGameplayTestObject : public AEGameplayObject
 		INT N = 0;
 		for (const std::string& E : Events) N += E == Name;
 		return N;
+	}
+};
+
+// A controller of an NPC that records the noises it hears: their radii and kinds.
+class AGameplayTestListener : public AAIController
+{
+	DECLARE_CLASS(AGameplayTestListener, AAIController, 0, GameplayTest)
+	std::vector<FLOAT> Heard;
+	std::vector<BYTE> Kinds;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		struct FHeard { FLOAT Radius; BYTE Kind; };
+		if (Event != FName(TEXT("HearNoise")) || !Parms) return;
+		Heard.push_back(static_cast<FHeard*>(Parms)->Radius);
+		Kinds.push_back(static_cast<FHeard*>(Parms)->Kind);
 	}
 };
 

@@ -13,6 +13,8 @@ class UEInteractionManager;
 
 // Two starts of a timed action at most this far apart succeed.
 #define COOP_TIMED_WINDOW 2.0
+// Partners closer than this are offered the share-equipment and revive interactions.
+#define COOP_CLOSE_RANGE 140.f
 
 struct FInteractionUserNode
 {
@@ -38,7 +40,8 @@ class UGlobalInteractionManager : public UObject, public FLevelFrameObject
 	void RequestInteraction(UEInteractionManager* Requester, AEInteractObject* I);
 	void LockInteraction(UEInteractionManager* Requester, AEInteractObject* I);
 	void ReleaseInteraction(UEInteractionManager* Requester, AEInteractObject* I);
-	// The time-out of a pending timed action; only with two controllers.
+	// The time-out of a pending timed action and the close-range offers of
+	// sharing and reviving; only with two controllers.
 	void Tick();
 	// The level information's per-frame call.
 	void LevelFrameUpdate() override { Tick(); }
@@ -53,4 +56,8 @@ private:
 	UBOOL IsInAnyLockList(AEInteractObject* I) const;
 	void ClearPending();
 	void FailTimed(AEInteractObject* I, AController* Q);
+	// The share-equipment (or revive) halves of two partners set up: P's as the initiator.
+	void SetupPair(AController* P, AController* Q, AEInteractObject* (*HalfOf)(AController*));
+	// Which close-range offers hold this frame (at most one line check).
+	void CloseConditions(UBOOL& bRevive, UBOOL& bClose, DWORD& Blocked);
 };

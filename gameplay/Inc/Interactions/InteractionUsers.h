@@ -1,7 +1,12 @@
 // What the interactions read of a player controller: its interaction manager
 // and the interaction it is engaged in, both members its script-side class
-// declares ("InteractionManager", "CurrentInteraction").
+// declares ("InteractionManager", "CurrentInteraction"); for co-operative
+// play its own share-equipment and revive interactions
+// ("ShareEquipmentInteraction", "ReviveInteraction") and its second flag word
+// ("ControllerFlags2"). A class without a member answers none or 0.
 #pragma once
+
+#include "core/Base/CoreTypes.h"
 
 class AController;
 class AEInteractObject;
@@ -10,5 +15,17 @@ class UEInteractionManager;
 UEInteractionManager* appInteractionManagerOf(AController* C);
 AEInteractObject* appCurrentInteractionOf(AController* C);
 void appSetCurrentInteraction(AController* C, AEInteractObject* I);
+AEInteractObject* appShareInteractionOf(AController* C);
+AEInteractObject* appReviveInteractionOf(AController* C);
+// Bits of the second flag word the global manager reads.
+enum EControllerFlags2 : DWORD
+{
+	// Close-range offers to this player are shown unavailable.
+	CF2_CloseOffersBlocked = 0x1000,
+};
+DWORD appControllerFlags2Of(AController* C);
+// The controller's script answers; a class without them answers false.
+UBOOL appCanPerformCloseInteraction(AController* C);
+UBOOL appCanAddInteract(AController* C, AEInteractObject* I);
 // The other player of a two-player level: the first player controller of C's level that is not C.
 AController* appOtherPlayer(AController* C);

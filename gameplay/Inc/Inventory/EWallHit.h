@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Level/Actor.h"
+#include "gameplay/Objects/AINoise.h"
 
 class UMaterial;
 class USound;
@@ -26,16 +27,6 @@ constexpr FLOAT WALLHIT_LifeSpan = 0.5f;
 // Impact effects anywhere come at most this often (seconds of game time).
 constexpr FLOAT WALLHIT_EffectSpacing = 0.2f;
 constexpr BYTE WALLHIT_SoundSlot = 8;
-
-// One AI noise as an actor makes it: who hears it is the listener's matter.
-struct FAINoise
-{
-	FLOAT Radius = 0.f;
-	BYTE Kind = 0;
-	FVector Location;
-	AActor* Instigator = nullptr;
-	FVector Direction;
-};
 
 class AEWallHit : public AActor
 {
@@ -65,8 +56,6 @@ class AEWallHit : public AActor
 	void OnDestroyActor() override;
 	// The loudness an impact on surface S makes; Current for surfaces that keep it.
 	static FLOAT LoudnessOf(INT Surface, FLOAT Current);
-	// Whether a pawn at Listener is within the noise's reach.
-	static UBOOL Hears(const FAINoise& Noise, const FVector& Listener);
 
 	// The surface of a hit actor that is no pawn: materials carry no surface type
 	// of their own here, so the actor's tells for every material.

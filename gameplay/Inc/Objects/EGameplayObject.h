@@ -10,6 +10,7 @@
 class APawn;
 class AController;
 class UExplosionComponent;
+class USound;
 
 enum EGameplayObjectFlags : DWORD
 {
@@ -43,6 +44,12 @@ enum EGameplayDamageFlags : DWORD
 	GDF_Untouched = 0x20,
 };
 
+enum EGameplaySoundFlags : BYTE
+{
+	GSNF_KeepAmbientWhenDisabled = 0x01,
+	GSNF_AltHardImpact = 0x02,
+};
+
 enum EGameplayObjectFlags2 : BYTE
 {
 	GOF2_AlwaysHollywood = 0x01,
@@ -53,8 +60,10 @@ enum EGameplayObjectFlags2 : BYTE
 // The actor flags this class reads or sets.
 enum EGameplayActorFlags : DWORD
 {
+	GAF2_HurtsInFlight = 0x00010000,   // in ActorFlags2: hurts the pawns it bumps while flying
 	GAF3_DerivedVelocity = 0x00040000, // in ActorFlags3: velocity follows the moves
 	GAF3_Disabled = 0x00000200,        // in ActorFlags3
+	GAF4_PhysicsKitObject = 0x00000080, // in ActorFlags4: simulated by the physics kit
 };
 
 // Entries of the level's priority list that the AI scans.
@@ -101,6 +110,15 @@ class AEGameplayObject : public AActor
 	TArray<FDamageMesh> DamageMeshes;
 	TArray<FDamageEffect> DamageEffects;
 	UExplosionComponent* Explosion = nullptr;
+	// One sound per damage stage; without them DamageSound sounds on every hit.
+	TArray<USound*> DamageSounds;
+	USound* DamageSound = nullptr;
+	// The sounds of a thrown object's impacts, by the surface it lands on.
+	USound* ImpactSound = nullptr;
+	BYTE SoundFlags = 0;
+	USound* HardImpactSoundAlt = nullptr;
+	USound* HardImpactSound = nullptr;
+	USound* WaterImpactSound = nullptr;
 	FLOAT DestructTimer = 0.f;
 	FLOAT DamagePercent = 0.f;
 	TArray<FObjectEvent> ObjectEvents;
@@ -138,6 +156,7 @@ class AEGameplayObject : public AActor
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);
 	virtual void OnHackResult(INT Code, AController* User);
+	// The centre of the collision primitive's box, else the location.
 	virtual FVector GetTargetPoint();
 
 	// --- Operations for the other gameplay classes -----------------------------
@@ -153,8 +172,22 @@ class AEGameplayObject : public AActor
 	UBOOL IsInPriorityList() const { return PriorityByte != 0; }
 	UBOOL IsEnabled() const { return (StateFlags & GSF_Enabled) != 0; }
 	UBOOL IsDestructible() const { return (DamageFlags & GDF_Destructible) != 0; }
+	// Of the level's player controllers, the one whose pawn is nearest to Point
+	// (the earlier one on a tie); none without a player with a pawn.
+	static AController* FindNearestPlayer(ULevel* InLevel, const FVector& Point);
+	// Whether Pawn belongs to one of the level's player controllers.
+	static UBOOL IsPlayerPawn(ULevel* InLevel, APawn* Pawn);
 	// The AI noise radius of a loudness: x5 up to 40, x10 up to 80, x20 above.
 	static FLOAT NoiseRadius(FLOAT Loudness);
+	// An AI noise of Kind, as far as Loudness carries, at the object and
+	// instigated by its instigator.
+	void MakeObjectNoise(FLOAT Loudness, BYTE Kind);
+	// The surface type under an impact: what the line through the object
+	// along the hit normal meets tells it (0 when it meets nothing).
+	BYTE TraceSurfaceType(const FVector& HitNormal);
+	// The AI noise of an impact that sounded on a surface (some surfaces, and
+	// thrown ammunition on the hard ones, make none).
+	void MakeImpactNoise(USound* Sound, INT Surface);
 
 	// Events raised on the object.
 	void eventReceiveMessage(AActor* Sender, BYTE Code);
@@ -168,6 +201,10 @@ protected:
 	BYTE InteractionStateAIFlags() const;
 	// The effect walk of a hit: every entry at or below the damage percentage.
 	void FireDamageEffects(BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum);
-	// The damage stage of a hit: the entry nearest below the damage percentage.
-	void ChooseDamageStage();
+	// The damage stage of a hit: the entry nearest below the damage percentage
+	// (its index, or INDEX_NONE when none applies yet).
+	INT ChooseDamageStage();
+	// The hit's sound: the stage's, or DamageSound with the noise a player's hit makes.
+	void PlayStageSound(INT Stage);
+	void PlayDamageSound();
 };

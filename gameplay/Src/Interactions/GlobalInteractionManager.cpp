@@ -2,6 +2,7 @@
 
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Session/UnEngine.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -103,6 +104,16 @@ void UGlobalInteractionManager::RequestInteraction(UEInteractionManager* R, AEIn
 	}
 	AECoopInteractObject* Coop = Cast<AECoopInteractObject>(I);
 	if (!Coop || !P || !Q) return;
+	if (I->CoopType == CT_ShareEquipment)
+	{
+		SetupPair(P, Q, &appShareInteractionOf);
+		return;
+	}
+	if (I->CoopType == CT_Revive)
+	{
+		SetupPair(P, Q, &appReviveInteractionOf);
+		return;
+	}
 	if (I->CoopType == CT_Paired)
 	{
 		AEInteractObject* Current = appCurrentInteractionOf(Q);
@@ -143,6 +154,16 @@ void UGlobalInteractionManager::RequestInteraction(UEInteractionManager* R, AEIn
 	FailTimed(I, Q);
 }
 
+void UGlobalInteractionManager::SetupPair(AController* P, AController* Q, AEInteractObject* (*HalfOf)(AController*))
+{
+	if (AEInteractObject* Mine = HalfOf(P)) Mine->eventSetup(1, Q);
+	if (AEInteractObject* Theirs = HalfOf(Q))
+	{
+		appSetCurrentInteraction(Q, Theirs);
+		Theirs->eventSetup(0, P);
+	}
+}
+
 void UGlobalInteractionManager::LockInteraction(UEInteractionManager* R, AEInteractObject* I)
 {
 	if (!I || !I->IsManaged() || IsInAnyLockList(I)) return;
@@ -160,6 +181,38 @@ void UGlobalInteractionManager::ReleaseInteraction(UEInteractionManager* R, AEIn
 	}
 }
 
+void UGlobalInteractionManager::CloseConditions(UBOOL& bRevive, UBOOL& bClose, DWORD& Blocked)
+{
+	bRevive = bClose = 0;
+	Blocked = 0;
+	APawn* Pawns[2] = {};
+	INT Found = 0;
+	APawn* Downed = nullptr;
+	for (INT i = 0; i < Controllers.Num(); ++i)
+	{
+		AController* C = Controllers(i)->Controller;
+		if (!C) continue;
+		Blocked |= appControllerFlags2Of(C) & CF2_CloseOffersBlocked;
+		APawn* Pawn = C->Pawn;
+		if (!Pawn || Found >= 2) continue;
+		Pawns[Found++] = Pawn;
+		if (static_cast<FLOAT>(Pawn->Health) < 0.01f) Downed = Pawn;
+	}
+	// Without both partners' pawns nobody stands close to anybody.
+	if (Found < 2 || !((Pawns[0]->Location - Pawns[1]->Location).Size() < COOP_CLOSE_RANGE)) return;
+	FVector HitLocation, HitNormal;
+	if (Downed)
+	{
+		APawn* Helper = Downed == Pawns[0] ? Pawns[1] : Pawns[0];
+		bRevive = !Helper->Trace(HitLocation, HitNormal, Downed->Location, Helper->Location - FVector(0, 0, 60.f), FVector(0, 0, 0),
+			nullptr, 1, 1);
+		return;
+	}
+	const FLOAT R = Pawns[0]->CollisionRadius;
+	bClose = !Pawns[0]->Trace(HitLocation, HitNormal, Pawns[1]->Location - FVector(0, 0, 40.f), Pawns[0]->Location - FVector(0, 0, 40.f),
+		FVector(R, R, 20.f), nullptr, 1, 1);
+}
+
 void UGlobalInteractionManager::Tick()
 {
 	if (NumControllers != 2) return;
@@ -168,6 +221,43 @@ void UGlobalInteractionManager::Tick()
 		AEInteractObject* Pending = PendingInteraction;
 		ClearPending();
 		Pending->eventFailedCoopTimedInteraction();
+	}
+	UBOOL bRevive = 0, bClose = 0;
+	DWORD Blocked = 0;
+	CloseConditions(bRevive, bClose, Blocked);
+	// The revive line is offered or withdrawn every frame.
+	for (INT i = 0; i < Controllers.Num(); ++i)
+	{
+		AController* C = Controllers(i)->Controller;
+		UEInteractionManager* M = appInteractionManagerOf(C);
+		AECoopInteractObject* Revive = Cast<AECoopInteractObject>(appReviveInteractionOf(C));
+		if (!M || !Revive) continue;
+		if (bRevive && appCanPerformCloseInteraction(C) && Revive->CanCoopInteract()) M->AddInteraction(Revive);
+		else M->RemoveInteraction(Revive);
+	}
+	// The share line is offered once when the partners come close and withdrawn once when they part.
+	for (INT i = 0; i < Controllers.Num(); ++i)
+	{
+		FInteractionUserNode* Node = Controllers(i);
+		AController* C = Node->Controller;
+		if (!C) continue;
+		AController* Other = appOtherPlayer(C);
+		UEInteractionManager* M = appInteractionManagerOf(C);
+		AECoopInteractObject* Share = Cast<AECoopInteractObject>(appShareInteractionOf(C));
+		if (M && Share && Other && bClose && appCanPerformCloseInteraction(C) && appCanAddInteract(Other, Share) && Share->CanCoopInteract())
+		{
+			if (!Node->OfferedCloseInteraction)
+			{
+				M->AddInteraction(Share);
+				Node->OfferedCloseInteraction = Share;
+			}
+			AActor::SetBit(Node->OfferedCloseInteraction->InteractFlags, IF_Locked, Blocked != 0);
+		}
+		else if (Node->OfferedCloseInteraction)
+		{
+			if (M && Share) M->RemoveInteraction(Share);
+			Node->OfferedCloseInteraction = nullptr;
+		}
 	}
 }
 

@@ -31,6 +31,40 @@ void appSetCurrentInteraction(AController* C, AEInteractObject* I)
 	if (UObject** Slot = ReferenceSlot(C, TEXT("CurrentInteraction"))) *Slot = I;
 }
 
+AEInteractObject* appShareInteractionOf(AController* C)
+{
+	UObject** Slot = ReferenceSlot(C, TEXT("ShareEquipmentInteraction"));
+	return Slot ? Cast<AEInteractObject>(*Slot) : nullptr;
+}
+
+AEInteractObject* appReviveInteractionOf(AController* C)
+{
+	UObject** Slot = ReferenceSlot(C, TEXT("ReviveInteraction"));
+	return Slot ? Cast<AEInteractObject>(*Slot) : nullptr;
+}
+
+DWORD appControllerFlags2Of(AController* C)
+{
+	const DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("ControllerFlags2"), UIntProperty::StaticClass());
+	return Slot ? *Slot : 0;
+}
+
+UBOOL appCanPerformCloseInteraction(AController* C)
+{
+	if (!C) return 0;
+	struct { UBOOL ReturnValue; } Parms{0};
+	C->RaiseEvent(FName(TEXT("CanPerformCloseInteraction")), &Parms);
+	return Parms.ReturnValue;
+}
+
+UBOOL appCanAddInteract(AController* C, AEInteractObject* I)
+{
+	if (!C) return 0;
+	struct { AEInteractObject* Interaction; UBOOL ReturnValue; } Parms{I, 0};
+	C->RaiseEvent(FName(TEXT("CanAddInteract")), &Parms);
+	return Parms.ReturnValue;
+}
+
 AController* appOtherPlayer(AController* C)
 {
 	ULevel* Level = C ? C->Level : nullptr;

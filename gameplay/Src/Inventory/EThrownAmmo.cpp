@@ -1,4 +1,5 @@
 #include "gameplay/Inventory/EThrownAmmo.h"
+#include "gameplay/Objects/PawnState.h"
 
 #include "core/Base/Hashes.h"
 #include "core/Math/CheckResult.h"
@@ -273,9 +274,7 @@ INT AESmokeGrenade::IsUnseenBy(AActor* Viewer, INT Point, UBOOL bCheckLight)
 	if (PriorityByte == SMOKE_PlainTestPriority) return AEInventoryItem::IsUnseenBy(Viewer, Point, bCheckLight);
 	if (!Viewer || !Level) return 1;
 	// Zones that cannot see each other hide the smoke whatever the points say.
-	const UModel* Model = Level->Model;
-	const INT Mine = Region.ZoneNumber, Theirs = Viewer->Region.ZoneNumber;
-	if (Model && Mine != Theirs && Mine < Model->Zones.Num() && !Model->Zones(Mine).Visibility.Contains(Theirs)) return 1;
+	if (!appZoneSeesZone(this, Viewer)) return 1;
 	if (Point == 0 && Viewer->HasLineOfSight(Location, this)) return 0;
 	if (SmokeRadius <= 0.f) return 1;
 	FVector At = TestPoint(Point);

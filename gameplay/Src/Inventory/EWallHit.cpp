@@ -25,14 +25,6 @@ DOUBLE AEWallHit::LastEffectTime = -1.0;
 namespace
 {
 	const UBOOL GWallHitInstalled = appInstallStaticClassAccessor(TEXT("AEWallHit"), &AEWallHit::StaticClass);
-
-	struct FHearNoiseParms
-	{
-		FLOAT Radius;
-		BYTE Kind;
-		FVector Location;
-		AActor* Instigator;
-	};
 }
 
 FLOAT AEWallHit::LoudnessOf(INT Surface, FLOAT Current)
@@ -49,11 +41,6 @@ INT AEWallHit::SurfaceOf(AActor* HitActor, UMaterial* Material)
 {
 	(void)Material;
 	return HitActor ? HitActor->SurfaceType : 0;
-}
-
-UBOOL AEWallHit::Hears(const FAINoise& Noise, const FVector& Listener)
-{
-	return (Listener - Noise.Location).SizeSquared() <= Noise.Radius * Noise.Radius;
 }
 
 void AEWallHit::Initialise(AActor* HitActor, UMaterial* Material, const FVector& Direction, UBOOL bFlag)
@@ -161,14 +148,4 @@ void AEWallHit::OnDestroyActor()
 	MakeNoise(Noise);
 }
 
-void AEWallHit::MakeNoise(const FAINoise& Noise)
-{
-	if (!Level) return;
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
-	{
-		AAIController* C = Cast<AAIController>(Level->Actors(i));
-		if (!C || !C->Pawn || C->Pawn == Noise.Instigator || !Hears(Noise, C->Pawn->Location)) continue;
-		FHearNoiseParms P{Noise.Radius, Noise.Kind, Noise.Location, Noise.Instigator};
-		C->RaiseEvent(FName(TEXT("HearNoise")), &P);
-	}
-}
+void AEWallHit::MakeNoise(const FAINoise& Noise) { appMakeAINoise(Level, Noise); }

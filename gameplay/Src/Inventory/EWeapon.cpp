@@ -135,9 +135,10 @@ FLOAT AEWeapon::NextRandom()
 
 INT AEWeapon::SpreadCone() const
 {
-	// A negative spread would give no number at all; it aims straight.
+	// A negative spread would give no number at all; it aims straight. A spread
+	// beyond any angle from bad data still gives a whole number.
 	if (!(EffectiveSpread > 0.f)) return 0;
-	return static_cast<INT>(std::sqrt(static_cast<double>(EffectiveSpread)) * 4.5);
+	return appTruncToInt(std::sqrt(static_cast<double>(EffectiveSpread)) * 4.5);
 }
 
 FVector AEWeapon::ApplySpread(const FVector& Direction) { return ConeDirection(Direction, SpreadCone()); }

@@ -4,6 +4,7 @@
 
 #include "ai/Controller/EAIController.h"
 #include "ai/Perception/NpcKnowledge.h"
+#include "gameplay/Objects/PawnState.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -32,9 +33,6 @@ namespace
 		return A + AB * T;
 	}
 
-	// The pawn has no incapacitation test of its own yet: out of action is out of health.
-	UBOOL IsOutOfAction(const APawn* Pawn) { return Pawn->Health <= 0; }
-
 	UBOOL IsHeldOrCarried(APawn* Pawn)
 	{
 		const FName Grabbed(TEXT("s_Grabbed")), Carried(TEXT("s_Carried"));
@@ -50,7 +48,7 @@ namespace
 	void Warn(APawn* Pawn, APawn* Shooter, const FVector& Start, const FVector& End)
 	{
 		AController* C = Pawn->Controller;
-		if (!C || IsOutOfAction(Pawn) || !Pawn->Level) return;
+		if (!C || appPawnIsOutOfAction(Pawn) || !Pawn->Level) return;
 		const FVector Head = Pawn->Location + FVector(0.f, 0.f, ShotHeadHeight);
 		const FVector Near = ClosestOnSegment(Head, Start, End);
 		if ((Head - Near).SizeSquared() >= NearMissReach * NearMissReach) return;

@@ -6,10 +6,17 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Audio/Sound.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/World/Primitive.h"
+#include "gameplay/Interactions/EInteractObject.h"
+#include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "game/Volumes/TakeDamageEvent.h"
 
 
 IMPLEMENT_CLASS(AEGameplayObject)
@@ -17,6 +24,9 @@ IMPLEMENT_CLASS(AEGameplayObject)
 namespace
 {
 	const UBOOL GGameplayObjectInstalled = appInstallStaticClassAccessor(TEXT("AEGameplayObject"), &AEGameplayObject::StaticClass);
+
+	constexpr INT HackFailureDamage = 100;
+	constexpr INT HackFailureDamageType = 2;
 
 	UEHollywoodManager* HollywoodManagerOf(ALevelInfo* Info)
 	{
@@ -59,6 +69,13 @@ void AEGameplayObject::StaticConstructor()
 		{GAMEPLAY_MEMBER(HitPoints), NMK_Int},
 		{GAMEPLAY_MEMBER(InitialHitPoints), NMK_Int},
 		{GAMEPLAY_MEMBER(Explosion), NMK_Object, 1, UExplosionComponent::StaticClass()},
+		{GAMEPLAY_MEMBER(DamageSounds), NMK_ObjectArray, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(DamageSound), NMK_Object, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(ImpactSound), NMK_Object, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(SoundFlags), NMK_Byte},
+		{GAMEPLAY_MEMBER(HardImpactSoundAlt), NMK_Object, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(HardImpactSound), NMK_Object, 1, USound::StaticClass()},
+		{GAMEPLAY_MEMBER(WaterImpactSound), NMK_Object, 1, USound::StaticClass()},
 		{GAMEPLAY_MEMBER(DestructTimer), NMK_Float},
 		{GAMEPLAY_MEMBER(DamagePercent), NMK_Float},
 		{GAMEPLAY_MEMBER(ObjectFlags2), NMK_Byte},
@@ -89,6 +106,8 @@ void AEGameplayObject::PostBeginPlay()
 {
 	AActor::PostBeginPlay();
 	InitialHitPoints = HitPoints;
+	SetBit(ActorFlags2, GAF2_HurtsInFlight, (ObjectFlags & GOF_HurtOnImpact) != 0);
+	if (Physics == PM_RigidBody) ActorFlags4 |= GAF4_PhysicsKitObject;
 	SetupObject();
 	if (UEHollywoodManager* Hollywood = HollywoodManagerOf(LevelInfo))
 	{
@@ -160,7 +179,43 @@ UBOOL AEGameplayObject::IsPowered()
 	return Fast == this ? 1 : Fast->IsPowered();
 }
 
-FVector AEGameplayObject::GetTargetPoint() { return Location; }
+FVector AEGameplayObject::GetTargetPoint()
+{
+	UPrimitive* Primitive = GetPrimitive();
+	if (!Primitive) return Location;
+	const FBox Box = Primitive->GetCollisionBoundingBox(this);
+	return Box.IsValid ? Box.GetCenter() : Location;
+}
+
+AController* AEGameplayObject::FindNearestPlayer(ULevel* InLevel, const FVector& Point)
+{
+	if (!InLevel) return nullptr;
+	AController* Nearest = nullptr;
+	FLOAT Best = 0.f;
+	for (INT i = 0; i < InLevel->Actors.Num(); ++i)
+	{
+		APlayerController* C = Cast<APlayerController>(InLevel->Actors(i));
+		if (!C || !C->Pawn) continue;
+		const FLOAT D = (C->Pawn->Location - Point).SizeSquared();
+		if (!Nearest || D < Best)
+		{
+			Nearest = C;
+			Best = D;
+		}
+	}
+	return Nearest;
+}
+
+UBOOL AEGameplayObject::IsPlayerPawn(ULevel* InLevel, APawn* Pawn)
+{
+	if (!InLevel || !Pawn) return 0;
+	for (INT i = 0; i < InLevel->Actors.Num(); ++i)
+	{
+		APlayerController* C = Cast<APlayerController>(InLevel->Actors(i));
+		if (C && C->Pawn == Pawn) return 1;
+	}
+	return 0;
+}
 
 FLOAT AEGameplayObject::NoiseRadius(FLOAT Loudness)
 {
@@ -197,7 +252,8 @@ void AEGameplayObject::SetDisabled(UBOOL bDisable)
 	{
 		ActorFlags3 |= GAF3_Disabled;
 		NotifyObjectEvent(GOE_Disabled, nullptr);
-		LockStepFlags &= ~GLF_Running;
+		// An object that keeps its ambient sound while disabled keeps running.
+		if (!(SoundFlags & GSNF_KeepAmbientWhenDisabled)) LockStepFlags &= ~GLF_Running;
 		AddToPriorityList(GPR_Disabled);
 	}
 	else
@@ -267,10 +323,25 @@ void AEGameplayObject::NotifyInteraction(INT Code, AController* User)
 void AEGameplayObject::NotifyInteractionStop(AController* User)
 {
 	NotifyObjectEvent(GOE_InteractionStopped, User ? User->Pawn : nullptr);
+	// The user's interaction on this object ends with it.
+	AEInteractObject* Current = User ? appCurrentInteractionOf(User) : nullptr;
+	if (Current && Current->Owner == this) Current->StopInteract(User);
 }
 
 void AEGameplayObject::OnHackResult(INT Code, AController* User)
 {
+	APawn* Pawn = User ? User->Pawn : nullptr;
+	// On a co-operative map a failed hack hurts the hacker, but never kills him.
+	if (Code == GHR_HackFailed && Pawn && LevelInfo && LevelInfo->IsCoopMap())
+	{
+		FTakeDamageParms Parms;
+		Parms.Damage = Pawn->Health > HackFailureDamage ? HackFailureDamage : (Pawn->Health > 0 ? Pawn->Health - 1 : 0);
+		Parms.Instigator = Pawn;
+		Parms.HitLocation = Pawn->Location;
+		Parms.HitNormal = FVector(1, 0, 0);
+		Parms.DamageType = HackFailureDamageType;
+		appRaiseTakeDamage(Pawn, Parms);
+	}
 	if (Code == GHR_HackSucceeded)
 	{
 		HackLevel = 0;

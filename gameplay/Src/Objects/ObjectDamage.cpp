@@ -6,12 +6,19 @@
 #include "core/Base/ChunkStack.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
+#include "engine/Audio/ActorSound.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/World/TraceFlags.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "game/Volumes/EVolume.h"
+#include "ai/Controller/EAIController.h"
+#include "gameplay/Inventory/ESecondaryAmmo.h"
+#include "gameplay/Inventory/EWallHit.h"
+#include "gameplay/Objects/AINoise.h"
 #include "gameplay/Objects/BlastScale.h"
 
 #include <cmath>
@@ -28,6 +35,21 @@ namespace
 
 	// Damage kinds that turn the object to its damaged look.
 	UBOOL IsPlainDamage(BYTE Kind) { return Kind == 0 || Kind == 3 || Kind == 8; }
+	// A hit's sound and the noise a player's hit makes with it.
+	constexpr BYTE DamageSoundSlot = 8;
+	constexpr FLOAT DamageLoudness = 55.f;
+	constexpr FLOAT LoudDamageLoudness = 80.f;
+	constexpr BYTE DamageNoise = 'b';
+	constexpr BYTE LoudDamageNoise = 's';
+	constexpr BYTE ExplosionNoise = 'r';
+	// A thrown object's impacts: heard above this speed, with these loudness factors by surface.
+	constexpr FLOAT HeardImpactSpeed = 180.f;
+	constexpr BYTE ImpactNoise = 'N';
+	constexpr BYTE ImpactSoundSlot = 8;
+	constexpr BYTE AIEventHitByThrown = 104;
+	constexpr FLOAT SurfaceTraceReach = 100.f;
+	UBOOL IsHardSurface(INT Surface) { return (Surface >= 1 && Surface <= 4) || Surface == 12; }
+	UBOOL IsWaterSurface(INT Surface) { return Surface == 11 || Surface == 16; }
 }
 
 void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector& HitLocation, const FVector& Momentum)
@@ -59,7 +81,10 @@ void AEGameplayObject::ProcessDamage(INT Damage, BYTE DamageKind, const FVector&
 	if (DamagePercent != 0.f) FireDamageEffects(DamageKind, HitLocation, Momentum);
 	// An effect may have destroyed the object: nothing more happens to it.
 	if (IsPendingDelete()) return;
-	if (IsDestructible() && Damage != 0 && DamageMeshes.Num() > 0) ChooseDamageStage();
+	if (IsDestructible() && Damage != 0 && DamageMeshes.Num() > 0)
+		PlayStageSound(ChooseDamageStage());
+	else if (IsDestructible() && Damage != 0 && DamageKind != EDK_Blind && HitPoints >= 1 && !IsPendingDelete())
+		PlayDamageSound();
 
 	if ((ObjectFlags2 & GOF2_DamagePriority) && HitPoints != InitialHitPoints && !(DamageFlags & GDF_QuietDamage) && !IsInPriorityList())
 		AddToPriorityList(GPR_Damaged);
@@ -105,8 +130,9 @@ void AEGameplayObject::FireDamageEffects(BYTE DamageKind, const FVector& HitLoca
 	}
 }
 
-void AEGameplayObject::ChooseDamageStage()
+INT AEGameplayObject::ChooseDamageStage()
 {
+	INT Chosen = INDEX_NONE;
 	FLOAT Best = 101.f;
 	for (INT i = 0; i < DamageMeshes.Num(); ++i)
 	{
@@ -116,12 +142,79 @@ void AEGameplayObject::ChooseDamageStage()
 		// Strictly better only: the earliest of equal stages wins.
 		if (Difference >= Best) continue;
 		Best = Difference;
+		Chosen = i;
 		if (Stage.Mesh) StaticMesh = Stage.Mesh;
 	}
+	return Chosen;
+}
+
+void AEGameplayObject::PlayStageSound(INT Stage)
+{
+	if (DamageSounds.Num() == 0)
+	{
+		PlayDamageSound();
+		return;
+	}
+	// A stage beyond the list, or one without its own sound, sounds the first;
+	// no stage yet, or the end, the last.
+	USound* Sound = DamageSounds.Last();
+	if (HitPoints >= 1 && Stage != INDEX_NONE)
+		Sound = Stage < DamageSounds.Num() && DamageSounds(Stage) ? DamageSounds(Stage) : DamageSounds(0);
+	if (Sound) appActorPlaySound(this, Sound, 0);
+}
+
+void AEGameplayObject::PlayDamageSound()
+{
+	if (!DamageSound) return;
+	const UBOOL bLoud = (DamageFlags & GDF_LoudDamage) != 0;
+	const FLOAT Loudness = bLoud ? LoudDamageLoudness : DamageLoudness;
+	// Only a player's hit is heard by the AI.
+	const UBOOL bPlayerHit = Instigator && Instigator->IsPlayerPawn();
+	appActorPlaySound(this, DamageSound, DamageSoundSlot, 0.f, 0, bPlayerHit ? Loudness : 0.f);
+	if (bPlayerHit) MakeObjectNoise(Loudness, bLoud ? LoudDamageNoise : DamageNoise);
+}
+
+void AEGameplayObject::MakeObjectNoise(FLOAT Loudness, BYTE Kind)
+{
+	FAINoise Noise;
+	Noise.Radius = NoiseRadius(Loudness);
+	Noise.Kind = Kind;
+	Noise.Location = Location;
+	Noise.Instigator = Instigator;
+	appMakeAINoise(Level, Noise);
+}
+
+BYTE AEGameplayObject::TraceSurfaceType(const FVector& HitNormal)
+{
+	if (!Level) return 0;
+	FCheckResult Hit;
+	if (Level->SingleLineCheck(Hit, this, Location - HitNormal * SurfaceTraceReach, Location + HitNormal * SurfaceTraceReach,
+			TF_Channel3 | TF_Material))
+		return 0;
+	// Materials carry no surface type of their own here: the actor met tells it for all of them.
+	return Hit.Actor ? Hit.Actor->SurfaceType : 0;
+}
+
+void AEGameplayObject::MakeImpactNoise(USound* Sound, INT Surface)
+{
+	(void)Sound;
+	if (Surface > 29 || Surface == SURFACE_Flesh) return;
+	const UBOOL bThrownAmmo = IsA(AESecondaryAmmo::StaticClass());
+	FLOAT Factor = bThrownAmmo ? 20.f : 60.f;
+	if (IsHardSurface(Surface) || Surface == 16)
+	{
+		if (bThrownAmmo) return;
+		Factor = 10.f;
+	}
+	MakeObjectNoise(ImpactLoudness * Factor, ImpactNoise);
 }
 
 void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 {
+	// An NPC hit by something thrown at him knows it.
+	APawn* WallPawn = Cast<APawn>(Wall);
+	if (WallPawn && !WallPawn->IsPlayerPawn() && HasFlag2(GAF2_HurtsInFlight))
+		if (AEAIController* Npc = Cast<AEAIController>(WallPawn->Controller)) Npc->SendAIEvent(AIEventHitByThrown, this, Location);
 	if (Physics == PM_Falling)
 	{
 		const UBOOL bSoftWall = Wall && Wall->IsPawnActor();
@@ -153,6 +246,15 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 			SetRotation(eventGetStillRotation(HitNormal));
 			eventStoppedMoving();
 		}
+		else if (!bSoftWall)
+		{
+			const INT Surface = TraceSurfaceType(HitNormal);
+			USound* Sound = ImpactSound;
+			if (IsWaterSurface(Surface)) Sound = WaterImpactSound;
+			else if (IsHardSurface(Surface)) Sound = (SoundFlags & GSNF_AltHardImpact) ? HardImpactSoundAlt : HardImpactSound;
+			if (Sound) appActorPlaySound(this, Sound, ImpactSoundSlot);
+			if (Sound && ImpactSpeed > HeardImpactSpeed) MakeImpactNoise(Sound, Surface);
+		}
 	}
 	AActor::ProcessHitWall(HitNormal, Wall);
 }
@@ -183,10 +285,13 @@ void AEGameplayObject::Explode()
 {
 	UExplosionComponent* E = Explosion;
 	if (!E) return;
-	if (E->Loudness > 0.f) (void)NoiseRadius(E->Loudness);
 	if (E->bWaveBlasts) eventSpawnWaveBlasts();
+	if (E->Loudness > 0.f) MakeObjectNoise(E->Loudness, ExplosionNoise);
 	if (E->DamageKind != EDK_Blind && E->EffectClass && Level)
 		Level->SpawnActor(E->EffectClass, NAME_None, Location, FRotator(0, 0, 0));
+	// Fire, gas and electricity also reach what touches the game volume the object is in.
+	if (E->DamageKind == 3 || E->DamageKind == 7 || E->DamageKind == 8)
+		if (AEVolume* Volume = Cast<AEVolume>(PhysicsVolume)) Volume->DamageTouchingActors(Location);
 
 	if (Level && Level->CollisionHash && E->OuterRadius > 0.f)
 	{

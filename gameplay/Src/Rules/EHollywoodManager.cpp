@@ -8,6 +8,7 @@
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EGameplayObject.h"
+#include "gameplay/Objects/PawnState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +133,9 @@ void UEHollywoodManager::Update()
 	{
 		FHollywoodViewer& V = Viewers(v);
 		APawn* Pawn = V.Viewer ? V.Viewer->Pawn : nullptr;
-		const UBOOL bSeen = Target && Pawn && !Target->IsPendingDelete() && IsInView(V.Viewer, Target, 1);
+		// A viewer out of action, or in a zone that cannot see the target's, sees nothing of it.
+		const UBOOL bSeen = Target && Pawn && !Target->IsPendingDelete() && !appPawnIsOutOfAction(Pawn) && appZoneSeesZone(Pawn, Target) &&
+			IsInView(V.Viewer, Target, 1);
 		if (bSeen) V.Visible.AddUniqueItem(TargetCursor);
 		else V.Visible.RemoveItem(TargetCursor);
 	}

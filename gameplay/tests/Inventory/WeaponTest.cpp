@@ -63,17 +63,6 @@ class AWeaponTestVictim : public AActor
 	}
 };
 
-// A controller of an NPC that records the noises it hears.
-class AWeaponTestListener : public AAIController
-{
-	DECLARE_CLASS(AWeaponTestListener, AAIController, 0, GameplayTest)
-	std::vector<FLOAT> Heard;
-	void DeliverEvent(FName Event, void* Parms) override
-	{
-		if (Event == FName(TEXT("HearNoise")) && Parms) Heard.push_back(*static_cast<FLOAT*>(Parms));
-	}
-};
-
 // An impact that records where its decal would go, and the effect it shows.
 class AWeaponTestWallHit : public AEWallHit
 {
@@ -97,7 +86,6 @@ IMPLEMENT_CLASS(AWeaponTestWallHit)
 IMPLEMENT_CLASS(AWeaponTestSpark)
 IMPLEMENT_CLASS(AWeaponTestPassable)
 IMPLEMENT_CLASS(AWeaponTestVictim)
-IMPLEMENT_CLASS(AWeaponTestListener)
 
 class WeaponBase : public gameplaytest::InventoryRoomTest
 {
@@ -239,6 +227,10 @@ TEST_F(WeaponBase, AShotIsDrawnInsideItsConeAndRepeatsFromTheSameSeed)
 		EXPECT_LE(Widest, C.Cone * 0.5f + 0.05f) << C.Spread;
 		if (C.Cone > 0) { EXPECT_GT(Widest, C.Cone * 0.25f) << "the cone is used, " << C.Spread; }
 	}
+	// A spread from bad data gives the widest whole cone, and a shot still comes out.
+	Gun->EffectiveSpread = 1e38f;
+	EXPECT_EQ(0x7fffffff, Gun->SpreadCone());
+	EXPECT_NEAR(1.f, Gun->ApplySpread(Aim).Size(), 1e-3f);
 	Gun->EffectiveSpread = 4.f;
 	Gun->RandomSeed = 77;
 	const FVector First = Gun->ApplySpread(Aim);
@@ -448,8 +440,8 @@ TEST_F(WeaponBase, ALandingBulletIsHeardWithinItsSurfacesReach)
 
 	// A wall hit on the default surface (loudness 100, radius 2000): one NPC
 	// just inside the reach, one just outside.
-	AWeaponTestListener* Near = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
-	AWeaponTestListener* Far = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestListener* Near = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestListener* Far = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
 	Near->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(80, 1990, 0)));
 	Far->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(80, 2010, 0)));
 	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, FVector(95, 0, 0), FRotator(0, 0, 0), nullptr, 1, 0, Holder));
@@ -497,8 +489,8 @@ TEST_F(WeaponBase, AShotIsHeardWhereItLandsAsFarAsItsSurfaceCarries)
 			if (AEWallHit* W = Cast<AEWallHit>(Level->Actors(i)); W && !W->IsPendingDestroy()) Hit = W;
 		ASSERT_NE(nullptr, Hit) << C.What;
 		const FLOAT Side = C.Reach > 0.f ? C.Reach : 100.f;
-		AWeaponTestListener* In = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
-		AWeaponTestListener* Out = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestListener* In = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestListener* Out = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
 		In->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Hit->Location + FVector(0, Side - 5.f, 0)));
 		Out->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), Hit->Location + FVector(0, -(Side + 5.f), 0)));
 		// The impact goes when its time is up, and that is when it is heard.
@@ -590,7 +582,7 @@ TEST_F(WeaponBase, AnImpactShowsItsSurfacesEffectAndDecalWhereAPlayerMaySeeIt)
 
 TEST_F(WeaponBase, AnImpactNobodyTimesGoesOnItsOwnAndIsHeard)
 {
-	AWeaponTestListener* Near = static_cast<AWeaponTestListener*>(Place(AWeaponTestListener::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestListener* Near = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
 	Near->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(80, 500, 0)));
 	AEWallHit* W = Cast<AEWallHit>(Level->SpawnActor(AEWallHit::StaticClass(), NAME_None, FVector(95, 0, 0), FRotator(0, 0, 0), nullptr, 1, 0, Holder));
 	ASSERT_NE(nullptr, W);

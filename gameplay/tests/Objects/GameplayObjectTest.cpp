@@ -4,6 +4,9 @@
 #include "GameplayTestSupport.h"
 
 #include "engine/Level/Pawn.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PhysicsConstants.h"
+#include "engine/Mesh/StaticMesh.h"
 
 using gameplaytest::GameplayRoomTest;
 
@@ -145,6 +148,13 @@ TEST_F(GameplayRoomTest, DisablingAnObjectReportsItAndEnablingTakesBackItsPriori
 	EXPECT_TRUE(O->IsEnabled());
 	EXPECT_FALSE(O->HasFlag3(GAF3_Disabled));
 	EXPECT_EQ(O->PriorityByte, 0);
+
+	// One that keeps its ambient sound while disabled keeps running.
+	O->SoundFlags = GSNF_KeepAmbientWhenDisabled;
+	O->LockStepFlags = GLF_Running;
+	O->SetDisabled(1);
+	EXPECT_FALSE(O->IsEnabled());
+	EXPECT_EQ(O->LockStepFlags & GLF_Running, DWORD(GLF_Running));
 }
 
 TEST_F(GameplayRoomTest, TheAIFlagsDescribeTheInteractionUnderWay)
@@ -199,4 +209,138 @@ TEST_F(GameplayRoomTest, OpennessFollowsTheHitPointsAndAHackSuccessClearsTheHack
 	O->ObjectFlags2 = GOF2_NoUsePriority;
 	O->OnHackResult(GHR_HackSucceeded, nullptr);
 	EXPECT_EQ(O->PriorityByte, 0);
+}
+
+TEST_F(GameplayRoomTest, TheNearestPlayerIsTheOneWhosePawnStandsClosestAndTheEarlierOnATie)
+{
+	EXPECT_EQ(AEGameplayObject::FindNearestPlayer(Level, FVector(0, 0, 0)), nullptr) << "no player with a pawn";
+	auto PlayerAt = [&](const FVector& At) {
+		APlayerController* C = Player(At, nullptr);
+		C->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), At));
+		return C;
+	};
+	APlayerController* West = PlayerAt(FVector(-100, 0, 0));
+	APlayerController* East = PlayerAt(FVector(100, 0, 0));
+	APlayerController* Far = PlayerAt(FVector(0, 400, 0));
+	APlayerController* Bodiless = Player(FVector(0, 0, 0), nullptr);
+	const struct { FVector Point; AController* Nearest; } Cases[] = {
+		{FVector(-60, 0, 0), West}, {FVector(60, 0, 0), East}, {FVector(0, 0, 0), West}, {FVector(0, 390, 0), Far},
+	};
+	for (const auto& C : Cases) EXPECT_EQ(AEGameplayObject::FindNearestPlayer(Level, C.Point), C.Nearest) << C.Point.X << " " << C.Point.Y;
+
+	EXPECT_TRUE(AEGameplayObject::IsPlayerPawn(Level, East->Pawn));
+	APawn* Npc = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, 0)));
+	EXPECT_FALSE(AEGameplayObject::IsPlayerPawn(Level, Npc));
+	EXPECT_FALSE(AEGameplayObject::IsPlayerPawn(Level, nullptr));
+	EXPECT_EQ(AEGameplayObject::FindNearestPlayer(Level, Bodiless->Location), West) << "a player without a pawn is never the nearest";
+}
+
+TEST_F(GameplayRoomTest, TheTargetPointIsTheMiddleOfTheCollisionBoxAndBeginPlayMarksTheFlyingHazard)
+{
+	AGameplayTestObject* O = Object(FVector(100, 0, 0));
+	UStaticMesh* Mesh = ::ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), GTransientPackage);
+	Mesh->BoundingBox = FBox(FVector(0, 0, 0), FVector(20, 40, 60));
+	O->OwnPrimitive = Mesh;
+	const FVector Point = O->GetTargetPoint();
+	EXPECT_NEAR(Point.X, 110.f, 1e-3f);
+	EXPECT_NEAR(Point.Y, 20.f, 1e-3f);
+	EXPECT_NEAR(Point.Z, 30.f, 1e-3f);
+	Mesh->BoundingBox = FBox();
+	EXPECT_EQ(O->GetTargetPoint(), O->Location) << "an empty box leaves the location";
+	O->OwnPrimitive = nullptr;
+
+	// Begin play copies the hurt-on-impact switch into the actor and marks a physics-kit body.
+	O->ObjectFlags = GOF_HurtOnImpact;
+	O->Physics = PM_RigidBody;
+	O->PostBeginPlay();
+	EXPECT_TRUE(O->ActorFlags2 & GAF2_HurtsInFlight);
+	EXPECT_TRUE(O->ActorFlags4 & GAF4_PhysicsKitObject);
+	O->ObjectFlags = 0;
+	O->PostBeginPlay();
+	EXPECT_FALSE(O->ActorFlags2 & GAF2_HurtsInFlight);
+}
+
+// An interaction that counts who it is stopped for.
+class AGameplayTestStoppedInteraction : public AGameplayTestInteraction
+{
+	DECLARE_CLASS(AGameplayTestStoppedInteraction, AGameplayTestInteraction, 0, GameplayTest)
+	std::vector<AController*> StoppedFor;
+	void StopInteract(AController* User) override
+	{
+		StoppedFor.push_back(User);
+		AGameplayTestInteraction::StopInteract(User);
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestStoppedInteraction)
+
+TEST_F(GameplayRoomTest, StoppingTheUseOfAnObjectEndsTheUsersInteractionOnItOnly)
+{
+	APlayerController* C = Player(FVector(0, 0, 0), nullptr);
+	AGameplayTestObject* O = Object();
+	AGameplayTestObject* Other = Object(FVector(50, 0, 0));
+	AGameplayTestStoppedInteraction* Use =
+		static_cast<AGameplayTestStoppedInteraction*>(Interaction(AGameplayTestStoppedInteraction::StaticClass()));
+	Use->Owner = O;
+	appSetCurrentInteraction(C, Use);
+	ASSERT_EQ(appCurrentInteractionOf(C), Use);
+	Other->NotifyInteractionStop(C);
+	EXPECT_TRUE(Use->StoppedFor.empty()) << "another object's stop leaves the interaction alone";
+	O->NotifyInteractionStop(nullptr);
+	EXPECT_TRUE(Use->StoppedFor.empty());
+	O->NotifyInteractionStop(C);
+	EXPECT_EQ(Use->StoppedFor, (std::vector<AController*>{C}));
+	appSetCurrentInteraction(C, nullptr);
+	O->NotifyInteractionStop(C);
+	EXPECT_EQ(Use->StoppedFor.size(), 1u) << "nothing to stop without a current interaction";
+}
+
+// A pawn that records the damage it takes.
+class AGameplayTestHurtPawn : public APawn
+{
+	DECLARE_CLASS(AGameplayTestHurtPawn, APawn, 0, GameplayTest)
+	std::vector<FTakeDamageParms> Taken;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		if (Event == FName(TEXT("TakeDamage")) && Parms) Taken.push_back(*static_cast<FTakeDamageParms*>(Parms));
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestHurtPawn)
+
+TEST_F(GameplayRoomTest, AFailedHackOnACooperativeMapHurtsTheHackerButNeverKillsHim)
+{
+	const struct
+	{
+		const char* What;
+		UBOOL bCoopMap;
+		INT Code, Health;
+		INT Damage; // -1: none taken
+	} Cases[] = {
+		{"a healthy hacker takes 100", 1, GHR_HackFailed, 150, 100},
+		{"a hurt one is left one point", 1, GHR_HackFailed, 40, 39},
+		{"one with a point left takes nothing more", 1, GHR_HackFailed, 1, 0},
+		{"a success hurts nobody", 1, GHR_HackSucceeded, 150, -1},
+		{"a single-player map hurts nobody", 0, GHR_HackFailed, 150, -1},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		Patterns->MapFlags = C.bCoopMap ? DWORD(LIMAP_CoopMap) : 0u;
+		APlayerController* Hacker = Player(FVector(0, 0, 0), nullptr);
+		AGameplayTestHurtPawn* Pawn = static_cast<AGameplayTestHurtPawn*>(Place(AGameplayTestHurtPawn::StaticClass(), FVector(10, 20, 0)));
+		Pawn->Health = C.Health;
+		Hacker->Pawn = Pawn;
+		O->OnHackResult(C.Code, Hacker);
+		if (C.Damage < 0)
+		{
+			EXPECT_TRUE(Pawn->Taken.empty()) << C.What;
+			continue;
+		}
+		ASSERT_EQ(Pawn->Taken.size(), 1u) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].Damage, C.Damage) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].Instigator, Pawn) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].HitLocation, Pawn->Location) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].HitNormal, FVector(1, 0, 0)) << C.What;
+		EXPECT_EQ(Pawn->Taken[0].DamageType, 2) << C.What;
+	}
+	Patterns->MapFlags = 0;
 }

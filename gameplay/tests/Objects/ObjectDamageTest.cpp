@@ -2,10 +2,16 @@
 // the effect walk, the damage stage, priority, and the radius damage of an explosion.
 #include "GameplayTestSupport.h"
 
+#include "engine/Audio/Sound.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "game/Volumes/EVolume.h"
 #include "game/Volumes/ExplosionComponent.h"
+#include "ai/Controller/EAIController.h"
+#include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Objects/BlastScale.h"
 
 #include <climits>
@@ -238,5 +244,170 @@ TEST_F(GameplayRoomTest, AThrownObjectBouncesNoFasterThanTheCapAndRestsOnASlowFl
 		EXPECT_EQ(O->Physics == PM_None, C.bRests != 0) << C.What;
 		EXPECT_EQ(O->Count("StoppedMoving"), C.bRests ? 1 : 0) << C.What;
 		EXPECT_EQ(O->Count("GetStillRotation"), C.bRests ? 1 : 0) << C.What;
+	}
+}
+
+TEST_F(GameplayRoomTest, AHitAndABlastAreHeardAsFarAsTheirLoudnessCarries)
+{
+	// Each case hurts or blows up an object at the origin; two NPCs stand off
+	// it, one just inside the reach the loudness gives, one just outside.
+	const struct
+	{
+		const char* What;
+		UBOOL bPlayerHit, bLoud, bSound;
+		FLOAT Blast;
+		FLOAT Reach;
+		BYTE Kind;
+	} Cases[] = {
+		{"a player's hit", 1, 0, 1, 0.f, 550.f, 'b'},
+		{"a player's hit on a loud object", 1, 1, 1, 0.f, 800.f, 's'},
+		{"an NPC's hit is not heard", 0, 0, 1, 0.f, 0.f, 0},
+		{"a hit without a damage sound is silent", 1, 0, 0, 0.f, 0.f, 0},
+		{"a quiet blast", 0, 0, 0, 30.f, 150.f, 'r'},
+		{"a loud blast", 1, 0, 0, 100.f, 2000.f, 'r'},
+	};
+	USound* Sound = ::ConstructObject<USound>(USound::StaticClass(), GTransientPackage);
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object();
+		O->DamageFlags = GDF_Destructible | (C.bLoud ? DWORD(GDF_LoudDamage) : 0u);
+		O->HitPoints = O->InitialHitPoints = 100;
+		O->DamageSound = C.bSound ? Sound : nullptr;
+		APawn* Shooter = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, -50, 0)));
+		if (C.bPlayerHit) Shooter->ActorFlags2 |= AF2_IsPlayerPawn;
+		O->Instigator = Shooter;
+		const FLOAT Side = C.Reach > 0.f ? C.Reach : 100.f;
+		AGameplayTestListener* In = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestListener* Out = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		In->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(Side - 5.f, 0, 0)));
+		Out->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(-(Side + 5.f), 0, 0)));
+		UExplosionComponent* E = nullptr;
+		if (C.Blast > 0.f)
+		{
+			E = ::ConstructObject<UExplosionComponent>(UExplosionComponent::StaticClass(), GTransientPackage);
+			E->DamageKind = EDK_Blind;
+			E->Loudness = C.Blast;
+			O->Explosion = E;
+			O->Explode();
+		}
+		else
+			O->ProcessDamage(10, 0, FVector(0, 0, 0), FVector(1, 0, 0));
+		if (C.Reach > 0.f)
+		{
+			EXPECT_EQ((std::vector<FLOAT>{C.Reach}), In->Heard) << C.What;
+			EXPECT_EQ((std::vector<BYTE>{C.Kind}), In->Kinds) << C.What;
+		}
+		else
+			EXPECT_TRUE(In->Heard.empty()) << C.What;
+		EXPECT_TRUE(Out->Heard.empty()) << C.What;
+		In->Pawn = Out->Pawn = nullptr;
+		delete E;
+	}
+}
+
+// Thrown ammunition, whose impacts are heard less far.
+class AGameplayTestThrownRound : public AESecondaryAmmo
+{
+	DECLARE_CLASS(AGameplayTestThrownRound, AESecondaryAmmo, 0, GameplayTest)
+};
+IMPLEMENT_CLASS(AGameplayTestThrownRound)
+
+TEST_F(GameplayRoomTest, AThrownObjectsImpactIsHeardByTheSurfaceItMeets)
+{
+	// A post of one surface beside the path; each case throws the object at it
+	// and two NPCs stand off the impact, one just inside the reach, one just outside.
+	const struct
+	{
+		const char* What;
+		UBOOL bThrownAmmo;
+		BYTE Surface;
+		FLOAT Speed;
+		UBOOL bHardSound;
+		FLOAT Reach;
+	} Cases[] = {
+		{"a plain surface carries 60 times the loudness", 0, 0, 400.f, 1, 600.f},
+		{"a hard surface carries 10 times", 0, 3, 400.f, 1, 50.f},
+		{"water carries 10 times", 0, 16, 400.f, 1, 50.f},
+		{"thrown ammunition on a plain surface 20 times", 1, 0, 400.f, 1, 100.f},
+		{"thrown ammunition on a hard surface is not heard", 1, 3, 400.f, 1, 0.f},
+		{"flesh is not heard", 0, 25, 400.f, 1, 0.f},
+		{"surfaces from 30 on are not heard", 0, 30, 400.f, 1, 0.f},
+		{"a slow impact is not heard", 0, 0, 150.f, 1, 0.f},
+		{"a hard surface without its sound is silent", 0, 3, 400.f, 0, 0.f},
+	};
+	USound* Sound = ::ConstructObject<USound>(USound::StaticClass(), GTransientPackage);
+	AActor* Post = Place(AActor::StaticClass(), FVector(60, 0, 0));
+	Post->CollisionRadius = 20.f;
+	Post->CollisionHeight = 50.f;
+	Post->OwnPrimitive = Cylinder;
+	Post->ActorFlags3 |= AF3_CollideActors;
+	Post->ChannelResponse[3] = 3;
+	Level->CollisionHash->AddActor(Post);
+	for (const auto& C : Cases)
+	{
+		Post->SurfaceType = C.Surface;
+		AEGameplayObject* O = C.bThrownAmmo ? static_cast<AEGameplayObject*>(Place(AGameplayTestThrownRound::StaticClass(), FVector(0, 0, 0)))
+											 : Object(FVector(30, 0, 0));
+		O->SetLocation(FVector(30, 0, 0));
+		O->Physics = PM_Falling;
+		O->ActorFlags4 |= AF4_Bounce;
+		O->BounceFactor = 1.f;
+		O->ImpactLoudness = 1.f;
+		O->ImpactSound = O->WaterImpactSound = Sound;
+		O->HardImpactSound = C.bHardSound ? Sound : nullptr;
+		O->Velocity = FVector(C.Speed, 0, 0);
+		const FLOAT Side = C.Reach > 0.f ? C.Reach : 100.f;
+		AGameplayTestListener* In = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestListener* Out = static_cast<AGameplayTestListener*>(Place(AGameplayTestListener::StaticClass(), FVector(0, 0, 0)));
+		In->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), O->Location + FVector(0, Side - 2.f, 0)));
+		Out->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), O->Location + FVector(0, -(Side + 2.f), 0)));
+		O->ProcessHitWall(FVector(-1, 0, 0), Post);
+		if (C.Reach > 0.f)
+		{
+			EXPECT_EQ((std::vector<FLOAT>{C.Reach}), In->Heard) << C.What;
+			EXPECT_EQ((std::vector<BYTE>{'N'}), In->Kinds) << C.What;
+		}
+		else
+			EXPECT_TRUE(In->Heard.empty()) << C.What;
+		EXPECT_TRUE(Out->Heard.empty()) << C.What;
+		EXPECT_EQ(O->Physics, PM_Falling) << C.What << ": it bounces on";
+		In->Pawn = Out->Pawn = nullptr;
+	}
+}
+
+TEST_F(GameplayRoomTest, AnNpcHitByAnObjectThatHurtsInFlightIsTold)
+{
+	for (const UBOOL bHurts : {0, 1})
+	{
+		AGameplayTestObject* O = Object(FVector(0, 0, 0));
+		O->ObjectFlags = bHurts ? DWORD(GOF_HurtOnImpact) : 0u;
+		O->PostBeginPlay();
+		AEAIController* Npc = static_cast<AEAIController*>(Place(AEAIController::StaticClass(), FVector(40, 0, 0)));
+		APawn* Body = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(40, 0, 0)));
+		Body->ActorFlags2 |= AF2_IsPawn;
+		Body->Controller = Npc;
+		Npc->Pawn = Body;
+		O->ProcessHitWall(FVector(-1, 0, 0), Body);
+		EXPECT_EQ(Npc->EventRecord.Code, bHurts ? 104 : 0) << bHurts;
+		EXPECT_EQ(Npc->EventRecord.Subject, bHurts ? O : nullptr) << bHurts;
+	}
+}
+
+TEST_F(GameplayRoomTest, SomeBlastsAlsoHurtWhatTouchesTheGameVolumeTheObjectIsIn)
+{
+	AEVolume* Volume = static_cast<AEVolume*>(Place(AEVolume::StaticClass(), FVector(0, 0, 0)));
+	Volume->bDamageEnabled = 1;
+	for (const BYTE Kind : {BYTE(0), BYTE(1), BYTE(3), BYTE(7), BYTE(8), BYTE(9)})
+	{
+		const UBOOL bReaches = Kind == 3 || Kind == 7 || Kind == 8;
+		AGameplayTestObject* Bomb = Object(FVector(10.f * Kind, 5, 0));
+		Bomb->PhysicsVolume = Volume;
+		UExplosionComponent* E = ::ConstructObject<UExplosionComponent>(UExplosionComponent::StaticClass(), GTransientPackage);
+		E->DamageKind = Kind;
+		Bomb->Explosion = E;
+		Volume->LastExplosionLocation = FVector(-1, -1, -1);
+		Bomb->Explode();
+		EXPECT_EQ(Volume->LastExplosionLocation, bReaches ? Bomb->Location : FVector(-1, -1, -1)) << INT(Kind);
+		delete E;
 	}
 }

@@ -39,6 +39,7 @@ protected:
 		AController* C = Cast<AController>(Place(AController::StaticClass(), At));
 		APawn* P = Cast<APawn>(Place(APawn::StaticClass(), At));
 		P->Rotation = FRotator(0, Yaw, 0);
+		P->Health = 100;
 		C->Pawn = P;
 		Manager->AddViewer(C);
 		return C;
@@ -141,4 +142,32 @@ TEST_F(HollywoodManagerTest, ScoresThatAreNotNumbersSortLast)
 	EXPECT_EQ(Manager->Viewers(0).Visible(0), 0);
 	EXPECT_EQ(Manager->Viewers(0).Visible(1), 2);
 	EXPECT_EQ(Manager->Viewers(0).Visible(2), 1);
+}
+
+TEST_F(HollywoodManagerTest, AViewerOutOfActionOrInAZoneThatCannotSeeTheTargetsListsNothing)
+{
+	AController* Guard = Viewer(FVector(0, 0, 0), 0);
+	AGameplayTestObject* Ahead = Target(FVector(80, 0, 0));
+	Manager->AddActor(Ahead);
+	Manager->Update();
+	ASSERT_EQ(Manager->Viewers(0).Visible.Num(), 1);
+
+	// Out of action: what it saw leaves its list at the next test.
+	Guard->Pawn->Health = 0;
+	Manager->Update();
+	EXPECT_EQ(Manager->Viewers(0).Visible.Num(), 0);
+	Guard->Pawn->Health = 100;
+	Manager->Update();
+	ASSERT_EQ(Manager->Viewers(0).Visible.Num(), 1);
+
+	// Two zones of the level that do not see each other.
+	while (Level->Model->Zones.Num() < 3) Level->Model->Zones.Add();
+	Level->Model->Zones(1).Visibility = FZoneMask();
+	Guard->Pawn->Region.ZoneNumber = 1;
+	Ahead->Region.ZoneNumber = 2;
+	Manager->Update();
+	EXPECT_EQ(Manager->Viewers(0).Visible.Num(), 0) << "the guard's zone cannot see the target's";
+	Level->Model->Zones(1).Visibility.Add(2);
+	Manager->Update();
+	EXPECT_EQ(Manager->Viewers(0).Visible.Num(), 1) << "a zone that sees the target's";
 }
