@@ -2,6 +2,7 @@
 
 #include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -120,6 +121,9 @@ void AEGameplayObject::PostBeginPlay()
 void AEGameplayObject::OnDestroyActor()
 {
 	AActor::OnDestroyActor();
+	if (LevelInfo)
+		for (AEAIZone* Zone : TArray<AEAIZone*>(LevelInfo->AIZones))
+			if (Zone) Zone->RemoveActor(this);
 	if (UEHollywoodManager* Hollywood = HollywoodManagerOf(LevelInfo)) Hollywood->RemoveActor(this);
 }
 
@@ -341,6 +345,15 @@ void AEGameplayObject::OnHackResult(INT Code, AController* User)
 		Parms.HitNormal = FVector(1, 0, 0);
 		Parms.DamageType = HackFailureDamageType;
 		appRaiseTakeDamage(Pawn, Parms);
+	}
+	// A failed hack calls the guards of the object's AI zone to where the
+	// hacker stands, at the object's height.
+	AEAIZone* Zone = Cast<AEAIZone>(InteractionZone);
+	if (Code == GHR_HackFailed && Pawn && Zone)
+	{
+		AEInteractObject* Current = appCurrentInteractionOf(User);
+		if (Current && Current->Owner == this) Current->SetPawnPosition(Pawn);
+		Zone->Activate(0, 0, FVector(Pawn->Location.X, Pawn->Location.Y, Location.Z), 0, Pawn);
 	}
 	if (Code == GHR_HackSucceeded)
 	{

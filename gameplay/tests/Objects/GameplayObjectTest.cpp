@@ -3,6 +3,7 @@
 // switch, the AI flag queries and the noise radius.
 #include "GameplayTestSupport.h"
 
+#include "engine/Level/AIZone.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -343,4 +344,47 @@ TEST_F(GameplayRoomTest, AFailedHackOnACooperativeMapHurtsTheHackerButNeverKills
 		EXPECT_EQ(Pawn->Taken[0].DamageType, 2) << C.What;
 	}
 	Patterns->MapFlags = 0;
+}
+
+// A guard of an AI zone that records where the zone calls it to.
+class AGameplayTestZoneGuard : public APawn
+{
+	DECLARE_CLASS(AGameplayTestZoneGuard, APawn, 0, GameplayTest)
+	std::vector<FVector> CalledTo;
+	INT RequestAIAction(INT EventType, const FVector& EventLocation, AActor* Instigator, INT bRefresh, INT bFromZone) override
+	{
+		(void)EventType; (void)Instigator; (void)bRefresh; (void)bFromZone;
+		CalledTo.push_back(EventLocation);
+		return 0;
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestZoneGuard)
+
+TEST_F(GameplayRoomTest, AFailedHackAlarmsTheObjectsZoneAtTheHackerAndAGoneObjectLeavesTheZone)
+{
+	AGameplayTestObject* O = Object();
+	O->Location.Z = 70.f;
+	AEAIZone* Zone = static_cast<AEAIZone*>(Place(AEAIZone::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestZoneGuard* Guard = static_cast<AGameplayTestZoneGuard*>(Place(AGameplayTestZoneGuard::StaticClass(), FVector(500, 0, 0)));
+	Zone->LevelInfo = Patterns;
+	Zone->Pawns.AddItem(Guard);
+	Zone->BeginPlayHook();
+	Zone->Tick(0.f, 0);
+	O->InteractionZone = Zone;
+	APlayerController* Hacker = Player(FVector(0, 0, 0), nullptr);
+	APawn* Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(10, 20, 0)));
+	Hacker->Pawn = Pawn;
+	Zone->SetPlayerInside(1, Pawn);
+	O->OnHackResult(GHR_HackSucceeded, Hacker);
+	EXPECT_FALSE(Zone->IsActive()) << "a success raises no alarm";
+	O->OnHackResult(GHR_HackFailed, Hacker);
+	EXPECT_TRUE(Zone->IsActive());
+	EXPECT_EQ(Patterns->AlarmLevel, 1);
+	ASSERT_FALSE(Guard->CalledTo.empty());
+	EXPECT_EQ(Guard->CalledTo.back(), FVector(10, 20, 70));
+
+	O->ActorFlags2 |= AF2_IgnoresOwnerPawn;
+	Zone->TriggerActors.AddItem(O);
+	ASSERT_TRUE(Level->DestroyActor(O));
+	EXPECT_EQ(Zone->TriggerActors.Num(), 0);
 }
