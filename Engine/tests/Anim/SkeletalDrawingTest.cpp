@@ -211,7 +211,7 @@ TEST(SkeletalDrawing, SectionMaterialsDrawOnlyInThePassesTheyAnswer)
 		F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
 		EXPECT_EQ(Material->Culling.size(), C.Drawn == Own ? 2u : 0u);
 		EXPECT_EQ(DepthPasses(RI).size(), C.Drawn == ThroughDepth ? 2u : 0u);
-		if (C.Drawn == ThroughDepth) EXPECT_EQ(appMeshDepthMaterial()->OriginalMaterial, Material);
+		if (C.Drawn == ThroughDepth) { EXPECT_EQ(appMeshDepthMaterial()->OriginalMaterial, Material); }
 		EXPECT_EQ(Count(RI, FRenderCall::SetBoneMatrices), C.Drawn != None ? 2u : 0u) << "bones are set only for sections that draw";
 		EXPECT_EQ(Count(RI, FRenderCall::DrawPlainMaterial), 0u);
 	}

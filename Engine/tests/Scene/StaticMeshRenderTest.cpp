@@ -256,7 +256,9 @@ namespace
 			Mesh->ColorStream = nullptr;
 			ASSERT_EQ(C.Streams, Scene.RI.Streams.size()) << C.Name;
 			if (C.Streams == 2)
+			{
 				EXPECT_EQ(C.FromInstance ? static_cast<FDeviceVertexStream*>(&Instance->ColorStream) : &MeshColors, Scene.RI.Streams[1]) << C.Name;
+			}
 		}
 	}
 
