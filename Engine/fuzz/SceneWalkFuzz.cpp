@@ -4,7 +4,10 @@
 // flooded and walked from two eyes; a model the level would take (whose
 // records are consistent) is walked from the zone its eye lies in, any other
 // from a zone the last byte names, so that the walk's own checks meet damaged
-// indices as well.
+// indices as well. Every section group the walk found is then drawn, light
+// map and all, onto a recording interface.
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/World/Model.h"
@@ -40,6 +43,10 @@ namespace
 			Visit.PlaceActors();
 			Visit.StartView();
 			Visit.WalkBsp();
+			FBspSectionDrawer Drawer;
+			FRecordingRenderInterface RI;
+			for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
+				Drawer.DrawSection(&Camera, Group->Section, Group->Zone, Group->Nodes, &RI);
 		}
 		Mark.Pop();
 	}
@@ -72,5 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		Walk(Model, FVector(30, -20, -250), 40000, Consistent, Zone);
 	}
 	delete Model;
+	// The section drawers' light maps and materials are collected with the model gone.
+	UObject::CollectGarbage(OF_Native);
 	return 0;
 }

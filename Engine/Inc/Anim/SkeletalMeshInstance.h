@@ -564,6 +564,8 @@ class USkeletalMeshInstance : public ULodMeshInstance
 		UBOOL bDefer) override;
 	// The actor's own skin for the entry when it has one, else the mesh's material.
 	UMaterial* GetMaterial(INT Index, UObject* InActor) override;
+	// The material a section draws with; a two-sided section's callback stops culling.
+	UMaterial* SectionMaterial(USkeletalMesh* InMesh, const FSkinSection& Section, struct FMaterialPassCallback& Callback);
 	// Up to Count points of the reference skin, posed and placed in the world.
 	INT GetSkinnedPoints(UObject* Owner, FVector* Result, INT Stride, INT Count) override;
 

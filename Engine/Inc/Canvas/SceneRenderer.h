@@ -1,6 +1,6 @@
 // Scene rendering through portals as the engine's frame drawing and the
 // canvas's portals reach it: a camera scene node drawn through the render
-// interface. The engine installs the level scene render when it starts; until
+// interface, or the canvas's view of one actor. The engine installs the level scene render when it starts; until
 // then there is none and frames show no world.
 #pragma once
 
@@ -18,6 +18,12 @@ public:
 	virtual ~FEngineSceneRenderer() = default;
 	virtual void RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
 		const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass) = 0;
+	// One actor alone, seen from the camera of the viewport's player.
+	virtual void RenderActorScene(UViewport* Viewport, FRenderInterface* RI, UObject* Actor, const FVector& Location,
+		const FRotator& Rotation, FLOAT FieldOfView)
+	{
+		(void)Viewport; (void)RI; (void)Actor; (void)Location; (void)Rotation; (void)FieldOfView;
+	}
 };
 
 // None until a renderer is installed.

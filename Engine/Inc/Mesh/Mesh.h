@@ -19,6 +19,25 @@ struct FSequenceStartEntry;
 // What the mesh code needs of an actor until the actor family provides it:
 // the actor's own mesh-instance reference and its deleted flag. Actors are
 // passed as plain objects so that the mesh layer sits below the actors.
+// What a mesh's draw reads of its owner actor beside its pose, in the
+// thermal and remote views and in shadow-depth passes.
+struct FMeshOwnerDrawValues
+{
+	// The owner's heat and its zone's; a warm owner shows them as they are, any other negated.
+	FLOAT Heat = 0.f;
+	FLOAT ZoneHeat = 0.f;
+	UBOOL bWarm = 0;
+	// The level information's thermal range.
+	INT ThermalPair[2] = {0, 0};
+	// The remote view's blend value, flag and byte, and the holder of its materials.
+	FLOAT ViewBlendValue = 0.f;
+	UBOOL ViewBlendFlag = 0;
+	BYTE ViewBlendByte = 0;
+	UObject* ViewBlendHolder = nullptr;
+	// The owner's sections stay out of the first shadow-depth pass.
+	UBOOL bSkipShadowDepth = 0;
+};
+
 struct FMeshActorLink
 {
 	UMeshInstance** (*InstanceSlot)(UObject* Actor) = nullptr;
@@ -37,6 +56,8 @@ struct FMeshActorLink
 	// After an actor's pose is built for a view, the frames of every actor
 	// attached to it (and to those, on down) are built too.
 	void (*AttachedFrames)(UObject* Actor, FSceneNode* Node) = nullptr;
+	// The owner's values a draw reads (none: the defaults).
+	void (*DrawValues)(UObject* Actor, FMeshOwnerDrawValues& Out) = nullptr;
 };
 void appSetMeshActorLink(const FMeshActorLink& Link);
 const FMeshActorLink& appGetMeshActorLink();

@@ -6,6 +6,8 @@
 
 #include "engine/Scene/SceneNode.h"
 
+#include <vector>
+
 struct FSceneLight;
 
 class FSkySceneNode : public FLevelSceneNode
@@ -72,4 +74,11 @@ public:
 	FCanvasActorSceneNode(FSceneViewport* InViewport, AActor* InViewActor, const FVector& Location, const FRotator& Rotation,
 		FLOAT InFieldOfView, AActor* InDrawnActor)
 		: FCameraSceneNode(InViewport, InViewActor, Location, Rotation, InFieldOfView), DrawnActor(InDrawnActor) {}
+
+	// Draws the one actor, lit in the lit view modes by the frame's records
+	// of the lights of the leaves it touches.
+	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
+	// Those lights that reach the actor's sphere, strongest first (a later
+	// light of equal strength before an earlier one).
+	std::vector<FSceneLight*> CollectLights(const FSphere& Sphere) const;
 };

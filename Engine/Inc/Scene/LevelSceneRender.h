@@ -23,8 +23,12 @@ public:
 	// The camera scene of a viewport: the player's level as the camera sees it.
 	void RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
 		const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass) override;
+	// The canvas's view of one actor, lit by the lights' records of the frame.
+	void RenderActorScene(UViewport* Viewport, FRenderInterface* RI, UObject* Actor, const FVector& Location, const FRotator& Rotation,
+		FLOAT FieldOfView) override;
 	// One level node's visit and its drawing.
 	void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) override;
+	FSceneLight* FrameLightRecord(const ALight* Light) const override;
 
 	// What the last visit drew (tests and the statistics).
 	struct FFrameCounts

@@ -17,6 +17,8 @@ class AActor;
 class FRenderInterface;
 struct FSceneVisit;
 struct FCameraView;
+class ALight;
+struct FSceneLight;
 
 // What the scene nodes read of a viewport and its player for a frame,
 // gathered once so that every node of the frame sees the same values. The
@@ -136,6 +138,8 @@ class FSceneTraversal
 public:
 	virtual ~FSceneTraversal() = default;
 	virtual void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) { (void)Node; (void)RI; (void)SubRender; }
+	// The light's record of the frame for ordinary views, or none.
+	virtual FSceneLight* FrameLightRecord(const ALight* Light) const { (void)Light; return nullptr; }
 };
 FSceneTraversal* appSceneTraversal();
 // None puts the do-nothing traversal back.

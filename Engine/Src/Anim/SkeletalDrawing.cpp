@@ -1,11 +1,15 @@
 // The skeletal instance's draw: per section, its bone matrices and then its
-// material's passes (or the plain pass), in the lit render modes.
+// material's passes (or the plain pass) in the lit render modes, the shared
+// thermal material wrapping it in the thermal view, and the interface's blend
+// in the remote view.
 #include "engine/Anim/SkeletalMeshInstance.h"
 
 #include "engine/Render/Material.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/BasicMaterialState.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 
@@ -46,6 +50,13 @@ namespace
 
 	// The skinning matrices of one draw; emptied after it, its storage kept.
 	TArray<FCoords> GSkinningFrames;
+
+	FMeshOwnerDrawValues OwnerDrawValues(UObject* Owner)
+	{
+		FMeshOwnerDrawValues Values;
+		if (Owner && appGetMeshActorLink().DrawValues) appGetMeshActorLink().DrawValues(Owner, Values);
+		return Values;
+	}
 }
 
 UMaterial* USkeletalMeshInstance::GetMaterial(INT Index, UObject* InActor)
@@ -55,6 +66,13 @@ UMaterial* USkeletalMeshInstance::GetMaterial(INT Index, UObject* InActor)
 		if (UMaterial* Skin = Link.Skin(InActor, Index)) return Skin;
 	USkeletalMesh* SkelMesh = GetSkeletalMesh();
 	return SkelMesh && Index >= 0 && Index < SkelMesh->Materials.Num() ? SkelMesh->Materials(Index) : nullptr;
+}
+
+UMaterial* USkeletalMeshInstance::SectionMaterial(USkeletalMesh* M, const FSkinSection& Section, FMaterialPassCallback& Callback)
+{
+	const FLodMaterialSlot* Entry = Section.MaterialIndex < M->MeshMaterials.Num() ? &M->MeshMaterials(Section.MaterialIndex) : nullptr;
+	if (Entry && (Entry->Words[0] & MESHMAT_TwoSided)) Callback.CullMode = 0;
+	return GetMaterial(Entry ? static_cast<INT>(Entry->Words[1]) : Section.MaterialIndex, Actor);
 }
 
 void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT ViewerMode, DWORD& RecordFlags, const FPrimitiveLightInfo* LightSets, UBOOL bDefer)
@@ -82,6 +100,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	// draws nothing here, as in mode 1: the standard view is the game's own,
 	// in which the viewer's render mode decides.
 	const INT RenderMode = StandardView ? ViewerMode : 1;
+	const FMeshOwnerDrawValues Owner = OwnerDrawValues(Actor);
 	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
 	if (Lit)
 	{
@@ -96,9 +115,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 		{
 			const FSkinSection& Section = M->Sections(s);
 			FSkelSectionCallback Callback(Section, &Lights);
-			const FLodMaterialSlot* Entry = Section.MaterialIndex < M->MeshMaterials.Num() ? &M->MeshMaterials(Section.MaterialIndex) : nullptr;
-			if (Entry && (Entry->Words[0] & MESHMAT_TwoSided)) Callback.CullMode = 0;
-			UMaterial* Material = GetMaterial(Entry ? static_cast<INT>(Entry->Words[1]) : Section.MaterialIndex, Actor);
+			UMaterial* Material = SectionMaterial(M, Section, Callback);
 			if (!Material || !Material->IsRenderable())
 			{
 				SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
@@ -110,12 +127,56 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 					RI->RenderBasicMaterialPass(&Callback, nullptr);
 				continue;
 			}
-			// Depth passes draw such sections through the shared depth material,
-			// which this build does not have yet: they are left out of those passes.
-			if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == 1 && Material->RenderFlag3())) continue;
-			if (!PassesPassTest(RI, Material)) continue;
+			// The exclusive (shadow-depth) passes and the depth pre-pass draw
+			// such sections through the shared depth material wrapping them.
+			UMaterial* Draw = Material;
+			if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == 1 && Material->RenderFlag3()))
+			{
+				UGHX_depth_material* Depth = appMeshDepthMaterial();
+				Depth->OriginalMaterial = Material;
+				Draw = Depth;
+			}
+			if (RI->RenderMode == 1 && Owner.bSkipShadowDepth) continue;
+			if (!PassesPassTest(RI, Draw)) continue;
 			SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
-			Material->SetOnRenderInterface(RI, &Callback);
+			Draw->SetOnRenderInterface(RI, &Callback);
+		}
+	}
+	else if (RenderMode == SKMODE_Thermal)
+	{
+		UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
+		const FLOAT Heat = Owner.Heat + Owner.ZoneHeat;
+		Thermal->SetThermalValue(Owner.bWarm ? Heat : -Heat);
+		Thermal->SetThermalPair(Owner.ThermalPair[0], Owner.ThermalPair[1]);
+		for (INT s = 0; s < M->Sections.Num(); ++s)
+		{
+			const FSkinSection& Section = M->Sections(s);
+			FSkelSectionCallback Callback(Section, &Lights);
+			UMaterial* Material = SectionMaterial(M, Section, Callback);
+			SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
+			if (!Material || !Material->IsRenderable())
+			{
+				RI->RenderBasicMaterialPass(&Callback, nullptr);
+				continue;
+			}
+			if (!PassesPassTest(RI, Material)) continue;
+			Thermal->WrappedMaterial = Material;
+			Thermal->ColorSource = Material->ColorSource;
+			Thermal->SetOnRenderInterface(RI, &Callback);
+		}
+	}
+	else if (RenderMode == SKMODE_RemoteView)
+	{
+		for (INT s = 0; s < M->Sections.Num(); ++s)
+		{
+			const FSkinSection& Section = M->Sections(s);
+			FSkelSectionCallback Callback(Section, &Lights);
+			UMaterial* Material = SectionMaterial(M, Section, Callback);
+			if (!Material || !Material->IsRenderable()) continue;
+			SetSectionBoneMatrices(RI, M, s, GSkinningFrames);
+			// The blend reads texture flags: a material that is no texture gives it none.
+			RI->DrawOverrideMaterial(&Callback, Cast<UTexture>(Material), Owner.ViewBlendHolder, Owner.ViewBlendValue, Owner.ViewBlendFlag ? 1 : 0,
+				Owner.ViewBlendByte * 0.003921569f);
 		}
 	}
 	GSkinningFrames.Empty(GSkinningFrames.Num());

@@ -147,7 +147,7 @@ void UCanvas::execDrawActor(FScriptFrame& Stack, void* Result)
 			if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetViewMode(1);
 	Flush();
 	if (ClearDepth) Viewport->RenderInterface->Clear(0, FColor(0, 0, 0, 0), 1, 1.0f, 0, 0);
-	if (FEngineSceneRenderer* Scene = appSceneRenderer()) Scene->RenderCameraScene(Viewport, Viewport->RenderInterface, Actor, Location, Rotation, FOV, 0);
+	if (FEngineSceneRenderer* Scene = appSceneRenderer()) Scene->RenderActorScene(Viewport, Viewport->RenderInterface, Actor, Location, Rotation, FOV);
 	if (Players)
 		for (BYTE i = 0; i < Players->Num(); ++i)
 			if (FEngineController* C = appInterfaceOf<FEngineController>(Players->GetController(i))) C->SetViewMode(SavedMode);

@@ -6,6 +6,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Anim/AnimInfo.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
@@ -63,6 +64,20 @@ namespace
 	{
 		AActor* Actor = Cast<AActor>(Object);
 		return Actor ? Actor->GetSkin(Index) : nullptr;
+	}
+
+	// The level keeps no zone heat or thermal range yet: both read 0.
+	void ActorDrawValues(UObject* Object, FMeshOwnerDrawValues& Out)
+	{
+		AActor* Actor = Cast<AActor>(Object);
+		if (!Actor) return;
+		Out.Heat = Actor->ThermalHeat;
+		Out.bWarm = Actor->HasFlag4(AF4_ThermalWarm);
+		Out.ViewBlendValue = Actor->HeatIntensity;
+		Out.ViewBlendFlag = Actor->GetMode42Flag();
+		Out.ViewBlendByte = Actor->GetMode42Byte();
+		Out.ViewBlendHolder = Actor->LevelInfo;
+		Out.bSkipShadowDepth = Actor->HasFlag4(AF4_DrawInShadowPass);
 	}
 
 	void ActorAnimationTakenOver(UObject* Object)
@@ -139,6 +154,7 @@ void appAddActorAnimationLinks(FMeshActorLink& Link)
 	Link.Skin = &ActorSkin;
 	Link.AnimationTakenOver = &ActorAnimationTakenOver;
 	Link.AttachedFrames = &AttachedFramesOfActor;
+	Link.DrawValues = &ActorDrawValues;
 }
 
 void appCaptureAnimSnapshots(ULevel* Level)

@@ -19,14 +19,16 @@ namespace
 		TEXT("BR R Knee"),
 	};
 
-	// Made into names once, on first use, and kept for the program's lifetime.
+	// Made into names once, on first use, and kept for the program's lifetime:
+	// permanent, since no object refers to them and the collector's purge of
+	// unreferenced names would otherwise free them and hand their slots to others.
 	const FName* KindFNames()
 	{
 		static FName Names[BONE_KIND_COUNT];
 		static bool Made = false;
 		if (!Made)
 		{
-			for (INT k = 0; k < BONE_KIND_COUNT; ++k) Names[k] = FName(KindNames[k]);
+			for (INT k = 0; k < BONE_KIND_COUNT; ++k) Names[k] = FName(KindNames[k], NameAddPermanent);
 			Made = true;
 		}
 		return Names;

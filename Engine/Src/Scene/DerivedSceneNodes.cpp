@@ -1,12 +1,16 @@
 #include "engine/Scene/DerivedSceneNodes.h"
 
+#include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/CameraProjection.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/World/Model.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -216,6 +220,64 @@ void FLightViewSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubR
 	{
 		FScopedViewMode Mode(Viewport, 9);
 		FLevelSceneNode::Render(RI, Release, SubRender);
+	}
+	RI->PopState();
+}
+
+// --- FCanvasActorSceneNode -------------------------------------------------------
+
+namespace
+{
+	// The view modes whose canvas actor is lit (16 would be too, with a view-mode
+	// parameter that the player does not carry).
+	UBOOL CanvasActorIsLit(INT ViewMode)
+	{
+		return ViewMode == 5 || ViewMode == 7 || ViewMode == 12 || ViewMode == 30 || ViewMode == 38;
+	}
+	// Flag word D's bit that a light and the actors it lights must share.
+	constexpr DWORD CanvasLightGroupBit = 0x8;
+}
+
+std::vector<FSceneLight*> FCanvasActorSceneNode::CollectLights(const FSphere& Sphere) const
+{
+	std::vector<FSceneLight*> Out;
+	if (!DrawnActor || !Model || !Viewport || !CanvasActorIsLit(Viewport->ViewMode)) return Out;
+	const FSceneTraversal* Traversal = appSceneTraversal();
+	for (INT i = 0; i < DrawnActor->Leaves.Num(); ++i)
+	{
+		const INT Leaf = DrawnActor->Leaves(i);
+		if (Leaf < 0 || Leaf >= Model->Leaves.Num()) continue;
+		// The leaf's lights are a run of the model's list, ended by none.
+		for (INT k = Model->Leaves(Leaf).LeafIndex1; k >= 0 && k < Model->Lights.Num() && Model->Lights(k); ++k)
+		{
+			const ALight* Light = Cast<ALight>(Model->Lights(k));
+			FSceneLight* E = Light ? Traversal->FrameLightRecord(Light) : nullptr;
+			// A light without a radius has no strength to rank it by.
+			if (!E || !(E->Radius > 0.f) || Light->HasFlag4(CanvasLightGroupBit) != DrawnActor->HasFlag4(CanvasLightGroupBit)) continue;
+			const FLOAT DistanceSquared = (E->Location - Sphere.Center).SizeSquared();
+			// The sum of the squared radii, not the square of their sum.
+			if (E->Radius * E->Radius + Sphere.W * Sphere.W < DistanceSquared) continue;
+			if (std::find(Out.begin(), Out.end(), E) != Out.end()) continue;
+			E->SortPriority = appVertexLightWeight(DistanceSquared, E->Radius, E->Params.Brightness);
+			auto Before = std::find_if(Out.begin(), Out.end(), [E](const FSceneLight* O) { return O->SortPriority <= E->SortPriority; });
+			Out.insert(Before, E);
+		}
+	}
+	return Out;
+}
+
+void FCanvasActorSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender)
+{
+	(void)Release;
+	if (!RI) return;
+	RI->PushState();
+	RI->SetTransform(TT_Projection, CameraToScreen, 1.f, 1.f);
+	RI->SetTransform(TT_View, WorldToCamera, 1.f, 1.f);
+	if (DrawnActor)
+	{
+		FDynamicActor Record(DrawnActor);
+		const FSceneLightList Lights = CollectLights(Record.BoundingSphere);
+		Record.Render(this, &Lights, FShadowLightLists(), nullptr, RI, SubRender, nullptr, 0);
 	}
 	RI->PopState();
 }

@@ -1,6 +1,7 @@
 #include "engine/Scene/LevelSceneRender.h"
 
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Client/UnViewport.h"
@@ -43,6 +44,22 @@ void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface*
 	if (Canvas && !Stats.StatsFont) Stats.StatsFont = Stats.DefaultFont = Canvas->TextFont;
 	const DWORD Stamp = static_cast<DWORD>(static_cast<QWORD>(appHighResSeconds() / GSecondsPerCycle));
 	Overlay.Draw(Canvas, Viewport->SizeX, Viewport->SizeY, Stamp, GSecondsPerCycle, Stats);
+}
+
+void FLevelSceneRender::RenderActorScene(UViewport* Viewport, FRenderInterface* RI, UObject* Actor, const FVector& Location,
+	const FRotator& Rotation, FLOAT FieldOfView)
+{
+	AActor* Drawn = Cast<AActor>(Actor);
+	if (!Viewport || !RI || !Drawn) return;
+	FSceneViewport View = FSceneViewport::From(Viewport);
+	if (!View.Level || !View.Level->Model) return;
+	FCanvasActorSceneNode Node(&View, Cast<AActor>(Viewport->Actor), Location, Rotation, FieldOfView, Drawn);
+	Node.Render(RI, 0, 0);
+}
+
+FSceneLight* FLevelSceneRender::FrameLightRecord(const ALight* Light) const
+{
+	return Records.Find(Light, FLightRecordCache::VIEW_Ordinary);
 }
 
 void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)

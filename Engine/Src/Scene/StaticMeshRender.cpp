@@ -247,7 +247,8 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 			UMaterial* Material = SectionAt(i, Section);
 			FStaticMeshSectionCallback Callback = MakeCallback(Section);
 			Thermal->WrappedMaterial = Material;
-			Thermal->ColorSource = Material;
+			// The thermal pass colours by what the section's material names as its colour source.
+			Thermal->ColorSource = Material ? Material->ColorSource : nullptr;
 			Thermal->SetOnRenderInterface(RI, &Callback);
 		}
 	}

@@ -10,6 +10,7 @@
 #include "engine/Client/RecordingRenderInterface.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Scene/SceneNode.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,16 @@ namespace
 	};
 
 	size_t Count(const FRecordingRenderInterface& RI, FRenderCall::EKind Kind) { return RI.CallsOf(Kind).size(); }
+
+	// The material passes of one kind, by the material that drew.
+	std::vector<const void*> PassesOf(const FRecordingRenderInterface& RI, ERecordedPass Which)
+	{
+		std::vector<const void*> Out;
+		for (const FRenderCall* C : RI.CallsOf(FRenderCall::MaterialPass))
+			if (C->Args[0] == Which) Out.push_back(C->Object);
+		return Out;
+	}
+	std::vector<const void*> DepthPasses(const FRecordingRenderInterface& RI) { return PassesOf(RI, RP_Depth); }
 }
 
 TEST(SkeletalDrawing, EachSectionUploadsItsBonesAndDrawsItsRange)
@@ -159,22 +170,25 @@ TEST(SkeletalDrawing, BoneMatricesCarryTheSkinningFrameAsRows)
 
 TEST(SkeletalDrawing, SectionMaterialsDrawOnlyInThePassesTheyAnswer)
 {
+	enum EDrawn { None, Own, ThroughDepth };
 	struct FCase
 	{
 		const char* What;
 		INT PassMode, CurrentPass, Exclusive;
 		UBOOL F3, F4, F5, F6, F7;
-		bool Drawn;
+		EDrawn Drawn;
 	} Cases[] = {
-		{ "pass 1, flag 5", 0, 1, 0, 0, 0, 1, 0, 0, true },
-		{ "pass 2, flag 4", 0, 2, 0, 0, 1, 0, 0, 0, true },
-		{ "pass 1, no flag 5, flag 4 clear matches not pass 2", 0, 1, 0, 0, 0, 0, 0, 0, true },
-		{ "pass 2 without flag 4 and with flag 5", 0, 2, 0, 0, 0, 1, 0, 0, false },
-		{ "glow pass with flag 6", 11, 1, 0, 0, 0, 1, 1, 0, true },
-		{ "glow pass without flag 6", 11, 1, 0, 0, 0, 1, 0, 0, false },
-		{ "exclusive pass leaves flag-7 sections to the depth material", 0, 1, 1, 0, 0, 1, 0, 1, false },
-		{ "exclusive pass without flag 7", 0, 1, 1, 0, 0, 1, 0, 0, false },
-		{ "depth pre-pass leaves flag-3 sections to the depth material", 1, 1, 0, 1, 0, 1, 0, 0, false },
+		{ "pass 1, flag 5", 0, 1, 0, 0, 0, 1, 0, 0, Own },
+		{ "pass 2, flag 4", 0, 2, 0, 0, 1, 0, 0, 0, Own },
+		{ "pass 1, no flag 5, flag 4 clear matches not pass 2", 0, 1, 0, 0, 0, 0, 0, 0, Own },
+		{ "pass 2 without flag 4 and with flag 5", 0, 2, 0, 0, 0, 1, 0, 0, None },
+		{ "glow pass with flag 6", 11, 1, 0, 0, 0, 1, 1, 0, Own },
+		{ "glow pass without flag 6", 11, 1, 0, 0, 0, 1, 0, 0, None },
+		{ "exclusive pass draws flag-7 sections through the depth material", 0, 1, 1, 0, 0, 1, 0, 1, ThroughDepth },
+		{ "second exclusive pass too", 0, 1, 2, 0, 0, 1, 0, 1, ThroughDepth },
+		{ "exclusive pass without flag 7", 0, 1, 1, 0, 0, 1, 0, 0, None },
+		{ "depth pre-pass draws flag-3 sections through the depth material", 1, 1, 0, 1, 0, 1, 0, 0, ThroughDepth },
+		{ "depth pre-pass without flag 3 draws the section's own material", 1, 1, 0, 0, 0, 1, 0, 0, Own },
 	};
 	for (const FCase& C : Cases)
 	{
@@ -193,9 +207,12 @@ TEST(SkeletalDrawing, SectionMaterialsDrawOnlyInThePassesTheyAnswer)
 		RI.RenderMode = C.Exclusive;
 		FTestNode Node;
 		DWORD Flags = 0;
+		appMeshDepthMaterial()->OriginalMaterial = nullptr;
 		F.Instance->Render(&Node, &RI, Node.View.ViewMode, Flags, nullptr, 0);
-		EXPECT_EQ(Material->Culling.size(), C.Drawn ? 2u : 0u);
-		EXPECT_EQ(Count(RI, FRenderCall::SetBoneMatrices), C.Drawn ? 2u : 0u) << "bones are set only for sections that draw";
+		EXPECT_EQ(Material->Culling.size(), C.Drawn == Own ? 2u : 0u);
+		EXPECT_EQ(DepthPasses(RI).size(), C.Drawn == ThroughDepth ? 2u : 0u);
+		if (C.Drawn == ThroughDepth) { EXPECT_EQ(appMeshDepthMaterial()->OriginalMaterial, Material); }
+		EXPECT_EQ(Count(RI, FRenderCall::SetBoneMatrices), C.Drawn != None ? 2u : 0u) << "bones are set only for sections that draw";
 		EXPECT_EQ(Count(RI, FRenderCall::DrawPlainMaterial), 0u);
 	}
 }

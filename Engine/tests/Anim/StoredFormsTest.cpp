@@ -519,6 +519,16 @@ TEST(BoneKinds, TablesAndArmChains)
 	EXPECT_EQ(M->LeftArmChain(2), 4);
 	ASSERT_EQ(M->ArmChains.Num(), 4);
 	EXPECT_EQ(M->ArmChains(3), 5);
+
+	// The kinds' names outlive a collection that purges the names no object
+	// refers to: were they freed, their slots would go to other names and no
+	// bone would ever match its kind again.
+	for (INT k = 0; k < BONE_KIND_COUNT; ++k)
+	{
+		const FNameEntry* Entry = FName::EntryOf(FName(appBoneKindName(k), NameFindOnly).GetIndex());
+		ASSERT_NE(Entry, nullptr) << k;
+		EXPECT_NE(Entry->Flags & NAMEF_Permanent, 0u) << "kind " << k << " is not permanent";
+	}
 }
 
 TEST(MeshAnimationStoredForm, RoundTripLookupsAndRefusals)

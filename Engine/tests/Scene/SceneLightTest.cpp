@@ -194,8 +194,11 @@ TEST(SceneLightVolumes, DistanceFadeAndCull)
 		// The view looks down +X from the eye: the light is ahead of it.
 		const FFrustum Moved(FMatrix::MakeTranslation(C.Distance, 0, 0) * ViewDownXMatrix());
 		EXPECT_EQ(C.Visible, L.IsVisibleSimple(P, Eye, Moved, C.Vision)) << C.Distance;
-		if (C.Visible) EXPECT_NEAR(C.Factor, L.Colour.W, 1e-5f) << C.Distance;
-		if (C.Visible) EXPECT_NEAR(C.Factor, L.Colour.X, 1e-5f) << C.Distance;
+		if (C.Visible)
+		{
+			EXPECT_NEAR(C.Factor, L.Colour.W, 1e-5f) << C.Distance;
+			EXPECT_NEAR(C.Factor, L.Colour.X, 1e-5f) << C.Distance;
+		}
 	}
 	GLightFadeOut = 1;
 }

@@ -1,7 +1,12 @@
 // A mesh actor whose mesh is skeletal draws through its instance when its
-// record is rendered: at the actor's place, in the viewing player's render mode.
+// record is rendered: at the actor's place, in the viewing player's render
+// mode; in the thermal view through the shared thermal material with the
+// actor's heat, in the remote view through the interface's blend with the
+// actor's values, and out of the first shadow-depth pass when it asks.
 #include "ActorDrawTestSupport.h"
 #include "../Anim/SkinnedRibbon.h"
+
+#include "engine/Render/MeshBuiltinMaterials.h"
 
 #include <gtest/gtest.h>
 
@@ -34,4 +39,113 @@ TEST(SkeletalActorDraw, ARecordOfASkeletalActorDrawsItsSectionsAtTheActorsPlace)
 	Scene.RI.Reset();
 	Scene.Draw(Record);
 	EXPECT_EQ(Scene.RI.CallsOf(FRenderCall::DrawIndexedPrimitive).size(), 0u);
+}
+
+namespace
+{
+	// A skeletal actor on a ribbon whose sections both draw with one test material.
+	struct FSkeletalActorScene
+	{
+		FDrawScene Scene;
+		animtest::FSkinnedRibbon Ribbon{ 24, 2.5f, 0.f };
+		UDrawTestMaterial* Material = NewDrawObject<UDrawTestMaterial>();
+		AActor* Body = nullptr;
+		FSkeletalActorScene()
+		{
+			// The draw reads the actor's values through the links the engine installs as it starts.
+			appInstallActorLinks();
+			Ribbon.Mesh->Materials(0) = Material;
+			Body = Scene.AddActor();
+			Body->DrawType = ADT_Mesh;
+			Body->Mesh = Ribbon.Mesh;
+		}
+		void Draw(INT RenderMode)
+		{
+			Scene.Player->RenderMode = RenderMode;
+			Scene.RI.Reset();
+			Scene.RI.Overrides.clear();
+			FDynamicActor Record(Body);
+			Scene.Draw(Record);
+		}
+		size_t Draws() const { return Scene.RI.CallsOf(FRenderCall::DrawIndexedPrimitive).size(); }
+	};
+
+	// Answers the remote-view queries as a placed mesh actor's fields would.
+	class ARemoteViewBody : public AActor
+	{
+		DECLARE_CLASS(ARemoteViewBody, AActor, 0, EngineTest)
+	public:
+		UBOOL GetMode42Flag() override { return 1; }
+		BYTE GetMode42Byte() override { return 102; }
+	};
+	IMPLEMENT_CLASS(ARemoteViewBody)
+}
+
+TEST(SkeletalActorDraw, TheThermalViewDrawsEverySectionThroughTheThermalMaterialWithTheActorsHeat)
+{
+	FSkeletalActorScene S;
+	UMaterial* Source = NewDrawObject<UDrawTestMaterial>();
+	S.Material->ColorSource = Source;
+	S.Body->ThermalHeat = 4.f;
+	S.Draw(10);
+	UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
+	EXPECT_EQ(S.Scene.RI.PassMaterials(RP_ThermalVision), std::vector<const void*>(2, Thermal));
+	EXPECT_EQ(S.Scene.RI.Count(FRenderCall::SetBoneMatrices), 2u);
+	EXPECT_EQ(S.Draws(), 2u);
+	EXPECT_EQ(Thermal->WrappedMaterial, S.Material);
+	EXPECT_EQ(Thermal->ColorSource, Source) << "the section material's own colour source";
+	EXPECT_EQ(Thermal->ThermalValue, -4.f) << "cold unless warm";
+	S.Body->ActorFlags4 |= AF4_ThermalWarm;
+	S.Draw(10);
+	EXPECT_EQ(Thermal->ThermalValue, 4.f);
+
+	// A section without a renderable material still draws, through the plain pass.
+	S.Material->Renderable = 0;
+	S.Draw(10);
+	EXPECT_TRUE(S.Scene.RI.PassMaterials(RP_ThermalVision).empty());
+	EXPECT_EQ(S.Scene.RI.Count(FRenderCall::DrawPlainMaterial), 2u);
+	EXPECT_EQ(S.Draws(), 2u);
+}
+
+TEST(SkeletalActorDraw, TheRemoteViewBlendsRenderableSectionsWithTheActorsValues)
+{
+	FSkeletalActorScene S;
+	ARemoteViewBody* Body = NewDrawObject<ARemoteViewBody>();
+	Body->Level = S.Scene.Level;
+	Body->LevelInfo = S.Scene.Info;
+	Body->DrawType = ADT_Mesh;
+	Body->Mesh = S.Ribbon.Mesh;
+	Body->HeatIntensity = 0.5f;
+	S.Body = Body;
+	S.Draw(42);
+	ASSERT_EQ(S.Scene.RI.Overrides.size(), 2u);
+	for (const FOverrideDraw& O : S.Scene.RI.Overrides)
+	{
+		EXPECT_EQ(O.Holder, S.Scene.Info) << "the level information holds the remote view's materials";
+		EXPECT_EQ(O.Value, 0.5f);
+		EXPECT_TRUE(O.Blend);
+		EXPECT_FLOAT_EQ(O.Ratio, 0.4f);
+	}
+	EXPECT_EQ(S.Scene.RI.Count(FRenderCall::SetBoneMatrices), 2u);
+
+	// Sections without a renderable material are not drawn at all.
+	S.Material->Renderable = 0;
+	S.Draw(42);
+	EXPECT_TRUE(S.Scene.RI.Overrides.empty());
+	EXPECT_EQ(S.Draws(), 0u);
+	EXPECT_EQ(S.Scene.RI.Count(FRenderCall::SetBoneMatrices), 0u);
+}
+
+TEST(SkeletalActorDraw, TheFirstShadowDepthPassLeavesOutAnActorWithTheShadowPassBit)
+{
+	FSkeletalActorScene S;
+	S.Scene.RI.RenderMode = 1;
+	S.Draw(5);
+	EXPECT_EQ(S.Scene.RI.PassMaterials(RP_Depth), std::vector<const void*>(2, appMeshDepthMaterial()));
+	S.Body->ActorFlags4 |= AF4_DrawInShadowPass;
+	S.Draw(5);
+	EXPECT_EQ(S.Draws(), 0u);
+	S.Scene.RI.RenderMode = 2;
+	S.Draw(5);
+	EXPECT_EQ(S.Draws(), 2u) << "the second pass draws it";
 }

@@ -256,7 +256,9 @@ namespace
 			Mesh->ColorStream = nullptr;
 			ASSERT_EQ(C.Streams, Scene.RI.Streams.size()) << C.Name;
 			if (C.Streams == 2)
+			{
 				EXPECT_EQ(C.FromInstance ? static_cast<FDeviceVertexStream*>(&Instance->ColorStream) : &MeshColors, Scene.RI.Streams[1]) << C.Name;
+			}
 		}
 	}
 
@@ -322,13 +324,16 @@ namespace
 		Scene.Player->RenderMode = 10;
 		Actor->ThermalHeat = 3.f;
 		Actor->HeatIntensity = 0.75f;
+		UDrawTestMaterial* Source = NewDrawObject<UDrawTestMaterial>();
+		Second->ColorSource = Source;
 		Draw();
 		const auto Thermal = Scene.RI.PassMaterials(RP_ThermalVision);
 		ASSERT_EQ(2u, Thermal.size());
 		UGHX_thermalvision_material* M = appMeshThermalMaterial();
 		EXPECT_EQ(M, Thermal[0]);
 		EXPECT_EQ(-3.f, M->ThermalValue) << "cold unless warm";
-		EXPECT_EQ(Second, M->ColorSource) << "the last section's material";
+		EXPECT_EQ(Second, M->WrappedMaterial) << "the last section's material";
+		EXPECT_EQ(Source, M->ColorSource) << "the colour source the last section's material names";
 
 		Actor->ActorFlags4 |= AF4_ThermalWarm;
 		Scene.RI.PassMode = 5;

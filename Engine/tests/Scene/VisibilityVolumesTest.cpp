@@ -290,7 +290,7 @@ TEST(SceneZoneClipRegion, MatchesBruteForceOverRandomScenes)
 				const FVector P = C + FVector((k % 3 - 1) * R * 0.57f, (k / 3 % 3 - 1) * R * 0.57f, (k / 9 - 1) * R * 0.57f);
 				SphereSeen = !SegmentHitsBox(Eye, P, Occluder) && SeenThrough(Eye, P, Portal);
 			}
-			if (SphereSeen) EXPECT_TRUE(Region.IsSphereVisible(C, R)) << "scene " << Scene << " sphere " << Test;
+			if (SphereSeen) { EXPECT_TRUE(Region.IsSphereVisible(C, R)) << "scene " << Scene << " sphere " << Test; }
 		}
 	}
 	// Every outcome happens often enough for the check to mean something.
