@@ -5,10 +5,9 @@
 #pragma once
 
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
 
 #include "core/Math/Coords.h"
-
-class FNpcControllerLink;
 
 // Bits of AEAIPawn::AIPawnFlags.
 enum EAIPawnFlags : DWORD
@@ -18,13 +17,6 @@ enum EAIPawnFlags : DWORD
 	AIPF_NoCheck3 = 0x4,
 	AIPF_WeaponAttached = 0x8,
 	AIPF_EyeCacheValid = 0x10,
-};
-
-// Behaviour pattern flags the body reads.
-enum ENpcPatternFlags : DWORD
-{
-	NPF_Busy = 0x10,
-	NPF_Hurried = 0x400,
 };
 
 struct FEyeCache
@@ -87,6 +79,7 @@ class AEAIPawn : public AEPawn
 	FLOAT GetMoveSpeedForType(INT Type) override;
 	void LookAtPoint(const FVector& Point) override;
 	UBOOL HasFlashLightOn() override;
+	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
 	// An NPC talks wherever it is.

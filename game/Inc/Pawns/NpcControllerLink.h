@@ -15,6 +15,17 @@ enum ENpcBodyEvent : BYTE
 	NBE_EnemySightedFar = 146,
 };
 
+// Behaviour pattern flags the body reads.
+enum ENpcPatternFlags : DWORD
+{
+	NPF_Alert = 0x8,
+	// Busy, and alerted as much as NPF_Alert.
+	NPF_Busy = 0x10,
+	NPF_Hurried = 0x400,
+	// The pattern keeps its characters' ambient voice loops quiet.
+	NPF_NoVoiceLoops = 0x1000,
+};
+
 class FNpcControllerLink
 {
 public:
@@ -35,7 +46,8 @@ public:
 	virtual UBOOL WasPawnRenderedRecently() { return 1; }
 	// Bit 0x1 of the animation-set word.
 	virtual UBOOL HasFlashlightOut() { return 0; }
-	// The behaviour pattern's flags (0 without a pattern).
+	// Whether the controller has a behaviour pattern, and the pattern's flags (0 without one).
+	virtual UBOOL HasPattern() { return 0; }
 	virtual DWORD GetPatternFlags() { return 0; }
 	// The NPC flag that makes the light be measured at the feet.
 	virtual UBOOL MeasuresFeetLight() { return 0; }

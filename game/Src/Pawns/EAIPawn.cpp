@@ -173,6 +173,13 @@ void AEAIPawn::LookAtPoint(const FVector& Point)
 		TurnHeadToward(Wanted, Reference, -LookLimit, LookLimit, -LookLimit, LookLimit);
 }
 
+UBOOL AEAIPawn::GetControllerPatternFlags(DWORD& OutFlags)
+{
+	const UBOOL bPattern = AIController && ControllerLink && ControllerLink->HasPattern();
+	OutFlags = bPattern ? ControllerLink->GetPatternFlags() : 0;
+	return bPattern;
+}
+
 UBOOL AEAIPawn::HasFlashLightOn()
 {
 	return ControllerLink && ControllerLink->HasFlashlightOut();

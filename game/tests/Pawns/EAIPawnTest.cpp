@@ -1,16 +1,20 @@
 // The NPC body: its eyes (cached per frame), its view cone with the near
 // field and the downward narrowing, the sight test by awareness with the
 // outer-band report, the move speeds, the head turned toward a point inside
-// its limits, the hit reaction by direction, and an NPC that stands, looks
-// and walks on its locomotion channels.
+// its limits, the hit reaction by direction, an NPC that stands, looks
+// and walks on its locomotion channels, and its ambient and downed voice loops.
 #include "PawnAnimFixture.h"
 
 #include "core/Math/MathFunctions.h"
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/Controller.h"
+#include "engine/Session/UnEngine.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/NpcControllerLink.h"
 #include "game/Pawns/PawnAnimChannels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -360,5 +364,124 @@ namespace
 			EXPECT_TRUE(Dir.Equals(C.Dir, 1e-5f));
 			EXPECT_EQ(R.Pawn->ViewBoneIndex, C.bNpc || C.bSeqViewBit ? R.Mesh->FindBone(FName(TEXT("B Head"))) : -1);
 		}
+	}
+}
+
+// Records the sounds an NPC asks for and answers that a listed sound still plays.
+class UGameTestVoiceAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UGameTestVoiceAudio, UAudioSubsystem, 0, GameTest)
+	std::vector<USound*> Played;
+	std::vector<USound*> Playing;
+	UBOOL PlaySound(AActor*, USound* Sound, BYTE, FLOAT, INT, FLOAT, INT) override
+	{
+		Played.push_back(Sound);
+		return 1;
+	}
+	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
+};
+IMPLEMENT_CLASS(UGameTestVoiceAudio)
+
+class UGameTestVoiceEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UGameTestVoiceEngine, UEngine, 0, GameTest)
+	explicit UGameTestVoiceEngine(EInternal X) : UEngine(X) {}
+	~UGameTestVoiceEngine() override { DestroyOnce(); }
+};
+IMPLEMENT_CLASS(UGameTestVoiceEngine)
+
+namespace
+{
+	struct FVoiceLink : FNpcControllerLink
+	{
+		UBOOL bPattern = 1;
+		DWORD Pattern = 0;
+		UBOOL HasPattern() override { return bPattern; }
+		DWORD GetPatternFlags() override { return Pattern; }
+	};
+
+	// The ambient and downed voice loops of an NPC, switched by its pattern's alert and its health.
+	TEST(EAIPawnVoiceLoops, TheLoopFollowsAlertAndHealthAndEachStopsWithItsEvent)
+	{
+		gametest::GameScriptPackage();
+		UEngine* Saved = GTheEngine;
+		UEngine* Engine = static_cast<UEngine*>(UObject::ConstructObject(UGameTestVoiceEngine::StaticClass(), GTransientPackage));
+		UGameTestVoiceAudio* Audio = static_cast<UGameTestVoiceAudio*>(UObject::ConstructObject(UGameTestVoiceAudio::StaticClass(), GTransientPackage));
+		Engine->Audio = Audio;
+		GTheEngine = Engine;
+		auto NewSound = [] { return static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage)); };
+		USound* const Ambient = NewSound();
+		USound* const AmbientStop = NewSound();
+		USound* const Downed = NewSound();
+		USound* const DownedStop = NewSound();
+		enum { A = 1, AS = 2, D = 4, DS = 8 };
+		const struct
+		{
+			const char* What;
+			UBOOL bPattern;
+			DWORD Pattern;
+			INT Health;
+			DWORD FlagsA;
+			INT PlayingNow;
+			std::vector<INT> Expected;
+		} Cases[] = {
+			{"calm and alive: the ambient loop starts", 1, 0, 100, 0, 0, {A}},
+			{"calm and alive with the ambient loop on: nothing more", 1, 0, 100, 0, A, {}},
+			{"alive again after the downed loop: it stops first", 1, 0, 100, 0, D, {DS, A}},
+			{"health gone: the ambient loop stops and the downed loop starts", 1, 0, 0, 0, A, {AS, D}},
+			{"the switch bit plays the downed loop while alive", 1, 0, 100, PAFA_DownedLoop, 0, {D}},
+			{"downed loop already on: nothing more", 1, 0, 0, 0, D, {}},
+			{"alerted: every loop that plays gets its stop event", 1, NPF_Alert, 100, 0, A | D, {AS, DS}},
+			{"busy counts as alerted", 1, NPF_Busy, 100, 0, A, {AS}},
+			{"alerted with nothing playing: silence", 1, NPF_Alert, 100, 0, 0, {}},
+			{"a pattern that keeps its loops quiet", 1, NPF_NoVoiceLoops, 100, 0, 0, {}},
+			{"a controller without a pattern", 0, 0, 100, 0, 0, {}},
+		};
+		USound* const Sounds[] = {Ambient, AmbientStop, Downed, DownedStop};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			AEAIPawn* Npc = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			AController* Mind = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			FVoiceLink Link;
+			Link.bPattern = C.bPattern;
+			Link.Pattern = C.Pattern;
+			Npc->SetAIController(Mind, &Link);
+			Npc->Controller = Mind;
+			Npc->AmbientLoopSound = Ambient;
+			Npc->AmbientLoopStopSound = AmbientStop;
+			Npc->DownedLoopSound = Downed;
+			Npc->DownedLoopStopSound = DownedStop;
+			Npc->Health = C.Health;
+			Npc->PawnFlagsA = C.FlagsA;
+			Audio->Played.clear();
+			Audio->Playing.clear();
+			for (INT i = 0; i < 4; ++i)
+				if (C.PlayingNow & (1 << i)) Audio->Playing.push_back(Sounds[i]);
+			Npc->TickVoiceLoops();
+			std::vector<USound*> Expected;
+			for (INT Bit : C.Expected)
+				for (INT i = 0; i < 4; ++i)
+					if (Bit == (1 << i)) Expected.push_back(Sounds[i]);
+			EXPECT_EQ(Audio->Played, Expected);
+			Npc->SetAIController(nullptr, nullptr);
+		}
+		// The player's character and a world without audio play nothing.
+		AEPawn* Player = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		Player->ActorFlags2 |= AF2_IsPlayerPawn;
+		Player->AmbientLoopSound = Ambient;
+		Player->Health = 100;
+		Audio->Played.clear();
+		Player->TickVoiceLoops();
+		EXPECT_TRUE(Audio->Played.empty());
+		GTheEngine = Saved;
+		Engine->Audio = nullptr;
+		AEPawn* Alone = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+		Alone->AmbientLoopSound = Ambient;
+		Alone->Health = 100;
+		Alone->TickVoiceLoops();
+		EXPECT_TRUE(Audio->Played.empty());
+		delete Audio;
+		delete Engine;
 	}
 }
