@@ -1,7 +1,7 @@
 // AEAIPawn: the body of every non-player character. It keeps the character
 // pawn's machinery and adds the NPC side: its eyes cached per frame, its view
 // cone and sight test, the move speed of each locomotion type, the head look
-// toward a point and the hit reaction chosen by direction.
+// toward a point, the hit reaction chosen by direction and the bumps it notices.
 #pragma once
 
 #include "game/Pawns/EPawn.h"
@@ -82,6 +82,8 @@ class AEAIPawn : public AEPawn
 	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+	// After the pawn's own bump rule: a bump by the player that the NPC notices goes to its controller.
+	void ProcessBump(AActor* Other) override;
 	// An NPC talks wherever it is.
 	void StartTalking(USound* Sound) override;
 };

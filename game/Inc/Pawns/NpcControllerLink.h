@@ -44,6 +44,10 @@ public:
 	// Fills the controller's AI event record and sends it to the group.
 	virtual void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) { (void)Code; (void)Subject; (void)Where; }
 	virtual UBOOL WasPawnRenderedRecently() { return 1; }
+	// The perception flag word's bump-report bit: every bump is reported.
+	virtual UBOOL ReportsBumps() { return 0; }
+	// The NPC was bumped by Other: the controller refreshes what it knows of Other and tells its group.
+	virtual void ReportBump(AActor* Other, const FVector& Where) { SendAIEvent(NBE_Bumped, Other, Where); }
 	// Bit 0x1 of the animation-set word.
 	virtual UBOOL HasFlashlightOut() { return 0; }
 	// Whether the controller has a behaviour pattern, and the pattern's flags (0 without one).

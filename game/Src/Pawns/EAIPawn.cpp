@@ -6,6 +6,7 @@
 #include "core/Base/SafeArith.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/PhysicsConstants.h"
 
 #include <cmath>
 
@@ -212,4 +213,25 @@ void AEAIPawn::PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags)
 	else if (Type >= 10 && Type <= 12) Slot = 4;
 	else if (Type >= 13 && Type <= 15) Slot = 2;
 	HitReactionAnim = HitReactionAnims[Slot];
+}
+
+namespace
+{
+	// The sign bit of the pawn flag word: the pawn is dead.
+	constexpr DWORD PawnDeadBit = 0x80000000u;
+}
+
+void AEAIPawn::ProcessBump(AActor* Other)
+{
+	AEPawn::ProcessBump(Other);
+	APawn* By = Cast<APawn>(Other);
+	if (!By || !By->HasFlag2(AF2_IsPlayerPawn) || (By->PawnFlags & PawnDeadBit)) return;
+	if (!AIController || !ControllerLink || Physics == PHYS_PawnRagdoll) return;
+	if (By->Physics == PM_Falling || !By->Controller || By->Controller->IsInState(FName(TEXT("s_ShortRangeAttack")))) return;
+	const UBOOL bMovingWithTurnLoop = (PawnFlagsA & PAFA_LoopTurnBlend) && !Velocity.IsZero();
+	// In front: within 80 degrees of the facing, measured as 1 - 80 degrees in radians against the dot product.
+	const FLOAT FrontDot = 1.f - 80.f * 3.14159265358979f / 180.f;
+	const UBOOL bInFront = (Rotation.Vector() | (By->Location - Location).SafeNormal()) > FrontDot;
+	if (bMovingWithTurnLoop || bInFront || By->Velocity.Size() > 300.f || ControllerLink->ReportsBumps())
+		ControllerLink->ReportBump(By, By->Location);
 }

@@ -2,7 +2,8 @@
 // field and the downward narrowing, the sight test by awareness with the
 // outer-band report, the move speeds, the head turned toward a point inside
 // its limits, the hit reaction by direction, an NPC that stands, looks
-// and walks on its locomotion channels, and its ambient and downed voice loops.
+// and walks on its locomotion channels, the bumps it reports, and its ambient
+// and downed voice loops.
 #include "PawnAnimFixture.h"
 
 #include "core/Math/MathFunctions.h"
@@ -44,6 +45,8 @@ namespace
 		AActor* GetCurrentEnemy() override { return Enemy; }
 		DWORD GetPatternFlags() override { return Pattern; }
 		void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) override { Sent.push_back({Code, Subject, Where}); }
+		UBOOL bReportsBumps = 0;
+		UBOOL ReportsBumps() override { return bReportsBumps; }
 	};
 
 	class EAIPawnTest : public ::testing::Test
@@ -301,6 +304,67 @@ namespace
 		P->SetAIController(nullptr, nullptr);
 		P->LookAtPoint(FVector(0, 100, 0));
 		EXPECT_EQ(P->HeadLookTurn, FRotator(0, 0, 0));
+	}
+
+	// What a bump by another pawn must be for the NPC to tell its group about it.
+	TEST_F(EAIPawnTest, ABumpByThePlayerIsReportedWhenTheNpcNoticesIt)
+	{
+		// The facing threshold: 80 degrees in radians below 1.
+		const FLOAT Edge = 1.f - 80.f * 3.14159265f / 180.f;
+		const auto At = [](FLOAT Dot) { return FVector(100.f * Dot, 100.f * std::sqrt(1.f - Dot * Dot), 0.f); };
+		const struct
+		{
+			const char* What;
+			FVector Where;
+			FLOAT Speed;
+			UBOOL bPlayer, bController, bDead, bFalling;
+			FLOAT NpcSpeed;
+			DWORD NpcFlagsA;
+			UBOOL bNpcRagdoll, bReportAll;
+			UBOOL bReported;
+		} Cases[] = {
+			{"in front", FVector(100, 0, 0), 0.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 1},
+			{"behind and slow", FVector(-100, 0, 0), 0.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 0},
+			{"behind but faster than 300", FVector(-100, 0, 0), 301.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 1},
+			{"behind at exactly 300", FVector(-100, 0, 0), 300.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 0},
+			{"just inside the facing threshold", At(Edge + 0.01f), 0.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 1},
+			{"just outside it", At(Edge - 0.01f), 0.f, 1, 1, 0, 0, 0.f, 0, 0, 0, 0},
+			{"behind a moving NPC that loops its turn", FVector(-100, 0, 0), 0.f, 1, 1, 0, 0, 50.f, PAFA_LoopTurnBlend, 0, 0, 1},
+			{"behind a moving NPC", FVector(-100, 0, 0), 0.f, 1, 1, 0, 0, 50.f, 0, 0, 0, 0},
+			{"behind an NPC that reports every bump", FVector(-100, 0, 0), 0.f, 1, 1, 0, 0, 0.f, 0, 0, 1, 1},
+			{"in front but falling", FVector(100, 0, 0), 0.f, 1, 1, 0, 1, 0.f, 0, 0, 0, 0},
+			{"in front but dead", FVector(100, 0, 0), 0.f, 1, 1, 1, 0, 0.f, 0, 0, 0, 0},
+			{"in front without a controller", FVector(100, 0, 0), 0.f, 1, 0, 0, 0, 0.f, 0, 0, 0, 0},
+			{"another NPC in front", FVector(100, 0, 0), 0.f, 0, 1, 0, 0, 0.f, 0, 0, 0, 0},
+			{"in front of a ragdoll", FVector(100, 0, 0), 0.f, 1, 1, 0, 0, 0.f, 0, 1, 0, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			Link.Sent.clear();
+			Link.bReportsBumps = C.bReportAll;
+			Npc->Rotation = FRotator(0, 0, 0);
+			Npc->Velocity = FVector(C.NpcSpeed, 0, 0);
+			Npc->PawnFlagsA = C.NpcFlagsA;
+			Npc->Physics = C.bNpcRagdoll ? PHYS_PawnRagdoll : 1;
+			APawn* By = ::ConstructObject<APawn>(APawn::StaticClass(), GTransientPackage);
+			By->Location = C.Where;
+			By->Velocity = FVector(0, C.Speed, 0);
+			if (C.bPlayer) By->ActorFlags2 |= AF2_IsPlayerPawn;
+			if (C.bController) By->Controller = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			if (C.bDead) By->PawnFlags |= 0x80000000u;
+			By->Physics = C.bFalling ? 2 : 1;
+			Npc->ProcessBump(By);
+			if (!C.bReported)
+			{
+				EXPECT_TRUE(Link.Sent.empty());
+				continue;
+			}
+			ASSERT_EQ(Link.Sent.size(), 1u);
+			EXPECT_EQ(Link.Sent[0].Code, NBE_Bumped);
+			EXPECT_EQ(Link.Sent[0].Subject, By);
+			EXPECT_EQ(Link.Sent[0].Where, C.Where);
+		}
 	}
 
 	// An NPC standing still plays its idle, turns its head toward a point, then walks off on the walk cycle.
