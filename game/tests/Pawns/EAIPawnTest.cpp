@@ -549,3 +549,38 @@ namespace
 		delete Engine;
 	}
 }
+
+namespace
+{
+	TEST(EAIPawnPattern, APatternIsBusyOnlyWithAControllerAPatternAndItsBusyBit)
+	{
+		gametest::GameScriptPackage();
+		const struct
+		{
+			const char* What;
+			UBOOL bController, bPattern;
+			DWORD Flags;
+			UBOOL bBusy;
+		} Cases[] = {
+			{"busy", 1, 1, NPF_Busy, 1},
+			{"alert but not busy", 1, 1, NPF_Alert, 0},
+			{"a controller without a pattern", 1, 0, NPF_Busy, 0},
+			{"no controller", 0, 1, NPF_Busy, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			AEAIPawn* Npc = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			AController* Mind = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			FVoiceLink Link;
+			Link.bPattern = C.bPattern;
+			Link.Pattern = C.Flags;
+			Npc->SetAIController(Mind, &Link);
+			if (C.bController) Npc->Controller = Mind;
+			EXPECT_EQ(Npc->IsPatternBusy(), C.bBusy);
+			Npc->SetAIController(nullptr, nullptr);
+		}
+		// The player's body has no pattern.
+		EXPECT_FALSE(::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage)->IsPatternBusy());
+	}
+}
