@@ -146,7 +146,10 @@ namespace
 			{
 				const FBoneFadeController* E = Fader(R, Eye);
 				EXPECT_EQ(E && E->bRotationEnabled, C.bEyesTurned != 0);
-				if (C.bEyesTurned && E) EXPECT_EQ(E->Rotation, FRotator(1800, 0, -600));
+				if (C.bEyesTurned && E)
+				{
+					EXPECT_EQ(E->Rotation, FRotator(1800, 0, -600));
+				}
 			}
 		}
 	}
