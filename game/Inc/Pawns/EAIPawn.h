@@ -82,6 +82,10 @@ class AEAIPawn : public AEPawn
 	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+	// Dormant, the controller lets go of the body; awake again, a recycled body takes its mesh back.
+	void SetDormant(UBOOL bOn) override;
+	// The mesh back, then the script sets the body up, arms it once and it stands in its idle.
+	void RestoreMesh() override;
 	// After the pawn's own bump rule: a bump by the player that the NPC notices goes to its controller.
 	void ProcessBump(AActor* Other) override;
 	// An NPC talks wherever it is.

@@ -3,8 +3,10 @@
 #include "game/Pawns/PawnVisibility.h"
 #include "../Rules/GameNativeMembers.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/SafeArith.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Level/ActiveZones.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/PhysicsConstants.h"
 
@@ -219,6 +221,8 @@ namespace
 {
 	// The sign bit of the pawn flag word: the pawn is dead.
 	constexpr DWORD PawnDeadBit = 0x80000000u;
+	// Word B: with this bit a restored body is not put back in its idle.
+	constexpr DWORD KeepsPoseOnRestoreBit = 0x200;
 }
 
 void AEAIPawn::ProcessBump(AActor* Other)
@@ -234,4 +238,24 @@ void AEAIPawn::ProcessBump(AActor* Other)
 	const UBOOL bInFront = (Rotation.Vector() | (By->Location - Location).SafeNormal()) > FrontDot;
 	if (bMovingWithTurnLoop || bInFront || By->Velocity.Size() > 300.f || ControllerLink->ReportsBumps())
 		ControllerLink->ReportBump(By, By->Location);
+}
+
+void AEAIPawn::SetDormant(UBOOL bOn)
+{
+	if (ControllerLink) ControllerLink->SetPawnDormant(bOn);
+	if (!bOn && appIsSkelMeshRecycling() && !GIsEditor && !MeshInstance && RecyclingMesh && HasAIFlag()) RestoreMesh();
+	appMarkActiveZonesDirty();
+}
+
+void AEAIPawn::RestoreMesh()
+{
+	AEPawn::RestoreMesh();
+	if (Mesh && DrawType == 2) RaiseEvent(FName(TEXT("SetupSkelMesh")));
+	if (!(AIPawnFlags & AIPF_WeaponAttached))
+	{
+		AIPawnFlags |= AIPF_WeaponAttached;
+		struct { INT bVariantOne; } Parms{AnimVariant == 1 ? 1 : 0};
+		RaiseEvent(FName(TEXT("AttachWeaponToHand")), &Parms);
+	}
+	if (!HasFlag2(KeepsPoseOnRestoreBit)) PlayFullBodyFading(IdleAnim != FName(NAME_None) ? IdleAnim : WalkAnim, 1.f, 0.f, 0, 0);
 }

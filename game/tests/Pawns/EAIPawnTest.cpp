@@ -10,6 +10,8 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/Mesh.h"
 #include "engine/Session/UnEngine.h"
 #include "game/Pawns/EAIPawn.h"
 #include "game/Pawns/NpcControllerLink.h"
@@ -582,5 +584,94 @@ namespace
 		}
 		// The player's body has no pattern.
 		EXPECT_FALSE(::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage)->IsPatternBusy());
+	}
+}
+
+// An NPC body that keeps the script events it raises.
+class AGameTestEventNpc : public AEAIPawn
+{
+	DECLARE_CLASS(AGameTestEventNpc, AEAIPawn, 0, GameTest)
+	std::vector<std::pair<FName, INT>> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		const INT Arg = Event == FName(TEXT("AttachWeaponToHand")) && Parms ? *static_cast<INT*>(Parms) : -1;
+		Events.push_back({Event, Arg});
+	}
+};
+IMPLEMENT_CLASS(AGameTestEventNpc)
+
+namespace
+{
+	struct FDormantLink : FNpcControllerLink
+	{
+		std::vector<UBOOL> Dormant;
+		void SetPawnDormant(UBOOL bOn) override { Dormant.push_back(bOn); }
+	};
+
+	// A recycled NPC body: its mesh released, back when it wakes, set up and armed once, standing in its idle.
+	TEST(EAIPawnRecycling, AWakingBodyTakesItsMeshBackIsSetUpArmedOnceAndStandsInItsIdle)
+	{
+		// A mesh gives each actor an instance of its own, as in a level.
+		struct FActorLinks
+		{
+			FMeshActorLink Saved = appGetMeshActorLink();
+			FActorLinks() { appInstallActorLinks(); }
+			~FActorLinks() { appSetMeshActorLink(Saved); }
+		} Links;
+		const struct
+		{
+			const char* What;
+			INT Variant;
+			UBOOL bNoIdle, bKeepPose;
+			INT WeaponArg;
+			const TCHAR* Plays;
+		} Cases[] = {
+			{"its idle", 0, 0, 0, 0, TEXT("Idle")},
+			{"variant 1 carries its weapon the first way", 1, 0, 0, 1, TEXT("Idle")},
+			{"without an idle it takes its walk", 0, 1, 0, 0, TEXT("Walk")},
+			{"word B's bit keeps it from its idle", 0, 0, 1, 0, nullptr},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			pawntest::FPawnRig R;
+			R.Build(AGameTestEventNpc::StaticClass());
+			AGameTestEventNpc* Npc = static_cast<AGameTestEventNpc*>(R.Pawn);
+			// Script events reach an actor of a level that has begun play.
+			Npc->LevelInfo = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+			Npc->LevelInfo->SetBegunPlay(1);
+			AController* Mind = ::ConstructObject<AController>(AController::StaticClass(), GTransientPackage);
+			FDormantLink Link;
+			Npc->SetAIController(Mind, &Link);
+			Npc->AnimVariant = C.Variant;
+			if (C.bNoIdle) Npc->IdleAnim = NAME_None;
+			if (C.bKeepPose) Npc->ActorFlags2 |= 0x200;
+			Npc->DrawType = 2;
+			Npc->RecyclingMesh = R.Mesh;
+			// Released while culled: no mesh, no instance.
+			Npc->Mesh = nullptr;
+			Npc->MeshInstance = nullptr;
+			appSetSkelMeshRecycling(1);
+			Npc->SetDormant(1);
+			EXPECT_EQ(Npc->MeshInstance, nullptr) << "going dormant restores nothing";
+			Npc->SetDormant(0);
+			appSetSkelMeshRecycling(0);
+			EXPECT_EQ(Link.Dormant, (std::vector<UBOOL>{1, 0}));
+			ASSERT_EQ(Npc->Mesh, R.Mesh);
+			USkeletalMeshInstance* Inst = Npc->GetSkelInstance();
+			ASSERT_NE(Inst, nullptr);
+			ASSERT_GE(Npc->Events.size(), 2u);
+			EXPECT_EQ(Npc->Events[0].first, FName(TEXT("SetupSkelMesh")));
+			EXPECT_EQ(Npc->Events[1], std::make_pair(FName(TEXT("AttachWeaponToHand")), C.WeaponArg));
+			EXPECT_EQ(Inst->GetChannelSequence(PAC_Base), C.Plays ? FName(C.Plays) : FName(NAME_None));
+			// A second wake sets the body up again but arms it only the once.
+			Npc->Events.clear();
+			Npc->Mesh = nullptr;
+			Npc->MeshInstance = nullptr;
+			Npc->RestoreMesh();
+			ASSERT_EQ(Npc->Events.size(), 1u);
+			EXPECT_EQ(Npc->Events[0].first, FName(TEXT("SetupSkelMesh")));
+			Npc->SetAIController(nullptr, nullptr);
+		}
 	}
 }
