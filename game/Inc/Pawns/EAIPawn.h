@@ -44,6 +44,9 @@ class AEAIPawn : public AEPawn
 	FName HitReactionAnim;
 	FName HitReactionAnims[5];
 	FLOAT LookLimit = 0.f, WideLookYawLimit = 0.f;
+	// The behaviour pattern class the NPC's controller makes, and a flag word kept for the controller.
+	UClass* PatternClass = nullptr;
+	DWORD AIFlagWord = 0;
 	// The initial goal record: what the NPC does when nothing else is asked
 	// (type 0 waits where it stands). For a patrol, the tag names the path.
 	BYTE InitialGoalType = 0;
@@ -69,6 +72,9 @@ class AEAIPawn : public AEPawn
 	UBOOL bAiming = 0;
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);
+	UClass* GetPatternClass() override { return PatternClass; }
+	void SetPatternClass(UClass* Class) override { PatternClass = Class; }
+	DWORD GetAIFlagWord() const { return AIFlagWord; }
 	// The controller's per-frame update forgets the eyes of the last frame.
 	void ForgetEyes() { AIPawnFlags &= ~AIPF_EyeCacheValid; }
 

@@ -52,7 +52,7 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(InitialGoalWait), GMK_Byte}, {GAME_MEMBER(InitialGoalFocus), GMK_Object}, {GAME_MEMBER(InitialGoalAnim), GMK_Name},
 		{GAME_MEMBER(GroupObject), GMK_Object}, {GAME_MEMBER(TeamByte), GMK_Byte}, {GAME_MEMBER(TransitionAnim), GMK_Name},
 		{GAME_MEMBER(CrouchTransitionAnim), GMK_Name}, {GAME_MEMBER(TransitionAnimB), GMK_Name}, {GAME_MEMBER(TransitionParam), GMK_Int},
-		{GAME_MEMBER(ArmedItem), GMK_Object},
+		{GAME_MEMBER(ArmedItem), GMK_Object}, {GAME_MEMBER(PatternClass), GMK_Object}, {GAME_MEMBER(AIFlagWord), GMK_Int},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.

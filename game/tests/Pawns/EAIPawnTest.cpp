@@ -675,3 +675,33 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// A map made before the civilians had their own pattern: loading it gives them the civilian one.
+	TEST(EAIPawnPattern, ALoadedNpcOfTheBasePatternTakesTheCivilianOne)
+	{
+		gametest::GameScriptPackage();
+		UObject* AI = UObject::CreatePackage(nullptr, TEXT("TesseraAI"));
+		auto Class = [&](const TCHAR* Name)
+		{
+			UClass* Found = FindObject<UClass>(AI, Name);
+			return Found ? Found : ::ConstructObject<UClass>(UClass::StaticClass(), AI, FName(Name));
+		};
+		UClass* Base = Class(TEXT("BasePattern"));
+		UClass* Civilian = Class(TEXT("BaseCivilian"));
+		UClass* Soldier = Class(TEXT("BaseSoldier"));
+		const struct { const char* What; UClass* Before; UClass* After; } Cases[] = {
+			{"the base pattern becomes the civilian's", Base, Civilian},
+			{"another pattern stays", Soldier, Soldier},
+			{"no pattern stays none", nullptr, nullptr},
+		};
+		for (const auto& C : Cases)
+		{
+			AEAIPawn* Npc = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Npc->SetPatternClass(C.Before);
+			Npc->PostLoad();
+			EXPECT_EQ(Npc->GetPatternClass(), C.After) << C.What;
+		}
+	}
+}
