@@ -88,6 +88,9 @@ class AEAIPawn : public AEPawn
 	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+	// The breathing sway the shown animation asks for: its sequences' bit 0x200 the standing
+	// sway, else 0x400 the other; neither turns both off.
+	void SyncAnimationFlags();
 	// Dormant, the controller lets go of the body; awake again, a recycled body takes its mesh back.
 	void SetDormant(UBOOL bOn) override;
 	// The mesh back, then the script sets the body up, arms it once and it stands in its idle.

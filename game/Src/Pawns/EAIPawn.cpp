@@ -5,7 +5,10 @@
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/SafeArith.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/ActiveZones.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -259,3 +262,21 @@ void AEAIPawn::RestoreMesh()
 	}
 	if (!HasFlag2(KeepsPoseOnRestoreBit)) PlayFullBodyFading(IdleAnim != FName(NAME_None) ? IdleAnim : WalkAnim, 1.f, 0.f, 0, 0);
 }
+
+void AEAIPawn::SyncAnimationFlags()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance) return;
+	const DWORD Shown = Instance->GetVisibleSeqFlags600();
+	if (Shown & 0x200) ProceduralFlags |= static_cast<INT>(PPF_Breathing);
+	else if (Shown & 0x400) ProceduralFlags |= static_cast<INT>(PPF_BreathingAlt);
+	else ProceduralFlags &= ~static_cast<INT>(PPF_Breathing | PPF_BreathingAlt);
+}
+
+static void intAEAIPawnexecSyncAnimationFlags(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->SyncAnimationFlags();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecSyncAnimationFlags, 1901)

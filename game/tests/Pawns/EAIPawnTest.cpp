@@ -705,3 +705,34 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	// The breathing sway follows the flags of the animation the NPC shows.
+	TEST(EAIPawnAnimationFlags, TheShownAnimationChoosesTheBreathingSway)
+	{
+		const struct
+		{
+			const char* What;
+			DWORD SeqFlags;
+			INT Before, After;
+		} Cases[] = {
+			{"0x200: the standing sway", 0x200, 0, PPF_Breathing},
+			{"0x400: the other sway", 0x400, 0, PPF_BreathingAlt},
+			{"both: 0x200 wins", 0x600, 0, PPF_Breathing},
+			{"neither: both off, the other bits kept", 0, PPF_Breathing | PPF_BreathingAlt | PPF_Glances, PPF_Glances},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			pawntest::FPawnRig R;
+			R.Build(AEAIPawn::StaticClass());
+			AEAIPawn* Npc = static_cast<AEAIPawn*>(R.Pawn);
+			R.Set->Sequences(0).SeqFlags = C.SeqFlags; // "Idle"
+			R.Inst->PlayAnim(PAC_Base, FName(TEXT("Idle")), 1.f, 0.f, 1, 0, 0, 0, 0);
+			Npc->ProceduralFlags = C.Before;
+			Npc->SyncAnimationFlags();
+			EXPECT_EQ(Npc->ProceduralFlags, C.After);
+		}
+	}
+}
