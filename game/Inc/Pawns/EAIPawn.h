@@ -91,6 +91,8 @@ class AEAIPawn : public AEPawn
 	// The breathing sway the shown animation asks for: its sequences' bit 0x200 the standing
 	// sway, else 0x400 the other; neither turns both off.
 	void SyncAnimationFlags();
+	// An actor worth reporting (word B's bit 0x40000) goes to the NPC's group as event 104.
+	void ReportActorToAI(AActor* Actor);
 	// Dormant, the controller lets go of the body; awake again, a recycled body takes its mesh back.
 	void SetDormant(UBOOL bOn) override;
 	// The mesh back, then the script sets the body up, arms it once and it stands in its idle.

@@ -226,6 +226,8 @@ namespace
 	constexpr DWORD PawnDeadBit = 0x80000000u;
 	// Word B: with this bit a restored body is not put back in its idle.
 	constexpr DWORD KeepsPoseOnRestoreBit = 0x200;
+	// Word B: an actor an NPC may report to its group.
+	constexpr DWORD ReportableBit = 0x40000;
 }
 
 void AEAIPawn::ProcessBump(AActor* Other)
@@ -280,3 +282,17 @@ static void intAEAIPawnexecSyncAnimationFlags(UObject* Self, FScriptFrame& Stack
 	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->SyncAnimationFlags();
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecSyncAnimationFlags, 1901)
+
+void AEAIPawn::ReportActorToAI(AActor* Actor)
+{
+	if (Actor && AIController && ControllerLink && Actor->HasFlag2(ReportableBit)) ControllerLink->SendAIEvent(NBE_ObjectReported, Actor, Actor->Location);
+}
+
+static void intAEAIPawnexecReportActorToAI(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->ReportActorToAI(Cast<AActor>(Actor));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecReportActorToAI, 3057)

@@ -369,6 +369,25 @@ namespace
 		}
 	}
 
+	TEST_F(EAIPawnTest, OnlyAnActorWorthReportingGoesToTheGroup)
+	{
+		AActor* Crate = ::ConstructObject<AActor>(AActor::StaticClass(), GTransientPackage);
+		Crate->Location = FVector(30, 40, 50);
+		Npc->ReportActorToAI(Crate);
+		Npc->ReportActorToAI(nullptr);
+		EXPECT_TRUE(Link.Sent.empty());
+		Crate->ActorFlags2 |= 0x40000;
+		Npc->ReportActorToAI(Crate);
+		ASSERT_EQ(Link.Sent.size(), 1u);
+		EXPECT_EQ(Link.Sent[0].Code, NBE_ObjectReported);
+		EXPECT_EQ(Link.Sent[0].Subject, Crate);
+		EXPECT_EQ(Link.Sent[0].Where, FVector(30, 40, 50));
+		// Without a controller nothing is told.
+		Npc->SetAIController(nullptr, nullptr);
+		Npc->ReportActorToAI(Crate);
+		EXPECT_EQ(Link.Sent.size(), 1u);
+	}
+
 	// An NPC standing still plays its idle, turns its head toward a point, then walks off on the walk cycle.
 	TEST_F(EAIPawnTest, StandsLooksAndWalks)
 	{
