@@ -91,6 +91,8 @@ class AEAIPawn : public AEPawn
 	// The breathing sway the shown animation asks for: its sequences' bit 0x200 the standing
 	// sway, else 0x400 the other; neither turns both off.
 	void SyncAnimationFlags();
+	// Two alerted NPCs whose patterns allow pairing, neither seeing all, marked or groggy, may pair up for a move.
+	UBOOL CanPairWith(AEAIPawn* Other);
 	// An actor worth reporting (word B's bit 0x40000) goes to the NPC's group as event 104.
 	void ReportActorToAI(AActor* Actor);
 	// Dormant, the controller lets go of the body; awake again, a recycled body takes its mesh back.

@@ -22,6 +22,8 @@ enum ENpcPatternFlags : DWORD
 	// Busy, and alerted as much as NPF_Alert.
 	NPF_Busy = 0x10,
 	NPF_Hurried = 0x400,
+	// The pattern lets its characters pair up for a move.
+	NPF_Pairing = 0x800,
 	// The pattern keeps its characters' ambient voice loops quiet.
 	NPF_NoVoiceLoops = 0x1000,
 };
@@ -34,6 +36,10 @@ public:
 	virtual BYTE GetAwareness(INT KnownIndex) { (void)KnownIndex; return 0; }
 	// The perception flag word's sight-all bit.
 	virtual UBOOL SeesAll() { return 0; }
+	// The perception flag word's bit 0x2.
+	virtual UBOOL HasPerceptionBit2() { return 0; }
+	// The animation-set word's bit 0x2.
+	virtual UBOOL HasAnimSetBit2() { return 0; }
 	// Either of the two near-sight bits.
 	virtual UBOOL HasNearSight() { return 0; }
 	// The direction the controller wants the head to take as its reference (zero: the pawn's facing)

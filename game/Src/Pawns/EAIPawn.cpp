@@ -296,3 +296,17 @@ static void intAEAIPawnexecReportActorToAI(UObject* Self, FScriptFrame& Stack, v
 	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->ReportActorToAI(Cast<AActor>(Actor));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecReportActorToAI, 3057)
+
+UBOOL AEAIPawn::CanPairWith(AEAIPawn* Other)
+{
+	const auto Ready = [](AEAIPawn* P)
+	{
+		DWORD Flags = 0;
+		if (!P || !P->GetControllerPatternFlags(Flags)) return UBOOL(0);
+		if (!(Flags & (NPF_Alert | NPF_Busy)) || !(Flags & NPF_Pairing)) return UBOOL(0);
+		FNpcControllerLink* L = P->ControllerLink;
+		if (L->SeesAll() || L->HasPerceptionBit2() || L->HasAnimSetBit2()) return UBOOL(0);
+		return UBOOL(!P->AIController->IsInState(FName(TEXT("s_Groggy"))));
+	};
+	return Ready(this) && Ready(Other);
+}

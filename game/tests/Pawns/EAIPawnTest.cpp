@@ -755,3 +755,54 @@ namespace
 		}
 	}
 }
+
+namespace
+{
+	struct FPairLink : FNpcControllerLink
+	{
+		DWORD Pattern = NPF_Alert | NPF_Pairing;
+		UBOOL bSeesAll = 0, bPerception2 = 0, bAnimSet2 = 0, bPattern = 1;
+		UBOOL HasPattern() override { return bPattern; }
+		DWORD GetPatternFlags() override { return Pattern; }
+		UBOOL SeesAll() override { return bSeesAll; }
+		UBOOL HasPerceptionBit2() override { return bPerception2; }
+		UBOOL HasAnimSetBit2() override { return bAnimSet2; }
+	};
+
+	TEST(EAIPawnPairing, TwoAlertedNpcsWhosePatternsAllowItPairUp)
+	{
+		gametest::GameScriptPackage();
+		const struct
+		{
+			const char* What;
+			FPairLink Other;
+			UBOOL bPairs;
+		} Cases[] = {
+			{"both alerted, both allowed", FPairLink{}, 1},
+			{"busy counts as alerted", [] { FPairLink L; L.Pattern = NPF_Busy | NPF_Pairing; return L; }(), 1},
+			{"not alerted", [] { FPairLink L; L.Pattern = NPF_Pairing; return L; }(), 0},
+			{"its pattern does not allow pairing", [] { FPairLink L; L.Pattern = NPF_Alert; return L; }(), 0},
+			{"no pattern", [] { FPairLink L; L.bPattern = 0; return L; }(), 0},
+			{"it sees all", [] { FPairLink L; L.bSeesAll = 1; return L; }(), 0},
+			{"its perception bit 2", [] { FPairLink L; L.bPerception2 = 1; return L; }(), 0},
+			{"its animation-set bit 2", [] { FPairLink L; L.bAnimSet2 = 1; return L; }(), 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPairLink MineLink;
+			FPairLink OtherLink = C.Other;
+			AEAIPawn* Mine = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			AEAIPawn* Other = ::ConstructObject<AEAIPawn>(AEAIPawn::StaticClass(), GTransientPackage);
+			Mine->SetAIController(::ConstructObject<AController>(AController::StaticClass(), GTransientPackage), &MineLink);
+			Other->SetAIController(::ConstructObject<AController>(AController::StaticClass(), GTransientPackage), &OtherLink);
+			EXPECT_EQ(Mine->CanPairWith(Other), C.bPairs);
+			// The test is the same both ways round.
+			EXPECT_EQ(Other->CanPairWith(Mine), C.bPairs);
+			Other->SetAIController(nullptr, nullptr);
+			EXPECT_FALSE(Mine->CanPairWith(Other)) << "an NPC without a controller";
+			EXPECT_FALSE(Mine->CanPairWith(nullptr));
+			Mine->SetAIController(nullptr, nullptr);
+		}
+	}
+}
