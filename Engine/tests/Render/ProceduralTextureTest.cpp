@@ -56,6 +56,9 @@ TEST(ProceduralTexture, TheTargetFollowsTheSizeAndThePassIsBracketed)
 	EXPECT_EQ(T->RenderTarget->Width, 256);
 	EXPECT_EQ(T->RenderTarget->Height, 100);
 	EXPECT_EQ(static_cast<INT>(T->RenderTarget->CacheId & 0xFF), 52);
+	EXPECT_EQ(T->RenderTarget->GetNumMips(), 1);
+	EXPECT_EQ(T->RenderTarget->GetUWrapMode(), 0);
+	EXPECT_EQ(T->RenderTarget->GetVWrapMode(), 0);
 
 	FTileRecorder RI;
 	RI.ViewportRect[2] = 640;
