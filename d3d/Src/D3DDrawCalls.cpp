@@ -89,7 +89,7 @@ FD3DTexture* FD3DRenderInterface::CacheD3DTexture(FDeviceBaseTexture* Texture)
 FD3DTexture* FD3DRenderInterface::GetMaterialTexture(UTexture* Texture)
 {
 	if (!Texture) return nullptr;
-	UBitmapMaterial* Frame = Texture->Get(Viewport ? Viewport->CurrentTime : 0.0, 0, 0);
+	UBitmapMaterial* Frame = Texture->Get(Viewport ? Viewport->CurrentTime : 0.0, Viewport, 0);
 	FDeviceBaseTexture* Source = Frame ? Frame->GetRenderInterface() : nullptr;
 	return CacheD3DTexture(Source);
 }

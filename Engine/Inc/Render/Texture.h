@@ -198,7 +198,7 @@ class UTexture : public UBitmapMaterial
 
 	// UBitmapMaterial.
 	FDeviceBaseTexture* GetRenderInterface() override { return DeviceTexture; }
-	UBitmapMaterial* Get(DOUBLE Time, INT A, INT B) override;
+	UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) override;
 	UBOOL IsAnimated() override { return NextFrame != nullptr; }
 
 	// Bytes of all levels by the size rule.

@@ -23,6 +23,7 @@
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "core/Object/NativeMembers.h"
@@ -277,6 +278,8 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(AlarmLevel), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(AIZones), MK_ObjectArray, TEXT("LevelInfo"), 0, AEAIZone::StaticClass()},
 		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
+		// Only what one frame draws: never stored.
+		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -309,10 +309,10 @@ void UTexture::CollectMaterials(TArray<UMaterial*>& Materials)
 	}
 }
 
-UBitmapMaterial* UTexture::Get(DOUBLE Time, INT A, INT B)
+UBitmapMaterial* UTexture::Get(DOUBLE Time, UViewport* Viewport, INT Extra)
 {
-	(void)A;
-	(void)B;
+	(void)Viewport;
+	(void)Extra;
 	Update(Time);
 	return CurrentFrame ? CurrentFrame : this;
 }
