@@ -12,6 +12,7 @@
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/RootRO.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationJob.h"
@@ -483,6 +484,46 @@ TEST_F(OneStation, AFaultyMastersObjectsGoToTheFirstStationLeft) {
     EXPECT_EQ(object->GetMasterVersion(), 7);
     EXPECT_FALSE(store.Contains(peer));
     EXPECT_TRUE(protocol.GetStationManager().IsDepartedStation(peer));
+}
+
+}  // namespace
+
+namespace {
+
+// The peer asks this station, the master, to hand its object to station 3.
+Message* AddLocationAction(ROHandle object, ROHandle origin, ROHandle location, ROHandle routing) {
+    Message* action = ReplicaProtocol::CreateActionMessage(object, RootRO::AddDuplicaLocationID());
+    action->AddUInt32(origin.GetValue()).AddUInt32(location.GetValue()).AddBool(false).AddUInt32(routing.GetValue());
+    return action;
+}
+
+TEST_F(OneStation, AStationAsksForACopyForAnotherOnlyWhenItHoldsOne) {
+    auto* thirdEndPoint = new ConnectedEndPoint(rudp);
+    Station* thirdStation = protocol.GetStationManager().AttachConnectedStation(third, thirdEndPoint);
+    ASSERT_NE(thirdStation, nullptr);
+    CounterObject* object = Counter(4, local, 1);
+    struct Case {
+        const char* name;
+        ROHandle location, routing;
+        bool holdsCopy, added;
+    };
+    const Case cases[] = {
+        {"for another, without a copy", third, peer, false, false},
+        {"for another, naming another router", third, third, true, false},
+        {"passed on by a holder", third, peer, true, true},
+        {"for itself", peer, ROHandle(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (!object->GetDuplicationSet().empty()) object->RemoveFromDuplicationSet(ROHandle(object->GetDuplicationSet().front()));
+        if (c.holdsCopy) object->AddToDuplicationSet(peer);
+        Message* action = AddLocationAction(object->GetHandle(), peer, c.location, c.routing);
+        FromPeer(*action);
+        ReplicaProtocol::ReleaseMessage(action);
+        EXPECT_EQ(object->IsInDuplicationSet(c.location), c.added);
+    }
+    protocol.RemoveStationObject(*thirdStation);
+    thirdEndPoint->Release();
 }
 
 }  // namespace
