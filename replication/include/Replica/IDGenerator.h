@@ -49,6 +49,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void OperationCompleted(Operation& operation) override;
 
     uint32 GetMasterFirst() const { return m_first; }

@@ -95,6 +95,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void OperationBegin(Operation& operation) override;
     void OperationCompleted(Operation& operation) override;
 
@@ -133,6 +134,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
 };
 
 // The classes of the two, with the callee sides and the answer readers of

@@ -113,6 +113,7 @@ public:
     bool SurvivesMasterFault() const override { return true; }
     bool SurvivesMasterLeaving() const override { return false; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void AdmitOperation(Operation& operation) override;
     void OperationCompleted(Operation& operation) override;
 
