@@ -70,7 +70,9 @@ bool SessionClass::CallMethod(Replication::CallMethod& call) const {
         return false;
     Message* response = call.GetResponseMessage();
     if (call.GetMethodID() == m_retrieveID) session->RetrieveURLs(call.GetProtocol(), ROHandle(station), *response);
-    else response->AddBool(session->SynchronizeTermination(call.GetProtocol(), ROHandle(station)));
+    // A station asks to leave for itself only: the handle it names is not
+    // taken, or one station could hold up or let go of another.
+    else response->AddBool(session->SynchronizeTermination(call.GetProtocol(), call.GetOrigin()));
     return true;
 }
 

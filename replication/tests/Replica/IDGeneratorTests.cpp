@@ -68,6 +68,25 @@ TEST_F(ReplicaIDGenerator, ASpaceWithFewerThanABlockLeftGivesNone) {
     EXPECT_EQ(last, 115u);
 }
 
+TEST_F(ReplicaIDGenerator, AStationAskingForMoreThanABlockGetsOne) {
+    IDGenerator* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    rig.Run(50);
+    const uint32 before = onA->GetMasterFirst();
+    uint32 first = 0, last = 0;
+    auto* call = new RMCContext(rig.b, onA->GetHandle(), MethodIDGenerator::GenerateID(u"RequestIDRangeFromMaster"));
+    call->SetROFlags(ROCallContext::ToMaster);
+    call->InitCall()->AddUInt32(0x100000);
+    call->AddReturnValue(&first);
+    call->AddReturnValue(&last);
+    ASSERT_TRUE(call->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return call->IsComplete(); }, 300));
+    call->Release();
+    EXPECT_EQ(first, before);
+    EXPECT_EQ(last, before + IDGenerator::BlockSize);
+    EXPECT_EQ(onA->GetMasterFirst(), before + IDGenerator::BlockSize);
+}
+
 TEST_F(ReplicaIDGenerator, AReplicaFetchesBlocksFromTheMasterAndNoIDIsGivenTwice) {
     IDGenerator* onB = Replicate();
     ASSERT_NE(onB, nullptr);

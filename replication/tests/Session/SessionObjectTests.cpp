@@ -196,6 +196,16 @@ TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAn
     EXPECT_FALSE(granted);
 }
 
+TEST_F(SessionOnTwoStations, AStationAsksToLeaveOnlyForItself) {
+    ASSERT_NE(Replicate(), nullptr);
+    // b names a station that is not there: it is b that is let go, so the
+    // master still waits for b.
+    bool granted = false;
+    EXPECT_TRUE(RunCall(Session::PrepareSynchronizeTermination(rig.b, Station::MakeHandle(7), &granted)));
+    EXPECT_TRUE(granted);
+    EXPECT_FALSE(onA->SynchronizeTermination(rig.a, rig.a.GetLocalStation()));
+}
+
 TEST_F(SessionOnTwoStations, TheDatasetReadersTakeWholeDatasetsOnlyAndCutLongTexts) {
     Session target(Session::GetWellKnownHandle());
     Message nothing;
