@@ -334,7 +334,7 @@ bool CreateLocalStation(ReplicaProtocol& protocol) {
     if (ROClass* stations = ROClassesTable::GetClass(Station::GetClassID())) stations->InitializeIDGenerator();
     Station* station = Station::Create(store, 0);
     if (!station) return false;
-    station->SetIdentification(protocol.GetSessionContext().GetLocalIdentification());
+    station->SetIdentification(protocol.GetSessionContext().GetLocalIdentification().WithoutToken());
     station->SetStateQuietly(StationState::CreatingSession);
     station->UpdateConnectionInfo();
     if (!station->Publish(store)) {
