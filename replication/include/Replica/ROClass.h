@@ -111,6 +111,8 @@ public:
     static bool RegisterAt(ROClass& cls, uint32 id);
     static void Unregister(ROClass& cls);
     static ROClass* GetClass(uint32 id);
+    // The same, for a caller that expects the class to be there: a miss is logged.
+    static ROClass* GetDOClass(uint32 id);
     static uint32 GetCount();
     static ROClass* FindByName(const WChar* name);
 };
