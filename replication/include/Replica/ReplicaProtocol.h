@@ -10,6 +10,7 @@
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
 #include "replication/Replica/ROHandle.h"
+#include "replication/Core/BundlingPolicy.h"
 #include "replication/Transport/EndPointListener.h"
 
 #include <map>
@@ -71,7 +72,7 @@ private:
     ReplicaProtocol* m_protocol;
 };
 
-class ReplicaProtocol : public RootObject, public EndPointListener {
+class ReplicaProtocol : public RootObject, public EndPointListener, public BundleFlusher {
 public:
     // The reliability flag of a station send.
     static constexpr uint32 Reliable = 1;
@@ -144,6 +145,8 @@ public:
     Message* CreateMigrationMessage(MigrationContext& call, const ReplicatedObject& object);
 
     void DataReceived(EndPoint* endPoint, Buffer* message) override;
+    // Every station's waiting bundle, while the bundling policy is active.
+    void FlushAllBundles() override;
     void EndPointFaulted(EndPoint* endPoint, uint8 reason) override;
     void EndPointDisconnected(EndPoint* endPoint) override;
 
