@@ -146,6 +146,8 @@ public:
     bool CallMethod(Replication::CallMethod& call) const override;
     // A URL count larger than the answer can hold is no answer.
     bool ExtractCallResult(RMCContext& context, Message& response) const override;
+    // Both methods run on the session master only.
+    uint32 GetMethodRoleFlags(uint16 methodID) const override;
 
 private:
     uint16 m_retrieveID;

@@ -54,6 +54,10 @@ bool IDGeneratorClass::CallMethod(Replication::CallMethod& call) const {
     return true;
 }
 
+uint32 IDGeneratorClass::GetMethodRoleFlags(uint16 methodID) const {
+    return methodID == m_rangeID ? CallMethod::MasterRequired : 0;
+}
+
 bool IDGeneratorClass::ExtractCallResult(RMCContext& context, Message& response) const {
     if (context.GetMethodID() != m_rangeID) return false;
     uint32 first = 0, last = 0;

@@ -76,6 +76,10 @@ bool SessionClass::CallMethod(Replication::CallMethod& call) const {
     return true;
 }
 
+uint32 SessionClass::GetMethodRoleFlags(uint16 methodID) const {
+    return methodID == m_retrieveID || methodID == m_terminationID ? CallMethod::MasterRequired : 0;
+}
+
 bool SessionClass::ExtractCallResult(RMCContext& context, Message& response) const {
     if (context.GetMethodID() == m_terminationID) {
         bool granted = false;
