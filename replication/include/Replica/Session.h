@@ -105,6 +105,8 @@ public:
     ROHandle GetFormerMaster() const { return m_formerMaster; }
 
 private:
+    // The steps of CreateSession after the port is open.
+    static bool MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name);
     // Masters-side bookkeeping of SynchronizeTermination.
     std::vector<uint32> m_terminating;
     ROHandle m_formerMaster;

@@ -362,8 +362,15 @@ ReplicatedObject* CreateWellKnown(WellKnownHandle& descriptor, ObjectStore& stor
 }  // namespace
 
 bool Session::CreateSession(ReplicaProtocol& protocol, const WChar* name, bool listen) {
-    (void)listen;
     ScopedLock guard(CallContext::GetStoreLock());
+    if ((listen && !protocol.ListenOnWellKnownPort()) || !MakeSessionObjects(protocol, name)) {
+        protocol.Stop();
+        return false;
+    }
+    return true;
+}
+
+bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     ObjectStore& store = protocol.GetStore();
     SessionContext& context = protocol.GetSessionContext();
     protocol.SetLocalStation(Station::MakeHandle(1));

@@ -1,6 +1,7 @@
 #include "replication/Replica/Station.h"
 
 #include "replication/Core/BundlingPolicy.h"
+#include "replication/Core/Platform.h"
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Log.h"
@@ -329,6 +330,7 @@ void Station::UpdateConnectionInfo() {
     // A public address goes first, whatever the list's order.
     if (!urls.empty() && urls.front().IsTypeFlag2Set()) SetURL(0, urls.front().GetURL());
     for (const StationURL& url : urls) AddURL(url.GetURL());
+    m_machineUID = Platform::GetMachineUID();
 }
 
 void Station::OperationCompleted(Operation& operation) {
