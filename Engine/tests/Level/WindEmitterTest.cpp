@@ -204,16 +204,9 @@ TEST_F(WindEmitterTest, WindTypesComeBackFromTheStoredFormAndAShortOneLeavesNone
 	E->WindTypes.AddItem(Breeze(4, 0.5f));
 	E->WindTypes.AddItem(Breeze(8));
 	coretest::FRefStored S;
-	{
-		coretest::FRefWriter W(S.Bytes, S.Table);
-		E->Serialize(W);
-	}
+	coretest::StoreObject(E, S);
 	AWindEmitter* Back = worldtest::NewObject<AWindEmitter>();
-	{
-		coretest::FRefReader R(S.Bytes, S.Table);
-		Back->Serialize(R);
-		ASSERT_FALSE(R.IsError());
-	}
+	ASSERT_TRUE(coretest::ReadObject(Back, S.Bytes, S.Table));
 	ASSERT_EQ(Back->WindTypes.Num(), 2);
 	EXPECT_EQ(Back->WindTypes(0).Key, 4);
 	EXPECT_FLOAT_EQ(Back->WindTypes(0).Turbulence, 0.5f);
@@ -221,8 +214,6 @@ TEST_F(WindEmitterTest, WindTypesComeBackFromTheStoredFormAndAShortOneLeavesNone
 	TArray<BYTE> Short = S.Bytes;
 	Short.Remove(Short.Num() - 20, 20);
 	AWindEmitter* Damaged = worldtest::NewObject<AWindEmitter>();
-	coretest::FRefReader R(Short, S.Table);
-	Damaged->Serialize(R);
-	EXPECT_TRUE(R.IsError());
+	EXPECT_FALSE(coretest::ReadObject(Damaged, Short, S.Table));
 	EXPECT_EQ(Damaged->WindTypes.Num(), 0);
 }
