@@ -8,6 +8,7 @@
 // owner prepends every property, so the lists are registered back to front.
 #include "engine/Level/Actor.h"
 #include "engine/Level/AIZone.h"
+#include "engine/Level/WindEmitter.h"
 #include "engine/Level/Brush.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Level/Controller.h"
@@ -160,6 +161,7 @@ void AActor::StaticConstructor()
 		{MEMBER(PrePivot), MK_Vector, TEXT("Display"), CPF_Edit},
 		{MEMBER(SectionMaterials), MK_ObjectArray, TEXT("Display"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(RainVolumeCount), MK_Int, TEXT("Display")},
+		{MEMBER(WindObject), MK_Object, TEXT("Display"), 0, UWindMaker::StaticClass()},
 		{MEMBER(PenetrationKind), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(SurfaceType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionRadius), MK_Float, TEXT("Collision"), CPF_Edit},

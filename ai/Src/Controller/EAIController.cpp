@@ -48,7 +48,7 @@ namespace
 
 	UBOOL IsNeutralised(const APawn* Pawn)
 	{
-		static const FName Unconscious(TEXT("s_Unconscious"));
+		static const FName Unconscious(TEXT("s_Unconscious"), NameAddPermanent);
 		if (!Pawn || Pawn->IsPendingDestroy() || Pawn->Health <= 0 || Pawn->IsInState(Unconscious)) return 1;
 		const AEAIController* Mind = Cast<AEAIController>(Pawn->Controller);
 		return Mind && Mind->IsHeldByPlayer();
@@ -304,8 +304,8 @@ void AEAIController::RebuildNeighbours()
 
 UBOOL AEAIController::IsBusyForEvents() const
 {
-	static const FName Jump(TEXT("s_Jump"));
-	static const FName Groggy(TEXT("s_Groggy"));
+	static const FName Jump(TEXT("s_Jump"), NameAddPermanent);
+	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
 	return IsHeldByPlayer() || IsInState(Jump) || IsInState(Groggy);
 }
 
