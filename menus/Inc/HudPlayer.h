@@ -88,6 +88,9 @@ public:
 	virtual bool GetDialogLine(FHudDialogLine& Out) const = 0;
 	// The frame's time goes to the current line, which leaves the queue once its time is up.
 	virtual void AdvanceDialogLine(FLOAT Seconds) = 0;
+	// The mission's message of the moment, which the HUD empties once it has shown it; false for none.
+	virtual bool GetMissionMessage(FString& Out) const = 0;
+	virtual void ClearMissionMessage() = 0;
 	// The mission manager's changed bits: 1 goals, 2 notes.
 	virtual DWORD GetMissionChanges() const = 0;
 	virtual void ClearMissionChanges(DWORD Bits) = 0;

@@ -28,6 +28,7 @@ enum
 	MENUEVENT_BlockPause = 18,
 	MENUEVENT_SaveResult = 19,
 	MENUEVENT_InGameLoadResult = 20,
+	MENUEVENT_MissionMessage = 23,
 	MENUEVENT_DialogLineQueued = 24,
 	MENUEVENT_SessionFailed = 28,
 	MENUEVENT_AutoSaveWritten = 30,

@@ -40,6 +40,8 @@ public:
 	bool GetHeldItem(FHudHeldItem& Out) const override;
 	bool GetDialogLine(FHudDialogLine& Out) const override;
 	void AdvanceDialogLine(FLOAT Seconds) override;
+	bool GetMissionMessage(FString& Out) const override;
+	void ClearMissionMessage() override;
 	DWORD GetMissionChanges() const override;
 	void ClearMissionChanges(DWORD Bits) override;
 	bool CanInteract() const override;

@@ -246,6 +246,19 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 	I->InitInteract(Controller, Action);
 }
 
+bool FPawnHudPlayer::GetMissionMessage(FString& Out) const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	if (!Mission) return false;
+	Mission->GetPatternMessage(Out);
+	return !Out.IsEmpty();
+}
+
+void FPawnHudPlayer::ClearMissionMessage()
+{
+	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->ClearPatternMessage();
+}
+
 DWORD FPawnHudPlayer::GetMissionChanges() const
 {
 	const UEMissionManager* Mission = MissionOf(Manager);

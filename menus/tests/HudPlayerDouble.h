@@ -38,6 +38,8 @@ struct FHudPlayerDouble : FHudPlayer
 	TArray<FHudInteractionChoice> Choices;
 	std::vector<std::pair<INT, BYTE>> Performed;
 	DWORD Changes = 0;
+	// The mission's message of the moment.
+	FString Message;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -78,6 +80,12 @@ struct FHudPlayerDouble : FHudPlayer
 		HasLine = false;
 		++Pops;
 	}
+	bool GetMissionMessage(FString& Out) const override
+	{
+		Out = Message;
+		return !Message.IsEmpty();
+	}
+	void ClearMissionMessage() override { Message = FString(); }
 	DWORD GetMissionChanges() const override { return Changes; }
 	void ClearMissionChanges(DWORD Bits) override { Changes &= ~Bits; }
 	bool CanInteract() const override { return Offered; }

@@ -15,7 +15,9 @@
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/ListInstance.h"
+#include "ui/Font.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextHelpers.h"
 
 #include "HudPlayerDouble.h"
 
@@ -518,6 +520,82 @@ TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMiss
 		EXPECT_TRUE(Icon->IsVisible());
 		InGame()->HandleEvent(C.Hide, 0, 0);
 	}
+}
+
+TEST_F(HudTest, AMissionMessageTakesTheBoxItsLinesNeedAndLeavesAfterItsFortiethFrame)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i)
+	{
+		ASSERT_NE(Hud().MessageTexts[i], nullptr) << i;
+		EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i << ": the HUD starts without a message";
+	}
+	// Lines by the text's own breaks: fewer than 3 in the two-line box, 5 and more in the six-line one.
+	const struct { const TCHAR* Message; INT Box; } Cases[] = {
+	    {TEXT("Reach the yard"), 0}, {TEXT("One\\nTwo"), 0}, {TEXT("One\\nTwo\\nThree"), 1},
+	    {TEXT("1\\n2\\n3\\n4"), 1}, {TEXT("1\\n2\\n3\\n4\\n5"), 2}, {TEXT("1\\n2\\n3\\n4\\n5\\n6\\n7"), 2}};
+	for (const auto& C : Cases)
+	{
+		InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, C.Message);
+		const std::string Why = tarsk::NarrowText(std::u16string(C.Message));
+		for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_EQ(Hud().MessageBoxes[i]->IsVisible(), i == C.Box) << Why << " box " << i;
+		EXPECT_EQ(Text(Hud().MessageTexts[C.Box]), MenuLineBreaks(FString(C.Message)));
+		EXPECT_EQ(Hud().PlayingMessage, C.Box);
+	}
+
+	// A long text is broken between words to the box's width.
+	FString Long;
+	for (int i = 0; i < 40; ++i) Long += TEXT("stealth ");
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, *Long);
+	ASSERT_TRUE(Hud().MessageBoxes[2]->IsVisible()) << "forty words fill more than four lines";
+	const auto* Shown = static_cast<tarsk::TextInstance*>(Hud().MessageTexts[2]->GetInstance());
+	ASSERT_NE(Shown->font, nullptr);
+	tarsk::Rect Box;
+	ASSERT_TRUE(GetElementRect(Hud().MessageTexts[2], Box));
+	size_t Start = 0, Words = 0;
+	for (;;)
+	{
+		const size_t End = Shown->text.find(u'\n', Start);
+		const std::u16string Line = Shown->text.substr(Start, End == std::u16string::npos ? std::u16string::npos : End - Start);
+		EXPECT_LE(Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
+		for (size_t At = Line.find(u"stealth"); At != std::u16string::npos; At = Line.find(u"stealth", At + 1)) ++Words;
+		if (End == std::u16string::npos) break;
+		Start = End + 1;
+	}
+	EXPECT_EQ(Words, 40u) << "no word lost to the breaks";
+
+	// The same text while its box is young goes on; a new one starts over.
+	Player.Message = TEXT("Take the box");
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	tarsk::Area* Two = Hud().MessageAreas[0];
+	ASSERT_TRUE(Hud().MessageBoxes[0]->IsVisible()) << "without a text of its own the event shows the mission's message";
+	EXPECT_EQ(Text(Hud().MessageTexts[0]), u"Take the box");
+	for (int i = 0; i < 20; ++i) Mission->Tick(0.1f);
+	const uint32_t Young = Two->GetTime();
+	ASSERT_GE(Young, 19u * static_cast<uint32_t>(Two->GetMsPerFrame()));
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	EXPECT_EQ(Two->GetTime(), Young) << "the same message below frame 40 does not start again";
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("Leave the yard"));
+	EXPECT_EQ(Two->GetTime(), 0u);
+	Player.Message = TEXT("Leave the yard");
+
+	// Past its fortieth frame the message is over: the mission's message is emptied and the box goes.
+	for (int i = 0; i < 40; ++i) Mission->Tick(0.1f);
+	EXPECT_TRUE(Hud().MessageBoxes[0]->IsVisible()) << "frame " << Two->GetTime() / Two->GetMsPerFrame();
+	EXPECT_EQ(Player.Message, FString(TEXT("Leave the yard")));
+	for (int i = 0; i < 2; ++i) Mission->Tick(0.1f);
+	EXPECT_TRUE(Player.Message.IsEmpty());
+	EXPECT_FALSE(Hud().MessageBoxes[0]->IsVisible());
+	EXPECT_EQ(Hud().PlayingMessage, -1);
+
+	// Empty, or after a loaded game, no box shows.
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("1\\n2\\n3"));
+	ASSERT_TRUE(Hud().MessageBoxes[1]->IsVisible());
+	Hud().Restore();
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i;
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("1\\n2\\n3"));
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i << ": no message of the mission's";
 }
 
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
