@@ -66,6 +66,9 @@ public:
 	// The playing message ends after its 40th frame: the mission's message is emptied.
 	void UpdateMissionMessage();
 
+	// The black over the game: restart rewinds its animation; without fadeIn it goes. Nothing without a controller.
+	void SetFadeToBlack(bool bRestart, bool bFadeIn);
+
 	// The icons that tell of a goal or a note added; hiding one clears the mission's changed bit.
 	void ShowGoalsIcon();
 	void HideGoalsIcon();
@@ -128,6 +131,8 @@ public:
 	tarsk::Area* MessageAreas[MESSAGE_BoxCount] = {};
 	tarsk::Element* MessageTexts[MESSAGE_BoxCount] = {};
 	INT PlayingMessage = -1;
+	tarsk::Element* FadeBox = nullptr;
+	tarsk::Area* FadeArea = nullptr;
 	tarsk::Element* GoalsIcon = nullptr;
 	tarsk::Element* NotesIcon = nullptr;
 	// The slider's value: the surroundings' level in bars.
@@ -148,6 +153,7 @@ private:
 	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
 	void ShowSecondaryAmmo();
 	void ShowIcon(tarsk::Element* Icon);
+	void HideFade();
 	void HideIcon(tarsk::Element* Icon, DWORD ChangedBit);
 };
 

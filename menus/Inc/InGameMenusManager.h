@@ -20,6 +20,7 @@ enum
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_ShowTimer = 9,
+	MENUEVENT_FadeToBlack = 10,
 	MENUEVENT_GoalAdded = 11,
 	MENUEVENT_GoalsSeen = 12,
 	MENUEVENT_NoteAdded = 13,

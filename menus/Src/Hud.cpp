@@ -125,6 +125,8 @@ bool CHud::FindControls()
 		MessageAreas[i] = AreaShownBy(MessageBoxes[i]);
 		MessageTexts[i] = FindChild(MessageAreas[i], "L_Msg");
 	}
+	FadeBox = FindChild(HudPage, "A_FadeToBlack");
+	FadeArea = AreaShownBy(FadeBox);
 	GoalsIcon = FindChild(HudPage, "A_Goals");
 	NotesIcon = FindChild(HudPage, "A_Notes");
 	CommunicationsBox = FindChild(HudPage, "A_Communications");
@@ -173,6 +175,7 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	Interactions.Attach(HudPage);
 	ClearCommunications();
 	SetMissionMessage(nullptr);
+	HideFade();
 	if (GoalsIcon) GoalsIcon->SetVisible(false);
 	if (NotesIcon) NotesIcon->SetVisible(false);
 	SetAlarmCount(0);
@@ -209,7 +212,8 @@ void CHud::Shutdown()
 	CommunicationsBox = CommunicationsText = nullptr;
 	CommunicationsArea = nullptr;
 	TimeSinceLine = 0.0f;
-	GoalsIcon = NotesIcon = nullptr;
+	GoalsIcon = NotesIcon = FadeBox = nullptr;
+	FadeArea = nullptr;
 	std::fill(std::begin(MessageBoxes), std::end(MessageBoxes), nullptr);
 	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
 	std::fill(std::begin(MessageTexts), std::end(MessageTexts), nullptr);
@@ -541,6 +545,7 @@ void CHud::Restore()
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
 	SetMissionMessage(nullptr);
+	HideFade();
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
 		if (Icon) Icon->SetVisible(false);
 	const DWORD Changes = Player ? Player->GetMissionChanges() : 0;
@@ -575,6 +580,25 @@ void CHud::SetMissionMessage(const FString* Text)
 	Area->SetTime(0, true);
 	Area->SetPlaying(true);
 	PlayingMessage = Selected;
+}
+
+void CHud::HideFade()
+{
+	if (FadeArea) FadeArea->SetVisible(false, false);
+	if (FadeBox) FadeBox->SetVisible(false);
+}
+
+void CHud::SetFadeToBlack(bool bRestart, bool bFadeIn)
+{
+	if (!Manager || !Manager->GetPlayerController()) return;
+	if (bRestart && FadeArea) FadeArea->SetTime(0, true);
+	if (!bFadeIn)
+	{
+		HideFade();
+		return;
+	}
+	if (FadeArea) FadeArea->SetVisible(true, false);
+	if (FadeBox) FadeBox->SetVisible(true);
 }
 
 void CHud::OnMissionMessageEvent(const TCHAR* Text)

@@ -455,6 +455,8 @@ namespace
 				X.Image("I_NotesMark", FRect{520, 528, 76, 84}, FColour{150, 210, 250, 255});
 				X.Text("L_NotesMark", FRect{534, 630, 68, 92}, 20, "LEFT", "NOTE", FColour{150, 210, 250, 255});
 			});
+			// The black the game fades to, over everything but the HUD's own marks.
+			X.Definition("Area", "A_FadeBlack", [&] { X.Image("I_Black", GFullScreen, FColour{0, 0, 0, 255}); });
 			// The mission's messages, in boxes of two, four and six lines under the radio.
 			for (int Lines = 2; Lines <= 6; Lines += 2)
 			{
@@ -472,6 +474,7 @@ namespace
 				X.Button("L_Continue", 200, 400, "Continue");
 			});
 			X.Definition("Page", "P_hud", [&] {
+				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
 				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
 				X.AreaInstance("A_Life", "A_Life", 0, 0);
 				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);

@@ -598,6 +598,38 @@ TEST_F(HudTest, AMissionMessageTakesTheBoxItsLinesNeedAndLeavesAfterItsFortiethF
 	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i << ": no message of the mission's";
 }
 
+TEST_F(HudTest, TheFadeToBlackStartsOverOnlyWhenAskedAndGoesWithALoadedGame)
+{
+	tarsk::Element* Fade = Hud().FadeBox;
+	ASSERT_NE(Fade, nullptr);
+	ASSERT_NE(Hud().FadeArea, nullptr);
+	EXPECT_FALSE(Fade->IsVisible()) << "play starts in the light";
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	EXPECT_TRUE(Fade->IsVisible());
+	EXPECT_TRUE(Hud().FadeArea->IsVisible());
+	for (int i = 0; i < 5; ++i) Mission->Tick(0.1f);
+	const uint32_t Running = Hud().FadeArea->GetTime();
+	ASSERT_GT(Running, 0u);
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 1, 0);
+	EXPECT_EQ(Hud().FadeArea->GetTime(), Running) << "a fade asked again goes on";
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	EXPECT_EQ(Hud().FadeArea->GetTime(), 0u) << "a first parameter of 0 starts it over";
+	Hud().SetFadeToBlack(false, false);
+	EXPECT_FALSE(Fade->IsVisible());
+	Hud().SetFadeToBlack(false, true);
+	Hud().Restore();
+	EXPECT_FALSE(Fade->IsVisible()) << "a loaded game is not dark";
+	EXPECT_FALSE(Hud().FadeArea->IsVisible());
+
+	// No player's controller, no fade.
+	auto* Players = viewport->LocalPlayers;
+	viewport->LocalPlayers = nullptr;
+	ASSERT_EQ(InGame()->GetPlayerController(), nullptr);
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	viewport->LocalPlayers = Players;
+	EXPECT_FALSE(Fade->IsVisible());
+}
+
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)
 {
 	EXPECT_EQ(appWrapCoord(32767, 1), -32768);
