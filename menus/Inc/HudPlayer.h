@@ -98,6 +98,8 @@ public:
 	virtual bool CanInteract() const = 0;
 	// Every action of every offered interaction, in order; false without a controller or its interactions.
 	virtual bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const = 0;
+	// While the HUD's interaction list is open the controller ignores the game's input.
+	virtual void SetIgnoringInput(bool bIgnore) = 0;
 	// Starts the action of the offered interaction; nothing for one gone, blocked or with a dead pawn.
 	virtual void PerformInteraction(INT Interaction, BYTE Action) = 0;
 	// 1 is a success; every other result a failure.

@@ -46,6 +46,7 @@ public:
 	void ClearMissionChanges(DWORD Bits) override;
 	bool CanInteract() const override;
 	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override;
+	void SetIgnoringInput(bool bIgnore) override;
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }

@@ -37,6 +37,8 @@ struct FHudPlayerDouble : FHudPlayer
 	bool Offered = false;
 	TArray<FHudInteractionChoice> Choices;
 	std::vector<std::pair<INT, BYTE>> Performed;
+	// Begun minus ended ignoring of the game's input.
+	INT IgnoreCount = 0;
 	DWORD Changes = 0;
 	// The mission's message of the moment.
 	FString Message;
@@ -94,6 +96,7 @@ struct FHudPlayerDouble : FHudPlayer
 		Out = Choices;
 		return true;
 	}
+	void SetIgnoringInput(bool bIgnore) override { IgnoreCount += bIgnore ? 1 : -1; }
 	void PerformInteraction(INT Interaction, BYTE Action) override { Performed.emplace_back(Interaction, Action); }
 };
 

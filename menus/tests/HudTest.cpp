@@ -457,6 +457,99 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	EXPECT_FALSE(Offers.Button->IsVisible());
 }
 
+TEST_F(HudTest, TheInteractionKeyOpensTheListTheMovementKeysChooseAFreeRowAndItsReleaseTakesTheAction)
+{
+	CInteractionList& Offers = Hud().Interactions;
+	UInput* Input = Cast<UInput>(viewport->Input);
+	UInput* Made = nullptr;
+	if (!Input)
+	{
+		Made = Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+		viewport->Input = Input;
+	}
+	constexpr INT KeyE = 'E', KeyW = 'W', KeyS = 'S';
+	const FString Saved[3] = {Input->Bindings[KeyE], Input->Bindings[KeyW], Input->Bindings[KeyS]};
+	Input->Bindings[KeyE] = TEXT("Interaction");
+	Input->Bindings[KeyW] = TEXT("MoveForward");
+	Input->Bindings[KeyS] = TEXT("movebackward | OnRelease StopMoving");
+	auto Key = [&](INT Code, BYTE Action) {
+		BYTE K = static_cast<BYTE>(Code), A = Action;
+		return Mission->KeyEvent(K, A, 0.0f) != 0;
+	};
+	auto Choice = [](const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked) {
+		FHudInteractionChoice C;
+		C.Text = Text;
+		C.Interaction = Interaction;
+		C.Action = Action;
+		C.bBlocked = bBlocked;
+		return C;
+	};
+	EXPECT_FALSE(Key('E', KA_Press)) << "nothing offered: the key is the game's";
+	EXPECT_FALSE(Key('E', KA_Release));
+	Player.Offered = true;
+	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
+	Player.Choices.AddItem(Choice(TEXT("Hack the computer"), 1, 0, true));
+	Player.Choices.AddItem(Choice(TEXT("Search the body"), 2, 3, false));
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Offers.IsShown());
+	EXPECT_FALSE(Key('S', KA_Press)) << "the closed list leaves the movement keys to the game";
+
+	ASSERT_TRUE(Key('E', KA_Press));
+	EXPECT_TRUE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 1) << "the open list holds the player still";
+	EXPECT_EQ(Offers.List->GetSelected(), 0) << "the first free row";
+	// Down and up skip the blocked row and go round at the ends.
+	const struct { INT Code; INT Row; } Steps[] = {{'S', 2}, {'S', 0}, {'W', 2}, {'W', 0}, {40, 2}, {38, 0}, {237, 2}, {236, 0}};
+	for (const auto& Step : Steps)
+	{
+		EXPECT_TRUE(Key(Step.Code, KA_Press)) << Step.Code;
+		EXPECT_EQ(Offers.List->GetSelected(), Step.Row) << Step.Code;
+	}
+	EXPECT_TRUE(Key(37, KA_Press)) << "left and right are swallowed while open";
+	EXPECT_TRUE(Key(39, KA_Press));
+	EXPECT_FALSE(Key('Q', KA_Press)) << "a key of no list command stays the game's";
+	EXPECT_TRUE(InGame()->bInputConsumed == false);
+	ASSERT_TRUE(Key('S', KA_Press));
+	EXPECT_TRUE(Player.Performed.empty()) << "choosing takes nothing";
+	EXPECT_TRUE(Key('E', KA_Release));
+	ASSERT_EQ(Player.Performed.size(), 1u);
+	EXPECT_EQ(Player.Performed[0], std::make_pair(INT(2), BYTE(3)));
+	EXPECT_FALSE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(Key('E', KA_Release)) << "a release of the closed list is the game's";
+
+	// Every interaction blocked: the list opens with nothing chosen, and its release takes nothing.
+	for (INT i = 0; i < Player.Choices.Num(); ++i) Player.Choices(i).bBlocked = true;
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Key('E', KA_Press));
+	EXPECT_EQ(Offers.List->GetSelected(), -1);
+	EXPECT_TRUE(Key('S', KA_Press));
+	EXPECT_EQ(Offers.List->GetSelected(), -1);
+	EXPECT_TRUE(Key('E', KA_Release));
+	EXPECT_EQ(Player.Performed.size(), 1u);
+
+	// Offers gone while the list is open: it closes without taking anything and lets the player move.
+	Player.Choices(0).bBlocked = false;
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Key('E', KA_Press));
+	ASSERT_EQ(Player.IgnoreCount, 1);
+	Player.Offered = false;
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(Key('E', KA_Release));
+	EXPECT_EQ(Player.Performed.size(), 1u);
+
+	Input->Bindings[KeyE] = Saved[0];
+	Input->Bindings[KeyW] = Saved[1];
+	Input->Bindings[KeyS] = Saved[2];
+	if (Made)
+	{
+		viewport->Input = nullptr;
+		delete Made;
+	}
+}
+
 TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThemAndAQuietRadio)
 {
 	auto Shown = [](tarsk::Element* E) { return static_cast<tarsk::TextInstance*>(E->GetInstance())->text; };
