@@ -38,9 +38,27 @@ enum EGoalExecFlags : DWORD
 	GXF_Backward = 0x8,   // MoveTo
 	GXF_LegInProgress = 0x10, // Patrol
 	GXF_Hidden = 0x10,    // MoveTo
+	GXF_SocketPoint = 0x20, // Wait: the target's sockets gave the points
+	GXF_AimWhileMoving = 0x20, // MoveTo
 	GXF_InPlace = 0x40,   // Wait
+	GXF_KeepAnimB = 0x40, // MoveTo
 	GXF_WalkBackwards = 0x40, // Patrol
+	GXF_FaceTargetsLook = 0x80, // Wait
+	GXF_AnimAtEnd = 0x100, // Wait
 	GXF_NeverCrouch = 0x4000,
+};
+
+// One animation a goal starts on its pawn: Bone, when set, is where a
+// partial blend starts; a tween below 0 keeps the channel's own.
+struct FGoalAnimPlay
+{
+	INT Channel = 0;
+	FName Anim;
+	FLOAT Rate = 1.f;
+	FLOAT Tween = 0.f;
+	FLOAT Blend = 1.f;
+	FName Bone;
+	UBOOL bLoop = 0;
 };
 
 class FGoalExecutionHost
@@ -54,6 +72,19 @@ public:
 	virtual UBOOL IsGrabbed() const { return 0; }
 	// The NPC's pattern is alerted: its walks and waits take the alerted kind.
 	virtual UBOOL IsAlerted() const { return 0; }
+	// The pawn's animations; without an animation instance nothing plays.
+	virtual UBOOL HasAnimInstance() const { return 0; }
+	// The sequence the channel actually plays afterwards, None when nothing started.
+	virtual FName PlayGoalAnim(const FGoalAnimPlay& Play) { (void)Play; return NAME_None; }
+	virtual void BlendChannelOut(INT Channel, FLOAT Time) { (void)Channel; (void)Time; }
+	// Seconds, 0 when the pawn has no such sequence.
+	virtual FLOAT GetAnimLength(FName Anim) const { (void)Anim; return 0.f; }
+	// A target with attachment sockets: where its first and second socket are.
+	virtual UBOOL GetTargetSockets(AActor* Target, FVector& First, FVector& Second) const
+	{
+		(void)Target; (void)First; (void)Second;
+		return 0;
+	}
 };
 
 class FGoalExecutor
@@ -70,13 +101,29 @@ public:
 	FNpcMover& Mover;
 	UEGoalList* GoalList = nullptr;
 	FPatrolWalker* Patrol = nullptr;
+	// Where the head goal wants the pawn to look this frame; zero when nowhere.
+	FVector FocusPoint{0.f, 0.f, 0.f};
+	// Where a waiting pawn last turned to face; zero when it faces ahead.
+	FVector FacingPoint{0.f, 0.f, 0.f};
+
+	// The point 100 units ahead of the pawn at its eye height.
+	FVector PointAhead() const;
 
 private:
 	void Report(UEGoal& Goal, INT Result);
+	INT StartWaitGoal(UEGoal& Goal);
+	// What a waiting pawn faces once it has arrived; zero for straight ahead.
+	FVector WaitFacingPoint(const UEGoal& Goal) const;
+	void UpdateMoveAnimB(UEGoal& Goal);
 };
 
 // The goal's field roles for the walking goals.
 inline FLOAT& GoalWaitDuration(UEGoal& Goal) { return Goal.FloatParam1; }
 inline FLOAT& GoalMoveSpeedValue(UEGoal& Goal) { return Goal.FloatParam2; }
 inline FLOAT& GoalWaitSpeed(UEGoal& Goal) { return Goal.FloatParam4; }
+inline FLOAT& GoalAnimRate(UEGoal& Goal) { return Goal.FloatParam2; }
+inline FLOAT GoalAnimRate(const UEGoal& Goal) { return Goal.FloatParam2; }
+inline FLOAT& GoalWaitAnimTween(UEGoal& Goal) { return Goal.FloatParam3; }
+inline FLOAT& GoalAnimBTime(UEGoal& Goal) { return Goal.GoalDuration; }
+inline INT& GoalWaitAnimChannel(UEGoal& Goal) { return Goal.IntParam7; }
 inline INT& GoalRouteStep(UEGoal& Goal) { return Goal.IntParam6; }

@@ -40,10 +40,16 @@ public:
 	INT Execute(UEGoal& Goal);
 	UBOOL FindNearestNode(INT Path, INT& Index, UEGoal& Goal, UBOOL bContinue) const;
 	INT PickLegVariant(const FPatrolNode& Node);
-	void SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward);
+	// 1 when the node left behind was passed through and a corridor to the new one was searched.
+	UBOOL SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward);
 	// The NPC stops at the current node (rather than walking on through it).
 	UBOOL NodeReached(const UEGoal& Goal) const;
+	// The first leg sample, from the leg's start in the walking direction and
+	// in steps of five, at least Distance from the pawn; the leg's end when none is.
+	void FindSampleAtDistance(UEGoal& Goal, FLOAT Distance);
 	void FollowLeg(UEGoal& Goal, FLOAT Distance);
+	// Something stands on the leg ahead: the walk aims up to ten points further on for one with room.
+	void BypassOnLeg(UEGoal& Goal, FLOAT LookAhead);
 	INT PatrolNodeStep(UEGoal& Goal);
 
 	FPatrolHost& Host;

@@ -14,6 +14,10 @@ namespace
 	constexpr FLOAT WaitForEver = 1e10f;
 	constexpr INT MaxVariantPasses = 64;
 	constexpr INT DefaultLegSamples = 20;
+	constexpr INT SampleStride = 5;
+	constexpr INT BypassCandidates = 10;
+	constexpr FLOAT BypassGiveUpSeconds = 3.f;
+	constexpr FLOAT LookAheadFactor = 1.5f;
 
 	FLOAT FlatDistance(const FVector& A, const FVector& B) { return (A - B).Size2D(); }
 }
@@ -75,10 +79,11 @@ INT FPatrolWalker::NextIndex(INT Index, UBOOL& bBackward) const
 	return bBackward ? Index - 1 : Index + 1;
 }
 
-void FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
+UBOOL FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
 {
 	const FPatrolPath* P = CurrentPath();
-	if (!P || Index < 0 || Index >= P->Nodes.Num()) return;
+	if (!P || Index < 0 || Index >= P->Nodes.Num()) return 0;
+	const UBOOL bPassedThrough = CurrentNode >= 0 && CurrentNode < P->Nodes.Num() && CurrentNode != Index && P->Nodes(CurrentNode).bPassThrough;
 	Goal.SetFlag(PGF_Backward, bBackward);
 	bRouteBackward = bBackward;
 	Goal.PatrolPoint = Index;
@@ -105,6 +110,36 @@ void FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
 	LegMoveFlag = bAlerted ? BYTE(MK_Alerted) : (Node.MoveFlag ? Node.MoveFlag : BYTE(MK_Patrol));
 	LegPosture = bAlerted ? BYTE(MK_Alerted) : (Node.WaitPosture ? Node.WaitPosture : Goal.MoveFlag);
 	LegSpeed = Node.Speed;
+	if (!bPassedThrough || !Mover.NavMesh) return 0;
+	// Walking on through a node: the corridor to the next one is ready before the direct leg asks for it.
+	Mover.LocatePawn();
+	FVector Dropped;
+	Mover.GoalTriangle = Mover.LocatePoint(NodeLocation, Dropped, Mover.GoalTriangle);
+	if (Mover.PawnTriangle < 0 || Mover.GoalTriangle < 0) return 0;
+	Mover.NavMesh->FindCoverPath(Mover.NavMeshBase, Mover.PawnTriangle, Mover.GoalTriangle, Mover.PathTriangles, NSM_AvoidListed, 0, nullptr, nullptr);
+	return Mover.PathTriangles.Num() > 0;
+}
+
+void FPatrolWalker::FindSampleAtDistance(UEGoal& Goal, FLOAT Distance)
+{
+	(void)Goal;
+	if (!HasLegCurve()) return;
+	const INT Last = LegCurve.Points.Num() - 1;
+	const FVector From = Mover.Pawn->Location;
+	INT Sample = bRouteBackward ? Last : 0;
+	const INT Step = bRouteBackward ? -SampleStride : SampleStride;
+	// The steps stop at the curve's end: a leg lying wholly near the pawn ends there.
+	while (FlatDistance(LegCurve.Points(Sample), From) < Distance)
+	{
+		const INT Next = Sample + Step;
+		if (Next < 0 || Next > Last)
+		{
+			Sample = bRouteBackward ? 0 : Last;
+			break;
+		}
+		Sample = Next;
+	}
+	LegSample = Sample;
 }
 
 UBOOL FPatrolWalker::NodeReached(const UEGoal& Goal) const
@@ -155,6 +190,25 @@ void FPatrolWalker::FollowLeg(UEGoal& Goal, FLOAT Distance)
 	Goal.GoalLocation = NodeLocation;
 }
 
+void FPatrolWalker::BypassOnLeg(UEGoal& Goal, FLOAT LookAhead)
+{
+	const UENavMesh* Mesh = Mover.NavMesh;
+	const FVector Up(0.f, 0.f, Mover.Pawn->CollisionHeight);
+	for (INT Try = 0; Try < BypassCandidates; ++Try)
+	{
+		FollowLeg(Goal, LookAhead);
+		// Past the leg's end the node itself is the aim: the walk's own bypass handles it.
+		if (Goal.GoalLocation == NodeLocation) return;
+		INT Triangle = -1;
+		FVector Located;
+		if (!Mesh || !Mesh->FindTriangle(Mover.NavMeshBase, Goal.GoalLocation, Triangle, Located, -1, 1, 0, NAV_EXCLUDE_USUAL)) return;
+		if (!Mover.FindPointBlocker(Located + Up)) return;
+		LookAhead = LookAhead >= 10.f ? LookAhead * 2.f : 10.f;
+	}
+	Mover.BypassTimer = BypassGiveUpSeconds;
+	Mover.BypassActor = nullptr;
+}
+
 INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 {
 	const FPatrolPath* P = CurrentPath();
@@ -184,6 +238,7 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 	UBOOL bBackward = bRouteBackward;
 	const INT Next = NextIndex(CurrentNode, bBackward);
 	SetPatrolNode(Goal, Next, bBackward);
+	FindSampleAtDistance(Goal, 100.f);
 	Goal.SetFlag(PGF_AtNode, 0);
 	Goal.SetFlag(GXF_Arrived, 0);
 	Goal.SetFlag(GXF_DirectLeg, 0);
@@ -243,7 +298,11 @@ INT FPatrolWalker::Execute(UEGoal& Goal)
 		if (Goal.HasFlag(GXF_DirectLeg))
 			Goal.GoalLocation = NodeLocation;
 		else
-			FollowLeg(Goal, Host.GetDeltaTime() * Mover.WalkSpeed * 1.5f);
+		{
+			const FLOAT LookAhead = Host.GetDeltaTime() * Mover.WalkSpeed * LookAheadFactor;
+			FollowLeg(Goal, LookAhead);
+			if (Mover.BypassActor && Goal.GoalLocation != NodeLocation) BypassOnLeg(Goal, LookAhead);
+		}
 		Request.Destination = Goal.GoalLocation;
 		Request.Direction = Goal.GoalLocation - Pawn->Location;
 		if (Goal.HasFlag(GXF_DirectLeg))
