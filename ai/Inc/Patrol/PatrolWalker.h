@@ -51,6 +51,13 @@ public:
 	// Something stands on the leg ahead: the walk aims up to ten points further on for one with room.
 	void BypassOnLeg(UEGoal& Goal, FLOAT LookAhead);
 	INT PatrolNodeStep(UEGoal& Goal);
+	// Sample Index of the current leg's curve. The curve's basis intervals are
+	// half-open, so evaluated at its very end it sums to zero; an open uniform
+	// curve ends on its last control point, which the last sample takes.
+	FVector LegPoint(INT Index) const
+	{
+		return Index >= LegSamples - 1 && LegCurve.Points.Num() > 0 ? LegCurve.Points.Last() : LegCurve.EvaluateSample(Index);
+	}
 
 	FPatrolHost& Host;
 	FNpcMover& Mover;
@@ -59,6 +66,7 @@ public:
 	FVector NodeLocation{0.f, 0.f, 0.f};
 	INT LegVariant = 0;
 	FBSplineCurve LegCurve;
+	INT LegSamples = 0;
 	INT LegSample = 0;
 	UBOOL bRouteBackward = 0;
 	BYTE LegMoveFlag = 0;
@@ -71,5 +79,5 @@ public:
 private:
 	const FPatrolPath* CurrentPath() const;
 	INT NextIndex(INT Index, UBOOL& bBackward) const;
-	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3; }
+	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3 && LegSamples > 1; }
 };

@@ -96,15 +96,20 @@ UBOOL FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
 	INT LegStart = bBackward ? Index : Index - 1;
 	if (LegStart < 0) LegStart = (P->Flags & PPF_Loop) ? N - 1 : -1;
 	LegCurve.Points.Empty();
+	LegSamples = 0;
 	if (LegStart >= 0 && LegStart < N)
 	{
 		const FPatrolNode& From = P->Nodes(LegStart);
 		LegVariant = PickLegVariant(From);
 		const FPatrolLegVariant& V = From.Variants[LegVariant];
 		if (V.ControlPoints.Num() >= 3)
-			LegCurve.Init(V.ControlPoints.Num() - 1, V.Order, V.ControlPoints, V.SampleCount > 1 ? V.SampleCount : DefaultLegSamples);
+		{
+			// The leg's stored sample count; guessing it from the spacing of the first samples fails where they coincide.
+			LegSamples = V.SampleCount > 1 ? V.SampleCount : DefaultLegSamples;
+			LegCurve.Init(V.ControlPoints.Num() - 1, V.Order, V.ControlPoints, LegSamples);
+		}
 	}
-	LegSample = bBackward && HasLegCurve() ? LegCurve.Points.Num() - 1 : 0;
+	LegSample = bBackward && HasLegCurve() ? LegSamples - 1 : 0;
 
 	const UBOOL bAlerted = Host.IsAlerted();
 	LegMoveFlag = bAlerted ? BYTE(MK_Alerted) : (Node.MoveFlag ? Node.MoveFlag : BYTE(MK_Patrol));
@@ -124,12 +129,12 @@ void FPatrolWalker::FindSampleAtDistance(UEGoal& Goal, FLOAT Distance)
 {
 	(void)Goal;
 	if (!HasLegCurve()) return;
-	const INT Last = LegCurve.Points.Num() - 1;
+	const INT Last = LegSamples - 1;
 	const FVector From = Mover.Pawn->Location;
 	INT Sample = bRouteBackward ? Last : 0;
 	const INT Step = bRouteBackward ? -SampleStride : SampleStride;
 	// The steps stop at the curve's end: a leg lying wholly near the pawn ends there.
-	while (FlatDistance(LegCurve.Points(Sample), From) < Distance)
+	while (FlatDistance(LegPoint(Sample), From) < Distance)
 	{
 		const INT Next = Sample + Step;
 		if (Next < 0 || Next > Last)
@@ -165,13 +170,13 @@ void FPatrolWalker::FollowLeg(UEGoal& Goal, FLOAT Distance)
 			Goal.GoalLocation = NodeLocation;
 			return;
 		}
-		const INT Last = LegCurve.Points.Num() - 1;
+		const INT Last = LegSamples - 1;
 		const INT Step = bRouteBackward ? -1 : 1;
 		// The stored samples bound the walk: the leg ends at its last sample.
-		while (LegSample >= 0 && LegSample <= Last && FlatDistance(LegCurve.Points(LegSample), From) <= Distance) LegSample += Step;
+		while (LegSample >= 0 && LegSample <= Last && FlatDistance(LegPoint(LegSample), From) <= Distance) LegSample += Step;
 		if (LegSample >= 0 && LegSample <= Last)
 		{
-			Goal.GoalLocation = LegCurve.Points(LegSample);
+			Goal.GoalLocation = LegPoint(LegSample);
 			return;
 		}
 		if (NodeReached(Goal))

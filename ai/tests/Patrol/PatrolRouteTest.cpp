@@ -133,3 +133,134 @@ namespace
 		EXPECT_FALSE(Patrol->FindNearestNode(7, Index, *G, 0));
 	}
 }
+
+namespace
+{
+	class PatrolLegTest : public walktest::WalkTest
+	{
+	protected:
+		// A route of two nodes joined by a straight leg of Samples samples, on a floor GX squares long and two wide.
+		UEGoal* StraightRoute(INT GX, const FVector& A, const FVector& B, INT Samples)
+		{
+			UseMesh(GX, 2);
+			FPatrolPath& P = Host.Table.Paths(Host.Table.Paths.AddZeroed());
+			new (&P) FPatrolPath();
+			P.Name = FName(u"Line");
+			for (const FVector& Where : {A, B})
+			{
+				FPatrolNode& N = P.Nodes(P.Nodes.AddZeroed());
+				new (&N) FPatrolNode();
+				N.Location = Where;
+				N.WaitTime = 1.f;
+				N.Variants[0].Chance = 100;
+				N.Variants[0].SampleCount = Samples;
+				N.Variants[0].ControlPoints.AddItem(A);
+				N.Variants[0].ControlPoints.AddItem((A + B) * 0.5f);
+				N.Variants[0].ControlPoints.AddItem(B);
+			}
+			Npc->Location = A + FVector(0.f, 0.f, Npc->CollisionHeight);
+			Patrol->Path = 0;
+			UEGoal* G = List->Head;
+			G->GoalType = GOAL_Patrol;
+			G->Tag = P.Name;
+			return G;
+		}
+		FLOAT SampleDistance(INT Sample) const { return (Patrol->LegPoint(Sample) - Npc->Location).Size2D(); }
+	};
+
+	TEST_F(PatrolLegTest, TheSampleAtADistanceIsFoundInStepsOfFiveFromTheLegsStart)
+	{
+		struct FCase
+		{
+			const char* What;
+			UBOOL bBackward;
+			FLOAT Distance;
+			UBOOL bWantEnd;
+		};
+		const FCase Cases[] = {
+			{"forward", 0, 100.f, 0},
+			{"backward", 1, 100.f, 0},
+			{"beyond the leg", 0, 1e6f, 1},
+			{"beyond the leg, backward", 1, 1e6f, 1},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Host.Table.Paths.Empty();
+			UEGoal* G = StraightRoute(8, FVector(50.f, 100.f, 0.f), FVector(750.f, 100.f, 0.f), 50);
+			// Backwards the leg is walked from its far end, where the pawn then stands.
+			if (Case.bBackward) Npc->Location = FVector(750.f, 100.f, Npc->CollisionHeight);
+			Patrol->SetPatrolNode(*G, Case.bBackward ? 0 : 1, Case.bBackward);
+			Patrol->FindSampleAtDistance(*G, Case.Distance);
+			const INT Last = Patrol->LegSamples - 1;
+			EXPECT_LT((Patrol->LegPoint(Last) - FVector(750.f, 100.f, 0.f)).Size(), 1.f) << "the last sample is the leg's end";
+			ASSERT_GT(Last, 10);
+			const INT Start = Case.bBackward ? Last : 0;
+			const INT Step = Case.bBackward ? -5 : 5;
+			if (Case.bWantEnd)
+			{
+				EXPECT_EQ(Patrol->LegSample, Case.bBackward ? 0 : Last) << "the steps stop at the leg's end";
+				continue;
+			}
+			EXPECT_EQ((Patrol->LegSample - Start) % 5, 0);
+			EXPECT_GE(SampleDistance(Patrol->LegSample), Case.Distance);
+			EXPECT_LT(SampleDistance(Patrol->LegSample - Step), Case.Distance) << "the first such sample";
+		}
+	}
+
+	TEST_F(PatrolLegTest, LeavingANodeWalkedThroughSearchesTheCorridorToTheNext)
+	{
+		UEGoal* G = StraightRoute(8, FVector(50.f, 100.f, 0.f), FVector(750.f, 100.f, 0.f), 30);
+		FPatrolPath& P = Host.Table.Paths(0);
+		FPatrolNode& Third = P.Nodes(P.Nodes.AddZeroed());
+		new (&Third) FPatrolNode();
+		Third.Location = FVector(750.f, 50.f, 0.f);
+		Third.Variants[0].Chance = 100;
+		for (UBOOL bPassThrough : {0, 1})
+		{
+			SCOPED_TRACE(bPassThrough ? "walked through" : "stopped at");
+			P.Nodes(0).bPassThrough = bPassThrough;
+			Mover->PathTriangles.Empty();
+			Patrol->SetPatrolNode(*G, 0, 0);
+			EXPECT_EQ(Patrol->SetPatrolNode(*G, 2, 0), bPassThrough);
+			if (!bPassThrough)
+			{
+				EXPECT_EQ(Mover->PathTriangles.Num(), 0);
+				continue;
+			}
+			ASSERT_GT(Mover->PathTriangles.Num(), 1);
+			Mover->LocatePawn();
+			EXPECT_EQ(Mover->PathTriangles(0), Mover->PawnTriangle);
+			FVector Dropped;
+			EXPECT_EQ(Mover->PathTriangles.Last(), Mover->LocatePoint(Third.Location, Dropped, -1));
+		}
+	}
+
+	TEST_F(PatrolLegTest, ABlockedLegIsAimedPastTheBlockerOrGivenUpAfterTenPoints)
+	{
+		UEGoal* G = StraightRoute(8, FVector(50.f, 100.f, 0.f), FVector(750.f, 100.f, 0.f), 24);
+		Patrol->SetPatrolNode(*G, 1, 0);
+		APawn* Other = aitest::NewPawn(FVector(100.f, 100.f, 87.5f), 0);
+		Owned.push_back(Other);
+		Host.PawnList.AddItem(Other);
+		Mover->BypassActor = Other;
+		Patrol->BypassOnLeg(*G, 7.5f);
+		EXPECT_EQ(Mover->BypassActor, Other) << "a point with room was found";
+		EXPECT_EQ(Mover->FindPointBlocker(G->GoalLocation + FVector(0.f, 0.f, Npc->CollisionHeight)), nullptr);
+		EXPECT_GT(G->GoalLocation.X, Other->Location.X + 2.f * Npc->CollisionRadius) << "beyond the pawn in the way";
+
+		// On a leg long enough for ten doubled tries, with room nowhere, the walk gives up for three seconds.
+		Host.Table.Paths.Empty();
+		delete Mesh;
+		Mesh = nullptr;
+		G = StraightRoute(35, FVector(50.f, 100.f, 0.f), FVector(3450.f, 100.f, 0.f), 120);
+		Patrol->SetPatrolNode(*G, 1, 0);
+		AActor* Wall = Crate(FVector(1750.f, 100.f, 0.f), 4000.f, 100.f);
+		Mover->BypassActor = Wall;
+		Mover->BypassTimer = 0.f;
+		Patrol->BypassOnLeg(*G, 1.f);
+		EXPECT_EQ(Mover->BypassActor, nullptr);
+		EXPECT_EQ(Mover->BypassTimer, 3.f);
+		EXPECT_NE(G->GoalLocation, Patrol->NodeLocation) << "still on the leg after ten points";
+	}
+}
