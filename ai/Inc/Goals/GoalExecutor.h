@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/Goals/Goal.h"
+#include "ai/Goals/PawnAnimHost.h"
 
 class APawn;
 class FNpcMover;
@@ -48,23 +49,9 @@ enum EGoalExecFlags : DWORD
 	GXF_NeverCrouch = 0x4000,
 };
 
-// One animation a goal starts on its pawn: Bone, when set, is where a
-// partial blend starts; a tween below 0 keeps the channel's own.
-struct FGoalAnimPlay
-{
-	INT Channel = 0;
-	FName Anim;
-	FLOAT Rate = 1.f;
-	FLOAT Tween = 0.f;
-	FLOAT Blend = 1.f;
-	FName Bone;
-	UBOOL bLoop = 0;
-};
-
-class FGoalExecutionHost
+class FGoalExecutionHost : public FPawnAnimHost
 {
 public:
-	virtual ~FGoalExecutionHost() = default;
 	virtual FLOAT GetDeltaTime() const = 0;
 	virtual void SendGoalEvent(BYTE Code, UEGoal* Goal) = 0;
 	// Both chain-hold bits of the pattern are set: only reports between two goals that are not the default go out.
@@ -72,13 +59,6 @@ public:
 	virtual UBOOL IsGrabbed() const { return 0; }
 	// The NPC's pattern is alerted: its walks and waits take the alerted kind.
 	virtual UBOOL IsAlerted() const { return 0; }
-	// The pawn's animations; without an animation instance nothing plays.
-	virtual UBOOL HasAnimInstance() const { return 0; }
-	// The sequence the channel actually plays afterwards, None when nothing started.
-	virtual FName PlayGoalAnim(const FGoalAnimPlay& Play) { (void)Play; return NAME_None; }
-	virtual void BlendChannelOut(INT Channel, FLOAT Time) { (void)Channel; (void)Time; }
-	// Seconds, 0 when the pawn has no such sequence.
-	virtual FLOAT GetAnimLength(FName Anim) const { (void)Anim; return 0.f; }
 	// A target with attachment sockets: where its first and second socket are.
 	virtual UBOOL GetTargetSockets(AActor* Target, FVector& First, FVector& Second) const
 	{

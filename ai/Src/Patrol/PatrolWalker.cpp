@@ -6,6 +6,7 @@
 #include "ai/Goals/GoalExecutor.h"
 #include "ai/Movement/NpcMover.h"
 #include "ai/NavMesh/NavMesh.h"
+#include "core/Base/Strings.h"
 #include "engine/Level/Pawn.h"
 
 namespace
@@ -18,6 +19,7 @@ namespace
 	constexpr INT BypassCandidates = 10;
 	constexpr FLOAT BypassGiveUpSeconds = 3.f;
 	constexpr FLOAT LookAheadFactor = 1.5f;
+	constexpr INT NodeUpperBodyChannel = 18;
 
 	FLOAT FlatDistance(const FVector& A, const FVector& B) { return (A - B).Size2D(); }
 }
@@ -89,7 +91,7 @@ UBOOL FPatrolWalker::SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward)
 	Goal.PatrolPoint = Index;
 	CurrentNode = Index;
 	const FPatrolNode& Node = P->Nodes(Index);
-	NodeLocation = Node.Location;
+	NodeLocation = Node.CurrentLocation();
 
 	// A leg is stored with the node it starts at; walking backwards follows the node's own leg from its end.
 	const INT N = P->Nodes.Num();
@@ -147,16 +149,29 @@ void FPatrolWalker::FindSampleAtDistance(UEGoal& Goal, FLOAT Distance)
 	LegSample = Sample;
 }
 
-UBOOL FPatrolWalker::NodeReached(const UEGoal& Goal) const
+UBOOL FPatrolWalker::DrawNodeAnims(const FPatrolNode& Node)
+{
+	const UBOOL bPlays = (Node.AnimFlags & PNA_OneAtRandom) || Node.AnimRepeats[0] > 0;
+	return bPlays && Node.HasAnims() && Host.Rand() % 100 < Node.AnimChance;
+}
+
+UBOOL FPatrolWalker::NodeReached(UEGoal& Goal)
 {
 	const FPatrolPath* P = CurrentPath();
-	if (!P) return 1;
+	if (!P || CurrentNode < 0 || CurrentNode >= P->Nodes.Num()) return 1;
+	const FPatrolNode& Node = P->Nodes(CurrentNode);
+	const FVector At = Node.CurrentLocation();
+	if (At != Goal.AuxLocation)
+	{
+		Goal.AuxLocation = At;
+		NodeLocation = At;
+		Goal.SetFlag(PGF_NodeAnims, DrawNodeAnims(Node));
+	}
 	const INT N = P->Nodes.Num();
 	const UBOOL bBackward = Goal.HasFlag(PGF_Backward);
 	if (!(P->Flags & PPF_Loop) && ((bBackward && CurrentNode <= 0) || (!bBackward && CurrentNode >= N - 1))) return 1;
-	const FPatrolNode& Node = P->Nodes(CurrentNode);
 	if (Node.bPassThrough) return 0;
-	return !(Node.WaitTime == 0.f && Node.EventName == NAME_None && Node.EventLabel == NAME_None);
+	return !(Node.WaitTime == 0.f && Node.EventName == NAME_None && Node.EventLabel == NAME_None && !Goal.HasFlag(PGF_NodeAnims));
 }
 
 void FPatrolWalker::FollowLeg(UEGoal& Goal, FLOAT Distance)
@@ -214,6 +229,53 @@ void FPatrolWalker::BypassOnLeg(UEGoal& Goal, FLOAT LookAhead)
 	Mover.BypassActor = nullptr;
 }
 
+FName FPatrolWalker::NextNodeAnim(const FPatrolNode& Node)
+{
+	if (Node.AnimFlags & PNA_OneAtRandom)
+	{
+		if (NodeAnimIndex >= PATROL_NODE_ANIMS) return NAME_None;
+		NodeAnimIndex = PATROL_NODE_ANIMS;
+		INT Count = 0;
+		for (const FName& A : Node.Anims) Count += A != NAME_None;
+		if (Count == 0) return NAME_None;
+		INT Pick = Host.Rand() % Count;
+		for (const FName& A : Node.Anims)
+			if (A != NAME_None && Pick-- == 0) return A;
+		return NAME_None;
+	}
+	for (; NodeAnimIndex < PATROL_NODE_ANIMS; ++NodeAnimIndex, NodeAnimRepeat = 0)
+	{
+		const FName A = Node.Anims[NodeAnimIndex];
+		// A count below one still plays the animation once.
+		const INT Repeats = Node.AnimRepeats[NodeAnimIndex] > 1 ? Node.AnimRepeats[NodeAnimIndex] : 1;
+		if (A != NAME_None && NodeAnimRepeat < Repeats)
+		{
+			++NodeAnimRepeat;
+			return A;
+		}
+	}
+	return NAME_None;
+}
+
+void FPatrolWalker::PlayNodeAnim(FName Anim)
+{
+	// Looking, leaning and waiting are done with the upper body while the legs hold still.
+	const FString Name = FString(*Anim).ToUpper();
+	const UBOOL bUpperBody = Name.InStr(TEXT("LOOK")) >= 0 || Name.InStr(TEXT("LEAN")) >= 0 || Name.InStr(TEXT("WAIT")) >= 0;
+	FGoalAnimPlay Play;
+	Play.Anim = Anim;
+	if (bUpperBody)
+	{
+		Play.Channel = NodeUpperBodyChannel;
+		Play.Bone = FName(TEXT("B Spine1"));
+		Play.Tween = 0.5f;
+	}
+	else
+		Play.Tween = 0.2f;
+	Host.PlayGoalAnim(Play);
+	NodeTimer = Host.GetAnimLength(Anim);
+}
+
 INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 {
 	const FPatrolPath* P = CurrentPath();
@@ -224,16 +286,45 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 	{
 		Goal.SetFlag(PGF_AtNode, 1);
 		Visited.AddItem(CurrentNode);
-		NodeTimer = Node.WaitTime == -1.f ? WaitForEver : (Node.WaitTime > 0.f ? Node.WaitTime : 0.f);
+		NodeTimer = 0.f;
+		NodeWaitFlags = 0;
+		NodeAnimIndex = NodeAnimRepeat = 0;
+		const UBOOL bStill = Node.CurrentLocation() == Goal.AuxLocation;
+		const UBOOL bAnims = (bStill && Goal.HasFlag(PGF_NodeAnims)) || DrawNodeAnims(Node);
+		if (bAnims) NodeWaitFlags |= NWF_PlayAnims;
+		if (bAnims || Node.WaitTime > 0.f) NodeWaitFlags |= NWF_Turn;
+		if (Node.WaitTime > 0.f || Node.WaitTime == -1.f) NodeWaitFlags |= NWF_Wait;
 		Mover.StandStill();
-		if (!Node.LookPoint.IsZero())
+		if (NodeWaitFlags && !Node.LookPoint.IsZero())
 		{
 			const FVector To = Node.LookPoint - Pawn->Location;
 			if (To.SizeSquared2D() > 0.f) Pawn->Rotation = FRotator(0, FVector(To.X, To.Y, 0.f).Rotation().Yaw, 0);
 		}
 		return 0;
 	}
-	NodeTimer -= Host.GetDeltaTime();
+	const FLOAT Dt = Host.GetDeltaTime();
+	if (NodeWaitFlags & NWF_PlayAnims)
+	{
+		Mover.StandStill();
+		NodeTimer -= Dt;
+		if (NodeTimer > 0.f) return 0;
+		const FName Anim = NextNodeAnim(Node);
+		if (Anim != NAME_None)
+		{
+			PlayNodeAnim(Anim);
+			return 0;
+		}
+		NodeWaitFlags &= ~NWF_PlayAnims;
+		NodeTimer = 0.f;
+	}
+	if (NodeWaitFlags & NWF_Wait)
+	{
+		NodeWaitFlags &= ~NWF_Wait;
+		NodeTimer = Node.WaitTime == -1.f ? WaitForEver : Node.WaitTime;
+		Mover.StandStill();
+		return 0;
+	}
+	NodeTimer -= Dt;
 	if (NodeTimer > 0.f)
 	{
 		Mover.StandStill();
@@ -270,7 +361,9 @@ INT FPatrolWalker::Execute(UEGoal& Goal)
 		if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MK_Patrol;
 		if (Goal.WaitFlag == MOVE_NotSpecified) Goal.WaitFlag = Goal.MoveFlag;
 		if (bAlerted && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
-		Goal.SetFlag(DWORD(GXF_Arrived) | DWORD(PGF_AtNode), 0);
+		Goal.SetFlag(DWORD(GXF_Arrived) | DWORD(PGF_AtNode) | DWORD(PGF_NodeAnims), 0);
+		// A route started again draws every node's animations afresh, even where the node stood last time.
+		Goal.AuxLocation = FVector(0.f, 0.f, 0.f);
 		Goal.SetFlag(GXF_DirectLeg | GXF_LegInProgress | GF_Started, 1);
 		GoalRouteStep(Goal) = 0;
 		SetPatrolNode(Goal, Index, Goal.HasFlag(PGF_Backward));

@@ -120,6 +120,81 @@ namespace
 		for (INT i = 0; i < 50; ++i) EXPECT_EQ(Patrol->PickLegVariant(Node), 2);
 	}
 
+	TEST_F(PatrolTest, ANodePlaysItsAnimationsOnlyWhenItWinsItsChance)
+	{
+		const FName Salute(u"Salute"), Look(u"LookAround"), Shrug(u"Shrug");
+		Host.Lengths = {{Salute, 0.3f}, {Look, 0.4f}, {Shrug, 0.2f}};
+		struct FCase
+		{
+			const char* What;
+			BYTE Chance;
+			DWORD Flags;
+			std::vector<FName> Want; // empty for the random pick
+		};
+		const FCase Cases[] = {
+			{"chance 0: never", 0, 0, {}},
+			{"chance 100: the list, each its count", 100, 0, {Salute, Salute, Look, Shrug}},
+			{"one at random", 100, PNA_OneAtRandom, {}},
+		};
+		for (const FCase& Case : Cases)
+		{
+			SCOPED_TRACE(Case.What);
+			Host.Table.Paths.Empty();
+			Host.Played.clear();
+			Patrol->Visited.Empty();
+			Patrol->CurrentNode = -1;
+			delete Mesh;
+			Npc->Location = FVector(150.f, 350.f, 87.5f);
+			FPatrolPath& P = AddPath(0, 0.f);
+			FPatrolNode& Node = P.Nodes(1);
+			Node.AnimChance = Case.Chance;
+			Node.AnimFlags = Case.Flags;
+			Node.Anims[0] = Salute;
+			Node.AnimRepeats[0] = 2;
+			Node.Anims[2] = Look;
+			Node.Anims[4] = Shrug;
+			UEGoal* G = StartPatrol();
+			G->SetFlag(GF_Started, 0);
+			for (INT i = 0; i < 2400 && Patrol->Visited.Num() < 3; ++i) Step();
+			EXPECT_EQ(Visited(), (std::vector<INT>{0, 1, 2})) << "the animations end and the route goes on";
+			if (Case.Chance == 0)
+			{
+				EXPECT_TRUE(Host.Played.empty());
+				continue;
+			}
+			if (Case.Flags & PNA_OneAtRandom)
+			{
+				ASSERT_EQ(Host.Played.size(), 1u);
+				EXPECT_TRUE(Host.Played[0].Anim == Salute || Host.Played[0].Anim == Look || Host.Played[0].Anim == Shrug);
+				continue;
+			}
+			std::vector<FName> Names;
+			for (const FGoalAnimPlay& Play : Host.Played) Names.push_back(Play.Anim);
+			ASSERT_EQ(Names, Case.Want);
+			EXPECT_EQ(Host.Played[0].Channel, 0) << "a salute takes the whole body";
+			EXPECT_EQ(Host.Played[0].Tween, 0.2f);
+			EXPECT_EQ(Host.Played[2].Channel, 18) << "looking about is the upper body's";
+			EXPECT_EQ(Host.Played[2].Bone, FName(u"B Spine1"));
+			EXPECT_EQ(Host.Played[2].Tween, 0.5f);
+		}
+	}
+
+	TEST_F(PatrolTest, TheNpcWalksToWhereANodesActorWasMoved)
+	{
+		FPatrolPath& P = AddPath(0, 0.5f);
+		AActor* Marker = Crate(P.Nodes(1).Location, 1.f, 1.f);
+		Host.PawnList.RemoveItem(Marker);
+		Marker->Location = P.Nodes(1).Location;
+		P.Nodes(1).Actor = Marker;
+		StartPatrol();
+		for (INT i = 0; i < 30; ++i) Step();
+		const FVector Moved(850.f, 450.f, 0.f);
+		Marker->Location = Moved;
+		for (INT i = 0; i < 2400 && Patrol->Visited.Num() < 2; ++i) Step();
+		ASSERT_EQ(Visited(), (std::vector<INT>{0, 1}));
+		EXPECT_LT((Npc->Location - Moved).Size2D(), Npc->CollisionRadius);
+	}
+
 	TEST_F(PatrolTest, GoingBackFromTheFirstNodeTurnsAround)
 	{
 		AddPath(0, 0.f);
