@@ -38,6 +38,8 @@ struct FPatrolNode
 	AActor* Actor = nullptr;
 	FVector Location{0.f, 0.f, 0.f};
 	FVector LookPoint{0.f, 0.f, 0.f}; // where the NPC faces while it stands here; zero: ahead
+	// Whom the NPC looks at on its way to the node and while it stands there; none: ahead.
+	AActor* LookActor = nullptr;
 	FLOAT WaitTime = 0.f;              // -1: for ever
 	UBOOL bPassThrough = 0;
 	BYTE MoveFlag = 0;

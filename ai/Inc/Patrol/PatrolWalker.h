@@ -62,6 +62,8 @@ public:
 	// Something stands on the leg ahead: the walk aims up to ten points further on for one with room.
 	void BypassOnLeg(UEGoal& Goal, FLOAT LookAhead);
 	INT PatrolNodeStep(UEGoal& Goal);
+	// The current node's look actor, none when it has none (or it is going).
+	AActor* CurrentLookActor() const;
 	// Sample Index of the current leg's curve. The curve's basis intervals are
 	// half-open, so evaluated at its very end it sums to zero; an open uniform
 	// curve ends on its last control point, which the last sample takes.

@@ -309,5 +309,8 @@ INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)
 		Mover.StandStill();
 		return GR_Failed;
 	}
-	return Patrol->Execute(Goal);
+	const INT Result = Patrol->Execute(Goal);
+	const AActor* Look = Patrol->CurrentLookActor();
+	FocusPoint = Look ? Look->Location : PointAhead();
+	return Result;
 }

@@ -62,6 +62,7 @@ void appBuildPatrolTable(ULevel& Level, FPatrolTable& Out)
 			N.Actor = Point;
 			N.Location = Point->Location;
 			N.LookPoint = Point->FacingActor ? Point->FacingActor->Location : Point->Location + Point->Rotation.Vector() * FacingReach;
+			N.LookActor = Point->FacingActor;
 			N.WaitTime = Point->PatrolWaitTime;
 			N.bPassThrough = Point->bPassThrough != 0;
 			N.MoveFlag = Point->LegMoveFlag;

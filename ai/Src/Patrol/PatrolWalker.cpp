@@ -30,6 +30,14 @@ const FPatrolPath* FPatrolWalker::CurrentPath() const
 	return Path >= 0 && Path < Table.Paths.Num() ? &Table.Paths(Path) : nullptr;
 }
 
+AActor* FPatrolWalker::CurrentLookActor() const
+{
+	const FPatrolPath* P = CurrentPath();
+	if (!P || CurrentNode < 0 || CurrentNode >= P->Nodes.Num()) return nullptr;
+	AActor* Look = P->Nodes(CurrentNode).LookActor;
+	return Look && !Look->IsPendingDestroy() ? Look : nullptr;
+}
+
 UBOOL FPatrolWalker::FindNearestNode(INT InPath, INT& Index, UEGoal& Goal, UBOOL bContinue) const
 {
 	const FPatrolTable& Table = Host.GetPatrolTable();

@@ -195,6 +195,22 @@ namespace
 		EXPECT_LT((Npc->Location - Moved).Size2D(), Npc->CollisionRadius);
 	}
 
+	TEST_F(PatrolTest, OnItsWayTheNpcLooksAtTheNodesLookActorOrAhead)
+	{
+		FPatrolPath& P = AddPath(0, 0.2f);
+		AActor* Painting = Crate(FVector(500.f, 50.f, 0.f), 1.f, 150.f);
+		Host.PawnList.RemoveItem(Painting);
+		P.Nodes(1).LookActor = Painting;
+		StartPatrol();
+		Step();
+		ASSERT_EQ(Patrol->CurrentNode, 0);
+		EXPECT_NEAR(Executor->FocusPoint.Z, Npc->Location.Z + Npc->BaseEyeHeight, 0.01f) << "ahead, at eye height";
+		for (INT i = 0; i < 600 && Patrol->CurrentNode != 1; ++i) Step();
+		ASSERT_EQ(Patrol->CurrentNode, 1);
+		Step();
+		EXPECT_EQ(Executor->FocusPoint, Painting->Location);
+	}
+
 	TEST_F(PatrolTest, GoingBackFromTheFirstNodeTurnsAround)
 	{
 		AddPath(0, 0.f);
