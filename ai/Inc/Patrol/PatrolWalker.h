@@ -100,5 +100,6 @@ private:
 	// The next animation of the node's list, None when the list is done.
 	FName NextNodeAnim(const FPatrolNode& Node);
 	void PlayNodeAnim(FName Anim);
+	void StartNodeWait(const FPatrolNode& Node);
 	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3 && LegSamples > 1; }
 };

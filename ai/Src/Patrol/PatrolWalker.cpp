@@ -284,6 +284,13 @@ void FPatrolWalker::PlayNodeAnim(FName Anim)
 	NodeTimer = Host.GetAnimLength(Anim);
 }
 
+void FPatrolWalker::StartNodeWait(const FPatrolNode& Node)
+{
+	if (!(NodeWaitFlags & NWF_Wait)) return;
+	NodeWaitFlags &= ~NWF_Wait;
+	NodeTimer = Node.WaitTime == -1.f ? WaitForEver : Node.WaitTime;
+}
+
 INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 {
 	const FPatrolPath* P = CurrentPath();
@@ -302,6 +309,8 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 		if (bAnims) NodeWaitFlags |= NWF_PlayAnims;
 		if (bAnims || Node.WaitTime > 0.f) NodeWaitFlags |= NWF_Turn;
 		if (Node.WaitTime > 0.f || Node.WaitTime == -1.f) NodeWaitFlags |= NWF_Wait;
+		// Without animations the wait starts with the arrival.
+		if (!(NodeWaitFlags & NWF_PlayAnims)) StartNodeWait(Node);
 		Mover.StandStill();
 		if (NodeWaitFlags && !Node.LookPoint.IsZero())
 		{
@@ -327,8 +336,7 @@ INT FPatrolWalker::PatrolNodeStep(UEGoal& Goal)
 	}
 	if (NodeWaitFlags & NWF_Wait)
 	{
-		NodeWaitFlags &= ~NWF_Wait;
-		NodeTimer = Node.WaitTime == -1.f ? WaitForEver : Node.WaitTime;
+		StartNodeWait(Node);
 		Mover.StandStill();
 		return 0;
 	}
