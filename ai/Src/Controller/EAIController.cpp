@@ -250,7 +250,10 @@ INT AEAIController::ExecuteCurrentGoal()
 {
 	if (!Host || !GoalList) return GRR_Running;
 	Host->Executor.GoalList = GoalList;
-	return Host->Executor.ExecuteCurrentGoal();
+	const INT Result = Host->Executor.ExecuteCurrentGoal();
+	if (!Host->Executor.FocusPoint.IsZero()) FocusPoint = Host->Executor.FocusPoint;
+	WaitFocus = Host->Executor.FacingPoint;
+	return Result;
 }
 
 void AEAIController::PerceptionTurn()
