@@ -6,6 +6,7 @@
 #include "ui/Engine/QuadBatch.h"
 #include "ui/ShapeInstances.h"
 
+#include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Render/Texture.h"
 #include "engine/Session/GlobalTempObjects.h"
