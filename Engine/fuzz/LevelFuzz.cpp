@@ -3,9 +3,11 @@
 // a level whose object references are compact indices that all resolve to
 // none. A level that loads must give its lists back without overrunning them,
 // and answer the special-geometry queries over what it read. The same bytes
-// are read again as the stored form of an AI zone that a map places.
+// are read again as the stored forms of an AI zone and a wind emitter that a
+// map places.
 #include "engine/Level/AIZone.h"
 #include "engine/Level/GeometryElements.h"
+#include "engine/Level/WindEmitter.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/SaveGameMode.h"
 
@@ -91,5 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	for (const FZoneStage& Stage : Zone->Stages) Orders += Stage.Orders.Num() + Stage.StageTriggers.Num() + Stage.DoorSwitches.Num();
 	if (ZoneReader.IsError() && (Orders != 0 || Zone->AlarmGroups.Num() != 0)) __builtin_trap();
 	delete Zone;
+
+	AWindEmitter* Wind = static_cast<AWindEmitter*>(UObject::ConstructObject(AWindEmitter::StaticClass(), GTransientPackage));
+	FNullRefReader WindReader(Data + 1, static_cast<INT>(Size - 1));
+	WindReader.LicenseeVersion = Version;
+	Wind->Serialize(WindReader);
+	if (WindReader.IsError() && Wind->WindTypes.Num() != 0) __builtin_trap();
+	// A stored emitter must tick whatever wind types it holds.
+	if (!WindReader.IsError())
+	{
+		const INT First = Wind->WindTypes.Num() ? Wind->WindTypes(0).Key : 0;
+		Wind->SelectWindType(Wind->WindTypes.Num() ? &First : nullptr);
+		Wind->Tick(0.25f, 0);
+	}
+	delete Wind;
 	return 0;
 }

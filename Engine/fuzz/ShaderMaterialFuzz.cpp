@@ -150,7 +150,8 @@ namespace
 			UGHX_decal_material::StaticClass(), UGHX_rvd_material::StaticClass(), UGHX_skin_material::StaticClass(),
 			UGHX_glass_material::StaticClass(), UGHX_water_material::StaticClass(), UGHX_reflection_material::StaticClass(),
 			UGHX_rain_material::StaticClass(), UGHX_depth_material::StaticClass(), UGHX_thermalvision_material::StaticClass(),
-			UGHX_volumetric_material::StaticClass(), UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass()};
+			UGHX_volumetric_material::StaticClass(), UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass(),
+			UGHX_canvas_material::StaticClass()};
 		GShaderFuzzNames.push_back(FName(NAME_None));
 		for (UClass* C : GShaderFuzzClasses)
 			for (TFieldIterator<UProperty> It(C); It; ++It) GShaderFuzzNames.push_back(It->GetFName());

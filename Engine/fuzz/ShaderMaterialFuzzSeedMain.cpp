@@ -7,7 +7,7 @@ extern long GShaderFuzzLoaded;
 
 int main(int argc, char** argv)
 {
-	return appRunSeedProgram(argc, argv, "shader materials", 22, ShaderMaterialFuzzWriteSeeds, []
+	return appRunSeedProgram(argc, argv, "shader materials", 23, ShaderMaterialFuzzWriteSeeds, []
 	{
 		static long Loaded = 0;
 		const bool Read = GShaderFuzzLoaded == Loaded + 1;

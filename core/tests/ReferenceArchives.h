@@ -6,10 +6,9 @@
 #include "core/Base/CompactIndex.h"
 #include "core/Base/MemoryArchives.h"
 #include "core/Base/Names.h"
+#include "core/Object/UnObject.h"
 
 #include <vector>
-
-class UObject;
 
 namespace coretest
 {
@@ -64,4 +63,19 @@ namespace coretest
 		}
 		FRefTable& Table;
 	};
+
+	// An object's whole stored form, with the objects it refers to.
+	inline void StoreObject(UObject* Object, FRefStored& Out)
+	{
+		FRefWriter Writer(Out.Bytes, Out.Table);
+		Object->Serialize(Writer);
+	}
+
+	// Reads a stored form into Object; true when the read met no error.
+	inline UBOOL ReadObject(UObject* Object, const TArray<BYTE>& Bytes, FRefTable& Table)
+	{
+		FRefReader Reader(Bytes, Table);
+		Object->Serialize(Reader);
+		return !Reader.IsError();
+	}
 }

@@ -112,8 +112,8 @@ public:
 	void SetCullMirror(UBOOL Mirror) override;
 	void SetStencilMode(INT Mode) override;
 
-	void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterial(Material, Callback); }
-	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterial(Material, Callback); }
+	void RenderSTMBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
+	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// The lit pass of static meshes and characters at shader level 4; elsewhere the plain pass.
@@ -164,6 +164,8 @@ public:
 	FD3DTexture* CacheD3DTexture(FDeviceBaseTexture* Texture);
 	// The device texture of an engine texture, through its cached member when that is current.
 	FD3DTexture* GetMaterialTexture(UTexture* Texture);
+	// Whether Texture's high-resolution substitute is drawn in its place now.
+	UBOOL UsesHighResTexture(UTexture* Texture) const;
 	// c5 = (sign, ValueA, ValueB, 0); a two-sided callback is drawn once per side.
 	void DrawCallbackFacing(FMaterialPassCallback* Callback, FLOAT ValueA, FLOAT ValueB);
 	UBOOL IsSecondTargetActive() const;

@@ -3,7 +3,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 
@@ -33,11 +33,12 @@ void FD3DRenderInterface::RenderCanvasMaterial(UMaterial* Material, FMaterialPas
 	IDirect3DDevice9* D = Device->Direct3DDevice;
 	if (!Canvas || !Callback || !D) return;
 	FD3DStateCache& Cache = Device->StateCache;
-	const DWORD Flags = Canvas->MaterialFlags | (Canvas->AlphaTest ? CANVAS_AlphaTest : 0);
+	const DWORD Flags = Canvas->CanvasFlags;
 
 	Cache.SetVertexShader(Device->Programs.VertexA(VSA_Canvas, VTYPE_Canvas), Device->Programs.Declaration(VTYPE_Canvas));
 	d3dpass::BindPassPixelShader(this, PSA_CanvasTexture, PSB_CanvasTexture);
-	UTexture* Base = Canvas->Texture ? Canvas->Texture : GetEngineTexture(1);
+	UTexture* Base = Cast<UTexture>(Canvas->Base);
+	if (!Base) Base = GetEngineTexture(1);
 	FD3DTexture* BaseTexture = GetMaterialTexture(Base);
 	Cache.BindTexture(0, BaseTexture ? BaseTexture->GetBaseTexture() : nullptr);
 
@@ -54,7 +55,7 @@ void FD3DRenderInterface::RenderCanvasMaterial(UMaterial* Material, FMaterialPas
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	const FLOAT Scale[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 	D->SetVertexShaderConstantF(24, Scale, 1);
-	const INT Blend = Canvas->BlendMode;
+	const INT Blend = Canvas->RenderValueByte;
 	const UBOOL Blended = Blend >= 1 && Blend <= 12;
 	if (Blended)
 	{

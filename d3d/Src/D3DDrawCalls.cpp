@@ -2,9 +2,12 @@
 
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
+
+#include "core/Base/CoreGlobals.h"
 
 using namespace d3d9;
 
@@ -86,12 +89,33 @@ FD3DTexture* FD3DRenderInterface::CacheD3DTexture(FDeviceBaseTexture* Texture)
 	return Texture ? Device->Resources.GetTexture(Texture) : nullptr;
 }
 
+UBOOL FD3DRenderInterface::UsesHighResTexture(UTexture* Texture) const
+{
+	if (!Texture->HighResTexture || !Device->UseHiResTextures) return 0;
+	// The editor's views that show the textures as stored.
+	if (GIsEditor && Viewport)
+		if (FEngineController* Controller = Viewport->GetController())
+		{
+			const INT Mode = Controller->GetViewMode();
+			if (Mode == 16 || Mode == 17 || (Mode >= 32 && Mode <= 35)) return 0;
+		}
+	return 1;
+}
+
 FD3DTexture* FD3DRenderInterface::GetMaterialTexture(UTexture* Texture)
 {
 	if (!Texture) return nullptr;
-	UBitmapMaterial* Frame = Texture->Get(Viewport ? Viewport->CurrentTime : 0.0, 0, 0);
+	const INT Stamp = Device->Resources.GetStamp();
+	// An animated texture shows another frame as time goes on, so its last answer is no answer for now.
+	if (!GIsEditor && !Texture->IsAnimated() && Texture->CachedMaterialTexture && Texture->CachedMaterialStamp == Stamp)
+		return static_cast<FD3DTexture*>(Texture->CachedMaterialTexture);
+	UTexture* Chosen = UsesHighResTexture(Texture) ? Texture->HighResTexture : Texture;
+	UBitmapMaterial* Frame = Chosen->Get(Viewport ? Viewport->CurrentTime : 0.0, Viewport, 0);
 	FDeviceBaseTexture* Source = Frame ? Frame->GetRenderInterface() : nullptr;
-	return CacheD3DTexture(Source);
+	FD3DTexture* Result = CacheD3DTexture(Source);
+	Texture->CachedMaterialTexture = Result;
+	Texture->CachedMaterialStamp = Stamp;
+	return Result;
 }
 
 void FD3DRenderInterface::InvalidateCachedResource(QWORD CacheId)

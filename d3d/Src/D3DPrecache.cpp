@@ -19,8 +19,10 @@ void UD3DRenderDevice::PrecacheResources()
 	for (TObjectIterator<UTexture> It; It; ++It)
 	{
 		UTexture* Texture = *It;
-		const UBOOL Cubemap = dynamic_cast<UCubemap*>(Texture) != nullptr;
-		if (!Cubemap && ((Texture->TextureFlags & NeverPrecached) || ((Texture->TextureFlags & TF_HighEndOnly) && ShaderLevel < 2))) continue;
+		// Cube maps are uploaded at their first draw, whatever their flags.
+		if (dynamic_cast<UCubemap*>(Texture) || (Texture->TextureFlags & NeverPrecached)
+			|| ((Texture->TextureFlags & TF_HighEndOnly) && ShaderLevel < 2) || (Texture->bHighResOnly && !UseHiResTextures))
+			continue;
 		RenderInterface.CacheTexture(Texture->GetRenderInterface());
 	}
 	const INT Stamp = Resources.GetStamp();

@@ -106,7 +106,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	RI->SetTransform(TT_World, World, 1.f, 1.f);
 	FLitCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
-	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	RI->RenderBasicMaterial(Paint, &Callback);
 	ASSERT_EQ(Callback.Draws, 2);
 	ASSERT_EQ(Observer().Draws().size(), Before + 2);
 
@@ -185,7 +185,7 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 		for (FLOAT R : C.Radii) AddLight(FVector(0, 0, 0), R);
 		LightInfo.Ambient = C.Ambient;
 		FLitCallback Callback(1, &LightInfo);
-		RI->RenderSTMBasicMaterial(nullptr, &Callback);
+		RI->RenderBasicMaterial(nullptr, &Callback);
 		EXPECT_EQ(Callback.Draws, C.Draws);
 		// Without a default texture in the level nothing is bound at stage 0.
 		EXPECT_EQ(Observer().Draws().back().State.Textures[0], 0u);
@@ -201,7 +201,7 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 	for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
 	FD3DRenderInterface* RI = Begin();
 	FLitCallback Callback(2, &LightInfo);
-	RI->RenderCHRBasicMaterial(nullptr, &Callback);
+	RI->RenderBasicMaterial(nullptr, &Callback);
 	// The diffuse block takes four lights and the list is then done: one pass.
 	ASSERT_EQ(Callback.Draws, 1);
 	const DeviceState& State = Observer().Draws().back().State;
@@ -266,6 +266,46 @@ TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
 	End(RI);
 }
 
+// The placeholder basic materials never light what they are handed: even a
+// constant colour, which the lit pass would take, draws plain with entry 22.
+TEST_F(BasicMaterialPassTest, PlaceholderBasicMaterialsDrawPlainWithEngineTexture22)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	std::vector<UTexture*> Table;
+	for (INT i = 0; i < 23; ++i) Table.push_back(MakeTexture());
+	PlaceLevel(Table);
+	UConstantColor* Paint = Make<UConstantColor>();
+	Paint->Color = FColor(255, 128, 0);
+	AddLight(FVector(0.f, 10.f, -20.f), 200.f);
+	using FPass = void (FRenderInterface::*)(UMaterial*, FMaterialPassCallback*);
+	const struct { const char* Name; FPass Pass; INT VertexFormat; } Cases[] = {
+		{ "static mesh", &FRenderInterface::RenderSTMBasicMaterial, 1 },
+		{ "character", &FRenderInterface::RenderCHRBasicMaterial, 2 },
+		{ "level geometry", &FRenderInterface::RenderBSPBasicMaterial, 1 },
+	};
+	FD3DRenderInterface* RI = Begin();
+	const uint32_t Entry22 = Observer().IdOf(RI->GetMaterialTexture(Table[22])->GetBaseTexture());
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FLitCallback Callback(C.VertexFormat, &LightInfo);
+		(RI->*C.Pass)(Paint, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& State = Observer().Draws().back().State;
+		EXPECT_EQ(State.Textures[0], Entry22);
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelA(46)));
+		EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexA(35, C.VertexFormat)));
+	}
+	// The same colour through the basic material itself is lit.
+	FLitCallback Lit(1, &LightInfo);
+	RI->RenderBasicMaterial(Paint, &Lit);
+	ASSERT_GE(Lit.Draws, 1);
+	EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelC(25)));
+	End(RI);
+}
+
 TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOnce)
 {
 	ASSERT_TRUE(Open(32, 32));
@@ -284,8 +324,8 @@ TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOn
 	FLitCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	// Drawn twice: the second time meets only masks already recorded.
-	RI->RenderSTMBasicMaterial(Paint, &Callback);
-	RI->RenderSTMBasicMaterial(Paint, &Callback);
+	RI->RenderBasicMaterial(Paint, &Callback);
+	RI->RenderBasicMaterial(Paint, &Callback);
 	End(RI);
 	const auto& Draws = Observer().Draws();
 	ASSERT_EQ(Draws.size(), Before + 4);

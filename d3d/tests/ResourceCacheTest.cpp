@@ -3,6 +3,7 @@
 #include "D3DDeviceFixture.h"
 
 #include "engine/Render/DeviceResource.h"
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/Texture.h"
 
 #include <cstring>
@@ -271,21 +272,27 @@ TEST_F(ResourceCacheTest, EngineObjectsThatOutliveADeviceUploadIntoTheNextOne)
 TEST_F(ResourceCacheTest, PrecachingUploadsLoadedTexturesButNotProcessorSideOnes)
 {
 	ASSERT_TRUE(Open(32, 32));
-	const struct { const char* Name; DWORD Flags; INT Level; bool Cached; } Cases[] = {
-		{ "plain", 0, 1, true },
-		{ "processor-side", TF_CPUTexture, 4, false },
-		{ "flag 0x08", 0x08, 4, false },
-		{ "high end only, level 1", TF_HighEndOnly, 1, false },
-		{ "high end only, level 2", TF_HighEndOnly, 2, true },
+	const struct { const char* Name; DWORD Flags; INT Level; BYTE HighResOnly; BYTE UseHighRes; bool Cube; bool Cached; } Cases[] = {
+		{ "plain", 0, 1, 0, 0, false, true },
+		{ "processor-side", TF_CPUTexture, 4, 0, 0, false, false },
+		{ "flag 0x08", 0x08, 4, 0, 0, false, false },
+		{ "high end only, level 1", TF_HighEndOnly, 1, 0, 0, false, false },
+		{ "high end only, level 2", TF_HighEndOnly, 2, 0, 0, false, true },
+		{ "high resolution only, switch off", 0, 4, 1, 0, false, false },
+		{ "high resolution only, switch on", 0, 4, 1, 1, false, true },
+		{ "cube map", 0, 4, 0, 0, true, false },
 	};
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		UClass* Class = C.Cube ? UCubemap::StaticClass() : UTexture::StaticClass();
+		UTexture* T = static_cast<UTexture*>(UObject::ConstructObject(Class, GTransientPackage));
 		T->Format = TEXFMT_RGBA8;
 		T->Init(8, 8);
 		T->TextureFlags = C.Flags;
+		T->bHighResOnly = C.HighResOnly;
 		Device->ShaderLevel = C.Level;
+		Device->UseHiResTextures = C.UseHighRes;
 		Device->PrecacheResources();
 		EXPECT_EQ(Device->Resources.FindResource(T->GetRenderInterface()->CacheId) != nullptr, C.Cached);
 	}

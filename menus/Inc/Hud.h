@@ -57,6 +57,18 @@ public:
 	void SelectReticle(INT Kind);
 	void SetAlarmCount(INT Count);
 
+	// A mission message in the box of two, four or six lines its wrapped text
+	// needs; none hides every box. The same text again while its box is in
+	// its first 40 frames goes on as it is.
+	void SetMissionMessage(const FString* Text);
+	// The message event: its text, or without one the mission's message of the moment.
+	void OnMissionMessageEvent(const TCHAR* Text);
+	// The playing message ends after its 40th frame: the mission's message is emptied.
+	void UpdateMissionMessage();
+
+	// The black over the game: restart rewinds its animation; without fadeIn it goes. Nothing without a controller.
+	void SetFadeToBlack(bool bRestart, bool bFadeIn);
+
 	// The icons that tell of a goal or a note added; hiding one clears the mission's changed bit.
 	void ShowGoalsIcon();
 	void HideGoalsIcon();
@@ -113,6 +125,14 @@ public:
 	tarsk::Area* CommunicationsArea = nullptr;
 	tarsk::Element* CommunicationsText = nullptr;
 	FLOAT TimeSinceLine = 0.0f;
+	static constexpr INT MESSAGE_BoxCount = 3;
+	// The boxes of two, four and six lines, their texts, and the box whose animation runs.
+	tarsk::Element* MessageBoxes[MESSAGE_BoxCount] = {};
+	tarsk::Area* MessageAreas[MESSAGE_BoxCount] = {};
+	tarsk::Element* MessageTexts[MESSAGE_BoxCount] = {};
+	INT PlayingMessage = -1;
+	tarsk::Element* FadeBox = nullptr;
+	tarsk::Area* FadeArea = nullptr;
 	tarsk::Element* GoalsIcon = nullptr;
 	tarsk::Element* NotesIcon = nullptr;
 	// The slider's value: the surroundings' level in bars.
@@ -133,6 +153,7 @@ private:
 	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
 	void ShowSecondaryAmmo();
 	void ShowIcon(tarsk::Element* Icon);
+	void HideFade();
 	void HideIcon(tarsk::Element* Icon, DWORD ChangedBit);
 };
 

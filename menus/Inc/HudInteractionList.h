@@ -30,6 +30,11 @@ public:
 	bool IsShown() const;
 	// Leaves the list; with bPerform the selected row's action is taken, unless it is blocked.
 	void Close(bool bPerform);
+	// A key while the list is shown, with the command its binding runs: the
+	// interaction key's press opens the list and its release takes the chosen
+	// action; while open, up and down choose among the rows that are not
+	// blocked, and left and right are swallowed. True takes the key from the game.
+	bool OnKey(INT EngineKey, bool bPress, const TCHAR* Binding);
 
 	FHudPlayer* Player = nullptr;
 	bool bAttached = false;
@@ -38,6 +43,7 @@ public:
 	// Any row whose interaction is not blocked: the list takes input.
 	bool bListActive = false;
 	INT SavedSelection = 0;
+	tarsk::Page* HudPage = nullptr;
 	tarsk::Element* AreaElement = nullptr;
 	tarsk::Area* Area = nullptr;
 	tarsk::Element* ListElement = nullptr;
@@ -47,5 +53,10 @@ public:
 
 private:
 	void ClearRows();
+	bool Open();
+	// The nearest row that is not blocked from From in Step's direction, past
+	// the end round to the other one; -1 for none.
+	INT NextFreeRow(INT From, INT Step) const;
+	void UpdateCaption();
 	INT TextColumn = -1;
 };

@@ -88,6 +88,9 @@ public:
 	virtual bool GetDialogLine(FHudDialogLine& Out) const = 0;
 	// The frame's time goes to the current line, which leaves the queue once its time is up.
 	virtual void AdvanceDialogLine(FLOAT Seconds) = 0;
+	// The mission's message of the moment, which the HUD empties once it has shown it; false for none.
+	virtual bool GetMissionMessage(FString& Out) const = 0;
+	virtual void ClearMissionMessage() = 0;
 	// The mission manager's changed bits: 1 goals, 2 notes.
 	virtual DWORD GetMissionChanges() const = 0;
 	virtual void ClearMissionChanges(DWORD Bits) = 0;
@@ -95,6 +98,8 @@ public:
 	virtual bool CanInteract() const = 0;
 	// Every action of every offered interaction, in order; false without a controller or its interactions.
 	virtual bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const = 0;
+	// While the HUD's interaction list is open the controller ignores the game's input.
+	virtual void SetIgnoringInput(bool bIgnore) = 0;
 	// Starts the action of the offered interaction; nothing for one gone, blocked or with a dead pawn.
 	virtual void PerformInteraction(INT Interaction, BYTE Action) = 0;
 	// 1 is a success; every other result a failure.

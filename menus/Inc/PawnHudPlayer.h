@@ -40,10 +40,13 @@ public:
 	bool GetHeldItem(FHudHeldItem& Out) const override;
 	bool GetDialogLine(FHudDialogLine& Out) const override;
 	void AdvanceDialogLine(FLOAT Seconds) override;
+	bool GetMissionMessage(FString& Out) const override;
+	void ClearMissionMessage() override;
 	DWORD GetMissionChanges() const override;
 	void ClearMissionChanges(DWORD Bits) override;
 	bool CanInteract() const override;
 	bool GetInteractionChoices(TArray<FHudInteractionChoice>& Out) const override;
+	void SetIgnoringInput(bool bIgnore) override;
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }

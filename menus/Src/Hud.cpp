@@ -117,6 +117,16 @@ bool CHud::FindControls()
 	SecondaryAmmoText = FindInFrame(HudRoot, "T_secondaryfire_ammo");
 	SecondaryBar = FindInFrame(HudRoot, "I_bar");
 	SecondaryBarBack = FindInFrame(HudRoot, "I_bar_fond");
+	for (INT i = 0; i < MESSAGE_BoxCount; ++i)
+	{
+		char Name[40];
+		std::snprintf(Name, sizeof(Name), "a_MissionMessage_%ilines", 2 * (i + 1));
+		MessageBoxes[i] = FindChild(HudPage, Name);
+		MessageAreas[i] = AreaShownBy(MessageBoxes[i]);
+		MessageTexts[i] = FindChild(MessageAreas[i], "L_Msg");
+	}
+	FadeBox = FindChild(HudPage, "A_FadeToBlack");
+	FadeArea = AreaShownBy(FadeBox);
 	GoalsIcon = FindChild(HudPage, "A_Goals");
 	NotesIcon = FindChild(HudPage, "A_Notes");
 	CommunicationsBox = FindChild(HudPage, "A_Communications");
@@ -164,6 +174,8 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	Interactions.Player = Player;
 	Interactions.Attach(HudPage);
 	ClearCommunications();
+	SetMissionMessage(nullptr);
+	HideFade();
 	if (GoalsIcon) GoalsIcon->SetVisible(false);
 	if (NotesIcon) NotesIcon->SetVisible(false);
 	SetAlarmCount(0);
@@ -200,7 +212,12 @@ void CHud::Shutdown()
 	CommunicationsBox = CommunicationsText = nullptr;
 	CommunicationsArea = nullptr;
 	TimeSinceLine = 0.0f;
-	GoalsIcon = NotesIcon = nullptr;
+	GoalsIcon = NotesIcon = FadeBox = nullptr;
+	FadeArea = nullptr;
+	std::fill(std::begin(MessageBoxes), std::end(MessageBoxes), nullptr);
+	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
+	std::fill(std::begin(MessageTexts), std::end(MessageTexts), nullptr);
+	PlayingMessage = -1;
 	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
@@ -232,6 +249,7 @@ bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 	if (Updated == HudPage)
 	{
 		Update(Seconds);
+		UpdateMissionMessage();
 		Interactions.Player = Player;
 		Interactions.SetAvailable(Player && Player->CanInteract());
 		Interactions.KeepCurrent();
@@ -526,12 +544,78 @@ void CHud::Restore()
 	TimeSinceLine = 0.0f;
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+	SetMissionMessage(nullptr);
+	HideFade();
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
 		if (Icon) Icon->SetVisible(false);
 	const DWORD Changes = Player ? Player->GetMissionChanges() : 0;
 	if (Changes & HUD_GoalsChanged) ShowGoalsIcon();
 	if (Changes & HUD_NotesChanged) ShowNotesIcon();
 	SetAlarmCount(0);
+}
+
+void CHud::SetMissionMessage(const FString* Text)
+{
+	const bool bText = Text && !Text->IsEmpty();
+	tarsk::Instance* Measure = MessageTexts[0] ? MessageTexts[0]->GetInstance() : nullptr;
+	const tarsk::TextInstance* Two = Measure && Measure->GetType() == 8 ? static_cast<const tarsk::TextInstance*>(Measure) : nullptr;
+	tarsk::Rect Box;
+	const int Width = GetElementRect(MessageTexts[0], Box) ? Box.right - Box.left : 0;
+	int Lines = 0;
+	const std::u16string Wrapped = MenuWrapText(bText ? MenuLineBreaks(*Text) : std::u16string(), Two ? Two->font : nullptr, Width, Lines);
+	const bool bSame = Two && Two->text == Wrapped;
+	SetElementText(MessageTexts[0], Wrapped);
+	const INT Selected = Lines >= 5 ? 2 : Lines < 3 ? 0 : 1;
+	for (INT i = 0; i < MESSAGE_BoxCount; ++i)
+		if (MessageBoxes[i]) MessageBoxes[i]->SetVisible(bText && i == Selected);
+	SetElementText(MessageTexts[Selected], Wrapped);
+	tarsk::Area* Area = MessageAreas[Selected];
+	if (!bText || !MessageBoxes[Selected] || !Area)
+	{
+		PlayingMessage = -1;
+		return;
+	}
+	Area->SetVisible(true, false);
+	if (bSame && AreaFrame(Area) < 40) return;
+	Area->SetTime(0, true);
+	Area->SetPlaying(true);
+	PlayingMessage = Selected;
+}
+
+void CHud::HideFade()
+{
+	if (FadeArea) FadeArea->SetVisible(false, false);
+	if (FadeBox) FadeBox->SetVisible(false);
+}
+
+void CHud::SetFadeToBlack(bool bRestart, bool bFadeIn)
+{
+	if (!Manager || !Manager->GetPlayerController()) return;
+	if (bRestart && FadeArea) FadeArea->SetTime(0, true);
+	if (!bFadeIn)
+	{
+		HideFade();
+		return;
+	}
+	if (FadeArea) FadeArea->SetVisible(true, false);
+	if (FadeBox) FadeBox->SetVisible(true);
+}
+
+void CHud::OnMissionMessageEvent(const TCHAR* Text)
+{
+	FString Message;
+	if (Text && *Text) Message = Text;
+	else if (Player) Player->GetMissionMessage(Message);
+	SetMissionMessage(&Message);
+}
+
+void CHud::UpdateMissionMessage()
+{
+	if (PlayingMessage < 0 || AreaFrame(MessageAreas[PlayingMessage]) <= 40) return;
+	if (Player) Player->ClearMissionMessage();
+	// The box's animation is over: it leaves the screen with the message.
+	if (MessageBoxes[PlayingMessage]) MessageBoxes[PlayingMessage]->SetVisible(false);
+	PlayingMessage = -1;
 }
 
 void CHud::ShowIcon(tarsk::Element* Icon)

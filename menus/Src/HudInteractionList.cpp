@@ -7,6 +7,8 @@
 #include "ui/ListInstance.h"
 #include "ui/Page.h"
 
+#include "core/Base/CharFunctions.h"
+
 namespace
 {
 	// The button state a blocked row is drawn in.
@@ -15,6 +17,18 @@ namespace
 	constexpr uint32_t INTERACT_OpenFrame = 7;
 
 	std::u16string RowText(const FHudInteractionChoice& Choice) { return MenuUpperCase(std::u16string(*Choice.Text)); }
+
+	// The command a binding starts with: "Interaction" of "Interaction | OnRelease ...".
+	bool IsCommand(const TCHAR* Binding, const TCHAR* Command)
+	{
+		if (!Binding) return false;
+		while (*Binding == ' ') ++Binding;
+		const INT Length = appStrlen(Command);
+		return appStrnicmp(Binding, Command, Length) == 0 && (Binding[Length] == 0 || Binding[Length] == ' ' || Binding[Length] == '|');
+	}
+
+	// Engine key codes of the arrows and the wheel's notches.
+	enum { KEYCODE_Left = 37, KEYCODE_Up = 38, KEYCODE_Right = 39, KEYCODE_Down = 40, KEYCODE_WheelUp = 236, KEYCODE_WheelDown = 237 };
 }
 
 bool CInteractionList::Attach(tarsk::Page* HudPage)
@@ -27,6 +41,7 @@ bool CInteractionList::Attach(tarsk::Page* HudPage)
 	tarsk::Instance* Instance = ListElement ? ListElement->GetInstance() : nullptr;
 	List = Instance && Instance->GetType() == 10 ? static_cast<tarsk::ListInstance*>(Instance) : nullptr;
 	Button = FindChild(HudPage, "B_interact");
+	this->HudPage = HudPage;
 	SetCaption(HudPage, "B_interact", TEXT("HUD"), TEXT("Interact"), MENU_InGameFile);
 	if (List)
 	{
@@ -49,10 +64,12 @@ bool CInteractionList::Attach(tarsk::Page* HudPage)
 void CInteractionList::Detach()
 {
 	if (!bAttached) return;
+	if (bOpen && Player) Player->SetIgnoringInput(false);
 	ClearRows();
 	SavedSelection = 0;
 	bAttached = bShown = bOpen = bListActive = false;
 	AreaElement = ListElement = Button = nullptr;
+	HudPage = nullptr;
 	Area = nullptr;
 	List = nullptr;
 	TextColumn = -1;
@@ -157,6 +174,66 @@ void CInteractionList::Close(bool bPerform)
 	const INT Selected = List ? List->GetSelected() : -1;
 	if (bPerform && Selected >= 0 && Selected < Rows.Num() && !Rows(Selected).bBlocked)
 		Player->PerformInteraction(Rows(Selected).Interaction, Rows(Selected).Action);
+	if (bOpen) Player->SetIgnoringInput(false);
 	bOpen = false;
-	if (List) List->options = static_cast<uint8_t>(List->options & ~tarsk::ListInstance::OptInputEnabled);
+	if (List) List->options = static_cast<uint8_t>(List->options & ~(tarsk::ListInstance::OptInputEnabled | tarsk::ListInstance::OptShowSelection));
+	UpdateCaption();
+}
+
+void CInteractionList::UpdateCaption()
+{
+	if (tarsk::Area* Page = HudPage) SetCaption(Page, "B_interact", TEXT("HUD"), bOpen ? TEXT("Exit") : TEXT("Interact"), MENU_InGameFile);
+}
+
+INT CInteractionList::NextFreeRow(INT From, INT Step) const
+{
+	const INT Count = Rows.Num();
+	for (INT n = 1; n <= Count; ++n)
+	{
+		const INT Row = ((From + Step * n) % Count + Count) % Count;
+		if (!Rows(Row).bBlocked) return Row;
+	}
+	return -1;
+}
+
+bool CInteractionList::Open()
+{
+	if (!AreaElement || !Player || !Player->CanInteract()) return false;
+	if (!bOpen) Player->SetIgnoringInput(true);
+	bOpen = true;
+	UpdateCaption();
+	if (List)
+	{
+		List->options = static_cast<uint8_t>(List->options | tarsk::ListInstance::OptInputEnabled | tarsk::ListInstance::OptShowSelection);
+		const INT First = bListActive ? NextFreeRow(-1, 1) : -1;
+		if (First >= 0) List->Select(static_cast<int16_t>(First), true, false);
+		else List->Select(-1, true, false);
+	}
+	return true;
+}
+
+bool CInteractionList::OnKey(INT EngineKey, bool bPress, const TCHAR* Binding)
+{
+	if (!bAttached || !IsShown()) return false;
+	if (IsCommand(Binding, TEXT("Interaction")))
+	{
+		if (bPress) return Open();
+		if (!bOpen) return false;
+		Close(true);
+		return true;
+	}
+	if (!bOpen || !bPress) return false;
+	const bool bUp = IsCommand(Binding, TEXT("MoveForward")) || IsCommand(Binding, TEXT("AnalogUp")) || EngineKey == KEYCODE_Up || EngineKey == KEYCODE_WheelUp;
+	const bool bDown = IsCommand(Binding, TEXT("MoveBackward")) || IsCommand(Binding, TEXT("AnalogDown")) || EngineKey == KEYCODE_Down || EngineKey == KEYCODE_WheelDown;
+	if (bUp || bDown)
+	{
+		if (!List || Rows.Num() == 0) return true;
+		const INT Selected = List->GetSelected();
+		const INT From = Selected >= 0 && Selected < Rows.Num() ? Selected : (bDown ? -1 : Rows.Num());
+		const INT Row = NextFreeRow(From, bDown ? 1 : -1);
+		if (Row >= 0) List->Select(static_cast<int16_t>(Row), true, false);
+		return true;
+	}
+	return EngineKey == KEYCODE_Left || EngineKey == KEYCODE_Right || IsCommand(Binding, TEXT("AnalogLeft")) || IsCommand(Binding, TEXT("AnalogRight")) ||
+	    IsCommand(Binding, TEXT("StrafeLeft")) || IsCommand(Binding, TEXT("StrafeRight"));
 }

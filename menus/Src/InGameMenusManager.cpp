@@ -154,6 +154,9 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_NoteAdded: Hud.ShowNotesIcon(); return true;
 	case MENUEVENT_NotesSeen: Hud.HideNotesIcon(); return true;
 	case MENUEVENT_ShowTimer: Hud.ShowTimer(Param1 != 0); return true;
+	case MENUEVENT_MissionMessage: Hud.OnMissionMessageEvent(nullptr); return true;
+	// A first parameter of 0 starts the fade over; any other goes on with it.
+	case MENUEVENT_FadeToBlack: Hud.SetFadeToBlack(Param1 == 0, true); return true;
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
@@ -210,6 +213,11 @@ namespace
 
 bool CInGameMenusManager::HandleTextEvent(INT Code, INT Param1, const TCHAR* Text)
 {
+	if (Code == MENUEVENT_MissionMessage)
+	{
+		Hud.OnMissionMessageEvent(Text);
+		return true;
+	}
 	if (Code == MENUEVENT_SaveResult && Param1 && Text && *Text)
 	{
 		if (!HasProfile()) return true;

@@ -8,6 +8,7 @@
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/InputKeys.h"
+#include "engine/Input/UnInput.h"
 
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
@@ -50,6 +51,13 @@ namespace
 		Manager = nullptr;
 	}
 	bool GMenusStaticInitDone = false;
+
+	// The command the viewport's input binds to an engine key; null without one.
+	const TCHAR* BindingOf(UViewport* Viewport, INT Key)
+	{
+		UInput* Input = Viewport ? Cast<UInput>(Viewport->Input) : nullptr;
+		return Input && Key >= 0 && Key < NUM_BINDABLE_CODES ? *Input->Bindings[Key] : nullptr;
+	}
 
 	UBOOL SendToManager(CMenusManager* Manager, INT Code, INT Param1, const TCHAR* Text)
 	{
@@ -176,6 +184,12 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 	if (!Manager->GetTopPage()) return 0;
 	Manager->bInputConsumed = false;
 	if (Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
+	// Over play, the HUD's interaction list hears the keys by their bindings first.
+	if ((Action == KA_Press || Action == KA_Release) && Manager->Hud.IsShown())
+	{
+		Manager->bInputConsumed = Manager->Hud.Interactions.OnKey(Key, Action == KA_Press, BindingOf(EffectiveViewport(), Key));
+		if (Manager->bInputConsumed) return 1;
+	}
 	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
 }
 

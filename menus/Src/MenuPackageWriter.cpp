@@ -455,6 +455,17 @@ namespace
 				X.Image("I_NotesMark", FRect{520, 528, 76, 84}, FColour{150, 210, 250, 255});
 				X.Text("L_NotesMark", FRect{534, 630, 68, 92}, 20, "LEFT", "NOTE", FColour{150, 210, 250, 255});
 			});
+			// The black the game fades to, over everything but the HUD's own marks.
+			X.Definition("Area", "A_FadeBlack", [&] { X.Image("I_Black", GFullScreen, FColour{0, 0, 0, 255}); });
+			// The mission's messages, in boxes of two, four and six lines under the radio.
+			for (int Lines = 2; Lines <= 6; Lines += 2)
+			{
+				const std::string Name = "A_MissionMessage" + std::to_string(Lines);
+				X.Definition("Area", Name.c_str(), [&] {
+					X.Image("I_MsgBack", FRect{110, 530, 100, 108 + Lines * 22}, FColour{16, 20, 30, 200});
+					X.Text("L_Msg", FRect{120, 520, 104, 104 + Lines * 22}, 20, "CENTER", "", FColour{250, 230, 170, 255});
+				});
+			}
 			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });
 			X.Definition("Page", "P_endmission", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
@@ -463,6 +474,7 @@ namespace
 				X.Button("L_Continue", 200, 400, "Continue");
 			});
 			X.Definition("Page", "P_hud", [&] {
+				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
 				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
 				X.AreaInstance("A_Life", "A_Life", 0, 0);
 				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
@@ -471,6 +483,8 @@ namespace
 				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
 				X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
 				X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
+				for (int Lines = 2; Lines <= 6; Lines += 2)
+					X.AreaInstance(("a_MissionMessage_" + std::to_string(Lines) + "lines").c_str(), ("A_MissionMessage" + std::to_string(Lines)).c_str(), 0, 0);
 				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
 				X.Button("B_interact", 400, 156, "Interact");
 				X.List("List_interaction", 400, 196, 4, "A_InteractRow");

@@ -3,6 +3,7 @@
 #include "menus/MenusManager.h"
 
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -15,6 +16,7 @@
 #include "gameplay/Inventory/EShotgunAttach.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/MissionPattern.h"
 
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Level/Controller.h"
@@ -244,6 +246,30 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 	if (!I || IsBlocked(I) || Controller->Pawn->Health <= 0) return;
 	I->UserController = Controller;
 	I->InitInteract(Controller, Action);
+	// The character's use of it runs through at once, as the interaction button's does.
+	if (appCurrentInteractionOf(Controller) == I) appPlayThroughUse(I, Controller);
+}
+
+void FPawnHudPlayer::SetIgnoringInput(bool bIgnore)
+{
+	AController* Controller = ControllerOf(Manager);
+	AEPlayerController* Player = Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	if (!Player) return;
+	if (bIgnore) Player->BeginIgnoreInput();
+	else Player->EndIgnoreInput();
+}
+
+bool FPawnHudPlayer::GetMissionMessage(FString& Out) const
+{
+	const UEMissionManager* Mission = MissionOf(Manager);
+	if (!Mission) return false;
+	Mission->GetPatternMessage(Out);
+	return !Out.IsEmpty();
+}
+
+void FPawnHudPlayer::ClearMissionMessage()
+{
+	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->ClearPatternMessage();
 }
 
 DWORD FPawnHudPlayer::GetMissionChanges() const

@@ -37,7 +37,11 @@ struct FHudPlayerDouble : FHudPlayer
 	bool Offered = false;
 	TArray<FHudInteractionChoice> Choices;
 	std::vector<std::pair<INT, BYTE>> Performed;
+	// Begun minus ended ignoring of the game's input.
+	INT IgnoreCount = 0;
 	DWORD Changes = 0;
+	// The mission's message of the moment.
+	FString Message;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -78,6 +82,12 @@ struct FHudPlayerDouble : FHudPlayer
 		HasLine = false;
 		++Pops;
 	}
+	bool GetMissionMessage(FString& Out) const override
+	{
+		Out = Message;
+		return !Message.IsEmpty();
+	}
+	void ClearMissionMessage() override { Message = FString(); }
 	DWORD GetMissionChanges() const override { return Changes; }
 	void ClearMissionChanges(DWORD Bits) override { Changes &= ~Bits; }
 	bool CanInteract() const override { return Offered; }
@@ -86,6 +96,7 @@ struct FHudPlayerDouble : FHudPlayer
 		Out = Choices;
 		return true;
 	}
+	void SetIgnoringInput(bool bIgnore) override { IgnoreCount += bIgnore ? 1 : -1; }
 	void PerformInteraction(INT Interaction, BYTE Action) override { Performed.emplace_back(Interaction, Action); }
 };
 

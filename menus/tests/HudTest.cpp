@@ -15,7 +15,9 @@
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/ListInstance.h"
+#include "ui/Font.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextHelpers.h"
 
 #include "HudPlayerDouble.h"
 
@@ -455,6 +457,99 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	EXPECT_FALSE(Offers.Button->IsVisible());
 }
 
+TEST_F(HudTest, TheInteractionKeyOpensTheListTheMovementKeysChooseAFreeRowAndItsReleaseTakesTheAction)
+{
+	CInteractionList& Offers = Hud().Interactions;
+	UInput* Input = Cast<UInput>(viewport->Input);
+	UInput* Made = nullptr;
+	if (!Input)
+	{
+		Made = Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+		viewport->Input = Input;
+	}
+	constexpr INT KeyE = 'E', KeyW = 'W', KeyS = 'S';
+	const FString Saved[3] = {Input->Bindings[KeyE], Input->Bindings[KeyW], Input->Bindings[KeyS]};
+	Input->Bindings[KeyE] = TEXT("Interaction");
+	Input->Bindings[KeyW] = TEXT("MoveForward");
+	Input->Bindings[KeyS] = TEXT("movebackward | OnRelease StopMoving");
+	auto Key = [&](INT Code, BYTE Action) {
+		BYTE K = static_cast<BYTE>(Code), A = Action;
+		return Mission->KeyEvent(K, A, 0.0f) != 0;
+	};
+	auto Choice = [](const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked) {
+		FHudInteractionChoice C;
+		C.Text = Text;
+		C.Interaction = Interaction;
+		C.Action = Action;
+		C.bBlocked = bBlocked;
+		return C;
+	};
+	EXPECT_FALSE(Key('E', KA_Press)) << "nothing offered: the key is the game's";
+	EXPECT_FALSE(Key('E', KA_Release));
+	Player.Offered = true;
+	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
+	Player.Choices.AddItem(Choice(TEXT("Hack the computer"), 1, 0, true));
+	Player.Choices.AddItem(Choice(TEXT("Search the body"), 2, 3, false));
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Offers.IsShown());
+	EXPECT_FALSE(Key('S', KA_Press)) << "the closed list leaves the movement keys to the game";
+
+	ASSERT_TRUE(Key('E', KA_Press));
+	EXPECT_TRUE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 1) << "the open list holds the player still";
+	EXPECT_EQ(Offers.List->GetSelected(), 0) << "the first free row";
+	// Down and up skip the blocked row and go round at the ends.
+	const struct { INT Code; INT Row; } Steps[] = {{'S', 2}, {'S', 0}, {'W', 2}, {'W', 0}, {40, 2}, {38, 0}, {237, 2}, {236, 0}};
+	for (const auto& Step : Steps)
+	{
+		EXPECT_TRUE(Key(Step.Code, KA_Press)) << Step.Code;
+		EXPECT_EQ(Offers.List->GetSelected(), Step.Row) << Step.Code;
+	}
+	EXPECT_TRUE(Key(37, KA_Press)) << "left and right are swallowed while open";
+	EXPECT_TRUE(Key(39, KA_Press));
+	EXPECT_FALSE(Key('Q', KA_Press)) << "a key of no list command stays the game's";
+	EXPECT_TRUE(InGame()->bInputConsumed == false);
+	ASSERT_TRUE(Key('S', KA_Press));
+	EXPECT_TRUE(Player.Performed.empty()) << "choosing takes nothing";
+	EXPECT_TRUE(Key('E', KA_Release));
+	ASSERT_EQ(Player.Performed.size(), 1u);
+	EXPECT_EQ(Player.Performed[0], std::make_pair(INT(2), BYTE(3)));
+	EXPECT_FALSE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(Key('E', KA_Release)) << "a release of the closed list is the game's";
+
+	// Every interaction blocked: the list opens with nothing chosen, and its release takes nothing.
+	for (INT i = 0; i < Player.Choices.Num(); ++i) Player.Choices(i).bBlocked = true;
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Key('E', KA_Press));
+	EXPECT_EQ(Offers.List->GetSelected(), -1);
+	EXPECT_TRUE(Key('S', KA_Press));
+	EXPECT_EQ(Offers.List->GetSelected(), -1);
+	EXPECT_TRUE(Key('E', KA_Release));
+	EXPECT_EQ(Player.Performed.size(), 1u);
+
+	// Offers gone while the list is open: it closes without taking anything and lets the player move.
+	Player.Choices(0).bBlocked = false;
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Key('E', KA_Press));
+	ASSERT_EQ(Player.IgnoreCount, 1);
+	Player.Offered = false;
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Offers.bOpen);
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(Key('E', KA_Release));
+	EXPECT_EQ(Player.Performed.size(), 1u);
+
+	Input->Bindings[KeyE] = Saved[0];
+	Input->Bindings[KeyW] = Saved[1];
+	Input->Bindings[KeyS] = Saved[2];
+	if (Made)
+	{
+		viewport->Input = nullptr;
+		delete Made;
+	}
+}
+
 TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThemAndAQuietRadio)
 {
 	auto Shown = [](tarsk::Element* E) { return static_cast<tarsk::TextInstance*>(E->GetInstance())->text; };
@@ -518,6 +613,114 @@ TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMiss
 		EXPECT_TRUE(Icon->IsVisible());
 		InGame()->HandleEvent(C.Hide, 0, 0);
 	}
+}
+
+TEST_F(HudTest, AMissionMessageTakesTheBoxItsLinesNeedAndLeavesAfterItsFortiethFrame)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i)
+	{
+		ASSERT_NE(Hud().MessageTexts[i], nullptr) << i;
+		EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i << ": the HUD starts without a message";
+	}
+	// Lines by the text's own breaks: fewer than 3 in the two-line box, 5 and more in the six-line one.
+	const struct { const TCHAR* Message; INT Box; } Cases[] = {
+	    {TEXT("Reach the yard"), 0}, {TEXT("One\\nTwo"), 0}, {TEXT("One\\nTwo\\nThree"), 1},
+	    {TEXT("1\\n2\\n3\\n4"), 1}, {TEXT("1\\n2\\n3\\n4\\n5"), 2}, {TEXT("1\\n2\\n3\\n4\\n5\\n6\\n7"), 2}};
+	for (const auto& C : Cases)
+	{
+		InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, C.Message);
+		const std::string Why = tarsk::NarrowText(std::u16string(C.Message));
+		for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_EQ(Hud().MessageBoxes[i]->IsVisible(), i == C.Box) << Why << " box " << i;
+		EXPECT_EQ(Text(Hud().MessageTexts[C.Box]), MenuLineBreaks(FString(C.Message)));
+		EXPECT_EQ(Hud().PlayingMessage, C.Box);
+	}
+
+	// A long text is broken between words to the box's width.
+	FString Long;
+	for (int i = 0; i < 40; ++i) Long += TEXT("stealth ");
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, *Long);
+	ASSERT_TRUE(Hud().MessageBoxes[2]->IsVisible()) << "forty words fill more than four lines";
+	const auto* Shown = static_cast<tarsk::TextInstance*>(Hud().MessageTexts[2]->GetInstance());
+	ASSERT_NE(Shown->font, nullptr);
+	tarsk::Rect Box;
+	ASSERT_TRUE(GetElementRect(Hud().MessageTexts[2], Box));
+	size_t Start = 0, Words = 0;
+	for (;;)
+	{
+		const size_t End = Shown->text.find(u'\n', Start);
+		const std::u16string Line = Shown->text.substr(Start, End == std::u16string::npos ? std::u16string::npos : End - Start);
+		EXPECT_LE(Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
+		for (size_t At = Line.find(u"stealth"); At != std::u16string::npos; At = Line.find(u"stealth", At + 1)) ++Words;
+		if (End == std::u16string::npos) break;
+		Start = End + 1;
+	}
+	EXPECT_EQ(Words, 40u) << "no word lost to the breaks";
+
+	// The same text while its box is young goes on; a new one starts over.
+	Player.Message = TEXT("Take the box");
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	tarsk::Area* Two = Hud().MessageAreas[0];
+	ASSERT_TRUE(Hud().MessageBoxes[0]->IsVisible()) << "without a text of its own the event shows the mission's message";
+	EXPECT_EQ(Text(Hud().MessageTexts[0]), u"Take the box");
+	for (int i = 0; i < 20; ++i) Mission->Tick(0.1f);
+	const uint32_t Young = Two->GetTime();
+	ASSERT_GE(Young, 19u * static_cast<uint32_t>(Two->GetMsPerFrame()));
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	EXPECT_EQ(Two->GetTime(), Young) << "the same message below frame 40 does not start again";
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("Leave the yard"));
+	EXPECT_EQ(Two->GetTime(), 0u);
+	Player.Message = TEXT("Leave the yard");
+
+	// Past its fortieth frame the message is over: the mission's message is emptied and the box goes.
+	for (int i = 0; i < 40; ++i) Mission->Tick(0.1f);
+	EXPECT_TRUE(Hud().MessageBoxes[0]->IsVisible()) << "frame " << Two->GetTime() / Two->GetMsPerFrame();
+	EXPECT_EQ(Player.Message, FString(TEXT("Leave the yard")));
+	for (int i = 0; i < 2; ++i) Mission->Tick(0.1f);
+	EXPECT_TRUE(Player.Message.IsEmpty());
+	EXPECT_FALSE(Hud().MessageBoxes[0]->IsVisible());
+	EXPECT_EQ(Hud().PlayingMessage, -1);
+
+	// Empty, or after a loaded game, no box shows.
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("1\\n2\\n3"));
+	ASSERT_TRUE(Hud().MessageBoxes[1]->IsVisible());
+	Hud().Restore();
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i;
+	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, TEXT("1\\n2\\n3"));
+	InGame()->HandleEvent(MENUEVENT_MissionMessage, 0, 0);
+	for (INT i = 0; i < CHud::MESSAGE_BoxCount; ++i) EXPECT_FALSE(Hud().MessageBoxes[i]->IsVisible()) << i << ": no message of the mission's";
+}
+
+TEST_F(HudTest, TheFadeToBlackStartsOverOnlyWhenAskedAndGoesWithALoadedGame)
+{
+	tarsk::Element* Fade = Hud().FadeBox;
+	ASSERT_NE(Fade, nullptr);
+	ASSERT_NE(Hud().FadeArea, nullptr);
+	EXPECT_FALSE(Fade->IsVisible()) << "play starts in the light";
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	EXPECT_TRUE(Fade->IsVisible());
+	EXPECT_TRUE(Hud().FadeArea->IsVisible());
+	for (int i = 0; i < 5; ++i) Mission->Tick(0.1f);
+	const uint32_t Running = Hud().FadeArea->GetTime();
+	ASSERT_GT(Running, 0u);
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 1, 0);
+	EXPECT_EQ(Hud().FadeArea->GetTime(), Running) << "a fade asked again goes on";
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	EXPECT_EQ(Hud().FadeArea->GetTime(), 0u) << "a first parameter of 0 starts it over";
+	Hud().SetFadeToBlack(false, false);
+	EXPECT_FALSE(Fade->IsVisible());
+	Hud().SetFadeToBlack(false, true);
+	Hud().Restore();
+	EXPECT_FALSE(Fade->IsVisible()) << "a loaded game is not dark";
+	EXPECT_FALSE(Hud().FadeArea->IsVisible());
+
+	// No player's controller, no fade.
+	auto* Players = viewport->LocalPlayers;
+	viewport->LocalPlayers = nullptr;
+	ASSERT_EQ(InGame()->GetPlayerController(), nullptr);
+	InGame()->HandleEvent(MENUEVENT_FadeToBlack, 0, 0);
+	viewport->LocalPlayers = Players;
+	EXPECT_FALSE(Fade->IsVisible());
 }
 
 TEST(HudGeometry, CoordinatesWrapAtSixteenBits)

@@ -18,6 +18,8 @@ class ULevel;
 class ALevelInfo;
 class APawn;
 class APhysicsVolume;
+class AWindEmitter;
+class UWindMaker;
 class UMeshInstance;
 struct FSequenceStartEntry;
 class UMesh;
@@ -127,7 +129,8 @@ class AActor : public UObject
 	BYTE ColType = 0;
 	BYTE ChannelResponse[8] = {};
 	TArray<INT> AuxList3;
-	void* WindState = nullptr;
+	// The wind state a wind emitter gave the actor; none for actors no wind reaches.
+	UWindMaker* WindObject = nullptr;
 	FLOAT TickMarkValue = 0.f;
 	BYTE PriorityByte = 0;
 	TArray<INT> AuxList4;
@@ -436,7 +439,9 @@ class AActor : public UObject
 	virtual UBOOL GetQueryMark() { return HasFlag1(AF1_QueryMark); }
 	virtual UBOOL IsInVisibleZones() { return 1; }
 	virtual void CollectVisibleStaticMesh() {}
-	virtual void UpdateWind(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
+	// A wind emitter's news: its wind and gusts every tick (turned into the
+	// actor's frame and kept in its wind state), the start and end of blowing.
+	virtual void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase);
 	// Advances the wetness fade; a finished fade takes the next queued state.
 	virtual void UpdateWetness(FLOAT DeltaSeconds);
 	// Rain volumes say so, and whether they cover a point or an actor.

@@ -18,6 +18,8 @@ enum EActorFlags1 : DWORD
 	AF1_WorldGeometry = 0x00004000,
 	AF1_LegacyFlag = 0x00008000,
 	AF1_TestVisibilityAlways = 0x00010000,
+	// A player controller that takes no force feedback (nor the wind's one-shots).
+	AF1_NoForceFeedback = 0x00020000,
 	AF1_QueryMark = 0x00400000,
 	AF1_InRain = 0x00800000,
 	AF1_HasOpaqueMaterial = 0x01000000,

@@ -55,6 +55,13 @@ public:
 	// The pattern event the level sends on when the NPC leaves the point.
 	FName PatternEventName;
 	FName PatternEventLabel;
+	// What the NPC plays standing here: each animation its repeat count of
+	// times, or with bit 0x1 of PatrolAnimFlags one of them drawn at random;
+	// only when it wins the chance (percent).
+	BYTE PatrolAnimChance = 0;
+	DWORD PatrolAnimFlags = 0;
+	FName PatrolAnims[5];
+	INT PatrolAnimRepeats[5] = {0, 0, 0, 0, 0};
 
 	UBOOL IsPatrolPoint() const { return (PointFlags2 & IPF2_PatrolPoint) != 0; }
 	// Drops every link to Target and every empty link; the others keep their order.

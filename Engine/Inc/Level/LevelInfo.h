@@ -12,6 +12,7 @@ class APlayerStart;
 class UMeshAnimation;
 class UMaterial;
 class UTexture;
+class UProceduralTexture;
 class USound;
 
 enum ELevelInfoFlags : DWORD
@@ -133,6 +134,9 @@ class ALevelInfo : public AZoneInfo
 	INT AlarmLevel = 0;
 	TArray<AEAIZone*> AIZones;
 	DWORD AlarmSwitches = 0;
+
+	// The procedural textures drawn since the level's view last rendered them, each once.
+	TArray<UProceduralTexture*> ProceduralTextures;
 
 	// Where the pawn visibility rotation goes on in the level's chain (none: at its head).
 	struct FPawnVisibilityEntry* NextVisibilityEntry = nullptr;

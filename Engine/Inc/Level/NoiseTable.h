@@ -16,4 +16,6 @@ struct FNoiseTable
 
 	FNoiseTable() { Init(); }
 	void Init();
+	// The 1-D noise of the table at X.
+	FLOAT Evaluate(FLOAT X) const;
 };

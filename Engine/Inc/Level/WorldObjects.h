@@ -6,7 +6,6 @@
 
 class UBspSurfProp : public UObject { DECLARE_CLASS(UBspSurfProp, UObject, 0, Engine) };
 class UTesseraEnums : public UObject { DECLARE_CLASS(UTesseraEnums, UObject, 0, Engine) };
-class UWindMaker : public UObject { DECLARE_CLASS(UWindMaker, UObject, 0, Engine) };
 class UEAdInfoObject : public UObject
 {
 	DECLARE_CLASS(UEAdInfoObject, UObject, 0, Engine)

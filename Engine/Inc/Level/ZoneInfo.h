@@ -32,6 +32,8 @@ class AZoneInfo : public AInfo
 	// of those the ones on and bright when the player's render options ask.
 	INT LightCounts[2] = {0, 0};
 
+	// As the blowing starts, the wind plays its one-shot for every player in the zone.
+	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;
 	// In the editor an edited zone rebuilds its own zone's masks.
 	void OnPropertyChanged(UObject* Property) override;
 

@@ -28,8 +28,8 @@ struct FAuxRenderTarget : FDeviceBaseTexture
 	INT GetFirstMip() override { return 0; }
 	INT GetNumMips() override { return 1; }
 	BYTE GetFormat() override { return Format; }
-	BYTE GetUWrapMode() override { return 1; }
-	BYTE GetVWrapMode() override { return 1; }
+	BYTE GetUWrapMode() override { return 0; }
+	BYTE GetVWrapMode() override { return 0; }
 	// The device tells the target that its surfaces exist (again), which asks for a clear.
 	virtual void OnTargetCreated()
 	{

@@ -7,6 +7,7 @@
 #include "core/Math/Color.h"
 
 struct FDeviceBaseTexture;
+class UViewport;
 
 // Materials the game's own shader classes and the device draw directly.
 class URenderedMaterial : public UMaterial
@@ -51,8 +52,8 @@ class UBitmapMaterial : public URenderedMaterial
 
 	// The device record the bitmap is drawn from.
 	virtual FDeviceBaseTexture* GetRenderInterface() { return nullptr; }
-	// The bitmap to draw at Time: the object itself unless it animates.
-	virtual UBitmapMaterial* Get(DOUBLE Time, INT A, INT B) { (void)Time; (void)A; (void)B; return this; }
+	// The bitmap to draw at Time in Viewport (none outside a view): the object itself unless it animates.
+	virtual UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) { (void)Time; (void)Viewport; (void)Extra; return this; }
 	virtual UBOOL IsAnimated() { return 0; }
 };
 

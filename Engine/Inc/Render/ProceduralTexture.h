@@ -33,6 +33,8 @@ class UProceduralTexture : public UTexture
 	void Destroy() override;
 
 	FDeviceBaseTexture* GetRenderInterface() override;
+	// Queues the texture, once, on the level information of the viewport's actor's level.
+	UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) override;
 	void CollectFlaggedTextures(TArray<UTexture*>& Textures) override;
 	void CollectMaterials(TArray<UMaterial*>& Materials) override;
 	BYTE* GetStreamData() override { return nullptr; }
@@ -59,3 +61,8 @@ private:
 	// Sizes and level bits from the target size, and a new render target.
 	void MakeTarget();
 };
+
+// Adds Texture, once, to the procedural textures in use of the level
+// information that Viewport's actor's level holds; nothing without one. The
+// level layer keeps the list, so the texture reaches it through this call.
+void appNoteProceduralTextureInUse(UViewport* Viewport, UProceduralTexture* Texture);

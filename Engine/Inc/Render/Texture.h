@@ -158,7 +158,8 @@ class UTexture : public UBitmapMaterial
 	FColor AverageColor;
 	FColor PeakColor;
 	DOUBLE LastUpdateTime;
-	INT Reserved0;
+	// Drawn in this texture's place while the device's high-resolution switch is on.
+	UTexture* HighResTexture;
 	UTexture* EnvironmentMap;
 	BYTE EnvironmentMapType;
 	FLOAT ScaleFactor;
@@ -173,14 +174,18 @@ class UTexture : public UBitmapMaterial
 	FLOAT FrameTimer;
 	UTexture* CPUCopy;
 	TArray<FMipmap> Mips;
-	INT Reserved1;
+	// Only worth uploading while the device's high-resolution switch is on.
+	BYTE bHighResOnly;
 	FStaticTexture* DeviceTexture;
 	// When set, the levels lie back to back here (level 0 first); the streamer's memory.
 	BYTE* StreamData;
 	INT SaveCount;
 	BYTE DroppedLevels;
-	INT Reserved2;
-	INT Reserved3;
+	// Written by the render device: the device texture it last drew for this
+	// texture (substitute and frame already chosen) and the device's cache stamp
+	// then. Opaque here; trusted only while the stamp matches.
+	void* CachedMaterialTexture;
+	INT CachedMaterialStamp;
 
 	explicit UTexture(EInternal X);
 	~UTexture() override;
@@ -198,7 +203,7 @@ class UTexture : public UBitmapMaterial
 
 	// UBitmapMaterial.
 	FDeviceBaseTexture* GetRenderInterface() override { return DeviceTexture; }
-	UBitmapMaterial* Get(DOUBLE Time, INT A, INT B) override;
+	UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) override;
 	UBOOL IsAnimated() override { return NextFrame != nullptr; }
 
 	// Bytes of all levels by the size rule.

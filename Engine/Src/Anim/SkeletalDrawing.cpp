@@ -122,7 +122,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 				// A constant colour has no pass of its own but draws lit as the basic material would.
 				FBasicMaterialInputs Inputs;
 				if (Material && Material->GetBasicMaterialInputs(Inputs))
-					RI->RenderCHRBasicMaterial(Material, &Callback);
+					RI->RenderBasicMaterial(Material, &Callback);
 				else
 					RI->RenderBasicMaterialPass(&Callback, nullptr);
 				continue;

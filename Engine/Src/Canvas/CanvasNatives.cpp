@@ -9,7 +9,7 @@
 #include "engine/Render/Material.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Canvas/SceneRenderer.h"
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"

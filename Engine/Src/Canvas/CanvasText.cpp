@@ -2,7 +2,7 @@
 // marks and clipping, and the text measures.
 #include "engine/Canvas/UnCanvas.h"
 
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Render/Font.h"
 #include "engine/Render/Texture.h"
@@ -135,10 +135,10 @@ INT UCanvas::DrawGlyphs(UFont* Font, FLOAT X, FLOAT Y, const TCHAR* Text, INT Co
 				if (GX + GW > ClipWidth) GW = ClipWidth - GX;
 				if (GY + GH > ClipHeight) GH = ClipHeight - GY;
 			}
-			if (Shared->Texture != PassTexture)
+			if (Shared->Base != PassTexture)
 			{
 				if (Batcher->Material == Shared) Batcher->Flush();
-				Shared->Texture = PassTexture;
+				Shared->Base = PassTexture;
 			}
 			Batcher->DrawTile(OriginX + GX, OriginY + GY, OriginX + GX + GW, OriginY + GY + GH, U, V, U + GW, V + GH, 0.0f, Shared, Color);
 		}

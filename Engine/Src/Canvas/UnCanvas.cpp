@@ -1,6 +1,6 @@
 #include "engine/Canvas/UnCanvas.h"
 
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
@@ -50,8 +50,8 @@ UGHX_canvas_material* UCanvas::TileMaterial()
 UGHX_canvas_material* UCanvas::GlyphMaterial()
 {
 	UGHX_canvas_material* M = MakeSharedMaterial(GCanvasGlyphMaterial);
-	M->BlendMode = 1;
-	M->AlphaTest = 0;
+	M->RenderValueByte = 1;
+	M->CanvasFlags &= ~static_cast<DWORD>(CANVASMAT_AlphaTest);
 	return M;
 }
 
@@ -92,29 +92,30 @@ void UCanvas::SetTileTexture(UMaterial* Material)
 {
 	UGHX_canvas_material* Shared = TileMaterial();
 	UTexture* Texture = Cast<UTexture>(Material);
-	if (Texture != Shared->Texture && Batcher && Batcher->Material == Shared) Batcher->Flush();
-	Shared->Texture = Texture;
-	Shared->AlphaTest = 0;
+	if (Texture != Shared->Base && Batcher && Batcher->Material == Shared) Batcher->Flush();
+	Shared->Base = Texture;
+	// Every tile starts from no depth and no alpha test, so a masked tile's
+	// depth bits never carry over to the plain tiles after it.
 	Shared->AlphaRef = 0;
-	Shared->MaterialFlags = 0;
-	Shared->BlendMode = 0;
+	Shared->CanvasFlags = 0;
+	Shared->RenderValueByte = 0;
 	if (!Texture) return;
 	switch (DrawStyle)
 	{
-	case 2: Shared->AlphaTest = 1; Shared->AlphaRef = 127; break;
-	case 3: Shared->BlendMode = 2; break;
-	case 4: Shared->BlendMode = 3; break;
-	case 5: Shared->BlendMode = 1; break;
+	case 2: Shared->CanvasFlags = CANVASMAT_AlphaTest; Shared->AlphaRef = 127; break;
+	case 3: Shared->RenderValueByte = 2; break;
+	case 4: Shared->RenderValueByte = 3; break;
+	case 5: Shared->RenderValueByte = 1; break;
 	default:
 		if (Texture->TextureFlags & TF_AlphaMasked)
 		{
-			Shared->MaterialFlags = CANVASMAT_TextureAlphaBits;
+			Shared->CanvasFlags = CANVASMAT_TextureAlphaBits;
 			Shared->AlphaRef = 127;
 		}
 		else if (Texture->TextureFlags & TF_AlphaBlended)
 		{
-			Shared->BlendMode = 1;
-			Shared->MaterialFlags = CANVASMAT_TextureAlphaBits;
+			Shared->RenderValueByte = 1;
+			Shared->CanvasFlags = CANVASMAT_TextureAlphaBits;
 		}
 		break;
 	}

@@ -21,17 +21,17 @@ namespace
 
 	const FName& NameActivate()
 	{
-		static const FName Name(TEXT("Activate"));
+		static const FName Name(TEXT("Activate"), NameAddPermanent);
 		return Name;
 	}
 	const FName& NameDeactivate()
 	{
-		static const FName Name(TEXT("Deactivate"));
+		static const FName Name(TEXT("Deactivate"), NameAddPermanent);
 		return Name;
 	}
 	const FName& NameUnconscious()
 	{
-		static const FName Name(TEXT("s_Unconscious"));
+		static const FName Name(TEXT("s_Unconscious"), NameAddPermanent);
 		return Name;
 	}
 

@@ -8,6 +8,7 @@
 // owner prepends every property, so the lists are registered back to front.
 #include "engine/Level/Actor.h"
 #include "engine/Level/AIZone.h"
+#include "engine/Level/WindEmitter.h"
 #include "engine/Level/Brush.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Level/Controller.h"
@@ -23,6 +24,7 @@
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 #include "core/Object/NativeMembers.h"
@@ -159,6 +161,7 @@ void AActor::StaticConstructor()
 		{MEMBER(PrePivot), MK_Vector, TEXT("Display"), CPF_Edit},
 		{MEMBER(SectionMaterials), MK_ObjectArray, TEXT("Display"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(RainVolumeCount), MK_Int, TEXT("Display")},
+		{MEMBER(WindObject), MK_Object, TEXT("Display"), 0, UWindMaker::StaticClass()},
 		{MEMBER(PenetrationKind), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(SurfaceType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionRadius), MK_Float, TEXT("Collision"), CPF_Edit},
@@ -277,6 +280,8 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(AlarmLevel), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(AIZones), MK_ObjectArray, TEXT("LevelInfo"), 0, AEAIZone::StaticClass()},
 		{MEMBER(AlarmSwitches), MK_Int, TEXT("LevelInfo"), CPF_Edit},
+		// Only what one frame draws: never stored.
+		{MEMBER(ProceduralTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Transient, UProceduralTexture::StaticClass()},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

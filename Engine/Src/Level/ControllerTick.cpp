@@ -30,7 +30,6 @@ namespace
 
 	FLevelServices* ServicesOf(const AActor* Actor) { return Actor->Level ? Actor->Level->Services : nullptr; }
 
-	constexpr DWORD Flag1NoForceFeedback = 0x20000;
 }
 
 UBOOL AController::Tick(FLOAT DeltaSeconds, INT TickType)
@@ -92,7 +91,7 @@ void APlayerController::UpdateForceFeedback(FLOAT DeltaSeconds)
 	struct { FLOAT DeltaTime; FLOAT A; FLOAT B; } Parms{DeltaSeconds, 0.f, 0.f};
 	const UBOOL bFeedback = ForceFeedback && ForceFeedbackAllowed();
 	if (bFeedback) appProcessEvent(ForceFeedback, FName(TEXT("Update")), &Parms);
-	if (HasFlag1(Flag1NoForceFeedback)) return;
+	if (HasFlag1(AF1_NoForceFeedback)) return;
 
 	FLevelServices* Services = ServicesOf(this);
 	UViewport* Viewport = Cast<UViewport>(Player);

@@ -23,7 +23,9 @@ void AEInfoPoint::StaticConstructor()
 		{INFO_POINT_MEMBER(PatrolWaitTime), NMK_Float}, {INFO_POINT_MEMBER(bPassThrough), NMK_Int},
 		{INFO_POINT_MEMBER(LegMoveFlag), NMK_Byte}, {INFO_POINT_MEMBER(LegPosture), NMK_Byte}, {INFO_POINT_MEMBER(LegSpeed), NMK_Float},
 		{INFO_POINT_MEMBER(FacingActor), NMK_Object}, {INFO_POINT_MEMBER(PatternEventName), NMK_Name},
-		{INFO_POINT_MEMBER(PatternEventLabel), NMK_Name},
+		{INFO_POINT_MEMBER(PatternEventLabel), NMK_Name}, {INFO_POINT_MEMBER(PatrolAnimChance), NMK_Byte},
+		{INFO_POINT_MEMBER(PatrolAnimFlags), NMK_Int}, {INFO_POINT_MEMBER(PatrolAnims), NMK_Name, 5},
+		{INFO_POINT_MEMBER(PatrolAnimRepeats), NMK_Int, 5},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 	ActorFlags2 |= AF2_IsInfoPoint;

@@ -1,5 +1,7 @@
 #include "engine/Level/NoiseTable.h"
 
+#include "core/Math/Noise1D.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -55,3 +57,5 @@ void FNoiseTable::Init()
 		for (INT j = 0; j < 3; ++j) G3[B + i][j] = G3[i][j];
 	}
 }
+
+FLOAT FNoiseTable::Evaluate(FLOAT X) const { return appGradientNoise1D(Permutation, G1, X); }

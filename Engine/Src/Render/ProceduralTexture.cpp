@@ -83,6 +83,14 @@ FDeviceBaseTexture* UProceduralTexture::GetRenderInterface()
 	return RenderTarget;
 }
 
+UBitmapMaterial* UProceduralTexture::Get(DOUBLE Time, UViewport* Viewport, INT Extra)
+{
+	(void)Time;
+	(void)Extra;
+	appNoteProceduralTextureInUse(Viewport, this);
+	return this;
+}
+
 void UProceduralTexture::CollectFlaggedTextures(TArray<UTexture*>& Textures)
 {
 	UTexture::CollectFlaggedTextures(Textures);

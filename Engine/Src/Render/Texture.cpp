@@ -117,6 +117,8 @@ UTexture::UTexture(EInternal X) : UBitmapMaterial(X)
 	LastUpdateTime = appFrameSeconds();
 	DroppedLevels = 0;
 	StreamData = nullptr;
+	CachedMaterialTexture = nullptr;
+	CachedMaterialStamp = -1;
 }
 
 UTexture::~UTexture()
@@ -128,6 +130,7 @@ UTexture::~UTexture()
 void UTexture::StaticConstructor()
 {
 	RENDER_INT(SaveCount);
+	RENDER_BYTE(bHighResOnly);
 	RENDER_OBJECT(CPUCopy, UTexture);
 	RENDER_FLOAT(FrameRateMax);
 	RENDER_FLOAT(FrameRateMin);
@@ -140,6 +143,7 @@ void UTexture::StaticConstructor()
 	RENDER_FLOAT(ScaleFactor);
 	RENDER_BYTE(EnvironmentMapType);
 	RENDER_OBJECT(EnvironmentMap, UTexture);
+	RENDER_OBJECT(HighResTexture, UTexture);
 	RENDER_COLOR(PeakColor);
 	RENDER_COLOR(AverageColor);
 	RENDER_OBJECT(Palette, UPalette);
@@ -309,10 +313,10 @@ void UTexture::CollectMaterials(TArray<UMaterial*>& Materials)
 	}
 }
 
-UBitmapMaterial* UTexture::Get(DOUBLE Time, INT A, INT B)
+UBitmapMaterial* UTexture::Get(DOUBLE Time, UViewport* Viewport, INT Extra)
 {
-	(void)A;
-	(void)B;
+	(void)Viewport;
+	(void)Extra;
 	Update(Time);
 	return CurrentFrame ? CurrentFrame : this;
 }

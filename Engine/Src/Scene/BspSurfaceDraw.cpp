@@ -4,7 +4,7 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -83,10 +83,10 @@ void FBspSectionDrawer::MakeMaterials()
 			*Slot = static_cast<UGHX_canvas_material*>(UObject::ConstructObject(UGHX_canvas_material::StaticClass(), GTransientPackage));
 			(*Slot)->AddToRootSet();
 		}
-	BaseMaterial->MaterialFlags = CANVASDRAW_DepthTest | CANVASDRAW_DepthWrite;
-	BaseMaterial->BlendMode = 0;
-	LightMaterial->MaterialFlags = CANVASDRAW_DepthTest;
-	LightMaterial->BlendMode = BLEND_ModulateTwice;
+	BaseMaterial->CanvasFlags = CANVASDRAW_DepthTest | CANVASDRAW_DepthWrite;
+	BaseMaterial->RenderValueByte = 0;
+	LightMaterial->CanvasFlags = CANVASDRAW_DepthTest;
+	LightMaterial->RenderValueByte = BLEND_ModulateTwice;
 }
 
 void FBspSectionDrawer::Flush()
@@ -279,11 +279,11 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	MakeMaterials();
 	const INT Triangles = static_cast<INT>(Base0.Vertices.size() / 3);
 
-	BaseMaterial->Texture = Texture;
+	BaseMaterial->Base = Texture;
 	FDrawPrimitiveCallback BaseDraw(PT_TriangleList, RI->SetDynamicStream(&Base0, nullptr, 0), Triangles);
 	BaseMaterial->SetOnRenderInterface(RI, &BaseDraw);
 	if (!LightMap) return;
-	LightMaterial->Texture = LightMap;
+	LightMaterial->Base = LightMap;
 	FDrawPrimitiveCallback LightDraw(PT_TriangleList, RI->SetDynamicStream(&Light0, nullptr, 0), Triangles);
 	LightMaterial->SetOnRenderInterface(RI, &LightDraw);
 }

@@ -218,7 +218,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 				// A constant colour has no pass of its own but draws lit as the basic material would.
 				FBasicMaterialInputs Inputs;
 				if (Material && !InDepthPass(RI) && RI->PassMode != PASS_DepthPrePass && Material->GetBasicMaterialInputs(Inputs))
-					RI->RenderSTMBasicMaterial(Material, &Callback);
+					RI->RenderBasicMaterial(Material, &Callback);
 				else
 					RI->RenderBasicMaterialPass(&Callback, Material);
 				continue;

@@ -3,7 +3,7 @@
 // text wrapping, hot-key marks, the natives run from bytecode, and batching.
 #include "engine/Canvas/UnCanvas.h"
 
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Client/UnClient.h"
@@ -110,7 +110,7 @@ TEST_F(CanvasTest, TilesArePlacedInTheVirtualScreen)
 	EXPECT_EQ(T.X2, 1280.0f);
 	EXPECT_EQ(T.Y2, 960.0f);
 	EXPECT_EQ(T.Material, UCanvas::TileMaterial());
-	EXPECT_EQ(UCanvas::TileMaterial()->Texture, Texture);
+	EXPECT_EQ(UCanvas::TileMaterial()->Base, Texture);
 	// Texel coordinates become 0..1 over the texture's size, and one flush draws the batch.
 	Canvas->Flush();
 	const auto Streams = Device->Recorder.CallsOf(FRenderCall::SetDynamicStream);
@@ -126,22 +126,23 @@ TEST_F(CanvasTest, TilesArePlacedInTheVirtualScreen)
 
 TEST_F(CanvasTest, DrawStyleChoosesTheBlending)
 {
-	const struct { BYTE Style; DWORD TextureFlags; INT Blend; UBOOL AlphaTest; BYTE Ref; DWORD MaterialFlags; } Cases[] = {
-		{2, 0, 0, 1, 127, 0}, {3, 0, 2, 0, 0, 0}, {4, 0, 3, 0, 0, 0}, {5, 0, 1, 0, 0, 0},
-		{1, TF_AlphaMasked, 0, 0, 127, CANVASMAT_TextureAlphaBits},
-		{1, TF_AlphaBlended, 1, 0, 0, CANVASMAT_TextureAlphaBits},
-		{1, 0, 0, 0, 0, 0},
+	// A masked tile first: its depth and alpha bits must not carry over to the tiles after it.
+	const struct { BYTE Style; DWORD TextureFlags; INT Blend; BYTE Ref; DWORD CanvasFlags; } Cases[] = {
+		{1, TF_AlphaMasked, 0, 127, CANVASMAT_TextureAlphaBits},
+		{2, 0, 0, 127, CANVASMAT_AlphaTest}, {3, 0, 2, 0, 0}, {4, 0, 3, 0, 0}, {5, 0, 1, 0, 0},
+		{1, TF_AlphaBlended, 1, 0, CANVASMAT_TextureAlphaBits},
+		{1, 0, 0, 0, 0},
 	};
 	for (const auto& C : Cases)
 	{
 		Canvas->DrawStyle = C.Style;
 		Texture->TextureFlags = C.TextureFlags;
 		Canvas->DrawTile(Texture, 0, 0, 10, 10, 0, 0, 1, 1, 0, FPlane(1, 1, 1, 1), FPlane(0, 0, 0, 0));
-		const UGHX_canvas_material* M = UCanvas::TileMaterial();
-		EXPECT_EQ(M->BlendMode, C.Blend) << INT(C.Style);
-		EXPECT_EQ(M->AlphaTest, C.AlphaTest) << INT(C.Style);
+		UGHX_canvas_material* M = UCanvas::TileMaterial();
+		EXPECT_EQ(M->RenderValueByte, C.Blend) << INT(C.Style);
+		EXPECT_EQ(M->RenderValue1(), C.Blend) << INT(C.Style);
 		EXPECT_EQ(M->AlphaRef, C.Ref) << INT(C.Style);
-		EXPECT_EQ(M->MaterialFlags, C.MaterialFlags) << INT(C.Style);
+		EXPECT_EQ(M->CanvasFlags, C.CanvasFlags) << INT(C.Style);
 	}
 }
 

@@ -448,16 +448,9 @@ TEST_F(AIZoneTest, StagesComeBackFromTheStoredFormAndADamagedOneIsDroppedWhole)
 	Z->Stages[2].DoorSwitches.AddItem(FName(TEXT("VaultShut")));
 	Z->Stages[3].StagePattern = FName(TEXT("Guards"));
 	coretest::FRefStored S;
-	{
-		coretest::FRefWriter W(S.Bytes, S.Table);
-		Z->Serialize(W);
-	}
+	coretest::StoreObject(Z, S);
 	AEAIZone* Back = worldtest::NewObject<AEAIZone>();
-	{
-		coretest::FRefReader R(S.Bytes, S.Table);
-		Back->Serialize(R);
-		ASSERT_FALSE(R.IsError());
-	}
+	ASSERT_TRUE(coretest::ReadObject(Back, S.Bytes, S.Table));
 	ASSERT_EQ(Back->AlarmGroups.Num(), 1);
 	ASSERT_EQ(Back->Stages[2].Orders.Num(), 1);
 	EXPECT_EQ(Back->Stages[2].Orders(0).Words[1], 44);
@@ -474,9 +467,7 @@ TEST_F(AIZoneTest, StagesComeBackFromTheStoredFormAndADamagedOneIsDroppedWhole)
 		TArray<BYTE> Short = S.Bytes;
 		Short.Remove(S.Bytes.Num() - Cut, Cut);
 		AEAIZone* Damaged = worldtest::NewObject<AEAIZone>();
-		coretest::FRefReader R(Short, S.Table);
-		Damaged->Serialize(R);
-		if (!R.IsError()) continue;
+		if (coretest::ReadObject(Damaged, Short, S.Table)) continue;
 		for (const FZoneStage& Stage : Damaged->Stages)
 		{
 			EXPECT_EQ(Stage.Orders.Num(), 0) << "cut " << Cut;

@@ -1,12 +1,18 @@
 // Procedural textures and their shaders: the pass bracket, clearing, tile
 // wrapping, the rain drops' life on a fixed seed, and the cleaner's stamps.
 #include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Render/AuxRenderTarget.h"
 #include "engine/Render/ProceduralShaders.h"
 #include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/ScreenLine.h"
 #include "engine/Render/Texture.h"
 #include "RenderTestSupport.h"
+
+#include "core/Object/UnProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +62,9 @@ TEST(ProceduralTexture, TheTargetFollowsTheSizeAndThePassIsBracketed)
 	EXPECT_EQ(T->RenderTarget->Width, 256);
 	EXPECT_EQ(T->RenderTarget->Height, 100);
 	EXPECT_EQ(static_cast<INT>(T->RenderTarget->CacheId & 0xFF), 52);
+	EXPECT_EQ(T->RenderTarget->GetNumMips(), 1);
+	EXPECT_EQ(T->RenderTarget->GetUWrapMode(), 0);
+	EXPECT_EQ(T->RenderTarget->GetVWrapMode(), 0);
 
 	FTileRecorder RI;
 	RI.ViewportRect[2] = 640;
@@ -91,6 +100,37 @@ TEST(ProceduralTexture, TheTargetFollowsTheSizeAndThePassIsBracketed)
 	T->DrawTiles(&RI, &One, 1, nullptr, 1, 1);
 	EXPECT_TRUE(RI.Calls.empty());
 	EXPECT_TRUE(RI.Batches.empty());
+}
+
+TEST(ProceduralTexture, ADrawnTextureIsQueuedOnceOnTheViewedLevel)
+{
+	UProceduralTexture* T = Target(64, 64);
+	EXPECT_EQ(T->Get(1.0, nullptr, 0), T) << "outside a view it is only itself";
+
+	ULevel* Level = Make<ULevel>();
+	ALevelInfo* Info = Make<ALevelInfo>();
+	AActor* Viewer = Make<AActor>();
+	Level->Actors.AddItem(Info);
+	Level->Actors.AddItem(Viewer);
+	Viewer->Level = Level;
+	UViewport* Viewport = Make<UViewport>();
+	EXPECT_EQ(T->Get(1.0, Viewport, 0), T) << "a viewport without an actor reaches no level";
+	EXPECT_EQ(Info->ProceduralTextures.Num(), 0);
+
+	Viewport->Actor = Viewer;
+	UProceduralTexture* Other = Target(32, 32);
+	EXPECT_EQ(T->Get(1.0, Viewport, 0), T);
+	EXPECT_EQ(Other->Get(2.0, Viewport, 0), Other);
+	EXPECT_EQ(T->Get(3.0, Viewport, 0), T);
+	ASSERT_EQ(Info->ProceduralTextures.Num(), 2);
+	EXPECT_EQ(Info->ProceduralTextures(0), T);
+	EXPECT_EQ(Info->ProceduralTextures(1), Other);
+	UProperty* Queue = ALevelInfo::StaticClass()->FindProperty(TEXT("ProceduralTextures"));
+	ASSERT_TRUE(Queue);
+	EXPECT_TRUE(Queue->PropFlags & CPF_Transient) << "the queue is never stored";
+	Viewport->Actor = nullptr;
+	Viewer->Level = nullptr;
+	Level->Actors.Empty();
 }
 
 TEST(ProceduralTexture, WrappedTilesAreRepeatedAcrossTheEdgesTheyCross)

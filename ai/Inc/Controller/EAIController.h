@@ -156,6 +156,7 @@ public:
 	AActor* GetCurrentEnemy() override;
 	void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) override { SendEvent(Code, Subject, Where); }
 	UBOOL WasPawnRenderedRecently() override;
+	UBOOL HasPattern() override { return Pattern != nullptr; }
 	DWORD GetPatternFlags() override;
 
 	// FGoalListOwner

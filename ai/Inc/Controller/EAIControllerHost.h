@@ -34,6 +34,7 @@ public:
 	// FMoverHost
 	const TArray<AActor*>& GetPawnList() const override { return PawnList; }
 	UBOOL TakeSearchTurn() override;
+	UBOOL GetEnemyLastKnownLocation(FVector& Out) const override;
 	FNpcMover* MoverOf(AActor* Pawn) override;
 	void SendBlockedEvent(AActor* Blocker) override;
 	void SendDestinationBlockedEvent(AActor* Blocker) override;
@@ -42,6 +43,10 @@ public:
 	void SendGoalEvent(BYTE Code, UEGoal* Goal) override;
 	UBOOL IsGrabbed() const override;
 	UBOOL IsChainHeld() const override;
+	UBOOL HasAnimInstance() const override;
+	FName PlayGoalAnim(const FGoalAnimPlay& Play) override;
+	void BlendChannelOut(INT Channel, FLOAT Time) override;
+	FLOAT GetAnimLength(FName Anim) const override;
 
 	// FPatrolHost
 	const FPatrolTable& GetPatrolTable() const override { return PatrolTable; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/Goals/Goal.h"
+#include "ai/Goals/PawnAnimHost.h"
 
 class APawn;
 class FNpcMover;
@@ -38,15 +39,19 @@ enum EGoalExecFlags : DWORD
 	GXF_Backward = 0x8,   // MoveTo
 	GXF_LegInProgress = 0x10, // Patrol
 	GXF_Hidden = 0x10,    // MoveTo
+	GXF_SocketPoint = 0x20, // Wait: the target's sockets gave the points
+	GXF_AimWhileMoving = 0x20, // MoveTo
 	GXF_InPlace = 0x40,   // Wait
+	GXF_KeepAnimB = 0x40, // MoveTo
 	GXF_WalkBackwards = 0x40, // Patrol
+	GXF_FaceTargetsLook = 0x80, // Wait
+	GXF_AnimAtEnd = 0x100, // Wait
 	GXF_NeverCrouch = 0x4000,
 };
 
-class FGoalExecutionHost
+class FGoalExecutionHost : public FPawnAnimHost
 {
 public:
-	virtual ~FGoalExecutionHost() = default;
 	virtual FLOAT GetDeltaTime() const = 0;
 	virtual void SendGoalEvent(BYTE Code, UEGoal* Goal) = 0;
 	// Both chain-hold bits of the pattern are set: only reports between two goals that are not the default go out.
@@ -54,6 +59,12 @@ public:
 	virtual UBOOL IsGrabbed() const { return 0; }
 	// The NPC's pattern is alerted: its walks and waits take the alerted kind.
 	virtual UBOOL IsAlerted() const { return 0; }
+	// A target with attachment sockets: where its first and second socket are.
+	virtual UBOOL GetTargetSockets(AActor* Target, FVector& First, FVector& Second) const
+	{
+		(void)Target; (void)First; (void)Second;
+		return 0;
+	}
 };
 
 class FGoalExecutor
@@ -70,13 +81,29 @@ public:
 	FNpcMover& Mover;
 	UEGoalList* GoalList = nullptr;
 	FPatrolWalker* Patrol = nullptr;
+	// Where the head goal wants the pawn to look this frame; zero when nowhere.
+	FVector FocusPoint{0.f, 0.f, 0.f};
+	// Where a waiting pawn last turned to face; zero when it faces ahead.
+	FVector FacingPoint{0.f, 0.f, 0.f};
+
+	// The point 100 units ahead of the pawn at its eye height.
+	FVector PointAhead() const;
 
 private:
 	void Report(UEGoal& Goal, INT Result);
+	INT StartWaitGoal(UEGoal& Goal);
+	// What a waiting pawn faces once it has arrived; zero for straight ahead.
+	FVector WaitFacingPoint(const UEGoal& Goal) const;
+	void UpdateMoveAnimB(UEGoal& Goal);
 };
 
 // The goal's field roles for the walking goals.
 inline FLOAT& GoalWaitDuration(UEGoal& Goal) { return Goal.FloatParam1; }
 inline FLOAT& GoalMoveSpeedValue(UEGoal& Goal) { return Goal.FloatParam2; }
 inline FLOAT& GoalWaitSpeed(UEGoal& Goal) { return Goal.FloatParam4; }
+inline FLOAT& GoalAnimRate(UEGoal& Goal) { return Goal.FloatParam2; }
+inline FLOAT GoalAnimRate(const UEGoal& Goal) { return Goal.FloatParam2; }
+inline FLOAT& GoalWaitAnimTween(UEGoal& Goal) { return Goal.FloatParam3; }
+inline FLOAT& GoalAnimBTime(UEGoal& Goal) { return Goal.GoalDuration; }
+inline INT& GoalWaitAnimChannel(UEGoal& Goal) { return Goal.IntParam7; }
 inline INT& GoalRouteStep(UEGoal& Goal) { return Goal.IntParam6; }

@@ -49,6 +49,8 @@ public:
 	virtual void SendDestinationBlockedEvent(AActor* Blocker) { (void)Blocker; }
 	// The NPC follows a leader, which finds room for the group itself.
 	virtual UBOOL HasLeader() const { return 0; }
+	// Where the NPC last knew its enemy to be; 0 without an enemy record.
+	virtual UBOOL GetEnemyLastKnownLocation(FVector& Out) const { (void)Out; return 0; }
 };
 
 // What PlanBypass found for the other side, when asked.
@@ -110,6 +112,9 @@ public:
 	FLOAT BuildPathPoints(const FVector& From, const FVector& To, const TArray<INT>& Corridor, TArray<FVector>& Points);
 	FLOAT GetPathLength();
 	UBOOL IsOnCrouchTriangle() const;
+	// The triangles about the enemy's last known place (its own and the
+	// neighbours it has), which hidden and set searches keep their distance from.
+	void GetCorridorCorners(TArray<INT>& Out) const;
 
 	// Another pawn, or an object whose collision box holds Point, stands there.
 	UBOOL IsPointOccupied(const FVector& Point) const;
@@ -128,6 +133,8 @@ public:
 	INT PawnTriangle = -1;
 	INT GoalTriangle = -1;
 	TArray<INT> PathTriangles;
+	// The triangles an avoid-marked walk keeps out of, the patterns' to fill.
+	TArray<INT> AvoidTriangles;
 	DWORD PathFlags = 0;
 	INT PathEndTriangle = -1;
 	FVector MoveDestination{0.f, 0.f, 0.f};

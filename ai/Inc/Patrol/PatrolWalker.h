@@ -4,16 +4,16 @@
 // patrol goal is current.
 #pragma once
 
+#include "ai/Goals/PawnAnimHost.h"
 #include "ai/Patrol/PatrolRoute.h"
 #include "core/Math/BSplineCurve.h"
 
 class FNpcMover;
 class UEGoal;
 
-class FPatrolHost
+class FPatrolHost : public FPawnAnimHost
 {
 public:
-	virtual ~FPatrolHost() = default;
 	virtual FLOAT GetDeltaTime() const = 0;
 	virtual const FPatrolTable& GetPatrolTable() const = 0;
 	virtual UBOOL IsAlerted() const { return 0; }
@@ -29,6 +29,16 @@ enum EPatrolGoalFlags : DWORD
 	PGF_Backward = 0x8,
 	// The direct-leg bit again: cleared on arrival, set once the arrival at the node is handled.
 	PGF_AtNode = 0x4,
+	// The node the NPC heads for won its draw: it plays its animations there.
+	PGF_NodeAnims = 0x80,
+};
+
+// Bits of FPatrolWalker::NodeWaitFlags.
+enum ENodeWaitFlags : DWORD
+{
+	NWF_PlayAnims = 0x1,
+	NWF_Turn = 0x2,
+	NWF_Wait = 0x4,
 };
 
 class FPatrolWalker
@@ -40,11 +50,27 @@ public:
 	INT Execute(UEGoal& Goal);
 	UBOOL FindNearestNode(INT Path, INT& Index, UEGoal& Goal, UBOOL bContinue) const;
 	INT PickLegVariant(const FPatrolNode& Node);
-	void SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward);
+	// 1 when the node left behind was passed through and a corridor to the new one was searched.
+	UBOOL SetPatrolNode(UEGoal& Goal, INT Index, UBOOL bBackward);
 	// The NPC stops at the current node (rather than walking on through it).
-	UBOOL NodeReached(const UEGoal& Goal) const;
+	// A node whose actor moved is followed, and its animations drawn anew.
+	UBOOL NodeReached(UEGoal& Goal);
+	// The first leg sample, from the leg's start in the walking direction and
+	// in steps of five, at least Distance from the pawn; the leg's end when none is.
+	void FindSampleAtDistance(UEGoal& Goal, FLOAT Distance);
 	void FollowLeg(UEGoal& Goal, FLOAT Distance);
+	// Something stands on the leg ahead: the walk aims up to ten points further on for one with room.
+	void BypassOnLeg(UEGoal& Goal, FLOAT LookAhead);
 	INT PatrolNodeStep(UEGoal& Goal);
+	// The current node's look actor, none when it has none (or it is going).
+	AActor* CurrentLookActor() const;
+	// Sample Index of the current leg's curve. The curve's basis intervals are
+	// half-open, so evaluated at its very end it sums to zero; an open uniform
+	// curve ends on its last control point, which the last sample takes.
+	FVector LegPoint(INT Index) const
+	{
+		return Index >= LegSamples - 1 && LegCurve.Points.Num() > 0 ? LegCurve.Points.Last() : LegCurve.EvaluateSample(Index);
+	}
 
 	FPatrolHost& Host;
 	FNpcMover& Mover;
@@ -53,17 +79,27 @@ public:
 	FVector NodeLocation{0.f, 0.f, 0.f};
 	INT LegVariant = 0;
 	FBSplineCurve LegCurve;
+	INT LegSamples = 0;
 	INT LegSample = 0;
 	UBOOL bRouteBackward = 0;
 	BYTE LegMoveFlag = 0;
 	BYTE LegPosture = 0;
 	FLOAT LegSpeed = -1.f;
 	FLOAT NodeTimer = 0.f;
+	DWORD NodeWaitFlags = 0;
+	INT NodeAnimIndex = 0;
+	INT NodeAnimRepeat = 0;
 	// Every node the NPC arrived at, in order.
 	TArray<INT> Visited;
 
 private:
 	const FPatrolPath* CurrentPath() const;
 	INT NextIndex(INT Index, UBOOL& bBackward) const;
-	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3; }
+	// The node plays animations, has some and wins its chance.
+	UBOOL DrawNodeAnims(const FPatrolNode& Node);
+	// The next animation of the node's list, None when the list is done.
+	FName NextNodeAnim(const FPatrolNode& Node);
+	void PlayNodeAnim(FName Anim);
+	void StartNodeWait(const FPatrolNode& Node);
+	UBOOL HasLegCurve() const { return LegCurve.Points.Num() >= 3 && LegSamples > 1; }
 };

@@ -48,7 +48,7 @@ namespace
 
 	UBOOL IsNeutralised(const APawn* Pawn)
 	{
-		static const FName Unconscious(TEXT("s_Unconscious"));
+		static const FName Unconscious(TEXT("s_Unconscious"), NameAddPermanent);
 		if (!Pawn || Pawn->IsPendingDestroy() || Pawn->Health <= 0 || Pawn->IsInState(Unconscious)) return 1;
 		const AEAIController* Mind = Cast<AEAIController>(Pawn->Controller);
 		return Mind && Mind->IsHeldByPlayer();
@@ -250,7 +250,10 @@ INT AEAIController::ExecuteCurrentGoal()
 {
 	if (!Host || !GoalList) return GRR_Running;
 	Host->Executor.GoalList = GoalList;
-	return Host->Executor.ExecuteCurrentGoal();
+	const INT Result = Host->Executor.ExecuteCurrentGoal();
+	if (!Host->Executor.FocusPoint.IsZero()) FocusPoint = Host->Executor.FocusPoint;
+	WaitFocus = Host->Executor.FacingPoint;
+	return Result;
 }
 
 void AEAIController::PerceptionTurn()
@@ -304,8 +307,8 @@ void AEAIController::RebuildNeighbours()
 
 UBOOL AEAIController::IsBusyForEvents() const
 {
-	static const FName Jump(TEXT("s_Jump"));
-	static const FName Groggy(TEXT("s_Groggy"));
+	static const FName Jump(TEXT("s_Jump"), NameAddPermanent);
+	static const FName Groggy(TEXT("s_Groggy"), NameAddPermanent);
 	return IsHeldByPlayer() || IsInState(Jump) || IsInState(Groggy);
 }
 

@@ -9,6 +9,8 @@
 #include "ai/NavMesh/NavLevelWorld.h"
 
 #include "core/Base/Hashes.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EAIPawn.h"
@@ -18,6 +20,12 @@ namespace
 {
 	// Corridor searches are spread over the frames: kind 0 of the manager's phased turns.
 	constexpr INT SearchTurnKind = 0;
+
+	USkeletalMeshInstance* SkeletalOf(AActor* Actor)
+	{
+		if (!Actor || !Actor->Mesh || !Actor->Mesh->IsA(USkeletalMesh::StaticClass())) return nullptr;
+		return Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor));
+	}
 }
 
 FEAIControllerHost::FEAIControllerHost(AEAIController& InController, ULevel* InLevel)
@@ -71,6 +79,14 @@ UBOOL FEAIControllerHost::TakeSearchTurn()
 	return Manager ? Manager->TakePhasedTurn(&Controller, SearchTurnKind) : 1;
 }
 
+UBOOL FEAIControllerHost::GetEnemyLastKnownLocation(FVector& Out) const
+{
+	const INT Index = Knowledge.EnemyIndex;
+	if (!Knowledge.Enemy || Index < 0 || Index >= Knowledge.KnownActors.Num()) return 0;
+	Out = Knowledge.KnownActors(Index).LastKnownLocation;
+	return 1;
+}
+
 FNpcMover* FEAIControllerHost::MoverOf(AActor* Pawn)
 {
 	APawn* Other = Cast<APawn>(Pawn);
@@ -109,6 +125,34 @@ UBOOL FEAIControllerHost::IsChainHeld() const
 {
 	const FAIEventPattern* P = Controller.Pattern;
 	return P && (P->GetBehaviourFlags() & PBF_ChainHold) && (P->GetLatentFlags() & PLF_LatentBusy);
+}
+
+UBOOL FEAIControllerHost::HasAnimInstance() const
+{
+	return SkeletalOf(Controller.Pawn) != nullptr;
+}
+
+FName FEAIControllerHost::PlayGoalAnim(const FGoalAnimPlay& Play)
+{
+	APawn* Pawn = Controller.Pawn;
+	USkeletalMeshInstance* Instance = SkeletalOf(Pawn);
+	if (!Instance || Play.Anim == NAME_None) return NAME_None;
+	if (!Pawn->PlayAnim(Play.Channel, Play.Anim, Play.Rate, Play.Tween < 0.f ? 0.f : Play.Tween, Play.bLoop)) return NAME_None;
+	if (Play.Bone != NAME_None)
+		Instance->SetBlendParams(Play.Channel, Play.Blend, 0.f, 0.f, Play.Bone);
+	else if (Play.Channel != 0)
+		Pawn->AnimBlendToAlpha(Play.Channel, Play.Blend, Play.Tween < 0.f ? 0.f : Play.Tween);
+	return Instance->GetChannelSequence(Play.Channel);
+}
+
+void FEAIControllerHost::BlendChannelOut(INT Channel, FLOAT Time)
+{
+	if (SkeletalOf(Controller.Pawn)) Controller.Pawn->AnimBlendToAlpha(Channel, 0.f, Time);
+}
+
+FLOAT FEAIControllerHost::GetAnimLength(FName Anim) const
+{
+	return Controller.Pawn && Anim != NAME_None ? Controller.Pawn->GetAnimDuration(Anim) : 0.f;
 }
 
 void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)

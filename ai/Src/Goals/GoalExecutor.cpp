@@ -11,6 +11,14 @@ namespace
 {
 	constexpr BYTE GoalPhysFalling = 2;
 	constexpr FLOAT FacingGoodEnough = 0.999f;
+	constexpr FLOAT LookAheadReach = 100.f;
+	constexpr FLOAT TargetLookReach = 160.f;
+	constexpr FLOAT NearLookSquared = 50.f * 50.f;
+	constexpr FLOAT ArrivedLookNear = 20.f;
+	// Animation channels: the whole body, a partial blend from a bone, the idle overlay, the upper body.
+	constexpr INT PartialBlendChannel = 7;
+	constexpr INT IdleOverlayChannel = 10;
+	constexpr INT UpperBodyChannel = 18;
 
 	FVector FlatDirection(const FVector& V) { return FVector(V.X, V.Y, 0.f).SafeNormal(); }
 }
@@ -28,6 +36,8 @@ void FGoalExecutor::Report(UEGoal& Goal, INT Result)
 
 INT FGoalExecutor::ExecuteCurrentGoal()
 {
+	FocusPoint = FVector(0.f, 0.f, 0.f);
+	FacingPoint = FVector(0.f, 0.f, 0.f);
 	if (Host.IsGrabbed()) return GR_Running;
 	UEGoal* Goal = GoalList ? GoalList->Head : nullptr;
 	if (!Goal) return GR_Running;
@@ -47,6 +57,94 @@ INT FGoalExecutor::ExecuteCurrentGoal()
 	return Result;
 }
 
+FVector FGoalExecutor::PointAhead() const
+{
+	const APawn* Pawn = Mover.Pawn;
+	return Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * LookAheadReach + FVector(0.f, 0.f, Pawn->BaseEyeHeight);
+}
+
+INT FGoalExecutor::StartWaitGoal(UEGoal& Goal)
+{
+	Mover.BypassActor = nullptr;
+	Mover.PathTriangles.Empty();
+	if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
+	// Under a low ceiling the wait is a crouch.
+	const UENavMesh* Mesh = Mover.NavMesh;
+	if (Mesh) Mover.LocatePawn();
+	if (Mesh && Mover.PawnTriangle >= 0 && Mover.PawnTriangle < Mesh->Triangles.Num() && Mesh->Triangles(Mover.PawnTriangle).bCrouch)
+	{
+		if (Goal.WaitFlag == MOVE_NotSpecified || Goal.WaitFlag == MOVE_StandWalk) Goal.WaitFlag = MOVE_CrouchWalk;
+		else if (Goal.WaitFlag == MOVE_StandJog) Goal.WaitFlag = MOVE_CrouchJog;
+	}
+	if (Host.IsAlerted() && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
+	Goal.SetFlag(GXF_Arrived, 0);
+	Goal.StartLocation = FVector(0.f, 0.f, 0.f);
+	Goal.SetFlag(GXF_TimedWait, GoalWaitDuration(Goal) > 0.f);
+	if (Goal.Target)
+	{
+		// A target with sockets is waited at from its first socket, looking the way the second one points.
+		FVector First, Second;
+		if (Host.GetTargetSockets(Goal.Target, First, Second))
+		{
+			Goal.GoalLocation = First;
+			Goal.FocusLocation = First + (Second - Goal.Target->Location) * 100.f;
+			Goal.SetFlag(GXF_SocketPoint, 1);
+		}
+		else
+			Goal.GoalLocation = Goal.Target->Location;
+	}
+	Goal.GoalTime = 0.f;
+	Goal.SetFlag(GF_Started, 1);
+
+	if (Goal.HasFlag(GXF_InPlace) && GoalAnimRate(Goal) > 0.f)
+	{
+		FGoalAnimPlay Play;
+		Play.Anim = Goal.Anim;
+		Play.Rate = GoalAnimRate(Goal);
+		Host.PlayGoalAnim(Play);
+	}
+	else
+		Host.BlendChannelOut(IdleOverlayChannel, 0.2f);
+	if (Goal.Tag == NAME_None) return GR_Running;
+	if (!Host.HasAnimInstance()) return GR_Failed;
+	FGoalAnimPlay Play;
+	Play.Bone = Goal.Tag;
+	if (Goal.AnimB != NAME_None)
+	{
+		Play.Channel = GoalWaitAnimChannel(Goal) ? GoalWaitAnimChannel(Goal) : PartialBlendChannel;
+		Play.Anim = Goal.AnimB;
+		Play.Tween = -1.f;
+		Host.PlayGoalAnim(Play);
+		return GR_Running;
+	}
+	Play.Channel = PartialBlendChannel;
+	Play.Anim = Goal.Anim;
+	Play.Tween = GoalWaitAnimTween(Goal);
+	GoalWaitAnimChannel(Goal) = PartialBlendChannel;
+	const FName Playing = Host.PlayGoalAnim(Play);
+	if (Playing != NAME_None) Goal.Anim = Playing;
+	return GR_Running;
+}
+
+FVector FGoalExecutor::WaitFacingPoint(const UEGoal& Goal) const
+{
+	const APawn* Pawn = Mover.Pawn;
+	if (Goal.HasFlag(GXF_InPlace) && GoalAnimRate(Goal) > 0.f) return FVector(0.f, 0.f, 0.f);
+	if (Goal.HasFlag(GXF_TurnToLook)) return Goal.FocusLocation;
+	if (Goal.Target)
+	{
+		if (Goal.HasFlag(GXF_SocketPoint)) return Goal.FocusLocation;
+		// Looking where the target looks, from where the pawn stands.
+		const FVector Dir = Goal.Target->Rotation.Vector();
+		FVector P = Pawn->Location + Dir * TargetLookReach;
+		P.Z = Pawn->Location.Z + Pawn->CollisionHeight + TargetLookReach * Dir.Z;
+		return P;
+	}
+	if (Goal.HasFlag(GXF_InPlace) || (Goal.Tag != NAME_None && !Goal.HasFlag(GXF_FaceTargetsLook)) || Goal.Priority == 0)
+		return FVector(0.f, 0.f, 0.f);
+	return Goal.FocusLocation;
+}
+
 INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 {
 	APawn* Pawn = Mover.Pawn;
@@ -54,26 +152,12 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 	const UBOOL bPushed = Goal.HasFlag(GXF_Arrived) && (Pawn->Location - Goal.StartLocation).Size2D() > 1.f;
 	if (!Goal.HasFlag(GF_Started) || bPushed)
 	{
-		Mover.BypassActor = nullptr;
-		Mover.PathTriangles.Empty();
-		if (Goal.MoveFlag == MOVE_NotSpecified) Goal.MoveFlag = MOVE_StandWalk;
-		// Under a low ceiling the wait is a crouch.
-		const UENavMesh* Mesh = Mover.NavMesh;
-		if (Mesh) Mover.LocatePawn();
-		if (Mesh && Mover.PawnTriangle >= 0 && Mover.PawnTriangle < Mesh->Triangles.Num() && Mesh->Triangles(Mover.PawnTriangle).bCrouch)
-		{
-			if (Goal.WaitFlag == MOVE_NotSpecified || Goal.WaitFlag == MOVE_StandWalk) Goal.WaitFlag = MOVE_CrouchWalk;
-			else if (Goal.WaitFlag == MOVE_StandJog) Goal.WaitFlag = MOVE_CrouchJog;
-		}
-		if (Host.IsAlerted() && Goal.MoveFlag < MK_Hurry) Goal.MoveFlag = Goal.WaitFlag = MK_Alerted;
-		Goal.SetFlag(GXF_Arrived, 0);
-		Goal.StartLocation = FVector(0.f, 0.f, 0.f);
-		Goal.SetFlag(GXF_TimedWait, GoalWaitDuration(Goal) > 0.f);
-		if (Goal.Target) Goal.GoalLocation = Goal.Target->Location;
-		Goal.GoalTime = 0.f;
-		Goal.SetFlag(GF_Started, 1);
+		const INT Started = StartWaitGoal(Goal);
+		if (Started != GR_Running) return Started;
 	}
 	Goal.GoalTime = std::max(0.f, Goal.GoalTime - Dt);
+	if (Goal.FocusLocation == Pawn->Location) Goal.FocusLocation = PointAhead();
+	if (Goal.GoalTime > 0.f) FocusPoint = Goal.AuxLocation;
 	const FVector Destination = Goal.GoalLocation.IsZero() ? Pawn->Location : Goal.GoalLocation;
 
 	if (!Goal.HasFlag(GXF_Arrived))
@@ -85,6 +169,7 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 		}
 		else
 		{
+			FocusPoint = Goal.FocusLocation;
 			FMoveRequest Request;
 			Request.Destination = Destination;
 			Request.MoveKind = Goal.MoveFlag;
@@ -98,21 +183,61 @@ INT FGoalExecutor::ExecuteWaitGoal(UEGoal& Goal)
 			}
 		}
 	}
+	FacingPoint = FVector(0.f, 0.f, 0.f);
 	if (Goal.HasFlag(GXF_Arrived))
 	{
 		Mover.StandStill();
-		// Facing the look point is the looking code's; a waiting pawn turns to it at once here.
-		const FVector ToFocus = FlatDirection(Goal.FocusLocation - Pawn->Location);
-		if (!Goal.FocusLocation.IsZero() && !ToFocus.IsZero() && !Goal.HasFlag(GXF_InPlace))
-			Pawn->Rotation = FRotator(0, ToFocus.Rotation().Yaw, 0);
+		// The goal's look point: a glance at the aux point while it lasts, else the focus.
+		if (!(Goal.HasFlag(GXF_InPlace) && GoalAnimRate(Goal) > 0.f)) FocusPoint = Goal.GoalTime > 0.f ? Goal.AuxLocation : Goal.FocusLocation;
+		FacingPoint = WaitFacingPoint(Goal);
+		// Turning is the looking code's; a waiting pawn turns to its facing point at once here.
+		const FVector ToFacing = FlatDirection(FacingPoint - Pawn->Location);
+		if (!FacingPoint.IsZero() && !ToFacing.IsZero()) Pawn->Rotation = FRotator(0, ToFacing.Rotation().Yaw, 0);
 	}
 	if (!Goal.HasFlag(GXF_TimedWait)) return GR_Running;
 	GoalWaitDuration(Goal) -= Dt;
 	if (GoalWaitDuration(Goal) > 0.f) return GR_Running;
-	const FVector ToFocus = FlatDirection(Goal.FocusLocation - Pawn->Location);
-	const UBOOL bFacing = Goal.FocusLocation.IsZero() || Goal.HasFlag(GXF_InPlace) || Goal.HasFlag(GXF_TurnToLook) || ToFocus.IsZero() ||
-		(FlatDirection(Pawn->Rotation.Vector()) | ToFocus) >= FacingGoodEnough;
-	return bFacing ? GR_Done : GR_Running;
+	const FVector ToFacing = FlatDirection(FacingPoint - Pawn->Location);
+	const UBOOL bFacing = Goal.FocusLocation.IsZero() || FacingPoint.IsZero() || Goal.HasFlag(GXF_InPlace) || Goal.HasFlag(GXF_TurnToLook) ||
+		ToFacing.IsZero() || (FlatDirection(Pawn->Rotation.Vector()) | ToFacing) >= FacingGoodEnough;
+	if (!bFacing) return GR_Running;
+	if (Goal.HasFlag(GXF_AnimAtEnd))
+	{
+		FGoalAnimPlay Play;
+		Play.Anim = Goal.Anim;
+		Play.bLoop = 1;
+		Host.PlayGoalAnim(Play);
+	}
+	return GR_Done;
+}
+
+void FGoalExecutor::UpdateMoveAnimB(UEGoal& Goal)
+{
+	const FLOAT Dt = Host.GetDeltaTime();
+	if (Goal.AnimB != NAME_None && GoalAnimBTime(Goal) <= 0.f)
+	{
+		GoalAnimBTime(Goal) = Host.GetAnimLength(Goal.AnimB);
+		if (GoalAnimBTime(Goal) > 0.f)
+		{
+			FGoalAnimPlay Play;
+			Play.Channel = UpperBodyChannel;
+			Play.Anim = Goal.AnimB;
+			Play.Tween = -1.f;
+			Play.Bone = Goal.Tag != NAME_None ? Goal.Tag : FName(TEXT("B Spine1"));
+			Host.PlayGoalAnim(Play);
+			// Kept running: it is started once and never stopped by the walk.
+			if (Goal.HasFlag(GXF_KeepAnimB)) Goal.AnimB = NAME_None;
+		}
+		else
+			Goal.AnimB = NAME_None;
+	}
+	if (GoalAnimBTime(Goal) <= 0.f) return;
+	GoalAnimBTime(Goal) -= Dt;
+	if (GoalAnimBTime(Goal) <= 0.f && !Goal.HasFlag(GXF_KeepAnimB) && Goal.AnimB != NAME_None)
+	{
+		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
+		Goal.AnimB = NAME_None;
+	}
 }
 
 INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
@@ -131,6 +256,9 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		Goal.GoalTime = 0.f;
 		Mover.GoalTriangle = -1;
 		Mover.PathFlags |= PF_SearchNeeded;
+		Host.BlendChannelOut(UpperBodyChannel, 0.2f);
+		Host.BlendChannelOut(IdleOverlayChannel, 0.2f);
+		GoalAnimBTime(Goal) = 0.f;
 		Goal.SetFlag(GF_Started, 1);
 	}
 	if (Goal.FocusLocation.IsZero())
@@ -139,6 +267,17 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 		if (Mover.LocatePoint(Goal.GoalLocation, Snapped, Mover.GoalTriangle) >= 0) Goal.StartLocation = Snapped;
 	}
 	Goal.GoalTime = std::max(0.f, Goal.GoalTime - Host.GetDeltaTime());
+	if (Goal.GoalTime > 0.f)
+		FocusPoint = Goal.AuxLocation;
+	else
+	{
+		FVector Look = Goal.FocusLocation;
+		if (Look.IsZero())
+			Look = Goal.StartLocation.IsZero() ? Goal.GoalLocation : Goal.StartLocation + FVector(0.f, 0.f, 1.8f * Pawn->CollisionHeight);
+		// A look point at the pawn's feet would swing its head about: it looks ahead instead.
+		FocusPoint = (Look - Pawn->Location).SizeSquared2D() < NearLookSquared ? PointAhead() : Look;
+	}
+	UpdateMoveAnimB(Goal);
 	if (Pawn->Physics == GoalPhysFalling) return GR_Running;
 
 	FMoveRequest Request;
@@ -150,8 +289,15 @@ INT FGoalExecutor::ExecuteMoveToGoal(UEGoal& Goal)
 	Request.SpeedValue = GoalMoveSpeedValue(Goal);
 	Request.Direction = Goal.GoalLocation - Pawn->Location;
 	const INT Moved = Mover.MoveToPoint(Request);
-	if (Moved == MR_Moving) return GR_Running;
+	if (Moved == MR_Moving)
+	{
+		if (Goal.HasFlag(GXF_AimWhileMoving) && !Goal.AuxLocation.IsZero()) FocusPoint = Goal.AuxLocation;
+		return GR_Running;
+	}
 	Mover.StandStill();
+	if (Moved == MR_Arrived && (Goal.GoalLocation - Goal.FocusLocation).Size2D() < ArrivedLookNear)
+		Goal.FocusLocation = Pawn->Location + FlatDirection(Pawn->Rotation.Vector()) * 10.f;
+	FocusPoint = Goal.FocusLocation;
 	return Moved == MR_Arrived ? GR_Done : GR_Failed;
 }
 
@@ -163,5 +309,8 @@ INT FGoalExecutor::ExecutePatrolGoal(UEGoal& Goal)
 		Mover.StandStill();
 		return GR_Failed;
 	}
-	return Patrol->Execute(Goal);
+	const INT Result = Patrol->Execute(Goal);
+	const AActor* Look = Patrol->CurrentLookActor();
+	FocusPoint = Look ? Look->Location : PointAhead();
+	return Result;
 }

@@ -26,7 +26,7 @@ namespace
 
 	UBOOL IsDying(const AActor* A)
 	{
-		static const FName Dying(TEXT("s_Dying"));
+		static const FName Dying(TEXT("s_Dying"), NameAddPermanent);
 		return A && A->IsInState(Dying);
 	}
 }
@@ -117,7 +117,7 @@ void AEAIManager::SetTeamCover(UBOOL bValue, AEAIController* C)
 
 UBOOL AEAIManager::CanPeekFire(AEAIController* C)
 {
-	static const FName PeekFire(TEXT("s_PeekFire"));
+	static const FName PeekFire(TEXT("s_PeekFire"), NameAddPermanent);
 	TArray<APawn*> Team;
 	GetTeam(C, Team);
 	for (APawn* M : Team)
@@ -143,8 +143,8 @@ UBOOL AEAIManager::TeamCombatState(AEAIController* C)
 
 UBOOL AEAIManager::ChooseTeamMover(AEAIController* C)
 {
-	static const FName TakeCoverB(TEXT("s_TakeCoverB"));
-	static const FName Fire(TEXT("s_Fire"));
+	static const FName TakeCoverB(TEXT("s_TakeCoverB"), NameAddPermanent);
+	static const FName Fire(TEXT("s_Fire"), NameAddPermanent);
 	if (!C || !C->Pawn) return 0;
 	TArray<APawn*> Candidates;
 	GetTeam(C, Candidates);

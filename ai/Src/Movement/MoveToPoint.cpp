@@ -61,14 +61,40 @@ void FNpcMover::Replan()
 	if (PathTriangles.Num() > 0) PathFlags |= PF_SearchNeeded | PF_ForceSearch;
 }
 
+void FNpcMover::GetCorridorCorners(TArray<INT>& Out) const
+{
+	FVector Enemy;
+	if (!NavMesh || !Host.GetEnemyLastKnownLocation(Enemy)) return;
+	INT Triangle = -1;
+	FVector Dropped;
+	if (!NavMesh->FindTriangle(NavMeshBase, Enemy, Triangle, Dropped, -1, 1, 0, NAV_EXCLUDE_USUAL) || Triangle < 0 ||
+		Triangle >= NavMesh->Triangles.Num())
+		return;
+	Out.AddItem(Triangle);
+	const FNavTriangle& T = NavMesh->Triangles(Triangle);
+	for (INT k = 0; k < 3; ++k)
+		if (T.N[k] >= 0 && T.N[k] < NavMesh->Triangles.Num()) Out.AddItem(T.N[k]);
+}
+
 UBOOL FNpcMover::SearchCorridor(const FMoveRequest& Request)
 {
 	PathFlags &= ~PF_SearchNeeded;
 	PathTriangles.Empty();
-	// The hidden and set searches need the enemy's corridor corners, which
-	// the knowledge does not hand the walk yet: they search the plain way.
-	const INT Mode = Request.bAvoidMarked ? NSM_AvoidAllListed : NSM_AvoidListed;
-	NavMesh->FindCoverPath(NavMeshBase, PawnTriangle, GoalTriangle, PathTriangles, Mode, 0, nullptr, nullptr);
+	TArray<INT> Corners;
+	INT Mode = NSM_AvoidListed;
+	const TArray<INT>* List = nullptr;
+	if (Request.bAvoidMarked)
+	{
+		Mode = NSM_AvoidAllListed;
+		List = &AvoidTriangles;
+	}
+	else if (Request.bHidden || Request.bSetSearch)
+	{
+		GetCorridorCorners(Corners);
+		Mode = Request.bHidden ? NSM_HideFrom : NSM_AvoidListed;
+		List = &Corners;
+	}
+	NavMesh->FindCoverPath(NavMeshBase, PawnTriangle, GoalTriangle, PathTriangles, Mode, 0, List, nullptr);
 	PathFlags |= PF_Searched;
 	return PathTriangles.Num() > 0;
 }

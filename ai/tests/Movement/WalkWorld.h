@@ -80,6 +80,52 @@ namespace walktest
 		}
 		void OnGoalChanged() override {}
 		FVector GetPawnLocation() const override { return FVector(0.f, 0.f, 0.f); }
+
+		// The enemy the hidden and set searches keep away from.
+		UBOOL bEnemyKnown = 0;
+		FVector EnemyAt{0.f, 0.f, 0.f};
+		UBOOL GetEnemyLastKnownLocation(FVector& Out) const override
+		{
+			Out = EnemyAt;
+			return bEnemyKnown;
+		}
+
+		// The pawn's animations, logged; a sequence's length is looked up in Lengths.
+		UBOOL bAnimInstance = 1;
+		std::vector<FGoalAnimPlay> Played;
+		std::vector<std::pair<INT, FLOAT>> BlendedOut;
+		std::vector<std::pair<FName, FLOAT>> Lengths;
+		UBOOL HasAnimInstance() const override { return bAnimInstance; }
+		FName PlayGoalAnim(const FGoalAnimPlay& Play) override
+		{
+			Played.push_back(Play);
+			return Play.Anim;
+		}
+		void BlendChannelOut(INT Channel, FLOAT Time) override { BlendedOut.push_back({Channel, Time}); }
+		FLOAT GetAnimLength(FName Anim) const override
+		{
+			for (const auto& L : Lengths)
+				if (L.first == Anim) return L.second;
+			return 0.f;
+		}
+		// Targets with sockets: the actor, its first and its second socket.
+		struct FSockets
+		{
+			AActor* Target;
+			FVector First, Second;
+		};
+		std::vector<FSockets> Sockets;
+		UBOOL GetTargetSockets(AActor* Target, FVector& First, FVector& Second) const override
+		{
+			for (const FSockets& S : Sockets)
+				if (S.Target == Target)
+				{
+					First = S.First;
+					Second = S.Second;
+					return 1;
+				}
+			return 0;
+		}
 	};
 
 	// Squares (i, j) listed in Holes are left out of the mesh, as the build leaves the floor under an obstacle.

@@ -18,3 +18,7 @@ struct FNoise1D
 	void Init();
 	FLOAT Evaluate(FLOAT X) const;
 };
+
+// The 1-D gradient noise at X over a permutation and gradient table of 256
+// entries each, whoever keeps the tables.
+FLOAT appGradientNoise1D(const INT* Permutation, const FLOAT* Gradient, FLOAT X);

@@ -54,6 +54,10 @@ class UField : public UObject
 
 	// The first object, from this field outward, that is a class.
 	UClass* FindOwningClass();
+	// Whether Target is Super or lies above it; a chain too long to be a real
+	// hierarchy counts as reaching it. A package that would close a loop of
+	// supers is refused, since every class test would walk it for ever.
+	static UBOOL SuperChainReaches(const UField* Super, const UField* Target);
 	virtual void AddChildField(UField* Child) { (void)Child; }
 
 	// Reflection: stored form, post-load binding and native binding.

@@ -149,12 +149,14 @@ void FNoise1D::Init()
 	}
 }
 
-FLOAT FNoise1D::Evaluate(FLOAT X) const
+FLOAT appGradientNoise1D(const INT* Permutation, const FLOAT* Gradient, FLOAT X)
 {
 	const FLOAT T = std::fmod(X, 256.f) + 4096.f;
 	const INT I = appTruncToInt(T);
 	const FLOAT F = T - static_cast<FLOAT>(I);
-	const FLOAT U = F * Gradient1D[Permutation[I & 255] & 255];
-	const FLOAT V = (F - 1.f) * Gradient1D[Permutation[(I + 1) & 255] & 255];
+	const FLOAT U = F * Gradient[Permutation[I & 255] & 255];
+	const FLOAT V = (F - 1.f) * Gradient[Permutation[(I + 1) & 255] & 255];
 	return U + (V - U) * F * F * (3.f - 2.f * F);
 }
+
+FLOAT FNoise1D::Evaluate(FLOAT X) const { return appGradientNoise1D(Permutation, Gradient1D, X); }

@@ -36,6 +36,16 @@ UClass* UField::FindOwningClass()
 	return nullptr;
 }
 
+UBOOL UField::SuperChainReaches(const UField* Super, const UField* Target)
+{
+	// Far deeper than any class hierarchy the game has.
+	constexpr INT MaxDepth = 4096;
+	INT Depth = 0;
+	for (const UField* F = Super; F; F = F->SuperField)
+		if (F == Target || ++Depth > MaxDepth) return 1;
+	return 0;
+}
+
 // --- UStruct ---------------------------------------------------------------------------
 
 UStruct::UStruct(EInternal X)

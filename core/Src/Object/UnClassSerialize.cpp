@@ -295,6 +295,12 @@ void UField::Serialize(FArchive& Ar)
 {
 	UObject::Serialize(Ar);
 	SerializeTyped(Ar, SuperField);
+	if (Ar.IsLoading() && SuperField && SuperChainReaches(SuperField, this))
+	{
+		GLog->Logf(NAME_Warning, TEXT("%s would be its own super: refused"), GetName());
+		SuperField = nullptr;
+		Ar.SetError();
+	}
 	SerializeTyped(Ar, Next);
 	if (Ar.IsLoading()) HashNext = nullptr;
 }

@@ -372,7 +372,16 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				E.Object = Result;
 				GLoadedObjects.AddItem(Result);
 				if (UStruct* Struct = Cast<UStruct>(Result))
-					if (E.SuperIndex) Struct->SuperField = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
+					if (E.SuperIndex)
+					{
+						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
+						if (Super && UField::SuperChainReaches(Super, Struct))
+						{
+							GLog->Logf(NAME_Warning, TEXT("%s would be its own super: refused"), *ExportFullName(i));
+							Super = nullptr;
+						}
+						Struct->SuperField = Super;
+					}
 				if (UClass* NewClass = Cast<UClass>(Result)) NewClass->Bind();
 			}
 		}

@@ -1,14 +1,13 @@
 // AEAIPawn: the body of every non-player character. It keeps the character
 // pawn's machinery and adds the NPC side: its eyes cached per frame, its view
 // cone and sight test, the move speed of each locomotion type, the head look
-// toward a point and the hit reaction chosen by direction.
+// toward a point, the hit reaction chosen by direction and the bumps it notices.
 #pragma once
 
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
 
 #include "core/Math/Coords.h"
-
-class FNpcControllerLink;
 
 // Bits of AEAIPawn::AIPawnFlags.
 enum EAIPawnFlags : DWORD
@@ -18,13 +17,6 @@ enum EAIPawnFlags : DWORD
 	AIPF_NoCheck3 = 0x4,
 	AIPF_WeaponAttached = 0x8,
 	AIPF_EyeCacheValid = 0x10,
-};
-
-// Behaviour pattern flags the body reads.
-enum ENpcPatternFlags : DWORD
-{
-	NPF_Busy = 0x10,
-	NPF_Hurried = 0x400,
 };
 
 struct FEyeCache
@@ -52,6 +44,9 @@ class AEAIPawn : public AEPawn
 	FName HitReactionAnim;
 	FName HitReactionAnims[5];
 	FLOAT LookLimit = 0.f, WideLookYawLimit = 0.f;
+	// The behaviour pattern class the NPC's controller makes, and a flag word kept for the controller.
+	UClass* PatternClass = nullptr;
+	DWORD AIFlagWord = 0;
 	// The initial goal record: what the NPC does when nothing else is asked
 	// (type 0 waits where it stands). For a patrol, the tag names the path.
 	BYTE InitialGoalType = 0;
@@ -77,6 +72,9 @@ class AEAIPawn : public AEPawn
 	UBOOL bAiming = 0;
 
 	void SetAIController(AController* InController, FNpcControllerLink* InLink);
+	UClass* GetPatternClass() override { return PatternClass; }
+	void SetPatternClass(UClass* Class) override { PatternClass = Class; }
+	DWORD GetAIFlagWord() const { return AIFlagWord; }
 	// The controller's per-frame update forgets the eyes of the last frame.
 	void ForgetEyes() { AIPawnFlags &= ~AIPF_EyeCacheValid; }
 
@@ -87,8 +85,22 @@ class AEAIPawn : public AEPawn
 	FLOAT GetMoveSpeedForType(INT Type) override;
 	void LookAtPoint(const FVector& Point) override;
 	UBOOL HasFlashLightOn() override;
+	UBOOL GetControllerPatternFlags(DWORD& OutFlags) override;
 	UBOOL MeasuresFeetLight() override;
 	void PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags) override;
+	// The breathing sway the shown animation asks for: its sequences' bit 0x200 the standing
+	// sway, else 0x400 the other; neither turns both off.
+	void SyncAnimationFlags();
+	// Two alerted NPCs whose patterns allow pairing, neither seeing all, marked or groggy, may pair up for a move.
+	UBOOL CanPairWith(AEAIPawn* Other);
+	// An actor worth reporting (word B's bit 0x40000) goes to the NPC's group as event 104.
+	void ReportActorToAI(AActor* Actor);
+	// Dormant, the controller lets go of the body; awake again, a recycled body takes its mesh back.
+	void SetDormant(UBOOL bOn) override;
+	// The mesh back, then the script sets the body up, arms it once and it stands in its idle.
+	void RestoreMesh() override;
+	// After the pawn's own bump rule: a bump by the player that the NPC notices goes to its controller.
+	void ProcessBump(AActor* Other) override;
 	// An NPC talks wherever it is.
 	void StartTalking(USound* Sound) override;
 };

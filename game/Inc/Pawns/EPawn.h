@@ -248,6 +248,12 @@ class AEPawn : public APawn
 	virtual UBOOL HasFlashLightOn() { return 0; }
 	virtual void ReleaseMesh();
 	virtual void RestoreMesh();
+	// The flags of the controller's behaviour pattern; false when the controller has none.
+	virtual UBOOL GetControllerPatternFlags(DWORD& OutFlags) { OutFlags = 0; return 0; }
+	// A controller with a pattern that is busy.
+	UBOOL IsPatternBusy();
+	// Channel 2, 3 or 5 still blends in: a cross-fade is under way.
+	UBOOL HasActiveUpperBodyChannels() const;
 	FVector GetFootLocation() const { return Location - FVector(0.f, 0.f, CollisionHeight); }
 	UBOOL IsBreathSoundSwitched() const { return (PawnFlagsA & PAFA_DownedLoop) != 0; }
 	UBOOL HasPlayerFlag() const { return HasFlag2(AF2_IsPlayerPawn); }
@@ -269,6 +275,8 @@ class AEPawn : public APawn
 	void SampleSpeed(FLOAT Now);
 	void RagdollKnock();
 	void TickEyes(FLOAT Now);
+	// An NPC's ambient and downed voice loops, switched by its pattern's alert and its health.
+	void TickVoiceLoops();
 	// Gives up the mesh while culled when every recycling condition holds.
 	void ReleaseWhenAllowed();
 

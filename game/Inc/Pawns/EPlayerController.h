@@ -151,6 +151,8 @@ class AEPlayerController : public APlayerController
 	// Nested: two begins need two ends before input returns.
 	void BeginIgnoreInput();
 	void EndIgnoreInput();
+	// The rumble object starts over and every viewport's force feedback falls to nothing.
+	void StopRumble();
 	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
 	// Whether the point is within Radius of the pawn horizontally and not behind it along Direction.
 	static UBOOL IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction);

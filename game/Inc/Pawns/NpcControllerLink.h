@@ -15,6 +15,19 @@ enum ENpcBodyEvent : BYTE
 	NBE_EnemySightedFar = 146,
 };
 
+// Behaviour pattern flags the body reads.
+enum ENpcPatternFlags : DWORD
+{
+	NPF_Alert = 0x8,
+	// Busy, and alerted as much as NPF_Alert.
+	NPF_Busy = 0x10,
+	NPF_Hurried = 0x400,
+	// The pattern lets its characters pair up for a move.
+	NPF_Pairing = 0x800,
+	// The pattern keeps its characters' ambient voice loops quiet.
+	NPF_NoVoiceLoops = 0x1000,
+};
+
 class FNpcControllerLink
 {
 public:
@@ -23,6 +36,10 @@ public:
 	virtual BYTE GetAwareness(INT KnownIndex) { (void)KnownIndex; return 0; }
 	// The perception flag word's sight-all bit.
 	virtual UBOOL SeesAll() { return 0; }
+	// The perception flag word's bit 0x2.
+	virtual UBOOL HasPerceptionBit2() { return 0; }
+	// The animation-set word's bit 0x2.
+	virtual UBOOL HasAnimSetBit2() { return 0; }
 	// Either of the two near-sight bits.
 	virtual UBOOL HasNearSight() { return 0; }
 	// The direction the controller wants the head to take as its reference (zero: the pawn's facing)
@@ -33,11 +50,19 @@ public:
 	// Fills the controller's AI event record and sends it to the group.
 	virtual void SendAIEvent(BYTE Code, AActor* Subject, const FVector& Where) { (void)Code; (void)Subject; (void)Where; }
 	virtual UBOOL WasPawnRenderedRecently() { return 1; }
+	// The perception flag word's bump-report bit: every bump is reported.
+	virtual UBOOL ReportsBumps() { return 0; }
+	// The NPC was bumped by Other: the controller refreshes what it knows of Other and tells its group.
+	virtual void ReportBump(AActor* Other, const FVector& Where) { SendAIEvent(NBE_Bumped, Other, Where); }
 	// Bit 0x1 of the animation-set word.
 	virtual UBOOL HasFlashlightOut() { return 0; }
-	// The behaviour pattern's flags (0 without a pattern).
+	// Whether the controller has a behaviour pattern, and the pattern's flags (0 without one).
+	virtual UBOOL HasPattern() { return 0; }
 	virtual DWORD GetPatternFlags() { return 0; }
 	// The NPC flag that makes the light be measured at the feet.
 	virtual UBOOL MeasuresFeetLight() { return 0; }
 	virtual UBOOL IsTransitioning() { return 0; }
+	// The body goes dormant (its group's tracked slots let go of it, its pattern's roles are released)
+	// or wakes (its pattern hears that the member is awake).
+	virtual void SetPawnDormant(UBOOL bOn) { (void)bOn; }
 };

@@ -1,12 +1,16 @@
 // The controller's small services: nested input ignoring, the cached sight
-// lines between pawns, the speed history of its tick, and the little natives
-// the script calls (angle distance, camera mirror, no-op, always true).
+// lines between pawns, the speed history of its tick, stopping the rumble, and
+// the little natives the script calls (angle distance, camera mirror, no-op,
+// always true, the menu-level answer).
 #include "game/Pawns/EPlayerController.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/Base/Hashes.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
+#include "core/Script/ScriptEvents.h"
+#include "engine/Level/LevelServices.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
@@ -159,3 +163,29 @@ static void intAEPlayerControllerexecAngleDistance(UObject* Self, FScriptFrame& 
 	P_RESULT(FLOAT, appAngleDistanceDegrees(A, B))
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecAngleDistance, 1203)
+
+void AEPlayerController::StopRumble()
+{
+	if (ForceFeedback) appProcessEvent(ForceFeedback, FName(TEXT("Reset")), nullptr);
+	FLevelServices* Services = Level ? Level->Services : nullptr;
+	if (!Services) return;
+	for (INT i = 0; i < Services->NumViewports(); ++i)
+		if (UViewport* Viewport = Services->GetViewport(i)) Services->Rumble(Viewport, 0.f, 0.f);
+}
+
+static void intAEPlayerControllerexecStopRumble(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPlayerController* C = Cast<AEPlayerController>(Self)) C->StopRumble();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecStopRumble, 3503)
+
+static void intAEPlayerControllerexecIsMenuLevel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	AEPlayerController* C = Cast<AEPlayerController>(Self);
+	UEngine* Engine = C && C->Level ? C->Level->Engine : nullptr;
+	P_RESULT(UBOOL, Engine && Engine->IsMenuLevel())
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecIsMenuLevel, 1208)

@@ -3,9 +3,15 @@
 #include "game/Pawns/PawnVisibility.h"
 #include "../Rules/GameNativeMembers.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Base/SafeArith.h"
+#include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Script/CoreNatives.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Level/ActiveZones.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/PhysicsConstants.h"
 
 #include <cmath>
 
@@ -49,7 +55,7 @@ void AEAIPawn::StaticConstructor()
 		{GAME_MEMBER(InitialGoalWait), GMK_Byte}, {GAME_MEMBER(InitialGoalFocus), GMK_Object}, {GAME_MEMBER(InitialGoalAnim), GMK_Name},
 		{GAME_MEMBER(GroupObject), GMK_Object}, {GAME_MEMBER(TeamByte), GMK_Byte}, {GAME_MEMBER(TransitionAnim), GMK_Name},
 		{GAME_MEMBER(CrouchTransitionAnim), GMK_Name}, {GAME_MEMBER(TransitionAnimB), GMK_Name}, {GAME_MEMBER(TransitionParam), GMK_Int},
-		{GAME_MEMBER(ArmedItem), GMK_Object},
+		{GAME_MEMBER(ArmedItem), GMK_Object}, {GAME_MEMBER(PatternClass), GMK_Object}, {GAME_MEMBER(AIFlagWord), GMK_Int},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// Every NPC is an AI pawn: the sight, collision and culling code tell it by this bit.
@@ -173,6 +179,13 @@ void AEAIPawn::LookAtPoint(const FVector& Point)
 		TurnHeadToward(Wanted, Reference, -LookLimit, LookLimit, -LookLimit, LookLimit);
 }
 
+UBOOL AEAIPawn::GetControllerPatternFlags(DWORD& OutFlags)
+{
+	const UBOOL bPattern = AIController && ControllerLink && ControllerLink->HasPattern();
+	OutFlags = bPattern ? ControllerLink->GetPatternFlags() : 0;
+	return bPattern;
+}
+
 UBOOL AEAIPawn::HasFlashLightOn()
 {
 	return ControllerLink && ControllerLink->HasFlashlightOut();
@@ -205,4 +218,95 @@ void AEAIPawn::PlayHitReaction(INT Type, const FVector& Direction, BYTE Flags)
 	else if (Type >= 10 && Type <= 12) Slot = 4;
 	else if (Type >= 13 && Type <= 15) Slot = 2;
 	HitReactionAnim = HitReactionAnims[Slot];
+}
+
+namespace
+{
+	// The sign bit of the pawn flag word: the pawn is dead.
+	constexpr DWORD PawnDeadBit = 0x80000000u;
+	// Word B: with this bit a restored body is not put back in its idle.
+	constexpr DWORD KeepsPoseOnRestoreBit = 0x200;
+	// Word B: an actor an NPC may report to its group.
+	constexpr DWORD ReportableBit = 0x40000;
+}
+
+void AEAIPawn::ProcessBump(AActor* Other)
+{
+	AEPawn::ProcessBump(Other);
+	APawn* By = Cast<APawn>(Other);
+	if (!By || !By->HasFlag2(AF2_IsPlayerPawn) || (By->PawnFlags & PawnDeadBit)) return;
+	if (!AIController || !ControllerLink || Physics == PHYS_PawnRagdoll) return;
+	if (By->Physics == PM_Falling || !By->Controller || By->Controller->IsInState(FName(TEXT("s_ShortRangeAttack")))) return;
+	const UBOOL bMovingWithTurnLoop = (PawnFlagsA & PAFA_LoopTurnBlend) && !Velocity.IsZero();
+	// In front: within 80 degrees of the facing, measured as 1 - 80 degrees in radians against the dot product.
+	const FLOAT FrontDot = 1.f - 80.f * 3.14159265358979f / 180.f;
+	const UBOOL bInFront = (Rotation.Vector() | (By->Location - Location).SafeNormal()) > FrontDot;
+	if (bMovingWithTurnLoop || bInFront || By->Velocity.Size() > 300.f || ControllerLink->ReportsBumps())
+		ControllerLink->ReportBump(By, By->Location);
+}
+
+void AEAIPawn::SetDormant(UBOOL bOn)
+{
+	if (ControllerLink) ControllerLink->SetPawnDormant(bOn);
+	if (!bOn && appIsSkelMeshRecycling() && !GIsEditor && !MeshInstance && RecyclingMesh && HasAIFlag()) RestoreMesh();
+	appMarkActiveZonesDirty();
+}
+
+void AEAIPawn::RestoreMesh()
+{
+	AEPawn::RestoreMesh();
+	if (Mesh && DrawType == 2) RaiseEvent(FName(TEXT("SetupSkelMesh")));
+	if (!(AIPawnFlags & AIPF_WeaponAttached))
+	{
+		AIPawnFlags |= AIPF_WeaponAttached;
+		struct { INT bVariantOne; } Parms{AnimVariant == 1 ? 1 : 0};
+		RaiseEvent(FName(TEXT("AttachWeaponToHand")), &Parms);
+	}
+	if (!HasFlag2(KeepsPoseOnRestoreBit)) PlayFullBodyFading(IdleAnim != FName(NAME_None) ? IdleAnim : WalkAnim, 1.f, 0.f, 0, 0);
+}
+
+void AEAIPawn::SyncAnimationFlags()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance) return;
+	const DWORD Shown = Instance->GetVisibleSeqFlags600();
+	if (Shown & 0x200) ProceduralFlags |= static_cast<INT>(PPF_Breathing);
+	else if (Shown & 0x400) ProceduralFlags |= static_cast<INT>(PPF_BreathingAlt);
+	else ProceduralFlags &= ~static_cast<INT>(PPF_Breathing | PPF_BreathingAlt);
+}
+
+static void intAEAIPawnexecSyncAnimationFlags(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->SyncAnimationFlags();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecSyncAnimationFlags, 1901)
+
+void AEAIPawn::ReportActorToAI(AActor* Actor)
+{
+	if (Actor && AIController && ControllerLink && Actor->HasFlag2(ReportableBit)) ControllerLink->SendAIEvent(NBE_ObjectReported, Actor, Actor->Location);
+}
+
+static void intAEAIPawnexecReportActorToAI(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->ReportActorToAI(Cast<AActor>(Actor));
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecReportActorToAI, 3057)
+
+UBOOL AEAIPawn::CanPairWith(AEAIPawn* Other)
+{
+	const auto Ready = [](AEAIPawn* P)
+	{
+		DWORD Flags = 0;
+		if (!P || !P->GetControllerPatternFlags(Flags)) return UBOOL(0);
+		if (!(Flags & (NPF_Alert | NPF_Busy)) || !(Flags & NPF_Pairing)) return UBOOL(0);
+		FNpcControllerLink* L = P->ControllerLink;
+		if (L->SeesAll() || L->HasPerceptionBit2() || L->HasAnimSetBit2()) return UBOOL(0);
+		return UBOOL(!P->AIController->IsInState(FName(TEXT("s_Groggy"))));
+	};
+	return Ready(this) && Ready(Other);
 }

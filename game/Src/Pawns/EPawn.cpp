@@ -1,4 +1,6 @@
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/NpcControllerLink.h"
+#include "game/Pawns/PawnAnimChannels.h"
 #include "../Rules/GameNativeMembers.h"
 
 #include "core/Base/ChunkStack.h"
@@ -11,6 +13,8 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Controller.h"
@@ -187,7 +191,8 @@ void AEPawn::SampleSpeed(FLOAT Now)
 
 void AEPawn::TickEyes(FLOAT Now)
 {
-	// The timers and draws; each firing poses the lids or the eyes once, and their controllers fade back.
+	// Shut eyes are held shut every frame; a blink's lids fade back open by themselves.
+	if (PawnFlagsA & PAFA_EyesShut) Blink();
 	if ((PawnFlagsA & PAFA_Blinking) && NextBlinkTime < Now && PawnTuning)
 	{
 		FLOAT BlinkBase = 3.f;
@@ -202,7 +207,48 @@ void AEPawn::TickEyes(FLOAT Now)
 		EyeWanderPitch = (appSafeMod(appRand(), 10) - 5) * 600;
 		EyeWanderYaw = (appSafeMod(appRand(), 10) - 5) * 200;
 		NextEyeWanderTime = Now + 2.f * appFrand() + 0.5f;
-		ApplyEyeWander();
+	}
+	if ((PawnFlagsA & PAFA_EyeWander) && !(PawnFlagsA & PAFA_EyesShut)) ApplyEyeWander();
+}
+
+UBOOL AEPawn::IsPatternBusy()
+{
+	DWORD Flags = 0;
+	return Controller && GetControllerPatternFlags(Flags) && (Flags & NPF_Busy);
+}
+
+UBOOL AEPawn::HasActiveUpperBodyChannels() const
+{
+	return FPawnAnimChannels(GetSkelInstance()).IsCrossFading();
+}
+
+void AEPawn::TickVoiceLoops()
+{
+	UAudioSubsystem* Audio = GTheEngine ? GTheEngine->Audio : nullptr;
+	if (!Audio || HasPlayerFlag()) return;
+	DWORD Pattern = 0;
+	const UBOOL bPattern = GetControllerPatternFlags(Pattern);
+	if (Controller && (!bPattern || (Pattern & NPF_NoVoiceLoops))) return;
+	if (!DownedLoopSound && !AmbientLoopSound) return;
+	auto Playing = [&](USound* Sound) { return Sound && Audio->IsPlaying(this, Sound); };
+	auto Play = [&](USound* Sound) { if (Sound) appActorPlaySound(this, Sound, 0); };
+	if (Pattern & (NPF_Alert | NPF_Busy))
+	{
+		// An alerted character falls silent: each loop that plays gets its stop event.
+		if (Playing(AmbientLoopSound)) Play(AmbientLoopStopSound);
+		if (Playing(DownedLoopSound)) Play(DownedLoopStopSound);
+	}
+	else if (Health > 0 && !(PawnFlagsA & PAFA_DownedLoop))
+	{
+		if (Playing(AmbientLoopSound)) return;
+		if (Playing(DownedLoopSound)) Play(DownedLoopStopSound);
+		Play(AmbientLoopSound);
+	}
+	else
+	{
+		if (Playing(DownedLoopSound)) return;
+		if (Playing(AmbientLoopSound)) Play(AmbientLoopStopSound);
+		Play(DownedLoopSound);
 	}
 }
 
@@ -316,6 +362,7 @@ UBOOL AEPawn::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (!GIsEditor) TickEyes(Now);
 	TickMilliseconds = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	SampleSpeed(Now);
+	TickVoiceLoops();
 	return 1;
 }
 

@@ -1,7 +1,8 @@
 // The camera's placement in the box room (walls 100 units from its centre):
 // positions of a scripted walk against values worked out here from the
 // placement's own rules, the camera backing against a wall without passing
-// it, the pause, the snap, and the controller's view taken from the camera.
+// it, the pause, the snap, the controller's view taken from the camera, and
+// the orbit view inside its limits.
 #include "CameraTestSupport.h"
 #include "GameLoginFixture.h"
 
@@ -213,4 +214,57 @@ TEST_F(CameraPlacementTest, TheCameraSpaceComesFromTheZoneAndNeverPassesTheLastV
 	// A zone without the byte counts as space 0.
 	Pawn->Region.Zone = Info;
 	EXPECT_EQ(Cam->GetCameraSpace(Pawn), 0);
+}
+
+TEST_F(CameraPlacementTest, TheOrbitViewMovesInsideItsLimitsAndStopsAtTheWall)
+{
+	Cam->OrbitSpeed = 100.f;
+	Cam->OrbitSideLimit = 60.f;
+	Cam->OrbitMaxHeight = 40.f;
+	Cam->OrbitMinHeight = -20.f;
+	Cam->OrbitMinHeightCrouched = -5.f;
+	Cam->OrbitYawLimit = 4000;
+	Cam->OrbitPitchLimit = 2000;
+	Pawn->Rotation = FRotator(1000, 0, 0);
+	const struct
+	{
+		const char* What;
+		FLOAT Forward, Strafe, Turn, LookUp;
+		UBOOL bCrouched;
+		FLOAT OffsetX;
+		FVector Offset;
+		INT Pitch, Yaw;
+	} Cases[] = {
+		// 30 frames of a thirtieth: 100 units up and to the side, 333 x 30 rotation units, each held at its limit.
+		{"up, right and turning: every value at its upper limit", 1.f, 1.f, 1.f, 1.f, 0, 50.f, FVector(50, 60, 40), -2000, 4000},
+		{"down, left and the other way", -1.f, -1.f, -1.f, -1.f, 0, 50.f, FVector(50, -60, -20), 2000, -4000},
+		{"crouched, the lowest height is the crouched one", -1.f, 0.f, 0.f, 0.f, 1, 50.f, FVector(50, 0, -5), 0, 0},
+		{"a small turn stays inside its limit", 0.f, 0.f, 0.3f, 0.f, 0, 50.f, FVector(50, 0, 0), 0, 30 * 100},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Cam->OrbitOffset = FVector(C.OffsetX, 0.f, 0.f);
+		Cam->OrbitPitch = Cam->OrbitYaw = 0;
+		if (C.bCrouched) Pawn->PawnFlags |= PF_IsCrouched;
+		else Pawn->PawnFlags &= ~PF_IsCrouched;
+		Controller->InputForward = C.Forward;
+		Controller->InputStrafe = C.Strafe;
+		Controller->InputTurn = C.Turn;
+		Controller->InputLookUp = C.LookUp;
+		for (INT n = 0; n < 30; ++n) Cam->UpdateOrbitView();
+		EXPECT_TRUE(Cam->OrbitOffset.Equals(C.Offset, 1e-3f)) << Cam->OrbitOffset.X << " " << Cam->OrbitOffset.Y << " " << Cam->OrbitOffset.Z;
+		EXPECT_EQ(Cam->OrbitPitch, C.Pitch);
+		EXPECT_EQ(Cam->OrbitYaw, C.Yaw);
+		// The view is the orbit's turn on top of the pawn's own.
+		EXPECT_EQ(Controller->Rotation, FRotator(1000 + C.Pitch, C.Yaw, 0));
+	}
+	// The orbit point far behind the wall 100 units ahead: the eye stays inside the room.
+	Pawn->Rotation = FRotator(0, 0, 0);
+	Cam->OrbitOffset = FVector(300.f, 0.f, 0.f);
+	Controller->InputForward = Controller->InputStrafe = Controller->InputTurn = Controller->InputLookUp = 0.f;
+	Cam->UpdateOrbitView();
+	EXPECT_LT(Controller->Location.X, 100.f);
+	EXPECT_GT(Controller->Location.X, 80.f);
+	EXPECT_NEAR(Controller->Location.Y, 0.f, 1e-3f);
 }

@@ -1,10 +1,15 @@
 // The controller's services: control requests in priority order, nested
-// input ignoring, the angle distance, and the cached sight lines between pawns.
+// input ignoring, the angle distance, the cached sight lines between pawns,
+// and stopping the rumble on every viewport.
 #include "GameLoginFixture.h"
 
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelServices.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+
+#include <vector>
 
 class ControllerServicesTest : public ::testing::Test
 {
@@ -243,5 +248,37 @@ TEST_F(TimedEntryTest, TheNearestCharacterPassesTheFlagsTestsAndAConsciousOneWin
 	{
 		EXPECT_EQ(Me->FindNearestPawn(K.Flags, K.MaxDistance, K.MaxAngle, Distance), K.Found) << K.What;
 		EXPECT_NEAR(Distance, K.Dist, 1e-3f) << K.What;
+	}
+}
+
+namespace
+{
+	// Keeps the rumble each viewport is given.
+	struct FRumbleServices : FLevelServices
+	{
+		std::vector<UViewport*> Viewports;
+		std::vector<std::pair<UViewport*, FLOAT>> Rumbles;
+		INT NumViewports() override { return static_cast<INT>(Viewports.size()); }
+		UViewport* GetViewport(INT Index) override { return Viewports[static_cast<size_t>(Index)]; }
+		void Rumble(UViewport* Viewport, FLOAT A, FLOAT B) override { Rumbles.push_back({Viewport, A + B}); }
+	};
+}
+
+TEST_F(TimedEntryTest, StoppingTheRumbleStillsEveryViewport)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	// Without the level's services (a tool, a test) there is nothing to still and nothing fails.
+	C->StopRumble();
+	FRumbleServices Services;
+	for (INT i = 0; i < 2; ++i) Services.Viewports.push_back(::ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage));
+	Level->Services = &Services;
+	C->ForceFeedback = ::ConstructObject<UForceFeedback>(UForceFeedback::StaticClass(), GTransientPackage);
+	C->StopRumble();
+	Level->Services = nullptr;
+	ASSERT_EQ(Services.Rumbles.size(), 2u);
+	for (size_t i = 0; i < 2; ++i)
+	{
+		EXPECT_EQ(Services.Rumbles[i].first, Services.Viewports[i]);
+		EXPECT_EQ(Services.Rumbles[i].second, 0.f);
 	}
 }

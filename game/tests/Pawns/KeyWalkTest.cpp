@@ -1,7 +1,8 @@
 // Keys walk the player: a key pressed on the viewport goes through its input
 // object's binding and alias to the controller's axis, the controller's tick
 // turns the axis into the pawn's acceleration, and the pawn walks the room's
-// floor that way; once the key is up the pawn comes to rest.
+// floor that way; once the key is up the pawn comes to rest. The crouch key
+// crouches the walking pawn, slower and lower, and it stands when the key is up.
 #include "GameLoginFixture.h"
 
 #include "core/Base/OutputDevice.h"
@@ -61,6 +62,7 @@ namespace
 				{TEXT("MoveBackward"), TEXT("Axis aBaseY Speed=-300.0"), 'S'},
 				{TEXT("StrafeLeft"), TEXT("Axis aStrafe Speed=-300.0"), 'A'},
 				{TEXT("StrafeRight"), TEXT("Axis aStrafe Speed=+300.0"), 'D'},
+				{TEXT("Duck"), TEXT("Button bDuck"), 'C'},
 			};
 			INT i = 0;
 			for (const auto& L : Lines)
@@ -142,4 +144,29 @@ TEST_F(KeyWalkTest, KeysThroughTheBindingsWalkThePawnAndItStopsWhenTheyAreUp)
 		Frame(0.05f);
 		EXPECT_NEAR((Pawn->Location - Rest).Size(), 0.f, 0.01f) << C.What << ": the pawn has come to rest";
 	}
+}
+
+TEST_F(KeyWalkTest, TheCrouchKeyCrouchesTheWalkingPawnAndItStandsWhenTheKeyIsUp)
+{
+	AEPawn* Pawn = Cast<AEPawn>(Controller->Pawn);
+	ASSERT_NE(Pawn, nullptr);
+	for (int i = 0; i < 10; ++i) Frame(0.05f);
+	const FLOAT StandHeight = Pawn->CollisionHeight;
+	ASSERT_GT(StandHeight, Pawn->CrouchHeight);
+	// Walking forward and then back keeps the pawn inside the room; the crouch key is down for the middle of it.
+	ASSERT_TRUE(Engine.InputEvent(Viewport, 'W', KA_Press, 1.f));
+	for (int i = 0; i < 6; ++i) Frame(0.05f);
+	EXPECT_FALSE(Pawn->IsCrouched());
+	const FLOAT StandingSpeed = Pawn->GroundSpeed;
+	ASSERT_TRUE(Engine.InputEvent(Viewport, 'C', KA_Press, 1.f)) << "the binding takes the crouch key";
+	for (int i = 0; i < 6; ++i) Frame(0.05f);
+	EXPECT_TRUE(Pawn->IsCrouched());
+	EXPECT_EQ(Pawn->CollisionHeight, Pawn->CrouchHeight);
+	EXPECT_LT(Pawn->GroundSpeed, StandingSpeed) << "crouched it walks on the slower curve";
+	EXPECT_GT(Pawn->Velocity.Y, 0.f) << "and it still walks";
+	Engine.InputEvent(Viewport, 'W', KA_Release, 1.f);
+	Engine.InputEvent(Viewport, 'C', KA_Release, 1.f);
+	for (int i = 0; i < 6; ++i) Frame(0.05f);
+	EXPECT_FALSE(Pawn->IsCrouched()) << "with room above it the pawn stands";
+	EXPECT_EQ(Pawn->CollisionHeight, StandHeight);
 }

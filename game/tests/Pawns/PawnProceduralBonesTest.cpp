@@ -113,6 +113,46 @@ namespace
 		Bare->TickGame(0.1f);
 		EXPECT_EQ(Bare->ProceduralFlags, static_cast<INT>(PPF_PoseLean));
 	}
+
+	TEST(PawnProceduralBones, ShutEyesStayShutEveryFrameAndWanderingEyesHoldTheirOffsets)
+	{
+		const struct
+		{
+			const char* What;
+			DWORD FlagsA;
+			UBOOL bLidsHeld, bEyesTurned;
+		} Cases[] = {
+			{"shut eyes: the lids are closed again every frame, the eyes never wander", PAFA_EyesShut | PAFA_EyeWander, 1, 0},
+			{"open wandering eyes keep their offsets between draws", PAFA_EyeWander, 0, 1},
+			{"neither: nothing moves", 0, 0, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPawnRig R;
+			R.Build(AEPawn::StaticClass());
+			R.Pawn->PawnFlagsA = C.FlagsA;
+			R.Pawn->TickEyes(10.f);
+			// Between draws the controllers fade back; the next frames must pose them again.
+			for (INT i = 0; i < R.Inst->BoneControllersB.Num(); ++i) R.Inst->BoneControllersB(i).bRotationEnabled = 0;
+			R.Pawn->EyeWanderPitch = 1800;
+			R.Pawn->EyeWanderYaw = -600;
+			const FLOAT Before = R.Pawn->NextEyeWanderTime;
+			R.Pawn->TickEyes(10.1f);
+			EXPECT_EQ(R.Pawn->NextEyeWanderTime, Before);
+			const FBoneFadeController* Lid = Fader(R, TEXT("BF L UprEyeLid"));
+			EXPECT_EQ(Lid && Lid->bRotationEnabled, C.bLidsHeld != 0);
+			for (const TCHAR* Eye : {TEXT("BF L Eye"), TEXT("BF R Eye")})
+			{
+				const FBoneFadeController* E = Fader(R, Eye);
+				EXPECT_EQ(E && E->bRotationEnabled, C.bEyesTurned != 0);
+				if (C.bEyesTurned && E)
+				{
+					EXPECT_EQ(E->Rotation, FRotator(1800, 0, -600));
+				}
+			}
+		}
+	}
 }
 
 #include "engine/Audio/NullAudioSubsystem.h"

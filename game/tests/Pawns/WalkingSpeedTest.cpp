@@ -1,10 +1,13 @@
 // The walking speed from the stick: the dead zone, the cap by the pawn's
 // actual speed, the standing and crouched curves, the decay without input,
-// the idle time, the walking camera and the locomotion it plays; and the stick's direction questions.
+// the idle time, the walking camera and the locomotion it plays, the input
+// that deep water leaves; and the stick's direction questions.
 #include "GameTestSupport.h"
 #include "PawnAnimFixture.h"
 
+#include "engine/Level/Brush.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/World/Model.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EGameSettings.h"
 #include "game/Pawns/EPawn.h"
@@ -70,6 +73,53 @@ TEST_F(WalkingSpeedTest, TheStickSetsTheGroundSpeedThroughTheCurves)
 		EXPECT_NEAR(P->PawnMovingFraction, K.MovingAfter, 1e-5f) << K.What;
 		EXPECT_NEAR(P->GroundSpeed, K.GroundSpeedAfter, 1e-3f) << K.What;
 	}
+}
+
+TEST_F(WalkingSpeedTest, DeepWaterLeavesHalfTheInputAndOnlyTheFirstWaterCounts)
+{
+	// A whole second a step: the fraction reaches its goal at once, and the goal is (d - 0.2) / 0.7.
+	Info->FrameDeltaTime = 1.f;
+	auto Water = [](FLOAT Top, DWORD Flags2, DWORD VolumeFlags)
+	{
+		APhysicsVolume* V = ::ConstructObject<APhysicsVolume>(APhysicsVolume::StaticClass(), GTransientPackage);
+		V->Brush = ::ConstructObject<UModel>(UModel::StaticClass(), GTransientPackage);
+		V->Brush->BoundingBox = FBox(FVector(-500, -500, Top - 200.f), FVector(500, 500, Top));
+		V->ActorFlags2 |= Flags2;
+		V->VolumeFlags = VolumeFlags;
+		return V;
+	};
+	const struct
+	{
+		const char* What;
+		FLOAT Depth;
+		DWORD Flags2, VolumeFlags;
+		FLOAT Goal;
+	} Cases[] = {
+		{"dry: the full input", -10.f, 0x400, APhysicsVolume::VF_WaterVolume, 1.f},
+		{"30 deep: three quarters of the full input", 30.f, 0x400, APhysicsVolume::VF_WaterVolume, (0.675f - 0.2f) / 0.7f},
+		{"60 deep: half of it", 60.f, 0x400, APhysicsVolume::VF_WaterVolume, (0.45f - 0.2f) / 0.7f},
+		{"deeper still: no less than half", 200.f, 0x400, APhysicsVolume::VF_WaterVolume, (0.45f - 0.2f) / 0.7f},
+		{"a volume that cannot be waded in", 60.f, 0, APhysicsVolume::VF_WaterVolume, 1.f},
+		{"a volume without water", 60.f, 0x400, 0, 1.f},
+	};
+	for (const auto& K : Cases)
+	{
+		SCOPED_TRACE(K.What);
+		C->InputForward = 1.f;
+		C->SpeedFraction = 0.f;
+		P->GroundSpeed = 440.f;
+		P->Velocity = FVector(440.f, 0.f, 0.f);
+		P->PawnFlags = 0;
+		P->CollisionHeight = 40.f;
+		P->Location = FVector(0.f, 0.f, 40.f);
+		P->Touching.Empty();
+		P->Touching.AddItem(Water(K.Depth, K.Flags2, K.VolumeFlags));
+		// Only the first water the pawn touches counts, however deep the next one is.
+		if (K.Flags2 && K.VolumeFlags) P->Touching.AddItem(Water(60.f, 0x400, APhysicsVolume::VF_WaterVolume));
+		C->UpdateWalkSpeed();
+		EXPECT_NEAR(C->SpeedFraction, K.Goal, 1e-5f);
+	}
+	P->Touching.Empty();
 }
 
 TEST_F(WalkingSpeedTest, IdleTimeStartsWhenThePawnStandsWithoutInputAndTheCameraWalks)

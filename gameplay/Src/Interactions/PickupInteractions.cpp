@@ -32,7 +32,7 @@ namespace
 
 	const FName& RopeState()
 	{
-		static const FName Name(TEXT("s_CoopHackRopePrimary"));
+		static const FName Name(TEXT("s_CoopHackRopePrimary"), NameAddPermanent);
 		return Name;
 	}
 

@@ -364,14 +364,14 @@ void AEDoorOpener::OpenFor(APawn* Pawn)
 {
 	for (INT i = 0; i < Doors.Num(); ++i)
 		if (Doors(i)) Doors(i)->TriggerDoor(this, Pawn);
-	static const FName Activate(TEXT("Activate"));
+	static const FName Activate(TEXT("Activate"), NameAddPermanent);
 	for (INT i = 0; i < Targets.Num(); ++i)
 		if (Targets(i)) Targets(i)->eventTrigger(this, Pawn, Activate);
 }
 
 void AEDoorOpener::DeactivateTargets()
 {
-	static const FName Deactivate(TEXT("Deactivate"));
+	static const FName Deactivate(TEXT("Deactivate"), NameAddPermanent);
 	for (INT i = 0; i < Targets.Num(); ++i)
 		if (Targets(i)) Targets(i)->eventTrigger(this, nullptr, Deactivate);
 }

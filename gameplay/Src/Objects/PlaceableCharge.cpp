@@ -29,7 +29,7 @@ namespace
 
 	const FName& CarryState()
 	{
-		static const FName Name(TEXT("s_Carry"));
+		static const FName Name(TEXT("s_Carry"), NameAddPermanent);
 		return Name;
 	}
 }

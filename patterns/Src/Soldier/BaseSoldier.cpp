@@ -96,7 +96,7 @@ void ABaseSoldier::ShareEnemyWithGroup()
 
 void ABaseSoldier::UpdateEnemyPathLength()
 {
-	static const FName TakeCoverB(TEXT("s_TakeCoverB"));
+	static const FName TakeCoverB(TEXT("s_TakeCoverB"), NameAddPermanent);
 	AEAIManager* Manager = GetAIManager();
 	APawn* Pawn = GetPawn();
 	const FNpcKnowledge* K = Controller ? Controller->Knowledge() : nullptr;

@@ -17,7 +17,7 @@ namespace
 {
 	const FName& TransitionGoalName()
 	{
-		static const FName Name(TEXT("IDTransition"));
+		static const FName Name(TEXT("IDTransition"), NameAddPermanent);
 		return Name;
 	}
 
@@ -106,7 +106,7 @@ void ABaseSoldier::StopBehavior()
 
 void ABaseSoldier::OnPeekFire(FVector& OutLocation, FVector& OutDirection)
 {
-	static const FName PeekFire(TEXT("s_PeekFire"));
+	static const FName PeekFire(TEXT("s_PeekFire"), NameAddPermanent);
 	const APawn* Pawn = GetPawn();
 	if (Pawn)
 	{

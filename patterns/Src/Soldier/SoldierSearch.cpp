@@ -14,8 +14,8 @@ namespace
 
 FName ABaseSoldier::GetBehaviourStateName() const
 {
-	static const FName Default(TEXT("s_Default"));
-	static const FName Search(TEXT("s_Search"));
+	static const FName Default(TEXT("s_Default"), NameAddPermanent);
+	static const FName Search(TEXT("s_Search"), NameAddPermanent);
 	return IsSearching() ? Search : Default;
 }
 

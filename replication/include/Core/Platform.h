@@ -23,6 +23,9 @@ public:
     static uint32 GetCurrentProcessId();
     // Kernel randomness for keys and ids that protect anything.
     static bool FillSecureRandom(void* out, std::size_t size);
+    // The same for every process of this machine (0 when nothing names it):
+    // stations of one machine agree on which of them owns the well-known port.
+    static uint32 GetMachineUID();
 
 private:
     Platform();

@@ -44,6 +44,9 @@ struct StationIdentification {
     void Write(Message& message) const;
     // False (the record as it was) when the message is short.
     bool Read(Message& message);
+    // The record as a station object keeps it, which goes to every station
+    // of the session: without the token, a joining password.
+    StationIdentification WithoutToken() const;
     String token;
     String processName;
     uint32 processType = 0;

@@ -49,6 +49,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void OperationCompleted(Operation& operation) override;
 
     uint32 GetMasterFirst() const { return m_first; }
@@ -78,6 +79,8 @@ public:
     ReplicatedObject* CreateDO(ROHandle handle) const override;
     bool CallMethod(Replication::CallMethod& call) const override;
     bool ExtractCallResult(RMCContext& context, Message& response) const override;
+    // Only the master copy hands out IDs.
+    uint32 GetMethodRoleFlags(uint16 methodID) const override;
 
 private:
     uint16 m_rangeID;

@@ -82,6 +82,9 @@ public:
     // after the outcome. False for a method the class does not have, or
     // parameters that do not read.
     virtual bool CallMethod(Replication::CallMethod& call) const { (void)call; return false; }
+    // The role checks a method needs whatever the caller asked for (the
+    // call flags 0x40 and 0x80): a caller cannot switch them off.
+    virtual uint32 GetMethodRoleFlags(uint16 methodID) const { (void)methodID; return 0; }
     // Caller side: reads the return values of a successful call into the
     // caller's buffers; false when the method is not the class's or the
     // response is short.
@@ -111,6 +114,8 @@ public:
     static bool RegisterAt(ROClass& cls, uint32 id);
     static void Unregister(ROClass& cls);
     static ROClass* GetClass(uint32 id);
+    // The same, for a caller that expects the class to be there: a miss is logged.
+    static ROClass* GetDOClass(uint32 id);
     static uint32 GetCount();
     static ROClass* FindByName(const WChar* name);
 };

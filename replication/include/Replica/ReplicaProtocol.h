@@ -10,6 +10,7 @@
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
 #include "replication/Replica/ROHandle.h"
+#include "replication/Core/BundlingPolicy.h"
 #include "replication/Transport/EndPointListener.h"
 
 #include <map>
@@ -71,7 +72,7 @@ private:
     ReplicaProtocol* m_protocol;
 };
 
-class ReplicaProtocol : public RootObject, public EndPointListener {
+class ReplicaProtocol : public RootObject, public EndPointListener, public BundleFlusher {
 public:
     // The reliability flag of a station send.
     static constexpr uint32 Reliable = 1;
@@ -107,6 +108,23 @@ public:
     // A JOIN_REQUEST or JOIN_RESPONSE, with the end point it came on.
     bool ProcessJoinMessage(Message& message, RUDPEndPoint* endPoint);
     CallRegister& GetCallRegister() { return m_calls; }
+
+    // Listening: the well-known port (the network's default port) through
+    // the reliable transport's datagram transport, or a port of its choice.
+    // A failing ephemeral port records 0xE0030019. Start takes the
+    // well-known port, else an ephemeral one; Stop closes what it opened
+    // and ends every call with ErrorLocalStationLeaving.
+    bool ListenOnWellKnownPort();
+    bool ListenOnEphemeralPort();
+    bool Start();
+    void Stop();
+    bool IsListeningOnWellKnownPort() const { return m_listenWellKnown; }
+    bool IsListeningOnEphemeralPort() const { return m_listenEphemeral; }
+    uint16 GetWellKnownPort() const { return m_wellKnownPort; }
+    uint16 GetEphemeralPort() const { return m_ephemeralPort; }
+    // One station per machine owns the well-known port: the one with the
+    // smallest object ID among the stations of the local station's machine.
+    bool ShouldListenOnWellKnownPort() const;
 
     // The register of the other stations as connection targets.
     StationManager& GetStationManager() const { return *m_stations; }
@@ -144,6 +162,8 @@ public:
     Message* CreateMigrationMessage(MigrationContext& call, const ReplicatedObject& object);
 
     void DataReceived(EndPoint* endPoint, Buffer* message) override;
+    // Every station's waiting bundle, while the bundling policy is active.
+    void FlushAllBundles() override;
     void EndPointFaulted(EndPoint* endPoint, uint8 reason) override;
     void EndPointDisconnected(EndPoint* endPoint) override;
 
@@ -219,6 +239,12 @@ private:
     StationManager* m_stations;
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;
+    bool m_listenEphemeral = false;
+    bool m_listenWellKnown = false;
+    // Whether the port was opened here (the transport may hold it already).
+    bool m_ownsWellKnownPort = false;
+    uint16 m_wellKnownPort = 0;
+    uint16 m_ephemeralPort = 0;
     uint32 m_dropped;
     ProtocolLink* m_link;
 };

@@ -106,6 +106,9 @@ public:
     virtual bool DuplicateOnEveryStation() const { return false; }
     // Whether a station still joining may already receive a replica.
     virtual bool DuplicateToJoiningStations() const { return false; }
+    // Whether the object is the layer's own (stations, sessions, their
+    // generators) rather than the game's.
+    virtual bool IsSystemObject() const { return false; }
     // Around an operation's execution: after its approval (the object may
     // cancel it), just before it runs, and once it has run.
     virtual void AdmitOperation(Operation& operation) { (void)operation; }

@@ -95,6 +95,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void OperationBegin(Operation& operation) override;
     void OperationCompleted(Operation& operation) override;
 
@@ -104,6 +105,8 @@ public:
     ROHandle GetFormerMaster() const { return m_formerMaster; }
 
 private:
+    // The steps of CreateSession after the port is open.
+    static bool MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name);
     // Masters-side bookkeeping of SynchronizeTermination.
     std::vector<uint32> m_terminating;
     ROHandle m_formerMaster;
@@ -133,6 +136,7 @@ public:
     bool SurvivesMasterLeaving() const override { return true; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
 };
 
 // The classes of the two, with the callee sides and the answer readers of
@@ -144,6 +148,8 @@ public:
     bool CallMethod(Replication::CallMethod& call) const override;
     // A URL count larger than the answer can hold is no answer.
     bool ExtractCallResult(RMCContext& context, Message& response) const override;
+    // Both methods run on the session master only.
+    uint32 GetMethodRoleFlags(uint16 methodID) const override;
 
 private:
     uint16 m_retrieveID;

@@ -5,6 +5,7 @@
 // point, and what the station's departure has already set going).
 #pragma once
 
+#include "replication/Core/MessageBundle.h"
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/String.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -31,7 +32,7 @@ const WChar* GetName(uint16 state);
 bool IsAcceptedChange(uint16 from, uint16 to);
 }  // namespace StationState
 
-class Station : public ReplicatedObject {
+class Station : public ReplicatedObject, private BundleSink {
 public:
     // Dataset IDs.
     static constexpr uint8 ConnectionInfo = 1;
@@ -113,14 +114,18 @@ public:
     bool SurvivesMasterFault() const override { return true; }
     bool SurvivesMasterLeaving() const override { return false; }
     bool DuplicateToJoiningStations() const override { return true; }
+    bool IsSystemObject() const override { return true; }
     void AdmitOperation(Operation& operation) override;
     void OperationCompleted(Operation& operation) override;
 
+    // Sends what waits in the station's bundle (nothing without an end point).
+    void FlushBundle();
     // The members of one dataset, as the station class writes and reads them.
     void WriteDataSet(uint8 dataSetID, Message& message) const;
     bool ReadDataSet(uint8 dataSetID, Message& message, bool update);
 
 private:
+    Result SendBundle(const Message& bundle, uint32 flags) override;
     String m_urls[URLCount];
     uint32 m_inputBandwidth;
     uint32 m_inputLatency;
@@ -135,6 +140,8 @@ private:
     uint16 m_state;
 
     RUDPEndPoint* m_endPoint;
+    // What waits to go to the station while the bundling policy is active.
+    MessageBundle m_bundle;
     bool m_eos;
     bool m_faultStarted;
     bool m_faultSignal;

@@ -60,7 +60,11 @@ public:
     void ClearInitialEndPoint();
     ROHandle GetInitialStation() const { return m_initialStation; }
     RUDPEndPoint* GetInitialEndPoint() const { return m_initialEndPoint; }
+    // A station that left is never connected again; another station of its
+    // machine may take over the well-known port it held.
     void AddDepartedStation(ROHandle station);
+    // Queues a JobListenOnWellKnown; false without a scheduler.
+    bool StartListeningOnWellKnownPort();
     bool IsDepartedStation(ROHandle station) const;
 
     // Gives a connected end point (and the caller's use of it) to the

@@ -55,5 +55,6 @@ float Platform::RandomFloat(float scale) { return ProcessGenerator().NextFloat(s
 uint32 Platform::GetCurrentThreadId() { return Shim::CurrentThreadId(); }
 uint32 Platform::GetCurrentProcessId() { return Shim::CurrentProcessId(); }
 bool Platform::FillSecureRandom(void* out, std::size_t size) { return Shim::FillSecureRandom(out, size); }
+uint32 Platform::GetMachineUID() { return Shim::MachineIdentifier(); }
 
 }  // namespace Replication

@@ -43,6 +43,12 @@ bool AuthenticationInfo::Accepts(const AuthenticationInfo& own, const Authentica
 
 StationIdentification::StationIdentification() : token(u""), processName(u"") {}
 
+StationIdentification StationIdentification::WithoutToken() const {
+    StationIdentification copy = *this;
+    copy.token = u"";
+    return copy;
+}
+
 void StationIdentification::Write(Message& message) const {
     message.AddString(token);
     message.AddString(processName);

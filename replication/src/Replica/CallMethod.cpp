@@ -38,6 +38,11 @@ void CallMethod::Execute() {
     {
         ScopedLock guard(CallContext::GetStoreLock());
         if (store.Contains(GetTargetHandle())) object = store.Find(GetTargetHandle());
+        // The method's own role checks hold on the first run whatever the
+        // caller's flags; a postponed run skips them as it skips those.
+        if (object && m_executions == 0)
+            if (const ROClass* cls = ROClassesTable::GetClass(object->GetHandle().GetClassID()))
+                m_flags |= cls->GetMethodRoleFlags(m_methodID) & (MasterRequired | MasterWithoutMigration);
         if (!object) {
             m_outcome = CallOutcome::ErrorObjectNotFound;
         } else if (m_flags & (MasterRequired | MasterWithoutMigration)) {

@@ -46,9 +46,16 @@ bool IDGeneratorClass::CallMethod(Replication::CallMethod& call) const {
     uint32 size = 0;
     if (call.GetMethodID() != m_rangeID || !generator || !call.GetParameters().ExtractUInt32(size)) return false;
     uint32 first = 0, last = 0;
+    // A station asks for one block at a time: a larger ask would drain the
+    // class's ID space and stall every later join.
+    if (size > IDGenerator::BlockSize) size = IDGenerator::BlockSize;
     generator->ServeRange(call.GetProtocol(), size, first, last);
     call.GetResponseMessage()->AddUInt32(first).AddUInt32(last);
     return true;
+}
+
+uint32 IDGeneratorClass::GetMethodRoleFlags(uint16 methodID) const {
+    return methodID == m_rangeID ? CallMethod::MasterRequired : 0;
 }
 
 bool IDGeneratorClass::ExtractCallResult(RMCContext& context, Message& response) const {

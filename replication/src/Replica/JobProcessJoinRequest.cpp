@@ -89,7 +89,8 @@ void JobProcessJoinRequest::CreateStation() {
         return;
     }
     m_station = station->GetHandle();
-    station->SetIdentification(m_identification);
+    // The token served the join's checks; the station object goes everywhere.
+    station->SetIdentification(m_identification.WithoutToken());
     station->SetStateQuietly(StationState::JoiningSession);
     station->AddURL(m_endPoint->GetURL().GetURL());
     m_endPoint->SetPID(m_station.GetValue());

@@ -27,7 +27,7 @@ bool AssignNewID(ReplicatedObject& object, ROClass& cls, ObjectStore& store) {
 }  // namespace
 
 ReplicatedObject* ReplicatedObject::CreateImpl(uint32 classID, uint32 objectID, ObjectStore& store) {
-    ROClass* cls = ROClassesTable::GetClass(classID);
+    ROClass* cls = ROClassesTable::GetDOClass(classID);
     if (!cls) {
         REPL_SIGNAL(ResultCode::InvalidParameter);
         return nullptr;

@@ -4,6 +4,7 @@
 #include "replication/Replica/RootRO.h"
 
 #include "replication/Core/CriticalSection.h"
+#include "replication/Core/Log.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
 
@@ -158,6 +159,12 @@ ROClass* ROClassesTable::GetClass(uint32 id) {
     CriticalSection::Enter(table.lock);
     ROClass* cls = id < table.classes.size() ? table.classes[id] : nullptr;
     CriticalSection::Leave(table.lock);
+    return cls;
+}
+
+ROClass* ROClassesTable::GetDOClass(uint32 id) {
+    ROClass* cls = GetClass(id);
+    if (!cls) Log::PrintEvent(4, u"ROClass for class ID %x cannot be found.", id);
     return cls;
 }
 

@@ -356,8 +356,10 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
 
     ReplicatedObject* existing = FindObject(object);
     if (existing) {
-        // A master here is never overwritten by a peer's copy.
-        if (existing->IsADuplicationMaster(GetLocalStation())) return false;
+        // A master here is never overwritten by a peer's copy, and a
+        // replica takes a copy only from the master it follows (a change
+        // of master reaches it first, through the change itself).
+        if (existing->IsADuplicationMaster(GetLocalStation()) || !(existing->GetMasterStation() == sender)) return false;
         if (existing->GetMasterVersion() != version) existing->SetMasterStation(ROHandle(master), version);
         const bool read = cls->ReadDataSets(*existing, content);
         if (read) {

@@ -63,9 +63,11 @@ ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
     : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
     m_store.SetProtocol(this);
+    BundlingPolicy::AddFlusher(this);
 }
 
 ReplicaProtocol::~ReplicaProtocol() {
+    BundlingPolicy::RemoveFlusher(this);
     if (m_store.GetProtocol() == this) m_store.SetProtocol(nullptr);
     // Messages still queued, and postponed calls, find no protocol now.
     {
@@ -117,6 +119,11 @@ std::vector<uint32> ReplicaProtocol::GetOtherStations() const {
     for (Station* station : Station::All(m_store))
         if (!(station->GetHandle() == GetLocalStation()) && station->IsConnected()) out.push_back(station->GetHandle().GetValue());
     return out;
+}
+
+void ReplicaProtocol::FlushAllBundles() {
+    for (Station* station : Station::All(m_store))
+        if (!(station->GetHandle() == GetLocalStation())) station->FlushBundle();
 }
 
 void ReplicaProtocol::DataReceived(EndPoint* endPoint, Buffer* message) {

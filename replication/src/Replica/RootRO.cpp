@@ -57,6 +57,11 @@ bool RootRO::CallSystemMethod(ReplicaProtocol& protocol, ReplicatedObject& objec
         if (!message.ExtractUInt32(origin) || !message.ExtractUInt32(location) || !message.ExtractBool(force) ||
             !message.ExtractUInt32(routing))
             return false;
+        // A station may ask for a copy for itself; a copy for another
+        // station is passed on only by a station that holds one itself.
+        const bool forItself = location == source.GetValue();
+        const bool passedOn = routing == source.GetValue() && object.IsInDuplicationSet(source);
+        if (!(source == local) && !forItself && !passedOn) return false;
         return AddDuplicaLocation(protocol, object, ROHandle(origin), ROHandle(location), force, ROHandle(routing));
     }
     if (methodID == DeleteDuplicaID()) {

@@ -70,8 +70,14 @@ bool SessionClass::CallMethod(Replication::CallMethod& call) const {
         return false;
     Message* response = call.GetResponseMessage();
     if (call.GetMethodID() == m_retrieveID) session->RetrieveURLs(call.GetProtocol(), ROHandle(station), *response);
-    else response->AddBool(session->SynchronizeTermination(call.GetProtocol(), ROHandle(station)));
+    // A station asks to leave for itself only: the handle it names is not
+    // taken, or one station could hold up or let go of another.
+    else response->AddBool(session->SynchronizeTermination(call.GetProtocol(), call.GetOrigin()));
     return true;
+}
+
+uint32 SessionClass::GetMethodRoleFlags(uint16 methodID) const {
+    return methodID == m_retrieveID || methodID == m_terminationID ? CallMethod::MasterRequired : 0;
 }
 
 bool SessionClass::ExtractCallResult(RMCContext& context, Message& response) const {
@@ -332,7 +338,7 @@ bool CreateLocalStation(ReplicaProtocol& protocol) {
     if (ROClass* stations = ROClassesTable::GetClass(Station::GetClassID())) stations->InitializeIDGenerator();
     Station* station = Station::Create(store, 0);
     if (!station) return false;
-    station->SetIdentification(protocol.GetSessionContext().GetLocalIdentification());
+    station->SetIdentification(protocol.GetSessionContext().GetLocalIdentification().WithoutToken());
     station->SetStateQuietly(StationState::CreatingSession);
     station->UpdateConnectionInfo();
     if (!station->Publish(store)) {
@@ -356,8 +362,15 @@ ReplicatedObject* CreateWellKnown(WellKnownHandle& descriptor, ObjectStore& stor
 }  // namespace
 
 bool Session::CreateSession(ReplicaProtocol& protocol, const WChar* name, bool listen) {
-    (void)listen;
     ScopedLock guard(CallContext::GetStoreLock());
+    if ((listen && !protocol.ListenOnWellKnownPort()) || !MakeSessionObjects(protocol, name)) {
+        protocol.Stop();
+        return false;
+    }
+    return true;
+}
+
+bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     ObjectStore& store = protocol.GetStore();
     SessionContext& context = protocol.GetSessionContext();
     protocol.SetLocalStation(Station::MakeHandle(1));

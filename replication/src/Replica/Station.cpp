@@ -1,5 +1,8 @@
 #include "replication/Replica/Station.h"
 
+#include "replication/Core/BundlingPolicy.h"
+#include "replication/Core/Platform.h"
+
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Log.h"
 #include "replication/Core/Message.h"
@@ -234,6 +237,8 @@ void Station::SetEndPoint(RUDPEndPoint* endPoint) {
 
 RUDPEndPoint* Station::DetachEndPoint() {
     ScopedLock guard(CallContext::GetStoreLock());
+    // What waited for the end point goes before it does.
+    if (m_endPoint) m_bundle.Flush(*this);
     RUDPEndPoint* endPoint = m_endPoint;
     m_endPoint = nullptr;
     return endPoint;
@@ -261,12 +266,25 @@ bool Station::SendMessage(ReplicaProtocol& protocol, const Message& message, uin
     {
         ScopedLock guard(CallContext::GetStoreLock());
         if (!m_endPoint || !m_endPoint->IsConnected()) return false;
-        sent = m_endPoint->Send(*bytes, reliability & ReplicaProtocol::Reliable ? RUDPEndPoint::SendReliable : 0);
+        BundlingPolicy* policy = BundlingPolicy::GetCurrent();
+        if (policy && policy->IsActive()) sent = policy->Send(m_bundle, *this, message, reliability);
+        else sent = SendBundle(message, reliability);
     }
     if (sent.IsSuccess()) return true;
     // A full window is only a refusal; anything else means the station is lost.
     if (sent.GetCode() != ResultCode::InvalidArgument) protocol.StartFaultProcessing(handle);
     return false;
+}
+
+Result Station::SendBundle(const Message& message, uint32 flags) {
+    Buffer* bytes = message.GetBuffer();
+    if (!m_endPoint || !bytes) return REPL_RESULT(ResultCode::Failure);
+    return m_endPoint->Send(*bytes, flags & ReplicaProtocol::Reliable ? RUDPEndPoint::SendReliable : 0);
+}
+
+void Station::FlushBundle() {
+    ScopedLock guard(CallContext::GetStoreLock());
+    if (m_endPoint) m_bundle.Flush(*this);
 }
 
 bool Station::BeginFaultProcessing(ReplicaProtocol& protocol) {
@@ -312,6 +330,7 @@ void Station::UpdateConnectionInfo() {
     // A public address goes first, whatever the list's order.
     if (!urls.empty() && urls.front().IsTypeFlag2Set()) SetURL(0, urls.front().GetURL());
     for (const StationURL& url : urls) AddURL(url.GetURL());
+    m_machineUID = Platform::GetMachineUID();
 }
 
 void Station::OperationCompleted(Operation& operation) {

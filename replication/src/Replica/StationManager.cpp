@@ -1,5 +1,7 @@
 #include "replication/Replica/StationManager.h"
 
+#include "replication/Replica/JobListenOnWellKnown.h"
+
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
@@ -192,8 +194,19 @@ void StationManager::ClearInitialEndPoint() {
 }
 
 void StationManager::AddDepartedStation(ROHandle station) {
-    ScopedLock guard(CallContext::GetStoreLock());
-    if (!IsDepartedStation(station)) m_departed.push_back(station.GetValue());
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (IsDepartedStation(station)) return;
+        m_departed.push_back(station.GetValue());
+    }
+    StartListeningOnWellKnownPort();
+}
+
+bool StationManager::StartListeningOnWellKnownPort() {
+    Scheduler* scheduler = Scheduler::GetCurrent();
+    if (!scheduler) return false;
+    scheduler->QueueJob(new JobListenOnWellKnown(m_protocol.GetLink()));
+    return true;
 }
 
 bool StationManager::IsDepartedStation(ROHandle station) const {

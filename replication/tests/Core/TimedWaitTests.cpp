@@ -21,6 +21,26 @@ TEST(ReplicationTimedWait, SignallingModeExpiresWithTimeout) {
     EXPECT_EQ(TimedWait(10, TimedWait::Forever).GetRemaining(), TimedWait::Forever);
 }
 
+TEST(ReplicationTimedWait, AWaitEndsOnlyOnceItsTimeIsExceeded) {
+    // Steps of 10 ms: reaching the total exactly still goes on, one more
+    // millisecond past it ends the wait.
+    struct Case { uint32 total; int steps; } const cases[] = {{20, 2}, {19, 1}, {21, 2}, {0, 0}, {10, 1}};
+    for (const Case& c : cases) {
+        ReplicationTest::ManualClock clock;
+        TimedWait wait(10, c.total);
+        int steps = 0;
+        while (wait.Check(u"cond", u"here.cpp", 5)) ++steps;
+        EXPECT_EQ(steps, c.steps) << c.total;
+    }
+    // Without a total the logging wait never logs.
+    ReplicationTest::ManualClock clock;
+    LogCapture capture;
+    TimedWait forever(1000, TimedWait::Forever, TimedWait::Logging);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(forever.Check(u"cond", u"here.cpp", 5));
+    EXPECT_TRUE(capture.Events().empty());
+    EXPECT_FALSE(forever.HasExpired());
+}
+
 TEST(ReplicationTimedWait, LoggingModeWritesACriticalLineAndGoesOn) {
     LogCapture capture;
     TimedWait wait(5, 0, TimedWait::Logging);

@@ -3,6 +3,7 @@
 // exhausted space, the gap a new master leaves and the session's first set.
 #include "TwoStationRig.h"
 
+#include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/MasterChange.h"
 
@@ -66,6 +67,46 @@ TEST_F(ReplicaIDGenerator, ASpaceWithFewerThanABlockLeftGivesNone) {
     onA->ServeRange(rig.a, 15, first, last);
     EXPECT_EQ(first, 100u);
     EXPECT_EQ(last, 115u);
+}
+
+TEST_F(ReplicaIDGenerator, AStationAskingForMoreThanABlockGetsOne) {
+    IDGenerator* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    rig.Run(50);
+    const uint32 before = onA->GetMasterFirst();
+    uint32 first = 0, last = 0;
+    auto* call = new RMCContext(rig.b, onA->GetHandle(), MethodIDGenerator::GenerateID(u"RequestIDRangeFromMaster"));
+    call->SetROFlags(ROCallContext::ToMaster);
+    call->InitCall()->AddUInt32(0x100000);
+    call->AddReturnValue(&first);
+    call->AddReturnValue(&last);
+    ASSERT_TRUE(call->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return call->IsComplete(); }, 300));
+    call->Release();
+    EXPECT_EQ(first, before);
+    EXPECT_EQ(last, before + IDGenerator::BlockSize);
+    EXPECT_EQ(onA->GetMasterFirst(), before + IDGenerator::BlockSize);
+}
+
+TEST_F(ReplicaIDGenerator, OnlyTheMasterCopyHandsOutIDsWhateverTheCallerAsks) {
+    IDGenerator* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    rig.Run(50);
+    // a takes b for the master: b's call, asking no role check, reaches a copy
+    // that may not serve it.
+    onA->SetMasterStation(rig.stationB, 3);
+    uint32 first = 7, last = 7;
+    auto* call = new RMCContext(rig.b, onA->GetHandle(), MethodIDGenerator::GenerateID(u"RequestIDRangeFromMaster"));
+    call->SetROFlags(ROCallContext::ToMaster);
+    call->InitCall()->AddUInt32(IDGenerator::BlockSize);
+    call->AddReturnValue(&first);
+    call->AddReturnValue(&last);
+    ASSERT_TRUE(call->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return call->IsComplete(); }, 300));
+    EXPECT_EQ(call->GetOutcomeCode(), CallOutcome::ErrorInvalidRole);
+    call->Release();
+    EXPECT_EQ(first, 7u);
+    onA->SetMasterStation(rig.stationA, 4);
 }
 
 TEST_F(ReplicaIDGenerator, AReplicaFetchesBlocksFromTheMasterAndNoIDIsGivenTwice) {

@@ -2,6 +2,8 @@
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ROHandle.h"
 
+#include "ReplicationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +64,19 @@ TEST(ReplicationROClassesTable, RegistersNamesAndKinds) {
     EXPECT_EQ(ClassNameText(stray.GetClassName()), u"Invalid ROClass");
     EXPECT_FALSE(stray.IsAKindOf(0x3FF));
     EXPECT_EQ(ROClassesTable::GetClass(0xFFFFFFFFu), nullptr);
+}
+
+TEST(ReplicationROClassesTable, ALookUpThatExpectsAClassLogsEachMiss) {
+    ReplicationTest::LogCapture capture;
+    EXPECT_EQ(ROClassesTable::GetDOClass(0x3FE), nullptr);
+    EXPECT_EQ(ROClassesTable::GetDOClass(0x3FE), nullptr);
+    EXPECT_EQ(ROClassesTable::GetClass(0x3FE), nullptr);
+    ASSERT_EQ(capture.Events().size(), 2u);
+    EXPECT_EQ(capture.Events()[0], "(Critical) ROClass for class ID 3fe cannot be found.");
+    ROClass known(u"TestKnown", nullptr);
+    ASSERT_TRUE(ROClassesTable::Register(known));
+    EXPECT_EQ(ROClassesTable::GetDOClass(known.GetClassID()), &known);
+    EXPECT_EQ(capture.Events().size(), 2u);
 }
 
 TEST(ReplicationROClassesTable, UnregisteredClassLeavesNoStaleEntry) {

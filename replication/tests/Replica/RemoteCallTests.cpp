@@ -3,6 +3,8 @@
 // calls from the replica's station run on the master and return.
 #include "TwoStationRig.h"
 
+#include "replication/Core/BundlingPolicy.h"
+
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/Operation.h"
 #include "replication/Replica/RootRO.h"
@@ -259,6 +261,31 @@ TEST_F(ReplicaTwoStations, AOneWayCallEndsAtOnceAndGetsNoAnswer) {
 }  // namespace
 
 namespace {
+
+TEST_F(ReplicaTwoStations, WhileBundlingIsOnUpdatesWaitForTheFlushAndArriveInOrder) {
+    CounterObject* master = Duplicated(3, 10);
+    ASSERT_NE(master, nullptr);
+    CounterObject* replica = rig.Find(rig.storeB, master->GetHandle());
+    ASSERT_NE(replica, nullptr);
+    BundlingPolicy* policy = BundlingPolicy::Create();
+    ASSERT_NE(policy->Start(), nullptr);
+    // The flush job's first run flushes what there is: nothing yet.
+    rig.Run(5);
+    for (int32 value : {11, 12, 13}) {
+        master->value = value;
+        EXPECT_EQ(rig.a.UpdateDataSet(*master, CounterClass::CounterData), 1u);
+    }
+    rig.Run(40);
+    EXPECT_EQ(replica->value, 10);
+    EXPECT_TRUE(rig.RunUntil([&] { return replica->value != 10; }, 300));
+    EXPECT_EQ(replica->value, 13);
+    policy->Stop();
+    BundlingPolicy::DestroyCurrent();
+    // Off again: an update goes at once.
+    master->value = 14;
+    rig.a.UpdateDataSet(*master, CounterClass::CounterData);
+    EXPECT_TRUE(rig.RunUntil([&] { return replica->value == 14; }, 40));
+}
 
 TEST_F(ReplicaTwoStations, AStationFetchesAnObjectFromItsMaster) {
     CounterObject* master = rig.MakeCounter(2, 20);

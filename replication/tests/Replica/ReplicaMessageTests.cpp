@@ -86,6 +86,12 @@ TEST_F(ReplicaMessages, OnlyTheMasterUpdatesOrDeletesAReplica) {
     gone.AddByte(DELETE).AddUInt32(Handle(1).GetValue());
     FromA(gone);
     EXPECT_TRUE(rig.storeB.Contains(Handle(1)));
+    // Nor may a's copy take the replica over, even naming a newer version.
+    m.Reset();
+    FromA(Duplica(Handle(1).GetValue(), rig.stationA.GetValue(), 9, Content(6, 50)));
+    EXPECT_EQ(replica->value, 9);
+    EXPECT_EQ(replica->GetMasterStation(), ROHandle(3, 7));
+    EXPECT_EQ(replica->GetMasterVersion(), 3);
 
     replica->SetMasterStation(rig.stationA, 4);
     // Short update: the object keeps every member.

@@ -7,11 +7,15 @@
 #include "ReplicationTestSupport.h"
 
 #include "replication/Core/Message.h"
+#include "replication/Core/SystemError.h"
 #include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/JobListenOnWellKnown.h"
 #include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/RootRO.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationJob.h"
@@ -20,6 +24,8 @@
 #include "replication/Transport/RootTransport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace Replication;
 using namespace ReplicationTest;
@@ -483,6 +489,161 @@ TEST_F(OneStation, AFaultyMastersObjectsGoToTheFirstStationLeft) {
     EXPECT_EQ(object->GetMasterVersion(), 7);
     EXPECT_FALSE(store.Contains(peer));
     EXPECT_TRUE(protocol.GetStationManager().IsDepartedStation(peer));
+}
+
+}  // namespace
+
+namespace {
+
+// The peer asks this station, the master, to hand its object to station 3.
+Message* AddLocationAction(ROHandle object, ROHandle origin, ROHandle location, ROHandle routing) {
+    Message* action = ReplicaProtocol::CreateActionMessage(object, RootRO::AddDuplicaLocationID());
+    action->AddUInt32(origin.GetValue()).AddUInt32(location.GetValue()).AddBool(false).AddUInt32(routing.GetValue());
+    return action;
+}
+
+TEST_F(OneStation, AStationAsksForACopyForAnotherOnlyWhenItHoldsOne) {
+    auto* thirdEndPoint = new ConnectedEndPoint(rudp);
+    Station* thirdStation = protocol.GetStationManager().AttachConnectedStation(third, thirdEndPoint);
+    ASSERT_NE(thirdStation, nullptr);
+    CounterObject* object = Counter(4, local, 1);
+    struct Case {
+        const char* name;
+        ROHandle location, routing;
+        bool holdsCopy, added;
+    };
+    const Case cases[] = {
+        {"for another, without a copy", third, peer, false, false},
+        {"for another, naming another router", third, third, true, false},
+        {"passed on by a holder", third, peer, true, true},
+        {"for itself", peer, ROHandle(), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (!object->GetDuplicationSet().empty()) object->RemoveFromDuplicationSet(ROHandle(object->GetDuplicationSet().front()));
+        if (c.holdsCopy) object->AddToDuplicationSet(peer);
+        Message* action = AddLocationAction(object->GetHandle(), peer, c.location, c.routing);
+        FromPeer(*action);
+        ReplicaProtocol::ReleaseMessage(action);
+        EXPECT_EQ(object->IsInDuplicationSet(c.location), c.added);
+    }
+    protocol.RemoveStationObject(*thirdStation);
+    thirdEndPoint->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A datagram transport whose ports open as asked, except those it holds refused.
+class PortRoot : public SilentRoot {
+public:
+    bool OpenPort(uint16 port, uint16* out, bool, uint32) override {
+        if (refused.count(port)) return false;
+        const uint16 given = port ? port : 40000;
+        open.insert(given);
+        if (out) *out = given;
+        return true;
+    }
+    bool ClosePort(uint16 port) override { return open.erase(port) != 0; }
+    std::set<uint16> refused;
+    std::set<uint16> open;
+};
+
+struct Listening : OneStation {
+    Listening() {
+        ports.refused.insert(7009);
+        portsTransport = new RUDPTransport(1, &ports);
+        portsTransport->Start();
+        protocol.GetStationManager().SetConnectionManager(protocol.GetStationManager().GetConnectionManager(), portsTransport);
+        self->SetMachineUID(77);
+        peerStation->SetMachineUID(78);
+    }
+    ~Listening() override {
+        protocol.GetStationManager().SetConnectionManager(protocol.GetStationManager().GetConnectionManager(), nullptr);
+        delete portsTransport;
+    }
+    PortRoot ports;
+    RUDPTransport* portsTransport = nullptr;
+};
+
+TEST_F(Listening, TheWellKnownPortIsTakenOrAnEphemeralOneAndStopClosesWhatWasOpened) {
+    const uint16 wellKnown = Network::GetDefaultPort();
+    ASSERT_TRUE(protocol.Start());
+    EXPECT_TRUE(protocol.IsListeningOnWellKnownPort());
+    EXPECT_EQ(protocol.GetWellKnownPort(), wellKnown);
+    EXPECT_TRUE(ports.open.count(wellKnown));
+    EXPECT_TRUE(protocol.Start());   // already listening: nothing more opens
+    EXPECT_EQ(ports.open.size(), 1u);
+    protocol.Stop();
+    EXPECT_FALSE(protocol.IsListeningOnWellKnownPort());
+    EXPECT_TRUE(ports.open.empty());
+
+    // Another process holds the well-known port: a port of the transport's choice.
+    ports.refused.insert(wellKnown);
+    ASSERT_TRUE(protocol.Start());
+    EXPECT_FALSE(protocol.IsListeningOnWellKnownPort());
+    EXPECT_TRUE(protocol.IsListeningOnEphemeralPort());
+    EXPECT_EQ(protocol.GetEphemeralPort(), 40000);
+    protocol.Stop();
+    EXPECT_TRUE(ports.open.empty());
+    // Nor any other port: no listening, and the cause is recorded.
+    ports.refused.insert(0);
+    SystemError::ClearLastError();
+    EXPECT_FALSE(protocol.Start());
+    EXPECT_EQ(SystemError::GetLastError(), 0xE0030019u);
+    EXPECT_TRUE(ports.open.empty());
+}
+
+TEST_F(Listening, OneStationOfAMachineTheOneWithTheSmallestIDOwnsTheWellKnownPort) {
+    // The only station of its machine.
+    EXPECT_TRUE(protocol.ShouldListenOnWellKnownPort());
+    // Station 2 on the same machine as station 1 defers to it...
+    peerStation->SetMachineUID(77);
+    store.SetLocalStation(peer);
+    EXPECT_FALSE(protocol.ShouldListenOnWellKnownPort());
+    // ...and takes the port over once station 1 has left: the job retries
+    // every half second, ten times at most.
+    const uint16 wellKnown = Network::GetDefaultPort();
+    Station* first = self;
+    store.Remove(first->GetHandle());
+    protocol.GetStationManager().AddDepartedStation(local);
+    Run();
+    EXPECT_TRUE(protocol.IsListeningOnWellKnownPort());
+    EXPECT_TRUE(ports.open.count(wellKnown));
+    EXPECT_FALSE(protocol.ShouldListenOnWellKnownPort());
+    protocol.Stop();
+    store.Add(first);
+    store.SetLocalStation(local);
+}
+
+TEST_F(Listening, ASessionThatCannotTakeTheWellKnownPortIsNotCreated) {
+    ports.refused.insert(Network::GetDefaultPort());
+    EXPECT_FALSE(Session::CreateSession(protocol, u"Blocked", true));
+    EXPECT_EQ(Session::GetInstance(store), nullptr);
+    EXPECT_FALSE(protocol.IsListeningOnWellKnownPort());
+    EXPECT_TRUE(ports.open.empty());
+}
+
+TEST_F(Listening, TheTakeOverJobTriesTenTimesThenGivesUp) {
+    ports.refused.insert(Network::GetDefaultPort());
+    auto* job = new JobListenOnWellKnown(protocol.GetLink());
+    job->AddRef();
+    core.Scheduler()->QueueJob(job);
+    // Each run that could not listen uses a try and waits half a second.
+    for (uint32 run = 1; run <= JobListenOnWellKnown::Tries; ++run) {
+        Run();
+        EXPECT_EQ(job->GetTriesLeft(), JobListenOnWellKnown::Tries - run) << run;
+        EXPECT_NE(job->GetState(), Job::Complete);
+        clock.Advance(JobListenOnWellKnown::RetryMs - 1);
+        Run();
+        EXPECT_EQ(job->GetTriesLeft(), JobListenOnWellKnown::Tries - run) << run;
+        clock.Advance(1);
+    }
+    Run();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_FALSE(protocol.IsListeningOnWellKnownPort());
+    job->Release();
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct SessionOnTwoStations : ::testing::Test {
         createdCallbacks = 0;
         rig.a.GetSessionContext().AddSessionCreatedCallback(&CountCreation);
         rig.a.GetSessionContext().GetCurrentDescription().SetAttribute(u"map", u"docks");
+        rig.a.GetSessionContext().GetLocalIdentification().token = u"hosting password";
         ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
         onA = Session::GetInstance(rig.storeA);
         ASSERT_NE(onA, nullptr);
@@ -82,6 +83,9 @@ TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndT
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->GetHandle(), Station::MakeHandle(1));
     EXPECT_EQ(local->GetState(), StationState::Participating);
+    // The station object, which every station gets, keeps no password.
+    EXPECT_EQ(Str(local->GetIdentificationToken().Text()), u"");
+    EXPECT_EQ(Str(rig.a.GetSessionContext().GetLocalIdentification().token.Text()), u"hosting password");
     EXPECT_NE(IDGenerator::Find(rig.storeA, rig.counter.GetClassID()), nullptr);
     EXPECT_NE(IDGenerator::Find(rig.storeA, Station::GetClassID()), nullptr);
 
@@ -194,6 +198,16 @@ TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAn
     bool granted = true;
     EXPECT_TRUE(RunCall(Session::PrepareSynchronizeTermination(rig.b, rig.stationB, &granted)));
     EXPECT_FALSE(granted);
+}
+
+TEST_F(SessionOnTwoStations, AStationAsksToLeaveOnlyForItself) {
+    ASSERT_NE(Replicate(), nullptr);
+    // b names a station that is not there: it is b that is let go, so the
+    // master still waits for b.
+    bool granted = false;
+    EXPECT_TRUE(RunCall(Session::PrepareSynchronizeTermination(rig.b, Station::MakeHandle(7), &granted)));
+    EXPECT_TRUE(granted);
+    EXPECT_FALSE(onA->SynchronizeTermination(rig.a, rig.a.GetLocalStation()));
 }
 
 TEST_F(SessionOnTwoStations, TheDatasetReadersTakeWholeDatasetsOnlyAndCutLongTexts) {

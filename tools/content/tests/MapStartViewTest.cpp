@@ -2,8 +2,9 @@
 // the level scene render (textured walls, floor and ceiling with their light
 // maps) compared with a reference picture, with probes that a lit room must
 // pass whatever small differences a driver makes; a crate of room A seen by
-// the player at shader level 4, lit by the room's light and ambient; and the
-// player's body standing under room A's lamp, lit by it.
+// the player at shader level 4, lit by the room's light and ambient; the
+// player's body standing under room A's lamp, lit by it; and the start view
+// as the player's camera places it behind the pawn at the player start.
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
@@ -19,10 +20,17 @@
 #include "engine/Scene/LevelSceneRender.h"
 #include "engine/Scene/SceneNode.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/System/ConfigCache.h"
+#include "engine/Session/GameEngine.h"
+#include "game/Camera/EPlayerCam.h"
+#include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include "PngImage.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 using namespace d3d9;
 
@@ -194,5 +202,75 @@ TEST_F(FirstMapStartViewTest, ABodyUnderRoomAsLampIsLitByItAndMatchesItsReferenc
 	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-lit-body", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, ThePlayersCameraPlacesTheStartViewBehindThePawnAndItMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	// The camera's modes as the game reads them from its settings file.
+	std::ifstream In(std::string(GH_CONTENT_SOURCE_DIR) + "/System/Glasshollow3Settings.ini");
+	ASSERT_TRUE(In.good());
+	std::stringstream Text;
+	Text << In.rdbuf();
+	FConfigCacheIni Settings;
+	// The test's settings and frame count give way to the process's again however the test ends.
+	struct FRestore
+	{
+		FConfigCache* Config = GConfig;
+		QWORD Frame = GFrameCounter;
+		~FRestore() { GConfig = Config; GFrameCounter = Frame; }
+	} Restore;
+	GConfig = &Settings;
+	Settings.Find(TEXT("Glasshollow3Settings"), 1)->ParseText(enginetest::Wide(Text.str()).c_str());
+
+	FString Error;
+	USkeletalMesh* Body = appBuildPawnBody(Level->GetOuter(), Error);
+	ASSERT_NE(nullptr, Body) << enginetest::Narrow(Error);
+	AEPawn* Pawn = Cast<AEPawn>(Level->SpawnActor(AEPawn::StaticClass(), NAME_None, FirstMap::PlayerStart, FRotator(0, 0, 0)));
+	AEPlayerController* Player = Cast<AEPlayerController>(Level->SpawnActor(AEPlayerController::StaticClass(), NAME_None, FirstMap::PlayerStart, FRotator(0, 0, 0)));
+	ASSERT_NE(nullptr, Pawn);
+	ASSERT_NE(nullptr, Player);
+	Pawn->Mesh = Body;
+	Pawn->DrawType = 2;
+	Pawn->MeshInstance = Body->MeshGetInstance(Pawn);
+	Pawn->ActorFlags2 |= AF2_IsPlayerPawn;
+	Player->Pawn = Pawn;
+	Pawn->Controller = Player;
+	Player->SetupPlayer();
+	AEPlayerCam* Cam = Player->PlayerCam;
+	ASSERT_NE(nullptr, Cam);
+	EXPECT_EQ(CAM_Walking, Cam->CameraMode);
+	// Two seconds of play standing still, looking a little down along the corridor.
+	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->FrameDeltaTime = 1.f / 30.f;
+	Player->Rotation = FRotator(-1500, 0, 0);
+	FVector Eye;
+	FRotator View;
+	for (INT i = 0; i < 60; ++i)
+	{
+		++GFrameCounter;
+		Cam->UpdateViewRotation(Pawn);
+		Cam->UpdateCamera(Pawn, Eye, View);
+	}
+	// The eye is where the controller is, behind the pawn and above its middle, inside room A.
+	EXPECT_EQ(Eye, Player->Location);
+	EXPECT_EQ(View, Player->Rotation);
+	EXPECT_LT(Eye.X, Pawn->Location.X - 50.f) << Eye.X;
+	EXPECT_GT(Eye.Z, Pawn->Location.Z) << Eye.Z;
+	EXPECT_GT(Eye.Z, FirstMap::RoomAFloor);
+	EXPECT_LT(Eye.Z, FirstMap::Ceiling);
+
+	const std::vector<DWORD> Pixels = Draw(W, H, Eye, View, 1);
+	EXPECT_GE(Render.LastFrame().Actors, 1);
+	INT Black = 0;
+	for (DWORD P : Pixels) Black += (P & 0x00FFFFFFu) == 0;
+	EXPECT_EQ(0, Black);
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-camera-view", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

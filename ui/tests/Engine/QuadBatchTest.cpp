@@ -8,7 +8,7 @@
 #include "ui/ShapeInstances.h"
 #include "ui/KeyStates.h"
 
-#include "engine/Canvas/CanvasMaterial.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Canvas/CanvasUtil.h"
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
@@ -222,7 +222,7 @@ TEST_F(CanvasQuadSinkTest, AFrameOfImagesBecomesCanvasTilesScaledToTheViewport)
 	EXPECT_NEAR(log[0].V2, 48.0f, 1e-3);
 	EXPECT_EQ(log[0].Color, FColor(255, 0, 0, 255));
 	EXPECT_EQ(log[1].Color, FColor(0, 255, 0, 255));
-	EXPECT_EQ(UCanvas::TileMaterial()->Texture, texture);
+	EXPECT_EQ(UCanvas::TileMaterial()->Base, texture);
 	EXPECT_EQ(canvas->DrawStyle, 1) << "the canvas's own style comes back";
 	EXPECT_EQ(device->Recorder.CallsOf(FRenderCall::SetDynamicStream).size(), 1u) << "one run, one draw";
 }

@@ -11,11 +11,11 @@ class URainDropMaterial : public UBitmapMaterial
 
 	void CollectMaterials(TArray<UMaterial*>& Materials) override { (void)Materials; }
 	FDeviceBaseTexture* GetRenderInterface() override { return nullptr; }
-	UBitmapMaterial* Get(DOUBLE Time, INT A, INT B) override
+	UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) override
 	{
 		(void)Time;
-		(void)A;
-		(void)B;
+		(void)Viewport;
+		(void)Extra;
 		return nullptr;
 	}
 };

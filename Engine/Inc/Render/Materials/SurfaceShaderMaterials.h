@@ -1,6 +1,6 @@
 // The game's shader materials that hold only texture slots and shader
 // parameters: the three deprecated basic materials, the two unlit ones, the
-// interface, glow, particle, decal, rvd and skin materials. The render
+// canvas and interface materials, the glow, particle, decal, rvd and skin materials. The render
 // interface's operation of each reads the parameters; the material answers
 // which passes it takes part in.
 #pragma once
@@ -95,6 +95,39 @@ class UGHX_unlit_material : public URenderedMaterial
 	UBOOL RenderFlag5() override { return RenderValueByte == 0; }
 	INT RenderValue1() override { return RenderValueByte; }
 	UBOOL PrepareAuxTexture(FAuxTextureRecord& Out) override;
+};
+
+// Bits of UGHX_canvas_material::CanvasFlags.
+enum
+{
+	CANVASMAT_DepthTest = 0x1,
+	CANVASMAT_DepthWrite = 0x2,
+	CANVASMAT_AlphaTest = 0x4,
+	// What a masked or blended texture drawn in the canvas's default style sets.
+	CANVASMAT_TextureAlphaBits = CANVASMAT_DepthTest | CANVASMAT_DepthWrite | CANVASMAT_AlphaTest,
+};
+
+// The material the 2D canvas draws its tiles and glyphs with: the texture
+// being drawn and the blending the canvas chose for it.
+class UGHX_canvas_material : public URenderedMaterial
+{
+	DECLARE_CLASS(UGHX_canvas_material, URenderedMaterial, 0, Engine)
+
+	UMaterial* Base;
+	// The blend equation (0 opaque, 1 to 12 the pass's table).
+	BYTE RenderValueByte;
+	DWORD CanvasFlags;
+	BYTE AlphaRef;
+	// 1 doubles the colour, 2 quadruples it.
+	BYTE ColorScale;
+	// 2 writes depth only.
+	BYTE WriteMode;
+
+	void StaticConstructor();
+	DECLARE_GAME_SHADER_SLOTS
+	UBOOL RenderFlag4() override { return RenderValueByte != 0; }
+	UBOOL RenderFlag5() override { return RenderValueByte == 0; }
+	INT RenderValue1() override { return RenderValueByte; }
 };
 
 // The interface material of the UI library's quads.

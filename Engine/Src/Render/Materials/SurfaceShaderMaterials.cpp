@@ -11,6 +11,7 @@ IMPLEMENT_CLASS(UGHX_CHR_basic_material)
 IMPLEMENT_CLASS(UGHX_STM_basic_material)
 IMPLEMENT_CLASS(UGHX_ALL_unlit_material)
 IMPLEMENT_CLASS(UGHX_unlit_material)
+IMPLEMENT_CLASS(UGHX_canvas_material)
 IMPLEMENT_CLASS(UGHX_gui_material)
 IMPLEMENT_CLASS(UGHX_glow_material)
 IMPLEMENT_CLASS(UGHX_particle_material)
@@ -23,6 +24,7 @@ IMPLEMENT_GAME_SHADER_SLOTS(UGHX_CHR_basic_material, RenderCHRBasicMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_STM_basic_material, RenderSTMBasicMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_ALL_unlit_material, RenderAllUnlitMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_unlit_material, RenderUnlitMaterial)
+IMPLEMENT_GAME_SHADER_SLOTS(UGHX_canvas_material, RenderCanvasMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_gui_material, RenderGuiMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_glow_material, RenderGlowMaterial)
 IMPLEMENT_GAME_SHADER_SLOTS(UGHX_particle_material, RenderParticleMaterial)
@@ -38,6 +40,7 @@ namespace
 		appInstallStaticClassAccessor(TEXT("UGHX_STM_basic_material"), &UGHX_STM_basic_material::StaticClass) &
 		appInstallStaticClassAccessor(TEXT("UGHX_ALL_unlit_material"), &UGHX_ALL_unlit_material::StaticClass) &
 		appInstallStaticClassAccessor(TEXT("UGHX_unlit_material"), &UGHX_unlit_material::StaticClass) &
+		appInstallStaticClassAccessor(TEXT("UGHX_canvas_material"), &UGHX_canvas_material::StaticClass) &
 		appInstallStaticClassAccessor(TEXT("UGHX_gui_material"), &UGHX_gui_material::StaticClass) &
 		appInstallStaticClassAccessor(TEXT("UGHX_glow_material"), &UGHX_glow_material::StaticClass) &
 		appInstallStaticClassAccessor(TEXT("UGHX_particle_material"), &UGHX_particle_material::StaticClass) &
@@ -122,6 +125,29 @@ FGameShaderLayout UGHX_unlit_material::Layout()
 }
 
 UBOOL UGHX_unlit_material::PrepareAuxTexture(FAuxTextureRecord& Out) { return gameshader::PrepareAux(BaseTransform, Out); }
+
+// --- Canvas material -----------------------------------------------------------------------
+
+void UGHX_canvas_material::StaticConstructor()
+{
+	RENDER_BYTE(WriteMode);
+	RENDER_BYTE(ColorScale);
+	RENDER_BYTE(AlphaRef);
+	RENDER_INT(CanvasFlags);
+	RENDER_BYTE(RenderValueByte);
+	RENDER_OBJECT(Base, UMaterial);
+}
+
+FGameShaderLayout UGHX_canvas_material::Layout()
+{
+	FGameShaderLayout L;
+	L.Description = TEXT("Canvas material");
+	L.Names = &GSurfaceBaseNames;
+	L.First = &Base;
+	L.Sizes = L.Listed = L.Unmarked = {&Base};
+	L.CpuChecked = {{TEXT("Base"), &Base}};
+	return L;
+}
 
 // --- Interface material ------------------------------------------------------------------
 

@@ -146,6 +146,7 @@ TEST(GameShaderMaterials, EachMemberAnswersThePassQueriesOfItsRow)
 		{UGHX_STM_basic_material::StaticClass(), "\"Basic static mesh material (deprecated)\"", "0001000", 0, 0.f, 0xFF8000FF},
 		{UGHX_ALL_unlit_material::StaticClass(), "\"Unlit material (deprecated)\"", "0001100", 0, 0.f, 0xFF8000FF},
 		{UGHX_unlit_material::StaticClass(), "\"Unlit material\"", "0101000", 0, 0.f, 0xFF00FFFF},
+		{UGHX_canvas_material::StaticClass(), "\"Canvas material\"", "0001000", 0, 0.f, 0xFF00FFFF},
 		{UGHX_gui_material::StaticClass(), "\"GUI material\"", "0010000", 1, 0.f, 0xFF00FFFF},
 		{UGHX_glow_material::StaticClass(), "\"Glow material\"", "0010100", 2, 0.f, 0xFF00FFFF},
 		{UGHX_particle_material::StaticClass(), "\"Particle material\"", "0010000", 0, 0.f, 0xFF00FFFF},
@@ -195,6 +196,11 @@ TEST(GameShaderMaterials, AnswersThatFollowTheirFields)
 	Unlit->RenderValueByte = 2;
 	EXPECT_EQ(Unlit->RenderValue1(), 2);
 	EXPECT_TRUE(!Unlit->RenderFlag3() && Unlit->RenderFlag4() && !Unlit->RenderFlag5());
+
+	UGHX_canvas_material* Canvas = Make<UGHX_canvas_material>();
+	Canvas->RenderValueByte = 3;
+	EXPECT_TRUE(Canvas->RenderFlag4() && !Canvas->RenderFlag5() && !Canvas->RenderFlag3());
+	EXPECT_EQ(Canvas->RenderValue1(), 3);
 
 	UGHX_ALL_unlit_material* AllUnlit = Make<UGHX_ALL_unlit_material>();
 	AllUnlit->UnlitFlags = UNLIT_Translucent;
@@ -461,6 +467,24 @@ TEST(GameShaderMaterials, CPUTexturesAreReportedInEachMembersOrder)
 	Glow->CheckCPUTextureReferences(GlowList);
 	EXPECT_EQ(GlowList.Entries, (std::vector<std::string>{"GHX_glow_material CpuGlow is referencing a CPU texture in its Volume slot: CpuVolume"}));
 
+	// The canvas material names, checks and unmarks its one slot.
+	UGHX_canvas_material* Canvas = Make<UGHX_canvas_material>(TEXT("CpuCanvas"));
+	UTexture* CanvasTex = Cpu(TEXT("CpuCanvasTex"));
+	Canvas->Base = CanvasTex;
+	FCheckList CanvasList;
+	Canvas->CheckCPUTextureReferences(CanvasList);
+	EXPECT_EQ(CanvasList.Entries,
+		(std::vector<std::string>{"GHX_canvas_material CpuCanvas is referencing a CPU texture in its Base slot: CpuCanvasTex"}));
+	FSlotRecorder CanvasSlots;
+	Canvas->GetTextureSlotNames(CanvasSlots, 0, 0, 0, 1);
+	ASSERT_EQ(CanvasSlots.Seen.size(), 1u);
+	EXPECT_EQ(CanvasSlots.Seen[0].Name, "Base");
+	EXPECT_EQ(CanvasSlots.Seen[0].Texture, CanvasTex);
+	CanvasTex->TextureFlags |= TF_HighEndOnly;
+	Canvas->MarkTextures();
+	Canvas->UnmarkTextures();
+	EXPECT_EQ(CanvasTex->TextureFlags & TF_HighEndOnly, 0u);
+
 	UGHX_decal_material* Decal = Make<UGHX_decal_material>(TEXT("CpuDecal"));
 	Decal->decalsTexture[3] = Cpu(TEXT("CpuDecalTex"));
 	FCheckList DecalList;
@@ -695,6 +719,7 @@ TEST(GameShaderMaterials, EachMemberDrawsThroughItsOwnPass)
 		{UGHX_decal_material::StaticClass(), RP_Decal, RP_Decal, 1},
 		{UGHX_depth_material::StaticClass(), RP_Depth, RP_Basic, 0},
 		{UGHX_combine_material::StaticClass(), RP_Combine, RP_Basic, 0},
+		{UGHX_canvas_material::StaticClass(), RP_Canvas, RP_Basic, 0},
 		{UGHX_basic_material::StaticClass(), RP_Basic, RP_VisionOverlay, 0},
 	};
 	for (const auto& R : Rows)
@@ -737,7 +762,7 @@ TEST(GameShaderMaterials, EveryMemberComesBackFromAPackageWithItsProperties)
 		UGHX_glass_material::StaticClass(), UGHX_water_material::StaticClass(), UGHX_reflection_material::StaticClass(),
 		UGHX_rain_material::StaticClass(), UGHX_depth_material::StaticClass(), UGHX_thermalvision_material::StaticClass(),
 		UGHX_volumetric_material::StaticClass(), UGHX_combine_material::StaticClass(), UGHX_state_material::StaticClass(),
-		URainDropMaterial::StaticClass()};
+		UGHX_canvas_material::StaticClass(), URainDropMaterial::StaticClass()};
 
 	// Every property a class declares gets a value of its own; references name the texture or the transform.
 	struct FExpected

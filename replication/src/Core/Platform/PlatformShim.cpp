@@ -232,6 +232,25 @@ uint32 ParseDottedAddress(const char* text) {
     return parsed.s_addr;
 }
 
+uint32 MachineIdentifier() {
+    if (std::FILE* file = std::fopen("/etc/machine-id", "r")) {
+        char text[128] = {};
+        const bool read = std::fgets(text, sizeof text, file) != nullptr;
+        std::fclose(file);
+        // FNV-1a over the identifier's characters, the line end left out.
+        uint32 hash = 2166136261u;
+        std::size_t length = 0;
+        for (const char* c = text; read && *c && *c != '\n' && *c != '\r'; ++c, ++length)
+            hash = (hash ^ static_cast<uint8>(*c)) * 16777619u;
+        if (length) return hash;
+    }
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return 0;
+    uint32 address = ParseDottedAddress(host);
+    if (address == 0xFFFFFFFFu && !ResolveHostName(host, &address)) return 0;
+    return address == 0xFFFFFFFFu ? 0 : NetworkToHost32(address);
+}
+
 bool ResolveHostName(const char* name, uint32* networkAddress) {
     if (!name || !networkAddress) return false;
     addrinfo hints{};

@@ -67,6 +67,11 @@ uint16 NetworkToHost16(uint16 v);
 uint32 HostToNetwork32(uint32 v);
 uint32 NetworkToHost32(uint32 v);
 
+// A number that is the same for every process of this machine: a hash of
+// the machine's identifier file, else the host's IPv4 address in host
+// order, else 0.
+uint32 MachineIdentifier();
+
 // Writes a finished line to the standard output as UTF-8 and flushes.
 void WriteStandardOutputLine(const WChar* line);
 
