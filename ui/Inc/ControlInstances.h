@@ -7,6 +7,8 @@
 #include "ui/Instance.h"
 #include "ui/ListInstance.h"
 
+#include <vector>
+
 namespace tarsk {
 
 class EditBoxInstance : public Instance {
@@ -32,11 +34,36 @@ public:
 	void Draw() override {}
 	int GetType() const override { return 12; }
 
+	// Moves to value within the range; every client follows when it changed.
+	void SetIntValue(int value);
+	int GetIntValue() const { return static_cast<int>(value_); }
+	// The value is kept within the new range.
+	void SetRange(float minimum, float maximum);
+	float GetMinimum() const { return minimum_; }
+	float GetMaximum() const { return maximum_; }
+	// One step toward the range's start in ascending order, toward its end in
+	// descending order; StepDown goes the other way.
+	void StepUp();
+	void StepDown();
+	// Appended once; the client must leave before it is destroyed.
+	void AddClient(SliderClient* client);
+	void RemoveClient(SliderClient* client);
+
 	PositionElement ownKeyState;
 	AreaLink headerLink;
 	AreaLink footerLink;
 	AreaLink knobLink;
 	AreaLink trackLink;
+	int32_t orientation = 0;
+	int32_t order = 0;
+
+private:
+	void MoveTo(float value);
+
+	float value_ = 0.0f;
+	float minimum_ = 0.0f;
+	float maximum_ = 0.0f;
+	std::vector<SliderClient*> clients_;
 };
 
 } // namespace tarsk

@@ -53,6 +53,10 @@ protected:
 class SliderClient {
 public:
 	virtual ~SliderClient() = default;
+	// The slider element that scrolls this client, none to follow none.
+	virtual void SetSlider(class Element* element) { slider = element; }
+	// The slider moved to value; the client follows without telling it back.
+	virtual void OnSliderValue(int /*value*/) {}
 	uint32_t sliderLinkId = 0;
 	class Element* slider = nullptr;
 };

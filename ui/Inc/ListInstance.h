@@ -63,6 +63,13 @@ public:
 
 	Point GetFocusPoint() override;
 
+	// Joins the slider's clients and gives it this list's range.
+	void SetSlider(Element* element) override;
+	// The first visible row follows, kept within the rows.
+	void OnSliderValue(int value) override;
+	// The slider's range: 0 to the rows that do not fit the places.
+	void UpdateSlider();
+
 	// The new row's index.
 	int16_t AddItem(const char16_t* text, int32_t value);
 	// As AddItem, and the first row is selected whatever select-first-on-add says.
@@ -125,6 +132,9 @@ public:
 	std::vector<uint32_t> columnIds;
 
 private:
+	class SliderInstance* LinkedSlider() const;
+	// Tells a linked slider when the first visible row changes.
+	void SetFirstVisibleRow(int16_t row);
 	Area* Item() const { return itemLink.GetArea(); }
 	int ItemHeight() const;
 	bool Shows(uint8_t bit) const { return (options & bit) != 0; }

@@ -38,6 +38,8 @@ public:
 	std::u16string text;
 	Font* font = nullptr;
 	int32_t alignment = 0;
+	bool bold = false;
+	bool italic = false;
 };
 
 class RectShapeInstance : public Instance {
@@ -49,6 +51,9 @@ public:
 	int GetType() const override { return 6; }
 
 	RectShapeElement ownKeyState;
+	// Bands of the key state's outline weight along the edges, and the inside in its colour.
+	bool outlined = false;
+	bool filled = false;
 };
 
 // Marks a place host code fills; draws nothing.

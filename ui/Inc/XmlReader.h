@@ -53,6 +53,7 @@ public:
 	void VisitRectShapeElement(RectShapeElement* state) override;
 	void VisitTextInstance(TextInstance* text) override;
 	void VisitImageInstance(ImageInstance* image) override;
+	void VisitRectShapeInstance(RectShapeInstance* shape) override;
 	void VisitListInstance(ListInstance* list) override;
 	void VisitEditBoxInstance(EditBoxInstance* edit) override;
 	void VisitSliderInstance(SliderInstance* slider) override;

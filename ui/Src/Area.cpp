@@ -128,7 +128,7 @@ void Area::ResolveSliderLinks()
 			continue;
 		auto* client = dynamic_cast<SliderClient*>(child->GetInstance());
 		if (client && client->sliderLinkId != 0)
-			client->slider = FindChildById(client->sliderLinkId);
+			client->SetSlider(FindChildById(client->sliderLinkId));
 	}
 }
 

@@ -510,6 +510,10 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 	case TypeRectShape: {
 		bool outlined = false, filled = false;
 		ok = Bool(outlined, false) && Bool(filled, false);
+		if (auto* shape = dynamic_cast<RectShapeInstance*>(instance); ok && shape) {
+			shape->outlined = outlined;
+			shape->filled = filled;
+		}
 		break;
 	}
 	case TypeText: {
@@ -534,8 +538,14 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 		bool flag = false, slider = false;
 		ok = ok && s.ReadI32(alignment);
 		text->alignment = alignment & 7;
-		for (int i = 0; ok && i < 7; ++i)
+		// Bold and italic lead the seven flags; the rest are read and left.
+		for (int i = 0; ok && i < 7; ++i) {
 			ok = Bool(flag, true);
+			if (i == 0)
+				text->bold = flag;
+			else if (i == 1)
+				text->italic = flag;
+		}
 		ok = ok && Str16(text->text) && Bool(slider, false) && (!slider || s.ReadU32(text->sliderLinkId));
 		if (text == &scratch)
 			text->font = nullptr;
@@ -573,6 +583,9 @@ bool BinaryReader::ReadInstanceData(Element& element, int type)
 		bool snapping = false;
 		for (int32_t& value : values)
 			ok = ok && s.ReadI32(value);
+		// Range, margin, orientation and order; the clients set the range.
+		slider->orientation = values[3];
+		slider->order = values[4];
 		ok = ok && Bool(snapping, true) && ReadOptionalLink(slider->headerLink) && ReadOptionalLink(slider->footerLink) &&
 		     ReadOptionalLink(slider->knobLink) && ReadOptionalLink(slider->trackLink);
 		ForgetLinksIn(&scratch, sizeof scratch);

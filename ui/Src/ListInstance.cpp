@@ -2,6 +2,7 @@
 
 #include "ui/Area.h"
 #include "ui/AreaInstance.h"
+#include "ui/ControlInstances.h"
 #include "ui/DrawContext.h"
 #include "ui/Element.h"
 #include "ui/Enumerations.h"
@@ -118,6 +119,7 @@ int16_t ListInstance::AddItem(const char16_t* text, int32_t value)
 		UpdateFooterState();
 	}
 	UpdateLayout();
+	UpdateSlider();
 	return static_cast<int16_t>(rows.size() - 1);
 }
 
@@ -206,6 +208,7 @@ bool ListInstance::RemoveItem(int16_t row)
 	else
 		Select(std::min<int16_t>(selected_, static_cast<int16_t>(GetRowCount() - 1)), true, false);
 	UpdateLayout();
+	UpdateSlider();
 	return true;
 }
 
@@ -213,9 +216,10 @@ void ListInstance::Clear()
 {
 	rows.clear();
 	Select(kNone, false, false);
-	firstVisible_ = 0;
+	SetFirstVisibleRow(0);
 	visibleCount_ = 0;
 	UpdateLayout();
+	UpdateSlider();
 }
 
 bool ListInstance::Select(int16_t row, bool forceRefresh, bool scrollEvenWithSlider)
@@ -310,7 +314,45 @@ void ListInstance::UpdateScroll()
 	} else if (selected_ < first) {
 		first = selected_;
 	}
-	firstVisible_ = static_cast<int16_t>(std::max(0, first));
+	SetFirstVisibleRow(static_cast<int16_t>(std::max(0, first)));
+}
+
+SliderInstance* ListInstance::LinkedSlider() const
+{
+	return slider ? dynamic_cast<SliderInstance*>(slider->GetInstance()) : nullptr;
+}
+
+void ListInstance::SetFirstVisibleRow(int16_t row)
+{
+	if (row == firstVisible_)
+		return;
+	firstVisible_ = row;
+	if (SliderInstance* knob = LinkedSlider())
+		knob->SetIntValue(firstVisible_);
+}
+
+void ListInstance::SetSlider(Element* element)
+{
+	slider = element;
+	if (SliderInstance* knob = LinkedSlider()) {
+		knob->AddClient(this);
+		UpdateSlider();
+	}
+}
+
+void ListInstance::OnSliderValue(int value)
+{
+	const int last = std::max(0, GetRowCount() - static_cast<int>(visibleCount_));
+	firstVisible_ = static_cast<int16_t>(std::clamp(value, 0, last));
+}
+
+void ListInstance::UpdateSlider()
+{
+	SliderInstance* knob = LinkedSlider();
+	if (!knob)
+		return;
+	const int count = GetRowCount(), visible = visibleCount_;
+	knob->SetRange(0.0f, count < visible ? 0.0f : static_cast<float>(count - visible));
 }
 
 void ListInstance::UpdateRowState(int16_t row)
@@ -376,14 +418,14 @@ void ListInstance::UpdateLayout()
 		if (Shows(OptKeepCentred) || !slider)
 			UpdateScroll();
 		if (firstVisible_ + visibleCount_ > GetRowCount() && firstVisible_ > 0)
-			--firstVisible_;
+			SetFirstVisibleRow(static_cast<int16_t>(firstVisible_ - 1));
 		rowsRect_ = PlacedAt(item->GetBounds(), p.x, p.y);
 		const int places = buttonCount;
 		rowsRect_.bottom = static_cast<int16_t>(rowsRect_.top + ItemHeight() * places + verticalSpacing * (places - 1));
 		movePast(rowsRect_);
 	} else {
 		visibleCount_ = 0;
-		firstVisible_ = 0;
+		SetFirstVisibleRow(0);
 		rowsRect_ = Rect{p.x, p.x, p.y, p.y};
 	}
 	if (Area* footer = footerLink.GetArea()) {
@@ -588,15 +630,25 @@ bool ListInstance::KeyDown(InteractiveElement* element, const KeyEvent& event)
 		else
 			element->Navigate(DirRight);
 		return true;
-	case 38:
 	case 236:
+		if (SliderInstance* knob = LinkedSlider()) {
+			knob->StepUp();
+			return true;
+		}
+		[[fallthrough]];
+	case 38:
 		if (SelectPrevious())
 			focusAndClear();
 		else
 			element->Navigate(DirUp);
 		return true;
-	case 40:
 	case 237:
+		if (SliderInstance* knob = LinkedSlider()) {
+			knob->StepDown();
+			return true;
+		}
+		[[fallthrough]];
+	case 40:
 		if (SelectNext())
 			focusAndClear();
 		else

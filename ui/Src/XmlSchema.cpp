@@ -336,6 +336,16 @@ void XmlReader::VisitImageInstance(ImageInstance* image)
 	Find("ADDRESSINGMODEV");
 }
 
+void XmlReader::VisitRectShapeInstance(RectShapeInstance* shape)
+{
+	if (!shape)
+		return;
+	if (Find("OUTLINED"))
+		shape->outlined = Integer(Data()) != 0;
+	if (Find("FILLED"))
+		shape->filled = Integer(Data()) != 0;
+}
+
 void XmlReader::VisitTextInstance(TextInstance* text)
 {
 	if (!text)
@@ -360,8 +370,11 @@ void XmlReader::VisitTextInstance(TextInstance* text)
 	}
 	if (Find("ALIGNMENT"))
 		text->alignment = EnumValueFromName(Enumeration::TextAlignment, Data().c_str()) & 7;
-	for (const char* flag : {"BOLD", "ITALICS", "UNDERLINED"})
-		Find(flag);
+	if (Find("BOLD"))
+		text->bold = Integer(Data()) != 0;
+	if (Find("ITALICS"))
+		text->italic = Integer(Data()) != 0;
+	Find("UNDERLINED");
 	if (!Find("WRAPPING"))
 		Find("WRAP");
 	for (const char* flag : {"CLIPPING", "ELLIPSIS", "AUTOSIZED"})
@@ -413,8 +426,14 @@ void XmlReader::VisitSliderInstance(SliderInstance* slider)
 {
 	if (!slider)
 		return;
-	for (const char* tag : {"RANGEMIN", "RANGEMAX", "MARGIN", "ORIENTATION", "ORDER", "SNAPPING"})
+	// The clients set the range.
+	for (const char* tag : {"RANGEMIN", "RANGEMAX", "MARGIN"})
 		Find(tag);
+	if (Find("ORIENTATION"))
+		slider->orientation = EnumValueFromName(Enumeration::SliderOrientation, Data().c_str());
+	if (Find("ORDER"))
+		slider->order = EnumValueFromName(Enumeration::SliderOrder, Data().c_str());
+	Find("SNAPPING");
 	ReadLinkIn("HEADERLINK", slider->headerLink);
 	ReadLinkIn("FOOTERLINK", slider->footerLink);
 	if (Find("KNOBLINK") || Find("HANDLELINK")) {

@@ -4,6 +4,7 @@
 // item button with their own texts.
 #include "UiTestSupport.h"
 
+#include "ui/ControlInstances.h"
 #include "ui/ListInstance.h"
 
 namespace tarsk::test {
@@ -264,6 +265,69 @@ TEST_F(ListInstanceTest, AddItemTextSelectsTheFirstRowWhateverTheListSays)
 	EXPECT_EQ(list->GetSelected(), 0);
 	list->SetRowState(0, 4);
 	EXPECT_EQ(list->GetRow(0)->time, 40u * static_cast<uint32_t>(item.GetMsPerFrame())) << "the OVER frame's clock is kept";
+}
+
+TEST_F(ListInstanceTest, ALinkedSliderAndTheRowsScrollEachOther)
+{
+	InteractiveElement* knob = AddControl(area, TypeSlider, "Slider");
+	auto* slider = static_cast<SliderInstance*>(knob->GetInstance());
+	list->sliderLinkId = knob->nameId;
+	area.ResolveSliderLinks();
+	ASSERT_EQ(list->slider, knob);
+	Fill(10, 4);
+	EXPECT_EQ(slider->GetMinimum(), 0.0f);
+	EXPECT_EQ(slider->GetMaximum(), 6.0f) << "the rows that do not fit the places";
+
+	// The selection scrolls the list only when asked to, and the slider follows.
+	EXPECT_TRUE(list->Select(7, false, false));
+	EXPECT_EQ(list->GetFirstVisible(), 0) << "with a slider a plain Select does not scroll";
+	EXPECT_TRUE(list->Select(7, false, true));
+	EXPECT_EQ(list->GetFirstVisible(), 4);
+	EXPECT_EQ(slider->GetIntValue(), 4);
+
+	// The slider moves the rows, kept within the range.
+	const struct {
+		int value;
+		int16_t first;
+	} moves[] = {{2, 2}, {100, 6}, {-3, 0}, {5, 5}};
+	for (const auto& m : moves) {
+		slider->SetIntValue(m.value);
+		EXPECT_EQ(list->GetFirstVisible(), m.first) << m.value;
+		EXPECT_EQ(list->GetSelected(), 7) << "scrolling leaves the selection";
+	}
+
+	// The scroll keys step the slider, one row each, in the slider's order.
+	const struct {
+		int32_t order;
+		uint32_t key;
+		int16_t first;
+	} steps[] = {{0, 237, 6}, {0, 237, 6}, {0, 236, 5}, {1, 236, 6}, {1, 237, 5}};
+	for (const auto& st : steps) {
+		slider->order = st.order;
+		EXPECT_TRUE(list->KeyDown(element, KeyEvent{st.key, 0}));
+		EXPECT_EQ(list->GetFirstVisible(), st.first) << st.key << " order " << st.order;
+	}
+	EXPECT_EQ(list->GetSelected(), 7);
+
+	// Fewer rows shrink the range and pull the rows back within it.
+	for (int i = 0; i < 5; ++i)
+		list->RemoveItem(0);
+	EXPECT_EQ(slider->GetMaximum(), 1.0f);
+	EXPECT_LE(list->GetFirstVisible(), 1);
+	EXPECT_EQ(slider->GetIntValue(), list->GetFirstVisible());
+	list->Clear();
+	EXPECT_EQ(slider->GetMaximum(), 0.0f);
+	EXPECT_EQ(list->GetFirstVisible(), 0);
+}
+
+TEST_F(ListInstanceTest, WithoutASliderTheScrollKeysMoveTheSelection)
+{
+	Fill(4, 4);
+	element->SetFocus();
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{237, 0}));
+	EXPECT_EQ(list->GetSelected(), 1);
+	EXPECT_TRUE(list->KeyDown(element, KeyEvent{236, 0}));
+	EXPECT_EQ(list->GetSelected(), 0);
 }
 
 } // namespace

@@ -196,6 +196,37 @@ TEST_F(XmlSchemaTest, TextAndImageReferences)
 	EXPECT_EQ(reader_->GetUnresolvedCount(), 2) << "only references written as links count";
 }
 
+TEST_F(XmlSchemaTest, TextStylesShapeFlagsAndSliderOrder)
+{
+	files->files.clear();
+	Read("5.9",
+	     "<TEXT><KEYFRAMES/><BOLD>1</BOLD><ITALICS>1</ITALICS><STRING>a</STRING></TEXT>"
+	     "<TEXT><KEYFRAMES/><BOLD>0</BOLD><STRING>b</STRING></TEXT>"
+	     "<RECTSHAPE><KEYFRAMES/><OUTLINED>1</OUTLINED><FILLED>0</FILLED></RECTSHAPE>"
+	     "<RECTSHAPE><KEYFRAMES/><FILLED>1</FILLED></RECTSHAPE>"
+	     "<SLIDER><KEYFRAMES/><ORIENTATION>Vertical</ORIENTATION><ORDER>Descending</ORDER></SLIDER>");
+	const struct {
+		bool bold, italic;
+	} texts[] = {{true, true}, {false, false}};
+	for (std::size_t i = 0; i < 2; ++i) {
+		auto* text = static_cast<TextInstance*>(Child(i)->GetInstance());
+		EXPECT_EQ(text->bold, texts[i].bold) << i;
+		EXPECT_EQ(text->italic, texts[i].italic) << i;
+	}
+	const struct {
+		bool outlined, filled;
+	} shapes[] = {{true, false}, {false, true}};
+	for (std::size_t i = 0; i < 2; ++i) {
+		auto* shape = dynamic_cast<RectShapeInstance*>(Child(2 + i)->GetInstance());
+		ASSERT_NE(shape, nullptr);
+		EXPECT_EQ(shape->outlined, shapes[i].outlined) << i;
+		EXPECT_EQ(shape->filled, shapes[i].filled) << i;
+	}
+	auto* slider = static_cast<SliderInstance*>(Child(4)->GetInstance());
+	EXPECT_EQ(slider->orientation, 1);
+	EXPECT_EQ(slider->order, 1);
+}
+
 TEST_F(XmlSchemaTest, KeyFrameActionsReadTheirLinksAndBytes)
 {
 	Read("5.9", "<AREAINST><KEYFRAMES><K><IDX>2</IDX><ACTIONS><COUNT>4</COUNT>"

@@ -72,6 +72,10 @@ struct FCanvasUtil : FDeviceVertexStream
 	void SetPrimitive(INT Type, UMaterial* InMaterial);
 	void DrawTile(FLOAT StartX, FLOAT StartY, FLOAT EndX, FLOAT EndY, FLOAT StartU, FLOAT StartV, FLOAT EndU, FLOAT EndV,
 		FLOAT Z, UMaterial* InMaterial, FColor Color);
+	// A tile with four corners of its own (clockwise from the one at the
+	// texture's start), so that it can be turned or sheared; it is not logged.
+	void DrawQuad(const FLOAT (&X)[4], const FLOAT (&Y)[4], FLOAT StartU, FLOAT StartV, FLOAT EndU, FLOAT EndV,
+		FLOAT Z, UMaterial* InMaterial, FColor Color);
 	void Flush();
 
 	static void* operator new(SIZE_T Size);

@@ -68,6 +68,10 @@ class UCanvas : public UObject, public FViewportCanvas
 	virtual void Reset();
 	virtual void DrawTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT U, FLOAT V, FLOAT UL, FLOAT VL,
 		FLOAT Z, const FPlane& Color, const FPlane& Fog);
+	// DrawTile with four corners of its own in the virtual screen (clockwise from the
+	// one at the texture's start), for tiles that are turned or sheared.
+	virtual void DrawQuad(UMaterial* Material, const FLOAT (&X)[4], const FLOAT (&Y)[4], FLOAT U, FLOAT V, FLOAT UL, FLOAT VL,
+		FLOAT Z, const FPlane& Color);
 	virtual void DrawStretchedTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT Z, const FPlane& Color, const FPlane& Fog);
 	virtual void DrawPatternTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT Scale, FLOAT PatternX, FLOAT PatternY,
 		FLOAT Z, const FPlane& Color, const FPlane& Fog);

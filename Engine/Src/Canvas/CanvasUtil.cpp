@@ -84,21 +84,28 @@ void FCanvasUtil::SetPrimitive(INT Type, UMaterial* InMaterial)
 void FCanvasUtil::DrawTile(FLOAT StartX, FLOAT StartY, FLOAT EndX, FLOAT EndY, FLOAT StartU, FLOAT StartV, FLOAT EndU, FLOAT EndV,
 	FLOAT Z, UMaterial* InMaterial, FColor Color)
 {
+	if (RecordTiles) TileLog.push_back({StartX, StartY, EndX, EndY, StartU, StartV, EndU, EndV, Z, InMaterial, Color});
+	const FLOAT X[4] = {StartX, EndX, EndX, StartX}, Y[4] = {StartY, StartY, EndY, EndY};
+	DrawQuad(X, Y, StartU, StartV, EndU, EndV, Z, InMaterial, Color);
+}
+
+void FCanvasUtil::DrawQuad(const FLOAT (&X)[4], const FLOAT (&Y)[4], FLOAT StartU, FLOAT StartV, FLOAT EndU, FLOAT EndV,
+	FLOAT Z, UMaterial* InMaterial, FColor Color)
+{
 	if (PrimitiveType != 0 || InMaterial != Material)
 	{
 		Flush();
 		PrimitiveType = 0;
 		Material = InMaterial;
 	}
-	if (RecordTiles) TileLog.push_back({StartX, StartY, EndX, EndY, StartU, StartV, EndU, EndV, Z, InMaterial, Color});
 	// A material that reports no size would give texture coordinates that are not numbers: 1 stands in.
 	INT W = InMaterial ? InMaterial->MaterialUSize() : 1, H = InMaterial ? InMaterial->MaterialVSize() : 1;
 	if (W <= 0) W = 1;
 	if (H <= 0) H = 1;
 	const FLOAT U1 = StartU / W, V1 = StartV / H, U2 = EndU / W, V2 = EndV / H;
 	const FCanvasVertex Quad[6] = {
-		{StartX, StartY, Z, Color, U1, V1}, {EndX, StartY, Z, Color, U2, V1}, {EndX, EndY, Z, Color, U2, V2},
-		{StartX, StartY, Z, Color, U1, V1}, {EndX, EndY, Z, Color, U2, V2}, {StartX, EndY, Z, Color, U1, V2},
+		{X[0], Y[0], Z, Color, U1, V1}, {X[1], Y[1], Z, Color, U2, V1}, {X[2], Y[2], Z, Color, U2, V2},
+		{X[0], Y[0], Z, Color, U1, V1}, {X[2], Y[2], Z, Color, U2, V2}, {X[3], Y[3], Z, Color, U1, V2},
 	};
 	for (const FCanvasVertex& V : Quad) Vertices.AddItem(V);
 	PrimitiveCount += 2;

@@ -141,6 +141,23 @@ void UCanvas::DrawTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL
 	Batcher->DrawTile(X1, Y1, X2, Y2, U, V, U + UL, V + VL, Z, TileMaterial(), ColorOf(Color));
 }
 
+void UCanvas::DrawQuad(UMaterial* Material, const FLOAT (&X)[4], const FLOAT (&Y)[4], FLOAT U, FLOAT V, FLOAT UL, FLOAT VL,
+	FLOAT Z, const FPlane& Color)
+{
+	if (!DrawEnabled) return;
+	BindBatcher();
+	SetTileTexture(Material);
+	FLOAT SX[4], SY[4];
+	const FLOAT ScaleX = (!GIsEditor && Viewport) ? static_cast<FLOAT>(Viewport->SizeX) / 640.0f : 1.0f;
+	const FLOAT ScaleY = (!GIsEditor && Viewport) ? static_cast<FLOAT>(Viewport->SizeY) / 480.0f : 1.0f;
+	for (INT i = 0; i < 4; ++i)
+	{
+		SX[i] = X[i] * ScaleX;
+		SY[i] = Y[i] * ScaleY;
+	}
+	Batcher->DrawQuad(SX, SY, U, V, U + UL, V + VL, Z, TileMaterial(), ColorOf(Color));
+}
+
 void UCanvas::DrawStretchedTile(UMaterial* Material, FLOAT X, FLOAT Y, FLOAT XL, FLOAT YL, FLOAT Z, const FPlane& Color, const FPlane& Fog)
 {
 	if (!Material) return;

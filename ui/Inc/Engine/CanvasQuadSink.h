@@ -1,8 +1,8 @@
 #pragma once
 // Draws the UI's quads as tiles of the viewport's canvas: each quad becomes a
 // tile of the canvas's 640 x 480 virtual screen with the quad's texels and
-// colour, in the canvas style that matches the gui blend. The canvas draws
-// tiles upright, so a rotated or sheared quad is drawn upright in its place.
+// colour, in the canvas style that matches the gui blend. A quad whose
+// transform turns or shears it is drawn with its four corners placed.
 #include "ui/Engine/GuiQuad.h"
 
 class UCanvas;

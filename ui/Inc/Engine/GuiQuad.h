@@ -39,6 +39,10 @@ struct GuiMaterial {
 	bool DrawsLike(const GuiMaterial& other) const;
 };
 
+// The transform of quads turned by degrees (clockwise on the screen) on a
+// screen whose device units per reference pixel are sx and sy.
+void SetQuadTurn(GuiMaterial& material, float sx, float sy, float degrees);
+
 // The colour word's bytes, lowest first, as the quad's four floats.
 void SetQuadColour(V2_quad& quad, uint32_t colour);
 

@@ -46,13 +46,32 @@ void CanvasQuadSink::DrawQuads(const GuiMaterial& material, const V2_quad* quads
 	const float texH = static_cast<float>(material.texture->MaterialVSize());
 	const BYTE savedStyle = canvas_->DrawStyle;
 	canvas_->DrawStyle = CanvasStyle(material.blend);
+	const float* m = material.transform;
+	const bool upright = m[1] == 0.0f && m[2] == 0.0f;
 	for (int i = 0; i < count; ++i) {
 		const V2_quad& q = quads[i];
-		const float left = (q.centreX + 1.0f) * 0.5f * refW - q.width * 0.5f;
-		const float top = (1.0f - q.centreY) * 0.5f * refH - q.height * 0.5f;
-		canvas_->DrawTile(material.texture, left * toCanvasX, top * toCanvasY, q.width * toCanvasX, q.height * toCanvasY,
-		    q.uStart * texW, q.vStart * texH, (q.uEnd - q.uStart) * texW, (q.vEnd - q.vStart) * texH, canvas_->Depth,
-		    FPlane(CanvasChannel(q.colour[0]), CanvasChannel(q.colour[1]), CanvasChannel(q.colour[2]), CanvasChannel(q.colour[3])), FPlane(0.0f, 0.0f, 0.0f, 0.0f));
+		const FPlane colour(CanvasChannel(q.colour[0]), CanvasChannel(q.colour[1]), CanvasChannel(q.colour[2]), CanvasChannel(q.colour[3]));
+		const float u = q.uStart * texW, v = q.vStart * texH, ul = (q.uEnd - q.uStart) * texW, vl = (q.vEnd - q.vStart) * texH;
+		if (upright) {
+			const float left = (q.centreX + 1.0f) * 0.5f * refW - q.width * 0.5f;
+			const float top = (1.0f - q.centreY) * 0.5f * refH - q.height * 0.5f;
+			canvas_->DrawTile(material.texture, left * toCanvasX, top * toCanvasY, q.width * toCanvasX, q.height * toCanvasY,
+			    u, v, ul, vl, canvas_->Depth, colour, FPlane(0.0f, 0.0f, 0.0f, 0.0f));
+			continue;
+		}
+		// The transform turns offsets from the centre (x right, y up, in
+		// reference pixels) into device offsets; the corners run clockwise
+		// from the texture's start.
+		const float hw = q.width * 0.5f, hh = q.height * 0.5f;
+		const float ox[4] = {-hw, hw, hw, -hw}, oy[4] = {hh, hh, -hh, -hh};
+		FLOAT X[4], Y[4];
+		for (int c = 0; c < 4; ++c) {
+			const float dx = q.centreX + m[0] * ox[c] + m[1] * oy[c];
+			const float dy = q.centreY + m[2] * ox[c] + m[3] * oy[c];
+			X[c] = (dx + 1.0f) * 320.0f;
+			Y[c] = (1.0f - dy) * 240.0f;
+		}
+		canvas_->DrawQuad(material.texture, X, Y, u, v, ul, vl, canvas_->Depth, colour);
 	}
 	// The canvas batches by texture alone: the next run may differ in blend.
 	canvas_->Flush();

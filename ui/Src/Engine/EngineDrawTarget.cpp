@@ -6,6 +6,13 @@
 #include "ui/Engine/QuadBatch.h"
 #include "ui/ShapeInstances.h"
 
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+#include "engine/Render/Texture.h"
+#include "engine/Session/GlobalTempObjects.h"
+
+#include <algorithm>
+
 namespace tarsk {
 
 EngineDrawTarget& GetEngineDrawTarget()
@@ -31,6 +38,8 @@ void EngineDrawTarget::DrawText(const TextInstance& instance, const TextElement&
 	params.scale = fontHeight > 0 ? static_cast<float>(placed.height) / static_cast<float>(fontHeight) : 1.0f;
 	params.colour = placed.colour;
 	params.tracking = placed.tracking;
+	params.bold = instance.bold;
+	params.italic = instance.italic;
 	const DrawContext* context = GetDrawContext();
 	const float screenHeight = context ? context->GetReferenceHeight() : 480.0f;
 	const float boxWidth = static_cast<float>(placed.rect.right - placed.rect.left);
@@ -52,6 +61,86 @@ void EngineDrawTarget::DrawText(const TextInstance& instance, const TextElement&
 		baseline += placed.leading;
 		start = end + 1;
 	}
+}
+
+namespace {
+
+// The one white texel rectangle shapes are drawn with; the engine's garbage
+// collection clears it, and the next shape makes it again. Without the
+// registry nothing would clear it, so each shape makes its own.
+UTexture* gShapeTexture = nullptr;
+
+UTexture* ShapeTexture()
+{
+	if (gShapeTexture)
+		return gShapeTexture;
+	auto* texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	if (!texture)
+		return nullptr;
+	texture->Format = TEXFMT_RGBA8;
+	texture->Init(1, 1);
+	texture->PostLoad();
+	texture->TextureFlags |= TF_AlphaBlended;
+	if (texture->Mips.Num() > 0)
+		for (INT i = 0; i < texture->Mips(0).Data.Bytes.Num(); ++i)
+			texture->Mips(0).Data.Bytes(i) = 255;
+	return GGlobalTempObjects ? appRegisterTempObject(gShapeTexture, texture) : texture;
+}
+
+} // namespace
+
+void EngineDrawTarget::DrawRectShape(const RectShapeInstance& instance, const RectShapeElement& placed)
+{
+	if (!instance.filled && !instance.outlined)
+		return;
+	PackageManagerVortan* manager = GetPackageManagerVortan();
+	UViewport* viewport = manager ? manager->GetViewport() : nullptr;
+	// Shapes lie over the images drawn before them, like text.
+	FlushQuadBatch(viewport);
+	QuadSink* sink = GetQuadSink(viewport);
+	UTexture* texture = sink ? ShapeTexture() : nullptr;
+	if (!texture)
+		return;
+	const QuadBatch& batch = GetQuadBatch();
+	const float sx = batch.GetScaleX(), sy = batch.GetScaleY();
+	GuiMaterial material;
+	material.texture = texture;
+	material.blend = GUI_BLEND_NORMAL;
+	material.flags = GUI_FLAG_CLAMP;
+	SetQuadTurn(material, sx, sy, placed.rotation);
+	const float* m = material.transform;
+	const float left = placed.rect.left, right = placed.rect.right, top = placed.rect.top, bottom = placed.rect.bottom;
+	const float midX = (left + right) * 0.5f, midY = (top + bottom) * 0.5f;
+	const float centreX = midX * sx - 1.0f, centreY = 1.0f - midY * sy;
+
+	V2_quad quads[5];
+	int count = 0;
+	// A band given in reference pixels, its centre turned about the shape's centre.
+	auto band = [&](float x0, float x1, float y0, float y1, uint32_t colour) {
+		if (x1 <= x0 || y1 <= y0 || (colour >> 24) == 0)
+			return;
+		V2_quad& q = quads[count++];
+		const float ox = (x0 + x1) * 0.5f - midX, oy = midY - (y0 + y1) * 0.5f;
+		q.centreX = centreX + m[0] * ox + m[1] * oy;
+		q.centreY = centreY + m[2] * ox + m[3] * oy;
+		q.width = x1 - x0;
+		q.height = y1 - y0;
+		q.uStart = q.vStart = 0.0f;
+		q.uEnd = q.vEnd = 1.0f;
+		SetQuadColour(q, colour);
+	};
+	if (instance.filled)
+		band(left, right, top, bottom, placed.colour);
+	if (instance.outlined) {
+		// Bands wider than half the shape meet in the middle.
+		const float w = std::min<float>(placed.outlineWeight, std::min(right - left, bottom - top) * 0.5f);
+		band(left, right, top, top + w, placed.outlineColour);
+		band(left, right, bottom - w, bottom, placed.outlineColour);
+		band(left, left + w, top + w, bottom - w, placed.outlineColour);
+		band(right - w, right, top + w, bottom - w, placed.outlineColour);
+	}
+	if (count > 0)
+		sink->DrawQuads(material, quads, count);
 }
 
 } // namespace tarsk

@@ -24,6 +24,22 @@ void SetQuadColour(V2_quad& quad, uint32_t colour)
 		quad.colour[i] = static_cast<float>((colour >> (8 * i)) & 0xFFu) * 0.003921569f;
 }
 
+void SetQuadTurn(GuiMaterial& material, float sx, float sy, float degrees)
+{
+	if (degrees == 0.0f) {
+		material.transform[0] = sx;
+		material.transform[1] = 0.0f;
+		material.transform[2] = 0.0f;
+		material.transform[3] = sy;
+		return;
+	}
+	const float r = degrees * 0.017453292519943295f;
+	material.transform[0] = sx * std::cos(r);
+	material.transform[1] = sx * std::sin(r);
+	material.transform[2] = -(sy * std::sin(r));
+	material.transform[3] = sy * std::cos(r);
+}
+
 uint8_t QuadBatch::EngineBlend(uint8_t blendMode)
 {
 	switch (blendMode) {
@@ -52,18 +68,7 @@ void QuadBatch::AddImage(const ImageKeyState& placed, const Material& material, 
 	const float vSpan = material.GetVScale() * placed.tilingV;
 	next_.flags = (uSpan <= 1.0f && vSpan <= 1.0f) ? (next_.flags | GUI_FLAG_CLAMP) : (next_.flags & ~GUI_FLAG_CLAMP);
 
-	if (placed.rotation == 0.0f) {
-		next_.transform[0] = sx_;
-		next_.transform[1] = 0.0f;
-		next_.transform[2] = 0.0f;
-		next_.transform[3] = sy_;
-	} else {
-		const float r = placed.rotation * 0.017453292519943295f;
-		next_.transform[0] = sx_ * std::cos(r);
-		next_.transform[1] = sx_ * std::sin(r);
-		next_.transform[2] = -(sy_ * std::sin(r));
-		next_.transform[3] = sy_ * std::cos(r);
-	}
+	SetQuadTurn(next_, sx_, sy_, placed.rotation);
 	next_.blend = EngineBlend(blendMode);
 	next_.texture = static_cast<UMaterial*>(material.GetTexture());
 

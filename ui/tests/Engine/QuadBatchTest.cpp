@@ -4,6 +4,8 @@
 #include "BridgeTestSupport.h"
 
 #include "ui/Engine/CanvasQuadSink.h"
+#include "ui/Engine/EngineDrawTarget.h"
+#include "ui/ShapeInstances.h"
 #include "ui/KeyStates.h"
 
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
@@ -223,6 +225,72 @@ TEST_F(CanvasQuadSinkTest, AFrameOfImagesBecomesCanvasTilesScaledToTheViewport)
 	EXPECT_EQ(UCanvas::TileMaterial()->Base, texture);
 	EXPECT_EQ(canvas->DrawStyle, 1) << "the canvas's own style comes back";
 	EXPECT_EQ(device->Recorder.CallsOf(FRenderCall::SetDynamicStream).size(), 1u) << "one run, one draw";
+}
+
+TEST_F(BridgeFixture, ARectangleShapeDrawsItsInsideAndItsOutlineBandsTurnedAboutItsCentre)
+{
+	BeginDrawFrame();
+	const float sx = 2.0f / 640.0f, sy = 2.0f / 480.0f;
+	RectShapeInstance shape;
+	RectShapeElement placed;
+	placed.rect = {100, 200, 50, 90};
+	placed.colour = 0xFF204060u;
+	placed.outlineColour = 0xFFFFFFFFu;
+	placed.outlineWeight = 4;
+	// Neither flag: nothing at all.
+	GetEngineDrawTarget().DrawRectShape(shape, placed);
+	EXPECT_TRUE(sink.runs.empty());
+
+	shape.filled = shape.outlined = true;
+	GetEngineDrawTarget().DrawRectShape(shape, placed);
+	ASSERT_EQ(sink.runs.size(), 1u) << "one run of plain quads";
+	const RecordingSink::Run& run = sink.runs[0];
+	ASSERT_NE(run.material.texture, nullptr) << "a white texel to colour";
+	EXPECT_EQ(run.material.blend, GUI_BLEND_NORMAL);
+	ASSERT_EQ(run.quads.size(), 5u);
+	// The inside, then top, bottom, left and right bands inside the edges.
+	const struct {
+		float left, right, top, bottom;
+		float red;
+	} quads[] = {
+	    {100, 200, 50, 90, 0x60 / 255.0f}, {100, 200, 50, 54, 1.0f}, {100, 200, 86, 90, 1.0f},
+	    {100, 104, 54, 86, 1.0f}, {196, 200, 54, 86, 1.0f},
+	};
+	for (std::size_t i = 0; i < 5; ++i) {
+		SCOPED_TRACE(i);
+		const V2_quad& q = run.quads[i];
+		EXPECT_FLOAT_EQ(q.width, quads[i].right - quads[i].left);
+		EXPECT_FLOAT_EQ(q.height, quads[i].bottom - quads[i].top);
+		EXPECT_NEAR(q.centreX, (quads[i].left + quads[i].right) * 0.5f * sx - 1.0f, 1e-5);
+		EXPECT_NEAR(q.centreY, 1.0f - (quads[i].top + quads[i].bottom) * 0.5f * sy, 1e-5);
+		EXPECT_NEAR(q.colour[0], quads[i].red, 1e-3);
+	}
+
+	// A quarter turn clockwise puts the top band to the right of the centre.
+	sink.runs.clear();
+	placed.rotation = 90.0f;
+	GetEngineDrawTarget().DrawRectShape(shape, placed);
+	ASSERT_EQ(sink.runs.size(), 1u);
+	const V2_quad& top = sink.runs[0].quads[1];
+	EXPECT_NEAR(top.centreX, 150.0f * sx - 1.0f + 18.0f * sx, 1e-5);
+	EXPECT_NEAR(top.centreY, 1.0f - 70.0f * sy, 1e-5);
+	EXPECT_FLOAT_EQ(sink.runs[0].material.transform[1], sx);
+
+	// An invisible outline leaves the inside alone; a weight past half the shape fills it.
+	sink.runs.clear();
+	placed.rotation = 0.0f;
+	placed.outlineColour = 0x00FFFFFFu;
+	GetEngineDrawTarget().DrawRectShape(shape, placed);
+	ASSERT_EQ(sink.runs.size(), 1u);
+	EXPECT_EQ(sink.runs[0].quads.size(), 1u);
+	sink.runs.clear();
+	shape.filled = false;
+	placed.outlineColour = 0xFFFFFFFFu;
+	placed.outlineWeight = 200;
+	GetEngineDrawTarget().DrawRectShape(shape, placed);
+	ASSERT_EQ(sink.runs.size(), 1u);
+	ASSERT_EQ(sink.runs[0].quads.size(), 2u) << "the side bands have no height left";
+	EXPECT_FLOAT_EQ(sink.runs[0].quads[0].height + sink.runs[0].quads[1].height, 40.0f);
 }
 
 TEST(CanvasQuadSink, GuiBlendsPickTheCanvasStyle)
