@@ -30,6 +30,8 @@ class SliderInstance : public Instance {
 public:
 	TARSK_POOLED(SliderInstance)
 	SliderInstance() : Instance(&ownKeyState) {}
+	// Its clients forget it.
+	~SliderInstance() override;
 	void Accept(Visitor& visitor) override;
 	void Draw() override {}
 	int GetType() const override { return 12; }

@@ -52,13 +52,17 @@ protected:
 // Instances that scroll with a slider (texts and lists).
 class SliderClient {
 public:
-	virtual ~SliderClient() = default;
+	// A client that goes first leaves its slider's list.
+	virtual ~SliderClient();
 	// The slider element that scrolls this client, none to follow none.
 	virtual void SetSlider(class Element* element) { slider = element; }
 	// The slider moved to value; the client follows without telling it back.
 	virtual void OnSliderValue(int /*value*/) {}
 	uint32_t sliderLinkId = 0;
 	class Element* slider = nullptr;
+	// The slider instance that lists this client, cleared when it goes, so
+	// that either may be destroyed first.
+	class SliderInstance* followedKnob = nullptr;
 };
 
 } // namespace tarsk

@@ -35,15 +35,34 @@ void SliderInstance::StepUp() { SetIntValue(GetIntValue() + (order == 1 ? 1 : -1
 
 void SliderInstance::StepDown() { SetIntValue(GetIntValue() + (order == 1 ? -1 : 1)); }
 
+SliderClient::~SliderClient()
+{
+	if (followedKnob)
+		followedKnob->RemoveClient(this);
+}
+
+SliderInstance::~SliderInstance()
+{
+	for (SliderClient* client : clients_)
+		client->followedKnob = nullptr;
+}
+
 void SliderInstance::AddClient(SliderClient* client)
 {
-	if (client && std::find(clients_.begin(), clients_.end(), client) == clients_.end())
+	if (!client)
+		return;
+	if (client->followedKnob && client->followedKnob != this)
+		client->followedKnob->RemoveClient(client);
+	if (std::find(clients_.begin(), clients_.end(), client) == clients_.end())
 		clients_.push_back(client);
+	client->followedKnob = this;
 }
 
 void SliderInstance::RemoveClient(SliderClient* client)
 {
 	clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+	if (client && client->followedKnob == this)
+		client->followedKnob = nullptr;
 }
 
 } // namespace tarsk

@@ -319,7 +319,9 @@ void ListInstance::UpdateScroll()
 
 SliderInstance* ListInstance::LinkedSlider() const
 {
-	return slider ? dynamic_cast<SliderInstance*>(slider->GetInstance()) : nullptr;
+	// The knob the list joined, kept by the link itself and cleared when the
+	// knob goes, so a list that outlives its slider never reaches into it.
+	return followedKnob;
 }
 
 void ListInstance::SetFirstVisibleRow(int16_t row)
@@ -334,7 +336,9 @@ void ListInstance::SetFirstVisibleRow(int16_t row)
 void ListInstance::SetSlider(Element* element)
 {
 	slider = element;
-	if (SliderInstance* knob = LinkedSlider()) {
+	if (followedKnob)
+		followedKnob->RemoveClient(this);
+	if (auto* knob = slider ? dynamic_cast<SliderInstance*>(slider->GetInstance()) : nullptr) {
 		knob->AddClient(this);
 		UpdateSlider();
 	}

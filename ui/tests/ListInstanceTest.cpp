@@ -320,6 +320,29 @@ TEST_F(ListInstanceTest, ALinkedSliderAndTheRowsScrollEachOther)
 	EXPECT_EQ(list->GetFirstVisible(), 0);
 }
 
+TEST_F(ListInstanceTest, EitherTheListOrItsSliderMayGoFirst)
+{
+	// A list that goes first leaves the slider's clients: moving the slider
+	// afterwards reaches nobody (the sanitizers see any touch of the list).
+	auto* knob = new SliderInstance();
+	knob->SetRange(0.0f, 10.0f);
+	auto* other = new ListInstance(false, false, false);
+	knob->AddClient(other);
+	ASSERT_EQ(other->followedKnob, knob);
+	delete other;
+	knob->SetIntValue(3);
+	EXPECT_EQ(knob->GetIntValue(), 3);
+
+	// A slider that goes first is forgotten by its list, which scrolls on alone.
+	Fill(10, 4);
+	knob->AddClient(list);
+	ASSERT_EQ(list->followedKnob, knob);
+	delete knob;
+	EXPECT_EQ(list->followedKnob, nullptr);
+	EXPECT_TRUE(list->Select(7, false, true));
+	EXPECT_EQ(list->GetSelected(), 7);
+}
+
 TEST_F(ListInstanceTest, WithoutASliderTheScrollKeysMoveTheSelection)
 {
 	Fill(4, 4);
