@@ -1,5 +1,7 @@
-// The AI manager's script natives: sending an AI event, and what the NPCs know of the players; reached by index only.
+// The AI manager's script natives: sending an AI event, what the NPCs know of
+// the players, and the view-scoring manager's viewers and targets; reached by index only.
 #include "ai/Manager/EAIManager.h"
+#include "ai/Manager/ViewScoringLink.h"
 #include "ai/Controller/EAIController.h"
 
 #include "core/Object/NativeRegistry.h"
@@ -68,3 +70,52 @@ static void intAEAIManagerexecGetSightingGroup(UObject* Self, FScriptFrame& Stac
 	P_RESULT(UObject*, Group)
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecGetSightingGroup, 1814)
+
+namespace
+{
+	// The manager's view-scoring manager and the operation the link offers, or none.
+	void ForwardToViewScoring(UObject* Self, FScriptFrame& Stack, UObject* Actor,
+		void (*FViewScoringLink::*Operation)(UObject*, AActor*))
+	{
+		AEAIManager* M = ManagerOf(Self, Stack);
+		const FViewScoringLink* Link = appViewScoringLink();
+		if (!M || !M->HollywoodManager || !Link || !(Link->*Operation)) return;
+		(Link->*Operation)(M->HollywoodManager, Cast<AActor>(Actor));
+	}
+}
+
+static void intAEAIManagerexecHollywoodAddGroup(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	ForwardToViewScoring(Self, Stack, Actor, &FViewScoringLink::AddViewer);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecHollywoodAddGroup, 2316)
+
+static void intAEAIManagerexecHollywoodAddActor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	ForwardToViewScoring(Self, Stack, Actor, &FViewScoringLink::AddTarget);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecHollywoodAddActor, 2317)
+
+static void intAEAIManagerexecHollywoodResetGroup(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	ForwardToViewScoring(Self, Stack, Actor, &FViewScoringLink::ResetViewers);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecHollywoodResetGroup, 2318)
+
+static void intAEAIManagerexecHollywoodRemoveActor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Actor)
+	P_FINISH
+	ForwardToViewScoring(Self, Stack, Actor, &FViewScoringLink::RemoveTarget);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIManagerexecHollywoodRemoveActor, 2319)

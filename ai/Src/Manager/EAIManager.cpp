@@ -1,6 +1,7 @@
 // The AI manager's queues and their delivery after every actor ticked, its
 // turn lists and its per-frame work.
 #include "ai/Manager/EAIManager.h"
+#include "ai/Manager/ViewScoringLink.h"
 #include "ai/Controller/EAIController.h"
 #include "ai/Events/AIEventPattern.h"
 #include "ai/Manager/AIManagerGroups.h"
@@ -333,6 +334,8 @@ UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (CivilianSlotPawn && (!CivilianSlotPawn->Controller || CivilianSlotPawn->IsPendingDestroy())) CivilianSlotPawn = nullptr;
 	ChangedActorManager->Update(DeltaSeconds);
 	SRAManager->Update(DeltaSeconds);
+	if (const FViewScoringLink* Link = appViewScoringLink())
+		if (HollywoodManager && Link->Update) Link->Update(HollywoodManager);
 	// A tracked player who is going frees his record.
 	for (FEnemySighting& S : Groups().Knowledge.Sightings)
 		if (S.Enemy && S.Enemy->IsPendingDestroy()) S = FEnemySighting();

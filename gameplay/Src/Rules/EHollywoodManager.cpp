@@ -1,5 +1,6 @@
 #include "gameplay/Rules/EHollywoodManager.h"
 
+#include "ai/Manager/ViewScoringLink.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
@@ -19,6 +20,24 @@ IMPLEMENT_CLASS(UEHollywoodManager)
 namespace
 {
 	const UBOOL GHollywoodManagerInstalled = appInstallStaticClassAccessor(TEXT("UEHollywoodManager"), &UEHollywoodManager::StaticClass);
+
+	// What the AI manager asks of this manager through its natives and tick.
+	UEHollywoodManager* AsHollywood(UObject* Manager) { return Cast<UEHollywoodManager>(Manager); }
+	const FViewScoringLink GHollywoodLink = {
+		[](UObject* M, AActor* A) { if (UEHollywoodManager* H = AsHollywood(M)) H->AddViewer(Cast<AController>(A)); },
+		[](UObject* M, AActor* A)
+		{
+			if (UEHollywoodManager* H = AsHollywood(M))
+			{
+				H->ViewerCursor = 0;
+				H->AddViewer(Cast<AController>(A));
+			}
+		},
+		[](UObject* M, AActor* A) { if (UEHollywoodManager* H = AsHollywood(M)) H->AddActor(A); },
+		[](UObject* M, AActor* A) { if (UEHollywoodManager* H = AsHollywood(M)) H->RemoveActor(A); },
+		[](UObject* M) { if (UEHollywoodManager* H = AsHollywood(M)) H->Update(); },
+	};
+	const UBOOL GHollywoodLinkInstalled = (appInstallViewScoringLink(&GHollywoodLink), 1);
 
 	// The cone of a viewer's pawn: cos of about 22.6 degrees.
 	constexpr FLOAT ViewCone = 0.923f;
@@ -67,6 +86,8 @@ void UEHollywoodManager::RemoveActor(AActor* Actor)
 
 void UEHollywoodManager::AddViewer(AController* Controller)
 {
+	// Only a controller views; anything else would sit in the round for nothing.
+	if (!Controller) return;
 	FHollywoodViewer V;
 	V.Viewer = Controller;
 	Viewers.AddItem(V);

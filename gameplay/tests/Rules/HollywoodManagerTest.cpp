@@ -2,6 +2,8 @@
 // viewers' visible lists kept round-robin, and the best of three.
 #include "GameplayTestSupport.h"
 
+#include "ai/Manager/EAIManager.h"
+#include "ai/Manager/ViewScoringLink.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 
@@ -170,4 +172,35 @@ TEST_F(HollywoodManagerTest, AViewerOutOfActionOrInAZoneThatCannotSeeTheTargetsL
 	Level->Model->Zones(1).Visibility.Add(2);
 	Manager->Update();
 	EXPECT_EQ(Manager->Viewers(0).Visible.Num(), 1) << "a zone that sees the target's";
+}
+
+TEST_F(HollywoodManagerTest, TheAIManagersNativesAndTickReachItThroughTheLink)
+{
+	const FViewScoringLink* Link = appViewScoringLink();
+	ASSERT_NE(Link, nullptr) << "the game rules install the link";
+	AController* Guard = Viewer(FVector(0, 0, 0), 0);
+	Manager->Viewers.Empty();
+	Link->AddViewer(Manager, Guard);
+	Link->AddViewer(Manager, Place(APawn::StaticClass(), FVector(0, 0, 0)));
+	ASSERT_EQ(Manager->Viewers.Num(), 1) << "only controllers view";
+	AController* Other = Viewer(FVector(0, 50, 0), 0);
+	Manager->Viewers.Remove(1);
+	Manager->ViewerCursor = 1;
+	Link->ResetViewers(Manager, Other);
+	EXPECT_EQ(Manager->ViewerCursor, 0);
+	ASSERT_EQ(Manager->Viewers.Num(), 2);
+	EXPECT_EQ(Manager->Viewers(1).Viewer, Other);
+	Manager->Viewers.Remove(1);
+
+	AGameplayTestObject* Ahead = Target(FVector(80, 0, 0));
+	Link->AddTarget(Manager, Ahead);
+	ASSERT_EQ(Manager->Targets.Num(), 1);
+	// The AI manager's frame runs the manager's.
+	AEAIManager* AI = Cast<AEAIManager>(Place(AEAIManager::StaticClass(), FVector(0, 0, 0)));
+	AI->HollywoodManager = Manager;
+	AI->Tick(0.1f, 0);
+	ASSERT_EQ(Manager->Viewers(0).Visible.Num(), 1);
+	EXPECT_EQ(Manager->Viewers(0).Visible(0), 0);
+	Link->RemoveTarget(Manager, Ahead);
+	EXPECT_EQ(Manager->Targets(0).Actor, nullptr);
 }
