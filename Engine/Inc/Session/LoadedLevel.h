@@ -42,6 +42,8 @@ public:
 	UObject* GetPlayerController(INT Index) override;
 	UObject* GetLevelPackage() override;
 	UObject* GetLevelObject() override;
+	// The level's own noise table, which the camera sway reads.
+	FLOAT Noise(FLOAT X) override;
 
 	// The two static boundaries the last actor sort found (the first dynamic actor is the level's).
 	INT StaticKindsEnd = 0;

@@ -166,3 +166,8 @@ UObject* FLoadedLevel::GetLevelObject()
 {
 	return Level;
 }
+
+FLOAT FLoadedLevel::Noise(FLOAT X)
+{
+	return Level ? Level->NoiseTable.Evaluate(X) : 0.f;
+}

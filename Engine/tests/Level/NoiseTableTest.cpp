@@ -1,4 +1,5 @@
 #include "engine/Level/NoiseTable.h"
+#include "core/Math/Noise1D.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,20 @@ TEST(NoiseTable, GradientsFollowTheDrawOrder)
 		EXPECT_GE(T->G1[i], -1.f);
 		EXPECT_LT(T->G1[i], 1.f);
 	}
+}
+
+TEST(NoiseTable, ItsNoiseIsTheCoresGradientNoiseOverItsTables)
+{
+	auto T = Built(31);
+	FNoise1D Core;
+	std::memcpy(Core.Permutation, T->Permutation, sizeof(Core.Permutation));
+	std::memcpy(Core.Gradient1D, T->G1, sizeof(Core.Gradient1D));
+	UBOOL AnyNonZero = 0;
+	for (FLOAT X = -3.f; X < 300.f; X += 0.37f)
+	{
+		EXPECT_FLOAT_EQ(T->Evaluate(X), Core.Evaluate(X)) << X;
+		AnyNonZero |= T->Evaluate(X) != 0.f;
+	}
+	EXPECT_TRUE(AnyNonZero) << "between whole numbers the noise moves";
+	EXPECT_EQ(T->Evaluate(5.f), 0.f) << "gradient noise passes through zero at whole numbers";
 }
