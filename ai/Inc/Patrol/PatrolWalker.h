@@ -64,12 +64,10 @@ public:
 	INT PatrolNodeStep(UEGoal& Goal);
 	// The current node's look actor, none when it has none (or it is going).
 	AActor* CurrentLookActor() const;
-	// Sample Index of the current leg's curve. The curve's basis intervals are
-	// half-open, so evaluated at its very end it sums to zero; an open uniform
-	// curve ends on its last control point, which the last sample takes.
+	// Sample Index of the current leg's curve.
 	FVector LegPoint(INT Index) const
 	{
-		return Index >= LegSamples - 1 && LegCurve.Points.Num() > 0 ? LegCurve.Points.Last() : LegCurve.EvaluateSample(Index);
+		return LegCurve.EvaluateSample(Index);
 	}
 
 	FPatrolHost& Host;

@@ -33,7 +33,9 @@ FLOAT FBSplineCurve::Basis(INT I, INT K, FLOAT U) const
 {
 	if (I < 0 || K < 1 || I + K >= Knots.Num()) return 0.f;
 	const FLOAT Ki = static_cast<FLOAT>(Knots(I)), Ki1 = static_cast<FLOAT>(Knots(I + 1));
-	if (K == 1) return (Ki <= U && U < Ki1) ? 1.f : 0.f;
+	// The spans are half-open, but the last one also holds the curve's end, or
+	// the curve would fall back to the origin there.
+	if (K == 1) return (Ki <= U && (U < Ki1 || (U == Ki1 && Ki < Ki1 && Knots(I + 1) == Knots.Last()))) ? 1.f : 0.f;
 	const FLOAT Kik1 = static_cast<FLOAT>(Knots(I + K - 1)), Kik = static_cast<FLOAT>(Knots(I + K));
 	// The Cox-de Boor recursion with 0/0 taken as 0.
 	FLOAT Result = 0.f;
@@ -45,7 +47,10 @@ FLOAT FBSplineCurve::Basis(INT I, INT K, FLOAT U) const
 FVector FBSplineCurve::Evaluate(FLOAT U) const
 {
 	FVector Sum(0.f, 0.f, 0.f);
-	if (Order < 1) return Sum;
+	if (Order < 1 || Knots.Num() == 0) return Sum;
+	// A sample's step may round a little past the last knot; the curve ends there.
+	const FLOAT End = static_cast<FLOAT>(Knots.Last());
+	if (U > End) U = End;
 	for (INT i = 0; i <= N && i < Points.Num(); i++)
 		Sum += Points(i) * Basis(i, Order, U);
 	return Sum;

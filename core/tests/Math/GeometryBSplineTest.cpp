@@ -23,11 +23,16 @@ TEST(GeometryBSpline, KnotsStepAndEnds)
 	for (INT i = 0; i < 8; i++) EXPECT_EQ(Curve.Knots(i), Expected[i]) << i;
 	EXPECT_FLOAT_EQ(Curve.Step, 0.3f);
 
-	// An open uniform curve starts on its first point; at the last knot every basis is 0.
+	// An open uniform curve starts on its first point and ends on its last, the
+	// last sample too although its step rounds past the last knot.
 	const FVector Start = Curve.EvaluateSample(0);
 	EXPECT_NEAR(Start.X, 0.f, 1e-6f);
 	EXPECT_NEAR(Start.Y, 0.f, 1e-6f);
-	EXPECT_EQ(Curve.Evaluate(3.f), FVector(0, 0, 0));
+	for (const FVector& End : {Curve.Evaluate(3.f), Curve.EvaluateSample(10), Curve.Evaluate(3.5f)})
+	{
+		EXPECT_NEAR(End.X, 4.f, 1e-5f);
+		EXPECT_NEAR(End.Y, 0.f, 1e-5f);
+	}
 	// Inside the range the basis functions sum to one.
 	for (FLOAT U = 0.f; U < 3.f; U += 0.25f)
 	{
