@@ -113,7 +113,6 @@ public:
 	void Serialize(FArchive& Ar) override;
 
 private:
-	ALevelInfo* GetAlarmLevelInfo() const;
 	// Hands every member pawn its marked order of Stage.
 	void GiveStageOrders(INT Stage);
 	// "Trigger" to every listed actor whose state lets the event through.

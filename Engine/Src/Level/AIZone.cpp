@@ -113,8 +113,6 @@ void AEAIZone::Serialize(FArchive& Ar)
 	}
 }
 
-ALevelInfo* AEAIZone::GetAlarmLevelInfo() const { return LevelInfo; }
-
 void AEAIZone::DropNullPawns()
 {
 	for (INT i = 0; i < Pawns.Num();)
@@ -132,7 +130,7 @@ void AEAIZone::DropNullPawns()
 
 AEAIZone* AEAIZone::OtherInsideZoneOf(APawn* Pawn) const
 {
-	ALevelInfo* Info = GetAlarmLevelInfo();
+	ALevelInfo* Info = LevelInfo;
 	if (!Info) return nullptr;
 	for (AEAIZone* Zone : Info->AIZones)
 		if (Zone && Zone != this && Zone->IsPlayerInside() && Zone->Pawns.ContainsItem(Pawn)) return Zone;
@@ -171,7 +169,7 @@ void AEAIZone::SetPlayerInside(UBOOL bInside, AActor* Player)
 	}
 	if (IsPlayerInside() == (bInside ? 1 : 0)) return;
 	SetBit(ZoneFlags, AIZF_PlayerInside, bInside);
-	ALevelInfo* Info = GetAlarmLevelInfo();
+	ALevelInfo* Info = LevelInfo;
 	APawn* PlayerPawn = Cast<APawn>(Player);
 	if (!bInside && Info && LeavePattern != NAME_None && LeaveLabel != NAME_None)
 		Info->SendPatternLabel(LeavePattern, LeaveLabel, PlayerPawn);
@@ -194,7 +192,7 @@ void AEAIZone::SetPlayerInside(UBOOL bInside, AActor* Player)
 
 void AEAIZone::Activate(UBOOL bPropagated, INT EventType, const FVector& EventLocation, UBOOL bForce, AActor* Instigator)
 {
-	ALevelInfo* Info = GetAlarmLevelInfo();
+	ALevelInfo* Info = LevelInfo;
 	if (!Info || (Info->AlarmSwitches & LIA_AlarmOff)) return;
 	if (!IsPlayerInside() && Info->AlarmLevel < MaxAlarmLevel) return;
 	const UBOOL bWasAlerted = IsAlarmed();
@@ -290,7 +288,7 @@ UBOOL AEAIZone::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	(void)DeltaSeconds;
 	(void)TickType;
-	ALevelInfo* Info = GetAlarmLevelInfo();
+	ALevelInfo* Info = LevelInfo;
 	const FLOAT Now = Info ? Info->LevelTime : 0.f;
 	if (IsActive() && Now - ActivationTime > CalmDelay && ActivationCount < 2)
 	{
@@ -350,7 +348,7 @@ void AEAIZone::ReplacePawn(APawn* Old, APawn* New)
 void AEAIZone::BeginPlayHook()
 {
 	AActor::BeginPlayHook();
-	if (ALevelInfo* Info = GetAlarmLevelInfo()) Info->AIZones.AddUniqueItem(this);
+	if (ALevelInfo* Info = LevelInfo) Info->AIZones.AddUniqueItem(this);
 }
 
 void AEAIZone::PostBeginPlay()
@@ -376,7 +374,7 @@ void AEAIZone::PostLoad()
 void AEAIZone::OnDestroyActor()
 {
 	AActor::OnDestroyActor();
-	ALevelInfo* Info = GetAlarmLevelInfo();
+	ALevelInfo* Info = LevelInfo;
 	if (!Info) return;
 	Info->AIZones.RemoveItem(this);
 	for (AEAIZone* Zone : Info->AIZones)
