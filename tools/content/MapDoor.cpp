@@ -3,6 +3,7 @@
 // comes from the mesh's triangles, like the crates'; it passes through the
 // world's ceiling as it rises.
 #include "MapDoor.h"
+#include "MapStaticMeshes.h"
 #include "MapNavMesh.h"
 
 #include "core/Object/UnObject.h"
@@ -10,45 +11,17 @@
 #include "engine/Level/CollisionChannels.h"
 #include "engine/Level/Level.h"
 #include "engine/Mesh/StaticMesh.h"
-#include "engine/Mesh/StaticMeshBox.h"
-#include "engine/Render/MaterialClasses.h"
 #include "gameplay/Objects/EBaseDoor.h"
 
 namespace
 {
 	constexpr BYTE DrawAsStaticMesh = 8;
 	constexpr BYTE BlocksEveryChannel = 4;
-
-	UStaticMesh* BuildGateMesh(UObject* Package, FString& Error)
-	{
-		UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Package, FName(TEXT("CorridorGatePaint")));
-		UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Package, FName(TEXT("CorridorGate")));
-		if (!Paint || !Mesh)
-		{
-			Error = TEXT("the corridor gate's mesh could not be made");
-			return nullptr;
-		}
-		Paint->Color = FColor(70, 80, 96);
-		TArray<FStaticMeshTriangle> Tris;
-		UMaterial* Faces[] = {Paint};
-		// A unit cube stretched to the gate's half size.
-		appAddStaticMeshBox(Tris, 1.f, Faces, 1);
-		const FVector& H = FirstMap::CorridorGateHalfSize;
-		for (INT t = 0; t < Tris.Num(); ++t)
-			for (FVector& V : Tris(t).Vertices) V = FVector(V.X * H.X, V.Y * H.Y, V.Z * H.Z);
-		Mesh->Rebuild(Tris);
-		if (Mesh->GetCollisionTriangleCount() != Tris.Num() || Mesh->CollisionNodes.Num() == 0 || !Mesh->ValidateData())
-		{
-			Error = TEXT("the corridor gate's collision data did not build");
-			return nullptr;
-		}
-		return Mesh;
-	}
 }
 
 bool appPlaceFirstMapDoor(UObject* Package, ULevel* Level, FString& Error)
 {
-	UStaticMesh* Mesh = BuildGateMesh(Package, Error);
+	UStaticMesh* Mesh = appBuildBoxMesh(Package, TEXT("CorridorGate"), FirstMap::CorridorGateHalfSize, FColor(70, 80, 96), Error);
 	if (!Mesh) return false;
 	AEBaseDoor* Gate = Cast<AEBaseDoor>(Level->SpawnActor(AEBaseDoor::StaticClass(), NAME_None, FirstMap::CorridorGate, FRotator(0, 0, 0)));
 	if (!Gate)

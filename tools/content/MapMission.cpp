@@ -1,4 +1,5 @@
 #include "MapMission.h"
+#include "MapScriptClasses.h"
 #include "MapStaticMeshes.h"
 #include "MapWriter.h"
 
@@ -25,34 +26,6 @@ namespace
 	// An interaction reaches this much beyond the thing it sits on.
 	constexpr FLOAT ItemInteractionMargin = 50.f;
 
-	// The pattern is a class of the game's script package: the one built before
-	// the map when the tool runs, else built here (a map made on its own).
-	template <class T> void SetMember(UObject* Object, const TCHAR* Name, const T& Value)
-	{
-		UProperty* P = Object->GetClass()->FindProperty(Name);
-		if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Object->GetClass()->GetInstanceSize())
-			std::memcpy(reinterpret_cast<BYTE*>(Object) + P->Offset, &Value, sizeof(T));
-	}
-
-	UClass* GameScriptClass(const TCHAR* Name, FString& Error)
-	{
-		UObject* Package = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
-		if (!Package)
-		{
-			Error = TEXT("the game's script package could not be made");
-			return nullptr;
-		}
-		UClass* Class = FindObject<UClass>(Package, Name);
-		if (!Class && !FindObject<UClass>(Package, appGameScriptClassAt(0).Name))
-		{
-			appInstallNativeSymbolLookups();
-			if (!appBuildGameScriptClasses(Package, Error)) return nullptr;
-			Class = FindObject<UClass>(Package, Name);
-		}
-		if (!Class) Error = FString::Printf(TEXT("the game's script package has no class %s"), Name);
-		return Class;
-	}
-
 	AEChargeInteraction* PlaceChargeSpot(ULevel* Level, UClass* ChargeClass, const FVector& At, INT Yaw, FString& Error)
 	{
 		using namespace FirstMap;
@@ -74,7 +47,7 @@ namespace
 	bool PlaceCharges(ULevel* Level, FString& Error)
 	{
 		using namespace FirstMap;
-		UClass* ChargeClass = GameScriptClass(MISSION_CHARGE_CLASS, Error);
+		UClass* ChargeClass = appMapGameScriptClass(MISSION_CHARGE_CLASS, Error);
 		if (!ChargeClass || !appGiveTheChargeItsMesh(ChargeClass->GetOuter(), Error)) return false;
 		if (!appGiveThePawnItsLoadout(ChargeClass->GetOuter(), Error)) return false;
 		if (!PlaceChargeSpot(Level, ChargeClass, ChargeAt, ChargeYaw, Error)) return false;
@@ -124,7 +97,7 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 	using namespace FirstMap;
 	UStaticMesh* Mesh = appBuildCrateMesh(Package, TEXT("MissionItemBox"), ItemHalfSize, Error);
 	if (!Mesh) return false;
-	UClass* ItemClass = GameScriptClass(MISSION_ITEM_CLASS, Error);
+	UClass* ItemClass = appMapGameScriptClass(MISSION_ITEM_CLASS, Error);
 	if (!ItemClass) return false;
 	AEInventoryItem* Item = Cast<AEInventoryItem>(Level->SpawnActor(ItemClass, NAME_None, ItemAt, FRotator(0, 0, 0)));
 	if (!Item)
@@ -148,7 +121,7 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 
 	if (!PlaceCharges(Level, Error)) return false;
 
-	UClass* PatternClass = GameScriptClass(MISSION_PATTERN_CLASS, Error);
+	UClass* PatternClass = appMapGameScriptClass(MISSION_PATTERN_CLASS, Error);
 	if (!PatternClass) return false;
 	AActor* Pattern = Level->SpawnActor(PatternClass, NAME_None, PlayerStart, FRotator(0, 0, 0), nullptr, 1);
 	if (!Pattern)
@@ -156,8 +129,8 @@ bool appPlaceFirstMapMission(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the mission's pattern could not be placed");
 		return false;
 	}
-	SetMember<BYTE>(Pattern, TEXT("GoalZone"), MissionGoalZone);
-	SetMember<UObject*>(Pattern, TEXT("MissionItem"), Item);
-	SetMember<FLOAT>(Pattern, TEXT("TimeLimit"), MissionSeconds);
+	appSetMapMember<BYTE>(Pattern, TEXT("GoalZone"), MissionGoalZone);
+	appSetMapMember<UObject*>(Pattern, TEXT("MissionItem"), Item);
+	appSetMapMember<FLOAT>(Pattern, TEXT("TimeLimit"), MissionSeconds);
 	return true;
 }

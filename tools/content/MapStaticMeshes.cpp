@@ -22,11 +22,11 @@ namespace
 	constexpr BYTE BlocksEveryChannel = 4;
 }
 
-UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize, FString& Error)
+UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error)
 {
-	if (!(HalfSize > 0.f))
+	if (!(HalfSize.X > 0.f) || !(HalfSize.Y > 0.f) || !(HalfSize.Z > 0.f))
 	{
-		Error = TEXT("a crate needs a size above 0");
+		Error = FString::Printf(TEXT("the %s mesh needs a size above 0"), Name);
 		return nullptr;
 	}
 	UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer,
@@ -34,21 +34,29 @@ UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize
 	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Outer, FName(Name));
 	if (!Paint || !Mesh)
 	{
-		Error = TEXT("the crate mesh could not be made");
+		Error = FString::Printf(TEXT("the %s mesh could not be made"), Name);
 		return nullptr;
 	}
-	Paint->Color = FColor(140, 100, 60);
+	Paint->Color = Color;
 
 	TArray<FStaticMeshTriangle> Tris;
 	UMaterial* Faces[] = {Paint};
-	appAddStaticMeshBox(Tris, HalfSize, Faces, 1);
+	// A unit cube stretched to the half size.
+	appAddStaticMeshBox(Tris, 1.f, Faces, 1);
+	for (INT t = 0; t < Tris.Num(); ++t)
+		for (FVector& V : Tris(t).Vertices) V = FVector(V.X * HalfSize.X, V.Y * HalfSize.Y, V.Z * HalfSize.Z);
 	Mesh->Rebuild(Tris);
 	if (Mesh->GetCollisionTriangleCount() != Tris.Num() || Mesh->CollisionNodes.Num() == 0 || !Mesh->ValidateData())
 	{
-		Error = TEXT("the crate mesh's collision data did not build");
+		Error = FString::Printf(TEXT("the %s mesh's collision data did not build"), Name);
 		return nullptr;
 	}
 	return Mesh;
+}
+
+UStaticMesh* appBuildCrateMesh(UObject* Outer, const TCHAR* Name, FLOAT HalfSize, FString& Error)
+{
+	return appBuildBoxMesh(Outer, Name, FVector(HalfSize, HalfSize, HalfSize), FColor(140, 100, 60), Error);
 }
 
 bool appPlaceFirstMapCrates(UObject* Package, ULevel* Level, FString& Error)

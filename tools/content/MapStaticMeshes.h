@@ -3,10 +3,17 @@
 #pragma once
 
 #include "core/Base/Strings.h"
+#include "core/Math/Color.h"
+#include "core/Math/Vector.h"
 
 class UObject;
 class ULevel;
 class UStaticMesh;
+
+// A box of the given half sizes centred on the origin, painted one colour,
+// made in Outer as Name (its paint as Name + "Paint"), render and collision
+// data built; null with Error when a size is not above 0 or a build fails.
+UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error);
 
 // A cube of the given half size centred on the origin, made in Outer as Name,
 // render and collision data built, every face wound to face outwards.

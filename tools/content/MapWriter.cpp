@@ -5,6 +5,7 @@
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "MapDoor.h"
+#include "MapLift.h"
 #include "SoundWriter.h"
 #include "MapOcclusion.h"
 #include "MapModelBuilder.h"
@@ -134,6 +135,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appAddFirstMapSounds(Package, Level, Error)) return nullptr;
 	if (!appAddFirstMapOcclusion(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapDoor(Package, Level, Error)) return nullptr;
+	if (!appPlaceFirstMapLift(Package, Level, Error)) return nullptr;
 
 	appSortLevelActors(Level, 0);
 	Level->BuildStaticActorTree();

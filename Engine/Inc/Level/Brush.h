@@ -3,6 +3,7 @@
 
 #include "engine/Level/Actor.h"
 #include "core/Math/Scale.h"
+#include "core/Math/Coords.h"
 #include "core/Base/Strings.h"
 
 class ABrush : public AActor
@@ -13,8 +14,15 @@ class ABrush : public AActor
 	FScale MainScale;
 	FScale PostScale;
 	FScale TempScale;
+	// The world-to-local frame, worked out once outside the editor (brushes
+	// do not move in play); unset while its X axis is the zero vector.
+	mutable FCoords CachedWorldToLocal = FCoords(FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0), FVector(0, 0, 0));
 
 	UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0) override;
+	// Pivot, main scale, rotation, post scale and place, in that order.
+	FCoords GetLocalToWorldCoords() const override;
+	FCoords GetWorldToLocalCoords() const override;
+	void PostLoad() override;
 	virtual void CopyPosRotScaleFrom(ABrush* Other);
 	virtual void InitPosRotScale();
 };
@@ -22,6 +30,11 @@ class ABrush : public AActor
 // A sheer rate as brushes apply it: snapped away from the values near the
 // half and the whole, and nothing near none.
 FLOAT appSnapSheerRate(FLOAT Rate);
+// A coordinate system scaled by S (axes divided, origin multiplied, then
+// sheered), and the reverse (unsheered, then axes multiplied and origin
+// divided). A zero scale component gives 0 where it would divide.
+FCoords appScaleCoords(const FCoords& Coords, const FScale& S);
+FCoords appUnscaleCoords(const FCoords& Coords, const FScale& S);
 
 class AVolume : public ABrush
 {

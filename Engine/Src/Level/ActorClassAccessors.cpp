@@ -12,6 +12,7 @@
 #include "engine/Level/NavigationPoint.h"
 #include "engine/Level/OceanInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Level/PhysicsMover.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/SmallActors.h"
 #include "engine/Level/TerrainInfo.h"
@@ -45,6 +46,7 @@ namespace
 		{TEXT("APathNode"), &APathNode::StaticClass},
 		{TEXT("APlayerStart"), &APlayerStart::StaticClass},
 		{TEXT("APawn"), &APawn::StaticClass},
+		{TEXT("AMover"), &AMover::StaticClass},
 		{TEXT("AKeypoint"), &AKeypoint::StaticClass},
 		{TEXT("ATriggers"), &ATriggers::StaticClass},
 		{TEXT("ATrigger"), &ATrigger::StaticClass},

@@ -3,6 +3,7 @@
 #include "engine/Level/Brush.h"
 #include "engine/Level/Light.h"
 #include "../World/WorldTestSupport.h"
+#include "core/Base/CoreGlobals.h"
 
 TEST(BrushScale, SheerRatesSnap)
 {
@@ -49,4 +50,85 @@ TEST(LightRadius, KindsBelowTwoReachTheirFirstRadiusOthersTheLarger)
 		Light->LightRadius2 = C.Second;
 		EXPECT_FLOAT_EQ(Light->GetEffectiveRadius(), C.Reach) << int(C.Kind);
 	}
+}
+
+namespace
+{
+	FVector Through(const FVector& P, const FCoords& C) { return P.TransformPointBy(C); }
+}
+
+TEST(BrushFrame, UnitScalesGiveTheActorsFrame)
+{
+	FActorWorld W;
+	ABrush* B = W.Spawn<ABrush>(FVector(100, -50, 20));
+	B->Rotation = FRotator(1000, 8192, -300);
+	const FVector P(37, -12, 5);
+	worldtest::ExpectVector(Through(P, B->GetLocalToWorldCoords()), Through(P, B->AActor::GetLocalToWorldCoords()));
+	worldtest::ExpectVector(Through(P, B->GetWorldToLocalCoords()), Through(P, B->AActor::GetWorldToLocalCoords()));
+}
+
+TEST(BrushFrame, PivotScalesAndSheerComeBackThroughTheOtherFrame)
+{
+	// A sheer is composed about the frame's origin as it stands, so the
+	// sheered cases sit at the world's origin with no pivot.
+	struct FCase { FScale Main, Post; FVector PrePivot, Location; };
+	const FCase Cases[] = {
+		{FScale(FVector(2, 3, 1), 0.f, 0), FScale(FVector(1, 1, 1), 0.f, 0), FVector(4, -8, 16), FVector(100, -50, 20)},
+		{FScale(FVector(2, 0.5f, 4), 0.f, 0), FScale(FVector(1, 1, 3), 0.f, 0), FVector(-30, 2, 0), FVector(-7, 300, 1)},
+		{FScale(FVector(2, 0.5f, 4), 0.6f, 1), FScale(FVector(1, 1, 3), 0.3f, 5), FVector(0, 0, 0), FVector(0, 0, 0)},
+		{FScale(FVector(1, 1, 1), -0.7f, 6), FScale(FVector(0.25f, 2, 1), 0.3f, 3), FVector(0, 0, 0), FVector(0, 0, 0)},
+	};
+	for (const FCase& C : Cases)
+	{
+		FActorWorld W;
+		ABrush* B = W.Spawn<ABrush>(C.Location);
+		B->Rotation = FRotator(0, 8192, 2000);
+		B->PrePivot = C.PrePivot;
+		B->MainScale = C.Main;
+		B->PostScale = C.Post;
+		// Placed by hand after the spawn: the frame kept then is dropped.
+		B->CachedWorldToLocal.XAxis = FVector(0, 0, 0);
+		const FVector P(37, -12, 5);
+		const FVector Back = Through(Through(P, B->GetLocalToWorldCoords()), B->GetWorldToLocalCoords());
+		EXPECT_NEAR(Back.X, P.X, 1e-3f) << static_cast<int>(C.Main.ShearAxis);
+		EXPECT_NEAR(Back.Y, P.Y, 1e-3f) << static_cast<int>(C.Main.ShearAxis);
+		EXPECT_NEAR(Back.Z, P.Z, 1e-3f) << static_cast<int>(C.Main.ShearAxis);
+	}
+}
+
+TEST(BrushFrame, SheerFollowsItsAxisAndSnappedRate)
+{
+	FActorWorld W;
+	ABrush* B = W.Spawn<ABrush>();
+	const FVector P(0, 0, 10);
+	// Axis 0 names no sheer, whatever the rate.
+	B->MainScale = FScale(FVector(1, 1, 1), 0.9f, 0);
+	worldtest::ExpectVector(Through(P, B->GetLocalToWorldCoords()), P);
+	// Axis 5 sheers x by z: 0.6 snaps to 0.5.
+	B->MainScale = FScale(FVector(1, 1, 1), 0.6f, 5);
+	const FVector Sheered = Through(P, B->GetLocalToWorldCoords());
+	EXPECT_NEAR(Sheered.Z, 10.f, 1e-4f);
+	EXPECT_NEAR(Sheered.X > 0.f ? Sheered.X : -Sheered.X, 5.f, 1e-4f);
+	// A zero scale component gives no infinities.
+	B->MainScale = FScale(FVector(0, 1, 1), 0.f, 0);
+	const FVector Flat = Through(FVector(3, 4, 5), B->GetLocalToWorldCoords());
+	EXPECT_EQ(Flat.X, 0.f);
+	EXPECT_NEAR(Flat.Y, 4.f, 1e-4f);
+}
+
+TEST(BrushFrame, WorldToLocalIsKeptOutsideTheEditorAndRedoneInIt)
+{
+	FActorWorld W;
+	ABrush* B = W.Spawn<ABrush>(FVector(100, 0, 0));
+	const FVector P(0, 0, 0);
+	const FVector First = Through(P, B->GetWorldToLocalCoords());
+	B->Location = FVector(300, 0, 0);
+	worldtest::ExpectVector(Through(P, B->GetWorldToLocalCoords()), First);
+	const UBOOL WasEditor = GIsEditor;
+	GIsEditor = 1;
+	const FVector Edited = Through(P, B->GetWorldToLocalCoords());
+	GIsEditor = WasEditor;
+	EXPECT_NEAR(Edited.X - First.X, 200.f, 1e-3f);
+	// The editor's answer is the one kept for play.
+	worldtest::ExpectVector(Through(P, B->GetWorldToLocalCoords()), Edited);
 }

@@ -60,7 +60,8 @@ TEST_F(LevelWorldHooksTest, ActorsAreTheirCylindersAndBrushesCarryTheirFrame)
 	ASSERT_TRUE(appDescribePrimitiveOwner(Brush, BrushOut));
 	EXPECT_TRUE(BrushOut.HasFrame);
 	EXPECT_EQ(FVector(1, 2, 3), BrushOut.PrePivot);
-	EXPECT_EQ(FVector(100, 0, 0), BrushOut.LocalToWorld.Origin);
+	// The frame takes the pivot off before it adds the place.
+	EXPECT_EQ(FVector(99, -2, -3), BrushOut.LocalToWorld.Origin);
 
 	// A destroyed actor is no longer described.
 	ASSERT_TRUE(Level->DestroyActor(Actor));

@@ -8,9 +8,13 @@
 #include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Level/PhysicsMover.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Rules/TesseraGameInfo.h"
+
+#include <cstring>
 
 namespace
 {
@@ -97,12 +101,66 @@ namespace
 	void intAGHMoverexecGetBasePos(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
 		(void)Stack;
-		if (!Result || !Self) return;
-		UProperty* BasePos = Self->GetClass()->FindProperty(TEXT("BasePos"));
-		FVector Base(0, 0, 0);
-		if (BasePos && BasePos->Offset + static_cast<INT>(sizeof(FVector)) <= Self->GetClass()->GetInstanceSize())
-			std::memcpy(&Base, reinterpret_cast<BYTE*>(Self) + BasePos->Offset, sizeof(FVector));
-		std::memcpy(Result, &Base, sizeof(FVector));
+		AMover* M = Cast<AMover>(Self);
+		if (!Result || !M) return;
+		std::memcpy(Result, &M->BasePos, sizeof(FVector));
+	}
+
+	struct FActorEventParms { AActor* Other; };
+
+	// The lift's seconds per key move, as the map set it (a second when unset or not positive).
+	FLOAT LiftMoveTime(AMover* M)
+	{
+		FLOAT Seconds = 0.f;
+		UProperty* P = M->GetClass()->FindProperty(TEXT("MoveTime"));
+		if (P && P->Offset >= 0 && P->Offset + static_cast<INT>(sizeof(FLOAT)) <= M->GetClass()->GetInstanceSize())
+			std::memcpy(&Seconds, reinterpret_cast<BYTE*>(M) + P->Offset, sizeof(FLOAT));
+		return Seconds > 0.f ? Seconds : 1.f;
+	}
+
+	// A key move from where the lift is now, so a move turned back half way
+	// goes back from there.
+	void StartLiftMove(AMover* M, BYTE Key)
+	{
+		if (M->KeyNum == Key && !M->HasFlag2(AF2_NoPhysicsRotation)) return;
+		M->KeyNum = Key;
+		M->OldPos = M->Location;
+		M->OldRot = M->Rotation;
+		M->PhysAlpha = 0.f;
+		M->PhysRate = 1.f / LiftMoveTime(M);
+		M->ActorFlags2 |= AF2_NoPhysicsRotation;
+	}
+
+	bool CarriesAPawn(const AMover* M)
+	{
+		for (INT i = 0; i < M->Attached.Num(); ++i)
+			if (Cast<APawn>(M->Attached(i))) return true;
+		return false;
+	}
+
+	void intAGHMoverexecAttach(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		AMover* M = Cast<AMover>(Self);
+		FActorEventParms* P = ParmsOf<FActorEventParms>(Stack);
+		if (M && P && Cast<APawn>(P->Other)) StartLiftMove(M, 1);
+	}
+
+	void intAGHMoverexecDetach(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		AMover* M = Cast<AMover>(Self);
+		FActorEventParms* P = ParmsOf<FActorEventParms>(Stack);
+		if (M && P && Cast<APawn>(P->Other) && !CarriesAPawn(M)) StartLiftMove(M, 0);
+	}
+
+	struct FEncroachingParms { AActor* Other; INT ReturnValue; };
+
+	void intAGHMoverexecEncroachingOn(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Self;
+		(void)Result;
+		if (FEncroachingParms* P = ParmsOf<FEncroachingParms>(Stack)) P->ReturnValue = P->Other ? 1 : 0;
 	}
 
 #define GAME_EVENT(Class, Event) {TEXT("intA") TEXT(#Class) TEXT("exec") TEXT(#Event), &intA##Class##exec##Event}
@@ -115,6 +173,9 @@ namespace
 		GAME_EVENT(GHPlayerController, ChangeHandObject),
 		GAME_EVENT(GHPlayerController, SendHudEvent),
 		GAME_EVENT(GHMover, GetBasePos),
+		GAME_EVENT(GHMover, Attach),
+		GAME_EVENT(GHMover, Detach),
+		GAME_EVENT(GHMover, EncroachingOn),
 		{nullptr, nullptr},
 	};
 #undef GAME_EVENT

@@ -144,11 +144,20 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.SetDefault<UClass*>(TEXT("DefaultPawnClass"), PawnClass);
 	}
 	{
+		// The game's lift: a pawn that steps on rides it to its first key, and
+		// it goes back down once nobody stands on it; whatever is in its way
+		// stops it until it has gone. The key positions are
+		// measured from the native class's base.
 		FScriptClassBuilder B(Package, MoverClass);
-		// Where the mover's key positions are measured from.
-		B.StructProperty(MoverClass, TEXT("BasePos"), Vector, CPF_Edit, TEXT("Mover"));
+		B.Property<UFloatProperty>(MoverClass, TEXT("MoveTime"), CPF_Edit, TEXT("Mover"));
 		B.StructProperty(B.Event(TEXT("GetBasePos")), TEXT("ReturnValue"), Vector, ReturnParmFlags);
+		B.ObjectProperty(B.Event(TEXT("Attach")), TEXT("Other"), AActor::StaticClass(), ParmFlags);
+		B.ObjectProperty(B.Event(TEXT("Detach")), TEXT("Other"), AActor::StaticClass(), ParmFlags);
+		UFunction* Encroaching = B.Event(TEXT("EncroachingOn"));
+		B.Property<UIntProperty>(Encroaching, TEXT("ReturnValue"), ReturnParmFlags);
+		B.ObjectProperty(Encroaching, TEXT("Other"), AActor::StaticClass(), ParmFlags);
 		B.Finish();
+		B.SetDefault<FLOAT>(TEXT("MoveTime"), 1.f);
 	}
 	{
 		// The built-in mission's master pattern: its frame is the mission's rules.

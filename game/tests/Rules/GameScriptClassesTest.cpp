@@ -19,6 +19,7 @@ namespace
 	struct FLoginCall { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; };
 	struct FPlayerTickCall { FLOAT DeltaTime; };
 	struct FCalcViewCall { AActor* ViewActor; FVector CameraLocation; FRotator CameraRotation; };
+	struct FEncroachingCall { AActor* Other; INT ReturnValue; };
 
 	struct FEventCase
 	{
@@ -40,6 +41,10 @@ namespace
 			{TEXT("GHPlayerController"), TEXT("InitInputSystem"), 0, 0xFFFF, {}},
 			{TEXT("GHPlayerController"), TEXT("StepDampingFadeOut"), 0, 0xFFFF, {}},
 			{TEXT("GHMover"), TEXT("GetBasePos"), sizeof(FVector), 0, {0}},
+			{TEXT("GHMover"), TEXT("Attach"), sizeof(AActor*), 0xFFFF, {0}},
+			{TEXT("GHMover"), TEXT("Detach"), sizeof(AActor*), 0xFFFF, {0}},
+			{TEXT("GHMover"), TEXT("EncroachingOn"), offsetof(FEncroachingCall, ReturnValue) + sizeof(INT),
+				offsetof(FEncroachingCall, ReturnValue), {offsetof(FEncroachingCall, Other), offsetof(FEncroachingCall, ReturnValue)}},
 		};
 		return Cases;
 	}
