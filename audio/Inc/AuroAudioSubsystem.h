@@ -58,6 +58,14 @@ struct FAuroDelayedRequest
 	INT MaskingPersistent = 0;
 };
 
+// A lasting sound's masking dying away after the sound ended.
+struct FAuroMaskingFadeOut
+{
+	AActor* Actor = nullptr;
+	FLOAT Level = 0.f;
+	DOUBLE StartTime = 0.0;
+};
+
 // How much of a sound gets between two actors, kept for one propagation period.
 struct FAuroOcclusionCacheEntry
 {
@@ -137,6 +145,27 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void FlushRequests(AActor* Actor);
 	void SetReverbEffect(INT Effect, AActor* Actor);
 	static FLOAT GetNoiseCategoryRadius(BYTE Category);
+
+	// --- Noise masking: how much sound around a listener hides the noises it hears ----
+	// The power sum of two masking levels; a zero level adds nothing.
+	static FLOAT PowerAddMasking(FLOAT A, FLOAT B);
+	// What a record masks at Listener: risen over its actor's attack time and
+	// thinned by the walls and the actor's sound distances.
+	FLOAT MaskingAt(AActor* Listener, const FAuroSoundRecord& Record);
+	// The dying masking of lasting sounds that ended, at Listener; expired ones are dropped.
+	FLOAT FadeOutMaskingAt(AActor* Listener);
+	// What a record masks for a player's pawn.
+	FLOAT PlayerMaskingAt(AActor* Pawn, const FAuroSoundRecord& Record);
+	// The players' ambient and sound masking levels, worked out again.
+	void UpdateMaskingLevels();
+	// Adds a record's masking to every player's sound masking level at once.
+	void AddMaskingToPlayers(const FAuroSoundRecord& Record);
+	FLOAT GetMaskingLevelAt(AActor* Actor);
+	void AddMaskingFadeOut(AActor* Actor);
+	void SetSoundMasking(AActor* Actor, FLOAT Level, USound* Sound, INT Persistent);
+	// Lowers the player's own sounds as the background rises (dB, over 2.5 s).
+	void DuckOwnSounds();
+	const std::vector<FAuroMaskingFadeOut>& GetMaskingFadeOuts() const { return MaskingFadeOuts; }
 
 	// --- Pauses and fades -----------------------------------------------------------
 	void PauseAllSounds();
@@ -241,6 +270,7 @@ private:
 	std::vector<AActor*> DistanceEmitters;
 	std::vector<FAuroZoneEntry> ZoneMap;
 	std::vector<FAuroAnimLinkedSound> AnimLinkedSounds;
+	std::vector<FAuroMaskingFadeOut> MaskingFadeOuts;
 	std::vector<FAuroOcclusionCacheEntry> OcclusionCache;
 	std::vector<FAuroOcclusionProbe> OcclusionProbes;
 	INT SwitchValue = 0;

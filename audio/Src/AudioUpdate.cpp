@@ -157,6 +157,11 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	}
 	ReapFinishedSounds();
 	ReapDeletedActors();
+	if (!GIsEditor)
+	{
+		UpdateMaskingLevels();
+		DuckOwnSounds();
+	}
 	if (bResumePending)
 	{
 		bResumePending = 0;

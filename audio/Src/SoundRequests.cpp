@@ -126,6 +126,13 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (bAllPaused && (Kind == 2 || Kind == 6)) SND_fn_vPauseSoundsOfGroup(TypeOfKind(Kind));
 	if (Counted) ++CountedRequests;
 	ActiveSounds.push_back(Record);
+	if (Record->MaskingLevel != 0.f)
+	{
+		if (!bSyncSession)
+			UpdateMaskingLevels();
+		else if (!Record->MaskingPersistent)
+			AddMaskingToPlayers(*Record);
+	}
 	// A recording run says when each sound started, so its file can be checked against it.
 	if (Recorder.IsActive() && GLog)
 		GLog->Logf(NAME_Log, TEXT("Audio: %s plays at %d ms for %s"), Sound->GetName(), static_cast<INT>(Recorder.GetTime() * 1000.0 + 0.5),
@@ -164,6 +171,11 @@ void UAuroAudioSubsystem::RemoveRecord(size_t Index)
 	FAuroSoundRecord* Record = ActiveSounds[Index];
 	ActiveSounds.erase(ActiveSounds.begin() + static_cast<std::ptrdiff_t>(Index));
 	if (Record->Counted) --CountedRequests;
+	// A lasting masking dies away over its actor's release time.
+	AActor* A = Record->Actor;
+	if (Record->MaskingPersistent && A && A->SoundMaskRelease != 0.f
+		&& std::find(DeletedActors.begin(), DeletedActors.end(), A) == DeletedActors.end())
+		MaskingFadeOuts.push_back({A, Record->MaskingLevel, Now()});
 	delete Record;
 }
 
@@ -228,6 +240,9 @@ INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOO
 	{
 		ForgetAnimLinkedSounds(Actor);
 		FlushRequests(Actor);
+		// Its masking must not outlive it: the fade-outs read the actor.
+		MaskingFadeOuts.erase(std::remove_if(MaskingFadeOuts.begin(), MaskingFadeOuts.end(),
+			[Actor](const FAuroMaskingFadeOut& F) { return F.Actor == Actor; }), MaskingFadeOuts.end());
 		DistanceEmitters.erase(std::remove(DistanceEmitters.begin(), DistanceEmitters.end(), Actor), DistanceEmitters.end());
 		if (LastAmbientActor == Actor) LastAmbientActor = nullptr;
 		if (!Snapshot) Sources.Remove(reinterpret_cast<SndObject>(Actor));
@@ -265,6 +280,7 @@ void UAuroAudioSubsystem::StopAllSounds()
 			if (Type >= 0) SND_fn_vStopSoundsOfGroup(Type);
 	FreeAllRecords();
 	ForgetAnimLinkedSounds(nullptr);
+	MaskingFadeOuts.clear();
 	ReapDeletedActors();
 }
 

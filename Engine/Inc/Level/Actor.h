@@ -144,6 +144,11 @@ class AActor : public UObject
 	BYTE NoiseCategory = 0;
 	USound* StartSound = nullptr;
 	USound* StopSound = nullptr;
+	// Seconds over which the masking of the actor's sounds rises as one starts
+	// and dies away once a lasting one ends (0: at once, and no dying away),
+	// and the volume offset (dB) the audio last ducked the actor's sounds by.
+	FLOAT SoundMaskAttack = 0.f, SoundMaskRelease = 0.f;
+	FLOAT SoundDuckOffset = 0.f;
 
 	// --- Construction and object-level overrides --------------------------------
 	// Fresh storage from the object system: only WetnessFade has a native default.

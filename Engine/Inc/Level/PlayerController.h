@@ -118,6 +118,12 @@ class APlayerController : public AController, public FEngineController
 	DWORD FlashCycleStamp = 0;
 	FLOAT FlashBlend = 0.f;
 	FLOAT FlashAmount = 0.f;
+	// How much noise around the player hides the noise he makes, as the audio
+	// works it out each frame: the lasting background and what plays now,
+	// which starts from the base level.
+	FLOAT AmbientMaskingLevel = 0.f;
+	FLOAT SoundMaskingLevel = 0.f;
+	FLOAT BaseSoundMaskingLevel = 0.f;
 	// Login, view and input state the level's login, views and tick use.
 	// Must be non-zero for a login to succeed.
 	INT LoginLink = 0;

@@ -31,6 +31,9 @@ class AZoneInfo : public AInfo
 	// Counted by each frame's scene: the zone's lights that count toward it, and
 	// of those the ones on and bright when the player's render options ask.
 	INT LightCounts[2] = {0, 0};
+	// How loud the zone's own background is (dB-like masking units; 0: silent):
+	// it hides what is heard in it.
+	FLOAT AmbientMaskingLevel = 0.f;
 
 	// As the blowing starts, the wind plays its one-shot for every player in the zone.
 	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;

@@ -179,6 +179,8 @@ void AActor::StaticConstructor()
 		{MEMBER(NoiseCategory), MK_Byte, TEXT("Sound"), CPF_Edit},
 		{MEMBER(StartSound), MK_Object, TEXT("Sound"), CPF_Edit, USound::StaticClass()},
 		{MEMBER(StopSound), MK_Object, TEXT("Sound"), CPF_Edit, USound::StaticClass()},
+		{MEMBER(SoundMaskAttack), MK_Float, TEXT("Sound"), CPF_Edit},
+		{MEMBER(SoundMaskRelease), MK_Float, TEXT("Sound"), CPF_Edit},
 		{MEMBER(Tag), MK_Name, TEXT("Events"), CPF_Edit},
 		{MEMBER(AttachTag), MK_Name, TEXT("Movement"), CPF_Edit},
 		{MEMBER(bShouldBaseAtStartup), MK_Int, TEXT("Movement"), CPF_Edit},
@@ -246,6 +248,9 @@ void APlayerController::StaticConstructor()
 		{MEMBER(PlayerName), MK_Str, TEXT("PlayerController")},
 		{MEMBER(ViewTarget), MK_Object, TEXT("PlayerController"), 0, AActor::StaticClass()},
 		{MEMBER(AlarmSound), MK_Object, TEXT("PlayerController"), CPF_Edit, USound::StaticClass()},
+		{MEMBER(AmbientMaskingLevel), MK_Float, TEXT("PlayerController")},
+		{MEMBER(SoundMaskingLevel), MK_Float, TEXT("PlayerController")},
+		{MEMBER(BaseSoundMaskingLevel), MK_Float, TEXT("PlayerController"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }
@@ -360,6 +365,7 @@ void AZoneInfo::StaticConstructor()
 		{MEMBER(AmbientHue), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(AmbientSaturation), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 		{MEMBER(AmbientBrightness), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(AmbientMaskingLevel), MK_Float, TEXT("ZoneSound"), CPF_Edit},
 		{MEMBER(bSeesSky), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
 		{MEMBER(ExcludedLights), MK_ObjectArray, TEXT("ZoneLight"), CPF_Edit, ALight::StaticClass()},
 	};
