@@ -293,3 +293,22 @@ TEST(HkActorBody, AnAutomaticActorGetsAKeyframedBodyOfItsMesh)
 	appHkTermBody(Hull);
 	appHkTermBody(Default);
 }
+
+TEST(HkActorBody, AContactBetweenTwoActorsReachesBothThroughTheirOwnListeners)
+{
+	FPhysicsLevel L;
+	L.AddFloor();
+	AHkTestCrate* Below = L.SpawnCrate(FVector(0.f, 0.f, 26.f));
+	AHkTestCrate* Above = L.SpawnCrate(FVector(0.f, 0.f, 150.f));
+	const KitRigidBody* A = L.BodyOf(Below)->KitBody;
+	const KitRigidBody* B = L.BodyOf(Above)->KitBody;
+	for (int Frame = 0; Frame < 120; ++Frame) L.Data->StepPhysicsWorld(1.f / 60.f);
+	auto Touched = [&](const AHkTestCrate* Crate) {
+		for (const auto& [First, Second] : Crate->Touches)
+			if ((First == A && Second == B) || (First == B && Second == A)) return true;
+		return false;
+	};
+	EXPECT_TRUE(Touched(Below)) << "the crate below heard of the one that landed on it";
+	EXPECT_TRUE(Touched(Above)) << "the crate that landed heard of the one below";
+	EXPECT_GT(Above->Location.Z, Below->Location.Z + 40.f) << "it rests on the other crate";
+}
