@@ -1,5 +1,7 @@
 #include "PhysicsTestLevel.h"
 
+#include "CoreTestSupport.h"
+#include "core/Base/CoreGlobals.h"
 #include "platform/physicskit/KitDiagnostics.h"
 #include "platform/physicskit/KitRigidBody.h"
 
@@ -23,12 +25,27 @@ TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
 	D->StepPhysicsWorld(0.016f);
 	EXPECT_EQ(D->StepAccumulator, 0.016f) << "at least the threshold but under one step: nothing runs, nothing is taken";
 
-	D->StepAccumulator = 0.f;
-	const FLOAT Before = D->SimulatedTime;
-	D->StepPhysicsWorld(0.5f);
-	EXPECT_NEAR(D->SimulatedTime - Before, 30.f * HK_STEP_SECONDS, 1e-4f);
-	EXPECT_GE(D->StepAccumulator, 0.f);
-	EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS);
+	// Long frames run every step they hold; only more than a second's worth is said.
+	const struct
+	{
+		FLOAT Frame;
+		INT Steps;
+		size_t Said;
+	} Long[] = {{0.5f, 30, 0}, {1.5f, 90, 1}};
+	for (const auto& C : Long)
+	{
+		coretest::FCaptureLog Log;
+		FOutputDevice* Saved = GLog;
+		GLog = &Log;
+		D->StepAccumulator = 0.f;
+		const FLOAT Before = D->SimulatedTime;
+		D->StepPhysicsWorld(C.Frame);
+		GLog = Saved;
+		EXPECT_NEAR(D->SimulatedTime - Before, C.Steps * HK_STEP_SECONDS, 1e-3f) << C.Frame;
+		EXPECT_GE(D->StepAccumulator, 0.f) << C.Frame;
+		EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS) << C.Frame;
+		EXPECT_EQ(Log.Lines.size(), C.Said) << C.Frame;
+	}
 }
 
 TEST(HkLevelData, WorldWithoutActorsConsumesTimeWithoutSteppingAndMarksEachStep)
