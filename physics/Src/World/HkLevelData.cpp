@@ -129,9 +129,11 @@ QWORD UHkLevelData::GetKitMemoryUsage() const
 
 void UHkLevelData::SetWorld(KitWorld* NewWorld)
 {
-	// The world goes first, then the listeners: no body is left to call a deleted one.
+	// The listeners that go are those of the old world, found while its bodies are still in it;
+	// the world goes first, then they do, so no body is left to call a deleted one.
+	const std::vector<VortanEntityListener*> Gone = GetWorldEventListeners(World);
 	if (World) World->RemoveReference();
-	DeleteAllEventListeners();
+	DeleteEventListeners(Gone);
 	World = NewWorld;
 }
 

@@ -3,11 +3,16 @@
 #include "CoreTestSupport.h"
 #include "core/Base/CoreGlobals.h"
 #include "platform/physicskit/KitDiagnostics.h"
+#include "physics/World/VortanEntityListener.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
+#include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
 {
@@ -112,11 +117,47 @@ TEST(HkLevelData, KeyframedBodiesPlacedByHandLoseTheirVelocityAfterTheStep)
 TEST(HkLevelData, DestroyReleasesTheWorldAndEveryListener)
 {
 	FPhysicsLevel L;
+	const size_t Listeners = GetEventListeners().size();
 	L.SpawnCrate(FVector(0.f, 0.f, 200.f));
 	ASSERT_NE(L.Data->GetWorldFixedBody(), nullptr);
 	EXPECT_GT(L.Data->GetKitMemoryUsage(), 0u);
+	EXPECT_EQ(GetEventListeners().size(), Listeners + 1);
 	L.Data->SetWorld(nullptr);
+	EXPECT_EQ(GetEventListeners().size(), Listeners);
 	EXPECT_EQ(L.Data->GetWorldFixedBody(), nullptr);
 	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
 	EXPECT_EQ(L.Data->SimulatedTime, 0.f);
+}
+
+TEST(HkLevelData, AdoptingAWorldDeletesTheListenersOfTheOldOneOnly)
+{
+	FPhysicsLevel L;
+	auto Ball = [](KitWorld* World) {
+		KitShape* Shape = KitShape::CreateSphere(0.5f);
+		KitBodyRecord Record;
+		Record.Shape = Shape;
+		KitRigidBody* Body = KitRigidBody::Create(Record);
+		World->AddBody(Body);
+		Body->RemoveReference();
+		Shape->RemoveReference();
+		return Body;
+	};
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	KitRigidBody* OldBody = L.BodyOf(Crate)->KitBody;
+	// Another level's world, and the world a load restores, each with a body heard by the crate.
+	UHkLevelData* Other = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), L.Level);
+	Other->SetWorld(new KitWorld(KitWorldSettings()));
+	auto* OtherListener = new VortanEntityListener(Ball(Other->World), Crate);
+	KitWorld* Restored = new KitWorld(KitWorldSettings());
+	auto* RestoredListener = new VortanEntityListener(Ball(Restored), Crate);
+
+	L.Data->SetWorld(Restored);
+	const std::vector<VortanEntityListener*>& All = GetEventListeners();
+	auto Has = [&](const VortanEntityListener* Listener) { return std::find(All.begin(), All.end(), Listener) != All.end(); };
+	EXPECT_TRUE(Has(RestoredListener)) << "a body restored into the new world keeps its listener";
+	EXPECT_TRUE(Has(OtherListener)) << "another level's bodies keep theirs";
+	EXPECT_TRUE(OldBody->GetCollisionListeners().empty()) << "the old world's went with it";
+	Other->SetWorld(nullptr);
+	EXPECT_FALSE(Has(OtherListener));
+	appHkTermBody(Crate);
 }
