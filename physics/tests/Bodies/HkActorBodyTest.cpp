@@ -312,3 +312,22 @@ TEST(HkActorBody, AContactBetweenTwoActorsReachesBothThroughTheirOwnListeners)
 	EXPECT_TRUE(Touched(Above)) << "the crate that landed heard of the one below";
 	EXPECT_GT(Above->Location.Z, Below->Location.Z + 40.f) << "it rests on the other crate";
 }
+
+TEST(HkActorBody, ARigidBodyObjectDestroyedWithItsBodyLetsGoOfItAndItsListener)
+{
+	FPhysicsLevel L;
+	const size_t Listeners = GetEventListeners().size();
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	UEHkRigidBody* Body = L.BodyOf(Crate);
+	KitRigidBody* Kit = Body->KitBody;
+	ASSERT_NE(Kit, nullptr);
+	Kit->AddReference();
+	const int Held = Kit->GetReferenceCount();
+	L.Data->RemoveRigidBodyActor(Crate);
+	Crate->PhysicsObject = nullptr;
+	delete Body;
+	EXPECT_EQ(Kit->GetReferenceCount(), Held - 1) << "the object's reference is released";
+	EXPECT_EQ(GetEventListeners().size(), Listeners) << "and no listener is left to call the actor";
+	EXPECT_TRUE(Kit->GetCollisionListeners().empty());
+	Kit->RemoveReference();
+}
