@@ -331,3 +331,25 @@ TEST(HkActorBody, ARigidBodyObjectDestroyedWithItsBodyLetsGoOfItAndItsListener)
 	EXPECT_TRUE(Kit->GetCollisionListeners().empty());
 	Kit->RemoveReference();
 }
+
+TEST(HkActorBody, ABodyPlacedByHandOnABaseGoesWhereItsRelativePlacementPutsIt)
+{
+	FPhysicsLevel L;
+	AActor* Base = L.Spawn<AActor>(FVector(100.f, 0.f, 200.f));
+	Base->Rotation = FRotator(0, 16384, 0); // a quarter turn about Z
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+	L.BodyOf(Crate)->BodyFlags |= HKBF_Keyframed;
+	ASSERT_TRUE(appHkInitBody(Crate, 0));
+	Crate->Base = Base;
+	Crate->RelativeLocation = FVector(50.f, 0.f, 0.f);
+	Crate->RelativeRotation = FRotator(0, 0, 0);
+	appHkSetBodyTransform(Crate);
+	L.Data->World->Step(HK_STEP_SECONDS);
+	const KitVector At = L.BodyOf(Crate)->KitBody->GetPosition();
+	// The base's X axis points along world +Y after its turn.
+	EXPECT_NEAR(At.X * 100.f, 100.f, 0.5f);
+	EXPECT_NEAR(At.Y * 100.f, 50.f, 0.5f);
+	EXPECT_NEAR(At.Z * 100.f, 200.f, 0.5f);
+	Crate->Base = nullptr;
+	appHkTermBody(Crate);
+}
