@@ -2,8 +2,15 @@
 
 #include "core/Base/OutputDevice.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "platform/physicskit/KitListener.h"
 
 IMPLEMENT_CLASS(AHkTestCrate)
+
+void AHkTestCrate::HkContactPointAdded(const KitContactEvent& Event)
+{
+	++ContactsAdded;
+	Touches.emplace_back(Event.BodyA, Event.BodyB);
+}
 
 FPhysicsLevel::FPhysicsLevel()
 {

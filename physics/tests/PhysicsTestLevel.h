@@ -8,13 +8,19 @@
 #include "physics/Bodies/HkActorBody.h"
 #include "physics/World/HkLevelData.h"
 
+#include <utility>
+#include <vector>
+
 struct KitContactEvent;
+class KitRigidBody;
 
 class AHkTestCrate : public AActor
 {
 	DECLARE_CLASS(AHkTestCrate, AActor, 0, PhysicsTest)
 	INT ContactsAdded = 0, Activations = 0, Deactivations = 0;
-	void HkContactPointAdded(const KitContactEvent&) override { ++ContactsAdded; }
+	// The two bodies of every contact added, as the event gave them.
+	std::vector<std::pair<const KitRigidBody*, const KitRigidBody*>> Touches;
+	void HkContactPointAdded(const KitContactEvent& Event) override;
 	void HkBodyActivated() override { ++Activations; }
 	void HkBodyDeactivated() override { ++Deactivations; }
 };

@@ -79,6 +79,8 @@ enum EActorFlags4 : DWORD
 {
 	// The actor's rigid body was made fixed (its mass is 0 or less).
 	AF4_HkFixedBody = 0x00000001,
+	// The actor gets a keyframed rigid body from its static mesh even without a physics object.
+	AF4_HkAutoBody = 0x00000002,
 	AF4_SkipNextVisibility = 0x00000010,
 	AF4_KeepMeshMaterials = 0x00000020,
 	AF4_IsOpen = 0x00004000,

@@ -67,4 +67,7 @@ class UEHkRigidBody : public UEHkObject
 	void PostLoad() override;
 	// Changing its properties does not mark the object modified.
 	void OnPropertiesChanged() override {}
+	// An object that goes while it still holds its body lets go of it, and its
+	// listener goes too, so no event reaches an actor that is gone.
+	void Destroy() override;
 };

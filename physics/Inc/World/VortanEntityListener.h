@@ -33,8 +33,13 @@ private:
 	std::vector<KitRigidBody*> Bodies; // not counted: a body's deletion detaches it
 };
 
-// Deletes every listener and empties the list.
-void DeleteAllEventListeners();
+class KitWorld;
+
+// The listeners that go with World: those whose bodies are all in it or in no
+// world. A body restored into the world that replaces it keeps its listener,
+// and so do the bodies of other levels.
+std::vector<VortanEntityListener*> GetWorldEventListeners(const KitWorld* World);
+void DeleteEventListeners(const std::vector<VortanEntityListener*>& Listeners);
 // Deletes the listeners of one body that leaves its world, so none outlives the actor.
 void DeleteEventListenersOf(KitRigidBody* Body);
 const std::vector<VortanEntityListener*>& GetEventListeners();

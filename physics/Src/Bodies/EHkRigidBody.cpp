@@ -63,3 +63,14 @@ void UEHkRigidBody::PostLoad()
 	KitBody->GetShape()->SetUserData(OwnerActor);
 	new VortanEntityListener(KitBody, OwnerActor);
 }
+
+void UEHkRigidBody::Destroy()
+{
+	if (KitBody)
+	{
+		DeleteEventListenersOf(KitBody);
+		KitBody->RemoveReference();
+		KitBody = nullptr;
+	}
+	Super::Destroy();
+}

@@ -3,6 +3,7 @@
 #include "physics/Bodies/EHkRigidBody.h"
 #include "physics/World/HkLevelData.h"
 #include "physics/World/HkMassProperties.h"
+#include "physics/World/HkMeshShape.h"
 #include "physics/World/HkTransforms.h"
 #include "physics/World/VortanEntityListener.h"
 
@@ -11,6 +12,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PhysicsConstants.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
@@ -31,8 +33,38 @@ namespace
 		return Actor->Level ? Cast<UHkLevelData>(Actor->Level->PhysicsData) : nullptr;
 	}
 
+	UStaticMesh* SimpleMeshOf(const AActor* Actor) { return Cast<UStaticMesh>(Actor->SecondaryPrimitive); }
+
+	// The mesh a hull or a mesh body is made of: the simple collision mesh when
+	// the physics channel asks for it and the actor has one, else its own.
+	UStaticMesh* BodyMeshOf(const AActor* Actor)
+	{
+		UStaticMesh* Simple = SimpleMeshOf(Actor);
+		return Actor->ChannelResponse[HK_PHYSICS_CHANNEL] == HK_RESPONSE_SimpleMesh && Simple ? Simple : Actor->StaticMesh;
+	}
+
+	KitShape* BuildHull(const UStaticMesh* Mesh, float Radius)
+	{
+		const TArray<FStaticMeshVertex>& Vertices = Mesh->VertexStream.Vertices;
+		// A mesh without vertices gives no hull at all rather than a degenerate one.
+		if (Vertices.Num() == 0) return nullptr;
+		std::vector<KitVector> Points;
+		Points.reserve(Vertices.Num());
+		for (INT i = 0; i < Vertices.Num(); ++i) Points.push_back(HkToKit(Vertices(i).Position));
+		return KitShape::CreateConvexVertices(Points, Radius);
+	}
+
+	KitShape* BuildMeshTree(UStaticMesh* Mesh, float Radius)
+	{
+		TArray<FVector> Vertices, Normals;
+		TArray<INT> Indices, NormalIndices;
+		Mesh->ExportCollisionTriangles(Vertices, Normals, Indices, NormalIndices);
+		if (Vertices.Num() == 0 || Indices.Num() < 3) return nullptr;
+		return appHkBuildMeshTree(Vertices, Indices, nullptr, Radius);
+	}
+
 	// Lengths in metres; axis 0 X, 1 Y, 2 Z.
-	KitShape* BuildShape(const UEHkRigidBody& B)
+	KitShape* BuildShape(const UEHkRigidBody& B, const AActor* Actor)
 	{
 		const float Radius = B.ShapeRadius * HK_METRES_PER_UNIT;
 		const KitVector E = HkToKit(B.ShapeExtent);
@@ -73,10 +105,33 @@ namespace
 			}
 			return KitShape::CreateConvexVertices(Points, Radius);
 		}
-		default:
-			// Hulls and meshes of the actor's static mesh need its vertex export.
-			return nullptr;
+		case HKST_ConvexHull:
+		{
+			const UStaticMesh* Mesh = BodyMeshOf(Actor);
+			return Mesh ? BuildHull(Mesh, Radius) : nullptr;
 		}
+		case HKST_TriangleMesh:
+		{
+			UStaticMesh* Mesh = BodyMeshOf(Actor);
+			return Mesh ? BuildMeshTree(Mesh, Radius) : nullptr;
+		}
+		default: return nullptr;
+		}
+	}
+
+	// The keyframed body an automatic actor gets from its mesh; none when it has no mesh.
+	UEHkRigidBody* MakeAutoBody(AActor* Actor)
+	{
+		UStaticMesh* Simple = SimpleMeshOf(Actor);
+		if (!Actor->StaticMesh && !Simple) return nullptr;
+		UEHkRigidBody* Body = ConstructObject<UEHkRigidBody>(UEHkRigidBody::StaticClass(), Actor->GetOuter());
+		if (!Body) return nullptr;
+		Body->BodyFlags |= HKBF_Keyframed;
+		const BYTE Response = Actor->ChannelResponse[HK_PHYSICS_CHANNEL];
+		if ((Response == HK_RESPONSE_OwnMesh && Actor->StaticMesh) || (Response == HK_RESPONSE_SimpleMesh && Simple)) Body->ShapeType = HKST_ConvexHull;
+		appHkSetPhysicsObject(Actor, Body);
+		Body->HkObjectFlags |= HKOF_Bound;
+		return Body;
 	}
 }
 
@@ -100,11 +155,16 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
 	if (GIsEditor && !bForce) return 1;
 	if (Actor->IsPendingDestroy()) return 0;
 	UEHkObject* Object = appHkGetPhysicsObject(Actor);
-	// An automatic body needs the actor's static mesh, which cannot be exported yet.
-	if (!Object) return 0;
+	if (!Object && !Actor->HasFlag4(AF4_HkAutoBody)) return 0;
 	UHkLevelData* Data = LevelDataOf(Actor);
 	if (!Data) return 0;
-	Object->HkObjectFlags |= HKOF_Bound;
+	if (Object) Object->HkObjectFlags |= HKOF_Bound;
+	else
+	{
+		if (Actor->HasFlag4(AF4_HkFixedBody)) return 1;
+		Object = MakeAutoBody(Actor);
+		if (!Object) return 0;
+	}
 	UEHkRigidBody* Body = Cast<UEHkRigidBody>(Object);
 	if (!Body) return 0;
 	if (Body->Mass <= 0.f) Actor->ActorFlags4 |= AF4_HkFixedBody;
@@ -119,7 +179,7 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce)
 		Body->ShapeType = HKST_ConvexHull;
 		return 0;
 	}
-	KitShape* Shape = BuildShape(*Body);
+	KitShape* Shape = BuildShape(*Body, Actor);
 	if (!Shape) return 0;
 
 	KitBodyRecord Record;

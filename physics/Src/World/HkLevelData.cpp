@@ -1,9 +1,11 @@
 #include "physics/World/HkLevelData.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Base/SafeArith.h"
 
 #include "physics/Bodies/EHkRigidBody.h"
 #include "physics/Bodies/HkActorBody.h"
 #include "physics/World/HkEngineFilter.h"
+#include "physics/World/HkMeshShape.h"
 #include "physics/World/HkTransforms.h"
 #include "physics/World/VortanEntityListener.h"
 
@@ -28,7 +30,6 @@ namespace
 	constexpr FLOAT StepsPerSecond = 60.f;
 	// More steps than a second holds are run all the same, and said.
 	constexpr INT MaxQuietSteps = 60;
-	constexpr FLOAT MeshRadius = 0.01f;
 	constexpr FLOAT TreeFitTolerance = 0.01f;
 	constexpr uint32_t StaticCollisionWord = 1;
 
@@ -51,7 +52,7 @@ void UHkLevelData::StepPhysicsWorld(FLOAT DeltaSeconds)
 	if (StepAccumulator < HK_STEP_THRESHOLD) return;
 	// Truncation toward zero of a value that is at least 0.015 here: no cap on the count,
 	// the main loop's clamp of the frame time bounds it.
-	const INT Steps = static_cast<INT>(StepAccumulator * StepsPerSecond);
+	const INT Steps = appTruncToInt(StepAccumulator * StepsPerSecond);
 	if (Steps > MaxQuietSteps && GLog) GLog->Logf(TEXT("The physics world runs %i steps in one frame of %f s"), Steps, DeltaSeconds);
 	for (INT Step = 0; Step < Steps; ++Step)
 	{
@@ -128,9 +129,11 @@ QWORD UHkLevelData::GetKitMemoryUsage() const
 
 void UHkLevelData::SetWorld(KitWorld* NewWorld)
 {
-	// The world goes first, then the listeners: no body is left to call a deleted one.
+	// The listeners that go are those of the old world, found while its bodies are still in it;
+	// the world goes first, then they do, so no body is left to call a deleted one.
+	const std::vector<VortanEntityListener*> Gone = GetWorldEventListeners(World);
 	if (World) World->RemoveReference();
-	DeleteAllEventListeners();
+	DeleteEventListeners(Gone);
 	World = NewWorld;
 }
 
@@ -227,12 +230,7 @@ void UHkLevelData::BuildStaticActorCollision(ULevel* Level, const std::function<
 void UHkLevelData::AddStaticMesh(const TArray<FVector>& Vertices, const TArray<INT>& Indices, const FMatrix& Transform)
 {
 	if (!World) return;
-	KitShape* Mesh = KitShape::CreateTriangleMesh(MeshRadius, Vertices.Num(), Indices.Num() / 3);
-	for (INT i = 0; i < Vertices.Num(); ++i) Mesh->AddVertex(HkToKit(Transform.TransformFVector(Vertices(i))));
-	// A triangle that names a vertex outside the list is left out.
-	for (INT i = 0; i + 2 < Indices.Num(); i += 3) Mesh->AddTriangle(Indices(i), Indices(i + 1), Indices(i + 2));
-	KitShape* Tree = KitShape::CreateBvTree(Mesh, TreeFitTolerance);
-	Mesh->RemoveReference();
+	KitShape* Tree = appHkBuildMeshTree(Vertices, Indices, &Transform, TreeFitTolerance);
 	KitBodyRecord Record;
 	Record.Shape = Tree;
 	Record.Motion = EKitMotion::Fixed;

@@ -130,7 +130,8 @@ void UHkLevelData::ClearScene(INT SceneIndex)
 void UHkLevelData::Serialize(FArchive& Ar)
 {
 	Super::Serialize(Ar);
-	const UBOOL bVersion70 = Ar.LicenseeVer() >= VER_HK_KEYFRAMED_AND_ACCUMULATOR;
+	// The package version gates them, not the licensee version (which is 124 for every file this program writes).
+	const UBOOL bVersion70 = Ar.Ver() >= VER_HK_KEYFRAMED_AND_ACCUMULATOR;
 	Ar << NextSystemGroup;
 	SerializeActors(Ar, RigidBodyActors);
 	SerializeActors(Ar, RagdollActors);
@@ -148,4 +149,7 @@ void UHkLevelData::Serialize(FArchive& Ar)
 	for (INT i = 0; i < Count && !Ar.IsError(); ++i) Ar << Scenes(i);
 	Ar << SimulatedTime;
 	if (bVersion70) Ar << StepAccumulator;
+	// What a step leaves is less than one step: anything else in a file would run
+	// the world for ever (a huge value) or never again (not a number).
+	if (Ar.IsLoading() && !(StepAccumulator >= 0.f && StepAccumulator < HK_STEP_SECONDS)) StepAccumulator = 0.f;
 }

@@ -142,11 +142,9 @@ FArchive& appSerializeHkObjectRef(FArchive& Ar, KitReferenced*& Object)
 	FString Name;
 	if (Ar.IsSaving() && Object)
 	{
-		// Fixed-width serials keep the joined digits unambiguous.
+		// Fixed-width serials keep the joined digits unambiguous, which addresses would not.
 		char Text[48];
-		const KitRigidBody* Body = dynamic_cast<const KitRigidBody*>(Object);
-		const unsigned long long Serial = Body ? Body->GetSerial() : reinterpret_cast<uintptr_t>(Object);
-		std::snprintf(Text, sizeof(Text), "%llu%u", Serial, static_cast<unsigned>(GNameFrame & 0xFFFFFFFFu));
+		std::snprintf(Text, sizeof(Text), "%llu%u", static_cast<unsigned long long>(Object->GetSerial()), static_cast<unsigned>(GNameFrame & 0xFFFFFFFFu));
 		Object->SetName(Text);
 		Name = FString(Text);
 	}

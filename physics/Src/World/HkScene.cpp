@@ -4,7 +4,7 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CompactIndex.h"
-#include "platform/physicskit/KitReferenced.h"
+#include "platform/physicskit/KitRigidBody.h"
 
 void FHkScene::Clear()
 {
@@ -32,7 +32,7 @@ namespace
 	// The smallest stored entry: an empty name by reference, an empty name and a tag.
 	constexpr INT MinEntryBytes = 1 + 1 + 4;
 
-	void SerializeEntries(FArchive& Ar, TArray<FHkSceneObject>& Entries)
+	void SerializeEntries(FArchive& Ar, TArray<FHkSceneObject>& Entries, bool bBodies)
 	{
 		INT Count = Entries.Num();
 		Ar << AR_INDEX(Count);
@@ -45,7 +45,15 @@ namespace
 		for (INT i = 0; i < Count && !Ar.IsError(); ++i)
 		{
 			FHkSceneObject& E = Entries(i);
-			appSerializeHkObjectRef(Ar, E.Object);
+			if (bBodies && Ar.IsLoading())
+			{
+				// Callers take a body entry for a body: a name that finds another kind of object finds none.
+				KitRigidBody* Body = nullptr;
+				appSerializeHkObjectRef(Ar, Body);
+				E.Object = Body;
+			}
+			else
+				appSerializeHkObjectRef(Ar, E.Object);
 			Ar << E.Name << E.Tag;
 		}
 	}
@@ -56,7 +64,7 @@ FArchive& operator<<(FArchive& Ar, FHkScene& Scene)
 	Ar << Scene.Name;
 	Ar << Scene.Bounds.Min.X << Scene.Bounds.Min.Y << Scene.Bounds.Min.Z << Scene.Bounds.Max.X << Scene.Bounds.Max.Y << Scene.Bounds.Max.Z;
 	Ar << Scene.Bounds.IsValid;
-	SerializeEntries(Ar, Scene.Bodies);
-	SerializeEntries(Ar, Scene.Constraints);
+	SerializeEntries(Ar, Scene.Bodies, true);
+	SerializeEntries(Ar, Scene.Constraints, false);
 	return Ar;
 }

@@ -58,12 +58,9 @@ void VortanEntityListener::ContactPointRemoved(const KitContactEvent& E) { Owner
 void VortanEntityListener::EntityDeactivated(KitRigidBody*) { Owner->HkBodyDeactivated(); }
 void VortanEntityListener::EntityActivated(KitRigidBody*) { Owner->HkBodyActivated(); }
 
-void DeleteAllEventListeners()
+void DeleteEventListeners(const std::vector<VortanEntityListener*>& Of)
 {
-	std::vector<VortanEntityListener*> All;
-	All.swap(Listeners());
-	for (VortanEntityListener* L : All) delete L;
-	std::vector<VortanEntityListener*>().swap(Listeners());
+	for (VortanEntityListener* L : Of) delete L;
 }
 
 void DeleteEventListenersOf(KitRigidBody* Body)
@@ -71,7 +68,17 @@ void DeleteEventListenersOf(KitRigidBody* Body)
 	std::vector<VortanEntityListener*> Of;
 	for (VortanEntityListener* L : Listeners())
 		if (std::find(L->GetEventBodies().begin(), L->GetEventBodies().end(), Body) != L->GetEventBodies().end()) Of.push_back(L);
-	for (VortanEntityListener* L : Of) delete L;
+	DeleteEventListeners(Of);
+}
+
+std::vector<VortanEntityListener*> GetWorldEventListeners(const KitWorld* World)
+{
+	std::vector<VortanEntityListener*> Of;
+	for (VortanEntityListener* L : Listeners())
+		if (std::all_of(L->GetEventBodies().begin(), L->GetEventBodies().end(),
+				[&](const KitRigidBody* Body) { return !Body->GetWorld() || Body->GetWorld() == World; }))
+			Of.push_back(L);
+	return Of;
 }
 
 const std::vector<VortanEntityListener*>& GetEventListeners()

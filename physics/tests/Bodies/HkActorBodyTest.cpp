@@ -1,6 +1,8 @@
 #include "PhysicsTestLevel.h"
 
 #include "physics/World/VortanEntityListener.h"
+#include "engine/Level/ActorFlags.h"
+#include "engine/Mesh/StaticMeshBox.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
@@ -20,6 +22,23 @@ namespace
 		INT ContactsAdded = 0, Deactivations = 0;
 		bool bCollidesWithWorld = true;
 	};
+
+	// A box mesh of the given half size with its collision data built.
+	UStaticMesh* MakeBoxMesh(UObject* Outer, FLOAT Half)
+	{
+		UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Outer);
+		TArray<FStaticMeshTriangle> Triangles;
+		appAddStaticMeshBox(Triangles, Half, nullptr, 0);
+		Mesh->Rebuild(Triangles);
+		return Mesh;
+	}
+
+	// The largest X of the body's shape where it stands, in engine units.
+	FLOAT ShapeReach(const KitRigidBody* Body)
+	{
+		KitTransform Origin;
+		return Body->GetShape()->GetBounds(Origin).Max.X * 100.f;
+	}
 
 	// A crate dropped from 2 m in frames of 1/60 s for ten seconds.
 	CrateRun DropCrate()
@@ -175,4 +194,162 @@ TEST(HkActorBody, TermBodyWithoutLevelDataStillReleasesTheBodyAndItsListener)
 	EXPECT_EQ(Body->KitBody, nullptr);
 	EXPECT_FALSE(Body->HkObjectFlags & HKOF_Bound);
 	EXPECT_EQ(GetEventListeners().size(), Listeners - 1);
+}
+
+TEST(HkActorBody, HullAndMeshBodiesAreMadeOfTheMeshThePhysicsChannelAsksFor)
+{
+	struct FCase
+	{
+		const char* What;
+		BYTE ShapeType;
+		BYTE Response;
+		bool bOwnMesh, bSimpleMesh;
+		FLOAT Reach; // engine units; 0 when no body is made
+		EKitShapeKind Kind;
+	} Cases[] = {
+		{"a hull of its own mesh", HKST_ConvexHull, HK_RESPONSE_OwnMesh, true, true, 30.f, EKitShapeKind::ConvexVertices},
+		{"a hull of the simple mesh", HKST_ConvexHull, HK_RESPONSE_SimpleMesh, true, true, 10.f, EKitShapeKind::ConvexVertices},
+		{"a hull of its own mesh when the simple one is missing", HKST_ConvexHull, HK_RESPONSE_SimpleMesh, true, false, 30.f, EKitShapeKind::ConvexVertices},
+		{"a mesh tree of the simple mesh", HKST_TriangleMesh, HK_RESPONSE_SimpleMesh, true, true, 10.f, EKitShapeKind::BvTree},
+		{"a mesh tree of its own mesh", HKST_TriangleMesh, 0, true, true, 30.f, EKitShapeKind::BvTree},
+		{"no hull without a mesh", HKST_ConvexHull, HK_RESPONSE_OwnMesh, false, false, 0.f, EKitShapeKind::ConvexVertices},
+		{"no mesh tree without a mesh", HKST_TriangleMesh, HK_RESPONSE_OwnMesh, false, false, 0.f, EKitShapeKind::BvTree},
+	};
+	FPhysicsLevel L;
+	UStaticMesh* Own = MakeBoxMesh(L.Level, 30.f);
+	UStaticMesh* Simple = MakeBoxMesh(L.Level, 10.f);
+	for (const FCase& C : Cases)
+	{
+		AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+		UEHkRigidBody* Body = L.BodyOf(Crate);
+		Body->ShapeType = C.ShapeType;
+		Body->ShapeRadius = 0.f;
+		Crate->ChannelResponse[HK_PHYSICS_CHANNEL] = C.Response;
+		Crate->StaticMesh = C.bOwnMesh ? Own : nullptr;
+		Crate->SecondaryPrimitive = C.bSimpleMesh ? Simple : nullptr;
+		const UBOOL bMade = appHkInitBody(Crate, 0);
+		ASSERT_EQ(bMade, C.Reach > 0.f) << C.What;
+		if (!bMade)
+		{
+			EXPECT_EQ(Body->KitBody, nullptr) << C.What;
+			continue;
+		}
+		EXPECT_EQ(Body->KitBody->GetShape()->GetKind(), C.Kind) << C.What;
+		EXPECT_NEAR(ShapeReach(Body->KitBody), C.Reach, 1.5f) << C.What;
+		EXPECT_GT(Body->KitBody->GetRecord().Inertia(0, 0), 0.f) << C.What << ": weighed over its shape";
+		appHkTermBody(Crate);
+	}
+}
+
+TEST(HkActorBody, AnAutomaticActorGetsAKeyframedBodyOfItsMesh)
+{
+	FPhysicsLevel L;
+	UStaticMesh* Own = MakeBoxMesh(L.Level, 30.f);
+	auto Spawn = [&](DWORD Flags4, BYTE Response, UStaticMesh* Mesh) {
+		AHkTestCrate* Actor = L.Spawn<AHkTestCrate>(FVector(0.f, 0.f, 200.f));
+		Actor->ActorFlags4 |= Flags4;
+		Actor->ChannelResponse[HK_PHYSICS_CHANNEL] = Response;
+		Actor->StaticMesh = Mesh;
+		return Actor;
+	};
+
+	AHkTestCrate* Plain = Spawn(0, HK_RESPONSE_OwnMesh, Own);
+	EXPECT_FALSE(appHkInitBody(Plain, 0)) << "without the flag an actor gets no body of its own";
+	EXPECT_EQ(Plain->PhysicsObject, nullptr);
+
+	AHkTestCrate* Meshless = Spawn(AF4_HkAutoBody, HK_RESPONSE_OwnMesh, nullptr);
+	EXPECT_FALSE(appHkInitBody(Meshless, 0));
+	EXPECT_EQ(Meshless->PhysicsObject, nullptr);
+
+	AHkTestCrate* Fixed = Spawn(AF4_HkAutoBody | AF4_HkFixedBody, HK_RESPONSE_OwnMesh, Own);
+	EXPECT_TRUE(appHkInitBody(Fixed, 0)) << "a body already made fixed needs nothing";
+	EXPECT_EQ(Fixed->PhysicsObject, nullptr);
+
+	AHkTestCrate* Hull = Spawn(AF4_HkAutoBody, HK_RESPONSE_OwnMesh, Own);
+	ASSERT_TRUE(appHkInitBody(Hull, 0));
+	UEHkRigidBody* Body = L.BodyOf(Hull);
+	ASSERT_NE(Body, nullptr);
+	EXPECT_EQ(Body->GetOuter(), Hull->GetOuter());
+	EXPECT_TRUE(Body->BodyFlags & HKBF_Keyframed);
+	EXPECT_TRUE(Body->HkObjectFlags & HKOF_Bound);
+	EXPECT_EQ(Body->ShapeType, HKST_ConvexHull);
+	ASSERT_NE(Body->KitBody, nullptr);
+	EXPECT_EQ(Body->KitBody->GetMotion(), EKitMotion::Keyframed);
+	EXPECT_EQ(Body->KitBody->GetFilterWord(), 5u);
+	EXPECT_NEAR(ShapeReach(Body->KitBody), 30.f, 0.5f);
+	EXPECT_FALSE(L.Data->RigidBodyActors.ContainsItem(Hull)) << "the game moves it, the body follows";
+
+	// Asking for the simple mesh it lacks leaves the class default shape, a box with no
+	// extent: the first call turns it into the hull of the actor's own mesh.
+	AHkTestCrate* Default = Spawn(AF4_HkAutoBody, HK_RESPONSE_SimpleMesh, Own);
+	EXPECT_FALSE(appHkInitBody(Default, 0));
+	Body = L.BodyOf(Default);
+	ASSERT_NE(Body, nullptr);
+	EXPECT_EQ(Body->KitBody, nullptr);
+	EXPECT_EQ(Body->ShapeType, HKST_ConvexHull);
+	ASSERT_TRUE(appHkInitBody(Default, 0));
+	ASSERT_NE(Body->KitBody, nullptr);
+	EXPECT_NEAR(ShapeReach(Body->KitBody), 30.f, 0.5f);
+	appHkTermBody(Hull);
+	appHkTermBody(Default);
+}
+
+TEST(HkActorBody, AContactBetweenTwoActorsReachesBothThroughTheirOwnListeners)
+{
+	FPhysicsLevel L;
+	L.AddFloor();
+	AHkTestCrate* Below = L.SpawnCrate(FVector(0.f, 0.f, 26.f));
+	AHkTestCrate* Above = L.SpawnCrate(FVector(0.f, 0.f, 150.f));
+	const KitRigidBody* A = L.BodyOf(Below)->KitBody;
+	const KitRigidBody* B = L.BodyOf(Above)->KitBody;
+	for (int Frame = 0; Frame < 120; ++Frame) L.Data->StepPhysicsWorld(1.f / 60.f);
+	auto Touched = [&](const AHkTestCrate* Crate) {
+		for (const auto& [First, Second] : Crate->Touches)
+			if ((First == A && Second == B) || (First == B && Second == A)) return true;
+		return false;
+	};
+	EXPECT_TRUE(Touched(Below)) << "the crate below heard of the one that landed on it";
+	EXPECT_TRUE(Touched(Above)) << "the crate that landed heard of the one below";
+	EXPECT_GT(Above->Location.Z, Below->Location.Z + 40.f) << "it rests on the other crate";
+}
+
+TEST(HkActorBody, ARigidBodyObjectDestroyedWithItsBodyLetsGoOfItAndItsListener)
+{
+	FPhysicsLevel L;
+	const size_t Listeners = GetEventListeners().size();
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	UEHkRigidBody* Body = L.BodyOf(Crate);
+	KitRigidBody* Kit = Body->KitBody;
+	ASSERT_NE(Kit, nullptr);
+	Kit->AddReference();
+	const int Held = Kit->GetReferenceCount();
+	L.Data->RemoveRigidBodyActor(Crate);
+	Crate->PhysicsObject = nullptr;
+	delete Body;
+	EXPECT_EQ(Kit->GetReferenceCount(), Held - 1) << "the object's reference is released";
+	EXPECT_EQ(GetEventListeners().size(), Listeners) << "and no listener is left to call the actor";
+	EXPECT_TRUE(Kit->GetCollisionListeners().empty());
+	Kit->RemoveReference();
+}
+
+TEST(HkActorBody, ABodyPlacedByHandOnABaseGoesWhereItsRelativePlacementPutsIt)
+{
+	FPhysicsLevel L;
+	AActor* Base = L.Spawn<AActor>(FVector(100.f, 0.f, 200.f));
+	Base->Rotation = FRotator(0, 16384, 0); // a quarter turn about Z
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+	L.BodyOf(Crate)->BodyFlags |= HKBF_Keyframed;
+	ASSERT_TRUE(appHkInitBody(Crate, 0));
+	Crate->Base = Base;
+	Crate->RelativeLocation = FVector(50.f, 0.f, 0.f);
+	Crate->RelativeRotation = FRotator(0, 0, 0);
+	appHkSetBodyTransform(Crate);
+	L.Data->World->Step(HK_STEP_SECONDS);
+	const KitVector At = L.BodyOf(Crate)->KitBody->GetPosition();
+	// The base's X axis points along world +Y after its turn.
+	EXPECT_NEAR(At.X * 100.f, 100.f, 0.5f);
+	EXPECT_NEAR(At.Y * 100.f, 50.f, 0.5f);
+	EXPECT_NEAR(At.Z * 100.f, 200.f, 0.5f);
+	Crate->Base = nullptr;
+	appHkTermBody(Crate);
 }

@@ -1,11 +1,18 @@
 #include "PhysicsTestLevel.h"
 
+#include "CoreTestSupport.h"
+#include "core/Base/CoreGlobals.h"
 #include "platform/physicskit/KitDiagnostics.h"
+#include "physics/World/VortanEntityListener.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
+#include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
 {
@@ -23,12 +30,27 @@ TEST(HkLevelData, AccumulatorRunsWholeStepsOnly)
 	D->StepPhysicsWorld(0.016f);
 	EXPECT_EQ(D->StepAccumulator, 0.016f) << "at least the threshold but under one step: nothing runs, nothing is taken";
 
-	D->StepAccumulator = 0.f;
-	const FLOAT Before = D->SimulatedTime;
-	D->StepPhysicsWorld(0.5f);
-	EXPECT_NEAR(D->SimulatedTime - Before, 30.f * HK_STEP_SECONDS, 1e-4f);
-	EXPECT_GE(D->StepAccumulator, 0.f);
-	EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS);
+	// Long frames run every step they hold; only more than a second's worth is said.
+	const struct
+	{
+		FLOAT Frame;
+		INT Steps;
+		size_t Said;
+	} Long[] = {{0.5f, 30, 0}, {1.5f, 90, 1}};
+	for (const auto& C : Long)
+	{
+		coretest::FCaptureLog Log;
+		FOutputDevice* Saved = GLog;
+		GLog = &Log;
+		D->StepAccumulator = 0.f;
+		const FLOAT Before = D->SimulatedTime;
+		D->StepPhysicsWorld(C.Frame);
+		GLog = Saved;
+		EXPECT_NEAR(D->SimulatedTime - Before, C.Steps * HK_STEP_SECONDS, 1e-3f) << C.Frame;
+		EXPECT_GE(D->StepAccumulator, 0.f) << C.Frame;
+		EXPECT_LT(D->StepAccumulator, HK_STEP_SECONDS) << C.Frame;
+		EXPECT_EQ(Log.Lines.size(), C.Said) << C.Frame;
+	}
 }
 
 TEST(HkLevelData, WorldWithoutActorsConsumesTimeWithoutSteppingAndMarksEachStep)
@@ -95,11 +117,47 @@ TEST(HkLevelData, KeyframedBodiesPlacedByHandLoseTheirVelocityAfterTheStep)
 TEST(HkLevelData, DestroyReleasesTheWorldAndEveryListener)
 {
 	FPhysicsLevel L;
+	const size_t Listeners = GetEventListeners().size();
 	L.SpawnCrate(FVector(0.f, 0.f, 200.f));
 	ASSERT_NE(L.Data->GetWorldFixedBody(), nullptr);
 	EXPECT_GT(L.Data->GetKitMemoryUsage(), 0u);
+	EXPECT_EQ(GetEventListeners().size(), Listeners + 1);
 	L.Data->SetWorld(nullptr);
+	EXPECT_EQ(GetEventListeners().size(), Listeners);
 	EXPECT_EQ(L.Data->GetWorldFixedBody(), nullptr);
 	L.Data->StepPhysicsWorld(HK_STEP_SECONDS);
 	EXPECT_EQ(L.Data->SimulatedTime, 0.f);
+}
+
+TEST(HkLevelData, AdoptingAWorldDeletesTheListenersOfTheOldOneOnly)
+{
+	FPhysicsLevel L;
+	auto Ball = [](KitWorld* World) {
+		KitShape* Shape = KitShape::CreateSphere(0.5f);
+		KitBodyRecord Record;
+		Record.Shape = Shape;
+		KitRigidBody* Body = KitRigidBody::Create(Record);
+		World->AddBody(Body);
+		Body->RemoveReference();
+		Shape->RemoveReference();
+		return Body;
+	};
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	KitRigidBody* OldBody = L.BodyOf(Crate)->KitBody;
+	// Another level's world, and the world a load restores, each with a body heard by the crate.
+	UHkLevelData* Other = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), L.Level);
+	Other->SetWorld(new KitWorld(KitWorldSettings()));
+	auto* OtherListener = new VortanEntityListener(Ball(Other->World), Crate);
+	KitWorld* Restored = new KitWorld(KitWorldSettings());
+	auto* RestoredListener = new VortanEntityListener(Ball(Restored), Crate);
+
+	L.Data->SetWorld(Restored);
+	const std::vector<VortanEntityListener*>& All = GetEventListeners();
+	auto Has = [&](const VortanEntityListener* Listener) { return std::find(All.begin(), All.end(), Listener) != All.end(); };
+	EXPECT_TRUE(Has(RestoredListener)) << "a body restored into the new world keeps its listener";
+	EXPECT_TRUE(Has(OtherListener)) << "another level's bodies keep theirs";
+	EXPECT_TRUE(OldBody->GetCollisionListeners().empty()) << "the old world's went with it";
+	Other->SetWorld(nullptr);
+	EXPECT_FALSE(Has(OtherListener));
+	appHkTermBody(Crate);
 }

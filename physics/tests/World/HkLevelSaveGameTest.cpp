@@ -10,6 +10,7 @@
 #include "engine/Level/LevelPhysics.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 #include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,7 @@ TEST_F(HkLevelSaveGame, ACrateOfTheLoadedMapFallsBouncesAndRestsOnTheFloor)
 	EXPECT_EQ(FVector(SaveTestHalf, SaveTestHalf, SaveTestHalf), Body->ShapeExtent);
 	EXPECT_EQ(Crate, Body->OwnerActor);
 	EXPECT_TRUE(Data->RigidBodyActors.ContainsItem(Crate));
+	EXPECT_EQ(Body->KitBody->GetCollisionListeners().size(), 1u) << "its events reach the actor";
 
 	const std::vector<FVector> Path = Tick(Level, 600);
 	FLOAT Lowest = SaveTestDrop;
@@ -172,5 +174,7 @@ TEST_F(HkLevelSaveGame, AGameSavedWhileTheCrateFallsGoesOnAsTheUninterruptedRun)
 	ASSERT_NE(nullptr, Body->KitBody) << "the body came back from the save's block";
 	EXPECT_LT(Body->KitBody->GetLinearVelocity().Z, -1.f) << "still falling";
 	EXPECT_EQ(Crate, Body->OwnerActor);
+	EXPECT_EQ(Body->KitBody->GetCollisionListeners().size(), 1u) << "its events reach the actor again";
+	EXPECT_EQ(Body->KitBody->GetShape()->GetUserData(), Crate);
 	ExpectSamePath(Uninterrupted, Tick(Level, 400), "the loaded game");
 }

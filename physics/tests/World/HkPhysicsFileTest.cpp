@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -199,4 +201,29 @@ TEST(HkPhysicsFile, RigidBodyObjectGetsItsBodyAndListenerBackFromTheSave)
 	Loaded->KitBody->RemoveReference();
 	Loaded->KitBody = nullptr;
 	appReleasePendingPhysics();
+}
+
+TEST(HkPhysicsFile, SavedNamesAreAFixedWidthSerialThenTheFramesLowWord)
+{
+	FPhysicsLevel L;
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
+	KitReferenced* Body = L.BodyOf(Crate)->KitBody;
+	KitReferenced* Shape = L.BodyOf(Crate)->KitBody->GetShape();
+	std::vector<std::string> Names;
+	for (QWORD Frame : {QWORD(4), QWORD(34), (QWORD(1) << 32) + 4})
+		for (KitReferenced* Object : {Body, Shape})
+		{
+			appSetHkNameFrame(Frame);
+			TArray<BYTE> Bytes;
+			FMemoryWriter Writer(Bytes);
+			appSerializeHkObjectRef(Writer, Object);
+			const std::string& Name = Object->GetName();
+			EXPECT_EQ(Name, std::to_string(Object->GetSerial()) + std::to_string(Frame & 0xFFFFFFFFu));
+			EXPECT_EQ(std::to_string(Object->GetSerial()).size(), 10u) << "every serial has the same width";
+			Names.push_back(Name);
+		}
+	appSetHkNameFrame(0);
+	EXPECT_NE(Names[0], Names[1]) << "two objects named in one frame";
+	EXPECT_NE(Names[0], Names[2]) << "one object named in two frames";
+	EXPECT_EQ(Names[0], Names[4]) << "only the frame's low word enters the name";
 }

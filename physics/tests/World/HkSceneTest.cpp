@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 	KitRigidBody* Ball(const KitVector& At)
@@ -19,6 +21,27 @@ namespace
 		KitRigidBody* B = KitRigidBody::Create(R);
 		S->RemoveReference();
 		return B;
+	}
+
+	// The stored form of the level's physics data at a package version.
+	TArray<BYTE> StoredForm(UHkLevelData* Data, INT Version = FArchive::CURRENT_VERSION)
+	{
+		TArray<BYTE> Bytes;
+		FMemoryWriter Writer(Bytes);
+		Writer.Version = Version;
+		Data->Serialize(Writer);
+		return Bytes;
+	}
+
+	// A new physics data object read from a stored form; false in Ok when the reader refused it.
+	UHkLevelData* ReadBack(FPhysicsLevel& L, const TArray<BYTE>& Bytes, bool& bOk, INT Version = FArchive::CURRENT_VERSION)
+	{
+		UHkLevelData* Read = ConstructObject<UHkLevelData>(UHkLevelData::StaticClass(), L.Level);
+		FMemoryReader Reader(Bytes);
+		Reader.Version = Version;
+		Read->Serialize(Reader);
+		bOk = !Reader.IsError();
+		return Read;
 	}
 }
 
@@ -100,4 +123,48 @@ TEST(HkScene, RecordsRoundTripThroughTheLevelDataAndRefuseBadCounts)
 	A->RemoveReference();
 	L.Data->ClearScene(1);
 	Read->ClearScene(1);
+}
+
+TEST(HkScene, TheHandPlacedListAndTheAccumulatorAreStoredFromPackageVersion70)
+{
+	FPhysicsLevel L;
+	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+	L.Data->KeyframedActors.AddItem(Crate);
+	L.Data->StepAccumulator = 0.01f;
+	L.Data->SimulatedTime = 2.f;
+	struct FCase
+	{
+		INT Version;
+		INT Size; // bytes beyond those of version 69: the list's count (a memory archive writes no object) and the accumulator
+		INT Keyframed;
+		FLOAT Accumulator;
+	} Cases[] = {{69, 0, 0, 0.f}, {70, 1 + 4, 1, 0.01f}};
+	const INT OldSize = StoredForm(L.Data, 69).Num();
+	for (const FCase& C : Cases)
+	{
+		// Every file this program writes has licensee version 124: the package version decides.
+		const TArray<BYTE> Bytes = StoredForm(L.Data, C.Version);
+		EXPECT_EQ(Bytes.Num() - OldSize, C.Size) << C.Version;
+		bool bOk = false;
+		UHkLevelData* Read = ReadBack(L, Bytes, bOk, C.Version);
+		ASSERT_TRUE(bOk) << C.Version;
+		EXPECT_EQ(Read->KeyframedActors.Num(), C.Keyframed) << C.Version;
+		EXPECT_EQ(Read->StepAccumulator, C.Accumulator) << C.Version;
+		EXPECT_EQ(Read->SimulatedTime, 2.f) << C.Version;
+	}
+}
+
+TEST(HkScene, AStoredAccumulatorOfMoreThanAStepOrNoNumberReadsAsZero)
+{
+	FPhysicsLevel L;
+	const struct
+	{
+		FLOAT Stored, Read;
+	} Cases[] = {{0.01f, 0.01f}, {0.016f, 0.016f}, {0.f, 0.f}, {-1.f, 0.f}, {1.0e9f, 0.f}, {HK_STEP_SECONDS, 0.f}, {std::nanf(""), 0.f}};
+	for (const auto& C : Cases)
+	{
+		L.Data->StepAccumulator = C.Stored;
+		bool bOk = false;
+		EXPECT_EQ(ReadBack(L, StoredForm(L.Data), bOk)->StepAccumulator, C.Read) << C.Stored;
+	}
 }

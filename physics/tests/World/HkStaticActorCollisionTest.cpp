@@ -6,6 +6,10 @@
 
 #include "engine/Level/ActorFlags.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/World/Model.h"
+#include "core/System/FileManager.h"
+#include "core/System/TextFiles.h"
+#include "EngineTestSupport.h"
 #include "platform/physicskit/KitWorld.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +32,19 @@ namespace
 		Triangles.AddItem(FStaticMeshCollisionTriangle{{0, 2, 3}, 0});
 		Mesh->PackCollisionTriangles(Triangles);
 		return Mesh;
+	}
+
+	// A static, colliding table in the level's actor list whose own slab mesh is its collision, 50 units up.
+	AActor* PlaceTable(FPhysicsLevel& L)
+	{
+		AActor* Table = L.Spawn<AActor>(FVector(0.f, 0.f, 50.f));
+		// The fake level spawns outside its actor list, which the build walks.
+		L.Level->Actors.AddItem(Table);
+		Table->StaticMesh = MakeSlab(L.Level, TEXT("TableTop"), 100.f);
+		Table->ActorFlags1 |= AF1_Static;
+		Table->ActorFlags3 |= AF3_CollideActors;
+		Table->ChannelResponse[HK_PHYSICS_CHANNEL] = HK_RESPONSE_OwnMesh;
+		return Table;
 	}
 
 	std::vector<std::string> BuildLines(FPhysicsLevel& L)
@@ -87,17 +104,41 @@ TEST(HkStaticActorCollision, OnlyStaticCollidingActorsWithoutABodyGiveTheMeshThe
 TEST(HkStaticActorCollision, ACrateDroppedOnAPlacedMeshRestsOnItsTop)
 {
 	FPhysicsLevel L;
-	AActor* Table = L.Spawn<AActor>(FVector(0.f, 0.f, 50.f));
-	// The fake level spawns outside its actor list, which the build walks.
-	L.Level->Actors.AddItem(Table);
-	Table->StaticMesh = MakeSlab(L.Level, TEXT("TableTop"), 100.f);
-	Table->ActorFlags1 |= AF1_Static;
-	Table->ActorFlags3 |= AF3_CollideActors;
-	Table->ChannelResponse[HK_PHYSICS_CHANNEL] = HK_RESPONSE_OwnMesh;
+	PlaceTable(L);
 	ASSERT_EQ(1u, BuildLines(L).size());
 	AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f));
 	for (INT Frame = 0; Frame < 600; ++Frame) L.Data->StepPhysicsWorld(1.f / 60.f);
 	// The crate's half extent and radius over the slab's mesh radius, placed 50 units up;
 	// the solver may leave it that far apart or sunk by up to the two radii.
 	EXPECT_NEAR(Crate->Location.Z, 50.f + 24.f + 1.f + 1.f, 2.f);
+}
+
+TEST(HkStaticActorCollision, TheBuildLogListsTheBspEvenEmptyThenEachPieceAndNeedsABspWithPoints)
+{
+	enginetest::FEngineEnvironment Files{""};
+	const TCHAR* LogName = TEXT("HavokBuild.log");
+	FPhysicsLevel L;
+	AActor* Table = PlaceTable(L);
+	UModel* Model = ConstructObject<UModel>(UModel::StaticClass(), L.Level);
+	L.Level->Model = Model;
+
+	// A model without points: no static collision and no log.
+	GFileManager->Delete(LogName, 0, 1);
+	const size_t Bodies = L.Data->World->GetBodies().size();
+	L.Data->BuildLevelCollision(L.Level);
+	EXPECT_LT(GFileManager->FileSize(LogName), 0);
+	EXPECT_EQ(L.Data->World->GetBodies().size(), Bodies);
+
+	// Points but no polygon: the BSP piece is added and logged empty, then the table.
+	Model->Points.AddItem(FVector(0.f, 0.f, 0.f));
+	L.Data->BuildLevelCollision(L.Level);
+	TArray<BYTE> Bytes;
+	ASSERT_TRUE(appLoadFileToArray(Bytes, LogName));
+	const std::string Log(reinterpret_cast<const char*>(Bytes.GetData()), Bytes.Num());
+	ANSICHAR Name[128];
+	EXPECT_EQ(Log, "Data output to Havok (Name - Mesh / vertices / indices)\r\nBSP\t0\t0\r\n" +
+		std::string(appToAnsiInto(Name, sizeof(Name), Table->GetName())) + " - TableTop\t4\t6\r\n");
+	EXPECT_EQ(L.Data->World->GetBodies().size(), Bodies + 2);
+	GFileManager->Delete(LogName, 0, 1);
+	L.Level->Model = nullptr;
 }

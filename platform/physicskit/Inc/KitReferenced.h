@@ -1,8 +1,14 @@
 // The base of every kit object that is shared: a reference count starting at
-// one for the creator, and the object's name, which the world archive keeps.
+// one for the creator, a serial number unique among the objects of the run,
+// and the object's name, which the world archive keeps.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The next serial: they start at 10^9 and count up, so while they keep ten
+// digits a serial followed by other digits never reads as another serial.
+uint64_t KitNextSerial();
 
 class KitReferenced
 {
@@ -18,6 +24,8 @@ public:
 		if (--ReferenceCount == 0) delete this;
 	}
 	int GetReferenceCount() const { return ReferenceCount; }
+	// Unique among the kit's objects, in creation order.
+	uint64_t GetSerial() const { return Serial; }
 
 	const std::string& GetName() const { return Name; }
 	void SetName(const std::string& InName) { Name = InName; }
@@ -27,6 +35,7 @@ protected:
 
 private:
 	mutable int ReferenceCount = 1;
+	const uint64_t Serial = KitNextSerial();
 	std::string Name;
 };
 

@@ -58,8 +58,6 @@ public:
 	// The world re-evaluates the body's pairs only when asked (KitWorld::UpdateFilterOnBody).
 	void SetFilterWord(uint32_t Word) { FilterWord = Word; }
 	KitWorld* GetWorld() const { return World; }
-	// Unique among live bodies, in creation order.
-	uint64_t GetSerial() const { return Serial; }
 
 	bool IsActive() const;
 	void Activate();
@@ -98,7 +96,6 @@ private:
 	uint32_t FilterWord = 0;
 	EKitMotion Motion = EKitMotion::BoxInertia;
 	KitBodyRecord Kept; // the construction record as given
-	uint64_t Serial = 0;
 	KitWorld* World = nullptr;
 	std::unique_ptr<Simulation> Sim;
 	std::vector<KitEntityListener*> EntityListeners;

@@ -8,14 +8,10 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace
 {
-	// Serials start high and fixed-width, so names built from them never run into each other.
-	std::atomic<uint64_t> GNextSerial{1000000000ull};
-
 	bool Finite(const KitVector& V) { return std::isfinite(V.X) && std::isfinite(V.Y) && std::isfinite(V.Z); }
 
 	bool FiniteRecord(const KitBodyRecord& R)
@@ -49,7 +45,6 @@ KitRigidBody* KitRigidBody::Create(const KitBodyRecord& Record)
 	B->Kept.Shape = nullptr; // the body's own reference is Shape
 	B->FilterWord = Record.FilterWord;
 	B->Motion = Record.Motion;
-	B->Serial = GNextSerial++;
 	B->Sim = std::make_unique<Simulation>();
 	Simulation& S = *B->Sim;
 

@@ -8,7 +8,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <map>
+#include <vector>
 #include <memory>
 #include <utility>
 
@@ -46,6 +46,9 @@ struct KitWorld::Simulation
 	std::unique_ptr<btSequentialImpulseConstraintSolver> Solver;
 	std::unique_ptr<btDiscreteDynamicsWorld> World;
 	std::unique_ptr<btOverlapFilterCallback> FilterCallback;
-	// Contacts of the last step by body serials (lower first).
-	std::map<std::pair<uint64_t, uint64_t>, PairState> Pairs;
+	typedef std::pair<std::pair<uint64_t, uint64_t>, PairState> PairEntry;
+	// Contacts of the last step by body serials (lower first), sorted; and the
+	// step's own list, kept so that its storage is reused from step to step.
+	std::vector<PairEntry> Pairs;
+	std::vector<PairEntry> NowPairs;
 };

@@ -104,7 +104,7 @@ bool KitWorld::RemoveBody(KitRigidBody* Body)
 	Sim->World->removeRigidBody(Body->Sim->Body.get());
 	Bodies.erase(It);
 	// Its contacts end with it, without reports to a body that has left.
-	std::erase_if(Sim->Pairs, [&](const auto& P) { return P.first.first == Body->Serial || P.first.second == Body->Serial; });
+	std::erase_if(Sim->Pairs, [&](const auto& P) { return P.first.first == Body->GetSerial() || P.first.second == Body->GetSerial(); });
 	if (Filter) Filter->BodyRemoved(Body);
 	Body->World = nullptr;
 	for (KitEntityListener* L : std::vector<KitEntityListener*>(Body->EntityListeners)) L->EntityRemovedFromWorld(Body);
@@ -138,7 +138,8 @@ void KitWorld::Step(float Seconds)
 
 void KitWorld::ReportContacts()
 {
-	std::map<std::pair<uint64_t, uint64_t>, Simulation::PairState> Now;
+	std::vector<Simulation::PairEntry>& Now = Sim->NowPairs;
+	Now.clear();
 	btDispatcher* Dispatcher = Sim->World->getDispatcher();
 	for (int m = 0; m < Dispatcher->getNumManifolds(); ++m)
 	{
@@ -167,16 +168,31 @@ void KitWorld::ReportContacts()
 		}
 		if (Points == 0) continue;
 		auto Key = std::make_pair(std::min(Body0->GetSerial(), Body1->GetSerial()), std::max(Body0->GetSerial(), Body1->GetSerial()));
-		Simulation::PairState& State = Now[Key];
-		State.Points += Points;
+		Simulation::PairState State;
+		State.Points = Points;
 		State.Last = Event;
+		Now.emplace_back(Key, State);
 	}
+	// One entry per pair: the points of all its manifolds, the event of the last in the dispatcher's order.
+	std::stable_sort(Now.begin(), Now.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+	size_t Kept = 0;
+	for (size_t i = 0; i < Now.size(); ++i)
+	{
+		if (Kept > 0 && Now[Kept - 1].first == Now[i].first)
+		{
+			Now[Kept - 1].second.Points += Now[i].second.Points;
+			Now[Kept - 1].second.Last = Now[i].second.Last;
+		}
+		else
+			Now[Kept++] = Now[i];
+	}
+	Now.resize(Kept);
 
 	auto Deliver = [](const KitContactEvent& E, void (KitCollisionListener::*Fn)(const KitContactEvent&)) {
 		for (KitRigidBody* Body : {E.BodyA, E.BodyB})
 			for (KitCollisionListener* L : std::vector<KitCollisionListener*>(Body->GetCollisionListeners())) (L->*Fn)(E);
 	};
-	// Both maps are ordered by the bodies' serials, so the reports come in one fixed order.
+	// Both lists are ordered by the bodies' serials, so the reports come in one fixed order.
 	auto Old = Sim->Pairs.begin();
 	for (const auto& [Key, State] : Now)
 	{
@@ -196,7 +212,7 @@ void KitWorld::ReportContacts()
 	}
 	for (; Old != Sim->Pairs.end(); ++Old)
 		for (int i = 0; i < Old->second.Points; ++i) Deliver(Old->second.Last, &KitCollisionListener::ContactPointRemoved);
-	Sim->Pairs = std::move(Now);
+	Sim->Pairs.swap(Now);
 }
 
 void KitWorld::ReportActivation()

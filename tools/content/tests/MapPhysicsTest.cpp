@@ -135,3 +135,35 @@ TEST_F(FirstMapPhysicsTest, TwoLoadsOfTheMapGiveBitIdenticalPaths)
 	for (size_t i = 0; i < A.size(); ++i)
 		ASSERT_EQ(0, std::memcmp(&A[i], &B[i], sizeof(FVector))) << "frame " << i;
 }
+
+TEST_F(FirstMapPhysicsTest, RoomAsWallsAndCeilingAreInTheWorld)
+{
+	ULevel* Level = Load(TEXT("PhysicsCheckD"));
+	ASSERT_NE(nullptr, Level);
+	UHkLevelData* Data = Cast<UHkLevelData>(Level->PhysicsData);
+	ASSERT_NE(nullptr, Data);
+	ASSERT_NE(nullptr, Data->World);
+	// From a point of room A clear of every crate (the falling one too), towards each of its sides.
+	const FVector From(-400.f, 0.f, FirstMap::RoomAFloor + 150.f);
+	const struct
+	{
+		const char* What;
+		FVector Towards;
+		FLOAT Distance; // to the face, engine units
+	} Cases[] = {
+		{"the wall at -X", FVector(-1.f, 0.f, 0.f), FirstMap::StepX - 400.f},
+		{"the wall at +Y", FVector(0.f, 1.f, 0.f), FirstMap::StepX},
+		{"the wall at -Y", FVector(0.f, -1.f, 0.f), FirstMap::StepX},
+		{"the ceiling", FVector(0.f, 0.f, 1.f), FirstMap::Ceiling - From.Z},
+		{"the floor", FVector(0.f, 0.f, -1.f), From.Z - FirstMap::RoomAFloor},
+	};
+	for (const auto& C : Cases)
+	{
+		KitRayHit Hit;
+		const KitVector A(From.X * 0.01f, From.Y * 0.01f, From.Z * 0.01f);
+		const FVector To = From + C.Towards * 2000.f;
+		ASSERT_TRUE(Data->World->CastRay(A, KitVector(To.X * 0.01f, To.Y * 0.01f, To.Z * 0.01f), 2, Hit)) << C.What;
+		// The level's triangles are 1 unit thick.
+		EXPECT_NEAR(Hit.Fraction * 2000.f, C.Distance, 1.5f) << C.What;
+	}
+}
