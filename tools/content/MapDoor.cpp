@@ -13,12 +13,6 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "gameplay/Objects/EBaseDoor.h"
 
-namespace
-{
-	constexpr BYTE DrawAsStaticMesh = 8;
-	constexpr BYTE BlocksEveryChannel = 4;
-}
-
 bool appPlaceFirstMapDoor(UObject* Package, ULevel* Level, FString& Error)
 {
 	UStaticMesh* Mesh = appBuildBoxMesh(Package, TEXT("CorridorGate"), FirstMap::CorridorGateHalfSize, FColor(70, 80, 96), Error);

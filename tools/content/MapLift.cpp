@@ -13,12 +13,6 @@
 #include "engine/Level/PhysicsMover.h"
 #include "engine/Mesh/StaticMesh.h"
 
-namespace
-{
-	constexpr BYTE DrawAsStaticMesh = 8;
-	constexpr BYTE BlocksEveryChannel = 4;
-}
-
 bool appPlaceFirstMapLift(UObject* Package, ULevel* Level, FString& Error)
 {
 	UClass* Class = appMapGameScriptClass(FirstMap::LiftClass, Error);

@@ -14,14 +14,6 @@
 #include "engine/Render/MaterialClasses.h"
 #include "core/Object/UnObject.h"
 
-namespace
-{
-	// The drawing kind of an actor drawn with its static mesh.
-	constexpr BYTE DrawAsStaticMesh = 8;
-	// The collision preset that answers every channel with the actor's primitive.
-	constexpr BYTE BlocksEveryChannel = 4;
-}
-
 UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error)
 {
 	if (!(HalfSize.X > 0.f) || !(HalfSize.Y > 0.f) || !(HalfSize.Z > 0.f))

@@ -10,6 +10,11 @@ class UObject;
 class ULevel;
 class UStaticMesh;
 
+// The drawing kind of an actor drawn with its static mesh, and the
+// collision preset that answers every channel with the actor's primitive.
+inline constexpr BYTE DrawAsStaticMesh = 8;
+inline constexpr BYTE BlocksEveryChannel = 4;
+
 // A box of the given half sizes centred on the origin, painted one colour,
 // made in Outer as Name (its paint as Name + "Paint"), render and collision
 // data built; null with Error when a size is not above 0 or a build fails.
