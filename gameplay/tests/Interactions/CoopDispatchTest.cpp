@@ -1,0 +1,289 @@
+// The co-operative dispatch: where a rappel is placed and how much room it
+// has on each side, the partner's own move joined instead of a second one,
+// the finishing half when the partner already waits below, whether the place
+// allows the move (bit 3 of the dispatch); and the readiness handshake's
+// first half.
+#include "GameplayTestSupport.h"
+
+#include "core/Object/UnNativeRegistration.h"
+#include "engine/Level/GeometryElements.h"
+#include "engine/Level/Pawn.h"
+#include "gameplay/Interactions/CoopAltCommSync.h"
+#include "gameplay/Interactions/CoopInteractDispatch.h"
+#include "gameplay/Interactions/CoopRappelInteractions.h"
+#include "gameplay/Interactions/PlayerLedges.h"
+
+using gameplaytest::GameplayRoomTest;
+
+// A co-operative volume as its script-side class declares it.
+class AGameplayTestCoopVolume : public AActor
+{
+	DECLARE_CLASS(AGameplayTestCoopVolume, AActor, 0, GameplayTest)
+	void StaticConstructor()
+	{
+		appRegisterNativeProperty<UByteProperty>(GetClass(), TEXT("CoopKind"), CPP_PROPERTY_OFFSET(CoopKind), TEXT(""), 0);
+		appRegisterNativeProperty<UFloatProperty>(GetClass(), TEXT("CoopWidth"), CPP_PROPERTY_OFFSET(CoopWidth), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("CoopValue"), CPP_PROPERTY_OFFSET(CoopValue), TEXT(""), 0);
+		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("RappelClass"), CPP_PROPERTY_OFFSET(RappelClass), TEXT(""), 0);
+		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("RappelFinishClass"), CPP_PROPERTY_OFFSET(RappelFinishClass), TEXT(""), 0);
+		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("HackRopeClass"), CPP_PROPERTY_OFFSET(HackRopeClass), TEXT(""), 0);
+	}
+	BYTE CoopKind = 0;
+	FLOAT CoopWidth = 0.f;
+	INT CoopValue = 0;
+	UClass* RappelClass = nullptr;
+	UClass* RappelFinishClass = nullptr;
+	UClass* HackRopeClass = nullptr;
+};
+IMPLEMENT_CLASS(AGameplayTestCoopVolume)
+
+// The handshake with its events recorded.
+class AGameplayTestAltComm : public AECoopAltCommSync
+{
+	DECLARE_CLASS(AGameplayTestAltComm, AECoopAltCommSync, 0, GameplayTest)
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		(void)Parms;
+		Events.push_back(coretest::Narrow(*Event));
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestAltComm)
+
+namespace
+{
+	constexpr FLOAT PawnRadius = 10.f;
+	constexpr FLOAT PawnHeight = 40.f;
+	constexpr FLOAT PawnZ = 0.f;
+	// A ledge across the way ahead, 70 units below the pawns, running towards +Y;
+	// the box room's walls stand at 100 units.
+	constexpr FLOAT LedgeX = 75.f;
+	constexpr FLOAT LedgeZ = PawnZ - 70.f;
+
+	class CoopDispatchTest : public GameplayRoomTest
+	{
+	protected:
+		void SetUp() override
+		{
+			GameplayRoomTest::SetUp();
+			Volume = static_cast<AGameplayTestCoopVolume*>(Place(AGameplayTestCoopVolume::StaticClass(), FVector(0, 0, -50)));
+			Volume->CoopWidth = 200.f;
+			Volume->CoopValue = 17;
+			Volume->RappelClass = AECoopRplBtmInit::StaticClass();
+			Volume->RappelFinishClass = AECoopRplBtmFinish::StaticClass();
+			Volume->HackRopeClass = AECoopHackRope::StaticClass();
+			User = CoopPlayer(FVector(0, 0, PawnZ));
+			Partner = CoopPlayer(FVector(0, -300, PawnZ));
+			Dispatch = DispatchFor(User);
+		}
+		void AddLedge()
+		{
+			GELedgeGrab* Ledge = new GELedgeGrab;
+			Ledge->PointA = FVector(LedgeX, 300, LedgeZ);
+			Ledge->PointB = FVector(LedgeX, -300, LedgeZ);
+			Level->GeometryTree.AddElement(Ledge);
+			Level->GeometryTree.PostBuild();
+		}
+		APlayerController* CoopPlayer(const FVector& At)
+		{
+			APlayerController* C = Player(At, nullptr);
+			APawn* P = static_cast<APawn*>(Place(APawn::StaticClass(), At));
+			P->CollisionRadius = PawnRadius;
+			P->CollisionHeight = PawnHeight;
+			P->StandHeight = PawnHeight;
+			P->CrouchHeight = 28.f;
+			C->Pawn = P;
+			P->Controller = C;
+			return C;
+		}
+		AECoopInteractDispatch* DispatchFor(AController* C)
+		{
+			AECoopInteractDispatch* D = static_cast<AECoopInteractDispatch*>(Place(AECoopInteractDispatch::StaticClass(), C->Location));
+			D->CoopVolume = Volume;
+			UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(TEXT("DispatchInteraction")));
+			EXPECT_NE(P, nullptr);
+			if (P) *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset) = D;
+			return D;
+		}
+		INT ActorCount(UClass* Class) const
+		{
+			INT N = 0;
+			for (INT i = 0; i < Level->Actors.Num(); ++i) N += Level->Actors(i) && Level->Actors(i)->IsA(Class) && !Level->Actors(i)->IsPendingDelete();
+			return N;
+		}
+
+		AGameplayTestCoopVolume* Volume = nullptr;
+		APlayerController* User = nullptr;
+		APlayerController* Partner = nullptr;
+		AECoopInteractDispatch* Dispatch = nullptr;
+	};
+}
+
+TEST_F(CoopDispatchTest, ARappelStandsAtTheLedgeWithTheRoomLeftOnEachSide)
+{
+	struct Case
+	{
+		const char* What;
+		FLOAT Across;  // the pawn's offset along the volume's Y axis
+		UBOOL bLedge;
+		UBOOL bMade;
+		FLOAT Left, Right;
+		DWORD Flags;
+	} Cases[] = {
+		// Half the width (100) less half the radius (5) on both sides of the middle.
+		{"in the middle", 0.f, 1, 1, 95.f, 95.f, 0},
+		{"right of the middle", 50.f, 1, 1, 145.f, 45.f, 0},
+		{"within a radius of the right edge", 95.f, 1, 1, 190.f, 0.f, CCF_NoRoomRight},
+		{"within a radius of the left edge", -95.f, 1, 1, 0.f, 190.f, CCF_NoRoomLeft},
+		{"beyond half the width", 110.f, 1, 0, 0.f, 0.f, 0},
+		{"without a ledge", 0.f, 0, 0, 0.f, 0.f, 0},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		TearDown();
+		SetUp();
+		if (C.bLedge) AddLedge();
+		User->Pawn->Location = FVector(0, C.Across, PawnZ);
+		Dispatch->InitInteract(User, 0);
+		AECoopRplBtmInit* Made = Cast<AECoopRplBtmInit>(Dispatch->DispatchedInteraction);
+		ASSERT_EQ(C.bMade, Made != nullptr);
+		EXPECT_EQ(C.Flags, appCoopFlagsOf(User) & (CCF_NoRoomLeft | CCF_NoRoomRight));
+		if (!Made)
+		{
+			EXPECT_FALSE(Dispatch->IsDispatched());
+			continue;
+		}
+		// Three radii back from the ledge, at the pawn's height, turned as the volume.
+		EXPECT_TRUE(Made->Location.Equals(FVector(LedgeX - 3.f * PawnRadius, C.Across, PawnZ), 1e-3f));
+		EXPECT_NEAR(C.Left, Made->RoomLeft, 1e-3f);
+		EXPECT_NEAR(C.Right, Made->RoomRight, 1e-3f);
+		EXPECT_EQ(17, Made->VolumeValue);
+		EXPECT_EQ(Made, appCurrentInteractionOf(User));
+		EXPECT_TRUE(Dispatch->IsDispatched());
+		Dispatch->UserController = User;
+		EXPECT_FALSE(Dispatch->IsReachable());
+	}
+}
+
+TEST_F(CoopDispatchTest, APartnersOwnMoveIsJoinedAndARappelBelowIsFinished)
+{
+	AddLedge();
+	// The partner already hangs on a hacking rope: the second start joins it.
+	Volume->CoopKind = CVK_HackRope;
+	AECoopHackRope* Rope = static_cast<AECoopHackRope*>(Place(AECoopHackRope::StaticClass(), FVector(50, 0, PawnZ)));
+	appSetCurrentInteraction(Partner, Rope);
+	const INT Ropes = ActorCount(AECoopHackRope::StaticClass());
+	Dispatch->InitInteract(User, 0);
+	EXPECT_EQ(Rope, Dispatch->DispatchedInteraction);
+	EXPECT_EQ(Rope, appCurrentInteractionOf(User));
+	EXPECT_EQ(Ropes, ActorCount(AECoopHackRope::StaticClass()));
+
+	// The partner waits at the bottom of a rappel: this start makes the finishing half there.
+	Volume->CoopKind = CVK_Rappel;
+	AECoopInteractDispatch* Second = DispatchFor(User);
+	AECoopRplBtmInit* Below = static_cast<AECoopRplBtmInit*>(Place(AECoopRplBtmInit::StaticClass(), FVector(90, -300, PawnZ)));
+	appSetCurrentInteraction(Partner, Below);
+	Partner->Pawn->Location = FVector(0, 40, PawnZ);
+	Second->InitInteract(User, 0);
+	AECoopRplBtmFinish* Finish = Cast<AECoopRplBtmFinish>(Second->DispatchedInteraction);
+	ASSERT_NE(Finish, nullptr);
+	// One radius short of the partner's ledge (the pawns are level), turned half round.
+	EXPECT_TRUE(Finish->Location.Equals(FVector(LedgeX - PawnRadius, 40, PawnZ), 1e-3f));
+	EXPECT_EQ(Volume->Rotation.Yaw + 32768, Finish->Rotation.Yaw);
+
+	// A busy partner has no finishing half made beside him.
+	AECoopInteractDispatch* Third = DispatchFor(User);
+	appSetCoopFlags(Partner, CCF_BusyA);
+	EXPECT_EQ(nullptr, Third->SpawnCoopInteraction(CVK_RappelFinish, User));
+}
+
+TEST_F(CoopDispatchTest, TheDispatchIsOfferedWhereTheMoveFitsAndMarkedWhereItDoesNot)
+{
+	AddLedge();
+	Dispatch->UserController = User;
+	struct Case
+	{
+		const char* What;
+		FLOAT PawnZ;
+		INT Yaw;
+		UBOOL bOffered;
+		UBOOL bMarked;
+	} Cases[] = {
+		{"facing the ledge above the volume", PawnZ, 0, 1, 0},
+		{"turned away from the ledge", PawnZ, 32768, 1, 1},
+		{"below the volume", -60.f, 0, 0, 0},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Dispatch->InteractFlags = 0;
+		User->Pawn->Location = FVector(0, 0, C.PawnZ);
+		User->Pawn->Rotation = FRotator(0, C.Yaw, 0);
+		EXPECT_EQ(C.bOffered, Dispatch->IsReachable());
+		EXPECT_EQ(C.bMarked, (Dispatch->InteractFlags & IF_UnavailableInCoop) != 0);
+	}
+	// Alone, or once the partner's dispatch serves another volume, nothing is offered.
+	User->Pawn->Rotation = FRotator(0, 0, 0);
+	User->Pawn->Location = FVector(0, 0, PawnZ);
+	AECoopInteractDispatch* Theirs = DispatchFor(Partner);
+	Theirs->CoopVolume = Place(AGameplayTestCoopVolume::StaticClass(), FVector(0, 0, 0));
+	Theirs->DispatchFlags |= CDF_Dispatched;
+	EXPECT_FALSE(Dispatch->IsReachable());
+}
+
+TEST_F(CoopDispatchTest, ALedgeIsTakenOnlyBelowAheadAcrossAndTheRightWayRound)
+{
+	const FVector Probe(140.f, 0.f, PawnZ - PawnHeight);
+	struct Case
+	{
+		const char* What;
+		FVector A, B;
+		INT PawnYaw;
+		UBOOL bRelaxed;
+		UBOOL bFound;
+	} Cases[] = {
+		{"across the way ahead", FVector(LedgeX, 300, LedgeZ), FVector(LedgeX, -300, LedgeZ), 0, 0, 1},
+		{"the wrong way round", FVector(LedgeX, -300, LedgeZ), FVector(LedgeX, 300, LedgeZ), 0, 0, 0},
+		{"too shallow below the pawn", FVector(LedgeX, 300, PawnZ - 40), FVector(LedgeX, -300, PawnZ - 40), 0, 0, 0},
+		{"along the way", FVector(300, 1, LedgeZ), FVector(0, 0, LedgeZ), 0, 0, 0},
+		{"behind the pawn", FVector(LedgeX, 300, LedgeZ), FVector(LedgeX, -300, LedgeZ), 32768, 0, 0},
+		{"behind the pawn, searched relaxed", FVector(LedgeX, 300, LedgeZ), FVector(LedgeX, -300, LedgeZ), 32768, 1, 1},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Level->GeometryTree.Empty();
+		GELedgeGrab* Ledge = new GELedgeGrab;
+		Ledge->PointA = C.A;
+		Ledge->PointB = C.B;
+		Level->GeometryTree.AddElement(Ledge);
+		Level->GeometryTree.PostBuild();
+		User->Pawn->Rotation = FRotator(0, C.PawnYaw, 0);
+		FVector Out;
+		appFindLedgeNear(User, Probe, FRotator(0, 0, 0), Out, C.bRelaxed);
+		EXPECT_EQ(C.bFound, Out != Probe);
+	}
+}
+
+TEST_F(CoopDispatchTest, TheFirstToAskWaitsWithAWayOutThatStoppingWithdraws)
+{
+	AGameplayTestAltComm* Sync = static_cast<AGameplayTestAltComm*>(Place(AGameplayTestAltComm::StaticClass(), FVector(0, 0, 0)));
+	TArray<FInteractionText> Lines;
+	Sync->AddInteractItems(Lines, User);
+	ASSERT_EQ(1, Lines.Num());
+	EXPECT_EQ(0, Lines(0).Kind);
+
+	Sync->InitInteract(User, 3);
+	ASSERT_NE(nullptr, Sync->ExitInteraction);
+	EXPECT_EQ(Sync->ExitInteraction, ManagerOf(User)->FindInteractionOfClass(AECoopExitInteraction::StaticClass()));
+	ASSERT_EQ(1u, Sync->Events.size());
+	EXPECT_EQ("ActorGotoState", Sync->Events[0]);
+	// A second start keeps the one way out.
+	AECoopExitInteraction* Exit = Sync->ExitInteraction;
+	Sync->InitInteract(User, 0);
+	EXPECT_EQ(Exit, Sync->ExitInteraction);
+
+	Sync->StopInteract(User);
+	EXPECT_EQ(nullptr, ManagerOf(User)->FindInteractionOfClass(AECoopExitInteraction::StaticClass()));
+}
