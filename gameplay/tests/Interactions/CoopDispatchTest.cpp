@@ -1,16 +1,19 @@
 // The co-operative dispatch: where a rappel is placed and how much room it
 // has on each side, the partner's own move joined instead of a second one,
 // the finishing half when the partner already waits below, whether the place
-// allows the move (bit 3 of the dispatch); and the readiness handshake's
-// first half.
+// allows the move (bit 3 of the dispatch); and the readiness handshake: the
+// first to ask waits, the second starts both prepared moves together.
 #include "GameplayTestSupport.h"
 
+#include "../../Src/ScriptMembers.h"
 #include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnClass.h"
 #include "engine/Level/GeometryElements.h"
 #include "engine/Level/Pawn.h"
 #include "gameplay/Interactions/CoopAltCommSync.h"
 #include "gameplay/Interactions/CoopInteractDispatch.h"
 #include "gameplay/Interactions/CoopRappelInteractions.h"
+#include "gameplay/Interactions/PickupInteractions.h"
 #include "gameplay/Interactions/PlayerLedges.h"
 
 using gameplaytest::GameplayRoomTest;
@@ -49,6 +52,30 @@ class AGameplayTestAltComm : public AECoopAltCommSync
 	}
 };
 IMPLEMENT_CLASS(AGameplayTestAltComm)
+
+// A prepared move that records how it was started.
+struct FSyncedStart
+{
+	AController* User;
+	BYTE Kind;
+	UBOOL bSync;
+};
+class AGameplayTestSyncedMove : public AECoopInteractObject
+{
+	DECLARE_CLASS(AGameplayTestSyncedMove, AECoopInteractObject, 0, GameplayTest)
+	std::vector<FSyncedStart> Starts;
+	void InitInteract(AController* User, BYTE Kind) override { Starts.push_back({User, Kind, (CoopFlags & CIF_SyncStart) != 0}); }
+};
+IMPLEMENT_CLASS(AGameplayTestSyncedMove)
+
+// A dispatch that records who stopped it.
+class AGameplayTestDispatch : public AECoopInteractDispatch
+{
+	DECLARE_CLASS(AGameplayTestDispatch, AECoopInteractDispatch, 0, GameplayTest)
+	std::vector<AController*> Stopped;
+	void StopInteract(AController* User) override { Stopped.push_back(User); }
+};
+IMPLEMENT_CLASS(AGameplayTestDispatch)
 
 namespace
 {
@@ -96,14 +123,20 @@ namespace
 			P->Controller = C;
 			return C;
 		}
-		AECoopInteractDispatch* DispatchFor(AController* C)
+		AECoopInteractDispatch* DispatchFor(AController* C, UClass* Class = nullptr)
 		{
-			AECoopInteractDispatch* D = static_cast<AECoopInteractDispatch*>(Place(AECoopInteractDispatch::StaticClass(), C->Location));
+			AECoopInteractDispatch* D = static_cast<AECoopInteractDispatch*>(Place(Class ? Class : AECoopInteractDispatch::StaticClass(), C->Location));
 			D->CoopVolume = Volume;
 			UObjectProperty* P = Cast<UObjectProperty>(C->GetClass()->FindProperty(TEXT("DispatchInteraction")));
 			EXPECT_NE(P, nullptr);
 			if (P) *reinterpret_cast<UObject**>(reinterpret_cast<BYTE*>(C) + P->Offset) = D;
 			return D;
+		}
+		// C runs the state code of a state of that name.
+		void PutInState(AController* C, const TCHAR* Name)
+		{
+			C->CreateStateFrame();
+			C->GetStateFrame()->StateNode = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(Name)));
 		}
 		INT ActorCount(UClass* Class) const
 		{
@@ -286,4 +319,44 @@ TEST_F(CoopDispatchTest, TheFirstToAskWaitsWithAWayOutThatStoppingWithdraws)
 
 	Sync->StopInteract(User);
 	EXPECT_EQ(nullptr, ManagerOf(User)->FindInteractionOfClass(AECoopExitInteraction::StaticClass()));
+}
+
+TEST_F(CoopDispatchTest, TheSecondToAnswerStartsBothPreparedMovesTogetherAsPlainStarts)
+{
+	AGameplayTestDispatch* Ours = static_cast<AGameplayTestDispatch*>(DispatchFor(User, AGameplayTestDispatch::StaticClass()));
+	AGameplayTestDispatch* Theirs = static_cast<AGameplayTestDispatch*>(DispatchFor(Partner, AGameplayTestDispatch::StaticClass()));
+	AGameplayTestSyncedMove* OurMove = static_cast<AGameplayTestSyncedMove*>(Place(AGameplayTestSyncedMove::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestSyncedMove* TheirMove = static_cast<AGameplayTestSyncedMove*>(Place(AGameplayTestSyncedMove::StaticClass(), FVector(0, 0, 0)));
+	Ours->DispatchedInteraction = OurMove;
+	Theirs->DispatchedInteraction = TheirMove;
+	// The partner asked first and waits; this player answers from a grab.
+	PutInState(Partner, TEXT("s_coopSyncAction"));
+	PutInState(User, TEXT("s_Grab"));
+	AGameplayTestAltComm* Sync = static_cast<AGameplayTestAltComm*>(Place(AGameplayTestAltComm::StaticClass(), FVector(0, 0, 0)));
+	Sync->InitInteract(User, 5);
+
+	ASSERT_EQ(1u, TheirMove->Starts.size());
+	ASSERT_EQ(1u, OurMove->Starts.size());
+	EXPECT_EQ(Partner, TheirMove->Starts[0].User);
+	EXPECT_EQ(User, OurMove->Starts[0].User);
+	for (AGameplayTestSyncedMove* Move : {TheirMove, OurMove})
+	{
+		EXPECT_EQ(0, Move->Starts[0].Kind) << "whatever line of the handshake was chosen";
+		EXPECT_TRUE(Move->Starts[0].bSync) << "started as the synchronised start";
+		EXPECT_EQ(0u, Move->CoopFlags & CIF_SyncStart) << "and plain again afterwards";
+	}
+	EXPECT_EQ((std::vector<AController*>{User}), Ours->Stopped);
+	EXPECT_EQ((std::vector<AController*>{Partner}), Theirs->Stopped);
+	// No waiting for the one who answers: nothing is sent to the waiting state.
+	EXPECT_TRUE(Sync->Events.empty());
+	EXPECT_EQ(nullptr, ManagerOf(User)->FindInteractionOfClass(AECoopExitInteraction::StaticClass()));
+	EXPECT_EQ(FName(TEXT("FromGrab")), appReturnLabelOf(User));
+	const FName* ReturnState = appScriptMemberSlot<FName>(User, TEXT("ReturnState"), UNameProperty::StaticClass());
+	ASSERT_NE(nullptr, ReturnState);
+	EXPECT_EQ(FName(TEXT("s_Grab")), *ReturnState);
+	UObject* const* Secondary = appScriptMemberSlot<UObject*>(User, TEXT("SecondaryInteraction"), UObjectProperty::StaticClass());
+	ASSERT_NE(nullptr, Secondary);
+	EXPECT_EQ(Sync, *Secondary);
+	User->GetStateFrame()->StateNode = nullptr;
+	Partner->GetStateFrame()->StateNode = nullptr;
 }
