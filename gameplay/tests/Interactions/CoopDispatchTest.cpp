@@ -30,6 +30,8 @@ class AGameplayTestCoopVolume : public AActor
 		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("RappelClass"), CPP_PROPERTY_OFFSET(RappelClass), TEXT(""), 0);
 		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("RappelFinishClass"), CPP_PROPERTY_OFFSET(RappelFinishClass), TEXT(""), 0);
 		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("HackRopeClass"), CPP_PROPERTY_OFFSET(HackRopeClass), TEXT(""), 0);
+		appRegisterNativeProperty<UClassProperty>(GetClass(), TEXT("ShouldersClass"), CPP_PROPERTY_OFFSET(ShouldersClass), TEXT(""), 0);
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("CoopVolumeFlags"), CPP_PROPERTY_OFFSET(CoopVolumeFlags), TEXT(""), 0);
 	}
 	BYTE CoopKind = 0;
 	FLOAT CoopWidth = 0.f;
@@ -37,6 +39,8 @@ class AGameplayTestCoopVolume : public AActor
 	UClass* RappelClass = nullptr;
 	UClass* RappelFinishClass = nullptr;
 	UClass* HackRopeClass = nullptr;
+	UClass* ShouldersClass = nullptr;
+	INT CoopVolumeFlags = 0;
 };
 IMPLEMENT_CLASS(AGameplayTestCoopVolume)
 
@@ -99,6 +103,7 @@ namespace
 			Volume->RappelClass = AECoopRplBtmInit::StaticClass();
 			Volume->RappelFinishClass = AECoopRplBtmFinish::StaticClass();
 			Volume->HackRopeClass = AECoopHackRope::StaticClass();
+			Volume->ShouldersClass = AECoopTeammateShoulders::StaticClass();
 			User = CoopPlayer(FVector(0, 0, PawnZ));
 			Partner = CoopPlayer(FVector(0, -300, PawnZ));
 			Dispatch = DispatchFor(User);
@@ -359,4 +364,27 @@ TEST_F(CoopDispatchTest, TheSecondToAnswerStartsBothPreparedMovesTogetherAsPlain
 	EXPECT_EQ(Sync, *Secondary);
 	User->GetStateFrame()->StateNode = nullptr;
 	Partner->GetStateFrame()->StateNode = nullptr;
+}
+
+TEST_F(CoopDispatchTest, TheShouldersBoostStandsOffTheWallAheadUnlessAPawnIsInTheWay)
+{
+	Volume->CoopKind = CVK_Shoulders;
+	Dispatch->UserController = User;
+	// The room's wall 100 units ahead: the boost stands 74.175 units off it.
+	EXPECT_TRUE(Dispatch->IsReachable());
+	EXPECT_EQ(0u, Dispatch->InteractFlags & IF_UnavailableInCoop);
+	AECoopInteractObject* Boost = Dispatch->SpawnCoopInteraction(CVK_Shoulders, User);
+	ASSERT_NE(nullptr, Cast<AECoopTeammateShoulders>(Boost));
+	EXPECT_TRUE(Boost->Location.Equals(FVector(100.f - COOP_SHOULDERS_STANDOFF, 0, PawnZ), 1e-2f));
+	// Measured from the volume, the boost takes the pawn's height.
+	Volume->CoopVolumeFlags = CVF_ShouldersFromVolume;
+	AECoopInteractObject* FromVolume = Dispatch->SpawnCoopInteraction(CVK_Shoulders, User);
+	ASSERT_NE(nullptr, FromVolume);
+	EXPECT_TRUE(FromVolume->Location.Equals(FVector(100.f - COOP_SHOULDERS_STANDOFF, 0, PawnZ), 1e-2f));
+	Volume->CoopVolumeFlags = 0;
+	// Another pawn between the player and the wall: the line shows unavailable.
+	// (it answers the first trace channel with its cylinder)
+	AddPawn(FVector(50, 0, PawnZ), 10.f)->ChannelResponse[0] = 3;
+	EXPECT_TRUE(Dispatch->IsReachable());
+	EXPECT_NE(0u, Dispatch->InteractFlags & IF_UnavailableInCoop);
 }
