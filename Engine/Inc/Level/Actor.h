@@ -497,6 +497,70 @@ class AActor : public UObject
 	// The per-placement data of the actor's static mesh (its vertex colours).
 	virtual UStaticMeshInstance* GetStaticMeshInstance() { return nullptr; }
 
+	// --- Hooks the actor families override (defaults in ActorOperations.cpp) ---------
+	// The base actor answers each with a fixed default; the family named beside
+	// a hook gives it its meaning. Hooks without a family only hold their place.
+	// Carried items: the blend by which an item moves from one bone of its carrier to another.
+	virtual void GetAttachBlend(FName& PreviousBone, FLOAT& Alpha, FLOAT& Rate);
+	virtual void SetAttachBlendAlpha(FLOAT Alpha);
+	virtual void BeginAttachBlend();
+	// Pawns, sensors, cameras and drones pass Value to what is attached to them.
+	virtual void NotifyAttachedList(INT Value);
+	virtual void PawnHookA(INT A, INT B);
+	// Projectors, the game's level information and sprinklers.
+	virtual void UpdateHookA();
+	// Lights, gameplay lights and displays, lightning.
+	virtual void LightHookA();
+	virtual void LightHookB();
+	// AI zones, constraints, emitters, rope actors, movers, navigation points.
+	virtual void UpdateHookB();
+	virtual void PawnHookB(INT A);
+	virtual void PawnHookC(INT A, INT B);
+	virtual void PawnHookD(INT A, INT B);
+	virtual void ReservedHookA();
+	virtual void ReservedHookB(INT A);
+	virtual void ReservedHookC(INT A);
+	// Gameplay objects take the actor that drives them.
+	virtual void SetGameplayLink(AActor* Link);
+	// Whether Key may be used; the game's level information keeps the registry.
+	virtual INT LevelKeyQuery(INT Key);
+	virtual void ReservedHookE();
+	virtual void ReservedHookF();
+	// Emitters answer 1 whatever their blend.
+	virtual UBOOL IsBlendBelowOne();
+	virtual void PairHookA(INT A, INT B);
+	virtual void PairHookB(INT A, INT B);
+	// Seats and beds: their kind (beds 2), a flag of chairs, and the sides one may use.
+	virtual INT GetSeatKind();
+	virtual INT GetSeatFlag();
+	virtual void GetSeatSides(INT& Left, INT& Right);
+	virtual void ReservedHookG();
+	virtual FLOAT GetFloatParamC();
+	virtual UBOOL StateQueryA();
+	virtual UBOOL StateQueryB();
+	virtual UBOOL StateQueryC();
+	virtual void PairHookC(INT A, INT B);
+	// Forgets both state bytes; always answers false.
+	virtual UBOOL ClearStateBytes();
+	// A push of Impulse at Point (zero: through the centre); pawns and gameplay
+	// objects with a rigid body take it, other actors ignore it.
+	virtual void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D);
+	// Wind emitters, rain volumes, pawns, lightning and zone infos.
+	virtual void WeatherHook(INT A);
+	virtual void SprinklerQuery(INT A, INT B, INT C);
+	// Emitters and electrochromatic glass.
+	virtual void EffectHookA();
+	virtual void EffectHookB();
+	virtual INT IsPawnFlagged();
+	// An object linked to the actor (static meshes, gameplay lights and displays, computer systems).
+	virtual DWORD GetLinkedFlags();
+	virtual void SetLinkedFlags(DWORD Flags);
+	virtual UBOOL HasLinked();
+	virtual UBOOL HasLinkedB();
+	virtual void GetLinkedText(FString& Text);
+	virtual void GetLinkedTextB(FString& Text);
+	virtual void ReleaseLinked();
+
 	// --- Native-only state ------------------------------------------------------------
 	// Light received at the last point a lighting estimate was asked for;
 	// a value of -1 means nothing is cached.
@@ -520,6 +584,10 @@ class AActor : public UObject
 	// The argument of the latent action state code waits in: the seconds left
 	// of a Sleep, the channel (as a float) of a FinishAnim.
 	FLOAT LatentFloat = 0.f;
+	// A blend weight the emitters keep, and two state bytes the families set.
+	FLOAT BlendValue = 0.f;
+	BYTE StateByteA = 0;
+	BYTE StateByteB = 0;
 };
 
 // The level's stand-ins for an actor below this layer (mesh instances, the

@@ -106,6 +106,10 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		// The interaction used while hanging on the co-operative rope, and the label an interaction's animation plays from.
 		B.ObjectProperty(ControllerClass, TEXT("SecondaryInteraction"), AActor::StaticClass(), 0);
 		B.Property<UNameProperty>(ControllerClass, TEXT("ReturnLabel"), 0);
+		// The state an interaction returns the player to, the dispatch of its co-operative moves and its co-operative flags.
+		B.Property<UNameProperty>(ControllerClass, TEXT("ReturnState"), 0);
+		B.ObjectProperty(ControllerClass, TEXT("DispatchInteraction"), AActor::StaticClass(), 0);
+		B.Property<UIntProperty>(ControllerClass, TEXT("CoopFlags"), 0);
 		// The player's mission (goals, statistics, result), and the button that starts the offered interaction.
 		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));

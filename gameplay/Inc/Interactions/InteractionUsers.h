@@ -3,12 +3,17 @@
 // declares ("InteractionManager", "CurrentInteraction"); for co-operative
 // play its own share-equipment and revive interactions
 // ("ShareEquipmentInteraction", "ReviveInteraction") and its second flag word
-// ("ControllerFlags2"). A class without a member answers none or 0.
+// ("ControllerFlags2"); the dispatch interaction of its co-operative moves
+// ("DispatchInteraction"), its co-operative flag word ("CoopFlags") and the
+// state an interaction returns it to ("ReturnState"). A class without a
+// member answers none or 0.
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/Names.h"
 
 class AController;
+class AECoopInteractDispatch;
 class AEInteractObject;
 class UEInteractionManager;
 
@@ -29,3 +34,7 @@ UBOOL appCanPerformCloseInteraction(AController* C);
 UBOOL appCanAddInteract(AController* C, AEInteractObject* I);
 // The other player of a two-player level: the first player controller of C's level that is not C.
 AController* appOtherPlayer(AController* C);
+AECoopInteractDispatch* appDispatchInteractionOf(AController* C);
+DWORD appCoopFlagsOf(AController* C);
+void appSetCoopFlags(AController* C, DWORD Flags);
+void appSetReturnState(AController* C, FName State);

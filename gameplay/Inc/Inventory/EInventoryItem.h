@@ -36,15 +36,15 @@ class AEInventoryItem : public AEGameplayObject
 	UBOOL IsHandItem() const { return (ItemFlags & IIF_HandItem) != 0; }
 
 	// What the mesh's bone placement asks while a move between bones blends.
-	virtual void GetAttachBlend(FName& PreviousBone, FLOAT& Alpha, FLOAT& Rate)
+	void GetAttachBlend(FName& PreviousBone, FLOAT& Alpha, FLOAT& Rate) override
 	{
 		PreviousBone = PrevAttachBone;
 		Alpha = AttachBlendAlpha;
 		Rate = INVENTORYITEM_AttachBlendRate;
 	}
-	virtual void SetAttachBlendAlpha(FLOAT Alpha) { AttachBlendAlpha = Alpha; }
+	void SetAttachBlendAlpha(FLOAT Alpha) override { AttachBlendAlpha = Alpha; }
 	// A move to another bone starts from the bone the item is on now.
-	virtual void BeginAttachBlend()
+	void BeginAttachBlend() override
 	{
 		PrevAttachBone = AttachBoneName;
 		AttachBlendAlpha = 1.0f;

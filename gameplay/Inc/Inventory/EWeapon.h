@@ -122,6 +122,8 @@ class AEWeapon : public AEInventoryItem
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
 	// The weapon part joins the weapon, and the muzzle flash is made ready.
 	void PostBeginPlay() override;
+	// Script puts the attachment Part back on the weapon at Offset.
+	void eventResetAttachment(AEWeaponAttachment* Part, const FVector& Offset);
 	// The weapon part goes with the weapon; the muzzle flash is the level's.
 	void OnDestroyActor() override;
 

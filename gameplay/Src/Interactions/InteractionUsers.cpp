@@ -5,6 +5,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/PlayerController.h"
+#include "gameplay/Interactions/CoopInteractDispatch.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
 
@@ -41,6 +42,28 @@ AEInteractObject* appReviveInteractionOf(AController* C)
 {
 	UObject** Slot = ReferenceSlot(C, TEXT("ReviveInteraction"));
 	return Slot ? Cast<AEInteractObject>(*Slot) : nullptr;
+}
+
+AECoopInteractDispatch* appDispatchInteractionOf(AController* C)
+{
+	UObject** Slot = ReferenceSlot(C, TEXT("DispatchInteraction"));
+	return Slot ? Cast<AECoopInteractDispatch>(*Slot) : nullptr;
+}
+
+DWORD appCoopFlagsOf(AController* C)
+{
+	const DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("CoopFlags"), UIntProperty::StaticClass());
+	return Slot ? *Slot : 0;
+}
+
+void appSetCoopFlags(AController* C, DWORD Flags)
+{
+	if (DWORD* Slot = appScriptMemberSlot<DWORD>(C, TEXT("CoopFlags"), UIntProperty::StaticClass())) *Slot = Flags;
+}
+
+void appSetReturnState(AController* C, FName State)
+{
+	if (FName* Slot = appScriptMemberSlot<FName>(C, TEXT("ReturnState"), UNameProperty::StaticClass())) *Slot = State;
 }
 
 DWORD appControllerFlags2Of(AController* C)

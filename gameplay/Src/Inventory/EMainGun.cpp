@@ -27,11 +27,6 @@ namespace
 	struct FScopeParms { AEScopeAttachment* ReturnValue; };
 	struct FAdjustScopeParms { AEScopeAttachment* Scope; };
 	struct FRecoilParms { FLOAT Amount; };
-	struct FResetAttachmentParms
-	{
-		AEWeaponAttachment* Part;
-		FVector Offset;
-	};
 
 	// The holder controller's flag that keeps an attachment's shot from kicking the view.
 	constexpr DWORD NoAltFireNotice = 1u << 12;
@@ -198,8 +193,7 @@ void AEMainGun::SwitchStep(INT Step)
 	{
 		Part->SetBase(nullptr);
 		Part->AttachBoneName = NAME_None;
-		FResetAttachmentParms P{Part, Part->AttachOffset};
-		RaiseEvent(FName(TEXT("ResetAttachment")), &P);
+		eventResetAttachment(Part, Part->AttachOffset);
 		return;
 	}
 	default:

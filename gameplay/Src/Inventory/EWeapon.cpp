@@ -37,11 +37,6 @@ namespace
 		FVector Offset;
 		UStaticMesh* Mesh;
 	};
-	struct FResetAttachmentParms
-	{
-		AEWeaponAttachment* Part;
-		FVector Offset;
-	};
 
 	long long AmmoAmount(INT Clips, INT Rounds, INT Capacity)
 	{
@@ -340,6 +335,16 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& InEnd, const FVector&
 	TraceShot(Next, ExitLocation + ExitDirection * static_cast<FLOAT>(Range), ExitLocation, Rest, Depth + 1);
 }
 
+void AEWeapon::eventResetAttachment(AEWeaponAttachment* Part, const FVector& Offset)
+{
+	struct
+	{
+		AEWeaponAttachment* Part;
+		FVector Offset;
+	} Parms{Part, Offset};
+	RaiseEvent(FName(TEXT("ResetAttachment")), &Parms);
+}
+
 void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,
 	UMaterial* Material, UBOOL bNoOwner)
 {
@@ -400,8 +405,7 @@ void AEWeapon::PostBeginPlay()
 			WeaponPart->LockStepFlags &= ~static_cast<DWORD>(GLF_LockStepCheck);
 			WeaponPart->StaticMesh = WeaponPartMesh;
 			WeaponPart->AttachOffset = WeaponPartOffset;
-			FResetAttachmentParms P{WeaponPart, WeaponPartOffset};
-			RaiseEvent(FName(TEXT("ResetAttachment")), &P);
+			eventResetAttachment(WeaponPart, WeaponPartOffset);
 		}
 	}
 	UpdateMuzzleFlash();

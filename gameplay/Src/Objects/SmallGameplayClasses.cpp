@@ -110,13 +110,12 @@ void AEGOListener::ReleaseObjects(const FVector& Position, const FVector& Ignore
 	FVector Applied(0, 0, 0);
 	if (ReleaseMode == GLR_AsGiven) Applied = Impulse;
 	else if (ReleaseMode == GLR_Facing) Applied = Rotation.Vector() * Strength;
-	(void)Position;
-	(void)Applied;
 	for (INT i = 0; i < ListenedObjects.Num(); ++i)
 	{
 		AActor* A = ListenedObjects(i);
 		if (!A) continue;
 		A->SetCollision(1);
+		A->ApplyImpulse(0, 0, Applied, Position, 0, 0);
 		A->ActorFlags3 &= ~AF3_Hidden;
 	}
 	ListenedObjects.Empty();

@@ -21,7 +21,8 @@ TEST_F(InventoryItemBlend, AFreshItemBlendsFromNoBoneAtTheFixedRate)
 
 TEST_F(InventoryItemBlend, AMoveStartsFromTheBoneTheItemIsOnAndTheMeshLowersTheWeight)
 {
-	AInventoryTestItem* I = Item<AInventoryTestItem>();
+	// The mesh reaches its attached actors as actors.
+	AActor* I = Item<AInventoryTestItem>();
 	I->AttachBoneName = FName(TEXT("RightHand"));
 	I->BeginAttachBlend();
 	I->AttachBoneName = FName(TEXT("Back"));

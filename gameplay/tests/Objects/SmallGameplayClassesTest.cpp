@@ -45,6 +45,49 @@ TEST_F(GameplayRoomTest, TheListenerReleasesOnlyOnAStrongEnoughImpulse)
 	EXPECT_TRUE(Held->IsCollidingActors());
 }
 
+// An actor that records the pushes it is given.
+class AGameplayTestPushed : public AActor
+{
+	DECLARE_CLASS(AGameplayTestPushed, AActor, 0, GameplayTest)
+	std::vector<std::pair<FVector, FVector>> Pushes;
+	void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D) override
+	{
+		(void)A; (void)B; (void)C; (void)D;
+		Pushes.push_back({Impulse, Point});
+	}
+};
+IMPLEMENT_CLASS(AGameplayTestPushed)
+
+TEST_F(GameplayRoomTest, TheReleasedObjectsArePushedAsTheListenersModeSays)
+{
+	const FVector Impulse(0.f, 300.f, 400.f); // 500 long
+	const FVector At(10.f, 20.f, 30.f);
+	struct Case { BYTE Mode; FVector Pushed; } Cases[] = {
+		{0, Impulse},
+		// Along the listener's facing (a quarter turn: +Y), as long as the impulse.
+		{1, FVector(0.f, 500.f, 0.f)},
+		{2, FVector(0.f, 0.f, 0.f)},
+	};
+	for (const Case& C : Cases)
+	{
+		AEGOListener* L = static_cast<AEGOListener*>(Place(AEGOListener::StaticClass(), FVector(0, 0, 0)));
+		L->Rotation = FRotator(0, 16384, 0);
+		L->ReleaseMode = C.Mode;
+		L->ReleaseThreshold = 100.f;
+		AGameplayTestPushed* A = static_cast<AGameplayTestPushed*>(Place(AGameplayTestPushed::StaticClass(), FVector(0, 0, 0)));
+		AGameplayTestPushed* B = static_cast<AGameplayTestPushed*>(Place(AGameplayTestPushed::StaticClass(), FVector(0, 0, 0)));
+		L->ListenedObjects.AddItem(A);
+		L->ListenedObjects.AddItem(B);
+		L->ReleaseObjects(At, FVector(1, 1, 1), Impulse);
+		for (AGameplayTestPushed* Each : {A, B})
+		{
+			ASSERT_EQ(1u, Each->Pushes.size()) << int(C.Mode);
+			EXPECT_TRUE(Each->Pushes[0].first.Equals(C.Pushed, 1e-2f)) << int(C.Mode);
+			EXPECT_EQ(At, Each->Pushes[0].second) << int(C.Mode);
+		}
+	}
+}
+
 TEST_F(GameplayRoomTest, ElectricDamageGoesThroughEveryPuddleOfThePoolOnce)
 {
 	AEPuddle* P[3];

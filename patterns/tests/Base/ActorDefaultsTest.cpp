@@ -1,6 +1,7 @@
 // The actor's default frame operations, which the patterns' geometry reads:
 // world to local undoes local to world, also for an actor scaled to nothing
 // along one axis, and the default openness follows the actor's open bit.
+// The defaults of the hooks that answer something for an actor of no family.
 #include "ObjectSystemFixture.h"
 
 #include "core/Math/Matrix.h"
@@ -57,5 +58,45 @@ namespace
 		EXPECT_EQ(0.f, A->GetOpenness());
 		A->ActorFlags4 |= AF4_IsOpen;
 		EXPECT_EQ(1.f, A->GetOpenness());
+	}
+
+	TEST_F(ActorDefaultsTest, ClearingTheStateBytesClearsBothAndAnswersFalse)
+	{
+		AActor* A = Placed(FVector(1.f, 1.f, 1.f));
+		const BYTE Cases[][2] = {{0, 0}, {7, 0}, {0, 200}, {255, 255}};
+		for (const auto& Case : Cases)
+		{
+			A->StateByteA = Case[0];
+			A->StateByteB = Case[1];
+			EXPECT_FALSE(A->ClearStateBytes());
+			EXPECT_EQ(0, A->StateByteA);
+			EXPECT_EQ(0, A->StateByteB);
+		}
+	}
+
+	TEST_F(ActorDefaultsTest, AnActorOfNoFamilyGivesTheBaseAnswers)
+	{
+		AActor* A = Placed(FVector(1.f, 1.f, 1.f));
+		EXPECT_EQ(1, A->LevelKeyQuery(0));
+		EXPECT_EQ(1, A->LevelKeyQuery(-77));
+		INT Left = 0, Right = 0;
+		A->GetSeatSides(Left, Right);
+		EXPECT_EQ(1, Left);
+		EXPECT_EQ(1, Right);
+		EXPECT_EQ(0, A->GetSeatKind());
+		EXPECT_EQ(0.f, A->GetFloatParamC());
+		const struct { FLOAT Blend; UBOOL bBelow; } Blends[] = {{0.f, 1}, {0.999f, 1}, {1.f, 0}, {3.f, 0}, {-1.f, 1}};
+		for (const auto& Case : Blends)
+		{
+			A->BlendValue = Case.Blend;
+			EXPECT_EQ(Case.bBelow, A->IsBlendBelowOne()) << Case.Blend;
+		}
+		// An actor that is no carried item keeps whatever the mesh asks with.
+		FName Bone(TEXT("Spine"));
+		FLOAT Alpha = 0.25f, Rate = 9.f;
+		A->GetAttachBlend(Bone, Alpha, Rate);
+		EXPECT_EQ(FName(TEXT("Spine")), Bone);
+		EXPECT_EQ(0.25f, Alpha);
+		EXPECT_EQ(9.f, Rate);
 	}
 }
