@@ -136,7 +136,7 @@ bool COnlineServiceManager::LoadServiceConfig(const char* Answer, uint32_t Lengt
 	{
 		int32_t Kind;
 		ServerAddress* Table;
-		uint8_t* Count;
+		std::atomic<uint8_t>* Count;
 	};
 	const FKind Kinds[] = {{KVSERVER_ROUTER, Routers, &RouterCount},
 	                       {KVSERVER_NAT, NatServers, &NatServerCount},
