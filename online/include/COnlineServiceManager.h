@@ -155,8 +155,12 @@ public:
 	// The configuration request for the current discovery settings.
 	void FormatConfigRequest(char* Out, uint32_t Size) const;
 
-	// The reachability probe towards the other player of a room.
+	// The reachability probe towards the other player of a room. The address
+	// comes from room data any member can set, so at most one round goes out
+	// per second, whatever rate the caller asks for.
+	// The partner address is in host order.
 	bool ProbeReachability(bool InRoom, bool IsHost, uint32_t PartnerAddress, const char* HostAddressText);
+	// Address and port in host order; 0 when no transport socket exists.
 	int32_t SendDatagram(const void* Data, uint32_t Length, uint32_t Address, uint16_t Port);
 
 	// The login callbacks.
@@ -227,6 +231,8 @@ private:
 	char ProxyAddress[KVMANAGER_HOST_SIZE] = {};
 	uint16_t ProxyPort = 0;
 	bool ProxyFlag = false;
+	uint32_t LastProbeTime = 0;
+	bool Probed = false;
 
 	// The MOTD reply arrives on whichever thread pumps; the menus hear of it
 	// on the main thread, in the next frame step.
