@@ -67,6 +67,8 @@ enum : int32_t
 {
 	KVCHAT_STATE_RECONNECT = 0,
 	KVCHAT_STATE_IDLE = 1,
+	// The player information gave the chat nick: the chat may connect.
+	KVCHAT_STATE_START = 2,
 	KVCHAT_STATE_THREAD_RUNNING = 3,
 	KVCHAT_STATE_CONNECTED = 4,
 	KVCHAT_STATE_IN_CHANNEL = 7,

@@ -314,8 +314,17 @@ void COnlineServiceManager::RouterDisconnection()
 void COnlineServiceManager::PlayerInfo(uint32_t Result, const char* PlayerName, const char*, const char*,
                                        const char*, const char*, const char* Text0, const char*, uint32_t)
 {
-	if (Result == KVSuccess && PlayerName && std::strcmp(PlayerName, UserName) == 0)
-		CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+	// The user name is not copied back in the service's spelling: the menus
+	// read it on the main thread while this reply may arrive on the router
+	// thread's pump, and the two spellings differ in case only.
+	if (Result != KVSuccess || !PlayerName || strcasecmp(PlayerName, UserName) != 0)
+		return;
+	if (ChatState.load() != KVCHAT_STATE_IDLE)
+		return;
+	CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+	KVChat_SetIdentity(UserName);
+	// Published last: whoever sees the new state sees the nick.
+	ChatState.store(KVCHAT_STATE_START);
 }
 
 void COnlineServiceManager::MOTD(uint32_t Result, const char* Text1, const char* Text2, uint32_t Error)

@@ -140,6 +140,12 @@ TEST_F(OnlineServiceManagerTest, LogsInThroughDiscoveryRouterAndWaitModule)
 	EXPECT_EQ(Motd.Thread, std::this_thread::get_id());
 	EXPECT_GE(Service.Count(78), 1); // the friends login
 	EXPECT_GE(Service.Count(19), 1); // the player information
+	// The own player information names the chat nick and lets the chat start.
+	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetChatState() == KVCHAT_STATE_START; }));
+	EXPECT_STREQ(Manager.GetChatNick(), "nickAlice");
+	char Identity[16] = {};
+	ASSERT_TRUE(KVChat_GetIdentity(Identity));
+	EXPECT_STREQ(Identity, "Alice");
 
 	// The road's secrets are gone once it has served them.
 	EXPECT_TRUE(std::all_of(Manager.CorePassword(), Manager.CorePassword() + KVCORE_PASSWORD_SIZE,
