@@ -5,6 +5,7 @@
 #include "ServiceBody.h"
 #include "online/COnlineHost.h"
 #include "online/KVChat.h"
+#include "online/clClientCore.h"
 #include "online/clConfigFile.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ const char* MotdLanguage(const char* Language)
 COnlineServiceManager::COnlineServiceManager(COnlineHost& InHost, bool InPumped) : Host(InHost), Pumped(InPumped)
 {
 	GCurrentManager.store(this);
+	KVClient_CreateGlobalCore();
 	OwnsChat = KVChat_Create("");
 }
 
@@ -66,6 +68,7 @@ COnlineServiceManager::~COnlineServiceManager()
 		RouterThread = nullptr;
 	}
 	Logout();
+	KVClient_DestroyGlobalCore();
 	if (OwnsChat)
 		KVChat_Destroy();
 	COnlineServiceManager* Self = this;

@@ -358,6 +358,19 @@ TEST_F(OnlineServiceManagerTest, TheMotdIsAskedInTheEnginesLanguage)
 	char Text[KVMANAGER_MOTD_SIZE] = {};
 	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetMotd(0, Text, sizeof(Text)) && std::string(Text) == "Hola"; }));
 }
+// The manager makes the flat client core and the chat client of the process,
+// and its end takes both away.
+TEST_F(OnlineServiceManagerTest, TheManagerOwnsTheGlobalCoreAndTheChatClient)
+{
+	{
+		FManager Manager(Host, true);
+		EXPECT_NE(KVClient_GetGlobalCore(), nullptr);
+		EXPECT_NE(KVChat_GetClient(), nullptr);
+	}
+	EXPECT_EQ(KVClient_GetGlobalCore(), nullptr);
+	EXPECT_EQ(KVChat_GetClient(), nullptr);
+}
+
 // Logout ends the chat: the quit text goes out, the chat is pumped five
 // times with a 0.1 s sleep after each, and the link is closed. With nothing
 // connected the rounds and sleeps still run.
