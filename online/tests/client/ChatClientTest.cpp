@@ -191,8 +191,8 @@ TEST_F(ChatClientTest, FramesSplitOverReadsWaitAndJoinedFramesAreBothRead)
 	const std::vector<uint8_t> Second = Server.Frame(":carol!c@h QUIT :away");
 	// The first frame's head and part of its body; nothing can be read yet.
 	Server.SendRaw(std::vector<uint8_t>(First.begin(), First.begin() + 5));
-	for (int I = 0; I < 50; ++I)
-		ASSERT_TRUE(KVChat_Process());
+	ASSERT_TRUE(Eventually([&] { return KVChat_Process() && KVChat_GetClient()->ReceiveFifo.Count == 5; }))
+	    << "the part is held back, not read";
 	EXPECT_TRUE(GChatEvents.empty());
 	// Its rest and the whole second frame in one write.
 	std::vector<uint8_t> Rest(First.begin() + 5, First.end());
