@@ -1,11 +1,61 @@
 // Fuzz entry: a downloaded service configuration text goes through the
 // parser, the lookups and the canonical writer, whose output must parse back
-// to the same text.
+// to the same text; then through the online client's reading of its server
+// tables, which must stay within their four entries with usable ports.
+#include "online/COnlineHost.h"
+#include "online/COnlineServiceManager.h"
 #include "online/clConfigFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+namespace
+{
+class FNoEngine : public COnlineHost
+{
+public:
+	bool GetSetting(const char*, const char*, char*, uint32_t) override { return false; }
+	void SetSetting(const char*, const char*, const char*) override {}
+	const char* GetLanguage() override { return "int"; }
+	bool Localize(const char*, const char*, const char*, char*, uint32_t) override { return false; }
+	const char* GetVersionText() override { return "fuzz"; }
+	const char* GetCommonDataFolder() override { return "."; }
+	void Sleep(double) override {}
+	bool StartNetwork() override { return false; }
+	int GetNetworkSocket() override { return -1; }
+};
+
+// The tables are refilled by every read, so one client serves every input.
+COnlineServiceManager& Manager()
+{
+	static FNoEngine Host;
+	static COnlineServiceManager* Made = new COnlineServiceManager(Host, true);
+	return *Made;
+}
+
+void CheckServerTables(const char* Data, size_t Size)
+{
+	COnlineServiceManager& M = Manager();
+	const bool Usable = M.LoadServiceConfig(Data, static_cast<uint32_t>(Size));
+	for (const int32_t Kind : {KVSERVER_ROUTER, KVSERVER_NAT, KVSERVER_IRC})
+	{
+		const uint32_t Count = M.GetServerCount(Kind);
+		if (Count > KVMANAGER_MAX_SERVERS || M.GetServer(Kind, Count))
+			std::abort();
+		for (uint32_t I = 0; I < Count; ++I)
+		{
+			const ServerAddress* Entry = M.GetServer(Kind, I);
+			if (!Entry || Entry->Port == 0 || !std::memchr(Entry->Address, 0, sizeof(Entry->Address)) ||
+			    !Entry->Address[0])
+				std::abort();
+		}
+	}
+	if (Usable != (M.GetServerCount(KVSERVER_ROUTER) > 0 && M.GetServerCount(KVSERVER_NAT) > 0))
+		std::abort();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -19,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	Again.LoadFromBytes(Text.data(), Text.size());
 	if (Again.ToText() != Text)
 		std::abort();
+	CheckServerTables(reinterpret_cast<const char*>(Data), Size);
 	return 0;
 }

@@ -61,6 +61,19 @@ enum : uint32_t
 // configuration as.
 inline constexpr char KVMANAGER_PRODUCT_ID[] = "GLASSHOLLOW3PCCOOP";
 
+// The chat states the manager itself sets: idle, no chat server took the
+// connection (connect again), one did.
+enum : int32_t
+{
+	KVCHAT_STATE_RECONNECT = 0,
+	KVCHAT_STATE_IDLE = 1,
+	// The player information gave the chat nick: the chat may connect.
+	KVCHAT_STATE_START = 2,
+	KVCHAT_STATE_THREAD_RUNNING = 3,
+	KVCHAT_STATE_CONNECTED = 4,
+	KVCHAT_STATE_IN_CHANNEL = 7,
+};
+
 struct ServerAddress
 {
 	char Address[KVMANAGER_ADDRESS_SIZE] = {};
@@ -113,6 +126,8 @@ public:
 	int32_t GetRouterThreadControl() const { return RouterThreadControl.load(); }
 	bool IsRouterConnected() const { return RouterConnected.load(); }
 	bool IsRouterThreadRunning() const;
+	int32_t GetChatState() const { return ChatState.load(); }
+	bool IsChatThreadRunning() const { return ChatThread != nullptr; }
 	// Frames ticked since the manager was made.
 	uint32_t GetFrameCounter() const { return FrameCounter; }
 
@@ -120,6 +135,16 @@ public:
 	void PumpRouterThread();
 	// The login road's step: run by the router thread every 50 ms.
 	void StepLogin();
+
+	// The chat-connect thread's work: the chat servers in table order until
+	// one connects (chat state 4); none gives chat state 0.
+	void ConnectChatServer();
+	// Starting and stopping the chat-connect thread; stopping never waits and
+	// is asked again on later frames until it reports the thread gone.
+	bool StartChatThread();
+	bool StopChatThread();
+	// The local address text of the router connection.
+	bool GetLocalAddressText(char* Out);
 
 	// Discovery and the service configuration.
 	bool ReadDiscoverySettings();
@@ -132,8 +157,12 @@ public:
 	// The configuration request for the current discovery settings.
 	void FormatConfigRequest(char* Out, uint32_t Size) const;
 
-	// The reachability probe towards the other player of a room.
+	// The reachability probe towards the other player of a room. The address
+	// comes from room data any member can set, so at most one round goes out
+	// per second, whatever rate the caller asks for.
+	// The partner address is in host order.
 	bool ProbeReachability(bool InRoom, bool IsHost, uint32_t PartnerAddress, const char* HostAddressText);
+	// Address and port in host order; 0 when no transport socket exists.
 	int32_t SendDatagram(const void* Data, uint32_t Length, uint32_t Address, uint16_t Port);
 
 	// The login callbacks.
@@ -166,10 +195,14 @@ private:
 	// replies re-enter the manager inside a pump, so it is recursive.
 	mutable std::recursive_mutex ClientLock;
 	CWorkerThread* RouterThread = nullptr;
+	CWorkerThread* ChatThread = nullptr;
+	// The chat client of the process, made by this manager.
+	bool OwnsChat = false;
 
 	std::atomic<int32_t> LoginState{KVLOGIN_IDLE};
 	std::atomic<int32_t> RouterThreadControl{0};
 	std::atomic<int32_t> RelayState{1};
+	std::atomic<int32_t> ChatState{KVCHAT_STATE_IDLE};
 	std::atomic<bool> CancelFlag{false};
 	std::atomic<bool> RouterConnected{false};
 	std::atomic<bool> ChangeAccount{false};
@@ -190,14 +223,18 @@ private:
 	ServerAddress Routers[KVMANAGER_MAX_SERVERS];
 	ServerAddress NatServers[KVMANAGER_MAX_SERVERS];
 	ServerAddress ChatServers[KVMANAGER_MAX_SERVERS];
-	uint8_t RouterCount = 0;
-	uint8_t NatServerCount = 0;
-	uint8_t ChatServerCount = 0;
+	// Cleared by logout on the main thread while the chat-connect thread may
+	// still read them.
+	std::atomic<uint8_t> RouterCount{0};
+	std::atomic<uint8_t> NatServerCount{0};
+	std::atomic<uint8_t> ChatServerCount{0};
 	ServerAddress WaitModule;
 	char DiscoveryHost[KVMANAGER_HOST_SIZE] = {};
 	char ProxyAddress[KVMANAGER_HOST_SIZE] = {};
 	uint16_t ProxyPort = 0;
 	bool ProxyFlag = false;
+	uint32_t LastProbeTime = 0;
+	bool Probed = false;
 
 	// The MOTD reply arrives on whichever thread pumps; the menus hear of it
 	// on the main thread, in the next frame step.

@@ -1,8 +1,8 @@
 // Flat interface of the crypto modules. Create functions make a module by
 // algorithm id and return an opaque handle; the module is owned by its
 // family's process-wide registry until released. A null handle makes every
-// forwarding function return false (or 0). Not thread-safe: callers
-// serialise creates and releases of one family.
+// forwarding function return false (or 0). Creates and releases may come
+// from several threads; one module is used by one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,9 @@ uint32_t KVNet_GetConnectTimeout();
 uint32_t KVNet_GetDefaultAddress();
 bool KVNet_Cleanup();
 uint32_t KVNet_ParseAddress(const char* Dotted);
+// Between the library's addresses (network order) and numbers (host order).
+uint32_t KVNet_NetworkToHost(uint32_t Network);
+uint32_t KVNet_HostToNetwork(uint32_t Host);
 bool KVNet_SamePrefix(uint32_t A, uint32_t B, uint32_t Bits);
 bool KVNet_IsReservedAddress(uint32_t Address);
 // Kind 0: reserved (private) addresses only, 1: public only, other: any.

@@ -44,6 +44,9 @@ bool OnlineClient_GetMotdText1(char* Out);
 bool OnlineClient_GetMotdText2(char* Out);
 void OnlineClient_SetMotdCallback(void* User, MotdCallback Function);
 void OnlineClient_GetGameVersionText(char* Out);
+// The local address of the router connection, 8-bit, into 129 bytes.
+bool OnlineClient_GetLocalAddressText(char* Out);
+bool OnlineClient_IsInChatChannel();
 
 // Names and search filters.
 bool OnlineClient_IsLetter(char16_t C);

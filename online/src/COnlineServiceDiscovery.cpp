@@ -4,6 +4,7 @@
 #include "online/COnlineServiceManager.h"
 
 #include "online/COnlineHost.h"
+#include "online/KVClock.h"
 #include "online/KVNet.h"
 #include "online/clConfigFile.h"
 #include "online/clSocket.h"
@@ -136,7 +137,7 @@ bool COnlineServiceManager::LoadServiceConfig(const char* Answer, uint32_t Lengt
 	{
 		int32_t Kind;
 		ServerAddress* Table;
-		uint8_t* Count;
+		std::atomic<uint8_t>* Count;
 	};
 	const FKind Kinds[] = {{KVSERVER_ROUTER, Routers, &RouterCount},
 	                       {KVSERVER_NAT, NatServers, &NatServerCount},
@@ -184,9 +185,14 @@ bool COnlineServiceManager::ProbeReachability(bool InRoom, bool IsHost, uint32_t
 {
 	if (!InRoom)
 		return false;
-	const uint32_t Target = IsHost ? PartnerAddress : KVNet_ParseAddress(HostAddressText);
+	const uint32_t Target = IsHost ? PartnerAddress : KVNet_NetworkToHost(KVNet_ParseAddress(HostAddressText));
 	if (Target == 0 || Target == 0xFFFFFFFFu)
 		return false;
+	const uint32_t Now = KVNow();
+	if (Probed && Now == LastProbeTime)
+		return false;
+	Probed = true;
+	LastProbeTime = Now;
 	for (const uint16_t Port : ProbePorts)
 		SendDatagram(ProbeText, sizeof(ProbeText), Target, Port);
 	return true;
@@ -199,6 +205,6 @@ int32_t COnlineServiceManager::SendDatagram(const void* Data, uint32_t Length, u
 		return 0;
 	// The transport owns the socket; the wrapper only borrows it to send.
 	clSocket Borrowed(Handle, clSocket::KindUDP);
-	const int32_t Sent = Borrowed.SendTo(Data, Length, Address, Port);
+	const int32_t Sent = Borrowed.SendTo(Data, Length, KVNet_HostToNetwork(Address), Port);
 	return Sent < 0 ? 0 : Sent;
 }

@@ -1,8 +1,11 @@
 #include "online/COnlineServiceManager.h"
 
+#include "CChatConnectThread.h"
 #include "CRouterPumpThread.h"
 #include "ServiceBody.h"
 #include "online/COnlineHost.h"
+#include "online/KVChat.h"
+#include "online/clClientCore.h"
 #include "online/clConfigFile.h"
 
 #include <cstdio>
@@ -24,6 +27,18 @@ void CopyBounded(char* Out, uint32_t Size, const char* Text)
 	std::snprintf(Out, Size, "%s", Text ? Text : "");
 }
 
+// One look at a worker's stop, never a wait: true once no thread of it runs.
+bool StopWorker(CWorkerThread*& Worker)
+{
+	if (!Worker)
+		return true;
+	if (!Worker->TryStop())
+		return false;
+	delete Worker;
+	Worker = nullptr;
+	return true;
+}
+
 const char* MotdLanguage(const char* Language)
 {
 	static const char* const Pairs[][2] = {{"int", "en"}, {"deu", "de"}, {"fra", "fr"}, {"esp", "es"}, {"ita", "it"}};
@@ -37,6 +52,8 @@ const char* MotdLanguage(const char* Language)
 COnlineServiceManager::COnlineServiceManager(COnlineHost& InHost, bool InPumped) : Host(InHost), Pumped(InPumped)
 {
 	GCurrentManager.store(this);
+	KVClient_CreateGlobalCore();
+	OwnsChat = KVChat_Create("");
 }
 
 COnlineServiceManager::~COnlineServiceManager()
@@ -51,6 +68,9 @@ COnlineServiceManager::~COnlineServiceManager()
 		RouterThread = nullptr;
 	}
 	Logout();
+	KVClient_DestroyGlobalCore();
+	if (OwnsChat)
+		KVChat_Destroy();
 	COnlineServiceManager* Self = this;
 	GCurrentManager.compare_exchange_strong(Self, nullptr);
 }
@@ -92,15 +112,12 @@ bool COnlineServiceManager::StartRouterThread()
 
 bool COnlineServiceManager::StopRouterThread()
 {
-	if (RouterThread)
-	{
-		if (!RouterThread->TryStop())
-			return false;
-		delete RouterThread;
-		RouterThread = nullptr;
-		// The road has ended, so a cancel asked for is honoured by now.
+	const bool HadThread = RouterThread != nullptr;
+	if (!StopWorker(RouterThread))
+		return false;
+	// The road has ended, so a cancel asked for is honoured by now.
+	if (HadThread)
 		CancelFlag.store(false);
-	}
 	RouterThreadControl.store(0);
 	return true;
 }
@@ -300,8 +317,17 @@ void COnlineServiceManager::RouterDisconnection()
 void COnlineServiceManager::PlayerInfo(uint32_t Result, const char* PlayerName, const char*, const char*,
                                        const char*, const char*, const char* Text0, const char*, uint32_t)
 {
-	if (Result == KVSuccess && PlayerName && std::strcmp(PlayerName, UserName) == 0)
-		CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+	// The user name is not copied back in the service's spelling: the menus
+	// read it on the main thread while this reply may arrive on the router
+	// thread's pump, and the two spellings differ in case only.
+	if (Result != KVSuccess || !PlayerName || strcasecmp(PlayerName, UserName) != 0)
+		return;
+	if (ChatState.load() != KVCHAT_STATE_IDLE)
+		return;
+	CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+	KVChat_SetIdentity(UserName);
+	// Published last: whoever sees the new state sees the nick.
+	ChatState.store(KVCHAT_STATE_START);
 }
 
 void COnlineServiceManager::MOTD(uint32_t Result, const char* Text1, const char* Text2, uint32_t Error)
@@ -348,10 +374,71 @@ bool COnlineServiceManager::Logout()
 		DisconnectRouter();
 	}
 	RouterConnected.store(false);
+
+	// A connect still under way on the chat-connect thread uses the chat
+	// client: it is ended before the quit below touches the same client.
+	// Logout is the exit path (and a menu's), where this wait is accepted.
+	if (ChatThread)
+	{
+		ChatThread->StopAndJoin();
+		delete ChatThread;
+		ChatThread = nullptr;
+	}
+	ChatState.store(KVCHAT_STATE_IDLE);
+	KVChat_Quit("I QUIT");
+	for (int Round = 0; Round < 5; ++Round)
+	{
+		{
+			std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+			KVChat_Process();
+		}
+		Host.Sleep(0.1);
+	}
+	KVChat_Disconnect();
+
 	RelayState.store(1);
 	WipeSecrets();
 	LoginState.store(KVLOGIN_IDLE);
 	return true;
+}
+
+// Chat-connect thread ------------------------------------------------------------
+
+void COnlineServiceManager::ConnectChatServer()
+{
+	// Once a server has taken the link, a further step of the thread (before
+	// the frame step has stopped it) would try the first server again, and
+	// a different server closes the link that was made.
+	if (ChatState.load() == KVCHAT_STATE_CONNECTED)
+		return;
+	const uint32_t Count = ChatServerCount.load();
+	for (uint32_t I = 0; I < Count && I < KVMANAGER_MAX_SERVERS; ++I)
+		if (KVChat_Connect(ChatServers[I].Address, ChatServers[I].Port))
+		{
+			ChatState.store(KVCHAT_STATE_CONNECTED);
+			return;
+		}
+	ChatState.store(KVCHAT_STATE_RECONNECT);
+}
+
+bool COnlineServiceManager::StartChatThread()
+{
+	if (ChatThread)
+		return false;
+	ChatThread = new CChatConnectThread();
+	// A thread the system refused is still kept: the stop protocol counts it
+	// as stopped, so the chat step moves on.
+	if (!Pumped)
+		ChatThread->Start();
+	return true;
+}
+
+bool COnlineServiceManager::StopChatThread() { return StopWorker(ChatThread); }
+
+bool COnlineServiceManager::GetLocalAddressText(char* Out)
+{
+	std::lock_guard<std::recursive_mutex> Guard(ClientLock);
+	return GetLocalIPAddress(Out);
 }
 
 void COnlineServiceManager::WipeSecrets()

@@ -8,17 +8,20 @@
 #include "online/clPointerMap.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
 // One registry per family: created by the first create, deleted with the last
-// release. The key is the handle, the module's own address.
+// release. The key is the handle, the module's own address. The router, chat
+// and relay threads make and release modules, so every change is locked.
 template <class T>
 class TRegistry
 {
 public:
 	void* Insert(T* Module)
 	{
+		std::lock_guard<std::mutex> Guard(Lock);
 		if (!Map)
 			Map = new clPointerMap<void*, T>();
 		(*Map)[Module] = Module;
@@ -27,6 +30,7 @@ public:
 
 	void Release(void* Handle)
 	{
+		std::lock_guard<std::mutex> Guard(Lock);
 		if (!Map)
 			return;
 		if (Handle)
@@ -38,9 +42,14 @@ public:
 		}
 	}
 
-	int32_t Size() const { return Map ? static_cast<int32_t>(Map->size()) : -1; }
+	int32_t Size() const
+	{
+		std::lock_guard<std::mutex> Guard(Lock);
+		return Map ? static_cast<int32_t>(Map->size()) : -1;
+	}
 
 private:
+	mutable std::mutex Lock;
 	clPointerMap<void*, T>* Map = nullptr;
 };
 

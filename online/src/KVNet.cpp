@@ -49,19 +49,28 @@ const FReservedRow* ReservedTable()
 	return Table.Rows;
 }
 
-uint32_t ToHost(uint32_t Network)
-{
-	const uint8_t* B = reinterpret_cast<const uint8_t*>(&Network);
-	return (static_cast<uint32_t>(B[0]) << 24) | (static_cast<uint32_t>(B[1]) << 16) |
-	       (static_cast<uint32_t>(B[2]) << 8) | B[3];
-}
-
 void FormatAddress(uint32_t Network, char* Out)
 {
 	const uint8_t* B = reinterpret_cast<const uint8_t*>(&Network);
 	std::snprintf(Out, KVNET_ADDRESS_TEXT_SIZE, "%d.%d.%d.%d", B[0], B[1], B[2], B[3]);
 }
 } // namespace
+
+uint32_t KVNet_NetworkToHost(uint32_t Network)
+{
+	const uint8_t* B = reinterpret_cast<const uint8_t*>(&Network);
+	return (static_cast<uint32_t>(B[0]) << 24) | (static_cast<uint32_t>(B[1]) << 16) |
+	       (static_cast<uint32_t>(B[2]) << 8) | B[3];
+}
+
+uint32_t KVNet_HostToNetwork(uint32_t Host)
+{
+	const uint8_t B[4] = {static_cast<uint8_t>(Host >> 24), static_cast<uint8_t>(Host >> 16),
+	                      static_cast<uint8_t>(Host >> 8), static_cast<uint8_t>(Host)};
+	uint32_t Network;
+	std::memcpy(&Network, B, 4);
+	return Network;
+}
 
 bool KVNet_Startup(const char* HostName)
 {
@@ -121,7 +130,7 @@ bool KVNet_SamePrefix(uint32_t A, uint32_t B, uint32_t Bits)
 	if (Bits == 0)
 		return true;
 	const uint32_t Mask = Bits >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> Bits);
-	return (ToHost(A) & Mask) == (ToHost(B) & Mask);
+	return (KVNet_NetworkToHost(A) & Mask) == (KVNet_NetworkToHost(B) & Mask);
 }
 
 bool KVNet_IsReservedAddress(uint32_t Address)

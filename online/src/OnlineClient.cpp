@@ -190,6 +190,14 @@ void OnlineClient_GetGameVersionText(char* Out)
 		GManager->GetGameVersionText(Out, 33);
 }
 
+bool OnlineClient_GetLocalAddressText(char* Out) { return GManager && Out && GManager->GetLocalAddressText(Out); }
+
+bool OnlineClient_IsInChatChannel()
+{
+	COnlineServiceManager* Manager = Started();
+	return Manager && Manager->GetChatState() == KVCHAT_STATE_IN_CHANNEL;
+}
+
 // Names ------------------------------------------------------------------------
 
 bool OnlineClient_IsLetter(char16_t C)

@@ -5,10 +5,13 @@
 // thread's steps are pumped by the test; one case lets a real thread run the
 // road and checks that it ends cleanly.
 #include "OnlineHostFake.h"
+#include "OnlineTestSupport.h"
 #include "ServiceTestSupport.h"
+#include "service/LocalChat.h"
 #include "service/LocalDiscovery.h"
 
 #include "online/COnlineServiceManager.h"
+#include "online/KVChat.h"
 #include "online/clClientCore.h"
 #include "online/clConfigFile.h"
 
@@ -137,6 +140,12 @@ TEST_F(OnlineServiceManagerTest, LogsInThroughDiscoveryRouterAndWaitModule)
 	EXPECT_EQ(Motd.Thread, std::this_thread::get_id());
 	EXPECT_GE(Service.Count(78), 1); // the friends login
 	EXPECT_GE(Service.Count(19), 1); // the player information
+	// The own player information names the chat nick and lets the chat start.
+	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetChatState() == KVCHAT_STATE_START; }));
+	EXPECT_STREQ(Manager.GetChatNick(), "nickAlice");
+	char Identity[16] = {};
+	ASSERT_TRUE(KVChat_GetIdentity(Identity));
+	EXPECT_STREQ(Identity, "Alice");
 
 	// The road's secrets are gone once it has served them.
 	EXPECT_TRUE(std::all_of(Manager.CorePassword(), Manager.CorePassword() + KVCORE_PASSWORD_SIZE,
@@ -348,6 +357,79 @@ TEST_F(OnlineServiceManagerTest, TheMotdIsAskedInTheEnginesLanguage)
 	EXPECT_TRUE(Manager.RequestMotd());
 	char Text[KVMANAGER_MOTD_SIZE] = {};
 	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetMotd(0, Text, sizeof(Text)) && std::string(Text) == "Hola"; }));
+}
+// The manager makes the flat client core and the chat client of the process,
+// and its end takes both away.
+TEST_F(OnlineServiceManagerTest, TheManagerOwnsTheGlobalCoreAndTheChatClient)
+{
+	{
+		FManager Manager(Host, true);
+		EXPECT_NE(KVClient_GetGlobalCore(), nullptr);
+		EXPECT_NE(KVChat_GetClient(), nullptr);
+	}
+	EXPECT_EQ(KVClient_GetGlobalCore(), nullptr);
+	EXPECT_EQ(KVChat_GetClient(), nullptr);
+}
+
+// Logout ends the chat: the quit text goes out, the chat is pumped five
+// times with a 0.1 s sleep after each, and the link is closed. With nothing
+// connected the rounds and sleeps still run.
+TEST_F(OnlineServiceManagerTest, LogoutQuitsTheChatAndPumpsItFiveTimes)
+{
+	TestService::LocalChat Chat;
+	FManager Manager(Host, true);
+	ASSERT_NE(KVChat_GetClient(), nullptr) << "the manager makes the chat client";
+	Host.Sleeps = 0;
+	EXPECT_TRUE(Manager.Logout());
+	EXPECT_EQ(Host.Sleeps, 5);
+
+	ASSERT_TRUE(KVChat_Connect("127.0.0.1", Chat.Port()));
+	ASSERT_TRUE(Eventually([&] {
+		Chat.Pump();
+		return Chat.HasClient();
+	}));
+	EXPECT_TRUE(Manager.Logout());
+	EXPECT_EQ(Host.Sleeps, 10);
+	EXPECT_EQ(Manager.GetChatState(), KVCHAT_STATE_IDLE);
+	ASSERT_TRUE(Eventually([&] {
+		Chat.Pump();
+		return Chat.ClientClosed();
+	}));
+	EXPECT_EQ(Chat.Lines(), std::vector<std::string>{"QUIT :I QUIT"});
+}
+
+// The chat-connect thread tries the chat servers in table order until one
+// takes the connection, then leaves the link alone until it is stopped; the
+// stop is looked at on later frames, never waited for. With no server
+// answering, the chat state says to connect again.
+TEST_F(OnlineServiceManagerTest, TheChatConnectThreadConnectsToTheFirstServerThatAnswers)
+{
+	uint16_t Closed = 0;
+	::close(TestService::ListenOnLoopback(&Closed));
+	TestService::LocalChat Chat;
+	{
+		FManager Manager(Host);
+		const std::string Config = TestService::LocalDiscovery::ServersText(
+		    {{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}},
+		    {{"127.0.0.1", Closed}, {"127.0.0.1", Chat.Port()}});
+		ASSERT_TRUE(Manager.LoadServiceConfig(Config.c_str(), static_cast<uint32_t>(Config.size())));
+		ASSERT_TRUE(Manager.StartChatThread());
+		EXPECT_FALSE(Manager.StartChatThread()) << "one chat-connect thread at a time";
+		ASSERT_TRUE(Eventually([&] { return Manager.GetChatState() == KVCHAT_STATE_CONNECTED; }));
+		ASSERT_TRUE(Eventually([&] { return Manager.StopChatThread(); }));
+		EXPECT_FALSE(Manager.IsChatThreadRunning());
+		ASSERT_TRUE(Eventually([&] {
+			Chat.Pump();
+			return Chat.HasClient();
+		}));
+		EXPECT_TRUE(KVChat_GetClient()->Connected) << "later steps kept the link";
+	}
+	FManager Manager(Host, true);
+	const std::string Config = TestService::LocalDiscovery::ServersText(
+	    {{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}}, {{"127.0.0.1", Closed}});
+	ASSERT_TRUE(Manager.LoadServiceConfig(Config.c_str(), static_cast<uint32_t>(Config.size())));
+	Manager.ConnectChatServer();
+	EXPECT_EQ(Manager.GetChatState(), KVCHAT_STATE_RECONNECT);
 }
 } // namespace
 } // namespace OnlineTest

@@ -2,6 +2,8 @@
 // forms, the configuration's server tables, the download through the local
 // endpoint (an answer in several parts included) and the probe's refusals.
 #include "OnlineHostFake.h"
+#include "OnlineTestSupport.h"
+#include "ServiceTestSupport.h"
 #include "service/LocalDiscovery.h"
 
 #include "online/COnlineServiceManager.h"
@@ -9,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace OnlineTest
 {
@@ -137,6 +144,63 @@ TEST(ServiceDiscoveryTest, TheProbeGoesOnlyToAKnownPartner)
 	EXPECT_FALSE(Manager.ProbeReachability(true, false, 0x7F000001, "not an address"));
 	EXPECT_TRUE(Manager.ProbeReachability(true, false, 0, "127.0.0.1"));
 	EXPECT_EQ(Manager.SendDatagram("x", 1, 0x7F000001, 9), 0) << "no transport socket, nothing sent";
+}
+
+// The probe's 13 bytes go to both game ports of the target from the game
+// transport's socket, at most one round per second of the library clock.
+TEST(ServiceDiscoveryTest, TheProbeReachesBothGamePortsOncePerSecond)
+{
+	const auto Bound = [](uint16_t Port) {
+		const int Handle = ::socket(AF_INET, SOCK_DGRAM, 0);
+		sockaddr_in Address{};
+		Address.sin_family = AF_INET;
+		Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		Address.sin_port = htons(Port);
+		if (Handle >= 0 && ::bind(Handle, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0)
+		{
+			::close(Handle);
+			return -1;
+		}
+		::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) | O_NONBLOCK);
+		return Handle;
+	};
+	const int Receivers[] = {Bound(9103), Bound(9102)};
+	if (Receivers[0] < 0 || Receivers[1] < 0)
+	{
+		for (const int R : Receivers)
+			if (R >= 0)
+				::close(R);
+		GTEST_SKIP() << "the game ports are taken on this machine";
+	}
+	const auto Received = [](int Handle) {
+		std::string Out;
+		char Bytes[64];
+		ssize_t Got;
+		while ((Got = ::recv(Handle, Bytes, sizeof(Bytes), 0)) > 0)
+			Out += std::string(Bytes, static_cast<size_t>(Got)) + "|";
+		return Out;
+	};
+	GClockTicks = false;
+	KVClock_SetSource(&ManualClock);
+	FOnlineHostFake Host;
+	Host.NetworkSocket = Bound(0);
+	{
+		COnlineServiceManager Manager(Host, true);
+		EXPECT_TRUE(Manager.ProbeReachability(true, true, 0x7F000001, ""));
+		EXPECT_FALSE(Manager.ProbeReachability(true, true, 0x7F000001, "")) << "the same second";
+		GClock += 1;
+		EXPECT_TRUE(Manager.ProbeReachability(true, false, 0, "127.0.0.1"));
+		const std::string Probe("TESSERAPROBE\0|", 14);
+		for (const int R : Receivers)
+			EXPECT_TRUE(Eventually([&, Seen = std::string()]() mutable {
+				Seen += Received(R);
+				return Seen == Probe + Probe;
+			}));
+	}
+	KVClock_SetSource(nullptr);
+	for (const int R : Receivers)
+		::close(R);
+	::close(Host.NetworkSocket);
 }
 } // namespace
 } // namespace OnlineTest
