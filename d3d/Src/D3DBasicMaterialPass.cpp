@@ -1,15 +1,18 @@
-// The basic material pass on shader model 3: the primitive's point lights in
-// additive passes of up to four each, the first pass carrying the zone's
-// ambient, through the boolean switches of one program per vertex format.
-// Static meshes take their lights per pixel; characters take up to four
-// diffuse lights per vertex. Other shader levels and formats draw the plain
-// pass until their programs exist.
+// The basic material pass on shader models 2 and 3: the primitive's point
+// lights in additive passes, the first pass carrying the zone's ambient,
+// through the switches of one program per vertex format (boolean constants on
+// shader model 3, a permutation of the format's family on shader model 2, whose
+// instruction budget may hold fewer than four lights a pass). Static meshes
+// take their lights per pixel; characters take up to four diffuse lights per
+// vertex. Other shader levels and formats draw the plain pass until their
+// programs exist.
 #include "d3d/D3DRenderInterface.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
+#include "d3d/D3DShaderFamily.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
@@ -40,11 +43,38 @@ namespace
 
 	struct FFormatPrograms
 	{
-		INT VertexRow, Pixel;
+		INT VertexRowC, PixelC, VertexRowB, Family;
 	};
 	// By vertex format 1-3; 0 (level geometry) has no lit program yet.
-	const FFormatPrograms LitPrograms[4] = { { 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit },
-		{ VSC_CharacterLit, PSC_CharacterLit }, { VSC_StaticMeshColoredLit, PSC_StaticMeshLit } };
+	const FFormatPrograms LitPrograms[4] = { { 0, 0, 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit, VSB_StaticMeshLit, FAMILY_StaticMeshBasic },
+		{ VSC_CharacterLit, PSC_CharacterLit, VSB_CharacterLit, FAMILY_CharacterBasic },
+		{ VSC_StaticMeshColoredLit, PSC_StaticMeshLit, VSB_StaticMeshColoredLit, FAMILY_StaticMeshBasic } };
+
+	// The programs of one vertex format at the device's level: a pixel program on shader
+	// model 3, a family on shader model 2 (its second-target form while that target is on).
+	struct FLitShaders
+	{
+		IDirect3DVertexShader9* Vertex = nullptr;
+		IDirect3DPixelShader9* Pixel = nullptr;
+		FD3DShaderFamily* Family = nullptr;
+		INT FamilyIndex = 0;
+	};
+	UBOOL PickLitShaders(const UD3DRenderDevice* Device, INT Format, UBOOL SecondTarget, FLitShaders& Out)
+	{
+		const FFormatPrograms& P = LitPrograms[Format];
+		if (Device->ShaderLevel >= 4)
+		{
+			Out.Vertex = Device->Programs.VertexC(P.VertexRowC, Format);
+			Out.Pixel = Device->Programs.PixelC(P.PixelC);
+			return Out.Vertex && Out.Pixel;
+		}
+		if (Device->ShaderLevel < 2) return 0;
+		Out.Vertex = Device->Programs.VertexB(P.VertexRowB, Format);
+		Out.FamilyIndex = P.Family + (SecondTarget ? 1 : 0);
+		Out.Pixel = Device->Programs.PixelB(Out.FamilyIndex);
+		Out.Family = Device->Programs.Family(Out.FamilyIndex);
+		return Out.Vertex && Out.Family;
+	}
 
 	FPlane Scaled(const FPlane& A, const FPlane& B, FLOAT S) { return FPlane(A.X * B.X * S, A.Y * B.Y * S, A.Z * B.Z * S, 0.f); }
 
@@ -60,10 +90,10 @@ namespace
 UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const
 {
 	const INT Format = Callback ? Callback->PassKind : -1;
-	if (!Device->Direct3DDevice || Device->ShaderLevel < 4 || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh
-		|| Format > FORMAT_StaticMeshColored)
+	if (!Device->Direct3DDevice || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh || Format > FORMAT_StaticMeshColored)
 		return 0;
-	return Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format) && Device->Programs.PixelC(LitPrograms[Format].Pixel);
+	FLitShaders Shaders;
+	return PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
 }
 
 void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -94,8 +124,13 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::ApplyCallbackCull(this, Callback);
 	const UBOOL SceneHDR = CanUseSceneTexture();
 	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
-	Cache.SetVertexShader(Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format), Device->Programs.Declaration(Format));
-	Cache.BindPixelShader(Device->Programs.PixelC(LitPrograms[Format].Pixel));
+	FLitShaders Shaders;
+	PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
+	Cache.SetVertexShader(Shaders.Vertex, Device->Programs.Declaration(Format));
+	if (Shaders.Family)
+		Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
+	else
+		Cache.BindPixelShader(Shaders.Pixel);
 	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
 
@@ -115,7 +150,9 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;
 	Plan.Features.Fog = CurrentState.FogEnabled;
-	Plan.ShaderLevel = Device->ShaderLevel;
+	Plan.Features.SecondTarget = IsSecondTargetActive();
+	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
+	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
 	Plan.FirstPassTerms = Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
 	for (const FSceneLight* L : PointList)
@@ -175,7 +212,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ZERO);
 		}
 		D->SetVertexShaderConstantB(0, VertexBools, 8);
-		D->SetPixelShaderConstantB(0, PixelBools, 16);
+		Cache.SetPixelShaderBools(0, PixelBools, 16);
 		// The vertex format is the light configuration the caching screen draws the mask with.
 		Device->RecordShaderMask(PixelBools, VertexBools, Format);
 		const FLOAT AmbientRow[4] = { Ambient.X, Ambient.Y, Ambient.Z, Ambient.W };

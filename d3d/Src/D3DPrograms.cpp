@@ -1,7 +1,10 @@
 #include "d3d/D3DPrograms.h"
 
+#include "d3d/D3DShaderFamily.h"
+
 #include "platform/d3d9/ShaderBlob.h"
 
+#include "D3DLitProgramText.h"
 #include "D3DRelease.h"
 
 #include <string>
@@ -118,15 +121,6 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
 
-	// The lit basic pass. A light's falloff register holds -(k + k^2/4) with
-	// k = 100 / radius; the programs take the radius back from it and fade the
-	// light as the level's light maps do, 2a^3 - 3a^2 + 1 over a = distance / radius.
-	#define GH_LIGHT_FALLOFF \
-		"float gh_Falloff(vec3 D, float Atten) {\n" \
-		"  float K = 2.0 * (sqrt(max(1.0 - Atten, 1.0)) - 1.0);\n" \
-		"  float A = length(D) * K * 0.01;\n" \
-		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
-		"}\n"
 	// Packed unit vectors: a byte per axis, 128 the middle.
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
@@ -145,22 +139,8 @@ namespace
 	const char* StaticMeshLitVertex = GH_STATIC_LIT_VERTEX("vec4(1.0)");
 	// The colour stream tints what the lights give.
 	const char* StaticMeshColoredLitVertex = GH_STATIC_LIT_VERTEX("gh_COLOR0");
-	// Point light n: c(6+2n) its diffuse colour and falloff; c15 the first pass's ambient.
-	const char* StaticMeshLitPixel =
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec4 v_Color;\n"
-		GH_LIGHT_FALLOFF
-		"void gh_main() {\n"
-		"  vec3 N = normalize(v_Normal);\n"
-		"  vec3 L = gh_PC[15].rgb;\n"
-		"  for (int k = 0; k < 4; ++k)\n"
-		"    if (gh_PB[k]) {\n"
-		"      vec3 D = v_ToLight[k];\n"
-		"      float Facing = max(dot(N, normalize(D)), 0.0);\n"
-		"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
-		"    }\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb, B.a);\n"
-		"}\n";
+	// Shader model 3 reads the pixel switches as boolean constants.
+	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
 	// Characters: skinned like the plain program, lit per vertex by up to four
 	// lights (positions c20-c23, colours and falloffs c24-c27) while switch 0 is on.
@@ -190,12 +170,7 @@ namespace
 		"    }\n"
 		"  }\n"
 		"}\n";
-	const char* CharacterLitPixel =
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n"
-		"void gh_main() {\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n"
-		"}\n";
+	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
 
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
@@ -274,9 +249,11 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColourAlphaTested) return DepthColourAlphaTestedPixel;
-	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshLit) return StaticMeshLitVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) return StaticMeshColoredLitVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) return CharacterLitVertex;
+	// Shader model 2 lights the same way: its vertex programs are those of shader model 3.
+	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshLit)) return StaticMeshLitVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshColoredLit))
+		return StaticMeshColoredLitVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	return nullptr;
@@ -359,6 +336,11 @@ void FD3DPrograms::Release()
 	ReleaseVertexTable(VertexShadersB);
 	ReleaseVertexTable(VertexShadersC);
 	for (auto& Declaration : Declarations) appD3DRelease(Declaration);
+	for (auto& Family : ShaderFamilies)
+	{
+		delete Family;
+		Family = nullptr;
+	}
 }
 
 IDirect3DVertexShader9* FD3DPrograms::VertexA(INT Row, INT Column) const
@@ -377,4 +359,5 @@ IDirect3DVertexShader9* FD3DPrograms::VertexC(INT Row, INT Column) const
 IDirect3DPixelShader9* FD3DPrograms::PixelA(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_A ? PixelShadersA[Index] : nullptr; }
 IDirect3DPixelShader9* FD3DPrograms::PixelB(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_B ? PixelShadersB[Index] : nullptr; }
 IDirect3DPixelShader9* FD3DPrograms::PixelC(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_C ? PixelShadersC[Index] : nullptr; }
+FD3DShaderFamily* FD3DPrograms::Family(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_B ? ShaderFamilies[Index] : nullptr; }
 IDirect3DVertexDeclaration9* FD3DPrograms::Declaration(INT VertexType) const { return VertexType >= 0 && VertexType < VERTEX_TYPES ? Declarations[VertexType] : nullptr; }

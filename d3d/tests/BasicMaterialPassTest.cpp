@@ -1,8 +1,10 @@
 // The lit basic material pass on the recording device: the passes it draws
-// for a primitive's point lights at shader level 4, the constants each pass
+// for a primitive's point lights at shader levels 2 and 4, the constants each pass
 // holds (computed here from the lights and the material), the character's
 // per-vertex light block, and the level's engine textures it binds.
 #include "D3DDeviceFixture.h"
+
+#include "d3d/D3DShaderFamily.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
@@ -193,36 +195,54 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 	End(RI);
 }
 
+// On shader model 2 the pixel program is the characters' family, which reads no switch.
 TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass)
 {
-	ASSERT_TRUE(Open(32, 32));
-	Device->SetShaderLevel(3);
-	PlaceLevel({});
-	for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
-	FD3DRenderInterface* RI = Begin();
-	FLitCallback Callback(2, &LightInfo);
-	RI->RenderBasicMaterial(nullptr, &Callback);
-	// The diffuse block takes four lights and the list is then done: one pass.
-	ASSERT_EQ(Callback.Draws, 1);
-	const DeviceState& State = Observer().Draws().back().State;
-	EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexC(5, 2)));
-	EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelC(5)));
-	EXPECT_EQ(State.VertexBools[0], 1);
-	EXPECT_EQ(State.PixelBools[0], 1);
-	const FLOAT Scale = 4.f * 64.f / 255.f;
-	for (INT k = 0; k < 4; ++k)
+	const struct { const char* Name; AdapterProfile Adapter; INT Model; } Levels[] = {
+		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
+		{ "shader model 2", AdapterProfile::ShaderModel2(96), 2 },
+	};
+	for (const auto& C : Levels)
 	{
-		const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
-		EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
-		EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
-		EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
-		EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		const UBOOL Model3 = C.Model == 3;
+		PlaceLevel({});
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
+		FD3DRenderInterface* RI = Begin();
+		FLitCallback Callback(2, &LightInfo);
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		// The diffuse block takes four lights and the list is then done: one pass.
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& State = Observer().Draws().back().State;
+		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_CharacterBasic);
+		ASSERT_NE(Family, nullptr);
+		EXPECT_EQ(State.VertexShader, Observer().IdOf(Model3 ? Device->Programs.VertexC(5, 2) : Device->Programs.VertexB(5, 2)));
+		EXPECT_NE(State.VertexShader, 0u);
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Model3 ? Device->Programs.PixelC(5) : Family->GetPermutation(Device->Direct3DDevice, 1)));
+		EXPECT_NE(State.PixelShader, 0u);
+		EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
+		EXPECT_EQ(State.VertexBools[0], 1);
+		EXPECT_EQ(State.PixelBools[0], Model3 ? 1 : 0);
+		const FLOAT Scale = 4.f * 64.f / 255.f;
+		for (INT k = 0; k < 4; ++k)
+		{
+			const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
+			EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
+			EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
+			EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
+			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+		}
+		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
+		End(RI);
 	}
-	EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
-	End(RI);
 }
 
-TEST_F(BasicMaterialPassTest, BelowShaderLevelFourAndOutsideItsFormatsThePlainPassDraws)
+TEST_F(BasicMaterialPassTest, AtShaderLevelOneAndOutsideItsFormatsThePlainPassDraws)
 {
 	ASSERT_TRUE(Open(32, 32));
 	PlaceLevel({});
@@ -342,4 +362,57 @@ TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOn
 	ASSERT_NE(Expected.substr(0, 4), Expected.substr(4, 4)) << "four lights and then two";
 	EXPECT_EQ(enginetest::ReadFile(Path), Expected);
 	Device->RecordFile = FString();
+}
+
+// On shader model 2 the switches choose a permutation of the static meshes'
+// family rather than reaching the device: the same six lights give the same
+// two passes, four lights and then two, with an adapter of the short and of
+// the long shader-model-2 programs alike.
+TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfTheFamily)
+{
+	const struct { const char* Name; INT Slots; UBOOL PS2x; } Adapters[] = {
+		{ "ps_2_0", 96, 0 },
+		{ "ps_2_x", 512, 1 },
+	};
+	for (const auto& A : Adapters)
+	{
+		SCOPED_TRACE(A.Name);
+		d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(A.Slots);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(2);
+		ASSERT_EQ(Device->ShaderLevel, 2);
+		ASSERT_EQ(Device->SupportsPS2x, A.PS2x);
+		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
+		ASSERT_NE(Family, nullptr);
+		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
+		EXPECT_EQ(Family->GetUsedBits(), 0xFu);
+		UTexture* Default = MakeTexture();
+		PlaceLevel({ nullptr, Default });
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f + 50.f * i);
+		LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 1.f);
+
+		FD3DRenderInterface* RI = Begin();
+		FLitCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, 2);
+		const DWORD Masks[2] = { 0xFu, 0x3u };
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+			const DeviceState& State = Observer().Draws()[Before + static_cast<size_t>(Pass)].State;
+			EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexB(11, 1)));
+			EXPECT_NE(State.VertexShader, 0u);
+			EXPECT_EQ(State.PixelShader, Observer().IdOf(Family->GetPermutation(Device->Direct3DDevice, Masks[Pass])));
+			EXPECT_NE(State.PixelShader, 0u);
+			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n], 0) << "pixel switch " << n << " reached the device";
+			for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n < (Pass == 0 ? 4 : 2)) << n;
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], Atten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
+		}
+		// One program per mask met.
+		EXPECT_EQ(Family->GetEntryCount(), 2);
+		End(RI);
+	}
 }

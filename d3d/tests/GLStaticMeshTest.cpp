@@ -133,12 +133,12 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 	for (INT i = 0; i < W * H; ++i) ASSERT_EQ(ClearRgb, Pixels[static_cast<size_t>(i)] & 0x00FFFFFFu) << i;
 }
 
-TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePicture)
+// Shader model 2 draws through a permutation of the static meshes' family what shader model 3
+// draws through its switches: the same picture.
+TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePictureAtShaderLevelsTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	// The level: a white default texture and a dim blue ambient.
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 170;
@@ -158,28 +158,35 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Side.Radius = 200.f;
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
-	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
-	const FSceneLightList None;
-	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
-
-	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
-	// Every covered pixel is brighter with the lights than with the ambient alone, and never black.
-	INT Covered = 0, Brighter = 0;
-	for (size_t i = 0; i < Lit.size(); ++i)
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	for (const auto& L : Levels)
 	{
-		if ((Ambient[i] & 0x00FFFFFFu) == ClearRgb) continue;
-		++Covered;
-		const DWORD L = Lit[i], A = Ambient[i];
-		EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
-		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
-		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
-		Brighter += SumL > SumA;
-	}
-	EXPECT_GT(Covered, W * H / 8);
-	EXPECT_GT(Brighter, Covered / 2);
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
+		const FSceneLightList None;
+		const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
 
-	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+		// Every covered pixel is brighter with the lights than with the ambient alone, and never black.
+		INT Covered = 0, Brighter = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			if ((Ambient[i] & 0x00FFFFFFu) == ClearRgb) continue;
+			++Covered;
+			const DWORD L = Lit[i], A = Ambient[i];
+			EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
+			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			Brighter += SumL > SumA;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 2);
+
+		std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
+		for (uint32_t& P : Picture) P |= 0xFF000000u;
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 }

@@ -94,6 +94,34 @@ TEST_F(DeviceTest, SwitchesReachTheDeviceOnlyAtTheDraw)
 	Family.Empty();
 }
 
+// The table entries families stand for are empty, so a bind compares the family too: a second
+// family on an empty entry takes over, and an empty table-A entry after a family leaves it.
+TEST_F(DeviceTest, FamiliesOnEmptyEntriesAreToldApart)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(96);
+	ASSERT_TRUE(Open());
+	Device->SetShaderLevel(2);
+	FD3DStateCache& Cache = Device->StateCache;
+	FD3DShaderFamily First("First", 3, TwoSwitches(), 0), Second("Second", 3, TwoSwitches(), 0);
+	Device->UseQuadBuffers();
+	Cache.BindPixelShader(nullptr);
+	Cache.BindPixelShaderFamily(nullptr, &First);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), &First);
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Observer().State().PixelShader, Observer().IdOf(First.GetPermutation(Device->Direct3DDevice, 0)));
+	Cache.BindPixelShaderFamily(nullptr, &Second);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), &Second);
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Observer().State().PixelShader, Observer().IdOf(Second.GetPermutation(Device->Direct3DDevice, 0)));
+	EXPECT_NE(Observer().State().PixelShader, Observer().IdOf(First.GetPermutation(Device->Direct3DDevice, 0)));
+	Cache.BindPixelShader(nullptr);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), nullptr);
+	EXPECT_EQ(Observer().State().PixelShader, 0u);
+	Cache.UnbindAll();
+	First.Empty();
+	Second.Empty();
+}
+
 namespace
 {
 	const char* TableSource(ED3DProgramSet Set, INT Index)
