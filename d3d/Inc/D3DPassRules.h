@@ -10,6 +10,8 @@ class FD3DRenderInterface;
 struct FD3DRenderState;
 struct FMaterialPassCallback;
 class UTexTransform;
+class UMaterial;
+class FD3DTexture;
 
 namespace d3dpass
 {
@@ -31,6 +33,9 @@ namespace d3dpass
 		UBOOL FogVariant = 0;
 	};
 
+	// The device texture of the bitmap a material draws (found under its modifiers), or of
+	// engine texture Fallback when it has none.
+	FD3DTexture* MaterialBitmapTexture(FD3DRenderInterface* RI, UMaterial* Material, INT Fallback);
 	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.

@@ -67,6 +67,10 @@ enum ED3DProgram
 	PSC_StaticMeshLit = 25,
 	PSC_CharacterLit = 5,
 	// The same on shader model 2 (table B), whose pixel programs are the families below.
+	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
+	// surface in c28 and c29), and its translucent pixel program.
+	VSA_DynamicLights = 78,
+	PSA_LitTranslucent = 50,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

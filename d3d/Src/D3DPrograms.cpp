@@ -172,6 +172,33 @@ namespace
 		"}\n";
 	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
 
+	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
+	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
+	// c29.w is the opacity. The falloff -(2b - b^2/2), b = 100 / radius, gives b back for
+	// radii of 50 and more; a smaller light reaches as far as one of 50.
+	const char* DynamicLightsStaticMeshVertex =
+		GH_UNPACK_UNIT
+		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
+		"  vec3 L = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k) {\n"
+		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
+		"    float B = 2.0 - sqrt(max(4.0 + 2.0 * gh_VC[20 + k].w, 0.0));\n"
+		"    float A = length(D) * B * 0.01;\n"
+		"    float Fade = A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n"
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
+		"    L += gh_VC[24 + k].rgb * (Facing * Fade);\n"
+		"  }\n"
+		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
+		"}\n";
+	const char* LitTranslucentPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -191,6 +218,8 @@ namespace
 		{ VSA_Textured, VTYPE_Canvas },
 		{ VSA_Textured, VTYPE_StaticMesh },
 		{ VSA_Textured, VTYPE_StaticMeshColored },
+		{ VSA_DynamicLights, VTYPE_StaticMesh },
+		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -245,6 +274,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMeshColored)))
 		return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
+		return DynamicLightsStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;

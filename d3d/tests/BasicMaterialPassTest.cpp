@@ -23,28 +23,6 @@ using namespace d3d9;
 
 namespace
 {
-	struct FTriangleStream : FDeviceVertexStream
-	{
-		FTriangleStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
-		INT GetRevision() override { return 1; }
-		INT GetStride() override { return 36; }
-		INT GetSize() override { return 108; }
-		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 36); }
-		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
-	};
-
-	// A primitive of one vertex format with its light information.
-	struct FLitCallback : FMaterialPassCallback
-	{
-		INT Draws = 0;
-		FLitCallback(INT VertexFormat, const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(VertexFormat) { PassData = Lights; }
-		void Draw(FRenderInterface* RI) override
-		{
-			++Draws;
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-		}
-	};
-
 	// -(k + k^2/4), k = 100 / radius.
 	FLOAT Atten(FLOAT Radius)
 	{
@@ -84,7 +62,7 @@ namespace
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
 		FPrimitiveLightInfo LightInfo;
-		FTriangleStream Stream;
+		d3dtest::FZeroTriangle Stream{36};
 	};
 }
 
@@ -106,7 +84,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	FMatrix World = appD3DIdentityMatrix();
 	World.M[3][0] = 50.f;
 	RI->SetTransform(TT_World, World, 1.f, 1.f);
-	FLitCallback Callback(1, &LightInfo);
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	RI->RenderBasicMaterial(Paint, &Callback);
 	ASSERT_EQ(Callback.Draws, 2);
@@ -186,7 +164,7 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 		LightInfo.ListC.clear();
 		for (FLOAT R : C.Radii) AddLight(FVector(0, 0, 0), R);
 		LightInfo.Ambient = C.Ambient;
-		FLitCallback Callback(1, &LightInfo);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		EXPECT_EQ(Callback.Draws, C.Draws);
 		// Without a default texture in the level nothing is bound at stage 0.
@@ -214,7 +192,7 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 		LightInfo.ListC.clear();
 		for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
 		FD3DRenderInterface* RI = Begin();
-		FLitCallback Callback(2, &LightInfo);
+		d3dtest::FTriangleCallback Callback(2, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		// The diffuse block takes four lights and the list is then done: one pass.
 		ASSERT_EQ(Callback.Draws, 1);
@@ -253,7 +231,7 @@ TEST_F(BasicMaterialPassTest, AtShaderLevelOneAndOutsideItsFormatsThePlainPassDr
 	{
 		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);
 		Device->ShaderLevel = C.Level;
-		FLitCallback Callback(C.Format, &LightInfo);
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		ASSERT_EQ(Callback.Draws, 1);
 		EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelA(46)));
@@ -275,7 +253,7 @@ TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
 	for (const auto& C : Cases)
 		EXPECT_EQ(RI->GetEngineTexture(C.Index), C.Entry < 0 ? nullptr : Table[static_cast<size_t>(C.Entry)]) << C.Index;
 	// A material without a picture of its own binds the level's entry 22 in the plain pass.
-	FLitCallback Callback(9, nullptr);
+	d3dtest::FTriangleCallback Callback(9, nullptr);
 	RI->RenderBasicMaterialPass(&Callback, nullptr);
 	EXPECT_EQ(Observer().Draws().back().State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Table[22])->GetBaseTexture()));
 	End(RI);
@@ -310,7 +288,7 @@ TEST_F(BasicMaterialPassTest, PlaceholderBasicMaterialsDrawPlainWithEngineTextur
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		FLitCallback Callback(C.VertexFormat, &LightInfo);
+		d3dtest::FTriangleCallback Callback(C.VertexFormat, &LightInfo);
 		(RI->*C.Pass)(Paint, &Callback);
 		ASSERT_EQ(Callback.Draws, 1);
 		const DeviceState& State = Observer().Draws().back().State;
@@ -319,7 +297,7 @@ TEST_F(BasicMaterialPassTest, PlaceholderBasicMaterialsDrawPlainWithEngineTextur
 		EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexA(35, C.VertexFormat)));
 	}
 	// The same colour through the basic material itself is lit.
-	FLitCallback Lit(1, &LightInfo);
+	d3dtest::FTriangleCallback Lit(1, &LightInfo);
 	RI->RenderBasicMaterial(Paint, &Lit);
 	ASSERT_GE(Lit.Draws, 1);
 	EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelC(25)));
@@ -341,7 +319,7 @@ TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOn
 	Device->RecordFile = FString(enginetest::Wide(Path).c_str());
 
 	FD3DRenderInterface* RI = Begin();
-	FLitCallback Callback(1, &LightInfo);
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	// Drawn twice: the second time meets only masks already recorded.
 	RI->RenderBasicMaterial(Paint, &Callback);
@@ -394,7 +372,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 1.f);
 
 		FD3DRenderInterface* RI = Begin();
-		FLitCallback Callback(1, &LightInfo);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		ASSERT_EQ(Callback.Draws, 2);

@@ -1,7 +1,8 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
 // with a reference picture; a constant-colour crate lit by two point lights
-// and its zone's ambient at shader level 4; and a crate whose mesh is
+// and its zone's ambient at shader levels 2 and 4; a half-transparent glass
+// crate; and a crate whose mesh is
 // streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
@@ -11,6 +12,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshBox.h"
@@ -62,8 +64,9 @@ namespace
 			return M;
 		}
 
-		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone, pixels read back.
-		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr)
+		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone (in the
+		// translucent pass when Translucent), pixels read back.
+		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr, UBOOL Translucent = 0)
 		{
 			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 			Player->RenderMode = 5;
@@ -86,6 +89,7 @@ namespace
 			EXPECT_NE(RI, nullptr);
 			if (!RI) return Pixels;
 			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			if (Translucent) RI->DrawPass = 2;
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			FDynamicActor Record(Actor);
@@ -189,4 +193,52 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
+}
+
+// A half-transparent glass crate lit by a light: the clear colour shows through
+// every face, and the lit faces are brighter than with the ambient alone.
+TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientHue = 0;
+	Level->AmbientSaturation = 0;
+	Level->AmbientBrightness = 64;
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	Glass->Base = QuadrantTexture();
+	Glass->Alpha = 128;
+	Glass->GlassFlags = GLASS_ZWrite;
+	UStaticMesh* Mesh = Crate(40.f, Glass);
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Location = FVector(-90.f, 10.f, 90.f);
+	Light.Radius = 400.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &Light };
+	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
+	const FSceneLightList None;
+	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
+
+	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+	INT Covered = 0, Brighter = 0;
+	for (size_t i = 0; i < Lit.size(); ++i)
+	{
+		const DWORD L = Lit[i] & 0x00FFFFFFu;
+		if (L == ClearRgb) continue;
+		++Covered;
+		// Half of the clear colour's blue survives the blend.
+		EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
+		const DWORD A = Ambient[i];
+		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+		Brighter += SumL > SumA;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_GT(Brighter, Covered / 4);
+
+	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-glass-crate", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
