@@ -71,6 +71,9 @@ enum ED3DProgram
 	// surface in c28 and c29), and its translucent pixel program.
 	VSA_DynamicLights = 78,
 	PSA_LitTranslucent = 50,
+	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
+	VSA_OneLight = 56,
+	PSA_OneLight = 56,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

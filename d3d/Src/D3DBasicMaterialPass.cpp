@@ -1,4 +1,4 @@
-// The basic material pass on shader models 2 and 3: the primitive's point
+// The basic material pass on shader models 2 and 3 (below them, the level-1 pass): the primitive's point
 // lights in additive passes, the first pass carrying the zone's ambient,
 // through the switches of one program per vertex format (boolean constants on
 // shader model 3, a permutation of the format's family on shader model 2, whose
@@ -13,6 +13,8 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
+
+#include "D3DBasicLevel1Pass.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
@@ -92,6 +94,7 @@ UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* 
 	const INT Format = Callback ? Callback->PassKind : -1;
 	if (!Device->Direct3DDevice || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh || Format > FORMAT_StaticMeshColored)
 		return 0;
+	if (Device->ShaderLevel < 2) return d3dpass::CanDrawBasicLevel1(this, Format);
 	FLitShaders Shaders;
 	return PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
 }
@@ -122,6 +125,19 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
+	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	if (Device->ShaderLevel < 2)
+	{
+		d3dpass::FLevel1Material Level1;
+		Level1.Base = Base;
+		Level1.Diffuse = Diffuse;
+		Level1.Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
+		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
+		Level1.FacingA = FacingA;
+		Level1.FacingB = FacingB;
+		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
+		return;
+	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
 	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
 	FLitShaders Shaders;
@@ -131,7 +147,6 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
 	else
 		Cache.BindPixelShader(Shaders.Pixel);
-	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
 
 	FLOAT FogPlaneRow[4];

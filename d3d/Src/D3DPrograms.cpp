@@ -199,6 +199,24 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
 
+	// Shader level 1 on static mesh vertices: one light, whose way is taken per pixel.
+	const char* OneLightStaticMeshVertex =
+		GH_UNPACK_UNIT
+		"out vec3 v_Normal;\nout vec3 v_ToLight;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Normal = gh_Unpack(gh_NORMAL);\n"
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
+		"}\n";
+	const char* OneLightPixel =
+		"in vec3 v_Normal;\nin vec3 v_ToLight;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  float Facing = max(dot(normalize(v_Normal), normalize(v_ToLight)), 0.0);\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -219,6 +237,8 @@ namespace
 		{ VSA_Textured, VTYPE_StaticMesh },
 		{ VSA_Textured, VTYPE_StaticMeshColored },
 		{ VSA_DynamicLights, VTYPE_StaticMesh },
+		{ VSA_OneLight, VTYPE_StaticMesh },
+		{ VSA_OneLight, VTYPE_StaticMeshColored },
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
 	};
 
@@ -278,6 +298,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
 		return DynamicLightsStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
+		return OneLightStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;

@@ -58,6 +58,14 @@ namespace
 			LightInfo.ListC.push_back(L);
 			return L;
 		}
+		// White lights of these radii at Where, in place of the lights before, and the zone's ambient.
+		void SetLights(const std::vector<FLOAT>& Radii, const FVector& Where, const FPlane& Ambient)
+		{
+			Lights.clear();
+			LightInfo.ListC.clear();
+			for (FLOAT R : Radii) AddLight(Where, R);
+			LightInfo.Ambient = Ambient;
+		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
@@ -160,10 +168,7 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Lights.clear();
-		LightInfo.ListC.clear();
-		for (FLOAT R : C.Radii) AddLight(FVector(0, 0, 0), R);
-		LightInfo.Ambient = C.Ambient;
+		SetLights(C.Radii, FVector(0, 0, 0), C.Ambient);
 		d3dtest::FTriangleCallback Callback(1, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		EXPECT_EQ(Callback.Draws, C.Draws);
@@ -220,13 +225,13 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 	}
 }
 
-TEST_F(BasicMaterialPassTest, AtShaderLevelOneAndOutsideItsFormatsThePlainPassDraws)
+TEST_F(BasicMaterialPassTest, CharactersAtShaderLevelOneAndFormatsWithoutLitProgramsDrawPlain)
 {
 	ASSERT_TRUE(Open(32, 32));
 	PlaceLevel({});
 	AddLight(FVector(0, 0, 0), 100.f);
 	FD3DRenderInterface* RI = Begin();
-	const struct { INT Level; INT Format; } Cases[] = { { 1, 1 }, { 1, 2 }, { 4, 0 }, { 4, 9 } };
+	const struct { INT Level; INT Format; } Cases[] = { { 1, 2 }, { 4, 0 }, { 4, 9 } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);
@@ -393,4 +398,74 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		EXPECT_EQ(Family->GetEntryCount(), 2);
 		End(RI);
 	}
+}
+
+// Below shader level 2 a static mesh adds its lights a pass each, the first replacing the colour
+// and carrying the ambient, then multiplies the base texture in at twice its value.
+TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTexture)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture* Default = MakeTexture();
+	PlaceLevel({ nullptr, Default });
+	const struct { const char* Name; std::vector<FLOAT> Radii; FPlane Ambient; std::vector<INT> Pixel; } Cases[] = {
+		{ "three lights, one without a radius", { 100.f, 0.f, 300.f }, FPlane(0.2f, 0.4f, 0.6f, 1.f), { PSA_OneLight, PSA_OneLight, PSA_Textured } },
+		{ "ambient only", {}, FPlane(0.2f, 0.4f, 0.6f, 1.f), { PSA_FlatColour, PSA_Textured } },
+		// Nothing lights it: black, for its depth.
+		{ "nothing", {}, FPlane(0.f, 0.f, 0.f, 0.f), { PSA_FlatColour } },
+	};
+	FD3DRenderInterface* RI = Begin();
+	const FD3DTexture* Bound = RI->GetMaterialTexture(Default);
+	ASSERT_NE(Bound, nullptr);
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SetLights(C.Radii, FVector(10.f, 20.f, 30.f), C.Ambient);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, static_cast<INT>(C.Pixel.size()));
+		ASSERT_EQ(Observer().Draws().size(), Before + C.Pixel.size());
+		// The default material's diffuse: 64/255 of white.
+		const FLOAT D = 64.f / 255.f;
+		for (size_t d = 0; d < C.Pixel.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const DeviceState& State = Observer().Draws()[Before + d].State;
+			EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel[d])));
+			const UBOOL Last = d + 1 == C.Pixel.size();
+			if (C.Pixel[d] == PSA_Textured)
+			{
+				EXPECT_EQ(State.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+				EXPECT_EQ(State.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+				EXPECT_EQ(State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+				continue;
+			}
+			if (Last)
+			{
+				EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+				EXPECT_FLOAT_EQ(State.PixelConstants[0][0], 0.f);
+				continue;
+			}
+			const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
+			if (C.Pixel[d] == PSA_FlatColour)
+			{
+				// The ambient alone replaces the colour.
+				EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+				for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[0][c], D * Zone[c], 1e-6f) << c;
+				continue;
+			}
+			// The first light replaces, the others add.
+			EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(d == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+			const FSceneLight& L = *LightInfo.ListC[d == 0 ? 0 : 2];
+			EXPECT_FLOAT_EQ(State.VertexConstants[20][0], 10.f);
+			EXPECT_NEAR(State.PixelConstants[0][1], L.Colour.Y * D, 1e-6f);
+			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], Atten(L.Radius));
+			// The ambient rides on the first light only.
+			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[1][c], d == 0 ? D * Zone[c] : 0.f, 1e-6f) << c;
+		}
+	}
+	End(RI);
 }

@@ -1,7 +1,7 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
 // with a reference picture; a constant-colour crate lit by two point lights
-// and its zone's ambient at shader levels 2 and 4; a half-transparent glass
+// and its zone's ambient at shader levels 1, 2 and 4; a half-transparent glass
 // crate; and a crate whose mesh is
 // streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
@@ -139,7 +139,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 
 // Shader model 2 draws through a permutation of the static meshes' family what shader model 3
 // draws through its switches: the same picture.
-TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePictureAtShaderLevelsTwoAndFour)
+TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePictureAtShaderLevelsOneTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -162,7 +162,9 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Side.Radius = 200.f;
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
-	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = {
+		{ 3, 4, "static-mesh-lit-crate" }, { 2, 2, "static-mesh-lit-crate" }, { 1, 1, "static-mesh-lit-crate-level-one" } };
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
@@ -190,7 +192,7 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 
 		std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
 		for (uint32_t& P : Picture) P |= 0xFF000000u;
-		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
 }
