@@ -11,6 +11,8 @@ struct FD3DRenderState;
 struct FMaterialPassCallback;
 class UTexTransform;
 class UMaterial;
+struct FSceneLight;
+struct FPlane;
 class FD3DTexture;
 
 namespace d3dpass
@@ -67,6 +69,9 @@ namespace d3dpass
 	// The additive pass of a primitive's dynamic point lights (at most four); blending is left on
 	// for the caller. Nothing is drawn for level geometry, nor for an unlit primitive.
 	void DrawDynamicLightsPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FLightPassParams& Params);
+	// Up to four of Count lights (those with a positive radius) into c20-c27 in object space, their
+	// colours times Scale, and Value into c28; false, with nothing uploaded, when none was taken.
+	UBOOL UploadCharacterDiffuseLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, FLOAT Value, const FPlane& Scale);
 	// The fourth component of a dynamic light's register: its falloff; false for a light
 	// without a positive radius, which is never uploaded.
 	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);

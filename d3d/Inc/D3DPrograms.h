@@ -74,6 +74,9 @@ enum ED3DProgram
 	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
 	VSA_OneLight = 56,
 	PSA_OneLight = 56,
+	// Shader level 1 on characters: up to four lights per vertex (c20-c28), pixel c1 added.
+	VSA_CharacterLights = 14,
+	PSA_CharacterLights = 15,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

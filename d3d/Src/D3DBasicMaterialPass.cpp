@@ -36,7 +36,6 @@ namespace
 		FORMAT_StaticMeshColored = 3,
 		// Registers the pass writes.
 		VREG_PointLights = 102,
-		VREG_CharacterLights = 20,
 		VREG_StaticAmbient = 125,
 		PREG_PointLights = 6,
 		PREG_FogTint = 14,
@@ -188,18 +187,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
 		if (Character)
 		{
-			// Up to four diffuse lights per vertex: positions with their weight, colours with their falloff, then the facing value.
-			FLOAT Block[9][4] = {};
-			for (INT k = 0; k < Count; ++k)
-			{
-				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
-				FLOAT Falloff = 0.f;
-				d3dpass::LightFalloff(L->Radius, Falloff);
-				SetRegister(Block[k], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 0.f);
-				SetRegister(Block[4 + k], Scaled(L->Colour, Diffuse, 4.f), Falloff);
-			}
-			SetRegister(Block[8], FPlane(-FacingA, -FacingA, -FacingA, 0.f), 5.f);
-			D->SetVertexShaderConstantF(VREG_CharacterLights, &Block[0][0], 9);
+			// Up to four diffuse lights per vertex, then the facing value.
+			const FSceneLight* Chosen[4] = {};
+			for (INT k = 0; k < Count; ++k) Chosen[k] = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
+			d3dpass::UploadCharacterDiffuseLights(this, Chosen, Count, -FacingA, FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f));
 			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
 		}
 		else if (Count > 0)

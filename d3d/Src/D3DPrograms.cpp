@@ -143,33 +143,40 @@ namespace
 	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
 	// Characters: skinned like the plain program, lit per vertex by up to four
-	// lights (positions c20-c23, colours and falloffs c24-c27) while switch 0 is on.
-	const char* CharacterLitVertex =
-		GH_UNPACK_UNIT
-		GH_LIGHT_FALLOFF
-		"out vec4 v_Tex0;\nout vec3 v_Light;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
-		"  vec3 S = vec3(0.0), SN = vec3(0.0);\n"
-		"  for (int k = 0; k < 4; ++k) {\n"
-		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n"
-		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n"
-		"    SN += gh_BLENDWEIGHT[k] * vec3(dot(N, gh_VC[B].xyz), dot(N, gh_VC[B + 1].xyz), dot(N, gh_VC[B + 2].xyz));\n"
-		"  }\n"
-		"  vec4 Q = vec4(S, 1.0);\n"
-		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
-		"  v_Light = vec3(0.0);\n"
-		"  if (gh_VB[0]) {\n"
-		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n"
-		"    for (int k = 0; k < 4; ++k) {\n"
-		"      vec3 D = gh_VC[20 + k].xyz - S;\n"
-		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n"
-		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n"
-		"    }\n"
-		"  }\n"
-		"}\n";
+	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
+	#define GH_CHARACTER_LIT_VERTEX(SWITCH) \
+		GH_UNPACK_UNIT \
+		GH_LIGHT_FALLOFF \
+		"out vec4 v_Tex0;\nout vec3 v_Light;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
+		"  vec3 S = vec3(0.0), SN = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n" \
+		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n" \
+		"    SN += gh_BLENDWEIGHT[k] * vec3(dot(N, gh_VC[B].xyz), dot(N, gh_VC[B + 1].xyz), dot(N, gh_VC[B + 2].xyz));\n" \
+		"  }\n" \
+		"  vec4 Q = vec4(S, 1.0);\n" \
+		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n" \
+		"  v_Light = vec3(0.0);\n" \
+		"  if (" SWITCH ") {\n" \
+		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
+		"    for (int k = 0; k < 4; ++k) {\n" \
+		"      vec3 D = gh_VC[20 + k].xyz - S;\n" \
+		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n" \
+		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n" \
+		"    }\n" \
+		"  }\n" \
+		"}\n"
+	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]");
+	// Shader level 1 has no switches: the lights are there whenever the program is.
+	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true");
+	// What the lights give with the colour of c1 added; the base texture is multiplied in later.
+	const char* CharacterLightsPixel =
+		"in vec3 v_Light;\n"
+		"void gh_main() { gh_Color0 = vec4(v_Light + gh_PC[1].rgb, gh_PC[1].a); }\n";
 	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
 
 	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
@@ -239,6 +246,7 @@ namespace
 		{ VSA_DynamicLights, VTYPE_StaticMesh },
 		{ VSA_OneLight, VTYPE_StaticMesh },
 		{ VSA_OneLight, VTYPE_StaticMeshColored },
+		{ VSA_CharacterLights, VTYPE_Skin },
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
 	};
 
@@ -302,6 +310,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
 		return OneLightStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_CharacterLights, VTYPE_Skin)) return CharacterLightsVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_CharacterLights) return CharacterLightsPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;

@@ -179,11 +179,14 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 }
 
 // On shader model 2 the pixel program is the characters' family, which reads no switch.
+// On shader model 2 the pixel program is the characters' family, which reads no switch; below
+// it the lights pass is followed by the base texture's, and the lights are not brightened fourfold.
 TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass)
 {
 	const struct { const char* Name; AdapterProfile Adapter; INT Model; } Levels[] = {
 		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
 		{ "shader model 2", AdapterProfile::ShaderModel2(96), 2 },
+		{ "shader level 1", AdapterProfile::ShaderModel1(), 1 },
 	};
 	for (const auto& C : Levels)
 	{
@@ -191,27 +194,32 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 		d3dtest::Options().Adapter = C.Adapter;
 		ASSERT_TRUE(Open(32, 32));
 		Device->SetShaderLevel(C.Model);
-		const UBOOL Model3 = C.Model == 3;
+		const UBOOL Model3 = C.Model == 3, Level1 = C.Model == 1;
 		PlaceLevel({});
 		Lights.clear();
 		LightInfo.ListC.clear();
 		for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
 		FD3DRenderInterface* RI = Begin();
 		d3dtest::FTriangleCallback Callback(2, &LightInfo);
+		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(nullptr, &Callback);
-		// The diffuse block takes four lights and the list is then done: one pass.
-		ASSERT_EQ(Callback.Draws, 1);
-		const DeviceState& State = Observer().Draws().back().State;
+		// The diffuse block takes four lights and the list is then done: one pass (and the base texture's at level 1).
+		ASSERT_EQ(Callback.Draws, Level1 ? 2 : 1);
+		const DeviceState& State = Observer().Draws()[Before].State;
 		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_CharacterBasic);
-		ASSERT_NE(Family, nullptr);
-		EXPECT_EQ(State.VertexShader, Observer().IdOf(Model3 ? Device->Programs.VertexC(5, 2) : Device->Programs.VertexB(5, 2)));
+		ASSERT_EQ(Family != nullptr, !Level1);
+		IDirect3DVertexShader9* Vertex = Model3 ? Device->Programs.VertexC(5, 2)
+			: Level1 ? Device->Programs.VertexA(VSA_CharacterLights, 2) : Device->Programs.VertexB(5, 2);
+		IDirect3DPixelShader9* Pixel = Model3 ? Device->Programs.PixelC(5)
+			: Level1 ? Device->Programs.PixelA(PSA_CharacterLights) : Family->GetPermutation(Device->Direct3DDevice, 1);
+		EXPECT_EQ(State.VertexShader, Observer().IdOf(Vertex));
 		EXPECT_NE(State.VertexShader, 0u);
-		EXPECT_EQ(State.PixelShader, Observer().IdOf(Model3 ? Device->Programs.PixelC(5) : Family->GetPermutation(Device->Direct3DDevice, 1)));
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
 		EXPECT_NE(State.PixelShader, 0u);
-		EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
-		EXPECT_EQ(State.VertexBools[0], 1);
+		if (Family) EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
+		EXPECT_EQ(State.VertexBools[0], Level1 ? 0 : 1);
 		EXPECT_EQ(State.PixelBools[0], Model3 ? 1 : 0);
-		const FLOAT Scale = 4.f * 64.f / 255.f;
+		const FLOAT Scale = (Level1 ? 1.f : 4.f) * 64.f / 255.f;
 		for (INT k = 0; k < 4; ++k)
 		{
 			const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
@@ -221,17 +229,19 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
 		}
 		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
+		if (Level1)
+			EXPECT_EQ(Observer().Draws()[Before + 1].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
 		End(RI);
 	}
 }
 
-TEST_F(BasicMaterialPassTest, CharactersAtShaderLevelOneAndFormatsWithoutLitProgramsDrawPlain)
+TEST_F(BasicMaterialPassTest, FormatsWithoutLitProgramsDrawPlain)
 {
 	ASSERT_TRUE(Open(32, 32));
 	PlaceLevel({});
 	AddLight(FVector(0, 0, 0), 100.f);
 	FD3DRenderInterface* RI = Begin();
-	const struct { INT Level; INT Format; } Cases[] = { { 1, 2 }, { 4, 0 }, { 4, 9 } };
+	const struct { INT Level; INT Format; } Cases[] = { { 1, 9 }, { 4, 9 }, { 4, 0 } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);

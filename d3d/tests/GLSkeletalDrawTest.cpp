@@ -158,7 +158,7 @@ TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPos
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
-TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePictureAtShaderLevelsTwoAndFour)
+TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePictureAtShaderLevelsOneTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -182,8 +182,10 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 	Light.Location = FVector(15.f, 30.f, 30.f);
 	Light.Radius = 80.f;
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	// Shader model 2 lights the character through its family as shader model 3 does through its switches.
-	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	// Shader model 2 lights the character through its family as shader model 3 does through its switches;
+	// shader level 1 adds the lights and multiplies the texture in at twice its value, a picture of its own.
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = {
+		{ 3, 4, "skeletal-lit-ribbon" }, { 2, 2, "skeletal-lit-ribbon" }, { 1, 1, "skeletal-lit-ribbon-level-one" } };
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
@@ -206,7 +208,7 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 			Brighter += (Picture[i] & 0xFFu) > (Dark[i] & 0xFFu) + 16;
 		}
 		EXPECT_GT(Brighter, 20);
-		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-lit-ribbon", W, H, Picture);
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
 	Viewport->Actor = nullptr;
