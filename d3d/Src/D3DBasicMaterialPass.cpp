@@ -18,6 +18,7 @@
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
@@ -79,6 +80,21 @@ namespace
 
 	FPlane Scaled(const FPlane& A, const FPlane& B, FLOAT S) { return FPlane(A.X * B.X * S, A.Y * B.Y * S, A.Z * B.Z * S, 0.f); }
 
+	// The game's basic material keeps one state of its own, without alternatives for a vision blend.
+	void LoadBasicMaterialState(const UGHX_basic_material* M, FBasicMaterialInputs& Out)
+	{
+		for (RIR_basic_material_state& S : Out.States)
+		{
+			S[BMS_SpecularExponentLevel] = M->SpecularExponentLevel;
+			S[BMS_SpecularMaskLevel] = M->SpecularMaskLevel;
+			S[BMS_FacingLevel] = M->FacingLevel;
+			S[BMS_DiffuseBrightness] = M->DiffuseBrightness;
+			S[BMS_EnvironmentBrightness] = M->EnvironmentBrightness;
+			S[BMS_AlphaRef] = M->AlphaRef;
+			S[BMS_RainStrength] = M->RainStrength;
+		}
+	}
+
 	void SetRegister(FLOAT* Out, const FPlane& P, FLOAT W)
 	{
 		Out[0] = P.X;
@@ -114,7 +130,11 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
 
 	FBasicMaterialInputs Inputs;
-	if (Material) Material->GetBasicMaterialInputs(Inputs);
+	UGHX_basic_material* Basic = Cast<UGHX_basic_material>(Material);
+	if (Basic)
+		LoadBasicMaterialState(Basic, Inputs);
+	else if (Material)
+		Material->GetBasicMaterialInputs(Inputs);
 	const RIR_basic_material_state State = d3dpass::SelectMaterialState(Inputs.States, VisionChannelA, VisionChannelB, VisionBlend);
 	FLOAT FacingA = 0.f, FacingB = 0.f;
 	d3dpass::FacingValues(State[BMS_FacingLevel], FacingA, FacingB);
@@ -124,7 +144,9 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
-	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	FD3DTexture* Base = Basic ? d3dpass::MaterialBitmapTexture(this, Basic->Base, ENGINETEX_Default)
+							  : GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	const UBOOL Transformed = Basic && d3dpass::LoadTextureTransform(this, Basic->BaseTransform, 0);
 	if (Device->ShaderLevel < 2)
 	{
 		d3dpass::FLevel1Material Level1;
@@ -135,6 +157,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.FacingA = FacingA;
 		Level1.FacingB = FacingB;
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
+		if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 		return;
 	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
@@ -246,4 +269,5 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	if (SceneHDR) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 }

@@ -11,6 +11,7 @@
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
@@ -477,5 +478,30 @@ TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTe
 			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[1][c], d == 0 ? D * Zone[c] : 0.f, 1e-6f) << c;
 		}
 	}
+	End(RI);
+}
+
+// The game's basic material draws its own base texture and diffuse brightness.
+TEST_F(BasicMaterialPassTest, TheBasicMaterialLightsItsBaseTextureByItsDiffuseBrightness)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	PlaceLevel({ nullptr, MakeTexture() });
+	UTexture* Picture = MakeTexture();
+	UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+	Basic->Base = Picture;
+	Basic->DiffuseBrightness = 128;
+	SetLights({ 200.f }, FVector(0.f, 10.f, -20.f), FPlane(0.f, 0.f, 0.f, 0.f));
+	FD3DRenderInterface* RI = Begin();
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	RI->RenderBasicMaterial(Basic, &Callback);
+	ASSERT_EQ(Callback.Draws, 1);
+	const DeviceState& State = Observer().Draws().back().State;
+	EXPECT_EQ(State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+	const FLOAT D = 128.f / 255.f, S = 16.f * 128.f / 255.f;
+	const FSceneLight& L = *LightInfo.ListC[0];
+	EXPECT_NEAR(State.PixelConstants[6][0], S * D * L.Colour.X, 1e-5f);
+	EXPECT_NEAR(State.PixelConstants[6][2], S * D * L.Colour.Z, 1e-5f);
 	End(RI);
 }

@@ -1,7 +1,7 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
-// with a reference picture; a constant-colour crate lit by two point lights
-// and its zone's ambient at shader levels 1, 2 and 4; a half-transparent glass
+// with a reference picture; a constant-colour crate and a textured basic-material
+// crate lit by two point lights and their zone's ambient at shader levels 1, 2 and 4; a half-transparent glass
 // crate; and a crate whose mesh is
 // streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
@@ -12,6 +12,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -139,7 +140,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 
 // Shader model 2 draws through a permutation of the static meshes' family what shader model 3
 // draws through its switches: the same picture.
-TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePictureAtShaderLevelsOneTwoAndFour)
+TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -148,9 +149,12 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Level->AmbientHue = 170;
 	Level->AmbientSaturation = 128;
 	Level->AmbientBrightness = 48;
+	// A constant colour, and the game's basic material with a texture of its own.
 	UConstantColor* Paint = static_cast<UConstantColor*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
 	Paint->Color = FColor(200, 150, 90);
-	UStaticMesh* Mesh = Crate(40.f, Paint);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 64;
 
 	// A warm light above and in front of the crate, a weaker white one to its left.
 	FLightParams Params;
@@ -163,13 +167,16 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
 	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
-	const struct { INT Model; INT Level; const char* Reference; } Levels[] = {
-		{ 3, 4, "static-mesh-lit-crate" }, { 2, 2, "static-mesh-lit-crate" }, { 1, 1, "static-mesh-lit-crate-level-one" } };
+	const struct { INT Model; INT Level; const char* Reference; UMaterial* Material; } Levels[] = {
+		{ 3, 4, "static-mesh-lit-crate", Paint }, { 2, 2, "static-mesh-lit-crate", Paint }, { 1, 1, "static-mesh-lit-crate-level-one", Paint },
+		{ 3, 4, "static-mesh-lit-textured-crate", Basic }, { 2, 2, "static-mesh-lit-textured-crate", Basic },
+		{ 1, 1, "static-mesh-lit-textured-crate-level-one", Basic } };
 	for (const auto& L : Levels)
 	{
-		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
 		Device->SetShaderLevel(L.Model);
 		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		UStaticMesh* Mesh = Crate(40.f, L.Material);
 		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
 		const FSceneLightList None;
 		const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
