@@ -171,9 +171,37 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Cache.BindPixelShader(Shaders.Pixel);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
 
-	FLOAT FogPlaneRow[4];
-	d3dpass::FogPlane(CurrentState, FogPlaneRow);
-	D->SetVertexShaderConstantF(118, FogPlaneRow, 1);
+	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
+	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
+	const FLOAT RainScale = Basic ? Basic->RainScale : 0.f;
+	FLOAT PixelRows[5][4] = {};
+	SetRegister(PixelRows[1], FPlane(d3dpass::FogAlpha(CurrentState), CurrentState.FogExtra * -0.00069204153f, 0.f, 0.f), 0.f);
+	SetRegister(PixelRows[2], FPlane(State[BMS_SpecularMaskMapFactor] / 255.f, State[BMS_SpecularMaskLevel] / 255.f,
+		State[BMS_SpecularExponentMapFactor] * 32.f / 255.f, 0.f), State[BMS_SpecularExponentLevel] * 32.f / 255.f);
+	// The material keeps no scaled level or offset, and the light information no level scale.
+	SetRegister(PixelRows[3], FPlane(0.f, -128.f / 255.f, 1.f - State[BMS_MaskWeight] / 255.f, 0.f), State[BMS_MaskWeight] / 255.f);
+	SetRegister(PixelRows[4], FPlane(HeightScale / 512.f, HeightScale / 1024.f, 1.f, 0.f), 0.5f);
+	D->SetPixelShaderConstantF(1, &PixelRows[1][0], 4);
+	if (Device->ShaderLevel < 4)
+	{
+		const FLOAT Half[4] = { 1.f, 1.f, 0.5f, 0.f };
+		D->SetPixelShaderConstantF(20, Half, 1);
+	}
+	FLOAT VertexRows[6][4] = {};
+	d3dpass::FogPlane(CurrentState, VertexRows[0]);
+	const FMatrix& ToLocal = CurrentState.WorldToLocal;
+	const FLOAT RainRows = RainScale / 100.f;
+	SetRegister(VertexRows[1], FPlane(RainRows * ToLocal.M[0][0], RainRows * ToLocal.M[0][1], RainRows * ToLocal.M[0][2], 0.f), 0.f);
+	SetRegister(VertexRows[2], FPlane(RainRows * ToLocal.M[1][0], RainRows * ToLocal.M[1][1], RainRows * ToLocal.M[1][2], 0.f), 0.f);
+	SetRegister(VertexRows[3], FPlane(ToLocal.TransformNormal(RainDirection), 0.f), 0.f);
+	// An empty or inverted ramp has no slope and leaves the rain off.
+	const UBOOL Ramp = RainRampEnd > RainRampStart;
+	const FLOAT K = Ramp ? 1.f / (RainRampEnd - RainRampStart) : 0.f;
+	SetRegister(VertexRows[4], FPlane(RainRampEnd != 0.f && State[BMS_RainStrength] != 0 ? 1.f : 0.f, State[BMS_RainStrength] / 512.f, K, 0.f),
+		Ramp ? RainRampStart * K : -1.f);
+	const UBOOL ColouredMesh = Format == FORMAT_StaticMeshColored;
+	if (ColouredMesh) SetRegister(VertexRows[5], FPlane(0.5f * Diffuse.X, 0.5f * Diffuse.Y, 0.5f * Diffuse.Z, 0.f), 0.f);
+	D->SetVertexShaderConstantF(118, &VertexRows[0][0], ColouredMesh ? 6u : 5u);
 
 	// The first pass's own terms: the ambient (twice the diffuse over it) and the fog tint.
 	const FPlane ZoneAmbient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);

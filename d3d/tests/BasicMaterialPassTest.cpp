@@ -217,7 +217,10 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 		EXPECT_NE(State.VertexShader, 0u);
 		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
 		EXPECT_NE(State.PixelShader, 0u);
-		if (Family) EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
+		if (Family)
+		{
+			EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
+		}
 		EXPECT_EQ(State.VertexBools[0], Level1 ? 0 : 1);
 		EXPECT_EQ(State.PixelBools[0], Model3 ? 1 : 0);
 		const FLOAT Scale = (Level1 ? 1.f : 4.f) * 64.f / 255.f;
@@ -231,7 +234,9 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 		}
 		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
 		if (Level1)
+		{
 			EXPECT_EQ(Observer().Draws()[Before + 1].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+		}
 		End(RI);
 	}
 }
@@ -504,4 +509,49 @@ TEST_F(BasicMaterialPassTest, TheBasicMaterialLightsItsBaseTextureByItsDiffuseBr
 	EXPECT_NEAR(State.PixelConstants[6][0], S * D * L.Colour.X, 1e-5f);
 	EXPECT_NEAR(State.PixelConstants[6][2], S * D * L.Colour.Z, 1e-5f);
 	End(RI);
+}
+
+// The rows every pass of the material reads: the fog and specular rows, the height row, the
+// rain's projection, way and ramp, and the half-diffuse row of the coloured mesh format.
+TEST_F(BasicMaterialPassTest, TheMaterialRowsCarryFogSpecularHeightAndRain)
+{
+	const struct { const char* Name; INT Model; INT Format; FLOAT RampStart, RampEnd; } Cases[] = {
+		{ "shader model 3", 3, 1, 100.f, 300.f },
+		{ "shader model 2", 2, 1, 100.f, 300.f },
+		// An inverted ramp has no slope.
+		{ "inverted ramp", 3, 1, 300.f, 100.f },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->SpecularMaskLevel = 51;
+		Basic->HeightScale = 128;
+		Basic->RainScale = 50.f;
+		Basic->RainStrength = 64;
+		SetLights({ 200.f }, FVector(0.f, 0.f, 0.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		RI->RainRampStart = C.RampStart;
+		RI->RainRampEnd = C.RampEnd;
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& S = Observer().Draws().back().State;
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][1], -255.f * 0.00069204153f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[2][1], 51.f / 255.f);
+		const FLOAT Height[4] = { 0.25f, 0.125f, 1.f, 0.5f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[4][c], Height[c]) << c;
+		// Only shader model 2 gets the row of halves.
+		EXPECT_FLOAT_EQ(S.PixelConstants[20][2], C.Model == 2 ? 0.5f : 0.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[119][0], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[120][1], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[121][2], -1.f);
+		const UBOOL Ramp = C.RampEnd > C.RampStart;
+		const FLOAT Row[4] = { 1.f, 64.f / 512.f, Ramp ? 1.f / 200.f : 0.f, Ramp ? 0.5f : -1.f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[122][c], Row[c]) << c;
+		End(RI);
+	}
 }

@@ -1,9 +1,9 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
-// with a reference picture; a constant-colour crate and a textured basic-material
-// crate lit by two point lights and their zone's ambient at shader levels 1, 2 and 4; a half-transparent glass
-// crate; and a crate whose mesh is
-// streamed out leaving only the clear colour.
+// with a reference picture; a constant-colour crate and a textured
+// basic-material crate lit by two point lights and their zone's ambient at
+// shader levels 1, 2 and 4; a half-transparent glass crate; and a crate whose
+// mesh is streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
