@@ -40,10 +40,13 @@ namespace
 		INT Switches;
 		const char* Body;
 	};
-	// Static meshes read their four light switches; characters are lit per vertex and read none.
+	// Static meshes read their four light switches; characters are lit per vertex and read none. The
+	// second-target forms write the same colour, as the shader-model-3 programs do on that path.
 	const FFamilyData Families[] = {
 		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
+		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 4, GH_STATIC_LIT_PIXEL_BODY },
+		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 4, GH_STATIC_LIT_PIXEL_BODY },
 	};
 }
 

@@ -412,6 +412,15 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		}
 		// One program per mask met.
 		EXPECT_EQ(Family->GetEntryCount(), 2);
+		// With the second target on, the family of its path draws.
+		FD3DShaderFamily* Second = Device->Programs.Family(FAMILY_StaticMeshBasicHDR);
+		ASSERT_NE(Second, nullptr);
+		EXPECT_STREQ(Second->GetName(), "STM_BasicMaterialHDR");
+		RI->SecondTargetEnabled = 1;
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		RI->SecondTargetEnabled = 0;
+		ASSERT_EQ(Callback.Draws, 4);
+		EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Second->GetPermutation(Device->Direct3DDevice, 0x3u)));
 		End(RI);
 	}
 }
