@@ -10,6 +10,10 @@ class FD3DRenderInterface;
 struct FD3DRenderState;
 struct FMaterialPassCallback;
 class UTexTransform;
+class UMaterial;
+struct FSceneLight;
+struct FPlane;
+class FD3DTexture;
 
 namespace d3dpass
 {
@@ -31,6 +35,9 @@ namespace d3dpass
 		UBOOL FogVariant = 0;
 	};
 
+	// The device texture of the bitmap a material draws (found under its modifiers), or of
+	// engine texture Fallback when it has none.
+	FD3DTexture* MaterialBitmapTexture(FD3DRenderInterface* RI, UMaterial* Material, INT Fallback);
 	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.
@@ -62,6 +69,9 @@ namespace d3dpass
 	// The additive pass of a primitive's dynamic point lights (at most four); blending is left on
 	// for the caller. Nothing is drawn for level geometry, nor for an unlit primitive.
 	void DrawDynamicLightsPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FLightPassParams& Params);
+	// Up to four of Count lights (those with a positive radius) into c20-c27 in object space, their
+	// colours times Scale, and Value into c28; false, with nothing uploaded, when none was taken.
+	UBOOL UploadCharacterDiffuseLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, FLOAT Value, const FPlane& Scale);
 	// The fourth component of a dynamic light's register: its falloff; false for a light
 	// without a positive radius, which is never uploaded.
 	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);

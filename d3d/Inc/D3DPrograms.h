@@ -20,6 +20,8 @@ enum
 	VERTEX_TYPES = 13,
 };
 
+class FD3DShaderFamily;
+
 // The program sets: the source text of entry Index of a set, or none.
 enum ED3DProgramSet
 {
@@ -64,6 +66,25 @@ enum ED3DProgram
 	VSC_CharacterLit = 5,
 	PSC_StaticMeshLit = 25,
 	PSC_CharacterLit = 5,
+	// The same on shader model 2 (table B), whose pixel programs are the families below.
+	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
+	// surface in c28 and c29), and its translucent pixel program.
+	VSA_DynamicLights = 78,
+	PSA_LitTranslucent = 50,
+	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
+	VSA_OneLight = 56,
+	PSA_OneLight = 56,
+	// Shader level 1 on characters: up to four lights per vertex (c20-c28), pixel c1 added.
+	VSA_CharacterLights = 14,
+	PSA_CharacterLights = 15,
+	VSB_StaticMeshLit = 11,
+	VSB_StaticMeshColoredLit = 15,
+	VSB_CharacterLit = 5,
+	// Families of table B: each replaces the (empty) entry of its index on shader levels 2 and 3.
+	FAMILY_CharacterBasic = 5,
+	FAMILY_CharacterBasicHDR = 6,
+	FAMILY_StaticMeshBasic = 7,
+	FAMILY_StaticMeshBasicHDR = 8,
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.
 	VTYPE_Skin = 2,
@@ -84,7 +105,9 @@ public:
 	// types take from another row, the declarations, and the pixel tables
 	// the shader level allows (B from 2, C from 4).
 	void Create(d3d9::IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProgramSource Source = &appD3DProgramSource);
-	// Each program once, however many entries share it.
+	// The shader families of table B that do not exist yet; UsePS2x makes their programs ps_2_x.
+	void CreateShaderFamilies(UBOOL UsePS2x);
+	// Each program once, however many entries share it, and every family with the programs it made.
 	void Release();
 
 	d3d9::IDirect3DVertexShader9* VertexA(INT Row, INT Column) const;
@@ -94,6 +117,7 @@ public:
 	d3d9::IDirect3DPixelShader9* PixelB(INT Index) const;
 	d3d9::IDirect3DPixelShader9* PixelC(INT Index) const;
 	d3d9::IDirect3DVertexDeclaration9* Declaration(INT VertexType) const;
+	FD3DShaderFamily* Family(INT Index) const;
 
 private:
 	d3d9::IDirect3DPixelShader9* PixelShadersA[PIXELTABLE_A + 1] = {};
@@ -103,4 +127,5 @@ private:
 	d3d9::IDirect3DVertexShader9* VertexShadersB[VERTEXTABLE_BRows + 1][VERTEX_TYPES] = {};
 	d3d9::IDirect3DVertexShader9* VertexShadersC[VERTEXTABLE_CRows + 1][VERTEX_TYPES] = {};
 	d3d9::IDirect3DVertexDeclaration9* Declarations[VERTEX_TYPES] = {};
+	FD3DShaderFamily* ShaderFamilies[PIXELTABLE_B + 1] = {};
 };

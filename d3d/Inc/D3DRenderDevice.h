@@ -53,6 +53,9 @@ UBOOL appD3DSoftShadowPath(const FD3DPathInputs& In);
 // A shader-switch mask: pixel switches in bits 0-14 (15 is never kept),
 // vertex switches in 16-23, the light configuration in 24-25.
 DWORD appShaderSwitchMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
+// One 32-bit little-endian mask per whole four bytes of Data into Out (emptied first); the bytes
+// after the last whole mask are ignored.
+void appReadShaderSwitchMasks(const BYTE* Data, INT Count, TArray<INT>& Out);
 
 // The listed 32-bit mode closest to Width x Height (the smallest sum of the two differences, the
 // first in list order); a later one as close replaces it when its refresh rate is TargetRefresh,
@@ -222,6 +225,9 @@ class UD3DRenderDevice : public URenderDevice
 	INT GetVideoMemory();
 	// Adds a switch mask to the record file the first time it is seen.
 	void RecordShaderMask(const INT* PixelBools, const INT* VertexBools, INT LightConfiguration);
+	// Replaces the masks of the viewed level's information with those of the IMPORTFILE; the problems
+	// go to the log, and the level keeps its masks when the file cannot be read.
+	void ImportShaderBools();
 	// Copies the back buffer into SizeX x SizeY 32-bit pixels.
 	void ReadPixels(UViewport* Viewport, DWORD* Pixels);
 	// Shows a picture file over the whole screen once per GPU; always false.

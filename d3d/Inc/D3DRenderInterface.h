@@ -116,8 +116,11 @@ public:
 	void RenderCHRBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderBSPBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override { RenderBasicMaterialPass(Callback, nullptr); (void)Material; }
 	void RenderCanvasMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
-	// The lit pass of static meshes and characters at shader level 4; elsewhere the plain pass.
+	// The lit pass of static meshes and characters at shader levels 2 and 4, of static meshes at
+	// shader level 1; elsewhere the plain pass.
 	void RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Glass: a translucent base layer lit by the primitive's dynamic lights; level geometry draws plain.
+	void RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	// One texture, no lighting: the placeholder materials' pass and the fallback of primitives without a shader material.
 	void RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material) override;
 	// The reflection material's depth: a plain depth pass.

@@ -1,18 +1,24 @@
-// The basic material pass on shader model 3: the primitive's point lights in
-// additive passes of up to four each, the first pass carrying the zone's
-// ambient, through the boolean switches of one program per vertex format.
-// Static meshes take their lights per pixel; characters take up to four
-// diffuse lights per vertex. Other shader levels and formats draw the plain
-// pass until their programs exist.
+// The basic material pass on shader models 2 and 3 (below them, the level-1 pass): the primitive's point
+// lights in additive passes, the first pass carrying the zone's ambient,
+// through the switches of one program per vertex format (boolean constants on
+// shader model 3, a permutation of the format's family on shader model 2, whose
+// instruction budget may hold fewer than four lights a pass). Static meshes
+// take their lights per pixel; characters take up to four diffuse lights per
+// vertex. Other shader levels and formats draw the plain pass until their
+// programs exist.
 #include "d3d/D3DRenderInterface.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
+#include "d3d/D3DShaderFamily.h"
+
+#include "D3DBasicLevel1Pass.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
@@ -31,7 +37,6 @@ namespace
 		FORMAT_StaticMeshColored = 3,
 		// Registers the pass writes.
 		VREG_PointLights = 102,
-		VREG_CharacterLights = 20,
 		VREG_StaticAmbient = 125,
 		PREG_PointLights = 6,
 		PREG_FogTint = 14,
@@ -40,13 +45,55 @@ namespace
 
 	struct FFormatPrograms
 	{
-		INT VertexRow, Pixel;
+		INT VertexRowC, PixelC, VertexRowB, Family;
 	};
 	// By vertex format 1-3; 0 (level geometry) has no lit program yet.
-	const FFormatPrograms LitPrograms[4] = { { 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit },
-		{ VSC_CharacterLit, PSC_CharacterLit }, { VSC_StaticMeshColoredLit, PSC_StaticMeshLit } };
+	const FFormatPrograms LitPrograms[4] = { { 0, 0, 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit, VSB_StaticMeshLit, FAMILY_StaticMeshBasic },
+		{ VSC_CharacterLit, PSC_CharacterLit, VSB_CharacterLit, FAMILY_CharacterBasic },
+		{ VSC_StaticMeshColoredLit, PSC_StaticMeshLit, VSB_StaticMeshColoredLit, FAMILY_StaticMeshBasic } };
+
+	// The programs of one vertex format at the device's level: a pixel program on shader
+	// model 3, a family on shader model 2 (its second-target form while that target is on).
+	struct FLitShaders
+	{
+		IDirect3DVertexShader9* Vertex = nullptr;
+		IDirect3DPixelShader9* Pixel = nullptr;
+		FD3DShaderFamily* Family = nullptr;
+		INT FamilyIndex = 0;
+	};
+	UBOOL PickLitShaders(const UD3DRenderDevice* Device, INT Format, UBOOL SecondTarget, FLitShaders& Out)
+	{
+		const FFormatPrograms& P = LitPrograms[Format];
+		if (Device->ShaderLevel >= 4)
+		{
+			Out.Vertex = Device->Programs.VertexC(P.VertexRowC, Format);
+			Out.Pixel = Device->Programs.PixelC(P.PixelC);
+			return Out.Vertex && Out.Pixel;
+		}
+		if (Device->ShaderLevel < 2) return 0;
+		Out.Vertex = Device->Programs.VertexB(P.VertexRowB, Format);
+		Out.FamilyIndex = P.Family + (SecondTarget ? 1 : 0);
+		Out.Pixel = Device->Programs.PixelB(Out.FamilyIndex);
+		Out.Family = Device->Programs.Family(Out.FamilyIndex);
+		return Out.Vertex && Out.Family;
+	}
 
 	FPlane Scaled(const FPlane& A, const FPlane& B, FLOAT S) { return FPlane(A.X * B.X * S, A.Y * B.Y * S, A.Z * B.Z * S, 0.f); }
+
+	// The game's basic material keeps one state of its own, without alternatives for a vision blend.
+	void LoadBasicMaterialState(const UGHX_basic_material* M, FBasicMaterialInputs& Out)
+	{
+		for (RIR_basic_material_state& S : Out.States)
+		{
+			S[BMS_SpecularExponentLevel] = M->SpecularExponentLevel;
+			S[BMS_SpecularMaskLevel] = M->SpecularMaskLevel;
+			S[BMS_FacingLevel] = M->FacingLevel;
+			S[BMS_DiffuseBrightness] = M->DiffuseBrightness;
+			S[BMS_EnvironmentBrightness] = M->EnvironmentBrightness;
+			S[BMS_AlphaRef] = M->AlphaRef;
+			S[BMS_RainStrength] = M->RainStrength;
+		}
+	}
 
 	void SetRegister(FLOAT* Out, const FPlane& P, FLOAT W)
 	{
@@ -60,10 +107,11 @@ namespace
 UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const
 {
 	const INT Format = Callback ? Callback->PassKind : -1;
-	if (!Device->Direct3DDevice || Device->ShaderLevel < 4 || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh
-		|| Format > FORMAT_StaticMeshColored)
+	if (!Device->Direct3DDevice || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh || Format > FORMAT_StaticMeshColored)
 		return 0;
-	return Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format) && Device->Programs.PixelC(LitPrograms[Format].Pixel);
+	if (Device->ShaderLevel < 2) return d3dpass::CanDrawBasicLevel1(this, Format);
+	FLitShaders Shaders;
+	return PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
 }
 
 void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -82,7 +130,11 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
 
 	FBasicMaterialInputs Inputs;
-	if (Material) Material->GetBasicMaterialInputs(Inputs);
+	UGHX_basic_material* Basic = Cast<UGHX_basic_material>(Material);
+	if (Basic)
+		LoadBasicMaterialState(Basic, Inputs);
+	else if (Material)
+		Material->GetBasicMaterialInputs(Inputs);
 	const RIR_basic_material_state State = d3dpass::SelectMaterialState(Inputs.States, VisionChannelA, VisionChannelB, VisionBlend);
 	FLOAT FacingA = 0.f, FacingB = 0.f;
 	d3dpass::FacingValues(State[BMS_FacingLevel], FacingA, FacingB);
@@ -92,16 +144,64 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
+	FD3DTexture* Base = Basic ? d3dpass::MaterialBitmapTexture(this, Basic->Base, ENGINETEX_Default)
+							  : GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	const UBOOL Transformed = Basic && d3dpass::LoadTextureTransform(this, Basic->BaseTransform, 0);
+	if (Device->ShaderLevel < 2)
+	{
+		d3dpass::FLevel1Material Level1;
+		Level1.Base = Base;
+		Level1.Diffuse = Diffuse;
+		Level1.Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
+		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
+		Level1.FacingA = FacingA;
+		Level1.FacingB = FacingB;
+		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
+		if (Transformed) d3dpass::RestoreTextureRows(this, 0);
+		return;
+	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
 	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
-	Cache.SetVertexShader(Device->Programs.VertexC(LitPrograms[Format].VertexRow, Format), Device->Programs.Declaration(Format));
-	Cache.BindPixelShader(Device->Programs.PixelC(LitPrograms[Format].Pixel));
-	FD3DTexture* Base = GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+	FLitShaders Shaders;
+	PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
+	Cache.SetVertexShader(Shaders.Vertex, Device->Programs.Declaration(Format));
+	if (Shaders.Family)
+		Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
+	else
+		Cache.BindPixelShader(Shaders.Pixel);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
 
-	FLOAT FogPlaneRow[4];
-	d3dpass::FogPlane(CurrentState, FogPlaneRow);
-	D->SetVertexShaderConstantF(118, FogPlaneRow, 1);
+	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
+	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
+	const FLOAT RainScale = Basic ? Basic->RainScale : 0.f;
+	FLOAT PixelRows[5][4] = {};
+	SetRegister(PixelRows[1], FPlane(d3dpass::FogAlpha(CurrentState), CurrentState.FogExtra * -0.00069204153f, 0.f, 0.f), 0.f);
+	SetRegister(PixelRows[2], FPlane(State[BMS_SpecularMaskMapFactor] / 255.f, State[BMS_SpecularMaskLevel] / 255.f,
+		State[BMS_SpecularExponentMapFactor] * 32.f / 255.f, 0.f), State[BMS_SpecularExponentLevel] * 32.f / 255.f);
+	// The material keeps no scaled level or offset, and the light information no level scale.
+	SetRegister(PixelRows[3], FPlane(0.f, -128.f / 255.f, 1.f - State[BMS_MaskWeight] / 255.f, 0.f), State[BMS_MaskWeight] / 255.f);
+	SetRegister(PixelRows[4], FPlane(HeightScale / 512.f, HeightScale / 1024.f, 1.f, 0.f), 0.5f);
+	D->SetPixelShaderConstantF(1, &PixelRows[1][0], 4);
+	if (Device->ShaderLevel < 4)
+	{
+		const FLOAT Half[4] = { 1.f, 1.f, 0.5f, 0.f };
+		D->SetPixelShaderConstantF(20, Half, 1);
+	}
+	FLOAT VertexRows[6][4] = {};
+	d3dpass::FogPlane(CurrentState, VertexRows[0]);
+	const FMatrix& ToLocal = CurrentState.WorldToLocal;
+	const FLOAT RainRows = RainScale / 100.f;
+	SetRegister(VertexRows[1], FPlane(RainRows * ToLocal.M[0][0], RainRows * ToLocal.M[0][1], RainRows * ToLocal.M[0][2], 0.f), 0.f);
+	SetRegister(VertexRows[2], FPlane(RainRows * ToLocal.M[1][0], RainRows * ToLocal.M[1][1], RainRows * ToLocal.M[1][2], 0.f), 0.f);
+	SetRegister(VertexRows[3], FPlane(ToLocal.TransformNormal(RainDirection), 0.f), 0.f);
+	// An empty or inverted ramp has no slope and leaves the rain off.
+	const UBOOL Ramp = RainRampEnd > RainRampStart;
+	const FLOAT K = Ramp ? 1.f / (RainRampEnd - RainRampStart) : 0.f;
+	SetRegister(VertexRows[4], FPlane(RainRampEnd != 0.f && State[BMS_RainStrength] != 0 ? 1.f : 0.f, State[BMS_RainStrength] / 512.f, K, 0.f),
+		Ramp ? RainRampStart * K : -1.f);
+	const UBOOL ColouredMesh = Format == FORMAT_StaticMeshColored;
+	if (ColouredMesh) SetRegister(VertexRows[5], FPlane(0.5f * Diffuse.X, 0.5f * Diffuse.Y, 0.5f * Diffuse.Z, 0.f), 0.f);
+	D->SetVertexShaderConstantF(118, &VertexRows[0][0], ColouredMesh ? 6u : 5u);
 
 	// The first pass's own terms: the ambient (twice the diffuse over it) and the fog tint.
 	const FPlane ZoneAmbient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
@@ -115,7 +215,9 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;
 	Plan.Features.Fog = CurrentState.FogEnabled;
-	Plan.ShaderLevel = Device->ShaderLevel;
+	Plan.Features.SecondTarget = IsSecondTargetActive();
+	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
+	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
 	Plan.FirstPassTerms = Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
 	for (const FSceneLight* L : PointList)
@@ -136,18 +238,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
 		if (Character)
 		{
-			// Up to four diffuse lights per vertex: positions with their weight, colours with their falloff, then the facing value.
-			FLOAT Block[9][4] = {};
-			for (INT k = 0; k < Count; ++k)
-			{
-				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
-				FLOAT Falloff = 0.f;
-				d3dpass::LightFalloff(L->Radius, Falloff);
-				SetRegister(Block[k], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 0.f);
-				SetRegister(Block[4 + k], Scaled(L->Colour, Diffuse, 4.f), Falloff);
-			}
-			SetRegister(Block[8], FPlane(-FacingA, -FacingA, -FacingA, 0.f), 5.f);
-			D->SetVertexShaderConstantF(VREG_CharacterLights, &Block[0][0], 9);
+			// Up to four diffuse lights per vertex, then the facing value.
+			const FSceneLight* Chosen[4] = {};
+			for (INT k = 0; k < Count; ++k) Chosen[k] = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
+			d3dpass::UploadCharacterDiffuseLights(this, Chosen, Count, -FacingA, FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f));
 			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
 		}
 		else if (Count > 0)
@@ -175,7 +269,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ZERO);
 		}
 		D->SetVertexShaderConstantB(0, VertexBools, 8);
-		D->SetPixelShaderConstantB(0, PixelBools, 16);
+		Cache.SetPixelShaderBools(0, PixelBools, 16);
 		// The vertex format is the light configuration the caching screen draws the mask with.
 		Device->RecordShaderMask(PixelBools, VertexBools, Format);
 		const FLOAT AmbientRow[4] = { Ambient.X, Ambient.Y, Ambient.Z, Ambient.W };
@@ -203,4 +297,5 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	if (SceneHDR) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 }

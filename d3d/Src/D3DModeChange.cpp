@@ -73,6 +73,7 @@ void UD3DRenderDevice::RunPostCreation()
 	CreateStaticBuffers();
 	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
 	Programs.Create(Direct3DDevice, MaxShaderLevel);
+	if (MaxShaderLevel >= 2) Programs.CreateShaderFamilies(SupportsPS2x);
 	LoadConstantRegisters();
 	PrecacheResources();
 

@@ -4,7 +4,10 @@
 #include "d3d/D3DRenderInterface.h"
 
 #include "engine/Client/UnViewport.h"
+#include "engine/Render/MaterialClasses.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MaterialSearch.h"
+#include "engine/Render/Texture.h"
 #include "engine/Render/TexTransforms.h"
 
 #include <cstring>
@@ -13,6 +16,15 @@ using namespace d3d9;
 
 namespace d3dpass
 {
+	FD3DTexture* MaterialBitmapTexture(FD3DRenderInterface* RI, UMaterial* Material, INT Fallback)
+	{
+		// The walk refuses modifier chains that loop, so a looping chain falls back like any other.
+		UBitmapMaterial* Bitmap = Material ? FindBitmapUnderModifiers(Material) : nullptr;
+		if (!Bitmap) return RI->GetMaterialTexture(RI->GetEngineTexture(Fallback));
+		if (UTexture* Texture = Cast<UTexture>(Bitmap)) return RI->GetMaterialTexture(Texture);
+		return RI->CacheD3DTexture(Bitmap->GetRenderInterface());
+	}
+
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
 	{
 		RI->Device->StateCache.CacheCullMode(Callback ? Callback->CullMode : 0, RI->MirrorFlag);
@@ -22,7 +34,7 @@ namespace d3dpass
 	{
 		UD3DRenderDevice* Device = RI->Device;
 		if (RI->IsSecondTargetActive())
-			Device->StateCache.BindPixelShaderFamily(Device->Programs.PixelB(PairIndex), nullptr);
+			Device->StateCache.BindPixelShaderFamily(Device->Programs.PixelB(PairIndex), Device->Programs.Family(PairIndex));
 		else
 			Device->StateCache.BindPixelShader(Device->Programs.PixelA(PlainIndex));
 	}

@@ -3,9 +3,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
-#include "engine/Render/MaterialClasses.h"
 #include "engine/Render/MaterialPassCallback.h"
-#include "engine/Render/MaterialSearch.h"
 #include "engine/Render/Texture.h"
 
 using namespace d3d9;
@@ -14,15 +12,6 @@ namespace
 {
 	// The plain pass's stand-in picture; the engine-texture table answers it with its next entry.
 	enum { ENGINETEX_PlainPass = 21 };
-
-	FD3DTexture* PlainPassTexture(FD3DRenderInterface* RI, UMaterial* Material)
-	{
-		// The walk refuses modifier chains that loop, so a looping chain falls back like any other.
-		UBitmapMaterial* Bitmap = Material ? FindBitmapUnderModifiers(Material) : nullptr;
-		if (!Bitmap) return RI->GetMaterialTexture(RI->GetEngineTexture(ENGINETEX_PlainPass));
-		if (UTexture* Texture = Cast<UTexture>(Bitmap)) return RI->GetMaterialTexture(Texture);
-		return RI->CacheD3DTexture(Bitmap->GetRenderInterface());
-	}
 }
 
 void FD3DRenderInterface::RenderBasicMaterialPass(FMaterialPassCallback* Callback, UMaterial* Material)
@@ -30,7 +19,7 @@ void FD3DRenderInterface::RenderBasicMaterialPass(FMaterialPassCallback* Callbac
 	IDirect3DDevice9* D = Device->Direct3DDevice;
 	if (!Callback || !D || RenderMode != 0) return;
 	FD3DStateCache& Cache = Device->StateCache;
-	FD3DTexture* Texture = PlainPassTexture(this, Material);
+	FD3DTexture* Texture = d3dpass::MaterialBitmapTexture(this, Material, ENGINETEX_PlainPass);
 
 	d3dpass::BindPassPixelShader(this, PSA_Textured, PSB_Textured);
 	// The depth pre-pass draws black with no glow through the same shader.

@@ -1,7 +1,10 @@
 #include "d3d/D3DPrograms.h"
 
+#include "d3d/D3DShaderFamily.h"
+
 #include "platform/d3d9/ShaderBlob.h"
 
+#include "D3DLitProgramText.h"
 #include "D3DRelease.h"
 
 #include <string>
@@ -118,15 +121,6 @@ namespace
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * gh_PC[0]; }\n";
 
-	// The lit basic pass. A light's falloff register holds -(k + k^2/4) with
-	// k = 100 / radius; the programs take the radius back from it and fade the
-	// light as the level's light maps do, 2a^3 - 3a^2 + 1 over a = distance / radius.
-	#define GH_LIGHT_FALLOFF \
-		"float gh_Falloff(vec3 D, float Atten) {\n" \
-		"  float K = 2.0 * (sqrt(max(1.0 - Atten, 1.0)) - 1.0);\n" \
-		"  float A = length(D) * K * 0.01;\n" \
-		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
-		"}\n"
 	// Packed unit vectors: a byte per axis, 128 the middle.
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
@@ -145,56 +139,89 @@ namespace
 	const char* StaticMeshLitVertex = GH_STATIC_LIT_VERTEX("vec4(1.0)");
 	// The colour stream tints what the lights give.
 	const char* StaticMeshColoredLitVertex = GH_STATIC_LIT_VERTEX("gh_COLOR0");
-	// Point light n: c(6+2n) its diffuse colour and falloff; c15 the first pass's ambient.
-	const char* StaticMeshLitPixel =
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec4 v_Color;\n"
-		GH_LIGHT_FALLOFF
-		"void gh_main() {\n"
-		"  vec3 N = normalize(v_Normal);\n"
-		"  vec3 L = gh_PC[15].rgb;\n"
-		"  for (int k = 0; k < 4; ++k)\n"
-		"    if (gh_PB[k]) {\n"
-		"      vec3 D = v_ToLight[k];\n"
-		"      float Facing = max(dot(N, normalize(D)), 0.0);\n"
-		"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
-		"    }\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb, B.a);\n"
-		"}\n";
+	// Shader model 3 reads the pixel switches as boolean constants.
+	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
 	// Characters: skinned like the plain program, lit per vertex by up to four
-	// lights (positions c20-c23, colours and falloffs c24-c27) while switch 0 is on.
-	const char* CharacterLitVertex =
+	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
+	#define GH_CHARACTER_LIT_VERTEX(SWITCH) \
+		GH_UNPACK_UNIT \
+		GH_LIGHT_FALLOFF \
+		"out vec4 v_Tex0;\nout vec3 v_Light;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
+		"  vec3 S = vec3(0.0), SN = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n" \
+		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n" \
+		"    SN += gh_BLENDWEIGHT[k] * vec3(dot(N, gh_VC[B].xyz), dot(N, gh_VC[B + 1].xyz), dot(N, gh_VC[B + 2].xyz));\n" \
+		"  }\n" \
+		"  vec4 Q = vec4(S, 1.0);\n" \
+		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n" \
+		"  v_Light = vec3(0.0);\n" \
+		"  if (" SWITCH ") {\n" \
+		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
+		"    for (int k = 0; k < 4; ++k) {\n" \
+		"      vec3 D = gh_VC[20 + k].xyz - S;\n" \
+		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n" \
+		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n" \
+		"    }\n" \
+		"  }\n" \
+		"}\n"
+	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]");
+	// Shader level 1 has no switches: the lights are there whenever the program is.
+	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true");
+	// What the lights give with the colour of c1 added; the base texture is multiplied in later.
+	const char* CharacterLightsPixel =
+		"in vec3 v_Light;\n"
+		"void gh_main() { gh_Color0 = vec4(v_Light + gh_PC[1].rgb, gh_PC[1].a); }\n";
+	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
+
+	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
+	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
+	// c29.w is the opacity. The falloff -(2b - b^2/2), b = 100 / radius, gives b back for
+	// radii of 50 and more; a smaller light reaches as far as one of 50.
+	const char* DynamicLightsStaticMeshVertex =
 		GH_UNPACK_UNIT
-		GH_LIGHT_FALLOFF
-		"out vec4 v_Tex0;\nout vec3 v_Light;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
 		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
-		"  vec3 S = vec3(0.0), SN = vec3(0.0);\n"
+		"  vec3 L = vec3(0.0);\n"
 		"  for (int k = 0; k < 4; ++k) {\n"
-		"    int B = 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19);\n"
-		"    S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[B]), dot(P, gh_VC[B + 1]), dot(P, gh_VC[B + 2]));\n"
-		"    SN += gh_BLENDWEIGHT[k] * vec3(dot(N, gh_VC[B].xyz), dot(N, gh_VC[B + 1].xyz), dot(N, gh_VC[B + 2].xyz));\n"
+		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
+		"    float B = 2.0 - sqrt(max(4.0 + 2.0 * gh_VC[20 + k].w, 0.0));\n"
+		"    float A = length(D) * B * 0.01;\n"
+		"    float Fade = A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n"
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
+		"    L += gh_VC[24 + k].rgb * (Facing * Fade);\n"
 		"  }\n"
-		"  vec4 Q = vec4(S, 1.0);\n"
-		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
-		"  v_Light = vec3(0.0);\n"
-		"  if (gh_VB[0]) {\n"
-		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n"
-		"    for (int k = 0; k < 4; ++k) {\n"
-		"      vec3 D = gh_VC[20 + k].xyz - S;\n"
-		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n"
-		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n"
-		"    }\n"
-		"  }\n"
+		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
 		"}\n";
-	const char* CharacterLitPixel =
-		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n"
+	const char* LitTranslucentPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
+		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
+
+	// Shader level 1 on static mesh vertices: one light, whose way is taken per pixel.
+	const char* OneLightStaticMeshVertex =
+		GH_UNPACK_UNIT
+		"out vec3 v_Normal;\nout vec3 v_ToLight;\n"
 		"void gh_main() {\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Normal = gh_Unpack(gh_NORMAL);\n"
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
+		"}\n";
+	const char* OneLightPixel =
+		"in vec3 v_Normal;\nin vec3 v_ToLight;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  float Facing = max(dot(normalize(v_Normal), normalize(v_ToLight)), 0.0);\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
 	// Vertex types whose column takes another row's program of table A.
@@ -216,6 +243,11 @@ namespace
 		{ VSA_Textured, VTYPE_Canvas },
 		{ VSA_Textured, VTYPE_StaticMesh },
 		{ VSA_Textured, VTYPE_StaticMeshColored },
+		{ VSA_DynamicLights, VTYPE_StaticMesh },
+		{ VSA_OneLight, VTYPE_StaticMesh },
+		{ VSA_OneLight, VTYPE_StaticMeshColored },
+		{ VSA_CharacterLights, VTYPE_Skin },
+		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -270,13 +302,25 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMeshColored)))
 		return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
+		return DynamicLightsStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
+		return OneLightStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_CharacterLights, VTYPE_Skin)) return CharacterLightsVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_CharacterLights) return CharacterLightsPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Depth) return DepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ShadowBuffer) return ShadowBufferVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColour) return DepthColourPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_DepthColourAlphaTested) return DepthColourAlphaTestedPixel;
-	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshLit) return StaticMeshLitVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) return StaticMeshColoredLitVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) return CharacterLitVertex;
+	// Shader model 2 lights the same way: its vertex programs are those of shader model 3.
+	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshLit)) return StaticMeshLitVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshColoredLit))
+		return StaticMeshColoredLitVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	return nullptr;
@@ -359,6 +403,11 @@ void FD3DPrograms::Release()
 	ReleaseVertexTable(VertexShadersB);
 	ReleaseVertexTable(VertexShadersC);
 	for (auto& Declaration : Declarations) appD3DRelease(Declaration);
+	for (auto& Family : ShaderFamilies)
+	{
+		delete Family;
+		Family = nullptr;
+	}
 }
 
 IDirect3DVertexShader9* FD3DPrograms::VertexA(INT Row, INT Column) const
@@ -377,4 +426,5 @@ IDirect3DVertexShader9* FD3DPrograms::VertexC(INT Row, INT Column) const
 IDirect3DPixelShader9* FD3DPrograms::PixelA(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_A ? PixelShadersA[Index] : nullptr; }
 IDirect3DPixelShader9* FD3DPrograms::PixelB(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_B ? PixelShadersB[Index] : nullptr; }
 IDirect3DPixelShader9* FD3DPrograms::PixelC(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_C ? PixelShadersC[Index] : nullptr; }
+FD3DShaderFamily* FD3DPrograms::Family(INT Index) const { return Index >= 1 && Index <= PIXELTABLE_B ? ShaderFamilies[Index] : nullptr; }
 IDirect3DVertexDeclaration9* FD3DPrograms::Declaration(INT VertexType) const { return VertexType >= 0 && VertexType < VERTEX_TYPES ? Declarations[VertexType] : nullptr; }

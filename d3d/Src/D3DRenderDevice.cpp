@@ -103,6 +103,8 @@ void UD3DRenderDevice::SetShaderLevel(INT Model)
 	ShaderLevel = 1;
 	if (Model == 2 && MaxShaderLevel >= 2) ShaderLevel = 2;
 	else if (Model == 3 && MaxShaderLevel >= 4) ShaderLevel = 4;
+	// The cache decides by the level where the pixel switches go.
+	StateCache.SetShaderLevel(ShaderLevel);
 }
 
 void UD3DRenderDevice::CycleShaderLevel()
@@ -110,6 +112,7 @@ void UD3DRenderDevice::CycleShaderLevel()
 	if (ShaderLevel == 1) { if (MaxShaderLevel >= 2) ShaderLevel = 2; }
 	else if (ShaderLevel == 2) ShaderLevel = MaxShaderLevel >= 4 ? 4 : 1;
 	else if (ShaderLevel == 4) ShaderLevel = 1;
+	StateCache.SetShaderLevel(ShaderLevel);
 }
 
 INT UD3DRenderDevice::GetVideoMemory()

@@ -182,7 +182,8 @@ void FD3DStateCache::BindTexture(INT Sampler, IDirect3DBaseTexture9* Texture)
 
 UBOOL FD3DStateCache::BindPixelShader(IDirect3DPixelShader9* Shader)
 {
-	if (CurrentPixelShader == Shader) return 0;
+	// The entries a family stands for are empty: an empty shader after a family is still a change.
+	if (CurrentPixelShader == Shader && !ActiveShaderFamily) return 0;
 	CurrentPixelShader = Shader;
 	ActiveShaderFamily = nullptr;
 	Device->SetPixelShader(Shader);
@@ -191,7 +192,8 @@ UBOOL FD3DStateCache::BindPixelShader(IDirect3DPixelShader9* Shader)
 
 void FD3DStateCache::BindPixelShaderFamily(IDirect3DPixelShader9* Shader, FD3DShaderFamily* Family)
 {
-	if (CurrentPixelShader == Shader) return;
+	// Families sit on empty table entries, so the shader alone cannot tell two of them apart.
+	if (CurrentPixelShader == Shader && ActiveShaderFamily == Family) return;
 	CurrentPixelShader = Shader;
 	ActiveShaderFamily = Family;
 	if (!Family) Device->SetPixelShader(Shader);

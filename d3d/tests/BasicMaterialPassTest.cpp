@@ -1,14 +1,17 @@
 // The lit basic material pass on the recording device: the passes it draws
-// for a primitive's point lights at shader level 4, the constants each pass
+// for a primitive's point lights at shader levels 2 and 4, the constants each pass
 // holds (computed here from the lights and the material), the character's
 // per-vertex light block, and the level's engine textures it binds.
 #include "D3DDeviceFixture.h"
+
+#include "d3d/D3DShaderFamily.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
@@ -21,28 +24,6 @@ using namespace d3d9;
 
 namespace
 {
-	struct FTriangleStream : FDeviceVertexStream
-	{
-		FTriangleStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
-		INT GetRevision() override { return 1; }
-		INT GetStride() override { return 36; }
-		INT GetSize() override { return 108; }
-		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 36); }
-		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
-	};
-
-	// A primitive of one vertex format with its light information.
-	struct FLitCallback : FMaterialPassCallback
-	{
-		INT Draws = 0;
-		FLitCallback(INT VertexFormat, const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(VertexFormat) { PassData = Lights; }
-		void Draw(FRenderInterface* RI) override
-		{
-			++Draws;
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-		}
-	};
-
 	// -(k + k^2/4), k = 100 / radius.
 	FLOAT Atten(FLOAT Radius)
 	{
@@ -78,11 +59,19 @@ namespace
 			LightInfo.ListC.push_back(L);
 			return L;
 		}
+		// White lights of these radii at Where, in place of the lights before, and the zone's ambient.
+		void SetLights(const std::vector<FLOAT>& Radii, const FVector& Where, const FPlane& Ambient)
+		{
+			Lights.clear();
+			LightInfo.ListC.clear();
+			for (FLOAT R : Radii) AddLight(Where, R);
+			LightInfo.Ambient = Ambient;
+		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
 		FPrimitiveLightInfo LightInfo;
-		FTriangleStream Stream;
+		d3dtest::FZeroTriangle Stream{36};
 	};
 }
 
@@ -104,7 +93,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	FMatrix World = appD3DIdentityMatrix();
 	World.M[3][0] = 50.f;
 	RI->SetTransform(TT_World, World, 1.f, 1.f);
-	FLitCallback Callback(1, &LightInfo);
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	RI->RenderBasicMaterial(Paint, &Callback);
 	ASSERT_EQ(Callback.Draws, 2);
@@ -180,11 +169,8 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		Lights.clear();
-		LightInfo.ListC.clear();
-		for (FLOAT R : C.Radii) AddLight(FVector(0, 0, 0), R);
-		LightInfo.Ambient = C.Ambient;
-		FLitCallback Callback(1, &LightInfo);
+		SetLights(C.Radii, FVector(0, 0, 0), C.Ambient);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		EXPECT_EQ(Callback.Draws, C.Draws);
 		// Without a default texture in the level nothing is bound at stage 0.
@@ -193,47 +179,80 @@ TEST_F(BasicMaterialPassTest, LightsTheShadersCannotTakeAndPassesThatAddNothing)
 	End(RI);
 }
 
+// On shader model 2 the pixel program is the characters' family, which reads no switch.
+// On shader model 2 the pixel program is the characters' family, which reads no switch; below
+// it the lights pass is followed by the base texture's, and the lights are not brightened fourfold.
 TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass)
 {
-	ASSERT_TRUE(Open(32, 32));
-	Device->SetShaderLevel(3);
-	PlaceLevel({});
-	for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
-	FD3DRenderInterface* RI = Begin();
-	FLitCallback Callback(2, &LightInfo);
-	RI->RenderBasicMaterial(nullptr, &Callback);
-	// The diffuse block takes four lights and the list is then done: one pass.
-	ASSERT_EQ(Callback.Draws, 1);
-	const DeviceState& State = Observer().Draws().back().State;
-	EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexC(5, 2)));
-	EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelC(5)));
-	EXPECT_EQ(State.VertexBools[0], 1);
-	EXPECT_EQ(State.PixelBools[0], 1);
-	const FLOAT Scale = 4.f * 64.f / 255.f;
-	for (INT k = 0; k < 4; ++k)
+	const struct { const char* Name; AdapterProfile Adapter; INT Model; } Levels[] = {
+		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
+		{ "shader model 2", AdapterProfile::ShaderModel2(96), 2 },
+		{ "shader level 1", AdapterProfile::ShaderModel1(), 1 },
+	};
+	for (const auto& C : Levels)
 	{
-		const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
-		EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
-		EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
-		EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
-		EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		const UBOOL Model3 = C.Model == 3, Level1 = C.Model == 1;
+		PlaceLevel({});
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 0.f), 100.f * (i + 1));
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(2, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		// The diffuse block takes four lights and the list is then done: one pass (and the base texture's at level 1).
+		ASSERT_EQ(Callback.Draws, Level1 ? 2 : 1);
+		const DeviceState& State = Observer().Draws()[Before].State;
+		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_CharacterBasic);
+		ASSERT_EQ(Family != nullptr, !Level1);
+		IDirect3DVertexShader9* Vertex = Model3 ? Device->Programs.VertexC(5, 2)
+			: Level1 ? Device->Programs.VertexA(VSA_CharacterLights, 2) : Device->Programs.VertexB(5, 2);
+		IDirect3DPixelShader9* Pixel = Model3 ? Device->Programs.PixelC(5)
+			: Level1 ? Device->Programs.PixelA(PSA_CharacterLights) : Family->GetPermutation(Device->Direct3DDevice, 1);
+		EXPECT_EQ(State.VertexShader, Observer().IdOf(Vertex));
+		EXPECT_NE(State.VertexShader, 0u);
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
+		EXPECT_NE(State.PixelShader, 0u);
+		if (Family)
+		{
+			EXPECT_STREQ(Family->GetName(), "CHR_BasicMaterial");
+		}
+		EXPECT_EQ(State.VertexBools[0], Level1 ? 0 : 1);
+		EXPECT_EQ(State.PixelBools[0], Model3 ? 1 : 0);
+		const FLOAT Scale = (Level1 ? 1.f : 4.f) * 64.f / 255.f;
+		for (INT k = 0; k < 4; ++k)
+		{
+			const FSceneLight& L = *LightInfo.ListC[static_cast<size_t>(k)];
+			EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
+			EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
+			EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
+			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+		}
+		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
+		if (Level1)
+		{
+			EXPECT_EQ(Observer().Draws()[Before + 1].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+		}
+		End(RI);
 	}
-	EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
-	End(RI);
 }
 
-TEST_F(BasicMaterialPassTest, BelowShaderLevelFourAndOutsideItsFormatsThePlainPassDraws)
+TEST_F(BasicMaterialPassTest, FormatsWithoutLitProgramsDrawPlain)
 {
 	ASSERT_TRUE(Open(32, 32));
 	PlaceLevel({});
 	AddLight(FVector(0, 0, 0), 100.f);
 	FD3DRenderInterface* RI = Begin();
-	const struct { INT Level; INT Format; } Cases[] = { { 1, 1 }, { 1, 2 }, { 4, 0 }, { 4, 9 } };
+	const struct { INT Level; INT Format; } Cases[] = { { 1, 9 }, { 4, 9 }, { 4, 0 } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);
 		Device->ShaderLevel = C.Level;
-		FLitCallback Callback(C.Format, &LightInfo);
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
 		RI->RenderBasicMaterial(nullptr, &Callback);
 		ASSERT_EQ(Callback.Draws, 1);
 		EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelA(46)));
@@ -255,7 +274,7 @@ TEST_F(BasicMaterialPassTest, EngineTexturesComeFromTheViewingPlayersLevel)
 	for (const auto& C : Cases)
 		EXPECT_EQ(RI->GetEngineTexture(C.Index), C.Entry < 0 ? nullptr : Table[static_cast<size_t>(C.Entry)]) << C.Index;
 	// A material without a picture of its own binds the level's entry 22 in the plain pass.
-	FLitCallback Callback(9, nullptr);
+	d3dtest::FTriangleCallback Callback(9, nullptr);
 	RI->RenderBasicMaterialPass(&Callback, nullptr);
 	EXPECT_EQ(Observer().Draws().back().State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Table[22])->GetBaseTexture()));
 	End(RI);
@@ -290,7 +309,7 @@ TEST_F(BasicMaterialPassTest, PlaceholderBasicMaterialsDrawPlainWithEngineTextur
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		FLitCallback Callback(C.VertexFormat, &LightInfo);
+		d3dtest::FTriangleCallback Callback(C.VertexFormat, &LightInfo);
 		(RI->*C.Pass)(Paint, &Callback);
 		ASSERT_EQ(Callback.Draws, 1);
 		const DeviceState& State = Observer().Draws().back().State;
@@ -299,7 +318,7 @@ TEST_F(BasicMaterialPassTest, PlaceholderBasicMaterialsDrawPlainWithEngineTextur
 		EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexA(35, C.VertexFormat)));
 	}
 	// The same colour through the basic material itself is lit.
-	FLitCallback Lit(1, &LightInfo);
+	d3dtest::FTriangleCallback Lit(1, &LightInfo);
 	RI->RenderBasicMaterial(Paint, &Lit);
 	ASSERT_GE(Lit.Draws, 1);
 	EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Device->Programs.PixelC(25)));
@@ -321,7 +340,7 @@ TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOn
 	Device->RecordFile = FString(enginetest::Wide(Path).c_str());
 
 	FD3DRenderInterface* RI = Begin();
-	FLitCallback Callback(1, &LightInfo);
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	// Drawn twice: the second time meets only masks already recorded.
 	RI->RenderBasicMaterial(Paint, &Callback);
@@ -342,4 +361,206 @@ TEST_F(BasicMaterialPassTest, EachPassesSwitchesAreRecordedWithTheVertexFormatOn
 	ASSERT_NE(Expected.substr(0, 4), Expected.substr(4, 4)) << "four lights and then two";
 	EXPECT_EQ(enginetest::ReadFile(Path), Expected);
 	Device->RecordFile = FString();
+}
+
+// On shader model 2 the switches choose a permutation of the static meshes'
+// family rather than reaching the device: the same six lights give the same
+// two passes, four lights and then two, with an adapter of the short and of
+// the long shader-model-2 programs alike.
+TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfTheFamily)
+{
+	const struct { const char* Name; INT Slots; UBOOL PS2x; } Adapters[] = {
+		{ "ps_2_0", 96, 0 },
+		{ "ps_2_x", 512, 1 },
+	};
+	for (const auto& A : Adapters)
+	{
+		SCOPED_TRACE(A.Name);
+		d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(A.Slots);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(2);
+		ASSERT_EQ(Device->ShaderLevel, 2);
+		ASSERT_EQ(Device->SupportsPS2x, A.PS2x);
+		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
+		ASSERT_NE(Family, nullptr);
+		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
+		EXPECT_EQ(Family->GetUsedBits(), 0xFu);
+		UTexture* Default = MakeTexture();
+		PlaceLevel({ nullptr, Default });
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f + 50.f * i);
+		LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 1.f);
+
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, 2);
+		const DWORD Masks[2] = { 0xFu, 0x3u };
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+			const DeviceState& State = Observer().Draws()[Before + static_cast<size_t>(Pass)].State;
+			EXPECT_EQ(State.VertexShader, Observer().IdOf(Device->Programs.VertexB(11, 1)));
+			EXPECT_NE(State.VertexShader, 0u);
+			EXPECT_EQ(State.PixelShader, Observer().IdOf(Family->GetPermutation(Device->Direct3DDevice, Masks[Pass])));
+			EXPECT_NE(State.PixelShader, 0u);
+			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n], 0) << "pixel switch " << n << " reached the device";
+			for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n < (Pass == 0 ? 4 : 2)) << n;
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], Atten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
+		}
+		// One program per mask met.
+		EXPECT_EQ(Family->GetEntryCount(), 2);
+		// With the second target on, the family of its path draws.
+		FD3DShaderFamily* Second = Device->Programs.Family(FAMILY_StaticMeshBasicHDR);
+		ASSERT_NE(Second, nullptr);
+		EXPECT_STREQ(Second->GetName(), "STM_BasicMaterialHDR");
+		RI->SecondTargetEnabled = 1;
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		RI->SecondTargetEnabled = 0;
+		ASSERT_EQ(Callback.Draws, 4);
+		EXPECT_EQ(Observer().Draws().back().State.PixelShader, Observer().IdOf(Second->GetPermutation(Device->Direct3DDevice, 0x3u)));
+		End(RI);
+	}
+}
+
+// Below shader level 2 a static mesh adds its lights a pass each, the first replacing the colour
+// and carrying the ambient, then multiplies the base texture in at twice its value.
+TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTexture)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture* Default = MakeTexture();
+	PlaceLevel({ nullptr, Default });
+	const struct { const char* Name; std::vector<FLOAT> Radii; FPlane Ambient; std::vector<INT> Pixel; } Cases[] = {
+		{ "three lights, one without a radius", { 100.f, 0.f, 300.f }, FPlane(0.2f, 0.4f, 0.6f, 1.f), { PSA_OneLight, PSA_OneLight, PSA_Textured } },
+		{ "ambient only", {}, FPlane(0.2f, 0.4f, 0.6f, 1.f), { PSA_FlatColour, PSA_Textured } },
+		// Nothing lights it: black, for its depth.
+		{ "nothing", {}, FPlane(0.f, 0.f, 0.f, 0.f), { PSA_FlatColour } },
+	};
+	FD3DRenderInterface* RI = Begin();
+	const FD3DTexture* Bound = RI->GetMaterialTexture(Default);
+	ASSERT_NE(Bound, nullptr);
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		SetLights(C.Radii, FVector(10.f, 20.f, 30.f), C.Ambient);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, static_cast<INT>(C.Pixel.size()));
+		ASSERT_EQ(Observer().Draws().size(), Before + C.Pixel.size());
+		// The default material's diffuse: 64/255 of white.
+		const FLOAT D = 64.f / 255.f;
+		for (size_t d = 0; d < C.Pixel.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const DeviceState& State = Observer().Draws()[Before + d].State;
+			EXPECT_EQ(State.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel[d])));
+			const UBOOL Last = d + 1 == C.Pixel.size();
+			if (C.Pixel[d] == PSA_Textured)
+			{
+				EXPECT_EQ(State.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+				EXPECT_EQ(State.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+				EXPECT_EQ(State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+				continue;
+			}
+			if (Last)
+			{
+				EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+				EXPECT_FLOAT_EQ(State.PixelConstants[0][0], 0.f);
+				continue;
+			}
+			const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
+			if (C.Pixel[d] == PSA_FlatColour)
+			{
+				// The ambient alone replaces the colour.
+				EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+				for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[0][c], D * Zone[c], 1e-6f) << c;
+				continue;
+			}
+			// The first light replaces, the others add.
+			EXPECT_EQ(State.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(State.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(d == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+			const FSceneLight& L = *LightInfo.ListC[d == 0 ? 0 : 2];
+			EXPECT_FLOAT_EQ(State.VertexConstants[20][0], 10.f);
+			EXPECT_NEAR(State.PixelConstants[0][1], L.Colour.Y * D, 1e-6f);
+			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], Atten(L.Radius));
+			// The ambient rides on the first light only.
+			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[1][c], d == 0 ? D * Zone[c] : 0.f, 1e-6f) << c;
+		}
+	}
+	End(RI);
+}
+
+// The game's basic material draws its own base texture and diffuse brightness.
+TEST_F(BasicMaterialPassTest, TheBasicMaterialLightsItsBaseTextureByItsDiffuseBrightness)
+{
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	PlaceLevel({ nullptr, MakeTexture() });
+	UTexture* Picture = MakeTexture();
+	UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+	Basic->Base = Picture;
+	Basic->DiffuseBrightness = 128;
+	SetLights({ 200.f }, FVector(0.f, 10.f, -20.f), FPlane(0.f, 0.f, 0.f, 0.f));
+	FD3DRenderInterface* RI = Begin();
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	RI->RenderBasicMaterial(Basic, &Callback);
+	ASSERT_EQ(Callback.Draws, 1);
+	const DeviceState& State = Observer().Draws().back().State;
+	EXPECT_EQ(State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+	const FLOAT D = 128.f / 255.f, S = 16.f * 128.f / 255.f;
+	const FSceneLight& L = *LightInfo.ListC[0];
+	EXPECT_NEAR(State.PixelConstants[6][0], S * D * L.Colour.X, 1e-5f);
+	EXPECT_NEAR(State.PixelConstants[6][2], S * D * L.Colour.Z, 1e-5f);
+	End(RI);
+}
+
+// The rows every pass of the material reads: the fog and specular rows, the height row, the
+// rain's projection, way and ramp, and the half-diffuse row of the coloured mesh format.
+TEST_F(BasicMaterialPassTest, TheMaterialRowsCarryFogSpecularHeightAndRain)
+{
+	const struct { const char* Name; INT Model; INT Format; FLOAT RampStart, RampEnd; } Cases[] = {
+		{ "shader model 3", 3, 1, 100.f, 300.f },
+		{ "shader model 2", 2, 1, 100.f, 300.f },
+		// An inverted ramp has no slope.
+		{ "inverted ramp", 3, 1, 300.f, 100.f },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->SpecularMaskLevel = 51;
+		Basic->HeightScale = 128;
+		Basic->RainScale = 50.f;
+		Basic->RainStrength = 64;
+		SetLights({ 200.f }, FVector(0.f, 0.f, 0.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		RI->RainRampStart = C.RampStart;
+		RI->RainRampEnd = C.RampEnd;
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& S = Observer().Draws().back().State;
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][1], -255.f * 0.00069204153f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[2][1], 51.f / 255.f);
+		const FLOAT Height[4] = { 0.25f, 0.125f, 1.f, 0.5f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[4][c], Height[c]) << c;
+		// Only shader model 2 gets the row of halves.
+		EXPECT_FLOAT_EQ(S.PixelConstants[20][2], C.Model == 2 ? 0.5f : 0.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[119][0], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[120][1], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[121][2], -1.f);
+		const UBOOL Ramp = C.RampEnd > C.RampStart;
+		const FLOAT Row[4] = { 1.f, 64.f / 512.f, Ramp ? 1.f / 200.f : 0.f, Ramp ? 0.5f : -1.f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[122][c], Row[c]) << c;
+		End(RI);
+	}
 }

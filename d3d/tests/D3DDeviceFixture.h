@@ -15,11 +15,14 @@
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/DeviceResource.h"
+#include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +52,30 @@ namespace d3dtest
 		for (const d3d9::LiveObject& L : O.LiveObjects()) Out[L.Id] = L.References;
 		return Out;
 	}
+
+	// Three zero vertices of Stride bytes: one triangle for the passes' draws.
+	struct FZeroTriangle : FDeviceVertexStream
+	{
+		explicit FZeroTriangle(INT InStride) : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)), Stride(InStride) {}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return Stride; }
+		INT GetSize() override { return 3 * Stride; }
+		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * static_cast<size_t>(Stride)); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+		INT Stride;
+	};
+
+	// A primitive of one vertex format that draws that triangle, counting its draws.
+	struct FTriangleCallback : FMaterialPassCallback
+	{
+		INT Draws = 0;
+		FTriangleCallback(INT VertexFormat, const void* Data = nullptr, BYTE FlagA = 0) : FMaterialPassCallback(VertexFormat, FlagA) { PassData = Data; }
+		void Draw(FRenderInterface* RI) override
+		{
+			++Draws;
+			RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		}
+	};
 
 	inline d3d9::IDirect3D9* MakeDirect3D() { return FactoryFails() ? nullptr : d3d9::CreateDirect3D(Options()); }
 	inline void RecordFailureExit(const TCHAR* Key) { FailureExits().push_back(enginetest::Narrow(Key)); }

@@ -16,27 +16,6 @@ using d3dtest::DeviceTest;
 
 namespace
 {
-	struct FDepthCallback : FMaterialPassCallback
-	{
-		INT Draws = 0;
-		FDepthCallback() : FMaterialPassCallback(VTYPE_Canvas) {}
-		void Draw(FRenderInterface* RI) override
-		{
-			++Draws;
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-		}
-	};
-
-	struct FDepthStream : FDeviceVertexStream
-	{
-		FDepthStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
-		INT GetRevision() override { return 1; }
-		INT GetStride() override { return 24; }
-		INT GetSize() override { return 72; }
-		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 24); }
-		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
-	};
-
 	DWORD Bits(float F)
 	{
 		DWORD B;
@@ -68,7 +47,7 @@ namespace
 			return T;
 		}
 		const DeviceState& LastDraw() { return Observer().Draws().back().State; }
-		FDepthStream Stream;
+		d3dtest::FZeroTriangle Stream{24};
 		IDirect3DBaseTexture9* AlphaTexture = nullptr;
 	};
 }
@@ -98,7 +77,7 @@ TEST_F(DepthPassTest, DepthOnlyBiasesByTheShadowDepthAndMapWidthAndTestsAlphaOnl
 		Block.AlphaRef = C.AlphaRef;
 		Block.DepthBiasValue = C.Bias;
 		Block.SlopeValue = C.Slope;
-		FDepthCallback Callback;
+		d3dtest::FTriangleCallback Callback(VTYPE_Canvas);
 		d3dpass::DrawDepthPass(RI, &Callback, Block);
 		ASSERT_EQ(Callback.Draws, 1);
 		const DeviceState& S = LastDraw();
@@ -149,7 +128,7 @@ TEST_F(DepthPassTest, CameraDepthWritesColourOnlyWhenTheShadowBufferIsNotUsable)
 		FDepthPassBlock Block;
 		Block.AlphaTexture = C.Textured ? MakeAlphaTexture() : nullptr;
 		Block.AlphaRef = 9;
-		FDepthCallback Callback;
+		d3dtest::FTriangleCallback Callback(VTYPE_Canvas);
 		d3dpass::DrawDepthPass(RI, &Callback, Block);
 		ASSERT_EQ(Callback.Draws, 1);
 		const DeviceState& S = LastDraw();
@@ -178,7 +157,7 @@ TEST_F(DepthPassTest, TheShadowBufferEncodingCarriesThePlaneScaleSlopeAndOffsetW
 	FDepthPassBlock Block;
 	Block.DepthBiasValue = 64.0f;
 	Block.SlopeValue = 128.0f;
-	FDepthCallback Callback;
+	d3dtest::FTriangleCallback Callback(VTYPE_Canvas);
 	d3dpass::DrawShadowBufferPass(RI, &Callback, Block);
 	ASSERT_EQ(Callback.Draws, 1);
 	const DeviceState& S = LastDraw();
@@ -198,7 +177,7 @@ TEST_F(DepthPassTest, TheShadowBufferEncodingCarriesThePlaneScaleSlopeAndOffsetW
 
 	// The reflection material's depth is a plain, unbiased depth pass; the other secondary pass draws nothing.
 	Device->StateCache.CacheRenderState(CRS_DepthBias, 0x55u);
-	FDepthCallback Reflection, Other;
+	d3dtest::FTriangleCallback Reflection(VTYPE_Canvas), Other(VTYPE_Canvas);
 	EXPECT_TRUE(RI->SecondaryPassA(nullptr, &Reflection));
 	EXPECT_EQ(Reflection.Draws, 1);
 	EXPECT_EQ(LastDraw().RenderStates[D3DRS_DEPTHBIAS], 0x55u);

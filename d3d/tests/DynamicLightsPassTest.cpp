@@ -19,30 +19,6 @@ using d3dtest::DeviceTest;
 
 namespace
 {
-	struct FLightsPassStream : FDeviceVertexStream
-	{
-		FLightsPassStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
-		INT GetRevision() override { return 1; }
-		INT GetStride() override { return 24; }
-		INT GetSize() override { return 72; }
-		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 24); }
-		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
-	};
-
-	struct FLightsPassCallback : FMaterialPassCallback
-	{
-		INT Draws = 0;
-		FLightsPassCallback(INT VertexFormat, BYTE FlagA, const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(VertexFormat, FlagA)
-		{
-			PassData = Lights;
-		}
-		void Draw(FRenderInterface* RI) override
-		{
-			++Draws;
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-		}
-	};
-
 	// A program for every row and entry the pass may pick, so that each is told apart by its id.
 	const char* LightsPassSource(ED3DProgramSet Set, INT Index)
 	{
@@ -78,7 +54,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassPicksItsProgramByWhatLightsThePrimitive)
 	ASSERT_TRUE(Open());
 	Device->Programs.Release();
 	Device->Programs.Create(Device->Direct3DDevice, Device->MaxShaderLevel, &LightsPassSource);
-	FLightsPassStream Stream;
+	d3dtest::FZeroTriangle Stream(24);
 	const DeviceObserver O = Observer();
 	for (const auto& C : Cases)
 	{
@@ -92,7 +68,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassPicksItsProgramByWhatLightsThePrimitive)
 			Info.ListC.push_back(Lights.back().get());
 		}
 		FD3DRenderInterface* RI = BeginWithStream(Stream);
-		FLightsPassCallback Callback(C.VertexFormat, C.FlagA, &Info);
+		d3dtest::FTriangleCallback Callback(C.VertexFormat, &Info, C.FlagA);
 		d3dpass::FLightPassParams Params;
 		Params.PixelShader = 12;
 		Params.UseLightList = C.UseList;
@@ -126,7 +102,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassUploadsFourLightsInObjectSpaceWithTheSurf
 	ASSERT_TRUE(Open());
 	Device->Programs.Release();
 	Device->Programs.Create(Device->Direct3DDevice, Device->MaxShaderLevel, &LightsPassSource);
-	FLightsPassStream Stream;
+	d3dtest::FZeroTriangle Stream(24);
 	std::vector<std::unique_ptr<FSceneLight>> Lights;
 	FPrimitiveLightInfo Info;
 	// The light without a radius takes no place; the sixth finds none left.
@@ -154,7 +130,7 @@ TEST_F(DeviceTest, TheDynamicLightsPassUploadsFourLightsInObjectSpaceWithTheSurf
 	World.M[3][2] = 30.f;
 	RI->SetTransform(TT_World, World, 1.f, 1.f);
 	RI->SetFogState(1, 0.f, 100.f, 102, FColor(51, 102, 204), 255);
-	FLightsPassCallback Callback(1, 0, &Info);
+	d3dtest::FTriangleCallback Callback(1, &Info);
 	d3dpass::FLightPassParams Params;
 	Params.UseLightList = 1;
 	Params.FogVariant = 1;

@@ -158,12 +158,10 @@ TEST_F(GLSkeletalDrawTest, AMeshWithMoreBonesThanADrawTakesIsSplitAndDrawsItsPos
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
-TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePicture)
+TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePictureAtShaderLevelsOneTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	// The viewing player's level gives the white default texture.
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
@@ -184,25 +182,35 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 	Light.Location = FVector(15.f, 30.f, 30.f);
 	Light.Radius = 80.f;
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	FPrimitiveLightInfo Lights;
-	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
-	const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
-	Lights.ListC.push_back(&Light);
-	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	// Shader model 2 lights the character through its family as shader model 3 does through its switches;
+	// shader level 1 adds the lights and multiplies the texture in at twice its value, a picture of its own.
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = {
+		{ 3, 4, "skeletal-lit-ribbon" }, { 2, 2, "skeletal-lit-ribbon" }, { 1, 1, "skeletal-lit-ribbon-level-one" } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		Lights.ListC.push_back(&Light);
+		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+		EXPECT_GT(Covered(Picture), W * H / 20);
+		// With the ambient alone every covered pixel is dim but not black; the light brightens some and darkens none.
+		INT Brighter = 0;
+		for (size_t i = 0; i < Picture.size(); ++i)
+		{
+			if ((Dark[i] & 0xFFFFFFu) == 0x283C5Au) continue;
+			EXPECT_NE(Dark[i] & 0xFFFFFFu, 0u) << i;
+			EXPECT_GE(Picture[i] & 0xFFu, Dark[i] & 0xFFu) << i;
+			Brighter += (Picture[i] & 0xFFu) > (Dark[i] & 0xFFu) + 16;
+		}
+		EXPECT_GT(Brighter, 20);
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 	Viewport->Actor = nullptr;
 	Player->LevelInfo = nullptr;
-	ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
-	EXPECT_GT(Covered(Picture), W * H / 20);
-	// With the ambient alone every covered pixel is dim but not black; the light brightens some and darkens none.
-	INT Brighter = 0;
-	for (size_t i = 0; i < Picture.size(); ++i)
-	{
-		if ((Dark[i] & 0xFFFFFFu) == 0x283C5Au) continue;
-		EXPECT_NE(Dark[i] & 0xFFFFFFu, 0u) << i;
-		EXPECT_GE(Picture[i] & 0xFFu, Dark[i] & 0xFFu) << i;
-		Brighter += (Picture[i] & 0xFFu) > (Dark[i] & 0xFFu) + 16;
-	}
-	EXPECT_GT(Brighter, 20);
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-lit-ribbon", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -1,8 +1,9 @@
 // A crate drawn by the static mesh draw of its actor's render record on the
 // OpenGL device under Mesa: its textured faces through a camera, compared
-// with a reference picture; a constant-colour crate lit by two point lights
-// and its zone's ambient at shader level 4; and a crate whose mesh is
-// streamed out leaving only the clear colour.
+// with a reference picture; a constant-colour crate and a textured
+// basic-material crate lit by two point lights and their zone's ambient at
+// shader levels 1, 2 and 4; a half-transparent glass crate; and a crate whose
+// mesh is streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
@@ -11,6 +12,8 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "engine/Mesh/StaticMeshBox.h"
@@ -62,8 +65,9 @@ namespace
 			return M;
 		}
 
-		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone, pixels read back.
-		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr)
+		// One frame: clear, camera, the crate actor's record drawn with these lights in this zone (in the
+		// translucent pass when Translucent), pixels read back.
+		std::vector<DWORD> DrawCrate(UStaticMesh* Mesh, const FSceneLightList* Lights = nullptr, ALevelInfo* Zone = nullptr, UBOOL Translucent = 0)
 		{
 			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 			Player->RenderMode = 5;
@@ -86,6 +90,7 @@ namespace
 			EXPECT_NE(RI, nullptr);
 			if (!RI) return Pixels;
 			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			if (Translucent) RI->DrawPass = 2;
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			FDynamicActor Record(Actor);
@@ -133,20 +138,23 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 	for (INT i = 0; i < W * H; ++i) ASSERT_EQ(ClearRgb, Pixels[static_cast<size_t>(i)] & 0x00FFFFFFu) << i;
 }
 
-TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePicture)
+// Shader model 2 draws through a permutation of the static meshes' family what shader model 3
+// draws through its switches: the same picture.
+TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTwoAndFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	// The level: a white default texture and a dim blue ambient.
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientHue = 170;
 	Level->AmbientSaturation = 128;
 	Level->AmbientBrightness = 48;
+	// A constant colour, and the game's basic material with a texture of its own.
 	UConstantColor* Paint = static_cast<UConstantColor*>(UObject::ConstructObject(UConstantColor::StaticClass(), GTransientPackage));
 	Paint->Color = FColor(200, 150, 90);
-	UStaticMesh* Mesh = Crate(40.f, Paint);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 64;
 
 	// A warm light above and in front of the crate, a weaker white one to its left.
 	FLightParams Params;
@@ -158,28 +166,88 @@ TEST_F(GLStaticMeshTest, AConstantColourCrateLitByTwoLightsMatchesItsReferencePi
 	Side.Radius = 200.f;
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
-	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
+	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
+	const struct { INT Model; INT Level; const char* Reference; UMaterial* Material; } Levels[] = {
+		{ 3, 4, "static-mesh-lit-crate", Paint }, { 2, 2, "static-mesh-lit-crate", Paint }, { 1, 1, "static-mesh-lit-crate-level-one", Paint },
+		{ 3, 4, "static-mesh-lit-textured-crate", Basic }, { 2, 2, "static-mesh-lit-textured-crate", Basic },
+		{ 1, 1, "static-mesh-lit-textured-crate-level-one", Basic } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		UStaticMesh* Mesh = Crate(40.f, L.Material);
+		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
+		const FSceneLightList None;
+		const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
+
+		EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+		// Every covered pixel is brighter with the lights than with the ambient alone, and never black.
+		INT Covered = 0, Brighter = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			if ((Ambient[i] & 0x00FFFFFFu) == ClearRgb) continue;
+			++Covered;
+			const DWORD L = Lit[i], A = Ambient[i];
+			EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
+			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			Brighter += SumL > SumA;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 2);
+
+		std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
+		for (uint32_t& P : Picture) P |= 0xFF000000u;
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+}
+
+// A half-transparent glass crate lit by a light: the clear colour shows through
+// every face, and the lit faces are brighter than with the ambient alone.
+TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientHue = 0;
+	Level->AmbientSaturation = 0;
+	Level->AmbientBrightness = 64;
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	Glass->Base = QuadrantTexture();
+	Glass->Alpha = 128;
+	Glass->GlassFlags = GLASS_ZWrite;
+	UStaticMesh* Mesh = Crate(40.f, Glass);
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Location = FVector(-90.f, 10.f, 90.f);
+	Light.Radius = 400.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &Light };
+	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
 	const FSceneLightList None;
-	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level);
+	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
 
 	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
-	// Every covered pixel is brighter with the lights than with the ambient alone, and never black.
 	INT Covered = 0, Brighter = 0;
 	for (size_t i = 0; i < Lit.size(); ++i)
 	{
-		if ((Ambient[i] & 0x00FFFFFFu) == ClearRgb) continue;
+		const DWORD L = Lit[i] & 0x00FFFFFFu;
+		if (L == ClearRgb) continue;
 		++Covered;
-		const DWORD L = Lit[i], A = Ambient[i];
-		EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
+		// Half of the clear colour's blue survives the blend.
+		EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
+		const DWORD A = Ambient[i];
 		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
 		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
 		Brighter += SumL > SumA;
 	}
 	EXPECT_GT(Covered, W * H / 8);
-	EXPECT_GT(Brighter, Covered / 2);
+	EXPECT_GT(Brighter, Covered / 4);
 
 	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-lit-crate", W, H, Picture);
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-glass-crate", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

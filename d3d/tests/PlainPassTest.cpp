@@ -17,27 +17,6 @@ using d3dtest::DeviceTest;
 namespace
 {
 	// Draws one triangle of the dynamic stream in the vertex format it was made for.
-	struct FPlainCallback : FMaterialPassCallback
-	{
-		INT Draws = 0;
-		FPlainCallback(INT VertexFormat, INT Cull) : FMaterialPassCallback(VertexFormat) { CullMode = Cull; }
-		void Draw(FRenderInterface* RI) override
-		{
-			++Draws;
-			RI->DrawPrimitive(PT_TriangleList, 0, 1);
-		}
-	};
-
-	struct FTriangleStream : FDeviceVertexStream
-	{
-		FTriangleStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
-		INT GetRevision() override { return 1; }
-		INT GetStride() override { return 24; }
-		INT GetSize() override { return 72; }
-		void CopyData(void* Dest, INT, INT Count) override { std::memset(Dest, 0, static_cast<size_t>(Count) * 24); }
-		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
-	};
-
 	enum EMaterialKind { MAT_None, MAT_Texture, MAT_ModifierOverTexture, MAT_ModifierOverNothing, MAT_LoopingModifiers };
 
 	class PlainPassTest : public DeviceTest
@@ -84,7 +63,7 @@ namespace
 			}
 		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
-		FTriangleStream Stream;
+		d3dtest::FZeroTriangle Stream{24};
 	};
 }
 
@@ -113,7 +92,8 @@ TEST_F(PlainPassTest, BindsTheMaterialsBitmapOrThePlaceholderWithItsProgramsAndC
 	{
 		SCOPED_TRACE(::testing::Message() << "material kind " << C.Kind << " pass mode " << C.PassMode);
 		RI->SetPassMode(C.PassMode);
-		FPlainCallback Callback(C.VertexFormat, C.Cull);
+		d3dtest::FTriangleCallback Callback(C.VertexFormat);
+		Callback.CullMode = C.Cull;
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterialPass(&Callback, MakeMaterial(C.Kind, Texture));
 		ASSERT_EQ(Callback.Draws, 1);
@@ -140,7 +120,8 @@ TEST_F(PlainPassTest, TheSecondTargetPathBlendsToKeepAlphaAndUsesThePairedShader
 	Device->ShaderLevel = 2;
 	FD3DRenderInterface* RI = Begin();
 	RI->SecondTargetEnabled = 1;
-	FPlainCallback Callback(9, 1);
+	d3dtest::FTriangleCallback Callback(9);
+	Callback.CullMode = 1;
 	RI->RenderBasicMaterialPass(&Callback, MakeTexture());
 	ASSERT_EQ(Callback.Draws, 1);
 	const DeviceState& S = Observer().Draws().back().State;
@@ -164,13 +145,15 @@ TEST_F(PlainPassTest, OutsideTheColourRenderModeAndForThePlaceholderMaterialsItD
 {
 	ASSERT_TRUE(Open(32, 32));
 	FD3DRenderInterface* RI = Begin();
-	FPlainCallback Shadow(9, 1);
+	d3dtest::FTriangleCallback Shadow(9);
+	Shadow.CullMode = 1;
 	RI->SetRenderMode(1);
 	RI->RenderBasicMaterialPass(&Shadow, nullptr);
 	EXPECT_EQ(Shadow.Draws, 0);
 	RI->SetRenderMode(0);
 	// The three placeholder basic materials draw through the plain pass whatever material they are given.
-	FPlainCallback Placeholder(9, 1);
+	d3dtest::FTriangleCallback Placeholder(9);
+	Placeholder.CullMode = 1;
 	UTexture* Texture = MakeTexture();
 	RI->RenderSTMBasicMaterial(Texture, &Placeholder);
 	RI->RenderCHRBasicMaterial(Texture, &Placeholder);

@@ -5,6 +5,8 @@
 
 #include "d3d/D3DShaderFamily.h"
 
+#include <fstream>
+
 using namespace d3d9;
 using d3dtest::DeviceTest;
 
@@ -94,6 +96,34 @@ TEST_F(DeviceTest, SwitchesReachTheDeviceOnlyAtTheDraw)
 	Family.Empty();
 }
 
+// The table entries families stand for are empty, so a bind compares the family too: a second
+// family on an empty entry takes over, and an empty table-A entry after a family leaves it.
+TEST_F(DeviceTest, FamiliesOnEmptyEntriesAreToldApart)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(96);
+	ASSERT_TRUE(Open());
+	Device->SetShaderLevel(2);
+	FD3DStateCache& Cache = Device->StateCache;
+	FD3DShaderFamily First("First", 3, TwoSwitches(), 0), Second("Second", 3, TwoSwitches(), 0);
+	Device->UseQuadBuffers();
+	Cache.BindPixelShader(nullptr);
+	Cache.BindPixelShaderFamily(nullptr, &First);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), &First);
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Observer().State().PixelShader, Observer().IdOf(First.GetPermutation(Device->Direct3DDevice, 0)));
+	Cache.BindPixelShaderFamily(nullptr, &Second);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), &Second);
+	Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+	EXPECT_EQ(Observer().State().PixelShader, Observer().IdOf(Second.GetPermutation(Device->Direct3DDevice, 0)));
+	EXPECT_NE(Observer().State().PixelShader, Observer().IdOf(First.GetPermutation(Device->Direct3DDevice, 0)));
+	Cache.BindPixelShader(nullptr);
+	EXPECT_EQ(Cache.GetActiveShaderFamily(), nullptr);
+	EXPECT_EQ(Observer().State().PixelShader, 0u);
+	Cache.UnbindAll();
+	First.Empty();
+	Second.Empty();
+}
+
 namespace
 {
 	const char* TableSource(ED3DProgramSet Set, INT Index)
@@ -168,4 +198,35 @@ TEST_F(DeviceTest, RecordedSwitchMasksAreWrittenOncePerMask)
 	Pixel[0] = 0;
 	Device->RecordShaderMask(Pixel, Vertex, 0);
 	EXPECT_EQ(enginetest::ReadFile(Path), std::string("\x05\x00\x02\x01\x04\x00\x02\x00", 8));
+}
+
+// The viewed level takes the masks of the import file, one per whole four bytes; without the
+// setting or the file its masks stay as they were.
+TEST_F(DeviceTest, ImportedSwitchMasksReplaceTheLevelsList)
+{
+	ASSERT_TRUE(Open());
+	ALevelInfo* Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Info->ShaderSwitchMasks.AddItem(7);
+	// No level to import into: nothing happens.
+	Device->ImportShaderBools();
+	Player->LevelInfo = Info;
+	Viewport->Actor = Player;
+	Device->ImportShaderBools();
+	ASSERT_EQ(Info->ShaderSwitchMasks.Num(), 1) << "no IMPORTFILE";
+	enginetest::TempDir Dir;
+	const std::string Path = Dir.Path + "/masks.bin";
+	GConfig->SetString(TEXT("D3DDrv.D3DRenderDevice"), TEXT("IMPORTFILE"), enginetest::Wide(Path).c_str());
+	Device->ImportShaderBools();
+	ASSERT_EQ(Info->ShaderSwitchMasks.Num(), 1) << "the file is missing";
+	{
+		std::ofstream Out(Path, std::ios::binary);
+		Out << std::string("\x05\x00\x02\x01\xFF\xFF\xFF\xFF\x09\x09", 10);
+	}
+	Device->ImportShaderBools();
+	ASSERT_EQ(Info->ShaderSwitchMasks.Num(), 2);
+	EXPECT_EQ(Info->ShaderSwitchMasks(0), 0x01020005);
+	EXPECT_EQ(Info->ShaderSwitchMasks(1), -1);
+	Viewport->Actor = nullptr;
+	Player->LevelInfo = nullptr;
 }

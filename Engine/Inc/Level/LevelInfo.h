@@ -106,6 +106,8 @@ class ALevelInfo : public AZoneInfo
 	// default picture of a material without one); read through the render
 	// interface's GetEngineTexture.
 	TArray<UTexture*> EffectTextures;
+	// The shader-switch masks to draw once before play, as the render device imported them.
+	TArray<INT> ShaderSwitchMasks;
 	// The local date and time, copied in every level frame.
 	INT Year = 0, Month = 0, DayOfWeek = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 	// The level's AI groups, made by the game; a destroyed member leaves its group.

@@ -81,6 +81,9 @@ public:
 	INT VisionChannelA = 0;
 	INT VisionChannelB = 0;
 	FLOAT VisionBlend = 0.0f;
+	// The ramp over which rain darkens the lit materials, and the world-space way it falls.
+	FLOAT RainRampStart = 0.0f, RainRampEnd = 0.0f;
+	FVector RainDirection = FVector(0.0f, 0.0f, -1.0f);
 	// The blend pass the scene draws: 1 opaque, 2 translucent.
 	INT DrawPass = 1;
 	FActorFade SavedActorFade;

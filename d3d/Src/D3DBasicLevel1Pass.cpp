@@ -1,0 +1,148 @@
+// The basic material pass below shader level 2 for static meshes and
+// characters. Without the per-pixel light modes, the multi-pass form draws:
+// each point light in a pass of its own (the first replacing the colour and
+// carrying the ambient, the others adding; a character's four lights per
+// vertex in one pass), the ambient alone when no light took it, then the base
+// texture multiplied in at twice its value; a primitive nothing lit draws
+// black for its depth. The fog overlay follows.
+#include "D3DBasicLevel1Pass.h"
+
+#include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DPassRules.h"
+#include "d3d/D3DRenderDevice.h"
+#include "d3d/D3DRenderInterface.h"
+
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Scene/SceneLight.h"
+
+using namespace d3d9;
+
+namespace
+{
+	enum
+	{
+		LEVEL1_FormatStaticMesh = 1,
+		LEVEL1_FormatCharacter = 2,
+		LEVEL1_FormatStaticMeshColored = 3,
+	};
+
+	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
+	{
+		Out[0] = X;
+		Out[1] = Y;
+		Out[2] = Z;
+		Out[3] = W;
+	}
+}
+
+namespace d3dpass
+{
+	UBOOL CanDrawBasicLevel1(const FD3DRenderInterface* RI, INT VertexFormat)
+	{
+		const FD3DPrograms& P = RI->Device->Programs;
+		const UBOOL Lights = VertexFormat == LEVEL1_FormatCharacter
+			? P.VertexA(VSA_CharacterLights, VertexFormat) && P.PixelA(PSA_CharacterLights)
+			: (VertexFormat == LEVEL1_FormatStaticMesh || VertexFormat == LEVEL1_FormatStaticMeshColored) && P.VertexA(VSA_OneLight, VertexFormat)
+				&& P.PixelA(PSA_OneLight);
+		return Lights && P.VertexA(VSA_Textured, VertexFormat) && P.PixelA(PSA_Textured) && P.PixelA(PSA_FlatColour);
+	}
+
+	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!Callback || !D) return;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		IDirect3DVertexDeclaration9* Declaration = Device->Programs.Declaration(Format);
+		FPlane Ambient(M.Ambient.X * M.Diffuse.X, M.Ambient.Y * M.Diffuse.Y, M.Ambient.Z * M.Diffuse.Z, 1.f);
+		UBOOL Drawn = 0;
+
+		// Nothing drawn yet: the first pass replaces what is there.
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		static const std::vector<FSceneLight*> NoLights;
+		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+		if (Format == LEVEL1_FormatCharacter)
+		{
+			// Characters take up to four lights per vertex in one pass, with half the ambient.
+			if (UploadCharacterDiffuseLights(RI, List.data(), static_cast<INT>(List.size()), -M.FacingA, M.Diffuse))
+			{
+				Cache.SetVertexShader(Device->Programs.VertexA(VSA_CharacterLights, Format), Declaration);
+				Cache.BindPixelShader(Device->Programs.PixelA(PSA_CharacterLights));
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+				FLOAT Extra[4];
+				SetRow(Extra, 0.5f * Ambient.X, 0.5f * Ambient.Y, 0.5f * Ambient.Z, 1.f);
+				Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+				D->SetPixelShaderConstantF(1, Extra, 1);
+				RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+				Drawn = 1;
+			}
+		}
+		else
+			for (const FSceneLight* L : List)
+			{
+				FLOAT Falloff = 0.f;
+				// A light without a radius has no falloff to upload.
+				if (!L || !LightFalloff(L->Radius, Falloff)) continue;
+				if (!Drawn)
+				{
+					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
+					Cache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
+					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+					Drawn = 1;
+				}
+				const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
+				FLOAT Position[4], Colours[2][4];
+				SetRow(Position, Local.X, Local.Y, Local.Z, 0.f);
+				SetRow(Colours[0], L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, Falloff);
+				// The ambient rides on the first light.
+				SetRow(Colours[1], Ambient.X, Ambient.Y, Ambient.Z, 1.f);
+				Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+				D->SetVertexShaderConstantF(20, Position, 1);
+				D->SetPixelShaderConstantF(0, &Colours[0][0], 2);
+				RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			}
+		if (Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f)
+		{
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
+			FLOAT Row[4];
+			SetRow(Row, Ambient.X, Ambient.Y, Ambient.Z, 1.f);
+			D->SetPixelShaderConstantF(0, Row, 1);
+			RI->DrawCallbackFacing(Callback, 0.f, 0.f);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			Drawn = 1;
+		}
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+		if (Drawn)
+		{
+			// The base texture multiplies what the lights added, at twice its value.
+			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTCOLOR);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_SRCCOLOR);
+			const FLOAT White[4] = { 1.f, 1.f, 1.f, 0.f };
+			D->SetPixelShaderConstantF(0, White, 1);
+			Callback->Draw(RI);
+		}
+		else
+		{
+			// Nothing lit the primitive: black, for its depth.
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
+			const FLOAT Black[4] = { 0.f, 0.f, 0.f, 0.f };
+			D->SetPixelShaderConstantF(0, Black, 1);
+			Callback->Draw(RI);
+		}
+		DrawFogOverlayPass(RI, Callback);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	}
+}

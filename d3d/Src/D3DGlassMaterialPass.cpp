@@ -1,0 +1,130 @@
+// The glass material pass: level geometry draws plain with its alpha kept;
+// other primitives optionally lay down their depth, then draw a translucent
+// base layer, the surface colour lit by their dynamic lights and blended over
+// the scene by the glass's alpha. The lighting layer of specular lights and
+// the environment reflection is not drawn yet.
+#include "d3d/D3DRenderInterface.h"
+
+#include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DPassRules.h"
+#include "d3d/D3DRenderDevice.h"
+
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Scene/SceneLight.h"
+
+using namespace d3d9;
+
+namespace
+{
+	enum
+	{
+		GLASSPASS_LevelGeometry = 0,
+		GLASSPASS_DefaultTexture = 1,
+		// The depth pre-pass: black through the flat program, or its second-target pair.
+		GLASSPASS_FlatColourPair = 36,
+		// The base layer's lit program with fog.
+		GLASSPASS_LitTranslucentFog = 77,
+	};
+
+	// Colour writes off for a depth-only draw: by blending the destination back on the second-target path.
+	void ColourWritesOff(FD3DRenderInterface* RI, FD3DStateCache& Cache)
+	{
+		if (RI->IsSecondTargetActive())
+		{
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ZERO);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		}
+		else
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
+	}
+
+	void SetStageFilters(FD3DStateCache& Cache, DWORD Min, DWORD Mag)
+	{
+		for (INT Stage = 0; Stage < 2; ++Stage)
+		{
+			Cache.CacheSamplerState(Stage, CSS_MinFilter, Min);
+			Cache.CacheSamplerState(Stage, CSS_MagFilter, Mag);
+		}
+	}
+}
+
+void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
+{
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	UGHX_glass_material* Glass = Cast<UGHX_glass_material>(Material);
+	if (!Callback || !D || !Glass || RenderMode != 0) return;
+	FD3DStateCache& Cache = Device->StateCache;
+	const UBOOL SecondTarget = IsSecondTargetActive();
+	SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
+
+	if (Callback->PassKind == GLASSPASS_LevelGeometry)
+	{
+		// Level geometry is not drawn as glass: the plain pass, with the destination alpha kept.
+		d3dpass::ReplaceColourKeepAlpha(this, SecondTarget);
+		RenderBasicMaterialPass(Callback, nullptr);
+		if (SecondTarget)
+		{
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+			Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+		}
+		else
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+		return;
+	}
+
+	FLOAT FacingA = 0.f, FacingB = 0.f;
+	d3dpass::FacingValues(Glass->FacingLevel, FacingA, FacingB);
+	const INT Format = Callback->PassKind;
+	const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+	// Below shader level 2 the depth is written by the base layer itself when the glass asks for it.
+	const UBOOL Level1 = Device->ShaderLevel < 2;
+	const UBOOL ZWrite = (Glass->GlassFlags & GLASS_ZWrite) != 0;
+
+	if (ZWrite && !Level1)
+	{
+		Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+		ColourWritesOff(this, Cache);
+		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
+		d3dpass::BindPassPixelShader(this, PSA_FlatColour, GLASSPASS_FlatColourPair);
+		Callback->Draw(this);
+	}
+
+	// The base layer: blended over the scene by the glass's alpha, the destination alpha kept.
+	d3dpass::ApplyCallbackCull(this, Callback);
+	Cache.CacheRenderState(CRS_ZWriteEnable, Level1 && ZWrite ? 1 : 0);
+	if (!Level1) d3dpass::ReplaceColourKeepAlpha(this, SecondTarget);
+	FD3DTexture* Base = d3dpass::MaterialBitmapTexture(this, Glass->Base, GLASSPASS_DefaultTexture);
+	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
+	const UBOOL Transformed = d3dpass::LoadTextureTransform(this, Glass->BaseTransform, 0);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
+	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
+	d3dpass::FLightPassParams Params;
+	Params.PixelShader = CurrentState.FogEnabled ? static_cast<INT>(GLASSPASS_LitTranslucentFog) : static_cast<INT>(PSA_LitTranslucent);
+	// The glass keeps no diffuse state of its own: its surface is white.
+	for (INT c = 0; c < 3; ++c) Params.Color[c] = 1.f;
+	Params.Opacity = Glass->Alpha / 255.f;
+	const FPlane Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
+	Params.LightScale[0] = Ambient.X;
+	Params.LightScale[1] = Ambient.Y;
+	Params.LightScale[2] = Ambient.Z;
+	Params.Reserved = Ambient.W;
+	Params.UseLightList = 1;
+	Params.FacingA = FacingA;
+	Params.FacingB = FacingB;
+	Params.ExtraLights = 1;
+	Params.FogVariant = CurrentState.FogEnabled;
+	d3dpass::DrawDynamicLightsPass(this, Callback, Params);
+	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
+
+	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+	if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+	SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+}

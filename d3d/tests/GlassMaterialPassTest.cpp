@@ -1,0 +1,119 @@
+// The glass material pass on the recording device: level geometry drawn
+// plain with its alpha kept, the depth pre-pass the glass may ask for, and
+// the translucent base layer with the constants it hands the lights pass.
+#include "D3DDeviceFixture.h"
+
+#include "engine/Level/PlayerController.h"
+#include "engine/Render/DeviceResource.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace d3d9;
+
+namespace
+{
+	class GlassMaterialPassTest : public d3dtest::DeviceLevelTest
+	{
+	protected:
+		UGHX_glass_material* MakeGlass(BYTE Alpha, DWORD Flags)
+		{
+			UGHX_glass_material* Glass = Make<UGHX_glass_material>();
+			Glass->Alpha = Alpha;
+			Glass->GlassFlags = Flags;
+			return Glass;
+		}
+		d3dtest::FZeroTriangle Stream{28};
+	};
+}
+
+TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
+{
+	const struct
+	{
+		const char* Name;
+		INT Model;
+		INT Format;
+		DWORD Flags;
+		INT Draws;
+		UBOOL PrePass;
+	} Cases[] = {
+		{ "level geometry", 3, 0, GLASS_ZWrite, 1, 0 },
+		{ "static mesh", 3, 1, 0, 1, 0 },
+		{ "static mesh writing depth", 3, 1, GLASS_ZWrite, 2, 1 },
+		{ "shader model 2, writing depth", 2, 1, GLASS_ZWrite, 2, 1 },
+		// Below shader model 2 the base layer writes the depth itself.
+		{ "shader level 1, writing depth", 1, 1, GLASS_ZWrite, 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		Device->TextureMinFilter = D3DTEXF_POINT;
+		UTexture* White = Make<UTexture>();
+		White->Format = TEXFMT_RGBA8;
+		White->Init(4, 4);
+		PlaceSharedTextures({ { 1, White }, { 22, White } });
+		std::vector<std::unique_ptr<FSceneLight>> Owned;
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.25f, 0.5f, 0.75f, 1.f);
+		for (INT i = 0; i < 5; ++i)
+		{
+			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			Owned.back()->Location = FVector(10.f * i, 0.f, 0.f);
+			Owned.back()->Radius = 100.f;
+			Owned.back()->Colour = FPlane(1.f, 0.5f, 0.25f, 1.f);
+			Lights.ListC.push_back(Owned.back().get());
+		}
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderGlassMaterial(MakeGlass(128, C.Flags), &Callback);
+		ASSERT_EQ(Callback.Draws, C.Draws);
+		if (C.Format == 0)
+			// The plain pass (level geometry has no declaration here, so the device sees no draw).
+			EXPECT_EQ(Device->StateCache.GetPixelShader(), Device->Programs.PixelA(PSA_Textured));
+		else
+		{
+			const auto& Draws = Observer().Draws();
+			ASSERT_EQ(Draws.size(), Before + static_cast<size_t>(C.Draws));
+			const DeviceState& Last = Draws.back().State;
+			EXPECT_EQ(Last.SamplerStates[0][D3DSAMP_MINFILTER], static_cast<uint32_t>(D3DTEXF_POINT));
+			if (C.PrePass)
+			{
+				const DeviceState& Depth = Draws[Before].State;
+				EXPECT_EQ(Depth.RenderStates[D3DRS_CULLMODE], static_cast<uint32_t>(D3DCULL_NONE));
+				EXPECT_EQ(Depth.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+				EXPECT_EQ(Depth.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+				EXPECT_EQ(Depth.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_FlatColour)));
+			}
+			EXPECT_EQ(Last.RenderStates[D3DRS_ZWRITEENABLE], C.Model == 1 ? 1u : 0u);
+			EXPECT_EQ(Last.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(Last.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_SRCALPHA));
+			EXPECT_EQ(Last.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
+			EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LitTranslucent)));
+			EXPECT_EQ(Last.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_DynamicLights, C.Format)));
+			EXPECT_NE(Last.VertexShader, 0u);
+			// White glass: its surface term is the zone's ambient, its opacity the glass's alpha.
+			EXPECT_FLOAT_EQ(Last.VertexConstants[28][0], 0.25f);
+			EXPECT_FLOAT_EQ(Last.VertexConstants[28][2], 0.75f);
+			EXPECT_FLOAT_EQ(Last.VertexConstants[29][0], 1.f);
+			EXPECT_FLOAT_EQ(Last.VertexConstants[29][3], 128.f / 255.f);
+			// Four of the five lights.
+			EXPECT_FLOAT_EQ(Last.VertexConstants[23][0], 30.f);
+			EXPECT_FLOAT_EQ(Last.VertexConstants[27][1], 0.5f);
+		}
+		End(RI);
+		// What the pass changed is put back.
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ZWriteEnable), 1u);
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_MinFilter), static_cast<DWORD>(D3DTEXF_LINEAR));
+	}
+}
