@@ -32,6 +32,7 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/SessionClock.h"
 #include "replication/Replica/SimStation.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
@@ -86,9 +87,10 @@ public:
     // Station 1 creates the session: its objects, its own station object and
     // the classes' ID generators, so every station names its objects from
     // blocks its master hands out. The others join it.
-    explicit StationHost(uint32 id) : m_id(id), m_protocol(m_store), m_connections(&m_protocol), m_lockStep(m_protocol) {
+    explicit StationHost(uint32 id) : m_id(id), m_protocol(m_store), m_connections(&m_protocol), m_clock(m_protocol), m_lockStep(m_protocol) {
         CoreClasses::Register();
         ROClassesTable::Register(m_counter);
+        SessionClock::RegisterClass();
         LockStepClasses::Register();
         m_inputClass = std::make_unique<ReplicationTest::LockStepInputClass>();
         ROClassesTable::Register(*m_inputClass);
@@ -131,6 +133,7 @@ public:
         WellKnownHandle::ResetAll();
         ROClassesTable::Unregister(*m_inputClass);
         LockStepClasses::Unregister();
+        SessionClock::UnregisterClass();
     }
     bool IsOK() const { return m_ok; }
     const std::string& URL() const { return m_url; }
@@ -401,6 +404,7 @@ private:
     std::vector<RMCContext*> m_calls;
     CallContext* m_join = nullptr;
     int32 m_result = 0;
+    SessionClockExtension m_clock;
     SyncSimExtension m_lockStep;
     Sim m_sim = Sim::None;
     CallContext* m_simCall = nullptr;

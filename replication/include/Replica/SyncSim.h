@@ -11,6 +11,7 @@
 #pragma once
 
 #include "replication/Core/RandomGenerator.h"
+#include "replication/Core/RunningAverage.h"
 #include "replication/Core/Time.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -177,9 +178,7 @@ private:
     uint32 m_latency = 150;
     uint32 m_redundancy = 1;
     uint32 m_lastPrepared = 0;
-    float m_rate = 0.0f;
-    float m_rateWeight = 0.1f;
-    float m_rateAccumulated = 0.0f;
+    RunningAverage m_rate;
     RandomGenerator m_random;
     StepWindow* m_window = nullptr;
     bool m_divergence = false;

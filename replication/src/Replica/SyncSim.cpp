@@ -8,6 +8,7 @@
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/SessionClock.h"
 #include "replication/Replica/SimStation.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/SyncSimModule.h"
@@ -83,14 +84,6 @@ private:
     ROHandle m_current;
 };
 
-// Bias-corrected exponential average: the first samples count evenly.
-void UpdateAverage(float& value, float factor, float& accumulated, float sample) {
-    const float w = factor + accumulated;
-    const float a = w < 1.0f ? factor / w : factor;
-    value = (1.0f - a) * value + a * sample;
-    accumulated = w;
-}
-
 }  // namespace
 
 SyncSimClass::SyncSimClass(const ROClass* base) : ROClass(u"SyncSim", base) {
@@ -149,7 +142,7 @@ void SyncSim::AdvanceInputStep() {
     m_inputStep = std::max(m_inputStep, m_currentStep + LatencyInSteps(m_latency, m_frequency) + 1);
 }
 
-void SyncSim::UpdateRateAverage(float sample) { UpdateAverage(m_rate, m_rateWeight, m_rateAccumulated, sample); }
+void SyncSim::UpdateRateAverage(float sample) { m_rate.Add(sample); }
 
 bool SyncSim::Create(ReplicaProtocol& protocol, CallContext& call, uint32 stations) {
     Scheduler* scheduler = Scheduler::GetCurrent();
@@ -161,6 +154,7 @@ bool SyncSim::Create(ReplicaProtocol& protocol, CallContext& call, uint32 statio
     if (!m_window) m_window = new StepWindow;
     if (call.GetState() == CallContext::CallInProgress || !call.Start()) return false;
     m_random.Seed(m_seed);
+    SessionClock::SetPulsePeriod(RunPulsePeriod);
     m_expectedStations = stations;
     scheduler->QueueJob(new JobInitialize(protocol.GetLink(), call, stations));
     return true;
@@ -205,7 +199,7 @@ void SyncSim::RecordStationInfo(ReplicaProtocol& protocol, SimStation& local) {
         if (m_measuredInterval != 0) r = std::min(1000 / m_measuredInterval, m_maxFrequency);
         UpdateRateAverage(static_cast<float>(r));
         if (record) {
-            local.SetStepFrequency(m_inputStep, static_cast<uint32>(m_rate));
+            local.SetStepFrequency(m_inputStep, static_cast<uint32>(m_rate.value));
             local.SetMaxRTT(m_inputStep, SimStation::MeasureMaxRTT(protocol));
         }
         m_measuredInterval = 0;

@@ -22,39 +22,35 @@ struct LockStepClassSet {
     WellKnownHandle syncSimHandle;
 };
 
-LockStepClassSet& Classes() {
+LockStepClassSet& LockStepClassesSet() {
     // The class table first, so that it outlives the classes it lists.
     ROClassesTable::GetCount();
     static LockStepClassSet set(ROClassesTable::GetClass(CoreClasses::RootROClassID));
     return set;
 }
 
-void RegisterOnce(ROClass& cls) {
-    if (ROClassesTable::GetClass(cls.GetClassID()) != &cls) ROClassesTable::Register(cls);
-}
-
 }  // namespace
 
 namespace LockStepClasses {
 void Register() {
-    LockStepClassSet& set = Classes();
-    RegisterOnce(set.syncObject);
-    RegisterOnce(set.simStation);
-    RegisterOnce(set.syncSim);
+    LockStepClassSet& set = LockStepClassesSet();
+    ROClassesTable::RegisterOnce(set.syncObject);
+    ROClassesTable::RegisterOnce(set.simStation);
+    ROClassesTable::RegisterOnce(set.syncSim);
     if (!set.syncSimHandle.IsRegistered()) set.syncSimHandle.Register(set.syncSim.GetClassID());
 }
 void Unregister() {
-    LockStepClassSet& set = Classes();
+    LockStepClassSet& set = LockStepClassesSet();
     set.syncSimHandle.Unregister();
     ROClassesTable::Unregister(set.syncSim);
     ROClassesTable::Unregister(set.simStation);
     ROClassesTable::Unregister(set.syncObject);
 }
-uint32 SyncObjectClassID() { return Classes().syncObject.GetClassID(); }
-uint32 SimStationClassID() { return Classes().simStation.GetClassID(); }
-uint32 SyncSimClassID() { return Classes().syncSim.GetClassID(); }
-const ROClass& SyncObjectBase() { return Classes().syncObject; }
-WellKnownHandle& SyncSimHandle() { return Classes().syncSimHandle; }
+uint32 SyncObjectClassID() { return LockStepClassesSet().syncObject.GetClassID(); }
+uint32 SimStationClassID() { return LockStepClassesSet().simStation.GetClassID(); }
+uint32 SyncSimClassID() { return LockStepClassesSet().syncSim.GetClassID(); }
+const ROClass& SyncObjectBase() { return LockStepClassesSet().syncObject; }
+WellKnownHandle& SyncSimHandle() { return LockStepClassesSet().syncSimHandle; }
 }  // namespace LockStepClasses
 
 SyncSimExtension::SyncSimExtension(ReplicaProtocol& protocol) : m_protocol(protocol) {
