@@ -94,12 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The local input object is this station's alone.
     if (mine && mine->Current() != 0) __builtin_trap();
-    std::vector<ReplicatedObject*> objects;
-    const ObjectMap& all = store.GetAll();
-    for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-    for (ReplicatedObject* o : objects) {
-        store.Remove(o->GetHandle());
-        o->ReleaseMainReference();
-    }
+    store.RemoveAndReleaseAll();
     return 0;
 }

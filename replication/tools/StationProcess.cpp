@@ -120,13 +120,7 @@ public:
         Scheduler::GetCurrent()->ClearQueues();
         if (m_join) m_join->Release();
         if (m_simCall) m_simCall->Release();
-        std::vector<ReplicatedObject*> objects;
-        const ObjectMap& all = m_store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-        for (ReplicatedObject* o : objects) {
-            m_store.Remove(o->GetHandle());
-            o->ReleaseMainReference();
-        }
+        m_store.RemoveAndReleaseAll();
         // The end point this station joined through goes with the transport.
         m_protocol.GetStationManager().ClearInitialEndPoint();
         delete m_rudp;

@@ -313,19 +313,10 @@ void SessionClock::Arrived(ReplicaProtocol& protocol) {
 }
 
 void SessionClock::OperationCompleted(Operation& operation) {
-    ReplicaProtocol* protocol = nullptr;
-    ROHandle oldMaster, newMaster;
-    if (operation.GetType() == OperationType::ChangeMasterStation) {
-        auto& change = static_cast<ChangeMasterStationOperation&>(operation);
-        protocol = &change.GetProtocol();
-        oldMaster = change.GetOldMaster();
-        newMaster = change.GetNewMaster();
-    } else if (operation.GetType() == OperationType::FaultRecovery) {
-        auto& recovery = static_cast<FaultRecoveryOperation&>(operation);
-        protocol = &recovery.GetProtocol();
-        newMaster = recovery.GetNewMaster();
-    }
-    if (!protocol) return;
+    MasterMove move;
+    if (!ReadMasterMove(operation, move)) return;
+    ReplicaProtocol* protocol = move.protocol;
+    const ROHandle oldMaster = move.oldMaster, newMaster = move.newMaster;
     const ROHandle local = protocol->GetLocalStation();
     if (newMaster == local) {
         StopPulses();
