@@ -1,6 +1,7 @@
 #include "replication/Replica/SyncValue.h"
 
 #include "replication/Core/Message.h"
+#include "StepFraming.h"
 
 #include <cstring>
 
@@ -96,32 +97,19 @@ bool SyncValueDataSet::Read(Message& message, Kind kind, uint32& bits) {
 }
 
 void SyncValueDataSet::AddSteps(Message& message, uint32 first, uint32 last) const {
-    for (uint64 s = first; s <= last; ++s) {
-        const uint32 step = static_cast<uint32>(s);
-        const uint32 mask = ComputeScatterMask(step);
-        message.AddUInt32(mask).AddUInt32(StepMarker);
-        for (uint32 k = 0; k < m_members.size(); ++k)
-            if (mask & (1u << k)) Write(message, m_members[k].kind, m_members[k].slots[step % SlotCount]);
-    }
+    StepFraming::Write(
+        message, first, last, m_members.size(), [this](uint32 step) { return ComputeScatterMask(step); },
+        [&](uint32 step, uint32 k) { Write(message, m_members[k].kind, m_members[k].slots[step % SlotCount]); });
 }
 
 bool SyncValueDataSet::ExtractSteps(Message& message, uint32 first, uint32 last, uint32 applyFrom) {
-    const uint32 known = m_members.size() >= 32 ? 0xFFFFFFFFu : (1u << m_members.size()) - 1;
-    for (uint64 s = first; s <= last; ++s) {
-        const uint32 step = static_cast<uint32>(s);
-        uint32 mask = 0, marker = 0;
-        if (!message.ExtractUInt32(mask) || !message.ExtractUInt32(marker) || (mask & ~known)) return false;
-        for (uint32 k = 0; k < m_members.size(); ++k) {
-            if (!(mask & (1u << k))) continue;
-            uint32 bits = 0;
-            if (!Read(message, m_members[k].kind, bits)) return false;
-            if (step < applyFrom) continue;
-            Member& m = m_members[k];
-            if (m.hasLast && Equal(k, bits, m.last)) continue;
-            Record(m, bits, step);
-        }
-    }
-    return true;
+    return StepFraming::Read(message, first, last, m_members.size(), [&](uint32 step, uint32 k) {
+        uint32 bits = 0;
+        if (!Read(message, m_members[k].kind, bits)) return false;
+        Member& m = m_members[k];
+        if (step >= applyFrom && !(m.hasLast && Equal(k, bits, m.last))) Record(m, bits, step);
+        return true;
+    });
 }
 
 void SyncValueDataSet::Step(uint32 step) {

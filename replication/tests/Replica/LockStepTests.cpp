@@ -8,6 +8,7 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
 #include "replication/Replica/SimStation.h"
+#include "replication/Replica/SyncQueue.h"
 #include "replication/Replica/SyncSim.h"
 #include "replication/Replica/SyncSimModule.h"
 #include "replication/Replica/WellKnownHandle.h"
@@ -126,6 +127,73 @@ TEST(SyncValueTest, StepDataThatDoesNotHoldWhatItClaimsIsRefused) {
         Message in(m.GetBuffer());
         EXPECT_FALSE(d.ExtractSteps(in, 4, 4, 0)) << c.what;
         EXPECT_FALSE(d.IsSlotSet(0, 4)) << c.what;
+    }
+}
+
+// Two members: one-byte records and four-byte records.
+struct SyncQueueTest : ::testing::Test {
+    SyncQueueDataSet sender{{1, 4}};
+    SyncQueueDataSet receiver{{1, 4}};
+    bool Carry(uint32 first, uint32 last, uint32 applyFrom) {
+        Message m;
+        sender.AddSteps(m, first, last);
+        Message in(m.GetBuffer());
+        return receiver.ExtractSteps(in, first, last, applyFrom);
+    }
+    std::vector<uint8> TakeAll(SyncQueueDataSet& d) {
+        std::vector<uint8> out;
+        for (uint8 r = 0; d.TakeNext(0, &r);) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(SyncQueueTest, ExecutedStepsHandRecordsOverInPostingOrder) {
+    const uint8 records[] = {1, 2, 3};
+    sender.Post(0, &records[0], 4);
+    sender.Post(0, &records[1], 4);
+    sender.Post(0, &records[2], 5);
+    EXPECT_EQ(sender.ComputeScatterMask(4), 1u);
+    EXPECT_EQ(sender.ComputeScatterMask(6), 0u);
+    ASSERT_TRUE(Carry(4, 6, 0));
+    // The same steps again (redundant sending): one copy, not two.
+    ASSERT_TRUE(Carry(4, 6, 0));
+    EXPECT_EQ(receiver.GetSlotCount(0, 4), 2u);
+    for (uint32 s = 4; s <= 6; ++s) receiver.Step(s);
+    EXPECT_EQ(TakeAll(receiver), (std::vector<uint8>{1, 2, 3}));
+    uint8 none = 0;
+    EXPECT_FALSE(receiver.TakeNext(0, &none));
+    // Executing step 25 frees step 5's slot; step 24 did not.
+    receiver.Step(24);
+    EXPECT_EQ(receiver.GetSlotCount(0, 5), 1u);
+    receiver.Step(25);
+    EXPECT_EQ(receiver.GetSlotCount(0, 5), 0u);
+}
+
+TEST_F(SyncQueueTest, ASlotTakesAtMost255RecordsAndEmptyStepsCostTheHeaderAlone) {
+    const uint8 r = 7;
+    for (uint32 i = 0; i < SyncQueueDataSet::MaxRecordsPerStep; ++i) ASSERT_TRUE(sender.Post(0, &r, 9));
+    EXPECT_FALSE(sender.Post(0, &r, 9));
+    EXPECT_FALSE(sender.Post(2, &r, 9)) << "no such member";
+    Message m;
+    sender.AddSteps(m, 10, 10);
+    EXPECT_EQ(m.GetPayloadLength(), 8u);
+}
+
+TEST_F(SyncQueueTest, StepDataThatDoesNotHoldItsRecordsIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"more records than bytes", {0x2, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 3, 1, 2, 3, 4}},
+        {"a member the dataset lacks", {0x4, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0}},
+        {"no count", {0x1, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE}},
+    };
+    for (const Case& c : cases) {
+        Message m;
+        m.AddBytes(c.bytes.data(), static_cast<uint32>(c.bytes.size()));
+        Message in(m.GetBuffer());
+        EXPECT_FALSE(receiver.ExtractSteps(in, 3, 3, 0)) << c.what;
+        EXPECT_EQ(receiver.GetSlotCount(1, 3), 0u) << c.what;
     }
 }
 
