@@ -16,9 +16,12 @@
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/SessionContext.h"
 #include "replication/Replica/SessionDescription.h"
+#include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/WellKnownHandle.h"
+
+#include <string>
 
 namespace Replication {
 
@@ -380,6 +383,22 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
         if (current && current->IsADuplicationMaster(protocol.GetLocalStation())) current->PublishDescription(protocol);
     });
     return true;
+}
+
+bool Session::IsCompatible(const SessionDescription& found) {
+    const WChar* mine = VersionInfo::GetApplicationName();
+    const WChar* theirs = found.GetApplicationName();
+    const std::u16string a = mine ? mine : u"", b = theirs ? theirs : u"";
+    return a == b && (found.GetLayerBuild() >> 16) == (VersionInfo::BuildWord >> 16);
+}
+
+bool Session::FindSessions(ReplicaProtocol& protocol, SessionDiscoveryTable& table, CallContext& call,
+                           std::vector<SessionDescription>& results, bool compatibleOnly, uint32 timeoutMs) {
+    if (GetLocalRole(protocol.GetStore()) != NoRole) {
+        REPL_SIGNAL(ROCodes::AlreadyInSession);
+        return false;
+    }
+    return table.FindSessions(call, results, compatibleOnly ? &IsCompatible : nullptr, timeoutMs);
 }
 
 bool Session::JoinSession(ReplicaProtocol& protocol, CallContext* call, const StationURLList& urls) {

@@ -8,7 +8,9 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/LANDiscoveryMethod.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/SessionContext.h"
+#include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Transport/RootTransport.h"
 
@@ -103,6 +105,23 @@ TEST_F(DiscoveryOverLoopback, AnAttachedSessionContextIsWhatIsAdvertised) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(Text(found[0].GetSessionName()), u"Docks");
     table.Attach(nullptr);
+}
+
+TEST_F(DiscoveryOverLoopback, ACompatibleSearchKeepsSessionsOfTheSameApplicationAndLayerBuild) {
+    VersionInfo::SetApplicationName(u"Glasshollow3");
+    SessionDescription same, other, older;
+    for (SessionDescription* d : {&same, &other, &older}) {
+        d->SetApplicationName(u"Glasshollow3");
+        d->SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord);
+    }
+    other.SetApplicationName(u"Another game");
+    older.SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord - 0x10000u);
+    EXPECT_TRUE(Session::IsCompatible(same));
+    EXPECT_FALSE(Session::IsCompatible(other));
+    EXPECT_FALSE(Session::IsCompatible(older));
+    same.SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord + 1);
+    EXPECT_TRUE(Session::IsCompatible(same)) << "the revision does not count";
+    VersionInfo::SetApplicationName(nullptr);
 }
 
 TEST_F(DiscoveryOverLoopback, DatagramsThatAreTamperedWithOrAnswerAnotherSearchAreDropped) {
