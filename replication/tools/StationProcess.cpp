@@ -16,7 +16,8 @@
 // "make <label> <value>", "dup" (its masters that belong on every station
 // onto every station: counters and, on the first, the session's objects),
 // "add <handle> <amount>" (a remote call on the object's master),
-// "stats" (link lost <n> reordered <m>: what the emulation did so far),
+// "password <p>" (joins whose token is not p are denied), "token <t>" (what
+// this station's joins carry), "stats" (link lost <n> reordered <m>: what the emulation did so far),
 // "lossy <loss> <reorder>" (what arrives from now on is lost or reordered
 // with these probabilities), "sim <stations> <steps>" (a lock-step run:
 // each station sets a seeded input per step, and every executed step folds
@@ -32,7 +33,9 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/JoinSessionOperation.h"
 #include "replication/Replica/SessionClock.h"
+#include "replication/Replica/SessionContext.h"
 #include "replication/Replica/SimStation.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
@@ -181,6 +184,13 @@ public:
                 device->SetLossProbability(loss);
                 device->SetReorderProbability(reorder);
             }
+        } else if (verb == "password") {
+            in >> m_password;
+            m_protocol.GetSessionContext().SetJoinHook(&StationHost::CheckPassword, this);
+        } else if (verb == "token") {
+            std::string token;
+            in >> token;
+            m_protocol.GetSessionContext().GetLocalIdentification().token = Wide(token);
         } else if (verb == "stats") {
             InputEmulationDevice* device = m_rudp->GetUnderlying() ? m_rudp->GetUnderlying()->GetInputDevice() : nullptr;
             if (device)
@@ -207,6 +217,14 @@ public:
 
 private:
     enum class Sim { None, Creating, Starting, Running, Stopping, Terminating, Done };
+
+    // The join hook of "password": a joiner whose token is not the password is denied.
+    static void CheckPassword(JoinSessionOperation& join, void* context) {
+        auto* host = static_cast<StationHost*>(context);
+        const std::string token = Narrow(join.GetIdentification().token.Text());
+        if (token == host->m_password) join.Accept();
+        else join.Deny();
+    }
 
     // Folds a value into the state hash (FNV-1a over its four bytes).
     static uint32 Fold(uint32 hash, uint32 value) {
@@ -410,6 +428,7 @@ private:
     bool m_sawPeers = false;
     bool m_endSeen = false;
     RandomGenerator m_inputs;
+    std::string m_password;
 };
 
 }  // namespace

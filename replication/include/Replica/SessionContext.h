@@ -4,6 +4,7 @@
 #pragma once
 
 #include "replication/Replica/AuthenticationInfo.h"
+#include "replication/Replica/JoinSessionOperation.h"
 #include "replication/Replica/SessionDescription.h"
 
 #include <vector>
@@ -37,12 +38,22 @@ public:
     void RemoveSessionCreatedCallback(Callback callback);
     void RunSessionCreatedCallbacks(ReplicaProtocol& protocol) const;
 
+    // The application's say on joins (null: every join is accepted).
+    void SetJoinHook(JoinSessionOperation::Hook hook, void* context) {
+        m_joinHook = hook;
+        m_joinHookContext = context;
+    }
+    JoinSessionOperation::Hook GetJoinHook() const { return m_joinHook; }
+    void* GetJoinHookContext() const { return m_joinHookContext; }
+
 private:
     SessionDescription m_current;
     StationIdentification m_identification;
     SessionDescription::Owner m_owner;
     uint8 m_lastState = 0;
     std::vector<Callback> m_created;
+    JoinSessionOperation::Hook m_joinHook = nullptr;
+    void* m_joinHookContext = nullptr;
 };
 
 }  // namespace Replication

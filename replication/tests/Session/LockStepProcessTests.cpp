@@ -1,4 +1,5 @@
-// Two stations of one session, each a process of its own, run a lock-step
+// Two stations of one session, each a process of its own (the second let
+// in by the first's join hook once its token is the password), run a lock-step
 // simulation over the loopback interface while a tenth of what each
 // receives is lost and a tenth arrives out of order. Every step's state
 // (both stations' inputs and the simulation's random draw) is folded into a
@@ -29,11 +30,20 @@ protected:
 
 TEST_F(LockStepPair, TenThousandStepsOverALossyReorderingLinkMatchAndAKilledStationEndsTheRun) {
     ASSERT_TRUE(WaitFor([&] { return !S(1).Find("url ").empty() && !S(2).Find("url ").empty(); })) << Transcript();
+    // The session master lets in only a joiner that knows its password.
+    S(1).Send("password harbour");
+    S(2).Send("token dock");
     S(2).Send("join " + S(1).Find("url ").substr(4));
     ASSERT_TRUE(WaitFor([&] { return !S(2).Find("join").empty(); })) << Transcript();
-    ASSERT_EQ(S(2).Find("join"), "joined 2") << Transcript();
+    ASSERT_EQ(S(2).Find("join"), "join failed 3") << Transcript();
+    S(2).lines.clear();
+    S(2).Send("token harbour");
+    S(2).Send("join " + S(1).Find("url ").substr(4));
+    ASSERT_TRUE(WaitFor([&] { return !S(2).Find("join").empty(); })) << Transcript();
+    // The denied join used up the station number it was given.
+    ASSERT_EQ(S(2).Find("join"), "joined 3") << Transcript();
     ASSERT_TRUE(WaitFor([&] {
-        return S(1).Reported("station 2 state 3 connected 1") && S(2).Reported("station 1 state 3 connected 1");
+        return S(1).Reported("station 3 state 3 connected 1") && S(2).Reported("station 1 state 3 connected 1");
     })) << Transcript();
 
     for (int id = 1; id <= 2; ++id) S(id).Send("lossy 0.1 0.1");
@@ -66,7 +76,7 @@ TEST_F(LockStepPair, TenThousandStepsOverALossyReorderingLinkMatchAndAKilledStat
     // Station 2 dies without a word: station 1 sees it go and ends its run.
     S(2).Kill();
     ASSERT_TRUE(WaitFor([&] {
-        return S(1).Reported("gone " + std::to_string((3u << 22) | 2u)) && S(1).Reported("sim terminated");
+        return S(1).Reported("gone " + std::to_string((3u << 22) | 3u)) && S(1).Reported("sim terminated");
     }, 120)) << Transcript();
     EXPECT_NE(S(1).Find("sim ended "), "") << Transcript();
     EXPECT_EQ(S(1).Find("sim failed"), "") << Transcript();
