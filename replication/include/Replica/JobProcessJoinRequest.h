@@ -17,6 +17,7 @@ namespace Replication {
 class ProtocolLink;
 class ReplicaProtocol;
 class RUDPEndPoint;
+class JoinSessionOperation;
 class Station;
 
 class JobProcessJoinRequest : public StepSequenceJob {
@@ -61,6 +62,7 @@ private:
     ROHandle m_station;
     // The joiner's station object until it is published.
     Station* m_pendingStation = nullptr;
+    JoinSessionOperation* m_join = nullptr;
     bool m_connectFailed;
     bool m_participatingReached;
 };

@@ -19,6 +19,7 @@ class ObjectStore;
 class ReplicaProtocol;
 class RMCContext;
 class SessionDescription;
+class SessionDiscoveryTable;
 
 class Session : public ReplicatedObject {
 public:
@@ -63,6 +64,15 @@ public:
     // (0xE003000B). Without one it waits for the end: a denial signals
     // 0xE0030011, a master that did not answer 0xE0030012.
     static bool JoinSession(ReplicaProtocol& protocol, CallContext* call, const StationURLList& urls);
+
+    // Searches the discovery table for sessions, only those this station can
+    // join when compatibleOnly is set. False (0xE0030018) for a station in a
+    // session already, and when the table's search does not start.
+    static bool FindSessions(ReplicaProtocol& protocol, SessionDiscoveryTable& table, CallContext& call,
+                             std::vector<SessionDescription>& results, bool compatibleOnly, uint32 timeoutMs);
+    // The same application and the same layer build (its upper 16 bits) as
+    // this station's.
+    static bool IsCompatible(const SessionDescription& found);
 
     uint8 GetSessionState() const { return m_state; }
     // Sets the state here and updates dataset 3 (which only the master can).

@@ -4,15 +4,19 @@
 #pragma once
 
 #include "replication/Replica/AuthenticationInfo.h"
+#include "replication/Replica/JoinSessionOperation.h"
 #include "replication/Replica/SessionDescription.h"
 
 #include <vector>
 
 namespace Replication {
 
+class ReplicaProtocol;
+
 class SessionContext {
 public:
-    using Callback = void (*)();
+    // Runs on the station that creates the session, with its protocol.
+    using Callback = void (*)(ReplicaProtocol& protocol);
 
     SessionContext() { m_current.SetOwner(&m_owner); }
     SessionContext(const SessionContext&) = delete;
@@ -32,7 +36,15 @@ public:
     void AddSessionCreatedCallback(Callback callback) { m_created.push_back(callback); }
     // Every entry equal to it goes.
     void RemoveSessionCreatedCallback(Callback callback);
-    void RunSessionCreatedCallbacks() const;
+    void RunSessionCreatedCallbacks(ReplicaProtocol& protocol) const;
+
+    // The application's say on joins (null: every join is accepted).
+    void SetJoinHook(JoinSessionOperation::Hook hook, void* context) {
+        m_joinHook = hook;
+        m_joinHookContext = context;
+    }
+    JoinSessionOperation::Hook GetJoinHook() const { return m_joinHook; }
+    void* GetJoinHookContext() const { return m_joinHookContext; }
 
 private:
     SessionDescription m_current;
@@ -40,6 +52,8 @@ private:
     SessionDescription::Owner m_owner;
     uint8 m_lastState = 0;
     std::vector<Callback> m_created;
+    JoinSessionOperation::Hook m_joinHook = nullptr;
+    void* m_joinHookContext = nullptr;
 };
 
 }  // namespace Replication

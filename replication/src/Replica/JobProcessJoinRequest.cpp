@@ -1,4 +1,6 @@
 #include "replication/Replica/JobProcessJoinRequest.h"
+#include "replication/Replica/JoinSessionOperation.h"
+#include "replication/Replica/SessionContext.h"
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
@@ -29,6 +31,7 @@ JobProcessJoinRequest::~JobProcessJoinRequest() {
         if (RUDPEndPoint* endPoint = m_pendingStation->DetachEndPoint()) endPoint->GiveBack();
         m_pendingStation->ReleaseMainReference();
     }
+    delete m_join;
     if (m_endPoint) m_endPoint->GiveBack();
     m_link->Release();
 }
@@ -100,9 +103,33 @@ void JobProcessJoinRequest::CreateStation() {
 }
 
 void JobProcessJoinRequest::ApproveJoinOperation() {
-    // No approval hook of the application exists in this layer yet: every
-    // join that got this far is approved.
-    SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
+    SessionContext& context = GetProtocol()->GetSessionContext();
+    JoinSessionOperation::Hook hook = context.GetJoinHook();
+    if (!hook) {
+        SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
+        return;
+    }
+    if (!m_join) m_join = new JoinSessionOperation(m_station, m_pendingStation, m_identification);
+    hook(*m_join, context.GetJoinHookContext());
+    switch (m_join->GetDecision()) {
+    case JoinSessionOperation::Accepted:
+        m_join->ForgetToken();
+        m_identification.token = String(u"");
+        SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
+        break;
+    case JoinSessionOperation::Denied:
+        m_join->ForgetToken();
+        m_identification.token = String(u"");
+        SetStep(REPL_STEP(JobProcessJoinRequest, JoinDenied));
+        break;
+    case JoinSessionOperation::RetryLater:
+        WaitFor(m_join->GetRetryDelay());
+        break;
+    default:
+        // Undecided: asked again on the next pass.
+        WaitFor(RetryMs);
+        break;
+    }
 }
 
 void JobProcessJoinRequest::InitiateConnection() {

@@ -16,7 +16,7 @@ struct MethodTable {
     std::map<std::u16string, uint16> ids;
     uint16 next = 1;
 };
-MethodTable& Table() {
+MethodTable& MethodIDTable() {
     static MethodTable table;
     return table;
 }
@@ -24,7 +24,7 @@ std::u16string Key(const WChar* name) { return name ? std::u16string(name) : std
 }  // namespace
 
 uint16 MethodIDGenerator::GenerateID(const WChar* name) {
-    MethodTable& t = Table();
+    MethodTable& t = MethodIDTable();
     ScopedLock guard(t.lock);
     auto [it, added] = t.ids.emplace(Key(name), t.next);
     if (added) t.next = static_cast<uint16>(t.next + 1);
@@ -32,7 +32,7 @@ uint16 MethodIDGenerator::GenerateID(const WChar* name) {
 }
 
 uint16 MethodIDGenerator::GetID(const WChar* name) {
-    MethodTable& t = Table();
+    MethodTable& t = MethodIDTable();
     {
         ScopedLock guard(t.lock);
         auto it = t.ids.find(Key(name));
@@ -44,7 +44,7 @@ uint16 MethodIDGenerator::GetID(const WChar* name) {
 }
 
 void MethodIDGenerator::Reset() {
-    MethodTable& t = Table();
+    MethodTable& t = MethodIDTable();
     ScopedLock guard(t.lock);
     t.ids.clear();
     t.next = 1;

@@ -16,9 +16,12 @@
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/SessionContext.h"
 #include "replication/Replica/SessionDescription.h"
+#include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/WellKnownHandle.h"
+
+#include <string>
 
 namespace Replication {
 
@@ -204,19 +207,10 @@ void Session::OperationBegin(Operation& operation) {
 }
 
 void Session::OperationCompleted(Operation& operation) {
-    ReplicaProtocol* protocol = nullptr;
-    ROHandle oldMaster, newMaster;
-    if (operation.GetType() == OperationType::ChangeMasterStation) {
-        auto& change = static_cast<ChangeMasterStationOperation&>(operation);
-        protocol = &change.GetProtocol();
-        oldMaster = change.GetOldMaster();
-        newMaster = change.GetNewMaster();
-    } else if (operation.GetType() == OperationType::FaultRecovery) {
-        auto& recovery = static_cast<FaultRecoveryOperation&>(operation);
-        protocol = &recovery.GetProtocol();
-        newMaster = recovery.GetNewMaster();
-    }
-    if (!protocol) return;
+    MasterMove move;
+    if (!ReadMasterMove(operation, move)) return;
+    ReplicaProtocol* protocol = move.protocol;
+    const ROHandle oldMaster = move.oldMaster, newMaster = move.newMaster;
     const ROHandle local = protocol->GetLocalStation();
     if (!(oldMaster == local) && !(newMaster == local)) return;
     SessionContext& context = protocol->GetSessionContext();
@@ -349,16 +343,6 @@ bool CreateLocalStation(ReplicaProtocol& protocol) {
     return true;
 }
 
-// Creates and publishes a well-known object; null when either fails.
-ReplicatedObject* CreateWellKnown(WellKnownHandle& descriptor, ObjectStore& store) {
-    ReplicatedObject* object = descriptor.Create();
-    if (object && !object->Publish(store)) {
-        object->ReleaseMainReference();
-        return nullptr;
-    }
-    return object;
-}
-
 }  // namespace
 
 bool Session::CreateSession(ReplicaProtocol& protocol, const WChar* name, bool listen) {
@@ -374,7 +358,7 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     ObjectStore& store = protocol.GetStore();
     SessionContext& context = protocol.GetSessionContext();
     protocol.SetLocalStation(Station::MakeHandle(1));
-    auto* session = static_cast<Session*>(CreateWellKnown(CoreClasses::SessionHandle(), store));
+    auto* session = static_cast<Session*>(CoreClasses::SessionHandle().CreateAndPublish(store));
     if (!session) return false;
     session->m_name = Cut(name, TextCapacity);
     session->m_sessionID = Platform::Random(0xFFFFFFFFu);
@@ -383,8 +367,8 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     // the one that goes out.
     context.SetAdvertising(true);
     session->PackDescription(context.GetCurrentDescription());
-    CreateWellKnown(CoreClasses::RefereeHandle(), store);
-    context.RunSessionCreatedCallbacks();
+    CoreClasses::RefereeHandle().CreateAndPublish(store);
+    context.RunSessionCreatedCallbacks(protocol);
     if (!WellKnownHandle::AllIn(store)) {
         REPL_SIGNAL(ROCodes::WellKnownNotInitialized);
         return false;
@@ -399,6 +383,22 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
         if (current && current->IsADuplicationMaster(protocol.GetLocalStation())) current->PublishDescription(protocol);
     });
     return true;
+}
+
+bool Session::IsCompatible(const SessionDescription& found) {
+    const WChar* mine = VersionInfo::GetApplicationName();
+    const WChar* theirs = found.GetApplicationName();
+    const std::u16string a = mine ? mine : u"", b = theirs ? theirs : u"";
+    return a == b && (found.GetLayerBuild() >> 16) == (VersionInfo::BuildWord >> 16);
+}
+
+bool Session::FindSessions(ReplicaProtocol& protocol, SessionDiscoveryTable& table, CallContext& call,
+                           std::vector<SessionDescription>& results, bool compatibleOnly, uint32 timeoutMs) {
+    if (GetLocalRole(protocol.GetStore()) != NoRole) {
+        REPL_SIGNAL(ROCodes::AlreadyInSession);
+        return false;
+    }
+    return table.FindSessions(call, results, compatibleOnly ? &IsCompatible : nullptr, timeoutMs);
 }
 
 bool Session::JoinSession(ReplicaProtocol& protocol, CallContext* call, const StationURLList& urls) {

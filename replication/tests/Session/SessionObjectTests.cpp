@@ -7,6 +7,7 @@
 #include "replication/Core/Buffer.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/SessionContext.h"
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/VersionInfo.h"
@@ -29,7 +30,7 @@ using Replication::Station;
 std::u16string Str(const WChar* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 
 int createdCallbacks = 0;
-void CountCreation() { ++createdCallbacks; }
+void CountCreation(ReplicaProtocol&) { ++createdCallbacks; }
 
 struct SessionOnTwoStations : ::testing::Test {
     TwoStationRig rig;
@@ -100,6 +101,13 @@ TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndT
 
     // A second session on the same station is refused: its objects exist.
     EXPECT_FALSE(Session::CreateSession(rig.a, u"again", false));
+    // Nor does a station in a session look for others.
+    SessionDiscoveryTable table;
+    std::vector<SessionDescription> results;
+    CallContext* search = new CallContext;
+    EXPECT_FALSE(Session::FindSessions(rig.a, table, *search, results, true, 100));
+    EXPECT_EQ(search->GetState(), CallContext::Available);
+    search->Release();
 }
 
 TEST_F(SessionOnTwoStations, AReplicaTakesTheDescriptionAndTheStateOfItsMaster) {

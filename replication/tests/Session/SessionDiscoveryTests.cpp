@@ -1,0 +1,165 @@
+// Finding sessions: the LAN method's datagrams (digest and cipher), its
+// answers and what the discovery table keeps of them, and one whole search
+// over the loopback interface, where the station that advertises answers
+// its own broadcast.
+#include "ReplicationTestSupport.h"
+#include "Transport/LoopbackPair.h"
+#include "replication/Core/CallContext.h"
+#include "replication/Core/Message.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Replica/LANDiscoveryMethod.h"
+#include "replication/Replica/Session.h"
+#include "replication/Replica/SessionContext.h"
+#include "replication/Replica/VersionInfo.h"
+#include "replication/Replica/SessionDiscovery.h"
+#include "replication/Transport/RootTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace Replication;
+using namespace ReplicationTest;
+
+std::u16string Text(const String& s) { return s.Text() ? std::u16string(s.Text()) : std::u16string(); }
+
+struct DiscoveryOverLoopback : ::testing::Test {
+    // The search time runs on this clock only; datagrams cross the real
+    // loopback interface.
+    ManualClock clock{5000};
+    LoopbackPair pair;
+    SessionDiscoveryTable table;
+    LANDiscoveryMethod* lan = nullptr;
+    SessionDiscoveryTable::Results found;
+    void SetUp() override {
+        ASSERT_TRUE(pair.ok);
+        // Port 0: a free port, as a second station of a machine gets.
+        lan = new LANDiscoveryMethod(pair.client->GetUnderlying(), 0);
+        ASSERT_TRUE(lan->IsListening());
+        lan->SetSearchDestination(0x7F000001u, lan->GetPort());
+        table.RegisterMethod(lan, true);
+        SessionDescription& local = table.GetLocalDescription();
+        local.SetSessionName(u"Harbour");
+        local.sessionID = 77;
+    }
+    void TearDown() override {
+        table.UnregisterMethod(lan);
+        delete lan;
+    }
+    // Pumps the transports until the answers expected are in (or a bound
+    // of passes is spent), then lets the search time pass.
+    bool Search(CallContext& call, SessionDiscoveryTable::Filter filter, uint32 ms, std::size_t expected) {
+        if (!table.FindSessions(call, found, filter, ms)) return false;
+        for (int i = 0; i < 20000 && found.size() < expected; ++i) {
+            pair.Pump();
+            Scheduler::GetCurrent()->Dispatch(-1, true);
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(call.IsComplete()) << "the search lasts until its time is up";
+        clock.Advance(ms + 1);
+        for (int i = 0; i < 100 && !call.IsComplete(); ++i) Scheduler::GetCurrent()->Dispatch(-1, true);
+        return call.IsComplete();
+    }
+};
+
+TEST_F(DiscoveryOverLoopback, TheAdvertisingStationAnswersASearchWithItsDescription) {
+    table.SetAdvertising(true);
+    table.Advertise();
+    CallContext* call = new CallContext;
+    ASSERT_TRUE(Search(*call, nullptr, 300, 1));
+    EXPECT_EQ(call->GetState(), CallContext::CallSuccess);
+    call->Release();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(Text(found[0].GetSessionName()), u"Harbour");
+    EXPECT_EQ(found[0].sessionID, 77u);
+    EXPECT_EQ(Text(found[0].GetDiscoveryMethod()), u"LAN");
+    EXPECT_FALSE(table.IsSearching());
+}
+
+TEST_F(DiscoveryOverLoopback, AStationThatDoesNotAdvertiseStaysSilentAndTheFilterDecides) {
+    CallContext* call = new CallContext;
+    ASSERT_TRUE(Search(*call, nullptr, 200, 1));
+    EXPECT_TRUE(found.empty());
+    table.SetAdvertising(true);
+    ASSERT_TRUE(Search(*call, [](const SessionDescription& d) { return d.sessionID != 77; }, 200, 1));
+    EXPECT_TRUE(found.empty());
+    // A busy call starts no second search.
+    ASSERT_TRUE(table.FindSessions(*call, found, nullptr, 10000));
+    EXPECT_FALSE(table.FindSessions(*call, found, nullptr, 100));
+    call->Cancel();
+    call->Release();
+}
+
+TEST_F(DiscoveryOverLoopback, AnAttachedSessionContextIsWhatIsAdvertised) {
+    SessionContext context;
+    context.GetCurrentDescription().SetSessionName(u"Docks");
+    table.Attach(&context);
+    EXPECT_FALSE(table.IsAdvertising());
+    context.SetAdvertising(true);
+    CallContext* call = new CallContext;
+    ASSERT_TRUE(Search(*call, nullptr, 100, 1));
+    call->Release();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(Text(found[0].GetSessionName()), u"Docks");
+    table.Attach(nullptr);
+}
+
+TEST_F(DiscoveryOverLoopback, ACompatibleSearchKeepsSessionsOfTheSameApplicationAndLayerBuild) {
+    VersionInfo::SetApplicationName(u"Glasshollow3");
+    SessionDescription same, other, older;
+    for (SessionDescription* d : {&same, &other, &older}) {
+        d->SetApplicationName(u"Glasshollow3");
+        d->SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord);
+    }
+    other.SetApplicationName(u"Another game");
+    older.SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord - 0x10000u);
+    EXPECT_TRUE(Session::IsCompatible(same));
+    EXPECT_FALSE(Session::IsCompatible(other));
+    EXPECT_FALSE(Session::IsCompatible(older));
+    same.SetLayerVersion(VersionInfo::VersionWord, VersionInfo::BuildWord + 1);
+    EXPECT_TRUE(Session::IsCompatible(same)) << "the revision does not count";
+    VersionInfo::SetApplicationName(nullptr);
+}
+
+TEST_F(DiscoveryOverLoopback, DatagramsThatAreTamperedWithOrAnswerAnotherSearchAreDropped) {
+    table.SetAdvertising(true);
+    Message request;
+    request.AddUInt32(LANDiscoveryMethod::Request).AddUInt32(5);
+    Buffer* datagram = lan->Encode(request);
+    ASSERT_NE(datagram, nullptr);
+    Message* back = lan->Decode(*datagram);
+    ASSERT_NE(back, nullptr);
+    uint32 kind = 0, id = 0;
+    EXPECT_TRUE(back->ExtractUInt32(kind) && back->ExtractUInt32(id));
+    EXPECT_EQ(kind, LANDiscoveryMethod::Request);
+    EXPECT_EQ(id, 5u);
+    delete back;
+    // Any flipped byte breaks the digest; so does a cut one.
+    for (uint32 at = 0; at < datagram->GetSize(); ++at) {
+        Buffer copy(*datagram);
+        copy.GetData()[at] ^= 0x40;
+        EXPECT_EQ(lan->Decode(copy), nullptr) << at;
+    }
+    Buffer cut(*datagram);
+    cut.SetSize(cut.GetSize() - 1);
+    EXPECT_EQ(lan->Decode(cut), nullptr);
+    datagram->Release();
+
+    // A response to a request that is not the current one finds nothing.
+    CallContext* call = new CallContext;
+    ASSERT_TRUE(table.FindSessions(*call, found, nullptr, 10000));
+    Message stale;
+    stale.AddUInt32(LANDiscoveryMethod::Response).AddUInt32(lan->GetCurrentRequestID() + 1);
+    table.GetLocalDescription().Write(stale);
+    Buffer* late = lan->Encode(stale);
+    EXPECT_TRUE(table.Datagram(0, *late, StationURL()));
+    late->Release();
+    EXPECT_TRUE(found.empty());
+    call->Cancel();
+    call->Release();
+}
+
+}  // namespace
