@@ -13,6 +13,7 @@ class USkeletalMeshInstance;
 struct FMeshAnimSeq;
 struct FBoneFadeController;
 struct FDirectionalAnimSet;
+struct FHeadTrackingRequest;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -294,6 +295,17 @@ class AEPawn : public APawn
 	void PlayWaitAnim(UBOOL bFlag);
 	void PlayFullBodyClearing(FName Anim, FLOAT Rate, FLOAT Tween);
 	void PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeepRecovery, UBOOL bHardCut);
+	// One layer on its own channel: faded to Alpha over FadeTime, the animation (if any) played
+	// on it, and with a StartFraction in 0..1 held at that point of the animation.
+	void PlayAnimOnChannel(INT Channel, FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bLoop, UBOOL bSwitch,
+		FLOAT Alpha, FLOAT FadeTime, FName StartBone, FLOAT StartFraction);
+	// A head pose held on the two channels of its pair, alternating between them so that a new
+	// pose fades in while the old one fades out; only while a player is near and not facing the
+	// pawn's way, else the head channels fade out.
+	virtual void UpdateHeadTracking(const FHeadTrackingRequest& Request);
+	void StartHeadTracking(FLOAT AlphaLower, FLOAT TimeLower, FLOAT AlphaUpper, FLOAT TimeUpper);
+	void StopHeadTracking();
+	UBOOL IsHeadTrackingWanted() const;
 	void StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT Rate, FLOAT StartPhase, UBOOL bEndOnTarget);
 	void StepOverlayFade();
 	// The forward or backward cycle by the movement's direction against the facing, with the

@@ -9,6 +9,8 @@
 #include "core/Base/Parse.h"
 #include "core/Base/Strings.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/LevelInfo.h"
@@ -398,6 +400,45 @@ void AEPawn::PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeep
 	}
 	Ch.Play(PAC_Base, Anim, Rate, Tween, 0);
 }
+
+void AEPawn::PlayAnimOnChannel(INT Channel, FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bLoop, UBOOL bSwitch,
+	FLOAT Alpha, FLOAT FadeTime, FName StartBone, FLOAT StartFraction)
+{
+	const FPawnAnimChannels Ch(GetSkelInstance());
+	// A channel the instance cannot hold plays nothing.
+	if (!Ch.Instance || !Ch.Instance->EnsureChannel(Channel)) return;
+	Ch.ClearBlend(Channel, StartBone);
+	Ch.Fade(Channel, Alpha, FadeTime, 1);
+	if (Anim != FName(NAME_None))
+	{
+		if (HasAIFlag()) Anim = AnimVariantOf(Anim);
+		Ch.Play(Channel, Anim, Rate, Tween, bLoop, bSwitch);
+	}
+	if (StartFraction >= 0.f && StartFraction <= 1.f)
+	{
+		Ch.SetFrame(Channel, StartFraction);
+		Ch.Hold(Channel);
+	}
+}
+
+static void intAEPawnexecPlayAnimOnChannel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Anim)
+	P_GET_OPT(FLOAT, Alpha, 0.5f)
+	P_GET(FName, StartBone)
+	P_GET_OPT(FLOAT, Rate, 1.f)
+	P_GET(FLOAT, Tween)
+	P_GET_OPT(INT, Channel, PAC_Recovery)
+	P_GET(UBOOL, bSwitch)
+	P_GET_OPT(FLOAT, FadeTime, 0.1f)
+	P_GET(UBOOL, bLoop)
+	P_GET_OPT(FLOAT, StartFraction, -1.f)
+	P_FINISH
+	if (AEPawn* Pawn = Cast<AEPawn>(Self))
+		Pawn->PlayAnimOnChannel(Channel, Anim, Rate, Tween, bLoop, bSwitch, Alpha, FadeTime, StartBone, StartFraction);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecPlayAnimOnChannel, 1538)
 
 FName AEPawn::AnimVariantOf(FName Anim)
 {
