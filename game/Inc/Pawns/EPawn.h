@@ -331,6 +331,15 @@ class AEPawn : public APawn
 	// The late per-frame update of the procedural bones (its delta held to 0..0.33 s).
 	void TickGame(FLOAT DeltaSeconds) override;
 	void TickGlances(FLOAT D);
+	// The arms' slow gradient-noise sway with the breath's swing.
+	void TickArmsSway(FLOAT D);
+	// The breath of a body standing still: spine, neck and arms rise and fall, deeper after a run
+	// (bStanding: the standing variant, spine and neck only).
+	void TickBreathing(FLOAT D, UBOOL bStanding);
+	// The sway's noise phases back at their start, the speed ring emptied.
+	void ResetSway();
+	// The level's gradient noise at one of the five sway phases (0 outside a level).
+	FLOAT SwayNoise(INT Phase) const;
 	void TickBlendedPoses(FLOAT D);
 	void ApplyPose(DWORD Bit, FLOAT Weight);
 	void TickFixedPoses();
