@@ -1,5 +1,6 @@
-// The controller's small services: nested input ignoring, the cached sight
-// lines between pawns, the speed history of its tick, stopping the rumble, and
+// The controller's small services: its tick's own steps (repeat fire, the
+// frame's marks), nested input ignoring, the cached sight lines between pawns,
+// the speed history of its tick, stopping the rumble, and
 // the little natives the script calls (angle distance, camera mirror, no-op,
 // always true, the menu-level answer).
 #include "game/Pawns/EPlayerController.h"
@@ -25,16 +26,17 @@ namespace
 	DWORD EyeTraceFlags(INT TraceType) { return 0x17 | (TraceType == 1 ? 0x8000 : 0) | (TraceType == 5 ? 0x400000 : 0); }
 	FVector EyePoint(const APawn* Pawn) { return Pawn->Location + FVector(0.f, 0.f, Pawn->IsCrouched() ? 40.f : 70.f); }
 	UBOOL IsGone(AActor* Actor) { return !Actor || Actor->IsPendingDelete(); }
-	constexpr DWORD PlayerControllerFlag = 0x1;
 }
 
 UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
 	if (!Pawn) return Ticked;
+	CheckRepeatFire(DeltaSeconds);
 	// One bone re-measured a frame keeps the light NPC sight reads current.
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
-	ControllerFlags &= ~PlayerControllerFlag;
+	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);
+	ControllerFlags &= ~static_cast<DWORD>(PCF_FrameMark);
 	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.
 	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)
@@ -49,6 +51,18 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	return Ticked;
 }
 
+void AEPlayerController::CheckRepeatFire(FLOAT DeltaSeconds)
+{
+	if (FireInput > 0.9f && !(MoveFlags & (PMF_NoRepeatFireA | PMF_NoRepeatFireB)) && CurrentWeapon && CurrentWeapon == MainGun
+		&& !(ControllerFlags & (PCF_IgnoreInput | PCF_ScriptHold)))
+	{
+		struct { FLOAT DeltaTime; } Parms{DeltaSeconds};
+		RaiseEvent(FName(TEXT("CheckRepeatFire")), &Parms);
+	}
+	else
+		RepeatFireTime = 0.f;
+}
+
 AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType)
 {
 	if (!PawnA || !PawnB || !Level) return nullptr;
@@ -59,7 +73,7 @@ AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceT
 
 AActor* AEPlayerController::GetTimedEntry(APawn* PawnA, APawn* PawnB)
 {
-	const INT TraceType = (ControllerFlags & PlayerControllerFlag) ? 1 : 2;
+	const INT TraceType = (ControllerFlags & PCF_FrameMark) ? 1 : 2;
 	for (INT i = 0; i < TimedEntries.Num(); ++i)
 	{
 		FTimedEntry& E = TimedEntries(i);
