@@ -171,6 +171,9 @@ class AEPlayerController : public APlayerController
 	void EndIgnoreInput();
 	// The rumble object starts over and every viewport's force feedback falls to nothing.
 	void StopRumble();
+	// Hands a code, its value and its text to the player's in-game menus; false when the
+	// player has none to take them.
+	UBOOL ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra);
 	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
 	// Whether the point is within Radius of the pawn horizontally and not behind it along Direction.
 	static UBOOL IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction);

@@ -10,6 +10,8 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptEvents.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/Level/Level.h"
@@ -62,6 +64,25 @@ void AEPlayerController::CheckRepeatFire(FLOAT DeltaSeconds)
 	else
 		RepeatFireTime = 0.f;
 }
+
+UBOOL AEPlayerController::ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra)
+{
+	UViewport* Viewport = Cast<UViewport>(Player);
+	if (!Viewport || !appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction)) return 0;
+	SendMenuEvent(Code, Value, Extra ? Extra : TEXT(""));
+	return 1;
+}
+
+static void intAEPlayerControllerexecForwardToInteraction(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Code)
+	P_GET(INT, Value)
+	P_GET(FString, Extra)
+	P_FINISH
+	if (AEPlayerController* C = Cast<AEPlayerController>(Self)) C->ForwardToInteraction(Code, Value, *Extra);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecForwardToInteraction, 1206)
 
 AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType)
 {
