@@ -251,7 +251,9 @@ TEST_F(KeyWalkTest, TheStickThroughTheDefaultBindingsWalksThePawnItsWay)
 			EXPECT_NEAR(C->InputStrafe, K.Strafe, 1e-4f);
 			const FVector Moved = Pawn->Location - Start;
 			if (K.DirX == 0.f && K.DirY == 0.f)
+			{
 				EXPECT_NEAR(Moved.Size(), 0.f, 0.01f) << "the pawn stands";
+			}
 			else
 			{
 				EXPECT_GT(Moved.X * K.DirX + Moved.Y * K.DirY, 5.f) << "the pawn goes the stick's way";
@@ -259,9 +261,15 @@ TEST_F(KeyWalkTest, TheStickThroughTheDefaultBindingsWalksThePawnItsWay)
 			}
 			// The fraction rises by at most 2 a second; the ground speed follows it on the curve.
 			EXPECT_LE(C->SpeedFraction, 2.f * 0.05f * Frames + 1e-4f);
-			if (K.Fraction >= 0.f) EXPECT_NEAR(C->SpeedFraction, K.Fraction, 1e-3f);
+			if (K.Fraction >= 0.f)
+			{
+				EXPECT_NEAR(C->SpeedFraction, K.Fraction, 1e-3f);
+			}
 			if (K.Forward == 1.f) FullSpeed = Pawn->GroundSpeed;
-			if (K.Forward == 0.5f) EXPECT_LT(Pawn->GroundSpeed, FullSpeed) << "half way walks slower";
+			if (K.Forward == 0.5f)
+			{
+				EXPECT_LT(Pawn->GroundSpeed, FullSpeed) << "half way walks slower";
+			}
 			Input->InputAxis(JoyX, 0.f, 0.05f);
 			Input->InputAxis(JoyY, 0.f, 0.05f);
 		}

@@ -69,7 +69,10 @@ namespace
 			EXPECT_EQ(R.Inst->GetChannelSequence(C.Channel), C.Plays ? HeadTestName(C.Plays) : FName(NAME_None));
 			EXPECT_EQ(R.Inst->Channels(C.Channel).StartBone, R.Mesh->FindBone(HeadTestName(TEXT("B Spine1"))));
 			EXPECT_EQ(IsHeld(R.Inst, C.Channel), C.Frame >= 0.f);
-			if (C.Frame >= 0.f) EXPECT_FLOAT_EQ(R.Inst->GetChannelFrame(C.Channel), C.Frame);
+			if (C.Frame >= 0.f)
+			{
+				EXPECT_FLOAT_EQ(R.Inst->GetChannelFrame(C.Channel), C.Frame);
+			}
 		}
 	}
 

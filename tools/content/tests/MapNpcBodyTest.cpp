@@ -3,6 +3,7 @@
 // and it turns its head toward a point beside it within its look limits.
 #include "FirstMapPlay.h"
 
+#include "core/Object/UnObjectTable.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Mesh/SkeletalMesh.h"
