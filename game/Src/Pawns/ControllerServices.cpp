@@ -180,6 +180,8 @@ static void intAEPlayerControllerexecNoOp(UObject* Self, FScriptFrame& Stack, vo
 	P_FINISH
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecNoOp, 1201)
+// The item-class listing gives script nothing back: doing nothing serves every caller.
+static BYTE intAEPlayerControllerexecListItemClasses_Registered = appRegisterNative(1165, &intAEPlayerControllerexecNoOp);
 
 static void intAEPlayerControllerexecAlwaysTrue(UObject* Self, FScriptFrame& Stack, void* Result)
 {
