@@ -321,6 +321,16 @@ class AEPawn : public APawn
 	FLOAT AnimLengthRatio(FName A, FName B) const;
 	UBOOL eventIsJumpingForward();
 	UBOOL eventIsWaiting();
+	// Script's wish for a wait animation (0), to crouch (1) or to stand (2) while idle.
+	UBOOL eventIsExtraWaiting(INT Kind);
+	// An upper body that moved in step with an action lets go: the layers cross-fade back over
+	// a second and the walk stands still under the idle layer.
+	void EndSynchronisedUpperBody();
+	// The upper body's synchronisation ends (the layers cross-fade back over Time) unless a
+	// cross-fade still runs; false when there was nothing to end.
+	UBOOL ReleaseSynchronisedUpperBody(FLOAT Time);
+	// The player's controller says its player is waiting (no idle fidgets then).
+	UBOOL IsControllerWaiting() const;
 
 	// --- Procedural bones ----------------------------------------------------------------
 	// A fading rotation of one bone (rates per second in and out, starting weight); false

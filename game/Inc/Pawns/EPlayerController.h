@@ -125,6 +125,8 @@ class AEPlayerController : public APlayerController
 	AActor* SecondaryWeapon = nullptr;
 	AActor* CurrentWeapon = nullptr;
 	FLOAT RepeatFireTime = 0.f;
+	// Script's: the player is waiting, so the standing pawn plays no idle fidget.
+	INT bWaiting = 0;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
