@@ -1,6 +1,6 @@
 # Plays the first map's time demo in a private home and reads the log: the
-# demo walks the player's pawn along the corridor, so its base channel must
-# have played the body's walk.
+# demo walks the player's pawn along the corridor, crouching for a stretch,
+# so its base channel must have played the body's walk and crouched walk.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/run")
 set(ENV{XDG_DATA_HOME} "${WORK}/data")
@@ -17,13 +17,26 @@ if(NOT rc EQUAL 0)
 endif()
 file(STRINGS "${LOG}" plays REGEX "Anim: the player's pawn .* plays .* on its base channel")
 file(REMOVE "${LOG}")
-set(walked FALSE)
+# The demo walks, crouches on the way and stands again: the base channel
+# shows the walk, the crouched walk, then the walk once more, in that order.
+set(expected Walk CrouchWalk Walk)
+set(seen "")
 foreach(line IN LISTS plays)
-  if(line MATCHES " plays Walk on its base channel")
-    set(walked TRUE)
+  if(line MATCHES " plays ([A-Za-z]+) on its base channel")
+    list(APPEND seen "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-if(NOT walked)
-  message(FATAL_ERROR "the player's base channel never played the walk; it played: '${plays}'")
+set(next 0)
+list(LENGTH expected wanted)
+foreach(name IN LISTS seen)
+  if(next LESS wanted)
+    list(GET expected ${next} want)
+    if(name STREQUAL want)
+      math(EXPR next "${next} + 1")
+    endif()
+  endif()
+endforeach()
+if(NOT next EQUAL wanted)
+  message(FATAL_ERROR "the player's base channel did not walk, crouch-walk and walk again; it played: '${seen}'")
 endif()
 message(STATUS "${plays}")

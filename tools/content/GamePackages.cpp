@@ -24,7 +24,7 @@ namespace
 		if (P && P->Offset + static_cast<INT>(sizeof(T)) <= Class->Defaults.Num()) std::memcpy(&Class->Defaults(P->Offset), &Value, sizeof(T));
 	}
 
-	// The player's pawn class draws the body, idles and walks on it.
+	// The player's pawn class draws the body, idles, walks and runs on it, standing and crouched.
 	bool GiveThePawnItsBody(UObject* Package, FString& Error)
 	{
 		UClass* Pawn = FindObject<UClass>(Package, appGameScriptClassAt(0).Name);
@@ -37,8 +37,14 @@ namespace
 		if (!Body) return false;
 		SetClassDefault<UObject*>(Pawn, TEXT("Mesh"), Body);
 		SetClassDefault<BYTE>(Pawn, TEXT("DrawType"), DrawAsMesh);
-		if (Pawn->FindProperty(TEXT("IdleAnim"))) SetClassDefault<FName>(Pawn, TEXT("IdleAnim"), FName(PAWN_BODY_IDLE));
-		if (Pawn->FindProperty(TEXT("WalkAnim"))) SetClassDefault<FName>(Pawn, TEXT("WalkAnim"), FName(PAWN_BODY_WALK));
+		// The base set of both postures; crouched, the run layer is the crouched walk itself.
+		const struct { const TCHAR* Property; const TCHAR* Sequence; } BaseSet[] = {
+			{TEXT("IdleAnim"), PAWN_BODY_IDLE}, {TEXT("WalkAnim"), PAWN_BODY_WALK}, {TEXT("RunAnim"), PAWN_BODY_RUN},
+			{TEXT("CrouchIdleAnim"), PAWN_BODY_CROUCH_IDLE}, {TEXT("CrouchWalkAnim"), PAWN_BODY_CROUCH_WALK},
+			{TEXT("CrouchRunAnim"), PAWN_BODY_CROUCH_WALK},
+		};
+		for (const auto& B : BaseSet)
+			if (Pawn->FindProperty(B.Property)) SetClassDefault<FName>(Pawn, B.Property, FName(B.Sequence));
 		return true;
 	}
 }

@@ -1,7 +1,7 @@
 // The pawn body is built the way a modelling tool would hand it over: a
 // skeleton in its reference pose, boxes weighted each to one bone, a looping
-// idle keyed on the spine and the arms and a looping walk that swings the
-// legs and arms. The mesh builder splits it
+// idle keyed on the spine and the arms, a looping walk and run that swing the
+// legs and arms, and the crouched idle and walk on bent knees. The mesh builder splits it
 // into sections a draw can skin.
 #include "PawnBody.h"
 
@@ -69,15 +69,17 @@ namespace
 		{ 15, FVector(0, -16, 11), FVector(2.5f, 2.5f, 7) },
 	};
 
-	// The idle and the walk: 30 frames at 30 a second, keys at 0, 15 and 30.
-	constexpr INT IdleFrames = 30;
-	constexpr INT WalkFrames = 30;
+	// The cycles last 30 frames at 30 a second (the run 20), keyed at their start, middle and end.
+	constexpr INT CycleFrames = 30;
+	constexpr INT RunFrames = 20;
 
 	FQuaternion About(const FVector& Axis, FLOAT Radians)
 	{
 		const FLOAT S = std::sin(Radians * 0.5f);
 		return FQuaternion(Axis.X * S, Axis.Y * S, Axis.Z * S, std::cos(Radians * 0.5f));
 	}
+
+	const FQuaternion NoTurn(0, 0, 0, 1);
 
 	// The turn of a bone at the idle's middle key: the chest leans, the arms swing out.
 	FQuaternion IdleTurn(INT Bone)
@@ -90,29 +92,75 @@ namespace
 		case 12: return About(FVector(1, 0, 0), -0.12f);
 		case 14: return About(FVector(1, 0, 0), 0.12f);
 		case 13: case 15: return About(FVector(0, 1, 0), -0.15f);
-		default: return FQuaternion(0, 0, 0, 1);
+		default: return NoTurn;
 		}
 	}
 
-	// The turn of a bone at the walk's first key: the left leg strides forward
-	// (a turn about Y against the swing of the hanging bone), the right leg
-	// back, each arm against its leg, the knee behind bent. The middle key is
-	// the same stride on the other side.
-	FQuaternion WalkTurn(INT Bone, UBOOL bOtherSide)
+	// The turn of a bone in a stride, Stride the share of a full walking
+	// stride (the run takes longer ones): the left leg forward (a turn about Y
+	// against the swing of the hanging bone), the right leg back, each arm
+	// against its leg, the knee behind bent. The other side is the same stride
+	// mirrored.
+	FQuaternion StrideTurn(INT Bone, UBOOL bOtherSide, FLOAT Stride)
 	{
 		const FLOAT Side = bOtherSide ? -1.f : 1.f;
 		switch (Bone)
 		{
-		case 6: return About(FVector(0, 1, 0), -0.35f * Side);
-		case 9: return About(FVector(0, 1, 0), 0.35f * Side);
-		case 7: return About(FVector(0, 1, 0), bOtherSide ? 0.3f : 0.05f);
-		case 10: return About(FVector(0, 1, 0), bOtherSide ? 0.05f : 0.3f);
-		case 12: return About(FVector(0, 1, 0), 0.25f * Side);
-		case 14: return About(FVector(0, 1, 0), -0.25f * Side);
-		case 2: return About(FVector(0, 0, 1), 0.04f * Side);
-		default: return FQuaternion(0, 0, 0, 1);
+		case 6: return About(FVector(0, 1, 0), -0.35f * Side * Stride);
+		case 9: return About(FVector(0, 1, 0), 0.35f * Side * Stride);
+		case 7: return About(FVector(0, 1, 0), (bOtherSide ? 0.3f : 0.05f) * Stride);
+		case 10: return About(FVector(0, 1, 0), (bOtherSide ? 0.05f : 0.3f) * Stride);
+		case 12: return About(FVector(0, 1, 0), 0.25f * Side * Stride);
+		case 14: return About(FVector(0, 1, 0), -0.25f * Side * Stride);
+		case 2: return About(FVector(0, 0, 1), 0.04f * Side * Stride);
+		default: return NoTurn;
 		}
 	}
+
+	// Crouched, the cylinder is 28 units lower (16 in the mesh's units): the
+	// thighs come forward and the knees bend by twice as much, which lifts
+	// the feet by that (each leg bone is 20 long: 40 cos a = 24), the feet stay
+	// flat, the back leans over them and the arms hang forward. Stride adds a
+	// short step on the first side; Breath the idle's lean.
+	FQuaternion CrouchTurn(INT Bone, FLOAT Stride, FLOAT Breath)
+	{
+		constexpr FLOAT Hip = 0.9273f;
+		const FVector Y(0, 1, 0);
+		switch (Bone)
+		{
+		case 6: return About(Y, -Hip - 0.3f * Stride);
+		case 9: return About(Y, -Hip + 0.3f * Stride);
+		case 7: case 10: return About(Y, 2.f * Hip);
+		case 8: case 11: return About(Y, -Hip);
+		case 1: return About(Y, 0.35f + 0.03f * Breath);
+		case 2: return About(Y, 0.1f + 0.04f * Breath);
+		case 12: return About(Y, -0.3f + 0.2f * Stride);
+		case 14: return About(Y, -0.3f - 0.2f * Stride);
+		case 13: case 15: return About(Y, -0.4f);
+		default: return NoTurn;
+		}
+	}
+
+	// Each sequence's turn of a bone at a key (0 start, 1 middle, 2 end: the end repeats the start).
+	FQuaternion IdleKey(INT Bone, INT Key) { return Key == 1 ? IdleTurn(Bone) : NoTurn; }
+	FQuaternion WalkKey(INT Bone, INT Key) { return StrideTurn(Bone, Key == 1, 1.f); }
+	FQuaternion RunKey(INT Bone, INT Key) { return StrideTurn(Bone, Key == 1, 1.6f); }
+	FQuaternion CrouchIdleKey(INT Bone, INT Key) { return CrouchTurn(Bone, 0.f, Key == 1 ? 1.f : 0.f); }
+	FQuaternion CrouchWalkKey(INT Bone, INT Key) { return CrouchTurn(Bone, Key == 1 ? -1.f : 1.f, 0.f); }
+
+	struct FBodySequence
+	{
+		const TCHAR* Name;
+		INT Frames;
+		FQuaternion (*Turn)(INT Bone, INT Key);
+	};
+	const FBodySequence Sequences[] = {
+		{ PAWN_BODY_IDLE, CycleFrames, IdleKey },
+		{ PAWN_BODY_WALK, CycleFrames, WalkKey },
+		{ PAWN_BODY_RUN, RunFrames, RunKey },
+		{ PAWN_BODY_CROUCH_IDLE, CycleFrames, CrouchIdleKey },
+		{ PAWN_BODY_CROUCH_WALK, CycleFrames, CrouchWalkKey },
+	};
 
 	// One bone's track over Frames: 8-bit key times, 48-bit rotations, float
 	// positions, with keys at the start, the middle and the end.
@@ -143,16 +191,10 @@ namespace
 		return T;
 	}
 
-	AnalogTrack IdleTrack(INT Bone)
+	AnalogTrack BodyTrack(INT Bone, const FBodySequence& Seq)
 	{
-		const FQuaternion Turns[3] = { FQuaternion(0, 0, 0, 1), IdleTurn(Bone), FQuaternion(0, 0, 0, 1) };
-		return SequenceTrack(Bone, IdleFrames, Turns);
-	}
-
-	AnalogTrack WalkTrack(INT Bone)
-	{
-		const FQuaternion Turns[3] = { WalkTurn(Bone, 0), WalkTurn(Bone, 1), WalkTurn(Bone, 0) };
-		return SequenceTrack(Bone, WalkFrames, Turns);
+		const FQuaternion Turns[3] = { Seq.Turn(Bone, 0), Seq.Turn(Bone, 1), Seq.Turn(Bone, 2) };
+		return SequenceTrack(Bone, Seq.Frames, Turns);
 	}
 
 	// One motion per sequence, in the order of the sequences.
@@ -210,8 +252,7 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 	// The constructor draws two stamps from the random generator: the same every run.
 	Mesh->MeshStampA = 0.f;
 	Mesh->MeshStampB = 0;
-	AddMotion(Anim, IdleFrames);
-	AddMotion(Anim, WalkFrames);
+	for (const FBodySequence& Seq : Sequences) AddMotion(Anim, Seq.Frames);
 	for (INT b = 0; b < BoneCount; ++b)
 	{
 		FSkelBone Bone;
@@ -222,11 +263,9 @@ USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error)
 		FAnimBone Track;
 		Track.Name = Bone.Name;
 		Anim->AnimBones.AddItem(Track);
-		Anim->Motions(0).AnimTracks.AddItem(IdleTrack(b));
-		Anim->Motions(1).AnimTracks.AddItem(WalkTrack(b));
+		for (INT m = 0; m < Anim->Motions.Num(); ++m) Anim->Motions(m).AnimTracks.AddItem(BodyTrack(b, Sequences[m]));
 	}
-	AddSequence(Anim, PAWN_BODY_IDLE, IdleFrames);
-	AddSequence(Anim, PAWN_BODY_WALK, WalkFrames);
+	for (const FBodySequence& Seq : Sequences) AddSequence(Anim, Seq.Name, Seq.Frames);
 
 	TArray<FSkinBuildPoint> Points;
 	TArray<FSkinBuildWedge> Wedges;

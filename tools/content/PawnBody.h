@@ -1,6 +1,7 @@
 // The player pawn's body: a small skeletal mesh of boxes on a skeleton named
 // as the character code expects, with an idle sequence that breathes and
-// sways its arms and a walk that swings the legs.
+// sways its arms, a walk and a run that swing the legs, and their crouched
+// forms on bent knees.
 #pragma once
 
 #include "core/Base/Strings.h"
@@ -8,9 +9,12 @@
 class UObject;
 class USkeletalMesh;
 
-// The idle and walk sequences' names.
+// The sequences' names.
 #define PAWN_BODY_IDLE TEXT("Idle")
 #define PAWN_BODY_WALK TEXT("Walk")
+#define PAWN_BODY_RUN TEXT("Run")
+#define PAWN_BODY_CROUCH_IDLE TEXT("CrouchIdle")
+#define PAWN_BODY_CROUCH_WALK TEXT("CrouchWalk")
 
 // The body and its animation set, made in Outer; none, with Error, when it cannot be built.
 USkeletalMesh* appBuildPawnBody(UObject* Outer, FString& Error);

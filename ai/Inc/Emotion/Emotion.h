@@ -6,6 +6,7 @@
 
 #include "core/Base/DynamicArray.h"
 #include "core/Object/UnObject.h"
+#include "game/Pawns/PawnEmotion.h"
 
 class APawn;
 
@@ -35,7 +36,7 @@ struct FQueuedEmotion
 	FLOAT TimeLeft = 0.f;
 };
 
-class UEEmotion : public UObject
+class UEEmotion : public UObject, public FPawnEmotion
 {
 	DECLARE_CLASS(UEEmotion, UObject, 0, Tessera)
 
@@ -66,6 +67,8 @@ public:
 	void ClearAll();
 	// Ages the slots, feeds the queue and shows the highest-priority emotion.
 	void Tick(FLOAT DeltaSeconds);
+	// The owner's tick runs it every frame.
+	void TickEmotion(FLOAT DeltaSeconds) override { Tick(DeltaSeconds); }
 	// The weighted pick of the emotion's animations; 0 while the owner's mesh lists none.
 	INT PickAnim(BYTE Emotion) const;
 	// The priority of the emotion's row of the owner's animation table; -1 without a row.

@@ -222,6 +222,8 @@ UBOOL AEAIController::Tick(FLOAT DeltaSeconds, INT TickType)
 		}
 	}
 	if (!FocusPoint.IsZero() && EPawn) EPawn->LookAtPoint(FocusPoint);
+	// The body shows every frame what it does: its walk while it moves, its idle while it stands.
+	if (EPawn) EPawn->UpdateLocomotion(0);
 
 	LastTickMs = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	return 1;

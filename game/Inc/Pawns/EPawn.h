@@ -13,6 +13,7 @@ class USkeletalMeshInstance;
 struct FMeshAnimSeq;
 struct FBoneFadeController;
 struct FDirectionalAnimSet;
+struct FHeadTrackingRequest;
 
 // Bits of AEPawn::PawnFlagsA.
 enum EPawnFlagsA : DWORD
@@ -294,6 +295,17 @@ class AEPawn : public APawn
 	void PlayWaitAnim(UBOOL bFlag);
 	void PlayFullBodyClearing(FName Anim, FLOAT Rate, FLOAT Tween);
 	void PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeepRecovery, UBOOL bHardCut);
+	// One layer on its own channel: faded to Alpha over FadeTime, the animation (if any) played
+	// on it, and with a StartFraction in 0..1 held at that point of the animation.
+	void PlayAnimOnChannel(INT Channel, FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bLoop, UBOOL bSwitch,
+		FLOAT Alpha, FLOAT FadeTime, FName StartBone, FLOAT StartFraction);
+	// A head pose held on the two channels of its pair, alternating between them so that a new
+	// pose fades in while the old one fades out; only while a player is near and not facing the
+	// pawn's way, else the head channels fade out.
+	virtual void UpdateHeadTracking(const FHeadTrackingRequest& Request);
+	void StartHeadTracking(FLOAT AlphaLower, FLOAT TimeLower, FLOAT AlphaUpper, FLOAT TimeUpper);
+	void StopHeadTracking();
+	UBOOL IsHeadTrackingWanted() const;
 	void StartOverlay(FName Anim, FLOAT StartAlpha, FLOAT TargetAlpha, FLOAT Rate, FLOAT StartPhase, UBOOL bEndOnTarget);
 	void StepOverlayFade();
 	// The forward or backward cycle by the movement's direction against the facing, with the
@@ -309,6 +321,16 @@ class AEPawn : public APawn
 	FLOAT AnimLengthRatio(FName A, FName B) const;
 	UBOOL eventIsJumpingForward();
 	UBOOL eventIsWaiting();
+	// Script's wish for a wait animation (0), to crouch (1) or to stand (2) while idle.
+	UBOOL eventIsExtraWaiting(INT Kind);
+	// An upper body that moved in step with an action lets go: the layers cross-fade back over
+	// a second and the walk stands still under the idle layer.
+	void EndSynchronisedUpperBody();
+	// The upper body's synchronisation ends (the layers cross-fade back over Time) unless a
+	// cross-fade still runs; false when there was nothing to end.
+	UBOOL ReleaseSynchronisedUpperBody(FLOAT Time);
+	// The player's controller says its player is waiting (no idle fidgets then).
+	UBOOL IsControllerWaiting() const;
 
 	// --- Procedural bones ----------------------------------------------------------------
 	// A fading rotation of one bone (rates per second in and out, starting weight); false
@@ -319,6 +341,15 @@ class AEPawn : public APawn
 	// The late per-frame update of the procedural bones (its delta held to 0..0.33 s).
 	void TickGame(FLOAT DeltaSeconds) override;
 	void TickGlances(FLOAT D);
+	// The arms' slow gradient-noise sway with the breath's swing.
+	void TickArmsSway(FLOAT D);
+	// The breath of a body standing still: spine, neck and arms rise and fall, deeper after a run
+	// (bStanding: the standing variant, spine and neck only).
+	void TickBreathing(FLOAT D, UBOOL bStanding);
+	// The sway's noise phases back at their start, the speed ring emptied.
+	void ResetSway();
+	// The level's gradient noise at one of the five sway phases (0 outside a level).
+	FLOAT SwayNoise(INT Phase) const;
 	void TickBlendedPoses(FLOAT D);
 	void ApplyPose(DWORD Bit, FLOAT Weight);
 	void TickFixedPoses();

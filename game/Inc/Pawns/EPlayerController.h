@@ -24,10 +24,15 @@ struct FPlayerAxes
 	UBOOL bDuck = 0;
 };
 
-// Bits of AEPlayerController::MoveFlags the camera reads.
+// Bits of AEPlayerController::MoveFlags.
 enum EPlayerMoveFlags : DWORD
 {
+	// Either keeps the held trigger from firing again and the close action from starting.
+	PMF_NoRepeatFireA = 0x1,
+	PMF_NoRepeatFireB = 0x1000,
 	PMF_MirrorCameraYaw = 0x8,
+	// Script's mark for the frame, cleared by every tick.
+	PMF_FrameMark = 0x100,
 	PMF_MirrorCameraOffset = 0x8000,
 };
 
@@ -65,6 +70,9 @@ enum
 	// The controller's flag word: input is ignored; an interaction GUI is shown.
 	PCF_IgnoreInput = 0x40,
 	PCF_InteractionGUIShown = 0x20,
+	// Script's marks for the frame: the first is cleared by every tick, the second stops repeat fire.
+	PCF_FrameMark = 0x1,
+	PCF_ScriptHold = 0x100,
 	PLAYER_SPEED_HISTORY = 10,
 	// Interaction types 1..8 (1 the hacking GUI), each with its GUI actor.
 	INTERACTION_GUI_TYPES = 8,
@@ -111,10 +119,22 @@ class AEPlayerController : public APlayerController
 	INT IgnoreInputCount = 0;
 	FLOAT SpeedHistory[PLAYER_SPEED_HISTORY] = {};
 	INT SpeedHistoryIndex = 0;
+	// The fire input 0..1, the weapon slots and script's repeat-fire timer.
+	FLOAT FireInput = 0.f;
+	AActor* MainGun = nullptr;
+	AActor* SecondaryWeapon = nullptr;
+	AActor* CurrentWeapon = nullptr;
+	FLOAT RepeatFireTime = 0.f;
+	// Script's: the player is waiting, so the standing pawn plays no idle fidget.
+	INT bWaiting = 0;
 
-	// The engine's player tick, then the controller's own steps: the cached
-	// sight lines age and the speed history takes the pawn's speed.
+	// The engine's player tick, then the controller's own steps: repeat fire,
+	// the pawn's light, the frame's marks cleared, the locomotion step, the
+	// cached sight lines age and the speed history takes the pawn's speed.
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// The main gun in hand with its trigger held and nothing holding it: script fires again;
+	// otherwise its timer starts over.
+	void CheckRepeatFire(FLOAT DeltaSeconds);
 
 	// The right arm's throw-ready pose (channel 15) for the thing in the pawn's
 	// hands, by the thing's size class; faded out when the hands hold nothing
@@ -153,6 +173,9 @@ class AEPlayerController : public APlayerController
 	void EndIgnoreInput();
 	// The rumble object starts over and every viewport's force feedback falls to nothing.
 	void StopRumble();
+	// Hands a code, its value and its text to the player's in-game menus; false when the
+	// player has none to take them.
+	UBOOL ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra);
 	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
 	// Whether the point is within Radius of the pawn horizontally and not behind it along Direction.
 	static UBOOL IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction);

@@ -34,6 +34,16 @@ struct FDirectionalAnimSet
 	FName Forward, Backward, Left, Right, Extra;
 };
 
+// A head-tracking pose asked for: held on one of the two head pairs, faded in
+// over FadeTime (the standing pair 11/12 with bStandingPair, else 13/14).
+struct FHeadTrackingRequest
+{
+	FName Anim;
+	FLOAT Alpha = 1.f;
+	FLOAT FadeTime = 0.5f;
+	UBOOL bStandingPair = 0;
+};
+
 // Below this a partner channel's weight no longer counts as a running cross-fade.
 constexpr FLOAT PAWN_CROSSFADE_EPSILON = 0.0001f;
 
@@ -55,6 +65,8 @@ public:
 	void SetAlpha(INT Channel, FLOAT Weight) const;
 	void ClearBlend(INT Channel, FName StartBone = NAME_None) const;
 	void SetFrame(INT Channel, FLOAT Frame) const;
+	// Holds the channel at its frame (it no longer advances) until it plays again.
+	void Hold(INT Channel) const;
 	// The sequence's length in seconds; 0 when the mesh lacks it.
 	FLOAT Length(FName Anim) const;
 

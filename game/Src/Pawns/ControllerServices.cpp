@@ -1,5 +1,6 @@
-// The controller's small services: nested input ignoring, the cached sight
-// lines between pawns, the speed history of its tick, stopping the rumble, and
+// The controller's small services: its tick's own steps (repeat fire, the
+// frame's marks), nested input ignoring, the cached sight lines between pawns,
+// the speed history of its tick, stopping the rumble, and
 // the little natives the script calls (angle distance, camera mirror, no-op,
 // always true, the menu-level answer).
 #include "game/Pawns/EPlayerController.h"
@@ -9,6 +10,8 @@
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "core/Script/ScriptEvents.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/LevelServices.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/Level/Level.h"
@@ -25,16 +28,17 @@ namespace
 	DWORD EyeTraceFlags(INT TraceType) { return 0x17 | (TraceType == 1 ? 0x8000 : 0) | (TraceType == 5 ? 0x400000 : 0); }
 	FVector EyePoint(const APawn* Pawn) { return Pawn->Location + FVector(0.f, 0.f, Pawn->IsCrouched() ? 40.f : 70.f); }
 	UBOOL IsGone(AActor* Actor) { return !Actor || Actor->IsPendingDelete(); }
-	constexpr DWORD PlayerControllerFlag = 0x1;
 }
 
 UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 {
 	const UBOOL Ticked = APlayerController::Tick(DeltaSeconds, TickType);
 	if (!Pawn) return Ticked;
+	CheckRepeatFire(DeltaSeconds);
 	// One bone re-measured a frame keeps the light NPC sight reads current.
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
-	ControllerFlags &= ~PlayerControllerFlag;
+	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);
+	ControllerFlags &= ~static_cast<DWORD>(PCF_FrameMark);
 	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.
 	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)
@@ -49,6 +53,37 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	return Ticked;
 }
 
+void AEPlayerController::CheckRepeatFire(FLOAT DeltaSeconds)
+{
+	if (FireInput > 0.9f && !(MoveFlags & (PMF_NoRepeatFireA | PMF_NoRepeatFireB)) && CurrentWeapon && CurrentWeapon == MainGun
+		&& !(ControllerFlags & (PCF_IgnoreInput | PCF_ScriptHold)))
+	{
+		struct { FLOAT DeltaTime; } Parms{DeltaSeconds};
+		RaiseEvent(FName(TEXT("CheckRepeatFire")), &Parms);
+	}
+	else
+		RepeatFireTime = 0.f;
+}
+
+UBOOL AEPlayerController::ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra)
+{
+	UViewport* Viewport = Cast<UViewport>(Player);
+	if (!Viewport || !appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction)) return 0;
+	SendMenuEvent(Code, Value, Extra ? Extra : TEXT(""));
+	return 1;
+}
+
+static void intAEPlayerControllerexecForwardToInteraction(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Code)
+	P_GET(INT, Value)
+	P_GET(FString, Extra)
+	P_FINISH
+	if (AEPlayerController* C = Cast<AEPlayerController>(Self)) C->ForwardToInteraction(Code, Value, *Extra);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecForwardToInteraction, 1206)
+
 AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType)
 {
 	if (!PawnA || !PawnB || !Level) return nullptr;
@@ -59,7 +94,7 @@ AActor* AEPlayerController::TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceT
 
 AActor* AEPlayerController::GetTimedEntry(APawn* PawnA, APawn* PawnB)
 {
-	const INT TraceType = (ControllerFlags & PlayerControllerFlag) ? 1 : 2;
+	const INT TraceType = (ControllerFlags & PCF_FrameMark) ? 1 : 2;
 	for (INT i = 0; i < TimedEntries.Num(); ++i)
 	{
 		FTimedEntry& E = TimedEntries(i);
@@ -145,6 +180,8 @@ static void intAEPlayerControllerexecNoOp(UObject* Self, FScriptFrame& Stack, vo
 	P_FINISH
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecNoOp, 1201)
+// The item-class listing gives script nothing back: doing nothing serves every caller.
+static BYTE intAEPlayerControllerexecListItemClasses_Registered = appRegisterNative(1165, &intAEPlayerControllerexecNoOp);
 
 static void intAEPlayerControllerexecAlwaysTrue(UObject* Self, FScriptFrame& Stack, void* Result)
 {

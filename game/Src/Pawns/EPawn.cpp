@@ -1,5 +1,6 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/NpcControllerLink.h"
+#include "game/Pawns/PawnEmotion.h"
 #include "game/Pawns/PawnAnimChannels.h"
 #include "../Rules/GameNativeMembers.h"
 
@@ -15,6 +16,7 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/AudioSubsystem.h"
+#include "engine/Client/PlayerInterfaces.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/Controller.h"
@@ -359,6 +361,7 @@ UBOOL AEPawn::Tick(FLOAT DeltaSeconds, INT TickType)
 	}
 	PawnFlagsB &= ~PAFB_RotatedByCarrier;
 	PawnFlags &= ~PawnMoveNotifyBit;
+	if (FPawnEmotion* Face = appInterfaceOf<FPawnEmotion>(Emotion)) Face->TickEmotion(DeltaSeconds);
 	if (!GIsEditor) TickEyes(Now);
 	TickMilliseconds = static_cast<FLOAT>((appSeconds() - Started) * 1000.0);
 	SampleSpeed(Now);

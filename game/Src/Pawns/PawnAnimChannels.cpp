@@ -4,10 +4,6 @@
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 
-namespace
-{
-}
-
 FName FPawnAnimChannels::Sequence(INT Channel) const
 {
 	return Instance ? Instance->GetChannelSequence(Channel) : FName(NAME_None);
@@ -68,6 +64,11 @@ void FPawnAnimChannels::ClearBlend(INT Channel, FName StartBone) const
 void FPawnAnimChannels::SetFrame(INT Channel, FLOAT Frame) const
 {
 	if (Instance) Instance->SetAnimFrame(Channel, Frame, 0);
+}
+
+void FPawnAnimChannels::Hold(INT Channel) const
+{
+	if (Instance) Instance->SetChannelFlag80(Channel, 1);
 }
 
 FLOAT FPawnAnimChannels::Length(FName Anim) const

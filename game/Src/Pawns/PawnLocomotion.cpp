@@ -9,9 +9,12 @@
 #include "core/Base/Parse.h"
 #include "core/Base/Strings.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
 #include "engine/Anim/MeshAnimation.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/LevelInfo.h"
+#include "game/Pawns/EPlayerController.h"
 
 #include <cmath>
 
@@ -52,6 +55,13 @@ UBOOL AEPawn::eventIsJumpingForward()
 {
 	struct { UBOOL ReturnValue; } Parms{0};
 	RaiseEvent(FName(TEXT("IsJumpingForward")), &Parms);
+	return Parms.ReturnValue;
+}
+
+UBOOL AEPawn::eventIsExtraWaiting(INT Kind)
+{
+	struct { INT Kind; UBOOL ReturnValue; } Parms{Kind, 0};
+	RaiseEvent(FName(TEXT("IsExtraWaiting")), &Parms);
 	return Parms.ReturnValue;
 }
 
@@ -145,13 +155,8 @@ void AEPawn::PlayerLocomotion()
 	else
 		IdleAlpha = 1.f - 4.f * U;
 	if (RunAlpha - Ch.Alpha(PAC_RunLayer) >= RunRiseLimit) RunAlpha = Ch.Alpha(PAC_RunLayer) + RunRiseLimit;
-	if ((PawnFlagsB & PAFB_UpperBodySynced) && !Ch.IsCrossFading())
+	if (ReleaseSynchronisedUpperBody(0.6f))
 	{
-		PawnFlagsB &= ~PAFB_UpperBodySynced;
-		Ch.CrossFade(PAC_Base, PAC_BasePartner, 1.f, 0.6f, 1);
-		Ch.CrossFade(PAC_IdleLayer, PAC_IdlePartner, 1.f, 0.6f, 1);
-		Ch.CrossFade(PAC_RunLayer, PAC_RunPartner, Blend, 0.6f, 0);
-		Ch.Fade(PAC_Fidget, 0.f, 0.1f, 1);
 		Tween = 0.f;
 		PawnFlagsB &= ~PAFB_StartAtPhase;
 	}
@@ -221,14 +226,8 @@ void AEPawn::NpcLocomotion(INT bNpcFlag)
 			Ch.SetFrame(PAC_Overlay, BaseFrame);
 		}
 	}
-	else if (!Ch.IsCrossFading())
-	{
-		PawnFlagsB &= ~PAFB_UpperBodySynced;
-		Ch.CrossFade(PAC_Base, PAC_BasePartner, 1.f, 0.6f, 1);
-		Ch.CrossFade(PAC_IdleLayer, PAC_IdlePartner, 1.f, 0.6f, 1);
-		Ch.CrossFade(PAC_RunLayer, PAC_RunPartner, Blend, 0.6f, 0);
-		Ch.Fade(PAC_Fidget, 0.f, 0.1f, 1);
-	}
+	else
+		ReleaseSynchronisedUpperBody(0.6f);
 	Ch.Fade(PAC_IdleLayer, 0.f, 0.1f, 1);
 }
 
@@ -255,12 +254,17 @@ void AEPawn::UpdateIdle(FLOAT TurnSpeed, FLOAT Tween, UBOOL bPostureChange)
 		return;
 	}
 	bWasCrouched = bCrouched;
+	const UBOOL bExtraWait = eventIsExtraWaiting(0);
+	const UBOOL bWantsCrouch = eventIsExtraWaiting(1);
+	const UBOOL bWantsStand = eventIsExtraWaiting(2);
 	for (INT Channel : {PAC_BasePartner, PAC_IdlePartner}) Ch.Fade(Channel, 0.f, 0.1f, 0);
 	for (INT Channel : {PAC_RunLayer, PAC_RunPartner}) Ch.Fade(Channel, 0.f, 0.1f, 1);
 	const FPostureSet Set = PostureSet(*this);
+	EndSynchronisedUpperBody();
+	if (!bCrouched && !ActionAnimLock && IsControllerWaiting()) StopFidget(0.3f);
 	// Standing into crouch (or back): the walk cycles swap under a cross-fade.
 	const FName OtherIdle = bCrouched ? IdleAnim : CrouchIdleAnim;
-	if (Ch.Sequence(PAC_IdleLayer) == OtherIdle && OtherIdle != FName(NAME_None))
+	if ((Ch.Sequence(PAC_IdleLayer) == OtherIdle && OtherIdle != FName(NAME_None)) || (bCrouched ? bWantsCrouch : bWantsStand))
 	{
 		StopFidget(0.3f);
 		if (!Ch.IsCrossFading())
@@ -305,8 +309,36 @@ void AEPawn::UpdateIdle(FLOAT TurnSpeed, FLOAT Tween, UBOOL bPostureChange)
 	else
 	{
 		PawnFlagsA &= ~PAFA_IdleFidget;
-		PlayWaitAnim(0);
+		PlayWaitAnim(bExtraWait);
 	}
+}
+
+UBOOL AEPawn::ReleaseSynchronisedUpperBody(FLOAT Time)
+{
+	const FPawnAnimChannels Ch(GetSkelInstance());
+	if (!Ch.Instance || !(PawnFlagsB & PAFB_UpperBodySynced) || Ch.IsCrossFading()) return 0;
+	PawnFlagsB &= ~PAFB_UpperBodySynced;
+	Ch.CrossFade(PAC_Base, PAC_BasePartner, 1.f, Time, 1);
+	Ch.CrossFade(PAC_IdleLayer, PAC_IdlePartner, 1.f, Time, 1);
+	Ch.CrossFade(PAC_RunLayer, PAC_RunPartner, PawnSpeedFraction, Time, 0);
+	Ch.Fade(PAC_Fidget, 0.f, 0.1f, 1);
+	return 1;
+}
+
+void AEPawn::EndSynchronisedUpperBody()
+{
+	if (!ReleaseSynchronisedUpperBody(1.f)) return;
+	const FPawnAnimChannels Ch(GetSkelInstance());
+	Ch.SetAlpha(PAC_RunLayer, 0.f);
+	Ch.SetAlpha(PAC_RunPartner, 0.f);
+	// The walk stands still under the idle layer until the pawn moves again.
+	Ch.Play(PAC_Base, PostureSet(*this).Walk, 0.f, 0.f, 1);
+}
+
+UBOOL AEPawn::IsControllerWaiting() const
+{
+	const AEPlayerController* C = Cast<AEPlayerController>(Controller);
+	return C && C->bWaiting != 0;
 }
 
 void AEPawn::PlayBaseSet(FLOAT StartFrame, FLOAT Tween, UBOOL bClearIdleBlend)
@@ -398,6 +430,45 @@ void AEPawn::PlayFullBodyFading(FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bKeep
 	}
 	Ch.Play(PAC_Base, Anim, Rate, Tween, 0);
 }
+
+void AEPawn::PlayAnimOnChannel(INT Channel, FName Anim, FLOAT Rate, FLOAT Tween, UBOOL bLoop, UBOOL bSwitch,
+	FLOAT Alpha, FLOAT FadeTime, FName StartBone, FLOAT StartFraction)
+{
+	const FPawnAnimChannels Ch(GetSkelInstance());
+	// A channel the instance cannot hold plays nothing.
+	if (!Ch.Instance || !Ch.Instance->EnsureChannel(Channel)) return;
+	Ch.ClearBlend(Channel, StartBone);
+	Ch.Fade(Channel, Alpha, FadeTime, 1);
+	if (Anim != FName(NAME_None))
+	{
+		if (HasAIFlag()) Anim = AnimVariantOf(Anim);
+		Ch.Play(Channel, Anim, Rate, Tween, bLoop, bSwitch);
+	}
+	if (StartFraction >= 0.f && StartFraction <= 1.f)
+	{
+		Ch.SetFrame(Channel, StartFraction);
+		Ch.Hold(Channel);
+	}
+}
+
+static void intAEPawnexecPlayAnimOnChannel(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FName, Anim)
+	P_GET_OPT(FLOAT, Alpha, 0.5f)
+	P_GET(FName, StartBone)
+	P_GET_OPT(FLOAT, Rate, 1.f)
+	P_GET(FLOAT, Tween)
+	P_GET_OPT(INT, Channel, PAC_Recovery)
+	P_GET(UBOOL, bSwitch)
+	P_GET_OPT(FLOAT, FadeTime, 0.1f)
+	P_GET(UBOOL, bLoop)
+	P_GET_OPT(FLOAT, StartFraction, -1.f)
+	P_FINISH
+	if (AEPawn* Pawn = Cast<AEPawn>(Self))
+		Pawn->PlayAnimOnChannel(Channel, Anim, Rate, Tween, bLoop, bSwitch, Alpha, FadeTime, StartBone, StartFraction);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecPlayAnimOnChannel, 1538)
 
 FName AEPawn::AnimVariantOf(FName Anim)
 {

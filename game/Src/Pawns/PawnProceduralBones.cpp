@@ -1,18 +1,26 @@
 // The character's bones moved every frame on top of its animation channels:
-// the talking jaw, head glances, blended and fixed poses asked for by the procedural flag
-// word, eyelid blinks and the eye wander, through the instance's fading
+// the talking jaw, the arms' noise sway and the breathing of a body standing
+// still, head glances, blended and fixed poses asked for by the procedural
+// flag word, eyelid blinks and the eye wander, through the instance's fading
 // bone controllers.
 #include "game/Pawns/EPawn.h"
 
 #include "core/Base/Hashes.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Mesh/SkeletalMesh.h"
+
+#include <cmath>
 
 namespace
 {
 	constexpr FLOAT MaxLateDelta = 0.33f;
+	constexpr FLOAT TwoPi = 6.2831853f;
 
 	// A blended pose: its bit, its slot in PoseWeights, its rates up and down.
 	struct FPoseRule
@@ -91,10 +99,76 @@ void AEPawn::TickGame(FLOAT DeltaSeconds)
 	if (!GetSkelInstance()) return;
 	const DWORD Flags = static_cast<DWORD>(ProceduralFlags);
 	if (Flags & PPF_Talking) TickTalking(D);
-	if (!(Flags & (PPF_Breathing | PPF_BreathingAlt))) SwayWeight = 0.f;
+	if (Flags & PPF_ArmsNoise) TickArmsSway(D);
+	if (Flags & (PPF_Breathing | PPF_BreathingAlt)) TickBreathing(D, (Flags & PPF_BreathingAlt) != 0);
+	else SwayWeight = 0.f;
 	if (Flags & PPF_Glances) TickGlances(D);
 	TickBlendedPoses(D);
 	TickFixedPoses();
+}
+
+FLOAT AEPawn::SwayNoise(INT Phase) const
+{
+	return Level ? Level->NoiseTable.Evaluate(SwayNoisePhase[Phase]) : 0.f;
+}
+
+void AEPawn::ResetSway()
+{
+	static constexpr FLOAT StartPhases[5] = {1.f, 2.f, 3.f, 1.5f, 2.3f};
+	for (INT i = 0; i < 5; ++i) SwayNoisePhase[i] = StartPhases[i];
+	for (FLOAT& S : SpeedSamples) S = 0.f;
+	SpeedSampleIndex = 0;
+	LastSpeedSampleTime = LevelInfo ? LevelInfo->LevelTime : 0.f;
+}
+
+void AEPawn::TickArmsSway(FLOAT D)
+{
+	SwayNoisePhase[3] += 0.012f;
+	SwayNoisePhase[4] += 0.01f;
+	BreathPhase += D * 0.5f;
+	if (BreathPhase >= TwoPi) BreathPhase = 0.f;
+	const FLOAT S = std::sin(BreathPhase) * 4000.f;
+	const FLOAT N4 = SwayNoise(3), N5 = SwayNoise(4);
+	const struct { const TCHAR* Bone; FLOAT N, Pitch; } Arms[] = {
+		{TEXT("B L Upperarm"), N5, S}, {TEXT("B R Upperarm"), N4, S}, {TEXT("B L Forearm"), N4, -S}, {TEXT("B R Forearm"), N5, -S}};
+	for (const auto& A : Arms)
+		SetBoneRotation(FName(A.Bone), FRotator(appTruncToInt(A.N * A.Pitch), appTruncToInt(A.N * 3000.f), appTruncToInt(A.N * 2800.f)), 0.1f, 1.f, 1.f);
+}
+
+void AEPawn::TickBreathing(FLOAT D, UBOOL bStanding)
+{
+	// The chest breathes only while the body stands still; moving keeps the weight for later.
+	if (!Velocity.IsZero()) return;
+	SwayNoisePhase[0] += 0.001f;
+	SwayNoisePhase[1] += 0.0002f;
+	SwayNoisePhase[2] += 0.0006f;
+	SwayWeight = SwayWeight + 3.f * D < 1.f ? SwayWeight + 3.f * D : 1.f;
+	// After a run the breath is deeper and faster.
+	const FLOAT M = RecentSpeed();
+	const FLOAT Step = D * (M * 1.5f + 325.f);
+	if (PawnFlagsA & PAFA_BreathDirection) SwayAmount += Step;
+	else SwayAmount -= Step * 2.1f;
+	if (M * 1.5f + SwayLimit <= SwayAmount) PawnFlagsA &= ~static_cast<DWORD>(PAFA_BreathDirection);
+	if (SwayAmount <= 0.f) PawnFlagsA |= PAFA_BreathDirection;
+	SwayAmount *= SwayWeight;
+	const FLOAT J = SwayAmount, W = SwayWeight;
+	auto Turn = [&](const TCHAR* Bone, FLOAT Pitch, FLOAT Yaw, FLOAT Roll)
+	{ SetBoneRotation(FName(Bone), FRotator(appTruncToInt(Pitch), appTruncToInt(Yaw), appTruncToInt(Roll)), 0.1f, 1.f, 1.f); };
+	const TCHAR* Neck = NeckBone != FName(NAME_None) ? *NeckBone : TEXT("");
+	if (bStanding)
+	{
+		Turn(TEXT("B Spine1"), J * 0.5f, J * 0.1f, 0.f);
+		Turn(TEXT("B Spine2"), -J, J * -0.2f, 0.f);
+		Turn(Neck, J * 0.5f, J * 0.1f, 0.f);
+		return;
+	}
+	Turn(TEXT("B Spine1"), 0.f, J, 0.f);
+	Turn(TEXT("B Spine2"), 0.f, -2.f * J, 0.f);
+	Turn(Neck, 0.f, J, 0.f);
+	Turn(TEXT("B L Clavicle"), J * -0.8f, 0.f, 0.f);
+	Turn(TEXT("B L Upperarm"), J * 0.8f, SwayNoise(1) * 1900.f * W, SwayNoise(2) * 1800.f * W);
+	Turn(TEXT("B R Clavicle"), J * 0.8f, 0.f, 0.f);
+	Turn(TEXT("B R Upperarm"), J * -0.8f, SwayNoise(0) * 1900.f * W, SwayNoise(2) * 1800.f * W);
 }
 
 void AEPawn::TickGlances(FLOAT D)
@@ -198,3 +272,11 @@ void AEPawn::ApplyEyeWander()
 {
 	for (const TCHAR* Eye : {TEXT("BF L Eye"), TEXT("BF R Eye")}) SetBoneRotation(FName(Eye), FRotator(EyeWanderPitch, 0, EyeWanderYaw), 1.f, 1.f, 1.f);
 }
+
+static void intAEPawnexecResetSway(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEPawn* Pawn = Cast<AEPawn>(Self)) Pawn->ResetSway();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecResetSway, 1704)

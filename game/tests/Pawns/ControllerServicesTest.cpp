@@ -282,3 +282,43 @@ TEST_F(TimedEntryTest, StoppingTheRumbleStillsEveryViewport)
 		EXPECT_EQ(Services.Rumbles[i].second, 0.f);
 	}
 }
+
+TEST_F(TimedEntryTest, RepeatFireNeedsTheMainGunInHandWithItsTriggerHeldAndNothingHoldingIt)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	C->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, -60)));
+	AActor* Gun = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* Pistol = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	const struct
+	{
+		const char* What;
+		FLOAT Fire;
+		AActor* InHand;
+		DWORD MoveFlags, ControllerFlags;
+		UBOOL bTimerKept; // script's timer runs on while it may fire again
+	} Cases[] = {
+		{"the main gun with the trigger held", 0.95f, Gun, 0, 0, 1},
+		{"the trigger barely pressed", 0.9f, Gun, 0, 0, 0},
+		{"another weapon in hand", 1.f, Pistol, 0, 0, 0},
+		{"nothing in hand", 1.f, nullptr, 0, 0, 0},
+		{"a move that holds fire", 1.f, Gun, PMF_NoRepeatFireA, 0, 0},
+		{"the other move that holds fire", 1.f, Gun, PMF_NoRepeatFireB, 0, 0},
+		{"input ignored", 1.f, Gun, 0, PCF_IgnoreInput, 0},
+		{"script holds it", 1.f, Gun, 0, PCF_ScriptHold, 0},
+	};
+	for (const auto& K : Cases)
+	{
+		SCOPED_TRACE(K.What);
+		C->FireInput = K.Fire;
+		C->MainGun = Gun;
+		C->CurrentWeapon = K.InHand;
+		C->MoveFlags = K.MoveFlags | PMF_FrameMark;
+		C->ControllerFlags = K.ControllerFlags | PCF_FrameMark;
+		C->RepeatFireTime = 0.4f;
+		C->Tick(0.1f, 0);
+		EXPECT_FLOAT_EQ(C->RepeatFireTime, K.bTimerKept ? 0.4f : 0.f);
+		// The frame's marks never outlive the tick; the rest stays as it was.
+		EXPECT_EQ(C->MoveFlags, K.MoveFlags);
+		EXPECT_EQ(C->ControllerFlags & ~static_cast<DWORD>(PCF_IgnoreInput), K.ControllerFlags & ~static_cast<DWORD>(PCF_IgnoreInput));
+	}
+}

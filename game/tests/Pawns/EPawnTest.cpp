@@ -7,6 +7,7 @@
 #include "engine/Level/CollisionHash.h"
 #include "engine/Mesh/Mesh.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/PawnEmotion.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
 #include <vector>
@@ -22,6 +23,16 @@ class AGameTestDamagePawn : public APawn
 	}
 };
 IMPLEMENT_CLASS(AGameTestDamagePawn)
+
+// An emotion that keeps the frame times it is ticked with.
+class UGameTestEmotion : public UObject, public FPawnEmotion
+{
+	DECLARE_CLASS(UGameTestEmotion, UObject, 0, GameTest)
+public:
+	std::vector<FLOAT> Ticks;
+	void TickEmotion(FLOAT DeltaSeconds) override { Ticks.push_back(DeltaSeconds); }
+};
+IMPLEMENT_CLASS(UGameTestEmotion)
 
 TEST(EPawnSpeedRing, SamplesEveryThreeQuartersOfASecondMovingAndTwoSecondsAtRest)
 {
@@ -212,4 +223,22 @@ TEST(EPawnEyes, EyeWanderDrawsItsOffsetsAndItsNextTime)
 	const FLOAT Next = Pawn->NextEyeWanderTime;
 	Pawn->TickEyes(Next - 0.1f);
 	EXPECT_EQ(Pawn->NextEyeWanderTime, Next);
+}
+
+// The face changes with the body's tick, every frame it ticks; a culled body's face waits.
+TEST_F(EPawnRoomTest, TheEmotionTicksWithThePawn)
+{
+	AEPawn* P = static_cast<AEPawn*>(Place(AEPawn::StaticClass(), FVector(0, 0, 0)));
+	UGameTestEmotion* Face = ::ConstructObject<UGameTestEmotion>(UGameTestEmotion::StaticClass(), GTransientPackage);
+	P->Emotion = Face;
+	ASSERT_EQ(P->Tick(0.1f, 0), 1);
+	ASSERT_EQ(P->Tick(0.05f, 0), 1);
+	EXPECT_EQ(Face->Ticks, (std::vector<FLOAT>{0.1f, 0.05f}));
+	P->CullFlags = PCF_CullWhenUnseen;
+	P->Tick(0.1f, 0);
+	EXPECT_EQ(Face->Ticks.size(), 2u) << "culled, nothing of the pawn ticks";
+	// An object that is no emotion is left alone.
+	P->CullFlags = 0;
+	P->Emotion = ::ConstructObject<UObject>(UObject::StaticClass(), GTransientPackage);
+	EXPECT_EQ(P->Tick(0.1f, 0), 1);
 }

@@ -15,6 +15,10 @@
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -169,4 +173,105 @@ TEST_F(KeyWalkTest, TheCrouchKeyCrouchesTheWalkingPawnAndItStandsWhenTheKeyIsUp)
 	for (int i = 0; i < 6; ++i) Frame(0.05f);
 	EXPECT_FALSE(Pawn->IsCrouched()) << "with room above it the pawn stands";
 	EXPECT_EQ(Pawn->CollisionHeight, StandHeight);
+}
+
+namespace
+{
+	// The command a shipped default user ini binds to a key name ("JoyY=Axis ..."), empty when none.
+	std::string DefaultBinding(const char* File, const char* Key)
+	{
+		std::ifstream In(std::string(GH_CONTENT_DIR) + "/System/" + File);
+		const std::string Prefix = std::string(Key) + "=";
+		std::string Line;
+		while (std::getline(In, Line))
+		{
+			if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+			if (Line.compare(0, Prefix.size(), Prefix) == 0) return Line.substr(Prefix.size());
+		}
+		return std::string();
+	}
+}
+
+// The stick as the viewport hands it over (forward positive, right positive, -1..1) through the
+// shipped bindings: pushed forward the pawn walks ahead, pushed right it strafes right, inside the
+// binding's dead zone it stands, and half way it walks slower than pushed all the way.
+TEST_F(KeyWalkTest, TheStickThroughTheDefaultBindingsWalksThePawnItsWay)
+{
+	constexpr INT JoyX = 224, JoyY = 225;
+	// The walking speed steps with the level's frame time.
+	Info->FrameDeltaTime = 0.05f;
+	for (const char* File : {"Glasshollow3DefaultUser.ini", "Glasshollow3DefaultUser_azerty.ini"})
+	{
+		SCOPED_TRACE(File);
+		const std::string X = DefaultBinding(File, "JoyX"), Y = DefaultBinding(File, "JoyY");
+		ASSERT_FALSE(X.empty());
+		ASSERT_FALSE(Y.empty());
+		Input->Bindings[JoyX] = FString(coretest::Wide(X).c_str());
+		Input->Bindings[JoyY] = FString(coretest::Wide(Y).c_str());
+		AEPlayerController* C = Cast<AEPlayerController>(Controller);
+		ASSERT_NE(C, nullptr);
+		APawn* Pawn = Controller->Pawn;
+		struct FCase
+		{
+			const char* What;
+			FLOAT StickX, StickY;
+			FLOAT Forward, Strafe; // the controller's input axes
+			FLOAT DirX, DirY;      // the way the pawn goes (it faces +Y, its right is -X)
+			FLOAT Fraction;        // the speed fraction it settles at (-1: still rising)
+		};
+		const FCase Cases[] = {
+			{"forward all the way", 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, -1.f},
+			{"back all the way", 0.f, -1.f, -1.f, 0.f, 0.f, -1.f, -1.f},
+			// Half the stick past the settings' dead zone of 0.2, up to their full 0.9.
+			{"forward half way", 0.f, 0.6f, 0.5f, 0.f, 0.f, 1.f, 0.3f / 0.7f},
+			{"right half way", 0.6f, 0.f, 0.f, 0.5f, -1.f, 0.f, 0.3f / 0.7f},
+			{"inside the dead zone", 0.1f, 0.15f, 0.f, 0.f, 0.f, 0.f, 0.f},
+		};
+		FLOAT FullSpeed = 0.f;
+		constexpr INT Frames = 6;
+		for (int i = 0; i < 10; ++i) Frame(0.05f);
+		const FVector Home = Pawn->Location;
+		for (const FCase& K : Cases)
+		{
+			SCOPED_TRACE(K.What);
+			// Each case starts at rest where the pawn settled.
+			Level->FarMoveActor(Pawn, Home, 0, 1);
+			Pawn->Velocity = FVector(0.f, 0.f, 0.f);
+			C->SpeedFraction = 0.f;
+			for (int i = 0; i < 10; ++i) Frame(0.05f);
+			ASSERT_EQ(Pawn->Velocity.SizeSquared(), 0.f) << "at rest before the stick moves";
+			const FVector Start = Pawn->Location;
+			for (int i = 0; i < Frames; ++i)
+			{
+				Input->InputAxis(JoyX, K.StickX, 0.05f);
+				Input->InputAxis(JoyY, K.StickY, 0.05f);
+				Frame(0.05f);
+			}
+			EXPECT_NEAR(C->InputForward, K.Forward, 1e-4f);
+			EXPECT_NEAR(C->InputStrafe, K.Strafe, 1e-4f);
+			const FVector Moved = Pawn->Location - Start;
+			if (K.DirX == 0.f && K.DirY == 0.f)
+			{
+				EXPECT_NEAR(Moved.Size(), 0.f, 0.01f) << "the pawn stands";
+			}
+			else
+			{
+				EXPECT_GT(Moved.X * K.DirX + Moved.Y * K.DirY, 5.f) << "the pawn goes the stick's way";
+				EXPECT_NEAR(Moved.X * K.DirY - Moved.Y * K.DirX, 0.f, 0.5f) << "and nowhere else";
+			}
+			// The fraction rises by at most 2 a second; the ground speed follows it on the curve.
+			EXPECT_LE(C->SpeedFraction, 2.f * 0.05f * Frames + 1e-4f);
+			if (K.Fraction >= 0.f)
+			{
+				EXPECT_NEAR(C->SpeedFraction, K.Fraction, 1e-3f);
+			}
+			if (K.Forward == 1.f) FullSpeed = Pawn->GroundSpeed;
+			if (K.Forward == 0.5f)
+			{
+				EXPECT_LT(Pawn->GroundSpeed, FullSpeed) << "half way walks slower";
+			}
+			Input->InputAxis(JoyX, 0.f, 0.05f);
+			Input->InputAxis(JoyY, 0.f, 0.05f);
+		}
+	}
 }

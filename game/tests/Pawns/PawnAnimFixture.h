@@ -93,6 +93,15 @@ namespace pawntest
 			Inst->MeshToWorld = FCoords(Pawn->Location);
 		}
 
+		// The fading controller of a bone, none when nothing moved it.
+		const FBoneFadeController* Fader(const TCHAR* Bone) const
+		{
+			const INT Index = Mesh->FindBone(FName(Bone));
+			for (INT i = 0; i < Inst->BoneControllersB.Num(); ++i)
+				if (Inst->BoneControllersB(i).Bone == Index) return &Inst->BoneControllersB(i);
+			return nullptr;
+		}
+
 		void Walk(FLOAT Speed, FLOAT Blend)
 		{
 			Pawn->Velocity = FVector(Speed, 0.f, 0.f);

@@ -7,14 +7,6 @@ namespace
 {
 	using pawntest::FPawnRig;
 
-	const FBoneFadeController* Fader(FPawnRig& R, const TCHAR* Bone)
-	{
-		const INT Index = R.Mesh->FindBone(FName(Bone));
-		for (INT i = 0; i < R.Inst->BoneControllersB.Num(); ++i)
-			if (R.Inst->BoneControllersB(i).Bone == Index) return &R.Inst->BoneControllersB(i);
-		return nullptr;
-	}
-
 	TEST(PawnProceduralBones, TheLeanFallsAtItsRateWithTheDeltaHeld)
 	{
 		const struct
@@ -56,12 +48,12 @@ namespace
 		R.Pawn->PoseWeights[0][1] = 1.f;
 		R.Pawn->TickGame(0.25f); // rises at 2 a second: 0.5
 		EXPECT_FLOAT_EQ(R.Pawn->PoseWeights[0][0], 0.5f);
-		const FBoneFadeController* Forearm = Fader(R, TEXT("B R Forearm"));
+		const FBoneFadeController* Forearm = R.Fader(TEXT("B R Forearm"));
 		ASSERT_NE(Forearm, nullptr);
 		EXPECT_EQ(Forearm->Rotation, FRotator(3500, 0, 0));
 		EXPECT_EQ(Forearm->RotationFadeIn, 3.f);
 		EXPECT_EQ(Forearm->RotationFadeOut, 20.f);
-		const FBoneFadeController* Spine = Fader(R, TEXT("B Spine"));
+		const FBoneFadeController* Spine = R.Fader(TEXT("B Spine"));
 		ASSERT_NE(Spine, nullptr);
 		EXPECT_TRUE(Spine->bLocationEnabled);
 		EXPECT_EQ(Spine->Location, FVector(-15, 0, 0));
@@ -95,17 +87,17 @@ namespace
 		R.Pawn->Blink();
 		for (const TCHAR* Lid : {TEXT("BF L UprEyeLid"), TEXT("BF R UprEyeLid")})
 		{
-			const FBoneFadeController* C = Fader(R, Lid);
+			const FBoneFadeController* C = R.Fader(Lid);
 			ASSERT_NE(C, nullptr);
 			EXPECT_EQ(C->Rotation, FRotator(0, 0, -8000));
 			EXPECT_EQ(C->RotationWeight, 1.f);
 		}
-		ASSERT_NE(Fader(R, TEXT("BF L Eye")), nullptr);
-		EXPECT_EQ(Fader(R, TEXT("BF L Eye"))->Location, FVector(1, 1, 0));
+		ASSERT_NE(R.Fader(TEXT("BF L Eye")), nullptr);
+		EXPECT_EQ(R.Fader(TEXT("BF L Eye"))->Location, FVector(1, 1, 0));
 		R.Pawn->EyeWanderPitch = 1200;
 		R.Pawn->EyeWanderYaw = -400;
 		R.Pawn->ApplyEyeWander();
-		EXPECT_EQ(Fader(R, TEXT("BF R Eye"))->Rotation, FRotator(1200, 0, -400));
+		EXPECT_EQ(R.Fader(TEXT("BF R Eye"))->Rotation, FRotator(1200, 0, -400));
 		// A pawn without a mesh moves nothing and does not fail.
 		AEPawn* Bare = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
 		Bare->Blink();
@@ -140,11 +132,11 @@ namespace
 			const FLOAT Before = R.Pawn->NextEyeWanderTime;
 			R.Pawn->TickEyes(10.1f);
 			EXPECT_EQ(R.Pawn->NextEyeWanderTime, Before);
-			const FBoneFadeController* Lid = Fader(R, TEXT("BF L UprEyeLid"));
+			const FBoneFadeController* Lid = R.Fader(TEXT("BF L UprEyeLid"));
 			EXPECT_EQ(Lid && Lid->bRotationEnabled, C.bLidsHeld != 0);
 			for (const TCHAR* Eye : {TEXT("BF L Eye"), TEXT("BF R Eye")})
 			{
-				const FBoneFadeController* E = Fader(R, Eye);
+				const FBoneFadeController* E = R.Fader(Eye);
 				EXPECT_EQ(E && E->bRotationEnabled, C.bEyesTurned != 0);
 				if (C.bEyesTurned && E)
 				{
@@ -271,7 +263,7 @@ namespace
 		// Phases last 0.05 to 0.3 s: five seconds hold at least eight of each.
 		EXPECT_GE(Opened, 8);
 		EXPECT_GE(Closed, 8);
-		const FBoneFadeController* Jaw = Fader(R, TEXT("BF Jaw"));
+		const FBoneFadeController* Jaw = R.Fader(TEXT("BF Jaw"));
 		ASSERT_NE(Jaw, nullptr);
 		EXPECT_GE(Jaw->Rotation.Roll, -1000);
 		EXPECT_LE(Jaw->Rotation.Roll, -500);

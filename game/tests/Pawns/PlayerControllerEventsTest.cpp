@@ -142,9 +142,11 @@ namespace
 		DECLARE_CLASS(UHudEventRecordingMenus, UObject, 0, GameTest)
 	public:
 		std::vector<std::pair<INT, INT>> Events;
-		UBOOL SendMenuEvent(UObject* C, INT Code, INT Param1, const TCHAR*) override
+		std::vector<FString> Texts;
+		UBOOL SendMenuEvent(UObject* C, INT Code, INT Param1, const TCHAR* Text) override
 		{
 			if (C) Events.emplace_back(Code, Param1);
+			Texts.push_back(FString(Text ? Text : TEXT("(none)")));
 			return 1;
 		}
 		void ForwardToAllMenus(INT, INT, INT) override {}
@@ -169,6 +171,26 @@ TEST_F(PlayerControllerEventsTest, TheHudEventsOfTheMissionAndTheInteractionsRea
 	Raise(TEXT("SendHudEvent"), &Goals);
 	Raise(TEXT("SendHudEvent"), &List);
 	EXPECT_EQ(Menus->Events, (std::vector<std::pair<INT, INT>>{{11, 0}, {3, 1}}));
+	Controller->Player = nullptr;
+	Viewport->MenuInteraction = nullptr;
+}
+
+// The pattern's player messages (the mission timer, a value, a text) go to the player's menus
+// with their code, value and text; a player without menus answers that nothing took them.
+TEST_F(PlayerControllerEventsTest, MessagesForwardedToTheInteractionReachThePlayersMenus)
+{
+	EXPECT_FALSE(Controller->ForwardToInteraction(9, 1, TEXT(""))) << "no viewport, no menus";
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+	Controller->Player = Viewport;
+	EXPECT_FALSE(Controller->ForwardToInteraction(9, 1, TEXT(""))) << "a viewport without menus";
+	UHudEventRecordingMenus* Menus = ConstructObject<UHudEventRecordingMenus>(UHudEventRecordingMenus::StaticClass(), GTransientPackage);
+	Viewport->MenuInteraction = Menus;
+	EXPECT_TRUE(Controller->ForwardToInteraction(9, 1, nullptr));
+	EXPECT_TRUE(Controller->ForwardToInteraction(21, 0, TEXT("Take the item")));
+	EXPECT_EQ(Menus->Events, (std::vector<std::pair<INT, INT>>{{9, 1}, {21, 0}}));
+	ASSERT_EQ(Menus->Texts.size(), 2u);
+	EXPECT_TRUE(Menus->Texts[0] == FString(TEXT(""))) << "no text is an empty one";
+	EXPECT_TRUE(Menus->Texts[1] == FString(TEXT("Take the item")));
 	Controller->Player = nullptr;
 	Viewport->MenuInteraction = nullptr;
 }

@@ -88,3 +88,30 @@ TEST_F(GamePackageInTheGameTree, ThePlayersPawnHasASkinnedBodyThatIdles)
 	EXPECT_GT(Idle->Words[1], 1);
 	EXPECT_EQ(Body->DefaultAnimation->Motions.Num(), Body->DefaultAnimation->Sequences.Num());
 }
+
+// Every animation of the pawn's base set is a cycle of its body, standing and crouched: a
+// missing one would leave its posture without motion (and its speed ratio without a length).
+TEST_F(GamePackageInTheGameTree, ThePawnsBaseSetNamesCyclesOfItsBody)
+{
+	UClass* Pawn = LoadClass(TEXT("GHPawn"));
+	ASSERT_NE(nullptr, Pawn) << File;
+	UObjectProperty* MeshProperty = Cast<UObjectProperty>(Pawn->FindProperty(TEXT("Mesh")));
+	ASSERT_NE(nullptr, MeshProperty);
+	USkeletalMesh* Body = Cast<USkeletalMesh>(*reinterpret_cast<UObject**>(Pawn->GetDefaults() + MeshProperty->Offset));
+	ASSERT_TRUE(Body && Body->DefaultAnimation);
+	const struct { const TCHAR* Property; const char* Sequence; } Cases[] = {
+		{TEXT("IdleAnim"), "Idle"}, {TEXT("WalkAnim"), "Walk"}, {TEXT("RunAnim"), "Run"},
+		{TEXT("CrouchIdleAnim"), "CrouchIdle"}, {TEXT("CrouchWalkAnim"), "CrouchWalk"}, {TEXT("CrouchRunAnim"), "CrouchWalk"},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(enginetest::Narrow(C.Property));
+		UProperty* P = Pawn->FindProperty(C.Property);
+		ASSERT_NE(nullptr, P);
+		const FName Named = *reinterpret_cast<const FName*>(Pawn->GetDefaults() + P->Offset);
+		EXPECT_STREQ(C.Sequence, enginetest::Narrow(*Named).c_str());
+		FMeshAnimSeq* Seq = Body->DefaultAnimation->FindSequence(Named);
+		ASSERT_NE(nullptr, Seq);
+		EXPECT_GT(Seq->Words[1], 1) << "a cycle of several frames";
+	}
+}
