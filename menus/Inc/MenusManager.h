@@ -77,6 +77,9 @@ public:
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// The name a page shows for a key of the player's input: digits, letters and F1 to F24 as
+	// they are, other keys by their localised name; false (and empty) for a key without one.
+	bool GetKeyDisplayName(INT Key, FString& Out) const;
 	// A console command of the menus, run through the player's viewport; its answer.
 	virtual bool ExecCommand(const FString& Command);
 

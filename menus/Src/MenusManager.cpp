@@ -15,6 +15,7 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -268,4 +269,15 @@ void CMenusManager::CenterCursor()
 	INT Width = 0, Height = 0;
 	GetUIScreenSize(Width, Height);
 	SetCursorPosition(Width / 2, Height / 2);
+}
+
+bool CMenusManager::GetKeyDisplayName(INT Key, FString& Out) const
+{
+	Out.Empty();
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	const UInput* Input = Viewport && Viewport->LocalPlayers ? Cast<UInput>(Viewport->LocalPlayers->FindInput(PlayerIndex)) : nullptr;
+	if (!Input) return false;
+	const FString Name = Input->GetKeyName(Key);
+	if (!Name.Len()) return false;
+	return Input->LocalizedKeyName(Key, *Name, Out) != 0;
 }
