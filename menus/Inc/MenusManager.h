@@ -23,6 +23,7 @@ class FEngineController;
 class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
+class UInput;
 
 namespace tarsk {
 class Area;
@@ -77,6 +78,8 @@ public:
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// The input object of this manager's player, none without one.
+	UInput* GetPlayerInput() const;
 	// The name a page shows for a key of the player's input: digits, letters and F1 to F24 as
 	// they are, other keys by their localised name; false (and empty) for a key without one.
 	bool GetKeyDisplayName(INT Key, FString& Out) const;

@@ -274,8 +274,7 @@ void CMenusManager::CenterCursor()
 bool CMenusManager::GetKeyDisplayName(INT Key, FString& Out) const
 {
 	Out.Empty();
-	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
-	const UInput* Input = Viewport && Viewport->LocalPlayers ? Cast<UInput>(Viewport->LocalPlayers->FindInput(PlayerIndex)) : nullptr;
+	const UInput* Input = GetPlayerInput();
 	if (!Input) return false;
 	const FString Name = Input->GetKeyName(Key);
 	if (!Name.Len()) return false;
