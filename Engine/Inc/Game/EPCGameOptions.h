@@ -18,7 +18,7 @@ class UEPCGameOptions : public UObject
 	BYTE MusicVolume = 100;
 	BYTE AmbientVolume = 100;
 	BYTE SFXVolume = 100;
-	UBOOL UseVoiceChat = 0;
+	UBOOL UseVoiceChat = 1;
 	UBOOL UseOriginalVoices = 0;
 
 	void StaticConstructor();
@@ -33,3 +33,5 @@ class UEPCGameOptions : public UObject
 
 // The engine's options object, when it is one.
 UEPCGameOptions* appGameOptions();
+// The player wants the voice chat of co-operative sessions (so does a program without options).
+UBOOL appUseVoiceChat();

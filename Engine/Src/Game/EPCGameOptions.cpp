@@ -22,12 +22,13 @@ namespace
 void UEPCGameOptions::StaticConstructor()
 {
 	UClass* C = GetClass();
+	// The class prepends each property: they are registered last first.
+	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseOriginalVoices"), CPP_PROPERTY_OFFSET(UseOriginalVoices), TEXT("Options"), CPF_Config);
+	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseVoiceChat"), CPP_PROPERTY_OFFSET(UseVoiceChat), TEXT("Options"), CPF_Config);
 	const TCHAR* Bytes[] = {TEXT("Resolution"), TEXT("Brightness"), TEXT("Contrast"), TEXT("MusicVolume"), TEXT("AmbientVolume"), TEXT("SFXVolume")};
 	BYTE* Fields[] = {&Resolution, &Brightness, &Contrast, &MusicVolume, &AmbientVolume, &SFXVolume};
-	for (INT i = 0; i < 6; ++i)
+	for (INT i = 5; i >= 0; --i)
 		appRegisterNativeProperty<UByteProperty>(C, Bytes[i], static_cast<INT>(Fields[i] - reinterpret_cast<BYTE*>(this)), TEXT("Options"), CPF_Config);
-	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseVoiceChat"), CPP_PROPERTY_OFFSET(UseVoiceChat), TEXT("Options"), CPF_Config);
-	appRegisterNativeProperty<UBoolProperty>(C, TEXT("UseOriginalVoices"), CPP_PROPERTY_OFFSET(UseOriginalVoices), TEXT("Options"), CPF_Config);
 }
 
 void UEPCGameOptions::ResetVideoOptions()
@@ -41,3 +42,9 @@ void UEPCGameOptions::ResetAudioOptions()
 }
 
 UEPCGameOptions* appGameOptions() { return Cast<UEPCGameOptions>(GGameOptions); }
+
+UBOOL appUseVoiceChat()
+{
+	const UEPCGameOptions* Options = appGameOptions();
+	return !Options || Options->UseVoiceChat;
+}

@@ -334,15 +334,18 @@ UBOOL UGameEngine::InitMultiplayerSession()
 {
 	FEngineNetworkBridge* Bridge = appEngineServices().Network;
 	SessionRole = Bridge->IsSessionMaster() ? SESSION_Host : SESSION_Client;
-	InitVoiceChat();
-	StartVoiceChat(SessionRole == SESSION_Host, 15);
+	if (appUseVoiceChat())
+	{
+		InitVoiceChat();
+		StartVoiceChat(SessionRole == SESSION_Host, 15);
+	}
 	return 1;
 }
 
 UBOOL UGameEngine::EndMultiplayerSession(UBOOL Flag)
 {
 	FEngineNetworkBridge* Bridge = appEngineServices().Network;
-	StopVoiceChat();
+	if (appUseVoiceChat()) StopVoiceChat();
 	if (Bridge->IsNetworkInitialized()) Bridge->ResetNetwork(Flag);
 	SessionRole = SESSION_None;
 	CoopSession = NetworkSession = 0;
