@@ -4,6 +4,7 @@
 // itself on Escape and on its back button, asks for the exit on its exit
 // button, and hears the answers of the message boxes it shows.
 #include "menus/MenuEventHandler.h"
+#include "menus/MenuHelpText.h"
 #include "menus/MessageBox.h"
 
 class CMenusManager;
@@ -20,6 +21,10 @@ public:
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
 	bool OnPageUncovered(tarsk::Page* Page, tarsk::Page* Closed) override;
+	// Over the back and exit buttons the help line tells what they do.
+	bool OnMouseEnter(tarsk::InteractiveElement* Control) override;
+	bool OnMouseLeave(tarsk::InteractiveElement* Control) override;
+	bool OnPageCovered(tarsk::Page* Page, tarsk::Page* NewTop) override;
 
 	// Binds the page to the package once: its controls, the cursor and the listeners.
 	virtual bool Init(tarsk::PackageVortan* InPackage);
@@ -32,6 +37,7 @@ public:
 	virtual void OnInitDone() {}
 
 	CMenusManager* Manager;
+	CMenuHelpText HelpText;
 	tarsk::PackageVortan* Package = nullptr;
 	tarsk::Page* Page = nullptr;
 	bool bInitialised = false;

@@ -3,7 +3,10 @@
 // stack, the shared dialogs, and the page-stack operations pages show, hide
 // and test pages with. A menus interaction creates it and forwards ticks,
 // drawing and input to it through the engine's menus link.
+#include "menus/ContextMenu.h"
+#include "menus/MenuHooks.h"
 #include "menus/MessageBox.h"
+#include "menus/OptionPopup.h"
 
 #include "ui/Engine/PageStackLink.h"
 
@@ -20,6 +23,7 @@ class FEngineController;
 class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
+class UInput;
 
 namespace tarsk {
 class Area;
@@ -32,23 +36,6 @@ class TextInstance;
 
 // The layers pages live on: menu pages at 0, the message box above them.
 enum { MENU_LAYER_Pages = 0, MENU_LAYER_Dialogs = 1 };
-
-// A page that captures raw keys (a key-binding page waiting for a key).
-class IMenuKeyHook
-{
-public:
-	virtual ~IMenuKeyHook() = default;
-	// True takes the key: the pages never see it.
-	virtual bool OnHookedKey(INT Key, INT Action, FLOAT Delta) = 0;
-};
-
-// A page a name is typed into: it hears every typed character while it is the hook.
-class IMenuTextHook
-{
-public:
-	virtual ~IMenuTextHook() = default;
-	virtual void OnTypedCharacter(INT Character) = 0;
-};
 
 class CMenusManager : public tarsk::PageStackLink
 {
@@ -84,11 +71,18 @@ public:
 	bool CloseTopPage();
 	// The pointer moved there, kept on the UI screen (640 x 480 when it reports no size).
 	void SetCursorPosition(INT X, INT Y);
+	// The UI screen's size; 640 x 480 when it reports none.
+	void GetUIScreenSize(INT& Width, INT& Height);
 	void CenterCursor();
 	// The area "A_Cursor" of "system_PC" as a visible overlay of the page.
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// The input object of this manager's player, none without one.
+	UInput* GetPlayerInput() const;
+	// The name a page shows for a key of the player's input: digits, letters and F1 to F24 as
+	// they are, other keys by their localised name; false (and empty) for a key without one.
+	bool GetKeyDisplayName(INT Key, FString& Out) const;
 	// A console command of the menus, run through the player's viewport; its answer.
 	virtual bool ExecCommand(const FString& Command);
 
@@ -116,6 +110,12 @@ public:
 	    IMessageBoxCallback* Callback = nullptr, const FString& AcceptText = FString(), const FString& CancelText = FString(),
 	    bool Locked = false, bool Modal = true, bool Backdrop = false);
 	bool IsMessageBoxQueued(INT Id) const { return MessageBox.IsQueued(Id); }
+	bool ShowOptionPopup(const TArray<FString>& Items, INT Selected, IOptionCallback* Callback) { return OptionPopup.Show(Items, Selected, Callback); }
+	void ShowOptionTextPopup(const FString& Text, INT MaxLength, IOptionCallback* Callback) { OptionPopup.ShowText(Text, MaxLength, Callback); }
+	void ShowContextMenu(const TArray<FString>& Items, IOptionCallback* Callback, const TArray<FLOAT>* Values, DWORD EnabledMask)
+	{
+		ContextMenu.Show(Items, Callback, Values, EnabledMask);
+	}
 	// Offered every key event before the pages; false without a hook.
 	bool OfferKeyToHook(INT Key, INT Action, FLOAT Delta) { return KeyHook && KeyHook->OnHookedKey(Key, Action, Delta); }
 
@@ -154,6 +154,8 @@ public:
 	// Not owned; set and cleared by the page a name is typed into.
 	IMenuTextHook* TextHook = nullptr;
 	CMessageBox MessageBox;
+	COptionPopup OptionPopup;
+	CContextMenu ContextMenu;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;
 	tarsk::Page* ProgressPage = nullptr;

@@ -49,6 +49,10 @@ class ListInstance;
 tarsk::ListInstance* FindList(const tarsk::Area* Area, const char* Name);
 // The list's selected row's value, -1 without a selected row.
 int32_t SelectedRowValue(const tarsk::ListInstance* List);
+// The text of a list's row; empty for a row that does not exist.
+FString appListItemText(const tarsk::ListInstance* List, INT Row);
+// Marks the row disabled (shown in its disabled state) or normal again; a row that does not exist is left.
+void appSetListItemDisabled(tarsk::ListInstance* List, INT Row, bool Disabled);
 // Adds a row with the localised caption, upper-cased as the menus show their rows.
 void AddLocalizedRow(tarsk::ListInstance* List, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, int32_t Value);
 

@@ -11,8 +11,6 @@
 
 namespace
 {
-	// The button state a blocked row is drawn in.
-	constexpr int ROWSTATE_Disabled = 2;
 	// The frame of the area's opening animation the list starts at.
 	constexpr uint32_t INTERACT_OpenFrame = 7;
 
@@ -109,10 +107,7 @@ bool CInteractionList::Rebuild()
 		List->rows[static_cast<size_t>(Row)].text = Text;
 		Rows.AddItem(Choice);
 		if (Choice.bBlocked)
-		{
-			List->SetRowDisabled(Row, true);
-			List->SetRowState(Row, ROWSTATE_Disabled);
-		}
+			appSetListItemDisabled(List, Row, true);
 		else
 			bListActive = true;
 	}

@@ -254,6 +254,16 @@ namespace
 			X.Image("I_Panel", FRect{180, 460, 120, 120 + Rows * 36 + 20}, GPanel);
 			X.List(ListName, 200, 130, Rows);
 			if (More) More();
+			X.AreaInstance("A_OverArea", "A_HelpLine", 0, 0);
+		});
+	}
+
+	// The help line over a page's back and exit buttons, drawn from its top-left corner up.
+	void HelpLineArea(FPackageXml& X)
+	{
+		X.Definition("Area", "A_HelpLine", [&] {
+			X.Image("I_HelpPlate", FRect{0, 220, -28, 0}, FColour{30, 36, 52, 235});
+			X.Text("L_OverText", FRect{8, 212, -26, -2}, 20, "LEFT", "");
 		});
 	}
 
@@ -262,6 +272,7 @@ namespace
 		FPackageXml X("main_PC");
 		return X.Finish([&] {
 			X.RowArea();
+			HelpLineArea(X);
 			MenuPage(X, "P_MenuGameType", "Lst_menu", 5, "GLASSHOLLOW", [&] {
 				X.Text("L_Version", FRect{520, 630, 450, 474}, 20, "RIGHT", "");
 				X.Button("B_Back", 40, 420, "Back");
@@ -337,6 +348,7 @@ namespace
 		FPackageXml X("Save_Load_PC");
 		return X.Finish([&] {
 			X.RowArea();
+			HelpLineArea(X);
 			SaveLoadAreas(X);
 			MenuPage(X, "P_Difficulty", "Lst_Difficulty", 3, "NEW GAME", [&] {
 				X.Button("B_Select", 200, 300, "Select");

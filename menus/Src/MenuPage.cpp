@@ -1,6 +1,7 @@
 #include "menus/MenuPage.h"
 
 #include "menus/MenusManager.h"
+#include "menus/PageUtilities.h"
 
 #include "ui/Area.h"
 #include "ui/Element.h"
@@ -12,6 +13,8 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
+
+#include "core/System/Localization.h"
 
 namespace
 {
@@ -54,12 +57,35 @@ bool CMenuPage::OnPageUncovered(tarsk::Page* Covered, tarsk::Page* Closed)
 	return true;
 }
 
+bool CMenuPage::OnMouseEnter(tarsk::InteractiveElement* Control)
+{
+	const TCHAR* Key = !Control ? nullptr : Control->nameId == GBackId ? TEXT("PreviousMenu") : Control->nameId == GExitId ? TEXT("ExitGame") : nullptr;
+	if (!Key) return false;
+	HelpText.ShowAt(Control, FString(Localize(TEXT("Misc"), Key, MENU_PreGameFile)));
+	return true;
+}
+
+bool CMenuPage::OnMouseLeave(tarsk::InteractiveElement* Control)
+{
+	if (Control && (Control->nameId == GBackId || Control->nameId == GExitId)) HelpText.Hide();
+	return true;
+}
+
+bool CMenuPage::OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop)
+{
+	(void)NewTop;
+	if (!Page || !Covered || Covered->nameId != Page->nameId) return false;
+	HelpText.Hide();
+	return true;
+}
+
 bool CMenuPage::Init(tarsk::PackageVortan* InPackage)
 {
 	if (bInitialised) return true;
 	Package = InPackage;
 	if (!Package || !FindControls() || !Page) return false;
 	OnInitDone();
+	HelpText.Init(Manager, Page);
 	if (Manager) Manager->AttachCursor(Page);
 	AttachEventHandlerToControls(Page, EventHandle);
 	// The page takes over a reference: this one is made for it.

@@ -15,6 +15,7 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -57,7 +58,11 @@ bool CMenusManager::Init()
 	for (const std::string& Name : PackageNames)
 		if (!Packages().OpenPackage(PlayerIndex, DataFolder, Name + ".mgm") && GLog)
 			GLog->Logf(TEXT("The menus found no UI package %s in %s"), *FString(Name.c_str()), *FString(DataFolder.c_str()));
-	bInitialised = MessageBox.Init(this);
+	// Every dialog looks for its page, whichever of them is missing.
+	const bool Box = MessageBox.Init(this);
+	const bool Popup = OptionPopup.Init(this);
+	const bool Menu = ContextMenu.Init(this);
+	bInitialised = Box && Popup && Menu;
 	FindScreens();
 	if (LoadingScreen) LoadingScreen->Init(FindPackage("system_PC"));
 	return bInitialised;
@@ -72,6 +77,8 @@ bool CMenusManager::Shutdown()
 		LoadingScreen = nullptr;
 	}
 	MessageBox.Reset();
+	OptionPopup.Reset();
+	ContextMenu.Reset();
 	ProgressPage = nullptr;
 	ProgressText = nullptr;
 	SavingPage = nullptr;
@@ -232,23 +239,20 @@ FEngineController* CMenusManager::GetPlayerController() const
 	return appInterfaceOf<FEngineController>(Controller);
 }
 
-namespace
+void CMenusManager::GetUIScreenSize(INT& Width, INT& Height)
 {
-	void UIScreenSize(CMenusManager& Manager, INT& Width, INT& Height)
+	GetScreenSize(Width, Height);
+	if (Width <= 0 || Height <= 0)
 	{
-		Manager.GetScreenSize(Width, Height);
-		if (Width <= 0 || Height <= 0)
-		{
-			Width = 640;
-			Height = 480;
-		}
+		Width = 640;
+		Height = 480;
 	}
 }
 
 void CMenusManager::SetCursorPosition(INT X, INT Y)
 {
 	INT Width = 0, Height = 0;
-	UIScreenSize(*this, Width, Height);
+	GetUIScreenSize(Width, Height);
 	X = X < 0 ? 0 : (X > Width ? Width : X);
 	Y = Y < 0 ? 0 : (Y > Height ? Height : Y);
 	// The interaction moves the cursor from here with the next mouse movement.
@@ -263,6 +267,16 @@ void CMenusManager::SetCursorPosition(INT X, INT Y)
 void CMenusManager::CenterCursor()
 {
 	INT Width = 0, Height = 0;
-	UIScreenSize(*this, Width, Height);
+	GetUIScreenSize(Width, Height);
 	SetCursorPosition(Width / 2, Height / 2);
+}
+
+bool CMenusManager::GetKeyDisplayName(INT Key, FString& Out) const
+{
+	Out.Empty();
+	const UInput* Input = GetPlayerInput();
+	if (!Input) return false;
+	const FString Name = Input->GetKeyName(Key);
+	if (!Name.Len()) return false;
+	return Input->LocalizedKeyName(Key, *Name, Out) != 0;
 }

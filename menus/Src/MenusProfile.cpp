@@ -1,11 +1,19 @@
 // The menus manager's current profile and the program's profiles and saves.
 #include "menus/MenusManager.h"
 
+#include "engine/Game/GameFlow.h"
 #include "engine/Game/SaveGameManager.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Input/UnInput.h"
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Session/GameEngine.h"
 
 #include "ui/Engine/PackageManagerVortan.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Object/UnProperty.h"
+#include "core/System/ConfigCache.h"
 
 FGameFlowEngine* CMenusManager::FlowEngine() const
 {
@@ -19,6 +27,12 @@ FSaveGameManager& CMenusManager::SaveGames()
 	return *SaveGameManager;
 }
 
+UInput* CMenusManager::GetPlayerInput() const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	return Viewport && Viewport->LocalPlayers ? Cast<UInput>(Viewport->LocalPlayers->FindInput(PlayerIndex)) : nullptr;
+}
+
 bool CMenusManager::SelectProfile(const FString& Name)
 {
 	if (!Interaction) return false;
@@ -26,12 +40,25 @@ bool CMenusManager::SelectProfile(const FString& Name)
 	if (!SaveGames().LoadProfile(*Name, Loaded)) return false;
 	ProfileData = Loaded;
 	ProfileName = Name;
+	// The campaign's game variables go on with the profile's values.
+	if (GEngineGameFlow)
+		for (INT i = 0; i < GAMEFLOW_SavedValueCount && i < PROFILE_ValueCount; ++i) GEngineGameFlow->SavedValues[i] = ProfileData.Values[i];
+	// The player's keys are the profile's own.
+	if (UInput* Input = GetPlayerInput()) Input->LoadConfig(0, nullptr, *SaveGames().ProfileIni(*ProfileName));
 	return true;
 }
 
 bool CMenusManager::SaveProfile()
 {
-	return Interaction && HasProfile() && SaveGames().SaveProfile(*ProfileName, ProfileData);
+	if (!Interaction || !HasProfile() || !SaveGames().SaveProfile(*ProfileName, ProfileData)) return false;
+	if (UInput* Input = GetPlayerInput())
+	{
+		const FString Ini = SaveGames().ProfileIni(*ProfileName);
+		Input->SaveConfig(CPF_Config, *Ini);
+		// Written now: the keys must not wait for the program's end to be kept.
+		if (GConfig) GConfig->Flush(0, *Ini);
+	}
+	return true;
 }
 
 bool CMenusManager::DefaultProfileExists() { return SaveGames().ProfileExists(GetDefaultProfileName()) != 0; }

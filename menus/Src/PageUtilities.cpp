@@ -155,3 +155,17 @@ void AddLocalizedRow(tarsk::ListInstance* List, const TCHAR* Section, const TCHA
 {
 	if (List) List->AddItemText(MenuUpperCase(Localize(Section, Key, File)), Value);
 }
+
+FString appListItemText(const tarsk::ListInstance* List, INT Row)
+{
+	const tarsk::ListRow* R = List && Row >= 0 && Row < List->GetRowCount() ? List->GetRow(static_cast<int16_t>(Row)) : nullptr;
+	return R ? FString(R->text.c_str()) : FString();
+}
+
+void appSetListItemDisabled(tarsk::ListInstance* List, INT Row, bool Disabled)
+{
+	constexpr int ROWSTATE_Normal = 0, ROWSTATE_Disabled = 2;
+	if (!List || Row < 0 || Row >= List->GetRowCount()) return;
+	List->SetRowDisabled(static_cast<int16_t>(Row), Disabled);
+	List->SetRowState(static_cast<int16_t>(Row), Disabled ? ROWSTATE_Disabled : ROWSTATE_Normal);
+}

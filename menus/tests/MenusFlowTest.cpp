@@ -219,6 +219,40 @@ TEST_F(MenusFlowTest, KeysLeadFromTheMainMenuToTheFirstMapAndBack)
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 }
 
+TEST_F(MenusFlowTest, EachProfileKeepsItsOwnKeysAndGameVariablesInItsOwnIni)
+{
+	UInput* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	viewport->LocalPlayers->SetInput(0, Input);
+	const INT KeyW = 'W';
+	FSaveGameManager& Saves = Manager()->SaveGames();
+	ASSERT_TRUE(Saves.CreateProfile(TEXT("ALPHA")));
+	ASSERT_TRUE(Saves.CreateProfile(TEXT("BETA")));
+
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"MoveForward") << "a new profile has the default keys";
+	Input->Bindings[KeyW] = TEXT("Duck");
+	Manager()->ProfileData.Values[3] = 7;
+	ASSERT_TRUE(Manager()->SaveProfile());
+	std::string Path = plat::ToUtf8(*Saves.ProfileIni(TEXT("ALPHA")));
+	for (char& C : Path) C = C == '\\' ? '/' : C;
+	std::ifstream Ini(Path);
+	const std::string Text((std::istreambuf_iterator<char>(Ini)), std::istreambuf_iterator<char>());
+	EXPECT_NE(Text.find("W=Duck"), std::string::npos) << "the keys are on disk at once";
+
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("BETA"))));
+	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"MoveForward");
+	EXPECT_EQ(Flow.SavedValues[3], 0);
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"Duck");
+	EXPECT_EQ(Flow.SavedValues[3], 7) << "the campaign goes on with the profile's game variables";
+
+	EXPECT_FALSE(Manager()->SelectProfile(FString(TEXT("NOBODY"))));
+	EXPECT_EQ(Manager()->ProfileName, FString(TEXT("ALPHA"))) << "a profile that does not load leaves the current one";
+	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"Duck");
+	viewport->LocalPlayers->SetInput(0, nullptr);
+	delete Input;
+}
+
 TEST_F(MenusFlowTest, AMissingFirstMapShowsTheStartErrorAndItsAcceptClosesTheDifficultyPage)
 {
 	Press(13);

@@ -157,3 +157,33 @@ TEST_F(MenusManagerTest, TheCursorStaysOnTheUIScreen)
 
 } // namespace
 } // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusManagerTest, KeysAreNamedAsThePagesShowThem)
+{
+	UInput* Input = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+	viewport->LocalPlayers->SetInput(0, Input);
+	struct FCase
+	{
+		INT Key;
+		bool Named;
+		const char16_t* Text;
+	};
+	const FCase Cases[] = {{'W', true, u"W"}, {'7', true, u"7"}, {114, true, u"F3"}, {135, true, u"F24"}, {27, true, u"Esc"},
+		{33, true, u"Page up"}, {3, false, u""}, {300, false, u""}};
+	for (const FCase& C : Cases)
+	{
+		FString Name = TEXT("stale");
+		EXPECT_EQ(Manager()->GetKeyDisplayName(C.Key, Name), C.Named) << C.Key;
+		EXPECT_EQ(std::u16string(*Name), C.Text) << C.Key;
+	}
+	viewport->LocalPlayers->SetInput(0, nullptr);
+	FString Name;
+	EXPECT_FALSE(Manager()->GetKeyDisplayName('W', Name)) << "a player without an input object names no key";
+	delete Input;
+}
+
+} // namespace
+} // namespace menustest

@@ -4,7 +4,9 @@
 
 #include "ui/ListInstance.h"
 
+#include "menus/ElementGeometry.h"
 #include "menus/PageUtilities.h"
+#include "menus/PreGameMenusManager.h"
 
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
@@ -70,6 +72,41 @@ TEST_F(PageUtilitiesTest, AKeyHookSeesKeysBeforeThePages)
 	Press(40);
 	EXPECT_EQ(Menu->GetSelected(), 1) << "a key the hook leaves reaches the page";
 	Manager()->KeyHook = nullptr;
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+// The front end's solo page is a page like every other: its back button has the help line.
+TEST_F(PageUtilitiesTest, TheHelpLineTellsWhatTheBackButtonDoesWhileThePointerIsOverIt)
+{
+	CMenuPage& Solo = static_cast<CPreGameMenusManagerPC*>(Manager())->GameTypePage.SoloPage;
+	ASSERT_TRUE(Solo.Init(Manager()->FindPackage("main_PC")));
+	ASSERT_TRUE(Solo.HelpText.IsFound());
+	EXPECT_FALSE(Solo.HelpText.IsShown()) << "hidden until it is wanted";
+	tarsk::Element* Back = FindChild(Solo.Page, "B_Back");
+	ASSERT_NE(Back, nullptr);
+	tarsk::InteractiveElement* Control = Back->AsInteractive();
+	EXPECT_TRUE(Solo.OnMouseEnter(Control));
+	EXPECT_TRUE(Solo.HelpText.IsShown());
+	EXPECT_EQ(Solo.HelpText.GetText()->text, u"Previous menu");
+	tarsk::Rect Button{};
+	Control->GetInstance()->GetBounds(Button);
+	tarsk::Point At{};
+	ASSERT_TRUE(GetElementPosition(Solo.HelpText.GetArea(), At));
+	EXPECT_EQ(At.y, Button.top - 5) << "just above the button";
+	EXPECT_TRUE(Solo.OnMouseLeave(Control));
+	EXPECT_FALSE(Solo.HelpText.IsShown());
+
+	EXPECT_TRUE(Solo.OnMouseEnter(Control));
+	EXPECT_TRUE(Solo.OnPageCovered(Solo.Page, nullptr));
+	EXPECT_FALSE(Solo.HelpText.IsShown()) << "a page covering it takes the help line away";
+	tarsk::Element* List = FindChild(Solo.Page, "Lst_menu");
+	ASSERT_NE(List, nullptr);
+	EXPECT_FALSE(Solo.OnMouseEnter(List->AsInteractive())) << "other controls have no help line";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The client's game controllers: the devices attached when a viewport opens,
-// the one the player uses (remembered by its vendor and product), and which
-// device axes drive the stick and triggers. Binding profiles per controller
-// model are not kept yet: every device starts with the default axes and no
-// button or hat commands.
+// the one the player uses (remembered by its vendor and product), and one
+// binding profile per controller model (which device axes drive the stick and
+// triggers, which commands the buttons and the hat run), kept in the user's
+// "Joysticks" file with the shipped "JoysticksDefault" behind it.
 #pragma once
 
 #include "core/Base/DynamicArray.h"
@@ -27,7 +27,7 @@ enum
 	JOYAXIS_Slider1 = 8,
 };
 
-enum { JOY_MAX_BUTTONS = 16 };
+enum { JOY_MAX_BUTTONS = 16, JOY_HAT_DIRECTIONS = 4, JOY_BINDING_COUNT = JOY_MAX_BUTTONS + JOY_HAT_DIRECTIONS };
 
 struct FJoystickDevice
 {
@@ -43,6 +43,9 @@ struct FJoystickDevice
 	INT AxisLookUpDown = JOYAXIS_RotationY;
 	INT AxisFireToJoy15 = JOYAXIS_None;
 	INT AxisAltFireToJoy16 = JOYAXIS_None;
+	// The commands of buttons 1 to 16 and of the hat's up, down, left and right.
+	TArray<FString> ButtonBindings;
+	FString DPadUp, DPadDown, DPadLeft, DPadRight;
 	INT ProfileNumber = -1;
 	UBOOL Acquired = 0;
 };
@@ -74,8 +77,30 @@ class UWinJoystickMgr : public UObject
 	// the device is acquired, which only a window in the foreground can do.
 	EReadResult ReadSelected(plat::sdl::JoystickState& Out, UBOOL Foreground);
 
+	// The profile of the device's model: from the user's file when it has one
+	// (true), else from the default file, else profile 0 of the default file
+	// under the first free profile number (false).
+	UBOOL FindProfile(FJoystickDevice& Device);
+	// Writes the device's profile to the user's file; with OnlyIfMissing, only when its section is not there yet.
+	void SaveProfile(FJoystickDevice& Device, UBOOL OnlyIfMissing);
+	void LoadBindings(FJoystickDevice& Device, const TCHAR* Section, const TCHAR* File);
+	// The 20 texts of a section (16 buttons, then up, down, left, right); the device is not touched.
+	void ReadBindings(TArray<FString>& Out, const TCHAR* Section, const TCHAR* File) const;
+	void WriteProfile(const FJoystickDevice& Device, const TCHAR* Section, const TCHAR* File) const;
+	// The device's 20 texts: its buttons (no more than it has) padded to 16, then the hat.
+	void GetBindings(const FJoystickDevice& Device, TArray<FString>& Out) const;
+	void SetBindings(FJoystickDevice& Device, const TArray<FString>& List) const;
+	// The user's profile file: "Joysticks" in the game's common data folder.
+	FString UserProfileFile() const;
+	static const TCHAR* DefaultProfileFile() { return TEXT("JoysticksDefault"); }
+	static FString ProfileSection(INT Number);
+
 	void Destroy() override;
 };
+
+// The axis code of a profile file's axis name (any other name is no axis), and the name of a code.
+INT appJoystickAxisCode(const TCHAR* Name);
+const TCHAR* appJoystickAxisName(INT AxisCode);
 
 // The value of an axis code in a device state; 0 for no axis.
 INT appJoystickAxisValue(const plat::sdl::JoystickState& State, INT AxisCode);

@@ -49,6 +49,13 @@ class UWindowsClient : public UClient
 	void SetJoystickEnabled(UBOOL Enabled);
 	void SelectJoystick(INT Index);
 	void SaveJoystickConfig();
+	// A device's 20 binding texts (16 buttons, then the hat's up, down, left, right); an index
+	// outside the device list is ignored.
+	UBOOL GetJoystickBindings(INT Index, TArray<FString>& Bindings) const;
+	void SetJoystickBindings(INT Index, const TArray<FString>& Bindings);
+	// The device's bindings again from the shipped profile of its number, when there is one.
+	void ResetJoystickBindings(INT Index);
+	UBOOL GetDefaultJoystickBindings(INT Index, TArray<FString>& Bindings) const;
 
 	// The session flags of the engine (none without a game engine).
 	UBOOL IsCoopSession() const;

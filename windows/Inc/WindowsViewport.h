@@ -140,6 +140,11 @@ class UWindowsViewport : public UViewport
 		INT& Count;
 	};
 
+	// The selected controller's button and hat commands into the input object's bindings, and back
+	// (the way back also writes the controller's profile).
+	void CopyJoystickBindings();
+	void StoreJoystickBindings();
+
 private:
 	plat::LRESULT InputMessage(plat::UINT Message, plat::WPARAM WParam, plat::LPARAM LParam);
 	void DefaultSize(UBOOL Fullscreen, INT& X, INT& Y) const;

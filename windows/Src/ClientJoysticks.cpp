@@ -2,6 +2,9 @@
 #include "windows/WindowsClient.h"
 #include "windows/WinJoystickMgr.h"
 
+#include "core/Base/CoreGlobals.h"
+#include "core/System/ConfigCache.h"
+
 UBOOL UWindowsClient::GetJoystickNames(TArray<FString>& Names) const
 {
 	Names.Empty();
@@ -44,4 +47,37 @@ void UWindowsClient::SelectJoystick(INT Index)
 void UWindowsClient::SaveJoystickConfig()
 {
 	if (JoystickManager) JoystickManager->SaveConfig();
+}
+
+UBOOL UWindowsClient::GetJoystickBindings(INT Index, TArray<FString>& Bindings) const
+{
+	Bindings.Empty();
+	if (!JoystickManager || Index < 0 || Index >= JoystickManager->Devices.Num()) return 0;
+	JoystickManager->GetBindings(JoystickManager->Devices(Index), Bindings);
+	return 1;
+}
+
+void UWindowsClient::SetJoystickBindings(INT Index, const TArray<FString>& Bindings)
+{
+	if (!JoystickManager || Index < 0 || Index >= JoystickManager->Devices.Num()) return;
+	JoystickManager->SetBindings(JoystickManager->Devices(Index), Bindings);
+}
+
+void UWindowsClient::ResetJoystickBindings(INT Index)
+{
+	if (!JoystickManager || Index < 0 || Index >= JoystickManager->Devices.Num() || !GConfig) return;
+	FJoystickDevice& Device = JoystickManager->Devices(Index);
+	const FString Section = UWinJoystickMgr::ProfileSection(Device.ProfileNumber);
+	if (GConfig->GetSectionPrivate(*Section, 0, 1, UWinJoystickMgr::DefaultProfileFile()))
+		JoystickManager->LoadBindings(Device, *Section, UWinJoystickMgr::DefaultProfileFile());
+}
+
+UBOOL UWindowsClient::GetDefaultJoystickBindings(INT Index, TArray<FString>& Bindings) const
+{
+	Bindings.Empty();
+	if (!JoystickManager || Index < 0 || Index >= JoystickManager->Devices.Num() || !GConfig) return 0;
+	const FString Section = UWinJoystickMgr::ProfileSection(JoystickManager->Devices(Index).ProfileNumber);
+	if (!GConfig->GetSectionPrivate(*Section, 0, 1, UWinJoystickMgr::DefaultProfileFile())) return 0;
+	JoystickManager->ReadBindings(Bindings, *Section, UWinJoystickMgr::DefaultProfileFile());
+	return 1;
 }

@@ -120,3 +120,29 @@ void UWindowsViewport::ReadJoystick(UBOOL* Handled, UBOOL LockStep)
 	if (Trigger) SetJoystickKey(KEY_JoyTrigger, appJoystickAxisValue(State, Device.AxisFireToJoy15) > TriggerPulled, LockStep);
 	if (AltTrigger) SetJoystickKey(KEY_JoyAltTrigger, appJoystickAxisValue(State, Device.AxisAltFireToJoy16) > TriggerPulled, LockStep);
 }
+
+void UWindowsViewport::CopyJoystickBindings()
+{
+	UWindowsClient* Client = GetWindowsClient();
+	UWinJoystickMgr* Joysticks = Client ? Client->JoystickManager : nullptr;
+	UInput* In = Cast<UInput>(Input);
+	if (!Joysticks || !Joysticks->HasSelection() || !In) return;
+	const FJoystickDevice& Device = Joysticks->GetSelected();
+	for (INT i = 0; i < Device.ButtonBindings.Num() && i < JOY_MAX_BUTTONS; ++i) In->Bindings[KEY_JoyButton1 + i] = Device.ButtonBindings(i);
+	const FString* Hat[JOY_HAT_DIRECTIONS] = {&Device.DPadUp, &Device.DPadDown, &Device.DPadLeft, &Device.DPadRight};
+	for (INT i = 0; i < JOY_HAT_DIRECTIONS; ++i) In->Bindings[KEY_JoyHatUp + i] = *Hat[i];
+}
+
+void UWindowsViewport::StoreJoystickBindings()
+{
+	UWindowsClient* Client = GetWindowsClient();
+	UWinJoystickMgr* Joysticks = Client ? Client->JoystickManager : nullptr;
+	UInput* In = Cast<UInput>(Input);
+	if (!Joysticks || !Joysticks->HasSelection() || !In) return;
+	TArray<FString> List;
+	for (INT i = 0; i < JOY_MAX_BUTTONS; ++i) List.AddItem(In->Bindings[KEY_JoyButton1 + i]);
+	for (INT i = 0; i < JOY_HAT_DIRECTIONS; ++i) List.AddItem(In->Bindings[KEY_JoyHatUp + i]);
+	FJoystickDevice& Device = Joysticks->GetSelected();
+	Joysticks->SetBindings(Device, List);
+	Joysticks->SaveProfile(Device, 0);
+}

@@ -44,6 +44,8 @@ void UWinJoystickMgr::EnumerateDevices()
 			Device.VendorID = Info.VendorID;
 			Device.ProductID = Info.ProductID;
 			Device.ProductName = FString(appFromAnsi(Info.Name.c_str()));
+			// A model met for the first time keeps its profile in the user's file from now on.
+			if (!FindProfile(Device)) SaveProfile(Device, 1);
 			Devices.AddItem(Device);
 		}
 	}

@@ -51,28 +51,6 @@ IMPLEMENT_CLASS(UJoyTestInput)
 
 namespace
 {
-	SDL_JoystickID AttachPad(Uint16 Vendor, Uint16 Product, const char* Name)
-	{
-		SDL_VirtualJoystickDesc Desc;
-		SDL_zero(Desc);
-		Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-		Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-		Desc.naxes = 6;
-		Desc.nbuttons = 4;
-		Desc.nhats = 1;
-		Desc.vendor_id = Vendor;
-		Desc.product_id = Product;
-		Desc.name = Name;
-		const int Index = SDL_JoystickAttachVirtualEx(&Desc);
-		return Index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(Index);
-	}
-
-	void DetachAll()
-	{
-		for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-			if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
-	}
-
 	class ViewportJoystickTest : public WindowsViewportTest
 	{
 	protected:
@@ -80,7 +58,7 @@ namespace
 		{
 			WindowsViewportTest::SetUp();
 			ASSERT_TRUE(plat::sdl::StartJoysticks()) << SDL_GetError();
-			DetachAll();
+			DetachAllPads();
 			GReplays.clear();
 			Manager = Client->JoystickManager;
 			ASSERT_NE(Manager, nullptr);
@@ -102,7 +80,7 @@ namespace
 			Viewport->Input = OldInput;
 			delete In;
 			Manager->ReleaseDevices();
-			DetachAll();
+			DetachAllPads();
 			plat::sdl::StopJoysticks();
 			WindowsViewportTest::TearDown();
 		}
@@ -280,7 +258,7 @@ TEST_F(ViewportJoystickTest, ADeviceNotAcquiredIsAcquiredAndALostOneReleasesTheL
 	Frame();
 	EXPECT_EQ(EventsOf(200).size(), 1u);
 
-	DetachAll();
+	DetachAllPads();
 	Frame();
 	EXPECT_EQ(Manager->Devices.Num(), 0);
 	EXPECT_EQ(Manager->SelectedIndex, -1);

@@ -74,6 +74,29 @@ namespace
 		"[Engine.Engine]\r\nInput=EngineTest.EngineTestInput\r\nGameRenderDevice=WindowsTest.WindowsTestDevice\r\nWindowedRenderDevice=WindowsTest.WindowsTestDevice\r\n"
 		"[WinDrv.WindowsClient]\r\nWindowedViewportX=640\r\nWindowedViewportY=480\r\nFullscreenViewportX=1024\r\nFullscreenViewportY=768\r\n";
 
+	// An SDL virtual game controller of that model, with six axes, four buttons and a hat; its instance id or -1.
+	inline SDL_JoystickID AttachPad(Uint16 Vendor, Uint16 Product, const char* Name)
+	{
+		SDL_VirtualJoystickDesc Desc;
+		SDL_zero(Desc);
+		Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+		Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+		Desc.naxes = 6;
+		Desc.nbuttons = 4;
+		Desc.nhats = 1;
+		Desc.vendor_id = Vendor;
+		Desc.product_id = Product;
+		Desc.name = Name;
+		const int Index = SDL_JoystickAttachVirtualEx(&Desc);
+		return Index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(Index);
+	}
+
+	inline void DetachAllPads()
+	{
+		for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+			if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+	}
+
 	class WindowsViewportTest : public ::testing::Test
 	{
 	protected:
@@ -167,6 +190,8 @@ namespace
 			return Out;
 		}
 
+		// Controller profiles are written to the user's data folder: never the real one.
+		coretest::ScopedXdgHome Home;
 		enginetest::FEngineEnvironment Env{ClientIni};
 		UWindowsTestEngine* Engine = nullptr;
 		UWindowsClient* Client = nullptr;

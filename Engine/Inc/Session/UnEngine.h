@@ -4,6 +4,8 @@
 // engine has; the game's engine derives from it.
 #pragma once
 
+#include "engine/Session/StatSwitches.h"
+
 #include "core/Object/UnClass.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Base/Strings.h"
@@ -47,6 +49,7 @@ class UEngine : public USubsystem, public FClientEngine
 	UBOOL PendingSave;
 	UBOOL PendingLoad;
 	UBOOL DrawKeyCheck;
+	FStatSwitches StatSwitches;
 
 	explicit UEngine(EInternal X);
 	~UEngine() override;

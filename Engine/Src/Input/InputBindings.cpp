@@ -281,8 +281,8 @@ UBOOL UInput::LocalizedKeyName(INT Key, const TCHAR* Name, FString& Out) const
 	if (Key >= 112 && Key <= 135) { Out = FString::Printf(TEXT("F%i"), Key - 111); return 1; }
 	const FString Lookup = FString(TEXT("IK_")) + (Name ? Name : TEXT(""));
 	FString Text, None;
-	LocalizeToString(TEXT("Interactions"), *Lookup, Text, TEXT("Localization\\PreGame_PC"), nullptr, 1);
-	LocalizeToString(TEXT("Interactions"), TEXT("IK_None"), None, TEXT("Localization\\PreGame_PC"), nullptr, 1);
+	LocalizeToString(TEXT("Interactions"), *Lookup, Text, TEXT("PreGame_PC"), nullptr, 1);
+	LocalizeToString(TEXT("Interactions"), TEXT("IK_None"), None, TEXT("PreGame_PC"), nullptr, 1);
 	if (!appStricmp(*Text, *None))
 	{
 		Out.Empty();

@@ -1,4 +1,5 @@
 #include "engine/Session/GameEngine.h"
+#include "engine/Game/EPCGameOptions.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/UnCanvas.h"
@@ -333,15 +334,18 @@ UBOOL UGameEngine::InitMultiplayerSession()
 {
 	FEngineNetworkBridge* Bridge = appEngineServices().Network;
 	SessionRole = Bridge->IsSessionMaster() ? SESSION_Host : SESSION_Client;
-	InitVoiceChat();
-	StartVoiceChat(SessionRole == SESSION_Host, 15);
+	if (appUseVoiceChat())
+	{
+		InitVoiceChat();
+		StartVoiceChat(SessionRole == SESSION_Host, 15);
+	}
 	return 1;
 }
 
 UBOOL UGameEngine::EndMultiplayerSession(UBOOL Flag)
 {
 	FEngineNetworkBridge* Bridge = appEngineServices().Network;
-	StopVoiceChat();
+	if (appUseVoiceChat()) StopVoiceChat();
 	if (Bridge->IsNetworkInitialized()) Bridge->ResetNetwork(Flag);
 	SessionRole = SESSION_None;
 	CoopSession = NetworkSession = 0;
@@ -444,11 +448,12 @@ void UGameEngine::LocalInitAudio(const FURL& URL)
 	if (!Audio) return;
 	Audio->SetViewport(FirstViewport());
 	Audio->StopAllSounds();
-	// The game options (their own code, later) choose the voices and volumes; these are their defaults.
 	Audio->PlayOriginalVoices(0, 1);
 	Audio->LoadLevelSoundMap(GLevel ? *GLevel->GetLevelInfo().SoundMapName : TEXT(""));
 	Audio->LoadMapSounds(*URL.Map);
-	Audio->ApplyVolumeSettings(100.0f, 100.0f, 100.0f);
+	// The player's volumes; full volume in a program without the options object.
+	const UEPCGameOptions* Options = appGameOptions();
+	Audio->ApplyVolumeSettings(Options ? Options->MusicVolume : 100.0f, Options ? Options->AmbientVolume : 100.0f, Options ? Options->SFXVolume : 100.0f);
 }
 
 void UGameEngine::SetPendingTravel(UViewport* Viewport, const TCHAR* URL, UBOOL Items, INT TravelType, const TCHAR* SaveGameName)

@@ -1,6 +1,7 @@
 // The game engine's frame: the tick in its steps, pause, the mouse hooks and
 // the drawing of a viewport frame and of the load screen.
 #include "engine/Session/GameEngine.h"
+#include "engine/Game/EPCGameOptions.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/SceneRenderer.h"
@@ -76,7 +77,7 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 
 	FEngineServices& Services = appEngineServices();
 	Services.Network->Tick();
-	Services.Voice->Pump();
+	if (appUseVoiceChat()) Services.Voice->Pump();
 	Services.Online->Tick();
 	if (Audio) Audio->Update(DeltaSeconds);
 

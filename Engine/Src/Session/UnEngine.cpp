@@ -157,8 +157,11 @@ void UEngine::Serialize(FArchive& Ar)
 
 UBOOL UEngine::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 {
-	// What the engine does not take goes to the launcher's command hook.
-	return GExecHook && GExecHook != this ? GExecHook->Exec(Cmd, Ar) : 0;
+	if (GSys && GSys->Exec(Cmd, Ar)) return 1;
+	if (GExecHook && GExecHook != this && GExecHook->Exec(Cmd, Ar)) return 1;
+	if (Client && Client->Exec(Cmd, Ar)) return 1;
+	if (Audio && Audio->Exec(Cmd, Ar)) return 1;
+	return StatSwitches.Exec(Cmd, GIsEditor);
 }
 
 void UEngine::Flush(UBOOL AllowPrecache)

@@ -256,3 +256,13 @@ TEST(EngineStats, UpdateRestartsTheRunOnAChangedValue)
 	EXPECT_EQ(Stats->Run, 3);
 	delete Stats;
 }
+
+TEST_F(EngineTest, TheEngineAnswersTheStatisticsCommandsAtTheEndOfItsChain)
+{
+	FOutputDeviceNull Out;
+	EXPECT_TRUE(Engine->Exec(TEXT("STAT FPS"), Out));
+	EXPECT_EQ(Engine->StatSwitches.StatFPS, 1);
+	EXPECT_TRUE(Engine->Exec(TEXT("VER"), Out));
+	EXPECT_EQ(Engine->StatSwitches.ShowVersion, 1);
+	EXPECT_FALSE(Engine->Exec(TEXT("NOSUCHCOMMAND"), Out));
+}

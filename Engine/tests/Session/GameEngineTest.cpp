@@ -8,6 +8,7 @@
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Game/EPCGameOptions.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/SaveFileNames.h"
 #include "engine/Game/SaveGameManager.h"
@@ -33,6 +34,9 @@
 #include "../EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using enginetest::Narrow;
 
@@ -615,4 +619,38 @@ TEST_F(GameEngineTest, PauseInCoopIsPostedToTheLockStepLayer)
 	Engine->SetGroupFlag(1);
 	Engine->Tick(0.02f);
 	EXPECT_TRUE(Controller()->Paused);
+}
+
+TEST_F(GameEngineTest, TheVoiceChatOfASessionRunsOnlyWhenThePlayersOptionsWantIt)
+{
+	struct FRecordingVoice : FEngineVoiceChat
+	{
+		std::vector<std::string> Calls;
+		INT Init(UEngine*) override
+		{
+			Calls.push_back("init");
+			return 0;
+		}
+		INT Start(UBOOL, INT) override
+		{
+			Calls.push_back("start");
+			return 0;
+		}
+		void Stop() override { Calls.push_back("stop"); }
+	} Voice;
+	appSetVoiceChat(&Voice);
+	UObject* Saved = GGameOptions;
+	auto* Options = static_cast<UEPCGameOptions*>(UObject::ConstructObject(UEPCGameOptions::StaticClass(), GTransientPackage));
+	GGameOptions = Options;
+	for (const bool On : {false, true})
+	{
+		Voice.Calls.clear();
+		Options->UseVoiceChat = On;
+		Engine->InitMultiplayerSession();
+		Engine->EndMultiplayerSession(0);
+		EXPECT_EQ(Voice.Calls, On ? std::vector<std::string>({"init", "start", "stop"}) : std::vector<std::string>()) << On;
+	}
+	GGameOptions = Saved;
+	delete Options;
+	appSetVoiceChat(nullptr);
 }

@@ -62,7 +62,14 @@ void UStruct::LayoutProperties(FArchive& Ar, UBOOL ComputeOffsets)
 		if (!P) continue;
 		const _WORD NativeOffset = P->Offset;
 		P->ComputeLayout(Ar, Previous);
-		if (!ComputeOffsets) P->Offset = NativeOffset;
+		if (!ComputeOffsets)
+		{
+			// A native bool shares bits only with the bool before it in the same native word; in a word
+			// of its own it is bit 0, or it would read and write its neighbour's bit.
+			if (UBoolProperty* Bool = Cast<UBoolProperty>(P))
+				if (!Cast<UBoolProperty>(Previous) || Previous->Offset != NativeOffset) Bool->Mask = 1;
+			P->Offset = NativeOffset;
+		}
 		const INT End = static_cast<INT>(P->Offset) + P->GetSize();
 		if (End > 0x10000)
 		{

@@ -628,10 +628,11 @@ UBOOL FFileManagerWindows::GetFileDateParts(const TCHAR* Filename, FString& Year
 	const plat::FsInfo Info = plat::FsStat(*Name);
 	plat::FsLocalTime L{};
 	if (!Info.Exists || !plat::FsFileTimeToLocal(Info.WriteTime, L)) return 0;
-	Year = FString::Printf(TEXT("%d"), L.Year);
-	Month = FString::Printf(TEXT("%d"), L.Month);
-	Day = FString::Printf(TEXT("%d"), L.Day);
-	Hour = FString::Printf(TEXT("%d"), L.Hour);
+	// Every part has two digits at least, so dates line up in a column and sort as text.
+	Year = FString::Printf(TEXT("%02d"), L.Year);
+	Month = FString::Printf(TEXT("%02d"), L.Month);
+	Day = FString::Printf(TEXT("%02d"), L.Day);
+	Hour = FString::Printf(TEXT("%02d"), L.Hour);
 	Minute = FString::Printf(TEXT("%02d"), L.Minute);
 	return 1;
 }

@@ -46,6 +46,21 @@ class UPropTestNative : public UObject
 };
 IMPLEMENT_CLASS(UPropTestNative)
 
+// Two native bools in words of their own, one after the other.
+class UPropTestSeparateBools : public UObject
+{
+	DECLARE_CLASS(UPropTestSeparateBools, UObject, 0, PropTest)
+	UBOOL bOne = 0;
+	UBOOL bTwo = 0;
+
+	void StaticConstructor()
+	{
+		appRegisterNativeProperty<UBoolProperty>(GetClass(), TEXT("bTwo"), CPP_PROPERTY_OFFSET(bTwo), TEXT("Test"), 0);
+		appRegisterNativeProperty<UBoolProperty>(GetClass(), TEXT("bOne"), CPP_PROPERTY_OFFSET(bOne), TEXT("Test"), 0);
+	}
+};
+IMPLEMENT_CLASS(UPropTestSeparateBools)
+
 class UPropTestActorBase : public UObject
 {
 	DECLARE_CLASS(UPropTestActorBase, UObject, 0, PropTest)
@@ -172,6 +187,26 @@ TEST_F(PropertyTest, NativeClassRegistersInTwoStepsWithPropertiesAtCppOffsets)
 	UProperty* Title = C->FindProperty(TEXT("Title"));
 	EXPECT_NE(Title->ImportText(TEXT("\"Hello\""), reinterpret_cast<BYTE*>(D) + Title->Offset, PPF_Delimited), nullptr);
 	EXPECT_EQ(Narrow(*D->Title), "Hello");
+}
+
+TEST_F(PropertyTest, NativeBoolsInWordsOfTheirOwnEachKeepBitZero)
+{
+	UClass* C = UPropTestSeparateBools::StaticClass();
+	FArchive Ar;
+	C->LayoutProperties(Ar, 0);
+	UPropTestSeparateBools* D = static_cast<UPropTestSeparateBools*>(C->GetDefaultObject());
+	ASSERT_NE(D, nullptr);
+	for (const TCHAR* Name : {TEXT("bOne"), TEXT("bTwo")})
+	{
+		SCOPED_TRACE(Narrow(Name));
+		UBoolProperty* P = static_cast<UBoolProperty*>(C->FindProperty(Name));
+		ASSERT_NE(P, nullptr);
+		EXPECT_EQ(P->Mask, 1u);
+	}
+	D->bTwo = 1;
+	UProperty* Two = C->FindProperty(TEXT("bTwo"));
+	EXPECT_NE(Two->ImportText(TEXT("False"), reinterpret_cast<BYTE*>(D) + Two->Offset, 0), nullptr);
+	EXPECT_EQ(D->bTwo, 0u) << "the value text reaches the member's own word";
 }
 
 TEST_F(PropertyTest, BoolsPackThirtyTwoToAWordExceptInParameterLists)

@@ -417,7 +417,8 @@ TEST_F(FileManagerTest, TimesPickTheNewestAndSortListsOfAnyLength)
 	FString Y, Mo, D, H, Mi;
 	ASSERT_TRUE(FM.GetFileDateParts(TEXT("f1"), Y, Mo, D, H, Mi));
 	EXPECT_EQ(Narrow(*Y), "2008");
-	EXPECT_EQ(Mi.Len(), 2);
+	EXPECT_EQ(Narrow(*Mo), "01") << "January, in every time zone";
+	for (const FString* Part : {&D, &H, &Mi}) EXPECT_EQ(Part->Len(), 2);
 	EXPECT_FALSE(FM.GetFileDateParts(TEXT("missing"), Y, Mo, D, H, Mi));
 }
 
