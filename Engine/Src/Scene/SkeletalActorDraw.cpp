@@ -3,6 +3,8 @@
 // viewing player's render mode.
 #include "engine/Scene/DynamicActor.h"
 
+#include "engine/Scene/AttachedActors.h"
+
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
@@ -15,19 +17,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	if (!Actor || !Actor->Mesh || !Args.Node || !Args.RI) return;
 	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor));
 	if (!Instance) return;
-	// An instance whose actor feeds it no owner state takes the actor's
-	// placement for this draw, so that it stands where the actor stands.
-	FAnimOwner Placement;
-	const UBOOL Borrowed = Instance->AnimOwner == nullptr;
-	if (Borrowed)
-	{
-		Placement.Location = Actor->Location;
-		Placement.Rotation = Actor->Rotation;
-		Placement.PrePivot = Actor->PrePivot;
-		Placement.DrawScale = Actor->DrawScale;
-		Placement.DrawScale3D = Actor->DrawScale3D;
-		Instance->AnimOwner = &Placement;
-	}
+	FLentPlacement Lent(Actor, Instance);
 	Instance->GetFrame(Actor, Args.Node);
 	const APlayerController* Player =
 		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;
@@ -37,5 +27,4 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	const FColor& A = Record.AmbientColour;
 	Sets.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);
-	if (Borrowed) Instance->AnimOwner = nullptr;
 }
