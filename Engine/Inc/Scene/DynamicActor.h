@@ -122,6 +122,11 @@ void appUpdateRenderPasses(AActor* Actor);
 // Draw type 2 with a mesh and its instance: the record keeps its pose between passes.
 UBOOL appDrawsMeshInstance(const AActor* Actor);
 
+// The character light's settings from the level's: a point light of the
+// level's character-light colour and reach, at full brightness or (for the
+// second kind of character) three tenths of it.
+FLightParams appCharacterLightParams(const class ALevelInfo& Info, UBOOL FullStrength);
+
 // The world sphere of a local sphere: the centre moved by M, the radius
 // scaled by the longest of M's three axes.
 FSphere appTransformSphere(const FSphere& Sphere, const FMatrix& M);
