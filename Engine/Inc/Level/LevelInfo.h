@@ -98,6 +98,8 @@ class ALevelInfo : public AZoneInfo
 	// The light that follows the characters: how high over the first bone it
 	// hangs, how far it reaches, its brightness, hue and saturation.
 	FLOAT CharacterLightHeight = 0.f;
+	// What the fog colour is scaled by in the distance-fade view.
+	FLOAT FogScale = 1.f;
 	FLOAT CharacterLightDistance = 0.f;
 	BYTE CharacterLightBrightness = 0;
 	BYTE CharacterLightHue = 0;

@@ -3,6 +3,8 @@
 
 #include "engine/Level/Info.h"
 
+#include "core/Math/Color.h"
+
 class AZoneInfo : public AInfo
 {
 	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
@@ -31,6 +33,14 @@ class AZoneInfo : public AInfo
 	// Counted by each frame's scene: the zone's lights that count toward it, and
 	// of those the ones on and bright when the player's render options ask.
 	INT LightCounts[2] = {0, 0};
+	// Bit 2: the zone has distance fog, of this colour from FogStart to FogEnd
+	// with the device's two fog bytes.
+	DWORD ZoneFlags = 0;
+	FColor FogColour = FColor(0, 0, 0, 0);
+	FLOAT FogStart = 0.f;
+	FLOAT FogEnd = 0.f;
+	BYTE FogParamA = 0;
+	BYTE FogParamB = 0;
 
 	// As the blowing starts, the wind plays its one-shot for every player in the zone.
 	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;

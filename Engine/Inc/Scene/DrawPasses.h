@@ -41,7 +41,7 @@ public:
 	void DrawRvdTranslucents();
 	void DrawThermalTranslucents();
 
-	// What the passes drew.
+	// What the passes drew (the depth pre-pass not counted).
 	INT Sections = 0;
 	INT Actors = 0;
 

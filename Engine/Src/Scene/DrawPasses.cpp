@@ -35,7 +35,7 @@ void FScenePasses::DrawDynamicActor(FDynamicActor& R, INT Flag)
 	R.Render(Visit.Node, &R.Lights.VertexLights, Shadowing, &R.Lights.HaloLights, RI, Flag, nullptr, HitTesting);
 	// The record's matrix stays on the render interface: the next draw starts from the world again.
 	RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
-	++Actors;
+	if (RI->PassMode != PASSMODE_DepthPrePass) ++Actors;
 }
 
 void FScenePasses::DrawSections(UBOOL WithPassRules)
@@ -49,7 +49,7 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 		if (WithPassRules && K != PASSMODE_Thermal && !(K == PASSMODE_Halo && HasHalo) && (K == PASSMODE_Halo || (K == PASSMODE_DepthPrePass && Group->Drawn)))
 			continue;
 		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI);
-		++Sections;
+		if (K != PASSMODE_DepthPrePass) ++Sections;
 		if (RI->RenderMode == 2)
 		{
 			Group->Drawn = 1;

@@ -226,6 +226,8 @@ void FSceneVisit::PlaceActors()
 	{
 		AActor* A = Actors[i];
 		if (!A) continue;
+		// The view's filter decides before anything is placed.
+		if (Node && !Node->ShouldDrawActor(A)) continue;
 		if (IsAlwaysDrawn(A))
 		{
 			PlaceAlwaysActor(i);

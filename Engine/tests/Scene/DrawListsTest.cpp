@@ -8,6 +8,7 @@
 
 #include "engine/Scene/AttachedActors.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Level/Brush.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Pawn.h"
 
@@ -25,7 +26,11 @@ namespace
 		FDrawScene Scene;
 		scenetest::FSceneStack S;
 		FSceneVisit Visit{ Scene.Node, S.Stack };
-		FListScene() { Scene.Node->VisitData = &Visit; }
+		FListScene()
+		{
+			Scene.Node->VisitData = &Visit;
+			Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes;
+		}
 
 		AActor* Box(FLOAT Depth, UBOOL Opaque, UBOOL Translucent, UBOOL Glow = 0)
 		{
@@ -265,4 +270,60 @@ TEST(SceneDrawLists, AttachmentsThatLoopEndTheWalk)
 	// A and B under the pawn, then A and B again down to the depth limit.
 	EXPECT_LE(Out.size(), static_cast<size_t>(MAX_ATTACH_DEPTH + 1));
 	EXPECT_GE(Out.size(), 2u);
+}
+
+TEST(SceneActorFilters, TheFirstRuleThatAppliesRejectsAnActor)
+{
+	FDrawScene Scene;
+	struct FCase
+	{
+		const char* Name;
+		ESceneFilterKind Kind;
+		DWORD Show;
+		DWORD Words[4];
+		UBOOL StaticMesh, Brush, SpecialPass;
+		UBOOL Drawn;
+	};
+	constexpr DWORD Actors = SHOW_Actors, Meshes = SHOW_Actors | SHOW_StaticMeshes;
+	const FCase Cases[] = {
+		{ "a plain actor", FILTER_Level, Actors, {}, 0, 0, 0, 1 },
+		{ "without the actors' show flag", FILTER_Level, 0, {}, 0, 0, 0, 0 },
+		{ "a brush without the actors' show flag", FILTER_Level, 0, {}, 0, 1, 0, 1 },
+		{ "a static mesh without its show flag", FILTER_Level, Actors, {}, 1, 0, 0, 0 },
+		{ "a static mesh kept in game", FILTER_Level, Actors, { 0, 0x2000, 0, 0 }, 1, 0, 0, 1 },
+		{ "a static mesh kept in game, reflected", FILTER_Reflection, Actors, { 0, 0x2000, 0, 0 }, 1, 0, 0, 0 },
+		{ "a static mesh with its show flag", FILTER_Reflection, Meshes, {}, 1, 0, 0, 1 },
+		{ "editor only", FILTER_Level, Meshes, { 0, 0x20000, 0, 0 }, 0, 0, 0, 0 },
+		{ "editor only, with the editor's show flags", FILTER_Level, Meshes | 0x2, { 0, 0x20000, 0, 0 }, 0, 0, 0, 1 },
+		{ "editor only but kept in game", FILTER_Level, Meshes, { 0, 0x22000, 0, 0 }, 0, 0, 0, 1 },
+		{ "editor only but kept in game, reflected", FILTER_Reflection, Meshes, { 0, 0x22000, 0, 0 }, 0, 0, 0, 0 },
+		{ "hidden", FILTER_Level, Meshes, { 0, 0, AF3_Hidden, 0 }, 0, 0, 0, 0 },
+		{ "hidden, shown in the special pass", FILTER_Level, Meshes, { 0, 0, AF3_Hidden, HIDDEN_SpecialPass }, 0, 0, 1, 1 },
+		{ "hidden, asking for the special pass outside it", FILTER_Level, Meshes, { 0, 0, AF3_Hidden, HIDDEN_SpecialPass }, 0, 0, 0, 0 },
+		{ "out of the light's depth view", FILTER_LightView, Meshes, { 0, 0, 0, 0x400000 }, 0, 0, 0, 0 },
+		{ "out of the light's depth view, in the level", FILTER_Level, Meshes, { 0, 0, 0, 0x400000 }, 0, 0, 0, 1 },
+		{ "carried on a bone", FILTER_Level, Meshes, { AF1_OnBoneChain, 0, 0, 0 }, 0, 0, 0, 0 },
+	};
+	UStaticMesh* Mesh = BoxMesh(8.f, { NewDrawObject<UDrawTestMaterial>() });
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AActor* A = C.Brush ? NewDrawObject<ABrush>() : NewDrawObject<AActor>();
+		if (C.Brush) A->Brush = NewDrawObject<UModel>();
+		A->ActorFlags1 = C.Words[0];
+		A->ActorFlags2 = C.Words[1];
+		A->ActorFlags3 = C.Words[2];
+		A->ActorFlags4 = C.Words[3];
+		if (C.StaticMesh)
+		{
+			A->StaticMesh = Mesh;
+			A->DrawType = ADT_StaticMesh;
+		}
+		Scene.Player->ShowFlags = C.Show;
+		Scene.Node->SpecialPass = C.SpecialPass;
+		EXPECT_EQ(C.Drawn, appSceneActorFilter(*Scene.Node, A, C.Kind));
+	}
+	// A view no player looks through hides no kind.
+	Scene.Viewport->Actor = nullptr;
+	EXPECT_TRUE(Scene.Node->ShouldDrawActor(NewDrawObject<AActor>()));
 }

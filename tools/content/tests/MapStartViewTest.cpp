@@ -78,6 +78,8 @@ namespace
 			{
 				Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 				Player->RenderMode = 5;
+				// As a player who logged in sees: actors and static meshes shown.
+				Player->ShowFlags = SHOW_Actors | SHOW_StaticMeshes;
 				Player->LevelInfo = Level->GetLevelInfo();
 				Viewport->Actor = Player;
 				View.Viewport = Viewport;
