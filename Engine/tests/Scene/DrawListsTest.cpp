@@ -7,6 +7,8 @@
 #include "../Anim/SkinnedRibbon.h"
 
 #include "engine/Scene/AttachedActors.h"
+#include "engine/Scene/LightRecordCache.h"
+#include "engine/Level/Light.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Brush.h"
 #include "engine/Level/Controller.h"
@@ -326,4 +328,43 @@ TEST(SceneActorFilters, TheFirstRuleThatAppliesRejectsAnActor)
 	// A view no player looks through hides no kind.
 	Scene.Viewport->Actor = nullptr;
 	EXPECT_TRUE(Scene.Node->ShouldDrawActor(NewDrawObject<AActor>()));
+}
+
+TEST(SceneDrawLists, TheLightsAnAlwaysDrawnActorCarriesLightItWithRecordsMadeOncePerFrame)
+{
+	FListScene L;
+	FLightRecordCache Cache;
+	L.Visit.LightCache = &Cache;
+	AActor* Lantern = L.Box(100.f, 1, 0);
+	Lantern->ActorFlags3 |= 0x1;
+	auto Carried = [&](BYTE Kind) {
+		ALight* Light = NewDrawObject<ALight>();
+		Light->LightKind = Kind;
+		Light->LightRadius = 200.f;
+		Light->LightBrightness = 128.f;
+		Light->Location = Lantern->Location + FVector(0, 0, 10);
+		Lantern->Attached.AddItem(Light);
+		return Light;
+	};
+	ALight* Simple = Carried(0);
+	ALight* Other = Carried(0);
+	// Only the first four lights count; an actor that is no light is passed over.
+	Lantern->Attached.AddItem(NewDrawObject<AActor>());
+	for (INT i = 0; i < 3; ++i) Carried(0);
+	L.Visit.Actors = { Lantern };
+	L.Visit.PlaceActors();
+	ASSERT_EQ(1, L.Visit.AlwaysActors.Num());
+	FDynamicActor* R = *L.Visit.AlwaysActors.begin();
+
+	L.Visit.LightAttachedLights();
+	EXPECT_EQ(4u, L.Visit.AttachedLights.size());
+	EXPECT_EQ(4u, R->Lights.VertexLights.size()) << "the carried lights light their actor";
+	FSceneLight* First = Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary);
+	ASSERT_NE(nullptr, First);
+	EXPECT_TRUE(First->RecordFlags & SLF_NearFarDone);
+	// Met again in the same frame (a second always-drawn actor carrying it): the record stays.
+	L.Visit.LightAttachedLights();
+	EXPECT_EQ(First, Cache.Find(Simple, FLightRecordCache::VIEW_Ordinary));
+	EXPECT_EQ(4u, L.Visit.AttachedLights.size());
+	EXPECT_NE(nullptr, Cache.Find(Other, FLightRecordCache::VIEW_Ordinary));
 }
