@@ -10,6 +10,7 @@
 #include "engine/Scene/BspSurfaceDraw.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
+#include "engine/Scene/DrawPasses.h"
 #include "engine/World/Model.h"
 
 #include "core/Base/ChunkStack.h"
@@ -43,10 +44,15 @@ namespace
 			Visit.PlaceActors();
 			Visit.StartView();
 			Visit.WalkBsp();
+			// The walk's lists sorted and lit as a frame does.
+			Visit.ClassifyUnplacedActors();
+			Visit.SortDrawLists();
+			Visit.LightActorsAndSections();
 			FBspSectionDrawer Drawer;
 			FRecordingRenderInterface RI;
-			for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
-				Drawer.DrawSection(&Camera, Group->Section, Group->Zone, Group->Nodes, &RI);
+			FScenePasses Passes(Visit, &RI, Drawer, 0);
+			Passes.DrawOpaquePass();
+			Passes.DrawTranslucentPhase();
 		}
 		Mark.Pop();
 	}

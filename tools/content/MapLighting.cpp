@@ -134,6 +134,12 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 	{
 		Info->AmbientBrightness = 48;
 		Info->AmbientSaturation = 255;
+		// The characters' own light: over the body on the eye's side, so that a
+		// pawn in a corner out of the lamps' reach still shows its shape.
+		Info->CharacterLightHeight = 60.f;
+		Info->CharacterLightDistance = 320.f;
+		Info->CharacterLightBrightness = 90;
+		Info->CharacterLightSaturation = 255;
 		// The render passes' shared textures: entry 1 is the default picture of a
 		// material without one, entry 22 the plain pass's.
 		UTexture* White = appMakeMapTexture(Package, TEXT("DefaultWhite"), 8, PATTERN_White);

@@ -490,6 +490,9 @@ class AActor : public UObject
 	virtual UBOOL HasLightingOverride() { return 0; }
 	virtual UObject* GetLightingOverride() { return nullptr; }
 	virtual UBOOL IsPlainRender() { return HasFlag1(AF1_QueryMark); }
+	virtual UBOOL IsTransparent() const { return Opacity < 1.f; }
+	// 1: a translucent actor the view may hold back until after its post-processing.
+	virtual INT GetRenderPhase() { return 0; }
 	virtual UBOOL GetMode42Flag() { return 0; }
 	virtual BYTE GetMode42Byte() { return 0; }
 	virtual UBOOL HasExtraObjectA() { return 0; }
@@ -581,6 +584,13 @@ class AActor : public UObject
 	UStaticMesh* OverlayStaticMesh = nullptr;
 	BYTE RenderGroup = 0;
 	INT HighlightHandle = 0;
+	// The scene's sorting: the translucent layer the actor draws in (0 first,
+	// 16 last), the actor whose nearness puts it among the opaque actors drawn
+	// near to far first, and how opaque it is (below 1 it sorts with the
+	// translucents of the vision views).
+	BYTE SortLayer = 0;
+	AActor* NearSortReference = nullptr;
+	FLOAT Opacity = 1.f;
 	// The argument of the latent action state code waits in: the seconds left
 	// of a Sleep, the channel (as a float) of a FinishAnim.
 	FLOAT LatentFloat = 0.f;

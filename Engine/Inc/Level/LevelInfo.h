@@ -95,6 +95,15 @@ class ALevelInfo : public AZoneInfo
 	UBOOL bAllowSecondPlayer = 0;
 	FString SoundMapName;
 	AActor* RainVolume = nullptr;
+	// The light that follows the characters: how high over the first bone it
+	// hangs, how far it reaches, its brightness, hue and saturation.
+	FLOAT CharacterLightHeight = 0.f;
+	// What the fog colour is scaled by in the distance-fade view.
+	FLOAT FogScale = 1.f;
+	FLOAT CharacterLightDistance = 0.f;
+	BYTE CharacterLightBrightness = 0;
+	BYTE CharacterLightHue = 0;
+	BYTE CharacterLightSaturation = 255;
 	// Length of the level's current frame (the physics scales nudges and slides by it).
 	FLOAT FrameDeltaTime = 0.f;
 	// Who paused the level (0: not paused).

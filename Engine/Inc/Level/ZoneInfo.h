@@ -3,6 +3,8 @@
 
 #include "engine/Level/Info.h"
 
+#include "core/Math/Color.h"
+
 class AZoneInfo : public AInfo
 {
 	DECLARE_CLASS(AZoneInfo, AInfo, 0, Engine)
@@ -34,6 +36,14 @@ class AZoneInfo : public AInfo
 	// How loud the zone's own background is (dB-like masking units; 0: silent):
 	// it hides what is heard in it.
 	FLOAT AmbientMaskingLevel = 0.f;
+	// Bit 2: the zone has distance fog, of this colour from FogStart to FogEnd
+	// with the device's two fog bytes.
+	DWORD ZoneFlags = 0;
+	FColor FogColour = FColor(0, 0, 0, 0);
+	FLOAT FogStart = 0.f;
+	FLOAT FogEnd = 0.f;
+	BYTE FogParamA = 0;
+	BYTE FogParamB = 0;
 
 	// As the blowing starts, the wind plays its one-shot for every player in the zone.
 	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;

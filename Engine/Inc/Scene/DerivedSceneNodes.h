@@ -41,6 +41,7 @@ public:
 	UBOOL IsMirrored() const override { return 1; }
 	const FMatrix* GetUnclippedWorldToScreen() const override { return &PlainWorldToScreen; }
 	const FMatrix* GetReflectionMatrix() const override { return &ReflectionMatrix; }
+	UBOOL ShouldDrawActor(AActor* Actor) const override;
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
 	void UpdateMatrices();
 };
@@ -63,6 +64,7 @@ public:
 	const FVector* GetPixelStepX() const override { return &ParentPixelStepX; }
 	const FVector* GetPixelStepY() const override { return &ParentPixelStepY; }
 	void GetViewFrustum(FPlaneVolume& Out) const override;
+	UBOOL ShouldDrawActor(AActor* Actor) const override;
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
 };
 

@@ -115,6 +115,18 @@ struct FDynamicActor
 	static UMaterial* SectionMaterial(AActor* Actor, UStaticMesh* Mesh, INT Section);
 };
 
+// Recomputes the actor's opaque, translucent and glow pass bits (first flag
+// word) from the materials of its mesh or static mesh; a section without a
+// drawable material draws plain, which is opaque.
+void appUpdateRenderPasses(AActor* Actor);
+// Draw type 2 with a mesh and its instance: the record keeps its pose between passes.
+UBOOL appDrawsMeshInstance(const AActor* Actor);
+
+// The character light's settings from the level's: a point light of the
+// level's character-light colour and reach, at full brightness or (for the
+// second kind of character) three tenths of it.
+FLightParams appCharacterLightParams(const class ALevelInfo& Info, UBOOL FullStrength);
+
 // The world sphere of a local sphere: the centre moved by M, the radius
 // scaled by the longest of M's three axes.
 FSphere appTransformSphere(const FSphere& Sphere, const FMatrix& M);

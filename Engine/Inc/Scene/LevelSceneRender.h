@@ -45,7 +45,10 @@ public:
 	FFpsOverlay::FSettings Stats;
 
 private:
-	void DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FRenderInterface* RI);
+	// The pose of every drawn mesh actor, with the attachments its walk records.
+	void UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit);
+	// The passes in the order the view mode draws them.
+	void DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, class FScenePasses& Passes, FRenderInterface* RI, INT Mode);
 
 	FChunkStack Stack;
 	FBspSectionDrawer Drawer;

@@ -105,7 +105,8 @@ public:
 	virtual void GetViewFrustum(FPlaneVolume& Out) const;
 	virtual UBOOL IsMirrored() const { return 0; }
 	virtual UBOOL IsSubView() const { return 0; }
-	virtual UBOOL ShouldDrawActor(AActor* Actor) const { (void)Actor; return 1; }
+	// The view's actor filter: the level's rules (camera, sky and canvas views alike).
+	virtual UBOOL ShouldDrawActor(AActor* Actor) const;
 	virtual const FMatrix* GetUnclippedWorldToScreen() const { return &WorldToScreen; }
 	// The reflection through the mirror of a mirrored view; none for the others.
 	virtual const FMatrix* GetReflectionMatrix() const { return nullptr; }
@@ -142,5 +143,30 @@ public:
 	virtual FSceneLight* FrameLightRecord(const ALight* Light) const { (void)Light; return nullptr; }
 };
 FSceneTraversal* appSceneTraversal();
+
+// The actor filters of the views: the level's, the reflection's (stricter
+// about what the show flags hide, no exception for kept actors) and the
+// light depth view's (the reflection's, less what asks to stay out of it).
+enum ESceneFilterKind
+{
+	FILTER_Level,
+	FILTER_Reflection,
+	FILTER_LightView,
+};
+UBOOL appSceneActorFilter(const FLevelSceneNode& Node, const AActor* Actor, ESceneFilterKind Kind);
+// The viewing player's show flags that let actors (any but brushes) and static meshes be seen.
+enum : DWORD
+{
+	SHOW_Actors = 0x00000008,
+	SHOW_StaticMeshes = 0x00004000,
+};
+// Fourth-word bits of a hidden actor (third word's AF3_Hidden) that show it in the special and the vision passes.
+enum : DWORD
+{
+	HIDDEN_SpecialPass = 0x00800000,
+	HIDDEN_VisionPass = 0x01000000,
+};
+// A hidden actor shows only in the passes it asks for.
+UBOOL appPassesHiddenRule(const AActor* Actor, const FSceneNode& Node);
 // None puts the do-nothing traversal back.
 void appSetSceneTraversal(FSceneTraversal* Traversal);

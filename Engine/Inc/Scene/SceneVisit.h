@@ -13,6 +13,7 @@
 
 #include "core/Base/Strings.h"
 
+#include <memory>
 #include <vector>
 
 class FChunkStack;
@@ -60,6 +61,28 @@ struct FSectionLights
 	std::vector<FSceneLight*> Lights, SpotLights, PointLights, SpotNear, SpotFar, PointNear, PointFar, HaloLights;
 };
 
+// A list of the frame's actor records pushed at the head: walking it gives
+// the last record pushed first, the order the draw passes take them in.
+class FRecordList
+{
+public:
+	void Push(FDynamicActor* Record) { Items.push_back(Record); }
+	// Appends at the tail: walked after every record already there.
+	void PushBack(FDynamicActor* Record) { Items.insert(Items.begin(), Record); }
+	void Empty() { Items.clear(); }
+	INT Num() const { return static_cast<INT>(Items.size()); }
+	UBOOL IsEmpty() const { return Items.empty(); }
+	UBOOL Contains(const FDynamicActor* Record) const;
+	UBOOL ContainsActor(const AActor* Actor) const;
+	// The records from the head, as a plain array.
+	std::vector<FDynamicActor*> Ordered() const { return std::vector<FDynamicActor*>(Items.rbegin(), Items.rend()); }
+	std::vector<FDynamicActor*>::const_reverse_iterator begin() const { return Items.rbegin(); }
+	std::vector<FDynamicActor*>::const_reverse_iterator end() const { return Items.rend(); }
+
+private:
+	std::vector<FDynamicActor*> Items;
+};
+
 struct FSceneVisit
 {
 	enum
@@ -104,6 +127,28 @@ struct FSceneVisit
 	std::vector<AActor*> VisibleActors;
 	// Per gathered actor: already found visible at some leaf.
 	std::vector<BYTE> ActorSeen;
+
+	// The draw lists. Records live with the visit; slot i of ActorRecords is
+	// the record of gathered actor i once something needed it.
+	enum { NUM_LAYERS = 17 };
+	std::vector<FDynamicActor*> ActorRecords;
+	// Opaque actors (the near-sorted ones at the head once sorted, up to OpaqueMarker).
+	FRecordList OpaqueActors, NearSorted;
+	const FDynamicActor* OpaqueMarker = nullptr;
+	FRecordList LayerLists[NUM_LAYERS];
+	INT LayerCounts[NUM_LAYERS] = {};
+	// The translucents merged from the layers: layer 0 first, each layer far to near.
+	FRecordList TranslucentActors, DeferredActors;
+	FRecordList GlowActors, LateActors, RvdActors;
+	FRecordList ThermalActors, ThermalSorted, SecondPassActors;
+	INT ThermalCount = 0;
+	// Drawn whatever the zones see, and their depth-sorted and glow subsets.
+	FRecordList AlwaysActors, AlwaysSortedActors, AlwaysGlowActors;
+	// Every controller's pawn not already among the opaque actors.
+	FRecordList Pawns;
+	FRecordList OceanActors;
+	// The lights carried by the always-drawn actors, with their kept records.
+	std::vector<FSceneLight*> AttachedLights;
 	// The view's frustum the lights' near and far volumes are judged by.
 	FFrustum ViewFrustum;
 	// The frame's dynamic lights, pushed down the tree from the root.
@@ -120,6 +165,10 @@ struct FSceneVisit
 	std::vector<INT> SkyZones;
 	// Why the walk or the flood stopped short, when it did.
 	FString Problem;
+	// The actor the walk's leaves keep only the actors lit by (a light's depth view), or none.
+	AActor* LightViewActor = nullptr;
+	// The records the visit made.
+	std::vector<std::unique_ptr<FDynamicActor>> RecordStore;
 
 	// The view frustum's volume goes into the node's zone (into zone 0 with a
 	// full view) and the node's zone is the first one visited.
@@ -148,6 +197,7 @@ struct FSceneVisit
 	UBOOL CountsBrightLights = 0;
 	// The view's lighting mode: the viewing player's render mode, else the viewport's view mode.
 	INT LightViewMode() const;
+	static INT ViewModeOf(const FLevelSceneNode* Node);
 	// The record's light lists from the lights of the leaves its actor
 	// touches: with leaf lists the ones the walk left there, else each leaf's
 	// static run (kept records) and FrameLights.
@@ -165,6 +215,37 @@ struct FSceneVisit
 	INT LightRecordView() const;
 	// The front-to-back walk; false (with Problem) when the model is damaged or too deep.
 	UBOOL WalkBsp();
+
+	// The record of gathered actor i, made on first need.
+	FDynamicActor* ActorRecord(INT Index);
+	// A record of the frame for any actor (attachments, pawns).
+	FDynamicActor* NewRecord(AActor* Actor);
+	// Sorts a visible record into the draw lists by its pass bits and the
+	// view mode; FromLeaf adds the late-actor rule and the light-view filter.
+	void ClassifyActor(FDynamicActor& Record, UBOOL FromLeaf);
+	// The actors that fit no leaf and are seen in zone 0's region, classified.
+	void ClassifyUnplacedActors();
+	// The near-sorted records go to the head of OpaqueActors nearest first
+	// (OpaqueMarker is the old head); each layer is sorted into
+	// TranslucentActors and the thermal translucents into ThermalSorted.
+	void SortDrawLists();
+	// Every controller's pawn gets a record on Pawns unless hidden or already opaque.
+	void AddPawns();
+	// The pawns' skeletal meshes place the actors attached to their bones.
+	void UpdatePawnAttachments();
+	// The lights the always-drawn actors carry get kept records of their own
+	// (rebuilt once per frame) and light their actor.
+	void LightAttachedLights();
+	// The lights of every opaque (and pawn or translucent) record, then the
+	// drawn sections' shadow-light lists.
+	void LightActorsAndSections();
+	// Depth along the view direction.
+	FLOAT DepthOf(const AActor* Actor) const;
+	// Gathered actors drawn whatever the zones see (lights never are): they go
+	// on AlwaysActors instead of into leaves, unless kept off or on the other
+	// side of the view actor.
+	static UBOOL IsAlwaysDrawn(const AActor* Actor);
+	void PlaceAlwaysActor(INT Index);
 
 	// What the walk and the flood use, open for their tests.
 	UBOOL ClipPortal(INT NodeIndex, const FPlaneVolume& ClipVolume, FPlaneVolume*& OutVolume);

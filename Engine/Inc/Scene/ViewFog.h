@@ -10,6 +10,7 @@
 #include <vector>
 
 class FLevelSceneNode;
+class FRenderInterface;
 class UModel;
 
 // The values the render interface's distance fog takes, in its argument order.
@@ -87,6 +88,12 @@ enum { SHOW_ZoneFog = 0x40000 };
 
 // False when nothing is to be set (a sub-render); else the fog in Out.
 UBOOL appViewFog(const FLevelSceneNode& Node, const FViewFogInputs& In, UBOOL SubRender, FFogSettings& Out);
+// What the node's level and viewing player give the fog: each zone's fog
+// from its zone actor (the level information's for zones without one), the
+// level's fog scale and the player's show flags.
+FViewFogInputs appViewFogInputs(const FLevelSceneNode& Node);
+// The node's fog on the render interface; nothing for a sub-render.
+void appApplyViewFog(const FLevelSceneNode& Node, FRenderInterface* RI, UBOOL SubRender);
 
 // The portal's distance from a point, when within Reach of its polygon.
 UBOOL appPortalDistance(const UModel& Model, INT NodeIndex, const FVector& Point, FLOAT Reach, FLOAT& OutDistance);

@@ -272,6 +272,12 @@ void ALevelInfo::StaticConstructor()
 		{MEMBER(bAllowSecondPlayer), MK_Int, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(SoundMapName), MK_Str, TEXT("LevelInfo"), CPF_Edit},
 		{MEMBER(RainVolume), MK_Object, TEXT("LevelInfo"), 0, AActor::StaticClass()},
+		{MEMBER(FogScale), MK_Float, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(CharacterLightHeight), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(CharacterLightDistance), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(CharacterLightBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(CharacterLightHue), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(CharacterLightSaturation), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(Pauser), MK_Int, TEXT("LevelInfo")},
 		{MEMBER(FalloffTexture), MK_Object, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
 		{MEMBER(EffectTextures), MK_ObjectArray, TEXT("LevelInfo"), CPF_Edit, UTexture::StaticClass()},
@@ -368,6 +374,13 @@ void AZoneInfo::StaticConstructor()
 		{MEMBER(AmbientMaskingLevel), MK_Float, TEXT("ZoneSound"), CPF_Edit},
 		{MEMBER(bSeesSky), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
 		{MEMBER(ExcludedLights), MK_ObjectArray, TEXT("ZoneLight"), CPF_Edit, ALight::StaticClass()},
+		{MEMBER(ZoneFlags), MK_Int, TEXT("ZoneInfo"), CPF_Edit},
+		// The colour is stored as its four bytes in one word.
+		{MEMBER(FogColour), MK_Int, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(FogStart), MK_Float, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(FogEnd), MK_Float, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(FogParamA), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
+		{MEMBER(FogParamB), MK_Byte, TEXT("ZoneLight"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

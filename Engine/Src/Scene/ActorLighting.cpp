@@ -45,11 +45,16 @@ namespace
 	ALight* AsLight(AActor* A) { return A && A->HasFlag1(AF1_IsLight) ? Cast<ALight>(A) : nullptr; }
 }
 
+INT FSceneVisit::ViewModeOf(const FLevelSceneNode* N)
+{
+	const UViewport* V = N && N->Viewport ? N->Viewport->Viewport : nullptr;
+	if (const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr) return Player->RenderMode;
+	return N && N->Viewport ? N->Viewport->ViewMode : 0;
+}
+
 INT FSceneVisit::LightViewMode() const
 {
-	const UViewport* V = Node && Node->Viewport ? Node->Viewport->Viewport : nullptr;
-	if (const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr) return Player->RenderMode;
-	return Node && Node->Viewport ? Node->Viewport->ViewMode : 0;
+	return ViewModeOf(Node);
 }
 
 INT FSceneVisit::LightRecordView() const

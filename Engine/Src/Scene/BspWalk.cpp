@@ -252,24 +252,6 @@ void FSceneVisit::PushLights(INT NodeIndex, std::vector<std::vector<FSceneLight*
 	Here.clear();
 }
 
-void FSceneVisit::VisitLeaf(INT LeafIndex)
-{
-	if (LeafIndex < 0 || LeafIndex >= Model->Leaves.Num()) return;
-	const INT Z = HasZones() ? SafeZone(Model->Leaves(LeafIndex).Zone) : 0;
-	LeafVisited[LeafIndex] = 1;
-	AddLeafStaticLights(LeafIndex);
-	if (LeafIndex >= static_cast<INT>(LeafActorLists.size())) return;
-	for (INT i : LeafActorLists[LeafIndex])
-	{
-		if (i < 0 || i >= static_cast<INT>(Actors.size()) || ActorSeen[i]) continue;
-		AActor* A = Actors[i];
-		if (!Regions[Z].IsBoxVisible(ActorBox(A))) continue;
-		ActorSeen[i] = 1;
-		VisibleActors.push_back(A);
-		if (A->DrawType == DT_AntiPortal) AddActorOccluder(A);
-	}
-}
-
 void FSceneVisit::AddActorOccluder(AActor* A)
 {
 	if (!A->Brush || !A->Brush->Polygons || A->Brush->Polygons->List.Num() == 0) return;
@@ -302,6 +284,14 @@ UBOOL FSceneVisit::WalkBsp()
 	DoneSections.assign((Model->Surfaces.Num() + 7) / 8, 0);
 	ActorSeen.assign(Actors.size(), 0);
 	VisibleActors.clear();
+	for (FRecordList* List : {&OpaqueActors, &NearSorted, &TranslucentActors, &ThermalActors, &ThermalSorted, &GlowActors, &LateActors, &RvdActors})
+		List->Empty();
+	for (INT Layer = 0; Layer < NUM_LAYERS; ++Layer)
+	{
+		LayerLists[Layer].Empty();
+		LayerCounts[Layer] = 0;
+	}
+	ThermalCount = 0;
 	SkyZones.clear();
 	SectionLights.assign(Model->Surfaces.Num(), FSectionLights());
 	LeafLights.assign(Model->Leaves.Num(), {});

@@ -17,9 +17,6 @@
 
 namespace
 {
-	// Flag word D's pass bits of the hidden actors' pass rule.
-	constexpr DWORD SpecialPassBit = 0x800000;
-	constexpr DWORD VisionPassBit = 0x1000000;
 	// The player's show flags that draw the overlay mesh.
 	constexpr DWORD OverlayShowFlags = 0x8000002;
 	// The pass kind of the depth pre-pass.
@@ -191,12 +188,7 @@ void FDynamicActor::Render(FLevelSceneNode* Node, const FSceneLightList* VertexL
 	UBOOL Defer)
 {
 	if (!Actor || !Node || !RI) return;
-	if (Actor->HasFlag3(AF3_Hidden))
-	{
-		const UBOOL Special = Actor->HasFlag4(SpecialPassBit) && Node->SpecialPass;
-		const UBOOL Vision = Actor->HasFlag4(VisionPassBit) && (Node->ViewMode10Pass || Node->ViewMode42Pass);
-		if (!Special && !Vision) return;
-	}
+	if (!appPassesHiddenRule(Actor, *Node)) return;
 
 	UBOOL FadeSet = 0;
 	if (Actor->FadeDistance > 0.f)

@@ -1,6 +1,9 @@
 #include "engine/Scene/LevelSceneRender.h"
 
 #include "engine/Scene/SceneVisit.h"
+
+#include "engine/Scene/AttachedActors.h"
+#include "engine/Scene/DrawPasses.h"
 #include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/DynamicActor.h"
 #include "engine/Scene/SceneLight.h"
@@ -8,6 +11,7 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -62,6 +66,17 @@ FSceneLight* FLevelSceneRender::FrameLightRecord(const ALight* Light) const
 	return Records.Find(Light, FLightRecordCache::VIEW_Ordinary);
 }
 
+namespace
+{
+	APlayerController* NodePlayer(const FLevelSceneNode* Node)
+	{
+		const UViewport* V = Node->Viewport ? Node->Viewport->Viewport : nullptr;
+		return V ? Cast<APlayerController>(V->Actor) : nullptr;
+	}
+
+	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
+}
+
 void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)
 {
 	(void)SubRender;
@@ -70,6 +85,11 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	// The visit's zone and portal lists are the render's own: a visit inside a visit draws nothing.
 	if (Visiting) return;
 	Visiting = 1;
+	RI->FillGridBuffers();
+	// The distance-fade view is the lit view with the fade on; the player's mode reads as it was afterwards.
+	APlayerController* Player = NodePlayer(Node);
+	const INT SavedMode = Player ? Player->RenderMode : 0;
+	if (Player && !Node->Parent && SavedMode == 11) Player->RenderMode = 5;
 	FChunkMark Mark(Stack);
 	{
 		FSceneVisit Visit(Node, Stack);
@@ -84,69 +104,110 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		}
 		Records.StartFrame();
 		Visit.LightCache = &Records;
+		const INT Mode = Visit.LightViewMode();
+		RI->SetCallerFlagA(Mode == 10 ? 1 : 0);
+		Node->ViewMode10Pass = Mode == 10;
+		Node->ViewMode42Pass = Mode == 42;
+
 		Visit.CollectActorsAndLights();
 		Visit.StartView();
 		if (!Visit.WalkBsp() && GLog) GLog->Logf(TEXT("Scene: the level's model was not walked: %s"), *Visit.Problem);
-		Visit.FilterSectionLights();
+		Visit.ClassifyUnplacedActors();
+		UpdateMeshes(Node, Visit);
+		Visit.SortDrawLists();
+		Visit.AddPawns();
+		Visit.UpdatePawnAttachments();
+		Visit.LightActorsAndSections();
+		Visit.LightAttachedLights();
 
 		RI->SetTransform(TT_View, Node->WorldToCamera, 1.f, 1.f);
 		RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
-		for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
-		{
-			Drawer.DrawSection(Node, Group->Section, Group->Zone, Group->Nodes, RI);
-			Group->Drawn = 1;
-			++Counts.Sections;
-		}
+		FScenePasses Passes(Visit, RI, Drawer, 0);
+		DrawByViewMode(Node, Visit, Passes, RI, Mode);
+		Counts.Sections = Passes.Sections;
+		Counts.Actors = Passes.Actors;
 		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
-		DrawActors(Node, Visit, RI);
 		Node->VisitData = nullptr;
 	}
 	Mark.Pop();
+	if (Player) Player->RenderMode = SavedMode;
+	// Only the outermost visit ends the frame's scene.
+	RI->DrawGameOverWaitScreen();
 	Visiting = 0;
 }
 
-void FLevelSceneRender::DrawActors(FLevelSceneNode* Node, FSceneVisit& Visit, FRenderInterface* RI)
+void FLevelSceneRender::UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit)
 {
-	// The actors the walk found at visible leaves, then those that fit no leaf
-	// and are seen in the region of a zone the view reached, each once.
-	std::vector<AActor*> Drawn = Visit.VisibleActors;
+	// Each drawn mesh actor's pose and its attachments, once: an actor may sit on several lists.
+	std::vector<const AActor*> Done;
+	auto Update = [&](FDynamicActor* R) {
+		AActor* A = R ? R->Actor : nullptr;
+		if (!A || !R->Visible || A->DrawType != ADT_Mesh || !A->Mesh || !A->MeshInstance) return;
+		if (std::find(Done.begin(), Done.end(), A) != Done.end()) return;
+		Done.push_back(A);
+		appRenderAttached(Node, A, nullptr);
+	};
+	// The walk of the attachments pushes onto the lists it reads: take them as they stand.
+	for (const FRecordList* List : {&Visit.RvdActors, &Visit.OpaqueActors, &Visit.AlwaysActors, &Visit.AlwaysSortedActors, &Visit.AlwaysGlowActors})
+		for (FDynamicActor* R : List->Ordered()) Update(R);
 	for (INT Index : Visit.UnplacedActors)
-	{
-		AActor* Actor = Index >= 0 && Index < static_cast<INT>(Visit.Actors.size()) ? Visit.Actors[Index] : nullptr;
-		if (!Actor) continue;
-		const FBox Box = FSceneVisit::ActorBox(Actor);
-		for (INT Zone : Visit.VisitedZoneList)
-			if (Visit.Regions[FSceneVisit::SafeZone(Zone)].IsBoxVisible(Box))
-			{
-				Drawn.push_back(Actor);
-				break;
-			}
-	}
-	// Each actor record takes the lights the walk left in the leaves it touches.
-	const INT Mode = Visit.LightViewMode();
-	const UBOOL Vision = Mode == 10 || Mode == 42;
+		if (Index >= 0 && Index < static_cast<INT>(Visit.ActorRecords.size())) Update(Visit.ActorRecords[Index]);
+}
+
+void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode)
+{
 	const INT SavedPass = RI->DrawPass;
-	RI->DrawPass = 1;
-	std::vector<AActor*> Seen;
-	for (AActor* Actor : Drawn)
+	if (Mode == 10)
 	{
-		if (!Actor || !Node->ShouldDrawActor(Actor) || std::find(Seen.begin(), Seen.end(), Actor) != Seen.end()) continue;
-		Seen.push_back(Actor);
-		FDynamicActor Record(Actor);
-		Visit.LightDynamicActor(Record, Vision, 1);
-		FShadowLightLists Shadowing;
-		Shadowing.Spot = &Record.Lights.SpotLights;
-		Shadowing.Point = &Record.Lights.PointLights;
-		Shadowing.SpotNear = &Record.Lights.SpotNear;
-		Shadowing.SpotFar = &Record.Lights.SpotFar;
-		Shadowing.PointNear = &Record.Lights.PointNear;
-		Shadowing.PointFar = &Record.Lights.PointFar;
-		Record.Render(Node, &Record.Lights.VertexLights, Shadowing, nullptr, RI, 0, nullptr, 0);
-		// The record's matrix stays on the render interface: the next draw starts from the world again.
-		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
-		++Counts.Actors;
+		RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
+		RI->SetPassMode(3);
+		Passes.DrawAlwaysActors();
+		Passes.DrawOpaquePass();
+		RI->SetPassMode(4);
+		Passes.DrawOpaquePass();
+		RI->SetPassMode(5);
+		Passes.DrawThermalTranslucents();
+		if (!Visit.LateActors.IsEmpty())
+		{
+			RI->SetPassMode(3);
+			Passes.DrawLateActorsOverClearedDepth(0);
+		}
+		RI->SetPassMode(0);
+	}
+	else if (Mode == 42)
+	{
+		RI->SetPassMode(0);
+		Passes.DrawAlwaysActors();
+		RI->SetStencilMode(0);
+		Passes.DrawRvdPass();
+		Passes.DrawRvdTranslucents();
+	}
+	else if (!IsLitGameMode(Mode) || Node->Parent)
+	{
+		Passes.DrawAlwaysActors();
+		Passes.DrawOpaquePass();
+		Passes.DrawTranslucentPhase();
+	}
+	else
+	{
+		// The lit game view: depth first, then the glow pass, then colour.
+		for (FSectionGroup* Group = Visit.SectionGroupList; Group; Group = Group->NextInList)
+			Group->Counters[0] = Group->Counters[1] = 0;
+		RI->SetPassMode(1);
+		Passes.DrawAlwaysActors();
+		RI->SetStencilMode(0);
+		Passes.DrawOpaquePass();
+		RI->SetPassMode(11);
+		RI->DrawPass = 4;
+		Passes.DrawGlowPass();
+		RI->SetPassMode(0);
+		RI->DrawPass = 1;
+		Passes.DrawAlwaysActors();
+		Passes.DrawOpaquePass();
+		RI->SetStencilMode(0);
+		Passes.DrawTranslucentPhase();
 	}
 	RI->DrawPass = SavedPass;
 }

@@ -6,6 +6,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/RenderInterface.h"
+#include "engine/Scene/ViewFog.h"
 #include "engine/World/Model.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
@@ -187,6 +188,7 @@ void FLevelSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRende
 	(void)Release;
 	if (!RI) return;
 	RI->PushState();
+	appApplyViewFog(*this, RI, SubRender);
 	appSceneTraversal()->RenderLevel(this, RI, SubRender);
 	RI->PopState();
 }

@@ -2,6 +2,8 @@
 // shares with them.
 #include "engine/Scene/SceneVisit.h"
 
+#include "engine/Scene/DynamicActor.h"
+
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/VisibilityVolumes.h"
 #include "engine/Level/Actor.h"
@@ -224,6 +226,13 @@ void FSceneVisit::PlaceActors()
 	{
 		AActor* A = Actors[i];
 		if (!A) continue;
+		// The view's filter decides before anything is placed.
+		if (Node && !Node->ShouldDrawActor(A)) continue;
+		if (IsAlwaysDrawn(A))
+		{
+			PlaceAlwaysActor(i);
+			continue;
+		}
 		UBOOL Placed = 0;
 		if (HasZones())
 			for (INT k = 0; k < A->Leaves.Num(); ++k)

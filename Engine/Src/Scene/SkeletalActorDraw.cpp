@@ -3,11 +3,75 @@
 // viewing player's render mode.
 #include "engine/Scene/DynamicActor.h"
 
+#include "engine/Scene/AttachedActors.h"
+
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Scene/SceneNode.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/Light.h"
+
+#include "core/Object/CoreClasses.h"
+#include "core/Object/UnObjectTable.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+	enum : DWORD
+	{
+		// Second word: characters the character light follows, at full strength for the first kind.
+		CHARLIGHT_FullStrength = AF2_IsPlayerPawn,
+		CHARLIGHT_Dimmed = 0x00000040,
+		// First word of the light: its record is made again for every view.
+		CHARLIGHT_EveryView = 0x00000040,
+	};
+
+	// The one light actor that stands for every character's light, kept for the run.
+	ALight* CharacterLightActor()
+	{
+		static ALight* Light = nullptr;
+		if (!Light)
+		{
+			Light = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage, FName(NAME_None)));
+			if (!Light) return nullptr;
+			Light->AddToRootSet();
+			Light->ActorFlags1 |= CHARLIGHT_EveryView;
+			Light->bLightOn = 1;
+			Light->LightKind = 2;
+		}
+		return Light;
+	}
+
+	// The world place of the pose's first bone.
+	FVector RootBoneLocation(USkeletalMeshInstance* Instance)
+	{
+		if (Instance->LocalFrames.Num() == 0) return Instance->MeshToWorld.Origin;
+		return appComposeWithParent(Instance->LocalFrames(0), Instance->MeshToWorld).Origin;
+	}
+
+	// A light's strength at a point: its vertex-light weight there.
+	INT StrengthAt(const FSceneLight* L, const FVector& Point)
+	{
+		return L ? appVertexLightWeight((L->Location - Point).SizeSquared(), L->Radius, L->Params.Brightness) : 0;
+	}
+}
+
+FLightParams appCharacterLightParams(const ALevelInfo& Info, UBOOL FullStrength)
+{
+	FLightParams P;
+	P.Kind = 2;
+	P.State = 1;
+	// Characters of the second kind get three tenths of the level's brightness.
+	P.Brightness = FullStrength ? Info.CharacterLightBrightness : static_cast<BYTE>(Info.CharacterLightBrightness * 0.3f);
+	P.Hue = Info.CharacterLightHue;
+	P.Saturation = Info.CharacterLightSaturation;
+	P.Radius = Info.CharacterLightDistance;
+	return P;
+}
 
 void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Args)
 {
@@ -15,19 +79,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	if (!Actor || !Actor->Mesh || !Args.Node || !Args.RI) return;
 	USkeletalMeshInstance* Instance = Cast<USkeletalMeshInstance>(Actor->Mesh->MeshGetInstance(Actor));
 	if (!Instance) return;
-	// An instance whose actor feeds it no owner state takes the actor's
-	// placement for this draw, so that it stands where the actor stands.
-	FAnimOwner Placement;
-	const UBOOL Borrowed = Instance->AnimOwner == nullptr;
-	if (Borrowed)
-	{
-		Placement.Location = Actor->Location;
-		Placement.Rotation = Actor->Rotation;
-		Placement.PrePivot = Actor->PrePivot;
-		Placement.DrawScale = Actor->DrawScale;
-		Placement.DrawScale3D = Actor->DrawScale3D;
-		Instance->AnimOwner = &Placement;
-	}
+	FLentPlacement Lent(Actor, Instance);
 	Instance->GetFrame(Actor, Args.Node);
 	const APlayerController* Player =
 		Args.Node->Viewport && Args.Node->Viewport->Viewport ? Cast<APlayerController>(Args.Node->Viewport->Viewport->Actor) : nullptr;
@@ -36,6 +88,20 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	Sets.ListC = Args.PrimitivePointLights();
 	const FColor& A = Record.AmbientColour;
 	Sets.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
+	// A character takes the level's character light over its head, on the eye's side.
+	std::optional<FSceneLight> CharacterLight;
+	const ALevelInfo* Info = Actor->LevelInfo;
+	const FVector Root = RootBoneLocation(Instance);
+	if (Info && (Actor->HasFlag2(CHARLIGHT_FullStrength) || Actor->HasFlag2(CHARLIGHT_Dimmed)))
+		if (ALight* Light = CharacterLightActor())
+		{
+			Light->Location = FVector(Args.Node->ViewOrigin.X, Args.Node->ViewOrigin.Y, Root.Z + Info->CharacterLightHeight);
+			Light->LightRadius = Info->CharacterLightDistance;
+			CharacterLight.emplace(Light, appCharacterLightParams(*Info, Actor->HasFlag2(CHARLIGHT_FullStrength)), 1.f);
+			CharacterLight->Radius = Info->CharacterLightDistance;
+			Sets.ListC.insert(Sets.ListC.begin(), &*CharacterLight);
+		}
+	std::stable_sort(Sets.ListC.begin(), Sets.ListC.end(),
+		[&](const FSceneLight* L, const FSceneLight* R) { return StrengthAt(L, Root) > StrengthAt(R, Root); });
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);
-	if (Borrowed) Instance->AnimOwner = nullptr;
 }

@@ -1,7 +1,13 @@
 #include "engine/Scene/ViewFog.h"
 
 #include "engine/Scene/SceneNode.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Level/ZoneInfo.h"
+#include "engine/Render/RenderInterface.h"
 #include "engine/World/Model.h"
 #include "engine/World/Polys.h"
 #include "core/Base/SafeArith.h"
@@ -243,4 +249,38 @@ UBOOL appViewFog(const FLevelSceneNode& Node, const FViewFogInputs& In, UBOOL Su
 	R.Colour = ScaleRGB(R.Colour, K);
 	Out = R;
 	return 1;
+}
+
+FViewFogInputs appViewFogInputs(const FLevelSceneNode& Node)
+{
+	FViewFogInputs In;
+	auto FogOf = [](const AZoneInfo* Z) {
+		FZoneFog F;
+		if (!Z) return F;
+		F.ZoneFlags = Z->ZoneFlags;
+		F.Colour = Z->FogColour;
+		F.Start = Z->FogStart;
+		F.End = Z->FogEnd;
+		F.ParamA = Z->FogParamA;
+		F.ParamB = Z->FogParamB;
+		return F;
+	};
+	const ALevelInfo* Info = Node.Level ? Node.Level->GetLevelInfo() : nullptr;
+	In.LevelFog = FogOf(Info);
+	if (Info) In.FogScale = Info->FogScale;
+	for (INT Zone = 0; Node.Model && Zone < Node.Model->Zones.Num(); ++Zone)
+	{
+		const AZoneInfo* Z = Cast<AZoneInfo>(Node.Model->Zones(Zone).ZoneActor);
+		In.Zones.push_back(FogOf(Z ? Z : Info));
+	}
+	const UViewport* V = Node.Viewport ? Node.Viewport->Viewport : nullptr;
+	if (const APlayerController* Player = V ? Cast<APlayerController>(V->Actor) : nullptr) In.ShowFlags = Player->ShowFlags;
+	return In;
+}
+
+void appApplyViewFog(const FLevelSceneNode& Node, FRenderInterface* RI, UBOOL SubRender)
+{
+	FFogSettings Fog;
+	if (RI && appViewFog(Node, appViewFogInputs(Node), SubRender, Fog))
+		RI->SetFogState(Fog.Enable, Fog.Start, Fog.End, Fog.ParamA, Fog.Colour, Fog.ParamB);
 }

@@ -57,12 +57,26 @@ namespace drawtest
 		std::vector<FSectionDrawSeen> Seen;
 		// The point lights the last section handed its lit pass.
 		std::vector<FSceneLight*> LightsSeen;
+		// Where the lights a character's last section was lit by stood, and how bright they were, strongest first.
+		struct FCharacterLightSeen
+		{
+			FVector Location;
+			BYTE Brightness;
+			FLOAT Radius;
+		};
+		std::vector<FCharacterLightSeen> CharacterLightsSeen;
 		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override
 		{
 			if (const auto* S = dynamic_cast<const FStaticMeshSectionCallback*>(Callback))
 			{
 				Seen.push_back({S->PassKind, S->FillMode, S->RenderGroup, S->UsesInstanceColors});
 				LightsSeen = S->LightInfo ? S->LightInfo->ListC : std::vector<FSceneLight*>();
+			}
+			else if (Callback->PassKind == 2 && Callback->PassData)
+			{
+				CharacterLightsSeen.clear();
+				for (const FSceneLight* L : static_cast<const FPrimitiveLightInfo*>(Callback->PassData)->ListC)
+					if (L) CharacterLightsSeen.push_back({ L->Location, L->Params.Brightness, L->Radius });
 			}
 			RI->RenderSTMBasicMaterial(this, Callback);
 		}

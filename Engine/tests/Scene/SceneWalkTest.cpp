@@ -8,6 +8,10 @@
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/ZoneInfo.h"
+#include "engine/Level/PlayerController.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Client/UnViewport.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Scene/ViewFog.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
@@ -538,6 +542,45 @@ TEST_F(ViewFogTest, AViewTargetFogSourceOverridesTheZones)
 	EXPECT_EQ(1, F.ParamB);
 	View.StandardView = 1;
 	EXPECT_FALSE(FogAt(FVector(900, 0, 0)).Enable) << "the source's fog shows only outside the standard view";
+}
+
+TEST_F(ViewFogTest, ALevelNodeSetsTheFogOfItsZoneActorsForThePlayersView)
+{
+	AZoneInfo* RoomA = worldtest::NewObject<AZoneInfo>();
+	RoomA->ZoneFlags = FZoneFog::ZF_DistanceFog;
+	RoomA->FogColour = FColor(10, 20, 30, 255);
+	RoomA->FogStart = 150.f;
+	RoomA->FogEnd = 900.f;
+	RoomA->FogParamA = 7;
+	RoomA->FogParamB = 3;
+	Model->Zones(1).ZoneActor = RoomA;
+	APlayerController* Player = worldtest::NewObject<APlayerController>();
+	UViewport* Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+	Viewport->Actor = Player;
+	View.Viewport = Viewport;
+	FRecordingRenderInterface RI;
+	auto Render = [&](UBOOL SubRender) {
+		RI.Reset();
+		RI.FogEnabled = 0;
+		RI.FogStart = -1.f;
+		FCameraSceneNode Camera(&View, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+		Camera.FLevelSceneNode::Render(&RI, 1, SubRender);
+	};
+	// Without the player's zone-fog flag the fog is switched off.
+	Render(0);
+	EXPECT_FALSE(RI.FogEnabled);
+	EXPECT_EQ(0.f, RI.FogStart);
+	Player->ShowFlags |= SHOW_ZoneFog;
+	Render(0);
+	EXPECT_TRUE(RI.FogEnabled);
+	EXPECT_EQ(150.f, RI.FogStart);
+	EXPECT_EQ(900.f, RI.FogEnd);
+	EXPECT_EQ(FColor(10, 20, 30, 255), RI.FogColor);
+	// A sub-render keeps whatever fog its parent set.
+	Render(1);
+	EXPECT_EQ(-1.f, RI.FogStart);
+	View.Viewport = nullptr;
+	Model->Zones(1).ZoneActor = nullptr;
 }
 
 TEST(SceneViewFog, DistanceListAndSegments)

@@ -149,3 +149,44 @@ TEST(SkeletalActorDraw, TheFirstShadowDepthPassLeavesOutAnActorWithTheShadowPass
 	S.Draw(5);
 	EXPECT_EQ(S.Draws(), 2u) << "the second pass draws it";
 }
+
+TEST(SkeletalActorDraw, ACharacterIsLitByTheLevelsCharacterLightOverItsHeadOnTheEyesSide)
+{
+	// Brightness by the character's kind: full for the first, three tenths (truncated) for the second, none for others.
+	struct FCase
+	{
+		const char* Name;
+		DWORD Word2;
+		BYTE Level;
+		INT Lights;
+		BYTE Brightness;
+	};
+	const FCase Cases[] = {
+		{ "the first kind", AF2_IsPlayerPawn, 200, 1, 200 },
+		{ "the second kind only", 0x40, 200, 1, 60 },
+		{ "both kinds", AF2_IsPlayerPawn | 0x40, 201, 1, 201 },
+		{ "the second kind, truncated", 0x40, 255, 1, 76 },
+		{ "no character", 0, 200, 0, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkeletalActorScene S;
+		S.Scene.Info->CharacterLightBrightness = C.Level;
+		S.Scene.Info->CharacterLightHeight = 40.f;
+		S.Scene.Info->CharacterLightDistance = 300.f;
+		S.Scene.Node->ViewOrigin = FVector(-200, 30, 500);
+		S.Body->Location = FVector(100, 50, 10);
+		S.Body->ActorFlags2 |= C.Word2;
+		S.Draw(5);
+		const auto& Seen = S.Material->CharacterLightsSeen;
+		ASSERT_EQ(static_cast<size_t>(C.Lights), Seen.size());
+		if (!C.Lights) continue;
+		EXPECT_EQ(C.Brightness, Seen[0].Brightness);
+		EXPECT_EQ(300.f, Seen[0].Radius);
+		// Over the eye in the plane, the first bone's height (the ribbon's root at the actor) plus the level's height.
+		EXPECT_FLOAT_EQ(-200.f, Seen[0].Location.X);
+		EXPECT_FLOAT_EQ(30.f, Seen[0].Location.Y);
+		EXPECT_NEAR(50.f, Seen[0].Location.Z, 1e-3f);
+	}
+}

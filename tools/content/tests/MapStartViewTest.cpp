@@ -3,8 +3,10 @@
 // maps) compared with a reference picture, with probes that a lit room must
 // pass whatever small differences a driver makes; a crate of room A seen by
 // the player at shader level 4, lit by the room's light and ambient; the
-// player's body standing under room A's lamp, lit by it; and the start view
-// as the player's camera places it behind the pawn at the player start.
+// player's body standing under room A's lamp, lit by it; the start view as
+// the player's camera places it behind the pawn at the player start; and the
+// pawn skinned in its idle pose at a fixed time, lit by the level's
+// character light.
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
@@ -15,6 +17,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Scene/LevelSceneRender.h"
@@ -75,6 +78,8 @@ namespace
 			{
 				Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 				Player->RenderMode = 5;
+				// As a player who logged in sees: actors and static meshes shown.
+				Player->ShowFlags = SHOW_Actors | SHOW_StaticMeshes;
 				Player->LevelInfo = Level->GetLevelInfo();
 				Viewport->Actor = Player;
 				View.Viewport = Viewport;
@@ -272,5 +277,47 @@ TEST_F(FirstMapStartViewTest, ThePlayersCameraPlacesTheStartViewBehindThePawnAnd
 	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-camera-view", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, ThePlayerPawnStandsSkinnedInItsIdlePoseAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	FString Error;
+	USkeletalMesh* Body = appBuildPawnBody(Level->GetOuter(), Error);
+	ASSERT_NE(nullptr, Body) << enginetest::Narrow(Error);
+	// As the engine starts: an actor's instance is its own, and plays for it.
+	appInstallActorLinks();
+	AEPawn* Pawn = Cast<AEPawn>(Level->SpawnActor(AEPawn::StaticClass(), NAME_None, FirstMap::PlayerStart, FRotator(0, 32768, 0)));
+	ASSERT_NE(nullptr, Pawn);
+	Pawn->Mesh = Body;
+	Pawn->DrawType = 2;
+	Pawn->MeshInstance = Body->MeshGetInstance(Pawn);
+	ASSERT_EQ(Pawn, Pawn->MeshInstance->GetActor());
+	Pawn->ActorFlags2 |= AF2_IsPlayerPawn;
+	// From in front of the pawn, a little above its middle: the whole body in view.
+	const FVector Eye = FirstMap::PlayerStart + FVector(-150.f, 0.f, 20.f);
+	const FRotator Look(-600, 0, 0);
+	const std::vector<DWORD> Rest = Draw(W, H, Eye, Look, 1);
+
+	// Its idle at a fixed time: a quarter of the way into the loop.
+	ASSERT_TRUE(Pawn->MeshInstance->PlayAnim(0, FName(PAWN_BODY_IDLE), 1.f, 0.f, 1, 0, 0, 0, 0));
+	Pawn->MeshInstance->UpdateAnimation(0.25f);
+	// A new frame: the pose is built again.
+	appSetEngineFrameCounter(appEngineFrameCounter() + 1);
+	const std::vector<DWORD> Pixels = Draw(W, H, Eye, Look, 1);
+	EXPECT_GE(Render.LastFrame().Actors, 1);
+	// The pose moved the body's limbs: some of the picture changed, most did not.
+	INT Changed = 0;
+	for (size_t i = 0; i < Pixels.size(); ++i) Changed += Luma(Pixels[i]) != Luma(Rest[i]);
+	EXPECT_GT(Changed, 20) << "the idle is not the reference pose";
+	EXPECT_LT(Changed, W * H / 4);
+
+	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-pawn-idle", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

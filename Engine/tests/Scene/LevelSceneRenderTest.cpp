@@ -1,0 +1,128 @@
+// The level scene render of one camera view: the order of its passes in the
+// lit game view (depth first, then colour, then the translucents layer by
+// layer, each far to near), the distance-fade view drawn as the lit one with
+// the player's mode put back, and the frame's end told once per render.
+#include "ActorDrawTestSupport.h"
+
+#include "engine/Scene/LevelSceneRender.h"
+
+#include <gtest/gtest.h>
+
+using namespace drawtest;
+
+namespace
+{
+	// Which actor each world transform placed, in which pass mode and draw pass.
+	class FPassRecorder : public FDrawRecorder
+	{
+	public:
+		struct FDraw
+		{
+			FVector Origin;
+			INT PassMode;
+			INT DrawPass;
+		};
+		std::vector<FDraw> Draws;
+		void SetTransform(INT Kind, const FMatrix& Matrix, FLOAT LocalW, FLOAT FacingSign) override
+		{
+			const FVector Origin(Matrix.M[3][0], Matrix.M[3][1], Matrix.M[3][2]);
+			if (Kind == TT_World && !Origin.IsZero()) Draws.push_back({ Origin, PassMode, DrawPass });
+			FDrawRecorder::SetTransform(Kind, Matrix, LocalW, FacingSign);
+		}
+		// The places drawn in one pass mode and draw pass, in order.
+		std::vector<FLOAT> Depths(INT Mode, INT Pass) const
+		{
+			std::vector<FLOAT> Out;
+			for (const FDraw& D : Draws)
+				if (D.PassMode == Mode && D.DrawPass == Pass) Out.push_back(D.Origin.X);
+			return Out;
+		}
+	};
+
+	struct FRenderScene
+	{
+		FDrawScene Scene;
+		FLevelSceneRender Render;
+		FPassRecorder RI;
+
+		FRenderScene() { Scene.Player->ShowFlags |= SHOW_Actors | SHOW_StaticMeshes; }
+		// A box of one material ahead of the eye (which looks along +X from the origin).
+		AActor* Box(FLOAT Depth, UBOOL Translucent, BYTE Layer = 0)
+		{
+			UDrawTestMaterial* M = NewDrawObject<UDrawTestMaterial>();
+			M->Opaque = !Translucent;
+			M->Translucent = Translucent;
+			AActor* A = Scene.AddActor(BoxMesh(8.f, { M }));
+			A->Location = FVector(Depth, 0, 0);
+			A->SortLayer = Layer;
+			// The view gathers the actors its zones list: this level has the one zone.
+			if (Scene.Model->Zones.Num() == 0) Scene.Model->Zones.AddZeroed();
+			Scene.Model->Zones(0).ZoneActors.AddItem(A);
+			return A;
+		}
+		void Draw()
+		{
+			RI.Reset();
+			RI.Draws.clear();
+			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
+			Render.RenderLevel(&Camera, &RI, 0);
+		}
+	};
+}
+
+TEST(LevelSceneRender, TheLitViewDrawsDepthThenColourThenTheTranslucentsByLayerEachFarToNear)
+{
+	FRenderScene S;
+	S.Box(300.f, 0);
+	S.Box(100.f, 0);
+	S.Box(200.f, 1, 1);
+	S.Box(400.f, 1, 1);
+	S.Box(150.f, 1, 0);
+	S.Box(500.f, 1, 0);
+	S.Draw();
+	ASSERT_FALSE(S.RI.Draws.empty());
+	// The opaque actors lay their depth down first, then draw their colour.
+	const std::vector<FLOAT> Depth = S.RI.Depths(1, 1), Colour = S.RI.Depths(0, 1);
+	ASSERT_EQ(2u, Depth.size());
+	ASSERT_EQ(2u, Colour.size());
+	EXPECT_EQ(Depth, Colour);
+	size_t FirstColour = 0;
+	while (FirstColour < S.RI.Draws.size() && S.RI.Draws[FirstColour].PassMode == 1) ++FirstColour;
+	EXPECT_EQ(2u, FirstColour) << "every depth draw before any colour draw";
+	// Layer 0 before layer 1, each far to near.
+	EXPECT_EQ((std::vector<FLOAT>{ 500.f, 150.f, 400.f, 200.f }), S.RI.Depths(0, 2));
+	EXPECT_EQ(6, S.Render.LastFrame().Actors) << "two opaque and four translucent draws; the depth pass is not counted";
+}
+
+TEST(LevelSceneRender, TheDistanceFadeViewDrawsAsTheLitViewAndThePlayersModeReadsAsBefore)
+{
+	FRenderScene S;
+	S.Box(100.f, 0);
+	S.Scene.Player->RenderMode = 11;
+	S.Draw();
+	EXPECT_EQ(1u, S.RI.Depths(1, 1).size()) << "the lit view's depth pass ran";
+	EXPECT_EQ(11, S.Scene.Player->RenderMode);
+	// The frame's end is told once per render.
+	INT Ends = 0;
+	for (const FRenderCall* C : S.RI.CallsOf(FRenderCall::ScreenPass)) Ends += C->Args[0] == RP_GameOverWaitScreen;
+	EXPECT_EQ(1, Ends);
+
+	// Another view mode draws no depth pass.
+	S.Scene.Player->RenderMode = 1;
+	S.Draw();
+	EXPECT_TRUE(S.RI.Depths(1, 1).empty());
+	EXPECT_EQ(1u, S.RI.Depths(0, 1).size());
+}
+
+TEST(LevelSceneRender, AnActorAskingToBeDrawnLastComesAfterTheOtherOpaqueActors)
+{
+	FRenderScene S;
+	AActor* Last = S.Box(100.f, 0);
+	Last->ActorFlags2 |= 0x00200000;
+	S.Box(200.f, 0);
+	S.Box(300.f, 0);
+	S.Draw();
+	const std::vector<FLOAT> Colour = S.RI.Depths(0, 1);
+	ASSERT_EQ(3u, Colour.size());
+	EXPECT_EQ(100.f, Colour.back());
+}
