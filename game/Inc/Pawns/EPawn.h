@@ -362,6 +362,11 @@ class AEPawn : public APawn
 	void TickTalking(FLOAT D);
 	// Whether the bone has no rotation under way.
 	UBOOL IsBoneTurnIdle(FName Bone);
+	// Spine and pelvis make up for the planted feet, once per request.
+	void TickFootPlant();
+	// Whether the pawn's foot bones both carry the instance's foot flag and
+	// stand more than 2 units apart in height (one foot on a step).
+	UBOOL AreFeetUneven();
 	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
 	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
 

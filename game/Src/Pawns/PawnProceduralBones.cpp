@@ -99,12 +99,57 @@ void AEPawn::TickGame(FLOAT DeltaSeconds)
 	if (!GetSkelInstance()) return;
 	const DWORD Flags = static_cast<DWORD>(ProceduralFlags);
 	if (Flags & PPF_Talking) TickTalking(D);
+	TickFootPlant();
 	if (Flags & PPF_ArmsNoise) TickArmsSway(D);
 	if (Flags & (PPF_Breathing | PPF_BreathingAlt)) TickBreathing(D, (Flags & PPF_BreathingAlt) != 0);
 	else SwayWeight = 0.f;
 	if (Flags & PPF_Glances) TickGlances(D);
 	TickBlendedPoses(D);
 	TickFixedPoses();
+}
+
+namespace
+{
+	// The instance flag of a bone whose pose the foot placement sets.
+	constexpr BYTE FootBoneFlag = 4;
+	constexpr FLOAT UnevenFeetHeight = 2.f;
+
+	UBOOL IsFootBone(const USkeletalMeshInstance* Instance, INT Bone)
+	{
+		return Bone >= 0 && Bone < Instance->BoneFlags.Num() && (Instance->BoneFlags(Bone) & FootBoneFlag) != 0;
+	}
+}
+
+UBOOL AEPawn::AreFeetUneven()
+{
+	const USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance || !IsFootBone(Instance, FootPlantBones[0]) || !IsFootBone(Instance, FootPlantBones[1])) return 0;
+	if (FootPlantBones[0] >= Instance->BoneFrames.Num() || FootPlantBones[1] >= Instance->BoneFrames.Num()) return 0;
+	const FLOAT Rise = Instance->BoneFrames(FootPlantBones[0]).Origin.Z - Instance->BoneFrames(FootPlantBones[1]).Origin.Z;
+	return std::fabs(Rise) > UnevenFeetHeight;
+}
+
+void AEPawn::TickFootPlant()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	const FName Spine(TEXT("B Spine"));
+	if (FootPlantActive && IsBoneTurnIdle(Spine)) FootPlantActive = 0;
+	if (!(ProceduralFlags & static_cast<INT>(PPF_FootPlant))) return;
+	ProceduralFlags &= ~static_cast<INT>(PPF_FootPlant);
+	if ((PawnFlagsA & (PAFA_LoopTurnBlend | PAFA_LoopBaseAnim)) || !bFootPlantEnabled || !IsFootBone(Instance, FootPlantBones[0])
+		|| !IsFootBone(Instance, FootPlantBones[1]))
+	{
+		FootPlantActive = 0;
+		return;
+	}
+	if (FootPlantActive) return;
+	FootPlantActive = 1;
+	if (FootPlantSpine)
+		SetBoneRotation(Spine, FRotator(0, appTruncToInt(FootPlantSpineYaw * FootPlantAmount), 0), FootPlantSpineRateA, FootPlantSpineRateB, 0.f);
+	if (bFootPlantPelvis && !AreFeetUneven())
+		SetBoneOffset(FName(TEXT("B Pelvis")), FVector(0, 0, FootPlantPelvisHeight * FootPlantAmount), FootPlantPelvisRateA,
+			FootPlantPelvisRateB, 0.f);
+	FootPlantAmount = 0.f;
 }
 
 FLOAT AEPawn::SwayNoise(INT Phase) const

@@ -276,3 +276,120 @@ namespace
 		EXPECT_EQ(R.Pawn->TalkTime, 0.f);
 	}
 }
+
+namespace
+{
+	using pawntest::FPawnRig;
+
+	// A rig whose feet carry the instance's foot flag, planted at the given heights.
+	void PlantFeet(FPawnRig& R, FLOAT LeftZ, FLOAT RightZ, UBOOL bFlagRight = 1)
+	{
+		R.PlaceBones({{TEXT("B L Foot"), FVector(0, 5, LeftZ)}, {TEXT("B R Foot"), FVector(0, -5, RightZ)}});
+		R.Inst->BoneFlags.Empty();
+		for (INT i = 0; i < R.Inst->BoneFrames.Num(); ++i) R.Inst->BoneFlags.AddItem(0);
+		R.Pawn->FootPlantBones[0] = R.Mesh->FindBone(FName(TEXT("B L Foot")));
+		R.Pawn->FootPlantBones[1] = R.Mesh->FindBone(FName(TEXT("B R Foot")));
+		R.Inst->BoneFlags(R.Pawn->FootPlantBones[0]) |= 4;
+		if (bFlagRight) R.Inst->BoneFlags(R.Pawn->FootPlantBones[1]) |= 4;
+		R.Pawn->bFootPlantEnabled = 1;
+		R.Pawn->FootPlantSpine = 1;
+		R.Pawn->FootPlantSpineYaw = 100.f;
+		R.Pawn->FootPlantSpineRateA = 4.f;
+		R.Pawn->FootPlantSpineRateB = 6.f;
+		R.Pawn->bFootPlantPelvis = 1;
+		R.Pawn->FootPlantPelvisHeight = -2.f;
+		R.Pawn->FootPlantPelvisRateA = 3.f;
+		R.Pawn->FootPlantPelvisRateB = 5.f;
+		R.Pawn->FootPlantAmount = 7.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+	}
+
+	TEST(PawnFootPlant, ARequestTurnsTheSpineAndLowersThePelvisOnceWhenTheFeetAllowIt)
+	{
+		const struct
+		{
+			const char* What;
+			FLOAT RightZ;
+			UBOOL bFlagRight, bEnabled;
+			DWORD FlagsA;
+			UBOOL bSpine, bPelvis;
+		} Cases[] = {
+			{"level feet: spine and pelvis", 0.5f, 1, 1, 0, 1, 1},
+			{"one foot on a step: the spine only", 3.f, 1, 1, 0, 1, 0},
+			{"a foot without the foot flag: nothing", 0.f, 0, 1, 0, 0, 0},
+			{"planting switched off: nothing", 0.f, 1, 0, 0, 0, 0},
+			{"a looping base animation: nothing", 0.f, 1, 1, PAFA_LoopBaseAnim, 0, 0},
+			{"a looping turn blend: nothing", 0.f, 1, 1, PAFA_LoopTurnBlend, 0, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPawnRig R;
+			R.Build(AEPawn::StaticClass());
+			PlantFeet(R, 0.f, C.RightZ, C.bFlagRight);
+			R.Pawn->bFootPlantEnabled = C.bEnabled;
+			R.Pawn->PawnFlagsA = C.FlagsA;
+			R.Pawn->TickGame(0.1f);
+			EXPECT_EQ(R.Pawn->ProceduralFlags & PPF_FootPlant, 0);
+			const FBoneFadeController* Spine = R.Fader(TEXT("B Spine"));
+			const FBoneFadeController* Pelvis = R.Fader(TEXT("B Pelvis"));
+			EXPECT_EQ(Spine != nullptr && Spine->bRotationEnabled, C.bSpine != 0);
+			EXPECT_EQ(Pelvis != nullptr && Pelvis->bLocationEnabled, C.bPelvis != 0);
+			EXPECT_EQ(R.Pawn->FootPlantActive, C.bSpine ? 1 : 0);
+			// The amount is used up only by a compensation that ran.
+			EXPECT_EQ(R.Pawn->FootPlantAmount, C.bSpine ? 0.f : 7.f);
+			if (C.bSpine)
+			{
+				EXPECT_EQ(Spine->Rotation, FRotator(0, 700, 0));
+				EXPECT_EQ(Spine->RotationWeight, 0.f);
+				EXPECT_EQ(Spine->RotationFadeIn, 4.f);
+				EXPECT_EQ(Spine->RotationFadeOut, 6.f);
+			}
+			if (C.bPelvis)
+			{
+				EXPECT_EQ(Pelvis->Location, FVector(0, 0, -14.f));
+				EXPECT_EQ(Pelvis->LocationFadeIn, 3.f);
+				EXPECT_EQ(Pelvis->LocationFadeOut, 5.f);
+			}
+		}
+	}
+
+	TEST(PawnFootPlant, AnotherRequestWaitsUntilTheSpineHasLetGo)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		PlantFeet(R, 0.f, 0.f);
+		R.Pawn->TickGame(0.1f);
+		ASSERT_EQ(R.Pawn->FootPlantActive, 1);
+		// While the spine still turns, a new request is spent without a new compensation.
+		R.Pawn->FootPlantAmount = 3.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->FootPlantAmount, 3.f);
+		EXPECT_EQ(R.Fader(TEXT("B Spine"))->Rotation, FRotator(0, 700, 0));
+		// Once the spine's controller is idle the byte clears and the next request compensates again.
+		FBoneFadeController* Spine = const_cast<FBoneFadeController*>(R.Fader(TEXT("B Spine")));
+		Spine->bRotationEnabled = 0;
+		Spine->RotationWeight = 0.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->FootPlantActive, 1);
+		EXPECT_EQ(R.Fader(TEXT("B Spine"))->Rotation, FRotator(0, 300, 0));
+		EXPECT_EQ(R.Pawn->FootPlantAmount, 0.f);
+	}
+
+	TEST(PawnFootPlant, FeetOnAStepHoldBackTheIdleFidget)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		PlantFeet(R, 0.f, 0.f);
+		R.Pawn->ProceduralFlags = 0;
+		R.Pawn->IdleIntervalStand = -1.f;
+		EXPECT_TRUE(R.Pawn->CanFidget());
+		PlantFeet(R, 0.f, 2.5f);
+		EXPECT_FALSE(R.Pawn->CanFidget());
+		// Feet the instance does not flag are never counted as uneven.
+		PlantFeet(R, 0.f, 2.5f, 0);
+		EXPECT_TRUE(R.Pawn->CanFidget());
+	}
+}
