@@ -362,6 +362,10 @@ class AEPawn : public APawn
 	void TickTalking(FLOAT D);
 	// Whether the bone has no rotation under way.
 	UBOOL IsBoneTurnIdle(FName Bone);
+	// Spine, neck and head lean toward the aim direction V (world space): the two
+	// upper spine bones shift against it by SpineAmount, the neck and head turn
+	// about its horizontal side axis by HeadAmount degrees.
+	void SetAimOffset(const FVector& V, FLOAT SpineAmount, FLOAT HeadAmount, FLOAT Alpha, FLOAT RateA, FLOAT RateB);
 	// Spine and pelvis make up for the planted feet, once per request.
 	void TickFootPlant();
 	// Whether the pawn's foot bones both carry the instance's foot flag and

@@ -393,3 +393,43 @@ namespace
 		EXPECT_TRUE(R.Pawn->CanFidget());
 	}
 }
+
+namespace
+{
+	using pawntest::FPawnRig;
+
+	TEST(PawnAimOffset, TheSpineShiftsAgainstTheAimAndNeckAndHeadTurnAboutItsSideAxis)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		R.Pawn->HeadBone = FName(TEXT("B Head"));
+		R.Pawn->NeckBone = FName(TEXT("B Neck"));
+		R.PlaceBones({{TEXT("B Spine1"), FVector(0, 0, 20)}, {TEXT("B Neck"), FVector(0, 0, 50)}});
+		// Amounts of 0 move nothing.
+		R.Pawn->SetAimOffset(FVector(10, 0, 5), 0.f, 0.f, 0.5f, 2.f, 4.f);
+		EXPECT_EQ(R.Inst->BoneControllersB.Num(), 0);
+		R.Pawn->SetAimOffset(FVector(10, 0, 5), 3.f, 20.f, 0.5f, 2.f, 4.f);
+		const FBoneFadeController* Spine1 = R.Fader(TEXT("B Spine1"));
+		ASSERT_NE(Spine1, nullptr);
+		EXPECT_TRUE(Spine1->bLocationEnabled);
+		EXPECT_NEAR(Spine1->Location.X, 10.f * 3.f * -0.3333f, 1e-4f);
+		EXPECT_NEAR(Spine1->Location.Z, 5.f * 3.f * -0.3333f, 1e-4f);
+		EXPECT_EQ(Spine1->LocationWeight, 0.5f);
+		EXPECT_EQ(Spine1->LocationFadeIn, 2.f);
+		EXPECT_EQ(Spine1->LocationFadeOut, 4.f);
+		// The rig has no second upper spine bone: it is left alone.
+		EXPECT_EQ(R.Inst->BoneControllersB.Num(), 3);
+		const FBoneFadeController* Neck = R.Fader(TEXT("B Neck"));
+		const FBoneFadeController* Head = R.Fader(TEXT("B Head"));
+		ASSERT_NE(Neck, nullptr);
+		ASSERT_NE(Head, nullptr);
+		// Aiming along x turns about y: a pitch of 20 degrees down for the neck, 16 back up for the head.
+		EXPECT_NEAR(std::abs(Neck->Rotation.Pitch), 3641, 3);
+		EXPECT_NEAR(std::abs(Head->Rotation.Pitch), 2913, 3);
+		EXPECT_LT(static_cast<long>(Neck->Rotation.Pitch) * Head->Rotation.Pitch, 0);
+		EXPECT_EQ(Neck->Rotation.Yaw, 0);
+		EXPECT_EQ(Head->Rotation.Roll, 0);
+		EXPECT_EQ(Neck->RotationFadeIn, 2.f);
+		EXPECT_EQ(Head->RotationFadeOut, 4.f);
+	}
+}
