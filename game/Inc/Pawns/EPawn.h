@@ -263,6 +263,11 @@ class AEPawn : public APawn
 	FLOAT RecentSpeed() const;
 	// Turns the pawn's yaw toward Yaw by at most Rate x DeltaTime.
 	void TurnToward(INT Yaw, FLOAT Rate, FLOAT DeltaTime);
+	// The body's lean for this frame: the roll eased toward TargetRoll at the
+	// lean rate and the pitch relaxed (more, and at half the rate, when carried).
+	FRotator ComputeBodyLean(INT TargetRoll);
+	// Applies it once this frame with a move in place.
+	void UpdateBodyLean(INT TargetRoll);
 	// Whether the pawn's skeletal mesh instance draws it mirrored.
 	UBOOL IsMeshMirrored() const;
 	// The zone test with the visible-leaf mask (or none) and the render frame.

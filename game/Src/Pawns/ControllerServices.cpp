@@ -39,6 +39,9 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
 	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);
 	ControllerFlags &= ~static_cast<DWORD>(PCF_FrameMark);
+	// A pawn that leant already this frame (climbing, hanging, carried) keeps that lean.
+	if (AEPawn* Own = Cast<AEPawn>(Pawn))
+		if (!(Own->PawnFlagsB & PAFB_RotatedByCarrier)) Own->UpdateBodyLean(0);
 	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.
 	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)

@@ -401,3 +401,19 @@ TEST_F(ControllerServicesTest, OnlyAnActorWorthLookingAtIsRememberedAndOnlyItIsF
 	C->RememberActor(nullptr, 1);
 	EXPECT_EQ(C->LookTarget, nullptr);
 }
+
+TEST_F(TimedEntryTest, TheTickLeansThePawnUnlessItLeantAlreadyThisFrame)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	AEPawn* Own = static_cast<AEPawn*>(Place(AEPawn::StaticClass(), FVector(0, 0, -60)));
+	C->Pawn = Own;
+	Info->FrameDeltaTime = 0.1f;
+	Own->LeanRate = 10000.f;
+	Own->Rotation = FRotator(0, 0, 2000);
+	Own->PawnFlagsB |= PAFB_RotatedByCarrier;
+	C->Tick(0.1f, 0);
+	EXPECT_EQ(Own->Rotation.Roll, 2000);
+	Own->PawnFlagsB &= ~PAFB_RotatedByCarrier;
+	C->Tick(0.1f, 0);
+	EXPECT_EQ(Own->Rotation.Roll, 1500);
+}
