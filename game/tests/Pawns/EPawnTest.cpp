@@ -1,6 +1,7 @@
 // The character pawn: the speed ring, the ragdoll's knocks against what it
 // falls on (a table of health and damage cases), culling with mesh recycling,
-// the eye wander draws and the move speeds of the locomotion types.
+// the eye wander draws, the move speeds of the locomotion types and the body's
+// lean.
 #include "GameLoginFixture.h"
 
 #include "core/Base/Hashes.h"

@@ -1,6 +1,7 @@
 // The late update of the procedural bones: its delta held to 0..0.33 s, the
 // negative flag word, blended poses that rise and fall at their rates and end
-// exactly at 0, fixed poses, blinks and the eye wander.
+// exactly at 0, fixed poses, blinks and the eye wander, the planted feet's
+// compensation and the aim offset.
 #include "PawnAnimFixture.h"
 
 namespace
