@@ -133,6 +133,17 @@ class APawn : public AActor
 	// The limbs the animation's IK drives: 0x1 the feet, 0x2 the hand and
 	// hips (their blend records then advance, and the pelvis is left to them).
 	DWORD IKEnableFlags = 0;
+	// Foot-plant compensation: while the feet stand planted the spine turns
+	// and the pelvis lowers by the amount the physics leaves here, once per
+	// request; the byte stays set until the spine's turn has faded.
+	BYTE FootPlantActive = 0;
+	FLOAT FootPlantAmount = 0.f;
+	INT FootPlantBones[2] = {-1, -1};
+	UBOOL bFootPlantEnabled = 0;
+	BYTE FootPlantSpine = 0;
+	FLOAT FootPlantSpineYaw = 0.f, FootPlantSpineRateA = 0.f, FootPlantSpineRateB = 0.f;
+	UBOOL bFootPlantPelvis = 0;
+	FLOAT FootPlantPelvisHeight = 0.f, FootPlantPelvisRateA = 0.f, FootPlantPelvisRateB = 0.f;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }

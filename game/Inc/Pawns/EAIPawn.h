@@ -103,4 +103,8 @@ class AEAIPawn : public AEPawn
 	void ProcessBump(AActor* Other) override;
 	// An NPC talks wherever it is.
 	void StartTalking(USound* Sound) override;
+	// Puts the NPC's hat on its hat bone; nothing without a hat mesh, a skeletal mesh or that bone.
+	void AttachHat();
+	// A living NPC with its hat loses it: the hat falls free and the NPC stays hatless.
+	void KnockOffHat();
 };

@@ -263,6 +263,11 @@ class AEPawn : public APawn
 	FLOAT RecentSpeed() const;
 	// Turns the pawn's yaw toward Yaw by at most Rate x DeltaTime.
 	void TurnToward(INT Yaw, FLOAT Rate, FLOAT DeltaTime);
+	// The body's lean for this frame: the roll eased toward TargetRoll at the
+	// lean rate and the pitch relaxed (more, and at half the rate, when carried).
+	FRotator ComputeBodyLean(INT TargetRoll);
+	// Applies it once this frame with a move in place.
+	void UpdateBodyLean(INT TargetRoll);
 	// Whether the pawn's skeletal mesh instance draws it mirrored.
 	UBOOL IsMeshMirrored() const;
 	// The zone test with the visible-leaf mask (or none) and the render frame.
@@ -362,6 +367,15 @@ class AEPawn : public APawn
 	void TickTalking(FLOAT D);
 	// Whether the bone has no rotation under way.
 	UBOOL IsBoneTurnIdle(FName Bone);
+	// Spine, neck and head lean toward the aim direction V (world space): the two
+	// upper spine bones shift against it by SpineAmount, the neck and head turn
+	// about its horizontal side axis by HeadAmount degrees.
+	void SetAimOffset(const FVector& V, FLOAT SpineAmount, FLOAT HeadAmount, FLOAT Alpha, FLOAT RateA, FLOAT RateB);
+	// Spine and pelvis make up for the planted feet, once per request.
+	void TickFootPlant();
+	// Whether the pawn's foot bones both carry the instance's foot flag and
+	// stand more than 2 units apart in height (one foot on a step).
+	UBOOL AreFeetUneven();
 	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
 	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
 

@@ -127,6 +127,8 @@ class AEPlayerController : public APlayerController
 	FLOAT RepeatFireTime = 0.f;
 	// Script's: the player is waiting, so the standing pawn plays no idle fidget.
 	INT bWaiting = 0;
+	// The actor the head turns toward while it is in front.
+	AActor* LookTarget = nullptr;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -165,6 +167,13 @@ class AEPlayerController : public APlayerController
 	UBOOL HasInteractionGUI() const;
 
 	// --- Services ----------------------------------------------------------------------------
+	// Whether the scene draws this player's pawn for Viewer: a pawn hidden by the
+	// action flags is still drawn for the other player of a local co-op game on
+	// the other side of the split, else when the controller's word A allows it.
+	UBOOL ShouldDrawPawn(AActor* Viewer);
+	UBOOL IsCameraFollowing() const;
+	// An actor worth looking at becomes the look target when there is none; forgotten, it is cleared.
+	virtual void RememberActor(AActor* Other, UBOOL bRemember);
 	// The cached trace between the two pawns' eyes: the actor in the way, or none.
 	AActor* GetTimedEntry(APawn* PawnA, APawn* PawnB);
 	AActor* TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType);

@@ -39,6 +39,9 @@ UBOOL AEPlayerController::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (AEPawn* Own = Cast<AEPawn>(Pawn)) Own->SampleVisibilityLight();
 	MoveFlags &= ~static_cast<DWORD>(PMF_FrameMark);
 	ControllerFlags &= ~static_cast<DWORD>(PCF_FrameMark);
+	// A pawn that leant already this frame (climbing, hanging, carried) keeps that lean.
+	if (AEPawn* Own = Cast<AEPawn>(Pawn))
+		if (!(Own->PawnFlagsB & PAFB_RotatedByCarrier)) Own->UpdateBodyLean(0);
 	UpdateLocomotion(DeltaSeconds);
 	// Entries of pawns on their way out go before their pawns are freed; the rest age.
 	for (INT i = TimedEntries.Num() - 1; i >= 0; --i)
@@ -226,3 +229,49 @@ static void intAEPlayerControllerexecIsMenuLevel(UObject* Self, FScriptFrame& St
 	P_RESULT(UBOOL, Engine && Engine->IsMenuLevel())
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecIsMenuLevel, 1208)
+
+namespace
+{
+	// ActionFlags: the pawn is hidden from its own view, unless the second bit says otherwise.
+	constexpr DWORD HidePawnBit = 0x1000;
+	constexpr DWORD KeepPawnShownBit = 0x400000;
+	// The split-screen side of a viewer (word C) and the controller's permission to show a hidden pawn (word A).
+	constexpr DWORD ViewSideBit = 0x2;
+	constexpr DWORD ShowHiddenPawnBit = 0x20000;
+	// Word D of an actor worth looking at.
+	constexpr DWORD LookWorthyBit = 0x10000;
+}
+
+UBOOL AEPlayerController::ShouldDrawPawn(AActor* Viewer)
+{
+	if (!(ActionFlags & HidePawnBit) || (ActionFlags & KeepPawnShownBit)) return 1;
+	UEngine* Engine = Level ? Level->Engine : nullptr;
+	if (Engine && Engine->CoopSession && !Engine->NetworkSession)
+		return Viewer && Pawn && ((Viewer->ActorFlags3 ^ Pawn->ActorFlags3) & ViewSideBit) != 0;
+	return (ActorFlags1 & ShowHiddenPawnBit) != 0;
+}
+
+UBOOL AEPlayerController::IsCameraFollowing() const
+{
+	return PlayerCam && PlayerCam->IsInState(FName(TEXT("s_Following")));
+}
+
+void AEPlayerController::RememberActor(AActor* Other, UBOOL bRemember)
+{
+	if (bRemember)
+	{
+		if (!LookTarget && Other && (Other->ActorFlags4 & LookWorthyBit)) LookTarget = Other;
+	}
+	else if (LookTarget == Other)
+		LookTarget = nullptr;
+}
+
+static void intAEPlayerControllerexecRememberActor(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(UObject*, Other)
+	P_GET(UBOOL, bRemember)
+	P_FINISH
+	if (AEPlayerController* C = Cast<AEPlayerController>(Self)) C->RememberActor(Cast<AActor>(Other), bRemember);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecRememberActor, 1207)

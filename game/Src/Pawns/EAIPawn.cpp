@@ -7,13 +7,18 @@
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "core/Package/UnLinker.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/ActiveZones.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/Level/PhysicsConstants.h"
 
 #include <cmath>
+#include <cstring>
 
 IMPLEMENT_CLASS(AEAIPawn)
 
@@ -296,6 +301,74 @@ static void intAEAIPawnexecReportActorToAI(UObject* Self, FScriptFrame& Stack, v
 	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->ReportActorToAI(Cast<AActor>(Actor));
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecReportActorToAI, 3057)
+
+namespace
+{
+	// The pawn flag of an NPC that has lost its hat; the actor bit of a hat being worn.
+	constexpr DWORD HatlessBit = PF_NpcBit6;
+	constexpr DWORD WornHatBit = 0x80;
+
+	UClass* HatClass()
+	{
+		UClass* Accessory = appGetStaticClass(TEXT("AEAccessory"));
+		return Accessory ? appLoadClass(Accessory, nullptr, TEXT("TesseraGameplay.EHat"), nullptr, LOAD_QuietMissing) : nullptr;
+	}
+
+	template <class T> void SetHatMember(AActor* Hat, const TCHAR* Name, T Value)
+	{
+		UProperty* P = Hat->GetClass()->FindProperty(Name);
+		if (P && P->Offset >= 0 && P->Offset + static_cast<INT>(sizeof(T)) <= Hat->GetClass()->GetInstanceSize())
+			std::memcpy(reinterpret_cast<BYTE*>(Hat) + P->Offset, &Value, sizeof(T));
+	}
+}
+
+void AEAIPawn::AttachHat()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	USkeletalMesh* SkelMesh = Instance ? Instance->GetSkeletalMesh() : nullptr;
+	if (!HatMesh || !SkelMesh || SkelMesh->FindBone(HatBone) < 0 || !Level) return;
+	UClass* Class = HatClass();
+	AActor* Hat = Class ? Level->SpawnActor(Class, NAME_None, Location, FRotator(0, 0, 0)) : nullptr;
+	if (!Hat) return;
+	Hat->StaticMesh = Cast<UStaticMesh>(HatMesh);
+	Hat->SetOwner(this);
+	Hat->AttachBoneName = HatBone;
+	Hat->SetBase(this);
+	Hat->SetRelativeLocation(FVector(0, 0, 0));
+	Hat->SetRelativeRotation(FRotator(0, 0, 0));
+	Hat->ActorFlags2 |= WornHatBit;
+	Hat->SetCollision(0);
+	SetHatMember<BYTE>(Hat, TEXT("HatState"), 3);
+	SetHatMember<FLOAT>(Hat, TEXT("HatBounce"), 0.8f);
+	SetHatMember<FLOAT>(Hat, TEXT("HatSpin"), 0.f);
+	HatActor = Hat;
+}
+
+static void intAEAIPawnexecAttachHat(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_FINISH
+	if (AEAIPawn* Npc = Cast<AEAIPawn>(Self)) Npc->AttachHat();
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEAIPawnexecAttachHat, 3055)
+
+void AEAIPawn::KnockOffHat()
+{
+	if ((PawnFlags & HatlessBit) || !HatActor || Health <= 0 || (PawnFlagsA & PAFA_DownedLoop)) return;
+	HatActor->ActorFlags2 &= ~WornHatBit;
+	HatActor->SetCollision(1);
+	PawnFlags |= HatlessBit;
+	UClass* Class = HatClass();
+	if (!Class) return;
+	for (INT i = 0; i < Attachments.Num(); ++i)
+	{
+		AActor* Worn = Attachments(i).InUse;
+		if (!Worn || !Worn->IsA(Class)) continue;
+		if (Level) Level->DestroyActor(Worn);
+		Attachments.Remove(i);
+		return;
+	}
+}
 
 UBOOL AEAIPawn::CanPairWith(AEAIPawn* Other)
 {

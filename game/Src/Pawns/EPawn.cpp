@@ -10,6 +10,8 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/CoreNatives.h"
 #include "core/Object/UnClass.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
@@ -161,6 +163,34 @@ void AEPawn::TurnToward(INT Yaw, FLOAT Rate, FLOAT DeltaTime)
 	if (Level) SetRotation(NewRotation);
 	else Rotation = NewRotation;
 }
+
+FRotator AEPawn::ComputeBodyLean(INT TargetRoll)
+{
+	const UBOOL bCarried = IsInState(FName(TEXT("s_Carried")));
+	const FLOAT PitchFactor = bCarried ? 0.8f : 0.95f;
+	const FLOAT Rate = bCarried ? LeanRate * 0.5f : LeanRate;
+	const INT Roll = static_cast<SWORD>(Rotation.Roll & 0xFFFF);
+	const INT Stepped = appStepTowardInt(Roll, TargetRoll, Rate, LevelInfo ? LevelInfo->FrameDeltaTime : 0.f);
+	return FRotator(appTruncToInt(Rotation.Pitch * PitchFactor), Rotation.Yaw, (Stepped + Roll) / 2);
+}
+
+void AEPawn::UpdateBodyLean(INT TargetRoll)
+{
+	const FRotator Lean = ComputeBodyLean(TargetRoll);
+	PawnFlagsB |= PAFB_RotatedByCarrier;
+	FCheckResult Hit = FreshCheckResult();
+	if (Level) Level->MoveActor(this, FVector(0, 0, 0), Lean, Hit);
+	else Rotation = Lean;
+}
+
+static void intAEPawnexecUpdateBodyLean(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, TargetRoll)
+	P_FINISH
+	if (AEPawn* Pawn = Cast<AEPawn>(Self)) Pawn->UpdateBodyLean(TargetRoll);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecUpdateBodyLean, 1126)
 
 UBOOL AEPawn::IsMeshMirrored() const
 {

@@ -359,7 +359,7 @@ UBOOL AEPawn::CanFidget()
 {
 	const FLOAT Now = LevelInfo ? LevelInfo->LevelTime : 0.f;
 	const FLOAT Interval = IsCrouched() ? IdleIntervalCrouch : IdleIntervalStand;
-	return Now - LastIdleTime > Interval && !ActionAnimLock;
+	return Now - LastIdleTime > Interval && !ActionAnimLock && !AreFeetUneven();
 }
 
 void AEPawn::StartFidget()

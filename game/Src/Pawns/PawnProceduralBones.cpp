@@ -13,6 +13,7 @@
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Mesh/BoneFrames.h"
 #include "engine/Mesh/SkeletalMesh.h"
 
 #include <cmath>
@@ -99,6 +100,7 @@ void AEPawn::TickGame(FLOAT DeltaSeconds)
 	if (!GetSkelInstance()) return;
 	const DWORD Flags = static_cast<DWORD>(ProceduralFlags);
 	if (Flags & PPF_Talking) TickTalking(D);
+	TickFootPlant();
 	if (Flags & PPF_ArmsNoise) TickArmsSway(D);
 	if (Flags & (PPF_Breathing | PPF_BreathingAlt)) TickBreathing(D, (Flags & PPF_BreathingAlt) != 0);
 	else SwayWeight = 0.f;
@@ -106,6 +108,105 @@ void AEPawn::TickGame(FLOAT DeltaSeconds)
 	TickBlendedPoses(D);
 	TickFixedPoses();
 }
+
+namespace
+{
+	// The instance flag of a bone whose pose the foot placement sets.
+	constexpr BYTE FootBoneFlag = 4;
+	constexpr FLOAT UnevenFeetHeight = 2.f;
+
+	UBOOL IsFootBone(const USkeletalMeshInstance* Instance, INT Bone)
+	{
+		return Bone >= 0 && Bone < Instance->BoneFlags.Num() && (Instance->BoneFlags(Bone) & FootBoneFlag) != 0;
+	}
+}
+
+UBOOL AEPawn::AreFeetUneven()
+{
+	const USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance || !IsFootBone(Instance, FootPlantBones[0]) || !IsFootBone(Instance, FootPlantBones[1])) return 0;
+	if (FootPlantBones[0] >= Instance->BoneFrames.Num() || FootPlantBones[1] >= Instance->BoneFrames.Num()) return 0;
+	const FLOAT Rise = Instance->BoneFrames(FootPlantBones[0]).Origin.Z - Instance->BoneFrames(FootPlantBones[1]).Origin.Z;
+	return std::fabs(Rise) > UnevenFeetHeight;
+}
+
+void AEPawn::TickFootPlant()
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	const FName Spine(TEXT("B Spine"));
+	if (FootPlantActive && IsBoneTurnIdle(Spine)) FootPlantActive = 0;
+	if (!(ProceduralFlags & static_cast<INT>(PPF_FootPlant))) return;
+	ProceduralFlags &= ~static_cast<INT>(PPF_FootPlant);
+	if ((PawnFlagsA & (PAFA_LoopTurnBlend | PAFA_LoopBaseAnim)) || !bFootPlantEnabled || !IsFootBone(Instance, FootPlantBones[0])
+		|| !IsFootBone(Instance, FootPlantBones[1]))
+	{
+		FootPlantActive = 0;
+		return;
+	}
+	if (FootPlantActive) return;
+	FootPlantActive = 1;
+	if (FootPlantSpine)
+		SetBoneRotation(Spine, FRotator(0, appTruncToInt(FootPlantSpineYaw * FootPlantAmount), 0), FootPlantSpineRateA, FootPlantSpineRateB, 0.f);
+	if (bFootPlantPelvis && !AreFeetUneven())
+		SetBoneOffset(FName(TEXT("B Pelvis")), FVector(0, 0, FootPlantPelvisHeight * FootPlantAmount), FootPlantPelvisRateA,
+			FootPlantPelvisRateB, 0.f);
+	FootPlantAmount = 0.f;
+}
+
+namespace
+{
+	// The world frame of the bone of a kind, false when the skeleton lacks it.
+	UBOOL KindFrame(USkeletalMeshInstance* Instance, INT Kind, FCoords& Out)
+	{
+		USkeletalMesh* SkelMesh = Instance ? Instance->GetSkeletalMesh() : nullptr;
+		const INT Bone = SkelMesh ? SkelMesh->BoneKindIndex[Kind] : -1;
+		if (Bone < 0 || Bone >= Instance->BoneFrames.Num()) return 0;
+		Out = appComposeWithParent(Instance->BoneFrames(Bone), Instance->MeshToWorld);
+		return 1;
+	}
+
+	FVector InFrame(const FVector& V, const FCoords& F) { return FVector(V | F.XAxis, V | F.YAxis, V | F.ZAxis); }
+
+	constexpr INT AimSpineKinds[2] = {2, 3};
+	constexpr INT AimNeckKind = 4;
+}
+
+void AEPawn::SetAimOffset(const FVector& V, FLOAT SpineAmount, FLOAT HeadAmount, FLOAT Alpha, FLOAT RateA, FLOAT RateB)
+{
+	USkeletalMeshInstance* Instance = GetSkelInstance();
+	if (!Instance) return;
+	FCoords Frame;
+	if (SpineAmount > 0.f)
+	{
+		static const TCHAR* const Bones[2] = {TEXT("B spine1"), TEXT("B spine2")};
+		static constexpr FLOAT Shares[2] = {-0.3333f, -0.6666f};
+		for (INT i = 0; i < 2; ++i)
+			if (KindFrame(Instance, AimSpineKinds[i], Frame))
+				SetBoneOffset(FName(Bones[i]), InFrame(V, Frame) * (SpineAmount * Shares[i]), RateA, RateB, Alpha);
+	}
+	if (HeadAmount > 0.f && KindFrame(Instance, AimNeckKind, Frame))
+	{
+		const FVector Axis = InFrame(FVector(-V.Y, V.X, 0.f), Frame).SafeNormal();
+		if (Axis.IsZero()) return;
+		SetBoneRotation(NeckBone, FCoords::FromAxisAngle(Axis, appDegToRad(-HeadAmount)).ToRotator(), RateA, RateB, Alpha);
+		SetBoneRotation(HeadBone, FCoords::FromAxisAngle(Axis, appDegToRad(0.8f * HeadAmount)).ToRotator(), RateA, RateB, Alpha);
+	}
+}
+
+// The index is shared with the sound volume's native of the same number; only a character answers it here.
+static void intAEPawnexecSetAimOffset(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Aim)
+	P_GET(FLOAT, SpineAmount)
+	P_GET(FLOAT, HeadAmount)
+	P_GET(FLOAT, Alpha)
+	P_GET(FLOAT, RateA)
+	P_GET(FLOAT, RateB)
+	P_FINISH
+	if (AEPawn* Pawn = Cast<AEPawn>(Self)) Pawn->SetAimOffset(Aim, SpineAmount, HeadAmount, Alpha, RateA, RateB);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPawnexecSetAimOffset, 1113)
 
 FLOAT AEPawn::SwayNoise(INT Phase) const
 {

@@ -1,11 +1,15 @@
 // The controller's services: control requests in priority order, nested
 // input ignoring, the angle distance, the cached sight lines between pawns,
-// and stopping the rumble on every viewport.
+// stopping the rumble on every viewport, whether the pawn is drawn, the
+// following camera and the remembered look target.
 #include "GameLoginFixture.h"
 
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/CollisionHash.h"
 #include "engine/Level/LevelServices.h"
+#include "engine/Session/GameEngine.h"
+#include "core/Object/UnClass.h"
+#include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -321,4 +325,95 @@ TEST_F(TimedEntryTest, RepeatFireNeedsTheMainGunInHandWithItsTriggerHeldAndNothi
 		EXPECT_EQ(C->MoveFlags, K.MoveFlags);
 		EXPECT_EQ(C->ControllerFlags & ~static_cast<DWORD>(PCF_IgnoreInput), K.ControllerFlags & ~static_cast<DWORD>(PCF_IgnoreInput));
 	}
+}
+
+TEST_F(TimedEntryTest, AHiddenPawnIsDrawnOnlyForTheOtherSideOfALocalSplitOrWhenWordAAllowsIt)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	C->Pawn = static_cast<APawn*>(Place(APawn::StaticClass(), FVector(0, 0, 0)));
+	AActor* SameSide = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* OtherSide = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	OtherSide->ActorFlags3 |= 0x2;
+	UGameEngine* Engine = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	Level->Engine = Engine;
+	const struct
+	{
+		const char* What;
+		DWORD Action, WordA;
+		UBOOL bCoop, bNetwork;
+		AActor* Viewer;
+		UBOOL bDrawn;
+	} Cases[] = {
+		{"not hidden", 0, 0, 0, 0, SameSide, 1},
+		{"hidden but kept shown", 0x1000 | 0x400000, 0, 0, 0, SameSide, 1},
+		{"hidden alone", 0x1000, 0, 0, 0, SameSide, 0},
+		{"hidden alone, word A allows it", 0x1000, 0x20000, 0, 0, SameSide, 1},
+		{"local split, this side", 0x1000, 0x20000, 1, 0, SameSide, 0},
+		{"local split, the other side", 0x1000, 0, 1, 0, OtherSide, 1},
+		{"local split, no viewer", 0x1000, 0x20000, 1, 0, nullptr, 0},
+		{"networked co-op goes by word A", 0x1000, 0x20000, 1, 1, SameSide, 1},
+		{"networked co-op, word A clear", 0x1000, 0, 1, 1, OtherSide, 0},
+	};
+	for (const auto& K : Cases)
+	{
+		SCOPED_TRACE(K.What);
+		C->ActionFlags = K.Action;
+		C->ActorFlags1 = K.WordA;
+		Engine->CoopSession = K.bCoop;
+		Engine->NetworkSession = K.bNetwork;
+		EXPECT_EQ(C->ShouldDrawPawn(K.Viewer) != 0, K.bDrawn != 0);
+	}
+	Engine->CoopSession = Engine->NetworkSession = 0;
+	Level->Engine = nullptr;
+}
+
+TEST_F(ControllerServicesTest, TheCameraFollowsOnlyInItsFollowingState)
+{
+	EXPECT_FALSE(C->IsCameraFollowing());
+	C->PlayerCam = ::ConstructObject<AEPlayerCam>(AEPlayerCam::StaticClass(), GTransientPackage);
+	EXPECT_FALSE(C->IsCameraFollowing());
+	for (const TCHAR* State : {TEXT("s_Walking"), TEXT("s_Following")})
+	{
+		UState* Node = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(State)));
+		C->PlayerCam->CreateStateFrame();
+		C->PlayerCam->GetStateFrame()->StateNode = Node;
+		EXPECT_EQ(C->IsCameraFollowing() != 0, appStrcmp(State, TEXT("s_Following")) == 0);
+	}
+}
+
+TEST_F(ControllerServicesTest, OnlyAnActorWorthLookingAtIsRememberedAndOnlyItIsForgotten)
+{
+	AActor* Plain = NewActor();
+	AActor* Worthy = NewActor();
+	AActor* Later = NewActor();
+	Worthy->ActorFlags4 |= 0x10000;
+	Later->ActorFlags4 |= 0x10000;
+	C->RememberActor(Plain, 1);
+	EXPECT_EQ(C->LookTarget, nullptr);
+	C->RememberActor(Worthy, 1);
+	EXPECT_EQ(C->LookTarget, Worthy);
+	// A target already held is not replaced, and forgetting another keeps it.
+	C->RememberActor(Later, 1);
+	C->RememberActor(Later, 0);
+	EXPECT_EQ(C->LookTarget, Worthy);
+	C->RememberActor(Worthy, 0);
+	EXPECT_EQ(C->LookTarget, nullptr);
+	C->RememberActor(nullptr, 1);
+	EXPECT_EQ(C->LookTarget, nullptr);
+}
+
+TEST_F(TimedEntryTest, TheTickLeansThePawnUnlessItLeantAlreadyThisFrame)
+{
+	AEPlayerController* C = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+	AEPawn* Own = static_cast<AEPawn*>(Place(AEPawn::StaticClass(), FVector(0, 0, -60)));
+	C->Pawn = Own;
+	Info->FrameDeltaTime = 0.1f;
+	Own->LeanRate = 10000.f;
+	Own->Rotation = FRotator(0, 0, 2000);
+	Own->PawnFlagsB |= PAFB_RotatedByCarrier;
+	C->Tick(0.1f, 0);
+	EXPECT_EQ(Own->Rotation.Roll, 2000);
+	Own->PawnFlagsB &= ~PAFB_RotatedByCarrier;
+	C->Tick(0.1f, 0);
+	EXPECT_EQ(Own->Rotation.Roll, 1500);
 }

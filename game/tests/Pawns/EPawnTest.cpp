@@ -1,6 +1,7 @@
 // The character pawn: the speed ring, the ragdoll's knocks against what it
 // falls on (a table of health and damage cases), culling with mesh recycling,
-// the eye wander draws and the move speeds of the locomotion types.
+// the eye wander draws, the move speeds of the locomotion types and the body's
+// lean.
 #include "GameLoginFixture.h"
 
 #include "core/Base/Hashes.h"
@@ -241,4 +242,46 @@ TEST_F(EPawnRoomTest, TheEmotionTicksWithThePawn)
 	P->CullFlags = 0;
 	P->Emotion = ::ConstructObject<UObject>(UObject::StaticClass(), GTransientPackage);
 	EXPECT_EQ(P->Tick(0.1f, 0), 1);
+}
+
+namespace
+{
+	TEST(PawnBodyLean, TheRollEasesTowardItsTargetAndThePitchRelaxesMoreWhenCarried)
+	{
+		gametest::GameScriptPackage();
+		const struct
+		{
+			const char* What;
+			FRotator Start;
+			INT Target;
+			UBOOL bCarried;
+			FRotator Lean;
+		} Cases[] = {
+			// A step of 10000 x 0.1 = 1000 toward the target, then halfway back to the old roll.
+			{"standing", FRotator(1000, 500, 2000), 0, 0, FRotator(950, 500, 1500)},
+			{"a roll past half a turn counts as negative", FRotator(0, 0, 65536 - 2000), 0, 0, FRotator(0, 0, -1500)},
+			{"near its target the roll reaches it", FRotator(0, 0, 400), 0, 0, FRotator(0, 0, 200)},
+			{"carried: the pitch relaxes more at half the rate", FRotator(1000, 0, 2000), 0, 1, FRotator(800, 0, 1750)},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			AEPawn* P = ::ConstructObject<AEPawn>(AEPawn::StaticClass(), GTransientPackage);
+			P->LevelInfo = ::ConstructObject<ALevelInfo>(ALevelInfo::StaticClass(), GTransientPackage);
+			P->LevelInfo->FrameDeltaTime = 0.1f;
+			P->LeanRate = 10000.f;
+			P->Rotation = C.Start;
+			if (C.bCarried)
+			{
+				P->CreateStateFrame();
+				P->GetStateFrame()->StateNode =
+					static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(TEXT("s_Carried"))));
+			}
+			EXPECT_EQ(P->ComputeBodyLean(C.Target), C.Lean);
+			EXPECT_EQ(P->PawnFlagsB & PAFB_RotatedByCarrier, 0u) << "computing applies nothing";
+			P->UpdateBodyLean(C.Target);
+			EXPECT_EQ(P->Rotation, C.Lean);
+			EXPECT_NE(P->PawnFlagsB & PAFB_RotatedByCarrier, 0u);
+		}
+	}
 }

@@ -1,6 +1,7 @@
 // The late update of the procedural bones: its delta held to 0..0.33 s, the
 // negative flag word, blended poses that rise and fall at their rates and end
-// exactly at 0, fixed poses, blinks and the eye wander.
+// exactly at 0, fixed poses, blinks and the eye wander, the planted feet's
+// compensation and the aim offset.
 #include "PawnAnimFixture.h"
 
 namespace
@@ -274,5 +275,162 @@ namespace
 		EXPECT_EQ(R.Pawn->TalkSound, nullptr);
 		EXPECT_EQ(R.Pawn->PawnFlagsB & PAFB_MouthOpen, 0u);
 		EXPECT_EQ(R.Pawn->TalkTime, 0.f);
+	}
+}
+
+namespace
+{
+	using pawntest::FPawnRig;
+
+	// A rig whose feet carry the instance's foot flag, planted at the given heights.
+	void PlantFeet(FPawnRig& R, FLOAT LeftZ, FLOAT RightZ, UBOOL bFlagRight = 1)
+	{
+		R.PlaceBones({{TEXT("B L Foot"), FVector(0, 5, LeftZ)}, {TEXT("B R Foot"), FVector(0, -5, RightZ)}});
+		R.Inst->BoneFlags.Empty();
+		for (INT i = 0; i < R.Inst->BoneFrames.Num(); ++i) R.Inst->BoneFlags.AddItem(0);
+		R.Pawn->FootPlantBones[0] = R.Mesh->FindBone(FName(TEXT("B L Foot")));
+		R.Pawn->FootPlantBones[1] = R.Mesh->FindBone(FName(TEXT("B R Foot")));
+		R.Inst->BoneFlags(R.Pawn->FootPlantBones[0]) |= 4;
+		if (bFlagRight) R.Inst->BoneFlags(R.Pawn->FootPlantBones[1]) |= 4;
+		R.Pawn->bFootPlantEnabled = 1;
+		R.Pawn->FootPlantSpine = 1;
+		R.Pawn->FootPlantSpineYaw = 100.f;
+		R.Pawn->FootPlantSpineRateA = 4.f;
+		R.Pawn->FootPlantSpineRateB = 6.f;
+		R.Pawn->bFootPlantPelvis = 1;
+		R.Pawn->FootPlantPelvisHeight = -2.f;
+		R.Pawn->FootPlantPelvisRateA = 3.f;
+		R.Pawn->FootPlantPelvisRateB = 5.f;
+		R.Pawn->FootPlantAmount = 7.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+	}
+
+	TEST(PawnFootPlant, ARequestTurnsTheSpineAndLowersThePelvisOnceWhenTheFeetAllowIt)
+	{
+		const struct
+		{
+			const char* What;
+			FLOAT RightZ;
+			UBOOL bFlagRight, bEnabled;
+			DWORD FlagsA;
+			UBOOL bSpine, bPelvis;
+		} Cases[] = {
+			{"level feet: spine and pelvis", 0.5f, 1, 1, 0, 1, 1},
+			{"one foot on a step: the spine only", 3.f, 1, 1, 0, 1, 0},
+			{"a foot without the foot flag: nothing", 0.f, 0, 1, 0, 0, 0},
+			{"planting switched off: nothing", 0.f, 1, 0, 0, 0, 0},
+			{"a looping base animation: nothing", 0.f, 1, 1, PAFA_LoopBaseAnim, 0, 0},
+			{"a looping turn blend: nothing", 0.f, 1, 1, PAFA_LoopTurnBlend, 0, 0},
+		};
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(C.What);
+			FPawnRig R;
+			R.Build(AEPawn::StaticClass());
+			PlantFeet(R, 0.f, C.RightZ, C.bFlagRight);
+			R.Pawn->bFootPlantEnabled = C.bEnabled;
+			R.Pawn->PawnFlagsA = C.FlagsA;
+			R.Pawn->TickGame(0.1f);
+			EXPECT_EQ(R.Pawn->ProceduralFlags & PPF_FootPlant, 0);
+			const FBoneFadeController* Spine = R.Fader(TEXT("B Spine"));
+			const FBoneFadeController* Pelvis = R.Fader(TEXT("B Pelvis"));
+			EXPECT_EQ(Spine != nullptr && Spine->bRotationEnabled, C.bSpine != 0);
+			EXPECT_EQ(Pelvis != nullptr && Pelvis->bLocationEnabled, C.bPelvis != 0);
+			EXPECT_EQ(R.Pawn->FootPlantActive, C.bSpine ? 1 : 0);
+			// The amount is used up only by a compensation that ran.
+			EXPECT_EQ(R.Pawn->FootPlantAmount, C.bSpine ? 0.f : 7.f);
+			if (C.bSpine)
+			{
+				EXPECT_EQ(Spine->Rotation, FRotator(0, 700, 0));
+				EXPECT_EQ(Spine->RotationWeight, 0.f);
+				EXPECT_EQ(Spine->RotationFadeIn, 4.f);
+				EXPECT_EQ(Spine->RotationFadeOut, 6.f);
+			}
+			if (C.bPelvis)
+			{
+				EXPECT_EQ(Pelvis->Location, FVector(0, 0, -14.f));
+				EXPECT_EQ(Pelvis->LocationFadeIn, 3.f);
+				EXPECT_EQ(Pelvis->LocationFadeOut, 5.f);
+			}
+		}
+	}
+
+	TEST(PawnFootPlant, AnotherRequestWaitsUntilTheSpineHasLetGo)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		PlantFeet(R, 0.f, 0.f);
+		R.Pawn->TickGame(0.1f);
+		ASSERT_EQ(R.Pawn->FootPlantActive, 1);
+		// While the spine still turns, a new request is spent without a new compensation.
+		R.Pawn->FootPlantAmount = 3.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->FootPlantAmount, 3.f);
+		EXPECT_EQ(R.Fader(TEXT("B Spine"))->Rotation, FRotator(0, 700, 0));
+		// Once the spine's controller is idle the byte clears and the next request compensates again.
+		FBoneFadeController* Spine = const_cast<FBoneFadeController*>(R.Fader(TEXT("B Spine")));
+		Spine->bRotationEnabled = 0;
+		Spine->RotationWeight = 0.f;
+		R.Pawn->ProceduralFlags = PPF_FootPlant;
+		R.Pawn->TickGame(0.1f);
+		EXPECT_EQ(R.Pawn->FootPlantActive, 1);
+		EXPECT_EQ(R.Fader(TEXT("B Spine"))->Rotation, FRotator(0, 300, 0));
+		EXPECT_EQ(R.Pawn->FootPlantAmount, 0.f);
+	}
+
+	TEST(PawnFootPlant, FeetOnAStepHoldBackTheIdleFidget)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		PlantFeet(R, 0.f, 0.f);
+		R.Pawn->ProceduralFlags = 0;
+		R.Pawn->IdleIntervalStand = -1.f;
+		EXPECT_TRUE(R.Pawn->CanFidget());
+		PlantFeet(R, 0.f, 2.5f);
+		EXPECT_FALSE(R.Pawn->CanFidget());
+		// Feet the instance does not flag are never counted as uneven.
+		PlantFeet(R, 0.f, 2.5f, 0);
+		EXPECT_TRUE(R.Pawn->CanFidget());
+	}
+}
+
+namespace
+{
+	using pawntest::FPawnRig;
+
+	TEST(PawnAimOffset, TheSpineShiftsAgainstTheAimAndNeckAndHeadTurnAboutItsSideAxis)
+	{
+		FPawnRig R;
+		R.Build(AEPawn::StaticClass());
+		R.Pawn->HeadBone = FName(TEXT("B Head"));
+		R.Pawn->NeckBone = FName(TEXT("B Neck"));
+		R.PlaceBones({{TEXT("B Spine1"), FVector(0, 0, 20)}, {TEXT("B Neck"), FVector(0, 0, 50)}});
+		// Amounts of 0 move nothing.
+		R.Pawn->SetAimOffset(FVector(10, 0, 5), 0.f, 0.f, 0.5f, 2.f, 4.f);
+		EXPECT_EQ(R.Inst->BoneControllersB.Num(), 0);
+		R.Pawn->SetAimOffset(FVector(10, 0, 5), 3.f, 20.f, 0.5f, 2.f, 4.f);
+		const FBoneFadeController* Spine1 = R.Fader(TEXT("B Spine1"));
+		ASSERT_NE(Spine1, nullptr);
+		EXPECT_TRUE(Spine1->bLocationEnabled);
+		EXPECT_NEAR(Spine1->Location.X, 10.f * 3.f * -0.3333f, 1e-4f);
+		EXPECT_NEAR(Spine1->Location.Z, 5.f * 3.f * -0.3333f, 1e-4f);
+		EXPECT_EQ(Spine1->LocationWeight, 0.5f);
+		EXPECT_EQ(Spine1->LocationFadeIn, 2.f);
+		EXPECT_EQ(Spine1->LocationFadeOut, 4.f);
+		// The rig has no second upper spine bone: it is left alone.
+		EXPECT_EQ(R.Inst->BoneControllersB.Num(), 3);
+		const FBoneFadeController* Neck = R.Fader(TEXT("B Neck"));
+		const FBoneFadeController* Head = R.Fader(TEXT("B Head"));
+		ASSERT_NE(Neck, nullptr);
+		ASSERT_NE(Head, nullptr);
+		// Aiming along x turns about y: a pitch of 20 degrees down for the neck, 16 back up for the head.
+		EXPECT_NEAR(std::abs(Neck->Rotation.Pitch), 3641, 3);
+		EXPECT_NEAR(std::abs(Head->Rotation.Pitch), 2913, 3);
+		EXPECT_LT(static_cast<long>(Neck->Rotation.Pitch) * Head->Rotation.Pitch, 0);
+		EXPECT_EQ(Neck->Rotation.Yaw, 0);
+		EXPECT_EQ(Head->Rotation.Roll, 0);
+		EXPECT_EQ(Neck->RotationFadeIn, 2.f);
+		EXPECT_EQ(Head->RotationFadeOut, 4.f);
 	}
 }

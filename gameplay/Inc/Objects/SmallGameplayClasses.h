@@ -1,7 +1,7 @@
 // The small gameplay classes: script gives them their roles; natively the
 // power box powers its objects, the listener releases what it holds, a pool
-// of puddles carries electric damage, a scaling actor grows and shrinks, and
-// the furniture sends its pattern event.
+// of puddles carries electric damage, an NPC's hat can be knocked off, a
+// scaling actor grows and shrinks, and the furniture sends its pattern event.
 #pragma once
 
 #include "core/Base/Strings.h"
@@ -18,6 +18,19 @@ class AEAccessory : public AEGameplayObject
 {
 	DECLARE_CLASS(AEAccessory, AEGameplayObject, 0, Tessera)
 	BYTE AccessoryAttachKind = 0;
+};
+
+// The hat an NPC wears on a bone until a hit knocks it off. The NPC sets
+// the three values when it puts the hat on; script reads them once the hat
+// falls.
+class AEHat : public AEAccessory
+{
+	DECLARE_CLASS(AEHat, AEAccessory, 0, TesseraGameplay)
+	void StaticConstructor();
+
+	BYTE HatState = 0;
+	FLOAT HatBounce = 0.f;
+	FLOAT HatSpin = 0.f;
 };
 
 enum EPowerBoxFlags : DWORD

@@ -14,6 +14,7 @@
 
 IMPLEMENT_CLASS(AEAlarmPanelObject)
 IMPLEMENT_CLASS(AEAccessory)
+IMPLEMENT_CLASS(AEHat)
 IMPLEMENT_CLASS(AEPowerBox)
 IMPLEMENT_CLASS(AEGOListener)
 IMPLEMENT_CLASS(AEVolumeTrigger)
@@ -26,6 +27,7 @@ namespace
 {
 	const UBOOL GSmallClassesInstalled = appInstallStaticClassAccessor(TEXT("AEAlarmPanelObject"), &AEAlarmPanelObject::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEAccessory"), &AEAccessory::StaticClass) &&
+		appInstallStaticClassAccessor(TEXT("AEHat"), &AEHat::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEPowerBox"), &AEPowerBox::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEGOListener"), &AEGOListener::StaticClass) &&
 		appInstallStaticClassAccessor(TEXT("AEVolumeTrigger"), &AEVolumeTrigger::StaticClass) &&
@@ -42,6 +44,16 @@ void AEPowerBox::StaticConstructor()
 	const FNativeMember Members[] = {
 		{SMALL_MEMBER(PoweredObjects), NMK_ObjectArray, 1, AEGameplayObject::StaticClass()},
 		{SMALL_MEMBER(PowerBoxFlags), NMK_Int},
+	};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+void AEHat::StaticConstructor()
+{
+	const FNativeMember Members[] = {
+		{SMALL_MEMBER(HatState), NMK_Byte},
+		{SMALL_MEMBER(HatBounce), NMK_Float},
+		{SMALL_MEMBER(HatSpin), NMK_Float},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
