@@ -60,6 +60,14 @@ public:
 		return 0;
 	}
 	virtual void RevealOnMap(AActor* MapSystem, INT Key) { (void)MapSystem; (void)Key; }
+	// The interaction actor an object offers (its interaction zone); none for other actors.
+	virtual AActor* InteractionActorOf(AActor* Actor) { (void)Actor; return nullptr; }
+
+	// --- Begin play ----------------------------------------------------------------------
+	// The hacking and lock-picking games' classes, loaded so their objects find them.
+	virtual void LoadMiniGameClasses() {}
+	// The level's view-scoring manager, made when the level has none.
+	virtual UObject* CreateViewScoringManager(ATesseraLevelInfo* Info) { (void)Info; return nullptr; }
 };
 
 // The installed answers (the defaults until a library installs its own).

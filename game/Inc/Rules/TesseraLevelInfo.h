@@ -121,6 +121,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	TArray<AActor*> DoorLinkedObjects;
 	// The decals impacts leave: their materials and sizes, picked by index.
 	TArray<FDecalEntry> DecalEntries;
+	// The player character's animation sets this map needs (none for a set that did not load).
+	TArray<UMeshAnimation*> AnimationSets;
 	// Script's variables of this level, shown by the debug text.
 	UObject* LevelVariables = nullptr;
 
@@ -160,6 +162,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	// Bit 1 of each linked object: set while its door is closed and no player is in control mode 2.
 	void UpdateDoorLinks();
 	void PostBeginPlay() override;
+	// Empties AnimationSets and fills it with the sets of the interactions and geometry the map holds.
+	void ChooseAnimationSets();
 
 	// --- Decals ----------------------------------------------------------------------
 	// Projects decal DecalIndex (wrapped to the list) onto the static meshes around Location.

@@ -89,5 +89,9 @@ void ATesseraLevelInfo::UpdateDoorLinks()
 void ATesseraLevelInfo::PostBeginPlay()
 {
 	ALevelInfo::PostBeginPlay();
+	FTesseraLevelGameplay& Gameplay = appTesseraLevelGameplay();
+	Gameplay.LoadMiniGameClasses();
 	GatherDoorLinks();
+	ChooseAnimationSets();
+	if (!HollywoodManager) HollywoodManager = Gameplay.CreateViewScoringManager(this);
 }

@@ -9,6 +9,9 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "core/Package/UnLinker.h"
+#include "gameplay/Objects/EGameplayObject.h"
+#include "gameplay/Rules/EHollywoodManager.h"
 #include "gameplay/Rules/EMissionManager.h"
 #include "patterns/Base/EPattern.h"
 
@@ -82,6 +85,27 @@ namespace
 		UObject* CreateGlobalMissionManager(ATesseraLevelInfo* Info) override
 		{
 			return Info ? ConstructObject<UEGlobalMissionManager>(UEGlobalMissionManager::StaticClass(), Info->GetOuter()) : nullptr;
+		}
+
+		AActor* InteractionActorOf(AActor* Actor) override
+		{
+			AEGameplayObject* Object = Cast<AEGameplayObject>(Actor);
+			return Object ? Object->InteractionZone : nullptr;
+		}
+
+		void LoadMiniGameClasses() override
+		{
+			// A map without these games plays on; their objects then offer nothing.
+			appLoadClass(AEGameplayObject::StaticClass(), nullptr, TEXT("Tessera.EHackingGameplay"), nullptr, LOAD_QuietMissing);
+			appLoadClass(AEGameplayObject::StaticClass(), nullptr, TEXT("TesseraGameplay.EPickLockSystem"), nullptr, LOAD_QuietMissing);
+		}
+
+		UObject* CreateViewScoringManager(ATesseraLevelInfo* Info) override
+		{
+			if (!Info) return nullptr;
+			UEHollywoodManager* M = ConstructObject<UEHollywoodManager>(UEHollywoodManager::StaticClass(), Info->GetOuter());
+			if (M) M->Level = Info;
+			return M;
 		}
 	};
 
