@@ -114,6 +114,9 @@ class ATesseraLevelInfo : public ALevelInfo
 	UClass* MasterPatternClass = nullptr;
 	AActor* MasterPattern = nullptr;
 	DWORD StartFlags = 0;
+	// The level was entered to load a saved game over it: no automatic first save then,
+	// though the engine's flag is already cleared when the save is decided.
+	UBOOL bStartedFromSave = 0;
 	// The level's music actor, whose flag word the weapons read.
 	AActor* MusicActor = nullptr;
 	// The doors of the level that have a linked object, and those objects (each once).
@@ -132,8 +135,9 @@ class ATesseraLevelInfo : public ALevelInfo
 	// Locks the players, hands them the travel and save options, decides the
 	// automatic first save and then lets the players go.
 	void TickStartSequence();
-	// "TRAVELDATA=TRUE" when travel data came along, and the save being loaded.
-	static FString TravelOptionsText();
+	// "TRAVELDATA=TRUE" when travel data came along, and the save being loaded
+	// (taking the engine's pending-save flag, so the next level starts without it).
+	static FString TravelOptionsText(UBOOL& bLoadingSave);
 	// The living player controllers of the level, in the order of its actor list.
 	void GetPlayerControllers(TArray<APlayerController*>& Out) const;
 

@@ -29,9 +29,9 @@ namespace
 			P->ControlLockFlags = bLocked ? (P->ControlLockFlags | PCL_LevelStart) : (P->ControlLockFlags & ~static_cast<DWORD>(PCL_LevelStart));
 	}
 
-	UBOOL InitialSaveAllowed()
+	UBOOL InitialSaveAllowed(UBOOL bStartedFromSave)
 	{
-		if (!GTheEngine || GTheEngine->IsMenuLevel() || GIsTravelLoad) return 0;
+		if (!GTheEngine || GTheEngine->IsMenuLevel() || GIsTravelLoad || bStartedFromSave) return 0;
 		const FStartMap* Map = appStartMapList().GetCurrentMap();
 		if (!Map || !Map->MasterMap) return 0;
 		UBOOL bInitialSave = 0;
@@ -48,13 +48,15 @@ void ATesseraLevelInfo::GetPlayerControllers(TArray<APlayerController*>& Out) co
 			if (!C->IsPendingDelete()) Out.AddItem(C);
 }
 
-FString ATesseraLevelInfo::TravelOptionsText()
+FString ATesseraLevelInfo::TravelOptionsText(UBOOL& bLoadingSave)
 {
 	FString Text;
+	bLoadingSave = 0;
 	if (!GTheEngine) return Text;
 	if (GTheEngine->TravelInfo.Len()) Text += TEXT("TRAVELDATA=TRUE");
 	if (GIsTravelLoad)
 	{
+		bLoadingSave = 1;
 		GIsTravelLoad = 0;
 		// A quote in the name would end the option early and let the rest pass as options of its own.
 		if (GTheEngine->PendingSaveFile.InStr(TEXT("\"")) < 0)
@@ -73,7 +75,7 @@ void ATesseraLevelInfo::TickStartSequence()
 		GLevelStartFrame = GFrameCounter;
 		if (GTheEngine && GTheEngine->CoopSession && GTheEngine->NetworkSession) GInitialSaveDelay = NetworkInitialSaveDelay;
 		StartFlags |= LSF_Started;
-		FString Options = TravelOptionsText();
+		FString Options = TravelOptionsText(bStartedFromSave);
 		for (APlayerController* C : Players) C->RaiseEvent(FName(TEXT("HandleTravelOptions")), &Options);
 		if (GTheEngine) GTheEngine->TravelInfo.Empty();
 		return;
@@ -84,7 +86,7 @@ void ATesseraLevelInfo::TickStartSequence()
 		{
 			GSaveDecisionFrame = GFrameCounter;
 			StartFlags |= LSF_SaveDecided;
-			if (InitialSaveAllowed()) GTheEngine->Exec(TEXT("SAVEGAME FILENAME=AUTO"), *GLog);
+			if (InitialSaveAllowed(bStartedFromSave)) GTheEngine->Exec(TEXT("SAVEGAME FILENAME=AUTO"), *GLog);
 		}
 		return;
 	}

@@ -8,8 +8,11 @@
 #include "engine/Level/Pawn.h"
 #include "gameplay/Rules/EHollywoodManager.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "game/Pawns/EPlayerController.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -30,6 +33,13 @@ namespace
 		void MakeEnemy(APawn* Pawn, AActor* Target) override { Enemies.push_back({Pawn, Target}); }
 		void FlagAIController(AController* C, APawn*) override { Flagged.push_back(C); }
 		void AddStatistic(APlayerController* P, BYTE Kind, UObject*) override { Stats.push_back({P, Kind}); }
+		// Doors: their linked objects, which of them are open, and each object's flag.
+		std::map<AActor*, AActor*> Links;
+		std::set<AActor*> Open;
+		std::map<AActor*, UBOOL> Flag;
+		AActor* DoorLinkedObject(AActor* Door) override { return Links.count(Door) ? Links[Door] : nullptr; }
+		UBOOL IsDoorClosed(AActor* Door) override { return !Open.count(Door); }
+		void SetDoorLinkFlag(AActor* Object, UBOOL bOn) override { Flag[Object] = bOn; }
 	};
 }
 
@@ -172,4 +182,31 @@ TEST_F(TesseraLevelBeginPlay, BeginPlayMakesTheViewScoringManagerOfTheLevelOnce)
 	ASSERT_NE(Cast<UEGlobalMissionManager>(Global), nullptr);
 	EXPECT_EQ(Patterns->GlobalMissionManager, Global);
 	EXPECT_EQ(Global->GetOuter(), Patterns->GetOuter()) << "made in the level's package";
+}
+
+TEST_F(TesseraLevelNotices, ALinkedObjectIsUsableExactlyWhileItsDoorIsClosedAndNobodyIsInControlModeTwo)
+{
+	AActor* DoorA = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* DoorB = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* DoorC = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* Shared = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	AActor* Own = Place(AActor::StaticClass(), FVector(0, 0, 0));
+	Recorder.Links = {{DoorA, Shared}, {DoorB, Shared}, {DoorC, Own}};
+	Patterns->GatherDoorLinks();
+	EXPECT_EQ(Patterns->LinkedDoors.Num(), 3);
+	EXPECT_EQ(Patterns->DoorLinkedObjects.Num(), 2) << "each object once";
+	AEPlayerController* Player = Cast<AEPlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0, 0, 0)));
+	ASSERT_NE(Player, nullptr);
+	Recorder.Open = {DoorB};
+	Patterns->UpdateDoorLinks();
+	EXPECT_FALSE(Recorder.Flag[Shared]) << "one of its doors is open";
+	EXPECT_TRUE(Recorder.Flag[Own]);
+	Recorder.Open.clear();
+	Patterns->UpdateDoorLinks();
+	EXPECT_TRUE(Recorder.Flag[Shared]);
+	Player->ControlMode = 2;
+	Patterns->UpdateDoorLinks();
+	EXPECT_FALSE(Recorder.Flag[Shared]);
+	EXPECT_FALSE(Recorder.Flag[Own]);
 }

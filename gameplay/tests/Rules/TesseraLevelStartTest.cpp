@@ -151,9 +151,9 @@ TEST_F(TesseraLevelStart, TheAutomaticSaveIsSentOnlyOnAMasterMapWithTheSettingAn
 		Patterns->StartFlags = 0;
 		ALevelStartTestPlayer* P = StartPlayer();
 		GFrameCounter = 100;
-		// The save flag is taken (and cleared) on the first tick, so the decision sees it cleared.
-		Frame();
 		GIsTravelLoad = C.bLoading;
+		Frame();
+		EXPECT_FALSE(GIsTravelLoad) << C.What;
 		while (!(Patterns->StartFlags & LSF_StartSequenceDone) && GFrameCounter < 200) Frame();
 		EXPECT_EQ(Engine->Commands.size(), C.bSaved ? 1u : 0u) << C.What;
 		if (C.bSaved && !Engine->Commands.empty()) EXPECT_EQ(Engine->Commands[0], "SAVEGAME FILENAME=AUTO");
