@@ -40,6 +40,12 @@ namespace
 		AActor* DoorLinkedObject(AActor* Door) override { return Links.count(Door) ? Links[Door] : nullptr; }
 		UBOOL IsDoorClosed(AActor* Door) override { return !Open.count(Door); }
 		void SetDoorLinkFlag(AActor* Object, UBOOL bOn) override { Flag[Object] = bOn; }
+		std::vector<FHackRecord*> Hacks;
+		INT StartHacking(APlayerController*, UObject*, FHackRecord& Record, INT Extra) override
+		{
+			Hacks.push_back(&Record);
+			return Extra + 1;
+		}
 	};
 }
 
@@ -209,4 +215,19 @@ TEST_F(TesseraLevelNotices, ALinkedObjectIsUsableExactlyWhileItsDoorIsClosedAndN
 	Patterns->UpdateDoorLinks();
 	EXPECT_FALSE(Recorder.Flag[Shared]);
 	EXPECT_FALSE(Recorder.Flag[Own]);
+}
+
+TEST_F(TesseraLevelNotices, AHackStartsOnTheObjectsOneRecordAndItsFailuresRaiseTheCount)
+{
+	APlayerController* Player = Cast<APlayerController>(Place(gametest::ScriptClass(TEXT("GHPlayerController")), FVector(0, 0, 0)));
+	AGameplayTestObject* Safe = Object();
+	EXPECT_EQ(Patterns->StartHacking(Player, Safe, 6), 7) << "what the game answers";
+	EXPECT_EQ(Patterns->StartHacking(nullptr, Safe, 6), 0) << "nobody to play it";
+	ASSERT_EQ(Patterns->HackRecords.Num(), 1);
+	EXPECT_EQ(Patterns->CountHackAttempt(Safe), 1);
+	Patterns->StartHacking(Player, Safe, 0);
+	EXPECT_EQ(Patterns->HackRecords.Num(), 1);
+	ASSERT_EQ(Recorder.Hacks.size(), 2u);
+	EXPECT_EQ(Recorder.Hacks[1]->AttemptCount, 1) << "the count is kept for the next hack";
+	EXPECT_EQ(Recorder.Hacks[1]->Object, Safe);
 }
