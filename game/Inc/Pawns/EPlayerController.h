@@ -76,6 +76,7 @@ enum
 	PLAYER_SPEED_HISTORY = 10,
 	// Interaction types 1..8 (1 the hacking GUI), each with its GUI actor.
 	INTERACTION_GUI_TYPES = 8,
+	PCL_LevelStart = 0x100,
 };
 
 class AEPlayerController : public APlayerController
@@ -117,6 +118,8 @@ class AEPlayerController : public APlayerController
 	INT ControlMode = 0;
 	TArray<FTimedEntry> TimedEntries;
 	INT IgnoreInputCount = 0;
+	// Who holds the player from acting; bit 8 (PCL_LevelStart) while the level starts.
+	DWORD ControlLockFlags = 0;
 	FLOAT SpeedHistory[PLAYER_SPEED_HISTORY] = {};
 	INT SpeedHistoryIndex = 0;
 	// The fire input 0..1, the weapon slots and script's repeat-fire timer.

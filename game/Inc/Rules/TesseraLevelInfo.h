@@ -4,10 +4,13 @@
 // global interaction manager.
 #pragma once
 
+#include "core/Base/HashMap.h"
 #include "engine/Level/LevelInfo.h"
+#include "game/Rules/TesseraLevelDecals.h"
 
 class APawn;
 class AController;
+class APlayerController;
 class UObject;
 
 enum ETimedLevelActionKind : BYTE
@@ -26,6 +29,14 @@ struct FTimedLevelAction
 	AActor* Target = nullptr;
 	FLOAT Delay = 0.f;
 	TArray<APawn*> Pawns;
+};
+
+// The AI event the timed actions send: its code, who it is about and where.
+struct FLevelActionEvent
+{
+	BYTE Code = 0;
+	AActor* Subject = nullptr;
+	FVector Location{0.f, 0.f, 0.f};
 };
 
 struct FHackRecord
@@ -50,6 +61,26 @@ struct FSurfaceKindEntry
 	UClass* EffectClass = nullptr;
 };
 
+// Bits of ATesseraLevelInfo::StartFlags: how far the level's start has come.
+enum ELevelStartFlags : DWORD
+{
+	LSF_Started = 0x1,
+	LSF_SaveDecided = 0x2,
+	LSF_StartSequenceDone = 0x4,
+	LSF_PatternsSpawned = 0x8,
+};
+
+// A behaviour pattern of the level that events address by name.
+struct FPatternEntry
+{
+	FName Name;
+	UClass* PatternClass = nullptr;
+	// Bit 0: the pattern takes events even when all its members are out of action.
+	DWORD PatternFlags = 0;
+	AActor* Pattern = nullptr;
+	UBOOL IgnoresMemberState() const { return (PatternFlags & 1) != 0; }
+};
+
 struct FRegisteredKey
 {
 	UObject* Owner = nullptr;
@@ -70,6 +101,7 @@ class ATesseraLevelInfo : public ALevelInfo
 	UObject* HollywoodManager = nullptr;
 	FLOAT HollywoodFactor = 0.f;
 	TArray<FTimedLevelAction> TimedActions;
+	FLevelActionEvent ActionEvent;
 	TArray<FHackRecord> HackRecords;
 	TArray<FRegisteredKey> KeyRegistry;
 	// The level's global mission manager (made by the game's rules).
@@ -77,8 +109,74 @@ class ATesseraLevelInfo : public ALevelInfo
 	// The level's 3D map (the menus' map system), which everyone reaches through here.
 	AActor* MapSystem = nullptr;
 	TArray<FSurfaceKindEntry> SurfaceKinds;
+	// The level's patterns: the master pattern's class and the named list, spawned on the first full tick.
+	TArray<FPatternEntry> PatternList;
+	UClass* MasterPatternClass = nullptr;
+	AActor* MasterPattern = nullptr;
+	DWORD StartFlags = 0;
+	// The level was entered to load a saved game over it: no automatic first save then,
+	// though the engine's flag is already cleared when the save is decided.
+	UBOOL bStartedFromSave = 0;
+	// The level's music actor, whose flag word the weapons read.
+	AActor* MusicActor = nullptr;
+	// The doors of the level that have a linked object, and those objects (each once).
+	TArray<AActor*> LinkedDoors;
+	TArray<AActor*> DoorLinkedObjects;
+	// The decals impacts leave: their materials and sizes, picked by index.
+	TArray<FDecalEntry> DecalEntries;
+	// The player character's animation sets this map needs (none for a set that did not load).
+	TArray<UMeshAnimation*> AnimationSets;
+	// Script's variables of this level, shown by the debug text.
+	UObject* LevelVariables = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+
+	// --- The level's start ---------------------------------------------------------
+	// Locks the players, hands them the travel and save options, decides the
+	// automatic first save and then lets the players go.
+	void TickStartSequence();
+	// "TRAVELDATA=TRUE" when travel data came along, and the save being loaded
+	// (taking the engine's pending-save flag, so the next level starts without it).
+	static FString TravelOptionsText(UBOOL& bLoadingSave);
+	// The living player controllers of the level, in the order of its actor list.
+	void GetPlayerControllers(TArray<APlayerController*>& Out) const;
+
+	// --- Patterns ------------------------------------------------------------------
+	// Spawns the master pattern and the named patterns, once.
+	void SpawnPatterns();
+	// The first live, unfinished pattern named Name jumps to Label, unless all its members are out of action.
+	void SendPatternEvent(FName Name, FName Label, APawn* Instigator);
+	void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) override { SendPatternEvent(Pattern, Label, Instigator); }
+	TArray<FPatternEntry>* GetPatternList() { return &PatternList; }
+	UBOOL GetPatternName(INT Index, FName& Name) const;
+	// The debug text of pattern Index-1, of the level's variables (N+1) or the game's (N+2).
+	void GetVariableDebugText(FString& Text, INT Index);
+
+	// --- What the level tells its NPCs and players ---------------------------------------
+	// The AI controllers of Pawn plan again.
+	void FlagControllersOfPawn(APawn* Pawn);
+	void NotifyActorChanged(AActor* Actor);
+	void AddStatisticForAllPlayers(BYTE Kind, UObject* Object);
+	UObject* CreateGlobalMissionManager();
+	// Starts the hacking game of a player on Object; what the game answers.
+	INT StartHacking(APlayerController* Controller, UObject* Object, INT Extra);
+	void RevealOnMap(INT Key);
+	// The doors of the level with a linked object, gathered at begin play.
+	void GatherDoorLinks();
+	// Bit 1 of each linked object: set while its door is closed and no player is in control mode 2.
+	void UpdateDoorLinks();
+	void PostBeginPlay() override;
+	// Empties AnimationSets and fills it with the sets of the interactions and geometry the map holds.
+	void ChooseAnimationSets();
+
+	// --- Decals ----------------------------------------------------------------------
+	// Projects decal DecalIndex (wrapped to the list) onto the static meshes around Location.
+	void ProjectDecal(const FVector& Location, const FRotator& Rotation, FLOAT Size, INT DecalIndex);
+	// The first decal entry of Material; -1 when the level has none.
+	INT FindDecalEntry(const UMaterial* Material) const;
+	// The newest decal of an actor, and the records of the level.
+	DWORD DecalHeadOf(const AActor* Actor) const;
+	FDecalRing& Decals();
 
 	// The mode is that of the first of the four set; none set changes nothing.
 	// A key registered again takes the new mode and keeps its owner.
@@ -104,4 +202,12 @@ class ATesseraLevelInfo : public ALevelInfo
 
 private:
 	void RunTimedAction(const FTimedLevelAction& Action);
+	// Code, about Subject, at the target's location, to the AI controller of each pawn of the action.
+	void SendActionEvent(const FTimedLevelAction& Action, BYTE Code, AActor* Subject);
+	TMap<const AActor*, DWORD> DecalHeads;
 };
+
+// The frame numbers the level's start counts by (process-wide, as the engine's frame counter is).
+extern QWORD GLevelStartFrame;
+extern QWORD GSaveDecisionFrame;
+extern QWORD GInitialSaveDelay;

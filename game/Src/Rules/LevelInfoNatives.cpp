@@ -67,3 +67,35 @@ static void intATesseraLevelInfoexecIsNetworkSession(UObject* Self, FScriptFrame
 	P_RESULT(INT, GTheEngine && GTheEngine->CoopSession && GTheEngine->NetworkSession ? 1 : 0)
 }
 IMPLEMENT_NATIVE_FUNCTION(intATesseraLevelInfoexecIsNetworkSession, 2525)
+
+static void intATesseraLevelInfoexecCreateGlobalMissionManager(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	P_FINISH
+	ATesseraLevelInfo* Info = LevelInfoSelf(Self, Stack);
+	P_RESULT(UObject*, Info ? Info->CreateGlobalMissionManager() : nullptr)
+}
+IMPLEMENT_NATIVE_FUNCTION(intATesseraLevelInfoexecCreateGlobalMissionManager, 1401)
+
+static void intATesseraLevelInfoexecRevealOnMap(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(INT, Key)
+	P_FINISH
+	if (ATesseraLevelInfo* Info = LevelInfoSelf(Self, Stack)) Info->RevealOnMap(Key);
+}
+IMPLEMENT_NATIVE_FUNCTION(intATesseraLevelInfoexecRevealOnMap, 1534)
+
+static void intATesseraLevelInfoexecProjectDecal(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Location)
+	P_GET(FRotator, Rotation)
+	P_GET(FLOAT, Size)
+	// Read so the calling code stays in step; it decides nothing.
+	P_GET(INT, Unused)
+	P_GET(INT, DecalIndex)
+	P_FINISH
+	(void)Unused;
+	if (ATesseraLevelInfo* Info = LevelInfoSelf(Self, Stack)) Info->ProjectDecal(Location, Rotation, Size, DecalIndex);
+}
+IMPLEMENT_NATIVE_FUNCTION(intATesseraLevelInfoexecProjectDecal, 1599)

@@ -8,6 +8,7 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/LevelFrameObject.h"
+#include "game/Rules/TesseraLevelGameplay.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "GameNativeMembers.h"
 
@@ -44,6 +45,7 @@ UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 	if (!ALevelInfo::Tick(DeltaSeconds, TickType)) return 0;
 	if (GIsEditor) return 1;
 	if (FLevelFrameObject* Interactions = dynamic_cast<FLevelFrameObject*>(InteractionManager)) Interactions->LevelFrameUpdate();
+	TickStartSequence();
 	if (TimedActions.Num() > 0)
 	{
 		TimedActions(0).Delay -= DeltaSeconds;
@@ -55,6 +57,8 @@ UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)
 			RunTimedAction(Action);
 		}
 	}
+	if (!(StartFlags & LSF_PatternsSpawned)) SpawnPatterns();
+	UpdateDoorLinks();
 	return 1;
 }
 
@@ -73,17 +77,35 @@ APawn* ATesseraLevelInfo::FirstPlayerPawn() const
 	return nullptr;
 }
 
+void ATesseraLevelInfo::SendActionEvent(const FTimedLevelAction& Action, BYTE Code, AActor* Subject)
+{
+	ActionEvent.Code = Code;
+	ActionEvent.Subject = Subject;
+	ActionEvent.Location = Action.Target ? Action.Target->Location : FVector(0.f, 0.f, 0.f);
+	FTesseraLevelGameplay& Gameplay = appTesseraLevelGameplay();
+	for (INT i = 0; i < Action.Pawns.Num(); ++i)
+		if (Action.Pawns(i)) Gameplay.SendAIEvent(this, Action.Pawns(i), ActionEvent.Code, ActionEvent.Subject, ActionEvent.Location);
+}
+
 void ATesseraLevelInfo::RunTimedAction(const FTimedLevelAction& Action)
 {
+	// The AI event each kind sends about the first player (kinds 2 to 6) or about the target (7 and 9).
+	static const BYTE PlayerEventCodes[] = {0x48, 0x5A, 0x65, 0x39, 0x59};
 	AActor* Target = Action.Target;
 	switch (Action.Kind)
 	{
 	case TLA_Trigger:
 		if (Target) Target->eventTrigger(nullptr, FirstPlayerPawn());
-		break;
+		return;
 	case TLA_Destruct:
 		if (Target) Target->GotoState(FName(TEXT("s_Destructed")));
-		break;
+		return;
+	case 2: case 3: case 4: case 5: case 6:
+		SendActionEvent(Action, PlayerEventCodes[Action.Kind - 2], FirstPlayerPawn());
+		return;
+	case 7:
+		SendActionEvent(Action, 0x4E, Target);
+		return;
 	case TLA_Damage:
 		if (Target && (Target->ActorFlags2 & DamageableActorBits))
 		{
@@ -91,12 +113,21 @@ void ATesseraLevelInfo::RunTimedAction(const FTimedLevelAction& Action)
 			Parms.Damage = DamageActionAmount;
 			Parms.Instigator = FirstPlayerPawn();
 			appRaiseTakeDamage(Target, Parms);
+			return;
 		}
 		break;
+	case 9:
+		SendActionEvent(Action, 0x72, Target);
+		return;
+	case TLA_MakeEnemy:
+		// No pawn to hand the enemy to: nothing to do.
+		if (Action.Pawns.Num() && Action.Pawns(0) && Target) appTesseraLevelGameplay().MakeEnemy(Action.Pawns(0), Target);
+		return;
 	default:
-		// The AI events of the other kinds go to the AI manager of the level's patterns.
 		break;
 	}
+	// Kind 10, an unknown kind, and a damage action on something that takes none: the event already held.
+	SendActionEvent(Action, ActionEvent.Code, ActionEvent.Subject);
 }
 
 void ATesseraLevelInfo::RegisterKey(INT Key, UObject* Owner, UBOOL bFirst, UBOOL bSecond, UBOOL bThird, UBOOL bFourth)

@@ -45,12 +45,9 @@ class AEWallHit : public AActor
 	void EffectChance(FLOAT& Chance, UBOOL& bSeen) const;
 	// The impact effect of the surface (spaced out over all impacts), the decal and the game volume at the spot.
 	void ShowEffects(INT Surface, UMaterial* Material, const FVector& Direction, UBOOL bSeen);
-	// Where the decal of an impact on Material goes: the level information projects it
-	// along Along. The engine has no decal projector yet, so nothing is drawn here.
-	virtual void ProjectDecal(UMaterial* Material, const FRotator& Along, const FRotator& Reversed)
-	{
-		(void)Material; (void)Along; (void)Reversed;
-	}
+	// Where the decal of an impact on Material goes: the level information projects
+	// its decal of that material along Along (nothing when it has none of it).
+	virtual void ProjectDecal(UMaterial* Material, const FRotator& Along, const FRotator& Reversed);
 	// The game time of the last impact effect, shared by every impact.
 	static DOUBLE LastEffectTime;
 	void OnDestroyActor() override;

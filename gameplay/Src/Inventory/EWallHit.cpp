@@ -94,6 +94,14 @@ void AEWallHit::EffectChance(FLOAT& Chance, UBOOL& bSeen) const
 	if (bOthers) Chance *= 0.5f;
 }
 
+void AEWallHit::ProjectDecal(UMaterial* Material, const FRotator& Along, const FRotator& Reversed)
+{
+	(void)Reversed;
+	ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
+	const INT Index = Info ? Info->FindDecalEntry(Material) : -1;
+	if (Index >= 0) Info->ProjectDecal(Location, Along, 1.f, Index);
+}
+
 void AEWallHit::ShowEffects(INT Surface, UMaterial* Material, const FVector& Direction, UBOOL bSeen)
 {
 	const ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
