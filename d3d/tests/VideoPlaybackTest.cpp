@@ -23,12 +23,8 @@ namespace
 		void SetUp() override
 		{
 			d3dtest::DeviceTest::SetUp();
-			Folder = std::filesystem::temp_directory_path() /
-				("gh-d3d-video-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-			std::filesystem::remove_all(Folder);
-			std::filesystem::create_directories(Folder);
-			videotest::ManualNow() = 5000000;
-			OldClock = video::SetVideoClock(&videotest::ManualClock);
+			Scratch.Begin("gh-d3d-video-");
+			Folder = Scratch.Folder;
 			Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
 			Canvas->Viewport = Viewport;
 			OldLog = GLog;
@@ -39,18 +35,14 @@ namespace
 			GLog = OldLog;
 			if (Canvas->Video && Device) Device->CloseVideo(Canvas);
 			delete Canvas;
-			video::SetVideoClock(OldClock);
 			appSetLanguage(TEXT("int"));
 			d3dtest::DeviceTest::TearDown();
-			std::filesystem::remove_all(Folder);
+			Scratch.End();
 		}
 		// A test-pattern video of Frames frames at 10 a second, written under Name.
 		std::string MakeVideo(const std::string& Name, uint32_t W, uint32_t H, uint32_t Frames, const std::vector<uint32_t>& Tracks = {})
 		{
-			const std::vector<uint8_t> Bytes = videotest::Encode(videotest::PatternSource(W, H, Frames, 10, Tracks));
-			const std::filesystem::path P = Folder / Name;
-			std::ofstream(P, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-			return P.string();
+			return Scratch.Write(Name, videotest::Encode(videotest::PatternSource(W, H, Frames, 10, Tracks)));
 		}
 		video::HBINK Handle() const { return static_cast<video::HBINK>(Canvas->Video); }
 		// Row y of the video texture's level 0, W pixels.
@@ -79,8 +71,8 @@ namespace
 		}
 		void Advance(uint64_t Microseconds) { videotest::ManualNow() += Microseconds; }
 
+		videotest::FVideoScratch Scratch;
 		std::filesystem::path Folder;
-		video::VideoClock OldClock = nullptr;
 		UCanvas* Canvas = nullptr;
 		coretest::FCaptureLog Log;
 		FOutputDevice* OldLog = nullptr;

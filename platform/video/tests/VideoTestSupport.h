@@ -47,25 +47,24 @@ namespace videotest
 		return Bytes;
 	}
 
-	// Files of a test in a folder of their own, removed with the fixture; the clock is the manual one.
-	class VideoFiles : public ::testing::Test
+	// A test's video files in a folder of their own, and the manual clock while it runs.
+	struct FVideoScratch
 	{
-	protected:
-		void SetUp() override
+		void Begin(const std::string& Prefix)
 		{
 			Folder = std::filesystem::temp_directory_path() /
-				("gh-video-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+				(Prefix + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 			std::filesystem::remove_all(Folder);
 			std::filesystem::create_directories(Folder);
 			ManualNow() = 1000000;
 			OldClock = video::SetVideoClock(&ManualClock);
 		}
-		void TearDown() override
+		void End()
 		{
 			video::SetVideoClock(OldClock);
 			std::filesystem::remove_all(Folder);
 		}
-		std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes)
+		std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const
 		{
 			const std::filesystem::path P = Folder / Name;
 			std::ofstream(P, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
@@ -73,5 +72,15 @@ namespace videotest
 		}
 		std::filesystem::path Folder;
 		video::VideoClock OldClock = nullptr;
+	};
+
+	class VideoFiles : public ::testing::Test
+	{
+	protected:
+		void SetUp() override { Scratch.Begin("gh-video-"); Folder = Scratch.Folder; }
+		void TearDown() override { Scratch.End(); }
+		std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) { return Scratch.Write(Name, Bytes); }
+		FVideoScratch Scratch;
+		std::filesystem::path Folder;
 	};
 }
