@@ -149,7 +149,10 @@ TEST_F(VideoDeviceTest, AVideoPlaysFrameByFrameIntoTheTextureAndClosesAtItsEnd)
 		O.ClearDraws();
 		VideoFrame();
 		// The last frame's draw also closes the video, and the texture goes with it.
-		if (F.Shows < 2) EXPECT_EQ(TextureRow(31, 64), PatternRow(64, 32, F.Shows)) << "frame " << F.Shows + 1;
+		if (F.Shows < 2)
+		{
+			EXPECT_EQ(TextureRow(31, 64), PatternRow(64, 32, F.Shows)) << "frame " << F.Shows + 1;
+		}
 		ASSERT_EQ(O.Draws().size(), 1u);
 		const DeviceState& S = O.Draws()[0].State;
 		EXPECT_EQ(S.Textures[0], TextureId);

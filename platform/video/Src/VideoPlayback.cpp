@@ -39,11 +39,12 @@ namespace video
 		}
 		VideoClock Clock = &SteadyMicroseconds;
 
-		// When frame Frame (1-based; Frames + 1 is the end of the last) is due.
-		uint64_t DueTime(const BinkPlayer& P, uint64_t Frame)
+		// How long after frame 1 frame Frame (1-based; Frames + 1 is the end of the last) is due.
+		uint64_t FrameOffset(const BinkPlayer& P, uint64_t Frame)
 		{
-			return P.Start + (Frame - 1) * P.Layout.RateDenominator * 1000000ull / P.Layout.RateNumerator;
+			return (Frame - 1) * P.Layout.RateDenominator * 1000000ull / P.Layout.RateNumerator;
 		}
+		uint64_t DueTime(const BinkPlayer& P, uint64_t Frame) { return P.Start + FrameOffset(P, Frame); }
 
 		bool ReadWholeFile(const char* Name, std::vector<uint8_t>& Out)
 		{
@@ -221,8 +222,7 @@ namespace video
 		if (!Video || !Video->Player) return;
 		Video->FrameNum = std::clamp<uint32_t>(Frame, 1, Video->Frames);
 		BinkPlayer& P = *Video->Player;
-		P.Start = 0;
-		const uint64_t Offset = DueTime(P, Video->FrameNum);
+		const uint64_t Offset = FrameOffset(P, Video->FrameNum);
 		const uint64_t Now = Clock();
 		P.Start = Now >= Offset ? Now - Offset : 0;
 	}
