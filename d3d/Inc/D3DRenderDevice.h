@@ -62,6 +62,11 @@ void appReadShaderSwitchMasks(const BYTE* Data, INT Count, TArray<INT>& Out);
 // or, with a target of 0, when its rate is higher. -1 when none is listed.
 INT appD3DClosestDisplayMode(const TArray<d3d9::D3DDISPLAYMODE>& Modes, INT Width, INT Height, DWORD TargetRefresh);
 
+// The first sound track of a video for the game's language (the other three of a four-track file follow it).
+INT appD3DVideoFirstTrack(const TCHAR* Language);
+// The bars left and right (BarX) or top and bottom (BarY) of a video in a view; a 640 x 480 video fills any view.
+void appD3DVideoBars(INT ViewWidth, INT ViewHeight, INT VideoWidth, INT VideoHeight, FLOAT& BarX, FLOAT& BarY);
+
 // The gamma ramp value of entry i.
 _WORD appD3DGammaRampValue(INT Index, FLOAT Gamma, FLOAT Brightness, FLOAT Contrast);
 
@@ -209,6 +214,19 @@ class UD3DRenderDevice : public URenderDevice
 	void SetTrilinear(BYTE Value) override;
 	void SetAnisotropy(INT Level) override;
 	void Destroy() override;
+
+	// Canvas videos, played into VideoTexture.
+	void OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT OptionA, INT StopSounds, INT FourTracks, INT OptionB) override;
+	void CloseVideo(UCanvas* Canvas) override;
+	void GotoVideoFrame(UCanvas* Canvas, INT Frame) override;
+	// One frame of the playing video over the view; after the last frame the video closes unless it loops or is kept open.
+	void UpdateVideo(UCanvas* Canvas) override;
+	void PlayVideo(UCanvas* Canvas, INT X, INT Y, UBOOL Centred) override;
+	void StopVideo(UCanvas* Canvas, INT Flag) override;
+	UBOOL IsVideoPlaying() const { return VideoPlaying; }
+	// The 640 x 480 video texture, dynamic where the adapter allows; false when it cannot be made.
+	UBOOL CreateVideoTexture();
+	void ReleaseVideoTexture();
 
 	void EndStartupPhase() { StartupPhase = 0; }
 	// Takes effect at the next mode change; an index outside the list is ignored.

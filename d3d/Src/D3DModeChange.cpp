@@ -86,13 +86,7 @@ void UD3DRenderDevice::RunPostCreation()
 
 void UD3DRenderDevice::CreateVideoTextureIfPlaying()
 {
-	if (Direct3DDevice && VideoPlaying && !VideoTexture)
-	{
-		if (CheckFormat(D3DUSAGE_DYNAMIC, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, DisplayFormat))
-			Direct3DDevice->CreateTexture(640, 480, 1, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &VideoTexture, nullptr);
-		else
-			Direct3DDevice->CreateTexture(640, 480, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &VideoTexture, nullptr);
-	}
+	if (VideoPlaying) CreateVideoTexture();
 }
 
 // The game's mode change: the device is always released and made again, never reset.
@@ -258,7 +252,7 @@ void UD3DRenderDevice::ReleaseDeviceResources()
 	Programs.Release();
 	ReleaseRenderTargets();
 	// A default-pool texture: it goes with the device and comes back with the next mode change.
-	appD3DRelease(VideoTexture);
+	ReleaseVideoTexture();
 }
 
 void UD3DRenderDevice::Exit()

@@ -58,6 +58,8 @@ class UCanvas : public UObject, public FViewportCanvas
 	INT VideoPlaying = 0;
 	INT VideoX = 0, VideoY = 0;
 	INT VideoState = 0;
+	// A looping video starts again after its last frame; one kept open stays on its last frame.
+	UBOOL VideoLooping = 0, VideoKeepOpen = 0;
 	FCanvasVideoListener* VideoListener = nullptr;
 
 	explicit UCanvas(EInternal X) : UObject(X) {}
