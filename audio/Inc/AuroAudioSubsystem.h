@@ -37,6 +37,9 @@ struct FAuroSoundRecord
 	// for it until the sound's length has passed.
 	UBOOL Pending = 0;
 	INT Sequence = 0;
+	// Networked play: when the line ended here (-1 still playing); its record
+	// waits that long at most for the partner's answer.
+	DOUBLE EndTime = -1.0;
 };
 
 // A conversation waiting for its turn, or playing at the head of the queue.

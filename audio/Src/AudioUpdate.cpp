@@ -7,6 +7,7 @@
 #include "core/Math/Coords.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Audio/VoiceEndLink.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
@@ -28,6 +29,8 @@ namespace
 	constexpr FLOAT SLOW_FRAME = 0.066666f, MEDIUM_FRAME = 0.05f;
 	// The engine's frame count from which the whole update runs.
 	constexpr QWORD FIRST_UPDATED_FRAME = 5;
+	// How long an ended line's record waits for the partner's answer (seconds).
+	constexpr DOUBLE PARTNER_ANSWER_WAIT = 10.0;
 
 	void ToMetres(float* Out, const FVector& V)
 	{
@@ -307,6 +310,22 @@ void UAuroAudioSubsystem::ReapFinishedSounds()
 		{
 			R->Handle = SendRequest(R->Actor, R->Sound, R->Kind, 0.f, 0);
 			if (R->Handle != -1)
+			{
+				++i;
+				continue;
+			}
+		}
+		if (bSyncSession && (R->Kind == 2 || R->Kind == 6 || R->Kind == 9))
+		{
+			// The partner numbers its lines as this machine does: the record
+			// stands until its answer, or until it is clearly not coming.
+			if (R->EndTime < 0.0) R->EndTime = Now();
+			if (!R->Reported)
+			{
+				const FVoiceEndLink* Link = appVoiceEndLink();
+				R->Reported = !Link || !Link->ReportVoiceEnded || Link->ReportVoiceEnded(R->Sequence);
+			}
+			if (Now() - R->EndTime < PARTNER_ANSWER_WAIT)
 			{
 				++i;
 				continue;

@@ -3,6 +3,7 @@
 #include "AudioTestFixture.h"
 #include "../Src/SoundCallbacks.h"
 
+#include "engine/Audio/VoiceEndLink.h"
 #include "engine/Level/MissionManagerLink.h"
 
 #include <vector>
@@ -185,6 +186,59 @@ TEST_F(SoundRequestTest, ListenerFollowsThePlayersPawnAndFacing)
 	EXPECT_NEAR(L.Front[0], 0.f, 1e-4f);
 	EXPECT_NEAR(L.Front[1], 1.f, 1e-4f);
 	EXPECT_NEAR(L.Front[2], 0.f, 1e-4f);
+}
+// In networked play an ended line's record waits for the partner's answer:
+// its end is reported until the bridge takes the report, and a partner that
+// never answers lets it go after a while.
+std::vector<INT>& ReportedLines()
+{
+	static std::vector<INT> Lines;
+	return Lines;
+}
+int& ReportRefusals()
+{
+	static int Refusals = 0;
+	return Refusals;
+}
+const FVoiceEndLink RecordingVoiceEndLink = {[](INT Sequence) -> UBOOL
+	{
+		ReportedLines().push_back(Sequence);
+		return ReportRefusals()-- > 0 ? 0 : 1;
+	}};
+
+TEST_F(SoundRequestTest, AnEndedLineWaitsForThePartnersAnswerInNetworkedPlay)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	Game->CoopSession = Game->NetworkSession = 1;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	appInstallVoiceEndLink(&RecordingVoiceEndLink);
+	ReportedLines().clear();
+	ReportRefusals() = 2;
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 6, 0.f, 0, 0.f, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 8, 0.f, 0, 0.f, 0));
+	const INT Line = Audio->GetActiveSounds()[0]->Sequence;
+	for (int i = 0; i < 20; ++i) Frame(0.05f);
+	// The effect went; the line stays, reported until the bridge took it, once.
+	ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+	EXPECT_TRUE(Audio->GetActiveSounds()[0]->Reported);
+	EXPECT_EQ(ReportedLines(), (std::vector<INT>{Line, Line, Line}));
+	Audio->NotifyRemoteSoundEnded(Line);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 2, 0.f, 0, 0.f, 0));
+	for (int i = 0; i < 100; ++i) Frame(0.05f);
+	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
+	for (int i = 0; i < 120; ++i) Frame(0.05f);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+
+	appInstallVoiceEndLink(nullptr);
+	Game->CoopSession = Game->NetworkSession = 0;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	GTheEngine = Saved;
+	delete Game;
 }
 } // namespace
 
