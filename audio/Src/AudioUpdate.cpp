@@ -248,25 +248,32 @@ UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
 void UAuroAudioSubsystem::UpdateDistanceEmitters()
 {
 	if (!PlayerController) return;
+	// The first player's listening point, and the second player's pawn (the first again when alone).
 	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
-	const FVector Point(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
+	const FVector First(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
+	FVector Second = First;
+	if (bSplitScreen || bSyncSession)
+	{
+		const std::vector<APlayerController*> Players = LevelPlayers();
+		if (Players.size() > 1 && Players[1]->Pawn) Second = Players[1]->Pawn->Location;
+	}
 	for (size_t i = 0; i < DistanceEmitters.size(); ++i)
 	{
 		AActor* A = DistanceEmitters[i];
 		if (!A || A->IsPendingDelete()) continue;
 		const FLOAT Scale = (A->ActorFlags4 & AF4_SoundScaledRadii) ? A->SoundScale : 1.f;
 		const FLOAT Activation = A->SoundActivationRadius * Scale, Deactivation = A->SoundDeactivationRadius * Scale;
-		const FLOAT DistanceSquared = (A->Location - Point).SizeSquared();
+		const FLOAT Nearest = std::min((A->Location - First).SizeSquared(), (A->Location - Second).SizeSquared());
 		if (A->ActorFlags1 & AF1_SoundRadiusActivation)
 		{
 			if (A->ActorFlags1 & AF1_SoundRadiusActive)
 			{
-				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && DistanceSquared > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
+				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && Nearest > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
 			}
-			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || DistanceSquared <= Activation * Activation))
+			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || Nearest <= Activation * Activation))
 				A->ActorFlags1 |= AF1_SoundRadiusActive;
 		}
-		const UBOOL Within = Activation <= 0.f || DistanceSquared <= Activation * Activation;
+		const UBOOL Within = Activation <= 0.f || Nearest <= Activation * Activation;
 		if (Within || (A->ActorFlags4 & AF4_SoundZoneBound))
 		{
 			if (!(A->ActorFlags1 & AF1_SoundPlaying))
@@ -277,7 +284,7 @@ void UAuroAudioSubsystem::UpdateDistanceEmitters()
 			}
 			continue;
 		}
-		if (Deactivation > 0.f && DistanceSquared <= Deactivation * Deactivation) continue;
+		if (Deactivation > 0.f && Nearest <= Deactivation * Deactivation) continue;
 		if (A->ActorFlags1 & AF1_SoundPlaying)
 		{
 			StopSound(A, A->StartSound, 0.f, 0);

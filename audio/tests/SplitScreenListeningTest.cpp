@@ -100,4 +100,21 @@ TEST_F(SplitScreenListeningTest, TheMappingFollowsThePlayers)
 	EXPECT_NEAR(Place.Position[0], 6.f, 1e-3f);
 	EXPECT_NEAR(Place.Position[1], 5.f, 1e-3f);
 }
+// A distance emitter starts for whichever player comes near and stops only
+// once both are beyond its reach.
+TEST_F(SplitScreenListeningTest, AnEmitterPlaysWhileEitherPlayerIsNear)
+{
+	AActor* Fountain = AddAmbienceEmitter(FVector(1800, 0, 0), 1000.f);
+	Audio->CollectSoundActors();
+	Frame();
+	EXPECT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	Pawn->Location = Controller->Location = FVector(-3000, 0, 0);
+	SecondPawn->Location = Second->Location = FVector(600, 0, 0);
+	Frame();
+	// The second stands between the two radii: nothing changes.
+	EXPECT_TRUE(Audio->IsPlaying(Fountain, Ambience));
+	SecondPawn->Location = Second->Location = FVector(-500, 0, 0);
+	Frame();
+	EXPECT_FALSE(Audio->IsPlaying(Fountain, Ambience));
+}
 } // namespace
