@@ -234,6 +234,10 @@ UBOOL UAuroAudioSubsystem::IsPlayingAnyActor(USound* Sound)
 
 INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve)
 {
+	// A speaker that goes ends its conversation: the queue must not keep it, and the next one gets the turn.
+	if (Destroyed && Actor)
+		while (std::any_of(Conversations.begin(), Conversations.end(), [Actor](const FAuroConversation& C) { return C.Speaker == Actor; }))
+			NotifyAudioEndConversation(Actor);
 	if (GIsEditor || !Actor) return 0;
 	UBOOL Snapshot = 0;
 	for (size_t i = 0; i < ActiveSounds.size();)
@@ -274,9 +278,6 @@ INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOO
 			[Actor](const FAuroMaskingFadeOut& F) { return F.Actor == Actor; }), MaskingFadeOuts.end());
 		DistanceEmitters.erase(std::remove(DistanceEmitters.begin(), DistanceEmitters.end(), Actor), DistanceEmitters.end());
 		if (LastAmbientActor == Actor) LastAmbientActor = nullptr;
-		// A speaker that goes ends its conversation: the queue must not keep it, and the next one gets the turn.
-		while (std::any_of(Conversations.begin(), Conversations.end(), [Actor](const FAuroConversation& C) { return C.Speaker == Actor; }))
-			NotifyAudioEndConversation(Actor);
 		if (!Snapshot) Sources.Remove(reinterpret_cast<SndObject>(Actor));
 	}
 	return 1;
