@@ -31,7 +31,25 @@ struct FAuroSoundRecord
 	UBOOL ActorDeleted = 0;
 	UBOOL MaskingPersistent = 0;
 	UBOOL Counted = 0;
+	// Networked play: the partner was told this voice ended.
+	UBOOL Reported = 0;
+	// Networked play: the sound engine refused the voice; the record stands
+	// for it until the sound's length has passed.
+	UBOOL Pending = 0;
 	INT Sequence = 0;
+	// Networked play: when the line ended here (-1 still playing); its record
+	// waits that long at most for the partner's answer.
+	DOUBLE EndTime = -1.0;
+};
+
+// A conversation waiting for its turn, or playing at the head of the queue.
+struct FAuroConversation
+{
+	UObject* Speaker = nullptr;
+	// 1 comm, 2 spoken, 3 spoken that nothing pre-empts while it leads.
+	INT Kind = 0;
+	// Smaller is more urgent; -1 always takes the turn.
+	INT Priority = 0;
 };
 
 // A sound that lasts as long as the animation that started it: the channel of
@@ -146,6 +164,19 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void SetReverbEffect(INT Effect, AActor* Actor);
 	static FLOAT GetNoiseCategoryRadius(BYTE Category);
 
+	// --- Conversations: one speaker talks at a time, the rest wait by urgency ----------
+	// 1 when the speaker may talk now, 0 when it waits in the queue.
+	INT QueueConversation(UObject* Speaker, INT Kind, INT Priority);
+	// The speaker's conversation ended: the next one in the queue gets its turn.
+	void NotifyAudioEndConversation(UObject* Speaker);
+	// Whether another speaker's conversation has the turn.
+	UBOOL IsAConversationPlaying(UObject* Speaker) const;
+	void SetConversationListening(UBOOL On);
+	INT IsConversationListening();
+	const std::vector<FAuroConversation>& GetConversations() const { return Conversations; }
+	// A partner machine's voice line ended: the record with that number goes.
+	void NotifyRemoteSoundEnded(INT Sequence);
+
 	// --- Noise masking: how much sound around a listener hides the noises it hears ----
 	// The power sum of two masking levels; a zero level adds nothing.
 	static FLOAT PowerAddMasking(FLOAT A, FLOAT B);
@@ -193,6 +224,13 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	// The propagation period the frame time gives (networked lock-step play updates slower).
 	static FLOAT ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSession);
 	UBOOL IsAudibleToPlayers(AActor* Actor);
+	// Split screen: each player's listening point and flat facing (engine units).
+	void ComputeListenerPositions();
+	// Split screen: where Source lies from its nearer player, as seen from the
+	// origin facing +X (engine units).
+	FVector MapToNearestListener(const FVector& Source) const;
+	// The level's player controllers in actor order; the bound one alone without a level.
+	std::vector<APlayerController*> LevelPlayers() const;
 	void UpdateDistanceEmitters();
 	void ReapFinishedSounds();
 	void ReapDeletedActors();
@@ -255,6 +293,8 @@ private:
 	INT SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve);
 	void StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve);
 	void RefreshSources();
+	// A destroyed actor's copy answers the switch queries as a gone actor does.
+	void ForgetSwitches(AActor* Actor);
 	// How much the walls between the listener and the actor take off its sound (0..1).
 	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
 	// Where a request's actor is heard from, with the walls' share for the propagated kinds.
@@ -273,6 +313,9 @@ private:
 	std::vector<FAuroMaskingFadeOut> MaskingFadeOuts;
 	std::vector<FAuroOcclusionCacheEntry> OcclusionCache;
 	std::vector<FAuroOcclusionProbe> OcclusionProbes;
+	std::vector<FAuroConversation> Conversations;
+	FVector ListenerPositions[2] = {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
+	FVector ListenerDirections[2] = {FVector(1.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f)};
 	INT SwitchValue = 0;
 	FSoundSources Sources;
 	FAudioRecorder Recorder;

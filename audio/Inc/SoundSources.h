@@ -21,6 +21,9 @@ struct FSoundSourcePlace
 	bool HasRollOff = false;
 	// The bends of the path sound takes round the walls, 0 (none) to 1.
 	float Obstruction = 0.f;
+	// The answers to the sound engine's switch queries, by query kind.
+	static constexpr int SwitchKinds = 10;
+	int32_t Switches[SwitchKinds] = {};
 };
 
 struct FSoundListenerPlace

@@ -7,6 +7,7 @@
 #include "core/Math/Coords.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
+#include "engine/Audio/VoiceEndLink.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
@@ -22,10 +23,14 @@
 namespace
 {
 	constexpr float METRES_PER_UNIT = 0.01f;
+	// The switch queries answered from the actor's own state.
+	constexpr int SWITCH_SURFACE = 4, SWITCH_ALWAYS = 8, SWITCH_STORED = 9;
 	// Frame times the propagation period is chosen by (15 and 20 frames a second).
 	constexpr FLOAT SLOW_FRAME = 0.066666f, MEDIUM_FRAME = 0.05f;
 	// The engine's frame count from which the whole update runs.
 	constexpr QWORD FIRST_UPDATED_FRAME = 5;
+	// How long an ended line's record waits for the partner's answer (seconds).
+	constexpr DOUBLE PARTNER_ANSWER_WAIT = 10.0;
 
 	void ToMetres(float* Out, const FVector& V)
 	{
@@ -37,6 +42,26 @@ namespace
 		const FLOAT Size = V.Size();
 		if (Size > 1e-6f) V = V / Size;
 		Out[0] = V.X, Out[1] = V.Y, Out[2] = V.Z;
+	}
+	// The sound engine's surface switch of what an actor is made of.
+	int32_t SurfaceSwitch(BYTE Material)
+	{
+		switch (Material)
+		{
+		case 1: case 2: case 4: case 19: case 21: case 22: case 23: case 24: case 26: return 1;
+		case 3: case 12: return 5;
+		case 7: case 8: case 10: return 3;
+		case 9: return 4;
+		case 11: case 16: return 7;
+		case 13: case 20: return 6;
+		case 14: return 8;
+		case 15: return 9;
+		case 17: return 0;
+		case 27: return 11;
+		case 28: return 12;
+		case 29: return 13;
+		default: return 2;
+		}
 	}
 	// A roll-off distance as the sound engine takes it: -1 for none.
 	float RollOffDistance(FLOAT Units, FLOAT Scale) { return (Units == -1.f || Units == 0.f) ? -1.f : Units * METRES_PER_UNIT * Scale; }
@@ -101,14 +126,36 @@ FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlac
 FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener)
 {
 	FSoundSourcePlace Place = appSoundSourcePlace(Actor);
+	if (Actor && PlayerController)
+	{
+		Place.Switches[SWITCH_SURFACE] = SurfaceSwitch(Actor->SurfaceType);
+		Place.Switches[SWITCH_ALWAYS] = 1;
+		Place.Switches[SWITCH_STORED] = SwitchValue;
+	}
 	const INT Type = TypeOfKind(Kind);
 	if (Type >= 0 && (Type == PropagatedEffectType || Type == PropagatedVoiceType)) Place.Obstruction = ObstructionOf(Actor, Listener);
+	if (bSplitScreen)
+	{
+		const FVector Mapped = MapToNearestListener(FVector(Place.Position[0], Place.Position[1], Place.Position[2]) * 100.f);
+		ToMetres(Place.Position, Mapped);
+	}
 	return Place;
+}
+
+void UAuroAudioSubsystem::ForgetSwitches(AActor* Actor)
+{
+	const SndObject Object = reinterpret_cast<SndObject>(Actor);
+	FSoundSourcePlace Place;
+	if (!Sources.Get(Object, Place)) return;
+	std::fill(std::begin(Place.Switches), std::end(Place.Switches), 0);
+	Place.Switches[SWITCH_SURFACE] = 2;
+	Sources.Set(Object, Place);
 }
 
 void UAuroAudioSubsystem::RefreshSources()
 {
-	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
+	// In split screen the microphone stays at the origin facing +X; the sources come to it.
+	const FSoundListenerPlace Listener = bSplitScreen ? FSoundListenerPlace() : appSoundListenerPlace(PlayerController);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
 			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind, Listener));
@@ -145,6 +192,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	}
 	if (!GIsEditor)
 	{
+		if (bSplitScreen) ComputeListenerPositions();
 		UpdateDistanceEmitters();
 		CheckAnimLinkedSounds();
 		PruneOcclusionCache();
@@ -172,38 +220,60 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
 {
 	if (!Actor || !PlayerController) return 1;
-	APawn* Pawn = PlayerController->Pawn;
-	if (Actor->SoundOuterRadius > 0.f && Pawn)
+	// With two players either may hear it; otherwise the bound player alone.
+	std::vector<APawn*> Pawns;
+	if (bSplitScreen || bSyncSession)
+	{
+		for (APlayerController* C : LevelPlayers())
+			if (C->Pawn) Pawns.push_back(C->Pawn);
+	}
+	else if (PlayerController->Pawn)
+		Pawns.push_back(PlayerController->Pawn);
+	if (Actor->SoundOuterRadius > 0.f && !Pawns.empty())
 	{
 		const FLOAT Reach = 1.1f * Actor->SoundScale * Actor->SoundOuterRadius;
-		if ((Actor->Location - Pawn->Location).SizeSquared() > Reach * Reach) return 0;
+		if (std::none_of(Pawns.begin(), Pawns.end(), [&](APawn* P) { return (Actor->Location - P->Location).SizeSquared() <= Reach * Reach; }))
+			return 0;
 	}
-	if ((Actor->ActorFlags4 & AF4_SoundZoneBound) && Pawn && Actor->Region.ZoneNumber != Pawn->Region.ZoneNumber) return 0;
+	if ((Actor->ActorFlags4 & AF4_SoundZoneBound) && !Pawns.empty())
+	{
+		const size_t First = std::min<size_t>(Pawns.size(), 2);
+		if (std::none_of(Pawns.begin(), Pawns.begin() + static_cast<std::ptrdiff_t>(First),
+				[&](APawn* P) { return Actor->Region.ZoneNumber == P->Region.ZoneNumber; }))
+			return 0;
+	}
 	return 1;
 }
 
 void UAuroAudioSubsystem::UpdateDistanceEmitters()
 {
 	if (!PlayerController) return;
+	// The first player's listening point, and the second player's pawn (the first again when alone).
 	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
-	const FVector Point(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
+	const FVector First(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
+	FVector Second = First;
+	if (bSplitScreen || bSyncSession)
+	{
+		const std::vector<APlayerController*> Players = LevelPlayers();
+		if (Players.size() > 1 && Players[1]->Pawn) Second = Players[1]->Pawn->Location;
+	}
 	for (size_t i = 0; i < DistanceEmitters.size(); ++i)
 	{
 		AActor* A = DistanceEmitters[i];
 		if (!A || A->IsPendingDelete()) continue;
 		const FLOAT Scale = (A->ActorFlags4 & AF4_SoundScaledRadii) ? A->SoundScale : 1.f;
 		const FLOAT Activation = A->SoundActivationRadius * Scale, Deactivation = A->SoundDeactivationRadius * Scale;
-		const FLOAT DistanceSquared = (A->Location - Point).SizeSquared();
+		const FLOAT Nearest = std::min((A->Location - First).SizeSquared(), (A->Location - Second).SizeSquared());
 		if (A->ActorFlags1 & AF1_SoundRadiusActivation)
 		{
 			if (A->ActorFlags1 & AF1_SoundRadiusActive)
 			{
-				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && DistanceSquared > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
+				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && Nearest > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
 			}
-			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || DistanceSquared <= Activation * Activation))
+			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || Nearest <= Activation * Activation))
 				A->ActorFlags1 |= AF1_SoundRadiusActive;
 		}
-		const UBOOL Within = Activation <= 0.f || DistanceSquared <= Activation * Activation;
+		const UBOOL Within = Activation <= 0.f || Nearest <= Activation * Activation;
 		if (Within || (A->ActorFlags4 & AF4_SoundZoneBound))
 		{
 			if (!(A->ActorFlags1 & AF1_SoundPlaying))
@@ -214,7 +284,7 @@ void UAuroAudioSubsystem::UpdateDistanceEmitters()
 			}
 			continue;
 		}
-		if (Deactivation > 0.f && DistanceSquared <= Deactivation * Deactivation) continue;
+		if (Deactivation > 0.f && Nearest <= Deactivation * Deactivation) continue;
 		if (A->ActorFlags1 & AF1_SoundPlaying)
 		{
 			StopSound(A, A->StartSound, 0.f, 0);
@@ -243,10 +313,26 @@ void UAuroAudioSubsystem::ReapFinishedSounds()
 			++i;
 			continue;
 		}
-		if (IsEndlessLoop(R->Sound))
+		if (!R->Pending && IsEndlessLoop(R->Sound))
 		{
 			R->Handle = SendRequest(R->Actor, R->Sound, R->Kind, 0.f, 0);
 			if (R->Handle != -1)
+			{
+				++i;
+				continue;
+			}
+		}
+		if (bSyncSession && (R->Kind == 2 || R->Kind == 6 || R->Kind == 9))
+		{
+			// The partner numbers its lines as this machine does: the record
+			// stands until its answer, or until it is clearly not coming.
+			if (R->EndTime < 0.0) R->EndTime = Now();
+			if (!R->Reported)
+			{
+				const FVoiceEndLink* Link = appVoiceEndLink();
+				R->Reported = !Link || !Link->ReportVoiceEnded || Link->ReportVoiceEnded(R->Sequence);
+			}
+			if (Now() - R->EndTime < PARTNER_ANSWER_WAIT)
 			{
 				++i;
 				continue;

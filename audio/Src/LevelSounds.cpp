@@ -50,6 +50,7 @@ void UAuroAudioSubsystem::LoadLevelSoundMap(const TCHAR* SoundMapName)
 	UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
 	bSplitScreen = Game && Game->CoopSession && !Game->NetworkSession;
 	bSyncSession = Game && Game->IsSyncSessionActive();
+	if (bSplitScreen) ComputeListenerPositions();
 	if (!GSoundEngineReady || !SoundMapName || !*SoundMapName) return;
 	ANSICHAR Name[128];
 	appToAnsiInto(Name, ARRAY_COUNT(Name), SoundMapName);
@@ -164,6 +165,15 @@ void UAuroAudioSubsystem::SaveAudioState()
 			LevelInfo->SavedAmbientSounds.AddItem(R->Sound);
 	}
 	LevelInfo->SavedReverbEffect = ReverbEffect;
+	LevelInfo->SavedConversationSpeakers.Empty();
+	for (const FAuroConversation& C : Conversations)
+	{
+		const INT Slot = LevelInfo->SavedConversationSpeakers.Num();
+		if (Slot >= ALevelInfo::SavedConversationSlots) break;
+		LevelInfo->SavedConversationSpeakers.AddItem(C.Speaker);
+		LevelInfo->SavedConversationKinds[Slot] = static_cast<BYTE>(C.Kind);
+		LevelInfo->SavedConversationPriorities[Slot] = C.Priority;
+	}
 }
 
 void UAuroAudioSubsystem::RestoreAudioState()
@@ -179,6 +189,7 @@ void UAuroAudioSubsystem::RestoreAudioState()
 	const TArray<AActor*> Starters = LevelInfo->SavedStartSoundActors;
 	const TArray<AActor*> Keepers = LevelInfo->SavedKeptSoundActors;
 	const TArray<USound*> Kept = LevelInfo->SavedKeptSounds;
+	const TArray<UObject*> Speakers = LevelInfo->SavedConversationSpeakers;
 	for (INT i = 0; i < Ambient.Num(); ++i)
 		PlaySound(PlayerController ? PlayerController->Pawn : nullptr, Ambient(i), 5, 0.f, 0, 0.f, 0);
 	for (INT i = 0; i < Starters.Num(); ++i)
@@ -194,6 +205,11 @@ void UAuroAudioSubsystem::RestoreAudioState()
 	}
 	ReverbEffect = LevelInfo->SavedReverbEffect;
 	if (GSoundEngineReady) SND_fn_vSetReverbEffect(static_cast<uint32_t>(ReverbEffect));
+	// A saved queue longer than its fixed lists, or a speaker that did not come back, is cut there.
+	Conversations.clear();
+	const INT Queued = std::min(Speakers.Num(), ALevelInfo::SavedConversationSlots);
+	for (INT i = 0; i < Queued && Speakers(i); ++i)
+		Conversations.push_back({Speakers(i), LevelInfo->SavedConversationKinds[i], LevelInfo->SavedConversationPriorities[i]});
 	// The two lists are parallel; a damaged save with one longer than the other plays only the pairs.
 	const INT Pairs = std::min(Keepers.Num(), Kept.Num());
 	for (INT i = 0; i < Pairs; ++i)

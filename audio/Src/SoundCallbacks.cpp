@@ -18,6 +18,10 @@ namespace
 
 	void SourcePosition(SndObject Object, float* Out) { Copy3(Out, PlaceOf(Object).Position); }
 	void SourceVelocity(SndObject Object, float* Out) { Copy3(Out, PlaceOf(Object).Velocity); }
+	int32_t SourceSwitch(SndObject Object, int32_t Kind)
+	{
+		return Kind >= 0 && Kind < FSoundSourcePlace::SwitchKinds ? PlaceOf(Object).Switches[Kind] : 0;
+	}
 	void SourceGains(SndObject, float* PitchPanVolume) { PitchPanVolume[0] = PitchPanVolume[1] = PitchPanVolume[2] = 1.f; }
 	void AtListener(SndObject, float* Out) { Copy3(Out, Listener().Position); }
 	void NoVelocity(SndObject, float* Out) { Out[0] = Out[1] = Out[2] = 0.f; }
@@ -41,6 +45,7 @@ namespace
 		C.Position = Position;
 		C.Velocity = Velocity;
 		C.ExtraFactors = SourceGains;
+		C.GameValue = SourceSwitch;
 		return C;
 	}
 }

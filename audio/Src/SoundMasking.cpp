@@ -129,27 +129,33 @@ FLOAT UAuroAudioSubsystem::PlayerMaskingAt(AActor* Pawn, const FAuroSoundRecord&
 
 void UAuroAudioSubsystem::UpdateMaskingLevels()
 {
-	APlayerController* C = PlayerController;
-	APawn* Pawn = C ? C->Pawn : nullptr;
-	if (!Pawn) return;
-	FLOAT Ambient = PowerAddMasking(ZoneAmbientMasking(Pawn), FadeOutMaskingAt(Pawn));
-	FLOAT Sound = C->BaseSoundMaskingLevel;
-	for (const FAuroSoundRecord* R : ActiveSounds)
+	std::vector<APlayerController*> Players;
+	if (bSplitScreen)
+		Players = LevelPlayers();
+	else if (PlayerController)
+		Players.push_back(PlayerController);
+	for (APlayerController* C : Players)
 	{
-		if (R->MaskingPersistent)
-			Ambient = PowerAddMasking(Ambient, MaskingAt(Pawn, *R));
-		else if (R->MaskingLevel != 0.f)
-			Sound = PowerAddMasking(Sound, PlayerMaskingAt(Pawn, *R));
+		APawn* Pawn = C->Pawn;
+		if (!Pawn) continue;
+		FLOAT Ambient = PowerAddMasking(ZoneAmbientMasking(Pawn), FadeOutMaskingAt(Pawn));
+		FLOAT Sound = C->BaseSoundMaskingLevel;
+		for (const FAuroSoundRecord* R : ActiveSounds)
+		{
+			if (R->MaskingPersistent)
+				Ambient = PowerAddMasking(Ambient, MaskingAt(Pawn, *R));
+			else if (R->MaskingLevel != 0.f)
+				Sound = PowerAddMasking(Sound, PlayerMaskingAt(Pawn, *R));
+		}
+		C->AmbientMaskingLevel = Ambient < 0.f ? 0.f : Ambient;
+		C->SoundMaskingLevel = Sound;
 	}
-	C->AmbientMaskingLevel = Ambient < 0.f ? 0.f : Ambient;
-	C->SoundMaskingLevel = Sound;
 }
 
 void UAuroAudioSubsystem::AddMaskingToPlayers(const FAuroSoundRecord& Record)
 {
-	APlayerController* C = PlayerController;
-	if (!C || !C->Pawn) return;
-	C->SoundMaskingLevel = PowerAddMasking(C->SoundMaskingLevel, PlayerMaskingAt(C->Pawn, Record));
+	for (APlayerController* C : LevelPlayers())
+		if (C->Pawn) C->SoundMaskingLevel = PowerAddMasking(C->SoundMaskingLevel, PlayerMaskingAt(C->Pawn, Record));
 }
 
 FLOAT UAuroAudioSubsystem::GetMaskingLevelAt(AActor* Actor)

@@ -10,6 +10,7 @@
 #include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/UnEngine.h"
 #include "sound/SndMaps.h"
 #include "sound/SndProject.h"
 #include "sound/SndSound3D.h"
@@ -21,6 +22,8 @@ namespace
 	// The class bits of an actor's second flag word.
 	constexpr DWORD CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
 	constexpr FLOAT COUNTED_FADE_IN = -5.0f;
+	// How long a refused voice of unknown length stands in networked play.
+	constexpr FLOAT PENDING_DURATION = 4.0f;
 
 	UBOOL IsVoiceKind(BYTE Kind) { return Kind == 1 || Kind == 2 || Kind == 6 || Kind == 9; }
 	UBOOL IsNumberedKind(BYTE Kind) { return Kind == 2 || Kind == 6 || Kind == 9; }
@@ -104,12 +107,17 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 		bStopRequest = 0;
 		return 0;
 	}
-	if (Handle == -1)
+	// In networked play a voice the sound engine refused still stands for the
+	// line the partner hears, so both machines number their lines alike.
+	const UBOOL Pending = Handle == -1 && bSyncSession && (Kind == 1 || IsNumberedKind(Kind));
+	if (Handle == -1 && !Pending)
 	{
 		bStopRequest = 0;
 		return 0;
 	}
+	if (Pending && Sound->Duration == -1.f) Sound->Duration = PENDING_DURATION;
 	FAuroSoundRecord* Record = new FAuroSoundRecord;
+	Record->Pending = Pending;
 	Record->Sound = Sound;
 	Record->Actor = Actor;
 	Record->Owner = Actor ? Actor->Owner : nullptr;
@@ -154,7 +162,24 @@ INT UAuroAudioSubsystem::SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FL
 UBOOL UAuroAudioSubsystem::IsRecordPlaying(const FAuroSoundRecord& Record) const
 {
 	if (Record.Kind >= 10) return 1;
+	if (Record.Pending) return Now() - Record.StartTime < (Record.Sound ? Record.Sound->Duration : 0.f);
 	return SND_fn_bIsSoundPlaying(Record.Handle);
+}
+
+void UAuroAudioSubsystem::NotifyRemoteSoundEnded(INT Sequence)
+{
+	// Lines are numbered from 1: a partner's 0 would name every unnumbered record.
+	if (Sequence <= 0) return;
+	for (size_t i = 0; i < ActiveSounds.size(); ++i)
+	{
+		FAuroSoundRecord* R = ActiveSounds[i];
+		if (R->Sequence != Sequence) continue;
+		// The host's own lines end on the host; a voice line of kind 9 plays out.
+		const UBOOL Host = GTheEngine && GTheEngine->SessionRole == SESSION_Host;
+		if (!Host && R->Kind != 9 && IsRecordPlaying(*R)) StopRecordSound(*R, 0.f, 0);
+		RemoveRecord(i);
+		return;
+	}
 }
 
 void UAuroAudioSubsystem::StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve)
@@ -209,6 +234,10 @@ UBOOL UAuroAudioSubsystem::IsPlayingAnyActor(USound* Sound)
 
 INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOOL KeepOwnLoops, FLOAT FadeTime, INT FadeCurve)
 {
+	// A speaker that goes ends its conversation: the queue must not keep it, and the next one gets the turn.
+	if (Destroyed && Actor)
+		while (std::any_of(Conversations.begin(), Conversations.end(), [Actor](const FAuroConversation& C) { return C.Speaker == Actor; }))
+			NotifyAudioEndConversation(Actor);
 	if (GIsEditor || !Actor) return 0;
 	UBOOL Snapshot = 0;
 	for (size_t i = 0; i < ActiveSounds.size();)
@@ -223,7 +252,11 @@ INT UAuroAudioSubsystem::StopAllSoundsActor(AActor* Actor, UBOOL Destroyed, UBOO
 		{
 			// It plays on from the actor's last place, which the copy keeps.
 			R->ActorDeleted = 1;
-			if (std::find(DeletedActors.begin(), DeletedActors.end(), Actor) == DeletedActors.end()) DeletedActors.push_back(Actor);
+			if (std::find(DeletedActors.begin(), DeletedActors.end(), Actor) == DeletedActors.end())
+			{
+				DeletedActors.push_back(Actor);
+				ForgetSwitches(Actor);
+			}
 			Snapshot = 1;
 			++i;
 			continue;
@@ -279,6 +312,7 @@ void UAuroAudioSubsystem::StopAllSounds()
 		for (INT Type : {PropagatedEffectType, PropagatedVoiceType, MusicType, DirectEffectType, AmbientType, AttachedType, DirectVoiceType})
 			if (Type >= 0) SND_fn_vStopSoundsOfGroup(Type);
 	FreeAllRecords();
+	Conversations.clear();
 	ForgetAnimLinkedSounds(nullptr);
 	MaskingFadeOuts.clear();
 	ReapDeletedActors();

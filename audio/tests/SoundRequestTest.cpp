@@ -1,7 +1,9 @@
 // Requests from actors: routing by kind, the refusals, the records and their
 // reaping, stops, and a destroyed actor heard from where it was.
 #include "AudioTestFixture.h"
+#include "../Src/SoundCallbacks.h"
 
+#include "engine/Audio/VoiceEndLink.h"
 #include "engine/Level/MissionManagerLink.h"
 
 #include <vector>
@@ -185,6 +187,59 @@ TEST_F(SoundRequestTest, ListenerFollowsThePlayersPawnAndFacing)
 	EXPECT_NEAR(L.Front[1], 1.f, 1e-4f);
 	EXPECT_NEAR(L.Front[2], 0.f, 1e-4f);
 }
+// In networked play an ended line's record waits for the partner's answer:
+// its end is reported until the bridge takes the report, and a partner that
+// never answers lets it go after a while.
+std::vector<INT>& ReportedLines()
+{
+	static std::vector<INT> Lines;
+	return Lines;
+}
+int& ReportRefusals()
+{
+	static int Refusals = 0;
+	return Refusals;
+}
+const FVoiceEndLink RecordingVoiceEndLink = {[](INT Sequence) -> UBOOL
+	{
+		ReportedLines().push_back(Sequence);
+		return ReportRefusals()-- > 0 ? 0 : 1;
+	}};
+
+TEST_F(SoundRequestTest, AnEndedLineWaitsForThePartnersAnswerInNetworkedPlay)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	Game->CoopSession = Game->NetworkSession = 1;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	appInstallVoiceEndLink(&RecordingVoiceEndLink);
+	ReportedLines().clear();
+	ReportRefusals() = 2;
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 6, 0.f, 0, 0.f, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 8, 0.f, 0, 0.f, 0));
+	const INT Line = Audio->GetActiveSounds()[0]->Sequence;
+	for (int i = 0; i < 20; ++i) Frame(0.05f);
+	// The effect went; the line stays, reported until the bridge took it, once.
+	ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+	EXPECT_TRUE(Audio->GetActiveSounds()[0]->Reported);
+	EXPECT_EQ(ReportedLines(), (std::vector<INT>{Line, Line, Line}));
+	Audio->NotifyRemoteSoundEnded(Line);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 2, 0.f, 0, 0.f, 0));
+	for (int i = 0; i < 100; ++i) Frame(0.05f);
+	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
+	for (int i = 0; i < 120; ++i) Frame(0.05f);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+
+	appInstallVoiceEndLink(nullptr);
+	Game->CoopSession = Game->NetworkSession = 0;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	GTheEngine = Saved;
+	delete Game;
+}
 } // namespace
 
 #include "engine/Session/GameEngine.h"
@@ -297,5 +352,87 @@ TEST_F(SoundRequestTest, LockStepPlayKeepsAmbienceToTheLocalPlayer)
 	Audio->StopAllSounds();
 	GTheEngine = Saved;
 	delete Game;
+}
+// The partner's word that a numbered line ended takes its record away; the
+// line is cut here unless this machine hosts or it is a voice that plays out.
+TEST_F(SoundRequestTest, APartnersEndOfALineTakesItsRecordAway)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	struct FCase
+	{
+		BYTE Kind;
+		INT Role;
+		UBOOL StillHeard;
+	};
+	const FCase Cases[] = {{6, SESSION_Client, 0}, {2, SESSION_Client, 0}, {2, SESSION_None, 0}, {9, SESSION_Client, 1},
+		{6, SESSION_Host, 1}, {2, SESSION_Host, 1}};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " role " << C.Role);
+		Audio->StopAllSounds();
+		Game->SessionRole = C.Role;
+		ASSERT_TRUE(Audio->PlaySound(Guard, Ambience, C.Kind, 0.f, 0, 0.f, 0));
+		ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 8, 0.f, 0, 0.f, 0));
+		const INT Handle = Audio->GetActiveSounds()[0]->Handle, Sequence = Audio->GetActiveSounds()[0]->Sequence;
+		ASSERT_GT(Sequence, 0);
+		// An unknown number and an unnumbered record's 0 change nothing.
+		Audio->NotifyRemoteSoundEnded(Sequence + 1);
+		Audio->NotifyRemoteSoundEnded(0);
+		ASSERT_EQ(Audio->GetActiveSounds().size(), 2u);
+		Audio->NotifyRemoteSoundEnded(Sequence);
+		ASSERT_EQ(Audio->GetActiveSounds().size(), 1u);
+		EXPECT_EQ(Audio->GetActiveSounds()[0]->Sound, Footstep);
+		EXPECT_EQ(SND_fn_bIsSoundPlaying(Handle) != 0, C.StillHeard != 0);
+	}
+	Audio->StopAllSounds();
+	GTheEngine = Saved;
+	delete Game;
+}
+} // namespace
+
+namespace
+{
+class SoundSwitchTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		Start();
+	}
+	int32_t Switch(AActor* A, int32_t Kind) const
+	{
+		return appPlainSoundCallbacks().GameValue(reinterpret_cast<SndObject>(A), Kind);
+	}
+};
+
+// The sound engine's switch queries: what the actor is made of, the fixed
+// answer and the stored value; a destroyed actor stands on nothing.
+TEST_F(SoundSwitchTest, QueriesAnswerFromTheActorAndItsCopyOnceItIsGone)
+{
+	const std::pair<BYTE, int32_t> Surfaces[] = {{0, 2}, {1, 1}, {3, 5}, {5, 2}, {7, 3}, {9, 4}, {11, 7}, {12, 5}, {13, 6},
+		{14, 8}, {15, 9}, {17, 0}, {20, 6}, {24, 1}, {25, 2}, {27, 11}, {28, 12}, {29, 13}, {30, 2}};
+	Audio->SetSwitchValue(7);
+	for (const auto& [Material, Expected] : Surfaces)
+	{
+		SCOPED_TRACE(int(Material));
+		AActor* Crate = AddActor<AActor>(FVector(100, 0, 0));
+		Crate->SurfaceType = Material;
+		ASSERT_TRUE(Audio->PlaySound(Crate, Ambience, 8, 0.f, 0, 0.f, 0));
+		EXPECT_EQ(Switch(Crate, 4), Expected);
+		EXPECT_EQ(Switch(Crate, 8), 1);
+		EXPECT_EQ(Switch(Crate, 9), 7);
+		EXPECT_EQ(Switch(Crate, 3), 0);
+		EXPECT_EQ(Switch(Crate, 10), 0);
+		EXPECT_EQ(Switch(Crate, -1), 0);
+		Audio->StopAllSoundsActor(Crate, 1, 0, 0.f, 0);
+		EXPECT_EQ(Switch(Crate, 4), 2);
+		EXPECT_EQ(Switch(Crate, 8), 0);
+		EXPECT_EQ(Switch(Crate, 9), 0);
+		Audio->StopAllSounds();
+	}
 }
 } // namespace

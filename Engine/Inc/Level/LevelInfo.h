@@ -129,6 +129,12 @@ class ALevelInfo : public AZoneInfo
 	INT SavedReverbEffect = 0;
 	TArray<AActor*> SavedKeptSoundActors;
 	TArray<USound*> SavedKeptSounds;
+	// The conversation queue, head first: its speakers, and the kinds and
+	// priorities of as many of them as the two fixed lists hold.
+	static constexpr INT SavedConversationSlots = 16;
+	TArray<UObject*> SavedConversationSpeakers;
+	BYTE SavedConversationKinds[SavedConversationSlots] = {};
+	INT SavedConversationPriorities[SavedConversationSlots] = {};
 	// The level's door switches, one per switchable state, found by key; and
 	// the actors gliding to the pose a switch gave them.
 	TArray<FNavDoorSwitch> DoorSwitches;
