@@ -71,13 +71,7 @@ const ROHandle kLocal(3, 1);
 const ROHandle kPeer(3, 2);
 
 void ClearStore(ObjectStore& store) {
-    std::vector<ReplicatedObject*> objects;
-    const ObjectMap& all = store.GetAll();
-    for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-    for (ReplicatedObject* o : objects) {
-        store.Remove(o->GetHandle());
-        o->ReleaseMainReference();
-    }
+    store.RemoveAndReleaseAll();
 }
 
 }  // namespace

@@ -9,10 +9,20 @@
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 //   joined <id> (the station ID the session master gave), join failed <code>
+//   sim ready, sim running, step <n> hash <h> (every 1000 steps),
+//   reached <n> hash <h>, sim failed <result> at <step>, sim ended <step>,
+//   sim terminated
 // Commands: "join <url>" (the session of the master at the URL), "connect <id>",
 // "make <label> <value>", "dup" (its masters that belong on every station
 // onto every station: counters and, on the first, the session's objects),
-// "add <handle> <amount>" (a remote call on the object's master), "quit".
+// "add <handle> <amount>" (a remote call on the object's master),
+// "stats" (link lost <n> reordered <m>: what the emulation did so far),
+// "lossy <loss> <reorder>" (what arrives from now on is lost or reordered
+// with these probabilities), "sim <stations> <steps>" (a lock-step run:
+// each station sets a seeded input per step, and every executed step folds
+// every station's input and the simulation's random draw into a state hash
+// that the simulation's checksum compares on every station; once a remote
+// station is gone, the run stops, ends and is terminated), "quit".
 // Everything runs on this thread: the loop pumps the transport and the
 // scheduler and waits for input at most a millisecond at a time.
 #include "replication/Core/Core.h"
@@ -22,15 +32,23 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/SessionClock.h"
+#include "replication/Replica/SimStation.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationConnectionManager.h"
 #include "replication/Replica/StationManager.h"
+#include "replication/Replica/SyncSim.h"
+#include "replication/Replica/SyncSimModule.h"
+#include "replication/Core/LocalClock.h"
+#include "replication/Core/RandomGenerator.h"
+#include "replication/Transport/EmulationDevice.h"
 #include "replication/Replica/VersionInfo.h"
 #include "replication/Replica/WellKnownHandle.h"
 #include "replication/Transport/Network.h"
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Transport/RootTransport.h"
 #include "Replica/CounterClass.h"
+#include "Replica/LockStepInput.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -38,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -68,9 +87,13 @@ public:
     // Station 1 creates the session: its objects, its own station object and
     // the classes' ID generators, so every station names its objects from
     // blocks its master hands out. The others join it.
-    explicit StationHost(uint32 id) : m_protocol(m_store), m_connections(&m_protocol) {
+    explicit StationHost(uint32 id) : m_id(id), m_protocol(m_store), m_connections(&m_protocol), m_clock(m_protocol), m_lockStep(m_protocol) {
         CoreClasses::Register();
         ROClassesTable::Register(m_counter);
+        SessionClock::RegisterClass();
+        LockStepClasses::Register();
+        m_inputClass = std::make_unique<ReplicationTest::LockStepInputClass>();
+        ROClassesTable::Register(*m_inputClass);
         VersionInfo::SetApplicationName(u"replication_station_process");
         m_rudp = new RUDPTransport(1, nullptr);
         // A station that falls silent is given up on after 1.5 s.
@@ -96,17 +119,15 @@ public:
     ~StationHost() {
         Scheduler::GetCurrent()->ClearQueues();
         if (m_join) m_join->Release();
-        std::vector<ReplicatedObject*> objects;
-        const ObjectMap& all = m_store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-        for (ReplicatedObject* o : objects) {
-            m_store.Remove(o->GetHandle());
-            o->ReleaseMainReference();
-        }
+        if (m_simCall) m_simCall->Release();
+        m_store.RemoveAndReleaseAll();
         // The end point this station joined through goes with the transport.
         m_protocol.GetStationManager().ClearInitialEndPoint();
         delete m_rudp;
         WellKnownHandle::ResetAll();
+        ROClassesTable::Unregister(*m_inputClass);
+        LockStepClasses::Unregister();
+        SessionClock::UnregisterClass();
     }
     bool IsOK() const { return m_ok; }
     const std::string& URL() const { return m_url; }
@@ -115,6 +136,7 @@ public:
         Scheduler::KickPerPassJobs();
         Scheduler::GetCurrent()->Dispatch(-1, true);
         PublishChanges();
+        RunSimulation();
         Report();
     }
 
@@ -150,6 +172,27 @@ public:
         } else if (verb == "dup") {
             for (ReplicatedObject* object : Masters())
                 if (object->DuplicateOnEveryStation()) m_protocol.DuplicateOnEveryStation(*object);
+        } else if (verb == "lossy") {
+            float loss = 0, reorder = 0;
+            in >> loss >> reorder;
+            InputEmulationDevice* device = m_rudp->GetUnderlying() ? m_rudp->GetUnderlying()->GetInputDevice() : nullptr;
+            if (device) {
+                device->Initialize();
+                device->SetLossProbability(loss);
+                device->SetReorderProbability(reorder);
+            }
+        } else if (verb == "stats") {
+            InputEmulationDevice* device = m_rudp->GetUnderlying() ? m_rudp->GetUnderlying()->GetInputDevice() : nullptr;
+            if (device)
+                Emit("link lost " + std::to_string(device->GetLostCount()) + " reordered " +
+                     std::to_string(device->GetReorderedCount()));
+        } else if (verb == "sim") {
+            in >> m_simStations >> m_simTarget;
+            m_inputs.Seed(1000 + m_id);
+            SyncSim* sim = SyncSim::GetInstance(m_store);
+            m_simCall = new CallContext;
+            if (!sim || !sim->Create(m_protocol, *m_simCall, m_simStations)) Emit("sim refused");
+            else m_sim = Sim::Creating;
         } else if (verb == "add") {
             uint32 handle = 0;
             int32 amount = 0;
@@ -163,6 +206,110 @@ public:
     }
 
 private:
+    enum class Sim { None, Creating, Starting, Running, Stopping, Terminating, Done };
+
+    // Folds a value into the state hash (FNV-1a over its four bytes).
+    static uint32 Fold(uint32 hash, uint32 value) {
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 16777619u;
+        return hash;
+    }
+
+    void RunSimulation() {
+        SyncSim* sim = SyncSim::GetInstance(m_store);
+        if (m_sim == Sim::None || m_sim == Sim::Done || !sim) return;
+        const Time now = LocalClock::GetInstance()->GetTime();
+        if (m_sim == Sim::Creating) {
+            if (!m_simCall->IsComplete()) return;
+            if (m_simCall->GetState() != CallContext::CallSuccess) {
+                Emit("sim failed create");
+                m_sim = Sim::Done;
+                return;
+            }
+            sim->SetAdaptive(false);
+            sim->SetRedundancy(2);
+            sim->SetMinLatency(150);
+            sim->SetMaxLatency(200);
+            // One input object per station, in station order: every station
+            // makes the same calls, so all agree on the handles.
+            for (uint32 i = 0; i < m_simStations; ++i) {
+                const ROHandle h = sim->CreateSyncObject(m_protocol, m_inputClass->GetClassID(), SyncSim::GetStationAt(m_store, i));
+                if (SyncSim::GetStationAt(m_store, i) == m_store.GetLocalStation()) m_localInput = h;
+            }
+            Emit("sim ready");
+            m_sim = Sim::Starting;
+        }
+        if (m_sim == Sim::Starting) {
+            if (!sim->Start(m_protocol, now)) return;
+            sim->SetSimulationTime(Time(0));
+            Emit("sim running");
+            m_sim = Sim::Running;
+        }
+        if (m_sim == Sim::Running && m_sawPeers && SimStation::All(m_store).size() < m_simStations) {
+            // A station of the run is gone: this one ends its run.
+            Emit("sim stopping " + std::to_string(sim->GetCurrentStep()));
+            sim->Stop();
+            m_sim = Sim::Stopping;
+        }
+        if (m_sim == Sim::Running || m_sim == Sim::Stopping) {
+            if (SimStation::All(m_store).size() == m_simStations) m_sawPeers = true;
+            for (int burst = 0; burst < 32; ++burst) {
+                SetInput(*sim);
+                const StepResult result = sim->Step(m_protocol, now);
+                if (result == StepResult::Stepped || (result == StepResult::Ended && sim->GetState() == SyncSimState::Ended &&
+                                                      m_sim == Sim::Stopping && !m_endSeen)) {
+                    ExecuteStep(*sim);
+                }
+                if (result == StepResult::Stepped) continue;
+                if (result == StepResult::Ended && sim->GetState() == SyncSimState::Ended) {
+                    m_endSeen = true;
+                    Emit("sim ended " + std::to_string(sim->GetCurrentStep()));
+                    m_sim = Sim::Terminating;
+                } else if (result != StepResult::Waiting && result != StepResult::TooEarly) {
+                    Emit("sim failed " + std::to_string(static_cast<int>(result)) + " at " + std::to_string(sim->GetCurrentStep()));
+                    m_sim = Sim::Terminating;
+                }
+                break;
+            }
+        }
+        if (m_sim == Sim::Terminating) {
+            sim->DeleteSyncObject(m_protocol, m_localInput);
+            if (sim->Terminate(m_protocol)) {
+                Emit("sim terminated");
+                m_sim = Sim::Done;
+            }
+        }
+    }
+
+    // The input of the simulation's input step, once per input step; small
+    // values, so that a value often repeats the one before.
+    void SetInput(SyncSim& sim) {
+        if (sim.GetInputStep() == m_inputSetFor) return;
+        m_inputSetFor = sim.GetInputStep();
+        auto* input = static_cast<ReplicationTest::LockStepInput*>(SyncObject::Find(m_store, m_localInput));
+        if (input) input->values.SetValue(0, m_inputs.Next(4), sim.GetInputStep());
+    }
+
+    void ExecuteStep(SyncSim& sim) {
+        const uint32 step = sim.GetCurrentStep();
+        uint32 state = Fold(m_hash, step);
+        std::vector<ReplicationTest::LockStepInput*> inputs;
+        {
+            const ObjectMap& all = m_store.GetAll();
+            for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
+                if (ROHandle(key).GetClassID() == m_inputClass->GetClassID())
+                    state = Fold(state, static_cast<ReplicationTest::LockStepInput*>(all.Find(key))->Current());
+        }
+        state = Fold(state, sim.GetRandom(1u << 30));
+        m_hash = state;
+        // The state travels in the simulation's checksum and is compared on
+        // every station before each step.
+        sim.AddUserChecksum(m_protocol, 0, state);
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", state);
+        if (step % 1000 == 0) Emit("step " + std::to_string(step) + " hash " + text);
+        if (step == m_simTarget) Emit("reached " + std::to_string(step) + " hash " + text);
+    }
+
     std::vector<ReplicatedObject*> Masters() const {
         std::vector<ReplicatedObject*> out;
         const ObjectMap& all = m_store.GetAll();
@@ -237,7 +384,9 @@ private:
         }
     }
 
+    uint32 m_id;
     CounterClass m_counter;
+    std::unique_ptr<ReplicationTest::LockStepInputClass> m_inputClass;
     ObjectStore m_store;
     ReplicaProtocol m_protocol;
     StationConnectionManager m_connections;
@@ -249,6 +398,18 @@ private:
     std::vector<RMCContext*> m_calls;
     CallContext* m_join = nullptr;
     int32 m_result = 0;
+    SessionClockExtension m_clock;
+    SyncSimExtension m_lockStep;
+    Sim m_sim = Sim::None;
+    CallContext* m_simCall = nullptr;
+    uint32 m_simStations = 0;
+    uint32 m_simTarget = 0;
+    ROHandle m_localInput;
+    uint32 m_inputSetFor = 0;
+    uint32 m_hash = 2166136261u;
+    bool m_sawPeers = false;
+    bool m_endSeen = false;
+    RandomGenerator m_inputs;
 };
 
 }  // namespace

@@ -94,4 +94,14 @@ private:
     bool m_remove;
 };
 
+// What a completed master change or fault recovery did: where it ran and
+// who gave and took the object (a fault recovery names no old master).
+struct MasterMove {
+    ReplicaProtocol* protocol = nullptr;
+    ROHandle oldMaster;
+    ROHandle newMaster;
+};
+// False for an operation of any other kind.
+bool ReadMasterMove(const Operation& operation, MasterMove& move);
+
 }  // namespace Replication

@@ -52,6 +52,8 @@ public:
     // Drops every entry without touching the objects, for a store whose
     // state can no longer be trusted.
     void ForgetAll();
+    // Takes every object out and drops its main reference (a teardown).
+    void RemoveAndReleaseAll();
 
 private:
     bool MoveBetween(ReplicatedObject* object, ObjectMap& to, ObjectMap& from);

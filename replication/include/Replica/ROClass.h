@@ -112,6 +112,8 @@ public:
     // Enters the class under a fixed ID (the layer's own classes, whose IDs
     // every station must agree on); refused when another class holds it.
     static bool RegisterAt(ROClass& cls, uint32 id);
+    // Register, unless the class is in the table already.
+    static bool RegisterOnce(ROClass& cls);
     static void Unregister(ROClass& cls);
     static ROClass* GetClass(uint32 id);
     // The same, for a caller that expects the class to be there: a miss is logged.

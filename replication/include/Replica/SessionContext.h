@@ -10,9 +10,12 @@
 
 namespace Replication {
 
+class ReplicaProtocol;
+
 class SessionContext {
 public:
-    using Callback = void (*)();
+    // Runs on the station that creates the session, with its protocol.
+    using Callback = void (*)(ReplicaProtocol& protocol);
 
     SessionContext() { m_current.SetOwner(&m_owner); }
     SessionContext(const SessionContext&) = delete;
@@ -32,7 +35,7 @@ public:
     void AddSessionCreatedCallback(Callback callback) { m_created.push_back(callback); }
     // Every entry equal to it goes.
     void RemoveSessionCreatedCallback(Callback callback);
-    void RunSessionCreatedCallbacks() const;
+    void RunSessionCreatedCallbacks(ReplicaProtocol& protocol) const;
 
 private:
     SessionDescription m_current;

@@ -25,6 +25,9 @@ public:
     // The same for a descriptor made outside the chain; false when it is
     // in already or the IDs are spent.
     bool Register(uint32 classID);
+    // Leaves the chain (a module that goes); the last ID given out is
+    // given again when it was this one's.
+    void Unregister();
     ~WellKnownHandle();
     WellKnownHandle(const WellKnownHandle&) = delete;
     WellKnownHandle& operator=(const WellKnownHandle&) = delete;
@@ -35,6 +38,8 @@ public:
     // Once per descriptor: a second creation signals 0xE003000D and answers
     // null; a class without a factory, 0xE0030007.
     ReplicatedObject* Create();
+    // Create, then publish in the store; null when either fails.
+    ReplicatedObject* CreateAndPublish(ObjectStore& store);
     // Whether the handle stands in the chain.
     static bool IsWellKnown(ROHandle handle);
     // Whether every descriptor's object is in the store (true for none).

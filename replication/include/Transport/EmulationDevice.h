@@ -120,7 +120,7 @@ public:
     EmulationStage* GetExitStage() override { return m_initialized ? m_latencyStage : m_endQueue; }
 };
 
-// latency -> capacity -> bandwidth -> end queue
+// latency -> reorder -> capacity -> bandwidth -> end queue
 class InputEmulationDevice : public EmulationDevice {
 public:
     InputEmulationDevice();
@@ -134,14 +134,29 @@ public:
     float GetLossProbability() const { return m_lossProbability; }
     // 0 to 1 inclusive; anything else is refused and the old value kept.
     bool SetLossProbability(float probability);
+    // How often an arriving datagram is held back behind the next one to
+    // three (a late one goes on after ReorderHoldMs whatever follows it);
+    // 0 to 1 inclusive, as the loss.
+    static constexpr uint32 ReorderHoldMs = 50;
+    float GetReorderProbability() const { return m_reorderProbability; }
+    bool SetReorderProbability(float probability);
+    // What the device did to arriving datagrams so far.
+    void NoteLost() { ++m_lost; }
+    uint32 GetLostCount() const { return m_lost; }
+    void NoteReordered() { ++m_reordered; }
+    uint32 GetReorderedCount() const { return m_reordered; }
     uint32 GetBytesInUse() const { return m_bytesInUse; }
 
 private:
     friend class CapacityStage;
     uint32 m_capacity;
     float m_lossProbability;
+    float m_reorderProbability;
     EmulationStage* m_capacityStage;
+    EmulationStage* m_reorderStage;
     uint32 m_bytesInUse;
+    uint32 m_lost = 0;
+    uint32 m_reordered = 0;
 };
 
 }  // namespace Replication

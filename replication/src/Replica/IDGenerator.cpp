@@ -177,18 +177,9 @@ bool IDGenerator::GetID(ReplicaProtocol& protocol, uint32& id, uint32 timeoutMs)
 }
 
 void IDGenerator::OperationCompleted(Operation& operation) {
-    ReplicaProtocol* protocol = nullptr;
-    ROHandle newMaster;
-    if (operation.GetType() == OperationType::ChangeMasterStation) {
-        auto& change = static_cast<ChangeMasterStationOperation&>(operation);
-        protocol = &change.GetProtocol();
-        newMaster = change.GetNewMaster();
-    } else if (operation.GetType() == OperationType::FaultRecovery) {
-        auto& recovery = static_cast<FaultRecoveryOperation&>(operation);
-        protocol = &recovery.GetProtocol();
-        newMaster = recovery.GetNewMaster();
-    }
-    if (!protocol || !(newMaster == protocol->GetLocalStation())) return;
+    MasterMove move;
+    if (!ReadMasterMove(operation, move) || !(move.newMaster == move.protocol->GetLocalStation())) return;
+    ReplicaProtocol* protocol = move.protocol;
     m_first = m_last - m_first > TakeOverGap ? m_first + TakeOverGap : m_last;
     // A request still addressed to the former master is of no use now.
     m_nextFirst = m_nextLast = 0;

@@ -4,6 +4,7 @@
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/SessionClock.h"
 #include "replication/Replica/Station.h"
 #include "replication/Replica/StationManager.h"
 #include "replication/Replica/WellKnownHandle.h"
@@ -122,8 +123,10 @@ void JobJoinSession::WaitForJoinTermination() {
     }
     ObjectStore& store = protocol->GetStore();
     // Everything a participating station needs: the session's objects, its
-    // own station object, and the connection to the station it joined through.
+    // own station object, the connection to the station it joined through,
+    // and the session's time.
     if (Session::GetLocalRole(store) == Session::NoRole || !WellKnownHandle::AllIn(store) ||
+        !SessionClock::IsReadyToJoin(store) ||
         !Station::Find(store, protocol->GetLocalStation()) ||
         protocol->GetStationManager().ConnectStation(m_masterStation) != StationManager::Usable) {
         WaitFor(ResponsePollMs);

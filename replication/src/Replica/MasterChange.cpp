@@ -299,4 +299,21 @@ Message* ReplicaProtocol::CreateMigrationMessage(MigrationContext& call, const R
     return message;
 }
 
+bool ReadMasterMove(const Operation& operation, MasterMove& move) {
+    if (operation.GetType() == OperationType::ChangeMasterStation) {
+        const auto& change = static_cast<const ChangeMasterStationOperation&>(operation);
+        move.protocol = &change.GetProtocol();
+        move.oldMaster = change.GetOldMaster();
+        move.newMaster = change.GetNewMaster();
+        return true;
+    }
+    if (operation.GetType() == OperationType::FaultRecovery) {
+        const auto& recovery = static_cast<const FaultRecoveryOperation&>(operation);
+        move.protocol = &recovery.GetProtocol();
+        move.newMaster = recovery.GetNewMaster();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace Replication

@@ -1,5 +1,7 @@
 #include "replication/Replica/ObjectStore.h"
 
+#include <vector>
+
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -52,6 +54,15 @@ void ObjectStore::ForgetAll() {
     m_masters.Clear();
     m_replicas.Clear();
     m_all.Clear();
+}
+
+void ObjectStore::RemoveAndReleaseAll() {
+    std::vector<ReplicatedObject*> objects;
+    for (uint32 key = m_all.GetFirstKey(); key != 0; key = m_all.GetNextKey(key)) objects.push_back(m_all.Find(key));
+    for (ReplicatedObject* o : objects) {
+        Remove(o->GetHandle());
+        o->ReleaseMainReference();
+    }
 }
 
 }  // namespace Replication

@@ -142,6 +142,8 @@ bool ROClassesTable::RegisterAt(ROClass& cls, uint32 id) {
     return ok;
 }
 
+bool ROClassesTable::RegisterOnce(ROClass& cls) { return GetClass(cls.GetClassID()) == &cls || Register(cls); }
+
 void ROClassesTable::Unregister(ROClass& cls) {
     ClassTable& table = Table();
     CriticalSection::Enter(table.lock);

@@ -18,6 +18,7 @@
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/RootRO.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/SessionClock.h"
 #include "replication/Replica/Station.h"
 #include "replication/Core/Log.h"
 
@@ -26,6 +27,10 @@ namespace Replication {
 void ReplicaProtocol::AfterStateRead(ReplicatedObject& object, uint8 dataSetID) {
     if (object.GetHandle().GetClassID() == Session::GetClassID()) {
         static_cast<Session&>(object).StateArrived(*this, dataSetID);
+        return;
+    }
+    if (object.GetHandle().GetClassID() == SessionClock::GetClassID()) {
+        if (dataSetID == 0) static_cast<SessionClock&>(object).Arrived(*this);
         return;
     }
     if (object.GetHandle().GetClassID() != Station::GetClassID()) return;

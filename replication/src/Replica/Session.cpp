@@ -204,19 +204,10 @@ void Session::OperationBegin(Operation& operation) {
 }
 
 void Session::OperationCompleted(Operation& operation) {
-    ReplicaProtocol* protocol = nullptr;
-    ROHandle oldMaster, newMaster;
-    if (operation.GetType() == OperationType::ChangeMasterStation) {
-        auto& change = static_cast<ChangeMasterStationOperation&>(operation);
-        protocol = &change.GetProtocol();
-        oldMaster = change.GetOldMaster();
-        newMaster = change.GetNewMaster();
-    } else if (operation.GetType() == OperationType::FaultRecovery) {
-        auto& recovery = static_cast<FaultRecoveryOperation&>(operation);
-        protocol = &recovery.GetProtocol();
-        newMaster = recovery.GetNewMaster();
-    }
-    if (!protocol) return;
+    MasterMove move;
+    if (!ReadMasterMove(operation, move)) return;
+    ReplicaProtocol* protocol = move.protocol;
+    const ROHandle oldMaster = move.oldMaster, newMaster = move.newMaster;
     const ROHandle local = protocol->GetLocalStation();
     if (!(oldMaster == local) && !(newMaster == local)) return;
     SessionContext& context = protocol->GetSessionContext();
@@ -349,16 +340,6 @@ bool CreateLocalStation(ReplicaProtocol& protocol) {
     return true;
 }
 
-// Creates and publishes a well-known object; null when either fails.
-ReplicatedObject* CreateWellKnown(WellKnownHandle& descriptor, ObjectStore& store) {
-    ReplicatedObject* object = descriptor.Create();
-    if (object && !object->Publish(store)) {
-        object->ReleaseMainReference();
-        return nullptr;
-    }
-    return object;
-}
-
 }  // namespace
 
 bool Session::CreateSession(ReplicaProtocol& protocol, const WChar* name, bool listen) {
@@ -374,7 +355,7 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     ObjectStore& store = protocol.GetStore();
     SessionContext& context = protocol.GetSessionContext();
     protocol.SetLocalStation(Station::MakeHandle(1));
-    auto* session = static_cast<Session*>(CreateWellKnown(CoreClasses::SessionHandle(), store));
+    auto* session = static_cast<Session*>(CoreClasses::SessionHandle().CreateAndPublish(store));
     if (!session) return false;
     session->m_name = Cut(name, TextCapacity);
     session->m_sessionID = Platform::Random(0xFFFFFFFFu);
@@ -383,8 +364,8 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
     // the one that goes out.
     context.SetAdvertising(true);
     session->PackDescription(context.GetCurrentDescription());
-    CreateWellKnown(CoreClasses::RefereeHandle(), store);
-    context.RunSessionCreatedCallbacks();
+    CoreClasses::RefereeHandle().CreateAndPublish(store);
+    context.RunSessionCreatedCallbacks(protocol);
     if (!WellKnownHandle::AllIn(store)) {
         REPL_SIGNAL(ROCodes::WellKnownNotInitialized);
         return false;

@@ -8,8 +8,8 @@ void SessionContext::RemoveSessionCreatedCallback(Callback callback) {
     m_created.erase(std::remove(m_created.begin(), m_created.end(), callback), m_created.end());
 }
 
-void SessionContext::RunSessionCreatedCallbacks() const {
-    for (Callback callback : m_created) callback();
+void SessionContext::RunSessionCreatedCallbacks(ReplicaProtocol& protocol) const {
+    for (Callback callback : m_created) callback(protocol);
 }
 
 }  // namespace Replication

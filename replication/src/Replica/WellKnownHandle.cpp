@@ -40,6 +40,21 @@ bool WellKnownHandle::Register(uint32 classID) {
     return true;
 }
 
+void WellKnownHandle::Unregister() {
+    Chain& chain = TheChain();
+    ScopedLock guard(chain.lock);
+    if (!m_registered) return;
+    for (WellKnownHandle** at = &chain.first; *at; at = &(*at)->m_next) {
+        if (*at == this) {
+            *at = m_next;
+            break;
+        }
+    }
+    if (m_handle.GetObjectID() + 1 == chain.nextID) --chain.nextID;
+    m_next = nullptr;
+    m_registered = m_created = false;
+}
+
 WellKnownHandle::~WellKnownHandle() {
     Chain& chain = TheChain();
     ScopedLock guard(chain.lock);
@@ -49,6 +64,15 @@ WellKnownHandle::~WellKnownHandle() {
             break;
         }
     }
+}
+
+ReplicatedObject* WellKnownHandle::CreateAndPublish(ObjectStore& store) {
+    ReplicatedObject* object = Create();
+    if (object && !object->Publish(store)) {
+        object->ReleaseMainReference();
+        return nullptr;
+    }
+    return object;
 }
 
 ReplicatedObject* WellKnownHandle::Create() {

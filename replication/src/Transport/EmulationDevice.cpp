@@ -112,6 +112,41 @@ private:
     InputEmulationDevice& m_device;
 };
 
+// Holds one datagram back while the next few pass it.
+class ReorderStage : public EmulationStage {
+public:
+    explicit ReorderStage(InputEmulationDevice& device) : m_device(device) {}
+    ~ReorderStage() override {
+        if (m_held) m_held->Release();
+    }
+    bool Offer(QueuedDatagram* item, Time now) override {
+        if (m_held && now.GetValue() >= m_heldSince.GetValue() + InputEmulationDevice::ReorderHoldMs) ReleaseHeld(now);
+        if (!m_held && m_device.GetReorderProbability() > 0.0f &&
+            Platform::RandomFloat(1.0f) < m_device.GetReorderProbability()) {
+            item->AddRef();
+            m_held = item;
+            m_heldSince = now;
+            m_overtakers = 1 + Platform::Random(3);
+            m_device.NoteReordered();
+            return true;
+        }
+        Enqueue(item, now);
+        if (m_held && --m_overtakers == 0) ReleaseHeld(now);
+        return true;
+    }
+
+private:
+    void ReleaseHeld(Time now) {
+        Enqueue(m_held, now);
+        m_held->Release();
+        m_held = nullptr;
+    }
+    InputEmulationDevice& m_device;
+    QueuedDatagram* m_held = nullptr;
+    Time m_heldSince;
+    uint32 m_overtakers = 0;
+};
+
 // ---- bandwidth clock ---------------------------------------------------------
 
 BandwidthClock::BandwidthClock(const EmulationDevice& device)
@@ -181,13 +216,16 @@ void OutputEmulationDevice::Initialize() {
 }
 
 InputEmulationDevice::InputEmulationDevice()
-    : m_capacity(10000000), m_lossProbability(0.0f), m_capacityStage(nullptr), m_bytesInUse(0) {}
+    : m_capacity(10000000), m_lossProbability(0.0f), m_reorderProbability(0.0f), m_capacityStage(nullptr),
+      m_reorderStage(nullptr), m_bytesInUse(0) {}
 
 InputEmulationDevice::~InputEmulationDevice() {
     // Stages hand bytes back to the device as they empty: destroy them
     // while the device is whole.
     delete m_latencyStage;
     m_latencyStage = nullptr;
+    delete m_reorderStage;
+    m_reorderStage = nullptr;
     delete m_capacityStage;
     m_capacityStage = nullptr;
 }
@@ -195,9 +233,11 @@ InputEmulationDevice::~InputEmulationDevice() {
 void InputEmulationDevice::Initialize() {
     if (m_initialized) return;
     m_latencyStage = MakeLatencyStage();
+    m_reorderStage = new ReorderStage(*this);
     m_capacityStage = new CapacityStage(*this);
     m_bandwidthStage = MakeBandwidthStage();
-    m_latencyStage->Connect(m_capacityStage);
+    m_latencyStage->Connect(m_reorderStage);
+    m_reorderStage->Connect(m_capacityStage);
     m_capacityStage->Connect(m_bandwidthStage);
     m_bandwidthStage->Connect(m_endQueue);
     m_initialized = true;
@@ -206,6 +246,12 @@ void InputEmulationDevice::Initialize() {
 bool InputEmulationDevice::SetLossProbability(float probability) {
     if (!(probability >= 0.0f && probability <= 1.0f)) return false;
     m_lossProbability = probability;
+    return true;
+}
+
+bool InputEmulationDevice::SetReorderProbability(float probability) {
+    if (!(probability >= 0.0f && probability <= 1.0f)) return false;
+    m_reorderProbability = probability;
     return true;
 }
 

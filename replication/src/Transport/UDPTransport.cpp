@@ -323,6 +323,7 @@ void UDPTransport::Receive() {
             if (packet) {
                 if (m_inputDevice && m_inputDevice->IsInitialized()) {
                     if (Platform::RandomFloat(1.0f) < m_inputDevice->GetLossProbability()) {
+                        m_inputDevice->NoteLost();
                         packet->Release();
                     } else {
                         QueuedDatagram* item = new QueuedDatagram(packet, this, entry.first);

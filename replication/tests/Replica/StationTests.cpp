@@ -58,13 +58,7 @@ struct OneStation : ::testing::Test {
     }
     ~OneStation() override {
         core.Scheduler()->ClearQueues();
-        std::vector<ReplicatedObject*> objects;
-        const ObjectMap& all = store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-        for (ReplicatedObject* o : objects) {
-            store.Remove(o->GetHandle());
-            o->ReleaseMainReference();
-        }
+        store.RemoveAndReleaseAll();
         endPoint->Release();
         delete rudp;
         ROClassesTable::Unregister(counter);

@@ -80,15 +80,7 @@ public:
     CounterObject* Find(ObjectStore& store, ROHandle handle) const {
         return store.Contains(handle) ? static_cast<CounterObject*>(store.Find(handle)) : nullptr;
     }
-    static void Clear(ObjectStore& store) {
-        std::vector<ReplicatedObject*> objects;
-        const ObjectMap& all = store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key)) objects.push_back(all.Find(key));
-        for (ReplicatedObject* o : objects) {
-            store.Remove(o->GetHandle());
-            o->ReleaseMainReference();
-        }
-    }
+    static void Clear(ObjectStore& store) { store.RemoveAndReleaseAll(); }
 
     Rig rig;
     CounterClass counter;

@@ -29,7 +29,7 @@ using Replication::Station;
 std::u16string Str(const WChar* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 
 int createdCallbacks = 0;
-void CountCreation() { ++createdCallbacks; }
+void CountCreation(ReplicaProtocol&) { ++createdCallbacks; }
 
 struct SessionOnTwoStations : ::testing::Test {
     TwoStationRig rig;

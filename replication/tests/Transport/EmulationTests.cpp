@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 using namespace Replication;
@@ -155,6 +157,30 @@ TEST(ReplicationEmulation, LossProbabilityIsAProbability) {
     EXPECT_FLOAT_EQ(in.GetLossProbability(), 0.0f);
     EXPECT_TRUE(in.SetLossProbability(1.0f));
     EXPECT_TRUE(in.SetLossProbability(0.0f));
+}
+
+TEST(ReplicationEmulation, ReorderingHoldsAnItemBehindTheNextFewOrUntilItsTimeIsUp) {
+    ManualClock clock(0);
+    InputEmulationDevice in;
+    EXPECT_FALSE(in.SetReorderProbability(2.0f));
+    EXPECT_FLOAT_EQ(in.GetReorderProbability(), 0.0f);
+    in.Initialize();
+    ASSERT_TRUE(in.SetReorderProbability(1.0f));
+    // Every item that finds none held is held: 1 waits behind one to three
+    // of 2, 3, 4, and the first to pass it is then held in turn.
+    for (uint16 port = 1; port <= 4; ++port) Push(in, 40, port, clock);
+    ASSERT_TRUE(in.SetReorderProbability(0.0f));
+    std::vector<uint16> out = PopAll(in, clock);
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.front(), 1u) << "the first item was passed";
+    EXPECT_GE(in.GetReorderedCount(), 1u);
+    // What is still held goes on once its time is up, with the next arrival.
+    clock.Advance(InputEmulationDevice::ReorderHoldMs);
+    Push(in, 40, 9, clock);
+    for (uint16 port : PopAll(in, clock)) out.push_back(port);
+    std::vector<uint16> sorted = out;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint16>{1, 2, 3, 4, 9})) << "nothing is lost or doubled";
 }
 
 TEST(ReplicationEmulation, DestroyingADeviceReleasesWhatItHolds) {
