@@ -48,7 +48,9 @@ TEST_F(GameClassesFixture, MembersTraceAsTextAndOnlySingleValuesDo) {
     for (const Case& c : cases) {
         std::string out;
         EXPECT_EQ(TraceMember(*c.object, c.dataSet, c.member, out), c.traced) << c.member;
-        if (c.traced) EXPECT_EQ(out, c.text) << c.member;
+        if (c.traced) {
+            EXPECT_EQ(out, c.text) << c.member;
+        }
     }
 }
 
