@@ -1,6 +1,7 @@
 // A player's key bindings: for each of the 255 input key codes, the text
 // bound to it (empty when unbound). The station publishes its own; an
-// update of another player's tells the bridge the bindings changed.
+// update of another player's, once read, tells the bridge the bindings
+// changed (once per update; a replica's first content tells nothing).
 #pragma once
 
 #include "replication/Core/String.h"
@@ -18,7 +19,6 @@ public:
     explicit BindingArray(Replication::ROHandle handle);
     static uint32 GetClassID();
     bool DuplicateOnEveryStation() const override { return true; }
-    void OperationCompleted(Replication::Operation& operation) override;
 
     Replication::String m_arrBindings[BindingCount];
 };

@@ -52,8 +52,10 @@ public:
     static Replication::uint16 KickID();
 
     bool DuplicateOnEveryStation() const override { return true; }
-    // Arrival and departure in this station's store reach the bridge.
-    void OperationCompleted(Replication::Operation& operation) override;
+    // Another player's record arriving at this station and its master
+    // deleting it reach the bridge (the station's own never does).
+    Replication::int32 OnDuplicaCreated() override;
+    Replication::int32 OnDuplicaDeleted() override;
 
     PlayerReplicatedData m_repData;
 };

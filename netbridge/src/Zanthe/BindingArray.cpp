@@ -5,7 +5,6 @@
 #include "netbridge/Zanthe/GameNetListener.h"
 #include "replication/Core/Message.h"
 #include "replication/Replica/DataSet.h"
-#include "replication/Replica/Operation.h"
 
 #include <memory>
 
@@ -20,7 +19,7 @@ public:
     void WriteMembers(const ReplicatedObject& object, uint8, uint64, Message& message, bool) const override {
         for (const String& text : static_cast<const BindingArray&>(object).m_arrBindings) message.AddString(text);
     }
-    bool ReadMembers(ReplicatedObject& object, uint8, Message& message, bool) const override {
+    bool ReadMembers(ReplicatedObject& object, uint8, Message& message, bool fullContent) const override {
         auto read = std::make_unique<String[]>(BindingArray::BindingCount);
         for (uint32 i = 0; i < BindingArray::BindingCount; ++i) {
             read[i] = static_cast<const char*>(nullptr);
@@ -28,6 +27,8 @@ public:
         }
         auto& bindings = static_cast<BindingArray&>(object).m_arrBindings;
         for (uint32 i = 0; i < BindingArray::BindingCount; ++i) bindings[i] = std::move(read[i]);
+        GameNetListener* listener = GetGameNetListener();
+        if (listener && !fullContent) listener->OnBindingArrayUpdated(static_cast<BindingArray&>(object));
         return true;
     }
 };
@@ -39,11 +40,6 @@ BindingArray::BindingArray(ROHandle handle) : ReplicatedObject(handle) {
 }
 
 uint32 BindingArray::GetClassID() { return GameClasses::ClassID(BindingArrayOffset); }
-
-void BindingArray::OperationCompleted(Operation& operation) {
-    GameNetListener* listener = GetGameNetListener();
-    if (listener && operation.GetType() == OperationType::UpdateDataSet) listener->OnBindingArrayUpdated(*this);
-}
 
 BindingArrayClass::BindingArrayClass(const ROClass* base) : ROClass(u"BindingArray", base) {
     RegisterDataSet(BindingArray::RepDataID)->SetUpdateProtocol(new BindingDataProtocol);

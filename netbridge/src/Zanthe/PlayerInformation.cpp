@@ -6,7 +6,6 @@
 #include "replication/Core/Message.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/DataSet.h"
-#include "replication/Replica/Operation.h"
 #include "replication/Replica/ROCallContext.h"
 
 namespace GameNet {
@@ -69,11 +68,14 @@ uint16 PlayerInformation::KickID() {
     return static_cast<const PlayerInformationClass&>(GameClasses::Descriptor(PlayerInformationOffset)).GetKickID();
 }
 
-void PlayerInformation::OperationCompleted(Operation& operation) {
-    GameNetListener* listener = GetGameNetListener();
-    if (!listener) return;
-    if (operation.GetType() == OperationType::AddToStore) listener->OnPlayerInformationAdded(*this);
-    else if (operation.GetType() == OperationType::RemoveFromStore) listener->OnPlayerInformationRemoved(*this);
+int32 PlayerInformation::OnDuplicaCreated() {
+    if (GameNetListener* listener = GetGameNetListener()) listener->OnPlayerInformationAdded(*this);
+    return 0;
+}
+
+int32 PlayerInformation::OnDuplicaDeleted() {
+    if (GameNetListener* listener = GetGameNetListener()) listener->OnPlayerInformationRemoved(*this);
+    return 0;
 }
 
 PlayerInformationClass::PlayerInformationClass(const ROClass* base) : ROClass(u"PlayerInformation", base) {

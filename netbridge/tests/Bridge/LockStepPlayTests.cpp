@@ -4,7 +4,7 @@
 // loses a tenth of what it carries; the game events reach both in the same
 // step and order; and a state that differs on one station ends the session
 // on both, with the traces naming the actor and property that differ.
-#include "Replica/TwoStationRig.h"
+#include "Bridge/BridgeTestSupport.h"
 #include "netbridge/Bridge/LockStepHost.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
@@ -131,15 +131,7 @@ protected:
         LockStepClasses::Register();
         ASSERT_TRUE(GameClasses::Register());
         SetPlayerInputFactory(&NetPlayerInput::Make);
-        for (ObjectStore* store : {&rig.storeA, &rig.storeB}) {
-            Replication::Station* self = Replication::Station::Create(*store, store->GetLocalStation().GetObjectID());
-            ASSERT_NE(self, nullptr);
-            self->SetMasterStation(store->GetLocalStation(), ReplicatedObject::FirstMasterVersion);
-            self->SetStateQuietly(StationState::Participating);
-            ASSERT_TRUE(self->Publish(*store));
-        }
-        Replication::Station::Find(rig.storeA, rig.stationB)->SetStateQuietly(StationState::Participating);
-        Replication::Station::Find(rig.storeB, rig.stationA)->SetStateQuietly(StationState::Participating);
+        BridgeTest::AddParticipatingStations(rig);
         sims[0] = static_cast<SyncSim*>(LockStepClasses::SyncSimHandle().CreateAndPublish(rig.storeA));
         ASSERT_NE(sims[0], nullptr);
         rig.a.DuplicateOnEveryStation(*sims[0]);
