@@ -1,8 +1,10 @@
 // The players' objects between two stations of this process: a player's
 // information reaching the other station tells its bridge the player came,
 // its removal that the player left; an update of a player's bindings tells
-// the other station's bridge once per update, and chat travels whole.
+// the other station's bridge once per update, and chat travels whole; and
+// each station reads its partner's record, chat and bindings.
 #include "Bridge/BridgeTestSupport.h"
+#include "netbridge/Bridge/SessionPlayers.h"
 #include "netbridge/Zanthe/BindingArray.h"
 #include "netbridge/Zanthe/ChatMessageQueue.h"
 #include "netbridge/Zanthe/GameClasses.h"
@@ -63,6 +65,9 @@ protected:
         }
         return object;
     }
+    static ReplicatedObject* FindOn(ObjectStore& store, ROHandle handle) {
+        return store.Contains(handle) ? store.Find(handle) : nullptr;
+    }
     template <typename T>
     T* OnB(ROHandle handle) {
         return rig.storeB.Contains(handle) ? static_cast<T*>(rig.storeB.Find(handle)) : nullptr;
@@ -110,6 +115,55 @@ TEST_F(PlayerObjectsOnTwoStations, EachBindingsUpdateIsHeardOnceAndChatArrivesWh
     auto* copy = OnB<ChatMessageQueue>(chat->GetHandle());
     ASSERT_TRUE(rig.RunUntil([&] { return copy->m_vQueuedChatMessage.size() == 2; }, 1000));
     EXPECT_EQ(std::u16string(copy->m_vQueuedChatMessage.front().Text()), u"hello");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerObjectsOnTwoStations, EachStationReadsItsPartnersRecordChatAndBindings) {
+    SessionPlayers host(rig.a), client(rig.b);
+    ASSERT_TRUE(host.CreateLocalObjects());
+    ASSERT_TRUE(client.CreateLocalObjects());
+    host.GetLocalPlayer()->m_repData.m_szName = "Host";
+    host.GetLocalPlayer()->m_repData.m_bReady = true;
+    client.GetLocalPlayer()->m_repData.m_szName = "Client";
+    // Before publishing nobody sees a partner.
+    FNetPlayerInfo info;
+    EXPECT_FALSE(client.GetRemotePlayerInfo(info));
+    EXPECT_EQ(client.CountPlayers(), 0u);
+    host.PublishLocalObjects();
+    client.PublishLocalObjects();
+    ASSERT_TRUE(rig.RunUntil([&] { return host.CountPlayers() == 2 && client.CountPlayers() == 2; }, 2000));
+    rig.Run(50);
+    ASSERT_TRUE(client.GetRemotePlayerInfo(info));
+    EXPECT_EQ(std::u16string(info.Name), u"Host");
+    EXPECT_TRUE(client.IsPlayerReady(true));
+    EXPECT_FALSE(client.IsPlayerReady(false));
+    std::vector<FNetPlayerInfo> list;
+    host.GetPlayerList(list);
+    EXPECT_EQ(list.size(), 2u);
+
+    // Two messages from the client: one pop on the host gives the second, and both are gone.
+    EXPECT_FALSE(client.SendChatMessage(u"", 2));
+    EXPECT_TRUE(client.SendChatMessage(u"hello", 2));
+    EXPECT_TRUE(client.SendChatMessage(u"there", 2));
+    ASSERT_TRUE(rig.RunUntil([&] { return host.HasRemoteChatMessage(); }, 1000));
+    rig.Run(50);
+    EXPECT_EQ(host.PopQueuedChatMessage(), u"there");
+    EXPECT_FALSE(host.HasRemoteChatMessage());
+    // Alone in a session, a message is dropped.
+    EXPECT_FALSE(host.SendChatMessage(u"anyone?", 1));
+    EXPECT_TRUE(host.GetLocalChat()->m_vQueuedChatMessage.empty());
+
+    client.SetLocalBinding(65, u"Fire");
+    client.SetLocalBinding(300, u"ignored");
+    EXPECT_TRUE(client.Publish(*client.GetLocalBindings()));
+    std::u16string texts[SessionPlayers::BindingCount];
+    ASSERT_TRUE(rig.RunUntil([&] { return host.GetRemoteBindings(texts) && texts[65] == u"Fire"; }, 1000));
+    EXPECT_EQ(texts[64], u"");
+    // A replica is not this station's to publish.
+    EXPECT_FALSE(host.Publish(*FindOn(rig.storeA, client.GetLocalBindings()->GetHandle())));
 }
 
 }  // namespace
