@@ -1,0 +1,44 @@
+// The kinds of game event that travel through the lock-step steps, the
+// payload size of each, and the noise rule of kind 1: the loudness of a
+// noise picks its band code and its volume.
+#pragma once
+
+#include "netbridge/Zanthe/GameRecords.h"
+
+namespace GameNet {
+
+enum SyncEventKind : uint8 {
+    SyncNone = 0,
+    SyncNoise = 1,
+    SyncConsoleCommand = 2,
+    SyncPause = 3,
+    SyncGameData = 4,
+    SyncGameValue = 5,
+    SyncGameShort = 6,
+    SyncPlayerPair = 7,
+    SyncGameValue8 = 8,
+    SyncPlayerValue = 9,
+    SyncCleanUpActors = 10,
+    SyncGameShort11 = 11,
+    SyncPauseBlock = 12,
+    SyncPlayerValue13 = 13,
+    SyncKindCount = 14,
+};
+
+// Payload bytes of each kind; 0 past the last kind.
+uint32 SyncEventPayloadSize(uint32 kind);
+
+// The event of the kind: its payload-size bytes copied from the caller's
+// payload (none when null), the rest zero.
+EventInfo MakeSyncEvent(uint8 kind, const void* payload);
+
+struct NoiseLevel {
+    uint8 band;
+    float volume;
+};
+// With the bridge's loudness bands 50 and 70: band 59 up to 50, 91 up to
+// 70, else 108; volume loudness x 3.333 below 60, else
+// ((loudness - 60)^2 x 0.0088888888888 + 2) x 100.
+NoiseLevel NoiseFromLoudness(float loudness);
+
+}  // namespace GameNet
