@@ -24,7 +24,7 @@ namespace npcsearchtest
 	// Where the player waits out of the NPC's sight: room A's far corner, off the corridor's line.
 	const FVector Hidden(-400.f, -450.f, RoomAFloor + 84.f);
 	constexpr INT PatrolFrames = 600;
-	constexpr INT WalkFrames = 300;
+	constexpr INT WalkToCornerFrames = 300;
 	constexpr INT SearchFrames = 4000;
 	constexpr FLOAT PlayerSpeed = 150.f;
 
@@ -51,9 +51,9 @@ namespace npcsearchtest
 			Log << Frame << ' ' << What << ' ' << Soldier->GetBehaviourStateName().GetAnsiText() << ' ' << INT(Soldier->SoldierBehaviour) << ' '
 				<< INT(Soldier->AlertLevel) << ' ' << std::lround(At.X) << ',' << std::lround(At.Y) << '\n';
 		};
-		for (INT Frame = 0; Frame < PatrolFrames + WalkFrames + SearchFrames; ++Frame)
+		for (INT Frame = 0; Frame < PatrolFrames + WalkToCornerFrames + SearchFrames; ++Frame)
 		{
-			if (Frame >= PatrolFrames && Road.AlertedAt < 0 && Frame < PatrolFrames + WalkFrames)
+			if (Frame >= PatrolFrames && Road.AlertedAt < 0 && Frame < PatrolFrames + WalkToCornerFrames)
 			{
 				// Down the ledge side of room B, in the light, across the NPC's patrol.
 				const FLOAT Walked = PlayerSpeed * firstmapplay::Dt * static_cast<FLOAT>(Frame - PatrolFrames);
