@@ -265,6 +265,119 @@ TEST_F(OneStation, StationJobsQueueOneBehindTheOther) {
     EXPECT_EQ(manager.GetStationJob(third), nullptr);
 }
 
+// The disconnection job of the peer, held by the test, and a pump that
+// lets its waits pass.
+struct Disconnecting : OneStation {
+    JobDisconnectStation* Start() {
+        auto* job = static_cast<JobDisconnectStation*>(protocol.GetStationManager().DisconnectStation(peer));
+        job->AddRef();
+        return job;
+    }
+    void Pump(int rounds = 4) {
+        for (int i = 0; i < rounds; ++i) {
+            clock.Advance(JobDisconnectStation::RetryMs);
+            Run();
+        }
+    }
+    static std::vector<std::string> Trace(const JobDisconnectStation& job) {
+        std::vector<std::string> out;
+        for (const WChar* step : job.GetStepTrace()) {
+            std::string name = Narrow(step);
+            name = name.substr(name.find("::") + 2);
+            if (out.empty() || out.back() != name) out.push_back(name);
+        }
+        return out;
+    }
+};
+
+TEST_F(Disconnecting, AStationWithoutAConnectionLeavesInOrderWithoutSuspending) {
+    endPoint->MarkFaulty();
+    JobDisconnectStation* job = Start();
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job), (std::vector<std::string>{"Init", "DeleteMainReference", "ReleaseSystemReferences", "WaitForLastReference",
+                                                    "QueueEOS", "WaitForEOS", "InitiateDisconnection", "CompleteDisconnection"}));
+    EXPECT_FALSE(store.Contains(peer));
+    job->Release();
+    EXPECT_EQ(protocol.GetStationManager().GetStationJob(peer), nullptr);
+}
+
+TEST_F(Disconnecting, AnotherHoldersReferenceKeepsTheJobWaitingUntilItGoes) {
+    endPoint->MarkFaulty();
+    ASSERT_TRUE(peerStation->AddReference());
+    JobDisconnectStation* job = Start();
+    Pump(6);
+    EXPECT_NE(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "WaitForLastReference");
+    EXPECT_FALSE(store.Contains(peer));
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        peerStation->ReleaseReference();
+    }
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "CompleteDisconnection");
+    job->Release();
+}
+
+TEST_F(Disconnecting, ACancelledJobLetsTheStationsNextJobStartAtOnce) {
+    endPoint->MarkFaulty();
+    ASSERT_TRUE(peerStation->AddReference());
+    StationManager& manager = protocol.GetStationManager();
+    JobDisconnectStation* job = Start();
+    Pump(2);
+    ASSERT_EQ(Trace(*job).back(), "WaitForLastReference");
+    EXPECT_EQ(manager.ConnectStation(peer), StationManager::Connecting);
+    auto* next = static_cast<JobConnectStation*>(manager.GetStationJob(peer));
+    ASSERT_NE(next, static_cast<StationJob*>(job));
+    next->AddRef();
+    EXPECT_TRUE(next->GetStepTrace().empty());
+    Pump(2);
+    // Told the manager it was over before its end: the connection job ran
+    // while the test still holds the cancelled one.
+    const std::vector<std::string> trace = Trace(*job);
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2], "WaitForCancellationComplete");
+    EXPECT_EQ(trace.back(), "CompleteCancellation");
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_FALSE(next->GetStepTrace().empty());
+    next->Release();
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        peerStation->ReleaseReference();
+    }
+    job->Release();
+}
+
+TEST_F(Disconnecting, OnlyThisStationsOwnMarkerEndsTheWaitAndATerminatingLayerEndsItToo) {
+    endPoint->MarkFaulty();
+    JobDisconnectStation* job = Start();
+    // A marker that came over the network is dropped.
+    Message* forged = ReplicaProtocol::CreateMessage(EOS);
+    forged->AddUInt32(peer.GetValue());
+    const uint32 dropped = protocol.GetDroppedCount();
+    forged->SetSourceStation(peer.GetValue());
+    forged->SetCursor(Message::HeaderSize);
+    EXPECT_TRUE(protocol.ProcessMessage(*forged));
+    EXPECT_EQ(protocol.GetDroppedCount(), dropped + 1);
+    // A marker cut short is dropped too.
+    Message* truncated = ReplicaProtocol::CreateMessage(EOS);
+    truncated->SetSourceStation(local.GetValue());
+    truncated->SetCursor(Message::HeaderSize);
+    EXPECT_TRUE(protocol.ProcessMessage(*truncated));
+    EXPECT_EQ(protocol.GetDroppedCount(), dropped + 2);
+    ReplicaProtocol::ReleaseMessage(forged);
+    ReplicaProtocol::ReleaseMessage(truncated);
+
+    // With the layer terminating every message is dropped, the marker too,
+    // and the wait still ends.
+    store.SetROsTerminated();
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "CompleteDisconnection");
+    job->Release();
+}
+
 TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {
     StationManager& manager = protocol.GetStationManager();
     manager.AddDepartedStation(third);
