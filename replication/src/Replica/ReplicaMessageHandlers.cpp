@@ -20,6 +20,7 @@
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionClock.h"
 #include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
 #include "replication/Core/Log.h"
 
 namespace Replication {

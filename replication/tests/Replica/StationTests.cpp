@@ -9,6 +9,7 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/JobListenOnWellKnown.h"
 #include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/MasterChange.h"
@@ -376,6 +377,76 @@ TEST_F(Disconnecting, OnlyThisStationsOwnMarkerEndsTheWaitAndATerminatingLayerEn
     EXPECT_EQ(job->GetState(), Job::Complete);
     EXPECT_EQ(Trace(*job).back(), "CompleteDisconnection");
     job->Release();
+}
+
+// The store cleared when this station leaves, a pass of the job at a time.
+struct Clearing : OneStation {
+    JobClearTheStore* Start(uint32 timeoutMs = JobClearTheStore::DefaultTimeoutMs) {
+        auto* job = new JobClearTheStore(&protocol);
+        job->SetTimeout(timeoutMs);
+        job->AddRef();
+        core.Scheduler()->QueueJob(job);
+        return job;
+    }
+    // Passes of the job until it completes, each a retry later.
+    void PumpUntilComplete(JobClearTheStore& job, uint32 stepMs = JobClearTheStore::RetryMs, int passes = 64) {
+        for (int i = 0; i < passes && job.GetState() != Job::Complete; ++i) {
+            clock.Advance(stepMs);
+            Run();
+        }
+    }
+};
+
+TEST_F(Clearing, WithoutASessionEveryGroupGoesAndTheApplicationsMastersAreDeletedEverywhere) {
+    CounterObject* master = Counter(600, local, 1);
+    master->AddToDuplicationSet(peer);
+    Counter(601, peer, 1);
+    const int deletesBefore = SentOfKind(DELETE);
+    JobClearTheStore* job = Start();
+    PumpUntilComplete(*job);
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_FALSE(job->HasGivenUp());
+    EXPECT_EQ(job->GetStep(), JobClearTheStore::LastStep + 1);
+    // The master's replica holders learn it is gone; the replica just goes.
+    EXPECT_EQ(SentOfKind(DELETE), deletesBefore + 1);
+    EXPECT_EQ(store.GetAll().GetCount(), 0u);
+    EXPECT_TRUE(store.IsRestricted());
+    job->Release();
+}
+
+TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp) {
+    struct Case { uint32 timeoutMs; uint64 stuckMs; bool givesUp; const char* logged; } cases[] = {
+        {JobClearTheStore::DefaultTimeoutMs, 34000, false, nullptr},
+        {JobClearTheStore::DefaultTimeoutMs, 36000, true, "JobClearTheStore timed out in step 4"},
+        {0, 100000, false, nullptr},
+        {0, 121000, true, "A UserDO is remaining in the store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stuckMs);
+        LogCapture log;
+        CounterObject* object = Counter(700, local, 1);
+        object->AddToDuplicationSet(peer);
+        ASSERT_TRUE(protocol.EmigrateTo(*object, peer));
+        ASSERT_TRUE(protocol.GetCallRegister().IsCallOutstanding(object->GetHandle(), ROHandle()));
+        JobClearTheStore* job = Start(c.timeoutMs);
+        // The step begins at the first pass.
+        PumpUntilComplete(*job, 1000, static_cast<int>(c.stuckMs / 1000) + 1);
+        EXPECT_EQ(job->GetStep(), 4u);
+        EXPECT_TRUE(store.Contains(object->GetHandle()));
+        EXPECT_EQ(job->HasGivenUp(), c.givesUp);
+        EXPECT_EQ(job->GetState() == Job::Complete, c.givesUp);
+        if (c.logged) {
+            EXPECT_TRUE(Logged(log, c.logged));
+        }
+        job->Release();
+        core.Scheduler()->ClearQueues();
+        protocol.GetCallRegister().UnregisterAll();
+        {
+            ScopedLock guard(CallContext::GetStoreLock());
+            store.Remove(object->GetHandle());
+            object->ReleaseMainReference();
+        }
+    }
 }
 
 TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {
