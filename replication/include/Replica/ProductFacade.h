@@ -10,7 +10,8 @@ namespace Replication {
 
 class CallContext;
 class Core;
-class LANSessionDiscovery;
+class LANDiscoveryMethod;
+class SessionDiscoveryTable;
 class ProductHooks;
 class TransportProtocol;
 
@@ -39,6 +40,9 @@ public:
     void TraceState(uint32 level);
     static ProductFacade* GetInstance();
     static TransportProtocol* GetTransportProtocol();
+    // The table sessions are found through, with the LAN method in it;
+    // null before the start-up and after the teardown began.
+    SessionDiscoveryTable* GetDiscoveryTable() const { return m_discoveryTable; }
 
 private:
     InstanceSlotEntry m_slot;
@@ -49,7 +53,9 @@ private:
     bool m_teardownStarted;
     // Counted among the live facades (also when the start-up failed later).
     bool m_counted;
-    LANSessionDiscovery* m_discovery;
+    void DeleteDiscovery();
+    SessionDiscoveryTable* m_discoveryTable;
+    LANDiscoveryMethod* m_discovery;
 };
 
 // The top-level facade, with the product's own hooks.

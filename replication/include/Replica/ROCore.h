@@ -7,6 +7,7 @@
 
 #include "replication/Core/InstanceTable.h"
 #include "replication/Core/Job.h"
+#include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Transport/ProtocolRequestBroker.h"
 
@@ -46,6 +47,9 @@ public:
     bool IsTerminating() const { return m_terminating; }
     void SetDropQueuedJobs(bool on) { m_dropQueuedJobs = on; }
     bool DropsQueuedJobs() const { return m_dropQueuedJobs; }
+    // Something went wrong that leaves the core's state in doubt.
+    void SignalError();
+    bool IsCorrupted() const { return m_corrupted; }
 
 private:
     InstanceSlotEntry m_slot;
@@ -56,15 +60,7 @@ private:
     bool m_listening;
     bool m_terminating;
     bool m_dropQueuedJobs;
-};
-
-// Empties the object store at teardown. The ordered release of the
-// store's groups is not built yet: the job completes at its first run and
-// the objects still held go with the RO core.
-class JobClearTheStore : public Job {
-public:
-    JobClearTheStore() : Job(u"JobClearTheStore") {}
-    void Execute() override { SetState(Complete); }
+    bool m_corrupted = false;
 };
 
 }  // namespace Replication

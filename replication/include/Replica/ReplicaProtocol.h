@@ -141,6 +141,9 @@ public:
     void ReleaseSystemReferences(ROHandle station);
     // A replica's station object leaves the store here.
     void RemoveStationObject(Station& station);
+    // An end-of-stream marker for the station, processed here behind every
+    // message already received: what a disconnection waits for.
+    void QueueLocalEOS(ROHandle station);
     // Master side: every station that may take the object gets a replica.
     uint32 DuplicateOnEveryStation(ReplicatedObject& object);
     // Whether the object belongs on every station of the session.
@@ -218,6 +221,7 @@ private:
     bool HandleFetch(Message& message);
     bool HandleAction(Message& message);
     bool HandleBundle(Message& message);
+    bool HandleEOS(Message& message);
     // Reads the object, its master, version and content; the object's
     // handle and version go to the out values when given.
     bool CreateDuplica(Message& message, ROHandle sender, ROHandle* created, uint8* createdVersion);

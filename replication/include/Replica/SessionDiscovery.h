@@ -78,8 +78,11 @@ public:
     // call is already in progress or there is no scheduler. The list must
     // outlive the call.
     bool FindSessions(CallContext& call, Results& results, Filter filter, uint32 searchMs);
-    // The end of a search (the job's or a cancellation's).
+    // The end of a search's time: the call completes.
     void EndSearch(CallContext* call);
+    // The search of the call is forgotten (its list is no longer written);
+    // false when it is not the pending one.
+    bool DropSearch(CallContext* call);
     // A datagram outside any connection: the LAN method, and the current
     // method when it is another one.
     bool Datagram(uint32 context, const Buffer& payload, const StationURL& sender);

@@ -37,6 +37,7 @@ public:
 protected:
     // Tells the manager now that the job is over (once).
     void ReleaseFromManager();
+    bool IsReleasedFromManager() const { return m_released; }
 
 private:
     StationManager& m_manager;
@@ -106,16 +107,45 @@ private:
     std::vector<const WChar*> m_trace;
 };
 
-// Takes the station's end point away, forgets the station in every
-// duplication set and removes its object from the store.
+// Takes a station out of this station's world without losing what it
+// sent: its object leaves the store, the layer's components let go of it,
+// and once only the job holds it an end-of-stream marker goes through the
+// local message queue behind everything already received from it; only
+// then is its end point closed.
+class Station;
+
 class JobDisconnectStation : public StationJob {
 public:
+    static constexpr uint32 RetryMs = 100;
+    static constexpr uint32 DisconnectTimeoutMs = 5000;
+
     JobDisconnectStation(StationManager& manager, ROHandle station);
+    ~JobDisconnectStation() override;
     bool IsConnectionJob() const override { return false; }
     uint32 GetConnectionState() const override { return 0; }
+    void BeforeStep() override;
+
+    // The marker queued for the station was processed.
+    void EndOfStreamReceived();
+    // The step trace, for tests.
+    const std::vector<const WChar*>& GetStepTrace() const { return m_trace; }
 
 private:
-    void Disconnect();
+    void Init();
+    void DeleteMainReference();
+    void ReleaseSystemReferences();
+    void WaitForLastReference();
+    void QueueEOS();
+    void WaitForEOS();
+    void InitiateDisconnection();
+    void CompleteDisconnection();
+    void WaitForCancellationComplete();
+    void CompleteCancellation();
+    static void OnDisconnected(RUDPEndPoint* endPoint, const Result& result, void* context);
+
+    Station* m_object;
+    RUDPEndPoint* m_endPoint;
+    std::vector<const WChar*> m_trace;
 };
 
 }  // namespace Replication

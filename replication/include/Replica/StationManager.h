@@ -46,6 +46,8 @@ public:
     StationJob* DisconnectStation(ROHandle station);
     void QueueStationJob(StationJob* job);
     void StationJobEnded(StationJob* job);
+    // The end-of-stream marker of the station's disconnection was processed.
+    void EndOfStreamReceived(ROHandle station);
     // 2 while connected or connecting, 0 otherwise.
     uint32 GetConnectionState(ROHandle station) const;
     // The queued job if any, else the current one.

@@ -14,7 +14,8 @@
 #include "replication/Replica/ROCore.h"
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Replica/JobTerminateFacade.h"
-#include "replication/Replica/LANSessionDiscovery.h"
+#include "replication/Replica/LANDiscoveryMethod.h"
+#include "replication/Replica/SessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
 #include "replication/Core/ProductHooks.h"
 #include "replication/Replica/StationConnectionManager.h"
@@ -73,7 +74,7 @@ ProductFacade* ProductFacade::GetInstance() {
 ProductFacade::ProductFacade(ProductHooks* hooks)
     : m_slot(InstanceSlot::Facade, InstanceTable::GetCurrentContext()),
       m_member(InstanceSlot::ProductMember, InstanceTable::GetCurrentContext()), m_core(nullptr), m_hooks(nullptr),
-      m_valid(false), m_teardownStarted(false), m_counted(false), m_discovery(nullptr) {
+      m_valid(false), m_teardownStarted(false), m_counted(false), m_discoveryTable(nullptr), m_discovery(nullptr) {
     bool registered;
     {
         ScopedLock guard(InstanceTable::GetInstanceLock());
@@ -129,8 +130,18 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
     if (useThreads && m_core && m_core->GetScheduler()) m_core->GetScheduler()->GetWorkerThreads()->Start(1);
     if (SystemComponents* components = m_core ? m_core->GetSystemComponents() : nullptr)
         if (SystemComponentGroup* group = components->GetGroupSlot(ROCore::ROCoreGroupSlot)) group->Initialize();
-    m_discovery = new LANSessionDiscovery;
-    if (m_discovery && rocore) rocore->GetBroker().AddProtocol(m_discovery, LANSessionDiscovery::ProtocolID);
+    Transport* transport = g_protocol ? g_protocol->GetDefaultTransport() : nullptr;
+    m_discoveryTable = new SessionDiscoveryTable;
+    m_discovery = new LANDiscoveryMethod(transport ? transport->GetUnderlying() : nullptr);
+    m_discoveryTable->RegisterMethod(m_discovery, true);
+}
+
+void ProductFacade::DeleteDiscovery() {
+    if (m_discoveryTable && m_discovery) m_discoveryTable->UnregisterMethod(m_discovery);
+    delete m_discovery;
+    m_discovery = nullptr;
+    delete m_discoveryTable;
+    m_discoveryTable = nullptr;
 }
 
 bool ProductFacade::Teardown(CallContext* context) {
@@ -147,11 +158,7 @@ bool ProductFacade::Teardown(CallContext* context) {
     }
     ROCore* rocore = ROCore::GetCurrent();
     if (rocore && rocore->GetStationConnectionManager()) rocore->GetStationConnectionManager()->SetEnabled(false);
-    if (m_discovery) {
-        if (rocore) rocore->GetBroker().UnregisterProtocol(m_discovery);
-        delete m_discovery;
-        m_discovery = nullptr;
-    }
+    DeleteDiscovery();
     if (BundlingPolicy* policy = BundlingPolicy::GetCurrent()) policy->Stop();
     else Log::PrintEvent(4, u"Destroying Facade: BundlingPolicy object doesn't exist");
     Scheduler* scheduler = m_core ? m_core->GetScheduler() : nullptr;
@@ -176,6 +183,8 @@ ProductFacade::~ProductFacade() {
     // The transport is shut down after the facade lock is left: its streams
     // are unregistered under the dispatch lock, which the teardown job holds
     // when it takes the facade lock.
+    // The LAN method lets go of its port before the transport goes.
+    DeleteDiscovery();
     TransportProtocol* retired = nullptr;
     if (m_counted) {
         ScopedLock guard(FacadeLock());
@@ -196,8 +205,6 @@ ProductFacade::~ProductFacade() {
         }
         delete retired;
     }
-    delete m_discovery;
-    m_discovery = nullptr;
     delete m_hooks;
     m_hooks = nullptr;
     if (m_core) Core::ReleaseCore();

@@ -1,6 +1,7 @@
 #include "replication/Replica/ROCore.h"
 
 #include "replication/Core/Core.h"
+#include "replication/Core/Log.h"
 #include "replication/Core/SystemComponents.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Station.h"
@@ -44,6 +45,11 @@ void ROCore::StopCallExpiry() { m_protocol->GetCallRegister().StopExpiryCheck();
 void ROCore::SetTerminating() {
     m_terminating = true;
     m_store.SetROsTerminated();
+}
+
+void ROCore::SignalError() {
+    Log::PrintEvent(3, u"An error has been detected in the ROCore.");
+    m_corrupted = true;
 }
 
 ROCore* ROCore::GetCurrent() { return static_cast<ROCore*>(InstanceTable::GetObject(InstanceSlot::ROCore)); }

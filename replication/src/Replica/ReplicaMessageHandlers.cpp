@@ -20,6 +20,7 @@
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionClock.h"
 #include "replication/Replica/Station.h"
+#include "replication/Replica/StationManager.h"
 #include "replication/Core/Log.h"
 
 namespace Replication {
@@ -58,14 +59,27 @@ bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
     case FETCH: return HandleFetch(message);
     case ACTION: return HandleAction(message);
     case BUNDLE: return HandleBundle(message);
+    case EOS: return HandleEOS(message);
     case IGNORE:
         return true;
     default:
         // Unassigned kinds, and those whose handlers (joins, routes,
-        // participant lists, end of stream) this station lacks.
+        // participant lists) this station lacks.
         ++m_dropped;
         return true;
     }
+}
+
+bool ReplicaProtocol::HandleEOS(Message& message) {
+    uint32 handle = 0;
+    // Only this station's own marker ends a wait: one that came over the
+    // network would let a disconnection pass messages still queued.
+    if (message.GetSourceStation() != GetLocalStation().GetValue() || !message.ExtractUInt32(handle)) {
+        ++m_dropped;
+        return true;
+    }
+    m_stations->EndOfStreamReceived(ROHandle(handle));
+    return true;
 }
 
 bool ReplicaProtocol::HandleUpdate(Message& message) {

@@ -184,6 +184,12 @@ void ReplicaProtocol::RemoveStationObject(Station& station) {
     station.ReleaseMainReference();
 }
 
+void ReplicaProtocol::QueueLocalEOS(ROHandle station) {
+    Message* message = CreateMessage(EOS);
+    message->AddUInt32(station.GetValue());
+    QueueMessage(message, GetLocalStation(), nullptr, false);
+}
+
 uint32 ReplicaProtocol::DuplicateOnEveryStation(ReplicatedObject& object) {
     uint32 added = 0;
     if (!object.IsADuplicationMaster(GetLocalStation())) return 0;

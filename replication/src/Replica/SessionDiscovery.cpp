@@ -38,6 +38,18 @@ private:
     CallContext& m_call;
 };
 
+// A cancelled search lets go of the caller's list at once: its owner may
+// free it as soon as the call is over, while answers still arrive.
+class FindSessionCancellation : public CallObject {
+public:
+    FindSessionCancellation(SessionDiscoveryTable& table, CallContext& call) : m_table(table), m_call(call) {}
+    void Cancel() override { m_table.DropSearch(&m_call); }
+
+private:
+    SessionDiscoveryTable& m_table;
+    CallContext& m_call;
+};
+
 }  // namespace
 
 void DiscoveryMethod::AddFoundSession(const SessionDescription& description) {
@@ -49,7 +61,10 @@ SessionDiscoveryTable::~SessionDiscoveryTable() {
         method->Shutdown();
         method->SetTable(nullptr);
     }
-    if (m_call) m_call->Release();
+    if (m_call) {
+        m_call->SetCallObject(nullptr);
+        m_call->Release();
+    }
 }
 
 void SessionDiscoveryTable::RegisterMethod(DiscoveryMethod* method, bool makeCurrent) {
@@ -106,7 +121,10 @@ bool SessionDiscoveryTable::FindSessions(CallContext& call, Results& results, Fi
     {
         ScopedLock resultGuard(m_resultLock);
         // One search at a time: a new one takes the place of the last.
-        if (m_call) m_call->Release();
+        if (m_call) {
+            if (m_call != &call) m_call->SetCallObject(nullptr);
+            m_call->Release();
+        }
         m_call = &call;
         m_call->AddRef();
         m_results = &results;
@@ -117,6 +135,7 @@ bool SessionDiscoveryTable::FindSessions(CallContext& call, Results& results, Fi
         ScopedLock tableGuard(m_tableLock);
         methods = m_methods;
     }
+    call.SetCallObject(new FindSessionCancellation(*this, call));
     for (DiscoveryMethod* method : methods) method->StartSearch();
     Job* job = new JobCompleteFindSession(*this, call);
     job->WaitFor(searchMs);
@@ -124,10 +143,10 @@ bool SessionDiscoveryTable::FindSessions(CallContext& call, Results& results, Fi
     return true;
 }
 
-void SessionDiscoveryTable::EndSearch(CallContext* call) {
+bool SessionDiscoveryTable::DropSearch(CallContext* call) {
     {
         ScopedLock resultGuard(m_resultLock);
-        if (m_call != call) return;
+        if (m_call != call) return false;
         m_call = nullptr;
         m_results = nullptr;
         m_filter = nullptr;
@@ -138,7 +157,17 @@ void SessionDiscoveryTable::EndSearch(CallContext* call) {
         methods = m_methods;
     }
     for (DiscoveryMethod* method : methods) method->StopSearch();
-    if (call->GetState() == CallContext::CallInProgress) call->SetStateAndOutcome(CallContext::CallSuccess, Result(true));
+    call->Release();
+    return true;
+}
+
+void SessionDiscoveryTable::EndSearch(CallContext* call) {
+    call->AddRef();
+    if (DropSearch(call)) {
+        // Over: a later cancellation of the context has no search to reach.
+        call->SetCallObject(nullptr);
+        if (call->GetState() == CallContext::CallInProgress) call->SetStateAndOutcome(CallContext::CallSuccess, Result(true));
+    }
     call->Release();
 }
 

@@ -377,21 +377,114 @@ void JobConnectStation::ConnectionFailed() {
 }
 
 JobDisconnectStation::JobDisconnectStation(StationManager& manager, ROHandle station)
-    : StationJob(u"JobDisconnectStation", manager, station) {
-    SetStep(REPL_STEP(JobDisconnectStation, Disconnect));
+    : StationJob(u"JobDisconnectStation", manager, station), m_object(nullptr), m_endPoint(nullptr) {
+    ScopedLock guard(CallContext::GetStoreLock());
+    Station* object = Station::Find(manager.GetProtocol().GetStore(), station);
+    if (object && object->AddReference()) m_object = object;
+    SetStep(REPL_STEP(JobDisconnectStation, Init));
 }
 
-void JobDisconnectStation::Disconnect() {
-    StationManager& manager = GetManager();
-    ReplicaProtocol& protocol = manager.GetProtocol();
-    Station* station = Station::Find(protocol.GetStore(), GetStation());
-    if (station && !station->IsLocal(protocol.GetLocalStation())) {
-        if (RUDPEndPoint* endPoint = station->DetachEndPoint()) endPoint->GiveBack();
-        protocol.ReleaseSystemReferences(GetStation());
-        if (station->IsLeaving()) manager.AddDepartedStation(GetStation());
-        protocol.RemoveStationObject(*station);
+JobDisconnectStation::~JobDisconnectStation() {
+    if (m_endPoint) m_endPoint->GiveBack();
+    if (m_object) {
+        ScopedLock guard(CallContext::GetStoreLock());
+        m_object->ReleaseReference();
     }
+}
+
+void JobDisconnectStation::BeforeStep() {
+    if (!IsReleasedFromManager() && IsCancelRequested())
+        SetStep(REPL_STEP(JobDisconnectStation, WaitForCancellationComplete));
+    if (GetStepName()) m_trace.push_back(GetStepName());
+}
+
+void JobDisconnectStation::EndOfStreamReceived() {
+    if (m_object) m_object->SetEOSReceived();
+}
+
+void JobDisconnectStation::Init() {
+    // The local station is never taken out of its own world.
+    if (!m_object || m_object->IsLocal(GetManager().GetProtocol().GetLocalStation())) {
+        SetState(Complete);
+        return;
+    }
+    SetStep(REPL_STEP(JobDisconnectStation, DeleteMainReference));
+}
+
+void JobDisconnectStation::DeleteMainReference() {
+    StationManager& manager = GetManager();
+    if (m_object->IsLeaving()) manager.AddDepartedStation(GetStation());
+    manager.GetProtocol().RemoveStationObject(*m_object);
+    SetStep(REPL_STEP(JobDisconnectStation, ReleaseSystemReferences));
+}
+
+void JobDisconnectStation::ReleaseSystemReferences() {
+    GetManager().GetProtocol().ReleaseSystemReferences(GetStation());
+    SetStep(REPL_STEP(JobDisconnectStation, WaitForLastReference));
+}
+
+void JobDisconnectStation::WaitForLastReference() {
+    if (m_object->GetStrongCount() == 1) {
+        SetStep(REPL_STEP(JobDisconnectStation, QueueEOS));
+        return;
+    }
+    WaitFor(RetryMs);
+}
+
+void JobDisconnectStation::QueueEOS() {
+    m_object->ClearEOSReceived();
+    SetStep(REPL_STEP(JobDisconnectStation, WaitForEOS));
+    GetManager().GetProtocol().QueueLocalEOS(GetStation());
+}
+
+void JobDisconnectStation::WaitForEOS() {
+    // A terminating layer drops every message, the marker too.
+    if (GetManager().GetProtocol().GetStore().AreROsTerminated() || m_object->IsEOSReceived()) {
+        SetStep(REPL_STEP(JobDisconnectStation, InitiateDisconnection));
+        return;
+    }
+    WaitFor(RetryMs);
+}
+
+void JobDisconnectStation::InitiateDisconnection() {
+    m_endPoint = m_object->DetachEndPoint();
+    SetStep(REPL_STEP(JobDisconnectStation, CompleteDisconnection));
+    if (!m_endPoint || m_endPoint->GetRefCount() == 0 || !m_endPoint->IsConnected()) return;
+    AddRef();
+    SetState(Suspended);
+    if (m_endPoint->Disconnect(&JobDisconnectStation::OnDisconnected, this, DisconnectTimeoutMs).IsSuccess()) return;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (GetState() == Suspended) SetState(Running);
+    }
+    Release();
+}
+
+void JobDisconnectStation::OnDisconnected(RUDPEndPoint*, const Result&, void* context) {
+    auto* job = static_cast<JobDisconnectStation*>(context);
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        if (job->GetState() == Suspended) job->SetState(Ready);
+    }
+    job->Release();
+}
+
+void JobDisconnectStation::CompleteDisconnection() {
+    if (m_endPoint) m_endPoint->GiveBack();
+    m_endPoint = nullptr;
     SetState(Complete);
 }
+
+void JobDisconnectStation::WaitForCancellationComplete() {
+    if (!IsReleasedFromManager()) ReleaseFromManager();
+    if (m_object && (m_object->GetFlags() & ReplicatedObject::InStore)) {
+        SetState(Complete);
+        return;
+    }
+    SetStep(REPL_STEP(JobDisconnectStation, CompleteCancellation));
+    WaitFor(RetryMs);
+}
+
+void JobDisconnectStation::CompleteCancellation() { SetState(Complete); }
 
 }  // namespace Replication

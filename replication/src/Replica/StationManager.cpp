@@ -111,6 +111,14 @@ void StationManager::StationJobEnded(StationJob* job) {
     Schedule(jobs.current);
 }
 
+void StationManager::EndOfStreamReceived(ROHandle station) {
+    ScopedLock guard(CallContext::GetStoreLock());
+    auto it = m_jobs.find(station.GetValue());
+    if (it == m_jobs.end()) return;
+    StationJob* job = it->second.current;
+    if (job && !job->IsConnectionJob()) static_cast<JobDisconnectStation*>(job)->EndOfStreamReceived();
+}
+
 void StationManager::Schedule(StationJob* job) {
     Scheduler* scheduler = Scheduler::GetCurrent();
     if (scheduler) scheduler->QueueJob(job);

@@ -13,7 +13,7 @@
 #include "replication/Replica/ROCore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/JobTerminateFacade.h"
-#include "replication/Replica/LANSessionDiscovery.h"
+#include "replication/Replica/SessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
 #include "replication/Replica/ProductFacade.h"
 #include "replication/Core/ProductHooks.h"
@@ -70,7 +70,8 @@ TEST(FacadeTest, StartUpBuildsTheLayerAndTeardownTakesItDown) {
     EXPECT_NE(TransportProtocol::GetInstance()->GetTransport(u"RUDP"), nullptr);
     ROCore* rocore = ROCore::GetCurrent();
     ASSERT_NE(rocore, nullptr);
-    EXPECT_NE(rocore->GetBroker().FindProtocol(LANSessionDiscovery::ProtocolID), nullptr);
+    ASSERT_NE(facade->GetDiscoveryTable(), nullptr);
+    EXPECT_NE(facade->GetDiscoveryTable()->FindMethod(u"LAN"), nullptr);
     EXPECT_TRUE(SessionClockRegistration::Get().IsRegistered());
     EXPECT_NE(BundlingPolicy::GetCurrent(), nullptr);
     SystemComponents* components = Core::GetCurrent()->GetSystemComponents();

@@ -9,6 +9,7 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/JobListenOnWellKnown.h"
 #include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/MasterChange.h"
@@ -263,6 +264,189 @@ TEST_F(OneStation, StationJobsQueueOneBehindTheOther) {
     Run();
     // The jobs ran one after the other; nothing is left for the station.
     EXPECT_EQ(manager.GetStationJob(third), nullptr);
+}
+
+// The disconnection job of the peer, held by the test, and a pump that
+// lets its waits pass.
+struct Disconnecting : OneStation {
+    JobDisconnectStation* Start() {
+        auto* job = static_cast<JobDisconnectStation*>(protocol.GetStationManager().DisconnectStation(peer));
+        job->AddRef();
+        return job;
+    }
+    void Pump(int rounds = 4) {
+        for (int i = 0; i < rounds; ++i) {
+            clock.Advance(JobDisconnectStation::RetryMs);
+            Run();
+        }
+    }
+    static std::vector<std::string> Trace(const JobDisconnectStation& job) {
+        std::vector<std::string> out;
+        for (const WChar* step : job.GetStepTrace()) {
+            std::string name = Narrow(step);
+            name = name.substr(name.find("::") + 2);
+            if (out.empty() || out.back() != name) out.push_back(name);
+        }
+        return out;
+    }
+};
+
+TEST_F(Disconnecting, AStationWithoutAConnectionLeavesInOrderWithoutSuspending) {
+    endPoint->MarkFaulty();
+    JobDisconnectStation* job = Start();
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job), (std::vector<std::string>{"Init", "DeleteMainReference", "ReleaseSystemReferences", "WaitForLastReference",
+                                                    "QueueEOS", "WaitForEOS", "InitiateDisconnection", "CompleteDisconnection"}));
+    EXPECT_FALSE(store.Contains(peer));
+    job->Release();
+    EXPECT_EQ(protocol.GetStationManager().GetStationJob(peer), nullptr);
+}
+
+TEST_F(Disconnecting, AnotherHoldersReferenceKeepsTheJobWaitingUntilItGoes) {
+    endPoint->MarkFaulty();
+    ASSERT_TRUE(peerStation->AddReference());
+    JobDisconnectStation* job = Start();
+    Pump(6);
+    EXPECT_NE(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "WaitForLastReference");
+    EXPECT_FALSE(store.Contains(peer));
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        peerStation->ReleaseReference();
+    }
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "CompleteDisconnection");
+    job->Release();
+}
+
+TEST_F(Disconnecting, ACancelledJobLetsTheStationsNextJobStartAtOnce) {
+    endPoint->MarkFaulty();
+    ASSERT_TRUE(peerStation->AddReference());
+    StationManager& manager = protocol.GetStationManager();
+    JobDisconnectStation* job = Start();
+    Pump(2);
+    ASSERT_EQ(Trace(*job).back(), "WaitForLastReference");
+    EXPECT_EQ(manager.ConnectStation(peer), StationManager::Connecting);
+    auto* next = static_cast<JobConnectStation*>(manager.GetStationJob(peer));
+    ASSERT_NE(next, static_cast<StationJob*>(job));
+    next->AddRef();
+    EXPECT_TRUE(next->GetStepTrace().empty());
+    Pump(2);
+    // Told the manager it was over before its end: the connection job ran
+    // while the test still holds the cancelled one.
+    const std::vector<std::string> trace = Trace(*job);
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2], "WaitForCancellationComplete");
+    EXPECT_EQ(trace.back(), "CompleteCancellation");
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_FALSE(next->GetStepTrace().empty());
+    next->Release();
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        peerStation->ReleaseReference();
+    }
+    job->Release();
+}
+
+TEST_F(Disconnecting, OnlyThisStationsOwnMarkerEndsTheWaitAndATerminatingLayerEndsItToo) {
+    endPoint->MarkFaulty();
+    JobDisconnectStation* job = Start();
+    // A marker that came over the network is dropped.
+    Message* forged = ReplicaProtocol::CreateMessage(EOS);
+    forged->AddUInt32(peer.GetValue());
+    const uint32 dropped = protocol.GetDroppedCount();
+    forged->SetSourceStation(peer.GetValue());
+    forged->SetCursor(Message::HeaderSize);
+    EXPECT_TRUE(protocol.ProcessMessage(*forged));
+    EXPECT_EQ(protocol.GetDroppedCount(), dropped + 1);
+    // A marker cut short is dropped too.
+    Message* truncated = ReplicaProtocol::CreateMessage(EOS);
+    truncated->SetSourceStation(local.GetValue());
+    truncated->SetCursor(Message::HeaderSize);
+    EXPECT_TRUE(protocol.ProcessMessage(*truncated));
+    EXPECT_EQ(protocol.GetDroppedCount(), dropped + 2);
+    ReplicaProtocol::ReleaseMessage(forged);
+    ReplicaProtocol::ReleaseMessage(truncated);
+
+    // With the layer terminating every message is dropped, the marker too,
+    // and the wait still ends.
+    store.SetROsTerminated();
+    Pump();
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_EQ(Trace(*job).back(), "CompleteDisconnection");
+    job->Release();
+}
+
+// The store cleared when this station leaves, a pass of the job at a time.
+struct Clearing : OneStation {
+    JobClearTheStore* Start(uint32 timeoutMs = JobClearTheStore::DefaultTimeoutMs) {
+        auto* job = new JobClearTheStore(&protocol);
+        job->SetTimeout(timeoutMs);
+        job->AddRef();
+        core.Scheduler()->QueueJob(job);
+        return job;
+    }
+    // Passes of the job until it completes, each a retry later.
+    void PumpUntilComplete(JobClearTheStore& job, uint32 stepMs = JobClearTheStore::RetryMs, int passes = 64) {
+        for (int i = 0; i < passes && job.GetState() != Job::Complete; ++i) {
+            clock.Advance(stepMs);
+            Run();
+        }
+    }
+};
+
+TEST_F(Clearing, WithoutASessionEveryGroupGoesAndTheApplicationsMastersAreDeletedEverywhere) {
+    CounterObject* master = Counter(600, local, 1);
+    master->AddToDuplicationSet(peer);
+    Counter(601, peer, 1);
+    const int deletesBefore = SentOfKind(DELETE);
+    JobClearTheStore* job = Start();
+    PumpUntilComplete(*job);
+    EXPECT_EQ(job->GetState(), Job::Complete);
+    EXPECT_FALSE(job->HasGivenUp());
+    EXPECT_EQ(job->GetStep(), JobClearTheStore::LastStep + 1);
+    // The master's replica holders learn it is gone; the replica just goes.
+    EXPECT_EQ(SentOfKind(DELETE), deletesBefore + 1);
+    EXPECT_EQ(store.GetAll().GetCount(), 0u);
+    EXPECT_TRUE(store.IsRestricted());
+    job->Release();
+}
+
+TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp) {
+    struct Case { uint32 timeoutMs; uint64 stuckMs; bool givesUp; const char* logged; } cases[] = {
+        {JobClearTheStore::DefaultTimeoutMs, 34000, false, nullptr},
+        {JobClearTheStore::DefaultTimeoutMs, 36000, true, "JobClearTheStore timed out in step 4"},
+        {0, 100000, false, nullptr},
+        {0, 121000, true, "A UserDO is remaining in the store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stuckMs);
+        LogCapture log;
+        CounterObject* object = Counter(700, local, 1);
+        object->AddToDuplicationSet(peer);
+        ASSERT_TRUE(protocol.EmigrateTo(*object, peer));
+        ASSERT_TRUE(protocol.GetCallRegister().IsCallOutstanding(object->GetHandle(), ROHandle()));
+        JobClearTheStore* job = Start(c.timeoutMs);
+        // The step begins at the first pass.
+        PumpUntilComplete(*job, 1000, static_cast<int>(c.stuckMs / 1000) + 1);
+        EXPECT_EQ(job->GetStep(), 4u);
+        EXPECT_TRUE(store.Contains(object->GetHandle()));
+        EXPECT_EQ(job->HasGivenUp(), c.givesUp);
+        EXPECT_EQ(job->GetState() == Job::Complete, c.givesUp);
+        if (c.logged) {
+            EXPECT_TRUE(Logged(log, c.logged));
+        }
+        job->Release();
+        core.Scheduler()->ClearQueues();
+        protocol.GetCallRegister().UnregisterAll();
+        {
+            ScopedLock guard(CallContext::GetStoreLock());
+            store.Remove(object->GetHandle());
+            object->ReleaseMainReference();
+        }
+    }
 }
 
 TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {

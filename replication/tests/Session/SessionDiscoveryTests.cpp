@@ -93,6 +93,29 @@ TEST_F(DiscoveryOverLoopback, AStationThatDoesNotAdvertiseStaysSilentAndTheFilte
     call->Release();
 }
 
+TEST_F(DiscoveryOverLoopback, ACancelledSearchWritesNoMoreToTheCallersList) {
+    CallContext* call = new CallContext;
+    auto* list = new SessionDiscoveryTable::Results;
+    ASSERT_TRUE(table.FindSessions(*call, *list, nullptr, 1000));
+    EXPECT_TRUE(call->Cancel());
+    EXPECT_EQ(call->GetState(), CallContext::CallCancelled);
+    EXPECT_FALSE(table.IsSearching());
+    // The caller may free its list now: an answer that still comes is dropped.
+    delete list;
+    SessionDescription late;
+    late.SetSessionName(u"Late");
+    table.AddFoundSession(late);
+    clock.Advance(1001);
+    for (int i = 0; i < 10; ++i) Scheduler::GetCurrent()->Dispatch(-1, true);
+    EXPECT_EQ(call->GetState(), CallContext::CallCancelled);
+    // The context serves a new search afterwards.
+    ASSERT_TRUE(call->Reset());
+    table.SetAdvertising(true);
+    ASSERT_TRUE(Search(*call, nullptr, 300, 1));
+    EXPECT_EQ(found.size(), 1u);
+    call->Release();
+}
+
 TEST_F(DiscoveryOverLoopback, AnAttachedSessionContextIsWhatIsAdvertised) {
     SessionContext context;
     context.GetCurrentDescription().SetSessionName(u"Docks");

@@ -6,6 +6,7 @@
 
 #include "replication/Core/Buffer.h"
 #include "replication/Replica/IDGenerator.h"
+#include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/SessionContext.h"
@@ -206,6 +207,41 @@ TEST_F(SessionOnTwoStations, SynchronizeTerminationLetsOrdinaryStationsGoFirstAn
     bool granted = true;
     EXPECT_TRUE(RunCall(Session::PrepareSynchronizeTermination(rig.b, rig.stationB, &granted)));
     EXPECT_FALSE(granted);
+}
+
+TEST_F(SessionOnTwoStations, ALeavingMasterHandsTheSessionAndTheLayersObjectsToTheStationThatStays) {
+    ASSERT_NE(Replicate(), nullptr);
+    // b takes part: it gets every object that goes to every station.
+    Station::Find(rig.storeA, rig.stationB)->SetStateQuietly(StationState::Participating);
+    std::vector<ReplicatedObject*> shared;
+    for (uint32 key = rig.storeA.GetAll().GetFirstKey(); key != 0; key = rig.storeA.GetAll().GetNextKey(key)) {
+        ReplicatedObject* object = rig.storeA.GetAll().Find(key);
+        if (object->IsADuplicationMaster(rig.stationA) && WellKnownHandle::IsWellKnown(object->GetHandle()) &&
+            !object->IsInDuplicationSet(rig.stationB))
+            shared.push_back(object);
+    }
+    std::vector<ROHandle> handles;
+    for (ReplicatedObject* object : shared) {
+        rig.a.AddDuplicaLocation(*object, rig.stationB);
+        handles.push_back(object->GetHandle());
+    }
+    ASSERT_FALSE(handles.empty());
+    rig.Run(300);
+    const ROHandle session = onA->GetHandle();
+    auto* job = new JobClearTheStore(&rig.a);
+    job->AddRef();
+    rig.rig.core.Scheduler()->QueueJob(job);
+    ASSERT_TRUE(rig.RunUntil([&] { return job->GetState() == Job::Complete; }, 20000));
+    EXPECT_FALSE(job->HasGivenUp());
+    job->Release();
+    EXPECT_EQ(rig.storeA.GetAll().GetCount(), 0u);
+    // The session and the layer's well-known objects live on at b, mastered there.
+    ASSERT_TRUE(rig.storeB.Contains(session));
+    EXPECT_EQ(Session::GetLocalRole(rig.storeB), Session::MasterRole);
+    for (ROHandle handle : handles) {
+        ASSERT_TRUE(rig.storeB.Contains(handle));
+        EXPECT_EQ(rig.storeB.Find(handle)->GetMasterStation(), rig.stationB);
+    }
 }
 
 TEST_F(SessionOnTwoStations, AStationAsksToLeaveOnlyForItself) {
