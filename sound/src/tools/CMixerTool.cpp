@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 int16_t Saturate(int32_t V) { return static_cast<int16_t>(V > 32767 ? 32767 : (V < -32768 ? -32768 : V)); }
@@ -49,7 +53,33 @@ void AddWideGroup(int32_t* __restrict Acc, const int16_t* const* Voice, const ui
 	const int16_t* __restrict F = Voice[5];
 	const int16_t* __restrict G = Voice[6];
 	const int16_t* __restrict H = Voice[7];
-	for (uint32_t i = 0; i < All; ++i)
+	uint32_t i = 0;
+#if defined(__SSE2__)
+	// Interleaving two voices and multiply-adding by ones gives their exact
+	// 32-bit sums in one step, half the work of widening each voice.
+	const __m128i Ones = _mm_set1_epi16(1);
+	const auto Pairs = [&](const int16_t* X, const int16_t* Y, __m128i& Low, __m128i& High) {
+		const __m128i VX = _mm_loadu_si128(reinterpret_cast<const __m128i*>(X + i));
+		const __m128i VY = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + i));
+		Low = _mm_madd_epi16(_mm_unpacklo_epi16(VX, VY), Ones);
+		High = _mm_madd_epi16(_mm_unpackhi_epi16(VX, VY), Ones);
+	};
+	for (; i + 8 <= All; i += 8)
+	{
+		__m128i L0, H0, L1, H1, L2, H2, L3, H3;
+		Pairs(A, B, L0, H0);
+		Pairs(C, D, L1, H1);
+		Pairs(E, F, L2, H2);
+		Pairs(G, H, L3, H3);
+		__m128i* Low = reinterpret_cast<__m128i*>(Acc + i);
+		__m128i* High = reinterpret_cast<__m128i*>(Acc + i + 4);
+		const __m128i SumLow = _mm_add_epi32(_mm_add_epi32(L0, L1), _mm_add_epi32(L2, L3));
+		const __m128i SumHigh = _mm_add_epi32(_mm_add_epi32(H0, H1), _mm_add_epi32(H2, H3));
+		_mm_storeu_si128(Low, _mm_add_epi32(_mm_loadu_si128(Low), SumLow));
+		_mm_storeu_si128(High, _mm_add_epi32(_mm_loadu_si128(High), SumHigh));
+	}
+#endif
+	for (; i < All; ++i)
 		Acc[i] += ((static_cast<int32_t>(A[i]) + B[i]) + (static_cast<int32_t>(C[i]) + D[i])) +
 				  ((static_cast<int32_t>(E[i]) + F[i]) + (static_cast<int32_t>(G[i]) + H[i]));
 	for (int v = 0; v < GROUP; ++v)
