@@ -23,12 +23,6 @@ void AddSaturated(int16_t* __restrict Out, const int16_t* __restrict In, uint32_
 		Out[i] = Saturate(static_cast<int32_t>(Out[i]) + In[i]);
 }
 
-void Widen(int32_t* __restrict Acc, const int16_t* __restrict In, uint32_t Count)
-{
-	for (uint32_t i = 0; i < Count; ++i)
-		Acc[i] = In[i];
-}
-
 void AddWide(int32_t* __restrict Acc, const int16_t* __restrict In, uint32_t Count)
 {
 	for (uint32_t i = 0; i < Count; ++i)
@@ -365,10 +359,9 @@ int32_t CMixerTool::Accumulate(const SndToolRequest& Request, uint32_t& OutCount
 		Largest = Got > Largest ? Got : Largest;
 		if (!AnyUsed)
 		{
-			Widen(Acc, Into, GotSamples);
-			std::memset(Acc + GotSamples, 0, (Samples - GotSamples) * sizeof(int32_t));
+			// The first voice joins a group too, so 64 voices make whole groups.
+			std::memset(Acc, 0, Samples * sizeof(int32_t));
 			AnyUsed = true;
-			continue;
 		}
 		Pending[Waiting] = Into;
 		PendingSamples[Waiting] = GotSamples;
