@@ -173,4 +173,7 @@ private:
 	tarsk::PackageManagerVortan& Packages() const;
 	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
 	void FindScreens();
+	// Logs the top page when it is another than at the last report.
+	void ReportTopPage();
+	uint32_t ReportedTopId = 0;
 };
