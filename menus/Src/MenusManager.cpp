@@ -268,6 +268,17 @@ FEngineController* CMenusManager::GetPlayerController() const
 	return appInterfaceOf<FEngineController>(Controller);
 }
 
+UAudioSubsystem* CMenusManager::GetAudio() const
+{
+	UEngine* Engine = Interaction ? Packages().engine : nullptr;
+	return Engine ? Engine->Audio : nullptr;
+}
+
+void CMenusManager::SetReturnPage(INT Page)
+{
+	if (Interaction) Interaction->SetMenuPage(Page);
+}
+
 void CMenusManager::GetUIScreenSize(INT& Width, INT& Height)
 {
 	GetScreenSize(Width, Height);
