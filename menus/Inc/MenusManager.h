@@ -20,6 +20,7 @@
 
 class CLoadingScreen;
 class FEngineController;
+class UAudioSubsystem;
 class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
@@ -78,6 +79,10 @@ public:
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// The engine's audio; none without an interaction, an engine or its audio.
+	UAudioSubsystem* GetAudio() const;
+	// The menu page the front end opens after the next travel.
+	virtual void SetReturnPage(INT Page);
 	// The input object of this manager's player, none without one.
 	UInput* GetPlayerInput() const;
 	// The name a page shows for a key of the player's input: digits, letters and F1 to F24 as
@@ -90,6 +95,9 @@ public:
 	// previous one stays current when it does not.
 	virtual bool SelectProfile(const FString& Name);
 	virtual bool SaveProfile();
+	// The current profile's name becomes the name in the player's record of this
+	// manager's controller; answers the name.
+	virtual FString UpdatePlayerName();
 	bool HasProfile() const { return ProfileName.Len() > 0; }
 	static const TCHAR* GetDefaultProfileName() { return TEXT("DEFAULT"); }
 	bool DefaultProfileExists();
@@ -173,4 +181,7 @@ private:
 	tarsk::PackageManagerVortan& Packages() const;
 	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
 	void FindScreens();
+	// Logs the top page when it is another than at the last report.
+	void ReportTopPage();
+	uint32_t ReportedTopId = 0;
 };

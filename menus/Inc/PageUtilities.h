@@ -11,6 +11,7 @@ class Area;
 class Element;
 class Instance;
 class InteractiveElement;
+class Package;
 } // namespace tarsk
 
 // The child slot of that name among the area's children, null when none.
@@ -20,6 +21,18 @@ tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id);
 tarsk::Area* AreaShownBy(tarsk::Element* Element);
 // The instance of that child, null when none.
 tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name);
+tarsk::Instance* FindControlById(const tarsk::Area* Area, uint32_t Id);
+// The package's area or page definition of that name, null when none.
+tarsk::Area* LookUpArea(const tarsk::Package* Package, const char* Name);
+// The area that the child of that name shows, null when none.
+tarsk::Area* LookUpArea(const tarsk::Area* Page, const char* Name);
+// Whether the child slot or the definition carries that name.
+bool IsInstanceNamed(const tarsk::Element* Instance, const char* Name);
+bool IsDefinitionNamed(const tarsk::Area* Definition, const char* Name);
+// Every listener goes from the interactive controls of the area and of the areas its
+// children show, and from the area itself when it is a page: nothing of a page
+// object that is about to go is called by the UI library any more.
+void DetachListeners(tarsk::Area* Area);
 // A text control's text, or the caption of an area, button, check box or radio
 // button; other controls keep theirs.
 void SetElementText(tarsk::Element* Element, const std::u16string& Text);
@@ -29,6 +42,10 @@ bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const
 // Disabling also takes the focus and the pressed state.
 void SetElementEnabled(tarsk::InteractiveElement* Control, bool On);
 bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On);
+// The focused control of the area (a page holds its focus) loses its focus and the
+// selected look that goes with it; with Select the control takes them. False for a
+// missing area or control.
+bool SetFocusedControl(tarsk::Area* Area, tarsk::InteractiveElement* Control, bool Select);
 // Upper case as the menus show it: ASCII and Latin-1's small letters 224..253.
 std::u16string MenuUpperCase(std::u16string Text);
 // The "\n" and "\N" of a text as line breaks.

@@ -35,6 +35,19 @@ namespace
 	}
 
 	const uint32_t GChatPageId = tarsk::NameCrc("P_ChatIngame");
+
+	// The pages the menus open, by the names their packages give them: a page
+	// knows only the id of its name.
+	const char* const GPageNames[] = {"P_MenuGameType", "P_MenuSolo", "P_Profiles", "P_CreateProfile", "P_Difficulty", "P_MenuLoadLevel",
+		"P_MenuLoadGame", "P_MenuSaveGame", "P_Pause", "P_MenuGameOver", "P_hud", "P_endmission", "P_LoadingScreen", "P_MsgBox",
+		"P_OptionPopup", "P_ContextMenu", "P_Progress", "P_SavingScreen", "P_ChatIngame"};
+
+	FString PageName(uint32_t Id)
+	{
+		for (const char* Name : GPageNames)
+			if (tarsk::NameCrc(Name) == Id) return FString(Name);
+		return FString::Printf(TEXT("the page %08x"), Id);
+	}
 }
 
 CMenusManager::CMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIndex)
@@ -85,6 +98,7 @@ bool CMenusManager::Shutdown()
 	Packages().UnloadGroup(PlayerIndex);
 	Packages().RemoveGroup(PlayerIndex);
 	bInitialised = false;
+	ReportedTopId = 0;
 	ProfileName = FString();
 	ProfileData.Reset();
 	return true;
@@ -105,6 +119,7 @@ void CMenusManager::ShowLoadingScreenFor(UBOOL On, const TCHAR* MapText, INT Wai
 {
 	if (!LoadingScreen) return;
 	if (On) LoadingScreen->SetMap(FString(MapText ? MapText : TEXT("")));
+	if (On && GLog) GLog->Logf(TEXT("The menus of player %i load the map %s"), PlayerIndex, MapText ? MapText : TEXT(""));
 	LoadingScreen->Show(On != 0, WaitForKey != 0);
 }
 
@@ -125,6 +140,20 @@ void CMenusManager::Advance(INT Milliseconds, FLOAT Seconds)
 {
 	tarsk::PageStackLink::Advance(Milliseconds, Seconds);
 	Tick(Seconds);
+	ReportTopPage();
+}
+
+void CMenusManager::ReportTopPage()
+{
+	// The game's log tells which page a player faces, once per change, so that a
+	// run of the game can be followed from its log alone.
+	tarsk::Page* Top = GetTopPage();
+	const uint32_t Id = Top ? Top->nameId : 0;
+	if (Id == ReportedTopId) return;
+	ReportedTopId = Id;
+	if (!GLog) return;
+	if (Id) GLog->Logf(TEXT("The menus of player %i show %s on top"), PlayerIndex, *PageName(Id));
+	else GLog->Logf(TEXT("The menus of player %i show no page"), PlayerIndex);
 }
 
 void CMenusManager::SendTypedKey(INT Character, INT MenuKeys, const TCHAR* Binding)
@@ -237,6 +266,17 @@ FEngineController* CMenusManager::GetPlayerController() const
 	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
 	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
 	return appInterfaceOf<FEngineController>(Controller);
+}
+
+UAudioSubsystem* CMenusManager::GetAudio() const
+{
+	UEngine* Engine = Interaction ? Packages().engine : nullptr;
+	return Engine ? Engine->Audio : nullptr;
+}
+
+void CMenusManager::SetReturnPage(INT Page)
+{
+	if (Interaction) Interaction->SetMenuPage(Page);
 }
 
 void CMenusManager::GetUIScreenSize(INT& Width, INT& Height)

@@ -9,6 +9,9 @@
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Session/GameEngine.h"
 
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/EPlayerInfo.h"
+
 #include "ui/Engine/PackageManagerVortan.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -40,12 +43,22 @@ bool CMenusManager::SelectProfile(const FString& Name)
 	if (!SaveGames().LoadProfile(*Name, Loaded)) return false;
 	ProfileData = Loaded;
 	ProfileName = Name;
+	UpdatePlayerName();
 	// The campaign's game variables go on with the profile's values.
 	if (GEngineGameFlow)
 		for (INT i = 0; i < GAMEFLOW_SavedValueCount && i < PROFILE_ValueCount; ++i) GEngineGameFlow->SavedValues[i] = ProfileData.Values[i];
 	// The player's keys are the profile's own.
 	if (UInput* Input = GetPlayerInput()) Input->LoadConfig(0, nullptr, *SaveGames().ProfileIni(*ProfileName));
 	return true;
+}
+
+FString CMenusManager::UpdatePlayerName()
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
+	AEPlayerController* Player = Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	if (Player && Player->PlayerInfo) Player->PlayerInfo->PlayerName = ProfileName;
+	return ProfileName;
 }
 
 bool CMenusManager::SaveProfile()

@@ -6,6 +6,8 @@
 #include "ui/Font.h"
 #include "ui/Names.h"
 #include "ui/ListInstance.h"
+#include "ui/Package.h"
+#include "ui/Page.h"
 #include "ui/ShapeInstances.h"
 
 #include "core/Base/CharFunctions.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 tarsk::Element* FindChildById(const tarsk::Area* Area, uint32_t Id) { return Area ? Area->FindChildById(Id) : nullptr; }
 
@@ -24,10 +27,46 @@ tarsk::Area* AreaShownBy(tarsk::Element* Element)
 	return Instance && Instance->GetType() <= 1 ? static_cast<tarsk::AreaInstance*>(Instance)->GetArea() : nullptr;
 }
 
-tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name)
+tarsk::Instance* FindControlById(const tarsk::Area* Area, uint32_t Id)
 {
-	tarsk::Element* Child = FindChild(Area, Name);
+	tarsk::Element* Child = FindChildById(Area, Id);
 	return Child ? Child->GetInstance() : nullptr;
+}
+
+tarsk::Instance* FindControl(const tarsk::Area* Area, const char* Name) { return Name ? FindControlById(Area, tarsk::NameCrc(Name)) : nullptr; }
+
+tarsk::Area* LookUpArea(const tarsk::Package* Package, const char* Name)
+{
+	return Package && Name ? Package->FindDefinitionById(tarsk::NameCrc(Name)) : nullptr;
+}
+
+tarsk::Area* LookUpArea(const tarsk::Area* Page, const char* Name) { return AreaShownBy(FindChild(Page, Name)); }
+
+bool IsInstanceNamed(const tarsk::Element* Instance, const char* Name) { return Instance && Name && Instance->nameId == tarsk::NameCrc(Name); }
+
+bool IsDefinitionNamed(const tarsk::Area* Definition, const char* Name) { return Definition && Name && Definition->nameId == tarsk::NameCrc(Name); }
+
+namespace
+{
+	void DetachListenersOnce(tarsk::Area* Area, std::vector<const tarsk::Area*>& Seen)
+	{
+		// A package may show an area inside itself: each area is walked once.
+		if (!Area || std::find(Seen.begin(), Seen.end(), Area) != Seen.end()) return;
+		Seen.push_back(Area);
+		if (auto* Page = dynamic_cast<tarsk::Page*>(Area)) Page->RemoveAllListeners();
+		for (tarsk::Element* Child : Area->GetChildren())
+		{
+			if (!Child) continue;
+			if (tarsk::IsInteractiveElement(*Child)) Child->AsInteractive()->ClearEventHandlers();
+			DetachListenersOnce(AreaShownBy(Child), Seen);
+		}
+	}
+}
+
+void DetachListeners(tarsk::Area* Area)
+{
+	std::vector<const tarsk::Area*> Seen;
+	DetachListenersOnce(Area, Seen);
 }
 
 void SetElementText(tarsk::Element* Element, const std::u16string& Text)
@@ -73,6 +112,20 @@ bool SetControlEnabled(tarsk::Area* Area, const char* Name, bool On)
 	if (!Area) return false;
 	tarsk::Element* Child = FindChild(Area, Name);
 	if (Child && tarsk::IsInteractiveElement(*Child)) SetElementEnabled(Child->AsInteractive(), On);
+	return true;
+}
+
+bool SetFocusedControl(tarsk::Area* Area, tarsk::InteractiveElement* Control, bool Select)
+{
+	if (!Area || !Control) return false;
+	if (auto* Page = dynamic_cast<tarsk::Page*>(Area))
+	{
+		Page->SetFocus(Select ? Control : nullptr);
+		return true;
+	}
+	for (tarsk::Element* Child : Area->GetChildren())
+		if (Child && tarsk::IsInteractiveElement(*Child) && Child->AsInteractive()->IsFocused()) Child->AsInteractive()->KillFocus();
+	if (Select) Control->SetFocus();
 	return true;
 }
 

@@ -27,6 +27,8 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/EPlayerInfo.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/EInteractObject.h"
@@ -251,6 +253,23 @@ TEST_F(MenusFlowTest, EachProfileKeepsItsOwnKeysAndGameVariablesInItsOwnIni)
 	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"Duck");
 	viewport->LocalPlayers->SetInput(0, nullptr);
 	delete Input;
+}
+
+TEST_F(MenusFlowTest, TheSelectedProfilesNameIsThePlayersName)
+{
+	const BYTE Id = Manager()->PlayerIndex;
+	UObject* Old = viewport->LocalPlayers->FindController(Id);
+	auto* Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+	Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
+	viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+	EXPECT_FALSE(Manager()->SelectProfile(FString(TEXT("NOBODY"))));
+	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA"))) << "a profile that does not load leaves the name";
+	viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
+	delete Player->PlayerInfo;
+	delete Player;
 }
 
 TEST_F(MenusFlowTest, AMissingFirstMapShowsTheStartErrorAndItsAcceptClosesTheDifficultyPage)

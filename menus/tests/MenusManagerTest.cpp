@@ -7,6 +7,8 @@
 
 #include "ui/Engine/PackageVortan.h"
 
+#include "engine/Audio/AudioSubsystem.h"
+
 namespace menustest {
 namespace {
 
@@ -183,6 +185,26 @@ TEST_F(MenusManagerTest, KeysAreNamedAsThePagesShowThem)
 	FString Name;
 	EXPECT_FALSE(Manager()->GetKeyDisplayName('W', Name)) << "a player without an input object names no key";
 	delete Input;
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(MenusManagerTest, TheReturnPageAndTheAudioAreTheInteractionsAndTheEngines)
+{
+	Manager()->SetReturnPage(3);
+	EXPECT_EQ(Host->MenuPage, 3) << "the front end opens that page after the next travel";
+	UAudioSubsystem* Saved = engine->Audio;
+	UObject* Audio = UObject::ConstructObject(UAudioSubsystem::StaticClass(), GTransientPackage);
+	engine->Audio = static_cast<UAudioSubsystem*>(Audio);
+	EXPECT_EQ(Manager()->GetAudio(), engine->Audio);
+	engine->Audio = nullptr;
+	EXPECT_EQ(Manager()->GetAudio(), nullptr);
+	engine->Audio = Saved;
+	delete Audio;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
 #include "ui/ShapeInstances.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Page.h"
 
 namespace menustest {
 namespace {
@@ -49,6 +51,24 @@ TEST_F(PageUtilitiesTest, DisablingAControlTakesItsFocusAndPressedState)
 	EXPECT_TRUE(Ok->IsEnabled());
 	EXPECT_TRUE(SetControlEnabled(Box, "NoSuchControl", false));
 	EXPECT_FALSE(SetControlEnabled(nullptr, "B_OK", false));
+}
+
+TEST_F(PageUtilitiesTest, TheFocusMovesToTheControlOrLeavesThePage)
+{
+	tarsk::Page* Box = PageNamed("system_PC", "P_MsgBox");
+	tarsk::InteractiveElement* Ok = FindChild(Box, "B_OK")->AsInteractive();
+	tarsk::InteractiveElement* Cancel = FindChild(Box, "B_CANCEL")->AsInteractive();
+	Box->SetFocus(Ok);
+	EXPECT_TRUE(SetFocusedControl(Box, Cancel, true));
+	EXPECT_EQ(Box->GetFocused(), Cancel);
+	EXPECT_TRUE(Cancel->IsFocused());
+	EXPECT_FALSE(Ok->IsFocused()) << "the control that had the focus loses its selected look";
+	EXPECT_TRUE(SetFocusedControl(Box, Ok, false));
+	EXPECT_EQ(Box->GetFocused(), nullptr) << "without select nothing keeps the focus";
+	EXPECT_FALSE(Cancel->IsFocused());
+	EXPECT_FALSE(Ok->IsFocused());
+	EXPECT_FALSE(SetFocusedControl(Box, nullptr, true));
+	EXPECT_FALSE(SetFocusedControl(nullptr, Ok, true));
 }
 
 TEST_F(PageUtilitiesTest, AKeyHookSeesKeysBeforeThePages)
@@ -107,6 +127,53 @@ TEST_F(PageUtilitiesTest, TheHelpLineTellsWhatTheBackButtonDoesWhileThePointerIs
 	tarsk::Element* List = FindChild(Solo.Page, "Lst_menu");
 	ASSERT_NE(List, nullptr);
 	EXPECT_FALSE(Solo.OnMouseEnter(List->AsInteractive())) << "other controls have no help line";
+}
+
+} // namespace
+} // namespace menustest
+
+namespace menustest {
+namespace {
+
+TEST_F(PageUtilitiesTest, ControlsAndDefinitionsAreFoundAndNamedByTheirNames)
+{
+	tarsk::PackageVortan* System = Manager()->FindPackage("system_PC");
+	ASSERT_NE(System, nullptr);
+	tarsk::Area* Box = LookUpArea(System, "P_MsgBox");
+	ASSERT_NE(Box, nullptr);
+	EXPECT_EQ(Box, PageNamed("system_PC", "P_MsgBox"));
+	EXPECT_TRUE(IsDefinitionNamed(Box, "P_MsgBox"));
+	EXPECT_FALSE(IsDefinitionNamed(Box, "P_Progress"));
+	EXPECT_EQ(LookUpArea(System, "P_NoSuchPage"), nullptr);
+	EXPECT_EQ(LookUpArea(static_cast<const tarsk::Package*>(nullptr), "P_MsgBox"), nullptr);
+
+	tarsk::Element* Ok = FindChild(Box, "B_OK");
+	ASSERT_NE(Ok, nullptr);
+	EXPECT_TRUE(IsInstanceNamed(Ok, "B_OK"));
+	EXPECT_FALSE(IsInstanceNamed(Ok, "B_CANCEL"));
+	EXPECT_FALSE(IsInstanceNamed(nullptr, "B_OK"));
+	EXPECT_EQ(FindControlById(Box, NameCrc("B_OK")), Ok->GetInstance());
+	EXPECT_EQ(FindControlById(Box, NameCrc("NoSuchControl")), nullptr);
+	EXPECT_EQ(LookUpArea(Box, "L_Title"), nullptr) << "a text shows no area";
+}
+
+// A page object that goes takes its listeners off its page first: the UI library calls nothing of it afterwards.
+TEST_F(PageUtilitiesTest, DetachingTheListenersOfAPageLeavesNoneOnItOrItsControls)
+{
+	CMenuPage& Solo = static_cast<CPreGameMenusManagerPC*>(Manager())->GameTypePage.SoloPage;
+	ASSERT_TRUE(Solo.Init(Manager()->FindPackage("main_PC")));
+	tarsk::Page* Page = Solo.Page;
+	ASSERT_NE(Page, nullptr);
+	std::vector<tarsk::InteractiveElement*> Controls;
+	for (tarsk::Element* Child : Page->GetChildren())
+		if (Child && tarsk::IsInteractiveElement(*Child)) Controls.push_back(Child->AsInteractive());
+	ASSERT_FALSE(Controls.empty());
+	ASSERT_GT(Page->ListenerCount(), 0u);
+	for (tarsk::InteractiveElement* Control : Controls) ASSERT_FALSE(Control->GetEventHandlers().empty());
+	DetachListeners(Page);
+	EXPECT_EQ(Page->ListenerCount(), 0u);
+	for (tarsk::InteractiveElement* Control : Controls) EXPECT_TRUE(Control->GetEventHandlers().empty());
+	DetachListeners(nullptr);
 }
 
 } // namespace

@@ -1,17 +1,7 @@
 # The game as ./run.sh starts it, in a private home: it opens on the front
 # end's map and shows the main menu. The first map's time demo, played on the
 # front end, ends the run by itself with exit code 0.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-set(ENV{XDG_DATA_HOME} "${WORK}/data")
-set(ENV{XDG_STATE_HOME} "${WORK}/state")
-set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/docs")
-set(ENV{SDL_VIDEODRIVER} "offscreen")
-# Its own instance lock and log number: the other tests that run the game may
-# run beside this one.
-set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
-file(MAKE_DIRECTORY "${WORK}/run")
-get_filename_component(SYSDIR "${EXE}" DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
 execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND PLAYTIMEDEMO=../Data/Demos/Courtyard.dem -i=41
   WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)

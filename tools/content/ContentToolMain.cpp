@@ -37,6 +37,7 @@ int main(int argc, char** argv)
 		{"first demo", &WriteFirstDemo},
 		{"mission demos", &WriteMissionDemos},
 		{"weapon demo", &WriteWeaponDemo},
+		{"menus demo", &WriteMenusDemo},
 #endif
 	};
 	for (const FStep& Step : Steps)

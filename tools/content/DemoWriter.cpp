@@ -11,30 +11,37 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
 
-TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount)
+TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount)
 {
 	using namespace FirstDemo;
 	FDemoWriter W;
 	W.WriteHeader(StartClock);
-	const INT WalkDemoFrames = WalkFrames + RestFrames;
-	if (Frames < WalkDemoFrames) Frames = WalkDemoFrames;
 	const DWORD FrameMilliseconds = static_cast<DWORD>(FrameSeconds * 1000.f + 0.5f);
 	for (INT Frame = 0; Frame < Frames; ++Frame)
 	{
 		W.WriteFrameDelta(FrameSeconds);
 		W.WriteMarker(DEMO_DeviceEnd);
-		if (Frame == 0) W.WriteRecord(ForwardKey, KA_Press, 0.f);
-		if (Frame == CrouchFrom) W.WriteRecord(CrouchKey, KA_Press, 0.f);
-		if (Frame == CrouchTo) W.WriteRecord(CrouchKey, KA_Release, 0.f);
-		if (Frame == WalkFrames) W.WriteRecord(ForwardKey, KA_Release, 0.f);
-		for (INT i = 0; i < ExtraCount; ++i)
-			if (Extra[i].Frame == Frame) W.WriteRecord(Extra[i].Key, Extra[i].Action, 0.f);
+		for (INT i = 0; i < EventCount; ++i)
+			if (Events[i].Frame == Frame) W.WriteRecord(Events[i].Key, Events[i].Action, 0.f);
 		W.WriteFrameEnd(StartClock + static_cast<DWORD>(Frame + 1) * FrameMilliseconds);
 	}
 	W.WriteEnd();
 	TArray<BYTE> Bytes;
 	W.TakeBytes(Bytes);
 	return Bytes;
+}
+
+TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount)
+{
+	using namespace FirstDemo;
+	const INT WalkDemoFrames = WalkFrames + RestFrames;
+	if (Frames < WalkDemoFrames) Frames = WalkDemoFrames;
+	TArray<FDemoKeyEvent> Events;
+	for (const FDemoKeyEvent& E : {FDemoKeyEvent{0, ForwardKey, KA_Press}, FDemoKeyEvent{CrouchFrom, CrouchKey, KA_Press},
+		     FDemoKeyEvent{CrouchTo, CrouchKey, KA_Release}, FDemoKeyEvent{WalkFrames, ForwardKey, KA_Release}})
+		Events.AddItem(E);
+	for (INT i = 0; i < ExtraCount; ++i) Events.AddItem(Extra[i]);
+	return appBuildKeyDemo(Frames, &Events(0), Events.Num());
 }
 
 TArray<BYTE> appBuildFirstDemo() { return appBuildWalkDemo(0, nullptr, 0); }

@@ -35,6 +35,8 @@ struct FDemoKeyEvent
 	BYTE Key;
 	BYTE Action;
 };
+// Frames frames of the first demo's frame time, with these key events and no others.
+TArray<BYTE> appBuildKeyDemo(INT Frames, const FDemoKeyEvent* Events, INT EventCount);
 // The first demo's walk over Frames frames (at least its own), with the further key events.
 TArray<BYTE> appBuildWalkDemo(INT Frames, const FDemoKeyEvent* Extra, INT ExtraCount);
 // Writes a demo's bytes as Data/Demos/<Name> of the game tree.

@@ -1,0 +1,63 @@
+# The road through the menus, played on the assembled game in a private home:
+# the menus time demo presses the keys a player would, from the main menu to
+# the first map through the loading screen, the pause page and back to the
+# main menu, and the game's log must tell each step in that order. The demo
+# paces its keys by frames, so the run needs no clock; its end ends the run.
+include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
+# A time demo's Escape asks the program to exit, so the player of this run has
+# the pause command on P as well (the player's own ini is read before the
+# profile's, which leaves keys it does not name as they are).
+file(READ "${SYSDIR}/Glasshollow3DefaultUser.ini" userini)
+string(REPLACE "Escape=ShowMenu" "Escape=ShowMenu\nP=ShowMenu" userini "${userini}")
+if(NOT userini MATCHES "\nP=ShowMenu")
+  message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
+endif()
+file(WRITE "${WORK}/User.ini" "${userini}")
+execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/MenusRoad.dem -i=43
+  WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
+set(LOG "${SYSDIR}/Glasshollow3_43.log")
+if(EXISTS "${LOG}")
+  file(READ "${LOG}" logtext)
+  file(REMOVE "${LOG}")
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the game exited with ${rc}:\n${logtext}")
+endif()
+if(logtext MATCHES "The menus found no UI package")
+  message(FATAL_ERROR "a UI package of the menus is missing:\n${logtext}")
+endif()
+# The player's menus tell each page that comes on top, and each map they load.
+set(menus "The menus of player [0-9]+")
+set(steps
+  "The front end shows its main menu"
+  "${menus} show P_MenuSolo on top"
+  "${menus} show P_Difficulty on top"
+  "${menus} load the map Courtyard$"
+  "${menus} show P_LoadingScreen on top"
+  "${menus} show P_hud on top"
+  "${menus} show P_Pause on top"
+  "${menus} show P_MsgBox on top"
+  "${menus} load the map menu$"
+  "The front end shows its main menu"
+  "${menus} show P_LoadingScreen on top"
+  "${menus} show P_MenuGameType on top")
+# Leaving the mission from the pause page is no end of the mission.
+if(logtext MATCHES "The mission ends")
+  message(FATAL_ERROR "the mission ended on the road:\n${logtext}")
+endif()
+string(REPLACE ";" "\\;" logtext "${logtext}")
+string(REPLACE "\n" ";" lines "${logtext}")
+set(next 0)
+list(LENGTH steps wanted)
+foreach(line IN LISTS lines)
+  if(next LESS wanted)
+    list(GET steps ${next} want)
+    if(line MATCHES "${want}")
+      math(EXPR next "${next} + 1")
+    endif()
+  endif()
+endforeach()
+if(NOT next EQUAL wanted)
+  list(GET steps ${next} missing)
+  message(FATAL_ERROR "the road through the menus stopped before \"${missing}\":\n${logtext}")
+endif()
