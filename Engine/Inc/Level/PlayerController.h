@@ -82,6 +82,8 @@ enum
 	PMF_SaveLoad = 0x1,
 	// Set on the controller (and PF_LocalPlayerActive on its pawn) when its viewport selects it.
 	PAF_Active = 0x4,
+	// Bit of the controller's shadow options: the characters it sees cast shadows.
+	PSO_CharacterShadows = 0x4,
 	// View modes whose controller outlives its player.
 	VIEWMODE_KeepControllerA = 20,
 	VIEWMODE_KeepControllerB = 21,
@@ -105,6 +107,8 @@ class APlayerController : public AController, public FEngineController
 	DWORD ActiveFlags = 0;
 	INT ViewMode = 0;
 	INT RenderMode = 0;
+	// Bit 2: the characters this player sees cast shadows.
+	BYTE ShadowOptions = PSO_CharacterShadows;
 	// Input is ignored until the engine's frame counter reaches this frame.
 	QWORD StartFrame = 0;
 	FLOAT FOVAngle = 0.f;

@@ -44,6 +44,8 @@ class AZoneInfo : public AInfo
 	FLOAT FogEnd = 0.f;
 	BYTE FogParamA = 0;
 	BYTE FogParamB = 0;
+	// Below 255 the zone is fading: what it draws takes this as its opacity (of 255).
+	BYTE ZoneFade = 255;
 
 	// As the blowing starts, the wind plays its one-shot for every player in the zone.
 	void UpdateWind(AWindEmitter* Emitter, FLOAT DeltaSeconds, INT Phase) override;

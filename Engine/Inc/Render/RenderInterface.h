@@ -88,6 +88,8 @@ public:
 	INT DrawPass = 1;
 	FActorFade SavedActorFade;
 	FActorFade ActorFade;
+	// The device's mode word; in mode 1 characters neither receive nor cast shadows.
+	INT DeviceMode = 0;
 
 	FRenderInterface() = default;
 	FRenderInterface(const FRenderInterface& Other) = default;
@@ -172,6 +174,8 @@ public:
 
 	// --- Stored state -------------------------------------------------------------
 	virtual void SetRenderMode(INT Mode) { RenderMode = Mode; }
+	void SetDeviceMode(INT Mode) { DeviceMode = Mode; }
+	INT GetDeviceMode() const { return DeviceMode; }
 	virtual void SetShadowViewProjection(const FMatrix& M) { ShadowViewProjection = M; }
 	virtual void SetShadowMapProjection(const FMatrix& M) { ShadowMapProjection = M; }
 	virtual void SetShadowTextureProjection(const FMatrix& M) { ShadowTextureProjection = M; }

@@ -154,7 +154,13 @@ struct FPrimitiveLightInfo
 	BYTE Flag52 = 1;
 	BYTE HasFadingB = 0, HasSteadyB = 0;
 	BYTE Flag55 = 1, Flag56 = 1;
+	// An earlier shadow-depth pass of the frame drew the primitive.
+	BYTE ShadowDepthMark = 0;
 	BYTE Gathered = 0;
+	// The primitive lies wholly past the end of a full fog.
+	BYTE BeyondFog = 0;
+	// The fade of the zone the primitive stands in and the zone's opacity; both 0 while the zone is not fading.
+	FLOAT Fade = 0.f, Opacity = 0.f;
 	INT LightingMode = 0;
 	// The zone's ambient the primitive is filled with.
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);

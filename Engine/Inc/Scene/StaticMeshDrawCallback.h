@@ -12,8 +12,6 @@ class UObject;
 // The lights and shading facts a section's material draws with.
 struct FStaticMeshLightInfo : FPrimitiveLightInfo
 {
-	UBOOL ShadowDepthMark = 0;
-	UBOOL BeyondFog = 0;
 	UBOOL ReceiveShadows = 0;
 	UBOOL CastShadows = 0;
 	UObject* LightingOverride = nullptr;

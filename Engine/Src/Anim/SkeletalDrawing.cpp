@@ -104,10 +104,16 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
 	if (Lit)
 	{
+		Lights.ShadowDepthMark = (RecordFlags & SKDRAW_ShadowDepthDrawn) != 0;
 		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets)
 		{
 			Lights.Gather(*LightSets, appFrameMatrix(MeshToWorld));
 			Lights.Ambient = LightSets->Ambient;
+			Lights.BeyondFog = LightSets->BeyondFog;
+			Lights.Flag52 = LightSets->Flag52;
+			Lights.Flag55 = LightSets->Flag55;
+			Lights.Fade = LightSets->Fade;
+			Lights.Opacity = LightSets->Opacity;
 		}
 		if (RI->RenderMode == 2) RecordFlags |= SKDRAW_ShadowDepthDrawn;
 		RecordFlags |= SKDRAW_SkipDepthPrePass;

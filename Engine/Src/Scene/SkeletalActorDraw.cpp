@@ -4,6 +4,7 @@
 #include "engine/Scene/DynamicActor.h"
 
 #include "engine/Scene/AttachedActors.h"
+#include "engine/Scene/DrawLightFacts.h"
 
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Client/UnViewport.h"
@@ -12,6 +13,9 @@
 #include "engine/Scene/SceneNode.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/Level.h"
+#include "engine/Render/RenderInterface.h"
+#include "engine/Session/UnEngine.h"
 
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
@@ -29,6 +33,21 @@ namespace
 		// First word of the light: its record is made again for every view.
 		CHARLIGHT_EveryView = 0x00000040,
 	};
+
+	// The device mode in which characters take no part in shadows.
+	constexpr INT DEVICE_NoCharacterShadows = 1;
+
+	// Whether the characters of the drawing node's session receive and cast
+	// shadows: none in a local split-screen session, none in the device's
+	// shadowless mode, none that opt out; casting also as the player asks.
+	void SetShadowFlags(FPrimitiveLightInfo& Sets, const AActor& Actor, const FLevelSceneNode& Node, FRenderInterface& RI,
+		const APlayerController* Player)
+	{
+		const UEngine* Engine = Node.Level ? Node.Level->Engine : nullptr;
+		const UBOOL DeviceShadows = RI.GetDeviceMode() != DEVICE_NoCharacterShadows;
+		Sets.Flag52 = !(Engine && Engine->IsLocalCoop()) && !Actor.HasFlag3(AF3_NoShadowReceive) && DeviceShadows;
+		Sets.Flag55 = !Actor.HasFlag3(AF3_NoShadowCast) && DeviceShadows && Player && (Player->ShadowOptions & PSO_CharacterShadows);
+	}
 
 	// The one light actor that stands for every character's light, kept for the run.
 	ALight* CharacterLightActor()
@@ -101,6 +120,9 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 			CharacterLight->Radius = Info->CharacterLightDistance;
 			Sets.ListC.insert(Sets.ListC.begin(), &*CharacterLight);
 		}
+	SetShadowFlags(Sets, *Actor, *Args.Node, *Args.RI, Player);
+	Sets.BeyondFog = appIsBeyondFog(Args.RI, Args.Node, Player, Record.BoundingSphere);
+	appApplyZoneFade(appActorZone(Actor), Sets);
 	std::stable_sort(Sets.ListC.begin(), Sets.ListC.end(),
 		[&](const FSceneLight* L, const FSceneLight* R) { return StrengthAt(L, Root) > StrengthAt(R, Root); });
 	Instance->Render(Args.Node, Args.RI, Player ? Player->RenderMode : 0, Record.ActorFlags, &Sets, Args.Defer);

@@ -6,6 +6,7 @@
 #include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Scene/StaticMeshDrawCallback.h"
 #include "engine/Scene/DynamicActor.h"
+#include "engine/Scene/DrawLightFacts.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
@@ -74,14 +75,6 @@ namespace
 		return Cast<APlayerController>(Node->Viewport->Viewport->Actor);
 	}
 
-	AZoneInfo* ActorZone(AActor* Actor)
-	{
-		UModel* Model = Actor->Level ? Actor->Level->Model : nullptr;
-		const INT Zone = Actor->Region.ZoneNumber;
-		if (Model && Zone >= 0 && Zone < Model->Zones.Num())
-			if (AZoneInfo* Info = Cast<AZoneInfo>(Model->Zones(Zone).ZoneActor)) return Info;
-		return Cast<AZoneInfo>(Actor->Region.Zone);
-	}
 }
 
 void FStaticMeshSectionCallback::Draw(FRenderInterface* RI)
@@ -183,23 +176,11 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 				Sets.ListC = Args.PrimitivePointLights();
 				LightInfo.Gather(Sets, Record->LocalToWorld);
 			}
-			UBOOL FogOn = 0;
-			FLOAT FogStart = 0.f, FogEnd = 0.f;
-			BYTE FogAmount = 0, FogExtra = 0;
-			FColor FogColor;
-			RI->GetFogState(FogOn, FogStart, FogEnd, FogAmount, FogColor, FogExtra);
-			if (FogOn && FogAmount == 255)
-			{
-				FVector ViewLocation = Args.Node ? Args.Node->ViewOrigin : FVector(0.f, 0.f, 0.f);
-				if (Player && !GIsEditor && !Player->Base && Player->ViewTarget && Player->ViewTarget->IsPawnActor() && !(Player->ViewFlags & 0x2))
-					ViewLocation = Player->ViewTarget->Location;
-				const FLOAT Beyond = (ViewLocation - Record->BoundingSphere.Center).Size() - Record->BoundingSphere.W;
-				LightInfo.BeyondFog = Beyond > 0.f && FogEnd * FogEnd < Beyond * Beyond;
-			}
+			LightInfo.BeyondFog = appIsBeyondFog(RI, Args.Node, Player, Record->BoundingSphere);
 			LightInfo.ReceiveShadows = !Actor->HasFlag3(AF3_NoShadowReceive);
 			LightInfo.CastShadows = !Actor->HasFlag3(AF3_NoShadowCast);
 			if (!(Record->ActorFlags & DAF_Queued))
-				if (const AZoneInfo* Zone = ActorZone(Actor))
+				if (const AZoneInfo* Zone = appActorZone(Actor))
 					LightInfo.Ambient = appHSVToPlane(Zone->AmbientHue, Zone->AmbientSaturation, Zone->AmbientBrightness);
 			if (Actor->HasLightingOverride()) LightInfo.LightingOverride = Actor->GetLightingOverride();
 			LightInfo.BrightnessScale = Actor->GetBrightnessScale();

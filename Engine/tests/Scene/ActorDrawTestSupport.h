@@ -65,6 +65,8 @@ namespace drawtest
 			FLOAT Radius;
 		};
 		std::vector<FCharacterLightSeen> CharacterLightsSeen;
+		// The whole light information a character's last section was drawn with.
+		FPrimitiveLightInfo CharacterInfoSeen;
 		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override
 		{
 			if (const auto* S = dynamic_cast<const FStaticMeshSectionCallback*>(Callback))
@@ -75,6 +77,7 @@ namespace drawtest
 			else if (Callback->PassKind == 2 && Callback->PassData)
 			{
 				CharacterLightsSeen.clear();
+				CharacterInfoSeen = *static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
 				for (const FSceneLight* L : static_cast<const FPrimitiveLightInfo*>(Callback->PassData)->ListC)
 					if (L) CharacterLightsSeen.push_back({ L->Location, L->Params.Brightness, L->Radius });
 			}

@@ -7,6 +7,7 @@
 #include "../Anim/SkinnedRibbon.h"
 
 #include "engine/Render/MeshBuiltinMaterials.h"
+#include "engine/Session/GameEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,115 @@ TEST(SkeletalActorDraw, ACharacterIsLitByTheLevelsCharacterLightOverItsHeadOnThe
 		EXPECT_FLOAT_EQ(30.f, Seen[0].Location.Y);
 		EXPECT_NEAR(50.f, Seen[0].Location.Z, 1e-3f);
 	}
+}
+
+TEST(SkeletalActorDraw, TheLitDrawMarksACharacterPastTheFullFog)
+{
+	struct FCase
+	{
+		const char* Name;
+		UBOOL FogOn;
+		BYTE FogAmount;
+		FVector Place;
+		BYTE Beyond;
+	};
+	const FCase Cases[] = {
+		{ "far past the fog's end", 1, 255, FVector(5000, 0, 0), 1 },
+		{ "within the fog's end", 1, 255, FVector(500, 0, 0), 0 },
+		{ "the eye inside the character", 1, 255, FVector(0, 0, 0), 0 },
+		{ "a fog that is not full", 1, 254, FVector(5000, 0, 0), 0 },
+		{ "no fog", 0, 255, FVector(5000, 0, 0), 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkeletalActorScene S;
+		S.Body->Location = C.Place;
+		S.Scene.RI.SetFogState(C.FogOn, 0.f, 1000.f, C.FogAmount, FColor(0, 0, 0, 0), 1);
+		S.Draw(5);
+		ASSERT_EQ(S.Draws(), 2u);
+		EXPECT_EQ(C.Beyond, S.Material->CharacterInfoSeen.BeyondFog);
+	}
+}
+
+TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrTheActorRefuses)
+{
+	struct FCase
+	{
+		const char* Name;
+		UBOOL LocalCoop;
+		INT DeviceMode;
+		DWORD Word3;
+		BYTE PlayerShadows;
+		BYTE Receives, Casts;
+	};
+	const FCase Cases[] = {
+		{ "a plain single-player view", 0, 0, 0, PSO_CharacterShadows, 1, 1 },
+		{ "a local split-screen session", 1, 0, 0, PSO_CharacterShadows, 0, 1 },
+		{ "the device's shadowless mode", 0, 1, 0, PSO_CharacterShadows, 0, 0 },
+		{ "an actor that receives none", 0, 0, AF3_NoShadowReceive, PSO_CharacterShadows, 0, 1 },
+		{ "an actor that casts none", 0, 0, AF3_NoShadowCast, PSO_CharacterShadows, 1, 0 },
+		{ "a player who wants no character shadows", 0, 0, 0, 0, 1, 0 },
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FSkeletalActorScene S;
+		UGameEngine* Engine = NewDrawObject<UGameEngine>();
+		Engine->CoopSession = C.LocalCoop;
+		Engine->NetworkSession = 0;
+		S.Scene.Level->Engine = Engine;
+		S.Scene.RI.SetDeviceMode(C.DeviceMode);
+		S.Body->ActorFlags3 |= C.Word3;
+		S.Scene.Player->ShadowOptions = C.PlayerShadows;
+		S.Draw(5);
+		ASSERT_EQ(S.Draws(), 2u);
+		EXPECT_EQ(C.Receives, S.Material->CharacterInfoSeen.Flag52);
+		EXPECT_EQ(C.Casts, S.Material->CharacterInfoSeen.Flag55);
+	}
+	// A network co-operative session is no split screen.
+	FSkeletalActorScene S;
+	UGameEngine* Engine = NewDrawObject<UGameEngine>();
+	Engine->CoopSession = 1;
+	Engine->NetworkSession = 1;
+	S.Scene.Level->Engine = Engine;
+	S.Draw(5);
+	EXPECT_EQ(1, S.Material->CharacterInfoSeen.Flag52);
+}
+
+namespace
+{
+	// A zone a quarter through its fade.
+	class AFadingZone : public AZoneInfo
+	{
+		DECLARE_CLASS(AFadingZone, AZoneInfo, 0, EngineTest)
+	public:
+		FLOAT GetFadeRatio() override { return 0.25f; }
+	};
+	IMPLEMENT_CLASS(AFadingZone)
+}
+
+TEST(SkeletalActorDraw, ACharacterInAFadingZoneTakesTheZonesFadeAndOpacity)
+{
+	FSkeletalActorScene S;
+	const INT Zone = S.Scene.AddZone(0, 0, 0);
+	AFadingZone* Info = NewDrawObject<AFadingZone>();
+	S.Scene.Model->Zones(Zone).ZoneActor = Info;
+	S.Body->Region.ZoneNumber = Zone;
+	S.Draw(5);
+	EXPECT_EQ(0.f, S.Material->CharacterInfoSeen.Fade) << "a zone that is not fading gives nothing";
+	EXPECT_EQ(0.f, S.Material->CharacterInfoSeen.Opacity);
+
+	Info->ZoneFade = 102;
+	S.Draw(5);
+	EXPECT_FLOAT_EQ(0.75f, S.Material->CharacterInfoSeen.Fade);
+	EXPECT_FLOAT_EQ(0.4f, S.Material->CharacterInfoSeen.Opacity);
+
+	// The depth pre-pass fills no lighting: a section that still draws in it carries none of the fade.
+	S.Material->Pass1 = 0;
+	S.Scene.RI.PassMode = 1;
+	S.Material->CharacterInfoSeen = FPrimitiveLightInfo();
+	S.Draw(5);
+	ASSERT_EQ(S.Draws(), 2u);
+	EXPECT_EQ(0.f, S.Material->CharacterInfoSeen.Opacity);
 }
