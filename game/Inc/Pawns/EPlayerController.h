@@ -10,6 +10,7 @@ class AEPawn;
 class AEPlayerCam;
 class AEPlayerInfo;
 class UEGameSettings;
+class USound;
 
 // The input axes a player tick reads (script float properties of the
 // controller's class, filled by the input bindings' "Axis" commands).
@@ -132,6 +133,8 @@ class AEPlayerController : public APlayerController
 	INT bWaiting = 0;
 	// The actor the head turns toward while it is in front.
 	AActor* LookTarget = nullptr;
+	// What the player says now and then when a shot of theirs hits the walls.
+	USound* RemarkSound = nullptr;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the

@@ -66,7 +66,7 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(SpeedHistory), GMK_Float, PLAYER_SPEED_HISTORY}, {GAME_MEMBER(SpeedHistoryIndex), GMK_Int},
 		{GAME_MEMBER(FireInput), GMK_Float}, {GAME_MEMBER(MainGun), GMK_Object}, {GAME_MEMBER(SecondaryWeapon), GMK_Object},
 		{GAME_MEMBER(CurrentWeapon), GMK_Object}, {GAME_MEMBER(RepeatFireTime), GMK_Float}, {GAME_MEMBER(bWaiting), GMK_Int},
-		{GAME_MEMBER(LookTarget), GMK_Object},
+		{GAME_MEMBER(LookTarget), GMK_Object}, {GAME_MEMBER(RemarkSound), GMK_Object},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.

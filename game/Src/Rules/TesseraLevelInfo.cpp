@@ -36,6 +36,7 @@ void ATesseraLevelInfo::StaticConstructor()
 		{GAME_MEMBER(HollywoodManager), GMK_Object},
 		{GAME_MEMBER(HollywoodFactor), GMK_Float},
 		{GAME_MEMBER(MapSystem), GMK_Object},
+		{GAME_MEMBER(MusicActor), GMK_Object},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 }

@@ -57,6 +57,9 @@ constexpr INT WEAPON_MaxPenetrations = 2;
 // its collision primitive, or through its static mesh.
 constexpr BYTE WEAPON_PassThroughPrimitive = 3;
 constexpr BYTE WEAPON_PassThroughStaticMesh = 4;
+// How often a player remarks on a shot into the walls, and the slot the remark plays in.
+constexpr FLOAT WEAPON_RemarkChance = 0.2f;
+constexpr BYTE WEAPON_RemarkSlot = 1;
 
 // Counters saturate instead of wrapping: clips times capacity, or a count
 // from a stored record, can pass the integer's range.
@@ -140,6 +143,9 @@ class AEWeapon : public AEInventoryItem
 	UBOOL PassesFriendlyFire(APawn* Shooter, AActor* Hit, FFireMode& FireMode, UBOOL& bShieldHit);
 	// The players an NPC's bullet passes close by, far from the shooter, hear it.
 	void PlayNearMissSounds(APawn* Shooter, const FVector& Start, const FVector& End);
+	// Now and then a player remarks on a shot of theirs into the walls, unless the map is
+	// co-operative or the level's music holds the remarks back.
+	void PlayShotRemark(AActor* Hit);
 	// A shot inside a game volume sets off the volume's effect where the weapon is.
 	void TriggerHoldersVolume();
 	// Whether a player could see the weapon: its holder is the player, or it lies in front of one.

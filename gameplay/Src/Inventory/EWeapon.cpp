@@ -1,18 +1,23 @@
 #include "gameplay/Inventory/EWeapon.h"
 
 #include "ai/Controller/EAIController.h"
+#include "core/Base/Hashes.h"
 #include "core/Base/SafeArith.h"
 #include "core/Object/NativeMembers.h"
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Object/UnProperty.h"
 #include "core/Package/StaticClassRegistry.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Audio/MusicLink.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Mesh/StaticMesh.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
+#include "game/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"
@@ -290,6 +295,7 @@ void AEWeapon::TraceShot(APawn* Instigator, const FVector& InEnd, const FVector&
 	const FVector Direction = (End - Start).SafeNormal();
 	LastHitMaterial = Material;
 	SpawnWallHit(Hit, HitLocation, HitNormal, Direction, Material, 0);
+	PlayShotRemark(Hit);
 	if (Hit == this || Hit == HolderPawn()) return;
 	if (Hit->IsWorldGeometry()) return;
 
@@ -343,6 +349,17 @@ void AEWeapon::eventResetAttachment(AEWeaponAttachment* Part, const FVector& Off
 		FVector Offset;
 	} Parms{Part, Offset};
 	RaiseEvent(FName(TEXT("ResetAttachment")), &Parms);
+}
+
+void AEWeapon::PlayShotRemark(AActor* Hit)
+{
+	if (!IsPlayerHeld() || !Hit || !Hit->IsWorldGeometry()) return;
+	const ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo);
+	DWORD MusicFlags = 0;
+	if (!Info || Info->IsCoopMap() || !appMusicFlags(Info->MusicActor, MusicFlags) || (MusicFlags & MUSIC_NoShotRemark)) return;
+	if (appFrandLocal() >= WEAPON_RemarkChance) return;
+	const AEPlayerController* Player = Cast<AEPlayerController>(HolderController);
+	if (Player && Player->RemarkSound) appActorPlaySound(Player->Pawn, Player->RemarkSound, WEAPON_RemarkSlot);
 }
 
 void AEWeapon::SpawnWallHit(AActor* HitActor, const FVector& HitLocation, const FVector& HitNormal, const FVector& Direction,

@@ -1,15 +1,24 @@
 // What a shot tells the characters it passes and spares: NPCs hear a
 // player's bullet whizz past their heads, an NPC's shot goes on only at what
 // it fights or at a human shield (whose penetration it then mostly loses),
-// an NPC's shot at another NPC does exactly 1, and a player's shot leaves a
-// hit reaction on the pawn it hits.
+// an NPC's shot at another NPC does exactly 1, a player's shot leaves a
+// hit reaction on the pawn it hits, and a player's shot into the walls now and
+// then draws a remark.
 #include "InventoryTestSupport.h"
 
 #include "ai/Controller/EAIController.h"
+#include "core/Base/Hashes.h"
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/MusicLink.h"
+#include "engine/Audio/Sound.h"
+#include "engine/Level/LevelInfo.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/World/Model.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Pawns/EPlayerController.h"
 #include "gameplay/Inventory/EWeapon.h"
 
+#include <cstdlib>
 #include <vector>
 
 // A controller of an NPC that counts the near misses it is told of.
@@ -239,4 +248,142 @@ TEST_F(ShotRules, AnNpcsPreparedShotStandsInForTheTraceOnceAndGivesItsDamage)
 	ShootAs(Shooter, FVector(90, 0, 0));
 	ASSERT_EQ(1u, Ahead->Damage.size());
 	EXPECT_EQ(1, Ahead->Damage[0].Damage);
+}
+
+// The sounds asked for while a remark test listens.
+class UShotRemarkAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UShotRemarkAudio, UAudioSubsystem, 0, GameplayTest)
+	struct FPlayed { AActor* Actor; USound* Sound; BYTE Kind; };
+	std::vector<FPlayed> Played;
+	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
+	{
+		Played.push_back({Actor, Sound, Kind});
+		return 1;
+	}
+};
+class UShotRemarkEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UShotRemarkEngine, UEngine, 0, GameplayTest)
+	explicit UShotRemarkEngine(EInternal X) : UEngine(X) {}
+	~UShotRemarkEngine() override { DestroyOnce(); }
+};
+// Stands in for the level's music actor, which the audio provides in the game.
+class AShotRemarkMusic : public AActor
+{
+	DECLARE_CLASS(AShotRemarkMusic, AActor, 0, GameplayTest)
+	DWORD Flags = 0;
+};
+IMPLEMENT_CLASS(UShotRemarkAudio)
+IMPLEMENT_CLASS(UShotRemarkEngine)
+IMPLEMENT_CLASS(AShotRemarkMusic)
+
+namespace
+{
+	UBOOL ReadStandInMusic(const AActor* Actor, DWORD& Flags)
+	{
+		const AShotRemarkMusic* Music = Cast<AShotRemarkMusic>(Actor);
+		if (Music) Flags = Music->Flags;
+		return Music != nullptr;
+	}
+
+	// A seed of the C generator whose first local draw is below the remark's chance (or not).
+	unsigned SeedDrawing(bool bBelow)
+	{
+		for (unsigned Seed = 1;; ++Seed)
+		{
+			std::srand(Seed);
+			if ((appFrandLocal() < WEAPON_RemarkChance) == bBelow) return Seed;
+		}
+	}
+}
+
+class ShotRemark : public ShotRules
+{
+protected:
+	void SetUp() override
+	{
+		ShotRules::SetUp();
+		PreviousReader = appInstallMusicFlagsReader(&ReadStandInMusic);
+		SavedEngine = GTheEngine;
+		Engine = static_cast<UEngine*>(UObject::ConstructObject(UShotRemarkEngine::StaticClass(), GTransientPackage));
+		Engine->Audio = static_cast<UAudioSubsystem*>(UObject::ConstructObject(UShotRemarkAudio::StaticClass(), GTransientPackage));
+		GTheEngine = Engine;
+		Gun->LevelInfo = Patterns;
+		Music = static_cast<AShotRemarkMusic*>(Place(AShotRemarkMusic::StaticClass(), FVector(0, 0, 300)));
+		Remark = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	}
+	void TearDown() override
+	{
+		GTheEngine = SavedEngine;
+		delete Engine->Audio;
+		Engine->Audio = nullptr;
+		delete Engine;
+		delete Remark;
+		appInstallMusicFlagsReader(PreviousReader);
+		ShotRules::TearDown();
+	}
+	UShotRemarkAudio* Audio() const { return static_cast<UShotRemarkAudio*>(Engine->Audio); }
+	FMusicFlagsReader PreviousReader = nullptr;
+	UEngine* Engine = nullptr;
+	UEngine* SavedEngine = nullptr;
+	AShotRemarkMusic* Music = nullptr;
+	USound* Remark = nullptr;
+};
+
+TEST_F(ShotRemark, APlayerSometimesRemarksOnAShotIntoTheWallsUnlessTheLevelHoldsItBack)
+{
+	enum EMusic { NoMusic, MusicQuiet, MusicHoldsBack, NotMusic };
+	struct FCase
+	{
+		const char* What;
+		bool bNpc, bWorldGeometry, bCoop;
+		EMusic MusicKind;
+		bool bLowDraw, bRemarks;
+	};
+	const FCase Cases[] = {
+		{"a low draw", false, true, false, MusicQuiet, true, true},
+		{"a high draw", false, true, false, MusicQuiet, false, false},
+		{"the music holds remarks back", false, true, false, MusicHoldsBack, true, false},
+		{"a co-operative map", false, true, true, MusicQuiet, true, false},
+		{"an NPC's shot", true, true, false, MusicQuiet, true, false},
+		{"a shot at an actor", false, false, false, MusicQuiet, true, false},
+		{"no music actor", false, true, false, NoMusic, true, false},
+		{"a music actor that is none", false, true, false, NotMusic, true, false},
+	};
+	const unsigned Low = SeedDrawing(true), High = SeedDrawing(false);
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		Audio()->Played.clear();
+		AController* Shooter = nullptr;
+		if (C.bNpc)
+			Shooter = static_cast<AController*>(Place(AShotRulesListener::StaticClass(), FVector(0, 0, 0)));
+		else
+		{
+			AEPlayerController* Player = static_cast<AEPlayerController*>(Place(AEPlayerController::StaticClass(), FVector(0, 0, 0)));
+			Player->RemarkSound = Remark;
+			Shooter = Player;
+		}
+		Shooter->Pawn = Holder;
+		Holder->Controller = Shooter;
+		AWeaponTestTarget* Wall = Collider<AWeaponTestTarget>(FVector(50, 0, 0), 10, 40);
+		if (C.bWorldGeometry) Wall->ActorFlags1 |= AF1_WorldGeometry;
+		if (C.bCoop) Patterns->MapFlags |= LIMAP_CoopMap;
+		else Patterns->MapFlags &= ~static_cast<DWORD>(LIMAP_CoopMap);
+		Music->Flags = C.MusicKind == MusicHoldsBack ? MUSIC_NoShotRemark : 0u;
+		Patterns->MusicActor = C.MusicKind == NoMusic ? nullptr : C.MusicKind == NotMusic ? static_cast<AActor*>(Wall) : Music;
+		std::srand(C.bLowDraw ? Low : High);
+		ShootAs(Shooter, FVector(90, 0, 0));
+		if (C.bRemarks)
+		{
+			ASSERT_EQ(Audio()->Played.size(), 1u);
+			EXPECT_EQ(Audio()->Played[0].Actor, Holder);
+			EXPECT_EQ(Audio()->Played[0].Sound, Remark);
+			EXPECT_EQ(Audio()->Played[0].Kind, WEAPON_RemarkSlot);
+		}
+		else
+			EXPECT_TRUE(Audio()->Played.empty());
+		Level->DestroyActor(Wall);
+	}
 }
