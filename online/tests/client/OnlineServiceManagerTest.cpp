@@ -64,20 +64,17 @@ protected:
 	}
 	void TearDown() override { KVClock_SetSource(nullptr); }
 
-	// One engine frame: the router thread's step (while it exists), then the
-	// frame step. The bound only ends a broken test.
+	// Engine frames until Done holds: the router thread's step (while it
+	// exists), then the frame step. The verdict is Done's; the bound of the
+	// polling only ends a broken test.
 	template <typename Condition> bool RunUntil(FManager& Manager, Condition Done, bool PumpRouter = true)
 	{
-		for (int I = 0; I < 20000; ++I)
-		{
+		return Eventually([&] {
 			if (PumpRouter && Manager.IsRouterThreadRunning())
 				Manager.PumpRouterThread();
 			Manager.Tick();
-			if (Done())
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		return false;
+			return static_cast<bool>(Done());
+		});
 	}
 	bool Connect(FManager& Manager)
 	{
