@@ -22,6 +22,8 @@
 #include "core/Object/UnObjectTable.h"
 
 #include <algorithm>
+#include "core/Base/SafeArith.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -137,10 +139,11 @@ UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMa
 			Any = 1;
 		}
 	}
-	if (!Any) return 0;
+	// A surface whose points a damaged map put at no finite place has no frame to map.
+	if (!Any || !std::isfinite(MaxU - MinU) || !std::isfinite(MaxV - MinV)) return 0;
 	const FLOAT ExtentU = std::max(MaxU - MinU, 1.f), ExtentV = std::max(MaxV - MinV, 1.f);
-	Out.Width = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentU / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
-	Out.Height = std::max(2, NextPowerOfTwo(static_cast<INT>(std::ceil(ExtentV / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
+	Out.Width = std::max(2, NextPowerOfTwo(appTruncToInt(std::ceil(ExtentU / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
+	Out.Height = std::max(2, NextPowerOfTwo(appTruncToInt(std::ceil(ExtentV / static_cast<FLOAT>(LIGHTMAP_TexelSize))), LIGHTMAP_MaxSide));
 	// The first and last texels' centres lie on the surface's edges, so that
 	// filtering never reaches past them into the map's other side.
 	Out.AxisU = U * (ExtentU / static_cast<FLOAT>(Out.Width - 1));
