@@ -41,10 +41,25 @@ namespace coretest
 		{
 			char Pattern[] = "/tmp/gh3testXXXXXX";
 			Path = mkdtemp(Pattern);
+			std::error_code E;
+			Was = std::filesystem::current_path(E);
 		}
-		~TempDir() { std::error_code E; std::filesystem::remove_all(Path, E); }
+		~TempDir()
+		{
+			// A test that made the folder its working folder and did not leave it
+			// would leave the rest of the run in a folder that no longer exists.
+			std::error_code E;
+			const std::string Here = std::filesystem::current_path(E).string();
+			if (!E && !Was.empty() && Here.compare(0, Path.size(), Path) == 0
+				&& (Here.size() == Path.size() || Here[Path.size()] == '/'))
+				std::filesystem::current_path(Was, E);
+			std::filesystem::remove_all(Path, E);
+		}
 		std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
 		std::string Path;
+
+	private:
+		std::filesystem::path Was;
 	};
 
 	// Points the user's data folders into a temporary folder for one test.
