@@ -136,6 +136,9 @@ class AEGameplayObject : public AActor
 	// A thrown object bounces off what it hits (never faster than 2000) and
 	// comes to rest on a floor it meets slowly.
 	void ProcessHitWall(const FVector& HitNormal, AActor* Wall) override;
+	// A physics-kit object takes the kit's physics mode and, unless its body is
+	// not simulated, is woken and pushed at Point (through its centre for a zero point).
+	void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D) override;
 
 	// --- The object's own virtuals ---------------------------------------------
 	virtual UObject* GetControlledObject() { return nullptr; }

@@ -8,6 +8,7 @@
 #include "core/Math/GlobalMath.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
@@ -257,6 +258,14 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 		}
 	}
 	AActor::ProcessHitWall(HitNormal, Wall);
+}
+
+void AEGameplayObject::ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D)
+{
+	(void)A; (void)B; (void)C; (void)D;
+	if (!HasFlag4(GAF4_PhysicsKitObject) || Impulse.IsZero()) return;
+	SetPhysics(PM_RigidBody);
+	if (GLevelPhysics) GLevelPhysics->ApplyImpulse(this, Impulse, Point);
 }
 
 FLOAT appBlastScale(FLOAT Distance, FLOAT InnerRadius, FLOAT OuterRadius)

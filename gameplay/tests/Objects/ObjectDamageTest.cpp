@@ -5,6 +5,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -409,5 +410,67 @@ TEST_F(GameplayRoomTest, SomeBlastsAlsoHurtWhatTouchesTheGameVolumeTheObjectIsIn
 		Bomb->Explode();
 		EXPECT_EQ(Volume->LastExplosionLocation, bReaches ? Bomb->Location : FVector(-1, -1, -1)) << INT(Kind);
 		delete E;
+	}
+}
+
+namespace
+{
+	// Stands in for the physics library, which the gameplay tests do not link.
+	class FRecordingLevelPhysics : public FLevelPhysics
+	{
+	public:
+		std::vector<std::pair<FVector, FVector>> Pushes;
+		void StepLevel(ULevel*, FLOAT) override {}
+		void InitBody(AActor*) override {}
+		void SetBodyTransform(AActor*) override {}
+		void TermBody(AActor*) override {}
+		UBOOL ApplyImpulse(AActor*, const FVector& Impulse, const FVector& Point) override
+		{
+			Pushes.push_back({Impulse, Point});
+			return 1;
+		}
+		UBOOL ReadWorldFile(const TCHAR*) override { return 0; }
+		UBOOL ReadWorldArchive(const BYTE*, INT) override { return 0; }
+		void ReleasePendingWorld() override {}
+		UBOOL WriteWorldArchive(ULevel*, TArray<BYTE>&) override { return 0; }
+		void ReleaseLevelWorld(ULevel*) override {}
+	};
+}
+
+TEST_F(GameplayRoomTest, OnlyAPhysicsKitObjectTakesAnImpulseAndTheKitsPhysicsMode)
+{
+	FRecordingLevelPhysics Recorder;
+	struct FInstalled
+	{
+		FLevelPhysics* const Before = GLevelPhysics;
+		explicit FInstalled(FLevelPhysics* Physics) { GLevelPhysics = Physics; }
+		~FInstalled() { GLevelPhysics = Before; }
+	} Installed(&Recorder);
+	const struct
+	{
+		const char* What;
+		UBOOL bKitObject;
+		FVector Impulse, Point;
+		UBOOL bPushed;
+	} Cases[] = {
+		{"a kit object pushed at a point", 1, FVector(0, 50, 0), FVector(10, 20, 30), 1},
+		{"a kit object pushed through its centre", 1, FVector(0, 0, 80), FVector(0, 0, 0), 1},
+		{"a zero impulse", 1, FVector(0, 0, 0), FVector(10, 20, 30), 0},
+		{"an object the kit does not simulate", 0, FVector(0, 50, 0), FVector(10, 20, 30), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Recorder.Pushes.clear();
+		AGameplayTestObject* O = Object();
+		O->Physics = PM_None;
+		if (C.bKitObject) O->ActorFlags4 |= GAF4_PhysicsKitObject;
+		O->ApplyImpulse(0, 0, C.Impulse, C.Point, 0, 0);
+		EXPECT_EQ(O->Physics, C.bPushed ? PM_RigidBody : PM_None) << C.What;
+		ASSERT_EQ(Recorder.Pushes.size(), C.bPushed ? 1u : 0u) << C.What;
+		if (C.bPushed)
+		{
+			EXPECT_EQ(Recorder.Pushes[0].first, C.Impulse) << C.What;
+			EXPECT_EQ(Recorder.Pushes[0].second, C.Point) << C.What;
+		}
 	}
 }
