@@ -139,6 +139,11 @@ class AEGameplayObject : public AActor
 	// A physics-kit object takes the kit's physics mode and, unless its body is
 	// not simulated, is woken and pushed at Point (through its centre for a zero point).
 	void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D) override;
+	// The body came to rest in the physics world.
+	void HkBodyDeactivated() override;
+	// A new contact of the body: the object hears of the actor it touched
+	// ("HavokBump"), and its impact sound plays once on the first hard one.
+	void HkContactPointAdded(const struct KitContactEvent& Event) override;
 
 	// --- The object's own virtuals ---------------------------------------------
 	virtual UObject* GetControlledObject() { return nullptr; }
@@ -155,6 +160,7 @@ class AEGameplayObject : public AActor
 	// Powered when no source is set, else exactly when the source is; a chain of
 	// sources that loops back answers unpowered instead of following it for ever.
 	virtual UBOOL IsPowered();
+	void eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position);
 	virtual void eventSetPower(UBOOL bOn, INT Param);
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);

@@ -13,6 +13,9 @@
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/TraceFlags.h"
+#include "platform/physicskit/KitListener.h"
+#include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "game/Volumes/EVolume.h"
@@ -47,6 +50,8 @@ namespace
 	constexpr FLOAT HeardImpactSpeed = 180.f;
 	constexpr BYTE ImpactNoise = 'N';
 	constexpr BYTE ImpactSoundSlot = 8;
+	// A physics contact sounds the impact above this speed along its normal, in metres a second.
+	constexpr FLOAT ImpactSoundContactSpeed = 3.f;
 	constexpr BYTE AIEventHitByThrown = 104;
 	constexpr FLOAT SurfaceTraceReach = 100.f;
 	UBOOL IsHardSurface(INT Surface) { return (Surface >= 1 && Surface <= 4) || Surface == 12; }
@@ -266,6 +271,36 @@ void AEGameplayObject::ApplyImpulse(INT A, INT B, const FVector& Impulse, const 
 	if (!HasFlag4(GAF4_PhysicsKitObject) || Impulse.IsZero()) return;
 	SetPhysics(PM_RigidBody);
 	if (GLevelPhysics) GLevelPhysics->ApplyImpulse(this, Impulse, Point);
+}
+
+void AEGameplayObject::HkBodyDeactivated() { eventStoppedMoving(); }
+
+namespace
+{
+	// The physics world's bodies carry their actor on their shape.
+	AActor* ActorOfBody(const KitRigidBody* Body)
+	{
+		return Body && Body->GetShape() ? static_cast<AActor*>(Body->GetShape()->GetUserData()) : nullptr;
+	}
+}
+
+void AEGameplayObject::HkContactPointAdded(const KitContactEvent& Event)
+{
+	// Each body's listener reports the contact to its own actor, so each side
+	// hears of it once; the speed keeps its sign as seen from the first body.
+	const FLOAT Speed = Event.RelativeSpeed * 100.f;
+	const FVector Position(Event.Position.X * 100.f, Event.Position.Y * 100.f, Event.Position.Z * 100.f);
+	AActor* const First = ActorOfBody(Event.BodyA);
+	AActor* const Second = ActorOfBody(Event.BodyB);
+	if (First == this) eventHavokBump(Second, Speed, Position);
+	else if (Second == this) eventHavokBump(First, -Speed, Position);
+	if (IsPendingDelete()) return;
+	// The kit counts an approach as negative along the normal; a hard hit either way sounds.
+	if (ImpactSound && std::fabs(Event.RelativeSpeed) > ImpactSoundContactSpeed)
+	{
+		appActorPlaySound(this, ImpactSound, ImpactSoundSlot);
+		ImpactSound = nullptr;
+	}
 }
 
 FLOAT appBlastScale(FLOAT Distance, FLOAT InnerRadius, FLOAT OuterRadius)

@@ -14,6 +14,9 @@
 #include "ai/Controller/EAIController.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Objects/BlastScale.h"
+#include "platform/physicskit/KitListener.h"
+#include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 
 #include <climits>
 
@@ -473,4 +476,82 @@ TEST_F(GameplayRoomTest, OnlyAPhysicsKitObjectTakesAnImpulseAndTheKitsPhysicsMod
 			EXPECT_EQ(Recorder.Pushes[0].second, C.Point) << C.What;
 		}
 	}
+}
+
+namespace
+{
+	// Keeps the "HavokBump" reports apart from the object's other events.
+	class AGameplayTestBumped : public AGameplayTestObject
+	{
+		DECLARE_CLASS(AGameplayTestBumped, AGameplayTestObject, 0, GameplayTest)
+		struct FBump { AActor* Other; FLOAT Speed; FVector Position; };
+		std::vector<FBump> Bumps;
+		void DeliverEvent(FName Event, void* Parms) override
+		{
+			if (Event == TESSERA_HavokBump && Parms)
+			{
+				struct FParms { AActor* Other; FLOAT Speed; FVector Position; };
+				const FParms& P = *static_cast<FParms*>(Parms);
+				Bumps.push_back({P.Other, P.Speed, P.Position});
+			}
+			AGameplayTestObject::DeliverEvent(Event, Parms);
+		}
+	};
+
+	// A kit body whose shape carries its actor, as the physics world's bodies do.
+	KitRigidBody* BodyCarrying(AActor* Actor)
+	{
+		KitShape* Shape = KitShape::CreateSphere(0.5f);
+		Shape->SetUserData(Actor);
+		KitBodyRecord R;
+		R.Shape = Shape;
+		KitRigidBody* Body = KitRigidBody::Create(R);
+		Shape->RemoveReference();
+		return Body;
+	}
+}
+IMPLEMENT_CLASS(AGameplayTestBumped)
+
+TEST_F(GameplayRoomTest, APhysicsContactTellsEachSideOfTheOtherAndSoundsTheImpactOnce)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	AGameplayTestBumped* A = static_cast<AGameplayTestBumped*>(Place(AGameplayTestBumped::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestBumped* B = static_cast<AGameplayTestBumped*>(Place(AGameplayTestBumped::StaticClass(), FVector(0, 0, 50)));
+	A->ImpactSound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* const Sound = A->ImpactSound;
+	KitRigidBody* BodyA = BodyCarrying(A);
+	KitRigidBody* BodyB = BodyCarrying(B);
+	KitContactEvent E;
+	E.BodyA = BodyA;
+	E.BodyB = BodyB;
+	E.Position = KitVector(1.f, 2.f, 0.25f);
+	E.RelativeSpeed = -2.f; // approaching, but too slowly to sound
+
+	A->HkContactPointAdded(E);
+	B->HkContactPointAdded(E);
+	ASSERT_EQ(A->Bumps.size(), 1u) << "each side hears of a contact once, from its own body";
+	ASSERT_EQ(B->Bumps.size(), 1u);
+	EXPECT_EQ(A->Bumps[0].Other, B);
+	EXPECT_EQ(B->Bumps[0].Other, A);
+	EXPECT_FLOAT_EQ(A->Bumps[0].Speed, -200.f) << "engine units a second";
+	EXPECT_FLOAT_EQ(B->Bumps[0].Speed, 200.f) << "seen from the second body";
+	EXPECT_EQ(A->Bumps[0].Position, FVector(100.f, 200.f, 25.f));
+	EXPECT_TRUE(Audio->Played.empty());
+	EXPECT_EQ(A->ImpactSound, Sound);
+
+	E.RelativeSpeed = -3.5f;
+	A->HkContactPointAdded(E);
+	ASSERT_EQ(Audio->Played.size(), 1u) << "a hard contact sounds";
+	EXPECT_EQ(Audio->Played[0].Sound, Sound);
+	EXPECT_EQ(Audio->Played[0].Actor, A);
+	EXPECT_EQ(Audio->Played[0].Kind, 8);
+	EXPECT_EQ(A->ImpactSound, nullptr);
+	A->HkContactPointAdded(E);
+	EXPECT_EQ(Audio->Played.size(), 1u) << "the impact sounds once per object";
+
+	A->HkBodyDeactivated();
+	EXPECT_EQ(A->Count("StoppedMoving"), 1) << "a body at rest stops the object";
+	BodyA->RemoveReference();
+	BodyB->RemoveReference();
+	delete Sound;
 }
