@@ -60,7 +60,9 @@ enum EGameplayObjectFlags2 : BYTE
 // The actor flags this class reads or sets.
 enum EGameplayActorFlags : DWORD
 {
+	GAF1_InFlight = 0x80000000,        // in ActorFlags1: thrown and still able to hurt what it meets
 	GAF2_HurtsInFlight = 0x00010000,   // in ActorFlags2: hurts the pawns it bumps while flying
+	GAF2_BumpVictim = 0x00000004,      // in ActorFlags2: hurt by any falling object that bumps into it
 	GAF3_DerivedVelocity = 0x00040000, // in ActorFlags3: velocity follows the moves
 	GAF3_Disabled = 0x00000200,        // in ActorFlags3
 	GAF4_PhysicsKitObject = 0x00000080, // in ActorFlags4: simulated by the physics kit
@@ -132,7 +134,9 @@ class AEGameplayObject : public AActor
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
+	// A falling object hurts what it bumps into by its mass and speed.
 	void ProcessBump(AActor* Other) override;
+	void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
 	// A thrown object bounces off what it hits (never faster than 2000) and
 	// comes to rest on a floor it meets slowly.
 	void ProcessHitWall(const FVector& HitNormal, AActor* Wall) override;

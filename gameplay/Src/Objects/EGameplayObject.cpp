@@ -369,4 +369,3 @@ void AEGameplayObject::OnHackResult(INT Code, AController* User)
 	NotifyObjectEvent(Code, User ? User->Pawn : nullptr);
 }
 
-void AEGameplayObject::ProcessBump(AActor* Other) { AActor::ProcessBump(Other); }

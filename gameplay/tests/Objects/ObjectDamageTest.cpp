@@ -555,3 +555,51 @@ TEST_F(GameplayRoomTest, APhysicsContactTellsEachSideOfTheOtherAndSoundsTheImpac
 	BodyB->RemoveReference();
 	delete Sound;
 }
+
+TEST_F(GameplayRoomTest, AFallingObjectHurtsWhatItBumpsByItsMassAndSpeed)
+{
+	const FLOAT DefaultMass = static_cast<AEGameplayObject*>(AEGameplayObject::StaticClass()->GetDefaultObject())->Mass;
+	ASSERT_GT(DefaultMass, 0.f);
+	const struct
+	{
+		const char* What;
+		BYTE Physics;
+		FLOAT Mass, Speed;
+		UBOOL bHurtsInFlight, bPawn, bBumpVictim;
+		INT Damage; // -1: none
+		UBOOL bBumped, bInFlight;
+	} Cases[] = {
+		{"too slow to hurt, and not even a bump", PM_Falling, 500.f, 15.f, 1, 1, 0, -1, 0, 0},
+		{"a heavy thrown object hurts a pawn a fixed amount", PM_Falling, 50.f, 300.f, 1, 1, 0, 10, 1, 1},
+		{"a light thrown object only marks itself in flight", PM_Falling, 30.f, 300.f, 1, 1, 0, -1, 1, 1},
+		{"a heavy object hurts another by mass and capped speed", PM_Falling, 2.f * DefaultMass, 300.f, 0, 0, 0, 200, 1, 0},
+		{"below the cap the speed counts as it is", PM_Falling, 2.f * DefaultMass, 60.f, 0, 0, 0, 120, 1, 0},
+		{"a light object spares a plain object", PM_Falling, 10.f, 50.f, 0, 0, 0, -1, 1, 0},
+		{"but not one that takes every bump", PM_Falling, 0.1f * DefaultMass, 50.f, 0, 0, 1, 5, 1, 0},
+		{"an object at rest only bumps", PM_None, 500.f, 300.f, 1, 1, 0, -1, 1, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object(FVector(0, 0, 100));
+		AGameplayTestObject* Other = Object(FVector(0, 0, 0));
+		O->Physics = C.Physics;
+		O->Mass = C.Mass;
+		O->Velocity = FVector(0.f, 0.f, -C.Speed);
+		if (C.bHurtsInFlight) O->ActorFlags2 |= GAF2_HurtsInFlight;
+		if (C.bPawn) Other->ActorFlags2 |= AF2_IsPawn;
+		if (C.bBumpVictim) Other->ActorFlags2 |= GAF2_BumpVictim;
+		O->ProcessBump(Other);
+		if (C.Damage < 0)
+			EXPECT_TRUE(Other->Damage.empty()) << C.What;
+		else
+		{
+			ASSERT_EQ(Other->Damage.size(), 1u) << C.What;
+			EXPECT_EQ(Other->Damage[0].Damage, C.Damage) << C.What;
+			EXPECT_EQ(Other->Damage[0].DamageType, 5) << C.What;
+			EXPECT_EQ(Other->Damage[0].Momentum, O->Velocity) << C.What;
+			EXPECT_EQ(Other->Damage[0].HitLocation, O->Location) << C.What;
+		}
+		EXPECT_EQ(O->Count("Bump"), C.bBumped ? 1 : 0) << C.What;
+		EXPECT_EQ((O->ActorFlags1 & GAF1_InFlight) != 0, C.bInFlight != 0) << C.What;
+	}
+}
