@@ -8,6 +8,8 @@
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/PlayerController.h"
 #include "game/Rules/TesseraLevelInfo.h"
@@ -19,8 +21,38 @@
 #include "gameplay/Names/TesseraNames.h"
 #include "gameplay/Objects/EGameplayObject.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+// Records the sounds the gameplay classes ask for, and answers that a listed sound still plays.
+class UGameplayTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UGameplayTestAudio, UAudioSubsystem, 0, GameplayTest)
+	struct FPlayed { AActor* Actor; USound* Sound; BYTE Kind; };
+	struct FStopped { USound* Sound; FLOAT Fade; };
+	std::vector<FPlayed> Played;
+	std::vector<FStopped> Stopped;
+	std::vector<USound*> Playing;
+	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
+	{
+		Played.push_back({Actor, Sound, Kind});
+		return 1;
+	}
+	UBOOL StopSound(AActor*, USound* Sound, FLOAT Fade, INT) override
+	{
+		Stopped.push_back({Sound, Fade});
+		return 1;
+	}
+	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
+};
+
+class UGameplayTestEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UGameplayTestEngine, UEngine, 0, GameplayTest)
+	explicit UGameplayTestEngine(EInternal X) : UEngine(X) {}
+	~UGameplayTestEngine() override { DestroyOnce(); }
+};
 
 // One pattern event as the level information received it.
 struct FSentPattern
@@ -156,8 +188,28 @@ namespace gameplaytest
 		}
 		void TearDown() override
 		{
+			if (AudioEngine)
+			{
+				GTheEngine = SavedEngine;
+				delete AudioEngine->Audio;
+				AudioEngine->Audio = nullptr;
+				delete AudioEngine;
+				AudioEngine = nullptr;
+			}
 			delete Patterns;
 			gametest::LoginRoomTest::TearDown();
+		}
+		// An engine with a recording audio subsystem stands in until the test ends.
+		UGameplayTestAudio* ListenIn()
+		{
+			if (!AudioEngine)
+			{
+				SavedEngine = GTheEngine;
+				AudioEngine = static_cast<UEngine*>(UObject::ConstructObject(UGameplayTestEngine::StaticClass(), GTransientPackage));
+				AudioEngine->Audio = static_cast<UAudioSubsystem*>(UObject::ConstructObject(UGameplayTestAudio::StaticClass(), GTransientPackage));
+				GTheEngine = AudioEngine;
+			}
+			return static_cast<UGameplayTestAudio*>(AudioEngine->Audio);
 		}
 		// A gameplay object placed as a map holds it, its patterns going to the recorder.
 		AGameplayTestObject* Object(const FVector& At = FVector(0, 0, 0))
@@ -187,6 +239,10 @@ namespace gameplaytest
 		}
 
 		AGameplayTestLevelInfo* Patterns = nullptr;
+
+	private:
+		UEngine* AudioEngine = nullptr;
+		UEngine* SavedEngine = nullptr;
 	};
 }
 

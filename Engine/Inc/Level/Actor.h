@@ -125,6 +125,8 @@ class AActor : public UObject
 	void* RenderBlock2 = nullptr;
 	FLOAT CollisionRadius = 0.f;
 	FLOAT CollisionHeight = 0.f;
+	// How heavy the actor is for what it bumps into and what pushes it.
+	FLOAT Mass = 100.f;
 	UPrimitive* SecondaryPrimitive = nullptr;
 	BYTE ColType = 0;
 	BYTE ChannelResponse[8] = {};

@@ -5,6 +5,7 @@
 
 #include "core/Base/CoreTypes.h"
 #include "core/Base/DynamicArray.h"
+#include "core/Math/Vector.h"
 
 class ULevel;
 class AActor;
@@ -18,6 +19,13 @@ public:
 	virtual void InitBody(AActor* Actor) = 0;
 	virtual void SetBodyTransform(AActor* Actor) = 0;
 	virtual void TermBody(AActor* Actor) = 0;
+	// Wakes the actor's simulated body and pushes it at a world point, or through
+	// its centre of mass for a zero point; false when it has no simulated body.
+	virtual UBOOL ApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point)
+	{
+		(void)Actor; (void)Impulse; (void)Point;
+		return 0;
+	}
 	// The actor's mesh instance took over its saved animation state (a ragdoll's
 	// bones among it): a body that follows the pose takes it from there.
 	virtual void AnimationTakenOver(AActor* Actor) { (void)Actor; }

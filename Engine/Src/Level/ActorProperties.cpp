@@ -166,6 +166,7 @@ void AActor::StaticConstructor()
 		{MEMBER(SurfaceType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionRadius), MK_Float, TEXT("Collision"), CPF_Edit},
 		{MEMBER(CollisionHeight), MK_Float, TEXT("Collision"), CPF_Edit},
+		{MEMBER(Mass), MK_Float, TEXT("Movement"), CPF_Edit},
 		{MEMBER(ColType), MK_Byte, TEXT("Collision"), CPF_Edit},
 		{MEMBER(ChannelResponse), MK_Byte, TEXT("Collision"), CPF_Edit, nullptr, 8},
 		{MEMBER(PriorityByte), MK_Byte, TEXT("Advanced")},

@@ -60,7 +60,9 @@ enum EGameplayObjectFlags2 : BYTE
 // The actor flags this class reads or sets.
 enum EGameplayActorFlags : DWORD
 {
+	GAF1_InFlight = 0x80000000,        // in ActorFlags1: thrown and still able to hurt what it meets
 	GAF2_HurtsInFlight = 0x00010000,   // in ActorFlags2: hurts the pawns it bumps while flying
+	GAF2_BumpVictim = 0x00000004,      // in ActorFlags2: hurt by any falling object that bumps into it
 	GAF3_DerivedVelocity = 0x00040000, // in ActorFlags3: velocity follows the moves
 	GAF3_Disabled = 0x00000200,        // in ActorFlags3
 	GAF4_PhysicsKitObject = 0x00000080, // in ActorFlags4: simulated by the physics kit
@@ -132,10 +134,20 @@ class AEGameplayObject : public AActor
 	void PostBeginPlay() override;
 	void OnDestroyActor() override;
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
+	// A falling object hurts what it bumps into by its mass and speed.
 	void ProcessBump(AActor* Other) override;
+	void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
 	// A thrown object bounces off what it hits (never faster than 2000) and
 	// comes to rest on a floor it meets slowly.
 	void ProcessHitWall(const FVector& HitNormal, AActor* Wall) override;
+	// A physics-kit object takes the kit's physics mode and, unless its body is
+	// not simulated, is woken and pushed at Point (through its centre for a zero point).
+	void ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D) override;
+	// The body came to rest in the physics world.
+	void HkBodyDeactivated() override;
+	// A new contact of the body: the object hears of the actor it touched
+	// ("HavokBump"), and its impact sound plays once on the first hard one.
+	void HkContactPointAdded(const struct KitContactEvent& Event) override;
 
 	// --- The object's own virtuals ---------------------------------------------
 	virtual UObject* GetControlledObject() { return nullptr; }
@@ -152,6 +164,7 @@ class AEGameplayObject : public AActor
 	// Powered when no source is set, else exactly when the source is; a chain of
 	// sources that loops back answers unpowered instead of following it for ever.
 	virtual UBOOL IsPowered();
+	void eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position);
 	virtual void eventSetPower(UBOOL bOn, INT Param);
 	virtual void NotifyInteraction(INT Code, AController* User);
 	virtual void NotifyInteractionStop(AController* User);

@@ -155,6 +155,12 @@ UBOOL AEGameplayObject::eventIsDisruptorActive(INT Param)
 	return Parms.ReturnValue;
 }
 
+void AEGameplayObject::eventHavokBump(AActor* Other, FLOAT Speed, const FVector& Position)
+{
+	struct { AActor* Other; FLOAT Speed; FVector Position; } Parms{Other, Speed, Position};
+	RaiseEvent(TESSERA_HavokBump, &Parms);
+}
+
 void AEGameplayObject::eventSpawnWaveBlasts() { RaiseEvent(TESSERA_SpawnWaveBlasts); }
 void AEGameplayObject::eventStoppedMoving() { RaiseEvent(TESSERA_StoppedMoving); }
 
@@ -363,4 +369,3 @@ void AEGameplayObject::OnHackResult(INT Code, AController* User)
 	NotifyObjectEvent(Code, User ? User->Pawn : nullptr);
 }
 
-void AEGameplayObject::ProcessBump(AActor* Other) { AActor::ProcessBump(Other); }

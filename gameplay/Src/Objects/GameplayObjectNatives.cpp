@@ -24,6 +24,26 @@ static void intAEGameplayObjectexecProcessDamage(UObject* Self, FScriptFrame& St
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecProcessDamage, 1253)
 
+// Script wakes a physics-kit object by pushing it: the same road as an impulse from native code.
+static void intAEGameplayObjectexecHavokWakeAt(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Impulse)
+	P_GET(FVector, Position)
+	P_FINISH
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->ApplyImpulse(0, 0, Impulse, Position, 0, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecHavokWakeAt, 1255)
+
+static void intAEGameplayObjectexecHavokWake(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Impulse)
+	P_FINISH
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->ApplyImpulse(0, 0, Impulse, FVector(0, 0, 0), 0, 0);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecHavokWake, 1256)
+
 static void intAEGameplayObjectexecNotifyObjectEvent(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

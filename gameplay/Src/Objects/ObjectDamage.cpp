@@ -4,14 +4,19 @@
 #include "gameplay/Objects/EGameplayObject.h"
 
 #include "core/Base/ChunkStack.h"
+#include "core/Base/SafeArith.h"
 #include "core/Math/Coords.h"
 #include "core/Math/GlobalMath.h"
 #include "engine/Audio/ActorSound.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/TraceFlags.h"
+#include "platform/physicskit/KitListener.h"
+#include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "game/Volumes/EVolume.h"
@@ -46,6 +51,15 @@ namespace
 	constexpr FLOAT HeardImpactSpeed = 180.f;
 	constexpr BYTE ImpactNoise = 'N';
 	constexpr BYTE ImpactSoundSlot = 8;
+	// A physics contact sounds the impact above this speed along its normal, in metres a second.
+	constexpr FLOAT ImpactSoundContactSpeed = 3.f;
+	// A falling object slower than this hurts nothing it bumps; heavy ones hurt pawns
+	// a fixed amount and other objects by their share of the default mass and their speed.
+	constexpr FLOAT BumpHurtSpeed = 20.f;
+	constexpr FLOAT HeavyBumpMass = 40.f;
+	constexpr INT PawnBumpDamage = 10;
+	constexpr FLOAT BumpSpeedCap = 100.f;
+	constexpr BYTE BumpDamageKind = 5;
 	constexpr BYTE AIEventHitByThrown = 104;
 	constexpr FLOAT SurfaceTraceReach = 100.f;
 	UBOOL IsHardSurface(INT Surface) { return (Surface >= 1 && Surface <= 4) || Surface == 12; }
@@ -242,6 +256,7 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 		{
 			SetPhysics(PM_None);
 			ActorFlags4 &= ~AF4_Bounce;
+			if (ObjectFlags & GOF_HurtOnImpact) ActorFlags1 &= ~GAF1_InFlight;
 			Velocity = FVector(0, 0, 0);
 			SetRotation(eventGetStillRotation(HitNormal));
 			eventStoppedMoving();
@@ -257,6 +272,87 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 		}
 	}
 	AActor::ProcessHitWall(HitNormal, Wall);
+}
+
+void AEGameplayObject::ProcessBump(AActor* Other)
+{
+	if (Physics == PM_Falling && Other)
+	{
+		const FLOAT Speed = Velocity.Size();
+		if (Speed < BumpHurtSpeed) return;
+		APawn* Hurter = Cast<APawn>(Owner);
+		if (AController* C = Cast<AController>(Owner)) Hurter = C->Pawn;
+		FTakeDamageParms Parms;
+		Parms.Instigator = Hurter;
+		Parms.HitLocation = Location;
+		Parms.HitNormal = Velocity;
+		Parms.Momentum = Velocity;
+		Parms.DamageType = BumpDamageKind;
+		if (Other->IsPawnActor() && HasFlag2(GAF2_HurtsInFlight))
+		{
+			if (Mass >= HeavyBumpMass)
+			{
+				Parms.Damage = PawnBumpDamage;
+				appRaiseTakeDamage(Other, Parms);
+			}
+			if (HasFlag2(GAF2_HurtsInFlight)) ActorFlags1 |= GAF1_InFlight;
+		}
+		else if ((Other->IsA(AEGameplayObject::StaticClass()) && Mass >= HeavyBumpMass) || Other->HasFlag2(GAF2_BumpVictim))
+		{
+			const AEGameplayObject* Defaults = static_cast<AEGameplayObject*>(AEGameplayObject::StaticClass()->GetDefaultObject());
+			const DOUBLE DefaultMass = Defaults ? Defaults->Mass : 0.0;
+			const DOUBLE Share = DefaultMass > 0.0 ? Mass / DefaultMass : 0.0;
+			Parms.Damage = appTruncToInt(Share * (Speed < BumpSpeedCap ? Speed : BumpSpeedCap));
+			if (Other->HasFlag4(GAF4_PhysicsKitObject) && Other->PhysicsObject) Parms.Momentum = Velocity * 10.f;
+			appRaiseTakeDamage(Other, Parms);
+		}
+		if (IsPendingDelete()) return;
+	}
+	AActor::ProcessBump(Other);
+}
+
+void AEGameplayObject::ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations)
+{
+	if (Physics == PM_Falling && (ObjectFlags & GOF_HurtOnImpact)) ActorFlags1 &= ~GAF1_InFlight;
+	AActor::ProcessLanded(HitNormal, HitActor, RemainingTime, Iterations);
+}
+
+void AEGameplayObject::ApplyImpulse(INT A, INT B, const FVector& Impulse, const FVector& Point, INT C, INT D)
+{
+	(void)A; (void)B; (void)C; (void)D;
+	if (!HasFlag4(GAF4_PhysicsKitObject) || Impulse.IsZero()) return;
+	SetPhysics(PM_RigidBody);
+	if (GLevelPhysics) GLevelPhysics->ApplyImpulse(this, Impulse, Point);
+}
+
+void AEGameplayObject::HkBodyDeactivated() { eventStoppedMoving(); }
+
+namespace
+{
+	// The physics world's bodies carry their actor on their shape.
+	AActor* ActorOfBody(const KitRigidBody* Body)
+	{
+		return Body && Body->GetShape() ? static_cast<AActor*>(Body->GetShape()->GetUserData()) : nullptr;
+	}
+}
+
+void AEGameplayObject::HkContactPointAdded(const KitContactEvent& Event)
+{
+	// Each body's listener reports the contact to its own actor, so each side
+	// hears of it once; the speed keeps its sign as seen from the first body.
+	const FLOAT Speed = Event.RelativeSpeed * 100.f;
+	const FVector Position(Event.Position.X * 100.f, Event.Position.Y * 100.f, Event.Position.Z * 100.f);
+	AActor* const First = ActorOfBody(Event.BodyA);
+	AActor* const Second = ActorOfBody(Event.BodyB);
+	if (First == this) eventHavokBump(Second, Speed, Position);
+	else if (Second == this) eventHavokBump(First, -Speed, Position);
+	if (IsPendingDelete()) return;
+	// The kit counts an approach as negative along the normal; a hard hit either way sounds.
+	if (ImpactSound && std::fabs(Event.RelativeSpeed) > ImpactSoundContactSpeed)
+	{
+		appActorPlaySound(this, ImpactSound, ImpactSoundSlot);
+		ImpactSound = nullptr;
+	}
 }
 
 FLOAT appBlastScale(FLOAT Distance, FLOAT InnerRadius, FLOAT OuterRadius)

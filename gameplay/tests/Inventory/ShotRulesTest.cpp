@@ -250,32 +250,12 @@ TEST_F(ShotRules, AnNpcsPreparedShotStandsInForTheTraceOnceAndGivesItsDamage)
 	EXPECT_EQ(1, Ahead->Damage[0].Damage);
 }
 
-// The sounds asked for while a remark test listens.
-class UShotRemarkAudio : public UAudioSubsystem
-{
-	DECLARE_CLASS(UShotRemarkAudio, UAudioSubsystem, 0, GameplayTest)
-	struct FPlayed { AActor* Actor; USound* Sound; BYTE Kind; };
-	std::vector<FPlayed> Played;
-	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
-	{
-		Played.push_back({Actor, Sound, Kind});
-		return 1;
-	}
-};
-class UShotRemarkEngine : public UEngine
-{
-	DECLARE_BASE_CLASS(UShotRemarkEngine, UEngine, 0, GameplayTest)
-	explicit UShotRemarkEngine(EInternal X) : UEngine(X) {}
-	~UShotRemarkEngine() override { DestroyOnce(); }
-};
 // Stands in for the level's music actor, which the audio provides in the game.
 class AShotRemarkMusic : public AActor
 {
 	DECLARE_CLASS(AShotRemarkMusic, AActor, 0, GameplayTest)
 	DWORD Flags = 0;
 };
-IMPLEMENT_CLASS(UShotRemarkAudio)
-IMPLEMENT_CLASS(UShotRemarkEngine)
 IMPLEMENT_CLASS(AShotRemarkMusic)
 
 namespace
@@ -305,28 +285,19 @@ protected:
 	{
 		ShotRules::SetUp();
 		PreviousReader = appInstallMusicFlagsReader(&ReadStandInMusic);
-		SavedEngine = GTheEngine;
-		Engine = static_cast<UEngine*>(UObject::ConstructObject(UShotRemarkEngine::StaticClass(), GTransientPackage));
-		Engine->Audio = static_cast<UAudioSubsystem*>(UObject::ConstructObject(UShotRemarkAudio::StaticClass(), GTransientPackage));
-		GTheEngine = Engine;
+		ListenIn();
 		Gun->LevelInfo = Patterns;
 		Music = static_cast<AShotRemarkMusic*>(Place(AShotRemarkMusic::StaticClass(), FVector(0, 0, 300)));
 		Remark = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
 	}
 	void TearDown() override
 	{
-		GTheEngine = SavedEngine;
-		delete Engine->Audio;
-		Engine->Audio = nullptr;
-		delete Engine;
 		delete Remark;
 		appInstallMusicFlagsReader(PreviousReader);
 		ShotRules::TearDown();
 	}
-	UShotRemarkAudio* Audio() const { return static_cast<UShotRemarkAudio*>(Engine->Audio); }
+	UGameplayTestAudio* Audio() { return ListenIn(); }
 	FMusicFlagsReader PreviousReader = nullptr;
-	UEngine* Engine = nullptr;
-	UEngine* SavedEngine = nullptr;
 	AShotRemarkMusic* Music = nullptr;
 	USound* Remark = nullptr;
 };

@@ -18,35 +18,6 @@
 
 using gameplaytest::GameplayRoomTest;
 
-// Records the sounds doors ask for, and answers that a listed sound still plays.
-class UDoorTestAudio : public UAudioSubsystem
-{
-	DECLARE_CLASS(UDoorTestAudio, UAudioSubsystem, 0, GameplayTest)
-	std::vector<std::pair<USound*, BYTE>> Played;
-	std::vector<std::pair<USound*, FLOAT>> Stopped;
-	std::vector<USound*> Playing;
-	UBOOL PlaySound(AActor*, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
-	{
-		Played.push_back({Sound, Kind});
-		return 1;
-	}
-	UBOOL StopSound(AActor*, USound* Sound, FLOAT Fade, INT) override
-	{
-		Stopped.push_back({Sound, Fade});
-		return 1;
-	}
-	UBOOL IsPlaying(AActor*, USound* Sound) override { return std::find(Playing.begin(), Playing.end(), Sound) != Playing.end(); }
-};
-IMPLEMENT_CLASS(UDoorTestAudio)
-
-class UDoorTestEngine : public UEngine
-{
-	DECLARE_BASE_CLASS(UDoorTestEngine, UEngine, 0, GameplayTest)
-	explicit UDoorTestEngine(EInternal X) : UEngine(X) {}
-	~UDoorTestEngine() override { DestroyOnce(); }
-};
-IMPLEMENT_CLASS(UDoorTestEngine)
-
 namespace
 {
 	void ExpectNear(const FVector& A, const FVector& B, const char* What)
@@ -74,32 +45,11 @@ namespace doortest
 			Door->ActorFlags3 &= ~(AF3_CollideActors | AF3_CollideWorld);
 			Door->PostBeginPlay();
 		}
-		void TearDown() override
-		{
-			if (Engine)
-			{
-				GTheEngine = SavedEngine;
-				delete Engine->Audio;
-				Engine->Audio = nullptr;
-				delete Engine;
-			}
-			GameplayRoomTest::TearDown();
-		}
-		UDoorTestAudio* ListenIn()
-		{
-			SavedEngine = GTheEngine;
-			Engine = static_cast<UEngine*>(UObject::ConstructObject(UDoorTestEngine::StaticClass(), GTransientPackage));
-			Engine->Audio = static_cast<UAudioSubsystem*>(UObject::ConstructObject(UDoorTestAudio::StaticClass(), GTransientPackage));
-			GTheEngine = Engine;
-			return static_cast<UDoorTestAudio*>(Engine->Audio);
-		}
 		USound* NewSound() { return static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage)); }
 		void Run(INT Ticks, FLOAT Dt)
 		{
 			for (INT i = 0; i < Ticks; ++i) Door->PerformPhysics(Dt);
 		}
-		UEngine* Engine = nullptr;
-		UEngine* SavedEngine = nullptr;
 	};
 
 	// The 3 x 1 corridor owned by a mesh actor, and the level's two switches
@@ -255,7 +205,7 @@ TEST_F(DoorTest, AReversalRestartsFromWhereTheDoorIsAndTakesAFullMoveTime)
 
 TEST_F(DoorTest, APlayersDoorPlaysItsStateSoundsAndEntersThePriorityList)
 {
-	UDoorTestAudio* Audio = ListenIn();
+	UGameplayTestAudio* Audio = ListenIn();
 	Door->OpenSound = NewSound();
 	Door->OpenedSound = NewSound();
 	Door->CloseSound = NewSound();
@@ -267,14 +217,16 @@ TEST_F(DoorTest, APlayersDoorPlaysItsStateSoundsAndEntersThePriorityList)
 
 	Door->StartOpening();
 	ASSERT_EQ(Audio->Played.size(), 1u);
-	EXPECT_EQ(Audio->Played[0], std::make_pair(Door->OpenSound, BYTE(8))) << "a player's door sounds with its roll-off";
+	EXPECT_EQ(Audio->Played[0].Sound, Door->OpenSound);
+	EXPECT_EQ(Audio->Played[0].Kind, 8) << "a player's door sounds with its roll-off";
 	ASSERT_EQ(Audio->Stopped.size(), 1u);
-	EXPECT_EQ(Audio->Stopped[0], std::make_pair(Door->CloseSound, 1.f)) << "a closing sound still playing fades out";
+	EXPECT_EQ(Audio->Stopped[0].Sound, Door->CloseSound);
+	EXPECT_EQ(Audio->Stopped[0].Fade, 1.f) << "a closing sound still playing fades out";
 	EXPECT_EQ(Door->PriorityByte, DPR_Opening);
 	Run(1, 1.f);
 	EXPECT_EQ(Door->DoorState, DS_Open);
 	ASSERT_EQ(Audio->Played.size(), 2u);
-	EXPECT_EQ(Audio->Played[1].first, Door->OpenedSound);
+	EXPECT_EQ(Audio->Played[1].Sound, Door->OpenedSound);
 	EXPECT_EQ(Door->PriorityByte, DPR_Opened);
 
 	Door->StartOpening();
@@ -285,10 +237,10 @@ TEST_F(DoorTest, APlayersDoorPlaysItsStateSoundsAndEntersThePriorityList)
 	EXPECT_FALSE(Door->DoorSoundFlags & DSF_SilentNext);
 
 	Door->StartClosing();
-	EXPECT_EQ(Audio->Played.back().first, Door->CloseSound);
+	EXPECT_EQ(Audio->Played.back().Sound, Door->CloseSound);
 	Run(1, 1.f);
 	EXPECT_EQ(Door->DoorState, DS_Closed);
-	EXPECT_EQ(Audio->Played.back().first, Door->ClosedSound);
+	EXPECT_EQ(Audio->Played.back().Sound, Door->ClosedSound);
 	EXPECT_EQ(Door->PriorityByte, 0) << "a door opened to 62 leaves the list when it has closed";
 	EXPECT_EQ(Door->Instigator, nullptr);
 
@@ -296,7 +248,7 @@ TEST_F(DoorTest, APlayersDoorPlaysItsStateSoundsAndEntersThePriorityList)
 	Audio->Played.clear();
 	Door->StartOpening();
 	ASSERT_EQ(Audio->Played.size(), 1u);
-	EXPECT_EQ(Audio->Played[0].second, 0);
+	EXPECT_EQ(Audio->Played[0].Kind, 0);
 	EXPECT_EQ(Door->PriorityByte, 0);
 }
 

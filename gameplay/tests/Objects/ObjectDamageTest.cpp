@@ -5,6 +5,7 @@
 #include "engine/Audio/Sound.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/CollisionHash.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -13,6 +14,9 @@
 #include "ai/Controller/EAIController.h"
 #include "gameplay/Inventory/ESecondaryAmmo.h"
 #include "gameplay/Objects/BlastScale.h"
+#include "platform/physicskit/KitListener.h"
+#include "platform/physicskit/KitRigidBody.h"
+#include "platform/physicskit/KitShape.h"
 
 #include <climits>
 
@@ -409,5 +413,193 @@ TEST_F(GameplayRoomTest, SomeBlastsAlsoHurtWhatTouchesTheGameVolumeTheObjectIsIn
 		Bomb->Explode();
 		EXPECT_EQ(Volume->LastExplosionLocation, bReaches ? Bomb->Location : FVector(-1, -1, -1)) << INT(Kind);
 		delete E;
+	}
+}
+
+namespace
+{
+	// Stands in for the physics library, which the gameplay tests do not link.
+	class FRecordingLevelPhysics : public FLevelPhysics
+	{
+	public:
+		std::vector<std::pair<FVector, FVector>> Pushes;
+		void StepLevel(ULevel*, FLOAT) override {}
+		void InitBody(AActor*) override {}
+		void SetBodyTransform(AActor*) override {}
+		void TermBody(AActor*) override {}
+		UBOOL ApplyImpulse(AActor*, const FVector& Impulse, const FVector& Point) override
+		{
+			Pushes.push_back({Impulse, Point});
+			return 1;
+		}
+		UBOOL ReadWorldFile(const TCHAR*) override { return 0; }
+		UBOOL ReadWorldArchive(const BYTE*, INT) override { return 0; }
+		void ReleasePendingWorld() override {}
+		UBOOL WriteWorldArchive(ULevel*, TArray<BYTE>&) override { return 0; }
+		void ReleaseLevelWorld(ULevel*) override {}
+	};
+}
+
+TEST_F(GameplayRoomTest, OnlyAPhysicsKitObjectTakesAnImpulseAndTheKitsPhysicsMode)
+{
+	FRecordingLevelPhysics Recorder;
+	struct FInstalled
+	{
+		FLevelPhysics* const Before = GLevelPhysics;
+		explicit FInstalled(FLevelPhysics* Physics) { GLevelPhysics = Physics; }
+		~FInstalled() { GLevelPhysics = Before; }
+	} Installed(&Recorder);
+	const struct
+	{
+		const char* What;
+		UBOOL bKitObject;
+		FVector Impulse, Point;
+		UBOOL bPushed;
+	} Cases[] = {
+		{"a kit object pushed at a point", 1, FVector(0, 50, 0), FVector(10, 20, 30), 1},
+		{"a kit object pushed through its centre", 1, FVector(0, 0, 80), FVector(0, 0, 0), 1},
+		{"a zero impulse", 1, FVector(0, 0, 0), FVector(10, 20, 30), 0},
+		{"an object the kit does not simulate", 0, FVector(0, 50, 0), FVector(10, 20, 30), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Recorder.Pushes.clear();
+		AGameplayTestObject* O = Object();
+		O->Physics = PM_None;
+		if (C.bKitObject) O->ActorFlags4 |= GAF4_PhysicsKitObject;
+		O->ApplyImpulse(0, 0, C.Impulse, C.Point, 0, 0);
+		EXPECT_EQ(O->Physics, C.bPushed ? PM_RigidBody : PM_None) << C.What;
+		ASSERT_EQ(Recorder.Pushes.size(), C.bPushed ? 1u : 0u) << C.What;
+		if (C.bPushed)
+		{
+			EXPECT_EQ(Recorder.Pushes[0].first, C.Impulse) << C.What;
+			EXPECT_EQ(Recorder.Pushes[0].second, C.Point) << C.What;
+		}
+	}
+}
+
+namespace
+{
+	// Keeps the "HavokBump" reports apart from the object's other events.
+	class AGameplayTestBumped : public AGameplayTestObject
+	{
+		DECLARE_CLASS(AGameplayTestBumped, AGameplayTestObject, 0, GameplayTest)
+		struct FBump { AActor* Other; FLOAT Speed; FVector Position; };
+		std::vector<FBump> Bumps;
+		void DeliverEvent(FName Event, void* Parms) override
+		{
+			if (Event == TESSERA_HavokBump && Parms)
+			{
+				struct FParms { AActor* Other; FLOAT Speed; FVector Position; };
+				const FParms& P = *static_cast<FParms*>(Parms);
+				Bumps.push_back({P.Other, P.Speed, P.Position});
+			}
+			AGameplayTestObject::DeliverEvent(Event, Parms);
+		}
+	};
+
+	// A kit body whose shape carries its actor, as the physics world's bodies do.
+	KitRigidBody* BodyCarrying(AActor* Actor)
+	{
+		KitShape* Shape = KitShape::CreateSphere(0.5f);
+		Shape->SetUserData(Actor);
+		KitBodyRecord R;
+		R.Shape = Shape;
+		KitRigidBody* Body = KitRigidBody::Create(R);
+		Shape->RemoveReference();
+		return Body;
+	}
+}
+IMPLEMENT_CLASS(AGameplayTestBumped)
+
+TEST_F(GameplayRoomTest, APhysicsContactTellsEachSideOfTheOtherAndSoundsTheImpactOnce)
+{
+	UGameplayTestAudio* Audio = ListenIn();
+	AGameplayTestBumped* A = static_cast<AGameplayTestBumped*>(Place(AGameplayTestBumped::StaticClass(), FVector(0, 0, 0)));
+	AGameplayTestBumped* B = static_cast<AGameplayTestBumped*>(Place(AGameplayTestBumped::StaticClass(), FVector(0, 0, 50)));
+	A->ImpactSound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	USound* const Sound = A->ImpactSound;
+	KitRigidBody* BodyA = BodyCarrying(A);
+	KitRigidBody* BodyB = BodyCarrying(B);
+	KitContactEvent E;
+	E.BodyA = BodyA;
+	E.BodyB = BodyB;
+	E.Position = KitVector(1.f, 2.f, 0.25f);
+	E.RelativeSpeed = -2.f; // approaching, but too slowly to sound
+
+	A->HkContactPointAdded(E);
+	B->HkContactPointAdded(E);
+	ASSERT_EQ(A->Bumps.size(), 1u) << "each side hears of a contact once, from its own body";
+	ASSERT_EQ(B->Bumps.size(), 1u);
+	EXPECT_EQ(A->Bumps[0].Other, B);
+	EXPECT_EQ(B->Bumps[0].Other, A);
+	EXPECT_FLOAT_EQ(A->Bumps[0].Speed, -200.f) << "engine units a second";
+	EXPECT_FLOAT_EQ(B->Bumps[0].Speed, 200.f) << "seen from the second body";
+	EXPECT_EQ(A->Bumps[0].Position, FVector(100.f, 200.f, 25.f));
+	EXPECT_TRUE(Audio->Played.empty());
+	EXPECT_EQ(A->ImpactSound, Sound);
+
+	E.RelativeSpeed = -3.5f;
+	A->HkContactPointAdded(E);
+	ASSERT_EQ(Audio->Played.size(), 1u) << "a hard contact sounds";
+	EXPECT_EQ(Audio->Played[0].Sound, Sound);
+	EXPECT_EQ(Audio->Played[0].Actor, A);
+	EXPECT_EQ(Audio->Played[0].Kind, 8);
+	EXPECT_EQ(A->ImpactSound, nullptr);
+	A->HkContactPointAdded(E);
+	EXPECT_EQ(Audio->Played.size(), 1u) << "the impact sounds once per object";
+
+	A->HkBodyDeactivated();
+	EXPECT_EQ(A->Count("StoppedMoving"), 1) << "a body at rest stops the object";
+	BodyA->RemoveReference();
+	BodyB->RemoveReference();
+	delete Sound;
+}
+
+TEST_F(GameplayRoomTest, AFallingObjectHurtsWhatItBumpsByItsMassAndSpeed)
+{
+	const FLOAT DefaultMass = static_cast<AEGameplayObject*>(AEGameplayObject::StaticClass()->GetDefaultObject())->Mass;
+	ASSERT_GT(DefaultMass, 0.f);
+	const struct
+	{
+		const char* What;
+		BYTE Physics;
+		FLOAT Mass, Speed;
+		UBOOL bHurtsInFlight, bPawn, bBumpVictim;
+		INT Damage; // -1: none
+		UBOOL bBumped, bInFlight;
+	} Cases[] = {
+		{"too slow to hurt, and not even a bump", PM_Falling, 500.f, 15.f, 1, 1, 0, -1, 0, 0},
+		{"a heavy thrown object hurts a pawn a fixed amount", PM_Falling, 50.f, 300.f, 1, 1, 0, 10, 1, 1},
+		{"a light thrown object only marks itself in flight", PM_Falling, 30.f, 300.f, 1, 1, 0, -1, 1, 1},
+		{"a heavy object hurts another by mass and capped speed", PM_Falling, 2.f * DefaultMass, 300.f, 0, 0, 0, 200, 1, 0},
+		{"below the cap the speed counts as it is", PM_Falling, 2.f * DefaultMass, 60.f, 0, 0, 0, 120, 1, 0},
+		{"a light object spares a plain object", PM_Falling, 10.f, 50.f, 0, 0, 0, -1, 1, 0},
+		{"but not one that takes every bump", PM_Falling, 0.1f * DefaultMass, 50.f, 0, 0, 1, 5, 1, 0},
+		{"an object at rest only bumps", PM_None, 500.f, 300.f, 1, 1, 0, -1, 1, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestObject* O = Object(FVector(0, 0, 100));
+		AGameplayTestObject* Other = Object(FVector(0, 0, 0));
+		O->Physics = C.Physics;
+		O->Mass = C.Mass;
+		O->Velocity = FVector(0.f, 0.f, -C.Speed);
+		if (C.bHurtsInFlight) O->ActorFlags2 |= GAF2_HurtsInFlight;
+		if (C.bPawn) Other->ActorFlags2 |= AF2_IsPawn;
+		if (C.bBumpVictim) Other->ActorFlags2 |= GAF2_BumpVictim;
+		O->ProcessBump(Other);
+		if (C.Damage < 0)
+			EXPECT_TRUE(Other->Damage.empty()) << C.What;
+		else
+		{
+			ASSERT_EQ(Other->Damage.size(), 1u) << C.What;
+			EXPECT_EQ(Other->Damage[0].Damage, C.Damage) << C.What;
+			EXPECT_EQ(Other->Damage[0].DamageType, 5) << C.What;
+			EXPECT_EQ(Other->Damage[0].Momentum, O->Velocity) << C.What;
+			EXPECT_EQ(Other->Damage[0].HitLocation, O->Location) << C.What;
+		}
+		EXPECT_EQ(O->Count("Bump"), C.bBumped ? 1 : 0) << C.What;
+		EXPECT_EQ((O->ActorFlags1 & GAF1_InFlight) != 0, C.bInFlight != 0) << C.What;
 	}
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Math/Vector.h"
 
 class AActor;
 class UEHkObject;
@@ -16,6 +17,9 @@ UBOOL appHkInitBody(AActor* Actor, UBOOL bForce);
 // Drives the body to the actor's placement over one step.
 void appHkSetBodyTransform(AActor* Actor);
 void appHkTermBody(AActor* Actor);
+// Wakes a simulated body and pushes it at a world point (engine units), or through
+// its centre of mass for a zero point; false when the actor has no such body.
+UBOOL appHkApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point);
 // Moves the body to collision layer 11 (no system group).
 void appHkSetBodyLayer11(AActor* Actor);
 // Whether the body of an actor was made fixed (its mass is 0 or less).

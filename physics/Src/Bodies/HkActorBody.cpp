@@ -246,6 +246,17 @@ void appHkSetBodyTransform(AActor* Actor)
 	if (UHkLevelData* Data = LevelDataOf(Actor)) Data->AddKeyframedActor(Actor);
 }
 
+UBOOL appHkApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point)
+{
+	UEHkRigidBody* Body = Cast<UEHkRigidBody>(appHkGetPhysicsObject(Actor));
+	// A keyframed body follows its actor, so a push would be undone at the next step.
+	if (!Body || !Body->KitBody || Body->KitBody->IsFixed() || Body->KitBody->IsKeyframed()) return 0;
+	const KitVector Push(Impulse.X, Impulse.Y, Impulse.Z);
+	if (Point.IsZero()) Body->KitBody->ApplyLinearImpulse(Push);
+	else Body->KitBody->ApplyPointImpulse(Push, HkToKit(Point));
+	return 1;
+}
+
 void appHkTermBody(AActor* Actor)
 {
 	if (GIsEditor) return;

@@ -29,6 +29,10 @@ namespace
 		void InitBody(AActor* Actor) override { appHkInitBody(Actor, 0); }
 		void SetBodyTransform(AActor* Actor) override { appHkSetBodyTransform(Actor); }
 		void TermBody(AActor* Actor) override { appHkTermBody(Actor); }
+		UBOOL ApplyImpulse(AActor* Actor, const FVector& Impulse, const FVector& Point) override
+		{
+			return appHkApplyImpulse(Actor, Impulse, Point);
+		}
 
 		UBOOL ReadWorldFile(const TCHAR* FileName) override { return LoadPhysicsFile(FileName); }
 		UBOOL ReadWorldArchive(const BYTE* Data, INT Size) override { return appReadPendingPhysics(Data, Size, TEXT("the save")); }

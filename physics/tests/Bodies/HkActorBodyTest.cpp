@@ -2,6 +2,7 @@
 
 #include "physics/World/VortanEntityListener.h"
 #include "engine/Level/ActorFlags.h"
+#include "engine/Level/LevelPhysics.h"
 #include "engine/Mesh/StaticMeshBox.h"
 #include "platform/physicskit/KitRigidBody.h"
 #include "platform/physicskit/KitShape.h"
@@ -352,4 +353,49 @@ TEST(HkActorBody, ABodyPlacedByHandOnABaseGoesWhereItsRelativePlacementPutsIt)
 	EXPECT_NEAR(At.Z * 100.f, 200.f, 0.5f);
 	Crate->Base = nullptr;
 	appHkTermBody(Crate);
+}
+
+TEST(HkActorBody, AnImpulseMovesOnlyASimulatedBodyAndWakesIt)
+{
+	// Through the level physics the engine sees: a push at a point off the centre
+	// also turns the body; bodies that are not simulated, and actors with none, refuse it.
+	FPhysicsLevel L;
+	ASSERT_NE(GLevelPhysics, nullptr);
+	struct Case
+	{
+		const char* What;
+		FLOAT Mass;
+		DWORD Flags;
+		FVector Point;
+		UBOOL bTaken;
+		bool bTurns;
+	} Cases[] = {
+		{"through the centre", 10.f, 0, FVector(0, 0, 0), 1, false},
+		{"at a point beside the centre", 10.f, 0, FVector(100.f, 0.f, 200.f), 1, true},
+		{"a keyframed body", 10.f, HKBF_Keyframed, FVector(0, 0, 0), 0, false},
+		{"a fixed body", 0.f, 0, FVector(0, 0, 0), 0, false},
+	};
+	for (const Case& C : Cases)
+	{
+		AHkTestCrate* Crate = L.SpawnCrate(FVector(0.f, 0.f, 200.f), 0);
+		UEHkRigidBody* Body = L.BodyOf(Crate);
+		Body->Mass = C.Mass;
+		Body->BodyFlags = C.Flags;
+		ASSERT_TRUE(appHkInitBody(Crate, 0)) << C.What;
+		Body->KitBody->Deactivate();
+		EXPECT_EQ(GLevelPhysics->ApplyImpulse(Crate, FVector(0.f, 20.f, 0.f), C.Point), C.bTaken) << C.What;
+		const KitVector V = Body->KitBody->GetLinearVelocity(), W = Body->KitBody->GetAngularVelocity();
+		if (C.bTaken)
+		{
+			EXPECT_TRUE(Body->KitBody->IsActive()) << C.What;
+			EXPECT_NEAR(V.Y, 2.f, 1e-4f) << C.What;
+		}
+		else
+			EXPECT_EQ(V.Y, 0.f) << C.What;
+		EXPECT_EQ(std::fabs(W.Z) > 1e-3f, C.bTurns) << C.What;
+		appHkTermBody(Crate);
+		L.Data->KeyframedActors.Empty();
+	}
+	AActor* Plain = L.SpawnCrate(FVector(0.f, 0.f, 400.f), 0);
+	EXPECT_FALSE(GLevelPhysics->ApplyImpulse(Plain, FVector(0.f, 20.f, 0.f), FVector(0, 0, 0))) << "no body yet";
 }

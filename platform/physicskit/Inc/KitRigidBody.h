@@ -73,6 +73,9 @@ public:
 	void SetTransform(const KitVector& Position, const KitQuaternion& Rotation);
 	// The velocities that bring the body to the target in 1 / InverseStepTime seconds.
 	void SetHardKeyframe(const KitVector& Position, const KitQuaternion& Rotation, float InverseStepTime);
+	// Impulses wake the body; a fixed body takes none. The point is in world space.
+	void ApplyPointImpulse(const KitVector& Impulse, const KitVector& Point);
+	void ApplyLinearImpulse(const KitVector& Impulse);
 
 	void AddEntityListener(KitEntityListener* Listener);
 	void AddCollisionListener(KitCollisionListener* Listener);

@@ -146,6 +146,22 @@ void KitRigidBody::SetAngularVelocity(const KitVector& W)
 	SetLinearVelocity(Linear);
 }
 
+void KitRigidBody::ApplyPointImpulse(const KitVector& Impulse, const KitVector& Point)
+{
+	if (IsFixed()) return;
+	Activate();
+	btRigidBody& Body = *Sim->Body;
+	// Bullet's bodies sit at their centre of mass, so the point is taken relative to it.
+	Body.applyImpulse(KitToBullet(Impulse), KitToBullet(Point) - Body.getCenterOfMassPosition());
+}
+
+void KitRigidBody::ApplyLinearImpulse(const KitVector& Impulse)
+{
+	if (IsFixed()) return;
+	Activate();
+	Sim->Body->applyCentralImpulse(KitToBullet(Impulse));
+}
+
 KitVector KitRigidBody::GetLinearVelocity() const
 {
 	const btRigidBody& Body = *Sim->Body;

@@ -205,3 +205,38 @@ TEST(KitWorld, RecordsThatAreNotFiniteAreRefused)
 	EXPECT_EQ(KitRigidBody::Create(R), nullptr);
 	Sphere->RemoveReference();
 }
+
+TEST(KitWorld, ImpulsesWakeTheBodyAndChangeItsMotionAtOnce)
+{
+	// Impulses act before any step: a linear one moves the centre of mass only,
+	// one off the centre also turns the body; a fixed floor takes none.
+	KitWorld* World = new KitWorld(Settings());
+	KitRigidBody* Floor = MakeFloor();
+	KitRigidBody* Box = MakeBox({0.f, 0.f, 5.f});
+	World->AddBody(Floor);
+	World->AddBody(Box);
+	const float H = BoxCore + BoxRadius, I = 10.f * (8.f * H * H) / 12.f;
+
+	Box->Deactivate();
+	ASSERT_FALSE(Box->IsActive());
+	Box->ApplyLinearImpulse({20.f, 0.f, 0.f});
+	EXPECT_TRUE(Box->IsActive());
+	EXPECT_NEAR(Box->GetLinearVelocity().X, 2.f, 1e-5f);
+	EXPECT_NEAR(Box->GetAngularVelocity().Z, 0.f, 1e-6f);
+
+	Box->SetLinearVelocity({0.f, 0.f, 0.f});
+	Box->Deactivate();
+	Box->ApplyPointImpulse({0.f, 10.f, 0.f}, {1.f, 0.f, 5.f});
+	EXPECT_TRUE(Box->IsActive());
+	EXPECT_NEAR(Box->GetAngularVelocity().Z, 10.f / I, 1e-4f);
+	// The origin sits at the centre of mass, so it moves at J / m.
+	EXPECT_NEAR(Box->GetLinearVelocity().Y, 1.f, 1e-5f);
+
+	Floor->ApplyLinearImpulse({0.f, 0.f, 100.f});
+	Floor->ApplyPointImpulse({0.f, 0.f, 100.f}, {1.f, 1.f, 0.f});
+	EXPECT_EQ(Floor->GetLinearVelocity().Z, 0.f);
+	EXPECT_EQ(Floor->GetPosition().Z, 0.f);
+	World->RemoveReference();
+	Floor->RemoveReference();
+	Box->RemoveReference();
+}
