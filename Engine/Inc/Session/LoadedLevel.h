@@ -58,6 +58,12 @@ private:
 	void Refresh();
 	// Where each player's pawn ends, in the log: a played time demo is judged by it.
 	void LogPlayersLeft();
+	// Every player's pawn after a tick (place, turn and velocity, bit for bit)
+	// folded into the path digest the log gives when the map is left, so two
+	// plays of a demo can be told apart anywhere along the way, not only at the end.
+	void FoldPlayerPaths();
+	DWORD PathDigest = 0;
+	INT PathTicks = 0;
 	ULevel* Level;
 	UEngine* Engine;
 	FGameLevelServices Services;
