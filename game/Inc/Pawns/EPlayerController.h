@@ -133,6 +133,16 @@ class AEPlayerController : public APlayerController
 	INT bWaiting = 0;
 	// The actor the head turns toward while it is in front.
 	AActor* LookTarget = nullptr;
+	// The head's gesture machine: the gesture played and the one script asks
+	// for (0 follow, 1 look around, 2 pause, 3 hold, 4 one way, 5 sweep), the
+	// wait before the head follows the view again, the step inside a gesture
+	// and its time, and the direction the gestures hand to the head.
+	FVector LookDirection;
+	BYTE LookMode = 0;
+	BYTE RequestedLookMode = 0;
+	BYTE LookDelay = 0;
+	BYTE LookStage = 0;
+	FLOAT LookTimer = 0.f;
 	// What the player says now and then when a shot of theirs hits the walls.
 	USound* RemarkSound = nullptr;
 
@@ -180,6 +190,23 @@ class AEPlayerController : public APlayerController
 	UBOOL IsCameraFollowing() const;
 	// An actor worth looking at becomes the look target when there is none; forgotten, it is cleared.
 	virtual void RememberActor(AActor* Other, UBOOL bRemember);
+	// --- Head look --------------------------------------------------------------------------
+	// Once a frame: the gesture script asked for starts, then the current one takes its step;
+	// nothing while the pawn plays on its channel 18.
+	void UpdateViewSequence(INT Profile);
+	void UpdateLookMode();
+	void UpdateLookPause();
+	void UpdateLookDirection();
+	void UpdateLookSweep();
+	// The head toward the look target when it counts, else after a still spell along the view.
+	void UpdateLookFollow(INT Profile);
+	void LookAround();
+	// The two timed looks the sweep and the look-around start with; true once both are over.
+	UBOOL GlanceTwoWays(const FRotator& First, FLOAT FirstHold, const FRotator& Second, FLOAT SecondHold);
+	// The head along LookDirection within the gestures' limits.
+	void LookAlongDirection();
+	FLOAT FrameTime() const;
+
 	// The cached trace between the two pawns' eyes: the actor in the way, or none.
 	AActor* GetTimedEntry(APawn* PawnA, APawn* PawnB);
 	AActor* TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType);

@@ -67,6 +67,8 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(FireInput), GMK_Float}, {GAME_MEMBER(MainGun), GMK_Object}, {GAME_MEMBER(SecondaryWeapon), GMK_Object},
 		{GAME_MEMBER(CurrentWeapon), GMK_Object}, {GAME_MEMBER(RepeatFireTime), GMK_Float}, {GAME_MEMBER(bWaiting), GMK_Int},
 		{GAME_MEMBER(LookTarget), GMK_Object}, {GAME_MEMBER(RemarkSound), GMK_Object},
+		{GAME_MEMBER(LookDirection), GMK_Vector}, {GAME_MEMBER(LookMode), GMK_Byte}, {GAME_MEMBER(RequestedLookMode), GMK_Byte},
+		{GAME_MEMBER(LookDelay), GMK_Byte}, {GAME_MEMBER(LookStage), GMK_Byte}, {GAME_MEMBER(LookTimer), GMK_Float},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.
@@ -123,6 +125,8 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 	}
 	if (!Pawn) return;
 	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
+	// The frame's head look, in its default profile.
+	UpdateViewSequence(0);
 	if (A.bDuck) Pawn->PawnFlags |= PF_WantsToCrouch;
 	else Pawn->PawnFlags &= ~PF_WantsToCrouch;
 
