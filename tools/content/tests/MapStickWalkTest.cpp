@@ -14,8 +14,6 @@
 
 #include "core/Base/OutputDevice.h"
 #include "core/Math/MathFunctions.h"
-#include "core/Object/UnFunction.h"
-#include "core/Script/ScriptFrame.h"
 #include "engine/Client/ClientEngine.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputKeys.h"
@@ -130,13 +128,9 @@ namespace
 			GIsScriptable = 1;
 			AActor* Game = Map.Level->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
 			ASSERT_NE(nullptr, Game);
-			struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
-				FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
-			UFunction* LoginEvent = Game->FindFunction(FName(TEXT("Login")));
-			ASSERT_NE(nullptr, LoginEvent);
-			appCallScriptEvent(Game, LoginEvent, &Login);
-			Controller = Cast<AEPlayerController>(Login.ReturnValue);
-			ASSERT_NE(nullptr, Controller) << enginetest::Narrow(Login.Error);
+			FString Error;
+			Controller = Cast<AEPlayerController>(firstmapplay::RaiseLogin(Game, Error));
+			ASSERT_NE(nullptr, Controller) << enginetest::Narrow(Error);
 			Pawn = Cast<AEPawn>(Controller->Pawn);
 			ASSERT_NE(nullptr, Pawn);
 			ALevelInfo* Info = Map.Level->GetLevelInfo();
