@@ -133,6 +133,8 @@ void AEPlayerController::UpdateLookFollow(INT Profile)
 	case 11: L = {-10.f, 10.f, -45.f, 45.f}; break;
 	default: break;
 	}
+	// An actor on its way out is forgotten rather than looked at.
+	if (LookTarget && LookTarget->IsPendingDestroy()) LookTarget = nullptr;
 	if (AActor* Target = LookTarget)
 	{
 		const FVector Head = P->GetBoneLocation(P->HeadBone);

@@ -4,6 +4,7 @@
 // channel 18 plays keeping its head to itself.
 #include "PawnAnimFixture.h"
 
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -180,6 +181,12 @@ TEST_F(HeadLookGesturesTest, ARememberedActorBehindCountsOnlyInTheProfilesThatLo
 			C->LookDelay = 255;
 		}
 	}
+	// A target on its way out is forgotten, even in a profile that looks anyway.
+	Target->ActorFlags1 |= AF1_PendingDestroy;
+	P->LastLimbRequest = 0;
+	C->UpdateViewSequence(4);
+	EXPECT_EQ(C->LookTarget, nullptr);
+	EXPECT_EQ(P->LastLimbRequest, 0u);
 }
 
 TEST_F(HeadLookGesturesTest, TheGlancesTakeTheirTimeAndHandTheHeadBack)
