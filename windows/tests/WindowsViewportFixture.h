@@ -15,6 +15,7 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
 #include "EngineTestSupport.h"
+#include "SdlVirtualPad.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -74,28 +75,14 @@ namespace
 		"[Engine.Engine]\r\nInput=EngineTest.EngineTestInput\r\nGameRenderDevice=WindowsTest.WindowsTestDevice\r\nWindowedRenderDevice=WindowsTest.WindowsTestDevice\r\n"
 		"[WinDrv.WindowsClient]\r\nWindowedViewportX=640\r\nWindowedViewportY=480\r\nFullscreenViewportX=1024\r\nFullscreenViewportY=768\r\n";
 
-	// An SDL virtual game controller of that model, with six axes, four buttons and a hat; its instance id or -1.
+	// An SDL virtual game controller of that model; its instance id or -1.
 	inline SDL_JoystickID AttachPad(Uint16 Vendor, Uint16 Product, const char* Name)
 	{
-		SDL_VirtualJoystickDesc Desc;
-		SDL_zero(Desc);
-		Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-		Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-		Desc.naxes = 6;
-		Desc.nbuttons = 4;
-		Desc.nhats = 1;
-		Desc.vendor_id = Vendor;
-		Desc.product_id = Product;
-		Desc.name = Name;
-		const int Index = SDL_JoystickAttachVirtualEx(&Desc);
+		const int Index = sdltest::AttachVirtualPad(Vendor, Product, Name);
 		return Index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(Index);
 	}
 
-	inline void DetachAllPads()
-	{
-		for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
-			if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
-	}
+	inline void DetachAllPads() { sdltest::DetachVirtualPads(); }
 
 	class WindowsViewportTest : public ::testing::Test
 	{

@@ -48,6 +48,13 @@ public:
 	// The two static boundaries the last actor sort found (the first dynamic actor is the level's).
 	INT StaticKindsEnd = 0;
 	INT StaticOthersEnd = 0;
+	// Every player's pawn after a tick (place, turn and velocity, bit for bit)
+	// folded into the path digest the log gives when the map is left, so two
+	// plays of a demo can be told apart anywhere along the way, not only at the end.
+	void FoldPlayerPaths();
+	DWORD GetPathDigest() const { return PathDigest; }
+	INT GetPathTicks() const { return PathTicks; }
+
 	// The level's player starts in actor-list order; the level information names the first.
 	TArray<APlayerStart*> PlayerStarts;
 	// Links the player starts of the actor list and answers how many there are.
@@ -58,6 +65,8 @@ private:
 	void Refresh();
 	// Where each player's pawn ends, in the log: a played time demo is judged by it.
 	void LogPlayersLeft();
+	DWORD PathDigest = 0;
+	INT PathTicks = 0;
 	ULevel* Level;
 	UEngine* Engine;
 	FGameLevelServices Services;

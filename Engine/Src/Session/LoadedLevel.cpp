@@ -8,6 +8,7 @@
 #include "engine/Level/PlayerController.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/Base/Hashes.h"
 #include "core/Base/OutputDevice.h"
 
 namespace
@@ -47,6 +48,24 @@ void FLoadedLevel::LogPlayersLeft()
 		GLog->Logf(TEXT("The map %s is left with player %i at (%.1f, %.1f, %.1f), %.1f units from the first player start"), GetMapName(), i,
 			At.X, At.Y, At.Z, Start ? (At - Start->Location).Size() : 0.0f);
 	}
+	if (PathTicks) GLog->Logf(TEXT("The players' path on map %s over %i ticks has the digest %08X"), GetMapName(), PathTicks, PathDigest);
+}
+
+void FLoadedLevel::FoldPlayerPaths()
+{
+	if (!Level) return;
+	// The players in actor-list order, as they are numbered.
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		const APlayerController* PC = Cast<APlayerController>(Level->Actors(i));
+		if (!PC || PC->IsPendingDestroy() || !PC->Pawn) continue;
+		const APawn* P = PC->Pawn;
+		const FLOAT Floats[] = {P->Location.X, P->Location.Y, P->Location.Z, P->Velocity.X, P->Velocity.Y, P->Velocity.Z};
+		const INT Turn[] = {P->Rotation.Pitch, P->Rotation.Yaw, P->Rotation.Roll};
+		PathDigest = appCrcBytes(Floats, sizeof(Floats), PathDigest);
+		PathDigest = appCrcBytes(Turn, sizeof(Turn), PathDigest);
+	}
+	++PathTicks;
 }
 
 void FLoadedLevel::Connect()
@@ -125,6 +144,7 @@ void FLoadedLevel::Tick(INT TickType, FLOAT DeltaSeconds)
 	Refresh();
 	if (Level) Level->Tick(TickType, DeltaSeconds);
 	Refresh();
+	FoldPlayerPaths();
 }
 
 UBOOL FLoadedLevel::Exec(const TCHAR* Cmd, FOutputDevice& Ar)

@@ -227,6 +227,10 @@ class AEPawn : public APawn
 	INT ProceduralFlags = 0;
 	// The last head turn asked for (pitch and yaw relative to the reference direction).
 	FRotator HeadLookTurn;
+	// How fast the head's turn blends in and out, and the limb bit of the last IK request.
+	FLOAT LookRateIn = 4.f;
+	FLOAT LookRateOut = 4.f;
+	DWORD LastLimbRequest = 0;
 	// The actor whose cylinder stands in for the pawn's when an NPC is close (a hiding place).
 	AActor* ProximityActor = nullptr;
 
@@ -378,6 +382,12 @@ class AEPawn : public APawn
 	UBOOL AreFeetUneven();
 	// Turns the head from Reference toward Wanted, the turn held inside the limits (degrees).
 	void TurnHeadToward(const FVector& Wanted, const FVector& Reference, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
+	// A limb IK request of a head-look type 0..3 (limb bit 1 for types 0 and 2, 4 for 1, 512 for 3):
+	// the head turns from Facing toward Direction inside the limits (degrees, yaw pair then pitch
+	// pair). False, with nothing done, without a skeletal mesh or for another type.
+	UBOOL RequestLimbIK(BYTE Type, const FVector& Direction, const FVector& Facing, FLOAT YawMin, FLOAT YawMax, FLOAT PitchMin, FLOAT PitchMax);
+	// The rates (per second) at which the head's turn blends in and back out; nothing without a mesh.
+	void SetLookRates(FLOAT RateIn, FLOAT RateOut);
 
 	// --- Visibility and sight ---------------------------------------------------------------
 	// The world location of a bone, the zero vector when the mesh lacks it.

@@ -133,8 +133,58 @@ class AEPlayerController : public APlayerController
 	INT bWaiting = 0;
 	// The actor the head turns toward while it is in front.
 	AActor* LookTarget = nullptr;
+	// The head's gesture machine: the gesture played and the one script asks
+	// for (0 follow, 1 look around, 2 pause, 3 hold, 4 one way, 5 sweep), the
+	// wait before the head follows the view again, the step inside a gesture
+	// and its time, and the direction the gestures hand to the head.
+	FVector LookDirection;
+	BYTE LookMode = 0;
+	BYTE RequestedLookMode = 0;
+	BYTE LookDelay = 0;
+	BYTE LookStage = 0;
+	FLOAT LookTimer = 0.f;
 	// What the player says now and then when a shot of theirs hits the walls.
 	USound* RemarkSound = nullptr;
+	// Played on the controller when a radio conversation starts.
+	USound* CommStartSound = nullptr;
+	// The player's mission: statistics, goals, notes and data (a class of the game rules).
+	UObject* MissionManager = nullptr;
+	// --- What the controller's moves keep between frames -----------------------------------
+	// The rappel rope: its anchor and swing points, which bones and tags anchor it, bit 0x1 to
+	// take a new anchor, its actor and its display mode 0..5.
+	FVector RopeAnchor;
+	FVector RopeSwing;
+	BYTE RopeType = 0;
+	DWORD RopeFlags = 0;
+	AActor* Rope = nullptr;
+	INT RopeMode = 0;
+	// The remote-view device: the use input held, the actor it aims at.
+	BYTE RVDUseInput = 0;
+	AActor* RVDAimActor = nullptr;
+	// Who the short-range attack strikes and what the break move breaks.
+	AActor* AttackTarget = nullptr;
+	AActor* BreakTarget = nullptr;
+	// The level time of the last stop-and-stand.
+	FLOAT LastStopTime = 0.f;
+	// The obstacle vault's animations and the weight of the low one.
+	FName VaultAnim;
+	FName VaultAnimLow;
+	FLOAT VaultBlend = 0.f;
+	// The aimed throw: its launch velocity in the controller's frame, how long the input is held, its aim point.
+	FVector ThrowVelocity;
+	FLOAT ThrowChargeTime = 0.f;
+	FVector ThrowTarget;
+	// The edge stop's edge direction and input threshold (also the beam end's).
+	FVector EdgeDirection;
+	FLOAT EdgeInputThreshold = 0.f;
+	// Extra reach while hanging from a ledge; the width measure 0..1 of the last split-jump search.
+	FLOAT LedgeReachBonus = 0.f;
+	FLOAT SplitJumpWidth = 0.f;
+	// The kind of element beside the top of the ladder or pipe being climbed.
+	INT ExitKind = 0;
+	// What a crouched move stores.
+	FVector CrouchMoveOffset;
+	INT CrouchMoveValue = 0;
 
 	// The engine's player tick, then the controller's own steps: repeat fire,
 	// the pawn's light, the frame's marks cleared, the locomotion step, the
@@ -180,6 +230,23 @@ class AEPlayerController : public APlayerController
 	UBOOL IsCameraFollowing() const;
 	// An actor worth looking at becomes the look target when there is none; forgotten, it is cleared.
 	virtual void RememberActor(AActor* Other, UBOOL bRemember);
+	// --- Head look --------------------------------------------------------------------------
+	// Once a frame: the gesture script asked for starts, then the current one takes its step;
+	// nothing while the pawn plays on its channel 18.
+	void UpdateViewSequence(INT Profile);
+	void UpdateLookMode();
+	void UpdateLookPause();
+	void UpdateLookDirection();
+	void UpdateLookSweep();
+	// The head toward the look target when it counts, else after a still spell along the view.
+	void UpdateLookFollow(INT Profile);
+	void LookAround();
+	// The two timed looks the sweep and the look-around start with; true once both are over.
+	UBOOL GlanceTwoWays(const FRotator& First, FLOAT FirstHold, const FRotator& Second, FLOAT SecondHold);
+	// The head along LookDirection within the gestures' limits.
+	void LookAlongDirection();
+	FLOAT FrameTime() const;
+
 	// The cached trace between the two pawns' eyes: the actor in the way, or none.
 	AActor* GetTimedEntry(APawn* PawnA, APawn* PawnB);
 	AActor* TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType);
@@ -192,6 +259,8 @@ class AEPlayerController : public APlayerController
 	// player has none to take them.
 	UBOOL ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra);
 	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
+	// A note (the localised text of a file, section and key) for the player's mission; nothing without a mission manager.
+	void AddMissionNote(const FString& File, const FString& Section, const FString& Key);
 	// Whether the point is within Radius of the pawn horizontally and not behind it along Direction.
 	static UBOOL IsNearAndNotBehind(const FVector& Point, const APawn* Pawn, FLOAT Radius, const FVector& Direction);
 

@@ -13,6 +13,7 @@ class AController;
 class APawn;
 class APlayerController;
 class ATesseraLevelInfo;
+class FString;
 class UObject;
 struct FHackRecord;
 
@@ -47,6 +48,11 @@ public:
 	// --- Missions ------------------------------------------------------------------------
 	virtual void AddStatistic(APlayerController* Player, BYTE Kind, UObject* Object) { (void)Player; (void)Kind; (void)Object; }
 	virtual UObject* CreateGlobalMissionManager(ATesseraLevelInfo* Info) { (void)Info; return nullptr; }
+	// A note of a file, section and key for the player's mission manager, when he has one.
+	virtual void AddMissionNote(APlayerController* Player, const FString& File, const FString& Section, const FString& Key)
+	{
+		(void)Player; (void)File; (void)Section; (void)Key;
+	}
 
 	// --- Doors and objects -------------------------------------------------------------------
 	// The linked object of a door; none for an actor that is no door or a door without one.

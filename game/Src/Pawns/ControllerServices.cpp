@@ -19,6 +19,7 @@
 #include "engine/Level/Pawn.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
+#include "game/Rules/TesseraLevelGameplay.h"
 
 #include <cmath>
 
@@ -203,6 +204,22 @@ static void intAEPlayerControllerexecAngleDistance(UObject* Self, FScriptFrame& 
 	P_RESULT(FLOAT, appAngleDistanceDegrees(A, B))
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecAngleDistance, 1203)
+
+void AEPlayerController::AddMissionNote(const FString& File, const FString& Section, const FString& Key)
+{
+	if (MissionManager) appTesseraLevelGameplay().AddMissionNote(this, File, Section, Key);
+}
+
+static void intAEPlayerControllerexecAddNote(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FString, File)
+	P_GET(FString, Section)
+	P_GET(FString, Key)
+	P_FINISH
+	if (AEPlayerController* C = Cast<AEPlayerController>(Self)) C->AddMissionNote(File, Section, Key);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEPlayerControllerexecAddNote, 1293)
 
 void AEPlayerController::StopRumble()
 {

@@ -67,6 +67,18 @@ void AEPlayerController::StaticConstructor()
 		{GAME_MEMBER(FireInput), GMK_Float}, {GAME_MEMBER(MainGun), GMK_Object}, {GAME_MEMBER(SecondaryWeapon), GMK_Object},
 		{GAME_MEMBER(CurrentWeapon), GMK_Object}, {GAME_MEMBER(RepeatFireTime), GMK_Float}, {GAME_MEMBER(bWaiting), GMK_Int},
 		{GAME_MEMBER(LookTarget), GMK_Object}, {GAME_MEMBER(RemarkSound), GMK_Object},
+		{GAME_MEMBER(LookDirection), GMK_Vector}, {GAME_MEMBER(LookMode), GMK_Byte}, {GAME_MEMBER(RequestedLookMode), GMK_Byte},
+		{GAME_MEMBER(LookDelay), GMK_Byte}, {GAME_MEMBER(LookStage), GMK_Byte}, {GAME_MEMBER(LookTimer), GMK_Float},
+		{GAME_MEMBER(CommStartSound), GMK_Object}, {GAME_MEMBER(MissionManager), GMK_Object},
+		{GAME_MEMBER(RopeAnchor), GMK_Vector}, {GAME_MEMBER(RopeSwing), GMK_Vector}, {GAME_MEMBER(RopeType), GMK_Byte},
+		{GAME_MEMBER(RopeFlags), GMK_Int}, {GAME_MEMBER(Rope), GMK_Object}, {GAME_MEMBER(RopeMode), GMK_Int},
+		{GAME_MEMBER(RVDUseInput), GMK_Byte}, {GAME_MEMBER(RVDAimActor), GMK_Object}, {GAME_MEMBER(AttackTarget), GMK_Object},
+		{GAME_MEMBER(BreakTarget), GMK_Object}, {GAME_MEMBER(LastStopTime), GMK_Float}, {GAME_MEMBER(VaultAnim), GMK_Name},
+		{GAME_MEMBER(VaultAnimLow), GMK_Name}, {GAME_MEMBER(VaultBlend), GMK_Float}, {GAME_MEMBER(ThrowVelocity), GMK_Vector},
+		{GAME_MEMBER(ThrowChargeTime), GMK_Float}, {GAME_MEMBER(ThrowTarget), GMK_Vector}, {GAME_MEMBER(EdgeDirection), GMK_Vector},
+		{GAME_MEMBER(EdgeInputThreshold), GMK_Float}, {GAME_MEMBER(LedgeReachBonus), GMK_Float},
+		{GAME_MEMBER(SplitJumpWidth), GMK_Float}, {GAME_MEMBER(ExitKind), GMK_Int}, {GAME_MEMBER(CrouchMoveOffset), GMK_Vector},
+		{GAME_MEMBER(CrouchMoveValue), GMK_Int},
 	};
 	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
 	// A slow creep at the edge of the stick, a walk at its break, the full run at its end.
@@ -123,6 +135,8 @@ void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 	}
 	if (!Pawn) return;
 	if (Pawn->Physics == PM_Walking) UpdateWalkSpeed();
+	// The frame's head look, in its default profile.
+	UpdateViewSequence(0);
 	if (A.bDuck) Pawn->PawnFlags |= PF_WantsToCrouch;
 	else Pawn->PawnFlags &= ~PF_WantsToCrouch;
 

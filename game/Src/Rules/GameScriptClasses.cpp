@@ -110,8 +110,7 @@ UBOOL appBuildGameScriptClasses(UObject* Package, FString& Error)
 		B.Property<UNameProperty>(ControllerClass, TEXT("ReturnState"), 0);
 		B.ObjectProperty(ControllerClass, TEXT("DispatchInteraction"), AActor::StaticClass(), 0);
 		B.Property<UIntProperty>(ControllerClass, TEXT("CoopFlags"), 0);
-		// The player's mission (goals, statistics, result), and the button that starts the offered interaction.
-		B.ObjectProperty(ControllerClass, TEXT("MissionManager"), UObject::StaticClass(), 0);
+		// The button that starts the offered interaction.
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteraction"), CPF_Input, TEXT("Input"));
 		B.Property<UByteProperty>(ControllerClass, TEXT("bInteractionHeld"), 0);
 		// The fire button: the weapon in the hand fires on its press.

@@ -193,3 +193,32 @@ TEST_F(WalkingSpeedTest, TheWalkingFramePlaysTheLocomotion)
 	EXPECT_EQ(R.Inst->GetChannelSequence(PAC_IdleLayer), FName(TEXT("Idle")));
 	EXPECT_EQ(R.Inst->GetAlphaTweenTarget(PAC_RunLayer), 0.f) << "standing still, the run layer fades out";
 }
+
+// Settings that leave no walking range (full at or below the dead zone) never walk the pawn and
+// never divide by the empty range; without settings or a pawn the frame changes nothing.
+TEST_F(WalkingSpeedTest, SettingsWithoutAWalkingRangeOrNoSettingsLeaveThePawnAlone)
+{
+	UEGameSettings* S = Cast<UEGameSettings>(C->GameSettings);
+	ASSERT_NE(S, nullptr);
+	const struct { FLOAT Dead, Full; } Cases[] = {{0.5f, 0.5f}, {0.6f, 0.4f}, {0.f, 0.f}};
+	for (const auto& K : Cases)
+	{
+		S->InputDeadZone = K.Dead;
+		S->InputFullThreshold = K.Full;
+		C->InputForward = 1.f;
+		C->SpeedFraction = 0.5f;
+		P->Velocity = FVector(440.f, 0.f, 0.f);
+		P->GroundSpeed = 300.f;
+		C->UpdateWalkSpeed();
+		EXPECT_FLOAT_EQ(C->SpeedFraction, 0.1f) << K.Dead << " " << K.Full << ": it decays at 4 a second";
+		EXPECT_EQ(P->GroundSpeed, 300.f) << K.Dead << " " << K.Full;
+	}
+	C->GameSettings = nullptr;
+	C->SpeedFraction = 0.5f;
+	C->UpdateWalkSpeed();
+	EXPECT_EQ(C->SpeedFraction, 0.5f);
+	EXPECT_EQ(P->GroundSpeed, 300.f);
+	C->Pawn = C->PlayerPawn = nullptr;
+	C->UpdateWalkSpeed();
+	EXPECT_EQ(C->UpdateLocomotion(0.1f), 0);
+}

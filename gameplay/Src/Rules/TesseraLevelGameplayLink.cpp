@@ -82,6 +82,11 @@ namespace
 			if (UEMissionManager* M = appMissionManagerOf(Player)) M->AddStat(Kind, Object);
 		}
 
+		void AddMissionNote(APlayerController* Player, const FString& File, const FString& Section, const FString& Key) override
+		{
+			if (UEMissionManager* M = appMissionManagerOf(Player)) M->AddNote(*File, *Section, *Key);
+		}
+
 		UObject* CreateGlobalMissionManager(ATesseraLevelInfo* Info) override
 		{
 			return Info ? ConstructObject<UEGlobalMissionManager>(UEGlobalMissionManager::StaticClass(), Info->GetOuter()) : nullptr;

@@ -12,6 +12,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/MissionManagerLink.h"
+#include "game/Pawns/EPlayerController.h"
 #include "gameplay/Rules/EMissionManager.h"
 
 #include <unistd.h>
@@ -163,6 +164,25 @@ TEST_F(MissionManagerTest, NotesAndDataKeepTheirDuplicateRules)
 	EXPECT_EQ(Mine->DataEntries(1).Object, Computer);
 	EXPECT_EQ(Partner->DataEntries.Num(), 2);
 	EXPECT_EQ(Mine->Count(MHE_GoalsChanged) + Mine->Count(MHE_NotesChanged), 1) << "data sends no HUD event";
+}
+
+// The player controller's note native hands its three texts, in order, to his mission manager
+// as a file, a section and a key; a player without a manager takes no note.
+TEST_F(MissionManagerTest, ThePlayersNoteGoesToHisMissionManagerAsFileSectionAndKey)
+{
+	AEPlayerController* C = Cast<AEPlayerController>(First);
+	ASSERT_NE(C, nullptr);
+	C->AddMissionNote(TEXT("Glasshollow3"), TEXT("Notes"), TEXT("GuardSleeps"));
+	ASSERT_EQ(Mine->Notes.Num(), 1);
+	EXPECT_EQ(Mine->Notes(0).File, FString(TEXT("Glasshollow3")));
+	EXPECT_EQ(Mine->Notes(0).Section, FString(TEXT("Notes")));
+	EXPECT_EQ(Mine->Notes(0).Key, FString(TEXT("GuardSleeps")));
+	EXPECT_EQ(Mine->Count(MHE_NotesChanged), 1);
+
+	appSetMissionManager(First, nullptr);
+	EXPECT_EQ(C->MissionManager, nullptr) << "the manager is the controller's own member";
+	C->AddMissionNote(TEXT("Glasshollow3"), TEXT("Notes"), TEXT("Other"));
+	EXPECT_EQ(Mine->Notes.Num(), 1);
 }
 
 TEST_F(MissionManagerTest, StatisticsAboutOneObjectMergeByKind)

@@ -1,6 +1,7 @@
 // Joysticks through SDL's virtual devices: identity, axis range, buttons as
 // bytes, hats as angles, and a detached device read as lost.
 #include "platform/sdl/SdlJoysticks.h"
+#include "SdlVirtualPad.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -15,17 +16,7 @@ namespace
 		void SetUp() override
 		{
 			ASSERT_TRUE(StartJoysticks()) << SDL_GetError();
-			SDL_VirtualJoystickDesc Desc;
-			SDL_zero(Desc);
-			Desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-			Desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-			Desc.naxes = 6;
-			Desc.nbuttons = 4;
-			Desc.nhats = 1;
-			Desc.vendor_id = 0x1234;
-			Desc.product_id = 0xBEEF;
-			Desc.name = "Test Pad";
-			DeviceIndex = SDL_JoystickAttachVirtualEx(&Desc);
+			DeviceIndex = sdltest::AttachVirtualPad(0x1234, 0xBEEF, "Test Pad");
 			ASSERT_GE(DeviceIndex, 0) << SDL_GetError();
 			Handle = OpenJoystick(DeviceIndex);
 			ASSERT_NE(Handle, 0u);

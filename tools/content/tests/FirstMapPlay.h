@@ -13,6 +13,8 @@
 #include "ai/Manager/EAIManager.h"
 #include "ai/NavMesh/NavMesh.h"
 #include "core/Object/CoreClasses.h"
+#include "core/Object/UnFunction.h"
+#include "core/Script/ScriptFrame.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Level/Level.h"
@@ -38,6 +40,23 @@ namespace firstmapplay
 		for (AActor* A : Level->Actors)
 			if (T* Found = Cast<T>(A)) return Found;
 		return nullptr;
+	}
+
+	// The game's login of a player as the level raises it (by name, with its parameter
+	// block): the new player's controller, or none with the game's reason in Error.
+	inline APlayerController* RaiseLogin(AActor* Game, FString& Error)
+	{
+		struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
+			FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
+		UFunction* LoginEvent = Game ? Game->FindFunction(FName(TEXT("Login"))) : nullptr;
+		if (!LoginEvent)
+		{
+			Error = TEXT("the game has no Login event");
+			return nullptr;
+		}
+		appCallScriptEvent(Game, LoginEvent, &Login);
+		Error = Login.Error;
+		return Login.ReturnValue;
 	}
 
 	struct FLoadedMap

@@ -64,13 +64,9 @@ namespace mapmissiontest
 			ASSERT_NE(nullptr, GameClass);
 			AActor* Game = Back->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
 			ASSERT_NE(nullptr, Game);
-			struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
-				FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
-			UFunction* LoginEvent = Game->FindFunction(FName(TEXT("Login")));
-			ASSERT_NE(nullptr, LoginEvent);
-			appCallScriptEvent(Game, LoginEvent, &Login);
-			Player = Login.ReturnValue;
-			ASSERT_NE(nullptr, Player) << enginetest::Narrow(Login.Error);
+			FString LoginError;
+			Player = firstmapplay::RaiseLogin(Game, LoginError);
+			ASSERT_NE(nullptr, Player) << enginetest::Narrow(LoginError);
 			Pawn = Cast<AEPawn>(Player->Pawn);
 			ASSERT_NE(nullptr, Pawn);
 			for (AActor* A : Back->Actors)

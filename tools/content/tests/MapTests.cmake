@@ -10,7 +10,7 @@ if(content_map_test_srcs)
   gh_link_project_libraries(content_map_tests ${content_map_test_libraries})
   target_link_libraries(content_map_tests PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(content_map_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/.." "${CMAKE_CURRENT_LIST_DIR}"
-    "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests")
+    "${PROJECT_SOURCE_DIR}/Engine/tests" "${PROJECT_SOURCE_DIR}/core/tests" "${PROJECT_SOURCE_DIR}/platform/sdl/tests")
   target_compile_definitions(content_map_tests PRIVATE GH_CONTENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}/content")
   # The start view is drawn on the GL device and compared with a picture kept beside the tests.
   find_package(PNG REQUIRED)

@@ -50,6 +50,7 @@
 #include "MapLayout.h"
 #include "core/Base/ChunkStack.h"
 #include "EngineTestSupport.h"
+#include "FirstMapPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -386,14 +387,10 @@ TEST_F(FirstMapFileTest, ScriptedInputWalksTheLoggedInPlayerAcrossRoomAOnTheFloo
 	AActor* Game = Back->SpawnActor(GameClass, NAME_None, FVector(0, 0, 0), FRotator(0, 0, 0));
 	ASSERT_NE(nullptr, Game);
 
-	// The login as the level raises it: by name, with its parameter block.
-	struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Login{
-		FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
-	UFunction* LoginEvent = Game->FindFunction(FName(TEXT("Login")));
-	ASSERT_NE(nullptr, LoginEvent);
-	appCallScriptEvent(Game, LoginEvent, &Login);
-	APlayerController* Controller = Login.ReturnValue;
-	ASSERT_NE(nullptr, Controller) << enginetest::Narrow(Login.Error);
+	// The login as the level raises it.
+	FString LoginError;
+	APlayerController* Controller = firstmapplay::RaiseLogin(Game, LoginError);
+	ASSERT_NE(nullptr, Controller) << enginetest::Narrow(LoginError);
 	APawn* Pawn = Controller->Pawn;
 	ASSERT_NE(nullptr, Pawn);
 	EXPECT_EQ(0, Controller->Rotation.Yaw) << "the start faces the corridor";
