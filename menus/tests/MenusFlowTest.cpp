@@ -51,7 +51,9 @@
 #include "core/System/TextFiles.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace menustest {
 namespace {
@@ -463,6 +465,83 @@ TEST_F(MenusSaveLoadTest, SavedFromThePauseMenuThePlayerIsBackWhereHeWasAfterALo
 	APawn* Back2 = ThePawn();
 	ASSERT_NE(Back2, nullptr);
 	EXPECT_EQ(Back2->Location, FVector(120.f, -340.f, 48.f)) << "the player is where he was when the game was saved";
+}
+
+// The names a player types on the save page: blanks alone ask for a name, the
+// 30th character is refused, a "%" is a character like any other, and a name
+// that differs from a save's only in letter case asks before it overwrites.
+TEST_F(MenusSaveLoadTest, ATypedSaveNameIsCutBlanksAloneAskForANameAndAnOtherCaseAsksBeforeOverwriting)
+{
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	const auto BackToTheHud = [&] {
+		for (int i = 0; i < 4 && MissionTopId() != NameCrc("P_hud"); ++i) MissionPress(27);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_hud"));
+	};
+	const auto TypeOnTheSavePage = [&](const std::string& Typed) {
+		MissionPress(27);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
+		tarsk::ListInstance* Pause = FindList(InGame()->GetTopPage(), "Lst_menu");
+		ASSERT_NE(Pause, nullptr);
+		for (int i = 0; i < 8 && Pause->GetRow(Pause->GetSelected())->text != u"SAVE GAME"; ++i) MissionPress(38);
+		MissionPress(13);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_MenuSaveGame"));
+		BYTE Back = 8;
+		for (int i = 0; i < 40; ++i) Mission->KeyType(Back);
+		for (char C : Typed)
+		{
+			BYTE Key = static_cast<BYTE>(C);
+			Mission->KeyType(Key);
+		}
+	};
+	const auto SaveNames = [&] {
+		std::vector<std::string> Out;
+		for (INT i = 0; i < InGame()->ProfileData.Saves.Num(); ++i) Out.push_back(plat::ToUtf8(*InGame()->ProfileData.Saves(i).Name));
+		std::sort(Out.begin(), Out.end());
+		return Out;
+	};
+
+	struct FCase
+	{
+		const char* Typed;
+		const char16_t* Shown;
+		INT Box;
+		std::vector<std::string> Saves;
+	};
+	const FCase Cases[] = {
+		{"   ", u"   ", MSGBOX_NoSaveName, {}},
+		{"abcdefghijklmnopqrstuvwxyz0123", u"abcdefghijklmnopqrstuvwxyz012", -1, {"abcdefghijklmnopqrstuvwxyz012"}},
+		{"50%s%n ", u"50%s%n ", -1, {"50%s%n", "abcdefghijklmnopqrstuvwxyz012"}},
+		// Enter answers "No", the focused button: the old save stays as it was.
+		{"50%S%N", u"50%S%N", MSGBOX_OverwriteSave, {"50%s%n", "abcdefghijklmnopqrstuvwxyz012"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Typed);
+		TypeOnTheSavePage(C.Typed);
+		EXPECT_EQ(TextOf("E_SaveName"), C.Shown);
+		MissionPress(13);
+		EXPECT_EQ(InGame()->MessageBox.CurrentId(), C.Box);
+		if (C.Box >= 0) MissionPress(13);
+		EXPECT_EQ(InGame()->MessageBox.CurrentId(), -1);
+		if (C.Box < 0) EngineTakesThePendingSaveOrLoad();
+		EXPECT_FALSE(engine->PendingSave) << "a refused or unanswered name saves nothing";
+		EXPECT_EQ(SaveNames(), C.Saves);
+		BackToTheHud();
+	}
+
+	// "Yes" overwrites: one save, under the name as typed now.
+	TypeOnTheSavePage("50%S%N");
+	MissionPress(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_OverwriteSave);
+	MissionPress(37);
+	MissionPress(13);
+	EXPECT_EQ(MissionTopId(), NameCrc("P_hud"));
+	ASSERT_TRUE(engine->PendingSave);
+	EngineTakesThePendingSaveOrLoad();
+	EXPECT_EQ(SaveNames(), (std::vector<std::string>{"50%S%N", "abcdefghijklmnopqrstuvwxyz012"}));
+	EXPECT_GT(GFileManager->FileSize(*InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), TEXT("50%S%N"))), 0);
 }
 
 TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
