@@ -105,6 +105,8 @@ public:
 	tarsk::Element* StealthBar = nullptr;
 	tarsk::Element* StealthIndicator = nullptr;
 	tarsk::Element* SoundSlider = nullptr;
+	// "TEMP_WorkInProgress": shown as the settings ask.
+	tarsk::Element* WorkInProgressLabel = nullptr;
 	tarsk::Element* SoundBars[SOUND_BarCount] = {};
 	tarsk::Material* ColourGreen = nullptr;
 	tarsk::Material* ColourGreenAlpha = nullptr;

@@ -17,6 +17,7 @@
 enum
 {
 	MENUEVENT_MissionEnded = 0,
+	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_ShowTimer = 9,

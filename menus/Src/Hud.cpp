@@ -146,6 +146,14 @@ bool CHud::FindControls()
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
+	// Builds not meant for players say so over the HUD.
+	WorkInProgressLabel = FindChild(HudPage, "TEMP_WorkInProgress");
+	UBOOL bWorkInProgress = 0;
+	FString Label;
+	if (GConfig) GConfig->GetBool(TEXT("TARSKMENU"), TEXT("WorkInProgress"), bWorkInProgress, TEXT("Glasshollow3Settings"));
+	if (!GConfig || !GConfig->GetFString(TEXT("TARSKMENU"), TEXT("WorkInProgressStr"), Label, TEXT("Glasshollow3Settings"))) Label = TEXT("WORK IN PROGRESS");
+	SetElementText(WorkInProgressLabel, std::u16string(*Label));
+	if (WorkInProgressLabel) WorkInProgressLabel->SetVisible(bWorkInProgress != 0);
 	return true;
 }
 
@@ -404,9 +412,7 @@ void CHud::ShowTimer(bool bOn)
 void CHud::SelectReticle(INT Kind)
 {
 	DropReticle();
-	// The co-operative throw move's reticle has no solo use.
-	if (Kind == 5) return;
-	Reticle = appMakeReticle(Player);
+	Reticle = appMakeReticle(Player, Kind);
 	if (Reticle && !Reticle->Init(Package, HudPage)) DropReticle();
 }
 

@@ -149,6 +149,11 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		Hud.Interactions.Rebuild();
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
+	// Of the view changes only the throw move's reticle is built here.
+	case MENUEVENT_ViewChanged:
+		if (Param1 != 9) return false;
+		Hud.SelectReticle(5);
+		return true;
 	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
 	case MENUEVENT_GoalsSeen: Hud.HideGoalsIcon(); return true;
 	case MENUEVENT_NoteAdded: Hud.ShowNotesIcon(); return true;

@@ -455,6 +455,9 @@ namespace
 			ReticleArea(X, "A_reticule_hg", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_border01", {298, 304, 237, 243}},
 				{"reticule_border02", {336, 342, 237, 243}}, {"reticule_border03", {317, 323, 256, 262}}, {"reticule_border04", {317, 323, 218, 224}}});
 			ReticleArea(X, "A_reticule_grenades", {{"reticule_mire", {314, 326, 238, 242}}});
+			// The throw move's marks: two brackets about the partner's place.
+			ReticleArea(X, "A_reticule_Tomoenage", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_tomoe_left", {296, 300, 226, 254}},
+				{"reticule_tomoe_right", {340, 344, 226, 254}}});
 			X.RowArea();
 			// The interactions offered where the player stands: a plate behind the list, a row an action.
 			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}});
@@ -500,6 +503,7 @@ namespace
 				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
 				X.Button("B_interact", 400, 156, "Interact");
 				X.List("List_interaction", 400, 196, 4, "A_InteractRow");
+				X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
 			});
 		});
 	}

@@ -2,6 +2,8 @@
 
 #include "menus/MenusManager.h"
 
+#include "game/Camera/CameraModes.h"
+#include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 
@@ -63,6 +65,31 @@ namespace
 		UEInventory* Inventory = appInventoryOf(Pawn, 0);
 		return Inventory ? Inventory->HandItem : nullptr;
 	}
+
+	AEPlayerController* PlayerOf(CMenusManager* Manager)
+	{
+		AController* Controller = ControllerOf(Manager);
+		return Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	}
+
+	// The player camera's mode; CAM_None without a camera.
+	INT CameraModeOf(CMenusManager* Manager)
+	{
+		const AEPlayerController* Player = PlayerOf(Manager);
+		return Player && Player->PlayerCam ? Player->PlayerCam->CameraMode : CAM_None;
+	}
+
+	bool IsRemoteDeviceMode(INT Mode) { return Mode == CAM_RVD || Mode == CAM_VentRVD || Mode == CAM_SplitJumpRVD; }
+	bool IsFirstPersonAimMode(INT Mode)
+	{
+		return Mode == CAM_FirstPerson || Mode == CAM_FirstPersonCr || Mode == CAM_Sniping || Mode == CAM_TeamShoulderSniping || appIsFirstPersonCameraMode(Mode);
+	}
+	// Views in which the pawn's hands are busy or the player sees through something else.
+	bool IsNonAimingMode(INT Mode)
+	{
+		return Mode == CAM_None || IsRemoteDeviceMode(Mode) || IsFirstPersonAimMode(Mode) || Mode == CAM_Dead || Mode == CAM_TomoeNage || Mode == CAM_Grab
+			|| Mode == CAM_GrabFP || Mode == CAM_Carry || Mode == CAM_CarryCr || Mode == CAM_Throw || Mode == CAM_ThrowCr;
+	}
 }
 
 APawn* FPawnHudPlayer::GetPawn() const
@@ -107,6 +134,29 @@ bool FPawnHudPlayer::IsCrouched() const
 {
 	const APawn* Pawn = GetPawn();
 	return Pawn && Pawn->IsCrouched();
+}
+
+bool FPawnHudPlayer::IsActiveView(BYTE Kind) const
+{
+	if (!GetPawn()) return false;
+	const INT Mode = CameraModeOf(Manager);
+	switch (Kind)
+	{
+	// Aiming wants a weapon in the hands; looking through the device or being thrown do not.
+	case VIEW_Aiming: return !IsNonAimingMode(Mode) && Cast<AEWeapon>(HandItemOf(GetPawn())) != nullptr;
+	case VIEW_FirstPerson: return IsFirstPersonAimMode(Mode);
+	case VIEW_RemoteDevice: return IsRemoteDeviceMode(Mode);
+	case VIEW_TomoeNage: return Mode == CAM_TomoeNage;
+	default: return false;
+	}
+}
+
+bool FPawnHudPlayer::IsThrowing() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	if (!Player) return false;
+	const INT Mode = CameraModeOf(Manager);
+	return Mode == CAM_Throw || Mode == CAM_ThrowCr || Player->IsInState(FName(TEXT("s_Throw")));
 }
 
 bool FPawnHudPlayer::IsGamePaused() const
@@ -252,8 +302,7 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 
 void FPawnHudPlayer::SetIgnoringInput(bool bIgnore)
 {
-	AController* Controller = ControllerOf(Manager);
-	AEPlayerController* Player = Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	AEPlayerController* Player = PlayerOf(Manager);
 	if (!Player) return;
 	if (bIgnore) Player->BeginIgnoreInput();
 	else Player->EndIgnoreInput();

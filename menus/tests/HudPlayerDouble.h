@@ -18,7 +18,7 @@ struct FHudPlayerDouble : FHudPlayer
 	FLOAT EnvironmentNoise = 0.0f, PlayerNoise = 0.0f;
 	// Bit n: view kind n is active. The first view is the plain aiming one.
 	DWORD ActiveViews = 1u << 1;
-	bool Suppressed = false, Throwing = false;
+	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
 	EWeapon Weapon = WEAPON_None;
 	bool SpreadFlag = true;
 	FLOAT Spread = 0.0f;
@@ -56,6 +56,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsActiveView(BYTE Kind) const override { return Kind < 32 && (ActiveViews >> Kind) & 1u; }
 	bool IsHudSuppressed() const override { return Suppressed; }
 	bool IsThrowing() const override { return Throwing; }
+	bool CanStartThrowMove() const override { return ThrowMovePossible; }
 	EWeapon GetWeapon() const override { return Weapon; }
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }

@@ -202,6 +202,65 @@ TEST_F(HudTest, TheReticleShowsForEitherAimingViewUnlessTheHudIsSuppressed)
 	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud().Reticle), nullptr) << "a throw shows the grenade's reticle whatever is held";
 }
 
+TEST_F(HudTest, TheThrowMovesReticleShowsOnlyInItsOwnViewRedWhileTheMoveCannotStart)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Element* Bracket = FindChild(Package->FindDefinitionById(tarsk::NameCrc("A_reticule_Tomoenage")), "reticule_tomoe_left");
+	ASSERT_NE(Bracket, nullptr);
+	const uint32_t Own = *GetElementColour(Bracket);
+	const uint32_t Red = (Own & 0xFF000000u) | 0xFFu;
+	ASSERT_NE(Own, Red);
+	Player.Weapon = FHudPlayer::WEAPON_MainGun;
+	InGame()->HandleEvent(MENUEVENT_ViewChanged, 9, 0);
+	auto* Throw = dynamic_cast<CReticleTomoeNage*>(Hud().Reticle);
+	ASSERT_NE(Throw, nullptr) << "whatever the hands hold";
+	EXPECT_EQ(Throw->Images.size(), 3u) << "every image of its area";
+	const struct { DWORD Views; bool Possible, Shown; uint32_t Colour; } Cases[] = {
+		{1u << 1, true, false, Own},
+		{(1u << 1) | (1u << 9), false, true, Red},
+		{1u << 9, true, true, Own},
+		{1u << 9, false, true, Red},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.ActiveViews = C.Views;
+		Player.ThrowMovePossible = C.Possible;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Hud().Reticle->IsAreaActive(), C.Shown) << std::hex << C.Views << " " << C.Possible;
+		EXPECT_EQ(*GetElementColour(Bracket), C.Colour) << std::hex << C.Views << " " << C.Possible;
+	}
+	// Still red when it goes: the package gets its own colour back.
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(dynamic_cast<CReticleMainGun*>(Hud().Reticle), nullptr);
+	EXPECT_EQ(*GetElementColour(Bracket), Own);
+	EXPECT_FALSE(InGame()->HandleEvent(MENUEVENT_ViewChanged, 4, 0)) << "the other view changes are not the HUD's";
+}
+
+TEST_F(HudTest, TheWorkInProgressLabelShowsOnlyWhenTheSettingsAskWithTheirTextOrItsOwn)
+{
+	const struct { const TCHAR* Flag; const TCHAR* Text; bool Shown; const char16_t* Label; } Cases[] = {
+		{nullptr, nullptr, false, u"WORK IN PROGRESS"},
+		{TEXT("True"), nullptr, true, u"WORK IN PROGRESS"},
+		{TEXT("True"), TEXT("PREVIEW 3"), true, u"PREVIEW 3"},
+		{TEXT("False"), TEXT("PREVIEW 3"), false, u"PREVIEW 3"},
+	};
+	for (const auto& C : Cases)
+	{
+		GConfig->EmptySection(TEXT("TARSKMENU"), TEXT("Glasshollow3Settings"));
+		if (C.Flag) GConfig->SetString(TEXT("TARSKMENU"), TEXT("WorkInProgress"), C.Flag, TEXT("Glasshollow3Settings"));
+		if (C.Text) GConfig->SetString(TEXT("TARSKMENU"), TEXT("WorkInProgressStr"), C.Text, TEXT("Glasshollow3Settings"));
+		// The HUD reads them as its menus are made.
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = OpenMission();
+		ASSERT_NE(InGame(), nullptr);
+		tarsk::Element* Label = Hud().WorkInProgressLabel;
+		ASSERT_NE(Label, nullptr);
+		EXPECT_EQ(Label->IsVisible(), C.Shown) << (C.Flag ? plat::ToUtf8(C.Flag) : "unset");
+		EXPECT_EQ(static_cast<tarsk::TextInstance*>(Label->GetInstance())->text, C.Label);
+	}
+}
+
 TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimationIsOver)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);

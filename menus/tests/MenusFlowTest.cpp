@@ -26,6 +26,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
@@ -44,6 +45,7 @@
 
 #include "ui/AreaInstance.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManager.h"
 
@@ -395,6 +397,42 @@ protected:
 		Mission = nullptr;
 		viewport->LocalPlayers->SetControllerWithId(0, nullptr, 0);
 		viewport->Actor = nullptr;
+	}
+
+	// The game's player with his pawn, its inventory and a hand gun not yet in it, in the loaded level.
+	struct FGamePlayer
+	{
+		AEPawn* Pawn = nullptr;
+		AEPlayerController* PC = nullptr;
+		AEHandGun* Gun = nullptr;
+		UEInventory* Inventory = nullptr;
+	};
+	FGamePlayer MakeGamePlayer() const
+	{
+		FGamePlayer Made;
+		ULevel* Level = Loaded->GetLevel();
+		UObject* Package = Level->GetOuter();
+		UClass* ControllerClass = GameControllerClass();
+		if (!ControllerClass) return Made;
+		Made.Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
+		Made.PC = static_cast<AEPlayerController*>(UObject::ConstructObject(ControllerClass, Package));
+		Made.Gun = static_cast<AEHandGun*>(UObject::ConstructObject(AEHandGun::StaticClass(), Package));
+		Made.Pawn->Level = Made.PC->Level = Made.Gun->Level = Level;
+		Made.PC->Pawn = Made.Pawn;
+		Made.Pawn->Controller = Made.PC;
+		Made.Inventory = appInventoryOf(Made.Pawn, 1);
+		return Made;
+	}
+	// The game's player controller class, its events bound to their bodies as the program binds them.
+	static UClass* GameControllerClass()
+	{
+		appInstallNativeSymbolLookups();
+		UObject* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+		UClass* Class = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+		FString Error;
+		if (!Class && appBuildGameScriptClasses(Game, Error)) Class = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+		EXPECT_NE(Class, nullptr) << plat::ToUtf8(*Error);
+		return Class;
 	}
 
 	FLoadedLevel* Loaded = nullptr;
@@ -759,17 +797,7 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 {
 	ULevel* Level = Loaded->GetLevel();
 	UObject* Package = Level->GetOuter();
-	UObject* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
-	UClass* ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
-	FString Error;
-	if (!ControllerClass && appBuildGameScriptClasses(Game, Error)) ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
-	ASSERT_NE(ControllerClass, nullptr) << plat::ToUtf8(*Error);
-	auto* Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
-	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(ControllerClass, Package));
-	auto* Gun = static_cast<AEHandGun*>(UObject::ConstructObject(AEHandGun::StaticClass(), Package));
-	Pawn->Level = PC->Level = Gun->Level = Level;
-	PC->Pawn = Pawn;
-	UEInventory* Inventory = appInventoryOf(Pawn, 1);
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
 	ASSERT_NE(Inventory, nullptr);
 	Gun->ItemName = TEXT("HandGun");
 	Gun->ClipAmmo = 5;
@@ -842,6 +870,66 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Offers->Interactions.Empty();
 	Mission->Tick(0.5f);
 	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
+	LeaveTheMissionAndItsPlayer();
+}
+
+// The game's side of the reticle: selecting the hand gun tells the HUD, which
+// takes its reticle, and the player camera's mode decides whether it shows.
+TEST_F(MenusSaveLoadTest, TheWeaponTheHandsTakeBringsItsReticleWhichShowsInTheAimingViews)
+{
+	ULevel* Level = Loaded->GetLevel();
+	UObject* Package = Level->GetOuter();
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
+	ASSERT_NE(Inventory, nullptr);
+	(void)Pawn;
+	EnterTheMissionAs(PC);
+	// The game reaches the player's menus through his viewport.
+	PC->Player = viewport;
+	viewport->MenuInteraction = Mission;
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	ASSERT_TRUE(Hud.IsShown());
+	EXPECT_EQ(Hud.Reticle, nullptr) << "empty hands";
+
+	// A level in play: its actors' events are raised.
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	PC->LevelInfo = Info;
+	const DWORD SavedFlags = Info->LevelFlags;
+	Info->LevelFlags |= LIF_BegunPlay;
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	Gun->ItemFlags |= IIF_HandItem;
+	Inventory->AddItem(Gun);
+	Inventory->SelectItem(Gun);
+	ASSERT_EQ(Inventory->HandItem, Gun);
+	ASSERT_NE(dynamic_cast<CReticleHandGun*>(Hud.Reticle), nullptr) << "the game told the HUD";
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Hud.Reticle->IsAreaActive()) << "without a camera there is no view to aim in";
+
+	PC->PlayerCam = static_cast<AEPlayerCam*>(UObject::ConstructObject(AEPlayerCam::StaticClass(), Package));
+	const struct { BYTE Mode; bool Shown; } Cases[] = {
+		{CAM_Walking, true}, {CAM_FirstPerson, true}, {CAM_Sniping, true}, {CAM_HOHFP, true}, {CAM_STWPeek, true},
+		{CAM_RVD, false}, {CAM_TomoeNage, false}, {CAM_Dead, false}, {CAM_Carry, false}, {CAM_Throw, false},
+	};
+	for (const auto& C : Cases)
+	{
+		PC->PlayerCam->CameraMode = C.Mode;
+		Mission->Tick(0.05f);
+		ASSERT_NE(Hud.Reticle, nullptr);
+		EXPECT_EQ(Hud.Reticle->IsAreaActive(), C.Shown) << plat::ToUtf8(*appCameraModeName(C.Mode));
+	}
+
+	// Throwing picks the grenade's marks when the HUD chooses again.
+	PC->PlayerCam->CameraMode = CAM_ThrowCr;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud.Reticle), nullptr);
+	PC->PlayerCam->CameraMode = CAM_Walking;
+	Inventory->UnselectItem(Gun, 0, nullptr);
+	EXPECT_EQ(Hud.Reticle, nullptr) << "the gun put away takes its reticle with it";
+	viewport->MenuInteraction = nullptr;
+	Info->LevelFlags = SavedFlags;
+	GIsScriptable = SavedScriptable;
 	LeaveTheMissionAndItsPlayer();
 }
 
