@@ -146,6 +146,8 @@ public:
 	tarsk::Element* SuccessText = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
+	// The level's play time when the mission was won, for its review.
+	DOUBLE MissionTime = 0.0;
 	// Owned: made with the HUD, bound to "pause_PC" by Init.
 	CGameOverPage* GameOver = nullptr;
 	CInteractionList Interactions;

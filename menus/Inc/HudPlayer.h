@@ -113,4 +113,8 @@ public:
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.
 	virtual bool ContinuesOnAnotherMap() const = 0;
+	// The level's play time in seconds.
+	virtual DOUBLE GetLevelTime() const = 0;
+	// The level's music takes the mission's end: its success or its failure.
+	virtual void PlayMissionEndMusic(bool bSuccess) = 0;
 };

@@ -53,6 +53,8 @@ public:
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
+	DOUBLE GetLevelTime() const override;
+	void PlayMissionEndMusic(bool bSuccess) override;
 
 private:
 	CMenusManager* Manager;

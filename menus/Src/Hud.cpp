@@ -299,6 +299,9 @@ void CHud::ShowEndMission(bool bShow)
 	UpdateTimer(0.0f);
 	if (!Player) return;
 	const bool Success = Player->GetMissionResult() == 1;
+	Player->PlayMissionEndMusic(Success);
+	// The review of a won mission tells how long it took.
+	if (Success) MissionTime = Player->GetLevelTime();
 	const TCHAR* Key = !Success ? TEXT("MissionFailedMsg") : Player->ContinuesOnAnotherMap() ? TEXT("MissionContinueMsg") : TEXT("MissionSuccessMsg");
 	const std::u16string Message = MenuUpperCase(Localize(TEXT("ENDMISSION"), Key, MENU_InGameFile));
 	if (FailedText) FailedText->SetVisible(!Success);
@@ -558,6 +561,7 @@ void CHud::Restore()
 	if (Changes & HUD_GoalsChanged) ShowGoalsIcon();
 	if (Changes & HUD_NotesChanged) ShowNotesIcon();
 	SetAlarmCount(0);
+	MissionTime = 0.0;
 }
 
 void CHud::SetMissionMessage(const FString* Text)

@@ -6,6 +6,7 @@
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/TesseraLevelInfo.h"
 
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -22,6 +23,7 @@
 
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 
 #include "core/Object/UnClass.h"
@@ -330,4 +332,17 @@ DWORD FPawnHudPlayer::GetMissionChanges() const
 void FPawnHudPlayer::ClearMissionChanges(DWORD Bits)
 {
 	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->ChangeFlags &= ~Bits;
+}
+
+DOUBLE FPawnHudPlayer::GetLevelTime() const
+{
+	const AController* Controller = ControllerOf(Manager);
+	return Controller && Controller->Level ? Controller->Level->TimeSeconds : 0.0;
+}
+
+void FPawnHudPlayer::PlayMissionEndMusic(bool bSuccess)
+{
+	AController* Controller = ControllerOf(Manager);
+	ATesseraLevelInfo* Info = Controller ? Cast<ATesseraLevelInfo>(Controller->LevelInfo) : nullptr;
+	if (Info && Info->MusicActor) Info->MusicActor->GotoState(FName(bSuccess ? TEXT("s_Success") : TEXT("s_Failure")));
 }

@@ -19,6 +19,9 @@ struct FHudPlayerDouble : FHudPlayer
 	// Bit n: view kind n is active. The first view is the plain aiming one.
 	DWORD ActiveViews = 1u << 1;
 	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
+	DOUBLE LevelTime = 0.0;
+	// The end music asked for, in order: true a success.
+	std::vector<bool> EndMusic;
 	EWeapon Weapon = WEAPON_None;
 	bool SpreadFlag = true;
 	FLOAT Spread = 0.0f;
@@ -66,6 +69,8 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
+	DOUBLE GetLevelTime() const override { return LevelTime; }
+	void PlayMissionEndMusic(bool bSuccess) override { EndMusic.push_back(bSuccess); }
 	bool GetHeldItem(FHudHeldItem& Out) const override
 	{
 		Out = Held;

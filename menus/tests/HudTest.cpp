@@ -279,6 +279,9 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	{
 		Player.MissionResult = C.Result;
 		Player.OnAnotherMap = C.OnAnotherMap;
+		Player.EndMusic.clear();
+		Hud().MissionTime = 0.0;
+		Player.LevelTime = 612.25 + C.Result;
 		// Twice in a row: the screen opens again with fresh texts, once on the stack.
 		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
 		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
@@ -286,6 +289,8 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		EXPECT_EQ(Hud().SuccessText->IsVisible(), C.Success) << C.Result;
 		EXPECT_EQ(Hud().FailedText->IsVisible(), !C.Success) << C.Result;
 		EXPECT_EQ(Text(C.Success ? Hud().SuccessText : Hud().FailedText), C.Message);
+		EXPECT_EQ(Player.EndMusic, std::vector<bool>(2, C.Success)) << "the music of a success or of a failure, at each opening";
+		EXPECT_EQ(Hud().MissionTime, C.Success ? Player.LevelTime : 0.0) << "only a won mission keeps its time";
 		EXPECT_EQ(Hud().EndMissionFrame(), 0);
 		Hud().ShowEndMission(false);
 		EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud")) << "one push for the two openings";
@@ -632,6 +637,7 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		FHudInteractionChoice Choice;
 		Choice.Text = TEXT("Climb");
 		Player.Choices.AddItem(Choice);
+		Hud().MissionTime = 95.0;
 		InGame()->OnPostLevelChange();
 		EXPECT_EQ(Hud().TimerArea->IsVisible(), C.TimerShown) << C.Timer;
 		if (C.TimerShown)
@@ -643,6 +649,7 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		EXPECT_EQ(Shown(Hud().CommunicationsText), u"") << "the radio starts quiet";
 		EXPECT_FALSE(Hud().CommunicationsBox->IsVisible());
 		EXPECT_EQ(Shown(Hud().AlarmsText), u": 0");
+		EXPECT_EQ(Hud().MissionTime, 0.0) << "a won mission's time is not the loaded game's";
 	}
 }
 

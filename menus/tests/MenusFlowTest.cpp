@@ -31,6 +31,7 @@
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "game/Rules/TesseraLevelInfo.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -870,6 +871,65 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Offers->Interactions.Empty();
 	Mission->Tick(0.5f);
 	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
+	LeaveTheMissionAndItsPlayer();
+}
+
+// A level's music actor that keeps the states it is sent to.
+class AMusicStateRecorder : public AActor
+{
+	DECLARE_CLASS(AMusicStateRecorder, AActor, 0, MenusTest)
+public:
+	std::vector<std::string> States;
+	INT GotoState(FName State, UBOOL ForceEvents) override
+	{
+		(void)ForceEvents;
+		States.push_back(plat::ToUtf8(*State));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(AMusicStateRecorder)
+
+// The end of the mission in the game: the level's music takes the success or
+// the failure, and a won mission keeps the level's play time for its review.
+TEST_F(MenusSaveLoadTest, TheMissionsEndSendsTheLevelsMusicToItsSuccessOrFailureAndKeepsTheTimeOfAWin)
+{
+	ULevel* Level = Loaded->GetLevel();
+	UObject* Package = Level->GetOuter();
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
+	ASSERT_NE(Inventory, nullptr);
+	(void)Pawn;
+	(void)Gun;
+	auto* Info = static_cast<ATesseraLevelInfo*>(UObject::ConstructObject(ATesseraLevelInfo::StaticClass(), Package));
+	auto* Music = static_cast<AMusicStateRecorder*>(UObject::ConstructObject(AMusicStateRecorder::StaticClass(), Package));
+	PC->LevelInfo = Info;
+	UEMissionManager* MissionManager = appCreateMissionManager(PC);
+	ASSERT_NE(MissionManager, nullptr);
+	EnterTheMissionAs(PC);
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	const DOUBLE SavedTime = Level->TimeSeconds;
+	Level->TimeSeconds = 431.5;
+
+	const struct { BYTE Result; AActor* MusicActor; std::vector<std::string> States; DOUBLE Time; } Cases[] = {
+		{MR_Success, Music, {"s_Success"}, 431.5},
+		{MR_Failure, Music, {"s_Failure"}, 0.0},
+		{MR_Running, Music, {"s_Failure"}, 0.0},
+		{MR_Success, nullptr, {}, 431.5},
+	};
+	for (const auto& C : Cases)
+	{
+		Music->States.clear();
+		Info->MusicActor = C.MusicActor;
+		MissionManager->MissionResult = C.Result;
+		Hud.MissionTime = 0.0;
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		EXPECT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+		EXPECT_EQ(Music->States, C.States) << int(C.Result);
+		EXPECT_EQ(Hud.MissionTime, C.Time) << int(C.Result);
+		Hud.ShowEndMission(false);
+	}
+	Info->MusicActor = nullptr;
+	Level->TimeSeconds = SavedTime;
 	LeaveTheMissionAndItsPlayer();
 }
 
