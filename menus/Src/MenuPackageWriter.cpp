@@ -488,6 +488,21 @@ namespace
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
 				X.Button("L_Continue", 200, 400, "Continue");
 			});
+			// The key pad: its display above three columns of four keys.
+			X.Definition("Page", "P_KeyPad", [&] {
+				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
+				X.Image("I_Display", FRect{252, 388, 122, 160}, FColour{20, 40, 24, 255});
+				X.Text("L_Display", FRect{256, 384, 128, 156}, 20, "RIGHT", "", FColour{120, 240, 140, 255});
+				static const char* const Keys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "OK"};
+				for (int k = 0; k < 12; ++k)
+				{
+					const int Left = 252 + (k % 3) * 46, Top = 172 + (k / 3) * 48;
+					const std::string Key = std::string("I_Key") + std::to_string(k);
+					const std::string Label = std::string("L_Key") + std::to_string(k);
+					X.Image(Key.c_str(), FRect{Left, Left + 40, Top, Top + 42}, FColour{96, 104, 120, 255});
+					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
+				}
+			});
 			X.Definition("Page", "P_hud", [&] {
 				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
 				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);

@@ -261,6 +261,30 @@ TEST_F(HudTest, TheWorkInProgressLabelShowsOnlyWhenTheSettingsAskWithTheirTextOr
 	}
 }
 
+TEST_F(HudTest, TheKeyPadOpensOnceHoldsThePlayerTakesNoKeysAndGoesWithALevelChange)
+{
+	const size_t Pages = InGame()->GetPageStack()->GetEntries().size();
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_KeyPad"));
+	EXPECT_EQ(InGame()->GetPageStack()->GetEntries().size(), Pages + 1) << "opened twice, pushed once";
+	EXPECT_EQ(Player.IgnoreCount, 1) << "the game's input waits while the pad is open";
+	BYTE Escape = EngineKeyFor(27), Down = KA_Press, Up = KA_Release;
+	Mission->KeyEvent(Escape, Down, 0.0f);
+	Mission->KeyEvent(Escape, Up, 0.0f);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_KeyPad")) << "only the game closes the pad";
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 0, 0);
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(InGame()->KeyPad.IsShown());
+
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame()->KeyPad.IsShown());
+	InGame()->OnPostLevelChange();
+	EXPECT_FALSE(InGame()->KeyPad.IsShown()) << "a loaded game has no pad open";
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+}
+
 TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimationIsOver)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
