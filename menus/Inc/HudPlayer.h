@@ -17,6 +17,8 @@ struct FHudHeldItem
 	EKind Kind = ITEM_None;
 	FString Key;
 	INT Quantity = 0;
+	// The item's category: 3 lowers the name box, 4 shows the quantity beside it.
+	BYTE Category = 0;
 	// A weapon's clip and reserve.
 	INT Clip = 0, Reserve = 0;
 	// A main gun's active attachment, with the counts the gun gives for it.

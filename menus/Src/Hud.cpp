@@ -461,8 +461,15 @@ void CHud::UpdateWeapon()
 	};
 	if (Item.Kind == FHudHeldItem::ITEM_Plain)
 	{
-		// The item categories that move the boxes belong to items this game has not yet.
 		HideNameBox();
+		// The boxes were put back at their places above, so their offsets are 0 here.
+		if (Item.Category == 3 && WeaponNameBox) SetElementPosition(WeaponNameBox, tarsk::Point{0, 5});
+		if (Item.Category == 4)
+		{
+			ShowSecondaryAmmo();
+			SetElementText(SecondaryAmmoText, Printed(FString::Printf(TEXT("%i"), Item.Quantity)));
+			if (SecondaryAmmoBox) SetElementPosition(SecondaryAmmoBox, tarsk::Point{-40, 0});
+		}
 		return;
 	}
 	if (PrimaryAmmoBox) PrimaryAmmoBox->SetVisible(true);

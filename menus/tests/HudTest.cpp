@@ -441,6 +441,38 @@ TEST_F(HudTest, TheWeaponBoxShowsTheHeldItemsAmmunitionAsItsKindWants)
 	EXPECT_EQ(Text(Hud().PrimaryName), u"");
 }
 
+TEST_F(HudTest, APlainItemsCategoryLowersTheNameBoxOrShowsItsQuantityBesideIt)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	auto At = [](tarsk::Element* E) {
+		tarsk::Point P{};
+		EXPECT_TRUE(GetElementPosition(E, P));
+		return std::pair<int, int>(P.x, P.y);
+	};
+	const struct { BYTE Category; std::pair<int, int> NameBox, SecondBox; bool SecondShown; std::u16string Second; } Cases[] = {
+		{0, {0, 0}, {0, 0}, false, u""},
+		{3, {0, 5}, {0, 0}, false, u""},
+		{4, {0, 0}, {-40, 0}, true, u"6"},
+		// Every frame starts from the boxes' own places: the offsets never add up.
+		{4, {0, 0}, {-40, 0}, true, u"6"},
+		{3, {0, 5}, {0, 0}, false, u""},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.Held = FHudHeldItem();
+		Player.Held.Kind = FHudHeldItem::ITEM_Plain;
+		Player.Held.Key = TEXT("HandGun");
+		Player.Held.Quantity = 6;
+		Player.Held.Category = C.Category;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(At(Hud().WeaponNameBox), C.NameBox) << int(C.Category);
+		EXPECT_EQ(At(Hud().SecondaryAmmoBox), C.SecondBox) << int(C.Category);
+		EXPECT_EQ(Hud().SecondaryAmmoBox->IsVisible(), C.SecondShown) << int(C.Category);
+		EXPECT_EQ(Text(Hud().SecondaryAmmoText), C.Second) << int(C.Category);
+		EXPECT_FALSE(Hud().WeaponNameBox->IsVisible());
+	}
+}
+
 TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
 {
 	auto Shown = [&] { return static_cast<tarsk::TextInstance*>(Hud().CommunicationsText->GetInstance())->text; };
