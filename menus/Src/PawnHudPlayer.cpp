@@ -24,6 +24,7 @@
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 
 #include "core/Object/UnClass.h"
@@ -58,8 +59,13 @@ namespace
 		return Controller && Controller->Pawn ? appInteractionManagerOf(Controller) : nullptr;
 	}
 
-	// Solo play blocks an interaction that is in use; co-operative play's own blocks come with it.
-	bool IsBlocked(const AEInteractObject* I) { return !I || (I->InteractFlags & IF_Locked) != 0; }
+	// An interaction in use is blocked; in a co-operative game so is one its map keeps for solo play.
+	bool IsBlocked(const AEInteractObject* I, const AController* Controller)
+	{
+		if (!I || !Controller) return true;
+		const bool bCoop = Controller->LevelInfo && Controller->LevelInfo->IsCoopMap();
+		return (I->InteractFlags & (bCoop ? IF_Locked | IF_UnavailableInCoop : IF_Locked)) != 0;
+	}
 
 	// The hand item of the pawn's inventory; none for a pawn that is not the game's character.
 	AEInventoryItem* HandItemOf(APawn* Pawn)
@@ -283,7 +289,7 @@ bool FPawnHudPlayer::GetInteractionChoices(TArray<FHudInteractionChoice>& Out) c
 			Choice.Text = Texts(t).Text;
 			Choice.Interaction = i;
 			Choice.Action = Texts(t).Kind;
-			Choice.bBlocked = IsBlocked(I);
+			Choice.bBlocked = IsBlocked(I, Controller);
 			Out.AddItem(Choice);
 		}
 	}
@@ -295,7 +301,7 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 	AController* Controller = ControllerOf(Manager);
 	UEInteractionManager* Offers = OffersOf(Manager);
 	AEInteractObject* I = Offers ? Offers->GetInteraction(Interaction) : nullptr;
-	if (!I || IsBlocked(I) || Controller->Pawn->Health <= 0) return;
+	if (!I || IsBlocked(I, Controller) || Controller->Pawn->Health <= 0) return;
 	I->UserController = Controller;
 	I->InitInteract(Controller, Action);
 	// The character's use of it runs through at once, as the interaction button's does.

@@ -868,6 +868,22 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Pawn->Health = 100;
 	InGame()->PlayerView.PerformInteraction(0, 0);
 	EXPECT_EQ(Door->UserController, PC);
+	// One its map keeps for solo play is free alone and blocked in a co-operative game.
+	Door->InteractFlags |= IF_UnavailableInCoop;
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	PC->LevelInfo = Info;
+	Mission->Tick(0.5f);
+	EXPECT_FALSE(Rows.List->GetRow(0)->disabled) << "solo";
+	const DWORD SavedMapFlags = Info->MapFlags;
+	Info->MapFlags |= LIMAP_CoopMap;
+	Mission->Tick(0.5f);
+	EXPECT_TRUE(Rows.List->GetRow(0)->disabled) << "co-operative";
+	Door->UserController = nullptr;
+	InGame()->PlayerView.PerformInteraction(0, 0);
+	EXPECT_EQ(Door->UserController, nullptr) << "a blocked one is not taken";
+	Info->MapFlags = SavedMapFlags;
+	Door->InteractFlags &= ~IF_UnavailableInCoop;
 	Offers->Interactions.Empty();
 	Mission->Tick(0.5f);
 	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
