@@ -115,6 +115,8 @@ public:
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.
 	virtual bool ContinuesOnAnotherMap() const = 0;
+	// The kind of interaction the player is in: 1 hacking, 5 a bomb, 6 a cryo tank, 7 a missile, 8 a crane; 0 none.
+	virtual INT GetInteractionType() const = 0;
 	// The level's play time in seconds.
 	virtual DOUBLE GetLevelTime() const = 0;
 	// The level's music takes the mission's end: its success or its failure.

@@ -53,6 +53,8 @@ public:
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
+	// The game has none of these interactions yet.
+	INT GetInteractionType() const override { return 0; }
 	DOUBLE GetLevelTime() const override;
 	void PlayMissionEndMusic(bool bSuccess) override;
 

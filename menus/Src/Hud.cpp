@@ -29,12 +29,6 @@
 
 namespace
 {
-	void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material)
-	{
-		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
-		if (Instance && Instance->GetType() == 5) static_cast<tarsk::ImageInstance*>(Instance)->material = Material;
-	}
-
 	// A control of the HUD's frame, or of one of the boxes the frame shows.
 	tarsk::Element* FindInFrame(tarsk::Area* Frame, const char* Name)
 	{
@@ -146,6 +140,9 @@ bool CHud::FindControls()
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
+	PanelPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_Panel")));
+	KeyPanel = FindChild(PanelPage, "panel");
+	if (!GetElementPosition(KeyPanel, KeyPanelPlace)) KeyPanelPlace = tarsk::Point{};
 	// Builds not meant for players say so over the HUD.
 	WorkInProgressLabel = FindChild(HudPage, "TEMP_WorkInProgress");
 	UBOOL bWorkInProgress = 0;
@@ -177,6 +174,11 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		FLOAT Value = 0.0f;
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("EnvironmentdBDecTime"), Value, TEXT("Glasshollow3Settings"))) EnvDecayTime = Value;
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
+	}
+	if (PanelPage)
+	{
+		PageListenerHandle->AddRef();
+		PanelPage->AddListener(PageListenerHandle);
 	}
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
 	Interactions.Player = Player;
@@ -211,7 +213,8 @@ void CHud::Shutdown()
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
 	if (GameOver) GameOver->ReleasePage();
-	HudPage = EndPage = nullptr;
+	HudPage = EndPage = PanelPage = nullptr;
+	KeyPanel = nullptr;
 	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
@@ -226,7 +229,7 @@ void CHud::Shutdown()
 	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
 	std::fill(std::begin(MessageTexts), std::end(MessageTexts), nullptr);
 	PlayingMessage = -1;
-	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
+	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = WorkInProgressLabel = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
 	Package = nullptr;
@@ -249,6 +252,41 @@ void CHud::Show(bool bShow)
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
+}
+
+bool CHud::OnPageOpened(tarsk::Page* Opened)
+{
+	if (Opened && Opened == PanelPage) SetPanelKeyHints();
+	return false;
+}
+
+bool CHud::OnPageUncovered(tarsk::Page* Uncovered, tarsk::Page* Closed)
+{
+	(void)Closed;
+	if (Uncovered && Uncovered == PanelPage) SetPanelKeyHints();
+	return false;
+}
+
+void CHud::SetPanelKeyHints()
+{
+	if (!Manager || !PanelPage) return;
+	if (KeyPanel) SetElementPosition(KeyPanel, KeyPanelPlace);
+	struct FHints { INT Type; const TCHAR* Left; };
+	static const FHints Table[] = {
+		{1, TEXT("A,Hacking_A,B,Hacking_B,X,Hacking_X,AL,Hacking_AL")},
+		{5, TEXT("A,Bomb_A,B,Bomb_B")},
+		{6, TEXT("A,CryoTank_A,B,CryoTank_B")},
+		{7, TEXT("A,Missile_A,B,Missile_B")},
+		{8, TEXT("LT,Crane_LT,RT,Crane_RT,AL,Crane_AL")},
+	};
+	const INT Type = Player ? Player->GetInteractionType() : 0;
+	const TCHAR* Left = TEXT("");
+	for (const FHints& H : Table)
+		if (H.Type == Type) Left = H.Left;
+	Manager->ShowButtonHints(PanelPage, Left, 0);
+	Manager->ShowButtonHints(PanelPage, TEXT(""), 1);
+	// Hacking puts the panel beside the computer's screen.
+	if (Type == 1 && KeyPanel) SetElementPosition(KeyPanel, tarsk::Point{390, 259});
 }
 
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -560,6 +598,7 @@ void CHud::Restore()
 	TimeSinceLine = 0.0f;
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+	if (PanelPage && Manager && Manager->IsTopPage(PanelPage)) Manager->ShowPage(PanelPage, false, false, MENU_LAYER_Pages);
 	SetMissionMessage(nullptr);
 	HideFade();
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})

@@ -411,7 +411,19 @@ namespace
 		X.AddMaterial("green", "Textures\\Panel.tga");
 		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
 		X.AddMaterial("black_alpha", "Textures\\Button.tga");
+		// The controller's buttons the key hints picture.
+		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"}) X.AddMaterial(Button, "Textures\\Button.tga");
 		return X.Finish([&] {
+			// The key hints: a button's picture and its text, a row a pair; the first pair comes again last.
+			for (const char* Side : {"A_KeyHintsLeft", "A_KeyHintsRight"})
+				X.Definition("Area", Side, [&] {
+					for (int n = 0; n < 6; ++n)
+					{
+						const int Top = n * 22;
+						X.Image((std::to_string(n) + "_Image").c_str(), FRect{0, 18, Top + 1, Top + 19}, GWhite, "Button_A");
+						X.Text((std::to_string(n) + "_Text").c_str(), FRect{24, 224, Top, Top + 20}, 20, "LEFT", "");
+					}
+				});
 			// The weapon box above the sound meter: the names, the clip and reserve,
 			// above them the second counts, beside them the hand gun's charge bar.
 			X.Definition("Area", "A_WeaponName", [&] {
@@ -487,6 +499,10 @@ namespace
 				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
 				X.Button("L_Continue", 200, 400, "Continue");
+			});
+			X.Definition("Page", "P_Panel", [&] {
+				X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
+				X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
 			});
 			// The key pad: its display above three columns of four keys.
 			X.Definition("Page", "P_KeyPad", [&] {

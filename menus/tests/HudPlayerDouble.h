@@ -20,6 +20,7 @@ struct FHudPlayerDouble : FHudPlayer
 	DWORD ActiveViews = 1u << 1;
 	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
 	DOUBLE LevelTime = 0.0;
+	INT InteractionType = 0;
 	// The end music asked for, in order: true a success.
 	std::vector<bool> EndMusic;
 	EWeapon Weapon = WEAPON_None;
@@ -69,6 +70,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
+	INT GetInteractionType() const override { return InteractionType; }
 	DOUBLE GetLevelTime() const override { return LevelTime; }
 	void PlayMissionEndMusic(bool bSuccess) override { EndMusic.push_back(bSuccess); }
 	bool GetHeldItem(FHudHeldItem& Out) const override

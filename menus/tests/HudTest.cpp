@@ -285,6 +285,80 @@ TEST_F(HudTest, TheKeyPadOpensOnceHoldsThePlayerTakesNoKeysAndGoesWithALevelChan
 	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
 }
 
+// The panel's rows as (button material, text); a row without a material reads "-".
+std::vector<std::pair<std::string, std::u16string>> HintRows(tarsk::PackageVortan* Package, const char* Side)
+{
+	std::vector<std::pair<std::string, std::u16string>> Rows;
+	tarsk::Area* Area = Package->FindDefinitionById(tarsk::NameCrc(Side));
+	for (int n = 0; tarsk::Element* Image = FindChild(Area, (std::to_string(n) + "_Image").c_str()); ++n)
+	{
+		tarsk::Material* Material = static_cast<tarsk::ImageInstance*>(Image->GetInstance())->material;
+		std::string Name = "-";
+		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"})
+			if (Material && Material == Package->FindResourceById(tarsk::NameCrc(Button))) Name = Button;
+		Rows.emplace_back(Name, static_cast<tarsk::TextInstance*>(FindChild(Area, (std::to_string(n) + "_Text").c_str())->GetInstance())->text);
+	}
+	return Rows;
+}
+
+TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Page* Panel = Hud().PanelPage;
+	ASSERT_NE(Panel, nullptr);
+	using Rows = std::vector<std::pair<std::string, std::u16string>>;
+	const std::pair<std::string, std::u16string> None{"-", u""};
+	const struct { const TCHAR* Hints; Rows Left; } Cases[] = {
+		{TEXT("A,MsgBox_A"), {{"Button_A", u"Accept"}, {"Button_A", u"Accept"}, None, None, None, None}},
+		{TEXT("B,MsgBoxNo_B,A,MsgBoxYes_A"), {{"Button_B", u"No"}, {"Button_A", u"Yes"}, {"Button_B", u"No"}, None, None, None}},
+		{TEXT(""), {None, None, None, None, None, None}},
+	};
+	for (const auto& C : Cases)
+	{
+		EXPECT_TRUE(InGame()->ShowButtonHints(Panel, C.Hints, 0));
+		EXPECT_EQ(HintRows(Package, "A_KeyHintsLeft"), C.Left) << plat::ToUtf8(C.Hints);
+	}
+	EXPECT_FALSE(InGame()->ShowButtonHints(Panel, TEXT("A,MsgBox_A"), 2)) << "two sides only";
+	EXPECT_FALSE(InGame()->ShowButtonHints(Hud().HudPage, TEXT("A,MsgBox_A"), 0)) << "a page without a panel";
+}
+
+TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWithALevelChange)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Page* Panel = Hud().PanelPage;
+	ASSERT_NE(Panel, nullptr);
+	auto Place = [&] {
+		tarsk::Point P{};
+		EXPECT_TRUE(GetElementPosition(Hud().KeyPanel, P));
+		return std::pair<int, int>(P.x, P.y);
+	};
+	const std::pair<int, int> Own = Place();
+	const struct { INT Type; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
+		{1, 5, u"Select", {390, 259}},
+		{5, 3, u"Defuse", Own},
+		{8, 4, u"Lower", Own},
+		{0, 0, u"", Own},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.InteractionType = C.Type;
+		InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
+		ASSERT_TRUE(InGame()->IsPageOnTop("P_Panel"));
+		const auto Left = HintRows(Package, "A_KeyHintsLeft");
+		size_t Filled = 0;
+		for (const auto& Row : Left) Filled += Row.first != "-";
+		EXPECT_EQ(Filled, C.Pairs) << C.Type;
+		EXPECT_EQ(Left[0].second, C.First) << C.Type;
+		EXPECT_EQ(HintRows(Package, "A_KeyHintsRight")[0].first, "-") << "nothing on the right";
+		EXPECT_EQ(Place(), C.At) << C.Type;
+		InGame()->ShowPage(Panel, false, false, MENU_LAYER_Pages);
+	}
+	InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
+	InGame()->OnPostLevelChange();
+	EXPECT_FALSE(InGame()->IsPageOnTop("P_Panel"));
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+}
+
 TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimationIsOver)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
