@@ -1,8 +1,9 @@
 #pragma once
-// Moves and sizes of a package element done by host code: on every key of its
+// Moves, sizes and colours of a package element done by host code: on every key of its
 // timeline and on the instance that shows it, so the next evaluation of the
 // timeline keeps them. Coordinates are 16-bit and wrap.
 #include <cstdint>
+#include <optional>
 
 namespace tarsk {
 class Element;
@@ -19,3 +20,6 @@ bool GetElementPosition(const tarsk::Element* Element, tarsk::Point& Out);
 void SetElementPosition(tarsk::Element* Element, const tarsk::Point& At);
 // Only elements with a rectangle have a right edge to move.
 void SetElementRight(tarsk::Element* Element, int16_t Right);
+// The instance's current colour (byte 0 red, then green, blue, alpha); none without an instance.
+std::optional<uint32_t> GetElementColour(const tarsk::Element* Element);
+void SetElementColour(tarsk::Element* Element, uint32_t Colour);

@@ -90,6 +90,10 @@ public:
 	bool OnKeyUp(tarsk::InteractiveElement* Control, int Key) override;
 	bool OnMouseUp(tarsk::InteractiveElement* Control, const tarsk::PointerEvent& Event) override;
 	bool OnPageUpdate(tarsk::Page* Updated, float Seconds) override;
+	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnPageUncovered(tarsk::Page* Uncovered, tarsk::Page* Closed) override;
+	// The key hints of the interaction the player is in, on the two sides of "P_Panel".
+	void SetPanelKeyHints();
 	bool OnPageClosed(tarsk::Page* Closed) override;
 	bool OnPageCovered(tarsk::Page* Covered, tarsk::Page* NewTop) override;
 
@@ -105,6 +109,8 @@ public:
 	tarsk::Element* StealthBar = nullptr;
 	tarsk::Element* StealthIndicator = nullptr;
 	tarsk::Element* SoundSlider = nullptr;
+	// "TEMP_WorkInProgress": shown as the settings ask.
+	tarsk::Element* WorkInProgressLabel = nullptr;
 	tarsk::Element* SoundBars[SOUND_BarCount] = {};
 	tarsk::Material* ColourGreen = nullptr;
 	tarsk::Material* ColourGreenAlpha = nullptr;
@@ -140,10 +146,16 @@ public:
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
 	FLOAT PlayerPeak = 0.0f, PlayerElapsed = 0.0f, PlayerDecayTime = 0.5f;
 	tarsk::Page* EndPage = nullptr;
+	// "P_Panel" and its "panel", with the place the package gives it.
+	tarsk::Page* PanelPage = nullptr;
+	tarsk::Element* KeyPanel = nullptr;
+	tarsk::Point KeyPanelPlace{};
 	tarsk::Element* FailedText = nullptr;
 	tarsk::Element* SuccessText = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
+	// The level's play time when the mission was won, for its review.
+	DOUBLE MissionTime = 0.0;
 	// Owned: made with the HUD, bound to "pause_PC" by Init.
 	CGameOverPage* GameOver = nullptr;
 	CInteractionList Interactions;

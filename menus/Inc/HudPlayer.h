@@ -17,6 +17,8 @@ struct FHudHeldItem
 	EKind Kind = ITEM_None;
 	FString Key;
 	INT Quantity = 0;
+	// The item's category: 3 lowers the name box, 4 shows the quantity beside it.
+	BYTE Category = 0;
 	// A weapon's clip and reserve.
 	INT Clip = 0, Reserve = 0;
 	// A main gun's active attachment, with the counts the gun gives for it.
@@ -70,10 +72,17 @@ public:
 	// Noise levels in decibels: of the surroundings and of the player.
 	virtual FLOAT GetEnvironmentNoise() const = 0;
 	virtual FLOAT GetPlayerNoise() const = 0;
+	// Whether the player looks through that kind of view now: 1 aiming from
+	// behind the pawn, 4 aiming in first person, 5 the remote-view device,
+	// 9 the co-operative throw move (2 and 3 are gadget views this game has not).
+	enum EViewKind : BYTE { VIEW_Aiming = 1, VIEW_StickyCamera = 2, VIEW_OpticCable = 3, VIEW_FirstPerson = 4, VIEW_RemoteDevice = 5, VIEW_TomoeNage = 9 };
 	virtual bool IsActiveView(BYTE Kind) const = 0;
 	// Either of the controller's flags that hide the HUD's marks.
 	virtual bool IsHudSuppressed() const = 0;
+	// The controller is in its throwing state.
 	virtual bool IsThrowing() const = 0;
+	// The co-operative controller's throw move could start now; false in solo play.
+	virtual bool CanStartThrowMove() const = 0;
 	virtual EWeapon GetWeapon() const = 0;
 	virtual bool HasSpread() const = 0;
 	virtual FLOAT GetSpread() const = 0;
@@ -106,4 +115,10 @@ public:
 	virtual INT GetMissionResult() const = 0;
 	// The current map's mission goes on on another map.
 	virtual bool ContinuesOnAnotherMap() const = 0;
+	// The kind of interaction the player is in: 1 hacking, 5 a bomb, 6 a cryo tank, 7 a missile, 8 a crane; 0 none.
+	virtual INT GetInteractionType() const = 0;
+	// The level's play time in seconds.
+	virtual DOUBLE GetLevelTime() const = 0;
+	// The level's music takes the mission's end: its success or its failure.
+	virtual void PlayMissionEndMusic(bool bSuccess) = 0;
 };

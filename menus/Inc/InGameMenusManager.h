@@ -4,6 +4,7 @@
 // key, the exit question, save and load results) and the console commands
 // that leave or restart the mission.
 #include "menus/Hud.h"
+#include "menus/KeyPadScreen.h"
 #include "menus/MenusManager.h"
 #include "menus/PausePage.h"
 #include "menus/PawnHudPlayer.h"
@@ -17,6 +18,7 @@
 enum
 {
 	MENUEVENT_MissionEnded = 0,
+	MENUEVENT_ViewChanged = 2,
 	MENUEVENT_InteractionsChanged = 3,
 	MENUEVENT_WeaponChanged = 4,
 	MENUEVENT_ShowTimer = 9,
@@ -35,6 +37,7 @@ enum
 	MENUEVENT_AutoSaveWritten = 30,
 	MENUEVENT_SaveStarts = 33,
 	MENUEVENT_ToggleHud = 36,
+	MENUEVENT_KeyPad = 37,
 };
 // The in-game boxes: the exit question, a failed save and a failed load.
 enum { MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
@@ -86,6 +89,7 @@ public:
 	// The HUD package had its page: play shows it beneath every other page.
 	tarsk::Page* HudPage = nullptr;
 	CPausePage PausePage;
+	CKeyPadScreen KeyPad{this};
 	// The HUD reads the player through it unless a test gives the HUD another.
 	FPawnHudPlayer PlayerView;
 	CHud Hud;

@@ -135,6 +135,9 @@ public:
 	bool ShowSavingScreen(bool Show, const FString& Text, bool ShowBack);
 	bool ShowLoadingMessage(bool Show, const FString& Text);
 	bool ShowBackgroundVideo(bool Show);
+	// Fills the button-hint panel of Area, panel 0 "panel" or 1 "panel_right",
+	// from comma-separated pairs of a button letter and the key of its text.
+	bool ShowButtonHints(tarsk::Area* Area, const FString& Hints, INT Panel);
 
 	// The engine's link: the interaction answers what the menus took.
 	UBOOL InputConsumed() override { return bInputConsumed; }

@@ -11,6 +11,7 @@ class Area;
 class Element;
 class Instance;
 class InteractiveElement;
+class Material;
 class Package;
 } // namespace tarsk
 
@@ -36,6 +37,8 @@ void DetachListeners(tarsk::Area* Area);
 // A text control's text, or the caption of an area, button, check box or radio
 // button; other controls keep theirs.
 void SetElementText(tarsk::Element* Element, const std::u16string& Text);
+// The material an image control draws with; other controls keep theirs.
+void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material);
 // The localised text, upper-cased when asked.
 bool SetCaptionById(tarsk::Area* Area, uint32_t Id, const TCHAR* Section, const TCHAR* Key, const TCHAR* File, bool UpperCase);
 bool SetCaption(tarsk::Area* Area, const char* Name, const TCHAR* Section, const TCHAR* Key, const TCHAR* File);

@@ -1,8 +1,9 @@
 #pragma once
 // The HUD's player in the game: the local player's controller as the menus
 // manager finds it, the pawn it controls, the pawn's inventory and the
-// player's mission manager. What the game does not keep yet (the noise
-// levels, the view kinds, the hide flags) reads as at rest.
+// player's mission manager. The view kinds come from the player camera's
+// mode. What the game does not keep yet (the noise levels, the hide flags)
+// reads as at rest.
 #include "menus/HudPlayer.h"
 
 class APawn;
@@ -27,9 +28,11 @@ public:
 	bool IsCrouched() const override;
 	FLOAT GetEnvironmentNoise() const override { return 0.0f; }
 	FLOAT GetPlayerNoise() const override { return 0.0f; }
-	bool IsActiveView(BYTE Kind) const override { (void)Kind; return false; }
+	bool IsActiveView(BYTE Kind) const override;
 	bool IsHudSuppressed() const override { return false; }
-	bool IsThrowing() const override { return false; }
+	bool IsThrowing() const override;
+	// No co-operative controller plays here.
+	bool CanStartThrowMove() const override { return false; }
 	EWeapon GetWeapon() const override;
 	bool HasSpread() const override;
 	FLOAT GetSpread() const override;
@@ -50,6 +53,10 @@ public:
 	void PerformInteraction(INT Interaction, BYTE Action) override;
 	INT GetMissionResult() const override;
 	bool ContinuesOnAnotherMap() const override { return false; }
+	// The game has none of these interactions yet.
+	INT GetInteractionType() const override { return 0; }
+	DOUBLE GetLevelTime() const override;
+	void PlayMissionEndMusic(bool bSuccess) override;
 
 private:
 	CMenusManager* Manager;

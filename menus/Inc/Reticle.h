@@ -7,6 +7,9 @@
 
 #include "ui/Geometry.h"
 
+#include <cstdint>
+#include <vector>
+
 class FHudPlayer;
 
 namespace tarsk {
@@ -80,5 +83,24 @@ protected:
 	const tarsk::Point* Directions() const override;
 };
 
-// The reticle for the player's situation, none for an empty hand.
-CReticle* appMakeReticle(const FHudPlayer* Player);
+// The co-operative throw move's marks: shown only in its own view, red while
+// the move cannot start. The colours go back to the package's at Reset.
+class CReticleTomoeNage : public CReticle
+{
+public:
+	~CReticleTomoeNage() override { Reset(); }
+	bool Init(tarsk::Package* InPackage, tarsk::Page* HudPage) override;
+	bool Reset() override;
+	bool Update(const FHudPlayer* Player, FLOAT Seconds) override;
+	// The colour an image of the area has now: its own while the move is possible, else red with its own alpha.
+	static uint32_t FilteredColour(uint32_t Saved, bool bPossible);
+
+	const FHudPlayer* LastPlayer = nullptr;
+	std::vector<uint32_t> SavedColours;
+	std::vector<tarsk::Element*> Images;
+	bool bMovePossible = false;
+};
+
+// The reticle for the player's situation, none for an empty hand. Kind 5 is
+// the co-operative throw move's.
+CReticle* appMakeReticle(const FHudPlayer* Player, INT Kind = 0);

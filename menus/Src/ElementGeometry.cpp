@@ -49,3 +49,15 @@ void SetElementRight(tarsk::Element* Element, int16_t Right)
 		if (auto* R = dynamic_cast<tarsk::RectElement*>(&State)) R->rect.right = Right;
 	});
 }
+
+std::optional<uint32_t> GetElementColour(const tarsk::Element* Element)
+{
+	tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+	if (!Instance || !Instance->GetKeyState()) return std::nullopt;
+	return Instance->GetKeyState()->colour;
+}
+
+void SetElementColour(tarsk::Element* Element, uint32_t Colour)
+{
+	ForEachKeyState(Element, [&](tarsk::ColourElement& State) { State.colour = Colour; });
+}

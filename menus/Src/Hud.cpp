@@ -29,12 +29,6 @@
 
 namespace
 {
-	void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material)
-	{
-		tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
-		if (Instance && Instance->GetType() == 5) static_cast<tarsk::ImageInstance*>(Instance)->material = Material;
-	}
-
 	// A control of the HUD's frame, or of one of the boxes the frame shows.
 	tarsk::Element* FindInFrame(tarsk::Area* Frame, const char* Name)
 	{
@@ -146,6 +140,17 @@ bool CHud::FindControls()
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
+	PanelPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_Panel")));
+	KeyPanel = FindChild(PanelPage, "panel");
+	if (!GetElementPosition(KeyPanel, KeyPanelPlace)) KeyPanelPlace = tarsk::Point{};
+	// Builds not meant for players say so over the HUD.
+	WorkInProgressLabel = FindChild(HudPage, "TEMP_WorkInProgress");
+	UBOOL bWorkInProgress = 0;
+	FString Label;
+	if (GConfig) GConfig->GetBool(TEXT("TARSKMENU"), TEXT("WorkInProgress"), bWorkInProgress, TEXT("Glasshollow3Settings"));
+	if (!GConfig || !GConfig->GetFString(TEXT("TARSKMENU"), TEXT("WorkInProgressStr"), Label, TEXT("Glasshollow3Settings"))) Label = TEXT("WORK IN PROGRESS");
+	SetElementText(WorkInProgressLabel, std::u16string(*Label));
+	if (WorkInProgressLabel) WorkInProgressLabel->SetVisible(bWorkInProgress != 0);
 	return true;
 }
 
@@ -169,6 +174,11 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 		FLOAT Value = 0.0f;
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("EnvironmentdBDecTime"), Value, TEXT("Glasshollow3Settings"))) EnvDecayTime = Value;
 		if (GConfig->GetFloat(TEXT("TARSKMENU"), TEXT("PlayerdBDecTime"), Value, TEXT("Glasshollow3Settings"))) PlayerDecayTime = Value;
+	}
+	if (PanelPage)
+	{
+		PageListenerHandle->AddRef();
+		PanelPage->AddListener(PageListenerHandle);
 	}
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
 	Interactions.Player = Player;
@@ -203,7 +213,8 @@ void CHud::Shutdown()
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
 	if (GameOver) GameOver->ReleasePage();
-	HudPage = EndPage = nullptr;
+	HudPage = EndPage = PanelPage = nullptr;
+	KeyPanel = nullptr;
 	FailedText = SuccessText = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
@@ -218,7 +229,7 @@ void CHud::Shutdown()
 	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
 	std::fill(std::begin(MessageTexts), std::end(MessageTexts), nullptr);
 	PlayingMessage = -1;
-	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = nullptr;
+	LifeBack = LifeFill = StealthBar = StealthIndicator = SoundSlider = AlarmsText = WorkInProgressLabel = nullptr;
 	std::fill(std::begin(SoundBars), std::end(SoundBars), nullptr);
 	ColourGreen = ColourGreenAlpha = ColourBlackAlpha = nullptr;
 	Package = nullptr;
@@ -241,6 +252,41 @@ void CHud::Show(bool bShow)
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
+}
+
+bool CHud::OnPageOpened(tarsk::Page* Opened)
+{
+	if (Opened && Opened == PanelPage) SetPanelKeyHints();
+	return false;
+}
+
+bool CHud::OnPageUncovered(tarsk::Page* Uncovered, tarsk::Page* Closed)
+{
+	(void)Closed;
+	if (Uncovered && Uncovered == PanelPage) SetPanelKeyHints();
+	return false;
+}
+
+void CHud::SetPanelKeyHints()
+{
+	if (!Manager || !PanelPage) return;
+	if (KeyPanel) SetElementPosition(KeyPanel, KeyPanelPlace);
+	struct FHints { INT Type; const TCHAR* Left; };
+	static const FHints Table[] = {
+		{1, TEXT("A,Hacking_A,B,Hacking_B,X,Hacking_X,AL,Hacking_AL")},
+		{5, TEXT("A,Bomb_A,B,Bomb_B")},
+		{6, TEXT("A,CryoTank_A,B,CryoTank_B")},
+		{7, TEXT("A,Missile_A,B,Missile_B")},
+		{8, TEXT("LT,Crane_LT,RT,Crane_RT,AL,Crane_AL")},
+	};
+	const INT Type = Player ? Player->GetInteractionType() : 0;
+	const TCHAR* Left = TEXT("");
+	for (const FHints& H : Table)
+		if (H.Type == Type) Left = H.Left;
+	Manager->ShowButtonHints(PanelPage, Left, 0);
+	Manager->ShowButtonHints(PanelPage, TEXT(""), 1);
+	// Hacking puts the panel beside the computer's screen.
+	if (Type == 1 && KeyPanel) SetElementPosition(KeyPanel, tarsk::Point{390, 259});
 }
 
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -291,6 +337,9 @@ void CHud::ShowEndMission(bool bShow)
 	UpdateTimer(0.0f);
 	if (!Player) return;
 	const bool Success = Player->GetMissionResult() == 1;
+	Player->PlayMissionEndMusic(Success);
+	// The review of a won mission tells how long it took.
+	if (Success) MissionTime = Player->GetLevelTime();
 	const TCHAR* Key = !Success ? TEXT("MissionFailedMsg") : Player->ContinuesOnAnotherMap() ? TEXT("MissionContinueMsg") : TEXT("MissionSuccessMsg");
 	const std::u16string Message = MenuUpperCase(Localize(TEXT("ENDMISSION"), Key, MENU_InGameFile));
 	if (FailedText) FailedText->SetVisible(!Success);
@@ -404,9 +453,7 @@ void CHud::ShowTimer(bool bOn)
 void CHud::SelectReticle(INT Kind)
 {
 	DropReticle();
-	// The co-operative throw move's reticle has no solo use.
-	if (Kind == 5) return;
-	Reticle = appMakeReticle(Player);
+	Reticle = appMakeReticle(Player, Kind);
 	if (Reticle && !Reticle->Init(Package, HudPage)) DropReticle();
 }
 
@@ -452,8 +499,15 @@ void CHud::UpdateWeapon()
 	};
 	if (Item.Kind == FHudHeldItem::ITEM_Plain)
 	{
-		// The item categories that move the boxes belong to items this game has not yet.
 		HideNameBox();
+		// The boxes were put back at their places above, so their offsets are 0 here.
+		if (Item.Category == 3 && WeaponNameBox) SetElementPosition(WeaponNameBox, tarsk::Point{0, 5});
+		if (Item.Category == 4)
+		{
+			ShowSecondaryAmmo();
+			SetElementText(SecondaryAmmoText, Printed(FString::Printf(TEXT("%i"), Item.Quantity)));
+			if (SecondaryAmmoBox) SetElementPosition(SecondaryAmmoBox, tarsk::Point{-40, 0});
+		}
 		return;
 	}
 	if (PrimaryAmmoBox) PrimaryAmmoBox->SetVisible(true);
@@ -544,6 +598,7 @@ void CHud::Restore()
 	TimeSinceLine = 0.0f;
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+	if (PanelPage && Manager && Manager->IsTopPage(PanelPage)) Manager->ShowPage(PanelPage, false, false, MENU_LAYER_Pages);
 	SetMissionMessage(nullptr);
 	HideFade();
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
@@ -552,6 +607,7 @@ void CHud::Restore()
 	if (Changes & HUD_GoalsChanged) ShowGoalsIcon();
 	if (Changes & HUD_NotesChanged) ShowNotesIcon();
 	SetAlarmCount(0);
+	MissionTime = 0.0;
 }
 
 void CHud::SetMissionMessage(const FString* Text)

@@ -48,6 +48,7 @@ bool CInGameMenusManager::Init()
 	bInitialised = Hud.Init(FindPackage("hud_PC"));
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
+	KeyPad.Init(FindPackage("hud_PC"));
 	if (bInitialised) Hud.Show(true);
 	TravelState = TRAVEL_Active;
 	return bInitialised;
@@ -56,6 +57,8 @@ bool CInGameMenusManager::Init()
 bool CInGameMenusManager::Shutdown()
 {
 	PausePage.ReleasePage();
+	KeyPad.Reset();
+	KeyPad.ReleasePage();
 	Hud.Shutdown();
 	HudPage = nullptr;
 	TravelState = TRAVEL_None;
@@ -88,6 +91,7 @@ bool CInGameMenusManager::OnPostLevelChange()
 	if (LoadingScreen) LoadingScreen->Show(false, false);
 	if (PausePage.IsShown()) PausePage.CloseAndResume();
 	PausePage.CloseAll();
+	KeyPad.Reset();
 	Hud.Restore();
 	// Everything above the HUD goes; the HUD comes back when it was up.
 	while (GetTopPage() && GetTopPage() != HudPage && CloseTopPage()) {}
@@ -149,6 +153,11 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 		Hud.Interactions.Rebuild();
 		return true;
 	case MENUEVENT_WeaponChanged: Hud.SelectReticle(0); return true;
+	// Of the view changes only the throw move's reticle is built here.
+	case MENUEVENT_ViewChanged:
+		if (Param1 != 9) return false;
+		Hud.SelectReticle(5);
+		return true;
 	case MENUEVENT_GoalAdded: Hud.ShowGoalsIcon(); return true;
 	case MENUEVENT_GoalsSeen: Hud.HideGoalsIcon(); return true;
 	case MENUEVENT_NoteAdded: Hud.ShowNotesIcon(); return true;
@@ -159,6 +168,7 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 	case MENUEVENT_FadeToBlack: Hud.SetFadeToBlack(Param1 == 0, true); return true;
 	case MENUEVENT_DialogLineQueued: Hud.ClearCommunications(); return true;
 	case MENUEVENT_ToggleHud: Hud.Show(!Hud.IsShown()); return true;
+	case MENUEVENT_KeyPad: KeyPad.Show(Param1 != 0); return true;
 	case MENUEVENT_MenusLoaded: OnMenusLoaded(FString()); return true;
 	case MENUEVENT_BlockPause: bBlockPause = true; return true;
 	case MENUEVENT_SaveResult:

@@ -411,7 +411,19 @@ namespace
 		X.AddMaterial("green", "Textures\\Panel.tga");
 		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
 		X.AddMaterial("black_alpha", "Textures\\Button.tga");
+		// The controller's buttons the key hints picture.
+		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"}) X.AddMaterial(Button, "Textures\\Button.tga");
 		return X.Finish([&] {
+			// The key hints: a button's picture and its text, a row a pair; the first pair comes again last.
+			for (const char* Side : {"A_KeyHintsLeft", "A_KeyHintsRight"})
+				X.Definition("Area", Side, [&] {
+					for (int n = 0; n < 6; ++n)
+					{
+						const int Top = n * 22;
+						X.Image((std::to_string(n) + "_Image").c_str(), FRect{0, 18, Top + 1, Top + 19}, GWhite, "Button_A");
+						X.Text((std::to_string(n) + "_Text").c_str(), FRect{24, 224, Top, Top + 20}, 20, "LEFT", "");
+					}
+				});
 			// The weapon box above the sound meter: the names, the clip and reserve,
 			// above them the second counts, beside them the hand gun's charge bar.
 			X.Definition("Area", "A_WeaponName", [&] {
@@ -455,6 +467,9 @@ namespace
 			ReticleArea(X, "A_reticule_hg", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_border01", {298, 304, 237, 243}},
 				{"reticule_border02", {336, 342, 237, 243}}, {"reticule_border03", {317, 323, 256, 262}}, {"reticule_border04", {317, 323, 218, 224}}});
 			ReticleArea(X, "A_reticule_grenades", {{"reticule_mire", {314, 326, 238, 242}}});
+			// The throw move's marks: two brackets about the partner's place.
+			ReticleArea(X, "A_reticule_Tomoenage", {{"reticule_mire", {318, 322, 238, 242}}, {"reticule_tomoe_left", {296, 300, 226, 254}},
+				{"reticule_tomoe_right", {340, 344, 226, 254}}});
 			X.RowArea();
 			// The interactions offered where the player stands: a plate behind the list, a row an action.
 			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}});
@@ -485,6 +500,25 @@ namespace
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
 				X.Button("L_Continue", 200, 400, "Continue");
 			});
+			X.Definition("Page", "P_Panel", [&] {
+				X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
+				X.AreaInstance("panel_right", "A_KeyHintsRight", 400, 300);
+			});
+			// The key pad: its display above three columns of four keys.
+			X.Definition("Page", "P_KeyPad", [&] {
+				X.Image("I_KeyPadBack", FRect{240, 400, 110, 370}, FColour{40, 44, 52, 240});
+				X.Image("I_Display", FRect{252, 388, 122, 160}, FColour{20, 40, 24, 255});
+				X.Text("L_Display", FRect{256, 384, 128, 156}, 20, "RIGHT", "", FColour{120, 240, 140, 255});
+				static const char* const Keys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "OK"};
+				for (int k = 0; k < 12; ++k)
+				{
+					const int Left = 252 + (k % 3) * 46, Top = 172 + (k / 3) * 48;
+					const std::string Key = std::string("I_Key") + std::to_string(k);
+					const std::string Label = std::string("L_Key") + std::to_string(k);
+					X.Image(Key.c_str(), FRect{Left, Left + 40, Top, Top + 42}, FColour{96, 104, 120, 255});
+					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
+				}
+			});
 			X.Definition("Page", "P_hud", [&] {
 				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
 				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
@@ -500,6 +534,7 @@ namespace
 				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
 				X.Button("B_interact", 400, 156, "Interact");
 				X.List("List_interaction", 400, 196, 4, "A_InteractRow");
+				X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
 			});
 		});
 	}

@@ -222,3 +222,9 @@ void appSetListItemDisabled(tarsk::ListInstance* List, INT Row, bool Disabled)
 	List->SetRowDisabled(static_cast<int16_t>(Row), Disabled);
 	List->SetRowState(static_cast<int16_t>(Row), Disabled ? ROWSTATE_Disabled : ROWSTATE_Normal);
 }
+
+void SetImageMaterial(tarsk::Element* Element, tarsk::Material* Material)
+{
+	tarsk::Instance* Instance = Element ? Element->GetInstance() : nullptr;
+	if (Instance && Instance->GetType() == 5) static_cast<tarsk::ImageInstance*>(Instance)->material = Material;
+}

@@ -2,8 +2,11 @@
 
 #include "menus/MenusManager.h"
 
+#include "game/Camera/CameraModes.h"
+#include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
+#include "game/Rules/TesseraLevelInfo.h"
 
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -20,6 +23,8 @@
 
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Level/Controller.h"
+#include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 
 #include "core/Object/UnClass.h"
@@ -54,14 +59,44 @@ namespace
 		return Controller && Controller->Pawn ? appInteractionManagerOf(Controller) : nullptr;
 	}
 
-	// Solo play blocks an interaction that is in use; co-operative play's own blocks come with it.
-	bool IsBlocked(const AEInteractObject* I) { return !I || (I->InteractFlags & IF_Locked) != 0; }
+	// An interaction in use is blocked; in a co-operative game so is one its map keeps for solo play.
+	bool IsBlocked(const AEInteractObject* I, const AController* Controller)
+	{
+		if (!I || !Controller) return true;
+		const bool bCoop = Controller->LevelInfo && Controller->LevelInfo->IsCoopMap();
+		return (I->InteractFlags & (bCoop ? IF_Locked | IF_UnavailableInCoop : IF_Locked)) != 0;
+	}
 
 	// The hand item of the pawn's inventory; none for a pawn that is not the game's character.
 	AEInventoryItem* HandItemOf(APawn* Pawn)
 	{
 		UEInventory* Inventory = appInventoryOf(Pawn, 0);
 		return Inventory ? Inventory->HandItem : nullptr;
+	}
+
+	AEPlayerController* PlayerOf(CMenusManager* Manager)
+	{
+		AController* Controller = ControllerOf(Manager);
+		return Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	}
+
+	// The player camera's mode; CAM_None without a camera.
+	INT CameraModeOf(CMenusManager* Manager)
+	{
+		const AEPlayerController* Player = PlayerOf(Manager);
+		return Player && Player->PlayerCam ? Player->PlayerCam->CameraMode : CAM_None;
+	}
+
+	bool IsRemoteDeviceMode(INT Mode) { return Mode == CAM_RVD || Mode == CAM_VentRVD || Mode == CAM_SplitJumpRVD; }
+	bool IsFirstPersonAimMode(INT Mode)
+	{
+		return Mode == CAM_FirstPerson || Mode == CAM_FirstPersonCr || Mode == CAM_Sniping || Mode == CAM_TeamShoulderSniping || appIsFirstPersonCameraMode(Mode);
+	}
+	// Views in which the pawn's hands are busy or the player sees through something else.
+	bool IsNonAimingMode(INT Mode)
+	{
+		return Mode == CAM_None || IsRemoteDeviceMode(Mode) || IsFirstPersonAimMode(Mode) || Mode == CAM_Dead || Mode == CAM_TomoeNage || Mode == CAM_Grab
+			|| Mode == CAM_GrabFP || Mode == CAM_Carry || Mode == CAM_CarryCr || Mode == CAM_Throw || Mode == CAM_ThrowCr;
 	}
 }
 
@@ -107,6 +142,29 @@ bool FPawnHudPlayer::IsCrouched() const
 {
 	const APawn* Pawn = GetPawn();
 	return Pawn && Pawn->IsCrouched();
+}
+
+bool FPawnHudPlayer::IsActiveView(BYTE Kind) const
+{
+	if (!GetPawn()) return false;
+	const INT Mode = CameraModeOf(Manager);
+	switch (Kind)
+	{
+	// Aiming wants a weapon in the hands; looking through the device or being thrown do not.
+	case VIEW_Aiming: return !IsNonAimingMode(Mode) && Cast<AEWeapon>(HandItemOf(GetPawn())) != nullptr;
+	case VIEW_FirstPerson: return IsFirstPersonAimMode(Mode);
+	case VIEW_RemoteDevice: return IsRemoteDeviceMode(Mode);
+	case VIEW_TomoeNage: return Mode == CAM_TomoeNage;
+	default: return false;
+	}
+}
+
+bool FPawnHudPlayer::IsThrowing() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	if (!Player) return false;
+	const INT Mode = CameraModeOf(Manager);
+	return Mode == CAM_Throw || Mode == CAM_ThrowCr || Player->IsInState(FName(TEXT("s_Throw")));
 }
 
 bool FPawnHudPlayer::IsGamePaused() const
@@ -231,7 +289,7 @@ bool FPawnHudPlayer::GetInteractionChoices(TArray<FHudInteractionChoice>& Out) c
 			Choice.Text = Texts(t).Text;
 			Choice.Interaction = i;
 			Choice.Action = Texts(t).Kind;
-			Choice.bBlocked = IsBlocked(I);
+			Choice.bBlocked = IsBlocked(I, Controller);
 			Out.AddItem(Choice);
 		}
 	}
@@ -243,7 +301,7 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 	AController* Controller = ControllerOf(Manager);
 	UEInteractionManager* Offers = OffersOf(Manager);
 	AEInteractObject* I = Offers ? Offers->GetInteraction(Interaction) : nullptr;
-	if (!I || IsBlocked(I) || Controller->Pawn->Health <= 0) return;
+	if (!I || IsBlocked(I, Controller) || Controller->Pawn->Health <= 0) return;
 	I->UserController = Controller;
 	I->InitInteract(Controller, Action);
 	// The character's use of it runs through at once, as the interaction button's does.
@@ -252,8 +310,7 @@ void FPawnHudPlayer::PerformInteraction(INT Interaction, BYTE Action)
 
 void FPawnHudPlayer::SetIgnoringInput(bool bIgnore)
 {
-	AController* Controller = ControllerOf(Manager);
-	AEPlayerController* Player = Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	AEPlayerController* Player = PlayerOf(Manager);
 	if (!Player) return;
 	if (bIgnore) Player->BeginIgnoreInput();
 	else Player->EndIgnoreInput();
@@ -281,4 +338,17 @@ DWORD FPawnHudPlayer::GetMissionChanges() const
 void FPawnHudPlayer::ClearMissionChanges(DWORD Bits)
 {
 	if (UEMissionManager* Mission = MissionOf(Manager)) Mission->ChangeFlags &= ~Bits;
+}
+
+DOUBLE FPawnHudPlayer::GetLevelTime() const
+{
+	const AController* Controller = ControllerOf(Manager);
+	return Controller && Controller->Level ? Controller->Level->TimeSeconds : 0.0;
+}
+
+void FPawnHudPlayer::PlayMissionEndMusic(bool bSuccess)
+{
+	AController* Controller = ControllerOf(Manager);
+	ATesseraLevelInfo* Info = Controller ? Cast<ATesseraLevelInfo>(Controller->LevelInfo) : nullptr;
+	if (Info && Info->MusicActor) Info->MusicActor->GotoState(FName(bSuccess ? TEXT("s_Success") : TEXT("s_Failure")));
 }

@@ -4,6 +4,7 @@
 #include "menus/HudPlayer.h"
 #include "menus/PageUtilities.h"
 
+#include "ui/Area.h"
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
 #include "ui/Names.h"
@@ -17,6 +18,8 @@ namespace
 	const char* const GMarkNames[CReticleSpread::MARK_Count] = {"reticule_mire", "reticule_border01", "reticule_border02", "reticule_border03", "reticule_border04"};
 	const tarsk::Point GMainGunDirections[CReticleSpread::MARK_Count] = {{0, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 	const tarsk::Point GHandGunDirections[CReticleSpread::MARK_Count] = {{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+	const char* const GTomoeNageArea = "A_reticule_Tomoenage";
+	const int GImageType = 5;
 
 	tarsk::AreaInstance* SlotOf(tarsk::Element* Placeholder)
 	{
@@ -101,8 +104,47 @@ bool CReticleSpread::Reset()
 const tarsk::Point* CReticleMainGun::Directions() const { return GMainGunDirections; }
 const tarsk::Point* CReticleHandGun::Directions() const { return GHandGunDirections; }
 
-CReticle* appMakeReticle(const FHudPlayer* Player)
+bool CReticleTomoeNage::Init(tarsk::Package* InPackage, tarsk::Page* HudPage)
 {
+	if (!CReticle::Init(InPackage, HudPage)) return false;
+	tarsk::Area* Area = Package->FindDefinitionById(tarsk::NameCrc(GTomoeNageArea));
+	if (!Area) return false;
+	for (tarsk::Element* Child : Area->GetChildren())
+	{
+		const std::optional<uint32_t> Colour = Child && Child->GetType() == GImageType ? GetElementColour(Child) : std::nullopt;
+		if (!Colour) continue;
+		Images.push_back(Child);
+		SavedColours.push_back(*Colour);
+	}
+	return ShowArea(GTomoeNageArea);
+}
+
+uint32_t CReticleTomoeNage::FilteredColour(uint32_t Saved, bool bPossible) { return bPossible ? Saved : (Saved & 0xFF000000u) | 0xFFu; }
+
+bool CReticleTomoeNage::Update(const FHudPlayer* Player, FLOAT Seconds)
+{
+	LastPlayer = Player;
+	CReticle::Update(Player, Seconds);
+	// Only the throw move's own view shows it, whatever else is active.
+	if (Placeholder) Placeholder->SetVisible(Player && Player->IsActiveView(FHudPlayer::VIEW_TomoeNage));
+	bMovePossible = Player && Player->CanStartThrowMove();
+	for (size_t i = 0; i < Images.size(); ++i) SetElementColour(Images[i], FilteredColour(SavedColours[i], bMovePossible));
+	return true;
+}
+
+bool CReticleTomoeNage::Reset()
+{
+	for (size_t i = 0; i < Images.size(); ++i) SetElementColour(Images[i], SavedColours[i]);
+	Images.clear();
+	SavedColours.clear();
+	LastPlayer = nullptr;
+	Shown = nullptr;
+	return true;
+}
+
+CReticle* appMakeReticle(const FHudPlayer* Player, INT Kind)
+{
+	if (Kind == 5) return new CReticleTomoeNage;
 	if (!Player) return nullptr;
 	if (Player->IsThrowing()) return new CReticleGrenade;
 	switch (Player->GetWeapon())

@@ -18,7 +18,11 @@ struct FHudPlayerDouble : FHudPlayer
 	FLOAT EnvironmentNoise = 0.0f, PlayerNoise = 0.0f;
 	// Bit n: view kind n is active. The first view is the plain aiming one.
 	DWORD ActiveViews = 1u << 1;
-	bool Suppressed = false, Throwing = false;
+	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
+	DOUBLE LevelTime = 0.0;
+	INT InteractionType = 0;
+	// The end music asked for, in order: true a success.
+	std::vector<bool> EndMusic;
 	EWeapon Weapon = WEAPON_None;
 	bool SpreadFlag = true;
 	FLOAT Spread = 0.0f;
@@ -56,6 +60,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsActiveView(BYTE Kind) const override { return Kind < 32 && (ActiveViews >> Kind) & 1u; }
 	bool IsHudSuppressed() const override { return Suppressed; }
 	bool IsThrowing() const override { return Throwing; }
+	bool CanStartThrowMove() const override { return ThrowMovePossible; }
 	EWeapon GetWeapon() const override { return Weapon; }
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }
@@ -65,6 +70,9 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsGamePaused() const override { return Paused; }
 	INT GetMissionResult() const override { return MissionResult; }
 	bool ContinuesOnAnotherMap() const override { return OnAnotherMap; }
+	INT GetInteractionType() const override { return InteractionType; }
+	DOUBLE GetLevelTime() const override { return LevelTime; }
+	void PlayMissionEndMusic(bool bSuccess) override { EndMusic.push_back(bSuccess); }
 	bool GetHeldItem(FHudHeldItem& Out) const override
 	{
 		Out = Held;

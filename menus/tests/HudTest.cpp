@@ -202,6 +202,163 @@ TEST_F(HudTest, TheReticleShowsForEitherAimingViewUnlessTheHudIsSuppressed)
 	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud().Reticle), nullptr) << "a throw shows the grenade's reticle whatever is held";
 }
 
+TEST_F(HudTest, TheThrowMovesReticleShowsOnlyInItsOwnViewRedWhileTheMoveCannotStart)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Element* Bracket = FindChild(Package->FindDefinitionById(tarsk::NameCrc("A_reticule_Tomoenage")), "reticule_tomoe_left");
+	ASSERT_NE(Bracket, nullptr);
+	const uint32_t Own = *GetElementColour(Bracket);
+	const uint32_t Red = (Own & 0xFF000000u) | 0xFFu;
+	ASSERT_NE(Own, Red);
+	Player.Weapon = FHudPlayer::WEAPON_MainGun;
+	InGame()->HandleEvent(MENUEVENT_ViewChanged, 9, 0);
+	auto* Throw = dynamic_cast<CReticleTomoeNage*>(Hud().Reticle);
+	ASSERT_NE(Throw, nullptr) << "whatever the hands hold";
+	EXPECT_EQ(Throw->Images.size(), 3u) << "every image of its area";
+	const struct { DWORD Views; bool Possible, Shown; uint32_t Colour; } Cases[] = {
+		{1u << 1, true, false, Own},
+		{(1u << 1) | (1u << 9), false, true, Red},
+		{1u << 9, true, true, Own},
+		{1u << 9, false, true, Red},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.ActiveViews = C.Views;
+		Player.ThrowMovePossible = C.Possible;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(Hud().Reticle->IsAreaActive(), C.Shown) << std::hex << C.Views << " " << C.Possible;
+		EXPECT_EQ(*GetElementColour(Bracket), C.Colour) << std::hex << C.Views << " " << C.Possible;
+	}
+	// Still red when it goes: the package gets its own colour back.
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(dynamic_cast<CReticleMainGun*>(Hud().Reticle), nullptr);
+	EXPECT_EQ(*GetElementColour(Bracket), Own);
+	EXPECT_FALSE(InGame()->HandleEvent(MENUEVENT_ViewChanged, 4, 0)) << "the other view changes are not the HUD's";
+}
+
+TEST_F(HudTest, TheWorkInProgressLabelShowsOnlyWhenTheSettingsAskWithTheirTextOrItsOwn)
+{
+	const struct { const TCHAR* Flag; const TCHAR* Text; bool Shown; const char16_t* Label; } Cases[] = {
+		{nullptr, nullptr, false, u"WORK IN PROGRESS"},
+		{TEXT("True"), nullptr, true, u"WORK IN PROGRESS"},
+		{TEXT("True"), TEXT("PREVIEW 3"), true, u"PREVIEW 3"},
+		{TEXT("False"), TEXT("PREVIEW 3"), false, u"PREVIEW 3"},
+	};
+	for (const auto& C : Cases)
+	{
+		GConfig->EmptySection(TEXT("TARSKMENU"), TEXT("Glasshollow3Settings"));
+		if (C.Flag) GConfig->SetString(TEXT("TARSKMENU"), TEXT("WorkInProgress"), C.Flag, TEXT("Glasshollow3Settings"));
+		if (C.Text) GConfig->SetString(TEXT("TARSKMENU"), TEXT("WorkInProgressStr"), C.Text, TEXT("Glasshollow3Settings"));
+		// The HUD reads them as its menus are made.
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = OpenMission();
+		ASSERT_NE(InGame(), nullptr);
+		tarsk::Element* Label = Hud().WorkInProgressLabel;
+		ASSERT_NE(Label, nullptr);
+		EXPECT_EQ(Label->IsVisible(), C.Shown) << (C.Flag ? plat::ToUtf8(C.Flag) : "unset");
+		EXPECT_EQ(static_cast<tarsk::TextInstance*>(Label->GetInstance())->text, C.Label);
+	}
+}
+
+TEST_F(HudTest, TheKeyPadOpensOnceHoldsThePlayerTakesNoKeysAndGoesWithALevelChange)
+{
+	const size_t Pages = InGame()->GetPageStack()->GetEntries().size();
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_KeyPad"));
+	EXPECT_EQ(InGame()->GetPageStack()->GetEntries().size(), Pages + 1) << "opened twice, pushed once";
+	EXPECT_EQ(Player.IgnoreCount, 1) << "the game's input waits while the pad is open";
+	BYTE Escape = EngineKeyFor(27), Down = KA_Press, Up = KA_Release;
+	Mission->KeyEvent(Escape, Down, 0.0f);
+	Mission->KeyEvent(Escape, Up, 0.0f);
+	EXPECT_TRUE(InGame()->IsPageOnTop("P_KeyPad")) << "only the game closes the pad";
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 0, 0);
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+	EXPECT_EQ(Player.IgnoreCount, 0);
+	EXPECT_FALSE(InGame()->KeyPad.IsShown());
+
+	InGame()->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame()->KeyPad.IsShown());
+	InGame()->OnPostLevelChange();
+	EXPECT_FALSE(InGame()->KeyPad.IsShown()) << "a loaded game has no pad open";
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+}
+
+// The panel's rows as (button material, text); a row without a material reads "-".
+std::vector<std::pair<std::string, std::u16string>> HintRows(tarsk::PackageVortan* Package, const char* Side)
+{
+	std::vector<std::pair<std::string, std::u16string>> Rows;
+	tarsk::Area* Area = Package->FindDefinitionById(tarsk::NameCrc(Side));
+	for (int n = 0; tarsk::Element* Image = FindChild(Area, (std::to_string(n) + "_Image").c_str()); ++n)
+	{
+		tarsk::Material* Material = static_cast<tarsk::ImageInstance*>(Image->GetInstance())->material;
+		std::string Name = "-";
+		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"})
+			if (Material && Material == Package->FindResourceById(tarsk::NameCrc(Button))) Name = Button;
+		Rows.emplace_back(Name, static_cast<tarsk::TextInstance*>(FindChild(Area, (std::to_string(n) + "_Text").c_str())->GetInstance())->text);
+	}
+	return Rows;
+}
+
+TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Page* Panel = Hud().PanelPage;
+	ASSERT_NE(Panel, nullptr);
+	using Rows = std::vector<std::pair<std::string, std::u16string>>;
+	const std::pair<std::string, std::u16string> None{"-", u""};
+	const struct { const TCHAR* Hints; Rows Left; } Cases[] = {
+		{TEXT("A,MsgBox_A"), {{"Button_A", u"Accept"}, {"Button_A", u"Accept"}, None, None, None, None}},
+		{TEXT("B,MsgBoxNo_B,A,MsgBoxYes_A"), {{"Button_B", u"No"}, {"Button_A", u"Yes"}, {"Button_B", u"No"}, None, None, None}},
+		{TEXT(""), {None, None, None, None, None, None}},
+	};
+	for (const auto& C : Cases)
+	{
+		EXPECT_TRUE(InGame()->ShowButtonHints(Panel, C.Hints, 0));
+		EXPECT_EQ(HintRows(Package, "A_KeyHintsLeft"), C.Left) << plat::ToUtf8(C.Hints);
+	}
+	EXPECT_FALSE(InGame()->ShowButtonHints(Panel, TEXT("A,MsgBox_A"), 2)) << "two sides only";
+	EXPECT_FALSE(InGame()->ShowButtonHints(Hud().HudPage, TEXT("A,MsgBox_A"), 0)) << "a page without a panel";
+}
+
+TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWithALevelChange)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Page* Panel = Hud().PanelPage;
+	ASSERT_NE(Panel, nullptr);
+	auto Place = [&] {
+		tarsk::Point P{};
+		EXPECT_TRUE(GetElementPosition(Hud().KeyPanel, P));
+		return std::pair<int, int>(P.x, P.y);
+	};
+	const std::pair<int, int> Own = Place();
+	const struct { INT Type; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
+		{1, 5, u"Select", {390, 259}},
+		{5, 3, u"Defuse", Own},
+		{8, 4, u"Lower", Own},
+		{0, 0, u"", Own},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.InteractionType = C.Type;
+		InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
+		ASSERT_TRUE(InGame()->IsPageOnTop("P_Panel"));
+		const auto Left = HintRows(Package, "A_KeyHintsLeft");
+		size_t Filled = 0;
+		for (const auto& Row : Left) Filled += Row.first != "-";
+		EXPECT_EQ(Filled, C.Pairs) << C.Type;
+		EXPECT_EQ(Left[0].second, C.First) << C.Type;
+		EXPECT_EQ(HintRows(Package, "A_KeyHintsRight")[0].first, "-") << "nothing on the right";
+		EXPECT_EQ(Place(), C.At) << C.Type;
+		InGame()->ShowPage(Panel, false, false, MENU_LAYER_Pages);
+	}
+	InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
+	InGame()->OnPostLevelChange();
+	EXPECT_FALSE(InGame()->IsPageOnTop("P_Panel"));
+	EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud"));
+}
+
 TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimationIsOver)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
@@ -220,6 +377,9 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	{
 		Player.MissionResult = C.Result;
 		Player.OnAnotherMap = C.OnAnotherMap;
+		Player.EndMusic.clear();
+		Hud().MissionTime = 0.0;
+		Player.LevelTime = 612.25 + C.Result;
 		// Twice in a row: the screen opens again with fresh texts, once on the stack.
 		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
 		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
@@ -227,6 +387,8 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		EXPECT_EQ(Hud().SuccessText->IsVisible(), C.Success) << C.Result;
 		EXPECT_EQ(Hud().FailedText->IsVisible(), !C.Success) << C.Result;
 		EXPECT_EQ(Text(C.Success ? Hud().SuccessText : Hud().FailedText), C.Message);
+		EXPECT_EQ(Player.EndMusic, std::vector<bool>(2, C.Success)) << "the music of a success or of a failure, at each opening";
+		EXPECT_EQ(Hud().MissionTime, C.Success ? Player.LevelTime : 0.0) << "only a won mission keeps its time";
 		EXPECT_EQ(Hud().EndMissionFrame(), 0);
 		Hud().ShowEndMission(false);
 		EXPECT_EQ(MissionTopId(), tarsk::NameCrc("P_hud")) << "one push for the two openings";
@@ -351,6 +513,38 @@ TEST_F(HudTest, TheWeaponBoxShowsTheHeldItemsAmmunitionAsItsKindWants)
 		}
 	}
 	EXPECT_EQ(Text(Hud().PrimaryName), u"");
+}
+
+TEST_F(HudTest, APlainItemsCategoryLowersTheNameBoxOrShowsItsQuantityBesideIt)
+{
+	auto Text = [](tarsk::Element* E) { return E ? static_cast<tarsk::TextInstance*>(E->GetInstance())->text : std::u16string(u"<none>"); };
+	auto At = [](tarsk::Element* E) {
+		tarsk::Point P{};
+		EXPECT_TRUE(GetElementPosition(E, P));
+		return std::pair<int, int>(P.x, P.y);
+	};
+	const struct { BYTE Category; std::pair<int, int> NameBox, SecondBox; bool SecondShown; std::u16string Second; } Cases[] = {
+		{0, {0, 0}, {0, 0}, false, u""},
+		{3, {0, 5}, {0, 0}, false, u""},
+		{4, {0, 0}, {-40, 0}, true, u"6"},
+		// Every frame starts from the boxes' own places: the offsets never add up.
+		{4, {0, 0}, {-40, 0}, true, u"6"},
+		{3, {0, 5}, {0, 0}, false, u""},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.Held = FHudHeldItem();
+		Player.Held.Kind = FHudHeldItem::ITEM_Plain;
+		Player.Held.Key = TEXT("HandGun");
+		Player.Held.Quantity = 6;
+		Player.Held.Category = C.Category;
+		Mission->Tick(0.05f);
+		EXPECT_EQ(At(Hud().WeaponNameBox), C.NameBox) << int(C.Category);
+		EXPECT_EQ(At(Hud().SecondaryAmmoBox), C.SecondBox) << int(C.Category);
+		EXPECT_EQ(Hud().SecondaryAmmoBox->IsVisible(), C.SecondShown) << int(C.Category);
+		EXPECT_EQ(Text(Hud().SecondaryAmmoText), C.Second) << int(C.Category);
+		EXPECT_FALSE(Hud().WeaponNameBox->IsVisible());
+	}
 }
 
 TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
@@ -573,6 +767,7 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		FHudInteractionChoice Choice;
 		Choice.Text = TEXT("Climb");
 		Player.Choices.AddItem(Choice);
+		Hud().MissionTime = 95.0;
 		InGame()->OnPostLevelChange();
 		EXPECT_EQ(Hud().TimerArea->IsVisible(), C.TimerShown) << C.Timer;
 		if (C.TimerShown)
@@ -584,6 +779,7 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		EXPECT_EQ(Shown(Hud().CommunicationsText), u"") << "the radio starts quiet";
 		EXPECT_FALSE(Hud().CommunicationsBox->IsVisible());
 		EXPECT_EQ(Shown(Hud().AlarmsText), u": 0");
+		EXPECT_EQ(Hud().MissionTime, 0.0) << "a won mission's time is not the loaded game's";
 	}
 }
 

@@ -26,10 +26,12 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
 #include "game/Rules/GameScriptClasses.h"
+#include "game/Rules/TesseraLevelInfo.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -44,6 +46,7 @@
 
 #include "ui/AreaInstance.h"
 
+#include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "core/System/FileManager.h"
 
@@ -51,7 +54,9 @@
 #include "core/System/TextFiles.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace menustest {
 namespace {
@@ -395,6 +400,42 @@ protected:
 		viewport->Actor = nullptr;
 	}
 
+	// The game's player with his pawn, its inventory and a hand gun not yet in it, in the loaded level.
+	struct FGamePlayer
+	{
+		AEPawn* Pawn = nullptr;
+		AEPlayerController* PC = nullptr;
+		AEHandGun* Gun = nullptr;
+		UEInventory* Inventory = nullptr;
+	};
+	FGamePlayer MakeGamePlayer() const
+	{
+		FGamePlayer Made;
+		ULevel* Level = Loaded->GetLevel();
+		UObject* Package = Level->GetOuter();
+		UClass* ControllerClass = GameControllerClass();
+		if (!ControllerClass) return Made;
+		Made.Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
+		Made.PC = static_cast<AEPlayerController*>(UObject::ConstructObject(ControllerClass, Package));
+		Made.Gun = static_cast<AEHandGun*>(UObject::ConstructObject(AEHandGun::StaticClass(), Package));
+		Made.Pawn->Level = Made.PC->Level = Made.Gun->Level = Level;
+		Made.PC->Pawn = Made.Pawn;
+		Made.Pawn->Controller = Made.PC;
+		Made.Inventory = appInventoryOf(Made.Pawn, 1);
+		return Made;
+	}
+	// The game's player controller class, its events bound to their bodies as the program binds them.
+	static UClass* GameControllerClass()
+	{
+		appInstallNativeSymbolLookups();
+		UObject* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
+		UClass* Class = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+		FString Error;
+		if (!Class && appBuildGameScriptClasses(Game, Error)) Class = FindObject<UClass>(Game, TEXT("GHPlayerController"));
+		EXPECT_NE(Class, nullptr) << plat::ToUtf8(*Error);
+		return Class;
+	}
+
 	FLoadedLevel* Loaded = nullptr;
 	UBOOL SavedNoGC = 0;
 };
@@ -463,6 +504,83 @@ TEST_F(MenusSaveLoadTest, SavedFromThePauseMenuThePlayerIsBackWhereHeWasAfterALo
 	APawn* Back2 = ThePawn();
 	ASSERT_NE(Back2, nullptr);
 	EXPECT_EQ(Back2->Location, FVector(120.f, -340.f, 48.f)) << "the player is where he was when the game was saved";
+}
+
+// The names a player types on the save page: blanks alone ask for a name, the
+// 30th character is refused, a "%" is a character like any other, and a name
+// that differs from a save's only in letter case asks before it overwrites.
+TEST_F(MenusSaveLoadTest, ATypedSaveNameIsCutBlanksAloneAskForANameAndAnOtherCaseAsksBeforeOverwriting)
+{
+	Host->DestroyMenusManagers();
+	Mission = OpenMission();
+	ASSERT_NE(InGame(), nullptr);
+	const auto BackToTheHud = [&] {
+		for (int i = 0; i < 4 && MissionTopId() != NameCrc("P_hud"); ++i) MissionPress(27);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_hud"));
+	};
+	const auto TypeOnTheSavePage = [&](const std::string& Typed) {
+		MissionPress(27);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_Pause"));
+		tarsk::ListInstance* Pause = FindList(InGame()->GetTopPage(), "Lst_menu");
+		ASSERT_NE(Pause, nullptr);
+		for (int i = 0; i < 8 && Pause->GetRow(Pause->GetSelected())->text != u"SAVE GAME"; ++i) MissionPress(38);
+		MissionPress(13);
+		ASSERT_EQ(MissionTopId(), NameCrc("P_MenuSaveGame"));
+		BYTE Back = 8;
+		for (int i = 0; i < 40; ++i) Mission->KeyType(Back);
+		for (char C : Typed)
+		{
+			BYTE Key = static_cast<BYTE>(C);
+			Mission->KeyType(Key);
+		}
+	};
+	const auto SaveNames = [&] {
+		std::vector<std::string> Out;
+		for (INT i = 0; i < InGame()->ProfileData.Saves.Num(); ++i) Out.push_back(plat::ToUtf8(*InGame()->ProfileData.Saves(i).Name));
+		std::sort(Out.begin(), Out.end());
+		return Out;
+	};
+
+	struct FCase
+	{
+		const char* Typed;
+		const char16_t* Shown;
+		INT Box;
+		std::vector<std::string> Saves;
+	};
+	const FCase Cases[] = {
+		{"   ", u"   ", MSGBOX_NoSaveName, {}},
+		{"abcdefghijklmnopqrstuvwxyz0123", u"abcdefghijklmnopqrstuvwxyz012", -1, {"abcdefghijklmnopqrstuvwxyz012"}},
+		{"50%s%n ", u"50%s%n ", -1, {"50%s%n", "abcdefghijklmnopqrstuvwxyz012"}},
+		// Enter answers "No", the focused button: the old save stays as it was.
+		{"50%S%N", u"50%S%N", MSGBOX_OverwriteSave, {"50%s%n", "abcdefghijklmnopqrstuvwxyz012"}},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Typed);
+		TypeOnTheSavePage(C.Typed);
+		EXPECT_EQ(TextOf("E_SaveName"), C.Shown);
+		MissionPress(13);
+		EXPECT_EQ(InGame()->MessageBox.CurrentId(), C.Box);
+		if (C.Box >= 0) MissionPress(13);
+		EXPECT_EQ(InGame()->MessageBox.CurrentId(), -1);
+		if (C.Box < 0) EngineTakesThePendingSaveOrLoad();
+		EXPECT_FALSE(engine->PendingSave) << "a refused or unanswered name saves nothing";
+		EXPECT_EQ(SaveNames(), C.Saves);
+		BackToTheHud();
+	}
+
+	// "Yes" overwrites: one save, under the name as typed now.
+	TypeOnTheSavePage("50%S%N");
+	MissionPress(13);
+	ASSERT_EQ(InGame()->MessageBox.CurrentId(), MSGBOX_OverwriteSave);
+	MissionPress(37);
+	MissionPress(13);
+	EXPECT_EQ(MissionTopId(), NameCrc("P_hud"));
+	ASSERT_TRUE(engine->PendingSave);
+	EngineTakesThePendingSaveOrLoad();
+	EXPECT_EQ(SaveNames(), (std::vector<std::string>{"50%S%N", "abcdefghijklmnopqrstuvwxyz012"}));
+	EXPECT_GT(GFileManager->FileSize(*InGame()->SaveGames().SaveFile(TEXT("DEFAULT"), TEXT("50%S%N"))), 0);
 }
 
 TEST_F(MenusSaveLoadTest, TheFrontEndsLoadGamePageLoadsTheChosenSaveAtOnce)
@@ -680,17 +798,7 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 {
 	ULevel* Level = Loaded->GetLevel();
 	UObject* Package = Level->GetOuter();
-	UObject* Game = UObject::CreatePackage(nullptr, GAME_SCRIPT_PACKAGE);
-	UClass* ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
-	FString Error;
-	if (!ControllerClass && appBuildGameScriptClasses(Game, Error)) ControllerClass = FindObject<UClass>(Game, TEXT("GHPlayerController"));
-	ASSERT_NE(ControllerClass, nullptr) << plat::ToUtf8(*Error);
-	auto* Pawn = static_cast<AEPawn*>(UObject::ConstructObject(AEPawn::StaticClass(), Package));
-	auto* PC = static_cast<APlayerController*>(UObject::ConstructObject(ControllerClass, Package));
-	auto* Gun = static_cast<AEHandGun*>(UObject::ConstructObject(AEHandGun::StaticClass(), Package));
-	Pawn->Level = PC->Level = Gun->Level = Level;
-	PC->Pawn = Pawn;
-	UEInventory* Inventory = appInventoryOf(Pawn, 1);
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
 	ASSERT_NE(Inventory, nullptr);
 	Gun->ItemName = TEXT("HandGun");
 	Gun->ClipAmmo = 5;
@@ -760,9 +868,144 @@ TEST_F(MenusSaveLoadTest, TheHudShowsTheHandGunTheMissionsCountDownAndItsDialogu
 	Pawn->Health = 100;
 	InGame()->PlayerView.PerformInteraction(0, 0);
 	EXPECT_EQ(Door->UserController, PC);
+	// One its map keeps for solo play is free alone and blocked in a co-operative game.
+	Door->InteractFlags |= IF_UnavailableInCoop;
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	PC->LevelInfo = Info;
+	Mission->Tick(0.5f);
+	EXPECT_FALSE(Rows.List->GetRow(0)->disabled) << "solo";
+	const DWORD SavedMapFlags = Info->MapFlags;
+	Info->MapFlags |= LIMAP_CoopMap;
+	Mission->Tick(0.5f);
+	EXPECT_TRUE(Rows.List->GetRow(0)->disabled) << "co-operative";
+	Door->UserController = nullptr;
+	InGame()->PlayerView.PerformInteraction(0, 0);
+	EXPECT_EQ(Door->UserController, nullptr) << "a blocked one is not taken";
+	Info->MapFlags = SavedMapFlags;
+	Door->InteractFlags &= ~IF_UnavailableInCoop;
 	Offers->Interactions.Empty();
 	Mission->Tick(0.5f);
 	EXPECT_FALSE(Rows.IsShown()) << "nothing offered, the list goes";
+	LeaveTheMissionAndItsPlayer();
+}
+
+// A level's music actor that keeps the states it is sent to.
+class AMusicStateRecorder : public AActor
+{
+	DECLARE_CLASS(AMusicStateRecorder, AActor, 0, MenusTest)
+public:
+	std::vector<std::string> States;
+	INT GotoState(FName State, UBOOL ForceEvents) override
+	{
+		(void)ForceEvents;
+		States.push_back(plat::ToUtf8(*State));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(AMusicStateRecorder)
+
+// The end of the mission in the game: the level's music takes the success or
+// the failure, and a won mission keeps the level's play time for its review.
+TEST_F(MenusSaveLoadTest, TheMissionsEndSendsTheLevelsMusicToItsSuccessOrFailureAndKeepsTheTimeOfAWin)
+{
+	ULevel* Level = Loaded->GetLevel();
+	UObject* Package = Level->GetOuter();
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
+	ASSERT_NE(Inventory, nullptr);
+	(void)Pawn;
+	(void)Gun;
+	auto* Info = static_cast<ATesseraLevelInfo*>(UObject::ConstructObject(ATesseraLevelInfo::StaticClass(), Package));
+	auto* Music = static_cast<AMusicStateRecorder*>(UObject::ConstructObject(AMusicStateRecorder::StaticClass(), Package));
+	PC->LevelInfo = Info;
+	UEMissionManager* MissionManager = appCreateMissionManager(PC);
+	ASSERT_NE(MissionManager, nullptr);
+	EnterTheMissionAs(PC);
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	const DOUBLE SavedTime = Level->TimeSeconds;
+	Level->TimeSeconds = 431.5;
+
+	const struct { BYTE Result; AActor* MusicActor; std::vector<std::string> States; DOUBLE Time; } Cases[] = {
+		{MR_Success, Music, {"s_Success"}, 431.5},
+		{MR_Failure, Music, {"s_Failure"}, 0.0},
+		{MR_Running, Music, {"s_Failure"}, 0.0},
+		{MR_Success, nullptr, {}, 431.5},
+	};
+	for (const auto& C : Cases)
+	{
+		Music->States.clear();
+		Info->MusicActor = C.MusicActor;
+		MissionManager->MissionResult = C.Result;
+		Hud.MissionTime = 0.0;
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		EXPECT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+		EXPECT_EQ(Music->States, C.States) << int(C.Result);
+		EXPECT_EQ(Hud.MissionTime, C.Time) << int(C.Result);
+		Hud.ShowEndMission(false);
+	}
+	Info->MusicActor = nullptr;
+	Level->TimeSeconds = SavedTime;
+	LeaveTheMissionAndItsPlayer();
+}
+
+// The game's side of the reticle: selecting the hand gun tells the HUD, which
+// takes its reticle, and the player camera's mode decides whether it shows.
+TEST_F(MenusSaveLoadTest, TheWeaponTheHandsTakeBringsItsReticleWhichShowsInTheAimingViews)
+{
+	ULevel* Level = Loaded->GetLevel();
+	UObject* Package = Level->GetOuter();
+	auto [Pawn, PC, Gun, Inventory] = MakeGamePlayer();
+	ASSERT_NE(Inventory, nullptr);
+	(void)Pawn;
+	EnterTheMissionAs(PC);
+	// The game reaches the player's menus through his viewport.
+	PC->Player = viewport;
+	viewport->MenuInteraction = Mission;
+	ASSERT_NE(InGame(), nullptr);
+	CHud& Hud = InGame()->Hud;
+	ASSERT_TRUE(Hud.IsShown());
+	EXPECT_EQ(Hud.Reticle, nullptr) << "empty hands";
+
+	// A level in play: its actors' events are raised.
+	ALevelInfo* Info = Level->GetLevelInfo();
+	ASSERT_NE(Info, nullptr);
+	PC->LevelInfo = Info;
+	const DWORD SavedFlags = Info->LevelFlags;
+	Info->LevelFlags |= LIF_BegunPlay;
+	const UBOOL SavedScriptable = GIsScriptable;
+	GIsScriptable = 1;
+	Gun->ItemFlags |= IIF_HandItem;
+	Inventory->AddItem(Gun);
+	Inventory->SelectItem(Gun);
+	ASSERT_EQ(Inventory->HandItem, Gun);
+	ASSERT_NE(dynamic_cast<CReticleHandGun*>(Hud.Reticle), nullptr) << "the game told the HUD";
+	Mission->Tick(0.05f);
+	EXPECT_FALSE(Hud.Reticle->IsAreaActive()) << "without a camera there is no view to aim in";
+
+	PC->PlayerCam = static_cast<AEPlayerCam*>(UObject::ConstructObject(AEPlayerCam::StaticClass(), Package));
+	const struct { BYTE Mode; bool Shown; } Cases[] = {
+		{CAM_Walking, true}, {CAM_FirstPerson, true}, {CAM_Sniping, true}, {CAM_HOHFP, true}, {CAM_STWPeek, true},
+		{CAM_RVD, false}, {CAM_TomoeNage, false}, {CAM_Dead, false}, {CAM_Carry, false}, {CAM_Throw, false},
+	};
+	for (const auto& C : Cases)
+	{
+		PC->PlayerCam->CameraMode = C.Mode;
+		Mission->Tick(0.05f);
+		ASSERT_NE(Hud.Reticle, nullptr);
+		EXPECT_EQ(Hud.Reticle->IsAreaActive(), C.Shown) << plat::ToUtf8(*appCameraModeName(C.Mode));
+	}
+
+	// Throwing picks the grenade's marks when the HUD chooses again.
+	PC->PlayerCam->CameraMode = CAM_ThrowCr;
+	InGame()->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	EXPECT_NE(dynamic_cast<CReticleGrenade*>(Hud.Reticle), nullptr);
+	PC->PlayerCam->CameraMode = CAM_Walking;
+	Inventory->UnselectItem(Gun, 0, nullptr);
+	EXPECT_EQ(Hud.Reticle, nullptr) << "the gun put away takes its reticle with it";
+	viewport->MenuInteraction = nullptr;
+	Info->LevelFlags = SavedFlags;
+	GIsScriptable = SavedScriptable;
 	LeaveTheMissionAndItsPlayer();
 }
 

@@ -85,7 +85,8 @@ protected:
 // One device draws them all (a second device in one process finds the first one's textures gone):
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
-// gun's spread reticle with its rounds and the shotgun's shells; then the pause menu and its save page.
+// gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
+// interaction's key hints; then the pause menu and its save page.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
@@ -132,6 +133,23 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	EXPECT_TRUE(d3d9::test::Near(Picture[150 * Width + 150], 0xFF000000u, 2)) << std::hex << Picture[150 * Width + 150];
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	// The key pad over the HUD, and the HUD again once it is closed.
+	Mission->Manager->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_KeyPad"));
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "key-pad", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Mission->Manager->HandleEvent(MENUEVENT_KeyPad, 0, 0);
+	ASSERT_TRUE(Mission->Manager->IsPageOnTop("P_hud"));
+	// The key hints of a hacking interaction over the HUD.
+	Player.InteractionType = 1;
+	ASSERT_NE(Mission->Manager->Hud.PanelPage, nullptr);
+	Mission->Manager->ShowPage(Mission->Manager->Hud.PanelPage, true, false, MENU_LAYER_Pages);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "key-hints", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Mission->Manager->ShowPage(Mission->Manager->Hud.PanelPage, false, false, MENU_LAYER_Pages);
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {

@@ -15,6 +15,9 @@
 #include "core/System/FileManager.h"
 #include "platform/win32/Win32Layer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace menustest {
 namespace {
 
@@ -111,6 +114,55 @@ TEST_F(ProfilesPageTest, ANewProfileBecomesCurrentAndOnlyAProfileBesideTheDefaul
 	EXPECT_EQ(RowTexts(), std::vector<std::u16string>({u"DEFAULT"}));
 	EXPECT_EQ(Manager()->ProfileName, FString(TEXT("DEFAULT"))) << "the row that takes the selection is the current profile";
 	EXPECT_TRUE(FolderExists(TEXT("x.y"))) << "a folder that is no profile is left alone";
+}
+
+// What the create page makes of typed names: blanks alone make no profile, the
+// 30th character is refused, and a "%" is a character like any other all the
+// way to the player's name.
+TEST_F(ProfilesPageTest, BlanksAloneMakeNoProfileTheThirtiethCharacterIsRefusedAndAPercentIsPlain)
+{
+	Press(13);
+	SelectRow(u"PROFILES");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Profiles"));
+	struct FCase
+	{
+		const char* Typed;
+		const TCHAR* Profile;
+	} const Cases[] = {
+		{"   ", nullptr},
+		{"abcdefghijklmnopqrstuvwxyz0123", TEXT("abcdefghijklmnopqrstuvwxyz012")},
+		{"50%s%n  ", TEXT("50%s%n")},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Typed);
+		Activate("B_Create");
+		ASSERT_EQ(TopPageId(), NameCrc("P_CreateProfile"));
+		const FString Before = Manager()->ProfileName;
+		Type(C.Typed);
+		Press(13);
+		if (!C.Profile)
+		{
+			EXPECT_EQ(TopPageId(), NameCrc("P_CreateProfile")) << "the page waits for a name";
+			EXPECT_EQ(Manager()->ProfileName, Before);
+			Press(27);
+			continue;
+		}
+		EXPECT_EQ(TopPageId(), NameCrc("P_Profiles"));
+		EXPECT_EQ(Manager()->ProfileName, FString(C.Profile));
+		EXPECT_TRUE(FolderExists(C.Profile));
+	}
+	Press(27);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	tarsk::Instance* Shown = FindControl(Manager()->GetTopPage(), "L_ProfileValue");
+	ASSERT_NE(Shown, nullptr);
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Shown)->text, u"50%S%N");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Profiles"));
+	std::vector<std::u16string> Rows = RowTexts();
+	std::sort(Rows.begin(), Rows.end());
+	EXPECT_EQ(Rows, std::vector<std::u16string>({u"50%S%N", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", u"DEFAULT"})) << "no profile of blanks";
 }
 
 } // namespace

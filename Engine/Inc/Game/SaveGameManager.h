@@ -21,7 +21,7 @@ public:
 	explicit FSaveGameManager(FGameFlowEngine* InEngine, const TCHAR* ProfilesFolder = nullptr, FStartMapList* InCatalogue = nullptr);
 
 	// A profile or save name: not empty, no separator, no "..", no leading
-	// dot, no quote or control character.
+	// dot, no quote, question mark or control character.
 	static UBOOL IsValidName(const TCHAR* Name);
 
 	FString ProfileFolder(const TCHAR* P) const;

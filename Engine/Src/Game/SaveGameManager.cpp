@@ -25,9 +25,14 @@ namespace
 		return GSys && GSys->SavePath.Len() ? GSys->SavePath : FString(TEXT("Save"));
 	}
 
-	FString Quoted(const FString& Path)
+	// A path goes into a command between quotes, and in a travel command a '?'
+	// begins the URL's options: a path holding either is never sent, so that no
+	// name read from a profile record can change the command.
+	UBOOL AppendQuoted(FString& Cmd, const FString& Path)
 	{
-		return FString(TEXT("\"")) + Path + TEXT("\"");
+		if (Path.InStr(TEXT("\"")) >= 0 || Path.InStr(TEXT("?")) >= 0) return 0;
+		Cmd += FString(TEXT("\"")) + Path + TEXT("\"");
+		return 1;
 	}
 
 	// The space is reserved for a new save only: an existing one already holds
@@ -73,7 +78,7 @@ UBOOL FSaveGameManager::IsValidName(const TCHAR* Name)
 {
 	if (!appIsPlainName(Name)) return 0;
 	for (const TCHAR* At = Name; *At; ++At)
-		if (*At == '"' || *At < 32 || *At == 127) return 0;
+		if (*At == '"' || *At == '?' || *At < 32 || *At == 127) return 0;
 	return 1;
 }
 
@@ -286,7 +291,8 @@ UBOOL FSaveGameManager::SaveGame(const TCHAR* P, FProfile& R, const TCHAR* S)
 	UBOOL Reserved = 0;
 	if (!ReserveSaveFile(File, Reserved)) return 0;
 	// A save the engine refuses is no save: neither its record nor the space reserved for it stays.
-	if (!Exec(FString(TEXT("SAVEGAME FILENAME=")) + Quoted(File)))
+	FString Cmd(TEXT("SAVEGAME FILENAME="));
+	if (!AppendQuoted(Cmd, File) || !Exec(Cmd))
 	{
 		if (Reserved) GFileManager->Delete(*File, 0, 1);
 		return 0;
@@ -314,7 +320,8 @@ UBOOL FSaveGameManager::CoopQuickSave(const TCHAR* P, FProfile& R)
 	GFileManager->MakeDirectory(*Cache, 1);
 	UBOOL Reserved = 0;
 	if (!ReserveSaveFile(File, Reserved)) return 0;
-	if (Exec(FString(TEXT("SAVEGAME COOPFRIENDLY=1 FILENAME=")) + Quoted(File))) return 1;
+	FString Cmd(TEXT("SAVEGAME COOPFRIENDLY=1 FILENAME="));
+	if (AppendQuoted(Cmd, File) && Exec(Cmd)) return 1;
 	if (Reserved) GFileManager->Delete(*File, 0, 1);
 	return 0;
 }
@@ -325,10 +332,10 @@ UBOOL FSaveGameManager::LoadSave(const TCHAR* P, FProfile& R, INT Index)
 	const FStartMap* Map = Catalogue->FindByIdentity(R.Saves(Index).MapIdentity);
 	if (!Map || Map->MapName.IsEmpty()) return 0;
 	const FString File = SaveFile(P, *R.Saves(Index).Name);
-	if (appStricmp(*Map->NameWithoutExtension(), *CurrentMapName(Engine)) == 0)
-		Exec(FString(TEXT("LOADGAME FILENAME=")) + Quoted(File));
-	else
-		Exec(FString::Printf(TEXT("TRAVEL MAPNAME=%s SAVEGAME="), *Map->MapName) + Quoted(File));
+	FString Cmd = appStricmp(*Map->NameWithoutExtension(), *CurrentMapName(Engine)) == 0 ? FString(TEXT("LOADGAME FILENAME="))
+		: FString::Printf(TEXT("TRAVEL MAPNAME=%s SAVEGAME="), *Map->MapName);
+	if (!AppendQuoted(Cmd, File)) return 0;
+	Exec(Cmd);
 	return 1;
 }
 

@@ -264,6 +264,47 @@ TEST_F(SaveGameManagerTest, SavesAreRequestedOnceByNameAndLoadedByTheRightComman
 	EXPECT_EQ(Back.Saves.Num(), 0);
 }
 
+// Names are only ever arguments of a command: a "%" stays a "%", and a save
+// record read back from a profile whose name could change the command (a quote
+// ends the path, a question mark begins the travel's options) sends none.
+TEST_F(SaveGameManagerTest, NamesFromTheUserOrTheProfileRecordNeverChangeTheCommand)
+{
+	ASSERT_TRUE(Manager.CreateProfile(TEXT("Al%s%n")));
+	FProfile R;
+	ASSERT_TRUE(Manager.LoadProfile(TEXT("Al%s%n"), R));
+	ASSERT_TRUE(Manager.SaveGame(TEXT("Al%s%n"), R, TEXT("100%d %s")));
+	const std::string File = Narrow(Manager.SaveFile(TEXT("Al%s%n"), TEXT("100%d %s")));
+	EXPECT_NE(File.find("Al%s%n"), std::string::npos);
+	ASSERT_FALSE(Engine.Commands.empty());
+	EXPECT_EQ(Engine.Commands.back(), "SAVEGAME FILENAME=\"" + File + "\"");
+	Engine.Map = u"Lvl_B.vtm";
+	Engine.Commands.clear();
+	ASSERT_TRUE(Manager.LoadSave(TEXT("Al%s%n"), R, 0));
+	ASSERT_EQ(Engine.Commands.size(), 1u);
+	EXPECT_EQ(Engine.Commands[0], "TRAVEL MAPNAME=Lvl_A SAVEGAME=\"" + File + "\"");
+
+	struct FCase { const char* Name; const char* What; };
+	const FCase Cases[] = {
+		{"x?MISSIONMODE=2", "a question mark would begin the travel's options"},
+		{"x\" MAPNAME=Lvl_B", "a quote would end the path"},
+		{"?", "a question mark alone"},
+	};
+	for (const FCase& C : Cases)
+	{
+		EXPECT_FALSE(FSaveGameManager::IsValidName(Wide(C.Name).c_str())) << C.What;
+		EXPECT_FALSE(Manager.SaveGame(TEXT("Al%s%n"), R, Wide(C.Name).c_str())) << C.What;
+		// The record as a damaged or edited profile file holds it, its file beside the others.
+		FProfile Edited = R;
+		FSaveRecord Record = Edited.Saves(0);
+		Record.Name = Wide(C.Name).c_str();
+		Edited.Saves.AddItem(Record);
+		enginetest::WriteFile(ProfilesDir() + "/Al%s%n/Save/" + C.Name + ".sav", "save");
+		Engine.Commands.clear();
+		EXPECT_FALSE(Manager.LoadSave(TEXT("Al%s%n"), Edited, Edited.Saves.Num() - 1)) << C.What;
+		EXPECT_TRUE(Engine.Commands.empty()) << C.What;
+	}
+}
+
 TEST_F(SaveGameManagerTest, ASaveTheEngineRefusesIsReportedAndLeavesNoFile)
 {
 	ASSERT_TRUE(Manager.CreateProfile(TEXT("Eve")));

@@ -36,6 +36,8 @@ namespace
 
 	struct FChangeHandParms { AActor* Object; INT bNotAnItem; };
 	struct FHudEventParms { INT Code; INT Flag; UObject* Object; };
+	// The menu event that has the HUD choose its reticle again.
+	const INT GHudEventHandObjectChanged = 4;
 
 	template <class T> T* ParmsOf(FScriptFrame& Stack) { return reinterpret_cast<T*>(Stack.Locals); }
 
@@ -86,7 +88,10 @@ namespace
 		AEPlayerController* C = Cast<AEPlayerController>(Self);
 		FChangeHandParms* P = ParmsOf<FChangeHandParms>(Stack);
 		AEPawn* Pawn = C ? (C->PlayerPawn ? C->PlayerPawn : Cast<AEPawn>(C->Pawn)) : nullptr;
-		if (Pawn && P) Pawn->HandItem = P->Object;
+		if (!Pawn || !P) return;
+		Pawn->HandItem = P->Object;
+		// The HUD's reticle is the one of what the hands hold now.
+		C->SendMenuEvent(GHudEventHandObjectChanged, 0, nullptr);
 	}
 
 	// The HUD is one of the player's menus: the code reaches it as a menu event.
