@@ -237,6 +237,41 @@ TEST_F(ShaderCachingTest, BelowLevelFourOnlyTheWaitForACachingPartnerShows)
 	EXPECT_EQ(Device->ShaderCachingStep, 0);
 }
 
+// On the GL device under Mesa: the wait's bar in its place, half filled at the fourth step.
+TEST_F(ShaderCachingTest, TheWaitsBarShowsOnTheGLDevice)
+{
+	std::string Why;
+	if (!OpenGLAvailable(&Why)) GTEST_SKIP() << "OpenGL 3.3 through EGL is not available: " << Why;
+	d3dtest::Options().Use = Backend::OpenGL;
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(96);
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	ASSERT_TRUE(OpenWithMasks(2, 4));
+	Engine->CoopSession = 1;
+	Engine->NetworkSession = 1;
+	Partner.Caching = 1;
+	std::vector<DWORD> Pixels(640 * 480, 0);
+	for (INT Step = 0; Step <= 3; ++Step)
+	{
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		Device->Unlock(RI);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+	}
+	// x from 215.25 to 215.25 + 3/6 x 211, y from 224.25 to 228.25.
+	const auto At = [&](INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * 640 + X] & 0x00FFFFFFu; };
+	for (INT Y : { 225, 227 })
+	{
+		EXPECT_EQ(At(216, Y), 0x00D0E2AFu) << Y;
+		EXPECT_EQ(At(319, Y), 0x00D0E2AFu) << Y;
+		EXPECT_EQ(At(214, Y), 0u) << Y;
+		EXPECT_EQ(At(322, Y), 0u) << Y;
+	}
+	EXPECT_EQ(At(260, 223), 0u);
+	EXPECT_EQ(At(260, 229), 0u);
+}
+
 TEST(ShaderCachingFraction, OneMaskFillsTheBarAndNoneDividesByZero)
 {
 	EXPECT_EQ(appShaderCachingFraction(0, 1), 1.0f);
