@@ -81,10 +81,16 @@ enum ED3DProgram
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,
 	// Families of table B: each replaces the (empty) entry of its index on shader levels 2 and 3.
+	FAMILY_BSPBasic = 3,
+	FAMILY_BSPBasicHDR = 4,
 	FAMILY_CharacterBasic = 5,
 	FAMILY_CharacterBasicHDR = 6,
 	FAMILY_StaticMeshBasic = 7,
 	FAMILY_StaticMeshBasicHDR = 8,
+	FAMILY_Environment = 13,
+	FAMILY_EnvironmentHDR = 14,
+	FAMILY_EnvironmentNormal = 15,
+	FAMILY_EnvironmentNormalHDR = 16,
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.
 	VTYPE_Skin = 2,

@@ -33,6 +33,19 @@ typedef void (*FD3DFailureExit)(const TCHAR* MessageKey);
 void appSetDirect3DFactory(FDirect3DFactory Factory);
 void appSetD3DFailureExit(FD3DFailureExit Exit);
 
+// The partner machine's side of the shader pre-caching in a networked co-operative game; the
+// session layer installs it (none: the partner is never caching).
+class FD3DCoopPreCaching
+{
+public:
+	virtual ~FD3DCoopPreCaching() = default;
+	virtual UBOOL IsRemoteCaching() = 0;
+	virtual void SetLocalCaching(UBOOL Caching, UBOOL Publish) = 0;
+};
+void appSetD3DCoopPreCaching(FD3DCoopPreCaching* Link);
+// How much of the pre-caching bar mask Index of Total fills.
+FLOAT appShaderCachingFraction(INT Index, INT Total);
+
 // The render-target paths that SetRes builds, from the shader level and the
 // switches; written with the brackets as they stand.
 struct FD3DPathInputs
@@ -246,6 +259,12 @@ class UD3DRenderDevice : public URenderDevice
 	// Replaces the masks of the viewed level's information with those of the IMPORTFILE; the problems
 	// go to the log, and the level keeps its masks when the file cannot be read.
 	void ImportShaderBools();
+	// Runs the pre-caching screen again from its first step.
+	void BeginShaderCaching();
+	UBOOL IsShaderCachingActive() const { return ShaderCachingActive; }
+	UBOOL IsCachingShaders() override { return ShaderCachingActive; }
+	// One step of the pre-caching screen; called once a frame while the frame is open.
+	void CacheShaders();
 	// Copies the back buffer into SizeX x SizeY 32-bit pixels.
 	void ReadPixels(UViewport* Viewport, DWORD* Pixels);
 	// Shows a picture file over the whole screen once per GPU; always false.
@@ -306,5 +325,10 @@ private:
 	void ReleaseStaticBuffers();
 	void ReleaseAll();
 	void RefetchBackBuffer();
+	// Shows the back buffer (whatever the skip counter says), then takes the new one.
+	void PresentBackBuffer(UViewport* Viewport);
+	void DrawShaderCachingBar(FLOAT Fraction);
+	void ShowShaderCachingProgress(UViewport* Viewport, INT Total);
+	void DrawCachedMask(DWORD Mask);
 	UBOOL CheckFormat(DWORD Usage, d3d9::D3DRESOURCETYPE Type, d3d9::D3DFORMAT Format, d3d9::D3DFORMAT AdapterFormat = d3d9::D3DFMT_X8R8G8B8);
 };

@@ -78,6 +78,7 @@ void UD3DRenderDevice::Unlock(FRenderInterface* RI)
 		LockedViewport = nullptr;
 		return;
 	}
+	CacheShaders();
 	RenderInterface.EndFrame();
 	if (DelagEnabled && DelagQueries.Num() > 0)
 	{
@@ -109,6 +110,12 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 		--GPresentSkipCount;
 		return 0;
 	}
+	PresentBackBuffer(Viewport);
+	return 1;
+}
+
+void UD3DRenderDevice::PresentBackBuffer(UViewport* Viewport)
+{
 	if (IsFullscreen)
 		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
 	else if (GIsEditor)
@@ -121,7 +128,6 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 		Direct3DDevice->Present(nullptr, nullptr, Viewport->GetWindow(), nullptr);
 	RefetchBackBuffer();
 	RotateAFRTargets();
-	return 1;
 }
 
 void UD3DRenderDevice::ReadPixels(UViewport* Viewport, DWORD* Pixels)

@@ -178,6 +178,11 @@ void UD3DRenderDevice::LoadConstantRegisters()
 		{ 1.0f, -0.25f, 0.0f, 0.0f }, { 2.0f, -0.5f, 0.0f, 2.0f }, { 1.0f, 0.0f, 0.0f, 0.0f },
 	};
 	Direct3DDevice->SetVertexShaderConstantF(0, &Vertex[0][0], 6);
+	// c5 now holds the front-facing row: the interface's cache of it must say so, or the first
+	// back-facing draw on the new device would take the register as already loaded.
+	RenderInterface.FacingSign = 1.0f;
+	RenderInterface.CachedFacingConstant[0] = 1.0f;
+	RenderInterface.CachedFacingConstant[1] = 0.0f;
 	if (MaxShaderLevel > 3)
 	{
 		const FLOAT Pixel[4] = { 0.0f, 0.5f, 1.0f, 2.0f };

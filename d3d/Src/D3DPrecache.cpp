@@ -1,6 +1,8 @@
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Texture.h"
 
@@ -35,5 +37,10 @@ void UD3DRenderDevice::PrecacheResources()
 		Indices(&It->IndexBuffer);
 		Indices(&It->LineIndexBuffer);
 	}
-	// Skeletal meshes keep their streams as plain records, not device resources, so they are uploaded at their first draw.
+	for (TObjectIterator<UStaticMeshInstance> It; It; ++It) Stream(&It->ColorStream);
+	for (TObjectIterator<USkeletalMesh> It; It; ++It)
+	{
+		Stream(&It->SkinStream);
+		Indices(&It->SkinIndices);
+	}
 }

@@ -131,6 +131,31 @@ TEST_F(DeviceTest, EveryFrameReturnsTheDeviceReferencesItTook)
 	EXPECT_EQ(Device->Direct3DDevice, nullptr);
 }
 
+// The new device's c5 is the front-facing row, and the interface's cache of it says so: a
+// back-facing draw after the change loads its row again.
+TEST_F(DeviceTest, AfterAModeChangeTheFacingRegisterIsWhatItsCacheBelieves)
+{
+	struct FBackFacing : FMaterialPassCallback
+	{
+		FBackFacing() : FMaterialPassCallback(1, 0) { CullMode = 2; }
+		void Draw(FRenderInterface*) override {}
+	} Back;
+	ASSERT_TRUE(Open());
+	Device->EndStartupPhase();
+	for (const INT Width : { 64, 100 })
+	{
+		SCOPED_TRACE(Width);
+		ASSERT_TRUE(Device->SetRes(Viewport, Width, 48, 0));
+		EXPECT_EQ(Observer().State().VertexConstants[5][0], 1.0f);
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		Device->RenderInterface.DrawCallbackFacing(&Back, 0.0f, 0.0f);
+		EXPECT_EQ(Observer().State().VertexConstants[5][0], -1.0f);
+		Device->Unlock(RI);
+		Device->Present(Viewport, 0);
+	}
+}
+
 TEST_F(DeviceTest, ModeChangeReleasesTheOldDeviceCompletely)
 {
 	ASSERT_TRUE(Open());

@@ -69,6 +69,37 @@ TEST_F(GLFrameTest, AModeChangeKeepsEveryResourceUsable)
 	EXPECT_EQ(At(Quad, 48, 40, 20) & 0x00FFFFFFu, 0x000000FFu);
 }
 
+// A texture the resource cache uploaded into the old device draws the same through the new one.
+TEST_F(GLFrameTest, ACachedTextureDrawsTheSameAfterAModeChange)
+{
+	UTexture* Picture = QuadrantTexture();
+	ASSERT_TRUE(Open(16, 16));
+	Device->EndStartupPhase();
+	for (const INT Size : { 16, 32 })
+	{
+		SCOPED_TRACE(Size);
+		ASSERT_TRUE(Device->SetRes(Viewport, Size, Size, 0));
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		RI->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
+		FD3DTexture* Cached = Device->RenderInterface.GetMaterialTexture(Picture);
+		ASSERT_NE(Cached, nullptr);
+		const FLOAT S = static_cast<FLOAT>(Size);
+		Device->DrawTexturedQuad(0, 0, S, S, 0, 0, 1, 1, Cached->GetBaseTexture(), 1.0f, 1.0f, 1.0f);
+		Device->Unlock(RI);
+		std::vector<DWORD> Pixels(static_cast<size_t>(Size) * Size, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		const INT Q = Size / 4;
+		EXPECT_EQ(Pixels[static_cast<size_t>(Q) * Size + Q] & 0x00FFFFFFu, 0x00C81E1Eu);
+		EXPECT_EQ(Pixels[static_cast<size_t>(Q) * Size + 3 * Q] & 0x00FFFFFFu, 0x001E1EC8u);
+		EXPECT_EQ(Pixels[static_cast<size_t>(3 * Q) * Size + Q] & 0x00FFFFFFu, 0x001EC81Eu);
+		EXPECT_EQ(Pixels[static_cast<size_t>(3 * Q) * Size + 3 * Q] & 0x00FFFFFFu, 0x00F0F0F0u);
+	}
+	Device->Exit();
+	delete Picture;
+}
+
 TEST_F(GLFrameTest, TheLoadingPictureFillsTheScreenOncePerGPU)
 {
 	// A 2 x 2 picture of one colour (uncompressed true-colour TGA, 32 bits, BGRA).

@@ -2,6 +2,8 @@
 // hash, the shapes textures are given, and the dynamic buffers.
 #include "D3DDeviceFixture.h"
 
+#include "engine/Mesh/SkeletalMesh.h"
+#include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/Texture.h"
@@ -296,4 +298,25 @@ TEST_F(ResourceCacheTest, PrecachingUploadsLoadedTexturesButNotProcessorSideOnes
 		Device->PrecacheResources();
 		EXPECT_EQ(Device->Resources.FindResource(T->GetRenderInterface()->CacheId) != nullptr, C.Cached);
 	}
+}
+
+// Precaching gives a placed mesh's own colours and a skeletal mesh's vertices and indices their device copies.
+TEST_F(ResourceCacheTest, PrecachingUploadsInstanceColoursAndSkeletalMeshes)
+{
+	ASSERT_TRUE(Open(32, 32));
+	UStaticMeshInstance* Instance = static_cast<UStaticMeshInstance*>(UObject::ConstructObject(UStaticMeshInstance::StaticClass(), GTransientPackage));
+	USkeletalMesh* Mesh = static_cast<USkeletalMesh*>(UObject::ConstructObject(USkeletalMesh::StaticClass(), GTransientPackage));
+	for (INT i = 0; i < 3; ++i)
+	{
+		Instance->ColorStream.Colors.AddItem(FColor(10, 20, 30));
+		Mesh->SkinStream.Vertices.AddItem(FSkinVertex());
+		Mesh->SkinIndices.Indices.AddItem(static_cast<_WORD>(i));
+	}
+	const QWORD Ids[3] = { Instance->ColorStream.CacheId, Mesh->SkinStream.CacheId, Mesh->SkinIndices.CacheId };
+	for (QWORD Id : Ids) EXPECT_EQ(Device->Resources.FindResource(Id), nullptr);
+	Device->PrecacheResources();
+	for (QWORD Id : Ids) EXPECT_NE(Device->Resources.FindResource(Id), nullptr) << Id;
+	Device->Exit();
+	delete Mesh;
+	delete Instance;
 }

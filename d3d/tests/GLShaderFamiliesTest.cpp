@@ -1,0 +1,192 @@
+// The device's ten shader families on OpenGL 3.3 under Mesa: every
+// permutation of every family assembles, links with a vertex program that
+// feeds its inputs and draws; the level-geometry and environment families
+// give the colours their switches ask for.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DScreenQuad.h"
+#include "d3d/D3DShaderFamily.h"
+
+#include "platform/d3d9/ShaderBlob.h"
+
+using namespace d3d9;
+
+namespace
+{
+	// The screen quad with every input the families read: coordinates over the quad, a normal
+	// towards the eye, lights and reflection straight ahead, white colour and no fog.
+	const char* const FamilyInputsVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\nout vec3 v_Light;\n"
+		"out float v_Fog;\nout vec3 v_Reflect;\nout vec3 v_Tangent;\nout vec3 v_Binormal;\nout vec3 v_ToEye;\n"
+		"void gh_main() {\n"
+		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
+		"  gh_Position = vec4(gh_VC[67].xy + Corner * gh_VC[68].xy + gh_VC[69].xy, gh_VC[67].z, gh_VC[67].w);\n"
+		"  v_Tex0 = vec4(Corner, 0.0, 1.0);\n  v_Tex1 = v_Tex0;\n  v_Normal = vec3(0.0, 0.0, 1.0);\n"
+		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = vec3(0.0, 0.0, 10.0);\n"
+		"  v_Color = vec4(1.0);\n  v_Light = vec3(0.5);\n  v_Fog = 1.0;\n  v_Reflect = vec3(0.0, 0.0, 1.0);\n"
+		"  v_Tangent = vec3(1.0, 0.0, 0.0);\n  v_Binormal = vec3(0.0, 1.0, 0.0);\n  v_ToEye = vec3(0.0, 0.0, 1.0);\n"
+		"}\n";
+
+	class GLShaderFamiliesTest : public d3dtest::GLDeviceTest
+	{
+	protected:
+		void TearDown() override
+		{
+			if (Device && Device->Direct3DDevice) Device->StateCache.UnbindAll();
+			for (IDirect3DBaseTexture9* T : Textures) T->Release();
+			if (Vertex) Vertex->Release();
+			GLDeviceTest::TearDown();
+		}
+		// A shader-model-2 adapter at shader level 2, where the families stand for table B.
+		bool OpenLevelTwo()
+		{
+			d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(512);
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			if (!Open(8, 8)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(2);
+			Device->StateCache.SetShaderLevel(2);
+			const std::vector<uint32_t> Blob = MakeShaderBlob(true, 9001, FamilyInputsVertex);
+			return Succeeded(Device->Direct3DDevice->CreateVertexShader(Blob.data(), &Vertex));
+		}
+		IDirect3DTexture9* Flat(DWORD Argb)
+		{
+			IDirect3DTexture9* T = nullptr;
+			EXPECT_EQ(Device->Direct3DDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &T, nullptr), D3D_OK);
+			D3DLOCKED_RECT L{};
+			T->LockRect(0, &L, nullptr, 0);
+			*static_cast<DWORD*>(L.pBits) = Argb;
+			T->UnlockRect(0);
+			Textures.push_back(T);
+			return T;
+		}
+		// A cube whose +Z face is FrontArgb and whose other faces are OtherArgb.
+		IDirect3DCubeTexture9* Cube(DWORD FrontArgb, DWORD OtherArgb)
+		{
+			IDirect3DCubeTexture9* T = nullptr;
+			EXPECT_EQ(Device->Direct3DDevice->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &T, nullptr), D3D_OK);
+			for (INT Face = 0; Face < 6; ++Face)
+			{
+				D3DLOCKED_RECT L{};
+				T->LockRect(static_cast<D3DCUBEMAP_FACES>(Face), 0, &L, nullptr, 0);
+				*static_cast<DWORD*>(L.pBits) = Face == D3DCUBEMAP_FACE_POSITIVE_Z ? FrontArgb : OtherArgb;
+				T->UnlockRect(static_cast<D3DCUBEMAP_FACES>(Face), 0);
+			}
+			Textures.push_back(T);
+			return T;
+		}
+		// One quad over the view through Family's program for Mask on a magenta clear; the centre pixel.
+		DWORD Draw(FD3DShaderFamily* Family, DWORD Mask, const FLOAT (*PixelConstants)[4] = nullptr)
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return 0;
+			RI->Clear(1, FColor(255, 0, 255), 1, 1.0f, 1, 0);
+			FD3DScreenQuad Quad(Device, 0, 0, 8, 8, 0, 0, 1, 1);
+			Quad.Place();
+			Device->StateCache.SetVertexShader(Vertex, Device->Programs.Declaration(VTYPE_Quad));
+			const FLOAT Zero[16][4] = {};
+			Device->Direct3DDevice->SetPixelShaderConstantF(0, PixelConstants ? &PixelConstants[0][0] : &Zero[0][0], 16);
+			Device->StateCache.BindPixelShaderFamily(Family->GetPermutation(Device->Direct3DDevice, 0), Family);
+			INT Bools[16] = {};
+			for (INT b = 0; b < 16; ++b) Bools[b] = (Mask >> b) & 1;
+			Device->StateCache.SetPixelShaderBools(0, Bools, 16);
+			Quad.Finish();
+			Device->StateCache.BindPixelShader(nullptr);
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(64, 0);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels[4 * 8 + 4] & 0x00FFFFFFu;
+		}
+		void BindAll(IDirect3DBaseTexture9* const (&Stages)[5])
+		{
+			for (INT s = 0; s < 5; ++s) Device->StateCache.BindTexture(s, Stages[s]);
+		}
+		IDirect3DVertexShader9* Vertex = nullptr;
+		std::vector<IDirect3DBaseTexture9*> Textures;
+	};
+
+	bool Near(DWORD A, DWORD B)
+	{
+		for (INT Shift = 0; Shift < 24; Shift += 8)
+		{
+			const INT D = static_cast<INT>((A >> Shift) & 0xFF) - static_cast<INT>((B >> Shift) & 0xFF);
+			if (D < -2 || D > 2) return false;
+		}
+		return true;
+	}
+}
+
+TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
+{
+	ASSERT_TRUE(OpenLevelTwo());
+	const INT Entries[] = { 3, 4, 5, 6, 7, 8, 13, 14, 15, 16 };
+	const char* const Names[] = { "BSP_BasicMaterial", "BSP_BasicMaterialHDR", "CHR_BasicMaterial", "CHR_BasicMaterialHDR", "STM_BasicMaterial",
+		"STM_BasicMaterialHDR", "Environment", "EnvironmentHDR", "EnvironmentNormal", "EnvironmentNormalHDR" };
+	const INT Buckets[] = { 1777, 1777, 593, 593, 2939, 2939, 5, 5, 7, 7 };
+	const DWORD Used[] = { 0xF, 0xF, 0, 0, 0xF, 0xF, 0xE, 0xE, 0xF, 0xF };
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), Flat(0xFF808080u), Flat(0xFFFFFFFFu), Cube(0xFF00FF00u, 0xFF00FF00u), Flat(0xFF808080u) };
+	BindAll(Stages);
+	for (INT i = 0; i < 10; ++i)
+	{
+		FD3DShaderFamily* Family = Device->Programs.Family(Entries[i]);
+		ASSERT_NE(Family, nullptr) << Entries[i];
+		EXPECT_STREQ(Family->GetName(), Names[i]);
+		EXPECT_EQ(Family->GetBucketCount(), Buckets[i]) << Names[i];
+		EXPECT_EQ(Family->GetUsedBits(), Used[i]) << Names[i];
+		for (DWORD Mask = 0; Mask < 16; ++Mask)
+		{
+			if (Mask & ~Used[i]) continue;
+			SCOPED_TRACE(::testing::Message() << Names[i] << " mask " << Mask);
+			ASSERT_NE(Family->GetPermutation(Device->Direct3DDevice, Mask), nullptr);
+			EXPECT_NE(Draw(Family, Mask), 0x00FF00FFu);
+		}
+	}
+}
+
+TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient)
+{
+	ASSERT_TRUE(OpenLevelTwo());
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	BindAll(Stages);
+	FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_BSPBasic);
+	ASSERT_NE(Family, nullptr);
+	// (200, 100, 50) under a half-bright light map.
+	EXPECT_TRUE(Near(Draw(Family, 0), 0x00643219u)) << std::hex << Draw(Family, 0);
+	// The ambient of c15 adds to the light map; a switched-on light of no colour adds nothing.
+	FLOAT Constants[16][4] = {};
+	Constants[15][0] = Constants[15][1] = Constants[15][2] = 0.25f;
+	EXPECT_TRUE(Near(Draw(Family, 1, Constants), 0x00964B26u)) << std::hex << Draw(Family, 1, Constants);
+}
+
+TEST_F(GLShaderFamiliesTest, TheEnvironmentReflectsItsCubeThroughTheMaskItsSwitchesChoose)
+{
+	ASSERT_TRUE(OpenLevelTwo());
+	// Mask red full, alpha none; the cube green ahead and red elsewhere; a flat normal map.
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), nullptr, Flat(0x00FF0000u), Cube(0xFF00FF00u, 0xFFFF0000u), Flat(0xFF000000u) };
+	BindAll(Stages);
+	FLOAT Constants[16][4] = {};
+	// The mask as it is (factor 1, level 0), weighed half against 1 where switch 2 asks.
+	Constants[1][0] = 1.0f;
+	Constants[1][2] = 0.5f;
+	Constants[1][3] = 0.5f;
+	const struct { DWORD Mask; DWORD Colour; } Cases[] = {
+		{ 0x0, 0x0000FF00u },  // the red channel masks: all of it
+		{ 0x2, 0x00000000u },  // switch 1: the alpha masks, none of it
+		{ 0x6, 0x00008000u },  // and switch 2 weighs it half against 1
+		{ 0x4, 0x0000FF00u },  // switch 2 alone: half of 1 and half of 1
+		{ 0x8, 0x0000FF00u },  // switch 3: no fog fades nothing
+	};
+	for (INT Entry : { FAMILY_Environment, FAMILY_EnvironmentNormal })
+		for (const auto& C : Cases)
+		{
+			SCOPED_TRACE(::testing::Message() << "family " << Entry << " mask " << C.Mask);
+			const DWORD Got = Draw(Device->Programs.Family(Entry), C.Mask, Constants);
+			EXPECT_TRUE(Near(Got, C.Colour)) << std::hex << Got;
+		}
+	// A normal map that leans the surface to the right reflects the eye off the cube's side.
+	IDirect3DBaseTexture9* const Leaning[5] = { Flat(0xFFFF80FFu), nullptr, Flat(0x00FF0000u), Cube(0xFF00FF00u, 0xFFFF0000u), Flat(0xFF000000u) };
+	BindAll(Leaning);
+	EXPECT_TRUE(Near(Draw(Device->Programs.Family(FAMILY_EnvironmentNormal), 0, Constants), 0x00FF0000u));
+}
