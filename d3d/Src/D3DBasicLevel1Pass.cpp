@@ -5,7 +5,7 @@
 // vertex in one pass), the ambient alone when no light took it, then the base
 // texture multiplied in at twice its value; a primitive nothing lit draws
 // black for its depth. The fog overlay follows.
-#include "D3DBasicLevel1Pass.h"
+#include "d3d/D3DBasicLevel1Pass.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DPassRules.h"
@@ -47,11 +47,10 @@ namespace d3dpass
 		return Lights && P.VertexA(VSA_Textured, VertexFormat) && P.PixelA(PSA_Textured) && P.PixelA(PSA_FlatColour);
 	}
 
-	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
+	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
 		IDirect3DDevice9* D = Device->Direct3DDevice;
-		if (!Callback || !D) return;
 		FD3DStateCache& Cache = Device->StateCache;
 		const INT Format = Callback->PassKind;
 		IDirect3DVertexDeclaration9* Declaration = Device->Programs.Declaration(Format);
@@ -81,11 +80,13 @@ namespace d3dpass
 			}
 		}
 		else
-			for (const FSceneLight* L : List)
+		{
+			FLevel1PointLights Points;
+			Points.Lights = &List;
+			for (size_t i = 0; i < List.size(); ++i)
 			{
 				FLOAT Falloff = 0.f;
-				// A light without a radius has no falloff to upload.
-				if (!L || !LightFalloff(L->Radius, Falloff)) continue;
+				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
 				if (!Drawn)
 				{
 					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
@@ -93,18 +94,13 @@ namespace d3dpass
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 					Drawn = 1;
 				}
-				const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
-				FLOAT Position[4], Colours[2][4];
-				SetRow(Position, Local.X, Local.Y, Local.Z, 0.f);
-				SetRow(Colours[0], L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, Falloff);
 				// The ambient rides on the first light.
-				SetRow(Colours[1], Ambient.X, Ambient.Y, Ambient.Z, 1.f);
+				const FLOAT Extra[4] = { Ambient.X, Ambient.Y, Ambient.Z, 1.f };
 				Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
-				D->SetVertexShaderConstantF(20, Position, 1);
-				D->SetPixelShaderConstantF(0, &Colours[0][0], 2);
-				RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+				UploadPointLights(RI, Callback, 1, M, Points, Extra, 0);
 				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 			}
+		}
 		if (Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f)
 		{
 			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
@@ -139,6 +135,51 @@ namespace d3dpass
 			D->SetPixelShaderConstantF(0, Black, 1);
 			Callback->Draw(RI);
 		}
+	}
+
+	INT UploadPointLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, INT MaxLights, const FLevel1Material& M,
+		FLevel1PointLights& Lights, const FLOAT ExtraColor[4], UBOOL WithBlockColor)
+	{
+		IDirect3DDevice9* D = RI->Device->Direct3DDevice;
+		if (!Callback || !D) return 0;
+		MaxLights = MaxLights < 1 ? 1 : MaxLights > 4 ? 4 : MaxLights;
+		FLOAT Positions[5][4] = {}, Colours[6][4] = {};
+		const FLOAT W = M.FacingOn ? M.FacingA + 1.f : 0.f;
+		INT Taken = 0;
+		const INT Num = Lights.Lights ? static_cast<INT>(Lights.Lights->size()) : 0;
+		Lights.Drawn.resize(static_cast<size_t>(Num), 0);
+		for (INT i = 0; i < Num && Taken < MaxLights; ++i)
+		{
+			const FSceneLight* L = (*Lights.Lights)[static_cast<size_t>(i)];
+			FLOAT Falloff = 0.f;
+			// A light without a radius has no falloff to upload: it counts as drawn.
+			if (Lights.Drawn[static_cast<size_t>(i)] || !L || !LightFalloff(L->Radius, Falloff))
+			{
+				Lights.Drawn[static_cast<size_t>(i)] = 1;
+				continue;
+			}
+			const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
+			SetRow(Positions[Taken], Local.X, Local.Y, Local.Z, W);
+			SetRow(Colours[Taken], L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, Falloff);
+			Lights.Drawn[static_cast<size_t>(i)] = 1;
+			++Taken;
+		}
+		SetRow(Colours[MaxLights], ExtraColor[0], ExtraColor[1], ExtraColor[2], ExtraColor[3]);
+		if (WithBlockColor) SetRow(Colours[MaxLights + 1], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
+		const uint32_t Extra = WithBlockColor ? 1u : 0u;
+		D->SetVertexShaderConstantF(20, &Positions[0][0], static_cast<uint32_t>(MaxLights) + Extra);
+		D->SetPixelShaderConstantF(0, &Colours[0][0], static_cast<uint32_t>(MaxLights) + 1u + Extra);
+		RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+		return Taken;
+	}
+
+	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!Callback || !D) return;
+		FD3DStateCache& Cache = Device->StateCache;
+		if (!M.BeyondFog) DrawLevel1Lighting(RI, Callback, M);
 		DrawFogOverlayPass(RI, Callback);
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);

@@ -8,13 +8,12 @@
 // programs exist.
 #include "d3d/D3DRenderInterface.h"
 
+#include "d3d/D3DBasicLevel1Pass.h"
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
-
-#include "D3DBasicLevel1Pass.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
@@ -156,6 +155,8 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
 		Level1.FacingA = FacingA;
 		Level1.FacingB = FacingB;
+		Level1.FacingOn = State[BMS_FacingLevel] != 0;
+		Level1.BeyondFog = Lights && Lights->BeyondFog;
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
 		if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 		return;

@@ -2,7 +2,7 @@
 // OpenGL device under Mesa: its textured faces through a camera, compared
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
-// shader levels 1, 2 and 4; a half-transparent glass crate; and a crate whose
+// shader levels 1 to 4; a half-transparent glass crate; and a crate whose
 // mesh is streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
@@ -140,7 +140,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 
 // Shader model 2 draws through a permutation of the static meshes' family what shader model 3
 // draws through its switches: the same picture.
-TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTwoAndFour)
+TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneToFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -167,15 +167,30 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTw
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
 	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
-	const struct { INT Model; INT Level; const char* Reference; UMaterial* Material; } Levels[] = {
-		{ 3, 4, "static-mesh-lit-crate", Paint }, { 2, 2, "static-mesh-lit-crate", Paint }, { 1, 1, "static-mesh-lit-crate-level-one", Paint },
-		{ 3, 4, "static-mesh-lit-textured-crate", Basic }, { 2, 2, "static-mesh-lit-textured-crate", Basic },
-		{ 1, 1, "static-mesh-lit-textured-crate-level-one", Basic } };
+	// Shader model 2 draws on an adapter with the longer programs (level 3: four lights a pass whatever the
+	// budget) and on one held to 64 instructions (level 2): the two lights share a pass on both.
+	enum { Extended = 512, Short = 96 };
+	const struct { INT Model; INT Level; INT Slots; const char* Reference; UMaterial* Material; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-lit-crate", Paint }, { 2, 3, Extended, "static-mesh-lit-crate", Paint },
+		{ 2, 2, Short, "static-mesh-lit-crate", Paint }, { 1, 1, Extended, "static-mesh-lit-crate-level-one", Paint },
+		{ 3, 4, Extended, "static-mesh-lit-textured-crate", Basic }, { 2, 3, Extended, "static-mesh-lit-textured-crate", Basic },
+		{ 2, 2, Short, "static-mesh-lit-textured-crate", Basic }, { 1, 1, Extended, "static-mesh-lit-textured-crate-level-one", Basic } };
+	INT OpenSlots = Extended;
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
+		if (L.Slots != OpenSlots)
+		{
+			d3dtest::Options().Adapter = L.Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(L.Slots);
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			ASSERT_TRUE(Open(W, H));
+			Device->EndStartupPhase();
+			OpenSlots = L.Slots;
+		}
 		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		// Level 3 is shader model 2 on an adapter with the extended pixel programs.
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		ASSERT_EQ(Device->SupportsPS2x, L.Slots == Extended);
 		UStaticMesh* Mesh = Crate(40.f, L.Material);
 		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
 		const FSceneLightList None;
