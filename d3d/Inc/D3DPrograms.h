@@ -77,6 +77,13 @@ enum ED3DProgram
 	// Shader level 1 on characters: up to four lights per vertex (c20-c28), pixel c1 added.
 	VSA_CharacterLights = 14,
 	PSA_CharacterLights = 15,
+	// The environment pass on shader model 3, plain and through the normal map, on the two static mesh formats.
+	VSC_EnvironmentPlainStaticMesh = 14,
+	VSC_EnvironmentNormalStaticMesh = 15,
+	VSC_EnvironmentPlainStaticMeshColored = 18,
+	VSC_EnvironmentNormalStaticMeshColored = 19,
+	PSC_EnvironmentPlain = 6,
+	PSC_EnvironmentNormal = 7,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

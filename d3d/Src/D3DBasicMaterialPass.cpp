@@ -11,14 +11,17 @@
 #include "d3d/D3DBasicLevel1Pass.h"
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "engine/Render/BasicMaterialState.h"
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MaterialSearch.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
@@ -30,7 +33,9 @@ namespace
 {
 	enum
 	{
+		ENGINETEX_None = 0,
 		ENGINETEX_Default = 1,
+		ENGINETEX_FlatNormal = 4,
 		FORMAT_StaticMesh = 1,
 		FORMAT_Character = 2,
 		FORMAT_StaticMeshColored = 3,
@@ -92,6 +97,45 @@ namespace
 			S[BMS_AlphaRef] = M->AlphaRef;
 			S[BMS_RainStrength] = M->RainStrength;
 		}
+	}
+
+	// The reflection a basic material adds over its lit surface: with a specular term, an environment
+	// brightness and a cube map to reflect. The light information tells nothing of where reflections
+	// are allowed, nor that the normal map feeds them: they are allowed, and the plain form draws.
+	UBOOL GatherEnvironmentPass(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, const FLOAT Fog[4],
+		FEnvironmentPassBlock& Out)
+	{
+		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
+		UCubemap* Cube = M->Environment ? Cast<UCubemap>(FindBitmapUnderModifiers(M->Environment)) : nullptr;
+		FD3DTexture* Environment = Cube ? RI->GetMaterialTexture(Cube) : nullptr;
+		if (!Specular || State[BMS_EnvironmentBrightness] == 0 || !Environment) return 0;
+		const UBOOL RampOff = RI->RainRampEnd < 0.f;
+		FD3DTexture* Mask = d3dpass::MaterialBitmapTexture(RI, M->SpecularMask, ENGINETEX_Default);
+		FD3DTexture* RainNormal = d3dpass::MaterialBitmapTexture(RI, RampOff ? nullptr : M->RainNormal, ENGINETEX_FlatNormal);
+		const UBOOL Parallax = RI->Device->UseParallaxMapping && M->HeightMap && M->HeightScale > 0;
+		FD3DTexture* Height = d3dpass::MaterialBitmapTexture(RI, Parallax ? M->HeightMap : nullptr, ENGINETEX_None);
+		Out.EnvironmentCube = Environment->GetBaseTexture();
+		Out.MaskTexture = Mask ? Mask->GetBaseTexture() : nullptr;
+		Out.RainNormalTexture = RainNormal ? RainNormal->GetBaseTexture() : nullptr;
+		Out.HeightTexture = Height ? Height->GetBaseTexture() : nullptr;
+		const FPlane Colour = appHSVToPlane(State[BMS_EnvironmentHue], State[BMS_EnvironmentSaturation], State[BMS_EnvironmentBrightness]);
+		Out.EnvironmentColor[0] = Colour.X;
+		Out.EnvironmentColor[1] = Colour.Y;
+		Out.EnvironmentColor[2] = Colour.Z;
+		Out.EnvironmentColor[3] = Colour.W;
+		Out.RainStrength = State[BMS_RainStrength];
+		Out.RainScale = M->RainScale;
+		Out.RainRampOff = RampOff;
+		Out.RainRampStart = RI->RainRampStart;
+		Out.RainRampEnd = RI->RainRampEnd;
+		Out.MaskFactor = State[BMS_SpecularMaskMapFactor] / 255.f;
+		Out.MaskLevel = State[BMS_SpecularMaskLevel] / 255.f;
+		Out.MaskWeight = State[BMS_MaskWeight];
+		Out.HeightScale = M->HeightScale / 512.f;
+		Out.FogOn = RI->CurrentState.FogEnabled;
+		Out.ExtraX = Fog[0];
+		Out.ExtraY = Fog[1];
+		return 1;
 	}
 
 	void SetRegister(FLOAT* Out, const FPlane& P, FLOAT W)
@@ -295,6 +339,15 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 
 	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+	// The reflection adds over the lit surface and keeps its alpha whatever the path.
+	const UBOOL Level4 = Device->ShaderLevel >= 4;
+	FEnvironmentPassBlock Environment;
+	if (Basic && d3dpass::CanDrawEnvironmentPass(this, Callback, 1, Level4) && GatherEnvironmentPass(this, Basic, State, PixelRows[1], Environment))
+	{
+		const UBOOL Protected = d3dpass::BeginAlphaProtection(this, 1);
+		d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
+		d3dpass::EndAlphaProtection(this, Protected);
+	}
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	if (SceneHDR) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);

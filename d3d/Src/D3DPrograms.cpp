@@ -224,6 +224,81 @@ namespace
 		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
+	// The environment pass on static mesh vertices (shader model 3): the eye's reflection about the
+	// surface turned into the world by the placement rows c24-c26 (the camera sits at c7 in the
+	// object); the colour c20 weighed by the rain's share, c22.y + c22.x x the rain ramp of c21 over
+	// the world height, so the dry draw and the rain draw share the surface; the fog plane c118.
+	#define GH_ENVIRONMENT_VERTEX_COMMON \
+		GH_UNPACK_UNIT \
+		"vec3 gh_ToWorld(vec3 V) { return vec3(dot(V, gh_VC[24].xyz), dot(V, gh_VC[25].xyz), dot(V, gh_VC[26].xyz)); }\n" \
+		"vec4 gh_EnvironmentColor(vec4 P) {\n" \
+		"  float Ramp = gh_VC[21].x * clamp(dot(P, gh_VC[26]) * gh_VC[21].z - gh_VC[21].w, 0.0, 1.0);\n" \
+		"  return gh_VC[20] * (gh_VC[22].y + gh_VC[22].x * Ramp);\n" \
+		"}\n"
+	const char* EnvironmentPlainVertex =
+		GH_ENVIRONMENT_VERTEX_COMMON
+		"out vec4 v_Tex0;\nout vec3 v_Reflect;\nout vec4 v_Color;\nout float v_Fog;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_Reflect = gh_ToWorld(reflect(P.xyz - gh_VC[7].xyz, gh_Unpack(gh_NORMAL)));\n"
+		"  v_Color = gh_EnvironmentColor(P);\n"
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n"
+		"}\n";
+	// Through the normal map: the tangent frame and the eye's way in the world, and in the tangent
+	// frame for the parallax step. The rain draw (c22.z its streak size) lays the rain normal along
+	// the rows c14-c15.
+	const char* EnvironmentNormalVertex =
+		GH_ENVIRONMENT_VERTEX_COMMON
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\nout vec4 v_Color;\nout float v_Fog;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  vec3 T = gh_Unpack(gh_TANGENT), B = gh_Unpack(gh_BINORMAL), N = gh_Unpack(gh_NORMAL);\n"
+		"  vec3 V = P.xyz - gh_VC[7].xyz;\n"
+		"  v_T = gh_ToWorld(T);\n  v_B = gh_ToWorld(B);\n  v_N = gh_ToWorld(N);\n  v_View = gh_ToWorld(V);\n"
+		"  v_ViewTangent = vec3(dot(V, T), dot(V, B), dot(V, N));\n"
+		"  vec2 Surface = gh_TEXCOORD0.xy * (1.0 / 2048.0);\n"
+		"  vec2 UV = gh_VC[22].z != 0.0 ? vec2(dot(P.xyz, gh_VC[14].xyz), dot(P.xyz, gh_VC[15].xyz)) * gh_VC[22].z : Surface;\n"
+		"  v_Tex0 = vec4(UV, Surface);\n"
+		"  v_Color = gh_EnvironmentColor(P);\n"
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n"
+		"}\n";
+	// The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x
+	// plus c1.y; switch 3 fades the reflection by the fog and c2.x.
+	#define GH_ENVIRONMENT_PIXEL_COMMON \
+		"#define GH_SWITCH(k) gh_PB[k]\n" \
+		"uniform sampler2D gh_S2;\nuniform samplerCube gh_S3;\n" \
+		"float gh_EnvironmentMask(vec2 UV) {\n" \
+		"  vec4 M = texture(gh_S2, UV);\n" \
+		"  float Map = GH_SWITCH(2) ? mix(M.r, M.a, gh_PC[1].w) : M.a;\n" \
+		"  return clamp(gh_PC[1].y + gh_PC[1].x * Map, 0.0, 2.0);\n" \
+		"}\n" \
+		"vec4 gh_Reflection(vec3 Way, vec2 UV, vec4 Color, float Fog) {\n" \
+		"  vec3 E = texture(gh_S3, Way).rgb * Color.rgb * gh_EnvironmentMask(UV);\n" \
+		"  if (GH_SWITCH(3)) E *= 1.0 - Fog * gh_PC[2].x;\n" \
+		"  return vec4(E, 0.0);\n" \
+		"}\n"
+	const char* EnvironmentPlainPixel =
+		GH_ENVIRONMENT_PIXEL_COMMON
+		"in vec4 v_Tex0;\nin vec3 v_Reflect;\nin vec4 v_Color;\nin float v_Fog;\n"
+		"void gh_main() { gh_Color0 = gh_Reflection(v_Reflect, v_Tex0.xy, v_Color, v_Fog); }\n";
+	// Switch 0: the parallax step moves the normal map's coordinates by the height of stage 4 (c3).
+	const char* EnvironmentNormalPixel =
+		GH_ENVIRONMENT_PIXEL_COMMON
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S4;\n"
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_View;\nin vec3 v_ViewTangent;\nin vec4 v_Color;\nin float v_Fog;\n"
+		"void gh_main() {\n"
+		"  vec2 UV = v_Tex0.xy;\n"
+		"  if (GH_SWITCH(0) && length(v_ViewTangent) > 0.0)\n"
+		"    UV += (texture(gh_S4, v_Tex0.zw).r * gh_PC[3].x - gh_PC[3].y) * normalize(v_ViewTangent).xy;\n"
+		"  vec3 n = texture(gh_S0, UV).rgb * 2.0 - 1.0;\n"
+		"  vec3 M = v_T * n.x + v_B * n.y + v_N * n.z;\n"
+		"  vec3 N = length(M) > 0.0 ? normalize(M) : v_N;\n"
+		"  gh_Color0 = gh_Reflection(reflect(v_View, N), v_Tex0.zw, v_Color, v_Fog);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -323,6 +398,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
+	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentPlainStaticMesh || Index == VSC_EnvironmentPlainStaticMeshColored)) return EnvironmentPlainVertex;
+	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentNormalStaticMesh || Index == VSC_EnvironmentNormalStaticMeshColored)) return EnvironmentNormalVertex;
+	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentPlain) return EnvironmentPlainPixel;
+	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentNormal) return EnvironmentNormalPixel;
 	return nullptr;
 }
 
