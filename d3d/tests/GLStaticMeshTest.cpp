@@ -2,7 +2,8 @@
 // OpenGL device under Mesa: its textured faces through a camera, compared
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
-// shader levels 1 to 4; a half-transparent glass crate; and a crate whose
+// shader levels 1 to 4; a crate reflecting a cube map; a half-transparent
+// glass crate; and a crate whose
 // mesh is streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
@@ -11,6 +12,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
@@ -264,5 +266,71 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-glass-crate", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3:
+// each face shows the colour its reflections reach, added over the lit texture.
+TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	const FColor FaceColours[UCubemap::NUM_FACES] = { FColor(255, 60, 60), FColor(60, 255, 60), FColor(60, 60, 255),
+		FColor(255, 255, 60), FColor(60, 255, 255), FColor(255, 60, 255) };
+	UCubemap* Cube = static_cast<UCubemap*>(UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage));
+	for (INT f = 0; f < UCubemap::NUM_FACES; ++f)
+	{
+		UTexture* Face = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		Face->Format = TEXFMT_RGBA8;
+		// Faces of 16 texels: the device grows smaller textures to 8 a side.
+		Face->Init(16, 16);
+		TArray<BYTE>& Bytes = Face->Mips(0).Data.Bytes;
+		for (INT p = 0; p < 256; ++p)
+		{
+			Bytes(4 * p + 0) = FaceColours[f].R;
+			Bytes(4 * p + 1) = FaceColours[f].G;
+			Bytes(4 * p + 2) = FaceColours[f].B;
+			Bytes(4 * p + 3) = 255;
+		}
+		Cube->Faces[f] = Face;
+	}
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 48;
+	Basic->Environment = Cube;
+	Basic->SpecularMaskLevel = 96;
+	Basic->EnvironmentBrightness = 160;
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Location = FVector(-90.f, 10.f, 90.f);
+	Light.Radius = 400.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
+	Basic->EnvironmentBrightness = 0;
+	const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
+
+	EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
+	// The reflection only adds: never darker in a channel, brighter on most of the crate.
+	INT Covered = 0, Brighter = 0;
+	for (size_t i = 0; i < Plain.size(); ++i)
+	{
+		const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
+		if (P == ClearRgb) continue;
+		++Covered;
+		for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
+		Brighter += R != P;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_GT(Brighter, Covered / 2);
+
+	std::vector<uint32_t> Picture(Reflecting.begin(), Reflecting.end());
+	for (uint32_t& P : Picture) P |= 0xFF000000u;
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-reflecting-crate", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
