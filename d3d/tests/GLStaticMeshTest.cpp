@@ -105,6 +105,14 @@ namespace
 			return Pixels;
 		}
 
+		// The frame, made opaque, against the reference picture Name.
+		static void ExpectReference(const std::vector<DWORD>& Pixels, const std::string& Name)
+		{
+			std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+			for (uint32_t& P : Picture) P |= 0xFF000000u;
+			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
+			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		}
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
 	};
 }
@@ -124,10 +132,7 @@ TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 	EXPECT_GT(Covered, W * H / 8);
 	EXPECT_LT(Covered, W * H * 7 / 8);
 
-	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectReference(Pixels, "static-mesh-crate");
 }
 
 TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
@@ -214,10 +219,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 		EXPECT_GT(Covered, W * H / 8);
 		EXPECT_GT(Brighter, Covered / 2);
 
-		std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
-		for (uint32_t& P : Picture) P |= 0xFF000000u;
-		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
-		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		ExpectReference(Lit, L.Reference);
 	}
 }
 
@@ -263,10 +265,7 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	EXPECT_GT(Covered, W * H / 8);
 	EXPECT_GT(Brighter, Covered / 4);
 
-	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-glass-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectReference(Lit, "static-mesh-glass-crate");
 }
 
 // A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3:
@@ -329,8 +328,5 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 	EXPECT_GT(Covered, W * H / 8);
 	EXPECT_GT(Brighter, Covered / 2);
 
-	std::vector<uint32_t> Picture(Reflecting.begin(), Reflecting.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-reflecting-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectReference(Reflecting, "static-mesh-reflecting-crate");
 }
