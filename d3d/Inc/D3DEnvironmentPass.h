@@ -11,6 +11,7 @@ namespace d3d9
 	class IDirect3DBaseTexture9;
 }
 class FD3DRenderInterface;
+class UMaterial;
 struct FMaterialPassCallback;
 
 struct FEnvironmentPassBlock
@@ -48,6 +49,13 @@ namespace d3dpass
 		FLOAT On = 0.0f, G = 0.0f, R0 = -1.0f;
 	};
 	FRainRamp RainRamp(FLOAT Start, FLOAT End, FLOAT Amount);
+
+	// What a material hands the pass of its textures: the cube map it reflects (false, with nothing
+	// filled, unless its environment is a cube map), the mask (engine texture MaskFallback when none),
+	// the rain normal (the flat normal when none or while the rain ramp is off), the height map while
+	// the device takes the parallax step with a height scale, and the rain ramp of the interface.
+	UBOOL GatherEnvironmentTextures(FD3DRenderInterface* RI, UMaterial* Environment, UMaterial* Mask, INT MaskFallback, UMaterial* RainNormal,
+		UMaterial* HeightMap, BYTE HeightScale, FEnvironmentPassBlock& Out);
 
 	// Whether the environment programs of a callback's vertex format exist at this level.
 	UBOOL CanDrawEnvironmentPass(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback, UBOOL Lit, UBOOL Level4);

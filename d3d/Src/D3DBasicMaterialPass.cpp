@@ -17,11 +17,9 @@
 #include "d3d/D3DShaderFamily.h"
 
 #include "engine/Render/BasicMaterialState.h"
-#include "engine/Render/Cubemap.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
-#include "engine/Render/MaterialSearch.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
@@ -33,9 +31,7 @@ namespace
 {
 	enum
 	{
-		ENGINETEX_None = 0,
 		ENGINETEX_Default = 1,
-		ENGINETEX_FlatNormal = 4,
 		FORMAT_StaticMesh = 1,
 		FORMAT_Character = 2,
 		FORMAT_StaticMeshColored = 3,
@@ -106,18 +102,9 @@ namespace
 		FEnvironmentPassBlock& Out)
 	{
 		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
-		UCubemap* Cube = M->Environment ? Cast<UCubemap>(FindBitmapUnderModifiers(M->Environment)) : nullptr;
-		FD3DTexture* Environment = Cube ? RI->GetMaterialTexture(Cube) : nullptr;
-		if (!Specular || State[BMS_EnvironmentBrightness] == 0 || !Environment) return 0;
-		const UBOOL RampOff = RI->RainRampEnd < 0.f;
-		FD3DTexture* Mask = d3dpass::MaterialBitmapTexture(RI, M->SpecularMask, ENGINETEX_Default);
-		FD3DTexture* RainNormal = d3dpass::MaterialBitmapTexture(RI, RampOff ? nullptr : M->RainNormal, ENGINETEX_FlatNormal);
-		const UBOOL Parallax = RI->Device->UseParallaxMapping && M->HeightMap && M->HeightScale > 0;
-		FD3DTexture* Height = d3dpass::MaterialBitmapTexture(RI, Parallax ? M->HeightMap : nullptr, ENGINETEX_None);
-		Out.EnvironmentCube = Environment->GetBaseTexture();
-		Out.MaskTexture = Mask ? Mask->GetBaseTexture() : nullptr;
-		Out.RainNormalTexture = RainNormal ? RainNormal->GetBaseTexture() : nullptr;
-		Out.HeightTexture = Height ? Height->GetBaseTexture() : nullptr;
+		if (!Specular || State[BMS_EnvironmentBrightness] == 0
+			|| !d3dpass::GatherEnvironmentTextures(RI, M->Environment, M->SpecularMask, ENGINETEX_Default, M->RainNormal, M->HeightMap, M->HeightScale, Out))
+			return 0;
 		const FPlane Colour = appHSVToPlane(State[BMS_EnvironmentHue], State[BMS_EnvironmentSaturation], State[BMS_EnvironmentBrightness]);
 		Out.EnvironmentColor[0] = Colour.X;
 		Out.EnvironmentColor[1] = Colour.Y;
@@ -125,13 +112,9 @@ namespace
 		Out.EnvironmentColor[3] = Colour.W;
 		Out.RainStrength = State[BMS_RainStrength];
 		Out.RainScale = M->RainScale;
-		Out.RainRampOff = RampOff;
-		Out.RainRampStart = RI->RainRampStart;
-		Out.RainRampEnd = RI->RainRampEnd;
 		Out.MaskFactor = State[BMS_SpecularMaskMapFactor] / 255.f;
 		Out.MaskLevel = State[BMS_SpecularMaskLevel] / 255.f;
 		Out.MaskWeight = State[BMS_MaskWeight];
-		Out.HeightScale = M->HeightScale / 512.f;
 		Out.FogOn = RI->CurrentState.FogEnabled;
 		Out.ExtraX = Fog[0];
 		Out.ExtraY = Fog[1];

@@ -1,9 +1,12 @@
 #include "d3d/D3DEnvironmentPass.h"
 
+#include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
 
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/MaterialSearch.h"
 
 using namespace d3d9;
 
@@ -29,6 +32,8 @@ namespace
 		STAGE_Mask = 2,
 		STAGE_Cube = 3,
 		STAGE_Height = 4,
+		ENGINETEX_None = 0,
+		ENGINETEX_FlatNormal = 4,
 	};
 
 	// Rows by vertex format 0-3 (formats above take row 0): level 1, levels 2-3, level 4; the
@@ -132,6 +137,28 @@ namespace d3dpass
 		}
 		R.On = End != 0.0f && Amount != 0.0f ? 1.0f : 0.0f;
 		return R;
+	}
+
+	UBOOL GatherEnvironmentTextures(FD3DRenderInterface* RI, UMaterial* Environment, UMaterial* Mask, INT MaskFallback, UMaterial* RainNormal,
+		UMaterial* HeightMap, BYTE HeightScale, FEnvironmentPassBlock& Out)
+	{
+		UCubemap* Cube = Environment ? Cast<UCubemap>(FindBitmapUnderModifiers(Environment)) : nullptr;
+		FD3DTexture* Reflected = Cube ? RI->GetMaterialTexture(Cube) : nullptr;
+		if (!Reflected) return 0;
+		const UBOOL RampOff = RI->RainRampEnd < 0.0f;
+		const UBOOL Parallax = RI->Device->UseParallaxMapping && HeightMap && HeightScale > 0;
+		FD3DTexture* MaskTexture = MaterialBitmapTexture(RI, Mask, MaskFallback);
+		FD3DTexture* Rain = MaterialBitmapTexture(RI, RampOff ? nullptr : RainNormal, ENGINETEX_FlatNormal);
+		FD3DTexture* Height = MaterialBitmapTexture(RI, Parallax ? HeightMap : nullptr, ENGINETEX_None);
+		Out.EnvironmentCube = Reflected->GetBaseTexture();
+		Out.MaskTexture = MaskTexture ? MaskTexture->GetBaseTexture() : nullptr;
+		Out.RainNormalTexture = Rain ? Rain->GetBaseTexture() : nullptr;
+		Out.HeightTexture = Height ? Height->GetBaseTexture() : nullptr;
+		Out.HeightScale = HeightScale / 512.0f;
+		Out.RainRampOff = RampOff;
+		Out.RainRampStart = RI->RainRampStart;
+		Out.RainRampEnd = RI->RainRampEnd;
+		return 1;
 	}
 
 	UBOOL CanDrawEnvironmentPass(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback, UBOOL Lit, UBOOL Level4)

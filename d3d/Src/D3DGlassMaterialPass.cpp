@@ -1,11 +1,14 @@
 // The glass material pass: level geometry draws plain with its alpha kept;
 // other primitives optionally lay down their depth, then draw a translucent
 // base layer, the surface colour lit by their dynamic lights and blended over
-// the scene by the glass's alpha. The lighting layer of specular lights and
-// the environment reflection is not drawn yet.
+// the scene by the glass's alpha; then, on shader models 2 and 3, the lighting
+// layer adds the environment reflection over it. The primitives' light
+// information carries no specular lights of their own yet, so the layer
+// draws no light passes.
 #include "d3d/D3DRenderInterface.h"
 
 #include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
@@ -21,6 +24,7 @@ namespace
 	{
 		GLASSPASS_LevelGeometry = 0,
 		GLASSPASS_DefaultTexture = 1,
+		GLASSPASS_FlatNormal = 4,
 		// The depth pre-pass: black through the flat program, or its second-target pair.
 		GLASSPASS_FlatColourPair = 36,
 		// The base layer's lit program with fog.
@@ -120,6 +124,43 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	Params.FogVariant = CurrentState.FogEnabled;
 	d3dpass::DrawDynamicLightsPass(this, Callback, Params);
 	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
+
+	// The lighting layer adds the reflection over the base layer, its alpha kept whatever the path. The
+	// light information tells nothing of where reflections are allowed or dimmed by fog: they are allowed.
+	// The normal map sits in the mask's place, and the glass's specular level is its mask level.
+	const UBOOL Level4 = Device->ShaderLevel >= 4;
+	const BYTE Brightness = d3dpass::ScaledEnvironmentBrightness(Glass->EnvironmentBrightness, 1.f, 1.f, 0.f);
+	FEnvironmentPassBlock Environment;
+	if (!Level1 && Brightness && d3dpass::CanDrawEnvironmentPass(this, Callback, 1, Level4)
+		&& d3dpass::GatherEnvironmentTextures(this, Glass->Environment, Glass->Normal, GLASSPASS_FlatNormal, Glass->RainNormal, Glass->HeightMap,
+			Glass->HeightScale, Environment))
+	{
+		const UBOOL NormalRows = d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1) && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 2);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 0);
+		const UBOOL Protected = d3dpass::BeginAlphaProtection(this, 1);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		const FPlane Colour = appHSVToPlane(Glass->EnvironmentHue, Glass->EnvironmentSaturation, Brightness);
+		Environment.EnvironmentColor[0] = Colour.X;
+		Environment.EnvironmentColor[1] = Colour.Y;
+		Environment.EnvironmentColor[2] = Colour.Z;
+		Environment.EnvironmentColor[3] = Colour.W;
+		Environment.RainStrength = Glass->RainStrength;
+		Environment.RainScale = Glass->RainScale;
+		Environment.MaskLevel = Glass->SpecularLevel / 255.f;
+		Environment.SwitchA = 1;
+		d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
+		d3dpass::EndAlphaProtection(this, Protected);
+		if (NormalRows)
+		{
+			d3dpass::RestoreTextureRows(this, 1);
+			d3dpass::RestoreTextureRows(this, 2);
+		}
+	}
 
 	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);

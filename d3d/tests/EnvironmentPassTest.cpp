@@ -1,8 +1,8 @@
 // The environment pass on the recording device: its rows (colour, rain ramp,
 // rain share and way, the object's placement both ways), the plain and the
 // normal-mapped forms with their parallax step, the rain draw through the rain
-// normal with the texture rows put back; and the basic material adding its
-// reflection over its lit passes.
+// normal with the texture rows put back; and the basic and glass materials
+// adding their reflections over what they drew.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DEnvironmentPass.h"
@@ -12,6 +12,7 @@
 #include "engine/Render/Cubemap.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
@@ -64,7 +65,29 @@ namespace
 			EXPECT_FLOAT_EQ(Row[3], W) << What;
 		}
 
+		// The reflection of Cube at brightness 200 (white), added over what the material drew with the alpha kept.
+		void ExpectReflection(const DeviceState& S, FD3DRenderInterface* RI, UCubemap* Cube)
+		{
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(6)));
+			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			ExpectRow(S.VertexConstants[20], 200.f / 255.f, 200.f / 255.f, 200.f / 255.f, 1.f, "the colour");
+			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], 7u);
+		}
+
 		std::vector<IDirect3DBaseTexture9*> Made3D;
+		// One white light of radius 200 for the primitive.
+		FSceneLight Light{ nullptr, FLightParams(), 1.f };
+		FPrimitiveLightInfo Lights;
+		void SetUp() override
+		{
+			DeviceLevelTest::SetUp();
+			Light.Radius = 200.f;
+			Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+			Lights.ListC = { &Light };
+		}
 		d3dtest::FZeroTriangle Stream{28};
 	};
 }
@@ -227,11 +250,6 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		Basic->Environment = C.Cube ? static_cast<UMaterial*>(Cube) : MakeEngineTexture();
 		Basic->SpecularMaskLevel = C.MaskLevel;
 		Basic->EnvironmentBrightness = C.Brightness;
-		FPrimitiveLightInfo Lights;
-		FSceneLight Light(nullptr, FLightParams(), 1.f);
-		Light.Radius = 200.f;
-		Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-		Lights.ListC.push_back(&Light);
 		FD3DRenderInterface* RI = Begin();
 		d3dtest::FTriangleCallback Callback(1, &Lights);
 		const size_t Before = Observer().Draws().size();
@@ -240,19 +258,60 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
-			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(6)));
-			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
-			// White (saturation 255) at the material's brightness, added over the lit pass with the alpha kept.
-			ExpectRow(S.VertexConstants[20], 200.f / 255.f, 200.f / 255.f, 200.f / 255.f, 1.f, "the colour");
+			// White (saturation 255) at the material's brightness.
+			ExpectReflection(S, RI, Cube);
 			EXPECT_FLOAT_EQ(S.PixelConstants[1][1], 2.f * 128.f / 255.f);
-			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
-			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
-			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
-			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], 7u);
 		}
 		Device->StateCache.CommitStates();
 		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
 		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
+		End(RI);
+	}
+}
+
+// Glass adds its reflection over its translucent base layer on shader model 3 (its lighting layer),
+// with the glass's switch on, no fog and its specular level as the mask level; level geometry
+// draws plain and shader model 2 has no programs for the pass yet.
+TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
+{
+	const struct { const char* Name; INT Model; INT Format; BYTE Brightness; INT Draws; } Cases[] = {
+		{ "reflecting", 3, 1, 200, 2 },
+		{ "no brightness", 3, 1, 0, 1 },
+		{ "level geometry", 3, 0, 200, 1 },
+		{ "shader model 2", 2, 1, 200, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		PlaceSharedTextures({ { 1, MakeEngineTexture() }, { 4, MakeEngineTexture() } });
+		UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+		Made.push_back(Glass);
+		UCubemap* Cube = MakeCube();
+		Glass->Environment = Cube;
+		Glass->EnvironmentBrightness = C.Brightness;
+		Glass->EnvironmentSaturation = 255;
+		Glass->SpecularLevel = 64;
+		Glass->Alpha = 128;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderGlassMaterial(Glass, &Callback);
+		ASSERT_EQ(Callback.Draws, C.Draws);
+		if (C.Draws == 2)
+		{
+			const DeviceState& S = Observer().Draws()[Before + 1].State;
+			ExpectReflection(S, RI, Cube);
+			ExpectRow(S.PixelConstants[1], 0.f, 2.f * 64.f / 255.f, 0.f, 1.f, "the mask");
+			EXPECT_EQ(S.PixelBools[1], 1) << "the glass's switch";
+			EXPECT_EQ(S.PixelBools[3], 0) << "no fog";
+			EXPECT_EQ(S.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		}
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ZWriteEnable), 1u);
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
 		End(RI);
 	}
 }
