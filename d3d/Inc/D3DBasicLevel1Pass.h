@@ -12,6 +12,7 @@ class FD3DRenderInterface;
 class FD3DTexture;
 struct FSceneLight;
 struct FMaterialPassCallback;
+struct FEnvironmentPassBlock;
 
 namespace d3dpass
 {
@@ -27,6 +28,13 @@ namespace d3dpass
 		UBOOL FacingOn = 0;
 		// The primitive lies wholly past the end of a full fog: only the fog overlay shows.
 		UBOOL BeyondFog = 0;
+		// The reflection the material adds, weighed by the specular mask in the destination alpha; none without.
+		const FEnvironmentPassBlock* Environment = nullptr;
+		// The specular mask's map (engine texture 1 when none) and normal texture, the mask's factor of
+		// the map and its level, and the weight of the map's alpha against its red.
+		FD3DTexture* SpecularMask = nullptr;
+		FD3DTexture* Normal = nullptr;
+		BYTE MaskMapFactor = 0, MaskLevel = 0, MaskWeight = 0;
 	};
 
 	// The point lights of one level-1 pass and the marks of the lights already drawn by this
@@ -46,5 +54,7 @@ namespace d3dpass
 
 	// Whether the level-1 programs exist for a vertex format.
 	UBOOL CanDrawBasicLevel1(const FD3DRenderInterface* RI, INT VertexFormat);
+	// Whether the specular mask's and the environment pass's level-1 programs exist for a callback's vertex format.
+	UBOOL CanDrawSpecularLevel1(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M);
 }

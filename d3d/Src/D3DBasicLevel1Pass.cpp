@@ -4,10 +4,13 @@
 // carrying the ambient, the others adding; a character's four lights per
 // vertex in one pass), the ambient alone when no light took it, then the base
 // texture multiplied in at twice its value; a primitive nothing lit draws
-// black for its depth. The fog overlay follows.
+// black for its depth. A reflecting material then adds its environment pass,
+// weighed by the specular mask the base texture's pass (or a pass of its own)
+// leaves in the destination alpha. The fog overlay follows.
 #include "d3d/D3DBasicLevel1Pass.h"
 
 #include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
@@ -45,6 +48,41 @@ namespace d3dpass
 			: (VertexFormat == LEVEL1_FormatStaticMesh || VertexFormat == LEVEL1_FormatStaticMeshColored) && P.VertexA(VSA_OneLight, VertexFormat)
 				&& P.PixelA(PSA_OneLight);
 		return Lights && P.VertexA(VSA_Textured, VertexFormat) && P.PixelA(PSA_Textured) && P.PixelA(PSA_FlatColour);
+	}
+
+	UBOOL CanDrawSpecularLevel1(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
+	{
+		const FD3DPrograms& P = RI->Device->Programs;
+		const INT Format = Callback ? Callback->PassKind : -1;
+		return CanDrawEnvironmentPass(RI, Callback, 0, 0) && P.VertexA(VSA_WeighedMask, Format) && P.PixelA(PSA_BaseWithMask)
+			&& P.PixelA(PSA_BaseWithWeighedMask) && P.PixelA(PSA_Mask) && P.PixelA(PSA_WeighedMask);
+	}
+
+	// The specular mask's pass: its map at stage 2, X of the map plus Y in c20; the map alone while the
+	// mask weight is full, else weighed by its red with the normal texture and the cube of engine texture 2.
+	static void DrawMaskLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLOAT X, FLOAT Y, INT Pixel, INT WeighedPixel)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		Cache.BindTexture(2, M.SpecularMask ? M.SpecularMask->GetBaseTexture() : nullptr);
+		const FLOAT Row[4] = { 0.f, 0.f, X, Y };
+		Device->Direct3DDevice->SetVertexShaderConstantF(20, Row, 1);
+		if (M.MaskWeight == 255)
+		{
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
+			Cache.BindPixelShader(Device->Programs.PixelA(Pixel));
+			Callback->Draw(RI);
+			return;
+		}
+		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+		Cache.SetVertexShader(Device->Programs.VertexA(VSA_WeighedMask, Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(WeighedPixel));
+		const FLOAT Weight[4] = { 0.f, 0.f, 1.f - M.MaskWeight / 255.f, M.MaskWeight / 255.f };
+		Device->Direct3DDevice->SetPixelShaderConstantF(0, Weight, 1);
+		FD3DTexture* Cube = RI->GetMaterialTexture(RI->GetEngineTexture(2));
+		Cache.BindTexture(3, Cube ? Cube->GetBaseTexture() : nullptr);
+		RI->DrawCallbackFacing(Callback, 0.f, 0.f);
 	}
 
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
@@ -114,21 +152,51 @@ namespace d3dpass
 			Drawn = 1;
 		}
 		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+		const UBOOL Specular = M.Environment != nullptr;
+		UBOOL MaskInAlpha = 0;
 		if (Drawn)
 		{
-			// The base texture multiplies what the lights added, at twice its value.
+			// The base texture multiplies what the lights added, at twice its value; with a specular
+			// term it brings the mask into the destination alpha (lit to 1), halved for the doubling.
 			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
-			Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTCOLOR);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_SRCCOLOR);
-			const FLOAT White[4] = { 1.f, 1.f, 1.f, 0.f };
-			D->SetPixelShaderConstantF(0, White, 1);
-			Callback->Draw(RI);
+			if (Specular)
+			{
+				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 512.f, M.MaskLevel / 512.f, PSA_BaseWithMask, PSA_BaseWithWeighedMask);
+				MaskInAlpha = 1;
+			}
+			else
+			{
+				Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+				Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
+				const FLOAT White[4] = { 1.f, 1.f, 1.f, 0.f };
+				D->SetPixelShaderConstantF(0, White, 1);
+				Callback->Draw(RI);
+			}
 		}
-		else
+		if (Specular)
+		{
+			if (!MaskInAlpha)
+			{
+				// The mask alone into the destination alpha.
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+				Cache.CacheRenderState(CRS_ColorWriteEnable, 8);
+				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 255.f, M.MaskLevel / 255.f, PSA_Mask, PSA_WeighedMask);
+				Drawn = 1;
+			}
+			// The reflection is weighed by the mask.
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		}
+		if (!Drawn)
 		{
 			// Nothing lit the primitive: black, for its depth.
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
 			const FLOAT Black[4] = { 0.f, 0.f, 0.f, 0.f };

@@ -32,6 +32,7 @@ namespace
 	enum
 	{
 		ENGINETEX_Default = 1,
+		ENGINETEX_FlatNormal = 4,
 		FORMAT_StaticMesh = 1,
 		FORMAT_Character = 2,
 		FORMAT_StaticMeshColored = 3,
@@ -184,6 +185,18 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.FacingB = FacingB;
 		Level1.FacingOn = State[BMS_FacingLevel] != 0;
 		Level1.BeyondFog = Lights && Lights->BeyondFog;
+		// Shader level 1 reads no fog in its reflection.
+		const FLOAT NoFog[4] = {};
+		FEnvironmentPassBlock Reflection;
+		if (Basic && d3dpass::CanDrawSpecularLevel1(this, Callback) && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection))
+		{
+			Level1.Environment = &Reflection;
+			Level1.SpecularMask = d3dpass::MaterialBitmapTexture(this, Basic->SpecularMask, ENGINETEX_Default);
+			Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic->Normal, ENGINETEX_FlatNormal);
+			Level1.MaskMapFactor = State[BMS_SpecularMaskMapFactor];
+			Level1.MaskLevel = State[BMS_SpecularMaskLevel];
+			Level1.MaskWeight = State[BMS_MaskWeight];
+		}
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
 		if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 		return;

@@ -15,8 +15,6 @@ namespace
 	enum
 	{
 		// Pixel programs of the three tables: plain and normal-mapped forms.
-		PSA_EnvironmentPlain = 21,
-		PSA_EnvironmentNormal = 22,
 		PSB_EnvironmentPlain = 13,
 		PSB_EnvironmentPlainHDR = 14,
 		PSB_EnvironmentNormal = 15,

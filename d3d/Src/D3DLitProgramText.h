@@ -1,5 +1,5 @@
-// The GLSL of the lit basic pass and its environment pass that both the shader-model-3 programs and the
-// shader-model-2 families are made of. A pixel body reads its switches through
+// The GLSL of the lit basic pass and its environment pass that both the
+// shader-model-3 programs and the shader-model-2 families are made of. A pixel body reads its switches through
 // GH_SWITCH(k): boolean constants on shader model 3, the family's fixed values
 // of the permutation on shader model 2.
 #pragma once
@@ -41,10 +41,13 @@
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x
-// plus c1.y; switch 3 fades the reflection by the fog and c2.x.
+// plus c1.y, none where GH_UNMASKED; switch 3 fades the reflection by the fog and c2.x.
 #define GH_ENVIRONMENT_PIXEL_COMMON \
 	"uniform sampler2D gh_S2;\nuniform samplerCube gh_S3;\n" \
 	"float gh_EnvironmentMask(vec2 UV) {\n" \
+	"#ifdef GH_UNMASKED\n" \
+	"  return 1.0;\n" \
+	"#endif\n" \
 	"  vec4 M = texture(gh_S2, UV);\n" \
 	"  float Map = GH_SWITCH(2) ? mix(M.r, M.a, gh_PC[1].w) : M.a;\n" \
 	"  return clamp(gh_PC[1].y + gh_PC[1].x * Map, 0.0, 2.0);\n" \

@@ -81,14 +81,27 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 
-	// The same for static mesh vertices, whose texture coordinates count 2048 a repeat.
+	// The same for static mesh vertices, whose texture coordinates count 2048 a repeat; c20 goes on to
+	// the pixel programs of shader level 1 that write the specular mask.
 	const char* TexturedStaticMeshVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
+	// Shader level 1: the base texture with the specular mask in alpha, the mask's map (stage 2) times
+	// v_Mask.z plus v_Mask.w; the weighed form mixes the map's red and alpha by c0.w. With the base
+	// texture multiplied in (twice its value) over an alpha of 1 the mask lands whole.
+	#define GH_LEVEL1_MASK_PIXEL(MAP) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec4 v_Mask;\n" \
+		"void gh_main() {\n" \
+		"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+		"  gh_Color0 = vec4(texture(gh_S0, v_Tex0.xy).rgb, v_Mask.z * (" MAP ") + v_Mask.w);\n" \
+		"}\n"
+	const char* Level1MaskPixel = GH_LEVEL1_MASK_PIXEL("M.a");
+	const char* Level1WeighedMaskPixel = GH_LEVEL1_MASK_PIXEL("mix(M.r, M.a, gh_PC[0].w)");
 
 	// Depth: world vertices with their texture coordinates (for the alpha test) and
 	// the depth term c20 gives; the shadow-buffer form adds c21's slope and offset.
@@ -265,6 +278,9 @@ namespace
 		"  v_Color = gh_EnvironmentColor(P);\n"
 		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n"
 		"}\n";
+	// Shader level 1 reads no mask: the destination alpha weighs the reflection.
+	const char* EnvironmentPlainLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
+	const char* EnvironmentNormalLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* EnvironmentPlainPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
 	const char* EnvironmentNormalPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
@@ -293,6 +309,12 @@ namespace
 		{ VSA_OneLight, VTYPE_StaticMeshColored },
 		{ VSA_CharacterLights, VTYPE_Skin },
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
+		{ VSA_WeighedMask, VTYPE_StaticMesh },
+		{ VSA_WeighedMask, VTYPE_StaticMeshColored },
+		{ VSA_EnvironmentPlain, VTYPE_StaticMesh },
+		{ VSA_EnvironmentPlain, VTYPE_StaticMeshColored },
+		{ VSA_EnvironmentNormal, VTYPE_StaticMesh },
+		{ VSA_EnvironmentNormal, VTYPE_StaticMeshColored },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -351,6 +373,19 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
 		return DynamicLightsStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMeshColored)))
+		return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentPlain, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentPlain, VTYPE_StaticMeshColored)))
+		return EnvironmentPlainVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMeshColored)))
+		return EnvironmentNormalVertex;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithWeighedMask || Index == PSA_WeighedMask)) return Level1WeighedMaskPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentPlain) return EnvironmentPlainLevel1Pixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentNormal) return EnvironmentNormalLevel1Pixel;
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
 		return OneLightStaticMeshVertex;

@@ -315,3 +315,68 @@ TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 		End(RI);
 	}
 }
+
+// Below shader level 2 the base texture's pass leaves the specular mask in the destination alpha (a
+// pass of its own does when nothing was lit) and the reflection is added weighed by it.
+TEST_F(EnvironmentPassTest, AtShaderLevelOneTheReflectionIsWeighedByTheMaskInTheDestinationAlpha)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	enum { Light1, Base, Textured, Mask, Reflection };
+	const struct { const char* Name; bool Lit; BYTE Brightness; std::vector<int> Draws; } Cases[] = {
+		{ "lit", true, 200, { Light1, Base, Reflection } },
+		{ "nothing lights it", false, 200, { Mask, Reflection } },
+		{ "no reflection", true, 0, { Light1, Textured } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		ASSERT_EQ(Device->ShaderLevel, 1);
+		PlaceSharedTextures({ { 1, MakeEngineTexture() }, { 4, MakeEngineTexture() } });
+		UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+		Made.push_back(Basic);
+		UCubemap* Cube = MakeCube();
+		Basic->Environment = Cube;
+		Basic->SpecularMaskLevel = 128;
+		Basic->EnvironmentBrightness = C.Brightness;
+		if (!C.Lit) Lights.ListC.clear();
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &Lights);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, static_cast<INT>(C.Draws.size()));
+		for (size_t d = 0; d < C.Draws.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const DeviceState& S = Observer().Draws()[Before + d].State;
+			const int Kind = C.Draws[d];
+			const INT Pixel[] = { PSA_OneLight, PSA_BaseWithWeighedMask, PSA_Textured, PSA_WeighedMask, PSA_EnvironmentPlain };
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(Pixel[Kind])));
+			EXPECT_NE(S.PixelShader, 0u);
+			if (Kind == Base || Kind == Mask)
+			{
+				// The mask level over 512 when the doubling multiplies it in, over 255 alone; the material's
+				// mask weight of 0 weighs the map by its red.
+				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_WeighedMask, 1)));
+				ExpectRow(S.VertexConstants[20], 0.f, 0.f, 0.f, 128.f / (Kind == Base ? 512.f : 255.f), "the mask");
+				ExpectRow(S.PixelConstants[0], 0.f, 0.f, 1.f, 0.f, "the weight");
+				EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], Kind == Base ? 15u : 8u);
+				if (Kind == Mask) EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+				else EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+			}
+			if (Kind == Reflection)
+			{
+				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_EnvironmentPlain, 1)));
+				EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+				EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+				EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+				EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+				EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], 7u);
+			}
+		}
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
+		End(RI);
+		Lights.ListC = { &Light };
+	}
+}

@@ -268,14 +268,12 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	ExpectReference(Lit, "static-mesh-glass-crate");
 }
 
-// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3:
-// each face shows the colour its reflections reach, added over the lit texture.
+// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
+// and on shader level 1: each face shows the colour its reflections reach, added over the lit texture.
 TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
 	const FColor FaceColours[UCubemap::NUM_FACES] = { FColor(255, 60, 60), FColor(60, 255, 60), FColor(60, 60, 255),
@@ -302,7 +300,6 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 	Basic->DiffuseBrightness = 48;
 	Basic->Environment = Cube;
 	Basic->SpecularMaskLevel = 96;
-	Basic->EnvironmentBrightness = 160;
 	FLightParams Params;
 	FSceneLight Light(nullptr, Params, 1.f);
 	Light.Location = FVector(-90.f, 10.f, 90.f);
@@ -310,23 +307,32 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
 	const FSceneLightList Lights = { &Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
-	const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
-	Basic->EnvironmentBrightness = 0;
-	const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
-
-	EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
-	// The reflection only adds: never darker in a channel, brighter on most of the crate.
-	INT Covered = 0, Brighter = 0;
-	for (size_t i = 0; i < Plain.size(); ++i)
+	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: a picture of its own.
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = { { 3, 4, "static-mesh-reflecting-crate" },
+		{ 1, 1, "static-mesh-reflecting-crate-level-one" } };
+	for (const auto& L : Levels)
 	{
-		const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
-		if (P == ClearRgb) continue;
-		++Covered;
-		for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
-		Brighter += R != P;
-	}
-	EXPECT_GT(Covered, W * H / 8);
-	EXPECT_GT(Brighter, Covered / 2);
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		Basic->EnvironmentBrightness = 160;
+		const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
+		Basic->EnvironmentBrightness = 0;
+		const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
 
-	ExpectReference(Reflecting, "static-mesh-reflecting-crate");
+		EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
+		// The reflection only adds: never darker in a channel, brighter on most of the crate.
+		INT Covered = 0, Brighter = 0;
+		for (size_t i = 0; i < Plain.size(); ++i)
+		{
+			const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
+			if (P == ClearRgb) continue;
+			++Covered;
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
+			Brighter += R != P;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 2);
+		ExpectReference(Reflecting, L.Reference);
+	}
 }
