@@ -80,8 +80,7 @@ namespace d3dpass
 		Cache.BindPixelShader(Device->Programs.PixelA(WeighedPixel));
 		const FLOAT Weight[4] = { 0.f, 0.f, 1.f - M.MaskWeight / 255.f, M.MaskWeight / 255.f };
 		Device->Direct3DDevice->SetPixelShaderConstantF(0, Weight, 1);
-		FD3DTexture* Cube = RI->GetMaterialTexture(RI->GetEngineTexture(2));
-		Cache.BindTexture(3, Cube ? Cube->GetBaseTexture() : nullptr);
+		BindEngineTexture(RI, 3, 2);
 		RI->DrawCallbackFacing(Callback, 0.f, 0.f);
 	}
 

@@ -17,12 +17,6 @@ namespace
 	// Engine textures of the depth encodings: the camera-depth ramp and the shadow-buffer ramp.
 	enum { ENGINETEX_CameraDepth = 16, ENGINETEX_ShadowBuffer = 5 };
 
-	void BindEngineTexture(FD3DRenderInterface* RI, INT Stage, INT Index)
-	{
-		FD3DTexture* Texture = RI->GetMaterialTexture(RI->GetEngineTexture(Index));
-		RI->Device->StateCache.BindTexture(Stage, Texture ? Texture->GetBaseTexture() : nullptr);
-	}
-
 	UBOOL BeginAlphaTest(FD3DStateCache& Cache, const FDepthPassBlock& Block)
 	{
 		if (!Block.AlphaRef || !Block.AlphaTexture) return 0;

@@ -43,15 +43,6 @@ namespace
 		else
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
 	}
-
-	void SetStageFilters(FD3DStateCache& Cache, DWORD Min, DWORD Mag)
-	{
-		for (INT Stage = 0; Stage < 2; ++Stage)
-		{
-			Cache.CacheSamplerState(Stage, CSS_MinFilter, Min);
-			Cache.CacheSamplerState(Stage, CSS_MagFilter, Mag);
-		}
-	}
 }
 
 void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -61,7 +52,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	if (!Callback || !D || !Glass || RenderMode != 0) return;
 	FD3DStateCache& Cache = Device->StateCache;
 	const UBOOL SecondTarget = IsSecondTargetActive();
-	SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
+	d3dpass::SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
 
 	if (Callback->PassKind == GLASSPASS_LevelGeometry)
 	{
@@ -75,7 +66,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		}
 		else
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+		d3dpass::SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
 		return;
 	}
 
@@ -167,5 +158,5 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-	SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+	d3dpass::SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
 }

@@ -707,3 +707,61 @@ TEST_F(BasicMaterialPassTest, TheLevelOneLightUploadTakesUndrawnLightsWithTheirC
 	for (size_t i = 0; i < Points.Drawn.size(); ++i) EXPECT_TRUE(Points.Drawn[i]) << i;
 	End(RI);
 }
+
+// Shader models 2 and 3 find the material's textures at their stages (engine textures where it
+// has none), with the device's filters on the first two, and the addressing put back afterwards.
+TEST_F(BasicMaterialPassTest, TheLitPassesBindTheMaterialsTexturesAtTheirStages)
+{
+	const struct { const char* Name; INT Model; INT Format; bool Own; } Cases[] = {
+		{ "shader model 3, the material's own", 3, 1, true },
+		{ "shader model 2, engine textures", 2, 1, false },
+		{ "a character", 3, 2, true },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		std::vector<UTexture*> Engine;
+		for (INT i = 0; i < 24; ++i) Engine.push_back(MakeTexture());
+		PlaceLevel(Engine);
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture *Normal = MakeTexture(), *Mask = MakeTexture(), *Height = MakeTexture(), *Rain = MakeTexture();
+		if (C.Own)
+		{
+			Basic->Normal = Normal;
+			Basic->SpecularMask = Mask;
+			Basic->HeightMap = Height;
+			Basic->HeightScale = 64;
+			Basic->RainNormal = Rain;
+			Basic->FacingLevel = 128;
+		}
+		Device->TextureMinFilter = D3DTEXF_POINT;
+		SetLights({ 200.f }, FVector(0.f, 0.f, 0.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& S = Observer().Draws().back().State;
+		auto Id = [&](UTexture* T) { return Observer().IdOf(RI->GetMaterialTexture(T)->GetBaseTexture()); };
+		EXPECT_EQ(S.Textures[1], Id(C.Own ? Normal : Engine[4]));
+		EXPECT_EQ(S.Textures[2], Id(C.Own ? Mask : Engine[1]));
+		EXPECT_EQ(S.Textures[3], Id(C.Own ? Engine[3] : Engine[2])) << "the facing cube with a facing level";
+		EXPECT_EQ(S.Textures[4], Id(Engine[6]));
+		EXPECT_EQ(S.SamplerStates[4][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_BORDER));
+		for (INT Stage = 5; Stage <= 7; ++Stage) EXPECT_EQ(S.Textures[Stage], Id(Engine[1])) << Stage;
+		EXPECT_EQ(S.Textures[8], Id(C.Own ? Rain : Engine[4]));
+		EXPECT_EQ(S.SamplerStates[8][D3DSAMP_ADDRESSV], static_cast<uint32_t>(D3DTADDRESS_WRAP));
+		EXPECT_EQ(S.Textures[10], Id(C.Own ? Height : Engine[0])) << "the height map for the parallax step";
+		// Without an HDR mask, the specular mask's stage again.
+		EXPECT_EQ(S.Textures[11], Id(C.Own ? Mask : Engine[1]));
+		if (C.Format == 2) EXPECT_EQ(S.Textures[12], Id(Engine[23]));
+		EXPECT_EQ(S.SamplerStates[0][D3DSAMP_MINFILTER], static_cast<uint32_t>(D3DTEXF_POINT));
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_MinFilter), static_cast<DWORD>(D3DTEXF_LINEAR));
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(8, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(4, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		if (C.Own) EXPECT_EQ(Device->StateCache.AppliedSamplerState(10, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		End(RI);
+	}
+}
