@@ -77,7 +77,9 @@ enum ED3DProgram
 	// Shader level 1 on characters: up to four lights per vertex (c20-c28), pixel c1 added.
 	VSA_CharacterLights = 14,
 	PSA_CharacterLights = 15,
-	// The environment pass on shader model 3, plain and through the normal map, on the two static mesh formats.
+	// The environment pass on shader model 3, plain and through the normal map, on characters and the two static mesh formats.
+	VSC_EnvironmentPlainCharacter = 6,
+	VSC_EnvironmentNormalCharacter = 7,
 	VSC_EnvironmentPlainStaticMesh = 14,
 	VSC_EnvironmentNormalStaticMesh = 15,
 	VSC_EnvironmentPlainStaticMeshColored = 18,

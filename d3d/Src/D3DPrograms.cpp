@@ -237,7 +237,7 @@ namespace
 		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
-	// The environment pass on static mesh vertices (shader model 3): the eye's reflection about the
+	// The environment pass (shader model 3, and shader level 1 on static meshes): the eye's reflection about the
 	// surface turned into the world by the placement rows c24-c26 (the camera sits at c7 in the
 	// object); the colour c20 weighed by the rain's share, c22.y + c22.x x the rain ramp of c21 over
 	// the world height, so the dry draw and the rain draw share the surface; the fog plane c118.
@@ -248,36 +248,59 @@ namespace
 		"  float Ramp = gh_VC[21].x * clamp(dot(P, gh_VC[26]) * gh_VC[21].z - gh_VC[21].w, 0.0, 1.0);\n" \
 		"  return gh_VC[20] * (gh_VC[22].y + gh_VC[22].x * Ramp);\n" \
 		"}\n"
-	const char* EnvironmentPlainVertex =
-		GH_ENVIRONMENT_VERTEX_COMMON
-		"out vec4 v_Tex0;\nout vec3 v_Reflect;\nout vec4 v_Color;\nout float v_Fog;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
-		"  v_Reflect = gh_ToWorld(reflect(P.xyz - gh_VC[7].xyz, gh_Unpack(gh_NORMAL)));\n"
-		"  v_Color = gh_EnvironmentColor(P);\n"
-		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n"
-		"}\n";
+	// Where a vertex sits and how its vectors turn: as they are on static meshes, by up to four of
+	// the bone rows from c36 on characters (their weights sum to one).
+	#define GH_STATIC_PLACE \
+		"vec4 gh_Place(vec4 P) { return P; }\n" \
+		"vec3 gh_Turn(vec3 V) { return V; }\n"
+	#define GH_SKINNED_PLACE \
+		"int gh_Bone(int k) { return 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19); }\n" \
+		"vec4 gh_Place(vec4 P) {\n" \
+		"  vec3 S = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[gh_Bone(k)]), dot(P, gh_VC[gh_Bone(k) + 1]), dot(P, gh_VC[gh_Bone(k) + 2]));\n" \
+		"  return vec4(S, 1.0);\n" \
+		"}\n" \
+		"vec3 gh_Turn(vec3 V) {\n" \
+		"  vec3 S = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(V, gh_VC[gh_Bone(k)].xyz), dot(V, gh_VC[gh_Bone(k) + 1].xyz), dot(V, gh_VC[gh_Bone(k) + 2].xyz));\n" \
+		"  return S;\n" \
+		"}\n"
+	#define GH_ENVIRONMENT_PLAIN_VERTEX(PLACE) \
+		GH_ENVIRONMENT_VERTEX_COMMON \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_Reflect;\nout vec4 v_Color;\nout float v_Fog;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_Reflect = gh_ToWorld(reflect(P.xyz - gh_VC[7].xyz, gh_Turn(gh_Unpack(gh_NORMAL))));\n" \
+		"  v_Color = gh_EnvironmentColor(P);\n" \
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
+		"}\n"
 	// Through the normal map: the tangent frame and the eye's way in the world, and in the tangent
 	// frame for the parallax step. The rain draw (c22.z its streak size) lays the rain normal along
 	// the rows c14-c15.
-	const char* EnvironmentNormalVertex =
-		GH_ENVIRONMENT_VERTEX_COMMON
-		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\nout vec4 v_Color;\nout float v_Fog;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  vec3 T = gh_Unpack(gh_TANGENT), B = gh_Unpack(gh_BINORMAL), N = gh_Unpack(gh_NORMAL);\n"
-		"  vec3 V = P.xyz - gh_VC[7].xyz;\n"
-		"  v_T = gh_ToWorld(T);\n  v_B = gh_ToWorld(B);\n  v_N = gh_ToWorld(N);\n  v_View = gh_ToWorld(V);\n"
-		"  v_ViewTangent = vec3(dot(V, T), dot(V, B), dot(V, N));\n"
-		"  vec2 Surface = gh_TEXCOORD0.xy * (1.0 / 2048.0);\n"
-		"  vec2 UV = gh_VC[22].z != 0.0 ? vec2(dot(P.xyz, gh_VC[14].xyz), dot(P.xyz, gh_VC[15].xyz)) * gh_VC[22].z : Surface;\n"
-		"  v_Tex0 = vec4(UV, Surface);\n"
-		"  v_Color = gh_EnvironmentColor(P);\n"
-		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n"
-		"}\n";
+	#define GH_ENVIRONMENT_NORMAL_VERTEX(PLACE) \
+		GH_ENVIRONMENT_VERTEX_COMMON \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\nout vec4 v_Color;\nout float v_Fog;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  vec3 T = gh_Turn(gh_Unpack(gh_TANGENT)), B = gh_Turn(gh_Unpack(gh_BINORMAL)), N = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		"  vec3 V = P.xyz - gh_VC[7].xyz;\n" \
+		"  v_T = gh_ToWorld(T);\n  v_B = gh_ToWorld(B);\n  v_N = gh_ToWorld(N);\n  v_View = gh_ToWorld(V);\n" \
+		"  v_ViewTangent = vec3(dot(V, T), dot(V, B), dot(V, N));\n" \
+		"  vec2 Surface = gh_TEXCOORD0.xy * (1.0 / 2048.0);\n" \
+		"  vec2 UV = gh_VC[22].z != 0.0 ? vec2(dot(P.xyz, gh_VC[14].xyz), dot(P.xyz, gh_VC[15].xyz)) * gh_VC[22].z : Surface;\n" \
+		"  v_Tex0 = vec4(UV, Surface);\n" \
+		"  v_Color = gh_EnvironmentColor(P);\n" \
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
+		"}\n"
+	const char* EnvironmentPlainVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_STATIC_PLACE);
+	const char* EnvironmentNormalVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_STATIC_PLACE);
+	const char* EnvironmentPlainCharacterVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_SKINNED_PLACE);
+	const char* EnvironmentNormalCharacterVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_SKINNED_PLACE);
 	// Shader level 1 reads no mask: the destination alpha weighs the reflection.
 	const char* EnvironmentPlainLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
 	const char* EnvironmentNormalLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
@@ -405,6 +428,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentPlainStaticMesh || Index == VSC_EnvironmentPlainStaticMeshColored)) return EnvironmentPlainVertex;
 	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentNormalStaticMesh || Index == VSC_EnvironmentNormalStaticMeshColored)) return EnvironmentNormalVertex;
+	if (Set == PROGRAMS_VertexC && Index == VSC_EnvironmentPlainCharacter) return EnvironmentPlainCharacterVertex;
+	if (Set == PROGRAMS_VertexC && Index == VSC_EnvironmentNormalCharacter) return EnvironmentNormalCharacterVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentPlain) return EnvironmentPlainPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentNormal) return EnvironmentNormalPixel;
 	return nullptr;

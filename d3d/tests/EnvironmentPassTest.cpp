@@ -231,12 +231,13 @@ TEST_F(EnvironmentPassTest, EachFormDrawsWithItsRowsAndTheRainDrawFollowsWhenItR
 // for the pass yet and draws without it.
 TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 {
-	const struct { const char* Name; INT Model; bool Cube; BYTE MaskLevel; BYTE Brightness; INT Draws; } Cases[] = {
-		{ "reflecting", 3, true, 128, 200, 2 },
-		{ "no specular term", 3, true, 0, 200, 1 },
-		{ "no brightness", 3, true, 128, 0, 1 },
-		{ "a flat picture for environment", 3, false, 128, 200, 1 },
-		{ "shader model 2", 2, true, 128, 200, 1 },
+	const struct { const char* Name; INT Model; INT Format; bool Cube; BYTE MaskLevel; BYTE Brightness; INT Draws; } Cases[] = {
+		{ "reflecting", 3, 1, true, 128, 200, 2 },
+		{ "a reflecting character", 3, 2, true, 128, 200, 2 },
+		{ "no specular term", 3, 1, true, 0, 200, 1 },
+		{ "no brightness", 3, 1, true, 128, 0, 1 },
+		{ "a flat picture for environment", 3, 1, false, 128, 200, 1 },
+		{ "shader model 2", 2, 1, true, 128, 200, 1 },
 	};
 	for (const auto& C : Cases)
 	{
@@ -251,13 +252,14 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		Basic->SpecularMaskLevel = C.MaskLevel;
 		Basic->EnvironmentBrightness = C.Brightness;
 		FD3DRenderInterface* RI = Begin();
-		d3dtest::FTriangleCallback Callback(1, &Lights);
+		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Basic, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
 		if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
+			EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexC(C.Format == 2 ? 6 : 14, C.Format)));
 			// White (saturation 255) at the material's brightness.
 			ExpectReflection(S, RI, Cube);
 			EXPECT_FLOAT_EQ(S.PixelConstants[1][1], 2.f * 128.f / 255.f);

@@ -276,25 +276,7 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 	Device->EndStartupPhase();
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
-	const FColor FaceColours[UCubemap::NUM_FACES] = { FColor(255, 60, 60), FColor(60, 255, 60), FColor(60, 60, 255),
-		FColor(255, 255, 60), FColor(60, 255, 255), FColor(255, 60, 255) };
-	UCubemap* Cube = static_cast<UCubemap*>(UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage));
-	for (INT f = 0; f < UCubemap::NUM_FACES; ++f)
-	{
-		UTexture* Face = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-		Face->Format = TEXFMT_RGBA8;
-		// Faces of 16 texels: the device grows smaller textures to 8 a side.
-		Face->Init(16, 16);
-		TArray<BYTE>& Bytes = Face->Mips(0).Data.Bytes;
-		for (INT p = 0; p < 256; ++p)
-		{
-			Bytes(4 * p + 0) = FaceColours[f].R;
-			Bytes(4 * p + 1) = FaceColours[f].G;
-			Bytes(4 * p + 2) = FaceColours[f].B;
-			Bytes(4 * p + 3) = 255;
-		}
-		Cube->Faces[f] = Face;
-	}
+	UCubemap* Cube = ColourCube();
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
 	Basic->Base = QuadrantTexture();
 	Basic->DiffuseBrightness = 48;
