@@ -93,6 +93,8 @@ namespace
 			if (!RI) return Pixels;
 			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
 			if (Translucent) RI->DrawPass = 2;
+			RI->RainRampStart = RainRamp[0];
+			RI->RainRampEnd = RainRamp[1];
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			FDynamicActor Record(Actor);
@@ -113,6 +115,8 @@ namespace
 			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
 			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 		}
+		// The rain's height ramp the frames draw with: none at first.
+		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
 	};
 }
@@ -269,19 +273,35 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 }
 
 // A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
-// and on shader level 1: each face shows the colour its reflections reach, added over the lit texture.
-TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
+// and on shader level 1: each face shows the colour its reflections reach, added over the lit
+// texture; in the rain the rain's share of the reflection, rising with the height over the crate,
+// is drawn through a rain normal of tilted streaks.
+TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 32;
-	UCubemap* Cube = ColourCube();
+	UTexture* Streaks = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	Streaks->Format = TEXFMT_RGBA8;
+	Streaks->Init(16, 16);
+	TArray<BYTE>& Bytes = Streaks->Mips(0).Data.Bytes;
+	for (INT p = 0; p < 256; ++p)
+	{
+		// Normals tilted one way and the other in stripes four texels wide (blue, green, red, alpha).
+		const BYTE Tilt = (p % 16) / 4 % 2 ? 200 : 56;
+		Bytes(4 * p + 0) = 210;
+		Bytes(4 * p + 1) = 128;
+		Bytes(4 * p + 2) = Tilt;
+		Bytes(4 * p + 3) = 255;
+	}
 	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
 	Basic->Base = QuadrantTexture();
 	Basic->DiffuseBrightness = 48;
-	Basic->Environment = Cube;
+	Basic->Environment = ColourCube();
 	Basic->SpecularMaskLevel = 96;
+	Basic->RainNormal = Streaks;
+	Basic->RainScale = 10.f;
 	FLightParams Params;
 	FSceneLight Light(nullptr, Params, 1.f);
 	Light.Location = FVector(-90.f, 10.f, 90.f);
@@ -289,22 +309,29 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
 	const FSceneLightList Lights = { &Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
-	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: a picture of its own.
-	const struct { INT Model; INT Level; const char* Reference; } Levels[] = { { 3, 4, "static-mesh-reflecting-crate" },
-		{ 1, 1, "static-mesh-reflecting-crate-level-one" } };
+	RainRamp[0] = -40.f;
+	RainRamp[1] = 40.f;
+	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: pictures of its own.
+	const struct { INT Model; INT Level; const char* Dry; const char* Wet; } Levels[] = {
+		{ 3, 4, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 1, 1, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" } };
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
 		Device->SetShaderLevel(L.Model);
 		ASSERT_EQ(Device->ShaderLevel, L.Level);
-		Basic->EnvironmentBrightness = 160;
-		const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
+		Basic->RainStrength = 0;
 		Basic->EnvironmentBrightness = 0;
 		const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
+		Basic->EnvironmentBrightness = 160;
+		const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
+		Basic->RainStrength = 128;
+		const std::vector<DWORD> Wet = DrawCrate(Mesh, &Lights, Level);
 
 		EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
-		// The reflection only adds: never darker in a channel, brighter on most of the crate.
-		INT Covered = 0, Brighter = 0;
+		// The reflection only adds: never darker in a channel, brighter on most of the crate; the rain
+		// moves it on much of the crate.
+		INT Covered = 0, Brighter = 0, Changed = 0;
 		for (size_t i = 0; i < Plain.size(); ++i)
 		{
 			const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
@@ -312,9 +339,12 @@ TEST_F(GLStaticMeshTest, AReflectingCrateMatchesItsReferencePicture)
 			++Covered;
 			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
 			Brighter += R != P;
+			Changed += R != (Wet[i] & 0x00FFFFFFu);
 		}
 		EXPECT_GT(Covered, W * H / 8);
 		EXPECT_GT(Brighter, Covered / 2);
-		ExpectReference(Reflecting, L.Reference);
+		EXPECT_GT(Changed, Covered / 4);
+		ExpectReference(Reflecting, L.Dry);
+		ExpectReference(Wet, L.Wet);
 	}
 }
