@@ -87,15 +87,18 @@ enum ED3DProgram
 	PSC_EnvironmentPlain = 6,
 	PSC_EnvironmentNormal = 7,
 	// Shader level 1: the base texture multiplied in with the specular mask into the destination alpha
-	// (4, 5: the mask's map weighed by its red), the mask alone (6, 7), the row of the weighed forms,
-	// and the environment pass, plain and through the normal map.
+	// (4, 5: the mask's map weighed by its red), the mask alone (6, 7), the rows of the weighed forms,
+	// and the environment pass, plain and through the normal map (static meshes and characters).
 	PSA_BaseWithMask = 4,
 	PSA_BaseWithWeighedMask = 5,
 	PSA_Mask = 6,
 	PSA_WeighedMask = 7,
 	VSA_WeighedMask = 55,
+	VSA_WeighedMaskCharacter = 13,
 	VSA_EnvironmentPlain = 62,
 	VSA_EnvironmentNormal = 63,
+	VSA_EnvironmentPlainCharacter = 18,
+	VSA_EnvironmentNormalCharacter = 19,
 	PSA_EnvironmentPlain = 21,
 	PSA_EnvironmentNormal = 22,
 	VSB_StaticMeshLit = 11,

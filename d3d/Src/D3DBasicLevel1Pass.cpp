@@ -29,6 +29,9 @@ namespace
 		LEVEL1_FormatStaticMeshColored = 3,
 	};
 
+	// The row of the weighed mask's passes by vertex format.
+	INT WeighedMaskRow(INT VertexFormat) { return VertexFormat == LEVEL1_FormatCharacter ? VSA_WeighedMaskCharacter : VSA_WeighedMask; }
+
 	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
 	{
 		Out[0] = X;
@@ -54,7 +57,7 @@ namespace d3dpass
 	{
 		const FD3DPrograms& P = RI->Device->Programs;
 		const INT Format = Callback ? Callback->PassKind : -1;
-		return CanDrawEnvironmentPass(RI, Callback, 0, 0) && P.VertexA(VSA_WeighedMask, Format) && P.PixelA(PSA_BaseWithMask)
+		return CanDrawEnvironmentPass(RI, Callback, 0, 0) && P.VertexA(WeighedMaskRow(Format), Format) && P.PixelA(PSA_BaseWithMask)
 			&& P.PixelA(PSA_BaseWithWeighedMask) && P.PixelA(PSA_Mask) && P.PixelA(PSA_WeighedMask);
 	}
 
@@ -76,7 +79,7 @@ namespace d3dpass
 			return;
 		}
 		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
-		Cache.SetVertexShader(Device->Programs.VertexA(VSA_WeighedMask, Format), Device->Programs.Declaration(Format));
+		Cache.SetVertexShader(Device->Programs.VertexA(WeighedMaskRow(Format), Format), Device->Programs.Declaration(Format));
 		Cache.BindPixelShader(Device->Programs.PixelA(WeighedPixel));
 		const FLOAT Weight[4] = { 0.f, 0.f, 1.f - M.MaskWeight / 255.f, M.MaskWeight / 255.f };
 		Device->Direct3DDevice->SetPixelShaderConstantF(0, Weight, 1);

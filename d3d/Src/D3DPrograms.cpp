@@ -58,9 +58,10 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 	// Skinned: each of the four bone slots names three rows from c36 (at most
-	// twenty bones); the weights are bytes that sum to 255, so to one.
+	// twenty bones); the weights are bytes that sum to 255, so to one. c20 goes on
+	// as for static meshes below.
 	const char* SkinnedTexturedVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  vec3 S = vec3(0.0);\n"
@@ -71,6 +72,7 @@ namespace
 		"  vec4 Q = vec4(S, 1.0);\n"
 		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
 	// The same for canvas vertices, which carry screen positions mapped by the rows c20-c23.
 	const char* TexturedCanvasVertex =
@@ -338,6 +340,9 @@ namespace
 		{ VSA_EnvironmentPlain, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentNormal, VTYPE_StaticMesh },
 		{ VSA_EnvironmentNormal, VTYPE_StaticMeshColored },
+		{ VSA_WeighedMaskCharacter, VTYPE_Skin },
+		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
+		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -405,6 +410,9 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMeshColored)))
 		return EnvironmentNormalVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_WeighedMaskCharacter, VTYPE_Skin)) return SkinnedTexturedVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithWeighedMask || Index == PSA_WeighedMask)) return Level1WeighedMaskPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentPlain) return EnvironmentPlainLevel1Pixel;

@@ -324,10 +324,11 @@ TEST_F(EnvironmentPassTest, AtShaderLevelOneTheReflectionIsWeighedByTheMaskInThe
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
 	enum { Light1, Base, Textured, Mask, Reflection };
-	const struct { const char* Name; bool Lit; BYTE Brightness; std::vector<int> Draws; } Cases[] = {
-		{ "lit", true, 200, { Light1, Base, Reflection } },
-		{ "nothing lights it", false, 200, { Mask, Reflection } },
-		{ "no reflection", true, 0, { Light1, Textured } },
+	const struct { const char* Name; INT Format; bool Lit; BYTE Brightness; std::vector<int> Draws; } Cases[] = {
+		{ "lit", 1, true, 200, { Light1, Base, Reflection } },
+		{ "a lit character", 2, true, 200, { Light1, Base, Reflection } },
+		{ "nothing lights it", 1, false, 200, { Mask, Reflection } },
+		{ "no reflection", 1, true, 0, { Light1, Textured } },
 	};
 	for (const auto& C : Cases)
 	{
@@ -343,23 +344,26 @@ TEST_F(EnvironmentPassTest, AtShaderLevelOneTheReflectionIsWeighedByTheMaskInThe
 		Basic->EnvironmentBrightness = C.Brightness;
 		if (!C.Lit) Lights.ListC.clear();
 		FD3DRenderInterface* RI = Begin();
-		d3dtest::FTriangleCallback Callback(1, &Lights);
+		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Basic, &Callback);
 		ASSERT_EQ(Callback.Draws, static_cast<INT>(C.Draws.size()));
+		const bool Character = C.Format == 2;
 		for (size_t d = 0; d < C.Draws.size(); ++d)
 		{
 			SCOPED_TRACE(::testing::Message() << "draw " << d);
 			const DeviceState& S = Observer().Draws()[Before + d].State;
 			const int Kind = C.Draws[d];
-			const INT Pixel[] = { PSA_OneLight, PSA_BaseWithWeighedMask, PSA_Textured, PSA_WeighedMask, PSA_EnvironmentPlain };
+			const INT Pixel[] = { Character ? PSA_CharacterLights : PSA_OneLight, PSA_BaseWithWeighedMask, PSA_Textured, PSA_WeighedMask,
+				PSA_EnvironmentPlain };
 			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(Pixel[Kind])));
 			EXPECT_NE(S.PixelShader, 0u);
 			if (Kind == Base || Kind == Mask)
 			{
 				// The mask level over 512 when the doubling multiplies it in, over 255 alone; the material's
 				// mask weight of 0 weighs the map by its red.
-				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_WeighedMask, 1)));
+				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(Character ? VSA_WeighedMaskCharacter : VSA_WeighedMask, C.Format)));
+				EXPECT_NE(S.VertexShader, 0u);
 				ExpectRow(S.VertexConstants[20], 0.f, 0.f, 0.f, 128.f / (Kind == Base ? 512.f : 255.f), "the mask");
 				ExpectRow(S.PixelConstants[0], 0.f, 0.f, 1.f, 0.f, "the weight");
 				EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], Kind == Base ? 15u : 8u);
@@ -368,7 +372,8 @@ TEST_F(EnvironmentPassTest, AtShaderLevelOneTheReflectionIsWeighedByTheMaskInThe
 			}
 			if (Kind == Reflection)
 			{
-				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_EnvironmentPlain, 1)));
+				EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(Character ? VSA_EnvironmentPlainCharacter : VSA_EnvironmentPlain, C.Format)));
+				EXPECT_NE(S.VertexShader, 0u);
 				EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
 				EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
 				EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));

@@ -229,14 +229,12 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 	}
 }
 
-// A basic-material ribbon reflecting a cube map of six colours on shader model 3: the skinned
-// reflection adds over the lit ribbon.
-TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePicture)
+// A basic-material ribbon reflecting a cube map of six colours on shader model 3 and at shader
+// level 1: the skinned reflection adds over the lit ribbon.
+TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
@@ -248,21 +246,29 @@ TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePicture)
 	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
 	FPrimitiveLightInfo Lights;
 	Lights.Ambient = FPlane(0.2f, 0.2f, 0.2f, 1.f);
-	Basic->EnvironmentBrightness = 0;
-	const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
-	Basic->EnvironmentBrightness = 160;
-	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
-	ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
-	EXPECT_GT(Covered(Picture), W * H / 20);
-	INT Brighter = 0, Lit = 0;
-	for (size_t i = 0; i < Picture.size(); ++i)
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = { { 3, 4, "skeletal-reflecting-ribbon" },
+		{ 1, 1, "skeletal-reflecting-ribbon-level-one" } };
+	for (const auto& L : Levels)
 	{
-		if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
-		++Lit;
-		for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
-		Brighter += Picture[i] != Plain[i];
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		Basic->EnvironmentBrightness = 0;
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		Basic->EnvironmentBrightness = 160;
+		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+		EXPECT_GT(Covered(Picture), W * H / 20);
+		INT Brighter = 0, Lit = 0;
+		for (size_t i = 0; i < Picture.size(); ++i)
+		{
+			if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
+			++Lit;
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
+			Brighter += Picture[i] != Plain[i];
+		}
+		EXPECT_GT(Brighter, Lit / 2);
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
-	EXPECT_GT(Brighter, Lit / 2);
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-reflecting-ribbon", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
