@@ -99,6 +99,10 @@ enum ED3DProgram
 	VSA_EnvironmentNormal = 63,
 	VSA_EnvironmentPlainCharacter = 18,
 	VSA_EnvironmentNormalCharacter = 19,
+	// Shader level 1: glass's mask into the destination alpha, from its normal map.
+	VSA_GlassMask = 74,
+	VSA_GlassMaskAlternative = 65,
+	PSA_GlassMask = 27,
 	PSA_EnvironmentPlain = 21,
 	PSA_EnvironmentNormal = 22,
 	VSB_StaticMeshLit = 11,

@@ -96,14 +96,16 @@ namespace
 	// Shader level 1: the base texture with the specular mask in alpha, the mask's map (stage 2) times
 	// v_Mask.z plus v_Mask.w; the weighed form mixes the map's red and alpha by c0.w. With the base
 	// texture multiplied in (twice its value) over an alpha of 1 the mask lands whole.
-	#define GH_LEVEL1_MASK_PIXEL(MAP) \
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec4 v_Mask;\n" \
+	#define GH_LEVEL1_MASK_PIXEL(STAGE, MAP) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S" STAGE ";\nin vec4 v_Tex0;\nin vec4 v_Mask;\n" \
 		"void gh_main() {\n" \
-		"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+		"  vec4 M = texture(gh_S" STAGE ", v_Tex0.xy);\n" \
 		"  gh_Color0 = vec4(texture(gh_S0, v_Tex0.xy).rgb, v_Mask.z * (" MAP ") + v_Mask.w);\n" \
 		"}\n"
-	const char* Level1MaskPixel = GH_LEVEL1_MASK_PIXEL("M.a");
-	const char* Level1WeighedMaskPixel = GH_LEVEL1_MASK_PIXEL("mix(M.r, M.a, gh_PC[0].w)");
+	const char* Level1MaskPixel = GH_LEVEL1_MASK_PIXEL("2", "M.a");
+	const char* Level1WeighedMaskPixel = GH_LEVEL1_MASK_PIXEL("2", "mix(M.r, M.a, gh_PC[0].w)");
+	// Glass lays its mask from its normal map at stage 1.
+	const char* GlassMaskPixel = GH_LEVEL1_MASK_PIXEL("1", "mix(M.r, M.a, gh_PC[0].w)");
 
 	// Depth: world vertices with their texture coordinates (for the alpha test) and
 	// the depth term c20 gives; the shadow-buffer form adds c21's slope and offset.
@@ -341,6 +343,10 @@ namespace
 		{ VSA_EnvironmentNormal, VTYPE_StaticMesh },
 		{ VSA_EnvironmentNormal, VTYPE_StaticMeshColored },
 		{ VSA_WeighedMaskCharacter, VTYPE_Skin },
+		{ VSA_GlassMask, VTYPE_StaticMesh },
+		{ VSA_GlassMask, VTYPE_StaticMeshColored },
+		{ VSA_GlassMaskAlternative, VTYPE_StaticMesh },
+		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
 		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
 	};
@@ -411,6 +417,10 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMeshColored)))
 		return EnvironmentNormalVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_WeighedMaskCharacter, VTYPE_Skin)) return SkinnedTexturedVertex;
+	for (INT Row : { VSA_GlassMask, VSA_GlassMaskAlternative })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;

@@ -272,8 +272,9 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 }
 
 // Glass adds its reflection over its translucent base layer on shader model 3 (its lighting layer),
-// with the glass's switch on, no fog and its specular level as the mask level; level geometry
-// draws plain and shader model 2 has no programs for the pass yet.
+// with the glass's switch on, no fog and its specular level as the mask level; below shader level 2
+// weighed by the mask it lays in the destination alpha first; level geometry draws plain and shader
+// model 2 has no programs for the pass yet.
 TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 {
 	const struct { const char* Name; INT Model; INT Format; BYTE Brightness; INT Draws; } Cases[] = {
@@ -281,6 +282,8 @@ TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 		{ "no brightness", 3, 1, 0, 1 },
 		{ "level geometry", 3, 0, 200, 1 },
 		{ "shader model 2", 2, 1, 200, 1 },
+		// The mask, the base layer, the reflection the mask weighs.
+		{ "shader level 1", 1, 1, 200, 3 },
 	};
 	for (const auto& C : Cases)
 	{
@@ -301,7 +304,24 @@ TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 		const size_t Before = Observer().Draws().size();
 		RI->RenderGlassMaterial(Glass, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
-		if (C.Draws == 2)
+		if (C.Model == 1)
+		{
+			const DeviceState& M = Observer().Draws()[Before].State;
+			EXPECT_EQ(M.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_GlassMask, 1)));
+			EXPECT_NE(M.VertexShader, 0u);
+			EXPECT_EQ(M.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_GlassMask)));
+			EXPECT_NE(M.PixelShader, 0u);
+			EXPECT_FLOAT_EQ(M.VertexConstants[20][3], 64.f / 255.f) << "the specular level";
+			EXPECT_EQ(M.RenderStates[D3DRS_COLORWRITEENABLE], 8u);
+			EXPECT_EQ(Observer().Draws()[Before + 1].State.RenderStates[D3DRS_COLORWRITEENABLE], 7u) << "the base layer keeps the mask";
+			const DeviceState& S = Observer().Draws()[Before + 2].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_EnvironmentPlain)));
+			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], 7u);
+		}
+		else if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
 			ExpectReflection(S, RI, Cube);

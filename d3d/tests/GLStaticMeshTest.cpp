@@ -229,7 +229,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 
 // A half-transparent glass crate lit by a light: the clear colour shows through
 // every face, and the lit faces are brighter than with the ambient alone.
-TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
+TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -241,6 +241,9 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	Glass->Base = QuadrantTexture();
 	Glass->Alpha = 128;
 	Glass->GlassFlags = GLASS_ZWrite;
+	Glass->Environment = ColourCube();
+	Glass->EnvironmentSaturation = 255;
+	Glass->SpecularLevel = 128;
 	UStaticMesh* Mesh = Crate(40.f, Glass);
 	FLightParams Params;
 	FSceneLight Light(nullptr, Params, 1.f);
@@ -248,28 +251,49 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	Light.Radius = 400.f;
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
 	const FSceneLightList Lights = { &Light };
-	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
-	const FSceneLightList None;
-	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
-
-	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
-	INT Covered = 0, Brighter = 0;
-	for (size_t i = 0; i < Lit.size(); ++i)
+	// Plain glass, then glass reflecting the six-colour cube map over its base layer on shader model 3
+	// and at shader level 1 (weighed by the mask it lays in the destination alpha).
+	const struct { INT Model; INT Level; BYTE Brightness; const char* Reference; } Cases[] = { { 3, 4, 0, "static-mesh-glass-crate" },
+		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
+	for (const auto& C : Cases)
 	{
-		const DWORD L = Lit[i] & 0x00FFFFFFu;
-		if (L == ClearRgb) continue;
-		++Covered;
-		// Half of the clear colour's blue survives the blend.
-		EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
-		const DWORD A = Ambient[i];
-		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
-		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
-		Brighter += SumL > SumA;
-	}
-	EXPECT_GT(Covered, W * H / 8);
-	EXPECT_GT(Brighter, Covered / 4);
+		SCOPED_TRACE(C.Reference);
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		Glass->EnvironmentBrightness = C.Brightness;
+		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
+		const FSceneLightList None;
+		Glass->EnvironmentBrightness = 0;
+		const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
+		// The reflection only adds to the lit glass, on most of the crate.
+		const std::vector<DWORD> Unreflected = DrawCrate(Mesh, &Lights, Level, 1);
+		INT Reflected = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Lit[i] >> Shift) & 0xFF, (Unreflected[i] >> Shift) & 0xFF) << "pixel " << i;
+			Reflected += (Lit[i] & 0x00FFFFFFu) != (Unreflected[i] & 0x00FFFFFFu);
+		}
+		if (C.Brightness) EXPECT_GT(Reflected, W * H / 8);
+		else EXPECT_EQ(Reflected, 0);
 
-	ExpectReference(Lit, "static-mesh-glass-crate");
+		EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+		INT Covered = 0, Brighter = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			const DWORD L = Lit[i] & 0x00FFFFFFu;
+			if (L == ClearRgb) continue;
+			++Covered;
+			// Half of the clear colour's blue survives the blend.
+			EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
+			const DWORD A = Ambient[i];
+			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			Brighter += SumL > SumA;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 4);
+		ExpectReference(Lit, C.Reference);
+	}
 }
 
 // A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
