@@ -84,6 +84,13 @@ enum ED3DProgram
 	VSC_EnvironmentNormalStaticMesh = 15,
 	VSC_EnvironmentPlainStaticMeshColored = 18,
 	VSC_EnvironmentNormalStaticMeshColored = 19,
+	// The same rows on shader model 2 (table B), whose pixel programs are the environment families 13-16.
+	VSB_EnvironmentPlainCharacter = 6,
+	VSB_EnvironmentNormalCharacter = 7,
+	VSB_EnvironmentPlainStaticMesh = 12,
+	VSB_EnvironmentNormalStaticMesh = 13,
+	VSB_EnvironmentPlainStaticMeshColored = 16,
+	VSB_EnvironmentNormalStaticMeshColored = 17,
 	PSC_EnvironmentPlain = 6,
 	PSC_EnvironmentNormal = 7,
 	// Shader level 1: the base texture multiplied in with the specular mask into the destination alpha

@@ -444,10 +444,17 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
-	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentPlainStaticMesh || Index == VSC_EnvironmentPlainStaticMeshColored)) return EnvironmentPlainVertex;
-	if (Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentNormalStaticMesh || Index == VSC_EnvironmentNormalStaticMeshColored)) return EnvironmentNormalVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_EnvironmentPlainCharacter) return EnvironmentPlainCharacterVertex;
-	if (Set == PROGRAMS_VertexC && Index == VSC_EnvironmentNormalCharacter) return EnvironmentNormalCharacterVertex;
+	// Shader model 2 reflects through the same vertex programs, in rows of its own.
+	if ((Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentPlainStaticMesh || Index == VSC_EnvironmentPlainStaticMeshColored))
+		|| (Set == PROGRAMS_VertexB && (Index == VSB_EnvironmentPlainStaticMesh || Index == VSB_EnvironmentPlainStaticMeshColored)))
+		return EnvironmentPlainVertex;
+	if ((Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentNormalStaticMesh || Index == VSC_EnvironmentNormalStaticMeshColored))
+		|| (Set == PROGRAMS_VertexB && (Index == VSB_EnvironmentNormalStaticMesh || Index == VSB_EnvironmentNormalStaticMeshColored)))
+		return EnvironmentNormalVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_EnvironmentPlainCharacter) || (Set == PROGRAMS_VertexB && Index == VSB_EnvironmentPlainCharacter))
+		return EnvironmentPlainCharacterVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_EnvironmentNormalCharacter) || (Set == PROGRAMS_VertexB && Index == VSB_EnvironmentNormalCharacter))
+		return EnvironmentNormalCharacterVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentPlain) return EnvironmentPlainPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentNormal) return EnvironmentNormalPixel;
 	return nullptr;

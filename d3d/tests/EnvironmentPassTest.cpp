@@ -256,6 +256,9 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Basic, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
+		// Shader model 2 has the vertex programs; only its pixel families are missing.
+		if (C.Model == 2)
+			for (INT Row : { 6, 7, 12, 13, 16, 17 }) EXPECT_NE(Device->Programs.VertexB(Row, Row < 8 ? 2 : Row < 16 ? 1 : 3), nullptr) << Row;
 		if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
