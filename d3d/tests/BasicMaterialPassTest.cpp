@@ -765,3 +765,89 @@ TEST_F(BasicMaterialPassTest, TheLitPassesBindTheMaterialsTexturesAtTheirStages)
 		End(RI);
 	}
 }
+
+// A textured basic material lit by two point lights: at shader level 4 one pass holds both lights
+// with their colours, falloffs and the ambient; at shader level 1 a pass per light (the first
+// carrying the ambient) and then the texture multiplied in. Every constant is worked out here.
+TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithTheirConstants)
+{
+	const FVector Where[2] = { FVector(-30.f, 10.f, 40.f), FVector(25.f, -15.f, 60.f) };
+	const FLOAT Radius[2] = { 150.f, 320.f };
+	const FPlane Colour[2] = { FPlane(1.f, 0.8f, 0.5f, 1.f), FPlane(0.3f, 0.6f, 0.9f, 1.f) };
+	const FPlane Zone(0.1f, 0.15f, 0.2f, 1.f);
+	for (INT Model : { 3, 1 })
+	{
+		SCOPED_TRACE(::testing::Message() << "shader model " << Model);
+		d3dtest::Options().Adapter = Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel1();
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UTexture* Picture = MakeTexture();
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 96;
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT n = 0; n < 2; ++n) AddLight(Where[n], Radius[n])->Colour = Colour[n];
+		LightInfo.Ambient = Zone;
+		FD3DRenderInterface* RI = Begin();
+		// The quad sits at (10, 0, 0): its world-to-local moves the lights by -10 in x.
+		FMatrix World = appD3DIdentityMatrix();
+		World.M[3][0] = 10.f;
+		RI->SetTransform(TT_World, World, 1.f, 1.f);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		// The diffuse colour: white at 96/255.
+		const FLOAT D = 96.f / 255.f;
+		const FD3DTexture* Bound = RI->GetMaterialTexture(Picture);
+		ASSERT_NE(Bound, nullptr);
+		if (Model == 3)
+		{
+			ASSERT_EQ(Callback.Draws, 1);
+			const DeviceState& S = Observer().Draws()[Before].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(PSC_StaticMeshLit)));
+			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+			const FLOAT Scale = 16.f * 96.f / 255.f * D;
+			for (INT n = 0; n < 2; ++n)
+			{
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][0], Where[n].X - 10.f) << n;
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][1], Where[n].Y) << n;
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][2], Where[n].Z) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][0], Scale * Colour[n].X, 1e-5f) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][1], Scale * Colour[n].Y, 1e-5f) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][2], Scale * Colour[n].Z, 1e-5f) << n;
+				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], Atten(Radius[n])) << n;
+				EXPECT_EQ(S.PixelBools[n], 1) << n;
+			}
+			EXPECT_EQ(S.PixelBools[2], 0);
+			EXPECT_NEAR(S.PixelConstants[15][0], 2.f * D * Zone.X, 1e-6f);
+			EXPECT_NEAR(S.PixelConstants[15][2], 2.f * D * Zone.Z, 1e-6f);
+			EXPECT_FLOAT_EQ(S.PixelConstants[15][3], 0.0001f);
+		}
+		else
+		{
+			ASSERT_EQ(Callback.Draws, 3);
+			for (INT n = 0; n < 2; ++n)
+			{
+				SCOPED_TRACE(::testing::Message() << "light " << n);
+				const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(n)].State;
+				EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+				EXPECT_FLOAT_EQ(S.VertexConstants[20][0], Where[n].X - 10.f);
+				EXPECT_FLOAT_EQ(S.VertexConstants[20][2], Where[n].Z);
+				EXPECT_NEAR(S.PixelConstants[0][0], D * Colour[n].X, 1e-6f);
+				EXPECT_NEAR(S.PixelConstants[0][2], D * Colour[n].Z, 1e-6f);
+				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], Atten(Radius[n]));
+				// The ambient (the diffuse over the zone's) rides on the first light only.
+				EXPECT_NEAR(S.PixelConstants[1][1], n == 0 ? D * Zone.Y : 0.f, 1e-6f);
+				EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(n == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+			}
+			const DeviceState& S = Observer().Draws()[Before + 2].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+		}
+		End(RI);
+	}
+}
