@@ -325,6 +325,8 @@ private:
 	// Read by the sound thread while the main thread writes it.
 	std::atomic<bool> bSoundThreadRun{false};
 	UBOOL bResumePending = 0;
+	// A restored game's music goes back to "Idle" on the next update.
+	UBOOL bIdlePending = 0;
 	AActor* LastAmbientActor = nullptr;
 	UBOOL bStopRequest = 0;
 	UBOOL bGameOver = 0;
