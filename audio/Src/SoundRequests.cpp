@@ -10,6 +10,7 @@
 #include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 #include "sound/SndMaps.h"
 #include "sound/SndProject.h"
@@ -458,7 +459,9 @@ void UAuroAudioSubsystem::PauseAllSounds()
 
 void UAuroAudioSubsystem::ResumeAllSounds()
 {
-	if (SoundThread.joinable())
+	// While the game stays paused, or a long job holds the main thread, the sounds wait for a later update.
+	const UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
+	if (SoundThread.joinable() || (Game && (Game->GameFlags & GAMEFLAG_Paused)))
 	{
 		bResumePending = 1;
 		return;

@@ -332,6 +332,27 @@ TEST_F(SoundRequestTest, AGaggedPawnSpeaksOnlyWhatTheGagLetsThrough)
 	}
 }
 
+// Sounds paused for a cut-in are resumed only once the game itself is no longer paused.
+TEST_F(SoundRequestTest, AResumeWhileTheGameIsPausedWaitsForTheGameToGoOn)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	Audio->PauseAllSounds();
+	EXPECT_FALSE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "effects wait while everything is paused";
+	Game->GameFlags |= GAMEFLAG_Paused;
+	Audio->ResumeAllSounds();
+	Frame();
+	Frame();
+	EXPECT_FALSE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "still paused with the game";
+	Game->GameFlags &= ~GAMEFLAG_Paused;
+	Frame();
+	EXPECT_TRUE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "the update resumed them once the game went on";
+	GTheEngine = Saved;
+	delete Game;
+}
+
 TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
 {
 	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
