@@ -115,6 +115,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	UBOOL Init(UViewport* Viewport) override;
 	void SetViewport(UViewport* Viewport) override;
 	UViewport* GetViewport() override;
+	dsnd::DirectSound* GetDirectSound() override;
 	void GHE_InitSound();
 	void StartSoundThread() override;
 	void StopSoundThread() override;
