@@ -66,8 +66,8 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (!Sound || !PlayerController || !GSoundEngineReady) return 0;
 	if (bAllPaused && (Kind == 0 || Kind == 1 || Kind == 8 || Kind == 9)) return 0;
 	APawn* Speaker = Actor && (Actor->ActorFlags2 & (CLASS_BITS_PLAYER | CLASS_BITS_NPC)) ? Cast<APawn>(Actor) : nullptr;
-	const UBOOL Gagged = Speaker && (Speaker->SpeechState & PSS_Gagged);
-	if ((Kind == 2 || Kind == 6) && Gagged && !(Speaker->SpeechState & PSS_MayStillTalk)) return 0;
+	const UBOOL Gagged = Speaker && (Speaker->SpeechState & SPEECH_Gagged);
+	if ((Kind == 2 || Kind == 6) && Gagged && !(Speaker->SpeechState & SPEECH_MayStillTalk)) return 0;
 	if ((Kind == 1 || Kind == 9) && Actor && (Actor->ActorFlags2 & (CLASS_BITS_PLAYER | CLASS_BITS_NPC)))
 	{
 		if (Speaker && Speaker->Health <= 0) return 0;

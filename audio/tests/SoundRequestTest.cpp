@@ -307,17 +307,17 @@ TEST_F(SoundRequestTest, AGaggedPawnSpeaksOnlyWhatTheGagLetsThrough)
 	};
 	const FCase Cases[] = {
 		{"a free NPC's line", 0x40, 0, 2, Line, 1},
-		{"a gagged NPC's line", 0x40, PSS_Gagged, 2, Line, 0},
-		{"a gagged player's radio voice", 0x20, PSS_Gagged, 6, Line, 0},
-		{"a gagged NPC that may still talk", 0x40, PSS_Gagged | PSS_MayStillTalk, 2, Line, 1},
-		{"a gag on a pawn without the class bits", 0, PSS_Gagged, 2, Line, 1},
-		{"a gagged NPC's bark", 0x40, PSS_Gagged, 1, Line, 0},
-		{"a gagged NPC's voice", 0x40, PSS_Gagged, 9, Line, 0},
-		{"a gagged NPC's first cry", 0x40, PSS_Gagged, 1, Cry, 1},
-		{"a gagged NPC's second cry", 0x40, PSS_Gagged, 9, OtherCry, 1},
+		{"a gagged NPC's line", 0x40, SPEECH_Gagged, 2, Line, 0},
+		{"a gagged player's radio voice", 0x20, SPEECH_Gagged, 6, Line, 0},
+		{"a gagged NPC that may still talk", 0x40, SPEECH_Gagged | SPEECH_MayStillTalk, 2, Line, 1},
+		{"a gag on a pawn without the class bits", 0, SPEECH_Gagged, 2, Line, 1},
+		{"a gagged NPC's bark", 0x40, SPEECH_Gagged, 1, Line, 0},
+		{"a gagged NPC's voice", 0x40, SPEECH_Gagged, 9, Line, 0},
+		{"a gagged NPC's first cry", 0x40, SPEECH_Gagged, 1, Cry, 1},
+		{"a gagged NPC's second cry", 0x40, SPEECH_Gagged, 9, OtherCry, 1},
 		// May still talk opens only the lines, not the barks.
-		{"a bark of one that may still talk", 0x40, PSS_Gagged | PSS_MayStillTalk, 1, Line, 0},
-		{"a gagged NPC's effect", 0x40, PSS_Gagged, 8, Line, 1},
+		{"a bark of one that may still talk", 0x40, SPEECH_Gagged | SPEECH_MayStillTalk, 1, Line, 0},
+		{"a gagged NPC's effect", 0x40, SPEECH_Gagged, 8, Line, 1},
 	};
 	for (const FCase& C : Cases)
 	{

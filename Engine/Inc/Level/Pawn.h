@@ -72,8 +72,8 @@ struct FAITarget
 // Bits of a pawn's speech state.
 enum EPawnSpeechState : DWORD
 {
-	PSS_Gagged = 0x8,
-	PSS_MayStillTalk = 0x100,
+	SPEECH_Gagged = 0x8,
+	SPEECH_MayStillTalk = 0x100,
 };
 
 class APawn : public AActor
@@ -152,7 +152,7 @@ class APawn : public AActor
 	UBOOL bFootPlantPelvis = 0;
 	FLOAT FootPlantPelvisHeight = 0.f, FootPlantPelvisRateA = 0.f, FootPlantPelvisRateB = 0.f;
 	// What the pawn may say: a gagged pawn speaks no lines unless it may still
-	// talk, and barks only its muffled cries (PSS_* bits).
+	// talk, and barks only its muffled cries (SPEECH_* bits).
 	DWORD SpeechState = 0;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
