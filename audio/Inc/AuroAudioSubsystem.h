@@ -115,6 +115,7 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	UBOOL Init(UViewport* Viewport) override;
 	void SetViewport(UViewport* Viewport) override;
 	UViewport* GetViewport() override;
+	dsnd::DirectSound* GetDirectSound() override;
 	void GHE_InitSound();
 	void StartSoundThread() override;
 	void StopSoundThread() override;
@@ -325,6 +326,8 @@ private:
 	// Read by the sound thread while the main thread writes it.
 	std::atomic<bool> bSoundThreadRun{false};
 	UBOOL bResumePending = 0;
+	// A restored game's music goes back to "Idle" on the next update.
+	UBOOL bIdlePending = 0;
 	AActor* LastAmbientActor = nullptr;
 	UBOOL bStopRequest = 0;
 	UBOOL bGameOver = 0;

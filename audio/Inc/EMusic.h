@@ -4,6 +4,8 @@
 
 #include "engine/Level/Actor.h"
 
+class ALevelInfo;
+
 class AEMusic : public AActor
 {
 	DECLARE_CLASS(AEMusic, AActor, 0, Tessera)
@@ -12,3 +14,7 @@ class AEMusic : public AActor
 	// Set by script; MUSIC_NoShotRemark is one of its bits.
 	DWORD MusicFlags = 0;
 };
+
+// The music actor the level information keeps (its script-side "MusicActor"
+// member); none when the level has no music actor.
+AEMusic* appLevelMusicActor(ALevelInfo* Info);

@@ -2,6 +2,7 @@
 // listener and sources handed to the sound engine, distance emitters and the
 // reaping of finished sounds.
 #include "audio/AuroAudioSubsystem.h"
+#include "audio/EMusic.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Math/Coords.h"
@@ -196,6 +197,11 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 		UpdateDistanceEmitters();
 		CheckAnimLinkedSounds();
 		PruneOcclusionCache();
+	}
+	if (bIdlePending)
+	{
+		bIdlePending = 0;
+		if (AEMusic* Music = appLevelMusicActor(LevelInfo)) Music->GotoState(FName(TEXT("Idle")));
 	}
 	if (GetViewport())
 	{

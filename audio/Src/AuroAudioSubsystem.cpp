@@ -58,6 +58,11 @@ UViewport* UAuroAudioSubsystem::GetViewport()
 	return GAudioViewport;
 }
 
+dsnd::DirectSound* UAuroAudioSubsystem::GetDirectSound()
+{
+	return GSoundEngineReady ? SND_fn_pGetDSObject() : nullptr;
+}
+
 void UAuroAudioSubsystem::SetViewport(UViewport* Viewport)
 {
 	if (GIsEditor && Viewport)

@@ -1,8 +1,10 @@
 #include "audio/EMusic.h"
 
 #include "core/Object/NativeMembers.h"
+#include "core/Object/ScriptMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Audio/MusicLink.h"
+#include "engine/Level/LevelInfo.h"
 
 IMPLEMENT_CLASS(AEMusic)
 
@@ -27,4 +29,10 @@ void AEMusic::StaticConstructor()
 		{TEXT("MusicFlags"), CPP_PROPERTY_OFFSET(MusicFlags), NMK_Int},
 	};
 	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+AEMusic* appLevelMusicActor(ALevelInfo* Info)
+{
+	UObject* const* Slot = appScriptMemberSlot<UObject*>(Info, TEXT("MusicActor"), UObjectProperty::StaticClass());
+	return Slot ? Cast<AEMusic>(*Slot) : nullptr;
 }

@@ -1,6 +1,7 @@
 // Level sound maps, the level's sounds and sound actors, the occlusion zones
 // and the audio state a saved game carries in the level information actor.
 #include "audio/AuroAudioSubsystem.h"
+#include "audio/EMusic.h"
 #include "audio/OcclusionFile.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -192,6 +193,12 @@ void UAuroAudioSubsystem::RestoreAudioState()
 	const TArray<UObject*> Speakers = LevelInfo->SavedConversationSpeakers;
 	for (INT i = 0; i < Ambient.Num(); ++i)
 		PlaySound(PlayerController ? PlayerController->Pawn : nullptr, Ambient(i), 5, 0.f, 0, 0.f, 0);
+	// The music starts over from silence; the next update sets it going again.
+	if (AEMusic* Music = appLevelMusicActor(LevelInfo))
+	{
+		Music->GotoState(FName(TEXT("s_Empty")));
+		bIdlePending = 1;
+	}
 	for (INT i = 0; i < Starters.Num(); ++i)
 	{
 		AActor* A = Starters(i);

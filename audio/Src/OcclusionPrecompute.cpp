@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 
 IMPLEMENT_CLASS(AEOcclusionZone)
 
@@ -250,6 +252,67 @@ INT appBuildZoneOpenings(ULevel* Level, const std::vector<FAuroZoneEntry>& ZoneM
 	return Made;
 }
 
+namespace
+{
+	// Every door of every zone of one occluder.
+	void ChangeOccluderId(int32_t From, int32_t To, size_t Doors)
+	{
+		for (size_t i = 0; i <= Doors && APSP_bChangeDynamicOccluderId(From, To); ++i) {}
+	}
+
+	// The ids the file's doors carry become the live occluders' identities. The
+	// stored ids come from another run, so one may be a live identity that
+	// another occluder takes now: every door first gets an id no door holds,
+	// then its occluder's identity, so that no two occluders' doors run together.
+	void RemapOccluderIds(ULevel* Level, const std::vector<FOcclusionOccluderRecord>& Occluders, const std::vector<FAuroZoneEntry>& ZoneMap)
+	{
+		std::set<int32_t> Held;
+		size_t Doors = 0;
+		for (const FAuroZoneEntry& E : ZoneMap)
+		{
+			int32_t Nodes = 0, Polygons = 0, Count = 0;
+			APSP_lGetZoneCounts(E.Zone, &Nodes, &Polygons, &Count);
+			for (int32_t d = 0; d < Count; ++d)
+				if (SNDZoneDoorItem Door; APSP_bGetZoneDoor(E.Zone, d, &Door)) Held.insert(Door.OccluderId), ++Doors;
+		}
+		struct FMove
+		{
+			int32_t Stored, Live, Spare;
+		};
+		std::vector<FMove> Moves;
+		std::set<int32_t> Taken = Held;
+		Taken.insert(APSP_INVALID_DYN_OCC_ID);
+		Taken.insert(APSP_NO_DOOR);
+		for (const FOcclusionOccluderRecord& Occluder : Occluders)
+		{
+			AActor* A = FindLevelActor(Level, Occluder.Name);
+			const bool Reserved = Occluder.Id == APSP_INVALID_DYN_OCC_ID || Occluder.Id == APSP_NO_DOOR;
+			// An id named twice belongs to its first occluder.
+			if (!A || Reserved || !Held.count(Occluder.Id) ||
+				std::any_of(Moves.begin(), Moves.end(), [&](const FMove& M) { return M.Stored == Occluder.Id; }))
+				continue;
+			Moves.push_back({Occluder.Id, static_cast<int32_t>(A->GetIndex()), 0});
+			Taken.insert(Moves.back().Live);
+		}
+		// A door of an occluder the level lacks keeps no live identity: it moves aside from one another takes.
+		const size_t Named = Moves.size();
+		for (int32_t Id : Held)
+			if (std::any_of(Moves.begin(), Moves.begin() + static_cast<std::ptrdiff_t>(Named), [&](const FMove& M) { return M.Live == Id; }) &&
+				std::none_of(Moves.begin(), Moves.end(), [&](const FMove& M) { return M.Stored == Id; }))
+				Moves.push_back({Id, Id, 0});
+		int32_t Spare = std::numeric_limits<int32_t>::min();
+		for (FMove& M : Moves)
+		{
+			while (Taken.count(Spare)) ++Spare;
+			M.Spare = Spare++;
+			if (&M - &Moves[0] >= static_cast<std::ptrdiff_t>(Named)) M.Live = M.Spare;
+		}
+		for (const FMove& M : Moves) ChangeOccluderId(M.Stored, M.Spare, Doors);
+		for (const FMove& M : Moves)
+			if (M.Spare != M.Live) ChangeOccluderId(M.Spare, M.Live, Doors);
+	}
+}
+
 void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std::vector<FAuroZoneEntry>& ZoneMap, FString& Fault)
 {
 	const FOcclusionFile File = appReadOcclusionFile(Bytes, Size);
@@ -266,9 +329,7 @@ void appLoadOcclusionZones(ULevel* Level, const uint8_t* Bytes, size_t Size, std
 		ZoneMap.push_back({Object, Zone});
 	}
 	if (ZoneMap.empty()) return;
-	// The ids the file's doors carry become the live occluders' identities.
-	for (const FOcclusionOccluderRecord& Occluder : File.Occluders)
-		if (AActor* A = FindLevelActor(Level, Occluder.Name)) APSP_bChangeDynamicOccluderId(Occluder.Id, static_cast<int32_t>(A->GetIndex()));
+	RemapOccluderIds(Level, File.Occluders, ZoneMap);
 	appBuildZoneOpenings(Level, ZoneMap);
 	APSP_bBuildPortalPaths();
 }

@@ -4,10 +4,12 @@
 // (sound), which the stealth game reads, and the player's own sounds are
 // ducked as the background rises.
 #include "audio/AuroAudioSubsystem.h"
+#include "audio/EMusic.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Object/UnClass.h"
 #include "engine/Audio/ActorSound.h"
+#include "engine/Audio/MusicLink.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Pawn.h"
@@ -26,6 +28,8 @@ namespace
 	constexpr DWORD MaskDeviceBit = 0x8000;
 	constexpr FLOAT DuckFadeSeconds = 2.5f;
 	constexpr INT DuckFadeCurve = 7;
+	// How much quieter a muffled actor plays while the music muffles sounds (dB).
+	constexpr FLOAT MuffledOffset = -12.f;
 
 	FLOAT ZoneAmbientMasking(const AActor* A)
 	{
@@ -215,12 +219,13 @@ void UAuroAudioSubsystem::DuckOwnSounds()
 	if (!C || !GSoundEngineReady) return;
 	const FLOAT M = C->AmbientMaskingLevel;
 	const FLOAT Reduction = M <= 40.f ? -(M * 0.05f) : -((M - 40.f) * 0.1f + 2.f);
+	DWORD MusicFlags = 0;
+	const UBOOL Muffling = appMusicFlags(appLevelMusicActor(LevelInfo), MusicFlags) && (MusicFlags & MUSIC_MufflesSounds);
 	for (const FAuroSoundRecord* R : ActiveSounds)
 	{
 		AActor* A = R->Actor;
 		if (!A || R->ActorDeleted || IsActorTalking(A)) continue;
-		// Muffling under the music belongs to a music actor; the level has none.
-		const FLOAT Base = 0.f;
+		const FLOAT Base = Muffling && (A->ActorFlags4 & AF4_SoundMuffled) ? MuffledOffset : 0.f;
 		const FLOAT Target = (A == C || A == C->Pawn) ? Base + Reduction : Base;
 		if (Target == A->SoundDuckOffset) continue;
 		const INT Type = R->Kind == 0 ? PropagatedEffectType : DirectEffectType;

@@ -10,6 +10,7 @@
 #include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 #include "sound/SndMaps.h"
 #include "sound/SndProject.h"
@@ -22,6 +23,8 @@ namespace
 	// The class bits of an actor's second flag word.
 	constexpr DWORD CLASS_BITS_PLAYER = 0x20, CLASS_BITS_NPC = 0x40;
 	constexpr FLOAT COUNTED_FADE_IN = -5.0f;
+	// The two barks a gagged pawn still makes.
+	constexpr INT GAGGED_CRY_A = 0xFB001C, GAGGED_CRY_B = 0x1070024;
 	// How long a refused voice of unknown length stands in networked play.
 	constexpr FLOAT PENDING_DURATION = 4.0f;
 
@@ -62,10 +65,14 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 {
 	if (!Sound || !PlayerController || !GSoundEngineReady) return 0;
 	if (bAllPaused && (Kind == 0 || Kind == 1 || Kind == 8 || Kind == 9)) return 0;
+	APawn* Speaker = Actor && (Actor->ActorFlags2 & (CLASS_BITS_PLAYER | CLASS_BITS_NPC)) ? Cast<APawn>(Actor) : nullptr;
+	const UBOOL Gagged = Speaker && (Speaker->SpeechState & SPEECH_Gagged);
+	if ((Kind == 2 || Kind == 6) && Gagged && !(Speaker->SpeechState & SPEECH_MayStillTalk)) return 0;
 	if ((Kind == 1 || Kind == 9) && Actor && (Actor->ActorFlags2 & (CLASS_BITS_PLAYER | CLASS_BITS_NPC)))
 	{
-		APawn* Pawn = Cast<APawn>(Actor);
-		if (Pawn && Pawn->Health <= 0) return 0;
+		if (Speaker && Speaker->Health <= 0) return 0;
+		// Through a gag only the muffled cries get out.
+		if (Gagged && Sound->EditorId != GAGGED_CRY_A && Sound->EditorId != GAGGED_CRY_B) return 0;
 		if (IsVoicePlayingOnActor(Actor)) return 0;
 	}
 	if (Kind == 6 && bGameOver) return 0;
@@ -452,7 +459,9 @@ void UAuroAudioSubsystem::PauseAllSounds()
 
 void UAuroAudioSubsystem::ResumeAllSounds()
 {
-	if (SoundThread.joinable())
+	// While the game stays paused, or a long job holds the main thread, the sounds wait for a later update.
+	const UGameEngine* Game = Cast<UGameEngine>(GTheEngine);
+	if (SoundThread.joinable() || (Game && (Game->GameFlags & GAMEFLAG_Paused)))
 	{
 		bResumePending = 1;
 		return;

@@ -13,8 +13,12 @@ TEST_F(AuroAudioLifeCycleTest, FirstViewportStartsTheSoundEngineOnceAndDestroyCl
 	EXPECT_EQ(GAudioSubsystem, Audio);
 	EXPECT_FALSE(GSoundEngineReady);
 	EXPECT_EQ(Audio->GetViewport(), nullptr);
+	// The sound device is shared only while the renderer has one.
+	EXPECT_EQ(Audio->GetDirectSound(), nullptr);
 	Start();
 	EXPECT_EQ(Audio->GetViewport(), Viewport);
+	ASSERT_NE(Audio->GetDirectSound(), nullptr);
+	EXPECT_EQ(static_cast<UAudioSubsystem*>(Audio)->GetDirectSound(), SND_fn_pGetDSObject());
 	// Seven object types of their own, one per route.
 	std::set<INT> Types;
 	for (BYTE Kind = 0; Kind < 10; ++Kind)
@@ -36,6 +40,7 @@ TEST_F(AuroAudioLifeCycleTest, FirstViewportStartsTheSoundEngineOnceAndDestroyCl
 	EXPECT_EQ(GAudioSubsystem, nullptr);
 	EXPECT_FALSE(GSoundEngineReady);
 	EXPECT_FALSE(SND_fn_bIsSoundStarted());
+	EXPECT_EQ(SND_fn_pGetDSObject(), nullptr);
 }
 
 TEST_F(AuroAudioLifeCycleTest, FixedTables)

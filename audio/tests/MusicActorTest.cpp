@@ -4,6 +4,10 @@
 #include "audio/EMusic.h"
 #include "core/Object/UnProperty.h"
 #include "engine/Audio/MusicLink.h"
+#include "core/Object/NativeMembers.h"
+
+#include <string>
+#include <vector>
 
 TEST_F(AudioTest, TheMusicActorsFlagWordIsReadThroughTheEngineAndKeptForScript)
 {
@@ -25,3 +29,96 @@ TEST_F(AudioTest, TheMusicActorsFlagWordIsReadThroughTheEngineAndKeptForScript)
 	ASSERT_NE(P, nullptr);
 	EXPECT_EQ(P->Offset, static_cast<INT>(reinterpret_cast<BYTE*>(&Music->MusicFlags) - reinterpret_cast<BYTE*>(Music)));
 }
+
+// A level information actor that keeps a music actor as the game's does, and
+// a music actor that remembers the states it was sent to.
+class AMusicTestLevelInfo : public ALevelInfo
+{
+	DECLARE_CLASS(AMusicTestLevelInfo, ALevelInfo, 0, EngineTest)
+	void StaticConstructor();
+	AActor* MusicActor = nullptr;
+};
+IMPLEMENT_CLASS(AMusicTestLevelInfo)
+void AMusicTestLevelInfo::StaticConstructor()
+{
+	const FNativeMember Members[] = {{TEXT("MusicActor"), CPP_PROPERTY_OFFSET(MusicActor), NMK_Object, 1, AActor::StaticClass()}};
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+}
+
+class AStateRecordingMusic : public AEMusic
+{
+	DECLARE_CLASS(AStateRecordingMusic, AEMusic, 0, EngineTest)
+	std::vector<std::string> States;
+	INT GotoState(FName StateName, UBOOL ForceEvents = 0) override
+	{
+		(void)ForceEvents;
+		States.push_back(enginetest::Narrow(*StateName));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(AStateRecordingMusic)
+
+namespace
+{
+class LevelMusicTest : public AudioTest
+{
+protected:
+	void SetUp() override
+	{
+		AudioTest::SetUp();
+		// The level's information actor is the game's kind, with its music actor.
+		ALevelInfo* Plain = Info;
+		Info = worldtest::NewObject<AMusicTestLevelInfo>();
+		Info->Level = Level;
+		Level->Actors(0) = Info;
+		for (INT i = 1; i < Level->Actors.Num(); ++i) Level->Actors(i)->LevelInfo = Info;
+		delete Plain;
+		Music = AddActor<AStateRecordingMusic>(FVector(0, 0, 0));
+		static_cast<AMusicTestLevelInfo*>(Info)->MusicActor = Music;
+		Start();
+	}
+	AStateRecordingMusic* Music = nullptr;
+};
+
+TEST_F(LevelMusicTest, ARestoredGamesMusicStartsOverFromSilenceAndGoesIdleOnTheNextUpdate)
+{
+	ASSERT_EQ(appLevelMusicActor(Info), Music);
+	Frame();
+	EXPECT_TRUE(Music->States.empty());
+	Audio->SaveAudioState();
+	Audio->RestoreAudioState();
+	EXPECT_EQ(Music->States, (std::vector<std::string>{"s_Empty"}));
+	Frame();
+	Frame();
+	EXPECT_EQ(Music->States, (std::vector<std::string>{"s_Empty", "Idle"}));
+	// Without a music actor a restore sends nothing anywhere.
+	static_cast<AMusicTestLevelInfo*>(Info)->MusicActor = Pawn;
+	EXPECT_EQ(appLevelMusicActor(Info), nullptr);
+	Audio->RestoreAudioState();
+	Frame();
+	EXPECT_EQ(Music->States.size(), 2u);
+}
+
+TEST_F(LevelMusicTest, WhileTheMusicMufflesSoundsTheMuffledActorsPlayQuieter)
+{
+	AActor* Muffled = AddActor<AActor>(FVector(300, 0, 0));
+	Muffled->ActorFlags4 |= AF4_SoundMuffled;
+	AActor* Plain = AddActor<AActor>(FVector(-300, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Muffled, Ambience, 8, 0.f, 0, 0.f, 0));
+	ASSERT_TRUE(Audio->PlaySound(Plain, Ambience, 8, 0.f, 0, 0.f, 0));
+	Frame();
+	EXPECT_EQ(Muffled->SoundDuckOffset, 0.f);
+	Music->MusicFlags = MUSIC_MufflesSounds;
+	Frame();
+	EXPECT_EQ(Muffled->SoundDuckOffset, -12.f);
+	EXPECT_EQ(Plain->SoundDuckOffset, 0.f);
+	Music->MusicFlags = 0;
+	Frame();
+	EXPECT_EQ(Muffled->SoundDuckOffset, 0.f);
+	// A level information actor whose music member holds no music actor muffles nothing.
+	Music->MusicFlags = MUSIC_MufflesSounds;
+	static_cast<AMusicTestLevelInfo*>(Info)->MusicActor = Plain;
+	Frame();
+	EXPECT_EQ(Muffled->SoundDuckOffset, 0.f);
+}
+} // namespace

@@ -212,6 +212,53 @@ TEST_F(OcclusionZoneTest, ThePrecomputedZonesAreWrittenAndReadBackWhole)
 	appDestroyOcclusionZones(Loaded);
 }
 
+// The file's door ids come from the run that wrote it, so one may be the
+// identity another occluder has now: each door still ends with its own
+// occluder's identity, and a door whose occluder is gone with none of theirs.
+TEST_F(OcclusionZoneTest, EachDoorTakesItsOwnOccludersIdentityWhenTheStoredIdsCross)
+{
+	AActor* DoorA = AddActor<AActor>(FVector(100, 0, 0));
+	AActor* DoorB = AddActor<AActor>(FVector(200, 0, 0));
+	AActor* DoorC = AddActor<AActor>(FVector(300, 0, 0));
+	const int32_t A = static_cast<int32_t>(DoorA->GetIndex()), B = static_cast<int32_t>(DoorB->GetIndex()), C = static_cast<int32_t>(DoorC->GetIndex());
+	ASSERT_TRUE(A != B && B != C && A != C);
+	// A square room with four doors on its sides; the last one's occluder is not in the level.
+	FOcclusionZoneDescription Room;
+	Room.Vertices = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}};
+	Room.Polygons = {{1, 0, 4}};
+	const int32_t Stored[] = {B, A, 777, C};
+	for (int d = 0; d < 4; ++d) Room.Openings.push_back({d, (d + 1) % 4, 1.f, Stored[d], 0});
+	SNDZone* Made = appCreatePropagationZone(Room);
+	ASSERT_TRUE(Made != nullptr);
+	FOcclusionFile File;
+	FOcclusionZoneRecord Record;
+	Record.Name = Zone->GetName();
+	Record.Data.resize(APSP_ulGetBinaryZoneSize(Made));
+	ASSERT_TRUE(APSP_bWriteBinaryZone(Made, Record.Data.data(), static_cast<uint32_t>(Record.Data.size())));
+	APSP_bDestroyZone(Made);
+	File.Zones.push_back(Record);
+	File.Occluders = {{DoorA->GetName(), B}, {DoorB->GetName(), A}, {DoorC->GetName(), 777}, {TEXT("GoneDoor"), C}, {DoorB->GetName(), 777}};
+	const std::vector<uint8_t> Bytes = appWriteOcclusionFile(File);
+
+	std::vector<FAuroZoneEntry> Loaded;
+	FString Fault;
+	appLoadOcclusionZones(Level, Bytes.data(), Bytes.size(), Loaded, Fault);
+	ASSERT_EQ(Loaded.size(), 1u);
+	int32_t Ids[4] = {};
+	for (int d = 0; d < 4; ++d)
+	{
+		SNDZoneDoorItem Door;
+		ASSERT_TRUE(APSP_bGetZoneDoor(Loaded[0].Zone, d, &Door));
+		Ids[d] = Door.OccluderId;
+	}
+	EXPECT_EQ(Ids[0], A);
+	EXPECT_EQ(Ids[1], B);
+	// An id named a second time stays with its first occluder.
+	EXPECT_EQ(Ids[2], C);
+	EXPECT_TRUE(Ids[3] != A && Ids[3] != B && Ids[3] != C && Ids[3] != APSP_INVALID_DYN_OCC_ID) << Ids[3];
+	appDestroyOcclusionZones(Loaded);
+}
+
 TEST_F(OcclusionZoneTest, AFileNamingAMissingObjectOrDamagedLoadsWhatComesBefore)
 {
 	std::vector<FAuroZoneEntry> Made;

@@ -288,6 +288,71 @@ TEST_F(SoundRequestTest, APawnThatSpeaksBarksNoMore)
 	Pawn->ActorFlags2 &= ~0x20u;
 }
 
+// A gagged pawn speaks no line unless it may still talk, and of its barks only the two muffled cries get out.
+TEST_F(SoundRequestTest, AGaggedPawnSpeaksOnlyWhatTheGagLetsThrough)
+{
+	USound* Cry = NewSound(TEXT("GaggedCry"), 0xFB001C);
+	USound* OtherCry = NewSound(TEXT("GaggedCryB"), 0x1070024);
+	USound* Line = NewSound(TEXT("Line"), static_cast<INT>(audiotest::AmbienceId));
+	// The cries play the ambience's event, so only the gag decides.
+	Cry->EventHandle = OtherCry->EventHandle = Ambience->EventHandle;
+	ASSERT_NE(nullptr, Ambience->EventHandle);
+	struct FCase
+	{
+		const char* What;
+		DWORD ClassBits, Speech;
+		BYTE Kind;
+		USound* Sound;
+		UBOOL Accepted;
+	};
+	const FCase Cases[] = {
+		{"a free NPC's line", 0x40, 0, 2, Line, 1},
+		{"a gagged NPC's line", 0x40, SPEECH_Gagged, 2, Line, 0},
+		{"a gagged player's radio voice", 0x20, SPEECH_Gagged, 6, Line, 0},
+		{"a gagged NPC that may still talk", 0x40, SPEECH_Gagged | SPEECH_MayStillTalk, 2, Line, 1},
+		{"a gag on a pawn without the class bits", 0, SPEECH_Gagged, 2, Line, 1},
+		{"a gagged NPC's bark", 0x40, SPEECH_Gagged, 1, Line, 0},
+		{"a gagged NPC's voice", 0x40, SPEECH_Gagged, 9, Line, 0},
+		{"a gagged NPC's first cry", 0x40, SPEECH_Gagged, 1, Cry, 1},
+		{"a gagged NPC's second cry", 0x40, SPEECH_Gagged, 9, OtherCry, 1},
+		// May still talk opens only the lines, not the barks.
+		{"a bark of one that may still talk", 0x40, SPEECH_Gagged | SPEECH_MayStillTalk, 1, Line, 0},
+		{"a gagged NPC's effect", 0x40, SPEECH_Gagged, 8, Line, 1},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		APawn* Speaker = AddActor<APawn>(FVector(200, 0, 0));
+		Speaker->Health = 100;
+		Speaker->ActorFlags2 |= C.ClassBits;
+		Speaker->SpeechState = C.Speech;
+		EXPECT_EQ(Audio->PlaySound(Speaker, C.Sound, C.Kind, 0.f, 0, 0.f, 0), C.Accepted);
+		EXPECT_EQ(Audio->IsPlaying(Speaker, C.Sound), C.Accepted);
+		Audio->StopAllSounds();
+	}
+}
+
+// Sounds paused for a cut-in are resumed only once the game itself is no longer paused.
+TEST_F(SoundRequestTest, AResumeWhileTheGameIsPausedWaitsForTheGameToGoOn)
+{
+	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+	UEngine* Saved = GTheEngine;
+	GTheEngine = Game;
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	Audio->PauseAllSounds();
+	EXPECT_FALSE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "effects wait while everything is paused";
+	Game->GameFlags |= GAMEFLAG_Paused;
+	Audio->ResumeAllSounds();
+	Frame();
+	Frame();
+	EXPECT_FALSE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "still paused with the game";
+	Game->GameFlags &= ~GAMEFLAG_Paused;
+	Frame();
+	EXPECT_TRUE(Audio->PlaySound(Guard, Ambience, 8, 0.f, 0, 0.f, 0)) << "the update resumed them once the game went on";
+	GTheEngine = Saved;
+	delete Game;
+}
+
 TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
 {
 	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));

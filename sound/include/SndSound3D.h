@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+namespace dsnd
+{
+	class DirectSound;
+}
+
 // A host value the engine only hands back to the callbacks; -1 for none.
 using SndObject = intptr_t;
 constexpr SndObject SND_C_NO_OBJECT = -1;
@@ -58,6 +63,8 @@ bool SND_fn_bInitSound(const SndInitRecord* Host);
 void SND_fn_vDesInitSound();
 bool SND_fn_bIsSoundStarted();
 void SND_fn_vSynchroSound();
+// The process-wide device the renderer plays through, while it has one; others (the video player) share it.
+dsnd::DirectSound* SND_fn_pGetDSObject();
 
 int32_t SND_fn_lCreateSoundObjectType(const SndTypeCallbacks* Callbacks, SndVolumeLine Line);
 int32_t SND_fn_lGetNumberOfSoundObjectTypes();

@@ -11,6 +11,10 @@
 class AActor;
 class USound;
 class UViewport;
+namespace dsnd
+{
+	class DirectSound;
+}
 
 class UAudioSubsystem : public USubsystem
 {
@@ -23,6 +27,8 @@ class UAudioSubsystem : public USubsystem
 	virtual void SetViewport(UViewport* Viewport) { (void)Viewport; }
 	virtual void Update(FLOAT DeltaSeconds) { (void)DeltaSeconds; }
 	virtual UViewport* GetViewport() { return nullptr; }
+	// The sound device, for a player of videos to play their sound through; none while no device is up.
+	virtual dsnd::DirectSound* GetDirectSound() { return nullptr; }
 	virtual void StopAllSounds() {}
 	// A request of an actor for a sound of the given kind (0 propagated effect,
 	// 3/5 ambience without a position, 4 music, 6 direct voice, 7 attached,

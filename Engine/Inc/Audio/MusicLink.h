@@ -8,6 +8,8 @@ class AActor;
 
 // Music actor flag word: the player's remark on a shot into the walls stays unsaid.
 constexpr DWORD MUSIC_NoShotRemark = 0x00000200;
+// The same bit plays the actors marked muffled 12 dB down.
+constexpr DWORD MUSIC_MufflesSounds = MUSIC_NoShotRemark;
 
 // Answers the flag word of Actor in Flags; false when Actor is no music actor.
 typedef UBOOL (*FMusicFlagsReader)(const AActor* Actor, DWORD& Flags);

@@ -69,6 +69,13 @@ struct FAITarget
 	INT Value = 0;
 };
 
+// Bits of a pawn's speech state.
+enum EPawnSpeechState : DWORD
+{
+	SPEECH_Gagged = 0x8,
+	SPEECH_MayStillTalk = 0x100,
+};
+
 class APawn : public AActor
 {
 	DECLARE_CLASS(APawn, AActor, 0, Engine)
@@ -144,6 +151,9 @@ class APawn : public AActor
 	FLOAT FootPlantSpineYaw = 0.f, FootPlantSpineRateA = 0.f, FootPlantSpineRateB = 0.f;
 	UBOOL bFootPlantPelvis = 0;
 	FLOAT FootPlantPelvisHeight = 0.f, FootPlantPelvisRateA = 0.f, FootPlantPelvisRateB = 0.f;
+	// What the pawn may say: a gagged pawn speaks no lines unless it may still
+	// talk, and barks only its muffled cries (SPEECH_* bits).
+	DWORD SpeechState = 0;
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }

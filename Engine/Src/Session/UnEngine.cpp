@@ -231,8 +231,13 @@ void UEngine::InitAudio(UViewport* Viewport)
 	// unless it is recorded, which paces the sound by the demo's frames.
 	const UBOOL Demo = appParseFindKey(Cmd, TEXT("RECORDTIMEDEMO=")) || appParseFindKey(Cmd, TEXT("PLAYTIMEDEMO="));
 	if (appParseParam(Cmd, TEXT("NOSOUND")) || (Demo && !appParseFindKey(Cmd, TEXT("AUDIORECORD=")))) return;
-	UClass* AudioClass = appLoadClass(UAudioSubsystem::StaticClass(), nullptr, TEXT("ini:Engine.Engine.AudioDevice"), nullptr, LOAD_None);
-	if (!AudioClass) return;
+	// The ini only chooses among the audio classes the program has: no package is opened for it.
+	UClass* AudioClass = appLoadClass(UAudioSubsystem::StaticClass(), nullptr, TEXT("ini:Engine.Engine.AudioDevice"), nullptr, LOAD_NoOpenFiles);
+	if (!AudioClass || !(AudioClass->GetFlags() & OF_Native))
+	{
+		if (AudioClass && GLog) GLog->Logf(NAME_Warning, TEXT("%s is no audio class of the program: the game runs silent"), AudioClass->GetPath());
+		return;
+	}
 	Audio = static_cast<UAudioSubsystem*>(ConstructObject(AudioClass, GTransientPackage));
 	if (Audio && !Audio->Init(Viewport))
 	{

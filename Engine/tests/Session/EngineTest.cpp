@@ -241,6 +241,35 @@ TEST_F(EngineTest, AudioIsCreatedOnlyWhenWantedAndAllowed)
 	}
 }
 
+// The ini chooses the audio class by name: a class that is no class of the
+// program (one a package brings, here one made at run time) is never made.
+TEST_F(EngineTest, AudioComesOnlyFromAClassOfTheProgram)
+{
+	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("ScriptAudio"));
+	UClass* Loud = static_cast<UClass*>(UObject::ConstructObject(UClass::StaticClass(), Package, FName(TEXT("LoudAudio"))));
+	Loud->SuperField = UEngineTestAudio::StaticClass();
+	ASSERT_TRUE(Loud->IsChildOf(UAudioSubsystem::StaticClass()));
+	const struct { const TCHAR* Device; UBOOL Made; } Cases[] = {
+		{TEXT("EngineTest.EngineTestAudio"), 1},
+		{TEXT("ScriptAudio.LoudAudio"), 0},
+		// Naming a package the program does not hold opens no file for it.
+		{TEXT("NoSuchAudio.Audio"), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(enginetest::Narrow(C.Device));
+		GConfig->SetString(TEXT("Engine.Engine"), TEXT("AudioDevice"), C.Device, reinterpret_cast<const TCHAR*>(SystemIni.c_str()));
+		Engine->UseSound = 1;
+		UEngineTestAudio::InitAnswer = 1;
+		const INT AliveBefore = UEngineTestAudio::Alive;
+		Engine->InitAudio(nullptr);
+		EXPECT_EQ(Engine->Audio != nullptr, C.Made != 0);
+		EXPECT_EQ(UEngineTestAudio::Alive, AliveBefore + C.Made);
+		Engine->Exit();
+		EXPECT_EQ(Engine->Audio, nullptr);
+	}
+}
+
 TEST(EngineStats, UpdateRestartsTheRunOnAChangedValue)
 {
 	FStats* Stats = new FStats;

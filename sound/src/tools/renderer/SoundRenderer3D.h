@@ -6,6 +6,7 @@
 #include "CRenderer.h"
 #include "platform/dsound/DSoundLayer.h"
 #include "sound/SndPlay.h"
+#include "sound/SndSound3D.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -143,7 +144,6 @@ private:
 int32_t SND_fn_lCreateRenderer(CRenderer** Out, const SndFormat& Format, const SndInitRecord* Host);
 void SND_fn_vDestroyRenderer(CRenderer** Renderer);
 SoundRenderer3D* SND_fn_pGetCurrentRenderer();
-dsnd::DirectSound* SND_fn_pGetDSObject();
 void SND_fn_vSetForceSoftware(bool Flag);
 bool SND_fn_bGetForceSoftware();
 bool SND_fn_bIsEAXAvailable();
