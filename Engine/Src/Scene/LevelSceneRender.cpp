@@ -37,13 +37,22 @@ FLevelSceneRender::~FLevelSceneRender() = default;
 void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
 	const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass)
 {
-	(void)SecondPass;
 	if (!Viewport || !RI) return;
 	FSceneViewport View = FSceneViewport::From(Viewport);
 	if (!View.Level || !View.Level->Model) return;
+	// A camera scene asked for while one is drawn is a portal the canvas draws
+	// into the frame (the interactions draw the canvas): it is no frame of its own.
+	View.FrameView = !SecondPass && CameraDepth == 0;
 	FCameraSceneNode Camera(&View, Cast<AActor>(ViewActor), Location, Rotation, FieldOfView);
-	Camera.Render(RI, 0, 0);
-	if (SecondPass || GSecondsPerCycle <= 0.0) return;
+	++CameraDepth;
+	Camera.Render(RI, 1, Viewport->HitTesting);
+	--CameraDepth;
+}
+
+void FLevelSceneRender::DrawFrameStatistics(FSceneViewport& View)
+{
+	UViewport* Viewport = View.Viewport;
+	if (!Viewport || GSecondsPerCycle <= 0.0) return;
 	UCanvas* Canvas = Cast<UCanvas>(Viewport->Canvas);
 	if (Canvas && !Stats.StatsFont) Stats.StatsFont = Stats.DefaultFont = Canvas->TextFont;
 	const DWORD Stamp = static_cast<DWORD>(static_cast<QWORD>(appHighResSeconds() / GSecondsPerCycle));
@@ -77,9 +86,8 @@ namespace
 	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
 }
 
-void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)
+void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting)
 {
-	(void)SubRender;
 	Counts = FFrameCounts();
 	if (!Node || !RI || !Node->Model) return;
 	// The visit's zone and portal lists are the render's own: a visit inside a visit draws nothing.
@@ -124,8 +132,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
-		FScenePasses Passes(Visit, RI, Drawer, 0);
-		DrawByViewMode(Node, Visit, Passes, RI, Mode);
+		FScenePasses Passes(Visit, RI, Drawer, HitTesting);
+		DrawByViewMode(Node, Visit, Passes, RI, Mode, HitTesting);
 		Counts.Sections = Passes.Sections;
 		Counts.Actors = Passes.Actors;
 		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
@@ -133,8 +141,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	}
 	Mark.Pop();
 	if (Player) Player->RenderMode = SavedMode;
-	// Only the outermost visit ends the frame's scene.
-	RI->DrawGameOverWaitScreen();
+	// Only the outermost visit ends the frame's scene, and a hit test draws no screen of its own.
+	if (!HitTesting) RI->DrawGameOverWaitScreen();
 	Visiting = 0;
 }
 
@@ -156,12 +164,13 @@ void FLevelSceneRender::UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit)
 		if (Index >= 0 && Index < static_cast<INT>(Visit.ActorRecords.size())) Update(Visit.ActorRecords[Index]);
 }
 
-void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode)
+void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode,
+	UBOOL HitTesting)
 {
 	const INT SavedPass = RI->DrawPass;
 	if (Mode == 10)
 	{
-		RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
+		if (!HitTesting) RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
 		RI->SetPassMode(3);
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
@@ -199,9 +208,12 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		RI->SetStencilMode(0);
 		Passes.DrawOpaquePass();
-		RI->SetPassMode(11);
-		RI->DrawPass = 4;
-		Passes.DrawGlowPass();
+		if (!HitTesting)
+		{
+			RI->SetPassMode(11);
+			RI->DrawPass = 4;
+			Passes.DrawGlowPass();
+		}
 		RI->SetPassMode(0);
 		RI->DrawPass = 1;
 		Passes.DrawAlwaysActors();

@@ -60,13 +60,14 @@ namespace
 			Scene.Model->Zones(0).ZoneActors.AddItem(A);
 			return A;
 		}
-		void Draw()
+		void Draw(UBOOL HitTesting = 0)
 		{
 			RI.Reset();
 			RI.Draws.clear();
 			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
-			Render.RenderLevel(&Camera, &RI, 0);
+			Render.RenderLevel(&Camera, &RI, HitTesting);
 		}
+		INT FrameEnds() const { return drawtest::FrameEnds(RI); }
 	};
 }
 
@@ -103,9 +104,7 @@ TEST(LevelSceneRender, TheDistanceFadeViewDrawsAsTheLitViewAndThePlayersModeRead
 	EXPECT_EQ(1u, S.RI.Depths(1, 1).size()) << "the lit view's depth pass ran";
 	EXPECT_EQ(11, S.Scene.Player->RenderMode);
 	// The frame's end is told once per render.
-	INT Ends = 0;
-	for (const FRenderCall* C : S.RI.CallsOf(FRenderCall::ScreenPass)) Ends += C->Args[0] == RP_GameOverWaitScreen;
-	EXPECT_EQ(1, Ends);
+	EXPECT_EQ(1, S.FrameEnds());
 
 	// Another view mode draws no depth pass.
 	S.Scene.Player->RenderMode = 1;
@@ -125,4 +124,23 @@ TEST(LevelSceneRender, AnActorAskingToBeDrawnLastComesAfterTheOtherOpaqueActors)
 	const std::vector<FLOAT> Colour = S.RI.Depths(0, 1);
 	ASSERT_EQ(3u, Colour.size());
 	EXPECT_EQ(100.f, Colour.back());
+}
+
+TEST(LevelSceneRender, AHitTestDrawsTheActorsButNoClearGlowPassOrEndOfTheFrame)
+{
+	FRenderScene S;
+	S.Box(100.f, 0);
+	const struct { INT Mode; INT PassModeOfColour; } Cases[] = { { 5, 0 }, { 10, 3 } };
+	for (const auto& C : Cases)
+	{
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw(0);
+		const size_t Clears = S.RI.CallsOf(FRenderCall::Clear).size();
+		EXPECT_EQ(1, S.FrameEnds()) << "mode " << C.Mode;
+		S.Draw(1);
+		EXPECT_EQ(0, S.FrameEnds()) << "mode " << C.Mode;
+		EXPECT_FALSE(S.RI.Depths(C.PassModeOfColour, 1).empty()) << "the actor is drawn for its hits, mode " << C.Mode;
+		for (const auto& D : S.RI.Draws) EXPECT_NE(11, D.PassMode) << "no glow pass in a hit test";
+		EXPECT_EQ(0u, S.RI.CallsOf(FRenderCall::Clear).size()) << "mode " << C.Mode << " cleared " << Clears << " times when drawn";
+	}
 }
