@@ -26,6 +26,8 @@ public:
 	// The canvas's view of one actor, lit by the lights' records of the frame.
 	void RenderActorScene(UViewport* Viewport, FRenderInterface* RI, UObject* Actor, const FVector& Location, const FRotator& Rotation,
 		FLOAT FieldOfView) override;
+	// The level information's queue of procedural textures, rendered and emptied (not for a sky view, which shares its parent's frame).
+	void UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport) override;
 	// One level node's visit and its drawing; a hit test draws no clears, no screen passes and no sections.
 	void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting) override;
 	FSceneLight* FrameLightRecord(const ALight* Light) const override;

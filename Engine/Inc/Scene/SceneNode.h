@@ -153,6 +153,8 @@ class FSceneTraversal
 {
 public:
 	virtual ~FSceneTraversal() = default;
+	// The procedural textures the level's materials asked for since the last view, each rendered into its target once.
+	virtual void UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport) { (void)Node; (void)RI; (void)SkipViewport; }
 	virtual void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) { (void)Node; (void)RI; (void)SubRender; }
 	// The light's record of the frame for ordinary views, or none.
 	virtual FSceneLight* FrameLightRecord(const ALight* Light) const { (void)Light; return nullptr; }

@@ -11,7 +11,9 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -84,6 +86,24 @@ namespace
 	}
 
 	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
+}
+
+void FLevelSceneRender::UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport)
+{
+	if (!Node || !RI) return;
+	ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+	if (Info && Info->ProceduralTextures.Num() && !dynamic_cast<FSkySceneNode*>(Node))
+	{
+		// The queue is taken first: a texture whose drawing asks for a texture queues it for the next view, not into this loop.
+		TArray<UProceduralTexture*> Queue = Info->ProceduralTextures;
+		Info->ProceduralTextures.Empty();
+		// Each texture renders into its own target and leaves it current: the view's target and viewport come back after.
+		RI->PushState();
+		for (INT i = 0; i < Queue.Num(); ++i)
+			if (Queue(i)) Queue(i)->Render(RI);
+		RI->PopState();
+	}
+	if (!SkipViewport && Node->Viewport) RI->SetSceneViewport(Node->Viewport->SizeX, Node->Viewport->SizeY);
 }
 
 void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting)

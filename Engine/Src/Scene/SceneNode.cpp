@@ -197,6 +197,7 @@ void FLevelSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRende
 	if (!RI) return;
 	RI->PushState();
 	appApplyViewFog(*this, RI, SubRender);
+	appSceneTraversal()->UpdateProceduralTextures(this, RI, SubRender);
 	appSceneTraversal()->RenderLevel(this, RI, SubRender);
 	RI->PopState();
 }
