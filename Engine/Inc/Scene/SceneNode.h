@@ -41,9 +41,9 @@ struct FSceneViewport
 	FLOAT LetterboxScale = 1.f;
 	// One machine's co-operative play: each viewport draws its half of the screen.
 	UBOOL SplitScreen = 0;
-	// The view is the viewport's frame: its camera resets the canvas, runs the
-	// interactions and draws the statistics. A portal the canvas draws inside
-	// the frame, or a frame's secondary view, does none of that.
+	// The view is the viewport's frame, the scene the engine draws for it: its
+	// camera resets the canvas, runs the interactions and draws the statistics.
+	// A portal the canvas draws, or a frame's secondary view, does none of that.
 	UBOOL FrameView = 1;
 	// The next derived node's visit bit; 0 once every bit of the frame is taken.
 	DWORD NodeVisitBit = 1;

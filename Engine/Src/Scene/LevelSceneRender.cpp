@@ -42,9 +42,11 @@ void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface*
 	if (!Viewport || !RI) return;
 	FSceneViewport View = FSceneViewport::From(Viewport);
 	if (!View.Level || !View.Level->Model) return;
-	// A camera scene asked for while one is drawn is a portal the canvas draws
-	// into the frame (the interactions draw the canvas): it is no frame of its own.
-	View.FrameView = !SecondPass && CameraDepth == 0;
+	// The frame is the scene the engine draws for the viewport. A camera scene
+	// asked for while one is drawn, or while the interactions draw a screen of
+	// their own (the load screen, a video), is a portal the canvas draws into
+	// it: the interactions' drawing would start again from inside itself.
+	View.FrameView = !SecondPass && Viewport->RenderingScene && CameraDepth == 0;
 	FCameraSceneNode Camera(&View, Cast<AActor>(ViewActor), Location, Rotation, FieldOfView);
 	++CameraDepth;
 	Camera.Render(RI, 1, Viewport->HitTesting);

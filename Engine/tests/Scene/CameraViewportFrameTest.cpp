@@ -243,13 +243,16 @@ struct FInstalledLevelRender
 	~FInstalledLevelRender()
 	{
 		S.Viewport->RenderInterface = nullptr;
+		S.Viewport->RenderingScene = 0;
 		S.Viewport->HitTesting = 0;
 		appSetSceneRenderer(SavedRenderer);
 	}
+	// As the engine draws the viewport's scene.
 	void DrawFrame()
 	{
 		GFrameLog.clear();
 		S.RI.Reset();
+		S.Viewport->RenderingScene = 1;
 		Render.RenderCameraScene(S.Viewport, &S.RI, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f, 0);
 	}
 };
@@ -263,6 +266,14 @@ TEST(CameraViewportFrame, APortalTheInteractionsDrawInsideTheFrameDoesNotRunTheF
 	L.DrawFrame();
 	EXPECT_EQ(1, Hud->PostRenders) << "the portal drew the level without drawing the interactions again";
 	EXPECT_EQ((std::vector<std::string>{ "pre", "post" }), GFrameLog);
+
+	// The interactions drawing a screen of their own, outside the scene (the load screen): the portal is still no frame.
+	Hud->PostRenders = 0;
+	GFrameLog.clear();
+	L.S.Viewport->RenderingScene = 0;
+	L.Interactions.Master->PostRender(L.S.Viewport);
+	EXPECT_EQ(1, Hud->PostRenders);
+	EXPECT_EQ((std::vector<std::string>{ "post" }), GFrameLog);
 }
 
 TEST(CameraViewportFrame, AViewportThatIsHitTestingDrawsItsLevelAsAHitTestAndNothingAroundIt)

@@ -390,7 +390,9 @@ TEST_F(FirstMapStartViewTest, TheInteractionsDrawOverTheFinishedStartView)
 	Viewport->RenderInterface = RI;
 	RI->SetViewport(0, 0, W, H);
 	RI->Clear(1, FColor(0, 0, 0, 0), 1, 1.0f, 1, 0);
+	Viewport->RenderingScene = 1;
 	Render.RenderCameraScene(Viewport, RI, nullptr, FirstMap::PlayerStart, FRotator(0, 6000, 0), 90.f, 0);
+	Viewport->RenderingScene = 0;
 	Device->Unlock(RI);
 	Device->ReadPixels(Viewport, Pixels.data());
 	Device->Present(Viewport, 0);
