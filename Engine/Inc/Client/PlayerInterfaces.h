@@ -116,6 +116,8 @@ public:
 	virtual void CreateInteractions() {}
 	virtual UBOOL Key(UViewport* Viewport, INT KeyCode) = 0;
 	virtual UBOOL InputEvent(UViewport* Viewport, INT KeyCode, INT Action, FLOAT Delta) = 0;
+	// Before and after the viewport's level is drawn.
+	virtual void PreRender(UViewport* Viewport) { (void)Viewport; }
 	virtual void PostRender(UViewport* Viewport) = 0;
 	virtual void Message(UViewport* Viewport, const TCHAR* Text, FLOAT Time) { (void)Viewport; (void)Text; (void)Time; }
 	// The script events AddInteraction and RemoveInteraction.

@@ -68,6 +68,11 @@ class UViewport : public UPlayer
 	DWORD LockFlags = 0;
 	FVector CapturePosition;
 	INT SplitScreen = 0;
+	// Where the viewport's picture starts on the screen (the second player's half in split screen).
+	INT OriginX = 0, OriginY = 0;
+	// A letter-boxed view shows the level in a band SizeY / LetterboxScale high.
+	UBOOL LetterboxActive = 0;
+	FLOAT LetterboxScale = 1.f;
 	// The frame is the second pass of a split view, or the secondary view of a frame.
 	INT SecondaryRenderPending = 0;
 	INT NoSecondaryMode = 0;

@@ -83,7 +83,7 @@ class UInteractionMaster : public UInteractions, public FEngineInteractionMaster
 	UBOOL KeyType(BYTE Key);
 	UBOOL KeyEvent(BYTE Key, BYTE Action, FLOAT Delta, UViewport* Viewport);
 	void Tick(FLOAT DeltaTime);
-	void PreRender(UViewport* Viewport);
+	void PreRender(UViewport* Viewport) override;
 	void PostRender(UViewport* Viewport) override;
 	void Message(const TCHAR* Text, FLOAT Life);
 

@@ -26,9 +26,13 @@ public:
 	// The canvas's view of one actor, lit by the lights' records of the frame.
 	void RenderActorScene(UViewport* Viewport, FRenderInterface* RI, UObject* Actor, const FVector& Location, const FRotator& Rotation,
 		FLOAT FieldOfView) override;
-	// One level node's visit and its drawing.
-	void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) override;
+	// The level information's queue of procedural textures, rendered and emptied (not for a sky view, which shares its parent's frame).
+	void UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport) override;
+	// One level node's visit and its drawing; a hit test draws no clears, no screen passes and no sections.
+	void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting) override;
 	FSceneLight* FrameLightRecord(const ALight* Light) const override;
+	// The statistics overlay over a viewport's frame.
+	void DrawFrameStatistics(FSceneViewport& View) override;
 
 	// What the last visit drew (tests and the statistics).
 	struct FFrameCounts
@@ -48,7 +52,7 @@ private:
 	// The pose of every drawn mesh actor, with the attachments its walk records.
 	void UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit);
 	// The passes in the order the view mode draws them.
-	void DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, class FScenePasses& Passes, FRenderInterface* RI, INT Mode);
+	void DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, class FScenePasses& Passes, FRenderInterface* RI, INT Mode, UBOOL HitTesting);
 
 	FChunkStack Stack;
 	FBspSectionDrawer Drawer;
@@ -59,6 +63,8 @@ private:
 	const ULevel* RecordsLevel = nullptr;
 	INT RecordsLevelIndex = -1;
 	UBOOL Visiting = 0;
+	// Camera scenes being drawn: the outermost is the viewport's frame.
+	INT CameraDepth = 0;
 };
 
 // Makes the level scene render the engine's scene renderer and scene

@@ -36,6 +36,15 @@ struct FSceneViewport
 	UBOOL TimeDemoActive = 0;
 	UBOOL SuppressZoneLookup = 0;
 	UBOOL StandardView = 1;
+	// The viewport's letterbox: the level drawn in a band SizeY / LetterboxScale high.
+	UBOOL Letterbox = 0;
+	FLOAT LetterboxScale = 1.f;
+	// One machine's co-operative play: each viewport draws its half of the screen.
+	UBOOL SplitScreen = 0;
+	// The view is the viewport's frame, the scene the engine draws for it: its
+	// camera resets the canvas, runs the interactions and draws the statistics.
+	// A portal the canvas draws, or a frame's secondary view, does none of that.
+	UBOOL FrameView = 1;
 	// The next derived node's visit bit; 0 once every bit of the frame is taken.
 	DWORD NodeVisitBit = 1;
 
@@ -129,7 +138,13 @@ public:
 
 	FCameraSceneNode(FSceneViewport* InViewport, AActor* InViewActor, const FVector& Location, const FRotator& Rotation, FLOAT InFieldOfView);
 	virtual void UpdateMatrices();
+	// With SubRender (a hit test) the viewport's own work around the level is left out.
 	void Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender) override;
+
+private:
+	// The viewport's work before and after its level: canvas, interactions, letterbox, split screen, statistics.
+	void BeginViewportFrame(FRenderInterface* RI);
+	void EndViewportFrame(FRenderInterface* RI);
 };
 
 // The scene traversal a level node hands itself to; the scene render installs
@@ -138,9 +153,13 @@ class FSceneTraversal
 {
 public:
 	virtual ~FSceneTraversal() = default;
+	// The procedural textures the level's materials asked for since the last view, each rendered into its target once.
+	virtual void UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport) { (void)Node; (void)RI; (void)SkipViewport; }
 	virtual void RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender) { (void)Node; (void)RI; (void)SubRender; }
 	// The light's record of the frame for ordinary views, or none.
 	virtual FSceneLight* FrameLightRecord(const ALight* Light) const { (void)Light; return nullptr; }
+	// The frame statistics over the viewport's finished view.
+	virtual void DrawFrameStatistics(FSceneViewport& View) { (void)View; }
 };
 FSceneTraversal* appSceneTraversal();
 

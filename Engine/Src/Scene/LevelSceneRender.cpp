@@ -11,7 +11,9 @@
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/ProceduralTexture.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -37,13 +39,24 @@ FLevelSceneRender::~FLevelSceneRender() = default;
 void FLevelSceneRender::RenderCameraScene(UViewport* Viewport, FRenderInterface* RI, UObject* ViewActor, const FVector& Location,
 	const FRotator& Rotation, FLOAT FieldOfView, UBOOL SecondPass)
 {
-	(void)SecondPass;
 	if (!Viewport || !RI) return;
 	FSceneViewport View = FSceneViewport::From(Viewport);
 	if (!View.Level || !View.Level->Model) return;
+	// The frame is the scene the engine draws for the viewport. A camera scene
+	// asked for while one is drawn, or while the interactions draw a screen of
+	// their own (the load screen, a video), is a portal the canvas draws into
+	// it: the interactions' drawing would start again from inside itself.
+	View.FrameView = !SecondPass && Viewport->RenderingScene && CameraDepth == 0;
 	FCameraSceneNode Camera(&View, Cast<AActor>(ViewActor), Location, Rotation, FieldOfView);
-	Camera.Render(RI, 0, 0);
-	if (SecondPass || GSecondsPerCycle <= 0.0) return;
+	++CameraDepth;
+	Camera.Render(RI, 1, Viewport->HitTesting);
+	--CameraDepth;
+}
+
+void FLevelSceneRender::DrawFrameStatistics(FSceneViewport& View)
+{
+	UViewport* Viewport = View.Viewport;
+	if (!Viewport || GSecondsPerCycle <= 0.0) return;
 	UCanvas* Canvas = Cast<UCanvas>(Viewport->Canvas);
 	if (Canvas && !Stats.StatsFont) Stats.StatsFont = Stats.DefaultFont = Canvas->TextFont;
 	const DWORD Stamp = static_cast<DWORD>(static_cast<QWORD>(appHighResSeconds() / GSecondsPerCycle));
@@ -77,9 +90,26 @@ namespace
 	UBOOL IsLitGameMode(INT Mode) { return Mode == 5 || Mode == 12 || Mode == 37 || Mode == 38; }
 }
 
-void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SubRender)
+void FLevelSceneRender::UpdateProceduralTextures(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL SkipViewport)
 {
-	(void)SubRender;
+	if (!Node || !RI) return;
+	ALevelInfo* Info = Node->Level ? Node->Level->GetLevelInfo() : nullptr;
+	if (Info && Info->ProceduralTextures.Num() && !dynamic_cast<FSkySceneNode*>(Node))
+	{
+		// The queue is taken first: a texture whose drawing asks for a texture queues it for the next view, not into this loop.
+		TArray<UProceduralTexture*> Queue = Info->ProceduralTextures;
+		Info->ProceduralTextures.Empty();
+		// Each texture renders into its own target and leaves it current: the view's target and viewport come back after.
+		RI->PushState();
+		for (INT i = 0; i < Queue.Num(); ++i)
+			if (Queue(i)) Queue(i)->Render(RI);
+		RI->PopState();
+	}
+	if (!SkipViewport && Node->Viewport) RI->SetSceneViewport(Node->Viewport->SizeX, Node->Viewport->SizeY);
+}
+
+void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI, UBOOL HitTesting)
+{
 	Counts = FFrameCounts();
 	if (!Node || !RI || !Node->Model) return;
 	// The visit's zone and portal lists are the render's own: a visit inside a visit draws nothing.
@@ -124,8 +154,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 		RI->SetTransform(TT_Projection, Node->CameraToScreen, 1.f, 1.f);
 		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
 		RI->SetTransform(TT_Screen, Node->WorldToScreen, 1.f, 1.f);
-		FScenePasses Passes(Visit, RI, Drawer, 0);
-		DrawByViewMode(Node, Visit, Passes, RI, Mode);
+		FScenePasses Passes(Visit, RI, Drawer, HitTesting);
+		DrawByViewMode(Node, Visit, Passes, RI, Mode, HitTesting);
 		Counts.Sections = Passes.Sections;
 		Counts.Actors = Passes.Actors;
 		Counts.Zones = static_cast<INT>(Visit.VisitedZoneList.size());
@@ -133,8 +163,8 @@ void FLevelSceneRender::RenderLevel(FLevelSceneNode* Node, FRenderInterface* RI,
 	}
 	Mark.Pop();
 	if (Player) Player->RenderMode = SavedMode;
-	// Only the outermost visit ends the frame's scene.
-	RI->DrawGameOverWaitScreen();
+	// Only the outermost visit ends the frame's scene, and a hit test draws no screen of its own.
+	if (!HitTesting) RI->DrawGameOverWaitScreen();
 	Visiting = 0;
 }
 
@@ -156,12 +186,13 @@ void FLevelSceneRender::UpdateMeshes(FLevelSceneNode* Node, FSceneVisit& Visit)
 		if (Index >= 0 && Index < static_cast<INT>(Visit.ActorRecords.size())) Update(Visit.ActorRecords[Index]);
 }
 
-void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode)
+void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit, FScenePasses& Passes, FRenderInterface* RI, INT Mode,
+	UBOOL HitTesting)
 {
 	const INT SavedPass = RI->DrawPass;
 	if (Mode == 10)
 	{
-		RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
+		if (!HitTesting) RI->Clear(1, FColor(0, 0, 0, 0), 0, 0.f, 0, 0);
 		RI->SetPassMode(3);
 		Passes.DrawAlwaysActors();
 		Passes.DrawOpaquePass();
@@ -199,9 +230,12 @@ void FLevelSceneRender::DrawByViewMode(FLevelSceneNode* Node, FSceneVisit& Visit
 		Passes.DrawAlwaysActors();
 		RI->SetStencilMode(0);
 		Passes.DrawOpaquePass();
-		RI->SetPassMode(11);
-		RI->DrawPass = 4;
-		Passes.DrawGlowPass();
+		if (!HitTesting)
+		{
+			RI->SetPassMode(11);
+			RI->DrawPass = 4;
+			Passes.DrawGlowPass();
+		}
 		RI->SetPassMode(0);
 		RI->DrawPass = 1;
 		Passes.DrawAlwaysActors();

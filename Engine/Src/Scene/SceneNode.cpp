@@ -1,5 +1,8 @@
 #include "engine/Scene/SceneNode.h"
 
+#include "engine/Canvas/UnCanvas.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/CameraProjection.h"
 #include "engine/Level/Level.h"
@@ -7,6 +10,7 @@
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/RenderInterface.h"
 #include "engine/Scene/ViewFog.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/World/Model.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/CoreGlobals.h"
@@ -44,6 +48,10 @@ FSceneViewport FSceneViewport::From(UViewport* Viewport)
 		V.Level = Player->Level;
 		V.LevelInfo = Player->LevelInfo;
 	}
+	V.Letterbox = Viewport->LetterboxActive;
+	V.LetterboxScale = Viewport->LetterboxScale;
+	const UEngine* Engine = V.Level ? V.Level->Engine : nullptr;
+	V.SplitScreen = Engine && Engine->IsLocalCoop();
 	return V;
 }
 
@@ -189,6 +197,7 @@ void FLevelSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRende
 	if (!RI) return;
 	RI->PushState();
 	appApplyViewFog(*this, RI, SubRender);
+	appSceneTraversal()->UpdateProceduralTextures(this, RI, SubRender);
 	appSceneTraversal()->RenderLevel(this, RI, SubRender);
 	RI->PopState();
 }
@@ -216,10 +225,76 @@ void FCameraSceneNode::UpdateMatrices()
 
 void FCameraSceneNode::Render(FRenderInterface* RI, UBOOL Release, UBOOL SubRender)
 {
+	(void)Release;
 	if (!RI) return;
 	RI->PushState();
 	if (!Viewport || Viewport->StandardView || Viewport->ViewMode == 39)
 		RI->Clear(1, FColor(0, 0, 0, 255), 1, 1.f, 1, 0);
-	FLevelSceneNode::Render(RI, Release, SubRender);
+	const UBOOL FrameWork = Viewport && Viewport->Viewport && Viewport->FrameView && !SubRender;
+	if (FrameWork) BeginViewportFrame(RI);
+	FLevelSceneNode::Render(RI, 1, SubRender);
+	if (FrameWork) EndViewportFrame(RI);
 	RI->PopState();
+}
+
+namespace
+{
+	// A scale below 1 would make the band taller than the screen, and none (or no number) would divide by nothing.
+	FLOAT SafeLetterboxScale(FLOAT Scale, INT SizeY)
+	{
+		const FLOAT Most = static_cast<FLOAT>(SizeY > 1 ? SizeY : 1);
+		if (!(Scale >= 1.f)) return 1.f;
+		return Scale < Most ? Scale : Most;
+	}
+
+	// The viewport's place among its client's: 0 the first, 1 the second, -1 any other.
+	INT SplitScreenSlot(UViewport* Viewport)
+	{
+		const UClient* Client = Viewport->GetClient();
+		if (!Client) return 0;
+		for (INT i = 0; i < Client->Viewports.Num() && i < 2; ++i)
+			if (Client->Viewports(i) == Viewport) return i;
+		return -1;
+	}
+}
+
+void FCameraSceneNode::BeginViewportFrame(FRenderInterface* RI)
+{
+	UViewport* V = Viewport->Viewport;
+	UCanvas* Canvas = Cast<UCanvas>(V->Canvas);
+	if (Canvas) Canvas->Reset();
+	if (FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(V->InteractionMaster)) Master->PreRender(V);
+	if (Viewport->Letterbox)
+	{
+		RI->Clear(1, FColor(0, 0, 0, 255), 0, 0.f, 0, 0);
+		Viewport->ViewScaleY = SafeLetterboxScale(Viewport->LetterboxScale, Viewport->SizeY);
+		UpdateMatrices();
+		const FLOAT Band = static_cast<FLOAT>(Viewport->SizeY) / Viewport->ViewScaleY;
+		RI->SetViewport(0, static_cast<INT>((static_cast<FLOAT>(Viewport->SizeY) - Band) * 0.5f), Viewport->SizeX, static_cast<INT>(Band));
+	}
+	if (Viewport->SplitScreen)
+	{
+		const INT Slot = SplitScreenSlot(V);
+		if (Slot == 0 && Canvas) Canvas->SetPos(0.f, 0.f);
+		if (Slot == 1)
+		{
+			if (Canvas) Canvas->SetPos(static_cast<FLOAT>(Viewport->SizeX), 0.f);
+			V->OriginX = Viewport->SizeX;
+		}
+		RI->SetViewport(V->OriginX, V->OriginY, Viewport->SizeX, Viewport->SizeY);
+	}
+}
+
+void FCameraSceneNode::EndViewportFrame(FRenderInterface* RI)
+{
+	UViewport* V = Viewport->Viewport;
+	if (Viewport->Letterbox)
+	{
+		Viewport->ViewScaleY = 1.f;
+		UpdateMatrices();
+		RI->SetViewport(0, 0, Viewport->SizeX, Viewport->SizeY);
+	}
+	if (Viewport->SplitScreen) return;
+	if (FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(V->InteractionMaster)) Master->PostRender(V);
+	appSceneTraversal()->DrawFrameStatistics(*Viewport);
 }

@@ -152,6 +152,14 @@ namespace drawtest
 		return Mesh;
 	}
 
+	// How many times a frame's end was told to the interface.
+	inline INT FrameEnds(const FRecordingRenderInterface& RI)
+	{
+		INT Ends = 0;
+		for (const FRenderCall* C : RI.CallsOf(FRenderCall::ScreenPass)) Ends += C->Args[0] == RP_GameOverWaitScreen;
+		return Ends;
+	}
+
 	// A level whose model has the given zones (0 the outside), one leaf per zone
 	// number listed in Leaves, a player in render mode 5 viewing through a node at the origin.
 	class FDrawScene

@@ -6,6 +6,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/ZoneInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
 
@@ -112,4 +113,23 @@ TEST_F(BspLightMapTest, ALightAboveBrightensTheTexelsBelowItAndSkippedSectionsHa
 	Model->Nodes.AddItem(FBspNode());
 	Drawer.GetLightMap(Level, Model, 0, 1);
 	EXPECT_EQ(1, Drawer.LightMapCount());
+}
+
+TEST_F(BspLightMapTest, AZoneNumberPastTheMasksTakesZoneZerosLightMapNotThatOfAZoneItWouldAlias)
+{
+	// Zone 1 bright, the level's own ambient dark: 257 would share zone 1's byte of the cache id.
+	AZoneInfo* Bright = worldtest::NewObject<AZoneInfo>();
+	Bright->AmbientBrightness = 255;
+	Model->Zones.AddZeroed(2);
+	Model->Zones(1).ZoneActor = Bright;
+	UTexture* Zone0 = Drawer.GetLightMap(Level, Model, 0, 0);
+	UTexture* Zone1 = Drawer.GetLightMap(Level, Model, 0, 1);
+	ASSERT_NE(nullptr, Zone0);
+	ASSERT_NE(nullptr, Zone1);
+	EXPECT_NE(Zone0, Zone1);
+	EXPECT_EQ(Zone0, Drawer.GetLightMap(Level, Model, 0, 257));
+	EXPECT_EQ(Zone0, Drawer.GetLightMap(Level, Model, 0, -5));
+	Drawer.Flush();
+	Model->Zones.Empty();
+	delete Bright;
 }

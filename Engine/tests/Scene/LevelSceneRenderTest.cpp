@@ -4,7 +4,10 @@
 // the player's mode put back, and the frame's end told once per render.
 #include "ActorDrawTestSupport.h"
 
+#include "engine/Scene/DerivedSceneNodes.h"
 #include "engine/Scene/LevelSceneRender.h"
+#include "engine/Render/ProceduralShaders.h"
+#include "engine/Render/ProceduralTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,25 @@ using namespace drawtest;
 
 namespace
 {
+	// Counts its renders; one that asks again asks for its texture during its first render, as a material drawn into it would.
+	class UQueueTestShader : public UProceduralShader
+	{
+		DECLARE_CLASS(UQueueTestShader, UProceduralShader, 0, EngineTest)
+	public:
+		INT Renders = 0;
+		UViewport* Viewport = nullptr;
+		UBOOL AsksAgain = 0;
+		UBOOL Render(FRenderInterface* RI, UProceduralTexture* Target) override
+		{
+			if (++Renders == 1 && AsksAgain) appNoteProceduralTextureInUse(Viewport, Target);
+			Target->BeginRender(RI);
+			Target->ClearTarget(RI);
+			Target->EndRender(RI);
+			return 1;
+		}
+	};
+	IMPLEMENT_CLASS(UQueueTestShader)
+
 	// Which actor each world transform placed, in which pass mode and draw pass.
 	class FPassRecorder : public FDrawRecorder
 	{
@@ -60,13 +82,14 @@ namespace
 			Scene.Model->Zones(0).ZoneActors.AddItem(A);
 			return A;
 		}
-		void Draw()
+		void Draw(UBOOL HitTesting = 0)
 		{
 			RI.Reset();
 			RI.Draws.clear();
 			FCameraSceneNode Camera(&Scene.SceneViewport, nullptr, FVector(0, 0, 0), FRotator(0, 0, 0), 90.f);
-			Render.RenderLevel(&Camera, &RI, 0);
+			Render.RenderLevel(&Camera, &RI, HitTesting);
 		}
+		INT FrameEnds() const { return drawtest::FrameEnds(RI); }
 	};
 }
 
@@ -103,9 +126,7 @@ TEST(LevelSceneRender, TheDistanceFadeViewDrawsAsTheLitViewAndThePlayersModeRead
 	EXPECT_EQ(1u, S.RI.Depths(1, 1).size()) << "the lit view's depth pass ran";
 	EXPECT_EQ(11, S.Scene.Player->RenderMode);
 	// The frame's end is told once per render.
-	INT Ends = 0;
-	for (const FRenderCall* C : S.RI.CallsOf(FRenderCall::ScreenPass)) Ends += C->Args[0] == RP_GameOverWaitScreen;
-	EXPECT_EQ(1, Ends);
+	EXPECT_EQ(1, S.FrameEnds());
 
 	// Another view mode draws no depth pass.
 	S.Scene.Player->RenderMode = 1;
@@ -125,4 +146,69 @@ TEST(LevelSceneRender, AnActorAskingToBeDrawnLastComesAfterTheOtherOpaqueActors)
 	const std::vector<FLOAT> Colour = S.RI.Depths(0, 1);
 	ASSERT_EQ(3u, Colour.size());
 	EXPECT_EQ(100.f, Colour.back());
+}
+
+TEST(LevelSceneRender, AHitTestDrawsTheActorsButNoClearGlowPassOrEndOfTheFrame)
+{
+	FRenderScene S;
+	S.Box(100.f, 0);
+	const struct { INT Mode; INT PassModeOfColour; } Cases[] = { { 5, 0 }, { 10, 3 } };
+	for (const auto& C : Cases)
+	{
+		S.Scene.Player->RenderMode = C.Mode;
+		S.Draw(0);
+		const size_t Clears = S.RI.CallsOf(FRenderCall::Clear).size();
+		EXPECT_EQ(1, S.FrameEnds()) << "mode " << C.Mode;
+		S.Draw(1);
+		EXPECT_EQ(0, S.FrameEnds()) << "mode " << C.Mode;
+		EXPECT_FALSE(S.RI.Depths(C.PassModeOfColour, 1).empty()) << "the actor is drawn for its hits, mode " << C.Mode;
+		for (const auto& D : S.RI.Draws) EXPECT_NE(11, D.PassMode) << "no glow pass in a hit test";
+		EXPECT_EQ(0u, S.RI.CallsOf(FRenderCall::Clear).size()) << "mode " << C.Mode << " cleared " << Clears << " times when drawn";
+	}
+}
+
+TEST(LevelSceneRender, TheLevelViewRendersTheQueuedProceduralTexturesOnceBeforeTheLevelAndAskedAgainNextView)
+{
+	FRenderScene S;
+	FSceneTraversal* Saved = appSceneTraversal();
+	appSetSceneTraversal(&S.Render);
+	S.Scene.Player->Level = S.Scene.Level;
+	S.Scene.Player->LevelInfo = S.Scene.Info;
+	UQueueTestShader* Shaders[2];
+	UProceduralTexture* Textures[2];
+	for (INT i = 0; i < 2; ++i)
+	{
+		Shaders[i] = NewDrawObject<UQueueTestShader>();
+		Shaders[i]->Viewport = S.Scene.Viewport;
+		Textures[i] = NewDrawObject<UProceduralTexture>();
+		Textures[i]->Shader = Shaders[i];
+		S.Scene.Info->ProceduralTextures.AddItem(Textures[i]);
+	}
+	Shaders[0]->AsksAgain = 1;
+	S.RI.Reset();
+	S.Scene.Node->Render(&S.RI, 1, 0);
+	EXPECT_EQ(1, Shaders[0]->Renders);
+	EXPECT_EQ(1, Shaders[1]->Renders);
+	// Both targets were drawn into inside a state of their own, before the level's view.
+	const std::vector<FRenderCall>& Calls = S.RI.Calls;
+	size_t FirstTarget = Calls.size(), Pop = Calls.size(), FirstView = Calls.size();
+	for (size_t i = 0; i < Calls.size(); ++i)
+	{
+		if (Calls[i].Kind == FRenderCall::SetRenderTarget && FirstTarget == Calls.size()) FirstTarget = i;
+		if (Calls[i].Kind == FRenderCall::PopState && FirstTarget < i && Pop == Calls.size()) Pop = i;
+		if (Calls[i].Kind == FRenderCall::SetTransform && Calls[i].Args[0] == TT_View && FirstView == Calls.size()) FirstView = i;
+	}
+	EXPECT_EQ(2u, S.RI.CallsOf(FRenderCall::SetRenderTarget).size());
+	EXPECT_LT(Pop, FirstView) << "the targets' state is gone before the level draws";
+	// Asked for again while it rendered: queued for the next view, not rendered twice in this one.
+	ASSERT_EQ(1, S.Scene.Info->ProceduralTextures.Num());
+	EXPECT_EQ(Textures[0], S.Scene.Info->ProceduralTextures(0));
+
+	// A sky view shares its parent's frame: the queue waits for the level's own view.
+	FSkySceneNode Sky(S.Scene.Node, 0, 1.f);
+	Sky.Render(&S.RI, 1, 0);
+	EXPECT_EQ(1, Shaders[0]->Renders);
+	EXPECT_EQ(1, S.Scene.Info->ProceduralTextures.Num());
+	S.Scene.Info->ProceduralTextures.Empty();
+	appSetSceneTraversal(Saved);
 }

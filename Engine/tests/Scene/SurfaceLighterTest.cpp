@@ -168,3 +168,15 @@ TEST(SurfaceLighter, FramesADamagedModelCouldGiveLightNothing)
 		EXPECT_TRUE(Texels.empty()) << C.Name;
 	}
 }
+
+TEST(SurfaceLighter, ALightOfNegativeColourTakesNothingAway)
+{
+	const FLightMapFrame F = Floor(4);
+	std::vector<DWORD> Plain, Lit;
+	const FPlane Ambient(0.5f, 0.5f, 0.5f, 1.f);
+	FSurfaceLighter::Get().BuildLightMap(F, Ambient, nullptr, 0, Plain);
+	FLighterLight Light = PointAt(FVector(32.f, 32.f, 8.f), 400.f);
+	Light.Colour = FPlane(-2.f, -0.5f, -1e9f, 1.f);
+	FSurfaceLighter::Get().BuildLightMap(F, Ambient, &Light, 1, Lit);
+	EXPECT_EQ(Plain, Lit) << "the ramp of a channel below nothing stays at nothing";
+}

@@ -241,7 +241,8 @@ namespace
 		State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
 		State.counters["sections"] = View.Render.LastFrame().Sections;
 	}
-	BENCHMARK(BM_StartViewLevelRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+	// The level scene render against the minimal program: the pair's ratio of frame times is printed last.
+	BENCHMARK(BM_StartViewLevelRender)->Name("StartView/project")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 	void BM_StartViewMinimalGL(benchmark::State& State)
 	{
@@ -265,7 +266,6 @@ namespace
 		State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
 		State.counters["triangles"] = static_cast<double>(Positions.size() / 9);
 	}
-	BENCHMARK(BM_StartViewMinimalGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+	BENCHMARK(BM_StartViewMinimalGL)->Name("StartView/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_MAIN();

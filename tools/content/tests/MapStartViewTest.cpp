@@ -6,7 +6,8 @@
 // player's body standing under room A's lamp, lit by it; the start view as
 // the player's camera places it behind the pawn at the player start; and the
 // pawn skinned in its idle pose at a fixed time, lit by the level's
-// character light.
+// character light; and the interactions (the menus and the HUD) drawing over
+// the finished view.
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
@@ -14,6 +15,9 @@
 
 #include "D3DDeviceFixture.h"
 
+#include "engine/Canvas/UnCanvas.h"
+#include "engine/Input/Interactions.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
@@ -39,6 +43,22 @@ using namespace d3d9;
 
 namespace
 {
+	// Draws a flat tile over the top left quarter of the frame from its post-render, as the HUD draws its meters.
+	class UOverlayTestInteraction : public UInteraction
+	{
+		DECLARE_CLASS(UOverlayTestInteraction, UInteraction, 0, ContentTest)
+	public:
+		void PostRender(UObject* Object) override
+		{
+			UCanvas* Canvas = Cast<UCanvas>(Object);
+			if (!Canvas) return;
+			Canvas->DrawTile(UCanvas::TileMaterialWithoutTexture(), 0.f, 0.f, 320.f, 240.f, 0.f, 0.f, 1.f, 1.f, 0.f,
+				FPlane(1.f, 0.f, 1.f, 1.f), FPlane(0.f, 0.f, 0.f, 0.f));
+			Canvas->Flush();
+		}
+	};
+	IMPLEMENT_CLASS(UOverlayTestInteraction)
+
 	class FirstMapStartViewTest : public d3dtest::DeviceTest
 	{
 	protected:
@@ -320,4 +340,74 @@ TEST_F(FirstMapStartViewTest, ThePlayerPawnStandsSkinnedInItsIdlePoseAndMatchesI
 	for (uint32_t& P : Picture) P |= 0xFF000000u;
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "first-map-pawn-idle", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, TheInteractionsDrawOverTheFinishedStartView)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	// As the engine draws a frame: the level render is the scene traversal, the viewport has its canvas and interactions.
+	struct FFrameSetUp
+	{
+		FSceneTraversal* SavedTraversal = appSceneTraversal();
+		UViewport* Viewport;
+		UInteractionMaster* Master = static_cast<UInteractionMaster*>(UObject::ConstructObject(UInteractionMaster::StaticClass(), GTransientPackage));
+		UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+		UObject* SavedCanvas;
+		FFrameSetUp(UViewport* InViewport, FLevelSceneRender& Render, ULevel* Level) : Viewport(InViewport), SavedCanvas(InViewport->Canvas)
+		{
+			appSetSceneTraversal(&Render);
+			UInteraction* Hud = static_cast<UInteraction*>(UObject::ConstructObject(UOverlayTestInteraction::StaticClass(), GTransientPackage));
+			Hud->Master = Master;
+			Master->GlobalInteractions.AddItem(Hud);
+			Viewport->InteractionMaster = Master;
+			Canvas->Viewport = Viewport;
+			Viewport->Canvas = Canvas;
+			Player->RenderMode = 5;
+			Player->ShowFlags = SHOW_Actors | SHOW_StaticMeshes;
+			Player->Level = Level;
+			Player->LevelInfo = Level->GetLevelInfo();
+			Viewport->Actor = Player;
+		}
+		~FFrameSetUp()
+		{
+			appSetSceneTraversal(SavedTraversal);
+			Viewport->InteractionMaster = nullptr;
+			Viewport->Canvas = SavedCanvas;
+			Viewport->Actor = nullptr;
+			Viewport->RenderInterface = nullptr;
+			Player->Level = nullptr;
+			Player->LevelInfo = nullptr;
+			Master->GlobalInteractions.Empty();
+		}
+	} Frame(Viewport, Render, Level);
+
+	std::vector<DWORD> Pixels(static_cast<size_t>(W) * H, 0);
+	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+	ASSERT_NE(nullptr, RI);
+	Viewport->RenderInterface = RI;
+	RI->SetViewport(0, 0, W, H);
+	RI->Clear(1, FColor(0, 0, 0, 0), 1, 1.0f, 1, 0);
+	Viewport->RenderingScene = 1;
+	Render.RenderCameraScene(Viewport, RI, nullptr, FirstMap::PlayerStart, FRotator(0, 6000, 0), 90.f, 0);
+	Viewport->RenderingScene = 0;
+	Device->Unlock(RI);
+	Device->ReadPixels(Viewport, Pixels.data());
+	Device->Present(Viewport, 0);
+
+	EXPECT_GE(Render.LastFrame().Sections, 5) << "the level was drawn first";
+	// The tile covers the top left quarter, over the walls; the rest is the lit room.
+	// The canvas's colour may come back a step short of full.
+	auto IsTile = [](DWORD P) {
+		const INT R = (P >> 16) & 0xFF, G = (P >> 8) & 0xFF, B = P & 0xFF;
+		return R >= 250 && G <= 4 && B >= 250;
+	};
+	EXPECT_TRUE(IsTile(Pixels[static_cast<size_t>(15) * W + 20])) << std::hex << Pixels[static_cast<size_t>(15) * W + 20];
+	EXPECT_TRUE(IsTile(Pixels[static_cast<size_t>(H / 2 - 2) * W + W / 2 - 2]));
+	const DWORD Room = Pixels[static_cast<size_t>(H - 4) * W + W / 2] & 0xFFFFFFu;
+	EXPECT_FALSE(IsTile(Room));
+	EXPECT_FALSE(IsTile(Pixels[static_cast<size_t>(H / 2 + 2) * W + W / 2 + 2]));
+	EXPECT_NE(0u, Room);
 }
