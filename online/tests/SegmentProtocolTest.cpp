@@ -1,0 +1,149 @@
+// The reliable segment protocol between a connecting and a listening end on
+// the loop-back interface, pumped by the test with the library's clock in
+// its hand: the handshake, a transfer larger than the window in both
+// directions, acknowledgement and in-order delivery, keep-alive and idle
+// time-out, the close, and the segments that must be dropped.
+#include "client/ServiceTestSupport.h"
+
+#include "online/KVNet.h"
+#include "online/clSRProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace OnlineTest
+{
+namespace
+{
+uint16_t FreeUdpPort()
+{
+	clUDPSocket Probe;
+	if (!Probe.Bind(0, 0, false, false))
+		return 0;
+	return Probe.GetLocalPort();
+}
+
+class SegmentProtocolTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		GClockTicks = false;
+		KVClock_SetSource(&ManualClock);
+		Port = FreeUdpPort();
+		ASSERT_NE(Port, 0);
+		ASSERT_TRUE(Server.Listen(Port));
+	}
+	void TearDown() override
+	{
+		Accepted.reset();
+		KVClock_SetSource(nullptr);
+	}
+	// Both ends pumped until the condition holds; the bound only ends a broken test.
+	template <typename Condition> bool PumpUntil(Condition Done)
+	{
+		for (int I = 0; I < 2000; ++I)
+		{
+			Client.Pump();
+			if (!Accepted)
+				Accepted.reset(Server.Accept());
+			else
+				Accepted->Pump();
+			if (Done())
+				return true;
+		}
+		return false;
+	}
+	bool Establish()
+	{
+		return Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false) &&
+		       PumpUntil([&] { return Client.GetState() == KVSRP_ESTABLISHED && Accepted; });
+	}
+
+	uint16_t Port = 0;
+	clSRPServer Server;
+	clSRPClient Client;
+	std::unique_ptr<clSRProtocol> Accepted;
+};
+
+TEST_F(SegmentProtocolTest, AHandshakeThenATransferLargerThanTheWindowArrivesInOrder)
+{
+	ASSERT_TRUE(Establish());
+	EXPECT_EQ(Accepted->GetState(), KVSRP_ESTABLISHED);
+	EXPECT_FALSE(Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false)) << "only from closed";
+
+	std::vector<uint8_t> Sent(KVSRP_SEGMENT_DATA * 12 + 7);
+	for (size_t I = 0; I < Sent.size(); ++I)
+		Sent[I] = static_cast<uint8_t>(I * 7 + 3);
+	ASSERT_EQ(Client.Write(Sent.data(), static_cast<uint32_t>(Sent.size())), Sent.size());
+	EXPECT_EQ(Client.Write(Sent.data(), 1), 0u) << "more than the limit waits";
+	Client.Pump();
+	EXPECT_EQ(Client.GetUnacknowledged(), KVSRP_WINDOW) << "never more than the window";
+
+	ASSERT_TRUE(PumpUntil([&] { return Accepted->Available() == Sent.size(); }));
+	std::vector<uint8_t> Got(Sent.size());
+	ASSERT_TRUE(Accepted->Read(Got.data(), static_cast<uint32_t>(Got.size()), false));
+	EXPECT_EQ(Got, Sent);
+	ASSERT_TRUE(PumpUntil([&] { return Client.IsIdle(); })) << "every segment acknowledged";
+
+	const char Answer[] = "answer";
+	ASSERT_EQ(Accepted->Write(Answer, sizeof(Answer)), sizeof(Answer));
+	ASSERT_TRUE(PumpUntil([&] { return Client.Available() == sizeof(Answer); }));
+	char Peeked[sizeof(Answer)] = {};
+	ASSERT_TRUE(Client.Read(Peeked, sizeof(Peeked), true));
+	EXPECT_STREQ(Peeked, Answer);
+	EXPECT_EQ(Client.Available(), sizeof(Answer)) << "a peek takes nothing";
+
+	Client.Close();
+	ASSERT_TRUE(PumpUntil([&] { return Accepted->GetState() == KVSRP_CLOSED || Accepted->GetState() == KVSRP_CLOSING; }));
+	EXPECT_EQ(Client.Write(Answer, 1), 0u);
+}
+
+// After the keep-alive interval without traffic an empty segment goes out
+// and is acknowledged; with no segment at all for the idle time-out the
+// connection aborts.
+TEST_F(SegmentProtocolTest, KeepAliveAndIdleTimeOut)
+{
+	ASSERT_TRUE(Establish());
+	ASSERT_TRUE(PumpUntil([&] { return Client.IsIdle() && Accepted->IsIdle(); }));
+	GClock += 56;
+	Client.Pump();
+	EXPECT_EQ(Client.GetUnacknowledged(), 1u) << "the keep-alive";
+	ASSERT_TRUE(PumpUntil([&] { return Client.GetUnacknowledged() == 0; }));
+
+	Accepted.reset(); // the other end goes silent (its abort is not heard once it is gone)
+	GClock += 301;
+	bool Alive = true;
+	for (int I = 0; I < 3 && Alive; ++I)
+		Alive = Client.Pump();
+	EXPECT_FALSE(Alive);
+}
+
+TEST(SegmentChecksumTest, OddLengthsSignExtendTheirFirstByte)
+{
+	const uint8_t High[] = {0x00, 0x00, 0x90, 0x01, 0x02};
+	const uint8_t Seed = 0x80;
+	// The first byte is the seed's low byte: 0x80 read as -128; the pairs
+	// start at the second byte (the seed's high byte and 0x90).
+	uint32_t Sum = static_cast<uint32_t>(-128) + 0x9000 + 0x0201;
+	Sum = (Sum >> 16) + (Sum & 0xFFFF);
+	Sum += Sum >> 16;
+	EXPECT_EQ(KVSRP_Checksum(High, sizeof(High), Seed), static_cast<uint16_t>(~Sum));
+	uint32_t Unsigned = 0x80 + 0x9000 + 0x0201;
+	Unsigned = (Unsigned >> 16) + (Unsigned & 0xFFFF);
+	EXPECT_NE(KVSRP_Checksum(High, sizeof(High), Seed), static_cast<uint16_t>(~Unsigned));
+
+	clSegment S;
+	S.Bytes.assign(12, 0);
+	S.SetField(6, KVSRP_FLAGS | KVSRP_ACK);
+	EXPECT_TRUE(KVSRP_IsWellFormed(S));
+	S.SetField(6, 0x3840);
+	EXPECT_FALSE(KVSRP_IsWellFormed(S)) << "bits 7 to 11 are never set";
+	S.SetField(6, KVSRP_FLAGS);
+	S.Bytes.resize(11);
+	EXPECT_FALSE(KVSRP_IsWellFormed(S));
+}
+} // namespace
+} // namespace OnlineTest
