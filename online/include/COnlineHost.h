@@ -30,6 +30,8 @@ public:
 	// block of the room settings: the room password it holds, into Size
 	// bytes; writing the address and port the host is reached at; and the
 	// session address of a hosted game.
+	// The players of the multiplayer session.
+	virtual int GetNumPlayers() { return 1; }
 	// A host without sessions keeps none.
 	virtual void GetSessionPassword(const uint8_t*, char* Out, uint32_t Size)
 	{

@@ -59,8 +59,10 @@ enum : uint32_t
 	KVMANAGER_ERROR_TEXT_SIZE = 256,
 	KVMANAGER_PUMP_RECEIVE_MS = 500,
 	KVMANAGER_PUMP_DISPATCH_MS = 800,
-	// Logged-in frames between two room ping sweeps.
+	// Logged-in frames between two room ping sweeps (and two probes).
 	KVMANAGER_PING_FRAMES = 10,
+	// Frames from the logged-in entry to the relay-connect thread's start.
+	KVMANAGER_RELAY_WAIT_FRAMES = 50,
 };
 
 // The product the game logs in, looks for lobbies and downloads its
@@ -80,6 +82,21 @@ enum : int32_t
 	KVCHAT_STATE_LOGGED_IN = 5,
 	KVCHAT_STATE_LOGIN_SENT = 6,
 	KVCHAT_STATE_IN_CHANNEL = 7,
+};
+
+// The relay's states: retry (stop the relay-connect thread, then wait
+// again), idle, wait (start the thread after some frames), connecting (the
+// thread runs), created (start a game socket), running, in a room (probe the
+// partner now and then).
+enum : int32_t
+{
+	KVRELAY_STATE_RETRY = 0,
+	KVRELAY_STATE_IDLE = 1,
+	KVRELAY_STATE_WAIT = 2,
+	KVRELAY_STATE_CONNECTING = 3,
+	KVRELAY_STATE_CREATED = 4,
+	KVRELAY_STATE_RUNNING = 5,
+	KVRELAY_STATE_IN_ROOM = 6,
 };
 
 struct ServerAddress
@@ -224,6 +241,16 @@ public:
 	void StepChat();
 	void RegisterChatCallbacks();
 
+	// The NAT port discovery: the relay-connect thread's step (the NAT
+	// servers in table order until the relay client is made), the frame
+	// step's part, and the relay client's reports.
+	void CreateRelay();
+	void StepRelay();
+	void OnRelayStatus(uint8_t Id, uint32_t Code, const uint32_t* Address, const uint16_t* Port);
+	bool StartRelayThread();
+	bool StopRelayThread();
+	bool IsRelayThreadRunning() const { return RelayThread != nullptr; }
+
 	// The room ping sweep, run by the frame step every tenth frame.
 	void MeasurePings();
 	CPingProber& GetPingProber() { return Prober; }
@@ -341,6 +368,7 @@ private:
 	                          const char* LocalAddress, int32_t Value, int32_t Flags);
 	void ClearRoom();
 	bool SendKickOrBan(const char* Name, bool Ban);
+	void StartRelaySocket();
 	void DropPeerLists();
 
 	const bool Pumped;
@@ -349,6 +377,7 @@ private:
 	mutable std::recursive_mutex ClientLock;
 	CWorkerThread* RouterThread = nullptr;
 	CWorkerThread* ChatThread = nullptr;
+	CWorkerThread* RelayThread = nullptr;
 	// The chat client of the process, made by this manager.
 	bool OwnsChat = false;
 
@@ -364,6 +393,10 @@ private:
 	std::atomic<int32_t> RoomOperation{0};
 	uint32_t FrameCounter = 0;
 	uint32_t PingFrames = 0;
+	uint32_t RelayFrames = 0;
+	// Written by the relay-connect thread only.
+	uint32_t RelayRounds = 0;
+	uint32_t RelayRetries = 0;
 
 	// The game's view of the lobby service; main thread only (its replies
 	// arrive in the frame step's pumps).

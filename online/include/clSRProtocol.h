@@ -165,6 +165,8 @@ public:
 	int32_t GetState() const { return State; }
 	bool IsIdle() const;
 	uint32_t Available() const { return static_cast<uint32_t>(Received.Count); }
+	// The bytes received and delivered in order, for a reader that frames them.
+	clFifo& ReceivedStream() { return Received; }
 	uint16_t GetOwnId() const { return OwnId; }
 	uint16_t GetLocalPort() const { return LocalPort; }
 	uint16_t GetPeerPort() const { return PeerPort; }

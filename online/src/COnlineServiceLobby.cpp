@@ -385,7 +385,7 @@ void COnlineServiceManager::GroupRemove(uint32_t GroupId, uint32_t ServerId)
 	if (ChatState.load() == KVCHAT_STATE_LOGGED_IN)
 		JoinLobbyChannel();
 	ClearRoom();
-	RelayState.store(5);
+	RelayState.store(KVRELAY_STATE_RUNNING);
 	HostFlag = false;
 }
 
@@ -468,7 +468,7 @@ void COnlineServiceManager::RoomJoinResult(uint32_t Result, uint32_t Error, cons
 		CurrentRoom.ServerId = ServerId;
 	}
 	ChangeFriendStatus(2, 0);
-	RelayState.store(6);
+	RelayState.store(KVRELAY_STATE_IN_ROOM);
 }
 
 void COnlineServiceManager::MemberGroupJoin(const char* MemberName, uint32_t, const uint32_t* GroupIds,
@@ -514,8 +514,8 @@ void COnlineServiceManager::MemberGroupLeave(const char* PlayerName, uint32_t Gr
 		CountRoomMember(CurrentRoom, -1);
 		if (KVSameName(PlayerName, CurrentRoom.HostName))
 		{
-			int32_t InRoom = 6;
-			RelayState.compare_exchange_strong(InRoom, 5);
+			int32_t InRoom = KVRELAY_STATE_IN_ROOM;
+			RelayState.compare_exchange_strong(InRoom, KVRELAY_STATE_RUNNING);
 		}
 		else if (IsIgnored(PlayerName))
 			return;
@@ -567,7 +567,7 @@ bool COnlineServiceManager::LeaveRoom(uint32_t RoomId, bool KeepMembership)
 	if (HostFlag && !KeepMembership && CurrentRoom.Players == 2 && CurrentRoom.PartnerName[0])
 		clGLClient::MasterNew(CurrentRoom.RoomId, CurrentRoom.ServerId, CurrentRoom.PartnerName);
 	ClearRoom();
-	RelayState.store(5);
+	RelayState.store(KVRELAY_STATE_RUNNING);
 	PartnerAddress = 0;
 	HostFlag = false;
 	if (KeepMembership)
@@ -642,8 +642,8 @@ bool COnlineServiceManager::StartGame()
 {
 	if (CurrentRoom.RoomId == 0)
 		return false;
-	int32_t InRoom = 6;
-	RelayState.compare_exchange_strong(InRoom, 5);
+	int32_t InRoom = KVRELAY_STATE_IN_ROOM;
+	RelayState.compare_exchange_strong(InRoom, KVRELAY_STATE_RUNNING);
 	std::lock_guard<std::recursive_mutex> Guard(ClientLock);
 	return GameStart(CurrentRoom.RoomId, CurrentRoom.ServerId);
 }
@@ -679,12 +679,7 @@ void COnlineServiceManager::GameStarted(uint32_t GroupId, uint32_t ServerId, con
 	if (ChatState.load() != KVCHAT_STATE_LOGGED_IN)
 	{
 		// The chat-connect thread may still be in a connect: it ends first.
-		if (ChatThread)
-		{
-			ChatThread->StopAndJoin();
-			delete ChatThread;
-			ChatThread = nullptr;
-		}
+		KVJoinWorker(ChatThread);
 		ChatState.store(KVCHAT_STATE_IDLE);
 	}
 	GameConnected(GroupId, ServerId);

@@ -6,6 +6,7 @@
 #include "ServiceBody.h"
 #include "online/COnlineHost.h"
 #include "online/KVChat.h"
+#include "online/KVRelay.h"
 #include "online/clClientCore.h"
 #include "online/clConfigFile.h"
 
@@ -18,18 +19,6 @@ namespace
 std::atomic<COnlineServiceManager*> GCurrentManager{nullptr};
 
 constexpr const char* ClientVersion = "GH3PCC1.0";
-
-// One look at a worker's stop, never a wait: true once no thread of it runs.
-bool StopWorker(CWorkerThread*& Worker)
-{
-	if (!Worker)
-		return true;
-	if (!Worker->TryStop())
-		return false;
-	delete Worker;
-	Worker = nullptr;
-	return true;
-}
 
 const char* MotdLanguage(const char* Language)
 {
@@ -54,12 +43,7 @@ COnlineServiceManager::~COnlineServiceManager()
 	// The router thread may still be in a step that uses this manager: end it
 	// before anything it reaches goes away (this is the exit path, so the
 	// wait is accepted here and nowhere else).
-	if (RouterThread)
-	{
-		RouterThread->StopAndJoin();
-		delete RouterThread;
-		RouterThread = nullptr;
-	}
+	KVJoinWorker(RouterThread);
 	Logout();
 	Prober.Close();
 	KVClient_DestroyGlobalCore();
@@ -107,7 +91,7 @@ bool COnlineServiceManager::StartRouterThread()
 bool COnlineServiceManager::StopRouterThread()
 {
 	const bool HadThread = RouterThread != nullptr;
-	if (!StopWorker(RouterThread))
+	if (!KVStopWorker(RouterThread))
 		return false;
 	// The road has ended, so a cancel asked for is honoured by now.
 	if (HadThread)
@@ -344,7 +328,7 @@ void COnlineServiceManager::EnterLoggedIn()
 	FriendsConnected.store(FriendsConnect(0, 0));
 	LobbyConnected.store(LobbyConnect(KVMANAGER_PRODUCT_ID, 1, 0));
 	Host.StartNetwork();
-	RelayState.store(2);
+	RelayState.store(KVRELAY_STATE_WAIT);
 	RequestPlayerInfo(UserName);
 }
 
@@ -373,12 +357,7 @@ bool COnlineServiceManager::Logout()
 	// A connect still under way on the chat-connect thread uses the chat
 	// client: it is ended before the quit below touches the same client.
 	// Logout is the exit path (and a menu's), where this wait is accepted.
-	if (ChatThread)
-	{
-		ChatThread->StopAndJoin();
-		delete ChatThread;
-		ChatThread = nullptr;
-	}
+	KVJoinWorker(ChatThread);
 	ChatState.store(KVCHAT_STATE_IDLE);
 	KVChat_Quit("I QUIT");
 	for (int Round = 0; Round < 5; ++Round)
@@ -391,7 +370,14 @@ bool COnlineServiceManager::Logout()
 	}
 	KVChat_Disconnect();
 
-	RelayState.store(1);
+	// The relay-connect thread may be in a connect that uses the relay's
+	// globals: it ends before the client goes.
+	KVJoinWorker(RelayThread);
+	KVRelay_Destroy();
+	RelayState.store(KVRELAY_STATE_IDLE);
+	RelayFrames = 0;
+	RelayRounds = 0;
+	RelayRetries = 0;
 	OwnPublicAddress = 0;
 	OwnPublicPort = 0;
 	PartnerAddress = 0;
@@ -438,7 +424,7 @@ bool COnlineServiceManager::StartChatThread()
 	return true;
 }
 
-bool COnlineServiceManager::StopChatThread() { return StopWorker(ChatThread); }
+bool COnlineServiceManager::StopChatThread() { return KVStopWorker(ChatThread); }
 
 bool COnlineServiceManager::GetLocalAddressText(char* Out)
 {
@@ -480,6 +466,7 @@ void COnlineServiceManager::Tick()
 	if (State == KVLOGIN_LOGGED_IN)
 	{
 		StepChat();
+		StepRelay();
 		if (++PingFrames >= KVMANAGER_PING_FRAMES)
 		{
 			MeasurePings();
