@@ -121,6 +121,73 @@ TEST_F(SegmentProtocolTest, KeepAliveAndIdleTimeOut)
 	EXPECT_FALSE(Alive);
 }
 
+// Past the handshake an end hears only its peer's address and port: a
+// segment that is right in every other way but comes from elsewhere is
+// dropped.
+// A quiet minute in steps of five seconds: with its keep-alive at a third
+// of the idle time-out (as the port discovery sets it) the link lives; with
+// both equal, as long as the time-out, the keep-alive always comes too late.
+TEST_F(SegmentProtocolTest, AKeepAliveShorterThanTheIdleTimeOutKeepsAQuietLinkAlive)
+{
+	for (const uint32_t KeepAlive : {8u, 25u})
+	{
+		SCOPED_TRACE(KeepAlive);
+		Client.Reset();
+		Accepted.reset();
+		Client.SetKeepAliveInterval(KeepAlive);
+		Client.SetIdleTimeout(25);
+		ASSERT_TRUE(Establish());
+		Accepted->SetKeepAliveInterval(1000);
+		Accepted->SetIdleTimeout(1000);
+		bool Alive = true;
+		for (int Step = 0; Step < 12 && Alive; ++Step)
+		{
+			GClock += 5;
+			Alive = Client.Pump();
+			Accepted->Pump();
+			PumpUntil([&] { return Client.GetUnacknowledged() == 0 || Client.GetState() != KVSRP_ESTABLISHED; });
+			Alive = Alive && Client.GetState() == KVSRP_ESTABLISHED;
+		}
+		EXPECT_EQ(Alive, KeepAlive < 25);
+	}
+}
+
+TEST(SegmentPeerTest, SegmentsFromAnotherSourceAreDropped)
+{
+	struct FEnd : clSRProtocol
+	{
+		uint16_t Seed() const { return OwnSeed; }
+	} End;
+	clSegment Syn;
+	Syn.Address = 0x0100007F;
+	Syn.Port = 4000;
+	Syn.Bytes.assign(KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE, 0);
+	Syn.SetField(6, KVSRP_FLAGS | KVSRP_SYN);
+	Syn.SetField(12, 10);
+	Syn.SetField(14, 5);
+	Syn.SetField(18, 536);
+	End.AcceptFrom(Syn, nullptr, 1, 2000);
+	ASSERT_EQ(End.GetState(), KVSRP_ACCEPTED);
+	const auto Ack = [&](uint16_t Port) {
+		clSegment* S = new clSegment;
+		S->Address = Syn.Address;
+		S->Port = Port;
+		S->Bytes.assign(KVSRP_HEADER_SIZE, 0);
+		S->SetField(2, 1);
+		S->SetField(6, KVSRP_FLAGS | KVSRP_ACK);
+		S->SetField(8, KVSRP_NO_SEQUENCE);
+		S->SetField(10, 0);
+		S->SetField(0, KVSRP_Checksum(S->Bytes.data(), KVSRP_HEADER_SIZE, End.Seed()));
+		return S;
+	};
+	End.Input(Ack(4001));
+	End.Pump();
+	EXPECT_EQ(End.GetState(), KVSRP_ACCEPTED) << "another port";
+	End.Input(Ack(4000));
+	End.Pump();
+	EXPECT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+}
+
 TEST(SegmentChecksumTest, OddLengthsSignExtendTheirFirstByte)
 {
 	const uint8_t High[] = {0x00, 0x00, 0x90, 0x01, 0x02};

@@ -70,6 +70,7 @@ TEST_F(OnlineRelayTest, EntryPointsNeedTheirClientAndThereIsOnlyOne)
 		return KVRelay_GetSocketState(Id) == 2;
 	}));
 	EXPECT_EQ(Nat.LastUser(), "Alice");
+
 	EXPECT_EQ(KVRelay_Destroy(), KVRELAY_OK);
 
 	// Nothing answers the handshake: the connect ends with the protocol's
