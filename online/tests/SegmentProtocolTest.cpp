@@ -6,6 +6,8 @@
 #include "client/ServiceTestSupport.h"
 
 #include "online/KVNet.h"
+#include "online/clKVMessage.h"
+#include "online/clSRPKVConnect.h"
 #include "online/clSRProtocol.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,57 @@ TEST_F(SegmentProtocolTest, KeepAliveAndIdleTimeOut)
 // Past the handshake an end hears only its peer's address and port: a
 // segment that is right in every other way but comes from elsewhere is
 // dropped.
+// Service messages framed onto the stream: a message of no more than its
+// header is read without waiting for more, a pump takes at most 101, and a
+// stream that does not frame closes the connection.
+TEST_F(SegmentProtocolTest, ServiceMessagesTravelFramedAndAPumpTakesAtMost101)
+{
+	auto* Near = new clSRPClient;
+	ASSERT_TRUE(Near->Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false));
+	clSRProtocol* Far = nullptr;
+	for (int I = 0; I < 2000 && !(Far && Near->GetState() == KVSRP_ESTABLISHED); ++I)
+	{
+		Near->Pump();
+		if (!Far)
+			Far = Server.Accept();
+		else
+			Far->Pump();
+	}
+	ASSERT_TRUE(Far);
+	clSRPKVConnect Sender(Near, 0, 8, 2, 300);
+	clSRPKVConnect Receiver(Far, 0, 2, 8, 300);
+	EXPECT_TRUE(Sender.IsConnected());
+
+	for (int I = 0; I < 150; ++I)
+		ASSERT_TRUE(Sender.PostMessage(77, nullptr));
+	const uint32_t Expected = 150 * KVHEADERSIZE;
+	for (int I = 0; I < 5000 && Far->Available() < Expected; ++I)
+	{
+		Sender.Pump();
+		Far->Pump();
+	}
+	ASSERT_EQ(Far->Available(), Expected);
+	ASSERT_TRUE(Receiver.Pump());
+	EXPECT_EQ(Receiver.GetReceiveQueue().GetEntryCount(), 101u);
+	ASSERT_TRUE(Receiver.Pump());
+	EXPECT_EQ(Receiver.GetReceiveQueue().GetEntryCount(), 150u);
+	clMessage* First = Receiver.TakeMessage();
+	ASSERT_NE(First, nullptr);
+	EXPECT_EQ(First->GetType(), 77);
+	delete First;
+
+	// Bytes that announce no possible message.
+	const uint8_t Broken[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+	ASSERT_EQ(Near->Write(Broken, sizeof(Broken)), sizeof(Broken));
+	bool Up = true;
+	for (int I = 0; I < 5000 && Up; ++I)
+	{
+		Near->Pump();
+		Up = Receiver.Pump() && Far->GetState() == KVSRP_ESTABLISHED;
+	}
+	EXPECT_FALSE(Up);
+}
+
 // A quiet minute in steps of five seconds: with its keep-alive at a third
 // of the idle time-out (as the port discovery sets it) the link lives; with
 // both equal, as long as the time-out, the keep-alive always comes too late.
