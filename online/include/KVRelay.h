@@ -36,6 +36,9 @@ using KVRelayStatusCallback = void (*)(uint8_t Id, uint32_t Code, void* User, co
 uint32_t KVRelay_Create(const char* Address, uint16_t Port, uint16_t LocalPort, const char* UserName,
                         const char* ProductId, const char* Version, uint32_t Seconds);
 uint32_t KVRelay_Destroy();
+// While set, a create under way (on another thread) gives up its connect
+// and fails; for the exit path, which must not wait for its time-out.
+void KVRelay_CancelCreate(bool Cancel);
 uint32_t KVRelay_Process();
 uint32_t KVRelay_Start(uint8_t* Id, KVRelaySendCallback Send, void* SendUser, KVRelayStatusCallback Status,
                        void* StatusUser);

@@ -5,6 +5,8 @@
 
 #include "online/clConnectElem.h"
 
+#include <atomic>
+
 class clSRProtocol;
 
 enum : uint32_t
@@ -47,6 +49,11 @@ public:
 	clSRPKVClient(uint32_t KeepAliveInterval, uint8_t SourceModule, uint8_t DestinationModule,
 	              uint32_t ReceiveTimeout);
 	// Pumps until the handshake has finished or failed (the protocol's own
-	// time-outs end a failed one).
+	// time-outs end a failed one), or until the cancel flag, when one is
+	// given, is set.
 	bool Connect(const char* Address, uint16_t Port, uint16_t LocalPort) override;
+	void SetCancelFlag(const std::atomic<bool>* Flag) { Cancel = Flag; }
+
+private:
+	const std::atomic<bool>* Cancel = nullptr;
 };

@@ -371,8 +371,11 @@ bool COnlineServiceManager::Logout()
 	KVChat_Disconnect();
 
 	// The relay-connect thread may be in a connect that uses the relay's
-	// globals: it ends before the client goes.
+	// globals: the connect is cut short (the exit must not wait for its
+	// time-out) and the thread ends before the client goes.
+	KVRelay_CancelCreate(true);
 	KVJoinWorker(RelayThread);
+	KVRelay_CancelCreate(false);
 	KVRelay_Destroy();
 	RelayState.store(KVRELAY_STATE_IDLE);
 	RelayFrames = 0;

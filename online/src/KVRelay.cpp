@@ -9,6 +9,7 @@
 #include "online/clKVMessage.h"
 #include "online/clSRPKVConnect.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -164,7 +165,10 @@ struct clRelayClient : public virtual ExtAlloc::OverrideAllocOperators
 std::recursive_mutex GRelayLock;
 clRelayClient* GRelay = nullptr;
 bool GCreating = false;
+std::atomic<bool> GCancelCreate{false};
 } // namespace
+
+void KVRelay_CancelCreate(bool Cancel) { GCancelCreate.store(Cancel); }
 
 bool KVRelay_ReadReply(const clKVMessage& Message, uint32_t* Kind, uint8_t* Id, uint32_t* Value, uint16_t* Port)
 {
@@ -205,6 +209,7 @@ uint32_t KVRelay_Create(const char* Address, uint16_t Port, uint16_t LocalPort, 
 	// the link keeps itself alive at a third of it.
 	const uint32_t KeepAlive = Seconds / 3 > 0 ? Seconds / 3 : 1;
 	Made->Link = new clSRPKVClient(KeepAlive, KVRELAY_SOURCE_MODULE, KVRELAY_DESTINATION_MODULE, Seconds);
+	Made->Link->SetCancelFlag(&GCancelCreate);
 	const bool Connected = Made->Link->Connect(Made->ServerText, Port, LocalPort);
 	std::lock_guard<std::recursive_mutex> Guard(GRelayLock);
 	GCreating = false;

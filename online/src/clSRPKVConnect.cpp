@@ -107,7 +107,12 @@ bool clSRPKVClient::Connect(const char* Address, uint16_t Port, uint16_t LocalPo
 	if (!GetProtocol()->Connect(Peer, Port, LocalPort, false))
 		return false;
 	while (!IsConnected())
-		if (!Pump())
+	{
+		if ((Cancel && Cancel->load()) || !Pump())
 			return false;
+		// The answer takes a round trip: the thread gives the processor away meanwhile.
+		if (!IsConnected())
+			KVNet_SleepMicroseconds(1000);
+	}
 	return true;
 }

@@ -143,6 +143,40 @@ TEST_F(OnlineRelayTest, TheRelayConnectThreadMakesTheClientBesideTheFrames)
 	EXPECT_FALSE(M.IsRelayThreadRunning());
 }
 
+// A NAT server that never answers holds the relay-connect thread in its
+// connect; logging out cuts the connect short instead of waiting for its
+// time-out (the library's clock stands still here, so a wait would never end).
+TEST_F(OnlineRelayTest, LoggingOutEndsAConnectThatGetsNoAnswer)
+{
+	uint16_t Silent = 0;
+	const int Sink = ::socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in A{};
+	A.sin_family = AF_INET;
+	A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t Length = sizeof(A);
+	ASSERT_EQ(::bind(Sink, reinterpret_cast<sockaddr*>(&A), sizeof(A)), 0);
+	ASSERT_EQ(::getsockname(Sink, reinterpret_cast<sockaddr*>(&A), &Length), 0);
+	Silent = ntohs(A.sin_port);
+	Discovery.SetAnswer(TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}},
+	                                                             {{"127.0.0.1", Silent}}, {}));
+	FManager M(Host);
+	M.SetUserName("Alice");
+	M.SetPassword("secret");
+	ASSERT_TRUE(M.StartLogin());
+	ASSERT_TRUE(RunUntil(M, [&] { return M.GetLoginState() == KVLOGIN_CONNECTED; }, false));
+	ASSERT_TRUE(M.RequestLoginState(KVLOGIN_LOGIN));
+	ASSERT_TRUE(RunUntil(M, [&] { return M.GetRelayState() == KVRELAY_STATE_CONNECTING; }, false));
+	// The handshake reached the silent server: the connect is under way.
+	ASSERT_TRUE(Eventually([&] {
+		uint8_t Byte[64];
+		return ::recv(Sink, Byte, sizeof(Byte), MSG_DONTWAIT) > 0;
+	}));
+	M.Logout();
+	EXPECT_FALSE(M.IsRelayThreadRunning());
+	EXPECT_EQ(M.GetRelayState(), KVRELAY_STATE_IDLE);
+	::close(Sink);
+}
+
 // No NAT server answers: three rounds fail, then the relay gives up for the
 // login and the own address falls back on nothing the relay said.
 TEST_F(OnlineRelayTest, TheRelayGivesUpAfterThreeFailedRounds)
