@@ -123,9 +123,6 @@ TEST_F(SegmentProtocolTest, KeepAliveAndIdleTimeOut)
 	EXPECT_FALSE(Alive);
 }
 
-// Past the handshake an end hears only its peer's address and port: a
-// segment that is right in every other way but comes from elsewhere is
-// dropped.
 // Service messages framed onto the stream: a message of no more than its
 // header is read without waiting for more, a pump takes at most 101, and a
 // stream that does not frame closes the connection.
@@ -205,40 +202,94 @@ TEST_F(SegmentProtocolTest, AKeepAliveShorterThanTheIdleTimeOutKeepsAQuietLinkAl
 	}
 }
 
-TEST(SegmentPeerTest, SegmentsFromAnotherSourceAreDropped)
+// An end that has taken a handshake, fed segments by the test: no
+// transport, so what it sends goes nowhere and only its windows show.
+class FAcceptedEnd : public clSRProtocol
 {
-	struct FEnd : clSRProtocol
-	{
-		uint16_t Seed() const { return OwnSeed; }
-	} End;
+public:
 	clSegment Syn;
-	Syn.Address = 0x0100007F;
-	Syn.Port = 4000;
-	Syn.Bytes.assign(KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE, 0);
-	Syn.SetField(6, KVSRP_FLAGS | KVSRP_SYN);
-	Syn.SetField(12, 10);
-	Syn.SetField(14, 5);
-	Syn.SetField(18, 536);
-	End.AcceptFrom(Syn, nullptr, 1, 2000);
-	ASSERT_EQ(End.GetState(), KVSRP_ACCEPTED);
-	const auto Ack = [&](uint16_t Port) {
+	FAcceptedEnd()
+	{
+		Syn.Address = 0x0100007F;
+		Syn.Port = 4000;
+		Syn.Bytes.assign(KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE, 0);
+		Syn.SetField(6, KVSRP_FLAGS | KVSRP_SYN);
+		Syn.SetField(12, 10);
+		Syn.SetField(14, 5);
+		Syn.SetField(18, 536);
+		AcceptFrom(Syn, nullptr, 1, 2000);
+	}
+	// A segment from the peer (or from another port), its checksum right.
+	void Give(uint16_t Flags, uint16_t Sequence, uint16_t Acked, size_t DataLength = 0, uint16_t Port = 4000)
+	{
 		clSegment* S = new clSegment;
 		S->Address = Syn.Address;
 		S->Port = Port;
-		S->Bytes.assign(KVSRP_HEADER_SIZE, 0);
+		S->Bytes.assign(KVSRP_HEADER_SIZE + DataLength, 0x61);
 		S->SetField(2, 1);
-		S->SetField(6, KVSRP_FLAGS | KVSRP_ACK);
-		S->SetField(8, KVSRP_NO_SEQUENCE);
-		S->SetField(10, 0);
-		S->SetField(0, KVSRP_Checksum(S->Bytes.data(), KVSRP_HEADER_SIZE, End.Seed()));
-		return S;
-	};
-	End.Input(Ack(4001));
-	End.Pump();
+		S->SetField(4, static_cast<uint16_t>(DataLength));
+		S->SetField(6, Flags);
+		S->SetField(8, Sequence);
+		S->SetField(10, Acked);
+		S->SetField(0, 0);
+		S->SetField(0, KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), OwnSeed));
+		Input(S);
+		Pump();
+	}
+};
+
+// Past the handshake an end hears only its peer's address and port: a
+// segment that is right in every other way but comes from elsewhere is
+// dropped.
+TEST(SegmentPeerTest, SegmentsFromAnotherSourceAreDropped)
+{
+	FAcceptedEnd End;
+	ASSERT_EQ(End.GetState(), KVSRP_ACCEPTED);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0, 0, 4001);
 	EXPECT_EQ(End.GetState(), KVSRP_ACCEPTED) << "another port";
-	End.Input(Ack(4000));
-	End.Pump();
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
 	EXPECT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+}
+
+// A pure acknowledgement frees its slot; one for a later slot frees it but
+// the window moves on only once the first is acknowledged.
+TEST(SegmentPeerTest, TheSendWindowMovesOnWithItsFirstSlot)
+{
+	FAcceptedEnd End;
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	ASSERT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+	const std::vector<uint8_t> Data(3 * KVSRP_SEGMENT_DATA, 7);
+	ASSERT_EQ(End.Write(Data.data(), static_cast<uint32_t>(Data.size())), Data.size());
+	End.Pump();
+	ASSERT_EQ(End.GetUnacknowledged(), 3u);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 2);
+	EXPECT_EQ(End.GetUnacknowledged(), 3u) << "slot 1 is still first";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 1);
+	EXPECT_EQ(End.GetUnacknowledged(), 1u);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 9);
+	EXPECT_EQ(End.GetUnacknowledged(), 1u) << "outside the window";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 3);
+	EXPECT_TRUE(End.IsIdle());
+}
+
+// A receive buffer over its limit holds the next segments back (and so
+// their acknowledgements) until the owner reads.
+TEST(SegmentPeerTest, AFullReceiveBufferHoldsSegmentsBackUntilRead)
+{
+	FAcceptedEnd End;
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	End.SetReceiveBufferLimit(100);
+	End.Give(KVSRP_FLAGS, 1, 0, 300);
+	End.Give(KVSRP_FLAGS, 2, 0, 50);
+	End.Give(KVSRP_FLAGS, 0, 0, 200);
+	EXPECT_EQ(End.Available(), 200u) << "in order, and no more once over the limit";
+	std::vector<uint8_t> Sink(500);
+	ASSERT_TRUE(End.Read(Sink.data(), 200, false));
+	End.Pump();
+	EXPECT_EQ(End.Available(), 300u);
+	ASSERT_TRUE(End.Read(Sink.data(), 300, false));
+	End.Pump();
+	EXPECT_EQ(End.Available(), 50u);
 }
 
 TEST(SegmentChecksumTest, OddLengthsSignExtendTheirFirstByte)
