@@ -2,8 +2,8 @@
 // parser, the lookups and the canonical writer, whose output must parse back
 // to the same text; then through the online client's reading of its server
 // tables, which must stay within their four entries with usable ports.
-#include "online/COnlineHost.h"
-#include "online/COnlineServiceManager.h"
+#include "FuzzOnlineHost.h"
+
 #include "online/clConfigFile.h"
 
 #include <cstddef>
@@ -13,31 +13,9 @@
 
 namespace
 {
-class FNoEngine : public COnlineHost
-{
-public:
-	bool GetSetting(const char*, const char*, char*, uint32_t) override { return false; }
-	void SetSetting(const char*, const char*, const char*) override {}
-	const char* GetLanguage() override { return "int"; }
-	bool Localize(const char*, const char*, const char*, char*, uint32_t) override { return false; }
-	const char* GetVersionText() override { return "fuzz"; }
-	const char* GetCommonDataFolder() override { return "."; }
-	void Sleep(double) override {}
-	bool StartNetwork() override { return false; }
-	int GetNetworkSocket() override { return -1; }
-};
-
-// The tables are refilled by every read, so one client serves every input.
-COnlineServiceManager& Manager()
-{
-	static FNoEngine Host;
-	static COnlineServiceManager* Made = new COnlineServiceManager(Host, true);
-	return *Made;
-}
-
 void CheckServerTables(const char* Data, size_t Size)
 {
-	COnlineServiceManager& M = Manager();
+	COnlineServiceManager& M = FuzzManager();
 	const bool Usable = M.LoadServiceConfig(Data, static_cast<uint32_t>(Size));
 	for (const int32_t Kind : {KVSERVER_ROUTER, KVSERVER_NAT, KVSERVER_IRC})
 	{

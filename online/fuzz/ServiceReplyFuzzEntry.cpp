@@ -1,10 +1,12 @@
 // Fuzz entry: a received service body, under the message type its first byte
 // names, goes through the key-exchange reader, the reply-queue lookups and
 // every handler of the login and friends services, as the client core would
-// hand it to them.
+// hand it to them, and through the NAT server's answer reader.
 #include "online/CCurMessage.h"
 #include "online/CMsgQueue.h"
 #include "online/KVKeyExchange.h"
+#include "online/KVRelay.h"
+#include "online/clKVMessage.h"
 #include "online/clDataList.h"
 #include "online/clDataSerialize.h"
 #include "online/clFriendsService.h"
@@ -56,5 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 		(Friends.*Handler)();
 	}
 	Login.OnRouterDisconnection();
+
+	const clKVMessage Relay(nullptr, KVRELAY_MESSAGE, 0, KVRELAY_DESTINATION_MODULE, KVRELAY_SOURCE_MODULE, &Body);
+	uint32_t Kind = 0, Value = 0;
+	uint8_t Id = 0;
+	uint16_t Port = 0;
+	KVRelay_ReadReply(Relay, &Kind, &Id, &Value, &Port);
 	return 0;
 }

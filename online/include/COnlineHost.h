@@ -26,4 +26,18 @@ public:
 	// none) carries the reachability probe.
 	virtual bool StartNetwork() = 0;
 	virtual int GetNetworkSocket() = 0;
+	// The menus' session description, which the client carries as an opaque
+	// block of the room settings: the room password it holds, into Size
+	// bytes; writing the address and port the host is reached at; and the
+	// session address of a hosted game.
+	// The players of the multiplayer session.
+	virtual int GetNumPlayers() { return 1; }
+	// A host without sessions keeps none.
+	virtual void GetSessionPassword(const uint8_t*, char* Out, uint32_t Size)
+	{
+		if (Out && Size)
+			Out[0] = 0;
+	}
+	virtual void SetSessionAddress(uint8_t*, const char*, uint32_t) {}
+	virtual void SetSessionURL(const char*, uint32_t) {}
 };

@@ -4,11 +4,15 @@
 // discovery and reports failures as a (category, code) pair.
 #pragma once
 
+#include "online/COnlineRecords.h"
+#include "online/CPingProber.h"
 #include "online/clGLClient.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class COnlineHost;
 class CWorkerThread;
@@ -55,6 +59,10 @@ enum : uint32_t
 	KVMANAGER_ERROR_TEXT_SIZE = 256,
 	KVMANAGER_PUMP_RECEIVE_MS = 500,
 	KVMANAGER_PUMP_DISPATCH_MS = 800,
+	// Logged-in frames between two room ping sweeps (and two probes).
+	KVMANAGER_PING_FRAMES = 10,
+	// Frames from the logged-in entry to the relay-connect thread's start.
+	KVMANAGER_RELAY_WAIT_FRAMES = 50,
 };
 
 // The product the game logs in, looks for lobbies and downloads its
@@ -71,7 +79,24 @@ enum : int32_t
 	KVCHAT_STATE_START = 2,
 	KVCHAT_STATE_THREAD_RUNNING = 3,
 	KVCHAT_STATE_CONNECTED = 4,
+	KVCHAT_STATE_LOGGED_IN = 5,
+	KVCHAT_STATE_LOGIN_SENT = 6,
 	KVCHAT_STATE_IN_CHANNEL = 7,
+};
+
+// The relay's states: retry (stop the relay-connect thread, then wait
+// again), idle, wait (start the thread after some frames), connecting (the
+// thread runs), created (start a game socket), running, in a room (probe the
+// partner now and then).
+enum : int32_t
+{
+	KVRELAY_STATE_RETRY = 0,
+	KVRELAY_STATE_IDLE = 1,
+	KVRELAY_STATE_WAIT = 2,
+	KVRELAY_STATE_CONNECTING = 3,
+	KVRELAY_STATE_CREATED = 4,
+	KVRELAY_STATE_RUNNING = 5,
+	KVRELAY_STATE_IN_ROOM = 6,
 };
 
 struct ServerAddress
@@ -165,6 +190,93 @@ public:
 	// Address and port in host order; 0 when no transport socket exists.
 	int32_t SendDatagram(const void* Data, uint32_t Length, uint32_t Address, uint16_t Port);
 
+	// Lobbies. A group is named by its group id and its lobby server's id.
+	bool IsInLobby() const { return LobbyConnected.load() && CurrentLobby.GroupId != 0; }
+	uint32_t GetLobbyCount() const { return static_cast<uint32_t>(Lobbies.size()); }
+	bool JoinLobby(uint32_t GroupId);
+	bool LeaveLobby();
+	bool GetCurrentLobby(uint32_t* GroupId, uint32_t* ServerId, uint32_t* ValueA, char* Name) const;
+	bool RefreshRoomList();
+	bool RequestLobbyInfo();
+	bool IsListingRooms() const { return Listing; }
+	int32_t GetOpenRoomCount() const { return OpenRoomCount; }
+
+	// Rooms. The session description is the menus' record, opaque here: the
+	// host reads and writes the few fields the room needs.
+	bool CreateRoom(const char* Name, const char* RoomPassword, const uint8_t* Session, uint32_t SessionSize);
+	bool JoinRoom(uint32_t RoomId, const char* RoomPassword);
+	bool LeaveRoom(uint32_t RoomId, bool KeepMembership);
+	bool GetCurrentRoom(uint32_t* RoomId, uint32_t* ServerId, uint32_t* Players, char* Name, uint8_t* Session,
+	                    uint32_t SessionSize) const;
+	bool UpdateRoomSettings(const uint8_t* Session, uint32_t SessionSize);
+	bool GetRoomAddresses(uint32_t RoomId, char* HostAddress, char* LocalAddress) const;
+	bool StartGame();
+	bool FinishGame();
+	void BecomeHost(bool Flag);
+	bool KickPlayer(const char* Name);
+	bool BanPlayer(const char* Name);
+	bool InviteFriend(const char* Friend);
+	int32_t GetRoomOperation() const { return RoomOperation.load(); }
+	bool IsHost() const { return HostFlag; }
+	const RoomRecord& GetRoom() const { return CurrentRoom; }
+	const std::vector<RoomListEntry>& GetRoomList() const { return Rooms; }
+	// The own public address and port, host order; false while unknown.
+	bool GetPublicAddress(char* Out, uint32_t Size, uint16_t* Port) const;
+	uint32_t GetPartnerAddress() const { return PartnerAddress; }
+	int32_t GetRelayState() const { return RelayState.load(); }
+
+	// Friends.
+	bool RequestFriendList();
+	bool AddFriend(const char* Name);
+	bool DelFriend(const char* Name);
+	bool AddIgnore(const char* Name);
+	bool DelIgnore(const char* Name);
+	bool RefreshIgnoreList();
+	bool IsIgnored(const char* Name) const;
+	bool PagePlayer(const char* Name, const char* Text);
+
+	// Chat.
+	bool SendChat(const char* Text);
+	// One step of the chat's state, run by the frame step while logged in.
+	void StepChat();
+	void RegisterChatCallbacks();
+
+	// The NAT port discovery: the relay-connect thread's step (the NAT
+	// servers in table order until the relay client is made), the frame
+	// step's part, and the relay client's reports.
+	void CreateRelay();
+	void StepRelay();
+	void OnRelayStatus(uint8_t Id, uint32_t Code, const uint32_t* Address, const uint16_t* Port);
+	bool StartRelayThread();
+	bool StopRelayThread();
+	bool IsRelayThreadRunning() const { return RelayThread != nullptr; }
+
+	// The room ping sweep, run by the frame step every tenth frame.
+	void MeasurePings();
+	CPingProber& GetPingProber() { return Prober; }
+
+	// The menus' callbacks.
+	void SetPageCallback(void* User, KVPageCallback Function) { PageCallback = {Function, User}; }
+	void SetFriendStatusCallback(void* User, KVFriendStatusCallback Function) { FriendStatusCallback = {Function, User}; }
+	void SetIgnoreCallback(void* User, KVNameCallback Function) { IgnoreCallback = {Function, User}; }
+	// Kinds 0, 1, 2 and 185; another kind is ignored.
+	void SetSystemPageCallback(int32_t Kind, void* User, KVSystemPageCallback Function);
+	void SetInvitationCallback(void* User, KVInvitationCallback Function) { InvitationCallback = {Function, User}; }
+	// Both replay their list at once.
+	void SetLobbyCallback(void* User, KVLobbyCallback Function);
+	void SetRoomCallback(void* User, KVRoomCallback Function);
+	void SetRoomRemovedCallback(void* User, KVRoomRemovedCallback Function) { RoomRemovedCallback = {Function, User}; }
+	void SetMemberJoinedCallback(void* User, KVMemberCallback Function) { MemberJoinedCallback = {Function, User}; }
+	void SetMemberLeftCallback(void* User, KVMemberCallback Function) { MemberLeftCallback = {Function, User}; }
+	void SetChatCallback(void* User, KVChatCallback Function) { ChatCallback = {Function, User}; }
+
+	// The chat client's events, reached through the current manager.
+	void OnChatLogin();
+	void OnChatPublicMessage(const char* Nick, const char* Text);
+	// The trace of chat events; it goes nowhere, tests read the last line.
+	void TraceChat(const char* Format, ...);
+	const char* GetLastChatTrace() const { return ChatTrace; }
+
 	// The login callbacks.
 	void PlayerInfo(uint32_t Result, const char* PlayerName, const char* Text2, const char* Text3, const char* Text4,
 	                const char* Text5, const char* Text0, const char* Text6, uint32_t Error) override;
@@ -175,6 +287,57 @@ public:
 	void AccountCreationResult(uint32_t Result, uint32_t Error) override;
 	void ModifyAccountResult(uint32_t Result, uint32_t Error) override;
 	void MOTD(uint32_t Result, const char* Text1, const char* Text2, uint32_t Error) override;
+
+	void SystemPage(int32_t Kind, const char* Text) override;
+
+	// The friends callbacks.
+	void FriendsLoginResult(uint32_t Result, uint32_t Error) override;
+	void AddFriendResult(uint32_t Result, uint32_t Error, const char* PlayerName) override;
+	void DelFriendResult(uint32_t Result, uint32_t Error, const char* PlayerName) override;
+	void AddIgnoreFriendResult(uint32_t ResultCode, const char* PlayerName) override;
+	void DelIgnoreFriendResult(uint32_t ResultCode, const char* PlayerName) override;
+	void IgnoreListResult(uint32_t ResultCode) override;
+	void IgnoreFriend(const char* PlayerName) override;
+	void Pager(const char* Sender, const char* Message, const char* Text) override;
+	void PagePlayerResult(uint32_t Result, uint32_t Error, const char* PlayerName) override;
+	void PeerMessage(const char* Sender, const uint8_t* Data, uint32_t Length) override;
+	void PeerPlayerResult(uint32_t Result, uint32_t Error, const char* PlayerName) override;
+	void ChangeFriend(uint32_t Result, uint32_t Error) override;
+	void StatusChangeResult(uint32_t Result, uint32_t Error) override;
+	void UpdateFriend(const char* PlayerName, int32_t Status, const char* Text, int32_t ValueA, int32_t ValueB,
+	                  const char* TextB) override;
+	void SearchPlayerResult(uint32_t Result, uint32_t Error, const char* PlayerName, int32_t Value,
+	                        const char* Text) override;
+
+	// The lobby callbacks.
+	void LobbyLoginResult(uint32_t Result, uint32_t Error) override;
+	void LobbyDisconnection() override;
+	void RoomCreateResult(uint32_t Result, uint32_t Error, const char* RoomName, uint32_t GroupId,
+	                      uint32_t ServerId) override;
+	void LobbyJoinResult(uint32_t Result, uint32_t Error, const char* Text, uint32_t GroupId,
+	                     uint32_t ServerId) override;
+	void RoomJoinResult(uint32_t Result, uint32_t Error, const char* Text, uint32_t GroupId,
+	                    uint32_t ServerId) override;
+	void RoomNew KV_ROOM_RECORD_PARAMS override;
+	void LobbyNew KV_LOBBY_RECORD_PARAMS override;
+	void RoomInfo KV_ROOM_RECORD_PARAMS override;
+	void LobbyInfo KV_LOBBY_RECORD_PARAMS override;
+	void GroupRemove(uint32_t GroupId, uint32_t ServerId) override;
+	void MemberGroupJoin(const char* MemberName, uint32_t Flag, const uint32_t* GroupIds, uint32_t GroupIdCount,
+	                     uint32_t ServerId, const char* TextA, const char* TextB, int32_t ValueA,
+	                     const uint8_t* MemberData, uint32_t MemberDataLength, uint32_t Joined,
+	                     int32_t ValueB) override;
+	void MemberGroupLeave(const char* PlayerName, uint32_t GroupId, uint32_t ServerId) override;
+	void MasterChange(uint32_t GroupId, uint32_t ServerId, const char* MasterName, const char* Address,
+	                  const char* SecondAddress) override;
+	void PlayerKickResult(uint32_t Result, uint32_t Error, const char* PlayerName, uint32_t GroupId,
+	                      uint32_t ServerId) override;
+	void GroupLeaveResult(uint32_t Result, uint32_t Error, uint32_t GroupId, uint32_t ServerId) override;
+	void GroupConfigUpdate(uint32_t GroupId, uint32_t ServerId, int32_t Value) override;
+	void GameStartResult(uint32_t Result, uint32_t Error, uint32_t GroupId, uint32_t ServerId) override;
+	void GameReadyResult(uint32_t Result, uint32_t Error, uint32_t GroupId, uint32_t ServerId) override;
+	void GameStarted(uint32_t GroupId, uint32_t ServerId, const uint8_t* GameData, uint32_t Length,
+	                 const char* TextA, const char* TextB, int32_t Value) override;
 
 	const char* GetChatNick() const { return ChatNick; }
 
@@ -189,6 +352,24 @@ private:
 	void WipeSecrets();
 	void DeliverMainThreadEvents();
 	bool ConnectToRouters();
+	void PumpChat();
+	void JoinLobbyChannel();
+	// The own public address, else the first public, else the first local
+	// interface address (which then becomes the own public address).
+	void ResolveOwnAddress(char* Out, uint32_t Size);
+	RoomListEntry* FindRoom(uint32_t RoomId, uint32_t ServerId);
+	const RoomListEntry* FindRoomById(uint32_t RoomId) const;
+	bool IsCurrentRoom(uint32_t RoomId, uint32_t ServerId) const;
+	void CountRoomMember(RoomFields& Room, int32_t Change);
+	void RaiseRoom(const RoomListEntry& Entry) const;
+	void ReadRoomAnnouncement(RoomListEntry& Entry, const char* Name, uint32_t RoomId, uint32_t ServerId,
+	                          const char* HostName, const char* TextA, const char* TextB, const uint8_t* Data,
+	                          uint32_t MaxPlayers, uint32_t Players, const char* HostAddress,
+	                          const char* LocalAddress, int32_t Value, int32_t Flags);
+	void ClearRoom();
+	bool SendKickOrBan(const char* Name, bool Ban);
+	void StartRelaySocket();
+	void DropPeerLists();
 
 	const bool Pumped;
 	// Every call into the service client from two threads goes under it;
@@ -196,6 +377,7 @@ private:
 	mutable std::recursive_mutex ClientLock;
 	CWorkerThread* RouterThread = nullptr;
 	CWorkerThread* ChatThread = nullptr;
+	CWorkerThread* RelayThread = nullptr;
 	// The chat client of the process, made by this manager.
 	bool OwnsChat = false;
 
@@ -208,7 +390,52 @@ private:
 	std::atomic<bool> ChangeAccount{false};
 	std::atomic<bool> FriendsConnected{false};
 	std::atomic<bool> LobbyConnected{false};
+	std::atomic<int32_t> RoomOperation{0};
 	uint32_t FrameCounter = 0;
+	uint32_t PingFrames = 0;
+	uint32_t RelayFrames = 0;
+	// Written by the relay-connect thread only.
+	uint32_t RelayRounds = 0;
+	uint32_t RelayRetries = 0;
+
+	// The game's view of the lobby service; main thread only (its replies
+	// arrive in the frame step's pumps).
+	::LobbyRecord CurrentLobby;
+	RoomRecord CurrentRoom;
+	std::vector<::LobbyRecord> Lobbies;
+	std::vector<RoomListEntry> Rooms;
+	std::vector<std::string> Ignored;
+	// Friends the service reported; invitations come from them only.
+	std::vector<std::string> Friends;
+	int32_t OpenRoomCount = 0;
+	bool Listing = false;
+	bool HostFlag = false;
+	char RoomPassword[KVROOM_PASSWORD_SIZE] = {};
+	char PendingRoomName[KVROOM_NAME_SIZE] = {};
+	GameDataBlock PendingData;
+	uint32_t PendingJoinRoom = 0;
+	// Host order; 0 while unknown.
+	uint32_t OwnPublicAddress = 0;
+	uint16_t OwnPublicPort = 0;
+	uint32_t PartnerAddress = 0;
+	uint32_t JoinedLobby = 0;
+	CPingProber Prober;
+	char ChatTrace[1024] = {};
+
+	KVMenuCallback<KVPageCallback> PageCallback;
+	KVMenuCallback<KVFriendStatusCallback> FriendStatusCallback;
+	KVMenuCallback<KVNameCallback> IgnoreCallback;
+	KVMenuCallback<KVSystemPageCallback> SystemPageCallbacks[4];
+	KVMenuCallback<KVInvitationCallback> InvitationCallback;
+	KVMenuCallback<KVLobbyCallback> LobbyCallback;
+	KVMenuCallback<KVRoomCallback> RoomCallback;
+	KVMenuCallback<KVRoomRemovedCallback> RoomRemovedCallback;
+	KVMenuCallback<KVMemberCallback> MemberJoinedCallback;
+	KVMenuCallback<KVMemberCallback> MemberLeftCallback;
+	KVMenuCallback<KVChatCallback> ChatCallback;
+	// System pages reach the menus on the main thread, in the next frame
+	// step; guarded by the MOTD lock.
+	std::vector<std::pair<int32_t, std::string>> PendingPages;
 
 	mutable std::mutex ErrorLock;
 	uint32_t ErrorCategory = 0;

@@ -65,3 +65,9 @@ private:
 	uint32_t StackSize = 0;
 	uint32_t ExitCode = 0;
 };
+
+// A worker kept by its owner: one look at its stop, never a wait (true, and
+// the worker gone, once no thread of it runs); or the stop waited for, for
+// exit paths. Both leave the pointer null once the worker is gone.
+bool KVStopWorker(CWorkerThread*& Worker);
+void KVJoinWorker(CWorkerThread*& Worker);

@@ -4,6 +4,8 @@
 // that need a started client return false (or do nothing) without one.
 #pragma once
 
+#include "online/COnlineRecords.h"
+
 #include <cstdint>
 
 class COnlineHost;
@@ -47,6 +49,64 @@ void OnlineClient_GetGameVersionText(char* Out);
 // The local address of the router connection, 8-bit, into 129 bytes.
 bool OnlineClient_GetLocalAddressText(char* Out);
 bool OnlineClient_IsInChatChannel();
+// The own public address, dotted, into 128 bytes, and its port; false while
+// it is unknown.
+bool OnlineClient_GetPublicAddress(char* Out, uint16_t* Port);
+bool OnlineClient_IsJoiningOwnRoom();
+bool OnlineClient_IsRoomOperationPending();
+
+// Lobbies and rooms. Names out are 8-bit, 33 bytes; addresses out 129 bytes.
+// The session description is the menus' record of Size bytes.
+bool OnlineClient_IsInLobby();
+int32_t OnlineClient_GetLobbyCount();
+bool OnlineClient_JoinLobby(uint32_t GroupId);
+bool OnlineClient_LeaveLobby();
+bool OnlineClient_GetCurrentLobby(uint32_t* GroupId, uint32_t* ServerId, uint32_t* ValueA, char* Name);
+bool OnlineClient_RefreshRoomList();
+bool OnlineClient_RequestLobbyInfo();
+bool OnlineClient_IsListingRooms();
+int32_t OnlineClient_GetOpenRoomCount();
+bool OnlineClient_CreateRoom(const char16_t* Name, const char16_t* Password, const void* Session, uint32_t Size);
+bool OnlineClient_JoinRoom(uint32_t RoomId, const char* Password);
+bool OnlineClient_LeaveRoom(uint32_t RoomId, bool KeepMembership);
+bool OnlineClient_GetCurrentRoom(uint32_t* RoomId, uint32_t* ServerId, uint32_t* Players, char* Name, void* Session,
+                                 uint32_t Size);
+bool OnlineClient_UpdateRoomSettings(const void* Session, uint32_t Size);
+bool OnlineClient_GetRoomAddresses(uint32_t RoomId, char* HostAddress, char* LocalAddress);
+bool OnlineClient_StartGame();
+bool OnlineClient_FinishGame();
+void OnlineClient_BecomeHost(bool Flag);
+bool OnlineClient_KickPlayer(const char16_t* Name);
+bool OnlineClient_BanPlayer(const char16_t* Name);
+bool OnlineClient_InviteFriend(const char* Friend);
+
+// Friends and chat.
+bool OnlineClient_RequestFriendList();
+bool OnlineClient_RefreshIgnoreList();
+bool OnlineClient_AddFriend(const char* Name);
+bool OnlineClient_DelFriend(const char* Name);
+bool OnlineClient_AddIgnore(const char* Name);
+bool OnlineClient_DelIgnore(const char* Name);
+bool OnlineClient_IsIgnored(const char* Name);
+bool OnlineClient_PagePlayer(const char* Name, const char* Text);
+bool OnlineClient_SendChat(const char* Text);
+
+// The menus' callbacks; each is called with its user value first, on the
+// main thread.
+void OnlineClient_SetLobbyCallback(void* User, KVLobbyCallback Function);
+void OnlineClient_SetRoomCallback(void* User, KVRoomCallback Function);
+void OnlineClient_SetRoomRemovedCallback(void* User, KVRoomRemovedCallback Function);
+void OnlineClient_SetMemberJoinedCallback(void* User, KVMemberCallback Function);
+void OnlineClient_SetMemberLeftCallback(void* User, KVMemberCallback Function);
+void OnlineClient_SetChatCallback(void* User, KVChatCallback Function);
+void OnlineClient_SetPageCallback(void* User, KVPageCallback Function);
+void OnlineClient_SetFriendStatusCallback(void* User, KVFriendStatusCallback Function);
+void OnlineClient_SetIgnoreCallback(void* User, KVNameCallback Function);
+void OnlineClient_SetSystemPageCallback0(void* User, KVSystemPageCallback Function);
+void OnlineClient_SetSystemPageCallback1(void* User, KVSystemPageCallback Function);
+void OnlineClient_SetSystemPageCallback2(void* User, KVSystemPageCallback Function);
+void OnlineClient_SetSystemPageCallback185(void* User, KVSystemPageCallback Function);
+void OnlineClient_SetInvitationCallback(void* User, KVInvitationCallback Function);
 
 // Names and search filters.
 bool OnlineClient_IsLetter(char16_t C);

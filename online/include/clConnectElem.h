@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class clDataList;
+class clFifo;
 class clGameMessage;
 class clKVMessage;
 class clMessage;
@@ -91,6 +92,11 @@ public:
 	static bool ReadDatagram(clUDPSocket& Socket, clMessageCipher* Cipher, clGameMessage*& Message,
 	                         uint32_t* ConnectId, uint32_t* Sender, uint16_t* Port);
 
+	// One framed message out of a byte stream: 1 with the message (the
+	// caller owns it), 0 while its bytes have not all arrived, -1 for a
+	// stream that does not frame.
+	static int32_t TakeFramedMessage(clFifo& Fifo, clMessageCipher* Cipher, clMessage** Out);
+
 	bool IsSecure() const { return Secure; }
 	bool IsHandshakePending() const { return HandshakePending; }
 	uint32_t GetSerial() const { return Serial; }
@@ -105,6 +111,10 @@ public:
 	const clSendMsgQueue& GetSendQueue() const { return SendQueue; }
 	const clRcvMsgQueue& GetReceiveQueue() const { return ReceiveQueue; }
 	size_t GetPendingGameMessages() const { return GameMessages.size(); }
+
+protected:
+	clSendMsgQueue& MutableSendQueue() { return SendQueue; }
+	clRcvMsgQueue& MutableReceiveQueue() { return ReceiveQueue; }
 
 private:
 	void InitCommon();

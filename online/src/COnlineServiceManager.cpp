@@ -2,9 +2,11 @@
 
 #include "CChatConnectThread.h"
 #include "CRouterPumpThread.h"
+#include "ManagerNames.h"
 #include "ServiceBody.h"
 #include "online/COnlineHost.h"
 #include "online/KVChat.h"
+#include "online/KVRelay.h"
 #include "online/clClientCore.h"
 #include "online/clConfigFile.h"
 
@@ -17,27 +19,6 @@ namespace
 std::atomic<COnlineServiceManager*> GCurrentManager{nullptr};
 
 constexpr const char* ClientVersion = "GH3PCC1.0";
-constexpr uint32_t KVSuccess = '&';
-
-// Copies with a bound, always terminated; a null source gives an empty text.
-void CopyBounded(char* Out, uint32_t Size, const char* Text)
-{
-	if (!Out || Size == 0)
-		return;
-	std::snprintf(Out, Size, "%s", Text ? Text : "");
-}
-
-// One look at a worker's stop, never a wait: true once no thread of it runs.
-bool StopWorker(CWorkerThread*& Worker)
-{
-	if (!Worker)
-		return true;
-	if (!Worker->TryStop())
-		return false;
-	delete Worker;
-	Worker = nullptr;
-	return true;
-}
 
 const char* MotdLanguage(const char* Language)
 {
@@ -54,6 +35,7 @@ COnlineServiceManager::COnlineServiceManager(COnlineHost& InHost, bool InPumped)
 	GCurrentManager.store(this);
 	KVClient_CreateGlobalCore();
 	OwnsChat = KVChat_Create("");
+	RegisterChatCallbacks();
 }
 
 COnlineServiceManager::~COnlineServiceManager()
@@ -61,13 +43,9 @@ COnlineServiceManager::~COnlineServiceManager()
 	// The router thread may still be in a step that uses this manager: end it
 	// before anything it reaches goes away (this is the exit path, so the
 	// wait is accepted here and nowhere else).
-	if (RouterThread)
-	{
-		RouterThread->StopAndJoin();
-		delete RouterThread;
-		RouterThread = nullptr;
-	}
+	KVJoinWorker(RouterThread);
 	Logout();
+	Prober.Close();
 	KVClient_DestroyGlobalCore();
 	if (OwnsChat)
 		KVChat_Destroy();
@@ -113,7 +91,7 @@ bool COnlineServiceManager::StartRouterThread()
 bool COnlineServiceManager::StopRouterThread()
 {
 	const bool HadThread = RouterThread != nullptr;
-	if (!StopWorker(RouterThread))
+	if (!KVStopWorker(RouterThread))
 		return false;
 	// The road has ended, so a cancel asked for is honoured by now.
 	if (HadThread)
@@ -246,7 +224,7 @@ void COnlineServiceManager::LoginRouterResult(uint32_t Result, uint32_t Error)
 {
 	if (CancelFlag.load())
 		return Abandon();
-	if (Result == KVSuccess)
+	if (Result == KVReplySuccess)
 	{
 		JoinWaitModule();
 		return;
@@ -259,14 +237,14 @@ void COnlineServiceManager::JoinWaitModuleResult(uint32_t Result, const char* Ad
 {
 	if (CancelFlag.load())
 		return Abandon();
-	if (Result == KVSuccess && Port <= 0xFFFF)
+	if (Result == KVReplySuccess && Port <= 0xFFFF)
 	{
-		CopyBounded(WaitModule.Address, sizeof(WaitModule.Address), Address);
+		KVCopyTextCut(WaitModule.Address, sizeof(WaitModule.Address), Address);
 		WaitModule.Port = static_cast<uint16_t>(Port);
 		LoginState.store(KVLOGIN_CONNECT_WAIT_MODULE);
 		return;
 	}
-	SetLastError(KVERROR_ROUTER, Result == KVSuccess ? KVERROR_NOT_REACHABLE : Error);
+	SetLastError(KVERROR_ROUTER, Result == KVReplySuccess ? KVERROR_NOT_REACHABLE : Error);
 	Abandon();
 }
 
@@ -274,7 +252,7 @@ void COnlineServiceManager::LoginWaitModuleResult(uint32_t Result, uint32_t Erro
 {
 	if (CancelFlag.load())
 		return Abandon();
-	if (Result != KVSuccess)
+	if (Result != KVReplySuccess)
 	{
 		SetLastError(KVERROR_ROUTER, Error);
 		return Abandon();
@@ -289,7 +267,7 @@ void COnlineServiceManager::AccountCreationResult(uint32_t Result, uint32_t Erro
 {
 	if (CancelFlag.load())
 		return Abandon();
-	if (Result == KVSuccess)
+	if (Result == KVReplySuccess)
 	{
 		LoginState.store(KVLOGIN_LOGIN);
 		return;
@@ -301,7 +279,7 @@ void COnlineServiceManager::AccountCreationResult(uint32_t Result, uint32_t Erro
 void COnlineServiceManager::ModifyAccountResult(uint32_t Result, uint32_t Error)
 {
 	ChangeAccount.store(false);
-	if (Result == KVSuccess)
+	if (Result == KVReplySuccess)
 		return EnterLoggedIn();
 	SetLastError(KVERROR_ACCOUNT, Error);
 	Abandon();
@@ -320,11 +298,11 @@ void COnlineServiceManager::PlayerInfo(uint32_t Result, const char* PlayerName, 
 	// The user name is not copied back in the service's spelling: the menus
 	// read it on the main thread while this reply may arrive on the router
 	// thread's pump, and the two spellings differ in case only.
-	if (Result != KVSuccess || !PlayerName || strcasecmp(PlayerName, UserName) != 0)
+	if (Result != KVReplySuccess || !PlayerName || strcasecmp(PlayerName, UserName) != 0)
 		return;
 	if (ChatState.load() != KVCHAT_STATE_IDLE)
 		return;
-	CopyBounded(ChatNick, sizeof(ChatNick), Text0);
+	KVCopyTextCut(ChatNick, sizeof(ChatNick), Text0);
 	KVChat_SetIdentity(UserName);
 	// Published last: whoever sees the new state sees the nick.
 	ChatState.store(KVCHAT_STATE_START);
@@ -332,11 +310,11 @@ void COnlineServiceManager::PlayerInfo(uint32_t Result, const char* PlayerName, 
 
 void COnlineServiceManager::MOTD(uint32_t Result, const char* Text1, const char* Text2, uint32_t Error)
 {
-	if (Result != KVSuccess)
+	if (Result != KVReplySuccess)
 		return SetLastError(KVERROR_ROUTER, Error);
 	std::lock_guard<std::mutex> Guard(MotdLock);
-	CopyBounded(Motd[0], sizeof(Motd[0]), Text1);
-	CopyBounded(Motd[1], sizeof(Motd[1]), Text2);
+	KVCopyTextCut(Motd[0], sizeof(Motd[0]), Text1);
+	KVCopyTextCut(Motd[1], sizeof(Motd[1]), Text2);
 	MotdPending = true;
 }
 
@@ -350,7 +328,7 @@ void COnlineServiceManager::EnterLoggedIn()
 	FriendsConnected.store(FriendsConnect(0, 0));
 	LobbyConnected.store(LobbyConnect(KVMANAGER_PRODUCT_ID, 1, 0));
 	Host.StartNetwork();
-	RelayState.store(2);
+	RelayState.store(KVRELAY_STATE_WAIT);
 	RequestPlayerInfo(UserName);
 }
 
@@ -364,6 +342,7 @@ bool COnlineServiceManager::RequestMotd()
 
 bool COnlineServiceManager::Logout()
 {
+	ClearRoom();
 	RouterCount = NatServerCount = ChatServerCount = 0;
 	{
 		std::lock_guard<std::recursive_mutex> Guard(ClientLock);
@@ -378,12 +357,7 @@ bool COnlineServiceManager::Logout()
 	// A connect still under way on the chat-connect thread uses the chat
 	// client: it is ended before the quit below touches the same client.
 	// Logout is the exit path (and a menu's), where this wait is accepted.
-	if (ChatThread)
-	{
-		ChatThread->StopAndJoin();
-		delete ChatThread;
-		ChatThread = nullptr;
-	}
+	KVJoinWorker(ChatThread);
 	ChatState.store(KVCHAT_STATE_IDLE);
 	KVChat_Quit("I QUIT");
 	for (int Round = 0; Round < 5; ++Round)
@@ -396,7 +370,27 @@ bool COnlineServiceManager::Logout()
 	}
 	KVChat_Disconnect();
 
-	RelayState.store(1);
+	// The relay-connect thread may be in a connect that uses the relay's
+	// globals: the connect is cut short (the exit must not wait for its
+	// time-out) and the thread ends before the client goes.
+	KVRelay_CancelCreate(true);
+	KVJoinWorker(RelayThread);
+	KVRelay_CancelCreate(false);
+	KVRelay_Destroy();
+	RelayState.store(KVRELAY_STATE_IDLE);
+	RelayFrames = 0;
+	RelayRounds = 0;
+	RelayRetries = 0;
+	OwnPublicAddress = 0;
+	OwnPublicPort = 0;
+	PartnerAddress = 0;
+	JoinedLobby = 0;
+	// The lobby connection is gone and with it what it announced.
+	CurrentLobby = LobbyRecord();
+	Rooms.clear();
+	OpenRoomCount = 0;
+	HostFlag = false;
+	RoomOperation.store(0);
 	WipeSecrets();
 	LoginState.store(KVLOGIN_IDLE);
 	return true;
@@ -433,7 +427,7 @@ bool COnlineServiceManager::StartChatThread()
 	return true;
 }
 
-bool COnlineServiceManager::StopChatThread() { return StopWorker(ChatThread); }
+bool COnlineServiceManager::StopChatThread() { return KVStopWorker(ChatThread); }
 
 bool COnlineServiceManager::GetLocalAddressText(char* Out)
 {
@@ -472,12 +466,33 @@ void COnlineServiceManager::Tick()
 		ProcessFriendsMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
 		ProcessLobbyMessages(KVMANAGER_PUMP_RECEIVE_MS, KVMANAGER_PUMP_DISPATCH_MS);
 	}
+	if (State == KVLOGIN_LOGGED_IN)
+	{
+		StepChat();
+		StepRelay();
+		if (++PingFrames >= KVMANAGER_PING_FRAMES)
+		{
+			MeasurePings();
+			PingFrames = 0;
+		}
+	}
 	DeliverMainThreadEvents();
 	++FrameCounter;
 }
 
 void COnlineServiceManager::DeliverMainThreadEvents()
 {
+	std::vector<std::pair<int32_t, std::string>> Pages;
+	{
+		std::lock_guard<std::mutex> Guard(MotdLock);
+		Pages.swap(PendingPages);
+	}
+	for (const auto& [Kind, Text] : Pages)
+	{
+		const int Slot = Kind == 185 ? 3 : Kind;
+		SystemPageCallbacks[Slot](Text.c_str());
+	}
+
 	char Text[2][KVMANAGER_MOTD_SIZE];
 	MotdCallback Function = nullptr;
 	void* User = nullptr;
@@ -505,7 +520,7 @@ bool COnlineServiceManager::GetMotd(int Index, char* Out, uint32_t Size) const
 	if (Index < 0 || Index > 1 || !Out || Size == 0)
 		return false;
 	std::lock_guard<std::mutex> Guard(MotdLock);
-	CopyBounded(Out, Size, Motd[Index]);
+	KVCopyTextCut(Out, Size, Motd[Index]);
 	return true;
 }
 
@@ -513,22 +528,22 @@ bool COnlineServiceManager::GetMotd(int Index, char* Out, uint32_t Size) const
 
 void COnlineServiceManager::SetUserName(const char* Text)
 {
-	CopyBounded(UserName, sizeof(UserName), Text);
+	KVCopyTextCut(UserName, sizeof(UserName), Text);
 }
 
 void COnlineServiceManager::SetPassword(const char* Text)
 {
-	CopyBounded(Password, sizeof(Password), Text);
+	KVCopyTextCut(Password, sizeof(Password), Text);
 }
 
 void COnlineServiceManager::SetNewPassword(const char* Text)
 {
-	CopyBounded(NewPassword, sizeof(NewPassword), Text);
+	KVCopyTextCut(NewPassword, sizeof(NewPassword), Text);
 }
 
 void COnlineServiceManager::GetGameVersionText(char* Out, uint32_t Size) const
 {
-	CopyBounded(Out, Size < 33 ? Size : 33, Host.GetVersionText());
+	KVCopyTextCut(Out, Size < 33 ? Size : 33, Host.GetVersionText());
 }
 
 // Error record -------------------------------------------------------------------
@@ -561,7 +576,24 @@ void COnlineServiceManager::GetErrorText(uint32_t Category, uint32_t Code, char*
 	const char* Package = Kick ? "Localization\\PreGameMenus" : "Localization\\PreGame_PC";
 	char Text[KVMANAGER_ERROR_TEXT_SIZE] = {};
 	if (Host.Localize(Package, Section, Key, Text, sizeof(Text)))
-		CopyBounded(Out, Size, Text);
+		KVCopyTextCut(Out, Size, Text);
 	else
-		CopyBounded(Out, Size, Key);
+		KVCopyTextCut(Out, Size, Key);
+}
+
+// Room pings ----------------------------------------------------------------------------------------
+
+void COnlineServiceManager::MeasurePings()
+{
+	if (Rooms.empty())
+		return;
+	Prober.Receive();
+	for (RoomListEntry& Entry : Rooms)
+	{
+		RoomPingRecord Ping = Entry.Data.Ping();
+		Prober.SendEcho(Ping);
+		Prober.MatchReply(Ping);
+		Entry.Data.SetPing(Ping);
+	}
+	Prober.EndSweep();
 }

@@ -98,3 +98,23 @@ bool CWorkerThread::TryStop()
 	Thread.join();
 	return true;
 }
+
+bool KVStopWorker(CWorkerThread*& Worker)
+{
+	if (!Worker)
+		return true;
+	if (!Worker->TryStop())
+		return false;
+	delete Worker;
+	Worker = nullptr;
+	return true;
+}
+
+void KVJoinWorker(CWorkerThread*& Worker)
+{
+	if (!Worker)
+		return;
+	Worker->StopAndJoin();
+	delete Worker;
+	Worker = nullptr;
+}

@@ -97,6 +97,20 @@ int Create(EKind Kind)
 	return Handle < 0 ? Fail() : Succeed(Handle);
 }
 
+int CreateEcho(bool* HasIpHeader)
+{
+	// The ping socket first: it sees only the replies to its own echoes.
+	int Handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+	const bool Raw = Handle < 0;
+	if (Raw)
+		Handle = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+	if (Handle < 0)
+		return Fail();
+	if (HasIpHeader)
+		*HasIpHeader = Raw;
+	return Succeed(Handle);
+}
+
 int Close(int Handle) { return ::close(Handle) < 0 ? Fail() : Succeed(0); }
 
 int Bind(int Handle, uint32_t Address, uint16_t Port)

@@ -16,6 +16,10 @@ enum EOption { NoDelay, ReuseAddress, Broadcast, SendBuffer, ReceiveBuffer };
 // Every call returns -1 on failure and leaves the code for LastError.
 int32_t LastError();
 int Create(EKind Kind);
+// An ICMP echo socket: an unprivileged ping socket where the system allows
+// one (it sets the echoes' identifier and strips the IP header), else a raw
+// one (its datagrams start with the IP header).
+int CreateEcho(bool* HasIpHeader);
 int Close(int Handle);
 int Bind(int Handle, uint32_t Address, uint16_t Port);
 int Listen(int Handle);

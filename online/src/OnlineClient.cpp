@@ -198,6 +198,142 @@ bool OnlineClient_IsInChatChannel()
 	return Manager && Manager->GetChatState() == KVCHAT_STATE_IN_CHANNEL;
 }
 
+bool OnlineClient_GetPublicAddress(char* Out, uint16_t* Port)
+{
+	return GManager && Out && GManager->GetPublicAddress(Out, KVROOM_ADDRESS_SIZE - 1, Port);
+}
+
+bool OnlineClient_IsJoiningOwnRoom()
+{
+	COnlineServiceManager* Manager = Started();
+	return Manager && Manager->GetRoomOperation() == KVROOM_OPERATION_JOIN_OWN;
+}
+
+bool OnlineClient_IsRoomOperationPending()
+{
+	COnlineServiceManager* Manager = Started();
+	return Manager && Manager->GetRoomOperation() != 0;
+}
+
+// Lobbies and rooms -----------------------------------------------------------------
+
+bool OnlineClient_IsInLobby()
+{
+	COnlineServiceManager* Manager = Started();
+	return Manager && Manager->IsInLobby();
+}
+
+int32_t OnlineClient_GetLobbyCount() { return GManager ? static_cast<int32_t>(GManager->GetLobbyCount()) : 0; }
+bool OnlineClient_JoinLobby(uint32_t GroupId) { return GManager && GManager->JoinLobby(GroupId); }
+bool OnlineClient_LeaveLobby() { return GManager && GManager->LeaveLobby(); }
+
+bool OnlineClient_GetCurrentLobby(uint32_t* GroupId, uint32_t* ServerId, uint32_t* ValueA, char* Name)
+{
+	return GManager && GManager->GetCurrentLobby(GroupId, ServerId, ValueA, Name);
+}
+
+bool OnlineClient_RefreshRoomList() { return GManager && GManager->RefreshRoomList(); }
+bool OnlineClient_RequestLobbyInfo() { return GManager && GManager->RequestLobbyInfo(); }
+bool OnlineClient_IsListingRooms() { return GManager && GManager->IsListingRooms(); }
+int32_t OnlineClient_GetOpenRoomCount() { return GManager ? GManager->GetOpenRoomCount() : 0; }
+
+bool OnlineClient_CreateRoom(const char16_t* Name, const char16_t* Password, const void* Session, uint32_t Size)
+{
+	char RoomName[KVROOM_NAME_SIZE];
+	char RoomPassword[KVROOM_PASSWORD_SIZE];
+	// A text with no 8-bit form would narrow to another one: it is refused.
+	if (!GManager || !ToAnsi(Name, RoomName, sizeof(RoomName)) || !ToAnsi(Password, RoomPassword, sizeof(RoomPassword)))
+		return false;
+	return GManager->CreateRoom(RoomName, RoomPassword, static_cast<const uint8_t*>(Session), Size);
+}
+
+bool OnlineClient_JoinRoom(uint32_t RoomId, const char* Password)
+{
+	return GManager && GManager->JoinRoom(RoomId, Password);
+}
+
+bool OnlineClient_LeaveRoom(uint32_t RoomId, bool KeepMembership)
+{
+	return GManager && GManager->LeaveRoom(RoomId, KeepMembership);
+}
+
+bool OnlineClient_GetCurrentRoom(uint32_t* RoomId, uint32_t* ServerId, uint32_t* Players, char* Name, void* Session,
+                                 uint32_t Size)
+{
+	return GManager &&
+	       GManager->GetCurrentRoom(RoomId, ServerId, Players, Name, static_cast<uint8_t*>(Session), Size);
+}
+
+bool OnlineClient_UpdateRoomSettings(const void* Session, uint32_t Size)
+{
+	return GManager && GManager->UpdateRoomSettings(static_cast<const uint8_t*>(Session), Size);
+}
+
+bool OnlineClient_GetRoomAddresses(uint32_t RoomId, char* HostAddress, char* LocalAddress)
+{
+	return GManager && GManager->GetRoomAddresses(RoomId, HostAddress, LocalAddress);
+}
+
+bool OnlineClient_StartGame() { return GManager && GManager->StartGame(); }
+bool OnlineClient_FinishGame() { return GManager && GManager->FinishGame(); }
+
+void OnlineClient_BecomeHost(bool Flag)
+{
+	if (GManager)
+		GManager->BecomeHost(Flag);
+}
+
+bool OnlineClient_KickPlayer(const char16_t* Name)
+{
+	char Player[KVROOM_PLAYER_SIZE];
+	return GManager && ToAnsi(Name, Player, sizeof(Player)) && GManager->KickPlayer(Player);
+}
+
+bool OnlineClient_BanPlayer(const char16_t* Name)
+{
+	char Player[KVROOM_PLAYER_SIZE];
+	return GManager && ToAnsi(Name, Player, sizeof(Player)) && GManager->BanPlayer(Player);
+}
+
+bool OnlineClient_InviteFriend(const char* Friend) { return GManager && GManager->InviteFriend(Friend); }
+
+// Friends and chat --------------------------------------------------------------------
+
+bool OnlineClient_RequestFriendList() { return GManager && GManager->RequestFriendList(); }
+bool OnlineClient_RefreshIgnoreList() { return GManager && GManager->RefreshIgnoreList(); }
+bool OnlineClient_AddFriend(const char* Name) { return GManager && GManager->AddFriend(Name); }
+bool OnlineClient_DelFriend(const char* Name) { return GManager && GManager->DelFriend(Name); }
+bool OnlineClient_AddIgnore(const char* Name) { return GManager && GManager->AddIgnore(Name); }
+bool OnlineClient_DelIgnore(const char* Name) { return GManager && GManager->DelIgnore(Name); }
+bool OnlineClient_IsIgnored(const char* Name) { return GManager && GManager->IsIgnored(Name); }
+bool OnlineClient_PagePlayer(const char* Name, const char* Text) { return GManager && GManager->PagePlayer(Name, Text); }
+bool OnlineClient_SendChat(const char* Text) { return GManager && GManager->SendChat(Text); }
+
+// Menu callbacks ----------------------------------------------------------------------
+
+#define ONLINE_CLIENT_CALLBACK_SETTER(Name, Type, Call)                                                              \
+	void OnlineClient_##Name(void* User, Type Function)                                                               \
+	{                                                                                                                 \
+		if (GManager)                                                                                                 \
+			GManager->Call;                                                                                           \
+	}
+ONLINE_CLIENT_CALLBACK_SETTER(SetLobbyCallback, KVLobbyCallback, SetLobbyCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetRoomCallback, KVRoomCallback, SetRoomCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetRoomRemovedCallback, KVRoomRemovedCallback, SetRoomRemovedCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetMemberJoinedCallback, KVMemberCallback, SetMemberJoinedCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetMemberLeftCallback, KVMemberCallback, SetMemberLeftCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetChatCallback, KVChatCallback, SetChatCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetPageCallback, KVPageCallback, SetPageCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetFriendStatusCallback, KVFriendStatusCallback, SetFriendStatusCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetIgnoreCallback, KVNameCallback, SetIgnoreCallback(User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetSystemPageCallback0, KVSystemPageCallback, SetSystemPageCallback(0, User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetSystemPageCallback1, KVSystemPageCallback, SetSystemPageCallback(1, User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetSystemPageCallback2, KVSystemPageCallback, SetSystemPageCallback(2, User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetSystemPageCallback185, KVSystemPageCallback,
+                              SetSystemPageCallback(185, User, Function))
+ONLINE_CLIENT_CALLBACK_SETTER(SetInvitationCallback, KVInvitationCallback, SetInvitationCallback(User, Function))
+#undef ONLINE_CLIENT_CALLBACK_SETTER
+
 // Names ------------------------------------------------------------------------
 
 bool OnlineClient_IsLetter(char16_t C)

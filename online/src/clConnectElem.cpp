@@ -174,55 +174,68 @@ bool clConnectElem::Process()
 	return true;
 }
 
+int32_t clConnectElem::TakeFramedMessage(clFifo& Fifo, clMessageCipher* Cipher, clMessage** Out)
+{
+	*Out = nullptr;
+	// A whole message may be as short as the header: no more is waited for.
+	if (Fifo.Count < static_cast<int32_t>(KVHEADERSIZE))
+		return 0;
+	uint8_t Header[PeekLength] = {};
+	const int32_t Peek = Fifo.Count < static_cast<int32_t>(PeekLength) ? Fifo.Count : PeekLength;
+	Fifo.Peek(Peek, Header);
+	if (!KVMessageCheckSize(Header, static_cast<uint32_t>(Peek)))
+	{
+		KVDebugPrint("The Message format is not correct\n");
+		return -1;
+	}
+	const uint32_t Total = KVMessageHeaderGetSize(Header);
+	if (static_cast<uint32_t>(Fifo.Count) < Total)
+		return 0;
+	uint8_t* Block = static_cast<uint8_t*>(ExtAlloc_Malloc(Total));
+	if (!Block || !Fifo.Read(static_cast<int32_t>(Total), Block))
+	{
+		KVDebugPrint("Error: could not read the fifo.\n");
+		ExtAlloc_Free(Block);
+		return -1;
+	}
+	clMessage* Message = nullptr;
+	switch (KVMessageHeaderGetClass(Block))
+	{
+	case KVCLASS_SERVICE:
+		Message = new clKVMessage(Cipher);
+		break;
+	case KVCLASS_GAME:
+		Message = new clGameMessage(Cipher);
+		break;
+	case KVCLASS_ENCRYPTED:
+		Message = new clKVEncryptMessage(Cipher);
+		break;
+	default:
+		break;
+	}
+	const bool Parsed = Message && Message->Parse(Block, Total);
+	ExtAlloc_Free(Block);
+	if (!Parsed)
+	{
+		if (Message)
+			KVDebugPrint("Error decoding message\n");
+		delete Message;
+		return -1;
+	}
+	if (Message->GetClass() == KVCLASS_ENCRYPTED)
+		KVDebugPrint("Read Encrypted Message\n");
+	*Out = Message;
+	return 1;
+}
+
 bool clConnectElem::ReceiveTcp()
 {
-	clFifo& Fifo = TcpClient->ReceiveFifo;
-	while (Fifo.Count >= static_cast<int32_t>(KVHEADERSIZE))
+	for (;;)
 	{
-		uint8_t Header[PeekLength] = {};
-		const int32_t Peek = Fifo.Count < static_cast<int32_t>(PeekLength) ? Fifo.Count : PeekLength;
-		Fifo.Peek(Peek, Header);
-		if (!KVMessageCheckSize(Header, static_cast<uint32_t>(Peek)))
-		{
-			KVDebugPrint("The Message format is not correct\n");
-			return false;
-		}
-		const uint32_t Total = KVMessageHeaderGetSize(Header);
-		if (static_cast<uint32_t>(Fifo.Count) < Total)
-			return true;
-		uint8_t* Block = static_cast<uint8_t*>(ExtAlloc_Malloc(Total));
-		if (!Block || !Fifo.Read(static_cast<int32_t>(Total), Block))
-		{
-			KVDebugPrint("Error: could not read the fifo.\n");
-			ExtAlloc_Free(Block);
-			return false;
-		}
 		clMessage* Message = nullptr;
-		switch (KVMessageHeaderGetClass(Block))
-		{
-		case KVCLASS_SERVICE:
-			Message = new clKVMessage(Cipher);
-			break;
-		case KVCLASS_GAME:
-			Message = new clGameMessage(Cipher);
-			break;
-		case KVCLASS_ENCRYPTED:
-			Message = new clKVEncryptMessage(Cipher);
-			break;
-		default:
-			break;
-		}
-		const bool Parsed = Message && Message->Parse(Block, Total);
-		ExtAlloc_Free(Block);
-		if (!Parsed)
-		{
-			if (Message)
-				KVDebugPrint("Error decoding message\n");
-			delete Message;
-			return false;
-		}
-		if (Message->GetClass() == KVCLASS_ENCRYPTED)
-			KVDebugPrint("Read Encrypted Message\n");
+		const int32_t Got = TakeFramedMessage(TcpClient->ReceiveFifo, Cipher, &Message);
+		if (Got <= 0)
+			return Got == 0;
 		// A peer that floods past the queue's bound is treated as broken
 		// rather than losing messages silently.
 		if (!ReceiveQueue.Push(0, Message))
@@ -231,7 +244,6 @@ bool clConnectElem::ReceiveTcp()
 			return false;
 		}
 	}
-	return true;
 }
 
 bool clConnectElem::FlushSendQueue()

@@ -29,6 +29,13 @@ public:
 	void Sleep(double Seconds) override;
 	bool StartNetwork() override;
 	int GetNetworkSocket() override { return -1; }
+	// The session description is the menus' session record.
+	void GetSessionPassword(const uint8_t* Session, char* Out, uint32_t Size) override;
+	void SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port) override;
+	// The session address of a hosted game, kept for the multiplayer bridge
+	// to take when it starts the session.
+	void SetSessionURL(const char* Address, uint32_t Port) override;
+	std::string GetSessionURL();
 
 	// Writes what the client changed into the system ini. Main thread.
 	void FlushSettings();
@@ -41,4 +48,5 @@ private:
 	std::string Language;
 	std::string VersionText;
 	std::string CommonDataFolder;
+	std::string SessionURL;
 };

@@ -2,7 +2,10 @@
 
 #include "core/Core.h"
 #include "engine/Session/EngineServices.h"
+#include "netbridge/Bridge/SessionInfo.h"
+#include "online/COnlineRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -102,4 +105,49 @@ void FEngineOnlineHost::Sleep(double Seconds)
 bool FEngineOnlineHost::StartNetwork()
 {
 	return appEngineServices().Network->IsNetworkInitialized() != 0;
+}
+
+// The record travels inside the room's settings block; its copy there is
+// read and written whole.
+static_assert(sizeof(GameNet::FNetSessionInfo) <= KVGAMEDATA_SESSION_SIZE);
+
+void FEngineOnlineHost::GetSessionPassword(const uint8_t* Session, char* Out, uint32_t Size)
+{
+	if (!Out || Size == 0)
+		return;
+	Out[0] = 0;
+	if (!Session)
+		return;
+	GameNet::FNetSessionInfo Info;
+	std::memcpy(static_cast<void*>(&Info), Session, sizeof(Info));
+	// Terminated whatever the record holds.
+	TCHAR Password[sizeof(Info.Password) / sizeof(Info.Password[0]) + 1] = {};
+	std::memcpy(Password, Info.Password, sizeof(Info.Password));
+	CopyOut(Narrow(Password), Out, Size);
+}
+
+void FEngineOnlineHost::SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port)
+{
+	if (!Session)
+		return;
+	GameNet::FNetSessionInfo Info;
+	std::memcpy(static_cast<void*>(&Info), Session, sizeof(Info));
+	const std::u16string Text = Wide(Address);
+	const size_t Count = std::min<size_t>(Text.size(), sizeof(Info.Address) / sizeof(Info.Address[0]) - 1);
+	std::memset(Info.Address, 0, sizeof(Info.Address));
+	std::memcpy(Info.Address, Text.data(), Count * sizeof(Info.Address[0]));
+	Info.Port = Port;
+	std::memcpy(Session, static_cast<const void*>(&Info), sizeof(Info));
+}
+
+void FEngineOnlineHost::SetSessionURL(const char* Address, uint32_t Port)
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	SessionURL = std::string("rudp:/") + (Address ? Address : "") + ":" + std::to_string(Port);
+}
+
+std::string FEngineOnlineHost::GetSessionURL()
+{
+	std::lock_guard<std::mutex> Guard(Lock);
+	return SessionURL;
 }

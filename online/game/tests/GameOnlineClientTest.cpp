@@ -3,6 +3,8 @@
 // services, ticked through them, and stopped with its router thread joined.
 #include "core/Core.h"
 #include "engine/Session/EngineServices.h"
+#include "netbridge/Bridge/SessionInfo.h"
+#include "online/COnlineRecords.h"
 #include "online/COnlineServiceManager.h"
 #include "online/OnlineClient.h"
 #include "online/game/FEngineOnlineHost.h"
@@ -95,6 +97,36 @@ TEST_F(GameOnlineClientTest, HostReadsItsSectionsAndWritesBackOnlyOnFlush)
 	EXPECT_EQ(IniValue(u"VELNET", u"Discovery"), u"127.0.0.1");
 	Host.FlushSettings();
 	EXPECT_EQ(IniValue(u"VELNET", u"Discovery"), u"other.example:80");
+}
+
+// The room's settings carry the menus' session record: its password is
+// read ended whatever the record holds, and hosting writes the address and
+// port into it without touching the rest.
+TEST_F(GameOnlineClientTest, TheSessionRecordInTheRoomSettingsIsReadAndWritten)
+{
+	FEngineOnlineHost Host({"VELNET"}, "1.2.3");
+	GameDataBlock Block;
+	GameNet::FNetSessionInfo Info;
+	std::memcpy(Info.Password, u"pw\u0101", 8);
+	Info.Mission = 4;
+	std::memcpy(Block.Session(), static_cast<const void*>(&Info), sizeof(Info));
+	char Password[KVROOM_PASSWORD_SIZE] = {};
+	Host.GetSessionPassword(Block.Session(), Password, sizeof(Password));
+	EXPECT_STREQ(Password, "pw\x7F");
+	for (auto& C : Info.Password)
+		C = u'x';
+	std::memcpy(Block.Session(), static_cast<const void*>(&Info), sizeof(Info));
+	Host.GetSessionPassword(Block.Session(), Password, sizeof(Password));
+	EXPECT_EQ(std::string(Password), std::string(15, 'x'));
+
+	Host.SetSessionAddress(Block.Session(), "10.1.2.3", 9103);
+	GameNet::FNetSessionInfo Back;
+	std::memcpy(static_cast<void*>(&Back), Block.Session(), sizeof(Back));
+	EXPECT_EQ(std::u16string(Back.Address), u"10.1.2.3");
+	EXPECT_EQ(Back.Port, 9103u);
+	EXPECT_EQ(Back.Mission, 4);
+	Host.SetSessionURL("10.1.2.3", 0);
+	EXPECT_EQ(Host.GetSessionURL(), "rudp:/10.1.2.3:0");
 }
 
 TEST_F(GameOnlineClientTest, StartInstallsTheClientWithoutReachingTheNetworkAndStopRemovesIt)

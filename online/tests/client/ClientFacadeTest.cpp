@@ -223,7 +223,9 @@ TEST_F(ClientFacadeTest, CreatedRoomIsPushedAndAPartnerJoinsIt)
 	Client.Lines.Events.clear();
 	Service.PartnerJoinsRoom(Room);
 	ASSERT_TRUE(PumpUntil([&] { return Client.Count("MemberGroupJoin") == 1; }));
-	EXPECT_EQ(Client.Lines.Joined(), "MemberGroupJoin 'Partner' 0 [" + R + "] 1 '' '' 65535 none/0 1 0");
+	// The partner's member data is his address, 127.0.0.1 in host order.
+	const std::string PartnerData = std::string("<\x01\0\0\x7F>z4", 8);
+	EXPECT_EQ(Client.Lines.Joined(), "MemberGroupJoin 'Partner' 0 [" + R + "] 1 '' '' 65535 " + PartnerData + " 1 0");
 
 	// Match results go to the room's server and stay pending after sending.
 	EXPECT_FALSE(Client.AddMatchResult("Alice", 0, 1));

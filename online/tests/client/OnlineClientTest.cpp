@@ -63,6 +63,67 @@ TEST_F(OnlineClientTest, TheClientIsMadeOnceAndItsGuardsHoldWithoutIt)
 	EXPECT_EQ(COnlineServiceManager::GetCurrent(), nullptr);
 }
 
+// The lobby, room, friends and chat functions forward to the manager: in no
+// lobby and without friends they send nothing; the callbacks they set are
+// the manager's (a set lobby callback replays the list at once); the room
+// operation words read as the manager has them; a room name or kicked name
+// with no 8-bit form is refused.
+TEST_F(OnlineClientTest, LobbyRoomFriendsAndChatFunctionsReachTheManager)
+{
+	EXPECT_FALSE(OnlineClient_IsInLobby());
+	EXPECT_EQ(OnlineClient_GetLobbyCount(), 0);
+	EXPECT_FALSE(OnlineClient_JoinLobby(1)) << "no client";
+	ASSERT_TRUE(OnlineClient_Create(Host));
+	COnlineServiceManager* M = OnlineClient_GetManager();
+	M->LobbyNew(0, "Hall", 10, 1, 0, 0, 0, "", "", "", nullptr, 0, 100, 3, 0);
+	EXPECT_EQ(OnlineClient_GetLobbyCount(), 1);
+	struct FSeen
+	{
+		std::string Lines;
+	} Seen;
+	OnlineClient_SetLobbyCallback(&Seen, [](void* U, uint32_t G, const char* Name, uint32_t A) {
+		static_cast<FSeen*>(U)->Lines += std::to_string(G) + Name + std::to_string(A) + ";";
+	});
+	EXPECT_EQ(Seen.Lines, "10Hall3;");
+
+	EXPECT_FALSE(OnlineClient_IsInLobby()) << "the lobby login has not answered";
+	EXPECT_FALSE(OnlineClient_RefreshRoomList());
+	EXPECT_FALSE(OnlineClient_CreateRoom(u"Den", u"", nullptr, 0));
+	EXPECT_FALSE(OnlineClient_JoinRoom(5, ""));
+	EXPECT_FALSE(OnlineClient_StartGame());
+	EXPECT_FALSE(OnlineClient_FinishGame());
+	EXPECT_FALSE(OnlineClient_RequestFriendList());
+	EXPECT_FALSE(OnlineClient_AddFriend("Bob"));
+	EXPECT_FALSE(OnlineClient_PagePlayer("Bob", "hi"));
+	EXPECT_FALSE(OnlineClient_SendChat("hi"));
+	EXPECT_FALSE(OnlineClient_IsIgnored("Bob"));
+	EXPECT_FALSE(OnlineClient_InviteFriend("Bob"));
+	EXPECT_FALSE(OnlineClient_IsJoiningOwnRoom());
+	EXPECT_FALSE(OnlineClient_IsRoomOperationPending());
+	char Address[KVROOM_ADDRESS_SIZE] = {};
+	uint16_t Port = 0;
+	EXPECT_FALSE(OnlineClient_GetPublicAddress(Address, &Port));
+
+	M->LobbyLoginResult('&', 0);
+	M->LobbyJoinResult('&', 0, "", 10, 1);
+	ASSERT_TRUE(OnlineClient_IsInLobby()) << "the started client's lobby";
+	uint32_t Group = 0, Server = 0, ValueA = 0;
+	char Name[KVROOM_NAME_SIZE] = {};
+	ASSERT_TRUE(OnlineClient_GetCurrentLobby(&Group, &Server, &ValueA, Name));
+	EXPECT_EQ(Group, 10u);
+	EXPECT_STREQ(Name, "Hall");
+	EXPECT_FALSE(OnlineClient_CreateRoom(u"D\u0101n", u"", nullptr, 0)) << "no 8-bit form";
+	M->RoomCreateResult('&', 0, "Den", 7, 1);
+	EXPECT_TRUE(OnlineClient_IsJoiningOwnRoom());
+	EXPECT_TRUE(OnlineClient_IsRoomOperationPending());
+	EXPECT_FALSE(OnlineClient_KickPlayer(u"B\u0101b"));
+	M->RoomJoinResult('&', 0, "", 7, 1);
+	EXPECT_FALSE(OnlineClient_IsRoomOperationPending());
+	uint32_t Room = 0;
+	ASSERT_TRUE(OnlineClient_GetCurrentRoom(&Room, nullptr, nullptr, Name, nullptr, 0));
+	EXPECT_EQ(Room, 7u);
+}
+
 // Two passwords that differ only in characters above 255 would narrow to
 // the same bytes: such a text is refused and the stored one kept.
 TEST_F(OnlineClientTest, ATextWithoutAnEightBitFormIsRefused)

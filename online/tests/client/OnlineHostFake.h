@@ -6,6 +6,7 @@
 #include "online/COnlineHost.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +58,35 @@ public:
 		return true;
 	}
 	int GetNetworkSocket() override { return NetworkSocket; }
+
+	// A session description of the tests' own: the room password in its
+	// first 16 bytes, then the address (129) and the port.
+	struct FSession
+	{
+		char Password[16] = {};
+		char Address[129] = {};
+		uint32_t Port = 0;
+	};
+	std::string SessionURL;
+	void GetSessionPassword(const uint8_t* Session, char* Out, uint32_t Size) override
+	{
+		FSession S;
+		std::memcpy(&S, Session, sizeof(S));
+		S.Password[sizeof(S.Password) - 1] = 0;
+		std::snprintf(Out, Size, "%s", S.Password);
+	}
+	void SetSessionAddress(uint8_t* Session, const char* Address, uint32_t Port) override
+	{
+		FSession S;
+		std::memcpy(&S, Session, sizeof(S));
+		std::snprintf(S.Address, sizeof(S.Address), "%s", Address);
+		S.Port = Port;
+		std::memcpy(Session, &S, sizeof(S));
+	}
+	void SetSessionURL(const char* Address, uint32_t Port) override
+	{
+		SessionURL = "rudp:/" + std::string(Address) + ":" + std::to_string(Port);
+	}
 
 private:
 	std::mutex Lock;

@@ -4,11 +4,8 @@
 // service, cancelling, and the router thread's start and end. The router
 // thread's steps are pumped by the test; one case lets a real thread run the
 // road and checks that it ends cleanly.
-#include "OnlineHostFake.h"
-#include "OnlineTestSupport.h"
-#include "ServiceTestSupport.h"
+#include "ManagerTestSupport.h"
 #include "service/LocalChat.h"
-#include "service/LocalDiscovery.h"
 
 #include "online/COnlineServiceManager.h"
 #include "online/KVChat.h"
@@ -22,13 +19,6 @@ namespace OnlineTest
 {
 namespace
 {
-class FManager : public COnlineServiceManager
-{
-public:
-	using COnlineServiceManager::COnlineServiceManager;
-	const char* CorePassword() const { return GetCore()->GetPassword(); }
-};
-
 struct FMotdSeen
 {
 	int Calls = 0;
@@ -43,71 +33,8 @@ struct FMotdSeen
 	}
 };
 
-class OnlineServiceManagerTest : public ::testing::Test
+class OnlineServiceManagerTest : public FManagerTest
 {
-protected:
-	void SetUp() override
-	{
-		GClockTicks = false;
-		KVClock_SetSource(&ManualClock);
-		Service.AddAccount("Alice", "secret");
-		Service.SetMessageOfTheDay("Hello", "World");
-		Host.Settings["VELNET.Discovery"] = "discovery.test.invalid";
-		Host.Settings["VELNET.ProxyAddress"] = "127.0.0.1";
-		Host.Settings["VELNET.ProxyPort"] = std::to_string(Discovery.Port());
-		Discovery.SetAnswer(DefaultAnswer());
-	}
-	std::string DefaultAnswer()
-	{
-		return TestService::LocalDiscovery::ServersText({{"127.0.0.1", Service.RouterPort()}}, {{"127.0.0.1", 7000}},
-		                                                {});
-	}
-	void TearDown() override { KVClock_SetSource(nullptr); }
-
-	// Engine frames until Done holds: the router thread's step (while it
-	// exists), then the frame step. The verdict is Done's; the bound of the
-	// polling only ends a broken test.
-	template <typename Condition> bool RunUntil(FManager& Manager, Condition Done, bool PumpRouter = true)
-	{
-		return Eventually([&] {
-			if (PumpRouter && Manager.IsRouterThreadRunning())
-				Manager.PumpRouterThread();
-			Manager.Tick();
-			return static_cast<bool>(Done());
-		});
-	}
-	bool Connect(FManager& Manager)
-	{
-		if (!Manager.StartLogin())
-			return false;
-		return RunUntil(Manager, [&] { return Manager.GetLoginState() == KVLOGIN_CONNECTED; });
-	}
-	bool LogIn(FManager& Manager, int32_t Request = KVLOGIN_LOGIN)
-	{
-		Manager.SetUserName("Alice");
-		Manager.SetPassword("secret");
-		if (!Connect(Manager))
-			return false;
-		if (!Manager.RequestLoginState(Request))
-		return false;
-		return RunUntil(Manager, [&] {
-			return Manager.GetLoginState() == KVLOGIN_LOGGED_IN && !Manager.IsRouterThreadRunning();
-		});
-	}
-	std::string LastErrorText(FManager& Manager)
-	{
-		uint32_t Category = 0, Code = 0;
-		if (!Manager.GetLastError(&Category, &Code))
-			return "none";
-		char Text[KVMANAGER_ERROR_TEXT_SIZE] = {};
-		Manager.GetErrorText(Category, Code, Text, sizeof(Text));
-		return std::to_string(Category) + " " + std::to_string(Code) + " " + Text;
-	}
-
-public:
-	TestService::LocalService Service;
-	TestService::LocalDiscovery Discovery;
-	FOnlineHostFake Host;
 };
 
 // The road from discovery to logged in: the configuration comes through the
@@ -137,8 +64,10 @@ TEST_F(OnlineServiceManagerTest, LogsInThroughDiscoveryRouterAndWaitModule)
 	EXPECT_EQ(Motd.Thread, std::this_thread::get_id());
 	EXPECT_GE(Service.Count(78), 1); // the friends login
 	EXPECT_GE(Service.Count(19), 1); // the player information
-	// The own player information names the chat nick and lets the chat start.
-	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetChatState() == KVCHAT_STATE_START; }));
+	// The own player information names the chat nick and lets the chat
+	// start: the next frame step starts the chat-connect thread.
+	ASSERT_TRUE(RunUntil(Manager, [&] { return Manager.GetChatState() == KVCHAT_STATE_THREAD_RUNNING; }));
+	EXPECT_TRUE(Manager.IsChatThreadRunning());
 	EXPECT_STREQ(Manager.GetChatNick(), "nickAlice");
 	char Identity[16] = {};
 	ASSERT_TRUE(KVChat_GetIdentity(Identity));

@@ -14,14 +14,21 @@ enum : uint16_t
 {
 	LbLobbyServerJoin = 3,
 	LbGroupLeave = 8,
+	LbPlayerKick = 10,
 	LbRoomCreate = 12,
 	LbGameStart = 15,
 	LbLobbyServerRemoved = 19,
 	LbLobbyLogin = 21,
 	LbLobbyJoin = 23,
 	LbRoomJoin = 24,
+	LbMasterNew = 27,
 	LbMatchResults = 30,
 	LbUpdateGroupSettings = 31,
+	LbGameReady = 33,
+	LbGameConnected = 34,
+	LbGameFinished = 35,
+	LbGameUpdateInfo = 41,
+	LbMemberData = 42,
 	LbMemberGroupJoin = 50,
 	LbMemberGroupLeave = 51,
 	LbGroupInfo = 53,
@@ -92,7 +99,8 @@ void LocalService::AddLobby(uint32_t GroupId, uint32_t ServerId, const std::stri
 	G.Name = Name;
 }
 
-uint32_t LocalService::PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password)
+uint32_t LocalService::PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password,
+                                          const std::string& Game, const Bytes& Data)
 {
 	uint32_t Id = 0;
 	RunCommand([&] {
@@ -109,6 +117,8 @@ uint32_t LocalService::PartnerCreatesRoom(uint32_t LobbyId, const std::string& N
 		Room.Password = Password;
 		Room.Master = PartnerName();
 		Room.Members = {PartnerName()};
+		Room.Game = Game;
+		Room.Data = Data;
 		LobbyPushToGroup(LobbyId, LbGroupNew, GroupRecord(Room).Items, "");
 	});
 	return Id;
@@ -122,8 +132,8 @@ void LocalService::PartnerJoinsRoom(uint32_t RoomId)
 			return;
 		Room->second.Members.push_back(PartnerName());
 		LobbyPushToGroup(RoomId, LbMemberGroupJoin,
-		                 {Item::T(PartnerName()), Item::N(0), Item::N(RoomId), Item::T(""), Item::T(""), Item::B({}),
-		                  Item::N(0)},
+		                 {Item::T(PartnerName()), Item::N(0), Item::N(RoomId), Item::T(""), Item::T(""),
+		                  Item::B(PartnerData()), Item::N(0)},
 		                 PartnerName());
 	});
 }
@@ -216,8 +226,9 @@ void LocalService::LobbyPushToGroup(uint32_t GroupId, uint16_t SubType, const Bo
 Item LocalService::GroupRecord(const Group& G) const
 {
 	Body R = {Item::N(G.Room ? 1 : 0), Item::T(G.Name), Item::N(G.Id), Item::N(G.Server), Item::N(0), Item::N(0),
-	          Item::N(0), Item::T(G.Room ? G.Master : ""), Item::T(""), Item::T(GameName()), Item::B(G.Data),
-	          Item::N(0), Item::N(G.Room ? 2 : 100), Item::N(static_cast<int64_t>(G.Members.size()))};
+	          Item::N(0), Item::T(G.Room ? G.Master : ""), Item::T(""), Item::T(G.Game.empty() ? GameName() : G.Game),
+	          Item::B(G.Data), Item::N(0), Item::N(G.Room ? G.MaxPlayers : 100),
+	          Item::N(static_cast<int64_t>(G.Members.size()))};
 	if (G.Room)
 		for (Item I : {Item::N(0), Item::N(0), Item::T(""), Item::T(""), Item::T(HostAddress()), Item::T("")})
 			R.push_back(I);
@@ -312,6 +323,12 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 	// Sleep and wake-up to every server go unanswered.
 	if (SubType == 5 || SubType == 6)
 		return;
+	// The member data every server keeps for this member.
+	if (SubType == LbMemberData)
+	{
+		C.MemberData = !Fields.empty() && Fields[0].IsBlock() ? Fields[0].Bin : Bytes();
+		return LobbyReply(C, SubType, {});
+	}
 	const uint32_t GroupId = static_cast<uint32_t>(NumberAt(Fields, 0));
 	// The results' list starts with the match id, not a group.
 	if (SubType == LbMatchResults && C.LobbyLoggedIn)
@@ -334,13 +351,19 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
 		if (TextIn(Fields, 1) != Target.Password)
 			return LobbyFail(C, LbRoomJoin, ErrorRoomPassword, {Item::N(GroupId)});
+		// The maker of a room is in it already and joins it once more.
+		if (std::find(Target.Members.begin(), Target.Members.end(), C.User) != Target.Members.end())
+		{
+			LobbyReply(C, LbRoomJoin, {Item::N(GroupId)});
+			return SendGroupInfo(C, Target, static_cast<uint32_t>(NumberAt(Fields, 2)));
+		}
 		Target.Members.push_back(C.User);
 		C.Joined.insert(GroupId);
 		LobbyReply(C, LbRoomJoin, {Item::N(GroupId)});
 		SendGroupInfo(C, Target, static_cast<uint32_t>(NumberAt(Fields, 2)));
 		return LobbyPushToGroup(GroupId, LbMemberGroupJoin,
 		                        {Item::T(C.User), Item::N(0), Item::N(GroupId), Item::T(""), Item::T(""),
-		                         Item::B({}), Item::N(0)},
+		                         Item::B(C.MemberData), Item::N(0)},
 		                        C.User);
 	case LbRoomCreate:
 	{
@@ -353,6 +376,9 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 		Room.Parent = GroupId;
 		Room.Room = true;
 		Room.Name = TextIn(Fields, 1);
+		Room.Password = TextIn(Fields, 2);
+		Room.MaxPlayers = NumberAt(Fields, 3) > 0 ? static_cast<uint32_t>(NumberAt(Fields, 3)) : 2;
+		Room.Game = TextIn(Fields, 7);
 		Room.Master = C.User;
 		Room.Members = {C.User};
 		if (Fields.size() > 6 && Fields[6].IsBlock())
@@ -377,7 +403,36 @@ void LocalService::HandleLobbyServer(Client& C, const Frame& F)
 		                         Item::T("")},
 		                        "");
 	case LbUpdateGroupSettings:
+	case LbGameUpdateInfo:
+		if (Target.Room && Target.Master == C.User)
+			for (const Item& I : Fields)
+				if (I.IsBlock() && !I.Bin.empty())
+					Target.Data = I.Bin;
 		return LobbyReply(C, SubType, {Item::N(GroupId)});
+	case LbGameReady:
+	case LbGameFinished:
+		return LobbyReply(C, SubType, {Item::N(GroupId)});
+	case LbGameConnected:
+		return;
+	case LbMasterNew:
+	{
+		const std::string Next = TextIn(Fields, 1);
+		if (!Target.Room || Target.Master != C.User ||
+		    std::find(Target.Members.begin(), Target.Members.end(), Next) == Target.Members.end())
+			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
+		Target.Master = Next;
+		LobbyReply(C, SubType, {Item::T(Next), Item::N(GroupId)});
+		return LobbyPushToGroup(GroupId, LbMasterChange,
+		                        {Item::N(GroupId), Item::T(Next), Item::T(HostAddress()), Item::T("")}, "");
+	}
+	case LbPlayerKick:
+	{
+		const std::string Kicked = TextIn(Fields, 1);
+		if (!Target.Room || Target.Master != C.User)
+			return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::T(Kicked), Item::N(GroupId)});
+		LobbyReply(C, SubType, {Item::N(GroupId), Item::T(Kicked)});
+		return LeaveRoom(Target, Kicked);
+	}
 	default:
 		return LobbyFail(C, SubType, ErrorNoSuchGroup, {Item::N(GroupId)});
 	}

@@ -76,7 +76,11 @@ public:
 	uint16_t LobbyServerPort(uint32_t ServerId);
 	void AddLobby(uint32_t GroupId, uint32_t ServerId, const std::string& Name);
 	// The partner's side of a room; each returns once the pushes went out.
-	uint32_t PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password);
+	// An empty game name lists the room under the service's own.
+	uint32_t PartnerCreatesRoom(uint32_t LobbyId, const std::string& Name, const std::string& Password,
+	                            const std::string& Game = "", const Bytes& Data = {});
+	// The partner's member data: its address, 127.0.0.1 in host order.
+	static Bytes PartnerData() { return {1, 0, 0, 127}; }
 	void PartnerJoinsRoom(uint32_t RoomId);
 	void PartnerLeavesRoom(uint32_t RoomId);
 	// Closes every connection to one lobby server.
@@ -118,6 +122,7 @@ private:
 		uint32_t LobbyServer = 0; // the lobby server this connection reached, 0 for none
 		bool LobbyLoggedIn = false;
 		std::set<uint32_t> Joined;
+		Bytes MemberData;
 	};
 	struct Group
 	{
@@ -128,6 +133,8 @@ private:
 		std::string Name;
 		std::string Password;
 		std::string Master;
+		std::string Game;
+		uint32_t MaxPlayers = 2;
 		Bytes Data;
 		std::vector<std::string> Members;
 		bool Started = false;

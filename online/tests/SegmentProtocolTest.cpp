@@ -1,0 +1,320 @@
+// The reliable segment protocol between a connecting and a listening end on
+// the loop-back interface, pumped by the test with the library's clock in
+// its hand: the handshake, a transfer larger than the window in both
+// directions, acknowledgement and in-order delivery, keep-alive and idle
+// time-out, the close, and the segments that must be dropped.
+#include "client/ServiceTestSupport.h"
+
+#include "online/KVNet.h"
+#include "online/clKVMessage.h"
+#include "online/clSRPKVConnect.h"
+#include "online/clSRProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace OnlineTest
+{
+namespace
+{
+uint16_t FreeUdpPort()
+{
+	clUDPSocket Probe;
+	if (!Probe.Bind(0, 0, false, false))
+		return 0;
+	return Probe.GetLocalPort();
+}
+
+class SegmentProtocolTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		GClockTicks = false;
+		KVClock_SetSource(&ManualClock);
+		Port = FreeUdpPort();
+		ASSERT_NE(Port, 0);
+		ASSERT_TRUE(Server.Listen(Port));
+	}
+	void TearDown() override
+	{
+		Accepted.reset();
+		KVClock_SetSource(nullptr);
+	}
+	// Both ends pumped until the condition holds; the bound only ends a broken test.
+	template <typename Condition> bool PumpUntil(Condition Done)
+	{
+		for (int I = 0; I < 2000; ++I)
+		{
+			Client.Pump();
+			if (!Accepted)
+				Accepted.reset(Server.Accept());
+			else
+				Accepted->Pump();
+			if (Done())
+				return true;
+		}
+		return false;
+	}
+	bool Establish()
+	{
+		return Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false) &&
+		       PumpUntil([&] { return Client.GetState() == KVSRP_ESTABLISHED && Accepted; });
+	}
+
+	uint16_t Port = 0;
+	clSRPServer Server;
+	clSRPClient Client;
+	std::unique_ptr<clSRProtocol> Accepted;
+};
+
+TEST_F(SegmentProtocolTest, AHandshakeThenATransferLargerThanTheWindowArrivesInOrder)
+{
+	ASSERT_TRUE(Establish());
+	EXPECT_EQ(Accepted->GetState(), KVSRP_ESTABLISHED);
+	EXPECT_FALSE(Client.Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false)) << "only from closed";
+
+	std::vector<uint8_t> Sent(KVSRP_SEGMENT_DATA * 12 + 7);
+	for (size_t I = 0; I < Sent.size(); ++I)
+		Sent[I] = static_cast<uint8_t>(I * 7 + 3);
+	ASSERT_EQ(Client.Write(Sent.data(), static_cast<uint32_t>(Sent.size())), Sent.size());
+	EXPECT_EQ(Client.Write(Sent.data(), 1), 0u) << "more than the limit waits";
+	Client.Pump();
+	EXPECT_EQ(Client.GetUnacknowledged(), KVSRP_WINDOW) << "never more than the window";
+
+	ASSERT_TRUE(PumpUntil([&] { return Accepted->Available() == Sent.size(); }));
+	std::vector<uint8_t> Got(Sent.size());
+	ASSERT_TRUE(Accepted->Read(Got.data(), static_cast<uint32_t>(Got.size()), false));
+	EXPECT_EQ(Got, Sent);
+	ASSERT_TRUE(PumpUntil([&] { return Client.IsIdle(); })) << "every segment acknowledged";
+
+	const char Answer[] = "answer";
+	ASSERT_EQ(Accepted->Write(Answer, sizeof(Answer)), sizeof(Answer));
+	ASSERT_TRUE(PumpUntil([&] { return Client.Available() == sizeof(Answer); }));
+	char Peeked[sizeof(Answer)] = {};
+	ASSERT_TRUE(Client.Read(Peeked, sizeof(Peeked), true));
+	EXPECT_STREQ(Peeked, Answer);
+	EXPECT_EQ(Client.Available(), sizeof(Answer)) << "a peek takes nothing";
+
+	Client.Close();
+	ASSERT_TRUE(PumpUntil([&] { return Accepted->GetState() == KVSRP_CLOSED || Accepted->GetState() == KVSRP_CLOSING; }));
+	EXPECT_EQ(Client.Write(Answer, 1), 0u);
+}
+
+// After the keep-alive interval without traffic an empty segment goes out
+// and is acknowledged; with no segment at all for the idle time-out the
+// connection aborts.
+TEST_F(SegmentProtocolTest, KeepAliveAndIdleTimeOut)
+{
+	ASSERT_TRUE(Establish());
+	ASSERT_TRUE(PumpUntil([&] { return Client.IsIdle() && Accepted->IsIdle(); }));
+	GClock += 56;
+	Client.Pump();
+	EXPECT_EQ(Client.GetUnacknowledged(), 1u) << "the keep-alive";
+	ASSERT_TRUE(PumpUntil([&] { return Client.GetUnacknowledged() == 0; }));
+
+	Accepted.reset(); // the other end goes silent (its abort is not heard once it is gone)
+	GClock += 301;
+	bool Alive = true;
+	for (int I = 0; I < 3 && Alive; ++I)
+		Alive = Client.Pump();
+	EXPECT_FALSE(Alive);
+}
+
+// Service messages framed onto the stream: a message of no more than its
+// header is read without waiting for more, a pump takes at most 101, and a
+// stream that does not frame closes the connection.
+TEST_F(SegmentProtocolTest, ServiceMessagesTravelFramedAndAPumpTakesAtMost101)
+{
+	auto* Near = new clSRPClient;
+	ASSERT_TRUE(Near->Connect(KVNet_ParseAddress("127.0.0.1"), Port, 0, false));
+	clSRProtocol* Far = nullptr;
+	for (int I = 0; I < 2000 && !(Far && Near->GetState() == KVSRP_ESTABLISHED); ++I)
+	{
+		Near->Pump();
+		if (!Far)
+			Far = Server.Accept();
+		else
+			Far->Pump();
+	}
+	ASSERT_TRUE(Far);
+	clSRPKVConnect Sender(Near, 0, 8, 2, 300);
+	clSRPKVConnect Receiver(Far, 0, 2, 8, 300);
+	EXPECT_TRUE(Sender.IsConnected());
+
+	for (int I = 0; I < 150; ++I)
+		ASSERT_TRUE(Sender.PostMessage(77, nullptr));
+	const uint32_t Expected = 150 * KVHEADERSIZE;
+	for (int I = 0; I < 5000 && Far->Available() < Expected; ++I)
+	{
+		Sender.Pump();
+		Far->Pump();
+	}
+	ASSERT_EQ(Far->Available(), Expected);
+	ASSERT_TRUE(Receiver.Pump());
+	EXPECT_EQ(Receiver.GetReceiveQueue().GetEntryCount(), 101u);
+	ASSERT_TRUE(Receiver.Pump());
+	EXPECT_EQ(Receiver.GetReceiveQueue().GetEntryCount(), 150u);
+	clMessage* First = Receiver.TakeMessage();
+	ASSERT_NE(First, nullptr);
+	EXPECT_EQ(First->GetType(), 77);
+	delete First;
+
+	// Bytes that announce no possible message.
+	const uint8_t Broken[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+	ASSERT_EQ(Near->Write(Broken, sizeof(Broken)), sizeof(Broken));
+	bool Up = true;
+	for (int I = 0; I < 5000 && Up; ++I)
+	{
+		Near->Pump();
+		Up = Receiver.Pump() && Far->GetState() == KVSRP_ESTABLISHED;
+	}
+	EXPECT_FALSE(Up);
+}
+
+// A quiet minute in steps of five seconds: with its keep-alive at a third
+// of the idle time-out (as the port discovery sets it) the link lives; with
+// both equal, as long as the time-out, the keep-alive always comes too late.
+TEST_F(SegmentProtocolTest, AKeepAliveShorterThanTheIdleTimeOutKeepsAQuietLinkAlive)
+{
+	for (const uint32_t KeepAlive : {8u, 25u})
+	{
+		SCOPED_TRACE(KeepAlive);
+		Client.Reset();
+		Accepted.reset();
+		Client.SetKeepAliveInterval(KeepAlive);
+		Client.SetIdleTimeout(25);
+		ASSERT_TRUE(Establish());
+		Accepted->SetKeepAliveInterval(1000);
+		Accepted->SetIdleTimeout(1000);
+		bool Alive = true;
+		for (int Step = 0; Step < 12 && Alive; ++Step)
+		{
+			GClock += 5;
+			Alive = Client.Pump();
+			Accepted->Pump();
+			PumpUntil([&] { return Client.GetUnacknowledged() == 0 || Client.GetState() != KVSRP_ESTABLISHED; });
+			Alive = Alive && Client.GetState() == KVSRP_ESTABLISHED;
+		}
+		EXPECT_EQ(Alive, KeepAlive < 25);
+	}
+}
+
+// An end that has taken a handshake, fed segments by the test: no
+// transport, so what it sends goes nowhere and only its windows show.
+class FAcceptedEnd : public clSRProtocol
+{
+public:
+	clSegment Syn;
+	FAcceptedEnd()
+	{
+		Syn.Address = 0x0100007F;
+		Syn.Port = 4000;
+		Syn.Bytes.assign(KVSRP_HEADER_SIZE + KVSRP_HANDSHAKE_SIZE, 0);
+		Syn.SetField(6, KVSRP_FLAGS | KVSRP_SYN);
+		Syn.SetField(12, 10);
+		Syn.SetField(14, 5);
+		Syn.SetField(18, 536);
+		AcceptFrom(Syn, nullptr, 1, 2000);
+	}
+	// A segment from the peer (or from another port), its checksum right.
+	void Give(uint16_t Flags, uint16_t Sequence, uint16_t Acked, size_t DataLength = 0, uint16_t Port = 4000)
+	{
+		clSegment* S = new clSegment;
+		S->Address = Syn.Address;
+		S->Port = Port;
+		S->Bytes.assign(KVSRP_HEADER_SIZE + DataLength, 0x61);
+		S->SetField(2, 1);
+		S->SetField(4, static_cast<uint16_t>(DataLength));
+		S->SetField(6, Flags);
+		S->SetField(8, Sequence);
+		S->SetField(10, Acked);
+		S->SetField(0, 0);
+		S->SetField(0, KVSRP_Checksum(S->Bytes.data(), static_cast<uint32_t>(S->Bytes.size()), OwnSeed));
+		Input(S);
+		Pump();
+	}
+};
+
+// Past the handshake an end hears only its peer's address and port: a
+// segment that is right in every other way but comes from elsewhere is
+// dropped.
+TEST(SegmentPeerTest, SegmentsFromAnotherSourceAreDropped)
+{
+	FAcceptedEnd End;
+	ASSERT_EQ(End.GetState(), KVSRP_ACCEPTED);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0, 0, 4001);
+	EXPECT_EQ(End.GetState(), KVSRP_ACCEPTED) << "another port";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	EXPECT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+}
+
+// A pure acknowledgement frees its slot; one for a later slot frees it but
+// the window moves on only once the first is acknowledged.
+TEST(SegmentPeerTest, TheSendWindowMovesOnWithItsFirstSlot)
+{
+	FAcceptedEnd End;
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	ASSERT_EQ(End.GetState(), KVSRP_ESTABLISHED);
+	const std::vector<uint8_t> Data(3 * KVSRP_SEGMENT_DATA, 7);
+	ASSERT_EQ(End.Write(Data.data(), static_cast<uint32_t>(Data.size())), Data.size());
+	End.Pump();
+	ASSERT_EQ(End.GetUnacknowledged(), 3u);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 2);
+	EXPECT_EQ(End.GetUnacknowledged(), 3u) << "slot 1 is still first";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 1);
+	EXPECT_EQ(End.GetUnacknowledged(), 1u);
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 9);
+	EXPECT_EQ(End.GetUnacknowledged(), 1u) << "outside the window";
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 3);
+	EXPECT_TRUE(End.IsIdle());
+}
+
+// A receive buffer over its limit holds the next segments back (and so
+// their acknowledgements) until the owner reads.
+TEST(SegmentPeerTest, AFullReceiveBufferHoldsSegmentsBackUntilRead)
+{
+	FAcceptedEnd End;
+	End.Give(KVSRP_FLAGS | KVSRP_ACK, KVSRP_NO_SEQUENCE, 0);
+	End.SetReceiveBufferLimit(100);
+	End.Give(KVSRP_FLAGS, 1, 0, 300);
+	End.Give(KVSRP_FLAGS, 2, 0, 50);
+	End.Give(KVSRP_FLAGS, 0, 0, 200);
+	EXPECT_EQ(End.Available(), 200u) << "in order, and no more once over the limit";
+	std::vector<uint8_t> Sink(500);
+	ASSERT_TRUE(End.Read(Sink.data(), 200, false));
+	End.Pump();
+	EXPECT_EQ(End.Available(), 300u);
+	ASSERT_TRUE(End.Read(Sink.data(), 300, false));
+	End.Pump();
+	EXPECT_EQ(End.Available(), 50u);
+}
+
+TEST(SegmentChecksumTest, OddLengthsSignExtendTheirFirstByte)
+{
+	const uint8_t High[] = {0x00, 0x00, 0x90, 0x01, 0x02};
+	const uint8_t Seed = 0x80;
+	// The first byte is the seed's low byte: 0x80 read as -128; the pairs
+	// start at the second byte (the seed's high byte and 0x90).
+	uint32_t Sum = static_cast<uint32_t>(-128) + 0x9000 + 0x0201;
+	Sum = (Sum >> 16) + (Sum & 0xFFFF);
+	Sum += Sum >> 16;
+	EXPECT_EQ(KVSRP_Checksum(High, sizeof(High), Seed), static_cast<uint16_t>(~Sum));
+	uint32_t Unsigned = 0x80 + 0x9000 + 0x0201;
+	Unsigned = (Unsigned >> 16) + (Unsigned & 0xFFFF);
+	EXPECT_NE(KVSRP_Checksum(High, sizeof(High), Seed), static_cast<uint16_t>(~Unsigned));
+
+	clSegment S;
+	S.Bytes.assign(12, 0);
+	S.SetField(6, KVSRP_FLAGS | KVSRP_ACK);
+	EXPECT_TRUE(KVSRP_IsWellFormed(S));
+	S.SetField(6, 0x3840);
+	EXPECT_FALSE(KVSRP_IsWellFormed(S)) << "bits 7 to 11 are never set";
+	S.SetField(6, KVSRP_FLAGS);
+	S.Bytes.resize(11);
+	EXPECT_FALSE(KVSRP_IsWellFormed(S));
+}
+} // namespace
+} // namespace OnlineTest
