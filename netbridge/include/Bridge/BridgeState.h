@@ -32,6 +32,8 @@ public:
     void Set(NetBridgeState state, bool deferred);
     // The pump: a deferred change is told now.
     void DeliverDeferred();
+    // A deferred change is not told after all.
+    void DropDeferred();
 
     // Adding a listener twice or removing an absent one changes nothing.
     void AddListener(FNetSessionListener* listener);

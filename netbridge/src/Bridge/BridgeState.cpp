@@ -36,6 +36,11 @@ void BridgeState::DeliverDeferred() {
     Notify(state);
 }
 
+void BridgeState::DropDeferred() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_notifyPending = false;
+}
+
 void BridgeState::Notify(NetBridgeState state) {
     ForEachListener([&](FNetSessionListener& l) { l.OnStateChanged(state); });
 }
