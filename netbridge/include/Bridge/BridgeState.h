@@ -43,7 +43,7 @@ public:
     void ForEachListener(Call call) {
         std::vector<FNetSessionListener*> copy;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
+            std::lock_guard<std::mutex> hold(m_lock);
             copy = m_listeners;
         }
         for (FNetSessionListener* l : copy) call(*l);

@@ -45,6 +45,8 @@ public:
     static int GetNetworkSocket();
     // Once per engine frame, before the level ticks.
     static void Tick();
+    // One pass of the layer's work without the rest of the pump.
+    static void PumpSyncSim();
     // Leaves the session; with reinitialise a fresh facade follows.
     static int32 ResetNetwork(bool reinitialise);
     // With full the packet compression goes too.

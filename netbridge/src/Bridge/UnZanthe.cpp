@@ -230,6 +230,8 @@ void TakeOverAsMaster(ReplicaProtocol& protocol) {
 
 }  // namespace
 
+void UnZanthe::PumpSyncSim() { PumpLayer(); }
+
 void UnZanthe::Tick() {
     BridgeGlobals& g = Bridge();
     PumpLayer();

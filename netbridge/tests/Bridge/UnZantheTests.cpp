@@ -4,7 +4,9 @@
 // searches and joins, and the local player's values.
 #include "BridgeHostDouble.h"
 #include "ReplicationTestSupport.h"
+#include "core/Base/Hashes.h"
 #include "netbridge/Bridge/LockStepPlay.h"
+#include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/UnZanthe.h"
 #include "netbridge/Zanthe/PlayerInformation.h"
 #include "netbridge/Zanthe/GameNetListener.h"
@@ -234,6 +236,46 @@ TEST_F(UnZantheTest, TheLocalPlayersValuesAndWhatTheObjectHooksTell) {
     ASSERT_TRUE(UnZanthe::GetSessionInfo(record));
     EXPECT_EQ(record.NumPlayers, 1);
     UnZanthe::RemoveListener(&page);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace GameNet;
+using namespace Replication;
+
+TEST_F(UnZantheTest, AOnePlayerLockStepGameRunsFromTheEnginesCallsAndDrawsFromTheSimulation) {
+    EXPECT_FALSE(UnZanthe::SetupSyncSim(1, 1000)) << "no simulation before a session";
+    EXPECT_FALSE(UnZanthe::StartSyncSession(1, 1000));
+    EXPECT_EQ(host.sessionPlayers, 0);
+    ASSERT_TRUE(Host());
+    ASSERT_TRUE(UnZanthe::SetupSyncSim(1, 10000));
+    EXPECT_FALSE(UnZanthe::IsMultiPlayerLockStep()) << "one station";
+    NetPlayerInput* input = UnZanthe::CreateSessionSyncObjects();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->playerSlot, 1) << "mastered here: the local slot";
+    ASSERT_TRUE(UnZanthe::SyncSimCreate());
+    EXPECT_FLOAT_EQ(UnZanthe::SyncSimFixedDelta(), 0.033333335f);
+    const float location[3] = {1.9f, -1.9f, 2.5f};
+    UnZanthe::AddActorChecksum("Player1", location, true);
+    UnZanthe::AddActorChecksum("Player1", location, false);
+    EXPECT_EQ(UnZanthe::GetLockStepPlay()->GetActorChecksum(), 2u);
+    // The engine's random numbers come from the simulation while it runs.
+    ASSERT_NE(appGetRandomFunctions(), nullptr);
+    std::vector<INT> draws;
+    for (int step = 0; step < 3; ++step) {
+        draws.push_back(appRand());
+        UnZanthe::Tick();
+        UnZanthe::SyncSimBeginStep();
+        ASSERT_EQ(UnZanthe::SyncSimWaitStep(), 1) << "step " << step;
+    }
+    for (INT d : draws) EXPECT_LT(d, 32767);
+    EXPECT_TRUE(UnZanthe::StopSyncSim());
+    EXPECT_FALSE(UnZanthe::StopSyncSim()) << "nothing left to stop";
+    EXPECT_TRUE(UnZanthe::IsNetworkInitialized());
+    UnZanthe::ShutdownNetwork(false);
+    EXPECT_EQ(appGetRandomFunctions(), nullptr) << "the shutdown gives the engine its own numbers back";
 }
 
 }  // namespace
