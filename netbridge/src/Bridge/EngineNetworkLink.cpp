@@ -77,7 +77,12 @@ namespace
 				if (Level) Level->CleanupDestroyed(1);
 			}
 		}
-		void PostSessionLostMessage() override {}
+		// The menus' message that the lock-step session is lost.
+		void PostSessionLostMessage() override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->ForwardToAllMenus(SessionLostMessage, 0, 0);
+		}
+		enum { SessionLostMessage = 28 };
 		void ShowError(const char* Text) override
 		{
 			if (UGameEngine* Engine = GameEngine()) Engine->ShowEngineError(*FString(Text));

@@ -11,11 +11,11 @@
 IMPLEMENT_CLASS(UNetworkPlayer)
 
 using GameNet::NetPlayerInput;
-using GameNet::UnZanthe;
+
 
 NetPlayerInput* UNetworkPlayer::GetInput() const
 {
-	Replication::ReplicaProtocol* Protocol = UnZanthe::GetProtocol();
+	Replication::ReplicaProtocol* Protocol = GameNet::UnZanthe::GetProtocol();
 	if (!Protocol || Input.GetValue() == 0) return nullptr;
 	return dynamic_cast<NetPlayerInput*>(Replication::SyncObject::Find(Protocol->GetStore(), Input));
 }
@@ -23,7 +23,7 @@ NetPlayerInput* UNetworkPlayer::GetInput() const
 UBOOL UNetworkPlayer::IsMasterCopy()
 {
 	NetPlayerInput* In = GetInput();
-	return In && In->IsADuplicationMaster(UnZanthe::GetProtocol()->GetStore().GetLocalStation());
+	return In && In->IsADuplicationMaster(GameNet::UnZanthe::GetProtocol()->GetStore().GetLocalStation());
 }
 
 UBOOL UNetworkPlayer::SendButtonState(INT Key, UBOOL Down)
@@ -77,7 +77,7 @@ void UNetworkPlayer::GetValues(FLOAT& A, FLOAT& B)
 
 UBOOL UNetworkPlayer::IsSessionActive()
 {
-	GameNet::LockStepPlay* Play = UnZanthe::GetLockStepPlay();
+	GameNet::LockStepPlay* Play = GameNet::UnZanthe::GetLockStepPlay();
 	return GetInput() && Play && Play->GetSimulation();
 }
 
