@@ -94,6 +94,10 @@ struct BridgeGlobals {
     FNetSessionInfo sessionRecord;
     bool sessionRecordSet = false;
     std::u16string joinPassword;
+    // The hosted session's password: the host compares joins with it, and
+    // it never enters the description, which discovery answers to anyone
+    // and every station holds.
+    std::u16string sessionPassword;
     std::string buildVersion = "1.05.157";
 };
 

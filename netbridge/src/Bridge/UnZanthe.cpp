@@ -335,6 +335,7 @@ void UnZanthe::ShutdownNetwork(bool full) {
         g.compression = nullptr;
     }
     g.hostSetUpDone = false;
+    g.sessionPassword.clear();
     g.endRequested = 0;
     g.networkStarted = g.networkStarted && Network::GetCurrent();
     g.playHost.lost = false;

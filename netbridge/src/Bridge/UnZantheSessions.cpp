@@ -67,6 +67,12 @@ void CompleteJoin() {
 }
 
 // Equal texts, without leaving early on the first difference.
+void CopyPassword(WChar (&to)[16], const char16_t* from) {
+    uint32 i = 0;
+    for (; from && from[i] && i + 1 < 16; ++i) to[i] = from[i];
+    to[i] = 0;
+}
+
 bool SameText(const WChar* a, const char16_t* b) {
     const std::size_t na = a ? std::char_traits<char16_t>::length(a) : 0;
     const std::size_t nb = b ? std::char_traits<char16_t>::length(b) : 0;
@@ -89,7 +95,9 @@ void DecideJoin(JoinSessionOperation& operation, void*) {
     UnZanthe::GetSessionInfo(record);
     if (static_cast<int32>(stations) >= record.MaxPlayers) return operation.Deny();
     if (!record.Password[0]) return operation.Accept();
-    if (!SameText(operation.GetIdentification().token.CStr(), record.Password)) return operation.Deny();
+    const bool same = SameText(operation.GetIdentification().token.CStr(), record.Password);
+    operation.ForgetToken();
+    if (!same) return operation.Deny();
     if (record.NumPlayers < 0) record.NumPlayers = 0;
     UnZanthe::UpdateSessionDescription(record);
     operation.Accept();
@@ -151,6 +159,7 @@ bool UnZanthe::HostSession(const FNetSessionInfo& record) {
     BridgeGlobals& g = Bridge();
     ReplicaProtocol* protocol = BridgeProtocol();
     if (!protocol || g.state.IsBusy()) return false;
+    g.sessionPassword = record.Password;
     if (!UpdateSessionDescription(record)) return false;
     const bool created = Session::CreateSession(*protocol, record.Name, true);
     SetSessionLost(false);
@@ -218,6 +227,7 @@ bool UnZanthe::GetSessionInfo(FNetSessionInfo& record) {
     if (!protocol) return false;
     std::lock_guard<std::recursive_mutex> hold(g.descriptionLock);
     ReadSessionDescription(protocol->GetSessionContext().GetCurrentDescription(), record);
+    if (IsSessionMaster()) CopyPassword(record.Password, g.sessionPassword.c_str());
     return true;
 }
 
@@ -227,7 +237,10 @@ bool UnZanthe::UpdateSessionDescription(const FNetSessionInfo& record) {
     if (!protocol) return false;
     std::lock_guard<std::recursive_mutex> hold(g.descriptionLock);
     SessionDescription& description = protocol->GetSessionContext().GetCurrentDescription();
-    WriteSessionDescription(record, description);
+    FNetSessionInfo published = record;
+    if (published.Password[0]) g.sessionPassword = published.Password;
+    published.Password[0] = 0;
+    WriteSessionDescription(published, description);
     description.Commit();
     return true;
 }

@@ -174,6 +174,14 @@ TEST_F(UnZantheTest, HostingMakesTheStationTheMasterAndTheHostDecidesJoinsByPlay
     EXPECT_EQ(UnZanthe::GetNumPlayers(false), 1);
     EXPECT_EQ(UnZanthe::GetNumPlayers(true), 1);
 
+    // The password never enters the description every station and every
+    // search sees; the host keeps it.
+    WChar published[32] = {};
+    UnZanthe::GetProtocol()->GetSessionContext().GetCurrentDescription().GetAttribute(u"SessionPassword", published, 32);
+    EXPECT_EQ(std::u16string(published), u"");
+    FNetSessionInfo hosted;
+    ASSERT_TRUE(UnZanthe::GetSessionInfo(hosted));
+    EXPECT_EQ(std::u16string(hosted.Password), u"moth");
     EXPECT_EQ(Decide(u"moth"), JoinSessionOperation::Accepted);
     EXPECT_EQ(Decide(u"Moth"), JoinSessionOperation::Denied) << "the password's case counts";
     EXPECT_EQ(Decide(u""), JoinSessionOperation::Denied);
