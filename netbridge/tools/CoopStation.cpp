@@ -9,7 +9,9 @@
 //   applied <n> <kind> <byte>       a game event applied in that step
 //   played <n>, lost at <n>         the end of a game
 //   link lost <n>                   what the emulation dropped so far
-// Commands: "join <port>", "lossy <loss>" (what arrives is lost with that
+// The host's session asks for the password GH_COOP_SESSION_PASSWORD names.
+// Commands: "join <port>", "password <text>" (what the next join presents),
+// "lossy <loss>" (what arrives is lost with that
 // probability), "stats", "play <steps> <traced> <desync step>" (a lock-step game of
 // two players with a seeded input per frame; with traced set every step's
 // checksum entries are reported; the joiner adds a unit to its partner's
@@ -35,6 +37,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
         FNetSessionInfo record;
         const char16_t name[] = u"Loopback";
         for (int i = 0; name[i]; ++i) record.Name[i] = name[i];
+        const char* password = std::getenv("GH_COOP_SESSION_PASSWORD");
+        for (int i = 0; password && password[i] && i < 15; ++i) record.Password[i] = static_cast<unsigned char>(password[i]);
         if (!UnZanthe::HostSession(record)) {
             Emit("host failed");
             return 1;
@@ -191,6 +196,10 @@ int main(int argc, char** argv) {
                 record.Port = port;
                 joining = UnZanthe::JoinSessionAsync(record);
                 if (!joining) Emit("join failed " + std::to_string(Replication::SystemError::GetLastError()));
+            } else if (verb == "password") {
+                std::string text;
+                line >> text;
+                UnZanthe::SetJoinPassword(std::u16string(text.begin(), text.end()).c_str());
             } else if (verb == "lossy") {
                 float loss = 0;
                 line >> loss;

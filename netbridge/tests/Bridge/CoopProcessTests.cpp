@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -151,6 +152,28 @@ TEST_F(CoopProcessTest, APlantedDesyncEndsTheGameOnBothAndTheTracesNameItsActorA
     EXPECT_EQ(d.actor, "Player1");
     EXPECT_EQ(d.property, "Location");
     Quit();
+}
+
+TEST(CoopJoinTest, TheHostRefusesAWrongPasswordAndAdmitsTheRightOne) {
+    setenv("GH_COOP_SESSION_PASSWORD", "moth", 1);
+    StationGroup group(2);
+    unsetenv("GH_COOP_SESSION_PASSWORD");
+    ASSERT_TRUE(group.WaitFor([&] { return !group.S(1).Find("port ").empty() || !group.S(1).Find("host").empty(); }))
+        << group.Transcript();
+    const std::string port = group.S(1).Find("port ");
+    ASSERT_FALSE(port.empty()) << group.Transcript();
+    group.S(2).Send("password Moth");
+    group.S(2).Send("join " + port.substr(5));
+    ASSERT_TRUE(group.WaitFor([&] { return group.S(2).Reported("joined") || !group.S(2).Find("join failed").empty(); }))
+        << group.Transcript();
+    EXPECT_FALSE(group.S(2).Reported("joined")) << group.Transcript();
+    group.S(2).Send("password moth");
+    group.S(2).Send("join " + port.substr(5));
+    ASSERT_TRUE(group.WaitFor([&] { return group.S(2).Reported("joined"); })) << group.Transcript();
+    for (int id = 1; id <= 2; ++id) {
+        const int status = group.S(id).Quit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << id;
+    }
 }
 
 }  // namespace
