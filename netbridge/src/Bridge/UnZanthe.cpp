@@ -203,9 +203,6 @@ int UnZanthe::GetNetworkSocket() {
 
 namespace {
 
-// A level above 3 loses a tenth of itself; the rest falls silent.
-float DecayedNoise(float level) { return level > 3.0f ? level - level / 10.0f : 0.0f; }
-
 uint32 CountStations(const ObjectStore& store, bool leavingToo) {
     uint32 n = 0;
     for (const Station* s : Station::All(store))
@@ -250,7 +247,7 @@ void UnZanthe::Tick() {
         const double now = g.engine->GetEngineTime();
         if (now - g.lastDecay > NoiseDecayPeriod) {
             g.lastDecay = now;
-            g.engine->DecayNoiseLevels(&DecayedNoise);
+            g.engine->DecayNoiseLevels(&DecayNoiseLevel);
         }
     }
     // The step counter, the executed steps' events, and the waiting flag

@@ -7,6 +7,7 @@
 #include "core/Base/Hashes.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
+#include "netbridge/Bridge/SyncEventKinds.h"
 #include "netbridge/Bridge/UnZanthe.h"
 #include "netbridge/Zanthe/PlayerInformation.h"
 #include "netbridge/Zanthe/GameNetListener.h"
@@ -284,6 +285,35 @@ TEST_F(UnZantheTest, AOnePlayerLockStepGameRunsFromTheEnginesCallsAndDrawsFromTh
     EXPECT_TRUE(UnZanthe::IsNetworkInitialized());
     UnZanthe::ShutdownNetwork(false);
     EXPECT_EQ(appGetRandomFunctions(), nullptr) << "the shutdown gives the engine its own numbers back";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace GameNet;
+
+TEST_F(UnZantheTest, InALockStepGameThePumpDecaysNoiseAtMostOnceAThirtiethAndThreeOrLessFallsSilent) {
+    ASSERT_TRUE(Host());
+    // The partner never comes: the game's set-up stays under way.
+    ASSERT_TRUE(UnZanthe::SetupSyncSim(2, 0));
+    ASSERT_TRUE(UnZanthe::IsMultiPlayerLockStep());
+    host.noise = 50.0f;
+    const struct {
+        double time;
+        int decays;
+        float noise;
+    } frames[] = {{1.0, 1, 45.0f}, {1.0, 1, 45.0f}, {1.02, 1, 45.0f}, {1.04, 2, 40.5f}, {1.05, 2, 40.5f}};
+    for (const auto& f : frames) {
+        host.engineTime = f.time;
+        UnZanthe::Tick();
+        EXPECT_EQ(host.decays, f.decays) << f.time;
+        EXPECT_FLOAT_EQ(host.noise, f.noise) << f.time;
+    }
+    const struct {
+        float level, after;
+    } rule[] = {{3.0f, 0.0f}, {2.0f, 0.0f}, {3.5f, 3.15f}, {0.0f, 0.0f}};
+    for (const auto& r : rule) EXPECT_FLOAT_EQ(DecayNoiseLevel(r.level), r.after) << r.level;
 }
 
 }  // namespace
