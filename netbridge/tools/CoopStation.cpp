@@ -7,6 +7,7 @@
 //   step <n> hash <h>               each executed step and its state checksum
 //   trace <n> <actor> <property> <x> <y> <z>   what a traced step fed the checksum
 //   applied <n> <kind> <byte>       a game event applied in that step
+//   finished <handle>               a sound notice of the host played back
 //   played <n>, lost at <n>         the end of a game
 //   link lost <n>                   what the emulation dropped so far
 // The host's session asks for the password GH_COOP_SESSION_PASSWORD names.
@@ -68,8 +69,8 @@ public:
     uint32 GetLocalPlayerCount() override { return 1; }
     void DecayNoiseLevels(float (*)(float)) override {}
     bool IsNoiseBlocked() override { return false; }
-    bool HasAudio() override { return false; }
-    void FinishSound(uint32) override {}
+    bool HasAudio() override { return true; }
+    void FinishSound(uint32 handle) override { Emit("finished " + std::to_string(handle)); }
     void ApplySyncEvent(const EventInfo& event) override {
         const Replication::SyncSim* sim = UnZanthe::GetLockStepPlay() ? UnZanthe::GetLockStepPlay()->GetSimulation() : nullptr;
         Emit("applied " + std::to_string(sim ? sim->GetCurrentStep() : 0) + " " + std::to_string(event.ID) + " " +
@@ -97,15 +98,22 @@ void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 de
         Emit(std::string("lost at 0 in ") + failed);
         return;
     }
-    LockStepPlay& play = *UnZanthe::GetLockStepPlay();
+    // Each player's input is played on its own list entry.
+    for (Replication::uint32 p = 0; p < 2; ++p)
+        if (NetPlayerInput* input = UnZanthe::GetLockStepPlay()->FindPlayerInput(p))
+            input->playerIndex = static_cast<Replication::int32>(p);
     BridgeTest::CoopWorld world;
+    Replication::uint32 frame = 0, last = 0;
     Replication::RandomGenerator script;
     script.Seed(id == 1 ? 11 : 22);
     for (;;) {
         UnZanthe::SyncSimFixedDelta();
+        // The pump takes the network down once the partner has left.
         UnZanthe::Tick();
-        Replication::SyncSim* sim = play.GetSimulation();
+        LockStepPlay* running = UnZanthe::GetLockStepPlay();
+        Replication::SyncSim* sim = running ? running->GetSimulation() : nullptr;
         if (!sim) break;
+        LockStepPlay& play = *running;
         world.Advance(play);
         const Replication::uint32 step = sim->GetCurrentStep();
         for (Replication::uint32 p = 0; p < 2; ++p) {
@@ -124,19 +132,24 @@ void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 de
             const Replication::int32 payload[2] = {0, static_cast<Replication::int32>(r)};
             UnZanthe::PostSyncEvent(SyncGameValue8, payload);
         }
+        // The host's sounds end now and then, and it pauses the game once.
+        if (frame % 50 == 7) UnZanthe::RecordSoundFinished(1000 + frame);
+        if (id == 1 && (frame == 100 || frame == 130)) UnZanthe::PostPauseEvent(frame == 100);
+        ++frame;
         UnZanthe::SyncSimBeginStep();
         const Replication::int32 w = UnZanthe::SyncSimWaitStep();
         if (w != 1) {
             Emit("lost at " + std::to_string(step));
             return;
         }
-        Emit("step " + std::to_string(sim->GetCurrentStep()) + " hash " + std::to_string(play.GetActorChecksum()));
+        last = sim->GetCurrentStep();
+        Emit("step " + std::to_string(last) + " hash " + std::to_string(play.GetActorChecksum()));
         if (sim->GetCurrentStep() >= steps) {
             Emit("played " + std::to_string(sim->GetCurrentStep()));
             return;
         }
     }
-    Emit("lost at 0");
+    Emit("lost at " + std::to_string(last));
 }
 
 }  // namespace

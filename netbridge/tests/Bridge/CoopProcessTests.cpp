@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@ using ReplicationTest::StationProcess;
 
 struct Report {
     std::map<unsigned, unsigned long> hashes;
+    // Game events and sound notices, in the order they were played back.
     std::vector<std::string> applied;
     GameNet::StateTrace trace;
     bool played = false;
@@ -44,7 +46,7 @@ Report Read(const StationProcess& s) {
             std::string word;
             in >> step >> word >> hash;
             r.hashes[step] = hash;
-        } else if (verb == "applied") {
+        } else if (verb == "applied" || verb == "finished") {
             r.applied.push_back(line);
         } else if (verb == "played") {
             r.played = true;
@@ -105,6 +107,20 @@ protected:
         const std::size_t n = std::min(host.applied.size(), joiner.applied.size());
         EXPECT_GT(n, 10u);
         for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(host.applied[i], joiner.applied[i]) << i;
+        // The host's pause and its sounds' notices came back on both.
+        for (const std::string& expected : {std::string("finished 1007"), std::string("applied")})
+            EXPECT_NE(std::find_if(host.applied.begin(), host.applied.begin() + n,
+                                   [&](const std::string& l) { return l.compare(0, expected.size(), expected) == 0; }),
+                      host.applied.begin() + n)
+                << expected;
+        const auto pause = std::find_if(host.applied.begin(), host.applied.begin() + n, [](const std::string& l) {
+            std::istringstream in(l);
+            std::string verb;
+            unsigned step = 0, kind = 0;
+            in >> verb >> step >> kind;
+            return verb == "applied" && kind == 3;
+        });
+        EXPECT_NE(pause, host.applied.begin() + n) << "the pause";
     }
     void Quit() {
         for (int id = 1; id <= 2; ++id) {

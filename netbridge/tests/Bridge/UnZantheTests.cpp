@@ -317,3 +317,29 @@ TEST_F(UnZantheTest, InALockStepGameThePumpDecaysNoiseAtMostOnceAThirtiethAndThr
 }
 
 }  // namespace
+
+namespace {
+
+using namespace GameNet;
+
+TEST_F(UnZantheTest, OnlyTheHostRecordsSoundNoticesAndNeverBetweenAStepsPreparationAndItsWait) {
+    host.audio = true;
+    ASSERT_TRUE(Host());
+    ASSERT_TRUE(UnZanthe::SetupSyncSim(1, 10000));
+    NetPlayerInput* input = UnZanthe::CreateSessionSyncObjects();
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(UnZanthe::RecordSoundFinished(77)) << "no local player plays this input yet";
+    input->playerIndex = 0;
+    ASSERT_TRUE(UnZanthe::SyncSimCreate());
+    EXPECT_TRUE(UnZanthe::RecordSoundFinished(77));
+    UnZanthe::SyncSimBeginStep();
+    EXPECT_FALSE(UnZanthe::RecordSoundFinished(78));
+    ASSERT_EQ(UnZanthe::SyncSimWaitStep(), 1);
+    host.slot = 2;
+    EXPECT_TRUE(UnZanthe::RecordSoundFinished(79)) << "the client's notices are the host's";
+    host.audio = false;
+    EXPECT_FALSE(UnZanthe::RecordSoundFinished(80));
+    EXPECT_TRUE(UnZanthe::StopSyncSim());
+}
+
+}  // namespace
