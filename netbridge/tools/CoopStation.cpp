@@ -8,7 +8,7 @@
 //   trace <n> <actor> <property> <x> <y> <z>   what a traced step fed the checksum
 //   applied <n> <kind> <byte>       a game event applied in that step
 //   finished <handle>               a sound notice of the host played back
-//   played <n>, lost at <n>         the end of a game
+//   played <n>, lost at <n>, left at <n>   the end of a game
 //   link lost <n>                   what the emulation dropped so far
 // The host's session asks for the password GH_COOP_SESSION_PASSWORD names.
 // Commands: "join <port>", "password <text>" (what the next join presents),
@@ -16,7 +16,8 @@
 // probability), "stats", "play <steps> <traced> <desync step>" (a lock-step game of
 // two players with a seeded input per frame; with traced set every step's
 // checksum entries are reported; the joiner adds a unit to its partner's
-// pawn at the desync step, 0 for none), "quit".
+// pawn at the desync step, 0 for none; "play ... <leave step>" has the
+// joiner leave the session at that step), "quit".
 #include "Bridge/CoopWorld.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
@@ -88,7 +89,7 @@ Replication::RUDPTransport* Reliable() {
 
 // The world and the recorded input of a game, frame by frame, until it has
 // run the steps or the session ended.
-void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 desyncStep) {
+void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 desyncStep, Replication::uint32 leaveStep) {
     const char* failed = nullptr;
     const bool setUp = UnZanthe::SetupSyncSim(2, UnZanthe::SessionSetupTimeoutMs);
     if (!setUp) failed = "set-up";
@@ -116,6 +117,11 @@ void Play(int id, Replication::uint32 steps, bool traced, Replication::uint32 de
         LockStepPlay& play = *running;
         world.Advance(play);
         const Replication::uint32 step = sim->GetCurrentStep();
+        if (id == 2 && leaveStep && step >= leaveStep) {
+            UnZanthe::ResetNetwork(false);
+            Emit("left at " + std::to_string(step));
+            return;
+        }
         for (Replication::uint32 p = 0; p < 2; ++p) {
             float at[3] = {world.location[p][0], world.location[p][1], world.location[p][2]};
             if (id == 2 && p == 1 && desyncStep && step == desyncStep) at[0] += 1.0f;
@@ -225,10 +231,10 @@ int main(int argc, char** argv) {
                 Replication::InputEmulationDevice* device = Reliable()->GetUnderlying()->GetInputDevice();
                 Emit("link lost " + std::to_string(device ? device->GetLostCount() : 0));
             } else if (verb == "play") {
-                Replication::uint32 steps = 0, desync = 0;
+                Replication::uint32 steps = 0, desync = 0, leave = 0;
                 int traced = 0;
-                line >> steps >> traced >> desync;
-                Play(id, steps, traced != 0, desync);
+                line >> steps >> traced >> desync >> leave;
+                Play(id, steps, traced != 0, desync, leave);
             }
         }
     }

@@ -170,6 +170,18 @@ TEST_F(CoopProcessTest, APlantedDesyncEndsTheGameOnBothAndTheTracesNameItsActorA
     Quit();
 }
 
+TEST_F(CoopProcessTest, AJoinerLeavingDuringTheGameEndsItOnTheHostAtItsNextPump) {
+    ASSERT_NO_FATAL_FAILURE(Join());
+    group.S(1).Send("play 600 0 0 0");
+    group.S(2).Send("play 600 0 0 100");
+    ASSERT_TRUE(group.WaitFor([&] { return !group.S(1).Find("lost at").empty() && !group.S(2).Find("left at").empty(); }))
+        << group.Transcript();
+    const Report host = Read(group.S(1));
+    EXPECT_FALSE(host.played);
+    EXPECT_GE(host.lostAt, 100u);
+    Quit();
+}
+
 TEST(CoopJoinTest, TheHostRefusesAWrongPasswordAndAdmitsTheRightOne) {
     setenv("GH_COOP_SESSION_PASSWORD", "moth", 1);
     StationGroup group(2);
