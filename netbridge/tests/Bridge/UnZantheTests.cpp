@@ -343,3 +343,24 @@ TEST_F(UnZantheTest, OnlyTheHostRecordsSoundNoticesAndNeverBetweenAStepsPreparat
 }
 
 }  // namespace
+
+namespace {
+
+using namespace GameNet;
+
+TEST_F(UnZantheTest, TheOnlineServicesNetworkStopsOnlyOnceStartedAndGivesItsSocket) {
+    const uint32 before = Replication::Network::GetCurrent() ? Replication::Network::GetCurrent()->GetRefCount() : 0;
+    UnZanthe::StopNetwork();
+    EXPECT_EQ(Replication::Network::GetCurrent() ? Replication::Network::GetCurrent()->GetRefCount() : 0, before)
+        << "a stop without a start lets go of nothing";
+    UnZanthe::StartNetwork();
+    ASSERT_NE(Replication::Network::GetCurrent(), nullptr);
+    EXPECT_EQ(Replication::Network::GetCurrent()->GetRefCount(), before + 1);
+    EXPECT_GT(UnZanthe::GetNetworkSocket(), 0);
+    UnZanthe::StartNetwork();
+    EXPECT_EQ(Replication::Network::GetCurrent()->GetRefCount(), before + 1) << "started once";
+    UnZanthe::StopNetwork();
+    EXPECT_EQ(Replication::Network::GetCurrent() ? Replication::Network::GetCurrent()->GetRefCount() : 0, before);
+}
+
+}  // namespace
