@@ -45,10 +45,11 @@ namespace
 		double GetEngineTime() override { return GTheEngine ? GTheEngine->GetCurrentTime() : 0.0; }
 		double GetSeconds() override { return appSeconds(); }
 		bool IsMenuLevel() override { return GTheEngine && GTheEngine->IsMenuLevel(); }
+		// The engine's setter marks the session lost through the seam's EndCoopSession.
 		void SetSyncSession(bool Active) override
 		{
 			if (UGameEngine* Engine = GameEngine()) Engine->SetSyncSession(Active);
-			if (!Active) UnZanthe::SetSessionLost(true);
+			else if (!Active) UnZanthe::SetSessionLost(true);
 		}
 		bool CreateSessionPlayers() override
 		{

@@ -140,7 +140,7 @@ void UnZanthe::InitNetwork(NetBridgeHost* engine, int32 online) {
         g.players->CreateLocalObjects();
     }
     g.stateLockEnabled = true;
-    g.state.Set(g.state.Get(), false);
+    g.state.DropDeferred();
     Log::GetTraceLog().SetOutputDevice(new DiscardingLogOutput);
     Log::GetEventLog().SetOutputDevice(new DiscardingLogOutput);
     {
