@@ -32,6 +32,8 @@ public:
     void Set(NetBridgeState state, bool deferred);
     // The pump: a deferred change is told now.
     void DeliverDeferred();
+    // A deferred change is not told after all.
+    void DropDeferred();
 
     // Adding a listener twice or removing an absent one changes nothing.
     void AddListener(FNetSessionListener* listener);
@@ -41,7 +43,7 @@ public:
     void ForEachListener(Call call) {
         std::vector<FNetSessionListener*> copy;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
+            std::lock_guard<std::mutex> hold(m_lock);
             copy = m_listeners;
         }
         for (FNetSessionListener* l : copy) call(*l);

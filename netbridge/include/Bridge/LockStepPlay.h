@@ -81,6 +81,8 @@ public:
     uint32 GetActorChecksum() const { return m_accumulator; }
     void SetSyncRunning(bool on);
     bool IsSyncRunning() const { return m_syncRunning; }
+    bool IsStepBegun() const { return m_stepBegun; }
+    bool IsWaiting() const { return m_waiting; }
     void RequestEnd() { m_endRequested = true; }
     uint32 GetStepCounter() const { return m_stepCounter; }
     uint32 GetPauseBlock() const { return m_pauseBlock; }

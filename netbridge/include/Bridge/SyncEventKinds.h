@@ -41,4 +41,8 @@ struct NoiseLevel {
 // ((loudness - 60)^2 x 0.0088888888888 + 2) x 100.
 NoiseLevel NoiseFromLoudness(float loudness);
 
+// A player's noise level some 0.033 s later: above 3 it loses a tenth of
+// itself, 3 or less falls silent.
+float DecayNoiseLevel(float level);
+
 }  // namespace GameNet

@@ -57,7 +57,7 @@ bool SessionPlayers::Publish(ReplicatedObject& object) {
 template <typename T>
 std::vector<T*> SessionPlayers::All(uint32 classID) const {
     std::vector<T*> out;
-    ScopedLock guard(CallContext::GetStoreLock());
+    ScopedLock hold(CallContext::GetStoreLock());
     const ObjectMap& all = m_protocol.GetStore().GetAll();
     for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
         if (ROHandle(key).GetClassID() == classID) out.push_back(static_cast<T*>(all.Find(key)));

@@ -31,4 +31,6 @@ NoiseLevel NoiseFromLoudness(float loudness) {
     return level;
 }
 
+float DecayNoiseLevel(float level) { return level > 3.0f ? level - level / 10.0f : 0.0f; }
+
 }  // namespace GameNet

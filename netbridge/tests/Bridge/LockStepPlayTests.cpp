@@ -5,6 +5,7 @@
 // step and order; and a state that differs on one station ends the session
 // on both, with the traces naming the actor and property that differ.
 #include "Bridge/BridgeTestSupport.h"
+#include "Bridge/CoopWorld.h"
 #include "netbridge/Bridge/LockStepHost.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
@@ -104,21 +105,6 @@ private:
     uint8 m_slot;
 };
 
-// Each player's pawn: the world both stations simulate from the inputs.
-struct World {
-    float location[2][3] = {};
-    void Advance(LockStepPlay& play) {
-        for (uint32 p = 0; p < 2; ++p) {
-            NetPlayerInput* input = play.FindPlayerInput(p);
-            if (!input) continue;
-            location[p][0] += input->GetAxis(NetPlayerInput::AxisForward) * 10.0f;
-            location[p][1] += input->GetAxis(NetPlayerInput::AxisStrafe) * 10.0f;
-            location[p][2] += input->IsKeyDown(200, true) * 25.0f;
-            input->ResetButtons();
-        }
-    }
-};
-
 class LockStepPlayOnTwoStations : public ::testing::Test {
 protected:
     TwoStationRig rig;
@@ -196,7 +182,7 @@ protected:
         for (auto& host : hosts) host->baton = &baton;
         auto frames = [&](int side) {
             baton.Wait(side);
-            World world;
+            BridgeTest::CoopWorld world;
             RandomGenerator script;
             script.Seed(side == 0 ? 11 : 22);
             LockStepPlay& play = *plays[side];
@@ -215,9 +201,7 @@ protected:
                 }
                 NetPlayerInput* own = play.FindPlayerInput(static_cast<uint32>(side));
                 const uint32 r = script.Next(100);
-                own->SetAxis(NetPlayerInput::AxisForward, static_cast<float>(r % 5) - 2.0f);
-                own->SetAxis(NetPlayerInput::AxisStrafe, r < 50 ? 0.5f : -0.5f);
-                if (r % 7 == 0) own->KeyEvent(200, true);
+                BridgeTest::RecordScriptedInput(*own, r);
                 if (r % 13 == 0) {
                     const int32 payload[2] = {0, static_cast<int32>(r)};
                     play.PostSyncEvent(SyncGameValue8, payload);

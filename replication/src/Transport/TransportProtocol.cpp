@@ -79,6 +79,9 @@ void TransportProtocol::SetDefaultTransport(Transport* transport) {
 bool TransportProtocol::CreateDefaultTransport() {
     RUDPTransport* transport = new RUDPTransport(1, nullptr);
     if (!transport) return false;
+    // Stations reach each other's reliable stream as stream 1: a joiner
+    // addresses the session master's so.
+    transport->SetLocalStreamID(1);
     if (!transport->Start()) {
         delete transport;
         return false;

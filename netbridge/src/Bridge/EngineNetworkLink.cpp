@@ -1,0 +1,182 @@
+// The engine's multiplayer bridge: the engine's seam answered by the bridge,
+// installed as the library starts in place of the engine's stand-in, and
+// the engine as the bridge sees it, read through the running game engine.
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/Strings.h"
+#include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
+#include "core/Package/StaticClassRegistry.h"
+#include "core/System/Clock.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Input/LockStepCommands.h"
+#include "engine/Level/Level.h"
+#include "engine/Session/EngineLevel.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/GameEngine.h"
+#include "netbridge/Bridge/EngineNetworkLink.h"
+#include "netbridge/Bridge/NetBridgeHost.h"
+#include "netbridge/Bridge/NetPlayerInput.h"
+#include "netbridge/Bridge/NetworkPlayer.h"
+#include "netbridge/Bridge/SyncEventKinds.h"
+#include "netbridge/Bridge/UnZanthe.h"
+
+#include <vector>
+
+namespace
+{
+	using GameNet::UnZanthe;
+
+	UGameEngine* GameEngine() { return dynamic_cast<UGameEngine*>(GTheEngine); }
+
+	UViewport* FirstViewport()
+	{
+		UEngine* Engine = GTheEngine;
+		return Engine && Engine->Client ? Engine->Client->GetFirstViewport() : nullptr;
+	}
+
+	class FEngineBridgeHost : public GameNet::NetBridgeHost
+	{
+	public:
+		bool HasViewport() override { return FirstViewport() != nullptr; }
+		GameNet::uint8 GetLocalPlayerSlot() override { return Slot; }
+		void SetLocalPlayerSlot(GameNet::uint8 InSlot) override { Slot = InSlot; }
+		double GetEngineTime() override { return GTheEngine ? GTheEngine->GetCurrentTime() : 0.0; }
+		double GetSeconds() override { return appSeconds(); }
+		bool IsMenuLevel() override { return GTheEngine && GTheEngine->IsMenuLevel(); }
+		// The engine's setter marks the session lost through the seam's EndCoopSession.
+		void SetSyncSession(bool Active) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->SetSyncSession(Active);
+			else if (!Active) UnZanthe::SetSessionLost(true);
+		}
+		bool CreateSessionPlayers() override
+		{
+			UGameEngine* Engine = GameEngine();
+			return Engine && Engine->CreateSessionPlayers();
+		}
+		GameNet::uint32 GetLocalPlayerCount() override
+		{
+			UViewport* First = FirstViewport();
+			return First && First->LocalPlayers ? First->LocalPlayers->Num() : 0;
+		}
+		void DecayNoiseLevels(float (*)(float)) override {}
+		bool IsNoiseBlocked() override { return false; }
+		bool HasAudio() override { return GTheEngine && GTheEngine->Audio; }
+		void FinishSound(GameNet::uint32) override {}
+		void ApplySyncEvent(const GameNet::EventInfo& Event) override
+		{
+			if (Event.ID == GameNet::SyncConsoleCommand)
+			{
+				if (UViewport* First = FirstViewport()) appRunLockStepCommand(Event.Data, GameNet::EventInfo::DataSize, *First, *GLog);
+			}
+			else if (Event.ID == GameNet::SyncCleanUpActors)
+			{
+				UGameEngine* Engine = GameEngine();
+				ULevel* Level = Engine && Engine->GLevel ? Cast<ULevel>(Engine->GLevel->GetLevelObject()) : nullptr;
+				if (Level) Level->CleanupDestroyed(1);
+			}
+		}
+		// The menus' message that the lock-step session is lost.
+		void PostSessionLostMessage() override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->ForwardToAllMenus(SessionLostMessage, 0, 0);
+		}
+		enum { SessionLostMessage = 28 };
+		void ShowError(const char* Text) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->ShowEngineError(*FString(Text));
+		}
+
+	private:
+		GameNet::uint8 Slot = 0;
+	};
+
+	class FEngineNetworkLink : public FEngineNetworkBridge, public FLockStepCommandChannel
+	{
+	public:
+		// --- The engine's seam -----------------------------------------------------
+		UBOOL IsNetworkInitialized() override { return UnZanthe::IsNetworkInitialized(); }
+		UBOOL IsInSession() override { return UnZanthe::IsInSession(); }
+		UBOOL IsSessionMaster() override { return UnZanthe::IsSessionMaster(); }
+		void Tick() override { UnZanthe::Tick(); }
+		void ReleaseNetworkPlayers() override
+		{
+			for (UNetworkPlayer* Player : Players)
+			{
+				Player->Input = Replication::ROHandle();
+				Player->RemoveFromRootSet();
+			}
+			Players.clear();
+			UnZanthe::ReleaseSyncObjects();
+		}
+		UObject* CreateNetworkPlayer() override
+		{
+			GameNet::NetPlayerInput* Input = UnZanthe::CreateSessionSyncObjects();
+			if (!Input) return nullptr;
+			UNetworkPlayer* Player = ConstructObject<UNetworkPlayer>(UNetworkPlayer::StaticClass(), GTransientPackage, FName(NAME_None), OF_Transient);
+			if (!Player) return nullptr;
+			Player->Input = Input->GetHandle();
+			// The engine plays each player's input on the viewport of its list entry.
+			Input->playerIndex = static_cast<Replication::int32>(Players.size());
+			Player->AddToRootSet();
+			Players.push_back(Player);
+			return Player;
+		}
+		INT GetPlayerIndex(UObject* Player) override
+		{
+			UNetworkPlayer* Net = Cast<UNetworkPlayer>(Player);
+			GameNet::NetPlayerInput* Input = Net ? Net->GetInput() : nullptr;
+			return Input ? Input->playerSlot : 0;
+		}
+		UBOOL IsPlayerMastered(UObject* Player) override
+		{
+			UNetworkPlayer* Net = Cast<UNetworkPlayer>(Player);
+			return Net && Net->IsMasterCopy();
+		}
+		void EndCoopSession() override { UnZanthe::SetSessionLost(true); }
+		void PostSyncEvent3(INT Value) override { UnZanthe::PostPauseEvent(Value != 0); }
+		void PostSyncEvent(INT Kind) override { UnZanthe::PostSyncEvent(static_cast<BYTE>(Kind), nullptr); }
+		UBOOL IsLocalPlayerReady() override
+		{
+			GameNet::FNetPlayerInfo Info;
+			return UnZanthe::GetLocalPlayerInfo(Info) && Info.Ready;
+		}
+		void SetReady(UBOOL Ready, UBOOL Publish) override { UnZanthe::SetReady(Ready != 0, Publish != 0); }
+		void ResetNetwork(UBOOL Flag) override { UnZanthe::ResetNetwork(Flag != 0); }
+		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
+		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
+		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
+		UBOOL CreateLockStep() override { return UnZanthe::SyncSimCreate(); }
+		UBOOL HasLockStepDelta() override { return 1; }
+		FLOAT LockStepDelta() override { return UnZanthe::SyncSimFixedDelta(); }
+		void BeginLockStep() override { UnZanthe::SyncSimBeginStep(); }
+		UBOOL WaitLockStep() override { return UnZanthe::SyncSimWaitStep() != 0; }
+		void ClearSyncGlobals() override { UnZanthe::ClearSyncReferences(); }
+		void ResetStepWait() override { UnZanthe::SetSyncRunning(false); }
+		void DropSyncReferences() override { UnZanthe::ClearSyncReferences(); }
+
+		// --- Console commands of a lock-step game -----------------------------------
+		UBOOL IsLockStepActive() override { return UnZanthe::IsMultiPlayerLockStep(); }
+		void PostEvent(INT Kind, const BYTE* Payload, INT Size) override
+		{
+			BYTE Data[GameNet::EventInfo::DataSize] = {};
+			for (INT i = 0; Payload && i < Size && i < static_cast<INT>(sizeof(Data)); ++i) Data[i] = Payload[i];
+			UnZanthe::PostSyncEvent(static_cast<BYTE>(Kind), Data);
+		}
+
+	private:
+		std::vector<UNetworkPlayer*> Players;
+	};
+
+	FEngineBridgeHost GEngineBridgeHost;
+	FEngineNetworkLink GEngineNetworkLink;
+	const UBOOL GNetworkPlayerInstalled = appInstallStaticClassAccessor(TEXT("UNetworkPlayer"), &UNetworkPlayer::StaticClass);
+	const UBOOL GEngineNetworkLinkInstalled = (appSetNetworkBridge(&GEngineNetworkLink), GLockStepCommands = &GEngineNetworkLink, 1);
+}
+
+GameNet::NetBridgeHost& appEngineNetBridgeHost()
+{
+	return GEngineBridgeHost;
+}
