@@ -25,6 +25,12 @@ struct FDepthPassBlock
 
 namespace d3dpass
 {
+	// The shadow-buffer block of a primitive drawn for a shadow light: its depth offset, and its depth
+	// scale over the shadow distance; no slope when the distance is not above 0, and no bias that is not finite.
+	FDepthPassBlock ShadowBufferBlock(FLOAT DepthOffset, FLOAT DepthScale, FLOAT ShadowDistance);
+	// Shadow depth of a primitive in render mode 1: the hardware shadow map's depth with its bias,
+	// or the colour-encoded shadow buffer with Buffer's.
+	void DrawShadowDepth(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FDepthPassBlock& Buffer);
 	void DrawDepthPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FDepthPassBlock& Block);
 	void DrawShadowBufferPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FDepthPassBlock& Block);
 }

@@ -14,6 +14,7 @@ class UMaterial;
 struct FSceneLight;
 struct FPlane;
 class FD3DTexture;
+class FD3DStateCache;
 
 namespace d3dpass
 {
@@ -38,6 +39,12 @@ namespace d3dpass
 	// The device texture of the bitmap a material draws (found under its modifiers), or of
 	// engine texture Fallback when it has none.
 	FD3DTexture* MaterialBitmapTexture(FD3DRenderInterface* RI, UMaterial* Material, INT Fallback);
+	// The device texture of engine texture Index (none when the level has none) at Stage.
+	void BindEngineTexture(FD3DRenderInterface* RI, INT Stage, INT Index);
+	// The device texture of the bitmap Material draws (engine texture Fallback when none) at Stage.
+	void BindMaterialTexture(FD3DRenderInterface* RI, INT Stage, UMaterial* Material, INT Fallback);
+	// The minification and magnification filters of stages 0 and 1, the material's textures.
+	void SetStageFilters(FD3DStateCache& Cache, DWORD Min, DWORD Mag);
 	// D3DRS_CULLMODE from the callback's cull selector, mirrored views swapping the windings.
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
 	// Plain shader PlainIndex of table A, or entry PairIndex of table B on the second-target path.

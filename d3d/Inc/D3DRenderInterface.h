@@ -126,8 +126,10 @@ public:
 	// The reflection material's depth: a plain depth pass.
 	UBOOL SecondaryPassA(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	UBOOL SecondaryPassB(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
-	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
-	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
+	// A glow source's depth into the shadow map or the depth buffer.
+	UBOOL SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback) override;
+	// Glass that casts shadows, into the shadow map while shadow depth renders.
+	UBOOL SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback) override;
 	UBOOL RenderVisionOverlayPass(UMaterial* Material, FMaterialPassCallback* Callback) override { (void)Material; (void)Callback; return 0; }
 	void SetBoneMatrices(const FLOAT* Data, INT Count) override;
 	void SetupShadowReceiverStates(const FShadowReceiver* Receiver) override { (void)Receiver; }

@@ -4,10 +4,13 @@
 // carrying the ambient, the others adding; a character's four lights per
 // vertex in one pass), the ambient alone when no light took it, then the base
 // texture multiplied in at twice its value; a primitive nothing lit draws
-// black for its depth. The fog overlay follows.
-#include "D3DBasicLevel1Pass.h"
+// black for its depth. A reflecting material then adds its environment pass,
+// weighed by the specular mask the base texture's pass (or a pass of its own)
+// leaves in the destination alpha. The fog overlay follows.
+#include "d3d/D3DBasicLevel1Pass.h"
 
 #include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
@@ -25,6 +28,9 @@ namespace
 		LEVEL1_FormatCharacter = 2,
 		LEVEL1_FormatStaticMeshColored = 3,
 	};
+
+	// The row of the weighed mask's passes by vertex format.
+	INT WeighedMaskRow(INT VertexFormat) { return VertexFormat == LEVEL1_FormatCharacter ? VSA_WeighedMaskCharacter : VSA_WeighedMask; }
 
 	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
 	{
@@ -47,11 +53,44 @@ namespace d3dpass
 		return Lights && P.VertexA(VSA_Textured, VertexFormat) && P.PixelA(PSA_Textured) && P.PixelA(PSA_FlatColour);
 	}
 
-	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
+	UBOOL CanDrawSpecularLevel1(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
+	{
+		const FD3DPrograms& P = RI->Device->Programs;
+		const INT Format = Callback ? Callback->PassKind : -1;
+		return CanDrawEnvironmentPass(RI, Callback, 0, 0) && P.VertexA(WeighedMaskRow(Format), Format) && P.PixelA(PSA_BaseWithMask)
+			&& P.PixelA(PSA_BaseWithWeighedMask) && P.PixelA(PSA_Mask) && P.PixelA(PSA_WeighedMask);
+	}
+
+	// The specular mask's pass: its map at stage 2, X of the map plus Y in c20; the map alone while the
+	// mask weight is full, else weighed by its red with the normal texture and the cube of engine texture 2.
+	static void DrawMaskLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FLOAT X, FLOAT Y, INT Pixel, INT WeighedPixel)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		Cache.BindTexture(2, M.SpecularMask ? M.SpecularMask->GetBaseTexture() : nullptr);
+		const FLOAT Row[4] = { 0.f, 0.f, X, Y };
+		Device->Direct3DDevice->SetVertexShaderConstantF(20, Row, 1);
+		if (M.MaskWeight == 255)
+		{
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
+			Cache.BindPixelShader(Device->Programs.PixelA(Pixel));
+			Callback->Draw(RI);
+			return;
+		}
+		Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+		Cache.SetVertexShader(Device->Programs.VertexA(WeighedMaskRow(Format), Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(WeighedPixel));
+		const FLOAT Weight[4] = { 0.f, 0.f, 1.f - M.MaskWeight / 255.f, M.MaskWeight / 255.f };
+		Device->Direct3DDevice->SetPixelShaderConstantF(0, Weight, 1);
+		BindEngineTexture(RI, 3, 2);
+		RI->DrawCallbackFacing(Callback, 0.f, 0.f);
+	}
+
+	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
 		IDirect3DDevice9* D = Device->Direct3DDevice;
-		if (!Callback || !D) return;
 		FD3DStateCache& Cache = Device->StateCache;
 		const INT Format = Callback->PassKind;
 		IDirect3DVertexDeclaration9* Declaration = Device->Programs.Declaration(Format);
@@ -81,11 +120,13 @@ namespace d3dpass
 			}
 		}
 		else
-			for (const FSceneLight* L : List)
+		{
+			FLevel1PointLights Points;
+			Points.Lights = &List;
+			for (size_t i = 0; i < List.size(); ++i)
 			{
 				FLOAT Falloff = 0.f;
-				// A light without a radius has no falloff to upload.
-				if (!L || !LightFalloff(L->Radius, Falloff)) continue;
+				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
 				if (!Drawn)
 				{
 					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
@@ -93,18 +134,13 @@ namespace d3dpass
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 					Drawn = 1;
 				}
-				const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
-				FLOAT Position[4], Colours[2][4];
-				SetRow(Position, Local.X, Local.Y, Local.Z, 0.f);
-				SetRow(Colours[0], L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, Falloff);
 				// The ambient rides on the first light.
-				SetRow(Colours[1], Ambient.X, Ambient.Y, Ambient.Z, 1.f);
+				const FLOAT Extra[4] = { Ambient.X, Ambient.Y, Ambient.Z, 1.f };
 				Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
-				D->SetVertexShaderConstantF(20, Position, 1);
-				D->SetPixelShaderConstantF(0, &Colours[0][0], 2);
-				RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+				UploadPointLights(RI, Callback, 1, M, Points, Extra, 0);
 				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 			}
+		}
 		if (Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f)
 		{
 			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
@@ -118,27 +154,102 @@ namespace d3dpass
 			Drawn = 1;
 		}
 		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+		const UBOOL Specular = M.Environment != nullptr;
+		UBOOL MaskInAlpha = 0;
 		if (Drawn)
 		{
-			// The base texture multiplies what the lights added, at twice its value.
+			// The base texture multiplies what the lights added, at twice its value; with a specular
+			// term it brings the mask into the destination alpha (lit to 1), halved for the doubling.
 			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
-			Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTCOLOR);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_SRCCOLOR);
-			const FLOAT White[4] = { 1.f, 1.f, 1.f, 0.f };
-			D->SetPixelShaderConstantF(0, White, 1);
-			Callback->Draw(RI);
+			if (Specular)
+			{
+				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 512.f, M.MaskLevel / 512.f, PSA_BaseWithMask, PSA_BaseWithWeighedMask);
+				MaskInAlpha = 1;
+			}
+			else
+			{
+				Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
+				Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
+				const FLOAT White[4] = { 1.f, 1.f, 1.f, 0.f };
+				D->SetPixelShaderConstantF(0, White, 1);
+				Callback->Draw(RI);
+			}
 		}
-		else
+		if (Specular)
+		{
+			if (!MaskInAlpha)
+			{
+				// The mask alone into the destination alpha.
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+				Cache.CacheRenderState(CRS_ColorWriteEnable, 8);
+				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 255.f, M.MaskLevel / 255.f, PSA_Mask, PSA_WeighedMask);
+				Drawn = 1;
+			}
+			// The reflection is weighed by the mask.
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		}
+		if (!Drawn)
 		{
 			// Nothing lit the primitive: black, for its depth.
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
 			const FLOAT Black[4] = { 0.f, 0.f, 0.f, 0.f };
 			D->SetPixelShaderConstantF(0, Black, 1);
 			Callback->Draw(RI);
 		}
+	}
+
+	INT UploadPointLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, INT MaxLights, const FLevel1Material& M,
+		FLevel1PointLights& Lights, const FLOAT ExtraColor[4], UBOOL WithBlockColor)
+	{
+		IDirect3DDevice9* D = RI->Device->Direct3DDevice;
+		if (!Callback || !D) return 0;
+		MaxLights = MaxLights < 1 ? 1 : MaxLights > 4 ? 4 : MaxLights;
+		FLOAT Positions[5][4] = {}, Colours[6][4] = {};
+		const FLOAT W = M.FacingOn ? M.FacingA + 1.f : 0.f;
+		INT Taken = 0;
+		const INT Num = Lights.Lights ? static_cast<INT>(Lights.Lights->size()) : 0;
+		Lights.Drawn.resize(static_cast<size_t>(Num), 0);
+		for (INT i = 0; i < Num && Taken < MaxLights; ++i)
+		{
+			const FSceneLight* L = (*Lights.Lights)[static_cast<size_t>(i)];
+			FLOAT Falloff = 0.f;
+			// A light without a radius has no falloff to upload: it counts as drawn.
+			if (Lights.Drawn[static_cast<size_t>(i)] || !L || !LightFalloff(L->Radius, Falloff))
+			{
+				Lights.Drawn[static_cast<size_t>(i)] = 1;
+				continue;
+			}
+			const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
+			SetRow(Positions[Taken], Local.X, Local.Y, Local.Z, W);
+			SetRow(Colours[Taken], L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, Falloff);
+			Lights.Drawn[static_cast<size_t>(i)] = 1;
+			++Taken;
+		}
+		SetRow(Colours[MaxLights], ExtraColor[0], ExtraColor[1], ExtraColor[2], ExtraColor[3]);
+		if (WithBlockColor) SetRow(Colours[MaxLights + 1], M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z, 0.f);
+		const uint32_t Extra = WithBlockColor ? 1u : 0u;
+		D->SetVertexShaderConstantF(20, &Positions[0][0], static_cast<uint32_t>(MaxLights) + Extra);
+		D->SetPixelShaderConstantF(0, &Colours[0][0], static_cast<uint32_t>(MaxLights) + 1u + Extra);
+		RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+		return Taken;
+	}
+
+	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!Callback || !D) return;
+		FD3DStateCache& Cache = Device->StateCache;
+		if (!M.BeyondFog) DrawLevel1Lighting(RI, Callback, M);
 		DrawFogOverlayPass(RI, Callback);
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);

@@ -8,13 +8,13 @@
 // programs exist.
 #include "d3d/D3DRenderInterface.h"
 
+#include "d3d/D3DBasicLevel1Pass.h"
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
-
-#include "D3DBasicLevel1Pass.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
@@ -32,6 +32,8 @@ namespace
 	enum
 	{
 		ENGINETEX_Default = 1,
+		ENGINETEX_FlatNormal = 4,
+		FORMAT_LevelGeometry = 0,
 		FORMAT_StaticMesh = 1,
 		FORMAT_Character = 2,
 		FORMAT_StaticMeshColored = 3,
@@ -95,6 +97,86 @@ namespace
 		}
 	}
 
+	// The reflection a basic material adds over its lit surface: with a specular term, an environment
+	// brightness and a cube map to reflect. The light information tells nothing of where reflections
+	// are allowed, nor that the normal map feeds them: they are allowed, and the plain form draws.
+	UBOOL GatherEnvironmentPass(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, const FLOAT Fog[4],
+		FEnvironmentPassBlock& Out)
+	{
+		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
+		if (!Specular || State[BMS_EnvironmentBrightness] == 0
+			|| !d3dpass::GatherEnvironmentTextures(RI, M->Environment, M->SpecularMask, ENGINETEX_Default, M->RainNormal, M->HeightMap, M->HeightScale, Out))
+			return 0;
+		const FPlane Colour = appHSVToPlane(State[BMS_EnvironmentHue], State[BMS_EnvironmentSaturation], State[BMS_EnvironmentBrightness]);
+		Out.EnvironmentColor[0] = Colour.X;
+		Out.EnvironmentColor[1] = Colour.Y;
+		Out.EnvironmentColor[2] = Colour.Z;
+		Out.EnvironmentColor[3] = Colour.W;
+		Out.RainStrength = State[BMS_RainStrength];
+		Out.RainScale = M->RainScale;
+		Out.MaskFactor = State[BMS_SpecularMaskMapFactor] / 255.f;
+		Out.MaskLevel = State[BMS_SpecularMaskLevel] / 255.f;
+		Out.MaskWeight = State[BMS_MaskWeight];
+		Out.FogOn = RI->CurrentState.FogEnabled;
+		Out.ExtraX = Fog[0];
+		Out.ExtraY = Fog[1];
+		return 1;
+	}
+
+	void SetAddressing(FD3DStateCache& Cache, INT Stage, DWORD Mode, UBOOL BothWays = 1)
+	{
+		Cache.CacheSamplerState(Stage, CSS_AddressU, Mode);
+		if (BothWays) Cache.CacheSamplerState(Stage, CSS_AddressV, Mode);
+	}
+
+	enum
+	{
+		STAGE_Normal = 1, STAGE_SpecularMask = 2, STAGE_FacingCube = 3, STAGE_Projection = 4, STAGE_RainNormal = 8,
+		STAGE_Lightmap = 9, STAGE_HeightMap = 10, STAGE_HDRMask = 11, STAGE_CharacterRamp = 12,
+		ENGINETEX_Lightmap = 0, ENGINETEX_NormalCube = 2, ENGINETEX_FacingCube = 3, ENGINETEX_Projection = 6, ENGINETEX_CharacterRamp = 23,
+	};
+
+	// The stages after the base texture that the shader-model-2 and -3 programs may read; true when
+	// the height map is bound for the parallax step.
+	UBOOL BindBasicStages(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, INT Format)
+	{
+		using d3dpass::BindEngineTexture;
+		using d3dpass::BindMaterialTexture;
+		FD3DStateCache& Cache = RI->Device->StateCache;
+		BindMaterialTexture(RI, STAGE_Normal, M ? M->Normal : nullptr, ENGINETEX_FlatNormal);
+		BindMaterialTexture(RI, STAGE_SpecularMask, M ? M->SpecularMask : nullptr, ENGINETEX_Default);
+		BindEngineTexture(RI, STAGE_FacingCube, State[BMS_FacingLevel] ? ENGINETEX_FacingCube : ENGINETEX_NormalCube);
+		BindEngineTexture(RI, STAGE_Projection, ENGINETEX_Projection);
+		SetAddressing(Cache, STAGE_Projection, D3DTADDRESS_BORDER, 0);
+		for (INT Stage = 5; Stage <= 7; ++Stage) BindEngineTexture(RI, Stage, ENGINETEX_Default);
+		BindMaterialTexture(RI, STAGE_RainNormal, M && RI->RainRampEnd >= 0.f ? M->RainNormal : nullptr, ENGINETEX_FlatNormal);
+		SetAddressing(Cache, STAGE_RainNormal, D3DTADDRESS_WRAP);
+		// Level geometry's light map is not carried by the light information: the engine's stand-in.
+		if (Format == FORMAT_LevelGeometry) BindEngineTexture(RI, STAGE_Lightmap, ENGINETEX_Lightmap);
+		const UBOOL Parallax = M && RI->Device->UseParallaxMapping && M->HeightMap && M->HeightScale > 0;
+		if (Parallax)
+		{
+			BindMaterialTexture(RI, STAGE_HeightMap, M->HeightMap, ENGINETEX_Lightmap);
+			SetAddressing(Cache, STAGE_HeightMap, D3DTADDRESS_WRAP);
+		}
+		else
+			BindEngineTexture(RI, STAGE_HeightMap, ENGINETEX_Lightmap);
+		if (M && M->HDRMask)
+			BindMaterialTexture(RI, STAGE_HDRMask, M->HDRMask, ENGINETEX_Default);
+		else
+			BindMaterialTexture(RI, STAGE_HDRMask, M ? M->SpecularMask : nullptr, ENGINETEX_Default);
+		SetAddressing(Cache, STAGE_HDRMask, D3DTADDRESS_WRAP);
+		if (Format == FORMAT_Character) BindEngineTexture(RI, STAGE_CharacterRamp, ENGINETEX_CharacterRamp);
+		return Parallax;
+	}
+
+	void RestoreBasicStages(FD3DStateCache& Cache, UBOOL Parallax)
+	{
+		SetAddressing(Cache, STAGE_Projection, D3DTADDRESS_CLAMP, 0);
+		for (INT Stage : { 5, 6, 7, static_cast<INT>(STAGE_RainNormal), static_cast<INT>(STAGE_HDRMask) }) SetAddressing(Cache, Stage, D3DTADDRESS_CLAMP);
+		if (Parallax) SetAddressing(Cache, STAGE_HeightMap, D3DTADDRESS_CLAMP);
+	}
+
 	void SetRegister(FLOAT* Out, const FPlane& P, FLOAT W)
 	{
 		Out[0] = P.X;
@@ -146,7 +228,20 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::ApplyCallbackCull(this, Callback);
 	FD3DTexture* Base = Basic ? d3dpass::MaterialBitmapTexture(this, Basic->Base, ENGINETEX_Default)
 							  : GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
-	const UBOOL Transformed = Basic && d3dpass::LoadTextureTransform(this, Basic->BaseTransform, 0);
+	// The three texture transforms into their rows, each set one back to rest when the pass is done.
+	UBOOL Transformed[3] = {};
+	if (Basic)
+	{
+		UTexTransform* Transforms[3] = { Basic->BaseTransform, Basic->NormalTransform, Basic->SpecularMaskTransform };
+		for (INT Slot = 0; Slot < 3; ++Slot) Transformed[Slot] = d3dpass::LoadTextureTransform(this, Transforms[Slot], Slot);
+	}
+	d3dpass::SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
+	const auto Finish = [&]()
+	{
+		for (INT Slot = 0; Slot < 3; ++Slot)
+			if (Transformed[Slot]) d3dpass::RestoreTextureRows(this, Slot);
+		d3dpass::SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+	};
 	if (Device->ShaderLevel < 2)
 	{
 		d3dpass::FLevel1Material Level1;
@@ -156,8 +251,22 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
 		Level1.FacingA = FacingA;
 		Level1.FacingB = FacingB;
+		Level1.FacingOn = State[BMS_FacingLevel] != 0;
+		Level1.BeyondFog = Lights && Lights->BeyondFog;
+		// Shader level 1 reads no fog in its reflection.
+		const FLOAT NoFog[4] = {};
+		FEnvironmentPassBlock Reflection;
+		if (Basic && d3dpass::CanDrawSpecularLevel1(this, Callback) && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection))
+		{
+			Level1.Environment = &Reflection;
+			Level1.SpecularMask = d3dpass::MaterialBitmapTexture(this, Basic->SpecularMask, ENGINETEX_Default);
+			Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic->Normal, ENGINETEX_FlatNormal);
+			Level1.MaskMapFactor = State[BMS_SpecularMaskMapFactor];
+			Level1.MaskLevel = State[BMS_SpecularMaskLevel];
+			Level1.MaskWeight = State[BMS_MaskWeight];
+		}
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
-		if (Transformed) d3dpass::RestoreTextureRows(this, 0);
+		Finish();
 		return;
 	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
@@ -170,6 +279,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	else
 		Cache.BindPixelShader(Shaders.Pixel);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
+	const UBOOL Parallax = BindBasicStages(this, Basic, State, Format);
 
 	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
 	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
@@ -294,8 +404,19 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 
 	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+	// The reflection adds over the lit surface and keeps its alpha whatever the path.
+	const UBOOL Level4 = Device->ShaderLevel >= 4;
+	FEnvironmentPassBlock Environment;
+	if (Basic && d3dpass::CanDrawEnvironmentPass(this, Callback, 1, Level4) && GatherEnvironmentPass(this, Basic, State, PixelRows[1], Environment))
+	{
+		const UBOOL Protected = d3dpass::BeginAlphaProtection(this, 1);
+		d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
+		d3dpass::EndAlphaProtection(this, Protected);
+	}
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-	if (SceneHDR) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
-	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
+	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	if (SceneHDR || IsSecondTargetActive()) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
+	RestoreBasicStages(Cache, Parallax);
+	Finish();
 }

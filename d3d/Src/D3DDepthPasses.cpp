@@ -5,6 +5,10 @@
 #include "d3d/D3DRenderInterface.h"
 
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
+
+#include <cmath>
 
 using namespace d3d9;
 
@@ -12,12 +16,6 @@ namespace
 {
 	// Engine textures of the depth encodings: the camera-depth ramp and the shadow-buffer ramp.
 	enum { ENGINETEX_CameraDepth = 16, ENGINETEX_ShadowBuffer = 5 };
-
-	void BindEngineTexture(FD3DRenderInterface* RI, INT Stage, INT Index)
-	{
-		FD3DTexture* Texture = RI->GetMaterialTexture(RI->GetEngineTexture(Index));
-		RI->Device->StateCache.BindTexture(Stage, Texture ? Texture->GetBaseTexture() : nullptr);
-	}
 
 	UBOOL BeginAlphaTest(FD3DStateCache& Cache, const FDepthPassBlock& Block)
 	{
@@ -32,6 +30,29 @@ namespace
 
 namespace d3dpass
 {
+	FDepthPassBlock ShadowBufferBlock(FLOAT DepthOffset, FLOAT DepthScale, FLOAT ShadowDistance)
+	{
+		FDepthPassBlock Block;
+		const FLOAT Over = ShadowDistance + 1.1920929e-7f;
+		const FLOAT Slope = Over > 0.0f ? DepthScale / Over : 0.0f;
+		Block.DepthBiasValue = std::isfinite(DepthOffset) ? DepthOffset : 0.0f;
+		Block.SlopeValue = std::isfinite(Slope) ? Slope : 0.0f;
+		return Block;
+	}
+
+	void DrawShadowDepth(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FDepthPassBlock& Buffer)
+	{
+		if (RI->Device->UseHWShadowMaps)
+		{
+			FDepthPassBlock Block;
+			Block.DepthBiasValue = 4.0f;
+			Block.SlopeValue = 2.0f;
+			DrawDepthPass(RI, Callback, Block);
+		}
+		else
+			DrawShadowBufferPass(RI, Callback, Buffer);
+	}
+
 	void DrawDepthPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FDepthPassBlock& Block)
 	{
 		UD3DRenderDevice* Device = RI->Device;
@@ -108,5 +129,32 @@ UBOOL FD3DRenderInterface::SecondaryPassA(UMaterial* Material, FMaterialPassCall
 {
 	(void)Material;
 	d3dpass::DrawDepthPass(this, Callback, FDepthPassBlock());
+	return 1;
+}
+
+namespace
+{
+	// The shadow light's depth offset and scale and the shadow distance are not carried by the
+	// interface's shadow settings yet: the shadow buffer draws without biases.
+	FDepthPassBlock CurrentShadowBufferBlock() { return d3dpass::ShadowBufferBlock(0.0f, 0.0f, 0.0f); }
+}
+
+UBOOL FD3DRenderInterface::SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback)
+{
+	const UGHX_glow_material* Glow = Cast<UGHX_glow_material>(Material);
+	if (!Glow || !(Glow->GlowMaterialFlags & GLOWMAT_Opaque)) return 0;
+	if (RenderMode == 1)
+		d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock());
+	else
+		d3dpass::DrawDepthPass(this, Callback, FDepthPassBlock());
+	return 1;
+}
+
+UBOOL FD3DRenderInterface::SecondaryPassD(UMaterial* Material, FMaterialPassCallback* Callback)
+{
+	// Depth writes alone do not put glass into the shadow map.
+	const UGHX_glass_material* Glass = Cast<UGHX_glass_material>(Material);
+	if (!Glass || !(Glass->GlassFlags & GLASS_CastsShadow) || RenderMode != 1) return 0;
+	d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock());
 	return 1;
 }

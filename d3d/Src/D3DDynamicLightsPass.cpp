@@ -100,8 +100,7 @@ namespace d3dpass
 		{
 			const FLOAT Fog[4] = { S.FogColor.R / 255.0f, S.FogColor.G / 255.0f, S.FogColor.B / 255.0f, FogAmount };
 			D->SetPixelShaderConstantF(PREG_FogColour, Fog, 1);
-			FD3DTexture* Lookup = RI->GetMaterialTexture(RI->GetEngineTexture(ENGINETEX_FogLookup));
-			Cache.BindTexture(3, Lookup ? Lookup->GetBaseTexture() : nullptr);
+			BindEngineTexture(RI, 3, ENGINETEX_FogLookup);
 		}
 		D->SetVertexShaderConstantF(VREG_Lights, &Registers[0][0], VREG_Count);
 		RI->DrawCallbackFacing(Callback, Params.FacingA, Params.FacingB);

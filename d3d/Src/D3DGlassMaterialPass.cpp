@@ -1,11 +1,14 @@
 // The glass material pass: level geometry draws plain with its alpha kept;
 // other primitives optionally lay down their depth, then draw a translucent
 // base layer, the surface colour lit by their dynamic lights and blended over
-// the scene by the glass's alpha. The lighting layer of specular lights and
-// the environment reflection is not drawn yet.
+// the scene by the glass's alpha; then the lighting layer adds the environment
+// reflection over it (below shader level 2 weighed by a mask the glass lays in
+// the destination alpha first). The primitives' light information carries no
+// specular lights of their own yet, so the layer draws no light passes.
 #include "d3d/D3DRenderInterface.h"
 
 #include "d3d/D3DBasicPassRules.h"
+#include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
@@ -21,11 +24,15 @@ namespace
 	{
 		GLASSPASS_LevelGeometry = 0,
 		GLASSPASS_DefaultTexture = 1,
+		GLASSPASS_NormalCube = 2,
+		GLASSPASS_FlatNormal = 4,
 		// The depth pre-pass: black through the flat program, or its second-target pair.
 		GLASSPASS_FlatColourPair = 36,
 		// The base layer's lit program with fog.
 		GLASSPASS_LitTranslucentFog = 77,
 	};
+
+	INT GlassMaskRow(const FMaterialPassCallback* Callback) { return Callback->SettingB ? VSA_GlassMaskAlternative : VSA_GlassMask; }
 
 	// Colour writes off for a depth-only draw: by blending the destination back on the second-target path.
 	void ColourWritesOff(FD3DRenderInterface* RI, FD3DStateCache& Cache)
@@ -39,15 +46,6 @@ namespace
 		else
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
 	}
-
-	void SetStageFilters(FD3DStateCache& Cache, DWORD Min, DWORD Mag)
-	{
-		for (INT Stage = 0; Stage < 2; ++Stage)
-		{
-			Cache.CacheSamplerState(Stage, CSS_MinFilter, Min);
-			Cache.CacheSamplerState(Stage, CSS_MagFilter, Mag);
-		}
-	}
 }
 
 void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -57,7 +55,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	if (!Callback || !D || !Glass || RenderMode != 0) return;
 	FD3DStateCache& Cache = Device->StateCache;
 	const UBOOL SecondTarget = IsSecondTargetActive();
-	SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
+	d3dpass::SetStageFilters(Cache, Device->TextureMinFilter, Device->TextureMagFilter);
 
 	if (Callback->PassKind == GLASSPASS_LevelGeometry)
 	{
@@ -71,7 +69,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		}
 		else
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+		d3dpass::SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
 		return;
 	}
 
@@ -93,9 +91,51 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		Callback->Draw(this);
 	}
 
-	// The base layer: blended over the scene by the glass's alpha, the destination alpha kept.
+	// The reflection: the light information tells nothing of where reflections are allowed or dimmed by
+	// fog, so they are allowed. The normal map sits in the mask's place, and the glass's specular level
+	// is its mask level.
+	const UBOOL Level4 = Device->ShaderLevel >= 4;
+	const BYTE Brightness = d3dpass::ScaledEnvironmentBrightness(Glass->EnvironmentBrightness, 1.f, 1.f, 0.f);
+	FEnvironmentPassBlock Environment;
+	const UBOOL Reflects = Brightness && d3dpass::CanDrawEnvironmentPass(this, Callback, !Level1, Level4)
+		&& (!Level1 || (Device->Programs.VertexA(GlassMaskRow(Callback), Format) && Device->Programs.PixelA(PSA_GlassMask)))
+		&& d3dpass::GatherEnvironmentTextures(this, Glass->Environment, Glass->Normal, GLASSPASS_FlatNormal, Glass->RainNormal, Glass->HeightMap,
+			Glass->HeightScale, Environment);
+	if (Reflects)
+	{
+		const FPlane Colour = appHSVToPlane(Glass->EnvironmentHue, Glass->EnvironmentSaturation, Brightness);
+		Environment.EnvironmentColor[0] = Colour.X;
+		Environment.EnvironmentColor[1] = Colour.Y;
+		Environment.EnvironmentColor[2] = Colour.Z;
+		Environment.EnvironmentColor[3] = Colour.W;
+		Environment.RainStrength = Glass->RainStrength;
+		Environment.RainScale = Glass->RainScale;
+		Environment.MaskLevel = Glass->SpecularLevel / 255.f;
+		Environment.SwitchA = 1;
+	}
+
 	d3dpass::ApplyCallbackCull(this, Callback);
 	Cache.CacheRenderState(CRS_ZWriteEnable, Level1 && ZWrite ? 1 : 0);
+	const UBOOL NormalRows = Reflects && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1);
+	if (Level1 && Reflects)
+	{
+		// The mask into the destination alpha, the glass's normal map's alpha at its specular level.
+		Cache.SetVertexShader(Device->Programs.VertexA(GlassMaskRow(Callback), Format), Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Device->Programs.PixelA(PSA_GlassMask));
+		FLOAT Fog[4];
+		d3dpass::FogPlane(CurrentState, Fog);
+		const FLOAT Mask[2][4] = { { d3dpass::FogAlpha(CurrentState), 0.f, 0.f, Glass->SpecularLevel / 255.f }, { Fog[0], Fog[1], Fog[2], Fog[3] } };
+		D->SetVertexShaderConstantF(20, &Mask[0][0], 2);
+		const FLOAT Weight[4] = { 0.f, 0.f, 0.f, 1.f };
+		D->SetPixelShaderConstantF(0, Weight, 1);
+		d3dpass::BindMaterialTexture(this, 1, Glass->Normal, GLASSPASS_FlatNormal);
+		d3dpass::BindEngineTexture(this, 3, GLASSPASS_NormalCube);
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 8);
+		DrawCallbackFacing(Callback, 0.f, 0.f);
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+	}
+
+	// The base layer: blended over the scene by the glass's alpha, the destination alpha kept.
 	if (!Level1) d3dpass::ReplaceColourKeepAlpha(this, SecondTarget);
 	FD3DTexture* Base = d3dpass::MaterialBitmapTexture(this, Glass->Base, GLASSPASS_DefaultTexture);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
@@ -121,10 +161,37 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::DrawDynamicLightsPass(this, Callback, Params);
 	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 
+	if (Reflects && Level1)
+	{
+		// Weighed by the mask in the destination alpha; the plain form reads neither mask nor height.
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		Environment.MaskTexture = Environment.HeightTexture = nullptr;
+		Environment.SwitchA = 0;
+		d3dpass::DrawEnvironmentPassSM1(this, Callback, Environment);
+	}
+	else if (Reflects)
+	{
+		// The lighting layer adds the reflection over the base layer, its alpha kept whatever the path.
+		if (Glass->NormalTransform) d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 2);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 0);
+		const UBOOL Protected = d3dpass::BeginAlphaProtection(this, 1);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
+		d3dpass::EndAlphaProtection(this, Protected);
+		if (NormalRows) d3dpass::RestoreTextureRows(this, 2);
+	}
+	if (NormalRows) d3dpass::RestoreTextureRows(this, 1);
+
 	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
-	SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+	d3dpass::SetStageFilters(Cache, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
 }

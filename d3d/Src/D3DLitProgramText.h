@@ -1,5 +1,5 @@
-// The GLSL of the lit basic pass that both the shader-model-3 programs and the
-// shader-model-2 families are made of. A pixel body reads its switches through
+// The GLSL of the lit basic pass and its environment pass that both the
+// shader-model-3 programs and the shader-model-2 families are made of. A pixel body reads its switches through
 // GH_SWITCH(k): boolean constants on shader model 3, the family's fixed values
 // of the permutation on shader model 2.
 #pragma once
@@ -38,4 +38,42 @@
 	"void gh_main() {\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n" \
+	"}\n"
+
+// The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x
+// plus c1.y, none where GH_UNMASKED; switch 3 fades the reflection by the fog and c2.x.
+#define GH_ENVIRONMENT_PIXEL_COMMON \
+	"uniform sampler2D gh_S2;\nuniform samplerCube gh_S3;\n" \
+	"float gh_EnvironmentMask(vec2 UV) {\n" \
+	"#ifdef GH_UNMASKED\n" \
+	"  return 1.0;\n" \
+	"#endif\n" \
+	"  vec4 M = texture(gh_S2, UV);\n" \
+	"  float Map = GH_SWITCH(2) ? mix(M.r, M.a, gh_PC[1].w) : M.a;\n" \
+	"  return clamp(gh_PC[1].y + gh_PC[1].x * Map, 0.0, 2.0);\n" \
+	"}\n" \
+	"vec4 gh_Reflection(vec3 Way, vec2 UV, vec4 Color, float Fog) {\n" \
+	"  vec3 E = texture(gh_S3, Way).rgb * Color.rgb * gh_EnvironmentMask(UV);\n" \
+	"  if (GH_SWITCH(3)) E *= 1.0 - Fog * gh_PC[2].x;\n" \
+	"  return vec4(E, 0.0);\n" \
+	"}\n"
+// The environment pass, plain; its pixel programs read switches 0 to 3 through GH_SWITCH.
+#define GH_ENVIRONMENT_PLAIN_PIXEL_BODY \
+	GH_ENVIRONMENT_PIXEL_COMMON \
+	"in vec4 v_Tex0;\nin vec3 v_Reflect;\nin vec4 v_Color;\nin float v_Fog;\n" \
+	"void gh_main() { gh_Color0 = gh_Reflection(v_Reflect, v_Tex0.xy, v_Color, v_Fog); }\n"
+// Through the normal map; switch 0: the parallax step moves the normal map's
+// coordinates by the height of stage 4 (c3).
+#define GH_ENVIRONMENT_NORMAL_PIXEL_BODY \
+	GH_ENVIRONMENT_PIXEL_COMMON \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S4;\n" \
+	"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_View;\nin vec3 v_ViewTangent;\nin vec4 v_Color;\nin float v_Fog;\n" \
+	"void gh_main() {\n" \
+	"  vec2 UV = v_Tex0.xy;\n" \
+	"  if (GH_SWITCH(0) && length(v_ViewTangent) > 0.0)\n" \
+	"    UV += (texture(gh_S4, v_Tex0.zw).r * gh_PC[3].x - gh_PC[3].y) * normalize(v_ViewTangent).xy;\n" \
+	"  vec3 n = texture(gh_S0, UV).rgb * 2.0 - 1.0;\n" \
+	"  vec3 M = v_T * n.x + v_B * n.y + v_N * n.z;\n" \
+	"  vec3 N = length(M) > 0.0 ? normalize(M) : v_N;\n" \
+	"  gh_Color0 = gh_Reflection(reflect(v_View, N), v_Tex0.zw, v_Color, v_Fog);\n" \
 	"}\n"

@@ -25,6 +25,27 @@ namespace d3dpass
 		return RI->CacheD3DTexture(Bitmap->GetRenderInterface());
 	}
 
+	void BindEngineTexture(FD3DRenderInterface* RI, INT Stage, INT Index)
+	{
+		FD3DTexture* Texture = RI->GetMaterialTexture(RI->GetEngineTexture(Index));
+		RI->Device->StateCache.BindTexture(Stage, Texture ? Texture->GetBaseTexture() : nullptr);
+	}
+
+	void BindMaterialTexture(FD3DRenderInterface* RI, INT Stage, UMaterial* Material, INT Fallback)
+	{
+		FD3DTexture* Texture = MaterialBitmapTexture(RI, Material, Fallback);
+		RI->Device->StateCache.BindTexture(Stage, Texture ? Texture->GetBaseTexture() : nullptr);
+	}
+
+	void SetStageFilters(FD3DStateCache& Cache, DWORD Min, DWORD Mag)
+	{
+		for (INT Stage = 0; Stage < 2; ++Stage)
+		{
+			Cache.CacheSamplerState(Stage, CSS_MinFilter, Min);
+			Cache.CacheSamplerState(Stage, CSS_MagFilter, Mag);
+		}
+	}
+
 	void ApplyCallbackCull(FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
 	{
 		RI->Device->StateCache.CacheCullMode(Callback ? Callback->CullMode : 0, RI->MirrorFlag);
@@ -152,10 +173,8 @@ namespace d3dpass
 			{ 0.0f, 0.0f, 0.0f, S.FogExtra / 255.0f },
 		};
 		D->SetPixelShaderConstantF(0, &Pixel[0][0], 2);
-		FD3DTexture* Noise2D = RI->GetMaterialTexture(RI->GetEngineTexture(9));
-		FD3DTexture* Lookup = RI->GetMaterialTexture(RI->GetEngineTexture(8));
-		Cache.BindTexture(0, Noise2D ? Noise2D->GetBaseTexture() : nullptr);
-		Cache.BindTexture(3, Lookup ? Lookup->GetBaseTexture() : nullptr);
+		BindEngineTexture(RI, 0, 9);
+		BindEngineTexture(RI, 3, 8);
 		// Primitives carry no record of being blended already: the overlay always blends.
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);

@@ -58,9 +58,10 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 	// Skinned: each of the four bone slots names three rows from c36 (at most
-	// twenty bones); the weights are bytes that sum to 255, so to one.
+	// twenty bones); the weights are bytes that sum to 255, so to one. c20 goes on
+	// as for static meshes below.
 	const char* SkinnedTexturedVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  vec3 S = vec3(0.0);\n"
@@ -71,6 +72,7 @@ namespace
 		"  vec4 Q = vec4(S, 1.0);\n"
 		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
 	// The same for canvas vertices, which carry screen positions mapped by the rows c20-c23.
 	const char* TexturedCanvasVertex =
@@ -81,14 +83,29 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
 		"}\n";
 
-	// The same for static mesh vertices, whose texture coordinates count 2048 a repeat.
+	// The same for static mesh vertices, whose texture coordinates count 2048 a repeat; c20 goes on to
+	// the pixel programs of shader level 1 that write the specular mask.
 	const char* TexturedStaticMeshVertex =
-		"out vec4 v_Tex0;\n"
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_Mask = gh_VC[20];\n"
 		"}\n";
+	// Shader level 1: the base texture with the specular mask in alpha, the mask's map (stage 2) times
+	// v_Mask.z plus v_Mask.w; the weighed form mixes the map's red and alpha by c0.w. With the base
+	// texture multiplied in (twice its value) over an alpha of 1 the mask lands whole.
+	#define GH_LEVEL1_MASK_PIXEL(STAGE, MAP) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S" STAGE ";\nin vec4 v_Tex0;\nin vec4 v_Mask;\n" \
+		"void gh_main() {\n" \
+		"  vec4 M = texture(gh_S" STAGE ", v_Tex0.xy);\n" \
+		"  gh_Color0 = vec4(texture(gh_S0, v_Tex0.xy).rgb, v_Mask.z * (" MAP ") + v_Mask.w);\n" \
+		"}\n"
+	const char* Level1MaskPixel = GH_LEVEL1_MASK_PIXEL("2", "M.a");
+	const char* Level1WeighedMaskPixel = GH_LEVEL1_MASK_PIXEL("2", "mix(M.r, M.a, gh_PC[0].w)");
+	// Glass lays its mask from its normal map at stage 1.
+	const char* GlassMaskPixel = GH_LEVEL1_MASK_PIXEL("1", "mix(M.r, M.a, gh_PC[0].w)");
 
 	// Depth: world vertices with their texture coordinates (for the alpha test) and
 	// the depth term c20 gives; the shadow-buffer form adds c21's slope and offset.
@@ -224,6 +241,77 @@ namespace
 		"  gh_Color0 = vec4(gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w)) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
+	// The environment pass (shader model 3, and shader level 1 on static meshes): the eye's reflection about the
+	// surface turned into the world by the placement rows c24-c26 (the camera sits at c7 in the
+	// object); the colour c20 weighed by the rain's share, c22.y + c22.x x the rain ramp of c21 over
+	// the world height, so the dry draw and the rain draw share the surface; the fog plane c118.
+	#define GH_ENVIRONMENT_VERTEX_COMMON \
+		GH_UNPACK_UNIT \
+		"vec3 gh_ToWorld(vec3 V) { return vec3(dot(V, gh_VC[24].xyz), dot(V, gh_VC[25].xyz), dot(V, gh_VC[26].xyz)); }\n" \
+		"vec4 gh_EnvironmentColor(vec4 P) {\n" \
+		"  float Ramp = gh_VC[21].x * clamp(dot(P, gh_VC[26]) * gh_VC[21].z - gh_VC[21].w, 0.0, 1.0);\n" \
+		"  return gh_VC[20] * (gh_VC[22].y + gh_VC[22].x * Ramp);\n" \
+		"}\n"
+	// Where a vertex sits and how its vectors turn: as they are on static meshes, by up to four of
+	// the bone rows from c36 on characters (their weights sum to one).
+	#define GH_STATIC_PLACE \
+		"vec4 gh_Place(vec4 P) { return P; }\n" \
+		"vec3 gh_Turn(vec3 V) { return V; }\n"
+	#define GH_SKINNED_PLACE \
+		"int gh_Bone(int k) { return 36 + 3 * clamp(int(gh_BLENDINDICES[k] + 0.5), 0, 19); }\n" \
+		"vec4 gh_Place(vec4 P) {\n" \
+		"  vec3 S = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(P, gh_VC[gh_Bone(k)]), dot(P, gh_VC[gh_Bone(k) + 1]), dot(P, gh_VC[gh_Bone(k) + 2]));\n" \
+		"  return vec4(S, 1.0);\n" \
+		"}\n" \
+		"vec3 gh_Turn(vec3 V) {\n" \
+		"  vec3 S = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) S += gh_BLENDWEIGHT[k] * vec3(dot(V, gh_VC[gh_Bone(k)].xyz), dot(V, gh_VC[gh_Bone(k) + 1].xyz), dot(V, gh_VC[gh_Bone(k) + 2].xyz));\n" \
+		"  return S;\n" \
+		"}\n"
+	#define GH_ENVIRONMENT_PLAIN_VERTEX(PLACE) \
+		GH_ENVIRONMENT_VERTEX_COMMON \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_Reflect;\nout vec4 v_Color;\nout float v_Fog;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_Reflect = gh_ToWorld(reflect(P.xyz - gh_VC[7].xyz, gh_Turn(gh_Unpack(gh_NORMAL))));\n" \
+		"  v_Color = gh_EnvironmentColor(P);\n" \
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
+		"}\n"
+	// Through the normal map: the tangent frame and the eye's way in the world, and in the tangent
+	// frame for the parallax step. The rain draw (c22.z its streak size) lays the rain normal along
+	// the rows c14-c15.
+	#define GH_ENVIRONMENT_NORMAL_VERTEX(PLACE) \
+		GH_ENVIRONMENT_VERTEX_COMMON \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\nout vec4 v_Color;\nout float v_Fog;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  vec3 T = gh_Turn(gh_Unpack(gh_TANGENT)), B = gh_Turn(gh_Unpack(gh_BINORMAL)), N = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		"  vec3 V = P.xyz - gh_VC[7].xyz;\n" \
+		"  v_T = gh_ToWorld(T);\n  v_B = gh_ToWorld(B);\n  v_N = gh_ToWorld(N);\n  v_View = gh_ToWorld(V);\n" \
+		"  v_ViewTangent = vec3(dot(V, T), dot(V, B), dot(V, N));\n" \
+		"  vec2 Surface = gh_TEXCOORD0.xy * (1.0 / 2048.0);\n" \
+		"  vec2 UV = gh_VC[22].z != 0.0 ? vec2(dot(P.xyz, gh_VC[14].xyz), dot(P.xyz, gh_VC[15].xyz)) * gh_VC[22].z : Surface;\n" \
+		"  v_Tex0 = vec4(UV, Surface);\n" \
+		"  v_Color = gh_EnvironmentColor(P);\n" \
+		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
+		"}\n"
+	const char* EnvironmentPlainVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_STATIC_PLACE);
+	const char* EnvironmentNormalVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_STATIC_PLACE);
+	const char* EnvironmentPlainCharacterVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_SKINNED_PLACE);
+	const char* EnvironmentNormalCharacterVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_SKINNED_PLACE);
+	// Shader level 1 reads no mask: the destination alpha weighs the reflection.
+	const char* EnvironmentPlainLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
+	const char* EnvironmentNormalLevel1Pixel = "#define GH_SWITCH(k) false\n#define GH_UNMASKED\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
+	// Shader model 3 reads the pixel switches as boolean constants.
+	const char* EnvironmentPlainPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
+	const char* EnvironmentNormalPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -248,6 +336,19 @@ namespace
 		{ VSA_OneLight, VTYPE_StaticMeshColored },
 		{ VSA_CharacterLights, VTYPE_Skin },
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
+		{ VSA_WeighedMask, VTYPE_StaticMesh },
+		{ VSA_WeighedMask, VTYPE_StaticMeshColored },
+		{ VSA_EnvironmentPlain, VTYPE_StaticMesh },
+		{ VSA_EnvironmentPlain, VTYPE_StaticMeshColored },
+		{ VSA_EnvironmentNormal, VTYPE_StaticMesh },
+		{ VSA_EnvironmentNormal, VTYPE_StaticMeshColored },
+		{ VSA_WeighedMaskCharacter, VTYPE_Skin },
+		{ VSA_GlassMask, VTYPE_StaticMesh },
+		{ VSA_GlassMask, VTYPE_StaticMeshColored },
+		{ VSA_GlassMaskAlternative, VTYPE_StaticMesh },
+		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
+		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
+		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -307,6 +408,26 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		return DynamicLightsStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
 	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMeshColored)))
+		return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentPlain, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentPlain, VTYPE_StaticMeshColored)))
+		return EnvironmentPlainVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_EnvironmentNormal, VTYPE_StaticMeshColored)))
+		return EnvironmentNormalVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_WeighedMaskCharacter, VTYPE_Skin)) return SkinnedTexturedVertex;
+	for (INT Row : { VSA_GlassMask, VSA_GlassMaskAlternative })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return TexturedStaticMeshVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithWeighedMask || Index == PSA_WeighedMask)) return Level1WeighedMaskPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentPlain) return EnvironmentPlainLevel1Pixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentNormal) return EnvironmentNormalLevel1Pixel;
+	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_OneLight, VTYPE_StaticMeshColored)))
 		return OneLightStaticMeshVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_OneLight) return OneLightPixel;
@@ -323,6 +444,19 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
+	// Shader model 2 reflects through the same vertex programs, in rows of its own.
+	if ((Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentPlainStaticMesh || Index == VSC_EnvironmentPlainStaticMeshColored))
+		|| (Set == PROGRAMS_VertexB && (Index == VSB_EnvironmentPlainStaticMesh || Index == VSB_EnvironmentPlainStaticMeshColored)))
+		return EnvironmentPlainVertex;
+	if ((Set == PROGRAMS_VertexC && (Index == VSC_EnvironmentNormalStaticMesh || Index == VSC_EnvironmentNormalStaticMeshColored))
+		|| (Set == PROGRAMS_VertexB && (Index == VSB_EnvironmentNormalStaticMesh || Index == VSB_EnvironmentNormalStaticMeshColored)))
+		return EnvironmentNormalVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_EnvironmentPlainCharacter) || (Set == PROGRAMS_VertexB && Index == VSB_EnvironmentPlainCharacter))
+		return EnvironmentPlainCharacterVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_EnvironmentNormalCharacter) || (Set == PROGRAMS_VertexB && Index == VSB_EnvironmentNormalCharacter))
+		return EnvironmentNormalCharacterVertex;
+	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentPlain) return EnvironmentPlainPixel;
+	if (Set == PROGRAMS_PixelC && Index == PSC_EnvironmentNormal) return EnvironmentNormalPixel;
 	return nullptr;
 }
 

@@ -1,9 +1,10 @@
 // The lit basic material pass on the recording device: the passes it draws
-// for a primitive's point lights at shader levels 2 and 4, the constants each pass
+// for a primitive's point lights at shader levels 1 to 4, the constants each pass
 // holds (computed here from the lights and the material), the character's
 // per-vertex light block, and the level's engine textures it binds.
 #include "D3DDeviceFixture.h"
 
+#include "d3d/D3DBasicLevel1Pass.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "engine/Level/LevelInfo.h"
@@ -65,6 +66,14 @@ namespace
 			Lights.clear();
 			LightInfo.ListC.clear();
 			for (FLOAT R : Radii) AddLight(Where, R);
+			LightInfo.Ambient = Ambient;
+		}
+		// Count lights in a row along x, Spacing apart, their radii growing by Step from First, in place of the lights before.
+		void SetRowOfLights(INT Count, FLOAT Spacing, FLOAT First, FLOAT Step, const FPlane& Ambient)
+		{
+			Lights.clear();
+			LightInfo.ListC.clear();
+			for (INT i = 0; i < Count; ++i) AddLight(FVector(Spacing * i, 10.f, -20.f), First + Step * i);
 			LightInfo.Ambient = Ambient;
 		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
@@ -387,10 +396,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		EXPECT_EQ(Family->GetUsedBits(), 0xFu);
 		UTexture* Default = MakeTexture();
 		PlaceLevel({ nullptr, Default });
-		Lights.clear();
-		LightInfo.ListC.clear();
-		for (INT i = 0; i < 6; ++i) AddLight(FVector(100.f * i, 10.f, -20.f), 200.f + 50.f * i);
-		LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 1.f);
+		SetRowOfLights(6, 100.f, 200.f, 50.f, FPlane(0.2f, 0.4f, 0.6f, 1.f));
 
 		FD3DRenderInterface* RI = Begin();
 		d3dtest::FTriangleCallback Callback(1, &LightInfo);
@@ -561,6 +567,287 @@ TEST_F(BasicMaterialPassTest, TheMaterialRowsCarryFogSpecularHeightAndRain)
 		const UBOOL Ramp = C.RampEnd > C.RampStart;
 		const FLOAT Row[4] = { 1.f, 64.f / 512.f, Ramp ? 1.f / 200.f : 0.f, Ramp ? 0.5f : -1.f };
 		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[122][c], Row[c]) << c;
+		End(RI);
+	}
+}
+
+// One textured basic material with six point lights at every shader level: level 1 adds a pass
+// per light and then multiplies its texture in; levels 2 and 3 (shader model 2 held to 64
+// instructions, and with the extended programs) and level 4 take four lights and then two.
+TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
+{
+	const struct { const char* Name; AdapterProfile Adapter; INT Model; INT Level; UBOOL PS2x; std::vector<INT> LightsPerPass; UBOOL BaseTexturePass; } Levels[] = {
+		{ "level 1", AdapterProfile::ShaderModel1(), 1, 1, 0, { 1, 1, 1, 1, 1, 1 }, 1 },
+		{ "level 2", AdapterProfile::ShaderModel2(96), 2, 2, 0, { 4, 2 }, 0 },
+		{ "level 3", AdapterProfile::ShaderModel2(512), 2, 2, 1, { 4, 2 }, 0 },
+		{ "level 4", AdapterProfile::ShaderModel3(), 3, 4, 1, { 4, 2 }, 0 },
+	};
+	for (const auto& C : Levels)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		ASSERT_EQ(Device->SupportsPS2x, C.PS2x);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UTexture* Picture = MakeTexture();
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 128;
+		SetRowOfLights(6, 20.f, 150.f, 25.f, FPlane(0.1f, 0.2f, 0.3f, 1.f));
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		const size_t Passes = C.LightsPerPass.size() + (C.BaseTexturePass ? 1u : 0u);
+		ASSERT_EQ(Callback.Draws, static_cast<INT>(Passes));
+		ASSERT_EQ(Observer().Draws().size(), Before + Passes);
+		INT First = 0;
+		for (size_t Pass = 0; Pass < C.LightsPerPass.size(); ++Pass)
+		{
+			SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+			const DeviceState& S = Observer().Draws()[Before + Pass].State;
+			const INT Count = C.LightsPerPass[Pass];
+			// Each light of the pass by its falloff, where that level's programs read it.
+			for (INT n = 0; n < Count; ++n)
+			{
+				const FLOAT Expected = Atten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
+				EXPECT_FLOAT_EQ(C.Level == 1 ? S.PixelConstants[0][3] : S.PixelConstants[6 + 2 * n][3], Expected) << n;
+			}
+			if (C.Level == 1) EXPECT_FLOAT_EQ(S.VertexConstants[20][0], LightInfo.ListC[static_cast<size_t>(First)]->Location.X);
+			for (INT n = 0; n < 4 && C.Level > 1; ++n) EXPECT_EQ(S.VertexBools[n] != 0, n < Count) << n;
+			// The first pass replaces the colour, the others add.
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(Pass == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+			First += Count;
+		}
+		if (C.BaseTexturePass)
+		{
+			const DeviceState& S = Observer().Draws().back().State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		}
+		End(RI);
+	}
+}
+
+// Below shader level 2 a primitive wholly past the end of a full fog is not lit: only the fog overlay draws.
+TEST_F(BasicMaterialPassTest, AtShaderLevelOneAPrimitiveBeyondTheFogGetsOnlyTheFogOverlay)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceLevel({ nullptr, MakeTexture() });
+	SetLights({ 200.f, 300.f }, FVector(10.f, 0.f, 0.f), FPlane(0.2f, 0.2f, 0.2f, 1.f));
+	FD3DRenderInterface* RI = Begin();
+	RI->SetFogState(1, 10.f, 500.f, 255, FColor(90, 100, 110), 255);
+	const struct { const char* Name; BYTE BeyondFog; INT Draws; } Cases[] = {
+		// Two lights, the base texture, the fog overlay.
+		{ "in the fog", 0, 4 },
+		{ "beyond the fog", 1, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		LightInfo.BeyondFog = C.BeyondFog;
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		RI->RenderBasicMaterial(nullptr, &Callback);
+		ASSERT_EQ(Callback.Draws, C.Draws);
+		// The overlay: blended by its alpha, its noise rows by the screen size, the fog colour.
+		const DeviceState& S = Observer().Draws().back().State;
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_SRCALPHA));
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
+		EXPECT_FLOAT_EQ(S.VertexConstants[21][0], Device->ScreenWidth / 64.f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[0][0], 90.f / 255.f);
+	}
+	End(RI);
+}
+
+// The level-1 light upload takes the lights not drawn yet, passes over those without a radius
+// (marking them drawn, so a loop over the list ends), puts the facing value into the positions
+// with a facing level, and the extra and diffuse colours after the lights.
+TEST_F(BasicMaterialPassTest, TheLevelOneLightUploadTakesUndrawnLightsWithTheirColoursAfterThem)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceLevel({});
+	SetLights({ 100.f, 0.f, -5.f, 200.f, 300.f }, FVector(10.f, 20.f, 30.f), FPlane(0.f, 0.f, 0.f, 0.f));
+	FD3DRenderInterface* RI = Begin();
+	d3dpass::FLevel1Material M;
+	M.Diffuse = FPlane(0.5f, 0.25f, 1.f, 0.f);
+	M.FacingA = -0.5f;
+	M.FacingOn = 1;
+	d3dpass::FLevel1PointLights Points;
+	Points.Lights = &LightInfo.ListC;
+	const FLOAT Extra[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	Device->StateCache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, 1), Device->Programs.Declaration(1));
+	Device->StateCache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
+	// Two lights a call: radii 100 and 200 (0 and -5 passed over), then 300 alone, then none.
+	const struct { INT Taken; std::vector<INT> Lights; } Calls[] = { { 2, { 0, 3 } }, { 1, { 4 } }, { 0, {} } };
+	for (const auto& C : Calls)
+	{
+		SCOPED_TRACE(::testing::Message() << C.Taken << " lights");
+		EXPECT_EQ(d3dpass::UploadPointLights(RI, &Callback, 2, M, Points, Extra, 1), C.Taken);
+		const DeviceState& S = Observer().Draws().back().State;
+		for (INT n = 0; n < 2; ++n)
+		{
+			const UBOOL Used = n < static_cast<INT>(C.Lights.size());
+			const FSceneLight* L = Used ? LightInfo.ListC[static_cast<size_t>(C.Lights[static_cast<size_t>(n)])] : nullptr;
+			EXPECT_FLOAT_EQ(S.VertexConstants[20 + n][0], Used ? 10.f : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.VertexConstants[20 + n][3], Used ? 0.5f : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.PixelConstants[n][0], Used ? L->Colour.X * 0.5f : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.PixelConstants[n][1], Used ? L->Colour.Y * 0.25f : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.PixelConstants[n][3], Used ? Atten(L->Radius) : 0.f) << n;
+		}
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[2][c], Extra[c]) << c;
+		const FLOAT Diffuse[4] = { 0.5f, 0.25f, 1.f, 0.f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[3][c], Diffuse[c]) << c;
+	}
+	EXPECT_EQ(Callback.Draws, 3);
+	for (size_t i = 0; i < Points.Drawn.size(); ++i) EXPECT_TRUE(Points.Drawn[i]) << i;
+	End(RI);
+}
+
+// Shader models 2 and 3 find the material's textures at their stages (engine textures where it
+// has none), with the device's filters on the first two, and the addressing put back afterwards.
+TEST_F(BasicMaterialPassTest, TheLitPassesBindTheMaterialsTexturesAtTheirStages)
+{
+	const struct { const char* Name; INT Model; INT Format; bool Own; } Cases[] = {
+		{ "shader model 3, the material's own", 3, 1, true },
+		{ "shader model 2, engine textures", 2, 1, false },
+		{ "a character", 3, 2, true },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		std::vector<UTexture*> Engine;
+		for (INT i = 0; i < 24; ++i) Engine.push_back(MakeTexture());
+		PlaceLevel(Engine);
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture *Normal = MakeTexture(), *Mask = MakeTexture(), *Height = MakeTexture(), *Rain = MakeTexture();
+		if (C.Own)
+		{
+			Basic->Normal = Normal;
+			Basic->SpecularMask = Mask;
+			Basic->HeightMap = Height;
+			Basic->HeightScale = 64;
+			Basic->RainNormal = Rain;
+			Basic->FacingLevel = 128;
+		}
+		Device->TextureMinFilter = D3DTEXF_POINT;
+		SetLights({ 200.f }, FVector(0.f, 0.f, 0.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& S = Observer().Draws().back().State;
+		auto Id = [&](UTexture* T) { return Observer().IdOf(RI->GetMaterialTexture(T)->GetBaseTexture()); };
+		EXPECT_EQ(S.Textures[1], Id(C.Own ? Normal : Engine[4]));
+		EXPECT_EQ(S.Textures[2], Id(C.Own ? Mask : Engine[1]));
+		EXPECT_EQ(S.Textures[3], Id(C.Own ? Engine[3] : Engine[2])) << "the facing cube with a facing level";
+		EXPECT_EQ(S.Textures[4], Id(Engine[6]));
+		EXPECT_EQ(S.SamplerStates[4][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_BORDER));
+		for (INT Stage = 5; Stage <= 7; ++Stage) EXPECT_EQ(S.Textures[Stage], Id(Engine[1])) << Stage;
+		EXPECT_EQ(S.Textures[8], Id(C.Own ? Rain : Engine[4]));
+		EXPECT_EQ(S.SamplerStates[8][D3DSAMP_ADDRESSV], static_cast<uint32_t>(D3DTADDRESS_WRAP));
+		EXPECT_EQ(S.Textures[10], Id(C.Own ? Height : Engine[0])) << "the height map for the parallax step";
+		// Without an HDR mask, the specular mask's stage again.
+		EXPECT_EQ(S.Textures[11], Id(C.Own ? Mask : Engine[1]));
+		if (C.Format == 2) EXPECT_EQ(S.Textures[12], Id(Engine[23]));
+		EXPECT_EQ(S.SamplerStates[0][D3DSAMP_MINFILTER], static_cast<uint32_t>(D3DTEXF_POINT));
+		Device->StateCache.CommitStates();
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_MinFilter), static_cast<DWORD>(D3DTEXF_LINEAR));
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(8, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		EXPECT_EQ(Device->StateCache.AppliedSamplerState(4, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		if (C.Own) EXPECT_EQ(Device->StateCache.AppliedSamplerState(10, CSS_AddressU), static_cast<DWORD>(D3DTADDRESS_CLAMP));
+		End(RI);
+	}
+}
+
+// A textured basic material lit by two point lights: at shader level 4 one pass holds both lights
+// with their colours, falloffs and the ambient; at shader level 1 a pass per light (the first
+// carrying the ambient) and then the texture multiplied in. Every constant is worked out here.
+TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithTheirConstants)
+{
+	const FVector Where[2] = { FVector(-30.f, 10.f, 40.f), FVector(25.f, -15.f, 60.f) };
+	const FLOAT Radius[2] = { 150.f, 320.f };
+	const FPlane Colour[2] = { FPlane(1.f, 0.8f, 0.5f, 1.f), FPlane(0.3f, 0.6f, 0.9f, 1.f) };
+	const FPlane Zone(0.1f, 0.15f, 0.2f, 1.f);
+	for (INT Model : { 3, 1 })
+	{
+		SCOPED_TRACE(::testing::Message() << "shader model " << Model);
+		d3dtest::Options().Adapter = Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel1();
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UTexture* Picture = MakeTexture();
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 96;
+		Lights.clear();
+		LightInfo.ListC.clear();
+		for (INT n = 0; n < 2; ++n) AddLight(Where[n], Radius[n])->Colour = Colour[n];
+		LightInfo.Ambient = Zone;
+		FD3DRenderInterface* RI = Begin();
+		// The quad sits at (10, 0, 0): its world-to-local moves the lights by -10 in x.
+		FMatrix World = appD3DIdentityMatrix();
+		World.M[3][0] = 10.f;
+		RI->SetTransform(TT_World, World, 1.f, 1.f);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		// The diffuse colour: white at 96/255.
+		const FLOAT D = 96.f / 255.f;
+		const FD3DTexture* Bound = RI->GetMaterialTexture(Picture);
+		ASSERT_NE(Bound, nullptr);
+		if (Model == 3)
+		{
+			ASSERT_EQ(Callback.Draws, 1);
+			const DeviceState& S = Observer().Draws()[Before].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(PSC_StaticMeshLit)));
+			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+			const FLOAT Scale = 16.f * 96.f / 255.f * D;
+			for (INT n = 0; n < 2; ++n)
+			{
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][0], Where[n].X - 10.f) << n;
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][1], Where[n].Y) << n;
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][2], Where[n].Z) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][0], Scale * Colour[n].X, 1e-5f) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][1], Scale * Colour[n].Y, 1e-5f) << n;
+				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][2], Scale * Colour[n].Z, 1e-5f) << n;
+				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], Atten(Radius[n])) << n;
+				EXPECT_EQ(S.PixelBools[n], 1) << n;
+			}
+			EXPECT_EQ(S.PixelBools[2], 0);
+			EXPECT_NEAR(S.PixelConstants[15][0], 2.f * D * Zone.X, 1e-6f);
+			EXPECT_NEAR(S.PixelConstants[15][2], 2.f * D * Zone.Z, 1e-6f);
+			EXPECT_FLOAT_EQ(S.PixelConstants[15][3], 0.0001f);
+		}
+		else
+		{
+			ASSERT_EQ(Callback.Draws, 3);
+			for (INT n = 0; n < 2; ++n)
+			{
+				SCOPED_TRACE(::testing::Message() << "light " << n);
+				const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(n)].State;
+				EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+				EXPECT_FLOAT_EQ(S.VertexConstants[20][0], Where[n].X - 10.f);
+				EXPECT_FLOAT_EQ(S.VertexConstants[20][2], Where[n].Z);
+				EXPECT_NEAR(S.PixelConstants[0][0], D * Colour[n].X, 1e-6f);
+				EXPECT_NEAR(S.PixelConstants[0][2], D * Colour[n].Z, 1e-6f);
+				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], Atten(Radius[n]));
+				// The ambient (the diffuse over the zone's) rides on the first light only.
+				EXPECT_NEAR(S.PixelConstants[1][1], n == 0 ? D * Zone.Y : 0.f, 1e-6f);
+				EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(n == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+			}
+			const DeviceState& S = Observer().Draws()[Before + 2].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
+			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+		}
 		End(RI);
 	}
 }

@@ -15,6 +15,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
@@ -215,6 +216,31 @@ namespace d3dtest
 			Level->EffectTextures.AddItem(nullptr);
 			Level->EffectTextures.AddItem(White);
 			return Level;
+		}
+
+		// A cube map whose six faces are each of one colour (red, green, blue, yellow, cyan, magenta, a
+		// little of each other channel), 16 texels a side: the device grows smaller textures to 8.
+		static UCubemap* ColourCube()
+		{
+			const FColor FaceColours[UCubemap::NUM_FACES] = { FColor(255, 60, 60), FColor(60, 255, 60), FColor(60, 60, 255),
+				FColor(255, 255, 60), FColor(60, 255, 255), FColor(255, 60, 255) };
+			UCubemap* Cube = static_cast<UCubemap*>(UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage));
+			for (INT f = 0; f < UCubemap::NUM_FACES; ++f)
+			{
+				UTexture* Face = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+				Face->Format = TEXFMT_RGBA8;
+				Face->Init(16, 16);
+				TArray<BYTE>& Bytes = Face->Mips(0).Data.Bytes;
+				for (INT p = 0; p < 256; ++p)
+				{
+					Bytes(4 * p + 0) = FaceColours[f].R;
+					Bytes(4 * p + 1) = FaceColours[f].G;
+					Bytes(4 * p + 2) = FaceColours[f].B;
+					Bytes(4 * p + 3) = 255;
+				}
+				Cube->Faces[f] = Face;
+			}
+			return Cube;
 		}
 
 		// An 8 x 8 texture in quadrants: red top left, blue top right, green bottom left, white bottom right.

@@ -1,6 +1,7 @@
 // The shared depth routines on the recording device: depth with its bias in
 // float bits, camera depth as colour, the shadow-buffer encoding, and the
-// alpha test each applies only with a texture to test.
+// alpha test each applies only with a texture to test; the glow and glass
+// materials' depth passes that choose between them.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DDepthPasses.h"
@@ -8,7 +9,10 @@
 
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
+#include "engine/Render/Materials/SurfaceShaderMaterials.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace d3d9;
@@ -185,4 +189,77 @@ TEST_F(DepthPassTest, TheShadowBufferEncodingCarriesThePlaneScaleSlopeAndOffsetW
 	EXPECT_FALSE(RI->SecondaryPassB(nullptr, &Other));
 	EXPECT_EQ(Other.Draws, 0);
 	End(RI);
+}
+
+// A glow source draws its depth in every render mode, glass only into the shadow map and only
+// when it casts shadows; in the shadow pass the hardware map takes a biased depth, a device
+// without one the colour-encoded shadow buffer.
+TEST_F(DepthPassTest, GlowSourcesAndShadowCastingGlassDrawTheirDepthThroughTheSharedRoutines)
+{
+	ASSERT_TRUE(Open(32, 32));
+	FD3DRenderInterface* RI = Begin();
+	Device->ShadowDepthScale = 16777215.0f;
+	Device->ShadowMapWidth = 512;
+	UGHX_glow_material* Glow = static_cast<UGHX_glow_material*>(UObject::ConstructObject(UGHX_glow_material::StaticClass(), GTransientPackage));
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	enum { None, Depth, HardwareShadow, ShadowBuffer };
+	const struct { const char* Name; UMaterial* Material; DWORD Flags; INT RenderMode; bool Hardware; int Drawn; } Cases[] = {
+		{ "glow that is no source", Glow, 0, 0, true, None },
+		{ "glow source", Glow, GLOWMAT_Opaque, 0, true, Depth },
+		{ "glow source, hardware shadow map", Glow, GLOWMAT_Opaque, 1, true, HardwareShadow },
+		{ "glow source, shadow buffer", Glow, GLOWMAT_Opaque, 1, false, ShadowBuffer },
+		{ "glass writing depth only", Glass, GLASS_ZWrite, 1, true, None },
+		{ "shadow-casting glass outside the shadow pass", Glass, GLASS_CastsShadow, 0, true, None },
+		{ "shadow-casting glass, hardware shadow map", Glass, GLASS_CastsShadow, 1, true, HardwareShadow },
+		{ "shadow-casting glass, shadow buffer", Glass, GLASS_CastsShadow, 1, false, ShadowBuffer },
+		{ "no material", nullptr, 0, 1, true, None },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Glow->GlowMaterialFlags = C.Material == Glow ? C.Flags : 0;
+		Glass->GlassFlags = C.Material == Glass ? C.Flags : 0;
+		RI->SetRenderMode(C.RenderMode);
+		Device->UseHWShadowMaps = C.Hardware;
+		Device->StateCache.CacheRenderState(CRS_DepthBias, 0x55u);
+		d3dtest::FTriangleCallback Callback(VTYPE_Canvas);
+		const size_t Before = Observer().Draws().size();
+		const UBOOL Handled = C.Material == Glass ? RI->SecondaryPassD(C.Material, &Callback) : RI->SecondaryPassC(C.Material, &Callback);
+		EXPECT_EQ(Handled != 0, C.Drawn != None);
+		ASSERT_EQ(Callback.Draws, C.Drawn == None ? 0 : 1);
+		ASSERT_EQ(Observer().Draws().size(), Before + (C.Drawn == None ? 0u : 1u));
+		if (C.Drawn == None) continue;
+		const DeviceState& S = LastDraw();
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Drawn == ShadowBuffer ? 85 : 93, VTYPE_Canvas)));
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Drawn == ShadowBuffer ? 69 : 42)));
+		// Only the hardware shadow map's depth is biased: 4 depth units and a slope of 2 on a 512-wide map.
+		EXPECT_EQ(S.RenderStates[D3DRS_DEPTHBIAS], C.Drawn == HardwareShadow ? Bits(4.0f / 16777215.0f) : 0x55u);
+		if (C.Drawn == HardwareShadow) EXPECT_EQ(S.RenderStates[D3DRS_SLOPESCALEDEPTHBIAS], Bits(2.0f));
+	}
+	RI->SetRenderMode(0);
+	End(RI);
+	delete Glow;
+	delete Glass;
+}
+
+// The shadow buffer's slope is the depth scale over the shadow distance; a distance that is not
+// above 0 gives no slope instead of a division by nothing or a negative slope.
+TEST_F(DepthPassTest, TheShadowBufferBlockNeverDividesByADistanceThatIsNotPositive)
+{
+	const struct { float Offset, Scale, Distance, Slope; } Cases[] = {
+		{ 2.0f, 3.0f, 10.0f, 3.0f / (10.0f + 1.1920929e-7f) },
+		{ 2.0f, 3.0f, 0.0f, 3.0f / 1.1920929e-7f },
+		{ 2.0f, 3.0f, -1.1920929e-7f, 0.0f },
+		{ 2.0f, 3.0f, -5.0f, 0.0f },
+		{ INFINITY, 3.0f, 1.0f, 3.0f / (1.0f + 1.1920929e-7f) },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "distance " << C.Distance);
+		const FDepthPassBlock B = d3dpass::ShadowBufferBlock(C.Offset, C.Scale, C.Distance);
+		EXPECT_EQ(B.AlphaTexture, nullptr);
+		EXPECT_EQ(B.AlphaRef, 0);
+		EXPECT_FLOAT_EQ(B.SlopeValue, C.Slope);
+		EXPECT_EQ(B.DepthBiasValue, std::isfinite(C.Offset) ? C.Offset : 0.0f);
+	}
 }

@@ -3,12 +3,14 @@
 // time is compared with a reference picture, and a mesh with more bones than
 // one draw takes is split into sections that draw the same picture as its
 // pose skinned on the processor. At shader level 4 a constant-colour ribbon
-// is lit per vertex by a point light and the level's ambient.
+// is lit per vertex by a point light and the level's ambient, and a basic-material
+// ribbon reflects a cube map.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/MaterialClasses.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
@@ -82,6 +84,24 @@ namespace
 			for (uint32_t& P : Picture) P |= 0xFF000000u;
 			return Picture;
 		}
+
+		// A viewing player in a level whose shared textures give the white default texture.
+		void PlaceViewer()
+		{
+			Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+			Player->LevelInfo = LevelWithDefaultTexture();
+			Viewport->Actor = Player;
+		}
+		void TearDown() override
+		{
+			if (Player)
+			{
+				if (Viewport) Viewport->Actor = nullptr;
+				Player->LevelInfo = nullptr;
+			}
+			d3dtest::GLDeviceTest::TearDown();
+		}
+		APlayerController* Player = nullptr;
 
 		static INT Covered(const std::vector<uint32_t>& Picture)
 		{
@@ -162,11 +182,7 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	// The viewing player's level gives the white default texture.
-	ALevelInfo* Level = LevelWithDefaultTexture();
-	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
-	Player->LevelInfo = Level;
-	Viewport->Actor = Player;
+	PlaceViewer();
 
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
@@ -211,6 +227,48 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
-	Viewport->Actor = nullptr;
-	Player->LevelInfo = nullptr;
+}
+
+// A basic-material ribbon reflecting a cube map of six colours on shader model 3 and at shader
+// level 1: the skinned reflection adds over the lit ribbon.
+TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Environment = ColourCube();
+	Basic->SpecularMaskLevel = 96;
+	Ribbon.Mesh->Materials(0) = Basic;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.2f, 0.2f, 0.2f, 1.f);
+	const struct { INT Model; INT Level; const char* Reference; } Levels[] = { { 3, 4, "skeletal-reflecting-ribbon" },
+		{ 1, 1, "skeletal-reflecting-ribbon-level-one" } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		Basic->EnvironmentBrightness = 0;
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		Basic->EnvironmentBrightness = 160;
+		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+		EXPECT_GT(Covered(Picture), W * H / 20);
+		INT Brighter = 0, Lit = 0;
+		for (size_t i = 0; i < Picture.size(); ++i)
+		{
+			if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
+			++Lit;
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
+			Brighter += Picture[i] != Plain[i];
+		}
+		EXPECT_GT(Brighter, Lit / 2);
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 }

@@ -2,7 +2,8 @@
 // OpenGL device under Mesa: its textured faces through a camera, compared
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
-// shader levels 1, 2 and 4; a half-transparent glass crate; and a crate whose
+// shader levels 1 to 4; a crate reflecting a cube map; a half-transparent
+// glass crate; and a crate whose
 // mesh is streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
@@ -11,6 +12,7 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Cubemap.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
@@ -91,6 +93,8 @@ namespace
 			if (!RI) return Pixels;
 			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
 			if (Translucent) RI->DrawPass = 2;
+			RI->RainRampStart = RainRamp[0];
+			RI->RainRampEnd = RainRamp[1];
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			FDynamicActor Record(Actor);
@@ -103,6 +107,16 @@ namespace
 			return Pixels;
 		}
 
+		// The frame, made opaque, against the reference picture Name.
+		static void ExpectReference(const std::vector<DWORD>& Pixels, const std::string& Name)
+		{
+			std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+			for (uint32_t& P : Picture) P |= 0xFF000000u;
+			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
+			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		}
+		// The rain's height ramp the frames draw with: none at first.
+		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
 	};
 }
@@ -122,10 +136,7 @@ TEST_F(GLStaticMeshTest, ACrateMatchesItsReferencePicture)
 	EXPECT_GT(Covered, W * H / 8);
 	EXPECT_LT(Covered, W * H * 7 / 8);
 
-	std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	ExpectReference(Pixels, "static-mesh-crate");
 }
 
 TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
@@ -140,7 +151,7 @@ TEST_F(GLStaticMeshTest, AStreamedOutCrateLeavesOnlyTheClearColour)
 
 // Shader model 2 draws through a permutation of the static meshes' family what shader model 3
 // draws through its switches: the same picture.
-TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTwoAndFour)
+TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneToFour)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -167,15 +178,30 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTw
 	Side.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
 	const FSceneLightList Lights = { &Warm, &Side };
 	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
-	const struct { INT Model; INT Level; const char* Reference; UMaterial* Material; } Levels[] = {
-		{ 3, 4, "static-mesh-lit-crate", Paint }, { 2, 2, "static-mesh-lit-crate", Paint }, { 1, 1, "static-mesh-lit-crate-level-one", Paint },
-		{ 3, 4, "static-mesh-lit-textured-crate", Basic }, { 2, 2, "static-mesh-lit-textured-crate", Basic },
-		{ 1, 1, "static-mesh-lit-textured-crate-level-one", Basic } };
+	// Shader model 2 draws on an adapter with the longer programs (level 3: four lights a pass whatever the
+	// budget) and on one held to 64 instructions (level 2): the two lights share a pass on both.
+	enum { Extended = 512, Short = 96 };
+	const struct { INT Model; INT Level; INT Slots; const char* Reference; UMaterial* Material; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-lit-crate", Paint }, { 2, 3, Extended, "static-mesh-lit-crate", Paint },
+		{ 2, 2, Short, "static-mesh-lit-crate", Paint }, { 1, 1, Extended, "static-mesh-lit-crate-level-one", Paint },
+		{ 3, 4, Extended, "static-mesh-lit-textured-crate", Basic }, { 2, 3, Extended, "static-mesh-lit-textured-crate", Basic },
+		{ 2, 2, Short, "static-mesh-lit-textured-crate", Basic }, { 1, 1, Extended, "static-mesh-lit-textured-crate-level-one", Basic } };
+	INT OpenSlots = Extended;
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
+		if (L.Slots != OpenSlots)
+		{
+			d3dtest::Options().Adapter = L.Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(L.Slots);
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			ASSERT_TRUE(Open(W, H));
+			Device->EndStartupPhase();
+			OpenSlots = L.Slots;
+		}
 		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		// Level 3 is shader model 2 on an adapter with the extended pixel programs.
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		ASSERT_EQ(Device->SupportsPS2x, L.Slots == Extended);
 		UStaticMesh* Mesh = Crate(40.f, L.Material);
 		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level);
 		const FSceneLightList None;
@@ -197,16 +223,13 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTw
 		EXPECT_GT(Covered, W * H / 8);
 		EXPECT_GT(Brighter, Covered / 2);
 
-		std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
-		for (uint32_t& P : Picture) P |= 0xFF000000u;
-		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
-		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		ExpectReference(Lit, L.Reference);
 	}
 }
 
 // A half-transparent glass crate lit by a light: the clear colour shows through
 // every face, and the lit faces are brighter than with the ambient alone.
-TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
+TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 {
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
@@ -218,6 +241,9 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	Glass->Base = QuadrantTexture();
 	Glass->Alpha = 128;
 	Glass->GlassFlags = GLASS_ZWrite;
+	Glass->Environment = ColourCube();
+	Glass->EnvironmentSaturation = 255;
+	Glass->SpecularLevel = 128;
 	UStaticMesh* Mesh = Crate(40.f, Glass);
 	FLightParams Params;
 	FSceneLight Light(nullptr, Params, 1.f);
@@ -225,29 +251,124 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePicture)
 	Light.Radius = 400.f;
 	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
 	const FSceneLightList Lights = { &Light };
-	const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
-	const FSceneLightList None;
-	const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
-
-	EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
-	INT Covered = 0, Brighter = 0;
-	for (size_t i = 0; i < Lit.size(); ++i)
+	// Plain glass, then glass reflecting the six-colour cube map over its base layer on shader model 3
+	// and at shader level 1 (weighed by the mask it lays in the destination alpha).
+	const struct { INT Model; INT Level; BYTE Brightness; const char* Reference; } Cases[] = { { 3, 4, 0, "static-mesh-glass-crate" },
+		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
+	for (const auto& C : Cases)
 	{
-		const DWORD L = Lit[i] & 0x00FFFFFFu;
-		if (L == ClearRgb) continue;
-		++Covered;
-		// Half of the clear colour's blue survives the blend.
-		EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
-		const DWORD A = Ambient[i];
-		const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
-		const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
-		Brighter += SumL > SumA;
-	}
-	EXPECT_GT(Covered, W * H / 8);
-	EXPECT_GT(Brighter, Covered / 4);
+		SCOPED_TRACE(C.Reference);
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		Glass->EnvironmentBrightness = C.Brightness;
+		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
+		const FSceneLightList None;
+		Glass->EnvironmentBrightness = 0;
+		const std::vector<DWORD> Ambient = DrawCrate(Mesh, &None, Level, 1);
+		// The reflection only adds to the lit glass, on most of the crate.
+		const std::vector<DWORD> Unreflected = DrawCrate(Mesh, &Lights, Level, 1);
+		INT Reflected = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Lit[i] >> Shift) & 0xFF, (Unreflected[i] >> Shift) & 0xFF) << "pixel " << i;
+			Reflected += (Lit[i] & 0x00FFFFFFu) != (Unreflected[i] & 0x00FFFFFFu);
+		}
+		if (C.Brightness) EXPECT_GT(Reflected, W * H / 8);
+		else EXPECT_EQ(Reflected, 0);
 
-	std::vector<uint32_t> Picture(Lit.begin(), Lit.end());
-	for (uint32_t& P : Picture) P |= 0xFF000000u;
-	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "static-mesh-glass-crate", W, H, Picture);
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+		EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+		INT Covered = 0, Brighter = 0;
+		for (size_t i = 0; i < Lit.size(); ++i)
+		{
+			const DWORD L = Lit[i] & 0x00FFFFFFu;
+			if (L == ClearRgb) continue;
+			++Covered;
+			// Half of the clear colour's blue survives the blend.
+			EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
+			const DWORD A = Ambient[i];
+			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
+			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			Brighter += SumL > SumA;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 4);
+		ExpectReference(Lit, C.Reference);
+	}
+}
+
+// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
+// and on shader level 1: each face shows the colour its reflections reach, added over the lit
+// texture; in the rain the rain's share of the reflection, rising with the height over the crate,
+// is drawn through a rain normal of tilted streaks.
+TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	UTexture* Streaks = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	Streaks->Format = TEXFMT_RGBA8;
+	Streaks->Init(16, 16);
+	TArray<BYTE>& Bytes = Streaks->Mips(0).Data.Bytes;
+	for (INT p = 0; p < 256; ++p)
+	{
+		// Normals tilted one way and the other in stripes four texels wide (blue, green, red, alpha).
+		const BYTE Tilt = (p % 16) / 4 % 2 ? 200 : 56;
+		Bytes(4 * p + 0) = 210;
+		Bytes(4 * p + 1) = 128;
+		Bytes(4 * p + 2) = Tilt;
+		Bytes(4 * p + 3) = 255;
+	}
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 48;
+	Basic->Environment = ColourCube();
+	Basic->SpecularMaskLevel = 96;
+	Basic->RainNormal = Streaks;
+	Basic->RainScale = 10.f;
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Location = FVector(-90.f, 10.f, 90.f);
+	Light.Radius = 400.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	RainRamp[0] = -40.f;
+	RainRamp[1] = 40.f;
+	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: pictures of its own.
+	const struct { INT Model; INT Level; const char* Dry; const char* Wet; } Levels[] = {
+		{ 3, 4, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 1, 1, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		Basic->RainStrength = 0;
+		Basic->EnvironmentBrightness = 0;
+		const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
+		Basic->EnvironmentBrightness = 160;
+		const std::vector<DWORD> Reflecting = DrawCrate(Mesh, &Lights, Level);
+		Basic->RainStrength = 128;
+		const std::vector<DWORD> Wet = DrawCrate(Mesh, &Lights, Level);
+
+		EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
+		// The reflection only adds: never darker in a channel, brighter on most of the crate; the rain
+		// moves it on much of the crate.
+		INT Covered = 0, Brighter = 0, Changed = 0;
+		for (size_t i = 0; i < Plain.size(); ++i)
+		{
+			const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
+			if (P == ClearRgb) continue;
+			++Covered;
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
+			Brighter += R != P;
+			Changed += R != (Wet[i] & 0x00FFFFFFu);
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, Covered / 2);
+		EXPECT_GT(Changed, Covered / 4);
+		ExpectReference(Reflecting, L.Dry);
+		ExpectReference(Wet, L.Wet);
+	}
 }
