@@ -115,6 +115,17 @@ namespace
 			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
 			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 		}
+		// The device again on an adapter with the longer programs (Extended pixel-shader slots) or on a
+		// shader-model-2 one with Slots.
+		enum { Extended = 512, Short = 96 };
+		bool Reopen(INT Slots)
+		{
+			d3dtest::Options().Adapter = Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots);
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			return true;
+		}
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
@@ -180,7 +191,6 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
 	// Shader model 2 draws on an adapter with the longer programs (level 3: four lights a pass whatever the
 	// budget) and on one held to 64 instructions (level 2): the two lights share a pass on both.
-	enum { Extended = 512, Short = 96 };
 	const struct { INT Model; INT Level; INT Slots; const char* Reference; UMaterial* Material; } Levels[] = {
 		{ 3, 4, Extended, "static-mesh-lit-crate", Paint }, { 2, 3, Extended, "static-mesh-lit-crate", Paint },
 		{ 2, 2, Short, "static-mesh-lit-crate", Paint }, { 1, 1, Extended, "static-mesh-lit-crate-level-one", Paint },
@@ -190,14 +200,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
-		if (L.Slots != OpenSlots)
-		{
-			d3dtest::Options().Adapter = L.Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(L.Slots);
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-			ASSERT_TRUE(Open(W, H));
-			Device->EndStartupPhase();
-			OpenSlots = L.Slots;
-		}
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
 		Device->SetShaderLevel(L.Model);
 		// Level 3 is shader model 2 on an adapter with the extended pixel programs.
 		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
@@ -253,13 +256,15 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 	const FSceneLightList Lights = { &Light };
 	// Plain glass, then glass reflecting the six-colour cube map over its base layer on shader model 3
 	// and at shader level 1 (weighed by the mask it lays in the destination alpha).
+	// Shader levels 2 and 3 reflect through the environment's shader families.
 	const struct { INT Model; INT Level; BYTE Brightness; const char* Reference; } Cases[] = { { 3, 4, 0, "static-mesh-glass-crate" },
-		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
+		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 2, 3, 160, "static-mesh-reflecting-glass-crate" },
+		{ 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Reference);
 		Device->SetShaderLevel(C.Model);
-		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		ASSERT_EQ(Device->ShaderLevel, C.Level == 3 ? 2 : C.Level);
 		Glass->EnvironmentBrightness = C.Brightness;
 		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
 		const FSceneLightList None;
@@ -296,8 +301,8 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 	}
 }
 
-// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
-// and on shader level 1: each face shows the colour its reflections reach, added over the lit
+// A basic-material crate lit by a light and reflecting a cube map of six colours on shader models 3
+// and 2 and on shader level 1: each face shows the colour its reflections reach, added over the lit
 // texture; in the rain the rain's share of the reflection, rising with the height over the crate,
 // is drawn through a rain normal of tilted streaks.
 TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
@@ -336,14 +341,21 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 	RainRamp[0] = -40.f;
 	RainRamp[1] = 40.f;
 	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: pictures of its own.
-	const struct { INT Model; INT Level; const char* Dry; const char* Wet; } Levels[] = {
-		{ 3, 4, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
-		{ 1, 1, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" } };
+	// Shader levels 2 and 3 reflect through the environment's shader families, on an adapter held to
+	// 64 instructions and on one with the longer programs.
+	const struct { INT Model; INT Level; INT Slots; const char* Dry; const char* Wet; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 2, 3, Extended, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 1, 1, Extended, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" },
+		{ 2, 2, Short, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" } };
+	INT OpenSlots = Extended;
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
 		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		ASSERT_EQ(Device->SupportsPS2x, L.Slots == Extended);
 		Basic->RainStrength = 0;
 		Basic->EnvironmentBrightness = 0;
 		const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
