@@ -133,6 +133,26 @@ namespace
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
 		"void gh_main() { gh_Color0 = vec4(texture(gh_S3, vec2(v_Depth, 0.5)).rgb, texture(gh_S0, v_Tex0.xy).a); }\n";
 
+	// The fog overlay: the fog's share at each vertex by the fog plane c20 and the screen-space noise's
+	// coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset (c21.zw),
+	// kept projected. The pixel lays the fog colour c0 over the surface at that share times c0.w; the
+	// noise (stage 0) moves it by at most a 64th, times c1.w, which breaks up the ramp's bands.
+	const char* FogOverlayVertex =
+		"out float v_Fog;\nout vec4 v_Noise;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  vec4 C = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  gh_Position = C;\n"
+		"  v_Fog = clamp(dot(P, gh_VC[20]), 0.0, 1.0);\n"
+		"  v_Noise = vec4((vec2(C.x, -C.y) + C.w) * 0.5 * gh_VC[21].xy + gh_VC[21].zw * C.w, 0.0, C.w);\n"
+		"}\n";
+	const char* FogOverlayPixel =
+		"uniform sampler2D gh_S0;\nin float v_Fog;\nin vec4 v_Noise;\n"
+		"void gh_main() {\n"
+		"  float Noise = v_Noise.w > 0.0 ? texture(gh_S0, v_Noise.xy / v_Noise.w).r - 0.5 : 0.0;\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(v_Fog * gh_PC[0].a + Noise * gh_PC[1].a / 32.0, 0.0, 1.0));\n"
+		"}\n";
+
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
@@ -393,6 +413,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_FogOverlay) return FogOverlayPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;

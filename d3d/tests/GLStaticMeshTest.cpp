@@ -3,8 +3,8 @@
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
 // shader levels 1 to 4; a crate reflecting a cube map; a half-transparent
-// glass crate; and a crate whose
-// mesh is streamed out leaving only the clear colour.
+// glass crate; a lit crate in the distance fog; and a crate whose mesh is
+// streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
@@ -30,6 +30,19 @@ namespace
 {
 	constexpr INT W = 64, H = 64;
 	constexpr DWORD ClearRgb = 0x000040u;
+
+	// A white light above and in front of the crate.
+	struct FWhiteLight
+	{
+		FLightParams Params;
+		FSceneLight Light{ nullptr, Params, 1.f };
+		FWhiteLight()
+		{
+			Light.Location = FVector(-90.f, 10.f, 90.f);
+			Light.Radius = 400.f;
+			Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+		}
+	};
 
 	class GLStaticMeshTest : public GLDeviceTest
 	{
@@ -97,6 +110,7 @@ namespace
 			RI->RainRampEnd = RainRamp[1];
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
 			FDynamicActor Record(Actor);
 			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
@@ -126,6 +140,9 @@ namespace
 			Device->EndStartupPhase();
 			return true;
 		}
+		// The distance fog the frames draw in: none while FogEnd is 0.
+		FLOAT FogStart = 0.f, FogEnd = 0.f;
+		FColor FogColour = FColor(200, 200, 220);
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
@@ -248,12 +265,8 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 	Glass->EnvironmentSaturation = 255;
 	Glass->SpecularLevel = 128;
 	UStaticMesh* Mesh = Crate(40.f, Glass);
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Location = FVector(-90.f, 10.f, 90.f);
-	Light.Radius = 400.f;
-	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &Light };
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
 	// Plain glass, then glass reflecting the six-colour cube map over its base layer on shader model 3
 	// and at shader level 1 (weighed by the mask it lays in the destination alpha).
 	// Shader levels 2 and 3 reflect through the environment's shader families.
@@ -331,12 +344,8 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 	Basic->SpecularMaskLevel = 96;
 	Basic->RainNormal = Streaks;
 	Basic->RainScale = 10.f;
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Location = FVector(-90.f, 10.f, 90.f);
-	Light.Radius = 400.f;
-	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &Light };
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
 	RainRamp[0] = -40.f;
 	RainRamp[1] = 40.f;
@@ -383,4 +392,46 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 		ExpectReference(Reflecting, L.Dry);
 		ExpectReference(Wet, L.Wet);
 	}
+}
+
+// A lit crate at shader level 1 in the distance fog: the fog overlay lays the fog colour over it,
+// more of it the farther the surface lies between the fog's start and end.
+TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(1);
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 64;
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const std::vector<DWORD> Clear = DrawCrate(Mesh, &Lights, Level);
+	// The fog begins before the crate's nearest corner and ends behind its farthest.
+	FogStart = 60.f;
+	FogEnd = 200.f;
+	const std::vector<DWORD> Fogged = DrawCrate(Mesh, &Lights, Level);
+	EXPECT_EQ(ClearRgb, Rgb(Fogged, 1, 1)) << "the fog lies on the crate alone";
+	const DWORD Fog = (static_cast<DWORD>(FogColour.R) << 16) | (static_cast<DWORD>(FogColour.G) << 8) | FogColour.B;
+	INT Covered = 0, Nearer = 0;
+	for (size_t i = 0; i < Clear.size(); ++i)
+	{
+		const DWORD C = Clear[i] & 0x00FFFFFFu, F = Fogged[i] & 0x00FFFFFFu;
+		if (C == ClearRgb) continue;
+		++Covered;
+		// Every channel moves towards the fog's, never past it.
+		for (INT Shift = 0; Shift < 24; Shift += 8)
+		{
+			const INT Was = static_cast<INT>((C >> Shift) & 0xFF), Is = static_cast<INT>((F >> Shift) & 0xFF), To = static_cast<INT>((Fog >> Shift) & 0xFF);
+			EXPECT_LE(std::abs(Is - To), std::abs(Was - To) + 2) << "pixel " << i;
+		}
+		Nearer += F != C;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_GT(Nearer, Covered * 3 / 4);
+	ExpectReference(Fogged, "static-mesh-lit-crate-in-fog-level-one");
 }
