@@ -36,24 +36,6 @@ namespace
 		return Out;
 	}
 
-	// Level geometry: the base texture (sampler 0) lit by its light map (sampler 1, coordinates
-	// v_Tex1), the ambient of c15 and the dynamic point lights of the static meshes' registers,
-	// light n while switch n is on.
-	const char* const BSPLitPixelBody =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n"
-		GH_LIGHT_FALLOFF
-		"void gh_main() {\n"
-		"  vec3 N = normalize(v_Normal);\n"
-		"  vec3 L = texture(gh_S1, v_Tex1.xy).rgb + gh_PC[15].rgb;\n"
-		"  for (int k = 0; k < 4; ++k)\n"
-		"    if (GH_SWITCH(k)) {\n"
-		"      vec3 D = v_ToLight[k];\n"
-		"      L += gh_PC[6 + 2 * k].rgb * (max(dot(N, normalize(D)), 0.0) * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
-		"    }\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
-		"}\n";
-
 	struct FFamilyData
 	{
 		INT Entry;
@@ -68,8 +50,8 @@ namespace
 	// fixed (switch 1 is the glass's, whose mask the programs read as any other). The
 	// second-target forms write the same colour, as the shader-model-3 programs do on that path.
 	const FFamilyData Families[] = {
-		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0xF, BSPLitPixelBody },
-		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xF, BSPLitPixelBody },
+		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0xF, GH_BSP_LIT_PIXEL_BODY },
+		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xF, GH_BSP_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0xF, GH_STATIC_LIT_PIXEL_BODY },

@@ -1,13 +1,16 @@
 // The device's ten shader families on OpenGL 3.3 under Mesa: every
 // permutation of every family assembles, links with a vertex program that
 // feeds its inputs and draws; the level-geometry and environment families
-// give the colours their switches ask for.
+// give the colours their switches ask for; level geometry draws its own
+// vertices through its shader-model-3 programs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenQuad.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "platform/d3d9/ShaderBlob.h"
+
+#include <cstring>
 
 using namespace d3d9;
 
@@ -202,4 +205,64 @@ TEST_F(GLShaderFamiliesTest, TheEnvironmentReflectsItsCubeThroughTheMaskItsSwitc
 		const DWORD Got = Draw(Device->Programs.Family(FAMILY_EnvironmentNormal), Mask, Constants);
 		EXPECT_TRUE(Near(Got, 0x00800000u)) << std::hex << Got;
 	}
+}
+
+// Level geometry on shader model 3 draws its own vertices (position and two coordinate pairs)
+// through the lit programs of its light configuration: its texture under its light map and the
+// ambient, and a switched-on light that, with no normal to face, adds its colour by distance alone.
+TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderModelThreePrograms)
+{
+	ASSERT_TRUE(Open(8, 8));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	// A quad over the view in clip space, its coordinates from 0 to 1 both ways.
+	const FLOAT Quad[4][7] = { { -1, -1, 0.5f, 0, 1, 0, 1 }, { -1, 1, 0.5f, 0, 0, 0, 0 }, { 1, -1, 0.5f, 1, 1, 1, 1 }, { 1, 1, 0.5f, 1, 0, 1, 0 } };
+	static_assert(sizeof(Quad[0]) == 28, "level geometry vertices are 28 bytes");
+	IDirect3DVertexBuffer9* Buffer = nullptr;
+	ASSERT_EQ(D->CreateVertexBuffer(sizeof(Quad), 0, 0, D3DPOOL_MANAGED, &Buffer, nullptr), D3D_OK);
+	void* Bytes = nullptr;
+	ASSERT_EQ(Buffer->Lock(0, sizeof(Quad), &Bytes, 0), D3D_OK);
+	std::memcpy(Bytes, Quad, sizeof(Quad));
+	Buffer->Unlock();
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	const auto DrawWith = [&](INT LightOn, const FLOAT (&Constants)[16][4]) -> DWORD
+	{
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		EXPECT_NE(RI, nullptr);
+		if (!RI) return 0;
+		RI->Clear(1, FColor(255, 0, 255), 1, 1.0f, 1, 0);
+		BindAll(Stages);
+		const FLOAT Rows[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+		D->SetVertexShaderConstantF(8, &Rows[0][0], 4);
+		const FLOAT Light[4] = { 0, 0, 50, 1 };
+		D->SetVertexShaderConstantF(102, Light, 1);
+		D->SetPixelShaderConstantF(0, &Constants[0][0], 16);
+		const FStreamBinding Stream = { Buffer, 28 };
+		Device->StateCache.SetStreams(&Stream, 1, nullptr, 0);
+		Device->StateCache.CacheRenderState(CRS_ZEnable, 0);
+		Device->StateCache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+		Device->StateCache.SetVertexShader(Device->Programs.VertexC(VSC_LevelGeometryLit, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
+		Device->StateCache.BindPixelShader(Device->Programs.PixelC(PSC_LevelGeometryLit));
+		const INT Bools[4] = { LightOn, 0, 0, 0 };
+		D->SetPixelShaderConstantB(0, Bools, 4);
+		Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+		Device->StateCache.UnbindAll();
+		Device->StateCache.SetStreams(nullptr, 0, nullptr, 0);
+		Device->Unlock(RI);
+		std::vector<DWORD> Pixels(64, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		return Pixels[4 * 8 + 4] & 0x00FFFFFFu;
+	};
+	FLOAT Constants[16][4] = {};
+	// (200, 100, 50) under a half-bright light map.
+	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00643219u)) << std::hex << DrawWith(0, Constants);
+	// The ambient of c15 adds to the light map; a light of no falloff adds its colour; off, it adds nothing.
+	Constants[15][0] = Constants[15][1] = Constants[15][2] = 0.25f;
+	Constants[6][0] = Constants[6][1] = Constants[6][2] = 0.25f;
+	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00964B26u)) << std::hex << DrawWith(0, Constants);
+	EXPECT_TRUE(Near(DrawWith(1, Constants), 0x00C86432u)) << std::hex << DrawWith(1, Constants);
+	Buffer->Release();
 }
