@@ -153,8 +153,10 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient)
 {
 	ASSERT_TRUE(OpenLevelTwo());
-	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	// The light map at stage 9, where the basic pass binds it.
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
 	BindAll(Stages);
+	Device->StateCache.BindTexture(9, Flat(0xFF808080u));
 	FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_BSPBasic);
 	ASSERT_NE(Family, nullptr);
 	// (200, 100, 50) under a half-bright light map.
@@ -226,7 +228,8 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderMod
 	ASSERT_EQ(Buffer->Lock(0, sizeof(Quad), &Bytes, 0), D3D_OK);
 	std::memcpy(Bytes, Quad, sizeof(Quad));
 	Buffer->Unlock();
-	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
+	IDirect3DBaseTexture9* const Lightmap = Flat(0xFF808080u);
 	const auto DrawWith = [&](INT LightOn, const FLOAT (&Constants)[16][4]) -> DWORD
 	{
 		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
@@ -234,6 +237,7 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderMod
 		if (!RI) return 0;
 		RI->Clear(1, FColor(255, 0, 255), 1, 1.0f, 1, 0);
 		BindAll(Stages);
+		Device->StateCache.BindTexture(9, Lightmap);
 		const FLOAT Rows[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
 		D->SetVertexShaderConstantF(8, &Rows[0][0], 4);
 		const FLOAT Light[4] = { 0, 0, 50, 1 };
