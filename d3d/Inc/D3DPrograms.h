@@ -66,6 +66,10 @@ enum ED3DProgram
 	VSC_CharacterLit = 5,
 	PSC_StaticMeshLit = 25,
 	PSC_CharacterLit = 5,
+	// Level geometry lit by its light map and the point lights, on shader models 3 and 2.
+	VSC_LevelGeometryLit = 1,
+	VSB_LevelGeometryLit = 1,
+	PSC_LevelGeometryLit = 4,
 	// The same on shader model 2 (table B), whose pixel programs are the families below.
 	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
 	// surface in c28 and c29), and its translucent pixel program.
@@ -126,6 +130,8 @@ enum ED3DProgram
 	FAMILY_EnvironmentHDR = 14,
 	FAMILY_EnvironmentNormal = 15,
 	FAMILY_EnvironmentNormalHDR = 16,
+	// Level geometry vertices (28 bytes): position, the surface's texture coordinates and the light map's.
+	VTYPE_LevelGeometry = 0,
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.
 	VTYPE_Skin = 2,

@@ -133,6 +133,26 @@ namespace
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin float v_Depth;\n"
 		"void gh_main() { gh_Color0 = vec4(texture(gh_S3, vec2(v_Depth, 0.5)).rgb, texture(gh_S0, v_Tex0.xy).a); }\n";
 
+	// The fog overlay: the fog's share at each vertex by the fog plane c20 and the screen-space noise's
+	// coordinates, one repeat every 64 pixels (c21.xy) shifted by the frame's random offset (c21.zw),
+	// kept projected. The pixel lays the fog colour c0 over the surface at that share times c0.w; the
+	// noise (stage 0) moves it by at most a 64th, times c1.w, which breaks up the ramp's bands.
+	const char* FogOverlayVertex =
+		"out float v_Fog;\nout vec4 v_Noise;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  vec4 C = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  gh_Position = C;\n"
+		"  v_Fog = clamp(dot(P, gh_VC[20]), 0.0, 1.0);\n"
+		"  v_Noise = vec4((vec2(C.x, -C.y) + C.w) * 0.5 * gh_VC[21].xy + gh_VC[21].zw * C.w, 0.0, C.w);\n"
+		"}\n";
+	const char* FogOverlayPixel =
+		"uniform sampler2D gh_S0;\nin float v_Fog;\nin vec4 v_Noise;\n"
+		"void gh_main() {\n"
+		"  float Noise = v_Noise.w > 0.0 ? texture(gh_S0, v_Noise.xy / v_Noise.w).r - 0.5 : 0.0;\n"
+		"  gh_Color0 = vec4(gh_PC[0].rgb, clamp(v_Fog * gh_PC[0].a + Noise * gh_PC[1].a / 32.0, 0.0, 1.0));\n"
+		"}\n";
+
 	const char* FlatColourPixel = "void gh_main() { gh_Color0 = gh_PC[0]; }\n";
 	const char* TexturedPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\n"
@@ -158,6 +178,20 @@ namespace
 	const char* StaticMeshColoredLitVertex = GH_STATIC_LIT_VERTEX("gh_COLOR0");
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
+
+	// Level geometry in the world: its two coordinate pairs and the way to each light of the pass
+	// (c102-c105); it carries no normal.
+	const char* LevelGeometryLitVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
+		"  v_Normal = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n"
+		"}\n";
+	const char* LevelGeometryLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_BSP_LIT_PIXEL_BODY;
 
 	// Characters: skinned like the plain program, lit per vertex by up to four
 	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
@@ -393,6 +427,8 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_FogOverlay) return FogOverlayPixel;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
 	if ((Set == PROGRAMS_PixelA && Index == PSA_CanvasTexture) || (Set == PROGRAMS_PixelB && Index == PSB_CanvasTexture)) return CanvasPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_FlatColour) return FlatColourPixel;
@@ -442,6 +478,9 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshColoredLit))
 		return StaticMeshColoredLitVertex;
 	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
+	if ((Set == PROGRAMS_VertexC && Index == VSC_LevelGeometryLit) || (Set == PROGRAMS_VertexB && Index == VSB_LevelGeometryLit))
+		return LevelGeometryLitVertex;
+	if (Set == PROGRAMS_PixelC && Index == PSC_LevelGeometryLit) return LevelGeometryLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	// Shader model 2 reflects through the same vertex programs, in rows of its own.
@@ -479,6 +518,13 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		VertexShadersA[P.Row][P.Column] = Shader;
 	}
 
+	const D3DVERTEXELEMENT9 LevelGeometryElements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1 },
+		D3DDECL_END(),
+	};
+	if (Failed(Device->CreateVertexDeclaration(LevelGeometryElements, &Declarations[VTYPE_LevelGeometry]))) Declarations[VTYPE_LevelGeometry] = nullptr;
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),

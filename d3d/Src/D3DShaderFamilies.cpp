@@ -36,64 +36,6 @@ namespace
 		return Out;
 	}
 
-	// Level geometry: the base texture (sampler 0) lit by its light map (sampler 1, coordinates
-	// v_Tex1), the ambient of c15 and the dynamic point lights of the static meshes' registers,
-	// light n while switch n is on.
-	const char* const BSPLitPixelBody =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n"
-		GH_LIGHT_FALLOFF
-		"void gh_main() {\n"
-		"  vec3 N = normalize(v_Normal);\n"
-		"  vec3 L = texture(gh_S1, v_Tex1.xy).rgb + gh_PC[15].rgb;\n"
-		"  for (int k = 0; k < 4; ++k)\n"
-		"    if (GH_SWITCH(k)) {\n"
-		"      vec3 D = v_ToLight[k];\n"
-		"      L += gh_PC[6 + 2 * k].rgb * (max(dot(N, normalize(D)), 0.0) * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
-		"    }\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
-		"}\n";
-
-	// The environment reflection, added over the lit surface: the cube (sampler 3) seen along
-	// v_Reflect in the environment colour the vertex program passes in v_Color, scaled by the mask
-	// (sampler 2; its alpha with switch 1, else its red) as c1 sets it: x the factor, y the level,
-	// and with switch 2 the mask weighed against 1 by z and w; switch 3 fades it by the fog in
-	// v_Fog. The alpha carries the amount.
-	#define GH_ENVIRONMENT_TAIL \
-		"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
-		"  float Mask = clamp((GH_SWITCH(1) ? M.a : M.r) * gh_PC[1].x - gh_PC[1].y, 0.0, 1.0);\n" \
-		"  if (GH_SWITCH(2)) Mask = gh_PC[1].z + gh_PC[1].w * Mask;\n" \
-		"  if (GH_SWITCH(3)) Mask *= clamp(v_Fog, 0.0, 1.0);\n" \
-		"  vec4 E = texture(gh_S3, R);\n" \
-		"  gh_Color0 = vec4(E.rgb * v_Color.rgb * Mask, Mask * v_Color.a);\n" \
-		"}\n"
-	#define GH_ENVIRONMENT_INPUTS \
-		"uniform sampler2D gh_S2;\nuniform samplerCube gh_S3;\nin vec4 v_Tex0;\nin vec4 v_Color;\nin float v_Fog;\n"
-
-	const char* const EnvironmentPixelBody =
-		GH_ENVIRONMENT_INPUTS "in vec3 v_Reflect;\n"
-		"void gh_main() {\n"
-		"  vec3 R = v_Reflect;\n"
-		GH_ENVIRONMENT_TAIL;
-
-	// Normal-mapped: the normal map (sampler 0) in the tangent frame v_Tangent, v_Binormal,
-	// v_Normal turns the eye direction v_ToEye into the reflection; switch 0 shifts the map's
-	// coordinates by the height map (sampler 4) as c3 scales it (x the scale, y half of it).
-	const char* const EnvironmentNormalPixelBody =
-		GH_ENVIRONMENT_INPUTS
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S4;\nin vec3 v_Tangent;\nin vec3 v_Binormal;\nin vec3 v_Normal;\nin vec3 v_ToEye;\n"
-		"void gh_main() {\n"
-		"  mat3 Frame = mat3(normalize(v_Tangent), normalize(v_Binormal), normalize(v_Normal));\n"
-		"  vec3 Eye = normalize(v_ToEye);\n"
-		"  vec2 UV = v_Tex0.xy;\n"
-		"  if (GH_SWITCH(0)) {\n"
-		"    vec3 EyeInFrame = Eye * Frame;\n"
-		"    UV += (texture(gh_S4, UV).r * gh_PC[3].x - gh_PC[3].y) * EyeInFrame.xy;\n"
-		"  }\n"
-		"  vec3 N = normalize(Frame * (texture(gh_S0, UV).xyz * 2.0 - 1.0));\n"
-		"  vec3 R = reflect(-Eye, N);\n"
-		GH_ENVIRONMENT_TAIL;
-
 	struct FFamilyData
 	{
 		INT Entry;
@@ -104,19 +46,20 @@ namespace
 		const char* Body;
 	};
 	// Static meshes and level geometry read their four light switches; characters are lit per vertex
-	// and read none. The second-target forms write the same colour, as the shader-model-3 programs
-	// do on that path.
+	// and read none. The environment's forms are the shader-model-3 programs with their switches
+	// fixed (switch 1 is the glass's, whose mask the programs read as any other). The
+	// second-target forms write the same colour, as the shader-model-3 programs do on that path.
 	const FFamilyData Families[] = {
-		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0xF, BSPLitPixelBody },
-		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xF, BSPLitPixelBody },
+		{ FAMILY_BSPBasic, "BSP_BasicMaterial", 14, "// level geometry\n", 0xF, GH_BSP_LIT_PIXEL_BODY },
+		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xF, GH_BSP_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0xF, GH_STATIC_LIT_PIXEL_BODY },
 		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 0xF, GH_STATIC_LIT_PIXEL_BODY },
-		{ FAMILY_Environment, "Environment", 3, "// environment\n", 0xE, EnvironmentPixelBody },
-		{ FAMILY_EnvironmentHDR, "EnvironmentHDR", 3, "// environment, second target\n", 0xE, EnvironmentPixelBody },
-		{ FAMILY_EnvironmentNormal, "EnvironmentNormal", 4, "// normal-mapped environment\n", 0xF, EnvironmentNormalPixelBody },
-		{ FAMILY_EnvironmentNormalHDR, "EnvironmentNormalHDR", 4, "// normal-mapped environment, second target\n", 0xF, EnvironmentNormalPixelBody },
+		{ FAMILY_Environment, "Environment", 3, "// environment\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
+		{ FAMILY_EnvironmentHDR, "EnvironmentHDR", 3, "// environment, second target\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
+		{ FAMILY_EnvironmentNormal, "EnvironmentNormal", 4, "// normal-mapped environment\n", 0xF, GH_ENVIRONMENT_NORMAL_PIXEL_BODY },
+		{ FAMILY_EnvironmentNormalHDR, "EnvironmentNormalHDR", 4, "// normal-mapped environment, second target\n", 0xF, GH_ENVIRONMENT_NORMAL_PIXEL_BODY },
 	};
 }
 

@@ -62,6 +62,33 @@ INT appD3DBitsPerPixel(D3DFORMAT Format)
 	}
 }
 
+namespace
+{
+	// Level Mip of Plain (SourceWidth x SourceHeight at level 0) written over the locked DestW x DestH
+	// level, repeated across and down where the level is larger than the mip.
+	void FillByRepeating(FDeviceTexture* Plain, INT Mip, INT SourceWidth, INT SourceHeight, INT DestW, INT DestH, const D3DLOCKED_RECT& Locked,
+		D3DFORMAT DeviceFormat, BYTE UploadFormat)
+	{
+		const UBOOL Dxt = DeviceFormat == D3DFMT_DXT1 || DeviceFormat == D3DFMT_DXT3 || DeviceFormat == D3DFMT_DXT5;
+		const INT Bits = appD3DBitsPerPixel(DeviceFormat);
+		// Small levels still step by a whole texel, and DXT levels by whole blocks.
+		const INT Minimum = Dxt ? 4 : 1;
+		INT StepX = Mip < 31 ? SourceWidth >> Mip : 0, StepY = Mip < 31 ? SourceHeight >> Mip : 0;
+		if (StepX < Minimum) StepX = Minimum;
+		if (StepY < Minimum) StepY = Minimum;
+		BYTE* Bits0 = static_cast<BYTE*>(Locked.pBits);
+		for (INT x = 0; x < DestW; x += StepX)
+			for (INT y = 0; y < DestH; y += StepY)
+			{
+				SIZE_T Offset;
+				if (DeviceFormat == D3DFMT_DXT1) Offset = static_cast<SIZE_T>(y / 4) * Locked.Pitch + static_cast<SIZE_T>(x) * 2;
+				else if (Dxt) Offset = static_cast<SIZE_T>(y / 4) * Locked.Pitch + static_cast<SIZE_T>(x) * 4;
+				else Offset = static_cast<SIZE_T>(y) * Locked.Pitch + static_cast<SIZE_T>(x) * Bits / 8;
+				Plain->GetTextureData(Mip, Bits0 + Offset, Locked.Pitch, UploadFormat, 0);
+			}
+	}
+}
+
 FD3DTexture::~FD3DTexture() { ReleaseObjects(); }
 
 void FD3DTexture::ReleaseObjects()
@@ -213,7 +240,9 @@ void FD3DTexture::UploadCube(FDeviceBaseTexture* Source, INT W, INT First, D3DFO
 			if (!Plain || Plain->GetNumMips() < First + k + 1) return;
 			D3DLOCKED_RECT Locked{};
 			if (Failed(CubeTexture->LockRect(static_cast<D3DCUBEMAP_FACES>(Face), k, &Locked, nullptr, 0)) || !Locked.pBits) return;
-			Plain->GetTextureData(First + k, Locked.pBits, Locked.Pitch, UploadFormat, 0);
+			// A face smaller than the cube (grown to 8 a side) repeats across its level as a plain texture does.
+			const INT Side = W >> k > 0 ? W >> k : 1;
+			FillByRepeating(Plain, First + k, Plain->GetWidth(), Plain->GetHeight(), Side, Side, Locked, DeviceFormat, UploadFormat);
 			CubeTexture->UnlockRect(static_cast<D3DCUBEMAP_FACES>(Face), k);
 		}
 }
@@ -232,29 +261,12 @@ void FD3DTexture::UploadPlain(FDeviceBaseTexture* Source, INT W, INT H, INT Firs
 			return;
 		}
 	}
-	const UBOOL Dxt = DeviceFormat == D3DFMT_DXT1 || DeviceFormat == D3DFMT_DXT3 || DeviceFormat == D3DFMT_DXT5;
-	const INT Bits = appD3DBitsPerPixel(DeviceFormat);
 	for (INT k = 0; k < Mips - First && k < 31; ++k)
 	{
-		const INT j = First + k;
 		D3DLOCKED_RECT Locked{};
 		if (Failed(Texture->LockRect(k, &Locked, nullptr, 0)) || !Locked.pBits) return;
 		const INT DestW = W >> k > 0 ? W >> k : 1, DestH = H >> k > 0 ? H >> k : 1;
-		// Small levels still step by a whole texel, and DXT levels by whole blocks.
-		const INT Minimum = Dxt ? 4 : 1;
-		INT StepX = j < 31 ? SourceWidth >> j : 0, StepY = j < 31 ? SourceHeight >> j : 0;
-		if (StepX < Minimum) StepX = Minimum;
-		if (StepY < Minimum) StepY = Minimum;
-		BYTE* Bits0 = static_cast<BYTE*>(Locked.pBits);
-		for (INT x = 0; x < DestW; x += StepX)
-			for (INT y = 0; y < DestH; y += StepY)
-			{
-				SIZE_T Offset;
-				if (DeviceFormat == D3DFMT_DXT1) Offset = static_cast<SIZE_T>(y / 4) * Locked.Pitch + static_cast<SIZE_T>(x) * 2;
-				else if (Dxt) Offset = static_cast<SIZE_T>(y / 4) * Locked.Pitch + static_cast<SIZE_T>(x) * 4;
-				else Offset = static_cast<SIZE_T>(y) * Locked.Pitch + static_cast<SIZE_T>(x) * Bits / 8;
-				Plain->GetTextureData(j, Bits0 + Offset, Locked.Pitch, UploadFormat, 0);
-			}
+		FillByRepeating(Plain, First + k, SourceWidth, SourceHeight, DestW, DestH, Locked, DeviceFormat, UploadFormat);
 		Texture->UnlockRect(k);
 	}
 }

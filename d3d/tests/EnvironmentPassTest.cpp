@@ -6,6 +6,7 @@
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DEnvironmentPass.h"
+#include "d3d/D3DShaderFamily.h"
 
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PlayerController.h"
@@ -65,10 +66,15 @@ namespace
 			EXPECT_FLOAT_EQ(Row[3], W) << What;
 		}
 
-		// The reflection of Cube at brightness 200 (white), added over what the material drew with the alpha kept.
-		void ExpectReflection(const DeviceState& S, FD3DRenderInterface* RI, UCubemap* Cube)
+		// The reflection of Cube at brightness 200 (white), added over what the material drew with the alpha kept:
+		// on shader model 3 through the plain pixel program, on shader model 2 through the plain family's
+		// permutation for the switches Mask.
+		void ExpectReflection(const DeviceState& S, FD3DRenderInterface* RI, UCubemap* Cube, INT Model, DWORD Mask)
 		{
-			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(6)));
+			IDirect3DPixelShader9* Expected = Model >= 3 ? Device->Programs.PixelC(6)
+				: Device->Programs.Family(FAMILY_Environment)->GetPermutation(Device->Direct3DDevice, Mask);
+			EXPECT_NE(Expected, nullptr);
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Expected));
 			EXPECT_EQ(S.Textures[3], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
 			ExpectRow(S.VertexConstants[20], 200.f / 255.f, 200.f / 255.f, 200.f / 255.f, 1.f, "the colour");
 			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
@@ -227,8 +233,8 @@ TEST_F(EnvironmentPassTest, EachFormDrawsWithItsRowsAndTheRainDrawFollowsWhenItR
 }
 
 // The basic material reflects its environment cube over its lit passes where it has a specular
-// term and an environment brightness, keeping the target's alpha; shader model 2 has no programs
-// for the pass yet and draws without it.
+// term and an environment brightness, keeping the target's alpha; shader model 2 through its rows
+// of table B and the environment's shader family.
 TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 {
 	const struct { const char* Name; INT Model; INT Format; bool Cube; BYTE MaskLevel; BYTE Brightness; INT Draws; } Cases[] = {
@@ -237,7 +243,8 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		{ "no specular term", 3, 1, true, 0, 200, 1 },
 		{ "no brightness", 3, 1, true, 128, 0, 1 },
 		{ "a flat picture for environment", 3, 1, false, 128, 200, 1 },
-		{ "shader model 2", 2, 1, true, 128, 200, 1 },
+		{ "shader model 2", 2, 1, true, 128, 200, 2 },
+		{ "a reflecting character on shader model 2", 2, 2, true, 128, 200, 2 },
 	};
 	for (const auto& C : Cases)
 	{
@@ -256,15 +263,17 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Basic, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
-		// Shader model 2 has the vertex programs; only its pixel families are missing.
-		if (C.Model == 2)
-			for (INT Row : { 6, 7, 12, 13, 16, 17 }) EXPECT_NE(Device->Programs.VertexB(Row, Row < 8 ? 2 : Row < 16 ? 1 : 3), nullptr) << Row;
 		if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
-			EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexC(C.Format == 2 ? 6 : 14, C.Format)));
+			// Shader model 2 reflects through its own rows (the same programs) and its family; the
+			// material keeps no mask weight, so the mask is weighed (switch 2).
+			const INT Row = C.Format == 2 ? 6 : (C.Model == 2 ? 12 : 14);
+			IDirect3DVertexShader9* Vertex = C.Model == 2 ? Device->Programs.VertexB(Row, C.Format) : Device->Programs.VertexC(Row, C.Format);
+			EXPECT_NE(Vertex, nullptr);
+			EXPECT_EQ(S.VertexShader, Observer().IdOf(Vertex));
 			// White (saturation 255) at the material's brightness.
-			ExpectReflection(S, RI, Cube);
+			ExpectReflection(S, RI, Cube, C.Model, 0x4);
 			EXPECT_FLOAT_EQ(S.PixelConstants[1][1], 2.f * 128.f / 255.f);
 		}
 		Device->StateCache.CommitStates();
@@ -274,17 +283,16 @@ TEST_F(EnvironmentPassTest, TheBasicMaterialAddsItsReflectionOverItsLitPasses)
 	}
 }
 
-// Glass adds its reflection over its translucent base layer on shader model 3 (its lighting layer),
-// with the glass's switch on, no fog and its specular level as the mask level; below shader level 2
-// weighed by the mask it lays in the destination alpha first; level geometry draws plain and shader
-// model 2 has no programs for the pass yet.
+// Glass adds its reflection over its translucent base layer on shader models 3 and 2 (its lighting
+// layer), with the glass's switch on, no fog and its specular level as the mask level; below shader
+// level 2 weighed by the mask it lays in the destination alpha first; level geometry draws plain.
 TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 {
 	const struct { const char* Name; INT Model; INT Format; BYTE Brightness; INT Draws; } Cases[] = {
 		{ "reflecting", 3, 1, 200, 2 },
 		{ "no brightness", 3, 1, 0, 1 },
 		{ "level geometry", 3, 0, 200, 1 },
-		{ "shader model 2", 2, 1, 200, 1 },
+		{ "shader model 2", 2, 1, 200, 2 },
 		// The mask, the base layer, the reflection the mask weighs.
 		{ "shader level 1", 1, 1, 200, 3 },
 	};
@@ -327,10 +335,14 @@ TEST_F(EnvironmentPassTest, GlassAddsItsReflectionOverItsBaseLayer)
 		else if (C.Draws == 2)
 		{
 			const DeviceState& S = Observer().Draws()[Before + 1].State;
-			ExpectReflection(S, RI, Cube);
+			// The glass's switch 1 on, no fog; shader model 2 takes them as its family's permutation.
+			ExpectReflection(S, RI, Cube, C.Model, 0x2);
 			ExpectRow(S.PixelConstants[1], 0.f, 2.f * 64.f / 255.f, 0.f, 1.f, "the mask");
-			EXPECT_EQ(S.PixelBools[1], 1) << "the glass's switch";
-			EXPECT_EQ(S.PixelBools[3], 0) << "no fog";
+			if (C.Model >= 3)
+			{
+				EXPECT_EQ(S.PixelBools[1], 1) << "the glass's switch";
+				EXPECT_EQ(S.PixelBools[3], 0) << "no fog";
+			}
 			EXPECT_EQ(S.RenderStates[D3DRS_ZWRITEENABLE], 0u);
 		}
 		Device->StateCache.CommitStates();

@@ -1,7 +1,8 @@
 // The device's ten shader families on OpenGL 3.3 under Mesa: every
 // permutation of every family assembles, links with a vertex program that
 // feeds its inputs and draws; the level-geometry and environment families
-// give the colours their switches ask for.
+// give the colours their switches ask for; level geometry draws its own
+// vertices through its shader-model-3 programs.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DScreenQuad.h"
@@ -9,22 +10,26 @@
 
 #include "platform/d3d9/ShaderBlob.h"
 
+#include <cstring>
+
 using namespace d3d9;
 
 namespace
 {
 	// The screen quad with every input the families read: coordinates over the quad, a normal
-	// towards the eye, lights and reflection straight ahead, white colour and no fog.
+	// towards the eye in a flat tangent frame, lights and reflection straight ahead, the eye looking
+	// straight at the surface, white colour and full fog.
 	const char* const FamilyInputsVertex =
 		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\nout vec3 v_Light;\n"
-		"out float v_Fog;\nout vec3 v_Reflect;\nout vec3 v_Tangent;\nout vec3 v_Binormal;\nout vec3 v_ToEye;\n"
+		"out float v_Fog;\nout vec3 v_Reflect;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\n"
 		"void gh_main() {\n"
 		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
 		"  gh_Position = vec4(gh_VC[67].xy + Corner * gh_VC[68].xy + gh_VC[69].xy, gh_VC[67].z, gh_VC[67].w);\n"
-		"  v_Tex0 = vec4(Corner, 0.0, 1.0);\n  v_Tex1 = v_Tex0;\n  v_Normal = vec3(0.0, 0.0, 1.0);\n"
+		"  v_Tex0 = vec4(Corner, Corner);\n  v_Tex1 = v_Tex0;\n  v_Normal = vec3(0.0, 0.0, 1.0);\n"
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = vec3(0.0, 0.0, 10.0);\n"
 		"  v_Color = vec4(1.0);\n  v_Light = vec3(0.5);\n  v_Fog = 1.0;\n  v_Reflect = vec3(0.0, 0.0, 1.0);\n"
-		"  v_Tangent = vec3(1.0, 0.0, 0.0);\n  v_Binormal = vec3(0.0, 1.0, 0.0);\n  v_ToEye = vec3(0.0, 0.0, 1.0);\n"
+		"  v_T = vec3(1.0, 0.0, 0.0);\n  v_B = vec3(0.0, 1.0, 0.0);\n  v_N = vec3(0.0, 0.0, 1.0);\n"
+		"  v_View = vec3(0.0, 0.0, -1.0);\n  v_ViewTangent = v_View;\n"
 		"}\n";
 
 	class GLShaderFamiliesTest : public d3dtest::GLDeviceTest
@@ -148,8 +153,10 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient)
 {
 	ASSERT_TRUE(OpenLevelTwo());
-	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	// The light map at stage 9, where the basic pass binds it.
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
 	BindAll(Stages);
+	Device->StateCache.BindTexture(9, Flat(0xFF808080u));
 	FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_BSPBasic);
 	ASSERT_NE(Family, nullptr);
 	// (200, 100, 50) under a half-bright light map.
@@ -163,30 +170,103 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient
 TEST_F(GLShaderFamiliesTest, TheEnvironmentReflectsItsCubeThroughTheMaskItsSwitchesChoose)
 {
 	ASSERT_TRUE(OpenLevelTwo());
-	// Mask red full, alpha none; the cube green ahead and red elsewhere; a flat normal map.
+	// Mask red full, alpha none; the cube green ahead and red elsewhere; a flat normal map and no height.
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), nullptr, Flat(0x00FF0000u), Cube(0xFF00FF00u, 0xFFFF0000u), Flat(0xFF000000u) };
 	BindAll(Stages);
 	FLOAT Constants[16][4] = {};
-	// The mask as it is (factor 1, level 0), weighed half against 1 where switch 2 asks.
+	// The mask as it is (factor 1, level 0), its red and alpha weighed half and half where switch 2
+	// asks; the fog takes half of the reflection where switch 3 asks.
 	Constants[1][0] = 1.0f;
 	Constants[1][2] = 0.5f;
 	Constants[1][3] = 0.5f;
+	Constants[2][0] = 0.5f;
 	const struct { DWORD Mask; DWORD Colour; } Cases[] = {
-		{ 0x0, 0x0000FF00u },  // the red channel masks: all of it
-		{ 0x2, 0x00000000u },  // switch 1: the alpha masks, none of it
-		{ 0x6, 0x00008000u },  // and switch 2 weighs it half against 1
-		{ 0x4, 0x0000FF00u },  // switch 2 alone: half of 1 and half of 1
-		{ 0x8, 0x0000FF00u },  // switch 3: no fog fades nothing
+		{ 0x0, 0x00000000u },  // the alpha masks: none of it
+		{ 0x2, 0x00000000u },  // switch 1 is the pass's alone
+		{ 0x4, 0x00008000u },  // switch 2: half the red and half the alpha
+		{ 0xC, 0x00004000u },  // switch 3: the full fog fades that by half
+		{ 0x8, 0x00000000u },  // fog over nothing
 	};
-	for (INT Entry : { FAMILY_Environment, FAMILY_EnvironmentNormal })
+	for (INT Entry : { FAMILY_Environment, FAMILY_EnvironmentNormal, FAMILY_EnvironmentHDR, FAMILY_EnvironmentNormalHDR })
 		for (const auto& C : Cases)
 		{
 			SCOPED_TRACE(::testing::Message() << "family " << Entry << " mask " << C.Mask);
 			const DWORD Got = Draw(Device->Programs.Family(Entry), C.Mask, Constants);
 			EXPECT_TRUE(Near(Got, C.Colour)) << std::hex << Got;
 		}
-	// A normal map that leans the surface to the right reflects the eye off the cube's side.
+	// The level adds to the map: a level of 1 reflects it all whatever the map says.
+	Constants[1][1] = 1.0f;
+	EXPECT_TRUE(Near(Draw(Device->Programs.Family(FAMILY_Environment), 0, Constants), 0x0000FF00u));
+	Constants[1][1] = 0.0f;
+	// A normal map that leans the surface to the right reflects the eye off the cube's side, with or
+	// without the parallax step (a height of none shifts nothing).
 	IDirect3DBaseTexture9* const Leaning[5] = { Flat(0xFFFF80FFu), nullptr, Flat(0x00FF0000u), Cube(0xFF00FF00u, 0xFFFF0000u), Flat(0xFF000000u) };
 	BindAll(Leaning);
-	EXPECT_TRUE(Near(Draw(Device->Programs.Family(FAMILY_EnvironmentNormal), 0, Constants), 0x00FF0000u));
+	for (DWORD Mask : { 0x4u, 0x5u })
+	{
+		const DWORD Got = Draw(Device->Programs.Family(FAMILY_EnvironmentNormal), Mask, Constants);
+		EXPECT_TRUE(Near(Got, 0x00800000u)) << std::hex << Got;
+	}
+}
+
+// Level geometry on shader model 3 draws its own vertices (position and two coordinate pairs)
+// through the lit programs of its light configuration: its texture under its light map and the
+// ambient, and a switched-on light that, with no normal to face, adds its colour by distance alone.
+TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderModelThreePrograms)
+{
+	ASSERT_TRUE(Open(8, 8));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	IDirect3DDevice9* D = Device->Direct3DDevice;
+	// A quad over the view in clip space, its coordinates from 0 to 1 both ways.
+	const FLOAT Quad[4][7] = { { -1, -1, 0.5f, 0, 1, 0, 1 }, { -1, 1, 0.5f, 0, 0, 0, 0 }, { 1, -1, 0.5f, 1, 1, 1, 1 }, { 1, 1, 0.5f, 1, 0, 1, 0 } };
+	static_assert(sizeof(Quad[0]) == 28, "level geometry vertices are 28 bytes");
+	IDirect3DVertexBuffer9* Buffer = nullptr;
+	ASSERT_EQ(D->CreateVertexBuffer(sizeof(Quad), 0, 0, D3DPOOL_MANAGED, &Buffer, nullptr), D3D_OK);
+	void* Bytes = nullptr;
+	ASSERT_EQ(Buffer->Lock(0, sizeof(Quad), &Bytes, 0), D3D_OK);
+	std::memcpy(Bytes, Quad, sizeof(Quad));
+	Buffer->Unlock();
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
+	IDirect3DBaseTexture9* const Lightmap = Flat(0xFF808080u);
+	const auto DrawWith = [&](INT LightOn, const FLOAT (&Constants)[16][4]) -> DWORD
+	{
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		EXPECT_NE(RI, nullptr);
+		if (!RI) return 0;
+		RI->Clear(1, FColor(255, 0, 255), 1, 1.0f, 1, 0);
+		BindAll(Stages);
+		Device->StateCache.BindTexture(9, Lightmap);
+		const FLOAT Rows[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+		D->SetVertexShaderConstantF(8, &Rows[0][0], 4);
+		const FLOAT Light[4] = { 0, 0, 50, 1 };
+		D->SetVertexShaderConstantF(102, Light, 1);
+		D->SetPixelShaderConstantF(0, &Constants[0][0], 16);
+		const FStreamBinding Stream = { Buffer, 28 };
+		Device->StateCache.SetStreams(&Stream, 1, nullptr, 0);
+		Device->StateCache.CacheRenderState(CRS_ZEnable, 0);
+		Device->StateCache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
+		Device->StateCache.SetVertexShader(Device->Programs.VertexC(VSC_LevelGeometryLit, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
+		Device->StateCache.BindPixelShader(Device->Programs.PixelC(PSC_LevelGeometryLit));
+		const INT Bools[4] = { LightOn, 0, 0, 0 };
+		D->SetPixelShaderConstantB(0, Bools, 4);
+		Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+		Device->StateCache.UnbindAll();
+		Device->StateCache.SetStreams(nullptr, 0, nullptr, 0);
+		Device->Unlock(RI);
+		std::vector<DWORD> Pixels(64, 0);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		return Pixels[4 * 8 + 4] & 0x00FFFFFFu;
+	};
+	FLOAT Constants[16][4] = {};
+	// (200, 100, 50) under a half-bright light map.
+	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00643219u)) << std::hex << DrawWith(0, Constants);
+	// The ambient of c15 adds to the light map; a light of no falloff adds its colour; off, it adds nothing.
+	Constants[15][0] = Constants[15][1] = Constants[15][2] = 0.25f;
+	Constants[6][0] = Constants[6][1] = Constants[6][2] = 0.25f;
+	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00964B26u)) << std::hex << DrawWith(0, Constants);
+	EXPECT_TRUE(Near(DrawWith(1, Constants), 0x00C86432u)) << std::hex << DrawWith(1, Constants);
+	Buffer->Release();
 }

@@ -229,8 +229,8 @@ TEST_F(GLSkeletalDrawTest, AConstantColourRibbonLitByALightMatchesItsReferencePi
 	}
 }
 
-// A basic-material ribbon reflecting a cube map of six colours on shader model 3 and at shader
-// level 1: the skinned reflection adds over the lit ribbon.
+// A basic-material ribbon reflecting a cube map of six colours on shader models 3 and 2 and at
+// shader level 1: the skinned reflection adds over the lit ribbon.
 TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 {
 	ASSERT_TRUE(Open(W, H));
@@ -246,8 +246,9 @@ TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
 	FPrimitiveLightInfo Lights;
 	Lights.Ambient = FPlane(0.2f, 0.2f, 0.2f, 1.f);
+	// Shader model 2 reflects through the environment's shader families.
 	const struct { INT Model; INT Level; const char* Reference; } Levels[] = { { 3, 4, "skeletal-reflecting-ribbon" },
-		{ 1, 1, "skeletal-reflecting-ribbon-level-one" } };
+		{ 2, 2, "skeletal-reflecting-ribbon" }, { 1, 1, "skeletal-reflecting-ribbon-level-one" } };
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);

@@ -3,8 +3,8 @@
 // with a reference picture; a constant-colour crate and a textured
 // basic-material crate lit by two point lights and their zone's ambient at
 // shader levels 1 to 4; a crate reflecting a cube map; a half-transparent
-// glass crate; and a crate whose
-// mesh is streamed out leaving only the clear colour.
+// glass crate; a lit crate in the distance fog; and a crate whose mesh is
+// streamed out leaving only the clear colour.
 #include "D3DDeviceFixture.h"
 
 #include "engine/Scene/DynamicActor.h"
@@ -30,6 +30,19 @@ namespace
 {
 	constexpr INT W = 64, H = 64;
 	constexpr DWORD ClearRgb = 0x000040u;
+
+	// A white light above and in front of the crate.
+	struct FWhiteLight
+	{
+		FLightParams Params;
+		FSceneLight Light{ nullptr, Params, 1.f };
+		FWhiteLight()
+		{
+			Light.Location = FVector(-90.f, 10.f, 90.f);
+			Light.Radius = 400.f;
+			Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+		}
+	};
 
 	class GLStaticMeshTest : public GLDeviceTest
 	{
@@ -97,6 +110,7 @@ namespace
 			RI->RainRampEnd = RainRamp[1];
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
+			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
 			FDynamicActor Record(Actor);
 			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
@@ -115,6 +129,20 @@ namespace
 			const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
 			EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 		}
+		// The device again on an adapter with the longer programs (Extended pixel-shader slots) or on a
+		// shader-model-2 one with Slots.
+		enum { Extended = 512, Short = 96 };
+		bool Reopen(INT Slots)
+		{
+			d3dtest::Options().Adapter = Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(Slots);
+			d3dtest::Options().Adapter.Caps.Caps2 = 0;
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			return true;
+		}
+		// The distance fog the frames draw in: none while FogEnd is 0.
+		FLOAT FogStart = 0.f, FogEnd = 0.f;
+		FColor FogColour = FColor(200, 200, 220);
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
@@ -180,7 +208,6 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 	// Shader level 1 adds the lights and then multiplies the texture in at twice its value: a picture of its own.
 	// Shader model 2 draws on an adapter with the longer programs (level 3: four lights a pass whatever the
 	// budget) and on one held to 64 instructions (level 2): the two lights share a pass on both.
-	enum { Extended = 512, Short = 96 };
 	const struct { INT Model; INT Level; INT Slots; const char* Reference; UMaterial* Material; } Levels[] = {
 		{ 3, 4, Extended, "static-mesh-lit-crate", Paint }, { 2, 3, Extended, "static-mesh-lit-crate", Paint },
 		{ 2, 2, Short, "static-mesh-lit-crate", Paint }, { 1, 1, Extended, "static-mesh-lit-crate-level-one", Paint },
@@ -190,14 +217,7 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level << ", " << L.Reference);
-		if (L.Slots != OpenSlots)
-		{
-			d3dtest::Options().Adapter = L.Slots == Extended ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(L.Slots);
-			d3dtest::Options().Adapter.Caps.Caps2 = 0;
-			ASSERT_TRUE(Open(W, H));
-			Device->EndStartupPhase();
-			OpenSlots = L.Slots;
-		}
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
 		Device->SetShaderLevel(L.Model);
 		// Level 3 is shader model 2 on an adapter with the extended pixel programs.
 		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
@@ -245,21 +265,19 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 	Glass->EnvironmentSaturation = 255;
 	Glass->SpecularLevel = 128;
 	UStaticMesh* Mesh = Crate(40.f, Glass);
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Location = FVector(-90.f, 10.f, 90.f);
-	Light.Radius = 400.f;
-	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &Light };
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
 	// Plain glass, then glass reflecting the six-colour cube map over its base layer on shader model 3
 	// and at shader level 1 (weighed by the mask it lays in the destination alpha).
+	// Shader levels 2 and 3 reflect through the environment's shader families.
 	const struct { INT Model; INT Level; BYTE Brightness; const char* Reference; } Cases[] = { { 3, 4, 0, "static-mesh-glass-crate" },
-		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
+		{ 3, 4, 160, "static-mesh-reflecting-glass-crate" }, { 2, 3, 160, "static-mesh-reflecting-glass-crate" },
+		{ 1, 1, 160, "static-mesh-reflecting-glass-crate-level-one" } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Reference);
 		Device->SetShaderLevel(C.Model);
-		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		ASSERT_EQ(Device->ShaderLevel, C.Level == 3 ? 2 : C.Level);
 		Glass->EnvironmentBrightness = C.Brightness;
 		const std::vector<DWORD> Lit = DrawCrate(Mesh, &Lights, Level, 1);
 		const FSceneLightList None;
@@ -296,8 +314,8 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 	}
 }
 
-// A basic-material crate lit by a light and reflecting a cube map of six colours on shader model 3
-// and on shader level 1: each face shows the colour its reflections reach, added over the lit
+// A basic-material crate lit by a light and reflecting a cube map of six colours on shader models 3
+// and 2 and on shader level 1: each face shows the colour its reflections reach, added over the lit
 // texture; in the rain the rain's share of the reflection, rising with the height over the crate,
 // is drawn through a rain normal of tilted streaks.
 TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictures)
@@ -326,24 +344,27 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 	Basic->SpecularMaskLevel = 96;
 	Basic->RainNormal = Streaks;
 	Basic->RainScale = 10.f;
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Location = FVector(-90.f, 10.f, 90.f);
-	Light.Radius = 400.f;
-	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &Light };
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
 	RainRamp[0] = -40.f;
 	RainRamp[1] = 40.f;
 	// Shader level 1 weighs the reflection by the specular mask in the destination alpha: pictures of its own.
-	const struct { INT Model; INT Level; const char* Dry; const char* Wet; } Levels[] = {
-		{ 3, 4, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
-		{ 1, 1, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" } };
+	// Shader levels 2 and 3 reflect through the environment's shader families, on an adapter held to
+	// 64 instructions and on one with the longer programs.
+	const struct { INT Model; INT Level; INT Slots; const char* Dry; const char* Wet; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 2, 3, Extended, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" },
+		{ 1, 1, Extended, "static-mesh-reflecting-crate-level-one", "static-mesh-reflecting-crate-in-rain-level-one" },
+		{ 2, 2, Short, "static-mesh-reflecting-crate", "static-mesh-reflecting-crate-in-rain" } };
+	INT OpenSlots = Extended;
 	for (const auto& L : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
 		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		ASSERT_EQ(Device->SupportsPS2x, L.Slots == Extended);
 		Basic->RainStrength = 0;
 		Basic->EnvironmentBrightness = 0;
 		const std::vector<DWORD> Plain = DrawCrate(Mesh, &Lights, Level);
@@ -371,4 +392,46 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 		ExpectReference(Reflecting, L.Dry);
 		ExpectReference(Wet, L.Wet);
 	}
+}
+
+// A lit crate at shader level 1 in the distance fog: the fog overlay lays the fog colour over it,
+// more of it the farther the surface lies between the fog's start and end.
+TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePicture)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(1);
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 64;
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const std::vector<DWORD> Clear = DrawCrate(Mesh, &Lights, Level);
+	// The fog begins before the crate's nearest corner and ends behind its farthest.
+	FogStart = 60.f;
+	FogEnd = 200.f;
+	const std::vector<DWORD> Fogged = DrawCrate(Mesh, &Lights, Level);
+	EXPECT_EQ(ClearRgb, Rgb(Fogged, 1, 1)) << "the fog lies on the crate alone";
+	const DWORD Fog = (static_cast<DWORD>(FogColour.R) << 16) | (static_cast<DWORD>(FogColour.G) << 8) | FogColour.B;
+	INT Covered = 0, Nearer = 0;
+	for (size_t i = 0; i < Clear.size(); ++i)
+	{
+		const DWORD C = Clear[i] & 0x00FFFFFFu, F = Fogged[i] & 0x00FFFFFFu;
+		if (C == ClearRgb) continue;
+		++Covered;
+		// Every channel moves towards the fog's, never past it.
+		for (INT Shift = 0; Shift < 24; Shift += 8)
+		{
+			const INT Was = static_cast<INT>((C >> Shift) & 0xFF), Is = static_cast<INT>((F >> Shift) & 0xFF), To = static_cast<INT>((Fog >> Shift) & 0xFF);
+			EXPECT_LE(std::abs(Is - To), std::abs(Was - To) + 2) << "pixel " << i;
+		}
+		Nearer += F != C;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	EXPECT_GT(Nearer, Covered * 3 / 4);
+	ExpectReference(Fogged, "static-mesh-lit-crate-in-fog-level-one");
 }

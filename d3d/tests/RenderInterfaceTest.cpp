@@ -569,6 +569,11 @@ TEST_F(RenderInterfaceTest, TheFogOverlayDrawsOnlyWhileFogIsOnWithItsPlaneNoiseA
 	d3dpass::DrawFogOverlayPass(RI, &Callback);
 	ASSERT_EQ(Callback.Draws, 1);
 	const DeviceState& S = Observer().Draws().back().State;
+	// Its own programs, row 39 and pixel entry 26.
+	EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_FogOverlay, 9)));
+	EXPECT_NE(S.VertexShader, 0u);
+	EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_FogOverlay)));
+	EXPECT_NE(S.PixelShader, 0u);
 	FLOAT Plane[4];
 	d3dpass::FogPlane(RI->CurrentState, Plane);
 	for (int i = 0; i < 4; ++i) EXPECT_EQ(S.VertexConstants[20][i], Plane[i]);

@@ -204,6 +204,57 @@ TEST_F(ResourceCacheTest, TextureShapes)
 	EXPECT_EQ(Cache->GetTexture(&Odd)->Texture, nullptr);
 }
 
+// A cube map of 4 x 4 faces grows to 8 a side like any texture: each face's texels repeat over its
+// whole face (a face written once would fill a quarter and leave the rest black).
+TEST_F(ResourceCacheTest, ACubeOfSmallFacesRepeatsEachFaceOverTheGrownFace)
+{
+	// The engine objects go with the test, the cube before its faces, so that later precaching finds none of them.
+	struct FOwned
+	{
+		std::vector<UObject*> Objects;
+		~FOwned()
+		{
+			for (UObject* Object : Objects) delete Object;
+		}
+	} Made;
+	UCubemap* Cube = static_cast<UCubemap*>(UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage));
+	Made.Objects.push_back(Cube);
+	for (INT f = 0; f < UCubemap::NUM_FACES; ++f)
+	{
+		UTexture* Face = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		Made.Objects.push_back(Face);
+		Face->Format = TEXFMT_RGBA8;
+		Face->Init(4, 4);
+		TArray<BYTE>& Bytes = Face->Mips(0).Data.Bytes;
+		for (INT p = 0; p < 16; ++p)
+			for (INT c = 0; c < 4; ++c) Bytes(4 * p + c) = static_cast<BYTE>(16 * f + p + 100 * (c == 3));
+		Cube->Faces[f] = Face;
+	}
+	ASSERT_NE(Cube->DeviceCubemap, nullptr);
+	FD3DTexture* Mirror = Cache->GetTexture(Cube->DeviceCubemap);
+	ASSERT_NE(Mirror, nullptr);
+	ASSERT_NE(Mirror->CubeTexture, nullptr);
+	D3DSURFACE_DESC Desc{};
+	Mirror->CubeTexture->GetLevelDesc(0, &Desc);
+	ASSERT_EQ(Desc.Width, 8u);
+	for (INT f = 0; f < UCubemap::NUM_FACES; ++f)
+	{
+		SCOPED_TRACE(::testing::Message() << "face " << f);
+		DWORD Source[16] = {};
+		Cube->DeviceCubemap->GetFace(f)->GetTexture()->GetTextureData(0, Source, 16, 5, 0);
+		D3DLOCKED_RECT Locked{};
+		ASSERT_EQ(Mirror->CubeTexture->LockRect(static_cast<D3DCUBEMAP_FACES>(f), 0, &Locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+		for (INT y = 0; y < 8; ++y)
+			for (INT x = 0; x < 8; ++x)
+			{
+				DWORD Texel;
+				std::memcpy(&Texel, static_cast<const BYTE*>(Locked.pBits) + static_cast<size_t>(y) * Locked.Pitch + x * 4, 4);
+				ASSERT_EQ(Texel, Source[(y % 4) * 4 + x % 4]) << x << "," << y;
+			}
+		Mirror->CubeTexture->UnlockRect(static_cast<D3DCUBEMAP_FACES>(f), 0);
+	}
+}
+
 TEST_F(ResourceCacheTest, DynamicBuffersAppendAlignedAndDiscardWhenFull)
 {
 	FFakeStream Hundred(0, 100, 4), Vertices(0, 48, 24), Big(0, 65400, 24), Empty(0, 0, 24), NoStride(0, 48, 0);

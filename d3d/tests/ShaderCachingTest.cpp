@@ -83,7 +83,7 @@ namespace
 			const bool Opened = Open(640, 480);
 			Client->ShaderModel = 0;
 			Device->EndStartupPhase();
-			for (INT i = 0; i < Count; ++i) Info->ShaderSwitchMasks.AddItem(static_cast<INT>((1u << (i % 15)) | (static_cast<DWORD>(1 + i % 3) << 24) | (i % 2 ? 0x10000u : 0u)));
+			for (INT i = 0; i < Count; ++i) Info->ShaderSwitchMasks.AddItem(static_cast<INT>((1u << (i % 15)) | (static_cast<DWORD>(i % 4) << 24) | (i % 2 ? 0x10000u : 0u)));
 			return Opened;
 		}
 		// One whole frame; answers the presents it made.
@@ -158,7 +158,14 @@ TEST_F(ShaderCachingTest, OnItsOwnALevelFourAdapterDrawsEveryMaskInOneBatchShowi
 			EXPECT_NE(D.State.PixelShader, Flat);
 			EXPECT_EQ(D.State.Streams[0].Stride, Strides[Light]);
 			EXPECT_EQ(D.State.Streams[0].Buffer, Observer().IdOf(Device->InstanceBuffers[Light]));
-			EXPECT_EQ(D.State.PixelShader, Observer().IdOf(Device->Programs.PixelC(Light == 2 ? 5 : 25)));
+			// Each configuration's programs and declaration exist, level geometry's (0) among them.
+			const INT VertexRows[4] = { 1, 13, 5, 17 }, PixelEntries[4] = { 4, 25, 5, 25 };
+			EXPECT_NE(D.State.PixelShader, 0u);
+			EXPECT_EQ(D.State.PixelShader, Observer().IdOf(Device->Programs.PixelC(PixelEntries[Light])));
+			EXPECT_NE(D.State.VertexShader, 0u);
+			EXPECT_EQ(D.State.VertexShader, Observer().IdOf(Device->Programs.VertexC(VertexRows[Light], Light)));
+			EXPECT_NE(D.State.Declaration, 0u);
+			EXPECT_EQ(D.State.Declaration, Observer().IdOf(Device->Programs.Declaration(Light)));
 			EXPECT_EQ(D.State.Streams[1].Buffer, Light == 3 ? Observer().IdOf(Device->InstanceBuffer16) : 0u);
 			for (INT b = 0; b < 15; ++b) EXPECT_EQ(D.State.PixelBools[b] != 0, ((Bits >> b) & 1) != 0) << b;
 			EXPECT_EQ(D.State.PixelBools[15] != 0, Second == 1);
