@@ -172,6 +172,37 @@ BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler)
 	return 0;
 }
 
+namespace
+{
+	// The property of a variable token's handle at At when it is one of 4
+	// plain bytes in one element, else none. What depends on the code alone
+	// (the kind, the width) is found once per operand and kept in the frame's
+	// resolved slot; it is trusted again only while the operand's bytes, the
+	// handle resolver and every object it could name are unchanged.
+	[[gnu::noinline]] UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
+	{
+		UObject* Object = appScriptOperandObject(Handle);
+		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return nullptr;
+		UProperty* P = static_cast<UProperty*>(Object);
+		if (P->ValueSize != 4 || P->ElementCount != 1) return nullptr;
+		if (Stack.Resolved && GScriptObjectFromHandle == &appScriptHandleToObject)
+			Stack.Resolved[At - Stack.CodeStart] = FResolvedOperand{P, Handle, GObjectTableRemovals};
+		return P;
+	}
+
+	inline UProperty* ResolvedWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
+	{
+		if (Stack.Resolved)
+		{
+			const FResolvedOperand& Slot = Stack.Resolved[At - Stack.CodeStart];
+			if (Slot.Handle == Handle && Slot.Removals == GObjectTableRemovals && Slot.Property
+				&& GScriptObjectFromHandle == &appScriptHandleToObject)
+				return Slot.Property;
+		}
+		return ResolveWordVariable(Stack, At, Handle);
+	}
+}
+
 static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
@@ -197,10 +228,8 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 		if (Left < 5 || Handler != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
 		DWORD Handle;
 		std::memcpy(&Handle, At + 1, 4);
-		UObject* Object = appScriptOperandObject(Handle);
-		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return 0;
-		UProperty* P = static_cast<UProperty*>(Object);
-		if (P->ValueSize != 4 || P->ElementCount != 1) return 0;
+		UProperty* P = ResolvedWordVariable(Stack, At, Handle);
+		if (!P) return 0;
 		BYTE* Base = Local ? Stack.Locals : reinterpret_cast<BYTE*>(Context);
 		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
 		// A variable outside its block reads as zero through the token's own path.
