@@ -177,9 +177,10 @@ namespace
 	// The property of a variable token's handle at At when it is one of 4
 	// plain bytes in one element, else none. What depends on the code alone
 	// (the kind, the width) is found once per operand and kept in the frame's
-	// resolved slot; it is trusted again only while the operand's bytes, the
-	// handle resolver and every object it could name are unchanged.
-	[[gnu::noinline]] UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
+	// resolved slot; StepResolvedVariable trusts it again only while the
+	// operand's bytes, the handle resolver and every object it could name are
+	// unchanged.
+	UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
 	{
 		UObject* Object = appScriptOperandObject(Handle);
 		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return nullptr;
@@ -189,21 +190,9 @@ namespace
 			Stack.Resolved[At - Stack.CodeStart] = FResolvedOperand{P, Handle, GObjectTableRemovals};
 		return P;
 	}
-
-	inline UProperty* ResolvedWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
-	{
-		if (Stack.Resolved)
-		{
-			const FResolvedOperand& Slot = Stack.Resolved[At - Stack.CodeStart];
-			if (Slot.Handle == Handle && Slot.Removals == GObjectTableRemovals && Slot.Property
-				&& GScriptObjectFromHandle == &appScriptHandleToObject)
-				return Slot.Property;
-		}
-		return ResolveWordVariable(Stack, At, Handle);
-	}
 }
 
-static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
+[[gnu::noinline]] static UBOOL StepPlainWordForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
 	if (At >= Stack.CodeEnd) return 0;
@@ -228,7 +217,7 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 		if (Left < 5 || Handler != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
 		DWORD Handle;
 		std::memcpy(&Handle, At + 1, 4);
-		UProperty* P = ResolvedWordVariable(Stack, At, Handle);
+		UProperty* P = ResolveWordVariable(Stack, At, Handle);
 		if (!P) return 0;
 		BYTE* Base = Local ? Stack.Locals : reinterpret_cast<BYTE*>(Context);
 		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
@@ -272,18 +261,99 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 	return 1;
 }
 
+// A local or member variable whose operand is resolved already: its value
+// straight into Value, as StepPlainWordForms takes it, with no call. Kept
+// free of calls so that the operand readers of the common case save no
+// registers; every other form goes to StepPlainWordForms.
+static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	BYTE* const At = Stack.Code;
+	if (!Stack.Resolved || Stack.CodeEnd - At < 5) return 0;
+	const BYTE Token = *At;
+	const UBOOL Local = Token == EX_LocalVariable;
+	if (!Local && Token != EX_InstanceVariable) return 0;
+	DWORD Handle;
+	std::memcpy(&Handle, At + 1, 4);
+	const FResolvedOperand& Slot = Stack.Resolved[At - Stack.CodeStart];
+	if (Slot.Handle != Handle || Slot.Removals != GObjectTableRemovals || !Slot.Property
+		|| GScriptObjectFromHandle != &appScriptHandleToObject
+		|| GNativeFunctions[Token] != (Local ? &execLocalVariable : &execInstanceVariable))
+		return 0;
+	UProperty* P = Slot.Property;
+	BYTE* Base;
+	INT BlockSize;
+	if (Local)
+	{
+		// A frame with resolved operands always runs a structure's own code.
+		Base = Stack.Locals;
+		BlockSize = Stack.Node->PropertiesSize;
+	}
+	else
+	{
+		Base = reinterpret_cast<BYTE*>(Context);
+		BlockSize = InstanceSize(Context);
+	}
+	if (!Base || static_cast<INT>(P->Offset) + 4 > BlockSize) return 0;
+	BYTE* Addr = Base + P->Offset;
+	GScriptOwnedResult = nullptr;
+	GProperty = P;
+	GPropObject = Local ? nullptr : Context;
+	GPropAddr = Addr;
+	std::memcpy(Value, Addr, 4);
+	Stack.Code = At + 5;
+	return 1;
+}
+
+static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	return StepResolvedVariable(Stack, Context, Value) || StepPlainWordForms(Stack, Context, Value);
+}
+
 UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	return StepPlainWord(Stack, Context, Value);
 }
 
-void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+// Every form but a resolved variable; a call of its own, so that the reader
+// of the common case ends in a jump here and saves no registers.
+[[gnu::noinline]] static void StepWordOperandForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
-	if (StepPlainWord(Stack, Context, Value)) return;
+	if (StepPlainWordForms(Stack, Context, Value)) return;
 	DWORD Word;
 	std::memcpy(&Word, Value, 4);
 	appStepCheckedOperand(Stack, Context, Word);
 	std::memcpy(Value, &Word, 4);
+}
+
+void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	if (StepResolvedVariable(Stack, Context, Value)) return;
+	// A native whose result is 4 plain bytes, and an int or float constant,
+	// as StepPlainWordForms takes them; the native is the reader's last call.
+	BYTE* const At = Stack.Code;
+	if (At < Stack.CodeEnd)
+	{
+		const BYTE Token = *At;
+		const FNativeHandler Handler = GNativeFunctions[Token];
+		if (Token >= EX_FirstNative)
+		{
+			if (Handler && Handler == GPlainWordNatives[Token])
+			{
+				GScriptOwnedResult = nullptr;
+				Stack.Code = At + 1;
+				Handler(Context, Stack, Value);
+				return;
+			}
+		}
+		else if (Token == EX_IntConst && Handler == &execIntConst && Stack.CodeEnd - At >= 5)
+		{
+			GScriptOwnedResult = nullptr;
+			std::memcpy(Value, At + 1, 4);
+			Stack.Code = At + 5;
+			return;
+		}
+	}
+	StepWordOperandForms(Stack, Context, Value);
 }
 
 void* appStepWordReference(FScriptFrame& Stack, void* Copy)
