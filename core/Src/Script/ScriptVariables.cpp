@@ -192,6 +192,27 @@ namespace
 	}
 }
 
+// The handler of the native at At (Token) when its result is always 4 plain
+// bytes, the frame moved past its token; none for any other token.
+static inline FNativeHandler TakePlainWordNative(FScriptFrame& Stack, BYTE* At, BYTE Token)
+{
+	const FNativeHandler Handler = GNativeFunctions[Token];
+	if (Token < EX_FirstNative || !Handler || Handler != GPlainWordNatives[Token]) return nullptr;
+	GScriptOwnedResult = nullptr;
+	Stack.Code = At + 1;
+	return Handler;
+}
+
+// An int or float constant at At (Token, one of the two) into Value.
+static inline UBOOL TakeWordConstant(FScriptFrame& Stack, BYTE* At, BYTE Token, void* Value)
+{
+	if (Stack.CodeEnd - At < 5 || GNativeFunctions[Token] != (Token == EX_IntConst ? &execIntConst : &execFloatConst)) return 0;
+	GScriptOwnedResult = nullptr;
+	std::memcpy(Value, At + 1, 4);
+	Stack.Code = At + 5;
+	return 1;
+}
+
 [[gnu::noinline]] static UBOOL StepPlainWordForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
@@ -201,10 +222,9 @@ namespace
 	const std::ptrdiff_t Left = Stack.CodeEnd - At;
 	if (Token >= EX_FirstNative)
 	{
-		if (!Handler || Handler != GPlainWordNatives[Token]) return 0;
-		GScriptOwnedResult = nullptr;
-		Stack.Code = At + 1;
-		Handler(Context, Stack, Value);
+		const FNativeHandler Native = TakePlainWordNative(Stack, At, Token);
+		if (!Native) return 0;
+		Native(Context, Stack, Value);
 		return 1;
 	}
 	INT Word;
@@ -234,11 +254,7 @@ namespace
 	}
 	case EX_IntConst:
 	case EX_FloatConst:
-		if (Left < 5 || Handler != (Token == EX_IntConst ? &execIntConst : &execFloatConst)) return 0;
-		GScriptOwnedResult = nullptr;
-		std::memcpy(Value, At + 1, 4);
-		Stack.Code = At + 5;
-		return 1;
+		return TakeWordConstant(Stack, At, Token, Value);
 	case EX_PrimitiveCast:
 	{
 		if (Left < 2 || Handler != &execPrimitiveCast) return 0;
@@ -334,24 +350,12 @@ void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 	if (At < Stack.CodeEnd)
 	{
 		const BYTE Token = *At;
-		const FNativeHandler Handler = GNativeFunctions[Token];
-		if (Token >= EX_FirstNative)
+		if (const FNativeHandler Native = TakePlainWordNative(Stack, At, Token))
 		{
-			if (Handler && Handler == GPlainWordNatives[Token])
-			{
-				GScriptOwnedResult = nullptr;
-				Stack.Code = At + 1;
-				Handler(Context, Stack, Value);
-				return;
-			}
-		}
-		else if (Token == EX_IntConst && Handler == &execIntConst && Stack.CodeEnd - At >= 5)
-		{
-			GScriptOwnedResult = nullptr;
-			std::memcpy(Value, At + 1, 4);
-			Stack.Code = At + 5;
+			Native(Context, Stack, Value);
 			return;
 		}
+		if ((Token == EX_IntConst || Token == EX_FloatConst) && TakeWordConstant(Stack, At, Token, Value)) return;
 	}
 	StepWordOperandForms(Stack, Context, Value);
 }
