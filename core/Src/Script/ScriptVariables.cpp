@@ -6,6 +6,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "Script/ScriptPropertyKinds.h"
 #include "Object/ScriptHandleTable.h"
+#include "Script/ScriptResolvedOperands.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Names.h"
@@ -186,8 +187,7 @@ namespace
 		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return nullptr;
 		UProperty* P = static_cast<UProperty*>(Object);
 		if (P->ValueSize != 4 || P->ElementCount != 1) return nullptr;
-		if (Stack.Resolved && GScriptObjectFromHandle == &appScriptHandleToObject)
-			Stack.Resolved[At - Stack.CodeStart] = FResolvedOperand{P, Handle, GObjectTableRemovals};
+		appKeepResolvedOperand(Stack, At, Handle, P);
 		return P;
 	}
 }
@@ -290,12 +290,8 @@ static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, 
 	if (!Local && Token != EX_InstanceVariable) return 0;
 	DWORD Handle;
 	std::memcpy(&Handle, At + 1, 4);
-	const FResolvedOperand& Slot = Stack.Resolved[At - Stack.CodeStart];
-	if (Slot.Handle != Handle || Slot.Removals != GObjectTableRemovals || !Slot.Property
-		|| GScriptObjectFromHandle != &appScriptHandleToObject
-		|| GNativeFunctions[Token] != (Local ? &execLocalVariable : &execInstanceVariable))
-		return 0;
-	UProperty* P = Slot.Property;
+	UProperty* P = appResolvedOperand(Stack, At, Handle);
+	if (!P || GNativeFunctions[Token] != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
 	BYTE* Base;
 	INT BlockSize;
 	if (Local)
