@@ -213,6 +213,18 @@ static inline UBOOL TakeWordConstant(FScriptFrame& Stack, BYTE* At, BYTE Token, 
 	return 1;
 }
 
+// The conversion of the cast token at At when its result is always 4 plain
+// bytes, the frame moved past the token and its code; none for any other.
+static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
+{
+	if (Stack.CodeEnd - At < 2 || GNativeFunctions[EX_PrimitiveCast] != &execPrimitiveCast) return nullptr;
+	const FNativeHandler Cast = GCastFunctions[At[1]];
+	if (!Cast || Cast != GPlainWordCasts[At[1]]) return nullptr;
+	GScriptOwnedResult = nullptr;
+	Stack.Code = At + 2;
+	return Cast;
+}
+
 [[gnu::noinline]] static UBOOL StepPlainWordForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
@@ -257,11 +269,8 @@ static inline UBOOL TakeWordConstant(FScriptFrame& Stack, BYTE* At, BYTE Token, 
 		return TakeWordConstant(Stack, At, Token, Value);
 	case EX_PrimitiveCast:
 	{
-		if (Left < 2 || Handler != &execPrimitiveCast) return 0;
-		const FNativeHandler Cast = GCastFunctions[At[1]];
-		if (!Cast || Cast != GPlainWordCasts[At[1]]) return 0;
-		GScriptOwnedResult = nullptr;
-		Stack.Code = At + 2;
+		const FNativeHandler Cast = TakePlainWordCast(Stack, At);
+		if (!Cast) return 0;
 		Cast(Stack.Object, Stack, Value);
 		return 1;
 	}
@@ -340,8 +349,9 @@ UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value
 void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	if (StepResolvedVariable(Stack, Context, Value)) return;
-	// A native whose result is 4 plain bytes, and an int or float constant,
-	// as StepPlainWordForms takes them; the native is the reader's last call.
+	// A native or a conversion whose result is 4 plain bytes, and an int or
+	// float constant, as StepPlainWordForms takes them; the native is the
+	// reader's last call.
 	BYTE* const At = Stack.Code;
 	if (At < Stack.CodeEnd)
 	{
@@ -352,6 +362,12 @@ void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 			return;
 		}
 		if ((Token == EX_IntConst || Token == EX_FloatConst) && TakeWordConstant(Stack, At, Token, Value)) return;
+		if (Token == EX_PrimitiveCast)
+			if (const FNativeHandler Cast = TakePlainWordCast(Stack, At))
+			{
+				Cast(Stack.Object, Stack, Value);
+				return;
+			}
 	}
 	StepWordOperandForms(Stack, Context, Value);
 }
