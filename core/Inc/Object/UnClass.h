@@ -67,6 +67,25 @@ class UField : public UObject
 };
 
 // A field that owns other fields and lays out a data block.
+// One variable operand of a structure's bytecode as the interpreter resolved
+// it, kept at the offset of its token: it holds while the operand's bytes are
+// still Handle and no object has left the object table since (Removals).
+struct FResolvedOperand
+{
+	UProperty* Property;
+	DWORD Handle;
+	DWORD Removals;
+};
+// The resolved operands of one script, one slot per byte of it. A script that
+// grew gets a new table; the old one stays until the structure goes, since a
+// frame still running the old code may read it.
+struct FResolvedOperandTable
+{
+	FResolvedOperandTable* Older;
+	INT Count;
+	FResolvedOperand* Operands() { return reinterpret_cast<FResolvedOperand*>(this + 1); }
+};
+
 class UStruct : public UField
 {
 	DECLARE_BASE_CLASS(UStruct, UField, 0, Core)
@@ -118,6 +137,17 @@ class UStruct : public UField
 	virtual const TCHAR* GetNativeName(TCHAR* Buffer, INT BufferCount);
 	// Set when a bytecode walk met malformed code (an operand running past the end).
 	UBOOL ScriptIsCorrupt = 0;
+	// The interpreter's resolved operands of Script: slots for its first Count
+	// bytes, made on the first run. Script itself is never changed by them.
+	FResolvedOperandTable* ResolvedOperands = nullptr;
+	FResolvedOperand* ResolvedOperandsFor(INT ScriptSize)
+	{
+		return ResolvedOperands && ResolvedOperands->Count >= ScriptSize ? ResolvedOperands->Operands() : MakeResolvedOperands(ScriptSize);
+	}
+	void FreeResolvedOperands();
+
+private:
+	FResolvedOperand* MakeResolvedOperands(INT ScriptSize);
 };
 
 // A structure with state code, probes and a hash of its functions and states.

@@ -7,6 +7,9 @@
 #include "core/Base/DynamicArray.h"
 
 extern TArray<UObject*> GObjectTable;
+// Counts the objects that ever left GObjectTable (starting at 1): what was
+// resolved from an object's handle holds while this count stays.
+extern DWORD GObjectTableRemovals;
 extern TArray<UObject*> GRootSet;
 extern UBOOL GObjectSystemReady;
 extern UPackage* GTransientPackage;

@@ -17,6 +17,7 @@ class UObject;
 class UStruct;
 class UProperty;
 class FName;
+struct FResolvedOperand;
 
 static_assert(std::endian::native == std::endian::little, "bytecode operands are read in host order");
 
@@ -177,6 +178,9 @@ struct FScriptFrame : public FOutputDevice
 	BYTE* CodeEnd;
 	// Set when a fault ended this frame's code; Code then sits at CodeEnd.
 	UBOOL Halted;
+	// Node's resolved operands, a slot per byte of the code, when the frame
+	// runs Node's own script (none over other bytes).
+	FResolvedOperand* Resolved;
 
 	// A frame over the given script bytes (Node's script, or test bytecode).
 	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals);

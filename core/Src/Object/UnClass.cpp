@@ -9,6 +9,7 @@
 #include "core/Base/Malloc.h"
 #include "core/Base/Archive.h"
 
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_CLASS(UField)
@@ -62,9 +63,34 @@ UStruct::UStruct(EInternal X, UClass* InClass, INT InSize, const TCHAR* InName, 
 
 UStruct::~UStruct() { DestroyOnce(); }
 
+FResolvedOperand* UStruct::MakeResolvedOperands(INT ScriptSize)
+{
+	if (ScriptSize <= 0) return nullptr;
+	// From the C library, not GMalloc: the table is made at a function's first
+	// run, whatever allocator is installed then, and freed with the structure
+	// under another; and it is no memory of the script's own.
+	const SIZE_T Bytes = sizeof(FResolvedOperandTable) + sizeof(FResolvedOperand) * static_cast<SIZE_T>(ScriptSize);
+	FResolvedOperandTable* Table = static_cast<FResolvedOperandTable*>(std::calloc(1, Bytes));
+	if (!Table) return nullptr;
+	Table->Older = ResolvedOperands;
+	Table->Count = ScriptSize;
+	ResolvedOperands = Table;
+	return Table->Operands();
+}
+
+void UStruct::FreeResolvedOperands()
+{
+	while (FResolvedOperandTable* Table = ResolvedOperands)
+	{
+		ResolvedOperands = Table->Older;
+		std::free(Table);
+	}
+}
+
 void UStruct::Destroy()
 {
 	Script.Empty();
+	FreeResolvedOperands();
 	UField::Destroy();
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 TArray<UObject*> GObjectTable;
+DWORD GObjectTableRemovals = 1;
 TArray<INT> GObjectFreeSlots;
 static UObject* GObjectHashFirst[OBJECT_HASH_BUCKETS];
 UObject** GObjectHash = GObjectHashFirst;

@@ -82,6 +82,7 @@ void UObject::ExitObjectSystem()
 	PurgeGarbage();
 
 	GObjectTable.Empty();
+	++GObjectTableRemovals;
 	GLoadedObjects.Empty();
 	GObjectFreeSlots.Empty();
 	GRootSet.Empty();
@@ -320,6 +321,7 @@ UObject::~UObject()
 		if (Index < GObjectTable.Num() && GObjectTable(Index) == this)
 		{
 			GObjectTable(Index) = nullptr;
+			++GObjectTableRemovals;
 			GObjectFreeSlots.AddItem(Index);
 		}
 	}

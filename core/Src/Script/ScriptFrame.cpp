@@ -233,12 +233,14 @@ void appReleaseOwnedScratchResult(BYTE* Scratch)
 }
 
 FScriptFrame::FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals)
-	: Node(InNode), Object(InObject), Code(nullptr), Locals(InLocals), CodeStart(Script), CodeEnd(nullptr), Halted(0)
+	: Node(InNode), Object(InObject), Code(nullptr), Locals(InLocals), CodeStart(Script), CodeEnd(nullptr), Halted(0), Resolved(nullptr)
 {
 	if (!Script || ScriptSize < 0) ScriptSize = 0;
 	CodeEnd = Script + ScriptSize;
 	if (CodeOffset < 0 || CodeOffset > ScriptSize) CodeOffset = ScriptSize;
 	Code = Script + CodeOffset;
+	if (InNode && ScriptSize > 0 && Script == InNode->Script.GetData() && ScriptSize <= InNode->Script.Num())
+		Resolved = InNode->ResolvedOperandsFor(ScriptSize);
 }
 
 FScriptFrame::FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals)

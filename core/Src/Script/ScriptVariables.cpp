@@ -6,6 +6,7 @@
 #include "core/Script/ScriptFrame.h"
 #include "Script/ScriptPropertyKinds.h"
 #include "Object/ScriptHandleTable.h"
+#include "Script/ScriptResolvedOperands.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/Names.h"
@@ -172,7 +173,59 @@ BYTE appMarkPlainWordCast(INT Code, FNativeHandler Handler)
 	return 0;
 }
 
-static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
+namespace
+{
+	// The property of a variable token's handle at At when it is one of 4
+	// plain bytes in one element, else none. What depends on the code alone
+	// (the kind, the width) is found once per operand and kept in the frame's
+	// resolved slot; StepResolvedVariable trusts it again only while the
+	// operand's bytes, the handle resolver and every object it could name are
+	// unchanged.
+	UProperty* ResolveWordVariable(FScriptFrame& Stack, const BYTE* At, DWORD Handle)
+	{
+		UObject* Object = appScriptOperandObject(Handle);
+		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return nullptr;
+		UProperty* P = static_cast<UProperty*>(Object);
+		if (P->ValueSize != 4 || P->ElementCount != 1) return nullptr;
+		appKeepResolvedOperand(Stack, At, Handle, P);
+		return P;
+	}
+}
+
+// The handler of the native at At (Token) when its result is always 4 plain
+// bytes, the frame moved past its token; none for any other token.
+static inline FNativeHandler TakePlainWordNative(FScriptFrame& Stack, BYTE* At, BYTE Token)
+{
+	const FNativeHandler Handler = GNativeFunctions[Token];
+	if (Token < EX_FirstNative || !Handler || Handler != GPlainWordNatives[Token]) return nullptr;
+	GScriptOwnedResult = nullptr;
+	Stack.Code = At + 1;
+	return Handler;
+}
+
+// An int or float constant at At (Token, one of the two) into Value.
+static inline UBOOL TakeWordConstant(FScriptFrame& Stack, BYTE* At, BYTE Token, void* Value)
+{
+	if (Stack.CodeEnd - At < 5 || GNativeFunctions[Token] != (Token == EX_IntConst ? &execIntConst : &execFloatConst)) return 0;
+	GScriptOwnedResult = nullptr;
+	std::memcpy(Value, At + 1, 4);
+	Stack.Code = At + 5;
+	return 1;
+}
+
+// The conversion of the cast token at At when its result is always 4 plain
+// bytes, the frame moved past the token and its code; none for any other.
+static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
+{
+	if (Stack.CodeEnd - At < 2 || GNativeFunctions[EX_PrimitiveCast] != &execPrimitiveCast) return nullptr;
+	const FNativeHandler Cast = GCastFunctions[At[1]];
+	if (!Cast || Cast != GPlainWordCasts[At[1]]) return nullptr;
+	GScriptOwnedResult = nullptr;
+	Stack.Code = At + 2;
+	return Cast;
+}
+
+[[gnu::noinline]] static UBOOL StepPlainWordForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
 	if (At >= Stack.CodeEnd) return 0;
@@ -181,10 +234,9 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 	const std::ptrdiff_t Left = Stack.CodeEnd - At;
 	if (Token >= EX_FirstNative)
 	{
-		if (!Handler || Handler != GPlainWordNatives[Token]) return 0;
-		GScriptOwnedResult = nullptr;
-		Stack.Code = At + 1;
-		Handler(Context, Stack, Value);
+		const FNativeHandler Native = TakePlainWordNative(Stack, At, Token);
+		if (!Native) return 0;
+		Native(Context, Stack, Value);
 		return 1;
 	}
 	INT Word;
@@ -197,10 +249,8 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 		if (Left < 5 || Handler != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
 		DWORD Handle;
 		std::memcpy(&Handle, At + 1, 4);
-		UObject* Object = appScriptOperandObject(Handle);
-		if (!Object || !FScriptKinds::Get().IsPlainProperty(Object->GetClass())) return 0;
-		UProperty* P = static_cast<UProperty*>(Object);
-		if (P->ValueSize != 4 || P->ElementCount != 1) return 0;
+		UProperty* P = ResolveWordVariable(Stack, At, Handle);
+		if (!P) return 0;
 		BYTE* Base = Local ? Stack.Locals : reinterpret_cast<BYTE*>(Context);
 		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
 		// A variable outside its block reads as zero through the token's own path.
@@ -216,18 +266,11 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 	}
 	case EX_IntConst:
 	case EX_FloatConst:
-		if (Left < 5 || Handler != (Token == EX_IntConst ? &execIntConst : &execFloatConst)) return 0;
-		GScriptOwnedResult = nullptr;
-		std::memcpy(Value, At + 1, 4);
-		Stack.Code = At + 5;
-		return 1;
+		return TakeWordConstant(Stack, At, Token, Value);
 	case EX_PrimitiveCast:
 	{
-		if (Left < 2 || Handler != &execPrimitiveCast) return 0;
-		const FNativeHandler Cast = GCastFunctions[At[1]];
-		if (!Cast || Cast != GPlainWordCasts[At[1]]) return 0;
-		GScriptOwnedResult = nullptr;
-		Stack.Code = At + 2;
+		const FNativeHandler Cast = TakePlainWordCast(Stack, At);
+		if (!Cast) return 0;
 		Cast(Stack.Object, Stack, Value);
 		return 1;
 	}
@@ -243,18 +286,90 @@ static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* V
 	return 1;
 }
 
+// A local or member variable whose operand is resolved already: its value
+// straight into Value, as StepPlainWordForms takes it, with no call. Kept
+// free of calls so that the operand readers of the common case save no
+// registers; every other form goes to StepPlainWordForms.
+static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	BYTE* const At = Stack.Code;
+	if (!Stack.Resolved || Stack.CodeEnd - At < 5) return 0;
+	const BYTE Token = *At;
+	const UBOOL Local = Token == EX_LocalVariable;
+	if (!Local && Token != EX_InstanceVariable) return 0;
+	DWORD Handle;
+	std::memcpy(&Handle, At + 1, 4);
+	UProperty* P = appResolvedOperand(Stack, At, Handle);
+	if (!P || GNativeFunctions[Token] != (Local ? &execLocalVariable : &execInstanceVariable)) return 0;
+	BYTE* Base;
+	INT BlockSize;
+	if (Local)
+	{
+		// A frame with resolved operands always runs a structure's own code.
+		Base = Stack.Locals;
+		BlockSize = Stack.Node->PropertiesSize;
+	}
+	else
+	{
+		Base = reinterpret_cast<BYTE*>(Context);
+		BlockSize = InstanceSize(Context);
+	}
+	if (!Base || static_cast<INT>(P->Offset) + 4 > BlockSize) return 0;
+	BYTE* Addr = Base + P->Offset;
+	GScriptOwnedResult = nullptr;
+	GProperty = P;
+	GPropObject = Local ? nullptr : Context;
+	GPropAddr = Addr;
+	std::memcpy(Value, Addr, 4);
+	Stack.Code = At + 5;
+	return 1;
+}
+
+static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	return StepResolvedVariable(Stack, Context, Value) || StepPlainWordForms(Stack, Context, Value);
+}
+
 UBOOL appStepPlainWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	return StepPlainWord(Stack, Context, Value);
 }
 
-void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+// Every form but a resolved variable; a call of its own, so that the reader
+// of the common case ends in a jump here and saves no registers.
+[[gnu::noinline]] static void StepWordOperandForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
-	if (StepPlainWord(Stack, Context, Value)) return;
+	if (StepPlainWordForms(Stack, Context, Value)) return;
 	DWORD Word;
 	std::memcpy(&Word, Value, 4);
 	appStepCheckedOperand(Stack, Context, Word);
 	std::memcpy(Value, &Word, 4);
+}
+
+void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
+{
+	if (StepResolvedVariable(Stack, Context, Value)) return;
+	// A native or a conversion whose result is 4 plain bytes, and an int or
+	// float constant, as StepPlainWordForms takes them; the native is the
+	// reader's last call.
+	BYTE* const At = Stack.Code;
+	if (At < Stack.CodeEnd)
+	{
+		const BYTE Token = *At;
+		if (const FNativeHandler Native = TakePlainWordNative(Stack, At, Token))
+		{
+			Native(Context, Stack, Value);
+			return;
+		}
+		if ((Token == EX_IntConst || Token == EX_FloatConst) && TakeWordConstant(Stack, At, Token, Value)) return;
+		if (Token == EX_PrimitiveCast)
+			if (const FNativeHandler Cast = TakePlainWordCast(Stack, At))
+			{
+				Cast(Stack.Object, Stack, Value);
+				return;
+			}
+	}
+	StepWordOperandForms(Stack, Context, Value);
 }
 
 void* appStepWordReference(FScriptFrame& Stack, void* Copy)

@@ -1275,6 +1275,68 @@ TEST_F(ScriptObjects, VariableOperandsGoThroughTheInstalledHandleResolver)
 	GScriptObjectFromHandle = Saved;
 }
 
+// A function's variable operands are resolved on its first run and kept for
+// the runs after it; what the kept form stands for must follow every change
+// made between two runs: bytes of the code written over, another handle
+// resolver, a property that left the object table.
+TEST_F(ScriptObjects, ResolvedOperandsFollowChangesBetweenRuns)
+{
+	enum EChange { Nothing, RewriteHandle, OwnResolver, PropertyGone };
+	struct FRow
+	{
+		const char* Name;
+		EChange Change;
+		INT Second;
+		UBOOL Faults;
+	} Rows[] = {
+		{"nothing changed", Nothing, 42, 0},
+		{"the second operand's handle written over with the first's", RewriteHandle, 82, 0},
+		{"a resolver that knows no handle of the table", OwnResolver, 0, 1},
+		{"the first operand's property gone from the object table", PropertyGone, 0, 1},
+	};
+	UObject* (*Saved)(DWORD) = GScriptObjectFromHandle;
+	GResolvedCount = nullptr;
+	for (const FRow& Row : Rows)
+	{
+		// A loose property over Count, owned by no structure, so that it can go.
+		UIntProperty* Loose = static_cast<UIntProperty*>(UObject::ConstructObject(UIntProperty::StaticClass(),
+			UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), NAME_None));
+		Loose->InitNative(static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj)), TEXT(""), 0);
+		Loose->ValueSize = 4;
+		// function int Sum() { return Count + Waits; }
+		UFunction* F = NewFunction(Class, TEXT("ResolvedSum"), {{TEXT("ReturnValue"), FParmSpec::Int, DWORD(CPF_Parm) | CPF_ReturnParm}});
+		FScriptAssembler A;
+		A.Token(EX_Return).Native(146).Token(EX_InstanceVariable).Int(H(Loose)).Token(EX_InstanceVariable);
+		const INT SecondHandleAt = A.Here();
+		A.Int(H(Prop(TEXT("Waits")))).EndParms();
+		SetBody(F, A);
+		Obj->Count = 41;
+		Obj->Waits = 1;
+		struct FParms { INT ReturnValue; } Parms{};
+		appCallScriptEvent(Obj, F, &Parms);
+		EXPECT_EQ(Parms.ReturnValue, 42) << Row.Name;
+		switch (Row.Change)
+		{
+		case Nothing: break;
+		case RewriteHandle:
+		{
+			const DWORD First = appObjectToScriptHandle(Loose);
+			std::memcpy(&F->Script(SecondHandleAt), &First, 4);
+			break;
+		}
+		case OwnResolver: GScriptObjectFromHandle = &ResolveOnlyOwnHandle; break;
+		case PropertyGone: delete Loose; Loose = nullptr; break;
+		}
+		Messages.Lines.clear();
+		Parms.ReturnValue = -1;
+		appCallScriptEvent(Obj, F, &Parms);
+		GScriptObjectFromHandle = Saved;
+		EXPECT_EQ(Parms.ReturnValue, Row.Second) << Row.Name;
+		EXPECT_EQ(!Messages.Lines.empty(), Row.Faults) << Row.Name;
+	}
+	Obj->Waits = 0;
+}
+
 // Arguments of a script call reach their parameters only as values of the
 // parameter's width and kind: a wider value would spill into the parameters
 // after it (an optional string left out would hold the spilled bytes and be
