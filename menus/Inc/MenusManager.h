@@ -19,6 +19,8 @@
 #include <vector>
 
 class CLoadingScreen;
+class CMenuSoundListener;
+class USound;
 class FEngineController;
 class UAudioSubsystem;
 class FGameFlowEngine;
@@ -81,6 +83,8 @@ public:
 	FEngineController* GetPlayerController() const;
 	// The engine's audio; none without an interaction, an engine or its audio.
 	UAudioSubsystem* GetAudio() const;
+	// An interface sound at the player's pawn; nothing before Init, without audio or without the sound.
+	void PlayInterfaceSound(USound* Sound) const;
 	// The menu page the front end opens after the next travel.
 	virtual void SetReturnPage(INT Page);
 	// The input object of this manager's player, none without one.
@@ -167,6 +171,8 @@ public:
 	CMessageBox MessageBox;
 	COptionPopup OptionPopup;
 	CContextMenu ContextMenu;
+	// Counted; made by Init, attached by the pages to their controls.
+	CMenuSoundListener* SoundListener = nullptr;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;
 	tarsk::Page* ProgressPage = nullptr;
