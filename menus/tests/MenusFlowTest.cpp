@@ -9,12 +9,15 @@
 
 #include "menus/InGameMenusManager.h"
 #include "menus/LoadLevelPage.h"
+#include "menus/MapImage.h"
 #include "menus/LoadingScreenPage.h"
 #include "menus/PageUtilities.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Material.h"
 #include "ui/ShapeInstances.h"
 
 #include "engine/Game/GameFlow.h"
@@ -26,6 +29,7 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Texture.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
@@ -1060,6 +1064,102 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	ASSERT_EQ(TopPageId(), NameCrc("P_Difficulty"));
 	Press(13);
 	EXPECT_EQ(plat::ToUtf8(*viewport->TravelURL), "Annex?MISSIONMODE=2?MISSIONDIFF=2") << "a chosen mission starts in mission mode 2";
+}
+
+
+// A texture the engine holds by name, as a loaded picture would be.
+UTexture* NamedTexture(const TCHAR* Name)
+{
+	auto* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage, FName(Name)));
+	Texture->Init(4, 4);
+	return Texture;
+}
+
+void* ImageTexture(tarsk::Element* Image)
+{
+	tarsk::Instance* Instance = Image ? Image->GetInstance() : nullptr;
+	tarsk::Material* Material = Instance && Instance->GetType() == 5 ? static_cast<tarsk::ImageInstance*>(Instance)->material : nullptr;
+	return Material ? Material->GetTexture() : nullptr;
+}
+
+TEST_F(MenusFlowTest, AMissionsPictureIsItsMapIconsTextureAndEachPageHoldsOneAtMost)
+{
+	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
+	const struct
+	{
+		const char* Name;
+		int Identity;
+		const char* Icon;
+	} Missions[] = {{"Annex", 2, "annex"}, {"Roof", 3, "roof"}, {"Cellar", 4, "nothere"}, {"Yard", 5, "..\\..\\annex"}, {"Plain", 6, ""}};
+	for (const auto& M : Missions)
+	{
+		std::ofstream(Maps / (std::string(M.Name) + ".gh3")) << "map";
+		std::ofstream(Maps / (std::string(M.Name) + ".ini")) << "[General]\nMapName=" << M.Name << "\nStartMap=" << M.Name << "\nIdentity=" << M.Identity
+		                                                      << "\nMultiplayer=False\nMapIcon=" << M.Icon << "\n";
+	}
+	appStartMapList().Empty();
+	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "System").string().c_str()).c_str()) + TEXT("/"))));
+	UTexture* Annex = NamedTexture(TEXT("LOAD_ANNEX"));
+	UTexture* Roof = NamedTexture(TEXT("LOAD_ROOF"));
+	tarsk::PackageVortan* Package = Manager()->FindPackage("Save_Load_PC");
+	ASSERT_NE(Package, nullptr);
+	tarsk::Element* Image = FindChild(AreaShownBy(FindChild(PageNamed("Save_Load_PC", "P_MenuLoadGame"), "A_map")), "I_Maps");
+	ASSERT_NE(Image, nullptr);
+	const size_t Materials = Package->GetMaterials().size();
+	CMapImage Picture, Other;
+	Picture.Bind(Manager(), Package, Image);
+	Other.Bind(Manager(), Package, Image);
+	const struct
+	{
+		int Identity;
+		void* Shown;
+		size_t Added;
+	} Cases[] = {
+		{2, Annex, 1},
+		{3, Roof, 1},        // the picture before goes
+		{99, Roof, 1},       // a mission the catalogue does not know changes nothing
+		{4, nullptr, 0},     // an icon without its texture shows none and keeps nothing
+		{5, nullptr, 0},     // an icon that climbs out of the textures' folder is refused
+		{6, nullptr, 0},     // no icon, no picture
+		{2, Annex, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		Picture.Show(C.Identity);
+		EXPECT_EQ(ImageTexture(Image), C.Shown) << C.Identity;
+		EXPECT_EQ(Package->GetMaterials().size(), Materials + C.Added) << C.Identity;
+	}
+	// Two pages may show the same picture: it goes with the last of them.
+	Other.Show(2);
+	Picture.Clear();
+	EXPECT_EQ(Package->GetMaterials().size(), Materials + 1);
+	Other.Clear();
+	EXPECT_EQ(Package->GetMaterials().size(), Materials);
+	EXPECT_EQ(ImageTexture(Image), nullptr);
+
+	// The mission list shows the chosen mission's picture.
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	FProfile& Profile = Manager()->ProfileData;
+	FProfileMission Mission;
+	Mission.MapIdentity = 3;
+	Mission.Unlocked = 1;
+	Profile.SoloMissions.AddItem(Mission);
+	while (Profile.SoloProgress.Num() < Profile.SoloMissions.Num()) Profile.SoloProgress.AddItem(FMissionRecord());
+	ASSERT_TRUE(Manager()->SaveProfile());
+	Press(27);
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	SelectRow(u"LOAD GAME");
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_LoadMission")->AsInteractive());
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadLevel"));
+	tarsk::Element* LevelImage = FindChild(AreaShownBy(FindChild(Manager()->GetTopPage(), "A_map")), "I_Maps");
+	EXPECT_EQ(ImageTexture(LevelImage), Roof);
+	delete Annex;
+	delete Roof;
 }
 
 } // namespace
