@@ -125,6 +125,17 @@ protected:
 		for (int i = 0; i < 8 && SelectedRow() != Text; ++i) Press(40);
 		ASSERT_EQ(SelectedRow(), Text);
 	}
+	// From the solo menu with a changed profile: stored, the menu opened again for it, then its load-game page.
+	void OpenLoadGamePage()
+	{
+		ASSERT_TRUE(Manager()->SaveProfile());
+		Press(27);
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+		SelectRow(u"LOAD GAME");
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	}
 	void MissionKey(INT EngineKey, BYTE Action) { ViewportKey(Mission, EngineKey, Action); }
 	void MissionPress(INT UICode)
 	{
@@ -1039,13 +1050,7 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	FMissionRecord Rated;
 	Rated.Values[MISSIONRECORD_Rating] = 75;
 	Profile.SoloProgress.AddItem(Rated);
-	ASSERT_TRUE(Manager()->SaveProfile());
-	Press(27);
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
-	SelectRow(u"LOAD GAME");
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	OpenLoadGamePage();
 	tarsk::Page* LoadPage = Manager()->GetTopPage();
 	tarsk::Element* Missions = FindChild(LoadPage, "B_LoadMission");
 	ASSERT_NE(Missions, nullptr);
@@ -1146,13 +1151,7 @@ TEST_F(MenusFlowTest, AMissionsPictureIsItsMapIconsTextureAndEachPageHoldsOneAtM
 	Mission.Unlocked = 1;
 	Profile.SoloMissions.AddItem(Mission);
 	while (Profile.SoloProgress.Num() < Profile.SoloMissions.Num()) Profile.SoloProgress.AddItem(FMissionRecord());
-	ASSERT_TRUE(Manager()->SaveProfile());
-	Press(27);
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
-	SelectRow(u"LOAD GAME");
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	OpenLoadGamePage();
 	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_LoadMission")->AsInteractive());
 	Press(13);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadLevel"));
