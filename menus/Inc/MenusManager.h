@@ -187,6 +187,8 @@ public:
 
 private:
 	std::unique_ptr<FSaveGameManager> SaveGameManager;
+	// In a mission of one's own, the current map's game variables as they stand go into the profile's record.
+	void ReadBackGameVariables();
 	tarsk::PackageManagerVortan& Packages() const;
 	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
 	void FindScreens();

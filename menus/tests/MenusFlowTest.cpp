@@ -36,6 +36,7 @@
 #include "game/Pawns/EPlayerInfo.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -273,6 +274,62 @@ TEST_F(MenusFlowTest, EachProfileKeepsItsOwnKeysAndGameVariablesInItsOwnIni)
 	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"Duck");
 	viewport->LocalPlayers->SetInput(0, nullptr);
 	delete Input;
+}
+
+// A level's game object with a variable of the first map and one of the second.
+class UMenusGameVariables : public UObject
+{
+	DECLARE_CLASS(UMenusGameVariables, UObject, 0, MenusTest)
+public:
+	void StaticConstructor()
+	{
+		// The owner prepends every property, so they go in back to front.
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("g02Keys"), CPP_PROPERTY_OFFSET(Keys), TEXT("Test"), 0);
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("g01Door"), CPP_PROPERTY_OFFSET(Door), TEXT("Test"), 0);
+	}
+	INT Door = 0;
+	INT Keys = 0;
+};
+IMPLEMENT_CLASS(UMenusGameVariables)
+
+TEST_F(MenusFlowTest, SavingAProfileInItsOwnMissionKeepsTheMapsGameVariablesAsTheyStand)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	ASSERT_TRUE(appStartMapList().SelectMap(TEXT("Courtyard")));
+	auto* Game = static_cast<UMenusGameVariables*>(UObject::ConstructObject(UMenusGameVariables::StaticClass(), GTransientPackage));
+	FGameVariableList& Variables = Flow.GetGameVariables();
+	Variables.Build(Game);
+	ASSERT_EQ(Variables.GetEntries().size(), 2u);
+	// The level began with the profile's values: 4 for the door, 6 for the keys.
+	const INT Began[2] = {4, 6};
+	Variables.TakeValues(Began, sizeof(Began));
+	const INT DoorAt = Variables.GetEntries()[0].MapIdentity == 1 ? 0 : 1;
+	Game->Door = 5;
+	Game->Keys = 9;
+	const struct
+	{
+		const char* Label;
+		UBOOL Network;
+		INT Door, Keys;
+	} Cases[] = {
+		{"a network game keeps the record's values", 1, 0, 0},
+		{"the current map's variables as they stand, the others as the level began", 0, 5, 6},
+	};
+	for (const auto& C : Cases)
+	{
+		engine->NetworkSession = C.Network;
+		Manager()->ProfileData.Values[0] = Manager()->ProfileData.Values[1] = 0;
+		ASSERT_TRUE(Manager()->SaveProfile()) << C.Label;
+		EXPECT_EQ(Manager()->ProfileData.Values[DoorAt], C.Door) << C.Label;
+		EXPECT_EQ(Manager()->ProfileData.Values[1 - DoorAt], C.Keys) << C.Label;
+	}
+	engine->NetworkSession = 0;
+	FProfile Stored;
+	ASSERT_TRUE(Manager()->SaveGames().LoadProfile(TEXT("ALPHA"), Stored));
+	EXPECT_EQ(Stored.Values[DoorAt], 5) << "the record on disk holds them";
+	Variables.Empty();
+	delete Game;
 }
 
 TEST_F(MenusFlowTest, TheSelectedProfilesNameIsThePlayersName)
