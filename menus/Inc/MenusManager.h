@@ -20,6 +20,7 @@
 
 class CLoadingScreen;
 class CMenuSoundListener;
+class CMenuVideoPlayer;
 class USound;
 class FEngineController;
 class UAudioSubsystem;
@@ -173,6 +174,8 @@ public:
 	CContextMenu ContextMenu;
 	// Counted; made by Init, attached by the pages to their controls.
 	CMenuSoundListener* SoundListener = nullptr;
+	// Counted; made by Init with the placeholder "PH_Video", attached by the pages that show videos.
+	CMenuVideoPlayer* VideoPlayer = nullptr;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;
 	tarsk::Page* ProgressPage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "menus/LoadingScreenPage.h"
 #include "menus/MenuSoundListener.h"
+#include "menus/MenuVideoPlayer.h"
 
 #include "engine/Game/SaveGameManager.h"
 
@@ -68,6 +69,13 @@ CMenusManager::~CMenusManager()
 		SoundListener->Release();
 		SoundListener = nullptr;
 	}
+	if (VideoPlayer)
+	{
+		VideoPlayer->Close();
+		VideoPlayer->Manager = nullptr;
+		VideoPlayer->Release();
+		VideoPlayer = nullptr;
+	}
 }
 
 tarsk::PackageManagerVortan& CMenusManager::Packages() const { return *tarsk::GetPackageManagerVortan(); }
@@ -75,6 +83,11 @@ tarsk::PackageManagerVortan& CMenusManager::Packages() const { return *tarsk::Ge
 bool CMenusManager::Init()
 {
 	if (bInitialised) return true;
+	if (!VideoPlayer)
+	{
+		VideoPlayer = new CMenuVideoPlayer(this, TEXT("PH_Video"));
+		VideoPlayer->AddRef();
+	}
 	if (!SoundListener)
 	{
 		SoundListener = new CMenuSoundListener(this);
