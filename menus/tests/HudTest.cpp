@@ -312,6 +312,9 @@ TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
 		{TEXT("A,MsgBox_A"), {{"Button_A", u"Accept"}, {"Button_A", u"Accept"}, None, None, None, None}},
 		{TEXT("B,MsgBoxNo_B,A,MsgBoxYes_A"), {{"Button_B", u"No"}, {"Button_A", u"Yes"}, {"Button_B", u"No"}, None, None, None}},
 		{TEXT(""), {None, None, None, None, None, None}},
+		// An unpaired tail is left out: no missing text, and the wrapped pair stays a pair.
+		{TEXT("B,MsgBoxNo_B,A"), {{"Button_B", u"No"}, {"Button_B", u"No"}, None, None, None, None}},
+		{TEXT("A"), {None, None, None, None, None, None}},
 	};
 	for (const auto& C : Cases)
 	{
