@@ -17,6 +17,8 @@
 
 #include "PngImage.h"
 
+#include <tuple>
+
 namespace menustest {
 namespace {
 
@@ -86,7 +88,7 @@ protected:
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
-// interaction's key hints; then the pause menu and its save page.
+// interaction's key hints; the interactions offered with a co-operative one; then the pause menu and its save page.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
@@ -150,6 +152,27 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "key-hints", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->ShowPage(Mission->Manager->Hud.PanelPage, false, false, MENU_LAYER_Pages);
+	// The interactions offered where the player stands: a plain row, a co-operative action and one in use.
+	Player.Offered = true;
+	for (const auto& [Text, bBlocked, bCoop] : {std::tuple{TEXT("Open the door"), false, false}, std::tuple{TEXT("Boost the partner"), false, true},
+	         std::tuple{TEXT("Rope down"), true, true}})
+	{
+		FHudInteractionChoice Choice;
+		Choice.Text = Text;
+		Choice.Interaction = Player.Choices.Num();
+		Choice.bBlocked = bBlocked;
+		Choice.bCoop = bCoop;
+		Player.Choices.AddItem(Choice);
+	}
+	Frame(Mission);
+	ASSERT_TRUE(Mission->Manager->Hud.Interactions.IsShown());
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "interaction-list", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Player.Offered = false;
+	Player.Choices.Empty();
+	Frame(Mission);
+	ASSERT_FALSE(Mission->Manager->Hud.Interactions.IsShown());
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {
