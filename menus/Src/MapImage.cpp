@@ -59,6 +59,7 @@ void CMapImage::Show(INT Identity)
 	if (!Manager->Interaction->LoadTexture(tarsk::AsTarskElement(Package), *Name, *File, nullptr)) return;
 	const uint32_t Id = tarsk::NameCrc(tarsk::NarrowText(*Name));
 	SetImageMaterial(Image, Package->FindResourceById(Id));
+	Image->SetVisible(true);
 	Loaded = Id;
 	++ShownCounts()[std::make_pair(static_cast<const tarsk::PackageVortan*>(Package), Id)];
 }

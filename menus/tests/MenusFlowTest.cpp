@@ -91,10 +91,7 @@ protected:
 		std::filesystem::create_directories(Root / "Data" / "Maps");
 		std::ofstream(Root / "Data" / "Maps" / "Courtyard.gh3") << "map";
 		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Maps/Courtyard.ini", Root / "Data" / "Maps" / "Courtyard.ini");
-		TCHAR Common[1024] = {};
-		ASSERT_TRUE(appGetCommonDataFolder(Common, 1024));
-		ASSERT_TRUE(appSaveStringToFile(FString(TEXT("[General]\r\n")), *(FString(Common) + TEXT("/glasshollow3.ini")), GFileManager));
-		ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((Root / "System").string().c_str()).c_str()) + TEXT("/"))));
+		LoadCatalogue();
 		SavedFlow = GEngineGameFlow;
 		GEngineGameFlow = &Flow;
 	}
@@ -1093,8 +1090,7 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
 	std::ofstream(Maps / "Annex.gh3") << "map";
 	std::ofstream(Maps / "Annex.ini") << "[General]\nMapName=Annex\nStartMap=Annex\nIdentity=2\nMultiplayer=False\nFlag=LastMap\n";
-	appStartMapList().Empty();
-	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "System").string().c_str()).c_str()) + TEXT("/"))));
+	LoadCatalogue();
 	Press(13);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
 	FProfile& Profile = Manager()->ProfileData;
@@ -1159,8 +1155,7 @@ TEST_F(MenusFlowTest, AMissionsPictureIsItsMapIconsTextureAndEachPageHoldsOneAtM
 		std::ofstream(Maps / (std::string(M.Name) + ".ini")) << "[General]\nMapName=" << M.Name << "\nStartMap=" << M.Name << "\nIdentity=" << M.Identity
 		                                                      << "\nMultiplayer=False\nMapIcon=" << M.Icon << "\n";
 	}
-	appStartMapList().Empty();
-	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "System").string().c_str()).c_str()) + TEXT("/"))));
+	LoadCatalogue();
 	UTexture* Annex = NamedTexture(TEXT("LOAD_ANNEX"));
 	UTexture* Roof = NamedTexture(TEXT("LOAD_ROOF"));
 	tarsk::PackageVortan* Package = Manager()->FindPackage("Save_Load_PC");
