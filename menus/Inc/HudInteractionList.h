@@ -7,16 +7,28 @@
 
 #include "menus/HudPlayer.h"
 
+#include <cstdint>
+
 namespace tarsk {
 class Area;
 class Element;
 class ListInstance;
+class Material;
 class Page;
 } // namespace tarsk
+
+class CInteractionRowFilter;
 
 class CInteractionList
 {
 public:
+	CInteractionList();
+	~CInteractionList();
+	CInteractionList(const CInteractionList&) = delete;
+	CInteractionList& operator=(const CInteractionList&) = delete;
+
+	// The colours of a co-operative row's text: normal, blocked and selected in the focused list.
+	static constexpr uint32_t COOP_NormalColour = 0x80000000u, COOP_BlockedColour = 0x1EFFFFFFu, COOP_SelectedColour = 0xB4B8F7C8u;
 	// Finds its controls on the HUD page and hides itself; false without the page.
 	bool Attach(tarsk::Page* HudPage);
 	void Detach();
@@ -50,6 +62,15 @@ public:
 	tarsk::ListInstance* List = nullptr;
 	tarsk::Element* Button = nullptr;
 	TArray<FHudInteractionChoice> Rows;
+	// The row template's elements the filter sets for each row it draws.
+	tarsk::Element* Background = nullptr;
+	tarsk::Element* CoopBack = nullptr;
+	tarsk::Element* Brackets[2] = {nullptr, nullptr};
+	tarsk::Element* TextElement = nullptr;
+	tarsk::Material* BracketMaterial = nullptr;
+	uint32_t TemplateTextColour = 0;
+	// Before the background of each row draws: the row's brackets, co-operative background and text colour.
+	void FilterRow();
 
 private:
 	void ClearRows();
@@ -59,4 +80,6 @@ private:
 	INT NextFreeRow(INT From, INT Step) const;
 	void UpdateCaption();
 	INT TextColumn = -1;
+	// Counted; pushed on the row template's background while attached.
+	CInteractionRowFilter* Filter;
 };

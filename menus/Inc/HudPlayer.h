@@ -51,6 +51,8 @@ struct FHudInteractionChoice
 	INT Interaction = 0;
 	BYTE Action = 0;
 	bool bBlocked = false;
+	// An action of the two players together.
+	bool bCoop = false;
 };
 
 class FHudPlayer

@@ -3,6 +3,7 @@
 // profile's unlocked solo missions with their best rating; one of them starts
 // through the difficulty page it owns.
 #include "menus/DifficultyPage.h"
+#include "menus/MapImage.h"
 
 namespace tarsk {
 class Area;
@@ -32,6 +33,7 @@ public:
 
 	tarsk::ListInstance* List = nullptr;
 	tarsk::Element* MapImage = nullptr;
+	CMapImage MapPicture;
 	tarsk::Area* SaveInfo = nullptr;
 	tarsk::Element* RatingValue = nullptr;
 	tarsk::Element* TimePlayedValue = nullptr;

@@ -19,6 +19,9 @@
 #include <vector>
 
 class CLoadingScreen;
+class CMenuSoundListener;
+class CMenuVideoPlayer;
+class USound;
 class FEngineController;
 class UAudioSubsystem;
 class FGameFlowEngine;
@@ -81,6 +84,8 @@ public:
 	FEngineController* GetPlayerController() const;
 	// The engine's audio; none without an interaction, an engine or its audio.
 	UAudioSubsystem* GetAudio() const;
+	// An interface sound at the player's pawn; nothing before Init, without audio or without the sound.
+	void PlayInterfaceSound(USound* Sound) const;
 	// The menu page the front end opens after the next travel.
 	virtual void SetReturnPage(INT Page);
 	// The input object of this manager's player, none without one.
@@ -167,6 +172,10 @@ public:
 	CMessageBox MessageBox;
 	COptionPopup OptionPopup;
 	CContextMenu ContextMenu;
+	// Counted; made by Init, attached by the pages to their controls.
+	CMenuSoundListener* SoundListener = nullptr;
+	// Counted; made by Init with the placeholder "PH_Video", attached by the pages that show videos.
+	CMenuVideoPlayer* VideoPlayer = nullptr;
 	// The data folder the packages are read from, set by Init.
 	std::string DataFolder;
 	tarsk::Page* ProgressPage = nullptr;
@@ -181,6 +190,8 @@ public:
 
 private:
 	std::unique_ptr<FSaveGameManager> SaveGameManager;
+	// In a mission of one's own, the current map's game variables as they stand go into the profile's record.
+	void ReadBackGameVariables();
 	tarsk::PackageManagerVortan& Packages() const;
 	// Step 6 and 7 of Init: the screens' pages and the bar's edges.
 	void FindScreens();

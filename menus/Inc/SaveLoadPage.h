@@ -4,6 +4,7 @@
 // with their dates, the selected save's mission and difficulty, its deletion
 // and its load through the save-game manager. The pages only present and
 // confirm; the manager saves, loads and deletes.
+#include "menus/MapImage.h"
 #include "menus/MenuPage.h"
 
 #include <string>
@@ -43,6 +44,7 @@ public:
 	tarsk::ListInstance* List = nullptr;
 	int8_t TextColumn = -1, DateColumn = -1;
 	tarsk::Element* MapImage = nullptr;
+	CMapImage MapPicture;
 	tarsk::Element* CreateButton = nullptr;
 	tarsk::Element* DeleteButton = nullptr;
 	tarsk::Area* SaveInfo = nullptr;

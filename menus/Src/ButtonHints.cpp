@@ -54,6 +54,8 @@ bool CMenusManager::ShowButtonHints(tarsk::Area* Area, const FString& Hints, INT
 		SetImageMaterial(Image, nullptr);
 	}
 	std::vector<FString> Parts = SplitAtCommas(Hints);
+	// A button without the key of its text would show a missing text and shift the wrapped pair.
+	if (Parts.size() % 2) Parts.pop_back();
 	// The first pair once more at the end, where the panel's animation wraps round.
 	if (Parts.size() > 1)
 	{

@@ -1,10 +1,13 @@
 #include "menus/HudInteractionList.h"
 
+#include "menus/ElementGeometry.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Area.h"
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/Names.h"
+#include "ui/Package.h"
 #include "ui/Page.h"
 
 #include "core/Base/CharFunctions.h"
@@ -29,6 +32,45 @@ namespace
 	enum { KEYCODE_Left = 37, KEYCODE_Up = 38, KEYCODE_Right = 39, KEYCODE_Down = 40, KEYCODE_WheelUp = 236, KEYCODE_WheelDown = 237 };
 }
 
+// The draw hook on the row template's background: the list's look of the row being drawn.
+class CInteractionRowFilter : public tarsk::DrawHook
+{
+public:
+	explicit CInteractionRowFilter(CInteractionList* InOwner) : Owner(InOwner) {}
+	CInteractionList* Owner;
+	bool BeforeDraw(tarsk::Element* Element) override
+	{
+		if (Owner && Element && Element == Owner->Background) Owner->FilterRow();
+		return false;
+	}
+};
+
+CInteractionList::CInteractionList() : Filter(new CInteractionRowFilter(this)) { Filter->AddRef(); }
+
+CInteractionList::~CInteractionList()
+{
+	// The row template may still hold the hook (its package may already be gone): it must find no list.
+	Filter->Owner = nullptr;
+	Filter->Release();
+}
+
+void CInteractionList::FilterRow()
+{
+	const INT Row = List ? List->GetDrawingRow() : -1;
+	if (Row < 0 || Row >= Rows.Num()) return;
+	const FHudInteractionChoice& Choice = Rows(Row);
+	for (tarsk::Element* Bracket : Brackets) SetImageMaterial(Bracket, Choice.bBlocked ? nullptr : BracketMaterial);
+	if (CoopBack) CoopBack->SetVisible(Choice.bCoop);
+	if (!Choice.bCoop)
+	{
+		SetElementColour(TextElement, TemplateTextColour);
+		return;
+	}
+	// The open list takes the keys through OnKey, which is its focus.
+	const bool bFocused = bOpen || (HudPage && ListElement && HudPage->GetFocused() == ListElement->AsInteractive());
+	SetElementColour(TextElement, bFocused && Row == List->GetSelected() ? COOP_SelectedColour : Choice.bBlocked ? COOP_BlockedColour : COOP_NormalColour);
+}
+
 bool CInteractionList::Attach(tarsk::Page* HudPage)
 {
 	if (bAttached) return true;
@@ -43,6 +85,17 @@ bool CInteractionList::Attach(tarsk::Page* HudPage)
 	SetCaption(HudPage, "B_interact", TEXT("HUD"), TEXT("Interact"), MENU_InGameFile);
 	if (List)
 	{
+		tarsk::Area* Row = List->itemLink.GetArea();
+		Background = FindChild(Row, "BGblack");
+		CoopBack = FindChild(Row, "coop_back");
+		Brackets[0] = FindChild(Row, "Bracket2");
+		Brackets[1] = FindChild(Row, "Bracket1");
+		TextElement = FindChild(Row, "T_interact");
+		tarsk::Package* Package = List->itemLink.GetPackage();
+		BracketMaterial = Package ? Package->FindResourceById(tarsk::NameCrc("hud_select_interact")) : nullptr;
+		TemplateTextColour = GetElementColour(TextElement).value_or(0xFFFFFFFFu);
+		if (CoopBack) CoopBack->SetVisible(false);
+		if (Background) Background->PushDrawHook(Filter);
 		TextColumn = List->AddColumnByName("T_interact");
 		List->options = static_cast<uint8_t>(List->options | tarsk::ListInstance::OptWrapAround);
 		List->options = static_cast<uint8_t>(List->options & ~tarsk::ListInstance::OptShowSelection);
@@ -64,6 +117,11 @@ void CInteractionList::Detach()
 	if (!bAttached) return;
 	if (bOpen && Player) Player->SetIgnoringInput(false);
 	ClearRows();
+	if (Background && Background->DrawHookCount())
+		if (tarsk::DrawHook* Hook = Background->PopDrawHook()) Hook->Release();
+	Background = CoopBack = TextElement = nullptr;
+	Brackets[0] = Brackets[1] = nullptr;
+	BracketMaterial = nullptr;
 	SavedSelection = 0;
 	bAttached = bShown = bOpen = bListActive = false;
 	AreaElement = ListElement = Button = nullptr;
@@ -129,7 +187,7 @@ void CInteractionList::KeepCurrent()
 	if (!Player->GetInteractionChoices(Choices)) return;
 	bool bDiffers = Choices.Num() != Rows.Num();
 	for (INT i = 0; !bDiffers && i < Choices.Num(); ++i)
-		bDiffers = Choices(i).bBlocked != Rows(i).bBlocked || RowText(Choices(i)) != RowText(Rows(i));
+		bDiffers = Choices(i).bBlocked != Rows(i).bBlocked || Choices(i).bCoop != Rows(i).bCoop || RowText(Choices(i)) != RowText(Rows(i));
 	if (bDiffers) Rebuild();
 }
 

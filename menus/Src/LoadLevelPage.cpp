@@ -37,6 +37,7 @@ bool CLoadLevelPage::Init(tarsk::PackageVortan* InPackage)
 	if (!CMenuPage::Init(InPackage)) return false;
 	List->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
 	DifficultyPage.Init(InPackage);
+	MapPicture.Bind(Manager, InPackage, MapImage);
 	bInitialised = true;
 	return true;
 }
@@ -92,12 +93,15 @@ void CLoadLevelPage::ShowDetails()
 	}
 	SetElementText(RatingValue, std::u16string(*FString::Printf(TEXT("%u%%"), static_cast<DWORD>(Record->Values[MISSIONRECORD_Rating]))));
 	if (MapImage) MapImage->SetVisible(true);
+	const FProfileMission* Entry = Mission < Manager->ProfileData.SoloMissions.Num() ? &Manager->ProfileData.SoloMissions(Mission) : nullptr;
+	if (Entry) MapPicture.Show(Entry->MapIdentity);
 }
 
 void CLoadLevelPage::ClearDetails()
 {
 	SetElementText(RatingValue, u"");
 	SetElementText(TimePlayedValue, u"");
+	MapPicture.Clear();
 	if (MapImage) MapImage->SetVisible(false);
 }
 

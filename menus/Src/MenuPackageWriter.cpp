@@ -163,7 +163,15 @@ namespace
 
 		// A list row and a button: a plate that lights when selected, and its caption,
 		// or the texts of the columns named.
-		void RowArea(const char* AreaName = GRowArea, int Width = 240, const std::vector<std::pair<const char*, FRect>>& Columns = {})
+		struct FRowImage
+		{
+			const char* Name;
+			FRect Rect;
+			FColour Colour;
+			const char* Material;
+		};
+		void RowArea(const char* AreaName = GRowArea, int Width = 240, const std::vector<std::pair<const char*, FRect>>& Columns = {},
+		    const std::vector<FRowImage>& Images = {})
 		{
 			++Count;
 			Line("<Button>");
@@ -185,6 +193,7 @@ namespace
 				Tag("MATERIAL", "M_Button");
 				Tag("BLENDINGMODE", "Normal");
 				Line("</IMAGE>");
+				for (const FRowImage& Image : Images) this->Image(Image.Name, Image.Rect, Image.Colour, Image.Material);
 				if (Columns.empty()) Text("L_Caption", FRect{12, Width - 12, 5, 27}, 20, "LEFT", "Row", FColour{20, 24, 32, 255});
 				for (const auto& Column : Columns) Text(Column.first, Column.second, 20, "LEFT", "", FColour{20, 24, 32, 255});
 			});
@@ -411,6 +420,7 @@ namespace
 		X.AddMaterial("green", "Textures\\Panel.tga");
 		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
 		X.AddMaterial("black_alpha", "Textures\\Button.tga");
+		X.AddMaterial("hud_select_interact", "Textures\\Panel.tga");
 		// The controller's buttons the key hints picture.
 		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"}) X.AddMaterial(Button, "Textures\\Button.tga");
 		return X.Finish([&] {
@@ -472,7 +482,10 @@ namespace
 				{"reticule_tomoe_right", {340, 344, 226, 254}}});
 			X.RowArea();
 			// The interactions offered where the player stands: a plate behind the list, a row an action.
-			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}});
+			// A co-operative action's row has a background of its own; the brackets frame a row that may be taken.
+			X.RowArea("A_InteractRow", 220, {{"T_interact", FRect{10, 210, 5, 27}}},
+			    {{"BGblack", FRect{0, 220, 0, 32}, FColour{0, 0, 0, 90}, "black_alpha"}, {"coop_back", FRect{2, 218, 2, 30}, FColour{80, 150, 230, 200}, "green_alpha"},
+			        {"Bracket1", FRect{0, 4, 0, 32}, GWhite, "hud_select_interact"}, {"Bracket2", FRect{216, 220, 0, 32}, GWhite, "hud_select_interact"}});
 			// The marks of a goal or a note just added, under the alarms.
 			X.Definition("Area", "A_GoalsIcon", [&] {
 				X.Image("I_GoalsMark", FRect{520, 528, 48, 56}, FColour{250, 210, 90, 255});

@@ -1,5 +1,6 @@
 #include "menus/MenuPage.h"
 
+#include "menus/MenuSoundListener.h"
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -88,6 +89,7 @@ bool CMenuPage::Init(tarsk::PackageVortan* InPackage)
 	HelpText.Init(Manager, Page);
 	if (Manager) Manager->AttachCursor(Page);
 	AttachEventHandlerToControls(Page, EventHandle);
+	if (Manager) AttachEventHandlerToControls(Page, Manager->SoundListener);
 	// The page takes over a reference: this one is made for it.
 	PageListenerHandle->AddRef();
 	Page->AddListener(PageListenerHandle);

@@ -1,6 +1,8 @@
 #include "menus/MenusManager.h"
 
 #include "menus/LoadingScreenPage.h"
+#include "menus/MenuSoundListener.h"
+#include "menus/MenuVideoPlayer.h"
 
 #include "engine/Game/SaveGameManager.h"
 
@@ -10,12 +12,14 @@
 #include "ui/Page.h"
 #include "ui/PageStack.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Level/Actor.h"
 #include "engine/Session/UnEngine.h"
 
 #include "core/Base/CoreGlobals.h"
@@ -55,13 +59,40 @@ CMenusManager::CMenusManager(UGHTarskInteraction* InInteraction, BYTE InPlayerIn
 {
 }
 
-CMenusManager::~CMenusManager() { Shutdown(); }
+CMenusManager::~CMenusManager()
+{
+	Shutdown();
+	if (SoundListener)
+	{
+		// Controls of packages kept elsewhere may still hold it: it must find no manager.
+		SoundListener->Manager = nullptr;
+		SoundListener->Release();
+		SoundListener = nullptr;
+	}
+	if (VideoPlayer)
+	{
+		VideoPlayer->Close();
+		VideoPlayer->Manager = nullptr;
+		VideoPlayer->Release();
+		VideoPlayer = nullptr;
+	}
+}
 
 tarsk::PackageManagerVortan& CMenusManager::Packages() const { return *tarsk::GetPackageManagerVortan(); }
 
 bool CMenusManager::Init()
 {
 	if (bInitialised) return true;
+	if (!VideoPlayer)
+	{
+		VideoPlayer = new CMenuVideoPlayer(this, TEXT("PH_Video"));
+		VideoPlayer->AddRef();
+	}
+	if (!SoundListener)
+	{
+		SoundListener = new CMenuSoundListener(this);
+		SoundListener->AddRef();
+	}
 	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
 	Packages().CreateGroup(Viewport, PlayerIndex);
 	const char* Format = GPlatform == PLATFORM_PC ? "..\\%sTarsk\\DataPC" : "..\\%sTarsk\\Data";
@@ -272,6 +303,14 @@ UAudioSubsystem* CMenusManager::GetAudio() const
 {
 	UEngine* Engine = Interaction ? Packages().engine : nullptr;
 	return Engine ? Engine->Audio : nullptr;
+}
+
+void CMenusManager::PlayInterfaceSound(USound* Sound) const
+{
+	UAudioSubsystem* Audio = bInitialised ? GetAudio() : nullptr;
+	if (!Audio || !Sound) return;
+	FEngineController* Controller = GetPlayerController();
+	Audio->PlaySound(Cast<AActor>(Controller ? Controller->GetPawn() : nullptr), Sound, 3);
 }
 
 void CMenusManager::SetReturnPage(INT Page)

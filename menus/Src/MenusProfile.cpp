@@ -3,11 +3,14 @@
 
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/SaveGameManager.h"
+#include "engine/Game/StartMap.h"
+#include "engine/Game/StartMapList.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Session/GameEngine.h"
+#include "engine/Session/UnEngine.h"
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
@@ -63,7 +66,9 @@ FString CMenusManager::UpdatePlayerName()
 
 bool CMenusManager::SaveProfile()
 {
-	if (!Interaction || !HasProfile() || !SaveGames().SaveProfile(*ProfileName, ProfileData)) return false;
+	if (!Interaction || !HasProfile()) return false;
+	ReadBackGameVariables();
+	if (!SaveGames().SaveProfile(*ProfileName, ProfileData)) return false;
 	if (UInput* Input = GetPlayerInput())
 	{
 		const FString Ini = SaveGames().ProfileIni(*ProfileName);
@@ -72,6 +77,18 @@ bool CMenusManager::SaveProfile()
 		if (GConfig) GConfig->Flush(0, *Ini);
 	}
 	return true;
+}
+
+void CMenusManager::ReadBackGameVariables()
+{
+	// The front end and a network game have no campaign variables of this player to keep.
+	FGameFlowEngine* Flow = FlowEngine();
+	const UEngine* Engine = tarsk::GetPackageManagerVortan() ? tarsk::GetPackageManagerVortan()->engine : nullptr;
+	if (!GEngineGameFlow || !Flow || Flow->IsFlowMenuLevel() || (Engine && Engine->NetworkSession)) return;
+	FGameVariableList& Variables = GEngineGameFlow->GetGameVariables();
+	const FStartMap* Map = appStartMapList().GetCurrentMap();
+	if (Map && Map->Identity >= 0) Variables.ReadFromObject(Map->Identity);
+	Variables.GiveValues(ProfileData.Values, PROFILE_ValueCount * static_cast<INT>(sizeof(INT)));
 }
 
 bool CMenusManager::DefaultProfileExists() { return SaveGames().ProfileExists(GetDefaultProfileName()) != 0; }

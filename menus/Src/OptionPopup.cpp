@@ -5,6 +5,8 @@
 #include "menus/MenusManager.h"
 #include "menus/PageUtilities.h"
 
+#include "engine/Input/TarskInteraction.h"
+
 #include "ui/ControlInstances.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
@@ -214,7 +216,9 @@ void COptionPopup::Highlight()
 {
 	if (!Callback || !List) return;
 	const int16_t Row = List->GetSelected();
-	if (List->GetRowCount() > 0 && Row >= 0 && Row < List->GetRowCount()) Callback->OnOptionHighlight(Row, List->GetRow(Row)->value, RowText(List, Row));
+	if (List->GetRowCount() <= 0 || Row < 0 || Row >= List->GetRowCount()) return;
+	Callback->OnOptionHighlight(Row, List->GetRow(Row)->value, RowText(List, Row));
+	if (Manager && Manager->Interaction) Manager->PlayInterfaceSound(Manager->Interaction->ScrollSound);
 }
 
 void COptionPopup::Update(FLOAT Seconds)

@@ -290,6 +290,7 @@ bool FPawnHudPlayer::GetInteractionChoices(TArray<FHudInteractionChoice>& Out) c
 			Choice.Interaction = i;
 			Choice.Action = Texts(t).Kind;
 			Choice.bBlocked = IsBlocked(I, Controller);
+			Choice.bCoop = (I->InteractFlags & IF_CoopAction) != 0;
 			Out.AddItem(Choice);
 		}
 	}

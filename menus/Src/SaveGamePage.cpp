@@ -71,6 +71,7 @@ bool CSaveGamePage::OnPageOpened(tarsk::Page* Opened)
 	SetElementText(MapValue, appMenuMapText(Identity));
 	FGameFlowEngine* Engine = Manager->FlowEngine();
 	SetElementText(DifficultyValue, appMenuDifficultyText(Engine ? Engine->GetMissionDifficulty() : 0));
+	MapPicture.Show(Identity);
 	Manager->TextHook = this;
 	return false;
 }

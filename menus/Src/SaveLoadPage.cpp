@@ -49,6 +49,7 @@ bool CSaveLoadPage::Init(tarsk::PackageVortan* InPackage)
 	List->options |= tarsk::ListInstance::OptShowSelection | tarsk::ListInstance::OptAlwaysShowSelection;
 	TextColumn = List->AddColumnByName("L_Text");
 	DateColumn = List->AddColumnByName("L_Date");
+	MapPicture.Bind(Manager, InPackage, MapImage);
 	bInitialised = true;
 	return true;
 }
@@ -123,12 +124,14 @@ void CSaveLoadPage::RefreshDetails()
 	SetElementText(MapValue, appMenuMapText(Save.MapIdentity));
 	SetElementText(DifficultyValue, appMenuDifficultyText(Save.Difficulty));
 	if (MapImage) MapImage->SetVisible(true);
+	MapPicture.Show(Save.MapIdentity);
 }
 
 void CSaveLoadPage::ClearDetails()
 {
 	SetElementText(MapValue, u"");
 	SetElementText(DifficultyValue, u"");
+	MapPicture.Clear();
 	if (MapImage) MapImage->SetVisible(false);
 }
 

@@ -19,7 +19,12 @@
 #include "ui/ShapeInstances.h"
 #include "ui/TextHelpers.h"
 
+#include "engine/Canvas/NullRenderDevice.h"
+#include "engine/Canvas/UnCanvas.h"
+
 #include "HudPlayerDouble.h"
+
+#include <cstdio>
 
 namespace menustest {
 namespace {
@@ -101,6 +106,16 @@ protected:
 		return RectOf(FindChild(Package->FindDefinitionById(tarsk::NameCrc(Area)), Mark));
 	}
 
+	static FHudInteractionChoice MakeChoice(const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked, bool bCoop = false)
+	{
+		FHudInteractionChoice C;
+		C.Text = Text;
+		C.Interaction = Interaction;
+		C.Action = Action;
+		C.bBlocked = bBlocked;
+		C.bCoop = bCoop;
+		return C;
+	}
 	FHudPlayerDouble Player;
 	UGHTarskInteractionSPGame* Mission = nullptr;
 };
@@ -312,6 +327,9 @@ TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
 		{TEXT("A,MsgBox_A"), {{"Button_A", u"Accept"}, {"Button_A", u"Accept"}, None, None, None, None}},
 		{TEXT("B,MsgBoxNo_B,A,MsgBoxYes_A"), {{"Button_B", u"No"}, {"Button_A", u"Yes"}, {"Button_B", u"No"}, None, None, None}},
 		{TEXT(""), {None, None, None, None, None, None}},
+		// An unpaired tail is left out: no missing text, and the wrapped pair stays a pair.
+		{TEXT("B,MsgBoxNo_B,A"), {{"Button_B", u"No"}, {"Button_B", u"No"}, None, None, None, None}},
+		{TEXT("A"), {None, None, None, None, None, None}},
 	};
 	for (const auto& C : Cases)
 	{
@@ -586,23 +604,15 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	CInteractionList& Offers = Hud().Interactions;
 	ASSERT_NE(Offers.List, nullptr);
 	ASSERT_NE(Offers.AreaElement, nullptr);
-	auto Choice = [](const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked) {
-		FHudInteractionChoice C;
-		C.Text = Text;
-		C.Interaction = Interaction;
-		C.Action = Action;
-		C.bBlocked = bBlocked;
-		return C;
-	};
 	auto CellOf = [&](int16_t Row) { return Offers.List->GetRow(Row)->cells.at(0).text; };
 	Mission->Tick(0.05f);
 	EXPECT_FALSE(Offers.IsShown()) << "nothing offered, nothing shown";
 	EXPECT_EQ(Hud().HudPage->GetFocused(), nullptr) << "the closed list takes no key from the game";
 
 	Player.Offered = true;
-	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
-	Player.Choices.AddItem(Choice(TEXT("Lock the door"), 0, 2, false));
-	Player.Choices.AddItem(Choice(TEXT("Hack the computer"), 1, 0, true));
+	Player.Choices.AddItem(MakeChoice(TEXT("Open the door"), 0, 1, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Lock the door"), 0, 2, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Hack the computer"), 1, 0, true));
 	Mission->Tick(0.05f);
 	ASSERT_TRUE(Offers.IsShown());
 	ASSERT_EQ(Offers.List->GetRowCount(), 3);
@@ -630,7 +640,7 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	Mission->Tick(0.05f);
 	EXPECT_FALSE(Offers.List->GetRow(2)->disabled);
 	// A new choice arrives with the interactions' event.
-	Player.Choices.AddItem(Choice(TEXT("Search the body"), 2, 0, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Search the body"), 2, 0, false));
 	InGame()->HandleEvent(MENUEVENT_InteractionsChanged, 0, 0);
 	ASSERT_EQ(Offers.List->GetRowCount(), 4);
 	EXPECT_EQ(CellOf(3), u"SEARCH THE BODY");
@@ -649,6 +659,71 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	Mission->Tick(0.05f);
 	EXPECT_FALSE(Offers.IsShown());
 	EXPECT_FALSE(Offers.Button->IsVisible());
+}
+
+// What each row of the interaction list looks like when its text draws: its
+// brackets, its co-operative background and its text's colour.
+class FRowLooks : public tarsk::DrawHook
+{
+public:
+	explicit FRowLooks(const CInteractionList& InOffers) : Offers(InOffers) {}
+	const CInteractionList& Offers;
+	std::vector<std::string> Seen;
+	bool BeforeDraw(tarsk::Element*) override
+	{
+		const tarsk::Instance* Bracket = Offers.Brackets[0]->GetInstance();
+		const bool bBrackets = static_cast<const tarsk::ImageInstance*>(Bracket)->material == Offers.BracketMaterial;
+		char Line[96];
+		std::snprintf(Line, sizeof(Line), "%d %s %s %08X", Offers.List->GetDrawingRow(), bBrackets ? "brackets" : "bare",
+		    Offers.CoopBack->IsVisible() ? "coop" : "solo", GetElementColour(Offers.TextElement).value_or(0));
+		Seen.push_back(Line);
+		return false;
+	}
+};
+
+TEST_F(HudTest, EachRowOfTheInteractionListIsDrawnWithItsBracketsAndACoOperativeActionsColours)
+{
+	CInteractionList& Offers = Hud().Interactions;
+	ASSERT_TRUE(Offers.Background && Offers.CoopBack && Offers.Brackets[0] && Offers.Brackets[1] && Offers.TextElement && Offers.BracketMaterial);
+	EXPECT_FALSE(Offers.CoopBack->IsVisible());
+	char Template[16];
+	std::snprintf(Template, sizeof(Template), "%08X", Offers.TemplateTextColour);
+	Player.Offered = true;
+	Player.Choices.AddItem(MakeChoice(TEXT("Open the door"), 0, 0, false, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Boost the partner"), 1, 0, false, true));
+	Player.Choices.AddItem(MakeChoice(TEXT("Rope down"), 2, 0, true, true));
+	Player.Choices.AddItem(MakeChoice(TEXT("Hack the computer"), 3, 0, true, false));
+	Mission->Tick(0.05f);
+	ASSERT_TRUE(Offers.IsShown());
+
+	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	viewport->RenderDevice = Device;
+	auto* Looks = new FRowLooks(Offers);
+	Offers.TextElement->PushDrawHook(Looks);
+	auto Draw = [&] {
+		Looks->Seen.clear();
+		ASSERT_TRUE(viewport->BeginFrame(nullptr, nullptr));
+		auto* Canvas = Cast<UCanvas>(viewport->Canvas);
+		ASSERT_NE(Canvas, nullptr);
+		Canvas->Reset();
+		Mission->PostRender(Canvas);
+	};
+	Draw();
+	const std::string Solo = std::string(Template);
+	EXPECT_EQ(Looks->Seen, std::vector<std::string>({"0 brackets solo " + Solo, "1 brackets coop 80000000", "2 bare coop 1EFFFFFF", "3 bare solo " + Solo}));
+
+	// Opened, the focused list shows its chosen co-operative row in the selected colour.
+	ASSERT_TRUE(Offers.OnKey('E', true, TEXT("Interaction")));
+	ASSERT_TRUE(Offers.OnKey(40, true, TEXT("")));
+	ASSERT_EQ(Offers.List->GetSelected(), 1);
+	Draw();
+	EXPECT_EQ(Looks->Seen, std::vector<std::string>({"0 brackets solo " + Solo, "1 brackets coop B4B8F7C8", "2 bare coop 1EFFFFFF", "3 bare solo " + Solo}));
+	Offers.Close(false);
+
+	ASSERT_EQ(Offers.TextElement->PopDrawHook(), Looks);
+	Looks->Release();
+	viewport->RenderDevice = nullptr;
+	delete Device;
 }
 
 TEST_F(HudTest, TheInteractionKeyOpensTheListTheMovementKeysChooseAFreeRowAndItsReleaseTakesTheAction)
@@ -670,20 +745,12 @@ TEST_F(HudTest, TheInteractionKeyOpensTheListTheMovementKeysChooseAFreeRowAndIts
 		BYTE K = static_cast<BYTE>(Code), A = Action;
 		return Mission->KeyEvent(K, A, 0.0f) != 0;
 	};
-	auto Choice = [](const TCHAR* Text, INT Interaction, BYTE Action, bool bBlocked) {
-		FHudInteractionChoice C;
-		C.Text = Text;
-		C.Interaction = Interaction;
-		C.Action = Action;
-		C.bBlocked = bBlocked;
-		return C;
-	};
 	EXPECT_FALSE(Key('E', KA_Press)) << "nothing offered: the key is the game's";
 	EXPECT_FALSE(Key('E', KA_Release));
 	Player.Offered = true;
-	Player.Choices.AddItem(Choice(TEXT("Open the door"), 0, 1, false));
-	Player.Choices.AddItem(Choice(TEXT("Hack the computer"), 1, 0, true));
-	Player.Choices.AddItem(Choice(TEXT("Search the body"), 2, 3, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Open the door"), 0, 1, false));
+	Player.Choices.AddItem(MakeChoice(TEXT("Hack the computer"), 1, 0, true));
+	Player.Choices.AddItem(MakeChoice(TEXT("Search the body"), 2, 3, false));
 	Mission->Tick(0.05f);
 	ASSERT_TRUE(Offers.IsShown());
 	EXPECT_FALSE(Key('S', KA_Press)) << "the closed list leaves the movement keys to the game";

@@ -9,12 +9,15 @@
 
 #include "menus/InGameMenusManager.h"
 #include "menus/LoadLevelPage.h"
+#include "menus/MapImage.h"
 #include "menus/LoadingScreenPage.h"
 #include "menus/PageUtilities.h"
 #include "menus/PreGameMenusManager.h"
 
 #include "ui/Element.h"
 #include "ui/ListInstance.h"
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Material.h"
 #include "ui/ShapeInstances.h"
 
 #include "engine/Game/GameFlow.h"
@@ -26,12 +29,14 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Texture.h"
 #include "game/Camera/EPlayerCam.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
 #include "game/Rules/GameScriptClasses.h"
 #include "game/Rules/TesseraLevelInfo.h"
+#include "core/Object/UnNativeRegistration.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"
@@ -86,10 +91,7 @@ protected:
 		std::filesystem::create_directories(Root / "Data" / "Maps");
 		std::ofstream(Root / "Data" / "Maps" / "Courtyard.gh3") << "map";
 		std::filesystem::copy_file(std::string(GH_CONTENT_DIR) + "/Data/Maps/Courtyard.ini", Root / "Data" / "Maps" / "Courtyard.ini");
-		TCHAR Common[1024] = {};
-		ASSERT_TRUE(appGetCommonDataFolder(Common, 1024));
-		ASSERT_TRUE(appSaveStringToFile(FString(TEXT("[General]\r\n")), *(FString(Common) + TEXT("/glasshollow3.ini")), GFileManager));
-		ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((Root / "System").string().c_str()).c_str()) + TEXT("/"))));
+		LoadCatalogue();
 		SavedFlow = GEngineGameFlow;
 		GEngineGameFlow = &Flow;
 	}
@@ -120,6 +122,17 @@ protected:
 	{
 		for (int i = 0; i < 8 && SelectedRow() != Text; ++i) Press(40);
 		ASSERT_EQ(SelectedRow(), Text);
+	}
+	// From the solo menu with a changed profile: stored, the menu opened again for it, then its load-game page.
+	void OpenLoadGamePage()
+	{
+		ASSERT_TRUE(Manager()->SaveProfile());
+		Press(27);
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+		SelectRow(u"LOAD GAME");
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
 	}
 	void MissionKey(INT EngineKey, BYTE Action) { ViewportKey(Mission, EngineKey, Action); }
 	void MissionPress(INT UICode)
@@ -258,6 +271,62 @@ TEST_F(MenusFlowTest, EachProfileKeepsItsOwnKeysAndGameVariablesInItsOwnIni)
 	EXPECT_EQ(std::u16string(*Input->Bindings[KeyW]), u"Duck");
 	viewport->LocalPlayers->SetInput(0, nullptr);
 	delete Input;
+}
+
+// A level's game object with a variable of the first map and one of the second.
+class UMenusGameVariables : public UObject
+{
+	DECLARE_CLASS(UMenusGameVariables, UObject, 0, MenusTest)
+public:
+	void StaticConstructor()
+	{
+		// The owner prepends every property, so they go in back to front.
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("g02Keys"), CPP_PROPERTY_OFFSET(Keys), TEXT("Test"), 0);
+		appRegisterNativeProperty<UIntProperty>(GetClass(), TEXT("g01Door"), CPP_PROPERTY_OFFSET(Door), TEXT("Test"), 0);
+	}
+	INT Door = 0;
+	INT Keys = 0;
+};
+IMPLEMENT_CLASS(UMenusGameVariables)
+
+TEST_F(MenusFlowTest, SavingAProfileInItsOwnMissionKeepsTheMapsGameVariablesAsTheyStand)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	ASSERT_TRUE(appStartMapList().SelectMap(TEXT("Courtyard")));
+	auto* Game = static_cast<UMenusGameVariables*>(UObject::ConstructObject(UMenusGameVariables::StaticClass(), GTransientPackage));
+	FGameVariableList& Variables = Flow.GetGameVariables();
+	Variables.Build(Game);
+	ASSERT_EQ(Variables.GetEntries().size(), 2u);
+	// The level began with the profile's values: 4 for the door, 6 for the keys.
+	const INT Began[2] = {4, 6};
+	Variables.TakeValues(Began, sizeof(Began));
+	const INT DoorAt = Variables.GetEntries()[0].MapIdentity == 1 ? 0 : 1;
+	Game->Door = 5;
+	Game->Keys = 9;
+	const struct
+	{
+		const char* Label;
+		UBOOL Network;
+		INT Door, Keys;
+	} Cases[] = {
+		{"a network game keeps the record's values", 1, 0, 0},
+		{"the current map's variables as they stand, the others as the level began", 0, 5, 6},
+	};
+	for (const auto& C : Cases)
+	{
+		engine->NetworkSession = C.Network;
+		Manager()->ProfileData.Values[0] = Manager()->ProfileData.Values[1] = 0;
+		ASSERT_TRUE(Manager()->SaveProfile()) << C.Label;
+		EXPECT_EQ(Manager()->ProfileData.Values[DoorAt], C.Door) << C.Label;
+		EXPECT_EQ(Manager()->ProfileData.Values[1 - DoorAt], C.Keys) << C.Label;
+	}
+	engine->NetworkSession = 0;
+	FProfile Stored;
+	ASSERT_TRUE(Manager()->SaveGames().LoadProfile(TEXT("ALPHA"), Stored));
+	EXPECT_EQ(Stored.Values[DoorAt], 5) << "the record on disk holds them";
+	Variables.Empty();
+	delete Game;
 }
 
 TEST_F(MenusFlowTest, TheSelectedProfilesNameIsThePlayersName)
@@ -1021,8 +1090,7 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
 	std::ofstream(Maps / "Annex.gh3") << "map";
 	std::ofstream(Maps / "Annex.ini") << "[General]\nMapName=Annex\nStartMap=Annex\nIdentity=2\nMultiplayer=False\nFlag=LastMap\n";
-	appStartMapList().Empty();
-	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((std::filesystem::path(env.Dir.Path) / "System").string().c_str()).c_str()) + TEXT("/"))));
+	LoadCatalogue();
 	Press(13);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
 	FProfile& Profile = Manager()->ProfileData;
@@ -1035,13 +1103,7 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	FMissionRecord Rated;
 	Rated.Values[MISSIONRECORD_Rating] = 75;
 	Profile.SoloProgress.AddItem(Rated);
-	ASSERT_TRUE(Manager()->SaveProfile());
-	Press(27);
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
-	SelectRow(u"LOAD GAME");
-	Press(13);
-	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadGame"));
+	OpenLoadGamePage();
 	tarsk::Page* LoadPage = Manager()->GetTopPage();
 	tarsk::Element* Missions = FindChild(LoadPage, "B_LoadMission");
 	ASSERT_NE(Missions, nullptr);
@@ -1060,6 +1122,95 @@ TEST_F(MenusFlowTest, TheMissionListOffersTheUnlockedMissionsWithBriefingsAndSta
 	ASSERT_EQ(TopPageId(), NameCrc("P_Difficulty"));
 	Press(13);
 	EXPECT_EQ(plat::ToUtf8(*viewport->TravelURL), "Annex?MISSIONMODE=2?MISSIONDIFF=2") << "a chosen mission starts in mission mode 2";
+}
+
+
+// A texture the engine holds by name, as a loaded picture would be.
+UTexture* NamedTexture(const TCHAR* Name)
+{
+	auto* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage, FName(Name)));
+	Texture->Init(4, 4);
+	return Texture;
+}
+
+void* ImageTexture(tarsk::Element* Image)
+{
+	tarsk::Instance* Instance = Image ? Image->GetInstance() : nullptr;
+	tarsk::Material* Material = Instance && Instance->GetType() == 5 ? static_cast<tarsk::ImageInstance*>(Instance)->material : nullptr;
+	return Material ? Material->GetTexture() : nullptr;
+}
+
+TEST_F(MenusFlowTest, AMissionsPictureIsItsMapIconsTextureAndEachPageHoldsOneAtMost)
+{
+	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
+	const struct
+	{
+		const char* Name;
+		int Identity;
+		const char* Icon;
+	} Missions[] = {{"Annex", 2, "annex"}, {"Roof", 3, "roof"}, {"Cellar", 4, "nothere"}, {"Yard", 5, "..\\..\\annex"}, {"Plain", 6, ""}};
+	for (const auto& M : Missions)
+	{
+		std::ofstream(Maps / (std::string(M.Name) + ".gh3")) << "map";
+		std::ofstream(Maps / (std::string(M.Name) + ".ini")) << "[General]\nMapName=" << M.Name << "\nStartMap=" << M.Name << "\nIdentity=" << M.Identity
+		                                                      << "\nMultiplayer=False\nMapIcon=" << M.Icon << "\n";
+	}
+	LoadCatalogue();
+	UTexture* Annex = NamedTexture(TEXT("LOAD_ANNEX"));
+	UTexture* Roof = NamedTexture(TEXT("LOAD_ROOF"));
+	tarsk::PackageVortan* Package = Manager()->FindPackage("Save_Load_PC");
+	ASSERT_NE(Package, nullptr);
+	tarsk::Element* Image = FindChild(AreaShownBy(FindChild(PageNamed("Save_Load_PC", "P_MenuLoadGame"), "A_map")), "I_Maps");
+	ASSERT_NE(Image, nullptr);
+	const size_t Materials = Package->GetMaterials().size();
+	CMapImage Picture, Other;
+	Picture.Bind(Manager(), Package, Image);
+	Other.Bind(Manager(), Package, Image);
+	const struct
+	{
+		int Identity;
+		void* Shown;
+		size_t Added;
+	} Cases[] = {
+		{2, Annex, 1},
+		{3, Roof, 1},        // the picture before goes
+		{99, Roof, 1},       // a mission the catalogue does not know changes nothing
+		{4, nullptr, 0},     // an icon without its texture shows none and keeps nothing
+		{5, nullptr, 0},     // an icon that climbs out of the textures' folder is refused
+		{6, nullptr, 0},     // no icon, no picture
+		{2, Annex, 1},
+	};
+	for (const auto& C : Cases)
+	{
+		Picture.Show(C.Identity);
+		EXPECT_EQ(ImageTexture(Image), C.Shown) << C.Identity;
+		EXPECT_EQ(Package->GetMaterials().size(), Materials + C.Added) << C.Identity;
+	}
+	// Two pages may show the same picture: it goes with the last of them.
+	Other.Show(2);
+	Picture.Clear();
+	EXPECT_EQ(Package->GetMaterials().size(), Materials + 1);
+	Other.Clear();
+	EXPECT_EQ(Package->GetMaterials().size(), Materials);
+	EXPECT_EQ(ImageTexture(Image), nullptr);
+
+	// The mission list shows the chosen mission's picture.
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+	FProfile& Profile = Manager()->ProfileData;
+	FProfileMission Mission;
+	Mission.MapIdentity = 3;
+	Mission.Unlocked = 1;
+	Profile.SoloMissions.AddItem(Mission);
+	while (Profile.SoloProgress.Num() < Profile.SoloMissions.Num()) Profile.SoloProgress.AddItem(FMissionRecord());
+	OpenLoadGamePage();
+	Manager()->GetTopPage()->SetFocus(FindChild(Manager()->GetTopPage(), "B_LoadMission")->AsInteractive());
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_MenuLoadLevel"));
+	tarsk::Element* LevelImage = FindChild(AreaShownBy(FindChild(Manager()->GetTopPage(), "A_map")), "I_Maps");
+	EXPECT_EQ(ImageTexture(LevelImage), Roof);
+	delete Annex;
+	delete Roof;
 }
 
 } // namespace

@@ -10,12 +10,19 @@
 #include "d3d/D3DRenderDevice.h"
 
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Game/StartMapList.h"
+#include "engine/Render/Texture.h"
 #include "engine/Input/InputKeys.h"
 #include "engine/Input/UnInput.h"
 
 #include "platform/d3d9/Direct3D.h"
+#include "platform/win32/Win32Layer.h"
 
 #include "PngImage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 namespace menustest {
 namespace {
@@ -86,7 +93,8 @@ protected:
 // the main menu, the mission's loading screen over its HUD, then the HUD over the game view with
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
-// interaction's key hints; then the pause menu and its save page.
+// interaction's key hints; the interactions offered with a co-operative one; then the pause menu and its save page,
+// with a mission's map picture.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
@@ -150,6 +158,27 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "key-hints", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->ShowPage(Mission->Manager->Hud.PanelPage, false, false, MENU_LAYER_Pages);
+	// The interactions offered where the player stands: a plain row, a co-operative action and one in use.
+	Player.Offered = true;
+	for (const auto& [Text, bBlocked, bCoop] : {std::tuple{TEXT("Open the door"), false, false}, std::tuple{TEXT("Boost the partner"), false, true},
+	         std::tuple{TEXT("Rope down"), true, true}})
+	{
+		FHudInteractionChoice Choice;
+		Choice.Text = Text;
+		Choice.Interaction = Player.Choices.Num();
+		Choice.bBlocked = bBlocked;
+		Choice.bCoop = bCoop;
+		Player.Choices.AddItem(Choice);
+	}
+	Frame(Mission);
+	ASSERT_TRUE(Mission->Manager->Hud.Interactions.IsShown());
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "interaction-list", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Player.Offered = false;
+	Player.Choices.Empty();
+	Frame(Mission);
+	ASSERT_FALSE(Mission->Manager->Hud.Interactions.IsShown());
 
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {
@@ -165,6 +194,36 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Picture = Frame(Mission);
 	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "save-game", Width, Height, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	// A mission with a map icon shows its picture: four coloured quarters.
+	const std::filesystem::path Maps = std::filesystem::path(env.Dir.Path) / "Data" / "Maps";
+	std::filesystem::create_directories(Maps);
+	std::ofstream(Maps / "Annex.gh3") << "map";
+	std::ofstream(Maps / "Annex.ini") << "[General]\nMapName=Annex\nStartMap=Annex\nIdentity=2\nMultiplayer=False\nMapIcon=annex\n";
+	LoadCatalogue();
+	auto* MapTexture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage, FName(TEXT("LOAD_ANNEX"))));
+	MapTexture->Format = TEXFMT_RGBA8;
+	MapTexture->Init(8, 8);
+	MapTexture->PostLoad();
+	ASSERT_EQ(MapTexture->Mips.Num() > 0 ? MapTexture->Mips(0).Data.Bytes.Num() : 0, 8 * 8 * 4);
+	for (INT Y = 0; Y < 8; ++Y)
+		for (INT X = 0; X < 8; ++X)
+		{
+			BYTE* Texel = &MapTexture->Mips(0).Data.Bytes((Y * 8 + X) * 4);
+			const BYTE Quarter[4][3] = {{200, 60, 40}, {60, 180, 70}, {50, 90, 210}, {230, 210, 80}};
+			const BYTE* C = Quarter[(Y / 4) * 2 + X / 4];
+			Texel[0] = C[0];
+			Texel[1] = C[1];
+			Texel[2] = C[2];
+			Texel[3] = 255;
+		}
+	CMapImage& MapPicture = Mission->Manager->PausePage.SaveGamePage.MapPicture;
+	MapPicture.Show(2);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "save-game-map", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	MapPicture.Clear();
+	appStartMapList().Empty();
+	delete MapTexture;
 	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;

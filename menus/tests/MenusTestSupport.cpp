@@ -7,6 +7,10 @@
 #include "ui/PixmapFontBuilder.h"
 
 #include "core/Base/CoreGlobals.h"
+#include "core/System/Folders.h"
+#include "core/System/TextFiles.h"
+#include "engine/Game/StartMapList.h"
+#include "platform/win32/Win32Layer.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Input/InputKeys.h"
 
@@ -127,6 +131,17 @@ uint32_t MenusFixture::FocusedId() const
 {
 	tarsk::Page* Top = Manager() ? Manager()->GetTopPage() : nullptr;
 	return Top && Top->GetFocused() ? Top->GetFocused()->nameId : 0;
+}
+
+void MenusFixture::LoadCatalogue()
+{
+	const std::filesystem::path Root = std::filesystem::path(env.Dir.Path);
+	std::filesystem::create_directories(Root / "Data" / "Maps");
+	TCHAR Common[1024] = {};
+	ASSERT_TRUE(appGetCommonDataFolder(Common, 1024));
+	ASSERT_TRUE(appSaveStringToFile(FString(TEXT("[General]\r\n")), *(FString(Common) + TEXT("/glasshollow3.ini")), GFileManager));
+	appStartMapList().Empty();
+	ASSERT_TRUE(appStartMapList().Load(TEXT("gh3"), *(FString(plat::FromUtf8((Root / "System").string().c_str()).c_str()) + TEXT("/"))));
 }
 
 } // namespace menustest

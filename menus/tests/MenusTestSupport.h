@@ -43,6 +43,8 @@ protected:
 	static std::string DefaultBinding(const char* KeyName);
 
 	CMenusManager* Manager() const { return Host ? Host->Manager : nullptr; }
+	// The mission catalogue read again from the game tree's "Data\Maps", beside the game's common ini.
+	void LoadCatalogue();
 	// The front end's menus go and the mission's interaction comes, as the engine does after a map loads; the caller deletes it.
 	UGHTarskInteractionSPGame* OpenMission();
 	tarsk::Page* PageNamed(const char* Package, const char* Name) const;

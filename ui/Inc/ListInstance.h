@@ -111,6 +111,8 @@ public:
 	int16_t GetRowCount() const { return static_cast<int16_t>(rows.size()); }
 	const ListRow* GetRow(int16_t row) const;
 	int16_t GetSelected() const { return selected_; }
+	// The row being drawn, for the draw hooks of the item's elements.
+	int16_t GetDrawingRow() const { return drawingRow_; }
 	int16_t GetFirstVisible() const { return firstVisible_; }
 	uint8_t GetVisibleCount() const { return visibleCount_; }
 	const Rect& GetRowsRect() const { return rowsRect_; }

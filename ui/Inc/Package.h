@@ -45,6 +45,8 @@ public:
 	void AddMaterial(Material* material);
 	void ReserveMaterials(std::size_t count) { materials_.reserve(count); }
 	Material* FindResourceById(uint32_t id) const;
+	// Deletes the material of that name id; the default material stays. True when one went.
+	bool RemoveMaterial(uint32_t id);
 	const std::vector<Material*>& GetMaterials() const { return materials_; }
 	// Tells every material of the change, then stores it.
 	void SetDefaultMaterial(Material* material);

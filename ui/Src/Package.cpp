@@ -62,6 +62,18 @@ Material* Package::FindResourceById(uint32_t id) const
 	return nullptr;
 }
 
+bool Package::RemoveMaterial(uint32_t id)
+{
+	for (auto it = materials_.begin(); it != materials_.end(); ++it) {
+		if ((*it)->nameId != id || *it == defaultMaterial_)
+			continue;
+		delete *it;
+		materials_.erase(it);
+		return true;
+	}
+	return false;
+}
+
 void Package::SetDefaultMaterial(Material* material)
 {
 	for (Material* each : materials_)

@@ -175,6 +175,25 @@ TEST_F(UiFixture, DefaultMaterialChangesAreToldToEveryMaterial)
 	EXPECT_EQ(package.GetDefaultMaterial(), b);
 }
 
+TEST_F(UiFixture, AMaterialIsRemovedByItsNameButTheDefaultOneStays)
+{
+	Package package("p");
+	auto* a = new TestMaterial;
+	auto* b = new TestMaterial;
+	a->nameId = 1;
+	b->nameId = 2;
+	package.AddMaterial(a);
+	package.AddMaterial(b);
+	package.SetDefaultMaterial(b);
+	EXPECT_FALSE(package.RemoveMaterial(3));
+	EXPECT_FALSE(package.RemoveMaterial(2)) << "the default material is what others fall back on";
+	EXPECT_TRUE(package.RemoveMaterial(1));
+	EXPECT_EQ(package.FindResourceById(1), nullptr);
+	EXPECT_FALSE(package.RemoveMaterial(1));
+	ASSERT_EQ(package.GetMaterials().size(), 1u);
+	EXPECT_EQ(package.GetMaterials()[0], b);
+}
+
 // An in-memory byte reader and the readers the package manager asks for.
 class MemoryStream : public BinaryInputStream {
 public:

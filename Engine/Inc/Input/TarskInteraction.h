@@ -10,6 +10,7 @@
 
 class FArchive;
 class FInputController;
+class USound;
 
 enum { TARSK_NO_KEY = -1, TARSK_WHEEL_KEY = 207 };
 // Two clicks closer than this (seconds) are a double click.
@@ -98,6 +99,12 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	// The UI cursor (X, Y) and the last click time of the manager.
 	INT CursorX = 0, CursorY = 0;
 	DOUBLE LastClickTime = -1.0;
+	// The interface sounds: a control focused by key, a control used, going
+	// back, and the option popup's highlight moving. None plays nothing.
+	USound* FocusSound = nullptr;
+	USound* ActivateSound = nullptr;
+	USound* BackSound = nullptr;
+	USound* ScrollSound = nullptr;
 
 	UBOOL KeyType(BYTE& Key) override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;

@@ -133,6 +133,8 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL StartVoiceChat(UBOOL Host, INT Parameter);
 	UBOOL StopVoiceChat();
 	UBOOL IsVoiceChatStateOk(UBOOL Flag);
+	// Whether the partner's voice is heard, and how loud (0..1).
+	void SetVoiceChatVolume(FLOAT Enabled, FLOAT Volume);
 	// Every viewport's menu interaction gets ForwardToAllMenus.
 	void ForwardToAllMenus(INT Event, INT A, INT B);
 

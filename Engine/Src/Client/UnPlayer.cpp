@@ -2,6 +2,7 @@
 
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Level/PlayerCommands.h"
 
 #include "core/Base/Archive.h"
 #include "core/Base/CoreGlobals.h"
@@ -27,7 +28,11 @@ UBOOL UPlayer::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 	UObject* Pawn = Controller ? Controller->GetPawn() : nullptr;
 	if (Controller && Controller->ExecInWorld(Cmd, Ar)) return 1;
 	if (Actor->ExecAsScriptFunction(Cmd, Ar, Pawn)) return 1;
-	if (Pawn && Pawn->ExecAsScriptFunction(Cmd, Ar, Pawn)) return 1;
+	if (Pawn)
+	{
+		if (appExecPlayFace(Pawn, Cmd) || Pawn->ExecAsScriptFunction(Cmd, Ar, Pawn)) return 1;
+		appExecPawnIKSwitches(Actor, Cmd);
+	}
 	FClientEngine* Engine = GetClientEngine();
 	FExec* EngineExec = Engine ? Engine->GetEngineExec() : nullptr;
 	return EngineExec ? EngineExec->Exec(Cmd, Ar) : 0;

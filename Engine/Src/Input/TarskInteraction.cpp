@@ -2,6 +2,7 @@
 
 #include "engine/Input/InputSeams.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Audio/Sound.h"
 
 #include "engine/Client/UnViewport.h"
 
@@ -227,6 +228,12 @@ void UGHTarskInteraction::PostRender(UObject* Canvas)
 void UGHTarskInteraction::Serialize(FArchive& Ar)
 {
 	UInteraction::Serialize(Ar);
+	for (USound** Sound : {&FocusSound, &ActivateSound, &BackSound, &ScrollSound})
+	{
+		UObject* Object = *Sound;
+		Ar << Object;
+		*Sound = Cast<USound>(Object);
+	}
 	// The reference collector neither loads nor saves: the manager's objects stay alive through it.
 	if (!Ar.IsLoading() && !Ar.IsSaving() && MenusManager) MenusManager->CollectReferences(Ar);
 }

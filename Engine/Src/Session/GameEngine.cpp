@@ -372,7 +372,15 @@ UBOOL UGameEngine::ShutdownVoiceChat()
 
 UBOOL UGameEngine::StartVoiceChat(UBOOL Host, INT Parameter)
 {
-	return appEngineServices().Voice->Start(Host, Parameter) >= 0;
+	const INT Result = appEngineServices().Voice->Start(Host, Parameter);
+	const UEPCGameOptions* Options = appGameOptions();
+	SetVoiceChatVolume(1.0f, Options ? Options->VoiceChatVolume() : 1.0f);
+	return Result >= 0;
+}
+
+void UGameEngine::SetVoiceChatVolume(FLOAT Enabled, FLOAT Volume)
+{
+	appEngineServices().Voice->SetVolume(Enabled, Volume);
 }
 
 UBOOL UGameEngine::StopVoiceChat()

@@ -637,6 +637,12 @@ TEST_F(GameEngineTest, TheVoiceChatOfASessionRunsOnlyWhenThePlayersOptionsWantIt
 			return 0;
 		}
 		void Stop() override { Calls.push_back("stop"); }
+		void SetVolume(FLOAT Enabled, FLOAT Volume) override
+		{
+			Calls.push_back("volume");
+			Volumes.push_back({Enabled, Volume});
+		}
+		std::vector<std::pair<FLOAT, FLOAT>> Volumes;
 	} Voice;
 	appSetVoiceChat(&Voice);
 	UObject* Saved = GGameOptions;
@@ -645,10 +651,20 @@ TEST_F(GameEngineTest, TheVoiceChatOfASessionRunsOnlyWhenThePlayersOptionsWantIt
 	for (const bool On : {false, true})
 	{
 		Voice.Calls.clear();
+		Voice.Volumes.clear();
 		Options->UseVoiceChat = On;
+		// The voice plays at the options' percentage; the picture options beside it are no volume.
+		Options->Contrast = 42;
+		Options->Brightness = 90;
 		Engine->InitMultiplayerSession();
 		Engine->EndMultiplayerSession(0);
-		EXPECT_EQ(Voice.Calls, On ? std::vector<std::string>({"init", "start", "stop"}) : std::vector<std::string>()) << On;
+		EXPECT_EQ(Voice.Calls, On ? std::vector<std::string>({"init", "start", "volume", "stop"}) : std::vector<std::string>()) << On;
+		if (On)
+		{
+			ASSERT_EQ(Voice.Volumes.size(), 1u);
+			EXPECT_FLOAT_EQ(Voice.Volumes[0].first, 1.0f);
+			EXPECT_FLOAT_EQ(Voice.Volumes[0].second, 0.42f);
+		}
 	}
 	GGameOptions = Saved;
 	delete Options;

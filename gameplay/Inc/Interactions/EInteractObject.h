@@ -16,6 +16,8 @@ enum EInteractFlags : DWORD
 	IF_Managed = 0x2,         // a use goes into the user's lock list
 	IF_Stacked = 0x4,         // a second managed use adds to the lock list
 	IF_UnavailableInCoop = 0x8,
+	// An action of the two players together: its row in the HUD's list looks its own.
+	IF_CoopAction = 0x10,
 };
 
 // Kinds from this one on are always reported to the global manager.

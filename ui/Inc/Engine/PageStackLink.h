@@ -11,8 +11,13 @@
 
 namespace tarsk {
 
+class Package;
 class PackageManagerVortan;
 class PageStack;
+
+// The engine hands a package to the menus' texture operations as an opaque element.
+inline FTarskElement* AsTarskElement(Package* package) { return reinterpret_cast<FTarskElement*>(package); }
+inline Package* PackageOfElement(FTarskElement* element) { return reinterpret_cast<Package*>(element); }
 
 class PageStackLink : public FTarskMenusLink {
 public:
@@ -33,6 +38,9 @@ public:
 	void Advance(INT Milliseconds, FLOAT Seconds) override;
 	void Draw(UObject* Canvas) override;
 	void CollectReferences(FArchive& Ar) override;
+	// Texture materials of a package, by the CRC-32 of their name.
+	UBOOL HasMaterial(FTarskElement* Element, const TCHAR* Name) override;
+	UBOOL AddTextureMaterial(FTarskElement* Element, const TCHAR* Name, const TCHAR* Folder, const TCHAR* File) override;
 
 	int32_t GetGroupId() const { return groupId_; }
 

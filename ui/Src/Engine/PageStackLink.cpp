@@ -1,8 +1,12 @@
 #include "ui/Engine/PageStackLink.h"
 
+#include "ui/Engine/MaterialVortan.h"
 #include "ui/Engine/PackageManagerVortan.h"
 #include "ui/Engine/QuadBatch.h"
+#include "ui/Names.h"
+#include "ui/Package.h"
 #include "ui/PageStack.h"
+#include "ui/TextHelpers.h"
 
 #include "engine/Canvas/UnCanvas.h"
 
@@ -108,5 +112,27 @@ void PageStackLink::Draw(UObject* Canvas)
 }
 
 void PageStackLink::CollectReferences(FArchive& Ar) { manager_.SerializeReferences(Ar, groupId_); }
+
+UBOOL PageStackLink::HasMaterial(FTarskElement* Element, const TCHAR* Name)
+{
+	Package* package = PackageOfElement(Element);
+	return package && Name && package->FindResourceById(NameCrc(NarrowText(Name))) != nullptr;
+}
+
+UBOOL PageStackLink::AddTextureMaterial(FTarskElement* Element, const TCHAR* Name, const TCHAR* Folder, const TCHAR* File)
+{
+	Package* package = PackageOfElement(Element);
+	if (!package || !Name || !Folder || !File)
+		return 0;
+	auto* material = new MaterialVortan;
+	material->nameId = NameCrc(NarrowText(Name));
+	// A texture that does not load leaves nothing behind: the material would only show the default one.
+	if (!material->Load(*package, NarrowText(Folder), NarrowText(File)) || !material->GetTexture()) {
+		delete material;
+		return 0;
+	}
+	package->AddMaterial(material);
+	return 1;
+}
 
 } // namespace tarsk

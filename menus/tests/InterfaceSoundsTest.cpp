@@ -1,0 +1,151 @@
+// The interface sounds of the menus, heard through the engine's audio as keys
+// and the pointer reach the front end's pages: a focus moved by an arrow key,
+// a control used, going back and the option popup's highlight moving, each
+// its own sound of the interaction; the pages still do what the keys ask.
+#include "MenusTestSupport.h"
+
+#include "menus/PageUtilities.h"
+
+#include "ui/Element.h"
+#include "ui/ListInstance.h"
+
+#include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/Sound.h"
+
+#include "platform/win32/Win32Layer.h"
+
+#include <string>
+#include <vector>
+
+// Every sound asked for, by the name of its object, with its kind.
+class UMenusTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UMenusTestAudio, UAudioSubsystem, 0, MenusTest)
+	std::vector<std::string> Played;
+	UBOOL PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FLOAT, INT, FLOAT, INT) override
+	{
+		(void)Actor;
+		Played.push_back(plat::ToUtf8(Sound->GetName()) + " " + std::to_string(Kind));
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(UMenusTestAudio)
+
+namespace menustest {
+namespace {
+
+using tarsk::NameCrc;
+
+struct FQuietOptions : IOptionCallback {
+	void OnOptionAccept(int16_t, int32_t, const FString&) override {}
+	void OnOptionCancel(int16_t, int32_t, const FString&) override {}
+	void OnOptionHighlight(int16_t, int32_t, const FString&) override {}
+};
+
+class InterfaceSoundsTest : public MenusFixture {
+protected:
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		SavedAudio = engine->Audio;
+		Audio = static_cast<UMenusTestAudio*>(UObject::ConstructObject(UMenusTestAudio::StaticClass(), GTransientPackage));
+		engine->Audio = Audio;
+		USound** Slots[] = {&Host->FocusSound, &Host->ActivateSound, &Host->BackSound, &Host->ScrollSound};
+		const TCHAR* Names[] = {TEXT("Focus"), TEXT("Activate"), TEXT("Back"), TEXT("Scroll")};
+		for (int i = 0; i < 4; ++i)
+			*Slots[i] = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage, FName(Names[i])));
+	}
+	void TearDown() override
+	{
+		engine->Audio = SavedAudio;
+		for (USound** Slot : {&Host->FocusSound, &Host->ActivateSound, &Host->BackSound, &Host->ScrollSound})
+		{
+			delete *Slot;
+			*Slot = nullptr;
+		}
+		delete Audio;
+		MenusFixture::TearDown();
+	}
+	std::vector<std::string> Heard()
+	{
+		std::vector<std::string> Out;
+		Out.swap(Audio->Played);
+		return Out;
+	}
+	void OpenProfiles()
+	{
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
+		tarsk::ListInstance* List = FindList(Manager()->GetTopPage(), "Lst_menu");
+		for (int i = 0; i < 8 && List && List->GetRow(List->GetSelected())->text != u"PROFILES"; ++i) Press(40);
+		Press(13);
+		ASSERT_EQ(TopPageId(), NameCrc("P_Profiles"));
+	}
+	void Focus(const char* Control)
+	{
+		tarsk::Element* Found = FindChild(Manager()->GetTopPage(), Control);
+		ASSERT_NE(Found, nullptr) << Control;
+		Manager()->GetTopPage()->SetFocus(Found->AsInteractive());
+	}
+	UAudioSubsystem* SavedAudio = nullptr;
+	UMenusTestAudio* Audio = nullptr;
+};
+
+TEST_F(InterfaceSoundsTest, AFocusMovedByAnArrowKeyIsHeardAndOneMovedByThePointerOrTabIsNot)
+{
+	OpenProfiles();
+	// The buttons' neighbours, as a package's data links them.
+	tarsk::InteractiveElement* Select = FindChild(Manager()->GetTopPage(), "B_Select")->AsInteractive();
+	tarsk::InteractiveElement* Create = FindChild(Manager()->GetTopPage(), "B_Create")->AsInteractive();
+	Select->neighbours[tarsk::DirRight] = Create;
+	Heard();
+	Focus("B_Select");
+	EXPECT_EQ(Heard(), std::vector<std::string>()) << "the pointer's focus is silent";
+	Press(39);
+	EXPECT_EQ(FocusedId(), NameCrc("B_Create"));
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Focus 3"})) << "an arrow key moved it";
+	Focus("B_Delete");
+	EXPECT_EQ(Heard(), std::vector<std::string>()) << "the arrow is heard once, not for the next focus";
+	Focus("B_Select");
+	Press(9);
+	EXPECT_EQ(FocusedId(), NameCrc("B_Create")) << "Tab moves the focus too";
+	EXPECT_EQ(Heard(), std::vector<std::string>()) << "but only arrows are heard";
+	Select->neighbours[tarsk::DirRight] = nullptr;
+}
+
+TEST_F(InterfaceSoundsTest, UsingAControlAndGoingBackAreHeardWhileThePagesStillAct)
+{
+	Press(13);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuSolo")) << "the page opened what was chosen";
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Activate 3"}));
+	Press(27);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType")) << "Escape went back";
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Back 3"}));
+}
+
+TEST_F(InterfaceSoundsTest, ThePopupsMovingHighlightIsHeardAndNothingIsWithoutAudioOrSound)
+{
+	FQuietOptions Options;
+	TArray<FString> Items;
+	for (const TCHAR* Text : {TEXT("A"), TEXT("B"), TEXT("C")}) Items.AddItem(FString(Text));
+	ASSERT_TRUE(Manager()->ShowOptionPopup(Items, 2, &Options));
+	Heard();
+	Press(38);
+	const std::vector<std::string> Moved = Heard();
+	ASSERT_FALSE(Moved.empty());
+	for (const std::string& Sound : Moved) EXPECT_EQ(Sound, "Scroll 3");
+	// Without the interaction's sound, or without the engine's audio, the keys still work and nothing plays.
+	USound* Scroll = Host->ScrollSound;
+	Host->ScrollSound = nullptr;
+	Press(38);
+	EXPECT_EQ(Heard(), std::vector<std::string>());
+	Host->ScrollSound = Scroll;
+	engine->Audio = nullptr;
+	Press(27);
+	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
+	engine->Audio = Audio;
+	EXPECT_EQ(Heard(), std::vector<std::string>());
+}
+
+} // namespace
+} // namespace menustest
