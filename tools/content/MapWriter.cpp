@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "MapAIZone.h"
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
@@ -128,6 +129,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNavMeshActor(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapWeapons(Package, Level, Error)) return nullptr;
