@@ -15,6 +15,7 @@
 #include "MapNpcs.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
+#include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapWeapons.h"
@@ -127,6 +128,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
+	if (!appMakeFirstMapReflections(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;
