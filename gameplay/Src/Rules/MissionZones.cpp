@@ -7,6 +7,8 @@
 #include "gameplay/Rules/MissionZones.h"
 
 #include "ai/Controller/EAIController.h"
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
 #include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -49,6 +51,8 @@ void appMissionZonesFrame(APawn* Player)
 			if (IsAlertedMember(Member))
 			{
 				Zone->Activate(0, 0, Member->Location, 0, Player);
+				GLog->Logf(TEXT("The mission: %s raised the alarm of %s to level %i at %.2f s"), Member->GetName(), Zone->GetName(),
+					Info->AlarmLevel, Level->TimeSeconds);
 				break;
 			}
 	}
