@@ -336,13 +336,11 @@ TEST_F(FirstMapStartViewTest, ThePlayerPawnStandsSkinnedInItsIdlePoseAndMatchesI
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
 
-TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelFourAndMatchesItsReferencePicture)
+TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelsOneAndFourAndMatchesItsReferencePictures)
 {
 	constexpr INT W = 160, H = 120;
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	Device->SetShaderLevel(3);
-	ASSERT_EQ(Device->ShaderLevel, 4);
 	// From room B's middle toward its crate, a little down.
 	const FirstMap::FCrate Crate = FirstMap::Crates()[FirstMap::ReflectingCrate];
 	const FVector Eye(Crate.Centre.X - 220.f, Crate.Centre.Y - 160.f, FirstMap::RoomBFloor + 120.f);
@@ -355,26 +353,38 @@ TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelFourAndMatc
 	UGHX_basic_material* Casing = Cast<UGHX_basic_material>(Placed->StaticMesh->Materials(0).Material);
 	ASSERT_NE(nullptr, Casing);
 
-	const std::vector<DWORD> Pixels = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
-	EXPECT_GE(Render.LastFrame().Actors, 1);
-	// The same view with the crate's cube map taken away: the reflection is what brightens its faces.
-	UMaterial* Cube = Casing->Environment;
-	Casing->Environment = nullptr;
-	const std::vector<DWORD> Plain = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
-	Casing->Environment = Cube;
-	INT Brighter = 0, Darker = 0;
-	for (INT y = H / 2 - 10; y < H / 2 + 10; ++y)
-		for (INT x = W / 2 - 10; x < W / 2 + 10; ++x)
-		{
-			const INT D = Luma(Pixels[static_cast<size_t>(y) * W + x]) - Luma(Plain[static_cast<size_t>(y) * W + x]);
-			Brighter += D > 4;
-			Darker += D < 0;
-		}
-	EXPECT_GT(Brighter, 300) << "of the 400 pixels amid the crate";
-	EXPECT_EQ(0, Darker);
-
-	const std::string Mismatch = ReferenceMismatch(Pixels, W, H, "first-map-reflecting-crate");
-	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	// The shader model asked for, the level it gives, and the picture.
+	const struct
+	{
+		INT Model;
+		INT ShaderLevel;
+		const char* Picture;
+	} Cases[] = {{1, 1, "first-map-reflecting-crate-level-1"}, {3, 4, "first-map-reflecting-crate"}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Picture);
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(C.ShaderLevel, Device->ShaderLevel);
+		const std::vector<DWORD> Pixels = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		EXPECT_GE(Render.LastFrame().Actors, 1);
+		// The same view with the crate's cube map taken away: the reflection is what brightens its faces.
+		UMaterial* Cube = Casing->Environment;
+		Casing->Environment = nullptr;
+		const std::vector<DWORD> Plain = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		Casing->Environment = Cube;
+		INT Brighter = 0, Darker = 0;
+		for (INT y = H / 2 - 10; y < H / 2 + 10; ++y)
+			for (INT x = W / 2 - 10; x < W / 2 + 10; ++x)
+			{
+				const INT D = Luma(Pixels[static_cast<size_t>(y) * W + x]) - Luma(Plain[static_cast<size_t>(y) * W + x]);
+				Brighter += D > 4;
+				Darker += D < 0;
+			}
+		EXPECT_GT(Brighter, 300) << "of the 400 pixels amid the crate";
+		EXPECT_EQ(0, Darker);
+		const std::string Mismatch = ReferenceMismatch(Pixels, W, H, C.Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
 }
 
 TEST_F(FirstMapStartViewTest, RoomBsGlassPaneShowsTheWallThroughItUnderItsReflectionAndMatchesItsReferencePicture)
