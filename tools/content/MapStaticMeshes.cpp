@@ -16,23 +16,33 @@
 
 UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error)
 {
+	UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer,
+		FName(*(FString(Name) + TEXT("Paint"))));
+	if (!Paint)
+	{
+		Error = FString::Printf(TEXT("the %s mesh's paint could not be made"), Name);
+		return nullptr;
+	}
+	Paint->Color = Color;
+	return appBuildBoxMeshOf(Outer, Name, HalfSize, Paint, Error);
+}
+
+UStaticMesh* appBuildBoxMeshOf(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, UMaterial* Material, FString& Error)
+{
 	if (!(HalfSize.X > 0.f) || !(HalfSize.Y > 0.f) || !(HalfSize.Z > 0.f))
 	{
 		Error = FString::Printf(TEXT("the %s mesh needs a size above 0"), Name);
 		return nullptr;
 	}
-	UConstantColor* Paint = ConstructObject<UConstantColor>(UConstantColor::StaticClass(), Outer,
-		FName(*(FString(Name) + TEXT("Paint"))));
 	UStaticMesh* Mesh = ConstructObject<UStaticMesh>(UStaticMesh::StaticClass(), Outer, FName(Name));
-	if (!Paint || !Mesh)
+	if (!Mesh || !Material)
 	{
 		Error = FString::Printf(TEXT("the %s mesh could not be made"), Name);
 		return nullptr;
 	}
-	Paint->Color = Color;
 
 	TArray<FStaticMeshTriangle> Tris;
-	UMaterial* Faces[] = {Paint};
+	UMaterial* Faces[] = {Material};
 	// A unit cube stretched to the half size.
 	appAddStaticMeshBox(Tris, 1.f, Faces, 1);
 	for (INT t = 0; t < Tris.Num(); ++t)

@@ -8,6 +8,7 @@
 
 class UObject;
 class ULevel;
+class UMaterial;
 class UStaticMesh;
 
 // The drawing kind of an actor drawn with its static mesh, and the
@@ -19,6 +20,8 @@ inline constexpr BYTE BlocksEveryChannel = 4;
 // made in Outer as Name (its paint as Name + "Paint"), render and collision
 // data built; null with Error when a size is not above 0 or a build fails.
 UStaticMesh* appBuildBoxMesh(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, FColor Color, FString& Error);
+// The same box with every face of Material.
+UStaticMesh* appBuildBoxMeshOf(UObject* Outer, const TCHAR* Name, const FVector& HalfSize, UMaterial* Material, FString& Error);
 
 // A cube of the given half size centred on the origin, made in Outer as Name,
 // render and collision data built, every face wound to face outwards.

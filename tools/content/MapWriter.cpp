@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "MapAIZone.h"
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
@@ -14,6 +15,7 @@
 #include "MapNpcs.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
+#include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
 #include "MapWeapons.h"
@@ -126,8 +128,10 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
+	if (!appMakeFirstMapReflections(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
+	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNavMeshActor(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapMission(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapWeapons(Package, Level, Error)) return nullptr;

@@ -157,6 +157,8 @@ class ATesseraLevelInfo : public ALevelInfo
 	void FlagControllersOfPawn(APawn* Pawn);
 	void NotifyActorChanged(AActor* Actor);
 	void AddStatisticForAllPlayers(BYTE Kind, UObject* Object);
+	// The AI zones' notices reach every player's mission manager as a statistic of their code.
+	void NotifyPlayers(INT Code, UObject* Object) override { AddStatisticForAllPlayers(static_cast<BYTE>(Code), Object); }
 	UObject* CreateGlobalMissionManager();
 	// Starts the hacking game of a player on Object; what the game answers.
 	INT StartHacking(APlayerController* Controller, UObject* Object, INT Extra);

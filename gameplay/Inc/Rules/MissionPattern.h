@@ -6,7 +6,8 @@
 // offered one when the player presses his interaction button and plays its use
 // through as the controller's state code would, and ends the mission: a
 // success once every goal is completed, a failure when the count-down runs out
-// or when the player has raised as many alarms as the pattern allows.
+// or when the player has raised as many alarms as the pattern allows. It
+// also runs the level's AI zones as a mission's script would (MissionZones.h).
 #pragma once
 
 #include "core/Base/CoreTypes.h"

@@ -23,6 +23,7 @@
 #include "gameplay/Inventory/EInventoryItem.h"
 #include "gameplay/Objects/PlaceableCharge.h"
 #include "gameplay/Rules/EMissionManager.h"
+#include "gameplay/Rules/MissionZones.h"
 #include "game/Pawns/EPawn.h"
 
 namespace
@@ -240,6 +241,7 @@ void appMissionPlayerFrame(AActor* Pattern, const FMissionPatternSettings& S, AC
 	if (bPressed && Held && !*Held) PressInteractionButton(C);
 	if (Held) *Held = bPressed ? 1 : 0;
 
+	appMissionZonesFrame(C->Pawn);
 	CheckGoals(S, Pattern, C, M);
 	if (M->MissionResult != MR_Running) return;
 	if (S.AlarmLimit > 0 && M->GetStatCount(MISSION_STAT_ALARM) >= S.AlarmLimit)

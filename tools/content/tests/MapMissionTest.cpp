@@ -2,6 +2,7 @@
 // interaction button pressed by the mission's own frame. At the charge's spot
 // on room A's far wall the charge goes from his hand onto the wall; at the
 // item in room B the item goes into his inventory and its goal is done.
+#include "MapAIZone.h"
 #include "MapLayout.h"
 #include "MapMission.h"
 #include "MapWriter.h"
@@ -12,6 +13,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Package/UnLinker.h"
 #include "core/Script/ScriptFrame.h"
+#include "engine/Level/AIZone.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -202,4 +204,30 @@ TEST_F(FirstMapMissionTest, ThePlayerStartsWithTheMainGunOfHisPawnsLoadout)
 	UEMissionManager* M = appMissionManagerOf(Player);
 	ASSERT_NE(nullptr, M);
 	EXPECT_EQ(M->LoadoutType, LT_Stealth);
+}
+
+TEST_F(FirstMapMissionTest, RoomBsAlarmCountsAmongTheAlarmsThePlayerRaised)
+{
+	AEAIZone* Zone = FindActor<AEAIZone>(Back);
+	ASSERT_NE(nullptr, Zone);
+	ALevelInfo* Info = Back->GetLevelInfo();
+	Zone->BeginPlayHook();
+	Zone->Tick(1.f / 30.f, 0);
+	// The mission's frame tells the zone which side of room B's gate the player stands on.
+	ASSERT_TRUE(Back->FarMoveActor(Pawn, FVector(FirstMap::LedgeX - 40.f, 0.f, FirstMap::CorridorFloor + 84.f), 0, 1));
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	EXPECT_FALSE(Zone->HasPlayer(Pawn)) << "still in the corridor";
+	ASSERT_TRUE(Back->FarMoveActor(Pawn, FVector(FirstMap::LedgeX + 40.f, 0.f, FirstMap::RoomBFloor + 84.f), 0, 1));
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	EXPECT_TRUE(Zone->HasPlayer(Pawn)) << "down in room B";
+	UEMissionManager* M = appMissionManagerOf(Player);
+	ASSERT_NE(nullptr, M);
+	ASSERT_EQ(0, M->GetStatCount(MISSION_STAT_ALARM));
+
+	// The zone's alarm, as its NPC's alert or a failed hack raises it: the HUD's alarm counter reads the statistic.
+	Zone->Activate(0, 0, Pawn->Location, 0, Pawn);
+	EXPECT_EQ(1, Info->AlarmLevel);
+	EXPECT_EQ(1, M->GetStatCount(MISSION_STAT_ALARM));
+	appMissionPatternFrame(Pattern, 1.f / 30.f);
+	EXPECT_EQ(MR_Running, M->MissionResult) << "the built-in mission allows alarms";
 }

@@ -6,11 +6,13 @@
 // player's body standing under room A's lamp, lit by it; the start view as
 // the player's camera places it behind the pawn at the player start; and the
 // pawn skinned in its idle pose at a fixed time, lit by the level's
-// character light; and the interactions (the menus and the HUD) drawing over
-// the finished view.
+// character light; room B's crate reflecting the room's cube map, and the
+// glass pane on room B's far wall; and the interactions (the menus and the
+// HUD) drawing over the finished view.
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
+#include "MapReflections.h"
 #include "PawnBody.h"
 
 #include "D3DDeviceFixture.h"
@@ -21,6 +23,9 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Anim/SkeletalMeshInstance.h"
 #include "engine/Mesh/SkeletalMesh.h"
 #include "engine/Level/PlayerController.h"
@@ -35,6 +40,7 @@
 
 #include "PngImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -122,6 +128,14 @@ namespace
 	};
 
 	INT Luma(DWORD P) { return static_cast<INT>(((P >> 16) & 0xFF) * 3 + ((P >> 8) & 0xFF) * 6 + (P & 0xFF)) / 10; }
+
+	// What differs from the reference picture Name, as the comparison tells it; empty when it matches.
+	std::string ReferenceMismatch(const std::vector<DWORD>& Pixels, INT W, INT H, const char* Name)
+	{
+		std::vector<uint32_t> Picture(Pixels.begin(), Pixels.end());
+		for (uint32_t& P : Picture) P |= 0xFF000000u;
+		return test::CompareWithReference(GH_TEST_DATA_DIR, Name, W, H, Picture);
+	}
 }
 
 TEST_F(FirstMapStartViewTest, RoomAFromThePlayerStartMatchesItsReferencePicture)
@@ -410,4 +424,97 @@ TEST_F(FirstMapStartViewTest, TheInteractionsDrawOverTheFinishedStartView)
 	EXPECT_FALSE(IsTile(Room));
 	EXPECT_FALSE(IsTile(Pixels[static_cast<size_t>(H / 2 + 2) * W + W / 2 + 2]));
 	EXPECT_NE(0u, Room);
+}
+
+TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelsOneAndFourAndMatchesItsReferencePictures)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	// From room B's middle toward its crate, a little down.
+	const FirstMap::FCrate Crate = FirstMap::Crates()[FirstMap::ReflectingCrate];
+	const FVector Eye(Crate.Centre.X - 220.f, Crate.Centre.Y - 160.f, FirstMap::RoomBFloor + 120.f);
+	const FVector To = Crate.Centre - Eye;
+	const INT Yaw = static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979);
+	AActor* Placed = nullptr;
+	for (AActor* A : Level->Actors)
+		if (A && A->StaticMesh && (A->Location - Crate.Centre).Size() < 1.f) Placed = A;
+	ASSERT_NE(nullptr, Placed);
+	UGHX_basic_material* Casing = Cast<UGHX_basic_material>(Placed->StaticMesh->Materials(0).Material);
+	ASSERT_NE(nullptr, Casing);
+
+	// The shader model asked for, the level it gives, and the picture.
+	const struct
+	{
+		INT Model;
+		INT ShaderLevel;
+		const char* Picture;
+	} Cases[] = {{1, 1, "first-map-reflecting-crate-level-1"}, {3, 4, "first-map-reflecting-crate"}};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Picture);
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(C.ShaderLevel, Device->ShaderLevel);
+		const std::vector<DWORD> Pixels = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		EXPECT_GE(Render.LastFrame().Actors, 1);
+		// The same view with the crate's cube map taken away: the reflection is what brightens its faces.
+		UMaterial* Cube = Casing->Environment;
+		Casing->Environment = nullptr;
+		const std::vector<DWORD> Plain = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		Casing->Environment = Cube;
+		INT Brighter = 0, Darker = 0;
+		for (INT y = H / 2 - 10; y < H / 2 + 10; ++y)
+			for (INT x = W / 2 - 10; x < W / 2 + 10; ++x)
+			{
+				const INT D = Luma(Pixels[static_cast<size_t>(y) * W + x]) - Luma(Plain[static_cast<size_t>(y) * W + x]);
+				Brighter += D > 4;
+				Darker += D < 0;
+			}
+		EXPECT_GT(Brighter, 300) << "of the 400 pixels amid the crate";
+		EXPECT_EQ(0, Darker);
+		const std::string Mismatch = ReferenceMismatch(Pixels, W, H, C.Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+}
+
+TEST_F(FirstMapStartViewTest, RoomBsGlassPaneShowsTheWallThroughItUnderItsReflectionAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	AActor* Pane = nullptr;
+	for (AActor* A : Level->Actors)
+		if (A && A->StaticMesh && (A->Location - FirstMap::GlassAt).Size() < 1.f) Pane = A;
+	ASSERT_NE(nullptr, Pane);
+	ASSERT_NE(nullptr, Cast<UGHX_glass_material>(Pane->StaticMesh->Materials(0).Material));
+	// From room B, square on to the pane on the far wall.
+	const FVector Eye(FirstMap::GlassAt.X - 260.f, FirstMap::GlassAt.Y, FirstMap::GlassAt.Z);
+	const std::vector<DWORD> Pixels = Draw(W, H, Eye, FRotator(0, 0, 0), 1);
+	// The wall alone, the pane hidden.
+	Pane->ActorFlags3 |= AF3_Hidden;
+	const std::vector<DWORD> Wall = Draw(W, H, Eye, FRotator(0, 0, 0), 1);
+	Pane->ActorFlags3 &= ~AF3_Hidden;
+	// Amid the pane the wall shows through, changed by the glass; round the view's edge, outside the pane, the wall is as it was.
+	INT Changed = 0, Unchanged = 0;
+	for (INT y = H / 2 - 8; y < H / 2 + 8; ++y)
+		for (INT x = W / 2 - 8; x < W / 2 + 8; ++x)
+			Changed += Pixels[static_cast<size_t>(y) * W + x] != Wall[static_cast<size_t>(y) * W + x];
+	for (INT y = 0; y < 6; ++y)
+		for (INT x = 0; x < W; ++x) Unchanged += Pixels[static_cast<size_t>(y) * W + x] == Wall[static_cast<size_t>(y) * W + x];
+	EXPECT_GT(Changed, 200) << "of the 256 pixels amid the pane";
+	EXPECT_EQ(6 * W, Unchanged);
+	// See-through: the bricks' darker joints still show, so the middle is no flat colour.
+	INT Lowest = 255, Highest = 0;
+	for (INT x = W / 2 - 8; x < W / 2 + 8; ++x)
+	{
+		const INT L = Luma(Pixels[static_cast<size_t>(H / 2) * W + x]);
+		Lowest = std::min(Lowest, L);
+		Highest = std::max(Highest, L);
+	}
+	EXPECT_GT(Highest - Lowest, 8);
+
+	const std::string Mismatch = ReferenceMismatch(Pixels, W, H, "first-map-glass-pane");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

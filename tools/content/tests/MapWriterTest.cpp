@@ -31,6 +31,7 @@
 #include "ai/Manager/EAIManager.h"
 #include "game/Pawns/EPawn.h"
 #include "MapNpcs.h"
+#include "MapReflections.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/UnLinker.h"
@@ -242,12 +243,13 @@ TEST_F(FirstMapFileTest, PawnWalksOverTheStepAndOffTheLedgeOnTheFloor)
 
 namespace
 {
-	// The standing crates: the falling one has a physics object.
+	// The standing crates: the falling one has a physics object, and room B's glass pane blocks nothing.
 	std::vector<AActor*> CratesOf(ULevel* Level)
 	{
 		std::vector<AActor*> Crates;
 		for (INT i = 0; i < Level->Actors.Num(); ++i)
-			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass())) Crates.push_back(A);
+			if (AActor* A = Level->Actors(i); A && A->StaticMesh && !A->PhysicsObject && A->IsA(AStaticMeshActor::StaticClass()) && A->IsCollidingActors())
+				Crates.push_back(A);
 		return Crates;
 	}
 }
@@ -257,22 +259,32 @@ TEST_F(FirstMapFileTest, CratesKeepTheirMeshPlacementAndCollision)
 	const std::vector<FCrate> Layout = Crates();
 	const std::vector<AActor*> Loaded = CratesOf(Back);
 	ASSERT_EQ(Layout.size(), Loaded.size());
-	UStaticMesh* Mesh = Loaded[0]->StaticMesh;
-	// One mesh, loaded once, with its collision triangles and their tree.
-	EXPECT_EQ(12, Mesh->GetCollisionTriangleCount());
-	EXPECT_GT(Mesh->CollisionNodes.Num(), 0);
-	EXPECT_TRUE(Mesh->ValidateData());
-	EXPECT_EQ(FVector(-CrateHalfSize, -CrateHalfSize, -CrateHalfSize), Mesh->BoundingBox.Min);
-	EXPECT_EQ(FVector(CrateHalfSize, CrateHalfSize, CrateHalfSize), Mesh->BoundingBox.Max);
-	for (const FCrate& Placed : Layout)
+	UStaticMesh* Mesh = nullptr;
+	for (AActor* A : Loaded)
+		if (A->Location != Layout[ReflectingCrate].Centre) Mesh = A->StaticMesh;
+	ASSERT_NE(nullptr, Mesh);
+	for (size_t c = 0; c < Layout.size(); ++c)
 	{
+		const FCrate& Placed = Layout[c];
 		SCOPED_TRACE(Placed.Centre.X);
 		AActor* A = nullptr;
 		for (AActor* Candidate : Loaded)
 			if (Candidate->Location == Placed.Centre) A = Candidate;
 		ASSERT_NE(nullptr, A) << "no crate at " << Placed.Centre.X << ", " << Placed.Centre.Y;
 		EXPECT_EQ(Placed.Yaw, A->Rotation.Yaw);
-		EXPECT_EQ(Mesh, A->StaticMesh);
+		// One mesh, loaded once, for every crate but the reflecting one, which has
+		// its own of the same cube: each with its collision triangles and their tree.
+		if (static_cast<INT>(c) == ReflectingCrate)
+			EXPECT_NE(Mesh, A->StaticMesh);
+		else
+			EXPECT_EQ(Mesh, A->StaticMesh);
+		UStaticMesh* Own = A->StaticMesh;
+		ASSERT_NE(nullptr, Own);
+		EXPECT_EQ(12, Own->GetCollisionTriangleCount());
+		EXPECT_GT(Own->CollisionNodes.Num(), 0);
+		EXPECT_TRUE(Own->ValidateData());
+		EXPECT_EQ(FVector(-CrateHalfSize, -CrateHalfSize, -CrateHalfSize), Own->BoundingBox.Min);
+		EXPECT_EQ(FVector(CrateHalfSize, CrateHalfSize, CrateHalfSize), Own->BoundingBox.Max);
 		EXPECT_TRUE(A->IsA(AStaticMeshActor::StaticClass()));
 		EXPECT_NE(nullptr, A->GetStaticMeshInstance()) << "each placement's instance is stored with the map";
 		EXPECT_EQ(8, A->DrawType);
