@@ -304,6 +304,8 @@ class UD3DRenderDevice : public URenderDevice
 	void LoadTextureRows(INT Slot, const FLOAT* Rows, UBOOL Always);
 	// The adapter's X8R8G8B8 modes.
 	void RefreshDisplayModes();
+	// The window flags a mode change hands the viewport's ChangeSize.
+	static DWORD ModeBlitFlags(UViewport* Viewport, UBOOL Fullscreen);
 
 	// The grid meshes from the level's grid pictures, once until the static buffers are made again;
 	// a grid whose picture is not 64 x 64 texels of 4 bytes stays unfilled.

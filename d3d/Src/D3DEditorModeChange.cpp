@@ -42,11 +42,7 @@ UBOOL UD3DRenderDevice::SetResEditor(UViewport* Viewport, INT NewWidth, INT NewH
 	{
 		// Only the window changed: the back buffer already has the desktop's size.
 		CreateVideoTextureIfPlaying();
-		if (Viewport)
-		{
-			Viewport->SizeX = NewWidth;
-			Viewport->SizeY = NewHeight;
-		}
+		if (Viewport) Viewport->ChangeSize(ModeBlitFlags(Viewport, Fullscreen), NewWidth, NewHeight);
 		SetGamma(Viewport);
 		return 1;
 	}
@@ -101,11 +97,7 @@ UBOOL UD3DRenderDevice::SetResEditor(UViewport* Viewport, INT NewWidth, INT NewH
 	if (!Direct3DDevice && !CreateD3DDevice(PresentParameters, P.hDeviceWindow)) return 0;
 	RunPostCreation();
 
-	if (Viewport)
-	{
-		Viewport->SizeX = WindowWidth;
-		Viewport->SizeY = WindowHeight;
-	}
+	if (Viewport) Viewport->ChangeSize(ModeBlitFlags(Viewport, Fullscreen), WindowWidth, WindowHeight);
 	SetGamma(Viewport);
 	return 1;
 }

@@ -53,11 +53,14 @@ FRenderInterface* UD3DRenderDevice::Lock(UViewport* Viewport, BYTE* HitData, INT
 			}
 			Test = 0;
 		}
-		D3DVIEWPORT9 View{ 0, 0, static_cast<uint32_t>(Viewport->SizeX > 0 ? Viewport->SizeX : 0),
+		// The second player's half of a split window starts at its origin.
+		const INT OriginX = Viewport->OriginX > 0 ? Viewport->OriginX : 0, OriginY = Viewport->OriginY > 0 ? Viewport->OriginY : 0;
+		D3DVIEWPORT9 View{ static_cast<uint32_t>(OriginX), static_cast<uint32_t>(OriginY),
+			static_cast<uint32_t>(Viewport->SizeX > 0 ? Viewport->SizeX : 0),
 			static_cast<uint32_t>(Viewport->SizeY > 0 ? Viewport->SizeY : 0), 0.0f, 1.0f };
 		Direct3DDevice->SetViewport(&View);
-		GViewportOriginX = 0;
-		GViewportOriginY = 0;
+		GViewportOriginX = OriginX;
+		GViewportOriginY = OriginY;
 		if (Failed(Direct3DDevice->BeginScene()) && !BeginFailedOnce)
 		{
 			BeginFailedOnce = 1;

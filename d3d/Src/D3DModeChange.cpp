@@ -1,7 +1,9 @@
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Client/ClientEngine.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Session/UnEngine.h"
 
 #include "platform/d3d9/D3DX9.h"
 
@@ -17,6 +19,14 @@ namespace
 {
 	const TCHAR* const LoadingPicture = TEXT("..\\Data\\Screens\\loadmenuPC.tga");
 
+}
+
+DWORD UD3DRenderDevice::ModeBlitFlags(UViewport* Viewport, UBOOL Fullscreen)
+{
+	// Both players of one machine share the window: its stored sizes stay the user's.
+	FClientEngine* Client = Viewport ? Viewport->GetClientEngine() : nullptr;
+	const UEngine* Engine = Client ? Client->GetEngineObject() : nullptr;
+	return BLIT_DrawingModeA | (Fullscreen ? BLIT_Fullscreen : 0) | (Engine && Engine->IsLocalCoop() ? BLIT_NoStoreSize : 0);
 }
 
 void UD3DRenderDevice::RefreshDisplayModes()
@@ -161,11 +171,7 @@ UBOOL UD3DRenderDevice::SetRes(UViewport* Viewport, INT NewWidth, INT NewHeight,
 
 	RunPostCreation();
 
-	if (Viewport)
-	{
-		Viewport->SizeX = NewWidth;
-		Viewport->SizeY = NewHeight;
-	}
+	if (Viewport) Viewport->ChangeSize(ModeBlitFlags(Viewport, Fullscreen), NewWidth, NewHeight);
 	SetGamma(Viewport);
 	if (StartupPhase) DisplayLoadingScreen(LoadingPicture);
 	return 1;

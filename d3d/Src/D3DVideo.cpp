@@ -78,6 +78,8 @@ void UD3DRenderDevice::OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT Opti
 	if (Canvas->Viewport)
 		if (FClientEngine* Client = Canvas->Viewport->GetClientEngine()) Engine = Client->GetEngineObject();
 	if (Engine && Engine->Audio && StopSounds) Engine->Audio->StopAllSounds();
+	// Without a sound device the video is silent: an output chosen for an earlier video may be gone.
+	video::BinkSetSoundSystem(&video::BinkOpenDirectSound, Engine && Engine->Audio ? Engine->Audio->GetDirectSound() : nullptr);
 
 	Canvas->VideoClose();
 

@@ -19,6 +19,7 @@
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
+#include "engine/Session/UnEngine.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// An engine with nothing of its own: the session flags and the audio subsystem a test sets.
+class UD3DTestEngine : public UEngine
+{
+	DECLARE_BASE_CLASS(UD3DTestEngine, UEngine, 0, D3DTest)
+	explicit UD3DTestEngine(EInternal X) : UEngine(X) {}
+	~UD3DTestEngine() override { DestroyOnce(); }
+};
 
 namespace d3dtest
 {

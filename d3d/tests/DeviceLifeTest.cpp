@@ -433,3 +433,36 @@ TEST_F(DeviceTest, TheFirstViewportsClientPicksTheShaderLevelItsAdapterOffers)
 	}
 	Client->ShaderModel = 0;
 }
+
+TEST_F(DeviceTest, LockStartsTheFrameAtTheViewportsOrigin)
+{
+	ASSERT_TRUE(Open(128, 64));
+	Device->EndStartupPhase();
+	const struct { const char* Name; INT X, Y, W, H, WantX, WantY; } Cases[] = {
+		{ "the whole window", 0, 0, 128, 64, 0, 0 },
+		{ "the second player's half", 64, 0, 64, 64, 64, 0 },
+		{ "a lower band", 0, 32, 128, 32, 0, 32 },
+		{ "a negative origin is the corner", -5, -7, 128, 64, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Viewport->OriginX = C.X;
+		Viewport->OriginY = C.Y;
+		Viewport->SizeX = C.W;
+		Viewport->SizeY = C.H;
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		ASSERT_NE(RI, nullptr);
+		D3DVIEWPORT9 View{};
+		ASSERT_TRUE(Succeeded(Device->Direct3DDevice->GetViewport(&View)));
+		EXPECT_EQ(View.X, static_cast<uint32_t>(C.WantX));
+		EXPECT_EQ(View.Y, static_cast<uint32_t>(C.WantY));
+		EXPECT_EQ(View.Width, static_cast<uint32_t>(C.W));
+		EXPECT_EQ(View.Height, static_cast<uint32_t>(C.H));
+		EXPECT_EQ(GViewportOriginX, C.WantX);
+		EXPECT_EQ(GViewportOriginY, C.WantY);
+		Device->Unlock(RI);
+		Device->Present(Viewport, 0);
+	}
+	Viewport->OriginX = Viewport->OriginY = 0;
+}

@@ -11,13 +11,7 @@
 using namespace d3d9;
 using d3dtest::DeviceTest;
 
-class UD3DCachingTestEngine : public UEngine
-{
-	DECLARE_BASE_CLASS(UD3DCachingTestEngine, UEngine, 0, D3DTest)
-	explicit UD3DCachingTestEngine(EInternal X) : UEngine(X) {}
-	~UD3DCachingTestEngine() override { DestroyOnce(); }
-};
-IMPLEMENT_CLASS(UD3DCachingTestEngine)
+IMPLEMENT_CLASS(UD3DTestEngine)
 
 class UD3DCachingTestMaster : public UObject, public FEngineInteractionMaster
 {
@@ -49,7 +43,7 @@ namespace
 		void SetUp() override
 		{
 			DeviceTest::SetUp();
-			Engine = static_cast<UD3DCachingTestEngine*>(UObject::ConstructObject(UD3DCachingTestEngine::StaticClass(), GTransientPackage));
+			Engine = static_cast<UD3DTestEngine*>(UObject::ConstructObject(UD3DTestEngine::StaticClass(), GTransientPackage));
 			Master = static_cast<UD3DCachingTestMaster*>(UObject::ConstructObject(UD3DCachingTestMaster::StaticClass(), GTransientPackage));
 			Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
 			Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
@@ -96,7 +90,7 @@ namespace
 			Device->Present(Viewport, 0);
 			return Observer().Presents() - Before;
 		}
-		UD3DCachingTestEngine* Engine = nullptr;
+		UD3DTestEngine* Engine = nullptr;
 		UD3DCachingTestMaster* Master = nullptr;
 		ALevelInfo* Info = nullptr;
 		APlayerController* Player = nullptr;

@@ -8,12 +8,27 @@
 #include "CoreTestSupport.h"
 #include "VideoTestSupport.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Session/UnEngine.h"
+
+#include "platform/dsound/DSoundRecording.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Localization.h"
 
 using namespace d3d9;
+
+// An audio subsystem that shares the recording sound device and counts its stops.
+class UD3DVideoTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UD3DVideoTestAudio, UAudioSubsystem, CLASS_Transient, D3DTest)
+	dsnd::DirectSound* Sound = nullptr;
+	INT Stops = 0;
+	dsnd::DirectSound* GetDirectSound() override { return Sound; }
+	void StopAllSounds() override { ++Stops; }
+};
+IMPLEMENT_CLASS(UD3DVideoTestAudio)
 
 namespace
 {
@@ -311,4 +326,48 @@ TEST_F(VideoDeviceTest, AModeChangeWhilePlayingMakesTheTextureAgain)
 	ASSERT_NE(Device->VideoTexture, nullptr);
 	VideoFrame();
 	EXPECT_EQ(TextureRow(0, 8), PatternRow(8, 4, 0)) << "the new texture receives the current frame";
+}
+
+TEST_F(VideoDeviceTest, TheLanguagesTrackIsHeardOnTheAudioSubsystemsDevice)
+{
+	dsnd::RecordingBackend Rec;
+	dsnd::Backend* Before = dsnd::SetBackend(&Rec);
+	dsnd::DirectSound* Sound = nullptr;
+	ASSERT_EQ(dsnd::DirectSoundCreate8(nullptr, &Sound, nullptr), dsnd::DS_OK);
+	auto* Engine = static_cast<UD3DTestEngine*>(UObject::ConstructObject(UD3DTestEngine::StaticClass(), GTransientPackage));
+	auto* Audio = static_cast<UD3DVideoTestAudio*>(UObject::ConstructObject(UD3DVideoTestAudio::StaticClass(), GTransientPackage));
+	Audio->Sound = Sound;
+	Engine->Audio = Audio;
+	Client->Engine = Engine;
+	ASSERT_TRUE(Open(64, 48));
+	appSetLanguage(TEXT("fra"));
+	// The French track (4) of a file with the English and French ones, at half its level.
+	const std::string Path = MakeVideo("intro.bik", 8, 4, 3, { 0, 4 });
+	Device->OpenVideo(Canvas, Path.c_str(), 0, 1, 0, 0);
+	ASSERT_NE(Canvas->Video, nullptr);
+	EXPECT_EQ(Audio->Stops, 1);
+	ASSERT_EQ(Rec.Buffers.size(), 1u);
+	const std::vector<uint8_t> French = [] {
+		std::vector<uint8_t> Bytes;
+		for (INT i = 0; i < 64; ++i) { const int16_t S = 4; Bytes.push_back(static_cast<uint8_t>(S & 0xFF)); Bytes.push_back(0); }
+		return Bytes;
+	}();
+	EXPECT_EQ(Rec.Buffers[0].Bytes, French);
+	EXPECT_TRUE(Rec.Buffers[0].Playing);
+	EXPECT_EQ(Rec.Buffers[0].Volume, -602);
+	Device->CloseVideo(Canvas);
+	EXPECT_TRUE(Rec.Buffers[0].Released);
+
+	// Without the audio subsystem the next video is silent: the earlier device is not used again.
+	Engine->Audio = nullptr;
+	Device->OpenVideo(Canvas, Path.c_str(), 0, 1, 0, 0);
+	ASSERT_NE(Canvas->Video, nullptr);
+	EXPECT_EQ(Rec.Buffers.size(), 1u);
+	Device->CloseVideo(Canvas);
+
+	Client->Engine = nullptr;
+	delete Audio;
+	delete Engine;
+	Sound->Release();
+	dsnd::SetBackend(Before);
 }

@@ -13,17 +13,6 @@ class UWindowsClient;
 class UEngine;
 class UInput;
 
-// BlitFlags.
-enum
-{
-	BLIT_Fullscreen = 0x1,
-	BLIT_Temporary = 0x2,
-	BLIT_DrawingModeA = 0x10,
-	BLIT_NoStoreSize = 0x20,
-	BLIT_DrawingModeC = 0x80,
-	BLIT_DrawingModeB = 0x100,
-};
-
 // Window states.
 enum { WINDOWSTATE_None = 0, WINDOWSTATE_Created = 1, WINDOWSTATE_Destroyed = 2 };
 
@@ -100,7 +89,7 @@ class UWindowsViewport : public UViewport
 	void* GetWindow() override;
 	void* GetParentWindow() { return ParentWindow; }
 	UBOOL IsFullscreen() override { return (BlitFlags & BLIT_Fullscreen) != 0; }
-	UBOOL ChangeSize(DWORD NewBlitFlags, INT NewX, INT NewY);
+	UBOOL ChangeSize(DWORD NewBlitFlags, INT NewX, INT NewY) override;
 	UBOOL ResizeWindow(DWORD NewBlitFlags, INT NewX, INT NewY);
 	// Opens the device class at the size; false when it cannot be loaded or set up.
 	UBOOL TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, UBOOL Fullscreen);

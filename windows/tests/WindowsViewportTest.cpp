@@ -402,3 +402,29 @@ TEST_F(WindowsViewportTest, SwitchingTheCurrentViewportKeepsHeldKeys)
 	EXPECT_FALSE(Viewport->Current);
 	EXPECT_TRUE(Second->Current);
 }
+
+TEST_F(WindowsViewportTest, ADeviceModeStoresTheSizeAndSavesTheUsersPicture)
+{
+	const auto Saved = [](const TCHAR* Key) {
+		FString Value;
+		return GConfig->GetFString(TEXT("WinDrv.WindowsClient"), Key, Value, TEXT("System")) ? enginetest::Narrow(*Value) : std::string("<none>");
+	};
+	// This ini names none of the picture settings: a save writes the neutral picture, not black.
+	Viewport->ChangeSize(BLIT_DrawingModeA, 800, 600);
+	EXPECT_EQ(Saved(TEXT("WindowedViewportX")), "800");
+	EXPECT_EQ(Saved(TEXT("WindowedViewportY")), "600");
+	EXPECT_EQ(Saved(TEXT("Gamma")), "1.000000");
+	EXPECT_EQ(Saved(TEXT("Brightness")), "0.500000");
+	EXPECT_EQ(Saved(TEXT("Contrast")), "0.500000");
+	// A split-screen pass sizes the drawing but neither stores the size nor saves.
+	Client->Brightness = 0.75f;
+	Viewport->ChangeSize(BLIT_DrawingModeA | BLIT_NoStoreSize, 400, 300);
+	EXPECT_EQ(Viewport->SizeX, 400);
+	EXPECT_EQ(Viewport->BlitFlags, DWORD(BLIT_DrawingModeA));
+	EXPECT_EQ(Client->WindowedViewportX, 800);
+	EXPECT_EQ(Saved(TEXT("Brightness")), "0.500000");
+	// The user's own values are what the next save writes.
+	Viewport->ChangeSize(BLIT_DrawingModeA, 640, 480);
+	EXPECT_EQ(Saved(TEXT("Brightness")), "0.750000");
+	EXPECT_EQ(Saved(TEXT("WindowedViewportX")), "640");
+}

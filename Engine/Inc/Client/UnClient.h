@@ -33,9 +33,10 @@ class UClient : public UObject
 	UBOOL NoFractalAnim = 0;
 	INT WindowedViewportX = 0, WindowedViewportY = 0;
 	INT FullscreenViewportX = 0, FullscreenViewportY = 0;
-	FLOAT Brightness = 0.0f;
-	FLOAT Contrast = 0.0f;
-	FLOAT Gamma = 0.0f;
+	// The neutral picture: together these give the identity gamma ramp.
+	FLOAT Brightness = 0.5f;
+	FLOAT Contrast = 0.5f;
+	FLOAT Gamma = 1.0f;
 	FLOAT MipFactor = 0.0f;
 	BYTE TextureDetail = 0;
 	BYTE SkinDetail = 0;

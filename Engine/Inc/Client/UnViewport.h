@@ -13,6 +13,18 @@ class URenderDevice;
 class FRenderInterface;
 class FActorInputSelector;
 class FEngineInput;
+
+// The window's BlitFlags, as ChangeSize takes them.
+enum
+{
+	BLIT_Fullscreen = 0x1,
+	BLIT_Temporary = 0x2,
+	BLIT_DrawingModeA = 0x10,
+	BLIT_NoStoreSize = 0x20,
+	BLIT_DrawingModeC = 0x80,
+	BLIT_DrawingModeB = 0x100,
+};
+
 class UViewport;
 
 // Mouse-button hook codes of SetMouseButtonsDown.
@@ -125,6 +137,10 @@ class UViewport : public UPlayer
 	virtual UBOOL IsFullscreen() { return 0; }
 	virtual void* GetWindow() { return nullptr; }
 	virtual void OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT NewY, INT OpenX, INT OpenY);
+	// The render device's new mode reaches the window: BlitFlags 0x01 fullscreen, 0x10 a device mode,
+	// 0x20 a split-screen pass that keeps the stored window sizes. A viewport without a window only
+	// takes the drawing size.
+	virtual UBOOL ChangeSize(DWORD BlitFlags, INT NewX, INT NewY);
 	virtual void CloseWindow() {}
 	virtual void ShowWindow() {}
 	virtual void DestroyWindow() {}

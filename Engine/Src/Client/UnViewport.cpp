@@ -176,6 +176,14 @@ void UViewport::OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT NewY, IN
 	appLogNotAvailable(TEXT("A window of the viewport (it draws headless)"));
 }
 
+UBOOL UViewport::ChangeSize(DWORD BlitFlags, INT NewX, INT NewY)
+{
+	(void)BlitFlags;
+	if (NewX > 0) SizeX = NewX;
+	if (NewY > 0) SizeY = NewY;
+	return 1;
+}
+
 UBOOL UViewport::LoadMenus(INT Type, INT Page, UBOOL FlagA, UBOOL FlagB)
 {
 	static const TCHAR* const Classes[] = {

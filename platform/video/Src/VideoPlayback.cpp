@@ -2,6 +2,8 @@
 
 #include "platform/video/VideoFile.h"
 
+#include "VideoSound.h"
+
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/win32/Win32FileSystem.h"
 
@@ -23,12 +25,15 @@ namespace video
 		uint32_t Unpacked = 0;
 		// The clock time frame 1 was (or would have been) due.
 		uint64_t Start = 0;
+		// The open tracks, heard on the output chosen when the video opened.
+		VideoVoices Voices;
 	};
 
 	namespace
 	{
 		thread_local std::string LastError;
 		void* SoundOutput = nullptr;
+		BinkSoundOpener SoundOpener = nullptr;
 		uint32_t PendingTracks[BINK::MaxOpenTracks] = {};
 		uint32_t PendingTrackCount = 0;
 
@@ -72,6 +77,16 @@ namespace video
 
 	const char* BinkGetError() { return LastError.c_str(); }
 
+	namespace
+	{
+		// The sound from the frame the picture shows on.
+		void StartSound(HBINK V)
+		{
+			BinkPlayer& P = *V->Player;
+			P.Voices.Start(P.File.data(), P.Layout, V->TrackIds, V->TrackVolumes, V->TrackCount, V->FrameNum);
+		}
+	}
+
 	bool BinkOpenDirectSound(void* DirectSound) { return DirectSound != nullptr; }
 
 	bool BinkSetSoundSystem(BinkSoundOpener Opener, void* Output)
@@ -79,9 +94,11 @@ namespace video
 		if (!Opener || !Opener(Output))
 		{
 			SoundOutput = nullptr;
+			SoundOpener = nullptr;
 			return false;
 		}
 		SoundOutput = Output;
+		SoundOpener = Opener;
 		return true;
 	}
 
@@ -131,6 +148,9 @@ namespace video
 				++V->TrackCount;
 			}
 		P->Start = Clock();
+		// Only the DirectSound-shaped output is a sound device the tracks can play on.
+		if (SoundOpener == &BinkOpenDirectSound) P->Voices.SetDevice(static_cast<dsnd::DirectSound*>(SoundOutput));
+		StartSound(V);
 		LastError.clear();
 		return V;
 	}
@@ -139,7 +159,11 @@ namespace video
 	{
 		if (!Video) return;
 		for (uint32_t i = 0; i < Video->TrackCount; ++i)
-			if (Video->TrackIds[i] == TrackId) Video->TrackVolumes[i] = std::clamp<int32_t>(Volume, 0, 2 * UnityVolume);
+			if (Video->TrackIds[i] == TrackId)
+			{
+				Video->TrackVolumes[i] = std::clamp<int32_t>(Volume, 0, 2 * UnityVolume);
+				if (Video->Player) Video->Player->Voices.SetVolume(TrackId, Video->TrackVolumes[i]);
+			}
 	}
 
 	int BinkDoFrame(HBINK Video)
@@ -207,6 +231,7 @@ namespace video
 			// A loop keeps the pace: the first frame is due where the end of the last was.
 			Video->Player->Start = DueTime(*Video->Player, uint64_t(Video->Frames) + 1);
 			Video->FrameNum = 1;
+			StartSound(Video);
 		}
 	}
 
@@ -225,6 +250,7 @@ namespace video
 		const uint64_t Offset = FrameOffset(P, Video->FrameNum);
 		const uint64_t Now = Clock();
 		P.Start = Now >= Offset ? Now - Offset : 0;
+		StartSound(Video);
 	}
 
 	void BinkClose(HBINK Video)
