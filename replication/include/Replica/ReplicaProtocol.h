@@ -9,6 +9,7 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
+#include "replication/Replica/ParticipationManager.h"
 #include "replication/Replica/ROHandle.h"
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Transport/EndPointListener.h"
@@ -128,6 +129,7 @@ public:
 
     // The register of the other stations as connection targets.
     StationManager& GetStationManager() const { return *m_stations; }
+    ParticipationManager& GetParticipationManager() { return m_participants; }
     // The station an end point serves (the handle its connection named),
     // or none when another end point serves that station's object.
     ROHandle GetStationOf(const EndPoint* endPoint) const;
@@ -237,12 +239,16 @@ private:
     // station is being connected the job waits for the connection.
     bool AdmitFromStation(ROHandle source, Job* job);
     ReplicatedObject* FindObject(ROHandle handle) const;
+    // The session master tells an asker the earlier askers' URLs and
+    // records the asker's; any other station answers false.
+    bool AnswerParticipantsRequest(Message& request, RUDPEndPoint* endPoint);
 
     ObjectStore& m_store;
     CallRegister m_calls;
     StationManager* m_stations;
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;
+    ParticipationManager m_participants;
     bool m_listenEphemeral = false;
     bool m_listenWellKnown = false;
     // Whether the port was opened here (the transport may hold it already).

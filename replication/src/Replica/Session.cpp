@@ -105,14 +105,6 @@ bool SessionClass::ExtractCallResult(RMCContext& context, Message& response) con
     return true;
 }
 
-PromotionRefereeClass::PromotionRefereeClass(const ROClass* base) : ROClass(u"PromotionReferee", base) {}
-
-ReplicatedObject* PromotionRefereeClass::CreateDO(ROHandle handle) const { return new PromotionReferee(handle); }
-
-uint32 PromotionReferee::GetClassID() { return CoreClasses::PromotionRefereeClassID; }
-
-ROHandle PromotionReferee::GetWellKnownHandle() { return CoreClasses::RefereeHandle().GetHandle(); }
-
 // ---- the object --------------------------------------------------------------
 
 Session::Session(ROHandle handle)
