@@ -32,6 +32,7 @@ class JobJoinSession;
 class MigrationContext;
 class RUDPEndPoint;
 class SessionContext;
+class SystemComponent;
 class Station;
 class StationManager;
 
@@ -130,6 +131,9 @@ public:
     // The register of the other stations as connection targets.
     StationManager& GetStationManager() const { return *m_stations; }
     ParticipationManager& GetParticipationManager() { return m_participants; }
+    // "Join processing": ready once a station participates here, ended by
+    // store clearing; joins are processed only while it can be used.
+    SystemComponent& GetJoinProcessing() const { return *m_joinProcessing; }
     // The station an end point serves (the handle its connection named),
     // or none when another end point serves that station's object.
     ROHandle GetStationOf(const EndPoint* endPoint) const;
@@ -249,6 +253,7 @@ private:
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;
     ParticipationManager m_participants;
+    SystemComponent* m_joinProcessing;
     bool m_listenEphemeral = false;
     bool m_listenWellKnown = false;
     // Whether the port was opened here (the transport may hold it already).

@@ -1,5 +1,7 @@
 #include "replication/Replica/ReplicaProtocol.h"
 
+#include "replication/Core/SystemComponent.h"
+
 #include "replication/Core/Buffer.h"
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Job.h"
@@ -62,6 +64,7 @@ private:
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
     : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
+    m_joinProcessing = new SystemComponent(u"Join processing");
     m_store.SetProtocol(this);
     BundlingPolicy::AddFlusher(this);
 }
@@ -79,6 +82,7 @@ ReplicaProtocol::~ReplicaProtocol() {
     m_calls.UnregisterAll();
     m_stations->Release();
     delete m_session;
+    m_joinProcessing->Release();
 }
 
 ProtocolLink* ReplicaProtocol::GetLink() const {

@@ -3,6 +3,7 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Platform.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/CallMethod.h"
@@ -132,7 +133,10 @@ uint8 Session::GetLocalRole(const ObjectStore& store) {
 
 uint8 Session::GetLastSessionState(ReplicaProtocol& protocol) { return protocol.GetSessionContext().GetLastSessionState(); }
 
-bool Session::AcceptsJoins(ReplicaProtocol& protocol) { return GetLocalRole(protocol.GetStore()) == MasterRole; }
+bool Session::AcceptsJoins(ReplicaProtocol& protocol) {
+    SystemComponent::UseGuard use(&protocol.GetJoinProcessing());
+    return use.InUse() && GetLocalRole(protocol.GetStore()) == MasterRole;
+}
 
 bool Session::SetSessionState(ReplicaProtocol& protocol, uint8 state) {
     ScopedLock guard(CallContext::GetStoreLock());

@@ -8,6 +8,9 @@
 
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AuthenticationInfo.h"
+#include "replication/Replica/JobProcessJoinRequest.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/JobListenOnWellKnown.h"
@@ -453,6 +456,8 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
         if (c.logged) {
             EXPECT_TRUE(Logged(log, c.logged));
         }
+        // A time-out names what is left, the object that held the step up among them.
+        EXPECT_EQ(Logged(log, "2bc (Counter) mastered by c00001"), c.givesUp && c.timeoutMs != 0);
         job->Release();
         core.Scheduler()->ClearQueues();
         protocol.GetCallRegister().UnregisterAll();
@@ -462,6 +467,35 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
             object->ReleaseMainReference();
         }
     }
+}
+
+TEST_F(Clearing, JoinsUnderWayEndBeforeTheStoreGoesAndNewOnesAreNotProcessed) {
+    AddWellKnown(Session::GetWellKnownHandle(), local);
+    SystemComponent& joins = protocol.GetJoinProcessing();
+    ASSERT_TRUE(Session::AcceptsJoins(protocol));
+    // A join being processed holds a use of the join processing.
+    ASSERT_TRUE(joins.TryUse());
+    JobClearTheStore* job = Start();
+    PumpUntilComplete(*job, JobClearTheStore::RetryMs, 4);
+    EXPECT_EQ(job->GetStep(), 1u);
+    EXPECT_FALSE(Session::AcceptsJoins(protocol));
+    joins.EndUse();
+    PumpUntilComplete(*job, JobClearTheStore::RetryMs, 1);
+    EXPECT_GT(job->GetStep(), 1u);
+    EXPECT_EQ(joins.GetState(), SystemComponent::Terminated);
+    job->Release();
+    core.Scheduler()->ClearQueues();
+
+    // A request arriving now fails without an answer; a station that
+    // participates again opens the join processing again.
+    const size_t sentBefore = endPoint->sent.size();
+    auto* request = new JobProcessJoinRequest(protocol, endPoint, AuthenticationInfo::Own(protocol.GetJoinOptions()),
+                                              StationIdentification());
+    core.Scheduler()->QueueJob(request);
+    Run();
+    EXPECT_EQ(endPoint->sent.size(), sentBefore);
+    self->SetState(protocol, StationState::Participating);
+    EXPECT_TRUE(Session::AcceptsJoins(protocol));
 }
 
 TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {
