@@ -13,13 +13,18 @@
 // to the peer wait for their answers (call IDs 3 and 4). The high
 // nibble then moves the clock by that many 16 ms steps, so postponed calls
 // and expiry run too. The peer's station object is there, so station
-// datasets arrive and change too.
+// datasets arrive and change too. The promotion referee is mastered here,
+// so the peer's election calls reach its table; control bits 1 and 2
+// together hand the bytes to the participant registry (a request's URL
+// list, then the answer's lists as a joining station reads them).
 #include "replication/Core/Buffer.h"
 #include "replication/Core/Core.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ParticipationManager.h"
+#include "replication/Replica/PromotionReferee.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDescription.h"
 #include "replication/Transport/EndPoint.h"
@@ -126,6 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session->SetFlags(ReplicatedObject::MainReference);
         session->SetMasterStation(kPeer, 2);
         if (!store.Add(session)) session->ReleaseMainReference();
+        auto* referee = static_cast<PromotionReferee*>(ROClassesTable::GetClass(PromotionReferee::GetClassID())
+                                                           ->CreateDO(PromotionReferee::GetWellKnownHandle()));
+        referee->SetFlags(ReplicatedObject::FromFactory);
+        referee->AddReference();
+        referee->SetFlags(ReplicatedObject::MainReference);
+        referee->SetMasterStation(kLocal, 2);
+        if (!store.Add(referee)) referee->ReleaseMainReference();
         StationURLList urls;
         bool granted = false;
         RMCContext* urlCall = Session::PrepareRetrieveURLs(protocol, kLocal, &urls);
@@ -145,7 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at += take;
             Buffer* bytes = message.GetBuffer();
             if (control & 0x10) bytes->GetData()[0] ^= control;
-            if (control & 0x02) {
+            if ((control & 0x06) == 0x06) {
+                message.SetCursor(Message::HeaderSize);
+                ParticipationManager registry;
+                registry.RegisterParticipant(peer, message);
+                message.SetCursor(Message::HeaderSize);
+                std::vector<StationURLList> lists;
+                ParticipationManager::ReadParticipantLists(message, lists);
+            } else if (control & 0x02) {
                 // A welcome's URL table, as the station manager reads it.
                 message.SetCursor(Message::HeaderSize);
                 protocol.GetStationManager().ReadStationURLs(message);

@@ -23,7 +23,7 @@ public:
     // Runs of the job after which no answer counts as none.
     static constexpr uint32 ResponseLimit = 200;
     // Join statuses and outcomes.
-    enum Status : uint8 { NoAnswer = 0, Welcome = 1, ParticipantsRefused = 5 };
+    enum Status : uint8 { NoAnswer = 0, Welcome = 1, ParticipantsAccepted = 4, ParticipantsRefused = 5 };
     enum Outcome : uint32 { Pending = 0, Joined = 1, Failed = 2, Denied = 3 };
 
     // The URLs are copied and normalised (default port, stream and sid 1);

@@ -31,6 +31,8 @@ public:
     JobProcessJoinRequest(ReplicaProtocol& protocol, RUDPEndPoint* endPoint, const AuthenticationInfo& authentication,
                           const StationIdentification& identification);
     ~JobProcessJoinRequest() override;
+    // Joins are no longer processed here: the local station is leaving.
+    static bool JoinProcessingEnded(ReplicaProtocol& protocol);
     void BeforeStep() override;
     ROHandle GetNewStation() const { return m_station; }
 
@@ -65,6 +67,8 @@ private:
     JoinSessionOperation* m_join = nullptr;
     bool m_connectFailed;
     bool m_participatingReached;
+    // A use of the protocol's "Join processing" for the job's whole life.
+    bool m_coreUse = false;
 };
 
 }  // namespace Replication

@@ -42,6 +42,9 @@ public:
     ReplicatedObject* Find(ROHandle handle) const { return m_all.Find(handle.GetValue()); }
     bool Contains(ROHandle handle) const { return m_all.Contains(handle.GetValue()); }
     const ObjectMap& GetAll() const { return m_all; }
+    // One log line per object at the level given: handle, class, master and
+    // version, so that what holds up a teardown can be read from the log.
+    void TraceObjects(uint32 level) const;
     // The masters for 0, the replicas for 1, nothing otherwise.
     const ObjectMap* Select(uint32 which) const;
 

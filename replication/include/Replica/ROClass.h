@@ -8,6 +8,8 @@
 
 namespace Replication {
 
+class ReplicaProtocol;
+
 class CallMethod;
 class DataSetDescriptor;
 class Message;
@@ -57,6 +59,9 @@ public:
     // The next free object ID of the class, or LocalIDCounter::NoID when spent.
     uint32 GenerateObjectID() { return m_ids.Generate(); }
     uint64 GetNextLocalID() const { return m_ids.GetNext(); }
+    // Once the session's generator of the class exists: its IDs start at
+    // first (the master copy only); false without a generator here.
+    bool SetIDRange(ReplicaProtocol& protocol, uint32 first) const;
 
     // Makes a new, empty object of the class for an arriving duplica; classes
     // that cannot be duplicated answer null.

@@ -9,6 +9,7 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
+#include "replication/Replica/ParticipationManager.h"
 #include "replication/Replica/ROHandle.h"
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Transport/EndPointListener.h"
@@ -31,6 +32,7 @@ class JobJoinSession;
 class MigrationContext;
 class RUDPEndPoint;
 class SessionContext;
+class SystemComponent;
 class Station;
 class StationManager;
 
@@ -128,6 +130,10 @@ public:
 
     // The register of the other stations as connection targets.
     StationManager& GetStationManager() const { return *m_stations; }
+    ParticipationManager& GetParticipationManager() { return m_participants; }
+    // "Join processing": ready once a station participates here, ended by
+    // store clearing; joins are processed only while it can be used.
+    SystemComponent& GetJoinProcessing() const { return *m_joinProcessing; }
     // The station an end point serves (the handle its connection named),
     // or none when another end point serves that station's object.
     ROHandle GetStationOf(const EndPoint* endPoint) const;
@@ -237,12 +243,17 @@ private:
     // station is being connected the job waits for the connection.
     bool AdmitFromStation(ROHandle source, Job* job);
     ReplicatedObject* FindObject(ROHandle handle) const;
+    // The session master tells an asker the earlier askers' URLs and
+    // records the asker's; any other station answers false.
+    bool AnswerParticipantsRequest(Message& request, RUDPEndPoint* endPoint);
 
     ObjectStore& m_store;
     CallRegister m_calls;
     StationManager* m_stations;
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;
+    ParticipationManager m_participants;
+    SystemComponent* m_joinProcessing;
     bool m_listenEphemeral = false;
     bool m_listenWellKnown = false;
     // Whether the port was opened here (the transport may hold it already).

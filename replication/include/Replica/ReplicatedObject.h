@@ -77,6 +77,9 @@ public:
     // Master side: leaves the store, then drops the main reference. Refused
     // on a replica (0xE0030000), whose master decides its end.
     bool Delete(ObjectStore& store);
+    // The same without the role check, for the layer's own jobs (fault
+    // processing deletes the replicas of a dead master that do not survive it).
+    bool DeleteLocally(ObjectStore& store);
     // Drops the main reference, which frees the object once nobody else holds it.
     void ReleaseMainReference();
 

@@ -8,6 +8,7 @@
 
 #include "replication/Core/String.h"
 #include "replication/Replica/ROClass.h"
+#include "replication/Replica/PromotionReferee.h"
 #include "replication/Replica/ReplicatedObject.h"
 #include "replication/Transport/Network.h"
 
@@ -132,24 +133,7 @@ private:
     uint32 m_userDefinedState;
 };
 
-// The session's promotion referee: a well-known object mastered by the
-// session master that will hold the elections of new masters after a
-// fault. Its election table is not kept yet: the survivors agree on the
-// lowest-handle station without it.
-class PromotionReferee : public ReplicatedObject {
-public:
-    explicit PromotionReferee(ROHandle handle) : ReplicatedObject(handle) {}
-    static uint32 GetClassID();
-    // (referee class, 1).
-    static ROHandle GetWellKnownHandle();
-    bool SurvivesMasterFault() const override { return true; }
-    bool SurvivesMasterLeaving() const override { return true; }
-    bool DuplicateOnEveryStation() const override { return true; }
-    bool DuplicateToJoiningStations() const override { return true; }
-    bool IsSystemObject() const override { return true; }
-};
-
-// The classes of the two, with the callee sides and the answer readers of
+// The session's class, with the callee sides and the answer readers of
 // the session's methods.
 class SessionClass : public ROClass {
 public:
@@ -166,10 +150,5 @@ private:
     uint16 m_terminationID;
 };
 
-class PromotionRefereeClass : public ROClass {
-public:
-    explicit PromotionRefereeClass(const ROClass* base);
-    ReplicatedObject* CreateDO(ROHandle handle) const override;
-};
 
 }  // namespace Replication

@@ -56,6 +56,10 @@ public:
     void WriteStationURLs(Message& message) const;
     // False (and nothing stored) when the table does not read whole.
     bool ReadStationURLs(Message& message);
+    // One station's list: u32 count, then each URL's text. False, with
+    // nothing given back, for a count past MaxURLsPerStation or the bytes left.
+    static void WriteURLList(Message& message, const StationURLList& urls);
+    static bool ReadURLList(Message& message, StationURLList& out);
     bool GetStationURLs(ROHandle station, StationURLList& out) const;
 
     void SetInitialEndPoint(ROHandle station, RUDPEndPoint* endPoint);

@@ -107,8 +107,13 @@ bool IDGenerator::CreateAll(ReplicaProtocol& protocol) {
         const uint32 first = next > ROHandle::LastObjectID ? ROHandle::LastObjectID : static_cast<uint32>(next);
         ok = CreateFor(protocol, id, first) != nullptr && ok;
     }
-    IDGenerator* own = Find(protocol.GetStore(), GetClassID());
-    return ok && own && own->SetMasterRange(protocol, highest + 1, ROHandle::LastObjectID);
+    const ROClass* own = ROClassesTable::GetClass(GetClassID());
+    return ok && own && own->SetIDRange(protocol, highest + 1);
+}
+
+bool ROClass::SetIDRange(ReplicaProtocol& protocol, uint32 first) const {
+    IDGenerator* generator = IDGenerator::Find(protocol.GetStore(), GetClassID());
+    return generator && generator->SetMasterRange(protocol, first, ROHandle::LastObjectID);
 }
 
 bool IDGenerator::IsMaster(const ReplicaProtocol& protocol) const { return IsADuplicationMaster(protocol.GetLocalStation()); }

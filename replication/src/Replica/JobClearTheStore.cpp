@@ -98,6 +98,7 @@ bool JobClearTheStore::Watchdog() {
         const uint64 limit = std::max<uint64>(uint64(m_connectionTimeoutMs) + ConnectionTimeoutMarginMs, m_timeoutMs);
         if (spent <= limit) return false;
         Log::PrintEvent(4, u"JobClearTheStore timed out in step %d ", static_cast<int>(m_step));
+        if (m_protocol) m_protocol->GetStore().TraceObjects(4);
         GiveUp();
         return true;
     }
@@ -121,9 +122,8 @@ void JobClearTheStore::GiveUp() {
 void JobClearTheStore::RunStep() {
     switch (m_step) {
     case 1:
-        // Joiners are turned away by the join processing itself once the
-        // session's objects go; nothing to wind down first.
-        Advance();
+        // Joins under way end before the store goes (each lets go of its use).
+        if (m_protocol->GetJoinProcessing().Terminate() == SystemComponent::Terminated) Advance();
         return;
     case 2:
         if (SynchronizeTermination()) {

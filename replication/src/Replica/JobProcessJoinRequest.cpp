@@ -1,4 +1,6 @@
 #include "replication/Replica/JobProcessJoinRequest.h"
+
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/JoinSessionOperation.h"
 #include "replication/Replica/SessionContext.h"
 
@@ -23,6 +25,7 @@ JobProcessJoinRequest::JobProcessJoinRequest(ReplicaProtocol& protocol, RUDPEndP
       m_authentication(authentication), m_identification(identification), m_connectFailed(false),
       m_participatingReached(false) {
     if (m_endPoint) m_endPoint->Acquire();
+    m_coreUse = protocol.GetJoinProcessing().TryUse();
     SetStep(REPL_STEP(JobProcessJoinRequest, ReceivedRequest));
 }
 
@@ -33,6 +36,8 @@ JobProcessJoinRequest::~JobProcessJoinRequest() {
     }
     delete m_join;
     if (m_endPoint) m_endPoint->GiveBack();
+    if (m_coreUse)
+        if (ReplicaProtocol* protocol = GetProtocol()) protocol->GetJoinProcessing().EndUse();
     m_link->Release();
 }
 
@@ -48,10 +53,23 @@ void JobProcessJoinRequest::BeforeStep() {
     const bool ending = step && (step == std::u16string_view(u"JobProcessJoinRequest::JoinFailed") ||
                                  step == std::u16string_view(u"JobProcessJoinRequest::JoinDenied"));
     if (ending) return;
-    if (!GetProtocol() || !m_endPoint || m_endPoint->IsFaulty()) SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+    ReplicaProtocol* protocol = GetProtocol();
+    if (!protocol || !m_endPoint || m_endPoint->IsFaulty()) SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+    else if (!m_participatingReached && JoinProcessingEnded(*protocol)) SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
 }
 
-void JobProcessJoinRequest::ReceivedRequest() { SetStep(REPL_STEP(JobProcessJoinRequest, CheckStationState)); }
+bool JobProcessJoinRequest::JoinProcessingEnded(ReplicaProtocol& protocol) {
+    // A station that never took part in a session has its join processing
+    // not yet started: it answers with a denial, so that the joiner learns
+    // at once it asked the wrong station; a leaving one answers nothing.
+    SystemComponent& joins = protocol.GetJoinProcessing();
+    return !joins.IsReady() && joins.GetState() != SystemComponent::Uninitialized;
+}
+
+void JobProcessJoinRequest::ReceivedRequest() {
+    if (!m_coreUse && JoinProcessingEnded(*GetProtocol())) SetStep(REPL_STEP(JobProcessJoinRequest, JoinFailed));
+    else SetStep(REPL_STEP(JobProcessJoinRequest, CheckStationState));
+}
 
 void JobProcessJoinRequest::CheckStationState() {
     ReplicaProtocol& protocol = *GetProtocol();

@@ -93,6 +93,10 @@ bool ReplicatedObject::Delete(ObjectStore& store) {
         REPL_SIGNAL(ROCodes::InvalidOnReplica);
         return false;
     }
+    return DeleteLocally(store);
+}
+
+bool ReplicatedObject::DeleteLocally(ObjectStore& store) {
     // Out of the store first: its sets hold no reference and must never name
     // a freed object.
     if (m_flags & InStore) store.Remove(m_handle);

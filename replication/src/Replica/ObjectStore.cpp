@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "replication/Core/CallContext.h"
+#include "replication/Core/Log.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
 
 namespace Replication {
@@ -62,6 +65,18 @@ void ObjectStore::RemoveAndReleaseAll() {
     for (ReplicatedObject* o : objects) {
         Remove(o->GetHandle());
         o->ReleaseMainReference();
+    }
+}
+
+void ObjectStore::TraceObjects(uint32 level) const {
+    ScopedLock guard(CallContext::GetStoreLock());
+    for (uint32 key = m_all.GetFirstKey(); key != 0; key = m_all.GetNextKey(key)) {
+        const ReplicatedObject* object = m_all.Find(key);
+        if (!object) continue;
+        const ROClass* cls = ROClassesTable::GetClass(object->GetHandle().GetClassID());
+        Log::PrintEvent(level, u"  %x (%s) mastered by %x, version %d", object->GetHandle().GetValue(),
+                        cls ? cls->GetClassName() : u"?", object->GetMasterStation().GetValue(),
+                        static_cast<int>(object->GetMasterVersion()));
     }
 }
 

@@ -63,8 +63,8 @@ bool ReplicaProtocol::HandleMessage(Message& message, uint8 kind) {
     case IGNORE:
         return true;
     default:
-        // Unassigned kinds, and those whose handlers (joins, routes,
-        // participant lists) this station lacks.
+        // Unassigned kinds and routes; joins and participant lists go by
+        // the end point they came on, never through here.
         ++m_dropped;
         return true;
     }

@@ -1,5 +1,7 @@
 #include "replication/Replica/ReplicaProtocol.h"
 
+#include "replication/Core/SystemComponent.h"
+
 #include "replication/Core/Buffer.h"
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Job.h"
@@ -62,6 +64,7 @@ private:
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
     : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
+    m_joinProcessing = new SystemComponent(u"Join processing");
     m_store.SetProtocol(this);
     BundlingPolicy::AddFlusher(this);
 }
@@ -79,6 +82,7 @@ ReplicaProtocol::~ReplicaProtocol() {
     m_calls.UnregisterAll();
     m_stations->Release();
     delete m_session;
+    m_joinProcessing->Release();
 }
 
 ProtocolLink* ReplicaProtocol::GetLink() const {
@@ -132,19 +136,34 @@ void ReplicaProtocol::DataReceived(EndPoint* endPoint, Buffer* message) {
 
 void ReplicaProtocol::EndPointFaulted(EndPoint* endPoint, uint8 reason) {
     (void)reason;
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        m_participants.UnregisterParticipant(endPoint);
+    }
     const ROHandle station = GetStationOf(endPoint);
     if (station.GetValue() != 0) StartFaultProcessing(station);
 }
 
 void ReplicaProtocol::EndPointDisconnected(EndPoint* endPoint) {
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        m_participants.UnregisterParticipant(endPoint);
+    }
     const ROHandle station = GetStationOf(endPoint);
     if (station.GetValue() != 0 && Station::Find(m_store, station)) m_stations->DisconnectStation(station);
 }
 
 void ReplicaProtocol::StartFaultProcessing(ROHandle station) {
     if (station.GetValue() == 0 || station == GetLocalStation()) return;
-    Job* job = new JobProcessFault(GetLink(), station);
+    auto* job = new JobProcessFault(GetLink(), station);
+    if (job->ShouldAbort(*this)) {
+        job->Release();
+        return;
+    }
     if (Scheduler* scheduler = Scheduler::GetCurrent()) {
+        // The station's other faults and what its departure sets off reach
+        // this station first.
+        job->WaitFor(JobProcessFault::FirstRunDelayMs);
         scheduler->QueueJob(job);
         return;
     }
@@ -265,8 +284,9 @@ void ReplicaProtocol::ProcessPacket(EndPoint* endPoint, const Buffer& packet) {
     // Join messages go by their end point: the joiner has no station yet,
     // and the joiner's way to its master may already name the master
     // (its connection handshake does) before the welcome is read.
-    if (message->IsValid() && rudp && packet.GetSize() > Message::HeaderSize &&
-        (packet.GetData()[Message::HeaderSize] == JOIN_REQUEST || packet.GetData()[Message::HeaderSize] == JOIN_RESPONSE)) {
+    const uint8 kind = packet.GetSize() > Message::HeaderSize ? packet.GetData()[Message::HeaderSize] : IGNORE;
+    if (message->IsValid() && rudp &&
+        (kind == JOIN_REQUEST || kind == JOIN_RESPONSE || kind == GET_PARTICIPANTS_REQUEST || kind == GET_PARTICIPANTS_RESPONSE)) {
         message->SetTime(Time::GetLayerTime());
         Scheduler* scheduler = Scheduler::GetCurrent();
         if (!scheduler) {
@@ -361,7 +381,21 @@ bool ReplicaProtocol::ProcessJoinMessage(Message& message, RUDPEndPoint* endPoin
         scheduler->QueueJob(new JobProcessJoinRequest(*this, endPoint, authentication, identification), false);
         return true;
     }
+    if (kind == GET_PARTICIPANTS_REQUEST) return AnswerParticipantsRequest(message, endPoint);
     uint8 code = 0;
+    if (kind == GET_PARTICIPANTS_RESPONSE) {
+        std::vector<StationURLList> lists;
+        bool accepted = false;
+        if (!m_pendingJoin || m_pendingJoin->GetMasterEndPoint() != endPoint || !message.ExtractBool(accepted) ||
+            (accepted && !ParticipationManager::ReadParticipantLists(message, lists))) {
+            ++m_dropped;
+            return false;
+        }
+        // This layer's joins have no participant phase to go on with: an
+        // accepted list ends the join as failed, a refusal as refused.
+        m_pendingJoin->SetJoinStatus(accepted ? JobJoinSession::ParticipantsAccepted : JobJoinSession::ParticipantsRefused);
+        return true;
+    }
     // Only the end point this station's own join goes through answers it.
     if (kind != JOIN_RESPONSE || !m_pendingJoin || m_pendingJoin->GetMasterEndPoint() != endPoint || !message.ExtractByte(code)) {
         ++m_dropped;
@@ -379,6 +413,22 @@ bool ReplicaProtocol::ProcessJoinMessage(Message& message, RUDPEndPoint* endPoin
         return false;
     }
     m_pendingJoin->DeliverWelcome(ROHandle(assigned), ROHandle(master));
+    return true;
+}
+
+bool ReplicaProtocol::AnswerParticipantsRequest(Message& request, RUDPEndPoint* endPoint) {
+    Message* answer = CreateMessage(GET_PARTICIPANTS_RESPONSE);
+    {
+        ScopedLock guard(CallContext::GetStoreLock());
+        const bool accepts = !m_store.IsRestricted() && Session::AcceptsJoins(*this);
+        answer->AddBool(accepts);
+        if (accepts) {
+            m_participants.WriteParticipants(*answer, endPoint);
+            if (!m_participants.RegisterParticipant(endPoint, request)) ++m_dropped;
+        }
+    }
+    endPoint->Send(*answer->GetBuffer(), RUDPEndPoint::SendReliable);
+    ReleaseMessage(answer);
     return true;
 }
 

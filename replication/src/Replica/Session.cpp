@@ -3,6 +3,7 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Platform.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/CallMethod.h"
@@ -105,14 +106,6 @@ bool SessionClass::ExtractCallResult(RMCContext& context, Message& response) con
     return true;
 }
 
-PromotionRefereeClass::PromotionRefereeClass(const ROClass* base) : ROClass(u"PromotionReferee", base) {}
-
-ReplicatedObject* PromotionRefereeClass::CreateDO(ROHandle handle) const { return new PromotionReferee(handle); }
-
-uint32 PromotionReferee::GetClassID() { return CoreClasses::PromotionRefereeClassID; }
-
-ROHandle PromotionReferee::GetWellKnownHandle() { return CoreClasses::RefereeHandle().GetHandle(); }
-
 // ---- the object --------------------------------------------------------------
 
 Session::Session(ROHandle handle)
@@ -140,7 +133,10 @@ uint8 Session::GetLocalRole(const ObjectStore& store) {
 
 uint8 Session::GetLastSessionState(ReplicaProtocol& protocol) { return protocol.GetSessionContext().GetLastSessionState(); }
 
-bool Session::AcceptsJoins(ReplicaProtocol& protocol) { return GetLocalRole(protocol.GetStore()) == MasterRole; }
+bool Session::AcceptsJoins(ReplicaProtocol& protocol) {
+    SystemComponent::UseGuard use(&protocol.GetJoinProcessing());
+    return use.InUse() && GetLocalRole(protocol.GetStore()) == MasterRole;
+}
 
 bool Session::SetSessionState(ReplicaProtocol& protocol, uint8 state) {
     ScopedLock guard(CallContext::GetStoreLock());

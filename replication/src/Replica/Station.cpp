@@ -6,6 +6,7 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Log.h"
 #include "replication/Core/Message.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/AuthenticationInfo.h"
 #include "replication/Replica/ChangeDupSet.h"
@@ -172,6 +173,7 @@ void Station::SetIdentification(const StationIdentification& identification) {
 
 bool Station::SetState(ReplicaProtocol& protocol, uint16 state) {
     m_state = state;
+    if (state == StationState::Participating) protocol.GetJoinProcessing().Initialize();
     return protocol.UpdateDataSet(*this, StateDataSet) > 0 || GetDuplicationSet().empty();
 }
 

@@ -146,9 +146,28 @@ void StationManager::WriteStationURLs(Message& message) const {
         if (written++ == 0xFFFF) break;
         StationURLList urls;
         station->GetURLs(urls);
-        message.AddUInt32(station->GetHandle().GetValue()).AddUInt32(static_cast<uint32>(urls.size()));
-        for (const StationURL& url : urls) message.AddString(String(url.GetURL()));
+        message.AddUInt32(station->GetHandle().GetValue());
+        WriteURLList(message, urls);
     }
+}
+
+void StationManager::WriteURLList(Message& message, const StationURLList& urls) {
+    message.AddUInt32(static_cast<uint32>(urls.size()));
+    for (const StationURL& url : urls) message.AddString(String(url.GetURL()));
+}
+
+bool StationManager::ReadURLList(Message& message, StationURLList& out) {
+    uint32 urls = 0;
+    // Each URL takes at least its two count bytes.
+    if (!message.ExtractUInt32(urls) || urls > MaxURLsPerStation || urls * 2 > message.GetRemaining()) return false;
+    StationURLList list;
+    for (uint32 u = 0; u < urls; ++u) {
+        String text(static_cast<const WChar*>(nullptr));
+        if (!message.ExtractString(text)) return false;
+        list.push_back(StationURL(text));
+    }
+    out = list;
+    return true;
 }
 
 bool StationManager::ReadStationURLs(Message& message) {
@@ -156,17 +175,9 @@ bool StationManager::ReadStationURLs(Message& message) {
     if (!message.ExtractUInt16(count)) return false;
     std::map<uint32, StationURLList> read;
     for (uint16 i = 0; i < count; ++i) {
-        uint32 handle = 0, urls = 0;
-        // Each URL takes at least its two count bytes.
-        if (!message.ExtractUInt32(handle) || !message.ExtractUInt32(urls) || urls > MaxURLsPerStation ||
-            urls * 2 > message.GetRemaining())
-            return false;
+        uint32 handle = 0;
         StationURLList list;
-        for (uint32 u = 0; u < urls; ++u) {
-            String text(static_cast<const WChar*>(nullptr));
-            if (!message.ExtractString(text)) return false;
-            list.push_back(StationURL(text));
-        }
+        if (!message.ExtractUInt32(handle) || !ReadURLList(message, list)) return false;
         read[handle] = list;
     }
     ScopedLock guard(CallContext::GetStoreLock());

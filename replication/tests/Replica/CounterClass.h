@@ -24,7 +24,7 @@ public:
     int32 OnDuplicaCreated() override { ++duplicaCreated; return 0; }
     int32 OnDuplicaDeleted() override { ++duplicaDeleted; return 0; }
     // A counter outlives its master station's fault: another station takes it over.
-    bool SurvivesMasterFault() const override { return true; }
+    bool SurvivesMasterFault() const override { return survivesFault; }
     bool DuplicateOnEveryStation() const override { return true; }
     bool SurvivesMasterLeaving() const override { return survivesLeaving; }
     static int& Live() { static int live = 0; return live; }
@@ -36,6 +36,7 @@ public:
     int duplicaCreated = 0;
     int duplicaDeleted = 0;
     bool survivesLeaving = false;
+    bool survivesFault = true;
 };
 
 // The generated update protocol of the counter's dataset: members in name

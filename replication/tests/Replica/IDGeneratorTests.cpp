@@ -51,6 +51,20 @@ TEST_F(ReplicaIDGenerator, TheMasterHandsOutInOrderAndReservesTheNextBlockEarly)
     EXPECT_EQ(made->GetHandle().GetObjectID(), 14u);
 }
 
+TEST_F(ReplicaIDGenerator, AClassSetsItsIDRangeOnlyThroughTheMasterCopyOfItsGenerator) {
+    const ROClass* cls = ROClassesTable::GetClass(rig.counter.GetClassID());
+    ASSERT_NE(cls, nullptr);
+    // No generator on b yet, then only a replica of a's.
+    EXPECT_FALSE(cls->SetIDRange(rig.b, 500));
+    IDGenerator* onB = Replicate();
+    ASSERT_NE(onB, nullptr);
+    EXPECT_FALSE(cls->SetIDRange(rig.b, 500));
+    ASSERT_TRUE(cls->SetIDRange(rig.a, 500));
+    EXPECT_EQ(onA->GetMasterFirst(), 500u);
+    EXPECT_EQ(onA->GetMasterLast(), ROHandle::LastObjectID);
+    EXPECT_TRUE(rig.RunUntil([&] { return onB->GetMasterFirst() == 500u; }, 300));
+}
+
 TEST_F(ReplicaIDGenerator, ASpaceWithFewerThanABlockLeftGivesNone) {
     ASSERT_TRUE(onA->SetMasterRange(rig.a, 115, 100));
     EXPECT_EQ(onA->GetMasterFirst(), 100u);

@@ -8,12 +8,17 @@
 
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AuthenticationInfo.h"
+#include "replication/Replica/JobProcessJoinRequest.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/JobListenOnWellKnown.h"
 #include "replication/Replica/JobProcessFault.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
+#include "replication/Replica/ParticipationManager.h"
+#include "replication/Replica/PromotionReferee.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/RootRO.h"
 #include "replication/Replica/Session.h"
@@ -83,6 +88,16 @@ struct OneStation : ::testing::Test {
         int n = 0;
         for (const std::string& m : endPoint->sent) n += m.size() > Message::HeaderSize && static_cast<uint8>(m[Message::HeaderSize]) == kind;
         return n;
+    }
+    // A well-known object of the core classes, mastered by master at version 3.
+    ReplicatedObject* AddWellKnown(ROHandle handle, ROHandle master) {
+        ReplicatedObject* object = ROClassesTable::GetClass(handle.GetClassID())->CreateDO(handle);
+        object->SetFlags(ReplicatedObject::FromFactory);
+        object->AddReference();
+        object->SetFlags(ReplicatedObject::MainReference);
+        object->SetMasterStation(master, 3);
+        store.Add(object);
+        return object;
     }
     CounterObject* Counter(uint32 id, ROHandle master, uint8 version) {
         auto* c = static_cast<CounterObject*>(counter.CreateDO(ROHandle(counter.GetClassID(), id)));
@@ -182,14 +197,17 @@ TEST_F(OneStation, AReplicaTakesOnlyAllowedStatesAndALeavingOnFaultStartsTheFaul
         {StationState::Unknown, StationState::JoiningSession, StationState::JoiningSession, false},
         {StationState::JoiningSession, StationState::LeavingOnFault, StationState::LeavingOnFault, true},
     };
-    // This station is not participating yet, so the fault processing finds
-    // no station to hand the faulty station's objects to and its object stays.
+    // No referee is here, so the fault processing elects no new master for
+    // the faulty station's objects and its object stays.
     self->SetState(protocol, StationState::JoiningSession);
     for (const Case& c : cases) {
         peerStation->SetState(protocol, c.held);
         Message* update = StateUpdate(c.received);
         FromPeer(*update);
         ReplicaProtocol::ReleaseMessage(update);
+        // The fault processing's job first runs a while after the fault.
+        clock.Advance(JobProcessFault::FirstRunDelayMs);
+        Run();
         EXPECT_EQ(peerStation->GetState(), c.kept) << c.held << " <- " << c.received;
         EXPECT_EQ(peerStation->IsFaultProcessingStarted(), c.fault) << c.held << " <- " << c.received;
     }
@@ -438,6 +456,8 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
         if (c.logged) {
             EXPECT_TRUE(Logged(log, c.logged));
         }
+        // A time-out names what is left, the object that held the step up among them.
+        EXPECT_EQ(Logged(log, "2bc (Counter) mastered by c00001"), c.givesUp && c.timeoutMs != 0);
         job->Release();
         core.Scheduler()->ClearQueues();
         protocol.GetCallRegister().UnregisterAll();
@@ -447,6 +467,35 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
             object->ReleaseMainReference();
         }
     }
+}
+
+TEST_F(Clearing, JoinsUnderWayEndBeforeTheStoreGoesAndNewOnesAreNotProcessed) {
+    AddWellKnown(Session::GetWellKnownHandle(), local);
+    SystemComponent& joins = protocol.GetJoinProcessing();
+    ASSERT_TRUE(Session::AcceptsJoins(protocol));
+    // A join being processed holds a use of the join processing.
+    ASSERT_TRUE(joins.TryUse());
+    JobClearTheStore* job = Start();
+    PumpUntilComplete(*job, JobClearTheStore::RetryMs, 4);
+    EXPECT_EQ(job->GetStep(), 1u);
+    EXPECT_FALSE(Session::AcceptsJoins(protocol));
+    joins.EndUse();
+    PumpUntilComplete(*job, JobClearTheStore::RetryMs, 1);
+    EXPECT_GT(job->GetStep(), 1u);
+    EXPECT_EQ(joins.GetState(), SystemComponent::Terminated);
+    job->Release();
+    core.Scheduler()->ClearQueues();
+
+    // A request arriving now fails without an answer; a station that
+    // participates again opens the join processing again.
+    const size_t sentBefore = endPoint->sent.size();
+    auto* request = new JobProcessJoinRequest(protocol, endPoint, AuthenticationInfo::Own(protocol.GetJoinOptions()),
+                                              StationIdentification());
+    core.Scheduler()->QueueJob(request);
+    Run();
+    EXPECT_EQ(endPoint->sent.size(), sentBefore);
+    self->SetState(protocol, StationState::Participating);
+    EXPECT_TRUE(Session::AcceptsJoins(protocol));
 }
 
 TEST_F(OneStation, ADepartedStationIsNeverConnectedAgain) {
@@ -655,18 +704,235 @@ TEST_F(OneStation, CreateAndPromoteMakesTheReplicaTheMasterWithTheNextVersion) {
     EXPECT_EQ(SentOfKind(CALL_OUTCOME), 1);
 }
 
-TEST_F(OneStation, AFaultyMastersObjectsGoToTheFirstStationLeft) {
+// The fault processing of the peer, on the clock: the job first runs
+// 1500 ms after the fault, then polls its elections every 100 ms.
+struct FaultOfThePeer : OneStation {
+    PromotionReferee* AddReferee(ROHandle master) {
+        return static_cast<PromotionReferee*>(AddWellKnown(PromotionReferee::GetWellKnownHandle(), master));
+    }
+    void RunFor(uint32 ms) {
+        for (uint32 t = 0; t < ms; t += 10) {
+            clock.Advance(10);
+            Run();
+        }
+    }
+};
+
+TEST_F(FaultOfThePeer, TheRefereeHereElectsThisStationForThePeersObjectsAndItsStationObjectLast) {
+    PromotionReferee* referee = AddReferee(local);
     CounterObject* object = Counter(800, peer, 6);
-    std::vector<uint32> survivors;
-    EXPECT_EQ(JobProcessFault::ChooseNewMaster(store, peer, survivors), local);
-    EXPECT_TRUE(survivors.empty());
     protocol.StartFaultProcessing(peer);
-    Run();
+    RunFor(1490);
+    EXPECT_EQ(object->GetMasterStation(), peer);
+    RunFor(1000);
     // The counter stays and is mastered here; the station object went.
     EXPECT_EQ(object->GetMasterStation(), local);
     EXPECT_EQ(object->GetMasterVersion(), 7);
     EXPECT_FALSE(store.Contains(peer));
     EXPECT_TRUE(protocol.GetStationManager().IsDepartedStation(peer));
+    const auto& elections = referee->GetElections();
+    const auto entry = elections.find({object->GetHandle().GetValue(), peer.GetValue()});
+    ASSERT_NE(entry, elections.end());
+    EXPECT_EQ(entry->second.candidate, local.GetValue());
+    EXPECT_TRUE(entry->second.confirmed);
+    EXPECT_EQ(referee->GetMasterStation(), local);
+}
+
+TEST_F(FaultOfThePeer, TheRefereeOfAFaultyMasterIsGivenANewMasterBeforeItsOtherObjects) {
+    PromotionReferee* referee = AddReferee(peer);
+    CounterObject* object = Counter(801, peer, 2);
+    protocol.StartFaultProcessing(peer);
+    RunFor(1500);
+    // Decided here without a call: the first station left in the store's order.
+    EXPECT_EQ(referee->GetMasterStation(), local);
+    EXPECT_EQ(referee->GetMasterVersion(), 4);
+    EXPECT_EQ(object->GetMasterStation(), peer);
+    RunFor(1000);
+    EXPECT_EQ(object->GetMasterStation(), local);
+    EXPECT_EQ(object->GetMasterVersion(), 3);
+}
+
+TEST_F(FaultOfThePeer, WithoutARefereeOrForASecondNoticeNothingIsRemastered) {
+    CounterObject* object = Counter(802, peer, 1);
+    protocol.StartFaultProcessing(peer);
+    RunFor(2000);
+    EXPECT_EQ(object->GetMasterStation(), peer);
+    EXPECT_TRUE(protocol.GetStationManager().IsDepartedStation(peer));
+
+    AddReferee(local);
+    LogCapture log;
+    protocol.StartFaultProcessing(peer);
+    RunFor(2000);
+    EXPECT_TRUE(Logged(log, "under way already"));
+    EXPECT_EQ(object->GetMasterStation(), peer);
+}
+
+TEST_F(FaultOfThePeer, AnObjectThatDoesNotSurviveItsMastersFaultIsDeletedHere) {
+    AddReferee(local);
+    CounterObject* kept = Counter(803, peer, 1);
+    CounterObject* lost = Counter(804, peer, 1);
+    lost->survivesFault = false;
+    const ROHandle lostHandle = lost->GetHandle();
+    protocol.StartFaultProcessing(peer);
+    RunFor(2500);
+    EXPECT_FALSE(store.Contains(lostHandle));
+    EXPECT_EQ(kept->GetMasterStation(), local);
+}
+
+TEST_F(FaultOfThePeer, ACallerStandsForItselfWhateverItsCallNames) {
+    PromotionReferee* referee = AddReferee(local);
+    const ROHandle object(counter.GetClassID(), 805);
+    // The peer names the third station, with the priority that closes the
+    // candidacy at once and a window of 0.
+    Message* call = ReplicaProtocol::CreateMessage(RMC_CALL);
+    call->AddUInt16(5).AddUInt32(0).AddUInt32(peer.GetValue()).AddUInt32(referee->GetHandle().GetValue());
+    call->AddUInt16(PromotionReferee::ElectNewMasterID());
+    call->AddUInt32(object.GetValue()).AddUInt32(third.GetValue()).AddByte(0);
+    call->AddUInt32(third.GetValue()).AddByte(PromotionReferee::ClosingPriority).AddUInt16(0);
+    FromPeer(*call);
+    ReplicaProtocol::ReleaseMessage(call);
+    const auto entry = referee->GetElections().find({object.GetValue(), third.GetValue()});
+    ASSERT_NE(entry, referee->GetElections().end());
+    EXPECT_EQ(entry->second.candidate, peer.GetValue());
+    EXPECT_EQ(entry->second.priority, PromotionReferee::OtherPriority);
+    EXPECT_TRUE(entry->second.open);
+    // Undecided: the call waits here and nothing is answered yet.
+    EXPECT_EQ(SentOfKind(RMC_RESPONSE), 0);
+    // Nor can it confirm or decline what it did not win.
+    referee->Elect(object, peer, 0, local, PromotionReferee::RefereeMasterPriority, 0, clock.Get());
+    Message* decline = ReplicaProtocol::CreateMessage(RMC_CALL);
+    decline->AddUInt16(6).AddUInt32(0).AddUInt32(peer.GetValue()).AddUInt32(referee->GetHandle().GetValue());
+    decline->AddUInt16(PromotionReferee::DeclinePromotionID()).AddUInt32(object.GetValue()).AddUInt32(peer.GetValue());
+    FromPeer(*decline);
+    ReplicaProtocol::ReleaseMessage(decline);
+    EXPECT_EQ(referee->GetElections().count({object.GetValue(), peer.GetValue()}), 1u);
+    EXPECT_EQ(SentOfKind(RMC_RESPONSE), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Stations that are about to join ask this one, on end points that are
+// not yet bound to a station, for the session's earlier askers.
+struct ParticipantsAsked : OneStation {
+    ~ParticipantsAsked() override {
+        for (ConnectedEndPoint* asker : askers) asker->Release();
+    }
+    ConnectedEndPoint* NewAsker() {
+        askers.push_back(new ConnectedEndPoint(rudp));
+        return askers.back();
+    }
+    void Ask(ConnectedEndPoint* asker, std::initializer_list<const WChar*> urls) {
+        Message* request = ReplicaProtocol::CreateMessage(GET_PARTICIPANTS_REQUEST);
+        StationURLList list;
+        for (const WChar* url : urls) list.push_back(StationURL(url));
+        StationManager::WriteURLList(*request, list);
+        protocol.ProcessPacket(asker, *request->GetBuffer());
+        Run();
+        ReplicaProtocol::ReleaseMessage(request);
+    }
+    // The last answer the asker was sent: accepted, and the lists' URL texts.
+    bool Answer(ConnectedEndPoint* asker, std::vector<std::vector<std::string>>& lists) {
+        lists.clear();
+        if (asker->sent.empty()) return false;
+        const std::string& bytes = asker->sent.back();
+        Buffer* copy = new Buffer(static_cast<uint32>(bytes.size()) + 1);
+        copy->WriteAt(reinterpret_cast<const uint8*>(bytes.data()), static_cast<uint32>(bytes.size()), 0);
+        Message answer(copy);
+        copy->Release();
+        answer.SetCursor(Message::HeaderSize);
+        uint8 kind = 0;
+        bool accepted = false;
+        EXPECT_TRUE(answer.ExtractByte(kind) && answer.ExtractBool(accepted));
+        EXPECT_EQ(kind, GET_PARTICIPANTS_RESPONSE);
+        std::vector<StationURLList> read;
+        if (accepted) EXPECT_TRUE(ParticipationManager::ReadParticipantLists(answer, read));
+        for (const StationURLList& urls : read) {
+            lists.emplace_back();
+            for (const StationURL& url : urls) lists.back().push_back(Narrow(url.GetURL()));
+        }
+        return accepted;
+    }
+    std::vector<ConnectedEndPoint*> askers;
+};
+
+TEST_F(ParticipantsAsked, EachAskerLearnsTheEarlierAskersStillConnected) {
+    ParticipationManager& registry = protocol.GetParticipationManager();
+    std::vector<std::vector<std::string>> lists;
+    ConnectedEndPoint* first = NewAsker();
+    ConnectedEndPoint* second = NewAsker();
+    ConnectedEndPoint* third = NewAsker();
+
+    // Without a session mastered here the answer is false and nobody is recorded.
+    Ask(first, {u"rudp:/address=10.0.0.1;port=1"});
+    EXPECT_FALSE(Answer(first, lists));
+    EXPECT_EQ(registry.GetCount(), 0u);
+
+    AddWellKnown(Session::GetWellKnownHandle(), local);
+    Ask(first, {u"rudp:/address=10.0.0.1;port=1", u"rudp:/address=192.168.0.1;port=1"});
+    EXPECT_TRUE(Answer(first, lists));
+    EXPECT_TRUE(lists.empty());
+    // Asking again replaces its entry: an asker never sees itself.
+    Ask(first, {u"rudp:/address=10.0.0.1;port=2", u"rudp:/address=192.168.0.1;port=2"});
+    EXPECT_TRUE(Answer(first, lists));
+    EXPECT_TRUE(lists.empty());
+
+    Ask(second, {u"rudp:/address=10.0.0.2;port=1"});
+    ASSERT_TRUE(Answer(second, lists));
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"rudp:/address=10.0.0.1;port=2", "rudp:/address=192.168.0.1;port=2"}));
+
+    // The first asker's end point faults: a later asker no longer sees it.
+    protocol.EndPointFaulted(first, 0);
+    Ask(third, {});
+    ASSERT_TRUE(Answer(third, lists));
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], std::vector<std::string>{"rudp:/address=10.0.0.2;port=1"});
+    EXPECT_EQ(registry.GetCount(), 2u);
+
+    EXPECT_FALSE(registry.UnregisterParticipant(first));
+    EXPECT_EQ(registry.GetCount(), 2u);
+    protocol.EndPointDisconnected(second);
+    EXPECT_EQ(registry.GetCount(), 1u);
+}
+
+TEST_F(ParticipantsAsked, ListsThatDoNotReadWholeAreNeitherRecordedNorTaken) {
+    AddWellKnown(Session::GetWellKnownHandle(), local);
+    ParticipationManager& registry = protocol.GetParticipationManager();
+    struct Case {
+        const char* name;
+        std::vector<uint8> list;  // after the request's kind
+    } cases[] = {
+        {"no count", {}},
+        {"a count past the bytes", {3, 0, 0, 0, 1, 0}},
+        {"more URLs than a station has", {65, 0, 0, 0}},
+        {"a URL cut short", {1, 0, 0, 0, 9, 0, 'r', 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectedEndPoint* asker = NewAsker();
+        Message* request = ReplicaProtocol::CreateMessage(GET_PARTICIPANTS_REQUEST);
+        if (!c.list.empty()) request->AddBytes(c.list.data(), static_cast<uint32>(c.list.size()));
+        protocol.ProcessPacket(asker, *request->GetBuffer());
+        Run();
+        ReplicaProtocol::ReleaseMessage(request);
+        EXPECT_EQ(registry.GetCount(), 0u);
+        // Read back on the joining side, the same bytes give no lists.
+        Message answer;
+        answer.AddUInt32(1);
+        if (!c.list.empty()) answer.AddBytes(c.list.data(), static_cast<uint32>(c.list.size()));
+        answer.SetCursor(Message::HeaderSize);
+        std::vector<StationURLList> lists(1);
+        EXPECT_FALSE(ParticipationManager::ReadParticipantLists(answer, lists));
+        EXPECT_EQ(lists.size(), 1u);
+    }
+    // At most MaxEntries askers are kept; one more is answered all the same.
+    for (uint32 i = 0; i <= ParticipationManager::MaxEntries; ++i) Ask(NewAsker(), {u"rudp:/address=10.0.0.9;port=1"});
+    EXPECT_EQ(registry.GetCount(), ParticipationManager::MaxEntries);
+    std::vector<std::vector<std::string>> lists;
+    EXPECT_TRUE(Answer(askers.back(), lists));
+    EXPECT_EQ(lists.size(), ParticipationManager::MaxEntries);
 }
 
 }  // namespace
