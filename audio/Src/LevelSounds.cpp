@@ -7,6 +7,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/TextFiles.h"
 #include "engine/Audio/ActorSound.h"
@@ -23,9 +24,14 @@
 #include "sound/SndPropagation.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+	// The longest linked event name, and the size of one event group's name.
+	constexpr uint32_t LINKED_NAME_SIZE = 128, GROUP_NAME_SIZE = 33;
+	// More groups than a sound project has: a count past it is not believed.
+	constexpr uint32_t MAX_LINK_GROUPS = 4096;
 	APlayerController* ViewportController(UViewport* Viewport)
 	{
 		return Viewport ? Cast<APlayerController>(Viewport->Actor) : nullptr;
@@ -74,9 +80,38 @@ void UAuroAudioSubsystem::PrepareLevelSounds(const TCHAR* LevelName)
 		S->EventHandle = GSoundEngineReady && IsSoundGroupUsed(LevelName, S->EditorId)
 			? SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(S->EditorId))
 			: nullptr;
+		if (S->EventHandle) ResolveLinkedSound(S);
 	}
 	CollectSoundActors();
 	LoadSoundOcclusion(LevelName);
+}
+
+void UAuroAudioSubsystem::ResolveLinkedSound(USound* Sound)
+{
+	if (Sound->LinkedEditorId == -1 || Sound->LinkedSound) return;
+	char Name[LINKED_NAME_SIZE] = {};
+	if (!SND_fn_bGetSoundEventNameFromEditorId(static_cast<uint32_t>(Sound->LinkedEditorId), Name, LINKED_NAME_SIZE)) return;
+	Name[LINKED_NAME_SIZE - 1] = 0;
+	const FString EventName(Name);
+	USound* Found = FindObject<USound>(ANY_PACKAGE, *EventName);
+	// Not loaded: each of the sound engine's event groups may be the package that holds it.
+	const uint32_t Groups = Found ? 0 : SND_fn_ulGetNumberOfSoundEventGroup();
+	if (Groups > 0 && Groups <= MAX_LINK_GROUPS)
+	{
+		std::vector<char> Text(static_cast<size_t>(Groups) * GROUP_NAME_SIZE, 0);
+		std::vector<char*> Names(Groups);
+		for (uint32_t i = 0; i < Groups; ++i) Names[i] = Text.data() + static_cast<size_t>(i) * GROUP_NAME_SIZE;
+		const uint32_t Listed = std::min(SND_fn_ulGetListOfSoundEventGroupName(Names.data(), Groups), Groups);
+		for (uint32_t i = 0; i < Listed && !Found; ++i)
+		{
+			Names[i][GROUP_NAME_SIZE - 1] = 0;
+			const FString Path = FString(Names[i]) + TEXT(".") + EventName;
+			Found = static_cast<USound*>(appLoadObjectByPath(USound::StaticClass(), nullptr, *Path, nullptr, LOAD_QuietMissing));
+		}
+	}
+	if (!Found) return;
+	Sound->LinkedSound = Found;
+	Found->EventHandle = SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(Sound->LinkedEditorId));
 }
 
 void UAuroAudioSubsystem::CollectSoundActors()

@@ -17,6 +17,12 @@ enum : DWORD
 	AF1_SoundPlaying = 0x00200000,
 };
 
+// Second flag word: the actor is a device, heard only while it works.
+enum : DWORD
+{
+	AF2_SoundDevice = 0x00008000,
+};
+
 // Fourth flag word.
 enum : DWORD
 {
