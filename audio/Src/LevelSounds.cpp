@@ -32,6 +32,8 @@ namespace
 	constexpr uint32_t LINKED_NAME_SIZE = 128, GROUP_NAME_SIZE = 33;
 	// More groups than a sound project has: a count past it is not believed.
 	constexpr uint32_t MAX_LINK_GROUPS = 4096;
+	// Bit of the level information actor's audio flags.
+	constexpr DWORD LEVEL_AUDIO_NO_OCCLUSION = 0x2;
 	APlayerController* ViewportController(UViewport* Viewport)
 	{
 		return Viewport ? Cast<APlayerController>(Viewport->Actor) : nullptr;
@@ -58,6 +60,8 @@ void UAuroAudioSubsystem::LoadLevelSoundMap(const TCHAR* SoundMapName)
 	bSplitScreen = Game && Game->CoopSession && !Game->NetworkSession;
 	bSyncSession = Game && Game->IsSyncSessionActive();
 	if (bSplitScreen) ComputeListenerPositions();
+	// Each level bends its sound paths by its own measure.
+	if (LevelInfo && APSP_bIsPropagationUp()) APSP_rSetMaxBendAngle(LevelInfo->SoundReferenceAngle);
 	if (!GSoundEngineReady || !SoundMapName || !*SoundMapName) return;
 	ANSICHAR Name[128];
 	appToAnsiInto(Name, ARRAY_COUNT(Name), SoundMapName);
@@ -133,7 +137,8 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	appDestroyOcclusionZones(ZoneMap);
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.
-	if (!Enabled || bSplitScreen || !MapName)
+	const UBOOL NoOcclusion = LevelInfo && (LevelInfo->AudioFlags & LEVEL_AUDIO_NO_OCCLUSION);
+	if (!Enabled || bSplitScreen || NoOcclusion || !MapName)
 	{
 		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
 		return;

@@ -32,6 +32,8 @@ enum : DWORD
 	AF4_SoundMuffled = 0x00001000,
 	// A destroyed actor's sounds stop at once instead of playing on from a snapshot.
 	AF4_NoSoundSnapshot = 0x00002000,
+	// A door or hatch: an opening of its acoustic zone that lets sound through as far as it is open.
+	AF4_DynamicOccluder = 0x00004000,
 	AF4_KeepsItsSound = 0x00008000,
 };
 

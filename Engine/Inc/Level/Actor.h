@@ -155,6 +155,11 @@ class AActor : public UObject
 	// non-zero the actor's first switch is its player's pawn's, and its second
 	// switch answers only while the second is.
 	INT SoundPlayerRedirect = 0, SoundSecondSwitchEnabled = 0;
+	// What the actor is made of for the sound that passes it (static meshes
+	// and doors in the floor plans), and the id by which a map's occlusion
+	// file named it as a door.
+	BYTE SoundMaterial = 0;
+	INT SoundOccluderId = 0;
 
 	// --- Construction and object-level overrides --------------------------------
 	// Fresh storage from the object system: only WetnessFade has a native default.

@@ -98,6 +98,11 @@ class ALevelInfo : public AZoneInfo
 	// in use (the player then hears from his pawn).
 	AActor* CinematicCamera = nullptr;
 	DWORD CinematicCameraFlags = 0;
+	// Bit 1: the level's sounds pass through walls (one acoustic zone, no occlusion file).
+	DWORD AudioFlags = 0;
+	// How much a sound path may bend round corners before the bends block it
+	// all (degrees, summed over the path).
+	FLOAT SoundReferenceAngle = 540.f;
 	AActor* RainVolume = nullptr;
 	// The light that follows the characters: how high over the first bone it
 	// hangs, how far it reaches, its brightness, hue and saturation.
