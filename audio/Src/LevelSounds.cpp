@@ -167,9 +167,15 @@ void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)
 {
 	if (!GetViewport() || !MapFileName || !APSP_bIsPropagationUp()) return;
 	FString Error;
-	if (!appPrecomputeSoundOcclusion(PlayerController ? PlayerController->Level : nullptr, appOcclusionFileName(FString(MapFileName)), ZoneMap, Error) &&
-		GLog)
+	ULevel* Level = PlayerController ? PlayerController->Level : nullptr;
+	if (!appPrecomputeSoundOcclusion(Level, appOcclusionFileName(FString(MapFileName)), ZoneMap, Error) && GLog)
 		GLog->Logf(NAME_Warning, TEXT("Audio: %s"), *Error);
+	// The editor hears the zones at once, joined through their portals as a loaded map's are.
+	if (GIsEditor)
+	{
+		appBuildZoneOpenings(Level, ZoneMap);
+		APSP_bBuildPortalPaths();
+	}
 }
 
 SNDZone* UAuroAudioSubsystem::GetPropagationZone(UObject* ZoneObject, AActor* Actor)

@@ -624,6 +624,25 @@ TEST_F(OcclusionTwoRoomsTest, EachLevelBendsItsPathsByItsOwnReferenceAngle)
 	appDestroyOcclusionZones(Loaded);
 }
 
+// In the editor the worked-out zones are joined through their portals at
+// once, so paths run between the rooms; a game works them out for the file only.
+TEST_F(OcclusionTwoRoomsTest, TheEditorHearsTheWorkedOutZonesThroughTheirPortals)
+{
+	for (const UBOOL Editor : {0, 1})
+	{
+		SCOPED_TRACE(Editor);
+		const UBOOL SavedEditor = GIsEditor;
+		GIsEditor = Editor;
+		Audio->PrecomputeSoundOcclusion(Wide(Options.Folder + "/Rooms.gh3").c_str());
+		GIsEditor = SavedEditor;
+		ASSERT_EQ(Audio->GetZoneMap().size(), 3u);
+		EXPECT_EQ(SndPropagationManager()->Portals.size(), Editor ? 1u : 0u);
+		float Length = 0.f, Obstruction = 0.f;
+		EXPECT_EQ(APSP_bQueryPath(2, 5, Audio->GetZoneMap()[1].Zone, 8, 1, Audio->GetZoneMap()[2].Zone, &Length, &Obstruction, nullptr, 0), Editor);
+		for (SNDPortal* Portal : std::vector<SNDPortal*>(SndPropagationManager()->Portals)) APSP_bDestroyPortal(Portal);
+	}
+}
+
 class OcclusionQueryTest : public AudioTest
 {
 protected:

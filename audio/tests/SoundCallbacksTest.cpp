@@ -29,6 +29,14 @@ class ASwitchTestDevice : public AActor
 };
 IMPLEMENT_CLASS(ASwitchTestDevice)
 
+class URepaintCountingViewport : public UViewport
+{
+	DECLARE_CLASS(URepaintCountingViewport, UViewport, 0, EngineTest)
+	INT Repaints = 0;
+	void Repaint(UBOOL Blit) override { Repaints += Blit ? 1 : 0; }
+};
+IMPLEMENT_CLASS(URepaintCountingViewport)
+
 constexpr DWORD PAWN = 0x10, PLAYER = 0x20, NPC = 0x40;
 
 class SoundCallbacksTest : public AudioTest
@@ -388,5 +396,29 @@ TEST_F(SoundCallbacksTest, ALinkedEventTheSoundEngineCannotNameStaysUnresolved)
 	EXPECT_EQ(Footstep->LinkedSound, nullptr);
 	EXPECT_TRUE(Audio->PlaySound(Pawn, Footstep, 8, 0.f, 0, 0.f, 0));
 	Audio->StopAllSounds();
+}
+} // namespace
+
+namespace
+{
+// A change of voice language repaints the screens unless the caller says not
+// to; asking for the language already in use changes nothing.
+TEST_F(SoundCallbacksTest, AChangeOfVoiceLanguageRepaintsTheScreensUnlessAskedNotTo)
+{
+	URepaintCountingViewport* Counting = worldtest::NewObject<URepaintCountingViewport>();
+	Counting->Actor = Controller;
+	Audio->SetViewport(Counting);
+	const struct
+	{
+		UBOOL Original, NoRefresh;
+		INT Repaints;
+	} Steps[] = {{1, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 0, 2}};
+	for (const auto& S : Steps)
+	{
+		Audio->PlayOriginalVoices(S.Original, S.NoRefresh);
+		EXPECT_EQ(Counting->Repaints, S.Repaints) << S.Original << S.NoRefresh;
+	}
+	Audio->SetViewport(Viewport);
+	delete Counting;
 }
 } // namespace
