@@ -18,6 +18,13 @@ class ASwitchTestPawn : public APawn
 	INT ComputeSoundSwitch() override { return Own; }
 	INT ComputeThirdSoundSwitch() override { return Third; }
 	INT GetHeldItemMode() override { return ItemMode; }
+	UBOOL OnLine = 0;
+	FLOAT Slowest = 0.f, Fastest = 0.f;
+	UBOOL GetZipLineSpeeds(FLOAT& S, FLOAT& F) override
+	{
+		S = Slowest, F = Fastest;
+		return OnLine;
+	}
 };
 IMPLEMENT_CLASS(ASwitchTestPawn)
 
@@ -420,5 +427,56 @@ TEST_F(SoundCallbacksTest, AChangeOfVoiceLanguageRepaintsTheScreensUnlessAskedNo
 	}
 	Audio->SetViewport(Viewport);
 	delete Counting;
+}
+} // namespace
+
+namespace
+{
+// Puts an object in the named state, as script would.
+void EnterState(UObject* Object, const TCHAR* Name)
+{
+	UState* State = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(Name)));
+	if (!Object->GetStateFrame()) Object->CreateStateFrame();
+	Object->GetStateFrame()->StateNode = State;
+}
+
+// A player riding a zip line is heard by his speed within the line's range;
+// a machine that malfunctions reads 0.
+TEST_F(SoundCallbacksTest, AZipLineRideIsHeardByItsSpeedAndABrokenMachineByItsState)
+{
+	Player->Controller = Controller;
+	EnterState(Controller, TEXT("s_ZipLine"));
+	const struct
+	{
+		const char* Name;
+		UBOOL OnLine;
+		FLOAT Speed;
+		int32_t Value;
+	} Cases[] = {
+		{"halfway", 1, 300.f, 50}, {"slow", 1, 50.f, 5}, {"too fast", 1, 900.f, 100}, {"no line known", 0, 300.f, 5},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Player->OnLine = C.OnLine;
+		Player->Slowest = 100.f, Player->Fastest = 500.f;
+		Player->Velocity = FVector(0, C.Speed, 0);
+		ASSERT_TRUE(Audio->PlaySound(Player, Ambience, 8, 0.f, 0, 0.f, 0));
+		EXPECT_EQ(Value(Player, 1), C.Value);
+		Audio->StopAllSounds();
+	}
+	Controller->FreeStateFrame();
+	ASSERT_TRUE(Audio->PlaySound(Player, Ambience, 8, 0.f, 0, 0.f, 0));
+	EXPECT_EQ(Value(Player, 1), 0) << "off the line";
+	Audio->StopAllSounds();
+
+	AActor* Machine = AddActor<AActor>(FVector(100, 0, 0));
+	EnterState(Machine, TEXT("s_Malfunctioning"));
+	ASSERT_TRUE(Audio->PlaySound(Machine, Ambience, 8, 0.f, 0, 0.f, 0));
+	EXPECT_EQ(Value(Machine, 3), 0);
+	Machine->FreeStateFrame();
+	Frame();
+	EXPECT_EQ(Value(Machine, 3), 1);
+	Audio->StopAllSounds();
 }
 } // namespace
