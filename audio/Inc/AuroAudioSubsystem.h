@@ -242,6 +242,10 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	void LoadMapSounds(const TCHAR* MapText) override { PrepareLevelSounds(MapText); }
 	void PrepareLevelSounds(const TCHAR* LevelName);
 	void CollectSoundActors();
+	// Finds the variant a distant second player hears of a sound by its linked
+	// event's name: loaded already, else in the package of one of the sound
+	// engine's event groups; left unresolved when none has it.
+	void ResolveLinkedSound(USound* Sound);
 	void LoadSoundOcclusion(const TCHAR* MapName);
 	// Works out the level's acoustic zones and writes them to the map's
 	// occlusion file; nothing happens while no viewport is bound.
@@ -256,6 +260,13 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	FLOAT GetCachedOcclusion(AActor* A, AActor* B);
 	void PruneOcclusionCache();
 	INT AddOcclusionProbe(INT A, INT B, INT C, const FVector& First, INT D, const FVector& Second, INT E);
+	// The sound engine's surface switch of what an actor is made of.
+	static int32_t SurfaceSwitch(BYTE Material);
+	// The zone switch: the acoustics of the zone the player's pawn is in.
+	int32_t ZoneSwitch() const;
+	// A laser-microphone session: conversation lines are heard only while the player's device listens.
+	void SetLaserMicSession(UBOOL On) { bLaserMicSession = On; }
+	FLOAT GetLaserMicLevel() const { return LaserMicLevel; }
 	// Stops what actors that can no longer be heard still play.
 	void VerifyOcclusion();
 	void SetSwitchValue(INT Value) { SwitchValue = Value; }
@@ -300,6 +311,17 @@ private:
 	FLOAT ObstructionOf(AActor* Actor, const FSoundListenerPlace& Listener);
 	// Where a request's actor is heard from, with the walls' share for the propagated kinds.
 	FSoundSourcePlace HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener);
+	// The answers to the sound engine's switch and value queries about Actor.
+	void FillSwitches(AActor* Actor, FSoundSourcePlace& Place);
+	void RefreshAmbientSwitches();
+	// Where the sound engine's microphone is: the player's listening point, the origin in the editor and split screen.
+	FSoundListenerPlace MicrophonePlace() const;
+	// The render device holds frames back (a level still settling): only the sound engine runs.
+	UBOOL IsRenderDeviceHolding();
+	// A conversation line heard through the player's laser microphone: at its level while the device listens, else silent.
+	void ApplyLaserMic(const FAuroSoundRecord& Record);
+	// Networked play: the first player hears the linked variant of a sound made near the second only.
+	void PlayLinkedSound(AActor* Actor, USound* Sound, BYTE Kind);
 	void FreeAllRecords();
 	void SetTypesVolume(FLOAT Decibels, FLOAT FadeTime);
 	DOUBLE Now() const;
@@ -334,6 +356,8 @@ private:
 	UBOOL bSplitScreen = 0;
 	UBOOL bSyncSession = 0;
 	UBOOL bAllPaused = 0;
+	UBOOL bLaserMicSession = 0;
+	FLOAT LaserMicLevel = 0.f;
 	UBOOL bSoundsPaused = 0;
 	UBOOL bFadeOutStarted = 0;
 	UBOOL bOriginalVoices = 0;
@@ -349,8 +373,9 @@ private:
 
 // Where an actor is heard from, as the sound engine's callbacks read it (metres).
 FSoundSourcePlace appSoundSourcePlace(AActor* Actor);
-// Where the viewport's player hears from: the view target, else the controller.
-FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller);
+// Where the player hears from: his device while it is in use, his pawn in a
+// cut-scene, the controller itself in view mode 2, else nearly at his pawn.
+FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller, UBOOL GameOver = 0, UBOOL Cinematic = 0);
 
 // The current audio subsystem; set by Init, cleared by Destroy.
 extern UAuroAudioSubsystem* GAudioSubsystem;

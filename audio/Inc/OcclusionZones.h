@@ -72,6 +72,8 @@ void appWallSegments(const std::vector<std::vector<FVector>>& NodePolygons, UBOO
 void appChainSegments(std::vector<FOcclusionSegment> Segments, FOcclusionZoneDescription& Zone);
 // The floor plan of one occlusion-zone actor from the level's walls.
 FOcclusionZoneDescription appDescribeOcclusionZone(ULevel* Level, const AEOcclusionZone* Zone);
+// The level's doors and hatches (actors with the dynamic-occluder bit), in actor order.
+std::vector<AActor*> appDynamicOccluders(ULevel* Level);
 // The propagation module's zone of a description (metres); null when it refuses it.
 SNDZone* appCreatePropagationZone(const FOcclusionZoneDescription& Zone);
 

@@ -24,6 +24,11 @@ struct FSoundSourcePlace
 	// The answers to the sound engine's switch queries, by query kind.
 	static constexpr int SwitchKinds = 10;
 	int32_t Switches[SwitchKinds] = {};
+	// The answers to the value queries, by query kind.
+	static constexpr int ValueKinds = 4;
+	int32_t Values[ValueKinds] = {};
+	// A voice that plays while something covers the speaker's mouth.
+	bool VoiceObstructed = false;
 };
 
 struct FSoundListenerPlace

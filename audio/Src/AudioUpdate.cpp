@@ -9,6 +9,8 @@
 #include "engine/Audio/ActorSound.h"
 #include "engine/Audio/Sound.h"
 #include "engine/Audio/VoiceEndLink.h"
+#include "engine/Client/RenderDevice.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Level/Actor.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
@@ -24,8 +26,8 @@
 namespace
 {
 	constexpr float METRES_PER_UNIT = 0.01f;
-	// The switch queries answered from the actor's own state.
-	constexpr int SWITCH_SURFACE = 4, SWITCH_ALWAYS = 8, SWITCH_STORED = 9;
+	// The view mode in which the player hears from his controller itself.
+	constexpr INT VIEWMODE_FROM_CONTROLLER = 2;
 	// Frame times the propagation period is chosen by (15 and 20 frames a second).
 	constexpr FLOAT SLOW_FRAME = 0.066666f, MEDIUM_FRAME = 0.05f;
 	// The engine's frame count from which the whole update runs.
@@ -43,26 +45,6 @@ namespace
 		const FLOAT Size = V.Size();
 		if (Size > 1e-6f) V = V / Size;
 		Out[0] = V.X, Out[1] = V.Y, Out[2] = V.Z;
-	}
-	// The sound engine's surface switch of what an actor is made of.
-	int32_t SurfaceSwitch(BYTE Material)
-	{
-		switch (Material)
-		{
-		case 1: case 2: case 4: case 19: case 21: case 22: case 23: case 24: case 26: return 1;
-		case 3: case 12: return 5;
-		case 7: case 8: case 10: return 3;
-		case 9: return 4;
-		case 11: case 16: return 7;
-		case 13: case 20: return 6;
-		case 14: return 8;
-		case 15: return 9;
-		case 17: return 0;
-		case 27: return 11;
-		case 28: return 12;
-		case 29: return 13;
-		default: return 2;
-		}
 	}
 	// A roll-off distance as the sound engine takes it: -1 for none.
 	float RollOffDistance(FLOAT Units, FLOAT Scale) { return (Units == -1.f || Units == 0.f) ? -1.f : Units * METRES_PER_UNIT * Scale; }
@@ -86,22 +68,34 @@ FSoundSourcePlace appSoundSourcePlace(AActor* Actor)
 	return Place;
 }
 
-FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller)
+FSoundListenerPlace appSoundListenerPlace(APlayerController* Controller, UBOOL GameOver, UBOOL Cinematic)
 {
 	FSoundListenerPlace Place;
 	if (!Controller) return Place;
-	AActor* View = Controller->ViewTarget && !Controller->ViewTarget->IsPendingDelete() ? Controller->ViewTarget : nullptr;
+	AActor* View = Controller->ViewObject && !Controller->ViewObject->IsPendingDelete() ? Controller->ViewObject : nullptr;
 	APawn* Pawn = Controller->Pawn && !Controller->Pawn->IsPendingDelete() ? Controller->Pawn : nullptr;
 	FVector At = Controller->Location;
-	if (View && View != Controller && !View->Location.IsZero())
+	if (View && (Controller->ViewObjectFlags & 0x1) && !GameOver && !View->Location.IsZero())
 		At = View->Location;
-	else if (Pawn)
+	else if (Cinematic && Pawn)
+		At = Pawn->Location;
+	else if (Controller->ViewMode != VIEWMODE_FROM_CONTROLLER && Pawn)
 		At = Controller->Location + (Pawn->Location - Controller->Location) * 0.95f;
 	ToMetres(Place.Position, At);
-	const FCoords Axes = FCoords(FVector(0.f, 0.f, 0.f)) / Controller->Rotation;
+	// A cut-scene's camera goes where it likes: the player hears the way his pawn faces.
+	const FRotator Facing = Cinematic && Pawn ? Pawn->Rotation : Controller->Rotation;
+	const FCoords Axes = FCoords(FVector(0.f, 0.f, 0.f)) / Facing;
 	Flat(Place.Front, Axes.XAxis);
 	Flat(Place.Top, Axes.YAxis);
 	return Place;
+}
+
+FSoundListenerPlace UAuroAudioSubsystem::MicrophonePlace() const
+{
+	// In the editor and in split screen the microphone stays at the origin facing +X.
+	if (GIsEditor || bSplitScreen || !PlayerController) return FSoundListenerPlace();
+	const UBOOL Cinematic = LevelInfo && LevelInfo->CinematicCamera && (LevelInfo->CinematicCameraFlags & 0x1);
+	return appSoundListenerPlace(PlayerController, bGameOver, Cinematic);
 }
 
 FLOAT UAuroAudioSubsystem::ChooseUpdatePeriod(FLOAT DeltaSeconds, UBOOL SyncSession)
@@ -115,10 +109,18 @@ FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlac
 {
 	if (ZoneMap.empty() || !Actor || !PlayerController) return 0.f;
 	AActor* Hearer = PlayerController->Pawn ? static_cast<AActor*>(PlayerController->Pawn) : PlayerController;
+	float X = Listener.Position[0], Y = Listener.Position[1];
+	// The editor's microphone stays at the origin: paths are heard from its camera.
+	UViewport* V = GIsEditor ? GetViewport() : nullptr;
+	if (AActor* Camera = V ? Cast<AActor>(V->Actor) : nullptr)
+	{
+		Hearer = Camera;
+		X = Hearer->Location.X * METRES_PER_UNIT, Y = Hearer->Location.Y * METRES_PER_UNIT;
+	}
 	SNDZone* ListenerZone = GetPropagationZone(Hearer->Region.Zone ? Hearer->Region.Zone : static_cast<AActor*>(LevelInfo), Hearer);
 	SNDZone* SourceZone = GetPropagationZone(Actor->Region.Zone ? Actor->Region.Zone : static_cast<AActor*>(LevelInfo), Actor);
 	float Length = 0.f, Obstruction = 0.f;
-	if (!APSP_bQueryPath(Listener.Position[0], Listener.Position[1], ListenerZone, Actor->Location.X * METRES_PER_UNIT,
+	if (!APSP_bQueryPath(X, Y, ListenerZone, Actor->Location.X * METRES_PER_UNIT,
 			Actor->Location.Y * METRES_PER_UNIT, SourceZone, &Length, &Obstruction, nullptr, 0))
 		return 0.f;
 	return Obstruction;
@@ -127,12 +129,7 @@ FLOAT UAuroAudioSubsystem::ObstructionOf(AActor* Actor, const FSoundListenerPlac
 FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, const FSoundListenerPlace& Listener)
 {
 	FSoundSourcePlace Place = appSoundSourcePlace(Actor);
-	if (Actor && PlayerController)
-	{
-		Place.Switches[SWITCH_SURFACE] = SurfaceSwitch(Actor->SurfaceType);
-		Place.Switches[SWITCH_ALWAYS] = 1;
-		Place.Switches[SWITCH_STORED] = SwitchValue;
-	}
+	FillSwitches(Actor, Place);
 	const INT Type = TypeOfKind(Kind);
 	if (Type >= 0 && (Type == PropagatedEffectType || Type == PropagatedVoiceType)) Place.Obstruction = ObstructionOf(Actor, Listener);
 	if (bSplitScreen)
@@ -143,23 +140,16 @@ FSoundSourcePlace UAuroAudioSubsystem::HeardPlace(AActor* Actor, BYTE Kind, cons
 	return Place;
 }
 
-void UAuroAudioSubsystem::ForgetSwitches(AActor* Actor)
-{
-	const SndObject Object = reinterpret_cast<SndObject>(Actor);
-	FSoundSourcePlace Place;
-	if (!Sources.Get(Object, Place)) return;
-	std::fill(std::begin(Place.Switches), std::end(Place.Switches), 0);
-	Place.Switches[SWITCH_SURFACE] = 2;
-	Sources.Set(Object, Place);
-}
-
 void UAuroAudioSubsystem::RefreshSources()
 {
 	// In split screen the microphone stays at the origin facing +X; the sources come to it.
-	const FSoundListenerPlace Listener = bSplitScreen ? FSoundListenerPlace() : appSoundListenerPlace(PlayerController);
+	const FSoundListenerPlace Listener = MicrophonePlace();
 	for (const FAuroSoundRecord* R : ActiveSounds)
 		if (R->Actor && !R->ActorDeleted && !R->Actor->IsPendingDelete())
 			Sources.Set(reinterpret_cast<SndObject>(R->Actor), HeardPlace(R->Actor, R->Kind, Listener));
+		else if (R->Actor && R->ActorDeleted)
+			ForgetSwitches(R->Actor);
+	RefreshAmbientSwitches();
 	Sources.SetListener(Listener);
 }
 
@@ -169,7 +159,7 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	Clock += DeltaSeconds;
 	// A level's first frames only keep the sound engine going: its actors
 	// have not all begun play yet.
-	if (!GIsEditor && GFrameCounter < FIRST_UPDATED_FRAME)
+	if (!GIsEditor && (GFrameCounter < FIRST_UPDATED_FRAME || IsRenderDeviceHolding()))
 	{
 		SND_fn_vSynchroSound();
 		if (GetViewport()) Recorder.Advance(DeltaSeconds);
@@ -223,6 +213,13 @@ void UAuroAudioSubsystem::Update(FLOAT DeltaSeconds)
 	}
 }
 
+UBOOL UAuroAudioSubsystem::IsRenderDeviceHolding()
+{
+	UViewport* V = GetViewport();
+	URenderDevice* Device = V && V->RenderDevice ? V->RenderDevice : (GTheEngine ? GTheEngine->RenderDevice : nullptr);
+	return Device && Device->FrameHoldCountdown != -1;
+}
+
 UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
 {
 	if (!Actor || !PlayerController) return 1;
@@ -253,7 +250,8 @@ UBOOL UAuroAudioSubsystem::IsAudibleToPlayers(AActor* Actor)
 
 void UAuroAudioSubsystem::UpdateDistanceEmitters()
 {
-	if (!PlayerController) return;
+	// While the player's game is paused the emitters keep what they play.
+	if (!PlayerController || (PlayerController->StateFlags & PSF_Paused)) return;
 	// The first player's listening point, and the second player's pawn (the first again when alone).
 	const FSoundListenerPlace Listener = appSoundListenerPlace(PlayerController);
 	const FVector First(Listener.Position[0] * 100.f, Listener.Position[1] * 100.f, Listener.Position[2] * 100.f);
@@ -270,19 +268,20 @@ void UAuroAudioSubsystem::UpdateDistanceEmitters()
 		const FLOAT Scale = (A->ActorFlags4 & AF4_SoundScaledRadii) ? A->SoundScale : 1.f;
 		const FLOAT Activation = A->SoundActivationRadius * Scale, Deactivation = A->SoundDeactivationRadius * Scale;
 		const FLOAT Nearest = std::min((A->Location - First).SizeSquared(), (A->Location - Second).SizeSquared());
+		const UBOOL SwitchedOff = (A->ActorFlags2 & AF2_SoundDevice) && A->IsDeviceSwitchedOff();
 		if (A->ActorFlags1 & AF1_SoundRadiusActivation)
 		{
 			if (A->ActorFlags1 & AF1_SoundRadiusActive)
 			{
 				if (!IsAudibleToPlayers(A) || (Deactivation > 0.f && Nearest > Deactivation * Deactivation)) A->ActorFlags1 &= ~AF1_SoundRadiusActive;
 			}
-			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || Nearest <= Activation * Activation))
+			else if (IsAudibleToPlayers(A) && (Activation <= 0.f || Nearest <= Activation * Activation) && !SwitchedOff)
 				A->ActorFlags1 |= AF1_SoundRadiusActive;
 		}
 		const UBOOL Within = Activation <= 0.f || Nearest <= Activation * Activation;
 		if (Within || (A->ActorFlags4 & AF4_SoundZoneBound))
 		{
-			if (!(A->ActorFlags1 & AF1_SoundPlaying))
+			if (!(A->ActorFlags1 & AF1_SoundPlaying) && !SwitchedOff)
 			{
 				const UBOOL Scaled = (A->ActorFlags4 & AF4_SoundScaledRadii) != 0;
 				if (PlaySound(A, A->StartSound, 0, 0.f, 0, Scaled ? GetNoiseCategoryRadius(A->NoiseCategory) : 0.f, Scaled))
@@ -314,6 +313,7 @@ void UAuroAudioSubsystem::ReapFinishedSounds()
 	for (size_t i = 0; i < ActiveSounds.size();)
 	{
 		FAuroSoundRecord* R = ActiveSounds[i];
+		ApplyLaserMic(*R);
 		if (IsRecordPlaying(*R))
 		{
 			++i;

@@ -183,11 +183,12 @@ void UAuroAudioSubsystem::ApplyVolumeSettings(FLOAT Music, FLOAT Ambient, FLOAT 
 
 void UAuroAudioSubsystem::PlayOriginalVoices(UBOOL Original, UBOOL NoRefresh)
 {
-	(void)NoRefresh;
 	if ((Original != 0) == (bOriginalVoices != 0)) return;
 	bOriginalVoices = Original;
 	SaveAudioState();
 	StopAllSounds();
 	if (GSoundEngineReady) SetSoundLanguage(bOriginalVoices);
 	RestoreAudioState();
+	// The screens show the lines' texts in the new language.
+	if (!NoRefresh && GetViewport()) GetViewport()->Repaint(1);
 }

@@ -7,6 +7,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
+#include "core/Package/UnLinker.h"
 #include "core/System/ConfigCache.h"
 #include "core/System/TextFiles.h"
 #include "engine/Audio/ActorSound.h"
@@ -23,9 +24,16 @@
 #include "sound/SndPropagation.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+	// The longest linked event name, and the size of one event group's name.
+	constexpr uint32_t LINKED_NAME_SIZE = 128, GROUP_NAME_SIZE = 33;
+	// More groups than a sound project has: a count past it is not believed.
+	constexpr uint32_t MAX_LINK_GROUPS = 4096;
+	// Bit of the level information actor's audio flags.
+	constexpr DWORD LEVEL_AUDIO_NO_OCCLUSION = 0x2;
 	APlayerController* ViewportController(UViewport* Viewport)
 	{
 		return Viewport ? Cast<APlayerController>(Viewport->Actor) : nullptr;
@@ -52,6 +60,8 @@ void UAuroAudioSubsystem::LoadLevelSoundMap(const TCHAR* SoundMapName)
 	bSplitScreen = Game && Game->CoopSession && !Game->NetworkSession;
 	bSyncSession = Game && Game->IsSyncSessionActive();
 	if (bSplitScreen) ComputeListenerPositions();
+	// Each level bends its sound paths by its own measure.
+	if (LevelInfo && APSP_bIsPropagationUp()) APSP_rSetMaxBendAngle(LevelInfo->SoundReferenceAngle);
 	if (!GSoundEngineReady || !SoundMapName || !*SoundMapName) return;
 	ANSICHAR Name[128];
 	appToAnsiInto(Name, ARRAY_COUNT(Name), SoundMapName);
@@ -74,9 +84,38 @@ void UAuroAudioSubsystem::PrepareLevelSounds(const TCHAR* LevelName)
 		S->EventHandle = GSoundEngineReady && IsSoundGroupUsed(LevelName, S->EditorId)
 			? SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(S->EditorId))
 			: nullptr;
+		if (S->EventHandle) ResolveLinkedSound(S);
 	}
 	CollectSoundActors();
 	LoadSoundOcclusion(LevelName);
+}
+
+void UAuroAudioSubsystem::ResolveLinkedSound(USound* Sound)
+{
+	if (Sound->LinkedEditorId == -1 || Sound->LinkedSound) return;
+	char Name[LINKED_NAME_SIZE] = {};
+	if (!SND_fn_bGetSoundEventNameFromEditorId(static_cast<uint32_t>(Sound->LinkedEditorId), Name, LINKED_NAME_SIZE)) return;
+	Name[LINKED_NAME_SIZE - 1] = 0;
+	const FString EventName(Name);
+	USound* Found = FindObject<USound>(ANY_PACKAGE, *EventName);
+	// Not loaded: each of the sound engine's event groups may be the package that holds it.
+	const uint32_t Groups = Found ? 0 : SND_fn_ulGetNumberOfSoundEventGroup();
+	if (Groups > 0 && Groups <= MAX_LINK_GROUPS)
+	{
+		std::vector<char> Text(static_cast<size_t>(Groups) * GROUP_NAME_SIZE, 0);
+		std::vector<char*> Names(Groups);
+		for (uint32_t i = 0; i < Groups; ++i) Names[i] = Text.data() + static_cast<size_t>(i) * GROUP_NAME_SIZE;
+		const uint32_t Listed = std::min(SND_fn_ulGetListOfSoundEventGroupName(Names.data(), Groups), Groups);
+		for (uint32_t i = 0; i < Listed && !Found; ++i)
+		{
+			Names[i][GROUP_NAME_SIZE - 1] = 0;
+			const FString Path = FString(Names[i]) + TEXT(".") + EventName;
+			Found = static_cast<USound*>(appLoadObjectByPath(USound::StaticClass(), nullptr, *Path, nullptr, LOAD_QuietMissing));
+		}
+	}
+	if (!Found) return;
+	Sound->LinkedSound = Found;
+	Found->EventHandle = SND_fn_hGetSoundEventHandleFromEditorId(static_cast<uint32_t>(Sound->LinkedEditorId));
 }
 
 void UAuroAudioSubsystem::CollectSoundActors()
@@ -98,7 +137,8 @@ void UAuroAudioSubsystem::LoadSoundOcclusion(const TCHAR* MapName)
 	appDestroyOcclusionZones(ZoneMap);
 	if (!APSP_bIsPropagationUp()) return;
 	// Without occlusion the whole level is one zone with nothing in the way.
-	if (!Enabled || bSplitScreen || !MapName)
+	const UBOOL NoOcclusion = LevelInfo && (LevelInfo->AudioFlags & LEVEL_AUDIO_NO_OCCLUSION);
+	if (!Enabled || bSplitScreen || NoOcclusion || !MapName)
 	{
 		if (SNDZone* Default = appCreatePropagationZone(FOcclusionZoneDescription())) ZoneMap.push_back({LevelInfo, Default});
 		return;
@@ -127,9 +167,15 @@ void UAuroAudioSubsystem::PrecomputeSoundOcclusion(const TCHAR* MapFileName)
 {
 	if (!GetViewport() || !MapFileName || !APSP_bIsPropagationUp()) return;
 	FString Error;
-	if (!appPrecomputeSoundOcclusion(PlayerController ? PlayerController->Level : nullptr, appOcclusionFileName(FString(MapFileName)), ZoneMap, Error) &&
-		GLog)
+	ULevel* Level = PlayerController ? PlayerController->Level : nullptr;
+	if (!appPrecomputeSoundOcclusion(Level, appOcclusionFileName(FString(MapFileName)), ZoneMap, Error) && GLog)
 		GLog->Logf(NAME_Warning, TEXT("Audio: %s"), *Error);
+	// The editor hears the zones at once, joined through their portals as a loaded map's are.
+	if (GIsEditor)
+	{
+		appBuildZoneOpenings(Level, ZoneMap);
+		APSP_bBuildPortalPaths();
+	}
 }
 
 SNDZone* UAuroAudioSubsystem::GetPropagationZone(UObject* ZoneObject, AActor* Actor)

@@ -9,7 +9,10 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/TextFiles.h"
 #include "engine/Level/Level.h"
+#include "engine/Audio/ActorSound.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
 #include "sound/SndPropagation.h"
 
@@ -24,6 +27,8 @@ namespace
 {
 	const UBOOL GOcclusionZoneInstalled = appInstallStaticClassAccessor(TEXT("AEOcclusionZone"), &AEOcclusionZone::StaticClass);
 	constexpr FLOAT ZONE_METRES_PER_UNIT = 0.01f;
+	// How far from an opening's centre its door may stand (metres).
+	constexpr FLOAT DOOR_REACH = 1.f;
 
 	UObject* ZoneObjectOf(ULevel* Level, INT ZoneNumber)
 	{
@@ -34,6 +39,39 @@ namespace
 	}
 
 	FString NameOf(const UObject* Object) { return Object ? FString(Object->GetName()) : FString(); }
+
+	UObject* ZoneObjectOf(ULevel* Level, const AActor* Actor) { return Actor->Region.Zone ? Actor->Region.Zone : Level->GetLevelInfo(); }
+
+	// A static mesh's footprint: its bounding box's floor rectangle turned by
+	// the actor's axes, stretched by its draw scale and moved to it.
+	void AddFootprint(const AStaticMeshActor* Actor, FOcclusionZoneDescription& Out)
+	{
+		const FBox& Box = Actor->StaticMesh->BoundingBox;
+		const FCoords Axes = FCoords(FVector(0.f, 0.f, 0.f)) / Actor->Rotation;
+		const FLOAT Corners[4][2] = {{Box.Min.X, Box.Min.Y}, {Box.Max.X, Box.Min.Y}, {Box.Max.X, Box.Max.Y}, {Box.Min.X, Box.Max.Y}};
+		const INT First = static_cast<INT>(Out.Vertices.size());
+		for (const auto& C : Corners)
+		{
+			const FVector World = Axes.XAxis * C[0] + Axes.YAxis * C[1];
+			Out.Vertices.push_back({World.X * Actor->DrawScale3D.X + Actor->Location.X, World.Y * Actor->DrawScale3D.Y + Actor->Location.Y,
+				Actor->SoundMaterial});
+		}
+		Out.Polygons.push_back({1, First, 4});
+	}
+
+	// The vertex nearest to (X, Y), other than Skip; -1 when none is nearer than the start.
+	INT NearestVertex(const FOcclusionZoneDescription& Zone, FLOAT X, FLOAT Y, INT Skip)
+	{
+		INT Best = -1;
+		FLOAT BestDistance = 100000000.f;
+		for (size_t i = 0; i < Zone.Vertices.size(); ++i)
+		{
+			if (static_cast<INT>(i) == Skip) continue;
+			const FLOAT D = std::sqrt((Zone.Vertices[i].X - X) * (Zone.Vertices[i].X - X) + (Zone.Vertices[i].Y - Y) * (Zone.Vertices[i].Y - Y));
+			if (D < BestDistance) BestDistance = D, Best = static_cast<INT>(i);
+		}
+		return Best;
+	}
 
 	AActor* FindLevelActor(ULevel* Level, const FString& Name)
 	{
@@ -70,6 +108,10 @@ FOcclusionZoneDescription appDescribeOcclusionZone(ULevel* Level, const AEOcclus
 		const INT S = Model->Nodes(n).Surface;
 		if (S >= 0 && S < Model->Surfaces.Num()) SurfaceNodes[static_cast<size_t>(S)].push_back(n);
 	}
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+		if (AStaticMeshActor* Mesh = Cast<AStaticMeshActor>(Level->Actors(i));
+			Mesh && !Mesh->IsPendingDelete() && Mesh->bSoundOccluder && Mesh->StaticMesh && Zone->ListsZone(ZoneObjectOf(Level, Mesh)))
+			AddFootprint(Mesh, Out);
 	std::vector<FOcclusionSegment> Segments;
 	for (INT s = 0; s < Model->Surfaces.Num(); ++s)
 	{
@@ -98,6 +140,24 @@ FOcclusionZoneDescription appDescribeOcclusionZone(ULevel* Level, const AEOcclus
 		appWallSegments(Polygons, 0, 0, 0, Segments);
 	}
 	appChainSegments(std::move(Segments), Out);
+	// Doors and hatches open between the two vertices nearest their mesh's ends.
+	for (AActor* Door : appDynamicOccluders(Level))
+	{
+		if (!Door->StaticMesh || !Zone->ListsZone(ZoneObjectOf(Level, Door))) continue;
+		const FBox Box = Door->StaticMesh->GetCollisionBoundingBox(Door);
+		const UBOOL Narrow = Box.Max.Y - Box.Min.Y < Box.Max.X - Box.Min.X;
+		const INT A = NearestVertex(Out, Narrow ? Box.Max.X : Box.Min.X, Narrow ? Box.Min.Y : Box.Max.Y, -1);
+		const INT B = NearestVertex(Out, Box.Min.X, Box.Min.Y, A);
+		Out.Openings.push_back({A, B, Door->GetOpenness(), static_cast<INT>(Door->GetIndex()), Door->SoundMaterial});
+	}
+	return Out;
+}
+
+std::vector<AActor*> appDynamicOccluders(ULevel* Level)
+{
+	std::vector<AActor*> Out;
+	for (INT i = 0; Level && i < Level->Actors.Num(); ++i)
+		if (AActor* A = Level->Actors(i); A && !A->IsPendingDelete() && (A->ActorFlags4 & AF4_DynamicOccluder)) Out.push_back(A);
 	return Out;
 }
 
@@ -145,6 +205,7 @@ UBOOL appPrecomputeSoundOcclusion(ULevel* Level, const FString& OcclusionFile, s
 		if (!APSP_bWriteBinaryZone(E.Zone, Record.Data.data(), static_cast<uint32_t>(Record.Data.size()))) continue;
 		File.Zones.push_back(std::move(Record));
 	}
+	for (AActor* Door : appDynamicOccluders(Level)) File.Occluders.push_back({NameOf(Door), static_cast<int32_t>(Door->GetIndex())});
 	const std::vector<uint8_t> Bytes = appWriteOcclusionFile(File);
 	TArray<BYTE> Array;
 	for (uint8_t B : Bytes) Array.AddItem(B);
@@ -182,6 +243,26 @@ namespace
 			C.X1 += DX * Cut, C.Y1 += DY * Cut, C.X2 -= DX * Cut, C.Y2 -= DY * Cut;
 		}
 		return C;
+	}
+}
+
+namespace
+{
+	// The door of an opening: the nearest occluder within a metre of its
+	// centre (metres) in one of its two zones. The zones' doors carry the
+	// occluders' live identities once a file is read, so the opening does too.
+	int32_t DoorNear(ULevel* Level, const std::vector<FAuroZoneEntry>& ZoneMap, const ALevelInfo* Info, FLOAT X, FLOAT Y, SNDZone* A, SNDZone* B)
+	{
+		int32_t Door = APSP_NO_DOOR;
+		FLOAT Best = DOOR_REACH;
+		for (AActor* D : appDynamicOccluders(Level))
+		{
+			const FAuroZoneEntry* E = EntryListing(ZoneMap, ZoneObjectOf(Level, D), Info);
+			if (!E || (E->Zone != A && E->Zone != B)) continue;
+			const FLOAT DX = D->Location.X * ZONE_METRES_PER_UNIT - X, DY = D->Location.Y * ZONE_METRES_PER_UNIT - Y;
+			if (const FLOAT Distance = std::sqrt(DX * DX + DY * DY); Distance <= Best) Best = Distance, Door = static_cast<int32_t>(D->GetIndex());
+		}
+		return Door;
 	}
 }
 
@@ -246,8 +327,11 @@ INT appBuildZoneOpenings(ULevel* Level, const std::vector<FAuroZoneEntry>& ZoneM
 			});
 			Openings.push_back(Opening(A->Zone, B->Zone, V.front().X, V.front().Y, V.back().X, V.back().Y, Top, Bottom));
 		}
-		for (const SNDPortalCreation& C : Openings)
+		for (SNDPortalCreation& C : Openings)
+		{
+			C.DoorId = DoorNear(Level, ZoneMap, Info, (C.X1 + C.X2) * 0.5f, (C.Y1 + C.Y2) * 0.5f, A->Zone, B->Zone);
 			if (APSP_hCreatePortal(&C)) ++Made;
+		}
 	}
 	return Made;
 }
@@ -286,6 +370,7 @@ namespace
 		for (const FOcclusionOccluderRecord& Occluder : Occluders)
 		{
 			AActor* A = FindLevelActor(Level, Occluder.Name);
+			if (A) A->SoundOccluderId = Occluder.Id;
 			const bool Reserved = Occluder.Id == APSP_INVALID_DYN_OCC_ID || Occluder.Id == APSP_NO_DOOR;
 			// An id named twice belongs to its first occluder.
 			if (!A || Reserved || !Held.count(Occluder.Id) ||

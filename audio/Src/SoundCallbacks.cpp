@@ -22,6 +22,11 @@ namespace
 	{
 		return Kind >= 0 && Kind < FSoundSourcePlace::SwitchKinds ? PlaceOf(Object).Switches[Kind] : 0;
 	}
+	// The value queries name their kind by the layer they fill.
+	int32_t SourceValue(SndObject Object, int32_t Layer, int32_t)
+	{
+		return Layer >= 0 && Layer < FSoundSourcePlace::ValueKinds ? PlaceOf(Object).Values[Layer] : 0;
+	}
 	void SourceGains(SndObject, float* PitchPanVolume) { PitchPanVolume[0] = PitchPanVolume[1] = PitchPanVolume[2] = 1.f; }
 	void AtListener(SndObject, float* Out) { Copy3(Out, Listener().Position); }
 	void NoVelocity(SndObject, float* Out) { Out[0] = Out[1] = Out[2] = 0.f; }
@@ -31,11 +36,13 @@ namespace
 	void MicroFront(SndMicroHandle, float* Out) { Copy3(Out, Listener().Front); }
 	void MicroTop(SndMicroHandle, float* Out) { Copy3(Out, Listener().Top); }
 
-	// The walls' share of a propagated sound: the path's bends as the direct obstruction.
+	// The walls' share of a propagated sound: the path's bends as the direct
+	// obstruction; a covered mouth lets no direct sound out.
 	int32_t PathObstruction(SndObject Object, SndOcclusionBlock* Block)
 	{
 		*Block = {};
-		Block->DirectObstruction = PlaceOf(Object).Obstruction;
+		const FSoundSourcePlace Place = PlaceOf(Object);
+		Block->DirectObstruction = Place.VoiceObstructed ? 1.f : Place.Obstruction;
 		return 1;
 	}
 
@@ -46,6 +53,7 @@ namespace
 		C.Velocity = Velocity;
 		C.ExtraFactors = SourceGains;
 		C.GameValue = SourceSwitch;
+		C.MultiLayer = SourceValue;
 		return C;
 	}
 }

@@ -27,6 +27,11 @@ namespace
 	constexpr INT GAGGED_CRY_A = 0xFB001C, GAGGED_CRY_B = 0x1070024;
 	// How long a refused voice of unknown length stands in networked play.
 	constexpr FLOAT PENDING_DURATION = 4.0f;
+	constexpr FLOAT SILENT_DECIBELS = -96.f;
+	// How far a sound carries before a distant player hears its linked variant
+	// instead, and how many counted variants play at once.
+	constexpr FLOAT LINKED_REACH = 5000.f;
+	constexpr INT MAX_COUNTED_REQUESTS = 3;
 
 	UBOOL IsVoiceKind(BYTE Kind) { return Kind == 1 || Kind == 2 || Kind == 6 || Kind == 9; }
 	UBOOL IsNumberedKind(BYTE Kind) { return Kind == 2 || Kind == 6 || Kind == 9; }
@@ -98,16 +103,21 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 			return 0;
 		}
 		if (Kind == 0 && (Actor == PlayerController || Actor == PlayerPawn || !Actor || !(Actor->ActorFlags4 & AF4_PropagatedSound))) Kind = 8;
+		if (bSyncSession && Sound->LinkedSound && Sound->LinkedSound != Sound) PlayLinkedSound(Actor, Sound, Kind);
 		if (FadeIn == COUNTED_FADE_IN)
 		{
 			FadeIn = 0.f;
 			Counted = 1;
 		}
 	}
-	if (Kind == 3 || Kind == 5) LastAmbientActor = Actor;
+	if (Kind == 3 || Kind == 5)
+	{
+		LastAmbientActor = Actor;
+		RefreshAmbientSwitches();
+	}
 	// The first mixing pass must already find the source where it is.
 	if (Actor && Kind != 3 && Kind != 5 && TypeOfKind(Kind) >= 0)
-		Sources.Set(reinterpret_cast<SndObject>(Actor), HeardPlace(Actor, Kind, appSoundListenerPlace(PlayerController)));
+		Sources.Set(reinterpret_cast<SndObject>(Actor), HeardPlace(Actor, Kind, MicrophonePlace()));
 	const INT Handle = SendRequest(Actor, Sound, Kind, FadeIn, FadeCurve);
 	if (appStrstr(Sound->GetName(), TEXT("Stop_")))
 	{
@@ -141,6 +151,7 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 	if (bAllPaused && (Kind == 2 || Kind == 6)) SND_fn_vPauseSoundsOfGroup(TypeOfKind(Kind));
 	if (Counted) ++CountedRequests;
 	ActiveSounds.push_back(Record);
+	ApplyLaserMic(*Record);
 	if (Record->MaskingLevel != 0.f)
 	{
 		if (!bSyncSession)
@@ -154,6 +165,38 @@ UBOOL UAuroAudioSubsystem::PlaySound(AActor* Actor, USound* Sound, BYTE Kind, FL
 			Actor ? Actor->GetName() : TEXT("no actor"));
 	bStopRequest = 0;
 	return 1;
+}
+
+void UAuroAudioSubsystem::PlayLinkedSound(AActor* Actor, USound* Sound, BYTE Kind)
+{
+	const std::vector<APlayerController*> Players = LevelPlayers();
+	AActor* First = !Players.empty() ? Players[0]->ListeningActor : nullptr;
+	AActor* Second = Players.size() > 1 ? Players[1]->ListeningActor : nullptr;
+	if (!First) return;
+	USound* Linked = Sound->LinkedSound;
+	// The requests below are calls of their own: this one's stop mark outlives them.
+	const UBOOL OuterStop = bStopRequest;
+	if (appStrstr(Sound->GetName(), TEXT("Stop_")))
+		PlaySound(First, Linked, Kind, 0.f, 0, 0.f, 0);
+	else if (Actor && Second && (Actor->Location - First->Location).SizeSquared() > LINKED_REACH * LINKED_REACH &&
+			 (Actor->Location - Second->Location).SizeSquared() < LINKED_REACH * LINKED_REACH)
+	{
+		// Heard by the second player only: the first hears its near variant, a few at a time.
+		if (CountedRequests < MAX_COUNTED_REQUESTS && !IsPlaying(First, Linked)) PlaySound(First, Linked, 8, COUNTED_FADE_IN, 0, 0.f, 0);
+	}
+	else if (IsPlaying(First, Linked))
+		StopSound(First, Linked, 1.f, 0);
+	bStopRequest = OuterStop;
+}
+
+void UAuroAudioSubsystem::ApplyLaserMic(const FAuroSoundRecord& Record)
+{
+	if (!bLaserMicSession || Record.Kind != 2 || !Record.Actor || PropagatedVoiceType < 0) return;
+	// The propagation stand-in keeps no level of its own per line: a line is
+	// heard at its own level while the device listens.
+	LaserMicLevel = 0.f;
+	const UBOOL Listening = PlayerController && (PlayerController->ViewObjectState & 0x1);
+	SND_fn_vSetObjectVolume(reinterpret_cast<SndObject>(Record.Actor), PropagatedVoiceType, Listening ? LaserMicLevel : SILENT_DECIBELS);
 }
 
 INT UAuroAudioSubsystem::SendRequest(AActor* Actor, USound* Sound, BYTE Kind, FLOAT FadeIn, INT FadeCurve)

@@ -37,7 +37,7 @@ void UAuroAudioSubsystem::ComputeListenerPositions()
 		// With one player both listeners are that player.
 		APlayerController* C = i < Players.size() ? Players[i] : (Players.empty() ? nullptr : Players[0]);
 		if (!C) continue;
-		const FSoundListenerPlace Place = appSoundListenerPlace(C);
+		const FSoundListenerPlace Place = appSoundListenerPlace(C, bGameOver);
 		ListenerPositions[i] = FVector(Place.Position[0], Place.Position[1], Place.Position[2]) * 100.f;
 		FVector Facing = C->Rotation.Vector();
 		Facing.Z = 0.f;

@@ -5,6 +5,7 @@
 // openings. Whatever loads must answer a path query and let go of its zones.
 #include "audio/OcclusionZones.h"
 #include "core/Base/Names.h"
+#include "engine/Audio/ActorSound.h"
 #include "core/Object/CoreClasses.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/System/StartUp.h"
@@ -35,7 +36,15 @@ namespace
 		Level->Actors.AddItem(Info);
 		AEOcclusionZone* Zone = Make<AEOcclusionZone>(TEXT("AEOcclusionZone0"));
 		Level->Actors.AddItem(Zone);
-		for (const TCHAR* Door : {TEXT("Door0"), TEXT("Door1")}) Level->Actors.AddItem(Make<AActor>(Door));
+		// Doors the file's second section names; they stand in the doorway the openings look for.
+		for (const TCHAR* Name : {TEXT("Door0"), TEXT("Door1")})
+		{
+			AActor* Door = Make<AActor>(Name);
+			Door->ActorFlags4 |= AF4_DynamicOccluder;
+			Door->Region.Zone = Zone;
+			Door->Location = FVector(500, 500, 100);
+			Level->Actors.AddItem(Door);
+		}
 		// Zone 1 is the occlusion-zone actor's; zone 0 falls to the level information actor.
 		UModel* Model = Make<UModel>(TEXT("FuzzModel"));
 		Level->Model = Model;

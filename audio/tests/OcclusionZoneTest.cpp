@@ -5,7 +5,12 @@
 #include "audio/OcclusionFile.h"
 #include "audio/OcclusionZones.h"
 #include "core/System/TextFiles.h"
+#include "EngineTestSupport.h"
+#include "engine/Audio/ActorSound.h"
+#include "engine/Level/StaticMeshActor.h"
+#include "engine/Mesh/StaticMesh.h"
 #include "engine/World/Model.h"
+#include "../../sound/src/propagation/SndPropagationZone.h"
 #include "platform/dsound/DSoundOpenAL.h"
 #include "sound/SndPropagation.h"
 
@@ -297,6 +302,106 @@ TEST_F(OcclusionZoneTest, AFileNamingAMissingObjectOrDamagedLoadsWhatComesBefore
 	appDestroyOcclusionZones(Made);
 }
 
+// A mesh that blocks sound adds its footprint (its box's floor rectangle,
+// turned by the actor, stretched by its draw scale) ahead of the walls; one
+// that does not, or stands in another zone, adds nothing.
+TEST_F(OcclusionZoneTest, SoundBlockingMeshesAddTheirTurnedAndStretchedFootprints)
+{
+	UStaticMesh* Mesh = worldtest::NewObject<UStaticMesh>();
+	Mesh->BoundingBox = FBox(FVector(-50, -20, 0), FVector(50, 20, 100));
+	AActor* Elsewhere = AddActor<AZoneInfo>(FVector(0, 0, 0));
+	struct Case
+	{
+		const char* Name;
+		UBOOL Occluder;
+		INT Yaw;
+		FVector Scale;
+		AActor* Zone;
+		std::vector<std::pair<FLOAT, FLOAT>> Corners;
+	} Cases[] = {
+		{"straight", 1, 0, FVector(1, 1, 1), nullptr, {{750, 180}, {850, 180}, {850, 220}, {750, 220}}},
+		{"turned a quarter and stretched", 1, 16384, FVector(2, 3, 1), nullptr, {{840, 50}, {840, 350}, {760, 350}, {760, 50}}},
+		{"not blocking sound", 0, 0, FVector(1, 1, 1), nullptr, {}},
+		{"in another zone", 1, 0, FVector(1, 1, 1), Elsewhere, {}},
+	};
+	for (const Case& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		AStaticMeshActor* Crate = AddActor<AStaticMeshActor>(FVector(800, 200, 0));
+		Crate->StaticMesh = Mesh;
+		Crate->bSoundOccluder = C.Occluder;
+		Crate->Rotation = FRotator(0, C.Yaw, 0);
+		Crate->DrawScale3D = C.Scale;
+		Crate->Region.Zone = C.Zone;
+		Crate->SoundMaterial = 7;
+		const FOcclusionZoneDescription D = appDescribeOcclusionZone(Level, Zone);
+		// The walls: the outer polygon and the inner wall's polyline.
+		ASSERT_EQ(D.Vertices.size(), C.Corners.size() + 8);
+		ASSERT_EQ(D.Polygons.size(), C.Corners.empty() ? 2u : 3u);
+		for (size_t i = 0; i < C.Corners.size(); ++i)
+		{
+			EXPECT_NEAR(D.Vertices[i].X, C.Corners[i].first, 0.01f) << i;
+			EXPECT_NEAR(D.Vertices[i].Y, C.Corners[i].second, 0.01f) << i;
+			EXPECT_EQ(D.Vertices[i].Material, 7);
+		}
+		if (!C.Corners.empty())
+		{
+			EXPECT_EQ(D.Polygons[0].Kind, 1);
+			EXPECT_EQ(D.Polygons[0].First, 0);
+			EXPECT_EQ(D.Polygons[0].Count, 4);
+		}
+		Level->Actors.RemoveItem(Crate);
+		delete Crate;
+	}
+}
+
+// A door opens between the wall ends nearest its mesh's far and near
+// corners, as far as it is open now; the file names it, and reading the
+// file back gives the door its stored id and the zone its live identity.
+TEST_F(OcclusionZoneTest, ADoorOpensBetweenTheWallEndsNearestItsMesh)
+{
+	UStaticMesh* Mesh = worldtest::NewObject<UStaticMesh>();
+	Mesh->BoundingBox = FBox(FVector(-100, -5, 0), FVector(100, 5, 200));
+	AStaticMeshActor* Door = AddActor<AStaticMeshActor>(FVector(500, 900, 0));
+	Door->StaticMesh = Mesh;
+	Door->ActorFlags4 |= AF4_DynamicOccluder;
+	Door->Openness = 0.5f;
+	Door->SoundMaterial = 4;
+	const FOcclusionZoneDescription D = appDescribeOcclusionZone(Level, Zone);
+	ASSERT_EQ(D.Openings.size(), 1u);
+	const FOcclusionOpening& O = D.Openings[0];
+	ASSERT_GE(O.A, 0);
+	ASSERT_GE(O.B, 0);
+	EXPECT_FLOAT_EQ(D.Vertices[static_cast<size_t>(O.A)].X, 600.f);
+	EXPECT_FLOAT_EQ(D.Vertices[static_cast<size_t>(O.A)].Y, 800.f);
+	EXPECT_FLOAT_EQ(D.Vertices[static_cast<size_t>(O.B)].X, 400.f);
+	EXPECT_FLOAT_EQ(D.Vertices[static_cast<size_t>(O.B)].Y, 800.f);
+	EXPECT_FLOAT_EQ(O.Openness, 0.5f);
+	EXPECT_EQ(O.OccluderId, static_cast<INT>(Door->GetIndex()));
+	EXPECT_EQ(O.Material, 4);
+
+	std::vector<FAuroZoneEntry> Made;
+	FString Error;
+	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(FilePath()).c_str()), Made, Error));
+	appDestroyOcclusionZones(Made);
+	TArray<BYTE> Bytes;
+	ASSERT_TRUE(appLoadFileToArray(Bytes, Wide(FilePath()).c_str()));
+	const FOcclusionFile File = appReadOcclusionFile(&Bytes(0), static_cast<size_t>(Bytes.Num()));
+	ASSERT_EQ(File.Occluders.size(), 1u);
+	EXPECT_TRUE(File.Occluders[0].Name == Door->GetName());
+	EXPECT_EQ(File.Occluders[0].Id, static_cast<int32_t>(Door->GetIndex()));
+	std::vector<FAuroZoneEntry> Loaded;
+	FString Fault;
+	appLoadOcclusionZones(Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Loaded, Fault);
+	ASSERT_EQ(Loaded.size(), 2u);
+	EXPECT_EQ(Door->SoundOccluderId, File.Occluders[0].Id);
+	SNDZoneDoorItem Item;
+	ASSERT_TRUE(APSP_bGetZoneDoor(Loaded[1].Zone, 0, &Item));
+	EXPECT_EQ(Item.OccluderId, static_cast<int32_t>(Door->GetIndex()));
+	EXPECT_FLOAT_EQ(Item.State, 0.5f);
+	appDestroyOcclusionZones(Loaded);
+}
+
 class OcclusionPlaybackTest : public OcclusionZoneTest
 {
 protected:
@@ -404,6 +509,19 @@ protected:
 		delete Model;
 		AudioTest::TearDown();
 	}
+	// Works the rooms out into their file and reads it back.
+	void PrecomputeAndLoad(std::vector<FAuroZoneEntry>& Loaded)
+	{
+		const std::string Path = Options.Folder + "/Rooms_sound.occ";
+		std::vector<FAuroZoneEntry> Made;
+		FString Error;
+		ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(Path).c_str()), Made, Error));
+		appDestroyOcclusionZones(Made);
+		TArray<BYTE> Bytes;
+		ASSERT_TRUE(appLoadFileToArray(Bytes, Wide(Path).c_str()));
+		FString Fault;
+		appLoadOcclusionZones(Level, &Bytes(0), static_cast<size_t>(Bytes.Num()), Loaded, Fault);
+	}
 	UModel* Model = nullptr;
 	AActor* Rooms[2] = {};
 };
@@ -440,6 +558,89 @@ TEST_F(OcclusionTwoRoomsTest, TheDoorwayJoinsTheRoomsOnceTheFileIsRead)
 	// One bend at the doorway: 1 - cos between (3, 0) and (3, -4), over 3.
 	EXPECT_NEAR(Obstruction, (1.f - 0.6f) / 3.f, 1e-4f);
 	appDestroyOcclusionZones(Loaded);
+}
+
+// A doorway's opening takes the door standing within a metre of its middle;
+// a door farther off leaves it without one.
+TEST_F(OcclusionTwoRoomsTest, TheDoorwayTakesTheDoorStandingInIt)
+{
+	const std::pair<FLOAT, bool> Doors[] = {{500.f, true}, {750.f, false}};
+	for (const auto& [Y, InTheDoorway] : Doors)
+	{
+		SCOPED_TRACE(Y);
+		AActor* Door = AddActor<AActor>(FVector(500, Y, 0));
+		Door->ActorFlags4 |= AF4_DynamicOccluder;
+		Door->Region.Zone = Rooms[0];
+		std::vector<FAuroZoneEntry> Loaded;
+		PrecomputeAndLoad(Loaded);
+		ASSERT_EQ(SndPropagationManager()->Portals.size(), 1u);
+		EXPECT_EQ(SndPropagationManager()->Portals[0]->DoorId, InTheDoorway ? static_cast<int32_t>(Door->GetIndex()) : APSP_NO_DOOR);
+		appDestroyOcclusionZones(Loaded);
+		APSP_DeinitSoundPropagation();
+		APSP_bCreatePropagationManager(0);
+		Level->Actors.RemoveItem(Door);
+		delete Door;
+	}
+}
+
+// The level's no-occlusion bit leaves one zone for the whole level even
+// where the map's occlusion file is there and occlusion is on.
+TEST_F(OcclusionTwoRoomsTest, TheLevelsNoOcclusionBitLeavesOneZone)
+{
+	enginetest::FEngineEnvironment Environment("[Init]\nEnableOcclusion=True\n");
+	std::vector<FAuroZoneEntry> Made;
+	FString Error;
+	ASSERT_TRUE(appPrecomputeSoundOcclusion(Level, FString(Wide(Options.Folder + "/Rooms_sound.occ").c_str()), Made, Error));
+	appDestroyOcclusionZones(Made);
+	Audio->MapFolder = FString(Wide(Options.Folder + "/").c_str());
+	const std::pair<DWORD, size_t> Flags[] = {{0, 3}, {2, 1}, {1, 3}};
+	for (const auto& [Bits, Zones] : Flags)
+	{
+		Info->AudioFlags = Bits;
+		Audio->LoadSoundOcclusion(TEXT("Rooms.gh3"));
+		EXPECT_EQ(Audio->GetZoneMap().size(), Zones) << Bits;
+	}
+	Info->AudioFlags = 0;
+}
+
+// Each level's reference angle is handed to the propagation module as its
+// sound map loads: the same bend blocks less where the angle is larger.
+TEST_F(OcclusionTwoRoomsTest, EachLevelBendsItsPathsByItsOwnReferenceAngle)
+{
+	std::vector<FAuroZoneEntry> Loaded;
+	PrecomputeAndLoad(Loaded);
+	ASSERT_EQ(Loaded.size(), 3u);
+	const std::pair<FLOAT, FLOAT> Angles[] = {{540.f, (1.f - 0.6f) / 3.f}, {180.f, 1.f - 0.6f}, {1080.f, (1.f - 0.6f) / 6.f}};
+	for (const auto& [Degrees, Expected] : Angles)
+	{
+		Info->SoundReferenceAngle = Degrees;
+		Audio->LoadLevelSoundMap(TEXT(""));
+		float Length = 0.f, Obstruction = 0.f;
+		ASSERT_EQ(APSP_bQueryPath(2, 5, Loaded[1].Zone, 8, 1, Loaded[2].Zone, &Length, &Obstruction, nullptr, 0), 1);
+		EXPECT_NEAR(Obstruction, Expected, 1e-4f) << Degrees;
+	}
+	Info->SoundReferenceAngle = 540.f;
+	Audio->LoadLevelSoundMap(TEXT(""));
+	appDestroyOcclusionZones(Loaded);
+}
+
+// In the editor the worked-out zones are joined through their portals at
+// once, so paths run between the rooms; a game works them out for the file only.
+TEST_F(OcclusionTwoRoomsTest, TheEditorHearsTheWorkedOutZonesThroughTheirPortals)
+{
+	for (const UBOOL Editor : {0, 1})
+	{
+		SCOPED_TRACE(Editor);
+		const UBOOL SavedEditor = GIsEditor;
+		GIsEditor = Editor;
+		Audio->PrecomputeSoundOcclusion(Wide(Options.Folder + "/Rooms.gh3").c_str());
+		GIsEditor = SavedEditor;
+		ASSERT_EQ(Audio->GetZoneMap().size(), 3u);
+		EXPECT_EQ(SndPropagationManager()->Portals.size(), Editor ? 1u : 0u);
+		float Length = 0.f, Obstruction = 0.f;
+		EXPECT_EQ(APSP_bQueryPath(2, 5, Audio->GetZoneMap()[1].Zone, 8, 1, Audio->GetZoneMap()[2].Zone, &Length, &Obstruction, nullptr, 0), Editor);
+		for (SNDPortal* Portal : std::vector<SNDPortal*>(SndPropagationManager()->Portals)) APSP_bDestroyPortal(Portal);
+	}
 }
 
 class OcclusionQueryTest : public AudioTest

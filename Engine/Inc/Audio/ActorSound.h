@@ -17,6 +17,12 @@ enum : DWORD
 	AF1_SoundPlaying = 0x00200000,
 };
 
+// Second flag word: the actor is a device, heard only while it works.
+enum : DWORD
+{
+	AF2_SoundDevice = 0x00008000,
+};
+
 // Fourth flag word.
 enum : DWORD
 {
@@ -26,6 +32,8 @@ enum : DWORD
 	AF4_SoundMuffled = 0x00001000,
 	// A destroyed actor's sounds stop at once instead of playing on from a snapshot.
 	AF4_NoSoundSnapshot = 0x00002000,
+	// A door or hatch: an opening of its acoustic zone that lets sound through as far as it is open.
+	AF4_DynamicOccluder = 0x00004000,
 	AF4_KeepsItsSound = 0x00008000,
 };
 

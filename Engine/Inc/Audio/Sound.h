@@ -14,7 +14,10 @@ class USound : public UObject
 	INT EditorId;
 	// The sound engine's handle of the event, found on first play; never stored.
 	void* EventHandle;
-	INT ExtraValue;
+	// The variant a distant second player hears (-1: none): its editor id,
+	// and the sound once a level found it (never stored).
+	INT LinkedEditorId;
+	USound* LinkedSound = nullptr;
 	FName ExtraName;
 	UBOOL HasLipSync;
 	INT ExtraFlags;

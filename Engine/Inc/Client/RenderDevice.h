@@ -19,6 +19,8 @@ class URenderDevice : public USubsystem
 
 	// Used by the Direct3D device; cleared by the base.
 	FString DeviceText;
+	// Frames the device still holds back before it shows one again; -1 while it holds none.
+	INT FrameHoldCountdown = -1;
 
 	// Opens the device; false when it cannot be used.
 	virtual UBOOL Init();

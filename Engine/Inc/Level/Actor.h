@@ -151,6 +151,15 @@ class AActor : public UObject
 	// and the volume offset (dB) the audio last ducked the actor's sounds by.
 	FLOAT SoundMaskAttack = 0.f, SoundMaskRelease = 0.f;
 	FLOAT SoundDuckOffset = 0.f;
+	// Two words the sound engine's switch queries test: while the first is
+	// non-zero the actor's first switch is its player's pawn's, and its second
+	// switch answers only while the second is.
+	INT SoundPlayerRedirect = 0, SoundSecondSwitchEnabled = 0;
+	// What the actor is made of for the sound that passes it (static meshes
+	// and doors in the floor plans), and the id by which a map's occlusion
+	// file named it as a door.
+	BYTE SoundMaterial = 0;
+	INT SoundOccluderId = 0;
 
 	// --- Construction and object-level overrides --------------------------------
 	// Fresh storage from the object system: only WetnessFade has a native default.
@@ -440,6 +449,8 @@ class AActor : public UObject
 	virtual INT CanSeePoint(const FVector& Point) { (void)Point; return 1; }
 	virtual INT HasLineOfSight(const FVector& Point, AActor* Target);
 	virtual void PostTickAll();
+	// A device with no power left or broken: its start sound is not switched on.
+	virtual UBOOL IsDeviceSwitchedOff() { return 0; }
 	virtual FLOAT GetOpenness() { return HasFlag4(AF4_IsOpen) ? 1.f : 0.f; }
 	// The kind of actor the AI tells apart: 3 for most, 0 for the AI's own actors, 1 emitters, 2 soft bodies.
 	virtual INT GetActorCategory() { return 3; }

@@ -94,6 +94,15 @@ class ALevelInfo : public AZoneInfo
 	// The map allows a second local player.
 	UBOOL bAllowSecondPlayer = 0;
 	FString SoundMapName;
+	// The camera a cut-scene looks through; bit 0 of its flags while it is
+	// in use (the player then hears from his pawn).
+	AActor* CinematicCamera = nullptr;
+	DWORD CinematicCameraFlags = 0;
+	// Bit 1: the level's sounds pass through walls (one acoustic zone, no occlusion file).
+	DWORD AudioFlags = 0;
+	// How much a sound path may bend round corners before the bends block it
+	// all (degrees, summed over the path).
+	FLOAT SoundReferenceAngle = 540.f;
 	AActor* RainVolume = nullptr;
 	// The light that follows the characters: how high over the first bone it
 	// hangs, how far it reaches, its brightness, hue and saturation.

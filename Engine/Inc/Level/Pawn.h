@@ -73,6 +73,8 @@ struct FAITarget
 enum EPawnSpeechState : DWORD
 {
 	SPEECH_Gagged = 0x8,
+	// Something covers the pawn's mouth: its voice is heard obstructed.
+	SPEECH_VoiceObstructed = 0x20,
 	SPEECH_MayStillTalk = 0x100,
 };
 
@@ -154,6 +156,10 @@ class APawn : public AActor
 	// What the pawn may say: a gagged pawn speaks no lines unless it may still
 	// talk, and barks only its muffled cries (SPEECH_* bits).
 	DWORD SpeechState = 0;
+	// What the pawn's sounds vary by (0..1: its effort, its loudness), and the
+	// two switch values a networked partner sent for it.
+	FLOAT SoundParameters[2] = {0.f, 0.f};
+	BYTE StoredSoundSwitches[2] = {0, 0};
 
 	UBOOL HasPawnFlag(DWORD Bit) const { return (PawnFlags & Bit) != 0; }
 	UBOOL IsCrouched() const { return HasPawnFlag(PF_IsCrouched); }
@@ -221,6 +227,14 @@ class APawn : public AActor
 	// Whether the pawn has dropped out of play for now: a member of an alerted
 	// AI group whose zone presence bit is set and that says so wakes no zones.
 	virtual UBOOL IsInactive() { return 0; }
+	// The pawn's own and its third sound switch (the game's pawns work them
+	// out from their stance and ground); the mode of the item its controller
+	// holds (INDEX_NONE: none); the slowest and fastest speed of the zip line
+	// it rides (false: none).
+	virtual INT ComputeSoundSwitch() { return 0; }
+	virtual INT ComputeThirdSoundSwitch() { return 0; }
+	virtual INT GetHeldItemMode() { return INDEX_NONE; }
+	virtual UBOOL GetZipLineSpeeds(FLOAT& Slowest, FLOAT& Fastest) { (void)Slowest; (void)Fastest; return 0; }
 
 	// --- Movement helpers -----------------------------------------------------------
 	UBOOL ReachedDestination(const FVector& Dir, AActor* Goal, UBOOL bAnyHeight);

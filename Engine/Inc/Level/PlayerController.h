@@ -128,6 +128,13 @@ class APlayerController : public AController, public FEngineController
 	FLOAT AmbientMaskingLevel = 0.f;
 	FLOAT SoundMaskingLevel = 0.f;
 	FLOAT BaseSoundMaskingLevel = 0.f;
+	// The device the player looks through (a laser microphone, a camera) and
+	// its two words, which the device keeps: bit 0 of the flags while it is in
+	// use, bit 0 of the state while it listens.
+	AActor* ViewObject = nullptr;
+	DWORD ViewObjectFlags = 0, ViewObjectState = 0;
+	// Where the player hears the near variant of a partner's distant sound.
+	AActor* ListeningActor = nullptr;
 	// Login, view and input state the level's login, views and tick use.
 	// Must be non-zero for a login to succeed.
 	INT LoginLink = 0;

@@ -27,6 +27,8 @@ class AStaticMeshActor : public AActor
 	DWORD RenderFlags2 = 0;
 	DWORD ExtraObject = 0;
 	UStaticMeshInstance* StaticMeshInstance = nullptr;
+	// The mesh blocks sound: its footprint joins the floor plan of its acoustic zone.
+	UBOOL bSoundOccluder = 0;
 
 	void PostLoad() override;
 

@@ -36,6 +36,9 @@ class AZoneInfo : public AInfo
 	// How loud the zone's own background is (dB-like masking units; 0: silent):
 	// it hides what is heard in it.
 	FLOAT AmbientMaskingLevel = 0.f;
+	// What the zone tells the sound engine of itself: bit 1 an open space,
+	// else bit 0 an enclosed one.
+	DWORD SoundFlags = 0;
 	// Bit 2: the zone has distance fog, of this colour from FogStart to FogEnd
 	// with the device's two fog bytes.
 	DWORD ZoneFlags = 0;

@@ -19,7 +19,7 @@ namespace
 	enum
 	{
 		VER_SOUND_OBSOLETE_FIELDS = 31,
-		VER_SOUND_EXTRA_VALUE = 72,
+		VER_SOUND_LINKED_ID = 72,
 		VER_SOUND_LIPSYNC = 81,
 		VER_SOUND_EXTRA_NAME = 98,
 		VER_SOUND_EXTRA_FLAGS = 117,
@@ -27,7 +27,7 @@ namespace
 }
 
 USound::USound(EInternal X)
-	: UObject(X), Duration(-1.0f), EditorId(0), EventHandle(nullptr), ExtraValue(-1), HasLipSync(0), ExtraFlags(0)
+	: UObject(X), Duration(-1.0f), EditorId(0), EventHandle(nullptr), LinkedEditorId(-1), HasLipSync(0), ExtraFlags(0)
 {
 }
 
@@ -56,7 +56,7 @@ void USound::Serialize(FArchive& Ar)
 		FString ObsoleteText;
 		Ar << Obsolete << ObsoleteText;
 	}
-	if (Ar.Ver() >= VER_SOUND_EXTRA_VALUE) Ar << ExtraValue;
+	if (Ar.Ver() >= VER_SOUND_LINKED_ID) Ar << LinkedEditorId;
 	if (Ar.Ver() >= VER_SOUND_EXTRA_NAME) Ar << ExtraName;
 	if (Ar.Ver() >= VER_SOUND_EXTRA_FLAGS) Ar << ExtraFlags;
 	if (Ar.Ver() >= VER_SOUND_LIPSYNC)

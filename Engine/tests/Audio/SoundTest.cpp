@@ -55,7 +55,7 @@ TEST(Sound, ConstructionLeavesTheDurationUnknown)
 {
 	USound* S = NewSound();
 	EXPECT_EQ(S->Duration, -1.0f);
-	EXPECT_EQ(S->ExtraValue, -1);
+	EXPECT_EQ(S->LinkedEditorId, -1);
 	EXPECT_EQ(S->EditorId, 0);
 	EXPECT_EQ(S->EventHandle, nullptr);
 	delete S;
@@ -73,7 +73,7 @@ TEST(Sound, StoredFormsByVersion)
 		SCOPED_TRACE(C.Version);
 		USound* Out = NewSound();
 		Out->EditorId = 1234;
-		Out->ExtraValue = 55;
+		Out->LinkedEditorId = 55;
 		Out->HasLipSync = 1;
 		Out->LipSyncName = TEXT("line01.lip");
 		TArray<BYTE> Bytes;
@@ -88,7 +88,7 @@ TEST(Sound, StoredFormsByVersion)
 		FVersionedReader R(Bytes, C.Version);
 		In->Serialize(R);
 		EXPECT_EQ(In->EditorId, 1234);
-		EXPECT_EQ(In->ExtraValue, C.Extra ? 55 : -1);
+		EXPECT_EQ(In->LinkedEditorId, C.Extra ? 55 : -1);
 		EXPECT_EQ(In->HasLipSync, C.LipSync ? 1u : 0u);
 		EXPECT_EQ(enginetest::Narrow(In->LipSyncName), C.LipSync ? "line01.lip" : "");
 		delete Out;
