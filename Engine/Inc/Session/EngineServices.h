@@ -33,6 +33,10 @@ public:
 	virtual void PumpSyncSim() {}
 	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
 	virtual BYTE GetLocalPlayerSlot() { return 0; }
+	// Starts the lock-step game of a map just loaded in a networked co-operative
+	// session (the session's players made, the simulation started); false
+	// when no simulation was set up for it, which ends the session.
+	virtual UBOOL StartSyncSession(INT Stations, INT TimeoutMs) { (void)Stations; (void)TimeoutMs; return 0; }
 	// The lock-step simulation the main loop steps once per frame.
 	virtual UBOOL CreateLockStep() { return 0; }
 	// The simulation fixes each frame's delta: LockStepDelta replaces the measured one.

@@ -148,6 +148,10 @@ namespace
 		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
 		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
 		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
+		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
+		{
+			return Stations > 0 && TimeoutMs >= 0 && UnZanthe::StartSyncSession(static_cast<GameNet::uint32>(Stations), static_cast<GameNet::uint32>(TimeoutMs));
+		}
 		UBOOL CreateLockStep() override { return UnZanthe::SyncSimCreate(); }
 		UBOOL HasLockStepDelta() override { return 1; }
 		FLOAT LockStepDelta() override { return UnZanthe::SyncSimFixedDelta(); }
