@@ -20,6 +20,8 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error);
 bool WriteMissionDemos(const FString& GameDir, FString& Error);
 // The time demo that fires the player's hand gun on the first demo's walk.
 bool WriteWeaponDemo(const FString& GameDir, FString& Error);
+// The time demo both games of a co-operative session play at once.
+bool WriteCoopDemo(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.
 bool WriteMenusDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the

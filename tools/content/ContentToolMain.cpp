@@ -37,6 +37,7 @@ int main(int argc, char** argv)
 		{"first demo", &WriteFirstDemo},
 		{"mission demos", &WriteMissionDemos},
 		{"weapon demo", &WriteWeaponDemo},
+		{"co-operative demo", &WriteCoopDemo},
 		{"menus demo", &WriteMenusDemo},
 #endif
 	};

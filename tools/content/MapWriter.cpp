@@ -4,6 +4,7 @@
 // start and the crates spawned into it, the actor list put in the game's
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
+#include "MapCoop.h"
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
@@ -125,6 +126,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	}
 	// A player start never moves: static, so it sorts before the dynamic actors.
 	Start->ActorFlags1 |= AF1_Static;
+	if (!appMakeFirstMapCoop(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
