@@ -20,6 +20,8 @@
 #include "launch/RunningMarker.h"
 #include "launch/Splash.h"
 #include "launch/StartupChecks.h"
+#include "menus/PreGameMenusManager.h"
+#include "netbridge/Bridge/CommandLineSession.h"
 #include "online/ExtAlloc.h"
 #include "online/game/GameOnlineClient.h"
 #include "platform/win32/Win32Layer.h"
@@ -73,9 +75,27 @@ namespace
 				Page == WIZARD_SafeMode ? TEXT("safe-mode") : TEXT("renderer"));
 			return 1;
 		}
-		void InitEngine() override { Engine->Init(); }
+		void InitEngine() override
+		{
+			StartCommandLineSession();
+			Engine->Init();
+		}
 
 	private:
+		// A co-operative game the command line asks for ("-HOST", "-CONNECT
+		// <host>[:port]") is under way before the first map loads, which then
+		// starts its lock-step game; the front end no longer acts on the switches.
+		void StartCommandLineSession()
+		{
+			UGameEngine* Game = dynamic_cast<UGameEngine*>(Engine);
+			FString Address;
+			INT Port = 0;
+			const bool Connect = appMenuConnectAddress(appCmdLine(), Address, &Port);
+			if (!Game || !(Connect || appMenuHostRequested(appCmdLine()))) return;
+			appClearMenuSessionSwitches();
+			appStartCommandLineSession(*Game, Connect ? *Address : nullptr, Port);
+		}
+
 		UEngine* Engine;
 	};
 

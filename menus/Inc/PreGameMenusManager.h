@@ -54,5 +54,6 @@ bool appMenuHostRequested(const TCHAR* CmdLine);
 // The address of the command line's "-CONNECT <host>[:port]": false without
 // the switch, without a value, or with a host other than letters, digits,
 // dots and dashes (it goes into a station URL, whose separators it must not
-// carry); Address gets the host.
-bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address);
+// carry); Address gets the host, Port (when given) the port behind it, 0 when
+// there is none or it is no port number.
+bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port = nullptr);

@@ -125,8 +125,9 @@ bool CPreGameMenusManagerPC::GetConnectAddress(FString* Address) const
 
 bool appMenuHostRequested(const TCHAR* CmdLine) { return CmdLine && appParseParam(CmdLine, TEXT("HOST")); }
 
-bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address)
+bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address, INT* Port)
 {
+	if (Port) *Port = 0;
 	if (!CmdLine || !appParseParam(CmdLine, TEXT("CONNECT"))) return false;
 	const TCHAR* Behind = appStrstr(CmdLine, TEXT("CONNECT "));
 	if (!Behind) return false;
@@ -134,7 +135,16 @@ bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address)
 	if (!appParseBuffer(Behind, TEXT("CONNECT "), Value, ARRAY_COUNT(Value))) return false;
 	FString Host = Value;
 	const INT Colon = Host.InStr(TEXT(":"));
-	if (Colon >= 0) Host = Host.Left(Colon);
+	INT Number = 0;
+	if (Colon >= 0)
+	{
+		// A port is a number of a port or none at all.
+		const FString Digits = Host.Mid(Colon + 1);
+		for (INT i = 0; i < Digits.Len() && Number <= 65535; ++i)
+			Number = Digits[i] >= '0' && Digits[i] <= '9' ? Number * 10 + (Digits[i] - '0') : 65536;
+		if (Number > 65535) Number = 0;
+		Host = Host.Left(Colon);
+	}
 	if (Host.IsEmpty()) return false;
 	for (INT i = 0; i < Host.Len(); ++i)
 	{
@@ -143,5 +153,6 @@ bool appMenuConnectAddress(const TCHAR* CmdLine, FString& Address)
 		if (!Allowed) return false;
 	}
 	Address = Host;
+	if (Port) *Port = Number;
 	return true;
 }

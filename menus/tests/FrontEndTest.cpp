@@ -150,6 +150,19 @@ TEST(MenuConnectAddress, TakesAPlainHostOnly)
 		EXPECT_EQ(appMenuConnectAddress(C.Line, Host), C.Found) << plat::ToUtf8(C.Line);
 		EXPECT_EQ(Host, FString(C.Host)) << plat::ToUtf8(C.Line);
 	}
+	const struct { const TCHAR* Line; INT Port; } Ports[] = {
+		{TEXT("-CONNECT 10.0.0.7:7777"), 7777},
+		{TEXT("-CONNECT 10.0.0.7"), 0},
+		{TEXT("-CONNECT 10.0.0.7:99999"), 0},
+		{TEXT("-CONNECT 10.0.0.7:77x"), 0},
+	};
+	for (const auto& C : Ports)
+	{
+		FString Host;
+		INT Port = -1;
+		EXPECT_TRUE(appMenuConnectAddress(C.Line, Host, &Port)) << plat::ToUtf8(C.Line);
+		EXPECT_EQ(C.Port, Port) << plat::ToUtf8(C.Line);
+	}
 	EXPECT_TRUE(appMenuHostRequested(TEXT("-HOST")));
 	EXPECT_FALSE(appMenuHostRequested(TEXT("GHOST")));
 }

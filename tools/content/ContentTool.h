@@ -12,6 +12,8 @@
 bool WriteGamePackages(const FString& GameDir, FString& Error);
 // The first map under Data/Maps/.
 bool WriteFirstMap(const FString& GameDir, FString& Error);
+// The first map again as a co-operative map with a partner's start, for two players' games.
+bool WriteCoopMap(const FString& GameDir, FString& Error);
 // The front end's map "menu" under Data/Maps/, where the game starts.
 bool WriteFrontEndMap(const FString& GameDir, FString& Error);
 // The time demo that walks the first map and asks the program to exit.
@@ -20,6 +22,8 @@ bool WriteFirstDemo(const FString& GameDir, FString& Error);
 bool WriteMissionDemos(const FString& GameDir, FString& Error);
 // The time demo that fires the player's hand gun on the first demo's walk.
 bool WriteWeaponDemo(const FString& GameDir, FString& Error);
+// The time demo both games of a co-operative session play at once.
+bool WriteCoopDemo(const FString& GameDir, FString& Error);
 // The time demo that walks the menus from the main menu to the first map and back.
 bool WriteMenusDemo(const FString& GameDir, FString& Error);
 // The menus' bitmap fonts and textures under Data/Tarsk/DataPC/, beside the

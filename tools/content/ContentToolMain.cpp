@@ -31,12 +31,14 @@ int main(int argc, char** argv)
 		{"sound data", &WriteFirstSounds},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
+		{"co-operative map", &WriteCoopMap},
 		{"front end map", &WriteFrontEndMap},
 #endif
 #if GH_CONTENT_HAS_DEMO
 		{"first demo", &WriteFirstDemo},
 		{"mission demos", &WriteMissionDemos},
 		{"weapon demo", &WriteWeaponDemo},
+		{"co-operative demo", &WriteCoopDemo},
 		{"menus demo", &WriteMenusDemo},
 #endif
 	};

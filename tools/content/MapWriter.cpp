@@ -5,6 +5,7 @@
 // order and the static-actor tree built, since the game never builds it.
 #include "MapWriter.h"
 #include "MapAIZone.h"
+#include "MapCoop.h"
 #include "MapDoor.h"
 #include "MapLift.h"
 #include "SoundWriter.h"
@@ -79,7 +80,7 @@ static bool appAddZonePortalBrush(UObject* Package, ULevel* Level, const std::ve
 	return true;
 }
 
-ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
+ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* FileName)
 {
 	ULevel* Level = ConstructObject<ULevel>(ULevel::StaticClass(), Package, FName(TEXT("MyLevel")));
 	if (!Level)
@@ -89,7 +90,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error)
 	}
 	FMapMakingScope Making(Level);
 	FLevelURL URL;
-	URL.Map = FirstMap::FileName;
+	URL.Map = FileName;
 	URL.Valid = 1;
 	Level->InitNewWorld(nullptr, URL, 0);
 
@@ -158,22 +159,36 @@ bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename,
 	return appSaveMapPhysics(Level, Filename, Error);
 }
 
+namespace
+{
+	bool WriteFirstMapAs(const FString& GameDir, const TCHAR* PackageName, const TCHAR* FileName, bool bCoop, FString& Error)
+	{
+		const FString Folder = GameDir + TEXT("/Data/Maps");
+		if (!GFileManager->MakeDirectory(*Folder, 1))
+		{
+			Error = FString::Printf(TEXT("%s could not be made"), *Folder);
+			return false;
+		}
+		UObject* Package = UObject::CreatePackage(nullptr, PackageName);
+		ULevel* Level = Package ? appBuildFirstMapLevel(Package, Error, FileName) : nullptr;
+		if (!Level)
+		{
+			if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
+			return false;
+		}
+		if (bCoop && !appMakeFirstMapCoop(Level, Error)) return false;
+		if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
+		const FString MapFile = Folder + TEXT("/") + FileName;
+		return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);
+	}
+}
+
 bool WriteFirstMap(const FString& GameDir, FString& Error)
 {
-	const FString Folder = GameDir + TEXT("/Data/Maps");
-	if (!GFileManager->MakeDirectory(*Folder, 1))
-	{
-		Error = FString::Printf(TEXT("%s could not be made"), *Folder);
-		return false;
-	}
-	UObject* Package = UObject::CreatePackage(nullptr, FirstMap::PackageName);
-	ULevel* Level = Package ? appBuildFirstMapLevel(Package, Error) : nullptr;
-	if (!Level)
-	{
-		if (Error.IsEmpty()) Error = TEXT("the map's package could not be made");
-		return false;
-	}
-	if (!appBuildFirstMapNavMesh(Package, Level, Error)) return false;
-	const FString MapFile = Folder + TEXT("/") + FirstMap::FileName;
-	return appSaveMapPackage(Package, Level, MapFile, Error) && appWriteMapOcclusion(Level, MapFile, Error);
+	return WriteFirstMapAs(GameDir, FirstMap::PackageName, FirstMap::FileName, false, Error);
+}
+
+bool WriteCoopMap(const FString& GameDir, FString& Error)
+{
+	return WriteFirstMapAs(GameDir, FirstMap::CoopPackageName, FirstMap::CoopFileName, true, Error);
 }

@@ -16,6 +16,9 @@ namespace FirstMap
 	// The package and file name of the map (the level inside is "MyLevel").
 	inline constexpr const TCHAR* PackageName = TEXT("Courtyard");
 	inline constexpr const TCHAR* FileName = TEXT("Courtyard.gh3");
+	// The same map marked co-operative, for two players' games; the solo map stays solo.
+	inline constexpr const TCHAR* CoopPackageName = TEXT("CourtyardCoop");
+	inline constexpr const TCHAR* CoopFileName = TEXT("CourtyardCoop.gh3");
 	// Room A, off its centre and facing along +X towards the step, high enough
 	// above the floor for a standing pawn (84 units half height) to drop onto it.
 	inline const FVector PlayerStart(-256.f, 64.f, 0.f);
@@ -28,7 +31,7 @@ namespace FirstMap
 
 // Builds the first map's level, "MyLevel" in Package; none with Error when
 // the game's level information class or the model cannot be made.
-ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error);
+ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* FileName = FirstMap::FileName);
 
 // Saves the level's package to Filename (the atomic package save).
 bool appSaveMapPackage(UObject* Package, ULevel* Level, const FString& Filename, FString& Error);

@@ -34,7 +34,8 @@ extern FLockStepCommandChannel* GLockStepCommands;
 // outside Latin-1.
 UBOOL appPackLockStepCommand(const TCHAR* Command, BYTE (&Field)[LOCKSTEP_COMMAND_FIELD]);
 // A received field: runs its command through Exec when it is terminated and
-// its first word is an allowed gameplay command. True when it ran.
+// it holds one command of printable text whose first word is allowed. True
+// when it ran.
 UBOOL appRunLockStepCommand(const BYTE* Payload, INT Size, FExec& Exec, FOutputDevice& Ar);
-// The allowed first words, separated by blanks ("" restores the built-in list).
+// The allowed first words, separated by blanks; "" allows none (the default).
 void appSetLockStepCommandList(const TCHAR* Words);

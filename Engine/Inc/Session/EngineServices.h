@@ -33,6 +33,13 @@ public:
 	virtual void PumpSyncSim() {}
 	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
 	virtual BYTE GetLocalPlayerSlot() { return 0; }
+	// What an actor's tick feeds the lock-step game's state check: every
+	// station must add the same actors at the same places in a step.
+	virtual void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) { (void)Actor; (void)X; (void)Y; (void)Z; }
+	// Starts the lock-step game of a map just loaded in a networked co-operative
+	// session (the session's players made, the simulation started); false
+	// when no simulation was set up for it, which ends the session.
+	virtual UBOOL StartSyncSession(INT Stations, INT TimeoutMs) { (void)Stations; (void)TimeoutMs; return 0; }
 	// The lock-step simulation the main loop steps once per frame.
 	virtual UBOOL CreateLockStep() { return 0; }
 	// The simulation fixes each frame's delta: LockStepDelta replaces the measured one.

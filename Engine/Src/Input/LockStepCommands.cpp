@@ -10,9 +10,9 @@ FLockStepCommandChannel* GLockStepCommands = nullptr;
 
 namespace
 {
-	// Gameplay commands a partner may make this station run.
-	const TCHAR* const BuiltInList = TEXT("SAY PAUSE SUICIDE BEHINDVIEW SHOWHUD");
-	FString GAllowed = BuiltInList;
+	// Gameplay commands a partner may make this station run; none until the
+	// game names them, so a partner runs nothing here by default.
+	FString GAllowed;
 
 	UBOOL IsAllowedWord(const TCHAR* Word)
 	{
@@ -26,7 +26,7 @@ namespace
 
 void appSetLockStepCommandList(const TCHAR* Words)
 {
-	GAllowed = (Words && *Words) ? Words : BuiltInList;
+	GAllowed = Words ? Words : TEXT("");
 }
 
 UBOOL appPackLockStepCommand(const TCHAR* Command, BYTE (&Field)[LOCKSTEP_COMMAND_FIELD])
@@ -57,8 +57,9 @@ UBOOL appRunLockStepCommand(const BYTE* Payload, INT Size, FExec& Exec, FOutputD
 			Length = i;
 			break;
 		}
-		// Line breaks and "|" would smuggle a second command in.
-		if (Payload[i] < 32 || Payload[i] == '|') return 0;
+		// Control characters, "|" and ";" would smuggle a second command in;
+		// text beyond printable ASCII has no gameplay command.
+		if (Payload[i] < 32 || Payload[i] > 126 || Payload[i] == '|' || Payload[i] == ';') return 0;
 	}
 	if (Length <= 0) return 0;
 	const TCHAR* Stream = Text;

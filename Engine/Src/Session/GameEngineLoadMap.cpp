@@ -49,6 +49,8 @@ namespace
 	constexpr DWORD LoadMapDirectorBit = 0x80;
 	// The local player id whose pawn directs.
 	constexpr BYTE LoadMapDirectorId = 2;
+	// How long a map's lock-step start waits for the partner's objects.
+	constexpr INT LoadMapSyncTimeoutMs = 60000;
 	// The player options a client writes back to its user ini after a load. Class and OverrideClass
 	// stay out: a class named by one travel URL must not be loaded by every later login.
 	const TCHAR* const LoadMapPlayerOptions[] = {TEXT("Name"), TEXT("Team"), TEXT("Skin"), TEXT("Face"), TEXT("Voice")};
@@ -284,6 +286,14 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	{
 		if (Info->Game) Info->Game->GameInfoFlags |= GIF_HostsGame;
 		if (Info->IsCoopMap() && NumPlayerStarts < 2) CoopSession = NetworkSession = 0;
+	}
+	if (CoopSession && NetworkSession)
+	{
+		// Both players of a networked game are entries of the first viewport's
+		// list; before the first viewport exists that list will hold the two.
+		const FActorInputSelector* Players = Client && Client->Viewports.Num() ? Client->Viewports(0)->LocalPlayers : nullptr;
+		const INT Entries = Players && Players->Num() ? Players->Num() : 2;
+		SetSyncSession(appEngineServices().Network->StartSyncSession(Entries, LoadMapSyncTimeoutMs));
 	}
 
 	if (Client && Client->Viewports.Num() && HadLevel)

@@ -171,6 +171,13 @@ TEST_F(InteractionsTest, ConsoleCommandsWithoutAMasterOrInLockStep)
 
 TEST(LockStepCommands, TheReceiverRunsOnlyTerminatedAllowedCommands)
 {
+	{
+		BYTE Field[LOCKSTEP_COMMAND_FIELD] = {'S', 'A', 'Y', ' ', 'h', 'i', 0};
+		FRecordingExec Exec;
+		EXPECT_FALSE(appRunLockStepCommand(Field, LOCKSTEP_COMMAND_FIELD, Exec, *GNull)) << "nothing is allowed until the game names it";
+		EXPECT_TRUE(Exec.Commands.empty());
+	}
+	appSetLockStepCommandList(TEXT("SAY PAUSE"));
 	struct { std::string Field; UBOOL Runs; } Cases[] = {
 		{"SAY hello", 1},
 		{"pause", 1},
@@ -178,6 +185,10 @@ TEST(LockStepCommands, TheReceiverRunsOnlyTerminatedAllowedCommands)
 		{"EXEC autoexec.txt", 0},
 		{"TRAVEL MAPNAME=Other", 0},
 		{"SAY a|OPEN x", 0},
+		{"SAY a;OPEN x", 0},
+		{"SAY a\nOPEN x", 0},
+		{"SAY caf\xe9", 0},   // beyond printable text
+		{"SUICIDE", 0},       // a gameplay command the game did not name
 		{"", 0},
 		{std::string(24, 'S'), 0},   // no terminator inside the field
 	};
@@ -192,6 +203,7 @@ TEST(LockStepCommands, TheReceiverRunsOnlyTerminatedAllowedCommands)
 	BYTE Short[4] = {'S', 'A', 'Y', 0};
 	FRecordingExec Exec;
 	EXPECT_FALSE(appRunLockStepCommand(Short, 4, Exec, *GNull)) << "a field of the wrong size";
+	appSetLockStepCommandList(TEXT(""));
 }
 
 TEST(TarskInteraction, KeyTableWithItsHolesAndTheMenuRemap)

@@ -66,6 +66,22 @@ IMPLEMENT_CLASS(UTravelResetInput)
 
 namespace
 {
+	// A networked session's bridge whose lock-step start answers as told.
+	class FSessionStartBridge : public FEngineNetworkBridge
+	{
+	public:
+		explicit FSessionStartBridge(UBOOL InAnswer) : Answer(InAnswer) {}
+		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
+		{
+			Starts.push_back({Stations, TimeoutMs});
+			return Answer;
+		}
+		void EndCoopSession() override { ++Ends; }
+		UBOOL Answer;
+		std::vector<std::pair<INT, INT>> Starts;
+		INT Ends = 0;
+	};
+
 	class LoadMapPlayersTest : public LoadMapRoundTrip
 	{
 	protected:
@@ -137,6 +153,8 @@ TEST_F(LoadMapPlayersTest, InNetworkedCoopTheSecondPlayersPawnDirectsOnlyInDirec
 		{"Courtyard -DIRECTORMODE", true},
 		{"", false},
 	};
+	FSessionStartBridge Bridge(1);
+	appSetNetworkBridge(&Bridge);
 	INT Round = 0;
 	for (const auto& C : Cases)
 	{
@@ -156,7 +174,39 @@ TEST_F(LoadMapPlayersTest, InNetworkedCoopTheSecondPlayersPawnDirectsOnlyInDirec
 		EXPECT_EQ(Screen.Viewport, Two->Player) << C.CmdLine;
 		EXPECT_EQ(One, Screen.Viewport->Actor) << C.CmdLine;
 	}
+	appSetNetworkBridge(nullptr);
 	Env.SetCommandLine("");
+}
+
+// Every map of a networked co-operative game starts its lock-step game with
+// the local list's entries; a start that fails ends the session before any
+// player of it is spawned, and outside such a game nothing is started.
+TEST_F(LoadMapPlayersTest, AMapOfANetworkedGameStartsItsLockStepGameOrEndsTheSession)
+{
+	const struct { const char* What; UBOOL Network; UBOOL Answer; size_t WantStarts; UBOOL WantActive; INT WantEnds; } Cases[] = {
+		{"a started lock-step game", 1, 1, 2, 1, 0},
+		{"no simulation set up", 1, 0, 1, 0, 1},
+		{"one-machine co-op", 0, 1, 0, 0, 0},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FSessionStartBridge Bridge(C.Answer);
+		appSetNetworkBridge(&Bridge);
+		FTestViewportClient Screen(Engine, 1, 2);
+		Engine->CoopSession = 1;
+		Engine->NetworkSession = C.Network;
+		ASSERT_NE(nullptr, Travel(*FString::Printf(TEXT("SyncStartMap%i"), Round++))) << C.What;
+		EXPECT_EQ(C.WantStarts, Bridge.Starts.size()) << C.What << ": the first map and the travel";
+		for (const auto& Start : Bridge.Starts)
+		{
+			EXPECT_EQ(2, Start.first) << C.What;
+			EXPECT_EQ(60000, Start.second) << C.What;
+		}
+		EXPECT_EQ(C.WantActive, Engine->IsSyncSessionActive()) << C.What;
+		EXPECT_EQ(C.WantEnds, Bridge.Ends) << C.What;
+		appSetNetworkBridge(nullptr);
+	}
 }
 
 TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys)
@@ -167,6 +217,8 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 		{"one player", 0, 1},
 		{"two players of a networked co-op game", 1, 2},
 	};
+	FSessionStartBridge Bridge(1);
+	appSetNetworkBridge(&Bridge);
 	INT Round = 0;
 	for (const auto& C : Cases)
 	{
@@ -190,6 +242,7 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 			EXPECT_EQ(std::vector<UBOOL>{0}, Inputs[i]->Resets) << C.What << ": player " << i << ", once with the devices read again";
 		EXPECT_EQ(Inputs[0], Screen.Viewport->Input) << C.What << ": the first player stays selected";
 	}
+	appSetNetworkBridge(nullptr);
 	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));
 }
 

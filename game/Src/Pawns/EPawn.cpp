@@ -24,6 +24,7 @@
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Mesh/Mesh.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/World/Primitive.h"
@@ -379,6 +380,7 @@ UBOOL AEPawn::Tick(FLOAT DeltaSeconds, INT TickType)
 	PreviousLocation = Location;
 	PreviousRotation = Rotation;
 	if (!APawn::Tick(DeltaSeconds, TickType)) return 0;
+	appEngineServices().Network->AddActorChecksum(GetName(), Location.X, Location.Y, Location.Z);
 	appPawnFootsteps(this, Footsteps);
 	const DOUBLE Started = appSeconds();
 	const FLOAT Now = LevelInfo ? LevelInfo->LevelTime : 0.f;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "netbridge/Bridge/StateTrace.h"
-#include "netbridge/Bridge/SyncCommandFilter.h"
 #include "netbridge/Zanthe/GameRecords.h"
 #include "replication/Replica/ROHandle.h"
 
@@ -91,8 +90,6 @@ public:
     const std::vector<Replication::ROHandle>& GetSyncEvents() const { return m_events; }
     NetPlayerInput* FindPlayerInput(uint32 index) const;
     StateTrace& GetTrace() { return m_trace; }
-    // The console commands a game event may run here; a refused one is dropped.
-    SyncCommandFilter& GetCommandFilter() { return m_commands; }
 
 private:
     template <typename Done>
@@ -117,7 +114,6 @@ private:
     std::vector<Replication::ROHandle> m_inputs;
     std::vector<Replication::ROHandle> m_events;
     StateTrace m_trace;
-    SyncCommandFilter m_commands;
 };
 
 }  // namespace GameNet

@@ -16,11 +16,14 @@
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
+#include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/NetworkPlayer.h"
 #include "netbridge/Bridge/SyncEventKinds.h"
 #include "netbridge/Bridge/UnZanthe.h"
+
+#include "replication/Replica/SyncSim.h"
 
 #include <vector>
 
@@ -148,11 +151,33 @@ namespace
 		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
 		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
 		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
+		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override
+		{
+			if (!UnZanthe::GetLockStepPlay()) return;
+			char Name[64] = {};
+			for (INT i = 0; Actor && Actor[i] && i < static_cast<INT>(sizeof(Name)) - 1; ++i)
+				Name[i] = Actor[i] < 128 ? static_cast<char>(Actor[i]) : '?';
+			const float At[3] = {X, Y, Z};
+			UnZanthe::AddActorChecksum(Name, At, true);
+		}
+		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
+		{
+			return Stations > 0 && TimeoutMs >= 0 && UnZanthe::StartSyncSession(static_cast<GameNet::uint32>(Stations), static_cast<GameNet::uint32>(TimeoutMs));
+		}
 		UBOOL CreateLockStep() override { return UnZanthe::SyncSimCreate(); }
 		UBOOL HasLockStepDelta() override { return 1; }
 		FLOAT LockStepDelta() override { return UnZanthe::SyncSimFixedDelta(); }
 		void BeginLockStep() override { UnZanthe::SyncSimBeginStep(); }
-		UBOOL WaitLockStep() override { return UnZanthe::SyncSimWaitStep() != 0; }
+		UBOOL WaitLockStep() override
+		{
+			GameNet::LockStepPlay* Play = UnZanthe::GetLockStepPlay();
+			const Replication::SyncSim* Sim = Play ? Play->GetSimulation() : nullptr;
+			const Replication::uint32 Before = Sim ? Sim->GetCurrentStep() : 0;
+			const GameNet::int32 Result = UnZanthe::SyncSimWaitStep();
+			if (Result == 0 && Sim && GLog) GLog->Logf(TEXT("The lock-step game is lost after step %u"), Before);
+			LogStep();
+			return Result != 0;
+		}
 		void ClearSyncGlobals() override { UnZanthe::ClearSyncReferences(); }
 		void ResetStepWait() override { UnZanthe::SetSyncRunning(false); }
 		void DropSyncReferences() override { UnZanthe::ClearSyncReferences(); }
@@ -167,6 +192,19 @@ namespace
 		}
 
 	private:
+		// Now and then the step reached and its state hash, which both
+		// stations of a game log alike.
+		void LogStep()
+		{
+			GameNet::LockStepPlay* Play = UnZanthe::GetLockStepPlay();
+			const Replication::SyncSim* Sim = Play ? Play->GetSimulation() : nullptr;
+			const Replication::uint32 Step = Sim ? Sim->GetCurrentStep() : 0;
+			if (!Sim || Step == LoggedStep || Step % StepLogPeriod != 0) return;
+			LoggedStep = Step;
+			if (GLog) GLog->Logf(TEXT("Lock-step step %u has the state hash %08X"), Step, Play->GetActorChecksum());
+		}
+		static constexpr Replication::uint32 StepLogPeriod = 100;
+		Replication::uint32 LoggedStep = 0;
 		std::vector<UNetworkPlayer*> Players;
 	};
 

@@ -218,7 +218,6 @@ void LockStepPlay::Tick() {
                 continue;
             }
             if (event.ID == SyncPause && m_pauseBlock != 0) continue;
-            if (event.ID == SyncConsoleCommand && !m_commands.Accepts(event)) continue;
             m_host.ApplySyncEvent(event);
         }
     }

@@ -3,7 +3,6 @@
 // the input object, the actors' checksum and the naming of a difference.
 #include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/StateTrace.h"
-#include "netbridge/Bridge/SyncCommandFilter.h"
 #include "netbridge/Bridge/SyncEventKinds.h"
 
 #include <gtest/gtest.h>
@@ -99,33 +98,3 @@ TEST(StateTraceTest, TheFirstDifferingEntryNamesItsStepActorAndProperty) {
 
 }  // namespace
 
-namespace {
-
-GameNet::EventInfo Command(const char* text) {
-    GameNet::EventInfo e;
-    e.ID = GameNet::SyncConsoleCommand;
-    for (size_t i = 0; text[i] && i < GameNet::EventInfo::DataSize; ++i) e.Data[i] = static_cast<uint8_t>(text[i]);
-    return e;
-}
-
-TEST(SyncCommandFilterTest, OnlyAllowedCommandsOfOneWordRun) {
-    GameNet::SyncCommandFilter filter;
-    EXPECT_FALSE(filter.Accepts(Command("pause")));
-    filter.Allow("Pause");
-    filter.Allow("slomo");
-    struct Case {
-        const char* text;
-        bool accepted;
-    } cases[] = {{"pause", true},          {"  PAUSE", true},       {"slomo 0.5", true}, {"exit", false},
-                 {"pause|exit", false},    {"pause; exit", false},  {"", false},         {"   ", false},
-                 {"set Engine Foo 1", false}, {"pausex", false}};
-    for (const Case& c : cases) EXPECT_EQ(filter.Accepts(Command(c.text)), c.accepted) << c.text;
-    GameNet::EventInfo control = Command("pause");
-    control.Data[5] = '\n';
-    control.Data[6] = 'x';
-    EXPECT_FALSE(filter.Accepts(control));
-    // All 24 bytes used, no terminator: still one word checked.
-    EXPECT_FALSE(filter.Accepts(Command("abcdefghijklmnopqrstuvwxyz")));
-}
-
-}  // namespace

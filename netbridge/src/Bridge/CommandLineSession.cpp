@@ -1,0 +1,102 @@
+#include "netbridge/Bridge/CommandLineSession.h"
+
+#include "core/Base/CoreGlobals.h"
+#include "core/Base/OutputDevice.h"
+#include "core/Base/Strings.h"
+#include "core/System/Clock.h"
+#include "engine/Session/GameEngine.h"
+#include "netbridge/Bridge/EngineNetworkLink.h"
+#include "netbridge/Bridge/UnZanthe.h"
+#include "replication/Replica/ProductFacade.h"
+#include "replication/Transport/Network.h"
+#include "replication/Transport/RUDPTransport.h"
+#include "replication/Transport/TransportProtocol.h"
+
+
+namespace
+{
+	// How long the host waits for its partner and the joiner for the host's answer.
+	constexpr double PartnerWaitSeconds = 60.0;
+	constexpr double JoinWaitSeconds = 20.0;
+	constexpr FLOAT JoinRetrySeconds = 0.5f;
+	constexpr GameNet::uint32 Stations = 2;
+
+	void Log(const TCHAR* Text)
+	{
+		if (GLog) GLog->Logf(NAME_Init, TEXT("%s"), Text);
+	}
+
+	// Pumps the bridge until the condition holds or the time is up.
+	template <typename F> bool PumpUntil(F Done, double Seconds)
+	{
+		const double End = appSeconds() + Seconds;
+		while (!Done())
+		{
+			if (appSeconds() > End) return false;
+			GameNet::UnZanthe::Tick();
+			appSleep(0.002f);
+		}
+		return true;
+	}
+
+	GameNet::uint32 SessionPort()
+	{
+		Replication::TransportProtocol* Transports = Replication::ProductFacade::GetTransportProtocol();
+		auto* Reliable = Transports ? dynamic_cast<Replication::RUDPTransport*>(Transports->GetTransport(u"rudp")) : nullptr;
+		return Reliable && Reliable->GetUnderlying() ? Reliable->GetUnderlying()->GetMainPort() : 0;
+	}
+
+	bool Fail(const TCHAR* Why)
+	{
+		Log(*FString::Printf(TEXT("The co-operative game of the command line does not start: %s"), Why));
+		GameNet::UnZanthe::ShutdownNetwork(true);
+		return false;
+	}
+}
+
+bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT Port)
+{
+	// A joiner listens on a port of its own: the well-known one is the host's.
+	if (Address) Replication::Network::SetDefaultPort(0);
+	GameNet::UnZanthe::InitNetwork(&appEngineNetBridgeHost(), 0);
+	if (!GameNet::UnZanthe::IsNetworkInitialized()) return Fail(TEXT("the network could not be started"));
+	if (!Address)
+	{
+		GameNet::FNetSessionInfo Record;
+		const char16_t Name[] = u"Glasshollow";
+		for (int i = 0; Name[i]; ++i) Record.Name[i] = Name[i];
+		Record.MaxPlayers = Stations;
+		if (!GameNet::UnZanthe::HostSession(Record)) return Fail(TEXT("the session could not be hosted"));
+		if (!PumpUntil([] { return GameNet::UnZanthe::IsInSession() && GameNet::UnZanthe::IsSessionMaster(); }, JoinWaitSeconds))
+			return Fail(TEXT("the session did not come up"));
+		Log(*FString::Printf(TEXT("The co-operative session is hosted on port %u"), SessionPort()));
+	}
+	else
+	{
+		GameNet::FNetSessionInfo Record;
+		for (INT i = 0; Address[i] && i < 511; ++i) Record.Address[i] = static_cast<char16_t>(Address[i]);
+		Record.Port = Port > 0 && Port < 65536 ? static_cast<GameNet::uint32>(Port) : Replication::Network::InitialDefaultPort;
+		// A join the host did not take leaves this station alone, or master of
+		// a session of its own; it is tried again until the time is up.
+		const double End = appSeconds() + JoinWaitSeconds;
+		for (;;)
+		{
+			if (!GameNet::UnZanthe::JoinSessionAsync(Record)) return Fail(TEXT("the join could not be started"));
+			PumpUntil([] { return GameNet::UnZanthe::GetBridgeState() == GameNet::NetBridgeState::Joined; }, JoinWaitSeconds);
+			if (GameNet::UnZanthe::IsInSession() && !GameNet::UnZanthe::IsSessionMaster()) break;
+			if (appSeconds() > End) return Fail(TEXT("the host did not take this station in"));
+			GameNet::UnZanthe::ResetNetwork(true);
+			appSleep(JoinRetrySeconds);
+		}
+		Log(*FString::Printf(TEXT("The co-operative session of %s is joined"), Address));
+	}
+	// Both players' records are in on both stations (the bridge's pump
+	// publishes this station's) before the simulation is set up.
+	if (!PumpUntil([] { return GameNet::UnZanthe::GetNumPlayers(false) >= static_cast<GameNet::int32>(Stations); }, PartnerWaitSeconds))
+		return Fail(Address ? TEXT("the host's player did not arrive") : TEXT("no partner joined"));
+	if (!GameNet::UnZanthe::SetupSyncSim(Stations, GameNet::UnZanthe::SessionSetupTimeoutMs)) return Fail(TEXT("the lock-step simulation could not be set up"));
+	Engine.CoopSession = Engine.NetworkSession = 1;
+	Engine.InitMultiplayerSession();
+	Log(*FString::Printf(TEXT("The lock-step game of two players is set up as %s"), GameNet::UnZanthe::IsSessionMaster() ? TEXT("host") : TEXT("joiner")));
+	return true;
+}
