@@ -180,8 +180,10 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		return 1;
 	}
 	if (Action == KA_Press) LastPressedKey = Key;
+	// A page taking typed text keeps the presses from the key bindings; releases still let keys go.
+	const UBOOL Swallow = Action == KA_Press && !Manager->PlayerAcceptsInput();
 	// During play the keys are the game's unless a page is open and takes them.
-	if (!Manager->GetTopPage()) return 0;
+	if (!Manager->GetTopPage()) return Swallow;
 	Manager->bInputConsumed = false;
 	if (Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
 	// Over play, the HUD's interaction list hears the keys by their bindings first.
@@ -190,7 +192,7 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		Manager->bInputConsumed = Manager->Hud.Interactions.OnKey(Key, Action == KA_Press, BindingOf(EffectiveViewport(), Key));
 		if (Manager->bInputConsumed) return 1;
 	}
-	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta) || Swallow;
 }
 
 void UGHTarskInteractionSPGame::Destroy()

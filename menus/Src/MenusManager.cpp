@@ -22,6 +22,8 @@
 #include "engine/Level/Actor.h"
 #include "engine/Session/UnEngine.h"
 
+#include "game/Pawns/EPlayerController.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/Localization.h"
@@ -297,6 +299,45 @@ FEngineController* CMenusManager::GetPlayerController() const
 	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
 	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
 	return appInterfaceOf<FEngineController>(Controller);
+}
+
+AEPlayerController* CMenusManager::GetGamePlayer() const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
+	return Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+}
+
+void CMenusManager::SetPlayerMenuFlag(bool On)
+{
+	if (AEPlayerController* Player = GetGamePlayer())
+		Player->MenuFlags = On ? (Player->MenuFlags | PMENU_MenuHold) : (Player->MenuFlags & ~PMENU_MenuHold);
+}
+
+void CMenusManager::SetPlayerInputLocked(bool Locked)
+{
+	AEPlayerController* Player = GetGamePlayer();
+	if (!Player) return;
+	Player->MenuFlags = Locked ? (Player->MenuFlags | PMENU_InputLocked) : (Player->MenuFlags & ~PMENU_InputLocked);
+	Player->bAcceptInput = Locked ? 0 : 1;
+}
+
+bool CMenusManager::IsPlayerInputLocked() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return Player && (Player->MenuFlags & PMENU_InputLocked);
+}
+
+bool CMenusManager::PlayerAcceptsInput() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return !Player || Player->bAcceptInput;
+}
+
+bool CMenusManager::IsRemotePartner() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return Player && Player->bRemotePartner;
 }
 
 UAudioSubsystem* CMenusManager::GetAudio() const

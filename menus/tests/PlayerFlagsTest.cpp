@@ -1,0 +1,138 @@
+// What the menus hand the game's player controller: the menu hold, the input
+// lock that keeps typed keys from the key bindings, the key pad's flag, the
+// HUD's hide flags, and a partner's controller that keeps no profile here.
+#include "MenusTestSupport.h"
+
+#include "menus/InGameMenusManager.h"
+#include "menus/PawnHudPlayer.h"
+
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Game/SaveGameManager.h"
+
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/EPlayerInfo.h"
+
+namespace menustest {
+namespace {
+
+class PlayerFlagsTest : public MenusFixture {
+protected:
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+		Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
+		Id = Manager()->PlayerIndex;
+		Old = viewport->LocalPlayers->FindController(Id);
+		viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+	}
+	void TearDown() override
+	{
+		if (Mission)
+		{
+			Mission->DestroyMenusManagers();
+			delete Mission;
+		}
+		viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
+		delete Player->PlayerInfo;
+		delete Player;
+		MenusFixture::TearDown();
+	}
+
+	AEPlayerController* Player = nullptr;
+	UObject* Old = nullptr;
+	BYTE Id = 0;
+	UGHTarskInteractionSPGame* Mission = nullptr;
+};
+
+TEST_F(PlayerFlagsTest, TheMenuHoldAndTheInputLockAreTwoBitsOfTheController)
+{
+	EXPECT_EQ(Manager()->GetGamePlayer(), Player);
+	EXPECT_TRUE(Manager()->PlayerAcceptsInput()) << "a new controller takes its key bindings";
+	const struct { bool Hold, Lock; DWORD Flags; BYTE Accept; } Steps[] = {
+	    {true, false, PMENU_MenuHold, 1},
+	    {true, true, PMENU_MenuHold | PMENU_InputLocked, 0},
+	    {false, true, PMENU_InputLocked, 0},
+	    {false, false, 0, 1},
+	};
+	Player->MenuFlags = 0x200; // the game's own bit stays as it is
+	for (const auto& S : Steps)
+	{
+		Manager()->SetPlayerMenuFlag(S.Hold);
+		Manager()->SetPlayerInputLocked(S.Lock);
+		EXPECT_EQ(Player->MenuFlags, S.Flags | 0x200u) << S.Hold << S.Lock;
+		EXPECT_EQ(Player->bAcceptInput, S.Accept);
+		EXPECT_EQ(Manager()->IsPlayerInputLocked(), S.Lock);
+		EXPECT_EQ(Manager()->PlayerAcceptsInput(), !S.Lock);
+	}
+
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, Id);
+	Manager()->SetPlayerInputLocked(true);
+	EXPECT_FALSE(Manager()->IsPlayerInputLocked()) << "without a controller nothing is locked";
+	EXPECT_TRUE(Manager()->PlayerAcceptsInput());
+	EXPECT_EQ(Manager()->GetGamePlayer(), nullptr);
+}
+
+TEST_F(PlayerFlagsTest, ALockedPlayersKeyPressesReachNoKeyBindingButTheirReleasesDo)
+{
+	Mission = OpenMission();
+	ASSERT_NE(Mission->Manager, nullptr);
+	ASSERT_NE(Mission->Manager->GetTopPage(), nullptr) << "the HUD is open in play";
+	// A letter key that nothing binds.
+	BYTE Key = 'Q';
+	BYTE Press = KA_Press, Release = KA_Release;
+	EXPECT_FALSE(Mission->KeyEvent(Key, Press, 0.0f)) << "unlocked, the key goes on to the bindings";
+	Mission->KeyEvent(Key, Release, 0.0f);
+
+	Mission->Manager->SetPlayerInputLocked(true);
+	EXPECT_TRUE(Mission->KeyEvent(Key, Press, 0.0f)) << "the menus keep the press";
+	EXPECT_FALSE(Mission->KeyEvent(Key, Release, 0.0f)) << "a held key is still let go";
+
+}
+
+TEST_F(PlayerFlagsTest, TheKeyPadsFlagIsOnWhileItsPageIsOpen)
+{
+	Mission = OpenMission();
+	CInGameMenusManager* InGame = Mission->Manager;
+	ASSERT_NE(InGame, nullptr);
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0);
+	InGame->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame->IsPageOnTop("P_KeyPad"));
+	EXPECT_EQ(Player->KeyPadOpenFlag, 1) << "the game takes the clicks on the pad";
+	InGame->HandleEvent(MENUEVENT_KeyPad, 0, 0);
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0);
+	InGame->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	InGame->OnPostLevelChange();
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0) << "a level change closes the pad and its flag";
+}
+
+TEST_F(PlayerFlagsTest, EitherOfTheControllersTwoHideFlagsSuppressesTheHud)
+{
+	FPawnHudPlayer Hud(Manager());
+	const struct { BYTE A, B; bool Suppressed; } Cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {1, 1, true}};
+	for (const auto& C : Cases)
+	{
+		Player->HudSuppressFlags[0] = C.A;
+		Player->HudSuppressFlags[1] = C.B;
+		EXPECT_EQ(Hud.IsHudSuppressed(), C.Suppressed) << int(C.A) << int(C.B);
+	}
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, Id);
+	EXPECT_FALSE(Hud.IsHudSuppressed()) << "no controller hides nothing";
+}
+
+TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	Player->bRemotePartner = 1;
+	Player->PlayerInfo->PlayerName = TEXT("PARTNER");
+	EXPECT_FALSE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_FALSE(Manager()->HasProfile()) << "the partner's profile is his own station's";
+	EXPECT_NE(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+	Player->bRemotePartner = 0;
+	EXPECT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+}
+
+} // namespace
+} // namespace menustest
