@@ -1,6 +1,7 @@
 // What the menus hand the game's player controller: the menu hold, the input
 // lock that keeps typed keys from the key bindings, the key pad's flag, the
-// HUD's hide flags, and a partner's controller that keeps no profile here.
+// HUD's hide flags, and a partner's controller that keeps no profile here and
+// whose pages act on nothing.
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
@@ -132,6 +133,17 @@ TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)
 	Player->bRemotePartner = 0;
 	EXPECT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
 	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+}
+
+TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutActing)
+{
+	ASSERT_EQ(TopPageId(), tarsk::NameCrc("P_MenuGameType"));
+	Player->bRemotePartner = 1;
+	Press(13);
+	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuGameType")) << "the partner's station decides for him";
+	Player->bRemotePartner = 0;
+	Press(13);
+	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuSolo"));
 }
 
 } // namespace
