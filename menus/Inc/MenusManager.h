@@ -92,6 +92,9 @@ public:
 	bool IsPlayerInputLocked() const;
 	// The player's key presses reach his key bindings (also without a game controller).
 	bool PlayerAcceptsInput() const;
+	// A key event the menus keep from the player's key bindings: a press while his input is
+	// locked (a release still lets a held key go).
+	bool KeepsKeyFromBindings(BYTE Action) const;
 	// This manager's controller stands for the co-operative partner another station drives.
 	bool IsRemotePartner() const;
 	// The engine's audio; none without an interaction, an engine or its audio.

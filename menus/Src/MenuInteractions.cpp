@@ -180,8 +180,7 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		return 1;
 	}
 	if (Action == KA_Press) LastPressedKey = Key;
-	// A page taking typed text keeps the presses from the key bindings; releases still let keys go.
-	const UBOOL Swallow = Action == KA_Press && !Manager->PlayerAcceptsInput();
+	const UBOOL Swallow = Manager->KeepsKeyFromBindings(Action);
 	// During play the keys are the game's unless a page is open and takes them.
 	if (!Manager->GetTopPage()) return Swallow;
 	Manager->bInputConsumed = false;
@@ -277,10 +276,11 @@ UBOOL UGHTarskInteractionMPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 	UViewport* Viewport = EffectiveViewport();
 	if (!Viewport || !SelectManagerOf(Viewport->Actor)) return 0;
 	CMenusManager* Own = static_cast<CMenusManager*>(MenusManager);
-	if (!Own->GetTopPage()) return 0;
+	const UBOOL Swallow = Own->KeepsKeyFromBindings(Action);
+	if (!Own->GetTopPage()) return Swallow;
 	Own->bInputConsumed = false;
 	if (Own->OfferKeyToHook(Key, Action, Delta)) return 1;
-	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta) || Swallow;
 }
 
 void UGHTarskInteractionMPGame::Tick(FLOAT DeltaTime)

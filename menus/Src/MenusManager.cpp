@@ -334,6 +334,8 @@ bool CMenusManager::PlayerAcceptsInput() const
 	return !Player || Player->bAcceptInput;
 }
 
+bool CMenusManager::KeepsKeyFromBindings(BYTE Action) const { return Action == KA_Press && !PlayerAcceptsInput(); }
+
 bool CMenusManager::IsRemotePartner() const
 {
 	const AEPlayerController* Player = GetGamePlayer();

@@ -92,6 +92,28 @@ TEST_F(PlayerFlagsTest, ALockedPlayersKeyPressesReachNoKeyBindingButTheirRelease
 
 }
 
+TEST_F(PlayerFlagsTest, ACoopViewportKeepsTheLockedPlayersPressesFromHisBindingsToo)
+{
+	UObject* SavedActor = viewport->Actor;
+	// The co-operative interaction numbers its players from 1.
+	viewport->LocalPlayers->SetControllerWithId(0, Player, 1);
+	viewport->Actor = Player;
+	Host->DestroyMenusManagers();
+	auto* Coop = static_cast<UGHTarskInteractionMPGame*>(UObject::ConstructObject(UGHTarskInteractionMPGame::StaticClass(), GTransientPackage));
+	Coop->Viewport = viewport;
+	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+	ASSERT_NE(Coop->MenusManager, nullptr);
+	CMenusManager* Own = static_cast<CMenusManager*>(Coop->MenusManager);
+	BYTE Key = 'Q', Press = KA_Press, Release = KA_Release;
+	EXPECT_FALSE(Coop->KeyEvent(Key, Press, 0.0f));
+	Own->SetPlayerInputLocked(true);
+	EXPECT_TRUE(Coop->KeyEvent(Key, Press, 0.0f));
+	EXPECT_FALSE(Coop->KeyEvent(Key, Release, 0.0f));
+	Coop->DestroyMenusManagers();
+	delete Coop;
+	viewport->Actor = SavedActor;
+}
+
 TEST_F(PlayerFlagsTest, TheKeyPadsFlagIsOnWhileItsPageIsOpen)
 {
 	Mission = OpenMission();
