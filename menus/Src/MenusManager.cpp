@@ -384,6 +384,15 @@ void CMenusManager::SetCursorPosition(INT X, INT Y)
 		Interaction->CursorY = Y;
 	}
 	SendMouseMove(X, Y);
+	// A game screen under the menus finds the cursor in the viewport's pixels.
+	AEPlayerController* Player = GetGamePlayer();
+	if (Player && (Player->MenuFlags & PMENU_MenuMouse))
+	{
+		UViewport* Viewport = Interaction->EffectiveViewport();
+		const FLOAT Scale = static_cast<FLOAT>(Viewport && Viewport->SizeY > 0 ? Viewport->SizeY : 480) / static_cast<FLOAT>(Height);
+		Player->MenuMouseX = Scale * static_cast<FLOAT>(X);
+		Player->MenuMouseY = Scale * static_cast<FLOAT>(Y);
+	}
 }
 
 void CMenusManager::CenterCursor()

@@ -114,6 +114,26 @@ TEST_F(PlayerFlagsTest, ACoopViewportKeepsTheLockedPlayersPressesFromHisBindings
 	viewport->Actor = SavedActor;
 }
 
+TEST_F(PlayerFlagsTest, WithItsMenuMouseBitTheControllerFindsTheCursorInViewportPixels)
+{
+	const INT SavedHeight = viewport->SizeY;
+	viewport->SizeY = 960; // twice the UI screen's 480
+	Manager()->SetCursorPosition(100, 200);
+	EXPECT_EQ(Player->MenuMouseX, 0.f) << "without the bit the controller is not told";
+	Player->MenuFlags = PMENU_MenuMouse;
+	const struct { INT X, Y; FLOAT WantX, WantY; } Cases[] = {{100, 200, 200.f, 400.f}, {9000, -3, 1280.f, 0.f}};
+	for (const auto& C : Cases)
+	{
+		Manager()->SetCursorPosition(C.X, C.Y);
+		EXPECT_FLOAT_EQ(Player->MenuMouseX, C.WantX) << C.X;
+		EXPECT_FLOAT_EQ(Player->MenuMouseY, C.WantY) << C.Y;
+	}
+	viewport->SizeY = 0;
+	Manager()->SetCursorPosition(320, 240);
+	EXPECT_FLOAT_EQ(Player->MenuMouseY, 240.f) << "a viewport without a size counts as 480 high";
+	viewport->SizeY = SavedHeight;
+}
+
 TEST_F(PlayerFlagsTest, TheKeyPadsFlagIsOnWhileItsPageIsOpen)
 {
 	Mission = OpenMission();

@@ -87,6 +87,8 @@ enum EPlayerMenuFlags : DWORD
 {
 	PMENU_MenuHold = 0x1,
 	PMENU_InputLocked = 0x2,
+	// The menus also hand the game their cursor (MenuMouseX/Y), for screens the game draws itself.
+	PMENU_MenuMouse = 0x4,
 };
 
 class AEPlayerController : public APlayerController
@@ -164,6 +166,9 @@ class AEPlayerController : public APlayerController
 	BYTE bAcceptInput = 1;
 	// The key pad's page is open: the game takes the mouse clicks on the key pad.
 	BYTE KeyPadOpenFlag = 0;
+	// The menus' cursor in viewport pixels while PMENU_MenuMouse is set.
+	FLOAT MenuMouseX = 0.f;
+	FLOAT MenuMouseY = 0.f;
 	// Either of the two hides the HUD's marks (the reticles) while the game shows something of its own.
 	BYTE HudSuppressFlags[2] = {};
 	// This controller stands for the co-operative partner another station drives:
