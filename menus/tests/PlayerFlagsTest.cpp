@@ -134,6 +134,17 @@ TEST_F(PlayerFlagsTest, WithItsMenuMouseBitTheControllerFindsTheCursorInViewport
 	viewport->SizeY = SavedHeight;
 }
 
+TEST_F(PlayerFlagsTest, ALoadedGameGivesThePlayerBackHisInput)
+{
+	Mission = OpenMission();
+	ASSERT_NE(Mission->Manager, nullptr);
+	Player->MenuFlags = PMENU_MenuHold | PMENU_InputLocked | PMENU_MenuMouse | PMENU_ClearedOnLoad;
+	Player->bAcceptInput = 0;
+	Mission->Manager->OnPostLevelChange();
+	EXPECT_EQ(Player->MenuFlags, DWORD(PMENU_MenuMouse)) << "only the menu-mouse bit stays";
+	EXPECT_EQ(Player->bAcceptInput, 1);
+}
+
 TEST_F(PlayerFlagsTest, TheKeyPadsFlagIsOnWhileItsPageIsOpen)
 {
 	Mission = OpenMission();

@@ -89,6 +89,8 @@ enum EPlayerMenuFlags : DWORD
 	PMENU_InputLocked = 0x2,
 	// The menus also hand the game their cursor (MenuMouseX/Y), for screens the game draws itself.
 	PMENU_MenuMouse = 0x4,
+	// Set by the game; a loaded game starts with it clear.
+	PMENU_ClearedOnLoad = 0x200,
 };
 
 class AEPlayerController : public APlayerController
