@@ -15,7 +15,9 @@ public:
 	bool IsShown() override;
 	// Closed without a word, as a level change asks.
 	void Reset();
+	// The controller's key-pad flag is on while the page is open.
 	bool OnPageOpened(tarsk::Page* Opened) override;
+	bool OnPageClosed(tarsk::Page* Closed) override;
 	bool OnActivate(tarsk::InteractiveElement* Control) override { (void)Control; return false; }
 	bool OnEscape(tarsk::InteractiveElement* Control) override { (void)Control; return false; }
 

@@ -13,7 +13,8 @@ class InteractiveElement;
 class CMenuEventHandler;
 class CMenuPageListener;
 
-// Forwards every control event to its target; a handle whose target is gone answers false.
+// Forwards every control event to its target; a handle whose target is gone answers false,
+// one whose target ignores its events answers that they were handled.
 class CEventHandle : public tarsk::EventHandler
 {
 public:
@@ -56,6 +57,8 @@ public:
 	virtual ~CMenuEventHandler();
 	CMenuEventHandler(const CMenuEventHandler&) = delete;
 	CMenuEventHandler& operator=(const CMenuEventHandler&) = delete;
+	// While true every control event is taken without a handler running.
+	virtual bool IgnoresEvents() const { return false; }
 
 	virtual bool OnSetFocus(tarsk::InteractiveElement*) { return false; }
 	virtual bool OnKillFocus(tarsk::InteractiveElement*) { return false; }

@@ -18,6 +18,9 @@ class CMenuPage : public CMenuBase, public IMessageBoxCallback
 public:
 	explicit CMenuPage(CMenusManager* InManager) : Manager(InManager) {}
 
+	// The pages of a co-operative partner's controller take their events without acting on them.
+	bool IgnoresEvents() const override;
+
 	bool OnActivate(tarsk::InteractiveElement* Control) override;
 	bool OnEscape(tarsk::InteractiveElement* Control) override;
 	bool OnPageUncovered(tarsk::Page* Page, tarsk::Page* Closed) override;

@@ -11,6 +11,7 @@
 
 class CMenusManager;
 class UCanvas;
+class FCanvasVideoListener;
 
 class CMenuVideoPlayer : public tarsk::PageListener
 {
@@ -29,8 +30,10 @@ public:
 	void Stop();
 	void Close();
 	bool IsPlaying() const { return bPlaying; }
+	// Who hears the video close, handed to the canvas as it plays; none is handed over at once.
+	void SetVideoMode(FCanvasVideoListener* Mode);
 
-	INT VideoMode = 0;
+	FCanvasVideoListener* VideoMode = nullptr;
 	FString VideoName;
 	INT OpenFlags = 0;
 	int16_t PositionX = 0, PositionY = 0;

@@ -23,6 +23,7 @@ class CMenuSoundListener;
 class CMenuVideoPlayer;
 class USound;
 class FEngineController;
+class AEPlayerController;
 class UAudioSubsystem;
 class FGameFlowEngine;
 class FSaveGameManager;
@@ -82,6 +83,20 @@ public:
 	bool AttachCursor(tarsk::Page* Page);
 	// The controller of this manager's player in the viewport's local-player table.
 	FEngineController* GetPlayerController() const;
+	// The same controller when it is the game's player controller; none otherwise.
+	AEPlayerController* GetGamePlayer() const;
+	// The menus hold the player: the game ignores his gameplay input while the flag is on.
+	void SetPlayerMenuFlag(bool On);
+	// A page taking typed text locks the player's input: his key presses reach no key binding.
+	void SetPlayerInputLocked(bool Locked);
+	bool IsPlayerInputLocked() const;
+	// The player's key presses reach his key bindings (also without a game controller).
+	bool PlayerAcceptsInput() const;
+	// A key event the menus keep from the player's key bindings: a press while his input is
+	// locked (a release still lets a held key go).
+	bool KeepsKeyFromBindings(BYTE Action) const;
+	// This manager's controller stands for the co-operative partner another station drives.
+	bool IsRemotePartner() const;
 	// The engine's audio; none without an interaction, an engine or its audio.
 	UAudioSubsystem* GetAudio() const;
 	// An interface sound at the player's pawn; nothing before Init, without audio or without the sound.

@@ -2,7 +2,7 @@
 // The HUD's player in the game: the local player's controller as the menus
 // manager finds it, the pawn it controls, the pawn's inventory and the
 // player's mission manager. The view kinds come from the player camera's
-// mode. What the game does not keep yet (the noise levels, the hide flags)
+// mode. What the game does not keep yet (the noise levels)
 // reads as at rest.
 #include "menus/HudPlayer.h"
 
@@ -29,7 +29,7 @@ public:
 	FLOAT GetEnvironmentNoise() const override { return 0.0f; }
 	FLOAT GetPlayerNoise() const override { return 0.0f; }
 	bool IsActiveView(BYTE Kind) const override;
-	bool IsHudSuppressed() const override { return false; }
+	bool IsHudSuppressed() const override;
 	bool IsThrowing() const override;
 	// No co-operative controller plays here.
 	bool CanStartThrowMove() const override { return false; }

@@ -26,6 +26,8 @@
 #include "core/System/Localization.h"
 #include "core/System/FileManager.h"
 
+#include "game/Pawns/EPlayerController.h"
+
 #include <memory>
 
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
@@ -88,6 +90,10 @@ bool CInGameMenusManager::OnPreLevelChange()
 bool CInGameMenusManager::OnPostLevelChange()
 {
 	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
+	// A loaded game gives the player back his input, whatever held it when it was saved.
+	SetPlayerMenuFlag(false);
+	SetPlayerInputLocked(false);
+	if (AEPlayerController* Player = GetGamePlayer()) Player->MenuFlags &= ~PMENU_ClearedOnLoad;
 	if (LoadingScreen) LoadingScreen->Show(false, false);
 	if (PausePage.IsShown()) PausePage.CloseAndResume();
 	PausePage.CloseAll();

@@ -4,6 +4,8 @@
 
 #include "ui/Page.h"
 
+#include "game/Pawns/EPlayerController.h"
+
 CKeyPadScreen::CKeyPadScreen(CInGameMenusManager* InOwner) : CMenuPage(InOwner), Owner(InOwner) {}
 
 bool CKeyPadScreen::FindControls()
@@ -41,6 +43,16 @@ void CKeyPadScreen::Reset()
 
 bool CKeyPadScreen::OnPageOpened(tarsk::Page* Opened)
 {
-	if (Page && Opened == Page && Owner) Owner->CenterCursor();
+	if (!Page || Opened != Page || !Owner) return false;
+	// The game takes the clicks on the key pad while its page is open.
+	if (AEPlayerController* Player = Owner->GetGamePlayer()) Player->KeyPadOpenFlag = 1;
+	Owner->CenterCursor();
+	return false;
+}
+
+bool CKeyPadScreen::OnPageClosed(tarsk::Page* Closed)
+{
+	if (Page && Closed == Page && Owner)
+		if (AEPlayerController* Player = Owner->GetGamePlayer()) Player->KeyPadOpenFlag = 0;
 	return false;
 }

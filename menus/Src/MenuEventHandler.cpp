@@ -2,18 +2,18 @@
 
 #include "ui/Element.h"
 
-bool CEventHandle::SetFocus(tarsk::InteractiveElement* C) { return Target && Target->OnSetFocus(C); }
-bool CEventHandle::KillFocus(tarsk::InteractiveElement* C) { return Target && Target->OnKillFocus(C); }
-bool CEventHandle::Activate(tarsk::InteractiveElement* C) { return Target && Target->OnActivate(C); }
-bool CEventHandle::Escape(tarsk::InteractiveElement* C) { return Target && Target->OnEscape(C); }
-bool CEventHandle::KeyDown(tarsk::InteractiveElement* C, const tarsk::KeyEvent& E) { return Target && Target->OnKeyDown(C, static_cast<int>(E.keyCode)); }
-bool CEventHandle::KeyUp(tarsk::InteractiveElement* C, const tarsk::KeyEvent& E) { return Target && Target->OnKeyUp(C, static_cast<int>(E.keyCode)); }
-bool CEventHandle::MouseDown(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && Target->OnMouseDown(C, E); }
-bool CEventHandle::MouseUp(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && Target->OnMouseUp(C, E); }
-bool CEventHandle::MouseDblClick(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && Target->OnMouseDblClick(C, E); }
-bool CEventHandle::MouseMove(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && Target->OnMouseMove(C, E); }
-bool CEventHandle::MouseEnter(tarsk::InteractiveElement* C) { return Target && Target->OnMouseEnter(C); }
-bool CEventHandle::MouseLeave(tarsk::InteractiveElement* C) { return Target && Target->OnMouseLeave(C); }
+bool CEventHandle::SetFocus(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnSetFocus(C)); }
+bool CEventHandle::KillFocus(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnKillFocus(C)); }
+bool CEventHandle::Activate(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnActivate(C)); }
+bool CEventHandle::Escape(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnEscape(C)); }
+bool CEventHandle::KeyDown(tarsk::InteractiveElement* C, const tarsk::KeyEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnKeyDown(C, static_cast<int>(E.keyCode))); }
+bool CEventHandle::KeyUp(tarsk::InteractiveElement* C, const tarsk::KeyEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnKeyUp(C, static_cast<int>(E.keyCode))); }
+bool CEventHandle::MouseDown(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnMouseDown(C, E)); }
+bool CEventHandle::MouseUp(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnMouseUp(C, E)); }
+bool CEventHandle::MouseDblClick(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnMouseDblClick(C, E)); }
+bool CEventHandle::MouseMove(tarsk::InteractiveElement* C, const tarsk::PointerEvent& E) { return Target && (Target->IgnoresEvents() || Target->OnMouseMove(C, E)); }
+bool CEventHandle::MouseEnter(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnMouseEnter(C)); }
+bool CEventHandle::MouseLeave(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnMouseLeave(C)); }
 
 bool CPageListenerHandle::Activated(tarsk::Page* P) { return Target && Target->OnPageOpened(P); }
 bool CPageListenerHandle::Deactivated(tarsk::Page* P) { return Target && Target->OnPageClosed(P); }

@@ -180,8 +180,9 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		return 1;
 	}
 	if (Action == KA_Press) LastPressedKey = Key;
+	const UBOOL Swallow = Manager->KeepsKeyFromBindings(Action);
 	// During play the keys are the game's unless a page is open and takes them.
-	if (!Manager->GetTopPage()) return 0;
+	if (!Manager->GetTopPage()) return Swallow;
 	Manager->bInputConsumed = false;
 	if (Manager->OfferKeyToHook(Key, Action, Delta)) return 1;
 	// Over play, the HUD's interaction list hears the keys by their bindings first.
@@ -190,7 +191,7 @@ UBOOL UGHTarskInteractionSPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 		Manager->bInputConsumed = Manager->Hud.Interactions.OnKey(Key, Action == KA_Press, BindingOf(EffectiveViewport(), Key));
 		if (Manager->bInputConsumed) return 1;
 	}
-	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta) || Swallow;
 }
 
 void UGHTarskInteractionSPGame::Destroy()
@@ -275,10 +276,11 @@ UBOOL UGHTarskInteractionMPGame::KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta)
 	UViewport* Viewport = EffectiveViewport();
 	if (!Viewport || !SelectManagerOf(Viewport->Actor)) return 0;
 	CMenusManager* Own = static_cast<CMenusManager*>(MenusManager);
-	if (!Own->GetTopPage()) return 0;
+	const UBOOL Swallow = Own->KeepsKeyFromBindings(Action);
+	if (!Own->GetTopPage()) return Swallow;
 	Own->bInputConsumed = false;
 	if (Own->OfferKeyToHook(Key, Action, Delta)) return 1;
-	return UGHTarskInteraction::KeyEvent(Key, Action, Delta);
+	return UGHTarskInteraction::KeyEvent(Key, Action, Delta) || Swallow;
 }
 
 void UGHTarskInteractionMPGame::Tick(FLOAT DeltaTime)

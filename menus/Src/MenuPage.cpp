@@ -23,6 +23,8 @@ namespace
 	const uint32_t GExitId = tarsk::NameCrc("B_Exit");
 }
 
+bool CMenuPage::IgnoresEvents() const { return Manager && Manager->IsRemotePartner(); }
+
 tarsk::Page* CMenuPage::FindPage(const char* Name) const
 {
 	return Package && Name ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(Name))) : nullptr;

@@ -55,8 +55,8 @@ bool CMenuVideoPlayer::Play(tarsk::Page* Page)
 	Target->VideoY = PositionY;
 	if (VideoName.Len())
 	{
-		// The canvas opens with three values; the device's fourth is always 0.
-		Target->VideoOpen(*VideoName, OpenFlags, OpenParam2, 0);
+		Target->VideoOpen(*VideoName, OpenFlags, OpenParam2, 0, OpenParam);
+		Target->SetVideoMode(VideoMode);
 		Target->VideoPlay(PositionX, PositionY, 0);
 		Target->VideoPlaying = PlayValue;
 	}
@@ -75,6 +75,12 @@ void CMenuVideoPlayer::Stop()
 	}
 	bStopRequested = false;
 	bPlaying = false;
+}
+
+void CMenuVideoPlayer::SetVideoMode(FCanvasVideoListener* Mode)
+{
+	VideoMode = Mode;
+	if (UCanvas* Target = Mode ? nullptr : Canvas()) Target->SetVideoMode(nullptr);
 }
 
 void CMenuVideoPlayer::Close()

@@ -22,6 +22,8 @@
 #include "engine/Level/Actor.h"
 #include "engine/Session/UnEngine.h"
 
+#include "game/Pawns/EPlayerController.h"
+
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
 #include "core/System/Localization.h"
@@ -299,6 +301,47 @@ FEngineController* CMenusManager::GetPlayerController() const
 	return appInterfaceOf<FEngineController>(Controller);
 }
 
+AEPlayerController* CMenusManager::GetGamePlayer() const
+{
+	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
+	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
+	return Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+}
+
+void CMenusManager::SetPlayerMenuFlag(bool On)
+{
+	if (AEPlayerController* Player = GetGamePlayer())
+		Player->MenuFlags = On ? (Player->MenuFlags | PMENU_MenuHold) : (Player->MenuFlags & ~PMENU_MenuHold);
+}
+
+void CMenusManager::SetPlayerInputLocked(bool Locked)
+{
+	AEPlayerController* Player = GetGamePlayer();
+	if (!Player) return;
+	Player->MenuFlags = Locked ? (Player->MenuFlags | PMENU_InputLocked) : (Player->MenuFlags & ~PMENU_InputLocked);
+	Player->bAcceptInput = Locked ? 0 : 1;
+}
+
+bool CMenusManager::IsPlayerInputLocked() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return Player && (Player->MenuFlags & PMENU_InputLocked);
+}
+
+bool CMenusManager::PlayerAcceptsInput() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return !Player || Player->bAcceptInput;
+}
+
+bool CMenusManager::KeepsKeyFromBindings(BYTE Action) const { return Action == KA_Press && !PlayerAcceptsInput(); }
+
+bool CMenusManager::IsRemotePartner() const
+{
+	const AEPlayerController* Player = GetGamePlayer();
+	return Player && Player->bRemotePartner;
+}
+
 UAudioSubsystem* CMenusManager::GetAudio() const
 {
 	UEngine* Engine = Interaction ? Packages().engine : nullptr;
@@ -341,6 +384,15 @@ void CMenusManager::SetCursorPosition(INT X, INT Y)
 		Interaction->CursorY = Y;
 	}
 	SendMouseMove(X, Y);
+	// A game screen under the menus finds the cursor in the viewport's pixels.
+	AEPlayerController* Player = GetGamePlayer();
+	if (Player && (Player->MenuFlags & PMENU_MenuMouse))
+	{
+		UViewport* Viewport = Interaction->EffectiveViewport();
+		const FLOAT Scale = static_cast<FLOAT>(Viewport && Viewport->SizeY > 0 ? Viewport->SizeY : 480) / static_cast<FLOAT>(Height);
+		Player->MenuMouseX = Scale * static_cast<FLOAT>(X);
+		Player->MenuMouseY = Scale * static_cast<FLOAT>(Y);
+	}
 }
 
 void CMenusManager::CenterCursor()

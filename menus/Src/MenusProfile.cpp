@@ -42,6 +42,12 @@ UInput* CMenusManager::GetPlayerInput() const
 bool CMenusManager::SelectProfile(const FString& Name)
 {
 	if (!Interaction) return false;
+	// The partner's station keeps his profile: here he only gets his name.
+	if (IsRemotePartner())
+	{
+		UpdatePlayerName();
+		return false;
+	}
 	FProfile Loaded;
 	if (!SaveGames().LoadProfile(*Name, Loaded)) return false;
 	ProfileData = Loaded;
@@ -57,9 +63,7 @@ bool CMenusManager::SelectProfile(const FString& Name)
 
 FString CMenusManager::UpdatePlayerName()
 {
-	UViewport* Viewport = Interaction ? Interaction->EffectiveViewport() : nullptr;
-	UObject* Controller = Viewport && Viewport->LocalPlayers ? Viewport->LocalPlayers->FindController(PlayerIndex) : nullptr;
-	AEPlayerController* Player = Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
+	AEPlayerController* Player = GetGamePlayer();
 	if (Player && Player->PlayerInfo) Player->PlayerInfo->PlayerName = ProfileName;
 	return ProfileName;
 }

@@ -74,11 +74,7 @@ namespace
 		return Inventory ? Inventory->HandItem : nullptr;
 	}
 
-	AEPlayerController* PlayerOf(CMenusManager* Manager)
-	{
-		AController* Controller = ControllerOf(Manager);
-		return Controller && Controller->IsA(AEPlayerController::StaticClass()) ? static_cast<AEPlayerController*>(Controller) : nullptr;
-	}
+	AEPlayerController* PlayerOf(CMenusManager* Manager) { return Manager ? Manager->GetGamePlayer() : nullptr; }
 
 	// The player camera's mode; CAM_None without a camera.
 	INT CameraModeOf(CMenusManager* Manager)
@@ -352,4 +348,10 @@ void FPawnHudPlayer::PlayMissionEndMusic(bool bSuccess)
 	AController* Controller = ControllerOf(Manager);
 	ATesseraLevelInfo* Info = Controller ? Cast<ATesseraLevelInfo>(Controller->LevelInfo) : nullptr;
 	if (Info && Info->MusicActor) Info->MusicActor->GotoState(FName(bSuccess ? TEXT("s_Success") : TEXT("s_Failure")));
+}
+
+bool FPawnHudPlayer::IsHudSuppressed() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	return Player && (Player->HudSuppressFlags[0] || Player->HudSuppressFlags[1]);
 }

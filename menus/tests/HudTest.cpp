@@ -622,6 +622,11 @@ TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteraction
 	EXPECT_FALSE(Offers.List->GetRow(1)->disabled);
 	EXPECT_TRUE(Offers.List->GetRow(2)->disabled) << "a blocked interaction's row is shown disabled";
 	EXPECT_TRUE(Offers.bListActive);
+	// The row template's DISABLED state is frame 20 at ten frames a second; the blocked row is drawn there and stays.
+	EXPECT_EQ(Offers.List->GetRow(2)->time, 2000u);
+	Mission->Tick(0.05f);
+	EXPECT_EQ(Offers.List->GetRow(2)->time, 2000u);
+	EXPECT_LT(Offers.List->GetRow(0)->time, 2000u) << "a free row is not drawn disabled";
 
 	// The chosen row's action is taken; a blocked one never is.
 	ASSERT_TRUE(Offers.List->Select(1, true, false));

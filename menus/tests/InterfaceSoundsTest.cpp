@@ -4,6 +4,7 @@
 // its own sound of the interaction; the pages still do what the keys ask.
 #include "MenusTestSupport.h"
 
+#include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
@@ -13,6 +14,8 @@
 #include "engine/Audio/Sound.h"
 
 #include "platform/win32/Win32Layer.h"
+
+#include "HudPlayerDouble.h"
 
 #include <string>
 #include <vector>
@@ -145,6 +148,32 @@ TEST_F(InterfaceSoundsTest, ThePopupsMovingHighlightIsHeardAndNothingIsWithoutAu
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 	engine->Audio = Audio;
 	EXPECT_EQ(Heard(), std::vector<std::string>());
+}
+
+TEST_F(InterfaceSoundsTest, ARowUsedOnTheGameOverPageIsHeardOnce)
+{
+	UGHTarskInteractionSPGame* Mission = OpenMission();
+	ASSERT_NE(Mission->Manager, nullptr);
+	CInGameMenusManager* InGame = Mission->Manager;
+	FHudPlayerDouble Player;
+	InGame->Hud.Player = &Player;
+	Mission->ActivateSound = Host->ActivateSound;
+	auto Key = [&](INT UICode) {
+		BYTE Engine = EngineKeyFor(UICode), Down = KA_Press, Up = KA_Release;
+		Mission->KeyEvent(Engine, Down, 0.0f);
+		Mission->KeyEvent(Engine, Up, 0.0f);
+	};
+	InGame->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	for (int i = 0; i < 16; ++i) Mission->Tick(0.1f);
+	Key(32);
+	ASSERT_TRUE(InGame->IsPageOnTop("P_MenuGameOver"));
+	Heard();
+	Key(13);
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Activate 3"})) << "the load row was used";
+	EXPECT_TRUE(InGame->IsPageOnTop("P_MenuLoadGame")) << "and its page opened";
+	Mission->ActivateSound = nullptr;
+	Mission->DestroyMenusManagers();
+	delete Mission;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "ui/Element.h"
 
+#include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/UnViewport.h"
 
@@ -21,9 +22,14 @@ class UMenusVideoCanvas : public UCanvas
 {
 	DECLARE_CLASS(UMenusVideoCanvas, UCanvas, 0, MenusTest)
 	std::vector<std::string> Calls;
-	void VideoOpen(const TCHAR* Name, INT A, INT B, INT C) override
+	void VideoOpen(const TCHAR* Name, INT A, INT B, INT C, INT D) override
 	{
-		Calls.push_back("open " + plat::ToUtf8(Name) + " " + std::to_string(A) + " " + std::to_string(B) + " " + std::to_string(C));
+		Calls.push_back("open " + plat::ToUtf8(Name) + " " + std::to_string(A) + " " + std::to_string(B) + " " + std::to_string(C) + " " + std::to_string(D));
+	}
+	void SetVideoMode(FCanvasVideoListener* Listener) override
+	{
+		UCanvas::SetVideoMode(Listener);
+		Calls.push_back(Listener ? "mode set" : "mode none");
 	}
 	void VideoPlay(INT X, INT Y, UBOOL Centred) override
 	{
@@ -82,7 +88,7 @@ TEST_F(MenuVideoPlayerTest, APageStartsTheVideoAtItsPlaceholderAndOnlyCloseStops
 
 	Press(13);
 	ASSERT_EQ(TopPageId(), NameCrc("P_MenuSolo"));
-	EXPECT_EQ(Calls(), std::vector<std::string>({"open Extras.bik 2 5 0", "play 40 440 0"}));
+	EXPECT_EQ(Calls(), std::vector<std::string>({"open Extras.bik 2 5 0 0", "mode none", "play 40 440 0"}));
 	EXPECT_EQ(Canvas->VideoX, 40);
 	EXPECT_EQ(Canvas->VideoY, 440);
 	EXPECT_EQ(Canvas->VideoPlaying, 7) << "the play value goes to the canvas";
@@ -104,9 +110,46 @@ TEST_F(MenuVideoPlayerTest, APageStartsTheVideoAtItsPlaceholderAndOnlyCloseStops
 	// Another name starts from its beginning; a page without the placeholder plays it at its corner.
 	Player().SetVideo(FString(TEXT("Credits.bik")), 0, 1, 0, 0);
 	Press(13);
-	EXPECT_EQ(Calls(), std::vector<std::string>({"open Credits.bik 0 0 0", "play 0 0 0"}));
+	EXPECT_EQ(Calls(), std::vector<std::string>({"open Credits.bik 0 0 0 0", "mode none", "play 0 0 0"}));
 	ASSERT_EQ(Solo->PopListener(), &Player());
 	Player().Release();
+}
+
+struct FEndOfVideo : FCanvasVideoListener {
+	void OnVideoClosed(INT) override {}
+};
+
+TEST_F(MenuVideoPlayerTest, ThePlayersModeIsHandedToTheCanvasAsItPlaysAndNoneAtOnce)
+{
+	FEndOfVideo End;
+	tarsk::Page* Solo = PageNamed("main_PC", "P_MenuSolo");
+	Player().SetVideo(FString(TEXT("Intro.bik")), 1, 1, 9, 3);
+	Player().SetVideoMode(&End);
+	EXPECT_EQ(Calls(), std::vector<std::string>()) << "a mode waits for the video";
+	ASSERT_TRUE(Player().Play(Solo));
+	EXPECT_EQ(Calls(), std::vector<std::string>({"open Intro.bik 1 3 0 9", "mode set", "play 0 0 0"}));
+	EXPECT_EQ(Canvas->VideoListener, &End);
+	Player().SetVideoMode(nullptr);
+	EXPECT_EQ(Calls(), std::vector<std::string>({"mode none"})) << "none is handed over at once";
+	EXPECT_EQ(Canvas->VideoListener, nullptr);
+}
+
+TEST_F(MenuVideoPlayerTest, TheCanvasHandsTheFourthOpeningValueToTheDevice)
+{
+	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	auto* Plain = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+	URenderDevice* SavedDevice = viewport->RenderDevice;
+	viewport->RenderDevice = Device;
+	Plain->Viewport = viewport;
+	viewport->Canvas = Plain;
+	Player().SetVideo(FString(TEXT("Intro.bik")), 1, 1, 9, 3);
+	Player().Play(PageNamed("main_PC", "P_MenuSolo"));
+	EXPECT_EQ(std::vector<INT>(Device->LastVideoValues, Device->LastVideoValues + 4), std::vector<INT>({1, 3, 0, 9}));
+	Player().Close();
+	viewport->Canvas = Canvas;
+	viewport->RenderDevice = SavedDevice;
+	delete Plain;
+	delete Device;
 }
 
 } // namespace

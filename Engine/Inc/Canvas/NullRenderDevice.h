@@ -18,6 +18,8 @@ class UNullRenderDevice : public URenderDevice
 	UBOOL CanLock = 1;
 	INT Locks = 0, Unlocks = 0, Presents = 0, GammaSets = 0, GammaResets = 0, GammaUpdates = 0, Flushes = 0, ResourceFlushes = 0;
 	INT SetResCalls = 0;
+	// The four values of the last video opened.
+	INT LastVideoValues[4] = {};
 	INT LastTrilinear = -1, LastAnisotropy = -1, LastDepthWidth = -1, LastDepthHeight = -1;
 
 	UBOOL Init() override;

@@ -81,7 +81,10 @@ class UCanvas : public UObject, public FViewportCanvas
 	virtual void PrintWrapped(UFont* Font, UBOOL Center, const TCHAR* Text);
 	virtual void SetClip(FLOAT Width, FLOAT Height) { ClipWidth = Width; ClipHeight = Height; }
 	virtual void SetRegion(INT X, INT Y, INT Width, INT Height);
-	virtual void VideoOpen(const TCHAR* Name, INT A, INT B, INT C);
+	// The three values and the fourth (0 unless a caller has one) go to the device as they are.
+	virtual void VideoOpen(const TCHAR* Name, INT A, INT B, INT C, INT D = 0);
+	// The video's mode: who hears it close; none hears nothing.
+	virtual void SetVideoMode(FCanvasVideoListener* Listener) { VideoListener = Listener; }
 	virtual void VideoClose();
 	virtual void VideoGotoFrame(INT Frame);
 	virtual void VideoPlay(INT X, INT Y, UBOOL Centred);

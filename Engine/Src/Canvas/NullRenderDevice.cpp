@@ -65,7 +65,9 @@ UBOOL UNullRenderDevice::Present(UViewport* Viewport, UBOOL Flag)
 
 void UNullRenderDevice::OpenVideo(UCanvas* Canvas, const ANSICHAR* Path, INT A, INT B, INT C, INT D)
 {
-	(void)Canvas; (void)A; (void)B; (void)C; (void)D;
+	(void)Canvas;
+	const INT Values[] = {A, B, C, D};
+	for (INT i = 0; i < 4; ++i) LastVideoValues[i] = Values[i];
 	// No video library: the canvas stays without a video.
 	(void)Path;
 	if (GLog) GLog->Log(NAME_Log, TEXT("Null render device: videos are not played"));

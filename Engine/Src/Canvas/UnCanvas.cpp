@@ -228,7 +228,7 @@ void UCanvas::SetDrawColor(BYTE R, BYTE G, BYTE B, BYTE A)
 	PenColor = FColor(R, G, B, A == 0 ? 255 : A);
 }
 
-void UCanvas::VideoOpen(const TCHAR* Name, INT A, INT B, INT C)
+void UCanvas::VideoOpen(const TCHAR* Name, INT A, INT B, INT C, INT D)
 {
 	if (!Viewport || !Viewport->RenderDevice || !Name) return;
 	FString Path;
@@ -239,7 +239,7 @@ void UCanvas::VideoOpen(const TCHAR* Name, INT A, INT B, INT C)
 	ANSICHAR Narrow[1024];
 	appNarrowInto(Narrow, 1024, *Path);
 	Viewport->RenderDevice->CloseVideo(this);
-	Viewport->RenderDevice->OpenVideo(this, Narrow, A, B, C, 0);
+	Viewport->RenderDevice->OpenVideo(this, Narrow, A, B, C, D);
 }
 
 void UCanvas::VideoClose()

@@ -80,6 +80,19 @@ enum
 	PCL_LevelStart = 0x100,
 };
 
+// Bits of AEPlayerController::MenuFlags, which the menus set: while the menus
+// hold the player the game ignores his gameplay input; a page that takes typed
+// text locks his key bindings (with bAcceptInput cleared).
+enum EPlayerMenuFlags : DWORD
+{
+	PMENU_MenuHold = 0x1,
+	PMENU_InputLocked = 0x2,
+	// The menus also hand the game their cursor (MenuMouseX/Y), for screens the game draws itself.
+	PMENU_MenuMouse = 0x4,
+	// Set by the game; a loaded game starts with it clear.
+	PMENU_ClearedOnLoad = 0x200,
+};
+
 class AEPlayerController : public APlayerController
 {
 	DECLARE_CLASS(AEPlayerController, APlayerController, 0, Tessera)
@@ -149,6 +162,22 @@ class AEPlayerController : public APlayerController
 	USound* CommStartSound = nullptr;
 	// The player's mission: statistics, goals, notes and data (a class of the game rules).
 	UObject* MissionManager = nullptr;
+	// --- What the menus hand the game ---------------------------------------------------------
+	DWORD MenuFlags = 0;
+	// Key presses reach the player's key bindings; false while a page locks his input.
+	BYTE bAcceptInput = 1;
+	// The key pad's page is open: the game takes the mouse clicks on the key pad.
+	BYTE KeyPadOpenFlag = 0;
+	// The menus' cursor in viewport pixels while PMENU_MenuMouse is set.
+	FLOAT MenuMouseX = 0.f;
+	FLOAT MenuMouseY = 0.f;
+	// Either of the two hides the HUD's marks (the reticles) while the game shows something of its own.
+	BYTE HudSuppressFlags[2] = {};
+	// This controller stands for the co-operative partner another station drives:
+	// its menus keep no profile of their own.
+	BYTE bRemotePartner = 0;
+	// Bit 0 mirrors the client's option bit once a profile is current.
+	DWORD OptionFlags = 0;
 	// --- What the controller's moves keep between frames -----------------------------------
 	// The rappel rope: its anchor and swing points, which bones and tags anchor it, bit 0x1 to
 	// take a new anchor, its actor and its display mode 0..5.

@@ -106,7 +106,8 @@ FPlayerAxes AEPlayerController::ReadAxes()
 
 void AEPlayerController::PlayerTick(FLOAT DeltaTime)
 {
-	const FPlayerAxes A = ReadAxes();
+	// While the menus hold the player his moves wait.
+	const FPlayerAxes A = (MenuFlags & PMENU_MenuHold) ? FPlayerAxes{} : ReadAxes();
 	if (!(DeltaTime > 0.f) || !std::isfinite(DeltaTime)) DeltaTime = 0.f;
 	InputForward = Clamp1(A.BaseY / FullMoveAxis);
 	InputStrafe = Clamp1(A.Strafe / FullMoveAxis);

@@ -50,6 +50,22 @@ TEST_F(PlayerSetupTest, TheCrouchButtonIsThePawnsWishToCrouch)
 	}
 }
 
+TEST_F(PlayerSetupTest, WhileTheMenusHoldThePlayerHisInputWaits)
+{
+	AEPlayerController* C = ::ConstructObject<AEPlayerController>(gametest::ScriptClass(TEXT("GHPlayerController")), GTransientPackage);
+	AEPawn* P = ::ConstructObject<AEPawn>(gametest::ScriptClass(TEXT("GHPawn")), GTransientPackage);
+	C->Pawn = P;
+	UByteProperty* Duck = Cast<UByteProperty>(C->GetClass()->FindProperty(TEXT("bDuck")));
+	ASSERT_NE(Duck, nullptr);
+	reinterpret_cast<BYTE*>(C)[Duck->Offset] = 1;
+	C->MenuFlags = PMENU_MenuHold;
+	C->PlayerTick(0.1f);
+	EXPECT_FALSE(P->PawnFlags & PF_WantsToCrouch) << "the held crouch button waits for the menus";
+	C->MenuFlags = PMENU_InputLocked;
+	C->PlayerTick(0.1f);
+	EXPECT_TRUE(P->PawnFlags & PF_WantsToCrouch) << "a locked input keeps only key presses from the bindings";
+}
+
 TEST_F(PlayerSetupTest, EveryMapLoadReadsTheMeshRecyclingSwitch)
 {
 	FConfigCacheIni Cache;

@@ -1,0 +1,203 @@
+// What the menus hand the game's player controller: the menu hold, the input
+// lock that keeps typed keys from the key bindings, the key pad's flag, the
+// HUD's hide flags, and a partner's controller that keeps no profile here and
+// whose pages act on nothing.
+#include "MenusTestSupport.h"
+
+#include "menus/InGameMenusManager.h"
+#include "menus/PawnHudPlayer.h"
+
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnViewport.h"
+#include "engine/Game/SaveGameManager.h"
+
+#include "game/Pawns/EPlayerController.h"
+#include "game/Pawns/EPlayerInfo.h"
+
+namespace menustest {
+namespace {
+
+class PlayerFlagsTest : public MenusFixture {
+protected:
+	void SetUp() override
+	{
+		MenusFixture::SetUp();
+		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+		Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
+		Id = Manager()->PlayerIndex;
+		Old = viewport->LocalPlayers->FindController(Id);
+		viewport->LocalPlayers->SetControllerWithId(0, Player, Id);
+	}
+	void TearDown() override
+	{
+		if (Mission)
+		{
+			Mission->DestroyMenusManagers();
+			delete Mission;
+		}
+		viewport->LocalPlayers->SetControllerWithId(0, Old, Id);
+		delete Player->PlayerInfo;
+		delete Player;
+		MenusFixture::TearDown();
+	}
+
+	AEPlayerController* Player = nullptr;
+	UObject* Old = nullptr;
+	BYTE Id = 0;
+	UGHTarskInteractionSPGame* Mission = nullptr;
+};
+
+TEST_F(PlayerFlagsTest, TheMenuHoldAndTheInputLockAreTwoBitsOfTheController)
+{
+	EXPECT_EQ(Manager()->GetGamePlayer(), Player);
+	EXPECT_TRUE(Manager()->PlayerAcceptsInput()) << "a new controller takes its key bindings";
+	const struct { bool Hold, Lock; DWORD Flags; BYTE Accept; } Steps[] = {
+	    {true, false, PMENU_MenuHold, 1},
+	    {true, true, PMENU_MenuHold | PMENU_InputLocked, 0},
+	    {false, true, PMENU_InputLocked, 0},
+	    {false, false, 0, 1},
+	};
+	Player->MenuFlags = 0x200; // the game's own bit stays as it is
+	for (const auto& S : Steps)
+	{
+		Manager()->SetPlayerMenuFlag(S.Hold);
+		Manager()->SetPlayerInputLocked(S.Lock);
+		EXPECT_EQ(Player->MenuFlags, S.Flags | 0x200u) << S.Hold << S.Lock;
+		EXPECT_EQ(Player->bAcceptInput, S.Accept);
+		EXPECT_EQ(Manager()->IsPlayerInputLocked(), S.Lock);
+		EXPECT_EQ(Manager()->PlayerAcceptsInput(), !S.Lock);
+	}
+
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, Id);
+	Manager()->SetPlayerInputLocked(true);
+	EXPECT_FALSE(Manager()->IsPlayerInputLocked()) << "without a controller nothing is locked";
+	EXPECT_TRUE(Manager()->PlayerAcceptsInput());
+	EXPECT_EQ(Manager()->GetGamePlayer(), nullptr);
+}
+
+TEST_F(PlayerFlagsTest, ALockedPlayersKeyPressesReachNoKeyBindingButTheirReleasesDo)
+{
+	Mission = OpenMission();
+	ASSERT_NE(Mission->Manager, nullptr);
+	ASSERT_NE(Mission->Manager->GetTopPage(), nullptr) << "the HUD is open in play";
+	// A letter key that nothing binds.
+	BYTE Key = 'Q';
+	BYTE Press = KA_Press, Release = KA_Release;
+	EXPECT_FALSE(Mission->KeyEvent(Key, Press, 0.0f)) << "unlocked, the key goes on to the bindings";
+	Mission->KeyEvent(Key, Release, 0.0f);
+
+	Mission->Manager->SetPlayerInputLocked(true);
+	EXPECT_TRUE(Mission->KeyEvent(Key, Press, 0.0f)) << "the menus keep the press";
+	EXPECT_FALSE(Mission->KeyEvent(Key, Release, 0.0f)) << "a held key is still let go";
+
+}
+
+TEST_F(PlayerFlagsTest, ACoopViewportKeepsTheLockedPlayersPressesFromHisBindingsToo)
+{
+	UObject* SavedActor = viewport->Actor;
+	// The co-operative interaction numbers its players from 1.
+	viewport->LocalPlayers->SetControllerWithId(0, Player, 1);
+	viewport->Actor = Player;
+	Host->DestroyMenusManagers();
+	auto* Coop = static_cast<UGHTarskInteractionMPGame*>(UObject::ConstructObject(UGHTarskInteractionMPGame::StaticClass(), GTransientPackage));
+	Coop->Viewport = viewport;
+	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+	ASSERT_NE(Coop->MenusManager, nullptr);
+	CMenusManager* Own = static_cast<CMenusManager*>(Coop->MenusManager);
+	BYTE Key = 'Q', Press = KA_Press, Release = KA_Release;
+	EXPECT_FALSE(Coop->KeyEvent(Key, Press, 0.0f));
+	Own->SetPlayerInputLocked(true);
+	EXPECT_TRUE(Coop->KeyEvent(Key, Press, 0.0f));
+	EXPECT_FALSE(Coop->KeyEvent(Key, Release, 0.0f));
+	Coop->DestroyMenusManagers();
+	delete Coop;
+	viewport->Actor = SavedActor;
+}
+
+TEST_F(PlayerFlagsTest, WithItsMenuMouseBitTheControllerFindsTheCursorInViewportPixels)
+{
+	const INT SavedHeight = viewport->SizeY;
+	viewport->SizeY = 960; // twice the UI screen's 480
+	Manager()->SetCursorPosition(100, 200);
+	EXPECT_EQ(Player->MenuMouseX, 0.f) << "without the bit the controller is not told";
+	Player->MenuFlags = PMENU_MenuMouse;
+	const struct { INT X, Y; FLOAT WantX, WantY; } Cases[] = {{100, 200, 200.f, 400.f}, {9000, -3, 1280.f, 0.f}};
+	for (const auto& C : Cases)
+	{
+		Manager()->SetCursorPosition(C.X, C.Y);
+		EXPECT_FLOAT_EQ(Player->MenuMouseX, C.WantX) << C.X;
+		EXPECT_FLOAT_EQ(Player->MenuMouseY, C.WantY) << C.Y;
+	}
+	viewport->SizeY = 0;
+	Manager()->SetCursorPosition(320, 240);
+	EXPECT_FLOAT_EQ(Player->MenuMouseY, 240.f) << "a viewport without a size counts as 480 high";
+	viewport->SizeY = SavedHeight;
+}
+
+TEST_F(PlayerFlagsTest, ALoadedGameGivesThePlayerBackHisInput)
+{
+	Mission = OpenMission();
+	ASSERT_NE(Mission->Manager, nullptr);
+	Player->MenuFlags = PMENU_MenuHold | PMENU_InputLocked | PMENU_MenuMouse | PMENU_ClearedOnLoad;
+	Player->bAcceptInput = 0;
+	Mission->Manager->OnPostLevelChange();
+	EXPECT_EQ(Player->MenuFlags, DWORD(PMENU_MenuMouse)) << "only the menu-mouse bit stays";
+	EXPECT_EQ(Player->bAcceptInput, 1);
+}
+
+TEST_F(PlayerFlagsTest, TheKeyPadsFlagIsOnWhileItsPageIsOpen)
+{
+	Mission = OpenMission();
+	CInGameMenusManager* InGame = Mission->Manager;
+	ASSERT_NE(InGame, nullptr);
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0);
+	InGame->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	ASSERT_TRUE(InGame->IsPageOnTop("P_KeyPad"));
+	EXPECT_EQ(Player->KeyPadOpenFlag, 1) << "the game takes the clicks on the pad";
+	InGame->HandleEvent(MENUEVENT_KeyPad, 0, 0);
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0);
+	InGame->HandleEvent(MENUEVENT_KeyPad, 1, 0);
+	InGame->OnPostLevelChange();
+	EXPECT_EQ(Player->KeyPadOpenFlag, 0) << "a level change closes the pad and its flag";
+}
+
+TEST_F(PlayerFlagsTest, EitherOfTheControllersTwoHideFlagsSuppressesTheHud)
+{
+	FPawnHudPlayer Hud(Manager());
+	const struct { BYTE A, B; bool Suppressed; } Cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {1, 1, true}};
+	for (const auto& C : Cases)
+	{
+		Player->HudSuppressFlags[0] = C.A;
+		Player->HudSuppressFlags[1] = C.B;
+		EXPECT_EQ(Hud.IsHudSuppressed(), C.Suppressed) << int(C.A) << int(C.B);
+	}
+	viewport->LocalPlayers->SetControllerWithId(0, nullptr, Id);
+	EXPECT_FALSE(Hud.IsHudSuppressed()) << "no controller hides nothing";
+}
+
+TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	Player->bRemotePartner = 1;
+	Player->PlayerInfo->PlayerName = TEXT("PARTNER");
+	EXPECT_FALSE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_FALSE(Manager()->HasProfile()) << "the partner's profile is his own station's";
+	EXPECT_NE(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+	Player->bRemotePartner = 0;
+	EXPECT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+}
+
+TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutActing)
+{
+	ASSERT_EQ(TopPageId(), tarsk::NameCrc("P_MenuGameType"));
+	Player->bRemotePartner = 1;
+	Press(13);
+	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuGameType")) << "the partner's station decides for him";
+	Player->bRemotePartner = 0;
+	Press(13);
+	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuSolo"));
+}
+
+} // namespace
+} // namespace menustest
