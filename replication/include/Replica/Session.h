@@ -21,6 +21,7 @@ class ReplicaProtocol;
 class RMCContext;
 class SessionDescription;
 class SessionDiscoveryTable;
+class SystemComponentGroup;
 
 class Session : public ReplicatedObject {
 public:
@@ -51,6 +52,8 @@ public:
     static uint8 GetLastSessionState(ReplicaProtocol& protocol);
     // Only the session master has joins to take.
     static bool AcceptsJoins(ReplicaProtocol& protocol);
+    // The instance's "Session" component group; null before the facade made it.
+    static SystemComponentGroup* GetSessionComponentGroup();
 
     // Makes this station the session's master: the session and referee
     // objects, the local station object (object ID 1), the classes' ID
