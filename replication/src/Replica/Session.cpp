@@ -386,6 +386,7 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
         Session* current = Session::GetInstance(protocol.GetStore());
         if (current && current->IsADuplicationMaster(protocol.GetLocalStation())) current->PublishDescription(protocol);
     });
+    if (SystemComponentGroup* group = GetSessionComponentGroup()) group->Initialize();
     return true;
 }
 

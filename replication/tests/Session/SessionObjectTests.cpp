@@ -5,8 +5,10 @@
 #include "Replica/TwoStationRig.h"
 
 #include "replication/Core/Buffer.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/JobClearTheStore.h"
+#include "replication/Replica/ROCore.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/SessionContext.h"
@@ -109,6 +111,26 @@ TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndT
     EXPECT_FALSE(Session::FindSessions(rig.a, table, *search, results, true, 100));
     EXPECT_EQ(search->GetState(), CallContext::Available);
     search->Release();
+}
+
+TEST(SessionCreation, TheSessionGroupRunsOnceTheSessionIsMade) {
+    TwoStationRig rig;
+    ASSERT_TRUE(rig.connected);
+    ROCore::RegisterComponentGroups();
+    SystemComponentGroup* group = Session::GetSessionComponentGroup();
+    ASSERT_NE(group, nullptr);
+    auto* member = new SystemComponent(u"probe");
+    group->AddComponent(member);
+    EXPECT_EQ(group->GetState(), SystemComponent::Uninitialized);
+    ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
+    EXPECT_EQ(group->GetState(), SystemComponent::Ready);
+    EXPECT_EQ(member->GetOwnState(), SystemComponent::Ready);
+    group->RemoveComponent(member);
+    member->Release();
+    TwoStationRig::Clear(rig.storeA);
+    TwoStationRig::Clear(rig.storeB);
+    WellKnownHandle::ResetAll();
+    CoreClasses::Register();
 }
 
 TEST_F(SessionOnTwoStations, AReplicaTakesTheDescriptionAndTheStateOfItsMaster) {
