@@ -135,6 +135,16 @@ uint8 Session::GetLocalRole(const ObjectStore& store) {
 
 uint8 Session::GetLastSessionState(ReplicaProtocol& protocol) { return protocol.GetSessionContext().GetLastSessionState(); }
 
+void Session::SetJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation::Hook hook, void* context) {
+    protocol.GetSessionContext().SetJoinHook(hook, context);
+}
+
+void Session::RunJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation& operation) {
+    SessionContext& context = protocol.GetSessionContext();
+    if (JoinSessionOperation::Hook hook = context.GetJoinHook()) hook(operation, context.GetJoinHookContext());
+    if (operation.GetDecision() == JoinSessionOperation::Pending) operation.Accept();
+}
+
 SystemComponentGroup* Session::GetSessionComponentGroup() {
     Core* core = Core::GetCurrent();
     SystemComponents* components = core ? core->GetSystemComponents() : nullptr;

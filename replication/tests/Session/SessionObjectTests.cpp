@@ -113,6 +113,28 @@ TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndT
     search->Release();
 }
 
+TEST(SessionJoinApproval, TheHooksDecisionStandsAndNoDecisionAcceptsTheJoin) {
+    TwoStationRig rig;
+    ASSERT_TRUE(rig.connected);
+    struct Case { const char* what; JoinSessionOperation::Hook hook; uint32 decision, delay; } cases[] = {
+        {"no hook", nullptr, JoinSessionOperation::Accepted, 0},
+        {"a hook that decides nothing", [](JoinSessionOperation&, void*) {}, JoinSessionOperation::Accepted, 0},
+        {"a hook that denies", [](JoinSessionOperation& op, void*) { op.Deny(); }, JoinSessionOperation::Denied, 0},
+        {"a hook that asks again", [](JoinSessionOperation& op, void*) { op.AskAgainAfter(300); },
+         JoinSessionOperation::RetryLater, 300},
+    };
+    int context = 0;
+    for (const Case& c : cases) {
+        Session::SetJoinApprovalHook(rig.a, c.hook, &context);
+        JoinSessionOperation join(Station::MakeHandle(7), nullptr, StationIdentification());
+        Session::RunJoinApprovalHook(rig.a, join);
+        EXPECT_EQ(join.GetDecision(), c.decision) << c.what;
+        EXPECT_EQ(join.GetRetryDelay(), c.delay) << c.what;
+        EXPECT_EQ(rig.a.GetSessionContext().GetJoinHookContext(), &context) << c.what;
+    }
+    Session::SetJoinApprovalHook(rig.a, nullptr, nullptr);
+}
+
 TEST(SessionCreation, TheSessionGroupRunsOnceTheSessionIsMade) {
     TwoStationRig rig;
     ASSERT_TRUE(rig.connected);
