@@ -15,8 +15,8 @@ public:
     virtual void InstallExtensions() {}
 };
 
-// The product's own: its class-registration node, and the global discovery
-// and session clock extensions.
+// The product's own: its class-registration node and the global discovery
+// extension; the name of the session clock's, which the facade installs.
 class DefaultProductHooks : public ProductHooks {
 public:
     static constexpr const WChar* GlobalDiscoveryName = u"GlobalDiscovery extension";

@@ -18,6 +18,7 @@ class ProtocolLink;
 class ReplicaProtocol;
 class ReplicatedObject;
 class RMCContext;
+class SystemComponent;
 
 // The re-mastering of one object of the faulty station.
 class ObjectElection {
@@ -93,6 +94,9 @@ private:
 
     ProtocolLink* m_link;
     ROHandle m_station;
+    // A use of the protocol's "Fault processing" for the job's whole life;
+    // the job holds a reference, so the use ends even after the protocol.
+    SystemComponent* m_faultProcessing;
     bool m_started;
     std::vector<ObjectElection*> m_elections;
     // Every object is elected for once a job: one whose change cannot be

@@ -11,6 +11,7 @@ namespace Replication {
 class CallContext;
 class Core;
 class LANDiscoveryMethod;
+class SessionClockExtension;
 class SessionDiscoveryTable;
 class ProductHooks;
 class TransportProtocol;
@@ -54,8 +55,11 @@ private:
     // Counted among the live facades (also when the start-up failed later).
     bool m_counted;
     void DeleteDiscovery();
+    void RemoveClockExtension();
     SessionDiscoveryTable* m_discoveryTable;
     LANDiscoveryMethod* m_discovery;
+    // In the "Session" group from the start-up until the facade goes.
+    SessionClockExtension* m_clockExtension = nullptr;
 };
 
 // The top-level facade, with the product's own hooks.

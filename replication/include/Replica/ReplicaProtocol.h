@@ -134,6 +134,8 @@ public:
     // "Join processing": ready once a station participates here, ended by
     // store clearing; joins are processed only while it can be used.
     SystemComponent& GetJoinProcessing() const { return *m_joinProcessing; }
+    // "Fault processing": in use while any fault of a station is processed.
+    SystemComponent& GetFaultProcessing() const { return *m_faultProcessing; }
     // The station an end point serves (the handle its connection named),
     // or none when another end point serves that station's object.
     ROHandle GetStationOf(const EndPoint* endPoint) const;
@@ -254,6 +256,7 @@ private:
     JobJoinSession* m_pendingJoin = nullptr;
     ParticipationManager m_participants;
     SystemComponent* m_joinProcessing;
+    SystemComponent* m_faultProcessing;
     bool m_listenEphemeral = false;
     bool m_listenWellKnown = false;
     // Whether the port was opened here (the transport may hold it already).

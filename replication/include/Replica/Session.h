@@ -7,6 +7,7 @@
 #pragma once
 
 #include "replication/Core/String.h"
+#include "replication/Replica/JoinSessionOperation.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/PromotionReferee.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -21,6 +22,7 @@ class ReplicaProtocol;
 class RMCContext;
 class SessionDescription;
 class SessionDiscoveryTable;
+class SystemComponentGroup;
 
 class Session : public ReplicatedObject {
 public:
@@ -51,6 +53,13 @@ public:
     static uint8 GetLastSessionState(ReplicaProtocol& protocol);
     // Only the session master has joins to take.
     static bool AcceptsJoins(ReplicaProtocol& protocol);
+    // The application's say on joins, kept in the protocol's session
+    // context. Running it leaves a decision: a hook that decides nothing,
+    // and no hook at all, accept the join.
+    static void SetJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation::Hook hook, void* context);
+    static void RunJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation& operation);
+    // The instance's "Session" component group; null before the facade made it.
+    static SystemComponentGroup* GetSessionComponentGroup();
 
     // Makes this station the session's master: the session and referee
     // objects, the local station object (object ID 1), the classes' ID

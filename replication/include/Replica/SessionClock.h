@@ -8,6 +8,7 @@
 #pragma once
 
 #include "replication/Core/RunningAverage.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Core/Time.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicatedObject.h"
@@ -16,6 +17,7 @@ namespace Replication {
 
 class Job;
 class ObjectStore;
+class ProtocolLink;
 class ReplicaProtocol;
 class WellKnownHandle;
 
@@ -107,17 +109,29 @@ private:
     uint32 m_nextOutstanding = 0;
 };
 
-// Installs the clock's session-creation callback on a station for as long
-// as it lives.
-class SessionClockExtension {
+// The clock's part of the "Session" component group: it installs the
+// session-creation callback that makes the clock, and it becomes Ready
+// only once a joining station's clock is synchronised, so the join, which
+// waits for the group, ends only then. Termination removes the callback.
+class SessionClockExtension : public SystemComponent {
 public:
     explicit SessionClockExtension(ReplicaProtocol& protocol);
-    ~SessionClockExtension();
+    ~SessionClockExtension() override;
     SessionClockExtension(const SessionClockExtension&) = delete;
     SessionClockExtension& operator=(const SessionClockExtension&) = delete;
+    static const WChar ClassName[];
+
+    const WChar* GetClassName() const override { return ClassName; }
+    bool IsAKindOf(const WChar* className) const override;
+    bool BeginInitialization() override { return ContinueInitialization(); }
+    bool ContinueInitialization() override;
+    bool BeginTermination() override;
 
 private:
-    ReplicaProtocol& m_protocol;
+    void RemoveCallback();
+    // Cut when the protocol goes: the group may outlive it.
+    ProtocolLink* m_link;
+    bool m_installed;
 };
 
 class SessionClockClass : public ROClass {

@@ -117,6 +117,11 @@ public:
     bool IsSystemObject() const override { return true; }
     void AdmitOperation(Operation& operation) override;
     void OperationCompleted(Operation& operation) override;
+    // What follows the station object's removal from the store here: a
+    // station still waiting for its state is marked leaving, and another
+    // station than the local one is disconnected (its master copy brackets
+    // that with a LeaveSession operation).
+    void RemovedFromStore(ReplicaProtocol& protocol);
 
     // Sends what waits in the station's bundle (nothing without an end point).
     void FlushBundle();

@@ -13,13 +13,12 @@ void DefaultProductHooks::InstallExtensions() {
     SystemComponents* components = core ? core->GetSystemComponents() : nullptr;
     SystemComponentGroup* root = components ? components->GetRootGroup() : nullptr;
     if (!root) return;
-    const WChar* names[] = {GlobalDiscoveryName, SessionClockName};
-    for (const WChar* name : names) {
-        SystemComponent* extension = new SystemComponent(name);
-        if (!extension) continue;
-        root->AddComponent(extension);
-        extension->Release();
-    }
+    // The session clock's extension needs the object layer: the facade
+    // adds it to the "Session" group after this.
+    SystemComponent* extension = new SystemComponent(GlobalDiscoveryName);
+    if (!extension) return;
+    root->AddComponent(extension);
+    extension->Release();
 }
 
 }  // namespace Replication

@@ -1,6 +1,7 @@
 #include "replication/Replica/JobJoinSession.h"
 
 #include "replication/Core/Message.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
@@ -122,10 +123,28 @@ void JobJoinSession::WaitForJoinTermination() {
         return;
     }
     ObjectStore& store = protocol->GetStore();
+    if (Session::GetLocalRole(store) == Session::NoRole) {
+        WaitFor(ResponsePollMs);
+        return;
+    }
+    // The session's components, the clock's among them, come to Ready as
+    // far as they can; one that fails ends the join.
+    if (SystemComponentGroup* session = Session::GetSessionComponentGroup()) {
+        const uint32 state = session->GetState();
+        if (state == SystemComponent::Faulty) {
+            SetStep(REPL_STEP(JobJoinSession, JoinFailed));
+            return;
+        }
+        if (state != SystemComponent::Ready && state != SystemComponent::ReadyInUse) {
+            session->Initialize();
+            WaitFor(ResponsePollMs);
+            return;
+        }
+    }
     // Everything a participating station needs: the session's objects, its
     // own station object, the connection to the station it joined through,
     // and the session's time.
-    if (Session::GetLocalRole(store) == Session::NoRole || !WellKnownHandle::AllIn(store) ||
+    if (!WellKnownHandle::AllIn(store) ||
         !SessionClock::IsReadyToJoin(store) ||
         !Station::Find(store, protocol->GetLocalStation()) ||
         protocol->GetStationManager().ConnectStation(m_masterStation) != StationManager::Usable) {

@@ -2,6 +2,7 @@
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Log.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/PromotionReferee.h"
 #include "replication/Replica/ROCallContext.h"
@@ -144,10 +145,22 @@ bool ObjectElection::Advance() {
 // ---- the job -------------------------------------------------------------------
 
 JobProcessFault::JobProcessFault(ProtocolLink* link, ROHandle station)
-    : Job(u"JobProcessFault"), m_link(link), m_station(station), m_started(false) {}
+    : Job(u"JobProcessFault"), m_link(link), m_station(station), m_faultProcessing(nullptr), m_started(false) {
+    if (ReplicaProtocol* protocol = m_link->Get()) {
+        SystemComponent& component = protocol->GetFaultProcessing();
+        if (component.TryUse()) {
+            component.AddRef();
+            m_faultProcessing = &component;
+        }
+    }
+}
 
 JobProcessFault::~JobProcessFault() {
     DeleteElections();
+    if (m_faultProcessing) {
+        m_faultProcessing->EndUse();
+        m_faultProcessing->Release();
+    }
     m_link->Release();
 }
 

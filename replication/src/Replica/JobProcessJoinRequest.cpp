@@ -121,31 +121,21 @@ void JobProcessJoinRequest::CreateStation() {
 }
 
 void JobProcessJoinRequest::ApproveJoinOperation() {
-    SessionContext& context = GetProtocol()->GetSessionContext();
-    JoinSessionOperation::Hook hook = context.GetJoinHook();
-    if (!hook) {
-        SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
-        return;
-    }
     if (!m_join) m_join = new JoinSessionOperation(m_station, m_pendingStation, m_identification);
-    hook(*m_join, context.GetJoinHookContext());
+    Session::RunJoinApprovalHook(*GetProtocol(), *m_join);
     switch (m_join->GetDecision()) {
-    case JoinSessionOperation::Accepted:
-        m_join->ForgetToken();
-        m_identification.token = String(u"");
-        SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
+    case JoinSessionOperation::RetryLater:
+        WaitFor(m_join->GetRetryDelay());
         break;
     case JoinSessionOperation::Denied:
         m_join->ForgetToken();
         m_identification.token = String(u"");
         SetStep(REPL_STEP(JobProcessJoinRequest, JoinDenied));
         break;
-    case JoinSessionOperation::RetryLater:
-        WaitFor(m_join->GetRetryDelay());
-        break;
     default:
-        // Undecided: asked again on the next pass.
-        WaitFor(RetryMs);
+        m_join->ForgetToken();
+        m_identification.token = String(u"");
+        SetStep(REPL_STEP(JobProcessJoinRequest, InitiateConnection));
         break;
     }
 }

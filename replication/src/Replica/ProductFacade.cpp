@@ -15,6 +15,7 @@
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Replica/JobTerminateFacade.h"
 #include "replication/Replica/LANDiscoveryMethod.h"
+#include "replication/Replica/SessionClock.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
 #include "replication/Core/ProductHooks.h"
@@ -127,6 +128,13 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
         rocore->AddStationTransport(static_cast<RUDPTransport*>(g_protocol->GetDefaultTransport()));
     if (rocore) rocore->StartCallExpiry();
     if (m_hooks) m_hooks->InstallExtensions();
+    // The clock goes last into the extensions, in the "Session" group a join waits for.
+    if (SystemComponents* components = m_core ? m_core->GetSystemComponents() : nullptr)
+        if (SystemComponentGroup* session = components->GetGroupSlot(ROCore::SessionGroupSlot))
+            if (rocore && rocore->GetProtocol()) {
+                m_clockExtension = new SessionClockExtension(*rocore->GetProtocol());
+                session->AddComponent(m_clockExtension);
+            }
     if (useThreads && m_core && m_core->GetScheduler()) m_core->GetScheduler()->GetWorkerThreads()->Start(1);
     if (SystemComponents* components = m_core ? m_core->GetSystemComponents() : nullptr)
         if (SystemComponentGroup* group = components->GetGroupSlot(ROCore::ROCoreGroupSlot)) group->Initialize();
@@ -134,6 +142,13 @@ ProductFacade::ProductFacade(ProductHooks* hooks)
     m_discoveryTable = new SessionDiscoveryTable;
     m_discovery = new LANDiscoveryMethod(transport ? transport->GetUnderlying() : nullptr);
     m_discoveryTable->RegisterMethod(m_discovery, true);
+}
+
+void ProductFacade::RemoveClockExtension() {
+    if (!m_clockExtension) return;
+    if (SystemComponentGroup* group = m_clockExtension->GetGroup()) group->RemoveComponent(m_clockExtension);
+    m_clockExtension->Release();
+    m_clockExtension = nullptr;
 }
 
 void ProductFacade::DeleteDiscovery() {
@@ -185,6 +200,7 @@ ProductFacade::~ProductFacade() {
     // when it takes the facade lock.
     // The LAN method lets go of its port before the transport goes.
     DeleteDiscovery();
+    RemoveClockExtension();
     TransportProtocol* retired = nullptr;
     if (m_counted) {
         ScopedLock guard(FacadeLock());

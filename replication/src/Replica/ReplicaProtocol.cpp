@@ -65,6 +65,8 @@ ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
     : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
     m_joinProcessing = new SystemComponent(u"Join processing");
+    m_faultProcessing = new SystemComponent(u"Fault processing");
+    m_faultProcessing->Initialize();
     m_store.SetProtocol(this);
     BundlingPolicy::AddFlusher(this);
 }
@@ -83,6 +85,7 @@ ReplicaProtocol::~ReplicaProtocol() {
     m_stations->Release();
     delete m_session;
     m_joinProcessing->Release();
+    m_faultProcessing->Release();
 }
 
 ProtocolLink* ReplicaProtocol::GetLink() const {

@@ -3,7 +3,8 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/Platform.h"
-#include "replication/Core/SystemComponent.h"
+#include "replication/Core/Core.h"
+#include "replication/Core/SystemComponents.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/CallMethod.h"
@@ -14,6 +15,7 @@
 #include "replication/Replica/MethodIDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROCallContext.h"
+#include "replication/Replica/ROCore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/SessionContext.h"
 #include "replication/Replica/SessionDescription.h"
@@ -132,6 +134,22 @@ uint8 Session::GetLocalRole(const ObjectStore& store) {
 }
 
 uint8 Session::GetLastSessionState(ReplicaProtocol& protocol) { return protocol.GetSessionContext().GetLastSessionState(); }
+
+void Session::SetJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation::Hook hook, void* context) {
+    protocol.GetSessionContext().SetJoinHook(hook, context);
+}
+
+void Session::RunJoinApprovalHook(ReplicaProtocol& protocol, JoinSessionOperation& operation) {
+    SessionContext& context = protocol.GetSessionContext();
+    if (JoinSessionOperation::Hook hook = context.GetJoinHook()) hook(operation, context.GetJoinHookContext());
+    if (operation.GetDecision() == JoinSessionOperation::Pending) operation.Accept();
+}
+
+SystemComponentGroup* Session::GetSessionComponentGroup() {
+    Core* core = Core::GetCurrent();
+    SystemComponents* components = core ? core->GetSystemComponents() : nullptr;
+    return components ? components->GetGroupSlot(ROCore::SessionGroupSlot) : nullptr;
+}
 
 bool Session::AcceptsJoins(ReplicaProtocol& protocol) {
     SystemComponent::UseGuard use(&protocol.GetJoinProcessing());
@@ -378,6 +396,7 @@ bool Session::MakeSessionObjects(ReplicaProtocol& protocol, const WChar* name) {
         Session* current = Session::GetInstance(protocol.GetStore());
         if (current && current->IsADuplicationMaster(protocol.GetLocalStation())) current->PublishDescription(protocol);
     });
+    if (SystemComponentGroup* group = GetSessionComponentGroup()) group->Initialize();
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Job.h"
 #include "replication/Core/Message.h"
+#include "replication/Core/ProductHooks.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Core/TextFormat.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/MethodIDGenerator.h"
@@ -328,12 +330,37 @@ void SessionClock::OperationCompleted(Operation& operation) {
     }
 }
 
-SessionClockExtension::SessionClockExtension(ReplicaProtocol& protocol) : m_protocol(protocol) {
-    m_protocol.GetSessionContext().AddSessionCreatedCallback(&SessionClock::SessionCreated);
+const WChar SessionClockExtension::ClassName[] = u"SessionClockExtension";
+
+SessionClockExtension::SessionClockExtension(ReplicaProtocol& protocol)
+    : SystemComponent(DefaultProductHooks::SessionClockName), m_link(protocol.GetLink()), m_installed(true) {
+    protocol.GetSessionContext().AddSessionCreatedCallback(&SessionClock::SessionCreated);
 }
 
 SessionClockExtension::~SessionClockExtension() {
-    m_protocol.GetSessionContext().RemoveSessionCreatedCallback(&SessionClock::SessionCreated);
+    RemoveCallback();
+    m_link->Release();
+}
+
+void SessionClockExtension::RemoveCallback() {
+    if (!m_installed) return;
+    m_installed = false;
+    if (ReplicaProtocol* protocol = m_link->Get())
+        protocol->GetSessionContext().RemoveSessionCreatedCallback(&SessionClock::SessionCreated);
+}
+
+bool SessionClockExtension::IsAKindOf(const WChar* className) const {
+    return CompareText(className, ClassName) == 0 || SystemComponent::IsAKindOf(className);
+}
+
+bool SessionClockExtension::ContinueInitialization() {
+    ReplicaProtocol* protocol = m_link->Get();
+    return protocol && SessionClock::IsReadyToJoin(protocol->GetStore());
+}
+
+bool SessionClockExtension::BeginTermination() {
+    RemoveCallback();
+    return true;
 }
 
 void SessionClock::SessionCreated(ReplicaProtocol& protocol) {

@@ -12,11 +12,14 @@
 #include "replication/Replica/ChangeDupSet.h"
 #include "replication/Replica/DataSet.h"
 #include "replication/Replica/IDGenerator.h"
+#include "replication/Replica/LeaveSession.h"
 #include "replication/Replica/MasterChange.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
+#include "replication/Replica/ROCore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/Session.h"
+#include "replication/Replica/StationManager.h"
 #include "replication/Replica/WellKnownHandle.h"
 #include "replication/Transport/RUDPEndPoint.h"
 
@@ -349,6 +352,11 @@ void Station::OperationCompleted(Operation& operation) {
         }
         return;
     }
+    if (operation.GetType() == OperationType::RemoveFromStore) {
+        if (ROCore* core = ROCore::GetCurrent())
+            if (ReplicaProtocol* protocol = core->GetProtocol()) RemovedFromStore(*protocol);
+        return;
+    }
     if (operation.GetType() != OperationType::FaultRecovery) return;
     // The new master of a faulty station's object ends it for everyone.
     ReplicaProtocol& protocol = static_cast<FaultRecoveryOperation&>(operation).GetProtocol();
@@ -356,6 +364,21 @@ void Station::OperationCompleted(Operation& operation) {
     m_state = StationState::LeavingOnFault;
     protocol.UpdateDataSet(*this, StateDataSet);
     protocol.DeleteObject(*this);
+}
+
+void Station::RemovedFromStore(ReplicaProtocol& protocol) {
+    if ((GetFlags() & AwaitingState) && !IsLeaving()) SetState(protocol, StationState::Leaving);
+    const ROHandle local = protocol.GetLocalStation();
+    LeaveSession* leave = nullptr;
+    if (IsADuplicationMaster(local)) {
+        leave = new LeaveSession(local, GetHandle());
+        leave->RaiseEvent(TraceableObject::Begin);
+    }
+    if (!(GetHandle() == local)) protocol.GetStationManager().DisconnectStation(GetHandle());
+    if (leave) {
+        leave->RaiseEvent(TraceableObject::End);
+        delete leave;
+    }
 }
 
 void Station::WriteDataSet(uint8 dataSetID, Message& message) const {

@@ -13,6 +13,7 @@
 #include "replication/Replica/ROCore.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/JobTerminateFacade.h"
+#include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Core/LocalClock.h"
 #include "replication/Replica/ProductFacade.h"
@@ -76,7 +77,9 @@ TEST(FacadeTest, StartUpBuildsTheLayerAndTeardownTakesItDown) {
     EXPECT_NE(BundlingPolicy::GetCurrent(), nullptr);
     SystemComponents* components = Core::GetCurrent()->GetSystemComponents();
     EXPECT_TRUE(HasMember(components->GetRootGroup(), DefaultProductHooks::GlobalDiscoveryName));
-    EXPECT_TRUE(HasMember(components->GetRootGroup(), DefaultProductHooks::SessionClockName));
+    // The session clock's extension is in the group a join waits for.
+    EXPECT_FALSE(HasMember(components->GetRootGroup(), DefaultProductHooks::SessionClockName));
+    EXPECT_TRUE(HasMember(Session::GetSessionComponentGroup(), DefaultProductHooks::SessionClockName));
     EXPECT_FALSE(Scheduler::GetCurrent()->HasWorkerThreads());
 
     EXPECT_TRUE(facade->Terminate());

@@ -260,6 +260,42 @@ TEST_F(OneStation, TheIdentificationTravelsOnlyWithTheFullContent) {
     self->RemoveFromDuplicationSet(peer);
 }
 
+TEST_F(OneStation, AStationTakenOutOfTheStoreLeavesAndIsDisconnectedUnlessLocal) {
+    ASSERT_NE(peerStation, nullptr);
+    StationManager& manager = protocol.GetStationManager();
+    struct Case { bool awaiting; uint16 held, kept; } cases[] = {
+        {true, StationState::Participating, StationState::Leaving},
+        {false, StationState::Participating, StationState::Participating},
+        {true, StationState::LeavingOnFault, StationState::LeavingOnFault},
+    };
+    for (const Case& c : cases) {
+        peerStation->SetStateQuietly(c.held);
+        if (c.awaiting) peerStation->SetFlags(ReplicatedObject::AwaitingState);
+        else peerStation->ClearFlags(ReplicatedObject::AwaitingState);
+        peerStation->RemovedFromStore(protocol);
+        EXPECT_EQ(peerStation->GetState(), c.kept) << c.awaiting << " " << c.held;
+        StationJob* job = manager.GetStationJob(peer);
+        ASSERT_NE(job, nullptr);
+        EXPECT_FALSE(job->IsConnectionJob());
+        // One disconnection, however often the station is taken out.
+        EXPECT_EQ(manager.DisconnectStation(peer), job);
+    }
+    peerStation->ClearFlags(ReplicatedObject::AwaitingState);
+
+    // A station mastered here other than the local one goes the same way.
+    Station* other = Station::Create(store, 9);
+    ASSERT_NE(other, nullptr);
+    other->RemovedFromStore(protocol);
+    EXPECT_NE(manager.GetStationJob(other->GetHandle()), nullptr);
+    other->ReleaseMainReference();
+
+    // The local station is never disconnected from itself.
+    const uint16 before = self->GetState();
+    self->RemovedFromStore(protocol);
+    EXPECT_EQ(manager.GetStationJob(local), nullptr);
+    EXPECT_EQ(self->GetState(), before);
+}
+
 TEST_F(OneStation, StationJobsQueueOneBehindTheOther) {
     StationManager& manager = protocol.GetStationManager();
     // The local station is always usable; a connected one too.
@@ -736,6 +772,28 @@ TEST_F(FaultOfThePeer, TheRefereeHereElectsThisStationForThePeersObjectsAndItsSt
     EXPECT_EQ(entry->second.candidate, local.GetValue());
     EXPECT_TRUE(entry->second.confirmed);
     EXPECT_EQ(referee->GetMasterStation(), local);
+}
+
+TEST_F(FaultOfThePeer, FaultProcessingIsInUseWhileAnyFaultIsProcessed) {
+    AddReferee(local);
+    CounterObject* object = Counter(806, peer, 1);
+    Station* other = Station::Create(store, 9);
+    ASSERT_NE(other, nullptr);
+    other->Publish(store);
+    const ROHandle otherHandle = other->GetHandle();
+    SystemComponent& faults = protocol.GetFaultProcessing();
+    EXPECT_EQ(faults.GetState(), SystemComponent::Ready);
+    protocol.StartFaultProcessing(peer);
+    protocol.StartFaultProcessing(otherHandle);
+    EXPECT_EQ(faults.GetState(), SystemComponent::ReadyInUse);
+    EXPECT_EQ(faults.GetUseCount(), 2u);
+    RunFor(1490);
+    EXPECT_EQ(faults.GetUseCount(), 2u);
+    RunFor(1500);
+    // Both jobs have ended: their uses with them.
+    EXPECT_EQ(object->GetMasterStation(), local);
+    EXPECT_EQ(faults.GetUseCount(), 0u);
+    EXPECT_EQ(faults.GetState(), SystemComponent::Ready);
 }
 
 TEST_F(FaultOfThePeer, TheRefereeOfAFaultyMasterIsGivenANewMasterBeforeItsOtherObjects) {

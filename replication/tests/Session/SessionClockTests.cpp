@@ -4,6 +4,7 @@
 // synchronised after ten answers, and which nobody else can move.
 #include "Replica/TwoStationRig.h"
 #include "replication/Core/Scheduler.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/SessionClock.h"
 #include "replication/Replica/WellKnownHandle.h"
 
@@ -100,6 +101,30 @@ TEST_F(ClockOnTwoStations, AReplicaTakesTheMastersTimeAndIsSynchronisedAfterTenA
     const int64 gap = static_cast<int64>(onB->GetSessionTime().GetValue()) - static_cast<int64>(onA->GetSessionTime().GetValue());
     EXPECT_LE(gap < 0 ? -gap : gap, 2) << gap;
     EXPECT_GE(onA->GetSessionTime().GetValue(), 1000u);
+}
+
+TEST_F(ClockOnTwoStations, TheSessionGroupIsReadyOnlyOnceTheJoinersClockIsSynchronised) {
+    auto* extension = new SessionClockExtension(rig.b);
+    EXPECT_TRUE(extension->IsAKindOf(u"SessionClockExtension"));
+    EXPECT_TRUE(extension->IsAKindOf(u"SystemComponent"));
+    auto* group = new SystemComponentGroup(u"Session");
+    group->AddComponent(extension);
+    group->Initialize();
+    bool waited = false;
+    // As the join does: ask the group, let it advance, one millisecond a pass.
+    for (uint32 ms = 0; ms < 3000 && onB->GetResponseCount() < 12; ++ms) {
+        rig.Run(1);
+        if (group->GetState() != SystemComponent::Ready) group->Initialize();
+        const bool ready = group->GetState() == SystemComponent::Ready;
+        EXPECT_EQ(ready, onB->GetResponseCount() >= 10) << onB->GetResponseCount() << " answers";
+        waited = waited || (!ready && onB->GetResponseCount() > 0);
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(group->GetState(), SystemComponent::Ready);
+    EXPECT_EQ(group->Terminate(), SystemComponent::Terminated);
+    EXPECT_EQ(extension->GetOwnState(), SystemComponent::Terminated);
+    group->Release();
+    extension->Release();
 }
 
 TEST_F(ClockOnTwoStations, OnlyTheMastersAnswerToARequestOfOursMovesTheClock) {

@@ -5,8 +5,10 @@
 #include "Replica/TwoStationRig.h"
 
 #include "replication/Core/Buffer.h"
+#include "replication/Core/SystemComponent.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/JobClearTheStore.h"
+#include "replication/Replica/ROCore.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/SessionContext.h"
@@ -109,6 +111,48 @@ TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndT
     EXPECT_FALSE(Session::FindSessions(rig.a, table, *search, results, true, 100));
     EXPECT_EQ(search->GetState(), CallContext::Available);
     search->Release();
+}
+
+TEST(SessionJoinApproval, TheHooksDecisionStandsAndNoDecisionAcceptsTheJoin) {
+    TwoStationRig rig;
+    ASSERT_TRUE(rig.connected);
+    struct Case { const char* what; JoinSessionOperation::Hook hook; uint32 decision, delay; } cases[] = {
+        {"no hook", nullptr, JoinSessionOperation::Accepted, 0},
+        {"a hook that decides nothing", [](JoinSessionOperation&, void*) {}, JoinSessionOperation::Accepted, 0},
+        {"a hook that denies", [](JoinSessionOperation& op, void*) { op.Deny(); }, JoinSessionOperation::Denied, 0},
+        {"a hook that asks again", [](JoinSessionOperation& op, void*) { op.AskAgainAfter(300); },
+         JoinSessionOperation::RetryLater, 300},
+    };
+    int context = 0;
+    for (const Case& c : cases) {
+        Session::SetJoinApprovalHook(rig.a, c.hook, &context);
+        JoinSessionOperation join(Station::MakeHandle(7), nullptr, StationIdentification());
+        Session::RunJoinApprovalHook(rig.a, join);
+        EXPECT_EQ(join.GetDecision(), c.decision) << c.what;
+        EXPECT_EQ(join.GetRetryDelay(), c.delay) << c.what;
+        EXPECT_EQ(rig.a.GetSessionContext().GetJoinHookContext(), &context) << c.what;
+    }
+    Session::SetJoinApprovalHook(rig.a, nullptr, nullptr);
+}
+
+TEST(SessionCreation, TheSessionGroupRunsOnceTheSessionIsMade) {
+    TwoStationRig rig;
+    ASSERT_TRUE(rig.connected);
+    ROCore::RegisterComponentGroups();
+    SystemComponentGroup* group = Session::GetSessionComponentGroup();
+    ASSERT_NE(group, nullptr);
+    auto* member = new SystemComponent(u"probe");
+    group->AddComponent(member);
+    EXPECT_EQ(group->GetState(), SystemComponent::Uninitialized);
+    ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
+    EXPECT_EQ(group->GetState(), SystemComponent::Ready);
+    EXPECT_EQ(member->GetOwnState(), SystemComponent::Ready);
+    group->RemoveComponent(member);
+    member->Release();
+    TwoStationRig::Clear(rig.storeA);
+    TwoStationRig::Clear(rig.storeB);
+    WellKnownHandle::ResetAll();
+    CoreClasses::Register();
 }
 
 TEST_F(SessionOnTwoStations, AReplicaTakesTheDescriptionAndTheStateOfItsMaster) {
