@@ -77,3 +77,22 @@
 	"  vec3 N = length(M) > 0.0 ? normalize(M) : v_N;\n" \
 	"  gh_Color0 = gh_Reflection(reflect(v_View, N), v_Tex0.zw, v_Color, v_Fog);\n" \
 	"}\n"
+
+// Level geometry: the base texture (stage 0) lit by the light map (stage 9, coordinates v_Tex1), the
+// ambient of c15 and point light n of c(6+2n) while switch n is on. The light map's texels hold
+// 7-bit light doubled, so a full texel lights the surface at twice its texture's colour.
+#define GH_BSP_LIT_PIXEL_BODY \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n" \
+	GH_LIGHT_FALLOFF \
+	"void gh_main() {\n" \
+	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+	"  vec3 L = 2.0 * texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
+	"  for (int k = 0; k < 4; ++k)\n" \
+	"    if (GH_SWITCH(k)) {\n" \
+	"      vec3 D = v_ToLight[k];\n" \
+	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
+	"    }\n" \
+	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
+	"  gh_Color0 = vec4(B.rgb * L, B.a);\n" \
+	"}\n"

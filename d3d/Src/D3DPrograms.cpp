@@ -1,5 +1,6 @@
 #include "d3d/D3DPrograms.h"
 
+#include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "platform/d3d9/ShaderBlob.h"
@@ -328,6 +329,7 @@ namespace
 		INT Row, Column;
 	};
 	const FColumnProgram ColumnPrograms[] = {
+		{ VSA_Textured, VTYPE_LevelGeometry },
 		{ VSA_Textured, VTYPE_Canvas },
 		{ VSA_Textured, VTYPE_StaticMesh },
 		{ VSA_Textured, VTYPE_StaticMeshColored },
@@ -391,6 +393,7 @@ namespace
 
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
+	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_Canvas) return CanvasVertex;
@@ -479,6 +482,7 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		VertexShadersA[P.Row][P.Column] = Shader;
 	}
 
+	Declarations[VTYPE_LevelGeometry] = appD3DCreateLevelGeometryDeclaration(Device);
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),

@@ -36,23 +36,7 @@ namespace
 		return Out;
 	}
 
-	// Level geometry: the base texture (sampler 0) lit by its light map (sampler 1, coordinates
-	// v_Tex1), the ambient of c15 and the dynamic point lights of the static meshes' registers,
-	// light n while switch n is on.
-	const char* const BSPLitPixelBody =
-		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n"
-		GH_LIGHT_FALLOFF
-		"void gh_main() {\n"
-		"  vec3 N = normalize(v_Normal);\n"
-		"  vec3 L = texture(gh_S1, v_Tex1.xy).rgb + gh_PC[15].rgb;\n"
-		"  for (int k = 0; k < 4; ++k)\n"
-		"    if (GH_SWITCH(k)) {\n"
-		"      vec3 D = v_ToLight[k];\n"
-		"      L += gh_PC[6 + 2 * k].rgb * (max(dot(N, normalize(D)), 0.0) * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n"
-		"    }\n"
-		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
-		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
-		"}\n";
+	const char* const BSPLitPixelBody = GH_BSP_LIT_PIXEL_BODY;
 
 	// The environment reflection, added over the lit surface: the cube (sampler 3) seen along
 	// v_Reflect in the environment colour the vertex program passes in v_Color, scaled by the mask

@@ -148,11 +148,13 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient)
 {
 	ASSERT_TRUE(OpenLevelTwo());
-	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFF808080u), nullptr, nullptr, nullptr };
+	// The light map on its own stage, 9; the normal map's stage holds a picture that must not light anything.
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFFFFFFFFu), nullptr, nullptr, nullptr };
 	BindAll(Stages);
+	Device->StateCache.BindTexture(9, Flat(0xFF404040u));
 	FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_BSPBasic);
 	ASSERT_NE(Family, nullptr);
-	// (200, 100, 50) under a half-bright light map.
+	// (200, 100, 50) under a light map of a quarter, which the program doubles.
 	EXPECT_TRUE(Near(Draw(Family, 0), 0x00643219u)) << std::hex << Draw(Family, 0);
 	// The ambient of c15 adds to the light map; a switched-on light of no colour adds nothing.
 	FLOAT Constants[16][4] = {};
