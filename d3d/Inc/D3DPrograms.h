@@ -66,10 +66,14 @@ enum ED3DProgram
 	VSC_CharacterLit = 5,
 	PSC_StaticMeshLit = 25,
 	PSC_CharacterLit = 5,
-	// Level geometry lit by its light map and the point lights, on shader models 3 and 2.
+	// Level geometry lit by its light map, the ambient and up to four point lights: table C row 1 and
+	// pixel program 4 on shader model 3, table B row 1 and the level-geometry families on shader model 2.
 	VSC_LevelGeometryLit = 1,
 	VSB_LevelGeometryLit = 1,
 	PSC_LevelGeometryLit = 4,
+	// Shader level 1: the base texture lit by the light map (stage 1) and the ambient of c0, through table A's
+	// textured row in level geometry's column.
+	PSA_LevelGeometryLightMapped = 44,
 	// The same on shader model 2 (table B), whose pixel programs are the families below.
 	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
 	// surface in c28 and c29), and its translucent pixel program.
@@ -130,7 +134,7 @@ enum ED3DProgram
 	FAMILY_EnvironmentHDR = 14,
 	FAMILY_EnvironmentNormal = 15,
 	FAMILY_EnvironmentNormalHDR = 16,
-	// Level geometry vertices (28 bytes): position, the surface's texture coordinates and the light map's.
+	// Level geometry's vertices (28 bytes): position, texture coordinates in repeats, light-map coordinates.
 	VTYPE_LevelGeometry = 0,
 	// Skeletal mesh vertices (36 bytes): position, texture coordinates x 2048,
 	// packed tangent, binormal and normal, four bone slots, four weights.

@@ -1,5 +1,5 @@
 // The basic material pass on shader models 2 and 3 (below them, the level-1 pass): the primitive's point
-// lights in additive passes, the first pass carrying the zone's ambient,
+// lights in additive passes, the first pass carrying the zone's ambient (and level geometry's light map),
 // through the switches of one program per vertex format (boolean constants on
 // shader model 3, a permutation of the format's family on shader model 2, whose
 // instruction budget may hold fewer than four lights a pass). Static meshes
@@ -8,6 +8,7 @@
 // programs exist.
 #include "d3d/D3DRenderInterface.h"
 
+#include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DBasicLevel1Pass.h"
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
@@ -49,8 +50,9 @@ namespace
 	{
 		INT VertexRowC, PixelC, VertexRowB, Family;
 	};
-	// By vertex format 1-3; 0 (level geometry) has no lit program yet.
-	const FFormatPrograms LitPrograms[4] = { { 0, 0, 0, 0 }, { VSC_StaticMeshLit, PSC_StaticMeshLit, VSB_StaticMeshLit, FAMILY_StaticMeshBasic },
+	// By vertex format 0-3.
+	const FFormatPrograms LitPrograms[4] = { { VSC_LevelGeometryLit, PSC_LevelGeometryLit, VSB_LevelGeometryLit, FAMILY_BSPBasic },
+		{ VSC_StaticMeshLit, PSC_StaticMeshLit, VSB_StaticMeshLit, FAMILY_StaticMeshBasic },
 		{ VSC_CharacterLit, PSC_CharacterLit, VSB_CharacterLit, FAMILY_CharacterBasic },
 		{ VSC_StaticMeshColoredLit, PSC_StaticMeshLit, VSB_StaticMeshColoredLit, FAMILY_StaticMeshBasic } };
 
@@ -138,7 +140,8 @@ namespace
 
 	// The stages after the base texture that the shader-model-2 and -3 programs may read; true when
 	// the height map is bound for the parallax step.
-	UBOOL BindBasicStages(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, INT Format)
+	UBOOL BindBasicStages(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, INT Format,
+		const FPrimitiveLightInfo* Lights)
 	{
 		using d3dpass::BindEngineTexture;
 		using d3dpass::BindMaterialTexture;
@@ -151,8 +154,7 @@ namespace
 		for (INT Stage = 5; Stage <= 7; ++Stage) BindEngineTexture(RI, Stage, ENGINETEX_Default);
 		BindMaterialTexture(RI, STAGE_RainNormal, M && RI->RainRampEnd >= 0.f ? M->RainNormal : nullptr, ENGINETEX_FlatNormal);
 		SetAddressing(Cache, STAGE_RainNormal, D3DTADDRESS_WRAP);
-		// Level geometry's light map is not carried by the light information: the engine's stand-in.
-		if (Format == FORMAT_LevelGeometry) BindEngineTexture(RI, STAGE_Lightmap, ENGINETEX_Lightmap);
+		if (Format == FORMAT_LevelGeometry) d3dpass::BindLevelGeometryLightMap(RI, Lights);
 		const UBOOL Parallax = M && RI->Device->UseParallaxMapping && M->HeightMap && M->HeightScale > 0;
 		if (Parallax)
 		{
@@ -189,9 +191,10 @@ namespace
 UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const
 {
 	const INT Format = Callback ? Callback->PassKind : -1;
-	if (!Device->Direct3DDevice || RenderMode != 0 || PassMode == 1 || Format < FORMAT_StaticMesh || Format > FORMAT_StaticMeshColored)
+	if (!Device->Direct3DDevice || RenderMode != 0 || PassMode == 1 || Format < FORMAT_LevelGeometry || Format > FORMAT_StaticMeshColored)
 		return 0;
-	if (Device->ShaderLevel < 2) return d3dpass::CanDrawBasicLevel1(this, Format);
+	if (Device->ShaderLevel < 2)
+		return Format == FORMAT_LevelGeometry ? d3dpass::CanDrawLevelGeometryLevel1(this) : d3dpass::CanDrawBasicLevel1(this, Format);
 	FLitShaders Shaders;
 	return PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
 }
@@ -208,7 +211,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	FD3DStateCache& Cache = Device->StateCache;
 	const INT Format = Callback->PassKind;
 	const UBOOL Character = Format == FORMAT_Character;
-	// Formats 1-3 hand their light information with the callback.
+	// Every lit format hands its light information with the callback.
 	const FPrimitiveLightInfo* Lights = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
 
 	FBasicMaterialInputs Inputs;
@@ -226,8 +229,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
+	// A material with no inputs of its own (a level surface's texture) draws the bitmap under its modifiers.
 	FD3DTexture* Base = Basic ? d3dpass::MaterialBitmapTexture(this, Basic->Base, ENGINETEX_Default)
-							  : GetMaterialTexture(Inputs.Base ? Inputs.Base : GetEngineTexture(ENGINETEX_Default));
+		: Inputs.Base ? GetMaterialTexture(Inputs.Base)
+		: d3dpass::MaterialBitmapTexture(this, Material, ENGINETEX_Default);
 	// The three texture transforms into their rows, each set one back to rest when the pass is done.
 	UBOOL Transformed[3] = {};
 	if (Basic)
@@ -253,6 +258,12 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.FacingB = FacingB;
 		Level1.FacingOn = State[BMS_FacingLevel] != 0;
 		Level1.BeyondFog = Lights && Lights->BeyondFog;
+		if (Format == FORMAT_LevelGeometry)
+		{
+			d3dpass::DrawLevelGeometryLevel1(this, Callback, Level1, Lights);
+			Finish();
+			return;
+		}
 		// Shader level 1 reads no fog in its reflection.
 		const FLOAT NoFog[4] = {};
 		FEnvironmentPassBlock Reflection;
@@ -279,7 +290,8 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	else
 		Cache.BindPixelShader(Shaders.Pixel);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
-	const UBOOL Parallax = BindBasicStages(this, Basic, State, Format);
+	const UBOOL Parallax = BindBasicStages(this, Basic, State, Format, Lights);
+	const UBOOL LevelGeometry = Format == FORMAT_LevelGeometry;
 
 	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
 	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
@@ -329,7 +341,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
 	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
-	Plan.FirstPassTerms = Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
+	Plan.FirstPassTerms = (LevelGeometry && d3dpass::HasLevelGeometryLightMap(Lights)) || Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
 	for (const FSceneLight* L : PointList)
 	{
 		FLOAT Unused;
@@ -383,7 +395,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		// The vertex format is the light configuration the caching screen draws the mask with.
 		Device->RecordShaderMask(PixelBools, VertexBools, Format);
 		const FLOAT AmbientRow[4] = { Ambient.X, Ambient.Y, Ambient.Z, Ambient.W };
-		if (!Character) D->SetVertexShaderConstantF(VREG_StaticAmbient, AmbientRow, 1);
+		if (Format == FORMAT_StaticMesh || Format == FORMAT_StaticMeshColored) D->SetVertexShaderConstantF(VREG_StaticAmbient, AmbientRow, 1);
 		FLOAT Tints[2][4];
 		SetRegister(Tints[0], FogTint, 0.f);
 		SetRegister(Tints[1], Ambient, 0.0001f);
@@ -399,6 +411,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			if (LevelGeometry) d3dpass::UnbindLevelGeometryLightMap(this);
 		}
 	}
 

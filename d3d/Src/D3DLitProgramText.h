@@ -32,25 +32,6 @@
 	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb, B.a);\n" \
 	"}\n"
 
-// Level geometry: the base texture (sampler 0) lit by its light map (sampler 9, coordinates v_Tex1),
-// the ambient of c15 and the dynamic point lights of the static meshes' registers, light n while
-// switch n is on. Its vertices carry no normal (v_Normal is none): its lights fall off with their
-// distance alone, as in its light maps.
-#define GH_BSP_LIT_PIXEL_BODY \
-	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n" \
-	GH_LIGHT_FALLOFF \
-	"void gh_main() {\n" \
-	"  vec3 L = texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
-	"  for (int k = 0; k < 4; ++k)\n" \
-	"    if (GH_SWITCH(k)) {\n" \
-	"      vec3 D = v_ToLight[k];\n" \
-	"      float Facing = dot(v_Normal, v_Normal) > 0.0 && dot(D, D) > 0.0 ? max(dot(normalize(v_Normal), normalize(D)), 0.0) : 1.0;\n" \
-	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
-	"    }\n" \
-	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * L, B.a);\n" \
-	"}\n"
-
 // Characters are lit per vertex; the pixel adds the ambient of c15.
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n" \
@@ -95,4 +76,23 @@
 	"  vec3 M = v_T * n.x + v_B * n.y + v_N * n.z;\n" \
 	"  vec3 N = length(M) > 0.0 ? normalize(M) : v_N;\n" \
 	"  gh_Color0 = gh_Reflection(reflect(v_View, N), v_Tex0.zw, v_Color, v_Fog);\n" \
+	"}\n"
+
+// Level geometry: the base texture (stage 0) lit by the light map (stage 9, coordinates v_Tex1), the
+// ambient of c15 and point light n of c(6+2n) while switch n is on. The light map's texels hold
+// 7-bit light doubled, so a full texel lights the surface at twice its texture's colour.
+#define GH_BSP_LIT_PIXEL_BODY \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n" \
+	GH_LIGHT_FALLOFF \
+	"void gh_main() {\n" \
+	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+	"  vec3 L = 2.0 * texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
+	"  for (int k = 0; k < 4; ++k)\n" \
+	"    if (GH_SWITCH(k)) {\n" \
+	"      vec3 D = v_ToLight[k];\n" \
+	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
+	"    }\n" \
+	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
+	"  gh_Color0 = vec4(B.rgb * L, B.a);\n" \
 	"}\n"

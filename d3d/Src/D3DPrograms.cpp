@@ -1,5 +1,6 @@
 #include "d3d/D3DPrograms.h"
 
+#include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DShaderFamily.h"
 
 #include "platform/d3d9/ShaderBlob.h"
@@ -179,20 +180,6 @@ namespace
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
-	// Level geometry in the world: its two coordinate pairs and the way to each light of the pass
-	// (c102-c105); it carries no normal.
-	const char* LevelGeometryLitVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
-		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
-		"  v_Normal = vec3(0.0);\n"
-		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n"
-		"}\n";
-	const char* LevelGeometryLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_BSP_LIT_PIXEL_BODY;
-
 	// Characters: skinned like the plain program, lit per vertex by up to four
 	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
 	#define GH_CHARACTER_LIT_VERTEX(SWITCH) \
@@ -362,6 +349,7 @@ namespace
 		INT Row, Column;
 	};
 	const FColumnProgram ColumnPrograms[] = {
+		{ VSA_Textured, VTYPE_LevelGeometry },
 		{ VSA_Textured, VTYPE_Canvas },
 		{ VSA_Textured, VTYPE_StaticMesh },
 		{ VSA_Textured, VTYPE_StaticMeshColored },
@@ -425,6 +413,7 @@ namespace
 
 const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 {
+	if (const char* LevelGeometry = appD3DLevelGeometryProgram(Set, Index)) return LevelGeometry;
 	if (Set == PROGRAMS_VertexA && Index == VSA_ScreenQuad) return ScreenQuadVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FillDepth) return FillDepthVertex;
 	if (Set == PROGRAMS_VertexA && Index == VSA_FogOverlay) return FogOverlayVertex;
@@ -478,9 +467,6 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if ((Set == PROGRAMS_VertexC && Index == VSC_StaticMeshColoredLit) || (Set == PROGRAMS_VertexB && Index == VSB_StaticMeshColoredLit))
 		return StaticMeshColoredLitVertex;
 	if ((Set == PROGRAMS_VertexC && Index == VSC_CharacterLit) || (Set == PROGRAMS_VertexB && Index == VSB_CharacterLit)) return CharacterLitVertex;
-	if ((Set == PROGRAMS_VertexC && Index == VSC_LevelGeometryLit) || (Set == PROGRAMS_VertexB && Index == VSB_LevelGeometryLit))
-		return LevelGeometryLitVertex;
-	if (Set == PROGRAMS_PixelC && Index == PSC_LevelGeometryLit) return LevelGeometryLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_StaticMeshLit) return StaticMeshLitPixel;
 	if (Set == PROGRAMS_PixelC && Index == PSC_CharacterLit) return CharacterLitPixel;
 	// Shader model 2 reflects through the same vertex programs, in rows of its own.
@@ -518,13 +504,7 @@ void FD3DPrograms::Create(IDirect3DDevice9* Device, INT MaxShaderLevel, FD3DProg
 		VertexShadersA[P.Row][P.Column] = Shader;
 	}
 
-	const D3DVERTEXELEMENT9 LevelGeometryElements[] = {
-		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
-		{ 0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
-		{ 0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1 },
-		D3DDECL_END(),
-	};
-	if (Failed(Device->CreateVertexDeclaration(LevelGeometryElements, &Declarations[VTYPE_LevelGeometry]))) Declarations[VTYPE_LevelGeometry] = nullptr;
+	Declarations[VTYPE_LevelGeometry] = appD3DCreateLevelGeometryDeclaration(Device);
 	const D3DVERTEXELEMENT9 QuadElements[] = {
 		{ 0, 0, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0 },
 		D3DDECL_END(),

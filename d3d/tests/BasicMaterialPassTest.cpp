@@ -256,7 +256,7 @@ TEST_F(BasicMaterialPassTest, FormatsWithoutLitProgramsDrawPlain)
 	PlaceLevel({});
 	AddLight(FVector(0, 0, 0), 100.f);
 	FD3DRenderInterface* RI = Begin();
-	const struct { INT Level; INT Format; } Cases[] = { { 1, 9 }, { 4, 9 }, { 4, 0 } };
+	const struct { INT Level; INT Format; } Cases[] = { { 1, 9 }, { 4, 9 }, { 2, 12 }, { 4, 4 } };
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(::testing::Message() << "level " << C.Level << " format " << C.Format);

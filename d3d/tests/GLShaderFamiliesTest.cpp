@@ -153,13 +153,13 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 TEST_F(GLShaderFamiliesTest, LevelGeometryIsItsTextureLitByItsLightMapAndAmbient)
 {
 	ASSERT_TRUE(OpenLevelTwo());
-	// The light map at stage 9, where the basic pass binds it.
-	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
+	// The light map on its own stage, 9; the normal map's stage holds a picture that must not light anything.
+	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), Flat(0xFFFFFFFFu), nullptr, nullptr, nullptr };
 	BindAll(Stages);
-	Device->StateCache.BindTexture(9, Flat(0xFF808080u));
+	Device->StateCache.BindTexture(9, Flat(0xFF404040u));
 	FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_BSPBasic);
 	ASSERT_NE(Family, nullptr);
-	// (200, 100, 50) under a half-bright light map.
+	// (200, 100, 50) under a light map of a quarter, which the program doubles.
 	EXPECT_TRUE(Near(Draw(Family, 0), 0x00643219u)) << std::hex << Draw(Family, 0);
 	// The ambient of c15 adds to the light map; a switched-on light of no colour adds nothing.
 	FLOAT Constants[16][4] = {};
@@ -211,7 +211,8 @@ TEST_F(GLShaderFamiliesTest, TheEnvironmentReflectsItsCubeThroughTheMaskItsSwitc
 
 // Level geometry on shader model 3 draws its own vertices (position and two coordinate pairs)
 // through the lit programs of its light configuration: its texture under its light map and the
-// ambient, and a switched-on light that, with no normal to face, adds its colour by distance alone.
+// ambient, and a switched-on light that adds its colour as far as the surface's normal (c37; facing
+// up without one) faces it.
 TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderModelThreePrograms)
 {
 	ASSERT_TRUE(Open(8, 8));
@@ -229,8 +230,8 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderMod
 	std::memcpy(Bytes, Quad, sizeof(Quad));
 	Buffer->Unlock();
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFFC86432u), nullptr, nullptr, nullptr, nullptr };
-	IDirect3DBaseTexture9* const Lightmap = Flat(0xFF808080u);
-	const auto DrawWith = [&](INT LightOn, const FLOAT (&Constants)[16][4]) -> DWORD
+	IDirect3DBaseTexture9* const Lightmap = Flat(0xFF404040u);
+	const auto DrawWith = [&](INT LightOn, const FLOAT (&Constants)[16][4], const FLOAT (&Normal)[4]) -> DWORD
 	{
 		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 		EXPECT_NE(RI, nullptr);
@@ -242,6 +243,7 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderMod
 		D->SetVertexShaderConstantF(8, &Rows[0][0], 4);
 		const FLOAT Light[4] = { 0, 0, 50, 1 };
 		D->SetVertexShaderConstantF(102, Light, 1);
+		D->SetVertexShaderConstantF(37, Normal, 1);
 		D->SetPixelShaderConstantF(0, &Constants[0][0], 16);
 		const FStreamBinding Stream = { Buffer, 28 };
 		Device->StateCache.SetStreams(&Stream, 1, nullptr, 0);
@@ -261,12 +263,16 @@ TEST_F(GLShaderFamiliesTest, LevelGeometryDrawsItsOwnVerticesThroughItsShaderMod
 		return Pixels[4 * 8 + 4] & 0x00FFFFFFu;
 	};
 	FLOAT Constants[16][4] = {};
-	// (200, 100, 50) under a half-bright light map.
-	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00643219u)) << std::hex << DrawWith(0, Constants);
-	// The ambient of c15 adds to the light map; a light of no falloff adds its colour; off, it adds nothing.
+	const FLOAT NoNormal[4] = {}, Up[4] = { 0, 0, 1, 0 }, Sideways[4] = { 1, 0, 0, 0 };
+	// (200, 100, 50) under a light map of a quarter, which the program doubles.
+	EXPECT_TRUE(Near(DrawWith(0, Constants, NoNormal), 0x00643219u)) << std::hex << DrawWith(0, Constants, NoNormal);
+	// The ambient of c15 adds to the light map; a light of no falloff straight above adds its colour; off,
+	// or beside a surface that faces away from it, it adds nothing.
 	Constants[15][0] = Constants[15][1] = Constants[15][2] = 0.25f;
 	Constants[6][0] = Constants[6][1] = Constants[6][2] = 0.25f;
-	EXPECT_TRUE(Near(DrawWith(0, Constants), 0x00964B26u)) << std::hex << DrawWith(0, Constants);
-	EXPECT_TRUE(Near(DrawWith(1, Constants), 0x00C86432u)) << std::hex << DrawWith(1, Constants);
+	EXPECT_TRUE(Near(DrawWith(0, Constants, NoNormal), 0x00964B26u)) << std::hex << DrawWith(0, Constants, NoNormal);
+	for (const FLOAT(*Normal)[4] : { &NoNormal, &Up })
+		EXPECT_TRUE(Near(DrawWith(1, Constants, *Normal), 0x00C86432u)) << std::hex << DrawWith(1, Constants, *Normal);
+	EXPECT_TRUE(Near(DrawWith(1, Constants, Sideways), 0x00964B26u)) << std::hex << DrawWith(1, Constants, Sideways);
 	Buffer->Release();
 }

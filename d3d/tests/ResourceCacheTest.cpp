@@ -278,6 +278,9 @@ TEST_F(ResourceCacheTest, AFlushAndAModeChangeLeaveNoDeviceObjectBehind)
 	FFakeStream Stream(appMakeCacheId(5, CACHE_VertexStream), 64, 16);
 	FFakeTexture Texture(appMakeCacheId(6, CACHE_Texture), 8, 8, 1);
 	DeviceObserver O = Observer();
+	// The device precached whatever earlier tests left loaded: counted from a flushed device, the test
+	// sees its own objects alone.
+	Device->FlushResources(Viewport);
 	const size_t Before = O.LiveObjects().size();
 	Cache->GetVertexStream(&Stream);
 	Cache->GetTexture(&Texture);

@@ -1,21 +1,23 @@
 // Draws the level's BSP geometry one batch at a time: a batch is one section
 // (surface) of the level's model with the nodes of it that the visit found
-// visible in one zone. Each batch goes to the device twice through the canvas
-// material: the surface's texture first, then its light map multiplied in at
-// twice its colour, so that 7-bit light-map texels (127 full) can brighten a
-// surface up to twice its texture. Light maps are built on first use for each
-// section and zone, from the level's lights and the zone's ambient light, and
-// kept until the model changes.
+// visible in one zone. The batch goes to its material once, by the viewing
+// player's view mode: in the normal views the section's texture is lit by the
+// basic material pass with the section's light map and the zone's ambient; the
+// thermal view draws it through the thermal-vision material and the remote
+// view through the override material. Light maps are built on first use for
+// each section and zone, from the level's lights and the zone's ambient light,
+// and kept until the model changes.
 #pragma once
 
 #include "engine/Scene/SurfaceLighter.h"
+#include "engine/Render/MaterialPassCallback.h"
 
 #include <map>
 #include <vector>
 
 class FLevelSceneNode;
 class FRenderInterface;
-class UGHX_canvas_material;
+struct FPrimitiveLightInfo;
 class ULevel;
 class UModel;
 class UTexture;
@@ -26,6 +28,18 @@ enum EBspDrawSectionFlags : DWORD
 {
 	// Drawn by nothing: a portal or the sky.
 	BSPDRAW_Hidden = 0x04000080,
+};
+
+// The draw a section's material issues: the batch's triangles in the dynamic stream, of vertex format 0,
+// with the batch's light information.
+struct FBspSectionCallback : FMaterialPassCallback
+{
+	enum { PASS_KIND = 0 };
+	INT FirstVertex = 0;
+	INT Triangles = 0;
+
+	explicit FBspSectionCallback(const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(PASS_KIND) { PassData = Lights; }
+	void Draw(FRenderInterface* RI) override;
 };
 
 class FBspSectionDrawer
@@ -44,7 +58,7 @@ public:
 	FBspSectionDrawer& operator=(const FBspSectionDrawer&) = delete;
 	~FBspSectionDrawer();
 
-	// Draws one batch with the node's world-to-screen matrix already on the render interface's screen rows.
+	// Draws one batch in the render interface's current pass.
 	void DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI);
 	// The section's light map in the zone, built on first use; none for a
 	// section the drawing skips or whose nodes give no frame.
@@ -81,8 +95,4 @@ private:
 	std::map<QWORD, FLightMapEntry> LightMaps;
 	FModelStamp LightMapModel;
 	std::vector<FLighterLight> Lights;
-	UGHX_canvas_material* BaseMaterial = nullptr;
-	UGHX_canvas_material* LightMaterial = nullptr;
-
-	void MakeMaterials();
 };

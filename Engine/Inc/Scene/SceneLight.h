@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class UTexture;
+
 // The render settings of a light actor as the scene reads them.
 struct FLightParams
 {
@@ -164,6 +166,8 @@ struct FPrimitiveLightInfo
 	INT LightingMode = 0;
 	// The zone's ambient the primitive is filled with.
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
+	// Level geometry's light map, which the first pass lights the surface with; none for other primitives.
+	UTexture* LightMap = nullptr;
 
 	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);

@@ -4,8 +4,8 @@
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
-#include "engine/Render/Materials/SurfaceShaderMaterials.h"
-#include "engine/Canvas/CanvasUtil.h"
+#include "engine/Render/Materials/CompositeShaderMaterials.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
@@ -29,25 +29,42 @@
 
 namespace
 {
-	enum { CANVASDRAW_DepthTest = 0x1, CANVASDRAW_DepthWrite = 0x2 };
-	// Source times destination plus destination times source: twice the light map's colour.
-	enum { BLEND_ModulateTwice = 3 };
-
-	// A batch's triangles in canvas vertices carrying world positions.
+	// A batch's triangles: position, texture coordinates in repeats, light-map coordinates.
 	struct FBspDrawStream : FDeviceVertexStream
 	{
-		std::vector<FCanvasVertex> Vertices;
+		std::vector<FBspStreamVertex> Vertices;
 		FBspDrawStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream)) {}
 		INT GetRevision() override { return 1; }
-		INT GetStride() override { return sizeof(FCanvasVertex); }
-		INT GetSize() override { return static_cast<INT>(Vertices.size() * sizeof(FCanvasVertex)); }
+		INT GetStride() override { return FBspVertexStream::STRIDE; }
+		INT GetSize() override { return static_cast<INT>(Vertices.size()) * FBspVertexStream::STRIDE; }
 		void CopyData(void* Dest, INT First, INT Count) override
 		{
 			if (First < 0 || Count <= 0 || static_cast<size_t>(First) + static_cast<size_t>(Count) > Vertices.size()) return;
-			std::memcpy(Dest, Vertices.data() + First, static_cast<size_t>(Count) * sizeof(FCanvasVertex));
+			std::memcpy(Dest, Vertices.data() + First, static_cast<size_t>(Count) * sizeof(FBspStreamVertex));
 		}
 		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
 	};
+	static_assert(sizeof(FBspStreamVertex) == FBspVertexStream::STRIDE, "the stream's vertices are copied whole");
+
+	enum
+	{
+		VIEW_Thermal = 10,
+		VIEW_Override = 42,
+		PASSMODE_DepthPrePass = 1,
+		PASSMODE_Glow = 11,
+	};
+
+	// The views that draw the level lit; a scene viewport no player looks through (tools, tests) draws as they do.
+	UBOOL IsNormalView(INT Mode) { return Mode == 0 || Mode == 5 || Mode == 9 || Mode == 37 || Mode == 38; }
+
+	// A game shader against the interface's pass: the glow pass takes what glows, the others what
+	// belongs to their draw pass; shadow-depth passes only what draws in them.
+	UBOOL PassesTest(UMaterial* M, FRenderInterface* RI)
+	{
+		if (RI->RenderMode != 0 && !M->RenderFlag7()) return 0;
+		if (RI->PassMode == PASSMODE_Glow) return M->RenderFlag6();
+		return M->RenderFlag4() == (RI->DrawPass == 2) || M->RenderFlag5() == (RI->DrawPass == 1);
+	}
 
 	INT NextPowerOfTwo(INT Value, INT Limit)
 	{
@@ -70,26 +87,12 @@ namespace
 	}
 }
 
-FBspSectionDrawer::~FBspSectionDrawer()
+void FBspSectionCallback::Draw(FRenderInterface* RI)
 {
-	Flush();
-	for (UGHX_canvas_material* M : {BaseMaterial, LightMaterial})
-		if (M && UObject::IsObjectSystemReady()) M->RemoveFromRootSet();
+	if (RI && Triangles > 0) RI->DrawPrimitive(PT_TriangleList, FirstVertex, Triangles);
 }
 
-void FBspSectionDrawer::MakeMaterials()
-{
-	for (UGHX_canvas_material** Slot : {&BaseMaterial, &LightMaterial})
-		if (!*Slot)
-		{
-			*Slot = static_cast<UGHX_canvas_material*>(UObject::ConstructObject(UGHX_canvas_material::StaticClass(), GTransientPackage));
-			(*Slot)->AddToRootSet();
-		}
-	BaseMaterial->CanvasFlags = CANVASDRAW_DepthTest | CANVASDRAW_DepthWrite;
-	BaseMaterial->RenderValueByte = 0;
-	LightMaterial->CanvasFlags = CANVASDRAW_DepthTest;
-	LightMaterial->RenderValueByte = BLEND_ModulateTwice;
-}
+FBspSectionDrawer::~FBspSectionDrawer() { Flush(); }
 
 void FBspSectionDrawer::Flush()
 {
@@ -239,6 +242,9 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
 	const FBspSurface& Surface = Model->Surfaces(Section);
 	if (Surface.PolyFlags & BSPDRAW_Hidden) return;
+	const INT Mode = FSceneVisit::ViewModeOf(Node);
+	const UBOOL NormalView = IsNormalView(Mode);
+	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override) return;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
 
 	UTexture* Texture = SectionTexture(Surface);
@@ -247,11 +253,17 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	const FVector TexU = VectorAt(Surface.TextureU), TexV = VectorAt(Surface.TextureV);
 	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
 	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+
+	FPrimitiveLightInfo Lighting;
+	const FPlane Ambient = ZoneAmbient(Node->Level, Model, Zone);
+	Lighting.Ambient = FPlane(Ambient.X, Ambient.Y, Ambient.Z, 0.f);
+	// The light map lights the colour pass of the normal views alone.
 	FLightMapFrame Frame;
-	UTexture* LightMap = RI->RenderMode == 0 && RI->PassMode != 1 ? GetLightMap(Node->Level, Model, Section, Zone, &Frame) : nullptr;
+	if (NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
+		Lighting.LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame);
 	const FLOAT LU = Frame.AxisU.SizeSquared() * Frame.Width, LV = Frame.AxisV.SizeSquared() * Frame.Height;
 
-	FBspDrawStream Base0, Light0;
+	FBspDrawStream Stream;
 	INT Steps = 0;
 	for (const FNodeLink* Link = Nodes; Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
 	{
@@ -268,25 +280,88 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 			if (!Tri[0] || !Tri[1] || !Tri[2]) continue;
 			for (const FVector* P : Tri)
 			{
+				FBspStreamVertex V;
+				V.Position = *P;
 				const FVector D = *P - Base;
-				Base0.Vertices.push_back({P->X, P->Y, P->Z, FColor(255, 255, 255, 255), (D | TexU) / USize, (D | TexV) / VSize});
-				if (LightMap)
+				V.TexCoords[0] = (D | TexU) / USize;
+				V.TexCoords[1] = (D | TexV) / VSize;
+				if (Lighting.LightMap)
 				{
 					const FVector L = *P - Frame.Origin;
-					Light0.Vertices.push_back({P->X, P->Y, P->Z, FColor(255, 255, 255, 255), (L | Frame.AxisU) / LU, (L | Frame.AxisV) / LV});
+					V.TexCoords[2] = (L | Frame.AxisU) / LU;
+					V.TexCoords[3] = (L | Frame.AxisV) / LV;
 				}
+				Stream.Vertices.push_back(V);
 			}
 		}
 	}
-	if (Base0.Vertices.empty()) return;
-	MakeMaterials();
-	const INT Triangles = static_cast<INT>(Base0.Vertices.size() / 3);
+	if (Stream.Vertices.empty()) return;
 
-	BaseMaterial->Base = Texture;
-	FDrawPrimitiveCallback BaseDraw(PT_TriangleList, RI->SetDynamicStream(&Base0, nullptr, 0), Triangles);
-	BaseMaterial->SetOnRenderInterface(RI, &BaseDraw);
-	if (!LightMap) return;
-	LightMaterial->Base = LightMap;
-	FDrawPrimitiveCallback LightDraw(PT_TriangleList, RI->SetDynamicStream(&Light0, nullptr, 0), Triangles);
-	LightMaterial->SetOnRenderInterface(RI, &LightDraw);
+	// Beyond a full fog's end the surface shows nothing of itself.
+	UBOOL FogOn = 0;
+	FLOAT FogStart = 0.f, FogEnd = 0.f;
+	BYTE FogAmount = 0, FogExtra = 0;
+	FColor FogColour;
+	RI->GetFogState(FogOn, FogStart, FogEnd, FogAmount, FogColour, FogExtra);
+	if (RI->RenderMode == 0 && FogOn && FogAmount == 255 && Surface.Plane.PlaneDot(Node->ViewOrigin) > FogEnd) Lighting.BeyondFog = 1;
+
+	FBspSectionCallback Callback(&Lighting);
+	Callback.FirstVertex = RI->SetDynamicStream(&Stream, nullptr, 0);
+	Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
+	// The model's polygons wind counter-clockwise seen from their front, which the view turns
+	// clockwise on the screen: the device culls the faces that wind the other way.
+	Callback.CullMode = 2;
+	// The surface's basis: its texture axes (none in the thermal view) and its normal.
+	FVector Normal(Surface.Plane.X, Surface.Plane.Y, Surface.Plane.Z);
+	if (Normal.SizeSquared() < 0.5f) Normal = VectorAt(Surface.Normal).SafeNormal();
+	const FVector U = Mode == VIEW_Thermal ? FVector(0.f, 0.f, 0.f) : TexU.SafeNormal();
+	const FVector V = Mode == VIEW_Thermal ? FVector(0.f, 0.f, 0.f) : TexV.SafeNormal();
+	const FLOAT Basis[12] = {U.X, U.Y, U.Z, 0.f, V.X, V.Y, V.Z, 0.f, Normal.X, Normal.Y, Normal.Z, 0.f};
+	RI->SetSurfaceBasis(Basis);
+
+	UMaterial* Material = Surface.Material;
+	if (!Material)
+	{
+		RI->RenderBasicMaterialPass(&Callback, nullptr);
+		return;
+	}
+	if (Mode == VIEW_Override)
+	{
+		RI->DrawOverrideMaterial(&Callback, Texture, Node->Level ? Node->Level->GetLevelInfo() : nullptr, 0.f, 0, 0.f);
+		return;
+	}
+	if (Mode == VIEW_Thermal)
+	{
+		// Zones carry no heat of their own yet: every surface shows cold.
+		UGHX_thermalvision_material* Thermal = appMeshThermalMaterial();
+		Thermal->WrappedMaterial = Material;
+		Thermal->ColorSource = Material->ColorSource;
+		Thermal->SetThermalValue(0.f);
+		Thermal->SetThermalValue2(1.f);
+		Thermal->SetThermalPair(0, 0);
+		if (PassesTest(Thermal, RI)) Thermal->SetOnRenderInterface(RI, &Callback);
+		// The shared material is kept for the program's life: it must not keep the level's material.
+		Thermal->WrappedMaterial = nullptr;
+		Thermal->ColorSource = nullptr;
+		return;
+	}
+	if (!Material->IsRenderable())
+	{
+		// A plain texture has no pass of its own: it is lit as the basic material would be, and lays
+		// its depth (or its shadow depth) through the plain pass.
+		if (RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
+			RI->RenderBasicMaterial(Material, &Callback);
+		else
+			RI->RenderBasicMaterialPass(&Callback, Material);
+		return;
+	}
+	UGHX_depth_material* Depth = nullptr;
+	if ((RI->RenderMode != 0 && Material->RenderFlag7()) || (RI->PassMode == PASSMODE_DepthPrePass && Material->RenderFlag3()))
+	{
+		Depth = appMeshDepthMaterial();
+		Depth->OriginalMaterial = Material;
+		Material = Depth;
+	}
+	if (PassesTest(Material, RI)) Material->SetOnRenderInterface(RI, &Callback);
+	if (Depth) Depth->OriginalMaterial = nullptr;
 }

@@ -1,7 +1,13 @@
 // The section drawer's light maps over a hand-made floor: the frame covers the
 // section's nodes with edge texels on its edges, a light above lights it, and
 // sections the drawing skips or whose records are damaged get no light map.
+// Drawing a section hands its material the path of the viewing mode and pass,
+// with the light map and the zone's ambient in its light information.
 #include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/SceneLight.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Client/RecordingRenderInterface.h"
+#include "engine/Render/MeshBuiltinMaterials.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -132,4 +138,117 @@ TEST_F(BspLightMapTest, AZoneNumberPastTheMasksTakesZoneZerosLightMapNotThatOfAZ
 	Drawer.Flush();
 	Model->Zones.Empty();
 	delete Bright;
+}
+
+namespace
+{
+	// Keeps what the lit path and the override path are handed beside the recorded calls.
+	class FSectionRecorder : public FRecordingRenderInterface
+	{
+	public:
+		INT LitFormat = -1;
+		UTexture* LitLightMap = nullptr;
+		FPlane LitAmbient;
+		UTexture* OverrideTexture = nullptr;
+		FLOAT Basis[12] = {};
+		INT Triangles = 0;
+		void RenderBasicMaterial(UMaterial* M, FMaterialPassCallback* C) override
+		{
+			LitFormat = C ? C->PassKind : -1;
+			const FPrimitiveLightInfo* Info = C ? static_cast<const FPrimitiveLightInfo*>(C->PassData) : nullptr;
+			LitLightMap = Info ? Info->LightMap : nullptr;
+			LitAmbient = Info ? Info->Ambient : FPlane(-1, -1, -1, -1);
+			FRecordingRenderInterface::RenderBasicMaterial(M, C);
+		}
+		void DrawOverrideMaterial(FMaterialPassCallback* C, UTexture* Texture, UObject*, FLOAT, UBOOL, FLOAT) override
+		{
+			OverrideTexture = Texture;
+			if (C) C->Draw(this);
+		}
+		void SetSurfaceBasis(const FLOAT* Rows) override
+		{
+			for (INT i = 0; i < 12; ++i) Basis[i] = Rows[i];
+		}
+		void DrawPrimitive(INT Type, INT First, INT Count) override
+		{
+			Triangles += Count;
+			FRecordingRenderInterface::DrawPrimitive(Type, First, Count);
+		}
+	};
+}
+
+TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLightMapInTheColourPass)
+{
+	UTexture* Floor = worldtest::NewObject<UTexture>();
+	Floor->Format = TEXFMT_RGBA8;
+	Floor->Init(64, 64);
+	Model->Surfaces(0).Material = Floor;
+	Info->AmbientBrightness = 128;
+	FSceneViewport View;
+	View.Level = Level;
+	FLevelSceneNode Node(&View);
+	Node.Level = Level;
+	Node.Model = Model;
+	FNodeLink Link;
+	Link.Node = 0;
+	enum { Lit, Plain, Thermal, Override, Nothing };
+	const struct { const char* Name; INT Mode; INT PassMode; INT RenderMode; INT Path; } Cases[] = {
+		{ "the lit view's colour pass", 5, 0, 0, Lit },
+		{ "a viewport without a player", 0, 0, 0, Lit },
+		{ "the lit view's depth pre-pass", 5, 1, 0, Plain },
+		{ "a shadow-depth pass", 38, 0, 2, Plain },
+		{ "the thermal view", 10, 3, 0, Thermal },
+		{ "the remote view", 42, 0, 0, Override },
+		{ "a mode with no level geometry", 3, 0, 0, Nothing },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		View.ViewMode = C.Mode;
+		FSectionRecorder RI;
+		RI.PassMode = C.PassMode;
+		RI.RenderMode = C.RenderMode;
+		Drawer.DrawSection(&Node, 0, 1, &Link, &RI);
+		const std::vector<const FRenderCall*> Passes = RI.CallsOf(FRenderCall::MaterialPass);
+		const std::vector<const FRenderCall*> PlainPasses = RI.CallsOf(FRenderCall::DrawPlainMaterial);
+		EXPECT_EQ(RI.Triangles, C.Path == Nothing ? 0 : 2) << "the floor's quad as two triangles, drawn once";
+		EXPECT_EQ(RI.LitFormat, C.Path == Lit ? 0 : -1);
+		EXPECT_EQ(PlainPasses.size(), C.Path == Plain ? 1u : 0u);
+		EXPECT_EQ(RI.OverrideTexture, C.Path == Override ? Floor : nullptr);
+		const UBOOL ThermalPass = Passes.size() == 1 && Passes[0]->Args[0] == RP_ThermalVision;
+		EXPECT_EQ(ThermalPass, C.Path == Thermal);
+		if (C.Path == Lit)
+		{
+			// The colour pass carries the light map the drawer built and the zone's ambient.
+			EXPECT_EQ(RI.LitLightMap, Drawer.GetLightMap(Level, Model, 0, 1));
+			ASSERT_NE(RI.LitLightMap, nullptr);
+			const FPlane Ambient = FBspSectionDrawer::ZoneAmbient(Level, Model, 1);
+			EXPECT_FLOAT_EQ(RI.LitAmbient.X, Ambient.X);
+			EXPECT_GT(RI.LitAmbient.X, 0.f);
+			EXPECT_EQ(RI.LitAmbient.W, 0.f);
+			// The basis: the texture axes, then the floor's normal.
+			EXPECT_FLOAT_EQ(RI.Basis[0], 1.f);
+			EXPECT_FLOAT_EQ(RI.Basis[5], 1.f);
+			EXPECT_FLOAT_EQ(RI.Basis[10], 1.f);
+		}
+		if (C.Path == Thermal)
+		{
+			// The thermal view shows the surface's normal alone.
+			EXPECT_FLOAT_EQ(RI.Basis[0], 0.f);
+			EXPECT_FLOAT_EQ(RI.Basis[5], 0.f);
+			EXPECT_FLOAT_EQ(RI.Basis[10], 1.f);
+			// The shared thermal material, kept for the program's life, lets the level's material go.
+			EXPECT_EQ(appMeshThermalMaterial()->WrappedMaterial, nullptr);
+		}
+	}
+	// A portal is drawn by nothing, in any view.
+	View.ViewMode = 5;
+	FSectionRecorder RI;
+	Link.Node = 1;
+	Drawer.DrawSection(&Node, 1, 1, &Link, &RI);
+	EXPECT_EQ(RI.Triangles, 0);
+	EXPECT_EQ(RI.LitFormat, -1);
+	Model->Surfaces(0).Material = nullptr;
+	Drawer.Flush();
+	delete Floor;
 }

@@ -619,9 +619,15 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 	Render.RenderLevel(&Camera, &RI, 0);
 	// Looking at the wall at -X: it, the two side walls, the floor and the ceiling.
 	EXPECT_GE(Render.LastFrame().Sections, 5);
-	INT Passes = 0;
-	for (const FRenderCall* Call : RI.CallsOf(FRenderCall::MaterialPass)) Passes += Call->Args[0] == RP_Canvas;
-	EXPECT_EQ(2 * Render.LastFrame().Sections, Passes) << "each section drawn with its texture and then its light map";
+	INT Passes = 0, Textured = 0;
+	for (const FRenderCall* Call : RI.CallsOf(FRenderCall::MaterialPass))
+		if (Call->Args[0] == RP_Basic)
+		{
+			++Passes;
+			Textured += Cast<UTexture>(static_cast<UObject*>(const_cast<void*>(Call->Object))) != nullptr;
+		}
+	EXPECT_EQ(Render.LastFrame().Sections, Passes) << "each section lit once, by its light map, through the basic material pass";
+	EXPECT_EQ(Passes, Textured) << "with its own texture";
 
 	// Room A's floor: its light map is brighter under the light than in a corner.
 	UModel* Model = Back->Model;

@@ -1,0 +1,129 @@
+// Level geometry drawn by the basic material pass: the surface's texture lit
+// by the light map in the first pass, with the zone's ambient, and by up to
+// four point lights a pass, the later passes adding their lights alone. The
+// surface's normal comes from the basis its drawer sets (c37), since its
+// vertices carry none.
+#include "d3d/D3DBSPMaterialPass.h"
+
+#include "d3d/D3DBasicLevel1Pass.h"
+#include "d3d/D3DPassRules.h"
+#include "d3d/D3DRenderDevice.h"
+#include "d3d/D3DRenderInterface.h"
+
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
+
+#include "D3DLitProgramText.h"
+
+using namespace d3d9;
+
+namespace
+{
+	enum { STAGE_LightMap = 9, STAGE_LightMapLevel1 = 1, ENGINETEX_NoLightMap = 0 };
+
+	// Shader level 1 draws level geometry's two sets of coordinates through the textured row.
+	const char* const LevelGeometryTexturedVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
+		"}\n";
+	// As on the higher levels, the light map's doubled 7-bit texels count twice.
+	const char* const LevelGeometryLightMappedPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S1;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\n"
+		"void gh_main() {\n"
+		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
+		"  gh_Color0 = vec4(B.rgb * (2.0 * texture(gh_S1, v_Tex1.xy).rgb + gh_PC[0].rgb), B.a);\n"
+		"}\n";
+
+	const char* const LevelGeometryLitVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n"
+		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
+		"  v_Normal = gh_VC[37].xyz;\n"
+		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n"
+		"}\n";
+	// Shader model 3 reads the pixel switches as boolean constants.
+	const char* const LevelGeometryLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_BSP_LIT_PIXEL_BODY;
+}
+
+const char* appD3DLevelGeometryProgram(ED3DProgramSet Set, INT Index)
+{
+	if ((Set == PROGRAMS_VertexC && Index == VSC_LevelGeometryLit) || (Set == PROGRAMS_VertexB && Index == VSB_LevelGeometryLit))
+		return LevelGeometryLitVertex;
+	if (Set == PROGRAMS_PixelC && Index == PSC_LevelGeometryLit) return LevelGeometryLitPixel;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_LevelGeometry)) return LevelGeometryTexturedVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryLightMapped) return LevelGeometryLightMappedPixel;
+	return nullptr;
+}
+
+IDirect3DVertexDeclaration9* appD3DCreateLevelGeometryDeclaration(IDirect3DDevice9* Device)
+{
+	const D3DVERTEXELEMENT9 Elements[] = {
+		{ 0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0 },
+		{ 0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0 },
+		{ 0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1 },
+		D3DDECL_END(),
+	};
+	IDirect3DVertexDeclaration9* Declaration = nullptr;
+	if (!Device || Failed(Device->CreateVertexDeclaration(Elements, &Declaration))) return nullptr;
+	return Declaration;
+}
+
+namespace d3dpass
+{
+	UBOOL HasLevelGeometryLightMap(const FPrimitiveLightInfo* Lights) { return Lights && Lights->LightMap; }
+
+	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights)
+	{
+		if (!HasLevelGeometryLightMap(Lights))
+		{
+			BindEngineTexture(RI, STAGE_LightMap, ENGINETEX_NoLightMap);
+			return;
+		}
+		FD3DTexture* Texture = RI->GetMaterialTexture(Lights->LightMap);
+		RI->Device->StateCache.BindTexture(STAGE_LightMap, Texture ? Texture->GetBaseTexture() : nullptr);
+	}
+
+	void UnbindLevelGeometryLightMap(FD3DRenderInterface* RI) { BindEngineTexture(RI, STAGE_LightMap, ENGINETEX_NoLightMap); }
+
+	UBOOL CanDrawLevelGeometryLevel1(const FD3DRenderInterface* RI)
+	{
+		const FD3DPrograms& P = RI->Device->Programs;
+		return P.VertexA(VSA_Textured, VTYPE_LevelGeometry) && P.PixelA(PSA_LevelGeometryLightMapped);
+	}
+
+	void DrawLevelGeometryLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, const FPrimitiveLightInfo* Lights)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!Callback || !D) return;
+		FD3DStateCache& Cache = Device->StateCache;
+		if (!M.BeyondFog)
+		{
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
+			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
+			FD3DTexture* LightMap = HasLevelGeometryLightMap(Lights) ? RI->GetMaterialTexture(Lights->LightMap) : nullptr;
+			if (LightMap)
+				Cache.BindTexture(STAGE_LightMapLevel1, LightMap->GetBaseTexture());
+			else
+				BindEngineTexture(RI, STAGE_LightMapLevel1, ENGINETEX_NoLightMap);
+			const FLOAT Ambient[4] = { 2.f * M.Diffuse.X * M.Ambient.X, 2.f * M.Diffuse.Y * M.Ambient.Y, 2.f * M.Diffuse.Z * M.Ambient.Z, 0.f };
+			D->SetPixelShaderConstantF(0, Ambient, 1);
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+			RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+		}
+		DrawFogOverlayPass(RI, Callback);
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
+	}
+}
