@@ -178,7 +178,11 @@ TEST_F(CoopProcessTest, AJoinerLeavingDuringTheGameEndsItOnTheHostAtItsNextPump)
         << group.Transcript();
     const Report host = Read(group.S(1));
     EXPECT_FALSE(host.played);
-    EXPECT_GE(host.lostAt, 100u);
+    // The host runs up to the input latency (8 steps) behind or ahead of the
+    // joiner's last step, as far as the inputs it already has carry it.
+    constexpr unsigned Left = 100, Latency = 8;
+    EXPECT_GE(host.lostAt, Left - Latency);
+    EXPECT_LE(host.lostAt, Left + Latency + 3);
     Quit();
 }
 
