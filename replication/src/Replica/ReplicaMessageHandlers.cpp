@@ -7,6 +7,8 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AddToStore.h"
+#include "replication/Replica/UpdateDataSet.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/IDGenerator.h"
@@ -98,7 +100,8 @@ bool ReplicaProtocol::HandleUpdate(Message& message) {
         ++m_dropped;
         return true;
     }
-    if (!cls->ReadDataSet(*object, message, dataSetID)) ++m_dropped;
+    Replication::UpdateDataSet update(*this, ROHandle(message.GetSourceStation()), object->GetHandle(), false, dataSetID, message);
+    if (!object->ApplyOperation(update)) ++m_dropped;
     else AfterStateRead(*object, dataSetID);
     return true;
 }
@@ -399,9 +402,10 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
     replica->SetFlags(ReplicatedObject::MainReference);
     replica->SetMasterStation(ROHandle(master), version);
     bool added = false;
-    if (cls->ReadDataSets(*replica, content)) {
+    {
         ScopedLock guard(CallContext::GetStoreLock());
-        added = m_store.Add(replica);
+        AddToStore add(m_store, sender, object, false, &content);
+        added = replica->ApplyOperation(add);
     }
     if (!added) {
         // Nothing of a replica that could not load stays behind.
