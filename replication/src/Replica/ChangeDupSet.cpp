@@ -1,4 +1,6 @@
 #include "replication/Replica/ChangeDupSet.h"
+
+#include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/StationManager.h"
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/Station.h"

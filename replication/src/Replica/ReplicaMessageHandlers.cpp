@@ -8,6 +8,7 @@
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/AddToStore.h"
+#include "replication/Replica/CallProtocolMethodOperation.h"
 #include "replication/Replica/UpdateDataSet.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/CallOutcome.h"
@@ -208,12 +209,16 @@ bool ReplicaProtocol::HandleROProtocol(Message& message) {
     (void)callID;
     const ROHandle sender = message.GetSourceStation() ? ROHandle(message.GetSourceStation()) : GetLocalStation();
     bool handled = false;
+    CallProtocolMethodOperation request(m_store, sender, method);
+    OperationDispatcher& dispatcher = m_store.GetOperationDispatcher();
+    dispatcher.PushAndRun(request);
     switch (method & 0xFFFF) {
     case ROProtocolMethod::MigrateObject: handled = HandleMigrateObject(message); break;
     case ROProtocolMethod::CreateDuplica: handled = CreateDuplica(message, sender, nullptr, nullptr); break;
     case ROProtocolMethod::CreateAndPromoteDuplica: handled = HandleCreateAndPromoteDuplica(message, sender); break;
     default: break;
     }
+    dispatcher.RunAndPop(request);
     if (!handled) ++m_dropped;
     return true;
 }

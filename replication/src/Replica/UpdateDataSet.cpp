@@ -1,6 +1,7 @@
 #include "replication/Replica/UpdateDataSet.h"
 
 #include "replication/Core/Log.h"
+#include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
 #include "replication/Replica/ReplicaProtocol.h"
 #include "replication/Replica/ReplicatedObject.h"

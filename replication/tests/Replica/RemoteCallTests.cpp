@@ -395,7 +395,9 @@ TEST_F(ReplicaTwoStations, AStationsOperationsReachItsOwnCallbacksOnly) {
     // Published on a, sent to b, entered in b's store.
     EXPECT_EQ(onA.types, (std::vector<uint32>{OperationType::AddToStore, OperationType::ChangeDupSet}));
     EXPECT_TRUE(onA.onTop);
-    EXPECT_EQ(onB.types, std::vector<uint32>{OperationType::AddToStore});
+    // b's copy entered while it served a's request, which its callbacks see end.
+    EXPECT_EQ(onB.types, (std::vector<uint32>{OperationType::AddToStore, OperationType::CallProtocolMethod}));
+    EXPECT_EQ(rig.storeB.GetOperationDispatcher().GetCurrentOperation(), nullptr);
     int32 result = 0;
     RMCContext* call = PrepareAdd(rig.b, master->GetHandle(), rig.counter.addID, 2, &result);
     ASSERT_TRUE(call->Call());
