@@ -4,6 +4,7 @@
 #pragma once
 
 #include "replication/Replica/ObjectMap.h"
+#include "replication/Replica/OperationDispatcher.h"
 #include "replication/Replica/ROHandle.h"
 
 namespace Replication {
@@ -28,6 +29,8 @@ public:
     // ask their master through it).
     void SetProtocol(ReplicaProtocol* protocol) { m_protocol = protocol; }
     ReplicaProtocol* GetProtocol() const { return m_protocol; }
+    // The callbacks and the stack of current operations of this station's objects.
+    OperationDispatcher& GetOperationDispatcher() { return m_dispatcher; }
 
     // Enters the object in all objects and in masters or replicas by its role;
     // a handle already present fails with 0xA0000004 and changes nothing.
@@ -64,6 +67,7 @@ private:
     bool m_terminated;
     ROHandle m_localStation;
     ReplicaProtocol* m_protocol = nullptr;
+    OperationDispatcher m_dispatcher;
     ObjectMap m_all;
     ObjectMap m_masters;
     ObjectMap m_replicas;

@@ -8,6 +8,7 @@
 
 namespace Replication {
 
+class OperationDispatcher;
 class ReplicatedObject;
 
 namespace OperationType {
@@ -63,6 +64,11 @@ public:
     ROHandle GetTargetHandle() const { return m_target; }
     bool IsAdmitted() const { return m_admitted; }
     void SetAdmitted() { m_admitted = true; }
+    // The station's dispatcher whose callbacks watch the operation and whose
+    // stack holds it while it is applied; none for an operation made
+    // outside a station (it then passes only the approver and the hooks).
+    OperationDispatcher* GetDispatcher() const { return m_dispatcher; }
+    void SetDispatcher(OperationDispatcher* dispatcher) { m_dispatcher = dispatcher; }
 
     // The station that must be connected before the operation can run; none (0) by default.
     virtual ROHandle GetRequiredStation() const { return ROHandle(); }
@@ -76,6 +82,7 @@ public:
 private:
     ROHandle m_target;
     bool m_admitted;
+    OperationDispatcher* m_dispatcher = nullptr;
 };
 
 // Asked before any operation is applied. The layer's own approves them all;

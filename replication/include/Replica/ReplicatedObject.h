@@ -92,9 +92,10 @@ public:
     const std::vector<uint32, LayerAllocator<uint32>>& GetDuplicationSet() const { return m_dupSet; }
 
     // Asks the approver, admits the operation and executes it between its
-    // begin and end events. A denied operation signals 0xE000001B ("Access
-    // denied"); a cancelled one is not executed. False when it did not run
-    // or failed.
+    // begin and end hooks, on the stack of the operation's dispatcher and
+    // with its callbacks by priority range. A denied operation signals
+    // 0xE000001B ("Access denied"); a cancelled one is not executed. False
+    // when it did not run or failed.
     bool ApplyOperation(Operation& operation);
 
     // The hooks that generated classes fill; the base answers 0 and does nothing.
@@ -113,10 +114,17 @@ public:
     // generators) rather than the game's.
     virtual bool IsSystemObject() const { return false; }
     // Around an operation's execution: after its approval (the object may
-    // cancel it), just before it runs, and once it has run.
+    // cancel it), just before it runs, once it has run (whatever came of
+    // it), and once it has run successfully.
     virtual void AdmitOperation(Operation& operation) { (void)operation; }
     virtual void OperationBegin(Operation& operation) { (void)operation; }
+    virtual void OperationEnd(Operation& operation) { (void)operation; }
     virtual void OperationCompleted(Operation& operation) { (void)operation; }
+    // Around an operation that touches datasets (its HasDataSetHooks):
+    // before the begin hook and after execution.
+    static constexpr uint32 DataSetsBefore = 0;
+    static constexpr uint32 DataSetsAfter = 1;
+    virtual void DataSetsOperationHook(Operation& operation, uint32 phase) { (void)operation; (void)phase; }
 
 private:
     ROHandle m_handle;

@@ -1,4 +1,6 @@
 #include "replication/Replica/ChangeDupSet.h"
+
+#include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/StationManager.h"
 #include "replication/Replica/StationJob.h"
 #include "replication/Replica/Station.h"
@@ -14,7 +16,9 @@ namespace Replication {
 ChangeDupSet::ChangeDupSet(ReplicaProtocol& protocol, ROHandle origin, ROHandle target, ROHandle location, bool add,
                            bool notify)
     : Operation(origin.GetValue() ? origin : protocol.GetLocalStation(), target), m_protocol(protocol), m_location(location),
-      m_add(add), m_notify(notify), m_promotionCallID(0) {}
+      m_add(add), m_notify(notify), m_promotionCallID(0) {
+    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+}
 
 bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
     if (!m_add) {

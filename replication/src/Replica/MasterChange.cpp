@@ -27,6 +27,7 @@ ChangeMasterStationOperation::ChangeMasterStationOperation(ReplicaProtocol& prot
     : Operation(origin, target), m_protocol(protocol), m_oldMaster(oldMaster), m_newMaster(newMaster), m_version(version),
       m_hasStations(stations != nullptr), m_flag(flag) {
     if (stations) m_stations = *stations;
+    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
 }
 
 ROHandle ChangeMasterStationOperation::GetRequiredStation() const {
@@ -106,7 +107,9 @@ void ChangeMasterStationOperation::TakeRole(ReplicatedObject& target, uint8 vers
 FaultRecoveryOperation::FaultRecoveryOperation(ReplicaProtocol& protocol, ROHandle target, ROHandle newMaster, uint8 version,
                                                const std::vector<uint32>& stations)
     : Operation(protocol.GetLocalStation(), target), m_protocol(protocol), m_newMaster(newMaster), m_version(version),
-      m_stations(stations) {}
+      m_stations(stations) {
+    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+}
 
 bool FaultRecoveryOperation::ExecuteOn(ReplicatedObject& target) {
     if (target.GetMasterStation() == m_newMaster) {

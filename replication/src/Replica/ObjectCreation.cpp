@@ -2,6 +2,8 @@
 // class's factory, named, and published into the store.
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AddToStore.h"
+#include "replication/Replica/RemoveFromStore.h"
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/ROClass.h"
@@ -85,7 +87,8 @@ bool ReplicatedObject::Publish(ObjectStore& store) {
         REPL_SIGNAL(ROCodes::AlreadyPublished);
         return false;
     }
-    return store.Add(this);
+    AddToStore add(store, local, m_handle, true, nullptr);
+    return ApplyOperation(add);
 }
 
 bool ReplicatedObject::Delete(ObjectStore& store) {
@@ -97,8 +100,10 @@ bool ReplicatedObject::Delete(ObjectStore& store) {
 }
 
 bool ReplicatedObject::DeleteLocally(ObjectStore& store) {
-    // Out of the store first: its sets hold no reference and must never name
-    // a freed object.
+    if (!(m_flags & (MainReference | InStore))) return true;
+    RemoveFromStore remove(store, store.GetLocalStation(), m_handle);
+    if (ApplyOperation(remove)) return true;
+    // Refused or cancelled: the object still leaves, as its owner asked.
     if (m_flags & InStore) store.Remove(m_handle);
     ReleaseMainReference();
     return true;

@@ -7,6 +7,9 @@
 #include "replication/Core/Message.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/AddToStore.h"
+#include "replication/Replica/CallProtocolMethodOperation.h"
+#include "replication/Replica/UpdateDataSet.h"
 #include "replication/Replica/CallMethod.h"
 #include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/IDGenerator.h"
@@ -98,7 +101,8 @@ bool ReplicaProtocol::HandleUpdate(Message& message) {
         ++m_dropped;
         return true;
     }
-    if (!cls->ReadDataSet(*object, message, dataSetID)) ++m_dropped;
+    Replication::UpdateDataSet update(*this, ROHandle(message.GetSourceStation()), object->GetHandle(), false, dataSetID, message);
+    if (!object->ApplyOperation(update)) ++m_dropped;
     else AfterStateRead(*object, dataSetID);
     return true;
 }
@@ -205,12 +209,16 @@ bool ReplicaProtocol::HandleROProtocol(Message& message) {
     (void)callID;
     const ROHandle sender = message.GetSourceStation() ? ROHandle(message.GetSourceStation()) : GetLocalStation();
     bool handled = false;
+    CallProtocolMethodOperation request(m_store, sender, method);
+    OperationDispatcher& dispatcher = m_store.GetOperationDispatcher();
+    dispatcher.PushAndRun(request);
     switch (method & 0xFFFF) {
     case ROProtocolMethod::MigrateObject: handled = HandleMigrateObject(message); break;
     case ROProtocolMethod::CreateDuplica: handled = CreateDuplica(message, sender, nullptr, nullptr); break;
     case ROProtocolMethod::CreateAndPromoteDuplica: handled = HandleCreateAndPromoteDuplica(message, sender); break;
     default: break;
     }
+    dispatcher.RunAndPop(request);
     if (!handled) ++m_dropped;
     return true;
 }
@@ -399,9 +407,10 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
     replica->SetFlags(ReplicatedObject::MainReference);
     replica->SetMasterStation(ROHandle(master), version);
     bool added = false;
-    if (cls->ReadDataSets(*replica, content)) {
+    {
         ScopedLock guard(CallContext::GetStoreLock());
-        added = m_store.Add(replica);
+        AddToStore add(m_store, sender, object, false, &content);
+        added = replica->ApplyOperation(add);
     }
     if (!added) {
         // Nothing of a replica that could not load stays behind.

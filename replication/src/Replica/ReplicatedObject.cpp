@@ -4,6 +4,7 @@
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Replica/Operation.h"
+#include "replication/Replica/OperationDispatcher.h"
 
 #include <algorithm>
 
@@ -143,13 +144,28 @@ bool ReplicatedObject::ApplyOperation(Operation& operation) {
     AdmitOperation(operation);
     if (operation.IsCancelled()) return false;
     operation.SetAdmitted();
-    // The operation may end the object (a removal): keep it alive until the end event.
+    // The operation may end the object (a removal): keep it alive until the end hooks.
     const bool held = AddReference();
+    OperationDispatcher* dispatcher = operation.GetDispatcher();
+    if (dispatcher) {
+        dispatcher->Push(operation);
+        dispatcher->RunCallbacks(OperationDispatcher::LowestPriority, -513, operation);
+    }
+    const bool dataSetHooks = operation.HasDataSetHooks();
+    if (dataSetHooks) DataSetsOperationHook(operation, DataSetsBefore);
     OperationBegin(operation);
     operation.RaiseEvent(TraceableObject::Begin);
+    if (dispatcher) dispatcher->RunCallbacks(-511, -1, operation);
     const bool done = operation.ExecuteOn(*this);
-    operation.RaiseEvent(TraceableObject::End);
+    if (dispatcher) dispatcher->RunCallbacks(1, 511, operation);
+    if (dataSetHooks) DataSetsOperationHook(operation, DataSetsAfter);
+    OperationEnd(operation);
     if (done) OperationCompleted(operation);
+    operation.RaiseEvent(TraceableObject::End);
+    if (dispatcher) {
+        dispatcher->RunCallbacks(513, OperationDispatcher::HighestPriority, operation);
+        dispatcher->Pop(operation);
+    }
     if (held) ReleaseReference();
     return done;
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Replication;
 using namespace ReplicationTest;
 
@@ -369,3 +371,54 @@ TEST_F(ReplicaTwoStations, AStationLeavesADuplicationSetOnlyForItself) {
 }
 
 }  // namespace
+
+namespace {
+struct TypeRecorder : OperationCallback {
+    explicit TypeRecorder(ObjectStore& store) : OperationCallback(500), store(store) {}
+    void OnOperation(Operation& operation) override {
+        types.push_back(operation.GetType());
+        onTop = store.GetOperationDispatcher().GetCurrentOperation() == &operation;
+    }
+    ObjectStore& store;
+    std::vector<uint32> types;
+    bool onTop = false;
+};
+}  // namespace
+
+TEST_F(ReplicaTwoStations, AStationsOperationsReachItsOwnCallbacksOnly) {
+    ASSERT_TRUE(rig.connected);
+    TypeRecorder onA(rig.storeA), onB(rig.storeB);
+    rig.storeA.GetOperationDispatcher().Register(&onA);
+    rig.storeB.GetOperationDispatcher().Register(&onB);
+    CounterObject* master = Duplicated(3, 1);
+    ASSERT_NE(master, nullptr);
+    // Published on a, sent to b, entered in b's store.
+    EXPECT_EQ(onA.types, (std::vector<uint32>{OperationType::AddToStore, OperationType::ChangeDupSet}));
+    EXPECT_TRUE(onA.onTop);
+    // b's copy entered while it served a's request, which its callbacks see end.
+    EXPECT_EQ(onB.types, (std::vector<uint32>{OperationType::AddToStore, OperationType::CallProtocolMethod}));
+    EXPECT_EQ(rig.storeB.GetOperationDispatcher().GetCurrentOperation(), nullptr);
+    int32 result = 0;
+    RMCContext* call = PrepareAdd(rig.b, master->GetHandle(), rig.counter.addID, 2, &result);
+    ASSERT_TRUE(call->Call());
+    EXPECT_TRUE(rig.RunUntil([&] { return Done(call); }, 200));
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(onA.types, (std::vector<uint32>{OperationType::AddToStore, OperationType::ChangeDupSet, OperationType::CallMethod}));
+    // The call ran on a: b's callbacks never saw it.
+    EXPECT_EQ(std::count(onB.types.begin(), onB.types.end(), OperationType::CallMethod), 0);
+    call->Release();
+    // An update reaches the replica as an operation b's callbacks watch.
+    CounterObject* replica = rig.Find(rig.storeB, master->GetHandle());
+    ASSERT_NE(replica, nullptr);
+    EXPECT_EQ(rig.a.UpdateDataSet(*master, CounterClass::CounterData), 1u);
+    EXPECT_TRUE(rig.RunUntil([&] { return replica->value == 3; }, 200));
+    EXPECT_EQ(std::count(onB.types.begin(), onB.types.end(), OperationType::UpdateDataSet), 1);
+    // The master's delete takes it out of a's store as an operation too.
+    const ROHandle handle = master->GetHandle();
+    EXPECT_TRUE(rig.a.DeleteObject(*master));
+    EXPECT_EQ(onA.types.back(), OperationType::RemoveFromStore);
+    EXPECT_FALSE(rig.storeA.Contains(handle));
+    EXPECT_TRUE(rig.RunUntil([&] { return !rig.storeB.Contains(handle); }, 200));
+    rig.storeA.GetOperationDispatcher().Unregister(&onA);
+    rig.storeB.GetOperationDispatcher().Unregister(&onB);
+}
