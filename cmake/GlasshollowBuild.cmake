@@ -101,6 +101,7 @@ function(gh_add_library name)
     list(FILTER srcs EXCLUDE REGEX "/(tests|bench|fuzz|tools)/")
   endif()
   add_library(${name} STATIC ${srcs})
+  gh_fuzz_instrument(${name})
   set_property(GLOBAL APPEND PROPERTY GH_PROJECT_LIBRARIES ${name})
   if(ARG_REGISTRARS)
     set_property(GLOBAL APPEND PROPERTY GH_REGISTRAR_LIBRARIES ${name})
@@ -243,9 +244,15 @@ endfunction()
 # entry point under the replay driver, which replays the seeds with
 # deterministic mutations, so every compiler builds and runs it as a test.
 option(GH_FUZZ "Instrument the libraries and build libFuzzer targets (clang)" OFF)
-if(GH_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# gh_fuzz_instrument(<target>): libFuzzer's coverage counters in the target's
+# own code. Only the libraries and the fuzz entries carry them: the fuzzer
+# reads coverage from nothing else, and in a test, benchmark or tool they
+# only cost a fifth of its compile time.
+function(gh_fuzz_instrument target)
+  if(GH_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
 set(GH_FUZZ_REPLAY_DRIVER "${GH_CMAKE_DIR}/fuzz/ReplayDriver.cpp")
 
 # gh_add_fuzz(<target> ENTRY file LIBS lib... SEEDS dir... TEST name
@@ -267,6 +274,7 @@ function(gh_add_fuzz target)
   endif()
   if(GH_FUZZ)
     add_executable(${target} ${ARG_ENTRY})
+    gh_fuzz_instrument(${target})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     gh_link_project_libraries(${target} ${ARG_LIBS})
     # New inputs go to a scratch folder in the build tree; the seeds stay as they are.
