@@ -5,8 +5,8 @@
 if(GH_BENCH)
   find_package(benchmark REQUIRED)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
-  get_property(content_bench_writer_srcs GLOBAL PROPERTY GH_CONTENT_WRITER_SOURCES)
-  add_executable(content_start_view_bench "${CMAKE_CURRENT_LIST_DIR}/StartViewBench.cpp" ${content_bench_writer_srcs}
+  get_property(content_bench_writer_objects GLOBAL PROPERTY GH_CONTENT_WRITER_OBJECTS)
+  add_executable(content_start_view_bench "${CMAKE_CURRENT_LIST_DIR}/StartViewBench.cpp" ${content_bench_writer_objects}
     "${PROJECT_SOURCE_DIR}/core/bench/BenchMain.cpp"
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
   get_property(content_bench_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)

@@ -2,9 +2,9 @@
 # with the engine's test support, linked like the content tool.
 file(GLOB content_map_test_srcs CONFIGURE_DEPENDS
   "${CMAKE_CURRENT_LIST_DIR}/Map*.cpp" "${CMAKE_CURRENT_LIST_DIR}/Demo*.cpp")
-get_property(content_map_writer_srcs GLOBAL PROPERTY GH_CONTENT_WRITER_SOURCES)
+get_property(content_map_writer_objects GLOBAL PROPERTY GH_CONTENT_WRITER_OBJECTS)
 if(content_map_test_srcs)
-  add_executable(content_map_tests ${content_map_test_srcs} ${content_map_writer_srcs}
+  add_executable(content_map_tests ${content_map_test_srcs} ${content_map_writer_objects}
     "${PROJECT_SOURCE_DIR}/Engine/tests/EngineTestSupport.cpp")
   get_property(content_map_test_libraries GLOBAL PROPERTY GH_PROJECT_LIBRARIES)
   gh_link_project_libraries(content_map_tests ${content_map_test_libraries})
