@@ -225,6 +225,20 @@ static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
 	return Cast;
 }
 
+// A 4-byte variable read straight into Value, leaving the property globals as
+// the variable tokens do and the code past the token and its handle.
+[[gnu::always_inline]] static inline UBOOL TakeWordVariable(FScriptFrame& Stack, BYTE* At, UProperty* P, BYTE* Base, UBOOL Local, UObject* Context, void* Value)
+{
+	BYTE* const Addr = Base + P->Offset;
+	GScriptOwnedResult = nullptr;
+	GProperty = P;
+	GPropObject = Local ? nullptr : Context;
+	GPropAddr = Addr;
+	std::memcpy(Value, Addr, 4);
+	Stack.Code = At + 5;
+	return 1;
+}
+
 [[gnu::noinline]] static UBOOL StepPlainWordForms(FScriptFrame& Stack, UObject* Context, void* Value)
 {
 	BYTE* const At = Stack.Code;
@@ -255,14 +269,7 @@ static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
 		const INT BlockSize = Local ? (Stack.Node ? Stack.Node->PropertiesSize : -1) : InstanceSize(Context);
 		// A variable outside its block reads as zero through the token's own path.
 		if (!Base || (BlockSize >= 0 && static_cast<INT>(P->Offset) + 4 > BlockSize)) return 0;
-		BYTE* Addr = Base + P->Offset;
-		GScriptOwnedResult = nullptr;
-		GProperty = P;
-		GPropObject = Local ? nullptr : Context;
-		GPropAddr = Addr;
-		std::memcpy(Value, Addr, 4);
-		Stack.Code = At + 5;
-		return 1;
+		return TakeWordVariable(Stack, At, P, Base, Local, Context, Value);
 	}
 	case EX_IntConst:
 	case EX_FloatConst:
@@ -315,14 +322,7 @@ static inline UBOOL StepResolvedVariable(FScriptFrame& Stack, UObject* Context, 
 		BlockSize = InstanceSize(Context);
 	}
 	if (!Base || static_cast<INT>(P->Offset) + 4 > BlockSize) return 0;
-	BYTE* Addr = Base + P->Offset;
-	GScriptOwnedResult = nullptr;
-	GProperty = P;
-	GPropObject = Local ? nullptr : Context;
-	GPropAddr = Addr;
-	std::memcpy(Value, Addr, 4);
-	Stack.Code = At + 5;
-	return 1;
+	return TakeWordVariable(Stack, At, P, Base, Local, Context, Value);
 }
 
 static inline UBOOL StepPlainWord(FScriptFrame& Stack, UObject* Context, void* Value)
