@@ -97,7 +97,7 @@ void UAuroAudioSubsystem::ResolveLinkedSound(USound* Sound)
 	if (!SND_fn_bGetSoundEventNameFromEditorId(static_cast<uint32_t>(Sound->LinkedEditorId), Name, LINKED_NAME_SIZE)) return;
 	Name[LINKED_NAME_SIZE - 1] = 0;
 	const FString EventName(Name);
-	USound* Found = FindObject<USound>(ANY_PACKAGE, *EventName);
+	USound* Found = ::FindObject<USound>(ANY_PACKAGE, *EventName);
 	// Not loaded: each of the sound engine's event groups may be the package that holds it.
 	const uint32_t Groups = Found ? 0 : SND_fn_ulGetNumberOfSoundEventGroup();
 	if (Groups > 0 && Groups <= MAX_LINK_GROUPS)

@@ -5,6 +5,7 @@
 
 #include "ui/Engine/PackageVortan.h"
 #include "ui/Engine/PageStackLink.h"
+#include "ui/Element.h"
 #include "ui/Names.h"
 #include "ui/TextHelpers.h"
 

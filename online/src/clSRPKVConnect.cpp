@@ -1,4 +1,5 @@
 #include "online/clSRPKVConnect.h"
+#include "online/KVMessageHeader.h"
 
 #include "online/KVMessageTypes.h"
 #include "online/KVNet.h"

@@ -5,6 +5,7 @@
 #include "game/Pawns/EPlayerController.h"
 
 #include "core/Base/SafeArith.h"
+#include "core/Math/MathFunctions.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
 #include "engine/Anim/SkeletalMeshInstance.h"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Object/UnObject.h"
+#include "core/Object/UnClass.h"
 #include "engine/Input/InputSeams.h"
 #include "replication/Replica/ROHandle.h"
 

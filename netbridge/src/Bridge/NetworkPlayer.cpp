@@ -1,5 +1,6 @@
 #include "netbridge/Bridge/NetworkPlayer.h"
 
+#include "core/Base/OutputDevice.h"
 #include "core/Object/UnClass.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
