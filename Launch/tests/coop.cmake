@@ -1,6 +1,6 @@
 # Two games of the first map in co-operative play over the loopback
 # interface: the host hosts from the command line, the joiner joins it, both
-# play the same recorded input in lock-step. The layer compares the stations'
+# play the same recorded walk, each for its own player, in lock-step. The layer compares the stations'
 # state every step and ends the game at the first difference; the verdicts
 # count the steps both logs reach, with the same state hash at each, and the
 # same players' path on both.
@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(SYSDIR "${EXE}" DIRECTORY)
 set(HOSTID 71)
 set(JOINID 72)
-execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/CoopStand.dem ${HOSTID} ${JOINID} 240
+execute_process(COMMAND sh "${LAUNCHER}" "${EXE}" "${WORK}" ../Data/Demos/CoopWalk.dem ${HOSTID} ${JOINID} 240
   RESULT_VARIABLE rc OUTPUT_VARIABLE launched ERROR_VARIABLE launched)
 set(steps_wanted 600)
 foreach(who host joiner)
@@ -43,6 +43,13 @@ list(LENGTH joiner_players joiner_count)
 if(NOT host_count EQUAL 2 OR NOT joiner_count EQUAL 2)
   message(FATAL_ERROR "each game should hold both players: host ${host_count}, joiner ${joiner_count}")
 endif()
+# The demo walks each station's own player: input that did not get across
+# would leave a player at its start on one station and differ the states.
+foreach(line IN LISTS host_players joiner_players)
+  if(NOT line MATCHES ", ([0-9]+)\\.[0-9] units from the first player start" OR CMAKE_MATCH_1 LESS 500)
+    message(FATAL_ERROR "a player did not walk from its start: '${line}'")
+  endif()
+endforeach()
 # The hashes both logged, step by step: the same steps with the same hashes.
 if(NOT host_hashes STREQUAL joiner_hashes)
   message(FATAL_ERROR "the stations' state hashes differ:\nhost:   ${host_hashes}\njoiner: ${joiner_hashes}")

@@ -92,6 +92,7 @@ public:
 	virtual UBOOL IsSessionActive() { return 0; }
 	// The local-player entry of the viewport that plays this input.
 	virtual INT GetPlayerIndex() { return 0; }
+	virtual void SetPlayerIndex(INT Index) { (void)Index; }
 	// The value of a carried axis (keys 224-227, 232, 233).
 	virtual FLOAT GetAxisValue(INT Key) { (void)Key; return 0.0f; }
 	// A button's press and release values of this pass; 0 when it has none.

@@ -53,6 +53,8 @@ class UInput : public USubsystem, public FEngineInput
 	FDemoReader* DemoReader = nullptr;
 	INT Replaying = 0;
 	FInputEngine* Engine = nullptr;
+	// One past the engine frame whose shared input this input last replayed.
+	QWORD SharedInputFrame = 0;
 	DOUBLE FrameDeltas[10] = {};
 	INT FrameDeltaIndex = 0;
 	DOUBLE MinAverage = 1000000.0;
@@ -162,6 +164,10 @@ protected:
 	// holds them at a time, from its opening until its last file closes.
 	void ReleaseTimeDemo();
 	void DispatchRecord(const FDemoRecord& Record, UBOOL AxesToInputAxis);
+	// In a lock-step game: every local player's shared input, in list order, once a frame.
+	void ApplyEveryPlayersSharedInput();
+	// In a lock-step game the entry of the player this station plays; -1 when none.
+	INT FindOwnPlayerEntry() const;
 	// The cached list of a class's input properties of one kind.
 	template <class TProperty> BYTE* FindInputValue(UObject* Object, const TCHAR* Name);
 	void ScaleAxes(FLOAT Factor);

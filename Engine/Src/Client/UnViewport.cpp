@@ -6,6 +6,8 @@
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/StandIn.h"
 #include "engine/Client/UnClient.h"
+#include "engine/Game/PlayerInputLink.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Render/RenderInterface.h"
 
 #include "core/Base/Archive.h"
@@ -119,7 +121,20 @@ void UViewport::ReadInput(FLOAT DeltaSeconds)
 		UpdateInput(0);
 		InputReadThisFrame = 1;
 	}
-	if (FEngineInput* In = GetEngineInput()) In->ReadInput(DeltaSeconds, *GLog);
+	FInputEngine* Engine = appGetPlayerInputEngine();
+	if (!LocalPlayers || LocalPlayers->Num() < 2 || !Engine || !Engine->IsLockStepGame())
+	{
+		if (FEngineInput* In = GetEngineInput()) In->ReadInput(DeltaSeconds, *GLog);
+		return;
+	}
+	// In a lock-step game every player of this window records its held keys
+	// into its own shared input; only the station's own player's are kept.
+	UObject* Selected = Input;
+	for (BYTE i = 0; i < LocalPlayers->Num(); ++i)
+		if (LocalPlayers->SelectPlayer(i))
+			if (FEngineInput* In = GetEngineInput()) In->ReadInput(DeltaSeconds, *GLog);
+	for (BYTE i = 0; i < LocalPlayers->Num(); ++i)
+		if (LocalPlayers->GetInput(i) == Selected) LocalPlayers->SelectPlayer(i);
 }
 
 UBOOL UViewport::BeginFrame(BYTE* HitData, INT* HitSize)

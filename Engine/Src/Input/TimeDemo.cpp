@@ -4,6 +4,7 @@
 #include "engine/Input/UnInput.h"
 #include "engine/Input/InputSeams.h"
 
+#include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnViewport.h"
 
@@ -191,15 +192,65 @@ void UInput::ReleaseTimeDemo()
 
 void UInput::DispatchRecord(const FDemoRecord& Record, UBOOL AxesToInputAxis)
 {
+	// In a lock-step game the demo stands for this station's player at its
+	// devices, whichever input holds the files: its records go to that
+	// player's input and into the shared input the way the viewport passes
+	// live events, so that every station plays them at the same step. Played
+	// at once they would move the player on this station only.
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	const INT Own = FindOwnPlayerEntry();
+	UInput* Target = Own >= 0 ? Cast<UInput>(Players->GetInput(static_cast<BYTE>(Own))) : this;
+	INT Selected = -1;
+	if (Own >= 0)
+		for (BYTE i = 0; i < Players->Num(); ++i)
+			if (Players->GetInput(i) == Viewport->Input) Selected = i;
+	if (Own >= 0 && Own != Selected) Players->SelectPlayer(static_cast<BYTE>(Own));
+	const INT WasLockStep = Target->LockStepInput;
+	if (Own >= 0) Target->LockStepInput = 1;
 	Replaying = 1;
-	if (AxesToInputAxis && Record.Action == KA_Axis) InputAxis(Record.Key, Record.Value, 0.0f);
-	else EngineInputEvent(Record.Key, Record.Action, Record.Value);
+	if (AxesToInputAxis && Record.Action == KA_Axis) Target->InputAxis(Record.Key, Record.Value, 0.0f);
+	else Target->EngineInputEvent(Record.Key, Record.Action, Record.Value);
 	Replaying = 0;
+	Target->LockStepInput = WasLockStep;
+	if (Own >= 0 && Own != Selected && Selected >= 0) Players->SelectPlayer(static_cast<BYTE>(Selected));
+}
+
+INT UInput::FindOwnPlayerEntry() const
+{
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	if (!Players || !Engine || !Engine->IsLockStepGame()) return -1;
+	for (BYTE i = 0; i < Players->Num(); ++i)
+	{
+		UInput* In = Cast<UInput>(Players->GetInput(i));
+		if (In && In->PlayerInput && In->PlayerInput->IsMasterCopy()) return i;
+	}
+	return -1;
+}
+
+void UInput::ApplyEveryPlayersSharedInput()
+{
+	// The viewport asks its players' inputs in an order of the station's role
+	// and stops at the first that plays a demo: each station would apply the
+	// players' input in an order of its own, and one holding the demo would
+	// leave its partner's unplayed. The list order is the same on every station.
+	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
+	if (!Players || !InLockStepGame())
+	{
+		ApplySharedInput();
+		return;
+	}
+	const QWORD Pass = FrameCounter() + 1;
+	for (BYTE i = 0; i < Players->Num(); ++i)
+		if (UInput* In = Cast<UInput>(Players->GetInput(i)); In && In->SharedInputFrame != Pass)
+		{
+			In->SharedInputFrame = Pass;
+			In->ApplySharedInput();
+		}
 }
 
 UBOOL UInput::ReplayDeviceEvents(UBOOL KeepDevices)
 {
-	if (!KeepDevices) ApplySharedInput();
+	if (!KeepDevices) ApplyEveryPlayersSharedInput();
 	if (!DemoReader || KeepDevices) return 0;
 	for (;;)
 	{

@@ -365,6 +365,10 @@ UBOOL UInput::ApplySharedInput()
 	FActorInputSelector* Players = Viewport ? Viewport->LocalPlayers : nullptr;
 	const INT Index = PlayerInput->GetPlayerIndex();
 	if (!Players || Index < 0 || Index > 255 || !Players->SelectPlayer(static_cast<BYTE>(Index))) return 0;
+	// What the session carries is recorded input: a time demo playing on this
+	// input must not swallow it as live input.
+	const INT WasReplaying = Replaying;
+	Replaying = 1;
 
 	for (INT Key : SharedAxisKeys) InputAxis(Key, PlayerInput->GetAxisValue(Key), 0.0f);
 	auto ReplayButton = [this](INT Key) {
@@ -407,6 +411,7 @@ UBOOL UInput::ApplySharedInput()
 		if (IsGated()) continue;
 		EngineInputEvent(Key, KeyAction, Value);
 	}
+	Replaying = WasReplaying;
 	Players->SelectPlayer(0);
 	return 1;
 }

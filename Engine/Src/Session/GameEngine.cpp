@@ -4,6 +4,7 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/StandIn.h"
@@ -198,7 +199,8 @@ void UGameEngine::InitLocalPlayers(const FURL& URL)
 			appLogNotAvailable(TEXT("The interaction master (keys reach no interaction)"));
 	}
 	UViewport* First = Client->GetFirstViewport();
-	if (!First) First = Client->NewViewport(TEXT("Viewport0"));
+	// Networked co-operative play keeps both players in the first viewport's list.
+	if (!First) First = Client->NewViewport(TEXT("Viewport0"), CoopSession && NetworkSession ? 2 : 1);
 	if (!First) return;
 	if (!First->RenderDevice) First->RenderDevice = RenderDevice;
 
@@ -222,8 +224,9 @@ void UGameEngine::InitLocalPlayers(const FURL& URL)
 			const INT Id = Net.Player ? Net.Id : i;
 			const INT Index = Net.Player ? Net.Index : i + 1;
 			SpawnPlayActor(First, Id, Index);
-			if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(static_cast<BYTE>(i)) : nullptr))
-				In->SetNetworkPlayer(Net.Player);
+			// The spawn selected the player's list entry: its input plays this network player.
+			if (FEngineInput* In = First->GetEngineInput()) In->SetNetworkPlayer(Net.Player);
+			if (FSharedInput* Shared = dynamic_cast<FSharedInput*>(Net.Player)) Shared->SetPlayerIndex(Id != 0 ? 1 : 0);
 		}
 		SetLocalStartFrames(Players);
 	}

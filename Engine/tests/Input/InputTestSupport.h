@@ -3,10 +3,15 @@
 // lock-step PlayerInput object that records what it is sent.
 #pragma once
 
+#include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnViewport.h"
 #include "engine/Input/InputSeams.h"
+#include "engine/Input/UnInput.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/UnClass.h"
+#include "core/Object/UnObjectTable.h"
 
 #include <deque>
 #include <map>
@@ -100,4 +105,39 @@ struct FTestSharedInput : FSharedInput
 		return 1;
 	}
 	void ReportQueuedKey(INT Key, INT Action) override { Reported.emplace_back(Key, Action); }
+};
+
+// A viewport with two local players, each with its controller and its input
+// on the given engine; the first player is selected.
+struct FTwoPlayerViewport
+{
+	UViewport* Viewport = nullptr;
+	UInputTestController* Controllers[2] = {};
+	UInput* Inputs[2] = {};
+
+	void Make(FInputEngine& Engine)
+	{
+		Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
+		Viewport->LocalPlayers = new FActorInputSelector(Viewport, -1);
+		for (INT i = 0; i < 2; ++i)
+		{
+			Controllers[i] = static_cast<UInputTestController*>(UObject::ConstructObject(UInputTestController::StaticClass(), GTransientPackage));
+			Inputs[i] = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
+			Inputs[i]->SetInputEngine(&Engine);
+			const BYTE Entry = Viewport->LocalPlayers->AddEntry();
+			Viewport->LocalPlayers->SetController(Entry, Controllers[i]);
+			Viewport->LocalPlayers->SetInput(Entry, Inputs[i]);
+		}
+		Viewport->LocalPlayers->SelectPlayer(0);
+	}
+	void Release()
+	{
+		Viewport->Input = nullptr;
+		Viewport->Actor = nullptr;
+		delete Viewport->LocalPlayers;
+		Viewport->LocalPlayers = nullptr;
+		for (UInput* In : Inputs) delete In;
+		for (UInputTestController* C : Controllers) delete C;
+		delete Viewport;
+	}
 };

@@ -24,19 +24,11 @@ namespace
 		void SetUp() override
 		{
 			enginetest::StartObjectSystem();
-			Viewport = static_cast<UViewport*>(UObject::ConstructObject(UViewport::StaticClass(), GTransientPackage));
-			Viewport->LocalPlayers = new FActorInputSelector(Viewport, -1);
-			for (INT i = 0; i < 2; ++i)
-			{
-				Controllers[i] = static_cast<UInputTestController*>(UObject::ConstructObject(UInputTestController::StaticClass(), GTransientPackage));
-				Inputs[i] = static_cast<UInput*>(UObject::ConstructObject(UInput::StaticClass(), GTransientPackage));
-				Inputs[i]->SetInputEngine(&Engine);
-				const BYTE Entry = Viewport->LocalPlayers->AddEntry();
-				Viewport->LocalPlayers->SetController(Entry, Controllers[i]);
-				Viewport->LocalPlayers->SetInput(Entry, Inputs[i]);
-			}
-			Viewport->LocalPlayers->SelectPlayer(0);
-			for (UInput* In : Inputs) In->InitWith(Viewport, nullptr);
+			Players.Make(Engine);
+			Viewport = Players.Viewport;
+			Controllers = Players.Controllers;
+			Inputs = Players.Inputs;
+			for (UInput* In : Players.Inputs) In->InitWith(Viewport, nullptr);
 			// The partner's input replays what its PlayerInput object carries.
 			Partner()->SetPlayerInput(&Shared);
 			Shared.Master = 0;
@@ -44,24 +36,16 @@ namespace
 			Engine.Coop = 1;
 			Engine.Time = 10.0;
 		}
-		void TearDown() override
-		{
-			Viewport->Input = nullptr;
-			Viewport->Actor = nullptr;
-			delete Viewport->LocalPlayers;
-			Viewport->LocalPlayers = nullptr;
-			for (UInput* In : Inputs) delete In;
-			for (UInputTestController* C : Controllers) delete C;
-			delete Viewport;
-		}
+		void TearDown() override { Players.Release(); }
 		UInput* Partner() { return Inputs[1]; }
 		std::vector<std::tuple<INT, INT, FLOAT>> Events(std::initializer_list<std::tuple<INT, INT, FLOAT>> List) { return List; }
 
 		FTestInputEngine Engine;
 		FTestSharedInput Shared;
+		FTwoPlayerViewport Players;
 		UViewport* Viewport = nullptr;
-		UInputTestController* Controllers[2] = {};
-		UInput* Inputs[2] = {};
+		UInputTestController** Controllers = nullptr;
+		UInput** Inputs = nullptr;
 	};
 }
 

@@ -34,6 +34,7 @@ class UNetworkPlayer : public UObject, public FSharedInput
 
 	UBOOL IsSessionActive() override;
 	INT GetPlayerIndex() override;
+	void SetPlayerIndex(INT Index) override;
 	FLOAT GetAxisValue(INT Key) override;
 	FLOAT GetPressedValue(INT Key) override;
 	FLOAT GetReleasedValue(INT Key) override;

@@ -88,6 +88,11 @@ INT UNetworkPlayer::GetPlayerIndex()
 	return In ? In->playerIndex : 0;
 }
 
+void UNetworkPlayer::SetPlayerIndex(INT Index)
+{
+	if (NetPlayerInput* In = GetInput()) In->playerIndex = Index;
+}
+
 FLOAT UNetworkPlayer::GetAxisValue(INT Key)
 {
 	NetPlayerInput* In = GetInput();
