@@ -28,6 +28,9 @@ using d3dtest::GLDeviceTest;
 
 namespace
 {
+	// How bright a pixel is: its red, green and blue added.
+	INT ChannelSum(DWORD P) { return static_cast<INT>((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF)); }
+
 	constexpr INT W = 64, H = 64;
 	constexpr DWORD ClearRgb = 0x000040u;
 
@@ -236,8 +239,8 @@ TEST_F(GLStaticMeshTest, LitCratesMatchTheirReferencePicturesAtShaderLevelsOneTo
 			++Covered;
 			const DWORD L = Lit[i], A = Ambient[i];
 			EXPECT_NE(A & 0x00FFFFFFu, 0u) << "the ambient alone leaves the crate unlit at " << i;
-			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
-			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			const INT SumL = ChannelSum(L);
+			const INT SumA = ChannelSum(A);
 			Brighter += SumL > SumA;
 		}
 		EXPECT_GT(Covered, W * H / 8);
@@ -304,8 +307,8 @@ TEST_F(GLStaticMeshTest, AGlassCrateLitByALightMatchesItsReferencePictures)
 			// Half of the clear colour's blue survives the blend.
 			EXPECT_GE(static_cast<INT>(L & 0xFF), 31) << "the clear colour does not show through at " << i;
 			const DWORD A = Ambient[i];
-			const INT SumL = static_cast<INT>((L & 0xFF) + ((L >> 8) & 0xFF) + ((L >> 16) & 0xFF));
-			const INT SumA = static_cast<INT>((A & 0xFF) + ((A >> 8) & 0xFF) + ((A >> 16) & 0xFF));
+			const INT SumL = ChannelSum(L);
+			const INT SumA = ChannelSum(A);
 			Brighter += SumL > SumA;
 		}
 		EXPECT_GT(Covered, W * H / 8);
