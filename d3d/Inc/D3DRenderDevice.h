@@ -21,6 +21,8 @@
 
 #include <set>
 
+class UEngine;
+
 // A process-wide count that makes the device skip the next presents (-1 when idle).
 extern INT GPresentSkipCount;
 // The locked viewport's origin, read by the frame's render interface.
@@ -306,6 +308,12 @@ class UD3DRenderDevice : public URenderDevice
 	void RefreshDisplayModes();
 	// The window flags a mode change hands the viewport's ChangeSize.
 	static DWORD ModeBlitFlags(UViewport* Viewport, UBOOL Fullscreen);
+	// The engine the viewport's client belongs to, or none.
+	static UEngine* EngineOf(UViewport* Viewport);
+	// Lays the interactions of the client's first two viewports and the frame statistics over the
+	// whole window, for two players on one machine; set while it runs.
+	void ComposeSplitScreenOverlay(UViewport* Viewport);
+	UBOOL ComposingOverlay = 0;
 
 	// The grid meshes from the level's grid pictures, once until the static buffers are made again;
 	// a grid whose picture is not 64 x 64 texels of 4 bytes stays unfilled.
@@ -327,8 +335,9 @@ private:
 	void ReleaseStaticBuffers();
 	void ReleaseAll();
 	void RefetchBackBuffer();
-	// Shows the back buffer (whatever the skip counter says), then takes the new one.
-	void PresentBackBuffer(UViewport* Viewport);
+	// Shows the back buffer (whatever the skip counter says), then takes the new one; a split
+	// window shows the client's whole window.
+	void PresentBackBuffer(UViewport* Viewport, UBOOL SplitWindow = 0);
 	void DrawShaderCachingBar(FLOAT Fraction);
 	void ShowShaderCachingProgress(UViewport* Viewport, INT Total);
 	void DrawCachedMask(DWORD Mask);

@@ -1,7 +1,12 @@
 #include "d3d/D3DRenderDevice.h"
 
+#include "engine/Canvas/UnCanvas.h"
+#include "engine/Client/PlayerInterfaces.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Scene/SceneNode.h"
+#include "engine/Session/UnEngine.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/System/Clock.h"
@@ -81,7 +86,8 @@ void UD3DRenderDevice::Unlock(FRenderInterface* RI)
 		LockedViewport = nullptr;
 		return;
 	}
-	CacheShaders();
+	// The overlay's frames are part of the frame already drawn: the caching screen takes its step once.
+	if (!ComposingOverlay) CacheShaders();
 	RenderInterface.EndFrame();
 	if (DelagEnabled && DelagQueries.Num() > 0)
 	{
@@ -113,18 +119,59 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 		--GPresentSkipCount;
 		return 0;
 	}
-	PresentBackBuffer(Viewport);
+	const UEngine* Engine = EngineOf(Viewport);
+	const UBOOL SplitWindow = Engine && Engine->IsLocalCoop();
+	// A frame still open (or the overlay itself presenting) has no room for the overlay's frames.
+	if (SplitWindow && Engine->SplitScreenOverlay && !ComposingOverlay && !RenderInterface.InFrame()) ComposeSplitScreenOverlay(Viewport);
+	PresentBackBuffer(Viewport, SplitWindow);
 	return 1;
 }
 
-void UD3DRenderDevice::PresentBackBuffer(UViewport* Viewport)
+void UD3DRenderDevice::ComposeSplitScreenOverlay(UViewport* Viewport)
 {
+	UClient* Client = Viewport->GetClient();
+	if (!Client || !Client->Viewports.Num()) return;
+	ComposingOverlay = 1;
+	enum EPart { PART_None, PART_Interactions, PART_Statistics };
+	// A frame of the half's viewport whose view is widened to the whole window while the part draws.
+	auto OverWholeWindow = [this](UViewport* V, EPart Part)
+	{
+		if (!V || V->RenderDevice != this || !V->BeginFrame(nullptr, nullptr)) return;
+		FRenderInterface* RI = V->RenderInterface;
+		INT X = 0, Y = 0, W = 0, H = 0;
+		RI->GetViewport(X, Y, W, H);
+		if (Part != PART_None)
+		{
+			RI->SetViewport(0, 0, 2 * W, H);
+			if (Part == PART_Statistics)
+			{
+				FSceneViewport View = FSceneViewport::From(V);
+				appSceneTraversal()->DrawFrameStatistics(View);
+			}
+			else if (FEngineInteractionMaster* Master = appInterfaceOf<FEngineInteractionMaster>(V->InteractionMaster))
+				Master->PostRender(V);
+			// The canvas's batch is drawn while the whole window is still the view.
+			if (UCanvas* Canvas = Cast<UCanvas>(V->Canvas)) Canvas->Flush();
+			RI->SetViewport(X, Y, W, H);
+		}
+		V->EndFrame();
+	};
+	for (INT i = 0; i < 2 && i < Client->Viewports.Num(); ++i)
+		OverWholeWindow(Client->Viewports(i), !Client->HasOverlayOwner || Client->OverlayViewportIndex == i ? PART_Interactions : PART_None);
+	OverWholeWindow(Client->Viewports(0), PART_Statistics);
+	ComposingOverlay = 0;
+}
+
+void UD3DRenderDevice::PresentBackBuffer(UViewport* Viewport, UBOOL SplitWindow)
+{
+	UClient* Client = Viewport->GetClient();
 	if (IsFullscreen)
 		Direct3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
 	else if (GIsEditor)
 	{
-		// The editor's back buffer has the desktop's size: only the viewport's corner is shown.
-		const RECT Shown{ 0, 0, Viewport->SizeX, Viewport->SizeY };
+		// The editor's back buffer has the desktop's size: only the viewport's corner is shown
+		// (both halves of a split window).
+		const RECT Shown = SplitWindow && Client ? RECT{ 0, 0, Client->FullWindowWidth, Client->FullWindowHeight } : RECT{ 0, 0, Viewport->SizeX, Viewport->SizeY };
 		Direct3DDevice->Present(&Shown, &Shown, Viewport->GetWindow(), nullptr);
 	}
 	else

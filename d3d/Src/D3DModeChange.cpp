@@ -24,9 +24,14 @@ namespace
 DWORD UD3DRenderDevice::ModeBlitFlags(UViewport* Viewport, UBOOL Fullscreen)
 {
 	// Both players of one machine share the window: its stored sizes stay the user's.
-	FClientEngine* Client = Viewport ? Viewport->GetClientEngine() : nullptr;
-	const UEngine* Engine = Client ? Client->GetEngineObject() : nullptr;
+	const UEngine* Engine = EngineOf(Viewport);
 	return BLIT_DrawingModeA | (Fullscreen ? BLIT_Fullscreen : 0) | (Engine && Engine->IsLocalCoop() ? BLIT_NoStoreSize : 0);
+}
+
+UEngine* UD3DRenderDevice::EngineOf(UViewport* Viewport)
+{
+	FClientEngine* Client = Viewport ? Viewport->GetClientEngine() : nullptr;
+	return Client ? Client->GetEngineObject() : nullptr;
 }
 
 void UD3DRenderDevice::RefreshDisplayModes()

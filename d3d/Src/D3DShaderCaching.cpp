@@ -35,12 +35,6 @@ namespace
 		const AActor* Viewer = Viewport ? dynamic_cast<const AActor*>(Viewport->Actor) : nullptr;
 		return Viewer ? Viewer->LevelInfo : nullptr;
 	}
-
-	UEngine* EngineOf(UViewport* Viewport)
-	{
-		FClientEngine* Client = Viewport ? Viewport->GetClientEngine() : nullptr;
-		return Client ? Client->GetEngineObject() : nullptr;
-	}
 }
 
 void appSetD3DCoopPreCaching(FD3DCoopPreCaching* Link)

@@ -93,6 +93,12 @@ class UWindowsViewport : public UViewport
 	UBOOL ResizeWindow(DWORD NewBlitFlags, INT NewX, INT NewY);
 	// Opens the device class at the size; false when it cannot be loaded or set up.
 	UBOOL TryRenderDevice(const TCHAR* ClassName, INT NewX, INT NewY, UBOOL Fullscreen);
+	// A device that draws only full screen gives way to the windowed device at the window's size.
+	void SwitchToWindowedDevice();
+	// The device SwitchToWindowedDevice replaced: its own mode change may still be running when the
+	// switch is asked, so it goes when the next frame begins (or with the viewport).
+	URenderDevice* RetiredDevice = nullptr;
+	UBOOL SwitchingDevice = 0;
 	void UpdateCaption();
 	void UpdateCursor();
 	void Repaint(UBOOL Blit) override;

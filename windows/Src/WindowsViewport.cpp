@@ -195,6 +195,21 @@ UBOOL UWindowsViewport::TryRenderDevice(const TCHAR* ClassName, INT NewX, INT Ne
 	return RenderDevice != nullptr;
 }
 
+void UWindowsViewport::SwitchToWindowedDevice()
+{
+	FClientEngine* Engine = GetClientEngine();
+	URenderDevice* Old = RenderDevice;
+	if (Old && (!Engine || Old != Engine->GetEngineRenderDevice()))
+	{
+		delete RetiredDevice;
+		RetiredDevice = Old;
+	}
+	RenderDevice = nullptr;
+	SwitchingDevice = 1;
+	TryRenderDevice(TEXT("ini:Engine.Engine.WindowedRenderDevice"), -1, -1, 0);
+	SwitchingDevice = 0;
+}
+
 void UWindowsViewport::ResizeOwnWindow(INT X, INT Y)
 {
 	if (!Window) return;
@@ -222,6 +237,12 @@ UBOOL UWindowsViewport::ApplySize(DWORD NewBlitFlags, INT NewX, INT NewY, UBOOL 
 {
 	UWindowsClient* Client = GetWindowsClient();
 	SelfResize = 0;
+	if (!(NewBlitFlags & BLIT_Fullscreen) && RenderDevice && RenderDevice->FullscreenOnlyFlag)
+	{
+		// A viewport being destroyed opens no device; a windowed device that is full-screen-only too is not switched again.
+		if (!(GetFlags() & OF_Destroyed) && !SwitchingDevice) SwitchToWindowedDevice();
+		return 0;
+	}
 	const UBOOL ToFullscreen = (NewBlitFlags & BLIT_Fullscreen) != 0;
 	const UBOOL WasFullscreen = IsFullscreen();
 	FClientEngine* Engine = GetClientEngine();
@@ -289,6 +310,7 @@ UBOOL UWindowsViewport::ApplySize(DWORD NewBlitFlags, INT NewX, INT NewY, UBOOL 
 		SetMouseButtonsDown(0);
 	}
 	UpdateCaption();
+	NoteWindowSize(NewBlitFlags);
 	if (!(NewBlitFlags & BLIT_NoStoreSize) && RenderDevice && Client && NewX && NewY)
 	{
 		if (ToFullscreen) { Client->FullscreenViewportX = NewX; Client->FullscreenViewportY = NewY; }
@@ -335,6 +357,8 @@ void UWindowsViewport::Repaint(UBOOL Blit)
 
 UBOOL UWindowsViewport::BeginFrame(BYTE* HitData, INT* HitSize)
 {
+	delete RetiredDevice;
+	RetiredDevice = nullptr;
 	if ((Window && !plat::sdl::IsGameWindow(Window)) || HoldCount > 0 || !SizeX || !SizeY || !RenderDevice) return 0;
 	Pitch = SizeX;
 	return UViewport::BeginFrame(HitData, HitSize);
@@ -376,10 +400,13 @@ UBOOL UWindowsViewport::Exec(const TCHAR* Cmd, FOutputDevice& Ar)
 		FHold Hold(HoldCount);
 		Done = RenderDevice->SetRes(this, Request.Width, Request.Height, IsFullscreen());
 	}
-	if (!Done)
+	// The mode change may have switched the device already, or found none to switch to.
+	if (!Done && RenderDevice)
 	{
 		UWindowsClient* Client = GetWindowsClient();
-		if ((BlitFlags & BLIT_DrawingModeA) && Client)
+		if (RenderDevice->FullscreenOnlyFlag)
+			SwitchToWindowedDevice();
+		else if ((BlitFlags & BLIT_DrawingModeA) && Client)
 			RenderDevice->SetRes(this, Client->WindowedViewportX, Client->WindowedViewportY, 0);
 		else if (BlitFlags & BLIT_DrawingModeC)
 			RenderDevice->SetRes(this, -1, -1, 0);
@@ -397,6 +424,8 @@ void UWindowsViewport::Destroy()
 	}
 	Window = 0;
 	WindowState = WINDOWSTATE_Destroyed;
+	delete RetiredDevice;
+	RetiredDevice = nullptr;
 	if (UWindowsClient* Client = GetWindowsClient(); Client && Client->JoystickManager) Client->JoystickManager->ReleaseDevices();
 	UViewport::Destroy();
 	if (TemporaryPixels)

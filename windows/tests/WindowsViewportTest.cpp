@@ -9,6 +9,32 @@ IMPLEMENT_CLASS(UWindowsTestDevice)
 std::vector<FSetRes> UWindowsTestDevice::Calls;
 UBOOL UWindowsTestDevice::Answer = 1;
 
+// A device that draws only full screen and, as a real device does, hands its new mode to the
+// window and carries on with its own work after: it must still exist then.
+class UWindowsFullscreenOnlyDevice : public URenderDevice
+{
+	DECLARE_BASE_CLASS(UWindowsFullscreenOnlyDevice, URenderDevice, 0, WindowsTest)
+	static INT Alive;
+	static UBOOL Answer;
+	std::vector<UBOOL> WindowAnswers;
+	explicit UWindowsFullscreenOnlyDevice(EInternal X) : URenderDevice(X) { FullscreenOnlyFlag = 1; ++Alive; }
+	~UWindowsFullscreenOnlyDevice() override
+	{
+		DestroyOnce();
+		--Alive;
+	}
+	UBOOL SetRes(UViewport* Viewport, INT X, INT Y, UBOOL Fullscreen) override
+	{
+		if (!Answer) return 0;
+		const UBOOL Taken = Viewport->ChangeSize(BLIT_DrawingModeA | (Fullscreen ? BLIT_Fullscreen : 0), X, Y);
+		WindowAnswers.push_back(Taken);
+		return 1;
+	}
+};
+IMPLEMENT_CLASS(UWindowsFullscreenOnlyDevice)
+INT UWindowsFullscreenOnlyDevice::Alive = 0;
+UBOOL UWindowsFullscreenOnlyDevice::Answer = 1;
+
 TEST(SetResCommand, ParsesWidthByHeightWithAnIgnoredDepth)
 {
 	const struct { const TCHAR* Text; INT Width; INT Height; bool Valid; } Cases[] = {
@@ -67,6 +93,54 @@ TEST_F(WindowsViewportTest, SetResIsAlwaysTakenAndFallsBackWhenTheDeviceRefuses)
 	Viewport->BlitFlags |= BLIT_DrawingModeA;
 	EXPECT_TRUE(Viewport->Exec(TEXT("SETRES 1600x1200"), *GNull));
 	EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{{1600, 1200, 0}, {800, 600, 0}}));
+}
+
+TEST_F(WindowsViewportTest, AFullscreenOnlyDeviceGivesWayToTheWindowedDeviceForAWindow)
+{
+	const struct { const char* Name; UBOOL Destroyed; UBOOL ViaSetRes; } Cases[] = {
+		{ "the device's own mode change", 0, 0 },
+		{ "a SETRES the device refuses", 0, 1 },
+		{ "a viewport being destroyed keeps its device", 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		UWindowsFullscreenOnlyDevice::StaticClass();
+		UWindowsFullscreenOnlyDevice::Answer = 1;
+		const INT Before = UWindowsFullscreenOnlyDevice::Alive;
+		ASSERT_TRUE(Viewport->TryRenderDevice(TEXT("WindowsTest.WindowsFullscreenOnlyDevice"), 1024, 768, 1));
+		UWindowsFullscreenOnlyDevice* Only = Cast<UWindowsFullscreenOnlyDevice>(Viewport->RenderDevice);
+		ASSERT_NE(Only, nullptr);
+		EXPECT_TRUE(Viewport->IsFullscreen());
+		UWindowsTestDevice::Calls.clear();
+		if (C.Destroyed) Viewport->SetFlags(OF_Destroyed);
+		if (C.ViaSetRes)
+		{
+			UWindowsFullscreenOnlyDevice::Answer = 0;
+			EXPECT_TRUE(Viewport->Exec(TEXT("SETRES 800x600"), *GNull));
+		}
+		else
+			Only->SetRes(Viewport, 800, 600, 0);
+		if (C.Destroyed)
+		{
+			Viewport->ClearFlags(OF_Destroyed);
+			EXPECT_EQ(Viewport->RenderDevice, Only);
+			EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 }));
+			EXPECT_TRUE(UWindowsTestDevice::Calls.empty());
+			continue;
+		}
+		// The windowed device at the window's stored size; the window is not sized for the old device.
+		EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{ { 640, 480, 0 } }));
+		EXPECT_NE(Cast<UWindowsTestDevice>(Viewport->RenderDevice), nullptr);
+		EXPECT_FALSE(Viewport->IsFullscreen());
+		EXPECT_EQ(Viewport->SizeX, 640);
+		if (!C.ViaSetRes) EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 }));
+		// The replaced device outlived its own mode change; it goes with the next frame.
+		EXPECT_EQ(UWindowsFullscreenOnlyDevice::Alive, Before + 1);
+		Viewport->BeginFrame(nullptr, nullptr);
+		Viewport->EndFrame();
+		EXPECT_EQ(UWindowsFullscreenOnlyDevice::Alive, Before);
+	}
 }
 
 TEST_F(WindowsViewportTest, OwnResizeIsToldApartFromTheUsers)
@@ -412,6 +486,8 @@ TEST_F(WindowsViewportTest, ADeviceModeStoresTheSizeAndSavesTheUsersPicture)
 	// This ini names none of the picture settings: a save writes the neutral picture, not black.
 	Viewport->ChangeSize(BLIT_DrawingModeA, 800, 600);
 	EXPECT_EQ(Saved(TEXT("WindowedViewportX")), "800");
+	EXPECT_EQ(Client->FullWindowWidth, 800);
+	EXPECT_EQ(Client->FullWindowHeight, 600);
 	EXPECT_EQ(Saved(TEXT("WindowedViewportY")), "600");
 	EXPECT_EQ(Saved(TEXT("Gamma")), "1.000000");
 	EXPECT_EQ(Saved(TEXT("Brightness")), "0.500000");
@@ -422,6 +498,7 @@ TEST_F(WindowsViewportTest, ADeviceModeStoresTheSizeAndSavesTheUsersPicture)
 	EXPECT_EQ(Viewport->SizeX, 400);
 	EXPECT_EQ(Viewport->BlitFlags, DWORD(BLIT_DrawingModeA));
 	EXPECT_EQ(Client->WindowedViewportX, 800);
+	EXPECT_EQ(Client->FullWindowWidth, 800);
 	EXPECT_EQ(Saved(TEXT("Brightness")), "0.500000");
 	// The user's own values are what the next save writes.
 	Viewport->ChangeSize(BLIT_DrawingModeA, 640, 480);

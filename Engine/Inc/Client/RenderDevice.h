@@ -21,6 +21,8 @@ class URenderDevice : public USubsystem
 	FString DeviceText;
 	// Frames the device still holds back before it shows one again; -1 while it holds none.
 	INT FrameHoldCountdown = -1;
+	// The device draws only full screen: a window asked of it switches the viewport to the windowed device.
+	UBOOL FullscreenOnlyFlag = 0;
 
 	// Opens the device; false when it cannot be used.
 	virtual UBOOL Init();

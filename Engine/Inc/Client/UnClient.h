@@ -54,6 +54,12 @@ class UClient : public UObject
 	INT ParallaxMapping = 0;
 	INT ToneMapping = 0;
 	UObject* InteractionMaster = nullptr;
+	// In split-screen play the interactions over the whole window are one viewport's alone when
+	// HasOverlayOwner is set: the viewport at OverlayViewportIndex (0 or 1).
+	UBOOL HasOverlayOwner = 0;
+	INT OverlayViewportIndex = 0;
+	// The window's drawing size before split-screen play halved the viewports.
+	INT FullWindowWidth = 0, FullWindowHeight = 0;
 
 	void StaticConstructor();
 

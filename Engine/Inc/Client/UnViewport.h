@@ -141,6 +141,8 @@ class UViewport : public UPlayer
 	// 0x20 a split-screen pass that keeps the stored window sizes. A viewport without a window only
 	// takes the drawing size.
 	virtual UBOOL ChangeSize(DWORD BlitFlags, INT NewX, INT NewY);
+	// A mode of the whole window (not a split-screen half, not a temporary viewport) becomes the client's full window size.
+	void NoteWindowSize(DWORD BlitFlags);
 	virtual void CloseWindow() {}
 	virtual void ShowWindow() {}
 	virtual void DestroyWindow() {}

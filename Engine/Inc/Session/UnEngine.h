@@ -38,6 +38,9 @@ class UEngine : public USubsystem, public FClientEngine
 	UBOOL NetworkSession;
 	// A two-player co-operative game runs (on one machine unless NetworkSession).
 	UBOOL CoopSession;
+	// Two players on one machine see the interactions and the frame statistics over the whole
+	// window: the halves draw none of their own, the device lays them over both before it presents.
+	UBOOL SplitScreenOverlay;
 	UBOOL SplitLoadFlag;
 	INT SessionRole;
 	UBOOL ExtraLocalPlayer;

@@ -193,10 +193,19 @@ void UViewport::OpenWindow(void* Parent, UBOOL Temporary, INT NewX, INT NewY, IN
 
 UBOOL UViewport::ChangeSize(DWORD BlitFlags, INT NewX, INT NewY)
 {
-	(void)BlitFlags;
 	if (NewX > 0) SizeX = NewX;
 	if (NewY > 0) SizeY = NewY;
+	NoteWindowSize(BlitFlags);
 	return 1;
+}
+
+void UViewport::NoteWindowSize(DWORD BlitFlags)
+{
+	// A split-screen half is not the window's size.
+	UClient* Client = GetClient();
+	if (!Client || (BlitFlags & (BLIT_Temporary | BLIT_NoStoreSize))) return;
+	Client->FullWindowWidth = SizeX;
+	Client->FullWindowHeight = SizeY;
 }
 
 UBOOL UViewport::LoadMenus(INT Type, INT Page, UBOOL FlagA, UBOOL FlagB)

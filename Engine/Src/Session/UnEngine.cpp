@@ -63,7 +63,7 @@ INT appEngineCacheMegabytes(INT CacheSizeMegs, UBOOL IsClient)
 
 UEngine::UEngine(EInternal X)
 	: USubsystem(X), CollisionPrimitive(nullptr), Client(nullptr), Audio(nullptr), RenderDevice(nullptr), Stats(nullptr),
-	  NetworkSession(0), CoopSession(0), SplitLoadFlag(0), SessionRole(SESSION_None), ExtraLocalPlayer(0),
+	  NetworkSession(0), CoopSession(0), SplitScreenOverlay(1), SplitLoadFlag(0), SessionRole(SESSION_None), ExtraLocalPlayer(0),
 	  CurrentTickRate(0.0f), PendingSave(0), PendingLoad(0), DrawKeyCheck(1)
 {
 }
