@@ -21,10 +21,12 @@ namespace
 	// The limiter waits for the GPU; a query that never answers must not hang the game.
 	constexpr INT MaxLatencyPolls = 10000;
 
+	// The device comes back in the mode it had: a window without a window system of its own
+	// reports no full screen, the device knows.
 	UBOOL RequestSetRes(UD3DRenderDevice* Device, UViewport* Viewport)
 	{
 		Device->ResetRequested = 1;
-		return Device->SetRes(Viewport, Viewport->SizeX, Viewport->SizeY, Viewport->IsFullscreen());
+		return Device->SetRes(Viewport, Viewport->SizeX, Viewport->SizeY, Device->IsFullscreen);
 	}
 }
 

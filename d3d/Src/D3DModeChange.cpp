@@ -88,8 +88,8 @@ void UD3DRenderDevice::RunPostCreation()
 	CreateStaticBuffers();
 	CreateRenderTargets(BackBufferWidth, BackBufferHeight);
 	Programs.Create(Direct3DDevice, MaxShaderLevel);
-	if (MaxShaderLevel >= 2) Programs.CreateShaderFamilies(SupportsPS2x);
 	LoadConstantRegisters();
+	if (MaxShaderLevel >= 2) Programs.CreateShaderFamilies(SupportsPS2x);
 	PrecacheResources();
 
 	D3DMATERIAL9 Material{};

@@ -146,8 +146,9 @@ void UD3DRenderDevice::FlushResources(UViewport* Viewport)
 
 void UD3DRenderDevice::Destroy()
 {
-	Exit();
+	// The screen gets its own ramp back while there is still a device to give it through.
 	ResetGamma();
+	Exit();
 	if (Direct3D) Direct3D->Release();
 	Direct3D = nullptr;
 	URenderDevice::Destroy();

@@ -213,6 +213,34 @@ TEST_F(DeviceTest, LockOnALostDeviceAnswersNullUntilItCanBeReset)
 	EXPECT_EQ(Observer().Presents(), 0u);
 }
 
+TEST_F(DeviceTest, ALostFullScreenDeviceComesBackFullScreen)
+{
+	ASSERT_TRUE(Open());
+	Device->EndStartupPhase();
+	ASSERT_TRUE(Device->SetRes(Viewport, 800, 600, 1));
+	Observer().LoseDevice();
+	FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+	ASSERT_NE(RI, nullptr);
+	Device->Unlock(RI);
+	EXPECT_TRUE(Device->IsFullscreen);
+	EXPECT_FALSE(Device->PresentParameters.Windowed);
+	EXPECT_EQ(Device->BackBufferWidth, 800);
+}
+
+TEST_F(DeviceTest, DestroyingTheDeviceGivesTheScreenItsOwnRampBack)
+{
+	ASSERT_TRUE(Open());
+	Client->Gamma = 2.0f;
+	Device->SetGamma(Viewport);
+	IDirect3DDevice9* Kept = Device->Direct3DDevice;
+	Kept->AddRef();
+	ASSERT_NE(DeviceObserver(Kept).State().Gamma.red[128], 128 * 256);
+	DropDevice();
+	EXPECT_EQ(DeviceObserver(Kept).State().Gamma.red[128], 128 * 256);
+	EXPECT_EQ(DeviceObserver(Kept).State().Gamma.blue[255], 255 * 256);
+	Kept->Release();
+}
+
 TEST_F(DeviceTest, LatencyLimiterQueries)
 {
 	const struct { const char* Name; const char* CommandLine; INT Queries; } Cases[] = {
