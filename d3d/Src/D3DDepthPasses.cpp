@@ -5,6 +5,7 @@
 #include "d3d/D3DRenderInterface.h"
 
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/ShadowSettings.h"
 #include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/Materials/SurfaceShaderMaterials.h"
 
@@ -134,9 +135,11 @@ UBOOL FD3DRenderInterface::SecondaryPassA(UMaterial* Material, FMaterialPassCall
 
 namespace
 {
-	// The shadow light's depth offset and scale and the shadow distance are not carried by the
-	// interface's shadow settings yet: the shadow buffer draws without biases.
-	FDepthPassBlock CurrentShadowBufferBlock() { return d3dpass::ShadowBufferBlock(0.0f, 0.0f, 0.0f); }
+	// The shadow light's biases; without a light the shadow buffer draws without them.
+	FDepthPassBlock CurrentShadowBufferBlock(const FShadowSettings* Light)
+	{
+		return Light ? d3dpass::ShadowBufferBlock(Light->DepthOffset, Light->DepthScale, Light->ShadowDistance) : d3dpass::ShadowBufferBlock(0.0f, 0.0f, 0.0f);
+	}
 }
 
 UBOOL FD3DRenderInterface::SecondaryPassC(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -144,7 +147,7 @@ UBOOL FD3DRenderInterface::SecondaryPassC(UMaterial* Material, FMaterialPassCall
 	const UGHX_glow_material* Glow = Cast<UGHX_glow_material>(Material);
 	if (!Glow || !(Glow->GlowMaterialFlags & GLOWMAT_Opaque)) return 0;
 	if (RenderMode == 1)
-		d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock());
+		d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock(ShadowSettings));
 	else
 		d3dpass::DrawDepthPass(this, Callback, FDepthPassBlock());
 	return 1;
@@ -155,6 +158,6 @@ UBOOL FD3DRenderInterface::SecondaryPassD(UMaterial* Material, FMaterialPassCall
 	// Depth writes alone do not put glass into the shadow map.
 	const UGHX_glass_material* Glass = Cast<UGHX_glass_material>(Material);
 	if (!Glass || !(Glass->GlassFlags & GLASS_CastsShadow) || RenderMode != 1) return 0;
-	d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock());
+	d3dpass::DrawShadowDepth(this, Callback, CurrentShadowBufferBlock(ShadowSettings));
 	return 1;
 }
