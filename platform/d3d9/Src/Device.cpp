@@ -467,8 +467,9 @@ namespace d3d9
 			return D3DERR_DEVICELOST;
 		if (InScene)
 			return D3DERR_INVALIDCALL;
+		// Without a window of its own the present shows in the device's window.
 		if (Renderer)
-			Renderer->Present(*this, DestWindow);
+			Renderer->Present(*this, DestWindow ? DestWindow : Parameters.hDeviceWindow);
 		return D3D_OK;
 	}
 

@@ -45,6 +45,23 @@ namespace d3d9::test
 		EXPECT_EQ(B, 50);
 		// An unknown window changes nothing and fails nothing.
 		EXPECT_EQ(F.Device->Present(nullptr, nullptr, reinterpret_cast<void*>(uintptr_t(9999)), nullptr), D3D_OK);
+		// A present that names no window (as full screen does) shows in the device's window.
+		D3DPRESENT_PARAMETERS P{};
+		P.BackBufferWidth = 8;
+		P.BackBufferHeight = 4;
+		P.BackBufferFormat = D3DFMT_A8R8G8B8;
+		P.SwapEffect = D3DSWAPEFFECT_DISCARD;
+		P.hDeviceWindow = Id;
+		ASSERT_EQ(F.Device->Reset(&P), D3D_OK);
+		ASSERT_EQ(F.Device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 30, 60, 90), 1.0f, 0), D3D_OK);
+		EXPECT_EQ(F.Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+		SDL_LockSurface(Surface);
+		const uint32_t Shown = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Surface->pixels) + 10 * Surface->pitch + 20 * 4);
+		SDL_GetRGB(Shown, Surface->format, &R, &G, &B);
+		SDL_UnlockSurface(Surface);
+		EXPECT_EQ(R, 30);
+		EXPECT_EQ(G, 60);
+		EXPECT_EQ(B, 90);
 		F.Close();
 		SDL_DestroyWindow(Window);
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
