@@ -126,6 +126,8 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 	// A frame still open (or the overlay itself presenting) has no room for the overlay's frames.
 	if (SplitWindow && Engine->SplitScreenOverlay && !ComposingOverlay && !RenderInterface.InFrame()) ComposeSplitScreenOverlay(Viewport);
 	PresentBackBuffer(Viewport, SplitWindow);
+	// The game shows its first frame: the start-up with its loading picture is over.
+	StartupPhase = 0;
 	return 1;
 }
 

@@ -109,6 +109,27 @@ TEST_F(DeviceTest, FullScreenPresentsWithVSyncOnlyDuringStartUp)
 	EXPECT_EQ(Device->PresentParameters.BackBufferCount, 1u);
 }
 
+TEST_F(DeviceTest, TheFirstFrameShownEndsTheStartUp)
+{
+	ASSERT_TRUE(Open());
+	Device->ForceVSync = 0;
+	const auto FullScreenInterval = [this] {
+		EXPECT_TRUE(Device->SetRes(Viewport, 800, 600, 1));
+		return Device->PresentParameters.PresentationInterval;
+	};
+	EXPECT_EQ(FullScreenInterval(), D3DPRESENT_INTERVAL_ONE);
+	// A skipped present shows nothing: still starting up.
+	GPresentSkipCount = 0;
+	Device->Unlock(Device->Lock(Viewport, nullptr, nullptr));
+	EXPECT_FALSE(Device->Present(Viewport, 0));
+	EXPECT_TRUE(Device->StartupPhase);
+	EXPECT_EQ(FullScreenInterval(), D3DPRESENT_INTERVAL_ONE);
+	Device->Unlock(Device->Lock(Viewport, nullptr, nullptr));
+	EXPECT_TRUE(Device->Present(Viewport, 0));
+	EXPECT_FALSE(Device->StartupPhase);
+	EXPECT_EQ(FullScreenInterval(), D3DPRESENT_INTERVAL_IMMEDIATE);
+}
+
 TEST_F(DeviceTest, EveryFrameReturnsTheDeviceReferencesItTook)
 {
 	ASSERT_TRUE(Open());

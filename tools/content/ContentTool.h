@@ -31,3 +31,5 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error);
 bool WriteUiContent(const FString& GameDir, FString& Error);
 // The sound project and maps file under Data/Sounds/.
 bool WriteFirstSounds(const FString& GameDir, FString& Error);
+// The loading picture the render device shows while the game starts, under Data/Screens/.
+bool WriteLoadingScreen(const FString& GameDir, FString& Error);

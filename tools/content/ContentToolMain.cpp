@@ -33,6 +33,7 @@ int main(int argc, char** argv)
 		{"first map", &WriteFirstMap},
 		{"co-operative map", &WriteCoopMap},
 		{"front end map", &WriteFrontEndMap},
+		{"loading picture", &WriteLoadingScreen},
 #endif
 #if GH_CONTENT_HAS_DEMO
 		{"first demo", &WriteFirstDemo},
