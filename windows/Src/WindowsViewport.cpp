@@ -208,6 +208,10 @@ void UWindowsViewport::SwitchToWindowedDevice()
 	SwitchingDevice = 1;
 	TryRenderDevice(TEXT("ini:Engine.Engine.WindowedRenderDevice"), -1, -1, 0);
 	SwitchingDevice = 0;
+	// The second player's half of a split window drew through the same device: it follows.
+	if (UClient* Client = GetClient())
+		for (UViewport* Other : Client->Viewports)
+			if (Other != this && Other && Other->RenderDevice == Old) Other->RenderDevice = RenderDevice;
 }
 
 void UWindowsViewport::ResizeOwnWindow(INT X, INT Y)

@@ -111,6 +111,9 @@ TEST_F(WindowsViewportTest, AFullscreenOnlyDeviceGivesWayToTheWindowedDeviceForA
 		ASSERT_TRUE(Viewport->TryRenderDevice(TEXT("WindowsTest.WindowsFullscreenOnlyDevice"), 1024, 768, 1));
 		UWindowsFullscreenOnlyDevice* Only = Cast<UWindowsFullscreenOnlyDevice>(Viewport->RenderDevice);
 		ASSERT_NE(Only, nullptr);
+		// The second half of a split window draws through the same device.
+		UViewport* Half = Client->NewViewport(TEXT("Viewport1"));
+		Half->RenderDevice = Only;
 		EXPECT_TRUE(Viewport->IsFullscreen());
 		UWindowsTestDevice::Calls.clear();
 		if (C.Destroyed) Viewport->SetFlags(OF_Destroyed);
@@ -125,6 +128,8 @@ TEST_F(WindowsViewportTest, AFullscreenOnlyDeviceGivesWayToTheWindowedDeviceForA
 		{
 			Viewport->ClearFlags(OF_Destroyed);
 			EXPECT_EQ(Viewport->RenderDevice, Only);
+			Half->RenderDevice = nullptr;
+			delete Half;
 			EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 }));
 			EXPECT_TRUE(UWindowsTestDevice::Calls.empty());
 			continue;
@@ -132,6 +137,9 @@ TEST_F(WindowsViewportTest, AFullscreenOnlyDeviceGivesWayToTheWindowedDeviceForA
 		// The windowed device at the window's stored size; the window is not sized for the old device.
 		EXPECT_EQ(UWindowsTestDevice::Calls, (std::vector<FSetRes>{ { 640, 480, 0 } }));
 		EXPECT_NE(Cast<UWindowsTestDevice>(Viewport->RenderDevice), nullptr);
+		EXPECT_EQ(Half->RenderDevice, Viewport->RenderDevice);
+		Half->RenderDevice = nullptr;
+		delete Half;
 		EXPECT_FALSE(Viewport->IsFullscreen());
 		EXPECT_EQ(Viewport->SizeX, 640);
 		if (!C.ViaSetRes) EXPECT_EQ(Only->WindowAnswers, (std::vector<UBOOL>{ 1, 0 }));
