@@ -14,6 +14,8 @@ class FArchive;
 enum EAIZoneFlags : DWORD
 {
 	AIZF_PlayerInside = 0x1,
+	// The game's rules may raise this zone's alarm on their own (a mission step).
+	AIZF_GameActivated = 0x2,
 };
 
 // Bits of AEAIZone::AlarmFlags.
@@ -85,12 +87,17 @@ public:
 	FLOAT ActivationTime = 0.f;
 	FLOAT CalmDelay = 0.f;
 	DWORD GearFlags = 0;
+	// The keys the game's rules name this zone by on a co-operative map; run
+	// time only, filled by the level's zone-key bookkeeping.
+	TArray<INT> ActivationKeys;
 
 	UBOOL IsPlayerInside() const { return (ZoneFlags & AIZF_PlayerInside) != 0; }
 	UBOOL IsActive() const { return (AlarmFlags & AIZA_Active) != 0; }
 	UBOOL IsQuiet() const { return (AlarmFlags & AIZA_Quiet) != 0; }
 	UBOOL IsAlarmed() const { return IsActive() || !IsQuiet(); }
 	UBOOL HasPlayer(AActor* Actor) const { return Players.FindItemIndex(Actor) != INDEX_NONE; }
+	UBOOL IsGameActivated() const { return (ZoneFlags & AIZF_GameActivated) != 0; }
+	UBOOL HasActivationKey(INT Key) const { return ActivationKeys.FindItemIndex(Key) != INDEX_NONE; }
 
 	// Raises or refreshes the zone's alarm; Propagated calls come from other
 	// zones and never raise the level's alarm themselves.

@@ -373,6 +373,10 @@ class AActor : public UObject
 	virtual UPrimitive* GetCollisionPrimitiveFor(AActor* Other, DWORD QueryFlags, UBOOL& bOutFlag);
 	virtual UPrimitive* GetPrimitive(UBOOL bSimpleCollision = 0);
 	virtual void ProcessBump(AActor* Other);
+	// Something riding on this actor pushes it with Force (an impulse in
+	// engine units). A plain actor stays put; an actor that can be shoved
+	// answers it.
+	virtual void ReceivePush(AActor* Pusher, const FVector& Force) { (void)Pusher; (void)Force; }
 	virtual void SetBase(AActor* NewBase, FVector FloorNormal = FVector(0, 0, 1), UBOOL bNotify = 1);
 	virtual void NotifyAnimEnd(INT Channel);
 	// Advances the channels of the actor's skeletal mesh, with the actor as their owner.

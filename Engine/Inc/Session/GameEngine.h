@@ -155,8 +155,6 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	// --- What the main loop asks of the engine --------------------------------------
 	// Sets both lock-step session flags; with 0 the bridge's sync session is ended as well.
 	void SetSyncSession(UBOOL Active);
-	// Both lock-step session flags set: the co-operative sync session runs.
-	UBOOL IsSyncSessionActive() const { return CoopSession && NetworkSession; }
 	// Lock-step input is recorded or played back.
 	UBOOL IsLockStepInput() const { return 0; }
 	void SetFramesPerSecond(FLOAT InFramesPerSecond) { FramesPerSecond = InFramesPerSecond; }

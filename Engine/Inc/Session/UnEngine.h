@@ -87,6 +87,8 @@ class UEngine : public USubsystem, public FClientEngine
 	virtual UBOOL IsMenuLevel() { return 0; }
 	virtual void PostInitHook() {}
 
+	// Both lock-step session flags set: the co-operative sync session runs.
+	UBOOL IsSyncSessionActive() const { return CoopSession && NetworkSession; }
 	// Two players on one machine.
 	UBOOL IsLocalCoop() const { return CoopSession && !NetworkSession; }
 	// A co-operative game: two players, or an extra local player.

@@ -136,6 +136,8 @@ class AEGameplayObject : public AActor
 	FLOAT GetOpenness() override { return HitPoints > 0 ? 1.f : 0.f; }
 	// A falling object hurts what it bumps into by its mass and speed.
 	void ProcessBump(AActor* Other) override;
+	// The object's base, when it takes every bump, is shoved by Force.
+	void PushBase(const FVector& Force);
 	void ProcessLanded(const FVector& HitNormal, AActor* HitActor, FLOAT RemainingTime, INT Iterations) override;
 	// A thrown object bounces off what it hits (never faster than 2000) and
 	// comes to rest on a floor it meets slowly.

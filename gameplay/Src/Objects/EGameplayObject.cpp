@@ -7,6 +7,8 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/UnEngine.h"
 #include "engine/Audio/Sound.h"
 #include "game/Rules/TesseraLevelInfo.h"
 #include "engine/Level/PlayerController.h"
@@ -99,6 +101,15 @@ UBOOL AEGameplayObject::Tick(FLOAT DeltaSeconds, INT TickType)
 	{
 		Velocity = (Location - OldLocation) / DeltaSeconds;
 		OldLocation = Location;
+	}
+	// Objects that matter to both stations of a lock-step game are part of its
+	// state check; an object outside every zone is not in play.
+	const UEngine* Engine = Level ? Level->Engine : nullptr;
+	if (Engine && Engine->IsSyncSessionActive() && (LockStepFlags & GLF_LockStepCheck) && !IsPendingDelete() && Region.ZoneNumber != 0)
+	{
+		FEngineNetworkBridge* Network = appEngineServices().Network;
+		Network->AddActorChecksum(GetName(), Location.X, Location.Y, Location.Z);
+		Network->AddActorChecksum(GetName(), Velocity.X, Velocity.Y, Velocity.Z);
 	}
 	return 1;
 }

@@ -44,6 +44,15 @@ static void intAEGameplayObjectexecHavokWake(UObject* Self, FScriptFrame& Stack,
 }
 IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecHavokWake, 1256)
 
+static void intAEGameplayObjectexecPushBase(UObject* Self, FScriptFrame& Stack, void* Result)
+{
+	(void)Result;
+	P_GET(FVector, Force)
+	P_FINISH
+	if (AEGameplayObject* O = GameplayNativeSelf<AEGameplayObject>(Self, Stack)) O->PushBase(Force);
+}
+IMPLEMENT_NATIVE_FUNCTION(intAEGameplayObjectexecPushBase, 1257)
+
 static void intAEGameplayObjectexecNotifyObjectEvent(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

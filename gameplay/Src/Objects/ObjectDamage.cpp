@@ -274,8 +274,21 @@ void AEGameplayObject::ProcessHitWall(const FVector& HitNormal, AActor* Wall)
 	AActor::ProcessHitWall(HitNormal, Wall);
 }
 
+void AEGameplayObject::PushBase(const FVector& Force)
+{
+	if (Base && Base->HasFlag2(GAF2_BumpVictim) && !Force.IsZero()) Base->ReceivePush(this, Force);
+}
+
 void AEGameplayObject::ProcessBump(AActor* Other)
 {
+	// A pawn walking into an object that rides on a shoveable base shoves the
+	// base away from him, harder the faster he comes and the lighter the object.
+	if (Other && Other->IsPawnActor() && Base && Base->HasFlag2(GAF2_BumpVictim))
+	{
+		const FVector Away = (Location - Other->Location).SafeNormal();
+		const FVector Carried = Mass > 0.f ? Other->Velocity / Mass : FVector(0, 0, 0);
+		PushBase(Away * 100.f + Carried);
+	}
 	if (Physics == PM_Falling && Other)
 	{
 		const FLOAT Speed = Velocity.Size();

@@ -8,6 +8,8 @@
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/Mesh/StaticMesh.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/UnEngine.h"
 
 using gameplaytest::GameplayRoomTest;
 
@@ -39,6 +41,63 @@ TEST_F(GameplayRoomTest, AMovedObjectsVelocityFollowsItsMovesAndAFrameWithoutTim
 	O->Tick(0.f, 0);
 	EXPECT_EQ(O->Velocity, FVector(20, 0, 0));
 	EXPECT_TRUE(std::isfinite(O->Velocity.X));
+}
+
+namespace
+{
+	// The lock-step game's state check as the objects feed it.
+	struct FChecksumRecorder : FEngineNetworkBridge
+	{
+		std::vector<std::pair<FString, FVector>> Added;
+		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override { Added.emplace_back(FString(Actor), FVector(X, Y, Z)); }
+	};
+}
+
+TEST_F(GameplayRoomTest, InALockStepGameACheckedObjectInAZoneAddsItsLocationThenItsVelocityEachTick)
+{
+	const struct
+	{
+		const char* What;
+		UBOOL bCoop, bNetworked, bChecked;
+		BYTE Zone;
+		UBOOL bAdded;
+	} Cases[] = {
+		{"a checked object in a zone of a networked co-op game", 1, 1, 1, 3, 1},
+		{"an object that is not checked", 1, 1, 0, 3, 0},
+		{"an object outside every zone", 1, 1, 1, 0, 0},
+		{"two players on one machine", 1, 0, 1, 3, 0},
+		{"a networked game that is not co-operative", 0, 1, 1, 3, 0},
+	};
+	FChecksumRecorder Recorder;
+	appSetNetworkBridge(&Recorder);
+	ListenIn();
+	UEngine* Engine = GTheEngine;
+	ASSERT_NE(Engine, nullptr);
+	UEngine* const WasEngine = Level->Engine;
+	Level->Engine = Engine;
+	for (const auto& C : Cases)
+	{
+		Recorder.Added.clear();
+		Engine->CoopSession = C.bCoop;
+		Engine->NetworkSession = C.bNetworked;
+		AGameplayTestObject* O = Object(FVector(10, 20, 30));
+		O->Velocity = FVector(1, 2, 3);
+		O->LockStepFlags = C.bChecked ? GLF_LockStepCheck : 0;
+		O->Region.ZoneNumber = C.Zone;
+		O->Tick(0.1f, 0);
+		if (!C.bAdded)
+		{
+			EXPECT_TRUE(Recorder.Added.empty()) << C.What;
+			continue;
+		}
+		ASSERT_EQ(Recorder.Added.size(), 2u) << C.What;
+		EXPECT_EQ(Recorder.Added[0].first, FString(O->GetName())) << C.What;
+		EXPECT_EQ(Recorder.Added[0].second, FVector(10, 20, 30)) << C.What;
+		EXPECT_EQ(Recorder.Added[1].second, FVector(1, 2, 3)) << C.What;
+	}
+	Engine->CoopSession = Engine->NetworkSession = 0;
+	Level->Engine = WasEngine;
+	appSetNetworkBridge(nullptr);
 }
 
 TEST_F(GameplayRoomTest, PowerFollowsTheChainOfSourcesToItsEndAndALoopIsUnpowered)

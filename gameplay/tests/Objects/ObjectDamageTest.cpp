@@ -603,3 +603,68 @@ TEST_F(GameplayRoomTest, AFallingObjectHurtsWhatItBumpsByItsMassAndSpeed)
 		EXPECT_EQ((O->ActorFlags1 & GAF1_InFlight) != 0, C.bInFlight != 0) << C.What;
 	}
 }
+
+// A base that records the pushes it is handed.
+class AGameplayTestShoveable : public AActor
+{
+	DECLARE_CLASS(AGameplayTestShoveable, AActor, 0, GameplayTest)
+	std::vector<std::pair<AActor*, FVector>> Pushes;
+	void ReceivePush(AActor* Pusher, const FVector& Force) override { Pushes.emplace_back(Pusher, Force); }
+};
+IMPLEMENT_CLASS(AGameplayTestShoveable)
+
+TEST_F(GameplayRoomTest, APawnBumpingAnObjectShovesItsBaseAwayFromHimWhenTheBaseTakesEveryBump)
+{
+	const struct
+	{
+		const char* What;
+		UBOOL bBaseTakesBumps, bOtherIsPawn;
+		FVector OtherAt, OtherVelocity;
+		FLOAT Mass;
+		UBOOL bPushed;
+		FVector Force;
+	} Cases[] = {
+		{"a pawn from the side pushes at 100 plus his velocity over the mass", 1, 1, FVector(-50, 0, 0), FVector(200, 0, 40), 50.f, 1,
+			FVector(104, 0, 0.8f)},
+		{"a base that does not take every bump stays", 0, 1, FVector(-50, 0, 0), FVector(200, 0, 0), 50.f, 0, FVector(0, 0, 0)},
+		{"an object bumping it does not push", 1, 0, FVector(-50, 0, 0), FVector(200, 0, 0), 50.f, 0, FVector(0, 0, 0)},
+		{"a massless object takes only the direction", 1, 1, FVector(0, -30, 0), FVector(0, 500, 0), 0.f, 1, FVector(0, 100, 0)},
+		{"a pawn standing in the object at rest pushes nothing", 1, 1, FVector(0, 0, 0), FVector(0, 0, 0), 50.f, 0, FVector(0, 0, 0)},
+	};
+	for (const auto& C : Cases)
+	{
+		AGameplayTestShoveable* Base = static_cast<AGameplayTestShoveable*>(Place(AGameplayTestShoveable::StaticClass(), FVector(0, 0, -50)));
+		if (C.bBaseTakesBumps) Base->ActorFlags2 |= GAF2_BumpVictim;
+		AGameplayTestObject* O = Object(FVector(0, 0, 0));
+		O->Base = Base;
+		O->Mass = C.Mass;
+		AGameplayTestObject* Other = Object(C.OtherAt);
+		if (C.bOtherIsPawn) Other->ActorFlags2 |= AF2_IsPawn;
+		Other->Velocity = C.OtherVelocity;
+		O->ProcessBump(Other);
+		if (!C.bPushed)
+		{
+			EXPECT_TRUE(Base->Pushes.empty()) << C.What;
+			continue;
+		}
+		ASSERT_EQ(Base->Pushes.size(), 1u) << C.What;
+		EXPECT_EQ(Base->Pushes[0].first, O) << C.What;
+		EXPECT_NEAR(Base->Pushes[0].second.X, C.Force.X, 1e-3f) << C.What;
+		EXPECT_NEAR(Base->Pushes[0].second.Y, C.Force.Y, 1e-3f) << C.What;
+		EXPECT_NEAR(Base->Pushes[0].second.Z, C.Force.Z, 1e-3f) << C.What;
+		EXPECT_EQ(O->Count("Bump"), 1) << C.What << ": the object still hears its bump";
+	}
+
+	// Script's push goes the same road: a zero force or a plain base moves nothing.
+	AGameplayTestShoveable* Base = static_cast<AGameplayTestShoveable*>(Place(AGameplayTestShoveable::StaticClass(), FVector(0, 0, -50)));
+	AGameplayTestObject* O = Object(FVector(0, 0, 0));
+	O->Base = Base;
+	O->PushBase(FVector(1, 2, 3));
+	EXPECT_TRUE(Base->Pushes.empty());
+	Base->ActorFlags2 |= GAF2_BumpVictim;
+	O->PushBase(FVector(0, 0, 0));
+	EXPECT_TRUE(Base->Pushes.empty());
+	O->PushBase(FVector(1, 2, 3));
+	ASSERT_EQ(Base->Pushes.size(), 1u);
+	EXPECT_EQ(Base->Pushes[0].second, FVector(1, 2, 3));
+}
