@@ -111,6 +111,11 @@ bool CMenusManager::Init()
 	bInitialised = Box && Popup && Menu;
 	FindScreens();
 	if (LoadingScreen) LoadingScreen->Init(FindPackage("system_PC"));
+	if (!bHasProfileRecord && !(IsNetworkCoop() && IsRemotePartner()))
+	{
+		ProfileData.Reset();
+		bHasProfileRecord = true;
+	}
 	return bInitialised;
 }
 
@@ -342,9 +347,17 @@ bool CMenusManager::IsRemotePartner() const
 	return Player && Player->bRemotePartner;
 }
 
+UEngine* CMenusManager::GetEngine() const { return tarsk::GetPackageManagerVortan() ? tarsk::GetPackageManagerVortan()->engine : nullptr; }
+
+bool CMenusManager::IsNetworkCoop() const
+{
+	const UEngine* Engine = GetEngine();
+	return Engine && Engine->CoopSession && Engine->NetworkSession;
+}
+
 UAudioSubsystem* CMenusManager::GetAudio() const
 {
-	UEngine* Engine = Interaction ? Packages().engine : nullptr;
+	UEngine* Engine = Interaction ? GetEngine() : nullptr;
 	return Engine ? Engine->Audio : nullptr;
 }
 

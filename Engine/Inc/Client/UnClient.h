@@ -53,6 +53,8 @@ class UClient : public UObject
 	INT HQSoftShadows = 0;
 	INT ParallaxMapping = 0;
 	INT ToneMapping = 0;
+	// Bit 0 is handed to the local player's controller whenever a profile becomes current.
+	DWORD OptionFlags = 0;
 	UObject* InteractionMaster = nullptr;
 
 	void StaticConstructor();
