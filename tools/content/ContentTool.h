@@ -31,3 +31,5 @@ bool WriteMenusDemo(const FString& GameDir, FString& Error);
 bool WriteUiContent(const FString& GameDir, FString& Error);
 // The sound project and maps file under Data/Sounds/.
 bool WriteFirstSounds(const FString& GameDir, FString& Error);
+// The menus' interface sounds as the package "MenuSounds" under System/.
+bool WriteMenuSounds(const FString& GameDir, FString& Error);
