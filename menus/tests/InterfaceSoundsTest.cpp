@@ -179,6 +179,22 @@ TEST_F(InterfaceSoundsTest, TheFourSoundsAreOneConfigurationOfEveryMenusClass)
 	for (const TCHAR* Key : Keys) GConfig->SetString(TEXT("Engine.GHTarskInteraction"), Key, TEXT("None"), File);
 }
 
+TEST_F(InterfaceSoundsTest, APageThatTwoPageObjectsShowIsHeardOnceAndActsOnce)
+{
+	// The solo menu's and the mission list's difficulty pages both bind to "P_Difficulty".
+	Press(13);
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Difficulty"));
+	Heard();
+	Press(40);
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Focus 3"}));
+	Press(13);
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Activate 3"}));
+	// No first map here: the one start that ran failed and says so in its box.
+	EXPECT_EQ(TopPageId(), NameCrc("P_MsgBox"));
+	EXPECT_TRUE(Manager()->IsMessageBoxQueued(601));
+}
+
 TEST_F(InterfaceSoundsTest, ARowUsedOnTheGameOverPageIsHeardOnce)
 {
 	UGHTarskInteractionSPGame* Mission = OpenMission();
