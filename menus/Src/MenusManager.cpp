@@ -20,6 +20,7 @@
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/Actor.h"
+#include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 
 #include "game/Pawns/EPlayerController.h"
@@ -351,8 +352,8 @@ UEngine* CMenusManager::GetEngine() const { return tarsk::GetPackageManagerVorta
 
 bool CMenusManager::IsNetworkCoop() const
 {
-	const UEngine* Engine = GetEngine();
-	return Engine && Engine->CoopSession && Engine->NetworkSession;
+	const UGameEngine* Engine = Cast<UGameEngine>(GetEngine());
+	return Engine && Engine->IsSyncSessionActive();
 }
 
 UAudioSubsystem* CMenusManager::GetAudio() const
