@@ -64,6 +64,9 @@ public:
 	bool OnPostLevelChange() override;
 	void OnMessageBoxAccept(INT Id) override;
 	void OnMessageBoxCancel(INT Id) override;
+	// In a networked co-operative game the player is named by the session's record of
+	// him (the partner's record for the partner's controller); else by the profile.
+	FString UpdatePlayerName() override;
 
 	// Play is on screen: only the HUD, if anything, is up.
 	bool IsInPlay() const { return !GetTopPage() || GetTopPage() == HudPage; }

@@ -101,3 +101,7 @@ public:
 void AttachEventHandler(tarsk::InteractiveElement* Control, tarsk::EventHandler* Handler);
 // The handler on every interactive control among the area's children, each with a reference of its own.
 void AttachEventHandlerToControls(tarsk::Area* Area, tarsk::EventHandler* Handler);
+// A page object's handle on the page's controls, under the manager's shared interface-sound
+// listener: the listener stays the first to hear each event, once, however many page objects
+// bind to the same page.
+void AttachPageHandlers(tarsk::Area* Area, tarsk::EventHandler* PageHandle, tarsk::EventHandler* Sounds);

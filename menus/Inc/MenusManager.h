@@ -25,6 +25,7 @@ class USound;
 class FEngineController;
 class AEPlayerController;
 class UAudioSubsystem;
+class UEngine;
 class FGameFlowEngine;
 class FSaveGameManager;
 class UGHTarskInteraction;
@@ -118,7 +119,10 @@ public:
 	// The current profile's name becomes the name in the player's record of this
 	// manager's controller; answers the name.
 	virtual FString UpdatePlayerName();
-	bool HasProfile() const { return ProfileName.Len() > 0; }
+	bool HasProfile() const { return bHasProfileRecord && ProfileName.Len() > 0; }
+	// The manager keeps a profile record: every manager but that of the partner's
+	// controller in a networked co-operative game, whose profile is his own station's.
+	bool HasProfileRecord() const { return bHasProfileRecord; }
 	static const TCHAR* GetDefaultProfileName() { return TEXT("DEFAULT"); }
 	bool DefaultProfileExists();
 	bool RecreateDefaultProfile();
@@ -199,11 +203,21 @@ public:
 	// Made by the subclass before Init; owned, deleted by Shutdown.
 	CLoadingScreen* LoadingScreen = nullptr;
 	FString ProfileName;
+	// Meaningful only while HasProfileRecord().
 	FProfile ProfileData;
 	// The left and right edges of the saving page's bar as Init found them.
 	int16_t ProgressBarLeft = 0, ProgressBarRight = 0;
 
+protected:
+	// The engine the UI library serves; none before it has one.
+	UEngine* GetEngine() const;
+	// A co-operative game over the network, in which the partner's controller keeps no profile here.
+	bool IsNetworkCoop() const;
+	// The name goes into the player's record of this manager's controller; answers it.
+	FString GivePlayerName(const FString& Name);
+
 private:
+	bool bHasProfileRecord = false;
 	std::unique_ptr<FSaveGameManager> SaveGameManager;
 	// In a mission of one's own, the current map's game variables as they stand go into the profile's record.
 	void ReadBackGameVariables();

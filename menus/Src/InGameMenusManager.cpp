@@ -19,6 +19,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Session/EngineLevel.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 #include "engine/Session/LoadedLevel.h"
 
@@ -291,4 +292,11 @@ void CInGameMenusManager::ReloadMission(bool bCoopFriendly)
 		return;
 	}
 	RestartMission();
+}
+
+FString CInGameMenusManager::UpdatePlayerName()
+{
+	FString Name;
+	if (!IsNetworkCoop() || !appEngineServices().Network->GetSessionPlayerName(IsRemotePartner(), Name)) return CMenusManager::UpdatePlayerName();
+	return GivePlayerName(Name);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/Element.h"
 
+#include <algorithm>
+
 bool CEventHandle::SetFocus(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnSetFocus(C)); }
 bool CEventHandle::KillFocus(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnKillFocus(C)); }
 bool CEventHandle::Activate(tarsk::InteractiveElement* C) { return Target && (Target->IgnoresEvents() || Target->OnActivate(C)); }
@@ -51,4 +53,22 @@ void AttachEventHandlerToControls(tarsk::Area* Area, tarsk::EventHandler* Handle
 	if (!Area) return;
 	for (tarsk::Element* Child : Area->GetChildren())
 		if (Child && tarsk::IsInteractiveElement(*Child)) AttachEventHandler(Child->AsInteractive(), Handler);
+}
+
+void AttachPageHandlers(tarsk::Area* Area, tarsk::EventHandler* PageHandle, tarsk::EventHandler* Sounds)
+{
+	if (!Area) return;
+	for (tarsk::Element* Child : Area->GetChildren())
+	{
+		if (!Child || !tarsk::IsInteractiveElement(*Child)) continue;
+		tarsk::InteractiveElement* Control = Child->AsInteractive();
+		const std::vector<tarsk::EventHandler*>& Held = Control->GetEventHandlers();
+		const bool OnTop = Sounds && !Held.empty() && Held.back() == Sounds;
+		const bool Holds = Sounds && std::find(Held.begin(), Held.end(), Sounds) != Held.end();
+		// The control keeps the reference it holds on the listener while it is lifted off.
+		tarsk::EventHandler* Lifted = OnTop ? Control->PopEventHandler() : nullptr;
+		AttachEventHandler(Control, PageHandle);
+		if (Lifted) Control->AddEventHandler(Lifted);
+		else if (!Holds) AttachEventHandler(Control, Sounds);
+	}
 }

@@ -90,8 +90,7 @@ bool CMenuPage::Init(tarsk::PackageVortan* InPackage)
 	OnInitDone();
 	HelpText.Init(Manager, Page);
 	if (Manager) Manager->AttachCursor(Page);
-	AttachEventHandlerToControls(Page, EventHandle);
-	if (Manager) AttachEventHandlerToControls(Page, Manager->SoundListener);
+	AttachPageHandlers(Page, EventHandle, Manager ? Manager->SoundListener : nullptr);
 	// The page takes over a reference: this one is made for it.
 	PageListenerHandle->AddRef();
 	Page->AddListener(PageListenerHandle);

@@ -20,6 +20,7 @@
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Level/Actor.h"
+#include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 
 #include "game/Pawns/EPlayerController.h"
@@ -111,6 +112,11 @@ bool CMenusManager::Init()
 	bInitialised = Box && Popup && Menu;
 	FindScreens();
 	if (LoadingScreen) LoadingScreen->Init(FindPackage("system_PC"));
+	if (!bHasProfileRecord && !(IsNetworkCoop() && IsRemotePartner()))
+	{
+		ProfileData.Reset();
+		bHasProfileRecord = true;
+	}
 	return bInitialised;
 }
 
@@ -342,9 +348,17 @@ bool CMenusManager::IsRemotePartner() const
 	return Player && Player->bRemotePartner;
 }
 
+UEngine* CMenusManager::GetEngine() const { return tarsk::GetPackageManagerVortan() ? tarsk::GetPackageManagerVortan()->engine : nullptr; }
+
+bool CMenusManager::IsNetworkCoop() const
+{
+	const UGameEngine* Engine = Cast<UGameEngine>(GetEngine());
+	return Engine && Engine->IsSyncSessionActive();
+}
+
 UAudioSubsystem* CMenusManager::GetAudio() const
 {
-	UEngine* Engine = Interaction ? Packages().engine : nullptr;
+	UEngine* Engine = Interaction ? GetEngine() : nullptr;
 	return Engine ? Engine->Audio : nullptr;
 }
 

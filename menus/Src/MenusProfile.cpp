@@ -6,6 +6,7 @@
 #include "engine/Game/StartMap.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/UnInput.h"
 #include "engine/Input/TarskInteraction.h"
@@ -48,6 +49,7 @@ bool CMenusManager::SelectProfile(const FString& Name)
 		UpdatePlayerName();
 		return false;
 	}
+	if (!HasProfileRecord()) return false;
 	FProfile Loaded;
 	if (!SaveGames().LoadProfile(*Name, Loaded)) return false;
 	ProfileData = Loaded;
@@ -58,14 +60,20 @@ bool CMenusManager::SelectProfile(const FString& Name)
 		for (INT i = 0; i < GAMEFLOW_SavedValueCount && i < PROFILE_ValueCount; ++i) GEngineGameFlow->SavedValues[i] = ProfileData.Values[i];
 	// The player's keys are the profile's own.
 	if (UInput* Input = GetPlayerInput()) Input->LoadConfig(0, nullptr, *SaveGames().ProfileIni(*ProfileName));
+	// The client's option bit goes with whichever profile is current.
+	const UEngine* Engine = GetEngine();
+	if (AEPlayerController* Player = GetGamePlayer(); Player && Engine && Engine->Client)
+		Player->OptionFlags = (Player->OptionFlags & ~1u) | (Engine->Client->OptionFlags & 1u);
 	return true;
 }
 
-FString CMenusManager::UpdatePlayerName()
+FString CMenusManager::UpdatePlayerName() { return GivePlayerName(ProfileName); }
+
+FString CMenusManager::GivePlayerName(const FString& Name)
 {
 	AEPlayerController* Player = GetGamePlayer();
-	if (Player && Player->PlayerInfo) Player->PlayerInfo->PlayerName = ProfileName;
-	return ProfileName;
+	if (Player && Player->PlayerInfo) Player->PlayerInfo->PlayerName = Name;
+	return Name;
 }
 
 bool CMenusManager::SaveProfile()
@@ -87,7 +95,7 @@ void CMenusManager::ReadBackGameVariables()
 {
 	// The front end and a network game have no campaign variables of this player to keep.
 	FGameFlowEngine* Flow = FlowEngine();
-	const UEngine* Engine = tarsk::GetPackageManagerVortan() ? tarsk::GetPackageManagerVortan()->engine : nullptr;
+	const UEngine* Engine = GetEngine();
 	if (!GEngineGameFlow || !Flow || Flow->IsFlowMenuLevel() || (Engine && Engine->NetworkSession)) return;
 	FGameVariableList& Variables = GEngineGameFlow->GetGameVariables();
 	const FStartMap* Map = appStartMapList().GetCurrentMap();

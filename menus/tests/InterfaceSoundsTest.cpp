@@ -5,6 +5,7 @@
 #include "MenusTestSupport.h"
 
 #include "menus/InGameMenusManager.h"
+#include "menus/MenuInteractions.h"
 #include "menus/PageUtilities.h"
 
 #include "ui/Element.h"
@@ -14,6 +15,8 @@
 #include "engine/Audio/Sound.h"
 
 #include "platform/win32/Win32Layer.h"
+
+#include "core/System/ConfigCache.h"
 
 #include "HudPlayerDouble.h"
 
@@ -148,6 +151,48 @@ TEST_F(InterfaceSoundsTest, ThePopupsMovingHighlightIsHeardAndNothingIsWithoutAu
 	EXPECT_EQ(TopPageId(), NameCrc("P_MenuGameType"));
 	engine->Audio = Audio;
 	EXPECT_EQ(Heard(), std::vector<std::string>());
+}
+
+TEST_F(InterfaceSoundsTest, TheFourSoundsAreOneConfigurationOfEveryMenusClass)
+{
+	const TCHAR* Keys[] = {TEXT("FocusSound"), TEXT("ActivateSound"), TEXT("BackSound"), TEXT("ScrollSound")};
+	USound* Sounds[] = {Host->FocusSound, Host->ActivateSound, Host->BackSound, Host->ScrollSound};
+	const TCHAR* File = *UGHTarskInteraction::StaticClass()->ConfigName;
+	for (int i = 0; i < 4; ++i) GConfig->SetString(TEXT("Engine.GHTarskInteraction"), Keys[i], Sounds[i]->GetName(), File);
+	for (UClass* Class : {UGHTarskInteractionPREGame::StaticClass(), UGHTarskInteractionSPGame::StaticClass(), UGHTarskInteractionMPGame::StaticClass()})
+	{
+		auto* Menus = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(Class, GTransientPackage));
+		Menus->LoadConfig();
+		EXPECT_EQ(Menus->FocusSound, Sounds[0]) << plat::ToUtf8(Class->GetName());
+		EXPECT_EQ(Menus->ActivateSound, Sounds[1]);
+		EXPECT_EQ(Menus->BackSound, Sounds[2]);
+		EXPECT_EQ(Menus->ScrollSound, Sounds[3]);
+		delete Menus;
+	}
+	// A name that is no sound leaves the sound as it was.
+	GConfig->SetString(TEXT("Engine.GHTarskInteraction"), TEXT("FocusSound"), TEXT("Engine.GameEngine"), File);
+	auto* Menus = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteractionPREGame::StaticClass(), GTransientPackage));
+	Menus->FocusSound = Sounds[0];
+	Menus->LoadConfig();
+	EXPECT_EQ(Menus->FocusSound, Sounds[0]);
+	delete Menus;
+	for (const TCHAR* Key : Keys) GConfig->SetString(TEXT("Engine.GHTarskInteraction"), Key, TEXT("None"), File);
+}
+
+TEST_F(InterfaceSoundsTest, APageThatTwoPageObjectsShowIsHeardOnceAndActsOnce)
+{
+	// The solo menu's and the mission list's difficulty pages both bind to "P_Difficulty".
+	Press(13);
+	Press(13);
+	ASSERT_EQ(TopPageId(), NameCrc("P_Difficulty"));
+	Heard();
+	Press(40);
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Focus 3"}));
+	Press(13);
+	EXPECT_EQ(Heard(), std::vector<std::string>({"Activate 3"}));
+	// No first map here: the one start that ran failed and says so in its box.
+	EXPECT_EQ(TopPageId(), NameCrc("P_MsgBox"));
+	EXPECT_TRUE(Manager()->IsMessageBoxQueued(601));
 }
 
 TEST_F(InterfaceSoundsTest, ARowUsedOnTheGameOverPageIsHeardOnce)

@@ -10,6 +10,9 @@
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Game/SaveGameManager.h"
+#include "engine/Client/UnClient.h"
+#include "engine/Session/EngineServices.h"
+#include "engine/Session/GameEngine.h"
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
@@ -186,6 +189,97 @@ TEST_F(PlayerFlagsTest, ThePartnersControllerSelectsNoProfile)
 	Player->bRemotePartner = 0;
 	EXPECT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
 	EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(TEXT("ALPHA")));
+}
+
+TEST_F(PlayerFlagsTest, OnlyThePartnersControllerInANetworkedCoopGameKeepsNoProfileRecord)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	const struct { UBOOL Coop, Network; BYTE Partner; bool Record; } Cases[] = {
+	    {1, 1, 1, false}, // his profile is his own station's
+	    {1, 0, 1, true},  // split screen
+	    {0, 1, 1, true},
+	    {1, 1, 0, true},  // this station's own player
+	    {0, 0, 0, true},
+	};
+	for (const auto& C : Cases)
+	{
+		engine->CoopSession = C.Coop;
+		engine->NetworkSession = C.Network;
+		Player->bRemotePartner = C.Partner;
+		Mission = OpenMission();
+		ASSERT_NE(Mission->Manager, nullptr);
+		CMenusManager* Made = Mission->Manager;
+		EXPECT_EQ(Made->HasProfileRecord(), C.Record) << C.Coop << C.Network << int(C.Partner);
+		// Even once the controller is no longer the partner's, a manager without a record keeps no profile.
+		Player->bRemotePartner = 0;
+		EXPECT_EQ(Made->SelectProfile(FString(TEXT("ALPHA"))), C.Record) << C.Coop << C.Network << int(C.Partner);
+		EXPECT_EQ(Made->HasProfile(), C.Record);
+		EXPECT_EQ(Made->SaveProfile(), C.Record);
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = nullptr;
+	}
+	engine->CoopSession = engine->NetworkSession = 0;
+}
+
+namespace {
+// The session's records of this station's player and of his partner.
+class FNamingBridge : public FEngineNetworkBridge
+{
+public:
+	bool HasRecords = true;
+	UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name) override
+	{
+		if (!HasRecords) return 0;
+		Name = Remote ? TEXT("Wren") : TEXT("Kestrel");
+		return 1;
+	}
+};
+} // namespace
+
+TEST_F(PlayerFlagsTest, InANetworkedCoopGameThePlayerIsNamedByTheSessionsRecordOfHim)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	FNamingBridge Bridge;
+	appSetNetworkBridge(&Bridge);
+	const struct { UBOOL Network; BYTE Partner; bool Records; const TCHAR* Name; } Cases[] = {
+	    {1, 0, true, TEXT("Kestrel")},
+	    {1, 1, true, TEXT("Wren")},
+	    {1, 0, false, TEXT("ALPHA")}, // no session record yet
+	    {0, 0, true, TEXT("ALPHA")},  // split screen has no session
+	};
+	engine->CoopSession = 1;
+	for (const auto& C : Cases)
+	{
+		engine->NetworkSession = C.Network;
+		Bridge.HasRecords = C.Records;
+		Player->bRemotePartner = 0;
+		Mission = OpenMission();
+		ASSERT_TRUE(Mission->Manager->SelectProfile(FString(TEXT("ALPHA"))));
+		Player->bRemotePartner = C.Partner;
+		EXPECT_EQ(Mission->Manager->UpdatePlayerName(), FString(C.Name));
+		EXPECT_EQ(Player->PlayerInfo->PlayerName, FString(C.Name)) << C.Network << int(C.Partner) << C.Records;
+		Mission->DestroyMenusManagers();
+		delete Mission;
+		Mission = nullptr;
+	}
+	engine->CoopSession = engine->NetworkSession = 0;
+	appSetNetworkBridge(nullptr);
+}
+
+TEST_F(PlayerFlagsTest, TheClientsFirstOptionBitGoesToTheControllerWithEachProfile)
+{
+	ASSERT_TRUE(Manager()->SaveGames().CreateProfile(TEXT("ALPHA")));
+	Player->OptionFlags = 0x10;
+	client->OptionFlags = 0x5;
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(Player->OptionFlags, 0x11u) << "only bit 0 is the client's";
+	client->OptionFlags = 0x4;
+	ASSERT_TRUE(Manager()->SelectProfile(FString(TEXT("ALPHA"))));
+	EXPECT_EQ(Player->OptionFlags, 0x10u);
+	client->OptionFlags = 0x1;
+	EXPECT_FALSE(Manager()->SelectProfile(FString(TEXT("NOSUCH"))));
+	EXPECT_EQ(Player->OptionFlags, 0x10u) << "a profile that did not load hands nothing over";
 }
 
 TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutActing)

@@ -1,7 +1,8 @@
 # The road through the menus, played on the assembled game in a private home:
 # the menus time demo presses the keys a player would, from the main menu to
 # the first map through the loading screen, the pause page and back to the
-# main menu, and the game's log must tell each step in that order. The demo
+# main menu, and the game's log must tell each step in that order, with the
+# interface sounds the keys make. The demo
 # paces its keys by frames, so the run needs no clock; its end ends the run.
 include(${CMAKE_CURRENT_LIST_DIR}/private-home.cmake)
 # A time demo's Escape asks the program to exit, so the player of this run has
@@ -13,7 +14,10 @@ if(NOT userini MATCHES "\nP=ShowMenu")
   message(FATAL_ERROR "the default user ini binds no key to ShowMenu")
 endif()
 file(WRITE "${WORK}/User.ini" "${userini}")
-execute_process(COMMAND "${EXE}" -NOINTRO -NOSOUND "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/MenusRoad.dem -i=43
+# The run's sound is recorded through the device rendering on demand (no sound
+# card needed), so the log tells each sound the game played.
+set(ENV{ALSOFT_DRIVERS} "null")
+execute_process(COMMAND "${EXE}" -NOINTRO "USERINI=${WORK}/User.ini" PLAYTIMEDEMO=../Data/Demos/MenusRoad.dem "AUDIORECORD=${WORK}/road.wav" -i=43
   WORKING_DIRECTORY "${SYSDIR}" RESULT_VARIABLE rc TIMEOUT 300 OUTPUT_QUIET ERROR_QUIET)
 set(LOG "${SYSDIR}/Glasshollow3_43.log")
 if(EXISTS "${LOG}")
@@ -45,6 +49,12 @@ set(steps
 if(logtext MATCHES "The mission ends")
   message(FATAL_ERROR "the mission ended on the road:\n${logtext}")
 endif()
+# The buttons the keys use and the row an arrow key reaches are heard at the player's pawn.
+foreach(sound Activate Focus)
+  if(NOT logtext MATCHES "Audio: ${sound} plays at [0-9]+ ms for GHPawn")
+    message(FATAL_ERROR "the menus' ${sound} sound was not played:\n${logtext}")
+  endif()
+endforeach()
 string(REPLACE ";" "\\;" logtext "${logtext}")
 string(REPLACE "\n" ";" lines "${logtext}")
 set(next 0)

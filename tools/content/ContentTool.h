@@ -33,3 +33,5 @@ bool WriteUiContent(const FString& GameDir, FString& Error);
 bool WriteFirstSounds(const FString& GameDir, FString& Error);
 // The loading picture the render device shows while the game starts, under Data/Screens/.
 bool WriteLoadingScreen(const FString& GameDir, FString& Error);
+// The menus' interface sounds as the package "MenuSounds" under System/.
+bool WriteMenuSounds(const FString& GameDir, FString& Error);

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
 		{"game packages", &WriteGamePackages},
 		{"UI content", &WriteUiContent},
 		{"sound data", &WriteFirstSounds},
+		{"menus' sounds", &WriteMenuSounds},
 #if GH_CONTENT_HAS_MAP
 		{"first map", &WriteFirstMap},
 		{"co-operative map", &WriteCoopMap},

@@ -90,6 +90,22 @@ SndWriterSample Ambience()
 	return S;
 }
 
+// A short interface blip: a tone gliding from one pitch to another under a
+// 2 ms attack and an exponential decay, quiet beside the game's own sounds.
+SndWriterSample Blip(double Seconds, double From, double To, double Decay)
+{
+	SndWriterSample S{Rate, 1, 0, std::vector<int16_t>(static_cast<size_t>(Rate * Seconds))};
+	double Phase = 0;
+	for (size_t i = 0; i < S.Frames.size(); ++i)
+	{
+		const double T = static_cast<double>(i) / Rate;
+		Phase += 2.0 * Pi * (From + (To - From) * T / Seconds) / Rate;
+		const double Envelope = (T < 0.002 ? T / 0.002 : 1.0) * std::exp(-T / Decay);
+		S.Frames[i] = Clip(9000.0 * Envelope * std::sin(Phase));
+	}
+	return S;
+}
+
 bool WriteBytes(const FString& Path, const std::vector<uint8_t>& Bytes, FString& Error)
 {
 	FArchive* Ar = GFileManager->CreateFileWriter(*Path, FILEWRITE_Atomic, GNull);
@@ -113,8 +129,15 @@ std::vector<SndWriterMap> appBuildFirstSoundMaps()
 	Step.PitchVariation = 0x0CCC; // 0.05: no two steps quite alike
 	SndWriterEvent Centred;
 	Centred.PositionalPan = 0;
+	SndWriterEvent Menu;
+	Menu.PositionalPan = 0;
+	Menu.DopplerAllowed = 0;
+	// Focus, activate, back and scroll, after the footstep and the alert (see the editor ids).
 	return {
-		{"Fix", true, 1, {Footstep(), Alert()}, {Step, SndWriterEvent{}}},
+		{"Fix", true, 1,
+			{Footstep(), Alert(), Blip(0.04, 1200, 1200, 0.012), Blip(0.09, 700, 1050, 0.03), Blip(0.1, 900, 600, 0.035),
+				Blip(0.02, 2000, 2000, 0.006)},
+			{Step, SndWriterEvent{}, Menu, Menu, Menu, Menu}},
 		{FirstSounds::LevelMap, false, 2, {Ambience()}, {Centred}},
 	};
 }

@@ -18,6 +18,11 @@ namespace FirstSounds
 	inline const uint32_t Footstep = SND_fn_ulWriterEditorId(true, 0);
 	inline const uint32_t Alert = SND_fn_ulWriterEditorId(true, 1);
 	inline const uint32_t Ambience = SND_fn_ulWriterEditorId(false, 0);
+	// The menus' interface sounds, in the map fix so the front end has them too.
+	inline const uint32_t MenuFocus = SND_fn_ulWriterEditorId(true, 2);
+	inline const uint32_t MenuActivate = SND_fn_ulWriterEditorId(true, 3);
+	inline const uint32_t MenuBack = SND_fn_ulWriterEditorId(true, 4);
+	inline const uint32_t MenuScroll = SND_fn_ulWriterEditorId(true, 5);
 }
 
 // The maps of the built-in sound data, the same on every run.

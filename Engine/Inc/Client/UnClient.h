@@ -53,6 +53,8 @@ class UClient : public UObject
 	INT HQSoftShadows = 0;
 	INT ParallaxMapping = 0;
 	INT ToneMapping = 0;
+	// Bit 0 is handed to the local player's controller whenever a profile becomes current.
+	DWORD OptionFlags = 0;
 	UObject* InteractionMaster = nullptr;
 	// In split-screen play the interactions over the whole window are one viewport's alone when
 	// HasOverlayOwner is set: the viewport at OverlayViewportIndex (0 or 1).

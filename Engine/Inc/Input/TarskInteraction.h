@@ -89,7 +89,7 @@ public:
 
 class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 {
-	DECLARE_CLASS(UGHTarskInteraction, UInteraction, 0, Engine)
+	DECLARE_CLASS(UGHTarskInteraction, UInteraction, CLASS_Config, Engine)
 
 	TArray<FString> Texts;
 	// The menus manager this host serves, none before the menus create one.
@@ -99,13 +99,15 @@ class UGHTarskInteraction : public UInteraction, public FEngineMenuInteraction
 	// The UI cursor (X, Y) and the last click time of the manager.
 	INT CursorX = 0, CursorY = 0;
 	DOUBLE LastClickTime = -1.0;
-	// The interface sounds: a control focused by key, a control used, going
-	// back, and the option popup's highlight moving. None plays nothing.
+	// The interface sounds, one configuration for every menus class: a control focused
+	// by key, a control used, going back, and the option popup's highlight
+	// moving. None plays nothing.
 	USound* FocusSound = nullptr;
 	USound* ActivateSound = nullptr;
 	USound* BackSound = nullptr;
 	USound* ScrollSound = nullptr;
 
+	void StaticConstructor();
 	UBOOL KeyType(BYTE& Key) override;
 	UBOOL KeyEvent(BYTE& Key, BYTE& Action, FLOAT Delta) override;
 	void Tick(FLOAT DeltaTime) override;

@@ -6,6 +6,7 @@
 
 #include "core/Base/CoreTypes.h"
 
+class FString;
 class UEngine;
 class UObject;
 
@@ -33,6 +34,9 @@ public:
 	virtual void PumpSyncSim() {}
 	virtual void ShutdownNetwork(UBOOL Full) { (void)Full; }
 	virtual BYTE GetLocalPlayerSlot() { return 0; }
+	// The name in the session's record of this station's player, or of the partner's;
+	// false (and Name untouched) without a session or that record.
+	virtual UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name);
 	// What an actor's tick feeds the lock-step game's state check: every
 	// station must add the same actors at the same places in a step.
 	virtual void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) { (void)Actor; (void)X; (void)Y; (void)Z; }

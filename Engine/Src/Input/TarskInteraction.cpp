@@ -8,10 +8,26 @@
 
 #include "core/Base/Archive.h"
 #include "core/Base/CharFunctions.h"
+#include "core/Object/UnNativeRegistration.h"
+#include "core/Object/UnPropertyKinds.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/PlatformTables.h"
 
 IMPLEMENT_CLASS(UGHTarskInteraction)
+
+void UGHTarskInteraction::StaticConstructor()
+{
+	UClass* C = GetClass();
+	// Prepended by the class: the last member goes first.
+	const struct { const TCHAR* Name; INT Offset; } Sounds[] = {
+		{TEXT("ScrollSound"), CPP_PROPERTY_OFFSET(ScrollSound)},
+		{TEXT("BackSound"), CPP_PROPERTY_OFFSET(BackSound)},
+		{TEXT("ActivateSound"), CPP_PROPERTY_OFFSET(ActivateSound)},
+		{TEXT("FocusSound"), CPP_PROPERTY_OFFSET(FocusSound)},
+	};
+	for (const auto& S : Sounds)
+		appRegisterNativeProperty<UObjectProperty>(C, S.Name, S.Offset, TEXT("Sounds"), CPF_Config | CPF_GlobalConfig)->ObjectClass = USound::StaticClass();
+}
 
 namespace
 {
@@ -228,12 +244,6 @@ void UGHTarskInteraction::PostRender(UObject* Canvas)
 void UGHTarskInteraction::Serialize(FArchive& Ar)
 {
 	UInteraction::Serialize(Ar);
-	for (USound** Sound : {&FocusSound, &ActivateSound, &BackSound, &ScrollSound})
-	{
-		UObject* Object = *Sound;
-		Ar << Object;
-		*Sound = Cast<USound>(Object);
-	}
 	// The reference collector neither loads nor saves: the manager's objects stay alive through it.
 	if (!Ar.IsLoading() && !Ar.IsSaving() && MenusManager) MenusManager->CollectReferences(Ar);
 }

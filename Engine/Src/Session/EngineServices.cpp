@@ -23,6 +23,13 @@ UObject* FEngineNetworkBridge::CreateNetworkPlayer()
 	return nullptr;
 }
 
+UBOOL FEngineNetworkBridge::GetSessionPlayerName(UBOOL Remote, FString& Name)
+{
+	(void)Remote;
+	(void)Name;
+	return 0;
+}
+
 INT FEngineVoiceChat::Init(UEngine* Engine)
 {
 	(void)Engine;

@@ -9,12 +9,15 @@
 #include "engine/Input/InputSeams.h"
 #include "engine/Input/TarskInteraction.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Audio/Sound.h"
 #include "engine/Level/Actor.h"
 
+#include "core/Base/Archive.h"
 #include "core/Object/UnObjectTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -228,4 +231,35 @@ TEST_F(TarskHostTest, ClicksAreTimedByTheClockOfTheViewportsFrame)
 		Host->KeyEvent(Key, Action, 1.0f);
 		EXPECT_EQ(Menus.Calls, std::vector<std::string>{C.Expected}) << C.Time;
 	}
+}
+
+namespace
+{
+	// What the garbage collector's walk of one object reaches.
+	struct FReachedObjects : FArchive
+	{
+		std::vector<UObject*> Reached;
+		FArchive& SerializeObject(UObject*& Object) override
+		{
+			if (Object) Reached.push_back(Object);
+			return *this;
+		}
+	};
+}
+
+TEST(TarskHostSounds, TheCollectorReachesEachInterfaceSoundThroughItsHost)
+{
+	enginetest::StartObjectSystem();
+	auto* Host = static_cast<UGHTarskInteraction*>(UObject::ConstructObject(UGHTarskInteraction::StaticClass(), GTransientPackage));
+	auto* Sound = static_cast<USound*>(UObject::ConstructObject(USound::StaticClass(), GTransientPackage));
+	for (USound** Slot : {&Host->FocusSound, &Host->ActivateSound, &Host->BackSound, &Host->ScrollSound})
+	{
+		*Slot = Sound;
+		FReachedObjects Walk;
+		Host->Serialize(Walk);
+		EXPECT_EQ(std::count(Walk.Reached.begin(), Walk.Reached.end(), Sound), 1);
+		*Slot = nullptr;
+	}
+	delete Sound;
+	delete Host;
 }

@@ -151,6 +151,20 @@ namespace
 		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
 		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
 		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
+		UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name) override
+		{
+			GameNet::FNetPlayerInfo Info;
+			if (!(Remote ? UnZanthe::GetRemotePlayerInfo(Info) : UnZanthe::GetLocalPlayerInfo(Info))) return 0;
+			// The record's name field need not be terminated.
+			FString Text;
+			for (const auto C : Info.Name)
+			{
+				if (!C) break;
+				Text += static_cast<TCHAR>(C);
+			}
+			Name = Text;
+			return 1;
+		}
 		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override
 		{
 			if (!UnZanthe::GetLockStepPlay()) return;

@@ -15,7 +15,8 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 	ASSERT_TRUE(LoadTestProject(appBuildFirstSoundMaps()));
 	ASSERT_TRUE(SND_fn_bLoadMap("Fix"));
 	ASSERT_TRUE(SND_fn_bLoadMap(FirstSounds::LevelMap));
-	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience})
+	for (uint32_t Id : {FirstSounds::Footstep, FirstSounds::Alert, FirstSounds::Ambience, FirstSounds::MenuFocus, FirstSounds::MenuActivate,
+		     FirstSounds::MenuBack, FirstSounds::MenuScroll})
 	{
 		SndEventHandle Event = SND_fn_hGetSoundEventHandleFromEditorId(Id);
 		ASSERT_NE(Event, nullptr) << Id;
@@ -24,7 +25,7 @@ TEST_F(SoundWriterTest, EveryBuiltInEventPlays)
 		EXPECT_NE(SND_fn_lSendSoundRequest(SND_C_NO_OBJECT, 0, Event), SND_C_NO_SOUND);
 	}
 	SND_fn_vSynchroSound();
-	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 3);
+	EXPECT_EQ(SND_fn_lGetActiveSoundCount(), 7);
 	EXPECT_NEAR(SND_fn_rGetEventDuration(SND_fn_hGetSoundEventHandleFromEditorId(FirstSounds::Ambience)), 2.0f, 1e-3f);
 	// The same bytes on every run.
 	EXPECT_EQ(SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()), SND_fn_aBuildMapsFile(appBuildFirstSoundMaps()));
