@@ -116,6 +116,9 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL ShowLoadScreen(UBOOL On, const TCHAR* Text, INT Variant);
 	// Spawns the play actor of player Player into the viewport; the controller, or none.
 	virtual UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index);
+	// Both players of a networked co-operative game into the first viewport's
+	// list, each played by the input of the entry its spawn chose.
+	void SpawnNetworkPlayers(UViewport* First);
 
 	// --- Game engine operations ---------------------------------------------------
 	UBOOL CreateSessionPlayers();
