@@ -240,6 +240,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	LoadMapProgress(4);
 
 	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->NoiseSuppression = 0;
 	Info->ComputerName = appComputerName();
 	if (!URL.HasOption(TEXT("load"))) Level->URL = LoadMapLevelURL(URL);
 	Info->EngineVersion = FString::Printf(TEXT("%i"), 829);
