@@ -16,6 +16,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
+#include "netbridge/Bridge/CommandLineSession.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
@@ -180,7 +181,11 @@ namespace
 		void SetReady(UBOOL Ready, UBOOL Publish) override { UnZanthe::SetReady(Ready != 0, Publish != 0); }
 		void ResetNetwork(UBOOL Flag) override { UnZanthe::ResetNetwork(Flag != 0); }
 		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
-		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
+		void ShutdownNetwork(UBOOL Full) override
+		{
+			appLogLinkLoss();
+			UnZanthe::ShutdownNetwork(Full != 0);
+		}
 		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
 		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override
 		{
