@@ -2,13 +2,21 @@
 # Starts the host's and the joiner's game, each in a home of its own, the
 # joiner once the host's log names the session's port; waits for both and
 # ends only these two children, by their ids, should either hang.
-# Arguments: game, work folder, demo, host's instance, joiner's instance, bound in seconds.
-EXE=$1 WORK=$2 DEMO=$3 HOSTID=$4 JOINID=$5 BOUND=$6
+# Arguments: game, work folder, demo, host's instance, joiner's instance, bound in seconds,
+# and optionally the share of arriving datagrams each game's link loses.
+EXE=$1 WORK=$2 DEMO=$3 HOSTID=$4 JOINID=$5 BOUND=$6 LOSS=$7
 SYSDIR=$(dirname "$EXE")
 cd "$SYSDIR" || exit 2
+# Each game's home; with a loss, the system settings the game would seed
+# from its defaults, with the link's loss added.
 home() {
   mkdir -p "$WORK/$1/run"
   export XDG_DATA_HOME="$WORK/$1/data" XDG_STATE_HOME="$WORK/$1/state" XDG_DOCUMENTS_DIR="$WORK/$1/docs" XDG_RUNTIME_DIR="$WORK/$1/run"
+  if [ -n "$LOSS" ]; then
+    SETTINGS="$XDG_DATA_HOME/Velmora/Glasshollow Ironlattice"
+    mkdir -p "$SETTINGS"
+    { cat Default.ini; printf '\n[Engine.nZanthe]\nLinkLoss=%s\n' "$LOSS"; } >"$SETTINGS/Glasshollow3.ini"
+  fi
 }
 rm -f "Glasshollow3_$HOSTID.log" "Glasshollow3_$JOINID.log"
 export SDL_VIDEODRIVER=offscreen

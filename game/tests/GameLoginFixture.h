@@ -39,10 +39,10 @@ namespace gametest
 			return A;
 		}
 		// The login as the level calls it: the event by name with its parameter block.
-		APlayerController* RaiseLogin(FString& Error)
+		APlayerController* RaiseLogin(FString& Error, const TCHAR* Options = TEXT("?Name=Player"))
 		{
 			struct { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; } Parms{
-				FString(), FString(TEXT("?Name=Player")), FString(), nullptr};
+				FString(), FString(Options), FString(), nullptr};
 			UFunction* F = Game->FindFunction(FName(TEXT("Login")));
 			EXPECT_NE(F, nullptr);
 			if (F) appCallScriptEvent(Game, F, &Parms);

@@ -9,6 +9,7 @@
 #include "core/Object/CoreClasses.h"
 
 class AActor;
+struct FVector;
 class USound;
 class UViewport;
 namespace dsnd
@@ -80,4 +81,14 @@ class UAudioSubsystem : public USubsystem
 	virtual void ClearLevelFlags() {}
 	virtual void ApplyVolumeSettings(FLOAT Music, FLOAT Ambient, FLOAT Effects) { (void)Music; (void)Ambient; (void)Effects; }
 	virtual void PlayOriginalVoices(UBOOL Original, UBOOL Second) { (void)Original; (void)Second; }
+	// A lock-step game's noise, alike on every station: Emitter sounds it at
+	// Location with the volume and the loudness band (59, 91 or 108).
+	virtual void QueueNoise(AActor* Emitter, FLOAT Volume, BYTE Band, const FVector& Location, AActor* Source, const FVector& SourceLocation,
+		INT Flags)
+	{
+		(void)Emitter; (void)Volume; (void)Band; (void)Location; (void)Source; (void)SourceLocation; (void)Flags;
+	}
+	// The host's replicated sound of that handle has ended; a handle the
+	// device does not know is ignored.
+	virtual void FinishSound(DWORD SoundHandle) { (void)SoundHandle; }
 };

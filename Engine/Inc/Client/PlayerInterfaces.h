@@ -144,6 +144,14 @@ public:
 		(void)Controller; (void)Code; (void)Param1; (void)Text;
 		return 0;
 	}
+	// An event of a lock-step game for the controller's menus (its message
+	// number, kind and payload), on both stations in the same step; false
+	// when no menus serve that controller.
+	virtual UBOOL SendSyncEvent(UObject* Controller, INT Message, INT Kind, const BYTE* Payload)
+	{
+		(void)Controller; (void)Message; (void)Kind; (void)Payload;
+		return 0;
+	}
 	virtual UBOOL MenuHookF() { return 0; }
 	virtual UBOOL MenuHookG() { return 0; }
 	virtual void MenuHookH(UBOOL Flag) { (void)Flag; }

@@ -117,6 +117,9 @@ class ALevelInfo : public AZoneInfo
 	FLOAT FrameDeltaTime = 0.f;
 	// Who paused the level (0: not paused).
 	DWORD Pauser = 0;
+	// Non-zero: a lock-step game's noise events are not heard. Every map load
+	// and every loaded game start with it clear.
+	INT NoiseSuppression = 0;
 	// How spot and projected lights fade along their beam: the alpha of its
 	// first row, from the light (left) to the end of its radius (right).
 	UTexture* FalloffTexture = nullptr;

@@ -163,8 +163,22 @@ class APlayerController : public AController, public FEngineController
 	FLOAT MenuCursorY = 0.f;
 	FVector CursorWorldPoint = FVector(0.f, 0.f, 0.f);
 	FVector CursorCameraLocation = FVector(0.f, 0.f, 0.f);
+	// The player's noise in a lock-step game: the loudness of his last noise
+	// event (fading while the game runs), the frame up to which he posts no
+	// noise, and the actor his noises sound from.
+	FLOAT NoiseLevel = 0.f;
+	INT NoiseBlock = 0;
+	AActor* SoundEmitter = nullptr;
 
 	UBOOL Tick(FLOAT DeltaSeconds, INT TickType) override;
+	// An event of a lock-step game for this player (its message number, the
+	// event's kind and payload), on every station in the same step; true when
+	// something took it. The game's controllers hand it to their menus.
+	virtual UBOOL ReceiveSyncEvent(INT Message, INT Kind, const BYTE* Payload)
+	{
+		(void)Message; (void)Kind; (void)Payload;
+		return 0;
+	}
 	// A viewport taking the controller starts its input system and lends it its size.
 	void SetPlayer(UPlayer* InPlayer) override;
 

@@ -15,6 +15,7 @@ class FEngineLevel;
 class FLoadedLevel;
 class FActorInputSelector;
 struct FProgressBarLayout;
+struct FVector;
 class UClass;
 class FEngineController;
 class FEngineMenuInteraction;
@@ -116,6 +117,28 @@ class UGameEngine : public UEngine, public FGameFlowEngine
 	UBOOL ShowLoadScreen(UBOOL On, const TCHAR* Text, INT Variant);
 	// Spawns the play actor of player Player into the viewport; the controller, or none.
 	virtual UObject* SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index);
+	// Both players of a networked co-operative game into the first viewport's
+	// list, each played by the input of the entry its spawn chose.
+	void SpawnNetworkPlayers(UViewport* First);
+
+	// --- A lock-step game's events, applied alike on every station -------------------
+	// A player noise: the local controller of the player's ID keeps its
+	// loudness and the audio sounds it at Location; nothing while the level's
+	// noise is suppressed.
+	void ApplyLockStepNoise(INT PlayerId, FLOAT Loudness, BYTE Band, FLOAT Volume, const FVector& Location);
+	// The game paused or went on: going on holds every local player's noise
+	// back for a while; then every player controller of the level hears it.
+	void ApplyLockStepPause(UBOOL Paused, const BYTE* Payload);
+	// A game event for one local controller: the first of the first viewport's
+	// list (PlayerId below 0) or the one of that ID. False when none took it.
+	UBOOL SendLockStepEvent(INT PlayerId, INT Kind, const BYTE* Payload);
+	// Every local player's noise level through the fading rule.
+	void DecayLockStepNoise(FLOAT (*Rule)(FLOAT Level));
+	// The first viewport's player may not post a noise yet.
+	UBOOL IsLockStepNoiseBlocked() const;
+	// The frames after an unpause in which the local players post no noise;
+	// the message number a controller hears the events with; a pause's kind.
+	enum { LOCKSTEP_UNPAUSE_NOISE_FRAMES = 20, LOCKSTEP_SYNC_EVENT_MESSAGE = 25, LOCKSTEP_PAUSE_EVENT = 3 };
 
 	// --- Game engine operations ---------------------------------------------------
 	UBOOL CreateSessionPlayers();

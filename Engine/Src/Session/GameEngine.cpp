@@ -4,7 +4,6 @@
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Canvas/UnCanvas.h"
 #include "engine/Client/ActorInputSelector.h"
-#include "engine/Input/InputSeams.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/StandIn.h"
@@ -218,16 +217,7 @@ void UGameEngine::InitLocalPlayers(const FURL& URL)
 	FActorInputSelector* Players = First->LocalPlayers;
 	if (CoopSession && NetworkSession)
 	{
-		for (INT i = 0; i < 2; ++i)
-		{
-			const FLocalNetPlayer& Net = GLocalNetPlayers[i];
-			const INT Id = Net.Player ? Net.Id : i;
-			const INT Index = Net.Player ? Net.Index : i + 1;
-			SpawnPlayActor(First, Id, Index);
-			// The spawn selected the player's list entry: its input plays this network player.
-			if (FEngineInput* In = First->GetEngineInput()) In->SetNetworkPlayer(Net.Player);
-			if (FSharedInput* Shared = dynamic_cast<FSharedInput*>(Net.Player)) Shared->SetPlayerIndex(Id != 0 ? 1 : 0);
-		}
+		SpawnNetworkPlayers(First);
 		SetLocalStartFrames(Players);
 	}
 	else

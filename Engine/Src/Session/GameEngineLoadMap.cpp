@@ -10,6 +10,7 @@
 #include "engine/Client/RenderDevice.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Game/MapNames.h"
 #include "engine/Game/StartMapList.h"
@@ -239,6 +240,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 	LoadMapProgress(4);
 
 	ALevelInfo* Info = Level->GetLevelInfo();
+	Info->NoiseSuppression = 0;
 	Info->ComputerName = appComputerName();
 	if (!URL.HasOption(TEXT("load"))) Level->URL = LoadMapLevelURL(URL);
 	Info->EngineVersion = FString::Printf(TEXT("%i"), 829);
@@ -304,13 +306,7 @@ FEngineLevel* UGameEngine::LoadMap(const FURL& URL, FString& Error)
 		{
 			if (UClass* ManagerClass = appGetStaticClass(TEXT("UGlobalInteractionManager")))
 				Info->InteractionManager = ConstructObject(ManagerClass, Package);
-			for (INT i = 0; i < 2; ++i)
-			{
-				const FLocalNetPlayer& Net = GLocalNetPlayers[i];
-				SpawnPlayActor(First, Net.Player ? Net.Id : i, Net.Player ? Net.Index : i + 1);
-				if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(static_cast<BYTE>(i)) : nullptr))
-					In->SetNetworkPlayer(Net.Player);
-			}
+			SpawnNetworkPlayers(First);
 			if (Players && appParseParam(appCmdLine(), TEXT("DIRECTORMODE")))
 				for (BYTE i = 0; i < Players->Num(); ++i)
 					if (AController* C = Cast<AController>(Players->GetController(i)); C && C->Pawn && Players->GetEntryId(i) == LoadMapDirectorId)
@@ -379,6 +375,23 @@ FURL UGameEngine::LoginURLFor(UBOOL NetworkPlayer, INT PlayerIndex) const
 	URL.AddOption(*FString::Printf(TEXT("PlayerID=%d"), PlayerIndex));
 	URL.AddOption(CoopSession ? TEXT("Multi=True") : TEXT("Multi=False"));
 	return URL;
+}
+
+void UGameEngine::SpawnNetworkPlayers(UViewport* First)
+{
+	FActorInputSelector* Players = First ? First->LocalPlayers : nullptr;
+	for (INT i = 0; i < 2; ++i)
+	{
+		const FLocalNetPlayer& Net = GLocalNetPlayers[i];
+		const INT Id = Net.Player ? Net.Id : i;
+		SpawnPlayActor(First, Id, Net.Player ? Net.Index : i + 1);
+		// The spawn puts a player mastered here in entry 1 and a partner's in
+		// entry 0, whatever their places in the session's list; that entry's
+		// input plays the player's shared input, on every map of the session.
+		const BYTE Entry = Id != 0 ? 1 : 0;
+		if (FEngineInput* In = appInterfaceOf<FEngineInput>(Players ? Players->GetInput(Entry) : nullptr)) In->SetNetworkPlayer(Net.Player);
+		if (FSharedInput* Shared = dynamic_cast<FSharedInput*>(Net.Player)) Shared->SetPlayerIndex(Entry);
+	}
 }
 
 UObject* UGameEngine::SpawnPlayActor(UViewport* Viewport, INT PlayerId, INT Index)

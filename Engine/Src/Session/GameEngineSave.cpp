@@ -289,6 +289,7 @@ UBOOL UGameEngine::LoadGame(const TCHAR* FileName)
 	{
 		Level->UpdateTime(Actor);
 		Level->TimeSeconds = Actor->LevelTime;
+		Actor->NoiseSuppression = 0;
 	}
 	for (INT r = 0; r < Remembered.Num(); ++r)
 	{

@@ -8,6 +8,7 @@
 #include "engine/Session/EngineServices.h"
 
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Input/InputSeams.h"
 #include "engine/Level/Info.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
@@ -241,6 +242,74 @@ TEST_F(LoadMapPlayersTest, ATravelFromARunningLevelLetsGoOfEveryLocalPlayersKeys
 		for (size_t i = 0; i < Inputs.size(); ++i)
 			EXPECT_EQ(std::vector<UBOOL>{0}, Inputs[i]->Resets) << C.What << ": player " << i << ", once with the devices read again";
 		EXPECT_EQ(Inputs[0], Screen.Viewport->Input) << C.What << ": the first player stays selected";
+	}
+	appSetNetworkBridge(nullptr);
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));
+}
+
+// A local player's input that keeps the network player it is given to play.
+class UTravelNetInput : public UObject, public FEngineInput
+{
+	DECLARE_CLASS(UTravelNetInput, UObject, 0, EngineTest)
+	UObject* NetPlayer = nullptr;
+	UBOOL Exec(const TCHAR* Cmd, FOutputDevice& Ar) override { (void)Cmd; (void)Ar; return 0; }
+	void ReadInput(FLOAT DeltaSeconds, FOutputDevice& Ar) override { (void)DeltaSeconds; (void)Ar; }
+	void SetNetworkPlayer(UObject* Player) override { NetPlayer = Player; }
+};
+IMPLEMENT_CLASS(UTravelNetInput)
+
+// A session's network player that keeps the list entry it is told it plays on.
+class UTravelNetPlayer : public UObject, public FSharedInput
+{
+	DECLARE_CLASS(UTravelNetPlayer, UObject, 0, EngineTest)
+	INT PlayerIndex = -1;
+	UBOOL IsMasterCopy() override { return 0; }
+	UBOOL SendButtonState(INT, UBOOL) override { return 0; }
+	void SendImmediateEvent(INT, INT, FLOAT) override {}
+	void SendQueuedKey(INT, INT) override {}
+	void SendAxis(INT, FLOAT) override {}
+	void SetPlayerIndex(INT Index) override { PlayerIndex = Index; }
+};
+IMPLEMENT_CLASS(UTravelNetPlayer)
+
+// On every map of a networked game each session player is played by the
+// input of the list entry its spawn chose: the player mastered here sits in
+// entry 1 though on the host it is first in the session's list.
+TEST_F(LoadMapPlayersTest, EveryMapOfANetworkedGameHandsEachSessionPlayerToTheInputOfItsOwnEntry)
+{
+	UTravelNetInput::StaticClass();
+	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT("EngineTest.TravelNetInput"));
+	FSessionStartBridge Bridge(1);
+	appSetNetworkBridge(&Bridge);
+	// The session's list is in slot order: the host's player, then the joiner's.
+	const struct { const char* What; INT HostsId; INT JoinersId; } Cases[] = {
+		{"on the host", 1, 0},
+		{"on the joiner", 0, 1},
+	};
+	INT Round = 0;
+	for (const auto& C : Cases)
+	{
+		FTestViewportClient Screen(Engine, 1, 2);
+		FActorInputSelector* Players = Screen.Viewport->LocalPlayers;
+		UTravelNetPlayer* Hosts = static_cast<UTravelNetPlayer*>(UObject::ConstructObject(UTravelNetPlayer::StaticClass(), GTransientPackage));
+		UTravelNetPlayer* Joiners = static_cast<UTravelNetPlayer*>(UObject::ConstructObject(UTravelNetPlayer::StaticClass(), GTransientPackage));
+		Engine->CoopSession = Engine->NetworkSession = 1;
+		const FString Name = FString::Printf(TEXT("NetInputMap%i"), Round++);
+		ASSERT_NE(nullptr, LoadFirst(*Name)) << C.What;
+		GLocalNetPlayers[0] = {Hosts, C.HostsId, 1};
+		GLocalNetPlayers[1] = {Joiners, C.JoinersId, 2};
+		ASSERT_NE(nullptr, TravelOn(*Name)) << C.What;
+		UTravelNetPlayer* Own = C.HostsId ? Hosts : Joiners;
+		UTravelNetPlayer* Partners = C.HostsId ? Joiners : Hosts;
+		UTravelNetInput* Entry0 = Cast<UTravelNetInput>(Players->GetInput(0));
+		UTravelNetInput* Entry1 = Cast<UTravelNetInput>(Players->GetInput(1));
+		ASSERT_TRUE(Entry0 && Entry1) << C.What;
+		EXPECT_EQ(Partners, Entry0->NetPlayer) << C.What;
+		EXPECT_EQ(Own, Entry1->NetPlayer) << C.What;
+		EXPECT_EQ(0, Partners->PlayerIndex) << C.What;
+		EXPECT_EQ(1, Own->PlayerIndex) << C.What;
+		EXPECT_EQ(2, Players->GetEntryId(C.HostsId ? 0 : 1)) << C.What << ": the joiner's player's entry";
+		GLocalNetPlayers[0] = GLocalNetPlayers[1] = FLocalNetPlayer();
 	}
 	appSetNetworkBridge(nullptr);
 	GConfig->SetString(TEXT("Engine.Engine"), TEXT("Input"), TEXT(""));

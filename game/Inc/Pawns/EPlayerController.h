@@ -287,6 +287,8 @@ class AEPlayerController : public APlayerController
 	// Hands a code, its value and its text to the player's in-game menus; false when the
 	// player has none to take them.
 	UBOOL ForwardToInteraction(INT Code, INT Value, const TCHAR* Extra);
+	// A lock-step game's event goes to the player's in-game menus as well.
+	UBOOL ReceiveSyncEvent(INT Message, INT Kind, const BYTE* Payload) override;
 	static INT FindTextInList(const TArray<FString>& List, const FString& Text);
 	// A note (the localised text of a file, section and key) for the player's mission; nothing without a mission manager.
 	void AddMissionNote(const FString& File, const FString& Section, const FString& Key);

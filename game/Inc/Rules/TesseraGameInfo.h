@@ -27,10 +27,13 @@ class ATesseraGameInfo : public AGameInfo
 	UClass* GetPlayerControllerClass();
 	UClass* GetDefaultPawnClass();
 
-	// The first player start of the level (none when the level has none).
-	AActor* FindPlayerStart();
-	// Spawns the controller and the pawn at a player start, possesses the pawn
-	// and sets it walking. None with Error when the level cannot take them.
+	// The player's own start: the level's PlayerId-th player start in actor
+	// order (IDs count from 1), the first when the level has fewer; none when
+	// the level has none.
+	AActor* FindPlayerStart(INT PlayerId = 1);
+	// Spawns the controller and the pawn at the start of the options'
+	// "PlayerID=" (the first without one), possesses the pawn and sets it
+	// walking. None with Error when the level cannot take them.
 	APlayerController* Login(const FString& Portal, const FString& Options, FString& Error);
 	// Every map load reads the system ini's "UseSkelMeshRecycling" of section "Init".
 	void PostBeginPlay() override;

@@ -77,6 +77,13 @@ UBOOL AEPlayerController::ForwardToInteraction(INT Code, INT Value, const TCHAR*
 	return 1;
 }
 
+UBOOL AEPlayerController::ReceiveSyncEvent(INT Message, INT Kind, const BYTE* Payload)
+{
+	UViewport* Viewport = Cast<UViewport>(Player);
+	FEngineMenuInteraction* Menus = Viewport ? appInterfaceOf<FEngineMenuInteraction>(Viewport->MenuInteraction) : nullptr;
+	return Menus && Menus->SendSyncEvent(this, Message, Kind, Payload);
+}
+
 static void intAEPlayerControllerexecForwardToInteraction(UObject* Self, FScriptFrame& Stack, void* Result)
 {
 	(void)Result;

@@ -3,6 +3,7 @@
 #include "core/Object/UnClass.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Base/Parse.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/NavigationPoint.h"
@@ -63,22 +64,29 @@ UClass* ATesseraGameInfo::GetDefaultPawnClass()
 	return C ? C : AEPawn::StaticClass();
 }
 
-AActor* ATesseraGameInfo::FindPlayerStart()
+AActor* ATesseraGameInfo::FindPlayerStart(INT PlayerId)
 {
 	if (!Level) return nullptr;
+	AActor* First = nullptr;
+	INT Seen = 0;
 	for (INT i = 0; i < Level->Actors.Num(); ++i)
 	{
 		AActor* A = Level->Actors(i);
-		if (A && !A->IsPendingDelete() && A->IsA(APlayerStart::StaticClass())) return A;
+		if (!A || A->IsPendingDelete() || !A->IsA(APlayerStart::StaticClass())) continue;
+		if (!First) First = A;
+		if (++Seen == PlayerId) return A;
 	}
-	return nullptr;
+	return First;
 }
 
 APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString& Options, FString& Error)
 {
 	(void)Portal;
-	(void)Options;
-	AActor* Start = FindPlayerStart();
+	// Co-operative players come in at starts of their own, the same on every
+	// station, rather than inside each other at the first.
+	INT PlayerId = 1;
+	appParseInt(*Options, TEXT("PlayerID="), PlayerId);
+	AActor* Start = FindPlayerStart(PlayerId);
 	if (!Start)
 	{
 		Error = TEXT("The map has no player start");

@@ -9,6 +9,7 @@
 #include "game/Pawns/EPlayerController.h"
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,12 @@ namespace
 			Texts.push_back(FString(Text ? Text : TEXT("(none)")));
 			return 1;
 		}
+		std::vector<std::tuple<INT, INT, BYTE>> SyncEvents;
+		UBOOL SendSyncEvent(UObject* C, INT Message, INT Kind, const BYTE* Payload) override
+		{
+			if (C) SyncEvents.emplace_back(Message, Kind, Payload ? Payload[0] : BYTE(0));
+			return 1;
+		}
 		void ForwardToAllMenus(INT, INT, INT) override {}
 		DWORD GetInteractionFlags() override { return 0; }
 		void SetInteractionFlags(DWORD) override {}
@@ -191,6 +198,24 @@ TEST_F(PlayerControllerEventsTest, MessagesForwardedToTheInteractionReachThePlay
 	ASSERT_EQ(Menus->Texts.size(), 2u);
 	EXPECT_TRUE(Menus->Texts[0] == FString(TEXT(""))) << "no text is an empty one";
 	EXPECT_TRUE(Menus->Texts[1] == FString(TEXT("Take the item")));
+	Controller->Player = nullptr;
+	Viewport->MenuInteraction = nullptr;
+}
+
+// A lock-step game's event for the player reaches his menus with its payload;
+// without menus nothing takes it.
+TEST_F(PlayerControllerEventsTest, ALockStepEventForThePlayerReachesHisMenus)
+{
+	const BYTE Payload[24] = {2, 1};
+	EXPECT_FALSE(Controller->ReceiveSyncEvent(25, 13, Payload)) << "no viewport, no menus";
+	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), GTransientPackage);
+	Controller->Player = Viewport;
+	EXPECT_FALSE(Controller->ReceiveSyncEvent(25, 13, Payload)) << "a viewport without menus";
+	UHudEventRecordingMenus* Menus = ConstructObject<UHudEventRecordingMenus>(UHudEventRecordingMenus::StaticClass(), GTransientPackage);
+	Viewport->MenuInteraction = Menus;
+	EXPECT_TRUE(Controller->ReceiveSyncEvent(25, 13, Payload));
+	EXPECT_TRUE(Controller->ReceiveSyncEvent(25, 4, nullptr));
+	EXPECT_EQ(Menus->SyncEvents, (std::vector<std::tuple<INT, INT, BYTE>>{{25, 13, 2}, {25, 4, 0}}));
 	Controller->Player = nullptr;
 	Viewport->MenuInteraction = nullptr;
 }

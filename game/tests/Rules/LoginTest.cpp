@@ -43,6 +43,32 @@ TEST_F(LoginTest, ThePlayerComesInAtThePlayerStartWalkingWithTheGamesClasses)
 	EXPECT_EQ(LiveActorsOf(APawn::StaticClass()), 1);
 }
 
+// Each player of a co-operative game comes in at the start of his player ID
+// in the level's order, so two players never stand inside each other.
+TEST_F(LoginTest, EachPlayerComesInAtTheStartOfHisPlayerId)
+{
+	Place(APlayerStart::StaticClass(), FVector(20, -10, 0));
+	Place(APlayerStart::StaticClass(), FVector(-40, 50, 0));
+	const struct { const TCHAR* Options; FLOAT X, Y; } Cases[] = {
+		{TEXT("?Name=Player?PlayerID=1?Multi=True"), 20.f, -10.f},
+		{TEXT("?Name=Player?PlayerID=2?Multi=True"), -40.f, 50.f},
+		// Without an ID, or with one the level has no start for, the first start.
+		{TEXT("?Name=Player"), 20.f, -10.f},
+		{TEXT("?Name=Player?PlayerID=3"), 20.f, -10.f},
+		{TEXT("?Name=Player?PlayerID=-1"), 20.f, -10.f},
+	};
+	for (const auto& C : Cases)
+	{
+		FString Error;
+		APlayerController* Controller = RaiseLogin(Error, C.Options);
+		ASSERT_TRUE(Controller && Controller->Pawn) << coretest::Narrow(C.Options) << ": " << coretest::Narrow(*Error);
+		EXPECT_NEAR(Controller->Pawn->Location.X, C.X, 16.f) << coretest::Narrow(C.Options);
+		EXPECT_NEAR(Controller->Pawn->Location.Y, C.Y, 16.f) << coretest::Narrow(C.Options);
+		Level->DestroyActor(Controller->Pawn);
+		Level->DestroyActor(Controller);
+	}
+}
+
 TEST_F(LoginTest, WithoutAPlayerStartOrRoomNoPlayerIsLeftBehind)
 {
 	struct FCase { const char* What; UBOOL HasStart; FVector Start; };

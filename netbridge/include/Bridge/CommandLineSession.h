@@ -12,3 +12,6 @@ class UGameEngine;
 // False, with the reason in the log, when no session came up: the game then
 // starts alone.
 bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT Port);
+
+// What a lossy link (the bridge's "LinkLoss" setting) lost so far, to the log.
+void appLogLinkLoss();

@@ -7,6 +7,9 @@
 
 namespace GameNet {
 
+using Replication::int32;
+using Replication::uint16;
+
 enum SyncEventKind : uint8 {
     SyncNone = 0,
     SyncNoise = 1,
@@ -40,6 +43,28 @@ struct NoiseLevel {
 // 70, else 108; volume loudness x 3.333 below 60, else
 // ((loudness - 60)^2 x 0.0088888888888 + 2) x 100.
 NoiseLevel NoiseFromLoudness(float loudness);
+
+// A pause event's value: non-zero pauses, 0 goes on.
+int32 PauseEventValue(const EventInfo& event);
+
+// What a station does with each kind of game event; the engine answers it.
+class SyncEventSink {
+public:
+    virtual ~SyncEventSink() = default;
+    // A player's noise: the posting player's slot, its loudness, band and
+    // volume, and the place it was made.
+    virtual void Noise(uint16 slot, float loudness, const NoiseLevel& level, const float (&location)[3]) = 0;
+    virtual void ConsoleCommand(const uint8* text, uint32 size) = 0;
+    virtual void Pause(bool paused, const uint8* payload) = 0;
+    // A game event for the first local controller (player ID -1) or for the
+    // controller of the player ID the payload names.
+    virtual void ControllerEvent(int32 playerId, uint8 kind, const uint8* payload) = 0;
+    virtual void CleanUpActors() = 0;
+};
+
+// Acts on an event by its kind. Kind 0, the pause block (which the play
+// keeps itself) and unknown kinds do nothing.
+void DispatchSyncEvent(const EventInfo& event, SyncEventSink& sink);
 
 // A player's noise level some 0.033 s later: above 3 it loses a tenth of
 // itself, 3 or less falls silent.

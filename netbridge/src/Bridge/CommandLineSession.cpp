@@ -4,14 +4,16 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Strings.h"
 #include "core/System/Clock.h"
+#include "core/System/ConfigCache.h"
 #include "engine/Session/GameEngine.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
 #include "netbridge/Bridge/UnZanthe.h"
 #include "replication/Replica/ProductFacade.h"
+#include "replication/Transport/EmulationDevice.h"
 #include "replication/Transport/Network.h"
+#include "replication/Transport/RootTransport.h"
 #include "replication/Transport/RUDPTransport.h"
 #include "replication/Transport/TransportProtocol.h"
-
 
 namespace
 {
@@ -39,11 +41,43 @@ namespace
 		return true;
 	}
 
-	GameNet::uint32 SessionPort()
+	Replication::RootTransport* SessionTransport()
 	{
 		Replication::TransportProtocol* Transports = Replication::ProductFacade::GetTransportProtocol();
 		auto* Reliable = Transports ? dynamic_cast<Replication::RUDPTransport*>(Transports->GetTransport(u"rudp")) : nullptr;
-		return Reliable && Reliable->GetUnderlying() ? Reliable->GetUnderlying()->GetMainPort() : 0;
+		return Reliable ? Reliable->GetUnderlying() : nullptr;
+	}
+
+	GameNet::uint32 SessionPort()
+	{
+		Replication::RootTransport* Root = SessionTransport();
+		return Root ? Root->GetMainPort() : 0;
+	}
+
+	Replication::InputEmulationDevice* LinkEmulation()
+	{
+		Replication::RootTransport* Root = SessionTransport();
+		return Root ? Root->GetInputDevice() : nullptr;
+	}
+
+	// The share of arriving datagrams a trial of a poor link loses, from the
+	// system ini; the link loses none unless it is set.
+	constexpr const TCHAR* LinkSection = TEXT("Engine.nZanthe");
+	constexpr const TCHAR* LinkLossKey = TEXT("LinkLoss");
+
+	void ApplyLinkLoss()
+	{
+		FLOAT Loss = 0.0f;
+		if (!GConfig || !GConfig->GetFloat(LinkSection, LinkLossKey, Loss) || Loss == 0.0f) return;
+		Replication::InputEmulationDevice* Device = LinkEmulation();
+		if (!Device) return;
+		Device->Initialize();
+		if (!Device->SetLossProbability(Loss))
+		{
+			Log(*FString::Printf(TEXT("The link loss %g is not a share from 0 to 1: the link loses nothing"), Loss));
+			return;
+		}
+		Log(*FString::Printf(TEXT("The co-operative link loses %g of the datagrams that arrive"), Loss));
 	}
 
 	bool Fail(const TCHAR* Why)
@@ -60,6 +94,7 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 	if (Address) Replication::Network::SetDefaultPort(0);
 	GameNet::UnZanthe::InitNetwork(&appEngineNetBridgeHost(), 0);
 	if (!GameNet::UnZanthe::IsNetworkInitialized()) return Fail(TEXT("the network could not be started"));
+	ApplyLinkLoss();
 	if (!Address)
 	{
 		GameNet::FNetSessionInfo Record;
@@ -99,4 +134,11 @@ bool appStartCommandLineSession(UGameEngine& Engine, const TCHAR* Address, INT P
 	Engine.InitMultiplayerSession();
 	Log(*FString::Printf(TEXT("The lock-step game of two players is set up as %s"), GameNet::UnZanthe::IsSessionMaster() ? TEXT("host") : TEXT("joiner")));
 	return true;
+}
+
+void appLogLinkLoss()
+{
+	Replication::InputEmulationDevice* Device = LinkEmulation();
+	if (Device && Device->GetLossProbability() > 0.0f)
+		Log(*FString::Printf(TEXT("The co-operative link lost %u datagrams"), Device->GetLostCount()));
 }

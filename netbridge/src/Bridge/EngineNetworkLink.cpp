@@ -7,6 +7,7 @@
 #include "core/Object/UnObjectTable.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -15,6 +16,7 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
+#include "netbridge/Bridge/CommandLineSession.h"
 #include "netbridge/Bridge/EngineNetworkLink.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetBridgeHost.h"
@@ -38,6 +40,34 @@ namespace
 		UEngine* Engine = GTheEngine;
 		return Engine && Engine->Client ? Engine->Client->GetFirstViewport() : nullptr;
 	}
+
+	// Each game event of a step as the running game engine applies it.
+	class FEngineSyncEvents : public GameNet::SyncEventSink
+	{
+	public:
+		void Noise(GameNet::uint16 Slot, float Loudness, const GameNet::NoiseLevel& Level, const float (&At)[3]) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->ApplyLockStepNoise(Slot, Loudness, Level.band, Level.volume, FVector(At[0], At[1], At[2]));
+		}
+		void ConsoleCommand(const GameNet::uint8* Text, GameNet::uint32 Size) override
+		{
+			if (UViewport* First = FirstViewport()) appRunLockStepCommand(Text, static_cast<INT>(Size), *First, *GLog);
+		}
+		void Pause(bool Paused, const GameNet::uint8* Payload) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->ApplyLockStepPause(Paused, Payload);
+		}
+		void ControllerEvent(GameNet::int32 PlayerId, GameNet::uint8 Kind, const GameNet::uint8* Payload) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->SendLockStepEvent(PlayerId, Kind, Payload);
+		}
+		void CleanUpActors() override
+		{
+			UGameEngine* Engine = GameEngine();
+			ULevel* Level = Engine && Engine->GLevel ? Cast<ULevel>(Engine->GLevel->GetLevelObject()) : nullptr;
+			if (Level) Level->CleanupDestroyed(1);
+		}
+	};
 
 	class FEngineBridgeHost : public GameNet::NetBridgeHost
 	{
@@ -64,22 +94,24 @@ namespace
 			UViewport* First = FirstViewport();
 			return First && First->LocalPlayers ? First->LocalPlayers->Num() : 0;
 		}
-		void DecayNoiseLevels(float (*)(float)) override {}
-		bool IsNoiseBlocked() override { return false; }
+		void DecayNoiseLevels(float (*Rule)(float)) override
+		{
+			if (UGameEngine* Engine = GameEngine()) Engine->DecayLockStepNoise(Rule);
+		}
+		bool IsNoiseBlocked() override
+		{
+			UGameEngine* Engine = GameEngine();
+			return Engine && Engine->IsLockStepNoiseBlocked();
+		}
 		bool HasAudio() override { return GTheEngine && GTheEngine->Audio; }
-		void FinishSound(GameNet::uint32) override {}
+		void FinishSound(GameNet::uint32 SoundHandle) override
+		{
+			if (HasAudio()) GTheEngine->Audio->FinishSound(SoundHandle);
+		}
 		void ApplySyncEvent(const GameNet::EventInfo& Event) override
 		{
-			if (Event.ID == GameNet::SyncConsoleCommand)
-			{
-				if (UViewport* First = FirstViewport()) appRunLockStepCommand(Event.Data, GameNet::EventInfo::DataSize, *First, *GLog);
-			}
-			else if (Event.ID == GameNet::SyncCleanUpActors)
-			{
-				UGameEngine* Engine = GameEngine();
-				ULevel* Level = Engine && Engine->GLevel ? Cast<ULevel>(Engine->GLevel->GetLevelObject()) : nullptr;
-				if (Level) Level->CleanupDestroyed(1);
-			}
+			FEngineSyncEvents Sink;
+			GameNet::DispatchSyncEvent(Event, Sink);
 		}
 		// The menus' message that the lock-step session is lost.
 		void PostSessionLostMessage() override
@@ -149,7 +181,11 @@ namespace
 		void SetReady(UBOOL Ready, UBOOL Publish) override { UnZanthe::SetReady(Ready != 0, Publish != 0); }
 		void ResetNetwork(UBOOL Flag) override { UnZanthe::ResetNetwork(Flag != 0); }
 		void PumpSyncSim() override { UnZanthe::PumpSyncSim(); }
-		void ShutdownNetwork(UBOOL Full) override { UnZanthe::ShutdownNetwork(Full != 0); }
+		void ShutdownNetwork(UBOOL Full) override
+		{
+			appLogLinkLoss();
+			UnZanthe::ShutdownNetwork(Full != 0);
+		}
 		BYTE GetLocalPlayerSlot() override { return UnZanthe::GetLocalPlayerSlot(); }
 		UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name) override
 		{

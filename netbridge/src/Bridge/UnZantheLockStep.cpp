@@ -18,7 +18,6 @@
 #include "replication/Replica/SyncSim.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace GameNet {
 
@@ -66,8 +65,7 @@ void RemoveRandomAndClockHooks() {
 void BridgePlayHost::ApplySyncEvent(const EventInfo& event) {
     BridgeGlobals& g = Bridge();
     if (event.ID == SyncPause && g.players) {
-        int32 paused = 0;
-        std::memcpy(&paused, event.Data + 4, 4);
+        const int32 paused = PauseEventValue(event);
         if (PlayerInformation* local = g.players->GetLocalPlayer()) {
             local->m_repData.m_bReady = paused == 0;
             local->m_repData.m_bIsPaused = paused != 0;

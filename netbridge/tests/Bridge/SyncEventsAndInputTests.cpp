@@ -1,11 +1,16 @@
 // The rules of the bridge's events and input that need no second station:
-// payload sizes, the noise bands and volumes, the button bits and axes of
+// payload sizes, what each kind's payload tells the station, the noise
+// bands and volumes, the button bits and axes of
 // the input object, the actors' checksum and the naming of a difference.
 #include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/StateTrace.h"
 #include "netbridge/Bridge/SyncEventKinds.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,65 @@ TEST(SyncEventKindsTest, LoudnessPicksTheBandAndTheVolume) {
         const NoiseLevel n = NoiseFromLoudness(c.loudness);
         EXPECT_EQ(n.band, c.band) << c.loudness;
         EXPECT_NEAR(n.volume, c.volume, 0.01f) << c.loudness;
+    }
+}
+
+// What a dispatch asked of the station, one line a call.
+class RecordingSink : public SyncEventSink {
+public:
+    void Noise(uint16 slot, float loudness, const NoiseLevel& level, const float (&at)[3]) override {
+        Note("noise " + std::to_string(slot) + " " + std::to_string(loudness) + " " + std::to_string(level.band) + " " +
+             std::to_string(level.volume) + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(at[2]));
+    }
+    void ConsoleCommand(const uint8* text, uint32 size) override {
+        Note("console " + std::string(reinterpret_cast<const char*>(text), 3) + " " + std::to_string(size));
+    }
+    void Pause(bool paused, const uint8* payload) override {
+        Note("pause " + std::to_string(paused) + " " + std::to_string(payload[0]));
+    }
+    void ControllerEvent(int32 playerId, uint8 kind, const uint8* payload) override {
+        Note("controller " + std::to_string(playerId) + " " + std::to_string(kind) + " " + std::to_string(payload[0]));
+    }
+    void CleanUpActors() override { Note("clean-up"); }
+    void Note(const std::string& line) { calls.push_back(line); }
+    std::vector<std::string> calls;
+};
+
+TEST(SyncEventKindsTest, EachKindReachesTheStationWithTheValuesOfItsPayload) {
+    struct Case {
+        uint8 kind;
+        std::vector<int32> words;
+        std::string call;
+    } cases[] = {
+        // Slot 2 and the poster's own bytes 2 and 3; loudness 60; an ignored value; the place.
+        {SyncNoise, {0x00070002, 0x42700000, 99, 0x41200000, 0x41a00000, static_cast<int32>(0xc1f00000)},
+         "noise 2 60.000000 91 200.000000 10.000000 20.000000 -30.000000"},
+        {SyncConsoleCommand, {0x00626f6a}, "console job 24"},
+        {SyncPause, {1, 1}, "pause 1 1"},
+        {SyncPause, {2, 0}, "pause 0 2"},
+        {SyncGameData, {5}, "controller -1 4 5"},
+        {SyncGameValue, {6}, "controller -1 5 6"},
+        {SyncGameShort, {7}, "controller -1 6 7"},
+        {SyncGameValue8, {8}, "controller -1 8 8"},
+        {SyncGameShort11, {9}, "controller -1 11 9"},
+        // The player ID first for kinds 7 and 9, second for 13.
+        {SyncPlayerPair, {2, 1, 1}, "controller 2 7 2"},
+        {SyncPlayerValue, {1, 7}, "controller 1 9 1"},
+        {SyncPlayerValue13, {1, 2}, "controller 2 13 1"},
+        {SyncCleanUpActors, {}, "clean-up"},
+        {SyncNone, {1}, ""},
+        {SyncPauseBlock, {1}, ""},
+        {14, {1}, ""},
+        {255, {1}, ""},
+    };
+    for (const Case& c : cases) {
+        EventInfo event;
+        event.ID = c.kind;
+        if (!c.words.empty()) std::memcpy(event.Data, c.words.data(), c.words.size() * sizeof(int32));
+        RecordingSink sink;
+        DispatchSyncEvent(event, sink);
+        const std::vector<std::string> want = c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call};
+        EXPECT_EQ(sink.calls, want) << int(c.kind);
     }
 }
 
