@@ -13,8 +13,7 @@
 //   reached <n> hash <h>, sim failed <result> at <step>, sim ended <step>,
 //   sim terminated
 // Commands: "join <url>" (the session of the master at the URL), "connect <id>",
-// "make <label> <value>", "dup" (its masters that belong on every station
-// onto every station: counters and, on the first, the session's objects),
+// "make <label> <value>" (a counter, which goes to every station),
 // "add <handle> <amount>" (a remote call on the object's master),
 // "password <p>" (joins whose token is not p are denied), "token <t>" (what
 // this station's joins carry), "stats" (link lost <n> reordered <m>: what the emulation did so far),
@@ -172,9 +171,6 @@ public:
                 if (object->Publish(m_store)) Emit("made " + std::to_string(object->GetHandle().GetValue()));
                 else object->ReleaseMainReference();
             }
-        } else if (verb == "dup") {
-            for (ReplicatedObject* object : Masters())
-                if (object->DuplicateOnEveryStation()) m_protocol.DuplicateOnEveryStation(*object);
         } else if (verb == "lossy") {
             float loss = 0, reorder = 0;
             in >> loss >> reorder;
@@ -326,14 +322,6 @@ private:
         std::snprintf(text, sizeof text, "%08x", state);
         if (step % 1000 == 0) Emit("step " + std::to_string(step) + " hash " + text);
         if (step == m_simTarget) Emit("reached " + std::to_string(step) + " hash " + text);
-    }
-
-    std::vector<ReplicatedObject*> Masters() const {
-        std::vector<ReplicatedObject*> out;
-        const ObjectMap& all = m_store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
-            if (all.Find(key)->IsADuplicationMaster(m_store.GetLocalStation())) out.push_back(all.Find(key));
-        return out;
     }
 
     std::vector<ReplicatedObject*> Counters() const {

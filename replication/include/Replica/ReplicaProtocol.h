@@ -9,6 +9,7 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
+#include "replication/Replica/EveryStationDuplicationPolicy.h"
 #include "replication/Replica/ParticipationManager.h"
 #include "replication/Replica/ROHandle.h"
 #include "replication/Core/BundlingPolicy.h"
@@ -251,6 +252,9 @@ private:
 
     ObjectStore& m_store;
     CallRegister m_calls;
+    // Watches the store's completed operations for replica locations that
+    // objects meant for every station still lack.
+    EveryStationDuplicationPolicy m_everyStation;
     StationManager* m_stations;
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;

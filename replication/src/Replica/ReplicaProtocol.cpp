@@ -62,17 +62,19 @@ private:
 }  // namespace
 
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
-    : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
+    : m_store(store), m_everyStation(*this), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
     m_joinProcessing = new SystemComponent(u"Join processing");
     m_faultProcessing = new SystemComponent(u"Fault processing");
     m_faultProcessing->Initialize();
     m_store.SetProtocol(this);
+    m_store.GetOperationDispatcher().Register(&m_everyStation);
     BundlingPolicy::AddFlusher(this);
 }
 
 ReplicaProtocol::~ReplicaProtocol() {
     BundlingPolicy::RemoveFlusher(this);
+    m_store.GetOperationDispatcher().Unregister(&m_everyStation);
     if (m_store.GetProtocol() == this) m_store.SetProtocol(nullptr);
     // Messages still queued, and postponed calls, find no protocol now.
     {

@@ -346,9 +346,6 @@ void Station::OperationCompleted(Operation& operation) {
         if (change.GetNewMaster() == protocol.GetLocalStation() && IsLocal(protocol.GetLocalStation())) {
             UpdateConnectionInfo();
             for (uint8 id = ConnectionInfo; id <= StateDataSet; ++id) protocol.UpdateDataSet(*this, id);
-        } else {
-            // A joiner's own object now in its hands: it gets what it needs.
-            protocol.StationChanged(*this);
         }
         return;
     }

@@ -64,17 +64,20 @@ struct ClockOnTwoStations : ::testing::Test {
     TwoStationRig rig;
     SessionClock* onA = nullptr;
     SessionClock* onB = nullptr;
+    uint64 createdAt = 0;
     void SetUp() override {
         ASSERT_TRUE(rig.connected);
         SessionClock::RegisterClass();
         for (auto [store, other] : {std::pair{&rig.storeA, rig.stationB}, std::pair{&rig.storeB, rig.stationA}})
             Replication::Station::Find(*store, other)->SetStateQuietly(StationState::Participating);
+        rig.Run(1000);
+        // Published on a, the clock goes to b at once.
         SessionClock::SessionCreated(rig.a);
+        createdAt = rig.rig.clock.Get();
         onA = SessionClock::GetInstance(rig.storeA);
         ASSERT_NE(onA, nullptr);
         EXPECT_TRUE(onA->IsClockSynchronised());
-        rig.Run(1000);
-        rig.a.DuplicateOnEveryStation(*onA);
+        EXPECT_TRUE(onA->IsInDuplicationSet(rig.stationB));
         ASSERT_TRUE(rig.RunUntil([&] { return SessionClock::GetInstance(rig.storeB) != nullptr; }, 500));
         onB = SessionClock::GetInstance(rig.storeB);
     }
@@ -100,7 +103,10 @@ TEST_F(ClockOnTwoStations, AReplicaTakesTheMastersTimeAndIsSynchronisedAfterTenA
     // The wire takes the same time each way, so the estimate lands on the master's time.
     const int64 gap = static_cast<int64>(onB->GetSessionTime().GetValue()) - static_cast<int64>(onA->GetSessionTime().GetValue());
     EXPECT_LE(gap < 0 ? -gap : gap, 2) << gap;
-    EXPECT_GE(onA->GetSessionTime().GetValue(), 1000u);
+    // The session's time counts from its creation.
+    const int64 sinceCreation = static_cast<int64>(rig.rig.clock.Get() - createdAt);
+    EXPECT_NEAR(static_cast<double>(onA->GetSessionTime().GetValue()), static_cast<double>(sinceCreation), 2.0);
+    EXPECT_GT(sinceCreation, 100);
 }
 
 TEST_F(ClockOnTwoStations, TheSessionGroupIsReadyOnlyOnceTheJoinersClockIsSynchronised) {

@@ -59,7 +59,6 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
     std::vector<std::string> handles;
     for (const std::string& l : S(1).lines)
         if (l.compare(0, 5, "made ") == 0) handles.push_back(l.substr(5));
-    S(1).Send("dup");
     ASSERT_TRUE(WaitFor([&] {
         return S(2).Reported("have " + handles[0] + " master 1 value 100") &&
                S(3).Reported("have " + handles[0] + " master 1 value 100") &&
@@ -100,7 +99,6 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
     const std::string fresh = S(2).Find("made ").substr(5);
     // Its ID came from the generator station 2 took over, never one given out.
     for (const std::string& h : handles) EXPECT_NE(fresh, h);
-    S(2).Send("dup");
     ASSERT_TRUE(WaitFor([&] { return S(3).Reported("have " + fresh + " master 2 value 7"); })) << Transcript();
 
     EXPECT_EQ(S(2).Quit(), 0);
