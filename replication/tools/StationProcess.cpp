@@ -186,7 +186,7 @@ public:
         } else if (verb == "token") {
             std::string token;
             in >> token;
-            m_protocol.GetSessionContext().GetLocalIdentification().token = Wide(token);
+            Station::SetLocalIdentificationToken(m_protocol, Wide(token).Text());
         } else if (verb == "stats") {
             InputEmulationDevice* device = m_rudp->GetUnderlying() ? m_rudp->GetUnderlying()->GetInputDevice() : nullptr;
             if (device)

@@ -29,6 +29,7 @@ class ObjectStore;
 class RMCContext;
 class ReplicaProtocol;
 class ReplicatedObject;
+class JobConnectStation;
 class JobJoinSession;
 class MigrationContext;
 class RUDPEndPoint;
@@ -144,6 +145,11 @@ public:
     bool IsReachable(ROHandle station) const;
     // The connected stations other than the local one, in handle order.
     std::vector<uint32> GetOtherStations() const;
+    // Whether the station can be sent to now (StationManager::Usable), is
+    // being connected (Connecting, with the connection job that waiting work
+    // joins) or cannot be reached (CannotConnect; with refuseLeaving also a
+    // station that is leaving or whose end point faulted).
+    uint32 PrepareStation(ROHandle station, bool refuseLeaving, JobConnectStation** connection);
     // Queues the station's fault processing.
     void StartFaultProcessing(ROHandle station);
     // The station is forgotten in every duplication set and its calls end.

@@ -405,8 +405,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         return false;
     }
     replica->SetFlags(ReplicatedObject::FromFactory);
-    replica->AddReference();
-    replica->SetFlags(ReplicatedObject::MainReference);
+    replica->TakeMainReference();
     replica->SetMasterStation(ROHandle(master), version);
     bool added = false;
     {
@@ -424,7 +423,6 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
     // station's first object of the class need not wait for it.
     if (object.GetClassID() == IDGenerator::GetClassID()) static_cast<IDGenerator*>(replica)->RequestNextRange(*this);
     AfterStateRead(*replica, 0);
-    m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;
 }
 

@@ -260,19 +260,28 @@ void ReplicaProtocol::StationChanged(Station& station) {
     for (ReplicatedObject* object : served) AddDuplicaLocation(*object, handle);
 }
 
+uint32 ReplicaProtocol::PrepareStation(ROHandle station, bool refuseLeaving, JobConnectStation** connection) {
+    if (connection) *connection = nullptr;
+    if (station == GetLocalStation()) return StationManager::Usable;
+    Station* object = Station::Find(m_store, station);
+    if (refuseLeaving && object && (object->IsLeaving() || object->IsEndPointFaulty())) return StationManager::CannotConnect;
+    if (object && (object->GetFlags() & ReplicatedObject::MainReference) && object->IsConnected()) return StationManager::Usable;
+    const uint32 state = m_stations->ConnectStation(station);
+    if (state != StationManager::Connecting) return state;
+    StationJob* pending = m_stations->GetStationJob(station);
+    if (!pending || !pending->IsConnectionJob()) return StationManager::CannotConnect;
+    if (connection) *connection = static_cast<JobConnectStation*>(pending);
+    return StationManager::Connecting;
+}
+
 bool ReplicaProtocol::AdmitFromStation(ROHandle source, Job* job) {
-    if (source == GetLocalStation()) return true;
-    Station* station = Station::Find(m_store, source);
-    if (station && (station->GetFlags() & ReplicatedObject::MainReference) && station->IsConnected()) return true;
-    const uint32 state = m_stations->ConnectStation(source);
+    JobConnectStation* connection = nullptr;
+    const uint32 state = PrepareStation(source, false, &connection);
     if (state == StationManager::Usable) return true;
     if (state == StationManager::Connecting) {
-        StationJob* pending = m_stations->GetStationJob(source);
-        if (pending && pending->IsConnectionJob()) {
-            job->SetState(Job::Suspended);
-            static_cast<JobConnectStation*>(pending)->AddWaitingJob(job);
-            return false;
-        }
+        job->SetState(Job::Suspended);
+        connection->AddWaitingJob(job);
+        return false;
     }
     ++m_dropped;
     return false;
@@ -521,20 +530,7 @@ uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID)
     return reached;
 }
 
-bool ReplicaProtocol::DeleteObject(ReplicatedObject& object) {
-    if (!object.IsADuplicationMaster(GetLocalStation())) return object.Delete(m_store);
-    std::vector<uint32, LayerAllocator<uint32>> stations;
-    {
-        ScopedLock guard(CallContext::GetStoreLock());
-        stations = object.GetDuplicationSet();
-    }
-    if (!stations.empty()) {
-        Message* message = CreateDeleteMessage(object.GetHandle());
-        for (uint32 station : stations) Send(ROHandle(station), *message, Reliable);
-        ReleaseMessage(message);
-    }
-    return object.Delete(m_store);
-}
+bool ReplicaProtocol::DeleteObject(ReplicatedObject& object) { return object.Delete(m_store); }
 
 ReplicatedObject* ReplicaProtocol::FindObject(ROHandle handle) const {
     ScopedLock guard(CallContext::GetStoreLock());

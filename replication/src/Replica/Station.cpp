@@ -1,4 +1,5 @@
 #include "replication/Replica/Station.h"
+#include "replication/Replica/SessionContext.h"
 
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/Platform.h"
@@ -308,6 +309,10 @@ bool Station::BeginFaultProcessing(ReplicaProtocol& protocol) {
 bool Station::IsFaultProcessingStarted() const {
     ScopedLock guard(m_lock);
     return m_faultStarted;
+}
+
+void Station::SetLocalIdentificationToken(ReplicaProtocol& protocol, const WChar* token) {
+    protocol.GetSessionContext().GetLocalIdentification().token = token ? token : u"";
 }
 
 bool Station::TakeFaultSignal() {

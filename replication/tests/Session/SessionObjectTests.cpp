@@ -44,7 +44,7 @@ struct SessionOnTwoStations : ::testing::Test {
         createdCallbacks = 0;
         rig.a.GetSessionContext().AddSessionCreatedCallback(&CountCreation);
         rig.a.GetSessionContext().GetCurrentDescription().SetAttribute(u"map", u"docks");
-        rig.a.GetSessionContext().GetLocalIdentification().token = u"hosting password";
+        Station::SetLocalIdentificationToken(rig.a, u"hosting password");
         ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
         onA = Session::GetInstance(rig.storeA);
         ASSERT_NE(onA, nullptr);
