@@ -507,7 +507,7 @@ uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID)
     DataSetDescriptor* descriptor = cls ? cls->FindDataSet(dataSetID) : nullptr;
     DataSetUpdateProtocol* members = descriptor ? descriptor->GetUpdateProtocol() : nullptr;
     if (!members || !object.IsADuplicationMaster(GetLocalStation())) return 0;
-    const uint64 time = Time::GetLayerTime().GetValue();
+    const uint64 time = Time::GetStampTime().GetValue();
     if (!descriptor->BeginUpdate(object, dataSetID, time)) return 0;
     if (members->HasCustomUpdate()) {
         const uint32 reached = members->CustomUpdate(object, dataSetID, time);

@@ -5,6 +5,8 @@
 #include "Replica/TwoStationRig.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemComponent.h"
+#include "ReplicationTestSupport.h"
+#include "replication/Core/LogLineHeader.h"
 #include "replication/Replica/SessionClock.h"
 #include "replication/Replica/WellKnownHandle.h"
 
@@ -130,6 +132,34 @@ TEST_F(ClockOnTwoStations, TheSessionGroupIsReadyOnlyOnceTheJoinersClockIsSynchr
     EXPECT_EQ(group->Terminate(), SystemComponent::Terminated);
     EXPECT_EQ(extension->GetOwnState(), SystemComponent::Terminated);
     group->Release();
+    extension->Release();
+}
+
+TEST_F(ClockOnTwoStations, WhileItsExtensionIsInstalledTheSessionTimeStampsUpdatesAndLogLines) {
+    const auto clockField = [] {
+        LogLineHeader header;
+        header.SetClockFlag(true);
+        return HeaderFields(header);
+    };
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    auto* extension = new SessionClockExtension(rig.b);
+    // b's clock has no time until its first answer: the layer's clock stands in.
+    EXPECT_EQ(SessionClock::GetPublishedSessionTime(), 0u);
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    ASSERT_TRUE(rig.RunUntil([&] { return onB->GetResponseCount() >= 10; }, 2000));
+    rig.Run(7);
+    const uint64 session = onB->GetSessionTime().GetValue();
+    EXPECT_EQ(SessionClock::GetPublishedSessionTime(), session);
+    EXPECT_EQ(Time::GetStampTime().GetValue(), session);
+    // The session started a second after the layer's clock did.
+    EXPECT_LT(session + 900, Time::GetLayerTime().GetValue());
+    EXPECT_EQ(clockField(), "(Ti:" + std::to_string(static_cast<uint32>(session)) + ") ");
+    // Only b's clock is the source: a's moving changes nothing.
+    onA->SetSessionTime(Time(session + 5000));
+    EXPECT_EQ(Time::GetStampTime().GetValue(), session);
+    EXPECT_EQ(extension->Terminate(), SystemComponent::Terminated);
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    EXPECT_EQ(clockField(), "");
     extension->Release();
 }
 
