@@ -9,6 +9,8 @@
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 //   joined <id> (the station ID the session master gave), join failed <code>
+//   welcome <id>, participant <id> (on the session master: a join it
+//   welcomed, then saw through to the joiner's taking part)
 //   sim ready, sim running, step <n> hash <h> (every 1000 steps),
 //   reached <n> hash <h>, sim failed <result> at <step>, sim ended <step>,
 //   sim terminated
@@ -116,6 +118,8 @@ public:
             Station* self = Station::Find(m_store, m_protocol.GetLocalStation());
             m_ok = m_ok && self;
             if (self) self->AddURL(url.GetURL());
+            m_protocol.GetSessionContext().SetJoinBeginHook(&StationHost::ReportJoin, const_cast<char*>("welcome "));
+            m_protocol.GetSessionContext().SetJoinEndHook(&StationHost::ReportJoin, const_cast<char*>("participant "));
         }
     }
     ~StationHost() {
@@ -215,6 +219,11 @@ private:
     enum class Sim { None, Creating, Starting, Running, Stopping, Terminating, Done };
 
     // The join hook of "password": a joiner whose token is not the password is denied.
+    // The session master's word on each join it welcomes and on its end.
+    static void ReportJoin(JoinSessionOperation& join, void* what) {
+        Emit(static_cast<const char*>(what) + std::to_string(join.GetTargetHandle().GetObjectID()));
+    }
+
     static void CheckPassword(JoinSessionOperation& join, void* context) {
         auto* host = static_cast<StationHost*>(context);
         const std::string token = Narrow(join.GetIdentification().token.Text());

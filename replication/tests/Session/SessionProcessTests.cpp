@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
         S(id).Send("join " + S(1).Find("url ").substr(4));
         ASSERT_TRUE(WaitFor([&] { return !S(id).Find("join").empty(); })) << Transcript();
         ASSERT_EQ(S(id).Find("join"), "joined " + std::to_string(id)) << Transcript();
+        // The master's hooks heard of the join as it welcomed the station
+        // and once the station took part, in that order.
+        ASSERT_TRUE(WaitFor([&] { return S(1).Reported("participant " + std::to_string(id)); })) << Transcript();
+        const auto welcome = std::find(S(1).lines.begin(), S(1).lines.end(), "welcome " + std::to_string(id));
+        const auto participant = std::find(S(1).lines.begin(), S(1).lines.end(), "participant " + std::to_string(id));
+        EXPECT_LT(welcome, participant) << Transcript();
     }
     const auto sees = [&](int who, int other) {
         return S(who).Reported("station " + std::to_string(other) + " state 3 connected 1");
