@@ -25,7 +25,9 @@ bool AddToStore::ExecuteOn(ReplicatedObject& target) {
         target.AddedToStore();
         if (!m_store.Add(&target)) return false;
     } else {
+        // A removed object coming back: its removal took it out of the store too.
         target.TakeMainReference();
+        if (!m_store.Contains(target.GetHandle()) && !m_store.Add(&target)) return false;
         if (fromHere && protocol) protocol->Fetch(target, true);
     }
     if (!m_local) {
