@@ -115,6 +115,24 @@ TEST_F(OperationGates, AnAdditionForAStationBeingConnectedWaitsAndOneForALeaving
     EXPECT_FALSE(master->IsInDuplicationSet(rig.stationB));
 }
 
+TEST_F(OperationGates, ARemovedObjectEnteringAgainIsStoredWithItsMainReference) {
+    CounterObject* object = rig.MakeCounter(7, 70);
+    ASSERT_NE(object, nullptr);
+    const ROHandle handle = object->GetHandle();
+    ASSERT_TRUE(object->AddReference());  // someone still holds it
+    ASSERT_TRUE(object->Delete(rig.storeA));
+    EXPECT_FALSE(rig.storeA.Contains(handle));
+    EXPECT_FALSE(object->GetFlags() & ReplicatedObject::MainReference);
+    // Another station's word brings it back.
+    AddToStore add(rig.storeA, rig.stationB, handle, false, nullptr);
+    EXPECT_TRUE(object->ApplyOperation(add));
+    EXPECT_TRUE(rig.storeA.Contains(handle));
+    EXPECT_EQ(object->GetFlags() & (ReplicatedObject::MainReference | ReplicatedObject::InStore),
+              ReplicatedObject::MainReference | ReplicatedObject::InStore);
+    object->ReleaseReference();
+    EXPECT_EQ(CounterObject::Live(), 1);
+}
+
 TEST_F(OperationGates, RefreshIsTheReplicasAndIsRefusedOnTheMaster) {
     CounterObject* master = rig.MakeCounter(6, 60);
     ASSERT_NE(master, nullptr);
