@@ -34,6 +34,17 @@ inline std::string Narrow(const char16_t* text) {
 }
 inline std::string Narrow(const Replication::String& s) { return Narrow(s.CStr()); }
 
+// The front of a log line as the header builds it: "(" fields ") ", or
+// nothing when no field is on.
+inline std::string HeaderFields(Replication::LogLineHeader& header) {
+    char16_t buffer[128];
+    header.Begin(buffer, 128);
+    header.Open(buffer, 128);
+    header.AddFields(buffer, 128);
+    header.Close(buffer, 128);
+    return Narrow(buffer);
+}
+
 // Lower-case hexadecimal text of bytes, for comparing digests with
 // published vectors.
 inline std::string HexOf(const unsigned char* bytes, std::size_t n) {

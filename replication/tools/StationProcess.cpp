@@ -9,12 +9,13 @@
 //   gone <handle>
 //   made <handle>, added <handle> <result> <outcome>
 //   joined <id> (the station ID the session master gave), join failed <code>
+//   welcome <id>, participant <id> (on the session master: a join it
+//   welcomed, then saw through to the joiner's taking part)
 //   sim ready, sim running, step <n> hash <h> (every 1000 steps),
 //   reached <n> hash <h>, sim failed <result> at <step>, sim ended <step>,
 //   sim terminated
 // Commands: "join <url>" (the session of the master at the URL), "connect <id>",
-// "make <label> <value>", "dup" (its masters that belong on every station
-// onto every station: counters and, on the first, the session's objects),
+// "make <label> <value>" (a counter, which goes to every station),
 // "add <handle> <amount>" (a remote call on the object's master),
 // "password <p>" (joins whose token is not p are denied), "token <t>" (what
 // this station's joins carry), "stats" (link lost <n> reordered <m>: what the emulation did so far),
@@ -117,6 +118,8 @@ public:
             Station* self = Station::Find(m_store, m_protocol.GetLocalStation());
             m_ok = m_ok && self;
             if (self) self->AddURL(url.GetURL());
+            m_protocol.GetSessionContext().SetJoinBeginHook(&StationHost::ReportJoin, const_cast<char*>("welcome "));
+            m_protocol.GetSessionContext().SetJoinEndHook(&StationHost::ReportJoin, const_cast<char*>("participant "));
         }
     }
     ~StationHost() {
@@ -172,9 +175,6 @@ public:
                 if (object->Publish(m_store)) Emit("made " + std::to_string(object->GetHandle().GetValue()));
                 else object->ReleaseMainReference();
             }
-        } else if (verb == "dup") {
-            for (ReplicatedObject* object : Masters())
-                if (object->DuplicateOnEveryStation()) m_protocol.DuplicateOnEveryStation(*object);
         } else if (verb == "lossy") {
             float loss = 0, reorder = 0;
             in >> loss >> reorder;
@@ -190,7 +190,7 @@ public:
         } else if (verb == "token") {
             std::string token;
             in >> token;
-            m_protocol.GetSessionContext().GetLocalIdentification().token = Wide(token);
+            Station::SetLocalIdentificationToken(m_protocol, Wide(token).Text());
         } else if (verb == "stats") {
             InputEmulationDevice* device = m_rudp->GetUnderlying() ? m_rudp->GetUnderlying()->GetInputDevice() : nullptr;
             if (device)
@@ -219,6 +219,11 @@ private:
     enum class Sim { None, Creating, Starting, Running, Stopping, Terminating, Done };
 
     // The join hook of "password": a joiner whose token is not the password is denied.
+    // The session master's word on each join it welcomes and on its end.
+    static void ReportJoin(JoinSessionOperation& join, void* what) {
+        Emit(static_cast<const char*>(what) + std::to_string(join.GetTargetHandle().GetObjectID()));
+    }
+
     static void CheckPassword(JoinSessionOperation& join, void* context) {
         auto* host = static_cast<StationHost*>(context);
         const std::string token = Narrow(join.GetIdentification().token.Text());
@@ -326,14 +331,6 @@ private:
         std::snprintf(text, sizeof text, "%08x", state);
         if (step % 1000 == 0) Emit("step " + std::to_string(step) + " hash " + text);
         if (step == m_simTarget) Emit("reached " + std::to_string(step) + " hash " + text);
-    }
-
-    std::vector<ReplicatedObject*> Masters() const {
-        std::vector<ReplicatedObject*> out;
-        const ObjectMap& all = m_store.GetAll();
-        for (uint32 key = all.GetFirstKey(); key != 0; key = all.GetNextKey(key))
-            if (all.Find(key)->IsADuplicationMaster(m_store.GetLocalStation())) out.push_back(all.Find(key));
-        return out;
     }
 
     std::vector<ReplicatedObject*> Counters() const {

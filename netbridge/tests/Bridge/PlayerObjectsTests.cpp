@@ -75,12 +75,13 @@ protected:
 };
 
 TEST_F(PlayerObjectsOnTwoStations, APlayerArrivingAndLeavingIsHeardOnTheOtherStation) {
-    auto* player = Publish<PlayerInformation>(PlayerInformation::GetClassID());
+    auto* player = static_cast<PlayerInformation*>(ReplicatedObject::CreateImpl(PlayerInformation::GetClassID(), 0, rig.storeA));
     ASSERT_NE(player, nullptr);
     player->m_repData.m_szName = "Ann";
     player->m_repData.m_bHost = true;
     heard.events.clear();
-    rig.a.DuplicateOnEveryStation(*player);
+    // Published, it goes to every station with what it holds then.
+    ASSERT_TRUE(player->Publish(rig.storeA));
     ASSERT_TRUE(rig.RunUntil([&] { return OnB<PlayerInformation>(player->GetHandle()) != nullptr; }, 1000));
     auto* replica = OnB<PlayerInformation>(player->GetHandle());
     EXPECT_TRUE(replica->m_repData.m_bHost);

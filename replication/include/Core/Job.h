@@ -27,7 +27,9 @@ public:
 
     virtual void Execute() = 0;
     virtual void PollSuspended() {}
-    virtual void Trace(uint32 level) { (void)level; }
+    // The job's line in the trace log (name, state, delay, runs) at the level:
+    // before each run while job tracing is on, and in a dump of the queues.
+    virtual void Trace(uint32 level);
     virtual void EndRun() { SetState(Complete); }
     virtual bool WakeOnTeardown() { return false; }
 

@@ -66,6 +66,7 @@ constexpr bool HasLayerText(uint32 code) { return (code & 0x20000000u) != 0; }
 // The object layer's codes (facility 3).
 namespace ROCodes {
 constexpr uint32 InvalidOnReplica = 0xE0030000u;
+constexpr uint32 InvalidOnMaster = 0xE0030001u;
 // "Replicated object cannot emmigrate": to itself, or nowhere to go.
 constexpr uint32 CannotEmigrate = 0xE0030006u;
 constexpr uint32 MethodIncorrectlyDefined = 0xA0030003u;

@@ -31,6 +31,12 @@ public:
     static Time GetLayerTime();
     static void SetClockHook(ClockHook hook);
     static ClockHook GetClockHook();
+    // What dataset updates are stamped with: the installed stamp source
+    // (the session's time, once a session clock has one), else the layer's
+    // clock. The source answers 0 when it has no time; it must take no lock,
+    // as any thread may ask.
+    static Time GetStampTime();
+    static void SetStampSource(ClockHook source);
 
     static uint64 ReadPerformanceCounter();
     static uint64 GetCounterFrequency();

@@ -20,7 +20,10 @@ public:
     bool ConcernsDataSet(uint8) const override { return true; }
     bool HasDataSetHooks() const override { return m_content != nullptr; }
     // False when the content does not read or the store holds the handle
-    // already; the object is then not in the store.
+    // already; the object is then not in the store. An object that lost its
+    // main reference takes it back instead of entering, and asks its master
+    // for its state when it was this station's own doing. A replica that
+    // entered ends the fetches waiting for it.
     bool ExecuteOn(ReplicatedObject& target) override;
 
     bool IsLocal() const { return m_local; }

@@ -12,6 +12,7 @@
 
 namespace Replication {
 
+class ObjectStore;
 class ProtocolLink;
 class ReplicaProtocol;
 class RUDPEndPoint;
@@ -38,6 +39,10 @@ public:
     uint32 GetOutcomeCode() const { return m_outcome.GetCode(); }
     const StationURLList& GetURLs() const { return m_urls; }
     RUDPEndPoint* GetMasterEndPoint() const { return m_master; }
+
+    // Whether every registered class's generator object is in the store:
+    // the last thing a join waits for.
+    static bool HasEveryGenerator(const ObjectStore& store);
 
 private:
     void InitiateConnection();

@@ -8,6 +8,7 @@
 
 namespace Replication {
 
+class ObjectStore;
 class OperationDispatcher;
 class ReplicatedObject;
 
@@ -69,6 +70,10 @@ public:
     // outside a station (it then passes only the approver and the hooks).
     OperationDispatcher* GetDispatcher() const { return m_dispatcher; }
     void SetDispatcher(OperationDispatcher* dispatcher) { m_dispatcher = dispatcher; }
+    // The store whose objects the operation applies to, with its dispatcher;
+    // none for an operation made outside a station.
+    ObjectStore* GetStore() const { return m_store; }
+    void SetStore(ObjectStore& store);
 
     // The station that must be connected before the operation can run; none (0) by default.
     virtual ROHandle GetRequiredStation() const { return ROHandle(); }
@@ -83,6 +88,7 @@ private:
     ROHandle m_target;
     bool m_admitted;
     OperationDispatcher* m_dispatcher = nullptr;
+    ObjectStore* m_store = nullptr;
 };
 
 // Asked before any operation is applied. The layer's own approves them all;

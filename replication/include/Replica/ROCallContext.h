@@ -5,6 +5,7 @@
 #pragma once
 
 #include "replication/Core/CallContext.h"
+#include "replication/Replica/CallOutcome.h"
 #include "replication/Replica/ROHandle.h"
 
 #include <vector>
@@ -73,6 +74,13 @@ public:
     void CompleteWithOutcome(ROHandle source, uint32 outcome);
     // 0, 1 or 2 (several).
     uint32 DestinationCount() const;
+    // What an owner does instead of a plain release: a call still in
+    // progress ends as cancelled with the outcome (a migration call, which
+    // cannot be cancelled, is waited for), then the owner's reference goes
+    // once nobody else holds the call, the scheduler running meanwhile; each
+    // round past 10 s logs. A dispatching thread, which cannot let the
+    // scheduler run, lets go at once: the last holder frees the call.
+    void CancelAndRelease(uint32 outcome = CallOutcome::UnknownOutcome);
 
 protected:
     // Where a sent call went, without touching flag 0x0800.

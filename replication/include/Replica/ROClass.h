@@ -76,6 +76,14 @@ public:
     // the class nor a base has the dataset, or the message is short.
     virtual bool ReadDataSet(ReplicatedObject& object, Message& message, uint8 dataSetID) const;
 
+    // The replica-side refresh hook of one dataset, or of all of them (a
+    // negative ID); no dataset of the layer has one.
+    virtual bool RefreshDataSets(ReplicatedObject& object, int32 dataSetID) const {
+        (void)object;
+        (void)dataSetID;
+        return false;
+    }
+
     // Enters one of the class's own datasets (an existing one stays) and
     // answers its descriptor.
     DataSetDescriptor* RegisterDataSet(uint8 dataSetID);

@@ -10,7 +10,9 @@ class ObjectStore;
 
 class RemoveFromStore : public Operation {
 public:
-    RemoveFromStore(ObjectStore& store, ROHandle origin, ROHandle target);
+    // notifyReplicas: the master's own removal, which its replicas hear of
+    // (a DELETE each) unless the session is ending.
+    RemoveFromStore(ObjectStore& store, ROHandle origin, ROHandle target, bool notifyReplicas);
 
     uint32 GetType() const override { return OperationType::RemoveFromStore; }
     const WChar* GetName() const override { return u"RemoveFromStore"; }
@@ -18,8 +20,11 @@ public:
     bool HasDataSetHooks() const override { return true; }
     bool ExecuteOn(ReplicatedObject& target) override;
 
+    bool IsNotifyingReplicas() const { return m_notify; }
+
 private:
     ObjectStore& m_store;
+    bool m_notify;
 };
 
 }  // namespace Replication

@@ -9,6 +9,7 @@
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/RefCountedObject.h"
 #include "replication/Replica/CallRegister.h"
+#include "replication/Replica/EveryStationDuplicationPolicy.h"
 #include "replication/Replica/ParticipationManager.h"
 #include "replication/Replica/ROHandle.h"
 #include "replication/Core/BundlingPolicy.h"
@@ -28,6 +29,7 @@ class ObjectStore;
 class RMCContext;
 class ReplicaProtocol;
 class ReplicatedObject;
+class JobConnectStation;
 class JobJoinSession;
 class MigrationContext;
 class RUDPEndPoint;
@@ -143,6 +145,11 @@ public:
     bool IsReachable(ROHandle station) const;
     // The connected stations other than the local one, in handle order.
     std::vector<uint32> GetOtherStations() const;
+    // Whether the station can be sent to now (StationManager::Usable), is
+    // being connected (Connecting, with the connection job that waiting work
+    // joins) or cannot be reached (CannotConnect; with refuseLeaving also a
+    // station that is leaving or whose end point faulted).
+    uint32 PrepareStation(ROHandle station, bool refuseLeaving, JobConnectStation** connection);
     // Queues the station's fault processing.
     void StartFaultProcessing(ROHandle station);
     // The station is forgotten in every duplication set and its calls end.
@@ -251,6 +258,9 @@ private:
 
     ObjectStore& m_store;
     CallRegister m_calls;
+    // Watches the store's completed operations for replica locations that
+    // objects meant for every station still lack.
+    EveryStationDuplicationPolicy m_everyStation;
     StationManager* m_stations;
     SessionContext* m_session;
     JobJoinSession* m_pendingJoin = nullptr;

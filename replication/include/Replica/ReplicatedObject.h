@@ -82,6 +82,14 @@ public:
     bool DeleteLocally(ObjectStore& store);
     // Drops the main reference, which frees the object once nobody else holds it.
     void ReleaseMainReference();
+    // Takes the main reference again (a removed object coming back); false
+    // when it is held already or the count is full.
+    bool TakeMainReference();
+
+    // Replica side: the class's refresh hook of one dataset, or of all of
+    // them (AllDataSets). Refused on the master (0xE0030001).
+    static constexpr int32 AllDataSets = -1;
+    bool Refresh(const ObjectStore& store, int32 dataSetID = AllDataSets);
 
     // The stations holding a replica of this master copy, in handle order.
     // Adding one already there signals 0xA0000004, removing one that is not
@@ -102,6 +110,8 @@ public:
     virtual int32 OnDuplicaCreated() { return 0; }
     virtual int32 OnDuplicaDeleted() { return 0; }
 
+    // Just before the object enters the store.
+    virtual void AddedToStore() {}
     // What becomes of the object when its master station goes: by default
     // it goes with it, whether the station faults or leaves.
     virtual bool SurvivesMasterFault() const { return false; }

@@ -40,6 +40,13 @@ public:
     // The store's clock's session time; 0 without a clock.
     static Time GetCurrentSessionTime(const ObjectStore& store);
     static bool IsSynchronised(const ObjectStore& store);
+    // Makes the store's clock the source of the layer's stamp time and of
+    // the log lines' clock field (null: no source). The clock publishes its
+    // offset as it changes, so readers on any thread take no lock.
+    static void InstallTimeSource(const ObjectStore* store);
+    static const ObjectStore* GetTimeSourceStore();
+    // The installed source's session time; 0 while it has none.
+    static uint64 GetPublishedSessionTime();
     // Whether a station may count as joined: with the clock's class in use,
     // once its clock is here and synchronised.
     static bool IsReadyToJoin(const ObjectStore& store);
@@ -97,6 +104,8 @@ public:
 
 private:
     bool TakeOutstanding(uint64 stamp);
+    // Under the store lock, after the offset or its validity changed.
+    void PublishTime() const;
 
     RunningAverage m_average;
     int32 m_offset = 0;
@@ -110,7 +119,8 @@ private:
 };
 
 // The clock's part of the "Session" component group: it installs the
-// session-creation callback that makes the clock, and it becomes Ready
+// session-creation callback that makes the clock and the session time as
+// the time source of log lines and update stamps, and it becomes Ready
 // only once a joining station's clock is synchronised, so the join, which
 // waits for the group, ends only then. Termination removes the callback.
 class SessionClockExtension : public SystemComponent {

@@ -45,6 +45,22 @@ public:
     }
     JoinSessionOperation::Hook GetJoinHook() const { return m_joinHook; }
     void* GetJoinHookContext() const { return m_joinHookContext; }
+    // Told of an approved join as the welcome goes out, and again once the
+    // joiner takes part; each only when installed (null removes it).
+    void SetJoinBeginHook(JoinSessionOperation::Hook hook, void* context) {
+        m_joinBeginHook = hook;
+        m_joinBeginContext = context;
+    }
+    void SetJoinEndHook(JoinSessionOperation::Hook hook, void* context) {
+        m_joinEndHook = hook;
+        m_joinEndContext = context;
+    }
+    void RunJoinBeginHook(JoinSessionOperation& operation) const {
+        if (m_joinBeginHook) m_joinBeginHook(operation, m_joinBeginContext);
+    }
+    void RunJoinEndHook(JoinSessionOperation& operation) const {
+        if (m_joinEndHook) m_joinEndHook(operation, m_joinEndContext);
+    }
 
 private:
     SessionDescription m_current;
@@ -54,6 +70,10 @@ private:
     std::vector<Callback> m_created;
     JoinSessionOperation::Hook m_joinHook = nullptr;
     void* m_joinHookContext = nullptr;
+    JoinSessionOperation::Hook m_joinBeginHook = nullptr;
+    void* m_joinBeginContext = nullptr;
+    JoinSessionOperation::Hook m_joinEndHook = nullptr;
+    void* m_joinEndContext = nullptr;
 };
 
 }  // namespace Replication

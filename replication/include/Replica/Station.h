@@ -79,6 +79,10 @@ public:
     void SetIdentification(const StationIdentification& identification);
     StationIdentification GetIdentification() const;
     const String& GetIdentificationToken() const { return m_token; }
+    // The text this station's joins present to the session master (a
+    // joining password); it stays in the local identification record and
+    // never reaches the station object the others get.
+    static void SetLocalIdentificationToken(ReplicaProtocol& protocol, const WChar* token);
     void SetIdentificationToken(const WChar* token) { m_token = token; }
     uint32 GetProcessType() const { return m_processType; }
     uint32 GetMachineUID() const { return m_machineUID; }

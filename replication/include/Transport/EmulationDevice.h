@@ -1,53 +1,15 @@
 // Devices that hold packets back to imitate a slow, distant or lossy link:
-// chains of time-ordered stages between sending and the socket (output) and
+// chains of timed queues between sending and the socket (output) and
 // between the socket and delivery (input). Uninitialised devices are a
 // single plain queue.
 #pragma once
 
 #include "replication/Core/Time.h"
-#include "replication/Transport/QueuedDatagram.h"
-
-#include <deque>
-#include <vector>
+#include "replication/Transport/TimedQueue.h"
 
 namespace Replication {
 
 class EmulationDevice;
-
-// A time-ordered queue of items in arrival order (only the head is tested)
-// with its upstream and downstream stages.
-class EmulationStage : public RootObject {
-public:
-    EmulationStage() = default;
-    virtual ~EmulationStage();
-    EmulationStage(const EmulationStage&) = delete;
-    EmulationStage& operator=(const EmulationStage&) = delete;
-
-    // True when the stage took the item (it may throw it away); the stage
-    // takes its own reference.
-    virtual bool Offer(QueuedDatagram* item, Time now);
-    void Pump(Time now);
-    // The head when it is due (due time not after now).
-    QueuedDatagram* DueHead(Time now) const;
-    void RemoveHead();
-    bool IsEmpty() const { return m_queue.empty(); }
-    uint32 GetCount() const { return static_cast<uint32>(m_queue.size()); }
-    void Connect(EmulationStage* downstream);
-
-protected:
-    void Enqueue(QueuedDatagram* item, Time due);
-    void Forward(Time now);
-    virtual void OnRemoved(QueuedDatagram* item) { (void)item; }
-
-private:
-    struct Entry {
-        QueuedDatagram* item;
-        Time due;
-    };
-    std::deque<Entry, LayerAllocator<Entry>> m_queue;
-    std::vector<EmulationStage*, LayerAllocator<EmulationStage*>> m_upstream;
-    std::vector<EmulationStage*, LayerAllocator<EmulationStage*>> m_downstream;
-};
 
 // The next send time of a link of limited bandwidth, carrying the fraction
 // of a millisecond from one item to the next.
@@ -76,21 +38,21 @@ public:
     virtual void Initialize() = 0;
     void Push(QueuedDatagram* item) { Push(item, Time::GetLayerTime()); }
     void Push(QueuedDatagram* item, Time now);
-    // The exit stage's head once due; Pop leaves the item to the caller
+    // The exit queue's head once due; Pop leaves the item to the caller
     // (with a reference), Peek leaves it in place.
     QueuedDatagram* Pop(Time now);
     QueuedDatagram* Pop() { return Pop(Time::GetLayerTime()); }
     QueuedDatagram* Peek(Time now);
     QueuedDatagram* Peek() { return Peek(Time::GetLayerTime()); }
     void RemoveHead();
-    virtual EmulationStage* GetEntryStage() = 0;
-    virtual EmulationStage* GetExitStage() = 0;
+    virtual TimedQueue* GetEntryStage() = 0;
+    virtual TimedQueue* GetExitStage() = 0;
 
     bool IsInitialized() const { return m_initialized; }
     uint16 GetLatency() const { return m_latency; }
-    void SetLatency(uint16 ms) { m_latency = ms; }
+    void SetLatency(uint16 ms);
     uint16 GetJitter() const { return m_jitter; }
-    void SetJitter(uint16 ms) { m_jitter = ms; }
+    void SetJitter(uint16 ms);
     uint16 GetOverhead() const { return m_overhead; }
     void SetOverhead(uint16 bytes) { m_overhead = bytes; }
     uint32 GetBandwidth() const { return m_bandwidth; }
@@ -98,17 +60,17 @@ public:
     BandwidthClock& GetClock() { return m_clock; }
 
 protected:
-    EmulationStage* MakeLatencyStage();
-    EmulationStage* MakeBandwidthStage();
+    LatencyQueue* MakeLatencyStage();
+    TimedQueue* MakeBandwidthStage();
 
     uint16 m_latency;
     uint16 m_jitter;
     uint16 m_overhead;
     uint32 m_bandwidth;
     BandwidthClock m_clock;
-    EmulationStage* m_latencyStage;
-    EmulationStage* m_bandwidthStage;
-    EmulationStage* m_endQueue;
+    LatencyQueue* m_latencyStage;
+    TimedQueue* m_bandwidthStage;
+    TimedQueue* m_endQueue;
     bool m_initialized;
 };
 
@@ -116,8 +78,8 @@ protected:
 class OutputEmulationDevice : public EmulationDevice {
 public:
     void Initialize() override;
-    EmulationStage* GetEntryStage() override { return m_endQueue; }
-    EmulationStage* GetExitStage() override { return m_initialized ? m_latencyStage : m_endQueue; }
+    TimedQueue* GetEntryStage() override { return m_endQueue; }
+    TimedQueue* GetExitStage() override { return m_initialized ? m_latencyStage : m_endQueue; }
 };
 
 // latency -> reorder -> capacity -> bandwidth -> end queue
@@ -126,8 +88,8 @@ public:
     InputEmulationDevice();
     ~InputEmulationDevice() override;
     void Initialize() override;
-    EmulationStage* GetEntryStage() override { return m_initialized ? m_latencyStage : m_endQueue; }
-    EmulationStage* GetExitStage() override { return m_endQueue; }
+    TimedQueue* GetEntryStage() override { return m_initialized ? m_latencyStage : m_endQueue; }
+    TimedQueue* GetExitStage() override { return m_endQueue; }
 
     uint32 GetCapacity() const { return m_capacity; }
     void SetCapacity(uint32 bytes) { m_capacity = bytes; }
@@ -152,8 +114,8 @@ private:
     uint32 m_capacity;
     float m_lossProbability;
     float m_reorderProbability;
-    EmulationStage* m_capacityStage;
-    EmulationStage* m_reorderStage;
+    TimedQueue* m_capacityStage;
+    TimedQueue* m_reorderStage;
     uint32 m_bytesInUse;
     uint32 m_lost = 0;
     uint32 m_reordered = 0;

@@ -1,6 +1,7 @@
 #include "replication/Core/Job.h"
 
 #include "replication/Core/InstanceTable.h"
+#include "replication/Core/Log.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemError.h"
@@ -98,6 +99,11 @@ void PeriodicJob::EndRun() {
     } else {
         SetState(Complete);
     }
+}
+
+void Job::Trace(uint32 level) {
+    Log::GetTraceLog().PrintIfLevel(level, u"%s: %s, delay %d ms, %d runs", m_name.CStr(), GetStateName(),
+                                    static_cast<int32>(m_delay), static_cast<int32>(m_executions));
 }
 
 }  // namespace Replication

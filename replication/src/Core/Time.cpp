@@ -10,6 +10,7 @@ namespace Replication {
 
 namespace {
 std::atomic<Time::ClockHook> g_clockHook{nullptr};
+std::atomic<Time::ClockHook> g_stampSource{nullptr};
 std::atomic<const Time::ClockSource*> g_clockSource{nullptr};
 const uint64 g_frequency = Shim::CounterFrequency();   // read once at load
 }  // namespace
@@ -67,6 +68,14 @@ Time Time::GetLayerTime() {
 }
 
 void Time::SetClockHook(ClockHook hook) { g_clockHook.store(hook); }
+
+Time Time::GetStampTime() {
+    if (ClockHook source = g_stampSource.load())
+        if (const uint64 t = source()) return Time(t);
+    return GetLayerTime();
+}
+
+void Time::SetStampSource(ClockHook source) { g_stampSource.store(source); }
 Time::ClockHook Time::GetClockHook() { return g_clockHook.load(); }
 
 Time Time::FromTimeout(uint32 ms) {

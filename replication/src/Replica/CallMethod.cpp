@@ -17,7 +17,7 @@ CallMethod::CallMethod(ReplicaProtocol& protocol, uint16 callID, ROHandle origin
     : Operation(origin, target), m_protocol(protocol), m_executions(0), m_postponed(false), m_delay(0), m_callID(callID),
       m_methodID(methodID), m_parameters(parameters), m_response(nullptr), m_outcomeWritten(false), m_flags(flags),
       m_outcome(CallOutcome::UnknownOutcome), m_object(nullptr) {
-    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+    SetStore(protocol.GetStore());
 }
 
 CallMethod::~CallMethod() { DiscardResponse(); }

@@ -6,7 +6,7 @@ namespace Replication {
 
 CallProtocolMethodOperation::CallProtocolMethodOperation(ObjectStore& store, ROHandle origin, uint32 method)
     : Operation(origin, ROHandle()), m_method(method) {
-    SetDispatcher(&store.GetOperationDispatcher());
+    SetStore(store);
 }
 
 }  // namespace Replication

@@ -17,7 +17,7 @@ ChangeDupSet::ChangeDupSet(ReplicaProtocol& protocol, ROHandle origin, ROHandle 
                            bool notify)
     : Operation(origin.GetValue() ? origin : protocol.GetLocalStation(), target), m_protocol(protocol), m_location(location),
       m_add(add), m_notify(notify), m_promotionCallID(0) {
-    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+    SetStore(protocol.GetStore());
 }
 
 bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
@@ -65,21 +65,16 @@ bool ChangeDupSet::ExecuteOn(ReplicatedObject& target) {
 bool ReplicaProtocol::AddDuplicaLocation(ReplicatedObject& object, ROHandle station) {
     if (!object.IsADuplicationMaster(GetLocalStation()) || station == GetLocalStation()) return false;
     if (object.IsInDuplicationSet(station)) return true;
-    ChangeDupSet operation(*this, GetLocalStation(), object.GetHandle(), station, true, true);
-    if (IsReachable(station)) return object.ApplyOperation(operation);
     // A station this one is not connected to yet but knows how to reach
     // (one the session master paired it with, named in its welcome's URL
-    // table): the replica goes out once the connection is made. One it
-    // knows nothing of gets none.
+    // table) gets the replica once the connection is made: the operation
+    // waits for it. One it knows nothing of gets none.
     StationURLList urls;
-    if (station.GetClassID() != Station::GetClassID() ||
-        (!Station::Find(m_store, station) && !GetStationManager().GetStationURLs(station, urls)) ||
-        GetStationManager().ConnectStation(station) != StationManager::Connecting)
+    if (!IsReachable(station) && (station.GetClassID() != Station::GetClassID() ||
+                                  (!Station::Find(m_store, station) && !GetStationManager().GetStationURLs(station, urls))))
         return false;
-    auto* job = static_cast<JobConnectStation*>(GetStationManager().GetStationJob(station));
-    if (!job || !job->IsConnectionJob()) return false;
-    job->AddWaitingOperation(operation);
-    return true;
+    ChangeDupSet operation(*this, GetLocalStation(), object.GetHandle(), station, true, true);
+    return object.ApplyOperation(operation);
 }
 
 bool ReplicaProtocol::ResendDuplica(ReplicatedObject& object, ROHandle station) {

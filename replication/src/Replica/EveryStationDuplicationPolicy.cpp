@@ -23,7 +23,9 @@ void EveryStationDuplicationPolicy::OnOperation(Operation& operation) {
     if (!object) return;
     const ROHandle local = m_protocol.GetLocalStation();
     if (object->GetHandle().GetClassID() == Station::GetClassID()) {
-        if (object->IsADuplica(local)) m_protocol.StationChanged(static_cast<Station&>(*object));
+        // A station that says it faulted is ended, not served.
+        auto& station = static_cast<Station&>(*object);
+        if (station.IsADuplica(local) && station.GetState() != StationState::LeavingOnFault) m_protocol.StationChanged(station);
         return;
     }
     if (entered && ReplicaProtocol::GoesToEveryStation(*object) && object->IsADuplicationMaster(local))

@@ -2,6 +2,7 @@
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Log.h"
+#include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemComponent.h"
 #include "replication/Replica/CallRegister.h"
 #include "replication/Replica/ObjectStore.h"
@@ -99,6 +100,9 @@ bool JobClearTheStore::Watchdog() {
         if (spent <= limit) return false;
         Log::PrintEvent(4, u"JobClearTheStore timed out in step %d ", static_cast<int>(m_step));
         if (m_protocol) m_protocol->GetStore().TraceObjects(4);
+        // And what the layer still has queued: a job that never ends is as
+        // likely a cause as an object that never goes.
+        if (Scheduler* scheduler = Scheduler::GetCurrent()) scheduler->DumpJobs(1);
         GiveUp();
         return true;
     }

@@ -1,4 +1,6 @@
 #include "replication/Replica/JobJoinSession.h"
+#include "replication/Replica/ROClass.h"
+#include "replication/Replica/IDGenerator.h"
 
 #include "replication/Core/Message.h"
 #include "replication/Core/SystemComponent.h"
@@ -147,11 +149,20 @@ void JobJoinSession::WaitForJoinTermination() {
     if (!WellKnownHandle::AllIn(store) ||
         !SessionClock::IsReadyToJoin(store) ||
         !Station::Find(store, protocol->GetLocalStation()) ||
-        protocol->GetStationManager().ConnectStation(m_masterStation) != StationManager::Usable) {
+        protocol->GetStationManager().ConnectStation(m_masterStation) != StationManager::Usable || !HasEveryGenerator(store)) {
         WaitFor(ResponsePollMs);
         return;
     }
     SetStep(REPL_STEP(JobJoinSession, JoinSuccess));
+}
+
+bool JobJoinSession::HasEveryGenerator(const ObjectStore& store) {
+    // The object that describes a class is its ID generator: until each is
+    // here, this station could not name a new object of that class. Class 0
+    // names classes and has no objects of its own.
+    for (uint32 id = ROClass::DescriptorClassID + 1; id < ROClassesTable::GetCount(); ++id)
+        if (ROClassesTable::GetClass(id) && !IDGenerator::Find(store, id)) return false;
+    return true;
 }
 
 void JobJoinSession::JoinSuccess() {

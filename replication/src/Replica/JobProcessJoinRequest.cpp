@@ -187,6 +187,7 @@ void JobProcessJoinRequest::CompleteConnection() {
 
 void JobProcessJoinRequest::WelcomeStation() {
     ReplicaProtocol& protocol = *GetProtocol();
+    if (m_join) protocol.GetSessionContext().RunJoinBeginHook(*m_join);
     Message* welcome = ReplicaProtocol::CreateJoinResponseMessage(WelcomeCode);
     welcome->AddUInt32(m_station.GetValue()).AddUInt32(protocol.GetLocalStation().GetValue());
     protocol.GetStationManager().WriteStationURLs(*welcome);
@@ -227,7 +228,11 @@ void JobProcessJoinRequest::WaitForParticipating() {
 
 void JobProcessJoinRequest::AddStationToSession() { SetStep(REPL_STEP(JobProcessJoinRequest, JoinSuccess)); }
 
-void JobProcessJoinRequest::JoinSuccess() { SetState(Complete); }
+void JobProcessJoinRequest::JoinSuccess() {
+    if (m_join)
+        if (ReplicaProtocol* protocol = GetProtocol()) protocol->GetSessionContext().RunJoinEndHook(*m_join);
+    SetState(Complete);
+}
 
 void JobProcessJoinRequest::DeleteStation() {
     ReplicaProtocol* protocol = GetProtocol();

@@ -27,7 +27,7 @@ ChangeMasterStationOperation::ChangeMasterStationOperation(ReplicaProtocol& prot
     : Operation(origin, target), m_protocol(protocol), m_oldMaster(oldMaster), m_newMaster(newMaster), m_version(version),
       m_hasStations(stations != nullptr), m_flag(flag) {
     if (stations) m_stations = *stations;
-    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+    SetStore(protocol.GetStore());
 }
 
 ROHandle ChangeMasterStationOperation::GetRequiredStation() const {
@@ -96,10 +96,9 @@ void ChangeMasterStationOperation::TakeRole(ReplicatedObject& target, uint8 vers
             if (m_flag) target.AddToDuplicationSet(station);
             else m_protocol.AddDuplicaLocation(target, station);
         } else if (state == StationManager::Connecting) {
-            if (auto* job = static_cast<JobConnectStation*>(manager.GetStationJob(station)); job && job->IsConnectionJob()) {
-                ChangeDupSet add(m_protocol, local, target.GetHandle(), station, true, true);
-                job->AddWaitingOperation(add);
-            }
+            // The addition waits for the connection.
+            ChangeDupSet add(m_protocol, local, target.GetHandle(), station, true, true);
+            target.ApplyOperation(add);
         }
     }
 }
@@ -108,7 +107,7 @@ FaultRecoveryOperation::FaultRecoveryOperation(ReplicaProtocol& protocol, ROHand
                                                const std::vector<uint32>& stations)
     : Operation(protocol.GetLocalStation(), target), m_protocol(protocol), m_newMaster(newMaster), m_version(version),
       m_stations(stations) {
-    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+    SetStore(protocol.GetStore());
 }
 
 bool FaultRecoveryOperation::ExecuteOn(ReplicatedObject& target) {

@@ -45,8 +45,7 @@ ReplicatedObject* ReplicatedObject::CreateImpl(uint32 classID, uint32 objectID, 
     }
     object->m_handle = ROHandle(classID, 0);
     object->SetFlags(FromFactory);
-    object->AddReference();
-    object->SetFlags(MainReference);
+    object->TakeMainReference();
 
     const ROHandle local = store.GetLocalStation();
     const bool inSession = local.GetValue() != 0;
@@ -101,7 +100,12 @@ bool ReplicatedObject::Delete(ObjectStore& store) {
 
 bool ReplicatedObject::DeleteLocally(ObjectStore& store) {
     if (!(m_flags & (MainReference | InStore))) return true;
-    RemoveFromStore remove(store, store.GetLocalStation(), m_handle);
+    // Never stored: nobody else knows of it.
+    if (!(m_flags & InStore)) {
+        ReleaseMainReference();
+        return true;
+    }
+    RemoveFromStore remove(store, store.GetLocalStation(), m_handle, true);
     if (ApplyOperation(remove)) return true;
     // Refused or cancelled: the object still leaves, as its owner asked.
     if (m_flags & InStore) store.Remove(m_handle);
@@ -113,6 +117,21 @@ void ReplicatedObject::ReleaseMainReference() {
     if (!(m_flags & MainReference)) return;
     ClearFlags(MainReference);
     ReleaseReference();
+}
+
+bool ReplicatedObject::TakeMainReference() {
+    if ((m_flags & MainReference) || !AddReference()) return false;
+    SetFlags(MainReference);
+    return true;
+}
+
+bool ReplicatedObject::Refresh(const ObjectStore& store, int32 dataSetID) {
+    if (IsADuplicationMaster(store.GetLocalStation())) {
+        REPL_SIGNAL(ROCodes::InvalidOnMaster);
+        return false;
+    }
+    const ROClass* cls = ROClassesTable::GetClass(m_handle.GetClassID());
+    return cls && cls->RefreshDataSets(*this, dataSetID);
 }
 
 }  // namespace Replication

@@ -1,6 +1,7 @@
 #include "replication/Replica/Operation.h"
 
 #include "replication/Core/Log.h"
+#include "replication/Replica/ObjectStore.h"
 
 #include <atomic>
 
@@ -24,6 +25,11 @@ const WChar* OperationType::GetName(uint32 type) {
 
 void TraceableObject::RaiseEvent(uint32 kind) {
     if (Log::GetTraceLog().IsTraceEnabled(OperationCategory)) TraceEvent(kind, OperationCategory);
+}
+
+void Operation::SetStore(ObjectStore& store) {
+    m_store = &store;
+    m_dispatcher = &store.GetOperationDispatcher();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "replication/Replica/ROCallContext.h"
 
 #include "replication/Core/Message.h"
+#include "replication/Core/Scheduler.h"
+#include "replication/Core/TimedWait.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Core/Time.h"
 #include "replication/Replica/CallOutcome.h"
@@ -86,6 +88,22 @@ bool ROCallContext::Complete(uint32 state, uint32 outcome) {
     }
     REPL_SIGNAL(ResultCode::InvalidOperation);
     return false;
+}
+
+void ROCallContext::CancelAndRelease(uint32 outcome) {
+    if (GetState() == CallInProgress) {
+        if (m_roFlags & CannotCancel) Wait(TimedWait::Forever);
+        else Complete(CallCancelled, outcome);
+    }
+    Scheduler* scheduler = Scheduler::GetCurrent();
+    if (!scheduler || !scheduler->IsDispatchingThread()) {
+        TimedWait wait(10, 10000, TimedWait::Logging);
+        while (GetRefCount() > 1) {
+            Scheduler::DispatchAllInstances(10);
+            wait.Check(u"GetRefCount()>1", REPL_SOURCE_FILE, __LINE__);
+        }
+    }
+    Release();
 }
 
 void ROCallContext::CompleteFromAnswer(Message* response, uint32 answer) {

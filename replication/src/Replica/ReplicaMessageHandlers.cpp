@@ -38,9 +38,10 @@ void ReplicaProtocol::AfterStateRead(ReplicatedObject& object, uint8 dataSetID) 
         return;
     }
     if (object.GetHandle().GetClassID() != Station::GetClassID()) return;
+    // What the station is now given is the duplication policy's: it watched
+    // the operation that brought this state.
     auto& station = static_cast<Station&>(object);
     if (station.TakeFaultSignal()) StartFaultProcessing(station.GetHandle());
-    else StationChanged(station);
 }
 
 namespace {
@@ -388,7 +389,8 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         // of master reaches it first, through the change itself).
         if (existing->IsADuplicationMaster(GetLocalStation()) || !(existing->GetMasterStation() == sender)) return false;
         if (existing->GetMasterVersion() != version) existing->SetMasterStation(ROHandle(master), version);
-        const bool read = cls->ReadDataSets(*existing, content);
+        Replication::UpdateDataSet update(*this, sender, object, true, 0, content);
+        const bool read = existing->ApplyOperation(update);
         if (read) {
             existing->ClearFlags(ReplicatedObject::AwaitingState);
             AfterStateRead(*existing, 0);
@@ -403,8 +405,7 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
         return false;
     }
     replica->SetFlags(ReplicatedObject::FromFactory);
-    replica->AddReference();
-    replica->SetFlags(ReplicatedObject::MainReference);
+    replica->TakeMainReference();
     replica->SetMasterStation(ROHandle(master), version);
     bool added = false;
     {
@@ -422,7 +423,6 @@ bool ReplicaProtocol::CreateDuplica(Message& message, ROHandle sender, ROHandle*
     // station's first object of the class need not wait for it.
     if (object.GetClassID() == IDGenerator::GetClassID()) static_cast<IDGenerator*>(replica)->RequestNextRange(*this);
     AfterStateRead(*replica, 0);
-    m_calls.DeliverToCalls(object, CallOutcome::Success);
     return true;
 }
 

@@ -62,17 +62,19 @@ private:
 }  // namespace
 
 ReplicaProtocol::ReplicaProtocol(ObjectStore& store)
-    : m_store(store), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
+    : m_store(store), m_everyStation(*this), m_stations(new StationManager(*this)), m_session(new SessionContext), m_dropped(0),
       m_link(new ProtocolLink(this)) {
     m_joinProcessing = new SystemComponent(u"Join processing");
     m_faultProcessing = new SystemComponent(u"Fault processing");
     m_faultProcessing->Initialize();
     m_store.SetProtocol(this);
+    m_store.GetOperationDispatcher().Register(&m_everyStation);
     BundlingPolicy::AddFlusher(this);
 }
 
 ReplicaProtocol::~ReplicaProtocol() {
     BundlingPolicy::RemoveFlusher(this);
+    m_store.GetOperationDispatcher().Unregister(&m_everyStation);
     if (m_store.GetProtocol() == this) m_store.SetProtocol(nullptr);
     // Messages still queued, and postponed calls, find no protocol now.
     {
@@ -258,19 +260,28 @@ void ReplicaProtocol::StationChanged(Station& station) {
     for (ReplicatedObject* object : served) AddDuplicaLocation(*object, handle);
 }
 
+uint32 ReplicaProtocol::PrepareStation(ROHandle station, bool refuseLeaving, JobConnectStation** connection) {
+    if (connection) *connection = nullptr;
+    if (station == GetLocalStation()) return StationManager::Usable;
+    Station* object = Station::Find(m_store, station);
+    if (refuseLeaving && object && (object->IsLeaving() || object->IsEndPointFaulty())) return StationManager::CannotConnect;
+    if (object && (object->GetFlags() & ReplicatedObject::MainReference) && object->IsConnected()) return StationManager::Usable;
+    const uint32 state = m_stations->ConnectStation(station);
+    if (state != StationManager::Connecting) return state;
+    StationJob* pending = m_stations->GetStationJob(station);
+    if (!pending || !pending->IsConnectionJob()) return StationManager::CannotConnect;
+    if (connection) *connection = static_cast<JobConnectStation*>(pending);
+    return StationManager::Connecting;
+}
+
 bool ReplicaProtocol::AdmitFromStation(ROHandle source, Job* job) {
-    if (source == GetLocalStation()) return true;
-    Station* station = Station::Find(m_store, source);
-    if (station && (station->GetFlags() & ReplicatedObject::MainReference) && station->IsConnected()) return true;
-    const uint32 state = m_stations->ConnectStation(source);
+    JobConnectStation* connection = nullptr;
+    const uint32 state = PrepareStation(source, false, &connection);
     if (state == StationManager::Usable) return true;
     if (state == StationManager::Connecting) {
-        StationJob* pending = m_stations->GetStationJob(source);
-        if (pending && pending->IsConnectionJob()) {
-            job->SetState(Job::Suspended);
-            static_cast<JobConnectStation*>(pending)->AddWaitingJob(job);
-            return false;
-        }
+        job->SetState(Job::Suspended);
+        connection->AddWaitingJob(job);
+        return false;
     }
     ++m_dropped;
     return false;
@@ -496,7 +507,7 @@ uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID)
     DataSetDescriptor* descriptor = cls ? cls->FindDataSet(dataSetID) : nullptr;
     DataSetUpdateProtocol* members = descriptor ? descriptor->GetUpdateProtocol() : nullptr;
     if (!members || !object.IsADuplicationMaster(GetLocalStation())) return 0;
-    const uint64 time = Time::GetLayerTime().GetValue();
+    const uint64 time = Time::GetStampTime().GetValue();
     if (!descriptor->BeginUpdate(object, dataSetID, time)) return 0;
     if (members->HasCustomUpdate()) {
         const uint32 reached = members->CustomUpdate(object, dataSetID, time);
@@ -519,20 +530,7 @@ uint32 ReplicaProtocol::UpdateDataSet(ReplicatedObject& object, uint8 dataSetID)
     return reached;
 }
 
-bool ReplicaProtocol::DeleteObject(ReplicatedObject& object) {
-    if (!object.IsADuplicationMaster(GetLocalStation())) return object.Delete(m_store);
-    std::vector<uint32, LayerAllocator<uint32>> stations;
-    {
-        ScopedLock guard(CallContext::GetStoreLock());
-        stations = object.GetDuplicationSet();
-    }
-    if (!stations.empty()) {
-        Message* message = CreateDeleteMessage(object.GetHandle());
-        for (uint32 station : stations) Send(ROHandle(station), *message, Reliable);
-        ReleaseMessage(message);
-    }
-    return object.Delete(m_store);
-}
+bool ReplicaProtocol::DeleteObject(ReplicatedObject& object) { return object.Delete(m_store); }
 
 ReplicatedObject* ReplicaProtocol::FindObject(ROHandle handle) const {
     ScopedLock guard(CallContext::GetStoreLock());

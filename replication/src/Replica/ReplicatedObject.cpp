@@ -3,8 +3,14 @@
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/Result.h"
 #include "replication/Core/SystemError.h"
+#include "replication/Replica/CallOutcome.h"
+#include "replication/Replica/MasterChange.h"
+#include "replication/Replica/ObjectStore.h"
 #include "replication/Replica/Operation.h"
 #include "replication/Replica/OperationDispatcher.h"
+#include "replication/Replica/ReplicaProtocol.h"
+#include "replication/Replica/StationJob.h"
+#include "replication/Replica/StationManager.h"
 
 #include <algorithm>
 
@@ -134,16 +140,55 @@ bool ReplicatedObject::IsInDuplicationSet(ROHandle station) const {
     return std::binary_search(m_dupSet.begin(), m_dupSet.end(), station.GetValue());
 }
 
+namespace {
+// A replica that cannot enter leaves whoever fetched it waiting no longer.
+void FailAddition(const Operation& operation, uint32 outcome) {
+    if (operation.GetType() != OperationType::AddToStore || !operation.GetStore()) return;
+    if (ReplicaProtocol* protocol = operation.GetStore()->GetProtocol())
+        protocol->GetCallRegister().DeliverToCalls(operation.GetTargetHandle(), outcome);
+}
+
+// While the store is being cleared nothing may enter it, be recovered into
+// it or come to be mastered here.
+void AdmitByStore(Operation& operation) {
+    operation.SetAdmitted();
+    const ObjectStore* store = operation.GetStore();
+    if (!store || !store->IsRestricted()) return;
+    const uint32 type = operation.GetType();
+    if (type == OperationType::FaultRecovery || type == OperationType::AddToStore) operation.Cancel();
+    if (type == OperationType::ChangeMasterStation &&
+        static_cast<const ChangeMasterStationOperation&>(operation).GetNewMaster() == store->GetLocalStation())
+        operation.Cancel();
+}
+}  // namespace
+
 bool ReplicatedObject::ApplyOperation(Operation& operation) {
     if (!OperationApprover::GetInstance().ApproveOrDeny(operation)) {
         operation.RaiseEvent(TraceableObject::Denied);
+        FailAddition(operation, CallOutcome::ErrorAccessDenied);
         REPL_SIGNAL(ResultCode::AccessDeniedError);
         return false;
     }
     operation.RaiseEvent(TraceableObject::Approved);
+    AdmitByStore(operation);
     AdmitOperation(operation);
-    if (operation.IsCancelled()) return false;
-    operation.SetAdmitted();
+    if (operation.IsCancelled()) {
+        FailAddition(operation, CallOutcome::ErrorAccessDenied);
+        REPL_SIGNAL(ResultCode::InvalidOperation);
+        return false;
+    }
+    // An operation that needs a station runs once it is connected.
+    const ROHandle needed = operation.GetRequiredStation();
+    ReplicaProtocol* protocol = operation.GetStore() ? operation.GetStore()->GetProtocol() : nullptr;
+    if (needed.GetValue() != 0 && protocol) {
+        JobConnectStation* connection = nullptr;
+        const uint32 state = protocol->PrepareStation(needed, true, &connection);
+        if (state == StationManager::Connecting) {
+            connection->AddWaitingOperation(operation);
+            return true;
+        }
+        if (state != StationManager::Usable) return false;
+    }
     // The operation may end the object (a removal): keep it alive until the end hooks.
     const bool held = AddReference();
     OperationDispatcher* dispatcher = operation.GetDispatcher();

@@ -2,6 +2,7 @@
 
 #include "replication/Core/CallContext.h"
 #include "replication/Core/Job.h"
+#include "replication/Core/LogLineHeader.h"
 #include "replication/Core/Message.h"
 #include "replication/Core/ProductHooks.h"
 #include "replication/Core/Scheduler.h"
@@ -36,6 +37,22 @@ uint16 SyncResponseID() { return MethodIDGenerator::GenerateID(u"SyncResponse");
 
 // The local clock: the system clock, never the layer time, which may be the session time itself.
 uint64 LocalNow() { return Time::GetSystemTime().GetValue(); }
+
+// The installed store's clock publishes its offset here, valid bit and
+// offset in one word, so log lines and update stamps of any thread read the
+// session time without the store lock.
+constexpr uint64 PublishedValid = 1ull << 32;
+std::atomic<const ObjectStore*> g_timeSourceStore{nullptr};
+std::atomic<const SessionClock*> g_publisher{nullptr};
+std::atomic<uint64> g_published{0};
+
+uint64 PublishedSessionTime() {
+    const uint64 word = g_published.load(std::memory_order_acquire);
+    if (!(word & PublishedValid)) return 0;
+    const uint64 s = LocalNow() + static_cast<uint64>(static_cast<int64>(static_cast<int32>(static_cast<uint32>(word))));
+    return s == 0 ? 1 : s;
+}
+uint32 PublishedSessionTimeForLog() { return static_cast<uint32>(PublishedSessionTime()); }
 
 struct ClockClassSet {
     explicit ClockClassSet(const ROClass* root) : clock(root) {}
@@ -113,7 +130,35 @@ bool SessionClockClass::CallMethod(Replication::CallMethod& call) const {
 
 SessionClock::SessionClock(ROHandle handle) : ReplicatedObject(handle) {}
 
-SessionClock::~SessionClock() { StopPulses(); }
+SessionClock::~SessionClock() {
+    StopPulses();
+    const SessionClock* self = this;
+    if (g_publisher.compare_exchange_strong(self, nullptr)) g_published.store(0, std::memory_order_release);
+}
+
+void SessionClock::PublishTime() const {
+    const ObjectStore* store = g_timeSourceStore.load();
+    if (!store || (g_publisher.load() != this && GetInstance(*store) != this)) return;
+    g_publisher.store(this);
+    g_published.store((m_valid ? PublishedValid : 0) | static_cast<uint32>(m_offset), std::memory_order_release);
+}
+
+void SessionClock::InstallTimeSource(const ObjectStore* store) {
+    g_timeSourceStore.store(store);
+    g_publisher.store(nullptr);
+    g_published.store(0, std::memory_order_release);
+    Time::SetStampSource(store ? &PublishedSessionTime : nullptr);
+    LogLineHeader::SetClockCallback(store ? &PublishedSessionTimeForLog : nullptr);
+    if (!store) return;
+    if (SessionClock* clock = GetInstance(*store)) {
+        ScopedLock guard(CallContext::GetStoreLock());
+        clock->PublishTime();
+    }
+}
+
+const ObjectStore* SessionClock::GetTimeSourceStore() { return g_timeSourceStore.load(); }
+
+uint64 SessionClock::GetPublishedSessionTime() { return PublishedSessionTime(); }
 
 void SessionClock::RegisterClass() {
     ClockClassSet& set = ClockClasses();
@@ -201,6 +246,7 @@ bool SessionClock::SetSessionTime(Time t) {
     m_average.value = static_cast<float>(sample);
     m_offset = sample;
     m_valid = true;
+    PublishTime();
     return true;
 }
 
@@ -214,6 +260,7 @@ void SessionClock::AdjustSample(Time estimate) {
     m_average.factor = 1.0f / static_cast<float>(GetFastPulseCount());
     m_average.Add(static_cast<float>(static_cast<int32>(x)));
     m_offset = static_cast<int32>(m_average.value);
+    PublishTime();
 }
 
 bool SessionClock::ResetToZero() {
@@ -335,6 +382,7 @@ const WChar SessionClockExtension::ClassName[] = u"SessionClockExtension";
 SessionClockExtension::SessionClockExtension(ReplicaProtocol& protocol)
     : SystemComponent(DefaultProductHooks::SessionClockName), m_link(protocol.GetLink()), m_installed(true) {
     protocol.GetSessionContext().AddSessionCreatedCallback(&SessionClock::SessionCreated);
+    SessionClock::InstallTimeSource(&protocol.GetStore());
 }
 
 SessionClockExtension::~SessionClockExtension() {
@@ -345,8 +393,10 @@ SessionClockExtension::~SessionClockExtension() {
 void SessionClockExtension::RemoveCallback() {
     if (!m_installed) return;
     m_installed = false;
-    if (ReplicaProtocol* protocol = m_link->Get())
+    if (ReplicaProtocol* protocol = m_link->Get()) {
         protocol->GetSessionContext().RemoveSessionCreatedCallback(&SessionClock::SessionCreated);
+        if (SessionClock::GetTimeSourceStore() == &protocol->GetStore()) SessionClock::InstallTimeSource(nullptr);
+    }
 }
 
 bool SessionClockExtension::IsAKindOf(const WChar* className) const {

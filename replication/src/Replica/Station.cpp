@@ -1,4 +1,5 @@
 #include "replication/Replica/Station.h"
+#include "replication/Replica/SessionContext.h"
 
 #include "replication/Core/BundlingPolicy.h"
 #include "replication/Core/Platform.h"
@@ -310,6 +311,10 @@ bool Station::IsFaultProcessingStarted() const {
     return m_faultStarted;
 }
 
+void Station::SetLocalIdentificationToken(ReplicaProtocol& protocol, const WChar* token) {
+    protocol.GetSessionContext().GetLocalIdentification().token = token ? token : u"";
+}
+
 bool Station::TakeFaultSignal() {
     const bool signal = m_faultSignal;
     m_faultSignal = false;
@@ -346,9 +351,6 @@ void Station::OperationCompleted(Operation& operation) {
         if (change.GetNewMaster() == protocol.GetLocalStation() && IsLocal(protocol.GetLocalStation())) {
             UpdateConnectionInfo();
             for (uint8 id = ConnectionInfo; id <= StateDataSet; ++id) protocol.UpdateDataSet(*this, id);
-        } else {
-            // A joiner's own object now in its hands: it gets what it needs.
-            protocol.StationChanged(*this);
         }
         return;
     }

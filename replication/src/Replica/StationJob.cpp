@@ -73,15 +73,9 @@ JobConnectStation::JobConnectStation(StationManager& manager, ROHandle station)
 }
 
 JobConnectStation::~JobConnectStation() {
-    if (m_fetch) {
-        if (m_fetch->GetState() == CallContext::CallInProgress) m_fetch->Complete(CallContext::CallCancelled, CallOutcome::ErrorStationNotReached);
-        m_fetch->Release();
-    }
+    if (m_fetch) m_fetch->CancelAndRelease(CallOutcome::ErrorStationNotReached);
     if (m_connection) m_connection->Release();
-    if (m_urlCall) {
-        if (m_urlCall->GetState() == CallContext::CallInProgress) m_urlCall->Complete(CallContext::CallCancelled, CallOutcome::ErrorStationNotReached);
-        m_urlCall->Release();
-    }
+    if (m_urlCall) m_urlCall->CancelAndRelease(CallOutcome::ErrorStationNotReached);
     ForgetFoundEndPoint();
     for (Job* job : m_waiting) {
         job->SetState(Complete);

@@ -352,7 +352,6 @@ ROHandle SyncSim::CreateSyncObject(ReplicaProtocol& protocol, uint32 classID, RO
             return ROHandle();
         }
         static_cast<SyncObject*>(object)->PerformAssociation();
-        protocol.DuplicateOnEveryStation(*object);
     }
     m_syncObjects = static_cast<uint8>(id);
     return handle;

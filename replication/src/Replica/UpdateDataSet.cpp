@@ -11,7 +11,7 @@ namespace Replication {
 UpdateDataSet::UpdateDataSet(ReplicaProtocol& protocol, ROHandle origin, ROHandle target, bool allDataSets, uint8 dataSetID,
                              Message& message)
     : Operation(origin, target), m_all(allDataSets), m_dataSetID(dataSetID), m_message(message) {
-    SetDispatcher(&protocol.GetStore().GetOperationDispatcher());
+    SetStore(protocol.GetStore());
 }
 
 bool UpdateDataSet::ExecuteOn(ReplicatedObject& target) {

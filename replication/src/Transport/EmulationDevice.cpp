@@ -8,80 +8,16 @@ namespace Replication {
 
 // ---- stages ------------------------------------------------------------------
 
-EmulationStage::~EmulationStage() {
-    for (Entry& e : m_queue) e.item->Release();
-}
-
-void EmulationStage::Connect(EmulationStage* downstream) {
-    m_downstream.push_back(downstream);
-    downstream->m_upstream.push_back(this);
-}
-
-void EmulationStage::Enqueue(QueuedDatagram* item, Time due) {
-    item->AddRef();
-    m_queue.push_back(Entry{item, due});
-}
-
-bool EmulationStage::Offer(QueuedDatagram* item, Time now) {
-    Enqueue(item, now);
-    return true;
-}
-
-void EmulationStage::Forward(Time now) {
-    // The exit stage keeps its items until they are popped.
-    if (m_downstream.empty()) return;
-    while (!m_queue.empty() && m_queue.front().due <= now) {
-        QueuedDatagram* head = m_queue.front().item;
-        bool refused = false;
-        for (EmulationStage* next : m_downstream)
-            if (!next->Offer(head, now)) refused = true;
-        if (refused) return;
-        RemoveHead();
-    }
-}
-
-void EmulationStage::Pump(Time now) {
-    for (EmulationStage* up : m_upstream) up->Pump(now);
-    Forward(now);
-}
-
-QueuedDatagram* EmulationStage::DueHead(Time now) const {
-    if (m_queue.empty() || m_queue.front().due > now) return nullptr;
-    return m_queue.front().item;
-}
-
-void EmulationStage::RemoveHead() {
-    if (m_queue.empty()) return;
-    QueuedDatagram* item = m_queue.front().item;
-    m_queue.pop_front();
-    OnRemoved(item);
-    item->Release();
-}
-
 namespace {
 
-class LatencyStage : public EmulationStage {
-public:
-    explicit LatencyStage(const EmulationDevice& device) : m_device(device) {}
-    bool Offer(QueuedDatagram* item, Time now) override {
-        uint64 delay = m_device.GetLatency();
-        if (m_device.GetJitter() != 0) delay += Platform::Random(m_device.GetJitter());
-        Enqueue(item, Time(now.GetValue() + delay));
-        return true;
-    }
-
-private:
-    const EmulationDevice& m_device;
-};
-
 // One item on the wire at a time.
-class BandwidthStage : public EmulationStage {
+class BandwidthStage : public TimedQueue {
 public:
     explicit BandwidthStage(EmulationDevice& device) : m_device(device) {}
-    bool Offer(QueuedDatagram* item, Time now) override {
-        Forward(now);
+    bool Accept(QueuedDatagram* item, Time now) override {
+        Process(now);
         if (!IsEmpty()) return false;
-        Enqueue(item, m_device.GetClock().NextSendTime(item->GetTraceSize(), now));
+        Append(item, m_device.GetClock().NextSendTime(item->GetTraceSize(), now));
         return true;
     }
 
@@ -91,14 +27,14 @@ private:
 
 }  // namespace
 
-class CapacityStage : public EmulationStage {
+class CapacityStage : public TimedQueue {
 public:
     explicit CapacityStage(InputEmulationDevice& device) : m_device(device) {}
-    bool Offer(QueuedDatagram* item, Time now) override {
+    bool Accept(QueuedDatagram* item, Time now) override {
         const uint64 wanted = static_cast<uint64>(m_device.m_bytesInUse) + item->GetTraceSize();
         if (wanted > m_device.m_capacity) return true;   // taken and lost
         m_device.m_bytesInUse = static_cast<uint32>(wanted);
-        Enqueue(item, now);
+        Append(item, now);
         return true;
     }
 
@@ -113,13 +49,13 @@ private:
 };
 
 // Holds one datagram back while the next few pass it.
-class ReorderStage : public EmulationStage {
+class ReorderStage : public TimedQueue {
 public:
     explicit ReorderStage(InputEmulationDevice& device) : m_device(device) {}
     ~ReorderStage() override {
         if (m_held) m_held->Release();
     }
-    bool Offer(QueuedDatagram* item, Time now) override {
+    bool Accept(QueuedDatagram* item, Time now) override {
         if (m_held && now.GetValue() >= m_heldSince.GetValue() + InputEmulationDevice::ReorderHoldMs) ReleaseHeld(now);
         if (!m_held && m_device.GetReorderProbability() > 0.0f &&
             Platform::RandomFloat(1.0f) < m_device.GetReorderProbability()) {
@@ -130,14 +66,14 @@ public:
             m_device.NoteReordered();
             return true;
         }
-        Enqueue(item, now);
+        Append(item, now);
         if (m_held && --m_overtakers == 0) ReleaseHeld(now);
         return true;
     }
 
 private:
     void ReleaseHeld(Time now) {
-        Enqueue(m_held, now);
+        Append(m_held, now);
         m_held->Release();
         m_held = nullptr;
     }
@@ -172,7 +108,7 @@ Time BandwidthClock::NextSendTime(uint32 bytes, Time now) {
 
 EmulationDevice::EmulationDevice()
     : m_latency(0), m_jitter(0), m_overhead(0), m_bandwidth(Unlimited), m_clock(*this), m_latencyStage(nullptr),
-      m_bandwidthStage(nullptr), m_endQueue(new EmulationStage), m_initialized(false) {}
+      m_bandwidthStage(nullptr), m_endQueue(new TimedQueue), m_initialized(false) {}
 
 EmulationDevice::~EmulationDevice() {
     delete m_latencyStage;
@@ -180,38 +116,46 @@ EmulationDevice::~EmulationDevice() {
     delete m_endQueue;
 }
 
-EmulationStage* EmulationDevice::MakeLatencyStage() { return new LatencyStage(*this); }
-EmulationStage* EmulationDevice::MakeBandwidthStage() { return new BandwidthStage(*this); }
+LatencyQueue* EmulationDevice::MakeLatencyStage() { return new LatencyQueue(m_latency, m_jitter); }
+
+void EmulationDevice::SetLatency(uint16 ms) {
+    m_latency = ms;
+    if (m_latencyStage) m_latencyStage->SetLatency(ms);
+}
+
+void EmulationDevice::SetJitter(uint16 ms) {
+    m_jitter = ms;
+    if (m_latencyStage) m_latencyStage->SetJitter(ms);
+}
+TimedQueue* EmulationDevice::MakeBandwidthStage() { return new BandwidthStage(*this); }
 
 void EmulationDevice::Push(QueuedDatagram* item, Time now) {
-    EmulationStage* entry = GetEntryStage();
+    TimedQueue* entry = GetEntryStage();
     if (!item || !entry) return;
-    entry->Offer(item, now);
-    GetExitStage()->Pump(now);
+    entry->Accept(item, now);
+    GetExitStage()->ProcessAll(now);
 }
 
 QueuedDatagram* EmulationDevice::Peek(Time now) {
-    EmulationStage* exit = GetExitStage();
-    exit->Pump(now);
-    return exit->DueHead(now);
+    return GetExitStage()->PeekDue(now);
 }
 
 QueuedDatagram* EmulationDevice::Pop(Time now) {
     QueuedDatagram* item = Peek(now);
     if (!item) return nullptr;
     item->AddRef();
-    GetExitStage()->RemoveHead();
+    GetExitStage()->PopHead();
     return item;
 }
 
-void EmulationDevice::RemoveHead() { GetExitStage()->RemoveHead(); }
+void EmulationDevice::RemoveHead() { GetExitStage()->PopHead(); }
 
 void OutputEmulationDevice::Initialize() {
     if (m_initialized) return;
     m_bandwidthStage = MakeBandwidthStage();
     m_latencyStage = MakeLatencyStage();
-    m_endQueue->Connect(m_bandwidthStage);
-    m_bandwidthStage->Connect(m_latencyStage);
+    m_endQueue->AddSink(m_bandwidthStage);
+    m_bandwidthStage->AddSink(m_latencyStage);
     m_initialized = true;
 }
 
@@ -236,10 +180,10 @@ void InputEmulationDevice::Initialize() {
     m_reorderStage = new ReorderStage(*this);
     m_capacityStage = new CapacityStage(*this);
     m_bandwidthStage = MakeBandwidthStage();
-    m_latencyStage->Connect(m_reorderStage);
-    m_reorderStage->Connect(m_capacityStage);
-    m_capacityStage->Connect(m_bandwidthStage);
-    m_bandwidthStage->Connect(m_endQueue);
+    m_latencyStage->AddSink(m_reorderStage);
+    m_reorderStage->AddSink(m_capacityStage);
+    m_capacityStage->AddSink(m_bandwidthStage);
+    m_bandwidthStage->AddSink(m_endQueue);
     m_initialized = true;
 }
 

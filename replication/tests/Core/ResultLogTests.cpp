@@ -16,6 +16,7 @@
 using namespace Replication;
 using ReplicationTest::LogCapture;
 using ReplicationTest::Narrow;
+using ReplicationTest::HeaderFields;
 
 TEST(ReplicationResult, PrintsCodeOriginAndLine) {
     const Result ok(true), bad(false), none;
@@ -196,12 +197,7 @@ TEST(ReplicationLogHeader, FieldsAndTheirForms) {
 TEST(ReplicationLogHeader, DateFieldHasItsShape) {
     LogLineHeader header;
     header.SetDateFlag(true);
-    WChar buffer[128];
-    header.Begin(buffer, 128);
-    header.Open(buffer, 128);
-    header.AddFields(buffer, 128);
-    header.Close(buffer, 128);
-    const std::string text = Narrow(buffer);
+    const std::string text = HeaderFields(header);
     ASSERT_EQ(text.size(), std::string("(Da:2024-01-02 03:04:05) ").size()) << text;
     EXPECT_EQ(text.substr(0, 4), "(Da:");
     EXPECT_EQ(text[8], '-');

@@ -13,9 +13,10 @@ using namespace ReplicationTest;
 
 namespace {
 
+// Every station's protocol installs its own policy; the fixture's second
+// one is never registered and only hears the operations a case hands it.
 struct EveryStation : ::testing::Test {
-    EveryStation() : policy(rig.a) { rig.storeA.GetOperationDispatcher().Register(&policy); }
-    ~EveryStation() override { rig.storeA.GetOperationDispatcher().Unregister(&policy); }
+    EveryStation() : policy(rig.a) {}
     Replication::Station* BOnA() { return Replication::Station::Find(rig.storeA, rig.stationB); }
     // What a completed update of b's station object on a tells the policy.
     void StationObjectUpdated() {

@@ -422,3 +422,49 @@ TEST_F(ReplicaTwoStations, AStationsOperationsReachItsOwnCallbacksOnly) {
     rig.storeA.GetOperationDispatcher().Unregister(&onA);
     rig.storeB.GetOperationDispatcher().Unregister(&onB);
 }
+
+namespace {
+
+// Holds a call until the scheduler runs it, then lets go.
+class HoldingJob : public Job {
+public:
+    explicit HoldingJob(CallContext* call) : Job(u"HoldingJob"), m_call(call) { m_call->AddRef(); }
+    ~HoldingJob() override {
+        if (m_call) m_call->Release();
+    }
+    void Execute() override {
+        stateSeen = m_call->GetState();
+        outcomeSeen = m_call->GetOutcome().GetCode();
+        m_call->Release();
+        m_call = nullptr;
+        ran = true;
+        SetState(Complete);
+    }
+    bool ran = false;
+    uint32 stateSeen = 0;
+    uint32 outcomeSeen = 0;
+
+private:
+    CallContext* m_call;
+};
+
+TEST_F(ReplicaTwoStations, AnOwnerLetsGoOfACallOnlyOnceItIsCancelledAndNobodyElseHoldsIt) {
+    CounterObject* master = rig.MakeCounter(9, 90);
+    ASSERT_NE(master, nullptr);
+    auto* fetch = new FetchContext(rig.b, master->GetHandle(), rig.stationA);
+    ASSERT_TRUE(fetch->Call());
+    ASSERT_EQ(rig.b.GetCallRegister().GetCount(), 1u);
+    auto* holder = new HoldingJob(fetch);
+    holder->AddRef();
+    rig.rig.core.Scheduler()->QueueJob(holder);
+    fetch->CancelAndRelease(CallOutcome::ErrorStationNotReached);
+    // The call was cancelled first, then the owner waited for the job that
+    // still held it, which the scheduler ran meanwhile.
+    EXPECT_TRUE(holder->ran);
+    EXPECT_EQ(holder->stateSeen, CallContext::CallCancelled);
+    EXPECT_EQ(holder->outcomeSeen, CallOutcome::ErrorStationNotReached);
+    EXPECT_EQ(rig.b.GetCallRegister().GetCount(), 0u);
+    holder->Release();
+}
+
+}  // namespace

@@ -482,6 +482,10 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
         object->AddToDuplicationSet(peer);
         ASSERT_TRUE(protocol.EmigrateTo(*object, peer));
         ASSERT_TRUE(protocol.GetCallRegister().IsCallOutstanding(object->GetHandle(), ROHandle()));
+        ReplicationTest::Recorder runs;
+        auto* stuck = new RecordingJob(&runs, "stuck");
+        stuck->SetState(Job::Suspended);
+        core.Scheduler()->QueueJob(stuck);
         JobClearTheStore* job = Start(c.timeoutMs);
         // The step begins at the first pass.
         PumpUntilComplete(*job, 1000, static_cast<int>(c.stuckMs / 1000) + 1);
@@ -494,6 +498,10 @@ TEST_F(Clearing, AMasterWithACallOutstandingHoldsItsStepUntilTheWatchdogGivesUp)
         }
         // A time-out names what is left, the object that held the step up among them.
         EXPECT_EQ(Logged(log, "2bc (Counter) mastered by c00001"), c.givesUp && c.timeoutMs != 0);
+        // And the layer's queues: a job that never ends is listed too.
+        bool stuckListed = false;
+        for (const std::string& line : log.Traces()) stuckListed = stuckListed || line.find("RecordingJob: Suspended") != std::string::npos;
+        EXPECT_EQ(stuckListed, c.givesUp && c.timeoutMs != 0);
         job->Release();
         core.Scheduler()->ClearQueues();
         protocol.GetCallRegister().UnregisterAll();

@@ -5,6 +5,8 @@
 #include "Replica/TwoStationRig.h"
 #include "replication/Core/Scheduler.h"
 #include "replication/Core/SystemComponent.h"
+#include "ReplicationTestSupport.h"
+#include "replication/Core/LogLineHeader.h"
 #include "replication/Replica/SessionClock.h"
 #include "replication/Replica/WellKnownHandle.h"
 
@@ -64,17 +66,20 @@ struct ClockOnTwoStations : ::testing::Test {
     TwoStationRig rig;
     SessionClock* onA = nullptr;
     SessionClock* onB = nullptr;
+    uint64 createdAt = 0;
     void SetUp() override {
         ASSERT_TRUE(rig.connected);
         SessionClock::RegisterClass();
         for (auto [store, other] : {std::pair{&rig.storeA, rig.stationB}, std::pair{&rig.storeB, rig.stationA}})
             Replication::Station::Find(*store, other)->SetStateQuietly(StationState::Participating);
+        rig.Run(1000);
+        // Published on a, the clock goes to b at once.
         SessionClock::SessionCreated(rig.a);
+        createdAt = rig.rig.clock.Get();
         onA = SessionClock::GetInstance(rig.storeA);
         ASSERT_NE(onA, nullptr);
         EXPECT_TRUE(onA->IsClockSynchronised());
-        rig.Run(1000);
-        rig.a.DuplicateOnEveryStation(*onA);
+        EXPECT_TRUE(onA->IsInDuplicationSet(rig.stationB));
         ASSERT_TRUE(rig.RunUntil([&] { return SessionClock::GetInstance(rig.storeB) != nullptr; }, 500));
         onB = SessionClock::GetInstance(rig.storeB);
     }
@@ -100,7 +105,10 @@ TEST_F(ClockOnTwoStations, AReplicaTakesTheMastersTimeAndIsSynchronisedAfterTenA
     // The wire takes the same time each way, so the estimate lands on the master's time.
     const int64 gap = static_cast<int64>(onB->GetSessionTime().GetValue()) - static_cast<int64>(onA->GetSessionTime().GetValue());
     EXPECT_LE(gap < 0 ? -gap : gap, 2) << gap;
-    EXPECT_GE(onA->GetSessionTime().GetValue(), 1000u);
+    // The session's time counts from its creation.
+    const int64 sinceCreation = static_cast<int64>(rig.rig.clock.Get() - createdAt);
+    EXPECT_NEAR(static_cast<double>(onA->GetSessionTime().GetValue()), static_cast<double>(sinceCreation), 2.0);
+    EXPECT_GT(sinceCreation, 100);
 }
 
 TEST_F(ClockOnTwoStations, TheSessionGroupIsReadyOnlyOnceTheJoinersClockIsSynchronised) {
@@ -124,6 +132,34 @@ TEST_F(ClockOnTwoStations, TheSessionGroupIsReadyOnlyOnceTheJoinersClockIsSynchr
     EXPECT_EQ(group->Terminate(), SystemComponent::Terminated);
     EXPECT_EQ(extension->GetOwnState(), SystemComponent::Terminated);
     group->Release();
+    extension->Release();
+}
+
+TEST_F(ClockOnTwoStations, WhileItsExtensionIsInstalledTheSessionTimeStampsUpdatesAndLogLines) {
+    const auto clockField = [] {
+        LogLineHeader header;
+        header.SetClockFlag(true);
+        return HeaderFields(header);
+    };
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    auto* extension = new SessionClockExtension(rig.b);
+    // b's clock has no time until its first answer: the layer's clock stands in.
+    EXPECT_EQ(SessionClock::GetPublishedSessionTime(), 0u);
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    ASSERT_TRUE(rig.RunUntil([&] { return onB->GetResponseCount() >= 10; }, 2000));
+    rig.Run(7);
+    const uint64 session = onB->GetSessionTime().GetValue();
+    EXPECT_EQ(SessionClock::GetPublishedSessionTime(), session);
+    EXPECT_EQ(Time::GetStampTime().GetValue(), session);
+    // The session started a second after the layer's clock did.
+    EXPECT_LT(session + 900, Time::GetLayerTime().GetValue());
+    EXPECT_EQ(clockField(), "(Ti:" + std::to_string(static_cast<uint32>(session)) + ") ");
+    // Only b's clock is the source: a's moving changes nothing.
+    onA->SetSessionTime(Time(session + 5000));
+    EXPECT_EQ(Time::GetStampTime().GetValue(), session);
+    EXPECT_EQ(extension->Terminate(), SystemComponent::Terminated);
+    EXPECT_EQ(Time::GetStampTime(), Time::GetLayerTime());
+    EXPECT_EQ(clockField(), "");
     extension->Release();
 }
 

@@ -9,6 +9,7 @@
 #include "replication/Replica/IDGenerator.h"
 #include "replication/Replica/JobClearTheStore.h"
 #include "replication/Replica/ROCore.h"
+#include "replication/Replica/JobJoinSession.h"
 #include "replication/Replica/Session.h"
 #include "replication/Replica/SessionDiscovery.h"
 #include "replication/Replica/SessionContext.h"
@@ -44,7 +45,7 @@ struct SessionOnTwoStations : ::testing::Test {
         createdCallbacks = 0;
         rig.a.GetSessionContext().AddSessionCreatedCallback(&CountCreation);
         rig.a.GetSessionContext().GetCurrentDescription().SetAttribute(u"map", u"docks");
-        rig.a.GetSessionContext().GetLocalIdentification().token = u"hosting password";
+        Station::SetLocalIdentificationToken(rig.a, u"hosting password");
         ASSERT_TRUE(Session::CreateSession(rig.a, u"Night shift", false));
         onA = Session::GetInstance(rig.storeA);
         ASSERT_NE(onA, nullptr);
@@ -72,6 +73,18 @@ struct SessionOnTwoStations : ::testing::Test {
         return ok;
     }
 };
+
+TEST_F(SessionOnTwoStations, AJoinWaitsForTheGeneratorOfEveryRegisteredClass) {
+    EXPECT_TRUE(JobJoinSession::HasEveryGenerator(rig.storeA));
+    EXPECT_FALSE(JobJoinSession::HasEveryGenerator(rig.storeB));
+    // A class registered after the session was made has no generator yet.
+    CounterClass late;
+    ASSERT_TRUE(ROClassesTable::Register(late));
+    EXPECT_FALSE(JobJoinSession::HasEveryGenerator(rig.storeA));
+    ASSERT_NE(IDGenerator::CreateFor(rig.a, late.GetClassID(), 1), nullptr);
+    EXPECT_TRUE(JobJoinSession::HasEveryGenerator(rig.storeA));
+    ROClassesTable::Unregister(late);
+}
 
 TEST_F(SessionOnTwoStations, CreatingASessionLeavesItsObjectsTheLocalStationAndTheGenerators) {
     EXPECT_EQ(onA->GetHandle(), ROHandle(CoreClasses::SessionClassID, 2));

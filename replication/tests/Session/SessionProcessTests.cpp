@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
         S(id).Send("join " + S(1).Find("url ").substr(4));
         ASSERT_TRUE(WaitFor([&] { return !S(id).Find("join").empty(); })) << Transcript();
         ASSERT_EQ(S(id).Find("join"), "joined " + std::to_string(id)) << Transcript();
+        // The master's hooks heard of the join as it welcomed the station
+        // and once the station took part, in that order.
+        ASSERT_TRUE(WaitFor([&] { return S(1).Reported("participant " + std::to_string(id)); })) << Transcript();
+        const auto welcome = std::find(S(1).lines.begin(), S(1).lines.end(), "welcome " + std::to_string(id));
+        const auto participant = std::find(S(1).lines.begin(), S(1).lines.end(), "participant " + std::to_string(id));
+        EXPECT_LT(welcome, participant) << Transcript();
     }
     const auto sees = [&](int who, int other) {
         return S(who).Reported("station " + std::to_string(other) + " state 3 connected 1");
@@ -59,7 +67,6 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
     std::vector<std::string> handles;
     for (const std::string& l : S(1).lines)
         if (l.compare(0, 5, "made ") == 0) handles.push_back(l.substr(5));
-    S(1).Send("dup");
     ASSERT_TRUE(WaitFor([&] {
         return S(2).Reported("have " + handles[0] + " master 1 value 100") &&
                S(3).Reported("have " + handles[0] + " master 1 value 100") &&
@@ -100,7 +107,6 @@ TEST_F(ThreeStationSession, TheMastersObjectsMigrateWhenItIsKilledAndTheSessionG
     const std::string fresh = S(2).Find("made ").substr(5);
     // Its ID came from the generator station 2 took over, never one given out.
     for (const std::string& h : handles) EXPECT_NE(fresh, h);
-    S(2).Send("dup");
     ASSERT_TRUE(WaitFor([&] { return S(3).Reported("have " + fresh + " master 2 value 7"); })) << Transcript();
 
     EXPECT_EQ(S(2).Quit(), 0);

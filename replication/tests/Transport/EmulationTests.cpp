@@ -45,6 +45,70 @@ void Push(EmulationDevice& device, uint32 size, uint16 port, const ManualClock& 
 }
 }  // namespace
 
+// A sink that takes nothing while closed and records the ports it took.
+struct GateQueue : TimedQueue {
+    bool Accept(QueuedDatagram* item, Time now) override {
+        if (!open) return false;
+        taken.push_back(item->GetPort());
+        return TimedQueue::Accept(item, now);
+    }
+    bool open = false;
+    std::vector<uint16> taken;
+};
+
+TEST(ReplicationTimedQueue, EntriesLeaveInInsertionOrderAndARefusedOneIsOfferedAgain) {
+    TimedQueue first;
+    GateQueue gate;
+    first.AddSink(&gate);
+    const std::vector<std::pair<uint16, uint64>> entries = {{1, 30}, {2, 10}, {3, 20}};
+    for (const auto& [port, release] : entries) {
+        QueuedDatagram* item = Item(40, port);
+        first.Insert(item, Time(release), Time(0));
+        item->Release();
+    }
+    // Port 2 is due at 10 but waits behind port 1, due at 30.
+    first.ProcessAll(Time(25));
+    EXPECT_EQ(first.GetCount(), 3u);
+    first.ProcessAll(Time(30));
+    EXPECT_TRUE(gate.taken.empty());
+    EXPECT_EQ(first.GetCount(), 3u) << "a refused head stays";
+    gate.open = true;
+    // The sink's own queue is asked: it processes what is upstream first.
+    Time release;
+    QueuedDatagram* head = gate.PeekDue(Time(30), &release);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->GetPort(), 1);
+    EXPECT_EQ(gate.taken, (std::vector<uint16>{1, 2, 3}));
+    EXPECT_TRUE(first.IsEmpty());
+    // The last queue has no sink: it keeps everything until popped or flushed.
+    EXPECT_EQ(gate.GetCount(), 3u);
+    gate.ProcessAll(Time(1000000));
+    EXPECT_EQ(gate.GetCount(), 3u);
+    gate.PopHead();
+    EXPECT_EQ(gate.PeekDue(Time(30))->GetPort(), 2);
+    gate.Flush();
+    EXPECT_TRUE(gate.IsEmpty());
+    EXPECT_EQ(gate.PeekDue(Time(30)), nullptr);
+}
+
+TEST(ReplicationTimedQueue, ALatencyQueueWithoutJitterDelaysEachDatagramByExactlyItsLatency) {
+    LatencyQueue latency(25, 0);
+    for (uint16 port = 0; port < 3; ++port) {
+        QueuedDatagram* item = Item(40, port);
+        latency.Insert(item, Time(100 + port));
+        item->Release();
+    }
+    for (uint16 port = 0; port < 3; ++port) {
+        EXPECT_EQ(latency.PeekDue(Time(124 + port)), nullptr);
+        Time release;
+        QueuedDatagram* head = latency.PeekDue(Time(125 + port), &release);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->GetPort(), port);
+        EXPECT_EQ(release.GetValue(), 125u + port);
+        latency.PopHead();
+    }
+}
+
 TEST(ReplicationEmulation, UninitialisedDevicesPassItemsStraightThrough) {
     ManualClock clock;
     OutputEmulationDevice out;
