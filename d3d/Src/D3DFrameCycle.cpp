@@ -124,7 +124,7 @@ UBOOL UD3DRenderDevice::Present(UViewport* Viewport, UBOOL Force)
 	const UEngine* Engine = EngineOf(Viewport);
 	const UBOOL SplitWindow = Engine && Engine->IsLocalCoop();
 	// A frame still open (or the overlay itself presenting) has no room for the overlay's frames.
-	if (SplitWindow && Engine->SplitScreenOverlay && !ComposingOverlay && !RenderInterface.InFrame()) ComposeSplitScreenOverlay(Viewport);
+	if (SplitWindow && Engine->ComposesSplitScreenOverlay() && !ComposingOverlay && !RenderInterface.InFrame()) ComposeSplitScreenOverlay(Viewport);
 	PresentBackBuffer(Viewport, SplitWindow);
 	// The game shows its first frame: the start-up with its loading picture is over.
 	StartupPhase = 0;

@@ -5,8 +5,10 @@
 #include "D3DDeviceFixture.h"
 
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Canvas/SceneRenderer.h"
 #include "engine/Client/PlayerInterfaces.h"
 #include "engine/Scene/SceneNode.h"
+#include "engine/Session/GameEngine.h"
 #include "engine/Session/UnEngine.h"
 
 #include "PngImage.h"
@@ -79,14 +81,14 @@ namespace
 	};
 
 	// A window of Width x Height split into two halves of one device, after the window opened whole.
-	template <class Base> class SplitWindowTest : public Base
+	template <class Base, class EngineClass = UD3DTestEngine> class SplitWindowTest : public Base
 	{
 	protected:
 		void SetUp() override
 		{
 			Base::SetUp();
 			if (this->IsSkipped()) return;
-			Engine = static_cast<UD3DTestEngine*>(UObject::ConstructObject(UD3DTestEngine::StaticClass(), GTransientPackage));
+			Engine = static_cast<EngineClass*>(UObject::ConstructObject(EngineClass::StaticClass(), GTransientPackage));
 			Master = static_cast<UD3DOverlayTestMaster*>(UObject::ConstructObject(UD3DOverlayTestMaster::StaticClass(), GTransientPackage));
 			this->Client->Engine = Engine;
 			appSetSceneTraversal(&Statistics);
@@ -137,7 +139,7 @@ namespace
 			this->Device->Present(this->Viewport, 0);
 		}
 
-		UD3DTestEngine* Engine = nullptr;
+		EngineClass* Engine = nullptr;
 		UD3DOverlayTestMaster* Master = nullptr;
 		UViewport* Second = nullptr;
 		FStatisticsProbe Statistics;
@@ -307,4 +309,142 @@ TEST_F(GLSplitScreenOverlayTest, TheInteractionsAndStatisticsSpanBothHalvesOfThe
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Device->Exit();
 	for (UTexture* T : Textures) delete T;
+}
+
+namespace
+{
+	// The game's drawing of a split window: each half's scene, and the presents between them.
+	struct FHalfScenes : FEngineSceneRenderer
+	{
+		const d3d9::DeviceObserver* Observer = nullptr;
+		std::vector<std::pair<size_t, const UViewport*>> Drawn;
+		void RenderCameraScene(UViewport* V, FRenderInterface*, UObject*, const FVector&, const FRotator&, FLOAT, UBOOL) override
+		{
+			Drawn.emplace_back(Observer->Calls().size(), V);
+		}
+	};
+
+	class GameSplitWindowTest : public SplitWindowTest<d3dtest::DeviceTest, UGameEngine>
+	{
+	protected:
+		void SetUp() override
+		{
+			SplitWindowTest::SetUp();
+			if (IsSkipped()) return;
+			SavedRunning = GMainLoopRunning;
+			GMainLoopRunning = 1;
+			appSetSceneRenderer(&Scenes);
+		}
+		void TearDown() override
+		{
+			appSetSceneRenderer(nullptr);
+			GMainLoopRunning = SavedRunning;
+			if (Engine) Engine->Client = nullptr;
+			SplitWindowTest::TearDown();
+		}
+		// One tick of the client: the first half draws, then the second, which alone presents.
+		void DrawFrame()
+		{
+			Engine->Draw(Viewport, 0, nullptr, nullptr);
+			Engine->Draw(Second, 1, nullptr, nullptr);
+		}
+		// The frame's events in order: "0" and "1" for the halves' scenes, "P" for a present.
+		std::string Events(const d3d9::DeviceObserver& O) const
+		{
+			std::vector<std::pair<size_t, char>> All;
+			for (const auto& [At, V] : Scenes.Drawn) All.emplace_back(At, V == Viewport ? '0' : '1');
+			for (size_t i = 0; i < O.Calls().size(); ++i)
+				if (O.Calls()[i].rfind("Present", 0) == 0) All.emplace_back(i, 'P');
+			std::stable_sort(All.begin(), All.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+			std::string Out;
+			for (const auto& E : All) Out += E.second;
+			return Out;
+		}
+
+		FHalfScenes Scenes;
+		UBOOL SavedRunning = 0;
+	};
+}
+
+TEST_F(GameSplitWindowTest, AFrameOfTwoPlayersIsPresentedOnceWithBothHalvesWhicheverHalfAsks)
+{
+	ASSERT_TRUE(OpenSplit(64, 48));
+	Engine->Client = Client;
+	d3d9::DeviceObserver O = Observer();
+	Scenes.Observer = &O;
+	const FSeenView WholeFirst{ Viewport, 0, 0, 64, 48 }, WholeSecond{ Second, 0, 0, 64, 48 };
+	const struct
+	{
+		const char* Name;
+		UBOOL FirstPresents, SecondPresents;
+	} Cases[] = {
+		{ "the client's tick: the second half asks", 0, 1 },
+		{ "every viewport repainted: both halves ask", 1, 1 },
+		{ "the first half asks", 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Engine->GameFlags &= ~GAMEFLAG_PresentPending;
+		for (INT Frame = 0; Frame < 3; ++Frame)
+		{
+			SCOPED_TRACE(Frame);
+			O.ClearCalls();
+			Scenes.Drawn.clear();
+			Master->Seen.clear();
+			Engine->Draw(Viewport, C.FirstPresents, nullptr, nullptr);
+			Engine->Draw(Second, C.SecondPresents, nullptr, nullptr);
+			// The frame before is shown as this one begins: both its halves are in it.
+			EXPECT_EQ(Events(O), Frame == 0 ? "01" : "P01");
+			const std::vector<FSeenView> Overlay = Frame == 0 ? std::vector<FSeenView>{} : std::vector<FSeenView>{ WholeFirst, WholeSecond };
+			EXPECT_EQ(Master->Seen, Overlay);
+		}
+	}
+}
+
+TEST_F(GameSplitWindowTest, AVideoInASplitWindowHasItsInteractionsDrawnOnceOverTheWholeWindow)
+{
+	ASSERT_TRUE(OpenSplit(64, 48));
+	Engine->Client = Client;
+	Client->InteractionMaster = Master;
+	d3d9::DeviceObserver O = Observer();
+	Scenes.Observer = &O;
+	std::vector<UCanvas*> Canvases;
+	for (UViewport* V : { Viewport, Second })
+	{
+		UCanvas* Canvas = static_cast<UCanvas*>(UObject::ConstructObject(UCanvas::StaticClass(), GTransientPackage));
+		Canvas->Viewport = V;
+		V->Canvas = Canvas;
+		Canvases.push_back(Canvas);
+	}
+	const FSeenView WholeFirst{ Viewport, 0, 0, 64, 48 }, WholeSecond{ Second, 0, 0, 64, 48 };
+	const FSeenView HalfFirst{ Viewport, 0, 0, 32, 48 }, HalfSecond{ Second, 0, 0, 32, 48 };
+	const struct
+	{
+		const char* Name;
+		UBOOL Overlay;
+		std::vector<FSeenView> Drawn;
+	} Cases[] = {
+		{ "the present lays them over the window", 1, { WholeFirst, WholeSecond } },
+		{ "without the overlay each half draws its own", 0, { HalfFirst, HalfSecond } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Engine->SplitScreenOverlay = C.Overlay;
+		Engine->GameFlags &= ~GAMEFLAG_PresentPending;
+		Master->Seen.clear();
+		// A frame of the halves' videos, then the next frame's first half, which shows it.
+		for (UViewport* V : { Viewport, Second })
+		{
+			Cast<UCanvas>(V->Canvas)->VideoPlaying = 1;
+			Engine->Draw(V, V == Second, nullptr, nullptr);
+		}
+		for (UCanvas* Canvas : Canvases) Canvas->VideoPlaying = 0;
+		Engine->Draw(Viewport, 0, nullptr, nullptr);
+		EXPECT_EQ(Master->Seen, C.Drawn);
+	}
+	for (UViewport* V : { Viewport, Second }) V->Canvas = nullptr;
+	for (UCanvas* Canvas : Canvases) delete Canvas;
+	Client->InteractionMaster = nullptr;
 }

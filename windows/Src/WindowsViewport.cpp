@@ -3,6 +3,7 @@
 #include "windows/WindowsClient.h"
 #include "windows/WinJoystickMgr.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/ClientEngine.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -247,6 +248,11 @@ UBOOL UWindowsViewport::ApplySize(DWORD NewBlitFlags, INT NewX, INT NewY, UBOOL 
 		if (!(GetFlags() & OF_Destroyed) && !SwitchingDevice) SwitchToWindowedDevice();
 		return 0;
 	}
+	// What the switch sets off (the mouse hook, a focus change) may hand the listener to
+	// another viewport; the sound stays where it was heard.
+	UEngine* Owner = GetEngine();
+	UAudioSubsystem* Audio = Owner && !(GetFlags() & OF_Destroyed) ? Owner->Audio : nullptr;
+	UViewport* HeardIn = Audio ? Audio->GetViewport() : nullptr;
 	const UBOOL ToFullscreen = (NewBlitFlags & BLIT_Fullscreen) != 0;
 	const UBOOL WasFullscreen = IsFullscreen();
 	FClientEngine* Engine = GetClientEngine();
@@ -313,6 +319,7 @@ UBOOL UWindowsViewport::ApplySize(DWORD NewBlitFlags, INT NewX, INT NewY, UBOOL 
 		}
 		SetMouseButtonsDown(0);
 	}
+	if (Audio && Owner->Audio == Audio && Audio->GetViewport() != HeardIn) Audio->SetViewport(HeardIn);
 	UpdateCaption();
 	NoteWindowSize(NewBlitFlags);
 	if (!(NewBlitFlags & BLIT_NoStoreSize) && RenderDevice && Client && NewX && NewY)

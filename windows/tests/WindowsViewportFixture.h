@@ -7,6 +7,7 @@
 #include "windows/WindowsClient.h"
 #include "windows/WindowsViewport.h"
 
+#include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/RenderDevice.h"
 #include "engine/Game/GameFlow.h"
 #include "engine/Session/UnEngine.h"
@@ -53,6 +54,12 @@ class UWindowsTestEngine : public UEngine
 	UBOOL Key(UViewport*, INT Key) override { Typed.push_back(Key); return 1; }
 	void Draw(UViewport*, UBOOL Present, BYTE*, INT*) override { Draws.push_back(Present); }
 	UBOOL SetPaused(UBOOL Pause) override { Pauses.push_back(Pause); return 1; }
+	// When set, the mouse hook hands the audio subsystem's listener to this viewport.
+	UViewport* HookHandsAudioTo = nullptr;
+	void MouseButtonHook(UViewport*, DWORD, FLOAT, FLOAT) override
+	{
+		if (Audio && HookHandsAudioTo) Audio->SetViewport(HookHandsAudioTo);
+	}
 };
 
 // A device that sets the viewport's size as a real device does, or refuses.

@@ -33,6 +33,16 @@ class UWindowsFullscreenOnlyDevice : public URenderDevice
 };
 IMPLEMENT_CLASS(UWindowsFullscreenOnlyDevice)
 INT UWindowsFullscreenOnlyDevice::Alive = 0;
+
+// An audio subsystem whose listener is bound to one viewport.
+class UWindowsTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UWindowsTestAudio, UAudioSubsystem, 0, WindowsTest)
+	UViewport* Listener = nullptr;
+	void SetViewport(UViewport* V) override { Listener = V; }
+	UViewport* GetViewport() override { return Listener; }
+};
+IMPLEMENT_CLASS(UWindowsTestAudio)
 UBOOL UWindowsFullscreenOnlyDevice::Answer = 1;
 
 TEST(SetResCommand, ParsesWidthByHeightWithAnIgnoredDepth)
@@ -512,4 +522,31 @@ TEST_F(WindowsViewportTest, ADeviceModeStoresTheSizeAndSavesTheUsersPicture)
 	Viewport->ChangeSize(BLIT_DrawingModeA, 640, 480);
 	EXPECT_EQ(Saved(TEXT("Brightness")), "0.750000");
 	EXPECT_EQ(Saved(TEXT("WindowedViewportX")), "640");
+}
+
+TEST_F(WindowsViewportTest, TheSoundStaysWithItsViewportWhenTheWindowChangesMode)
+{
+	UWindowsViewport* Second = static_cast<UWindowsViewport*>(Client->NewViewport(TEXT("Viewport1")));
+	UWindowsTestAudio* Audio = static_cast<UWindowsTestAudio*>(UObject::ConstructObject(UWindowsTestAudio::StaticClass(), GTransientPackage));
+	Engine->Audio = Audio;
+	const UBOOL SavedRunning = GMainLoopRunning;
+	GMainLoopRunning = 1;
+	// The mouse hook the switch sets off hands the listener to the other viewport.
+	Engine->HookHandsAudioTo = Second;
+	const struct { const char* Name; DWORD Flags; UViewport* Heard; } Cases[] = {
+		{ "into full screen", BLIT_DrawingModeA | BLIT_Fullscreen, Viewport },
+		{ "back to a window", BLIT_DrawingModeA, Viewport },
+		{ "no listener stays none", BLIT_DrawingModeA | BLIT_Fullscreen, nullptr },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Audio->Listener = C.Heard;
+		EXPECT_TRUE(Viewport->ChangeSize(C.Flags, 640, 480));
+		EXPECT_EQ(Audio->Listener, C.Heard);
+	}
+	GMainLoopRunning = SavedRunning;
+	Engine->HookHandsAudioTo = nullptr;
+	Engine->Audio = nullptr;
+	delete Audio;
 }

@@ -91,6 +91,8 @@ class UEngine : public USubsystem, public FClientEngine
 	UBOOL IsSyncSessionActive() const { return CoopSession && NetworkSession; }
 	// Two players on one machine.
 	UBOOL IsLocalCoop() const { return CoopSession && !NetworkSession; }
+	// The present lays the interactions and the statistics over both halves of the window.
+	UBOOL ComposesSplitScreenOverlay() const { return IsLocalCoop() && SplitScreenOverlay; }
 	// A co-operative game: two players, or an extra local player.
 	UBOOL IsCoopGame() const { return CoopSession || ExtraLocalPlayer; }
 	// Players' input runs in lock-step: a networked co-operative session, or an extra local player.

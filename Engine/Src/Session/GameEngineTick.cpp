@@ -294,7 +294,10 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 	const BYTE SavedEngineState = Info ? Info->EngineState : 0;
 	const UBOOL Secondary = Viewport->SecondaryRenderPending && !Viewport->NoSecondaryMode;
 	if (Info && Secondary) Info->EngineState = ENGINESTATE_SecondaryPass;
-	if (GameFlags & GAMEFLAG_PresentPending)
+	// Two players on one machine share one window and one present: the frame is shown when
+	// the first half of the next one begins, with both halves drawn, whichever half asked.
+	const UBOOL SecondHalf = IsLocalCoop() && Client && Client->Viewports.Num() > 1 && Viewport != Client->Viewports(0);
+	if ((GameFlags & GAMEFLAG_PresentPending) && !SecondHalf)
 	{
 		Viewport->Present(1);
 		GameFlags &= ~GAMEFLAG_PresentPending;
@@ -339,7 +342,8 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 			Canvas->Flush();
 			if (Viewport->RenderDevice) Viewport->RenderDevice->UpdateVideo(Canvas);
 			if (!Canvas->Video) Canvas->VideoStop(0);
-			if (FEngineInteractionMaster* Master = Client ? appInterfaceOf<FEngineInteractionMaster>(Client->InteractionMaster) : nullptr)
+			// A split window's interactions go over both halves when the frame is presented.
+			if (FEngineInteractionMaster* Master = Client && !ComposesSplitScreenOverlay() ? appInterfaceOf<FEngineInteractionMaster>(Client->InteractionMaster) : nullptr)
 				Master->PostRender(Viewport);
 			if (DrawKeyCheck)
 				for (INT Key : VIDEO_SKIP_KEYS)
@@ -352,7 +356,7 @@ void UGameEngine::Draw(UViewport* Viewport, UBOOL Present, BYTE* HitData, INT* H
 		}
 		Viewport->EndFrame();
 		if (Present) GameFlags |= GAMEFLAG_PresentPending;
-		else GameFlags &= ~GAMEFLAG_PresentPending;
+		else if (!SecondHalf) GameFlags &= ~GAMEFLAG_PresentPending;
 	}
 
 	if (Info) Info->EngineState = SavedEngineState;
