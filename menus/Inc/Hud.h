@@ -21,6 +21,7 @@ class Element;
 class Material;
 class PackageVortan;
 class Page;
+class TextScroller;
 } // namespace tarsk
 
 class CHud : public CMenuBase
@@ -130,6 +131,8 @@ public:
 	tarsk::Element* CommunicationsBox = nullptr;
 	tarsk::Area* CommunicationsArea = nullptr;
 	tarsk::Element* CommunicationsText = nullptr;
+	// Owned: scrolls the radio's text up while its lines overflow the box.
+	tarsk::TextScroller* TextScroller = nullptr;
 	FLOAT TimeSinceLine = 0.0f;
 	static constexpr INT MESSAGE_BoxCount = 3;
 	// The boxes of two, four and six lines, their texts, and the box whose animation runs.
@@ -162,6 +165,8 @@ public:
 
 private:
 	void DropReticle();
+	// Back to the top of the text, scrolling forward.
+	void ResetScroller();
 	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
 	void ShowSecondaryAmmo();
 	void ShowIcon(tarsk::Element* Icon);

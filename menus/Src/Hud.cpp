@@ -13,6 +13,7 @@
 #include "ui/Names.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextScroller.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -183,6 +184,12 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
 	Interactions.Player = Player;
 	Interactions.Attach(HudPage);
+	if (CommunicationsText)
+	{
+		// The radio's text climbs two pixels a tenth of a second while its lines reach below the box.
+		TextScroller = new tarsk::TextScroller(CommunicationsText, 100, 2, false, tarsk::TextScroller::kNoDelay, tarsk::TextScroller::kNoDelay);
+		if (TextScroller) CommunicationsText->PushDrawHook(TextScroller->GetOffsetHook());
+	}
 	ClearCommunications();
 	SetMissionMessage(nullptr);
 	HideFade();
@@ -206,6 +213,12 @@ void CHud::DropReticle()
 void CHud::Shutdown()
 {
 	if (!bInitialised) return;
+	if (TextScroller)
+	{
+		if (CommunicationsText) CommunicationsText->RemoveDrawHook(TextScroller->GetOffsetHook());
+		delete TextScroller;
+		TextScroller = nullptr;
+	}
 	DropReticle();
 	Interactions.Detach();
 	EnvPeak = EnvElapsed = PlayerPeak = PlayerElapsed = SoundLevel = 0.0f;
@@ -574,6 +587,7 @@ void CHud::UpdateCommunications(FLOAT Seconds)
 	FHudDialogLine Line;
 	const bool bLine = Player->GetDialogLine(Line);
 	ShowDialogLine(bLine ? &Line : nullptr);
+	if (TextScroller) TextScroller->Update(static_cast<uint32_t>(appTruncToInt(std::max(Seconds, 0.0f) * 1000.0f)));
 	TimeSinceLine += Seconds;
 	if (!bLine) return;
 	// The queue pops the line whose time this frame fills.
@@ -584,7 +598,15 @@ void CHud::UpdateCommunications(FLOAT Seconds)
 void CHud::ClearCommunications()
 {
 	SetElementText(CommunicationsText, std::u16string());
+	ResetScroller();
 	UpdateCommunications(0.0f);
+}
+
+void CHud::ResetScroller()
+{
+	if (!TextScroller) return;
+	TextScroller->Reset();
+	TextScroller->SetMode(tarsk::TextScroller::Forward);
 }
 
 void CHud::Restore()
@@ -596,6 +618,7 @@ void CHud::Restore()
 	Interactions.Rebuild();
 	SetElementText(CommunicationsText, std::u16string());
 	TimeSinceLine = 0.0f;
+	ResetScroller();
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
 	if (PanelPage && Manager && Manager->IsTopPage(PanelPage)) Manager->ShowPage(PanelPage, false, false, MENU_LAYER_Pages);

@@ -84,7 +84,9 @@ namespace
 			Tag("BLENDINGMODE", "Normal");
 			Line("</IMAGE>");
 		}
-		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour)
+		// A wrapped text breaks its lines to the box and draws none outside it.
+		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour,
+			bool bWrapped = false)
 		{
 			++Count;
 			Line("<TEXT>");
@@ -98,6 +100,11 @@ namespace
 			});
 			Tag("FONT", GFont);
 			Tag("ALIGNMENT", Alignment);
+			if (bWrapped)
+			{
+				Tag("WRAPPING", "1");
+				Tag("CLIPPING", "1");
+			}
 			Tag("STRING", String);
 			Line("</TEXT>");
 		}
@@ -139,13 +146,14 @@ namespace
 			Line("</BUTTONINST>");
 		}
 		// An area of its own drawn at its place: an empty frame other code fills.
-		void AreaInstance(const char* Element, const char* Area, int X, int Y)
+		// One whose frames the game sets itself keeps still between them.
+		void AreaInstance(const char* Element, const char* Area, int X, int Y, const char* Timing = "Independent time")
 		{
 			++Count;
 			Line("<AREAINST>");
 			Tag("ID", Id(Element));
 			Position(X, Y);
-			Tag("TIMING", "Independent time");
+			Tag("TIMING", Timing);
 			Link("LINK", Area);
 			Line("</AREAINST>");
 		}
@@ -457,7 +465,7 @@ namespace
 				X.AreaInstance("AInst_2ndWeaponAmmo", "A_2ndWeaponAmmo", 0, 0);
 			});
 			// The radio: the line being spoken, typed out under the map's name.
-			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}); });
+			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}, true); });
 			X.Definition("Area", "A_Timer_Frame", [&] { X.Text("L_Timer", FRect{280, 360, 8, 32}, 20, "CENTER", ""); });
 			X.Definition("Area", "A_Life", [&] {
 				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
@@ -539,7 +547,7 @@ namespace
 				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
 				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
 				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
-				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
+				X.AreaInstance("A_Communications", "A_Radio", 0, 0, "No time change");
 				X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
 				X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
 				for (int Lines = 2; Lines <= 6; Lines += 2)

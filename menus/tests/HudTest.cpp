@@ -18,6 +18,7 @@
 #include "ui/Font.h"
 #include "ui/ShapeInstances.h"
 #include "ui/TextHelpers.h"
+#include "ui/TextScroller.h"
 
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
@@ -597,6 +598,64 @@ TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
 	InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
 	EXPECT_EQ(Shown(), u"Go") << "a line without a duration shows whole";
 	EXPECT_EQ(Player.Pops, 2);
+}
+
+// The radio's box holds two lines: a longer line wraps, and its text climbs two
+// pixels a tenth of a second until its last line has risen a line's height
+// into the box; a paused game holds it, a new line starts again at the top.
+TEST_F(HudTest, ALongRadioLineWrapsInItsBoxAndScrollsUpUntilItsLastLineIsIn)
+{
+	ASSERT_NE(Hud().CommunicationsText, nullptr);
+	ASSERT_NE(Hud().TextScroller, nullptr);
+	auto* Text = static_cast<tarsk::TextInstance*>(Hud().CommunicationsText->GetInstance());
+	ASSERT_TRUE(Text->wrapping && Text->clipping);
+	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	viewport->RenderDevice = Device;
+	// A frame of the game: the HUD's tick, then its drawing, as the viewport does.
+	auto Frame = [&] {
+		Mission->Tick(0.1f);
+		ASSERT_TRUE(viewport->BeginFrame(nullptr, nullptr));
+		auto* Canvas = Cast<UCanvas>(viewport->Canvas);
+		ASSERT_NE(Canvas, nullptr);
+		Canvas->Reset();
+		Mission->PostRender(Canvas);
+	};
+	auto Say = [&](const TCHAR* Line) {
+		Player.HasLine = true;
+		Player.Line.Text = Line;
+		Player.Line.Elapsed = 0.0f;
+		Player.Line.Duration = 0.0f;
+		InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
+	};
+	Say(TEXT("Keep to the shadows of the east wall, the guards change their watch at the gate every two minutes and the lamps ")
+	    TEXT("there stay lit all night long. Wait for the second patrol to pass before you climb, and mind the gravel under the windows."));
+	std::vector<INT> Offsets;
+	for (INT i = 0; i < 80; ++i)
+	{
+		Frame();
+		Offsets.push_back(Text->ownKeyState.absOffsetY);
+	}
+	EXPECT_EQ(Offsets[0], 0) << "the first frame draws the text where it is";
+	EXPECT_EQ(Offsets[1], 2);
+	EXPECT_EQ(Offsets[5], 10);
+	const INT End = Offsets.back();
+	EXPECT_EQ(Offsets[Offsets.size() - 10], End) << "it comes to rest";
+	EXPECT_GT(End, 20) << "the third line and more rose into the box";
+	EXPECT_EQ(End % 2, 0);
+	EXPECT_EQ(Text->state & tarsk::TextInstance::kReachesBottom, 0) << "at rest the text ends inside the box";
+
+	// Paused, the radio's text holds; a new line starts at the top and a short one stays there.
+	Player.Paused = true;
+	Hud().TextScroller->Reset();
+	Hud().TextScroller->SetMode(2);
+	Frame();
+	EXPECT_EQ(Hud().TextScroller->GetPosition(), 0);
+	Player.Paused = false;
+	Say(TEXT("Copy that."));
+	for (INT i = 0; i < 10; ++i) Frame();
+	EXPECT_EQ(Text->ownKeyState.absOffsetY, 0);
+	viewport->RenderDevice = nullptr;
+	delete Device;
 }
 
 TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteractionsAndFollowsThem)
