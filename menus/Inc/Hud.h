@@ -41,11 +41,16 @@ public:
 	// The frame's work while the HUD page is up; nothing before Init or without a pawn.
 	void Update(FLOAT Seconds);
 	void UpdateLifeMeter(FLOAT Seconds);
+	// The partner's box in a network co-operative game: his life, blinking
+	// while it is gone, and his name.
+	void UpdatePartnerInfo(FLOAT Seconds);
+	// The icon of the co-operative action the two players have at hand.
+	void UpdateCoopIcon();
 	void UpdateStealthMeter();
 	void UpdateSoundMeter(FLOAT Seconds);
 	// Counts the mission timer down while it is shown and the game runs; stops at 0.
 	void UpdateTimer(FLOAT Seconds);
-	// Shows or hides the timer; a co-operative game has none.
+	// Shows or hides the timer; a co-operative game shows none.
 	void ShowTimer(bool bOn);
 	// The weapon box: the held item's name and ammunition, the hand gun's charge.
 	void UpdateWeapon();
@@ -144,6 +149,20 @@ public:
 	tarsk::Area* FadeArea = nullptr;
 	tarsk::Element* GoalsIcon = nullptr;
 	tarsk::Element* NotesIcon = nullptr;
+	// The partner's box ("A_Info_teamate") and the partner's voice mark.
+	tarsk::Element* PartnerArea = nullptr;
+	tarsk::Element* PartnerLifeBack = nullptr;
+	tarsk::Element* PartnerLife = nullptr;
+	tarsk::Element* PartnerName = nullptr;
+	tarsk::Element* PartnerTalking = nullptr;
+	FLOAT PartnerBlinkTime = 0.0f;
+	// The co-operative action icon and the four pictures it shows.
+	tarsk::Element* CoopIcon = nullptr;
+	tarsk::Material* CoopActionActive = nullptr;
+	tarsk::Material* CoopActionStop = nullptr;
+	tarsk::Material* CoopInteractionActive = nullptr;
+	tarsk::Material* CoopInteractionStop = nullptr;
+	tarsk::Element* CoopDivergence = nullptr;
 	// The slider's value: the surroundings' level in bars.
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
@@ -171,6 +190,10 @@ private:
 	void ShowSecondaryAmmo();
 	void ShowIcon(tarsk::Element* Icon);
 	void HideFade();
+	bool IsCoopGame() const;
+	bool IsNetworkCoopGame() const;
+	// A life bar's fill over its background for a health out of its maximum.
+	static void SetLifeBar(tarsk::Element* Back, tarsk::Element* Fill, INT Health, INT MaxHealth);
 	void HideIcon(tarsk::Element* Icon, DWORD ChangedBit);
 };
 

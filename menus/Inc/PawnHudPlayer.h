@@ -57,6 +57,12 @@ public:
 	INT GetInteractionType() const override { return 0; }
 	DOUBLE GetLevelTime() const override;
 	void PlayMissionEndMusic(bool bSuccess) override;
+	// From the engine's co-operative and network flags.
+	ECoopKind GetCoopKind() const override;
+	// The level's other player controller.
+	bool GetPartner(FHudPartner& Out) const override;
+	// The game has no co-operative actions yet.
+	FHudCoopActions GetCoopActions() const override { return FHudCoopActions(); }
 
 private:
 	CMenusManager* Manager;

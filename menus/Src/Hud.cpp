@@ -90,9 +90,15 @@ CHud::~CHud()
 	delete GameOver;
 }
 
+bool CHud::IsCoopGame() const { return Player && Player->GetCoopKind() != FHudPlayer::COOP_Solo; }
+
+bool CHud::IsNetworkCoopGame() const { return Player && Player->GetCoopKind() == FHudPlayer::COOP_Network; }
+
 bool CHud::FindControls()
 {
-	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_hud"))) : nullptr;
+	// Over the network the partner's box has a page of its own.
+	const char* const PageName = IsNetworkCoopGame() ? "P_hudCoop" : "P_hud";
+	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(PageName))) : nullptr;
 	HudRoot = AreaShownBy(FindChild(HudPage, "A_HUD"));
 	if (!HudPage || !HudRoot) return false;
 	tarsk::Area* Life = AreaShownBy(FindChild(HudPage, "A_Life"));
@@ -124,6 +130,18 @@ bool CHud::FindControls()
 	FadeArea = AreaShownBy(FadeBox);
 	GoalsIcon = FindChild(HudPage, "A_Goals");
 	NotesIcon = FindChild(HudPage, "A_Notes");
+	PartnerArea = FindChild(HudPage, "A_Info_teamate");
+	tarsk::Area* Partner = AreaShownBy(PartnerArea);
+	PartnerLifeBack = FindChild(Partner, "fond_life");
+	PartnerLife = FindChild(Partner, "meter_life");
+	PartnerName = FindChild(Partner, "L_Name");
+	PartnerTalking = FindChild(HudPage, "I_Talking");
+	CoopIcon = FindChild(HudPage, "A_icon_coopaction");
+	CoopDivergence = FindChild(HudPage, "A_CoopDivergence");
+	CoopActionActive = Package->FindResourceById(tarsk::NameCrc("A_coopaction_actif"));
+	CoopActionStop = Package->FindResourceById(tarsk::NameCrc("A_coopaction_stop"));
+	CoopInteractionActive = Package->FindResourceById(tarsk::NameCrc("A_coopinteraction_actif"));
+	CoopInteractionStop = Package->FindResourceById(tarsk::NameCrc("A_coopinteraction_stop"));
 	CommunicationsBox = FindChild(HudPage, "A_Communications");
 	CommunicationsArea = AreaShownBy(CommunicationsBox);
 	CommunicationsText = FindChild(CommunicationsArea, "L_Text");
@@ -195,6 +213,9 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	HideFade();
 	if (GoalsIcon) GoalsIcon->SetVisible(false);
 	if (NotesIcon) NotesIcon->SetVisible(false);
+	SetImageMaterial(CoopIcon, nullptr);
+	for (tarsk::Element* Hidden : {CoopIcon, CoopDivergence, PartnerTalking, PartnerArea})
+		if (Hidden) Hidden->SetVisible(false);
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -237,6 +258,9 @@ void CHud::Shutdown()
 	CommunicationsArea = nullptr;
 	TimeSinceLine = 0.0f;
 	GoalsIcon = NotesIcon = FadeBox = nullptr;
+	PartnerArea = PartnerLifeBack = PartnerLife = PartnerName = PartnerTalking = CoopIcon = CoopDivergence = nullptr;
+	CoopActionActive = CoopActionStop = CoopInteractionActive = CoopInteractionStop = nullptr;
+	PartnerBlinkTime = 0.0f;
 	FadeArea = nullptr;
 	std::fill(std::begin(MessageBoxes), std::end(MessageBoxes), nullptr);
 	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
@@ -262,6 +286,7 @@ void CHud::Show(bool bShow)
 		Manager->ShowPage(HudPage, true, false, MENU_LAYER_Pages);
 		if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 		if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+		if (PartnerArea) PartnerArea->SetVisible(IsNetworkCoopGame());
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
@@ -298,8 +323,10 @@ void CHud::SetPanelKeyHints()
 		if (H.Type == Type) Left = H.Left;
 	Manager->ShowButtonHints(PanelPage, Left, 0);
 	Manager->ShowButtonHints(PanelPage, TEXT(""), 1);
-	// Hacking puts the panel beside the computer's screen.
-	if (Type == 1 && KeyPanel) SetElementPosition(KeyPanel, tarsk::Point{390, 259});
+	// Hacking puts the panel beside the computer's screen; a split screen's half only lowers it.
+	if (Type != 1 || !KeyPanel) return;
+	if (Player->GetCoopKind() == FHudPlayer::COOP_SplitScreen) SetElementPosition(KeyPanel, tarsk::Point{KeyPanelPlace.x, 338});
+	else SetElementPosition(KeyPanel, tarsk::Point{390, 259});
 }
 
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -408,22 +435,59 @@ void CHud::Update(FLOAT Seconds)
 	UpdateStealthMeter();
 	UpdateSoundMeter(Seconds);
 	UpdateWeapon();
+	if (IsCoopGame()) UpdateCoopIcon();
+	if (IsNetworkCoopGame()) UpdatePartnerInfo(Seconds);
 	if (Reticle) Reticle->Update(Player, Seconds);
 	const INT Alarms = Player->GetAlarmCount();
 	if (Alarms != LastAlarmCount) SetAlarmCount(Alarms);
 }
 
+void CHud::SetLifeBar(tarsk::Element* Back, tarsk::Element* Fill, INT Health, INT MaxHealth)
+{
+	tarsk::Rect BackRect, FillRect;
+	if (!GetElementRect(Back, BackRect) || !GetElementRect(Fill, FillRect)) return;
+	// A pawn without a maximum has nothing to show, rather than a division by zero.
+	const DOUBLE Ratio = MaxHealth > 0 ? static_cast<DOUBLE>(Health) / MaxHealth : 0.0;
+	INT Width = appTruncToInt(Ratio * (BackRect.right - BackRect.left));
+	if (Width < 0) Width = 0;
+	SetElementRight(Fill, appWrapCoord(FillRect.left, Width));
+}
+
 void CHud::UpdateLifeMeter(FLOAT Seconds)
 {
 	(void)Seconds;
-	tarsk::Rect Back, Fill;
-	if (!Player || !Player->HasPawn() || !GetElementRect(LifeBack, Back) || !GetElementRect(LifeFill, Fill)) return;
-	// A pawn without a maximum has nothing to show, rather than a division by zero.
-	const INT Max = Player->GetMaxHealth();
-	const DOUBLE Ratio = Max > 0 ? static_cast<DOUBLE>(Player->GetHealth()) / Max : 0.0;
-	INT Width = appTruncToInt(Ratio * (Back.right - Back.left));
-	if (Width < 0) Width = 0;
-	SetElementRight(LifeFill, appWrapCoord(Fill.left, Width));
+	if (Player && Player->HasPawn()) SetLifeBar(LifeBack, LifeFill, Player->GetHealth(), Player->GetMaxHealth());
+}
+
+void CHud::UpdatePartnerInfo(FLOAT Seconds)
+{
+	FHudPartner Partner;
+	if (!Player || !Player->GetPartner(Partner)) return;
+	SetLifeBar(PartnerLifeBack, PartnerLife, Partner.Health, Partner.MaxHealth);
+	if (Partner.MaxHealth <= 0 || Partner.Health <= 0)
+	{
+		// The background blinks, half a second on and half a second off, while the partner is down.
+		PartnerBlinkTime += Seconds;
+		if (PartnerBlinkTime >= 0.5f)
+		{
+			PartnerBlinkTime = 0.0f;
+			if (PartnerLifeBack) PartnerLifeBack->SetVisible(!PartnerLifeBack->IsVisible());
+		}
+	}
+	else PartnerBlinkTime = 0.0f;
+	SetElementText(PartnerName, MenuUpperCase(std::u16string(*Partner.Name)));
+}
+
+void CHud::UpdateCoopIcon()
+{
+	if (!CoopIcon || !Player) return;
+	const FHudCoopActions Actions = Player->GetCoopActions();
+	tarsk::Material* Shown = nullptr;
+	if (Actions.bActive) Shown = CoopActionActive;
+	else if (Actions.bPartnerWaiting) Shown = CoopActionStop;
+	else if (Actions.bPartnerPossible) Shown = Actions.bValid ? CoopInteractionStop : CoopInteractionActive;
+	SetImageMaterial(CoopIcon, Shown);
+	CoopIcon->SetVisible(Shown != nullptr);
 }
 
 void CHud::UpdateStealthMeter()
@@ -458,7 +522,8 @@ void CHud::UpdateTimer(FLOAT Seconds)
 void CHud::ShowTimer(bool bOn)
 {
 	if (!TimerArea) return;
-	// Only solo missions run here; the co-operative refusal of a shown timer comes with co-operative play.
+	// A co-operative game never shows the mission timer; hiding it is always allowed.
+	if (bOn && IsCoopGame()) return;
 	TimerArea->SetVisible(bOn);
 	UpdateTimer(0.0f);
 }
@@ -624,6 +689,7 @@ void CHud::Restore()
 	if (PanelPage && Manager && Manager->IsTopPage(PanelPage)) Manager->ShowPage(PanelPage, false, false, MENU_LAYER_Pages);
 	SetMissionMessage(nullptr);
 	HideFade();
+	if (CoopDivergence) CoopDivergence->SetVisible(false);
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
 		if (Icon) Icon->SetVisible(false);
 	const DWORD Changes = Player ? Player->GetMissionChanges() : 0;

@@ -431,6 +431,8 @@ namespace
 		X.AddMaterial("hud_select_interact", "Textures\\Panel.tga");
 		// The controller's buttons the key hints picture.
 		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"}) X.AddMaterial(Button, "Textures\\Button.tga");
+		// The co-operative action icon's four pictures.
+		for (const char* Icon : {"A_coopaction_actif", "A_coopaction_stop", "A_coopinteraction_actif", "A_coopinteraction_stop"}) X.AddMaterial(Icon, "Textures\\Button.tga");
 		return X.Finish([&] {
 			// The key hints: a button's picture and its text, a row a pair; the first pair comes again last.
 			for (const char* Side : {"A_KeyHintsLeft", "A_KeyHintsRight"})
@@ -503,6 +505,14 @@ namespace
 				X.Image("I_NotesMark", FRect{520, 528, 76, 84}, FColour{150, 210, 250, 255});
 				X.Text("L_NotesMark", FRect{534, 630, 68, 92}, 20, "LEFT", "NOTE", FColour{150, 210, 250, 255});
 			});
+			// The partner's box above the player's own life bar: his name and his life.
+			X.Definition("Area", "A_Teammate", [&] {
+				X.Text("L_Name", FRect{20, 220, 384, 404}, 20, "LEFT", "", FColour{150, 210, 250, 255});
+				X.Image("fond_life", FRect{20, 220, 408, 416}, FColour{20, 40, 60, 255});
+				X.Image("meter_life", FRect{20, 220, 408, 416}, FColour{80, 150, 230, 255});
+			});
+			// The two players' paths part: a warning over the game.
+			X.Definition("Area", "A_Divergence", [&] { X.Text("L_Divergence", FRect{120, 520, 200, 224}, 20, "CENTER", "", FColour{240, 110, 100, 255}); });
 			// The black the game fades to, over everything but the HUD's own marks.
 			X.Definition("Area", "A_FadeBlack", [&] { X.Image("I_Black", GFullScreen, FColour{0, 0, 0, 255}); });
 			// The mission's messages, in boxes of two, four and six lines under the radio.
@@ -540,23 +550,31 @@ namespace
 					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
 				}
 			});
-			X.Definition("Page", "P_hud", [&] {
-				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
-				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
-				X.AreaInstance("A_Life", "A_Life", 0, 0);
-				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
-				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
-				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
-				X.AreaInstance("A_Communications", "A_Radio", 0, 0, "No time change");
-				X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
-				X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
-				for (int Lines = 2; Lines <= 6; Lines += 2)
-					X.AreaInstance(("a_MissionMessage_" + std::to_string(Lines) + "lines").c_str(), ("A_MissionMessage" + std::to_string(Lines)).c_str(), 0, 0);
-				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
-				X.Button("B_interact", 400, 156, "Interact");
-				X.List("List_interaction", 400, 196, 4, "A_InteractRow");
-				X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
-			});
+			// The HUD of a solo game and, with the partner's box, the voice mark and the co-operative
+			// action icon, of a co-operative game over the network.
+			for (const bool bCoop : {false, true})
+				X.Definition("Page", bCoop ? "P_hudCoop" : "P_hud", [&] {
+					X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
+					X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
+					X.AreaInstance("A_Life", "A_Life", 0, 0);
+					X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
+					X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
+					X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
+					X.AreaInstance("A_Communications", "A_Radio", 0, 0, "No time change");
+					X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
+					X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
+					for (int Lines = 2; Lines <= 6; Lines += 2)
+						X.AreaInstance(("a_MissionMessage_" + std::to_string(Lines) + "lines").c_str(), ("A_MissionMessage" + std::to_string(Lines)).c_str(), 0, 0);
+					X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
+					X.Button("B_interact", 400, 156, "Interact");
+					X.List("List_interaction", 400, 196, 4, "A_InteractRow");
+					X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
+					if (!bCoop) return;
+					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);
+					X.Image("I_Talking", FRect{226, 236, 388, 402}, FColour{150, 210, 250, 255});
+					X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
+					X.AreaInstance("A_CoopDivergence", "A_Divergence", 0, 0);
+				});
 		});
 	}
 }

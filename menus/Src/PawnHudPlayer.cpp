@@ -26,6 +26,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Session/UnEngine.h"
 
 #include "core/Object/UnClass.h"
 
@@ -94,6 +95,34 @@ namespace
 		return Mode == CAM_None || IsRemoteDeviceMode(Mode) || IsFirstPersonAimMode(Mode) || Mode == CAM_Dead || Mode == CAM_TomoeNage || Mode == CAM_Grab
 			|| Mode == CAM_GrabFP || Mode == CAM_Carry || Mode == CAM_CarryCr || Mode == CAM_Throw || Mode == CAM_ThrowCr;
 	}
+}
+
+FHudPlayer::ECoopKind FPawnHudPlayer::GetCoopKind() const
+{
+	if (!GTheEngine || !GTheEngine->CoopSession) return COOP_Solo;
+	return GTheEngine->NetworkSession ? COOP_Network : COOP_SplitScreen;
+}
+
+bool FPawnHudPlayer::GetPartner(FHudPartner& Out) const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	ULevel* Level = Player ? Player->Level : nullptr;
+	if (!Level) return false;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AEPlayerController* Other = Cast<AEPlayerController>(Level->Actors(i));
+		if (!Other || Other == Player || Other->IsPendingDelete()) continue;
+		Out = FHudPartner();
+		Out.Name = Other->PlayerName;
+		if (const APawn* Pawn = Other->Pawn)
+		{
+			Out.Health = Pawn->Health;
+			const UObject* Defaults = Pawn->GetClass()->GetDefaultObject();
+			Out.MaxHealth = Defaults ? static_cast<const APawn*>(Defaults)->Health : 0;
+		}
+		return true;
+	}
+	return false;
 }
 
 APawn* FPawnHudPlayer::GetPawn() const

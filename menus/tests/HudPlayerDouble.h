@@ -46,6 +46,10 @@ struct FHudPlayerDouble : FHudPlayer
 	DWORD Changes = 0;
 	// The mission's message of the moment.
 	FString Message;
+	ECoopKind CoopKind = COOP_Solo;
+	bool HasPartner = false;
+	FHudPartner Partner;
+	FHudCoopActions CoopActions;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -106,6 +110,13 @@ struct FHudPlayerDouble : FHudPlayer
 	}
 	void SetIgnoringInput(bool bIgnore) override { IgnoreCount += bIgnore ? 1 : -1; }
 	void PerformInteraction(INT Interaction, BYTE Action) override { Performed.emplace_back(Interaction, Action); }
+	ECoopKind GetCoopKind() const override { return CoopKind; }
+	bool GetPartner(FHudPartner& Out) const override
+	{
+		if (HasPartner) Out = Partner;
+		return HasPartner;
+	}
+	FHudCoopActions GetCoopActions() const override { return CoopActions; }
 };
 
 } // namespace menustest

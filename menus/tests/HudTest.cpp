@@ -11,7 +11,11 @@
 #include "menus/PageUtilities.h"
 #include "menus/Reticle.h"
 
+#include "ui/Action.h"
 #include "ui/AreaInstance.h"
+#include "ui/Enumerations.h"
+#include "ui/Factory.h"
+#include "ui/KeyFrame.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/ListInstance.h"
@@ -341,6 +345,49 @@ TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
 	EXPECT_FALSE(InGame()->ShowButtonHints(Hud().HudPage, TEXT("A,MsgBox_A"), 0)) << "a page without a panel";
 }
 
+// The panel's "Controller" holds at every frame of its timeline that jumps, but
+// the layout the count of hints chooses jumps back to the start.
+TEST_F(HudTest, TheCountOfHintsChoosesThePanelsLayoutFrame)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Area* Linked = Package->FindDefinitionById(tarsk::NameCrc("A_KeyHintsLeft"));
+	ASSERT_NE(Linked, nullptr);
+	tarsk::Element* Controller = tarsk::GetFactory()->CreateInstanceByType(tarsk::TypeImage);
+	ASSERT_NE(Controller, nullptr);
+	Controller->nameId = tarsk::NameCrc("Controller");
+	Linked->AddChild(Controller);
+	const INT Frames[] = {0, 13, 20, 26, 39, 40};
+	std::vector<tarsk::GotoFrameAction*> Jumps;
+	for (const INT Frame : Frames)
+	{
+		auto* Key = new tarsk::KeyFrame(tarsk::GetFactory()->CreateKeyState(tarsk::TypeImage));
+		Key->SetFrameIndex(Frame);
+		if (Frame != 20)
+		{
+			auto* Jump = new tarsk::GotoFrameAction;
+			Key->AddAction(Jump);
+			Jumps.push_back(Jump);
+		}
+		else Key->AddAction(new tarsk::StopAction);
+		Controller->AddKeyFrame(Key);
+	}
+	const struct { const TCHAR* Hints; INT Layout; } Cases[] = {
+		{TEXT(""), 13}, {TEXT("A,MsgBox_A"), 13}, {TEXT("A,MsgBox_A,B,MsgBox_B"), 26}, {TEXT("A,MsgBox_A,B,MsgBox_B,X,MsgBox_X"), 39},
+		{TEXT("A,MsgBox_A,B,MsgBox_B,X,MsgBox_X,AL,MsgBox_A"), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		for (tarsk::GotoFrameAction* Jump : Jumps) Jump->frameIndex = 99;
+		ASSERT_TRUE(InGame()->ShowButtonHints(Hud().PanelPage, C.Hints, 0));
+		// Frames 0, 13, 26, 39 and 40 jump (frame 0 to itself, which is the start); 40 lies past the
+		// layouts and keeps its target; 20 stops and is left alone.
+		const std::vector<INT> Expected = {0, C.Layout == 13 ? 0 : 13, C.Layout == 26 ? 0 : 26, C.Layout == 39 ? 0 : 39, 99};
+		std::vector<INT> Targets;
+		for (tarsk::GotoFrameAction* Jump : Jumps) Targets.push_back(Jump->frameIndex);
+		EXPECT_EQ(Targets, Expected) << plat::ToUtf8(C.Hints);
+	}
+}
+
 TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWithALevelChange)
 {
 	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
@@ -352,15 +399,19 @@ TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWith
 		return std::pair<int, int>(P.x, P.y);
 	};
 	const std::pair<int, int> Own = Place();
-	const struct { INT Type; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
-		{1, 5, u"Select", {390, 259}},
-		{5, 3, u"Defuse", Own},
-		{8, 4, u"Lower", Own},
-		{0, 0, u"", Own},
+	const struct { INT Type; FHudPlayer::ECoopKind Kind; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
+		{1, FHudPlayer::COOP_Solo, 5, u"Select", {390, 259}},
+		// On a split screen's half hacking only lowers the panel.
+		{1, FHudPlayer::COOP_SplitScreen, 5, u"Select", {Own.first, 338}},
+		{1, FHudPlayer::COOP_Network, 5, u"Select", {390, 259}},
+		{5, FHudPlayer::COOP_SplitScreen, 3, u"Defuse", Own},
+		{8, FHudPlayer::COOP_Solo, 4, u"Lower", Own},
+		{0, FHudPlayer::COOP_Solo, 0, u"", Own},
 	};
 	for (const auto& C : Cases)
 	{
 		Player.InteractionType = C.Type;
+		Player.CoopKind = C.Kind;
 		InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
 		ASSERT_TRUE(InGame()->IsPageOnTop("P_Panel"));
 		const auto Left = HintRows(Package, "A_KeyHintsLeft");
@@ -656,6 +707,122 @@ TEST_F(HudTest, ALongRadioLineWrapsInItsBoxAndScrollsUpUntilItsLastLineIsIn)
 	EXPECT_EQ(Text->ownKeyState.absOffsetY, 0);
 	viewport->RenderDevice = nullptr;
 	delete Device;
+}
+
+// The HUD again for the player double's kind of game, as a mission of that kind starts it.
+class CoopHudTest : public HudTest {
+protected:
+	void Reopen(FHudPlayer::ECoopKind Kind)
+	{
+		Player.CoopKind = Kind;
+		Hud().Show(false);
+		Hud().Shutdown();
+		Hud().Player = &Player;
+		ASSERT_TRUE(Hud().Init(InGame()->FindPackage("hud_PC")));
+		Hud().Show(true);
+		ASSERT_TRUE(Hud().IsShown());
+	}
+	tarsk::Material* IconMaterial() const
+	{
+		tarsk::Instance* Icon = Hud().CoopIcon ? Hud().CoopIcon->GetInstance() : nullptr;
+		return Icon && Icon->GetType() == 5 ? static_cast<tarsk::ImageInstance*>(Icon)->material : nullptr;
+	}
+};
+
+TEST_F(CoopHudTest, OverTheNetworkThePartnersBoxShowsHisLifeAndNameAndBlinksWhileHeIsDown)
+{
+	Player.HasPartner = true;
+	Player.Partner.Health = 30;
+	Player.Partner.MaxHealth = 60;
+	Player.Partner.Name = TEXT("Ana\xE9");
+	Reopen(FHudPlayer::COOP_Network);
+	EXPECT_EQ(Hud().HudPage->nameId, tarsk::NameCrc("P_hudCoop"));
+	ASSERT_TRUE(Hud().PartnerArea && Hud().PartnerLifeBack && Hud().PartnerLife && Hud().PartnerName);
+	EXPECT_TRUE(Hud().PartnerArea->IsVisible());
+	Mission->Tick(0.25f);
+	const tarsk::Rect Back = RectOf(Hud().PartnerLifeBack);
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right - Back.left, (Back.right - Back.left) / 2) << "half his health, half his bar";
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Hud().PartnerName->GetInstance())->text, u"ANA\xC9");
+
+	// Down, his bar empties and its background blinks half a second on, half a second off.
+	Player.Partner.Health = 0;
+	std::vector<bool> Shown;
+	for (INT i = 0; i < 6; ++i)
+	{
+		Mission->Tick(0.25f);
+		Shown.push_back(Hud().PartnerLifeBack->IsVisible());
+	}
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right, Back.left);
+	EXPECT_EQ(Shown, (std::vector<bool>{true, false, false, true, true, false}));
+	// Back on his feet, the blinking starts over from the full half second.
+	Player.Partner.Health = 60;
+	Mission->Tick(0.25f);
+	EXPECT_FLOAT_EQ(Hud().PartnerBlinkTime, 0.0f);
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right - Back.left, Back.right - Back.left);
+}
+
+TEST_F(CoopHudTest, OnOneMachineThereIsNoPartnerBoxAndNoCoOperativeGameShowsTheTimer)
+{
+	Player.HasPartner = true;
+	Player.Partner.Name = TEXT("Bo");
+	for (const FHudPlayer::ECoopKind Kind : {FHudPlayer::COOP_SplitScreen, FHudPlayer::COOP_Network})
+	{
+		Reopen(Kind);
+		EXPECT_EQ(Hud().HudPage->nameId, tarsk::NameCrc(Kind == FHudPlayer::COOP_Network ? "P_hudCoop" : "P_hud"));
+		if (Kind == FHudPlayer::COOP_SplitScreen)
+		{
+			EXPECT_EQ(Hud().PartnerArea, nullptr) << "the split screen's page has no partner box";
+			Mission->Tick(0.1f);
+		}
+		ASSERT_NE(Hud().TimerArea, nullptr);
+		Player.Timer = 75.0f;
+		InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+		EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "kind " << INT(Kind);
+		Hud().Restore();
+		EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "a loaded co-operative game shows none either";
+	}
+	// A solo game shows it as asked.
+	Reopen(FHudPlayer::COOP_Solo);
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+	EXPECT_TRUE(Hud().TimerArea->IsVisible());
+}
+
+TEST_F(CoopHudTest, TheCoOperativeActionIconShowsWhatTheTwoPlayersHaveAtHand)
+{
+	Reopen(FHudPlayer::COOP_Network);
+	ASSERT_TRUE(Hud().CoopIcon && Hud().CoopActionActive && Hud().CoopActionStop && Hud().CoopInteractionActive && Hud().CoopInteractionStop);
+	EXPECT_FALSE(Hud().CoopIcon->IsVisible()) << "empty at the start";
+	EXPECT_EQ(IconMaterial(), nullptr);
+	const struct
+	{
+		bool bActive, bWaiting, bPossible, bValid;
+		tarsk::Material* Shown;
+		const char* Why;
+	} Cases[] = {
+		{true, true, true, true, Hud().CoopActionActive, "an action of his own comes first"},
+		{false, true, true, true, Hud().CoopActionStop, "then the partner waiting for him"},
+		{false, false, true, false, Hud().CoopInteractionActive, "then one the partner could start"},
+		{false, false, true, true, Hud().CoopInteractionStop, "which he could join now"},
+		{false, false, false, true, nullptr, "nothing the partner could start: no icon"},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.CoopActions = FHudCoopActions{C.bActive, C.bWaiting, C.bPossible, C.bValid};
+		Mission->Tick(0.1f);
+		EXPECT_EQ(IconMaterial(), C.Shown) << C.Why;
+		EXPECT_EQ(Hud().CoopIcon->IsVisible(), C.Shown != nullptr) << C.Why;
+	}
+	// A solo game leaves it alone; a loaded game hides the paths' divergence.
+	Player.CoopActions.bActive = true;
+	Reopen(FHudPlayer::COOP_Solo);
+	Mission->Tick(0.1f);
+	EXPECT_EQ(Hud().CoopIcon, nullptr) << "the solo page has none";
+	Reopen(FHudPlayer::COOP_Network);
+	ASSERT_NE(Hud().CoopDivergence, nullptr);
+	EXPECT_FALSE(Hud().CoopDivergence->IsVisible());
+	Hud().CoopDivergence->SetVisible(true);
+	Hud().Restore();
+	EXPECT_FALSE(Hud().CoopDivergence->IsVisible());
 }
 
 TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteractionsAndFollowsThem)

@@ -241,6 +241,25 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	MapPicture.Clear();
 	appStartMapList().Empty();
 	delete MapTexture;
+
+	// The HUD of a game over the network: the partner's box with his name and half his life above
+	// the player's own bar, and the icon of a co-operative action the partner could start.
+	CInGameMenusManager& InGame = *Mission->Manager;
+	InGame.CloseAll();
+	InGame.Hud.Shutdown();
+	Player.CoopKind = FHudPlayer::COOP_Network;
+	Player.HasPartner = true;
+	Player.Partner.Name = TEXT("Ana");
+	Player.Partner.Health = 50;
+	Player.Partner.MaxHealth = 100;
+	Player.CoopActions.bPartnerPossible = true;
+	ASSERT_TRUE(InGame.Hud.Init(InGame.FindPackage("hud_PC")));
+	InGame.Hud.Show(true);
+	ASSERT_TRUE(InGame.IsPageOnTop("P_hudCoop"));
+	Frame(Mission);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud-coop", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;
