@@ -86,6 +86,8 @@ public:
 	// The end-of-mission screen: the success or failure message over the stopped game.
 	void ShowEndMission(bool bShow);
 	bool IsEndMissionShown() const;
+	// The end page's streaming mark: up while the game still streams in, rewound while down.
+	void UpdateEndMissionNoise();
 	// The end page's frame: its time in frames of its own rate.
 	INT EndMissionFrame() const;
 	// Leaves the end screen: a failure for the game-over page, with every sound stopped.
@@ -174,6 +176,10 @@ public:
 	tarsk::Point KeyPanelPlace{};
 	tarsk::Element* FailedText = nullptr;
 	tarsk::Element* SuccessText = nullptr;
+	// "A_noise" of the end page, the area it shows and its "L_infos".
+	tarsk::Element* NoiseBox = nullptr;
+	tarsk::Area* NoiseArea = nullptr;
+	tarsk::Element* NoiseInfo = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
 	// The level's play time when the mission was won, for its review.

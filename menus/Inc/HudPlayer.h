@@ -148,4 +148,6 @@ public:
 	// The other player's controller as his box shows it; false without one.
 	virtual bool GetPartner(FHudPartner& Out) const = 0;
 	virtual FHudCoopActions GetCoopActions() const = 0;
+	// Textures or meshes are still streaming in.
+	virtual bool IsStreamingInProgress() const = 0;
 };

@@ -63,6 +63,8 @@ public:
 	bool GetPartner(FHudPartner& Out) const override;
 	// The game has no co-operative actions yet.
 	FHudCoopActions GetCoopActions() const override { return FHudCoopActions(); }
+	// The game loads every texture and mesh with its level.
+	bool IsStreamingInProgress() const override { return false; }
 
 private:
 	CMenusManager* Manager;

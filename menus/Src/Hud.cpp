@@ -1,6 +1,7 @@
 #include "menus/Hud.h"
 
 #include "menus/ElementGeometry.h"
+#include "menus/GamePause.h"
 #include "menus/HudPlayer.h"
 #include "menus/GameOverPage.h"
 #include "menus/InGameMenusManager.h"
@@ -156,6 +157,9 @@ bool CHud::FindControls()
 	EndPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_endmission")));
 	FailedText = FindChild(EndPage, "L_missionfailed");
 	SuccessText = FindChild(EndPage, "L_missionsuccess");
+	NoiseBox = FindChild(EndPage, "A_noise");
+	NoiseArea = AreaShownBy(NoiseBox);
+	NoiseInfo = FindChild(NoiseArea, "L_infos");
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
@@ -249,7 +253,8 @@ void CHud::Shutdown()
 	if (GameOver) GameOver->ReleasePage();
 	HudPage = EndPage = PanelPage = nullptr;
 	KeyPanel = nullptr;
-	FailedText = SuccessText = nullptr;
+	FailedText = SuccessText = NoiseBox = NoiseInfo = nullptr;
+	NoiseArea = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
 	WeaponNameBox = PrimaryName = SecondaryName = PrimaryAmmoBox = PrimaryAmmoText = nullptr;
@@ -340,10 +345,14 @@ bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		Interactions.SetAvailable(Player && Player->CanInteract());
 		Interactions.KeepCurrent();
 	}
-	// The end of the screen's animation holds the game; the player reads on at his pace.
-	if (Updated == EndPage && EndMissionFrame() >= 24)
-		if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr)
-			if (!Controller->IsPaused()) Controller->SetPaused(1);
+	// The end of the screen's animation holds the game, the player reads on at his pace; over
+	// the network the partner's game goes on.
+	if (Updated == EndPage)
+	{
+		UpdateEndMissionNoise();
+		FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;
+		if (EndMissionFrame() >= 24 && Controller && !IsNetworkCoopGame() && !Controller->IsPaused()) appPauseGameNotSound(*Manager);
+	}
 	return false;
 }
 
@@ -372,6 +381,7 @@ void CHud::ShowEndMission(bool bShow)
 	if (!Manager || !EndPage) return;
 	if (IsEndMissionShown()) Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
 	if (!bShow) return;
+	UpdateEndMissionNoise();
 	// The count-down stops with the mission.
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -388,6 +398,16 @@ void CHud::ShowEndMission(bool bShow)
 	EndPage->SetTime(0, false);
 	EndPage->FocusFirstInteractive();
 	Manager->ShowPage(EndPage, true, true, MENU_LAYER_Pages);
+}
+
+void CHud::UpdateEndMissionNoise()
+{
+	if (!NoiseArea) return;
+	if (!NoiseArea->IsVisible()) NoiseArea->SetTime(0, true);
+	const bool bStreaming = Player && Player->IsStreamingInProgress();
+	NoiseArea->SetVisible(bStreaming, true);
+	NoiseBox->SetVisible(bStreaming);
+	SetElementText(NoiseInfo, std::u16string());
 }
 
 bool CHud::OnActivate(tarsk::InteractiveElement* Control)

@@ -525,11 +525,17 @@ namespace
 				});
 			}
 			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });
+			// The end screen's mark while the game still streams in: a light and a line beside it.
+			X.Definition("Area", "A_Noise", [&] {
+				X.Image("I_Streaming", FRect{560, 572, 444, 456}, FColour{250, 210, 90, 255});
+				X.Text("L_infos", FRect{420, 552, 440, 460}, 20, "RIGHT", "", FColour{250, 210, 90, 255});
+			});
 			X.Definition("Page", "P_endmission", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
 				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
 				X.Button("L_Continue", 200, 400, "Continue");
+				X.AreaInstance("A_noise", "A_Noise", 0, 0);
 			});
 			X.Definition("Page", "P_Panel", [&] {
 				X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);

@@ -50,6 +50,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool HasPartner = false;
 	FHudPartner Partner;
 	FHudCoopActions CoopActions;
+	bool Streaming = false;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -117,6 +118,7 @@ struct FHudPlayerDouble : FHudPlayer
 		return HasPartner;
 	}
 	FHudCoopActions GetCoopActions() const override { return CoopActions; }
+	bool IsStreamingInProgress() const override { return Streaming; }
 };
 
 } // namespace menustest

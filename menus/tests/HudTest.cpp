@@ -471,6 +471,30 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
 }
 
+// The end screen's streaming mark is up exactly while the game streams in and
+// starts its animation over each time it comes up; its line stays empty.
+TEST_F(HudTest, TheEndScreensStreamingMarkShowsWhileTheGameStreamsIn)
+{
+	ASSERT_TRUE(Hud().NoiseBox && Hud().NoiseArea && Hud().NoiseInfo);
+	SetElementText(Hud().NoiseInfo, u"left over");
+	Player.Streaming = true;
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+	EXPECT_TRUE(Hud().NoiseBox->IsVisible());
+	EXPECT_TRUE(Hud().NoiseArea->IsVisible());
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Hud().NoiseInfo->GetInstance())->text, u"");
+	for (int i = 0; i < 3; ++i) Mission->Tick(0.1f);
+	const uint32_t Running = Hud().NoiseArea->GetTime();
+	EXPECT_GT(Running, 0u) << "its animation runs while it is up";
+	Player.Streaming = false;
+	Mission->Tick(0.1f);
+	EXPECT_FALSE(Hud().NoiseBox->IsVisible());
+	Player.Streaming = true;
+	Mission->Tick(0.1f);
+	EXPECT_TRUE(Hud().NoiseBox->IsVisible());
+	EXPECT_LT(Hud().NoiseArea->GetTime(), Running) << "coming up again it starts over";
+}
+
 TEST_F(HudTest, AFailedMissionLeadsToTheGameOverPageWhichOnlyItsRowsLeave)
 {
 	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
@@ -728,6 +752,22 @@ protected:
 		return Icon && Icon->GetType() == 5 ? static_cast<tarsk::ImageInstance*>(Icon)->material : nullptr;
 	}
 };
+
+// Over the network the partner plays on: the end screen never pauses the game.
+TEST_F(CoopHudTest, TheEndScreenHoldsTheGameExceptOverTheNetwork)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	for (const FHudPlayer::ECoopKind Kind : {FHudPlayer::COOP_Network, FHudPlayer::COOP_SplitScreen})
+	{
+		Reopen(Kind);
+		Controller->Paused = false;
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		for (int i = 0; i < 30; ++i) Mission->Tick(0.1f);
+		EXPECT_GE(Hud().EndMissionFrame(), 24);
+		EXPECT_EQ(Controller->Paused != 0, Kind != FHudPlayer::COOP_Network) << INT(Kind);
+		Hud().ShowEndMission(false);
+	}
+}
 
 TEST_F(CoopHudTest, OverTheNetworkThePartnersBoxShowsHisLifeAndNameAndBlinksWhileHeIsDown)
 {

@@ -4,12 +4,14 @@
 // whose pages act on nothing.
 #include "MenusTestSupport.h"
 
+#include "menus/GameOverPage.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PawnHudPlayer.h"
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
 #include "engine/Game/SaveGameManager.h"
+#include "engine/Level/LevelInfo.h"
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
@@ -22,7 +24,7 @@ protected:
 	void SetUp() override
 	{
 		MenusFixture::SetUp();
-		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(ControllerClass(), GTransientPackage));
 		Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
 		Id = Manager()->PlayerIndex;
 		Old = viewport->LocalPlayers->FindController(Id);
@@ -40,6 +42,8 @@ protected:
 		delete Player;
 		MenusFixture::TearDown();
 	}
+
+	virtual UClass* ControllerClass() const { return AEPlayerController::StaticClass(); }
 
 	AEPlayerController* Player = nullptr;
 	UObject* Old = nullptr;
@@ -197,6 +201,83 @@ TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutAct
 	Player->bRemotePartner = 0;
 	Press(13);
 	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuSolo"));
+}
+
+// The game's controller that keeps the pause events its script is sent.
+class APauseRecorder : public AEPlayerController
+{
+	DECLARE_CLASS(APauseRecorder, AEPlayerController, 0, MenusTest)
+public:
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		const std::string Name = plat::ToUtf8(*Event);
+		if (Name.rfind("PauseGame", 0) == 0) Events.push_back(Name + " " + std::to_string(*static_cast<INT*>(Parms)));
+	}
+};
+IMPLEMENT_CLASS(APauseRecorder)
+
+class PauseEventsTest : public PlayerFlagsTest {
+protected:
+	void SetUp() override
+	{
+		PlayerFlagsTest::SetUp();
+		Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+		Info->SetBegunPlay(1);
+		Player->LevelInfo = Info;
+		Mission = OpenMission();
+		ASSERT_NE(Mission, nullptr);
+		ASSERT_EQ(Mission->Manager->GetGamePlayer(), Player);
+	}
+	void TearDown() override
+	{
+		PlayerFlagsTest::TearDown();
+		delete Info;
+	}
+	UClass* ControllerClass() const override { return APauseRecorder::StaticClass(); }
+	APauseRecorder& Recorder() const { return *static_cast<APauseRecorder*>(Player); }
+	bool Ignoring() const { return (Player->ControllerFlags & PCF_IgnoreInput) != 0; }
+
+	ALevelInfo* Info = nullptr;
+};
+
+// Pausing holds the player's input, tells the script and stops the players;
+// resuming undoes them in the other order; a pause page forced shut or closed
+// by the game gives the input back, and only a resume tells the script.
+TEST_F(PauseEventsTest, ThePauseMenuTellsTheScriptAndHoldsThePlayersInputWhileItIsUp)
+{
+	CPausePage& Pause = Mission->Manager->PausePage;
+	ASSERT_TRUE(Pause.Show(true));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"}));
+	EXPECT_TRUE(Ignoring());
+	EXPECT_TRUE(Player->IsPaused());
+	ASSERT_TRUE(Pause.Show(false));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1", "PauseGame 0"}));
+	EXPECT_FALSE(Ignoring());
+	EXPECT_FALSE(Player->IsPaused());
+
+	Recorder().Events.clear();
+	ASSERT_TRUE(Pause.Show(true));
+	Pause.ForceClose();
+	EXPECT_FALSE(Pause.IsShown());
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"})) << "the script's own pause stays";
+	EXPECT_FALSE(Ignoring());
+	EXPECT_FALSE(Player->IsPaused());
+
+	Recorder().Events.clear();
+	ASSERT_TRUE(Pause.Show(true));
+	Pause.CloseAll();
+	EXPECT_FALSE(Pause.IsShown());
+	EXPECT_FALSE(Ignoring()) << "a menu the game closed gives the player his input back";
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"}));
+
+	// The game over stops the game without the pause's sound.
+	Recorder().Events.clear();
+	CGameOverPage* GameOver = Mission->Manager->Hud.GameOver;
+	ASSERT_NE(GameOver, nullptr);
+	ASSERT_TRUE(GameOver->Show(true));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGameNotSound 1"}));
+	EXPECT_TRUE(Player->IsPaused());
 }
 
 } // namespace
