@@ -150,4 +150,6 @@ public:
 	virtual FHudCoopActions GetCoopActions() const = 0;
 	// Textures or meshes are still streaming in.
 	virtual bool IsStreamingInProgress() const = 0;
+	// A won mission readies the controller for its end: its HUD actor starts over.
+	virtual void PrepareMissionEnd() = 0;
 };

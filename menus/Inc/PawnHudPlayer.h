@@ -65,6 +65,7 @@ public:
 	FHudCoopActions GetCoopActions() const override { return FHudCoopActions(); }
 	// The game loads every texture and mesh with its level.
 	bool IsStreamingInProgress() const override { return false; }
+	void PrepareMissionEnd() override;
 
 private:
 	CMenusManager* Manager;

@@ -387,6 +387,7 @@ void CHud::ShowEndMission(bool bShow)
 	UpdateTimer(0.0f);
 	if (!Player) return;
 	const bool Success = Player->GetMissionResult() == 1;
+	if (Success) Player->PrepareMissionEnd();
 	Player->PlayMissionEndMusic(Success);
 	// The review of a won mission tells how long it took.
 	if (Success) MissionTime = Player->GetLevelTime();

@@ -125,6 +125,11 @@ bool FPawnHudPlayer::GetPartner(FHudPartner& Out) const
 	return false;
 }
 
+void FPawnHudPlayer::PrepareMissionEnd()
+{
+	if (AEPlayerController* Player = PlayerOf(Manager)) Player->PrepareMissionEnd();
+}
+
 APawn* FPawnHudPlayer::GetPawn() const
 {
 	FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;

@@ -51,6 +51,7 @@ struct FHudPlayerDouble : FHudPlayer
 	FHudPartner Partner;
 	FHudCoopActions CoopActions;
 	bool Streaming = false;
+	INT MissionEndsPrepared = 0;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -119,6 +120,7 @@ struct FHudPlayerDouble : FHudPlayer
 	}
 	FHudCoopActions GetCoopActions() const override { return CoopActions; }
 	bool IsStreamingInProgress() const override { return Streaming; }
+	void PrepareMissionEnd() override { ++MissionEndsPrepared; }
 };
 
 } // namespace menustest

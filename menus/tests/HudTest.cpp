@@ -448,6 +448,7 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		Player.MissionResult = C.Result;
 		Player.OnAnotherMap = C.OnAnotherMap;
 		Player.EndMusic.clear();
+		Player.MissionEndsPrepared = 0;
 		Hud().MissionTime = 0.0;
 		Player.LevelTime = 612.25 + C.Result;
 		// Twice in a row: the screen opens again with fresh texts, once on the stack.
@@ -458,6 +459,7 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		EXPECT_EQ(Hud().FailedText->IsVisible(), !C.Success) << C.Result;
 		EXPECT_EQ(Text(C.Success ? Hud().SuccessText : Hud().FailedText), C.Message);
 		EXPECT_EQ(Player.EndMusic, std::vector<bool>(2, C.Success)) << "the music of a success or of a failure, at each opening";
+		EXPECT_EQ(Player.MissionEndsPrepared, C.Success ? 2 : 0) << "a won mission readies the controller for its end";
 		EXPECT_EQ(Hud().MissionTime, C.Success ? Player.LevelTime : 0.0) << "only a won mission keeps its time";
 		EXPECT_EQ(Hud().EndMissionFrame(), 0);
 		Hud().ShowEndMission(false);

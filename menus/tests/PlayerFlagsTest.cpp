@@ -217,6 +217,16 @@ public:
 };
 IMPLEMENT_CLASS(APauseRecorder)
 
+// A heads-up display actor that keeps the events its script is sent.
+class AHudActorRecorder : public AActor
+{
+	DECLARE_CLASS(AHudActorRecorder, AActor, 0, MenusTest)
+public:
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void*) override { Events.push_back(plat::ToUtf8(*Event)); }
+};
+IMPLEMENT_CLASS(AHudActorRecorder)
+
 class PauseEventsTest : public PlayerFlagsTest {
 protected:
 	void SetUp() override
@@ -278,6 +288,23 @@ TEST_F(PauseEventsTest, ThePauseMenuTellsTheScriptAndHoldsThePlayersInputWhileIt
 	ASSERT_TRUE(GameOver->Show(true));
 	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGameNotSound 1"}));
 	EXPECT_TRUE(Player->IsPaused());
+}
+
+// A won mission's end resets the script of the player's heads-up display actor, when he has one.
+TEST_F(PauseEventsTest, TheEndOfAMissionResetsThePlayersHudActor)
+{
+	Player->PrepareMissionEnd();
+	auto* Hud = static_cast<AHudActorRecorder*>(UObject::ConstructObject(AHudActorRecorder::StaticClass(), GTransientPackage));
+	Hud->LevelInfo = Info;
+	Player->HudActor = Hud;
+	Mission->Manager->PlayerView.PrepareMissionEnd();
+	EXPECT_EQ(Hud->Events, std::vector<std::string>({"Reset"}));
+	Hud->Events.clear();
+	Hud->ActorFlags1 |= AF1_PendingDestroy;
+	Player->PrepareMissionEnd();
+	EXPECT_TRUE(Hud->Events.empty()) << "a HUD actor on its way out is left alone";
+	Player->HudActor = nullptr;
+	delete Hud;
 }
 
 } // namespace
