@@ -14,6 +14,7 @@
 #include "ui/Names.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextLayout.h"
 #include "ui/TextScroller.h"
 
 #include "engine/Audio/AudioSubsystem.h"
@@ -725,10 +726,10 @@ void CHud::SetMissionMessage(const FString* Text)
 	const bool bText = Text && !Text->IsEmpty();
 	tarsk::Instance* Measure = MessageTexts[0] ? MessageTexts[0]->GetInstance() : nullptr;
 	const tarsk::TextInstance* Two = Measure && Measure->GetType() == 8 ? static_cast<const tarsk::TextInstance*>(Measure) : nullptr;
-	tarsk::Rect Box;
-	const int Width = GetElementRect(MessageTexts[0], Box) ? Box.right - Box.left : 0;
-	int Lines = 0;
-	const std::u16string Wrapped = MenuWrapText(bText ? MenuLineBreaks(*Text) : std::u16string(), Two ? Two->font : nullptr, Width, Lines);
+	const std::u16string Wrapped = bText ? MenuLineBreaks(*Text) : std::u16string();
+	// The two-line box's text, wrapped as it draws, tells how many lines the message needs.
+	std::u16string Measured = Wrapped;
+	const int Lines = Two && Two->font ? tarsk::WrapText(Measured, *Two->font, Two->ownKeyState) : tarsk::CountTextLines(Wrapped);
 	const bool bSame = Two && Two->text == Wrapped;
 	SetElementText(MessageTexts[0], Wrapped);
 	const INT Selected = Lines >= 5 ? 2 : Lines < 3 ? 0 : 1;

@@ -84,9 +84,10 @@ namespace
 			Tag("BLENDINGMODE", "Normal");
 			Line("</IMAGE>");
 		}
-		// A wrapped text breaks its lines to the box and draws none outside it.
+		// A wrapped text breaks its lines to the box; a clipped one draws none outside it.
+		enum ETextFlow { TEXT_Wrap = 1, TEXT_Clip = 2 };
 		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour,
-			bool bWrapped = false)
+			int Flow = 0)
 		{
 			++Count;
 			Line("<TEXT>");
@@ -100,11 +101,8 @@ namespace
 			});
 			Tag("FONT", GFont);
 			Tag("ALIGNMENT", Alignment);
-			if (bWrapped)
-			{
-				Tag("WRAPPING", "1");
-				Tag("CLIPPING", "1");
-			}
+			if (Flow & TEXT_Wrap) Tag("WRAPPING", "1");
+			if (Flow & TEXT_Clip) Tag("CLIPPING", "1");
 			Tag("STRING", String);
 			Line("</TEXT>");
 		}
@@ -467,7 +465,7 @@ namespace
 				X.AreaInstance("AInst_2ndWeaponAmmo", "A_2ndWeaponAmmo", 0, 0);
 			});
 			// The radio: the line being spoken, typed out under the map's name.
-			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}, true); });
+			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}, X.TEXT_Wrap | X.TEXT_Clip); });
 			X.Definition("Area", "A_Timer_Frame", [&] { X.Text("L_Timer", FRect{280, 360, 8, 32}, 20, "CENTER", ""); });
 			X.Definition("Area", "A_Life", [&] {
 				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
@@ -521,7 +519,7 @@ namespace
 				const std::string Name = "A_MissionMessage" + std::to_string(Lines);
 				X.Definition("Area", Name.c_str(), [&] {
 					X.Image("I_MsgBack", FRect{110, 530, 100, 108 + Lines * 22}, FColour{16, 20, 30, 200});
-					X.Text("L_Msg", FRect{120, 520, 104, 104 + Lines * 22}, 20, "CENTER", "", FColour{250, 230, 170, 255});
+					X.Text("L_Msg", FRect{120, 520, 104, 104 + Lines * 22}, 20, "CENTER", "", FColour{250, 230, 170, 255}, X.TEXT_Wrap);
 				});
 			}
 			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });

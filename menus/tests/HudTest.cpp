@@ -22,6 +22,7 @@
 #include "ui/Font.h"
 #include "ui/ShapeInstances.h"
 #include "ui/TextHelpers.h"
+#include "ui/TextLayout.h"
 #include "ui/TextScroller.h"
 
 #include "engine/Canvas/NullRenderDevice.h"
@@ -1172,24 +1173,24 @@ TEST_F(HudTest, AMissionMessageTakesTheBoxItsLinesNeedAndLeavesAfterItsFortiethF
 		EXPECT_EQ(Hud().PlayingMessage, C.Box);
 	}
 
-	// A long text is broken between words to the box's width.
+	// A long text is broken between words to the box's width, as the box draws it.
 	FString Long;
 	for (int i = 0; i < 40; ++i) Long += TEXT("stealth ");
 	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, *Long);
 	ASSERT_TRUE(Hud().MessageBoxes[2]->IsVisible()) << "forty words fill more than four lines";
 	const auto* Shown = static_cast<tarsk::TextInstance*>(Hud().MessageTexts[2]->GetInstance());
 	ASSERT_NE(Shown->font, nullptr);
+	ASSERT_TRUE(Shown->wrapping);
 	tarsk::Rect Box;
 	ASSERT_TRUE(GetElementRect(Hud().MessageTexts[2], Box));
-	size_t Start = 0, Words = 0;
-	for (;;)
+	const tarsk::TextLayout Drawn = tarsk::LayOutText(*Shown, Shown->ownKeyState, Shown->text, 480);
+	EXPECT_GE(Drawn.lines, 5);
+	size_t Words = 0;
+	for (const tarsk::TextPiece& Piece : Drawn.pieces)
 	{
-		const size_t End = Shown->text.find(u'\n', Start);
-		const std::u16string Line = Shown->text.substr(Start, End == std::u16string::npos ? std::u16string::npos : End - Start);
-		EXPECT_LE(Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
+		const std::u16string Line = Drawn.text.substr(Piece.start, Piece.length);
+		EXPECT_LE(Drawn.scale * Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
 		for (size_t At = Line.find(u"stealth"); At != std::u16string::npos; At = Line.find(u"stealth", At + 1)) ++Words;
-		if (End == std::u16string::npos) break;
-		Start = End + 1;
 	}
 	EXPECT_EQ(Words, 40u) << "no word lost to the breaks";
 
