@@ -104,6 +104,8 @@ public:
 	virtual bool IsThrowing() const = 0;
 	// The co-operative controller's throw move could start now; false in solo play.
 	virtual bool CanStartThrowMove() const = 0;
+	// The controller is in the co-operative throw move's state.
+	virtual bool IsInThrowMove() const = 0;
 	virtual EWeapon GetWeapon() const = 0;
 	virtual bool HasSpread() const = 0;
 	virtual FLOAT GetSpread() const = 0;

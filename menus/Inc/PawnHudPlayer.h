@@ -33,6 +33,7 @@ public:
 	bool IsThrowing() const override;
 	// No co-operative controller plays here.
 	bool CanStartThrowMove() const override { return false; }
+	bool IsInThrowMove() const override;
 	EWeapon GetWeapon() const override;
 	bool HasSpread() const override;
 	FLOAT GetSpread() const override;

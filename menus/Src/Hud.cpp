@@ -699,7 +699,8 @@ void CHud::ResetScroller()
 void CHud::Restore()
 {
 	if (!bInitialised) return;
-	SelectReticle(0);
+	// A game loaded in the middle of the throw move keeps the move's marks.
+	SelectReticle(Player && Player->IsInThrowMove() ? 5 : 0);
 	ShowTimer(Player && Player->GetMissionTimer() != 0.0f);
 	Interactions.Player = Player;
 	Interactions.Rebuild();

@@ -197,6 +197,12 @@ bool FPawnHudPlayer::IsThrowing() const
 	return Mode == CAM_Throw || Mode == CAM_ThrowCr || Player->IsInState(FName(TEXT("s_Throw")));
 }
 
+bool FPawnHudPlayer::IsInThrowMove() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	return Player && Player->IsInState(FName(TEXT("s_CoopTomoeP")));
+}
+
 bool FPawnHudPlayer::IsGamePaused() const
 {
 	FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;

@@ -18,7 +18,7 @@ struct FHudPlayerDouble : FHudPlayer
 	FLOAT EnvironmentNoise = 0.0f, PlayerNoise = 0.0f;
 	// Bit n: view kind n is active. The first view is the plain aiming one.
 	DWORD ActiveViews = 1u << 1;
-	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
+	bool Suppressed = false, Throwing = false, ThrowMovePossible = false, InThrowMove = false;
 	DOUBLE LevelTime = 0.0;
 	INT InteractionType = 0;
 	// The end music asked for, in order: true a success.
@@ -67,6 +67,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsHudSuppressed() const override { return Suppressed; }
 	bool IsThrowing() const override { return Throwing; }
 	bool CanStartThrowMove() const override { return ThrowMovePossible; }
+	bool IsInThrowMove() const override { return InThrowMove; }
 	EWeapon GetWeapon() const override { return Weapon; }
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }

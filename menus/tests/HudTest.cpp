@@ -1122,6 +1122,10 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		EXPECT_EQ(Shown(Hud().AlarmsText), u": 0");
 		EXPECT_EQ(Hud().MissionTime, 0.0) << "a won mission's time is not the loaded game's";
 	}
+	// Loaded in the middle of the co-operative throw move, the move's marks come back.
+	Player.InThrowMove = true;
+	InGame()->OnPostLevelChange();
+	EXPECT_NE(dynamic_cast<CReticleTomoeNage*>(Hud().Reticle), nullptr);
 }
 
 TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMissionsChangedBit)

@@ -50,6 +50,8 @@ TEST(TextWrapTest, LinesBreakAtBlanksAfterMarksOrBeforeTheCharacterThatOverflows
 	    {"hard breaks stay and count", u"ab\ncd", 100, u"ab\ncd", 2},
 	    {"no break inside a marked stretch", u"\2aa bb\2 cc", 56, u"\2aa bb\2\1cc", 2},
 	    {"a text that fits is left alone", u"ab cd", 100, u"ab cd", 1},
+	    {"a box turned inside out puts every glyph on a line of its own", u"abc", -10, u"a\1b\1c", 3},
+	    {"a carriage return takes no room", u"ab\rc", 24, u"ab\rc", 1},
 	};
 	for (const Case& c : cases) {
 		std::u16string text = c.text;
