@@ -4,6 +4,8 @@
 #include "ui/KeyStates.h"
 #include "ui/ShapeInstances.h"
 
+#include "core/Base/SafeArith.h"
+
 namespace tarsk {
 
 namespace {
@@ -149,8 +151,9 @@ TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, s
 		std::size_t end = i;
 		while (end < s.size() && s[end] != 0 && !IsBreak(s[end]))
 			++end;
-		y = static_cast<float>(static_cast<int>(screen - (line - 1) * lead - placed.height - placed.rect.top
-		                                        + lead * layout.lines * placed.offsetY + placed.absOffsetY));
+		// Offsets from a package may be anything: the pen saturates rather than wraps.
+		y = static_cast<float>(appTruncToInt(static_cast<double>(screen) - (line - 1) * lead - placed.height - placed.rect.top
+		                                     + static_cast<double>(lead) * layout.lines * placed.offsetY + placed.absOffsetY));
 		looked = true;
 		if (instance.clipping) {
 			if (y < boxBottom)

@@ -1,6 +1,6 @@
 // Texts of a package laid out in their boxes: the first bytes give the box,
-// the text element's size, leading and tracking, its alignment and its wrap
-// and clip flags; the rest is the text, two bytes a character. Every layout
+// the text element's size, leading and tracking, its alignment, its wrap and
+// clip flags and its offsets; the rest is the text, two bytes a character. Every layout
 // must end with pieces inside the working string.
 #include "ui/Font.h"
 #include "ui/KeyStates.h"
@@ -27,7 +27,7 @@ int16_t Word(const uint8_t* data) { return static_cast<int16_t>(data[0] | (data[
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	constexpr size_t kHead = 15;
+	constexpr size_t kHead = 16;
 	if (size < kHead)
 		return 0;
 	CodeFont font(data[14]);
@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	text.wrapping = (data[13] & 4) != 0;
 	text.clipping = (data[13] & 8) != 0;
 	placed.absOffsetY = static_cast<int16_t>(data[13] & 0xF0);
+	// A slider's share of the text, up to far beyond any screen.
+	placed.offsetY = static_cast<float>(static_cast<int8_t>(data[15])) * 1.0e7f;
 	std::u16string string;
 	for (size_t i = kHead; i + 1 < size; i += 2)
 		string += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
