@@ -252,6 +252,9 @@ void CHud::Shutdown()
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
 	if (GameOver) GameOver->ReleasePage();
+	// A HUD started again on the same package must not hear its pages twice.
+	for (tarsk::Page* Listened : {HudPage, PanelPage, EndPage})
+		if (Listened) Listened->RemoveListener(PageListenerHandle);
 	HudPage = EndPage = PanelPage = nullptr;
 	KeyPanel = nullptr;
 	FailedText = SuccessText = NoiseBox = NoiseInfo = nullptr;

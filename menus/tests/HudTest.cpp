@@ -824,8 +824,11 @@ TEST_F(CoopHudTest, OnOneMachineThereIsNoPartnerBoxAndNoCoOperativeGameShowsTheT
 		Hud().Restore();
 		EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "a loaded co-operative game shows none either";
 	}
-	// A solo game shows it as asked.
+	// A solo game shows it as asked; started again on its package the HUD hears its page once.
 	Reopen(FHudPlayer::COOP_Solo);
+	const size_t Listeners = Hud().HudPage->ListenerCount();
+	Reopen(FHudPlayer::COOP_Solo);
+	EXPECT_EQ(Hud().HudPage->ListenerCount(), Listeners);
 	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
 	EXPECT_TRUE(Hud().TimerArea->IsVisible());
 }

@@ -271,7 +271,9 @@ TEST_F(TextScrollerTest, ThePageTicksItAndTwoKeysDriveItWhileTheScrollerOutlives
 	page.Tick(100);
 	EXPECT_TRUE(keys->KeyDown(nullptr, down));
 	keys->Release();
-	page.RemoveAllListeners();
+	EXPECT_TRUE(page.RemoveListener(ticks));
+	EXPECT_EQ(page.ListenerCount(), 0u);
+	EXPECT_FALSE(page.RemoveListener(ticks)) << "gone once";
 	element->ClearDrawHooks();
 }
 
