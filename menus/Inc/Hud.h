@@ -21,6 +21,7 @@ class Element;
 class Material;
 class PackageVortan;
 class Page;
+class TextScroller;
 } // namespace tarsk
 
 class CHud : public CMenuBase
@@ -40,11 +41,16 @@ public:
 	// The frame's work while the HUD page is up; nothing before Init or without a pawn.
 	void Update(FLOAT Seconds);
 	void UpdateLifeMeter(FLOAT Seconds);
+	// The partner's box in a network co-operative game: his life, blinking
+	// while it is gone, and his name.
+	void UpdatePartnerInfo(FLOAT Seconds);
+	// The icon of the co-operative action the two players have at hand.
+	void UpdateCoopIcon();
 	void UpdateStealthMeter();
 	void UpdateSoundMeter(FLOAT Seconds);
 	// Counts the mission timer down while it is shown and the game runs; stops at 0.
 	void UpdateTimer(FLOAT Seconds);
-	// Shows or hides the timer; a co-operative game has none.
+	// Shows or hides the timer; a co-operative game shows none.
 	void ShowTimer(bool bOn);
 	// The weapon box: the held item's name and ammunition, the hand gun's charge.
 	void UpdateWeapon();
@@ -80,6 +86,8 @@ public:
 	// The end-of-mission screen: the success or failure message over the stopped game.
 	void ShowEndMission(bool bShow);
 	bool IsEndMissionShown() const;
+	// The end page's streaming mark: up while the game still streams in, rewound while down.
+	void UpdateEndMissionNoise();
 	// The end page's frame: its time in frames of its own rate.
 	INT EndMissionFrame() const;
 	// Leaves the end screen: a failure for the game-over page, with every sound stopped.
@@ -130,6 +138,8 @@ public:
 	tarsk::Element* CommunicationsBox = nullptr;
 	tarsk::Area* CommunicationsArea = nullptr;
 	tarsk::Element* CommunicationsText = nullptr;
+	// Owned: scrolls the radio's text up while its lines overflow the box.
+	tarsk::TextScroller* TextScroller = nullptr;
 	FLOAT TimeSinceLine = 0.0f;
 	static constexpr INT MESSAGE_BoxCount = 3;
 	// The boxes of two, four and six lines, their texts, and the box whose animation runs.
@@ -141,6 +151,20 @@ public:
 	tarsk::Area* FadeArea = nullptr;
 	tarsk::Element* GoalsIcon = nullptr;
 	tarsk::Element* NotesIcon = nullptr;
+	// The partner's box ("A_Info_teamate") and the partner's voice mark.
+	tarsk::Element* PartnerArea = nullptr;
+	tarsk::Element* PartnerLifeBack = nullptr;
+	tarsk::Element* PartnerLife = nullptr;
+	tarsk::Element* PartnerName = nullptr;
+	tarsk::Element* PartnerTalking = nullptr;
+	FLOAT PartnerBlinkTime = 0.0f;
+	// The co-operative action icon and the four pictures it shows.
+	tarsk::Element* CoopIcon = nullptr;
+	tarsk::Material* CoopActionActive = nullptr;
+	tarsk::Material* CoopActionStop = nullptr;
+	tarsk::Material* CoopInteractionActive = nullptr;
+	tarsk::Material* CoopInteractionStop = nullptr;
+	tarsk::Element* CoopDivergence = nullptr;
 	// The slider's value: the surroundings' level in bars.
 	FLOAT SoundLevel = 0.0f;
 	FLOAT EnvPeak = 0.0f, EnvElapsed = 0.0f, EnvDecayTime = 0.35f;
@@ -152,6 +176,10 @@ public:
 	tarsk::Point KeyPanelPlace{};
 	tarsk::Element* FailedText = nullptr;
 	tarsk::Element* SuccessText = nullptr;
+	// "A_noise" of the end page, the area it shows and its "L_infos".
+	tarsk::Element* NoiseBox = nullptr;
+	tarsk::Area* NoiseArea = nullptr;
+	tarsk::Element* NoiseInfo = nullptr;
 	CReticle* Reticle = nullptr;
 	INT LastAlarmCount = 0;
 	// The level's play time when the mission was won, for its review.
@@ -162,10 +190,16 @@ public:
 
 private:
 	void DropReticle();
+	// Back to the top of the text, scrolling forward.
+	void ResetScroller();
 	void SetWeaponNames(const FHudHeldItem& Item, const FString* SecondKey);
 	void ShowSecondaryAmmo();
 	void ShowIcon(tarsk::Element* Icon);
 	void HideFade();
+	bool IsCoopGame() const;
+	bool IsNetworkCoopGame() const;
+	// A life bar's fill over its background for a health out of its maximum.
+	static void SetLifeBar(tarsk::Element* Back, tarsk::Element* Fill, INT Health, INT MaxHealth);
 	void HideIcon(tarsk::Element* Icon, DWORD ChangedBit);
 };
 

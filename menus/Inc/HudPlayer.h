@@ -55,6 +55,25 @@ struct FHudInteractionChoice
 	bool bCoop = false;
 };
 
+// The other player of a co-operative game as the HUD's partner box shows him.
+struct FHudPartner
+{
+	INT Health = 0, MaxHealth = 0;
+	FString Name;
+};
+
+// What the co-operative action icon asks of the two players' controllers.
+struct FHudCoopActions
+{
+	// This player's co-operative action runs.
+	bool bActive = false;
+	// The partner waits for this player to join one.
+	bool bPartnerWaiting = false;
+	// The partner could start one with this player, and this player could join it now.
+	bool bPartnerPossible = false;
+	bool bValid = false;
+};
+
 class FHudPlayer
 {
 public:
@@ -85,6 +104,8 @@ public:
 	virtual bool IsThrowing() const = 0;
 	// The co-operative controller's throw move could start now; false in solo play.
 	virtual bool CanStartThrowMove() const = 0;
+	// The controller is in the co-operative throw move's state.
+	virtual bool IsInThrowMove() const = 0;
 	virtual EWeapon GetWeapon() const = 0;
 	virtual bool HasSpread() const = 0;
 	virtual FLOAT GetSpread() const = 0;
@@ -123,4 +144,14 @@ public:
 	virtual DOUBLE GetLevelTime() const = 0;
 	// The level's music takes the mission's end: its success or its failure.
 	virtual void PlayMissionEndMusic(bool bSuccess) = 0;
+	// Solo, two players on one machine, or two over the network.
+	enum ECoopKind : BYTE { COOP_Solo = 0, COOP_SplitScreen = 1, COOP_Network = 2 };
+	virtual ECoopKind GetCoopKind() const = 0;
+	// The other player's controller as his box shows it; false without one.
+	virtual bool GetPartner(FHudPartner& Out) const = 0;
+	virtual FHudCoopActions GetCoopActions() const = 0;
+	// Textures or meshes are still streaming in.
+	virtual bool IsStreamingInProgress() const = 0;
+	// A won mission readies the controller for its end: its HUD actor starts over.
+	virtual void PrepareMissionEnd() = 0;
 };

@@ -55,14 +55,6 @@ std::u16string MenuUpperCase(std::u16string Text);
 std::u16string MenuLineBreaks(const FString& Text);
 
 namespace tarsk {
-class Font;
-}
-// The text broken into lines no wider than Width in that font, between words;
-// a word wider than a line keeps a line of its own. Without a font or a width
-// only its own line breaks count. Lines is the count of lines of the result.
-std::u16string MenuWrapText(const std::u16string& Text, const tarsk::Font* Font, int Width, int& Lines);
-
-namespace tarsk {
 class ListInstance;
 }
 // The list instance of that child, null when none or not a list.

@@ -33,6 +33,7 @@ public:
 	bool IsThrowing() const override;
 	// No co-operative controller plays here.
 	bool CanStartThrowMove() const override { return false; }
+	bool IsInThrowMove() const override;
 	EWeapon GetWeapon() const override;
 	bool HasSpread() const override;
 	FLOAT GetSpread() const override;
@@ -57,6 +58,15 @@ public:
 	INT GetInteractionType() const override { return 0; }
 	DOUBLE GetLevelTime() const override;
 	void PlayMissionEndMusic(bool bSuccess) override;
+	// From the engine's co-operative and network flags.
+	ECoopKind GetCoopKind() const override;
+	// The level's other player controller.
+	bool GetPartner(FHudPartner& Out) const override;
+	// The game has no co-operative actions yet.
+	FHudCoopActions GetCoopActions() const override { return FHudCoopActions(); }
+	// The game loads every texture and mesh with its level.
+	bool IsStreamingInProgress() const override { return false; }
+	void PrepareMissionEnd() override;
 
 private:
 	CMenusManager* Manager;

@@ -5,8 +5,10 @@
 #include "menus/PageUtilities.h"
 
 #include "ui/Area.h"
+#include "ui/Action.h"
 #include "ui/AreaInstance.h"
 #include "ui/Element.h"
+#include "ui/KeyFrame.h"
 #include "ui/Names.h"
 #include "ui/Package.h"
 
@@ -38,6 +40,30 @@ namespace
 		if (Rest.Len()) Parts.push_back(Rest);
 		return Parts;
 	}
+
+	tarsk::GotoFrameAction* FirstGoto(const tarsk::KeyFrame* Key)
+	{
+		const tarsk::ActionList* Actions = Key ? Key->GetActions() : nullptr;
+		tarsk::Action* First = Actions && !Actions->actions.empty() ? Actions->actions.front() : nullptr;
+		return First && First->GetType() == 0 ? static_cast<tarsk::GotoFrameAction*>(First) : nullptr;
+	}
+
+	// The panel's "Controller" stops at every frame that jumps, and the chosen
+	// layout's frame jumps back to the start.
+	void SelectHintLayout(tarsk::Area* Linked, INT LayoutFrame)
+	{
+		const tarsk::Element* Controller = FindChild(Linked, "Controller");
+		const std::vector<tarsk::KeyFrame*>* Keys = Controller ? Controller->GetKeyFrames() : nullptr;
+		if (!Keys) return;
+		for (const tarsk::KeyFrame* Key : *Keys)
+			if (tarsk::GotoFrameAction* Goto = Key->GetFrameIndex() >= 0 && Key->GetFrameIndex() <= 39 ? FirstGoto(Key) : nullptr)
+				Goto->frameIndex = Key->GetFrameIndex();
+		for (const tarsk::KeyFrame* Key : *Keys)
+			if (tarsk::GotoFrameAction* Goto = Key->GetFrameIndex() == LayoutFrame ? FirstGoto(Key) : nullptr) Goto->frameIndex = 0;
+	}
+
+	// The layout frame of a panel of that many list elements.
+	INT HintLayoutFrame(size_t Elements) { return Elements <= 4 ? 13 : Elements <= 6 ? 26 : Elements <= 8 ? 39 : 0; }
 }
 
 bool CMenusManager::ShowButtonHints(tarsk::Area* Area, const FString& Hints, INT Panel)
@@ -72,6 +98,7 @@ bool CMenusManager::ShowButtonHints(tarsk::Area* Area, const FString& Hints, INT
 		SetImageMaterial(NumberedChild(Linked, Pair, "Image"), Linker ? Linker->FindResourceById(tarsk::NameCrc(Button)) : nullptr);
 		SetElementText(NumberedChild(Linked, Pair, "Text"), std::u16string(Localize(TEXT("NAVIGATION"), *Parts[i + 1], TEXT("System"))));
 	}
+	SelectHintLayout(Linked, HintLayoutFrame(Parts.size()));
 	Placeholder->SetVisible(true);
 	Linked->SetTime(0, false);
 	return true;

@@ -1,5 +1,6 @@
 #include "menus/GameOverPage.h"
 
+#include "menus/GamePause.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -65,7 +66,7 @@ bool CGameOverPage::Show(bool bShow)
 	if (bShow)
 	{
 		if (bShown) return true;
-		if (FEngineController* Controller = Manager->GetPlayerController()) Controller->SetPaused(1);
+		appPauseGameNotSound(*Manager);
 		Manager->ShowBackgroundVideo(true);
 		Page->FocusFirstInteractive();
 		Manager->ShowPage(Page, true, true, MENU_LAYER_Pages);

@@ -1,6 +1,7 @@
 #include "menus/Hud.h"
 
 #include "menus/ElementGeometry.h"
+#include "menus/GamePause.h"
 #include "menus/HudPlayer.h"
 #include "menus/GameOverPage.h"
 #include "menus/InGameMenusManager.h"
@@ -13,6 +14,8 @@
 #include "ui/Names.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextLayout.h"
+#include "ui/TextScroller.h"
 
 #include "engine/Audio/AudioSubsystem.h"
 #include "engine/Client/PlayerInterfaces.h"
@@ -89,9 +92,15 @@ CHud::~CHud()
 	delete GameOver;
 }
 
+bool CHud::IsCoopGame() const { return Player && Player->GetCoopKind() != FHudPlayer::COOP_Solo; }
+
+bool CHud::IsNetworkCoopGame() const { return Player && Player->GetCoopKind() == FHudPlayer::COOP_Network; }
+
 bool CHud::FindControls()
 {
-	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_hud"))) : nullptr;
+	// Over the network the partner's box has a page of its own.
+	const char* const PageName = IsNetworkCoopGame() ? "P_hudCoop" : "P_hud";
+	HudPage = Package ? dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc(PageName))) : nullptr;
 	HudRoot = AreaShownBy(FindChild(HudPage, "A_HUD"));
 	if (!HudPage || !HudRoot) return false;
 	tarsk::Area* Life = AreaShownBy(FindChild(HudPage, "A_Life"));
@@ -123,6 +132,18 @@ bool CHud::FindControls()
 	FadeArea = AreaShownBy(FadeBox);
 	GoalsIcon = FindChild(HudPage, "A_Goals");
 	NotesIcon = FindChild(HudPage, "A_Notes");
+	PartnerArea = FindChild(HudPage, "A_Info_teamate");
+	tarsk::Area* Partner = AreaShownBy(PartnerArea);
+	PartnerLifeBack = FindChild(Partner, "fond_life");
+	PartnerLife = FindChild(Partner, "meter_life");
+	PartnerName = FindChild(Partner, "L_Name");
+	PartnerTalking = FindChild(HudPage, "I_Talking");
+	CoopIcon = FindChild(HudPage, "A_icon_coopaction");
+	CoopDivergence = FindChild(HudPage, "A_CoopDivergence");
+	CoopActionActive = Package->FindResourceById(tarsk::NameCrc("A_coopaction_actif"));
+	CoopActionStop = Package->FindResourceById(tarsk::NameCrc("A_coopaction_stop"));
+	CoopInteractionActive = Package->FindResourceById(tarsk::NameCrc("A_coopinteraction_actif"));
+	CoopInteractionStop = Package->FindResourceById(tarsk::NameCrc("A_coopinteraction_stop"));
 	CommunicationsBox = FindChild(HudPage, "A_Communications");
 	CommunicationsArea = AreaShownBy(CommunicationsBox);
 	CommunicationsText = FindChild(CommunicationsArea, "L_Text");
@@ -137,6 +158,9 @@ bool CHud::FindControls()
 	EndPage = dynamic_cast<tarsk::Page*>(Package->FindDefinitionById(tarsk::NameCrc("P_endmission")));
 	FailedText = FindChild(EndPage, "L_missionfailed");
 	SuccessText = FindChild(EndPage, "L_missionsuccess");
+	NoiseBox = FindChild(EndPage, "A_noise");
+	NoiseArea = AreaShownBy(NoiseBox);
+	NoiseInfo = FindChild(NoiseArea, "L_infos");
 	ColourGreen = Package->FindResourceById(tarsk::NameCrc("green"));
 	ColourGreenAlpha = Package->FindResourceById(tarsk::NameCrc("green_alpha"));
 	ColourBlackAlpha = Package->FindResourceById(tarsk::NameCrc("black_alpha"));
@@ -183,11 +207,20 @@ bool CHud::Init(tarsk::PackageVortan* InPackage)
 	if (GameOver && Manager) GameOver->Init(Manager->FindPackage("pause_PC"));
 	Interactions.Player = Player;
 	Interactions.Attach(HudPage);
+	if (CommunicationsText)
+	{
+		// The radio's text climbs two pixels a tenth of a second while its lines reach below the box.
+		TextScroller = new tarsk::TextScroller(CommunicationsText, 100, 2, false, tarsk::TextScroller::kNoDelay, tarsk::TextScroller::kNoDelay);
+		if (TextScroller) CommunicationsText->PushDrawHook(TextScroller->GetOffsetHook());
+	}
 	ClearCommunications();
 	SetMissionMessage(nullptr);
 	HideFade();
 	if (GoalsIcon) GoalsIcon->SetVisible(false);
 	if (NotesIcon) NotesIcon->SetVisible(false);
+	SetImageMaterial(CoopIcon, nullptr);
+	for (tarsk::Element* Hidden : {CoopIcon, CoopDivergence, PartnerTalking, PartnerArea})
+		if (Hidden) Hidden->SetVisible(false);
 	SetAlarmCount(0);
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
@@ -206,6 +239,12 @@ void CHud::DropReticle()
 void CHud::Shutdown()
 {
 	if (!bInitialised) return;
+	if (TextScroller)
+	{
+		if (CommunicationsText) CommunicationsText->RemoveDrawHook(TextScroller->GetOffsetHook());
+		delete TextScroller;
+		TextScroller = nullptr;
+	}
 	DropReticle();
 	Interactions.Detach();
 	EnvPeak = EnvElapsed = PlayerPeak = PlayerElapsed = SoundLevel = 0.0f;
@@ -213,9 +252,13 @@ void CHud::Shutdown()
 	PlayerDecayTime = 0.5f;
 	if (IsEndMissionShown()) ShowEndMission(false);
 	if (GameOver) GameOver->ReleasePage();
+	// A HUD started again on the same package must not hear its pages twice.
+	for (tarsk::Page* Listened : {HudPage, PanelPage, EndPage})
+		if (Listened) Listened->RemoveListener(PageListenerHandle);
 	HudPage = EndPage = PanelPage = nullptr;
 	KeyPanel = nullptr;
-	FailedText = SuccessText = nullptr;
+	FailedText = SuccessText = NoiseBox = NoiseInfo = nullptr;
+	NoiseArea = nullptr;
 	HudRoot = nullptr;
 	TimerArea = TimerText = nullptr;
 	WeaponNameBox = PrimaryName = SecondaryName = PrimaryAmmoBox = PrimaryAmmoText = nullptr;
@@ -224,6 +267,9 @@ void CHud::Shutdown()
 	CommunicationsArea = nullptr;
 	TimeSinceLine = 0.0f;
 	GoalsIcon = NotesIcon = FadeBox = nullptr;
+	PartnerArea = PartnerLifeBack = PartnerLife = PartnerName = PartnerTalking = CoopIcon = CoopDivergence = nullptr;
+	CoopActionActive = CoopActionStop = CoopInteractionActive = CoopInteractionStop = nullptr;
+	PartnerBlinkTime = 0.0f;
 	FadeArea = nullptr;
 	std::fill(std::begin(MessageBoxes), std::end(MessageBoxes), nullptr);
 	std::fill(std::begin(MessageAreas), std::end(MessageAreas), nullptr);
@@ -249,6 +295,7 @@ void CHud::Show(bool bShow)
 		Manager->ShowPage(HudPage, true, false, MENU_LAYER_Pages);
 		if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 		if (CommunicationsBox) CommunicationsBox->SetVisible(false);
+		if (PartnerArea) PartnerArea->SetVisible(IsNetworkCoopGame());
 		return;
 	}
 	if (IsShown()) Manager->ShowPage(HudPage, false, false, MENU_LAYER_Pages);
@@ -285,8 +332,10 @@ void CHud::SetPanelKeyHints()
 		if (H.Type == Type) Left = H.Left;
 	Manager->ShowButtonHints(PanelPage, Left, 0);
 	Manager->ShowButtonHints(PanelPage, TEXT(""), 1);
-	// Hacking puts the panel beside the computer's screen.
-	if (Type == 1 && KeyPanel) SetElementPosition(KeyPanel, tarsk::Point{390, 259});
+	// Hacking puts the panel beside the computer's screen; a split screen's half only lowers it.
+	if (Type != 1 || !KeyPanel) return;
+	if (Player->GetCoopKind() == FHudPlayer::COOP_SplitScreen) SetElementPosition(KeyPanel, tarsk::Point{KeyPanelPlace.x, 338});
+	else SetElementPosition(KeyPanel, tarsk::Point{390, 259});
 }
 
 bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
@@ -300,10 +349,14 @@ bool CHud::OnPageUpdate(tarsk::Page* Updated, float Seconds)
 		Interactions.SetAvailable(Player && Player->CanInteract());
 		Interactions.KeepCurrent();
 	}
-	// The end of the screen's animation holds the game; the player reads on at his pace.
-	if (Updated == EndPage && EndMissionFrame() >= 24)
-		if (FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr)
-			if (!Controller->IsPaused()) Controller->SetPaused(1);
+	// The end of the screen's animation holds the game, the player reads on at his pace; over
+	// the network the partner's game goes on.
+	if (Updated == EndPage)
+	{
+		UpdateEndMissionNoise();
+		FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;
+		if (EndMissionFrame() >= 24 && Controller && !IsNetworkCoopGame() && !Controller->IsPaused()) appPauseGameNotSound(*Manager);
+	}
 	return false;
 }
 
@@ -332,11 +385,13 @@ void CHud::ShowEndMission(bool bShow)
 	if (!Manager || !EndPage) return;
 	if (IsEndMissionShown()) Manager->ShowPage(EndPage, false, false, MENU_LAYER_Pages);
 	if (!bShow) return;
+	UpdateEndMissionNoise();
 	// The count-down stops with the mission.
 	if (TimerArea) TimerArea->SetVisible(false);
 	UpdateTimer(0.0f);
 	if (!Player) return;
 	const bool Success = Player->GetMissionResult() == 1;
+	if (Success) Player->PrepareMissionEnd();
 	Player->PlayMissionEndMusic(Success);
 	// The review of a won mission tells how long it took.
 	if (Success) MissionTime = Player->GetLevelTime();
@@ -348,6 +403,16 @@ void CHud::ShowEndMission(bool bShow)
 	EndPage->SetTime(0, false);
 	EndPage->FocusFirstInteractive();
 	Manager->ShowPage(EndPage, true, true, MENU_LAYER_Pages);
+}
+
+void CHud::UpdateEndMissionNoise()
+{
+	if (!NoiseArea) return;
+	if (!NoiseArea->IsVisible()) NoiseArea->SetTime(0, true);
+	const bool bStreaming = Player && Player->IsStreamingInProgress();
+	NoiseArea->SetVisible(bStreaming, true);
+	NoiseBox->SetVisible(bStreaming);
+	SetElementText(NoiseInfo, std::u16string());
 }
 
 bool CHud::OnActivate(tarsk::InteractiveElement* Control)
@@ -395,22 +460,59 @@ void CHud::Update(FLOAT Seconds)
 	UpdateStealthMeter();
 	UpdateSoundMeter(Seconds);
 	UpdateWeapon();
+	if (IsCoopGame()) UpdateCoopIcon();
+	if (IsNetworkCoopGame()) UpdatePartnerInfo(Seconds);
 	if (Reticle) Reticle->Update(Player, Seconds);
 	const INT Alarms = Player->GetAlarmCount();
 	if (Alarms != LastAlarmCount) SetAlarmCount(Alarms);
 }
 
+void CHud::SetLifeBar(tarsk::Element* Back, tarsk::Element* Fill, INT Health, INT MaxHealth)
+{
+	tarsk::Rect BackRect, FillRect;
+	if (!GetElementRect(Back, BackRect) || !GetElementRect(Fill, FillRect)) return;
+	// A pawn without a maximum has nothing to show, rather than a division by zero.
+	const DOUBLE Ratio = MaxHealth > 0 ? static_cast<DOUBLE>(Health) / MaxHealth : 0.0;
+	INT Width = appTruncToInt(Ratio * (BackRect.right - BackRect.left));
+	if (Width < 0) Width = 0;
+	SetElementRight(Fill, appWrapCoord(FillRect.left, Width));
+}
+
 void CHud::UpdateLifeMeter(FLOAT Seconds)
 {
 	(void)Seconds;
-	tarsk::Rect Back, Fill;
-	if (!Player || !Player->HasPawn() || !GetElementRect(LifeBack, Back) || !GetElementRect(LifeFill, Fill)) return;
-	// A pawn without a maximum has nothing to show, rather than a division by zero.
-	const INT Max = Player->GetMaxHealth();
-	const DOUBLE Ratio = Max > 0 ? static_cast<DOUBLE>(Player->GetHealth()) / Max : 0.0;
-	INT Width = appTruncToInt(Ratio * (Back.right - Back.left));
-	if (Width < 0) Width = 0;
-	SetElementRight(LifeFill, appWrapCoord(Fill.left, Width));
+	if (Player && Player->HasPawn()) SetLifeBar(LifeBack, LifeFill, Player->GetHealth(), Player->GetMaxHealth());
+}
+
+void CHud::UpdatePartnerInfo(FLOAT Seconds)
+{
+	FHudPartner Partner;
+	if (!Player || !Player->GetPartner(Partner)) return;
+	SetLifeBar(PartnerLifeBack, PartnerLife, Partner.Health, Partner.MaxHealth);
+	if (Partner.MaxHealth <= 0 || Partner.Health <= 0)
+	{
+		// The background blinks, half a second on and half a second off, while the partner is down.
+		PartnerBlinkTime += Seconds;
+		if (PartnerBlinkTime >= 0.5f)
+		{
+			PartnerBlinkTime = 0.0f;
+			if (PartnerLifeBack) PartnerLifeBack->SetVisible(!PartnerLifeBack->IsVisible());
+		}
+	}
+	else PartnerBlinkTime = 0.0f;
+	SetElementText(PartnerName, MenuUpperCase(std::u16string(*Partner.Name)));
+}
+
+void CHud::UpdateCoopIcon()
+{
+	if (!CoopIcon || !Player) return;
+	const FHudCoopActions Actions = Player->GetCoopActions();
+	tarsk::Material* Shown = nullptr;
+	if (Actions.bActive) Shown = CoopActionActive;
+	else if (Actions.bPartnerWaiting) Shown = CoopActionStop;
+	else if (Actions.bPartnerPossible) Shown = Actions.bValid ? CoopInteractionStop : CoopInteractionActive;
+	SetImageMaterial(CoopIcon, Shown);
+	CoopIcon->SetVisible(Shown != nullptr);
 }
 
 void CHud::UpdateStealthMeter()
@@ -445,7 +547,8 @@ void CHud::UpdateTimer(FLOAT Seconds)
 void CHud::ShowTimer(bool bOn)
 {
 	if (!TimerArea) return;
-	// Only solo missions run here; the co-operative refusal of a shown timer comes with co-operative play.
+	// A co-operative game never shows the mission timer; hiding it is always allowed.
+	if (bOn && IsCoopGame()) return;
 	TimerArea->SetVisible(bOn);
 	UpdateTimer(0.0f);
 }
@@ -574,6 +677,7 @@ void CHud::UpdateCommunications(FLOAT Seconds)
 	FHudDialogLine Line;
 	const bool bLine = Player->GetDialogLine(Line);
 	ShowDialogLine(bLine ? &Line : nullptr);
+	if (TextScroller) TextScroller->Update(static_cast<uint32_t>(appTruncToInt(std::max(Seconds, 0.0f) * 1000.0f)));
 	TimeSinceLine += Seconds;
 	if (!bLine) return;
 	// The queue pops the line whose time this frame fills.
@@ -584,23 +688,34 @@ void CHud::UpdateCommunications(FLOAT Seconds)
 void CHud::ClearCommunications()
 {
 	SetElementText(CommunicationsText, std::u16string());
+	ResetScroller();
 	UpdateCommunications(0.0f);
+}
+
+void CHud::ResetScroller()
+{
+	if (!TextScroller) return;
+	TextScroller->Reset();
+	TextScroller->SetMode(tarsk::TextScroller::Forward);
 }
 
 void CHud::Restore()
 {
 	if (!bInitialised) return;
-	SelectReticle(0);
+	// A game loaded in the middle of the throw move keeps the move's marks.
+	SelectReticle(Player && Player->IsInThrowMove() ? 5 : 0);
 	ShowTimer(Player && Player->GetMissionTimer() != 0.0f);
 	Interactions.Player = Player;
 	Interactions.Rebuild();
 	SetElementText(CommunicationsText, std::u16string());
 	TimeSinceLine = 0.0f;
+	ResetScroller();
 	if (CommunicationsArea) CommunicationsArea->SetTime(0, false);
 	if (CommunicationsBox) CommunicationsBox->SetVisible(false);
 	if (PanelPage && Manager && Manager->IsTopPage(PanelPage)) Manager->ShowPage(PanelPage, false, false, MENU_LAYER_Pages);
 	SetMissionMessage(nullptr);
 	HideFade();
+	if (CoopDivergence) CoopDivergence->SetVisible(false);
 	for (tarsk::Element* Icon : {GoalsIcon, NotesIcon})
 		if (Icon) Icon->SetVisible(false);
 	const DWORD Changes = Player ? Player->GetMissionChanges() : 0;
@@ -615,10 +730,10 @@ void CHud::SetMissionMessage(const FString* Text)
 	const bool bText = Text && !Text->IsEmpty();
 	tarsk::Instance* Measure = MessageTexts[0] ? MessageTexts[0]->GetInstance() : nullptr;
 	const tarsk::TextInstance* Two = Measure && Measure->GetType() == 8 ? static_cast<const tarsk::TextInstance*>(Measure) : nullptr;
-	tarsk::Rect Box;
-	const int Width = GetElementRect(MessageTexts[0], Box) ? Box.right - Box.left : 0;
-	int Lines = 0;
-	const std::u16string Wrapped = MenuWrapText(bText ? MenuLineBreaks(*Text) : std::u16string(), Two ? Two->font : nullptr, Width, Lines);
+	const std::u16string Wrapped = bText ? MenuLineBreaks(*Text) : std::u16string();
+	// The two-line box's text, wrapped as it draws, tells how many lines the message needs.
+	std::u16string Measured = Wrapped;
+	const int Lines = Two && Two->font ? tarsk::WrapText(Measured, *Two->font, Two->ownKeyState) : tarsk::CountTextLines(Wrapped);
 	const bool bSame = Two && Two->text == Wrapped;
 	SetElementText(MessageTexts[0], Wrapped);
 	const INT Selected = Lines >= 5 ? 2 : Lines < 3 ? 0 : 1;

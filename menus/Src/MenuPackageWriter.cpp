@@ -84,7 +84,10 @@ namespace
 			Tag("BLENDINGMODE", "Normal");
 			Line("</IMAGE>");
 		}
-		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour)
+		// A wrapped text breaks its lines to the box; a clipped one draws none outside it.
+		enum ETextFlow { TEXT_Wrap = 1, TEXT_Clip = 2 };
+		void Text(const char* Element, const FRect& R, int Height, const char* Alignment, const std::string& String, const FColour& C = GTitleColour,
+			int Flow = 0)
 		{
 			++Count;
 			Line("<TEXT>");
@@ -98,6 +101,8 @@ namespace
 			});
 			Tag("FONT", GFont);
 			Tag("ALIGNMENT", Alignment);
+			if (Flow & TEXT_Wrap) Tag("WRAPPING", "1");
+			if (Flow & TEXT_Clip) Tag("CLIPPING", "1");
 			Tag("STRING", String);
 			Line("</TEXT>");
 		}
@@ -139,13 +144,14 @@ namespace
 			Line("</BUTTONINST>");
 		}
 		// An area of its own drawn at its place: an empty frame other code fills.
-		void AreaInstance(const char* Element, const char* Area, int X, int Y)
+		// One whose frames the game sets itself keeps still between them.
+		void AreaInstance(const char* Element, const char* Area, int X, int Y, const char* Timing = "Independent time")
 		{
 			++Count;
 			Line("<AREAINST>");
 			Tag("ID", Id(Element));
 			Position(X, Y);
-			Tag("TIMING", "Independent time");
+			Tag("TIMING", Timing);
 			Link("LINK", Area);
 			Line("</AREAINST>");
 		}
@@ -423,6 +429,8 @@ namespace
 		X.AddMaterial("hud_select_interact", "Textures\\Panel.tga");
 		// The controller's buttons the key hints picture.
 		for (const char* Button : {"Button_A", "Button_B", "Button_X", "Button_AL", "Button_LT", "Button_RT"}) X.AddMaterial(Button, "Textures\\Button.tga");
+		// The co-operative action icon's four pictures.
+		for (const char* Icon : {"A_coopaction_actif", "A_coopaction_stop", "A_coopinteraction_actif", "A_coopinteraction_stop"}) X.AddMaterial(Icon, "Textures\\Button.tga");
 		return X.Finish([&] {
 			// The key hints: a button's picture and its text, a row a pair; the first pair comes again last.
 			for (const char* Side : {"A_KeyHintsLeft", "A_KeyHintsRight"})
@@ -457,7 +465,7 @@ namespace
 				X.AreaInstance("AInst_2ndWeaponAmmo", "A_2ndWeaponAmmo", 0, 0);
 			});
 			// The radio: the line being spoken, typed out under the map's name.
-			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}); });
+			X.Definition("Area", "A_Radio", [&] { X.Text("L_Text", FRect{16, 624, 40, 88}, 20, "LEFT", "", FColour{170, 220, 250, 255}, X.TEXT_Wrap | X.TEXT_Clip); });
 			X.Definition("Area", "A_Timer_Frame", [&] { X.Text("L_Timer", FRect{280, 360, 8, 32}, 20, "CENTER", ""); });
 			X.Definition("Area", "A_Life", [&] {
 				X.Image("fond_life", FRect{20, 220, 432, 444}, FColour{60, 20, 20, 255});
@@ -495,6 +503,14 @@ namespace
 				X.Image("I_NotesMark", FRect{520, 528, 76, 84}, FColour{150, 210, 250, 255});
 				X.Text("L_NotesMark", FRect{534, 630, 68, 92}, 20, "LEFT", "NOTE", FColour{150, 210, 250, 255});
 			});
+			// The partner's box above the player's own life bar: his name and his life.
+			X.Definition("Area", "A_Teammate", [&] {
+				X.Text("L_Name", FRect{20, 220, 384, 404}, 20, "LEFT", "", FColour{150, 210, 250, 255});
+				X.Image("fond_life", FRect{20, 220, 408, 416}, FColour{20, 40, 60, 255});
+				X.Image("meter_life", FRect{20, 220, 408, 416}, FColour{80, 150, 230, 255});
+			});
+			// The two players' paths part: a warning over the game.
+			X.Definition("Area", "A_Divergence", [&] { X.Text("L_Divergence", FRect{120, 520, 200, 224}, 20, "CENTER", "", FColour{240, 110, 100, 255}); });
 			// The black the game fades to, over everything but the HUD's own marks.
 			X.Definition("Area", "A_FadeBlack", [&] { X.Image("I_Black", GFullScreen, FColour{0, 0, 0, 255}); });
 			// The mission's messages, in boxes of two, four and six lines under the radio.
@@ -503,15 +519,21 @@ namespace
 				const std::string Name = "A_MissionMessage" + std::to_string(Lines);
 				X.Definition("Area", Name.c_str(), [&] {
 					X.Image("I_MsgBack", FRect{110, 530, 100, 108 + Lines * 22}, FColour{16, 20, 30, 200});
-					X.Text("L_Msg", FRect{120, 520, 104, 104 + Lines * 22}, 20, "CENTER", "", FColour{250, 230, 170, 255});
+					X.Text("L_Msg", FRect{120, 520, 104, 104 + Lines * 22}, 20, "CENTER", "", FColour{250, 230, 170, 255}, X.TEXT_Wrap);
 				});
 			}
 			X.Definition("Area", "A_InteractFrame", [&] { X.Image("I_InteractBack", FRect{392, 628, 150, 330}, FColour{16, 20, 30, 200}); });
+			// The end screen's mark while the game still streams in: a light and a line beside it.
+			X.Definition("Area", "A_Noise", [&] {
+				X.Image("I_Streaming", FRect{560, 572, 444, 456}, FColour{250, 210, 90, 255});
+				X.Text("L_infos", FRect{420, 552, 440, 460}, 20, "RIGHT", "", FColour{250, 210, 90, 255});
+			});
 			X.Definition("Page", "P_endmission", [&] {
 				X.Image("I_Shade", GFullScreen, FColour{8, 10, 16, 170});
 				X.Text("L_missionsuccess", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{140, 230, 140, 255});
 				X.Text("L_missionfailed", FRect{40, 600, 180, 220}, 40, "CENTER", "", FColour{240, 110, 100, 255});
 				X.Button("L_Continue", 200, 400, "Continue");
+				X.AreaInstance("A_noise", "A_Noise", 0, 0);
 			});
 			X.Definition("Page", "P_Panel", [&] {
 				X.AreaInstance("panel", "A_KeyHintsLeft", 16, 300);
@@ -532,23 +554,31 @@ namespace
 					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
 				}
 			});
-			X.Definition("Page", "P_hud", [&] {
-				X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
-				X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
-				X.AreaInstance("A_Life", "A_Life", 0, 0);
-				X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
-				X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
-				X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
-				X.AreaInstance("A_Communications", "A_Radio", 0, 0);
-				X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
-				X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
-				for (int Lines = 2; Lines <= 6; Lines += 2)
-					X.AreaInstance(("a_MissionMessage_" + std::to_string(Lines) + "lines").c_str(), ("A_MissionMessage" + std::to_string(Lines)).c_str(), 0, 0);
-				X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
-				X.Button("B_interact", 400, 156, "Interact");
-				X.List("List_interaction", 400, 196, 4, "A_InteractRow");
-				X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
-			});
+			// The HUD of a solo game and, with the partner's box, the voice mark and the co-operative
+			// action icon, of a co-operative game over the network.
+			for (const bool bCoop : {false, true})
+				X.Definition("Page", bCoop ? "P_hudCoop" : "P_hud", [&] {
+					X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
+					X.AreaInstance("A_HUD", "A_HUD_Frame", 0, 0);
+					X.AreaInstance("A_Life", "A_Life", 0, 0);
+					X.AreaInstance("Slider_soundmeter", "A_SoundMeter", 0, 0);
+					X.AreaInstance("A_reticules", "A_reticule_none", 0, 0);
+					X.AreaInstance("A_timer", "A_Timer_Frame", 0, 0);
+					X.AreaInstance("A_Communications", "A_Radio", 0, 0, "No time change");
+					X.AreaInstance("A_Goals", "A_GoalsIcon", 0, 0);
+					X.AreaInstance("A_Notes", "A_NotesIcon", 0, 0);
+					for (int Lines = 2; Lines <= 6; Lines += 2)
+						X.AreaInstance(("a_MissionMessage_" + std::to_string(Lines) + "lines").c_str(), ("A_MissionMessage" + std::to_string(Lines)).c_str(), 0, 0);
+					X.AreaInstance("A_Interact", "A_InteractFrame", 0, 0);
+					X.Button("B_interact", 400, 156, "Interact");
+					X.List("List_interaction", 400, 196, 4, "A_InteractRow");
+					X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
+					if (!bCoop) return;
+					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);
+					X.Image("I_Talking", FRect{226, 236, 388, 402}, FColour{150, 210, 250, 255});
+					X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
+					X.AreaInstance("A_CoopDivergence", "A_Divergence", 0, 0);
+				});
 		});
 	}
 }

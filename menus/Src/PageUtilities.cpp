@@ -152,46 +152,6 @@ std::u16string MenuLineBreaks(const FString& Text)
 	return Out;
 }
 
-std::u16string MenuWrapText(const std::u16string& Text, const tarsk::Font* Font, int Width, int& Lines)
-{
-	std::u16string Out, Line;
-	Lines = 0;
-	auto EndLine = [&] {
-		Out += Line;
-		Line.clear();
-		++Lines;
-	};
-	size_t Start = 0;
-	for (;;)
-	{
-		const size_t Break = Text.find(u'\n', Start);
-		const std::u16string_view Paragraph(Text.data() + Start, (Break == std::u16string::npos ? Text.size() : Break) - Start);
-		size_t At = 0;
-		while (At < Paragraph.size())
-		{
-			const size_t WordEnd = std::min(Paragraph.find(u' ', At), Paragraph.size());
-			const std::u16string_view Word = Paragraph.substr(At, WordEnd - At);
-			if (!Word.empty())
-			{
-				const std::u16string Longer = Line.empty() ? std::u16string(Word) : Line + u' ' + std::u16string(Word);
-				if (Font && Width > 0 && !Line.empty() && Font->StringWidth(Longer) > Width)
-				{
-					EndLine();
-					Out += u'\n';
-					Line = Word;
-				}
-				else Line = Longer;
-			}
-			At = WordEnd + 1;
-		}
-		EndLine();
-		if (Break == std::u16string::npos) break;
-		Out += u'\n';
-		Start = Break + 1;
-	}
-	return Out;
-}
-
 tarsk::ListInstance* FindList(const tarsk::Area* Area, const char* Name)
 {
 	tarsk::Instance* Instance = FindControl(Area, Name);

@@ -1,5 +1,6 @@
 #include "menus/PausePage.h"
 
+#include "menus/GamePause.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PageUtilities.h"
 
@@ -9,6 +10,8 @@
 #include "ui/Page.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+
+#include "game/Pawns/EPlayerController.h"
 
 namespace
 {
@@ -60,11 +63,10 @@ void CPausePage::OnInitDone()
 bool CPausePage::Show(bool bShow)
 {
 	if (!Page || !Manager) return false;
-	FEngineController* Controller = Manager->GetPlayerController();
 	if (bShow)
 	{
 		if (bShown) return true;
-		if (Controller) Controller->SetPaused(1);
+		appPauseGameForPage(*Manager);
 		Manager->ShowBackgroundVideo(false);
 		Manager->CenterCursor();
 		Page->FocusFirstInteractive();
@@ -74,7 +76,7 @@ bool CPausePage::Show(bool bShow)
 	}
 	if (!bShown || !Manager->IsTopPage(Page)) return false;
 	Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
-	if (Controller) Controller->SetPaused(0);
+	appResumeGameFromPage(*Manager, true);
 	Manager->ShowBackgroundVideo(true);
 	bShown = false;
 	return true;
@@ -94,7 +96,7 @@ void CPausePage::ForceClose()
 {
 	if (!bShown || !Manager || !PopPagesAbove()) return;
 	Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
-	if (FEngineController* Controller = Manager->GetPlayerController()) Controller->SetPaused(0);
+	appResumeGameFromPage(*Manager, false);
 	Manager->ShowBackgroundVideo(true);
 	bShown = false;
 }
@@ -111,6 +113,8 @@ void CPausePage::CloseAll()
 	if (!bShown || !Manager) return;
 	Manager->ShowBackgroundVideo(true);
 	if (Manager->IsTopPage(Page)) Manager->ShowPage(Page, false, false, MENU_LAYER_Pages);
+	// The game stays stopped for whatever closed the menu, but the player's input is his again.
+	if (AEPlayerController* Player = Manager->GetGamePlayer()) Player->EndIgnoreInput();
 	bShown = false;
 }
 

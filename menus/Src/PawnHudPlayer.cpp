@@ -26,6 +26,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
+#include "engine/Session/UnEngine.h"
 
 #include "core/Object/UnClass.h"
 
@@ -96,6 +97,39 @@ namespace
 	}
 }
 
+FHudPlayer::ECoopKind FPawnHudPlayer::GetCoopKind() const
+{
+	if (!GTheEngine || !GTheEngine->CoopSession) return COOP_Solo;
+	return GTheEngine->NetworkSession ? COOP_Network : COOP_SplitScreen;
+}
+
+bool FPawnHudPlayer::GetPartner(FHudPartner& Out) const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	ULevel* Level = Player ? Player->Level : nullptr;
+	if (!Level) return false;
+	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	{
+		AEPlayerController* Other = Cast<AEPlayerController>(Level->Actors(i));
+		if (!Other || Other == Player || Other->IsPendingDelete()) continue;
+		Out = FHudPartner();
+		Out.Name = Other->PlayerName;
+		if (const APawn* Pawn = Other->Pawn)
+		{
+			Out.Health = Pawn->Health;
+			const UObject* Defaults = Pawn->GetClass()->GetDefaultObject();
+			Out.MaxHealth = Defaults ? static_cast<const APawn*>(Defaults)->Health : 0;
+		}
+		return true;
+	}
+	return false;
+}
+
+void FPawnHudPlayer::PrepareMissionEnd()
+{
+	if (AEPlayerController* Player = PlayerOf(Manager)) Player->PrepareMissionEnd();
+}
+
 APawn* FPawnHudPlayer::GetPawn() const
 {
 	FEngineController* Controller = Manager ? Manager->GetPlayerController() : nullptr;
@@ -161,6 +195,12 @@ bool FPawnHudPlayer::IsThrowing() const
 	if (!Player) return false;
 	const INT Mode = CameraModeOf(Manager);
 	return Mode == CAM_Throw || Mode == CAM_ThrowCr || Player->IsInState(FName(TEXT("s_Throw")));
+}
+
+bool FPawnHudPlayer::IsInThrowMove() const
+{
+	const AEPlayerController* Player = PlayerOf(Manager);
+	return Player && Player->IsInState(FName(TEXT("s_CoopTomoeP")));
 }
 
 bool FPawnHudPlayer::IsGamePaused() const

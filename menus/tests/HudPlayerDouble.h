@@ -18,7 +18,7 @@ struct FHudPlayerDouble : FHudPlayer
 	FLOAT EnvironmentNoise = 0.0f, PlayerNoise = 0.0f;
 	// Bit n: view kind n is active. The first view is the plain aiming one.
 	DWORD ActiveViews = 1u << 1;
-	bool Suppressed = false, Throwing = false, ThrowMovePossible = false;
+	bool Suppressed = false, Throwing = false, ThrowMovePossible = false, InThrowMove = false;
 	DOUBLE LevelTime = 0.0;
 	INT InteractionType = 0;
 	// The end music asked for, in order: true a success.
@@ -46,6 +46,12 @@ struct FHudPlayerDouble : FHudPlayer
 	DWORD Changes = 0;
 	// The mission's message of the moment.
 	FString Message;
+	ECoopKind CoopKind = COOP_Solo;
+	bool HasPartner = false;
+	FHudPartner Partner;
+	FHudCoopActions CoopActions;
+	bool Streaming = false;
+	INT MissionEndsPrepared = 0;
 
 	bool HasPawn() const override { return HasPawnValue; }
 	INT GetHealth() const override { return Health; }
@@ -61,6 +67,7 @@ struct FHudPlayerDouble : FHudPlayer
 	bool IsHudSuppressed() const override { return Suppressed; }
 	bool IsThrowing() const override { return Throwing; }
 	bool CanStartThrowMove() const override { return ThrowMovePossible; }
+	bool IsInThrowMove() const override { return InThrowMove; }
 	EWeapon GetWeapon() const override { return Weapon; }
 	bool HasSpread() const override { return SpreadFlag; }
 	FLOAT GetSpread() const override { return Spread; }
@@ -106,6 +113,15 @@ struct FHudPlayerDouble : FHudPlayer
 	}
 	void SetIgnoringInput(bool bIgnore) override { IgnoreCount += bIgnore ? 1 : -1; }
 	void PerformInteraction(INT Interaction, BYTE Action) override { Performed.emplace_back(Interaction, Action); }
+	ECoopKind GetCoopKind() const override { return CoopKind; }
+	bool GetPartner(FHudPartner& Out) const override
+	{
+		if (HasPartner) Out = Partner;
+		return HasPartner;
+	}
+	FHudCoopActions GetCoopActions() const override { return CoopActions; }
+	bool IsStreamingInProgress() const override { return Streaming; }
+	void PrepareMissionEnd() override { ++MissionEndsPrepared; }
 };
 
 } // namespace menustest

@@ -11,13 +11,19 @@
 #include "menus/PageUtilities.h"
 #include "menus/Reticle.h"
 
+#include "ui/Action.h"
 #include "ui/AreaInstance.h"
+#include "ui/Enumerations.h"
+#include "ui/Factory.h"
+#include "ui/KeyFrame.h"
 #include "ui/Element.h"
 #include "ui/Engine/PackageVortan.h"
 #include "ui/ListInstance.h"
 #include "ui/Font.h"
 #include "ui/ShapeInstances.h"
 #include "ui/TextHelpers.h"
+#include "ui/TextLayout.h"
+#include "ui/TextScroller.h"
 
 #include "engine/Canvas/NullRenderDevice.h"
 #include "engine/Canvas/UnCanvas.h"
@@ -340,6 +346,49 @@ TEST_F(HudTest, ButtonHintsFillThePanelPairByPairAndTheFirstPairComesAgainLast)
 	EXPECT_FALSE(InGame()->ShowButtonHints(Hud().HudPage, TEXT("A,MsgBox_A"), 0)) << "a page without a panel";
 }
 
+// The panel's "Controller" holds at every frame of its timeline that jumps, but
+// the layout the count of hints chooses jumps back to the start.
+TEST_F(HudTest, TheCountOfHintsChoosesThePanelsLayoutFrame)
+{
+	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
+	tarsk::Area* Linked = Package->FindDefinitionById(tarsk::NameCrc("A_KeyHintsLeft"));
+	ASSERT_NE(Linked, nullptr);
+	tarsk::Element* Controller = tarsk::GetFactory()->CreateInstanceByType(tarsk::TypeImage);
+	ASSERT_NE(Controller, nullptr);
+	Controller->nameId = tarsk::NameCrc("Controller");
+	Linked->AddChild(Controller);
+	const INT Frames[] = {0, 13, 20, 26, 39, 40};
+	std::vector<tarsk::GotoFrameAction*> Jumps;
+	for (const INT Frame : Frames)
+	{
+		auto* Key = new tarsk::KeyFrame(tarsk::GetFactory()->CreateKeyState(tarsk::TypeImage));
+		Key->SetFrameIndex(Frame);
+		if (Frame != 20)
+		{
+			auto* Jump = new tarsk::GotoFrameAction;
+			Key->AddAction(Jump);
+			Jumps.push_back(Jump);
+		}
+		else Key->AddAction(new tarsk::StopAction);
+		Controller->AddKeyFrame(Key);
+	}
+	const struct { const TCHAR* Hints; INT Layout; } Cases[] = {
+		{TEXT(""), 13}, {TEXT("A,MsgBox_A"), 13}, {TEXT("A,MsgBox_A,B,MsgBox_B"), 26}, {TEXT("A,MsgBox_A,B,MsgBox_B,X,MsgBox_X"), 39},
+		{TEXT("A,MsgBox_A,B,MsgBox_B,X,MsgBox_X,AL,MsgBox_A"), 0},
+	};
+	for (const auto& C : Cases)
+	{
+		for (tarsk::GotoFrameAction* Jump : Jumps) Jump->frameIndex = 99;
+		ASSERT_TRUE(InGame()->ShowButtonHints(Hud().PanelPage, C.Hints, 0));
+		// Frames 0, 13, 26, 39 and 40 jump (frame 0 to itself, which is the start); 40 lies past the
+		// layouts and keeps its target; 20 stops and is left alone.
+		const std::vector<INT> Expected = {0, C.Layout == 13 ? 0 : 13, C.Layout == 26 ? 0 : 26, C.Layout == 39 ? 0 : 39, 99};
+		std::vector<INT> Targets;
+		for (tarsk::GotoFrameAction* Jump : Jumps) Targets.push_back(Jump->frameIndex);
+		EXPECT_EQ(Targets, Expected) << plat::ToUtf8(C.Hints);
+	}
+}
+
 TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWithALevelChange)
 {
 	tarsk::PackageVortan* Package = InGame()->FindPackage("hud_PC");
@@ -351,15 +400,19 @@ TEST_F(HudTest, TheKeyPanelShowsTheHintsOfTheInteractionThePlayerIsInAndGoesWith
 		return std::pair<int, int>(P.x, P.y);
 	};
 	const std::pair<int, int> Own = Place();
-	const struct { INT Type; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
-		{1, 5, u"Select", {390, 259}},
-		{5, 3, u"Defuse", Own},
-		{8, 4, u"Lower", Own},
-		{0, 0, u"", Own},
+	const struct { INT Type; FHudPlayer::ECoopKind Kind; size_t Pairs; std::u16string First; std::pair<int, int> At; } Cases[] = {
+		{1, FHudPlayer::COOP_Solo, 5, u"Select", {390, 259}},
+		// On a split screen's half hacking only lowers the panel.
+		{1, FHudPlayer::COOP_SplitScreen, 5, u"Select", {Own.first, 338}},
+		{1, FHudPlayer::COOP_Network, 5, u"Select", {390, 259}},
+		{5, FHudPlayer::COOP_SplitScreen, 3, u"Defuse", Own},
+		{8, FHudPlayer::COOP_Solo, 4, u"Lower", Own},
+		{0, FHudPlayer::COOP_Solo, 0, u"", Own},
 	};
 	for (const auto& C : Cases)
 	{
 		Player.InteractionType = C.Type;
+		Player.CoopKind = C.Kind;
 		InGame()->ShowPage(Panel, true, false, MENU_LAYER_Pages);
 		ASSERT_TRUE(InGame()->IsPageOnTop("P_Panel"));
 		const auto Left = HintRows(Package, "A_KeyHintsLeft");
@@ -396,6 +449,7 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		Player.MissionResult = C.Result;
 		Player.OnAnotherMap = C.OnAnotherMap;
 		Player.EndMusic.clear();
+		Player.MissionEndsPrepared = 0;
 		Hud().MissionTime = 0.0;
 		Player.LevelTime = 612.25 + C.Result;
 		// Twice in a row: the screen opens again with fresh texts, once on the stack.
@@ -406,6 +460,7 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 		EXPECT_EQ(Hud().FailedText->IsVisible(), !C.Success) << C.Result;
 		EXPECT_EQ(Text(C.Success ? Hud().SuccessText : Hud().FailedText), C.Message);
 		EXPECT_EQ(Player.EndMusic, std::vector<bool>(2, C.Success)) << "the music of a success or of a failure, at each opening";
+		EXPECT_EQ(Player.MissionEndsPrepared, C.Success ? 2 : 0) << "a won mission readies the controller for its end";
 		EXPECT_EQ(Hud().MissionTime, C.Success ? Player.LevelTime : 0.0) << "only a won mission keeps its time";
 		EXPECT_EQ(Hud().EndMissionFrame(), 0);
 		Hud().ShowEndMission(false);
@@ -417,6 +472,30 @@ TEST_F(HudTest, TheEndOfTheMissionShowsItsMessageAndHoldsTheGameOnceItsAnimation
 	for (int i = 0; i < 2; ++i) Mission->Tick(0.1f);
 	EXPECT_GE(Hud().EndMissionFrame(), 24);
 	EXPECT_TRUE(Controller->Paused) << "the screen's frame 24 holds the game";
+}
+
+// The end screen's streaming mark is up exactly while the game streams in and
+// starts its animation over each time it comes up; its line stays empty.
+TEST_F(HudTest, TheEndScreensStreamingMarkShowsWhileTheGameStreamsIn)
+{
+	ASSERT_TRUE(Hud().NoiseBox && Hud().NoiseArea && Hud().NoiseInfo);
+	SetElementText(Hud().NoiseInfo, u"left over");
+	Player.Streaming = true;
+	InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+	ASSERT_TRUE(InGame()->IsPageOnTop("P_endmission"));
+	EXPECT_TRUE(Hud().NoiseBox->IsVisible());
+	EXPECT_TRUE(Hud().NoiseArea->IsVisible());
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Hud().NoiseInfo->GetInstance())->text, u"");
+	for (int i = 0; i < 3; ++i) Mission->Tick(0.1f);
+	const uint32_t Running = Hud().NoiseArea->GetTime();
+	EXPECT_GT(Running, 0u) << "its animation runs while it is up";
+	Player.Streaming = false;
+	Mission->Tick(0.1f);
+	EXPECT_FALSE(Hud().NoiseBox->IsVisible());
+	Player.Streaming = true;
+	Mission->Tick(0.1f);
+	EXPECT_TRUE(Hud().NoiseBox->IsVisible());
+	EXPECT_LT(Hud().NoiseArea->GetTime(), Running) << "coming up again it starts over";
 }
 
 TEST_F(HudTest, AFailedMissionLeadsToTheGameOverPageWhichOnlyItsRowsLeave)
@@ -597,6 +676,199 @@ TEST_F(HudTest, TheRadioTypesTheDialogueLineOutOverItsDurationAndPopsItAtTheEnd)
 	InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
 	EXPECT_EQ(Shown(), u"Go") << "a line without a duration shows whole";
 	EXPECT_EQ(Player.Pops, 2);
+}
+
+// The radio's box holds two lines: a longer line wraps, and its text climbs two
+// pixels a tenth of a second until its last line has risen a line's height
+// into the box; a paused game holds it, a new line starts again at the top.
+TEST_F(HudTest, ALongRadioLineWrapsInItsBoxAndScrollsUpUntilItsLastLineIsIn)
+{
+	ASSERT_NE(Hud().CommunicationsText, nullptr);
+	ASSERT_NE(Hud().TextScroller, nullptr);
+	auto* Text = static_cast<tarsk::TextInstance*>(Hud().CommunicationsText->GetInstance());
+	ASSERT_TRUE(Text->wrapping && Text->clipping);
+	auto* Device = static_cast<UNullRenderDevice*>(UObject::ConstructObject(UNullRenderDevice::StaticClass(), GTransientPackage));
+	viewport->RenderDevice = Device;
+	// A frame of the game: the HUD's tick, then its drawing, as the viewport does.
+	auto Frame = [&] {
+		Mission->Tick(0.1f);
+		ASSERT_TRUE(viewport->BeginFrame(nullptr, nullptr));
+		auto* Canvas = Cast<UCanvas>(viewport->Canvas);
+		ASSERT_NE(Canvas, nullptr);
+		Canvas->Reset();
+		Mission->PostRender(Canvas);
+	};
+	auto Say = [&](const TCHAR* Line) {
+		Player.HasLine = true;
+		Player.Line.Text = Line;
+		Player.Line.Elapsed = 0.0f;
+		Player.Line.Duration = 0.0f;
+		InGame()->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
+	};
+	Say(TEXT("Keep to the shadows of the east wall, the guards change their watch at the gate every two minutes and the lamps ")
+	    TEXT("there stay lit all night long. Wait for the second patrol to pass before you climb, and mind the gravel under the windows."));
+	std::vector<INT> Offsets;
+	for (INT i = 0; i < 80; ++i)
+	{
+		Frame();
+		Offsets.push_back(Text->ownKeyState.absOffsetY);
+	}
+	EXPECT_EQ(Offsets[0], 0) << "the first frame draws the text where it is";
+	EXPECT_EQ(Offsets[1], 2);
+	EXPECT_EQ(Offsets[5], 10);
+	const INT End = Offsets.back();
+	EXPECT_EQ(Offsets[Offsets.size() - 10], End) << "it comes to rest";
+	EXPECT_GT(End, 20) << "the third line and more rose into the box";
+	EXPECT_EQ(End % 2, 0);
+	EXPECT_EQ(Text->state & tarsk::TextInstance::kReachesBottom, 0) << "at rest the text ends inside the box";
+
+	// Paused, the radio's text holds; a new line starts at the top and a short one stays there.
+	Player.Paused = true;
+	Hud().TextScroller->Reset();
+	Hud().TextScroller->SetMode(2);
+	Frame();
+	EXPECT_EQ(Hud().TextScroller->GetPosition(), 0);
+	Player.Paused = false;
+	Say(TEXT("Copy that."));
+	for (INT i = 0; i < 10; ++i) Frame();
+	EXPECT_EQ(Text->ownKeyState.absOffsetY, 0);
+	viewport->RenderDevice = nullptr;
+	delete Device;
+}
+
+// The HUD again for the player double's kind of game, as a mission of that kind starts it.
+class CoopHudTest : public HudTest {
+protected:
+	void Reopen(FHudPlayer::ECoopKind Kind)
+	{
+		Player.CoopKind = Kind;
+		Hud().Show(false);
+		Hud().Shutdown();
+		Hud().Player = &Player;
+		ASSERT_TRUE(Hud().Init(InGame()->FindPackage("hud_PC")));
+		Hud().Show(true);
+		ASSERT_TRUE(Hud().IsShown());
+	}
+	tarsk::Material* IconMaterial() const
+	{
+		tarsk::Instance* Icon = Hud().CoopIcon ? Hud().CoopIcon->GetInstance() : nullptr;
+		return Icon && Icon->GetType() == 5 ? static_cast<tarsk::ImageInstance*>(Icon)->material : nullptr;
+	}
+};
+
+// Over the network the partner plays on: the end screen never pauses the game.
+TEST_F(CoopHudTest, TheEndScreenHoldsTheGameExceptOverTheNetwork)
+{
+	auto* Controller = static_cast<UEngineTestController*>(viewport->Actor);
+	for (const FHudPlayer::ECoopKind Kind : {FHudPlayer::COOP_Network, FHudPlayer::COOP_SplitScreen})
+	{
+		Reopen(Kind);
+		Controller->Paused = false;
+		InGame()->HandleEvent(MENUEVENT_MissionEnded, 0, 0);
+		for (int i = 0; i < 30; ++i) Mission->Tick(0.1f);
+		EXPECT_GE(Hud().EndMissionFrame(), 24);
+		EXPECT_EQ(Controller->Paused != 0, Kind != FHudPlayer::COOP_Network) << INT(Kind);
+		Hud().ShowEndMission(false);
+	}
+}
+
+TEST_F(CoopHudTest, OverTheNetworkThePartnersBoxShowsHisLifeAndNameAndBlinksWhileHeIsDown)
+{
+	Player.HasPartner = true;
+	Player.Partner.Health = 30;
+	Player.Partner.MaxHealth = 60;
+	Player.Partner.Name = TEXT("Ana\xE9");
+	Reopen(FHudPlayer::COOP_Network);
+	EXPECT_EQ(Hud().HudPage->nameId, tarsk::NameCrc("P_hudCoop"));
+	ASSERT_TRUE(Hud().PartnerArea && Hud().PartnerLifeBack && Hud().PartnerLife && Hud().PartnerName);
+	EXPECT_TRUE(Hud().PartnerArea->IsVisible());
+	Mission->Tick(0.25f);
+	const tarsk::Rect Back = RectOf(Hud().PartnerLifeBack);
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right - Back.left, (Back.right - Back.left) / 2) << "half his health, half his bar";
+	EXPECT_EQ(static_cast<tarsk::TextInstance*>(Hud().PartnerName->GetInstance())->text, u"ANA\xC9");
+
+	// Down, his bar empties and its background blinks half a second on, half a second off.
+	Player.Partner.Health = 0;
+	std::vector<bool> Shown;
+	for (INT i = 0; i < 6; ++i)
+	{
+		Mission->Tick(0.25f);
+		Shown.push_back(Hud().PartnerLifeBack->IsVisible());
+	}
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right, Back.left);
+	EXPECT_EQ(Shown, (std::vector<bool>{true, false, false, true, true, false}));
+	// Back on his feet, the blinking starts over from the full half second.
+	Player.Partner.Health = 60;
+	Mission->Tick(0.25f);
+	EXPECT_FLOAT_EQ(Hud().PartnerBlinkTime, 0.0f);
+	EXPECT_EQ(RectOf(Hud().PartnerLife).right - Back.left, Back.right - Back.left);
+}
+
+TEST_F(CoopHudTest, OnOneMachineThereIsNoPartnerBoxAndNoCoOperativeGameShowsTheTimer)
+{
+	Player.HasPartner = true;
+	Player.Partner.Name = TEXT("Bo");
+	for (const FHudPlayer::ECoopKind Kind : {FHudPlayer::COOP_SplitScreen, FHudPlayer::COOP_Network})
+	{
+		Reopen(Kind);
+		EXPECT_EQ(Hud().HudPage->nameId, tarsk::NameCrc(Kind == FHudPlayer::COOP_Network ? "P_hudCoop" : "P_hud"));
+		if (Kind == FHudPlayer::COOP_SplitScreen)
+		{
+			EXPECT_EQ(Hud().PartnerArea, nullptr) << "the split screen's page has no partner box";
+			Mission->Tick(0.1f);
+		}
+		ASSERT_NE(Hud().TimerArea, nullptr);
+		Player.Timer = 75.0f;
+		InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+		EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "kind " << INT(Kind);
+		Hud().Restore();
+		EXPECT_FALSE(Hud().TimerArea->IsVisible()) << "a loaded co-operative game shows none either";
+	}
+	// A solo game shows it as asked; started again on its package the HUD hears its page once.
+	Reopen(FHudPlayer::COOP_Solo);
+	const size_t Listeners = Hud().HudPage->ListenerCount();
+	Reopen(FHudPlayer::COOP_Solo);
+	EXPECT_EQ(Hud().HudPage->ListenerCount(), Listeners);
+	InGame()->HandleEvent(MENUEVENT_ShowTimer, 1, 0);
+	EXPECT_TRUE(Hud().TimerArea->IsVisible());
+}
+
+TEST_F(CoopHudTest, TheCoOperativeActionIconShowsWhatTheTwoPlayersHaveAtHand)
+{
+	Reopen(FHudPlayer::COOP_Network);
+	ASSERT_TRUE(Hud().CoopIcon && Hud().CoopActionActive && Hud().CoopActionStop && Hud().CoopInteractionActive && Hud().CoopInteractionStop);
+	EXPECT_FALSE(Hud().CoopIcon->IsVisible()) << "empty at the start";
+	EXPECT_EQ(IconMaterial(), nullptr);
+	const struct
+	{
+		bool bActive, bWaiting, bPossible, bValid;
+		tarsk::Material* Shown;
+		const char* Why;
+	} Cases[] = {
+		{true, true, true, true, Hud().CoopActionActive, "an action of his own comes first"},
+		{false, true, true, true, Hud().CoopActionStop, "then the partner waiting for him"},
+		{false, false, true, false, Hud().CoopInteractionActive, "then one the partner could start"},
+		{false, false, true, true, Hud().CoopInteractionStop, "which he could join now"},
+		{false, false, false, true, nullptr, "nothing the partner could start: no icon"},
+	};
+	for (const auto& C : Cases)
+	{
+		Player.CoopActions = FHudCoopActions{C.bActive, C.bWaiting, C.bPossible, C.bValid};
+		Mission->Tick(0.1f);
+		EXPECT_EQ(IconMaterial(), C.Shown) << C.Why;
+		EXPECT_EQ(Hud().CoopIcon->IsVisible(), C.Shown != nullptr) << C.Why;
+	}
+	// A solo game leaves it alone; a loaded game hides the paths' divergence.
+	Player.CoopActions.bActive = true;
+	Reopen(FHudPlayer::COOP_Solo);
+	Mission->Tick(0.1f);
+	EXPECT_EQ(Hud().CoopIcon, nullptr) << "the solo page has none";
+	Reopen(FHudPlayer::COOP_Network);
+	ASSERT_NE(Hud().CoopDivergence, nullptr);
+	EXPECT_FALSE(Hud().CoopDivergence->IsVisible());
+	Hud().CoopDivergence->SetVisible(true);
+	Hud().Restore();
+	EXPECT_FALSE(Hud().CoopDivergence->IsVisible());
 }
 
 TEST_F(HudTest, TheInteractionListShowsARowForEveryActionOfTheOfferedInteractionsAndFollowsThem)
@@ -853,6 +1125,10 @@ TEST_F(HudTest, ALoadedGameBringsBackTheTimerTheReticleAndTheListAsTheGameHasThe
 		EXPECT_EQ(Shown(Hud().AlarmsText), u": 0");
 		EXPECT_EQ(Hud().MissionTime, 0.0) << "a won mission's time is not the loaded game's";
 	}
+	// Loaded in the middle of the co-operative throw move, the move's marks come back.
+	Player.InThrowMove = true;
+	InGame()->OnPostLevelChange();
+	EXPECT_NE(dynamic_cast<CReticleTomoeNage*>(Hud().Reticle), nullptr);
 }
 
 TEST_F(HudTest, TheGoalAndNoteMarksShowWhenOneIsAddedAndTheirHidingClearsTheMissionsChangedBit)
@@ -904,24 +1180,24 @@ TEST_F(HudTest, AMissionMessageTakesTheBoxItsLinesNeedAndLeavesAfterItsFortiethF
 		EXPECT_EQ(Hud().PlayingMessage, C.Box);
 	}
 
-	// A long text is broken between words to the box's width.
+	// A long text is broken between words to the box's width, as the box draws it.
 	FString Long;
 	for (int i = 0; i < 40; ++i) Long += TEXT("stealth ");
 	InGame()->HandleTextEvent(MENUEVENT_MissionMessage, 0, *Long);
 	ASSERT_TRUE(Hud().MessageBoxes[2]->IsVisible()) << "forty words fill more than four lines";
 	const auto* Shown = static_cast<tarsk::TextInstance*>(Hud().MessageTexts[2]->GetInstance());
 	ASSERT_NE(Shown->font, nullptr);
+	ASSERT_TRUE(Shown->wrapping);
 	tarsk::Rect Box;
 	ASSERT_TRUE(GetElementRect(Hud().MessageTexts[2], Box));
-	size_t Start = 0, Words = 0;
-	for (;;)
+	const tarsk::TextLayout Drawn = tarsk::LayOutText(*Shown, Shown->ownKeyState, Shown->text, 480);
+	EXPECT_GE(Drawn.lines, 5);
+	size_t Words = 0;
+	for (const tarsk::TextPiece& Piece : Drawn.pieces)
 	{
-		const size_t End = Shown->text.find(u'\n', Start);
-		const std::u16string Line = Shown->text.substr(Start, End == std::u16string::npos ? std::u16string::npos : End - Start);
-		EXPECT_LE(Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
+		const std::u16string Line = Drawn.text.substr(Piece.start, Piece.length);
+		EXPECT_LE(Drawn.scale * Shown->font->StringWidth(Line), Box.right - Box.left) << tarsk::NarrowText(Line);
 		for (size_t At = Line.find(u"stealth"); At != std::u16string::npos; At = Line.find(u"stealth", At + 1)) ++Words;
-		if (End == std::u16string::npos) break;
-		Start = End + 1;
 	}
 	EXPECT_EQ(Words, 40u) << "no word lost to the breaks";
 

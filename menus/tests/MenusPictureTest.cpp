@@ -5,6 +5,8 @@
 
 #include "menus/InGameMenusManager.h"
 
+#include "ui/Element.h"
+
 #include "HudPlayerDouble.h"
 
 #include "d3d/D3DRenderDevice.h"
@@ -180,6 +182,21 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Frame(Mission);
 	ASSERT_FALSE(Mission->Manager->Hud.Interactions.IsShown());
 
+	// A radio line of five lines in its box of two, wrapped and two and a half seconds into its
+	// scrolling: its third and fourth lines in the box, those above it gone, the last not drawn yet.
+	Player.HasLine = true;
+	Player.Line.Text = TEXT("Keep to the shadows of the east wall, the guards change their watch at the gate every two minutes and the lamps ")
+	                   TEXT("there stay lit all night long. Wait for the second patrol to pass before you climb, and mind the gravel under ")
+	                   TEXT("the windows of the west wing, it carries far.");
+	Player.Line.Duration = 0.0f;
+	Mission->Manager->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
+	for (INT i = 0; i < 24; ++i) Frame(Mission);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "radio-scrolled", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	Mission->Manager->HandleEvent(MENUEVENT_DialogLineQueued, 0, 0);
+	if (Mission->Manager->Hud.CommunicationsBox) Mission->Manager->Hud.CommunicationsBox->SetVisible(false);
+
 	// The pause menu over the HUD, then its save page.
 	auto Press = [&](BYTE EngineKey) {
 		for (BYTE Action : {BYTE(KA_Press), BYTE(KA_Release)}) ViewportKey(Mission, EngineKey, Action);
@@ -224,6 +241,25 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	MapPicture.Clear();
 	appStartMapList().Empty();
 	delete MapTexture;
+
+	// The HUD of a game over the network: the partner's box with his name and half his life above
+	// the player's own bar, and the icon of a co-operative action the partner could start.
+	CInGameMenusManager& InGame = *Mission->Manager;
+	InGame.CloseAll();
+	InGame.Hud.Shutdown();
+	Player.CoopKind = FHudPlayer::COOP_Network;
+	Player.HasPartner = true;
+	Player.Partner.Name = TEXT("Ana");
+	Player.Partner.Health = 50;
+	Player.Partner.MaxHealth = 100;
+	Player.CoopActions.bPartnerPossible = true;
+	ASSERT_TRUE(InGame.Hud.Init(InGame.FindPackage("hud_PC")));
+	InGame.Hud.Show(true);
+	ASSERT_TRUE(InGame.IsPageOnTop("P_hudCoop"));
+	Frame(Mission);
+	Picture = Frame(Mission);
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud-coop", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;

@@ -4,6 +4,7 @@
 // whose pages act on nothing.
 #include "MenusTestSupport.h"
 
+#include "menus/GameOverPage.h"
 #include "menus/InGameMenusManager.h"
 #include "menus/PawnHudPlayer.h"
 
@@ -13,6 +14,7 @@
 #include "engine/Client/UnClient.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
+#include "engine/Level/LevelInfo.h"
 
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
@@ -25,7 +27,7 @@ protected:
 	void SetUp() override
 	{
 		MenusFixture::SetUp();
-		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(AEPlayerController::StaticClass(), GTransientPackage));
+		Player = static_cast<AEPlayerController*>(UObject::ConstructObject(ControllerClass(), GTransientPackage));
 		Player->PlayerInfo = static_cast<AEPlayerInfo*>(UObject::ConstructObject(AEPlayerInfo::StaticClass(), GTransientPackage));
 		Id = Manager()->PlayerIndex;
 		Old = viewport->LocalPlayers->FindController(Id);
@@ -43,6 +45,8 @@ protected:
 		delete Player;
 		MenusFixture::TearDown();
 	}
+
+	virtual UClass* ControllerClass() const { return AEPlayerController::StaticClass(); }
 
 	AEPlayerController* Player = nullptr;
 	UObject* Old = nullptr;
@@ -291,6 +295,110 @@ TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutAct
 	Player->bRemotePartner = 0;
 	Press(13);
 	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuSolo"));
+}
+
+// The game's controller that keeps the pause events its script is sent.
+class APauseRecorder : public AEPlayerController
+{
+	DECLARE_CLASS(APauseRecorder, AEPlayerController, 0, MenusTest)
+public:
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void* Parms) override
+	{
+		const std::string Name = plat::ToUtf8(*Event);
+		if (Name.rfind("PauseGame", 0) == 0) Events.push_back(Name + " " + std::to_string(*static_cast<INT*>(Parms)));
+	}
+};
+IMPLEMENT_CLASS(APauseRecorder)
+
+// A heads-up display actor that keeps the events its script is sent.
+class AHudActorRecorder : public AActor
+{
+	DECLARE_CLASS(AHudActorRecorder, AActor, 0, MenusTest)
+public:
+	std::vector<std::string> Events;
+	void DeliverEvent(FName Event, void*) override { Events.push_back(plat::ToUtf8(*Event)); }
+};
+IMPLEMENT_CLASS(AHudActorRecorder)
+
+class PauseEventsTest : public PlayerFlagsTest {
+protected:
+	void SetUp() override
+	{
+		PlayerFlagsTest::SetUp();
+		Info = static_cast<ALevelInfo*>(UObject::ConstructObject(ALevelInfo::StaticClass(), GTransientPackage));
+		Info->SetBegunPlay(1);
+		Player->LevelInfo = Info;
+		Mission = OpenMission();
+		ASSERT_NE(Mission, nullptr);
+		ASSERT_EQ(Mission->Manager->GetGamePlayer(), Player);
+	}
+	void TearDown() override
+	{
+		PlayerFlagsTest::TearDown();
+		delete Info;
+	}
+	UClass* ControllerClass() const override { return APauseRecorder::StaticClass(); }
+	APauseRecorder& Recorder() const { return *static_cast<APauseRecorder*>(Player); }
+	bool Ignoring() const { return (Player->ControllerFlags & PCF_IgnoreInput) != 0; }
+
+	ALevelInfo* Info = nullptr;
+};
+
+// Pausing holds the player's input, tells the script and stops the players;
+// resuming undoes them in the other order; a pause page forced shut or closed
+// by the game gives the input back, and only a resume tells the script.
+TEST_F(PauseEventsTest, ThePauseMenuTellsTheScriptAndHoldsThePlayersInputWhileItIsUp)
+{
+	CPausePage& Pause = Mission->Manager->PausePage;
+	ASSERT_TRUE(Pause.Show(true));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"}));
+	EXPECT_TRUE(Ignoring());
+	EXPECT_TRUE(Player->IsPaused());
+	ASSERT_TRUE(Pause.Show(false));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1", "PauseGame 0"}));
+	EXPECT_FALSE(Ignoring());
+	EXPECT_FALSE(Player->IsPaused());
+
+	Recorder().Events.clear();
+	ASSERT_TRUE(Pause.Show(true));
+	Pause.ForceClose();
+	EXPECT_FALSE(Pause.IsShown());
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"})) << "the script's own pause stays";
+	EXPECT_FALSE(Ignoring());
+	EXPECT_FALSE(Player->IsPaused());
+
+	Recorder().Events.clear();
+	ASSERT_TRUE(Pause.Show(true));
+	Pause.CloseAll();
+	EXPECT_FALSE(Pause.IsShown());
+	EXPECT_FALSE(Ignoring()) << "a menu the game closed gives the player his input back";
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGame 1"}));
+
+	// The game over stops the game without the pause's sound.
+	Recorder().Events.clear();
+	CGameOverPage* GameOver = Mission->Manager->Hud.GameOver;
+	ASSERT_NE(GameOver, nullptr);
+	ASSERT_TRUE(GameOver->Show(true));
+	EXPECT_EQ(Recorder().Events, std::vector<std::string>({"PauseGameNotSound 1"}));
+	EXPECT_TRUE(Player->IsPaused());
+}
+
+// A won mission's end resets the script of the player's heads-up display actor, when he has one.
+TEST_F(PauseEventsTest, TheEndOfAMissionResetsThePlayersHudActor)
+{
+	Player->PrepareMissionEnd();
+	auto* Hud = static_cast<AHudActorRecorder*>(UObject::ConstructObject(AHudActorRecorder::StaticClass(), GTransientPackage));
+	Hud->LevelInfo = Info;
+	Player->HudActor = Hud;
+	Mission->Manager->PlayerView.PrepareMissionEnd();
+	EXPECT_EQ(Hud->Events, std::vector<std::string>({"Reset"}));
+	Hud->Events.clear();
+	Hud->ActorFlags1 |= AF1_PendingDestroy;
+	Player->PrepareMissionEnd();
+	EXPECT_TRUE(Hud->Events.empty()) << "a HUD actor on its way out is left alone";
+	Player->HudActor = nullptr;
+	delete Hud;
 }
 
 } // namespace

@@ -12,12 +12,14 @@ class ImageInstance;
 class Material;
 class RectShapeInstance;
 class TextInstance;
+struct TextLayout;
 
 class DrawTarget {
 public:
 	virtual ~DrawTarget() = default;
 	virtual void DrawImage(const ImageInstance& instance, const ImageKeyState& placed, const Material& material) = 0;
-	virtual void DrawText(const TextInstance& instance, const TextElement& placed, const std::u16string& text) = 0;
+	// The text's pieces at the pens its layout gives them.
+	virtual void DrawText(const TextInstance& instance, const TextElement& placed, const TextLayout& layout) = 0;
 	virtual void DrawRectShape(const RectShapeInstance& instance, const RectShapeElement& placed) = 0;
 };
 

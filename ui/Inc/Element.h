@@ -82,6 +82,8 @@ public:
 	// The hooks work as a stack; pushing takes a reference, popping hands it to the caller.
 	void PushDrawHook(DrawHook* hook);
 	DrawHook* PopDrawHook();
+	// Takes that hook out wherever it sits and drops the element's reference.
+	bool RemoveDrawHook(DrawHook* hook);
 	void ClearDrawHooks();
 	std::size_t DrawHookCount() const { return hooks_ ? hooks_->size() : 0; }
 

@@ -57,6 +57,8 @@ public:
 
 	void AddListener(PageListener* listener);
 	PageListener* PopListener();
+	// Takes that listener out wherever it sits and drops the page's reference; false when absent.
+	bool RemoveListener(PageListener* listener);
 	void RemoveAllListeners();
 	std::size_t ListenerCount() const { return listeners_.size(); }
 

@@ -28,11 +28,18 @@ public:
 class TextInstance : public Instance, public SliderClient {
 public:
 	TARSK_POOLED(TextInstance)
+	static constexpr uint8_t kReachesBottom = 1;
+	static constexpr uint8_t kMarkerMode = 2;
+
 	TextInstance() : Instance(&ownKeyState) {}
 	void Accept(Visitor& visitor) override;
-	// The draw context's override text wins over the instance's own.
+	// The draw context's override text wins over the instance's own. Drawing
+	// notes in the state whether the text reaches the bottom of its box.
 	void Draw() override;
 	int GetType() const override { return 8; }
+	// The height one line of glyphs takes: the text's own with a scalable
+	// font, the font's otherwise, 10 without a font.
+	int GetGlyphHeight() const;
 
 	TextElement ownKeyState;
 	std::u16string text;
@@ -40,6 +47,9 @@ public:
 	int32_t alignment = 0;
 	bool bold = false;
 	bool italic = false;
+	bool wrapping = false;
+	bool clipping = false;
+	uint8_t state = 0;
 };
 
 class RectShapeInstance : public Instance {

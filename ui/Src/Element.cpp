@@ -177,6 +177,24 @@ DrawHook* Element::PopDrawHook()
 	return hook;
 }
 
+bool Element::RemoveDrawHook(DrawHook* hook)
+{
+	if (!hooks_ || !hook)
+		return false;
+	for (std::size_t i = hooks_->size(); i-- > 0;) {
+		if ((*hooks_)[i] != hook)
+			continue;
+		hooks_->erase(hooks_->begin() + static_cast<std::ptrdiff_t>(i));
+		if (hooks_->empty()) {
+			delete hooks_;
+			hooks_ = nullptr;
+		}
+		hook->Release();
+		return true;
+	}
+	return false;
+}
+
 void Element::ClearDrawHooks()
 {
 	if (!hooks_)

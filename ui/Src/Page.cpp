@@ -6,6 +6,8 @@
 #include "ui/Instance.h"
 #include "ui/Visitor.h"
 
+#include <algorithm>
+
 namespace tarsk {
 
 Page::~Page() { RemoveAllListeners(); }
@@ -250,6 +252,16 @@ PageListener* Page::PopListener()
 	PageListener* listener = listeners_.back();
 	listeners_.pop_back();
 	return listener;
+}
+
+bool Page::RemoveListener(PageListener* listener)
+{
+	const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+	if (!listener || found == listeners_.end())
+		return false;
+	listeners_.erase(found);
+	listener->Release();
+	return true;
 }
 
 void Page::RemoveAllListeners()

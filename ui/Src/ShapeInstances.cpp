@@ -2,6 +2,8 @@
 
 #include "ui/DrawContext.h"
 #include "ui/DrawTarget.h"
+#include "ui/Font.h"
+#include "ui/TextLayout.h"
 #include "ui/Visitor.h"
 
 namespace tarsk {
@@ -39,7 +41,17 @@ void TextInstance::Draw()
 		context->Compose(placed, *keyState_);
 	else
 		placed.CopyFrom(*keyState_);
-	target->DrawText(*this, placed, shown);
+	const TextLayout layout = LayOutText(*this, placed, shown, context ? context->GetReferenceHeight() : 480);
+	if (font)
+		state = static_cast<uint8_t>(layout.reachesBottom ? (state | kReachesBottom) : (state & ~kReachesBottom));
+	target->DrawText(*this, placed, layout);
+}
+
+int TextInstance::GetGlyphHeight() const
+{
+	if (!font)
+		return 10;
+	return font->IsScalable() ? ownKeyState.height : font->Height();
 }
 
 void RectShapeInstance::Accept(Visitor& visitor) { visitor.VisitRectShapeInstance(this); }

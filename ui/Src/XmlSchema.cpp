@@ -375,9 +375,11 @@ void XmlReader::VisitTextInstance(TextInstance* text)
 	if (Find("ITALICS"))
 		text->italic = Integer(Data()) != 0;
 	Find("UNDERLINED");
-	if (!Find("WRAPPING"))
-		Find("WRAP");
-	for (const char* flag : {"CLIPPING", "ELLIPSIS", "AUTOSIZED"})
+	if (Find("WRAPPING") || Find("WRAP"))
+		text->wrapping = Integer(Data()) != 0;
+	if (Find("CLIPPING"))
+		text->clipping = Integer(Data()) != 0;
+	for (const char* flag : {"ELLIPSIS", "AUTOSIZED"})
 		Find(flag);
 	if (Find("STRING"))
 		text->text = WidenText(Data());

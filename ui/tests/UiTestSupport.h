@@ -15,6 +15,7 @@
 #include "ui/PackageManager.h"
 #include "ui/Page.h"
 #include "ui/ShapeInstances.h"
+#include "ui/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,11 @@ public:
 	{
 		Record("image", material.nameId, placed, placed.rect, instance.blendMode);
 	}
-	void DrawText(const TextInstance&, const TextElement& placed, const std::u16string& text) override
+	void DrawText(const TextInstance&, const TextElement& placed, const TextLayout& layout) override
 	{
-		Record("text", static_cast<uint32_t>(text.size()), placed, placed.rect, 0);
-		texts.push_back(text);
+		Record("text", static_cast<uint32_t>(layout.text.size()), placed, placed.rect, 0);
+		texts.push_back(layout.text);
+		layouts.push_back(layout);
 	}
 	void DrawRectShape(const RectShapeInstance&, const RectShapeElement& placed) override
 	{
@@ -58,6 +60,7 @@ public:
 
 	std::vector<std::string> calls;
 	std::vector<std::u16string> texts;
+	std::vector<TextLayout> layouts;
 
 private:
 	void Record(const char* what, uint32_t id, const ColourElement& state, const Rect& r, int blend)

@@ -173,6 +173,8 @@ class AEPlayerController : public APlayerController
 	FLOAT MenuMouseY = 0.f;
 	// Either of the two hides the HUD's marks (the reticles) while the game shows something of its own.
 	BYTE HudSuppressFlags[2] = {};
+	// The actor of the player's heads-up display, none without one; the end of a mission resets it.
+	AActor* HudActor = nullptr;
 	// This controller stands for the co-operative partner another station drives:
 	// its menus keep no profile of their own.
 	BYTE bRemotePartner = 0;
@@ -279,6 +281,8 @@ class AEPlayerController : public APlayerController
 	// The cached trace between the two pawns' eyes: the actor in the way, or none.
 	AActor* GetTimedEntry(APawn* PawnA, APawn* PawnB);
 	AActor* TracePawnEyes(APawn* PawnA, APawn* PawnB, INT TraceType);
+	// Before the end-of-mission screen: the HUD actor's script starts over.
+	void PrepareMissionEnd();
 	// Nested: two begins need two ends before input returns.
 	void BeginIgnoreInput();
 	void EndIgnoreInput();

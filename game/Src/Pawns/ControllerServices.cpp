@@ -126,6 +126,11 @@ AActor* AEPlayerController::GetTimedEntry(APawn* PawnA, APawn* PawnB)
 	return E.HitActor;
 }
 
+void AEPlayerController::PrepareMissionEnd()
+{
+	if (HudActor && !HudActor->IsPendingDelete()) HudActor->RaiseEvent(FName(TEXT("Reset")));
+}
+
 void AEPlayerController::BeginIgnoreInput()
 {
 	// Someone cleared the flag while the count stood: the count is stale.

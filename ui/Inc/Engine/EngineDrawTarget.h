@@ -9,10 +9,8 @@ namespace tarsk {
 class EngineDrawTarget : public DrawTarget {
 public:
 	void DrawImage(const ImageInstance& instance, const ImageKeyState& placed, const Material& material) override;
-	// One line per "\n": the first baseline lies the text height below the
-	// box's top, each further one its leading lower; LEFT, CENTER and RIGHT
-	// place each line within the box.
-	void DrawText(const TextInstance& instance, const TextElement& placed, const std::u16string& text) override;
+	// Each piece of the layout through the text's engine font.
+	void DrawText(const TextInstance& instance, const TextElement& placed, const TextLayout& layout) override;
 	// The inside when filled, then the four outline bands inside the edges when
 	// outlined, the whole shape turned about its centre by its rotation.
 	void DrawRectShape(const RectShapeInstance& instance, const RectShapeElement& placed) override;

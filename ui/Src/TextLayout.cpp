@@ -1,0 +1,179 @@
+#include "ui/TextLayout.h"
+
+#include "ui/Font.h"
+#include "ui/KeyStates.h"
+#include "ui/ShapeInstances.h"
+
+#include "core/Base/SafeArith.h"
+
+namespace tarsk {
+
+namespace {
+
+bool IsBreak(char16_t c) { return c == u'\n' || c == kSoftBreak; }
+
+bool IsBreakCandidate(char16_t c)
+{
+	return c == u' ' || c == u'-' || c == u',' || c == u'.' || c == u';' || c == u'/';
+}
+
+// The characters before the first code below 32.
+std::size_t RunLength(std::u16string_view text)
+{
+	std::size_t n = 0;
+	while (n < text.size() && text[n] >= 32)
+		++n;
+	return n;
+}
+
+// Horizontal offset of one line inside the box. A centred line keeps its
+// half pixel: scaled glyphs land between pixels anyway, and whole pixels
+// would shift every centred caption of the menus.
+float AlignOffset(const TextInstance& instance, const TextElement& placed, std::u16string_view line, float scale, float spacing)
+{
+	if (instance.alignment == 0 || instance.alignment == 3)
+		return 0.0f;
+	const std::size_t n = RunLength(line);
+	const float width = scale * static_cast<float>(instance.font->StringWidth(line)) + spacing * (static_cast<float>(n) - 1.0f);
+	const float room = static_cast<float>(placed.rect.right - placed.rect.left) - width;
+	return instance.alignment == 1 ? room * 0.5f : room;
+}
+
+} // namespace
+
+float TextScale(const Font* font, const TextElement& placed)
+{
+	if (!font || !font->IsScalable() || font->Height() <= 0)
+		return 1.0f;
+	return static_cast<float>(placed.height) / static_cast<float>(font->Height());
+}
+
+float TextLetterSpacing(const Font* font, const TextElement& placed)
+{
+	if (!font)
+		return 0.0f;
+	return TextScale(font, placed) * static_cast<float>(font->Height()) * static_cast<float>(placed.tracking) * 0.001f;
+}
+
+int CountTextLines(const std::u16string& text)
+{
+	int lines = 1;
+	for (char16_t c : text)
+		if (c == u'\n')
+			++lines;
+	return lines;
+}
+
+int WrapText(std::u16string& text, const Font& font, const TextElement& placed)
+{
+	const float width = static_cast<float>(placed.rect.right - placed.rect.left);
+	const float scale = TextScale(&font, placed);
+	const float spacing = TextLetterSpacing(&font, placed);
+	std::size_t lineStart = 0;
+	std::size_t candidate = std::u16string::npos;
+	float advances = 0.0f;
+	bool noBreak = false;
+	int lines = 1;
+	auto newLine = [&](std::size_t start) {
+		lineStart = start;
+		candidate = std::u16string::npos;
+		advances = 0.0f;
+		++lines;
+	};
+	for (std::size_t g = 0; g < text.size() && text[g] != 0; ++g) {
+		const char16_t c = text[g];
+		if (c == u'\n') {
+			newLine(g + 1);
+			continue;
+		}
+		if (c == u'\r')
+			continue;
+		advances += static_cast<float>(font.CharAdvance(c));
+		if (width < spacing * static_cast<float>(g - lineStart) + scale * advances) {
+			if (c == u' ') {
+				text[g] = kSoftBreak;
+				newLine(g + 1);
+			} else if (candidate != std::u16string::npos && candidate > lineStart) {
+				std::size_t next = candidate + 1;
+				if (text[candidate] == u' ') {
+					text[candidate] = kSoftBreak;
+				} else {
+					text.insert(candidate + 1, 1, kSoftBreak);
+					++next;
+				}
+				newLine(next);
+				// The characters after the break start the new line again.
+				g = next - 1;
+			} else if (g == lineStart) {
+				// A character wider than the box stays on its line.
+			} else {
+				// The character that overflowed starts the new line.
+				text.insert(g, 1, kSoftBreak);
+				newLine(g + 1);
+			}
+			continue;
+		}
+		if (c == 2)
+			noBreak = !noBreak;
+		else if (!noBreak && IsBreakCandidate(c))
+			candidate = g;
+	}
+	return lines;
+}
+
+TextLayout LayOutText(const TextInstance& instance, const TextElement& placed, std::u16string text, int screenHeight)
+{
+	TextLayout layout;
+	layout.text = std::move(text);
+	if (!instance.font)
+		return layout;
+	layout.scale = TextScale(instance.font, placed);
+	layout.letterSpacing = TextLetterSpacing(instance.font, placed);
+	layout.lines = instance.wrapping ? WrapText(layout.text, *instance.font, placed) : CountTextLines(layout.text);
+	const float screen = static_cast<float>(screenHeight);
+	const float lead = placed.leading;
+	const float glyphHeight = static_cast<float>(instance.GetGlyphHeight());
+	const float boxTop = screen - placed.rect.top - glyphHeight;
+	const float boxBottom = screen - placed.rect.bottom;
+	const std::u16string& s = layout.text;
+	float y = 0.0f;
+	// An empty text reaches nowhere: a scroller must not run off with it.
+	bool looked = false;
+	int line = 1;
+	std::size_t i = 0;
+	for (;;) {
+		while (i < s.size() && IsBreak(s[i])) {
+			++line;
+			++i;
+		}
+		if (i >= s.size() || s[i] == 0)
+			break;
+		std::size_t end = i;
+		while (end < s.size() && s[end] != 0 && !IsBreak(s[end]))
+			++end;
+		// Offsets from a package may be anything: the pen saturates rather than wraps.
+		y = static_cast<float>(appTruncToInt(static_cast<double>(screen) - (line - 1) * lead - placed.height - placed.rect.top
+		                                     + static_cast<double>(lead) * layout.lines * placed.offsetY + placed.absOffsetY));
+		looked = true;
+		if (instance.clipping) {
+			if (y < boxBottom)
+				break;
+			if (y > boxTop) {
+				i = end;
+				continue;
+			}
+		}
+		const std::u16string_view piece(s.data() + i, end - i);
+		TextPiece drawn;
+		drawn.start = i;
+		drawn.length = end - i;
+		drawn.x = static_cast<float>(placed.rect.left) + AlignOffset(instance, placed, piece, layout.scale, layout.letterSpacing);
+		drawn.y = y;
+		layout.pieces.push_back(drawn);
+		i = end;
+	}
+	layout.reachesBottom = looked && y <= boxBottom;
+	return layout;
+}
+
+} // namespace tarsk

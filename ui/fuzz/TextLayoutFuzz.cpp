@@ -1,0 +1,57 @@
+// Texts of a package laid out in their boxes: the first bytes give the box,
+// the text element's size, leading and tracking, its alignment, its wrap and
+// clip flags and its offsets; the rest is the text, two bytes a character. Every layout
+// must end with pieces inside the working string.
+#include "ui/Font.h"
+#include "ui/KeyStates.h"
+#include "ui/ShapeInstances.h"
+#include "ui/TextLayout.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Glyphs as wide as their code's low bits: some none at all.
+class CodeFont : public tarsk::Font {
+public:
+	explicit CodeFont(uint8_t height) { height_ = height; }
+	int CharAdvance(char16_t c) const override { return c & 15; }
+	bool IsScalable() const override { return true; }
+};
+
+int16_t Word(const uint8_t* data) { return static_cast<int16_t>(data[0] | (data[1] << 8)); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	constexpr size_t kHead = 16;
+	if (size < kHead)
+		return 0;
+	CodeFont font(data[14]);
+	tarsk::TextInstance text;
+	text.font = &font;
+	tarsk::TextElement& placed = text.ownKeyState;
+	placed.rect = {Word(data), Word(data + 2), Word(data + 4), Word(data + 6)};
+	placed.height = static_cast<uint16_t>(Word(data + 8));
+	placed.leading = Word(data + 10);
+	placed.tracking = static_cast<int8_t>(data[12]);
+	text.alignment = data[13] & 3;
+	text.wrapping = (data[13] & 4) != 0;
+	text.clipping = (data[13] & 8) != 0;
+	placed.absOffsetY = static_cast<int16_t>(data[13] & 0xF0);
+	// A slider's share of the text, up to far beyond any screen.
+	placed.offsetY = static_cast<float>(static_cast<int8_t>(data[15])) * 1.0e7f;
+	std::u16string string;
+	for (size_t i = kHead; i + 1 < size; i += 2)
+		string += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+	const tarsk::TextLayout layout = tarsk::LayOutText(text, placed, string, 480);
+	for (const tarsk::TextPiece& piece : layout.pieces)
+		if (piece.start > layout.text.size() || piece.length > layout.text.size() - piece.start)
+			std::abort();
+	if (layout.lines < 1)
+		std::abort();
+	return 0;
+}
