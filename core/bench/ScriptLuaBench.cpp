@@ -74,8 +74,10 @@ return { ScriptIntLoop = IntLoop, ScriptCallLoop = CallLoop, ScriptAddLoop = Add
 		return L;
 	}
 
-	// One run of the Lua loop of that name: its value.
-	lua_Integer RunLua(lua_State* L, const char* Name)
+	// One run of the Lua loop of that name: its value. A call of its own, as
+	// the script side's run is, so that an instruction count
+	// (valgrind --tool=callgrind) gives each side's cost per pass.
+	[[gnu::noinline]] lua_Integer RunLua(lua_State* L, const char* Name)
 	{
 		lua_getfield(L, -1, Name);
 		lua_pushinteger(L, ScriptBenchLoops::PASSES);
