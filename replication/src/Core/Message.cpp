@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Replication {
 
@@ -27,6 +30,22 @@ bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 ||
 uint32 NarrowTextLength(const char* bytes, uint32 n) {
     const void* end = std::memchr(bytes, 0, n);
     return end ? static_cast<uint32>(static_cast<const char*>(end) - bytes) : n;
+}
+
+// Each of the n 8-bit characters becomes one 16-bit character, eight at a
+// time where SSE2 is there (a byte store into the text could otherwise
+// change the bytes still to be read, which keeps the compiler's own loop to
+// one character a step).
+void WidenText(WChar* text, const char* bytes, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), _mm_unpacklo_epi8(eight, zero));
+    }
+#endif
+    for (; i < n; ++i) text[i] = WideChar(bytes[i]);
 }
 }  // namespace
 
@@ -345,7 +364,7 @@ bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     const uint32 d = destinationCharacters;
     const uint32 usable = d - 1 < n ? d - 1 : n;   // characters that may be copied
     const uint32 length = NarrowTextLength(bytes, usable);
-    for (uint32 i = 0; i < length; ++i) destination[i] = WideChar(bytes[i]);
+    WidenText(destination, bytes, length);
     destination[length] = 0;
     if (d >= n) return true;
     SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
@@ -363,7 +382,7 @@ bool Message::ExtractString(String& destination) {
     const uint32 length = NarrowTextLength(bytes, n);
     destination.Reserve(length + 1);
     WChar* text = destination.GetWritableBuffer();
-    for (uint32 i = 0; i < length; ++i) text[i] = WideChar(bytes[i]);
+    WidenText(text, bytes, length);
     text[length] = 0;
     return true;
 }
