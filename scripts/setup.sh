@@ -8,6 +8,8 @@ PACKAGES=(
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libopenal-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev libsquish-dev libbullet-dev
   librecast-dev
+  # Only the script benchmark's comparison with Lua links it.
+  liblua5.4-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

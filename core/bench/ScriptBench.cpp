@@ -1,6 +1,6 @@
 // Script loops through the interpreter over real local variables of a script
-// function, 1000 passes per run; CompareWithLua.py runs the same loops in Lua and
-// prints the ratios:
+// function, 1000 passes per run; ScriptLuaBench.cpp pairs the same loops with
+// Lua 5.4 where it is installed:
 //   ScriptIntLoop:  while (i < 1000) { s += i * 3; i++; } return s;
 //   ScriptCallLoop: while (i < 1000) { Empty(); s = Max(s, i); i++; } return s;
 //   ScriptAddLoop:  while (i < 1000) { s = Add(s, i % 7); i++; } return s;
@@ -17,6 +17,7 @@
 #include "core/Base/CoreGlobals.h"
 #include "core/System/StartUp.h"
 #include "../tests/ScriptAssembler.h"
+#include "ScriptBenchLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@
 
 namespace
 {
-	enum { PASSES = 1000 };
+	using ScriptBenchLoops::PASSES;
 
 	UObject* BenchSelf()
 	{
@@ -98,35 +99,48 @@ namespace
 		return F;
 	}
 
-	// Runs F from native code, as an event is sent, and checks its value.
-	void RunLoop(benchmark::State& State, UFunction* F, INT Expected)
+	void RunLoop(benchmark::State& State, const ScriptBenchLoops::FLoop& Loop)
 	{
-		UObject* Self = BenchSelf();
-		struct FParms { INT ReturnValue; } Parms{};
-		GIsScriptable = 1;
+		INT Value = 0;
 		for (auto _ : State)
 		{
-			Parms.ReturnValue = 0;
-			appCallScriptEvent(Self, F, &Parms);
-			benchmark::DoNotOptimize(Parms.ReturnValue);
+			Value = ScriptBenchLoops::RunOnce(Loop);
+			benchmark::DoNotOptimize(Value);
 		}
-		if (Parms.ReturnValue != Expected) State.SkipWithError("the loop computed a wrong value");
+		if (Value != Loop.Expected) State.SkipWithError("the loop computed a wrong value");
 		State.SetItemsProcessed(State.iterations() * PASSES);
 	}
 
-	void ScriptIntLoop(benchmark::State& State)
+	void ScriptIntLoop(benchmark::State& State) { RunLoop(State, ScriptBenchLoops::IntLoop()); }
+	BENCHMARK(ScriptIntLoop);
+	void ScriptCallLoop(benchmark::State& State) { RunLoop(State, ScriptBenchLoops::CallLoop()); }
+	BENCHMARK(ScriptCallLoop);
+	void ScriptAddLoop(benchmark::State& State) { RunLoop(State, ScriptBenchLoops::AddLoop()); }
+	BENCHMARK(ScriptAddLoop);
+}
+
+namespace ScriptBenchLoops
+{
+	INT RunOnce(const FLoop& Loop)
+	{
+		struct FParms { INT ReturnValue; } Parms{};
+		GIsScriptable = 1;
+		appCallScriptEvent(BenchSelf(), Loop.Function, &Parms);
+		return Parms.ReturnValue;
+	}
+
+	const FLoop& IntLoop()
 	{
 		// s += i * 3
-		static UFunction* F = MakeLoop(TEXT("BenchIntLoop"), [](FScriptAssembler& A, INT I, INT S) {
+		static const FLoop Loop{"ScriptIntLoop", MakeLoop(TEXT("BenchIntLoop"), [](FScriptAssembler& A, INT I, INT S) {
 			A.Native(161).Token(EX_LocalVariable).Int(S).Native(144).Token(EX_LocalVariable).Int(I).IntConst(3).EndParms().EndParms();
-		});
-		RunLoop(State, F, 3 * (PASSES - 1) * PASSES / 2);
+		}), 3 * (PASSES - 1) * PASSES / 2};
+		return Loop;
 	}
-	BENCHMARK(ScriptIntLoop);
 
-	void ScriptCallLoop(benchmark::State& State)
+	const FLoop& CallLoop()
 	{
-		static UFunction* F = [] {
+		static const FLoop Loop{"ScriptCallLoop", [] {
 			UFunction* Empty = MakeFunction(TEXT("BenchEmpty"), {});
 			FScriptAssembler Body;
 			Body.Token(EX_Return).Token(EX_Nothing);
@@ -136,14 +150,13 @@ namespace
 				A.Token(EX_FinalFunction).Int(H(Empty)).EndParms();
 				A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Native(250).Token(EX_LocalVariable).Int(S).Token(EX_LocalVariable).Int(I).EndParms();
 			});
-		}();
-		RunLoop(State, F, PASSES - 1);
+		}(), PASSES - 1};
+		return Loop;
 	}
-	BENCHMARK(ScriptCallLoop);
 
-	void ScriptAddLoop(benchmark::State& State)
+	const FLoop& AddLoop()
 	{
-		static UFunction* F = [] {
+		static const FLoop Loop{"ScriptAddLoop", [] {
 			// function int Add(int A, int B) { return A + B; }
 			UFunction* Add = MakeFunction(TEXT("BenchAdd"), {{TEXT("A"), CPF_Parm}, {TEXT("B"), CPF_Parm}, {TEXT("ReturnValue"), RETURN_PARM}});
 			FScriptAssembler Body;
@@ -154,10 +167,11 @@ namespace
 				A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Token(EX_FinalFunction).Int(H(Add)).Token(EX_LocalVariable).Int(S)
 					.Cast(68).Native(173).Cast(63).Token(EX_LocalVariable).Int(I).FloatConst(7.f).EndParms().EndParms();
 			});
-		}();
-		INT Expected = 0;
-		for (INT i = 0; i < PASSES; ++i) Expected += i % 7;
-		RunLoop(State, F, Expected);
+		}(), [] {
+			INT Expected = 0;
+			for (INT i = 0; i < PASSES; ++i) Expected += i % 7;
+			return Expected;
+		}()};
+		return Loop;
 	}
-	BENCHMARK(ScriptAddLoop);
 }

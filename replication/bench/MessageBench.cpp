@@ -130,7 +130,9 @@ struct Fields {
 
 // ---- benchmarks --------------------------------------------------------------
 // One encode of each side; known is the capacity asked for (0: a fresh message).
-void EncodeOurs(uint32 known, const String& room) {
+// Each side is a call of its own, so that an instruction count
+// (valgrind --tool=callgrind) gives each side's cost per message.
+[[gnu::noinline]] void EncodeOurs(uint32 known, const String& room) {
     Message m = known ? Message(known - Message::HeaderSize) : Message();
     Fill(m, room);
     m.UpdateLengthHeader();
@@ -138,14 +140,14 @@ void EncodeOurs(uint32 known, const String& room) {
     benchmark::ClobberMemory();
 }
 
-void EncodeReference(std::size_t known) {
+[[gnu::noinline]] void EncodeReference(std::size_t known) {
     HandPacker p(known ? known : 1024);
     HandFill(p);
     benchmark::DoNotOptimize(p.bytes.data());
     benchmark::ClobberMemory();
 }
 
-bool DecodeOurs(Buffer* received, Fields& f, String& room) {
+[[gnu::noinline]] bool DecodeOurs(Buffer* received, Fields& f, String& room) {
     Message in(received);
     bool ok = in.IsValid();
     ok &= in.ExtractUInt32(f.method) && in.ExtractUInt32(f.call) && in.ExtractByte(f.kind);
@@ -159,7 +161,7 @@ bool DecodeOurs(Buffer* received, Fields& f, String& room) {
     return ok;
 }
 
-bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
+[[gnu::noinline]] bool DecodeReference(const std::vector<uint8>& received, Fields& f, std::u16string& room) {
     HandReader in{received.data(), received.size()};
     uint32 length = 0;
     std::memcpy(&length, received.data(), 4);

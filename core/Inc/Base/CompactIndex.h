@@ -5,9 +5,8 @@
 //   byte 5: |V| >> 27
 #pragma once
 
+#include "core/Base/Archive.h"
 #include "core/Base/CoreTypes.h"
-
-class FArchive;
 
 // Wraps an INT so that `Ar << FCompactIndex(Value)`-style code reads as what it stores.
 struct FCompactIndex
@@ -19,7 +18,18 @@ struct FCompactIndex
 // neither loading nor saving (a counting or reference-collecting pass) sees
 // the value as 4 raw bytes.
 FArchive& operator<<(FArchive& Ar, FCompactIndex& I);
-FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value);
+FArchive& appSerializeCompactIndexGeneral(FArchive& Ar, INT& Value);
+inline FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
+{
+	// One byte of 0 to 63 (most names and references of a package) taken
+	// straight from a loading archive's read window, without a call.
+	if (Ar.ArWindow != Ar.ArWindowEnd && !(Ar.ArWindow[0] & 0xC0) && Ar.ArIsLoading && !Ar.ArIsSaving && !Ar.ArIsError)
+	{
+		Value = *Ar.ArWindow++;
+		return Ar;
+	}
+	return appSerializeCompactIndexGeneral(Ar, Value);
+}
 
 // Encodes Value into Out (room for 5 bytes); returns the number of bytes.
 INT appEncodeCompactIndex(INT Value, BYTE Out[5]);

@@ -59,7 +59,7 @@ INT appDecodeCompactIndex(const BYTE* Data, INT Size, INT& Value)
 	return Count;
 }
 
-FArchive& appSerializeCompactIndex(FArchive& Ar, INT& Value)
+FArchive& appSerializeCompactIndexGeneral(FArchive& Ar, INT& Value)
 {
 	if (!Ar.IsLoading() && !Ar.IsSaving())
 	{

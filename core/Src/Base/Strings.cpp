@@ -325,20 +325,22 @@ FArchive& operator<<(FArchive& Ar, FString& S)
 		const INT N = static_cast<INT>(Mag);
 		S.ArrayNum = S.ArrayMax = N;
 		S.FArray::Realloc(sizeof(TCHAR), FString::Tag());
-		for (INT i = 0; i < N; ++i)
-		{
-			if (Wide)
+		if (Wide)
+			for (INT i = 0; i < N; ++i)
 			{
 				_WORD W = 0;
 				Ar << W;
 				S.GetData()[i] = static_cast<TCHAR>(W);
 			}
-			else
-			{
-				BYTE B = 0;
-				Ar << B;
-				S.GetData()[i] = static_cast<TCHAR>(B);
-			}
+		else if (N > 0)
+		{
+			// The 8-bit characters are read in one piece into the upper half of
+			// the block and widened upwards from the start: character i's two
+			// bytes never reach a byte not yet widened.
+			BYTE* Bytes = reinterpret_cast<BYTE*>(S.GetData());
+			Ar.SerializeFast(Bytes + N, N);
+			for (INT i = 0; i < N; ++i)
+				S.GetData()[i] = static_cast<TCHAR>(Bytes[N + i]);
 		}
 		if (Ar.IsError())
 		{

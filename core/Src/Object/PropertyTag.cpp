@@ -137,7 +137,11 @@ FArchive& operator<<(FArchive& Ar, FPropertyTag& Tag)
 
 	if (Ar.IsLoading())
 	{
-		const SQWORD Left = Ar.RemainingBytes();
+		// A size the read window holds is within the archive (a window never
+		// shows bytes past the archive's end), so only a larger one needs
+		// the bytes that remain.
+		const UBOOL InWindow = Tag.Size >= 0 && Ar.ArWindowEnd - Ar.ArWindow >= Tag.Size && !Ar.IsError();
+		const SQWORD Left = InWindow ? Tag.Size : Ar.RemainingBytes();
 		if (Tag.Size < 0 || (Left >= 0 && Tag.Size > Left))
 			Ar.SetError();
 		if (Ar.IsError())

@@ -215,12 +215,18 @@ namespace
 	// property (subclasses may read more).
 	INT PlainValueBytes(UProperty* P, UBOOL& Exact)
 	{
+		// Looked up once: every value of every object comes through here.
+		static const UClass* const IntClass = UIntProperty::StaticClass();
+		static const UClass* const FloatClass = UFloatProperty::StaticClass();
+		static const UClass* const ByteClass = UByteProperty::StaticClass();
+		static const UClass* const NameClass = UNameProperty::StaticClass();
+		static const UClass* const ObjectClass = UObjectProperty::StaticClass();
 		const UClass* Class = P->GetClass();
 		Exact = 1;
-		if (Class == UIntProperty::StaticClass() || Class == UFloatProperty::StaticClass()) return 4;
-		if (Class == UByteProperty::StaticClass()) return 1;
+		if (Class == IntClass || Class == FloatClass) return 4;
+		if (Class == ByteClass) return 1;
 		Exact = 0;
-		if (Class == UNameProperty::StaticClass() || Class == UObjectProperty::StaticClass()) return 1;
+		if (Class == NameClass || Class == ObjectClass) return 1;
 		return 0;
 	}
 

@@ -482,3 +482,42 @@ TEST_F(TaggedPropertyStreamTest, OldStringTagsAndHostileStreamsFailCleanly)
 		EXPECT_LE(Read(S, Flipped, *C), Full.Num());
 	}
 }
+
+// The read window's shortcuts (indices, tag sizes and 8-bit texts taken from
+// it) read every cut and every flipped byte of a stream as the plain stream
+// does: the same error, the same values and, unless it failed, the same end
+// (where a failed read leaves the position is each reader's own affair).
+TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStreamDoes)
+{
+	FBlock A(S);
+	Fill(A);
+	const TArray<BYTE> Full = Write(S, *A);
+	auto Same = [&](const TArray<BYTE>& Bytes) {
+		FBlock Plain(S), Windowed(S);
+		UBOOL PlainError = 0, WindowedError = 0;
+		const INT PlainEnd = Read(S, Bytes, *Plain, &PlainError);
+		const INT WindowedEnd = Read(S, Bytes, *Windowed, &WindowedError, 1);
+		EXPECT_EQ(PlainError, WindowedError);
+		if (!PlainError) EXPECT_EQ(PlainEnd, WindowedEnd);
+		const TArray<BYTE> P = Write(S, *Plain), W = Write(S, *Windowed);
+		EXPECT_TRUE(P.Num() == W.Num() && std::memcmp(P.GetData(), W.GetData(), static_cast<size_t>(P.Num())) == 0);
+	};
+	{
+		SCOPED_TRACE("the whole stream");
+		Same(Full);
+	}
+	for (INT Cut = 0; Cut < Full.Num(); ++Cut)
+	{
+		SCOPED_TRACE(Cut);
+		TArray<BYTE> Part;
+		for (INT i = 0; i < Cut; ++i) Part.AddItem(Full(i));
+		Same(Part);
+	}
+	for (INT At = 0; At < Full.Num(); ++At)
+	{
+		SCOPED_TRACE(1000 + At);
+		TArray<BYTE> Flipped;
+		for (INT i = 0; i < Full.Num(); ++i) Flipped.AddItem(i == At ? static_cast<BYTE>(~Full(i)) : Full(i));
+		Same(Flipped);
+	}
+}

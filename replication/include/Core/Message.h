@@ -36,7 +36,14 @@ public:
     void Reset();
     void Rewind();
     void Release();
-    bool IsValid() const;
+    bool IsValid() const {
+        SyncHeader();
+        if (!m_buffer || m_buffer->GetSize() < HeaderSize) return false;
+        uint32 length;
+        std::memcpy(&length, m_buffer->GetData(), 4);   // the host is little-endian
+        if (IsByteSwapping()) length = __builtin_bswap32(length);
+        return length == m_buffer->GetSize() - HeaderSize;
+    }
     uint32 GetPayloadLength() const;
     uint32 GetPayloadSize() const;
     static uint32 GetHeaderSize() { return HeaderSize; }

@@ -12,15 +12,23 @@ public:
 
     String();                          // ""
     String(const char* narrow);        // null gives a null String
-    String(const WChar* wide);         // null gives a null String
+    // null gives a null String
+    String(const WChar* wide) : m_text(nullptr) { if (wide) Assign(wide); }
     String(const String& other);
-    String(String&& other) noexcept;
-    ~String();
+    String(String&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
+    ~String() { if (m_text) Drop(); }
 
     String& operator=(const char* narrow);
     String& operator=(const WChar* wide);
     String& operator=(const String& other);
-    String& operator=(String&& other) noexcept;
+    String& operator=(String&& other) noexcept {
+        if (this != &other) {
+            if (m_text) Drop();
+            m_text = other.m_text;
+            other.m_text = nullptr;
+        }
+        return *this;
+    }
 
     bool operator==(const String& other) const;
     bool operator!=(const String& other) const { return !(*this == other); }

@@ -21,8 +21,10 @@ using int64 = std::int64_t;
 #define REPL_WIDEN2(x) u##x
 #define REPL_WIDEN(x) REPL_WIDEN2(x)
 
-// Compile-time base name of a source path, so that origins stay short.
-constexpr const WChar* SourceBaseName(const WChar* path) {
+// Base name of a source path, so that origins stay short. Always worked out
+// by the compiler: a result made at run time walks the whole path each time a
+// success result is made.
+consteval const WChar* SourceBaseName(const WChar* path) {
     const WChar* base = path;
     for (const WChar* p = path; *p; ++p)
         if (*p == u'/' || *p == u'\\') base = p + 1;

@@ -147,7 +147,8 @@ std::size_t MemoryManager::BlockSizeFor(std::size_t size) {
     return ((size + 3) & ~static_cast<std::size_t>(3)) + HeaderSize + 4;
 }
 
-inline bool MemoryManager::CountOnThisThread(int32 change) {
+// Inlined, as CountBlocks is: they run on every allocation and free.
+[[gnu::always_inline]] inline bool MemoryManager::CountOnThisThread(int32 change) {
     ThreadCounter& t = t_counter;
     if (t.slot < 0 && !TakeThreadSlot(t)) return false;
     std::atomic<int32>& share = g_threadSlots[t.slot].share;
@@ -168,7 +169,7 @@ inline bool MemoryManager::CountOnThisThread(int32 change) {
     return true;
 }
 
-inline void MemoryManager::CountBlocks(int32 change) {
+[[gnu::always_inline]] inline void MemoryManager::CountBlocks(int32 change) {
     if (!m_waterMark) return;
     if (!m_countsPerThread || !CountOnThisThread(change)) m_waterMark->Count(change);
     if (++t_counter.operations % kOperationsPerSample != 0) return;

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Replication {
 
@@ -21,6 +24,29 @@ void Reverse(uint8* bytes, uint32 width) {
 }
 
 bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 || width == 8; }
+
+// Characters before the first zero among the first n bytes (n without one).
+// Found first, so that the widening after it runs without a test per byte.
+uint32 NarrowTextLength(const char* bytes, uint32 n) {
+    const void* end = std::memchr(bytes, 0, n);
+    return end ? static_cast<uint32>(static_cast<const char*>(end) - bytes) : n;
+}
+
+// Each of the n 8-bit characters becomes one 16-bit character, eight at a
+// time where SSE2 is there (a byte store into the text could otherwise
+// change the bytes still to be read, which keeps the compiler's own loop to
+// one character a step).
+void WidenText(WChar* text, const char* bytes, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), _mm_unpacklo_epi8(eight, zero));
+    }
+#endif
+    for (; i < n; ++i) text[i] = WideChar(bytes[i]);
+}
 }  // namespace
 
 std::atomic<bool> Message::s_byteSwapping{false};
@@ -137,10 +163,6 @@ uint32 Message::GetPayloadSize() const {
     return m_buffer && m_buffer->GetSize() >= HeaderSize ? m_buffer->GetSize() - HeaderSize : 0;
 }
 
-bool Message::IsValid() const {
-    SyncHeader();
-    return m_buffer && m_buffer->GetSize() >= HeaderSize && GetPayloadLength() == m_buffer->GetSize() - HeaderSize;
-}
 
 void Message::UpdateLengthHeader() {
     m_headerStale = false;
@@ -341,9 +363,9 @@ bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     }
     const uint32 d = destinationCharacters;
     const uint32 usable = d - 1 < n ? d - 1 : n;   // characters that may be copied
-    uint32 i = 0;
-    for (; i < usable && bytes[i]; ++i) destination[i] = WideChar(bytes[i]);
-    destination[i] = 0;
+    const uint32 length = NarrowTextLength(bytes, usable);
+    WidenText(destination, bytes, length);
+    destination[length] = 0;
     if (d >= n) return true;
     SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
     return false;
@@ -355,7 +377,13 @@ bool Message::ExtractString(String& destination) {
     if (n == 0) return true;
     const char* bytes = TakeCountedBytes(n);
     if (!bytes) return false;
-    destination = String::FromNarrow(bytes, n);
+    // Widened straight into the destination's one new block: no text in
+    // between to make, move and free.
+    const uint32 length = NarrowTextLength(bytes, n);
+    destination.Reserve(length + 1);
+    WChar* text = destination.GetWritableBuffer();
+    WidenText(text, bytes, length);
+    text[length] = 0;
     return true;
 }
 

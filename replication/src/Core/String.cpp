@@ -36,10 +36,7 @@ const WChar kEmpty[1] = {0};
 
 String::String() : m_text(AllocateCounted<WChar>(1)) { m_text[0] = 0; }
 String::String(const char* narrow) : m_text(nullptr) { if (narrow) AssignNarrow(narrow, NarrowLength(narrow)); }
-String::String(const WChar* wide) : m_text(nullptr) { Assign(wide); }
 String::String(const String& other) : m_text(nullptr) { Assign(other.m_text); }
-String::String(String&& other) noexcept : m_text(other.m_text) { other.m_text = nullptr; }
-String::~String() { Drop(); }
 
 void String::Drop() {
     FreeCounted(m_text);
@@ -88,14 +85,6 @@ String& String::operator=(const String& other) {
     return *this = other.m_text;
 }
 
-String& String::operator=(String&& other) noexcept {
-    if (this != &other) {
-        Drop();
-        m_text = other.m_text;
-        other.m_text = nullptr;
-    }
-    return *this;
-}
 
 bool String::operator==(const String& other) const {
     if (m_text == other.m_text) return true;

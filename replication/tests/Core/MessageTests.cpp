@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Replication;
@@ -559,5 +560,44 @@ TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
         EXPECT_EQ(Narrow(s), complete ? "world" : "kept") << cut;
         EXPECT_EQ(in.GetResult().IsSuccess(), complete) << cut;
     }
+}
+// Texts of every length around the eight-character steps, with every 8-bit
+// character value at every position, come back character for character;
+// a zero inside a counted text ends it there.
+TEST(ReplicationMessage, EveryEightBitCharacterComesBackAtEveryLength) {
+    for (uint32 length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 40u}) {
+        for (uint32 start = 1; start < 256; start += 37) {
+            std::u16string text;
+            for (uint32 i = 0; i < length; ++i) text += static_cast<WChar>(1 + (start + i * 11) % 255);
+            Message m;
+            m.AddCString(text.c_str());
+            m.AddString(String(text.c_str()));
+            Received r(BytesOf(m.GetBuffer()));
+            WChar out[64];
+            String s;
+            ASSERT_TRUE(r.message->ExtractCString(out, 64)) << length;
+            ASSERT_TRUE(r.message->ExtractString(s)) << length;
+            EXPECT_EQ(std::u16string(out), text) << length << " from " << start;
+            EXPECT_EQ(std::u16string(s.Text()), text) << length << " from " << start;
+        }
+    }
+    // Counted 20 bytes whose eleventh is a zero: both reads stop there.
+    std::vector<uint8> bytes = {0, 0, 0, 0};
+    for (int twice = 0; twice < 2; ++twice) {
+        bytes.push_back(20);
+        bytes.push_back(0);
+        for (uint8 i = 0; i < 20; ++i) bytes.push_back(i == 10 ? 0 : static_cast<uint8>(0xF0 + i));
+    }
+    const uint32 payload = static_cast<uint32>(bytes.size() - 4);
+    std::memcpy(bytes.data(), &payload, 4);
+    Received early(bytes);
+    WChar out[32];
+    String s;
+    ASSERT_TRUE(early.message->ExtractCString(out, 32));
+    ASSERT_TRUE(early.message->ExtractString(s));
+    const std::u16string expected = u"\u00f0\u00f1\u00f2\u00f3\u00f4\u00f5\u00f6\u00f7\u00f8\u00f9";
+    EXPECT_EQ(std::u16string(out), expected);
+    EXPECT_EQ(std::u16string(s.Text()), expected);
+    EXPECT_EQ(s.GetCount(), 11u);
 }
 }  // namespace

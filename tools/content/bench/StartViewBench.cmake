@@ -4,6 +4,7 @@
 # is the figure to watch.
 if(GH_BENCH)
   find_package(benchmark REQUIRED)
+  find_package(GTest REQUIRED)
   find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
   get_property(content_bench_writer_objects GLOBAL PROPERTY GH_CONTENT_WRITER_OBJECTS)
   add_executable(content_start_view_bench "${CMAKE_CURRENT_LIST_DIR}/StartViewBench.cpp" ${content_bench_writer_objects}
