@@ -178,7 +178,7 @@ function(gh_add_tests lib)
   if(NOT GH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "LEAK_CHECKED" "" "DEPENDS;PRIVATE_INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "LEAK_CHECKED" "" "DEPENDS;PRIVATE_INCLUDES;SESSION_PORT_SUITES" ${ARGN})
   set(testdir "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${testdir}/*.cpp")
   if(NOT srcs)
@@ -219,6 +219,12 @@ function(gh_add_tests lib)
         string(APPEND map "set(_gh_layer_${CMAKE_MATCH_1} ${lib}.${layer})\n")
       endif()
     endforeach()
+  endforeach()
+  # SESSION_PORT_SUITES: suites whose station processes host sessions on this
+  # machine; a host takes the layer's well-known port from any other, so they
+  # run one at a time with the two-game tests.
+  foreach(suite IN LISTS ARG_SESSION_PORT_SUITES)
+    string(APPEND map "set(_gh_lock_${suite} coop_session_port)\n")
   endforeach()
   # The suites are listed when CTest starts, from the executable then built.
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
