@@ -9,7 +9,7 @@
 // and kept until the model changes.
 #pragma once
 
-#include "engine/Scene/SurfaceLighter.h"
+#include "engine/Scene/DynamicLightMap.h"
 #include "engine/Render/MaterialPassCallback.h"
 
 #include <map>
@@ -21,13 +21,19 @@ struct FPrimitiveLightInfo;
 class ULevel;
 class UModel;
 class UTexture;
+class AActor;
 struct FNodeLink;
+struct FSceneLight;
 
 // Section (surface) flags the drawing reads beside the visit's.
 enum EBspDrawSectionFlags : DWORD
 {
 	// Drawn by nothing: a portal or the sky.
 	BSPDRAW_Hidden = 0x04000080,
+	// Takes no light map.
+	BSPDRAW_NoLightMap = 0x00400000,
+	// Seen from both sides: never culled.
+	BSPDRAW_TwoSided = 0x00000100,
 };
 
 // The draw a section's material issues: the batch's triangles in the dynamic stream, of vertex format 0,
@@ -58,29 +64,35 @@ public:
 	FBspSectionDrawer& operator=(const FBspSectionDrawer&) = delete;
 	~FBspSectionDrawer();
 
-	// Draws one batch in the render interface's current pass.
-	void DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI);
-	// The section's light map in the zone, built on first use; none for a
-	// section the drawing skips or whose nodes give no frame.
-	UTexture* GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame = nullptr);
+	// Draws one batch in the render interface's current pass; Lights are the
+	// dynamic lights that reach the section this frame (may be none).
+	void DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
+		const std::vector<FSceneLight*>* Lights = nullptr);
+	// The section's light map in the zone, up to date with the dynamic lights;
+	// none for a section the drawing skips, without a light-map record, or
+	// whose record gives no frame.
+	FDynamicLightMap* GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame = nullptr,
+		const std::vector<FSceneLight*>* Lights = nullptr);
 	// Lets the light maps go (the level changed).
 	void Flush();
 
 	// The frame covering every node of the section, in its texture axes.
 	static UBOOL SectionFrame(const UModel& Model, INT Section, FLightMapFrame& Out);
 	// The level's switched-on lights as the lighter takes them.
-	static std::vector<FLighterLight> LevelLights(ULevel* Level);
-	// The zone's ambient colour (its zone actor's, else the level information's).
+	static std::vector<FLightMapInput> LevelLights(ULevel* Level);
+	// The zone's actor (its own, else the level information) and its ambient colour.
+	static AActor* ZoneActorOf(ULevel* Level, UModel* Model, INT Zone);
 	static FPlane ZoneAmbient(ULevel* Level, UModel* Model, INT Zone);
+	// The model's stored light-map record Index of the section as the lighter
+	// reads it; false when its sizes or light list do not fit what the model holds.
+	static UBOOL StoredRecord(const UModel& Model, INT Section, INT Index, FLightMapRecord& Out);
 
-	INT LightMapCount() const { return static_cast<INT>(LightMaps.size()); }
+	INT LightMapCount() const { return LightMaps.Num(); }
 
 private:
-	struct FLightMapEntry
-	{
-		UTexture* Texture = nullptr;
-		FLightMapFrame Frame;
-	};
+	// The section's record and the light-map index of its cache id; none when it has no light map.
+	const FLightMapRecord* SectionRecord(ULevel* Level, UModel* Model, INT Section, INT& OutIndex);
+
 	// The model the light maps were built for.
 	struct FModelStamp
 	{
@@ -92,7 +104,15 @@ private:
 			return Model == O.Model && Level == O.Level && Index == O.Index && Nodes == O.Nodes && Surfaces == O.Surfaces;
 		}
 	};
-	std::map<QWORD, FLightMapEntry> LightMaps;
+	struct FSectionRecord
+	{
+		UBOOL Valid = 0;
+		INT Index = -1;
+		FLightMapRecord Record;
+	};
+	FDynamicLightMapCache LightMaps;
+	std::map<INT, FSectionRecord> Records;
 	FModelStamp LightMapModel;
-	std::vector<FLighterLight> Lights;
+	std::vector<FLightMapInput> Lights;
+	std::vector<FLightMapInput> FrameLights;
 };

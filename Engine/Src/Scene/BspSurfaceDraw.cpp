@@ -80,11 +80,6 @@ namespace
 		return Cast<UTexture>(Bitmap);
 	}
 
-	QWORD LightMapCacheId(const UModel* Model, INT Section, INT Zone)
-	{
-		const QWORD ModelId = static_cast<QWORD>(reinterpret_cast<uintptr_t>(Model) & 0xFFFFFFFFu);
-		return (ModelId << 32) + 8 + (static_cast<QWORD>(Section) << 16) + (static_cast<QWORD>(Zone & 0xFF) << 8);
-	}
 }
 
 void FBspSectionCallback::Draw(FRenderInterface* RI)
@@ -96,10 +91,8 @@ FBspSectionDrawer::~FBspSectionDrawer() { Flush(); }
 
 void FBspSectionDrawer::Flush()
 {
-	if (UObject::IsObjectSystemReady())
-		for (auto& [Id, Entry] : LightMaps)
-			if (Entry.Texture) Entry.Texture->RemoveFromRootSet();
-	LightMaps.clear();
+	LightMaps.Empty();
+	Records.clear();
 	Lights.clear();
 	LightMapModel = FModelStamp();
 }
@@ -159,40 +152,116 @@ UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMa
 	return Out.IsValid();
 }
 
-std::vector<FLighterLight> FBspSectionDrawer::LevelLights(ULevel* Level)
+std::vector<FLightMapInput> FBspSectionDrawer::LevelLights(ULevel* Level)
 {
-	std::vector<FLighterLight> Out;
+	std::vector<FLightMapInput> Out;
 	if (!Level) return Out;
 	for (AActor* Actor : Level->Actors)
 	{
 		ALight* Light = Cast<ALight>(Actor);
 		if (!Light || !Light->bLightOn || !(Light->LightRadius > 0.f)) continue;
-		const FLightParams P = FLightParams::From(*Light);
-		FLighterLight L;
-		L.Location = Light->Location;
-		L.Direction = Light->Rotation.Vector();
-		L.Radius = Light->GetEffectiveRadius();
-		L.Colour = appHSVToPlane(P.Hue, P.Saturation, P.Brightness);
-		L.Kind = P.Kind;
-		L.Cone = P.Cone;
-		Out.push_back(L);
+		Out.push_back(FLightMapInput::FromActor(Light));
 	}
 	return Out;
 }
 
-FPlane FBspSectionDrawer::ZoneAmbient(ULevel* Level, UModel* Model, INT Zone)
+AActor* FBspSectionDrawer::ZoneActorOf(ULevel* Level, UModel* Model, INT Zone)
 {
 	AZoneInfo* ZoneActor = nullptr;
 	if (Model && Zone >= 0 && Zone < Model->Zones.Num()) ZoneActor = Cast<AZoneInfo>(Model->Zones(Zone).ZoneActor);
 	if (!ZoneActor && Level) ZoneActor = Level->GetLevelInfo();
+	return ZoneActor;
+}
+
+FPlane FBspSectionDrawer::ZoneAmbient(ULevel* Level, UModel* Model, INT Zone)
+{
+	AZoneInfo* ZoneActor = Cast<AZoneInfo>(ZoneActorOf(Level, Model, Zone));
 	if (!ZoneActor) return FPlane(0.f, 0.f, 0.f, 0.f);
 	return appHSVToPlane(ZoneActor->AmbientHue, ZoneActor->AmbientSaturation, ZoneActor->AmbientBrightness);
 }
 
-UTexture* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame)
+UBOOL FBspSectionDrawer::StoredRecord(const UModel& Model, INT Section, INT Index, FLightMapRecord& Out)
+{
+	if (Section < 0 || Section >= Model.Surfaces.Num() || Index < 0 || Index >= Model.LightMaps.Num()) return 0;
+	const FBspSurface& Surface = Model.Surfaces(Section);
+	const FBspLightMap& Stored = Model.LightMaps(Index);
+	// Stored: the first light-bit record and their count, the two matrices, the origin and
+	// the texel axes, the two size exponents, then the sizes and the padded sizes.
+	FLightMapFrame& F = Out.Frame;
+	F.Origin = Stored.Vectors[0];
+	F.AxisU = Stored.Vectors[1];
+	F.AxisV = Stored.Vectors[2];
+	F.Width = Stored.Indices[0];
+	F.Height = Stored.Indices[1];
+	F.Plane = Surface.Plane;
+	if (!F.IsValid()) return 0;
+	auto Padded = [](INT Value, INT Size) { return Value >= Size && Value <= FLightMapFrame::MAX_SIZE ? Value : Size; };
+	Out.StoredWidth = Padded(Stored.Indices[2], F.Width);
+	Out.StoredHeight = Padded(Stored.Indices[3], F.Height);
+	Out.SurfaceFlags = Surface.PolyFlags;
+	const DWORD First = Stored.Values[0], Count = Stored.Values[1];
+	const DWORD Bitmaps = static_cast<DWORD>(Model.LightBitmaps.Num());
+	if (First > Bitmaps || Count > Bitmaps - First) return 0;
+	Out.StaticLights.clear();
+	for (DWORD i = First; i < First + Count; ++i)
+	{
+		const FBspLightBitmap& Bitmap = Model.LightBitmaps(static_cast<INT>(i));
+		ALight* Light = Cast<ALight>(Bitmap.Light);
+		if (!Light) continue;
+		FLightMapLight Entry;
+		Entry.Input = FLightMapInput::FromActor(Light);
+		Entry.Bits = Bitmap.Bits.Num() ? &Bitmap.Bits(0) : nullptr;
+		Entry.BitCount = Bitmap.Bits.Num();
+		Entry.Rows = static_cast<INT>(std::min<DWORD>(Bitmap.Values[1], FLightMapFrame::MAX_SIZE));
+		Entry.Stride = static_cast<INT>(std::min<DWORD>(Bitmap.Values[2], FLightMapFrame::MAX_SIZE));
+		// A record without bits sees nothing, rather than everything.
+		if (!Entry.Bits) continue;
+		Out.StaticLights.push_back(Entry);
+	}
+	return 1;
+}
+
+const FLightMapRecord* FBspSectionDrawer::SectionRecord(ULevel* Level, UModel* Model, INT Section, INT& OutIndex)
+{
+	auto Found = Records.find(Section);
+	if (Found == Records.end())
+	{
+		FSectionRecord Made;
+		if (Model->LightMaps.Num() > 0)
+		{
+			// A model with light maps of its own: a section without one gets none.
+			Made.Index = Model->Surfaces(Section).LightMap;
+			Made.Valid = StoredRecord(*Model, Section, Made.Index, Made.Record);
+		}
+		else
+		{
+			Made.Index = Section;
+			FLightMapRecord& R = Made.Record;
+			Made.Valid = SectionFrame(*Model, Section, R.Frame);
+			R.StoredWidth = R.Frame.Width;
+			R.StoredHeight = R.Frame.Height;
+			R.SurfaceFlags = Model->Surfaces(Section).PolyFlags;
+			// The lights that reach the surface, seen everywhere on it.
+			for (const FLightMapInput& In : Lights)
+				if (Made.Valid && !FSurfaceLighter::LightRect(R.Frame, In.Light).IsEmpty())
+				{
+					FLightMapLight Entry;
+					Entry.Input = In;
+					R.StaticLights.push_back(Entry);
+				}
+		}
+		Found = Records.emplace(Section, std::move(Made)).first;
+	}
+	OutIndex = Found->second.Index;
+	return Found->second.Valid ? &Found->second.Record : nullptr;
+}
+
+FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame,
+	const std::vector<FSceneLight*>* DynamicLights)
 {
 	if (!Model || Section < 0 || Section >= Model->Surfaces.Num()) return nullptr;
-	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) return nullptr;
+	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden) | static_cast<DWORD>(BSPDRAW_NoLightMap)))
+		return nullptr;
 	// The id keeps a zone in one byte: the masks never hold more.
 	Zone = FSceneVisit::SafeZone(Zone);
 	// A model freed with its level may leave its address to the next one: its
@@ -204,39 +273,22 @@ UTexture* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Secti
 		LightMapModel = Stamp;
 		Lights = LevelLights(Level);
 	}
-	const QWORD Id = LightMapCacheId(Model, Section, Zone);
-	auto Found = LightMaps.find(Id);
-	if (Found == LightMaps.end())
-	{
-		FLightMapEntry Entry;
-		if (SectionFrame(*Model, Section, Entry.Frame))
-		{
-			std::vector<DWORD> Texels;
-			FSurfaceLighter::Get().BuildLightMap(Entry.Frame, ZoneAmbient(Level, Model, Zone), Lights.data(), static_cast<INT>(Lights.size()), Texels);
-			UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-			Texture->Format = TEXFMT_RGBA8;
-			Texture->Init(Entry.Frame.Width, Entry.Frame.Height);
-			TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
-			if (Bytes.Num() == static_cast<INT>(Texels.size() * 4))
-				// The texture holds the 7-bit channels doubled, opaque.
-				for (size_t i = 0; i < Texels.size(); ++i)
-				{
-					const DWORD T = Texels[i];
-					Bytes(static_cast<INT>(4 * i + 0)) = static_cast<BYTE>((T & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 1)) = static_cast<BYTE>(((T >> 8) & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 2)) = static_cast<BYTE>(((T >> 16) & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 3)) = 255;
-				}
-			Texture->AddToRootSet();
-			Entry.Texture = Texture;
-		}
-		Found = LightMaps.emplace(Id, Entry).first;
-	}
-	if (OutFrame) *OutFrame = Found->second.Frame;
-	return Found->second.Texture;
+	INT Index = -1;
+	const FLightMapRecord* Record = SectionRecord(Level, Model, Section, Index);
+	if (!Record) return nullptr;
+	FrameLights.clear();
+	if (DynamicLights)
+		for (const FSceneLight* L : *DynamicLights)
+			if (L) FrameLights.push_back(FLightMapInput::FromScene(*L));
+	const QWORD Id = appLightMapCacheId(static_cast<DWORD>(Model->GetIndex()), Index, Zone);
+	FDynamicLightMap* Map = LightMaps.GetLightMap(Id, *Record, ZoneAmbient(Level, Model, Zone), ZoneActorOf(Level, Model, Zone), FrameLights,
+		Level ? static_cast<FLOAT>(Level->TimeSeconds) : 0.f);
+	if (Map && OutFrame) *OutFrame = Record->Frame;
+	return Map;
 }
 
-void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI)
+void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
+	const std::vector<FSceneLight*>* Lights)
 {
 	UModel* Model = Node ? Node->Model : nullptr;
 	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
@@ -259,9 +311,13 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	Lighting.Ambient = FPlane(Ambient.X, Ambient.Y, Ambient.Z, 0.f);
 	// The light map lights the colour pass of the normal views alone.
 	FLightMapFrame Frame;
+	FDynamicLightMap* LightMap = nullptr;
 	if (NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
-		Lighting.LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame);
-	const FLOAT LU = Frame.AxisU.SizeSquared() * Frame.Width, LV = Frame.AxisV.SizeSquared() * Frame.Height;
+		LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame, Lights);
+	Lighting.LightMap = LightMap;
+	// The texture's coordinates run over its stored size, which may be padded past the texels.
+	const FLOAT LU = LightMap ? Frame.AxisU.SizeSquared() * LightMap->StoredWidth : 1.f;
+	const FLOAT LV = LightMap ? Frame.AxisV.SizeSquared() * LightMap->StoredHeight : 1.f;
 
 	FBspDrawStream Stream;
 	INT Steps = 0;
@@ -310,7 +366,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
 	// The model's polygons wind counter-clockwise seen from their front, which the view turns
 	// clockwise on the screen: the device culls the faces that wind the other way.
-	Callback.CullMode = 2;
+	Callback.CullMode = (Surface.PolyFlags & BSPDRAW_TwoSided) ? 0 : 2;
 	// The surface's basis: its texture axes (none in the thermal view) and its normal.
 	FVector Normal(Surface.Plane.X, Surface.Plane.Y, Surface.Plane.Z);
 	if (Normal.SizeSquared() < 0.5f) Normal = VectorAt(Surface.Normal).SafeNormal();

@@ -12,6 +12,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
@@ -45,6 +46,8 @@ namespace
 			Light->LightRadius = 200.f;
 			Light->LightBrightness = 255.f;
 			Light->bLightOn = 1;
+			// Baked into the light maps: a light that never changes.
+			Light->ActorFlags1 |= AF1_Static;
 			Level->Actors.AddItem(Light);
 		}
 		void TearDown() override
@@ -103,19 +106,25 @@ TEST_F(BspLightMapTest, TheFrameCoversTheSectionWithEdgeTexelsOnItsEdges)
 TEST_F(BspLightMapTest, ALightAboveBrightensTheTexelsBelowItAndSkippedSectionsHaveNone)
 {
 	FLightMapFrame F;
-	UTexture* Map = Drawer.GetLightMap(Level, Model, 0, 1, &F);
+	FDynamicLightMap* Map = Drawer.GetLightMap(Level, Model, 0, 1, &F);
 	ASSERT_NE(nullptr, Map);
-	ASSERT_EQ(F.Width * F.Height * 4, Map->Mips(0).Data.Bytes.Num());
-	auto Red = [&](INT X, INT Y) { return static_cast<INT>(Map->Mips(0).Data.Bytes((Y * F.Width + X) * 4 + 2)); };
+	ASSERT_EQ(F.Width, Map->GetWidth());
+	ASSERT_EQ(F.Height, Map->GetHeight());
+	std::vector<DWORD> Texels(static_cast<size_t>(F.Width * F.Height));
+	Map->GetTextureData(0, Texels.data(), F.Width * 4, TEXFMT_RGBA8, 0);
+	auto Red = [&](INT X, INT Y) { return static_cast<INT>((Texels[static_cast<size_t>(Y * F.Width + X)] >> 16) & 0xFF); };
 	// Below the light at (64, 64), against the far end at x = 256.
 	EXPECT_GT(Red(4, 4), Red(15, 4) + 40);
+	const INT Revision = Map->GetRevision();
 	EXPECT_EQ(Map, Drawer.GetLightMap(Level, Model, 0, 1)) << "built once, then found";
+	EXPECT_EQ(Revision, Map->GetRevision()) << "nothing changed: nothing is built again";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 1, 1)) << "a portal";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 2, 1)) << "a node past the vertex pool";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 7, 1)) << "no such section";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, -1, 1));
 	// The model changed under the same address: the old light maps go.
-	EXPECT_EQ(2, Drawer.LightMapCount()) << "the floor's, and the damaged section's empty entry";
+	ASSERT_NE(nullptr, Drawer.GetLightMap(Level, Model, 0, 0));
+	EXPECT_EQ(2, Drawer.LightMapCount()) << "the floor's in two zones";
 	Model->Nodes.AddItem(FBspNode());
 	Drawer.GetLightMap(Level, Model, 0, 1);
 	EXPECT_EQ(1, Drawer.LightMapCount());
@@ -128,8 +137,8 @@ TEST_F(BspLightMapTest, AZoneNumberPastTheMasksTakesZoneZerosLightMapNotThatOfAZ
 	Bright->AmbientBrightness = 255;
 	Model->Zones.AddZeroed(2);
 	Model->Zones(1).ZoneActor = Bright;
-	UTexture* Zone0 = Drawer.GetLightMap(Level, Model, 0, 0);
-	UTexture* Zone1 = Drawer.GetLightMap(Level, Model, 0, 1);
+	FDynamicLightMap* Zone0 = Drawer.GetLightMap(Level, Model, 0, 0);
+	FDynamicLightMap* Zone1 = Drawer.GetLightMap(Level, Model, 0, 1);
 	ASSERT_NE(nullptr, Zone0);
 	ASSERT_NE(nullptr, Zone1);
 	EXPECT_NE(Zone0, Zone1);
@@ -147,7 +156,7 @@ namespace
 	{
 	public:
 		INT LitFormat = -1;
-		UTexture* LitLightMap = nullptr;
+		FDeviceBaseTexture* LitLightMap = nullptr;
 		FPlane LitAmbient;
 		UTexture* OverrideTexture = nullptr;
 		FLOAT Basis[12] = {};
@@ -220,7 +229,7 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 		if (C.Path == Lit)
 		{
 			// The colour pass carries the light map the drawer built and the zone's ambient.
-			EXPECT_EQ(RI.LitLightMap, Drawer.GetLightMap(Level, Model, 0, 1));
+			EXPECT_EQ(RI.LitLightMap, static_cast<FDeviceBaseTexture*>(Drawer.GetLightMap(Level, Model, 0, 1)));
 			ASSERT_NE(RI.LitLightMap, nullptr);
 			const FPlane Ambient = FBspSectionDrawer::ZoneAmbient(Level, Model, 1);
 			EXPECT_FLOAT_EQ(RI.LitAmbient.X, Ambient.X);

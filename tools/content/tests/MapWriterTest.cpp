@@ -638,13 +638,14 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 			FloorSection = Node.Surface;
 	ASSERT_NE(INDEX_NONE, FloorSection);
 	FLightMapFrame Frame;
-	UTexture* LightMap = Render.Sections().GetLightMap(Back, Model, FloorSection, 1, &Frame);
+	FDynamicLightMap* LightMap = Render.Sections().GetLightMap(Back, Model, FloorSection, 1, &Frame);
 	ASSERT_NE(nullptr, LightMap);
 	auto Brightness = [&](const FVector& Where) {
 		const FVector D = Where - Frame.Origin;
 		const INT X = std::clamp(static_cast<INT>((D | Frame.AxisU) / Frame.AxisU.SizeSquared()), 0, Frame.Width - 1);
 		const INT Y = std::clamp(static_cast<INT>((D | Frame.AxisV) / Frame.AxisV.SizeSquared()), 0, Frame.Height - 1);
-		return static_cast<INT>(LightMap->Mips(0).Data.Bytes((Y * Frame.Width + X) * 4 + 2));
+		// The red channel, doubled as the device reads it.
+		return static_cast<INT>(((LightMap->Final()[Y * Frame.Width + X] >> 16) & 0x7F) << 1);
 	};
 	const INT Centre = Brightness(FVector(-8.f, -8.f, RoomAFloor)), Corner = Brightness(FVector(-500.f, -500.f, RoomAFloor));
 	EXPECT_GT(Centre, Corner + 40);
