@@ -36,6 +36,14 @@ enum EBspDrawSectionFlags : DWORD
 	BSPDRAW_TwoSided = 0x00000100,
 };
 
+// Bits of a section's flag byte.
+enum EBspDrawSectionByteFlags : DWORD
+{
+	// Neither takes nor blocks light, and is not drawn.
+	BSPDRAW_Passable = 0x08,
+};
+
+
 // The draw a section's material issues: the batch's triangles in the dynamic stream, of vertex format 0,
 // with the batch's light information.
 struct FBspSectionCallback : FMaterialPassCallback
@@ -91,7 +99,7 @@ public:
 
 private:
 	// The section's record and the light-map index of its cache id; none when it has no light map.
-	const FLightMapRecord* SectionRecord(ULevel* Level, UModel* Model, INT Section, INT& OutIndex);
+	const FLightMapRecord* SectionRecord(UModel* Model, INT Section, INT& OutIndex);
 
 	// The model the light maps were built for.
 	struct FModelStamp

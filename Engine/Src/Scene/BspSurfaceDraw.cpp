@@ -1,6 +1,7 @@
 #include "engine/Scene/BspSurfaceDraw.h"
 
 #include "engine/Scene/HitProxies.h"
+#include "engine/Scene/DrawLightFacts.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
@@ -80,6 +81,54 @@ namespace
 		return Cast<UTexture>(Bitmap);
 	}
 
+}
+
+namespace
+{
+	// The distance fade of one section for the time of its drawing: while the
+	// interface fades (a fade colour or value is set) and the section has a fade
+	// distance, the fade runs from its start fraction of that distance to the
+	// distance, or is off (-1) when the section lies wholly beyond it; the
+	// interface's fade comes back afterwards.
+	class FSectionFadeScope
+	{
+	public:
+		FSectionFadeScope(FRenderInterface* RI, const FBspSurface& Surface, const std::vector<FBspStreamVertex>& Vertices, const FVector& ViewOrigin);
+		~FSectionFadeScope();
+		FSectionFadeScope(const FSectionFadeScope&) = delete;
+		FSectionFadeScope& operator=(const FSectionFadeScope&) = delete;
+	
+	private:
+		FRenderInterface* RI = nullptr;
+		FActorFade Saved;
+	};
+
+FSectionFadeScope::FSectionFadeScope(FRenderInterface* InRI, const FBspSurface& Surface, const std::vector<FBspStreamVertex>& Vertices,
+	const FVector& ViewOrigin)
+{
+	const FLOAT D = Surface.SurfaceScalar1;
+	if (!InRI || (InRI->ActorFade.FadeParamA == 0 && InRI->ActorFade.FadeValue == 0.f) || !(D > 0.f) || Vertices.empty()) return;
+	RI = InRI;
+	Saved = RI->ActorFade;
+	// Wholly beyond: every corner farther than the fade distance, and the bounds too.
+	UBOOL Beyond = 1;
+	FBox Bounds(Vertices[0].Position, Vertices[0].Position);
+	for (const FBspStreamVertex& V : Vertices)
+	{
+		Beyond = Beyond && (V.Position - ViewOrigin).SizeSquared() > D * D;
+		Bounds += V.Position;
+	}
+	const FVector Nearest(std::clamp(ViewOrigin.X, Bounds.Min.X, Bounds.Max.X), std::clamp(ViewOrigin.Y, Bounds.Min.Y, Bounds.Max.Y),
+		std::clamp(ViewOrigin.Z, Bounds.Min.Z, Bounds.Max.Z));
+	Beyond = Beyond && (Nearest - ViewOrigin).Size() > D;
+	RI->ActorFade.FadeScaled = Beyond ? -1.f : D * Surface.SurfaceScalar0;
+	RI->ActorFade.FadeLimit = Beyond ? -1.f : D;
+}
+
+FSectionFadeScope::~FSectionFadeScope()
+{
+	if (RI) RI->ActorFade = Saved;
+}
 }
 
 void FBspSectionCallback::Draw(FRenderInterface* RI)
@@ -221,7 +270,7 @@ UBOOL FBspSectionDrawer::StoredRecord(const UModel& Model, INT Section, INT Inde
 	return 1;
 }
 
-const FLightMapRecord* FBspSectionDrawer::SectionRecord(ULevel* Level, UModel* Model, INT Section, INT& OutIndex)
+const FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, INT& OutIndex)
 {
 	auto Found = Records.find(Section);
 	if (Found == Records.end())
@@ -274,7 +323,7 @@ FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, I
 		Lights = LevelLights(Level);
 	}
 	INT Index = -1;
-	const FLightMapRecord* Record = SectionRecord(Level, Model, Section, Index);
+	const FLightMapRecord* Record = SectionRecord(Model, Section, Index);
 	if (!Record) return nullptr;
 	FrameLights.clear();
 	if (DynamicLights)
@@ -298,6 +347,8 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	const UBOOL NormalView = IsNormalView(Mode);
 	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override) return;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
+	// A surface that neither takes nor blocks light shows only in a mode that draws no level.
+	if (Surface.SurfaceMask & BSPDRAW_Passable) return;
 
 	UTexture* Texture = SectionTexture(Surface);
 	const FVector Base = Surface.Base >= 0 && Surface.Base < Model->Points.Num() ? Model->Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
@@ -309,6 +360,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	FPrimitiveLightInfo Lighting;
 	const FPlane Ambient = ZoneAmbient(Node->Level, Model, Zone);
 	Lighting.Ambient = FPlane(Ambient.X, Ambient.Y, Ambient.Z, 0.f);
+	appApplyZoneFade(Cast<AZoneInfo>(ZoneActorOf(Node->Level, Model, Zone)), Lighting);
 	// The light map lights the colour pass of the normal views alone.
 	FLightMapFrame Frame;
 	FDynamicLightMap* LightMap = nullptr;
@@ -352,6 +404,7 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 		}
 	}
 	if (Stream.Vertices.empty()) return;
+	const FSectionFadeScope Fade(RI, Surface, Stream.Vertices, Node->ViewOrigin);
 
 	// Beyond a full fog's end the surface shows nothing of itself.
 	UBOOL FogOn = 0;

@@ -156,6 +156,9 @@ namespace
 	{
 	public:
 		INT LitFormat = -1;
+		INT LitCull = -1;
+		FLOAT LitOpacity = -1.f;
+		FActorFade LitFade;
 		FDeviceBaseTexture* LitLightMap = nullptr;
 		FPlane LitAmbient;
 		UTexture* OverrideTexture = nullptr;
@@ -166,6 +169,9 @@ namespace
 			LitFormat = C ? C->PassKind : -1;
 			const FPrimitiveLightInfo* Info = C ? static_cast<const FPrimitiveLightInfo*>(C->PassData) : nullptr;
 			LitLightMap = Info ? Info->LightMap : nullptr;
+			LitCull = C ? C->CullMode : -1;
+			LitOpacity = Info ? Info->Opacity : -1.f;
+			LitFade = ActorFade;
 			LitAmbient = Info ? Info->Ambient : FPlane(-1, -1, -1, -1);
 			FRecordingRenderInterface::RenderBasicMaterial(M, C);
 		}
@@ -260,4 +266,78 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	Model->Surfaces(0).Material = nullptr;
 	Drawer.Flush();
 	delete Floor;
+}
+
+TEST_F(BspLightMapTest, TheSectionsFlagsZoneFadeAndFadeDistanceReachItsDraw)
+{
+	UTexture* Floor = worldtest::NewObject<UTexture>();
+	Floor->Format = TEXFMT_RGBA8;
+	Floor->Init(64, 64);
+	Model->Surfaces(0).Material = Floor;
+	AZoneInfo* Fading = worldtest::NewObject<AZoneInfo>();
+	Fading->ZoneFade = 51;
+	Model->Zones.AddZeroed(2);
+	Model->Zones(1).ZoneActor = Fading;
+	FSceneViewport View;
+	View.Level = Level;
+	View.ViewMode = 5;
+	FLevelSceneNode Node(&View);
+	Node.Level = Level;
+	Node.Model = Model;
+	FNodeLink Link;
+	Link.Node = 0;
+	FActorFade Fading100;
+	Fading100.FadeValue = 0.5f;
+	Fading100.FadeScaled = 7.f;
+	Fading100.FadeLimit = 8.f;
+	// The floor spans (0, 0) to (256, 128) at z = 0.
+	const struct
+	{
+		const char* Name;
+		DWORD PolyFlags;
+		DWORD ByteFlags;
+		FLOAT FadeDistance;
+		FVector Eye;
+		bool Drawn;
+		INT Cull;
+		FLOAT FadeStart, FadeEnd;
+	} Cases[] = {
+		{"a plain one-sided floor", 0, 0, 0.f, FVector(0, 0, 50), true, 2, 7.f, 8.f},
+		{"two-sided: never culled", BSPDRAW_TwoSided, 0, 0.f, FVector(0, 0, 50), true, 0, 7.f, 8.f},
+		{"neither taking nor blocking light", 0, BSPDRAW_Passable, 0.f, FVector(0, 0, 50), false, -1, 0.f, 0.f},
+		{"within its fade distance", 0, 0, 100.f, FVector(0, 0, 50), true, 2, 90.f, 100.f},
+		{"some corners within it", 0, 0, 100.f, FVector(-60, -20, 50), true, 2, 90.f, 100.f},
+		{"wholly beyond it", 0, 0, 100.f, FVector(-400, -400, 50), true, 2, -1.f, -1.f},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FBspSurface& Surface = Model->Surfaces(0);
+		Surface.PolyFlags = C.PolyFlags;
+		Surface.SurfaceMask = C.ByteFlags;
+		Surface.SurfaceScalar0 = 0.9f;
+		Surface.SurfaceScalar1 = C.FadeDistance;
+		Node.ViewOrigin = C.Eye;
+		FSectionRecorder RI;
+		RI.ActorFade = Fading100;
+		Drawer.DrawSection(&Node, 0, 1, &Link, &RI);
+		EXPECT_EQ(RI.LitFormat, C.Drawn ? 0 : -1);
+		EXPECT_EQ(RI.LitCull, C.Cull);
+		if (C.Drawn)
+		{
+			EXPECT_FLOAT_EQ(RI.LitOpacity, 51.f / 255.f) << "the zone's fade reaches the light information";
+			EXPECT_FLOAT_EQ(RI.LitFade.FadeScaled, C.FadeStart);
+			EXPECT_FLOAT_EQ(RI.LitFade.FadeLimit, C.FadeEnd);
+		}
+		EXPECT_TRUE(RI.ActorFade == Fading100) << "the interface's fade comes back";
+	}
+	// An interface that does not fade keeps its fade however far the section lies.
+	FSectionRecorder Plain;
+	Model->Surfaces(0).SurfaceScalar1 = 100.f;
+	Node.ViewOrigin = FVector(-400, -400, 50);
+	Drawer.DrawSection(&Node, 0, 1, &Link, &Plain);
+	EXPECT_FLOAT_EQ(Plain.LitFade.FadeLimit, 0.f);
+	Drawer.Flush();
+	Model->Zones.Empty();
+	delete Fading;
 }
