@@ -44,7 +44,7 @@ bool appBakeMapLightMaps(ULevel* Level, FString& Error)
 	Model->LightMaps.Empty();
 	Model->LightBitmaps.Empty();
 	const std::vector<FLightMapInput> Lights = FBspSectionDrawer::LevelLights(Level);
-	const DWORD Skipped = SSF_Invisible | BSPDRAW_Hidden | BSPDRAW_NoLightMap;
+	const DWORD Skipped = static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden) | static_cast<DWORD>(BSPDRAW_NoLightMap);
 	for (INT s = 0; s < Model->Surfaces.Num(); ++s)
 	{
 		FBspSurface& Surface = Model->Surfaces(s);

@@ -86,7 +86,7 @@ public:
 
 	// The frame covering every node of the section, in its texture axes.
 	static UBOOL SectionFrame(const UModel& Model, INT Section, FLightMapFrame& Out);
-	// The level's switched-on lights as the lighter takes them.
+	// The level's lights that reach anywhere, on or off, as the lighter takes them.
 	static std::vector<FLightMapInput> LevelLights(ULevel* Level);
 	// The zone's actor (its own, else the level information) and its ambient colour.
 	static AActor* ZoneActorOf(ULevel* Level, UModel* Model, INT Zone);
@@ -99,7 +99,7 @@ public:
 
 private:
 	// The section's record and the light-map index of its cache id; none when it has no light map.
-	const FLightMapRecord* SectionRecord(UModel* Model, INT Section, INT& OutIndex);
+	FLightMapRecord* SectionRecord(UModel* Model, INT Section, INT& OutIndex);
 
 	// The model the light maps were built for.
 	struct FModelStamp

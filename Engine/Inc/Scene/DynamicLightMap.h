@@ -30,6 +30,8 @@ struct FLightMapInput
 	UBOOL Forced = 0;
 	// Asks to be merged as a mask (kinds 2 and above only).
 	UBOOL AsksForMask = 0;
+	// Switched on: a light that is off lights nothing.
+	UBOOL On = 1;
 
 	static FLightMapInput FromActor(ALight* Actor);
 	static FLightMapInput FromScene(const FSceneLight& Light);
@@ -61,6 +63,8 @@ struct FLightMapRecord
 	UBOOL AcceptsMasks = 1;
 
 	const FLightMapLight* FindStatic(const ALight* Light) const;
+	// Reads each listed light's actor again; answers a stamp of what they are now.
+	DWORD RefreshStaticLights();
 };
 
 struct FDynamicLightMap : FDeviceTexture
@@ -76,6 +80,8 @@ struct FDynamicLightMap : FDeviceTexture
 	std::vector<DWORD> Texels;
 	// Whether the static part waits for its next rebuild.
 	UBOOL StaticDirty = 1;
+	// What the listed lights were when the static part was built.
+	DWORD StaticLightsStamp = 0;
 
 	FDynamicLightMap(QWORD InCacheId, const FLightMapRecord& Record);
 
@@ -108,8 +114,9 @@ class FDynamicLightMapCache
 {
 public:
 	// The light map of the record in the zone, brought up to date with the
-	// dynamic lights that reach it this frame (in list order).
-	FDynamicLightMap* GetLightMap(QWORD CacheId, const FLightMapRecord& Record, const FPlane& ZoneAmbient, const AActor* ZoneActor,
+	// dynamic lights that reach it this frame (in list order); the static part
+	// is built again when a light the record lists has changed since.
+	FDynamicLightMap* GetLightMap(QWORD CacheId, FLightMapRecord& Record, const FPlane& ZoneAmbient, const AActor* ZoneActor,
 		const std::vector<FLightMapInput>& DynamicLights, FLOAT Now);
 	FDynamicLightMap* Find(QWORD CacheId) const;
 	void Empty() { Maps.clear(); }

@@ -208,7 +208,8 @@ std::vector<FLightMapInput> FBspSectionDrawer::LevelLights(ULevel* Level)
 	for (AActor* Actor : Level->Actors)
 	{
 		ALight* Light = Cast<ALight>(Actor);
-		if (!Light || !Light->bLightOn || !(Light->LightRadius > 0.f)) continue;
+		// A light switched off is listed too: it lights its light maps once it is switched on.
+		if (!Light || !(Light->LightRadius > 0.f)) continue;
 		Out.push_back(FLightMapInput::FromActor(Light));
 	}
 	return Out;
@@ -270,7 +271,7 @@ UBOOL FBspSectionDrawer::StoredRecord(const UModel& Model, INT Section, INT Inde
 	return 1;
 }
 
-const FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, INT& OutIndex)
+FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, INT& OutIndex)
 {
 	auto Found = Records.find(Section);
 	if (Found == Records.end())
@@ -323,7 +324,7 @@ FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, I
 		Lights = LevelLights(Level);
 	}
 	INT Index = -1;
-	const FLightMapRecord* Record = SectionRecord(Model, Section, Index);
+	FLightMapRecord* Record = SectionRecord(Model, Section, Index);
 	if (!Record) return nullptr;
 	FrameLights.clear();
 	if (DynamicLights)

@@ -4,6 +4,7 @@
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Light.h"
 
+#include "core/Base/Hashes.h"
 #include "core/Base/SafeArith.h"
 #include "core/Math/Color.h"
 
@@ -41,6 +42,20 @@ const FLightMapLight* FLightMapRecord::FindStatic(const ALight* Light) const
 	return nullptr;
 }
 
+DWORD FLightMapRecord::RefreshStaticLights()
+{
+	DWORD Stamp = 0;
+	for (FLightMapLight& L : StaticLights)
+	{
+		if (L.Input.Actor) L.Input = FLightMapInput::FromActor(L.Input.Actor);
+		const FLighterLight& I = L.Input.Light;
+		const FLOAT Facts[] = {I.Location.X, I.Location.Y, I.Location.Z, I.Direction.X, I.Direction.Y, I.Direction.Z, I.Radius, I.Colour.X, I.Colour.Y,
+			I.Colour.Z, static_cast<FLOAT>(I.Kind), static_cast<FLOAT>(I.Cone), static_cast<FLOAT>(L.Input.On), static_cast<FLOAT>(L.Input.RecordFlags)};
+		Stamp = appCrcBytes(Facts, static_cast<INT>(sizeof(Facts)), Stamp);
+	}
+	return Stamp;
+}
+
 FLightMapInput FLightMapInput::FromActor(ALight* Actor)
 {
 	FLightMapInput In;
@@ -55,6 +70,7 @@ FLightMapInput FLightMapInput::FromActor(ALight* Actor)
 	In.Light.Cone = P.Cone;
 	In.RecordFlags = appLightRecordFlags(Actor, P);
 	In.Forced = (Actor->LightFlags & LightForcedIn) != 0;
+	In.On = Actor->bLightOn != 0;
 	return In;
 }
 
@@ -110,7 +126,7 @@ FDynamicLightMap* FDynamicLightMapCache::Find(QWORD CacheId) const
 	return Found == Maps.end() ? nullptr : Found->second.get();
 }
 
-FDynamicLightMap* FDynamicLightMapCache::GetLightMap(QWORD CacheId, const FLightMapRecord& Record, const FPlane& ZoneAmbient, const AActor* ZoneActor,
+FDynamicLightMap* FDynamicLightMapCache::GetLightMap(QWORD CacheId, FLightMapRecord& Record, const FPlane& ZoneAmbient, const AActor* ZoneActor,
 	const std::vector<FLightMapInput>& DynamicLights, FLOAT Now)
 {
 	if (!Record.Frame.IsValid()) return nullptr;
@@ -128,6 +144,14 @@ FDynamicLightMap* FDynamicLightMapCache::GetLightMap(QWORD CacheId, const FLight
 		if ((In.RecordFlags & SLF_Dynamic) || ((In.RecordFlags & SLF_Moving) && Record.FindStatic(In.Actor))) Map.HasDynamicLights = 1;
 	}
 
+	// A listed light switched, moved or changed colour: the static part is out of date from now.
+	const DWORD Stamp = Record.RefreshStaticLights();
+	if (Stamp != Map.StaticLightsStamp)
+	{
+		Map.StaticLightsStamp = Stamp;
+		Map.StaticDirty = 1;
+	}
+
 	UBOOL StaticRebuilt = 0;
 	if (Map.StaticDirty || (!HadDynamicLights && Map.HasDynamicLights))
 	{
@@ -141,6 +165,9 @@ FDynamicLightMap* FDynamicLightMapCache::GetLightMap(QWORD CacheId, const FLight
 		GLightMapRevision = appWrapAdd(GLightMapRevision, 1);
 		Map.Revision = GLightMapRevision;
 		Map.LastLightChange = Now;
+		// The device trusts the copy it confirmed under its current stamp without asking the
+		// revision again: a map built again has to be looked at anew.
+		Map.CacheStamp = -1;
 	}
 	return &Map;
 }
@@ -156,7 +183,7 @@ void FDynamicLightMapCache::BuildStatic(FDynamicLightMap& Map, const FLightMapRe
 	{
 		const FLightMapInput& In = Entry.Input;
 		// A light that changes as it goes is merged into the final part each time instead.
-		if (In.RecordFlags & RecordChanging) continue;
+		if (!In.On || (In.RecordFlags & RecordChanging)) continue;
 		const UBOOL MaskKind = In.Light.Kind >= 2;
 		if (MaskKind && !In.Forced)
 		{

@@ -238,7 +238,8 @@ TEST(DynamicLightMap, TheDeviceReadsDoubledTexelsAndTheCacheIdAddsItsTerms)
 
 	EXPECT_EQ(appLightMapCacheId(3, 0x100, 1), (QWORD(3) << 32) + 8 + 0x1000000 + 0x100);
 	EXPECT_EQ(appLightMapCacheId(3, 1, 0x100), appLightMapCacheId(3, 2, 0)) << "the two terms overlap and add";
-	EXPECT_EQ(nullptr, Cache.GetLightMap(2, LightMapFloor(0), FPlane(0.f, 0.f, 0.f, 0.f), nullptr, {}, 0.f)) << "a frame with no texels";
+	FLightMapRecord Empty = LightMapFloor(0);
+	EXPECT_EQ(nullptr, Cache.GetLightMap(2, Empty, FPlane(0.f, 0.f, 0.f, 0.f), nullptr, {}, 0.f)) << "a frame with no texels";
 }
 
 TEST(DynamicLightMap, RowsOfForwardDifferencesMatchTheTexelByTexelDistance)
@@ -321,4 +322,42 @@ TEST(DynamicLightMap, StoredRecordsAreReadOnlyWithinWhatTheModelHolds)
 	EXPECT_FALSE(FBspSectionDrawer::StoredRecord(*Model, 0, -1, *std::make_unique<FLightMapRecord>())) << "a section without one";
 	delete Light;
 	delete Model;
+}
+
+TEST(DynamicLightMap, AListedLightThatIsSwitchedOrMovedBuildsTheStaticPartAgain)
+{
+	ALight* Lamp = worldtest::NewObject<ALight>();
+	Lamp->ActorFlags1 |= AF1_Static;
+	Lamp->Location = FVector(64.f, 64.f, 40.f);
+	Lamp->LightRadius = 200.f;
+	Lamp->LightBrightness = 255.f;
+	Lamp->bLightOn = 1;
+	FLightMapRecord R = LightMapFloor(8);
+	FLightMapLight Entry;
+	Entry.Input = FLightMapInput::FromActor(Lamp);
+	R.StaticLights.push_back(Entry);
+	FDynamicLightMapCache Cache;
+	const FPlane Ambient(0.f, 0.f, 0.f, 0.f);
+	const struct { const char* Name; void (*Change)(ALight&); bool Rebuilt; bool Lit; } Steps[] = {
+		{"first use", [](ALight&) {}, true, true},
+		{"nothing changed", [](ALight&) {}, false, true},
+		{"switched off", [](ALight& L) { L.bLightOn = 0; }, true, false},
+		{"still off", [](ALight&) {}, false, false},
+		{"switched on", [](ALight& L) { L.bLightOn = 1; }, true, true},
+		{"moved", [](ALight& L) { L.Location.X += 8.f; }, true, true},
+	};
+	INT Revision = -1;
+	for (const auto& S : Steps)
+	{
+		SCOPED_TRACE(S.Name);
+		S.Change(*Lamp);
+		if (FDynamicLightMap* Before = Cache.Find(appLightMapCacheId(0, 3, 0))) Before->CacheStamp = 5;
+		FDynamicLightMap* Map = Cache.GetLightMap(appLightMapCacheId(0, 3, 0), R, Ambient, nullptr, {}, 0.f);
+		ASSERT_NE(nullptr, Map);
+		EXPECT_EQ(Map->GetRevision() != Revision, S.Rebuilt);
+		EXPECT_EQ(Map->CacheStamp, S.Rebuilt ? -1 : 5) << "the device is sent to look at a map built again";
+		Revision = Map->GetRevision();
+		EXPECT_EQ(RedOf(Map->Final()[4 * 8 + 4]) > 0, S.Lit);
+	}
+	delete Lamp;
 }

@@ -113,7 +113,7 @@ TEST_F(FirstMapLightingTest, EachDrawnSurfaceCarriesItsLightMapWithTheTexelsEach
 	{
 		const FBspSurface& Surface = Model.Surfaces(s);
 		FLightMapFrame Frame;
-		if ((Surface.PolyFlags & (SSF_Invisible | BSPDRAW_Hidden)) || !FBspSectionDrawer::SectionFrame(Model, s, Frame)) continue;
+		if ((Surface.PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) || !FBspSectionDrawer::SectionFrame(Model, s, Frame)) continue;
 		SCOPED_TRACE(s);
 		FLightMapRecord Record;
 		ASSERT_TRUE(FBspSectionDrawer::StoredRecord(Model, s, Surface.LightMap, Record));
