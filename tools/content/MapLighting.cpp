@@ -3,6 +3,7 @@
 #include "MapLighting.h"
 #include "MapLayout.h"
 #include "MapLightMaps.h"
+#include "MapSectionPools.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -168,5 +169,5 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the map's lights reach no leaf");
 		return false;
 	}
-	return appBakeMapLightMaps(Level, Error);
+	return appBakeMapLightMaps(Level, Error) && appBuildMapSectionPools(Level, Error);
 }

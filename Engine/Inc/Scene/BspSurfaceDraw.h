@@ -11,8 +11,11 @@
 
 #include "engine/Scene/DynamicLightMap.h"
 #include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/RawIndexBuffer.h"
+#include "engine/World/BspRecords.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class FLevelSceneNode;
@@ -44,13 +47,24 @@ enum EBspDrawSectionByteFlags : DWORD
 };
 
 
-// The draw a section's material issues: the batch's triangles in the dynamic stream, of vertex format 0,
-// with the batch's light information.
+// Where a section's prebuilt triangles lie: a strip of the index buffer over
+// one vertex pool of the model.
+struct FBspSectionBatch
+{
+	INT Pool = -1, IndexBuffer = -1;
+	INT FirstIndex = 0, Primitives = 0;
+	INT MinVertex = 0, MaxVertex = 0;
+};
+
+// The draw a section's material issues, of vertex format 0, with the batch's
+// light information: the section's prebuilt strip, or else the batch's
+// triangles in the dynamic stream.
 struct FBspSectionCallback : FMaterialPassCallback
 {
 	enum { PASS_KIND = 0 };
 	INT FirstVertex = 0;
 	INT Triangles = 0;
+	const FBspSectionBatch* Prebuilt = nullptr;
 
 	explicit FBspSectionCallback(const FPrimitiveLightInfo* Lights) : FMaterialPassCallback(PASS_KIND) { PassData = Lights; }
 	void Draw(FRenderInterface* RI) override;
@@ -67,7 +81,7 @@ public:
 		LIGHTMAP_MaxSide = 256,
 	};
 
-	FBspSectionDrawer() = default;
+	FBspSectionDrawer();
 	FBspSectionDrawer(const FBspSectionDrawer&) = delete;
 	FBspSectionDrawer& operator=(const FBspSectionDrawer&) = delete;
 	~FBspSectionDrawer();
@@ -91,6 +105,12 @@ public:
 	// The zone's actor (its own, else the level information) and its ambient colour.
 	static AActor* ZoneActorOf(ULevel* Level, UModel* Model, INT Zone);
 	static FPlane ZoneAmbient(ULevel* Level, UModel* Model, INT Zone);
+	// The section's vertex at P: texture coordinates in repeats of its
+	// texture, light-map coordinates over the stored size of its light map (none: 0).
+	static FBspStreamVertex SectionVertex(const UModel& Model, INT Section, const FVector& P, const FLightMapFrame* Frame, INT StoredWidth,
+		INT StoredHeight);
+	// The section's prebuilt strip when its pool, index buffer and range lie within what the model holds.
+	static UBOOL PrebuiltBatch(const UModel& Model, INT Section, FBspSectionBatch& Out);
 	// The model's stored light-map record Index of the section as the lighter
 	// reads it; false when its sizes or light list do not fit what the model holds.
 	static UBOOL StoredRecord(const UModel& Model, INT Section, INT Index, FLightMapRecord& Out);
@@ -98,6 +118,12 @@ public:
 	INT LightMapCount() const { return LightMaps.Num(); }
 
 private:
+	// Starts over when the level or its model is not the one the caches were made for.
+	void TrackModel(ULevel* Level, UModel* Model);
+	// The device's view of the model's vertex pools and index buffers.
+	struct FPoolStream;
+	void BindPrebuilt(const UModel& Model, const FBspSectionBatch& Batch, FRenderInterface* RI);
+
 	// The section's record and the light-map index of its cache id; none when it has no light map.
 	FLightMapRecord* SectionRecord(UModel* Model, INT Section, INT& OutIndex);
 
@@ -123,4 +149,6 @@ private:
 	FModelStamp LightMapModel;
 	std::vector<FLightMapInput> Lights;
 	std::vector<FLightMapInput> FrameLights;
+	std::map<INT, std::unique_ptr<FPoolStream>> PoolStreams;
+	std::map<INT, std::unique_ptr<FRawIndexBuffer>> PoolIndices;
 };

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace
 {
@@ -93,7 +94,7 @@ namespace
 	class FSectionFadeScope
 	{
 	public:
-		FSectionFadeScope(FRenderInterface* RI, const FBspSurface& Surface, const std::vector<FBspStreamVertex>& Vertices, const FVector& ViewOrigin);
+		FSectionFadeScope(FRenderInterface* RI, const FBspSurface& Surface, const FBspStreamVertex* Vertices, INT Count, const FVector& ViewOrigin);
 		~FSectionFadeScope();
 		FSectionFadeScope(const FSectionFadeScope&) = delete;
 		FSectionFadeScope& operator=(const FSectionFadeScope&) = delete;
@@ -103,17 +104,17 @@ namespace
 		FActorFade Saved;
 	};
 
-FSectionFadeScope::FSectionFadeScope(FRenderInterface* InRI, const FBspSurface& Surface, const std::vector<FBspStreamVertex>& Vertices,
+FSectionFadeScope::FSectionFadeScope(FRenderInterface* InRI, const FBspSurface& Surface, const FBspStreamVertex* Vertices, INT Count,
 	const FVector& ViewOrigin)
 {
 	const FLOAT D = Surface.SurfaceScalar1;
-	if (!InRI || (InRI->ActorFade.FadeParamA == 0 && InRI->ActorFade.FadeValue == 0.f) || !(D > 0.f) || Vertices.empty()) return;
+	if (!InRI || (InRI->ActorFade.FadeParamA == 0 && InRI->ActorFade.FadeValue == 0.f) || !(D > 0.f) || !Vertices || Count <= 0) return;
 	RI = InRI;
 	Saved = RI->ActorFade;
 	// Wholly beyond: every corner farther than the fade distance, and the bounds too.
 	UBOOL Beyond = 1;
 	FBox Bounds(Vertices[0].Position, Vertices[0].Position);
-	for (const FBspStreamVertex& V : Vertices)
+	for (const FBspStreamVertex& V : std::span(Vertices, static_cast<size_t>(Count)))
 	{
 		Beyond = Beyond && (V.Position - ViewOrigin).SizeSquared() > D * D;
 		Bounds += V.Position;
@@ -133,15 +134,38 @@ FSectionFadeScope::~FSectionFadeScope()
 
 void FBspSectionCallback::Draw(FRenderInterface* RI)
 {
-	if (RI && Triangles > 0) RI->DrawPrimitive(PT_TriangleList, FirstVertex, Triangles);
+	if (!RI) return;
+	if (Prebuilt)
+		RI->DrawIndexedPrimitive(PT_TriangleStrip, Prebuilt->FirstIndex, Prebuilt->Primitives, Prebuilt->MinVertex, Prebuilt->MaxVertex);
+	else if (Triangles > 0)
+		RI->DrawPrimitive(PT_TriangleList, FirstVertex, Triangles);
 }
 
+// A vertex pool of the model as the device reads it.
+struct FBspSectionDrawer::FPoolStream : FDeviceVertexStream
+{
+	const FBspVertexStream* Pool;
+	explicit FPoolStream(const FBspVertexStream* InPool) : FDeviceVertexStream(InPool->CacheId), Pool(InPool) {}
+	INT GetRevision() override { return 1; }
+	INT GetStride() override { return FBspVertexStream::STRIDE; }
+	INT GetSize() override { return Pool->GetSize(); }
+	void CopyData(void* Dest, INT First, INT Count) override
+	{
+		if (First < 0 || Count <= 0 || First + Count > Pool->Vertices.Num()) return;
+		std::memcpy(Dest, &Pool->Vertices(First), static_cast<size_t>(Count) * sizeof(FBspStreamVertex));
+	}
+	void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+};
+
+FBspSectionDrawer::FBspSectionDrawer() = default;
 FBspSectionDrawer::~FBspSectionDrawer() { Flush(); }
 
 void FBspSectionDrawer::Flush()
 {
 	LightMaps.Empty();
 	Records.clear();
+	PoolStreams.clear();
+	PoolIndices.clear();
 	Lights.clear();
 	LightMapModel = FModelStamp();
 }
@@ -306,6 +330,80 @@ FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, IN
 	return Found->second.Valid ? &Found->second.Record : nullptr;
 }
 
+void FBspSectionDrawer::TrackModel(ULevel* Level, UModel* Model)
+{
+	// A model freed with its level may leave its address to the next one: its
+	// object slot and sizes tell the two apart as well.
+	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num()};
+	if (Stamp == LightMapModel) return;
+	Flush();
+	LightMapModel = Stamp;
+	Lights = LevelLights(Level);
+}
+
+FBspStreamVertex FBspSectionDrawer::SectionVertex(const UModel& Model, INT Section, const FVector& P, const FLightMapFrame* Frame, INT StoredWidth,
+	INT StoredHeight)
+{
+	FBspStreamVertex V;
+	V.Position = P;
+	if (Section < 0 || Section >= Model.Surfaces.Num()) return V;
+	const FBspSurface& Surface = Model.Surfaces(Section);
+	UTexture* Texture = SectionTexture(Surface);
+	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model.Vectors.Num() ? Model.Vectors(Index) : FVector(0.f, 0.f, 0.f); };
+	const FVector Base = Surface.Base >= 0 && Surface.Base < Model.Points.Num() ? Model.Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
+	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
+	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+	const FVector D = P - Base;
+	V.TexCoords[0] = (D | VectorAt(Surface.TextureU)) / USize;
+	V.TexCoords[1] = (D | VectorAt(Surface.TextureV)) / VSize;
+	if (Frame && StoredWidth > 0 && StoredHeight > 0)
+	{
+		const FVector L = P - Frame->Origin;
+		V.TexCoords[2] = (L | Frame->AxisU) / (Frame->AxisU.SizeSquared() * StoredWidth);
+		V.TexCoords[3] = (L | Frame->AxisV) / (Frame->AxisV.SizeSquared() * StoredHeight);
+	}
+	return V;
+}
+
+UBOOL FBspSectionDrawer::PrebuiltBatch(const UModel& Model, INT Section, FBspSectionBatch& Out)
+{
+	if (Section < 0 || Section >= Model.Surfaces.Num()) return 0;
+	// Stored: the vertex pool, the index buffer, the first index, the strip's triangles, the lowest and highest vertex.
+	const DWORD* Values = Model.Surfaces(Section).SurfaceValues;
+	FBspSectionBatch B;
+	B.Pool = static_cast<INT>(Values[0]);
+	B.IndexBuffer = static_cast<INT>(Values[1]);
+	B.FirstIndex = static_cast<INT>(Values[2]);
+	B.Primitives = static_cast<INT>(Values[3]);
+	B.MinVertex = static_cast<INT>(Values[4]);
+	B.MaxVertex = static_cast<INT>(Values[5]);
+	if (B.Pool < 0 || B.Pool >= Model.VertexStreams.Num() || B.IndexBuffer < 0 || B.IndexBuffer >= Model.IndexBuffers.Num()) return 0;
+	const TArray<_WORD>& Indices = Model.IndexBuffers(B.IndexBuffer).Indices;
+	const INT Vertices = Model.VertexStreams(B.Pool).Vertices.Num();
+	if (B.FirstIndex < 0 || B.Primitives <= 0 || B.FirstIndex > Indices.Num() || B.Primitives > Indices.Num() - B.FirstIndex - 2) return 0;
+	if (B.MinVertex < 0 || B.MaxVertex < B.MinVertex || B.MaxVertex >= Vertices) return 0;
+	// Every index the strip reads must name a vertex of the range, or the device would read past the pool.
+	for (INT i = B.FirstIndex; i < B.FirstIndex + B.Primitives + 2; ++i)
+		if (Indices(i) < B.MinVertex || Indices(i) > B.MaxVertex) return 0;
+	Out = B;
+	return 1;
+}
+
+void FBspSectionDrawer::BindPrebuilt(const UModel& Model, const FBspSectionBatch& Batch, FRenderInterface* RI)
+{
+	std::unique_ptr<FPoolStream>& Stream = PoolStreams[Batch.Pool];
+	if (!Stream) Stream = std::make_unique<FPoolStream>(&Model.VertexStreams(Batch.Pool));
+	std::unique_ptr<FRawIndexBuffer>& Indices = PoolIndices[Batch.IndexBuffer];
+	if (!Indices)
+	{
+		Indices = std::make_unique<FRawIndexBuffer>();
+		Indices->Indices = Model.IndexBuffers(Batch.IndexBuffer).Indices;
+		Indices->Revision = 1;
+	}
+	FDeviceVertexStream* Streams[1] = {Stream.get()};
+	RI->SetVertexStreams(Streams, 1, Indices.get(), 0);
+}
+
 FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame,
 	const std::vector<FSceneLight*>* DynamicLights)
 {
@@ -314,15 +412,7 @@ FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, I
 		return nullptr;
 	// The id keeps a zone in one byte: the masks never hold more.
 	Zone = FSceneVisit::SafeZone(Zone);
-	// A model freed with its level may leave its address to the next one: its
-	// object slot and sizes tell the two apart as well.
-	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num()};
-	if (!(Stamp == LightMapModel))
-	{
-		Flush();
-		LightMapModel = Stamp;
-		Lights = LevelLights(Level);
-	}
+	TrackModel(Level, Model);
 	INT Index = -1;
 	FLightMapRecord* Record = SectionRecord(Model, Section, Index);
 	if (!Record) return nullptr;
@@ -352,11 +442,9 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (Surface.SurfaceMask & BSPDRAW_Passable) return;
 
 	UTexture* Texture = SectionTexture(Surface);
-	const FVector Base = Surface.Base >= 0 && Surface.Base < Model->Points.Num() ? Model->Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
 	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model->Vectors.Num() ? Model->Vectors(Index) : FVector(0.f, 0.f, 0.f); };
 	const FVector TexU = VectorAt(Surface.TextureU), TexV = VectorAt(Surface.TextureV);
-	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
-	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+	TrackModel(Node->Level, Model);
 
 	FPrimitiveLightInfo Lighting;
 	const FPlane Ambient = ZoneAmbient(Node->Level, Model, Zone);
@@ -368,13 +456,12 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
 		LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame, Lights);
 	Lighting.LightMap = LightMap;
-	// The texture's coordinates run over its stored size, which may be padded past the texels.
-	const FLOAT LU = LightMap ? Frame.AxisU.SizeSquared() * LightMap->StoredWidth : 1.f;
-	const FLOAT LV = LightMap ? Frame.AxisV.SizeSquared() * LightMap->StoredHeight : 1.f;
 
+	FBspSectionBatch Batch;
+	const UBOOL Prebuilt = PrebuiltBatch(*Model, Section, Batch);
 	FBspDrawStream Stream;
 	INT Steps = 0;
-	for (const FNodeLink* Link = Nodes; Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
+	for (const FNodeLink* Link = Nodes; !Prebuilt && Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
 	{
 		if (Link->Node < 0 || Link->Node >= Model->Nodes.Num()) continue;
 		const FBspNode& BspNode = Model->Nodes(Link->Node);
@@ -388,24 +475,14 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 			const FVector* Tri[3] = {Corner(0), Corner(k - 1), Corner(k)};
 			if (!Tri[0] || !Tri[1] || !Tri[2]) continue;
 			for (const FVector* P : Tri)
-			{
-				FBspStreamVertex V;
-				V.Position = *P;
-				const FVector D = *P - Base;
-				V.TexCoords[0] = (D | TexU) / USize;
-				V.TexCoords[1] = (D | TexV) / VSize;
-				if (Lighting.LightMap)
-				{
-					const FVector L = *P - Frame.Origin;
-					V.TexCoords[2] = (L | Frame.AxisU) / LU;
-					V.TexCoords[3] = (L | Frame.AxisV) / LV;
-				}
-				Stream.Vertices.push_back(V);
-			}
+				Stream.Vertices.push_back(SectionVertex(*Model, Section, *P, LightMap ? &Frame : nullptr, LightMap ? LightMap->StoredWidth : 0,
+					LightMap ? LightMap->StoredHeight : 0));
 		}
 	}
-	if (Stream.Vertices.empty()) return;
-	const FSectionFadeScope Fade(RI, Surface, Stream.Vertices, Node->ViewOrigin);
+	if (!Prebuilt && Stream.Vertices.empty()) return;
+	const FBspStreamVertex* Drawn = Prebuilt ? &Model->VertexStreams(Batch.Pool).Vertices(0) : Stream.Vertices.data();
+	const INT DrawnCount = Prebuilt ? Model->VertexStreams(Batch.Pool).Vertices.Num() : static_cast<INT>(Stream.Vertices.size());
+	const FSectionFadeScope Fade(RI, Surface, Drawn, DrawnCount, Node->ViewOrigin);
 
 	// Beyond a full fog's end the surface shows nothing of itself.
 	UBOOL FogOn = 0;
@@ -416,8 +493,16 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (RI->RenderMode == 0 && FogOn && FogAmount == 255 && Surface.Plane.PlaneDot(Node->ViewOrigin) > FogEnd) Lighting.BeyondFog = 1;
 
 	FBspSectionCallback Callback(&Lighting);
-	Callback.FirstVertex = RI->SetDynamicStream(&Stream, nullptr, 0);
-	Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
+	if (Prebuilt)
+	{
+		BindPrebuilt(*Model, Batch, RI);
+		Callback.Prebuilt = &Batch;
+	}
+	else
+	{
+		Callback.FirstVertex = RI->SetDynamicStream(&Stream, nullptr, 0);
+		Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
+	}
 	// The model's polygons wind counter-clockwise seen from their front, which the view turns
 	// clockwise on the screen: the device culls the faces that wind the other way.
 	Callback.CullMode = (Surface.PolyFlags & BSPDRAW_TwoSided) ? 0 : 2;

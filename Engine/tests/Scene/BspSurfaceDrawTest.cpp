@@ -268,24 +268,38 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	delete Floor;
 }
 
+namespace
+{
+	// Room A's floor of the fixture, textured, seen from a level scene node in the view mode given.
+	struct FFloorView
+	{
+		FSceneViewport View;
+		FLevelSceneNode Node;
+		FNodeLink Link;
+		FFloorView(ULevel* Level, UModel* Model, INT Mode) : Node(&View)
+		{
+			UTexture* Floor = worldtest::NewObject<UTexture>();
+			Floor->Format = TEXFMT_RGBA8;
+			Floor->Init(64, 64);
+			Model->Surfaces(0).Material = Floor;
+			View.Level = Level;
+			View.ViewMode = Mode;
+			Node.Level = Level;
+			Node.Model = Model;
+			Link.Node = 0;
+		}
+	};
+}
+
 TEST_F(BspLightMapTest, TheSectionsFlagsZoneFadeAndFadeDistanceReachItsDraw)
 {
-	UTexture* Floor = worldtest::NewObject<UTexture>();
-	Floor->Format = TEXFMT_RGBA8;
-	Floor->Init(64, 64);
-	Model->Surfaces(0).Material = Floor;
+	FFloorView Scene(Level, Model, 5);
+	FLevelSceneNode& Node = Scene.Node;
+	FNodeLink& Link = Scene.Link;
 	AZoneInfo* Fading = worldtest::NewObject<AZoneInfo>();
 	Fading->ZoneFade = 51;
 	Model->Zones.AddZeroed(2);
 	Model->Zones(1).ZoneActor = Fading;
-	FSceneViewport View;
-	View.Level = Level;
-	View.ViewMode = 5;
-	FLevelSceneNode Node(&View);
-	Node.Level = Level;
-	Node.Model = Model;
-	FNodeLink Link;
-	Link.Node = 0;
 	FActorFade Fading100;
 	Fading100.FadeValue = 0.5f;
 	Fading100.FadeScaled = 7.f;
@@ -340,4 +354,43 @@ TEST_F(BspLightMapTest, TheSectionsFlagsZoneFadeAndFadeDistanceReachItsDraw)
 	Drawer.Flush();
 	Model->Zones.Empty();
 	delete Fading;
+}
+
+TEST_F(BspLightMapTest, APrebuiltSectionDrawsItsStripFromItsPoolAndADamagedOneItsOwnTriangles)
+{
+	FFloorView Scene(Level, Model, 5);
+	// The floor's quad as a pool of its four corners and the strip 0 1 3 2.
+	FBspVertexStream& Pool = Model->VertexStreams(Model->VertexStreams.Add(1));
+	for (INT k = 0; k < 4; ++k) Pool.Vertices.AddItem(FBspSectionDrawer::SectionVertex(*Model, 0, Model->NodePoint(Model->Nodes(0), k), nullptr, 0, 0));
+	FModelIndexBuffer& Strip = Model->IndexBuffers(Model->IndexBuffers.Add(1));
+	for (_WORD I : {0, 1, 3, 2}) Strip.Indices.AddItem(I);
+	const struct { const char* Name; DWORD Values[6]; bool Prebuilt; } Cases[] = {
+		{"a whole batch", {0, 0, 0, 2, 0, 3}, true},
+		{"no pool", {0xFFFFFFFFu, 0, 0, 2, 0, 3}, false},
+		{"a pool the model does not hold", {1, 0, 0, 2, 0, 3}, false},
+		{"an index buffer it does not hold", {0, 1, 0, 2, 0, 3}, false},
+		{"more triangles than the strip", {0, 0, 0, 3, 0, 3}, false},
+		{"a first index that wraps", {0, 0, 0x7FFFFFFFu, 2, 0, 3}, false},
+		{"a vertex range past the pool", {0, 0, 0, 2, 0, 4}, false},
+		{"an index outside the range", {0, 0, 0, 2, 0, 2}, false},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (INT i = 0; i < 6; ++i) Model->Surfaces(0).SurfaceValues[i] = C.Values[i];
+		FSectionRecorder RI;
+		Drawer.DrawSection(&Scene.Node, 0, 1, &Scene.Link, &RI);
+		const std::vector<const FRenderCall*> Indexed = RI.CallsOf(FRenderCall::DrawIndexedPrimitive);
+		const std::vector<const FRenderCall*> Bound = RI.CallsOf(FRenderCall::SetVertexStreams);
+		ASSERT_EQ(Indexed.size(), C.Prebuilt ? 1u : 0u);
+		ASSERT_EQ(Bound.size(), C.Prebuilt ? 1u : 0u);
+		EXPECT_EQ(RI.Triangles, C.Prebuilt ? 0 : 2) << "its own triangles in the dynamic stream otherwise";
+		if (!C.Prebuilt) continue;
+		EXPECT_EQ(Indexed[0]->Args[0], PT_TriangleStrip);
+		EXPECT_EQ(Indexed[0]->Args[2], 2);
+		EXPECT_EQ(Bound[0]->Args[2], 1) << "with the section's index buffer";
+	}
+	Drawer.Flush();
+	Model->VertexStreams.Empty();
+	Model->IndexBuffers.Empty();
 }

@@ -628,6 +628,14 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 		}
 	EXPECT_EQ(Render.LastFrame().Sections, Passes) << "each section lit once, by its light map, through the basic material pass";
 	EXPECT_EQ(Passes, Textured) << "with its own texture";
+	// Each from the vertex pool and strip the map holds for it, none from triangles made for the frame.
+	auto IsSectionStream = [](const FRenderCall* Call) {
+		return Call->Object && static_cast<FDeviceVertexStream*>(const_cast<void*>(Call->Object))->GetStride() == FBspVertexStream::STRIDE;
+	};
+	const std::vector<const FRenderCall*> Bound = RI.CallsOf(FRenderCall::SetVertexStreams);
+	const std::vector<const FRenderCall*> Made = RI.CallsOf(FRenderCall::SetDynamicStream);
+	EXPECT_EQ(Render.LastFrame().Sections, std::count_if(Bound.begin(), Bound.end(), IsSectionStream));
+	EXPECT_EQ(0, std::count_if(Made.begin(), Made.end(), IsSectionStream));
 
 	// Room A's floor: its light map is brighter under the light than in a corner.
 	UModel* Model = Back->Model;
