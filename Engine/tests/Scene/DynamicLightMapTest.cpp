@@ -238,6 +238,11 @@ TEST(DynamicLightMap, TheDeviceReadsDoubledTexelsAndTheCacheIdAddsItsTerms)
 
 	EXPECT_EQ(appLightMapCacheId(3, 0x100, 1), (QWORD(3) << 32) + 8 + 0x1000000 + 0x100);
 	EXPECT_EQ(appLightMapCacheId(3, 1, 0x100), appLightMapCacheId(3, 2, 0)) << "the two terms overlap and add";
+	// A map made again under the same id (its cache emptied, a level changed) never repeats a revision the device holds.
+	const INT Before = Map->GetRevision();
+	Cache.Empty();
+	FDynamicLightMapCache Other;
+	EXPECT_NE(Before, Other.GetLightMap(1, R, FPlane(1.f, 1.f, 1.f, 1.f), nullptr, {}, 0.f)->GetRevision());
 	FLightMapRecord Empty = LightMapFloor(0);
 	EXPECT_EQ(nullptr, Cache.GetLightMap(2, Empty, FPlane(0.f, 0.f, 0.f, 0.f), nullptr, {}, 0.f)) << "a frame with no texels";
 }
