@@ -132,10 +132,11 @@ private:
 	{
 		const UModel* Model = nullptr;
 		const ULevel* Level = nullptr;
-		INT Index = -1, Nodes = 0, Surfaces = 0;
+		INT Index = -1, Nodes = 0, Surfaces = 0, Pools = 0, IndexBuffers = 0;
 		bool operator==(const FModelStamp& O) const
 		{
-			return Model == O.Model && Level == O.Level && Index == O.Index && Nodes == O.Nodes && Surfaces == O.Surfaces;
+			return Model == O.Model && Level == O.Level && Index == O.Index && Nodes == O.Nodes && Surfaces == O.Surfaces && Pools == O.Pools
+				&& IndexBuffers == O.IndexBuffers;
 		}
 	};
 	struct FSectionRecord

@@ -333,8 +333,9 @@ FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, IN
 void FBspSectionDrawer::TrackModel(ULevel* Level, UModel* Model)
 {
 	// A model freed with its level may leave its address to the next one: its
-	// object slot and sizes tell the two apart as well.
-	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num()};
+	// object slot and sizes tell the two apart as well (the pools' views point into its arrays).
+	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num(), Model->VertexStreams.Num(),
+		Model->IndexBuffers.Num()};
 	if (Stamp == LightMapModel) return;
 	Flush();
 	LightMapModel = Stamp;
