@@ -87,7 +87,7 @@ namespace d3dpass
 			BindEngineTexture(RI, STAGE_LightMap, ENGINETEX_NoLightMap);
 			return;
 		}
-		FD3DTexture* Texture = RI->GetMaterialTexture(Lights->LightMap);
+		FD3DTexture* Texture = RI->CacheD3DTexture(Lights->LightMap);
 		RI->Device->StateCache.BindTexture(STAGE_LightMap, Texture ? Texture->GetBaseTexture() : nullptr);
 	}
 
@@ -110,7 +110,7 @@ namespace d3dpass
 			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));
 			Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
-			FD3DTexture* LightMap = HasLevelGeometryLightMap(Lights) ? RI->GetMaterialTexture(Lights->LightMap) : nullptr;
+			FD3DTexture* LightMap = HasLevelGeometryLightMap(Lights) ? RI->CacheD3DTexture(Lights->LightMap) : nullptr;
 			if (LightMap)
 				Cache.BindTexture(STAGE_LightMapLevel1, LightMap->GetBaseTexture());
 			else

@@ -79,7 +79,7 @@ TEST_F(BSPMaterialPassTest, ALevelSurfaceIsLitByItsLightMapOnceAndBySixLightsInP
 		UTexture* LightMap = MakeTexture(64);
 		PlaceSixLights();
 		LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
-		LightInfo.LightMap = LightMap;
+		LightInfo.LightMap = LightMap->GetRenderInterface();
 
 		FD3DRenderInterface* RI = BeginWithStream(Stream);
 		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
@@ -154,7 +154,7 @@ TEST_F(BSPMaterialPassTest, ASurfaceWithNothingButItsLightMapDrawsOnceAndOtherPa
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		LightInfo.LightMap = C.Map;
+		LightInfo.LightMap = C.Map ? C.Map->GetRenderInterface() : nullptr;
 		FD3DRenderInterface* RI = BeginWithStream(Stream);
 		RI->SetPassMode(C.PassMode);
 		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
@@ -184,7 +184,7 @@ TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapAndTheAmbientLightTheSurf
 	PlaceSharedTextures({ { 0, MakeTexture(0) }, { 1, MakeTexture(255) } });
 	UTexture* Wall = MakeTexture(200);
 	UTexture* LightMap = MakeTexture(64);
-	LightInfo.LightMap = LightMap;
+	LightInfo.LightMap = LightMap->GetRenderInterface();
 	LightInfo.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
 	FD3DRenderInterface* RI = BeginWithStream(Stream);
 	d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);

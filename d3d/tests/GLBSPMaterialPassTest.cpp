@@ -81,7 +81,7 @@ TEST_F(GLBSPMaterialPassTest, ALevelSurfaceLitByItsLightMapAndTheAmbientIsTheSam
 	// A light map texel of 96 stands for 7-bit light 48, which lights at 2 x 96/255.
 	UTexture* LightMap = FlatTexture(96, 96, 96);
 	FPrimitiveLightInfo Lights;
-	Lights.LightMap = LightMap;
+	Lights.LightMap = LightMap->GetRenderInterface();
 	Lights.Ambient = FPlane(0.2f, 0.4f, 0.6f, 0.f);
 	// The texture's diffuse is brightness 64 of white: the ambient comes in at twice 64/255 of the zone's.
 	const FLOAT D = 64.f / 255.f, L = 2.f * 96.f / 255.f;

@@ -2,6 +2,8 @@
 // grain, so that the same run always gives the same texels.
 #include "MapLighting.h"
 #include "MapLayout.h"
+#include "MapLightMaps.h"
+#include "MapSectionPools.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
@@ -167,5 +169,5 @@ bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)
 		Error = TEXT("the map's lights reach no leaf");
 		return false;
 	}
-	return true;
+	return appBakeMapLightMaps(Level, Error) && appBuildMapSectionPools(Level, Error);
 }

@@ -11,5 +11,5 @@ class UTexture;
 
 // Made in Package under Name: Size x Size texels of 32-bit colour, drawn by Pattern (0 bricks, 1 tiles, 2 panels, 3 white).
 UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT Pattern);
-// Textures the level's visible surfaces by facing and places the lights.
+// Textures the level's visible surfaces by facing, places the lights and bakes their light maps.
 bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error);

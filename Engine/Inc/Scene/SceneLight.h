@@ -12,7 +12,7 @@
 
 #include <vector>
 
-class UTexture;
+struct FDeviceBaseTexture;
 
 // The render settings of a light actor as the scene reads them.
 struct FLightParams
@@ -109,6 +109,9 @@ struct FSceneLight : FDynamicLight
 // Lights fade out and are culled by their cull distance (console "ToggleLightFadeOut").
 extern BYTE GLightFadeOut;
 
+// The dynamic and moving bits a light's record takes from its actor's flags and settings.
+DWORD appLightRecordFlags(const ALight* Light, const FLightParams& Params);
+
 // The channel table: who a light of a channel shines on. Channels the table
 // does not hold shine on nobody.
 DWORD appLightChannelMask(BYTE Channel);
@@ -167,7 +170,7 @@ struct FPrimitiveLightInfo
 	// The zone's ambient the primitive is filled with.
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 	// Level geometry's light map, which the first pass lights the surface with; none for other primitives.
-	UTexture* LightMap = nullptr;
+	FDeviceBaseTexture* LightMap = nullptr;
 
 	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);

@@ -48,27 +48,57 @@ struct FLightRect
 	UBOOL IsEmpty() const { return Left >= Right || Top >= Bottom; }
 };
 
+// x^p from two tables: one over the sign and exponent bits of a float, one
+// over the upper ten bits of its mantissa.
+class FPowerTable
+{
+public:
+	explicit FPowerTable(DOUBLE Exponent);
+	FLOAT operator()(FLOAT X) const;
+
+private:
+	FLOAT ExponentPart[512];
+	FLOAT MantissaPart[1024];
+};
+
 class FSurfaceLighter
 {
 public:
-	enum { FALLOFF_ENTRIES = 4096 };
+	enum { FALLOFF_ENTRIES = 4096, FILTER_WINDOWS = 128, FILTER_ROWS = 4 };
 
 	static const FSurfaceLighter& Get();
 
 	// (2a^3 - 3a^2 + 1) / a with a = sqrt((i + 1) / 4096).
 	FLOAT Falloff(INT Index) const { return FalloffTable[Index]; }
+	// The four filtered bytes of a seven-texel window under one kernel row.
+	DWORD Filter(INT Window, INT Row) const { return FilterTable[Window & 127][Row & 3]; }
+	const FPowerTable& ReciprocalSqrt() const { return RsqrtTable; }
+	const FPowerTable& Reciprocal() const { return RecipTable; }
 
 	// The texels a light may reach on the frame, clamped to it.
 	static FLightRect LightRect(const FLightMapFrame& Frame, const FLighterLight& Light);
+	// A light's one-bit visibility rows (Stride bytes a row, bit 0 first)
+	// blurred into a byte a texel of the whole map; rows or bytes the data
+	// does not hold count as unseen. Without bits every texel is 255.
+	void FilterShadowBits(const FLightMapFrame& Frame, const BYTE* Bits, INT BitCount, INT Rows, INT Stride, std::vector<BYTE>& Out) const;
 	// Intensity bytes (0..255) of the rectangle, row by row; Shadow (one byte a
-	// texel of the whole map, 255 lit) may be none.
-	void ApplyLight(const FLightMapFrame& Frame, const FLighterLight& Light, const FLightRect& Rect, const BYTE* Shadow, std::vector<BYTE>& Out) const;
-	// Adds the light's colour ramp over the intensity bytes into 7-bit BGRA texels.
-	static void AddLight(DWORD* Texels, INT Width, const FLightRect& Rect, const std::vector<BYTE>& Intensity, const FPlane& Colour);
-	// Every texel of the map: the ambient colour halved, then each light added.
-	void BuildLightMap(const FLightMapFrame& Frame, const FPlane& Ambient, const FLighterLight* Lights, INT LightCount, std::vector<DWORD>& OutTexels) const;
+	// texel of the whole map) may be none. A light behind the surface lights
+	// only a two-sided one.
+	void ApplyLight(const FLightMapFrame& Frame, const FLighterLight& Light, const FLightRect& Rect, const BYTE* Shadow, std::vector<BYTE>& Out,
+		UBOOL TwoSided = 0) const;
+	// Mask bytes of the rectangle: 128 outside the light's reach, else the shadow value up to 127.
+	void ApplyLightMask(const FLightMapFrame& Frame, const FLighterLight& Light, const FLightRect& Rect, const BYTE* Shadow, std::vector<BYTE>& Out) const;
+	// Adds the light's colour ramp over the intensity bytes into 7-bit BGRA
+	// texels and gathers the mask bytes in alpha (either may be none).
+	static void AddLight(DWORD* Texels, INT Width, const FLightRect& Rect, const BYTE* Intensity, const BYTE* Mask, const FPlane& Colour);
 
 private:
 	FSurfaceLighter();
+	// Whether the texel's offset from the light lies inside a spot's cone, and
+	// the cone's term there; a cone byte of 0 has no inside.
+	UBOOL ConeTerm(const FLighterLight& Light, const FVector& Delta, FLOAT D2, FLOAT& Out) const;
+
 	FLOAT FalloffTable[FALLOFF_ENTRIES];
+	DWORD FilterTable[FILTER_WINDOWS][FILTER_ROWS];
+	FPowerTable RsqrtTable, RecipTable;
 };

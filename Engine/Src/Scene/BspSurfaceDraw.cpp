@@ -1,6 +1,7 @@
 #include "engine/Scene/BspSurfaceDraw.h"
 
 #include "engine/Scene/HitProxies.h"
+#include "engine/Scene/DrawLightFacts.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace
 {
@@ -80,26 +82,90 @@ namespace
 		return Cast<UTexture>(Bitmap);
 	}
 
-	QWORD LightMapCacheId(const UModel* Model, INT Section, INT Zone)
+}
+
+namespace
+{
+	// The distance fade of one section for the time of its drawing: while the
+	// interface fades (a fade colour or value is set) and the section has a fade
+	// distance, the fade runs from its start fraction of that distance to the
+	// distance, or is off (-1) when the section lies wholly beyond it; the
+	// interface's fade comes back afterwards.
+	class FSectionFadeScope
 	{
-		const QWORD ModelId = static_cast<QWORD>(reinterpret_cast<uintptr_t>(Model) & 0xFFFFFFFFu);
-		return (ModelId << 32) + 8 + (static_cast<QWORD>(Section) << 16) + (static_cast<QWORD>(Zone & 0xFF) << 8);
+	public:
+		FSectionFadeScope(FRenderInterface* RI, const FBspSurface& Surface, const FBspStreamVertex* Vertices, INT Count, const FVector& ViewOrigin);
+		~FSectionFadeScope();
+		FSectionFadeScope(const FSectionFadeScope&) = delete;
+		FSectionFadeScope& operator=(const FSectionFadeScope&) = delete;
+	
+	private:
+		FRenderInterface* RI = nullptr;
+		FActorFade Saved;
+	};
+
+FSectionFadeScope::FSectionFadeScope(FRenderInterface* InRI, const FBspSurface& Surface, const FBspStreamVertex* Vertices, INT Count,
+	const FVector& ViewOrigin)
+{
+	const FLOAT D = Surface.SurfaceScalar1;
+	if (!InRI || (InRI->ActorFade.FadeParamA == 0 && InRI->ActorFade.FadeValue == 0.f) || !(D > 0.f) || !Vertices || Count <= 0) return;
+	RI = InRI;
+	Saved = RI->ActorFade;
+	// Wholly beyond: every corner farther than the fade distance, and the bounds too.
+	UBOOL Beyond = 1;
+	FBox Bounds(Vertices[0].Position, Vertices[0].Position);
+	for (const FBspStreamVertex& V : std::span(Vertices, static_cast<size_t>(Count)))
+	{
+		Beyond = Beyond && (V.Position - ViewOrigin).SizeSquared() > D * D;
+		Bounds += V.Position;
 	}
+	const FVector Nearest(std::clamp(ViewOrigin.X, Bounds.Min.X, Bounds.Max.X), std::clamp(ViewOrigin.Y, Bounds.Min.Y, Bounds.Max.Y),
+		std::clamp(ViewOrigin.Z, Bounds.Min.Z, Bounds.Max.Z));
+	Beyond = Beyond && (Nearest - ViewOrigin).Size() > D;
+	RI->ActorFade.FadeScaled = Beyond ? -1.f : D * Surface.SurfaceScalar0;
+	RI->ActorFade.FadeLimit = Beyond ? -1.f : D;
+}
+
+FSectionFadeScope::~FSectionFadeScope()
+{
+	if (RI) RI->ActorFade = Saved;
+}
 }
 
 void FBspSectionCallback::Draw(FRenderInterface* RI)
 {
-	if (RI && Triangles > 0) RI->DrawPrimitive(PT_TriangleList, FirstVertex, Triangles);
+	if (!RI) return;
+	if (Prebuilt)
+		RI->DrawIndexedPrimitive(PT_TriangleStrip, Prebuilt->FirstIndex, Prebuilt->Primitives, Prebuilt->MinVertex, Prebuilt->MaxVertex);
+	else if (Triangles > 0)
+		RI->DrawPrimitive(PT_TriangleList, FirstVertex, Triangles);
 }
 
+// A vertex pool of the model as the device reads it.
+struct FBspSectionDrawer::FPoolStream : FDeviceVertexStream
+{
+	const FBspVertexStream* Pool;
+	explicit FPoolStream(const FBspVertexStream* InPool) : FDeviceVertexStream(InPool->CacheId), Pool(InPool) {}
+	INT GetRevision() override { return 1; }
+	INT GetStride() override { return FBspVertexStream::STRIDE; }
+	INT GetSize() override { return Pool->GetSize(); }
+	void CopyData(void* Dest, INT First, INT Count) override
+	{
+		if (First < 0 || Count <= 0 || First + Count > Pool->Vertices.Num()) return;
+		std::memcpy(Dest, &Pool->Vertices(First), static_cast<size_t>(Count) * sizeof(FBspStreamVertex));
+	}
+	void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+};
+
+FBspSectionDrawer::FBspSectionDrawer() = default;
 FBspSectionDrawer::~FBspSectionDrawer() { Flush(); }
 
 void FBspSectionDrawer::Flush()
 {
-	if (UObject::IsObjectSystemReady())
-		for (auto& [Id, Entry] : LightMaps)
-			if (Entry.Texture) Entry.Texture->RemoveFromRootSet();
-	LightMaps.clear();
+	LightMaps.Empty();
+	Records.clear();
+	PoolStreams.clear();
+	PoolIndices.clear();
 	Lights.clear();
 	LightMapModel = FModelStamp();
 }
@@ -159,84 +225,211 @@ UBOOL FBspSectionDrawer::SectionFrame(const UModel& Model, INT Section, FLightMa
 	return Out.IsValid();
 }
 
-std::vector<FLighterLight> FBspSectionDrawer::LevelLights(ULevel* Level)
+std::vector<FLightMapInput> FBspSectionDrawer::LevelLights(ULevel* Level)
 {
-	std::vector<FLighterLight> Out;
+	std::vector<FLightMapInput> Out;
 	if (!Level) return Out;
 	for (AActor* Actor : Level->Actors)
 	{
 		ALight* Light = Cast<ALight>(Actor);
-		if (!Light || !Light->bLightOn || !(Light->LightRadius > 0.f)) continue;
-		const FLightParams P = FLightParams::From(*Light);
-		FLighterLight L;
-		L.Location = Light->Location;
-		L.Direction = Light->Rotation.Vector();
-		L.Radius = Light->GetEffectiveRadius();
-		L.Colour = appHSVToPlane(P.Hue, P.Saturation, P.Brightness);
-		L.Kind = P.Kind;
-		L.Cone = P.Cone;
-		Out.push_back(L);
+		// A light switched off is listed too: it lights its light maps once it is switched on.
+		if (!Light || !(Light->LightRadius > 0.f)) continue;
+		Out.push_back(FLightMapInput::FromActor(Light));
 	}
 	return Out;
 }
 
-FPlane FBspSectionDrawer::ZoneAmbient(ULevel* Level, UModel* Model, INT Zone)
+AActor* FBspSectionDrawer::ZoneActorOf(ULevel* Level, UModel* Model, INT Zone)
 {
 	AZoneInfo* ZoneActor = nullptr;
 	if (Model && Zone >= 0 && Zone < Model->Zones.Num()) ZoneActor = Cast<AZoneInfo>(Model->Zones(Zone).ZoneActor);
 	if (!ZoneActor && Level) ZoneActor = Level->GetLevelInfo();
+	return ZoneActor;
+}
+
+FPlane FBspSectionDrawer::ZoneAmbient(ULevel* Level, UModel* Model, INT Zone)
+{
+	AZoneInfo* ZoneActor = Cast<AZoneInfo>(ZoneActorOf(Level, Model, Zone));
 	if (!ZoneActor) return FPlane(0.f, 0.f, 0.f, 0.f);
 	return appHSVToPlane(ZoneActor->AmbientHue, ZoneActor->AmbientSaturation, ZoneActor->AmbientBrightness);
 }
 
-UTexture* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame)
+UBOOL FBspSectionDrawer::StoredRecord(const UModel& Model, INT Section, INT Index, FLightMapRecord& Out)
 {
-	if (!Model || Section < 0 || Section >= Model->Surfaces.Num()) return nullptr;
-	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) return nullptr;
-	// The id keeps a zone in one byte: the masks never hold more.
-	Zone = FSceneVisit::SafeZone(Zone);
-	// A model freed with its level may leave its address to the next one: its
-	// object slot and sizes tell the two apart as well.
-	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num()};
-	if (!(Stamp == LightMapModel))
+	if (Section < 0 || Section >= Model.Surfaces.Num() || Index < 0 || Index >= Model.LightMaps.Num()) return 0;
+	const FBspSurface& Surface = Model.Surfaces(Section);
+	const FBspLightMap& Stored = Model.LightMaps(Index);
+	// Stored: the first light-bit record and their count, the two matrices, the origin and
+	// the texel axes, the two size exponents, then the sizes and the padded sizes.
+	FLightMapFrame& F = Out.Frame;
+	F.Origin = Stored.Vectors[0];
+	F.AxisU = Stored.Vectors[1];
+	F.AxisV = Stored.Vectors[2];
+	F.Width = Stored.Indices[0];
+	F.Height = Stored.Indices[1];
+	F.Plane = Surface.Plane;
+	if (!F.IsValid()) return 0;
+	auto Padded = [](INT Value, INT Size) { return Value >= Size && Value <= FLightMapFrame::MAX_SIZE ? Value : Size; };
+	Out.StoredWidth = Padded(Stored.Indices[2], F.Width);
+	Out.StoredHeight = Padded(Stored.Indices[3], F.Height);
+	Out.SurfaceFlags = Surface.PolyFlags;
+	const DWORD First = Stored.Values[0], Count = Stored.Values[1];
+	const DWORD Bitmaps = static_cast<DWORD>(Model.LightBitmaps.Num());
+	if (First > Bitmaps || Count > Bitmaps - First) return 0;
+	Out.StaticLights.clear();
+	for (DWORD i = First; i < First + Count; ++i)
 	{
-		Flush();
-		LightMapModel = Stamp;
-		Lights = LevelLights(Level);
+		const FBspLightBitmap& Bitmap = Model.LightBitmaps(static_cast<INT>(i));
+		ALight* Light = Cast<ALight>(Bitmap.Light);
+		if (!Light) continue;
+		FLightMapLight Entry;
+		Entry.Input = FLightMapInput::FromActor(Light);
+		Entry.Bits = Bitmap.Bits.Num() ? &Bitmap.Bits(0) : nullptr;
+		Entry.BitCount = Bitmap.Bits.Num();
+		Entry.Rows = static_cast<INT>(std::min<DWORD>(Bitmap.Values[1], FLightMapFrame::MAX_SIZE));
+		Entry.Stride = static_cast<INT>(std::min<DWORD>(Bitmap.Values[2], FLightMapFrame::MAX_SIZE));
+		// A record without bits sees nothing, rather than everything.
+		if (!Entry.Bits) continue;
+		Out.StaticLights.push_back(Entry);
 	}
-	const QWORD Id = LightMapCacheId(Model, Section, Zone);
-	auto Found = LightMaps.find(Id);
-	if (Found == LightMaps.end())
-	{
-		FLightMapEntry Entry;
-		if (SectionFrame(*Model, Section, Entry.Frame))
-		{
-			std::vector<DWORD> Texels;
-			FSurfaceLighter::Get().BuildLightMap(Entry.Frame, ZoneAmbient(Level, Model, Zone), Lights.data(), static_cast<INT>(Lights.size()), Texels);
-			UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
-			Texture->Format = TEXFMT_RGBA8;
-			Texture->Init(Entry.Frame.Width, Entry.Frame.Height);
-			TArray<BYTE>& Bytes = Texture->Mips(0).Data.Bytes;
-			if (Bytes.Num() == static_cast<INT>(Texels.size() * 4))
-				// The texture holds the 7-bit channels doubled, opaque.
-				for (size_t i = 0; i < Texels.size(); ++i)
-				{
-					const DWORD T = Texels[i];
-					Bytes(static_cast<INT>(4 * i + 0)) = static_cast<BYTE>((T & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 1)) = static_cast<BYTE>(((T >> 8) & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 2)) = static_cast<BYTE>(((T >> 16) & 0x7F) << 1);
-					Bytes(static_cast<INT>(4 * i + 3)) = 255;
-				}
-			Texture->AddToRootSet();
-			Entry.Texture = Texture;
-		}
-		Found = LightMaps.emplace(Id, Entry).first;
-	}
-	if (OutFrame) *OutFrame = Found->second.Frame;
-	return Found->second.Texture;
+	return 1;
 }
 
-void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI)
+FLightMapRecord* FBspSectionDrawer::SectionRecord(UModel* Model, INT Section, INT& OutIndex)
+{
+	auto Found = Records.find(Section);
+	if (Found == Records.end())
+	{
+		FSectionRecord Made;
+		if (Model->LightMaps.Num() > 0)
+		{
+			// A model with light maps of its own: a section without one gets none.
+			Made.Index = Model->Surfaces(Section).LightMap;
+			Made.Valid = StoredRecord(*Model, Section, Made.Index, Made.Record);
+		}
+		else
+		{
+			Made.Index = Section;
+			FLightMapRecord& R = Made.Record;
+			Made.Valid = SectionFrame(*Model, Section, R.Frame);
+			R.StoredWidth = R.Frame.Width;
+			R.StoredHeight = R.Frame.Height;
+			R.SurfaceFlags = Model->Surfaces(Section).PolyFlags;
+			// The lights that reach the surface, seen everywhere on it.
+			for (const FLightMapInput& In : Lights)
+				if (Made.Valid && !FSurfaceLighter::LightRect(R.Frame, In.Light).IsEmpty())
+				{
+					FLightMapLight Entry;
+					Entry.Input = In;
+					R.StaticLights.push_back(Entry);
+				}
+		}
+		Found = Records.emplace(Section, std::move(Made)).first;
+	}
+	OutIndex = Found->second.Index;
+	return Found->second.Valid ? &Found->second.Record : nullptr;
+}
+
+void FBspSectionDrawer::TrackModel(ULevel* Level, UModel* Model)
+{
+	// A model freed with its level may leave its address to the next one: its
+	// object slot and sizes tell the two apart as well (the pools' views point into its arrays).
+	const FModelStamp Stamp{Model, Level, Model->GetIndex(), Model->Nodes.Num(), Model->Surfaces.Num(), Model->VertexStreams.Num(),
+		Model->IndexBuffers.Num()};
+	if (Stamp == LightMapModel) return;
+	Flush();
+	LightMapModel = Stamp;
+	Lights = LevelLights(Level);
+}
+
+FBspStreamVertex FBspSectionDrawer::SectionVertex(const UModel& Model, INT Section, const FVector& P, const FLightMapFrame* Frame, INT StoredWidth,
+	INT StoredHeight)
+{
+	FBspStreamVertex V;
+	V.Position = P;
+	if (Section < 0 || Section >= Model.Surfaces.Num()) return V;
+	const FBspSurface& Surface = Model.Surfaces(Section);
+	UTexture* Texture = SectionTexture(Surface);
+	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model.Vectors.Num() ? Model.Vectors(Index) : FVector(0.f, 0.f, 0.f); };
+	const FVector Base = Surface.Base >= 0 && Surface.Base < Model.Points.Num() ? Model.Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
+	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
+	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+	const FVector D = P - Base;
+	V.TexCoords[0] = (D | VectorAt(Surface.TextureU)) / USize;
+	V.TexCoords[1] = (D | VectorAt(Surface.TextureV)) / VSize;
+	if (Frame && StoredWidth > 0 && StoredHeight > 0)
+	{
+		const FVector L = P - Frame->Origin;
+		V.TexCoords[2] = (L | Frame->AxisU) / (Frame->AxisU.SizeSquared() * StoredWidth);
+		V.TexCoords[3] = (L | Frame->AxisV) / (Frame->AxisV.SizeSquared() * StoredHeight);
+	}
+	return V;
+}
+
+UBOOL FBspSectionDrawer::PrebuiltBatch(const UModel& Model, INT Section, FBspSectionBatch& Out)
+{
+	if (Section < 0 || Section >= Model.Surfaces.Num()) return 0;
+	// Stored: the vertex pool, the index buffer, the first index, the strip's triangles, the lowest and highest vertex.
+	const DWORD* Values = Model.Surfaces(Section).SurfaceValues;
+	FBspSectionBatch B;
+	B.Pool = static_cast<INT>(Values[0]);
+	B.IndexBuffer = static_cast<INT>(Values[1]);
+	B.FirstIndex = static_cast<INT>(Values[2]);
+	B.Primitives = static_cast<INT>(Values[3]);
+	B.MinVertex = static_cast<INT>(Values[4]);
+	B.MaxVertex = static_cast<INT>(Values[5]);
+	if (B.Pool < 0 || B.Pool >= Model.VertexStreams.Num() || B.IndexBuffer < 0 || B.IndexBuffer >= Model.IndexBuffers.Num()) return 0;
+	const TArray<_WORD>& Indices = Model.IndexBuffers(B.IndexBuffer).Indices;
+	const INT Vertices = Model.VertexStreams(B.Pool).Vertices.Num();
+	if (B.FirstIndex < 0 || B.Primitives <= 0 || B.FirstIndex > Indices.Num() || B.Primitives > Indices.Num() - B.FirstIndex - 2) return 0;
+	if (B.MinVertex < 0 || B.MaxVertex < B.MinVertex || B.MaxVertex >= Vertices) return 0;
+	// Every index the strip reads must name a vertex of the range, or the device would read past the pool.
+	for (INT i = B.FirstIndex; i < B.FirstIndex + B.Primitives + 2; ++i)
+		if (Indices(i) < B.MinVertex || Indices(i) > B.MaxVertex) return 0;
+	Out = B;
+	return 1;
+}
+
+void FBspSectionDrawer::BindPrebuilt(const UModel& Model, const FBspSectionBatch& Batch, FRenderInterface* RI)
+{
+	std::unique_ptr<FPoolStream>& Stream = PoolStreams[Batch.Pool];
+	if (!Stream) Stream = std::make_unique<FPoolStream>(&Model.VertexStreams(Batch.Pool));
+	std::unique_ptr<FRawIndexBuffer>& Indices = PoolIndices[Batch.IndexBuffer];
+	if (!Indices)
+	{
+		Indices = std::make_unique<FRawIndexBuffer>();
+		Indices->Indices = Model.IndexBuffers(Batch.IndexBuffer).Indices;
+		Indices->Revision = 1;
+	}
+	FDeviceVertexStream* Streams[1] = {Stream.get()};
+	RI->SetVertexStreams(Streams, 1, Indices.get(), 0);
+}
+
+FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, INT Section, INT Zone, FLightMapFrame* OutFrame,
+	const std::vector<FSceneLight*>* DynamicLights)
+{
+	if (!Model || Section < 0 || Section >= Model->Surfaces.Num()) return nullptr;
+	if (Model->Surfaces(Section).PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden) | static_cast<DWORD>(BSPDRAW_NoLightMap)))
+		return nullptr;
+	// The id keeps a zone in one byte: the masks never hold more.
+	Zone = FSceneVisit::SafeZone(Zone);
+	TrackModel(Level, Model);
+	INT Index = -1;
+	FLightMapRecord* Record = SectionRecord(Model, Section, Index);
+	if (!Record) return nullptr;
+	FrameLights.clear();
+	if (DynamicLights)
+		for (const FSceneLight* L : *DynamicLights)
+			if (L) FrameLights.push_back(FLightMapInput::FromScene(*L));
+	const QWORD Id = appLightMapCacheId(static_cast<DWORD>(Model->GetIndex()), Index, Zone);
+	FDynamicLightMap* Map = LightMaps.GetLightMap(Id, *Record, ZoneAmbient(Level, Model, Zone), ZoneActorOf(Level, Model, Zone), FrameLights,
+		Level ? static_cast<FLOAT>(Level->TimeSeconds) : 0.f);
+	if (Map && OutFrame) *OutFrame = Record->Frame;
+	return Map;
+}
+
+void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
+	const std::vector<FSceneLight*>* Lights)
 {
 	UModel* Model = Node ? Node->Model : nullptr;
 	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
@@ -246,26 +439,30 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	const UBOOL NormalView = IsNormalView(Mode);
 	if (!NormalView && Mode != VIEW_Thermal && Mode != VIEW_Override) return;
 	const FBspSurfHitScope Hit(Node->Viewport ? Node->Viewport->Viewport : nullptr, Section);
+	// A surface that neither takes nor blocks light shows only in a mode that draws no level.
+	if (Surface.SurfaceMask & BSPDRAW_Passable) return;
 
 	UTexture* Texture = SectionTexture(Surface);
-	const FVector Base = Surface.Base >= 0 && Surface.Base < Model->Points.Num() ? Model->Points(Surface.Base) : FVector(0.f, 0.f, 0.f);
 	auto VectorAt = [&](INT Index) { return Index >= 0 && Index < Model->Vectors.Num() ? Model->Vectors(Index) : FVector(0.f, 0.f, 0.f); };
 	const FVector TexU = VectorAt(Surface.TextureU), TexV = VectorAt(Surface.TextureV);
-	const FLOAT USize = Texture && Texture->MaterialUSize() > 0 ? static_cast<FLOAT>(Texture->MaterialUSize()) : 64.f;
-	const FLOAT VSize = Texture && Texture->MaterialVSize() > 0 ? static_cast<FLOAT>(Texture->MaterialVSize()) : 64.f;
+	TrackModel(Node->Level, Model);
 
 	FPrimitiveLightInfo Lighting;
 	const FPlane Ambient = ZoneAmbient(Node->Level, Model, Zone);
 	Lighting.Ambient = FPlane(Ambient.X, Ambient.Y, Ambient.Z, 0.f);
+	appApplyZoneFade(Cast<AZoneInfo>(ZoneActorOf(Node->Level, Model, Zone)), Lighting);
 	// The light map lights the colour pass of the normal views alone.
 	FLightMapFrame Frame;
+	FDynamicLightMap* LightMap = nullptr;
 	if (NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass)
-		Lighting.LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame);
-	const FLOAT LU = Frame.AxisU.SizeSquared() * Frame.Width, LV = Frame.AxisV.SizeSquared() * Frame.Height;
+		LightMap = GetLightMap(Node->Level, Model, Section, Zone, &Frame, Lights);
+	Lighting.LightMap = LightMap;
 
+	FBspSectionBatch Batch;
+	const UBOOL Prebuilt = PrebuiltBatch(*Model, Section, Batch);
 	FBspDrawStream Stream;
 	INT Steps = 0;
-	for (const FNodeLink* Link = Nodes; Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
+	for (const FNodeLink* Link = Nodes; !Prebuilt && Link && Steps < Model->Nodes.Num(); Link = Link->Next, ++Steps)
 	{
 		if (Link->Node < 0 || Link->Node >= Model->Nodes.Num()) continue;
 		const FBspNode& BspNode = Model->Nodes(Link->Node);
@@ -279,23 +476,14 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 			const FVector* Tri[3] = {Corner(0), Corner(k - 1), Corner(k)};
 			if (!Tri[0] || !Tri[1] || !Tri[2]) continue;
 			for (const FVector* P : Tri)
-			{
-				FBspStreamVertex V;
-				V.Position = *P;
-				const FVector D = *P - Base;
-				V.TexCoords[0] = (D | TexU) / USize;
-				V.TexCoords[1] = (D | TexV) / VSize;
-				if (Lighting.LightMap)
-				{
-					const FVector L = *P - Frame.Origin;
-					V.TexCoords[2] = (L | Frame.AxisU) / LU;
-					V.TexCoords[3] = (L | Frame.AxisV) / LV;
-				}
-				Stream.Vertices.push_back(V);
-			}
+				Stream.Vertices.push_back(SectionVertex(*Model, Section, *P, LightMap ? &Frame : nullptr, LightMap ? LightMap->StoredWidth : 0,
+					LightMap ? LightMap->StoredHeight : 0));
 		}
 	}
-	if (Stream.Vertices.empty()) return;
+	if (!Prebuilt && Stream.Vertices.empty()) return;
+	const FBspStreamVertex* Drawn = Prebuilt ? &Model->VertexStreams(Batch.Pool).Vertices(0) : Stream.Vertices.data();
+	const INT DrawnCount = Prebuilt ? Model->VertexStreams(Batch.Pool).Vertices.Num() : static_cast<INT>(Stream.Vertices.size());
+	const FSectionFadeScope Fade(RI, Surface, Drawn, DrawnCount, Node->ViewOrigin);
 
 	// Beyond a full fog's end the surface shows nothing of itself.
 	UBOOL FogOn = 0;
@@ -306,11 +494,19 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	if (RI->RenderMode == 0 && FogOn && FogAmount == 255 && Surface.Plane.PlaneDot(Node->ViewOrigin) > FogEnd) Lighting.BeyondFog = 1;
 
 	FBspSectionCallback Callback(&Lighting);
-	Callback.FirstVertex = RI->SetDynamicStream(&Stream, nullptr, 0);
-	Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
+	if (Prebuilt)
+	{
+		BindPrebuilt(*Model, Batch, RI);
+		Callback.Prebuilt = &Batch;
+	}
+	else
+	{
+		Callback.FirstVertex = RI->SetDynamicStream(&Stream, nullptr, 0);
+		Callback.Triangles = static_cast<INT>(Stream.Vertices.size() / 3);
+	}
 	// The model's polygons wind counter-clockwise seen from their front, which the view turns
 	// clockwise on the screen: the device culls the faces that wind the other way.
-	Callback.CullMode = 2;
+	Callback.CullMode = (Surface.PolyFlags & BSPDRAW_TwoSided) ? 0 : 2;
 	// The surface's basis: its texture axes (none in the thermal view) and its normal.
 	FVector Normal(Surface.Plane.X, Surface.Plane.Y, Surface.Plane.Z);
 	if (Normal.SizeSquared() < 0.5f) Normal = VectorAt(Surface.Normal).SafeNormal();

@@ -48,7 +48,8 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 		// The depth pre-pass lays each group down once however often the pass runs; the halo pass only lit groups.
 		if (WithPassRules && K != PASSMODE_Thermal && !(K == PASSMODE_Halo && HasHalo) && (K == PASSMODE_Halo || (K == PASSMODE_DepthPrePass && Group->Drawn)))
 			continue;
-		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI);
+		const std::vector<FSceneLight*>* Lights = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) ? &Visit.SectionLights[S].Lights : nullptr;
+		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI, Lights);
 		if (K != PASSMODE_DepthPrePass) ++Sections;
 		if (RI->RenderMode == 2)
 		{

@@ -88,7 +88,6 @@ FSceneLight::FSceneLight(ALight* Light, const FLightParams& P, FLOAT LightMultip
 	{
 		const FLOAT R = Random ? Random() : 0.f;
 		I = 1.f - P.FlickerAmount * 0.00392f + R * P.FlickerAmount * 0.00392f;
-		RecordFlags |= SLF_Moving;
 	}
 	I = std::clamp(I * P.Brightness * 0.003921569f, 0.f, 1.f);
 	const FLOAT K = I * LightMultiplier;
@@ -104,14 +103,22 @@ FSceneLight::FSceneLight(ALight* Light, const FLightParams& P, FLOAT LightMultip
 	// A light without a radius reaches nothing: its inverse stays 0, not infinite.
 	InverseRadius4 = Radius > 0.f ? 4.f / Radius : 0.f;
 
+	RecordFlags = (RecordFlags & ~static_cast<DWORD>(SLF_Dynamic | SLF_Moving)) | appLightRecordFlags(Light, P);
+}
+
+DWORD appLightRecordFlags(const ALight* Light, const FLightParams& P)
+{
+	// A flickering light changes every frame.
+	DWORD Flags = (P.Kind == 2 || P.Kind == 3) && P.State == 2 ? SLF_Moving : 0;
 	const DWORD A = Light ? Light->ActorFlags1 : 0, B = Light ? Light->ActorFlags2 : 0, Cw = Light ? Light->ActorFlags3 : 0;
 	if (B & 0x4000)
-		RecordFlags &= ~(SLF_Dynamic | SLF_Moving);
+		Flags &= ~static_cast<DWORD>(SLF_Dynamic | SLF_Moving);
 	else if (!(A & 0x40) && ((A & 0x1) || (Cw & 0x100)))
-		RecordFlags &= ~SLF_Dynamic;
+		Flags &= ~static_cast<DWORD>(SLF_Dynamic);
 	else
-		RecordFlags |= SLF_Dynamic;
-	if (Cw & 0x4) RecordFlags |= SLF_Moving;
+		Flags |= SLF_Dynamic;
+	if (Cw & 0x4) Flags |= SLF_Moving;
+	return Flags;
 }
 
 const FMatrix& FSceneLight::GetLightMatrix(const FMatrix& M)

@@ -12,6 +12,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "engine/Level/Light.h"
+#include "engine/Level/ActorFlags.h"
 #include "engine/Level/ZoneInfo.h"
 #include "engine/Render/Texture.h"
 #include "engine/World/Model.h"
@@ -45,6 +46,8 @@ namespace
 			Light->LightRadius = 200.f;
 			Light->LightBrightness = 255.f;
 			Light->bLightOn = 1;
+			// Baked into the light maps: a light that never changes.
+			Light->ActorFlags1 |= AF1_Static;
 			Level->Actors.AddItem(Light);
 		}
 		void TearDown() override
@@ -103,19 +106,25 @@ TEST_F(BspLightMapTest, TheFrameCoversTheSectionWithEdgeTexelsOnItsEdges)
 TEST_F(BspLightMapTest, ALightAboveBrightensTheTexelsBelowItAndSkippedSectionsHaveNone)
 {
 	FLightMapFrame F;
-	UTexture* Map = Drawer.GetLightMap(Level, Model, 0, 1, &F);
+	FDynamicLightMap* Map = Drawer.GetLightMap(Level, Model, 0, 1, &F);
 	ASSERT_NE(nullptr, Map);
-	ASSERT_EQ(F.Width * F.Height * 4, Map->Mips(0).Data.Bytes.Num());
-	auto Red = [&](INT X, INT Y) { return static_cast<INT>(Map->Mips(0).Data.Bytes((Y * F.Width + X) * 4 + 2)); };
+	ASSERT_EQ(F.Width, Map->GetWidth());
+	ASSERT_EQ(F.Height, Map->GetHeight());
+	std::vector<DWORD> Texels(static_cast<size_t>(F.Width * F.Height));
+	Map->GetTextureData(0, Texels.data(), F.Width * 4, TEXFMT_RGBA8, 0);
+	auto Red = [&](INT X, INT Y) { return static_cast<INT>((Texels[static_cast<size_t>(Y * F.Width + X)] >> 16) & 0xFF); };
 	// Below the light at (64, 64), against the far end at x = 256.
 	EXPECT_GT(Red(4, 4), Red(15, 4) + 40);
+	const INT Revision = Map->GetRevision();
 	EXPECT_EQ(Map, Drawer.GetLightMap(Level, Model, 0, 1)) << "built once, then found";
+	EXPECT_EQ(Revision, Map->GetRevision()) << "nothing changed: nothing is built again";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 1, 1)) << "a portal";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 2, 1)) << "a node past the vertex pool";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, 7, 1)) << "no such section";
 	EXPECT_EQ(nullptr, Drawer.GetLightMap(Level, Model, -1, 1));
 	// The model changed under the same address: the old light maps go.
-	EXPECT_EQ(2, Drawer.LightMapCount()) << "the floor's, and the damaged section's empty entry";
+	ASSERT_NE(nullptr, Drawer.GetLightMap(Level, Model, 0, 0));
+	EXPECT_EQ(2, Drawer.LightMapCount()) << "the floor's in two zones";
 	Model->Nodes.AddItem(FBspNode());
 	Drawer.GetLightMap(Level, Model, 0, 1);
 	EXPECT_EQ(1, Drawer.LightMapCount());
@@ -128,8 +137,8 @@ TEST_F(BspLightMapTest, AZoneNumberPastTheMasksTakesZoneZerosLightMapNotThatOfAZ
 	Bright->AmbientBrightness = 255;
 	Model->Zones.AddZeroed(2);
 	Model->Zones(1).ZoneActor = Bright;
-	UTexture* Zone0 = Drawer.GetLightMap(Level, Model, 0, 0);
-	UTexture* Zone1 = Drawer.GetLightMap(Level, Model, 0, 1);
+	FDynamicLightMap* Zone0 = Drawer.GetLightMap(Level, Model, 0, 0);
+	FDynamicLightMap* Zone1 = Drawer.GetLightMap(Level, Model, 0, 1);
 	ASSERT_NE(nullptr, Zone0);
 	ASSERT_NE(nullptr, Zone1);
 	EXPECT_NE(Zone0, Zone1);
@@ -147,7 +156,10 @@ namespace
 	{
 	public:
 		INT LitFormat = -1;
-		UTexture* LitLightMap = nullptr;
+		INT LitCull = -1;
+		FLOAT LitOpacity = -1.f;
+		FActorFade LitFade;
+		FDeviceBaseTexture* LitLightMap = nullptr;
 		FPlane LitAmbient;
 		UTexture* OverrideTexture = nullptr;
 		FLOAT Basis[12] = {};
@@ -157,6 +169,9 @@ namespace
 			LitFormat = C ? C->PassKind : -1;
 			const FPrimitiveLightInfo* Info = C ? static_cast<const FPrimitiveLightInfo*>(C->PassData) : nullptr;
 			LitLightMap = Info ? Info->LightMap : nullptr;
+			LitCull = C ? C->CullMode : -1;
+			LitOpacity = Info ? Info->Opacity : -1.f;
+			LitFade = ActorFade;
 			LitAmbient = Info ? Info->Ambient : FPlane(-1, -1, -1, -1);
 			FRecordingRenderInterface::RenderBasicMaterial(M, C);
 		}
@@ -220,7 +235,7 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 		if (C.Path == Lit)
 		{
 			// The colour pass carries the light map the drawer built and the zone's ambient.
-			EXPECT_EQ(RI.LitLightMap, Drawer.GetLightMap(Level, Model, 0, 1));
+			EXPECT_EQ(RI.LitLightMap, static_cast<FDeviceBaseTexture*>(Drawer.GetLightMap(Level, Model, 0, 1)));
 			ASSERT_NE(RI.LitLightMap, nullptr);
 			const FPlane Ambient = FBspSectionDrawer::ZoneAmbient(Level, Model, 1);
 			EXPECT_FLOAT_EQ(RI.LitAmbient.X, Ambient.X);
@@ -251,4 +266,131 @@ TEST_F(BspLightMapTest, EachViewModeDrawsTheSectionThroughItsOwnPathWithItsLight
 	Model->Surfaces(0).Material = nullptr;
 	Drawer.Flush();
 	delete Floor;
+}
+
+namespace
+{
+	// Room A's floor of the fixture, textured, seen from a level scene node in the view mode given.
+	struct FFloorView
+	{
+		FSceneViewport View;
+		FLevelSceneNode Node;
+		FNodeLink Link;
+		FFloorView(ULevel* Level, UModel* Model, INT Mode) : Node(&View)
+		{
+			UTexture* Floor = worldtest::NewObject<UTexture>();
+			Floor->Format = TEXFMT_RGBA8;
+			Floor->Init(64, 64);
+			Model->Surfaces(0).Material = Floor;
+			View.Level = Level;
+			View.ViewMode = Mode;
+			Node.Level = Level;
+			Node.Model = Model;
+			Link.Node = 0;
+		}
+	};
+}
+
+TEST_F(BspLightMapTest, TheSectionsFlagsZoneFadeAndFadeDistanceReachItsDraw)
+{
+	FFloorView Scene(Level, Model, 5);
+	FLevelSceneNode& Node = Scene.Node;
+	FNodeLink& Link = Scene.Link;
+	AZoneInfo* Fading = worldtest::NewObject<AZoneInfo>();
+	Fading->ZoneFade = 51;
+	Model->Zones.AddZeroed(2);
+	Model->Zones(1).ZoneActor = Fading;
+	FActorFade Fading100;
+	Fading100.FadeValue = 0.5f;
+	Fading100.FadeScaled = 7.f;
+	Fading100.FadeLimit = 8.f;
+	// The floor spans (0, 0) to (256, 128) at z = 0.
+	const struct
+	{
+		const char* Name;
+		DWORD PolyFlags;
+		DWORD ByteFlags;
+		FLOAT FadeDistance;
+		FVector Eye;
+		bool Drawn;
+		INT Cull;
+		FLOAT FadeStart, FadeEnd;
+	} Cases[] = {
+		{"a plain one-sided floor", 0, 0, 0.f, FVector(0, 0, 50), true, 2, 7.f, 8.f},
+		{"two-sided: never culled", BSPDRAW_TwoSided, 0, 0.f, FVector(0, 0, 50), true, 0, 7.f, 8.f},
+		{"neither taking nor blocking light", 0, BSPDRAW_Passable, 0.f, FVector(0, 0, 50), false, -1, 0.f, 0.f},
+		{"within its fade distance", 0, 0, 100.f, FVector(0, 0, 50), true, 2, 90.f, 100.f},
+		{"some corners within it", 0, 0, 100.f, FVector(-60, -20, 50), true, 2, 90.f, 100.f},
+		{"wholly beyond it", 0, 0, 100.f, FVector(-400, -400, 50), true, 2, -1.f, -1.f},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FBspSurface& Surface = Model->Surfaces(0);
+		Surface.PolyFlags = C.PolyFlags;
+		Surface.SurfaceMask = C.ByteFlags;
+		Surface.SurfaceScalar0 = 0.9f;
+		Surface.SurfaceScalar1 = C.FadeDistance;
+		Node.ViewOrigin = C.Eye;
+		FSectionRecorder RI;
+		RI.ActorFade = Fading100;
+		Drawer.DrawSection(&Node, 0, 1, &Link, &RI);
+		EXPECT_EQ(RI.LitFormat, C.Drawn ? 0 : -1);
+		EXPECT_EQ(RI.LitCull, C.Cull);
+		if (C.Drawn)
+		{
+			EXPECT_FLOAT_EQ(RI.LitOpacity, 51.f / 255.f) << "the zone's fade reaches the light information";
+			EXPECT_FLOAT_EQ(RI.LitFade.FadeScaled, C.FadeStart);
+			EXPECT_FLOAT_EQ(RI.LitFade.FadeLimit, C.FadeEnd);
+		}
+		EXPECT_TRUE(RI.ActorFade == Fading100) << "the interface's fade comes back";
+	}
+	// An interface that does not fade keeps its fade however far the section lies.
+	FSectionRecorder Plain;
+	Model->Surfaces(0).SurfaceScalar1 = 100.f;
+	Node.ViewOrigin = FVector(-400, -400, 50);
+	Drawer.DrawSection(&Node, 0, 1, &Link, &Plain);
+	EXPECT_FLOAT_EQ(Plain.LitFade.FadeLimit, 0.f);
+	Drawer.Flush();
+	Model->Zones.Empty();
+	delete Fading;
+}
+
+TEST_F(BspLightMapTest, APrebuiltSectionDrawsItsStripFromItsPoolAndADamagedOneItsOwnTriangles)
+{
+	FFloorView Scene(Level, Model, 5);
+	// The floor's quad as a pool of its four corners and the strip 0 1 3 2.
+	FBspVertexStream& Pool = Model->VertexStreams(Model->VertexStreams.Add(1));
+	for (INT k = 0; k < 4; ++k) Pool.Vertices.AddItem(FBspSectionDrawer::SectionVertex(*Model, 0, Model->NodePoint(Model->Nodes(0), k), nullptr, 0, 0));
+	FModelIndexBuffer& Strip = Model->IndexBuffers(Model->IndexBuffers.Add(1));
+	for (_WORD I : {0, 1, 3, 2}) Strip.Indices.AddItem(I);
+	const struct { const char* Name; DWORD Values[6]; bool Prebuilt; } Cases[] = {
+		{"a whole batch", {0, 0, 0, 2, 0, 3}, true},
+		{"no pool", {0xFFFFFFFFu, 0, 0, 2, 0, 3}, false},
+		{"a pool the model does not hold", {1, 0, 0, 2, 0, 3}, false},
+		{"an index buffer it does not hold", {0, 1, 0, 2, 0, 3}, false},
+		{"more triangles than the strip", {0, 0, 0, 3, 0, 3}, false},
+		{"a first index that wraps", {0, 0, 0x7FFFFFFFu, 2, 0, 3}, false},
+		{"a vertex range past the pool", {0, 0, 0, 2, 0, 4}, false},
+		{"an index outside the range", {0, 0, 0, 2, 0, 2}, false},
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (INT i = 0; i < 6; ++i) Model->Surfaces(0).SurfaceValues[i] = C.Values[i];
+		FSectionRecorder RI;
+		Drawer.DrawSection(&Scene.Node, 0, 1, &Scene.Link, &RI);
+		const std::vector<const FRenderCall*> Indexed = RI.CallsOf(FRenderCall::DrawIndexedPrimitive);
+		const std::vector<const FRenderCall*> Bound = RI.CallsOf(FRenderCall::SetVertexStreams);
+		ASSERT_EQ(Indexed.size(), C.Prebuilt ? 1u : 0u);
+		ASSERT_EQ(Bound.size(), C.Prebuilt ? 1u : 0u);
+		EXPECT_EQ(RI.Triangles, C.Prebuilt ? 0 : 2) << "its own triangles in the dynamic stream otherwise";
+		if (!C.Prebuilt) continue;
+		EXPECT_EQ(Indexed[0]->Args[0], PT_TriangleStrip);
+		EXPECT_EQ(Indexed[0]->Args[2], 2);
+		EXPECT_EQ(Bound[0]->Args[2], 1) << "with the section's index buffer";
+	}
+	Drawer.Flush();
+	Model->VertexStreams.Empty();
+	Model->IndexBuffers.Empty();
 }

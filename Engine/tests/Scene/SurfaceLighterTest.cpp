@@ -2,6 +2,7 @@
 // over a flat light map, the colour merge's saturation and the whole map's
 // ambient fill, with the frames a damaged model could give.
 #include "engine/Scene/SurfaceLighter.h"
+#include "engine/Scene/DynamicLightMap.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,23 @@ namespace
 	}
 
 	BYTE Channel(DWORD Texel, INT C) { return static_cast<BYTE>((Texel >> (8 * C)) & 0xFF); }
+
+	// The static build of a light map that lists these lights, seen everywhere; none for a frame that lights nothing.
+	void BuildLightMap(const FLightMapFrame& F, const FPlane& Ambient, const FLighterLight* Lights, INT Count, std::vector<DWORD>& Out)
+	{
+		FLightMapRecord Record;
+		Record.Frame = F;
+		for (INT i = 0; i < Count; ++i)
+		{
+			FLightMapLight Entry;
+			Entry.Input.Light = Lights[i];
+			Record.StaticLights.push_back(Entry);
+		}
+		FDynamicLightMapCache Cache;
+		FDynamicLightMap* Map = Cache.GetLightMap(1, Record, Ambient, nullptr, {}, 0.f);
+		Out.clear();
+		if (Map) Out.assign(Map->Final(), Map->Final() + static_cast<size_t>(F.Width) * F.Height);
+	}
 }
 
 TEST(SurfaceLighter, FalloffTableIsTheSmoothCurveOverDistance)
@@ -124,7 +142,7 @@ TEST(SurfaceLighter, ColoursSaturateAt127AndTheMapStartsAtHalfTheAmbient)
 	std::vector<FLighterLight> Lights(4, PointAt(FVector(32.f, 32.f, 8.f), 400.f));
 	Lights[1].Colour = FPlane(4.f, 4.f, 4.f, 1.f);
 	std::vector<DWORD> Texels;
-	FSurfaceLighter::Get().BuildLightMap(F, FPlane(1.f, 0.5f, 0.f, 1.f), Lights.data(), static_cast<INT>(Lights.size()), Texels);
+	BuildLightMap(F, FPlane(1.f, 0.5f, 0.f, 1.f), Lights.data(), static_cast<INT>(Lights.size()), Texels);
 	ASSERT_EQ(Texels.size(), 16u);
 	for (DWORD T : Texels)
 	{
@@ -134,7 +152,7 @@ TEST(SurfaceLighter, ColoursSaturateAt127AndTheMapStartsAtHalfTheAmbient)
 	EXPECT_EQ(Channel(Texels[5], 2), 127);
 
 	// No lights: half the ambient colour (red 254 / 2, green 127 / 2, blue 0).
-	FSurfaceLighter::Get().BuildLightMap(F, FPlane(1.f, 0.5f, 0.f, 1.f), nullptr, 0, Texels);
+	BuildLightMap(F, FPlane(1.f, 0.5f, 0.f, 1.f), nullptr, 0, Texels);
 	ASSERT_EQ(Texels.size(), 16u);
 	EXPECT_EQ(Channel(Texels[0], 2), 127);
 	EXPECT_EQ(Channel(Texels[0], 1), 63);
@@ -164,7 +182,7 @@ TEST(SurfaceLighter, FramesADamagedModelCouldGiveLightNothing)
 		const FLighterLight Light = PointAt(FVector(32.f, 32.f, 8.f), 400.f);
 		EXPECT_TRUE(FSurfaceLighter::LightRect(F, Light).IsEmpty()) << C.Name;
 		std::vector<DWORD> Texels(3, 1u);
-		FSurfaceLighter::Get().BuildLightMap(F, FPlane(1.f, 1.f, 1.f, 1.f), &Light, 1, Texels);
+		BuildLightMap(F, FPlane(1.f, 1.f, 1.f, 1.f), &Light, 1, Texels);
 		EXPECT_TRUE(Texels.empty()) << C.Name;
 	}
 }
@@ -174,9 +192,9 @@ TEST(SurfaceLighter, ALightOfNegativeColourTakesNothingAway)
 	const FLightMapFrame F = Floor(4);
 	std::vector<DWORD> Plain, Lit;
 	const FPlane Ambient(0.5f, 0.5f, 0.5f, 1.f);
-	FSurfaceLighter::Get().BuildLightMap(F, Ambient, nullptr, 0, Plain);
+	BuildLightMap(F, Ambient, nullptr, 0, Plain);
 	FLighterLight Light = PointAt(FVector(32.f, 32.f, 8.f), 400.f);
 	Light.Colour = FPlane(-2.f, -0.5f, -1e9f, 1.f);
-	FSurfaceLighter::Get().BuildLightMap(F, Ambient, &Light, 1, Lit);
+	BuildLightMap(F, Ambient, &Light, 1, Lit);
 	EXPECT_EQ(Plain, Lit) << "the ramp of a channel below nothing stays at nothing";
 }

@@ -1,15 +1,19 @@
 // The first map's leaf light runs as the game reads them back: the leaf a
 // pawn stands in under room B's lamp lists that lamp, and the leaf under room
-// A's lamp lists room A's, each light once.
+// A's lamp lists room A's, each light once; the light maps list the texels
+// each lamp sees past the walls.
 #include "FirstMapPlay.h"
 #include "MapLayout.h"
 
 #include "engine/Level/Light.h"
 #include "engine/World/Model.h"
+#include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/SceneVisit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -93,4 +97,50 @@ TEST_F(FirstMapLightingTest, APawnUnderEachLampReadsItsLightAboveTheAmbientOfADa
 		const FLOAT Lit = Pawn->GetLightAtPoint(C.At);
 		EXPECT_GT(Lit, Corner + 50.f) << "corner " << Corner;
 	}
+}
+
+// The light maps travel with the map: every surface the level draws has a
+// record over its extent, a lamp lists the texels it sees, and the wall
+// between room A and the corridor keeps the corridor's lamp off the part of
+// room A's floor that only the wall faces, while the doorway lets it through.
+TEST_F(FirstMapLightingTest, EachDrawnSurfaceCarriesItsLightMapWithTheTexelsEachLampSeesPastTheWalls)
+{
+	FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	const UModel& Model = *Map.Level->Model;
+	std::vector<FLightMapRecord> RoomAFloor;
+	for (INT s = 0; s < Model.Surfaces.Num(); ++s)
+	{
+		const FBspSurface& Surface = Model.Surfaces(s);
+		FLightMapFrame Frame;
+		if ((Surface.PolyFlags & (static_cast<DWORD>(SSF_Invisible) | static_cast<DWORD>(BSPDRAW_Hidden))) || !FBspSectionDrawer::SectionFrame(Model, s, Frame)) continue;
+		SCOPED_TRACE(s);
+		FLightMapRecord Record;
+		ASSERT_TRUE(FBspSectionDrawer::StoredRecord(Model, s, Surface.LightMap, Record));
+		EXPECT_EQ(Record.Frame.Width, Frame.Width);
+		EXPECT_EQ(Record.Frame.Height, Frame.Height);
+		for (const FLightMapLight& L : Record.StaticLights)
+			EXPECT_GT(Surface.Plane.PlaneDot(L.Input.Light.Location), 0.f) << "a lamp behind a surface is not listed";
+		if (Surface.Plane.Z > 0.99f && std::fabs(Surface.Plane.W - FirstMap::RoomAFloor) < 1.f) RoomAFloor.push_back(Record);
+	}
+	ASSERT_FALSE(RoomAFloor.empty());
+	// 1 seen, 0 unseen, -1 when no floor record covers the point or lists the lamp.
+	auto Seen = [&](const ALight* Lamp, FLOAT X, FLOAT Y) {
+		const FVector Where(X, Y, FirstMap::RoomAFloor);
+		for (const FLightMapRecord& R : RoomAFloor)
+		{
+			const FVector D = Where - R.Frame.Origin;
+			const INT TX = static_cast<INT>(std::floor((D | R.Frame.AxisU) / R.Frame.AxisU.SizeSquared()));
+			const INT TY = static_cast<INT>(std::floor((D | R.Frame.AxisV) / R.Frame.AxisV.SizeSquared()));
+			if (TX < 0 || TY < 0 || TX >= R.Frame.Width || TY >= R.Frame.Height) continue;
+			const FLightMapLight* L = R.FindStatic(Lamp);
+			return L ? (L->Bits[TY * L->Stride + TX / 8] >> (TX & 7)) & 1 : -1;
+		}
+		return -1;
+	};
+	ALight* RoomALamp = LampOver(Map.Level, FVector(0.f, 0.f, FirstMap::RoomAFloor));
+	ALight* CorridorLamp = LampOver(Map.Level, FVector(0.5f * (StepX + LedgeX), 0.f, CorridorFloor));
+	EXPECT_EQ(1, Seen(RoomALamp, 0.f, 0.f)) << "under room A's lamp";
+	EXPECT_EQ(1, Seen(CorridorLamp, StepX - 40.f, 0.f)) << "in line with the doorway";
+	EXPECT_EQ(0, Seen(CorridorLamp, StepX - 40.f, CorridorHalfWidth + 100.f)) << "behind the wall beside the doorway";
 }

@@ -226,7 +226,7 @@ TEST_F(FirstMapStartViewTest, ABodyUnderRoomAsLampIsLitByItAndMatchesItsReferenc
 	const std::vector<DWORD> Pixels = Draw(W, H, Eye, Look, 1);
 	ASSERT_EQ(Dark.size(), Pixels.size());
 
-	// The body's middle: brighter with the lamp on (the walls behind it are light-mapped and do not change).
+	// The body's middle: brighter with the lamp on (and the floor and walls behind it, whose light maps take the lamp once it is on).
 	INT Brighter = 0, Darker = 0;
 	for (INT y = H / 4; y < 3 * H / 4; ++y)
 		for (INT x = W / 4; x < 3 * W / 4; ++x)

@@ -628,6 +628,14 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 		}
 	EXPECT_EQ(Render.LastFrame().Sections, Passes) << "each section lit once, by its light map, through the basic material pass";
 	EXPECT_EQ(Passes, Textured) << "with its own texture";
+	// Each from the vertex pool and strip the map holds for it, none from triangles made for the frame.
+	auto IsSectionStream = [](const FRenderCall* Call) {
+		return Call->Object && static_cast<FDeviceVertexStream*>(const_cast<void*>(Call->Object))->GetStride() == FBspVertexStream::STRIDE;
+	};
+	const std::vector<const FRenderCall*> Bound = RI.CallsOf(FRenderCall::SetVertexStreams);
+	const std::vector<const FRenderCall*> Made = RI.CallsOf(FRenderCall::SetDynamicStream);
+	EXPECT_EQ(Render.LastFrame().Sections, std::count_if(Bound.begin(), Bound.end(), IsSectionStream));
+	EXPECT_EQ(0, std::count_if(Made.begin(), Made.end(), IsSectionStream));
 
 	// Room A's floor: its light map is brighter under the light than in a corner.
 	UModel* Model = Back->Model;
@@ -638,13 +646,14 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 			FloorSection = Node.Surface;
 	ASSERT_NE(INDEX_NONE, FloorSection);
 	FLightMapFrame Frame;
-	UTexture* LightMap = Render.Sections().GetLightMap(Back, Model, FloorSection, 1, &Frame);
+	FDynamicLightMap* LightMap = Render.Sections().GetLightMap(Back, Model, FloorSection, 1, &Frame);
 	ASSERT_NE(nullptr, LightMap);
 	auto Brightness = [&](const FVector& Where) {
 		const FVector D = Where - Frame.Origin;
 		const INT X = std::clamp(static_cast<INT>((D | Frame.AxisU) / Frame.AxisU.SizeSquared()), 0, Frame.Width - 1);
 		const INT Y = std::clamp(static_cast<INT>((D | Frame.AxisV) / Frame.AxisV.SizeSquared()), 0, Frame.Height - 1);
-		return static_cast<INT>(LightMap->Mips(0).Data.Bytes((Y * Frame.Width + X) * 4 + 2));
+		// The red channel, doubled as the device reads it.
+		return static_cast<INT>(((LightMap->Final()[Y * Frame.Width + X] >> 16) & 0x7F) << 1);
 	};
 	const INT Centre = Brightness(FVector(-8.f, -8.f, RoomAFloor)), Corner = Brightness(FVector(-500.f, -500.f, RoomAFloor));
 	EXPECT_GT(Centre, Corner + 40);
