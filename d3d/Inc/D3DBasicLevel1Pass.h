@@ -13,6 +13,7 @@ class FD3DTexture;
 struct FSceneLight;
 struct FMaterialPassCallback;
 struct FEnvironmentPassBlock;
+struct FSpecularPassBlock;
 
 namespace d3dpass
 {
@@ -30,6 +31,8 @@ namespace d3dpass
 		UBOOL BeyondFog = 0;
 		// The reflection the material adds, weighed by the specular mask in the destination alpha; none without.
 		const FEnvironmentPassBlock* Environment = nullptr;
+		// The highlights of the specular point lights, weighed by the same mask; none without.
+		const FSpecularPassBlock* SpecularLights = nullptr;
 		// The specular mask's map (engine texture 1 when none) and normal texture, the mask's factor of
 		// the map and its level, and the weight of the map's alpha against its red.
 		FD3DTexture* SpecularMask = nullptr;

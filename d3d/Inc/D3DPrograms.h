@@ -120,6 +120,12 @@ enum ED3DProgram
 	PSA_GlassMask = 27,
 	PSA_EnvironmentPlain = 21,
 	PSA_EnvironmentNormal = 22,
+	// Shader level 1: the highlights of the specular point lights, one light a draw on static meshes
+	// (c20 its place, c21 its colour and falloff; pixel c1 the exponent), four a draw on characters.
+	VSA_PointSpecular = 60,
+	PSA_PointSpecular = 62,
+	VSA_PointSpecularCharacter = 16,
+	PSA_PointSpecularBatched = 18,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

@@ -14,6 +14,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
+#include "d3d/D3DSpecularPasses.h"
 
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Scene/SceneLight.h"
@@ -154,7 +155,7 @@ namespace d3dpass
 			Drawn = 1;
 		}
 		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		const UBOOL Specular = M.Environment != nullptr;
+		const UBOOL Specular = M.Environment || M.SpecularLights;
 		UBOOL MaskInAlpha = 0;
 		if (Drawn)
 		{
@@ -187,12 +188,13 @@ namespace d3dpass
 				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 255.f, M.MaskLevel / 255.f, PSA_Mask, PSA_WeighedMask);
 				Drawn = 1;
 			}
-			// The reflection is weighed by the mask.
+			// The highlights and the reflection are weighed by the mask.
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-			DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
+			if (M.SpecularLights) DrawSpecularLightsPass(RI, Callback, *M.SpecularLights);
+			if (M.Environment) DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 		}
 		if (!Drawn)

@@ -16,6 +16,7 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
+#include "d3d/D3DSpecularPasses.h"
 
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
@@ -24,6 +25,7 @@
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace d3d9;
@@ -89,11 +91,21 @@ namespace
 	{
 		for (RIR_basic_material_state& S : Out.States)
 		{
+			S[BMS_SpecularExponentMapFactor] = M->SpecularExponentMapFactor;
 			S[BMS_SpecularExponentLevel] = M->SpecularExponentLevel;
+			S[BMS_SpecularMaskMapFactor] = M->SpecularMaskMapFactor;
 			S[BMS_SpecularMaskLevel] = M->SpecularMaskLevel;
+			S[BMS_MaskWeight] = M->MaskWeight;
 			S[BMS_FacingLevel] = M->FacingLevel;
+			S[BMS_SpecularBrightness] = M->SpecularBrightness;
+			S[BMS_SpecularHue] = M->SpecularHue;
+			S[BMS_SpecularSaturation] = M->SpecularSaturation;
 			S[BMS_DiffuseBrightness] = M->DiffuseBrightness;
+			S[BMS_DiffuseHue] = M->DiffuseHue;
+			S[BMS_DiffuseSaturation] = M->DiffuseSaturation;
 			S[BMS_EnvironmentBrightness] = M->EnvironmentBrightness;
+			S[BMS_EnvironmentHue] = M->EnvironmentHue;
+			S[BMS_EnvironmentSaturation] = M->EnvironmentSaturation;
 			S[BMS_AlphaRef] = M->AlphaRef;
 			S[BMS_RainStrength] = M->RainStrength;
 		}
@@ -122,6 +134,35 @@ namespace
 		Out.FogOn = RI->CurrentState.FogEnabled;
 		Out.ExtraX = Fog[0];
 		Out.ExtraY = Fog[1];
+		return 1;
+	}
+
+	// The highlights a basic material adds below shader level 2: with a specular term, where the light
+	// information allows them and has lights that give them.
+	UBOOL GatherSpecularLightsPass(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State,
+		const FPrimitiveLightInfo* Lights, FSpecularPassBlock& Out)
+	{
+		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
+		if (!Specular || !Lights || !Lights->SpecularAllowed || Lights->SecondPointLights.empty()) return 0;
+		FD3DTexture* Normal = d3dpass::MaterialBitmapTexture(RI, M->Normal, ENGINETEX_FlatNormal);
+		const UBOOL RampOff = RI->RainRampEnd < 0.f;
+		FD3DTexture* Rain = d3dpass::MaterialBitmapTexture(RI, RampOff ? nullptr : M->RainNormal, ENGINETEX_FlatNormal);
+		FD3DTexture* Cube = RI->GetMaterialTexture(RI->GetEngineTexture(2));
+		Out.NormalTexture = Normal ? Normal->GetBaseTexture() : nullptr;
+		Out.RainNormalTexture = Rain ? Rain->GetBaseTexture() : nullptr;
+		Out.CubeTexture = Cube ? Cube->GetBaseTexture() : nullptr;
+		const FPlane Colour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+		Out.ColorScale[0] = Colour.X;
+		Out.ColorScale[1] = Colour.Y;
+		Out.ColorScale[2] = Colour.Z;
+		Out.Reserved = Colour.W;
+		Out.ExponentMapFactorByte = State[BMS_SpecularExponentMapFactor];
+		Out.ExponentLevelByte = State[BMS_SpecularExponentLevel];
+		Out.RainByte = State[BMS_RainStrength];
+		Out.RainScale = M->RainScale;
+		Out.RainOff = RampOff;
+		Out.RainRampStart = RI->RainRampStart;
+		Out.RainRampEnd = RI->RainRampEnd;
 		return 1;
 	}
 
@@ -267,9 +308,13 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		// Shader level 1 reads no fog in its reflection.
 		const FLOAT NoFog[4] = {};
 		FEnvironmentPassBlock Reflection;
-		if (Basic && d3dpass::CanDrawSpecularLevel1(this, Callback) && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection))
+		FSpecularPassBlock Highlights;
+		const UBOOL Masked = Basic && d3dpass::CanDrawSpecularLevel1(this, Callback);
+		if (Masked && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection)) Level1.Environment = &Reflection;
+		if (Masked && d3dpass::CanDrawSpecularLightsPass(this, Callback) && GatherSpecularLightsPass(this, Basic, State, Lights, Highlights))
+			Level1.SpecularLights = &Highlights;
+		if (Level1.Environment || Level1.SpecularLights)
 		{
-			Level1.Environment = &Reflection;
 			Level1.SpecularMask = d3dpass::MaterialBitmapTexture(this, Basic->SpecularMask, ENGINETEX_Default);
 			Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic->Normal, ENGINETEX_FlatNormal);
 			Level1.MaskMapFactor = State[BMS_SpecularMaskMapFactor];
@@ -331,38 +376,49 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FColor& Fog = CurrentState.FogColor;
 	FPlane FogTint = CurrentState.FogEnabled ? FPlane(Fog.R / 255.f, Fog.G / 255.f, Fog.B / 255.f, 0.f) : FPlane(0.f, 0.f, 0.f, 0.f);
 
-	// The lights the shaders can take: a light without a radius has no falloff to upload.
+	// The lights the shaders can take: a light without a radius has no falloff to upload. The second
+	// list's lights give highlights; one that is in both lists is drawn once, from the first.
 	static const std::vector<FSceneLight*> NoLights;
-	const std::vector<FSceneLight*>& PointList = Lights ? Lights->ListC : NoLights;
+	const std::vector<FSceneLight*>* PointLists[2] = { Lights ? &Lights->ListC : &NoLights, Lights ? &Lights->SecondPointLights : &NoLights };
+	const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && Basic && Basic->SpecularMask);
+	const UBOOL SpecularLights = Specular && Lights && Lights->SpecularAllowed && !Lights->SecondPointLights.empty();
+	const UBOOL EnvironmentTerm = Specular && Basic && Basic->Environment && State[BMS_EnvironmentBrightness] != 0;
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;
 	Plan.Features.Fog = CurrentState.FogEnabled;
 	Plan.Features.SecondTarget = IsSecondTargetActive();
+	Plan.Features.SpecularLights = SpecularLights;
+	Plan.Features.SpecularTerm = SpecularLights || EnvironmentTerm;
+	Plan.Features.MaskWeightBelowFull = State[BMS_MaskWeight] < 255;
 	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
 	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
 	Plan.FirstPassTerms = (LevelGeometry && d3dpass::HasLevelGeometryLightMap(Lights)) || Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
-	for (const FSceneLight* L : PointList)
-	{
-		FLOAT Unused;
-		d3dpass::FScheduledLight S;
-		S.Usable = L && d3dpass::LightFalloff(L->Radius, Unused);
-		Plan.PointLists[0].push_back(S);
-	}
+	for (INT List = 0; List < 2; ++List)
+		for (const FSceneLight* L : *PointLists[List])
+		{
+			FLOAT Unused;
+			d3dpass::FScheduledLight S;
+			S.Usable = L && d3dpass::LightFalloff(L->Radius, Unused)
+				&& (List == 0 || std::find(PointLists[0]->begin(), PointLists[0]->end(), L) == PointLists[0]->end());
+			Plan.PointLists[List].push_back(S);
+		}
 	const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
 
 	const FMatrix& WorldToLocal = CurrentState.WorldToLocal;
 	for (const d3dpass::FBasicPassStep& Step : Steps)
 	{
 		INT VertexBools[8] = {}, PixelBools[16] = {};
+		PixelBools[12] = Plan.Features.SpecularTerm;
 		PixelBools[13] = CurrentState.FogEnabled;
 		PixelBools[14] = State[BMS_MaskWeight] < 255;
 		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
+		const auto LightOf = [&](INT n) { const d3dpass::FPlannedLight& P = Step.PointLights[static_cast<size_t>(n)]; return (*PointLists[P.List])[static_cast<size_t>(P.Index)]; };
 		if (Character)
 		{
 			// Up to four diffuse lights per vertex, then the facing value.
 			const FSceneLight* Chosen[4] = {};
-			for (INT k = 0; k < Count; ++k) Chosen[k] = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
+			for (INT k = 0; k < Count; ++k) Chosen[k] = LightOf(k);
 			d3dpass::UploadCharacterDiffuseLights(this, Chosen, Count, -FacingA, FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f));
 			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
 		}
@@ -373,14 +429,16 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 16.f / 255.f;
 			for (INT n = 0; n < Count; ++n)
 			{
-				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];
-				FLOAT Falloff = 0.f;
+				const FSceneLight* L = LightOf(n);
+				FLOAT Falloff = 0.f, SpecularFalloff = 0.f;
 				d3dpass::LightFalloff(L->Radius, Falloff);
 				SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
 				SetRegister(Colours[2 * n], Scaled(L->Colour, Diffuse, DiffuseScale), Falloff);
-				// The specular radius of a light is its radius until light actors carry one of their own.
-				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * Falloff);
+				// A light without a specular radius gives no highlight.
+				const UBOOL Highlight = SpecularLights && L->Actor && L->Actor->HasSpecularTerm() && d3dpass::LightFalloff(L->Actor->SpecularRadius, SpecularFalloff);
+				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * SpecularFalloff);
 				VertexBools[n] = PixelBools[n] = 1;
+				PixelBools[8 + n] = Highlight;
 			}
 			D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
 			D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));

@@ -162,16 +162,17 @@ namespace
 	// Packed unit vectors: a byte per axis, 128 the middle.
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
-	// Static meshes: object-space normal and the way to each light of the pass (c102-c105).
+	// Static meshes: object-space normal, the way to each light of the pass (c102-c105) and to the eye (c7).
 	#define GH_STATIC_LIT_VERTEX(COLOR) \
 		GH_UNPACK_UNIT \
-		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\n" \
+		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\nout vec4 v_Color;\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
 		"  v_Color = " COLOR ";\n" \
 		"}\n"
 	const char* StaticMeshLitVertex = GH_STATIC_LIT_VERTEX("vec4(1.0)");
@@ -217,12 +218,19 @@ namespace
 		"void gh_main() { gh_Color0 = vec4(v_Light + gh_PC[1].rgb, gh_PC[1].a); }\n";
 	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
 
+	// A light's fade by the distance to it, from its falloff -(2b - b^2/2), b = 100 / radius: b comes
+	// back for radii of 50 and more; a smaller light reaches as far as one of 50.
+	#define GH_RADIUS_FADE \
+		"float gh_RadiusFade(vec3 D, float Atten) {\n" \
+		"  float A = length(D) * (2.0 - sqrt(max(4.0 + 2.0 * Atten, 0.0))) * 0.01;\n" \
+		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
+		"}\n"
 	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
 	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
-	// c29.w is the opacity. The falloff -(2b - b^2/2), b = 100 / radius, gives b back for
-	// radii of 50 and more; a smaller light reaches as far as one of 50.
+	// c29.w is the opacity.
 	const char* DynamicLightsStaticMeshVertex =
 		GH_UNPACK_UNIT
+		GH_RADIUS_FADE
 		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
@@ -232,11 +240,8 @@ namespace
 		"  vec3 L = vec3(0.0);\n"
 		"  for (int k = 0; k < 4; ++k) {\n"
 		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
-		"    float B = 2.0 - sqrt(max(4.0 + 2.0 * gh_VC[20 + k].w, 0.0));\n"
-		"    float A = length(D) * B * 0.01;\n"
-		"    float Fade = A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n"
 		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
-		"    L += gh_VC[24 + k].rgb * (Facing * Fade);\n"
+		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n"
 		"  }\n"
 		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
 		"}\n";
@@ -333,6 +338,64 @@ namespace
 	const char* EnvironmentPlainPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
 	const char* EnvironmentNormalPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
 
+	// The highlight of one light toward the eye through the normal map (stage 1, in the tangent frame
+	// T, B, N), sharpened by 32 x (c1.z + c1.w x the map's alpha).
+	#define GH_SPECULAR_HIGHLIGHT \
+		"uniform sampler2D gh_S1;\n" \
+		"float gh_Highlight(vec2 UV, vec3 T, vec3 B, vec3 N0, vec3 ToLight, vec3 ToEye) {\n" \
+		"  vec4 Map = texture(gh_S1, UV);\n" \
+		"  vec3 n = Map.rgb * 2.0 - 1.0;\n" \
+		"  vec3 M = T * n.x + B * n.y + N0 * n.z;\n" \
+		"  vec3 N = length(M) > 0.0 ? normalize(M) : N0;\n" \
+		"  vec3 W = length(ToLight) > 0.0 ? normalize(ToLight) : N;\n" \
+		"  vec3 E = length(ToEye) > 0.0 ? normalize(ToEye) : N;\n" \
+		"  if (dot(N, W) <= 0.0) return 0.0;\n" \
+		"  float Exponent = max(32.0 * (gh_PC[1].z + gh_PC[1].w * Map.a), 1.0);\n" \
+		"  return pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+		"}\n"
+	const char* PointSpecularVertex =
+		GH_UNPACK_UNIT
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight;\nout vec3 v_ToEye;\nout vec4 v_Color;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_T = gh_Unpack(gh_TANGENT);\n  v_B = gh_Unpack(gh_BINORMAL);\n  v_N = normalize(gh_Unpack(gh_NORMAL));\n"
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
+		"  v_Color = gh_VC[21];\n"
+		"}\n";
+	const char* PointSpecularPixel =
+		GH_RADIUS_FADE GH_SPECULAR_HIGHLIGHT
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\n"
+		"void gh_main() {\n"
+		"  float H = gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight, v_ToEye);\n"
+		"  gh_Color0 = vec4(v_Color.rgb * (H * gh_RadiusFade(v_ToLight, v_Color.w)), 0.0);\n"
+		"}\n";
+	// Characters: skinned, four lights (c20-c23 places, c24-c27 colours and falloffs) in one draw.
+	const char* PointSpecularCharacterVertex =
+		GH_UNPACK_UNIT
+		GH_SKINNED_PLACE
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight[4];\nout vec4 v_LightColor[4];\nout vec3 v_ToEye;\n"
+		"void gh_main() {\n"
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_T = gh_Turn(gh_Unpack(gh_TANGENT));\n  v_B = gh_Turn(gh_Unpack(gh_BINORMAL));\n"
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n  v_N = length(N) > 0.0 ? normalize(N) : vec3(0.0, 0.0, 1.0);\n"
+		"  for (int k = 0; k < 4; ++k) { v_ToLight[k] = gh_VC[20 + k].xyz - P.xyz; v_LightColor[k] = gh_VC[24 + k]; }\n"
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
+		"}\n";
+	const char* PointSpecularBatchedPixel =
+		GH_RADIUS_FADE GH_SPECULAR_HIGHLIGHT
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight[4];\nin vec4 v_LightColor[4];\nin vec3 v_ToEye;\n"
+		"void gh_main() {\n"
+		"  vec3 S = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k)\n"
+		"    S += v_LightColor[k].rgb * (gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight[k], v_ToEye) * gh_RadiusFade(v_ToLight[k], v_LightColor[k].w));\n"
+		"  gh_Color0 = vec4(S, 0.0);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -371,6 +434,9 @@ namespace
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
 		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
+		{ VSA_PointSpecular, VTYPE_StaticMesh },
+		{ VSA_PointSpecular, VTYPE_StaticMeshColored },
+		{ VSA_PointSpecularCharacter, VTYPE_Skin },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -448,6 +514,12 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMeshColored)))
+		return PointSpecularVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_PointSpecularCharacter, VTYPE_Skin)) return PointSpecularCharacterVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithWeighedMask || Index == PSA_WeighedMask)) return Level1WeighedMaskPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentPlain) return EnvironmentPlainLevel1Pixel;

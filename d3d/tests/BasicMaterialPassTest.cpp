@@ -25,23 +25,9 @@ using namespace d3d9;
 
 namespace
 {
-	// -(k + k^2/4), k = 100 / radius.
-	FLOAT Atten(FLOAT Radius)
-	{
-		const FLOAT K = 100.f / Radius;
-		return -(K + K * K / 4.f);
-	}
-
 	class BasicMaterialPassTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
-		UTexture* MakeTexture()
-		{
-			UTexture* T = Make<UTexture>();
-			T->Format = TEXFMT_RGBA8;
-			T->Init(4, 4);
-			return T;
-		}
 		// The viewport's player in a level whose effect textures are Textures.
 		void PlaceLevel(const std::vector<UTexture*>& Textures)
 		{
@@ -135,7 +121,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 			EXPECT_FLOAT_EQ(State.VertexConstants[102 + n][2], L.Location.Z);
 			const FLOAT Light[3] = { L.Colour.X, L.Colour.Y, L.Colour.Z };
 			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[6 + 2 * n][c], S * D * Tint[c] * Light[c], 1e-5f) << n << c;
-			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * n][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * n][3], d3dtest::PointLightAtten(L.Radius));
 		}
 		// The ambient (twice the diffuse over the zone's) is the first pass's alone, which replaces; the second adds.
 		const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
@@ -239,7 +225,7 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 			EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
 			EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
 			EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
-			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], d3dtest::PointLightAtten(L.Radius));
 		}
 		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
 		if (Level1)
@@ -393,7 +379,8 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
 		ASSERT_NE(Family, nullptr);
 		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
-		EXPECT_EQ(Family->GetUsedBits(), 0xFu);
+		// The four lights and their four highlights.
+		EXPECT_EQ(Family->GetUsedBits(), 0xF0Fu);
 		UTexture* Default = MakeTexture();
 		PlaceLevel({ nullptr, Default });
 		SetRowOfLights(6, 100.f, 200.f, 50.f, FPlane(0.2f, 0.4f, 0.6f, 1.f));
@@ -414,7 +401,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 			EXPECT_NE(State.PixelShader, 0u);
 			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n], 0) << "pixel switch " << n << " reached the device";
 			for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n < (Pass == 0 ? 4 : 2)) << n;
-			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], Atten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], d3dtest::PointLightAtten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
 		}
 		// One program per mask met.
 		EXPECT_EQ(Family->GetEntryCount(), 2);
@@ -493,7 +480,7 @@ TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTe
 			const FSceneLight& L = *LightInfo.ListC[d == 0 ? 0 : 2];
 			EXPECT_FLOAT_EQ(State.VertexConstants[20][0], 10.f);
 			EXPECT_NEAR(State.PixelConstants[0][1], L.Colour.Y * D, 1e-6f);
-			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], d3dtest::PointLightAtten(L.Radius));
 			// The ambient rides on the first light only.
 			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[1][c], d == 0 ? D * Zone[c] : 0.f, 1e-6f) << c;
 		}
@@ -612,7 +599,7 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 			// Each light of the pass by its falloff, where that level's programs read it.
 			for (INT n = 0; n < Count; ++n)
 			{
-				const FLOAT Expected = Atten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
+				const FLOAT Expected = d3dtest::PointLightAtten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
 				EXPECT_FLOAT_EQ(C.Level == 1 ? S.PixelConstants[0][3] : S.PixelConstants[6 + 2 * n][3], Expected) << n;
 			}
 			if (C.Level == 1) EXPECT_FLOAT_EQ(S.VertexConstants[20][0], LightInfo.ListC[static_cast<size_t>(First)]->Location.X);
@@ -697,7 +684,7 @@ TEST_F(BasicMaterialPassTest, TheLevelOneLightUploadTakesUndrawnLightsWithTheirC
 			EXPECT_FLOAT_EQ(S.VertexConstants[20 + n][3], Used ? 0.5f : 0.f) << n;
 			EXPECT_FLOAT_EQ(S.PixelConstants[n][0], Used ? L->Colour.X * 0.5f : 0.f) << n;
 			EXPECT_FLOAT_EQ(S.PixelConstants[n][1], Used ? L->Colour.Y * 0.25f : 0.f) << n;
-			EXPECT_FLOAT_EQ(S.PixelConstants[n][3], Used ? Atten(L->Radius) : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.PixelConstants[n][3], Used ? d3dtest::PointLightAtten(L->Radius) : 0.f) << n;
 		}
 		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[2][c], Extra[c]) << c;
 		const FLOAT Diffuse[4] = { 0.5f, 0.25f, 1.f, 0.f };
@@ -817,7 +804,7 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][0], Scale * Colour[n].X, 1e-5f) << n;
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][1], Scale * Colour[n].Y, 1e-5f) << n;
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][2], Scale * Colour[n].Z, 1e-5f) << n;
-				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], Atten(Radius[n])) << n;
+				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], d3dtest::PointLightAtten(Radius[n])) << n;
 				EXPECT_EQ(S.PixelBools[n], 1) << n;
 			}
 			EXPECT_EQ(S.PixelBools[2], 0);
@@ -837,7 +824,7 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 				EXPECT_FLOAT_EQ(S.VertexConstants[20][2], Where[n].Z);
 				EXPECT_NEAR(S.PixelConstants[0][0], D * Colour[n].X, 1e-6f);
 				EXPECT_NEAR(S.PixelConstants[0][2], D * Colour[n].Z, 1e-6f);
-				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], Atten(Radius[n]));
+				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], d3dtest::PointLightAtten(Radius[n]));
 				// The ambient (the diffuse over the zone's) rides on the first light only.
 				EXPECT_NEAR(S.PixelConstants[1][1], n == 0 ? D * Zone.Y : 0.f, 1e-6f);
 				EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(n == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));

@@ -150,6 +150,8 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightPara
 struct FPrimitiveLightInfo
 {
 	std::vector<FSceneLight*> ListC, ListA, ListB;
+	// The point lights that give the primitive highlights: the specular passes walk only these.
+	std::vector<FSceneLight*> SecondPointLights;
 	INT ListCCount = 0;
 	DWORD ExtraWord = 0;
 	FLOAT ScaleA = 1.f, ScaleB = 1.f;
@@ -168,7 +170,13 @@ struct FPrimitiveLightInfo
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 	// Level geometry's light map, which the first pass lights the surface with; none for other primitives.
 	UTexture* LightMap = nullptr;
+	// Highlights may be drawn; set by the gathering when a light gives the primitive one.
+	BYTE SpecularAllowed = 1;
+	BYTE UnshadowedSpecularLights = 0;
 
 	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);
 };
+
+// The lights of a list whose actors give a highlight, in the list's order.
+std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights);

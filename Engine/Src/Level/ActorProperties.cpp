@@ -361,6 +361,8 @@ void ALight::StaticConstructor()
 		{MEMBER(SpotHeight), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(bAffectsAllZones), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(bFarShadows), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpecularRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightTermFlags), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -280,6 +280,8 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	ListA = Sets.ListA;
 	ListB = Sets.ListB;
 	ListC = Sets.ListC;
+	SecondPointLights = Sets.SecondPointLights;
+	UnshadowedSpecularLights = !SecondPointLights.empty();
 	ExtraWord = Sets.ExtraWord;
 	Gathered = 1;
 	ListCCount = static_cast<INT>(ListC.size());
@@ -303,4 +305,12 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	}
 	LightingMode = 0;
 	if (CountA == 0) LightingMode = std::min(ListCCount, 3) + 1;
+}
+
+std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights)
+{
+	std::vector<FSceneLight*> Out;
+	for (FSceneLight* L : Lights)
+		if (L && L->Actor && L->Actor->HasSpecularTerm()) Out.push_back(L);
+	return Out;
 }

@@ -1,0 +1,278 @@
+// The highlights of a primitive's specular point lights on the recording
+// device: below shader level 2 a draw per light (four lights in one draw on
+// characters) added over the surface by the mask in the destination alpha; on
+// shader levels 2 to 4 the highlight switches and registers of the lit pass.
+// Every constant is worked out here from the lights and the material.
+#include "D3DDeviceFixture.h"
+
+#include "d3d/D3DSpecularPasses.h"
+
+#include "engine/Level/Light.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/MaterialPassCallback.h"
+#include "engine/Render/Texture.h"
+#include "engine/Scene/SceneLight.h"
+
+#include <memory>
+
+using namespace d3d9;
+
+namespace
+{
+	// -(2m - m^2/2), m = 100 / the specular radius: the falloff the level-1 highlights take.
+	FLOAT SpecularAtten(FLOAT Radius)
+	{
+		const FLOAT M = 100.f / Radius;
+		return -(M * (2.f - M / 2.f));
+	}
+
+	class SpecularPassTest : public d3dtest::DeviceLevelTest
+	{
+	protected:
+		// A light of the given radii whose actor gives a highlight or not, at Where with a specular
+		// colour of its own; into the second list (the highlights') and, with InFirst, the first.
+		FSceneLight* AddLight(const FVector& Where, FLOAT Radius, FLOAT SpecularRadius, UBOOL Highlight, UBOOL InFirst, UBOOL InSecond = 1)
+		{
+			ALight* Actor = Make<ALight>();
+			Actor->SpecularRadius = SpecularRadius;
+			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
+			Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			FSceneLight* L = Lights.back().get();
+			L->Actor = Actor;
+			L->Location = Where;
+			L->Radius = Radius;
+			L->Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+			L->SecondColour = FPlane(0.8f, 0.4f, 0.2f, 1.f);
+			if (InFirst) LightInfo.ListC.push_back(L);
+			if (InSecond) LightInfo.SecondPointLights.push_back(L);
+			return L;
+		}
+		UGHX_basic_material* Shiny()
+		{
+			UGHX_basic_material* M = Make<UGHX_basic_material>();
+			M->Base = MakeTexture();
+			M->DiffuseBrightness = 16;
+			M->SpecularMaskLevel = 255;
+			M->SpecularBrightness = 128;
+			M->SpecularExponentLevel = 102;
+			M->SpecularExponentMapFactor = 51;
+			M->MaskWeight = 255;
+			return M;
+		}
+		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
+
+		std::vector<std::unique_ptr<FSceneLight>> Lights;
+		FPrimitiveLightInfo LightInfo;
+		d3dtest::FZeroTriangle Stream{36};
+	};
+}
+
+// Below shader level 2 each light of the second list whose actor gives a highlight draws once, with
+// its place in the object, its specular colour scaled by the block and its falloff; a light without
+// a highlight or without a positive specular radius draws nothing (the falloff would divide by it).
+TEST_F(SpecularPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	const struct { const char* Name; FLOAT SpecularRadius; UBOOL Highlight; UBOOL Draws; } Cases[] = {
+		{ "radius 100", 100.f, 1, 1 },
+		{ "radius 400", 400.f, 1, 1 },
+		{ "no highlight", 100.f, 0, 0 },
+		{ "no specular radius", 0.f, 1, 0 },
+		{ "negative specular radius", -50.f, 1, 0 },
+	};
+	for (const auto& C : Cases) AddLight(FVector(110.f, 20.f, -30.f), 300.f, C.SpecularRadius, C.Highlight, 0);
+	FD3DRenderInterface* RI = Begin();
+	FMatrix World = appD3DIdentityMatrix();
+	World.M[3][0] = 10.f;
+	RI->SetTransform(TT_World, World, 1.f, 1.f);
+	FSpecularPassBlock Block;
+	Block.ColorScale[0] = 0.5f;
+	Block.ColorScale[1] = 0.25f;
+	Block.ColorScale[2] = 2.f;
+	Block.ExponentLevelByte = 51;
+	Block.ExponentMapFactorByte = 102;
+	Block.RainByte = 64;
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	ASSERT_TRUE(d3dpass::CanDrawSpecularLightsPass(RI, &Callback));
+	EXPECT_EQ(d3dpass::DrawSpecularLightsPass(RI, &Callback, Block), 2);
+	ASSERT_EQ(Observer().Draws().size(), Before + 2);
+	size_t Draw = Before;
+	for (const auto& C : Cases)
+	{
+		if (!C.Draws) continue;
+		SCOPED_TRACE(C.Name);
+		const DeviceState& S = Observer().Draws()[Draw++].State;
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_PointSpecular, 1)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecular)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		const FLOAT A = SpecularAtten(C.SpecularRadius);
+		const FLOAT Place[4] = { 100.f, 20.f, -30.f, 0.5f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[20][c], Place[c]) << c;
+		const FLOAT Colour[4] = { 0.4f, 0.1f, 0.4f, A };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[21][c], Colour[c]) << c;
+		EXPECT_FLOAT_EQ(S.PixelConstants[0][3], A / 2.f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][2], 51.f / 255.f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][3], 102.f / 255.f);
+	}
+	// The worked values: a specular radius of 100 gives -1.5 and half of it in pixel c0.w.
+	EXPECT_FLOAT_EQ(Observer().Draws()[Before].State.VertexConstants[21][3], -1.5f);
+	EXPECT_FLOAT_EQ(Observer().Draws()[Before].State.PixelConstants[0][3], -0.75f);
+	// A primitive without highlight lights draws nothing.
+	FPrimitiveLightInfo None;
+	d3dtest::FTriangleCallback Dark(1, &None);
+	EXPECT_EQ(d3dpass::DrawSpecularLightsPass(RI, &Dark, Block), 0);
+	EXPECT_EQ(Dark.Draws, 0);
+	End(RI);
+}
+
+// A character takes the first four lights of the second list in one draw, drawn by its diffuse
+// lights or not, the fifth left for no pass; the rain rows and ramp ride with them.
+TEST_F(SpecularPassTest, ACharacterTakesTheFirstFourHighlightsInOneDraw)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 5.f, 0.f), 300.f, 100.f + 100.f * i, i != 1, i % 2 == 0);
+	FD3DRenderInterface* RI = Begin();
+	FSpecularPassBlock Block;
+	Block.RainRampStart = 100.f;
+	Block.RainRampEnd = 300.f;
+	Block.RainByte = 64;
+	Block.RainScale = 50.f;
+	d3dtest::FTriangleCallback Callback(2, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	EXPECT_EQ(d3dpass::DrawSpecularLightsPass(RI, &Callback, Block), 1);
+	ASSERT_EQ(Observer().Draws().size(), Before + 1);
+	const DeviceState& S = Observer().Draws().back().State;
+	EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_PointSpecularCharacter, 2)));
+	EXPECT_NE(S.VertexShader, 0u);
+	EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecularBatched)));
+	EXPECT_NE(S.PixelShader, 0u);
+	for (INT i = 0; i < 4; ++i)
+	{
+		SCOPED_TRACE(::testing::Message() << "light " << i);
+		EXPECT_FLOAT_EQ(S.VertexConstants[20 + i][0], 10.f * i);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24 + i][0], 0.8f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24 + i][3], SpecularAtten(100.f + 100.f * i));
+	}
+	// c28-c29 the rain's streak rows (scale x 0.01), c30 its way in the object with its amount, c32 the ramp.
+	EXPECT_FLOAT_EQ(S.VertexConstants[28][0], 0.5f);
+	EXPECT_FLOAT_EQ(S.VertexConstants[29][1], 0.5f);
+	EXPECT_FLOAT_EQ(S.VertexConstants[30][2], -1.f);
+	EXPECT_FLOAT_EQ(S.VertexConstants[30][3], 0.5f);
+	const FLOAT Ramp[4] = { 1.f, 0.f, 1.f / 200.f, 0.5f };
+	for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.VertexConstants[32][c], Ramp[c]) << c;
+	End(RI);
+}
+
+// At shader level 1 a shiny material draws its light, the base texture with the mask into the
+// destination alpha, then its highlights weighed by that alpha; without highlight lights it draws
+// no highlight pass, and a material without a specular term none either.
+TEST_F(SpecularPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftInAlpha)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	const struct { const char* Name; UBOOL SpecularTerm; UBOOL Highlights; std::vector<INT> Pixel; } Cases[] = {
+		{ "with highlights", 1, 1, { PSA_OneLight, PSA_BaseWithMask, PSA_PointSpecular } },
+		{ "no highlight light", 1, 0, { PSA_OneLight, PSA_Textured } },
+		{ "no specular term", 0, 1, { PSA_OneLight, PSA_Textured } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		AddLight(FVector(0.f, 0.f, 50.f), 300.f, 200.f, 1, 1, C.Highlights);
+		UGHX_basic_material* M = Shiny();
+		if (!C.SpecularTerm) M->SpecularMaskLevel = 0;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(M, &Callback);
+		// The fog overlay follows the passes of the lighting.
+		ASSERT_GE(Observer().Draws().size(), Before + C.Pixel.size());
+		for (size_t d = 0; d < C.Pixel.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const DeviceState& S = Observer().Draws()[Before + d].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel[d])));
+			if (C.Pixel[d] != PSA_PointSpecular) continue;
+			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], 7u);
+			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			// The material's specular colour scales the light's: 128 of 255, white.
+			EXPECT_NEAR(S.VertexConstants[21][0], 0.8f * 128.f / 255.f, 1e-5f);
+			EXPECT_FLOAT_EQ(S.VertexConstants[21][3], SpecularAtten(200.f));
+			EXPECT_FLOAT_EQ(S.PixelConstants[1][2], 102.f / 255.f);
+			EXPECT_FLOAT_EQ(S.PixelConstants[1][3], 51.f / 255.f);
+		}
+		if (C.Pixel.back() != PSA_PointSpecular)
+			for (size_t d = Before; d < Observer().Draws().size(); ++d)
+				EXPECT_NE(Observer().Draws()[d].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecular))) << d;
+		End(RI);
+	}
+}
+
+// On shader levels 2 to 4 a light's highlight is its pass's switch 8 + n with its colour and
+// falloff (eight times the form of its specular radius) in pixel c(7 + 2n): on for a light whose
+// actor gives one with a positive specular radius, while the primitive has highlight lights at all;
+// a light only in the second list is lit as well, and a light in both lists is drawn once.
+TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
+{
+	const struct { const char* Name; AdapterProfile Adapter; INT Level; } Adapters[] = {
+		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
+		{ "shader model 2", AdapterProfile::ShaderModel2(512), 2 },
+	};
+	for (const auto& A : Adapters)
+	{
+		SCOPED_TRACE(A.Name);
+		d3dtest::Options().Adapter = A.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(A.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		// Light 0 in the first list only; 1 in both, with a highlight; 2 in both, its actor giving
+		// none; 3 only in the second list, with a highlight but no specular radius; 4 only in the second.
+		AddLight(FVector(0.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+		AddLight(FVector(10.f, 0.f, 50.f), 300.f, 200.f, 1, 1);
+		AddLight(FVector(20.f, 0.f, 50.f), 300.f, 200.f, 0, 1);
+		AddLight(FVector(30.f, 0.f, 50.f), 300.f, 0.f, 1, 0);
+		AddLight(FVector(40.f, 0.f, 50.f), 400.f, 50.f, 1, 0);
+		LightInfo.UnshadowedSpecularLights = 1;
+		UGHX_basic_material* M = Shiny();
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(M, &Callback);
+		ASSERT_EQ(Callback.Draws, 2);
+		// Four lights then one: 0, 1, 2 of the first list, 3 and 4 of the second.
+		const FLOAT Xs[2][4] = { { 0.f, 10.f, 20.f, 30.f }, { 40.f } };
+		const UBOOL Highlights[2][4] = { { 1, 1, 0, 0 }, { 1 } };
+		const FLOAT SpecularRadii[2][4] = { { 100.f, 200.f, 0.f, 0.f }, { 50.f } };
+		const INT Counts[2] = { 4, 1 };
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+			const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(Pass)].State;
+			for (INT n = 0; n < Counts[Pass]; ++n)
+			{
+				SCOPED_TRACE(::testing::Message() << "light " << n);
+				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][0], Xs[Pass][n]);
+				if (A.Level == 3) EXPECT_EQ(S.PixelBools[8 + n] != 0, Highlights[Pass][n] != 0);
+				if (Highlights[Pass][n]) EXPECT_FLOAT_EQ(S.PixelConstants[7 + 2 * n][3], 8.f * d3dtest::PointLightAtten(SpecularRadii[Pass][n]));
+				if (Highlights[Pass][n]) EXPECT_NEAR(S.PixelConstants[7 + 2 * n][0], 0.8f * 128.f / 255.f * 16.f * 128.f / 255.f, 1e-5f);
+			}
+			if (A.Level == 3) EXPECT_EQ(S.PixelBools[12], 1) << "the specular term";
+		}
+		End(RI);
+	}
+}
