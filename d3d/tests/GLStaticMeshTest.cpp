@@ -438,3 +438,64 @@ TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePic
 	EXPECT_GT(Nearer, Covered * 3 / 4);
 	ExpectReference(Fogged, "static-mesh-lit-crate-in-fog-level-one");
 }
+
+// A shiny crate lit by a light whose actor gives a highlight, at shader levels 4, 3, 2 and 1: the
+// static mesh's drawer hands the light on as a highlight light, and the highlight adds over the lit
+// crate where the light's reflection about the faces reaches the eye (on shader level 1 weighed by
+// the specular mask the base texture's pass leaves in the destination alpha).
+TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 48;
+	Basic->SpecularMaskLevel = 255;
+	Basic->MaskWeight = 255;
+	Basic->SpecularBrightness = 96;
+	Basic->SpecularExponentLevel = 24;
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->SpecularRadius = 400.f;
+	FWhiteLight White;
+	White.Light.Actor = Actor;
+	White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const struct { INT Model; INT Level; INT Slots; const char* Reference; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-shiny-crate" },
+		{ 2, 3, Extended, "static-mesh-shiny-crate" },
+		{ 2, 2, Short, "static-mesh-shiny-crate" },
+		{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } };
+	INT OpenSlots = Extended;
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		Actor->LightTermFlags = 0;
+		const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level);
+		Actor->LightTermFlags = ALight::LTF_Specular;
+		const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level);
+
+		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
+		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
+		INT Covered = 0, Brighter = 0, MuchBrighter = 0;
+		for (size_t i = 0; i < Dull.size(); ++i)
+		{
+			const DWORD D = Dull[i] & 0x00FFFFFFu, S = Shiny[i] & 0x00FFFFFFu;
+			if (D == ClearRgb) continue;
+			++Covered;
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((S >> Shift) & 0xFF, (D >> Shift) & 0xFF) << "pixel " << i;
+			Brighter += ChannelSum(S) > ChannelSum(D) + 6;
+			MuchBrighter += ChannelSum(S) > ChannelSum(D) + 60;
+		}
+		EXPECT_GT(Covered, W * H / 8);
+		EXPECT_GT(Brighter, 20);
+		EXPECT_LT(Brighter, Covered * 3 / 4);
+		if (L.Level > 1) EXPECT_GT(MuchBrighter, 5);
+		ExpectReference(Shiny, L.Reference);
+	}
+}
