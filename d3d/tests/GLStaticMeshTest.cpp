@@ -149,6 +149,25 @@ namespace
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
+		// What a second frame added over the crate of a first: no channel of a covered pixel darker;
+		// how many pixels the crate covers and how many grew brighter by more than Margin in all.
+		struct FAdded
+		{
+			INT Covered = 0, Brighter = 0;
+		};
+		static FAdded ExpectOnlyAdded(const std::vector<DWORD>& Base, const std::vector<DWORD>& Over, INT Margin)
+		{
+			FAdded Out;
+			for (size_t i = 0; i < Base.size(); ++i)
+			{
+				const DWORD B = Base[i] & 0x00FFFFFFu, O = Over[i] & 0x00FFFFFFu;
+				if (B == ClearRgb) continue;
+				++Out.Covered;
+				for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((O >> Shift) & 0xFF, (B >> Shift) & 0xFF) << "pixel " << i;
+				Out.Brighter += ChannelSum(O) > ChannelSum(B) + Margin;
+			}
+			return Out;
+		}
 	};
 }
 
@@ -379,16 +398,11 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 		EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
 		// The reflection only adds: never darker in a channel, brighter on most of the crate; the rain
 		// moves it on much of the crate.
-		INT Covered = 0, Brighter = 0, Changed = 0;
+		const FAdded Added = ExpectOnlyAdded(Plain, Reflecting, 0);
+		const INT Covered = Added.Covered, Brighter = Added.Brighter;
+		INT Changed = 0;
 		for (size_t i = 0; i < Plain.size(); ++i)
-		{
-			const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
-			if (P == ClearRgb) continue;
-			++Covered;
-			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
-			Brighter += R != P;
-			Changed += R != (Wet[i] & 0x00FFFFFFu);
-		}
+			Changed += (Plain[i] & 0x00FFFFFFu) != ClearRgb && (Reflecting[i] & 0x00FFFFFFu) != (Wet[i] & 0x00FFFFFFu);
 		EXPECT_GT(Covered, W * H / 8);
 		EXPECT_GT(Brighter, Covered / 2);
 		EXPECT_GT(Changed, Covered / 4);
@@ -482,20 +496,11 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 
 		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
 		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
-		INT Covered = 0, Brighter = 0, MuchBrighter = 0;
-		for (size_t i = 0; i < Dull.size(); ++i)
-		{
-			const DWORD D = Dull[i] & 0x00FFFFFFu, S = Shiny[i] & 0x00FFFFFFu;
-			if (D == ClearRgb) continue;
-			++Covered;
-			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((S >> Shift) & 0xFF, (D >> Shift) & 0xFF) << "pixel " << i;
-			Brighter += ChannelSum(S) > ChannelSum(D) + 6;
-			MuchBrighter += ChannelSum(S) > ChannelSum(D) + 60;
-		}
-		EXPECT_GT(Covered, W * H / 8);
-		EXPECT_GT(Brighter, 20);
-		EXPECT_LT(Brighter, Covered * 3 / 4);
-		if (L.Level > 1) EXPECT_GT(MuchBrighter, 5);
+		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, 6);
+		EXPECT_GT(Added.Covered, W * H / 8);
+		EXPECT_GT(Added.Brighter, 20);
+		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
+		if (L.Level > 1) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
 		ExpectReference(Shiny, L.Reference);
 	}
 }
