@@ -339,13 +339,14 @@ namespace
 	const char* EnvironmentNormalPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
 
 	// The highlight of one light toward the eye through the normal map (stage 1, in the tangent frame
-	// T, B, N), sharpened by 32 x (c1.z + c1.w x the map's alpha).
+	// T, B, N), sharpened by 32 x (c1.z + c1.w x the map's alpha). A texel of no direction (a stage
+	// left without a map reads black) leaves the surface's own normal.
 	#define GH_SPECULAR_HIGHLIGHT \
 		"uniform sampler2D gh_S1;\n" \
 		"float gh_Highlight(vec2 UV, vec3 T, vec3 B, vec3 N0, vec3 ToLight, vec3 ToEye) {\n" \
 		"  vec4 Map = texture(gh_S1, UV);\n" \
 		"  vec3 n = Map.rgb * 2.0 - 1.0;\n" \
-		"  vec3 M = T * n.x + B * n.y + N0 * n.z;\n" \
+		"  vec3 M = dot(Map.rgb, Map.rgb) > 0.0 ? T * n.x + B * n.y + N0 * n.z : N0;\n" \
 		"  vec3 N = length(M) > 0.0 ? normalize(M) : N0;\n" \
 		"  vec3 W = length(ToLight) > 0.0 ? normalize(ToLight) : N;\n" \
 		"  vec3 E = length(ToEye) > 0.0 ? normalize(ToEye) : N;\n" \

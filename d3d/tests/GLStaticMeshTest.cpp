@@ -496,7 +496,8 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 
 		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
 		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
-		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, 6);
+		// Shader level 1 adds the highlight at the specular colour alone, weighed by half the mask: fainter.
+		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
 		EXPECT_GT(Added.Covered, W * H / 8);
 		EXPECT_GT(Added.Brighter, 20);
 		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
