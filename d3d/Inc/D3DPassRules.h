@@ -56,6 +56,9 @@ namespace d3dpass
 	// A pass that replaces the colour and keeps the destination alpha (the glow amount): by blending
 	// ONE, ZERO with the alpha kept when Blend is set, else by writing red, green and blue only.
 	void ReplaceColourKeepAlpha(FD3DRenderInterface* RI, UBOOL Blend);
+	// Colour writes off for a depth-only draw: by blending the destination back when ByBlend (the
+	// second-target path), else by the write mask.
+	void ColourWritesOff(FD3DRenderInterface* RI, UBOOL ByBlend);
 	// D and E of the fog ramp: D x camera depth + E is 0 at FogStart and 1 at FogEnd.
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E);
 	// D x the object-space row of camera depth, plus E in its fourth component.

@@ -166,6 +166,42 @@ namespace
 		return 1;
 	}
 
+	// An alpha-tested material draws its lit passes only where its depth lies: laid by the depth pre-pass
+	// (stencil mode other than 1) or, in stencil mode 1, here first through the base texture's alpha
+	// with colour writes off. Level 1 turns colour writes off and on by the write mask alone.
+	void LayAlphaTestedDepth(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FD3DTexture* Base, BYTE AlphaRef, UBOOL SecondTarget, UBOOL Level1)
+	{
+		if (!AlphaRef) return;
+		UD3DRenderDevice* Device = RI->Device;
+		FD3DStateCache& Cache = Device->StateCache;
+		if (RI->StencilMode == 1)
+		{
+			const UBOOL BlendOff = SecondTarget && !Level1;
+			d3dpass::ColourWritesOff(RI, BlendOff);
+			const INT Format = Callback->PassKind;
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
+			const FLOAT Opaque[4] = { 0.f, 0.f, 0.f, 1.f };
+			Device->Direct3DDevice->SetPixelShaderConstantF(0, Opaque, 1);
+			Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
+			Cache.CacheRenderState(CRS_AlphaTestEnable, 1);
+			Cache.CacheRenderState(CRS_AlphaRef, AlphaRef);
+			Cache.CacheRenderState(CRS_AlphaFunc, D3DCMP_GREATEREQUAL);
+			Callback->Draw(RI);
+			Cache.CacheRenderState(CRS_AlphaTestEnable, 0);
+			if (BlendOff)
+			{
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+				Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+			}
+			else
+				Cache.CacheRenderState(CRS_ColorWriteEnable, Level1 ? 15 : 7);
+		}
+		Cache.CacheRenderState(CRS_ZFunc, D3DCMP_EQUAL);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 0);
+	}
+
 	void SetAddressing(FD3DStateCache& Cache, INT Stage, DWORD Mode, UBOOL BothWays = 1)
 	{
 		Cache.CacheSamplerState(Stage, CSS_AddressU, Mode);
@@ -305,6 +341,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			Finish();
 			return;
 		}
+		if (!Level1.BeyondFog) LayAlphaTestedDepth(this, Callback, Base, State[BMS_AlphaRef], 0, 1);
 		// Shader level 1 reads no fog in its reflection.
 		const FLOAT NoFog[4] = {};
 		FEnvironmentPassBlock Reflection;
@@ -322,10 +359,12 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			Level1.MaskWeight = State[BMS_MaskWeight];
 		}
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
+		if (State[BMS_AlphaRef]) Cache.CacheRenderState(CRS_ZFunc, D3DCMP_LESSEQUAL);
 		Finish();
 		return;
 	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
+	LayAlphaTestedDepth(this, Callback, Base, State[BMS_AlphaRef], IsSecondTargetActive(), 0);
 	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
 	FLitShaders Shaders;
 	PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
@@ -486,6 +525,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	}
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+	if (State[BMS_AlphaRef]) Cache.CacheRenderState(CRS_ZFunc, D3DCMP_LESSEQUAL);
 	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
 	if (SceneHDR || IsSecondTargetActive()) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
 	RestoreBasicStages(Cache, Parallax);

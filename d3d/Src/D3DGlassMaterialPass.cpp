@@ -34,18 +34,6 @@ namespace
 
 	INT GlassMaskRow(const FMaterialPassCallback* Callback) { return Callback->SettingB ? VSA_GlassMaskAlternative : VSA_GlassMask; }
 
-	// Colour writes off for a depth-only draw: by blending the destination back on the second-target path.
-	void ColourWritesOff(FD3DRenderInterface* RI, FD3DStateCache& Cache)
-	{
-		if (RI->IsSecondTargetActive())
-		{
-			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ZERO);
-			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-		}
-		else
-			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
-	}
 }
 
 void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -85,7 +73,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	{
 		Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
 		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
-		ColourWritesOff(this, Cache);
+		d3dpass::ColourWritesOff(this, IsSecondTargetActive());
 		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
 		d3dpass::BindPassPixelShader(this, PSA_FlatColour, GLASSPASS_FlatColourPair);
 		Callback->Draw(this);

@@ -838,3 +838,71 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 		End(RI);
 	}
 }
+
+// An alpha-tested material (an alpha reference) draws its lit passes only where its depth lies: in
+// stencil mode 1 it lays that depth first through its base texture's alpha with colour writes off,
+// otherwise the depth pre-pass laid it; depth testing and writing are put back after the call.
+TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLaid)
+{
+	const struct { const char* Name; AdapterProfile Adapter; INT Model; INT Stencil; BYTE AlphaRef; UBOOL SecondTarget; } Cases[] = {
+		{ "stencil mode 1, shader model 3", AdapterProfile::ShaderModel3(), 3, 1, 128, 0 },
+		{ "stencil mode 1, second target", AdapterProfile::ShaderModel2(512), 2, 1, 128, 1 },
+		{ "stencil mode 1, shader level 1", AdapterProfile::ShaderModel1(), 1, 1, 128, 0 },
+		{ "after the depth pre-pass", AdapterProfile::ShaderModel3(), 3, 0, 128, 0 },
+		{ "not alpha-tested", AdapterProfile::ShaderModel3(), 3, 1, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UTexture* Picture = MakeTexture();
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 64;
+		Basic->AlphaRef = C.AlphaRef;
+		SetLights({ 200.f }, FVector(0.f, 10.f, -20.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		RI->SetStencilMode(C.Stencil);
+		RI->SecondTargetEnabled = C.SecondTarget;
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		RI->SecondTargetEnabled = 0;
+		const UBOOL Lays = C.Stencil == 1 && C.AlphaRef != 0;
+		ASSERT_GE(Observer().Draws().size(), Before + (Lays ? 2 : 1));
+		const DeviceState& First = Observer().Draws()[Before].State;
+		if (Lays)
+		{
+			EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_Textured, 1)));
+			EXPECT_EQ(First.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHATESTENABLE], 1u);
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHAREF], 128u);
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_GREATEREQUAL));
+			EXPECT_EQ(First.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+			EXPECT_FLOAT_EQ(First.PixelConstants[0][3], 1.f);
+			if (C.SecondTarget)
+			{
+				EXPECT_EQ(First.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+				EXPECT_EQ(First.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
+				EXPECT_EQ(First.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			}
+			else
+				EXPECT_EQ(First.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+		}
+		const DeviceState& Lit = Observer().Draws()[Before + (Lays ? 1 : 0)].State;
+		EXPECT_EQ(Lit.RenderStates[D3DRS_ALPHATESTENABLE], 0u);
+		EXPECT_EQ(Lit.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(C.AlphaRef ? D3DCMP_EQUAL : D3DCMP_LESSEQUAL));
+		if (C.AlphaRef) EXPECT_EQ(Lit.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		EXPECT_NE(Lit.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+		// The next draw finds depth as it was.
+		RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		const DeviceState& After = Observer().Draws().back().State;
+		EXPECT_EQ(After.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(D3DCMP_LESSEQUAL));
+		EXPECT_EQ(After.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+		End(RI);
+	}
+}

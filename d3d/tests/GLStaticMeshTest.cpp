@@ -114,6 +114,7 @@ namespace
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
+			if (Stencil) RI->SetStencilMode(Stencil);
 			FDynamicActor Record(Actor);
 			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
@@ -146,6 +147,8 @@ namespace
 		// The distance fog the frames draw in: none while FogEnd is 0.
 		FLOAT FogStart = 0.f, FogEnd = 0.f;
 		FColor FogColour = FColor(200, 200, 220);
+		// The stencil mode the frames draw in.
+		INT Stencil = 0;
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
@@ -503,5 +506,51 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
 		if (L.Level > 1) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
 		ExpectReference(Shiny, L.Reference);
+	}
+}
+
+// An alpha-tested crate in stencil mode 1 at shader levels 4 and 1: its depth is laid through its base
+// texture's alpha first, and its lit passes draw only where that depth lies, so the quadrant of its
+// texture without alpha shows what is behind it (here the clear colour) and the rest is lit whole.
+TEST_F(GLStaticMeshTest, AnAlphaTestedCrateShowsThroughItsClearQuadrantAtShaderLevelsOneAndFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UTexture* Holed = QuadrantTexture();
+	TArray<BYTE>& Bytes = Holed->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 4; ++y)
+		for (INT x = 0; x < 4; ++x) Bytes((y * 8 + x) * 4 + 3) = 0;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = Holed;
+	Basic->DiffuseBrightness = 64;
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	Stencil = 1;
+	for (const auto& L : { std::pair<INT, const char*>(3, "static-mesh-alpha-tested-crate"), std::pair<INT, const char*>(1, "static-mesh-alpha-tested-crate-level-one") })
+	{
+		SCOPED_TRACE(L.second);
+		Device->SetShaderLevel(L.first);
+		Basic->AlphaRef = 0;
+		const std::vector<DWORD> Whole = DrawCrate(Mesh, &Lights, Level);
+		Basic->AlphaRef = 128;
+		const std::vector<DWORD> Holes = DrawCrate(Mesh, &Lights, Level);
+		// Every pixel is either the whole crate's or the clear colour; a good share is cleared.
+		INT Cleared = 0, Covered = 0;
+		for (size_t i = 0; i < Whole.size(); ++i)
+		{
+			const DWORD A = Whole[i] & 0x00FFFFFFu, B = Holes[i] & 0x00FFFFFFu;
+			if (A == ClearRgb) continue;
+			++Covered;
+			if (B == ClearRgb)
+				++Cleared;
+			else
+				EXPECT_EQ(A, B) << "pixel " << i;
+		}
+		EXPECT_GT(Cleared, Covered / 8);
+		EXPECT_LT(Cleared, Covered / 2);
+		ExpectReference(Holes, L.second);
 	}
 }
