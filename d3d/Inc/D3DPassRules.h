@@ -82,6 +82,10 @@ namespace d3dpass
 	// Up to four of Count lights (those with a positive radius) into c20-c27 in object space, their
 	// colours times Scale, and Value into c28; false, with nothing uploaded, when none was taken.
 	UBOOL UploadCharacterDiffuseLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, FLOAT Value, const FPlane& Scale);
+	// The first four of Count lights into c126-c133: places in object space, then four times their
+	// specular colours times Scale with the falloff 2/g - 0.5/g^2, g = radius / 100 (black without a
+	// radius); false, with nothing uploaded, when the list is empty.
+	UBOOL UploadCharacterSpecularLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, const FPlane& Scale);
 	// The fourth component of a dynamic light's register: its falloff; false for a light
 	// without a positive radius, which is never uploaded.
 	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);

@@ -304,6 +304,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane HSVDiffuse = appHSVToPlane(State[BMS_DiffuseHue], State[BMS_DiffuseSaturation], State[BMS_DiffuseBrightness]);
 	const FPlane Diffuse(HSVDiffuse.X * Tint.X, HSVDiffuse.Y * Tint.Y, HSVDiffuse.Z * Tint.Z, 0.f);
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+	// Characters wrap the light round their shape in the wrap colour (its bytes x 4/255).
+	const UBOOL WrapLighting = Character && Basic && Basic->WrapLevel != 0;
+	const FColor WrapBytes = WrapLighting ? FColor::FromPlane(appHSVToPlane(Basic->WrapHue, Basic->WrapSaturation, Basic->WrapBrightness)) : FColor(0, 0, 0, 0);
+	const FPlane WrapColour(WrapBytes.R * 4.f / 255.f, WrapBytes.G * 4.f / 255.f, WrapBytes.B * 4.f / 255.f, 0.f);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
 	// A material with no inputs of its own (a level surface's texture) draws the bitmap under its modifiers.
@@ -380,20 +384,21 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
 	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
 	const FLOAT RainScale = Basic ? Basic->RainScale : 0.f;
-	FLOAT PixelRows[5][4] = {};
+	FLOAT PixelRows[6][4] = {};
 	SetRegister(PixelRows[1], FPlane(d3dpass::FogAlpha(CurrentState), CurrentState.FogExtra * -0.00069204153f, 0.f, 0.f), 0.f);
 	SetRegister(PixelRows[2], FPlane(State[BMS_SpecularMaskMapFactor] / 255.f, State[BMS_SpecularMaskLevel] / 255.f,
 		State[BMS_SpecularExponentMapFactor] * 32.f / 255.f, 0.f), State[BMS_SpecularExponentLevel] * 32.f / 255.f);
 	// The material keeps no scaled level or offset, and the light information no level scale.
 	SetRegister(PixelRows[3], FPlane(0.f, -128.f / 255.f, 1.f - State[BMS_MaskWeight] / 255.f, 0.f), State[BMS_MaskWeight] / 255.f);
 	SetRegister(PixelRows[4], FPlane(HeightScale / 512.f, HeightScale / 1024.f, 1.f, 0.f), 0.5f);
-	D->SetPixelShaderConstantF(1, &PixelRows[1][0], 4);
+	if (WrapLighting) SetRegister(PixelRows[5], FPlane(0.5f, 0.f, Basic->WrapLevel / 255.f, 0.f), 0.5f);
+	D->SetPixelShaderConstantF(1, &PixelRows[1][0], WrapLighting ? 5u : 4u);
 	if (Device->ShaderLevel < 4)
 	{
 		const FLOAT Half[4] = { 1.f, 1.f, 0.5f, 0.f };
 		D->SetPixelShaderConstantF(20, Half, 1);
 	}
-	FLOAT VertexRows[6][4] = {};
+	FLOAT VertexRows[7][4] = {};
 	d3dpass::FogPlane(CurrentState, VertexRows[0]);
 	const FMatrix& ToLocal = CurrentState.WorldToLocal;
 	const FLOAT RainRows = RainScale / 100.f;
@@ -407,7 +412,12 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Ramp ? RainRampStart * K : -1.f);
 	const UBOOL ColouredMesh = Format == FORMAT_StaticMeshColored;
 	if (ColouredMesh) SetRegister(VertexRows[5], FPlane(0.5f * Diffuse.X, 0.5f * Diffuse.Y, 0.5f * Diffuse.Z, 0.f), 0.f);
-	D->SetVertexShaderConstantF(118, &VertexRows[0][0], ColouredMesh ? 6u : 5u);
+	if (WrapLighting)
+	{
+		SetRegister(VertexRows[5], FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f), 0.f);
+		SetRegister(VertexRows[6], WrapColour, 0.f);
+	}
+	D->SetVertexShaderConstantF(118, &VertexRows[0][0], WrapLighting ? 7u : ColouredMesh ? 6u : 5u);
 
 	// The first pass's own terms: the ambient (twice the diffuse over it) and the fog tint.
 	const FPlane ZoneAmbient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
@@ -429,6 +439,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	Plan.Features.SpecularLights = SpecularLights;
 	Plan.Features.SpecularTerm = SpecularLights || EnvironmentTerm;
 	Plan.Features.MaskWeightBelowFull = State[BMS_MaskWeight] < 255;
+	Plan.Features.WrapLighting = WrapLighting;
 	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
 	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
@@ -455,11 +466,25 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		const auto LightOf = [&](INT n) { const d3dpass::FPlannedLight& P = Step.PointLights[static_cast<size_t>(n)]; return (*PointLists[P.List])[static_cast<size_t>(P.Index)]; };
 		if (Character)
 		{
-			// Up to four diffuse lights per vertex, then the facing value.
-			const FSceneLight* Chosen[4] = {};
-			for (INT k = 0; k < Count; ++k) Chosen[k] = LightOf(k);
-			d3dpass::UploadCharacterDiffuseLights(this, Chosen, Count, -FacingA, FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f));
+			// Up to four diffuse lights per vertex (of the first list), then the facing value; with wrap
+			// lighting the program scales them by the diffuse itself. The highlights take the first four
+			// of the second list.
+			const FSceneLight* Diffuses[4] = {};
+			const FSceneLight* Highlights[4] = {};
+			INT Diffused = 0, Highlighted = 0;
+			for (INT k = 0; k < static_cast<INT>(Step.PointLights.size()); ++k)
+				if (Step.PointLights[static_cast<size_t>(k)].List == 0 || !Step.CharacterSpecular)
+				{
+					if (Diffused < 4) Diffuses[Diffused++] = LightOf(k);
+				}
+				else if (Highlighted < 4)
+					Highlights[Highlighted++] = LightOf(k);
+			const FPlane DiffuseScale = WrapLighting ? FPlane(1.f, 1.f, 1.f, 0.f) : FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f);
+			d3dpass::UploadCharacterDiffuseLights(this, Diffuses, Diffused, -FacingA, DiffuseScale);
 			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
+			VertexBools[1] = PixelBools[1] = WrapLighting;
+			if (Step.CharacterSpecular && d3dpass::UploadCharacterSpecularLights(this, Highlights, Highlighted, SpecularColour))
+				VertexBools[2] = PixelBools[2] = 1;
 		}
 		else if (Count > 0)
 		{

@@ -45,12 +45,26 @@
 	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
 	"}\n"
 
-// Characters are lit per vertex; the pixel adds the ambient of c15.
+// Characters are lit per vertex; the pixel adds the ambient of c15, the light
+// wrapped round the shape (v_Wrap) by the wrap level c5.z, and each highlight
+// light's highlight toward the eye, sharpened and masked as on static meshes
+// (the exponent c2.w + c2.z of the mask map's green, the mask c2.y + c2.x of its
+// red and alpha mixed by c3.w), not tinted by the base texture.
 #define GH_CHARACTER_LIT_PIXEL_BODY \
-	"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n" \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
 	"void gh_main() {\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n" \
+	"  vec3 N = normalize(v_N);\n" \
+	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
+	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
+	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
+	"  vec3 S = vec3(0.0);\n" \
+	"  for (int k = 0; k < 4; ++k) {\n" \
+	"    vec3 W = length(v_ToHighlight[k]) > 0.0 ? normalize(v_ToHighlight[k]) : N;\n" \
+	"    if (dot(N, W) > 0.0) S += v_Highlight[k] * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+	"  }\n" \
+	"  gh_Color0 = vec4(B.rgb * (v_Light + v_Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x

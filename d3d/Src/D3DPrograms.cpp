@@ -181,12 +181,25 @@ namespace
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
+	// A light's fade by the distance to it, from its falloff -(2b - b^2/2), b = 100 / radius: b comes
+	// back for radii of 50 and more; a smaller light reaches as far as one of 50.
+	#define GH_RADIUS_FADE \
+		"float gh_RadiusFade(vec3 D, float Atten) {\n" \
+		"  float A = length(D) * (2.0 - sqrt(max(4.0 + 2.0 * Atten, 0.0))) * 0.01;\n" \
+		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
+		"}\n"
 	// Characters: skinned like the plain program, lit per vertex by up to four
 	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
-	#define GH_CHARACTER_LIT_VERTEX(SWITCH) \
+	// While WRAP holds the lights wrap round the shape: the diffuse colour c123
+	// scales what faces them and the wrap colour c124 what they reach past the
+	// turn (the pixel weighs that by c5.z). While SPECULAR holds, up to four
+	// highlight lights (places c126-c129, colours and falloffs 2m - m^2/2 in
+	// c130-c133) hand the pixel their way and colour.
+	#define GH_CHARACTER_LIT_VERTEX(SWITCH, WRAP, SPECULAR) \
 		GH_UNPACK_UNIT \
 		GH_LIGHT_FALLOFF \
-		"out vec4 v_Tex0;\nout vec3 v_Light;\n" \
+		GH_RADIUS_FADE \
+		"out vec4 v_Tex0;\nout vec3 v_Light;\nout vec3 v_Wrap;\nout vec3 v_N;\nout vec3 v_ToEye;\nout vec3 v_ToHighlight[4];\nout vec3 v_Highlight[4];\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
@@ -199,32 +212,37 @@ namespace
 		"  vec4 Q = vec4(S, 1.0);\n" \
 		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n" \
+		"  vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
+		"  v_N = M;\n" \
+		"  v_ToEye = gh_VC[7].xyz - S;\n" \
 		"  v_Light = vec3(0.0);\n" \
+		"  v_Wrap = vec3(0.0);\n" \
 		"  if (" SWITCH ") {\n" \
-		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
 		"    for (int k = 0; k < 4; ++k) {\n" \
 		"      vec3 D = gh_VC[20 + k].xyz - S;\n" \
-		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n" \
-		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n" \
+		"      float Turn = length(D) > 0.0 ? dot(M, normalize(D)) : 1.0;\n" \
+		"      vec3 Reach = gh_VC[24 + k].rgb * gh_Falloff(D, gh_VC[24 + k].w);\n" \
+		"      if (" WRAP ") {\n" \
+		"        v_Light += Reach * gh_VC[123].rgb * max(Turn, 0.0);\n" \
+		"        v_Wrap += Reach * gh_VC[124].rgb * clamp(1.0 - abs(Turn), 0.0, 1.0);\n" \
+		"      } else\n" \
+		"        v_Light += Reach * max(Turn, 0.0);\n" \
 		"    }\n" \
 		"  }\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    v_ToHighlight[k] = gh_VC[126 + k].xyz - S;\n" \
+		"    v_Highlight[k] = " SPECULAR " ? gh_VC[130 + k].rgb * gh_RadiusFade(v_ToHighlight[k], -gh_VC[130 + k].w) : vec3(0.0);\n" \
+		"  }\n" \
 		"}\n"
-	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]");
-	// Shader level 1 has no switches: the lights are there whenever the program is.
-	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true");
+	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]", "gh_VB[1]", "gh_VB[2]");
+	// Shader level 1 has no switches: the lights are there whenever the program is, plain.
+	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true", "false", "false");
 	// What the lights give with the colour of c1 added; the base texture is multiplied in later.
 	const char* CharacterLightsPixel =
 		"in vec3 v_Light;\n"
 		"void gh_main() { gh_Color0 = vec4(v_Light + gh_PC[1].rgb, gh_PC[1].a); }\n";
 	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
 
-	// A light's fade by the distance to it, from its falloff -(2b - b^2/2), b = 100 / radius: b comes
-	// back for radii of 50 and more; a smaller light reaches as far as one of 50.
-	#define GH_RADIUS_FADE \
-		"float gh_RadiusFade(vec3 D, float Atten) {\n" \
-		"  float A = length(D) * (2.0 - sqrt(max(4.0 + 2.0 * Atten, 0.0))) * 0.01;\n" \
-		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
-		"}\n"
 	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
 	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
 	// c29.w is the opacity.

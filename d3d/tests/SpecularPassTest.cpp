@@ -7,6 +7,7 @@
 
 #include "d3d/D3DSpecularPasses.h"
 
+#include "core/Math/Color.h"
 #include "engine/Level/Light.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/MaterialPassCallback.h"
@@ -272,6 +273,67 @@ TEST_F(SpecularPassTest, TheLitPassTurnsOnTheHighlightOfEachSpecularLight)
 				if (Highlights[Pass][n]) EXPECT_NEAR(S.PixelConstants[7 + 2 * n][0], 0.8f * 128.f / 255.f * 16.f * 128.f / 255.f, 1e-5f);
 			}
 			if (A.Level == 3) EXPECT_EQ(S.PixelBools[12], 1) << "the specular term";
+		}
+		End(RI);
+	}
+}
+
+// A character on shader levels 2 to 4 takes its diffuse lights and the first four highlight lights in
+// one pass: switch 2 with the highlights in c126-c133 (four times the specular colour by the
+// material's, falloff 2/g - 0.5/g^2 with g = radius / 100), and with wrap lighting switch 1, the
+// diffuse in c123, the wrap colour in c124, the wrap level in pixel c5 and the lights at unit scale.
+TEST_F(SpecularPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
+{
+	const struct { const char* Name; INT Level; BYTE Wrap; } Cases[] = {
+		{ "shader model 3", 3, 0 },
+		{ "shader model 3, wrapping", 3, 200 },
+		{ "shader model 2, wrapping", 2, 200 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Level == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(512);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		AddLight(FVector(0.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+		for (INT i = 0; i < 5; ++i) AddLight(FVector(10.f * i, 0.f, 50.f), 100.f + 100.f * i, 100.f, i != 2, 0);
+		UGHX_basic_material* M = Shiny();
+		M->WrapLevel = C.Wrap;
+		M->WrapBrightness = 255;
+		M->WrapSaturation = 255;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(2, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(M, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.VertexBools[0], 1);
+		EXPECT_EQ(S.VertexBools[1] != 0, C.Wrap != 0);
+		EXPECT_EQ(S.VertexBools[2], 1);
+		// The material's specular colour: white at 128 of 255.
+		const FLOAT Specular = 128.f / 255.f;
+		for (INT k = 0; k < 4; ++k)
+		{
+			SCOPED_TRACE(::testing::Message() << "highlight " << k);
+			const FLOAT G = (100.f + 100.f * k) * 0.01f;
+			EXPECT_FLOAT_EQ(S.VertexConstants[126 + k][0], 10.f * k);
+			EXPECT_NEAR(S.VertexConstants[130 + k][0], 4.f * 0.8f * Specular, 1e-5f);
+			EXPECT_NEAR(S.VertexConstants[130 + k][2], 4.f * 0.2f * Specular, 1e-5f);
+			EXPECT_FLOAT_EQ(S.VertexConstants[130 + k][3], 2.f / G - 0.5f / (G * G));
+		}
+		// The diffuse light: at unit scale with wrap lighting, else four times the material's diffuse (16 of 255).
+		const FLOAT D = 16.f / 255.f;
+		EXPECT_NEAR(S.VertexConstants[24][0], C.Wrap ? 1.f : 4.f * D, 1e-5f);
+		if (C.Wrap)
+		{
+			EXPECT_NEAR(S.VertexConstants[123][0], 4.f * D, 1e-5f);
+			// A white wrap colour: its bytes times 4/255.
+			EXPECT_NEAR(S.VertexConstants[124][1], FColor::FromPlane(FPlane(1.f, 1.f, 1.f, 1.f)).G * 4.f / 255.f, 1e-5f);
+			EXPECT_FLOAT_EQ(S.PixelConstants[5][2], 200.f / 255.f);
+			EXPECT_FLOAT_EQ(S.PixelConstants[5][3], 0.5f);
 		}
 		End(RI);
 	}
