@@ -24,6 +24,8 @@ namespace d3dpass
 		FPlane Diffuse;
 		FPlane Ambient;
 		const std::vector<FSceneLight*>* PointLights = nullptr;
+		// The projected lights, each drawn in a pass of its own before the point lights.
+		const std::vector<FSceneLight*>* ProjectedLights = nullptr;
 		FLOAT FacingA = 0.f, FacingB = 0.f;
 		// The material has a facing level: the light positions carry FacingA + 1.
 		UBOOL FacingOn = 0;
@@ -54,6 +56,11 @@ namespace d3dpass
 	// facing draw. Returns how many lights it took.
 	INT UploadPointLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, INT MaxLights, const FLevel1Material& M,
 		FLevel1PointLights& Lights, const FLOAT ExtraColor[4], UBOOL WithBlockColor);
+
+	// The projected lights whose alpha shadowing is AlphaShadowed, a pass each: the light's picture
+	// (stage 0, projected) on the surface, coloured by the light and the diffuse; the first unshadowed
+	// one also carries Ambient (then zeroed). Returns how many it drew; none without the programs.
+	INT DrawProjectedLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FPlane& Ambient, UBOOL AlphaShadowed);
 
 	// Whether the level-1 programs exist for a vertex format.
 	UBOOL CanDrawBasicLevel1(const FD3DRenderInterface* RI, INT VertexFormat);

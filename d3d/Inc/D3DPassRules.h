@@ -56,6 +56,14 @@ namespace d3dpass
 	// A pass that replaces the colour and keeps the destination alpha (the glow amount): by blending
 	// ONE, ZERO with the alpha kept when Blend is set, else by writing red, green and blue only.
 	void ReplaceColourKeepAlpha(FD3DRenderInterface* RI, UBOOL Blend);
+	// One constant register.
+	inline void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
+	{
+		Out[0] = X;
+		Out[1] = Y;
+		Out[2] = Z;
+		Out[3] = W;
+	}
 	// Colour writes off for a depth-only draw: by blending the destination back when ByBlend (the
 	// second-target path), else by the write mask.
 	void ColourWritesOff(FD3DRenderInterface* RI, UBOOL ByBlend);

@@ -122,6 +122,17 @@ enum ED3DProgram
 	PSA_EnvironmentNormal = 22,
 	// Shader level 1: the highlights of the specular point lights, one light a draw on static meshes
 	// (c20 its place, c21 its colour and falloff; pixel c1 the exponent), four a draw on characters.
+	// The projected lights: the light's picture thrown on the surface (c20-c23 its projection, c24 its
+	// place, c25 its colour, c27 its plane over its radius; pixel c1 added), and their highlights
+	// (c20 place, c21 colour, c22-c25 projection).
+	VSA_ProjectedLight = 59,
+	PSA_ProjectedLight = 61,
+	VSA_ProjectedLightCharacter = 15,
+	PSA_ProjectedLightCharacter = 17,
+	VSA_ProjectedSpecular = 61,
+	PSA_ProjectedSpecular = 63,
+	VSA_ProjectedSpecularCharacter = 17,
+	PSA_ProjectedSpecularCharacter = 19,
 	VSA_PointSpecular = 60,
 	PSA_PointSpecular = 62,
 	VSA_PointSpecularCharacter = 16,

@@ -1,6 +1,6 @@
 // The specular passes that finish the basic and glass materials below shader
-// level 2: the highlights of the primitive's point lights that give one (the
-// light information's second point list), added over the lit surface. The
+// level 2: the highlights of the primitive's point and projected lights that
+// give one (the light information's second lists), added over the lit surface. The
 // caller sets the blending (the passes add, weighed by the mask the caller left
 // in the destination alpha).
 #pragma once
@@ -43,4 +43,8 @@ namespace d3dpass
 	// one draw; other formats draw each light whose actor gives a highlight with a positive specular
 	// radius in a draw of its own. Returns how many draws it made.
 	INT DrawSpecularLightsPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FSpecularPassBlock& Block);
+	// The highlights of the second projected list: each light whose actor gives a highlight and whose
+	// alpha shadowing is Shadowed, a draw of its own through its picture (stage 0, projected), and a
+	// second draw through the rain normal when the light wets the surface and the rain is on.
+	INT DrawProjectedSpecularPass(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FSpecularPassBlock& Block, UBOOL Shadowed);
 }

@@ -20,6 +20,7 @@
 #include "engine/Scene/SceneLight.h"
 
 using namespace d3d9;
+using d3dpass::SetRow;
 
 namespace
 {
@@ -33,13 +34,6 @@ namespace
 	// The row of the weighed mask's passes by vertex format.
 	INT WeighedMaskRow(INT VertexFormat) { return VertexFormat == LEVEL1_FormatCharacter ? VSA_WeighedMaskCharacter : VSA_WeighedMask; }
 
-	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
-	{
-		Out[0] = X;
-		Out[1] = Y;
-		Out[2] = Z;
-		Out[3] = W;
-	}
 }
 
 namespace d3dpass
@@ -103,6 +97,17 @@ namespace d3dpass
 		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+		// The projected lights first: the alpha-shadowed ones weighed by the shadow in the destination
+		// alpha, then the others; each call puts the picture's and the ramp's addressing back.
+		for (const UBOOL Shadowed : { 1, 0 })
+		{
+			Cache.CacheRenderState(CRS_SrcBlend, Shadowed ? D3DBLEND_DESTALPHA : D3DBLEND_ONE);
+			if (!DrawProjectedLights(RI, Callback, M, Ambient, Shadowed)) continue;
+			Drawn = 1;
+			Cache.CacheSamplerState(0, CSS_AddressU, D3DTADDRESS_WRAP);
+			Cache.CacheSamplerState(0, CSS_AddressV, D3DTADDRESS_WRAP);
+			Cache.CacheSamplerState(3, CSS_AddressU, D3DTADDRESS_CLAMP);
+		}
 		if (Format == LEVEL1_FormatCharacter)
 		{
 			// Characters take up to four lights per vertex in one pass, with half the ambient.
@@ -124,16 +129,17 @@ namespace d3dpass
 		{
 			FLevel1PointLights Points;
 			Points.Lights = &List;
+			UBOOL PointShaders = 0;
 			for (size_t i = 0; i < List.size(); ++i)
 			{
 				FLOAT Falloff = 0.f;
 				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
-				if (!Drawn)
+				if (!PointShaders)
 				{
 					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
 					Cache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-					Drawn = 1;
+					PointShaders = Drawn = 1;
 				}
 				// The ambient rides on the first light.
 				const FLOAT Extra[4] = { Ambient.X, Ambient.Y, Ambient.Z, 1.f };
@@ -193,7 +199,12 @@ namespace d3dpass
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-			if (M.SpecularLights) DrawSpecularLightsPass(RI, Callback, *M.SpecularLights);
+			const FPrimitiveLightInfo* Info = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+			if (M.SpecularLights && Info && Info->UnshadowedSpecularLights)
+			{
+				DrawProjectedSpecularPass(RI, Callback, *M.SpecularLights, 0);
+				DrawSpecularLightsPass(RI, Callback, *M.SpecularLights);
+			}
 			if (M.Environment) DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 		}

@@ -143,7 +143,7 @@ namespace
 		const FPrimitiveLightInfo* Lights, FSpecularPassBlock& Out)
 	{
 		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
-		if (!Specular || !Lights || !Lights->SpecularAllowed || Lights->SecondPointLights.empty()) return 0;
+		if (!Specular || !Lights || !Lights->SpecularAllowed || (Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty())) return 0;
 		FD3DTexture* Normal = d3dpass::MaterialBitmapTexture(RI, M->Normal, ENGINETEX_FlatNormal);
 		const UBOOL RampOff = RI->RainRampEnd < 0.f;
 		FD3DTexture* Rain = d3dpass::MaterialBitmapTexture(RI, RampOff ? nullptr : M->RainNormal, ENGINETEX_FlatNormal);
@@ -335,6 +335,8 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.Diffuse = Diffuse;
 		Level1.Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
 		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
+		Level1.ProjectedLights = Lights ? &Lights->ProjectedLights : nullptr;
+		Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic ? Basic->Normal : nullptr, ENGINETEX_FlatNormal);
 		Level1.FacingA = FacingA;
 		Level1.FacingB = FacingB;
 		Level1.FacingOn = State[BMS_FacingLevel] != 0;
@@ -357,7 +359,6 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		if (Level1.Environment || Level1.SpecularLights)
 		{
 			Level1.SpecularMask = d3dpass::MaterialBitmapTexture(this, Basic->SpecularMask, ENGINETEX_Default);
-			Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic->Normal, ENGINETEX_FlatNormal);
 			Level1.MaskMapFactor = State[BMS_SpecularMaskMapFactor];
 			Level1.MaskLevel = State[BMS_SpecularMaskLevel];
 			Level1.MaskWeight = State[BMS_MaskWeight];
@@ -430,7 +431,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	static const std::vector<FSceneLight*> NoLights;
 	const std::vector<FSceneLight*>* PointLists[2] = { Lights ? &Lights->ListC : &NoLights, Lights ? &Lights->SecondPointLights : &NoLights };
 	const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && Basic && Basic->SpecularMask);
-	const UBOOL SpecularLights = Specular && Lights && Lights->SpecularAllowed && !Lights->SecondPointLights.empty();
+	const UBOOL SpecularLights = Specular && Lights && Lights->SpecularAllowed && !(Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty());
 	const UBOOL EnvironmentTerm = Specular && Basic && Basic->Environment && State[BMS_EnvironmentBrightness] != 0;
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;

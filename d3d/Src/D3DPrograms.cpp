@@ -372,21 +372,38 @@ namespace
 		"  float Exponent = max(32.0 * (gh_PC[1].z + gh_PC[1].w * Map.a), 1.0);\n" \
 		"  return pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 		"}\n"
-	const char* PointSpecularVertex =
-		GH_UNPACK_UNIT
-		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight;\nout vec3 v_ToEye;\nout vec4 v_Color;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
-		"  v_T = gh_Unpack(gh_TANGENT);\n  v_B = gh_Unpack(gh_BINORMAL);\n  v_N = normalize(gh_Unpack(gh_NORMAL));\n"
-		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
-		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
-		"  v_Color = gh_VC[21];\n"
-		"}\n";
+	// A highlight's vertex: the tangent frame, the ways to the light (c20) and the eye, the light's
+	// colour (c21) and, for a projected light, its projection (rows from c(PROJECTION)).
+	#define GH_HIGHLIGHT_VERTEX(PLACE, PROJECTION) \
+		GH_UNPACK_UNIT \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight;\nout vec3 v_ToEye;\nout vec4 v_Color;\nout vec4 v_Proj;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_T = gh_Turn(gh_Unpack(gh_TANGENT));\n  v_B = gh_Turn(gh_Unpack(gh_BINORMAL));\n" \
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n  v_N = length(N) > 0.0 ? normalize(N) : vec3(0.0, 0.0, 1.0);\n" \
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n" \
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
+		"  v_Color = gh_VC[21];\n" \
+		"  int R = " PROJECTION ";\n" \
+		"  v_Proj = R > 0 ? vec4(dot(P, gh_VC[R]), dot(P, gh_VC[R + 1]), dot(P, gh_VC[R + 2]), dot(P, gh_VC[R + 3])) : vec4(0.0);\n" \
+		"}\n"
+	const char* PointSpecularVertex = GH_HIGHLIGHT_VERTEX(GH_STATIC_PLACE, "0");
+	const char* ProjectedSpecularVertex = GH_HIGHLIGHT_VERTEX(GH_STATIC_PLACE, "22");
+	const char* ProjectedSpecularCharacterVertex = GH_HIGHLIGHT_VERTEX(GH_SKINNED_PLACE, "22");
+	// A projected light's picture where the projection v_Proj lands inside it; none outside it or behind the light.
+	#define GH_PROJECTED_PICTURE \
+		"uniform sampler2D gh_S0;\n" \
+		"vec3 gh_Picture(vec4 Q) {\n" \
+		"  if (Q.w <= 0.0) return vec3(0.0);\n" \
+		"  vec2 UV = Q.xy / Q.w;\n" \
+		"  return all(greaterThanEqual(UV, vec2(0.0))) && all(lessThanEqual(UV, vec2(1.0))) ? texture(gh_S0, UV).rgb : vec3(0.0);\n" \
+		"}\n"
 	const char* PointSpecularPixel =
 		GH_RADIUS_FADE GH_SPECULAR_HIGHLIGHT
-		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\n"
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\nin vec4 v_Proj;\n"
 		"void gh_main() {\n"
 		"  float H = gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight, v_ToEye);\n"
 		"  gh_Color0 = vec4(v_Color.rgb * (H * gh_RadiusFade(v_ToLight, v_Color.w)), 0.0);\n"
@@ -413,6 +430,41 @@ namespace
 		"  for (int k = 0; k < 4; ++k)\n"
 		"    S += v_LightColor[k].rgb * (gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight[k], v_ToEye) * gh_RadiusFade(v_ToLight[k], v_LightColor[k].w));\n"
 		"  gh_Color0 = vec4(S, 0.0);\n"
+		"}\n";
+
+	// A projected light's highlight, seen through its picture.
+	const char* ProjectedSpecularPixel =
+		GH_SPECULAR_HIGHLIGHT GH_PROJECTED_PICTURE
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\nin vec4 v_Proj;\n"
+		"void gh_main() {\n"
+		"  float H = gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight, v_ToEye);\n"
+		"  gh_Color0 = vec4(v_Color.rgb * gh_Picture(v_Proj) * H, 0.0);\n"
+		"}\n";
+	// A projected light: its picture (projection c20-c23) coloured by c25, as the surface faces the light
+	// (c24), faded along the light's way by the plane c27 (its distance over the radius); pixel c1 added.
+	#define GH_PROJECTED_LIGHT_VERTEX(PLACE) \
+		GH_UNPACK_UNIT \
+		PLACE \
+		"out vec4 v_Proj;\nout vec3 v_Normal;\nout vec3 v_ToLight;\nout vec3 v_Color;\nout float v_Depth;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n" \
+		"  v_Normal = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		"  v_ToLight = gh_VC[24].xyz - P.xyz;\n" \
+		"  v_Color = gh_VC[25].rgb;\n" \
+		"  v_Depth = dot(P, gh_VC[27]);\n" \
+		"}\n"
+	const char* ProjectedLightVertex = GH_PROJECTED_LIGHT_VERTEX(GH_STATIC_PLACE);
+	const char* ProjectedLightCharacterVertex = GH_PROJECTED_LIGHT_VERTEX(GH_SKINNED_PLACE);
+	const char* ProjectedLightPixel =
+		GH_PROJECTED_PICTURE
+		"in vec4 v_Proj;\nin vec3 v_Normal;\nin vec3 v_ToLight;\nin vec3 v_Color;\nin float v_Depth;\n"
+		"void gh_main() {\n"
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n"
+		"  float Facing = length(v_ToLight) > 0.0 ? max(dot(N, normalize(v_ToLight)), 0.0) : 0.0;\n"
+		"  float Fade = v_Depth < 0.0 ? 0.0 : 1.0 - clamp(v_Depth, 0.0, 1.0);\n"
+		"  gh_Color0 = vec4(gh_Picture(v_Proj) * v_Color * (Facing * Fade) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
 	// Vertex types whose column takes another row's program of table A.
@@ -456,6 +508,12 @@ namespace
 		{ VSA_PointSpecular, VTYPE_StaticMesh },
 		{ VSA_PointSpecular, VTYPE_StaticMeshColored },
 		{ VSA_PointSpecularCharacter, VTYPE_Skin },
+		{ VSA_ProjectedLight, VTYPE_StaticMesh },
+		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
+		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
+		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
+		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
+		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -537,6 +595,13 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		&& (Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMeshColored)))
 		return PointSpecularVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_PointSpecularCharacter, VTYPE_Skin)) return PointSpecularCharacterVertex;
+	for (INT Row : { VSA_ProjectedLight, VSA_ProjectedSpecular })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_ProjectedLight ? ProjectedLightVertex : ProjectedSpecularVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedLightCharacter, VTYPE_Skin)) return ProjectedLightCharacterVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedSpecularCharacter, VTYPE_Skin)) return ProjectedSpecularCharacterVertex;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedLight || Index == PSA_ProjectedLightCharacter)) return ProjectedLightPixel;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedSpecular || Index == PSA_ProjectedSpecularCharacter)) return ProjectedSpecularPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;

@@ -350,3 +350,69 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
 }
+
+// A ribbon under a projected light at shader level 1: the light throws the green quadrant of its
+// picture on it, and with a highlight the light's reflection through the picture adds on top. The static meshes' projected programs are
+// made of the same parts; the device makes them too.
+TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighlightAtShaderLevelOne)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	for (INT Row : { VSA_ProjectedLight, VSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.VertexA(Row, 1), nullptr) << Row;
+	for (INT Pixel : { PSA_ProjectedLight, PSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.PixelA(Pixel), nullptr) << Pixel;
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->DiffuseBrightness = 64;
+	Basic->SpecularMaskLevel = 255;
+	Basic->MaskWeight = 255;
+	Basic->SpecularBrightness = 255;
+	Basic->SpecularExponentLevel = 64;
+	Ribbon.Mesh->Materials(0) = Basic;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->ProjectedTexture = QuadrantTexture();
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Actor = Actor;
+	Light.Location = FVector(15.f, 30.f, 30.f);
+	Light.Direction = FVector(0.f, -1.f, 0.f);
+	Light.Radius = 200.f;
+	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	// Facing the side of the ribbon its normals face, its picture's green quadrant thrown over all of it:
+	// the drawing prepares the projection into the mesh from the light's matrix, whose last row alone
+	// lands every point at (0.25, 0.75) of the picture.
+	Light.ShadowMatrix = FMatrix();
+	Light.ShadowMatrix.M[3][0] = 0.25f;
+	Light.ShadowMatrix.M[3][1] = 0.75f;
+	Light.ShadowMatrix.M[3][3] = 1.f;
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	Lights.ProjectedLights.push_back(&Light);
+	const std::vector<uint32_t> Lit = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	// The light's pass carries half the ambient, so away from the picture the ribbon may be a little darker.
+	const FChange Thrown = Compare(Dark, Lit, 0, 12);
+	EXPECT_GT(Covered(Lit), W * H / 20);
+	EXPECT_GT(Thrown.Brighter, 20);
+	// Green, as the picture is where it lands.
+	INT Green = 0;
+	for (size_t i = 0; i < Lit.size(); ++i) Green += ((Lit[i] >> 8) & 0xFF) > ((Lit[i] >> 16) & 0xFF) + 40;
+	EXPECT_GT(Green, 20);
+	std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-ribbon-level-one", W, H, Lit);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	Actor->LightTermFlags = ALight::LTF_Specular;
+	Lights.SecondProjectedLights.push_back(&Light);
+	Lights.UnshadowedSpecularLights = 1;
+	const std::vector<uint32_t> Shiny = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	const FChange Highlit = Compare(Lit, Shiny, 1, 3);
+	EXPECT_GT(Highlit.Brighter, 10);
+	Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon-level-one", W, H, Shiny);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}

@@ -192,6 +192,8 @@ TEST_F(SpecularPassTest, TheLevelOneBasicPassAddsTheHighlightsOverTheMaskItLeftI
 		Lights.clear();
 		LightInfo = FPrimitiveLightInfo();
 		AddLight(FVector(0.f, 0.f, 50.f), 300.f, 200.f, 1, 1, C.Highlights);
+		// As the gathering sets it for a second list that holds a light.
+		LightInfo.UnshadowedSpecularLights = C.Highlights;
 		UGHX_basic_material* M = Shiny();
 		if (!C.SpecularTerm) M->SpecularMaskLevel = 0;
 		FD3DRenderInterface* RI = Begin();
@@ -337,4 +339,155 @@ TEST_F(SpecularPassTest, ACharacterTakesItsHighlightsAndWrapInItsLitPass)
 		}
 		End(RI);
 	}
+}
+
+namespace
+{
+	// A projection whose rows are worth telling apart: row i holds i + 1 and its index.
+	FMatrix TellingProjection()
+	{
+		FMatrix M;
+		for (INT i = 0; i < 4; ++i)
+			for (INT j = 0; j < 4; ++j) M.M[i][j] = static_cast<FLOAT>(10 * (i + 1) + j);
+		return M;
+	}
+}
+
+// Below shader level 2 the projected lights draw before the point lights, a pass each: first those
+// alpha-shadowed (weighed by the destination alpha), then the others, the first of which carries the
+// ambient; each with its projection, place, colour and plane, its picture projected at stage 0. A
+// projected light without a radius has no plane to fade along and draws nothing.
+TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLights)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	UTexture* Picture = MakeTexture();
+	FSceneLight* Point = AddLight(FVector(0.f, 0.f, 50.f), 300.f, 0.f, 0, 1, 0);
+	FSceneLight* Projected[3];
+	for (INT i = 0; i < 3; ++i)
+	{
+		Projected[i] = AddLight(FVector(100.f * i, 0.f, 200.f), i == 2 ? 0.f : 400.f, 0.f, 0, 0, 0);
+		Projected[i]->Direction = FVector(0.f, 0.f, -1.f);
+		Projected[i]->CombinedLightMatrix = TellingProjection();
+		Projected[i]->Actor->ProjectedTexture = Picture;
+		LightInfo.ProjectedLights.push_back(Projected[i]);
+	}
+	// The second is alpha-shadowed: its actor's shadow value is 0.
+	Projected[1]->RecordFlags |= SLF_ShadowFading;
+	LightInfo.Ambient = FPlane(0.25f, 0.5f, 1.f, 1.f);
+	UGHX_basic_material* M = Shiny();
+	M->SpecularMaskLevel = 0;
+	FD3DRenderInterface* RI = Begin();
+	FMatrix World = appD3DIdentityMatrix();
+	World.M[3][2] = 50.f;
+	RI->SetTransform(TT_World, World, 1.f, 1.f);
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	RI->RenderBasicMaterial(M, &Callback);
+	// The shadowed light, the plain one, the point light, then the base texture and the fog overlay.
+	ASSERT_GE(Observer().Draws().size(), Before + 4);
+	const FLOAT D = 16.f / 255.f;
+	const struct { const FSceneLight* Light; UBOOL Shadowed; } Expected[2] = { { Projected[1], 1 }, { Projected[0], 0 } };
+	for (INT d = 0; d < 2; ++d)
+	{
+		SCOPED_TRACE(::testing::Message() << "projected draw " << d);
+		const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(d)].State;
+		const FSceneLight& L = *Expected[d].Light;
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_ProjectedLight, 1)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_ProjectedLight)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(Expected[d].Shadowed ? D3DBLEND_DESTALPHA : D3DBLEND_ONE));
+		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		EXPECT_EQ(S.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], static_cast<uint32_t>(D3DTTFF_PROJECTED));
+		EXPECT_EQ(S.SamplerStates[0][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_BORDER));
+		for (INT i = 0; i < 4; ++i)
+			for (INT j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(S.VertexConstants[20 + i][j], 10.f * (i + 1) + j) << i << j;
+		EXPECT_FLOAT_EQ(S.VertexConstants[24][0], L.Location.X);
+		EXPECT_FLOAT_EQ(S.VertexConstants[24][2], 150.f);
+		EXPECT_NEAR(S.VertexConstants[25][0], L.Colour.X * D, 1e-6f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[26][3], 5.f);
+		// The plane faces down from the light: a point of the object at height h lies 150 - h from it, over the radius.
+		EXPECT_FLOAT_EQ(S.VertexConstants[27][2], -1.f / 400.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[27][3], 150.f / 400.f);
+		// The ambient (of the diffuse, halved) rides on the first unshadowed light only.
+		EXPECT_NEAR(S.PixelConstants[1][2], Expected[d].Shadowed ? 0.f : 0.5f * D, 1e-6f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][3], 1.f);
+	}
+	const DeviceState& Next = Observer().Draws()[Before + 2].State;
+	EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+	EXPECT_FLOAT_EQ(Next.VertexConstants[20][0], Point->Location.X);
+	EXPECT_EQ(Next.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], static_cast<uint32_t>(D3DTTFF_DISABLE));
+	EXPECT_EQ(Next.SamplerStates[0][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_WRAP));
+	EXPECT_FLOAT_EQ(Next.PixelConstants[1][2], 0.f) << "the ambient went with the projected light";
+	End(RI);
+}
+
+// The highlights of the second projected list: a draw for each light whose actor gives a highlight
+// and whose alpha shadowing is the one asked for, through its picture; a light that wets the surface
+// draws again through the rain normal while the rain is on.
+TEST_F(SpecularPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	UTexture* Picture = MakeTexture();
+	const struct { const char* Name; UBOOL Highlight; UBOOL Shadowed; UBOOL Rain; INT Draws; } Cases[] = {
+		{ "plain", 1, 0, 0, 1 },
+		{ "wetting", 1, 0, 1, 2 },
+		{ "shadowed", 1, 1, 0, 0 },
+		{ "no highlight", 0, 0, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		FSceneLight* L = AddLight(FVector(10.f, 20.f, 30.f), 300.f, 100.f, C.Highlight, 0, 0);
+		L->CombinedLightMatrix = TellingProjection();
+		L->Actor->ProjectedTexture = Picture;
+		if (C.Shadowed) L->RecordFlags |= SLF_ShadowFading;
+		if (C.Rain) L->Actor->LightTermFlags |= ALight::LTF_Rain;
+		LightInfo.SecondProjectedLights.push_back(L);
+	}
+	FD3DRenderInterface* RI = Begin();
+	FSpecularPassBlock Block;
+	Block.ColorScale[0] = 0.5f;
+	Block.RainByte = 64;
+	Block.RainScale = 50.f;
+	Block.RainRampStart = 0.f;
+	Block.RainRampEnd = 100.f;
+	Block.ExponentLevelByte = 51;
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	EXPECT_EQ(d3dpass::DrawProjectedSpecularPass(RI, &Callback, Block, 0), 2);
+	ASSERT_EQ(Observer().Draws().size(), Before + 3);
+	for (size_t d = 0; d < 3; ++d)
+	{
+		SCOPED_TRACE(::testing::Message() << "draw " << d);
+		const DeviceState& S = Observer().Draws()[Before + d].State;
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_ProjectedSpecular, 1)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_ProjectedSpecular)));
+		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		EXPECT_EQ(S.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], static_cast<uint32_t>(D3DTTFF_PROJECTED));
+		EXPECT_FLOAT_EQ(S.VertexConstants[20][3], 0.5f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[21][0], 0.4f);
+		for (INT i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(S.VertexConstants[22 + i][1], 10.f * (i + 1) + 1);
+		EXPECT_FLOAT_EQ(S.PixelConstants[1][2], 51.f / 255.f);
+		// The wetting light's rain share and ramp; the plain one has none.
+		const FLOAT Wet = d == 0 ? 0.f : 0.5f;
+		EXPECT_FLOAT_EQ(S.VertexConstants[27][0], d == 0 ? 0.f : 1.f);
+		if (d < 2) EXPECT_FLOAT_EQ(S.VertexConstants[26][0], -Wet);
+	}
+	// The rain draw: the share, the streak size and the object's first two world rows.
+	const DeviceState& Rain = Observer().Draws()[Before + 2].State;
+	EXPECT_FLOAT_EQ(Rain.VertexConstants[26][0], 0.5f);
+	EXPECT_FLOAT_EQ(Rain.VertexConstants[26][2], 0.5f);
+	EXPECT_FLOAT_EQ(Rain.VertexConstants[14][0], 1.f);
+	EXPECT_FLOAT_EQ(Rain.VertexConstants[15][1], 1.f);
+	// Asked for the shadowed lights, only the shadowed one draws; the picture's addressing goes back after.
+	EXPECT_EQ(d3dpass::DrawProjectedSpecularPass(RI, &Callback, Block, 1), 1);
+	RI->DrawPrimitive(PT_TriangleList, 0, 1);
+	EXPECT_EQ(Observer().Draws().back().State.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], static_cast<uint32_t>(D3DTTFF_DISABLE));
+	EXPECT_EQ(Observer().Draws().back().State.SamplerStates[0][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_WRAP));
+	End(RI);
 }

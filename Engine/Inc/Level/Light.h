@@ -80,6 +80,10 @@ class ALight : public AActor
 	// beside lighting: bit LTF_Specular gives surfaces a highlight, LTF_Rain wets them.
 	FLOAT SpecularRadius = 0.f;
 	BYTE LightTermFlags = 0;
+	// The picture a projected light throws (none: plain light), and how its alpha shadowing counts:
+	// at 0 an alpha-shadowed light is shadowed however much of it the view sees.
+	UMaterial* ProjectedTexture = nullptr;
+	FLOAT ShadowValue = 0.f;
 
 	enum { LF2_TraceVisibility = 0x1 };
 	enum { LTF_Specular = 0x2, LTF_Rain = 0x4 };
