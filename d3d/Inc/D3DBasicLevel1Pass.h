@@ -31,6 +31,9 @@ namespace d3dpass
 		UBOOL FacingOn = 0;
 		// The primitive lies wholly past the end of a full fog: only the fog overlay shows.
 		UBOOL BeyondFog = 0;
+		// The viewing player asks for per-pixel lighting; the light information's lighting mode picks the form.
+		UBOOL PerPixel = 0;
+		INT LightingMode = 0;
 		// The reflection the material adds, weighed by the specular mask in the destination alpha; none without.
 		const FEnvironmentPassBlock* Environment = nullptr;
 		// The highlights of the specular point lights, weighed by the same mask; none without.

@@ -133,6 +133,15 @@ enum ED3DProgram
 	PSA_ProjectedSpecular = 63,
 	VSA_ProjectedSpecularCharacter = 17,
 	PSA_ProjectedSpecularCharacter = 19,
+	// Shader level 1, the per-pixel form: the base texture lit in one pass by the ambient (the textured
+	// row, c20), one light (c20, pixel c0; the ambient in c21) or two (c20-c21, pixel c0-c1; the ambient
+	// in c22), or a character's lights per vertex (pixel c0 the ambient, c1 the mask).
+	PSA_PerPixelAmbient = 55,
+	VSA_PerPixelOneLight = 57,
+	PSA_PerPixelOneLight = 58,
+	VSA_PerPixelTwoLights = 58,
+	PSA_PerPixelTwoLights = 60,
+	PSA_PerPixelCharacter = 16,
 	VSA_PointSpecular = 60,
 	PSA_PointSpecular = 62,
 	VSA_PointSpecularCharacter = 16,

@@ -18,6 +18,8 @@
 #include "d3d/D3DShaderFamily.h"
 #include "d3d/D3DSpecularPasses.h"
 
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
@@ -341,6 +343,9 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.FacingB = FacingB;
 		Level1.FacingOn = State[BMS_FacingLevel] != 0;
 		Level1.BeyondFog = Lights && Lights->BeyondFog;
+		const APlayerController* Viewer = Viewport ? dynamic_cast<const APlayerController*>(Viewport->Actor) : nullptr;
+		Level1.PerPixel = Viewer && (Viewer->RenderFlags & APlayerController::PRF_PerPixelLighting);
+		Level1.LightingMode = Lights ? Lights->LightingMode : 0;
 		if (Format == FORMAT_LevelGeometry)
 		{
 			d3dpass::DrawLevelGeometryLevel1(this, Callback, Level1, Lights);

@@ -467,6 +467,50 @@ namespace
 		"  gh_Color0 = vec4(gh_Picture(v_Proj) * v_Color * (Facing * Fade) + gh_PC[1].rgb, gh_PC[1].a);\n"
 		"}\n";
 
+	// Shader level 1, per pixel: the base texture at twice its value times what lights it, the
+	// specular mask into the alpha (the mask map's alpha at stage 2 times its factor, plus its level).
+	const char* PerPixelAmbientPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec4 v_Mask;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * v_Mask.rgb, v_Mask.w + gh_PC[0].w * texture(gh_S2, v_Tex0.xy).a);\n"
+		"}\n";
+	// One or two lights (c20, c21) per pixel, the half ambient of c(20 + LIGHTS) carried along (its w the mask level).
+	#define GH_PER_PIXEL_VERTEX(LIGHTS) \
+		GH_UNPACK_UNIT \
+		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[2];\nout vec4 v_Ambient;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
+		"  for (int k = 0; k < 2; ++k) v_ToLight[k] = k < " LIGHTS " ? gh_VC[20 + k].xyz - P.xyz : vec3(0.0);\n" \
+		"  v_Ambient = gh_VC[20 + " LIGHTS "];\n" \
+		"}\n"
+	const char* PerPixelOneLightVertex = GH_PER_PIXEL_VERTEX("1");
+	const char* PerPixelTwoLightsVertex = GH_PER_PIXEL_VERTEX("2");
+	// Light k's colour and falloff in pixel c(k); ALPHA the alpha written.
+	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
+		GH_LIGHT_FALLOFF \
+		"void gh_main() {\n" \
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+		"  vec3 L = 2.0 * v_Ambient.rgb;\n" \
+		"  for (int k = 0; k < " LIGHTS "; ++k) {\n" \
+		"    vec3 D = v_ToLight[k];\n" \
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+		"    L += gh_PC[k].rgb * (Facing * gh_Falloff(D, gh_PC[k].w));\n" \
+		"  }\n" \
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * L, " ALPHA ");\n" \
+		"}\n"
+	const char* PerPixelOneLightPixel = GH_PER_PIXEL_PIXEL("1", "v_Ambient.w + gh_PC[1].w * texture(gh_S2, v_Tex0.xy).a");
+	const char* PerPixelTwoLightsPixel = GH_PER_PIXEL_PIXEL("2", "0.0");
+	// Characters: the lights per vertex of the level-1 character program, the ambient of c0, the mask of c1.
+	const char* PerPixelCharacterPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * (v_Light + gh_PC[0].rgb), gh_PC[1].w + gh_PC[1].z * texture(gh_S2, v_Tex0.xy).a);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -508,6 +552,10 @@ namespace
 		{ VSA_PointSpecular, VTYPE_StaticMesh },
 		{ VSA_PointSpecular, VTYPE_StaticMeshColored },
 		{ VSA_PointSpecularCharacter, VTYPE_Skin },
+		{ VSA_PerPixelOneLight, VTYPE_StaticMesh },
+		{ VSA_PerPixelOneLight, VTYPE_StaticMeshColored },
+		{ VSA_PerPixelTwoLights, VTYPE_StaticMesh },
+		{ VSA_PerPixelTwoLights, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedLight, VTYPE_StaticMesh },
 		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
@@ -602,6 +650,13 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedSpecularCharacter, VTYPE_Skin)) return ProjectedSpecularCharacterVertex;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedLight || Index == PSA_ProjectedLightCharacter)) return ProjectedLightPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedSpecular || Index == PSA_ProjectedSpecularCharacter)) return ProjectedSpecularPixel;
+	for (INT Row : { VSA_PerPixelOneLight, VSA_PerPixelTwoLights })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_PerPixelOneLight ? PerPixelOneLightVertex : PerPixelTwoLightsVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelOneLight) return PerPixelOneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelTwoLights) return PerPixelTwoLightsPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelCharacter) return PerPixelCharacterPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;

@@ -906,3 +906,72 @@ TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLai
 		End(RI);
 	}
 }
+
+// At shader level 1, with the viewing player's per-pixel bit, the light information's lighting mode
+// picks a one-pass form: a static mesh lit by the ambient alone, by one light or by two, a character by
+// its lights per vertex; three lights on a static mesh, or the bit clear, take the multi-pass form.
+TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLightSetsInOnePass)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceLevel({ nullptr, MakeTexture() });
+	const struct { const char* Name; INT Format; INT Lights; DWORD RenderFlags; INT Pixel; INT VertexRow; INT AmbientRow; } Cases[] = {
+		{ "ambient alone", 1, 0, 2, PSA_PerPixelAmbient, VSA_Textured, 20 },
+		{ "one light", 1, 1, 2, PSA_PerPixelOneLight, VSA_PerPixelOneLight, 21 },
+		{ "two lights", 1, 2, 2, PSA_PerPixelTwoLights, VSA_PerPixelTwoLights, 22 },
+		{ "a character", 2, 3, 2, PSA_PerPixelCharacter, VSA_CharacterLights, -1 },
+		{ "three lights", 1, 3, 2, 0, 0, 0 },
+		{ "the bit clear", 1, 1, 0, 0, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Players.back()->RenderFlags = C.RenderFlags;
+		std::vector<FLOAT> Radii;
+		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
+		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(0.2f, 0.4f, 0.6f, 1.f));
+		// As the gathering picks it: the number of lights plus one, at most 4.
+		LightInfo.LightingMode = (C.Lights < 3 ? C.Lights : 3) + 1;
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture* Picture = MakeTexture();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 64;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_GT(Observer().Draws().size(), Before);
+		const DeviceState& First = Observer().Draws()[Before].State;
+		if (!C.Pixel)
+		{
+			// The multi-pass form: a light a pass, then the base texture multiplied in.
+			EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+			EXPECT_EQ(Callback.Draws, C.Lights + 1);
+			End(RI);
+			continue;
+		}
+		// One pass (without fog, no overlay).
+		EXPECT_EQ(Callback.Draws, 1);
+		EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(First.PixelShader, 0u);
+		EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.VertexRow, C.Format)));
+		EXPECT_NE(First.VertexShader, 0u);
+		EXPECT_EQ(First.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		EXPECT_EQ(First.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		const FLOAT D = 64.f / 255.f;
+		const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
+		// The ambient of the diffuse: whole for the ambient alone, else half (the programs double it).
+		for (INT c = 0; c < 3; ++c)
+		{
+			const FLOAT Expected = (C.Lights == 0 ? 1.f : 0.5f) * Zone[c] * D;
+			EXPECT_NEAR(C.AmbientRow < 0 ? First.PixelConstants[0][c] : First.VertexConstants[C.AmbientRow][c], Expected, 1e-6f) << c;
+		}
+		for (INT k = 0; k < (C.Format == 2 ? 0 : C.Lights); ++k)
+		{
+			EXPECT_FLOAT_EQ(First.VertexConstants[20 + k][0], 10.f) << k;
+			EXPECT_FLOAT_EQ(First.PixelConstants[k][3], d3dtest::PointLightAtten(200.f + 100.f * k)) << k;
+		}
+		End(RI);
+	}
+}

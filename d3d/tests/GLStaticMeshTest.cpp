@@ -23,6 +23,9 @@
 
 #include "PngImage.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace d3d9;
 using d3dtest::GLDeviceTest;
 
@@ -89,6 +92,7 @@ namespace
 		{
 			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 			Player->RenderMode = 5;
+			Player->RenderFlags = PlayerRenderFlags;
 			Player->LevelInfo = Zone;
 			Viewport->Actor = Player;
 			AActor* Actor = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
@@ -149,6 +153,23 @@ namespace
 		FColor FogColour = FColor(200, 200, 220);
 		// The stencil mode the frames draw in.
 		INT Stencil = 0;
+		// The viewing player's render flags.
+		DWORD PlayerRenderFlags = 0;
+		// The device opened at shader level 1, and a basic material of the quadrant picture at a diffuse brightness.
+		bool OpenAtLevelOne()
+		{
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(1);
+			return Device->ShaderLevel == 1;
+		}
+		static UGHX_basic_material* QuadrantMaterial(BYTE DiffuseBrightness)
+		{
+			UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+			Basic->Base = QuadrantTexture();
+			Basic->DiffuseBrightness = DiffuseBrightness;
+			return Basic;
+		}
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
@@ -418,15 +439,10 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 // more of it the farther the surface lies between the fog's start and end.
 TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
-	Device->SetShaderLevel(1);
-	ASSERT_EQ(Device->ShaderLevel, 1);
+	ASSERT_TRUE(OpenAtLevelOne());
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 48;
-	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
-	Basic->Base = QuadrantTexture();
-	Basic->DiffuseBrightness = 64;
+	UGHX_basic_material* Basic = QuadrantMaterial(64);
 	FWhiteLight White;
 	const FSceneLightList Lights = { &White.Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
@@ -553,4 +569,32 @@ TEST_F(GLStaticMeshTest, AnAlphaTestedCrateShowsThroughItsClearQuadrantAtShaderL
 		EXPECT_LT(Cleared, Covered / 2);
 		ExpectReference(Holes, L.second);
 	}
+}
+
+// At shader level 1 the per-pixel form lights a crate by its one light and the ambient in one pass,
+// as the multi-pass form does in three: the two pictures agree within the rounding of the passes.
+TEST_F(GLStaticMeshTest, ThePerPixelFormAtShaderLevelOneLightsACrateAsTheMultiPassFormDoes)
+{
+	ASSERT_TRUE(OpenAtLevelOne());
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UGHX_basic_material* Basic = QuadrantMaterial(48);
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const std::vector<DWORD> MultiPass = DrawCrate(Mesh, &Lights, Level);
+	PlayerRenderFlags = APlayerController::PRF_PerPixelLighting;
+	const std::vector<DWORD> PerPixel = DrawCrate(Mesh, &Lights, Level);
+	INT Covered = 0;
+	for (size_t i = 0; i < PerPixel.size(); ++i)
+	{
+		if ((MultiPass[i] & 0x00FFFFFFu) == ClearRgb) continue;
+		++Covered;
+		INT Most = 0;
+		for (INT Shift = 0; Shift < 24; Shift += 8)
+			Most = std::max(Most, std::abs(static_cast<INT>((PerPixel[i] >> Shift) & 0xFF) - static_cast<INT>((MultiPass[i] >> Shift) & 0xFF)));
+		EXPECT_LE(Most, 4) << "pixel " << i;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	ExpectReference(PerPixel, "static-mesh-lit-crate-per-pixel-level-one");
 }
