@@ -13,6 +13,7 @@ class FD3DTexture;
 struct FSceneLight;
 struct FMaterialPassCallback;
 struct FEnvironmentPassBlock;
+struct FSpecularPassBlock;
 
 namespace d3dpass
 {
@@ -23,13 +24,20 @@ namespace d3dpass
 		FPlane Diffuse;
 		FPlane Ambient;
 		const std::vector<FSceneLight*>* PointLights = nullptr;
+		// The projected lights, each drawn in a pass of its own before the point lights.
+		const std::vector<FSceneLight*>* ProjectedLights = nullptr;
 		FLOAT FacingA = 0.f, FacingB = 0.f;
 		// The material has a facing level: the light positions carry FacingA + 1.
 		UBOOL FacingOn = 0;
 		// The primitive lies wholly past the end of a full fog: only the fog overlay shows.
 		UBOOL BeyondFog = 0;
+		// The viewing player asks for per-pixel lighting; the light information's lighting mode picks the form.
+		UBOOL PerPixel = 0;
+		INT LightingMode = 0;
 		// The reflection the material adds, weighed by the specular mask in the destination alpha; none without.
 		const FEnvironmentPassBlock* Environment = nullptr;
+		// The highlights of the specular point lights, weighed by the same mask; none without.
+		const FSpecularPassBlock* SpecularLights = nullptr;
 		// The specular mask's map (engine texture 1 when none) and normal texture, the mask's factor of
 		// the map and its level, and the weight of the map's alpha against its red.
 		FD3DTexture* SpecularMask = nullptr;
@@ -51,6 +59,11 @@ namespace d3dpass
 	// facing draw. Returns how many lights it took.
 	INT UploadPointLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, INT MaxLights, const FLevel1Material& M,
 		FLevel1PointLights& Lights, const FLOAT ExtraColor[4], UBOOL WithBlockColor);
+
+	// The projected lights whose alpha shadowing is AlphaShadowed, a pass each: the light's picture
+	// (stage 0, projected) on the surface, coloured by the light and the diffuse; the first unshadowed
+	// one also carries Ambient (then zeroed). Returns how many it drew; none without the programs.
+	INT DrawProjectedLights(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, FPlane& Ambient, UBOOL AlphaShadowed);
 
 	// Whether the level-1 programs exist for a vertex format.
 	UBOOL CanDrawBasicLevel1(const FD3DRenderInterface* RI, INT VertexFormat);

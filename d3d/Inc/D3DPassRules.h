@@ -56,6 +56,17 @@ namespace d3dpass
 	// A pass that replaces the colour and keeps the destination alpha (the glow amount): by blending
 	// ONE, ZERO with the alpha kept when Blend is set, else by writing red, green and blue only.
 	void ReplaceColourKeepAlpha(FD3DRenderInterface* RI, UBOOL Blend);
+	// One constant register.
+	inline void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
+	{
+		Out[0] = X;
+		Out[1] = Y;
+		Out[2] = Z;
+		Out[3] = W;
+	}
+	// Colour writes off for a depth-only draw: by blending the destination back when ByBlend (the
+	// second-target path), else by the write mask.
+	void ColourWritesOff(FD3DRenderInterface* RI, UBOOL ByBlend);
 	// D and E of the fog ramp: D x camera depth + E is 0 at FogStart and 1 at FogEnd.
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E);
 	// D x the object-space row of camera depth, plus E in its fourth component.
@@ -79,6 +90,10 @@ namespace d3dpass
 	// Up to four of Count lights (those with a positive radius) into c20-c27 in object space, their
 	// colours times Scale, and Value into c28; false, with nothing uploaded, when none was taken.
 	UBOOL UploadCharacterDiffuseLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, FLOAT Value, const FPlane& Scale);
+	// The first four of Count lights into c126-c133: places in object space, then four times their
+	// specular colours times Scale with the falloff 2/g - 0.5/g^2, g = radius / 100 (black without a
+	// radius); false, with nothing uploaded, when the list is empty.
+	UBOOL UploadCharacterSpecularLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, const FPlane& Scale);
 	// The fourth component of a dynamic light's register: its falloff; false for a light
 	// without a positive radius, which is never uploaded.
 	UBOOL DynamicLightFalloff(FLOAT Radius, FLOAT& Out);

@@ -120,6 +120,32 @@ enum ED3DProgram
 	PSA_GlassMask = 27,
 	PSA_EnvironmentPlain = 21,
 	PSA_EnvironmentNormal = 22,
+	// Shader level 1: the highlights of the specular point lights, one light a draw on static meshes
+	// (c20 its place, c21 its colour and falloff; pixel c1 the exponent), four a draw on characters.
+	// The projected lights: the light's picture thrown on the surface (c20-c23 its projection, c24 its
+	// place, c25 its colour, c27 its plane over its radius; pixel c1 added), and their highlights
+	// (c20 place, c21 colour, c22-c25 projection).
+	VSA_ProjectedLight = 59,
+	PSA_ProjectedLight = 61,
+	VSA_ProjectedLightCharacter = 15,
+	PSA_ProjectedLightCharacter = 17,
+	VSA_ProjectedSpecular = 61,
+	PSA_ProjectedSpecular = 63,
+	VSA_ProjectedSpecularCharacter = 17,
+	PSA_ProjectedSpecularCharacter = 19,
+	// Shader level 1, the per-pixel form: the base texture lit in one pass by the ambient (the textured
+	// row, c20), one light (c20, pixel c0; the ambient in c21) or two (c20-c21, pixel c0-c1; the ambient
+	// in c22), or a character's lights per vertex (pixel c0 the ambient, c1 the mask).
+	PSA_PerPixelAmbient = 55,
+	VSA_PerPixelOneLight = 57,
+	PSA_PerPixelOneLight = 58,
+	VSA_PerPixelTwoLights = 58,
+	PSA_PerPixelTwoLights = 60,
+	PSA_PerPixelCharacter = 16,
+	VSA_PointSpecular = 60,
+	PSA_PointSpecular = 62,
+	VSA_PointSpecularCharacter = 16,
+	PSA_PointSpecularBatched = 18,
 	VSB_StaticMeshLit = 11,
 	VSB_StaticMeshColoredLit = 15,
 	VSB_CharacterLit = 5,

@@ -14,11 +14,13 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
+#include "d3d/D3DSpecularPasses.h"
 
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Scene/SceneLight.h"
 
 using namespace d3d9;
+using d3dpass::SetRow;
 
 namespace
 {
@@ -32,13 +34,6 @@ namespace
 	// The row of the weighed mask's passes by vertex format.
 	INT WeighedMaskRow(INT VertexFormat) { return VertexFormat == LEVEL1_FormatCharacter ? VSA_WeighedMaskCharacter : VSA_WeighedMask; }
 
-	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
-	{
-		Out[0] = X;
-		Out[1] = Y;
-		Out[2] = Z;
-		Out[3] = W;
-	}
 }
 
 namespace d3dpass
@@ -87,6 +82,80 @@ namespace d3dpass
 		RI->DrawCallbackFacing(Callback, 0.f, 0.f);
 	}
 
+	// The per-pixel form by the light information's lighting mode: static meshes lit by the ambient
+	// alone (mode 1), one light (2) or two (3), characters by up to four lights per vertex (modes 2 to
+	// 4), the base texture multiplied in at twice its value and, where the program writes it, the
+	// specular mask into the destination alpha. False, drawing nothing, for any other case (and for
+	// the coloured vertices' variants, whose programs do not exist).
+	static UBOOL DrawPerPixelLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, UBOOL& MaskInAlpha)
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		FD3DStateCache& Cache = Device->StateCache;
+		const INT Format = Callback->PassKind;
+		const INT Mode = M.LightingMode;
+		const UBOOL Character = Format == LEVEL1_FormatCharacter;
+		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
+		if (Callback->SettingA != 0 || (!Character && !StaticMesh)) return 0;
+		struct FCase
+		{
+			INT Row, Pixel;
+		};
+		const FCase Case = Character ? (Mode >= 2 && Mode <= 4 ? FCase{ VSA_CharacterLights, PSA_PerPixelCharacter } : FCase{ 0, 0 })
+			: Mode == 1 ? FCase{ VSA_Textured, PSA_PerPixelAmbient }
+			: Mode == 2 ? FCase{ VSA_PerPixelOneLight, PSA_PerPixelOneLight }
+			: Mode == 3 ? FCase{ VSA_PerPixelTwoLights, PSA_PerPixelTwoLights } : FCase{ 0, 0 };
+		IDirect3DVertexShader9* Vertex = Case.Row ? Device->Programs.VertexA(Case.Row, Format) : nullptr;
+		IDirect3DPixelShader9* Pixel = Case.Pixel ? Device->Programs.PixelA(Case.Pixel) : nullptr;
+		if (!Vertex || !Pixel) return 0;
+		const FPlane AmbDif(M.Ambient.X * M.Diffuse.X, M.Ambient.Y * M.Diffuse.Y, M.Ambient.Z * M.Diffuse.Z, 0.f);
+		const FLOAT MapFactor = M.MaskMapFactor / 255.f, Level = M.MaskLevel / 255.f;
+		Cache.SetVertexShader(Vertex, Device->Programs.Declaration(Format));
+		Cache.BindPixelShader(Pixel);
+		Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
+		Cache.BindTexture(2, M.SpecularMask ? M.SpecularMask->GetBaseTexture() : nullptr);
+		if (Mode > 1 || Character)
+		{
+			Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
+			BindEngineTexture(RI, 3, M.FacingOn ? 3 : 2);
+		}
+		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+		if (Character)
+		{
+			static const std::vector<FSceneLight*> NoLights;
+			const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+			UploadCharacterDiffuseLights(RI, List.data(), static_cast<INT>(List.size()), -M.FacingA, M.Diffuse);
+			FLOAT Rows[2][4];
+			SetRow(Rows[0], 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, 0.f);
+			SetRow(Rows[1], 0.f, 0.f, MapFactor, Level);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+			RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
+		}
+		else if (Mode == 1)
+		{
+			FLOAT Row[4];
+			SetRow(Row, AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
+			D->SetVertexShaderConstantF(20, Row, 1);
+			SetRow(Row, 0.f, 0.f, 0.f, MapFactor);
+			D->SetPixelShaderConstantF(0, Row, 1);
+			RI->DrawCallbackFacing(Callback, 0.f, 0.f);
+		}
+		else
+		{
+			// The ambient (half of it: the program doubles it) rides in the vertex row after the lights'.
+			FLOAT Row[4];
+			SetRow(Row, 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, Mode == 2 ? Level : 0.f);
+			D->SetVertexShaderConstantF(Mode == 2 ? 21 : 22, Row, 1);
+			FLevel1PointLights Points;
+			Points.Lights = M.PointLights;
+			const FLOAT OneExtra[4] = { 0.f, 0.f, 0.f, MapFactor }, TwoExtra[4] = { 1.f, 1.f, 1.f, 0.f };
+			UploadPointLights(RI, Callback, Mode == 2 ? 1 : 2, M, Points, Mode == 2 ? OneExtra : TwoExtra, 0);
+		}
+		// The two-light program has no room for the mask.
+		MaskInAlpha = Mode != 3 && M.MaskWeight == 255;
+		return 1;
+	}
+
 	static void DrawLevel1Lighting(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M)
 	{
 		UD3DRenderDevice* Device = RI->Device;
@@ -100,9 +169,29 @@ namespace d3dpass
 		// Nothing drawn yet: the first pass replaces what is there.
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+		const UBOOL Specular = M.Environment || M.SpecularLights;
+		UBOOL MaskInAlpha = 0;
+		// The per-pixel form draws the common light sets in one pass, the base texture in it.
+		const UBOOL PerPixel = M.PerPixel && DrawPerPixelLevel1(RI, Callback, M, MaskInAlpha);
+		if (PerPixel) Drawn = 1;
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
-		if (Format == LEVEL1_FormatCharacter)
+		// The projected lights first: the alpha-shadowed ones weighed by the shadow in the destination
+		// alpha, then the others; each call puts the picture's and the ramp's addressing back.
+		for (const UBOOL Shadowed : { 1, 0 })
+		{
+			if (PerPixel) break;
+			Cache.CacheRenderState(CRS_SrcBlend, Shadowed ? D3DBLEND_DESTALPHA : D3DBLEND_ONE);
+			if (!DrawProjectedLights(RI, Callback, M, Ambient, Shadowed)) continue;
+			Drawn = 1;
+			Cache.CacheSamplerState(0, CSS_AddressU, D3DTADDRESS_WRAP);
+			Cache.CacheSamplerState(0, CSS_AddressV, D3DTADDRESS_WRAP);
+			Cache.CacheSamplerState(3, CSS_AddressU, D3DTADDRESS_CLAMP);
+		}
+		if (PerPixel)
+		{
+		}
+		else if (Format == LEVEL1_FormatCharacter)
 		{
 			// Characters take up to four lights per vertex in one pass, with half the ambient.
 			if (UploadCharacterDiffuseLights(RI, List.data(), static_cast<INT>(List.size()), -M.FacingA, M.Diffuse))
@@ -123,16 +212,17 @@ namespace d3dpass
 		{
 			FLevel1PointLights Points;
 			Points.Lights = &List;
+			UBOOL PointShaders = 0;
 			for (size_t i = 0; i < List.size(); ++i)
 			{
 				FLOAT Falloff = 0.f;
 				if ((i < Points.Drawn.size() && Points.Drawn[i]) || !List[i] || !LightFalloff(List[i]->Radius, Falloff)) continue;
-				if (!Drawn)
+				if (!PointShaders)
 				{
 					Cache.SetVertexShader(Device->Programs.VertexA(VSA_OneLight, Format), Declaration);
 					Cache.BindPixelShader(Device->Programs.PixelA(PSA_OneLight));
 					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-					Drawn = 1;
+					PointShaders = Drawn = 1;
 				}
 				// The ambient rides on the first light.
 				const FLOAT Extra[4] = { Ambient.X, Ambient.Y, Ambient.Z, 1.f };
@@ -141,7 +231,7 @@ namespace d3dpass
 				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 			}
 		}
-		if (Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f)
+		if (!PerPixel && (Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f))
 		{
 			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Declaration);
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
@@ -154,9 +244,7 @@ namespace d3dpass
 			Drawn = 1;
 		}
 		Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
-		const UBOOL Specular = M.Environment != nullptr;
-		UBOOL MaskInAlpha = 0;
-		if (Drawn)
+		if (Drawn && !PerPixel)
 		{
 			// The base texture multiplies what the lights added, at twice its value; with a specular
 			// term it brings the mask into the destination alpha (lit to 1), halved for the doubling.
@@ -187,12 +275,18 @@ namespace d3dpass
 				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 255.f, M.MaskLevel / 255.f, PSA_Mask, PSA_WeighedMask);
 				Drawn = 1;
 			}
-			// The reflection is weighed by the mask.
+			// The highlights and the reflection are weighed by the mask.
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-			DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
+			const FPrimitiveLightInfo* Info = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+			if (M.SpecularLights && Info && Info->UnshadowedSpecularLights)
+			{
+				DrawProjectedSpecularPass(RI, Callback, *M.SpecularLights, 0);
+				DrawSpecularLightsPass(RI, Callback, *M.SpecularLights);
+			}
+			if (M.Environment) DrawEnvironmentPassSM1(RI, Callback, *M.Environment);
 			Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
 		}
 		if (!Drawn)

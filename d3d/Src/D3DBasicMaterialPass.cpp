@@ -16,7 +16,10 @@
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
+#include "d3d/D3DSpecularPasses.h"
 
+#include "engine/Client/UnViewport.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Render/BasicMaterialState.h"
 #include "engine/Render/Material.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
@@ -24,6 +27,7 @@
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace d3d9;
@@ -89,11 +93,21 @@ namespace
 	{
 		for (RIR_basic_material_state& S : Out.States)
 		{
+			S[BMS_SpecularExponentMapFactor] = M->SpecularExponentMapFactor;
 			S[BMS_SpecularExponentLevel] = M->SpecularExponentLevel;
+			S[BMS_SpecularMaskMapFactor] = M->SpecularMaskMapFactor;
 			S[BMS_SpecularMaskLevel] = M->SpecularMaskLevel;
+			S[BMS_MaskWeight] = M->MaskWeight;
 			S[BMS_FacingLevel] = M->FacingLevel;
+			S[BMS_SpecularBrightness] = M->SpecularBrightness;
+			S[BMS_SpecularHue] = M->SpecularHue;
+			S[BMS_SpecularSaturation] = M->SpecularSaturation;
 			S[BMS_DiffuseBrightness] = M->DiffuseBrightness;
+			S[BMS_DiffuseHue] = M->DiffuseHue;
+			S[BMS_DiffuseSaturation] = M->DiffuseSaturation;
 			S[BMS_EnvironmentBrightness] = M->EnvironmentBrightness;
+			S[BMS_EnvironmentHue] = M->EnvironmentHue;
+			S[BMS_EnvironmentSaturation] = M->EnvironmentSaturation;
 			S[BMS_AlphaRef] = M->AlphaRef;
 			S[BMS_RainStrength] = M->RainStrength;
 		}
@@ -123,6 +137,71 @@ namespace
 		Out.ExtraX = Fog[0];
 		Out.ExtraY = Fog[1];
 		return 1;
+	}
+
+	// The highlights a basic material adds below shader level 2: with a specular term, where the light
+	// information allows them and has lights that give them.
+	UBOOL GatherSpecularLightsPass(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State,
+		const FPrimitiveLightInfo* Lights, FSpecularPassBlock& Out)
+	{
+		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && M->SpecularMask);
+		if (!Specular || !Lights || !Lights->SpecularAllowed || (Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty())) return 0;
+		FD3DTexture* Normal = d3dpass::MaterialBitmapTexture(RI, M->Normal, ENGINETEX_FlatNormal);
+		const UBOOL RampOff = RI->RainRampEnd < 0.f;
+		FD3DTexture* Rain = d3dpass::MaterialBitmapTexture(RI, RampOff ? nullptr : M->RainNormal, ENGINETEX_FlatNormal);
+		FD3DTexture* Cube = RI->GetMaterialTexture(RI->GetEngineTexture(2));
+		Out.NormalTexture = Normal ? Normal->GetBaseTexture() : nullptr;
+		Out.RainNormalTexture = Rain ? Rain->GetBaseTexture() : nullptr;
+		Out.CubeTexture = Cube ? Cube->GetBaseTexture() : nullptr;
+		const FPlane Colour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+		Out.ColorScale[0] = Colour.X;
+		Out.ColorScale[1] = Colour.Y;
+		Out.ColorScale[2] = Colour.Z;
+		Out.Reserved = Colour.W;
+		Out.ExponentMapFactorByte = State[BMS_SpecularExponentMapFactor];
+		Out.ExponentLevelByte = State[BMS_SpecularExponentLevel];
+		Out.RainByte = State[BMS_RainStrength];
+		Out.RainScale = M->RainScale;
+		Out.RainOff = RampOff;
+		Out.RainRampStart = RI->RainRampStart;
+		Out.RainRampEnd = RI->RainRampEnd;
+		return 1;
+	}
+
+	// An alpha-tested material draws its lit passes only where its depth lies: laid by the depth pre-pass
+	// (stencil mode other than 1) or, in stencil mode 1, here first through the base texture's alpha
+	// with colour writes off. Level 1 turns colour writes off and on by the write mask alone.
+	void LayAlphaTestedDepth(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, FD3DTexture* Base, BYTE AlphaRef, UBOOL SecondTarget, UBOOL Level1)
+	{
+		if (!AlphaRef) return;
+		UD3DRenderDevice* Device = RI->Device;
+		FD3DStateCache& Cache = Device->StateCache;
+		if (RI->StencilMode == 1)
+		{
+			const UBOOL BlendOff = SecondTarget && !Level1;
+			d3dpass::ColourWritesOff(RI, BlendOff);
+			const INT Format = Callback->PassKind;
+			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
+			Cache.BindPixelShader(Device->Programs.PixelA(PSA_Textured));
+			const FLOAT Opaque[4] = { 0.f, 0.f, 0.f, 1.f };
+			Device->Direct3DDevice->SetPixelShaderConstantF(0, Opaque, 1);
+			Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
+			Cache.CacheRenderState(CRS_AlphaTestEnable, 1);
+			Cache.CacheRenderState(CRS_AlphaRef, AlphaRef);
+			Cache.CacheRenderState(CRS_AlphaFunc, D3DCMP_GREATEREQUAL);
+			Callback->Draw(RI);
+			Cache.CacheRenderState(CRS_AlphaTestEnable, 0);
+			if (BlendOff)
+			{
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+				Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
+				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+			}
+			else
+				Cache.CacheRenderState(CRS_ColorWriteEnable, Level1 ? 15 : 7);
+		}
+		Cache.CacheRenderState(CRS_ZFunc, D3DCMP_EQUAL);
+		Cache.CacheRenderState(CRS_ZWriteEnable, 0);
 	}
 
 	void SetAddressing(FD3DStateCache& Cache, INT Stage, DWORD Mode, UBOOL BothWays = 1)
@@ -227,6 +306,10 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FPlane HSVDiffuse = appHSVToPlane(State[BMS_DiffuseHue], State[BMS_DiffuseSaturation], State[BMS_DiffuseBrightness]);
 	const FPlane Diffuse(HSVDiffuse.X * Tint.X, HSVDiffuse.Y * Tint.Y, HSVDiffuse.Z * Tint.Z, 0.f);
 	const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+	// Characters wrap the light round their shape in the wrap colour (its bytes x 4/255).
+	const UBOOL WrapLighting = Character && Basic && Basic->WrapLevel != 0;
+	const FColor WrapBytes = WrapLighting ? FColor::FromPlane(appHSVToPlane(Basic->WrapHue, Basic->WrapSaturation, Basic->WrapBrightness)) : FColor(0, 0, 0, 0);
+	const FPlane WrapColour(WrapBytes.R * 4.f / 255.f, WrapBytes.G * 4.f / 255.f, WrapBytes.B * 4.f / 255.f, 0.f);
 
 	d3dpass::ApplyCallbackCull(this, Callback);
 	// A material with no inputs of its own (a level surface's texture) draws the bitmap under its modifiers.
@@ -254,33 +337,44 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Level1.Diffuse = Diffuse;
 		Level1.Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
 		Level1.PointLights = Lights ? &Lights->ListC : nullptr;
+		Level1.ProjectedLights = Lights ? &Lights->ProjectedLights : nullptr;
+		Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic ? Basic->Normal : nullptr, ENGINETEX_FlatNormal);
 		Level1.FacingA = FacingA;
 		Level1.FacingB = FacingB;
 		Level1.FacingOn = State[BMS_FacingLevel] != 0;
 		Level1.BeyondFog = Lights && Lights->BeyondFog;
+		const APlayerController* Viewer = Viewport ? dynamic_cast<const APlayerController*>(Viewport->Actor) : nullptr;
+		Level1.PerPixel = Viewer && (Viewer->RenderFlags & APlayerController::PRF_PerPixelLighting);
+		Level1.LightingMode = Lights ? Lights->LightingMode : 0;
 		if (Format == FORMAT_LevelGeometry)
 		{
 			d3dpass::DrawLevelGeometryLevel1(this, Callback, Level1, Lights);
 			Finish();
 			return;
 		}
+		if (!Level1.BeyondFog) LayAlphaTestedDepth(this, Callback, Base, State[BMS_AlphaRef], 0, 1);
 		// Shader level 1 reads no fog in its reflection.
 		const FLOAT NoFog[4] = {};
 		FEnvironmentPassBlock Reflection;
-		if (Basic && d3dpass::CanDrawSpecularLevel1(this, Callback) && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection))
+		FSpecularPassBlock Highlights;
+		const UBOOL Masked = Basic && d3dpass::CanDrawSpecularLevel1(this, Callback);
+		if (Masked && GatherEnvironmentPass(this, Basic, State, NoFog, Reflection)) Level1.Environment = &Reflection;
+		if (Masked && d3dpass::CanDrawSpecularLightsPass(this, Callback) && GatherSpecularLightsPass(this, Basic, State, Lights, Highlights))
+			Level1.SpecularLights = &Highlights;
+		if (Level1.Environment || Level1.SpecularLights)
 		{
-			Level1.Environment = &Reflection;
 			Level1.SpecularMask = d3dpass::MaterialBitmapTexture(this, Basic->SpecularMask, ENGINETEX_Default);
-			Level1.Normal = d3dpass::MaterialBitmapTexture(this, Basic->Normal, ENGINETEX_FlatNormal);
 			Level1.MaskMapFactor = State[BMS_SpecularMaskMapFactor];
 			Level1.MaskLevel = State[BMS_SpecularMaskLevel];
 			Level1.MaskWeight = State[BMS_MaskWeight];
 		}
 		d3dpass::DrawBasicMaterialLevel1(this, Callback, Level1);
+		if (State[BMS_AlphaRef]) Cache.CacheRenderState(CRS_ZFunc, D3DCMP_LESSEQUAL);
 		Finish();
 		return;
 	}
 	const UBOOL SceneHDR = CanUseSceneTexture();
+	LayAlphaTestedDepth(this, Callback, Base, State[BMS_AlphaRef], IsSecondTargetActive(), 0);
 	d3dpass::ReplaceColourKeepAlpha(this, SceneHDR);
 	FLitShaders Shaders;
 	PickLitShaders(Device, Format, IsSecondTargetActive(), Shaders);
@@ -296,20 +390,21 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
 	const BYTE HeightScale = Basic ? Basic->HeightScale : 0;
 	const FLOAT RainScale = Basic ? Basic->RainScale : 0.f;
-	FLOAT PixelRows[5][4] = {};
+	FLOAT PixelRows[6][4] = {};
 	SetRegister(PixelRows[1], FPlane(d3dpass::FogAlpha(CurrentState), CurrentState.FogExtra * -0.00069204153f, 0.f, 0.f), 0.f);
 	SetRegister(PixelRows[2], FPlane(State[BMS_SpecularMaskMapFactor] / 255.f, State[BMS_SpecularMaskLevel] / 255.f,
 		State[BMS_SpecularExponentMapFactor] * 32.f / 255.f, 0.f), State[BMS_SpecularExponentLevel] * 32.f / 255.f);
 	// The material keeps no scaled level or offset, and the light information no level scale.
 	SetRegister(PixelRows[3], FPlane(0.f, -128.f / 255.f, 1.f - State[BMS_MaskWeight] / 255.f, 0.f), State[BMS_MaskWeight] / 255.f);
 	SetRegister(PixelRows[4], FPlane(HeightScale / 512.f, HeightScale / 1024.f, 1.f, 0.f), 0.5f);
-	D->SetPixelShaderConstantF(1, &PixelRows[1][0], 4);
+	if (WrapLighting) SetRegister(PixelRows[5], FPlane(0.5f, 0.f, Basic->WrapLevel / 255.f, 0.f), 0.5f);
+	D->SetPixelShaderConstantF(1, &PixelRows[1][0], WrapLighting ? 5u : 4u);
 	if (Device->ShaderLevel < 4)
 	{
 		const FLOAT Half[4] = { 1.f, 1.f, 0.5f, 0.f };
 		D->SetPixelShaderConstantF(20, Half, 1);
 	}
-	FLOAT VertexRows[6][4] = {};
+	FLOAT VertexRows[7][4] = {};
 	d3dpass::FogPlane(CurrentState, VertexRows[0]);
 	const FMatrix& ToLocal = CurrentState.WorldToLocal;
 	const FLOAT RainRows = RainScale / 100.f;
@@ -323,7 +418,12 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		Ramp ? RainRampStart * K : -1.f);
 	const UBOOL ColouredMesh = Format == FORMAT_StaticMeshColored;
 	if (ColouredMesh) SetRegister(VertexRows[5], FPlane(0.5f * Diffuse.X, 0.5f * Diffuse.Y, 0.5f * Diffuse.Z, 0.f), 0.f);
-	D->SetVertexShaderConstantF(118, &VertexRows[0][0], ColouredMesh ? 6u : 5u);
+	if (WrapLighting)
+	{
+		SetRegister(VertexRows[5], FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f), 0.f);
+		SetRegister(VertexRows[6], WrapColour, 0.f);
+	}
+	D->SetVertexShaderConstantF(118, &VertexRows[0][0], WrapLighting ? 7u : ColouredMesh ? 6u : 5u);
 
 	// The first pass's own terms: the ambient (twice the diffuse over it) and the fog tint.
 	const FPlane ZoneAmbient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
@@ -331,40 +431,66 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	const FColor& Fog = CurrentState.FogColor;
 	FPlane FogTint = CurrentState.FogEnabled ? FPlane(Fog.R / 255.f, Fog.G / 255.f, Fog.B / 255.f, 0.f) : FPlane(0.f, 0.f, 0.f, 0.f);
 
-	// The lights the shaders can take: a light without a radius has no falloff to upload.
+	// The lights the shaders can take: a light without a radius has no falloff to upload. The second
+	// list's lights give highlights; one that is in both lists is drawn once, from the first.
 	static const std::vector<FSceneLight*> NoLights;
-	const std::vector<FSceneLight*>& PointList = Lights ? Lights->ListC : NoLights;
+	const std::vector<FSceneLight*>* PointLists[2] = { Lights ? &Lights->ListC : &NoLights, Lights ? &Lights->SecondPointLights : &NoLights };
+	const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || (State[BMS_SpecularMaskMapFactor] != 0 && Basic && Basic->SpecularMask);
+	const UBOOL SpecularLights = Specular && Lights && Lights->SpecularAllowed && !(Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty());
+	const UBOOL EnvironmentTerm = Specular && Basic && Basic->Environment && State[BMS_EnvironmentBrightness] != 0;
 	d3dpass::FBasicPassInput Plan;
 	Plan.Features.VertexFormat = Format;
 	Plan.Features.Fog = CurrentState.FogEnabled;
 	Plan.Features.SecondTarget = IsSecondTargetActive();
+	Plan.Features.SpecularLights = SpecularLights;
+	Plan.Features.SpecularTerm = SpecularLights || EnvironmentTerm;
+	Plan.Features.MaskWeightBelowFull = State[BMS_MaskWeight] < 255;
+	Plan.Features.WrapLighting = WrapLighting;
 	// An adapter with the longer shader-model-2 programs is not held to the 64-instruction budget.
 	Plan.ShaderLevel = Device->ShaderLevel >= 4 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 	Plan.SceneHDR = SceneHDR;
 	Plan.FirstPassTerms = (LevelGeometry && d3dpass::HasLevelGeometryLightMap(Lights)) || Ambient.X != 0.f || Ambient.Y != 0.f || Ambient.Z != 0.f || FogTint.X != 0.f || FogTint.Y != 0.f || FogTint.Z != 0.f;
-	for (const FSceneLight* L : PointList)
-	{
-		FLOAT Unused;
-		d3dpass::FScheduledLight S;
-		S.Usable = L && d3dpass::LightFalloff(L->Radius, Unused);
-		Plan.PointLists[0].push_back(S);
-	}
+	for (INT List = 0; List < 2; ++List)
+		for (const FSceneLight* L : *PointLists[List])
+		{
+			FLOAT Unused;
+			d3dpass::FScheduledLight S;
+			S.Usable = L && d3dpass::LightFalloff(L->Radius, Unused)
+				&& (List == 0 || std::find(PointLists[0]->begin(), PointLists[0]->end(), L) == PointLists[0]->end());
+			Plan.PointLists[List].push_back(S);
+		}
 	const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
 
 	const FMatrix& WorldToLocal = CurrentState.WorldToLocal;
 	for (const d3dpass::FBasicPassStep& Step : Steps)
 	{
 		INT VertexBools[8] = {}, PixelBools[16] = {};
+		PixelBools[12] = Plan.Features.SpecularTerm;
 		PixelBools[13] = CurrentState.FogEnabled;
 		PixelBools[14] = State[BMS_MaskWeight] < 255;
 		const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
+		const auto LightOf = [&](INT n) { const d3dpass::FPlannedLight& P = Step.PointLights[static_cast<size_t>(n)]; return (*PointLists[P.List])[static_cast<size_t>(P.Index)]; };
 		if (Character)
 		{
-			// Up to four diffuse lights per vertex, then the facing value.
-			const FSceneLight* Chosen[4] = {};
-			for (INT k = 0; k < Count; ++k) Chosen[k] = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(k)].Index)];
-			d3dpass::UploadCharacterDiffuseLights(this, Chosen, Count, -FacingA, FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f));
+			// Up to four diffuse lights per vertex (of the first list), then the facing value; with wrap
+			// lighting the program scales them by the diffuse itself. The highlights take the first four
+			// of the second list.
+			const FSceneLight* Diffuses[4] = {};
+			const FSceneLight* Highlights[4] = {};
+			INT Diffused = 0, Highlighted = 0;
+			for (INT k = 0; k < static_cast<INT>(Step.PointLights.size()); ++k)
+				if (Step.PointLights[static_cast<size_t>(k)].List == 0 || !Step.CharacterSpecular)
+				{
+					if (Diffused < 4) Diffuses[Diffused++] = LightOf(k);
+				}
+				else if (Highlighted < 4)
+					Highlights[Highlighted++] = LightOf(k);
+			const FPlane DiffuseScale = WrapLighting ? FPlane(1.f, 1.f, 1.f, 0.f) : FPlane(4.f * Diffuse.X, 4.f * Diffuse.Y, 4.f * Diffuse.Z, 0.f);
+			d3dpass::UploadCharacterDiffuseLights(this, Diffuses, Diffused, -FacingA, DiffuseScale);
 			VertexBools[0] = PixelBools[0] = Step.CharacterDiffuse;
+			VertexBools[1] = PixelBools[1] = WrapLighting;
+			if (Step.CharacterSpecular && d3dpass::UploadCharacterSpecularLights(this, Highlights, Highlighted, SpecularColour))
+				VertexBools[2] = PixelBools[2] = 1;
 		}
 		else if (Count > 0)
 		{
@@ -373,14 +499,16 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 16.f / 255.f;
 			for (INT n = 0; n < Count; ++n)
 			{
-				const FSceneLight* L = PointList[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];
-				FLOAT Falloff = 0.f;
+				const FSceneLight* L = LightOf(n);
+				FLOAT Falloff = 0.f, SpecularFalloff = 0.f;
 				d3dpass::LightFalloff(L->Radius, Falloff);
 				SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
 				SetRegister(Colours[2 * n], Scaled(L->Colour, Diffuse, DiffuseScale), Falloff);
-				// The specular radius of a light is its radius until light actors carry one of their own.
-				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * Falloff);
+				// A light without a specular radius gives no highlight.
+				const UBOOL Highlight = SpecularLights && L->Actor && L->Actor->HasSpecularTerm() && d3dpass::LightFalloff(L->Actor->SpecularRadius, SpecularFalloff);
+				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * SpecularFalloff);
 				VertexBools[n] = PixelBools[n] = 1;
+				PixelBools[8 + n] = Highlight;
 			}
 			D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
 			D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));
@@ -428,6 +556,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	}
 	Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 	Cache.CacheRenderState(CRS_ColorWriteEnable, 15);
+	if (State[BMS_AlphaRef]) Cache.CacheRenderState(CRS_ZFunc, D3DCMP_LESSEQUAL);
 	Cache.CacheRenderState(CRS_ZWriteEnable, 1);
 	if (SceneHDR || IsSecondTargetActive()) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
 	RestoreBasicStages(Cache, Parallax);

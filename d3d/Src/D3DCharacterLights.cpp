@@ -39,4 +39,35 @@ namespace d3dpass
 		RI->Device->Direct3DDevice->SetVertexShaderConstantF(20, &Block[0][0], 9);
 		return 1;
 	}
+
+	UBOOL UploadCharacterSpecularLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, const FPlane& Scale)
+	{
+		// Positions c126-c129, specular colours with their falloffs c130-c133. The first four lights
+		// are taken whether or not the diffuse lights drew them; one without a radius stays black.
+		FLOAT Block[8][4] = {};
+		INT Taken = 0;
+		for (INT i = 0; i < Count && Taken < 4; ++i)
+		{
+			const FSceneLight* L = Lights[i];
+			if (!L) continue;
+			const FVector Local = RI->CurrentState.WorldToLocal.TransformFVector(L->Location);
+			FLOAT* Place = Block[Taken];
+			Place[0] = Local.X;
+			Place[1] = Local.Y;
+			Place[2] = Local.Z;
+			FLOAT Falloff = 0.f;
+			if (CharacterSpecularFalloff(L->Radius, Falloff))
+			{
+				FLOAT* Colour = Block[4 + Taken];
+				Colour[0] = 4.f * L->SecondColour.X * Scale.X;
+				Colour[1] = 4.f * L->SecondColour.Y * Scale.Y;
+				Colour[2] = 4.f * L->SecondColour.Z * Scale.Z;
+				Colour[3] = Falloff;
+			}
+			++Taken;
+		}
+		if (!Taken) return 0;
+		RI->Device->Direct3DDevice->SetVertexShaderConstantF(126, &Block[0][0], 8);
+		return 1;
+	}
 }

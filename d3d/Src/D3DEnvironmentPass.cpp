@@ -9,6 +9,7 @@
 #include "engine/Render/MaterialSearch.h"
 
 using namespace d3d9;
+using d3dpass::SetRow;
 
 namespace
 {
@@ -109,13 +110,6 @@ namespace
 		RI->Device->Direct3DDevice->SetPixelShaderConstantF(PREG_Height, Height, 1);
 	}
 
-	void SetRow(FLOAT* Out, FLOAT X, FLOAT Y, FLOAT Z, FLOAT W)
-	{
-		Out[0] = X;
-		Out[1] = Y;
-		Out[2] = Z;
-		Out[3] = W;
-	}
 	// The first three rows of M into Out, their fourth components kept or zeroed.
 	void ThreeRows(const FMatrix& M, FLOAT (*Out)[4], UBOOL KeepW)
 	{

@@ -6,6 +6,7 @@
 // the destination alpha first). The primitives' light information carries no
 // specular lights of their own yet, so the layer draws no light passes.
 #include "d3d/D3DRenderInterface.h"
+#include "d3d/D3DSpecularPasses.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DEnvironmentPass.h"
@@ -34,18 +35,6 @@ namespace
 
 	INT GlassMaskRow(const FMaterialPassCallback* Callback) { return Callback->SettingB ? VSA_GlassMaskAlternative : VSA_GlassMask; }
 
-	// Colour writes off for a depth-only draw: by blending the destination back on the second-target path.
-	void ColourWritesOff(FD3DRenderInterface* RI, FD3DStateCache& Cache)
-	{
-		if (RI->IsSecondTargetActive())
-		{
-			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ZERO);
-			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-		}
-		else
-			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
-	}
 }
 
 void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPassCallback* Callback)
@@ -85,7 +74,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	{
 		Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
 		Cache.CacheRenderState(CRS_ZWriteEnable, 1);
-		ColourWritesOff(this, Cache);
+		d3dpass::ColourWritesOff(this, IsSecondTargetActive());
 		Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, Format), Device->Programs.Declaration(Format));
 		d3dpass::BindPassPixelShader(this, PSA_FlatColour, GLASSPASS_FlatColourPair);
 		Callback->Draw(this);
@@ -114,19 +103,43 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		Environment.SwitchA = 1;
 	}
 
+	// Below shader level 2 the highlights of the second lists' lights add over the base layer as the
+	// reflection does, weighed by the same mask.
+	FSpecularPassBlock Highlights;
+	const UBOOL Highlighted = Level1 && Lights && Lights->SpecularAllowed && !(Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty())
+		&& Device->Programs.VertexA(GlassMaskRow(Callback), Format) && Device->Programs.PixelA(PSA_GlassMask);
+	if (Highlighted)
+	{
+		FD3DTexture* Normal = d3dpass::MaterialBitmapTexture(this, Glass->Normal, GLASSPASS_FlatNormal);
+		FD3DTexture* Rain = d3dpass::MaterialBitmapTexture(this, RainRampEnd < 0.f ? nullptr : Glass->RainNormal, GLASSPASS_FlatNormal);
+		FD3DTexture* Cube = GetMaterialTexture(GetEngineTexture(GLASSPASS_NormalCube));
+		Highlights.NormalTexture = Normal ? Normal->GetBaseTexture() : nullptr;
+		Highlights.RainNormalTexture = Rain ? Rain->GetBaseTexture() : nullptr;
+		Highlights.CubeTexture = Cube ? Cube->GetBaseTexture() : nullptr;
+		Highlights.Reserved = 1.f;
+		Highlights.ExponentMapFactorByte = Glass->SpecularExponentMapFactor;
+		Highlights.ExponentLevelByte = Glass->SpecularExponentLevel;
+		Highlights.RainByte = Glass->RainStrength;
+		Highlights.RainScale = Glass->RainScale;
+		Highlights.RainOff = RainRampEnd < 0.f;
+		Highlights.RainRampStart = RainRampStart;
+		Highlights.RainRampEnd = RainRampEnd;
+	}
+
 	d3dpass::ApplyCallbackCull(this, Callback);
 	Cache.CacheRenderState(CRS_ZWriteEnable, Level1 && ZWrite ? 1 : 0);
-	const UBOOL NormalRows = Reflects && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1);
-	if (Level1 && Reflects)
+	const UBOOL NormalRows = (Reflects || Highlighted) && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1);
+	if (Level1 && (Reflects || Highlighted))
 	{
 		// The mask into the destination alpha, the glass's normal map's alpha at its specular level.
 		Cache.SetVertexShader(Device->Programs.VertexA(GlassMaskRow(Callback), Format), Device->Programs.Declaration(Format));
 		Cache.BindPixelShader(Device->Programs.PixelA(PSA_GlassMask));
 		FLOAT Fog[4];
 		d3dpass::FogPlane(CurrentState, Fog);
-		const FLOAT Mask[2][4] = { { d3dpass::FogAlpha(CurrentState), 0.f, 0.f, Glass->SpecularLevel / 255.f }, { Fog[0], Fog[1], Fog[2], Fog[3] } };
+		const FLOAT Mask[2][4] = { { d3dpass::FogAlpha(CurrentState), 0.f, Glass->SpecularMaskMapFactor / 255.f, Glass->SpecularLevel / 255.f },
+			{ Fog[0], Fog[1], Fog[2], Fog[3] } };
 		D->SetVertexShaderConstantF(20, &Mask[0][0], 2);
-		const FLOAT Weight[4] = { 0.f, 0.f, 0.f, 1.f };
+		const FLOAT Weight[4] = { 0.f, 0.f, 1.f - Glass->MaskWeight / 255.f, Glass->MaskWeight / 255.f };
 		D->SetPixelShaderConstantF(0, Weight, 1);
 		d3dpass::BindMaterialTexture(this, 1, Glass->Normal, GLASSPASS_FlatNormal);
 		d3dpass::BindEngineTexture(this, 3, GLASSPASS_NormalCube);
@@ -161,14 +174,19 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	d3dpass::DrawDynamicLightsPass(this, Callback, Params);
 	if (Transformed) d3dpass::RestoreTextureRows(this, 0);
 
-	if (Reflects && Level1)
+	if ((Reflects || Highlighted) && Level1)
 	{
 		// Weighed by the mask in the destination alpha; the plain form reads neither mask nor height.
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
 		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		if (Highlighted)
+		{
+			d3dpass::DrawProjectedSpecularPass(this, Callback, Highlights, 0);
+			d3dpass::DrawSpecularLightsPass(this, Callback, Highlights);
+		}
 		Environment.MaskTexture = Environment.HeightTexture = nullptr;
 		Environment.SwitchA = 0;
-		d3dpass::DrawEnvironmentPassSM1(this, Callback, Environment);
+		if (Reflects) d3dpass::DrawEnvironmentPassSM1(this, Callback, Environment);
 	}
 	else if (Reflects)
 	{

@@ -15,29 +15,56 @@
 	"}\n"
 
 // Static meshes: point light n adds c(6+2n), its diffuse colour and falloff,
-// while switch n is on; c15 holds the first pass's ambient.
+// while switch n is on; c15 holds the first pass's ambient. While switch 8+n is
+// on the light also gives a highlight of its specular colour c(7+2n) (its own
+// falloff, eight times the diffuse form, in w) toward the eye, sharpened by the
+// exponent of c2.w plus c2.z of the mask map's green and weighed by the mask:
+// c2.y plus c2.x of the map's red and alpha mixed by the mask weight c3.w (the
+// alpha alone at full weight). The highlight is not tinted by the base texture.
 #define GH_STATIC_LIT_PIXEL_BODY \
-	"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec4 v_Color;\n" \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
 	GH_LIGHT_FALLOFF \
 	"void gh_main() {\n" \
 	"  vec3 N = normalize(v_Normal);\n" \
+	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
+	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
+	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
 	"  vec3 L = gh_PC[15].rgb;\n" \
+	"  vec3 S = vec3(0.0);\n" \
 	"  for (int k = 0; k < 4; ++k)\n" \
 	"    if (GH_SWITCH(k)) {\n" \
 	"      vec3 D = v_ToLight[k];\n" \
-	"      float Facing = max(dot(N, normalize(D)), 0.0);\n" \
+	"      vec3 W = length(D) > 0.0 ? normalize(D) : N;\n" \
+	"      float Facing = max(dot(N, W), 0.0);\n" \
 	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
+	"      if (GH_SWITCH(8 + k) && Facing > 0.0)\n" \
+	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(W + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * 0.125));\n" \
 	"    }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb, B.a);\n" \
+	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
 	"}\n"
 
-// Characters are lit per vertex; the pixel adds the ambient of c15.
+// Characters are lit per vertex; the pixel adds the ambient of c15, the light
+// wrapped round the shape (v_Wrap) by the wrap level c5.z, and each highlight
+// light's highlight toward the eye, sharpened and masked as on static meshes
+// (the exponent c2.w + c2.z of the mask map's green, the mask c2.y + c2.x of its
+// red and alpha mixed by c3.w), not tinted by the base texture.
 #define GH_CHARACTER_LIT_PIXEL_BODY \
-	"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec3 v_Light;\n" \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
 	"void gh_main() {\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * (v_Light + gh_PC[15].rgb), B.a);\n" \
+	"  vec3 N = normalize(v_N);\n" \
+	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
+	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
+	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
+	"  vec3 S = vec3(0.0);\n" \
+	"  for (int k = 0; k < 4; ++k) {\n" \
+	"    vec3 W = length(v_ToHighlight[k]) > 0.0 ? normalize(v_ToHighlight[k]) : N;\n" \
+	"    if (dot(N, W) > 0.0) S += v_Highlight[k] * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+	"  }\n" \
+	"  gh_Color0 = vec4(B.rgb * (v_Light + v_Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x

@@ -101,6 +101,19 @@ namespace d3dpass
 		Cache.CacheRenderState(CRS_DestBlendAlpha, D3DBLEND_ONE);
 	}
 
+	void ColourWritesOff(FD3DRenderInterface* RI, UBOOL ByBlend)
+	{
+		FD3DStateCache& Cache = RI->Device->StateCache;
+		if (ByBlend)
+		{
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ZERO);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+		}
+		else
+			Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
+	}
+
 	void FogRamp(const FD3DRenderState& State, FLOAT& D, FLOAT& E)
 	{
 		const FLOAT Span = State.FogEnd - State.FogStart;

@@ -162,16 +162,17 @@ namespace
 	// Packed unit vectors: a byte per axis, 128 the middle.
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
-	// Static meshes: object-space normal and the way to each light of the pass (c102-c105).
+	// Static meshes: object-space normal, the way to each light of the pass (c102-c105) and to the eye (c7).
 	#define GH_STATIC_LIT_VERTEX(COLOR) \
 		GH_UNPACK_UNIT \
-		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\n" \
+		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\nout vec4 v_Color;\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
 		"  v_Color = " COLOR ";\n" \
 		"}\n"
 	const char* StaticMeshLitVertex = GH_STATIC_LIT_VERTEX("vec4(1.0)");
@@ -180,12 +181,25 @@ namespace
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* StaticMeshLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_STATIC_LIT_PIXEL_BODY;
 
+	// A light's fade by the distance to it, from its falloff -(2b - b^2/2), b = 100 / radius: b comes
+	// back for radii of 50 and more; a smaller light reaches as far as one of 50.
+	#define GH_RADIUS_FADE \
+		"float gh_RadiusFade(vec3 D, float Atten) {\n" \
+		"  float A = length(D) * (2.0 - sqrt(max(4.0 + 2.0 * Atten, 0.0))) * 0.01;\n" \
+		"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
+		"}\n"
 	// Characters: skinned like the plain program, lit per vertex by up to four
 	// lights (positions c20-c23, colours and falloffs c24-c27) while SWITCH holds.
-	#define GH_CHARACTER_LIT_VERTEX(SWITCH) \
+	// While WRAP holds the lights wrap round the shape: the diffuse colour c123
+	// scales what faces them and the wrap colour c124 what they reach past the
+	// turn (the pixel weighs that by c5.z). While SPECULAR holds, up to four
+	// highlight lights (places c126-c129, colours and falloffs 2m - m^2/2 in
+	// c130-c133) hand the pixel their way and colour.
+	#define GH_CHARACTER_LIT_VERTEX(SWITCH, WRAP, SPECULAR) \
 		GH_UNPACK_UNIT \
 		GH_LIGHT_FALLOFF \
-		"out vec4 v_Tex0;\nout vec3 v_Light;\n" \
+		GH_RADIUS_FADE \
+		"out vec4 v_Tex0;\nout vec3 v_Light;\nout vec3 v_Wrap;\nout vec3 v_N;\nout vec3 v_ToEye;\nout vec3 v_ToHighlight[4];\nout vec3 v_Highlight[4];\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
@@ -198,19 +212,31 @@ namespace
 		"  vec4 Q = vec4(S, 1.0);\n" \
 		"  gh_Position = vec4(dot(Q, gh_VC[8]), dot(Q, gh_VC[9]), dot(Q, gh_VC[10]), dot(Q, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy / 2048.0, 0.0, 1.0);\n" \
+		"  vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
+		"  v_N = M;\n" \
+		"  v_ToEye = gh_VC[7].xyz - S;\n" \
 		"  v_Light = vec3(0.0);\n" \
+		"  v_Wrap = vec3(0.0);\n" \
 		"  if (" SWITCH ") {\n" \
-		"    vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
 		"    for (int k = 0; k < 4; ++k) {\n" \
 		"      vec3 D = gh_VC[20 + k].xyz - S;\n" \
-		"      float Facing = length(D) > 0.0 ? max(dot(M, normalize(D)), 0.0) : 1.0;\n" \
-		"      v_Light += gh_VC[24 + k].rgb * (Facing * gh_Falloff(D, gh_VC[24 + k].w));\n" \
+		"      float Turn = length(D) > 0.0 ? dot(M, normalize(D)) : 1.0;\n" \
+		"      vec3 Reach = gh_VC[24 + k].rgb * gh_Falloff(D, gh_VC[24 + k].w);\n" \
+		"      if (" WRAP ") {\n" \
+		"        v_Light += Reach * gh_VC[123].rgb * max(Turn, 0.0);\n" \
+		"        v_Wrap += Reach * gh_VC[124].rgb * clamp(1.0 - abs(Turn), 0.0, 1.0);\n" \
+		"      } else\n" \
+		"        v_Light += Reach * max(Turn, 0.0);\n" \
 		"    }\n" \
 		"  }\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    v_ToHighlight[k] = gh_VC[126 + k].xyz - S;\n" \
+		"    v_Highlight[k] = " SPECULAR " ? gh_VC[130 + k].rgb * gh_RadiusFade(v_ToHighlight[k], -gh_VC[130 + k].w) : vec3(0.0);\n" \
+		"  }\n" \
 		"}\n"
-	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]");
-	// Shader level 1 has no switches: the lights are there whenever the program is.
-	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true");
+	const char* CharacterLitVertex = GH_CHARACTER_LIT_VERTEX("gh_VB[0]", "gh_VB[1]", "gh_VB[2]");
+	// Shader level 1 has no switches: the lights are there whenever the program is, plain.
+	const char* CharacterLightsVertex = GH_CHARACTER_LIT_VERTEX("true", "false", "false");
 	// What the lights give with the colour of c1 added; the base texture is multiplied in later.
 	const char* CharacterLightsPixel =
 		"in vec3 v_Light;\n"
@@ -219,10 +245,10 @@ namespace
 
 	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
 	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
-	// c29.w is the opacity. The falloff -(2b - b^2/2), b = 100 / radius, gives b back for
-	// radii of 50 and more; a smaller light reaches as far as one of 50.
+	// c29.w is the opacity.
 	const char* DynamicLightsStaticMeshVertex =
 		GH_UNPACK_UNIT
+		GH_RADIUS_FADE
 		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
@@ -232,11 +258,8 @@ namespace
 		"  vec3 L = vec3(0.0);\n"
 		"  for (int k = 0; k < 4; ++k) {\n"
 		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
-		"    float B = 2.0 - sqrt(max(4.0 + 2.0 * gh_VC[20 + k].w, 0.0));\n"
-		"    float A = length(D) * B * 0.01;\n"
-		"    float Fade = A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n"
 		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
-		"    L += gh_VC[24 + k].rgb * (Facing * Fade);\n"
+		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n"
 		"  }\n"
 		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
 		"}\n";
@@ -333,6 +356,161 @@ namespace
 	const char* EnvironmentPlainPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_PLAIN_PIXEL_BODY;
 	const char* EnvironmentNormalPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_ENVIRONMENT_NORMAL_PIXEL_BODY;
 
+	// The highlight of one light toward the eye through the normal map (stage 1, in the tangent frame
+	// T, B, N), sharpened by 32 x (c1.z + c1.w x the map's alpha). A texel of no direction (a stage
+	// left without a map reads black) leaves the surface's own normal.
+	#define GH_SPECULAR_HIGHLIGHT \
+		"uniform sampler2D gh_S1;\n" \
+		"float gh_Highlight(vec2 UV, vec3 T, vec3 B, vec3 N0, vec3 ToLight, vec3 ToEye) {\n" \
+		"  vec4 Map = texture(gh_S1, UV);\n" \
+		"  vec3 n = Map.rgb * 2.0 - 1.0;\n" \
+		"  vec3 M = dot(Map.rgb, Map.rgb) > 0.0 ? T * n.x + B * n.y + N0 * n.z : N0;\n" \
+		"  vec3 N = length(M) > 0.0 ? normalize(M) : N0;\n" \
+		"  vec3 W = length(ToLight) > 0.0 ? normalize(ToLight) : N;\n" \
+		"  vec3 E = length(ToEye) > 0.0 ? normalize(ToEye) : N;\n" \
+		"  if (dot(N, W) <= 0.0) return 0.0;\n" \
+		"  float Exponent = max(32.0 * (gh_PC[1].z + gh_PC[1].w * Map.a), 1.0);\n" \
+		"  return pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+		"}\n"
+	// A highlight's vertex: the tangent frame, the ways to the light (c20) and the eye, the light's
+	// colour (c21) and, for a projected light, its projection (rows from c(PROJECTION)).
+	#define GH_HIGHLIGHT_VERTEX(PLACE, PROJECTION) \
+		GH_UNPACK_UNIT \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight;\nout vec3 v_ToEye;\nout vec4 v_Color;\nout vec4 v_Proj;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_T = gh_Turn(gh_Unpack(gh_TANGENT));\n  v_B = gh_Turn(gh_Unpack(gh_BINORMAL));\n" \
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n  v_N = length(N) > 0.0 ? normalize(N) : vec3(0.0, 0.0, 1.0);\n" \
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n" \
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
+		"  v_Color = gh_VC[21];\n" \
+		"  int R = " PROJECTION ";\n" \
+		"  v_Proj = R > 0 ? vec4(dot(P, gh_VC[R]), dot(P, gh_VC[R + 1]), dot(P, gh_VC[R + 2]), dot(P, gh_VC[R + 3])) : vec4(0.0);\n" \
+		"}\n"
+	const char* PointSpecularVertex = GH_HIGHLIGHT_VERTEX(GH_STATIC_PLACE, "0");
+	const char* ProjectedSpecularVertex = GH_HIGHLIGHT_VERTEX(GH_STATIC_PLACE, "22");
+	const char* ProjectedSpecularCharacterVertex = GH_HIGHLIGHT_VERTEX(GH_SKINNED_PLACE, "22");
+	// A projected light's picture where the projection v_Proj lands inside it; none outside it or behind the light.
+	#define GH_PROJECTED_PICTURE \
+		"uniform sampler2D gh_S0;\n" \
+		"vec3 gh_Picture(vec4 Q) {\n" \
+		"  if (Q.w <= 0.0) return vec3(0.0);\n" \
+		"  vec2 UV = Q.xy / Q.w;\n" \
+		"  return all(greaterThanEqual(UV, vec2(0.0))) && all(lessThanEqual(UV, vec2(1.0))) ? texture(gh_S0, UV).rgb : vec3(0.0);\n" \
+		"}\n"
+	const char* PointSpecularPixel =
+		GH_RADIUS_FADE GH_SPECULAR_HIGHLIGHT
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\nin vec4 v_Proj;\n"
+		"void gh_main() {\n"
+		"  float H = gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight, v_ToEye);\n"
+		"  gh_Color0 = vec4(v_Color.rgb * (H * gh_RadiusFade(v_ToLight, v_Color.w)), 0.0);\n"
+		"}\n";
+	// Characters: skinned, four lights (c20-c23 places, c24-c27 colours and falloffs) in one draw.
+	const char* PointSpecularCharacterVertex =
+		GH_UNPACK_UNIT
+		GH_SKINNED_PLACE
+		"out vec4 v_Tex0;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_ToLight[4];\nout vec4 v_LightColor[4];\nout vec3 v_ToEye;\n"
+		"void gh_main() {\n"
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  v_T = gh_Turn(gh_Unpack(gh_TANGENT));\n  v_B = gh_Turn(gh_Unpack(gh_BINORMAL));\n"
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n  v_N = length(N) > 0.0 ? normalize(N) : vec3(0.0, 0.0, 1.0);\n"
+		"  for (int k = 0; k < 4; ++k) { v_ToLight[k] = gh_VC[20 + k].xyz - P.xyz; v_LightColor[k] = gh_VC[24 + k]; }\n"
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
+		"}\n";
+	const char* PointSpecularBatchedPixel =
+		GH_RADIUS_FADE GH_SPECULAR_HIGHLIGHT
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight[4];\nin vec4 v_LightColor[4];\nin vec3 v_ToEye;\n"
+		"void gh_main() {\n"
+		"  vec3 S = vec3(0.0);\n"
+		"  for (int k = 0; k < 4; ++k)\n"
+		"    S += v_LightColor[k].rgb * (gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight[k], v_ToEye) * gh_RadiusFade(v_ToLight[k], v_LightColor[k].w));\n"
+		"  gh_Color0 = vec4(S, 0.0);\n"
+		"}\n";
+
+	// A projected light's highlight, seen through its picture.
+	const char* ProjectedSpecularPixel =
+		GH_SPECULAR_HIGHLIGHT GH_PROJECTED_PICTURE
+		"in vec4 v_Tex0;\nin vec3 v_T;\nin vec3 v_B;\nin vec3 v_N;\nin vec3 v_ToLight;\nin vec3 v_ToEye;\nin vec4 v_Color;\nin vec4 v_Proj;\n"
+		"void gh_main() {\n"
+		"  float H = gh_Highlight(v_Tex0.xy, v_T, v_B, v_N, v_ToLight, v_ToEye);\n"
+		"  gh_Color0 = vec4(v_Color.rgb * gh_Picture(v_Proj) * H, 0.0);\n"
+		"}\n";
+	// A projected light: its picture (projection c20-c23) coloured by c25, as the surface faces the light
+	// (c24), faded along the light's way by the plane c27 (its distance over the radius); pixel c1 added.
+	#define GH_PROJECTED_LIGHT_VERTEX(PLACE) \
+		GH_UNPACK_UNIT \
+		PLACE \
+		"out vec4 v_Proj;\nout vec3 v_Normal;\nout vec3 v_ToLight;\nout vec3 v_Color;\nout float v_Depth;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Proj = vec4(dot(P, gh_VC[20]), dot(P, gh_VC[21]), dot(P, gh_VC[22]), dot(P, gh_VC[23]));\n" \
+		"  v_Normal = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		"  v_ToLight = gh_VC[24].xyz - P.xyz;\n" \
+		"  v_Color = gh_VC[25].rgb;\n" \
+		"  v_Depth = dot(P, gh_VC[27]);\n" \
+		"}\n"
+	const char* ProjectedLightVertex = GH_PROJECTED_LIGHT_VERTEX(GH_STATIC_PLACE);
+	const char* ProjectedLightCharacterVertex = GH_PROJECTED_LIGHT_VERTEX(GH_SKINNED_PLACE);
+	const char* ProjectedLightPixel =
+		GH_PROJECTED_PICTURE
+		"in vec4 v_Proj;\nin vec3 v_Normal;\nin vec3 v_ToLight;\nin vec3 v_Color;\nin float v_Depth;\n"
+		"void gh_main() {\n"
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n"
+		"  float Facing = length(v_ToLight) > 0.0 ? max(dot(N, normalize(v_ToLight)), 0.0) : 0.0;\n"
+		"  float Fade = v_Depth < 0.0 ? 0.0 : 1.0 - clamp(v_Depth, 0.0, 1.0);\n"
+		"  gh_Color0 = vec4(gh_Picture(v_Proj) * v_Color * (Facing * Fade) + gh_PC[1].rgb, gh_PC[1].a);\n"
+		"}\n";
+
+	// Shader level 1, per pixel: the base texture at twice its value times what lights it, the
+	// specular mask into the alpha (the mask map's alpha at stage 2 times its factor, plus its level).
+	const char* PerPixelAmbientPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec4 v_Mask;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * v_Mask.rgb, v_Mask.w + gh_PC[0].w * texture(gh_S2, v_Tex0.xy).a);\n"
+		"}\n";
+	// One or two lights (c20, c21) per pixel, the half ambient of c(20 + LIGHTS) carried along (its w the mask level).
+	#define GH_PER_PIXEL_VERTEX(LIGHTS) \
+		GH_UNPACK_UNIT \
+		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[2];\nout vec4 v_Ambient;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
+		"  for (int k = 0; k < 2; ++k) v_ToLight[k] = k < " LIGHTS " ? gh_VC[20 + k].xyz - P.xyz : vec3(0.0);\n" \
+		"  v_Ambient = gh_VC[20 + " LIGHTS "];\n" \
+		"}\n"
+	const char* PerPixelOneLightVertex = GH_PER_PIXEL_VERTEX("1");
+	const char* PerPixelTwoLightsVertex = GH_PER_PIXEL_VERTEX("2");
+	// Light k's colour and falloff in pixel c(k); ALPHA the alpha written.
+	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
+		GH_LIGHT_FALLOFF \
+		"void gh_main() {\n" \
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+		"  vec3 L = 2.0 * v_Ambient.rgb;\n" \
+		"  for (int k = 0; k < " LIGHTS "; ++k) {\n" \
+		"    vec3 D = v_ToLight[k];\n" \
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+		"    L += gh_PC[k].rgb * (Facing * gh_Falloff(D, gh_PC[k].w));\n" \
+		"  }\n" \
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * L, " ALPHA ");\n" \
+		"}\n"
+	const char* PerPixelOneLightPixel = GH_PER_PIXEL_PIXEL("1", "v_Ambient.w + gh_PC[1].w * texture(gh_S2, v_Tex0.xy).a");
+	const char* PerPixelTwoLightsPixel = GH_PER_PIXEL_PIXEL("2", "0.0");
+	// Characters: the lights per vertex of the level-1 character program, the ambient of c0, the mask of c1.
+	const char* PerPixelCharacterPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\n"
+		"void gh_main() {\n"
+		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * (v_Light + gh_PC[0].rgb), gh_PC[1].w + gh_PC[1].z * texture(gh_S2, v_Tex0.xy).a);\n"
+		"}\n";
+
 	// Vertex types whose column takes another row's program of table A.
 	struct FColumnReplacement
 	{
@@ -371,6 +549,19 @@ namespace
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
 		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
+		{ VSA_PointSpecular, VTYPE_StaticMesh },
+		{ VSA_PointSpecular, VTYPE_StaticMeshColored },
+		{ VSA_PointSpecularCharacter, VTYPE_Skin },
+		{ VSA_PerPixelOneLight, VTYPE_StaticMesh },
+		{ VSA_PerPixelOneLight, VTYPE_StaticMeshColored },
+		{ VSA_PerPixelTwoLights, VTYPE_StaticMesh },
+		{ VSA_PerPixelTwoLights, VTYPE_StaticMeshColored },
+		{ VSA_ProjectedLight, VTYPE_StaticMesh },
+		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
+		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
+		{ VSA_ProjectedSpecular, VTYPE_StaticMesh },
+		{ VSA_ProjectedSpecular, VTYPE_StaticMeshColored },
+		{ VSA_ProjectedSpecularCharacter, VTYPE_Skin },
 	};
 
 	template <INT Rows> void CreateVertexTable(IDirect3DDevice9* Device, FD3DProgramSource Source, ED3DProgramSet Set,
@@ -448,6 +639,26 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;
+	if (Set == PROGRAMS_VertexA
+		&& (Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_PointSpecular, VTYPE_StaticMeshColored)))
+		return PointSpecularVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_PointSpecularCharacter, VTYPE_Skin)) return PointSpecularCharacterVertex;
+	for (INT Row : { VSA_ProjectedLight, VSA_ProjectedSpecular })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_ProjectedLight ? ProjectedLightVertex : ProjectedSpecularVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedLightCharacter, VTYPE_Skin)) return ProjectedLightCharacterVertex;
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_ProjectedSpecularCharacter, VTYPE_Skin)) return ProjectedSpecularCharacterVertex;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedLight || Index == PSA_ProjectedLightCharacter)) return ProjectedLightPixel;
+	if (Set == PROGRAMS_PixelA && (Index == PSA_ProjectedSpecular || Index == PSA_ProjectedSpecularCharacter)) return ProjectedSpecularPixel;
+	for (INT Row : { VSA_PerPixelOneLight, VSA_PerPixelTwoLights })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_PerPixelOneLight ? PerPixelOneLightVertex : PerPixelTwoLightsVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelOneLight) return PerPixelOneLightPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelTwoLights) return PerPixelTwoLightsPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelCharacter) return PerPixelCharacterPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecular) return PointSpecularPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_PointSpecularBatched) return PointSpecularBatchedPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithMask || Index == PSA_Mask)) return Level1MaskPixel;
 	if (Set == PROGRAMS_PixelA && (Index == PSA_BaseWithWeighedMask || Index == PSA_WeighedMask)) return Level1WeighedMaskPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_EnvironmentPlain) return EnvironmentPlainLevel1Pixel;

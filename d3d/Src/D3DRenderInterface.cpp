@@ -1,5 +1,6 @@
 #include "d3d/D3DRenderInterface.h"
 
+#include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
 #include "engine/Client/UnViewport.h"
@@ -212,14 +213,7 @@ void FD3DRenderInterface::FillDepth(FLOAT Depth, UBOOL KeepStencil)
 	Cache.BindPixelShader(Device->Programs.PixelA(PSA_FlatColour));
 	const INT Level = Device->ShaderLevel;
 	const UBOOL KeepColorByBlend = (Level == 2 || Level == 3) && SecondTargetEnabled;
-	if (KeepColorByBlend)
-	{
-		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
-		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ZERO);
-		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-	}
-	else
-		Cache.CacheRenderState(CRS_ColorWriteEnable, 0);
+	d3dpass::ColourWritesOff(this, KeepColorByBlend);
 	Cache.CacheRenderState(CRS_ZFunc, D3DCMP_ALWAYS);
 	Cache.CacheRenderState(CRS_CullMode, D3DCULL_NONE);
 	if (!KeepStencil) Cache.CacheRenderState(CRS_StencilEnable, 0);

@@ -25,23 +25,9 @@ using namespace d3d9;
 
 namespace
 {
-	// -(k + k^2/4), k = 100 / radius.
-	FLOAT Atten(FLOAT Radius)
-	{
-		const FLOAT K = 100.f / Radius;
-		return -(K + K * K / 4.f);
-	}
-
 	class BasicMaterialPassTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
-		UTexture* MakeTexture()
-		{
-			UTexture* T = Make<UTexture>();
-			T->Format = TEXFMT_RGBA8;
-			T->Init(4, 4);
-			return T;
-		}
 		// The viewport's player in a level whose effect textures are Textures.
 		void PlaceLevel(const std::vector<UTexture*>& Textures)
 		{
@@ -135,7 +121,7 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 			EXPECT_FLOAT_EQ(State.VertexConstants[102 + n][2], L.Location.Z);
 			const FLOAT Light[3] = { L.Colour.X, L.Colour.Y, L.Colour.Z };
 			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[6 + 2 * n][c], S * D * Tint[c] * Light[c], 1e-5f) << n << c;
-			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * n][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * n][3], d3dtest::PointLightAtten(L.Radius));
 		}
 		// The ambient (twice the diffuse over the zone's) is the first pass's alone, which replaces; the second adds.
 		const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
@@ -239,7 +225,7 @@ TEST_F(BasicMaterialPassTest, ACharacterTakesFourDiffuseLightsPerVertexInOnePass
 			EXPECT_FLOAT_EQ(State.VertexConstants[20 + k][0], L.Location.X);
 			EXPECT_NEAR(State.VertexConstants[24 + k][0], Scale * L.Colour.X, 1e-6f);
 			EXPECT_NEAR(State.VertexConstants[24 + k][1], Scale * L.Colour.Y, 1e-6f);
-			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.VertexConstants[24 + k][3], d3dtest::PointLightAtten(L.Radius));
 		}
 		EXPECT_FLOAT_EQ(State.VertexConstants[28][3], 5.f);
 		if (Level1)
@@ -393,7 +379,8 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 		FD3DShaderFamily* Family = Device->Programs.Family(FAMILY_StaticMeshBasic);
 		ASSERT_NE(Family, nullptr);
 		EXPECT_STREQ(Family->GetName(), "STM_BasicMaterial");
-		EXPECT_EQ(Family->GetUsedBits(), 0xFu);
+		// The four lights and their four highlights.
+		EXPECT_EQ(Family->GetUsedBits(), 0xF0Fu);
 		UTexture* Default = MakeTexture();
 		PlaceLevel({ nullptr, Default });
 		SetRowOfLights(6, 100.f, 200.f, 50.f, FPlane(0.2f, 0.4f, 0.6f, 1.f));
@@ -414,7 +401,7 @@ TEST_F(BasicMaterialPassTest, ShaderModelTwoDrawsThePassesThroughPermutationsOfT
 			EXPECT_NE(State.PixelShader, 0u);
 			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n], 0) << "pixel switch " << n << " reached the device";
 			for (INT n = 0; n < 4; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n < (Pass == 0 ? 4 : 2)) << n;
-			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], Atten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[6 + 2 * (Pass == 0 ? 3 : 1)][3], d3dtest::PointLightAtten(LightInfo.ListC[static_cast<size_t>(Pass == 0 ? 3 : 5)]->Radius));
 		}
 		// One program per mask met.
 		EXPECT_EQ(Family->GetEntryCount(), 2);
@@ -493,7 +480,7 @@ TEST_F(BasicMaterialPassTest, ShaderLevelOneAddsEachLightThenMultipliesTheBaseTe
 			const FSceneLight& L = *LightInfo.ListC[d == 0 ? 0 : 2];
 			EXPECT_FLOAT_EQ(State.VertexConstants[20][0], 10.f);
 			EXPECT_NEAR(State.PixelConstants[0][1], L.Colour.Y * D, 1e-6f);
-			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], Atten(L.Radius));
+			EXPECT_FLOAT_EQ(State.PixelConstants[0][3], d3dtest::PointLightAtten(L.Radius));
 			// The ambient rides on the first light only.
 			for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[1][c], d == 0 ? D * Zone[c] : 0.f, 1e-6f) << c;
 		}
@@ -612,7 +599,7 @@ TEST_F(BasicMaterialPassTest, TheSameMaterialWithSixLightsAtEveryShaderLevel)
 			// Each light of the pass by its falloff, where that level's programs read it.
 			for (INT n = 0; n < Count; ++n)
 			{
-				const FLOAT Expected = Atten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
+				const FLOAT Expected = d3dtest::PointLightAtten(LightInfo.ListC[static_cast<size_t>(First + n)]->Radius);
 				EXPECT_FLOAT_EQ(C.Level == 1 ? S.PixelConstants[0][3] : S.PixelConstants[6 + 2 * n][3], Expected) << n;
 			}
 			if (C.Level == 1) EXPECT_FLOAT_EQ(S.VertexConstants[20][0], LightInfo.ListC[static_cast<size_t>(First)]->Location.X);
@@ -697,7 +684,7 @@ TEST_F(BasicMaterialPassTest, TheLevelOneLightUploadTakesUndrawnLightsWithTheirC
 			EXPECT_FLOAT_EQ(S.VertexConstants[20 + n][3], Used ? 0.5f : 0.f) << n;
 			EXPECT_FLOAT_EQ(S.PixelConstants[n][0], Used ? L->Colour.X * 0.5f : 0.f) << n;
 			EXPECT_FLOAT_EQ(S.PixelConstants[n][1], Used ? L->Colour.Y * 0.25f : 0.f) << n;
-			EXPECT_FLOAT_EQ(S.PixelConstants[n][3], Used ? Atten(L->Radius) : 0.f) << n;
+			EXPECT_FLOAT_EQ(S.PixelConstants[n][3], Used ? d3dtest::PointLightAtten(L->Radius) : 0.f) << n;
 		}
 		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[2][c], Extra[c]) << c;
 		const FLOAT Diffuse[4] = { 0.5f, 0.25f, 1.f, 0.f };
@@ -817,7 +804,7 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][0], Scale * Colour[n].X, 1e-5f) << n;
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][1], Scale * Colour[n].Y, 1e-5f) << n;
 				EXPECT_NEAR(S.PixelConstants[6 + 2 * n][2], Scale * Colour[n].Z, 1e-5f) << n;
-				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], Atten(Radius[n])) << n;
+				EXPECT_FLOAT_EQ(S.PixelConstants[6 + 2 * n][3], d3dtest::PointLightAtten(Radius[n])) << n;
 				EXPECT_EQ(S.PixelBools[n], 1) << n;
 			}
 			EXPECT_EQ(S.PixelBools[2], 0);
@@ -837,7 +824,7 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 				EXPECT_FLOAT_EQ(S.VertexConstants[20][2], Where[n].Z);
 				EXPECT_NEAR(S.PixelConstants[0][0], D * Colour[n].X, 1e-6f);
 				EXPECT_NEAR(S.PixelConstants[0][2], D * Colour[n].Z, 1e-6f);
-				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], Atten(Radius[n]));
+				EXPECT_FLOAT_EQ(S.PixelConstants[0][3], d3dtest::PointLightAtten(Radius[n]));
 				// The ambient (the diffuse over the zone's) rides on the first light only.
 				EXPECT_NEAR(S.PixelConstants[1][1], n == 0 ? D * Zone.Y : 0.f, 1e-6f);
 				EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(n == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
@@ -847,6 +834,143 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
 			EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTCOLOR));
 			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_SRCCOLOR));
+		}
+		End(RI);
+	}
+}
+
+// An alpha-tested material (an alpha reference) draws its lit passes only where its depth lies: in
+// stencil mode 1 it lays that depth first through its base texture's alpha with colour writes off,
+// otherwise the depth pre-pass laid it; depth testing and writing are put back after the call.
+TEST_F(BasicMaterialPassTest, AnAlphaTestedMaterialLightsOnlyTheDepthItsAlphaLaid)
+{
+	const struct { const char* Name; AdapterProfile Adapter; INT Model; INT Stencil; BYTE AlphaRef; UBOOL SecondTarget; } Cases[] = {
+		{ "stencil mode 1, shader model 3", AdapterProfile::ShaderModel3(), 3, 1, 128, 0 },
+		{ "stencil mode 1, second target", AdapterProfile::ShaderModel2(512), 2, 1, 128, 1 },
+		{ "stencil mode 1, shader level 1", AdapterProfile::ShaderModel1(), 1, 1, 128, 0 },
+		{ "after the depth pre-pass", AdapterProfile::ShaderModel3(), 3, 0, 128, 0 },
+		{ "not alpha-tested", AdapterProfile::ShaderModel3(), 3, 1, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		PlaceLevel({ nullptr, MakeTexture() });
+		UTexture* Picture = MakeTexture();
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 64;
+		Basic->AlphaRef = C.AlphaRef;
+		SetLights({ 200.f }, FVector(0.f, 10.f, -20.f), FPlane(0.f, 0.f, 0.f, 0.f));
+		FD3DRenderInterface* RI = Begin();
+		RI->SetStencilMode(C.Stencil);
+		RI->SecondTargetEnabled = C.SecondTarget;
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		RI->SecondTargetEnabled = 0;
+		const UBOOL Lays = C.Stencil == 1 && C.AlphaRef != 0;
+		ASSERT_GE(Observer().Draws().size(), Before + (Lays ? 2 : 1));
+		const DeviceState& First = Observer().Draws()[Before].State;
+		if (Lays)
+		{
+			EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_Textured)));
+			EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_Textured, 1)));
+			EXPECT_EQ(First.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHATESTENABLE], 1u);
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHAREF], 128u);
+			EXPECT_EQ(First.RenderStates[D3DRS_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_GREATEREQUAL));
+			EXPECT_EQ(First.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+			EXPECT_FLOAT_EQ(First.PixelConstants[0][3], 1.f);
+			if (C.SecondTarget)
+			{
+				EXPECT_EQ(First.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+				EXPECT_EQ(First.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
+				EXPECT_EQ(First.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			}
+			else
+				EXPECT_EQ(First.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+		}
+		const DeviceState& Lit = Observer().Draws()[Before + (Lays ? 1 : 0)].State;
+		EXPECT_EQ(Lit.RenderStates[D3DRS_ALPHATESTENABLE], 0u);
+		EXPECT_EQ(Lit.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(C.AlphaRef ? D3DCMP_EQUAL : D3DCMP_LESSEQUAL));
+		if (C.AlphaRef) EXPECT_EQ(Lit.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		EXPECT_NE(Lit.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
+		// The next draw finds depth as it was.
+		RI->DrawPrimitive(PT_TriangleList, 0, 1);
+		const DeviceState& After = Observer().Draws().back().State;
+		EXPECT_EQ(After.RenderStates[D3DRS_ZFUNC], static_cast<uint32_t>(D3DCMP_LESSEQUAL));
+		EXPECT_EQ(After.RenderStates[D3DRS_ZWRITEENABLE], 1u);
+		End(RI);
+	}
+}
+
+// At shader level 1, with the viewing player's per-pixel bit, the light information's lighting mode
+// picks a one-pass form: a static mesh lit by the ambient alone, by one light or by two, a character by
+// its lights per vertex; three lights on a static mesh, or the bit clear, take the multi-pass form.
+TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLightSetsInOnePass)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceLevel({ nullptr, MakeTexture() });
+	const struct { const char* Name; INT Format; INT Lights; DWORD RenderFlags; INT Pixel; INT VertexRow; INT AmbientRow; } Cases[] = {
+		{ "ambient alone", 1, 0, 2, PSA_PerPixelAmbient, VSA_Textured, 20 },
+		{ "one light", 1, 1, 2, PSA_PerPixelOneLight, VSA_PerPixelOneLight, 21 },
+		{ "two lights", 1, 2, 2, PSA_PerPixelTwoLights, VSA_PerPixelTwoLights, 22 },
+		{ "a character", 2, 3, 2, PSA_PerPixelCharacter, VSA_CharacterLights, -1 },
+		{ "three lights", 1, 3, 2, 0, 0, 0 },
+		{ "the bit clear", 1, 1, 0, 0, 0, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Players.back()->RenderFlags = C.RenderFlags;
+		std::vector<FLOAT> Radii;
+		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
+		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(0.2f, 0.4f, 0.6f, 1.f));
+		// As the gathering picks it: the number of lights plus one, at most 4.
+		LightInfo.LightingMode = (C.Lights < 3 ? C.Lights : 3) + 1;
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture* Picture = MakeTexture();
+		Basic->Base = Picture;
+		Basic->DiffuseBrightness = 64;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_GT(Observer().Draws().size(), Before);
+		const DeviceState& First = Observer().Draws()[Before].State;
+		if (!C.Pixel)
+		{
+			// The multi-pass form: a light a pass, then the base texture multiplied in.
+			EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+			EXPECT_EQ(Callback.Draws, C.Lights + 1);
+			End(RI);
+			continue;
+		}
+		// One pass (without fog, no overlay).
+		EXPECT_EQ(Callback.Draws, 1);
+		EXPECT_EQ(First.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(First.PixelShader, 0u);
+		EXPECT_EQ(First.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.VertexRow, C.Format)));
+		EXPECT_NE(First.VertexShader, 0u);
+		EXPECT_EQ(First.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		EXPECT_EQ(First.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		const FLOAT D = 64.f / 255.f;
+		const FLOAT Zone[3] = { 0.2f, 0.4f, 0.6f };
+		// The ambient of the diffuse: whole for the ambient alone, else half (the programs double it).
+		for (INT c = 0; c < 3; ++c)
+		{
+			const FLOAT Expected = (C.Lights == 0 ? 1.f : 0.5f) * Zone[c] * D;
+			EXPECT_NEAR(C.AmbientRow < 0 ? First.PixelConstants[0][c] : First.VertexConstants[C.AmbientRow][c], Expected, 1e-6f) << c;
+		}
+		for (INT k = 0; k < (C.Format == 2 ? 0 : C.Lights); ++k)
+		{
+			EXPECT_FLOAT_EQ(First.VertexConstants[20 + k][0], 10.f) << k;
+			EXPECT_FLOAT_EQ(First.PixelConstants[k][3], d3dtest::PointLightAtten(200.f + 100.f * k)) << k;
 		}
 		End(RI);
 	}

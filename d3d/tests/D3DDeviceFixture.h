@@ -76,6 +76,13 @@ namespace d3dtest
 	};
 
 	// A primitive of one vertex format that draws that triangle, counting its draws.
+	// -(k + k^2/4), k = 100 / radius: the point-light falloff the lit passes upload.
+	inline FLOAT PointLightAtten(FLOAT Radius)
+	{
+		const FLOAT K = 100.f / Radius;
+		return -(K + K * K / 4.f);
+	}
+
 	struct FTriangleCallback : FMaterialPassCallback
 	{
 		INT Draws = 0;
@@ -181,6 +188,14 @@ namespace d3dtest
 			T* Object = static_cast<T*>(UObject::ConstructObject(T::StaticClass(), GTransientPackage));
 			Made.push_back(Object);
 			return Object;
+		}
+		// A 4 x 4 picture of the test's own (its texels zero).
+		UTexture* MakeTexture()
+		{
+			UTexture* T = Make<UTexture>();
+			T->Format = TEXFMT_RGBA8;
+			T->Init(4, 4);
+			return T;
 		}
 		// A new level whose shared texture Index is Texture for each pair, seen by a new player of the viewport.
 		void PlaceSharedTextures(const std::vector<std::pair<INT, UTexture*>>& Textures)

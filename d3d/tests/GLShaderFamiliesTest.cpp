@@ -130,7 +130,7 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 	const char* const Names[] = { "BSP_BasicMaterial", "BSP_BasicMaterialHDR", "CHR_BasicMaterial", "CHR_BasicMaterialHDR", "STM_BasicMaterial",
 		"STM_BasicMaterialHDR", "Environment", "EnvironmentHDR", "EnvironmentNormal", "EnvironmentNormalHDR" };
 	const INT Buckets[] = { 1777, 1777, 593, 593, 2939, 2939, 5, 5, 7, 7 };
-	const DWORD Used[] = { 0xF, 0xF, 0, 0, 0xF, 0xF, 0xE, 0xE, 0xF, 0xF };
+	const DWORD Used[] = { 0xF, 0xF, 0, 0, 0xF0F, 0xF0F, 0xE, 0xE, 0xF, 0xF };
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), Flat(0xFF808080u), Flat(0xFFFFFFFFu), Cube(0xFF00FF00u, 0xFF00FF00u), Flat(0xFF808080u) };
 	BindAll(Stages);
 	for (INT i = 0; i < 10; ++i)
@@ -140,13 +140,16 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 		EXPECT_STREQ(Family->GetName(), Names[i]);
 		EXPECT_EQ(Family->GetBucketCount(), Buckets[i]) << Names[i];
 		EXPECT_EQ(Family->GetUsedBits(), Used[i]) << Names[i];
-		for (DWORD Mask = 0; Mask < 16; ++Mask)
-		{
-			if (Mask & ~Used[i]) continue;
-			SCOPED_TRACE(::testing::Message() << Names[i] << " mask " << Mask);
-			ASSERT_NE(Family->GetPermutation(Device->Direct3DDevice, Mask), nullptr);
-			EXPECT_NE(Draw(Family, Mask), 0x00FF00FFu);
-		}
+		// Every subset of the first four switches, and where a family reads the lights' highlights
+		// (switches 8-11), the same subset with the highlights of its lights on.
+		for (DWORD Lights = 0; Lights < 16; ++Lights)
+			for (const DWORD Mask : { Lights, Lights | (Lights << 8) })
+			{
+				if ((Mask & ~Used[i]) || (Mask != Lights && Lights == 0)) continue;
+				SCOPED_TRACE(::testing::Message() << Names[i] << " mask " << Mask);
+				ASSERT_NE(Family->GetPermutation(Device->Direct3DDevice, Mask), nullptr);
+				EXPECT_NE(Draw(Family, Mask), 0x00FF00FFu);
+			}
 	}
 }
 

@@ -109,6 +109,27 @@ namespace
 			for (uint32_t P : Picture) Count += (P & 0xFFFFFFu) != 0x283C5Au;
 			return Count;
 		}
+		// What a second frame changed over the ribbon of a first: how many pixels the ribbon covers and
+		// how many grew brighter by more than Margin in all channels added (any change at a Margin of -1);
+		// with NeverDarker no channel of a covered pixel may be darker.
+		struct FChange
+		{
+			INT Lit = 0, Brighter = 0;
+		};
+		static FChange Compare(const std::vector<uint32_t>& Plain, const std::vector<uint32_t>& Picture, UBOOL NeverDarker, INT Margin)
+		{
+			FChange Out;
+			const auto Sum = [](uint32_t P) { return static_cast<INT>((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF)); };
+			for (size_t i = 0; i < Picture.size(); ++i)
+			{
+				if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
+				++Out.Lit;
+				if (NeverDarker)
+					for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
+				Out.Brighter += Margin < 0 ? Picture[i] != Plain[i] : Sum(Picture[i]) > Sum(Plain[i]) + Margin;
+			}
+			return Out;
+		}
 	};
 }
 
@@ -260,16 +281,138 @@ TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
 		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
 		EXPECT_GT(Covered(Picture), W * H / 20);
-		INT Brighter = 0, Lit = 0;
-		for (size_t i = 0; i < Picture.size(); ++i)
-		{
-			if ((Plain[i] & 0xFFFFFFu) == 0x283C5Au) continue;
-			++Lit;
-			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
-			Brighter += Picture[i] != Plain[i];
-		}
-		EXPECT_GT(Brighter, Lit / 2);
+		const FChange Change = Compare(Plain, Picture, 1, -1);
+		EXPECT_GT(Change.Brighter, Change.Lit / 2);
 		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, L.Reference, W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
+}
+
+// A shiny basic-material ribbon lit by a light that also gives a highlight, at shader levels 4, 2 and 1:
+// the highlight adds where the light's reflection reaches the eye; and a ribbon that wraps its light
+// (levels 4 and 2) shows the wrap colour where the light passes the turn of its shape.
+TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWrapColour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->DiffuseBrightness = 48;
+	Basic->SpecularMaskLevel = 255;
+	Basic->MaskWeight = 255;
+	Basic->SpecularBrightness = 64;
+	Basic->SpecularExponentLevel = 128;
+	Ribbon.Mesh->Materials(0) = Basic;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->LightTermFlags = ALight::LTF_Specular;
+	Actor->SpecularRadius = 120.f;
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Actor = Actor;
+	Light.Location = FVector(15.f, 30.f, 30.f);
+	Light.Radius = 120.f;
+	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const struct { const char* Name; INT Model; INT Level; UBOOL Highlight; BYTE Wrap; const char* Reference; } Cases[] = {
+		{ "highlight", 3, 4, 1, 0, "skeletal-shiny-ribbon" },
+		{ "highlight", 2, 2, 1, 0, "skeletal-shiny-ribbon" },
+		{ "highlight", 1, 1, 1, 0, "skeletal-shiny-ribbon-level-one" },
+		{ "wrap", 3, 4, 0, 200, "skeletal-wrapped-ribbon" },
+		{ "wrap", 2, 2, 0, 200, "skeletal-wrapped-ribbon" },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << C.Name << " at shader level " << C.Level);
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		Lights.ListC.push_back(&Light);
+		Basic->WrapLevel = 0;
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		if (C.Highlight) Lights.SecondPointLights.push_back(&Light);
+		// A warm wrap colour: red and green, no blue.
+		Basic->WrapLevel = C.Wrap;
+		Basic->WrapBrightness = 255;
+		Basic->WrapHue = 20;
+		Basic->WrapSaturation = 0;
+		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+		EXPECT_GT(Covered(Picture), W * H / 20);
+		// A highlight only adds; shader level 1 draws it fainter.
+		const FChange Change = Compare(Plain, Picture, C.Highlight, C.Level > 1 ? 12 : 3);
+		EXPECT_GT(Change.Brighter, 10);
+		if (C.Highlight) EXPECT_LT(Change.Brighter, Change.Lit * 3 / 4) << "a highlight, not a wash";
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, C.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+}
+
+// A ribbon under a projected light at shader level 1: the light throws the green quadrant of its
+// picture on it, and with a highlight the light's reflection through the picture adds on top. The static meshes' projected programs are
+// made of the same parts; the device makes them too.
+TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighlightAtShaderLevelOne)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	for (INT Row : { VSA_ProjectedLight, VSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.VertexA(Row, 1), nullptr) << Row;
+	for (INT Pixel : { PSA_ProjectedLight, PSA_ProjectedSpecular }) EXPECT_NE(Device->Programs.PixelA(Pixel), nullptr) << Pixel;
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->DiffuseBrightness = 64;
+	Basic->SpecularMaskLevel = 255;
+	Basic->MaskWeight = 255;
+	Basic->SpecularBrightness = 255;
+	Basic->SpecularExponentLevel = 64;
+	Ribbon.Mesh->Materials(0) = Basic;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->ProjectedTexture = QuadrantTexture();
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Actor = Actor;
+	Light.Location = FVector(15.f, 30.f, 30.f);
+	Light.Direction = FVector(0.f, -1.f, 0.f);
+	Light.Radius = 200.f;
+	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	// Facing the side of the ribbon its normals face, its picture's green quadrant thrown over all of it:
+	// the drawing prepares the projection into the mesh from the light's matrix, whose last row alone
+	// lands every point at (0.25, 0.75) of the picture.
+	Light.ShadowMatrix = FMatrix();
+	Light.ShadowMatrix.M[3][0] = 0.25f;
+	Light.ShadowMatrix.M[3][1] = 0.75f;
+	Light.ShadowMatrix.M[3][3] = 1.f;
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	Lights.ProjectedLights.push_back(&Light);
+	const std::vector<uint32_t> Lit = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	// The light's pass carries half the ambient, so away from the picture the ribbon may be a little darker.
+	const FChange Thrown = Compare(Dark, Lit, 0, 12);
+	EXPECT_GT(Covered(Lit), W * H / 20);
+	EXPECT_GT(Thrown.Brighter, 20);
+	// Green, as the picture is where it lands.
+	INT Green = 0;
+	for (size_t i = 0; i < Lit.size(); ++i) Green += ((Lit[i] >> 8) & 0xFF) > ((Lit[i] >> 16) & 0xFF) + 40;
+	EXPECT_GT(Green, 20);
+	std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-ribbon-level-one", W, H, Lit);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+
+	Actor->LightTermFlags = ALight::LTF_Specular;
+	Lights.SecondProjectedLights.push_back(&Light);
+	Lights.UnshadowedSpecularLights = 1;
+	const std::vector<uint32_t> Shiny = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+	const FChange Highlit = Compare(Lit, Shiny, 1, 3);
+	EXPECT_GT(Highlit.Brighter, 10);
+	Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon-level-one", W, H, Shiny);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -23,6 +23,9 @@
 
 #include "PngImage.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace d3d9;
 using d3dtest::GLDeviceTest;
 
@@ -89,6 +92,7 @@ namespace
 		{
 			APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 			Player->RenderMode = 5;
+			Player->RenderFlags = PlayerRenderFlags;
 			Player->LevelInfo = Zone;
 			Viewport->Actor = Player;
 			AActor* Actor = static_cast<AActor*>(UObject::ConstructObject(AActor::StaticClass(), GTransientPackage));
@@ -114,6 +118,7 @@ namespace
 			RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
 			RI->SetTransform(TT_View, View(), 1.f, 1.f);
 			if (FogEnd > 0.f) RI->SetFogState(1, FogStart, FogEnd, 255, FogColour, 0);
+			if (Stencil) RI->SetStencilMode(Stencil);
 			FDynamicActor Record(Actor);
 			Record.Render(&Node, Lights, FShadowLightLists(), nullptr, RI, 0, nullptr, 0);
 			Device->Unlock(RI);
@@ -146,9 +151,47 @@ namespace
 		// The distance fog the frames draw in: none while FogEnd is 0.
 		FLOAT FogStart = 0.f, FogEnd = 0.f;
 		FColor FogColour = FColor(200, 200, 220);
+		// The stencil mode the frames draw in.
+		INT Stencil = 0;
+		// The viewing player's render flags.
+		DWORD PlayerRenderFlags = 0;
+		// The device opened at shader level 1, and a basic material of the quadrant picture at a diffuse brightness.
+		bool OpenAtLevelOne()
+		{
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(1);
+			return Device->ShaderLevel == 1;
+		}
+		static UGHX_basic_material* QuadrantMaterial(BYTE DiffuseBrightness)
+		{
+			UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+			Basic->Base = QuadrantTexture();
+			Basic->DiffuseBrightness = DiffuseBrightness;
+			return Basic;
+		}
 		// The rain's height ramp the frames draw with: none at first.
 		FLOAT RainRamp[2] = { 0.f, 0.f };
 		static DWORD Rgb(const std::vector<DWORD>& Pixels, INT X, INT Y) { return Pixels[static_cast<size_t>(Y) * W + X] & 0x00FFFFFFu; }
+		// What a second frame added over the crate of a first: no channel of a covered pixel darker;
+		// how many pixels the crate covers and how many grew brighter by more than Margin in all.
+		struct FAdded
+		{
+			INT Covered = 0, Brighter = 0;
+		};
+		static FAdded ExpectOnlyAdded(const std::vector<DWORD>& Base, const std::vector<DWORD>& Over, INT Margin)
+		{
+			FAdded Out;
+			for (size_t i = 0; i < Base.size(); ++i)
+			{
+				const DWORD B = Base[i] & 0x00FFFFFFu, O = Over[i] & 0x00FFFFFFu;
+				if (B == ClearRgb) continue;
+				++Out.Covered;
+				for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((O >> Shift) & 0xFF, (B >> Shift) & 0xFF) << "pixel " << i;
+				Out.Brighter += ChannelSum(O) > ChannelSum(B) + Margin;
+			}
+			return Out;
+		}
 	};
 }
 
@@ -379,16 +422,11 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 		EXPECT_EQ(ClearRgb, Rgb(Reflecting, 1, 1)) << "clear colour in the corner";
 		// The reflection only adds: never darker in a channel, brighter on most of the crate; the rain
 		// moves it on much of the crate.
-		INT Covered = 0, Brighter = 0, Changed = 0;
+		const FAdded Added = ExpectOnlyAdded(Plain, Reflecting, 0);
+		const INT Covered = Added.Covered, Brighter = Added.Brighter;
+		INT Changed = 0;
 		for (size_t i = 0; i < Plain.size(); ++i)
-		{
-			const DWORD P = Plain[i] & 0x00FFFFFFu, R = Reflecting[i] & 0x00FFFFFFu;
-			if (P == ClearRgb) continue;
-			++Covered;
-			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((R >> Shift) & 0xFF, (P >> Shift) & 0xFF) << "pixel " << i;
-			Brighter += R != P;
-			Changed += R != (Wet[i] & 0x00FFFFFFu);
-		}
+			Changed += (Plain[i] & 0x00FFFFFFu) != ClearRgb && (Reflecting[i] & 0x00FFFFFFu) != (Wet[i] & 0x00FFFFFFu);
 		EXPECT_GT(Covered, W * H / 8);
 		EXPECT_GT(Brighter, Covered / 2);
 		EXPECT_GT(Changed, Covered / 4);
@@ -401,15 +439,10 @@ TEST_F(GLStaticMeshTest, AReflectingCrateDryAndInTheRainMatchesItsReferencePictu
 // more of it the farther the surface lies between the fog's start and end.
 TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePicture)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
-	Device->SetShaderLevel(1);
-	ASSERT_EQ(Device->ShaderLevel, 1);
+	ASSERT_TRUE(OpenAtLevelOne());
 	ALevelInfo* Level = LevelWithDefaultTexture();
 	Level->AmbientBrightness = 48;
-	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
-	Basic->Base = QuadrantTexture();
-	Basic->DiffuseBrightness = 64;
+	UGHX_basic_material* Basic = QuadrantMaterial(64);
 	FWhiteLight White;
 	const FSceneLightList Lights = { &White.Light };
 	UStaticMesh* Mesh = Crate(40.f, Basic);
@@ -437,4 +470,131 @@ TEST_F(GLStaticMeshTest, ALitCrateInTheFogAtShaderLevelOneMatchesItsReferencePic
 	EXPECT_GT(Covered, W * H / 8);
 	EXPECT_GT(Nearer, Covered * 3 / 4);
 	ExpectReference(Fogged, "static-mesh-lit-crate-in-fog-level-one");
+}
+
+// A shiny crate lit by a light whose actor gives a highlight, at shader levels 4, 3, 2 and 1: the
+// static mesh's drawer hands the light on as a highlight light, and the highlight adds over the lit
+// crate where the light's reflection about the faces reaches the eye (on shader level 1 weighed by
+// the specular mask the base texture's pass leaves in the destination alpha).
+TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = QuadrantTexture();
+	Basic->DiffuseBrightness = 48;
+	Basic->SpecularMaskLevel = 255;
+	Basic->MaskWeight = 255;
+	Basic->SpecularBrightness = 96;
+	Basic->SpecularExponentLevel = 24;
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->SpecularRadius = 400.f;
+	FWhiteLight White;
+	White.Light.Actor = Actor;
+	White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const struct { INT Model; INT Level; INT Slots; const char* Reference; } Levels[] = {
+		{ 3, 4, Extended, "static-mesh-shiny-crate" },
+		{ 2, 3, Extended, "static-mesh-shiny-crate" },
+		{ 2, 2, Short, "static-mesh-shiny-crate" },
+		{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } };
+	INT OpenSlots = Extended;
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+		Actor->LightTermFlags = 0;
+		const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level);
+		Actor->LightTermFlags = ALight::LTF_Specular;
+		const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level);
+
+		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
+		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
+		// Shader level 1 adds the highlight at the specular colour alone, weighed by half the mask: fainter.
+		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
+		EXPECT_GT(Added.Covered, W * H / 8);
+		EXPECT_GT(Added.Brighter, 20);
+		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
+		if (L.Level > 1) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
+		ExpectReference(Shiny, L.Reference);
+	}
+}
+
+// An alpha-tested crate in stencil mode 1 at shader levels 4 and 1: its depth is laid through its base
+// texture's alpha first, and its lit passes draw only where that depth lies, so the quadrant of its
+// texture without alpha shows what is behind it (here the clear colour) and the rest is lit whole.
+TEST_F(GLStaticMeshTest, AnAlphaTestedCrateShowsThroughItsClearQuadrantAtShaderLevelsOneAndFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UTexture* Holed = QuadrantTexture();
+	TArray<BYTE>& Bytes = Holed->Mips(0).Data.Bytes;
+	for (INT y = 0; y < 4; ++y)
+		for (INT x = 0; x < 4; ++x) Bytes((y * 8 + x) * 4 + 3) = 0;
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->Base = Holed;
+	Basic->DiffuseBrightness = 64;
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	Stencil = 1;
+	for (const auto& L : { std::pair<INT, const char*>(3, "static-mesh-alpha-tested-crate"), std::pair<INT, const char*>(1, "static-mesh-alpha-tested-crate-level-one") })
+	{
+		SCOPED_TRACE(L.second);
+		Device->SetShaderLevel(L.first);
+		Basic->AlphaRef = 0;
+		const std::vector<DWORD> Whole = DrawCrate(Mesh, &Lights, Level);
+		Basic->AlphaRef = 128;
+		const std::vector<DWORD> Holes = DrawCrate(Mesh, &Lights, Level);
+		// Every pixel is either the whole crate's or the clear colour; a good share is cleared.
+		INT Cleared = 0, Covered = 0;
+		for (size_t i = 0; i < Whole.size(); ++i)
+		{
+			const DWORD A = Whole[i] & 0x00FFFFFFu, B = Holes[i] & 0x00FFFFFFu;
+			if (A == ClearRgb) continue;
+			++Covered;
+			if (B == ClearRgb)
+				++Cleared;
+			else
+				EXPECT_EQ(A, B) << "pixel " << i;
+		}
+		EXPECT_GT(Cleared, Covered / 8);
+		EXPECT_LT(Cleared, Covered / 2);
+		ExpectReference(Holes, L.second);
+	}
+}
+
+// At shader level 1 the per-pixel form lights a crate by its one light and the ambient in one pass,
+// as the multi-pass form does in three: the two pictures agree within the rounding of the passes.
+TEST_F(GLStaticMeshTest, ThePerPixelFormAtShaderLevelOneLightsACrateAsTheMultiPassFormDoes)
+{
+	ASSERT_TRUE(OpenAtLevelOne());
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 48;
+	UGHX_basic_material* Basic = QuadrantMaterial(48);
+	FWhiteLight White;
+	const FSceneLightList Lights = { &White.Light };
+	UStaticMesh* Mesh = Crate(40.f, Basic);
+	const std::vector<DWORD> MultiPass = DrawCrate(Mesh, &Lights, Level);
+	PlayerRenderFlags = APlayerController::PRF_PerPixelLighting;
+	const std::vector<DWORD> PerPixel = DrawCrate(Mesh, &Lights, Level);
+	INT Covered = 0;
+	for (size_t i = 0; i < PerPixel.size(); ++i)
+	{
+		if ((MultiPass[i] & 0x00FFFFFFu) == ClearRgb) continue;
+		++Covered;
+		INT Most = 0;
+		for (INT Shift = 0; Shift < 24; Shift += 8)
+			Most = std::max(Most, std::abs(static_cast<INT>((PerPixel[i] >> Shift) & 0xFF) - static_cast<INT>((MultiPass[i] >> Shift) & 0xFF)));
+		EXPECT_LE(Most, 4) << "pixel " << i;
+	}
+	EXPECT_GT(Covered, W * H / 8);
+	ExpectReference(PerPixel, "static-mesh-lit-crate-per-pixel-level-one");
 }

@@ -3,6 +3,7 @@
 // the translucent base layer with the constants it hands the lights pass.
 #include "D3DDeviceFixture.h"
 
+#include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
@@ -115,5 +116,61 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_AlphaBlendEnable), 0u);
 		EXPECT_EQ(Device->StateCache.AppliedRenderState(CRS_ColorWriteEnable), 15u);
 		EXPECT_EQ(Device->StateCache.AppliedSamplerState(0, CSS_MinFilter), static_cast<DWORD>(D3DTEXF_LINEAR));
+	}
+}
+
+// At shader level 1 glass with a highlight light writes its mask into the destination alpha (its
+// normal map's alpha and red by its mask weight, times its mask factor, plus its specular level),
+// draws its base layer, then adds the highlight weighed by that alpha; without such a light it draws
+// only the base layer.
+TEST_F(GlassMaterialPassTest, GlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	ALight* Actor = Make<ALight>();
+	Actor->LightTermFlags = ALight::LTF_Specular;
+	Actor->SpecularRadius = 100.f;
+	FSceneLight Light(nullptr, FLightParams(), 1.f);
+	Light.Actor = Actor;
+	Light.Radius = 200.f;
+	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	for (const UBOOL Highlight : { 1, 0 })
+	{
+		SCOPED_TRACE(Highlight ? "a highlight light" : "no highlight light");
+		FPrimitiveLightInfo LightInfo;
+		LightInfo.ListC.push_back(&Light);
+		if (Highlight) LightInfo.SecondPointLights.push_back(&Light);
+		UGHX_glass_material* Glass = MakeGlass(128, 0);
+		Glass->SpecularLevel = 51;
+		Glass->SpecularMaskMapFactor = 102;
+		Glass->MaskWeight = 64;
+		Glass->SpecularExponentLevel = 153;
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderGlassMaterial(Glass, &Callback);
+		const std::vector<INT> Pixels = Highlight ? std::vector<INT>{ PSA_GlassMask, PSA_LitTranslucent, PSA_PointSpecular } : std::vector<INT>{ PSA_LitTranslucent };
+		ASSERT_EQ(Observer().Draws().size(), Before + Pixels.size());
+		for (size_t d = 0; d < Pixels.size(); ++d)
+			EXPECT_EQ(Observer().Draws()[Before + d].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(Pixels[d]))) << d;
+		if (Highlight)
+		{
+			const DeviceState& Mask = Observer().Draws()[Before].State;
+			EXPECT_EQ(Mask.RenderStates[D3DRS_COLORWRITEENABLE], 8u);
+			EXPECT_FLOAT_EQ(Mask.VertexConstants[20][2], 102.f / 255.f);
+			EXPECT_FLOAT_EQ(Mask.VertexConstants[20][3], 51.f / 255.f);
+			EXPECT_FLOAT_EQ(Mask.PixelConstants[0][2], 1.f - 64.f / 255.f);
+			EXPECT_FLOAT_EQ(Mask.PixelConstants[0][3], 64.f / 255.f);
+			const DeviceState& Lit = Observer().Draws()[Before + 2].State;
+			EXPECT_EQ(Lit.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+			EXPECT_EQ(Lit.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			// The glass's highlights are the light's own colour, unscaled.
+			EXPECT_FLOAT_EQ(Lit.VertexConstants[21][0], 1.f);
+			EXPECT_FLOAT_EQ(Lit.VertexConstants[21][3], -1.5f);
+			EXPECT_FLOAT_EQ(Lit.PixelConstants[1][2], 153.f / 255.f);
+		}
+		End(RI);
 	}
 }

@@ -15,13 +15,6 @@ namespace
 	class MaterialTextureTest : public d3dtest::DeviceLevelTest
 	{
 	protected:
-		UTexture* MakeTexture()
-		{
-			UTexture* T = Make<UTexture>();
-			T->Format = TEXFMT_RGBA8;
-			T->Init(4, 4);
-			return T;
-		}
 		FD3DRenderInterface* Begin() { return static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr)); }
 		void End(FD3DRenderInterface* RI)
 		{

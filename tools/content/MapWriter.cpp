@@ -16,6 +16,7 @@
 #include "MapNpcs.h"
 #include "MapPatterns.h"
 #include "MapPhysics.h"
+#include "MapHighlights.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
@@ -130,6 +131,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	Start->ActorFlags1 |= AF1_Static;
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appMakeFirstMapReflections(Package, Level, Error)) return nullptr;
+	if (!appMakeFirstMapHighlights(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;

@@ -76,8 +76,18 @@ class ALight : public AActor
 	// (a shadow light is visible only while the view reaches one of them).
 	TArray<INT> ShadowCachedZones;
 	BYTE bShadowCacheValid = 0;
+	// How far the light's highlights reach (0: none), and what its light does
+	// beside lighting: bit LTF_Specular gives surfaces a highlight, LTF_Rain wets them.
+	FLOAT SpecularRadius = 0.f;
+	BYTE LightTermFlags = 0;
+	// The picture a projected light throws (none: plain light), and how its alpha shadowing counts:
+	// at 0 an alpha-shadowed light is shadowed however much of it the view sees.
+	UMaterial* ProjectedTexture = nullptr;
+	FLOAT ShadowValue = 0.f;
 
 	enum { LF2_TraceVisibility = 0x1 };
+	enum { LTF_Specular = 0x2, LTF_Rain = 0x4 };
+	UBOOL HasSpecularTerm() const { return (LightTermFlags & LTF_Specular) != 0; }
 
 	virtual UBOOL IsLit(const FVector& Point) { (void)Point; return bLightOn != 0 || ThermalHeat > 1.1920929e-7f; }
 	virtual void UpdateLightRadius() {}

@@ -107,6 +107,9 @@ class APlayerController : public AController, public FEngineController
 	DWORD ActiveFlags = 0;
 	INT ViewMode = 0;
 	INT RenderMode = 0;
+	// Bit PRF_PerPixelLighting: shader level 1 lights the basic material per pixel where it can.
+	DWORD RenderFlags = 0;
+	enum { PRF_PerPixelLighting = 0x2 };
 	// Bit 2: the characters this player sees cast shadows.
 	BYTE ShadowOptions = PSO_CharacterShadows;
 	// Input is ignored until the engine's frame counter reaches this frame.

@@ -87,6 +87,8 @@ struct FSceneLight : FDynamicLight
 	FPlane ShadowFrustumPlanes[5];
 	INT SortPriority = 0;
 	FMatrix CombinedLightMatrix;
+	// How much of the light the view sees (1: all); an alpha-shadowed light seen in part is shadowed.
+	FLOAT Visibility = 1.f;
 
 	// Random gives the flicker's draw in 0..1.
 	FSceneLight(ALight* Light, const FLightParams& Params, FLOAT LightMultiplier, FLOAT (*Random)() = appFrand);
@@ -153,6 +155,10 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightPara
 struct FPrimitiveLightInfo
 {
 	std::vector<FSceneLight*> ListC, ListA, ListB;
+	// The point lights that give the primitive highlights: the specular passes walk only these.
+	std::vector<FSceneLight*> SecondPointLights;
+	// The projected lights, and those of them that give highlights; the gathering prepares their matrices.
+	std::vector<FSceneLight*> ProjectedLights, SecondProjectedLights;
 	INT ListCCount = 0;
 	DWORD ExtraWord = 0;
 	FLOAT ScaleA = 1.f, ScaleB = 1.f;
@@ -171,7 +177,17 @@ struct FPrimitiveLightInfo
 	FPlane Ambient = FPlane(0.f, 0.f, 0.f, 0.f);
 	// Level geometry's light map, which the first pass lights the surface with; none for other primitives.
 	FDeviceBaseTexture* LightMap = nullptr;
+	// Highlights may be drawn; set by the gathering when a light gives the primitive one.
+	BYTE SpecularAllowed = 1;
+	// The second projected list holds an alpha-shadowed light; the second lists hold any other light.
+	BYTE ShadowedSpecularLights = 0;
+	BYTE UnshadowedSpecularLights = 0;
 
 	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);
 };
+
+// An alpha-shadowed light (record flag 0x10) whose actor's shadow value is 0 or that the view sees in part.
+UBOOL appIsAlphaShadowed(const FSceneLight& Light);
+// The lights of a list whose actors give a highlight, in the list's order.
+std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights);

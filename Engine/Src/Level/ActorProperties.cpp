@@ -361,6 +361,10 @@ void ALight::StaticConstructor()
 		{MEMBER(SpotHeight), MK_Float, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(bAffectsAllZones), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(bFarShadows), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpecularRadius), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(LightTermFlags), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(ProjectedTexture), MK_Object, TEXT("Lighting"), CPF_Edit, UMaterial::StaticClass()},
+		{MEMBER(ShadowValue), MK_Float, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

@@ -287,6 +287,16 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	ListA = Sets.ListA;
 	ListB = Sets.ListB;
 	ListC = Sets.ListC;
+	SecondPointLights = Sets.SecondPointLights;
+	ProjectedLights = Sets.ProjectedLights;
+	SecondProjectedLights = Sets.SecondProjectedLights;
+	UnshadowedSpecularLights = !SecondPointLights.empty();
+	ShadowedSpecularLights = 0;
+	for (FSceneLight* L : SecondProjectedLights)
+		if (L) (appIsAlphaShadowed(*L) ? ShadowedSpecularLights : UnshadowedSpecularLights) = 1;
+	for (std::vector<FSceneLight*>* List : { &ProjectedLights, &SecondProjectedLights })
+		for (FSceneLight* L : *List)
+			if (L) L->GetLightMatrix(M);
 	ExtraWord = Sets.ExtraWord;
 	Gathered = 1;
 	ListCCount = static_cast<INT>(ListC.size());
@@ -310,4 +320,17 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	}
 	LightingMode = 0;
 	if (CountA == 0) LightingMode = std::min(ListCCount, 3) + 1;
+}
+
+std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights)
+{
+	std::vector<FSceneLight*> Out;
+	for (FSceneLight* L : Lights)
+		if (L && L->Actor && L->Actor->HasSpecularTerm()) Out.push_back(L);
+	return Out;
+}
+
+UBOOL appIsAlphaShadowed(const FSceneLight& Light)
+{
+	return (Light.RecordFlags & SLF_ShadowFading) && (!Light.Actor || Light.Actor->ShadowValue == 0.f || Light.Visibility < 1.f);
 }

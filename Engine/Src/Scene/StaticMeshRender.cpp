@@ -174,6 +174,7 @@ void UStaticMesh::Render(FDynamicActor* Record, const FActorDrawArgs& Args, UBOO
 			{
 				FPrimitiveLightInfo Sets;
 				Sets.ListC = Args.PrimitivePointLights();
+				Sets.SecondPointLights = appSpecularLights(Sets.ListC);
 				LightInfo.Gather(Sets, Record->LocalToWorld);
 			}
 			LightInfo.BeyondFog = appIsBeyondFog(RI, Args.Node, Player, Record->BoundingSphere);

@@ -111,7 +111,9 @@ namespace d3d9
 			"layout(location = 13) in vec4 gh_TEXCOORD5;\n"
 			"layout(location = 14) in vec4 gh_TEXCOORD6;\n"
 			"layout(location = 15) in vec4 gh_TEXCOORD7;\n"
-			"vec4 gh_Position;\n";
+			"vec4 gh_Position;\n"
+			// Passes of one surface through different programs compare their depths as equal.
+			"invariant gl_Position;\n";
 
 		const char* VertexEpilogue =
 			"void main()\n"

@@ -426,16 +426,27 @@ TEST_F(FirstMapStartViewTest, TheInteractionsDrawOverTheFinishedStartView)
 	EXPECT_NE(0u, Room);
 }
 
+namespace
+{
+	// From room B's middle toward its reflecting crate, a little down: the eye, and the yaw facing the crate.
+	FVector ReflectingCrateView(INT& Yaw)
+	{
+		const FirstMap::FCrate Crate = FirstMap::Crates()[FirstMap::ReflectingCrate];
+		const FVector Eye(Crate.Centre.X - 220.f, Crate.Centre.Y - 160.f, FirstMap::RoomBFloor + 120.f);
+		const FVector To = Crate.Centre - Eye;
+		Yaw = static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979);
+		return Eye;
+	}
+}
+
 TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelsOneAndFourAndMatchesItsReferencePictures)
 {
 	constexpr INT W = 160, H = 120;
 	ASSERT_TRUE(Open(W, H));
 	Device->EndStartupPhase();
-	// From room B's middle toward its crate, a little down.
 	const FirstMap::FCrate Crate = FirstMap::Crates()[FirstMap::ReflectingCrate];
-	const FVector Eye(Crate.Centre.X - 220.f, Crate.Centre.Y - 160.f, FirstMap::RoomBFloor + 120.f);
-	const FVector To = Crate.Centre - Eye;
-	const INT Yaw = static_cast<INT>(std::atan2(To.Y, To.X) * 32768.0 / 3.14159265358979);
+	INT Yaw = 0;
+	const FVector Eye = ReflectingCrateView(Yaw);
 	AActor* Placed = nullptr;
 	for (AActor* A : Level->Actors)
 		if (A && A->StaticMesh && (A->Location - Crate.Centre).Size() < 1.f) Placed = A;
@@ -474,6 +485,43 @@ TEST_F(FirstMapStartViewTest, RoomBsCrateReflectsTheRoomAtShaderLevelsOneAndFour
 		EXPECT_EQ(0, Darker);
 		const std::string Mismatch = ReferenceMismatch(Pixels, W, H, C.Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+}
+
+// Room B's lamp gives highlights: on the reflecting crate (seen as in the reflection's pictures) the
+// lamp's highlight adds where its reflection reaches the eye, and takes nothing away anywhere.
+TEST_F(FirstMapStartViewTest, RoomBsCrateShowsTheLampsHighlightAtShaderLevelsOneAndFour)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	INT Yaw = 0;
+	const FVector Eye = ReflectingCrateView(Yaw);
+	ALight* Lamp = nullptr;
+	for (AActor* A : Level->Actors)
+		if (ALight* L = Cast<ALight>(A); L && L->HasSpecularTerm()) Lamp = L;
+	ASSERT_NE(nullptr, Lamp);
+	// Shader level 1 draws the highlight at the specular colour alone, weighed by the mask at half:
+	// fainter than the lit pass's, which scales it by sixteen times the brightness again.
+	const struct { INT Model; INT Margin; } Cases[] = { { 1, 1 }, { 3, 4 } };
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader model " << C.Model);
+		Device->SetShaderLevel(C.Model);
+		const std::vector<DWORD> Shiny = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		Lamp->LightTermFlags &= ~ALight::LTF_Specular;
+		const std::vector<DWORD> Dull = Draw(W, H, Eye, FRotator(-2400, Yaw, 0), 1);
+		Lamp->LightTermFlags |= ALight::LTF_Specular;
+		INT Brighter = 0, Darker = 0;
+		for (size_t i = 0; i < Shiny.size(); ++i)
+		{
+			const INT D = Luma(Shiny[i]) - Luma(Dull[i]);
+			Brighter += D > C.Margin;
+			Darker += D < 0;
+		}
+		EXPECT_GT(Brighter, 100);
+		EXPECT_LT(Brighter, W * H / 4) << "a highlight, not a wash";
+		EXPECT_EQ(0, Darker);
 	}
 }
 

@@ -45,6 +45,24 @@ class UGHX_basic_material : public URenderedMaterial
 	// The switch value of the second and third render levels.
 	BYTE LevelSwitch1;
 	BYTE LevelSwitch2;
+	// The rest of the blendable state: the specular mask's and exponent's share of their maps, the
+	// weight of the mask map's alpha against its red, and the hue and saturation of the specular,
+	// diffuse and environment colours (a saturation of 255 is white).
+	BYTE SpecularExponentMapFactor = 0;
+	BYTE SpecularMaskMapFactor = 0;
+	BYTE MaskWeight = 0;
+	BYTE SpecularBrightness = 0;
+	BYTE SpecularHue = 0;
+	BYTE SpecularSaturation = 255;
+	BYTE DiffuseHue = 0;
+	BYTE DiffuseSaturation = 255;
+	BYTE EnvironmentHue = 0;
+	BYTE EnvironmentSaturation = 255;
+	// Characters' wrap lighting: the colour the light wraps round the shape with, and how far (0: none).
+	BYTE WrapBrightness = 0;
+	BYTE WrapHue = 0;
+	BYTE WrapSaturation = 255;
+	BYTE WrapLevel = 0;
 
 	void StaticConstructor();
 	DECLARE_GAME_SHADER_SLOTS

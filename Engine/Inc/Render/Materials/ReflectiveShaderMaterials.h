@@ -39,6 +39,13 @@ class UGHX_glass_material : public URenderedMaterial
 	UMaterial* RainNormal;
 	BYTE RainStrength;
 	FLOAT RainScale;
+	// The highlight's exponent (its share of the map and its level), the specular mask's share of its
+	// map (the normal map's alpha) beside the specular level, and the weight of that alpha against the
+	// map's red (255: the alpha alone).
+	BYTE SpecularExponentMapFactor = 0;
+	BYTE SpecularExponentLevel = 0;
+	BYTE SpecularMaskMapFactor = 0;
+	BYTE MaskWeight = 255;
 
 	void StaticConstructor();
 	DECLARE_GAME_SHADER_SLOTS

@@ -18,6 +18,20 @@ namespace
 
 void UGHX_basic_material::StaticConstructor()
 {
+	RENDER_BYTE(WrapLevel);
+	RENDER_BYTE(WrapSaturation);
+	RENDER_BYTE(WrapHue);
+	RENDER_BYTE(WrapBrightness);
+	RENDER_BYTE(EnvironmentSaturation);
+	RENDER_BYTE(EnvironmentHue);
+	RENDER_BYTE(DiffuseSaturation);
+	RENDER_BYTE(DiffuseHue);
+	RENDER_BYTE(SpecularSaturation);
+	RENDER_BYTE(SpecularHue);
+	RENDER_BYTE(SpecularBrightness);
+	RENDER_BYTE(MaskWeight);
+	RENDER_BYTE(SpecularMaskMapFactor);
+	RENDER_BYTE(SpecularExponentMapFactor);
 	RENDER_BYTE(LevelSwitch2);
 	RENDER_BYTE(LevelSwitch1);
 	RENDER_FLOAT(RainScale);

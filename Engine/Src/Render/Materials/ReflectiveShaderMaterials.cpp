@@ -35,6 +35,10 @@ namespace
 
 void UGHX_glass_material::StaticConstructor()
 {
+	RENDER_BYTE(MaskWeight);
+	RENDER_BYTE(SpecularMaskMapFactor);
+	RENDER_BYTE(SpecularExponentLevel);
+	RENDER_BYTE(SpecularExponentMapFactor);
 	RENDER_FLOAT(RainScale);
 	RENDER_BYTE(RainStrength);
 	RENDER_OBJECT(RainNormal, UMaterial);

@@ -1,0 +1,47 @@
+// Room B's highlights as the game loads the first map: its lamp gives a
+// highlight as far as it lights, the other lamps none, and the reflecting
+// crate's casing has its specular colour and exponent.
+#include "FirstMapPlay.h"
+#include "MapHighlights.h"
+#include "MapLayout.h"
+
+#include "engine/Level/Light.h"
+#include "engine/Mesh/StaticMesh.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
+
+namespace
+{
+	class FirstMapHighlightsTest : public firstmapplay::FirstMapPlayTest
+	{
+	};
+}
+
+TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
+{
+	firstmapplay::FLoadedMap Map = Load();
+	ASSERT_NE(nullptr, Map.Level);
+	INT Lamps = 0, Highlighting = 0;
+	for (AActor* A : Map.Level->Actors)
+	{
+		const ALight* L = Cast<ALight>(A);
+		if (!L) continue;
+		++Lamps;
+		const bool RoomB = L->Location.X > FirstMap::LedgeX;
+		EXPECT_EQ(RoomB, L->HasSpecularTerm() != 0) << "the lamp at x " << L->Location.X;
+		if (!RoomB) continue;
+		++Highlighting;
+		EXPECT_FLOAT_EQ(L->SpecularRadius, L->LightRadius);
+		EXPECT_GT(L->SpecularRadius, 0.f);
+	}
+	EXPECT_EQ(3, Lamps);
+	EXPECT_EQ(1, Highlighting);
+	UGHX_basic_material* Casing = nullptr;
+	for (AActor* A : Map.Level->Actors)
+		if (A && A->StaticMesh && A->StaticMesh->Materials.Num())
+			if (UGHX_basic_material* M = Cast<UGHX_basic_material>(A->StaticMesh->Materials(0).Material)) Casing = M;
+	ASSERT_NE(nullptr, Casing);
+	EXPECT_EQ(FirstMap::CasingSpecularBrightness, Casing->SpecularBrightness);
+	EXPECT_EQ(FirstMap::CasingSpecularExponent, Casing->SpecularExponentLevel);
+	EXPECT_EQ(255, Casing->SpecularSaturation);
+	EXPECT_NE(0, Casing->SpecularMaskLevel) << "a surface without a specular mask shows no highlight";
+}
