@@ -14,6 +14,7 @@
 
 #include "core/Base/OutputDevice.h"
 #include "core/Math/MathFunctions.h"
+#include "core/Object/UnObjectTable.h"
 #include "engine/Client/ClientEngine.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputKeys.h"
