@@ -568,8 +568,8 @@ namespace
 					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
 				}
 			});
-			// The HUD of a solo game and, with the partner's box, the voice mark and the co-operative
-			// action icon, of a co-operative game over the network.
+			// The HUD of a solo game, or of a half of a split window, and, with the partner's box,
+			// the voice mark and the co-operative action icon, of a co-operative game over the network.
 			for (const bool bCoop : {false, true})
 				X.Definition("Page", bCoop ? "P_hudCoop" : "P_hud", [&] {
 					X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
@@ -587,10 +587,11 @@ namespace
 					X.Button("B_interact", 400, 156, "Interact");
 					X.List("List_interaction", 400, 196, 4, "A_InteractRow");
 					X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
+					// Both kinds of co-operative game show the icon of the action the two players have at hand.
+					if (bCoop || HalfOrigin >= 0) X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					if (!bCoop) return;
 					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);
 					X.Image("I_Talking", FRect{226, 236, 388, 402}, FColour{150, 210, 250, 255});
-					X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					X.AreaInstance("A_CoopDivergence", "A_Divergence", 0, 0);
 				});
 		});

@@ -274,7 +274,8 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 
 	// Two players on one machine: the first player's HUD on the left half of the window with
 	// most of his life, the second's on the right half with a quarter of it, each with his
-	// own alarms and the hand gun's reticle in the middle of his half.
+	// own alarms and the hand gun's reticle in the middle of his half; the second sees the
+	// icon of a co-operative action his partner could start.
 	engine->CoopSession = 1;
 	engine->NetworkSession = 0;
 	UObject* FirstPlayer = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
@@ -304,6 +305,7 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 		Seen.Light = Half ? 100.0f : 20.0f;
 		Seen.Alarms = Half ? 3 : 1;
 		Seen.Weapon = FHudPlayer::WEAPON_HandGun;
+		Seen.CoopActions.bPartnerPossible = Half == 1;
 		Manager->Hud.Player = &Seen;
 		Manager->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
 	}
