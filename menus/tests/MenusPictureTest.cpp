@@ -104,7 +104,7 @@ protected:
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
 // interaction's key hints; the interactions offered with a co-operative one; then the pause menu and its save page,
-// with a mission's map picture.
+// with a mission's map picture; the HUD of a game over the network, and the two players' HUDs of a split window.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
