@@ -1,6 +1,7 @@
 #pragma once
 // The heads-up display of one local player during play, drawn from the page
-// "P_hud" of "hud_PC": the life, stealth and sound meters, the alarm counter
+// "P_hud" of "hud_PC" ("P_hudCoop" over the network; "P_hud" of the package of
+// the player's half of a split window): the life, stealth and sound meters, the alarm counter
 // and the reticle for what the player holds. It reads the player through
 // FHudPlayer every frame of the HUD page.
 #include "menus/HudInteractionList.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The menus' own UI packages, made from the pages' needs: the front end's
 // main and solo menus ("main_PC"), the difficulty page ("Save_Load_PC"), the
-// pause page ("pause_PC") and the mission's HUD ("hud_PC"), each with every
-// control its page looks for. The content tool writes them into the game's UI
+// pause page ("pause_PC") and the mission's HUD ("hud_PC", and for two players
+// on one machine "hud_split" and "hud_split2", each in its half of the window),
+// each with every control its page looks for. The content tool writes them into the game's UI
 // data folder; the tests write them into theirs.
 #include <string>
 #include <vector>

@@ -70,6 +70,8 @@ public:
 	tarsk::Page* GetTopPage() const;
 	// The player's loaded package of that name, after the split-screen renaming.
 	tarsk::PackageVortan* FindPackage(const std::string& Name) const;
+	// Two players on one machine: the engine's co-operative game without its network.
+	bool IsSplitScreenGame() const;
 	bool ShowPage(tarsk::Page* Page, bool Show, bool Exclusive, int8_t Layer);
 	bool IsPageOnTop(const char* Name) const;
 	bool IsTopPageId(uint32_t Id) const;

@@ -62,9 +62,11 @@ public:
 	ECoopKind GetCoopKind() const override;
 	// The level's other player controller.
 	bool GetPartner(FHudPartner& Out) const override;
-	// The game has no co-operative actions yet.
-	FHudCoopActions GetCoopActions() const override { return FHudCoopActions(); }
-	// The game loads every texture and mesh with its level.
+	// The partner waiting, and the two controllers' scripts on the contextual action
+	// they may take together. No action reads as running: the controller that offers
+	// a move to its partner, and whose offer makes one run, is not in this game.
+	FHudCoopActions GetCoopActions() const override;
+	// The game loads every texture and mesh with its level: it has no streamers to wait for.
 	bool IsStreamingInProgress() const override { return false; }
 	void PrepareMissionEnd() override;
 

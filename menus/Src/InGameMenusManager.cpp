@@ -48,10 +48,12 @@ bool CInGameMenusManager::Init()
 	if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 	HandleEvent(MENUEVENT_MenusLoaded, 0, 0);
 	Hud.Player = &PlayerView;
-	bInitialised = Hud.Init(FindPackage("hud_PC"));
+	// Two players on one machine each have the HUD of their half of the window.
+	tarsk::PackageVortan* HudPackage = FindPackage(IsSplitScreenGame() ? "hud_split" : "hud_PC");
+	bInitialised = Hud.Init(HudPackage);
 	HudPage = Hud.HudPage;
 	PausePage.Init(FindPackage("pause_PC"));
-	KeyPad.Init(FindPackage("hud_PC"));
+	KeyPad.Init(HudPackage);
 	if (bInitialised) Hud.Show(true);
 	TravelState = TRAVEL_Active;
 	return bInitialised;

@@ -27,6 +27,8 @@ namespace
 
 	const char* const GPreGamePackages[] = {"system_PC", "main_PC", "Save_Load_PC"};
 	const char* const GInGamePackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC"};
+	// A co-operative game's players have the HUD of the whole screen over the network, or of their half on one machine.
+	const char* const GCoopPackages[] = {"system_PC", "hud_PC", "pause_PC", "Save_Load_PC", "hud_split", "hud_split2"};
 
 	// The package manager serves the engine the menus were created for.
 	void UseEngine(UEngine* Engine)
@@ -35,10 +37,11 @@ namespace
 		if (!Packages->engine) Packages->engine = Engine;
 	}
 
-	CInGameMenusManager* NewInGameManager(UGHTarskInteraction* Interaction, const TCHAR* Section, BYTE Player)
+	template <INT Count>
+	CInGameMenusManager* NewInGameManager(UGHTarskInteraction* Interaction, const TCHAR* Section, const char* const (&Defaults)[Count], BYTE Player)
 	{
 		CInGameMenusManager* Manager = new CInGameMenusManager(Interaction, Player);
-		appMenuPackageNames(Section, GInGamePackages, ARRAY_COUNT(GInGamePackages), *Manager);
+		appMenuPackageNames(Section, Defaults, Count, *Manager);
 		Manager->Init();
 		return Manager;
 	}
@@ -150,7 +153,7 @@ UBOOL UGHTarskInteractionSPGame::CreateMenusManagers(UEngine* Engine)
 	appMenusStaticInit();
 	UseEngine(Engine);
 	DestroyMenusManagers();
-	Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionSPGame"), appFirstLocalPlayerId(EffectiveViewport()));
+	Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionSPGame"), GInGamePackages, appFirstLocalPlayerId(EffectiveViewport()));
 	MenusManager = Manager;
 	return 1;
 }
@@ -244,7 +247,7 @@ UBOOL UGHTarskInteractionMPGame::CreateMenusManagers(UEngine* Engine)
 	{
 		UObject* Controller = Players->FindController(static_cast<BYTE>(Id));
 		if (!Controller) continue;
-		CMenusManager* Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionMPGame"), static_cast<BYTE>(Id));
+		CMenusManager* Manager = NewInGameManager(this, TEXT("TesseraMenus.GHTarskInteractionMPGame"), GCoopPackages, static_cast<BYTE>(Id));
 		Managers.AddItem(Manager);
 		if (Controller == Viewport->Actor) MenusManager = Manager;
 	}

@@ -24,6 +24,9 @@ namespace
 	{
 	public:
 		explicit FPackageXml(const std::string& InName) : Name(InName) {}
+		// A package of one half of a split window: every place and width is halved, and
+		// what a page holds directly moves to the half that starts at Origin.
+		FPackageXml(const std::string& InName, int HalfOrigin) : Name(InName), bHalf(true), Origin(HalfOrigin) {}
 
 		void Line(const std::string& Text) { Out += Text; Out += '\n'; }
 		void Tag(const char* TagName, const std::string& Value) { Line(std::string("<") + TagName + ">" + Value + "</" + TagName + ">"); }
@@ -60,8 +63,8 @@ namespace
 		}
 		void Rect(const FRect& R)
 		{
-			Tag("LEFT", Num(R.Left));
-			Tag("RIGHT", Num(R.Right));
+			Tag("LEFT", Num(X(R.Left)));
+			Tag("RIGHT", Num(X(R.Right)));
 			Tag("TOP", Num(R.Top));
 			Tag("BOTTOM", Num(R.Bottom));
 		}
@@ -72,7 +75,7 @@ namespace
 			Key(0, State, Rest);
 			Line("</KEYFRAMES>");
 		}
-		void Position(int X, int Y) { OneKey(GWhite, [&] { Tag("POSITION", Num(X) + " " + Num(Y)); }); }
+		void Position(int Left, int Top) { OneKey(GWhite, [&] { Tag("POSITION", Num(X(Left)) + " " + Num(Top)); }); }
 
 		void Image(const char* Element, const FRect& R, const FColour& C, const char* Material = "M_Panel")
 		{
@@ -162,7 +165,10 @@ namespace
 			Tag("ID", Id(Element));
 			Tag("FRAMERATE", "10");
 			Tag("CURRENTFRAME", "0");
+			const bool bWasInPage = bInPage;
+			bInPage = std::string(Kind) == "Page";
 			Children(Body);
+			bInPage = bWasInPage;
 			--Count;
 			Line(std::string("</") + Kind + ">");
 		}
@@ -251,9 +257,16 @@ namespace
 		}
 
 	private:
+		// A horizontal place in the package: in a half's package, a page's own
+		// elements carry the half's origin, and those inside areas only the halving.
+		int X(int V) const { return bHalf ? (bInPage ? Origin : 0) + V / 2 : V; }
+
 		struct FMaterial { const char* Material; const char* File; };
 		std::vector<FMaterial> ExtraMaterials;
 		std::string Name;
+		bool bHalf = false;
+		int Origin = 0;
+		bool bInPage = false;
 		std::string Out;
 		int Count = 0;
 	};
@@ -419,9 +432,10 @@ namespace
 		});
 	}
 
-	std::string HudPackage()
+	// The mission's HUD over the whole screen, or over one half of a split window.
+	std::string HudPackage(const std::string& Name = "hud_PC", int HalfOrigin = -1)
 	{
-		FPackageXml X("hud_PC");
+		FPackageXml X = HalfOrigin < 0 ? FPackageXml(Name) : FPackageXml(Name, HalfOrigin);
 		// Lit bars are solid, dark ones only framed.
 		X.AddMaterial("green", "Textures\\Panel.tga");
 		X.AddMaterial("green_alpha", "Textures\\Panel.tga");
@@ -554,8 +568,8 @@ namespace
 					X.Text(Label.c_str(), FRect{Left, Left + 40, Top + 10, Top + 32}, 20, "CENTER", Keys[k]);
 				}
 			});
-			// The HUD of a solo game and, with the partner's box, the voice mark and the co-operative
-			// action icon, of a co-operative game over the network.
+			// The HUD of a solo game, or of a half of a split window, and, with the partner's box,
+			// the voice mark and the co-operative action icon, of a co-operative game over the network.
 			for (const bool bCoop : {false, true})
 				X.Definition("Page", bCoop ? "P_hudCoop" : "P_hud", [&] {
 					X.AreaInstance("A_FadeToBlack", "A_FadeBlack", 0, 0);
@@ -573,10 +587,11 @@ namespace
 					X.Button("B_interact", 400, 156, "Interact");
 					X.List("List_interaction", 400, 196, 4, "A_InteractRow");
 					X.Text("TEMP_WorkInProgress", FRect{220, 420, 456, 476}, 20, "CENTER", "", FColour{250, 120, 60, 255});
+					// Both kinds of co-operative game show the icon of the action the two players have at hand.
+					if (bCoop || HalfOrigin >= 0) X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					if (!bCoop) return;
 					X.AreaInstance("A_Info_teamate", "A_Teammate", 0, 0);
 					X.Image("I_Talking", FRect{226, 236, 388, 402}, FColour{150, 210, 250, 255});
-					X.Image("A_icon_coopaction", FRect{304, 336, 276, 308}, GWhite, "A_coopaction_actif");
 					X.AreaInstance("A_CoopDivergence", "A_Divergence", 0, 0);
 				});
 		});
@@ -585,7 +600,7 @@ namespace
 
 const std::vector<std::string>& appMenuPackageNames()
 {
-	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC"};
+	static const std::vector<std::string> Names = {"main_PC", "Save_Load_PC", "pause_PC", "hud_PC", "hud_split", "hud_split2"};
 	return Names;
 }
 
@@ -595,5 +610,8 @@ std::string appMenuPackageXml(const std::string& Name)
 	if (Name == "Save_Load_PC") return SaveLoadPackage();
 	if (Name == "pause_PC") return PausePackage();
 	if (Name == "hud_PC") return HudPackage();
+	// Two players on one machine: the first player's HUD on the left half, the second's on the right.
+	if (Name == "hud_split") return HudPackage(Name, 0);
+	if (Name == "hud_split2") return HudPackage(Name, 320);
 	return std::string();
 }

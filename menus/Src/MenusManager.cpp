@@ -46,7 +46,7 @@ namespace
 	// The pages the menus open, by the names their packages give them: a page
 	// knows only the id of its name.
 	const char* const GPageNames[] = {"P_MenuGameType", "P_MenuSolo", "P_Profiles", "P_CreateProfile", "P_Difficulty", "P_MenuLoadLevel",
-		"P_MenuLoadGame", "P_MenuSaveGame", "P_Pause", "P_MenuGameOver", "P_hud", "P_endmission", "P_LoadingScreen", "P_MsgBox",
+		"P_MenuLoadGame", "P_MenuSaveGame", "P_Pause", "P_MenuGameOver", "P_hud", "P_hudCoop", "P_endmission", "P_LoadingScreen", "P_MsgBox",
 		"P_OptionPopup", "P_ContextMenu", "P_Progress", "P_SavingScreen", "P_ChatIngame"};
 
 	FString PageName(uint32_t Id)
@@ -241,6 +241,12 @@ tarsk::Page* CMenusManager::GetTopPage() const
 	return Stack ? Stack->GetPage(false) : nullptr;
 }
 
+bool CMenusManager::IsSplitScreenGame() const
+{
+	const UEngine* Engine = Packages().engine;
+	return Engine && Engine->CoopSession && !Engine->NetworkSession;
+}
+
 tarsk::PackageVortan* CMenusManager::FindPackage(const std::string& Name) const
 {
 	std::string Wanted = Name;
@@ -248,7 +254,7 @@ tarsk::PackageVortan* CMenusManager::FindPackage(const std::string& Name) const
 	UEngine* Engine = Packages().engine;
 	UClient* Client = Engine ? Engine->Client : nullptr;
 	// Split screen: the second player's screens have packages of their own.
-	if (Engine && Engine->CoopSession && !Engine->NetworkSession && Client && Client->Viewports.Num() > 1 && Client->Viewports(1) == Viewport)
+	if (IsSplitScreenGame() && Client && Client->Viewports.Num() > 1 && Client->Viewports(1) == Viewport)
 		for (const char* Split : {"hud_split", "organiser_split", "computer_split", "mission_review_split"})
 			if (Wanted == Split)
 			{

@@ -77,6 +77,17 @@ namespace
 
 	AEPlayerController* PlayerOf(CMenusManager* Manager) { return Manager ? Manager->GetGamePlayer() : nullptr; }
 
+	// The co-operative partner: the level's other player controller.
+	AEPlayerController* PartnerOf(CMenusManager* Manager) { return Cast<AEPlayerController>(appOtherPlayer(PlayerOf(Manager))); }
+
+	// A question the controller's script answers yes or no; no for a script that has not the event.
+	bool AnswersYes(AEPlayerController* Player, const TCHAR* Question)
+	{
+		struct { UBOOL ReturnValue; } Parms{0};
+		if (Player) Player->RaiseEvent(FName(Question), &Parms);
+		return Parms.ReturnValue != 0;
+	}
+
 	// The player camera's mode; CAM_None without a camera.
 	INT CameraModeOf(CMenusManager* Manager)
 	{
@@ -105,24 +116,31 @@ FHudPlayer::ECoopKind FPawnHudPlayer::GetCoopKind() const
 
 bool FPawnHudPlayer::GetPartner(FHudPartner& Out) const
 {
-	const AEPlayerController* Player = PlayerOf(Manager);
-	ULevel* Level = Player ? Player->Level : nullptr;
-	if (!Level) return false;
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
+	const AEPlayerController* Other = PartnerOf(Manager);
+	if (!Other) return false;
+	Out = FHudPartner();
+	Out.Name = Other->PlayerName;
+	if (const APawn* Pawn = Other->Pawn)
 	{
-		AEPlayerController* Other = Cast<AEPlayerController>(Level->Actors(i));
-		if (!Other || Other == Player || Other->IsPendingDelete()) continue;
-		Out = FHudPartner();
-		Out.Name = Other->PlayerName;
-		if (const APawn* Pawn = Other->Pawn)
-		{
-			Out.Health = Pawn->Health;
-			const UObject* Defaults = Pawn->GetClass()->GetDefaultObject();
-			Out.MaxHealth = Defaults ? static_cast<const APawn*>(Defaults)->Health : 0;
-		}
-		return true;
+		Out.Health = Pawn->Health;
+		const UObject* Defaults = Pawn->GetClass()->GetDefaultObject();
+		Out.MaxHealth = Defaults ? static_cast<const APawn*>(Defaults)->Health : 0;
 	}
-	return false;
+	return true;
+}
+
+FHudCoopActions FPawnHudPlayer::GetCoopActions() const
+{
+	FHudCoopActions Actions;
+	AEPlayerController* Player = PlayerOf(Manager);
+	AEPlayerController* Partner = PartnerOf(Manager);
+	if (!Player || !Partner) return Actions;
+	// The partner waits for this player: his script's waiting flag, or the readiness
+	// handshake, whose first player waits in its state for the second to answer.
+	Actions.bPartnerWaiting = Partner->bWaiting != 0 || Partner->IsInState(FName(TEXT("s_coopSyncAction")));
+	Actions.bPartnerPossible = AnswersYes(Partner, TEXT("IsPossibleContextualAction"));
+	Actions.bValid = AnswersYes(Player, TEXT("IsValidContextualAction"));
+	return Actions;
 }
 
 void FPawnHudPlayer::PrepareMissionEnd()

@@ -3,9 +3,15 @@
 // drawing go to the viewport's own player's manager, and every one ticks.
 #include "MenusTestSupport.h"
 
+#include "menus/ElementGeometry.h"
 #include "menus/InGameMenusManager.h"
+#include "menus/PageUtilities.h"
+
+#include "ui/Engine/PackageVortan.h"
+#include "ui/Page.h"
 
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
 
 namespace menustest {
 namespace {
@@ -114,6 +120,105 @@ TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 	EXPECT_EQ(tarsk::GetPackageManagerVortan()->FindGroup(1), nullptr);
 	EXPECT_EQ(tarsk::GetPackageManagerVortan()->FindGroup(2), nullptr);
 	delete Coop;
+}
+
+// A co-operative game's in-game menus come up with the HUD of the game: over
+// the network both players' managers show "P_hudCoop" of "hud_PC"; two players
+// on one machine each show "P_hud" of the package of their half of the window,
+// the first player's on the left, the second's on the right.
+TEST_F(InGameTest, EachPlayerOfACoopGameHasTheHudOfItsGameInItsPartOfTheScreen)
+{
+	UObject* First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	UObject* Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	struct FSeen
+	{
+		std::string Package;
+		bool bCoopPage = false;
+		int HudLeft = -1, LifeLeft = -1, LifeRight = -1;
+	};
+	auto SeenBy = [](CMenusManager* Base) {
+		FSeen Seen;
+		auto* Manager = static_cast<CInGameMenusManager*>(Base);
+		EXPECT_TRUE(Manager->bInitialised);
+		if (!Manager->Hud.Package || !Manager->Hud.HudPage) return Seen;
+		Seen.Package = Manager->Hud.Package->GetName();
+		Seen.bCoopPage = Manager->IsPageOnTop("P_hudCoop");
+		EXPECT_TRUE(Seen.bCoopPage || Manager->IsPageOnTop("P_hud")) << "the HUD is up";
+		tarsk::Point At{};
+		if (GetElementPosition(FindChild(Manager->Hud.HudPage, "A_HUD"), At)) Seen.HudLeft = At.x;
+		tarsk::Rect Life{};
+		if (GetElementRect(Manager->Hud.LifeBack, Life))
+		{
+			Seen.LifeLeft = Life.left;
+			Seen.LifeRight = Life.right;
+		}
+		return Seen;
+	};
+
+	// The HUD's player reads the kind of game from the running engine.
+	UEngine* const SavedEngine = GTheEngine;
+	GTheEngine = engine;
+	// Over the network both players' controllers are in the one viewport's table.
+	engine->CoopSession = engine->NetworkSession = 1;
+	viewport->LocalPlayers->SetControllerWithId(0, First, 1);
+	if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
+	viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
+	viewport->Actor = First;
+	auto* Network = Make<UGHTarskInteractionMPGame>();
+	ASSERT_TRUE(Network->CreateMenusManagers(engine));
+	ASSERT_EQ(Network->Managers.Num(), 2);
+	for (CMenusManager* Manager : {Network->Managers(0), Network->Managers(1)})
+	{
+		const FSeen Seen = SeenBy(Manager);
+		EXPECT_EQ(Seen.Package, "hud_PC");
+		EXPECT_TRUE(Seen.bCoopPage);
+		EXPECT_EQ(Seen.HudLeft, 0);
+		EXPECT_EQ(Seen.LifeLeft, 20);
+		EXPECT_EQ(Seen.LifeRight, 220);
+	}
+	Network->DestroyMenusManagers();
+	delete Network;
+
+	// On one machine each viewport has its player; the second viewport is the client's second.
+	engine->NetworkSession = 0;
+	viewport->LocalPlayers->SetControllerWithId(1, nullptr, 0);
+	UViewport* Right = client->NewViewport(TEXT("RightHalf"), 1);
+	ASSERT_TRUE(Right && Right->LocalPlayers);
+	ASSERT_EQ(client->Viewports.Num(), 2);
+	if (Right->LocalPlayers->Num() < 2) Right->LocalPlayers->AddEntry();
+	Right->LocalPlayers->SetControllerWithId(0, nullptr, 1);
+	Right->LocalPlayers->SetControllerWithId(1, Second, 2);
+	Right->Actor = Second;
+	auto* LeftMenus = Make<UGHTarskInteractionMPGame>();
+	auto* RightMenus = Make<UGHTarskInteractionMPGame>();
+	RightMenus->Viewport = Right;
+	ASSERT_TRUE(LeftMenus->CreateMenusManagers(engine) && RightMenus->CreateMenusManagers(engine));
+	ASSERT_EQ(LeftMenus->Managers.Num(), 1);
+	ASSERT_EQ(RightMenus->Managers.Num(), 1);
+	struct FHalf
+	{
+		const char* Label;
+		UGHTarskInteractionMPGame* Menus;
+		const char* Package;
+		int Left;
+	} const Halves[] = {{"the first player's half", LeftMenus, "hud_split", 0}, {"the second player's half", RightMenus, "hud_split2", 320}};
+	for (const FHalf& H : Halves)
+	{
+		const FSeen Seen = SeenBy(H.Menus->Managers(0));
+		EXPECT_EQ(Seen.Package, H.Package) << H.Label;
+		EXPECT_FALSE(Seen.bCoopPage) << H.Label;
+		EXPECT_EQ(Seen.HudLeft, H.Left) << H.Label;
+		EXPECT_EQ(Seen.LifeLeft, 10) << H.Label << ": the life bar is half as wide";
+		EXPECT_EQ(Seen.LifeRight, 110) << H.Label;
+	}
+	for (UGHTarskInteractionMPGame* Menus : {LeftMenus, RightMenus})
+	{
+		Menus->DestroyMenusManagers();
+		delete Menus;
+	}
+	engine->CoopSession = 0;
+	GTheEngine = SavedEngine;
+	viewport->Actor = nullptr;
 }
 
 TEST_F(InGameTest, AnEmptyPlayerTableGivesACoopInteractionNoManagers)

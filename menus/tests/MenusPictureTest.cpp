@@ -12,6 +12,8 @@
 #include "d3d/D3DRenderDevice.h"
 
 #include "engine/Canvas/UnCanvas.h"
+#include "engine/Client/ActorInputSelector.h"
+#include "engine/Client/UnClient.h"
 #include "engine/Game/StartMapList.h"
 #include "engine/Render/Texture.h"
 #include "engine/Input/InputKeys.h"
@@ -23,6 +25,7 @@
 #include "PngImage.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <tuple>
 
@@ -68,7 +71,9 @@ protected:
 	}
 
 	// One frame of the interaction's menus; its pixels as 0xFFRRGGBB.
-	std::vector<uint32_t> Frame(UGHTarskInteraction* Menus)
+	std::vector<uint32_t> Frame(UGHTarskInteraction* Menus) { return Frame({Menus}); }
+	// One frame of several interactions' menus laid over the window in turn, as the present lays a split window's.
+	std::vector<uint32_t> Frame(std::initializer_list<UGHTarskInteraction*> AllMenus)
 	{
 		EXPECT_TRUE(viewport->BeginFrame(nullptr, nullptr));
 		UCanvas* Canvas = Cast<UCanvas>(viewport->Canvas);
@@ -76,8 +81,11 @@ protected:
 		if (!Canvas) return {};
 		Canvas->Reset();
 		viewport->RenderInterface->Clear(1, FColor(0, 0, 0), 1, 1.0f, 1, 0);
-		Menus->Tick(0.1f);
-		Menus->PostRender(Canvas);
+		for (UGHTarskInteraction* Menus : AllMenus)
+		{
+			Menus->Tick(0.1f);
+			Menus->PostRender(Canvas);
+		}
 		Canvas->Flush();
 		viewport->EndFrame();
 		std::vector<DWORD> Pixels(Width * Height, 0);
@@ -96,7 +104,7 @@ protected:
 // the life bar at sixty in a hundred, the stealth indicator half way, the sound meter and a main
 // gun's spread reticle with its rounds and the shotgun's shells; the key pad over it, a hacking
 // interaction's key hints; the interactions offered with a co-operative one; then the pause menu and its save page,
-// with a mission's map picture.
+// with a mission's map picture; the HUD of a game over the network, and the two players' HUDs of a split window.
 TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchTheirReferencePictures)
 {
 	ASSERT_TRUE(Manager()->IsPageOnTop("P_MenuGameType"));
@@ -263,6 +271,60 @@ TEST_F(MenusPictureTest, TheMainMenuTheLoadingScreenTheHudAndThePausePagesMatchT
 	Mission->Manager->Hud.Player = nullptr;
 	Mission->DestroyMenusManagers();
 	delete Mission;
+
+	// Two players on one machine: the first player's HUD on the left half of the window with
+	// most of his life, the second's on the right half with a quarter of it, each with his
+	// own alarms and the hand gun's reticle in the middle of his half; the second sees the
+	// icon of a co-operative action his partner could start.
+	engine->CoopSession = 1;
+	engine->NetworkSession = 0;
+	UObject* FirstPlayer = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	UObject* SecondPlayer = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	UObject* const SavedActor = viewport->Actor;
+	viewport->LocalPlayers->SetControllerWithId(0, FirstPlayer, 1);
+	viewport->Actor = FirstPlayer;
+	UViewport* RightHalf = client->NewViewport(TEXT("RightHalf"), 1);
+	ASSERT_TRUE(RightHalf && RightHalf->LocalPlayers);
+	if (RightHalf->LocalPlayers->Num() < 2) RightHalf->LocalPlayers->AddEntry();
+	RightHalf->LocalPlayers->SetControllerWithId(0, nullptr, 1);
+	RightHalf->LocalPlayers->SetControllerWithId(1, SecondPlayer, 2);
+	RightHalf->Actor = SecondPlayer;
+	FHudPlayerDouble Players[2];
+	UGHTarskInteractionMPGame* Halves[2] = {};
+	for (INT Half = 0; Half < 2; ++Half)
+	{
+		Halves[Half] = static_cast<UGHTarskInteractionMPGame*>(UObject::ConstructObject(UGHTarskInteractionMPGame::StaticClass(), GTransientPackage));
+		Halves[Half]->Viewport = Half ? RightHalf : viewport;
+		ASSERT_TRUE(Halves[Half]->CreateMenusManagers(engine));
+		ASSERT_EQ(Halves[Half]->Managers.Num(), 1);
+		auto* Manager = static_cast<CInGameMenusManager*>(Halves[Half]->Managers(0));
+		ASSERT_TRUE(Manager->IsPageOnTop("P_hud"));
+		FHudPlayerDouble& Seen = Players[Half];
+		Seen.CoopKind = FHudPlayer::COOP_SplitScreen;
+		Seen.Health = Half ? 25 : 80;
+		Seen.Light = Half ? 100.0f : 20.0f;
+		Seen.Alarms = Half ? 3 : 1;
+		Seen.Weapon = FHudPlayer::WEAPON_HandGun;
+		Seen.CoopActions.bPartnerPossible = Half == 1;
+		Manager->Hud.Player = &Seen;
+		Manager->HandleEvent(MENUEVENT_WeaponChanged, 0, 0);
+	}
+	Frame({Halves[0], Halves[1]});
+	Picture = Frame({Halves[0], Halves[1]});
+	// Each life bar's filled part, in its own half.
+	EXPECT_TRUE(d3d9::test::Near(Picture[438 * Width + 15], 0xFFC82828u, 2)) << std::hex << Picture[438 * Width + 15];
+	EXPECT_TRUE(d3d9::test::Near(Picture[438 * Width + 335], 0xFFC82828u, 2)) << std::hex << Picture[438 * Width + 335];
+	EXPECT_FALSE(d3d9::test::Near(Picture[438 * Width + 370], 0xFFC82828u, 2)) << "a quarter of the second's bar is lit";
+	Mismatch = d3d9::test::CompareWithReference(GH_TEST_DATA_DIR, "hud-split", Width, Height, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	for (UGHTarskInteractionMPGame* Menus : Halves)
+	{
+		static_cast<CInGameMenusManager*>(Menus->Managers(0))->Hud.Player = nullptr;
+		Menus->DestroyMenusManagers();
+		delete Menus;
+	}
+	viewport->Actor = SavedActor;
+	engine->CoopSession = 0;
 }
 
 } // namespace

@@ -19,6 +19,12 @@
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
 
+#include "engine/Level/Level.h"
+
+#include "core/Object/UnClass.h"
+
+#include <set>
+
 namespace menustest {
 namespace {
 
@@ -297,16 +303,19 @@ TEST_F(PlayerFlagsTest, ThePagesOfThePartnersControllerTakeTheirEventsWithoutAct
 	EXPECT_EQ(TopPageId(), tarsk::NameCrc("P_MenuSolo"));
 }
 
-// The game's controller that keeps the pause events its script is sent.
+// The game's controller that keeps the pause events its script is sent, and
+// whose script answers yes to the questions named.
 class APauseRecorder : public AEPlayerController
 {
 	DECLARE_CLASS(APauseRecorder, AEPlayerController, 0, MenusTest)
 public:
 	std::vector<std::string> Events;
+	std::set<std::string> Yes;
 	void DeliverEvent(FName Event, void* Parms) override
 	{
 		const std::string Name = plat::ToUtf8(*Event);
 		if (Name.rfind("PauseGame", 0) == 0) Events.push_back(Name + " " + std::to_string(*static_cast<INT*>(Parms)));
+		if (Yes.count(Name)) *static_cast<UBOOL*>(Parms) = 1;
 	}
 };
 IMPLEMENT_CLASS(APauseRecorder)
@@ -399,6 +408,56 @@ TEST_F(PauseEventsTest, TheEndOfAMissionResetsThePlayersHudActor)
 	EXPECT_TRUE(Hud->Events.empty()) << "a HUD actor on its way out is left alone";
 	Player->HudActor = nullptr;
 	delete Hud;
+}
+
+// The co-operative action icon's questions go to the two players' controllers:
+// whether the partner waits (his script's flag, or the readiness handshake's
+// waiting state), whether the partner's script sees a contextual action they
+// could take, and whether this player's script sees it valid. Each is asked of
+// its own controller; without a partner nothing is asked, and no action runs.
+TEST_F(PauseEventsTest, TheCoopIconsQuestionsAreAskedOfEachPlayersOwnController)
+{
+	auto* Partner = static_cast<APauseRecorder*>(UObject::ConstructObject(APauseRecorder::StaticClass(), GTransientPackage));
+	Partner->LevelInfo = Info;
+	ULevel* Level = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), GTransientPackage, NAME_None));
+	Level->Actors.AddItem(Player);
+	Level->Actors.AddItem(Partner);
+	Player->Level = Partner->Level = Level;
+	UState* SyncState = static_cast<UState*>(UObject::ConstructObject(UState::StaticClass(), GTransientPackage, FName(TEXT("s_coopSyncAction"))));
+	const struct
+	{
+		const char* Label;
+		bool bPartner, bFlag, bSyncState;
+		std::set<std::string> PlayerYes, PartnerYes;
+		bool bWaiting, bPossible, bValid;
+	} Cases[] = {
+		{"nothing at hand", true, false, false, {}, {}, false, false, false},
+		{"the partner's waiting flag", true, true, false, {}, {}, true, false, false},
+		{"the partner waits in the handshake", true, false, true, {}, {}, true, false, false},
+		{"the partner's script sees an action", true, false, false, {}, {"IsPossibleContextualAction"}, false, true, false},
+		{"this player's script finds it valid", true, false, false, {"IsValidContextualAction"}, {"IsPossibleContextualAction"}, false, true, true},
+		{"each question of the other player", true, false, false, {"IsPossibleContextualAction"}, {"IsValidContextualAction"}, false, false, false},
+		{"no partner", false, true, true, {"IsValidContextualAction"}, {"IsPossibleContextualAction"}, false, false, false},
+	};
+	FPawnHudPlayer& Hud = Mission->Manager->PlayerView;
+	for (const auto& C : Cases)
+	{
+		Level->Actors(1) = C.bPartner ? Partner : nullptr;
+		Partner->bWaiting = C.bFlag;
+		Partner->CreateStateFrame();
+		Partner->GetStateFrame()->StateNode = C.bSyncState ? SyncState : nullptr;
+		Recorder().Yes = C.PlayerYes;
+		Partner->Yes = C.PartnerYes;
+		const FHudCoopActions Seen = Hud.GetCoopActions();
+		EXPECT_FALSE(Seen.bActive) << C.Label;
+		EXPECT_EQ(Seen.bPartnerWaiting, C.bWaiting) << C.Label;
+		EXPECT_EQ(Seen.bPartnerPossible, C.bPossible) << C.Label;
+		EXPECT_EQ(Seen.bValid, C.bValid) << C.Label;
+	}
+	Recorder().Yes.clear();
+	Level->Actors.Empty();
+	Player->Level = nullptr;
+	delete Partner;
 }
 
 } // namespace
