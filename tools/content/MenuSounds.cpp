@@ -4,6 +4,7 @@
 #include "ContentTool.h"
 #include "SoundWriter.h"
 
+#include "core/Object/CoreClasses.h"
 #include "core/Package/UnLinker.h"
 #include "engine/Audio/Sound.h"
 
