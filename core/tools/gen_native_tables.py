@@ -15,7 +15,7 @@ PACKAGES = ("Engine", "Tessera", "TesseraGameplay", "TesseraAI", "TesseraMenus",
 # or live within; they register with the core itself, not through this table.
 CORE_ROOTS = ("UObject", "USubsystem", "UFactory", "UCommandlet")
 # The module column names the folder (library) whose code defines the row.
-MODULES = ("core", "windows", "Engine", "d3d", "game", "ai", "physics", "sound",
+MODULES = ("core", "windows", "Engine", "d3d", "game", "ai", "gameplay", "physics", "sound",
            "audio", "ui", "replication", "netbridge", "online", "menus")
 
 

@@ -8,7 +8,7 @@
 
 #include "core/Object/UnFunction.h"
 #include "core/Script/ScriptFrame.h"
-#include "game/Rules/TesseraGameInfo.h"
+#include "engine/Level/Info.h"
 
 namespace gametest
 {
@@ -21,7 +21,7 @@ namespace gametest
 			roomtest::LevelRoomTest::SetUp();
 			SavedScriptable = GIsScriptable;
 			GIsScriptable = 1;
-			Game = static_cast<ATesseraGameInfo*>(Place(ScriptClass(TEXT("GHGameInfo")), FVector(0, 0, 0)));
+			Game = static_cast<AGameInfo*>(Place(ScriptClass(TEXT("GHGameInfo")), FVector(0, 0, 0)));
 		}
 		void TearDown() override
 		{
@@ -51,6 +51,7 @@ namespace gametest
 		}
 
 		UBOOL SavedScriptable = 0;
-		ATesseraGameInfo* Game = nullptr;
+		// The script-side game: the rules' game information where the rules are linked.
+		AGameInfo* Game = nullptr;
 	};
 }

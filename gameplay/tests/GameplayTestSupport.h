@@ -12,7 +12,7 @@
 #include "engine/Session/UnEngine.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/PlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "gameplay/Interactions/EInteractObject.h"
 #include "gameplay/Interactions/EInteractionManager.h"

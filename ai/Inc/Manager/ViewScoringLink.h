@@ -6,6 +6,7 @@
 #include "core/Base/CoreTypes.h"
 
 class AActor;
+class ALevelInfo;
 class UObject;
 
 struct FViewScoringLink
@@ -18,6 +19,8 @@ struct FViewScoringLink
 	void (*RemoveTarget)(UObject* Manager, AActor* Target) = nullptr;
 	// One frame of the manager's work.
 	void (*Update)(UObject* Manager) = nullptr;
+	// The manager the level information holds; none for a level without one.
+	UObject* (*ManagerOfLevel)(ALevelInfo* Info) = nullptr;
 };
 
 // Installed once by the game rules; a second install replaces the first, none

@@ -14,7 +14,6 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
 #include "game/Pawns/EAIPawn.h"
-#include "game/Rules/TesseraLevelInfo.h"
 
 namespace
 {
@@ -157,7 +156,7 @@ FLOAT FEAIControllerHost::GetAnimLength(FName Anim) const
 
 void FEAIControllerHost::SendPatternEvent(FName Name, FName Label)
 {
-	if (ATesseraLevelInfo* Info = Level ? Cast<ATesseraLevelInfo>(Level->GetLevelInfo()) : nullptr) Info->SendPatternLabel(Name, Label, nullptr);
+	if (ALevelInfo* Info = Level ? Level->GetLevelInfo() : nullptr) Info->SendPatternLabel(Name, Label, nullptr);
 }
 
 INT FEAIControllerHost::Rand()

@@ -16,7 +16,6 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Session/GameEngine.h"
-#include "game/Rules/TesseraLevelInfo.h"
 
 #include <cmath>
 
@@ -316,7 +315,7 @@ void AEAIManager::EnsureSubManagers()
 	if (!ChangedActorManager) ChangedActorManager = static_cast<UEChangedActorManager*>(ConstructObject(UEChangedActorManager::StaticClass(), Outer));
 	if (!SRAManager) SRAManager = static_cast<UESRAManager*>(ConstructObject(UESRAManager::StaticClass(), Outer));
 	if (!HollywoodManager && Level)
-		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(Level->GetLevelInfo())) HollywoodManager = Info->HollywoodManager;
+		if (const FViewScoringLink* Link = appViewScoringLink(); Link && Link->ManagerOfLevel) HollywoodManager = Link->ManagerOfLevel(Level->GetLevelInfo());
 }
 
 UBOOL AEAIManager::Tick(FLOAT DeltaSeconds, INT TickType)

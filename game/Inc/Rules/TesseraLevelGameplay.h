@@ -1,7 +1,8 @@
-// What the game's level information asks of the classes above the game
-// library: the behaviour patterns, the NPCs' AI, the mission managers, the
-// doors and the hacking game. Their library installs its answers at start-up;
-// without it each question has the answer of a level that has none of them.
+// What the game's level information and the player's controller ask of the
+// gameplay classes: the behaviour patterns, the NPCs' AI, the mission
+// managers, the doors and the hacking game. Their library installs its
+// answers at start-up; without it each question has the answer of a level
+// that has none of them.
 #pragma once
 
 #include "core/Base/CoreTypes.h"

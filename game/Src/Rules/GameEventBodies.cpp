@@ -12,20 +12,12 @@
 #include "engine/Level/PhysicsMover.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraGameInfo.h"
 
 #include <cstring>
 
 namespace
 {
 	// The parameter blocks, as the engine's callers of these events pass them.
-	struct FLoginParms
-	{
-		FString Portal;
-		FString Options;
-		FString Error;
-		APlayerController* ReturnValue;
-	};
 	struct FPlayerTickParms { FLOAT DeltaTime; };
 	struct FCalcViewParms
 	{
@@ -40,15 +32,6 @@ namespace
 	const INT GHudEventHandObjectChanged = 4;
 
 	template <class T> T* ParmsOf(FScriptFrame& Stack) { return reinterpret_cast<T*>(Stack.Locals); }
-
-	void intAGHGameInfoexecLogin(UObject* Self, FScriptFrame& Stack, void* Result)
-	{
-		(void)Result;
-		ATesseraGameInfo* Game = Cast<ATesseraGameInfo>(Self);
-		FLoginParms* P = ParmsOf<FLoginParms>(Stack);
-		if (!Game || !P) return;
-		P->ReturnValue = Game->Login(P->Portal, P->Options, P->Error);
-	}
 
 	void intAGHPlayerControllerexecInitInputSystem(UObject* Self, FScriptFrame& Stack, void* Result)
 	{
@@ -170,7 +153,6 @@ namespace
 
 #define GAME_EVENT(Class, Event) {TEXT("intA") TEXT(#Class) TEXT("exec") TEXT(#Event), &intA##Class##exec##Event}
 	FNativeSymbol GGameNativeSymbols[] = {
-		GAME_EVENT(GHGameInfo, Login),
 		GAME_EVENT(GHPlayerController, InitInputSystem),
 		GAME_EVENT(GHPlayerController, PlayerTick),
 		GAME_EVENT(GHPlayerController, PlayerCalcView),

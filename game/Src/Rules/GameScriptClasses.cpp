@@ -11,7 +11,6 @@
 #include "engine/Level/Actor.h"
 #include "engine/Level/ActorFlags.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraGameInfo.h"
 
 #include <cstring>
 

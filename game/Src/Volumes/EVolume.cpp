@@ -6,8 +6,8 @@
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/ActorFlags.h"
 #include "engine/Level/Level.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Level/Pawn.h"
-#include "game/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
 #include "../Rules/GameNativeMembers.h"
 
@@ -106,7 +106,7 @@ void AEVolume::DamageTouchingActors(const FVector& ExplosionLocation)
 		appRaiseTakeDamage(T, P);
 	}
 	if (PatternName != NAME_None && PatternLabel != NAME_None)
-		if (ATesseraLevelInfo* Info = Cast<ATesseraLevelInfo>(LevelInfo)) Info->SendPatternLabel(PatternName, PatternLabel, nullptr);
+		if (LevelInfo) LevelInfo->SendPatternLabel(PatternName, PatternLabel, nullptr);
 }
 
 static void intAEVolumeexecDamageTouchingActors(UObject* Self, FScriptFrame& Stack, void* Result)

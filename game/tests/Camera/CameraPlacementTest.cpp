@@ -6,12 +6,30 @@
 #include "CameraTestSupport.h"
 #include "GameLoginFixture.h"
 
+#include "core/Object/NativeMembers.h"
+#include "engine/Level/LevelInfo.h"
 #include "engine/Session/GameEngine.h"
-#include "game/Rules/TesseraLevelInfo.h"
 
 #include <cmath>
 
 using namespace cameratest;
+
+namespace
+{
+	// The level information of a zone with the camera space byte the camera
+	// reads by name (the game's rules give their level information one).
+	class AGameTestCameraZoneInfo : public ALevelInfo
+	{
+		DECLARE_CLASS(AGameTestCameraZoneInfo, ALevelInfo, 0, GameTest)
+		void StaticConstructor()
+		{
+			const FNativeMember Members[] = {{TEXT("CameraSpace"), CPP_PROPERTY_OFFSET(CameraSpace), NMK_Byte}};
+			appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
+		}
+		BYTE CameraSpace = 0;
+	};
+	IMPLEMENT_CLASS(AGameTestCameraZoneInfo)
+}
 
 class CameraPlacementTest : public gametest::LoginRoomTest
 	{
@@ -197,7 +215,7 @@ TEST_F(CameraPlacementTest, TheControllersViewComesFromTheCamera)
 
 TEST_F(CameraPlacementTest, TheCameraSpaceComesFromTheZoneAndNeverPassesTheLastVariant)
 {
-	ATesseraLevelInfo* Zone = ::ConstructObject<ATesseraLevelInfo>(ATesseraLevelInfo::StaticClass(), GTransientPackage);
+	AGameTestCameraZoneInfo* Zone = ::ConstructObject<AGameTestCameraZoneInfo>(AGameTestCameraZoneInfo::StaticClass(), GTransientPackage);
 	Pawn->Region.Zone = Zone;
 	const struct { BYTE Stored; BYTE Space; } Cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {255, 2}};
 	for (const auto& C : Cases)

@@ -9,7 +9,6 @@
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
 #include "game/Pawns/EPlayerInfo.h"
-#include "core/System/ConfigCache.h"
 
 class PlayerSetupTest : public gametest::LoginRoomTest
 {
@@ -64,31 +63,4 @@ TEST_F(PlayerSetupTest, WhileTheMenusHoldThePlayerHisInputWaits)
 	C->MenuFlags = PMENU_InputLocked;
 	C->PlayerTick(0.1f);
 	EXPECT_TRUE(P->PawnFlags & PF_WantsToCrouch) << "a locked input keeps only key presses from the bindings";
-}
-
-TEST_F(PlayerSetupTest, EveryMapLoadReadsTheMeshRecyclingSwitch)
-{
-	FConfigCacheIni Cache;
-	Cache.SystemIni = TEXT("RecyclingTest.ini");
-	FConfigCache* Saved = GConfig;
-	GConfig = &Cache;
-	const struct { const TCHAR* Text; UBOOL bOn; } Cases[] = {
-		{TEXT("[Init]\nUseSkelMeshRecycling=True\n"), 1},
-		{TEXT("[Init]\nUseSkelMeshRecycling=False\n"), 0},
-		{TEXT("[Init]\nUseSkelMeshRecycling=1\n"), 1},
-		{TEXT("[Init]\n"), 0},
-	};
-	for (const auto& C : Cases)
-	{
-		if (FConfigFile* File = Cache.Find(TEXT("RecyclingTest.ini"), 1))
-		{
-			File->Empty();
-			File->ParseText(C.Text);
-		}
-		appSetSkelMeshRecycling(!C.bOn);
-		Game->PostBeginPlay();
-		EXPECT_EQ(appIsSkelMeshRecycling(), C.bOn) << coretest::Narrow(C.Text);
-	}
-	GConfig = Saved;
-	appSetSkelMeshRecycling(0);
 }

@@ -5,7 +5,6 @@
 #include "core/Script/ScriptFrame.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraGameInfo.h"
 
 #include <cstddef>
 #include <string>
@@ -16,7 +15,6 @@ namespace
 	using coretest::Narrow;
 
 	// The parameter blocks as the engine's callers of the events lay them out.
-	struct FLoginCall { FString Portal; FString Options; FString Error; APlayerController* ReturnValue; };
 	struct FPlayerTickCall { FLOAT DeltaTime; };
 	struct FCalcViewCall { AActor* ViewActor; FVector CameraLocation; FRotator CameraRotation; };
 	struct FEncroachingCall { AActor* Other; INT ReturnValue; };
@@ -33,8 +31,6 @@ namespace
 	const std::vector<FEventCase>& EventCases()
 	{
 		static const std::vector<FEventCase> Cases = {
-			{TEXT("GHGameInfo"), TEXT("Login"), sizeof(FLoginCall), offsetof(FLoginCall, ReturnValue),
-				{offsetof(FLoginCall, Portal), offsetof(FLoginCall, Options), offsetof(FLoginCall, Error), offsetof(FLoginCall, ReturnValue)}},
 			{TEXT("GHPlayerController"), TEXT("PlayerTick"), sizeof(FPlayerTickCall), 0xFFFF, {0}},
 			{TEXT("GHPlayerController"), TEXT("PlayerCalcView"), sizeof(FCalcViewCall), 0xFFFF,
 				{offsetof(FCalcViewCall, ViewActor), offsetof(FCalcViewCall, CameraLocation), offsetof(FCalcViewCall, CameraRotation)}},
@@ -122,23 +118,4 @@ TEST(GameScriptClassesTest, ProbeMasksCoverTheEventsInTheProbeRange)
 		}
 	}
 	EXPECT_GE(Probed, 1) << "the player tick is a probed event";
-}
-
-TEST(GameScriptClassesTest, TheGameSpawnsTheScriptSideControllerAndPawnElseItsNativeOnes)
-{
-	UClass* GameClass = gametest::ScriptClass(TEXT("GHGameInfo"));
-	ASSERT_NE(GameClass, nullptr);
-	ATesseraGameInfo* Game = ConstructObject<ATesseraGameInfo>(GameClass, GTransientPackage);
-	ASSERT_NE(Game, nullptr);
-	EXPECT_EQ(Game->GetPlayerControllerClass(), gametest::ScriptClass(TEXT("GHPlayerController")));
-	EXPECT_EQ(Game->GetDefaultPawnClass(), gametest::ScriptClass(TEXT("GHPawn")));
-	// Without a level there is no player start, and the login says so.
-	FString Error;
-	EXPECT_EQ(Game->Login(FString(), FString(), Error), nullptr);
-	EXPECT_FALSE(Error.Len() == 0);
-
-	ATesseraGameInfo* Plain = ConstructObject<ATesseraGameInfo>(ATesseraGameInfo::StaticClass(), GTransientPackage);
-	ASSERT_NE(Plain, nullptr);
-	EXPECT_EQ(Plain->GetPlayerControllerClass(), AEPlayerController::StaticClass());
-	EXPECT_EQ(Plain->GetDefaultPawnClass(), AEPawn::StaticClass());
 }

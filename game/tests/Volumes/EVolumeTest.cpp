@@ -9,6 +9,7 @@
 #include "game/Volumes/TakeDamageEvent.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class AGameTestVolumeTarget : public APawn
@@ -28,6 +29,19 @@ class AGameTestVolumeTarget : public APawn
 	}
 };
 IMPLEMENT_CLASS(AGameTestVolumeTarget)
+
+// A level information that records the pattern labels it is sent.
+class AGameTestPatternLevelInfo : public ALevelInfo
+{
+	DECLARE_CLASS(AGameTestPatternLevelInfo, ALevelInfo, 0, GameTest)
+	std::vector<std::pair<FName, FName>> Sent;
+	void SendPatternLabel(FName Pattern, FName Label, APawn* Instigator) override
+	{
+		(void)Instigator;
+		Sent.push_back({Pattern, Label});
+	}
+};
+IMPLEMENT_CLASS(AGameTestPatternLevelInfo)
 
 TEST(EVolumeNames, ThePrefixTestComparesTheBeginningWithoutCase)
 {
@@ -156,4 +170,32 @@ TEST_F(EVolumeRoomTest, AtLevelStartTheAIInsideAreToldAndTheOwnedActorGetsItsOwn
 	EXPECT_EQ(NPC->VolumeZones[0], 1);
 	EXPECT_TRUE(Other->VolumeZones.empty());
 	EXPECT_EQ(Owned->Owner, Volume);
+}
+
+TEST_F(EVolumeRoomTest, AnExplosionSendsItsPatternLabelToTheLevelInformationWhenItNamesBoth)
+{
+	AGameTestPatternLevelInfo* Recorder = ::ConstructObject<AGameTestPatternLevelInfo>(AGameTestPatternLevelInfo::StaticClass(), GTransientPackage);
+	Volume->LevelInfo = Recorder;
+	const FName Guards(TEXT("Guards"));
+	const FName Alarm(TEXT("Alarm"));
+	const struct { const char* What; FName Pattern; FName Label; size_t Sends; } Cases[] = {
+		{"both named", Guards, Alarm, 1},
+		{"no pattern", NAME_None, Alarm, 0},
+		{"no label", Guards, NAME_None, 0},
+	};
+	for (const auto& C : Cases)
+	{
+		Recorder->Sent.clear();
+		Volume->PatternName = C.Pattern;
+		Volume->PatternLabel = C.Label;
+		Volume->DamageTouchingActors(FVector(0, 0, 0));
+		ASSERT_EQ(Recorder->Sent.size(), C.Sends) << C.What;
+		if (C.Sends)
+		{
+			EXPECT_EQ(Recorder->Sent[0].first, Guards) << C.What;
+			EXPECT_EQ(Recorder->Sent[0].second, Alarm) << C.What;
+		}
+	}
+	Volume->LevelInfo = Info;
+	delete Recorder;
 }

@@ -11,7 +11,7 @@
 #include "engine/Level/PlayerController.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EInventoryItem.h"

@@ -12,7 +12,7 @@
 #include "engine/Session/UnEngine.h"
 #include "core/Base/Hashes.h"
 #include "core/Base/ChunkStack.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/EVolume.h"
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "engine/Mesh/StaticMesh.h"
 #include "game/Pawns/EPawn.h"
 #include "game/Pawns/EPlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/EVolume.h"
 #include "gameplay/Inventory/EMuzzleFlash.h"
 #include "gameplay/Inventory/EWallHit.h"

@@ -15,7 +15,7 @@
 #include "engine/Session/EngineEvents.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/World/Primitive.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/UnEngine.h"
 #include "engine/Audio/Sound.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "engine/Level/PlayerController.h"
 #include "engine/Level/PhysicsConstants.h"
 #include "engine/World/Primitive.h"

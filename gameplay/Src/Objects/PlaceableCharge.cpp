@@ -8,7 +8,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/ExplosionComponent.h"
 #include "gameplay/Interactions/InteractionUsers.h"
 

@@ -6,7 +6,7 @@
 #include "core/Script/CoreNatives.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "game/Volumes/TakeDamageEvent.h"
 
 #include <algorithm>

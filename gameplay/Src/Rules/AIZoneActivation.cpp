@@ -5,7 +5,7 @@
 #include "engine/Level/AIZone.h"
 #include "engine/Level/Level.h"
 #include "engine/Level/LevelInfo.h"
-#include "game/Rules/TesseraGameInfo.h"
+#include "gameplay/Rules/TesseraGameInfo.h"
 
 #include "../GameplayNatives.h"
 

@@ -3,7 +3,7 @@
 #include "core/Base/CharFunctions.h"
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"
-#include "game/Rules/TesseraGameInfo.h"
+#include "gameplay/Rules/TesseraGameInfo.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Objects/EGameplayObject.h"
 #include "gameplay/Objects/PawnState.h"
 
@@ -36,6 +36,11 @@ namespace
 		[](UObject* M, AActor* A) { if (UEHollywoodManager* H = AsHollywood(M)) H->AddActor(A); },
 		[](UObject* M, AActor* A) { if (UEHollywoodManager* H = AsHollywood(M)) H->RemoveActor(A); },
 		[](UObject* M) { if (UEHollywoodManager* H = AsHollywood(M)) H->Update(); },
+		[](ALevelInfo* Info) -> UObject*
+		{
+			ATesseraLevelInfo* Tessera = Cast<ATesseraLevelInfo>(Info);
+			return Tessera ? Tessera->HollywoodManager : nullptr;
+		},
 	};
 	const UBOOL GHollywoodLinkInstalled = (appInstallViewScoringLink(&GHollywoodLink), 1);
 

@@ -19,7 +19,7 @@
 #include "engine/Level/MissionManagerLink.h"
 #include "engine/Level/Pawn.h"
 #include "game/Pawns/EPawn.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "gameplay/Inventory/EHandGun.h"
 #include "gameplay/Inventory/EInventory.h"
 #include "gameplay/Inventory/EMainGun.h"

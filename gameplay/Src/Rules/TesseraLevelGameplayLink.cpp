@@ -8,7 +8,7 @@
 #include "ai/Perception/NpcKnowledge.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 #include "core/Package/UnLinker.h"
 #include "gameplay/Objects/EGameplayObject.h"
 #include "gameplay/Rules/EHollywoodManager.h"

@@ -2,6 +2,7 @@
 #include "GameplayTestSupport.h"
 
 #include "gameplay/Rules/ActionTable.h"
+#include "gameplay/Rules/TesseraGameInfo.h"
 
 TEST(ActionTable, NamesGiveTheirCodesExactlyAndCodesGiveTheirNames)
 {
@@ -22,8 +23,10 @@ using gameplaytest::GameplayRoomTest;
 
 TEST_F(GameplayRoomTest, TheGameInfosTickClearsItsMark)
 {
-	Game->TickMarker = 5;
-	Game->Tick(0.1f, 0);
-	EXPECT_EQ(Game->TickMarker, 0);
-	EXPECT_EQ(Game->GetGameVariables(), nullptr);
+	ATesseraGameInfo* Rules = Cast<ATesseraGameInfo>(Game);
+	ASSERT_NE(Rules, nullptr);
+	Rules->TickMarker = 5;
+	Rules->Tick(0.1f, 0);
+	EXPECT_EQ(Rules->TickMarker, 0);
+	EXPECT_EQ(Rules->GetGameVariables(), nullptr);
 }

@@ -204,3 +204,25 @@ TEST_F(HollywoodManagerTest, TheAIManagersNativesAndTickReachItThroughTheLink)
 	Link->RemoveTarget(Manager, Ahead);
 	EXPECT_EQ(Manager->Targets(0).Actor, nullptr);
 }
+
+TEST_F(HollywoodManagerTest, TheAIManagerTakesTheManagerItsLevelsInformationHolds)
+{
+	// A level whose first actor is the rules' level information, one whose
+	// first actor is a bare one, and one without actors.
+	struct FCase { const char* What; ALevelInfo* First; UEHollywoodManager* Expected; };
+	const FCase Cases[] = {
+		{"the rules' level information", Patterns, Manager},
+		{"a level information without one", Info, nullptr},
+		{"no level information", nullptr, nullptr},
+	};
+	for (const FCase& C : Cases)
+	{
+		ULevel* Other = static_cast<ULevel*>(UObject::ConstructObject(ULevel::StaticClass(), GTransientPackage));
+		if (C.First) Other->Actors.AddItem(C.First);
+		AEAIManager* AI = ::ConstructObject<AEAIManager>(AEAIManager::StaticClass(), GTransientPackage);
+		AI->Level = Other;
+		AI->EnsureSubManagers();
+		EXPECT_EQ(AI->HollywoodManager, C.Expected) << C.What;
+		Other->Actors.Empty();
+	}
+}

@@ -1,7 +1,7 @@
 // What the level information passes on to the NPCs, the players' missions,
 // the doors and the map: the level's notices that the classes above the game
 // library carry out.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"

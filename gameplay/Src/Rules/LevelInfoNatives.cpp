@@ -1,5 +1,5 @@
 // The script natives of the game's level information.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Object/NativeRegistry.h"
 #include "core/Script/CoreNatives.h"

@@ -1,7 +1,7 @@
 // Fuzz entry of the decal ring: the bytes are a program of pushes onto lists
 // with made-up heads, look-ups of made-up handles and walks at made-up times.
 // Every record the ring answers must lie wholly inside it, at a record's start.
-#include "game/Rules/TesseraLevelDecals.h"
+#include "gameplay/Rules/TesseraLevelDecals.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,28 +1,12 @@
 // The level's behaviour patterns: spawned once on the first full tick, then
 // addressed by name by gameplay objects, volumes, AI zones and paths.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "engine/Level/Level.h"
 #include "engine/Level/Pawn.h"
 #include "engine/Level/PlayerController.h"
-#include "game/Rules/TesseraGameInfo.h"
+#include "gameplay/Rules/TesseraGameInfo.h"
 #include "game/Rules/TesseraLevelGameplay.h"
-
-namespace
-{
-	FTesseraLevelGameplay GDefaultLevelGameplay;
-	FTesseraLevelGameplay* GLevelGameplay = &GDefaultLevelGameplay;
-}
-
-FTesseraLevelGameplay& appTesseraLevelGameplay()
-{
-	return *GLevelGameplay;
-}
-
-void appInstallTesseraLevelGameplay(FTesseraLevelGameplay* Gameplay)
-{
-	GLevelGameplay = Gameplay ? Gameplay : &GDefaultLevelGameplay;
-}
 
 void ATesseraLevelInfo::SpawnPatterns()
 {

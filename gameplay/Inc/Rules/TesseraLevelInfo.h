@@ -6,7 +6,7 @@
 
 #include "core/Base/HashMap.h"
 #include "engine/Level/LevelInfo.h"
-#include "game/Rules/TesseraLevelDecals.h"
+#include "gameplay/Rules/TesseraLevelDecals.h"
 
 class APawn;
 class AController;

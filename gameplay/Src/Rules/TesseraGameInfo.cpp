@@ -1,18 +1,19 @@
-#include "game/Rules/TesseraGameInfo.h"
+#include "gameplay/Rules/TesseraGameInfo.h"
 
 #include "core/Object/UnClass.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/OutputDevice.h"
 #include "core/Base/Parse.h"
+#include "core/Object/NativeMembers.h"
+#include "core/Object/NativeRegistry.h"
+#include "core/Script/ScriptFrame.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Level.h"
-#include "engine/Level/NavigationPoint.h"
-#include "engine/Level/PhysicsConstants.h"
 #include "game/Pawns/EPawn.h"
 #include "core/System/ConfigCache.h"
 #include "core/Base/CoreGlobals.h"
 #include "game/Pawns/EPlayerController.h"
-#include "GameNativeMembers.h"
+#include "game/Pawns/PlayerSpawn.h"
 
 IMPLEMENT_CLASS(ATesseraGameInfo)
 
@@ -28,22 +29,18 @@ namespace
 		UClass* C = *reinterpret_cast<UClass**>(reinterpret_cast<BYTE*>(Object) + P->Offset);
 		return C && C->IsChildOf(Base) ? C : nullptr;
 	}
-
-	// The engine's controller marks a finished login; a controller class
-	// without the mark has nothing to set.
-	template <class TController> void MarkLoggedIn(TController& Controller)
-	{
-		if constexpr (requires { Controller.LoginLink = 1; }) Controller.LoginLink = 1;
-	}
 }
+
+// Offsets are taken on the class default object, where every member is in place.
+#define GAME_INFO_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
 
 void ATesseraGameInfo::StaticConstructor()
 {
-	const FGameMember Members[] = {
-		{GAME_MEMBER(GameVariables), GMK_Object},
-		{GAME_MEMBER(TickMarker), GMK_Int},
+	const FNativeMember Members[] = {
+		{GAME_INFO_MEMBER(GameVariables), NMK_Object},
+		{GAME_INFO_MEMBER(TickMarker), NMK_Int},
 	};
-	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
 UBOOL ATesseraGameInfo::Tick(FLOAT DeltaSeconds, INT TickType)
@@ -66,17 +63,7 @@ UClass* ATesseraGameInfo::GetDefaultPawnClass()
 
 AActor* ATesseraGameInfo::FindPlayerStart(INT PlayerId)
 {
-	if (!Level) return nullptr;
-	AActor* First = nullptr;
-	INT Seen = 0;
-	for (INT i = 0; i < Level->Actors.Num(); ++i)
-	{
-		AActor* A = Level->Actors(i);
-		if (!A || A->IsPendingDelete() || !A->IsA(APlayerStart::StaticClass())) continue;
-		if (!First) First = A;
-		if (++Seen == PlayerId) return A;
-	}
-	return First;
+	return appFindPlayerStart(Level, PlayerId);
 }
 
 APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString& Options, FString& Error)
@@ -86,34 +73,7 @@ APlayerController* ATesseraGameInfo::Login(const FString& Portal, const FString&
 	// station, rather than inside each other at the first.
 	INT PlayerId = 1;
 	appParseInt(*Options, TEXT("PlayerID="), PlayerId);
-	AActor* Start = FindPlayerStart(PlayerId);
-	if (!Start)
-	{
-		Error = TEXT("The map has no player start");
-		return nullptr;
-	}
-	APlayerController* Controller = Cast<APlayerController>(
-		Level->SpawnActor(GetPlayerControllerClass(), NAME_None, Start->Location, Start->Rotation));
-	if (!Controller)
-	{
-		Error = TEXT("The player's controller could not be spawned");
-		return nullptr;
-	}
-	APawn* Pawn = Cast<APawn>(Level->SpawnActor(GetDefaultPawnClass(), NAME_None, Start->Location, Start->Rotation));
-	if (!Pawn)
-	{
-		Level->DestroyActor(Controller);
-		Error = TEXT("There is no room for the player at the player start");
-		return nullptr;
-	}
-	Controller->Pawn = Pawn;
-	Pawn->Controller = Controller;
-	Pawn->Owner = Controller;
-	Controller->SetRotation(Start->Rotation);
-	Pawn->SetPhysics(PM_Walking);
-	if (AEPlayerController* Player = Cast<AEPlayerController>(Controller)) Player->SetupPlayer();
-	MarkLoggedIn(*Controller);
-	return Controller;
+	return appSpawnPlayerAt(Level, FindPlayerStart(PlayerId), GetPlayerControllerClass(), GetDefaultPawnClass(), Error);
 }
 
 void ATesseraGameInfo::PostBeginPlay()
@@ -122,4 +82,26 @@ void ATesseraGameInfo::PostBeginPlay()
 	UBOOL bRecycling = 0;
 	if (GConfig) GConfig->GetBool(TEXT("Init"), TEXT("UseSkelMeshRecycling"), bRecycling);
 	appSetSkelMeshRecycling(bRecycling);
+}
+
+namespace
+{
+	// The script-side game's login, bound by name.
+	void intAGHGameInfoexecLogin(UObject* Self, FScriptFrame& Stack, void* Result)
+	{
+		(void)Result;
+		ATesseraGameInfo* Game = Cast<ATesseraGameInfo>(Self);
+		FLoginEventParms* P = reinterpret_cast<FLoginEventParms*>(Stack.Locals);
+		if (!Game || !P) return;
+		P->ReturnValue = Game->Login(P->Portal, P->Options, P->Error);
+	}
+
+	FNativeSymbol GGameInfoSymbols[] = {
+		{TEXT("intAGHGameInfoexecLogin"), &intAGHGameInfoexecLogin},
+		{nullptr, nullptr},
+	};
+
+	void* FindGameInfoSymbol(const TCHAR* Symbol) { return appFindNativeSymbolIn(GGameInfoSymbols, Symbol); }
+
+	const UBOOL GGameInfoSymbolsInstalled = appInstallNativeSymbolLookup(&FindGameInfoSymbol);
 }

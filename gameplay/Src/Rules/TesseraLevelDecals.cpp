@@ -1,4 +1,4 @@
-#include "game/Rules/TesseraLevelDecals.h"
+#include "gameplay/Rules/TesseraLevelDecals.h"
 
 #include <cstring>
 

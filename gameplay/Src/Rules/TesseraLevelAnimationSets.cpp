@@ -1,7 +1,7 @@
 // The player character's animation sets a map needs: one per kind of
 // interaction or special geometry the map holds, so a map without ropes or
 // ladders never loads their animations.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Package/UnLinker.h"
 #include "engine/Anim/MeshAnimation.h"

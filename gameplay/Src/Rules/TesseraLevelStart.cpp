@@ -2,7 +2,7 @@
 // options the travel brought, the automatic first save is decided a few
 // frames in, and twenty frames later the players are let go and their first
 // pattern starts. Counted in engine frames, so a slow first frame changes nothing.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"

@@ -1,7 +1,8 @@
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Base/CoreGlobals.h"
 #include "core/Base/OutputDevice.h"
+#include "core/Object/NativeMembers.h"
 #include "core/Package/StaticClassRegistry.h"
 #include "engine/Level/Controller.h"
 #include "engine/Level/Level.h"
@@ -10,7 +11,6 @@
 #include "game/Rules/LevelFrameObject.h"
 #include "game/Rules/TesseraLevelGameplay.h"
 #include "game/Volumes/TakeDamageEvent.h"
-#include "GameNativeMembers.h"
 
 #include <cmath>
 
@@ -29,16 +29,19 @@ namespace
 	FLOAT Clamp(FLOAT V, FLOAT Lo, FLOAT Hi) { return V < Lo ? Lo : (V > Hi ? Hi : V); }
 }
 
+// Offsets are taken on the class default object, where every member is in place.
+#define LEVEL_INFO_MEMBER(Member) TEXT(#Member), CPP_PROPERTY_OFFSET(Member)
+
 void ATesseraLevelInfo::StaticConstructor()
 {
-	const FGameMember Members[] = {
-		{GAME_MEMBER(CameraSpace), GMK_Byte},
-		{GAME_MEMBER(HollywoodManager), GMK_Object},
-		{GAME_MEMBER(HollywoodFactor), GMK_Float},
-		{GAME_MEMBER(MapSystem), GMK_Object},
-		{GAME_MEMBER(MusicActor), GMK_Object},
+	const FNativeMember Members[] = {
+		{LEVEL_INFO_MEMBER(CameraSpace), NMK_Byte},
+		{LEVEL_INFO_MEMBER(HollywoodManager), NMK_Object},
+		{LEVEL_INFO_MEMBER(HollywoodFactor), NMK_Float},
+		{LEVEL_INFO_MEMBER(MapSystem), NMK_Object},
+		{LEVEL_INFO_MEMBER(MusicActor), NMK_Object},
 	};
-	appRegisterGameMembers(GetClass(), Members, appGameMemberCount(Members));
+	appRegisterNativeMembers(GetClass(), Members, appNativeMemberCount(Members));
 }
 
 UBOOL ATesseraLevelInfo::Tick(FLOAT DeltaSeconds, INT TickType)

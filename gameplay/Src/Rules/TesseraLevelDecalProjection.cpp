@@ -1,6 +1,6 @@
 // Projecting a decal: a box along the projection's direction, sized by the
 // decal entry, whose static meshes each get a record of the decal in the ring.
-#include "game/Rules/TesseraLevelInfo.h"
+#include "gameplay/Rules/TesseraLevelInfo.h"
 
 #include "core/Base/ChunkStack.h"
 #include "engine/Level/CollisionHash.h"
