@@ -6,6 +6,7 @@
 #include "menus/InGameMenusManager.h"
 
 #include "engine/Client/ActorInputSelector.h"
+#include "engine/Session/GameEngine.h"
 
 namespace menustest {
 namespace {
@@ -113,6 +114,31 @@ TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 	EXPECT_EQ(Coop->Managers.Num(), 0);
 	EXPECT_EQ(tarsk::GetPackageManagerVortan()->FindGroup(1), nullptr);
 	EXPECT_EQ(tarsk::GetPackageManagerVortan()->FindGroup(2), nullptr);
+	delete Coop;
+}
+
+TEST_F(InGameTest, ALockStepEventReachesOnlyTheManagerOfItsController)
+{
+	UObject* First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	UObject* Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+	viewport->LocalPlayers->SetControllerWithId(0, First, 1);
+	if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
+	viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
+	viewport->Actor = Second;
+	auto* Coop = Make<UGHTarskInteractionMPGame>();
+	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+	ASSERT_EQ(Coop->Managers.Num(), 2);
+	// The exit question opens in the menus the event names.
+	const BYTE Open[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+	const INT Message = UGameEngine::LOCKSTEP_SYNC_EVENT_MESSAGE;
+	EXPECT_FALSE(Coop->SendSyncEvent(First, Message - 1, SYNCEVENT_ExitQuestion, Open)) << "another message";
+	EXPECT_FALSE(Coop->SendSyncEvent(Coop, Message, SYNCEVENT_ExitQuestion, Open)) << "no player's controller";
+	EXPECT_FALSE(Coop->SendSyncEvent(nullptr, Message, SYNCEVENT_ExitQuestion, Open));
+	EXPECT_EQ(Coop->Managers(0)->MessageBox.CurrentId(), -1);
+	EXPECT_TRUE(Coop->SendSyncEvent(First, Message, SYNCEVENT_ExitQuestion, Open));
+	EXPECT_EQ(Coop->Managers(0)->MessageBox.CurrentId(), MSGBOX_InGameConfirmExit);
+	EXPECT_EQ(Coop->Managers(1)->MessageBox.CurrentId(), -1) << "the other player's menus never hear it";
+	Coop->DestroyMenusManagers();
 	delete Coop;
 }
 
