@@ -30,6 +30,19 @@ protected:
 		Action = KA_Release;
 		return Interaction->KeyEvent(K, Action, 0.0f) || Taken;
 	}
+	// Players 1 and 2 on this machine, the viewport player 2's, and their co-operative interaction.
+	UGHTarskInteractionMPGame* MakeCoopOfTwo()
+	{
+		First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+		Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+		viewport->LocalPlayers->SetControllerWithId(0, First, 1);
+		if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
+		viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
+		viewport->Actor = Second;
+		return Make<UGHTarskInteractionMPGame>();
+	}
+	UObject* First = nullptr;
+	UObject* Second = nullptr;
 };
 
 TEST_F(InGameTest, ASoloMissionsKeysReachTheMenusOnlyWhileAPageIsOpen)
@@ -87,14 +100,7 @@ TEST_F(InGameTest, TheReleaseOfTheKeyWhoseBindingPausedIsTakenWithItsPress)
 
 TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 {
-	// Players 1 and 2 on this machine; the viewport is player 2's.
-	UObject* First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	UObject* Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	viewport->LocalPlayers->SetControllerWithId(0, First, 1);
-	if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
-	viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
-	viewport->Actor = Second;
-	auto* Coop = Make<UGHTarskInteractionMPGame>();
+	auto* Coop = MakeCoopOfTwo();
 	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
 	ASSERT_EQ(Coop->Managers.Num(), 2);
 	EXPECT_EQ(Coop->Managers(0)->PlayerIndex, 1);
@@ -119,13 +125,7 @@ TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 
 TEST_F(InGameTest, ALockStepEventReachesOnlyTheManagerOfItsController)
 {
-	UObject* First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	UObject* Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	viewport->LocalPlayers->SetControllerWithId(0, First, 1);
-	if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
-	viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
-	viewport->Actor = Second;
-	auto* Coop = Make<UGHTarskInteractionMPGame>();
+	auto* Coop = MakeCoopOfTwo();
 	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
 	ASSERT_EQ(Coop->Managers.Num(), 2);
 	// The exit question opens in the menus the event names.
