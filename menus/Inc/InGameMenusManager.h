@@ -119,6 +119,10 @@ public:
 private:
 	// Box 59: does the player mean to leave the game?
 	void ShowExitQuestion();
+	// This station's player slot in the session.
+	INT LocalSlot() const;
+	// Posts a lock-step event with two values for both stations to act on; none outside a lock-step game.
+	void PostSyncEvent(INT Kind, INT First, INT Second);
 };
 
 // The command that travels to the front end and opens its page Page.

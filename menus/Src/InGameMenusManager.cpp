@@ -12,6 +12,7 @@
 #include "ui/PageStack.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/LockStepCommands.h"
 #include "engine/Input/TarskInteraction.h"
 
 #include "engine/Game/StartMap.h"
@@ -131,7 +132,14 @@ void CInGameMenusManager::OnPauseRequest()
 		return;
 	}
 	FEngineController* Controller = GetPlayerController();
-	TogglePause(!(Controller && Controller->IsPaused()));
+	const bool bPaused = Controller && Controller->IsPaused();
+	// Both stations pause together when the lock-step game delivers the request; the partner's controller asks nothing.
+	if (IsNetworkCoop())
+	{
+		if (!IsRemotePartner() && !bPaused) appEngineServices().Network->PostSyncEvent3(1);
+		return;
+	}
+	TogglePause(!bPaused);
 }
 
 void CInGameMenusManager::TogglePause(bool bOpen)
@@ -206,7 +214,13 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 			OnMessageBoxAccept(MSGBOX_InGameConfirmExit);
 			return true;
 		}
-		ShowExitQuestion();
+		// The partner's keys play back here too: his station asks for him, or this one would ask its own player.
+		if (IsNetworkCoop())
+		{
+			if (!IsRemotePartner()) PostSyncEvent(SYNCEVENT_ExitQuestion, 1, LocalSlot());
+		}
+		else
+			ShowExitQuestion();
 		return true;
 	default: return false;
 	}
@@ -358,12 +372,32 @@ void CInGameMenusManager::ShowSessionLost(bool bPartnerLeft)
 void CInGameMenusManager::OnMessageBoxAccept(INT Id)
 {
 	if (Id == MSGBOX_SessionLost) QuitToMenu();
-	if (Id == MSGBOX_InGameConfirmExit && Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+	if (Id == MSGBOX_InGameConfirmExit && IsNetworkCoop())
+	{
+		TravelState = TRAVEL_Leaving;
+		PostSyncEvent(SYNCEVENT_PlayerQuits, LocalSlot(), 0);
+	}
+	else if (Id == MSGBOX_InGameConfirmExit && Interaction)
+		Interaction->ConsoleCommand(TEXT("EXIT"));
 	if (Id == MSGBOX_SaveFailed)
 		if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 }
 
-void CInGameMenusManager::OnMessageBoxCancel(INT Id) { (void)Id; }
+void CInGameMenusManager::OnMessageBoxCancel(INT Id)
+{
+	// The question closes on both stations, as it opened.
+	if (Id == MSGBOX_InGameConfirmExit && IsNetworkCoop() && !IsRemotePartner()) PostSyncEvent(SYNCEVENT_ExitQuestion, 0, LocalSlot());
+}
+
+INT CInGameMenusManager::LocalSlot() const { return appEngineServices().Network->GetLocalPlayerSlot(); }
+
+void CInGameMenusManager::PostSyncEvent(INT Kind, INT First, INT Second)
+{
+	if (!GLockStepCommands) return;
+	// Values lie in memory order, little-endian on every station; a slot alone is the first value's low word.
+	const INT Values[2] = {First, Second};
+	GLockStepCommands->PostEvent(Kind, reinterpret_cast<const BYTE*>(Values), sizeof Values);
+}
 
 void CInGameMenusManager::OnMenusLoaded(const FString& Name)
 {

@@ -10,6 +10,7 @@
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnViewport.h"
+#include "engine/Input/LockStepCommands.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
 
@@ -28,9 +29,34 @@ public:
 	BYTE Slot = 1;
 	INT Ended = 0;
 	std::vector<UBOOL> Resets;
+	std::vector<INT> Pauses;
 	BYTE GetLocalPlayerSlot() override { return Slot; }
+	void PostSyncEvent3(INT Value) override { Pauses.push_back(Value); }
 	void EndCoopSession() override { ++Ended; }
 	void ResetNetwork(UBOOL Flag) override { Resets.push_back(Flag); }
+};
+
+// The events the menus post, as the lock-step game would carry them.
+class FRecordingChannel : public FLockStepCommandChannel
+{
+public:
+	struct FPost
+	{
+		INT Kind;
+		INT First, Second;
+	};
+	std::vector<FPost> Posts;
+	UBOOL IsLockStepActive() override { return 1; }
+	void PostEvent(INT Kind, const BYTE* Payload, INT Size) override
+	{
+		FPost Post{Kind, 0, 0};
+		if (Size >= 8)
+		{
+			std::memcpy(&Post.First, Payload, 4);
+			std::memcpy(&Post.Second, Payload + 4, 4);
+		}
+		Posts.push_back(Post);
+	}
 };
 
 // An event's payload as the bridge delivers it: little-endian values in a zeroed block.
@@ -208,6 +234,49 @@ TEST_F(SyncEventsTest, ThePartnersOptionFlagGoesToHisControllerOnly)
 	EXPECT_EQ(Player->OptionFlags, 0x11u) << "bit 0 of the flag";
 	InGame->OnSyncEvent(SYNCEVENT_PartnerOptions, FPayload().Int(0, 2).Int(4, 2).Bytes);
 	EXPECT_EQ(Player->OptionFlags, 0x10u);
+}
+
+// In a networked co-operative game the exit question and the pause go to both
+// stations through the lock-step game instead of acting at once.
+TEST_F(SyncEventsTest, InANetworkedCoopGameTheExitQuestionAndThePauseArePostedForBothStations)
+{
+	FRecordingChannel Channel;
+	FLockStepCommandChannel* const WasChannel = GLockStepCommands;
+	GLockStepCommands = &Channel;
+	engine->CoopSession = engine->NetworkSession = 1;
+	Bridge.Slot = 2;
+	auto ExpectPost = [&](INT Kind, INT First, INT Second, const char* What) {
+		ASSERT_FALSE(Channel.Posts.empty()) << What;
+		EXPECT_EQ(Channel.Posts.back().Kind, Kind) << What;
+		EXPECT_EQ(Channel.Posts.back().First, First) << What;
+		EXPECT_EQ(Channel.Posts.back().Second, Second) << What;
+	};
+
+	InGame->HandleEvent(MENUEVENT_ExitRequest, 0, 0);
+	EXPECT_FALSE(InGame->IsMessageBoxQueued(MSGBOX_InGameConfirmExit)) << "the box opens when the event comes back";
+	ExpectPost(SYNCEVENT_ExitQuestion, 1, 2, "the exit request");
+	InGame->OnSyncEvent(SYNCEVENT_ExitQuestion, FPayload().Int(0, 1).Int(4, 2).Bytes);
+	ASSERT_EQ(InGame->MessageBox.CurrentId(), MSGBOX_InGameConfirmExit);
+	InGame->MessageBox.Cancel();
+	ExpectPost(SYNCEVENT_ExitQuestion, 0, 2, "no, stay");
+	InGame->OnSyncEvent(SYNCEVENT_ExitQuestion, FPayload().Int(0, 1).Int(4, 2).Bytes);
+	InGame->MessageBox.Accept();
+	ExpectPost(SYNCEVENT_PlayerQuits, 2, 0, "yes, quit");
+	EXPECT_EQ(InGame->TravelState, CInGameMenusManager::TRAVEL_Leaving);
+	EXPECT_EQ(GExitRequested, 0) << "the game ends when the event comes back";
+	EXPECT_EQ(Channel.Posts.size(), 3u);
+
+	InGame->OnPauseRequest();
+	EXPECT_EQ(Bridge.Pauses, (std::vector<INT>{1}));
+	EXPECT_FALSE(InGame->PausePage.IsShown()) << "the page opens when the event comes back";
+	Player->bRemotePartner = 1;
+	InGame->OnPauseRequest();
+	InGame->HandleEvent(MENUEVENT_ExitRequest, 0, 0);
+	EXPECT_EQ(Bridge.Pauses.size(), 1u) << "the partner's station asks for him";
+	EXPECT_EQ(Channel.Posts.size(), 3u) << "nor would this station's player be asked in his place";
+
+	engine->CoopSession = engine->NetworkSession = 0;
+	GLockStepCommands = WasChannel;
 }
 
 } // namespace
