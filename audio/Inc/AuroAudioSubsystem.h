@@ -177,6 +177,12 @@ class UAuroAudioSubsystem : public UAudioSubsystem
 	const std::vector<FAuroConversation>& GetConversations() const { return Conversations; }
 	// A partner machine's voice line ended: the record with that number goes.
 	void NotifyRemoteSoundEnded(INT Sequence);
+	// The lock-step game's noise, made in the same step on every station: the emitter
+	// makes it at Location for the AI around to hear.
+	void QueueNoise(AActor* Emitter, FLOAT Volume, BYTE Band, const FVector& Location, AActor* Source, const FVector& SourceLocation,
+		INT Flags) override;
+	// The host's line of that number ended, as the lock-step game played it back.
+	void FinishSound(DWORD SoundHandle) override;
 
 	// --- Noise masking: how much sound around a listener hides the noises it hears ----
 	// The power sum of two masking levels; a zero level adds nothing.

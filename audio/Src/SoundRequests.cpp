@@ -232,6 +232,16 @@ void UAuroAudioSubsystem::NotifyRemoteSoundEnded(INT Sequence)
 	}
 }
 
+void UAuroAudioSubsystem::QueueNoise(AActor* Emitter, FLOAT Volume, BYTE Band, const FVector& Location, AActor* Source,
+	const FVector& SourceLocation, INT Flags)
+{
+	if (Emitter) Emitter->MakeNoise(Volume, Band, Location, Source, SourceLocation, Flags, 0);
+}
+
+// The handles the lock-step game carries are the lines' numbers; one past the
+// numbers' range names no line.
+void UAuroAudioSubsystem::FinishSound(DWORD SoundHandle) { NotifyRemoteSoundEnded(static_cast<INT>(SoundHandle)); }
+
 void UAuroAudioSubsystem::StopRecordSound(const FAuroSoundRecord& Record, FLOAT FadeTime, INT FadeCurve)
 {
 	if (Record.Handle < 0) return;

@@ -17,11 +17,13 @@ public:
 		FLOAT Loudness;
 		BYTE Type;
 		FVector Location;
+		AActor* Maker;
+		FVector MakerLocation;
 	};
 	std::vector<FNoise> Noises;
-	void MakeNoise(FLOAT Loudness, BYTE NoiseType, const FVector& NoiseLocation, AActor*, const FVector&, INT, UBOOL) override
+	void MakeNoise(FLOAT Loudness, BYTE NoiseType, const FVector& NoiseLocation, AActor* Maker, const FVector& MakerLocation, INT, UBOOL) override
 	{
-		Noises.push_back(FNoise{Loudness, NoiseType, NoiseLocation});
+		Noises.push_back(FNoise{Loudness, NoiseType, NoiseLocation, Maker, MakerLocation});
 	}
 };
 IMPLEMENT_CLASS(AAudioNoiseActor)
@@ -149,4 +151,22 @@ TEST_F(AnimNotifySoundTest, ABoundSoundEndsWithItsAnimation)
 	ASSERT_TRUE(Audio->PlayNotifySound(Still, Footstep, 1.f, 0, 0.f, 1, 0, FName(TEXT("Walk"))));
 	EXPECT_TRUE(Audio->GetAnimLinkedSounds().empty());
 }
+
+// A lock-step game's noise is the emitter's, where the game says it was made,
+// with the volume and band the game gave it, whether or not a sound plays.
+TEST_F(AnimNotifySoundTest, ALockStepNoiseIsTheEmittersAtItsPlace)
+{
+	AAudioNoiseActor* Emitter = AddActor<AAudioNoiseActor>(FVector(300, 0, 0));
+	const FVector At(40, -20, 5);
+	Audio->QueueNoise(Emitter, 266.64f, 91, At, Emitter, At, 0);
+	ASSERT_EQ(Emitter->Noises.size(), 1u);
+	EXPECT_FLOAT_EQ(Emitter->Noises[0].Loudness, 266.64f);
+	EXPECT_EQ(Emitter->Noises[0].Type, 91);
+	EXPECT_EQ(Emitter->Noises[0].Location, At) << "not the emitter's own place";
+	EXPECT_EQ(Emitter->Noises[0].Maker, Emitter);
+	EXPECT_EQ(Emitter->Noises[0].MakerLocation, At);
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	Audio->QueueNoise(nullptr, 10.f, 59, At, nullptr, At, 0);
+	EXPECT_EQ(Emitter->Noises.size(), 1u);
 }
+} // namespace

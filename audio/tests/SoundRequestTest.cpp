@@ -206,13 +206,33 @@ const FVoiceEndLink RecordingVoiceEndLink = {[](INT Sequence) -> UBOOL
 		return ReportRefusals()-- > 0 ? 0 : 1;
 	}};
 
+// A networked co-operative game's engine stands in for the test's while it lives.
+class FNetworkedGame
+{
+public:
+	explicit FNetworkedGame(UAuroAudioSubsystem* InAudio) : Audio(InAudio)
+	{
+		GTheEngine = Game;
+		Game->CoopSession = Game->NetworkSession = 1;
+		Audio->LoadLevelSoundMap(TEXT(""));
+	}
+	~FNetworkedGame()
+	{
+		Game->CoopSession = Game->NetworkSession = 0;
+		Audio->LoadLevelSoundMap(TEXT(""));
+		GTheEngine = Saved;
+		delete Game;
+	}
+	UGameEngine* const Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
+
+private:
+	UAuroAudioSubsystem* Audio;
+	UEngine* const Saved = GTheEngine;
+};
+
 TEST_F(SoundRequestTest, AnEndedLineWaitsForThePartnersAnswerInNetworkedPlay)
 {
-	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
-	UEngine* Saved = GTheEngine;
-	GTheEngine = Game;
-	Game->CoopSession = Game->NetworkSession = 1;
-	Audio->LoadLevelSoundMap(TEXT(""));
+	FNetworkedGame Networked(Audio);
 	appInstallVoiceEndLink(&RecordingVoiceEndLink);
 	ReportedLines().clear();
 	ReportRefusals() = 2;
@@ -235,10 +255,26 @@ TEST_F(SoundRequestTest, AnEndedLineWaitsForThePartnersAnswerInNetworkedPlay)
 	EXPECT_TRUE(Audio->GetActiveSounds().empty());
 
 	appInstallVoiceEndLink(nullptr);
-	Game->CoopSession = Game->NetworkSession = 0;
-	Audio->LoadLevelSoundMap(TEXT(""));
-	GTheEngine = Saved;
-	delete Game;
+}
+
+// The lock-step game plays the host's notices back on every station: the
+// client's line of that number goes, stopped; a handle past the lines'
+// numbers names none.
+TEST_F(SoundRequestTest, AFinishedSoundNoticeTakesTheLineOfItsNumber)
+{
+	FNetworkedGame Networked(Audio);
+	AActor* Guard = AddActor<AActor>(FVector(200, 0, 0));
+	ASSERT_TRUE(Audio->PlaySound(Guard, Footstep, 6, 0.f, 0, 0.f, 0));
+	const INT Line = Audio->GetActiveSounds()[0]->Sequence;
+	ASSERT_GT(Line, 0);
+	Audio->FinishSound(0);
+	Audio->FinishSound(0x80000000u + static_cast<DWORD>(Line));
+	Audio->FinishSound(static_cast<DWORD>(Line) + 1);
+	EXPECT_EQ(Audio->GetActiveSounds().size(), 1u);
+	const INT Handle = Audio->GetActiveSounds()[0]->Handle;
+	Audio->FinishSound(static_cast<DWORD>(Line));
+	EXPECT_TRUE(Audio->GetActiveSounds().empty());
+	EXPECT_FALSE(SND_fn_bIsSoundPlaying(Handle)) << "a client's line ends with the host's";
 }
 } // namespace
 
@@ -402,11 +438,8 @@ TEST_F(SoundRequestTest, VolumeChangesAndGroupPausesReachTheSoundEngine)
 // In lock-step co-op each machine plays the position-less ambience of its own player only.
 TEST_F(SoundRequestTest, LockStepPlayKeepsAmbienceToTheLocalPlayer)
 {
-	UGameEngine* Game = static_cast<UGameEngine*>(UObject::ConstructObject(UGameEngine::StaticClass(), GTransientPackage));
-	UEngine* Saved = GTheEngine;
-	GTheEngine = Game;
-	Game->CoopSession = Game->NetworkSession = 1;
-	Audio->LoadLevelSoundMap(TEXT(""));
+	FNetworkedGame Networked(Audio);
+	UGameEngine* Game = Networked.Game;
 	AActor* Crate = AddActor<AActor>(FVector(200, 0, 0));
 	EXPECT_FALSE(Audio->PlaySound(Crate, Ambience, 3, 0.f, 0, 0.f, 0));
 	EXPECT_TRUE(Audio->PlaySound(Pawn, Ambience, 3, 0.f, 0, 0.f, 0));
@@ -415,8 +448,6 @@ TEST_F(SoundRequestTest, LockStepPlayKeepsAmbienceToTheLocalPlayer)
 	Audio->LoadLevelSoundMap(TEXT(""));
 	EXPECT_TRUE(Audio->PlaySound(Crate, Ambience, 3, 0.f, 0, 0.f, 0));
 	Audio->StopAllSounds();
-	GTheEngine = Saved;
-	delete Game;
 }
 // The partner's word that a numbered line ended takes its record away; the
 // line is cut here unless this machine hosts or it is a voice that plays out.

@@ -39,8 +39,19 @@ enum
 	MENUEVENT_ToggleHud = 36,
 	MENUEVENT_KeyPad = 37,
 };
-// The in-game boxes: the exit question, a failed save and a failed load.
-enum { MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
+// The in-game boxes: the session lost, the network lost, the exit question, a failed save and a failed load.
+enum { MSGBOX_SessionLost = 44, MSGBOX_NetworkLost = 46, MSGBOX_InGameConfirmExit = 59, MSGBOX_SaveFailed = 92, MSGBOX_InGameLoadFailed = 93 };
+// The lock-step game's events the menus act on, each on both stations in the same step.
+enum
+{
+	SYNCEVENT_Pause = 3,
+	SYNCEVENT_CoopSave = 4,
+	SYNCEVENT_RetryMission = 5,
+	SYNCEVENT_PlayerLeaves = 6,
+	SYNCEVENT_PartnerOptions = 7,
+	SYNCEVENT_PlayerQuits = 11,
+	SYNCEVENT_ExitQuestion = 13,
+};
 
 class CInGameMenusManager : public CMenusManager, public IMessageBoxCallback
 {
@@ -81,6 +92,11 @@ public:
 	void RestartMission();
 	// Back to the automatic save when there is one, else the mission again from its start.
 	void ReloadMission(bool bCoopFriendly);
+	// An event of the lock-step game (its kind and payload, none for some kinds), alike on
+	// both stations; false for a kind the menus do not act on.
+	bool OnSyncEvent(INT Kind, const BYTE* Payload);
+	// The partner left or the session went: the game is over for this station, box 44 says why.
+	void ShowSessionLost(bool bPartnerLeft);
 	// The front end's page a return from the mission opens.
 	INT ReturnPage() const { return MenuMode == 1 ? 3 : 4; }
 
@@ -89,6 +105,9 @@ public:
 	INT TravelState = TRAVEL_None;
 	bool bBlockPause = false;
 	bool bHasAutoSave = false;
+	// The partner's pause request holds the pause page open (its value, 0 when none).
+	INT PauseFromPartner = 0;
+	bool bCoopSaveDone = false;
 	// The HUD package had its page: play shows it beneath every other page.
 	tarsk::Page* HudPage = nullptr;
 	CPausePage PausePage;
@@ -96,6 +115,14 @@ public:
 	// The HUD reads the player through it unless a test gives the HUD another.
 	FPawnHudPlayer PlayerView;
 	CHud Hud;
+
+private:
+	// Box 59: does the player mean to leave the game?
+	void ShowExitQuestion();
+	// This station's player slot in the session.
+	INT LocalSlot() const;
+	// Posts a lock-step event with two values for both stations to act on; none outside a lock-step game.
+	void PostSyncEvent(INT Kind, INT First, INT Second);
 };
 
 // The command that travels to the front end and opens its page Page.

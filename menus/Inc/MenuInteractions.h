@@ -43,6 +43,7 @@ class UGHTarskInteractionSPGame : public UGHTarskInteraction
 	// The one manager hears the engine's events and its player controller's.
 	void ForwardToAllMenus(INT Event, INT A, INT B) override;
 	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
+	UBOOL SendSyncEvent(UObject* Controller, INT Message, INT Kind, const BYTE* Payload) override;
 	// Before a saved game is written and after one was loaded.
 	UBOOL InitMenusManagers() override;
 	UBOOL StartMenusManagers() override;
@@ -66,6 +67,8 @@ class UGHTarskInteractionMPGame : public UGHTarskInteraction
 	// The engine's events reach every manager in player order; a controller's only its own player's.
 	void ForwardToAllMenus(INT Event, INT A, INT B) override;
 	UBOOL SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text) override;
+	// A lock-step event reaches the manager of the controller's player only.
+	UBOOL SendSyncEvent(UObject* Controller, INT Message, INT Kind, const BYTE* Payload) override;
 	// Every manager in player order; after a load each takes its player's number again.
 	UBOOL InitMenusManagers() override;
 	UBOOL StartMenusManagers() override;

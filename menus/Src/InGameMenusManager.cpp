@@ -12,6 +12,7 @@
 #include "ui/PageStack.h"
 
 #include "engine/Client/PlayerInterfaces.h"
+#include "engine/Input/LockStepCommands.h"
 #include "engine/Input/TarskInteraction.h"
 
 #include "engine/Game/StartMap.h"
@@ -21,14 +22,17 @@
 #include "engine/Session/EngineLevel.h"
 #include "engine/Session/EngineServices.h"
 #include "engine/Session/GameEngine.h"
+#include "engine/Session/EngineServices.h"
 #include "engine/Session/LoadedLevel.h"
 
 #include "core/Base/CharFunctions.h"
 #include "core/System/Localization.h"
 #include "core/System/FileManager.h"
+#include "core/System/StartUp.h"
 
 #include "game/Pawns/EPlayerController.h"
 
+#include <cstring>
 #include <memory>
 
 FString appTravelToMenuCommand(INT Page) { return FString::Printf(TEXT("TRAVEL MAPNAME=%s?MENUPAGE=%i"), TEXT("menu"), Page); }
@@ -130,7 +134,14 @@ void CInGameMenusManager::OnPauseRequest()
 		return;
 	}
 	FEngineController* Controller = GetPlayerController();
-	TogglePause(!(Controller && Controller->IsPaused()));
+	const bool bPaused = Controller && Controller->IsPaused();
+	// Both stations pause together when the lock-step game delivers the request; the partner's controller asks nothing.
+	if (IsNetworkCoop())
+	{
+		if (!IsRemotePartner() && !bPaused) appEngineServices().Network->PostSyncEvent3(1);
+		return;
+	}
+	TogglePause(!bPaused);
 }
 
 void CInGameMenusManager::TogglePause(bool bOpen)
@@ -205,7 +216,13 @@ bool CInGameMenusManager::HandleEvent(INT Code, INT Param1, INT Param2)
 			OnMessageBoxAccept(MSGBOX_InGameConfirmExit);
 			return true;
 		}
-		ShowLocalizedBox(MSGBOX_InGameConfirmExit, TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("ConfirmExitMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 5, this);
+		// The partner's keys play back here too: his station asks for him, or this one would ask its own player.
+		if (IsNetworkCoop())
+		{
+			if (!IsRemotePartner()) PostSyncEvent(SYNCEVENT_ExitQuestion, 1, LocalSlot());
+		}
+		else
+			ShowExitQuestion();
 		return true;
 	default: return false;
 	}
@@ -248,14 +265,141 @@ bool CInGameMenusManager::HandleTextEvent(INT Code, INT Param1, const TCHAR* Tex
 	return HandleEvent(Code, Param1, 0);
 }
 
+namespace
+{
+	// A payload's value at byte Offset, little-endian as every station writes it;
+	// Fallback for an event that came without one.
+	template <typename T>
+	INT PayloadValue(const BYTE* Payload, INT Offset, INT Fallback)
+	{
+		if (!Payload) return Fallback;
+		T Value;
+		std::memcpy(&Value, Payload + Offset, sizeof Value);
+		return static_cast<INT>(Value);
+	}
+}
+
+bool CInGameMenusManager::OnSyncEvent(INT Kind, const BYTE* Payload)
+{
+	FEngineNetworkBridge* Network = appEngineServices().Network;
+	// The events of a leaving player name him by his slot; the other station's player is the partner.
+	const bool bPartnerSlot = PayloadValue<_WORD>(Payload, 0, 0) != Network->GetLocalPlayerSlot();
+	switch (Kind)
+	{
+	case SYNCEVENT_Pause:
+	{
+		const INT Value = PayloadValue<INT>(Payload, 4, 1);
+		if (Value == 0)
+		{
+			// The partner's end of the pause also answers an exit question this player left open.
+			if (!IsRemotePartner() && MessageBox.CurrentId() == MSGBOX_InGameConfirmExit)
+			{
+				MessageBox.Close(MSGBOX_InGameConfirmExit);
+				OnMessageBoxCancel(MSGBOX_InGameConfirmExit);
+			}
+			PauseFromPartner = 0;
+			TogglePause(false);
+		}
+		else if (!bBlockPause)
+		{
+			PauseFromPartner = Value;
+			TogglePause(true);
+		}
+		return true;
+	}
+	case SYNCEVENT_CoopSave:
+		ShowProgress(false, FString());
+		if (HasProfile()) SaveGames().CoopQuickSave(*ProfileName, ProfileData);
+		bCoopSaveDone = true;
+		return true;
+	case SYNCEVENT_RetryMission:
+		ShowProgress(false, FString());
+		if (PayloadValue<INT>(Payload, 0, 1) == 0) RestartMission();
+		else ReloadMission(true);
+		return true;
+	case SYNCEVENT_PlayerLeaves:
+		ShowProgress(false, FString());
+		Network->EndCoopSession();
+		if (bPartnerSlot) ShowSessionLost(true);
+		else QuitToMenu();
+		return true;
+	case SYNCEVENT_PartnerOptions:
+		ShowProgress(false, FString());
+		if (AEPlayerController* Player = IsRemotePartner() ? GetGamePlayer() : nullptr)
+			Player->OptionFlags = (Player->OptionFlags & ~1u) | (PayloadValue<INT>(Payload, 4, 0) & 1u);
+		return true;
+	case SYNCEVENT_PlayerQuits:
+		ShowProgress(false, FString());
+		Network->EndCoopSession();
+		appEngineServices().Online->Logout();
+		if (bPartnerSlot) ShowSessionLost(true);
+		else
+		{
+			Network->ResetNetwork(0);
+			appRequestExit(0);
+		}
+		return true;
+	case SYNCEVENT_ExitQuestion:
+		if (PayloadValue<INT>(Payload, 0, 0) == 0)
+		{
+			PlayerView.SetIgnoringInput(false);
+			return true;
+		}
+		PlayerView.SetIgnoringInput(true);
+		if (!IsRemotePartner()) ShowExitQuestion();
+		return true;
+	default: return false;
+	}
+}
+
+void CInGameMenusManager::ShowExitQuestion()
+{
+	ShowLocalizedBox(MSGBOX_InGameConfirmExit, TEXT("Misc"), TEXT("ConfirmExitTitle"), TEXT("ConfirmExitMsg"), MENU_PreGameFile, MB_TwoButtons | MB_YesNo, 5, this);
+}
+
+void CInGameMenusManager::ShowSessionLost(bool bPartnerLeft)
+{
+	if (IsMessageBoxQueued(MSGBOX_SessionLost) || IsMessageBoxQueued(MSGBOX_NetworkLost)) return;
+	if (IsNetworkCoop())
+		if (UGameEngine* Engine = Cast<UGameEngine>(GetEngine())) Engine->EndMultiplayerSession(0);
+	appEngineServices().Online->Logout();
+	SetPlayerMenuFlag(true);
+	const TCHAR* TitleSection = MenuMode == 3 || MenuMode == 4 ? TEXT("CoopCommon") : TEXT("MainMenuCoop");
+	const TCHAR* TitleKey = MenuMode == 3 ? TEXT("MainTitleOnline") : MenuMode == 4 ? TEXT("MainTitleLan") : TEXT("MainMenuCoopTitle");
+	const FString Text = bPartnerLeft ? FString(Localize(TEXT("CoopCommon"), TEXT("OtherPlayerLeft"), MENU_PreGameFile))
+	                                  : FString(Localize(TEXT("COMMON"), TEXT("SessionDisconnectMsg"), MENU_PreGameMenusFile));
+	ShowMessageBox(MSGBOX_SessionLost, FString(Localize(TitleSection, TitleKey, MENU_PreGameFile)), Text, MB_OneButton, 3, this);
+}
+
 void CInGameMenusManager::OnMessageBoxAccept(INT Id)
 {
-	if (Id == MSGBOX_InGameConfirmExit && Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+	if (Id == MSGBOX_SessionLost) QuitToMenu();
+	if (Id == MSGBOX_InGameConfirmExit && IsNetworkCoop())
+	{
+		TravelState = TRAVEL_Leaving;
+		PostSyncEvent(SYNCEVENT_PlayerQuits, LocalSlot(), 0);
+	}
+	else if (Id == MSGBOX_InGameConfirmExit && Interaction)
+		Interaction->ConsoleCommand(TEXT("EXIT"));
 	if (Id == MSGBOX_SaveFailed)
 		if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 }
 
-void CInGameMenusManager::OnMessageBoxCancel(INT Id) { (void)Id; }
+void CInGameMenusManager::OnMessageBoxCancel(INT Id)
+{
+	// The question closes on both stations, as it opened.
+	if (Id == MSGBOX_InGameConfirmExit && IsNetworkCoop() && !IsRemotePartner()) PostSyncEvent(SYNCEVENT_ExitQuestion, 0, LocalSlot());
+}
+
+INT CInGameMenusManager::LocalSlot() const { return appEngineServices().Network->GetLocalPlayerSlot(); }
+
+void CInGameMenusManager::PostSyncEvent(INT Kind, INT First, INT Second)
+{
+	if (!GLockStepCommands) return;
+	// Values lie in memory order, little-endian on every station; a slot alone is the first value's low word.
+	const INT Values[2] = {First, Second};
+	GLockStepCommands->PostEvent(Kind, reinterpret_cast<const BYTE*>(Values), sizeof Values);
+}
 
 void CInGameMenusManager::OnMenusLoaded(const FString& Name)
 {

@@ -9,6 +9,7 @@
 #include "engine/Client/UnViewport.h"
 #include "engine/Input/InputKeys.h"
 #include "engine/Input/UnInput.h"
+#include "engine/Session/GameEngine.h"
 
 #include "core/Package/StaticClassRegistry.h"
 #include "core/Base/CoreGlobals.h"
@@ -67,6 +68,26 @@ namespace
 		if (!Manager) return 0;
 		Manager->HandleTextEvent(Code, Param1, Text);
 		return 1;
+	}
+
+	// Only the lock-step game's event message carries a payload the in-game manager reads.
+	UBOOL SendSyncToManager(CMenusManager* Manager, INT Message, INT Kind, const BYTE* Payload)
+	{
+		CInGameMenusManager* InGame = dynamic_cast<CInGameMenusManager*>(Manager);
+		if (!InGame || Message != UGameEngine::LOCKSTEP_SYNC_EVENT_MESSAGE) return 0;
+		InGame->OnSyncEvent(Kind, Payload);
+		return 1;
+	}
+
+	// Send to each manager whose player's controller that is; false when none took it.
+	template <typename Send>
+	UBOOL SendToManagersOf(UViewport* Viewport, const TArray<CMenusManager*>& Managers, UObject* Controller, Send&& Each)
+	{
+		if (!Controller || !Viewport || !Viewport->LocalPlayers) return 0;
+		UBOOL Sent = 0;
+		for (INT i = 0; i < Managers.Num(); ++i)
+			if (Viewport->LocalPlayers->FindController(Managers(i)->PlayerIndex) == Controller) Sent |= Each(Managers(i));
+		return Sent;
 	}
 }
 
@@ -220,6 +241,12 @@ UBOOL UGHTarskInteractionSPGame::SendMenuEvent(UObject* Controller, INT Code, IN
 	return SendToManager(Manager, Code, Param1, Text);
 }
 
+UBOOL UGHTarskInteractionSPGame::SendSyncEvent(UObject* Controller, INT Message, INT Kind, const BYTE* Payload)
+{
+	(void)Controller;
+	return SendSyncToManager(Manager, Message, Kind, Payload);
+}
+
 UBOOL UGHTarskInteractionSPGame::InitMenusManagers()
 {
 	return Manager && Manager->OnPreLevelChange();
@@ -334,10 +361,10 @@ void UGHTarskInteractionMPGame::ForwardToAllMenus(INT Event, INT A, INT B)
 
 UBOOL UGHTarskInteractionMPGame::SendMenuEvent(UObject* Controller, INT Code, INT Param1, const TCHAR* Text)
 {
-	UViewport* Viewport = EffectiveViewport();
-	if (!Controller || !Viewport || !Viewport->LocalPlayers) return 0;
-	UBOOL Sent = 0;
-	for (INT i = 0; i < Managers.Num(); ++i)
-		if (Viewport->LocalPlayers->FindController(Managers(i)->PlayerIndex) == Controller) Sent |= SendToManager(Managers(i), Code, Param1, Text);
-	return Sent;
+	return SendToManagersOf(EffectiveViewport(), Managers, Controller, [&](CMenusManager* M) { return SendToManager(M, Code, Param1, Text); });
+}
+
+UBOOL UGHTarskInteractionMPGame::SendSyncEvent(UObject* Controller, INT Message, INT Kind, const BYTE* Payload)
+{
+	return SendToManagersOf(EffectiveViewport(), Managers, Controller, [&](CMenusManager* M) { return SendSyncToManager(M, Message, Kind, Payload); });
 }

@@ -12,6 +12,7 @@
 
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
+#include "engine/Session/GameEngine.h"
 
 namespace menustest {
 namespace {
@@ -35,6 +36,19 @@ protected:
 		Action = KA_Release;
 		return Interaction->KeyEvent(K, Action, 0.0f) || Taken;
 	}
+	// Players 1 and 2 on this machine, the viewport player 2's, and their co-operative interaction.
+	UGHTarskInteractionMPGame* MakeCoopOfTwo()
+	{
+		First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+		Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
+		viewport->LocalPlayers->SetControllerWithId(0, First, 1);
+		if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
+		viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
+		viewport->Actor = Second;
+		return Make<UGHTarskInteractionMPGame>();
+	}
+	UObject* First = nullptr;
+	UObject* Second = nullptr;
 };
 
 TEST_F(InGameTest, ASoloMissionsKeysReachTheMenusOnlyWhileAPageIsOpen)
@@ -92,14 +106,7 @@ TEST_F(InGameTest, TheReleaseOfTheKeyWhoseBindingPausedIsTakenWithItsPress)
 
 TEST_F(InGameTest, ACoopViewportOwnsAManagerPerPlayerAndOnlyItsOwnHearsKeys)
 {
-	// Players 1 and 2 on this machine; the viewport is player 2's.
-	UObject* First = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	UObject* Second = UObject::ConstructObject(UEngineTestController::StaticClass(), GTransientPackage);
-	viewport->LocalPlayers->SetControllerWithId(0, First, 1);
-	if (viewport->LocalPlayers->Num() < 2) viewport->LocalPlayers->AddEntry();
-	viewport->LocalPlayers->SetControllerWithId(1, Second, 2);
-	viewport->Actor = Second;
-	auto* Coop = Make<UGHTarskInteractionMPGame>();
+	auto* Coop = MakeCoopOfTwo();
 	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
 	ASSERT_EQ(Coop->Managers.Num(), 2);
 	EXPECT_EQ(Coop->Managers(0)->PlayerIndex, 1);
@@ -219,6 +226,25 @@ TEST_F(InGameTest, EachPlayerOfACoopGameHasTheHudOfItsGameInItsPartOfTheScreen)
 	engine->CoopSession = 0;
 	GTheEngine = SavedEngine;
 	viewport->Actor = nullptr;
+}
+
+TEST_F(InGameTest, ALockStepEventReachesOnlyTheManagerOfItsController)
+{
+	auto* Coop = MakeCoopOfTwo();
+	ASSERT_TRUE(Coop->CreateMenusManagers(engine));
+	ASSERT_EQ(Coop->Managers.Num(), 2);
+	// The exit question opens in the menus the event names.
+	const BYTE Open[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+	const INT Message = UGameEngine::LOCKSTEP_SYNC_EVENT_MESSAGE;
+	EXPECT_FALSE(Coop->SendSyncEvent(First, Message - 1, SYNCEVENT_ExitQuestion, Open)) << "another message";
+	EXPECT_FALSE(Coop->SendSyncEvent(Coop, Message, SYNCEVENT_ExitQuestion, Open)) << "no player's controller";
+	EXPECT_FALSE(Coop->SendSyncEvent(nullptr, Message, SYNCEVENT_ExitQuestion, Open));
+	EXPECT_EQ(Coop->Managers(0)->MessageBox.CurrentId(), -1);
+	EXPECT_TRUE(Coop->SendSyncEvent(First, Message, SYNCEVENT_ExitQuestion, Open));
+	EXPECT_EQ(Coop->Managers(0)->MessageBox.CurrentId(), MSGBOX_InGameConfirmExit);
+	EXPECT_EQ(Coop->Managers(1)->MessageBox.CurrentId(), -1) << "the other player's menus never hear it";
+	Coop->DestroyMenusManagers();
+	delete Coop;
 }
 
 TEST_F(InGameTest, AnEmptyPlayerTableGivesACoopInteractionNoManagers)

@@ -38,8 +38,12 @@ public:
 	// false (and Name untouched) without a session or that record.
 	virtual UBOOL GetSessionPlayerName(UBOOL Remote, FString& Name);
 	// What an actor's tick feeds the lock-step game's state check: every
-	// station must add the same actors at the same places in a step.
-	virtual void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) { (void)Actor; (void)X; (void)Y; (void)Z; }
+	// station must add the same actors at the same places in a step. The
+	// property names the value in the check's trace.
+	virtual void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z, const TCHAR* Property = TEXT("Location"))
+	{
+		(void)Actor; (void)X; (void)Y; (void)Z; (void)Property;
+	}
 	// Starts the lock-step game of a map just loaded in a networked co-operative
 	// session (the session's players made, the simulation started); false
 	// when no simulation was set up for it, which ends the session.

@@ -109,7 +109,7 @@ UBOOL AEGameplayObject::Tick(FLOAT DeltaSeconds, INT TickType)
 	{
 		FEngineNetworkBridge* Network = appEngineServices().Network;
 		Network->AddActorChecksum(GetName(), Location.X, Location.Y, Location.Z);
-		Network->AddActorChecksum(GetName(), Velocity.X, Velocity.Y, Velocity.Z);
+		Network->AddActorChecksum(GetName(), Velocity.X, Velocity.Y, Velocity.Z, TEXT("Velocity"));
 	}
 	return 1;
 }

@@ -49,7 +49,12 @@ namespace
 	struct FChecksumRecorder : FEngineNetworkBridge
 	{
 		std::vector<std::pair<FString, FVector>> Added;
-		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override { Added.emplace_back(FString(Actor), FVector(X, Y, Z)); }
+		std::vector<FString> Properties;
+		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z, const TCHAR* Property) override
+		{
+			Added.emplace_back(FString(Actor), FVector(X, Y, Z));
+			Properties.push_back(FString(Property));
+		}
 	};
 }
 
@@ -78,6 +83,7 @@ TEST_F(GameplayRoomTest, InALockStepGameACheckedObjectInAZoneAddsItsLocationThen
 	for (const auto& C : Cases)
 	{
 		Recorder.Added.clear();
+		Recorder.Properties.clear();
 		Engine->CoopSession = C.bCoop;
 		Engine->NetworkSession = C.bNetworked;
 		AGameplayTestObject* O = Object(FVector(10, 20, 30));
@@ -94,6 +100,8 @@ TEST_F(GameplayRoomTest, InALockStepGameACheckedObjectInAZoneAddsItsLocationThen
 		EXPECT_EQ(Recorder.Added[0].first, FString(O->GetName())) << C.What;
 		EXPECT_EQ(Recorder.Added[0].second, FVector(10, 20, 30)) << C.What;
 		EXPECT_EQ(Recorder.Added[1].second, FVector(1, 2, 3)) << C.What;
+		EXPECT_EQ(Recorder.Properties[0], FString(TEXT("Location"))) << C.What;
+		EXPECT_EQ(Recorder.Properties[1], FString(TEXT("Velocity"))) << C.What;
 	}
 	Engine->CoopSession = Engine->NetworkSession = 0;
 	Level->Engine = WasEngine;

@@ -73,9 +73,10 @@ public:
     // object by object in the order of the event objects.
     void Tick();
 
-    // The actor's truncated location adds to the state checksum of the step.
-    void AddActorChecksum(const char* actor, const float location[3], bool primary);
-    void AddActorChecksumInt(const char* actor, const Replication::int32 location[3], bool primary);
+    // The actor's truncated location (or the property's value the trace
+    // names) adds to the state checksum of the step.
+    void AddActorChecksum(const char* actor, const float location[3], bool primary, const char* property = "Location");
+    void AddActorChecksumInt(const char* actor, const Replication::int32 location[3], bool primary, const char* property = "Location");
     void ClearSyncReferences() { m_accumulator = 0; }
     uint32 GetActorChecksum() const { return m_accumulator; }
     void SetSyncRunning(bool on);
@@ -96,7 +97,7 @@ private:
     bool PumpUntil(Done done, uint32 timeoutMs);
     Replication::ROHandle CreateObject(uint32 classID, uint32 index, uint32 timeoutMs);
     WaitResult Lose();
-    void AddToChecksum(const char* actor, const Replication::int32 values[3]);
+    void AddToChecksum(const char* actor, const char* property, const Replication::int32 values[3]);
 
     Replication::ReplicaProtocol& m_protocol;
     LockStepHost& m_host;

@@ -90,7 +90,7 @@ public:
     static int32 SyncSimWaitStep();
     static bool StopSyncSim();
     static void ReleaseSyncObjects();
-    static void AddActorChecksum(const char* actor, const float location[3], bool primary);
+    static void AddActorChecksum(const char* actor, const float location[3], bool primary, const char* property = "Location");
     static void AddActorChecksumInt(const char* actor, const int32 location[3], bool primary);
     static void ClearSyncReferences();
     static uint8 GetLocalPlayerSlot();

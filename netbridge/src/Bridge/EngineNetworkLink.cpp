@@ -8,6 +8,7 @@
 #include "core/Package/StaticClassRegistry.h"
 #include "core/System/Clock.h"
 #include "engine/Audio/AudioSubsystem.h"
+#include "engine/Audio/VoiceEndLink.h"
 #include "engine/Client/ActorInputSelector.h"
 #include "engine/Client/UnClient.h"
 #include "engine/Client/UnViewport.h"
@@ -34,6 +35,13 @@ namespace
 	using GameNet::UnZanthe;
 
 	UGameEngine* GameEngine() { return dynamic_cast<UGameEngine*>(GTheEngine); }
+
+	// The trace keeps names as ASCII, cut to the buffer; other characters read '?'.
+	template <size_t Size>
+	void AsciiCopy(const TCHAR* Text, char (&Out)[Size])
+	{
+		for (size_t i = 0; Text && Text[i] && i + 1 < Size; ++i) Out[i] = Text[i] < 128 ? static_cast<char>(Text[i]) : '?';
+	}
 
 	UViewport* FirstViewport()
 	{
@@ -201,14 +209,15 @@ namespace
 			Name = Text;
 			return 1;
 		}
-		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z) override
+		void AddActorChecksum(const TCHAR* Actor, FLOAT X, FLOAT Y, FLOAT Z, const TCHAR* Property) override
 		{
 			if (!UnZanthe::GetLockStepPlay()) return;
 			char Name[64] = {};
-			for (INT i = 0; Actor && Actor[i] && i < static_cast<INT>(sizeof(Name)) - 1; ++i)
-				Name[i] = Actor[i] < 128 ? static_cast<char>(Actor[i]) : '?';
+			char What[32] = {};
+			AsciiCopy(Actor, Name);
+			AsciiCopy(Property ? Property : TEXT("Location"), What);
 			const float At[3] = {X, Y, Z};
-			UnZanthe::AddActorChecksum(Name, At, true);
+			UnZanthe::AddActorChecksum(Name, At, true, What);
 		}
 		UBOOL StartSyncSession(INT Stations, INT TimeoutMs) override
 		{
@@ -261,7 +270,10 @@ namespace
 	FEngineBridgeHost GEngineBridgeHost;
 	FEngineNetworkLink GEngineNetworkLink;
 	const UBOOL GNetworkPlayerInstalled = appInstallStaticClassAccessor(TEXT("UNetworkPlayer"), &UNetworkPlayer::StaticClass);
-	const UBOOL GEngineNetworkLinkInstalled = (appSetNetworkBridge(&GEngineNetworkLink), GLockStepCommands = &GEngineNetworkLink, 1);
+	// The audio reports its numbered lines' ends here; the host records them into the lock-step game.
+	const FVoiceEndLink GSoundEndLink = {[](INT Sequence) -> UBOOL { return UnZanthe::RecordSoundFinished(static_cast<GameNet::uint32>(Sequence)); }};
+	const UBOOL GEngineNetworkLinkInstalled =
+		(appSetNetworkBridge(&GEngineNetworkLink), appInstallVoiceEndLink(&GSoundEndLink), GLockStepCommands = &GEngineNetworkLink, 1);
 }
 
 GameNet::NetBridgeHost& appEngineNetBridgeHost()

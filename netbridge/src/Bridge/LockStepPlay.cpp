@@ -224,21 +224,21 @@ void LockStepPlay::Tick() {
     m_waiting = false;
 }
 
-void LockStepPlay::AddToChecksum(const char* actor, const int32 values[3]) {
+void LockStepPlay::AddToChecksum(const char* actor, const char* property, const int32 values[3]) {
     m_accumulator = static_cast<uint32>(
         appWrapAdd(static_cast<int32>(m_accumulator), appWrapAdd(appWrapAdd(values[0], values[1]), values[2])));
-    m_trace.Add(actor, "Location", values);
+    m_trace.Add(actor, property ? property : "Location", values);
 }
 
-void LockStepPlay::AddActorChecksum(const char* actor, const float location[3], bool primary) {
+void LockStepPlay::AddActorChecksum(const char* actor, const float location[3], bool primary, const char* property) {
     if (!actor || !location || !primary) return;
     const int32 values[3] = {appTruncToInt(location[0]), appTruncToInt(location[1]), appTruncToInt(location[2])};
-    AddToChecksum(actor, values);
+    AddToChecksum(actor, property, values);
 }
 
-void LockStepPlay::AddActorChecksumInt(const char* actor, const int32 location[3], bool primary) {
+void LockStepPlay::AddActorChecksumInt(const char* actor, const int32 location[3], bool primary, const char* property) {
     if (!actor || !location || !primary) return;
-    AddToChecksum(actor, location);
+    AddToChecksum(actor, property, location);
 }
 
 void LockStepPlay::SetSyncRunning(bool on) {

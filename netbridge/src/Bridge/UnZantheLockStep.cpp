@@ -144,8 +144,8 @@ void UnZanthe::ReleaseSyncObjects() {
     if (LockStepPlay* play = Bridge().play.get()) play->ReleaseSyncObjects();
 }
 
-void UnZanthe::AddActorChecksum(const char* actor, const float location[3], bool primary) {
-    if (LockStepPlay* play = Bridge().play.get()) play->AddActorChecksum(actor, location, primary);
+void UnZanthe::AddActorChecksum(const char* actor, const float location[3], bool primary, const char* property) {
+    if (LockStepPlay* play = Bridge().play.get()) play->AddActorChecksum(actor, location, primary, property);
 }
 
 void UnZanthe::AddActorChecksumInt(const char* actor, const int32 location[3], bool primary) {

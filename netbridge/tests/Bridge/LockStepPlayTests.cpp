@@ -324,6 +324,27 @@ TEST_F(LockStepPlayOnTwoStations, ActorChecksumsTruncateTowardZeroWrapAndCountPr
     EXPECT_EQ(play.GetActorChecksum(), 0u);
 }
 
+// An object adds its location and then its velocity: a desync in the velocity
+// is named as such, and both add to the checksum as a location does.
+TEST_F(LockStepPlayOnTwoStations, TheTraceNamesThePropertyThatDiffers) {
+    const float at[3] = {10.5f, 20.f, -30.f};
+    const float velocity[2][3] = {{4.9f, 0.f, 0.f}, {3.f, 0.f, 0.f}};
+    for (int side = 0; side < 2; ++side) {
+        StateTrace& trace = plays[side]->GetTrace();
+        trace.SetEnabled(true);
+        trace.BeginStep(7);
+        plays[side]->AddActorChecksum("Crate", at, true);
+        plays[side]->AddActorChecksum("Crate", velocity[side], true, "Velocity");
+    }
+    EXPECT_EQ(plays[0]->GetActorChecksum(), static_cast<uint32>(10 + 20 - 30 + 4));
+    EXPECT_EQ(plays[1]->GetActorChecksum(), static_cast<uint32>(10 + 20 - 30 + 3));
+    const StateDifference d = StateTrace::FirstDifference(plays[0]->GetTrace(), plays[1]->GetTrace());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.step, 7u);
+    EXPECT_EQ(d.actor, "Crate");
+    EXPECT_EQ(d.property, "Velocity");
+}
+
 TEST_F(LockStepPlayOnTwoStations, StoppingARunningGameReleasesItsObjectsOnBothStations) {
     StartGame();
     Play(20);

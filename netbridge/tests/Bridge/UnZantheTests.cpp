@@ -5,6 +5,8 @@
 #include "BridgeHostDouble.h"
 #include "ReplicationTestSupport.h"
 #include "core/Base/Hashes.h"
+#include "engine/Audio/VoiceEndLink.h"
+#include "engine/Session/EngineServices.h"
 #include "netbridge/Bridge/LockStepPlay.h"
 #include "netbridge/Bridge/NetPlayerInput.h"
 #include "netbridge/Bridge/SyncEventKinds.h"
@@ -270,6 +272,21 @@ TEST_F(UnZantheTest, AOnePlayerLockStepGameRunsFromTheEnginesCallsAndDrawsFromTh
     UnZanthe::AddActorChecksum("Player1", location, true);
     UnZanthe::AddActorChecksum("Player1", location, false);
     EXPECT_EQ(UnZanthe::GetLockStepPlay()->GetActorChecksum(), 2u);
+    // The engine's seam names the value it adds; a location by default.
+    StateTrace& trace = UnZanthe::GetLockStepPlay()->GetTrace();
+    trace.SetEnabled(true);
+    trace.BeginStep(0);
+    appEngineServices().Network->AddActorChecksum(TEXT("Crate"), 1.9f, -1.9f, 2.5f, TEXT("Velocity"));
+    appEngineServices().Network->AddActorChecksum(TEXT("Crate"), 1.9f, -1.9f, 2.5f);
+    EXPECT_EQ(UnZanthe::GetLockStepPlay()->GetActorChecksum(), 6u);
+    StateTrace expected;
+    expected.SetEnabled(true);
+    expected.BeginStep(0);
+    const int32 truncated[3] = {1, -1, 2};
+    expected.Add("Crate", "Velocity", truncated);
+    expected.Add("Crate", "Location", truncated);
+    EXPECT_FALSE(StateTrace::FirstDifference(trace, expected).found);
+    trace.SetEnabled(false);
     // The engine's random numbers come from the simulation while it runs.
     ASSERT_NE(appGetRandomFunctions(), nullptr);
     std::vector<INT> draws;
@@ -332,8 +349,13 @@ TEST_F(UnZantheTest, OnlyTheHostRecordsSoundNoticesAndNeverBetweenAStepsPreparat
     input->playerIndex = 0;
     ASSERT_TRUE(UnZanthe::SyncSimCreate());
     EXPECT_TRUE(UnZanthe::RecordSoundFinished(77));
+    // The audio's report of a line's end reaches the same recording.
+    const FVoiceEndLink* link = appVoiceEndLink();
+    ASSERT_TRUE(link && link->ReportVoiceEnded);
+    EXPECT_TRUE(link->ReportVoiceEnded(76));
     UnZanthe::SyncSimBeginStep();
     EXPECT_FALSE(UnZanthe::RecordSoundFinished(78));
+    EXPECT_FALSE(link->ReportVoiceEnded(78));
     ASSERT_EQ(UnZanthe::SyncSimWaitStep(), 1);
     host.slot = 2;
     EXPECT_TRUE(UnZanthe::RecordSoundFinished(79)) << "the client's notices are the host's";
