@@ -106,8 +106,11 @@ FD3DTexture* FD3DRenderInterface::GetMaterialTexture(UTexture* Texture)
 {
 	if (!Texture) return nullptr;
 	const INT Stamp = Device->Resources.GetStamp();
-	// An animated texture shows another frame as time goes on, so its last answer is no answer for now.
-	if (!GIsEditor && !Texture->IsAnimated() && Texture->CachedMaterialTexture && Texture->CachedMaterialStamp == Stamp)
+	// An animated texture shows another frame as time goes on, and a changed one
+	// (or one that changes at each update) new texels, so their last answer is no answer for now.
+	const DWORD Changing = TF_Changed | TF_RefreshOnUpdate;
+	if (!GIsEditor && !Texture->IsAnimated() && !(Texture->TextureFlags & Changing) && Texture->CachedMaterialTexture
+		&& Texture->CachedMaterialStamp == Stamp)
 		return static_cast<FD3DTexture*>(Texture->CachedMaterialTexture);
 	UTexture* Chosen = UsesHighResTexture(Texture) ? Texture->HighResTexture : Texture;
 	UBitmapMaterial* Frame = Chosen->Get(Viewport ? Viewport->CurrentTime : 0.0, Viewport, 0);

@@ -117,6 +117,7 @@ void FD3DResourceCache::Flush()
 template <typename TResource, typename TSource> TResource* FD3DResourceCache::Lookup(TSource* Source)
 {
 	if (!Source || !Device) return nullptr;
+	// The revision is not asked here: whatever changes the data drops the stamp.
 	if (!GIsEditor && Source->CacheStamp == Stamp && Source->CachedDeviceObject)
 		return static_cast<TResource*>(Source->CachedDeviceObject);
 	FD3DResource* Found = FindResource(Source->CacheId);

@@ -8,6 +8,8 @@
 
 #include "core/Base/CoreGlobals.h"
 
+#include <cstring>
+
 using namespace d3d9;
 
 namespace
@@ -117,5 +119,46 @@ TEST_F(MaterialTextureTest, TheKeptAnswerHoldsUntilTheStampMovesExceptForAnimate
 	FD3DTexture* Second = RI->GetMaterialTexture(A);
 	EXPECT_NE(First, Second);
 	EXPECT_EQ(Second, A->CurrentFrame == B ? BDevice : ADevice);
+	End(RI);
+}
+
+// A texture whose texels changed, or one that changes at every update, is
+// uploaded again at its next draw although the stamp stayed; one that did not
+// change keeps its kept answer and its copy.
+TEST_F(MaterialTextureTest, ChangedTexturesAreUploadedAgainAtTheirNextDrawWithinOneStamp)
+{
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({});
+	UTexture* Changed = MakeTexture();
+	UTexture* Refreshing = MakeTexture();
+	Refreshing->TextureFlags |= TF_RefreshOnUpdate;
+	UTexture* Still = MakeTexture();
+	FD3DRenderInterface* RI = Begin();
+	Viewport->CurrentTime = 1.0;
+	UTexture* All[] = { Changed, Refreshing, Still };
+	FD3DTexture* Mirrors[3] = {};
+	for (INT i = 0; i < 3; ++i)
+	{
+		Mirrors[i] = RI->GetMaterialTexture(All[i]);
+		ASSERT_NE(Mirrors[i], nullptr);
+		ASSERT_NE(Mirrors[i]->Texture, nullptr);
+		EXPECT_EQ(RI->GetMaterialTexture(All[i]), Mirrors[i]);
+	}
+	const INT Uploads[3] = { Mirrors[0]->Uploads, Mirrors[1]->Uploads, Mirrors[2]->Uploads };
+	const INT Stamp = Device->Resources.GetStamp();
+
+	std::memset(&Changed->Mips(0).Data.Bytes(0), 0x5C, 4);
+	Changed->TextureFlags |= TF_Changed;
+	Viewport->CurrentTime = 2.0;
+	for (INT Draw = 0; Draw < 3; ++Draw)
+		for (INT i = 0; i < 3; ++i) EXPECT_EQ(RI->GetMaterialTexture(All[i]), Mirrors[i]);
+	EXPECT_EQ(Device->Resources.GetStamp(), Stamp);
+	EXPECT_EQ(Mirrors[0]->Uploads, Uploads[0] + 1) << "changed texels";
+	EXPECT_EQ(Mirrors[1]->Uploads, Uploads[1] + 1) << "refreshed once for the new time";
+	EXPECT_EQ(Mirrors[2]->Uploads, Uploads[2]) << "unchanged";
+	D3DLOCKED_RECT Rect{};
+	ASSERT_EQ(Mirrors[0]->Texture->LockRect(0, &Rect, nullptr, D3DLOCK_READONLY), D3D_OK);
+	EXPECT_EQ(*static_cast<DWORD*>(Rect.pBits), 0x5C5C5C5Cu);
+	Mirrors[0]->Texture->UnlockRect(0);
 	End(RI);
 }

@@ -6,9 +6,12 @@
 #include "engine/Mesh/StaticMeshInstance.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/Cubemap.h"
+#include "engine/Render/RawIndexBuffer.h"
 #include "engine/Render/Texture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace d3d9;
 using d3dtest::DeviceTest;
@@ -373,4 +376,81 @@ TEST_F(ResourceCacheTest, PrecachingUploadsInstanceColoursAndSkeletalMeshes)
 	Device->Exit();
 	delete Mesh;
 	delete Instance;
+}
+
+// Within one generation the cache answers a confirmed copy without asking for
+// the revision; whatever changes the data (the shared revision step, a stripped
+// index buffer, a texture's or a cube face's changed flag) sends it to look
+// again, so the change is uploaded at the next use, and only once.
+TEST_F(ResourceCacheTest, AChangeWithinAGenerationIsUploadedAtTheNextUseOnce)
+{
+	FFakeStream Stream(appMakeCacheId(21, CACHE_VertexStream), 48, 12);
+	FRawIndexBuffer Indices;
+	Indices.CacheId = appMakeCacheId(22, CACHE_RawIndexBuffer);
+	Indices.Revision = 1;
+	for (_WORD I : { 0, 1, 2, 2, 1, 3 }) Indices.Indices.AddItem(I);
+	UTexture* Texture = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+	Texture->Format = TEXFMT_RGBA8;
+	Texture->Init(8, 8);
+	UCubemap* Cube = static_cast<UCubemap*>(UObject::ConstructObject(UCubemap::StaticClass(), GTransientPackage));
+	for (UTexture*& Face : Cube->Faces)
+	{
+		Face = static_cast<UTexture*>(UObject::ConstructObject(UTexture::StaticClass(), GTransientPackage));
+		Face->Format = TEXFMT_RGBA8;
+		Face->Init(8, 8);
+	}
+	const struct
+	{
+		const char* Name;
+		std::function<FD3DResource*()> Use;
+		std::function<void()> Change;
+	} Cases[] = {
+		{ "vertex stream", [&] { return Cache->GetVertexStream(&Stream); },
+			[&] {
+				std::fill(Stream.Bytes.begin(), Stream.Bytes.end(), BYTE(0xC3));
+				Stream.AdvanceRevision(Stream.Revision);
+			} },
+		{ "stripped index buffer", [&] { return Cache->GetIndexBuffer(&Indices); }, [&] { Indices.Stripify(); } },
+		{ "texture with new texels", [&] { return Cache->GetTexture(Texture->GetRenderInterface()); },
+			[&] {
+				std::memset(&Texture->Mips(0).Data.Bytes(0), 0x7E, 4);
+				Texture->TextureFlags |= TF_Changed;
+			} },
+		{ "cube map with a changed face", [&] { return Cache->GetTexture(Cube->GetRenderInterface()); },
+			[&] { Cube->Faces[3]->TextureFlags |= TF_Changed; } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		const INT Generation = Cache->GetGeneration();
+		Cache->SetFrame(1);
+		FD3DResource* Mirror = C.Use();
+		ASSERT_NE(Mirror, nullptr);
+		EXPECT_EQ(C.Use(), Mirror);
+		EXPECT_EQ(Mirror->Uploads, 1);
+		C.Change();
+		for (INT Frame = 2; Frame <= 4; ++Frame)
+		{
+			Cache->SetFrame(Frame);
+			EXPECT_EQ(C.Use(), Mirror);
+			EXPECT_EQ(C.Use(), Mirror);
+		}
+		EXPECT_EQ(Mirror->Uploads, 2) << "the change is uploaded once, at its next use";
+		EXPECT_EQ(Cache->GetGeneration(), Generation);
+	}
+
+	// What was uploaded is the changed data.
+	void* Bytes = nullptr;
+	FD3DVertexStream* StreamMirror = Cache->GetVertexStream(&Stream);
+	ASSERT_EQ(StreamMirror->VertexBuffer->Lock(0, 48, &Bytes, D3DLOCK_READONLY), D3D_OK);
+	EXPECT_EQ(static_cast<BYTE*>(Bytes)[47], 0xC3);
+	StreamMirror->VertexBuffer->Unlock();
+	FD3DTexture* TextureMirror = Cache->GetTexture(Texture->GetRenderInterface());
+	ASSERT_NE(TextureMirror->Texture, nullptr);
+	D3DLOCKED_RECT Rect{};
+	ASSERT_EQ(TextureMirror->Texture->LockRect(0, &Rect, nullptr, D3DLOCK_READONLY), D3D_OK);
+	EXPECT_EQ(*static_cast<DWORD*>(Rect.pBits), 0x7E7E7E7Eu);
+	TextureMirror->Texture->UnlockRect(0);
+	EXPECT_FALSE(Texture->TextureFlags & TF_Changed) << "the upload takes the flag down";
+	EXPECT_FALSE(Cube->Faces[3]->TextureFlags & TF_Changed);
 }

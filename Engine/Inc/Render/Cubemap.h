@@ -42,7 +42,8 @@ class UCubemap : public UTexture
 	void StaticConstructor();
 
 	void Destroy() override;
-	FDeviceBaseTexture* GetRenderInterface() override { return DeviceCubemap; }
+	// As a plain texture's, with the faces' changed flags too.
+	FDeviceBaseTexture* GetRenderInterface() override;
 	INT GetDataSize() override;
 	void CollectFlaggedTextures(TArray<UTexture*>& Textures) override;
 	void CollectMaterials(TArray<UMaterial*>& Materials) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Base/CoreTypes.h"
+#include "core/Base/SafeArith.h"
 
 // Type codes in the low byte of a cache id.
 enum ECacheIdType : BYTE
@@ -36,6 +37,17 @@ struct FDeviceResource
 	FDeviceResource() = default;
 	explicit FDeviceResource(QWORD InCacheId) : CacheId(InCacheId) {}
 	virtual ~FDeviceResource() = default;
+
+	// Within one stamp the device answers its kept copy without asking for the
+	// revision (one comparison a draw), so whoever changes the data sends it to
+	// look again: the next use then uploads the new revision, once.
+	void ForgetDeviceCopy() { CacheStamp = -1; }
+	// Moves Revision (the resource's own counter) on and forgets the device's copy.
+	void AdvanceRevision(INT& Revision)
+	{
+		Revision = appWrapAdd(Revision, 1);
+		ForgetDeviceCopy();
+	}
 
 	virtual INT GetRevision() = 0;
 	// Bytes kept outside the resource's own array (a block of a stream file), or none.

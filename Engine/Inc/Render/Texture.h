@@ -202,7 +202,13 @@ class UTexture : public UBitmapMaterial
 	void CollectMaterials(TArray<UMaterial*>& Materials) override;
 
 	// UBitmapMaterial.
-	FDeviceBaseTexture* GetRenderInterface() override { return DeviceTexture; }
+	// A raised changed flag (set by anyone, the record takes it down with its
+	// revision) sends the device to the record again.
+	FDeviceBaseTexture* GetRenderInterface() override
+	{
+		if (DeviceTexture && (TextureFlags & TF_Changed)) DeviceTexture->ForgetDeviceCopy();
+		return DeviceTexture;
+	}
 	UBitmapMaterial* Get(DOUBLE Time, UViewport* Viewport, INT Extra) override;
 	UBOOL IsAnimated() override { return NextFrame != nullptr; }
 

@@ -559,7 +559,6 @@ void USkeletalMesh::StripSections()
 	}
 	Sections = Stripped;
 	SkinIndices.Indices = Packed;
-	// The device rebuilds its copy of a changed buffer.
-	SkinIndices.Revision = appWrapAdd(SkinIndices.Revision, 1);
+	SkinIndices.AdvanceRevision(SkinIndices.Revision);
 	bSectionsStripped = 1;
 }

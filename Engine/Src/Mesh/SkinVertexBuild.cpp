@@ -328,8 +328,8 @@ const TCHAR* USkeletalMesh::BuildSkin(const TArray<FSkinBuildPoint>& Points, con
 	SectionVertices.Add(Sections.Num());
 	if (const TCHAR* Fault = BuildWedgeVertices(SectionVertices)) return Fault;
 	if (const TCHAR* Fault = JoinSectionVertices(SectionVertices)) return Fault;
-	++SkinStream.Revision;
-	++SkinIndices.Revision;
+	SkinStream.AdvanceRevision(SkinStream.Revision);
+	SkinIndices.AdvanceRevision(SkinIndices.Revision);
 	InvRefFrames.Empty();
 	EnsureInvRefFrames();
 	RebuildBoneKinds();

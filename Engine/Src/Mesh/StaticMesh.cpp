@@ -554,7 +554,7 @@ INT FRawIndexBuffer::Stripify()
 	Indices.Empty();
 	for (INT k = 0; k < Length; ++k) Indices.AddItem(Strip[k]);
 	if (Strip) appFree(Strip);
-	++Revision;
+	AdvanceRevision(Revision);
 	return Length >= 2 ? Length - 2 : 0;
 }
 
@@ -590,7 +590,7 @@ UBOOL FRawIndexBuffer::OptimizeSections(UStaticMesh* Mesh)
 		}
 		if (Strip) appFree(Strip);
 	});
-	if (Done) ++Revision;
+	if (Done) AdvanceRevision(Revision);
 	return Done;
 }
 

@@ -473,8 +473,8 @@ void UStaticMesh::Rebuild(const TArray<FStaticMeshTriangle>& Source)
 		Materials.AddItem(Section);
 	}
 	VertexStream.StreamedCount = VertexStream.Vertices.Num();
-	++VertexStream.Revision;
-	++IndexBuffer.Revision;
+	VertexStream.AdvanceRevision(VertexStream.Revision);
+	IndexBuffer.AdvanceRevision(IndexBuffer.Revision);
 	ComputeMaterialFlags();
 }
 

@@ -63,6 +63,14 @@ UCubemap::UCubemap(EInternal X) : UTexture(X)
 	DeviceCubemap = new FStaticCubemap(this);
 }
 
+FDeviceBaseTexture* UCubemap::GetRenderInterface()
+{
+	UBOOL Changed = (TextureFlags & TF_Changed) != 0;
+	for (UTexture* Face : Faces) Changed |= Face && (Face->TextureFlags & TF_Changed);
+	if (DeviceCubemap && Changed) DeviceCubemap->ForgetDeviceCopy();
+	return DeviceCubemap;
+}
+
 void UCubemap::StaticConstructor()
 {
 	static const TCHAR* const Names[NUM_FACES] = { TEXT("Face0"), TEXT("Face1"), TEXT("Face2"), TEXT("Face3"), TEXT("Face4"), TEXT("Face5") };

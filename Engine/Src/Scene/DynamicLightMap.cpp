@@ -165,9 +165,7 @@ FDynamicLightMap* FDynamicLightMapCache::GetLightMap(QWORD CacheId, FLightMapRec
 		GLightMapRevision = appWrapAdd(GLightMapRevision, 1);
 		Map.Revision = GLightMapRevision;
 		Map.LastLightChange = Now;
-		// The device trusts the copy it confirmed under its current stamp without asking the
-		// revision again: a map built again has to be looked at anew.
-		Map.CacheStamp = -1;
+		Map.ForgetDeviceCopy();
 	}
 	return &Map;
 }

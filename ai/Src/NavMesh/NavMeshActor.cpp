@@ -78,7 +78,7 @@ void ANavMeshActor::PostLoad()
 		if (First.NumPrimitives != Primitives)
 		{
 			First.NumPrimitives = Primitives;
-			++StaticMesh->IndexBuffer.Revision;
+			StaticMesh->IndexBuffer.AdvanceRevision(StaticMesh->IndexBuffer.Revision);
 		}
 	}
 	// The editor shows the drawn triangles in the level's own navigation-mesh material.
