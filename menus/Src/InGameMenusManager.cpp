@@ -379,8 +379,8 @@ void CInGameMenusManager::OnMessageBoxAccept(INT Id)
 		TravelState = TRAVEL_Leaving;
 		PostSyncEvent(SYNCEVENT_PlayerQuits, LocalSlot(), 0);
 	}
-	else if (Id == MSGBOX_InGameConfirmExit && Interaction)
-		Interaction->ConsoleCommand(TEXT("EXIT"));
+	else if (Id == MSGBOX_InGameConfirmExit)
+		appRequestExit(0);
 	if (Id == MSGBOX_SaveFailed)
 		if (FEngineController* Controller = GetPlayerController()) Controller->SetPaused(0);
 }

@@ -97,7 +97,9 @@ void CPreGameMenusManagerPC::OnMessageBoxAccept(INT Id)
 
 void CPreGameMenusManagerPC::RequestExit()
 {
-	if (Interaction) Interaction->ConsoleCommand(TEXT("EXIT"));
+	// No console command ends the game: the menus ask the application to
+	// leave its main loop after the frame.
+	appRequestExit(0);
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include "engine/Game/SaveGameManager.h"
 #include "engine/Input/Interactions.h"
 
+#include "core/Base/CoreGlobals.h"
 #include "core/Object/UnClass.h"
 #include "core/System/TextFiles.h"
 #include "core/Package/StaticClassRegistry.h"
@@ -85,6 +86,12 @@ TEST_F(FrontEndTest, EscapeAndTheExitRowAskBeforeTheGameIsLeft)
 	Press(13);
 	EXPECT_EQ(Manager()->MessageBox.CurrentId(), MSGBOX_ConfirmExit);
 	EXPECT_TRUE(Host->MenusManager->InputConsumed()) << "the front end takes every key";
+	// Yes asks the application to leave its main loop (no console command does).
+	const UBOOL WasRequested = GExitRequested;
+	GExitRequested = 0;
+	Manager()->MessageBox.Accept();
+	EXPECT_TRUE(GExitRequested) << "Yes ends the game";
+	GExitRequested = WasRequested;
 }
 
 TEST_F(FrontEndTest, TheFrontEndHoldsItsPlayerStillWhileItIsUp)
