@@ -267,6 +267,50 @@ namespace
 	}
 }
 
+namespace
+{
+	// A pass's projected lights into their slots: the place (w the facing term) and the projection
+	// with the way over the radius in its third row into the vertex registers, the diffuse, specular
+	// and (with wrap lighting) wrap colours into the pixel registers, the picture at the slot's stage;
+	// the register runs uploaded once each.
+	void UploadProjectedLights(FD3DRenderInterface* RI, const d3dpass::FBasicPassStep& Step, const std::vector<FSceneLight*>* const (&Lists)[2],
+		INT Count, UBOOL ShaderModel3, const RIR_basic_material_state& State, const FPlane& Diffuse, const FPlane& SpecularColour,
+		const FPlane* WrapColour, FLOAT FacingA, UBOOL SpecularLights, INT (&VertexBools)[8], INT (&PixelBools)[16])
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		const INT P = static_cast<INT>(Step.ProjectedLights.size() < 3 ? Step.ProjectedLights.size() : 3);
+		const d3dpass::FProjectedUploads Runs = d3dpass::ProjectedUploads(ShaderModel3, Count, P);
+		FLOAT Vertex[15][4] = {}, Pixel[6][4] = {}, Wrap[3][4] = {};
+		const FLOAT W = State[BMS_FacingLevel] ? FacingA + 1.f : 0.f;
+		const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 8.f / 255.f;
+		const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 8.f / 255.f;
+		const FMatrix& ToLocal = RI->CurrentState.WorldToLocal;
+		for (INT d = 0; d < P; ++d)
+		{
+			const d3dpass::FPlannedLight& Planned = Step.ProjectedLights[static_cast<size_t>(d)];
+			const FSceneLight* L = (*Lists[Planned.List])[static_cast<size_t>(Planned.Index)];
+			const d3dpass::FProjectedSlot& Slot = ShaderModel3 ? d3dpass::ProjectedSlotSM3(d, Count) : d3dpass::ProjectedSlotSM2(d, Count);
+			FLOAT* Place = Vertex[Slot.PositionRegister - Runs.VertexFirst];
+			SetRegister(Place, FPlane(ToLocal.TransformFVector(L->Location), 0.f), W);
+			const FMatrix& M = L->CombinedLightMatrix;
+			for (INT Row : { 0, 1, 3 })
+				SetRegister(Vertex[Slot.MatrixRegister - Runs.VertexFirst + Row], FPlane(M.M[Row][0], M.M[Row][1], M.M[Row][2], 0.f), M.M[Row][3]);
+			d3dpass::ProjectedDepthRow(*L, RI->CurrentState.LocalToWorld, Vertex[Slot.MatrixRegister - Runs.VertexFirst + 2]);
+			d3dpass::BindMaterialTexture(RI, Slot.Stage, L->Actor ? L->Actor->ProjectedTexture : nullptr, ENGINETEX_Default);
+			SetAddressing(Device->StateCache, Slot.Stage, D3DTADDRESS_BORDER);
+			SetRegister(Pixel[Slot.DiffuseRegister - Runs.PixelFirst], Scaled(L->Colour, Diffuse, DiffuseScale), 0.f);
+			SetRegister(Pixel[Slot.SpecularRegister - Runs.PixelFirst], Scaled(L->SecondColour, SpecularColour, SpecularScale), 0.f);
+			if (WrapColour) SetRegister(Wrap[Slot.WrapRegister - Runs.WrapFirst], Scaled(L->Colour, *WrapColour, 1.f), 0.f);
+			VertexBools[Slot.Switch] = PixelBools[Slot.Switch] = 1;
+			PixelBools[Slot.SpecularSwitch] = SpecularLights && L->Actor && L->Actor->HasSpecularTerm();
+		}
+		D->SetVertexShaderConstantF(static_cast<uint32_t>(Runs.VertexFirst), &Vertex[0][0], static_cast<uint32_t>(Runs.VertexCount));
+		D->SetPixelShaderConstantF(static_cast<uint32_t>(Runs.PixelFirst), &Pixel[0][0], static_cast<uint32_t>(Runs.PixelCount));
+		if (WrapColour) D->SetPixelShaderConstantF(static_cast<uint32_t>(Runs.WrapFirst), &Wrap[0][0], static_cast<uint32_t>(Runs.WrapCount));
+	}
+}
+
 UBOOL FD3DRenderInterface::CanDrawLitBasicMaterial(const FMaterialPassCallback* Callback) const
 {
 	const INT Format = Callback ? Callback->PassKind : -1;
@@ -459,7 +503,22 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 				&& (List == 0 || std::find(PointLists[0]->begin(), PointLists[0]->end(), L) == PointLists[0]->end());
 			Plan.PointLists[List].push_back(S);
 		}
+	// Projected lights likewise: one in both lists is drawn from the first; an alpha-shadowed one waits
+	// for the phase blended by the destination alpha.
+	const std::vector<FSceneLight*>* ProjectedLists[2] = { Lights ? &Lights->ProjectedLights : &NoLights,
+		Lights ? &Lights->SecondProjectedLights : &NoLights };
+	for (INT List = 0; List < 2; ++List)
+		for (const FSceneLight* L : *ProjectedLists[List])
+		{
+			d3dpass::FScheduledLight S;
+			S.Usable = L && L->Radius > 0.f
+				&& (List == 0 || std::find(ProjectedLists[0]->begin(), ProjectedLists[0]->end(), L) == ProjectedLists[0]->end());
+			S.AlphaShadowed = L && appIsAlphaShadowed(*L);
+			Plan.ProjectedLists[List].push_back(S);
+		}
 	const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+	const UBOOL ShaderModel3 = Device->ShaderLevel >= 4;
+	UBOOL InDeferredPhase = 0;
 
 	const FMatrix& WorldToLocal = CurrentState.WorldToLocal;
 	for (const d3dpass::FBasicPassStep& Step : Steps)
@@ -512,6 +571,17 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 			}
 			D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
 			D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));
+		}
+		if (!Step.ProjectedLights.empty())
+			UploadProjectedLights(this, Step, ProjectedLists, Character ? (Step.CharacterSpecular ? 2 : Step.CharacterDiffuse ? 1 : 0) : Count, ShaderModel3, State, Diffuse, SpecularColour, WrapLighting ? &WrapColour : nullptr,
+				FacingA, SpecularLights, VertexBools, PixelBools);
+		if (Step.Deferred && !InDeferredPhase)
+		{
+			// The alpha-shadowed lights add as much as the destination alpha lets through.
+			InDeferredPhase = 1;
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 		}
 		if (Step.WritesAlpha)
 		{
