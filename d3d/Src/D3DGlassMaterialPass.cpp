@@ -158,8 +158,10 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
 	d3dpass::FLightPassParams Params;
 	Params.PixelShader = CurrentState.FogEnabled ? static_cast<INT>(GLASSPASS_LitTranslucentFog) : static_cast<INT>(PSA_LitTranslucent);
-	// The glass keeps no diffuse state of its own: its surface is white.
-	for (INT c = 0; c < 3; ++c) Params.Color[c] = 1.f;
+	const FPlane Diffuse = appHSVToPlane(Glass->DiffuseHue, Glass->DiffuseSaturation, Glass->DiffuseBrightness);
+	Params.Color[0] = Diffuse.X;
+	Params.Color[1] = Diffuse.Y;
+	Params.Color[2] = Diffuse.Z;
 	Params.Opacity = Glass->Alpha / 255.f;
 	const FPlane Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
 	Params.LightScale[0] = Ambient.X;

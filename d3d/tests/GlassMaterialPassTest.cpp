@@ -32,7 +32,7 @@ namespace
 	};
 }
 
-TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
+TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitiveAndTheGlasssSurfaceColour)
 {
 	const struct
 	{
@@ -42,13 +42,18 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 		DWORD Flags;
 		INT Draws;
 		UBOOL PrePass;
+		// The glass's diffuse saturation and brightness (hue 0: red) and the surface colour they give.
+		BYTE Saturation, Brightness;
+		FLOAT Surface[3];
 	} Cases[] = {
-		{ "level geometry", 3, 0, GLASS_ZWrite, 1, 0 },
-		{ "static mesh", 3, 1, 0, 1, 0 },
-		{ "static mesh writing depth", 3, 1, GLASS_ZWrite, 2, 1 },
-		{ "shader model 2, writing depth", 2, 1, GLASS_ZWrite, 2, 1 },
+		{ "level geometry", 3, 0, GLASS_ZWrite, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "static mesh", 3, 1, 0, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "red static mesh", 3, 1, 0, 1, 0, 0, 128, { 128.f / 255.f, 0.f, 0.f } },
+		{ "static mesh writing depth", 3, 1, GLASS_ZWrite, 2, 1, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "shader model 2, writing depth", 2, 1, GLASS_ZWrite, 2, 1, 255, 255, { 1.f, 1.f, 1.f } },
 		// Below shader model 2 the base layer writes the depth itself.
-		{ "shader level 1, writing depth", 1, 1, GLASS_ZWrite, 1, 0 },
+		{ "shader level 1, writing depth", 1, 1, GLASS_ZWrite, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "red at shader level 1", 1, 1, 0, 1, 0, 0, 128, { 128.f / 255.f, 0.f, 0.f } },
 	};
 	for (const auto& C : Cases)
 	{
@@ -74,7 +79,10 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 		FD3DRenderInterface* RI = BeginWithStream(Stream);
 		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
 		const size_t Before = Observer().Draws().size();
-		RI->RenderGlassMaterial(MakeGlass(128, C.Flags), &Callback);
+		UGHX_glass_material* Glass = MakeGlass(128, C.Flags);
+		Glass->DiffuseSaturation = C.Saturation;
+		Glass->DiffuseBrightness = C.Brightness;
+		RI->RenderGlassMaterial(Glass, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
 		if (C.Format == 0)
 			// The plain pass (level geometry has no declaration here, so the device sees no draw).
@@ -93,17 +101,20 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 				EXPECT_EQ(Depth.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
 				EXPECT_EQ(Depth.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_FlatColour)));
 			}
-			EXPECT_EQ(Last.RenderStates[D3DRS_ZWRITEENABLE], C.Model == 1 ? 1u : 0u);
+			EXPECT_EQ(Last.RenderStates[D3DRS_ZWRITEENABLE], C.Model == 1 && (C.Flags & GLASS_ZWrite) ? 1u : 0u);
 			EXPECT_EQ(Last.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
 			EXPECT_EQ(Last.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_SRCALPHA));
 			EXPECT_EQ(Last.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
 			EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LitTranslucent)));
 			EXPECT_EQ(Last.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_DynamicLights, C.Format)));
 			EXPECT_NE(Last.VertexShader, 0u);
-			// White glass: its surface term is the zone's ambient, its opacity the glass's alpha.
-			EXPECT_FLOAT_EQ(Last.VertexConstants[28][0], 0.25f);
-			EXPECT_FLOAT_EQ(Last.VertexConstants[28][2], 0.75f);
-			EXPECT_FLOAT_EQ(Last.VertexConstants[29][0], 1.f);
+			// The surface term is the glass's diffuse colour over the zone's ambient, its opacity the glass's alpha.
+			const FLOAT Ambient[3] = { 0.25f, 0.5f, 0.75f };
+			for (INT c = 0; c < 3; ++c)
+			{
+				EXPECT_FLOAT_EQ(Last.VertexConstants[28][c], C.Surface[c] * Ambient[c]) << c;
+				EXPECT_FLOAT_EQ(Last.VertexConstants[29][c], C.Surface[c]) << c;
+			}
 			EXPECT_FLOAT_EQ(Last.VertexConstants[29][3], 128.f / 255.f);
 			// Four of the five lights.
 			EXPECT_FLOAT_EQ(Last.VertexConstants[23][0], 30.f);
