@@ -35,7 +35,9 @@
 // c2.y plus c2.x of the map's red and alpha mixed by the mask weight c3.w (the
 // alpha alone at full weight). The highlight is not tinted by the base texture. While switch 4 + k
 // is on, projected light k adds its picture coloured by c(8+2k), as the surface faces it (v_ToProjected),
-// and while switch 9 + k is on its highlight in c(9+2k) through the same picture.
+// and while switch 9 + k is on its highlight in c(9+2k) through the same picture. Switch 7 is glass's
+// lighting layer: the highlights alone (their falloff four times the diffuse form), masked, over the
+// base layer.
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
 	"in vec4 v_Proj[3];\nin vec3 v_ToProjected[3];\n" \
@@ -55,7 +57,7 @@
 	"      float Facing = max(dot(N, W), 0.0);\n" \
 	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
 	"      if (GH_SWITCH(8 + k) && Facing > 0.0)\n" \
-	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(W + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * 0.125));\n" \
+	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(W + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * (GH_SWITCH(7) ? 0.25 : 0.125)));\n" \
 	"    }\n" \
 	"  for (int k = 0; k < 3; ++k)\n" \
 	"    if (GH_SWITCH(4 + k)) {\n" \
@@ -66,6 +68,7 @@
 	"      if (GH_SWITCH(9 + k) && Facing > 0.0)\n" \
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
+	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask, 0.0); return; }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
 	"}\n"

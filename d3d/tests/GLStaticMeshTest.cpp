@@ -194,6 +194,42 @@ namespace
 			}
 			return Out;
 		}
+		struct FHighlightLevel
+		{
+			INT Model, Level, Slots;
+			const char* Reference;
+		};
+		// The mesh under a white light, without and then with its highlight, at each level: the
+		// highlight only adds, and it is a bright patch, not a wash over the crate (below shader level 2
+		// a fainter one, by more than 2 rather than 6). Each frame with it against its reference.
+		void ExpectHighlightAdded(UStaticMesh* Mesh, ALevelInfo* Level, UBOOL Translucent, std::initializer_list<FHighlightLevel> Levels)
+		{
+			ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+			Actor->SpecularRadius = 400.f;
+			FWhiteLight White;
+			White.Light.Actor = Actor;
+			White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+			const FSceneLightList Lights = { &White.Light };
+			INT OpenSlots = Extended;
+			for (const FHighlightLevel& L : Levels)
+			{
+				SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+				if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+				Device->SetShaderLevel(L.Model);
+				ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+				Actor->LightTermFlags = 0;
+				const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level, Translucent);
+				Actor->LightTermFlags = ALight::LTF_Specular;
+				const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level, Translucent);
+				EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
+				const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
+				EXPECT_GT(Added.Covered, W * H / 8);
+				EXPECT_GT(Added.Brighter, 20);
+				EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
+				if (L.Level > 1 && !Translucent) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
+				ExpectReference(Shiny, L.Reference);
+			}
+		}
 	};
 }
 
@@ -491,40 +527,9 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 	Basic->MaskWeight = 255;
 	Basic->SpecularBrightness = 96;
 	Basic->SpecularExponentLevel = 24;
-	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
-	Actor->SpecularRadius = 400.f;
-	FWhiteLight White;
-	White.Light.Actor = Actor;
-	White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &White.Light };
-	UStaticMesh* Mesh = Crate(40.f, Basic);
-	const struct { INT Model; INT Level; INT Slots; const char* Reference; } Levels[] = {
-		{ 3, 4, Extended, "static-mesh-shiny-crate" },
-		{ 2, 3, Extended, "static-mesh-shiny-crate" },
-		{ 2, 2, Short, "static-mesh-shiny-crate" },
-		{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } };
-	INT OpenSlots = Extended;
-	for (const auto& L : Levels)
-	{
-		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
-		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
-		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
-		Actor->LightTermFlags = 0;
-		const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level);
-		Actor->LightTermFlags = ALight::LTF_Specular;
-		const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level);
-
-		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
-		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
-		// Shader level 1 adds the highlight at the specular colour alone, weighed by half the mask: fainter.
-		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
-		EXPECT_GT(Added.Covered, W * H / 8);
-		EXPECT_GT(Added.Brighter, 20);
-		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
-		if (L.Level > 1) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
-		ExpectReference(Shiny, L.Reference);
-	}
+	ExpectHighlightAdded(Crate(40.f, Basic), Level, 0,
+		{ { 3, 4, Extended, "static-mesh-shiny-crate" }, { 2, 3, Extended, "static-mesh-shiny-crate" }, { 2, 2, Short, "static-mesh-shiny-crate" },
+			{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } });
 }
 
 // An alpha-tested crate in stencil mode 1 at shader levels 4 and 1: its depth is laid through its base
@@ -719,4 +724,22 @@ TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLeve
 		}
 		ExpectReference(Lit, "static-mesh-projected-quad");
 	}
+}
+
+// Glass lit by a light that gives a highlight, at shader levels 2 to 4: its lighting layer adds the
+// highlight over the base layer, a bright patch rather than a wash, the same at every level.
+TEST_F(GLStaticMeshTest, AShinyGlassCrateShowsItsLightsHighlightAtShaderLevelsTwoToFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	Glass->Base = QuadrantTexture();
+	Glass->Alpha = 160;
+	Glass->SpecularLevel = 255;
+	Glass->SpecularExponentLevel = 24;
+	ExpectHighlightAdded(Crate(40.f, Glass), Level, 1,
+		{ { 3, 4, Extended, "static-mesh-shiny-glass-crate" }, { 2, 3, Extended, "static-mesh-shiny-glass-crate" },
+			{ 2, 2, Short, "static-mesh-shiny-glass-crate" } });
 }

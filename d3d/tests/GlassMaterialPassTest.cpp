@@ -185,3 +185,90 @@ TEST_F(GlassMaterialPassTest, GlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
 		End(RI);
 	}
 }
+
+// At shader levels 2 to 4 glass's lighting layer runs the basic material's light loop over the lights
+// that give a highlight: one pass added over the base layer with glass's switch on, the highlight
+// light's place, colours (its specular colour at 8/255 of full) and four times its falloff, the
+// unshadowed projected light in the slot the pass gives it; a light without a highlight and an
+// alpha-shadowed projected light are left out, and without a highlight light there is no such pass.
+TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHighlightLights)
+{
+	const struct { const char* Name; INT Model; INT Level; INT Projected; UBOOL Highlight; INT Draws; } Cases[] = {
+		{ "shader model 3", 3, 4, 113, 1, 2 },
+		{ "ps_2_0", 2, 2, 108, 1, 2 },
+		{ "no highlight light", 3, 4, 0, 0, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		std::vector<std::unique_ptr<FSceneLight>> Owned;
+		FPrimitiveLightInfo LightInfo;
+		const auto Light = [&](UBOOL Highlight, const FVector& Where)
+		{
+			ALight* Actor = Make<ALight>();
+			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
+			Actor->SpecularRadius = 150.f;
+			Actor->ShadowValue = 1.f;
+			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			FSceneLight* L = Owned.back().get();
+			L->Actor = Actor;
+			L->Location = Where;
+			L->Radius = 300.f;
+			L->Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+			L->SecondColour = FPlane(0.5f, 0.25f, 1.f, 1.f);
+			L->Direction = FVector(0.f, 0.f, -1.f);
+			return L;
+		};
+		// The dull light first: the highlight light takes the first slot all the same.
+		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f)));
+		FSceneLight* Shiny = Light(C.Highlight, FVector(10.f, 20.f, 30.f));
+		LightInfo.SecondPointLights.push_back(Shiny);
+		FSceneLight* Shadowed = Light(1, FVector(0.f, 0.f, 200.f));
+		Shadowed->RecordFlags |= SLF_ShadowFading;
+		Shadowed->Actor->ShadowValue = 0.f;
+		FSceneLight* Thrown = Light(C.Highlight, FVector(0.f, 0.f, 250.f));
+		LightInfo.SecondProjectedLights = { Shadowed, Thrown };
+		UGHX_glass_material* Glass = MakeGlass(128, 0);
+		Glass->SpecularLevel = 51;
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderGlassMaterial(Glass, &Callback);
+		ASSERT_EQ(Callback.Draws, C.Draws);
+		if (!C.Highlight)
+		{
+			End(RI);
+			continue;
+		}
+		const DeviceState& S = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		EXPECT_EQ(S.VertexBools[7], 1);
+		EXPECT_EQ(S.VertexBools[0], 1);
+		EXPECT_EQ(S.VertexBools[1], 0) << "one point light";
+		EXPECT_FLOAT_EQ(S.VertexConstants[102][0], 10.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[102][1], 20.f);
+		const FLOAT k = 100.f / 150.f;
+		EXPECT_NEAR(S.PixelConstants[7][3], -4.f * (k + k * k / 4.f), 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[7][0], 8.f * 0.5f, 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[7][2], 8.f * 1.f, 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[15][3], 0.0001f, 1e-9f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[15][0], 0.f) << "no ambient";
+		// The unshadowed projected light: its place, and the mask row of c123 (twice the level).
+		EXPECT_FLOAT_EQ(S.VertexConstants[C.Projected][2], 250.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[123][3], 2.f * 51.f / 255.f);
+		if (C.Level == 4)
+		{
+			EXPECT_EQ(S.PixelBools[7], 1);
+			EXPECT_EQ(S.PixelBools[13], 0) << "no fog";
+		}
+		End(RI);
+	}
+}
