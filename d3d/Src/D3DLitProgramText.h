@@ -37,7 +37,8 @@
 // is on, projected light k adds its picture coloured by c(8+2k), as the surface faces it (v_ToProjected),
 // and while switch 9 + k is on its highlight in c(9+2k) through the same picture. Switch 7 is glass's
 // lighting layer: the highlights alone (their falloff four times the diffuse form), masked, over the
-// base layer.
+// base layer; their colours come at eight times the light's own at full brightness, which is what the
+// glass adds, as it does below shader level 2.
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
 	"in vec4 v_Proj[3];\nin vec3 v_ToProjected[3];\n" \
@@ -68,7 +69,7 @@
 	"      if (GH_SWITCH(9 + k) && Facing > 0.0)\n" \
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
-	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask, 0.0); return; }\n" \
+	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask * 0.125, 0.0); return; }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
 	"}\n"
