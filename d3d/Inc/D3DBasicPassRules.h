@@ -35,6 +35,8 @@ namespace d3dpass
 		UBOOL Fog = 0;
 		UBOOL SecondTarget = 0;
 		UBOOL WrapLighting = 0;
+		// Glass's lighting layer: fog never, and two instructions more on the mesh formats.
+		UBOOL Glass = 0;
 	};
 	enum { BASICPASS_Instructions = 64, BASICPASS_MaxPointLights = 4 };
 

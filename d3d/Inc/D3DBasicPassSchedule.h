@@ -45,6 +45,8 @@ namespace d3dpass
 		UBOOL SceneHDR = 0;
 		// The first pass's own terms: ambient, fog tint or a light map.
 		UBOOL FirstPassTerms = 0;
+		// Only passes that take a light are drawn (glass's lighting layer adds no terms of its own).
+		UBOOL LightsOnly = 0;
 		std::vector<FScheduledLight> PointLists[2];
 		std::vector<FScheduledLight> ProjectedLists[2];
 	};

@@ -13,6 +13,7 @@ class UTexTransform;
 class UMaterial;
 struct FSceneLight;
 struct FPlane;
+struct FMatrix;
 class FD3DTexture;
 class FD3DStateCache;
 
@@ -64,6 +65,10 @@ namespace d3dpass
 		Out[2] = Z;
 		Out[3] = W;
 	}
+	// A projected light's way as a row over the object: the light's plane (its direction through its
+	// place) dotted with each row of LocalToWorld and divided by its radius, so that a point's dot
+	// product with it is its distance along the light over the radius. The radius must be positive.
+	void ProjectedDepthRow(const FSceneLight& Light, const FMatrix& LocalToWorld, FLOAT Out[4]);
 	// Colour writes off for a depth-only draw: by blending the destination back when ByBlend (the
 	// second-target path), else by the write mask.
 	void ColourWritesOff(FD3DRenderInterface* RI, UBOOL ByBlend);

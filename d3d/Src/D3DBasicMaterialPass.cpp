@@ -13,6 +13,7 @@
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DBasicPassSchedule.h"
 #include "d3d/D3DEnvironmentPass.h"
+#include "d3d/D3DGlassLightingLayer.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DShaderFamily.h"
@@ -217,35 +218,58 @@ namespace
 		ENGINETEX_Lightmap = 0, ENGINETEX_NormalCube = 2, ENGINETEX_FacingCube = 3, ENGINETEX_Projection = 6, ENGINETEX_CharacterRamp = 23,
 	};
 
+	// The textures of the lit programs' stages after the base texture.
+	struct FLitTextures
+	{
+		UMaterial* Normal = nullptr;
+		UMaterial* SpecularMask = nullptr;
+		UMaterial* RainNormal = nullptr;
+		UMaterial* HeightMap = nullptr;
+		UMaterial* HDRMask = nullptr;
+		BYTE HeightScale = 0;
+	};
+	FLitTextures BasicTextures(const UGHX_basic_material* M)
+	{
+		FLitTextures T;
+		if (!M) return T;
+		T.Normal = M->Normal;
+		T.SpecularMask = M->SpecularMask;
+		T.RainNormal = M->RainNormal;
+		T.HeightMap = M->HeightMap;
+		T.HDRMask = M->HDRMask;
+		T.HeightScale = M->HeightScale;
+		return T;
+	}
+
 	// The stages after the base texture that the shader-model-2 and -3 programs may read; true when
 	// the height map is bound for the parallax step.
-	UBOOL BindBasicStages(FD3DRenderInterface* RI, UGHX_basic_material* M, const RIR_basic_material_state& State, INT Format,
+	UBOOL BindBasicStages(FD3DRenderInterface* RI, const FLitTextures& M, const RIR_basic_material_state& State, INT Format,
 		const FPrimitiveLightInfo* Lights)
 	{
 		using d3dpass::BindEngineTexture;
 		using d3dpass::BindMaterialTexture;
 		FD3DStateCache& Cache = RI->Device->StateCache;
-		BindMaterialTexture(RI, STAGE_Normal, M ? M->Normal : nullptr, ENGINETEX_FlatNormal);
-		BindMaterialTexture(RI, STAGE_SpecularMask, M ? M->SpecularMask : nullptr, ENGINETEX_Default);
+		BindMaterialTexture(RI, STAGE_Normal, M.Normal, ENGINETEX_FlatNormal);
+		BindMaterialTexture(RI, STAGE_SpecularMask, M.SpecularMask, ENGINETEX_Default);
 		BindEngineTexture(RI, STAGE_FacingCube, State[BMS_FacingLevel] ? ENGINETEX_FacingCube : ENGINETEX_NormalCube);
 		BindEngineTexture(RI, STAGE_Projection, ENGINETEX_Projection);
 		SetAddressing(Cache, STAGE_Projection, D3DTADDRESS_BORDER, 0);
 		for (INT Stage = 5; Stage <= 7; ++Stage) BindEngineTexture(RI, Stage, ENGINETEX_Default);
-		BindMaterialTexture(RI, STAGE_RainNormal, M && RI->RainRampEnd >= 0.f ? M->RainNormal : nullptr, ENGINETEX_FlatNormal);
+		BindMaterialTexture(RI, STAGE_RainNormal, RI->RainRampEnd >= 0.f ? M.RainNormal : nullptr, ENGINETEX_FlatNormal);
 		SetAddressing(Cache, STAGE_RainNormal, D3DTADDRESS_WRAP);
 		if (Format == FORMAT_LevelGeometry) d3dpass::BindLevelGeometryLightMap(RI, Lights);
-		const UBOOL Parallax = M && RI->Device->UseParallaxMapping && M->HeightMap && M->HeightScale > 0;
+		const UBOOL Parallax = RI->Device->UseParallaxMapping && M.HeightMap && M.HeightScale > 0;
 		if (Parallax)
 		{
-			BindMaterialTexture(RI, STAGE_HeightMap, M->HeightMap, ENGINETEX_Lightmap);
+			BindMaterialTexture(RI, STAGE_HeightMap, M.HeightMap, ENGINETEX_Lightmap);
 			SetAddressing(Cache, STAGE_HeightMap, D3DTADDRESS_WRAP);
 		}
 		else
 			BindEngineTexture(RI, STAGE_HeightMap, ENGINETEX_Lightmap);
-		if (M && M->HDRMask)
-			BindMaterialTexture(RI, STAGE_HDRMask, M->HDRMask, ENGINETEX_Default);
+		if (M.HDRMask)
+			BindMaterialTexture(RI, STAGE_HDRMask, M.HDRMask, ENGINETEX_Default);
 		else
-			BindMaterialTexture(RI, STAGE_HDRMask, M ? M->SpecularMask : nullptr, ENGINETEX_Default);
+			BindMaterialTexture(RI, STAGE_HDRMask, M.SpecularMask, ENGINETEX_Default);
 		SetAddressing(Cache, STAGE_HDRMask, D3DTADDRESS_WRAP);
 		if (Format == FORMAT_Character) BindEngineTexture(RI, STAGE_CharacterRamp, ENGINETEX_CharacterRamp);
 		return Parallax;
@@ -264,6 +288,96 @@ namespace
 		Out[1] = P.Y;
 		Out[2] = P.Z;
 		Out[3] = W;
+	}
+}
+
+namespace
+{
+	// The first five vertex rows from c118: the fog plane, the rain's two projection rows (scaled by
+	// RainScale / 100), the rain's way in the object and its ramp.
+	void FogAndRainRows(const FD3DRenderInterface* RI, FLOAT RainScale, BYTE RainStrength, FLOAT (*Rows)[4])
+	{
+		const FD3DRenderState& Now = RI->CurrentState;
+		d3dpass::FogPlane(Now, Rows[0]);
+		const FMatrix& ToLocal = Now.WorldToLocal;
+		const FLOAT RainRows = RainScale / 100.f;
+		SetRegister(Rows[1], FPlane(RainRows * ToLocal.M[0][0], RainRows * ToLocal.M[0][1], RainRows * ToLocal.M[0][2], 0.f), 0.f);
+		SetRegister(Rows[2], FPlane(RainRows * ToLocal.M[1][0], RainRows * ToLocal.M[1][1], RainRows * ToLocal.M[1][2], 0.f), 0.f);
+		SetRegister(Rows[3], FPlane(ToLocal.TransformNormal(RI->RainDirection), 0.f), 0.f);
+		// An empty or inverted ramp has no slope and leaves the rain off.
+		const UBOOL Ramp = RI->RainRampEnd > RI->RainRampStart;
+		const FLOAT K = Ramp ? 1.f / (RI->RainRampEnd - RI->RainRampStart) : 0.f;
+		SetRegister(Rows[4], FPlane(RI->RainRampEnd != 0.f && RainStrength != 0 ? 1.f : 0.f, RainStrength / 512.f, K, 0.f), Ramp ? RI->RainRampStart * K : -1.f);
+	}
+
+	// A pass's point lights: place n in c(102+n), the diffuse colour and falloff in c(6+2n), the
+	// highlight's colour (the specular brightness times SpecularBytes/255) and its falloff times
+	// HighlightFalloff in c(7+2n), and the light's switches.
+	void UploadLitPointLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, const RIR_basic_material_state& State,
+		const FPlane& Diffuse, const FPlane& SpecularColour, UBOOL SpecularLights, FLOAT SpecularBytes, FLOAT HighlightFalloff,
+		INT (&VertexBools)[8], INT (&PixelBools)[16])
+	{
+		IDirect3DDevice9* D = RI->Device->Direct3DDevice;
+		const FMatrix& WorldToLocal = RI->CurrentState.WorldToLocal;
+		FLOAT Positions[4][4] = {}, Colours[8][4] = {};
+		const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 16.f / 255.f;
+		const FLOAT SpecularScale = State[BMS_SpecularBrightness] * SpecularBytes / 255.f;
+		for (INT n = 0; n < Count; ++n)
+		{
+			const FSceneLight* L = Lights[n];
+			FLOAT Falloff = 0.f, SpecularFalloff = 0.f;
+			d3dpass::LightFalloff(L->Radius, Falloff);
+			SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
+			SetRegister(Colours[2 * n], Scaled(L->Colour, Diffuse, DiffuseScale), Falloff);
+			// A light without a specular radius gives no highlight.
+			const UBOOL Highlight = SpecularLights && L->Actor && L->Actor->HasSpecularTerm() && d3dpass::LightFalloff(L->Actor->SpecularRadius, SpecularFalloff);
+			SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), HighlightFalloff * SpecularFalloff);
+			VertexBools[n] = PixelBools[n] = 1;
+			PixelBools[8 + n] = Highlight;
+		}
+		D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
+		D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));
+	}
+
+	// A pass's projected lights into their slots: the place (w the facing term) and the projection
+	// with the way over the radius in its third row into the vertex registers, the diffuse, specular
+	// and (with wrap lighting) wrap colours into the pixel registers, the picture at the slot's stage;
+	// the register runs uploaded once each.
+	void UploadProjectedLights(FD3DRenderInterface* RI, const d3dpass::FBasicPassStep& Step, const std::vector<FSceneLight*>* const (&Lists)[2],
+		INT Count, UBOOL ShaderModel3, const RIR_basic_material_state& State, const FPlane& Diffuse, const FPlane& SpecularColour,
+		const FPlane* WrapColour, FLOAT FacingA, UBOOL SpecularLights, INT (&VertexBools)[8], INT (&PixelBools)[16])
+	{
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		const INT P = static_cast<INT>(Step.ProjectedLights.size() < 3 ? Step.ProjectedLights.size() : 3);
+		const d3dpass::FProjectedUploads Runs = d3dpass::ProjectedUploads(ShaderModel3, Count, P);
+		FLOAT Vertex[15][4] = {}, Pixel[6][4] = {}, Wrap[3][4] = {};
+		const FLOAT W = State[BMS_FacingLevel] ? FacingA + 1.f : 0.f;
+		const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 8.f / 255.f;
+		const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 8.f / 255.f;
+		const FMatrix& ToLocal = RI->CurrentState.WorldToLocal;
+		for (INT d = 0; d < P; ++d)
+		{
+			const d3dpass::FPlannedLight& Planned = Step.ProjectedLights[static_cast<size_t>(d)];
+			const FSceneLight* L = (*Lists[Planned.List])[static_cast<size_t>(Planned.Index)];
+			const d3dpass::FProjectedSlot& Slot = ShaderModel3 ? d3dpass::ProjectedSlotSM3(d, Count) : d3dpass::ProjectedSlotSM2(d, Count);
+			FLOAT* Place = Vertex[Slot.PositionRegister - Runs.VertexFirst];
+			SetRegister(Place, FPlane(ToLocal.TransformFVector(L->Location), 0.f), W);
+			const FMatrix& M = L->CombinedLightMatrix;
+			for (INT Row : { 0, 1, 3 })
+				SetRegister(Vertex[Slot.MatrixRegister - Runs.VertexFirst + Row], FPlane(M.M[Row][0], M.M[Row][1], M.M[Row][2], 0.f), M.M[Row][3]);
+			d3dpass::ProjectedDepthRow(*L, RI->CurrentState.LocalToWorld, Vertex[Slot.MatrixRegister - Runs.VertexFirst + 2]);
+			d3dpass::BindMaterialTexture(RI, Slot.Stage, L->Actor ? L->Actor->ProjectedTexture : nullptr, ENGINETEX_Default);
+			SetAddressing(Device->StateCache, Slot.Stage, D3DTADDRESS_BORDER);
+			SetRegister(Pixel[Slot.DiffuseRegister - Runs.PixelFirst], Scaled(L->Colour, Diffuse, DiffuseScale), 0.f);
+			SetRegister(Pixel[Slot.SpecularRegister - Runs.PixelFirst], Scaled(L->SecondColour, SpecularColour, SpecularScale), 0.f);
+			if (WrapColour) SetRegister(Wrap[Slot.WrapRegister - Runs.WrapFirst], Scaled(L->Colour, *WrapColour, 1.f), 0.f);
+			VertexBools[Slot.Switch] = PixelBools[Slot.Switch] = 1;
+			PixelBools[Slot.SpecularSwitch] = SpecularLights && L->Actor && L->Actor->HasSpecularTerm();
+		}
+		D->SetVertexShaderConstantF(static_cast<uint32_t>(Runs.VertexFirst), &Vertex[0][0], static_cast<uint32_t>(Runs.VertexCount));
+		D->SetPixelShaderConstantF(static_cast<uint32_t>(Runs.PixelFirst), &Pixel[0][0], static_cast<uint32_t>(Runs.PixelCount));
+		if (WrapColour) D->SetPixelShaderConstantF(static_cast<uint32_t>(Runs.WrapFirst), &Wrap[0][0], static_cast<uint32_t>(Runs.WrapCount));
 	}
 }
 
@@ -384,7 +498,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	else
 		Cache.BindPixelShader(Shaders.Pixel);
 	Cache.BindTexture(0, Base ? Base->GetBaseTexture() : nullptr);
-	const UBOOL Parallax = BindBasicStages(this, Basic, State, Format, Lights);
+	const UBOOL Parallax = BindBasicStages(this, BasicTextures(Basic), State, Format, Lights);
 	const UBOOL LevelGeometry = Format == FORMAT_LevelGeometry;
 
 	// The material's rows, once: fog, specular mask and exponent, mask weight, height, and the rain.
@@ -405,17 +519,7 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		D->SetPixelShaderConstantF(20, Half, 1);
 	}
 	FLOAT VertexRows[7][4] = {};
-	d3dpass::FogPlane(CurrentState, VertexRows[0]);
-	const FMatrix& ToLocal = CurrentState.WorldToLocal;
-	const FLOAT RainRows = RainScale / 100.f;
-	SetRegister(VertexRows[1], FPlane(RainRows * ToLocal.M[0][0], RainRows * ToLocal.M[0][1], RainRows * ToLocal.M[0][2], 0.f), 0.f);
-	SetRegister(VertexRows[2], FPlane(RainRows * ToLocal.M[1][0], RainRows * ToLocal.M[1][1], RainRows * ToLocal.M[1][2], 0.f), 0.f);
-	SetRegister(VertexRows[3], FPlane(ToLocal.TransformNormal(RainDirection), 0.f), 0.f);
-	// An empty or inverted ramp has no slope and leaves the rain off.
-	const UBOOL Ramp = RainRampEnd > RainRampStart;
-	const FLOAT K = Ramp ? 1.f / (RainRampEnd - RainRampStart) : 0.f;
-	SetRegister(VertexRows[4], FPlane(RainRampEnd != 0.f && State[BMS_RainStrength] != 0 ? 1.f : 0.f, State[BMS_RainStrength] / 512.f, K, 0.f),
-		Ramp ? RainRampStart * K : -1.f);
+	FogAndRainRows(this, RainScale, State[BMS_RainStrength], VertexRows);
 	const UBOOL ColouredMesh = Format == FORMAT_StaticMeshColored;
 	if (ColouredMesh) SetRegister(VertexRows[5], FPlane(0.5f * Diffuse.X, 0.5f * Diffuse.Y, 0.5f * Diffuse.Z, 0.f), 0.f);
 	if (WrapLighting)
@@ -459,9 +563,23 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 				&& (List == 0 || std::find(PointLists[0]->begin(), PointLists[0]->end(), L) == PointLists[0]->end());
 			Plan.PointLists[List].push_back(S);
 		}
+	// Projected lights likewise: one in both lists is drawn from the first; an alpha-shadowed one waits
+	// for the phase blended by the destination alpha.
+	const std::vector<FSceneLight*>* ProjectedLists[2] = { Lights ? &Lights->ProjectedLights : &NoLights,
+		Lights ? &Lights->SecondProjectedLights : &NoLights };
+	for (INT List = 0; List < 2; ++List)
+		for (const FSceneLight* L : *ProjectedLists[List])
+		{
+			d3dpass::FScheduledLight S;
+			S.Usable = L && L->Radius > 0.f
+				&& (List == 0 || std::find(ProjectedLists[0]->begin(), ProjectedLists[0]->end(), L) == ProjectedLists[0]->end());
+			S.AlphaShadowed = L && appIsAlphaShadowed(*L);
+			Plan.ProjectedLists[List].push_back(S);
+		}
 	const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+	const UBOOL ShaderModel3 = Device->ShaderLevel >= 4;
+	UBOOL InDeferredPhase = 0;
 
-	const FMatrix& WorldToLocal = CurrentState.WorldToLocal;
 	for (const d3dpass::FBasicPassStep& Step : Steps)
 	{
 		INT VertexBools[8] = {}, PixelBools[16] = {};
@@ -494,24 +612,20 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		}
 		else if (Count > 0)
 		{
-			FLOAT Positions[4][4] = {}, Colours[8][4] = {};
-			const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 16.f / 255.f;
-			const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 16.f / 255.f;
-			for (INT n = 0; n < Count; ++n)
-			{
-				const FSceneLight* L = LightOf(n);
-				FLOAT Falloff = 0.f, SpecularFalloff = 0.f;
-				d3dpass::LightFalloff(L->Radius, Falloff);
-				SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
-				SetRegister(Colours[2 * n], Scaled(L->Colour, Diffuse, DiffuseScale), Falloff);
-				// A light without a specular radius gives no highlight.
-				const UBOOL Highlight = SpecularLights && L->Actor && L->Actor->HasSpecularTerm() && d3dpass::LightFalloff(L->Actor->SpecularRadius, SpecularFalloff);
-				SetRegister(Colours[2 * n + 1], Scaled(L->SecondColour, SpecularColour, SpecularScale), 8.f * SpecularFalloff);
-				VertexBools[n] = PixelBools[n] = 1;
-				PixelBools[8 + n] = Highlight;
-			}
-			D->SetVertexShaderConstantF(VREG_PointLights, &Positions[0][0], static_cast<uint32_t>(Count));
-			D->SetPixelShaderConstantF(PREG_PointLights, &Colours[0][0], static_cast<uint32_t>(2 * Count));
+			const FSceneLight* Taken[4] = {};
+			for (INT n = 0; n < Count; ++n) Taken[n] = LightOf(n);
+			UploadLitPointLights(this, Taken, Count, State, Diffuse, SpecularColour, SpecularLights, 16.f, 8.f, VertexBools, PixelBools);
+		}
+		if (!Step.ProjectedLights.empty())
+			UploadProjectedLights(this, Step, ProjectedLists, Character ? (Step.CharacterSpecular ? 2 : Step.CharacterDiffuse ? 1 : 0) : Count, ShaderModel3, State, Diffuse, SpecularColour, WrapLighting ? &WrapColour : nullptr,
+				FacingA, SpecularLights, VertexBools, PixelBools);
+		if (Step.Deferred && !InDeferredPhase)
+		{
+			// The alpha-shadowed lights add as much as the destination alpha lets through.
+			InDeferredPhase = 1;
+			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
 		}
 		if (Step.WritesAlpha)
 		{
@@ -561,4 +675,118 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	if (SceneHDR || IsSecondTargetActive()) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 0);
 	RestoreBasicStages(Cache, Parallax);
 	Finish();
+}
+
+namespace d3dpass
+{
+	UBOOL CanDrawGlassLightingLayer(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
+	{
+		// Characters are lit per vertex by programs that draw their whole surface: their glass takes no light passes.
+		const INT Format = Callback ? Callback->PassKind : -1;
+		FLitShaders Shaders;
+		return RI->Device->Direct3DDevice && RI->Device->ShaderLevel >= 2 && (Format == FORMAT_StaticMesh || Format == FORMAT_StaticMeshColored)
+			&& PickLitShaders(RI->Device, Format, RI->IsSecondTargetActive(), Shaders);
+	}
+
+	INT DrawGlassLightingLayer(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FGlassLighting& Glass)
+	{
+		const FPrimitiveLightInfo* Lights = Callback ? static_cast<const FPrimitiveLightInfo*>(Callback->PassData) : nullptr;
+		if (!Lights || !Lights->SpecularAllowed || !CanDrawGlassLightingLayer(RI, Callback)) return 0;
+		UD3DRenderDevice* Device = RI->Device;
+		IDirect3DDevice9* D = Device->Direct3DDevice;
+		FD3DStateCache& Cache = Device->StateCache;
+		const RIR_basic_material_state& State = Glass.State;
+		const INT Format = Callback->PassKind;
+		const UBOOL ShaderModel3 = Device->ShaderLevel >= 4;
+
+		// Only the lights that give a highlight; an alpha-shadowed projected light never reaches the layer.
+		d3dpass::FBasicPassInput Plan;
+		const std::vector<FSceneLight*>* Point = &Lights->SecondPointLights;
+		const std::vector<FSceneLight*>* Projected = &Lights->SecondProjectedLights;
+		for (const FSceneLight* L : *Point)
+		{
+			FLOAT Unused;
+			d3dpass::FScheduledLight S;
+			S.Usable = L && L->Actor && L->Actor->HasSpecularTerm() && d3dpass::LightFalloff(L->Radius, Unused);
+			Plan.PointLists[0].push_back(S);
+		}
+		for (const FSceneLight* L : *Projected)
+		{
+			d3dpass::FScheduledLight S;
+			S.Usable = L && L->Actor && L->Actor->HasSpecularTerm() && L->Radius > 0.f && !appIsAlphaShadowed(*L);
+			Plan.ProjectedLists[0].push_back(S);
+		}
+		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || State[BMS_SpecularMaskMapFactor] != 0;
+		Plan.Features.VertexFormat = Callback->PassKind;
+		Plan.Features.SecondTarget = RI->IsSecondTargetActive();
+		Plan.Features.SpecularLights = 1;
+		Plan.Features.SpecularTerm = Specular;
+		Plan.Features.MaskWeightBelowFull = State[BMS_MaskWeight] < 255;
+		Plan.Features.Glass = 1;
+		Plan.ShaderLevel = ShaderModel3 ? 4 : (Device->SupportsPS2x ? 3 : 2);
+		Plan.LightsOnly = 1;
+		const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+		if (Steps.empty()) return 0;
+
+		FLitShaders Shaders;
+		PickLitShaders(Device, Format, RI->IsSecondTargetActive(), Shaders);
+		Cache.SetVertexShader(Shaders.Vertex, Device->Programs.Declaration(Callback->PassKind));
+		if (Shaders.Family)
+			Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
+		else
+			Cache.BindPixelShader(Shaders.Pixel);
+		FLitTextures Textures;
+		Textures.Normal = Textures.SpecularMask = Glass.Normal;
+		Textures.RainNormal = Glass.RainNormal;
+		Textures.HeightMap = Glass.HeightMap;
+		Textures.HeightScale = Glass.HeightScale;
+		const UBOOL Parallax = BindBasicStages(RI, Textures, State, Callback->PassKind, Lights);
+
+		// The rows, once: the mask and exponent, the mask weight and the height; the fog plane, the rain
+		// and the glass's mask row in c123.
+		const FD3DRenderState& Now = RI->CurrentState;
+		FLOAT PixelRows[3][4] = {};
+		SetRegister(PixelRows[0], FPlane(State[BMS_SpecularMaskMapFactor] / 255.f, State[BMS_SpecularMaskLevel] / 255.f,
+			State[BMS_SpecularExponentMapFactor] * 32.f / 255.f, 0.f), State[BMS_SpecularExponentLevel] * 32.f / 255.f);
+		SetRegister(PixelRows[1], FPlane(0.f, 0.f, 1.f - State[BMS_MaskWeight] / 255.f, 0.f), State[BMS_MaskWeight] / 255.f);
+		SetRegister(PixelRows[2], FPlane(Glass.HeightScale / 512.f, Glass.HeightScale / 1024.f, 1.f, 0.f), 0.5f);
+		D->SetPixelShaderConstantF(2, &PixelRows[0][0], 3);
+		const FLOAT Half[4] = { 1.f, 1.f, 0.5f, 0.f };
+		D->SetPixelShaderConstantF(20, Half, 1);
+		FLOAT VertexRows[6][4] = {};
+		FogAndRainRows(RI, Glass.RainScale, State[BMS_RainStrength], VertexRows);
+		SetRegister(VertexRows[5], FPlane(d3dpass::FogAlpha(Now), 0.f, 2.f * State[BMS_SpecularMaskMapFactor] / 255.f, 0.f),
+			2.f * State[BMS_SpecularMaskLevel] / 255.f);
+		D->SetVertexShaderConstantF(118, &VertexRows[0][0], 6);
+		const FLOAT NoAmbient[4] = { 0.f, 0.f, 0.f, 0.0001f };
+		D->SetVertexShaderConstantF(VREG_StaticAmbient, NoAmbient, 1);
+		D->SetPixelShaderConstantF(PREG_Ambient, NoAmbient, 1);
+
+		const FPlane Diffuse = appHSVToPlane(State[BMS_DiffuseHue], State[BMS_DiffuseSaturation], State[BMS_DiffuseBrightness]);
+		const FPlane SpecularColour = appHSVToPlane(State[BMS_SpecularHue], State[BMS_SpecularSaturation], State[BMS_SpecularBrightness]);
+		const std::vector<FSceneLight*>* ProjectedLists[2] = { Projected, Projected };
+		for (const d3dpass::FBasicPassStep& Step : Steps)
+		{
+			INT VertexBools[8] = {}, PixelBools[16] = {};
+			VertexBools[7] = PixelBools[7] = 1;
+			PixelBools[12] = Specular;
+			PixelBools[14] = State[BMS_MaskWeight] < 255;
+			const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
+			if (Count > 0)
+			{
+				const FSceneLight* Taken[4] = {};
+				for (INT n = 0; n < Count; ++n) Taken[n] = (*Point)[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];
+				UploadLitPointLights(RI, Taken, Count, State, Diffuse, SpecularColour, 1, 8.f, 4.f, VertexBools, PixelBools);
+			}
+			if (!Step.ProjectedLights.empty())
+				UploadProjectedLights(RI, Step, ProjectedLists, Count, ShaderModel3, State, Diffuse, SpecularColour, nullptr, Glass.FacingA, 1,
+					VertexBools, PixelBools);
+			D->SetVertexShaderConstantB(0, VertexBools, 8);
+			Cache.SetPixelShaderBools(0, PixelBools, 16);
+			Device->RecordShaderMask(PixelBools, VertexBools, Callback->PassKind);
+			RI->DrawCallbackFacing(Callback, Glass.FacingA, Glass.FacingB);
+		}
+		RestoreBasicStages(Cache, Parallax);
+		return static_cast<INT>(Steps.size());
+	}
 }

@@ -80,8 +80,8 @@ namespace d3dpass
 		INT I = F.VertexFormat == 0 ? 12 : 11;
 		I += F.Parallax ? (LevelOrCharacter ? 4 : 5) : 2;
 		if (F.SpecularTerm) I += F.MaskWeightBelowFull ? 12 : 6;
-		if (!LevelOrCharacter) I += 1;
-		I += F.Fog ? 6 : 2;
+		if (F.Glass ? F.VertexFormat != 0 : !LevelOrCharacter) I += F.Glass ? 3 : 1;
+		I += F.Fog && !F.Glass ? 6 : 2;
 		if (F.SecondTarget) I += 2;
 		return I;
 	}

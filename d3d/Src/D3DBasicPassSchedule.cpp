@@ -125,7 +125,7 @@ namespace d3dpass
 			const UBOOL TookLight = !Step.PointLights.empty() || !Step.ProjectedLights.empty();
 			if (!Left && (Deferred || !DeferredSeen) && Input.SceneHDR)
 				Step.WritesAlpha = 1;
-			const UBOOL Skip = !Step.WritesAlpha && !TookLight && !FirstTerms && Drawn;
+			const UBOOL Skip = Input.LightsOnly ? !TookLight : !Step.WritesAlpha && !TookLight && !FirstTerms && Drawn;
 			if (!Skip)
 			{
 				Plan.push_back(Step);

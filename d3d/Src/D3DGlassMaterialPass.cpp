@@ -3,13 +3,13 @@
 // base layer, the surface colour lit by their dynamic lights and blended over
 // the scene by the glass's alpha; then the lighting layer adds the environment
 // reflection over it (below shader level 2 weighed by a mask the glass lays in
-// the destination alpha first). The primitives' light information carries no
-// specular lights of their own yet, so the layer draws no light passes.
+// the destination alpha first) and the highlights of the lights that give them.
 #include "d3d/D3DRenderInterface.h"
 #include "d3d/D3DSpecularPasses.h"
 
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DEnvironmentPass.h"
+#include "d3d/D3DGlassLightingLayer.h"
 #include "d3d/D3DPassRules.h"
 #include "d3d/D3DRenderDevice.h"
 
@@ -126,9 +126,41 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		Highlights.RainRampEnd = RainRampEnd;
 	}
 
+	// At shader levels 2 to 4 the highlight lights draw through the basic material's light loop.
+	const UBOOL Lit = !Level1 && Lights && Lights->SpecularAllowed && !(Lights->SecondPointLights.empty() && Lights->SecondProjectedLights.empty())
+		&& d3dpass::CanDrawGlassLightingLayer(this, Callback);
+	d3dpass::FGlassLighting Layer;
+	if (Lit)
+	{
+		RIR_basic_material_state& S = Layer.State;
+		S[BMS_SpecularExponentMapFactor] = Glass->SpecularExponentMapFactor;
+		S[BMS_SpecularExponentLevel] = Glass->SpecularExponentLevel;
+		S[BMS_SpecularMaskMapFactor] = Glass->SpecularMaskMapFactor;
+		S[BMS_SpecularMaskLevel] = Glass->SpecularLevel;
+		S[BMS_MaskWeight] = Glass->MaskWeight;
+		S[BMS_FacingLevel] = Glass->FacingLevel;
+		S[BMS_SpecularBrightness] = 255;
+		S[BMS_SpecularHue] = 0;
+		S[BMS_SpecularSaturation] = 255;
+		S[BMS_DiffuseBrightness] = Glass->DiffuseBrightness;
+		S[BMS_DiffuseHue] = Glass->DiffuseHue;
+		S[BMS_DiffuseSaturation] = Glass->DiffuseSaturation;
+		S[BMS_EnvironmentBrightness] = Brightness;
+		S[BMS_EnvironmentHue] = Glass->EnvironmentHue;
+		S[BMS_EnvironmentSaturation] = Glass->EnvironmentSaturation;
+		S[BMS_RainStrength] = Glass->RainStrength;
+		Layer.Normal = Glass->Normal;
+		Layer.RainNormal = RainRampEnd < 0.f ? nullptr : Glass->RainNormal;
+		Layer.HeightMap = Glass->HeightMap;
+		Layer.HeightScale = Glass->HeightScale;
+		Layer.RainScale = Glass->RainScale;
+		Layer.FacingA = FacingA;
+		Layer.FacingB = FacingB;
+	}
+
 	d3dpass::ApplyCallbackCull(this, Callback);
 	Cache.CacheRenderState(CRS_ZWriteEnable, Level1 && ZWrite ? 1 : 0);
-	const UBOOL NormalRows = (Reflects || Highlighted) && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1);
+	const UBOOL NormalRows = (Reflects || Highlighted || Lit) && d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 1);
 	if (Level1 && (Reflects || Highlighted))
 	{
 		// The mask into the destination alpha, the glass's normal map's alpha at its specular level.
@@ -158,8 +190,10 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
 	d3dpass::FLightPassParams Params;
 	Params.PixelShader = CurrentState.FogEnabled ? static_cast<INT>(GLASSPASS_LitTranslucentFog) : static_cast<INT>(PSA_LitTranslucent);
-	// The glass keeps no diffuse state of its own: its surface is white.
-	for (INT c = 0; c < 3; ++c) Params.Color[c] = 1.f;
+	const FPlane Diffuse = appHSVToPlane(Glass->DiffuseHue, Glass->DiffuseSaturation, Glass->DiffuseBrightness);
+	Params.Color[0] = Diffuse.X;
+	Params.Color[1] = Diffuse.Y;
+	Params.Color[2] = Diffuse.Z;
 	Params.Opacity = Glass->Alpha / 255.f;
 	const FPlane Ambient = Lights ? Lights->Ambient : FPlane(0.f, 0.f, 0.f, 0.f);
 	Params.LightScale[0] = Ambient.X;
@@ -188,9 +222,9 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		Environment.SwitchA = 0;
 		if (Reflects) d3dpass::DrawEnvironmentPassSM1(this, Callback, Environment);
 	}
-	else if (Reflects)
+	else if (Reflects || Lit)
 	{
-		// The lighting layer adds the reflection over the base layer, its alpha kept whatever the path.
+		// The lighting layer adds the highlights and the reflection over the base layer, its alpha kept whatever the path.
 		if (Glass->NormalTransform) d3dpass::LoadTextureTransform(this, Glass->NormalTransform, 2);
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
 		if (SecondTarget) Cache.CacheRenderState(CRS_SeparateAlphaBlendEnable, 1);
@@ -200,7 +234,8 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 		Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_ONE);
 		Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-		d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
+		if (Lit) d3dpass::DrawGlassLightingLayer(this, Callback, Layer);
+		if (Reflects) d3dpass::DrawEnvironmentPass(this, Callback, Environment, 1, Level4);
 		d3dpass::EndAlphaProtection(this, Protected);
 		if (NormalRows) d3dpass::RestoreTextureRows(this, 2);
 	}

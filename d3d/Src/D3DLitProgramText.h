@@ -14,16 +14,35 @@
 	"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
 	"}\n"
 
+// A projected light of the lit pass, slot k (0 to 2): its picture at stage 5 + k through the projection
+// the vertex hands over (z: the distance along the light over its radius, which fades it out); a point
+// outside the picture or behind the light gets none of it.
+#define GH_LIT_PROJECTED_PICTURE \
+	"uniform sampler2D gh_S5;\nuniform sampler2D gh_S6;\nuniform sampler2D gh_S7;\n" \
+	"vec3 gh_LitPicture(int k, vec4 Q) {\n" \
+	"  if (Q.w <= 0.0 || Q.z < 0.0) return vec3(0.0);\n" \
+	"  vec2 UV = Q.xy / Q.w;\n" \
+	"  if (any(lessThan(UV, vec2(0.0))) || any(greaterThan(UV, vec2(1.0)))) return vec3(0.0);\n" \
+	"  vec3 C = k == 0 ? texture(gh_S5, UV).rgb : k == 1 ? texture(gh_S6, UV).rgb : texture(gh_S7, UV).rgb;\n" \
+	"  return C * (1.0 - clamp(Q.z, 0.0, 1.0));\n" \
+	"}\n"
+
 // Static meshes: point light n adds c(6+2n), its diffuse colour and falloff,
 // while switch n is on; c15 holds the first pass's ambient. While switch 8+n is
 // on the light also gives a highlight of its specular colour c(7+2n) (its own
 // falloff, eight times the diffuse form, in w) toward the eye, sharpened by the
 // exponent of c2.w plus c2.z of the mask map's green and weighed by the mask:
 // c2.y plus c2.x of the map's red and alpha mixed by the mask weight c3.w (the
-// alpha alone at full weight). The highlight is not tinted by the base texture.
+// alpha alone at full weight). The highlight is not tinted by the base texture. While switch 4 + k
+// is on, projected light k adds its picture coloured by c(8+2k), as the surface faces it (v_ToProjected),
+// and while switch 9 + k is on its highlight in c(9+2k) through the same picture. Switch 7 is glass's
+// lighting layer: the highlights alone (their falloff four times the diffuse form), masked, over the
+// base layer; their colours come at eight times the light's own at full brightness, which is what the
+// glass adds, as it does below shader level 2.
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
-	GH_LIGHT_FALLOFF \
+	"in vec4 v_Proj[3];\nin vec3 v_ToProjected[3];\n" \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
 	"void gh_main() {\n" \
 	"  vec3 N = normalize(v_Normal);\n" \
 	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
@@ -39,8 +58,18 @@
 	"      float Facing = max(dot(N, W), 0.0);\n" \
 	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
 	"      if (GH_SWITCH(8 + k) && Facing > 0.0)\n" \
-	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(W + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * 0.125));\n" \
+	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(W + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * (GH_SWITCH(7) ? 0.25 : 0.125)));\n" \
 	"    }\n" \
+	"  for (int k = 0; k < 3; ++k)\n" \
+	"    if (GH_SWITCH(4 + k)) {\n" \
+	"      vec3 W = length(v_ToProjected[k]) > 0.0 ? normalize(v_ToProjected[k]) : N;\n" \
+	"      float Facing = max(dot(N, W), 0.0);\n" \
+	"      vec3 Picture = gh_LitPicture(k, v_Proj[k]);\n" \
+	"      L += gh_PC[8 + 2 * k].rgb * Picture * Facing;\n" \
+	"      if (GH_SWITCH(9 + k) && Facing > 0.0)\n" \
+	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+	"    }\n" \
+	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask * 0.125, 0.0); return; }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  gh_Color0 = vec4(B.rgb * L * v_Color.rgb + S * Mask, B.a);\n" \
 	"}\n"

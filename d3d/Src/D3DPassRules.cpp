@@ -9,6 +9,7 @@
 #include "engine/Render/MaterialSearch.h"
 #include "engine/Render/Texture.h"
 #include "engine/Render/TexTransforms.h"
+#include "engine/Scene/SceneLight.h"
 
 #include <cstring>
 
@@ -205,5 +206,12 @@ namespace d3dpass
 		FLOAT Value;
 		std::memcpy(&Value, &Bits, sizeof(Value));
 		return Value - 1.0f;
+	}
+
+	void ProjectedDepthRow(const FSceneLight& L, const FMatrix& LocalToWorld, FLOAT Out[4])
+	{
+		const FPlane Plane(L.Direction, -(L.Direction | L.Location));
+		for (INT i = 0; i < 4; ++i)
+			Out[i] = (LocalToWorld.M[i][0] * Plane.X + LocalToWorld.M[i][1] * Plane.Y + LocalToWorld.M[i][2] * Plane.Z + LocalToWorld.M[i][3] * Plane.W) / L.Radius;
 	}
 }

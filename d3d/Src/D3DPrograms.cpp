@@ -162,16 +162,24 @@ namespace
 	// Packed unit vectors: a byte per axis, 128 the middle.
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
-	// Static meshes: object-space normal, the way to each light of the pass (c102-c105) and to the eye (c7).
+	// Static meshes: object-space normal, the way to each light of the pass (c102-c105) and to the eye
+	// (c7), and for each projected light k its way (c(103+5k)) and its projection (c(104+5k) to
+	// c(107+5k), the third row the distance along the light over its radius).
 	#define GH_STATIC_LIT_VERTEX(COLOR) \
 		GH_UNPACK_UNIT \
 		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\nout vec4 v_Color;\n" \
+		"out vec4 v_Proj[3];\nout vec3 v_ToProjected[3];\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
+		"  for (int k = 0; k < 3; ++k) {\n" \
+		"    int R = 103 + 5 * k;\n" \
+		"    v_ToProjected[k] = gh_VC[R].xyz - P.xyz;\n" \
+		"    v_Proj[k] = vec4(dot(P, gh_VC[R + 1]), dot(P, gh_VC[R + 2]), dot(P, gh_VC[R + 3]), dot(P, gh_VC[R + 4]));\n" \
+		"  }\n" \
 		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
 		"  v_Color = " COLOR ";\n" \
 		"}\n"

@@ -90,9 +90,7 @@ namespace d3dpass
 			const FPlane Colour(L->Colour.X * M.Diffuse.X, L->Colour.Y * M.Diffuse.Y, L->Colour.Z * M.Diffuse.Z, 0.f);
 			SetRow(Rows[5], Colour.X, Colour.Y, Colour.Z, M.FacingOn ? M.FacingA + 1.f : 0.f);
 			SetRow(Rows[6], -M.FacingA * Colour.X, -M.FacingA * Colour.Y, -M.FacingA * Colour.Z, 5.f);
-			const FPlane Plane(L->Direction, -(L->Direction | L->Location));
-			for (INT i = 0; i < 4; ++i)
-				Rows[7][i] = (S.LocalToWorld.M[i][0] * Plane.X + S.LocalToWorld.M[i][1] * Plane.Y + S.LocalToWorld.M[i][2] * Plane.Z + S.LocalToWorld.M[i][3] * Plane.W) / L->Radius;
+			ProjectedDepthRow(*L, S.LocalToWorld, Rows[7]);
 			D->SetVertexShaderConstantF(VREG_Projection, &Rows[0][0], VREG_Count);
 			RI->DrawCallbackFacing(Callback, M.FacingA, M.FacingB);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);

@@ -45,7 +45,7 @@ namespace
 		DWORD Switches;
 		const char* Body;
 	};
-	// Static meshes read their four light switches and their highlights' (8-11), level geometry its light switches; characters are lit per vertex
+	// Static meshes read their four light switches, their two projected lights' (4, 5), glass's (7) and the highlights' (8-11), level geometry its light switches; characters are lit per vertex
 	// and read none. The environment's forms are the shader-model-3 programs with their switches
 	// fixed (switch 1 is the glass's, whose mask the programs read as any other). The
 	// second-target forms write the same colour, as the shader-model-3 programs do on that path.
@@ -54,8 +54,8 @@ namespace
 		{ FAMILY_BSPBasicHDR, "BSP_BasicMaterialHDR", 14, "// level geometry, second target\n", 0xF, GH_BSP_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasic, "CHR_BasicMaterial", 12, "// characters\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
 		{ FAMILY_CharacterBasicHDR, "CHR_BasicMaterialHDR", 12, "// characters, second target\n", 0, GH_CHARACTER_LIT_PIXEL_BODY },
-		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0xF0F, GH_STATIC_LIT_PIXEL_BODY },
-		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 0xF0F, GH_STATIC_LIT_PIXEL_BODY },
+		{ FAMILY_StaticMeshBasic, "STM_BasicMaterial", 15, "// static meshes\n", 0xFBF, GH_STATIC_LIT_PIXEL_BODY },
+		{ FAMILY_StaticMeshBasicHDR, "STM_BasicMaterialHDR", 15, "// static meshes, second target\n", 0xFBF, GH_STATIC_LIT_PIXEL_BODY },
 		{ FAMILY_Environment, "Environment", 3, "// environment\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
 		{ FAMILY_EnvironmentHDR, "EnvironmentHDR", 3, "// environment, second target\n", 0xE, GH_ENVIRONMENT_PLAIN_PIXEL_BODY },
 		{ FAMILY_EnvironmentNormal, "EnvironmentNormal", 4, "// normal-mapped environment\n", 0xF, GH_ENVIRONMENT_NORMAL_PIXEL_BODY },

@@ -18,15 +18,17 @@ namespace
 {
 	// The screen quad with every input the families read: coordinates over the quad, a normal
 	// towards the eye in a flat tangent frame, lights and reflection straight ahead, the eye looking
-	// straight at the surface, white colour and full fog.
+	// straight at the surface, projected lights' pictures over the quad, white colour and full fog.
 	const char* const FamilyInputsVertex =
 		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec4 v_Color;\nout vec3 v_Light;\n"
 		"out float v_Fog;\nout vec3 v_Reflect;\nout vec3 v_T;\nout vec3 v_B;\nout vec3 v_N;\nout vec3 v_View;\nout vec3 v_ViewTangent;\n"
+		"out vec4 v_Proj[3];\nout vec3 v_ToProjected[3];\n"
 		"void gh_main() {\n"
 		"  vec2 Corner = vec2(gh_COLOR0.g, gh_COLOR0.r);\n"
 		"  gh_Position = vec4(gh_VC[67].xy + Corner * gh_VC[68].xy + gh_VC[69].xy, gh_VC[67].z, gh_VC[67].w);\n"
 		"  v_Tex0 = vec4(Corner, Corner);\n  v_Tex1 = v_Tex0;\n  v_Normal = vec3(0.0, 0.0, 1.0);\n"
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = vec3(0.0, 0.0, 10.0);\n"
+		"  for (int k = 0; k < 3; ++k) { v_Proj[k] = vec4(Corner, 0.5, 1.0); v_ToProjected[k] = vec3(0.0, 0.0, 10.0); }\n"
 		"  v_Color = vec4(1.0);\n  v_Light = vec3(0.5);\n  v_Fog = 1.0;\n  v_Reflect = vec3(0.0, 0.0, 1.0);\n"
 		"  v_T = vec3(1.0, 0.0, 0.0);\n  v_B = vec3(0.0, 1.0, 0.0);\n  v_N = vec3(0.0, 0.0, 1.0);\n"
 		"  v_View = vec3(0.0, 0.0, -1.0);\n  v_ViewTangent = v_View;\n"
@@ -130,7 +132,7 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 	const char* const Names[] = { "BSP_BasicMaterial", "BSP_BasicMaterialHDR", "CHR_BasicMaterial", "CHR_BasicMaterialHDR", "STM_BasicMaterial",
 		"STM_BasicMaterialHDR", "Environment", "EnvironmentHDR", "EnvironmentNormal", "EnvironmentNormalHDR" };
 	const INT Buckets[] = { 1777, 1777, 593, 593, 2939, 2939, 5, 5, 7, 7 };
-	const DWORD Used[] = { 0xF, 0xF, 0, 0, 0xF0F, 0xF0F, 0xE, 0xE, 0xF, 0xF };
+	const DWORD Used[] = { 0xF, 0xF, 0, 0, 0xFBF, 0xFBF, 0xE, 0xE, 0xF, 0xF };
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), Flat(0xFF808080u), Flat(0xFFFFFFFFu), Cube(0xFF00FF00u, 0xFF00FF00u), Flat(0xFF808080u) };
 	BindAll(Stages);
 	for (INT i = 0; i < 10; ++i)
@@ -141,11 +143,13 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 		EXPECT_EQ(Family->GetBucketCount(), Buckets[i]) << Names[i];
 		EXPECT_EQ(Family->GetUsedBits(), Used[i]) << Names[i];
 		// Every subset of the first four switches, and where a family reads the lights' highlights
-		// (switches 8-11), the same subset with the highlights of its lights on.
+		// (switches 8-11), the same subset with the highlights of its lights on; where it reads two
+		// projected lights (switches 4 and 5, highlights 9 and 10), the subset with both of them on, and
+		// where it reads glass's switch 7, the highlights alone.
 		for (DWORD Lights = 0; Lights < 16; ++Lights)
-			for (const DWORD Mask : { Lights, Lights | (Lights << 8) })
+			for (const DWORD Mask : { Lights, Lights | (Lights << 8), Lights | 0x630u, Lights | (Lights << 8) | 0x80u })
 			{
-				if ((Mask & ~Used[i]) || (Mask != Lights && Lights == 0)) continue;
+				if (Mask & ~Used[i]) continue;
 				SCOPED_TRACE(::testing::Message() << Names[i] << " mask " << Mask);
 				ASSERT_NE(Family->GetPermutation(Device->Direct3DDevice, Mask), nullptr);
 				EXPECT_NE(Draw(Family, Mask), 0x00FF00FFu);

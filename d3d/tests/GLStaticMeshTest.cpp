@@ -23,6 +23,8 @@
 
 #include "PngImage.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -191,6 +193,42 @@ namespace
 				Out.Brighter += ChannelSum(O) > ChannelSum(B) + Margin;
 			}
 			return Out;
+		}
+		struct FHighlightLevel
+		{
+			INT Model, Level, Slots;
+			const char* Reference;
+		};
+		// The mesh under a white light, without and then with its highlight, at each level: the
+		// highlight only adds, and it is a bright patch, not a wash over the crate (below shader level 2
+		// a fainter one, by more than 2 rather than 6). Each frame with it against its reference.
+		void ExpectHighlightAdded(UStaticMesh* Mesh, ALevelInfo* Level, UBOOL Translucent, std::initializer_list<FHighlightLevel> Levels)
+		{
+			ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+			Actor->SpecularRadius = 400.f;
+			FWhiteLight White;
+			White.Light.Actor = Actor;
+			White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+			const FSceneLightList Lights = { &White.Light };
+			INT OpenSlots = Extended;
+			for (const FHighlightLevel& L : Levels)
+			{
+				SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+				if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
+				Device->SetShaderLevel(L.Model);
+				ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
+				Actor->LightTermFlags = 0;
+				const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level, Translucent);
+				Actor->LightTermFlags = ALight::LTF_Specular;
+				const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level, Translucent);
+				EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
+				const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
+				EXPECT_GT(Added.Covered, W * H / 8);
+				EXPECT_GT(Added.Brighter, 20);
+				EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
+				if (L.Level > 1 && !Translucent) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
+				ExpectReference(Shiny, L.Reference);
+			}
 		}
 	};
 }
@@ -489,40 +527,9 @@ TEST_F(GLStaticMeshTest, AShinyCrateShowsItsLightsHighlightAtShaderLevelsOneToFo
 	Basic->MaskWeight = 255;
 	Basic->SpecularBrightness = 96;
 	Basic->SpecularExponentLevel = 24;
-	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
-	Actor->SpecularRadius = 400.f;
-	FWhiteLight White;
-	White.Light.Actor = Actor;
-	White.Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
-	const FSceneLightList Lights = { &White.Light };
-	UStaticMesh* Mesh = Crate(40.f, Basic);
-	const struct { INT Model; INT Level; INT Slots; const char* Reference; } Levels[] = {
-		{ 3, 4, Extended, "static-mesh-shiny-crate" },
-		{ 2, 3, Extended, "static-mesh-shiny-crate" },
-		{ 2, 2, Short, "static-mesh-shiny-crate" },
-		{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } };
-	INT OpenSlots = Extended;
-	for (const auto& L : Levels)
-	{
-		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
-		if (L.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = L.Slots));
-		Device->SetShaderLevel(L.Model);
-		ASSERT_EQ(Device->ShaderLevel, L.Level == 3 ? 2 : L.Level);
-		Actor->LightTermFlags = 0;
-		const std::vector<DWORD> Dull = DrawCrate(Mesh, &Lights, Level);
-		Actor->LightTermFlags = ALight::LTF_Specular;
-		const std::vector<DWORD> Shiny = DrawCrate(Mesh, &Lights, Level);
-
-		EXPECT_EQ(ClearRgb, Rgb(Shiny, 1, 1)) << "clear colour in the corner";
-		// The highlight only adds, and it is a highlight: a bright patch, not a wash over the crate.
-		// Shader level 1 adds the highlight at the specular colour alone, weighed by half the mask: fainter.
-		const FAdded Added = ExpectOnlyAdded(Dull, Shiny, L.Level > 1 ? 6 : 2);
-		EXPECT_GT(Added.Covered, W * H / 8);
-		EXPECT_GT(Added.Brighter, 20);
-		EXPECT_LT(Added.Brighter, Added.Covered * 3 / 4);
-		if (L.Level > 1) EXPECT_GT(ExpectOnlyAdded(Dull, Shiny, 60).Brighter, 5);
-		ExpectReference(Shiny, L.Reference);
-	}
+	ExpectHighlightAdded(Crate(40.f, Basic), Level, 0,
+		{ { 3, 4, Extended, "static-mesh-shiny-crate" }, { 2, 3, Extended, "static-mesh-shiny-crate" }, { 2, 2, Short, "static-mesh-shiny-crate" },
+			{ 1, 1, Extended, "static-mesh-shiny-crate-level-one" } });
 }
 
 // An alpha-tested crate in stencil mode 1 at shader levels 4 and 1: its depth is laid through its base
@@ -597,4 +604,142 @@ TEST_F(GLStaticMeshTest, ThePerPixelFormAtShaderLevelOneLightsACrateAsTheMultiPa
 	}
 	EXPECT_GT(Covered, W * H / 8);
 	ExpectReference(PerPixel, "static-mesh-lit-crate-per-pixel-level-one");
+}
+
+namespace
+{
+	// A static-mesh quad in the plane x = 0, 80 units a side, facing the camera (-X), its texture
+	// coordinates in the format's 1/2048 units.
+	struct FStaticQuadVertex
+	{
+		FLOAT X, Y, Z;
+		SWORD U, V;
+		DWORD Tangent, Binormal, Normal;
+	};
+	static_assert(sizeof(FStaticQuadVertex) == 28, "static-mesh vertices are 28 bytes");
+	struct FStaticQuadStream : FDeviceVertexStream
+	{
+		FStaticQuadVertex Vertices[6];
+		FStaticQuadStream() : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream))
+		{
+			const FStaticQuadVertex Corner[4] = { { 0.f, -40.f, 40.f, 0, 0, 0, 0, 0 }, { 0.f, 40.f, 40.f, 2048, 0, 0, 0, 0 },
+				{ 0.f, 40.f, -40.f, 2048, 2048, 0, 0, 0 }, { 0.f, -40.f, -40.f, 0, 2048, 0, 0, 0 } };
+			const INT Order[6] = { 0, 1, 2, 0, 2, 3 };
+			for (INT i = 0; i < 6; ++i)
+			{
+				Vertices[i] = Corner[Order[i]];
+				// Packed unit vectors, a byte per axis with 128 the middle: the normal -X.
+				Vertices[i].Tangent = 0xFF80FF80u;
+				Vertices[i].Binormal = 0xFF808000u;
+				Vertices[i].Normal = 0xFF008080u;
+			}
+		}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return sizeof(FStaticQuadVertex); }
+		INT GetSize() override { return sizeof(Vertices); }
+		void CopyData(void* Dest, INT, INT Count) override { std::memcpy(Dest, Vertices, static_cast<size_t>(Count) * sizeof(FStaticQuadVertex)); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+}
+
+// At shader levels 2 to 4 a projected light throws its picture onto a static mesh inside the lit pass:
+// the quadrant picture over a white quad, through the light's projection, faded a quarter along its
+// way. Every level shows the same.
+TEST_F(GLStaticMeshTest, AProjectedLightThrowsItsPictureInTheLitPassAtShaderLevelsTwoToFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Basic->DiffuseBrightness = 128;
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->ProjectedTexture = QuadrantTexture();
+	// A shadow value of 1: seen whole, the light is not alpha-shadowed.
+	Actor->ShadowValue = 1.f;
+	FWhiteLight White;
+	FSceneLight& L = White.Light;
+	L.Actor = Actor;
+	L.Location = FVector(-100.f, 0.f, 0.f);
+	L.Direction = FVector(1.f, 0.f, 0.f);
+	L.Radius = 400.f;
+	L.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	// The picture over the quad: u along y, v down z, across its 80 units.
+	L.CombinedLightMatrix = FMatrix();
+	L.CombinedLightMatrix.M[0][1] = 1.f / 80.f;
+	L.CombinedLightMatrix.M[0][3] = 0.5f;
+	L.CombinedLightMatrix.M[1][2] = -1.f / 80.f;
+	L.CombinedLightMatrix.M[1][3] = 0.5f;
+	L.CombinedLightMatrix.M[3][3] = 1.f;
+	FStaticQuadStream Quad;
+	// One frame of the quad lit by Lights.
+	const auto DrawQuad = [&](FPrimitiveLightInfo& Lights)
+	{
+		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+		Player->LevelInfo = Level;
+		Viewport->Actor = Player;
+		std::vector<DWORD> Pixels(W * H, 0);
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		EXPECT_NE(RI, nullptr);
+		if (!RI) return Pixels;
+		RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+		RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+		RI->SetTransform(TT_View, View(), 1.f, 1.f);
+		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+		const INT First = RI->SetDynamicStream(&Quad, nullptr, 0);
+		FDrawPrimitiveCallback Callback(PT_TriangleList, First, 2);
+		Callback.PassKind = 1;
+		Callback.PassData = &Lights;
+		Callback.CullMode = 0;
+		RI->RenderBasicMaterial(Basic, &Callback);
+		Device->Unlock(RI);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		Viewport->Actor = nullptr;
+		return Pixels;
+	};
+	const struct { INT Model; INT Level; INT Slots; } Levels[] = { { 3, 4, Extended }, { 2, 3, Extended }, { 2, 2, Short } };
+	INT OpenSlots = Extended;
+	for (const auto& V : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << V.Level);
+		if (V.Slots != OpenSlots) ASSERT_TRUE(Reopen(OpenSlots = V.Slots));
+		Device->SetShaderLevel(V.Model);
+		ASSERT_EQ(Device->ShaderLevel, V.Level == 3 ? 2 : V.Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		const std::vector<DWORD> Dark = DrawQuad(Lights);
+		Lights.ProjectedLights.push_back(&L);
+		const std::vector<DWORD> Lit = DrawQuad(Lights);
+		EXPECT_EQ(ClearRgb, Rgb(Lit, 1, 1)) << "clear colour in the corner";
+		// Each quarter of the quad in its quadrant's colour: red, blue, green and white.
+		const struct { INT X, Y; INT Strong; } Quarters[] = { { 22, 22, 0 }, { 41, 22, 2 }, { 22, 41, 1 }, { 41, 41, -1 } };
+		for (const auto& Q : Quarters)
+		{
+			const DWORD P = Rgb(Lit, Q.X, Q.Y), D = Rgb(Dark, Q.X, Q.Y);
+			EXPECT_GT(ChannelSum(P), ChannelSum(D) + 60) << Q.X << "," << Q.Y << " " << std::hex << P;
+			const INT Channel[3] = { static_cast<INT>((P >> 16) & 0xFF), static_cast<INT>((P >> 8) & 0xFF), static_cast<INT>(P & 0xFF) };
+			if (Q.Strong >= 0)
+				for (INT c = 0; c < 3; ++c)
+					if (c != Q.Strong) EXPECT_GT(Channel[Q.Strong], Channel[c] + 40) << Q.X << "," << Q.Y << " " << std::hex << P;
+		}
+		ExpectReference(Lit, "static-mesh-projected-quad");
+	}
+}
+
+// Glass lit by a light that gives a highlight, at shader levels 2 to 4: its lighting layer adds the
+// highlight over the base layer, a bright patch rather than a wash, the same at every level.
+TEST_F(GLStaticMeshTest, AShinyGlassCrateShowsItsLightsHighlightAtShaderLevelsTwoToFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	Level->AmbientBrightness = 32;
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	Glass->Base = QuadrantTexture();
+	Glass->Alpha = 160;
+	Glass->SpecularLevel = 255;
+	Glass->SpecularExponentLevel = 24;
+	ExpectHighlightAdded(Crate(40.f, Glass), Level, 1,
+		{ { 3, 4, Extended, "static-mesh-shiny-glass-crate" }, { 2, 3, Extended, "static-mesh-shiny-glass-crate" },
+			{ 2, 2, Short, "static-mesh-shiny-glass-crate" } });
 }

@@ -32,7 +32,7 @@ namespace
 	};
 }
 
-TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
+TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitiveAndTheGlasssSurfaceColour)
 {
 	const struct
 	{
@@ -42,13 +42,18 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 		DWORD Flags;
 		INT Draws;
 		UBOOL PrePass;
+		// The glass's diffuse saturation and brightness (hue 0: red) and the surface colour they give.
+		BYTE Saturation, Brightness;
+		FLOAT Surface[3];
 	} Cases[] = {
-		{ "level geometry", 3, 0, GLASS_ZWrite, 1, 0 },
-		{ "static mesh", 3, 1, 0, 1, 0 },
-		{ "static mesh writing depth", 3, 1, GLASS_ZWrite, 2, 1 },
-		{ "shader model 2, writing depth", 2, 1, GLASS_ZWrite, 2, 1 },
+		{ "level geometry", 3, 0, GLASS_ZWrite, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "static mesh", 3, 1, 0, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "red static mesh", 3, 1, 0, 1, 0, 0, 128, { 128.f / 255.f, 0.f, 0.f } },
+		{ "static mesh writing depth", 3, 1, GLASS_ZWrite, 2, 1, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "shader model 2, writing depth", 2, 1, GLASS_ZWrite, 2, 1, 255, 255, { 1.f, 1.f, 1.f } },
 		// Below shader model 2 the base layer writes the depth itself.
-		{ "shader level 1, writing depth", 1, 1, GLASS_ZWrite, 1, 0 },
+		{ "shader level 1, writing depth", 1, 1, GLASS_ZWrite, 1, 0, 255, 255, { 1.f, 1.f, 1.f } },
+		{ "red at shader level 1", 1, 1, 0, 1, 0, 0, 128, { 128.f / 255.f, 0.f, 0.f } },
 	};
 	for (const auto& C : Cases)
 	{
@@ -74,7 +79,10 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 		FD3DRenderInterface* RI = BeginWithStream(Stream);
 		d3dtest::FTriangleCallback Callback(C.Format, &Lights);
 		const size_t Before = Observer().Draws().size();
-		RI->RenderGlassMaterial(MakeGlass(128, C.Flags), &Callback);
+		UGHX_glass_material* Glass = MakeGlass(128, C.Flags);
+		Glass->DiffuseSaturation = C.Saturation;
+		Glass->DiffuseBrightness = C.Brightness;
+		RI->RenderGlassMaterial(Glass, &Callback);
 		ASSERT_EQ(Callback.Draws, C.Draws);
 		if (C.Format == 0)
 			// The plain pass (level geometry has no declaration here, so the device sees no draw).
@@ -93,17 +101,20 @@ TEST_F(GlassMaterialPassTest, TheDrawsOfEachKindOfPrimitive)
 				EXPECT_EQ(Depth.RenderStates[D3DRS_COLORWRITEENABLE], 0u);
 				EXPECT_EQ(Depth.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_FlatColour)));
 			}
-			EXPECT_EQ(Last.RenderStates[D3DRS_ZWRITEENABLE], C.Model == 1 ? 1u : 0u);
+			EXPECT_EQ(Last.RenderStates[D3DRS_ZWRITEENABLE], C.Model == 1 && (C.Flags & GLASS_ZWrite) ? 1u : 0u);
 			EXPECT_EQ(Last.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
 			EXPECT_EQ(Last.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_SRCALPHA));
 			EXPECT_EQ(Last.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
 			EXPECT_EQ(Last.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LitTranslucent)));
 			EXPECT_EQ(Last.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_DynamicLights, C.Format)));
 			EXPECT_NE(Last.VertexShader, 0u);
-			// White glass: its surface term is the zone's ambient, its opacity the glass's alpha.
-			EXPECT_FLOAT_EQ(Last.VertexConstants[28][0], 0.25f);
-			EXPECT_FLOAT_EQ(Last.VertexConstants[28][2], 0.75f);
-			EXPECT_FLOAT_EQ(Last.VertexConstants[29][0], 1.f);
+			// The surface term is the glass's diffuse colour over the zone's ambient, its opacity the glass's alpha.
+			const FLOAT Ambient[3] = { 0.25f, 0.5f, 0.75f };
+			for (INT c = 0; c < 3; ++c)
+			{
+				EXPECT_FLOAT_EQ(Last.VertexConstants[28][c], C.Surface[c] * Ambient[c]) << c;
+				EXPECT_FLOAT_EQ(Last.VertexConstants[29][c], C.Surface[c]) << c;
+			}
 			EXPECT_FLOAT_EQ(Last.VertexConstants[29][3], 128.f / 255.f);
 			// Four of the five lights.
 			EXPECT_FLOAT_EQ(Last.VertexConstants[23][0], 30.f);
@@ -170,6 +181,93 @@ TEST_F(GlassMaterialPassTest, GlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
 			EXPECT_FLOAT_EQ(Lit.VertexConstants[21][0], 1.f);
 			EXPECT_FLOAT_EQ(Lit.VertexConstants[21][3], -1.5f);
 			EXPECT_FLOAT_EQ(Lit.PixelConstants[1][2], 153.f / 255.f);
+		}
+		End(RI);
+	}
+}
+
+// At shader levels 2 to 4 glass's lighting layer runs the basic material's light loop over the lights
+// that give a highlight: one pass added over the base layer with glass's switch on, the highlight
+// light's place, colours (its specular colour at 8/255 of full) and four times its falloff, the
+// unshadowed projected light in the slot the pass gives it; a light without a highlight and an
+// alpha-shadowed projected light are left out, and without a highlight light there is no such pass.
+TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHighlightLights)
+{
+	const struct { const char* Name; INT Model; INT Level; INT Projected; UBOOL Highlight; INT Draws; } Cases[] = {
+		{ "shader model 3", 3, 4, 113, 1, 2 },
+		{ "ps_2_0", 2, 2, 108, 1, 2 },
+		{ "no highlight light", 3, 4, 0, 0, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		std::vector<std::unique_ptr<FSceneLight>> Owned;
+		FPrimitiveLightInfo LightInfo;
+		const auto Light = [&](UBOOL Highlight, const FVector& Where)
+		{
+			ALight* Actor = Make<ALight>();
+			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
+			Actor->SpecularRadius = 150.f;
+			Actor->ShadowValue = 1.f;
+			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			FSceneLight* L = Owned.back().get();
+			L->Actor = Actor;
+			L->Location = Where;
+			L->Radius = 300.f;
+			L->Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+			L->SecondColour = FPlane(0.5f, 0.25f, 1.f, 1.f);
+			L->Direction = FVector(0.f, 0.f, -1.f);
+			return L;
+		};
+		// The dull light first: the highlight light takes the first slot all the same.
+		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f)));
+		FSceneLight* Shiny = Light(C.Highlight, FVector(10.f, 20.f, 30.f));
+		LightInfo.SecondPointLights.push_back(Shiny);
+		FSceneLight* Shadowed = Light(1, FVector(0.f, 0.f, 200.f));
+		Shadowed->RecordFlags |= SLF_ShadowFading;
+		Shadowed->Actor->ShadowValue = 0.f;
+		FSceneLight* Thrown = Light(C.Highlight, FVector(0.f, 0.f, 250.f));
+		LightInfo.SecondProjectedLights = { Shadowed, Thrown };
+		UGHX_glass_material* Glass = MakeGlass(128, 0);
+		Glass->SpecularLevel = 51;
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderGlassMaterial(Glass, &Callback);
+		ASSERT_EQ(Callback.Draws, C.Draws);
+		if (!C.Highlight)
+		{
+			End(RI);
+			continue;
+		}
+		const DeviceState& S = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 1u);
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_ZWRITEENABLE], 0u);
+		EXPECT_EQ(S.VertexBools[7], 1);
+		EXPECT_EQ(S.VertexBools[0], 1);
+		EXPECT_EQ(S.VertexBools[1], 0) << "one point light";
+		EXPECT_FLOAT_EQ(S.VertexConstants[102][0], 10.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[102][1], 20.f);
+		const FLOAT k = 100.f / 150.f;
+		EXPECT_NEAR(S.PixelConstants[7][3], -4.f * (k + k * k / 4.f), 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[7][0], 8.f * 0.5f, 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[7][2], 8.f * 1.f, 1e-5f);
+		EXPECT_NEAR(S.PixelConstants[15][3], 0.0001f, 1e-9f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[15][0], 0.f) << "no ambient";
+		// The unshadowed projected light: its place, and the mask row of c123 (twice the level).
+		EXPECT_FLOAT_EQ(S.VertexConstants[C.Projected][2], 250.f);
+		EXPECT_FLOAT_EQ(S.VertexConstants[123][3], 2.f * 51.f / 255.f);
+		if (C.Level == 4)
+		{
+			EXPECT_EQ(S.PixelBools[7], 1);
+			EXPECT_EQ(S.PixelBools[13], 0) << "no fog";
 		}
 		End(RI);
 	}

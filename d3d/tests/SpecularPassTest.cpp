@@ -61,6 +61,15 @@ namespace
 			return M;
 		}
 		FD3DRenderInterface* Begin() { return BeginWithStream(Stream); }
+		// Begun with the object standing 50 units up.
+		FD3DRenderInterface* BeginRaised()
+		{
+			FD3DRenderInterface* RI = Begin();
+			FMatrix World = appD3DIdentityMatrix();
+			World.M[3][2] = 50.f;
+			RI->SetTransform(TT_World, World, 1.f, 1.f);
+			return RI;
+		}
 
 		std::vector<std::unique_ptr<FSceneLight>> Lights;
 		FPrimitiveLightInfo LightInfo;
@@ -378,10 +387,7 @@ TEST_F(SpecularPassTest, LevelOneProjectedLightsDrawAPassEachBeforeThePointLight
 	LightInfo.Ambient = FPlane(0.25f, 0.5f, 1.f, 1.f);
 	UGHX_basic_material* M = Shiny();
 	M->SpecularMaskLevel = 0;
-	FD3DRenderInterface* RI = Begin();
-	FMatrix World = appD3DIdentityMatrix();
-	World.M[3][2] = 50.f;
-	RI->SetTransform(TT_World, World, 1.f, 1.f);
+	FD3DRenderInterface* RI = BeginRaised();
 	d3dtest::FTriangleCallback Callback(1, &LightInfo);
 	const size_t Before = Observer().Draws().size();
 	RI->RenderBasicMaterial(M, &Callback);
@@ -490,4 +496,92 @@ TEST_F(SpecularPassTest, ProjectedHighlightsDrawThroughTheirPicturesAndTheRain)
 	EXPECT_EQ(Observer().Draws().back().State.StageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], static_cast<uint32_t>(D3DTTFF_DISABLE));
 	EXPECT_EQ(Observer().Draws().back().State.SamplerStates[0][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_WRAP));
 	End(RI);
+}
+
+// At shader levels 2 to 4 the projected lights ride in the lit passes beside the point lights, each in
+// the slot its pass's light count gives it: its place, its projection with the way over its radius as
+// the third row, its colours and its picture; an alpha-shadowed one waits for the phase added through
+// the destination alpha. A light in both projected lists is drawn once.
+TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasses)
+{
+	const struct { const char* Name; INT Level; INT Position[2], Stage[2], Pixel[2], Switch[2], Highlight[2]; DWORD Masks[2]; } Cases[] = {
+		// The normal pass has a point light: shader model 3 puts the projected one in its last slot,
+		// shader model 2 in its second; the deferred pass has none and uses the first.
+		{ "shader model 3", 4, { 113, 103 }, { 7, 5 }, { 12, 8 }, { 6, 4 }, { 11, 9 }, {} },
+		{ "ps_2_0", 2, { 108, 103 }, { 6, 5 }, { 10, 8 }, { 5, 4 }, { 10, 9 }, { 0x421u, 0x10u } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Level == 4 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Level == 4 ? 3 : 2);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		AddLight(FVector(0.f, 0.f, 50.f), 300.f, 0.f, 0, 1, 0);
+		UTexture* Pictures[2] = { MakeTexture(), MakeTexture() };
+		FSceneLight* Projected[2];
+		for (INT i = 0; i < 2; ++i)
+		{
+			// The first gives a highlight and is in both lists; the second is alpha-shadowed (its actor's shadow value is 0).
+			Projected[i] = AddLight(FVector(100.f * i, 20.f, 200.f), 400.f + 100.f * i, 0.f, i == 0, 0, 0);
+			Projected[i]->Direction = FVector(0.f, 0.f, -1.f);
+			Projected[i]->CombinedLightMatrix = TellingProjection();
+			Projected[i]->Colour = FPlane(1.f, 0.5f, 0.25f, 1.f);
+			Projected[i]->Actor->ProjectedTexture = Pictures[i];
+			LightInfo.ProjectedLights.push_back(Projected[i]);
+		}
+		LightInfo.SecondProjectedLights.push_back(Projected[0]);
+		Projected[1]->RecordFlags |= SLF_ShadowFading;
+		UGHX_basic_material* M = Shiny();
+		FD3DRenderInterface* RI = BeginRaised();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(M, &Callback);
+		ASSERT_EQ(Callback.Draws, 2);
+		// A white diffuse of 16/255 and the light's 8 x 16/255; a white specular of 128/255 and 8 x 128/255.
+		const FLOAT D = 16.f / 255.f * (8.f * 16.f / 255.f), S = 128.f / 255.f * (8.f * 128.f / 255.f);
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			SCOPED_TRACE(::testing::Message() << "pass " << Pass);
+			const DeviceState& St = Observer().Draws()[Before + static_cast<size_t>(Pass)].State;
+			const FSceneLight& L = *Projected[Pass];
+			const INT R = C.Position[Pass];
+			EXPECT_FLOAT_EQ(St.VertexConstants[R][0], L.Location.X);
+			EXPECT_FLOAT_EQ(St.VertexConstants[R][1], L.Location.Y);
+			EXPECT_FLOAT_EQ(St.VertexConstants[R][2], L.Location.Z - 50.f);
+			EXPECT_FLOAT_EQ(St.VertexConstants[R][3], 0.f) << "no facing level";
+			for (INT Row : { 0, 1, 3 })
+				for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(St.VertexConstants[R + 1 + Row][c], 10.f * (Row + 1) + c) << Row << c;
+			// The light looks down from z = 200; the object stands 50 up: depth (200 - 50 - z) / radius.
+			EXPECT_FLOAT_EQ(St.VertexConstants[R + 3][2], -1.f / L.Radius);
+			EXPECT_FLOAT_EQ(St.VertexConstants[R + 3][3], 150.f / L.Radius);
+			EXPECT_FLOAT_EQ(St.VertexConstants[R + 3][0], 0.f);
+			const FLOAT Colour[3] = { 1.f, 0.5f, 0.25f }, Second[3] = { 0.8f, 0.4f, 0.2f };
+			for (INT c = 0; c < 3; ++c)
+			{
+				EXPECT_NEAR(St.PixelConstants[C.Pixel[Pass]][c], D * Colour[c], 1e-6f) << c;
+				EXPECT_NEAR(St.PixelConstants[C.Pixel[Pass] + 1][c], S * Second[c], 1e-5f) << c;
+			}
+			EXPECT_EQ(St.Textures[C.Stage[Pass]], Observer().IdOf(RI->GetMaterialTexture(Pictures[Pass])->GetBaseTexture()));
+			EXPECT_EQ(St.SamplerStates[C.Stage[Pass]][D3DSAMP_ADDRESSU], static_cast<uint32_t>(D3DTADDRESS_BORDER));
+			EXPECT_EQ(St.SamplerStates[C.Stage[Pass]][D3DSAMP_ADDRESSV], static_cast<uint32_t>(D3DTADDRESS_BORDER));
+			EXPECT_NE(St.VertexBools[C.Switch[Pass]], 0);
+			if (C.Level == 4)
+			{
+				EXPECT_NE(St.PixelBools[C.Switch[Pass]], 0);
+				// Only the first gives a highlight.
+				EXPECT_EQ(St.PixelBools[C.Highlight[Pass]] != 0, Pass == 0);
+				EXPECT_EQ(St.PixelBools[0] != 0, Pass == 0) << "the point light is the normal pass's";
+			}
+			else
+				EXPECT_EQ(St.PixelShader, Observer().IdOf(Device->Programs.Family(FAMILY_StaticMeshBasic)->GetPermutation(Device->Direct3DDevice, C.Masks[Pass])));
+			// The normal pass replaces the colour; the deferred one adds through the destination alpha.
+			EXPECT_EQ(St.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(Pass == 0 ? D3DBLEND_ONE : D3DBLEND_DESTALPHA));
+			EXPECT_EQ(St.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(Pass == 0 ? D3DBLEND_ZERO : D3DBLEND_ONE));
+		}
+		End(RI);
+	}
 }

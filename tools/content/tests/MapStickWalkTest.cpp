@@ -13,6 +13,7 @@
 #include "windows/WindowsViewport.h"
 
 #include "core/Base/OutputDevice.h"
+#include "core/Object/UnObjectTable.h"
 #include "core/Math/MathFunctions.h"
 #include "core/Object/UnObjectTable.h"
 #include "engine/Client/ClientEngine.h"

@@ -46,6 +46,10 @@ class UGHX_glass_material : public URenderedMaterial
 	BYTE SpecularExponentLevel = 0;
 	BYTE SpecularMaskMapFactor = 0;
 	BYTE MaskWeight = 255;
+	// The colour of the glass's surface, which its lights and ambient light (white at first).
+	BYTE DiffuseBrightness = 255;
+	BYTE DiffuseHue = 0;
+	BYTE DiffuseSaturation = 255;
 
 	void StaticConstructor();
 	DECLARE_GAME_SHADER_SLOTS

@@ -35,6 +35,9 @@ namespace
 
 void UGHX_glass_material::StaticConstructor()
 {
+	RENDER_BYTE(DiffuseSaturation);
+	RENDER_BYTE(DiffuseHue);
+	RENDER_BYTE(DiffuseBrightness);
 	RENDER_BYTE(MaskWeight);
 	RENDER_BYTE(SpecularMaskMapFactor);
 	RENDER_BYTE(SpecularExponentLevel);
