@@ -15,7 +15,6 @@
 #include "core/Base/OutputDevice.h"
 #include "core/Object/UnObjectTable.h"
 #include "core/Math/MathFunctions.h"
-#include "core/Object/UnObjectTable.h"
 #include "engine/Client/ClientEngine.h"
 #include "engine/Game/PlayerInputLink.h"
 #include "engine/Input/InputKeys.h"
