@@ -14,9 +14,21 @@
 	"  return A >= 1.0 ? 0.0 : (2.0 * A - 3.0) * A * A + 1.0;\n" \
 	"}\n"
 
+// The lit pass's vertex side of projected light k (0 to 2): the way from the vertex P to the light
+// (c(103+5k)) and the projection of rows c(104+5k) to c(107+5k), the third row the distance along the
+// light over its radius.
+#define GH_LIT_PROJECTED_VERTEX_OUT "out vec4 v_Proj[3];\nout vec3 v_ToProjected[3];\n"
+#define GH_LIT_PROJECTED_VERTEX(P) \
+	"  for (int k = 0; k < 3; ++k) {\n" \
+	"    int R = 103 + 5 * k;\n" \
+	"    v_ToProjected[k] = gh_VC[R].xyz - " P ".xyz;\n" \
+	"    v_Proj[k] = vec4(dot(" P ", gh_VC[R + 1]), dot(" P ", gh_VC[R + 2]), dot(" P ", gh_VC[R + 3]), dot(" P ", gh_VC[R + 4]));\n" \
+	"  }\n"
+
 // A projected light of the lit pass, slot k (0 to 2): its picture at stage 5 + k through the projection
 // the vertex hands over (z: the distance along the light over its radius, which fades it out); a point
 // outside the picture or behind the light gets none of it.
+#define GH_LIT_PROJECTED_PIXEL_IN "in vec4 v_Proj[3];\nin vec3 v_ToProjected[3];\n"
 #define GH_LIT_PROJECTED_PICTURE \
 	"uniform sampler2D gh_S5;\nuniform sampler2D gh_S6;\nuniform sampler2D gh_S7;\n" \
 	"vec3 gh_LitPicture(int k, vec4 Q) {\n" \
@@ -41,7 +53,7 @@
 // glass adds, as it does below shader level 2.
 #define GH_STATIC_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\nin vec4 v_Color;\n" \
-	"in vec4 v_Proj[3];\nin vec3 v_ToProjected[3];\n" \
+	GH_LIT_PROJECTED_PIXEL_IN \
 	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
 	"void gh_main() {\n" \
 	"  vec3 N = normalize(v_Normal);\n" \
@@ -78,9 +90,13 @@
 // wrapped round the shape (v_Wrap) by the wrap level c5.z, and each highlight
 // light's highlight toward the eye, sharpened and masked as on static meshes
 // (the exponent c2.w + c2.z of the mask map's green, the mask c2.y + c2.x of its
-// red and alpha mixed by c3.w), not tinted by the base texture.
+// red and alpha mixed by c3.w), not tinted by the base texture. While switch 4 + k is on, projected
+// light k adds its picture per pixel, coloured by c(8+2k) as the surface faces it, with wrap lighting
+// (switch 1) also its wrap colour c(16+k) past the turn, and while switch 9 + k is on its highlight
+// in c(9+2k) through the same picture.
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
+	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE \
 	"void gh_main() {\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  vec3 N = normalize(v_N);\n" \
@@ -93,7 +109,18 @@
 	"    vec3 W = length(v_ToHighlight[k]) > 0.0 ? normalize(v_ToHighlight[k]) : N;\n" \
 	"    if (dot(N, W) > 0.0) S += v_Highlight[k] * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"  }\n" \
-	"  gh_Color0 = vec4(B.rgb * (v_Light + v_Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
+	"  vec3 L = v_Light, Wrap = v_Wrap;\n" \
+	"  for (int k = 0; k < 3; ++k)\n" \
+	"    if (GH_SWITCH(4 + k)) {\n" \
+	"      vec3 W = length(v_ToProjected[k]) > 0.0 ? normalize(v_ToProjected[k]) : N;\n" \
+	"      float Turn = dot(N, W);\n" \
+	"      vec3 Picture = gh_LitPicture(k, v_Proj[k]);\n" \
+	"      L += gh_PC[8 + 2 * k].rgb * Picture * max(Turn, 0.0);\n" \
+	"      if (GH_SWITCH(1)) Wrap += gh_PC[16 + k].rgb * Picture * clamp(1.0 - abs(Turn), 0.0, 1.0);\n" \
+	"      if (GH_SWITCH(9 + k) && Turn > 0.0)\n" \
+	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+	"    }\n" \
+	"  gh_Color0 = vec4(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x
@@ -135,11 +162,13 @@
 	"}\n"
 
 // Level geometry: the base texture (stage 0) lit by the light map (stage 9, coordinates v_Tex1), the
-// ambient of c15 and point light n of c(6+2n) while switch n is on. The light map's texels hold
+// ambient of c15, point light n of c(6+2n) while switch n is on and, while switch 4 + k is on,
+// projected light k's picture coloured by c(8+2k) as the surface faces it. The light map's texels hold
 // 7-bit light doubled, so a full texel lights the surface at twice its texture's colour.
 #define GH_BSP_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n" \
-	GH_LIGHT_FALLOFF \
+	GH_LIT_PROJECTED_PIXEL_IN \
+	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
 	"void gh_main() {\n" \
 	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
 	"  vec3 L = 2.0 * texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
@@ -148,6 +177,12 @@
 	"      vec3 D = v_ToLight[k];\n" \
 	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
 	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
+	"    }\n" \
+	"  for (int k = 0; k < 3; ++k)\n" \
+	"    if (GH_SWITCH(4 + k)) {\n" \
+	"      vec3 D = v_ToProjected[k];\n" \
+	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
+	"      L += gh_PC[8 + 2 * k].rgb * gh_LitPicture(k, v_Proj[k]) * Facing;\n" \
 	"    }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
 	"  gh_Color0 = vec4(B.rgb * L, B.a);\n" \

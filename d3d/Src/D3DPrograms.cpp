@@ -163,23 +163,18 @@ namespace
 	#define GH_UNPACK_UNIT "vec3 gh_Unpack(vec4 C) { return (C.xyz * 255.0 - 128.0) / 127.5; }\n"
 
 	// Static meshes: object-space normal, the way to each light of the pass (c102-c105) and to the eye
-	// (c7), and for each projected light k its way (c(103+5k)) and its projection (c(104+5k) to
-	// c(107+5k), the third row the distance along the light over its radius).
+	// (c7), and the projected lights' ways and projections.
 	#define GH_STATIC_LIT_VERTEX(COLOR) \
 		GH_UNPACK_UNIT \
 		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\nout vec4 v_Color;\n" \
-		"out vec4 v_Proj[3];\nout vec3 v_ToProjected[3];\n" \
+		GH_LIT_PROJECTED_VERTEX_OUT \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n" \
-		"  for (int k = 0; k < 3; ++k) {\n" \
-		"    int R = 103 + 5 * k;\n" \
-		"    v_ToProjected[k] = gh_VC[R].xyz - P.xyz;\n" \
-		"    v_Proj[k] = vec4(dot(P, gh_VC[R + 1]), dot(P, gh_VC[R + 2]), dot(P, gh_VC[R + 3]), dot(P, gh_VC[R + 4]));\n" \
-		"  }\n" \
+		GH_LIT_PROJECTED_VERTEX("P") \
 		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n" \
 		"  v_Color = " COLOR ";\n" \
 		"}\n"
@@ -202,12 +197,14 @@ namespace
 	// scales what faces them and the wrap colour c124 what they reach past the
 	// turn (the pixel weighs that by c5.z). While SPECULAR holds, up to four
 	// highlight lights (places c126-c129, colours and falloffs 2m - m^2/2 in
-	// c130-c133) hand the pixel their way and colour.
+	// c130-c133) hand the pixel their way and colour; the projected lights' ways and projections go
+	// to the pixel too.
 	#define GH_CHARACTER_LIT_VERTEX(SWITCH, WRAP, SPECULAR) \
 		GH_UNPACK_UNIT \
 		GH_LIGHT_FALLOFF \
 		GH_RADIUS_FADE \
 		"out vec4 v_Tex0;\nout vec3 v_Light;\nout vec3 v_Wrap;\nout vec3 v_N;\nout vec3 v_ToEye;\nout vec3 v_ToHighlight[4];\nout vec3 v_Highlight[4];\n" \
+		GH_LIT_PROJECTED_VERTEX_OUT \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
 		"  vec3 N = gh_Unpack(gh_NORMAL);\n" \
@@ -223,6 +220,7 @@ namespace
 		"  vec3 M = length(SN) > 0.0 ? normalize(SN) : vec3(0.0, 0.0, 1.0);\n" \
 		"  v_N = M;\n" \
 		"  v_ToEye = gh_VC[7].xyz - S;\n" \
+		GH_LIT_PROJECTED_VERTEX("Q") \
 		"  v_Light = vec3(0.0);\n" \
 		"  v_Wrap = vec3(0.0);\n" \
 		"  if (" SWITCH ") {\n" \
@@ -249,7 +247,8 @@ namespace
 	const char* CharacterLightsPixel =
 		"in vec3 v_Light;\n"
 		"void gh_main() { gh_Color0 = vec4(v_Light + gh_PC[1].rgb, gh_PC[1].a); }\n";
-	const char* CharacterLitPixel = GH_CHARACTER_LIT_PIXEL_BODY;
+	// Shader model 3 reads the pixel switches as boolean constants.
+	const char* CharacterLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_CHARACTER_LIT_PIXEL_BODY;
 
 	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
 	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;

@@ -1,10 +1,12 @@
 // Level geometry through the lit basic material pass on the OpenGL device under
 // Mesa: a quad of level-geometry vertices, its texture lit by its light map and
-// the zone's ambient, gives the same colour at shader levels 1, 2 and 4.
+// the zone's ambient, gives the same colour at shader levels 1, 2 and 4; a projected light throws
+// its picture onto it at levels 2 and 4.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
 
+#include "engine/Level/Light.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
@@ -71,6 +73,27 @@ namespace
 
 	class GLBSPMaterialPassTest : public d3dtest::GLDeviceTest
 	{
+	protected:
+		// One frame of the level quad in clip space, its texture lit by Lights, read back.
+		std::vector<DWORD> DrawQuad(UTexture* Texture, const FPrimitiveLightInfo& Lights, INT W, INT H)
+		{
+			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+			EXPECT_NE(RI, nullptr);
+			if (!RI) return {};
+			RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+			RI->SetTransform(TT_View, FMatrix::Identity, 1.f, 1.f);
+			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
+			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			FLevelQuad Quad;
+			FLevelQuadCallback Callback(&Lights);
+			Callback.First = RI->SetDynamicStream(&Quad, nullptr, 0);
+			RI->RenderBasicMaterial(Texture, &Callback);
+			Device->Unlock(RI);
+			std::vector<DWORD> Pixels(static_cast<size_t>(W * H), 0);
+			Device->ReadPixels(Viewport, Pixels.data());
+			Device->Present(Viewport, 0);
+			return Pixels;
+		}
 	};
 }
 
@@ -98,22 +121,83 @@ TEST_F(GLBSPMaterialPassTest, ALevelSurfaceLitByItsLightMapAndTheAmbientIsTheSam
 		Device->EndStartupPhase();
 		Device->SetShaderLevel(C.Asked);
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
-		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
-		ASSERT_NE(RI, nullptr);
-		RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
-		RI->SetTransform(TT_View, FMatrix::Identity, 1.f, 1.f);
-		RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
-		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
-		FLevelQuad Quad;
-		FLevelQuadCallback Callback(&Lights);
-		Callback.First = RI->SetDynamicStream(&Quad, nullptr, 0);
-		RI->RenderBasicMaterial(Wall, &Callback);
-		Device->Unlock(RI);
-		std::vector<DWORD> Pixels(W * H, 0);
-		Device->ReadPixels(Viewport, Pixels.data());
-		Device->Present(Viewport, 0);
+		const std::vector<DWORD> Pixels = DrawQuad(Wall, Lights, W, H);
+		ASSERT_EQ(Pixels.size(), static_cast<size_t>(W * H));
 		EXPECT_EQ(Pixels[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
 		const DWORD Centre = Pixels[(H / 2) * W + W / 2] & 0x00FFFFFFu;
 		EXPECT_TRUE(test::Near(Centre, Expected, 2)) << std::hex << Centre << " against " << Expected;
 	}
+}
+
+// A projected light over a level surface at shader levels 2 and 4 adds its picture where its
+// projection lands, inside the lit pass: the middle of the quad brighter than without the light, the
+// quad's edges, outside the picture, as dark as without it, and both levels alike.
+TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAtShaderLevelsTwoAndFour)
+{
+	constexpr INT W = 32, H = 32;
+	UTexture* Wall = FlatTexture(100, 60, 30);
+	UTexture* LightMap = FlatTexture(64, 64, 64);
+	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+	Actor->ProjectedTexture = FlatTexture(255, 255, 255);
+	// A shadow value of 1: seen whole, the light is not alpha-shadowed.
+	Actor->ShadowValue = 1.f;
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	Light.Actor = Actor;
+	// Above the surface (the surface's normal is +z without a basis), shining down at it.
+	Light.Location = FVector(0.f, 0.f, 10.f);
+	Light.Direction = FVector(0.f, 0.f, -1.f);
+	Light.Radius = 100.f;
+	Light.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
+	// The picture covers the middle half of the quad: u = 2x + 1/2, v = 1/2 - 2y.
+	Light.CombinedLightMatrix = FMatrix::Identity;
+	Light.CombinedLightMatrix.M[0][0] = 2.f;
+	Light.CombinedLightMatrix.M[0][3] = 0.5f;
+	Light.CombinedLightMatrix.M[1][1] = -2.f;
+	Light.CombinedLightMatrix.M[1][3] = 0.5f;
+	Light.CombinedLightMatrix.M[2][2] = 0.f;
+
+	// The light map at twice 64/255, the ambient at twice the texture's diffuse (64/255 of white) of the
+	// zone's; the light's colour comes in times that diffuse and 8 x 64/255, faded by its distance along
+	// the light over its radius (9.5 / 100), as the surface faces it straight on.
+	const FLOAT D = 64.f / 255.f, Map = 2.f * 64.f / 255.f + 2.f * D * 0.1f, Thrown = 0.5f * D * (8.f * 64.f / 255.f) * (1.f - 0.095f);
+	const FLOAT Base[3] = { 100.f, 60.f, 30.f };
+	DWORD ExpectedDark = 0, ExpectedLit = 0;
+	for (INT c = 0; c < 3; ++c)
+	{
+		ExpectedDark |= static_cast<DWORD>(Base[c] * Map + 0.5f) << (16 - 8 * c);
+		ExpectedLit |= static_cast<DWORD>(Base[c] * (Map + Thrown) + 0.5f) << (16 - 8 * c);
+	}
+	const auto Channels = [](DWORD P) { return static_cast<INT>((P >> 16) & 0xFF) + static_cast<INT>((P >> 8) & 0xFF) + static_cast<INT>(P & 0xFF); };
+	std::vector<DWORD> Centres;
+	const struct { INT Asked, Level; } Levels[] = { { 2, 2 }, { 3, 4 } };
+	for (const auto& C : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
+		ASSERT_TRUE(Open(W, H));
+		Device->EndStartupPhase();
+		Device->SetShaderLevel(C.Asked);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		FPrimitiveLightInfo Lights;
+		Lights.LightMap = LightMap->GetRenderInterface();
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 0.f);
+		const std::vector<DWORD> Dark = DrawQuad(Wall, Lights, W, H);
+		Lights.ProjectedLights.push_back(&Light);
+		const std::vector<DWORD> Lit = DrawQuad(Wall, Lights, W, H);
+		ASSERT_EQ(Lit.size(), static_cast<size_t>(W * H));
+		ASSERT_EQ(Dark.size(), static_cast<size_t>(W * H));
+		const DWORD Centre = Lit[(H / 2) * W + W / 2] & 0x00FFFFFFu, DarkCentre = Dark[(H / 2) * W + W / 2] & 0x00FFFFFFu;
+		EXPECT_TRUE(test::Near(DarkCentre, ExpectedDark, 2)) << std::hex << DarkCentre << " against " << ExpectedDark;
+		EXPECT_TRUE(test::Near(Centre, ExpectedLit, 2)) << std::hex << Centre << " against " << ExpectedLit;
+		EXPECT_GT(Channels(Centre), Channels(DarkCentre) + 30);
+		for (INT X : { 9, 22 })
+		{
+			const DWORD Edge = Lit[(H / 2) * W + X] & 0x00FFFFFFu;
+			EXPECT_TRUE(test::Near(Edge, Dark[(H / 2) * W + X] & 0x00FFFFFFu, 1)) << "outside the picture at " << X << ": " << std::hex << Edge;
+		}
+		EXPECT_EQ(Lit[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
+		Centres.push_back(Centre);
+	}
+	ASSERT_EQ(Centres.size(), 2u);
+	EXPECT_TRUE(test::Near(Centres[0], Centres[1], 3)) << std::hex << Centres[0] << " against " << Centres[1];
 }

@@ -351,6 +351,44 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 	}
 }
 
+namespace
+{
+	// A shiny basic material, its highlights unmasked.
+	UGHX_basic_material* ShinyMaterial()
+	{
+		UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+		Basic->DiffuseBrightness = 64;
+		Basic->SpecularMaskLevel = 255;
+		Basic->MaskWeight = 255;
+		Basic->SpecularBrightness = 255;
+		Basic->SpecularExponentLevel = 64;
+		return Basic;
+	}
+
+	// A white projected light facing the side of the ribbon its normals face, its picture's green
+	// quadrant thrown over all of it: the drawing prepares the projection into the mesh from the
+	// light's matrix, whose last row alone lands every point at (0.25, 0.75) of the picture.
+	struct FProjectedRibbonLight
+	{
+		ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+		FLightParams Params;
+		FSceneLight Light{ nullptr, Params, 1.f };
+		explicit FProjectedRibbonLight(UMaterial* Picture)
+		{
+			Actor->ProjectedTexture = Picture;
+			Light.Actor = Actor;
+			Light.Location = FVector(15.f, 30.f, 30.f);
+			Light.Direction = FVector(0.f, -1.f, 0.f);
+			Light.Radius = 200.f;
+			Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+			Light.ShadowMatrix = FMatrix();
+			Light.ShadowMatrix.M[3][0] = 0.25f;
+			Light.ShadowMatrix.M[3][1] = 0.75f;
+			Light.ShadowMatrix.M[3][3] = 1.f;
+		}
+	};
+}
+
 // A ribbon under a projected light at shader level 1: the light throws the green quadrant of its
 // picture on it, and with a highlight the light's reflection through the picture adds on top. The static meshes' projected programs are
 // made of the same parts; the device makes them too.
@@ -366,31 +404,12 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
-	UGHX_basic_material* Basic = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
-	Basic->DiffuseBrightness = 64;
-	Basic->SpecularMaskLevel = 255;
-	Basic->MaskWeight = 255;
-	Basic->SpecularBrightness = 255;
-	Basic->SpecularExponentLevel = 64;
-	Ribbon.Mesh->Materials(0) = Basic;
+	Ribbon.Mesh->Materials(0) = ShinyMaterial();
 	FAnimOwner Owner;
 	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
-	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
-	Actor->ProjectedTexture = QuadrantTexture();
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Actor = Actor;
-	Light.Location = FVector(15.f, 30.f, 30.f);
-	Light.Direction = FVector(0.f, -1.f, 0.f);
-	Light.Radius = 200.f;
-	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
-	// Facing the side of the ribbon its normals face, its picture's green quadrant thrown over all of it:
-	// the drawing prepares the projection into the mesh from the light's matrix, whose last row alone
-	// lands every point at (0.25, 0.75) of the picture.
-	Light.ShadowMatrix = FMatrix();
-	Light.ShadowMatrix.M[3][0] = 0.25f;
-	Light.ShadowMatrix.M[3][1] = 0.75f;
-	Light.ShadowMatrix.M[3][3] = 1.f;
+	FProjectedRibbonLight Projected(QuadrantTexture());
+	ALight* Actor = Projected.Actor;
+	FSceneLight& Light = Projected.Light;
 	FPrimitiveLightInfo Lights;
 	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
 	const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
@@ -414,5 +433,59 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 	const FChange Highlit = Compare(Lit, Shiny, 1, 3);
 	EXPECT_GT(Highlit.Brighter, 10);
 	Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon-level-one", W, H, Shiny);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A ribbon under a projected light at shader levels 4 and 2: the character program throws the green
+// quadrant of the light's picture on it per pixel, the same at both levels, and with a highlight the
+// light's reflection through the picture adds on top.
+TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighlightAtShaderLevelsTwoAndFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	Ribbon.Mesh->Materials(0) = ShinyMaterial();
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	FProjectedRibbonLight Projected(QuadrantTexture());
+	ALight* Actor = Projected.Actor;
+	FSceneLight& Light = Projected.Light;
+	// A shadow value of 1: seen whole, the light is not alpha-shadowed.
+	Actor->ShadowValue = 1.f;
+	std::vector<uint32_t> Pictures[2];
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	for (INT i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << Levels[i].Level);
+		Device->SetShaderLevel(Levels[i].Model);
+		ASSERT_EQ(Device->ShaderLevel, Levels[i].Level);
+		Actor->LightTermFlags = 0;
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		const std::vector<uint32_t> Dark = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		Lights.ProjectedLights.push_back(&Light);
+		const std::vector<uint32_t> Lit = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		EXPECT_GT(Covered(Lit), W * H / 20);
+		const FChange Thrown = Compare(Dark, Lit, 0, 12);
+		EXPECT_GT(Thrown.Brighter, 20);
+		// Green, as the picture is where it lands.
+		INT Green = 0;
+		for (size_t p = 0; p < Lit.size(); ++p) Green += ((Lit[p] >> 8) & 0xFF) > ((Lit[p] >> 16) & 0xFF) + 40;
+		EXPECT_GT(Green, 20);
+
+		Actor->LightTermFlags = ALight::LTF_Specular;
+		Lights.SecondProjectedLights.push_back(&Light);
+		Lights.UnshadowedSpecularLights = 1;
+		Pictures[i] = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights);
+		const FChange Highlit = Compare(Lit, Pictures[i], 1, 3);
+		EXPECT_GT(Highlit.Brighter, 10);
+	}
+	ASSERT_EQ(Pictures[0].size(), Pictures[1].size());
+	INT Apart = 0;
+	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
+	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon", W, H, Pictures[0]);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
