@@ -1,16 +1,18 @@
 // Level geometry in the lit basic material pass on the recording device: its
 // programs and declaration at shader levels 2, 3 and 4, the light map on stage 9
 // in the first pass alone, the zone's ambient, and six point lights in passes of
-// four and two, with every constant worked out here.
+// four and two, and a projected light in its slot, with every constant worked out here.
 #include "D3DDeviceFixture.h"
 
 #include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DShaderFamily.h"
 
+#include "engine/Level/Light.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
 #include <memory>
+#include <vector>
 
 using namespace d3d9;
 
@@ -50,6 +52,23 @@ namespace
 		d3dtest::FZeroTriangle Stream{28};
 	};
 
+	// The lit pass's two program sets: shader model 3, and shader model 2 with the longer programs (whose
+	// budget is level 3's, four lights a pass).
+	struct FLitLevel
+	{
+		const char* Name;
+		AdapterProfile Adapter;
+		INT Level;
+	};
+	const std::vector<FLitLevel>& LitLevels()
+	{
+		static const std::vector<FLitLevel> Levels = {
+			{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
+			{ "shader model 2 with the longer programs", AdapterProfile::ShaderModel2(512), 2 },
+		};
+		return Levels;
+	}
+
 	FLOAT FalloffRegister(FLOAT Radius)
 	{
 		const FLOAT K = 100.f / Radius;
@@ -59,11 +78,7 @@ namespace
 
 TEST_F(BSPMaterialPassTest, ALevelSurfaceIsLitByItsLightMapOnceAndBySixLightsInPassesOfFourAndTwo)
 {
-	const struct { const char* Name; AdapterProfile Adapter; INT Level; } Levels[] = {
-		{ "shader model 3", AdapterProfile::ShaderModel3(), 3 },
-		{ "shader model 2 with the longer programs", AdapterProfile::ShaderModel2(512), 2 },
-	};
-	for (const auto& C : Levels)
+	for (const FLitLevel& C : LitLevels())
 	{
 		SCOPED_TRACE(C.Name);
 		d3dtest::Options().Adapter = C.Adapter;
@@ -211,4 +226,73 @@ TEST_F(BSPMaterialPassTest, AtShaderLevelOneTheLightMapAndTheAmbientLightTheSurf
 	for (size_t i = Fogged; i < Observer().Draws().size(); ++i)
 		EXPECT_NE(Observer().Draws()[i].State.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_LevelGeometryLightMapped)));
 	End(RI);
+}
+
+// A projected light over a level surface takes the first slot of the lit pass when no point light
+// comes with it: its place and projection (the way along the light over its radius in the third row)
+// in c103-c107, its colour times the diffuse in pixel c8, its picture at stage 5 and switch 4, in the
+// one pass that also lays the light map.
+TEST_F(BSPMaterialPassTest, AProjectedLightOverALevelSurfaceTakesTheFirstSlotOfTheLightMapsPass)
+{
+	for (const FLitLevel& C : LitLevels())
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Level);
+		const UBOOL Model3 = Device->ShaderLevel >= 4;
+		UTexture* NoLightMap = MakeTexture(0);
+		PlaceSharedTextures({ { 0, NoLightMap }, { 1, MakeTexture(255) } });
+		UTexture* Wall = MakeTexture(200);
+		UTexture* LightMap = MakeTexture(64);
+		UTexture* Picture = MakeTexture(180);
+		ALight* Actor = Make<ALight>();
+		Actor->ProjectedTexture = Picture;
+		// A shadow value of 1: seen whole, the light is not alpha-shadowed.
+		Actor->ShadowValue = 1.f;
+		FSceneLight L(nullptr, FLightParams(), 1.f);
+		L.Actor = Actor;
+		L.Location = FVector(30.f, -20.f, 200.f);
+		L.Direction = FVector(0.f, 0.f, -1.f);
+		L.Radius = 400.f;
+		L.Colour = FPlane(0.5f, 0.25f, 1.f, 1.f);
+		L.CombinedLightMatrix = FMatrix();
+		for (INT Row = 0; Row < 4; ++Row)
+			for (INT Column = 0; Column < 4; ++Column) L.CombinedLightMatrix.M[Row][Column] = 0.01f * (4 * Row + Column + 1);
+		LightInfo = FPrimitiveLightInfo();
+		LightInfo.LightMap = LightMap->GetRenderInterface();
+		LightInfo.ProjectedLights.push_back(&L);
+
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Wall, &Callback);
+		ASSERT_EQ(Callback.Draws, 1);
+		ASSERT_EQ(Observer().Draws().size(), Before + 1);
+		const DeviceState& State = Observer().Draws()[Before].State;
+		FD3DShaderFamily* Family = Model3 ? nullptr : Device->Programs.Family(FAMILY_BSPBasic);
+		ASSERT_TRUE(Model3 || Family);
+		IDirect3DPixelShader9* Pixel = Model3 ? Device->Programs.PixelC(PSC_LevelGeometryLit) : Family->GetPermutation(Device->Direct3DDevice, (1u << 4) | 0x4000);
+		EXPECT_NE(State.PixelShader, 0u);
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
+		EXPECT_EQ(State.Textures[9], Observer().IdOf(RI->GetMaterialTexture(LightMap)->GetBaseTexture()));
+		EXPECT_EQ(State.Textures[5], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		for (INT n = 0; n < 8; ++n) EXPECT_EQ(State.VertexBools[n] != 0, n == 4) << n;
+		if (Model3)
+			for (INT n = 0; n < 8; ++n) EXPECT_EQ(State.PixelBools[n] != 0, n == 4) << n;
+		EXPECT_FLOAT_EQ(State.VertexConstants[103][0], 30.f);
+		EXPECT_FLOAT_EQ(State.VertexConstants[103][1], -20.f);
+		EXPECT_FLOAT_EQ(State.VertexConstants[103][2], 200.f);
+		for (INT Row : { 0, 1, 3 })
+			for (INT c = 0; c < 4; ++c)
+				EXPECT_FLOAT_EQ(State.VertexConstants[104 + Row][c], 0.01f * (4 * Row + c + 1)) << Row << c;
+		// The way along the light over its radius: (-z + 200) / 400.
+		const FLOAT Depth[4] = { 0.f, 0.f, -1.f / 400.f, 200.f / 400.f };
+		for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(State.VertexConstants[106][c], Depth[c]) << c;
+		// A texture's diffuse is brightness 64 of white, the light's colour scale 8 x 64/255.
+		const FLOAT D = 64.f / 255.f, S = 8.f * 64.f / 255.f;
+		const FLOAT Colour[3] = { 0.5f, 0.25f, 1.f };
+		for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[8][c], S * D * Colour[c], 1e-5f) << c;
+		End(RI);
+	}
 }
