@@ -681,10 +681,10 @@ namespace d3dpass
 {
 	UBOOL CanDrawGlassLightingLayer(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
 	{
-		// Characters are lit per vertex by programs that draw their whole surface: their glass takes no light passes.
 		const INT Format = Callback ? Callback->PassKind : -1;
 		FLitShaders Shaders;
-		return RI->Device->Direct3DDevice && RI->Device->ShaderLevel >= 2 && (Format == FORMAT_StaticMesh || Format == FORMAT_StaticMeshColored)
+		return RI->Device->Direct3DDevice && RI->Device->ShaderLevel >= 2
+			&& (Format == FORMAT_StaticMesh || Format == FORMAT_Character || Format == FORMAT_StaticMeshColored)
 			&& PickLitShaders(RI->Device, Format, RI->IsSecondTargetActive(), Shaders);
 	}
 
@@ -717,6 +717,18 @@ namespace d3dpass
 			Plan.ProjectedLists[0].push_back(S);
 		}
 		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || State[BMS_SpecularMaskMapFactor] != 0;
+		const UBOOL Character = Format == FORMAT_Character;
+		// Characters take their highlights per vertex, the first four of the usable lights, in one pass of
+		// their own: the planner would take that list for their diffuse lights.
+		const FSceneLight* Highlights[4] = {};
+		INT Highlighted = 0;
+		if (Character)
+		{
+			for (size_t i = 0; i < Point->size() && Highlighted < 4; ++i)
+				if (Plan.PointLists[0][i].Usable) Highlights[Highlighted++] = (*Point)[i];
+			Plan.PointLists[0].clear();
+			Plan.ProjectedLists[0].clear();
+		}
 		Plan.Features.VertexFormat = Callback->PassKind;
 		Plan.Features.SecondTarget = RI->IsSecondTargetActive();
 		Plan.Features.SpecularLights = 1;
@@ -725,7 +737,13 @@ namespace d3dpass
 		Plan.Features.Glass = 1;
 		Plan.ShaderLevel = ShaderModel3 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 		Plan.LightsOnly = 1;
-		const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+		std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
+		if (Highlighted)
+		{
+			d3dpass::FBasicPassStep Step;
+			Step.CharacterSpecular = 1;
+			Steps.assign(1, Step);
+		}
 		if (Steps.empty()) return 0;
 
 		FLitShaders Shaders;
@@ -759,7 +777,7 @@ namespace d3dpass
 			2.f * State[BMS_SpecularMaskLevel] / 255.f);
 		D->SetVertexShaderConstantF(118, &VertexRows[0][0], 6);
 		const FLOAT NoAmbient[4] = { 0.f, 0.f, 0.f, 0.0001f };
-		D->SetVertexShaderConstantF(VREG_StaticAmbient, NoAmbient, 1);
+		if (!Character) D->SetVertexShaderConstantF(VREG_StaticAmbient, NoAmbient, 1);
 		D->SetPixelShaderConstantF(PREG_Ambient, NoAmbient, 1);
 
 		const FPlane Diffuse = appHSVToPlane(State[BMS_DiffuseHue], State[BMS_DiffuseSaturation], State[BMS_DiffuseBrightness]);
@@ -772,7 +790,14 @@ namespace d3dpass
 			PixelBools[12] = Specular;
 			PixelBools[14] = State[BMS_MaskWeight] < 255;
 			const INT Count = static_cast<INT>(Step.PointLights.size() < 4 ? Step.PointLights.size() : 4);
-			if (Count > 0)
+			if (Step.CharacterSpecular)
+			{
+				// The vertex program gives four times the scale: full brightness adds the light's own colour.
+				const FPlane Quarter(0.25f * SpecularColour.X, 0.25f * SpecularColour.Y, 0.25f * SpecularColour.Z, 0.f);
+				d3dpass::UploadCharacterSpecularLights(RI, Highlights, Highlighted, Quarter);
+				VertexBools[2] = PixelBools[2] = 1;
+			}
+			else if (Count > 0)
 			{
 				const FSceneLight* Taken[4] = {};
 				for (INT n = 0; n < Count; ++n) Taken[n] = (*Point)[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];

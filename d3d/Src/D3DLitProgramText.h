@@ -93,7 +93,7 @@
 // red and alpha mixed by c3.w), not tinted by the base texture. While switch 4 + k is on, projected
 // light k adds its picture per pixel, coloured by c(8+2k) as the surface faces it, with wrap lighting
 // (switch 1) also its wrap colour c(16+k) past the turn, and while switch 9 + k is on its highlight
-// in c(9+2k) through the same picture.
+// in c(9+2k) through the same picture. Switch 7 is glass's lighting layer: the masked highlights alone.
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
 	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE \
@@ -120,6 +120,7 @@
 	"      if (GH_SWITCH(9 + k) && Turn > 0.0)\n" \
 	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
+	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask, 0.0); return; }\n" \
 	"  gh_Color0 = vec4(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
 	"}\n"
 

@@ -28,7 +28,38 @@ namespace
 			Glass->GlassFlags = Flags;
 			return Glass;
 		}
+		// A white light whose highlight colour is (0.5, 0.25, 1), its actor giving a highlight or not.
+		FSceneLight* Light(UBOOL Highlight, const FVector& Where, FLOAT Radius = 300.f)
+		{
+			ALight* Actor = Make<ALight>();
+			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
+			Actor->SpecularRadius = 150.f;
+			Actor->ShadowValue = 1.f;
+			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
+			FSceneLight* L = Owned.back().get();
+			L->Actor = Actor;
+			L->Location = Where;
+			L->Radius = Radius;
+			L->Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+			L->SecondColour = FPlane(0.5f, 0.25f, 1.f, 1.f);
+			L->Direction = FVector(0.f, 0.f, -1.f);
+			return L;
+		}
+		// Glass half clear with a mask level of 51 drawn with the light information in the format given;
+		// the callback's draws and the number of draws recorded before them.
+		FD3DRenderInterface* DrawShinyGlass(INT Format, FPrimitiveLightInfo& LightInfo, INT& Draws, size_t& Before)
+		{
+			UGHX_glass_material* Glass = MakeGlass(128, 0);
+			Glass->SpecularLevel = 51;
+			FD3DRenderInterface* RI = BeginWithStream(Stream);
+			d3dtest::FTriangleCallback Callback(Format, &LightInfo);
+			Before = Observer().Draws().size();
+			RI->RenderGlassMaterial(Glass, &Callback);
+			Draws = Callback.Draws;
+			return RI;
+		}
 		d3dtest::FZeroTriangle Stream{28};
+		std::vector<std::unique_ptr<FSceneLight>> Owned;
 	};
 }
 
@@ -206,24 +237,7 @@ TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHigh
 		Device->SetShaderLevel(C.Model);
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
 		PlaceSharedTextures({ { 1, MakeTexture() } });
-		std::vector<std::unique_ptr<FSceneLight>> Owned;
 		FPrimitiveLightInfo LightInfo;
-		const auto Light = [&](UBOOL Highlight, const FVector& Where)
-		{
-			ALight* Actor = Make<ALight>();
-			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
-			Actor->SpecularRadius = 150.f;
-			Actor->ShadowValue = 1.f;
-			Owned.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
-			FSceneLight* L = Owned.back().get();
-			L->Actor = Actor;
-			L->Location = Where;
-			L->Radius = 300.f;
-			L->Colour = FPlane(1.f, 1.f, 1.f, 1.f);
-			L->SecondColour = FPlane(0.5f, 0.25f, 1.f, 1.f);
-			L->Direction = FVector(0.f, 0.f, -1.f);
-			return L;
-		};
 		// The dull light first: the highlight light takes the first slot all the same.
 		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f)));
 		FSceneLight* Shiny = Light(C.Highlight, FVector(10.f, 20.f, 30.f));
@@ -233,13 +247,10 @@ TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHigh
 		Shadowed->Actor->ShadowValue = 0.f;
 		FSceneLight* Thrown = Light(C.Highlight, FVector(0.f, 0.f, 250.f));
 		LightInfo.SecondProjectedLights = { Shadowed, Thrown };
-		UGHX_glass_material* Glass = MakeGlass(128, 0);
-		Glass->SpecularLevel = 51;
-		FD3DRenderInterface* RI = BeginWithStream(Stream);
-		d3dtest::FTriangleCallback Callback(1, &LightInfo);
-		const size_t Before = Observer().Draws().size();
-		RI->RenderGlassMaterial(Glass, &Callback);
-		ASSERT_EQ(Callback.Draws, C.Draws);
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(1, LightInfo, Draws, Before);
+		ASSERT_EQ(Draws, C.Draws);
 		if (!C.Highlight)
 		{
 			End(RI);
@@ -268,6 +279,71 @@ TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHigh
 		{
 			EXPECT_EQ(S.PixelBools[7], 1);
 			EXPECT_EQ(S.PixelBools[13], 0) << "no fog";
+		}
+		End(RI);
+	}
+}
+
+// A character's glass takes its highlights per vertex in one lighting-layer pass over the base layer:
+// glass's switch and the highlight switch on, no diffuse lights, the first four highlight lights in
+// their per-vertex slots (a light without a highlight skipped) with their specular colours at the
+// light's own value and the falloff 2m - m^2/2 of m = 100 / radius; without a highlight light there is
+// no such pass.
+TEST_F(GlassMaterialPassTest, ACharactersGlassAddsItsHighlightLightsPerVertex)
+{
+	const struct { const char* Name; INT Model; INT Level; UBOOL Highlight; INT Draws; } Cases[] = {
+		{ "shader model 3", 3, 4, 1, 2 },
+		{ "ps_2_0", 2, 2, 1, 2 },
+		{ "no highlight light", 3, 4, 0, 1 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Model);
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		PlaceSharedTextures({ { 1, MakeTexture() } });
+		FPrimitiveLightInfo LightInfo;
+		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f), 300.f));
+		LightInfo.SecondPointLights.push_back(Light(C.Highlight, FVector(10.f, 20.f, 30.f), 300.f));
+		LightInfo.SecondPointLights.push_back(Light(C.Highlight, FVector(-5.f, 0.f, 40.f), 200.f));
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(2, LightInfo, Draws, Before);
+		ASSERT_EQ(Draws, C.Draws);
+		if (!C.Highlight)
+		{
+			End(RI);
+			continue;
+		}
+		const DeviceState& S = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(C.Level == 4 ? Device->Programs.VertexC(5, 2) : Device->Programs.VertexB(5, 2)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_EQ(S.VertexBools[7], 1);
+		EXPECT_EQ(S.VertexBools[2], 1);
+		EXPECT_EQ(S.VertexBools[0], 0) << "no diffuse lights";
+		const FLOAT Places[2][3] = { { 10.f, 20.f, 30.f }, { -5.f, 0.f, 40.f } };
+		const FLOAT Radii[2] = { 300.f, 200.f };
+		for (INT k = 0; k < 2; ++k)
+		{
+			for (INT a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(S.VertexConstants[126 + k][a], Places[k][a]);
+			EXPECT_NEAR(S.VertexConstants[130 + k][0], 0.5f, 1e-6f);
+			EXPECT_NEAR(S.VertexConstants[130 + k][1], 0.25f, 1e-6f);
+			EXPECT_NEAR(S.VertexConstants[130 + k][2], 1.f, 1e-6f);
+			const FLOAT m = 100.f / Radii[k];
+			EXPECT_NEAR(S.VertexConstants[130 + k][3], 2.f * m - m * m / 2.f, 1e-5f);
+		}
+		EXPECT_FLOAT_EQ(S.VertexConstants[132][0], 0.f) << "two highlight lights";
+		EXPECT_NEAR(S.PixelConstants[15][3], 0.0001f, 1e-9f);
+		EXPECT_FLOAT_EQ(S.PixelConstants[15][0], 0.f) << "no ambient";
+		EXPECT_FLOAT_EQ(S.VertexConstants[123][3], 2.f * 51.f / 255.f);
+		if (C.Level == 4)
+		{
+			EXPECT_EQ(S.PixelBools[7], 1);
+			EXPECT_EQ(S.PixelBools[0], 0);
 		}
 		End(RI);
 	}
