@@ -11,6 +11,7 @@
 #include "engine/Level/PlayerController.h"
 #include "engine/Render/MaterialClasses.h"
 #include "engine/Render/Materials/BasicShaderMaterial.h"
+#include "engine/Render/Materials/ReflectiveShaderMaterials.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
@@ -61,12 +62,16 @@ namespace
 			return Instance;
 		}
 
-		// Draws the instances' meshes in one frame and reads the picture back.
-		std::vector<uint32_t> Draw(const std::vector<USkeletalMeshInstance*>& Instances, const FMatrix& View, const FPrimitiveLightInfo* Lights = nullptr)
+		// Draws the instances' meshes in one frame and reads the picture back; Translucent draws the
+		// translucent pass instead of the opaque one.
+		std::vector<uint32_t> Draw(const std::vector<USkeletalMeshInstance*>& Instances, const FMatrix& View, const FPrimitiveLightInfo* Lights = nullptr,
+			UBOOL Translucent = 0)
 		{
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 			EXPECT_NE(RI, nullptr);
 			if (!RI) return {};
+			const INT Pass = RI->StateWord1;
+			if (Translucent) RI->StateWord1 = 2;
 			RI->Clear(1, FColor(40, 60, 90), 1, 1.0f, 1, 0);
 			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
 			RI->SetTransform(TT_View, View, 1.f, 1.f);
@@ -76,6 +81,7 @@ namespace
 				DWORD Flags = 0;
 				Instance->Render(&Node, RI, Node.View.ViewMode, Flags, Lights, 0);
 			}
+			RI->StateWord1 = Pass;
 			Device->Unlock(RI);
 			std::vector<DWORD> Pixels(W * H, 0);
 			Device->ReadPixels(Viewport, Pixels.data());
@@ -288,6 +294,26 @@ TEST_F(GLSkeletalDrawTest, AReflectingRibbonMatchesItsReferencePictures)
 	}
 }
 
+namespace
+{
+	// A white light above the ribbon's lit side that gives a highlight.
+	struct FShinyRibbonLight
+	{
+		ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+		FLightParams Params;
+		FSceneLight Light{ nullptr, Params, 1.f };
+		FShinyRibbonLight()
+		{
+			Actor->LightTermFlags = ALight::LTF_Specular;
+			Actor->SpecularRadius = 120.f;
+			Light.Actor = Actor;
+			Light.Location = FVector(15.f, 30.f, 30.f);
+			Light.Radius = 120.f;
+			Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+		}
+	};
+}
+
 // A shiny basic-material ribbon lit by a light that also gives a highlight, at shader levels 4, 2 and 1:
 // the highlight adds where the light's reflection reaches the eye; and a ribbon that wraps its light
 // (levels 4 and 2) shows the wrap colour where the light passes the turn of its shape.
@@ -307,15 +333,8 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 	Ribbon.Mesh->Materials(0) = Basic;
 	FAnimOwner Owner;
 	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
-	ALight* Actor = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
-	Actor->LightTermFlags = ALight::LTF_Specular;
-	Actor->SpecularRadius = 120.f;
-	FLightParams Params;
-	FSceneLight Light(nullptr, Params, 1.f);
-	Light.Actor = Actor;
-	Light.Location = FVector(15.f, 30.f, 30.f);
-	Light.Radius = 120.f;
-	Light.Colour = Light.SecondColour = FPlane(1.f, 1.f, 1.f, 1.f);
+	FShinyRibbonLight Shiny;
+	FSceneLight& Light = Shiny.Light;
 	const struct { const char* Name; INT Model; INT Level; UBOOL Highlight; BYTE Wrap; const char* Reference; } Cases[] = {
 		{ "highlight", 3, 4, 1, 0, "skeletal-shiny-ribbon" },
 		{ "highlight", 2, 2, 1, 0, "skeletal-shiny-ribbon" },
@@ -347,6 +366,55 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 		EXPECT_GT(Change.Brighter, 10);
 		if (C.Highlight) EXPECT_LT(Change.Brighter, Change.Lit * 3 / 4) << "a highlight, not a wash";
 		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, C.Reference, W, H, Picture);
+		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+	}
+}
+
+// A half-clear glass ribbon at shader levels 4 and 2: a light that gives a highlight adds it over the
+// glass where its reflection reaches the eye, and only there.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoAndFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+	Glass->Alpha = 128;
+	Glass->SpecularLevel = 255;
+	Glass->SpecularExponentLevel = 128;
+	Ribbon.Mesh->Materials(0) = Glass;
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	FShinyRibbonLight Shiny;
+	FSceneLight& Light = Shiny.Light;
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	for (const auto& L : Levels)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << L.Level);
+		Device->SetShaderLevel(L.Model);
+		ASSERT_EQ(Device->ShaderLevel, L.Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		Lights.ListC.push_back(&Light);
+		Lights.SpecularAllowed = 1;
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		Lights.SecondPointLights.push_back(&Light);
+		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
+		ASSERT_EQ(Plain.size(), Picture.size());
+		// The highlight only adds, over a patch of the ribbon (the whole picture, as a characters' base
+		// layer may draw nothing here).
+		const auto Sum = [](uint32_t P) { return static_cast<INT>((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF)); };
+		INT Brighter = 0;
+		for (size_t i = 0; i < Picture.size(); ++i)
+		{
+			for (INT Shift = 0; Shift < 24; Shift += 8) EXPECT_GE((Picture[i] >> Shift) & 0xFF, (Plain[i] >> Shift) & 0xFF) << i;
+			Brighter += Sum(Picture[i]) > Sum(Plain[i]) + 12;
+		}
+		EXPECT_GT(Brighter, 10);
+		EXPECT_LT(Brighter, W * H / 8) << "a highlight, not a wash";
+		const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon", W, H, Picture);
 		EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 	}
 }
