@@ -131,7 +131,7 @@ TEST_F(SpecularPassTest, EachHighlightOfAStaticMeshDrawsOnceWithItsConstants)
 		EXPECT_FLOAT_EQ(S.PixelConstants[1][2], 51.f / 255.f);
 		EXPECT_FLOAT_EQ(S.PixelConstants[1][3], 102.f / 255.f);
 	}
-	// The worked values: a specular radius of 100 gives -1.5 and half of it in pixel c0.w.
+	// A specular radius of 100 puts -1.5 in the vertex falloff and half of it in pixel c0.w.
 	EXPECT_FLOAT_EQ(Observer().Draws()[Before].State.VertexConstants[21][3], -1.5f);
 	EXPECT_FLOAT_EQ(Observer().Draws()[Before].State.PixelConstants[0][3], -0.75f);
 	// A primitive without highlight lights draws nothing.
