@@ -20,10 +20,12 @@ namespace d3dpass
 	// Shader level 1 has the programs to light level geometry by its light map.
 	UBOOL CanDrawLevelGeometryLevel1(const FD3DRenderInterface* RI);
 	// Shader level 1: one pass of the base texture lit by the light map and the ambient (twice the diffuse
-	// over it), unless the primitive lies beyond the fog; then the fog overlay.
+	// over it), or the per-pixel form where the viewing player asks for it and the lighting mode has one,
+	// unless the primitive lies beyond the fog; then the fog overlay.
 	void DrawLevelGeometryLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, const FPrimitiveLightInfo* Lights);
-	// The light map of the primitive (engine texture 0 without one) on the light-map stage.
+	// The light map of the primitive (engine texture 0 without one) on the light-map stage, or on Stage.
 	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights);
+	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights, INT Stage);
 	// After the first pass: the passes that add further lights must not add the light map again.
 	void UnbindLevelGeometryLightMap(FD3DRenderInterface* RI);
 	// True when the primitive brings a light map for the first pass to draw.

@@ -69,5 +69,10 @@ namespace d3dpass
 	UBOOL CanDrawBasicLevel1(const FD3DRenderInterface* RI, INT VertexFormat);
 	// Whether the specular mask's and the environment pass's level-1 programs exist for a callback's vertex format.
 	UBOOL CanDrawSpecularLevel1(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback);
+	// The per-pixel form of the viewing player who asks for it: the lighting of the common light sets in
+	// one pass by the light information's lighting mode, the base texture in it. False, drawing nothing,
+	// where the mode or the format has no such form (or its programs are missing); MaskInAlpha tells
+	// whether the pass left the specular mask in the destination alpha.
+	UBOOL DrawPerPixelLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, UBOOL& MaskInAlpha);
 	void DrawBasicMaterialLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M);
 }

@@ -142,6 +142,18 @@ enum ED3DProgram
 	VSA_PerPixelTwoLights = 58,
 	PSA_PerPixelTwoLights = 60,
 	PSA_PerPixelCharacter = 16,
+	// The same for static meshes lit by their vertex colours too: the ambient alone (vertex c28 the
+	// ambient term, c29 the diffuse over the colours), one light (c21 the ambient, c22 the diffuse) or
+	// two (c22, c23).
+	VSA_VertexColoured = 80,
+	VSA_PerPixelOneLightColoured = 72,
+	VSA_PerPixelTwoLightsColoured = 73,
+	// Level geometry per pixel: its light map (stage 3) and the ambient (pixel c0, the diffuse in c1), or
+	// those and one light (c20, pixel c0; the ambient in c1).
+	VSA_LevelGeometryLightMapped = 37,
+	PSA_LevelGeometryPerPixel = 45,
+	VSA_LevelGeometryOneLight = 2,
+	PSA_LevelGeometryPerPixelOneLight = 9,
 	VSA_PointSpecular = 60,
 	PSA_PointSpecular = 62,
 	VSA_PointSpecularCharacter = 16,

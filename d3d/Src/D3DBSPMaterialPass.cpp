@@ -81,16 +81,18 @@ namespace d3dpass
 {
 	UBOOL HasLevelGeometryLightMap(const FPrimitiveLightInfo* Lights) { return Lights && Lights->LightMap; }
 
-	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights)
+	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights, INT Stage)
 	{
 		if (!HasLevelGeometryLightMap(Lights))
 		{
-			BindEngineTexture(RI, STAGE_LightMap, ENGINETEX_NoLightMap);
+			BindEngineTexture(RI, Stage, ENGINETEX_NoLightMap);
 			return;
 		}
 		FD3DTexture* Texture = RI->CacheD3DTexture(Lights->LightMap);
-		RI->Device->StateCache.BindTexture(STAGE_LightMap, Texture ? Texture->GetBaseTexture() : nullptr);
+		RI->Device->StateCache.BindTexture(Stage, Texture ? Texture->GetBaseTexture() : nullptr);
 	}
+
+	void BindLevelGeometryLightMap(FD3DRenderInterface* RI, const FPrimitiveLightInfo* Lights) { BindLevelGeometryLightMap(RI, Lights, STAGE_LightMap); }
 
 	void UnbindLevelGeometryLightMap(FD3DRenderInterface* RI) { BindEngineTexture(RI, STAGE_LightMap, ENGINETEX_NoLightMap); }
 
@@ -106,7 +108,8 @@ namespace d3dpass
 		IDirect3DDevice9* D = Device->Direct3DDevice;
 		if (!Callback || !D) return;
 		FD3DStateCache& Cache = Device->StateCache;
-		if (!M.BeyondFog)
+		UBOOL MaskInAlpha = 0;
+		if (!M.BeyondFog && !(M.PerPixel && DrawPerPixelLevel1(RI, Callback, M, MaskInAlpha)))
 		{
 			Cache.SetVertexShader(Device->Programs.VertexA(VSA_Textured, VTYPE_LevelGeometry), Device->Programs.Declaration(VTYPE_LevelGeometry));
 			Cache.BindPixelShader(Device->Programs.PixelA(PSA_LevelGeometryLightMapped));

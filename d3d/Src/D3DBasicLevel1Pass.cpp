@@ -1,5 +1,6 @@
 // The basic material pass below shader level 2 for static meshes and
-// characters. Without the per-pixel light modes, the multi-pass form draws:
+// characters, and the per-pixel form it shares with level geometry. Without
+// the per-pixel light modes, the multi-pass form draws:
 // each point light in a pass of its own (the first replacing the colour and
 // carrying the ambient, the others adding; a character's four lights per
 // vertex in one pass), the ambient alone when no light took it, then the base
@@ -9,6 +10,7 @@
 // leaves in the destination alpha. The fog overlay follows.
 #include "d3d/D3DBasicLevel1Pass.h"
 
+#include "d3d/D3DBSPMaterialPass.h"
 #include "d3d/D3DBasicPassRules.h"
 #include "d3d/D3DEnvironmentPass.h"
 #include "d3d/D3DPassRules.h"
@@ -26,6 +28,7 @@ namespace
 {
 	enum
 	{
+		LEVEL1_FormatLevelGeometry = 0,
 		LEVEL1_FormatStaticMesh = 1,
 		LEVEL1_FormatCharacter = 2,
 		LEVEL1_FormatStaticMeshColored = 3,
@@ -82,50 +85,91 @@ namespace d3dpass
 		RI->DrawCallbackFacing(Callback, 0.f, 0.f);
 	}
 
-	// The per-pixel form by the light information's lighting mode: static meshes lit by the ambient
-	// alone (mode 1), one light (2) or two (3), characters by up to four lights per vertex (modes 2 to
-	// 4), the base texture multiplied in at twice its value and, where the program writes it, the
-	// specular mask into the destination alpha. False, drawing nothing, for any other case (and for
-	// the coloured vertices' variants, whose programs do not exist).
-	static UBOOL DrawPerPixelLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, UBOOL& MaskInAlpha)
+	// The per-pixel form by the light information's lighting mode, the base texture multiplied in at
+	// twice its value in the same pass: level geometry lit by its light map and the ambient (mode 1) or
+	// also one light (2); characters by up to four lights per vertex (modes 2 to 4); static meshes by the
+	// ambient alone (1), one light (2) or two (3), and where the primitive's vertex colours light it
+	// (its first setting) by those too. False, drawing nothing, for any other case.
+	UBOOL DrawPerPixelLevel1(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FLevel1Material& M, UBOOL& MaskInAlpha)
 	{
 		UD3DRenderDevice* Device = RI->Device;
 		IDirect3DDevice9* D = Device->Direct3DDevice;
+		if (!Callback || !D) return 0;
 		FD3DStateCache& Cache = Device->StateCache;
 		const INT Format = Callback->PassKind;
 		const INT Mode = M.LightingMode;
-		const UBOOL Character = Format == LEVEL1_FormatCharacter;
-		const UBOOL StaticMesh = Format == LEVEL1_FormatStaticMesh || Format == LEVEL1_FormatStaticMeshColored;
-		if (Callback->SettingA != 0 || (!Character && !StaticMesh)) return 0;
+		const UBOOL Coloured = Callback->SettingA != 0;
+		// What each case binds at stages 0 to 3.
+		enum EStage { ST_None, ST_Base, ST_Normal, ST_Mask, ST_Facing, ST_LightMap };
 		struct FCase
 		{
+			INT Format, Mode;
+			UBOOL Coloured;
 			INT Row, Pixel;
+			EStage Stages[4];
+			// The pass leaves the specular mask in the destination alpha (at full mask weight).
+			UBOOL WritesMask;
 		};
-		const FCase Case = Character ? (Mode >= 2 && Mode <= 4 ? FCase{ VSA_CharacterLights, PSA_PerPixelCharacter } : FCase{ 0, 0 })
-			: Mode == 1 ? FCase{ VSA_Textured, PSA_PerPixelAmbient }
-			: Mode == 2 ? FCase{ VSA_PerPixelOneLight, PSA_PerPixelOneLight }
-			: Mode == 3 ? FCase{ VSA_PerPixelTwoLights, PSA_PerPixelTwoLights } : FCase{ 0, 0 };
-		IDirect3DVertexShader9* Vertex = Case.Row ? Device->Programs.VertexA(Case.Row, Format) : nullptr;
-		IDirect3DPixelShader9* Pixel = Case.Pixel ? Device->Programs.PixelA(Case.Pixel) : nullptr;
+		static const FCase Cases[] = {
+			{ LEVEL1_FormatLevelGeometry, 1, 0, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel, { ST_Base, ST_None, ST_Mask, ST_LightMap }, 1 },
+			{ LEVEL1_FormatLevelGeometry, 2, 0, VSA_LevelGeometryOneLight, PSA_LevelGeometryPerPixelOneLight, { ST_Base, ST_Normal, ST_Facing, ST_LightMap }, 0 },
+			{ LEVEL1_FormatStaticMesh, 1, 0, VSA_Textured, PSA_PerPixelAmbient, { ST_Base, ST_None, ST_Mask, ST_None }, 1 },
+			{ LEVEL1_FormatStaticMesh, 1, 1, VSA_VertexColoured, PSA_PerPixelAmbient, { ST_Base, ST_None, ST_Mask, ST_None }, 1 },
+			{ LEVEL1_FormatStaticMesh, 2, 0, VSA_PerPixelOneLight, PSA_PerPixelOneLight, { ST_Base, ST_Normal, ST_Mask, ST_Facing }, 1 },
+			{ LEVEL1_FormatStaticMesh, 2, 1, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, { ST_Base, ST_Normal, ST_Mask, ST_Facing }, 1 },
+			{ LEVEL1_FormatStaticMesh, 3, 0, VSA_PerPixelTwoLights, PSA_PerPixelTwoLights, { ST_Base, ST_Normal, ST_Facing, ST_Facing }, 0 },
+			{ LEVEL1_FormatStaticMesh, 3, 1, VSA_PerPixelTwoLightsColoured, PSA_PerPixelTwoLights, { ST_Base, ST_Normal, ST_Facing, ST_Facing }, 0 },
+		};
+		static const FCase CharacterCase = { LEVEL1_FormatCharacter, 0, 0, VSA_CharacterLights, PSA_PerPixelCharacter, { ST_Base, ST_Normal, ST_Mask, ST_Facing }, 1 };
+		// The second static-mesh format (its colours in a second stream) draws as the first.
+		const INT Kind = Format == LEVEL1_FormatStaticMeshColored ? LEVEL1_FormatStaticMesh : Format;
+		const FCase* Case = Kind == LEVEL1_FormatCharacter && Mode >= 2 && Mode <= 4 ? &CharacterCase : nullptr;
+		for (const FCase& C : Cases)
+			if (!Case && C.Format == Kind && C.Mode == Mode && (Kind != LEVEL1_FormatStaticMesh || C.Coloured == Coloured)) Case = &C;
+		if (!Case) return 0;
+		IDirect3DVertexShader9* Vertex = Device->Programs.VertexA(Case->Row, Format);
+		IDirect3DPixelShader9* Pixel = Device->Programs.PixelA(Case->Pixel);
 		if (!Vertex || !Pixel) return 0;
-		const FPlane AmbDif(M.Ambient.X * M.Diffuse.X, M.Ambient.Y * M.Diffuse.Y, M.Ambient.Z * M.Diffuse.Z, 0.f);
-		const FLOAT MapFactor = M.MaskMapFactor / 255.f, Level = M.MaskLevel / 255.f;
+
 		Cache.SetVertexShader(Vertex, Device->Programs.Declaration(Format));
 		Cache.BindPixelShader(Pixel);
-		Cache.BindTexture(0, M.Base ? M.Base->GetBaseTexture() : nullptr);
-		Cache.BindTexture(2, M.SpecularMask ? M.SpecularMask->GetBaseTexture() : nullptr);
-		if (Mode > 1 || Character)
-		{
-			Cache.BindTexture(1, M.Normal ? M.Normal->GetBaseTexture() : nullptr);
-			BindEngineTexture(RI, 3, M.FacingOn ? 3 : 2);
-		}
+		const FPrimitiveLightInfo* Info = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+		for (INT Stage = 0; Stage < 4; ++Stage)
+			switch (Case->Stages[Stage])
+			{
+			case ST_Base: Cache.BindTexture(Stage, M.Base ? M.Base->GetBaseTexture() : nullptr); break;
+			case ST_Normal: Cache.BindTexture(Stage, M.Normal ? M.Normal->GetBaseTexture() : nullptr); break;
+			case ST_Mask: Cache.BindTexture(Stage, M.SpecularMask ? M.SpecularMask->GetBaseTexture() : nullptr); break;
+			case ST_Facing: BindEngineTexture(RI, Stage, M.FacingOn ? 3 : 2); break;
+			case ST_LightMap: BindLevelGeometryLightMap(RI, Info, Stage); break;
+			case ST_None: break;
+			}
 		Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
-		if (Character)
+
+		const FPlane& Amb = M.Ambient;
+		const FPlane& Dif = M.Diffuse;
+		const FPlane AmbDif(Amb.X * Dif.X, Amb.Y * Dif.Y, Amb.Z * Dif.Z, 0.f);
+		const FLOAT MapFactor = M.MaskMapFactor / 255.f, Level = M.MaskLevel / 255.f;
+		FLOAT Rows[2][4];
+		FLevel1PointLights Points;
+		Points.Lights = M.PointLights;
+		if (Kind == LEVEL1_FormatLevelGeometry && Mode == 1)
+		{
+			SetRow(Rows[0], 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, MapFactor);
+			SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, Level);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
+			Callback->Draw(RI);
+		}
+		else if (Kind == LEVEL1_FormatLevelGeometry)
+		{
+			const FLOAT Extra[4] = { 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, 0.f };
+			UploadPointLights(RI, Callback, 1, M, Points, Extra, 1);
+		}
+		else if (Kind == LEVEL1_FormatCharacter)
 		{
 			static const std::vector<FSceneLight*> NoLights;
 			const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
 			UploadCharacterDiffuseLights(RI, List.data(), static_cast<INT>(List.size()), -M.FacingA, M.Diffuse);
-			FLOAT Rows[2][4];
 			SetRow(Rows[0], 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, 0.f);
 			SetRow(Rows[1], 0.f, 0.f, MapFactor, Level);
 			D->SetPixelShaderConstantF(0, &Rows[0][0], 2);
@@ -133,26 +177,47 @@ namespace d3dpass
 		}
 		else if (Mode == 1)
 		{
-			FLOAT Row[4];
-			SetRow(Row, AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
-			D->SetVertexShaderConstantF(20, Row, 1);
-			SetRow(Row, 0.f, 0.f, 0.f, MapFactor);
-			D->SetPixelShaderConstantF(0, Row, 1);
+			// Vertex colours: the ambient's term and the diffuse that scales the colours, from c28.
+			if (Coloured)
+			{
+				SetRow(Rows[0], AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
+				SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+				D->SetVertexShaderConstantF(28, &Rows[0][0], 2);
+			}
+			else
+			{
+				SetRow(Rows[0], AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
+				D->SetVertexShaderConstantF(20, &Rows[0][0], 1);
+			}
+			SetRow(Rows[0], 0.f, 0.f, 0.f, MapFactor);
+			D->SetPixelShaderConstantF(0, &Rows[0][0], 1);
 			RI->DrawCallbackFacing(Callback, 0.f, 0.f);
 		}
 		else
 		{
-			// The ambient (half of it: the program doubles it) rides in the vertex row after the lights'.
-			FLOAT Row[4];
-			SetRow(Row, 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, Mode == 2 ? Level : 0.f);
-			D->SetVertexShaderConstantF(Mode == 2 ? 21 : 22, Row, 1);
-			FLevel1PointLights Points;
-			Points.Lights = M.PointLights;
+			// The ambient rides in the vertex rows after the lights' (half of it: the program doubles it);
+			// with vertex colours the ambient and the diffuse that scales both come apart. With the second
+			// setting the one-light mask level is the vertex's alpha times it.
+			const UBOOL OneLight = Mode == 2;
+			const INT First = OneLight ? 21 : 22;
+			const FLOAT Mask = OneLight ? Level : 0.f;
+			if (Coloured)
+			{
+				const UBOOL AlphaMask = OneLight && Callback->SettingB != 0;
+				const FLOAT AmbientScale = OneLight ? 2.f : 1.f, DiffuseScale = OneLight ? 0.25f : 0.5f;
+				SetRow(Rows[0], AmbientScale * Amb.X, AmbientScale * Amb.Y, AmbientScale * Amb.Z, AlphaMask ? 0.f : Mask);
+				SetRow(Rows[1], DiffuseScale * Dif.X, DiffuseScale * Dif.Y, DiffuseScale * Dif.Z, AlphaMask ? Mask : 0.f);
+				D->SetVertexShaderConstantF(static_cast<uint32_t>(First), &Rows[0][0], 2);
+			}
+			else
+			{
+				SetRow(Rows[0], 0.5f * AmbDif.X, 0.5f * AmbDif.Y, 0.5f * AmbDif.Z, Mask);
+				D->SetVertexShaderConstantF(static_cast<uint32_t>(First), &Rows[0][0], 1);
+			}
 			const FLOAT OneExtra[4] = { 0.f, 0.f, 0.f, MapFactor }, TwoExtra[4] = { 1.f, 1.f, 1.f, 0.f };
-			UploadPointLights(RI, Callback, Mode == 2 ? 1 : 2, M, Points, Mode == 2 ? OneExtra : TwoExtra, 0);
+			UploadPointLights(RI, Callback, OneLight ? 1 : 2, M, Points, OneLight ? OneExtra : TwoExtra, 0);
 		}
-		// The two-light program has no room for the mask.
-		MaskInAlpha = Mode != 3 && M.MaskWeight == 255;
+		MaskInAlpha = Case->WritesMask && M.MaskWeight == 255;
 		return 1;
 	}
 

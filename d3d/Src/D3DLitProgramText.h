@@ -162,6 +162,14 @@
 	"  gh_Color0 = gh_Reflection(reflect(v_View, N), v_Tex0.zw, v_Color, v_Fog);\n" \
 	"}\n"
 
+// Level geometry's vertex placed by the world-view-projection rows c8-c11 (as P), with its texture and
+// light-map coordinates.
+#define GH_LEVEL_GEOMETRY_VERTEX_PLACE \
+	"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
+	"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+	"  v_Tex0 = vec4(gh_TEXCOORD0.xy, 0.0, 1.0);\n" \
+	"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
+
 // Level geometry: the base texture (stage 0) lit by the light map (stage 9, coordinates v_Tex1), the
 // ambient of c15, point light n of c(6+2n) while switch n is on and, while switch 4 + k is on,
 // projected light k's picture coloured by c(8+2k) as the surface faces it. The light map's texels hold

@@ -481,9 +481,16 @@ namespace
 		"void gh_main() {\n"
 		"  gh_Color0 = vec4(2.0 * texture(gh_S0, v_Tex0.xy).rgb * v_Mask.rgb, v_Mask.w + gh_PC[0].w * texture(gh_S2, v_Tex0.xy).a);\n"
 		"}\n";
-	// One or two lights (c20, c21) per pixel, the half ambient of c(20 + LIGHTS) carried along (its w the mask level).
-	#define GH_PER_PIXEL_VERTEX(LIGHTS) \
+	// Vertex colours light a static mesh as its ambient does: the ambient row A plus Share of the
+	// vertex's colour, scaled by the diffuse row B; the mask level is A's plus B's times the vertex's alpha.
+	#define GH_VERTEX_LIGHT \
+		"vec4 gh_VertexLight(vec4 A, vec4 B, float Share) {\n" \
+		"  return vec4((A.rgb + Share * gh_COLOR0.rgb) * B.rgb, A.w + B.w * gh_COLOR0.a);\n" \
+		"}\n"
+	// One or two lights (c20, c21) per pixel, the half ambient AMBIENT carried along (its w the mask level).
+	#define GH_PER_PIXEL_VERTEX(LIGHTS, AMBIENT) \
 		GH_UNPACK_UNIT \
+		GH_VERTEX_LIGHT \
 		"out vec4 v_Tex0;\nout vec3 v_Normal;\nout vec3 v_ToLight[2];\nout vec4 v_Ambient;\n" \
 		"void gh_main() {\n" \
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n" \
@@ -491,10 +498,57 @@ namespace
 		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
 		"  v_Normal = gh_Unpack(gh_NORMAL);\n" \
 		"  for (int k = 0; k < 2; ++k) v_ToLight[k] = k < " LIGHTS " ? gh_VC[20 + k].xyz - P.xyz : vec3(0.0);\n" \
-		"  v_Ambient = gh_VC[20 + " LIGHTS "];\n" \
+		"  v_Ambient = " AMBIENT ";\n" \
 		"}\n"
-	const char* PerPixelOneLightVertex = GH_PER_PIXEL_VERTEX("1");
-	const char* PerPixelTwoLightsVertex = GH_PER_PIXEL_VERTEX("2");
+	const char* PerPixelOneLightVertex = GH_PER_PIXEL_VERTEX("1", "gh_VC[21]");
+	const char* PerPixelTwoLightsVertex = GH_PER_PIXEL_VERTEX("2", "gh_VC[22]");
+	// With vertex colours. The one-light rows hold twice the ambient over a quarter of the diffuse, the
+	// two-light rows the ambient over half of it: the colour takes half a share there, so it lights alike
+	// in both, and as the ambient-alone program below lets it.
+	const char* PerPixelOneLightColouredVertex = GH_PER_PIXEL_VERTEX("1", "gh_VertexLight(gh_VC[21], gh_VC[22], 1.0)");
+	const char* PerPixelTwoLightsColouredVertex = GH_PER_PIXEL_VERTEX("2", "gh_VertexLight(gh_VC[22], gh_VC[23], 0.5)");
+	// Static meshes lit by their vertex colours alone: the surface's own term c28 plus c29 times the colour,
+	// the shape of the dynamic-lights pass's lights (c29.w its opacity); v_Mask carries it on with c28.w
+	// plus c29.w times the vertex's alpha to the per-pixel ambient program.
+	const char* VertexColouredVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Mask;\nout vec4 v_Color;\n"
+		"void gh_main() {\n"
+		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
+		"  vec3 C = gh_VC[28].rgb + gh_VC[29].rgb * gh_COLOR0.rgb;\n"
+		"  v_Mask = vec4(C, gh_VC[28].w + gh_VC[29].w * gh_COLOR0.a);\n"
+		"  v_Color = vec4(C, gh_VC[29].w);\n"
+		"}\n";
+	// Level geometry's one light: the surface's normal from its basis (c37), the way to the light c20.
+	const char* LevelGeometryOneLightVertex =
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight;\n"
+		"void gh_main() {\n"
+		GH_LEVEL_GEOMETRY_VERTEX_PLACE
+		"  v_Normal = gh_VC[37].xyz;\n"
+		"  v_ToLight = gh_VC[20].xyz - P.xyz;\n"
+		"}\n";
+	// Level geometry per pixel, the base texture in the same pass: the light map (stage 3) lights as in
+	// every other form of the pass, at twice its texels; the half ambient of the diffuse (c0) or of the
+	// one light's pass (c1) counts four times, as the base texture's doubling and the program's do
+	// elsewhere; the light (colour and falloff c0) twice. The ambient-alone form writes the specular mask
+	// into the alpha: c1.w plus c0.w times the mask map's alpha (stage 2).
+	const char* LevelGeometryPerPixelPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\n"
+		"void gh_main() {\n"
+		"  vec3 L = 2.0 * texture(gh_S3, v_Tex1.xy).rgb + 4.0 * gh_PC[0].rgb;\n"
+		"  gh_Color0 = vec4(texture(gh_S0, v_Tex0.xy).rgb * L, gh_PC[1].w + gh_PC[0].w * texture(gh_S2, v_Tex0.xy).a);\n"
+		"}\n";
+	const char* LevelGeometryPerPixelOneLightPixel =
+		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S3;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight;\n"
+		GH_LIGHT_FALLOFF
+		"void gh_main() {\n"
+		"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n"
+		"  float Facing = length(v_ToLight) > 0.0 ? max(dot(N, normalize(v_ToLight)), 0.0) : 0.0;\n"
+		"  vec3 L = 2.0 * texture(gh_S3, v_Tex1.xy).rgb + 4.0 * gh_PC[1].rgb + 2.0 * gh_PC[0].rgb * (Facing * gh_Falloff(v_ToLight, gh_PC[0].w));\n"
+		"  vec4 B = texture(gh_S0, v_Tex0.xy);\n"
+		"  gh_Color0 = vec4(B.rgb * L, B.a);\n"
+		"}\n";
 	// Light k's colour and falloff in pixel c(k); ALPHA the alpha written.
 	#define GH_PER_PIXEL_PIXEL(LIGHTS, ALPHA) \
 		"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Normal;\nin vec3 v_ToLight[2];\nin vec4 v_Ambient;\n" \
@@ -563,6 +617,14 @@ namespace
 		{ VSA_PerPixelOneLight, VTYPE_StaticMeshColored },
 		{ VSA_PerPixelTwoLights, VTYPE_StaticMesh },
 		{ VSA_PerPixelTwoLights, VTYPE_StaticMeshColored },
+		{ VSA_VertexColoured, VTYPE_StaticMesh },
+		{ VSA_VertexColoured, VTYPE_StaticMeshColored },
+		{ VSA_PerPixelOneLightColoured, VTYPE_StaticMesh },
+		{ VSA_PerPixelOneLightColoured, VTYPE_StaticMeshColored },
+		{ VSA_PerPixelTwoLightsColoured, VTYPE_StaticMesh },
+		{ VSA_PerPixelTwoLightsColoured, VTYPE_StaticMeshColored },
+		{ VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry },
+		{ VSA_LevelGeometryOneLight, VTYPE_LevelGeometry },
 		{ VSA_ProjectedLight, VTYPE_StaticMesh },
 		{ VSA_ProjectedLight, VTYPE_StaticMeshColored },
 		{ VSA_ProjectedLightCharacter, VTYPE_Skin },
@@ -660,6 +722,16 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	for (INT Row : { VSA_PerPixelOneLight, VSA_PerPixelTwoLights })
 		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
 			return Row == VSA_PerPixelOneLight ? PerPixelOneLightVertex : PerPixelTwoLightsVertex;
+	for (INT Row : { VSA_VertexColoured, VSA_PerPixelOneLightColoured, VSA_PerPixelTwoLightsColoured })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return Row == VSA_VertexColoured ? VertexColouredVertex
+				: Row == VSA_PerPixelOneLightColoured ? PerPixelOneLightColouredVertex : PerPixelTwoLightsColouredVertex;
+	// Level geometry's light-mapped row draws through the same program as its textured one.
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry))
+		return appD3DLevelGeometryProgram(PROGRAMS_VertexA, appD3DColumnProgramIndex(VSA_Textured, VTYPE_LevelGeometry));
+	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryOneLight, VTYPE_LevelGeometry)) return LevelGeometryOneLightVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixel) return LevelGeometryPerPixelPixel;
+	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixelOneLight) return LevelGeometryPerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelOneLight) return PerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelTwoLights) return PerPixelTwoLightsPixel;

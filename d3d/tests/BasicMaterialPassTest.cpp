@@ -975,3 +975,189 @@ TEST_F(BasicMaterialPassTest, ThePerPixelFormAtShaderLevelOneDrawsTheCommonLight
 		End(RI);
 	}
 }
+
+namespace
+{
+	// A register a pass is expected to hold: vertex or pixel, its number and its four values.
+	struct FExpectedRegister
+	{
+		bool Vertex;
+		INT Register;
+		FLOAT Value[4];
+	};
+	void ExpectRegisters(const DeviceState& S, const std::vector<FExpectedRegister>& Registers)
+	{
+		for (const FExpectedRegister& R : Registers)
+			for (INT c = 0; c < 4; ++c)
+				EXPECT_NEAR(R.Vertex ? S.VertexConstants[R.Register][c] : S.PixelConstants[R.Register][c], R.Value[c], 1e-6f)
+					<< (R.Vertex ? "vertex c" : "pixel c") << R.Register << "[" << c << "]";
+	}
+}
+
+// A static mesh whose vertex colours light it (its first setting) takes, in the per-pixel form at shader
+// level 1, rows of its own with the ambient and the diffuse that scales the colours apart: the ambient
+// alone in c28-c29, one light with twice the ambient over a quarter of the diffuse in c21-c22 (the mask
+// level moving to the diffuse's row, to be weighed by the vertex's alpha, with the second setting), two
+// lights with the ambient over half the diffuse in c22-c23. The two-light pass leaves no mask, so the mask
+// draws after it. A character has no such rows and keeps its own form, which leaves the mask with any
+// number of lights; three lights on a static mesh take the multi-pass form.
+TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRowsOfTheirOwn)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture* Cube = MakeTexture();
+	PlaceLevel({ nullptr, MakeTexture(), Cube });
+	Players.back()->RenderFlags = APlayerController::PRF_PerPixelLighting;
+	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f }, K = 102.f / 255.f, F = 51.f / 255.f;
+	// The first light's colour, (1, 0.5, 0.25), times the diffuse, and its falloff.
+	const FLOAT Light0[4] = { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) };
+	const struct
+	{
+		const char* Name;
+		INT Format;
+		BYTE FlagA, FlagB;
+		INT Lights;
+		INT Row, Pixel, Draws;
+		std::vector<FExpectedRegister> Registers;
+	} Cases[] = {
+		{ "the ambient alone", 3, 1, 0, 0, VSA_VertexColoured, PSA_PerPixelAmbient, 1,
+			{ { true, 28, { A[0] * D, A[1] * D, A[2] * D, K } }, { true, 29, { D / 2, D / 2, D / 2, 0.f } }, { false, 0, { 0.f, 0.f, 0.f, F } } } },
+		{ "one light", 1, 1, 0, 1, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 2 * A[0], 2 * A[1], 2 * A[2], K } }, { true, 22, { D / 4, D / 4, D / 4, 0.f } },
+				{ false, 0, { Light0[0], Light0[1], Light0[2], Light0[3] } }, { false, 1, { 0.f, 0.f, 0.f, F } } } },
+		{ "one light, the mask by the vertex's alpha", 3, 1, 1, 1, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
+			{ { true, 21, { 2 * A[0], 2 * A[1], 2 * A[2], 0.f } }, { true, 22, { D / 4, D / 4, D / 4, K } } } },
+		{ "two lights", 3, 1, 1, 2, VSA_PerPixelTwoLightsColoured, PSA_PerPixelTwoLights, 2,
+			{ { true, 22, { A[0], A[1], A[2], 0.f } }, { true, 23, { D / 2, D / 2, D / 2, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } },
+				{ false, 0, { Light0[0], Light0[1], Light0[2], Light0[3] } }, { false, 2, { 1.f, 1.f, 1.f, 0.f } } } },
+		{ "without vertex colours", 3, 0, 0, 1, VSA_PerPixelOneLight, PSA_PerPixelOneLight, 1,
+			{ { true, 21, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, K } } } },
+		{ "a character", 2, 1, 0, 1, VSA_CharacterLights, PSA_PerPixelCharacter, 1,
+			{ { false, 0, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 1, { 0.f, 0.f, F, K } } } },
+		// Its pass leaves the mask in the alpha whatever number of lights it takes.
+		{ "a character with two lights", 2, 0, 0, 2, VSA_CharacterLights, PSA_PerPixelCharacter, 1, {} },
+		{ "three lights", 3, 1, 0, 3, 0, PSA_OneLight, 0, {} },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		std::vector<FLOAT> Radii;
+		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
+		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 1.f));
+		// A light of the highlights' list: the mask's factor and level reach the pass.
+		FSceneLight Highlight(nullptr, FLightParams(), 1.f);
+		LightInfo.SecondPointLights = { &Highlight };
+		LightInfo.LightingMode = (C.Lights < 3 ? C.Lights : 3) + 1;
+		UGHX_basic_material* Basic = Make<UGHX_basic_material>();
+		UTexture *Picture = MakeTexture(), *Mask = MakeTexture();
+		Basic->Base = Picture;
+		Basic->SpecularMask = Mask;
+		Basic->DiffuseBrightness = 64;
+		Basic->SpecularMaskLevel = 102;
+		Basic->SpecularMaskMapFactor = 51;
+		Basic->MaskWeight = 255;
+		FD3DRenderInterface* RI = Begin();
+		// The second static-mesh format reads its colours from a second stream.
+		d3dtest::FZeroTriangle Colours{4};
+		FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
+		if (C.Format == 3) RI->SetVertexStreams(Streams, 2, nullptr, 0);
+		d3dtest::FTriangleCallback Callback(C.Format, &LightInfo, C.FlagA);
+		Callback.SettingB = C.FlagB;
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Basic, &Callback);
+		ASSERT_GT(Observer().Draws().size(), Before);
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(S.PixelShader, 0u);
+		if (!C.Row)
+		{
+			EXPECT_EQ(Callback.Draws, C.Lights + 1) << "a light a pass, then the base texture";
+			End(RI);
+			continue;
+		}
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, C.Format)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(C.Format)));
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
+		// The mask's map at stage 2 where the pass writes the mask, the facing cube where it has two lights.
+		const FD3DTexture* Second = RI->GetMaterialTexture(C.Row == VSA_PerPixelTwoLightsColoured ? Cube : Mask);
+		EXPECT_EQ(S.Textures[2], Observer().IdOf(Second->GetBaseTexture()));
+		ExpectRegisters(S, C.Registers);
+		End(RI);
+	}
+}
+
+// Level geometry at shader level 1, with the viewing player's per-pixel bit, draws its light map
+// (stage 3) with the ambient in one pass with the base texture: the half ambient of the diffuse in c0
+// and half the diffuse in c1 (their w the mask's factor and level); with one light, its place in c20,
+// its colour and falloff in c0, the half ambient in c1 and the diffuse in c2, the surface's normal
+// texture at stage 1 and the facing cube at 2. Without a light map stage 3 holds engine texture 0;
+// two lights, or the bit clear, keep the one-pass light-map form.
+TEST_F(BasicMaterialPassTest, LevelGeometryLightsItsPerPixelFormAtShaderLevelOneByItsLightMapAndOneLight)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture *NoLightMap = MakeTexture(), *Cube = MakeTexture(), *FlatNormal = MakeTexture();
+	PlaceLevel({ NoLightMap, MakeTexture(), Cube, MakeTexture(), FlatNormal });
+	// A plain texture's diffuse: brightness 64 of white.
+	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f };
+	const struct
+	{
+		const char* Name;
+		DWORD RenderFlags;
+		INT Lights;
+		bool LightMap;
+		INT Row, Pixel;
+		std::vector<FExpectedRegister> Registers;
+	} Cases[] = {
+		{ "the light map and the ambient", 2, 0, true, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel,
+			{ { false, 0, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 1, { D / 2, D / 2, D / 2, 0.f } } } },
+		{ "no light map", 2, 0, false, VSA_LevelGeometryLightMapped, PSA_LevelGeometryPerPixel, {} },
+		{ "one light", 2, 1, true, VSA_LevelGeometryOneLight, PSA_LevelGeometryPerPixelOneLight,
+			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { false, 0, { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) } },
+				{ false, 1, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 2, { D, D, D, 0.f } } } },
+		{ "two lights", 2, 2, true, VSA_Textured, PSA_LevelGeometryLightMapped, {} },
+		{ "the bit clear", 0, 1, true, VSA_Textured, PSA_LevelGeometryLightMapped, {} },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Players.back()->RenderFlags = C.RenderFlags;
+		std::vector<FLOAT> Radii;
+		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
+		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 0.f));
+		LightInfo.LightingMode = C.Lights + 1;
+		UTexture *Wall = MakeTexture(), *LightMap = MakeTexture();
+		LightInfo.LightMap = C.LightMap ? LightMap->GetRenderInterface() : nullptr;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Wall, &Callback);
+		EXPECT_EQ(Callback.Draws, 1);
+		ASSERT_GT(Observer().Draws().size(), Before);
+		const DeviceState& S = Observer().Draws()[Before].State;
+		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, VTYPE_LevelGeometry)));
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(VTYPE_LevelGeometry)));
+		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
+		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Wall)->GetBaseTexture()));
+		if (C.Row != VSA_Textured)
+		{
+			const FD3DTexture* Map = RI->GetMaterialTexture(C.LightMap ? LightMap : NoLightMap);
+			EXPECT_EQ(S.Textures[3], Observer().IdOf(Map->GetBaseTexture()));
+		}
+		if (C.Lights == 1 && C.RenderFlags)
+		{
+			EXPECT_EQ(S.Textures[1], Observer().IdOf(RI->GetMaterialTexture(FlatNormal)->GetBaseTexture()));
+			EXPECT_EQ(S.Textures[2], Observer().IdOf(RI->GetMaterialTexture(Cube)->GetBaseTexture()));
+		}
+		ExpectRegisters(S, C.Registers);
+		End(RI);
+	}
+}

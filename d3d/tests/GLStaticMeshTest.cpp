@@ -743,3 +743,108 @@ TEST_F(GLStaticMeshTest, AShinyGlassCrateShowsItsLightsHighlightAtShaderLevelsTw
 		{ { 3, 4, Extended, "static-mesh-shiny-glass-crate" }, { 2, 3, Extended, "static-mesh-shiny-glass-crate" },
 			{ 2, 2, Short, "static-mesh-shiny-glass-crate" } });
 }
+
+namespace
+{
+	// The colour a static mesh's second stream gives each vertex of the quad, bytes blue, green, red, alpha.
+	struct FQuadColourStream : FDeviceVertexStream
+	{
+		DWORD Colours[6];
+		explicit FQuadColourStream(const DWORD (&Corners)[4]) : FDeviceVertexStream(appNextEngineCacheId(CACHE_VertexStream))
+		{
+			const INT Order[6] = { 0, 1, 2, 0, 2, 3 };
+			for (INT i = 0; i < 6; ++i) Colours[i] = Corners[Order[i]];
+		}
+		INT GetRevision() override { return 1; }
+		INT GetStride() override { return sizeof(DWORD); }
+		INT GetSize() override { return sizeof(Colours); }
+		void CopyData(void* Dest, INT, INT Count) override { std::memcpy(Dest, Colours, static_cast<size_t>(Count) * sizeof(DWORD)); }
+		void GetDataPointer(void*& Out, INT) override { Out = nullptr; }
+	};
+}
+
+// At shader level 1 the per-pixel form lights a static mesh whose vertex colours light it (its first
+// setting) by those colours too: over what the ambient and its lights give, the base texture times the
+// diffuse times the colour, alike whether the ambient alone, one light or two light it; black vertex
+// colours leave the picture of the form without them. The one-light frame with a colour at each corner
+// against its reference.
+TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryPerPixelModeAtShaderLevelOne)
+{
+	ASSERT_TRUE(OpenAtLevelOne());
+	ALevelInfo* Level = LevelWithDefaultTexture();
+	UGHX_basic_material* Basic = QuadrantMaterial(128);
+	FWhiteLight Front, Above;
+	Front.Light.Location = FVector(-100.f, 0.f, 0.f);
+	Front.Light.Colour = FPlane(0.2f, 0.2f, 0.2f, 1.f);
+	Above.Light.Location = FVector(-60.f, 0.f, 60.f);
+	Above.Light.Colour = FPlane(0.1f, 0.2f, 0.1f, 1.f);
+	FStaticQuadStream Quad;
+	// One frame of the quad in the second static-mesh format with these corner colours, lit by the first
+	// Lights of the two, with the first setting FlagA.
+	const auto DrawQuad = [&](const DWORD (&Corners)[4], INT Lights, BYTE FlagA)
+	{
+		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+		Player->LevelInfo = Level;
+		Player->RenderFlags = APlayerController::PRF_PerPixelLighting;
+		Viewport->Actor = Player;
+		FPrimitiveLightInfo Info;
+		Info.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		FSceneLight* Both[2] = { &Front.Light, &Above.Light };
+		for (INT i = 0; i < Lights; ++i) Info.ListC.push_back(Both[i]);
+		Info.LightingMode = Lights + 1;
+		FQuadColourStream Colours(Corners);
+		std::vector<DWORD> Pixels(W * H, 0);
+		FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
+		EXPECT_NE(RI, nullptr);
+		if (!RI) return Pixels;
+		RI->Clear(1, FColor(0, 0, 64), 1, 1.0f, 1, 0);
+		RI->SetTransform(TT_Projection, Projection(), 1.f, 1.f);
+		RI->SetTransform(TT_View, View(), 1.f, 1.f);
+		RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+		FDeviceVertexStream* Streams[2] = { &Quad, &Colours };
+		RI->SetVertexStreams(Streams, 2, nullptr, 0);
+		FDrawPrimitiveCallback Callback(PT_TriangleList, 0, 2);
+		Callback.PassKind = 3;
+		Callback.PassData = &Info;
+		Callback.SettingA = FlagA;
+		Callback.CullMode = 0;
+		RI->RenderBasicMaterial(Basic, &Callback);
+		Device->Unlock(RI);
+		Device->ReadPixels(Viewport, Pixels.data());
+		Device->Present(Viewport, 0);
+		Viewport->Actor = nullptr;
+		return Pixels;
+	};
+	const DWORD Black[4] = { 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u };
+	// Red 64, green 128, blue 192 at every corner.
+	const DWORD Even[4] = { 0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u };
+	const FLOAT Colour[3] = { 64.f / 255.f, 128.f / 255.f, 192.f / 255.f }, D = 128.f / 255.f;
+	// The middles of the red and the white quarters of the quadrant picture (the quad covers 21 to 43).
+	const struct { INT X, Y; FLOAT Base[3]; } Points[] = { { 26, 26, { 200.f, 30.f, 30.f } }, { 37, 37, { 240.f, 240.f, 240.f } } };
+	for (INT Lights = 0; Lights < 3; ++Lights)
+	{
+		SCOPED_TRACE(::testing::Message() << Lights << " lights");
+		const std::vector<DWORD> Plain = DrawQuad(Black, Lights, 0);
+		const std::vector<DWORD> Unlit = DrawQuad(Black, Lights, 1);
+		const std::vector<DWORD> Coloured = DrawQuad(Even, Lights, 1);
+		EXPECT_EQ(ClearRgb, Rgb(Coloured, 1, 1)) << "clear colour in the corner";
+		for (size_t i = 0; i < Plain.size(); ++i)
+			ASSERT_TRUE(test::Near(Unlit[i] & 0x00FFFFFFu, Plain[i] & 0x00FFFFFFu, 1)) << "pixel " << i << ": " << std::hex << Unlit[i] << " against " << Plain[i];
+		for (const auto& P : Points)
+		{
+			const DWORD Without = Rgb(Unlit, P.X, P.Y), With = Rgb(Coloured, P.X, P.Y);
+			for (INT c = 0; c < 3; ++c)
+			{
+				const INT Shift = 16 - 8 * c;
+				const INT Added = static_cast<INT>((With >> Shift) & 0xFF) - static_cast<INT>((Without >> Shift) & 0xFF);
+				EXPECT_NEAR(Added, P.Base[c] * D * Colour[c], 2.0) << P.X << "," << P.Y << " channel " << c << ": " << std::hex << With << " over " << Without;
+			}
+		}
+		if (Lights == 1)
+		{
+			// Red, green, blue and white corners.
+			const DWORD Corners[4] = { 0xFFC04040u, 0xFF40C040u, 0xFF4040C0u, 0xFFC0C0C0u };
+			ExpectReference(DrawQuad(Corners, Lights, 1), "static-mesh-vertex-coloured-quad-per-pixel-level-one");
+		}
+	}
+}
