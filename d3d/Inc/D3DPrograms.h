@@ -146,6 +146,8 @@ enum ED3DProgram
 	// ambient term, c29 the diffuse over the colours), one light (c21 the ambient, c22 the diffuse) or
 	// two (c22, c23).
 	VSA_VertexColoured = 80,
+	// The dynamic-lights pass's colour alone, at shader level 1 the vertex colours' light of the multi-pass form.
+	PSA_VertexLight = 48,
 	VSA_PerPixelOneLightColoured = 72,
 	VSA_PerPixelTwoLightsColoured = 73,
 	// Level geometry per pixel: its light map (stage 3) and the ambient (pixel c0, the diffuse in c1), or

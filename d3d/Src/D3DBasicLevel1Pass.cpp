@@ -241,6 +241,28 @@ namespace d3dpass
 		if (PerPixel) Drawn = 1;
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
+		// A static mesh whose vertex colours light it starts with them: half the diffuse times the colour,
+		// doubled with the base texture at the end. Without them the pass draws nothing.
+		if (!PerPixel && Format != LEVEL1_FormatCharacter)
+		{
+			FLightPassParams Colours;
+			Colours.PixelShader = PSA_VertexLight;
+			const FLOAT Diffuse[3] = { M.Diffuse.X, M.Diffuse.Y, M.Diffuse.Z };
+			for (INT c = 0; c < 3; ++c)
+			{
+				Colours.Color[c] = 0.5f * Diffuse[c];
+				Colours.LightScale[c] = 0.f;
+			}
+			Colours.Opacity = 0.f;
+			Colours.FacingA = M.FacingA;
+			Colours.FacingB = M.FacingB;
+			DrawDynamicLightsPass(RI, Callback, Colours);
+			if (Colours.Drawn)
+			{
+				Drawn = 1;
+				Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
+			}
+		}
 		// The projected lights first: the alpha-shadowed ones weighed by the shadow in the destination
 		// alpha, then the others; each call puts the picture's and the ramp's addressing back.
 		for (const UBOOL Shadowed : { 1, 0 })

@@ -520,6 +520,7 @@ namespace
 		"  v_Mask = vec4(C, gh_VC[28].w + gh_VC[29].w * gh_COLOR0.a);\n"
 		"  v_Color = vec4(C, gh_VC[29].w);\n"
 		"}\n";
+	const char* VertexLightPixel = "in vec4 v_Color;\nvoid gh_main() { gh_Color0 = v_Color; }\n";
 	// Level geometry's one light: the surface's normal from its basis (c37), the way to the light c20.
 	const char* LevelGeometryOneLightVertex =
 		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight;\n"
@@ -730,6 +731,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryLightMapped, VTYPE_LevelGeometry))
 		return appD3DLevelGeometryProgram(PROGRAMS_VertexA, appD3DColumnProgramIndex(VSA_Textured, VTYPE_LevelGeometry));
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_LevelGeometryOneLight, VTYPE_LevelGeometry)) return LevelGeometryOneLightVertex;
+	if (Set == PROGRAMS_PixelA && Index == PSA_VertexLight) return VertexLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixel) return LevelGeometryPerPixelPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LevelGeometryPerPixelOneLight) return LevelGeometryPerPixelOneLightPixel;
 	if (Set == PROGRAMS_PixelA && Index == PSA_PerPixelAmbient) return PerPixelAmbientPixel;

@@ -1000,7 +1000,8 @@ namespace
 // level moving to the diffuse's row, to be weighed by the vertex's alpha, with the second setting), two
 // lights with the ambient over half the diffuse in c22-c23. The two-light pass leaves no mask, so the mask
 // draws after it. A character has no such rows and keeps its own form, which leaves the mask with any
-// number of lights; three lights on a static mesh take the multi-pass form.
+// number of lights. In the multi-pass form (three lights, or the per-pixel bit clear) the colours light
+// the first pass, half the diffuse in c29 and nothing else, which the lights' passes then add to.
 TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRowsOfTheirOwn)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
@@ -1008,7 +1009,6 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 	ASSERT_EQ(Device->ShaderLevel, 1);
 	UTexture* Cube = MakeTexture();
 	PlaceLevel({ nullptr, MakeTexture(), Cube });
-	Players.back()->RenderFlags = APlayerController::PRF_PerPixelLighting;
 	const FLOAT D = 64.f / 255.f, A[3] = { 0.2f, 0.4f, 0.6f }, K = 102.f / 255.f, F = 51.f / 255.f;
 	// The first light's colour, (1, 0.5, 0.25), times the diffuse, and its falloff.
 	const FLOAT Light0[4] = { D, 0.5f * D, 0.25f * D, d3dtest::PointLightAtten(200.f) };
@@ -1018,30 +1018,36 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 		INT Format;
 		BYTE FlagA, FlagB;
 		INT Lights;
+		bool PerPixel;
 		INT Row, Pixel, Draws;
 		std::vector<FExpectedRegister> Registers;
 	} Cases[] = {
-		{ "the ambient alone", 3, 1, 0, 0, VSA_VertexColoured, PSA_PerPixelAmbient, 1,
+		{ "the ambient alone", 3, 1, 0, 0, true, VSA_VertexColoured, PSA_PerPixelAmbient, 1,
 			{ { true, 28, { A[0] * D, A[1] * D, A[2] * D, K } }, { true, 29, { D / 2, D / 2, D / 2, 0.f } }, { false, 0, { 0.f, 0.f, 0.f, F } } } },
-		{ "one light", 1, 1, 0, 1, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
+		{ "one light", 1, 1, 0, 1, true, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
 			{ { true, 20, { 10.f, 20.f, 30.f, 0.f } }, { true, 21, { 2 * A[0], 2 * A[1], 2 * A[2], K } }, { true, 22, { D / 4, D / 4, D / 4, 0.f } },
 				{ false, 0, { Light0[0], Light0[1], Light0[2], Light0[3] } }, { false, 1, { 0.f, 0.f, 0.f, F } } } },
-		{ "one light, the mask by the vertex's alpha", 3, 1, 1, 1, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
+		{ "one light, the mask by the vertex's alpha", 3, 1, 1, 1, true, VSA_PerPixelOneLightColoured, PSA_PerPixelOneLight, 1,
 			{ { true, 21, { 2 * A[0], 2 * A[1], 2 * A[2], 0.f } }, { true, 22, { D / 4, D / 4, D / 4, K } } } },
-		{ "two lights", 3, 1, 1, 2, VSA_PerPixelTwoLightsColoured, PSA_PerPixelTwoLights, 2,
+		{ "two lights", 3, 1, 1, 2, true, VSA_PerPixelTwoLightsColoured, PSA_PerPixelTwoLights, 2,
 			{ { true, 22, { A[0], A[1], A[2], 0.f } }, { true, 23, { D / 2, D / 2, D / 2, 0.f } }, { true, 21, { 10.f, 20.f, 30.f, 0.f } },
 				{ false, 0, { Light0[0], Light0[1], Light0[2], Light0[3] } }, { false, 2, { 1.f, 1.f, 1.f, 0.f } } } },
-		{ "without vertex colours", 3, 0, 0, 1, VSA_PerPixelOneLight, PSA_PerPixelOneLight, 1,
+		{ "without vertex colours", 3, 0, 0, 1, true, VSA_PerPixelOneLight, PSA_PerPixelOneLight, 1,
 			{ { true, 21, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, K } } } },
-		{ "a character", 2, 1, 0, 1, VSA_CharacterLights, PSA_PerPixelCharacter, 1,
+		{ "a character", 2, 1, 0, 1, true, VSA_CharacterLights, PSA_PerPixelCharacter, 1,
 			{ { false, 0, { A[0] * D / 2, A[1] * D / 2, A[2] * D / 2, 0.f } }, { false, 1, { 0.f, 0.f, F, K } } } },
 		// Its pass leaves the mask in the alpha whatever number of lights it takes.
-		{ "a character with two lights", 2, 0, 0, 2, VSA_CharacterLights, PSA_PerPixelCharacter, 1, {} },
-		{ "three lights", 3, 1, 0, 3, 0, PSA_OneLight, 0, {} },
+		{ "a character with two lights", 2, 0, 0, 2, true, VSA_CharacterLights, PSA_PerPixelCharacter, 1, {} },
+		// The colours' pass, a pass a light, the base texture with the mask.
+		{ "three lights", 3, 1, 0, 3, true, VSA_VertexColoured, PSA_VertexLight, 5,
+			{ { true, 28, { 0.f, 0.f, 0.f, 0.f } }, { true, 29, { D / 2, D / 2, D / 2, 0.f } } } },
+		{ "the per-pixel bit clear", 1, 1, 0, 1, false, VSA_VertexColoured, PSA_VertexLight, 3,
+			{ { true, 28, { 0.f, 0.f, 0.f, 0.f } }, { true, 29, { D / 2, D / 2, D / 2, 0.f } } } },
 	};
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
+		Players.back()->RenderFlags = C.PerPixel ? APlayerController::PRF_PerPixelLighting : 0;
 		std::vector<FLOAT> Radii;
 		for (INT i = 0; i < C.Lights; ++i) Radii.push_back(200.f + 100.f * i);
 		SetLights(Radii, FVector(10.f, 20.f, 30.f), FPlane(A[0], A[1], A[2], 1.f));
@@ -1066,26 +1072,31 @@ TEST_F(BasicMaterialPassTest, VertexColoursLightTheLevelOnePerPixelFormThroughRo
 		Callback.SettingB = C.FlagB;
 		const size_t Before = Observer().Draws().size();
 		RI->RenderBasicMaterial(Basic, &Callback);
-		ASSERT_GT(Observer().Draws().size(), Before);
+		EXPECT_EQ(Callback.Draws, C.Draws);
+		ASSERT_GE(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
 		const DeviceState& S = Observer().Draws()[Before].State;
 		EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(C.Pixel)));
 		EXPECT_NE(S.PixelShader, 0u);
-		if (!C.Row)
-		{
-			EXPECT_EQ(Callback.Draws, C.Lights + 1) << "a light a pass, then the base texture";
-			End(RI);
-			continue;
-		}
-		EXPECT_EQ(Callback.Draws, C.Draws);
 		EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(C.Row, C.Format)));
 		EXPECT_NE(S.VertexShader, 0u);
 		EXPECT_EQ(S.Declaration, Observer().IdOf(Device->Programs.Declaration(C.Format)));
+		ExpectRegisters(S, C.Registers);
+		if (C.Pixel == PSA_VertexLight)
+		{
+			// The colours replace what was there; the lights' passes add to them.
+			EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ZERO));
+			const DeviceState& Next = Observer().Draws()[Before + 1].State;
+			EXPECT_EQ(Next.PixelShader, Observer().IdOf(Device->Programs.PixelA(PSA_OneLight)));
+			EXPECT_EQ(Next.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			EXPECT_EQ(Next.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+			End(RI);
+			continue;
+		}
 		EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE], 0u);
 		EXPECT_EQ(S.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
 		// The mask's map at stage 2 where the pass writes the mask, the facing cube where it has two lights.
 		const FD3DTexture* Second = RI->GetMaterialTexture(C.Row == VSA_PerPixelTwoLightsColoured ? Cube : Mask);
 		EXPECT_EQ(S.Textures[2], Observer().IdOf(Second->GetBaseTexture()));
-		ExpectRegisters(S, C.Registers);
 		End(RI);
 	}
 }

@@ -7,6 +7,7 @@
 #include "d3d/D3DBSPMaterialPass.h"
 
 #include "engine/Level/Light.h"
+#include "engine/Level/PlayerController.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
@@ -200,4 +201,65 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 	}
 	ASSERT_EQ(Centres.size(), 2u);
 	EXPECT_TRUE(test::Near(Centres[0], Centres[1], 3)) << std::hex << Centres[0] << " against " << Centres[1];
+}
+
+// At shader level 1, for a viewing player who asks for per-pixel lighting, a level surface lit by its
+// light map and the ambient alone shows what the one-pass form shows; with one light, the light adds
+// its colour times the diffuse, twice, as the surface faces it and by its falloff: the most under the
+// light, less towards the quad's edge, and still some there.
+TEST_F(GLBSPMaterialPassTest, AtShaderLevelOneThePerPixelFormLightsALevelSurfaceByItsLightMapAndOneLight)
+{
+	constexpr INT W = 32, H = 32;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(1);
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	UTexture* Wall = FlatTexture(100, 60, 30);
+	UTexture* LightMap = FlatTexture(64, 64, 64);
+	APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
+	Viewport->Actor = Player;
+	FLightParams Params;
+	FSceneLight Light(nullptr, Params, 1.f);
+	// Half a unit over the middle of the quad (the surface's normal is +z without a basis).
+	Light.Location = FVector(0.f, 0.f, 1.f);
+	Light.Radius = 2.f;
+	Light.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
+	FPrimitiveLightInfo Lights;
+	Lights.LightMap = LightMap->GetRenderInterface();
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 0.f);
+
+	Lights.LightingMode = 1;
+	const std::vector<DWORD> OnePass = DrawQuad(Wall, Lights, W, H);
+	Player->RenderFlags = APlayerController::PRF_PerPixelLighting;
+	const std::vector<DWORD> AmbientAlone = DrawQuad(Wall, Lights, W, H);
+	Lights.ListC.push_back(&Light);
+	Lights.LightingMode = 2;
+	const std::vector<DWORD> Lit = DrawQuad(Wall, Lights, W, H);
+	Viewport->Actor = nullptr;
+	ASSERT_EQ(OnePass.size(), static_cast<size_t>(W * H));
+	ASSERT_EQ(AmbientAlone.size(), OnePass.size());
+	ASSERT_EQ(Lit.size(), OnePass.size());
+	for (size_t i = 0; i < OnePass.size(); ++i)
+		ASSERT_TRUE(test::Near(AmbientAlone[i] & 0x00FFFFFFu, OnePass[i] & 0x00FFFFFFu, 2)) << "pixel " << i << std::hex << ": " << AmbientAlone[i] << " against " << OnePass[i];
+
+	// The light map at twice 64/255, the ambient at twice the diffuse (64/255 of white) of the zone's;
+	// the light half a unit away in the middle, which it faces: its falloff with a = 0.5 / 2 is
+	// 2a^3 - 3a^2 + 1.
+	const FLOAT D = 64.f / 255.f, Map = 2.f * 64.f / 255.f + 2.f * D * 0.1f, A = 0.25f;
+	const FLOAT Added = 2.f * D * 0.5f * ((2.f * A - 3.f) * A * A + 1.f);
+	const FLOAT Base[3] = { 100.f, 60.f, 30.f };
+	DWORD ExpectedDark = 0, ExpectedLit = 0;
+	for (INT c = 0; c < 3; ++c)
+	{
+		ExpectedDark |= static_cast<DWORD>(Base[c] * Map + 0.5f) << (16 - 8 * c);
+		ExpectedLit |= static_cast<DWORD>(Base[c] * (Map + Added) + 0.5f) << (16 - 8 * c);
+	}
+	const DWORD Middle = Lit[(H / 2) * W + W / 2] & 0x00FFFFFFu, DarkMiddle = AmbientAlone[(H / 2) * W + W / 2] & 0x00FFFFFFu;
+	EXPECT_TRUE(test::Near(DarkMiddle, ExpectedDark, 2)) << std::hex << DarkMiddle << " against " << ExpectedDark;
+	EXPECT_TRUE(test::Near(Middle, ExpectedLit, 2)) << std::hex << Middle << " against " << ExpectedLit;
+	const auto Channels = [](DWORD P) { return static_cast<INT>((P >> 16) & 0xFF) + static_cast<INT>((P >> 8) & 0xFF) + static_cast<INT>(P & 0xFF); };
+	const DWORD Edge = Lit[(H / 2) * W + 9] & 0x00FFFFFFu, DarkEdge = AmbientAlone[(H / 2) * W + 9] & 0x00FFFFFFu;
+	EXPECT_GT(Channels(Middle), Channels(Edge) + 10) << std::hex << Middle << " against " << Edge;
+	EXPECT_GT(Channels(Edge), Channels(DarkEdge) + 10) << std::hex << Edge << " against " << DarkEdge;
+	EXPECT_EQ(Lit[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
 }

@@ -763,12 +763,12 @@ namespace
 	};
 }
 
-// At shader level 1 the per-pixel form lights a static mesh whose vertex colours light it (its first
-// setting) by those colours too: over what the ambient and its lights give, the base texture times the
-// diffuse times the colour, alike whether the ambient alone, one light or two light it; black vertex
-// colours leave the picture of the form without them. The one-light frame with a colour at each corner
-// against its reference.
-TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryPerPixelModeAtShaderLevelOne)
+// At shader level 1 a static mesh whose vertex colours light it (its first setting) is lit by those
+// colours too: over what the ambient and its lights give, the base texture times the diffuse times the
+// colour, alike in the per-pixel form whether the ambient alone, one light or two light it, and in the
+// multi-pass form; black vertex colours leave the picture of the form without them. The per-pixel
+// one-light frame with a colour at each corner against its reference.
+TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryFormAtShaderLevelOne)
 {
 	ASSERT_TRUE(OpenAtLevelOne());
 	ALevelInfo* Level = LevelWithDefaultTexture();
@@ -780,12 +780,12 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryPerPixelModeAt
 	Above.Light.Colour = FPlane(0.1f, 0.2f, 0.1f, 1.f);
 	FStaticQuadStream Quad;
 	// One frame of the quad in the second static-mesh format with these corner colours, lit by the first
-	// Lights of the two, with the first setting FlagA.
-	const auto DrawQuad = [&](const DWORD (&Corners)[4], INT Lights, BYTE FlagA)
+	// Lights of the two, with the first setting FlagA, for a player who asks for per-pixel lighting or not.
+	const auto DrawQuad = [&](const DWORD (&Corners)[4], INT Lights, BYTE FlagA, bool PerPixel)
 	{
 		APlayerController* Player = static_cast<APlayerController*>(UObject::ConstructObject(APlayerController::StaticClass(), GTransientPackage));
 		Player->LevelInfo = Level;
-		Player->RenderFlags = APlayerController::PRF_PerPixelLighting;
+		Player->RenderFlags = PerPixel ? APlayerController::PRF_PerPixelLighting : 0;
 		Viewport->Actor = Player;
 		FPrimitiveLightInfo Info;
 		Info.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
@@ -821,12 +821,14 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryPerPixelModeAt
 	const FLOAT Colour[3] = { 64.f / 255.f, 128.f / 255.f, 192.f / 255.f }, D = 128.f / 255.f;
 	// The middles of the red and the white quarters of the quadrant picture (the quad covers 21 to 43).
 	const struct { INT X, Y; FLOAT Base[3]; } Points[] = { { 26, 26, { 200.f, 30.f, 30.f } }, { 37, 37, { 240.f, 240.f, 240.f } } };
-	for (INT Lights = 0; Lights < 3; ++Lights)
+	const struct { INT Lights; bool PerPixel; } Forms[] = { { 0, true }, { 1, true }, { 2, true }, { 1, false } };
+	for (const auto& Form : Forms)
 	{
-		SCOPED_TRACE(::testing::Message() << Lights << " lights");
-		const std::vector<DWORD> Plain = DrawQuad(Black, Lights, 0);
-		const std::vector<DWORD> Unlit = DrawQuad(Black, Lights, 1);
-		const std::vector<DWORD> Coloured = DrawQuad(Even, Lights, 1);
+		const INT Lights = Form.Lights;
+		SCOPED_TRACE(::testing::Message() << Lights << " lights, " << (Form.PerPixel ? "per pixel" : "multi-pass"));
+		const std::vector<DWORD> Plain = DrawQuad(Black, Lights, 0, Form.PerPixel);
+		const std::vector<DWORD> Unlit = DrawQuad(Black, Lights, 1, Form.PerPixel);
+		const std::vector<DWORD> Coloured = DrawQuad(Even, Lights, 1, Form.PerPixel);
 		EXPECT_EQ(ClearRgb, Rgb(Coloured, 1, 1)) << "clear colour in the corner";
 		for (size_t i = 0; i < Plain.size(); ++i)
 			ASSERT_TRUE(test::Near(Unlit[i] & 0x00FFFFFFu, Plain[i] & 0x00FFFFFFu, 1)) << "pixel " << i << ": " << std::hex << Unlit[i] << " against " << Plain[i];
@@ -840,11 +842,11 @@ TEST_F(GLStaticMeshTest, VertexColoursLightAStaticMeshAlikeInEveryPerPixelModeAt
 				EXPECT_NEAR(Added, P.Base[c] * D * Colour[c], 2.0) << P.X << "," << P.Y << " channel " << c << ": " << std::hex << With << " over " << Without;
 			}
 		}
-		if (Lights == 1)
+		if (Lights == 1 && Form.PerPixel)
 		{
 			// Red, green, blue and white corners.
 			const DWORD Corners[4] = { 0xFFC04040u, 0xFF40C040u, 0xFF4040C0u, 0xFFC0C0C0u };
-			ExpectReference(DrawQuad(Corners, Lights, 1), "static-mesh-vertex-coloured-quad-per-pixel-level-one");
+			ExpectReference(DrawQuad(Corners, Lights, 1, true), "static-mesh-vertex-coloured-quad-per-pixel-level-one");
 		}
 	}
 }
