@@ -177,18 +177,11 @@ namespace d3dpass
 		}
 		else if (Mode == 1)
 		{
-			// Vertex colours: the ambient's term and the diffuse that scales the colours, from c28.
-			if (Coloured)
-			{
-				SetRow(Rows[0], AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
-				SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
-				D->SetVertexShaderConstantF(28, &Rows[0][0], 2);
-			}
-			else
-			{
-				SetRow(Rows[0], AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
-				D->SetVertexShaderConstantF(20, &Rows[0][0], 1);
-			}
+			// The ambient's term in c20, or with vertex colours in c28 and the half diffuse that scales the
+			// colours in c29.
+			SetRow(Rows[0], AmbDif.X, AmbDif.Y, AmbDif.Z, Level);
+			SetRow(Rows[1], 0.5f * Dif.X, 0.5f * Dif.Y, 0.5f * Dif.Z, 0.f);
+			D->SetVertexShaderConstantF(Coloured ? 28u : 20u, &Rows[0][0], Coloured ? 2u : 1u);
 			SetRow(Rows[0], 0.f, 0.f, 0.f, MapFactor);
 			D->SetPixelShaderConstantF(0, &Rows[0][0], 1);
 			RI->DrawCallbackFacing(Callback, 0.f, 0.f);
