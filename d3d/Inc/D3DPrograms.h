@@ -78,6 +78,8 @@ enum ED3DProgram
 	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
 	// surface in c28 and c29), and its translucent pixel program.
 	VSA_DynamicLights = 78,
+	// The same on characters, which take this row's program in that row's column.
+	VSA_DynamicLightsCharacter = 29,
 	PSA_LitTranslucent = 50,
 	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
 	VSA_OneLight = 56,

@@ -250,26 +250,6 @@ namespace
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* CharacterLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_CHARACTER_LIT_PIXEL_BODY;
 
-	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
-	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
-	// c29.w is the opacity.
-	const char* DynamicLightsStaticMeshVertex =
-		GH_UNPACK_UNIT
-		GH_RADIUS_FADE
-		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
-		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
-		"  vec3 L = vec3(0.0);\n"
-		"  for (int k = 0; k < 4; ++k) {\n"
-		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
-		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
-		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n"
-		"  }\n"
-		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
-		"}\n";
 	const char* LitTranslucentPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
@@ -352,6 +332,31 @@ namespace
 		"  v_Color = gh_EnvironmentColor(P);\n" \
 		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
 		"}\n"
+	// The dynamic-lights pass: the surface's own term c28 plus its colour c29 lit by each light of
+	// c20-c23 (falloff in w) with its colour c24-c27, as the surface faces it; c29.w is the opacity.
+	// Static meshes and characters (skinned by the bone rows, whose blends of two bones shorten the
+	// normal: it is made whole again) alike.
+	#define GH_DYNAMIC_LIGHTS_VERTEX(PLACE, WHOLE) \
+		GH_UNPACK_UNIT \
+		GH_RADIUS_FADE \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec4 v_Color;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		WHOLE \
+		"  vec3 L = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n" \
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n" \
+		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n" \
+		"  }\n" \
+		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n" \
+		"}\n"
+	const char* DynamicLightsStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "");
+	const char* DynamicLightsCharacterVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_SKINNED_PLACE, "  if (length(N) > 0.0) N = normalize(N);\n");
 	const char* EnvironmentPlainVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentNormalVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentPlainCharacterVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_SKINNED_PLACE);
@@ -629,6 +634,7 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
 		return DynamicLightsStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA && Index == VSA_DynamicLightsCharacter) return DynamicLightsCharacterVertex;
 	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMeshColored)))

@@ -176,3 +176,42 @@ TEST_F(DeviceTest, TheDynamicLightsPassUploadsFourLightsInObjectSpaceWithTheSurf
 	for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[7][c], FogColour[c]) << "pixel c7[" << c << "]";
 	End(RI);
 }
+
+// With the device's own programs the pass draws every mesh format it lights through a vertex program:
+// static meshes (one stream, and with colours in a second) through the row of their lights, characters
+// through the skinned program that row's character column takes.
+TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharacters)
+{
+	ASSERT_TRUE(Open());
+	FSceneLight Light(nullptr, FLightParams(), 1.f);
+	Light.Radius = 100.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	FPrimitiveLightInfo Info;
+	Info.ListC.push_back(&Light);
+	const struct { const char* Name; INT Format; INT Stride; INT Row; } Cases[] = {
+		{ "static mesh", 1, 28, VSA_DynamicLights },
+		{ "character", 2, 36, VSA_DynamicLightsCharacter },
+		{ "coloured static mesh", 3, 28, VSA_DynamicLights },
+	};
+	const DeviceObserver O = Observer();
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::FZeroTriangle Stream(C.Stride), Colours(4);
+		FD3DRenderInterface* RI = C.Format == 3 ? BeginWithStreams(Stream, Colours) : BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(C.Format, &Info);
+		d3dpass::FLightPassParams Params;
+		Params.PixelShader = PSA_LitTranslucent;
+		Params.UseLightList = 1;
+		const size_t DrawsBefore = O.Draws().size();
+		d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+		ASSERT_EQ(O.Draws().size(), DrawsBefore + 1);
+		const DeviceState& S = O.Draws().back().State;
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Row, C.Format)));
+		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(VSA_DynamicLights, C.Format)));
+		EXPECT_EQ(S.PixelShader, O.IdOf(Device->Programs.PixelA(PSA_LitTranslucent)));
+		End(RI);
+	}
+	EXPECT_NE(Device->Programs.VertexA(VSA_DynamicLights, 2), Device->Programs.VertexA(VSA_DynamicLights, 1)) << "characters are skinned";
+}

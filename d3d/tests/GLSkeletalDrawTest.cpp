@@ -109,6 +109,16 @@ namespace
 		}
 		APlayerController* Player = nullptr;
 
+		// Glass half clear, its highlights unmasked, sharpened by the exponent level given.
+		static UGHX_glass_material* HalfClearGlass(BYTE ExponentLevel)
+		{
+			UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+			Glass->Alpha = 128;
+			Glass->SpecularLevel = 255;
+			Glass->SpecularExponentLevel = ExponentLevel;
+			return Glass;
+		}
+
 		static INT Covered(const std::vector<uint32_t>& Picture)
 		{
 			INT Count = 0;
@@ -370,7 +380,8 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 	}
 }
 
-// A half-clear glass ribbon at shader levels 4 and 2: a light that gives a highlight adds it over the
+// A half-clear glass ribbon at shader levels 4 and 2: its base layer, lit by the light and the ambient,
+// lies over the background at half its strength, and a light that gives a highlight adds it over the
 // glass where its reflection reaches the eye, and only there.
 TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoAndFour)
 {
@@ -379,11 +390,7 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoA
 	PlaceViewer();
 	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
 	ASSERT_EQ(Ribbon.Fault, nullptr);
-	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
-	Glass->Alpha = 128;
-	Glass->SpecularLevel = 255;
-	Glass->SpecularExponentLevel = 128;
-	Ribbon.Mesh->Materials(0) = Glass;
+	Ribbon.Mesh->Materials(0) = HalfClearGlass(128);
 	FAnimOwner Owner;
 	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
 	FShinyRibbonLight Shiny;
@@ -403,8 +410,8 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoA
 		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
 		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
 		ASSERT_EQ(Plain.size(), Picture.size());
-		// The highlight only adds, over a patch of the ribbon (the whole picture, as a characters' base
-		// layer may draw nothing here).
+		EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+		// The highlight only adds, over a patch of the ribbon.
 		const auto Sum = [](uint32_t P) { return static_cast<INT>((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF)); };
 		INT Brighter = 0;
 		for (size_t i = 0; i < Picture.size(); ++i)
@@ -555,5 +562,58 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
 	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon", W, H, Pictures[0]);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A half-clear glass ribbon under a projected light that gives a highlight, at shader levels 4 and 2: the
+// light's reflection through the green quadrant of its picture adds over the glass, green, the same at
+// both levels, and nowhere darkens it.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsProjectedLightsHighlightThroughThePictureAtShaderLevelsTwoAndFour)
+{
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	PlaceViewer();
+	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
+	ASSERT_EQ(Ribbon.Fault, nullptr);
+	Ribbon.Mesh->Materials(0) = HalfClearGlass(64);
+	FAnimOwner Owner;
+	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	FProjectedRibbonLight Projected(QuadrantTexture());
+	Projected.Actor->ShadowValue = 1.f;
+	Projected.Actor->LightTermFlags = ALight::LTF_Specular;
+	Projected.Actor->SpecularRadius = 200.f;
+	std::vector<uint32_t> Pictures[2];
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	for (INT i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << Levels[i].Level);
+		Device->SetShaderLevel(Levels[i].Model);
+		ASSERT_EQ(Device->ShaderLevel, Levels[i].Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+		Lights.SecondProjectedLights.push_back(&Projected.Light);
+		Lights.UnshadowedSpecularLights = 1;
+		Pictures[i] = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		ASSERT_EQ(Pictures[i].size(), Plain.size());
+		const FChange Highlit = Compare(Plain, Pictures[i], 1, 12);
+		EXPECT_GT(Highlit.Brighter, 10);
+		EXPECT_LT(Highlit.Brighter, Highlit.Lit * 3 / 4) << "a highlight, not a wash";
+		// Green, as the picture is where the highlight shows.
+		INT Green = 0;
+		for (size_t p = 0; p < Plain.size(); ++p)
+		{
+			const INT G = static_cast<INT>((Pictures[i][p] >> 8) & 0xFF) - static_cast<INT>((Plain[p] >> 8) & 0xFF);
+			const INT R = static_cast<INT>((Pictures[i][p] >> 16) & 0xFF) - static_cast<INT>((Plain[p] >> 16) & 0xFF);
+			Green += G > R + 12;
+		}
+		EXPECT_GT(Green, 10);
+	}
+	ASSERT_EQ(Pictures[0].size(), Pictures[1].size());
+	INT Apart = 0;
+	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
+	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-glass-ribbon", W, H, Pictures[0]);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
