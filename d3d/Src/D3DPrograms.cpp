@@ -570,6 +570,8 @@ namespace
 		{ VSA_GlassMask, VTYPE_StaticMeshColored },
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMesh },
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
+		{ VSA_GlassMask, VTYPE_Skin },
+		{ VSA_GlassMaskAlternative, VTYPE_Skin },
 		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
 		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
 		{ VSA_PointSpecular, VTYPE_StaticMesh },
@@ -659,8 +661,11 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		return EnvironmentNormalVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_WeighedMaskCharacter, VTYPE_Skin)) return SkinnedTexturedVertex;
 	for (INT Row : { VSA_GlassMask, VSA_GlassMaskAlternative })
+	{
 		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
 			return TexturedStaticMeshVertex;
+		if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(Row, VTYPE_Skin)) return SkinnedTexturedVertex;
+	}
 	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;

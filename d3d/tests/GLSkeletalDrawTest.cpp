@@ -672,3 +672,29 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonInTheFogTakesOnTheFogsColourAtShaderLevel
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon-in-fog", W, H, Pictures[0]);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }
+
+// A half-clear glass ribbon at shader level 1: its base layer lies over the background as at the other
+// levels, and a light that gives a highlight adds it over the glass through the mask the glass laid in
+// the destination alpha, only where its reflection reaches the eye.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightOverItsMaskAtShaderLevelOne)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(128);
+	ASSERT_NE(Instance, nullptr);
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	FShinyRibbonLight Shiny;
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	Lights.ListC.push_back(&Shiny.Light);
+	const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+	EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+	Lights.SecondPointLights.push_back(&Shiny.Light);
+	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+	ASSERT_EQ(Picture.size(), Plain.size());
+	const FChange Highlit = Compare(Plain, Picture, 1, 12);
+	EXPECT_GT(Highlit.Brighter, 10);
+	EXPECT_LT(Highlit.Brighter, Highlit.Lit * 3 / 4) << "a highlight, not a wash";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon-level-one", W, H, Picture);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}

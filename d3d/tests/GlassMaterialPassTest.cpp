@@ -452,3 +452,50 @@ TEST_F(GlassMaterialPassTest, AColouredStaticMeshWithItsSecondFlagTakesThePlainM
 		End(RI);
 	}
 }
+
+// At shader level 1 a character's glass lays its mask through the skinned mask program (the alternative
+// row with the callback's second flag), draws its base layer through the skinned lights program, then
+// adds its highlight lights four a draw, weighed by the mask in the destination alpha.
+TEST_F(GlassMaterialPassTest, ACharactersGlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	for (const BYTE FlagB : { 0, 1 })
+	{
+		SCOPED_TRACE(FlagB ? "the second flag" : "no second flag");
+		FPrimitiveLightInfo LightInfo;
+		FSceneLight* Shiny = Light(1, FVector(10.f, 20.f, 30.f), 200.f);
+		LightInfo.ListC.push_back(Shiny);
+		LightInfo.SecondPointLights.push_back(Shiny);
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(2, LightInfo, Draws, Before, FlagB);
+		ASSERT_EQ(Draws, 3);
+		ASSERT_EQ(Observer().Draws().size(), Before + 3);
+		const struct { INT Row; INT Pixel; } Expected[] = {
+			{ FlagB ? VSA_GlassMaskAlternative : VSA_GlassMask, PSA_GlassMask },
+			{ VSA_DynamicLights, PSA_LitTranslucent },
+			{ VSA_PointSpecularCharacter, PSA_PointSpecularBatched },
+		};
+		for (INT d = 0; d < 3; ++d)
+		{
+			SCOPED_TRACE(d);
+			const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(d)].State;
+			EXPECT_NE(S.VertexShader, 0u);
+			EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(Expected[d].Row, 2)));
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(Expected[d].Pixel)));
+		}
+		const DeviceState& Mask = Observer().Draws()[Before].State;
+		EXPECT_EQ(Mask.RenderStates[D3DRS_COLORWRITEENABLE], 8u);
+		EXPECT_FLOAT_EQ(Mask.VertexConstants[20][3], 51.f / 255.f);
+		const DeviceState& Lit = Observer().Draws()[Before + 2].State;
+		EXPECT_EQ(Lit.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+		EXPECT_EQ(Lit.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[20][0], 10.f);
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[24][0], 0.5f) << "the light's own highlight colour";
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[24][2], 1.f);
+		End(RI);
+	}
+}
