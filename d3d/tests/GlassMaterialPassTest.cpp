@@ -455,7 +455,8 @@ TEST_F(GlassMaterialPassTest, AColouredStaticMeshWithItsSecondFlagTakesThePlainM
 
 // At shader level 1 a character's glass lays its mask through the skinned mask program (the alternative
 // row with the callback's second flag), draws its base layer through the skinned lights program, then
-// adds its highlight lights four a draw, weighed by the mask in the destination alpha.
+// adds the highlight of its projected light and those of its point lights four a draw, weighed by the
+// mask in the destination alpha.
 TEST_F(GlassMaterialPassTest, ACharactersGlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
 {
 	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
@@ -469,17 +470,19 @@ TEST_F(GlassMaterialPassTest, ACharactersGlassAtShaderLevelOneAddsItsHighlightsO
 		FSceneLight* Shiny = Light(1, FVector(10.f, 20.f, 30.f), 200.f);
 		LightInfo.ListC.push_back(Shiny);
 		LightInfo.SecondPointLights.push_back(Shiny);
+		LightInfo.SecondProjectedLights.push_back(Light(1, FVector(0.f, 0.f, 250.f)));
 		INT Draws = 0;
 		size_t Before = 0;
 		FD3DRenderInterface* RI = DrawShinyGlass(2, LightInfo, Draws, Before, FlagB);
-		ASSERT_EQ(Draws, 3);
-		ASSERT_EQ(Observer().Draws().size(), Before + 3);
+		ASSERT_EQ(Draws, 4);
+		ASSERT_EQ(Observer().Draws().size(), Before + 4);
 		const struct { INT Row; INT Pixel; } Expected[] = {
 			{ FlagB ? VSA_GlassMaskAlternative : VSA_GlassMask, PSA_GlassMask },
 			{ VSA_DynamicLights, PSA_LitTranslucent },
+			{ VSA_ProjectedSpecularCharacter, PSA_ProjectedSpecularCharacter },
 			{ VSA_PointSpecularCharacter, PSA_PointSpecularBatched },
 		};
-		for (INT d = 0; d < 3; ++d)
+		for (INT d = 0; d < 4; ++d)
 		{
 			SCOPED_TRACE(d);
 			const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(d)].State;
@@ -490,7 +493,10 @@ TEST_F(GlassMaterialPassTest, ACharactersGlassAtShaderLevelOneAddsItsHighlightsO
 		const DeviceState& Mask = Observer().Draws()[Before].State;
 		EXPECT_EQ(Mask.RenderStates[D3DRS_COLORWRITEENABLE], 8u);
 		EXPECT_FLOAT_EQ(Mask.VertexConstants[20][3], 51.f / 255.f);
-		const DeviceState& Lit = Observer().Draws()[Before + 2].State;
+		const DeviceState& Thrown = Observer().Draws()[Before + 2].State;
+		EXPECT_EQ(Thrown.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+		EXPECT_FLOAT_EQ(Thrown.VertexConstants[20][2], 250.f);
+		const DeviceState& Lit = Observer().Draws()[Before + 3].State;
 		EXPECT_EQ(Lit.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
 		EXPECT_EQ(Lit.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
 		EXPECT_FLOAT_EQ(Lit.VertexConstants[20][0], 10.f);
