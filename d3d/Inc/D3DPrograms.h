@@ -78,7 +78,16 @@ enum ED3DProgram
 	// The dynamic-lights pass lit by the primitive's lights (up to four in c20-c27, the
 	// surface in c28 and c29), and its translucent pixel program.
 	VSA_DynamicLights = 78,
+	// The same on characters, whose column of that row takes this row's program.
+	VSA_DynamicLightsCharacter = 29,
 	PSA_LitTranslucent = 50,
+	// The same in fog (rows 81 and 30), the pixel program going over to the fog colour; and the two
+	// pixel programs on the second-target path.
+	VSA_DynamicLightsFog = 81,
+	VSA_DynamicLightsCharacterFog = 30,
+	PSA_LitTranslucentFog = 77,
+	PSB_LitTranslucent = 41,
+	PSB_LitTranslucentFog = 18,
 	// Shader level 1: one point light (position c20; colour and falloff in pixel c0) with the colour of pixel c1 added.
 	VSA_OneLight = 56,
 	PSA_OneLight = 56,

@@ -677,15 +677,30 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 	Finish();
 }
 
+namespace
+{
+	// The lit programs of glass's lighting layer: the basic pass's, except that a coloured static mesh
+	// whose callback sets its second flag takes the plain static mesh's vertex rows.
+	UBOOL PickGlassLayerShaders(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback, FLitShaders& Out)
+	{
+		const UD3DRenderDevice* Device = RI->Device;
+		const INT Format = Callback ? Callback->PassKind : -1;
+		if (!Device->Direct3DDevice || Device->ShaderLevel < 2
+			|| !(Format == FORMAT_StaticMesh || Format == FORMAT_Character || Format == FORMAT_StaticMeshColored)
+			|| !PickLitShaders(Device, Format, RI->IsSecondTargetActive(), Out))
+			return 0;
+		if (Format == FORMAT_StaticMeshColored && Callback->SettingB)
+			Out.Vertex = Device->ShaderLevel >= 4 ? Device->Programs.VertexC(VSC_StaticMeshLit, Format) : Device->Programs.VertexB(VSB_StaticMeshLit, Format);
+		return Out.Vertex != nullptr;
+	}
+}
+
 namespace d3dpass
 {
 	UBOOL CanDrawGlassLightingLayer(const FD3DRenderInterface* RI, const FMaterialPassCallback* Callback)
 	{
-		const INT Format = Callback ? Callback->PassKind : -1;
 		FLitShaders Shaders;
-		return RI->Device->Direct3DDevice && RI->Device->ShaderLevel >= 2
-			&& (Format == FORMAT_StaticMesh || Format == FORMAT_Character || Format == FORMAT_StaticMeshColored)
-			&& PickLitShaders(RI->Device, Format, RI->IsSecondTargetActive(), Shaders);
+		return PickGlassLayerShaders(RI, Callback, Shaders);
 	}
 
 	INT DrawGlassLightingLayer(FD3DRenderInterface* RI, FMaterialPassCallback* Callback, const FGlassLighting& Glass)
@@ -718,16 +733,20 @@ namespace d3dpass
 		}
 		const UBOOL Specular = State[BMS_SpecularMaskLevel] != 0 || State[BMS_SpecularMaskMapFactor] != 0;
 		const UBOOL Character = Format == FORMAT_Character;
-		// Characters take their highlights per vertex, the first four of the usable lights, in one pass of
-		// their own: the planner would take that list for their diffuse lights.
+		// Characters take their highlights per vertex, the first four of the usable lights, as the highlight
+		// lights of their pass: in the second list behind a first one of no usable light (an empty first
+		// list would make the second their diffuse lights). Their projected lights follow as the planner
+		// lets them, in that pass or the next.
 		const FSceneLight* Highlights[4] = {};
 		INT Highlighted = 0;
 		if (Character)
 		{
 			for (size_t i = 0; i < Point->size() && Highlighted < 4; ++i)
 				if (Plan.PointLists[0][i].Usable) Highlights[Highlighted++] = (*Point)[i];
-			Plan.PointLists[0].clear();
-			Plan.ProjectedLists[0].clear();
+			d3dpass::FScheduledLight None;
+			None.Usable = 0;
+			Plan.PointLists[0].assign(1, None);
+			Plan.PointLists[1].assign(static_cast<size_t>(Highlighted), d3dpass::FScheduledLight());
 		}
 		Plan.Features.VertexFormat = Callback->PassKind;
 		Plan.Features.SecondTarget = RI->IsSecondTargetActive();
@@ -737,17 +756,11 @@ namespace d3dpass
 		Plan.Features.Glass = 1;
 		Plan.ShaderLevel = ShaderModel3 ? 4 : (Device->SupportsPS2x ? 3 : 2);
 		Plan.LightsOnly = 1;
-		std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
-		if (Highlighted)
-		{
-			d3dpass::FBasicPassStep Step;
-			Step.CharacterSpecular = 1;
-			Steps.assign(1, Step);
-		}
+		const std::vector<d3dpass::FBasicPassStep> Steps = d3dpass::PlanBasicPasses(Plan);
 		if (Steps.empty()) return 0;
 
 		FLitShaders Shaders;
-		PickLitShaders(Device, Format, RI->IsSecondTargetActive(), Shaders);
+		PickGlassLayerShaders(RI, Callback, Shaders);
 		Cache.SetVertexShader(Shaders.Vertex, Device->Programs.Declaration(Callback->PassKind));
 		if (Shaders.Family)
 			Cache.BindPixelShaderFamily(Shaders.Pixel, Shaders.Family);
@@ -803,9 +816,10 @@ namespace d3dpass
 				for (INT n = 0; n < Count; ++n) Taken[n] = (*Point)[static_cast<size_t>(Step.PointLights[static_cast<size_t>(n)].Index)];
 				UploadLitPointLights(RI, Taken, Count, State, Diffuse, SpecularColour, 1, 8.f, 4.f, VertexBools, PixelBools);
 			}
+			// A character's projected lights take the slots after its highlight lights.
 			if (!Step.ProjectedLights.empty())
-				UploadProjectedLights(RI, Step, ProjectedLists, Count, ShaderModel3, State, Diffuse, SpecularColour, nullptr, Glass.FacingA, 1,
-					VertexBools, PixelBools);
+				UploadProjectedLights(RI, Step, ProjectedLists, Character ? (Step.CharacterSpecular ? 2 : 0) : Count, ShaderModel3, State, Diffuse,
+					SpecularColour, nullptr, Glass.FacingA, 1, VertexBools, PixelBools);
 			D->SetVertexShaderConstantB(0, VertexBools, 8);
 			Cache.SetPixelShaderBools(0, PixelBools, 16);
 			Device->RecordShaderMask(PixelBools, VertexBools, Callback->PassKind);

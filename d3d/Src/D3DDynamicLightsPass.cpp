@@ -3,6 +3,7 @@
 // the fog plane, through one of six vertex programs chosen by what lights it.
 #include "d3d/D3DPassRules.h"
 
+#include "d3d/D3DPrograms.h"
 #include "d3d/D3DRenderDevice.h"
 #include "d3d/D3DRenderInterface.h"
 
@@ -80,10 +81,10 @@ namespace d3dpass
 		FD3DStateCache& Cache = Device->StateCache;
 		const INT Row = Params.FogVariant ? FogLightRows[Mode] : LightRows[Mode];
 		Cache.SetVertexShader(Device->Programs.VertexA(Row, Format), Device->Programs.Declaration(Format));
-		if (Params.PixelShader == 50)
-			BindPassPixelShader(RI, 50, 41);
-		else if (Params.PixelShader == 77)
-			BindPassPixelShader(RI, 77, 18);
+		if (Params.PixelShader == PSA_LitTranslucent)
+			BindPassPixelShader(RI, PSA_LitTranslucent, PSB_LitTranslucent);
+		else if (Params.PixelShader == PSA_LitTranslucentFog)
+			BindPassPixelShader(RI, PSA_LitTranslucentFog, PSB_LitTranslucentFog);
 		else
 			Cache.BindPixelShader(Device->Programs.PixelA(Params.PixelShader));
 

@@ -29,8 +29,6 @@ namespace
 		GLASSPASS_FlatNormal = 4,
 		// The depth pre-pass: black through the flat program, or its second-target pair.
 		GLASSPASS_FlatColourPair = 36,
-		// The base layer's lit program with fog.
-		GLASSPASS_LitTranslucentFog = 77,
 	};
 
 	INT GlassMaskRow(const FMaterialPassCallback* Callback) { return Callback->SettingB ? VSA_GlassMaskAlternative : VSA_GlassMask; }
@@ -189,7 +187,7 @@ void FD3DRenderInterface::RenderGlassMaterial(UMaterial* Material, FMaterialPass
 	Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_SRCALPHA);
 	Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_INVSRCALPHA);
 	d3dpass::FLightPassParams Params;
-	Params.PixelShader = CurrentState.FogEnabled ? static_cast<INT>(GLASSPASS_LitTranslucentFog) : static_cast<INT>(PSA_LitTranslucent);
+	Params.PixelShader = CurrentState.FogEnabled ? PSA_LitTranslucentFog : PSA_LitTranslucent;
 	const FPlane Diffuse = appHSVToPlane(Glass->DiffuseHue, Glass->DiffuseSaturation, Glass->DiffuseBrightness);
 	Params.Color[0] = Diffuse.X;
 	Params.Color[1] = Diffuse.Y;

@@ -93,7 +93,9 @@
 // red and alpha mixed by c3.w), not tinted by the base texture. While switch 4 + k is on, projected
 // light k adds its picture per pixel, coloured by c(8+2k) as the surface faces it, with wrap lighting
 // (switch 1) also its wrap colour c(16+k) past the turn, and while switch 9 + k is on its highlight
-// in c(9+2k) through the same picture. Switch 7 is glass's lighting layer: the masked highlights alone.
+// in c(9+2k) through the same picture. Switch 7 is glass's lighting layer: the masked highlights alone,
+// those through the pictures at an eighth (their colours come at eight times the light's own at full
+// brightness, which is what the glass adds).
 #define GH_CHARACTER_LIT_PIXEL_BODY \
 	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nin vec4 v_Tex0;\nin vec3 v_Light;\nin vec3 v_Wrap;\nin vec3 v_N;\nin vec3 v_ToEye;\nin vec3 v_ToHighlight[4];\nin vec3 v_Highlight[4];\n" \
 	GH_LIT_PROJECTED_PIXEL_IN GH_LIT_PROJECTED_PICTURE \
@@ -104,7 +106,7 @@
 	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
 	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
 	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
-	"  vec3 S = vec3(0.0);\n" \
+	"  vec3 S = vec3(0.0), Thrown = vec3(0.0);\n" \
 	"  for (int k = 0; k < 4; ++k) {\n" \
 	"    vec3 W = length(v_ToHighlight[k]) > 0.0 ? normalize(v_ToHighlight[k]) : N;\n" \
 	"    if (dot(N, W) > 0.0) S += v_Highlight[k] * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
@@ -118,10 +120,10 @@
 	"      L += gh_PC[8 + 2 * k].rgb * Picture * max(Turn, 0.0);\n" \
 	"      if (GH_SWITCH(1)) Wrap += gh_PC[16 + k].rgb * Picture * clamp(1.0 - abs(Turn), 0.0, 1.0);\n" \
 	"      if (GH_SWITCH(9 + k) && Turn > 0.0)\n" \
-	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
+	"        Thrown += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(W + E)), 0.0), Exponent);\n" \
 	"    }\n" \
-	"  if (GH_SWITCH(7)) { gh_Color0 = vec4(S * Mask, 0.0); return; }\n" \
-	"  gh_Color0 = vec4(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + S * Mask, B.a);\n" \
+	"  if (GH_SWITCH(7)) { gh_Color0 = vec4((S + Thrown * 0.125) * Mask, 0.0); return; }\n" \
+	"  gh_Color0 = vec4(B.rgb * (L + Wrap * gh_PC[5].z + gh_PC[15].rgb) + (S + Thrown) * Mask, B.a);\n" \
 	"}\n"
 
 // The mask of stage 2: its alpha (mixed with its red by c1.w while switch 2 is on) times c1.x

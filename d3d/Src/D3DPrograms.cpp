@@ -250,29 +250,16 @@ namespace
 	// Shader model 3 reads the pixel switches as boolean constants.
 	const char* CharacterLitPixel = "#define GH_SWITCH(k) gh_PB[k]\n" GH_CHARACTER_LIT_PIXEL_BODY;
 
-	// The dynamic-lights pass on static mesh vertices: the surface's own term c28 plus
-	// its colour c29 lit by each light of c20-c23 (falloff in w) with its colour c24-c27;
-	// c29.w is the opacity.
-	const char* DynamicLightsStaticMeshVertex =
-		GH_UNPACK_UNIT
-		GH_RADIUS_FADE
-		"out vec4 v_Tex0;\nout vec4 v_Color;\n"
-		"void gh_main() {\n"
-		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
-		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
-		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n"
-		"  vec3 N = gh_Unpack(gh_NORMAL);\n"
-		"  vec3 L = vec3(0.0);\n"
-		"  for (int k = 0; k < 4; ++k) {\n"
-		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n"
-		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n"
-		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n"
-		"  }\n"
-		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n"
-		"}\n";
 	const char* LitTranslucentPixel =
 		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\n"
 		"void gh_main() { gh_Color0 = texture(gh_S0, v_Tex0.xy) * v_Color; }\n";
+	// In fog the colour goes over to the fog colour c7 by the fog's share times its alpha c7.w.
+	const char* LitTranslucentFogPixel =
+		"uniform sampler2D gh_S0;\nin vec4 v_Tex0;\nin vec4 v_Color;\nin float v_Fog;\n"
+		"void gh_main() {\n"
+		"  vec4 C = texture(gh_S0, v_Tex0.xy) * v_Color;\n"
+		"  gh_Color0 = vec4(mix(C.rgb, gh_PC[7].rgb, v_Fog * gh_PC[7].a), C.a);\n"
+		"}\n";
 
 	// Shader level 1 on static mesh vertices: one light, whose way is taken per pixel.
 	const char* OneLightStaticMeshVertex =
@@ -352,6 +339,33 @@ namespace
 		"  v_Color = gh_EnvironmentColor(P);\n" \
 		"  v_Fog = clamp(dot(P, gh_VC[118]), 0.0, 1.0);\n" \
 		"}\n"
+	// The dynamic-lights pass: the surface's own term c28 plus its colour c29 lit by each light of
+	// c20-c23 (falloff in w) with its colour c24-c27, as the surface faces it; c29.w is the opacity.
+	// The fog's share by the fog plane c30 goes along for the fogged rows' pixel program. Static
+	// meshes and characters (skinned by the bone rows, whose blends of two bones shorten the normal:
+	// it is made whole again) alike.
+	#define GH_DYNAMIC_LIGHTS_VERTEX(PLACE, WHOLE) \
+		GH_UNPACK_UNIT \
+		GH_RADIUS_FADE \
+		PLACE \
+		"out vec4 v_Tex0;\nout vec4 v_Color;\nout float v_Fog;\n" \
+		"void gh_main() {\n" \
+		"  vec4 P = gh_Place(vec4(gh_POSITION.xyz, 1.0));\n" \
+		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n" \
+		"  v_Tex0 = vec4(gh_TEXCOORD0.xy * (1.0 / 2048.0), 0.0, 1.0);\n" \
+		"  vec3 N = gh_Turn(gh_Unpack(gh_NORMAL));\n" \
+		WHOLE \
+		"  vec3 L = vec3(0.0);\n" \
+		"  for (int k = 0; k < 4; ++k) {\n" \
+		"    vec3 D = gh_VC[20 + k].xyz - P.xyz;\n" \
+		"    float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 1.0;\n" \
+		"    L += gh_VC[24 + k].rgb * (Facing * gh_RadiusFade(D, gh_VC[20 + k].w));\n" \
+		"  }\n" \
+		"  v_Color = vec4(gh_VC[28].rgb + gh_VC[29].rgb * L, gh_VC[29].w);\n" \
+		"  v_Fog = clamp(dot(P, gh_VC[30]), 0.0, 1.0);\n" \
+		"}\n"
+	const char* DynamicLightsStaticMeshVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_STATIC_PLACE, "");
+	const char* DynamicLightsCharacterVertex = GH_DYNAMIC_LIGHTS_VERTEX(GH_SKINNED_PLACE, "  if (length(N) > 0.0) N = normalize(N);\n");
 	const char* EnvironmentPlainVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentNormalVertex = GH_ENVIRONMENT_NORMAL_VERTEX(GH_STATIC_PLACE);
 	const char* EnvironmentPlainCharacterVertex = GH_ENVIRONMENT_PLAIN_VERTEX(GH_SKINNED_PLACE);
@@ -598,6 +612,8 @@ namespace
 		{ VSA_OneLight, VTYPE_StaticMeshColored },
 		{ VSA_CharacterLights, VTYPE_Skin },
 		{ VSA_DynamicLights, VTYPE_StaticMeshColored },
+		{ VSA_DynamicLightsFog, VTYPE_StaticMesh },
+		{ VSA_DynamicLightsFog, VTYPE_StaticMeshColored },
 		{ VSA_WeighedMask, VTYPE_StaticMesh },
 		{ VSA_WeighedMask, VTYPE_StaticMeshColored },
 		{ VSA_EnvironmentPlain, VTYPE_StaticMesh },
@@ -609,6 +625,8 @@ namespace
 		{ VSA_GlassMask, VTYPE_StaticMeshColored },
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMesh },
 		{ VSA_GlassMaskAlternative, VTYPE_StaticMeshColored },
+		{ VSA_GlassMask, VTYPE_Skin },
+		{ VSA_GlassMaskAlternative, VTYPE_Skin },
 		{ VSA_EnvironmentPlainCharacter, VTYPE_Skin },
 		{ VSA_EnvironmentNormalCharacter, VTYPE_Skin },
 		{ VSA_PointSpecular, VTYPE_StaticMesh },
@@ -689,10 +707,12 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_Textured, VTYPE_StaticMeshColored)))
 		return TexturedStaticMeshVertex;
-	if (Set == PROGRAMS_VertexA
-		&& (Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_DynamicLights, VTYPE_StaticMeshColored)))
-		return DynamicLightsStaticMeshVertex;
-	if (Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) return LitTranslucentPixel;
+	for (INT Row : { VSA_DynamicLights, VSA_DynamicLightsFog })
+		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
+			return DynamicLightsStaticMeshVertex;
+	if (Set == PROGRAMS_VertexA && (Index == VSA_DynamicLightsCharacter || Index == VSA_DynamicLightsCharacterFog)) return DynamicLightsCharacterVertex;
+	if ((Set == PROGRAMS_PixelA && Index == PSA_LitTranslucent) || (Set == PROGRAMS_PixelB && Index == PSB_LitTranslucent)) return LitTranslucentPixel;
+	if ((Set == PROGRAMS_PixelA && Index == PSA_LitTranslucentFog) || (Set == PROGRAMS_PixelB && Index == PSB_LitTranslucentFog)) return LitTranslucentFogPixel;
 	if (Set == PROGRAMS_VertexA
 		&& (Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(VSA_WeighedMask, VTYPE_StaticMeshColored)))
 		return TexturedStaticMeshVertex;
@@ -704,8 +724,11 @@ const char* appD3DProgramSource(ED3DProgramSet Set, INT Index)
 		return EnvironmentNormalVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_WeighedMaskCharacter, VTYPE_Skin)) return SkinnedTexturedVertex;
 	for (INT Row : { VSA_GlassMask, VSA_GlassMaskAlternative })
+	{
 		if (Set == PROGRAMS_VertexA && (Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMesh) || Index == appD3DColumnProgramIndex(Row, VTYPE_StaticMeshColored)))
 			return TexturedStaticMeshVertex;
+		if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(Row, VTYPE_Skin)) return SkinnedTexturedVertex;
+	}
 	if (Set == PROGRAMS_PixelA && Index == PSA_GlassMask) return GlassMaskPixel;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentPlainCharacter, VTYPE_Skin)) return EnvironmentPlainCharacterVertex;
 	if (Set == PROGRAMS_VertexA && Index == appD3DColumnProgramIndex(VSA_EnvironmentNormalCharacter, VTYPE_Skin)) return EnvironmentNormalCharacterVertex;

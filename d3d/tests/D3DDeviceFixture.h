@@ -151,6 +151,15 @@ namespace d3dtest
 			RI->SetDynamicStream(&Stream, nullptr, 0);
 			return RI;
 		}
+		// The same for a coloured static mesh (vertex format 3), whose declaration reads its colours from a
+		// second stream: the device refuses a draw that reads a stream nothing is bound to.
+		FD3DRenderInterface* BeginWithStreams(FDeviceVertexStream& Stream, FDeviceVertexStream& Colours)
+		{
+			FD3DRenderInterface* RI = static_cast<FD3DRenderInterface*>(Device->Lock(Viewport, nullptr, nullptr));
+			FDeviceVertexStream* Streams[2] = { &Stream, &Colours };
+			RI->SetVertexStreams(Streams, 2, nullptr, 0);
+			return RI;
+		}
 		void End(FD3DRenderInterface* RI)
 		{
 			Device->Unlock(RI);

@@ -176,3 +176,56 @@ TEST_F(DeviceTest, TheDynamicLightsPassUploadsFourLightsInObjectSpaceWithTheSurf
 	for (INT c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(S.PixelConstants[7][c], FogColour[c]) << "pixel c7[" << c << "]";
 	End(RI);
 }
+
+// With the device's own programs the pass draws every mesh format it lights through a vertex program:
+// static meshes (one stream, and with colours in a second) through the row of their lights, characters
+// through the skinned program that row's character column takes; in fog through the fogged rows and the
+// pixel program that goes over to the fog colour, on the second-target path through their pairs.
+TEST_F(DeviceTest, TheDynamicLightsPassHasAProgramForStaticMeshesAndCharactersInAndOutOfFog)
+{
+	// The second-target path is taken at shader level 2.
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel2(96);
+	ASSERT_TRUE(Open());
+	Device->SetShaderLevel(2);
+	ASSERT_EQ(Device->ShaderLevel, 2);
+	FSceneLight Light(nullptr, FLightParams(), 1.f);
+	Light.Radius = 100.f;
+	Light.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+	FPrimitiveLightInfo Info;
+	Info.ListC.push_back(&Light);
+	const struct { const char* Name; INT Format; INT Stride; UBOOL Fog; UBOOL SecondTarget; INT Row; INT Pixel; } Cases[] = {
+		{ "static mesh", 1, 28, 0, 0, VSA_DynamicLights, PSA_LitTranslucent },
+		{ "character", 2, 36, 0, 0, VSA_DynamicLightsCharacter, PSA_LitTranslucent },
+		{ "coloured static mesh", 3, 28, 0, 0, VSA_DynamicLights, PSA_LitTranslucent },
+		{ "static mesh in fog", 1, 28, 1, 0, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
+		{ "character in fog", 2, 36, 1, 0, VSA_DynamicLightsCharacterFog, PSA_LitTranslucentFog },
+		{ "coloured static mesh in fog", 3, 28, 1, 0, VSA_DynamicLightsFog, PSA_LitTranslucentFog },
+		{ "character, second target", 2, 36, 0, 1, VSA_DynamicLightsCharacter, -PSB_LitTranslucent },
+		{ "character in fog, second target", 2, 36, 1, 1, VSA_DynamicLightsCharacterFog, -PSB_LitTranslucentFog },
+	};
+	const DeviceObserver O = Observer();
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::FZeroTriangle Stream(C.Stride), Colours(4);
+		FD3DRenderInterface* RI = C.Format == 3 ? BeginWithStreams(Stream, Colours) : BeginWithStream(Stream);
+		RI->SecondTargetEnabled = C.SecondTarget;
+		d3dtest::FTriangleCallback Callback(C.Format, &Info);
+		d3dpass::FLightPassParams Params;
+		Params.PixelShader = C.Fog ? PSA_LitTranslucentFog : PSA_LitTranslucent;
+		Params.UseLightList = 1;
+		Params.FogVariant = C.Fog;
+		const size_t DrawsBefore = O.Draws().size();
+		d3dpass::DrawDynamicLightsPass(RI, &Callback, Params);
+		RI->SecondTargetEnabled = 0;
+		ASSERT_EQ(O.Draws().size(), DrawsBefore + 1);
+		const DeviceState& S = O.Draws().back().State;
+		EXPECT_NE(S.VertexShader, 0u);
+		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Row, C.Format)));
+		EXPECT_EQ(S.VertexShader, O.IdOf(Device->Programs.VertexA(C.Fog ? VSA_DynamicLightsFog : VSA_DynamicLights, C.Format)));
+		EXPECT_NE(S.PixelShader, 0u);
+		EXPECT_EQ(S.PixelShader, O.IdOf(C.Pixel > 0 ? Device->Programs.PixelA(C.Pixel) : Device->Programs.PixelB(-C.Pixel)));
+		End(RI);
+	}
+	EXPECT_NE(Device->Programs.VertexA(VSA_DynamicLights, 2), Device->Programs.VertexA(VSA_DynamicLights, 1)) << "characters are skinned";
+}

@@ -19,6 +19,8 @@
 #include "Anim/SkinnedRibbon.h"
 #include "PngImage.h"
 
+#include <memory>
+
 using namespace d3d9;
 using d3dtest::DeviceTest;
 
@@ -75,6 +77,7 @@ namespace
 			RI->Clear(1, FColor(40, 60, 90), 1, 1.0f, 1, 0);
 			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
 			RI->SetTransform(TT_View, View, 1.f, 1.f);
+			if (FogEnd > 0.f) RI->SetFogState(1, 0.f, FogEnd, 255, FogColour, 0);
 			FTestNode Node;
 			for (USkeletalMeshInstance* Instance : Instances)
 			{
@@ -100,6 +103,7 @@ namespace
 		}
 		void TearDown() override
 		{
+			GlassRibbon.reset();
 			if (Player)
 			{
 				if (Viewport) Viewport->Actor = nullptr;
@@ -108,6 +112,28 @@ namespace
 			d3dtest::GLDeviceTest::TearDown();
 		}
 		APlayerController* Player = nullptr;
+		// Fog from the camera out to FogEnd (none at 0) in FogColour over the frames drawn.
+		FLOAT FogEnd = 0.f;
+		FColor FogColour = FColor(0, 0, 0);
+
+		// The device opened with a viewer placed and a ribbon posed a quarter second into its idle, of glass
+		// half clear, its highlights unmasked, sharpened by the exponent level given; none when either fails.
+		USkeletalMeshInstance* OpenWithGlassRibbon(BYTE ExponentLevel)
+		{
+			if (!Open(W, H)) return nullptr;
+			Device->EndStartupPhase();
+			PlaceViewer();
+			GlassRibbon = std::make_unique<animtest::FSkinnedRibbon>(3, 20.f, 0.6f, 5.f);
+			if (GlassRibbon->Fault) return nullptr;
+			UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
+			Glass->Alpha = 128;
+			Glass->SpecularLevel = 255;
+			Glass->SpecularExponentLevel = ExponentLevel;
+			GlassRibbon->Mesh->Materials(0) = Glass;
+			return Posed(*GlassRibbon, GlassRibbonOwner, 0.25f);
+		}
+		std::unique_ptr<animtest::FSkinnedRibbon> GlassRibbon;
+		FAnimOwner GlassRibbonOwner;
 
 		static INT Covered(const std::vector<uint32_t>& Picture)
 		{
@@ -370,22 +396,13 @@ TEST_F(GLSkeletalDrawTest, AShinyRibbonShowsItsHighlightAndAWrappingRibbonItsWra
 	}
 }
 
-// A half-clear glass ribbon at shader levels 4 and 2: a light that gives a highlight adds it over the
+// A half-clear glass ribbon at shader levels 4 and 2: its base layer, lit by the light and the ambient,
+// lies over the background at half its strength, and a light that gives a highlight adds it over the
 // glass where its reflection reaches the eye, and only there.
 TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoAndFour)
 {
-	ASSERT_TRUE(Open(W, H));
-	Device->EndStartupPhase();
-	PlaceViewer();
-	animtest::FSkinnedRibbon Ribbon(3, 20.f, 0.6f, 5.f);
-	ASSERT_EQ(Ribbon.Fault, nullptr);
-	UGHX_glass_material* Glass = static_cast<UGHX_glass_material*>(UObject::ConstructObject(UGHX_glass_material::StaticClass(), GTransientPackage));
-	Glass->Alpha = 128;
-	Glass->SpecularLevel = 255;
-	Glass->SpecularExponentLevel = 128;
-	Ribbon.Mesh->Materials(0) = Glass;
-	FAnimOwner Owner;
-	USkeletalMeshInstance* Instance = Posed(Ribbon, Owner, 0.25f);
+	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(128);
+	ASSERT_NE(Instance, nullptr);
 	FShinyRibbonLight Shiny;
 	FSceneLight& Light = Shiny.Light;
 	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
@@ -403,8 +420,8 @@ TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightAtShaderLevelsTwoA
 		const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
 		ASSERT_EQ(Picture.size(), static_cast<size_t>(W * H));
 		ASSERT_EQ(Plain.size(), Picture.size());
-		// The highlight only adds, over a patch of the ribbon (the whole picture, as a characters' base
-		// layer may draw nothing here).
+		EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+		// The highlight only adds, over a patch of the ribbon.
 		const auto Sum = [](uint32_t P) { return static_cast<INT>((P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF)); };
 		INT Brighter = 0;
 		for (size_t i = 0; i < Picture.size(); ++i)
@@ -555,5 +572,129 @@ TEST_F(GLSkeletalDrawTest, ARibbonUnderAProjectedLightShowsItsPictureAndHighligh
 	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
 	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
 	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-shiny-ribbon", W, H, Pictures[0]);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A half-clear glass ribbon under a projected light that gives a highlight, at shader levels 4 and 2: the
+// light's reflection through the green quadrant of its picture adds over the glass, green, the same at
+// both levels, and nowhere darkens it.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsProjectedLightsHighlightThroughThePictureAtShaderLevelsTwoAndFour)
+{
+	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(64);
+	ASSERT_NE(Instance, nullptr);
+	FProjectedRibbonLight Projected(QuadrantTexture());
+	Projected.Actor->ShadowValue = 1.f;
+	Projected.Actor->LightTermFlags = ALight::LTF_Specular;
+	Projected.Actor->SpecularRadius = 200.f;
+	std::vector<uint32_t> Pictures[2];
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 } };
+	for (INT i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << Levels[i].Level);
+		Device->SetShaderLevel(Levels[i].Model);
+		ASSERT_EQ(Device->ShaderLevel, Levels[i].Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+		Lights.SecondProjectedLights.push_back(&Projected.Light);
+		Lights.UnshadowedSpecularLights = 1;
+		Pictures[i] = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		ASSERT_EQ(Pictures[i].size(), Plain.size());
+		const FChange Highlit = Compare(Plain, Pictures[i], 1, 12);
+		EXPECT_GT(Highlit.Brighter, 10);
+		EXPECT_LT(Highlit.Brighter, Highlit.Lit * 3 / 4) << "a highlight, not a wash";
+		// Green, as the picture is where the highlight shows.
+		INT Green = 0;
+		for (size_t p = 0; p < Plain.size(); ++p)
+		{
+			const INT G = static_cast<INT>((Pictures[i][p] >> 8) & 0xFF) - static_cast<INT>((Plain[p] >> 8) & 0xFF);
+			const INT R = static_cast<INT>((Pictures[i][p] >> 16) & 0xFF) - static_cast<INT>((Plain[p] >> 16) & 0xFF);
+			Green += G > R + 12;
+		}
+		EXPECT_GT(Green, 10);
+	}
+	ASSERT_EQ(Pictures[0].size(), Pictures[1].size());
+	INT Apart = 0;
+	for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[1][p], 3);
+	EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "the two levels draw alike";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-projected-glass-ribbon", W, H, Pictures[0]);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A half-clear glass ribbon in a red fog at shader levels 4, 2 and 1: its base layer goes over to the fog's
+// red by the share of the fog where it stands (the whole view sits halfway into this fog), the same at
+// every level, and the background it lies over stays as it was.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonInTheFogTakesOnTheFogsColourAtShaderLevelsOneTwoAndFour)
+{
+	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(128);
+	ASSERT_NE(Instance, nullptr);
+	FShinyRibbonLight Shiny;
+	std::vector<uint32_t> Pictures[3];
+	const struct { INT Model; INT Level; } Levels[] = { { 3, 4 }, { 2, 2 }, { 1, 1 } };
+	for (INT i = 0; i < 3; ++i)
+	{
+		SCOPED_TRACE(::testing::Message() << "shader level " << Levels[i].Level);
+		Device->SetShaderLevel(Levels[i].Model);
+		ASSERT_EQ(Device->ShaderLevel, Levels[i].Level);
+		FPrimitiveLightInfo Lights;
+		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+		Lights.ListC.push_back(&Shiny.Light);
+		FogEnd = 0.f;
+		const std::vector<uint32_t> Clear = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		EXPECT_GT(Covered(Clear), W * H / 20) << "the base layer shows";
+		FogEnd = 1.f;
+		FogColour = FColor(220, 30, 30);
+		Pictures[i] = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+		FogEnd = 0.f;
+		ASSERT_EQ(Pictures[i].size(), Clear.size());
+		INT Redder = 0, OnRibbon = 0;
+		for (size_t p = 0; p < Clear.size(); ++p)
+		{
+			if ((Clear[p] & 0xFFFFFFu) == 0x283C5Au)
+			{
+				EXPECT_EQ(Pictures[i][p], Clear[p]) << "the background is not fogged by the glass";
+				continue;
+			}
+			++OnRibbon;
+			const INT R = static_cast<INT>((Pictures[i][p] >> 16) & 0xFF) - static_cast<INT>((Clear[p] >> 16) & 0xFF);
+			const INT B = static_cast<INT>(Pictures[i][p] & 0xFF) - static_cast<INT>(Clear[p] & 0xFF);
+			Redder += R - B > 16;
+		}
+		EXPECT_GT(Redder, OnRibbon * 9 / 10) << "red over blue, against the clear glass";
+	}
+	for (INT i = 1; i < 3; ++i)
+	{
+		INT Apart = 0;
+		for (size_t p = 0; p < Pictures[0].size(); ++p) Apart += !test::Near(Pictures[0][p], Pictures[i][p], 3);
+		EXPECT_LT(Apart, static_cast<INT>(Pictures[0].size()) / 100) << "level " << Levels[i].Level << " draws as level 4 does";
+	}
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon-in-fog", W, H, Pictures[0]);
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+// A half-clear glass ribbon at shader level 1: its base layer lies over the background as at the other
+// levels, and a light that gives a highlight adds it over the glass through the mask the glass laid in
+// the destination alpha, only where its reflection reaches the eye.
+TEST_F(GLSkeletalDrawTest, AGlassRibbonShowsItsLightsHighlightOverItsMaskAtShaderLevelOne)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	d3dtest::Options().Adapter.Caps.Caps2 = 0;
+	USkeletalMeshInstance* Instance = OpenWithGlassRibbon(128);
+	ASSERT_NE(Instance, nullptr);
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	FShinyRibbonLight Shiny;
+	FPrimitiveLightInfo Lights;
+	Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	Lights.ListC.push_back(&Shiny.Light);
+	const std::vector<uint32_t> Plain = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+	EXPECT_GT(Covered(Plain), W * H / 20) << "the base layer shows";
+	Lights.SecondPointLights.push_back(&Shiny.Light);
+	const std::vector<uint32_t> Picture = Draw({ Instance }, SideView(45.f, FVector(0, 0, 25)), &Lights, 1);
+	ASSERT_EQ(Picture.size(), Plain.size());
+	const FChange Highlit = Compare(Plain, Picture, 1, 12);
+	EXPECT_GT(Highlit.Brighter, 10);
+	EXPECT_LT(Highlit.Brighter, Highlit.Lit * 3 / 4) << "a highlight, not a wash";
+	const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "skeletal-glass-ribbon-level-one", W, H, Picture);
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -47,18 +47,31 @@ namespace
 		}
 		// Glass half clear with a mask level of 51 drawn with the light information in the format given;
 		// the callback's draws and the number of draws recorded before them.
-		FD3DRenderInterface* DrawShinyGlass(INT Format, FPrimitiveLightInfo& LightInfo, INT& Draws, size_t& Before)
+		// A device of shader model Model (3, or 2 with 96 pixel-program slots) at that model's level, its
+		// level's default texture a picture of the test's own.
+		bool OpenAtShaderModel(INT Model)
+		{
+			d3dtest::Options().Adapter = Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
+			if (!Open(32, 32)) return false;
+			Device->SetShaderLevel(Model);
+			PlaceSharedTextures({ { 1, MakeTexture() } });
+			return true;
+		}
+		// A coloured static mesh (format 3) draws with its colours in a second stream; FlagB is the callback's second flag.
+		FD3DRenderInterface* DrawShinyGlass(INT Format, FPrimitiveLightInfo& LightInfo, INT& Draws, size_t& Before, BYTE FlagB = 0)
 		{
 			UGHX_glass_material* Glass = MakeGlass(128, 0);
 			Glass->SpecularLevel = 51;
-			FD3DRenderInterface* RI = BeginWithStream(Stream);
+			FD3DRenderInterface* RI = Format == 3 ? BeginWithStreams(Stream, Colours) : BeginWithStream(Stream);
 			d3dtest::FTriangleCallback Callback(Format, &LightInfo);
+			Callback.SettingB = FlagB;
 			Before = Observer().Draws().size();
 			RI->RenderGlassMaterial(Glass, &Callback);
 			Draws = Callback.Draws;
 			return RI;
 		}
 		d3dtest::FZeroTriangle Stream{28};
+		d3dtest::FZeroTriangle Colours{4};
 		std::vector<std::unique_ptr<FSceneLight>> Owned;
 	};
 }
@@ -232,11 +245,8 @@ TEST_F(GlassMaterialPassTest, AtShaderLevelsTwoToFourTheLightingLayerAddsTheHigh
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
-		ASSERT_TRUE(Open(32, 32));
-		Device->SetShaderLevel(C.Model);
+		ASSERT_TRUE(OpenAtShaderModel(C.Model));
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
-		PlaceSharedTextures({ { 1, MakeTexture() } });
 		FPrimitiveLightInfo LightInfo;
 		// The dull light first: the highlight light takes the first slot all the same.
 		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f)));
@@ -299,11 +309,8 @@ TEST_F(GlassMaterialPassTest, ACharactersGlassAddsItsHighlightLightsPerVertex)
 	for (const auto& C : Cases)
 	{
 		SCOPED_TRACE(C.Name);
-		d3dtest::Options().Adapter = C.Model == 3 ? AdapterProfile::ShaderModel3() : AdapterProfile::ShaderModel2(96);
-		ASSERT_TRUE(Open(32, 32));
-		Device->SetShaderLevel(C.Model);
+		ASSERT_TRUE(OpenAtShaderModel(C.Model));
 		ASSERT_EQ(Device->ShaderLevel, C.Level);
-		PlaceSharedTextures({ { 1, MakeTexture() } });
 		FPrimitiveLightInfo LightInfo;
 		LightInfo.SecondPointLights.push_back(Light(0, FVector(0.f, 0.f, 30.f), 300.f));
 		LightInfo.SecondPointLights.push_back(Light(C.Highlight, FVector(10.f, 20.f, 30.f), 300.f));
@@ -345,6 +352,156 @@ TEST_F(GlassMaterialPassTest, ACharactersGlassAddsItsHighlightLightsPerVertex)
 			EXPECT_EQ(S.PixelBools[7], 1);
 			EXPECT_EQ(S.PixelBools[0], 0);
 		}
+		End(RI);
+	}
+}
+
+// A character's glass takes the highlights of its projected highlight lights too, in the slots the basic
+// pass gives a character's projected lights: on shader model 3 the first beside the point highlights
+// (the last slot) and the next in a pass of its own; on ps_2_0 none beside them, both in the next pass.
+// Each brings its place, its highlight colour at 8/255 of full (glass's specular brightness) and its
+// switches; an alpha-shadowed one never reaches the layer.
+TEST_F(GlassMaterialPassTest, ACharactersGlassAddsTheHighlightsOfItsProjectedLights)
+{
+	struct FSlot
+	{
+		INT Pass, Place, Colour, Switch;
+	};
+	const struct { const char* Name; INT Model; INT Level; UBOOL PointHighlight; INT Draws; FSlot Thrown[2]; } Cases[] = {
+		{ "shader model 3", 3, 4, 1, 3, { { 1, 113, 13, 6 }, { 2, 103, 9, 4 } } },
+		{ "ps_2_0", 2, 2, 1, 3, { { 2, 103, 9, 4 }, { 2, 108, 11, 5 } } },
+		{ "shader model 3, projected highlights alone", 3, 4, 0, 2, { { 1, 103, 9, 4 }, { 1, 108, 11, 5 } } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(OpenAtShaderModel(C.Model));
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		FPrimitiveLightInfo LightInfo;
+		if (C.PointHighlight) LightInfo.SecondPointLights.push_back(Light(1, FVector(10.f, 20.f, 30.f)));
+		FSceneLight* Shadowed = Light(1, FVector(0.f, 0.f, 200.f));
+		Shadowed->RecordFlags |= SLF_ShadowFading;
+		Shadowed->Actor->ShadowValue = 0.f;
+		const FLOAT Heights[2] = { 250.f, 270.f };
+		LightInfo.SecondProjectedLights = { Shadowed, Light(1, FVector(0.f, 0.f, Heights[0])), Light(1, FVector(0.f, 0.f, Heights[1])) };
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(2, LightInfo, Draws, Before);
+		ASSERT_EQ(Draws, C.Draws);
+		ASSERT_EQ(Observer().Draws().size(), Before + static_cast<size_t>(C.Draws));
+		const DeviceState& First = Observer().Draws()[Before + 1].State;
+		EXPECT_EQ(First.VertexBools[2], C.PointHighlight ? 1 : 0) << "the point highlights in the first pass";
+		for (INT t = 0; t < 2; ++t)
+		{
+			SCOPED_TRACE(t);
+			const FSlot& Slot = C.Thrown[t];
+			const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(Slot.Pass)].State;
+			EXPECT_EQ(S.VertexBools[7], 1);
+			EXPECT_EQ(S.VertexBools[Slot.Switch], 1);
+			EXPECT_EQ(S.VertexBools[0], 0) << "no diffuse lights";
+			EXPECT_FLOAT_EQ(S.VertexConstants[Slot.Place][2], Heights[t]);
+			EXPECT_NEAR(S.PixelConstants[Slot.Colour][0], 8.f * 0.5f, 1e-5f);
+			EXPECT_NEAR(S.PixelConstants[Slot.Colour][1], 8.f * 0.25f, 1e-5f);
+			EXPECT_NEAR(S.PixelConstants[Slot.Colour][2], 8.f * 1.f, 1e-5f);
+			if (C.Level == 4)
+			{
+				EXPECT_EQ(S.PixelBools[7], 1);
+				EXPECT_EQ(S.PixelBools[Slot.Switch], 1);
+				EXPECT_EQ(S.PixelBools[Slot.Switch + 5], 1) << "its highlight";
+			}
+		}
+		if (C.Draws == 3)
+		{
+			const DeviceState& Second = Observer().Draws()[Before + 2].State;
+			EXPECT_EQ(Second.VertexBools[2], 0) << "the point highlights drawn once";
+		}
+		End(RI);
+	}
+}
+
+// Glass on a coloured static mesh whose callback sets its second flag draws its lighting layer through
+// the plain static mesh's vertex rows, at every shader level from 2; without the flag through its own.
+TEST_F(GlassMaterialPassTest, AColouredStaticMeshWithItsSecondFlagTakesThePlainMeshsRowsInTheLightingLayer)
+{
+	const struct { const char* Name; INT Model; INT Level; BYTE FlagB; INT Row; } Cases[] = {
+		{ "shader model 3", 3, 4, 0, VSC_StaticMeshColoredLit },
+		{ "shader model 3, the second flag", 3, 4, 1, VSC_StaticMeshLit },
+		{ "ps_2_0", 2, 2, 0, VSB_StaticMeshColoredLit },
+		{ "ps_2_0, the second flag", 2, 2, 1, VSB_StaticMeshLit },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		ASSERT_TRUE(OpenAtShaderModel(C.Model));
+		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		FPrimitiveLightInfo LightInfo;
+		LightInfo.SecondPointLights.push_back(Light(1, FVector(10.f, 20.f, 30.f)));
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(3, LightInfo, Draws, Before, C.FlagB);
+		ASSERT_EQ(Draws, 2);
+		ASSERT_EQ(Observer().Draws().size(), Before + 2) << "both draws reach the device";
+		const DeviceState& Base = Observer().Draws()[Before].State;
+		EXPECT_EQ(Base.VertexShader, Observer().IdOf(Device->Programs.VertexA(VSA_DynamicLights, 3)));
+		const DeviceState& S = Observer().Draws()[Before + 1].State;
+		IDirect3DVertexShader9* Expected = C.Level == 4 ? Device->Programs.VertexC(C.Row, 3) : Device->Programs.VertexB(C.Row, 3);
+		EXPECT_NE(Expected, nullptr);
+		EXPECT_EQ(S.VertexShader, Observer().IdOf(Expected));
+		EXPECT_EQ(S.VertexBools[7], 1);
+		EXPECT_FLOAT_EQ(S.VertexConstants[102][0], 10.f);
+		End(RI);
+	}
+}
+
+// At shader level 1 a character's glass lays its mask through the skinned mask program (the alternative
+// row with the callback's second flag), draws its base layer through the skinned lights program, then
+// adds the highlight of its projected light and those of its point lights four a draw, weighed by the
+// mask in the destination alpha.
+TEST_F(GlassMaterialPassTest, ACharactersGlassAtShaderLevelOneAddsItsHighlightsOverItsMask)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	ASSERT_EQ(Device->ShaderLevel, 1);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	for (const BYTE FlagB : { 0, 1 })
+	{
+		SCOPED_TRACE(FlagB ? "the second flag" : "no second flag");
+		FPrimitiveLightInfo LightInfo;
+		FSceneLight* Shiny = Light(1, FVector(10.f, 20.f, 30.f), 200.f);
+		LightInfo.ListC.push_back(Shiny);
+		LightInfo.SecondPointLights.push_back(Shiny);
+		LightInfo.SecondProjectedLights.push_back(Light(1, FVector(0.f, 0.f, 250.f)));
+		INT Draws = 0;
+		size_t Before = 0;
+		FD3DRenderInterface* RI = DrawShinyGlass(2, LightInfo, Draws, Before, FlagB);
+		ASSERT_EQ(Draws, 4);
+		ASSERT_EQ(Observer().Draws().size(), Before + 4);
+		const struct { INT Row; INT Pixel; } Expected[] = {
+			{ FlagB ? VSA_GlassMaskAlternative : VSA_GlassMask, PSA_GlassMask },
+			{ VSA_DynamicLights, PSA_LitTranslucent },
+			{ VSA_ProjectedSpecularCharacter, PSA_ProjectedSpecularCharacter },
+			{ VSA_PointSpecularCharacter, PSA_PointSpecularBatched },
+		};
+		for (INT d = 0; d < 4; ++d)
+		{
+			SCOPED_TRACE(d);
+			const DeviceState& S = Observer().Draws()[Before + static_cast<size_t>(d)].State;
+			EXPECT_NE(S.VertexShader, 0u);
+			EXPECT_EQ(S.VertexShader, Observer().IdOf(Device->Programs.VertexA(Expected[d].Row, 2)));
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(Expected[d].Pixel)));
+		}
+		const DeviceState& Mask = Observer().Draws()[Before].State;
+		EXPECT_EQ(Mask.RenderStates[D3DRS_COLORWRITEENABLE], 8u);
+		EXPECT_FLOAT_EQ(Mask.VertexConstants[20][3], 51.f / 255.f);
+		const DeviceState& Thrown = Observer().Draws()[Before + 2].State;
+		EXPECT_EQ(Thrown.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+		EXPECT_FLOAT_EQ(Thrown.VertexConstants[20][2], 250.f);
+		const DeviceState& Lit = Observer().Draws()[Before + 3].State;
+		EXPECT_EQ(Lit.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(D3DBLEND_DESTALPHA));
+		EXPECT_EQ(Lit.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(D3DBLEND_ONE));
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[20][0], 10.f);
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[24][0], 0.5f) << "the light's own highlight colour";
+		EXPECT_FLOAT_EQ(Lit.VertexConstants[24][2], 1.f);
 		End(RI);
 	}
 }
