@@ -26,10 +26,22 @@ void Reverse(uint8* bytes, uint32 width) {
 bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 
 // Characters before the first zero among the first n bytes (n without one).
-// Found first, so that the widening after it runs without a test per byte.
+// Found first, so that the widening after it runs without a test per byte;
+// eight bytes a step where SSE2 is there (the layer's texts are short, and a
+// call of the C library's search costs more than the search).
 uint32 NarrowTextLength(const char* bytes, uint32 n) {
-    const void* end = std::memchr(bytes, 0, n);
-    return end ? static_cast<uint32>(static_cast<const char*>(end) - bytes) : n;
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        const uint32 zeros = static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero))) & 0xFFu;
+        if (zeros) return i + static_cast<uint32>(__builtin_ctz(zeros));
+    }
+#endif
+    for (; i < n; ++i)
+        if (!bytes[i]) return i;
+    return n;
 }
 
 // Each of the n 8-bit characters becomes one 16-bit character, eight at a
@@ -46,6 +58,23 @@ void WidenText(WChar* text, const char* bytes, uint32 n) {
     }
 #endif
     for (; i < n; ++i) text[i] = WideChar(bytes[i]);
+}
+
+// The 8-bit text among the first n bytes, up to its first zero, widened
+// into text in one pass; gives its length. Nothing past the text's end is
+// written.
+uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero)) & 0xFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), _mm_unpacklo_epi8(eight, zero));
+    }
+#endif
+    for (; i < n && bytes[i]; ++i) text[i] = WideChar(bytes[i]);
+    return i;
 }
 }  // namespace
 
@@ -363,8 +392,7 @@ bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     }
     const uint32 d = destinationCharacters;
     const uint32 usable = d - 1 < n ? d - 1 : n;   // characters that may be copied
-    const uint32 length = NarrowTextLength(bytes, usable);
-    WidenText(destination, bytes, length);
+    const uint32 length = WidenTextToZero(destination, bytes, usable);
     destination[length] = 0;
     if (d >= n) return true;
     SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);

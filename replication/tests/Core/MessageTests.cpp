@@ -599,5 +599,35 @@ TEST(ReplicationMessage, EveryEightBitCharacterComesBackAtEveryLength) {
     EXPECT_EQ(std::u16string(out), expected);
     EXPECT_EQ(std::u16string(s.Text()), expected);
     EXPECT_EQ(s.GetCount(), 11u);
+    // A zero at every place around the eight-byte steps of 40 counted bytes
+    // ends both texts there, into destinations of every size around it;
+    // nothing past the text's end is written.
+    for (uint32 zeroAt = 0; zeroAt < 40; ++zeroAt) {
+        for (uint32 room : {zeroAt + 1, zeroAt + 2, 9u, 17u, 41u}) {
+            std::vector<uint8> counted = {0, 0, 0, 0};
+            for (int twice = 0; twice < 2; ++twice) {
+                counted.push_back(40);
+                counted.push_back(0);
+                for (uint32 i = 0; i < 40; ++i) counted.push_back(i == zeroAt ? 0 : static_cast<uint8>(0x80 + i));
+            }
+            const uint32 size = static_cast<uint32>(counted.size() - 4);
+            std::memcpy(counted.data(), &size, 4);
+            Received in(counted);
+            std::vector<WChar> dest(room + 8, u'#');
+            String text;
+            const bool fits = room >= 40;
+            EXPECT_EQ(in.message->ExtractCString(dest.data(), room), fits) << zeroAt << " in " << room;
+            ASSERT_TRUE(in.message->ExtractString(text)) << zeroAt;
+            const uint32 kept = std::min(zeroAt, room - 1);
+            std::u16string want;
+            for (uint32 i = 0; i < kept; ++i) want += static_cast<WChar>(0x80 + i);
+            EXPECT_EQ(std::u16string(dest.data()), want) << zeroAt << " in " << room;
+            for (uint32 i = kept + 1; i < dest.size(); ++i) ASSERT_EQ(dest[i], u'#') << zeroAt << " in " << room << " at " << i;
+            want.clear();
+            for (uint32 i = 0; i < zeroAt; ++i) want += static_cast<WChar>(0x80 + i);
+            EXPECT_EQ(std::u16string(text.Text()), want) << zeroAt;
+            EXPECT_EQ(text.GetCount(), zeroAt + 1) << zeroAt;
+        }
+    }
 }
 }  // namespace
