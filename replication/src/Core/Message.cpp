@@ -44,25 +44,11 @@ uint32 NarrowTextLength(const char* bytes, uint32 n) {
     return n;
 }
 
-// Each of the n 8-bit characters becomes one 16-bit character, eight at a
-// time where SSE2 is there (a byte store into the text could otherwise
-// change the bytes still to be read, which keeps the compiler's own loop to
-// one character a step).
-void WidenText(WChar* text, const char* bytes, uint32 n) {
-    uint32 i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), _mm_unpacklo_epi8(eight, zero));
-    }
-#endif
-    for (; i < n; ++i) text[i] = WideChar(bytes[i]);
-}
-
 // The 8-bit text among the first n bytes, up to its first zero, widened
 // into text in one pass; gives its length. Nothing past the text's end is
-// written.
+// written. Eight characters a step where SSE2 is there (a byte store into
+// the text could otherwise change the bytes still to be read, which keeps
+// the compiler's own loop to one character a step).
 uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
     uint32 i = 0;
 #if defined(__SSE2__)
@@ -410,7 +396,7 @@ bool Message::ExtractString(String& destination) {
     const uint32 length = NarrowTextLength(bytes, n);
     destination.Reserve(length + 1);
     WChar* text = destination.GetWritableBuffer();
-    WidenText(text, bytes, length);
+    WidenTextToZero(text, bytes, length);
     text[length] = 0;
     return true;
 }
