@@ -67,8 +67,9 @@ public:
 };
 constinit ThreadShares g_threadShares;
 
-// A thread keeps one freed block of 1 to 4 KB aside and hands it out again
-// for its next request of the same size. A fresh message's block (its buffer
+// A thread keeps one freed block of 1 to 4 KB aside (the last one it freed
+// of another size than the one kept) and hands it out again for its next
+// request of the same size. A fresh message's block (its buffer
 // object and a kilobyte of storage) is just past the sizes the C library
 // keeps per thread, and a trip through that library's shared bins costs as
 // much as filling the message. The counts never see the spare: a block kept
@@ -130,11 +131,17 @@ void ArmSlotReturn(ThreadCounter& t) {
 }
 
 // Keeps a freed block of the C runtime heap aside; false when it is not one
-// to keep (spareTotal 0) or this thread already keeps one.
+// to keep (spareTotal 0) or this thread already keeps one of its size. A
+// kept block of another size goes back to the heap, so that the spare
+// follows the size the thread frees now.
 [[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
     if (spareTotal == 0) return false;
     ThreadCounter& t = t_counter;
-    if (t.spare || t.gone) return false;
+    if (t.spareTotal == spareTotal || t.gone) return false;
+    if (t.spare) {
+        AddressChecker::MarkUsable(t.spare, t.spareTotal);
+        std::free(t.spare);
+    }
     if (!t.returnArmed) ArmSlotReturn(t);
     t.spare = block;
     t.spareTotal = spareTotal;
