@@ -62,6 +62,25 @@ uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
     for (; i < n && bytes[i]; ++i) text[i] = WideChar(bytes[i]);
     return i;
 }
+// The text's characters, up to its first zero or n characters, narrowed
+// into bytes in one pass; gives the count narrowed. A character past 8 bits
+// becomes the default character. Eight a step where SSE2 is there.
+uint32 NarrowTextToZero(uint8* bytes, const WChar* text, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fallback = _mm_set1_epi16(kDefaultNarrowChar);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(eight, zero))) break;
+        const __m128i fits = _mm_cmpeq_epi16(_mm_srli_epi16(eight, 8), zero);
+        const __m128i chosen = _mm_or_si128(_mm_and_si128(fits, eight), _mm_andnot_si128(fits, fallback));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(chosen, zero));
+    }
+#endif
+    for (; i < n && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
+    return i;
+}
 }  // namespace
 
 std::atomic<bool> Message::s_byteSwapping{false};
@@ -270,8 +289,7 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
     bytes += 2;
     // Narrowed straight into the message. Characters after an early
     // terminator are sent as zeros, never as whatever the caller's buffer held.
-    uint32 i = 0;
-    for (; i < length && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
+    const uint32 i = NarrowTextToZero(bytes, text, length);
     std::memset(bytes + i, 0, n - i);
     m_headerStale = true;
     return true;

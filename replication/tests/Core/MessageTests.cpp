@@ -561,6 +561,36 @@ TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
         EXPECT_EQ(in.GetResult().IsSuccess(), complete) << cut;
     }
 }
+// A character past 8 bits at every place of texts around the
+// eight-character steps goes out as '?' there and nowhere else; a text that
+// ends before the length given goes out as zeros from its end on.
+TEST(ReplicationMessage, WideCharactersAndEarlyEndsGoOutAtEveryPlace) {
+    for (uint32 length : {1u, 7u, 8u, 9u, 16u, 17u, 40u}) {
+        for (uint32 at = 0; at < length; ++at) {
+            for (WChar wide : {WChar(0x100), WChar(0x7FFF), WChar(0x8041), WChar(0xFFFF)}) {
+                std::u16string text;
+                for (uint32 i = 0; i < length; ++i) text += static_cast<WChar>(i == at ? wide : 0x41 + (i * 7) % 190);
+                Message m;
+                ASSERT_TRUE(m.AddCString(text.c_str()));
+                const std::vector<uint8> bytes = BytesOf(m.GetBuffer());
+                ASSERT_EQ(bytes.size(), 4 + 2 + length + 1) << length;
+                for (uint32 i = 0; i < length; ++i)
+                    ASSERT_EQ(bytes[6 + i], i == at ? '?' : static_cast<uint8>(text[i])) << length << " at " << at;
+                EXPECT_EQ(bytes.back(), 0);
+            }
+            // Ends early at "at": the given length is still sent, zeros after the end.
+            std::u16string held;
+            for (uint32 i = 0; i < length; ++i) held += static_cast<WChar>(i == at ? 0 : 0x61 + i % 26);
+            Message m;
+            ASSERT_TRUE(m.AddCString(held.c_str(), length + 1, length));
+            const std::vector<uint8> bytes = BytesOf(m.GetBuffer());
+            ASSERT_EQ(bytes.size(), 4 + 2 + length + 1) << length;
+            for (uint32 i = 0; i < length; ++i)
+                ASSERT_EQ(bytes[6 + i], i < at ? static_cast<uint8>(held[i]) : 0) << length << " ends at " << at;
+        }
+    }
+}
+
 // Texts of every length around the eight-character steps, with every 8-bit
 // character value at every position, come back character for character;
 // a zero inside a counted text ends it there.
