@@ -1,8 +1,9 @@
 // The pooled allocator against the C library's on the same sequences of
-// requests: churn of mixed small blocks among 4,096 and 65,536 live ones on
-// one and four threads (interleaved round by round, the ratio printed last),
-// bursts allocated then freed, and a lone block allocated and freed again and
-// again.
+// requests, every block written where a caller would: churn of mixed small
+// blocks among 4,096 and 65,536 live ones on one and four threads, bursts
+// allocated then freed, and a lone block allocated and freed again and
+// again. Every pair runs its two sides interleaved round by round and prints
+// the median of the per-round ratios last.
 #include "core/Base/Malloc.h"
 #include "BenchPairs.h"
 
@@ -143,34 +144,66 @@ namespace
 	}
 	BENCHMARK(PairedChurn)->Name("AllocChurnPaired")->ArgsProduct({ { 4096, 65536 }, { 1, 4 } })->Iterations(1)->Unit(benchmark::kMillisecond);
 
-	// 1000 blocks of mixed sizes allocated, then freed in the same order.
-	template <class A> void Burst(benchmark::State& State)
+	// One side of a plain pair: Steps(Count) runs Count steps of its work.
+	// Both sides in turn, round by round, in thread CPU time; the median of
+	// the per-round ratios goes to the table printed last.
+	template <class FOurs, class FTheirs>
+	void PairedSteps(benchmark::State& State, const char* Work, INT StepsPerRound, double UnitsPerStep, FOurs& Ours, FTheirs& Theirs)
 	{
-		const FSequence Seq(7654321u);
-		std::vector<void*> Blocks(1000);
+		enum { ROUNDS = 21 };
+		Ours.Steps(StepsPerRound);
+		Theirs.Steps(StepsPerRound);
+		FPairedResult Result;
 		for (auto _ : State)
-		{
-			for (INT i = 0; i < 1000; ++i) Blocks[i] = A::Malloc(Seq.Size[i]);
-			benchmark::DoNotOptimize(Blocks.data());
-			for (INT i = 0; i < 1000; ++i) A::Free(Blocks[i]);
-		}
-		State.SetItemsProcessed(State.iterations() * 1000);
+			Result = RunPairedRounds(ROUNDS, StepsPerRound * UnitsPerStep, [&] { Ours.Steps(StepsPerRound); },
+				[&] { Theirs.Steps(StepsPerRound); });
+		RecordPaired(Work, Result);
+		State.counters["ratio"] = Result.Ratio;
 	}
-	BENCHMARK_TEMPLATE(Burst, FPooled)->Name("AllocBurst/project");
-	BENCHMARK_TEMPLATE(Burst, FCLib)->Name("AllocBurst/reference");
 
-	// The only block of its class, allocated and freed again and again.
-	template <class A, SIZE_T Bytes> void Lone(benchmark::State& State)
+	// 1000 blocks of mixed sizes allocated, written, then freed in the same
+	// order; a figure per block.
+	template <class A> struct FBurst
 	{
-		for (auto _ : State)
+		const FSequence Seq{ 7654321u };
+		std::vector<void*> Blocks = std::vector<void*>(1000);
+		void Steps(INT Count)
 		{
-			void* P = A::Malloc(Bytes);
-			benchmark::DoNotOptimize(P);
-			A::Free(P);
+			for (INT n = 0; n < Count; ++n)
+			{
+				for (INT i = 0; i < 1000; ++i) Blocks[i] = FChurn<A>::Touch(A::Malloc(Seq.Size[i]), Seq.Size[i]);
+				benchmark::DoNotOptimize(Blocks.data());
+				for (INT i = 0; i < 1000; ++i) A::Free(Blocks[i]);
+			}
 		}
+	};
+	void PairedBurst(benchmark::State& State)
+	{
+		FBurst<FPooled> Ours;
+		FBurst<FCLib> Theirs;
+		PairedSteps(State, "AllocBurst", 40, 1000, Ours, Theirs);
 	}
-	BENCHMARK_TEMPLATE(Lone, FPooled, 2000)->Name("AllocLone2000/project");
-	BENCHMARK_TEMPLATE(Lone, FCLib, 2000)->Name("AllocLone2000/reference");
-	BENCHMARK_TEMPLATE(Lone, FPooled, 100000)->Name("AllocLone100K/project");
-	BENCHMARK_TEMPLATE(Lone, FCLib, 100000)->Name("AllocLone100K/reference");
+	BENCHMARK(PairedBurst)->Name("AllocBurstPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+	// The only block of its class, allocated, written and freed again and again.
+	template <class A, SIZE_T Bytes> struct FLone
+	{
+		void Steps(INT Count)
+		{
+			for (INT n = 0; n < Count; ++n)
+			{
+				void* P = FChurn<A>::Touch(A::Malloc(Bytes), Bytes);
+				benchmark::DoNotOptimize(P);
+				A::Free(P);
+			}
+		}
+	};
+	template <SIZE_T Bytes> void PairedLone(benchmark::State& State)
+	{
+		FLone<FPooled, Bytes> Ours;
+		FLone<FCLib, Bytes> Theirs;
+		PairedSteps(State, Bytes == 2000 ? "AllocLone2000" : "AllocLone100K", 20000, 1, Ours, Theirs);
+	}
+	BENCHMARK_TEMPLATE(PairedLone, 2000)->Name("AllocLone2000Paired")->Iterations(1)->Unit(benchmark::kMillisecond);
+	BENCHMARK_TEMPLATE(PairedLone, 100000)->Name("AllocLone100KPaired")->Iterations(1)->Unit(benchmark::kMillisecond);
 }

@@ -2,6 +2,8 @@
 // of the field kinds a remote call carries: integers, a double, a time, two
 // texts, a word array and raw bytes), beside a hand-written packer and reader
 // of exactly the same bytes; and the layer's allocation beside the C heap.
+// Every pair runs interleaved and prints the median of its per-round ratios
+// last.
 //
 // How to read it: run in a release build, e.g.
 //   replication_bench --benchmark_filter='Message'
@@ -226,28 +228,44 @@ void MessageDecodePaired(benchmark::State& state) {
     state.counters["ratio"] = r.Ratio;
 }
 
-void MemoryAllocateFreeOurs(benchmark::State& state) {
-    const std::size_t size = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        void* p = MemoryManager::Allocate(size);
+// A block of the layer allocated, written and freed again and again beside
+// the same block size from the C heap, interleaved round by round; 1064
+// bytes is a fresh message's block (its buffer and a kilobyte of storage).
+[[gnu::noinline]] void AllocateFreeOurs(std::size_t size, int times) {
+    for (int i = 0; i < times; ++i) {
+        auto* p = static_cast<unsigned char*>(MemoryManager::Allocate(size));
+        p[0] = 1;
+        p[size - 1] = 2;
         benchmark::DoNotOptimize(p);
         MemoryManager::Free(p);
     }
 }
 
-void MemoryAllocateFreeReference(benchmark::State& state) {
-    const std::size_t size = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        // The same block size the layer asks of the heap.
-        void* p = std::malloc(MemoryManager::BlockSizeFor(size));
+[[gnu::noinline]] void AllocateFreeReference(std::size_t size, int times) {
+    // The same block size the layer asks of the heap, the same bytes written.
+    const std::size_t block = MemoryManager::BlockSizeFor(size);
+    for (int i = 0; i < times; ++i) {
+        auto* p = static_cast<unsigned char*>(std::malloc(block)) + MemoryManager::HeaderSize;
+        p[0] = 1;
+        p[size - 1] = 2;
         benchmark::DoNotOptimize(p);
-        std::free(p);
+        std::free(p - MemoryManager::HeaderSize);
     }
+}
+
+void MemoryAllocateFreePaired(benchmark::State& state) {
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    FPairedResult r;
+    for (auto _ : state)
+        r = RunPairedRounds(
+            kRounds, kPerRound, [&] { AllocateFreeOurs(size, kPerRound); },
+            [&] { AllocateFreeReference(size, kPerRound); });
+    RecordPaired("MemoryAllocateFree/" + std::to_string(size), r);
+    state.counters["ratio"] = r.Ratio;
 }
 
 }  // namespace
 
 BENCHMARK(MessageEncodePaired)->Name("MessageEncodePaired")->Arg(0)->Arg(86)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MessageDecodePaired)->Name("MessageDecodePaired")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemoryAllocateFreeOurs)->Name("MemoryAllocateFree/project")->Arg(64)->ThreadRange(1, 4);
-BENCHMARK(MemoryAllocateFreeReference)->Name("MemoryAllocateFree/reference")->Arg(64)->ThreadRange(1, 4);
+BENCHMARK(MemoryAllocateFreePaired)->Name("MemoryAllocateFreePaired")->Arg(64)->Arg(1000)->Arg(1064)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -102,7 +102,11 @@ namespace
 	enum { LEAF_COUNT = 1 << LEAF_BITS, MID_COUNT = 1 << MID_BITS, TOP_COUNT = 1 << TOP_BITS };
 
 	// A thread caches about this many bytes of each class, within these counts.
-	enum { CACHE_CLASS_BYTES = 32768, CACHE_MIN_BLOCKS = 2, CACHE_MAX_BLOCKS = 256 };
+	// Threads churning thousands of live blocks at once then take a class's
+	// lock, and write into the pools they share, once per hundreds of blocks:
+	// with a quarter of this, four such threads spent more time on the locks'
+	// and pools' cache lines than on their blocks.
+	enum { CACHE_CLASS_BYTES = 131072, CACHE_MIN_BLOCKS = 2, CACHE_MAX_BLOCKS = 1024 };
 
 	// Large blocks given back stay mapped, at most this many of them.
 	enum { KEPT_LARGE_COUNT = 16 };

@@ -1,6 +1,7 @@
 // Default memory manager: C runtime heap blocks with a release header.
 #include "replication/Core/MemoryManager.h"
 
+#include "AddressChecker.h"
 #include "replication/Core/SystemError.h"
 #include "replication/Core/WaterMark.h"
 
@@ -18,6 +19,7 @@ constexpr uint32 kHeaderMagic = 0x524C4D4Du;
 struct BlockHeader {
     uint32 releaseIndex;   // index into the release table; 0 = C runtime heap
     uint32 magic;          // catches frees of pointers the layer never handed out
+    uint32 spareTotal;     // the bytes obtained, for a block its thread may keep when freed; else 0
 };
 static_assert(sizeof(BlockHeader) <= MemoryManager::HeaderSize, "header too large");
 
@@ -65,16 +67,32 @@ public:
 };
 constinit ThreadShares g_threadShares;
 
+// A thread keeps one freed block of 1 to 4 KB aside (the last one it freed
+// of another size than the one kept) and hands it out again for its next
+// request of the same size. A fresh message's block (its buffer
+// object and a kilobyte of storage) is just past the sizes the C library
+// keeps per thread, and a trip through that library's shared bins costs as
+// much as filling the message. The counts never see the spare: a block kept
+// aside was counted freed, and is counted again when it is handed out. Only
+// blocks of the C runtime heap made while no allocation function was set are
+// kept, so an installed hook sees every block it made come back to it; the
+// spare goes back to the heap when its thread ends.
+constexpr std::size_t kSpareSmallest = 1025;
+constexpr std::size_t kSpareLargest = 4096;
+
 // This thread's slot and the extremes of its share since it last looked.
 // Trivially destructible, so it can be read at any point of the thread's
 // exit; the slot goes back when SlotReturn is destroyed.
 struct ThreadCounter {
     int32 slot = -1;
-    bool gone = false;   // the thread is ending: count on the shared value
+    bool gone = false;   // the thread is ending: count on the shared value, keep no spare
+    bool returnArmed = false;   // SlotReturn will run at this thread's exit
     int32 high = 0;
     int32 low = 0;
     uint32 restarts = 0;
     uint32 operations = 0;   // this thread's count toward the next sample
+    void* spare = nullptr;   // a freed block kept for reuse (its header first)
+    uint32 spareTotal = 0;   // the bytes obtained for it; 0 while there is none
 };
 thread_local ThreadCounter t_counter;
 
@@ -85,9 +103,54 @@ struct SlotReturn {
         if (t.slot >= 0) g_threadSlots[t.slot].taken.store(false, std::memory_order_release);
         t.slot = -1;
         t.gone = true;
+        if (t.spare) {
+            AddressChecker::MarkUsable(t.spare, t.spareTotal);
+            std::free(t.spare);
+        }
+        t.spare = nullptr;
+        t.spareTotal = 0;
     }
 };
 thread_local SlotReturn t_slotReturn;
+
+void ArmSlotReturn(ThreadCounter& t) {
+    t_slotReturn.armed = true;   // registers the return at thread exit
+    t.returnArmed = true;
+}
+
+// The block this thread kept aside, when it was obtained for exactly total
+// bytes; else null.
+[[gnu::always_inline]] inline void* TakeSpare(std::size_t total) {
+    ThreadCounter& t = t_counter;
+    if (t.spareTotal != total) return nullptr;
+    void* block = t.spare;
+    AddressChecker::MarkUsable(block, t.spareTotal);
+    t.spare = nullptr;
+    t.spareTotal = 0;
+    return block;
+}
+
+// Keeps a freed block of the C runtime heap aside; false when it is not one
+// to keep (spareTotal 0) or this thread already keeps one of its size. A
+// kept block of another size goes back to the heap, so that the spare
+// follows the size the thread frees now.
+[[gnu::always_inline]] inline bool KeepSpare(void* block, uint32 spareTotal) {
+    if (spareTotal == 0) return false;
+    ThreadCounter& t = t_counter;
+    if (t.spareTotal == spareTotal || t.gone) return false;
+    if (t.spare) {
+        AddressChecker::MarkUsable(t.spare, t.spareTotal);
+        std::free(t.spare);
+    }
+    if (!t.returnArmed) ArmSlotReturn(t);
+    t.spare = block;
+    t.spareTotal = spareTotal;
+    // The header stays readable, so that freeing the block again is refused
+    // as before; the rest reads as freed memory to the address checker.
+    AddressChecker::MarkUnusable(static_cast<unsigned char*>(block) + MemoryManager::HeaderSize,
+                                 spareTotal - MemoryManager::HeaderSize);
+    return true;
+}
 
 bool TakeThreadSlot(ThreadCounter& t) {
     if (t.gone) return false;
@@ -98,7 +161,7 @@ bool TakeThreadSlot(ThreadCounter& t) {
             continue;
         uint32 used = g_slotsUsed.load(std::memory_order_relaxed);
         while (used < i + 1 && !g_slotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release)) {}
-        t_slotReturn.armed = true;   // registers the return at thread exit
+        if (!t.returnArmed) ArmSlotReturn(t);
         t.slot = static_cast<int32>(i);
         t.high = t.low = g_threadSlots[i].share.load(std::memory_order_relaxed);
         t.restarts = g_shareRestarts.load(std::memory_order_relaxed);
@@ -183,13 +246,20 @@ void* MemoryManager::Allocate(MemoryManager* manager, std::size_t size) {
     const std::size_t total = BlockSizeFor(size);
     AllocationFunction allocate = g_allocate.load();
     const uint32 releaseIndex = g_currentRelease.load();
-    void* block = allocate ? allocate(total) : std::malloc(total);
+    void* block = nullptr;
+    uint32 spareTotal = 0;   // stays 0 for a block its thread may not keep
+    if (total - kSpareSmallest <= kSpareLargest - kSpareSmallest && !allocate && releaseIndex == 0) {
+        spareTotal = static_cast<uint32>(total);
+        block = TakeSpare(total);
+    }
+    if (!block) block = allocate ? allocate(total) : std::malloc(total);
     if (!block) return nullptr;
     // The header belongs to this call alone until the pointer is returned,
     // so writing it needs no lock.
     auto* header = static_cast<BlockHeader*>(block);
     header->releaseIndex = releaseIndex;
     header->magic = kHeaderMagic;
+    header->spareTotal = spareTotal;
     if (manager) manager->CountBlocks(1);
     return static_cast<unsigned char*>(block) + HeaderSize;
 }
@@ -209,7 +279,8 @@ void MemoryManager::Free(MemoryManager* manager, void* pointer) {
     // Release functions are thread-safe, as allocation functions are; no
     // lock of the manager is held while one runs.
     ReleaseFunction release = index == 0 ? nullptr : g_releaseTable[index].load();
-    if (release) release(block); else std::free(block);
+    if (release) release(block);
+    else if (!KeepSpare(block, header->spareTotal)) std::free(block);
     if (manager) manager->CountBlocks(-1);
 }
 

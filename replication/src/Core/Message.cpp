@@ -26,26 +26,60 @@ void Reverse(uint8* bytes, uint32 width) {
 bool ValidWidth(uint32 width) { return width == 1 || width == 2 || width == 4 || width == 8; }
 
 // Characters before the first zero among the first n bytes (n without one).
-// Found first, so that the widening after it runs without a test per byte.
+// Found first, so that the widening after it runs without a test per byte;
+// eight bytes a step where SSE2 is there (the layer's texts are short, and a
+// call of the C library's search costs more than the search).
 uint32 NarrowTextLength(const char* bytes, uint32 n) {
-    const void* end = std::memchr(bytes, 0, n);
-    return end ? static_cast<uint32>(static_cast<const char*>(end) - bytes) : n;
-}
-
-// Each of the n 8-bit characters becomes one 16-bit character, eight at a
-// time where SSE2 is there (a byte store into the text could otherwise
-// change the bytes still to be read, which keeps the compiler's own loop to
-// one character a step).
-void WidenText(WChar* text, const char* bytes, uint32 n) {
     uint32 i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= n; i += 8) {
         const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        const uint32 zeros = static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero))) & 0xFFu;
+        if (zeros) return i + static_cast<uint32>(__builtin_ctz(zeros));
+    }
+#endif
+    for (; i < n; ++i)
+        if (!bytes[i]) return i;
+    return n;
+}
+
+// The 8-bit text among the first n bytes, up to its first zero, widened
+// into text in one pass; gives its length. Nothing past the text's end is
+// written. Eight characters a step where SSE2 is there (a byte store into
+// the text could otherwise change the bytes still to be read, which keeps
+// the compiler's own loop to one character a step).
+uint32 WidenTextToZero(WChar* text, const char* bytes, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(eight, zero)) & 0xFF) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), _mm_unpacklo_epi8(eight, zero));
     }
 #endif
-    for (; i < n; ++i) text[i] = WideChar(bytes[i]);
+    for (; i < n && bytes[i]; ++i) text[i] = WideChar(bytes[i]);
+    return i;
+}
+// The text's characters, up to its first zero or n characters, narrowed
+// into bytes in one pass; gives the count narrowed. A character past 8 bits
+// becomes the default character. Eight a step where SSE2 is there.
+uint32 NarrowTextToZero(uint8* bytes, const WChar* text, uint32 n) {
+    uint32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fallback = _mm_set1_epi16(kDefaultNarrowChar);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(eight, zero))) break;
+        const __m128i fits = _mm_cmpeq_epi16(_mm_srli_epi16(eight, 8), zero);
+        const __m128i chosen = _mm_or_si128(_mm_and_si128(fits, eight), _mm_andnot_si128(fits, fallback));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(chosen, zero));
+    }
+#endif
+    for (; i < n && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
+    return i;
 }
 }  // namespace
 
@@ -255,8 +289,7 @@ bool Message::AddCString(const WChar* text, uint32 bufferCharacters, uint32 leng
     bytes += 2;
     // Narrowed straight into the message. Characters after an early
     // terminator are sent as zeros, never as whatever the caller's buffer held.
-    uint32 i = 0;
-    for (; i < length && text[i]; ++i) bytes[i] = static_cast<uint8>(NarrowChar(text[i]));
+    const uint32 i = NarrowTextToZero(bytes, text, length);
     std::memset(bytes + i, 0, n - i);
     m_headerStale = true;
     return true;
@@ -363,8 +396,7 @@ bool Message::ExtractCString(WChar* destination, uint32 destinationCharacters) {
     }
     const uint32 d = destinationCharacters;
     const uint32 usable = d - 1 < n ? d - 1 : n;   // characters that may be copied
-    const uint32 length = NarrowTextLength(bytes, usable);
-    WidenText(destination, bytes, length);
+    const uint32 length = WidenTextToZero(destination, bytes, usable);
     destination[length] = 0;
     if (d >= n) return true;
     SetFailure(ResultCode::DoesNotFit, REPL_SOURCE_FILE, __LINE__);
@@ -382,7 +414,7 @@ bool Message::ExtractString(String& destination) {
     const uint32 length = NarrowTextLength(bytes, n);
     destination.Reserve(length + 1);
     WChar* text = destination.GetWritableBuffer();
-    WidenText(text, bytes, length);
+    WidenTextToZero(text, bytes, length);
     text[length] = 0;
     return true;
 }

@@ -1,3 +1,4 @@
+#include "AddressChecker.h"
 #include "replication/Core/CriticalSection.h"
 #include "replication/Core/MemoryManager.h"
 #include "replication/Core/RefCountedObject.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,120 @@ TEST(ReplicationMemory, LayerObjectsComeFromTheManager) {
     EXPECT_EQ(g_releases, 0);
     c->Release();
     EXPECT_EQ(g_releases, 1);
+}
+
+// A thread keeps a freed block of 1 to 4 KB for its next request of the same
+// size. Whatever was freed before, every request gets a block it can fill to
+// its last byte (the address checker of the test build reports any byte past
+// a block), and the two blocks' bytes never mix.
+struct ReuseCase { std::size_t first; std::size_t second; };
+class ReplicationMemoryReuse : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(ReplicationMemoryReuse, EveryRequestGetsABlockOfItsOwnSize) {
+    const ReuseCase c = GetParam();
+    for (int round = 0; round < 3; ++round) {
+        auto* a = static_cast<unsigned char*>(MemoryManager::Allocate(c.first));
+        ASSERT_NE(a, nullptr);
+        std::memset(a, 0xA5, c.first);
+        auto* keep = static_cast<unsigned char*>(MemoryManager::Allocate(c.second));
+        ASSERT_NE(keep, nullptr);
+        std::memset(keep, 0x3C, c.second);
+        MemoryManager::Free(a);
+        auto* b = static_cast<unsigned char*>(MemoryManager::Allocate(c.second));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, keep);
+        std::memset(b, 0x5A, c.second);
+        for (std::size_t i = 0; i < c.second; ++i) ASSERT_EQ(keep[i], 0x3C) << i;
+        MemoryManager::Free(keep);
+        MemoryManager::Free(b);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplicationMemoryReuse,
+                         ::testing::Values(ReuseCase{1064, 1064},   // a fresh message's block
+                                           ReuseCase{1061, 1064},   // the same block size
+                                           // one size class up: past the first block's slack
+                                           ReuseCase{1064, 1072}, ReuseCase{4068, 4076},
+                                           ReuseCase{2000, 3000}, ReuseCase{3000, 2000}, ReuseCase{24, 1064}, ReuseCase{1064, 24},
+                                           ReuseCase{4076, 8000}));
+
+// A freed block reads as freed memory to the address checker, whether the
+// heap has it back or its thread keeps it; handed out again it is usable.
+TEST(ReplicationMemory, FreedBlocksReadAsFreedToTheAddressChecker) {
+    if (!AddressChecker::Present) GTEST_SKIP() << "built without the address checker";
+    for (std::size_t size : {24u, 1000u, 1064u, 2000u, 4072u, 5000u}) {
+        void* p = MemoryManager::Allocate(size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(AddressChecker::AnyUnusable(p, size)) << size;
+        MemoryManager::Free(p);
+        EXPECT_TRUE(AddressChecker::AnyUnusable(p, size)) << size;
+        EXPECT_TRUE(AddressChecker::AnyUnusable(static_cast<unsigned char*>(p) + size - 1, 1)) << size;
+        void* q = MemoryManager::Allocate(size);
+        ASSERT_NE(q, nullptr);
+        EXPECT_FALSE(AddressChecker::AnyUnusable(q, size)) << size;
+        MemoryManager::Free(q);
+    }
+}
+
+// Blocks kept for reuse are counted freed, and counted again when handed out.
+TEST(ReplicationMemory, WaterMarkCountsKeptBlocksAsFreed) {
+    WaterMark* mark = MemoryManager::GetDefaultMemoryManager()->GetWaterMark();
+    ASSERT_NE(mark, nullptr);
+    for (std::size_t size : {24u, 1064u, 3000u}) {
+        const int32 before = mark->GetCurrent();
+        for (int round = 0; round < 3; ++round) {
+            void* a = MemoryManager::Allocate(size);
+            void* b = MemoryManager::Allocate(size);
+            EXPECT_EQ(mark->GetCurrent(), before + 2) << size;
+            MemoryManager::Free(a);
+            EXPECT_EQ(mark->GetCurrent(), before + 1) << size;
+            MemoryManager::Free(b);
+            EXPECT_EQ(mark->GetCurrent(), before) << size;
+        }
+    }
+}
+
+// An installed hook obtains every block asked for while it is set, even when
+// the thread keeps a block of that size, and frees every block it made.
+TEST(ReplicationMemory, AnInstalledHookSeesEveryBlockItMadeComeBack) {
+    HookReset reset;
+    for (std::size_t size : {24u, 1064u, 3000u}) {
+        ASSERT_TRUE(MemoryManager::SetAllocationFunctions(nullptr, nullptr));
+        MemoryManager::Free(MemoryManager::Allocate(size));   // kept by this thread where it may be
+        ASSERT_TRUE(MemoryManager::SetAllocationFunctions(RecordingAllocate, RecordingRelease));
+        g_releases = 0;
+        g_lastBlock = nullptr;
+        auto* p = static_cast<unsigned char*>(MemoryManager::Allocate(size));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(g_lastRequest, MemoryManager::BlockSizeFor(size)) << size;
+        EXPECT_EQ(p - MemoryManager::HeaderSize, g_lastBlock) << size;
+        MemoryManager::Free(p);
+        EXPECT_EQ(g_releases, 1) << size;
+        EXPECT_EQ(g_lastReleased, p - MemoryManager::HeaderSize) << size;
+        // Made under the hook, freed after it was taken away: still the hook's.
+        p = static_cast<unsigned char*>(MemoryManager::Allocate(size));
+        ASSERT_TRUE(MemoryManager::SetAllocationFunctions(nullptr, nullptr));
+        MemoryManager::Free(p);
+        EXPECT_EQ(g_releases, 2) << size;
+    }
+}
+
+// A block kept by a thread goes back to the heap when the thread ends (the
+// leak checker of the test run reports it otherwise), and a freed block may
+// be kept by a thread other than the one that made it.
+TEST(ReplicationMemory, BlocksKeptByEndedThreadsAreGivenBack) {
+    WaterMark* mark = MemoryManager::GetDefaultMemoryManager()->GetWaterMark();
+    const int32 before = mark->GetCurrent();
+    void* made = MemoryManager::Allocate(1064);
+    for (int t = 0; t < 4; ++t) {
+        std::thread worker([&] {
+            if (made) MemoryManager::Free(made);
+            made = nullptr;
+            MemoryManager::Free(MemoryManager::Allocate(2000 + t));
+        });
+        worker.join();
+    }
+    EXPECT_EQ(mark->GetCurrent(), before);
 }
 
 std::atomic<uint64> g_clockNow{1000};

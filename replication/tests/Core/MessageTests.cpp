@@ -561,6 +561,36 @@ TEST(ReplicationMessage, TextsReadInPlaceStopAtTheContent) {
         EXPECT_EQ(in.GetResult().IsSuccess(), complete) << cut;
     }
 }
+// A character past 8 bits at every place of texts around the
+// eight-character steps goes out as '?' there and nowhere else; a text that
+// ends before the length given goes out as zeros from its end on.
+TEST(ReplicationMessage, WideCharactersAndEarlyEndsGoOutAtEveryPlace) {
+    for (uint32 length : {1u, 7u, 8u, 9u, 16u, 17u, 40u}) {
+        for (uint32 at = 0; at < length; ++at) {
+            for (WChar wide : {WChar(0x100), WChar(0x7FFF), WChar(0x8041), WChar(0xFFFF)}) {
+                std::u16string text;
+                for (uint32 i = 0; i < length; ++i) text += static_cast<WChar>(i == at ? wide : 0x41 + (i * 7) % 190);
+                Message m;
+                ASSERT_TRUE(m.AddCString(text.c_str()));
+                const std::vector<uint8> bytes = BytesOf(m.GetBuffer());
+                ASSERT_EQ(bytes.size(), 4 + 2 + length + 1) << length;
+                for (uint32 i = 0; i < length; ++i)
+                    ASSERT_EQ(bytes[6 + i], i == at ? '?' : static_cast<uint8>(text[i])) << length << " at " << at;
+                EXPECT_EQ(bytes.back(), 0);
+            }
+            // Ends early at "at": the given length is still sent, zeros after the end.
+            std::u16string held;
+            for (uint32 i = 0; i < length; ++i) held += static_cast<WChar>(i == at ? 0 : 0x61 + i % 26);
+            Message m;
+            ASSERT_TRUE(m.AddCString(held.c_str(), length + 1, length));
+            const std::vector<uint8> bytes = BytesOf(m.GetBuffer());
+            ASSERT_EQ(bytes.size(), 4 + 2 + length + 1) << length;
+            for (uint32 i = 0; i < length; ++i)
+                ASSERT_EQ(bytes[6 + i], i < at ? static_cast<uint8>(held[i]) : 0) << length << " ends at " << at;
+        }
+    }
+}
+
 // Texts of every length around the eight-character steps, with every 8-bit
 // character value at every position, come back character for character;
 // a zero inside a counted text ends it there.
@@ -599,5 +629,35 @@ TEST(ReplicationMessage, EveryEightBitCharacterComesBackAtEveryLength) {
     EXPECT_EQ(std::u16string(out), expected);
     EXPECT_EQ(std::u16string(s.Text()), expected);
     EXPECT_EQ(s.GetCount(), 11u);
+    // A zero at every place around the eight-byte steps of 40 counted bytes
+    // ends both texts there, into destinations of every size around it;
+    // nothing past the text's end is written.
+    for (uint32 zeroAt = 0; zeroAt < 40; ++zeroAt) {
+        for (uint32 room : {zeroAt + 1, zeroAt + 2, 9u, 17u, 41u}) {
+            std::vector<uint8> counted = {0, 0, 0, 0};
+            for (int twice = 0; twice < 2; ++twice) {
+                counted.push_back(40);
+                counted.push_back(0);
+                for (uint32 i = 0; i < 40; ++i) counted.push_back(i == zeroAt ? 0 : static_cast<uint8>(0x80 + i));
+            }
+            const uint32 size = static_cast<uint32>(counted.size() - 4);
+            std::memcpy(counted.data(), &size, 4);
+            Received in(counted);
+            std::vector<WChar> dest(room + 8, u'#');
+            String text;
+            const bool fits = room >= 40;
+            EXPECT_EQ(in.message->ExtractCString(dest.data(), room), fits) << zeroAt << " in " << room;
+            ASSERT_TRUE(in.message->ExtractString(text)) << zeroAt;
+            const uint32 kept = std::min(zeroAt, room - 1);
+            std::u16string want;
+            for (uint32 i = 0; i < kept; ++i) want += static_cast<WChar>(0x80 + i);
+            EXPECT_EQ(std::u16string(dest.data()), want) << zeroAt << " in " << room;
+            for (uint32 i = kept + 1; i < dest.size(); ++i) ASSERT_EQ(dest[i], u'#') << zeroAt << " in " << room << " at " << i;
+            want.clear();
+            for (uint32 i = 0; i < zeroAt; ++i) want += static_cast<WChar>(0x80 + i);
+            EXPECT_EQ(std::u16string(text.Text()), want) << zeroAt;
+            EXPECT_EQ(text.GetCount(), zeroAt + 1) << zeroAt;
+        }
+    }
 }
 }  // namespace
