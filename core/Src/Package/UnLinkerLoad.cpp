@@ -513,6 +513,12 @@ void ULinkerLoad::VerifyAllImports()
 
 void ULinkerLoad::CreateAllExports()
 {
+	// The object tables take every export without growing on the way (each
+	// growth of a large table copies it into fresh memory).
+	const SQWORD Objects = static_cast<SQWORD>(GObjectTable.Num()) + ExportMap.Num();
+	const SQWORD Loaded = static_cast<SQWORD>(GLoadedObjects.Num()) + ExportMap.Num();
+	if (Objects <= MAXINT) GObjectTable.Reserve(static_cast<INT>(Objects));
+	if (Loaded <= MAXINT) GLoadedObjects.Reserve(static_cast<INT>(Loaded));
 	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
 }
 
