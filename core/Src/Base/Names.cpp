@@ -381,7 +381,10 @@ FArchive& operator<<(FArchive& Ar, FNameEntry& Entry)
 		Ar.SerializeFast(Stored, Len + 1);
 		Stored[Len + 1] = 0;
 		if (Ar.IsError()) Stored[0] = 0;
-		ToNameText(Entry.Name, static_cast<const ANSICHAR*>(Stored));
+		// Up to the first zero, cut to what fits, in one copy.
+		const SIZE_T Kept = strnlen(Stored, NAME_SIZE - 1);
+		std::memcpy(Entry.Name, Stored, Kept);
+		Entry.Name[Kept] = 0;
 	}
 	else
 	{

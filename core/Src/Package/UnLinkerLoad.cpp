@@ -371,8 +371,8 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				Result->SetLinker(this, i);
 				E.Object = Result;
 				GLoadedObjects.AddItem(Result);
-				if (UStruct* Struct = Cast<UStruct>(Result))
-					if (E.SuperIndex)
+				if (E.SuperIndex)
+					if (UStruct* Struct = Cast<UStruct>(Result))
 					{
 						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
 						if (Super && UField::SuperChainReaches(Super, Struct))
