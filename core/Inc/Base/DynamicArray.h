@@ -212,6 +212,14 @@ public:
 
 	INT AddItem(const T& Item)
 	{
+		// With room to spare nothing moves, so the item cannot be lost even
+		// when it lives in this array.
+		if (ArrayNum < ArrayMax)
+		{
+			const INT Index = ArrayNum++;
+			new (GetData() + Index) T(Item);
+			return Index;
+		}
 		if (IsAliased(Item))
 		{
 			T Copy(Item);
