@@ -266,6 +266,21 @@ namespace
 	}
 	FBenchChild LoadChild("PackageLoad", &PackageLoadChild);
 
+	// Writes the package of argv[2] objects to the file argv[1], for loading it
+	// under a profiler as the child "PackageLoad" would.
+	int PackageWriteChild(int argc, char** argv)
+	{
+		if (argc < 3) return 2;
+		StartOnce();
+		const INT Count = std::atoi(argv[2]);
+		UPackage* Package = MakePackage(Count);
+		if (!appSavePackage(Package, nullptr, OF_Standalone, *Wide(argv[1]))) return 3;
+		std::printf("0 0\n");
+		std::fflush(stdout);
+		std::_Exit(0);
+	}
+	FBenchChild WriteChild("PackageWrite", &PackageWriteChild);
+
 	// Rounds of fresh-process loads of the package of range(0) objects.
 	void PackageLoadPaired(benchmark::State& State)
 	{

@@ -50,6 +50,9 @@ public:
 	void Empty(INT ElementSize, INT Slack = 0, const TCHAR* Tag = TEXT("FArray"));
 	// Capacity down to exactly Num.
 	void Shrink(INT ElementSize, const TCHAR* Tag = TEXT("FArray"));
+	// Capacity for at least Count elements (a known number about to be
+	// added), contents kept; never shrinks.
+	void Reserve(INT ElementSize, INT Count, const TCHAR* Tag = TEXT("FArray"));
 	// Resizes the block to ArrayMax elements.
 	void Realloc(INT ElementSize, const TCHAR* Tag = TEXT("FArray"));
 	// Exchanges the contents of two arrays of the same element type.
@@ -198,6 +201,7 @@ public:
 		ArrayNum = 0;
 		FArray::Empty(sizeof(T), Slack, Tag());
 	}
+	void Reserve(INT Count) { FArray::Reserve(sizeof(T), Count, Tag()); }
 	// Destroys every element but keeps the capacity.
 	void Reset()
 	{
@@ -208,6 +212,14 @@ public:
 
 	INT AddItem(const T& Item)
 	{
+		// With room to spare nothing moves, so the item cannot be lost even
+		// when it lives in this array.
+		if (ArrayNum < ArrayMax)
+		{
+			const INT Index = ArrayNum++;
+			new (GetData() + Index) T(Item);
+			return Index;
+		}
 		if (IsAliased(Item))
 		{
 			T Copy(Item);

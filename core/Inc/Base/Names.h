@@ -96,6 +96,9 @@ public:
 	static FNameEntry* AllocateEntry(const ANSICHAR* Text, INT Index, DWORD Flags, FNameEntry* HashNext);
 	// Enters an entry at its own index, growing the table with empty slots as needed.
 	static void RegisterFixed(FNameEntry* Entry);
+	// Room for Count more names, taken at once: the hash's buckets and the
+	// table grow a single time instead of again and again on the way.
+	static void ReserveNames(INT Count);
 	// The names of Count texts (each terminated within NAME_SIZE), found or
 	// added in order exactly as FName(Text, NameAdd) would; an empty text gives None.
 	static void LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out);

@@ -42,6 +42,14 @@ void FArray::Realloc(INT ElementSize, const TCHAR* Tag)
 		Data = nullptr;
 }
 
+void FArray::Reserve(INT ElementSize, INT Count, const TCHAR* Tag)
+{
+	if (Count <= ArrayMax)
+		return;
+	ArrayMax = Count;
+	Realloc(ElementSize, Tag);
+}
+
 INT FArray::Add(INT Count, INT ElementSize, const TCHAR* Tag)
 {
 	CheckGrowth(ArrayNum, Count);

@@ -93,6 +93,16 @@ namespace
 		if (Old != GNameHashFirst) appFree(Old);
 	}
 
+	// Buckets enough for Count more names at one name each (the doubling
+	// stops past 2^24 buckets).
+	void SizeNameHashFor(INT Count)
+	{
+		INT Buckets = GNameHashMask + 1;
+		const SQWORD Names = static_cast<SQWORD>(GNameHashCount) + (Count > 0 ? Count : 0);
+		while (Buckets < Names && Buckets <= (1 << 24)) Buckets *= 2;
+		ResizeNameHash(Buckets);
+	}
+
 	// Doubles the buckets once they hold more than one name each.
 	void GrowNameHashIfFull()
 	{
@@ -104,6 +114,20 @@ namespace
 	{
 		for (INT Bucket = 0; Bucket <= GNameHashMask; ++Bucket) GNameHash[Bucket] = nullptr;
 		GNameHashCount = 0;
+	}
+
+	// An entry of Text, already cut to fit, whose hash is known.
+	FNameEntry* NewEntry(const ANSICHAR (&Text)[NAME_SIZE], DWORD Hash, INT Index, DWORD Flags, FNameEntry* HashNext)
+	{
+		const SIZE_T Len = strnlen(Text, NAME_SIZE - 1);
+		FNameEntry* Entry = static_cast<FNameEntry*>(appMalloc(offsetof(FNameEntry, Name) + Len + 1, TEXT("NameEntry")));
+		Entry->Index = Index;
+		Entry->Flags = Flags;
+		Entry->HashNext = HashNext;
+		Entry->Hash = Hash;
+		std::memcpy(Entry->Name, Text, Len);
+		Entry->Name[Len] = 0;
+		return Entry;
 	}
 
 	// Hash is appStrihash(Text).
@@ -132,7 +156,7 @@ namespace
 			Index = GNames.AddItem(nullptr);
 		GrowNameHashIfFull();
 		const INT Home = static_cast<INT>(Hash & static_cast<DWORD>(GNameHashMask));
-		FNameEntry* Entry = FName::AllocateEntry(Text, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home]);
+		FNameEntry* Entry = NewEntry(Text, Hash, Index, FindType == NameAddPermanent ? DWORD(NAMEF_Permanent) : DWORD(0), GNameHash[Home]);
 		GNameHash[Home] = Entry;
 		++GNameHashCount;
 		GNames[Index] = Entry;
@@ -145,6 +169,15 @@ namespace
 	}
 }
 
+void FName::ReserveNames(INT Count)
+{
+	if (!GNamesInitialized) FName::StaticInit();
+	if (Count <= 0) return;
+	SizeNameHashFor(Count);
+	const SQWORD Slots = static_cast<SQWORD>(GNames.Num()) + Count;
+	if (Slots <= MAXINT) GNames.Reserve(static_cast<INT>(Slots));
+}
+
 void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out)
 {
 	// A long table's buckets and entries are far apart in memory: each text's
@@ -155,10 +188,7 @@ void FName::LookupMany(const ANSICHAR (*Texts)[NAME_SIZE], INT Count, FName* Out
 	// its names before the look-ups, rather than doubling again and again on
 	// the way (each time moving every name already added).
 	if (!GNamesInitialized) FName::StaticInit();
-	INT Buckets = GNameHashMask + 1;
-	const SQWORD Names = static_cast<SQWORD>(GNameHashCount) + (Count > 0 ? Count : 0);
-	while (Buckets < Names && Buckets <= (1 << 24)) Buckets *= 2;
-	ResizeNameHash(Buckets);
+	SizeNameHashFor(Count);
 	DWORD Hashes[BLOCK];
 	for (INT Base = 0; Base < Count; Base += BLOCK)
 	{
@@ -351,7 +381,10 @@ FArchive& operator<<(FArchive& Ar, FNameEntry& Entry)
 		Ar.SerializeFast(Stored, Len + 1);
 		Stored[Len + 1] = 0;
 		if (Ar.IsError()) Stored[0] = 0;
-		ToNameText(Entry.Name, static_cast<const ANSICHAR*>(Stored));
+		// Up to the first zero, cut to what fits, in one copy.
+		const SIZE_T Kept = strnlen(Stored, NAME_SIZE - 1);
+		std::memcpy(Entry.Name, Stored, Kept);
+		Entry.Name[Kept] = 0;
 	}
 	else
 	{

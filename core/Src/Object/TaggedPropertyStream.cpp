@@ -57,6 +57,21 @@ namespace
 		FArchive& Target;
 	};
 
+	// A value reader over part of a stream reads as the stream does.
+	void CopyLoadModes(FArchive& To, const FArchive& From)
+	{
+		To.Version = From.Version;
+		To.SecondaryVersion = From.SecondaryVersion;
+		To.LicenseeVersion = From.LicenseeVersion;
+		To.ExtraVersionA = From.ExtraVersionA;
+		To.ExtraVersionB = From.ExtraVersionB;
+		To.ArIsLoading = 1;
+		To.ArIsPersistent = From.ArIsPersistent;
+		To.ArForEdit = From.ArForEdit;
+		To.ArForClient = From.ArForClient;
+		To.ArForServer = From.ArForServer;
+	}
+
 	// Reads one tagged value: raw reads stop at the tag's end (the rest reads as
 	// zero and marks this archive, not the stream, as failed), and the size seen
 	// by count checks is the tag's, so no count inside a value can pass it.
@@ -68,16 +83,7 @@ namespace
 	public:
 		FTaggedValueReader(FArchive& InInner, INT InEnd) : Inner(InInner), End(InEnd)
 		{
-			Version = InInner.Version;
-			SecondaryVersion = InInner.SecondaryVersion;
-			LicenseeVersion = InInner.LicenseeVersion;
-			ExtraVersionA = InInner.ExtraVersionA;
-			ExtraVersionB = InInner.ExtraVersionB;
-			ArIsLoading = 1;
-			ArIsPersistent = InInner.ArIsPersistent;
-			ArForEdit = InInner.ArForEdit;
-			ArForClient = InInner.ArForClient;
-			ArForServer = InInner.ArForServer;
+			CopyLoadModes(*this, InInner);
 			Borrow();
 		}
 		~FTaggedValueReader() override { GiveBack(); }
@@ -201,46 +207,145 @@ namespace
 		std::memcpy(Value, &Word, sizeof(Word));
 	}
 
-	UProperty* FindTaggedProperty(UStruct* Struct, FName Name)
+	// Finds the first property of the structure's chain with a tag's name.
+	// Tags mostly come in the chain's order, so the property after the last
+	// one found is tried first, and the last one itself (the elements of a
+	// static array); either is taken only when no property before it in the
+	// chain may share the name, which a mask of the names passed tells.
+	class FTaggedPropertyFinder
 	{
-		for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
-			if (P->GetFName() == Name)
-				return P;
-		return nullptr;
+	public:
+		explicit FTaggedPropertyFinder(UStruct* InStruct) : Struct(InStruct), Next(InStruct->PropertyLink) {}
+		UProperty* Find(FName Name)
+		{
+			if (Last && Last->GetFName() == Name)
+				return Last;
+			const QWORD Bit = BitOf(Name);
+			if (Next && Next->GetFName() == Name && !(Passed & Bit))
+			{
+				Passed |= Bit;
+				return Take(Next);
+			}
+			QWORD Before = 0;
+			for (UProperty* P = Struct->PropertyLink; P; P = P->NextInLayout)
+			{
+				const FName PName = P->GetFName();
+				if (PName == Name)
+				{
+					Passed = Before | Bit;
+					return Take(P);
+				}
+				Before |= BitOf(PName);
+			}
+			return nullptr;
+		}
+
+	private:
+		static QWORD BitOf(FName Name) { return QWORD(1) << (static_cast<DWORD>(Name.GetIndex()) & 63); }
+		UProperty* Take(UProperty* P)
+		{
+			Last = P;
+			Next = P->NextInLayout;
+			return P;
+		}
+
+		UStruct* Struct;
+		UProperty* Next;
+		UProperty* Last = nullptr;
+		// Bits of the names of the properties before Next in the chain.
+		QWORD Passed = 0;
+	};
+
+	// The property classes whose values the stream reads itself, looked up
+	// once: every value of every object comes through here.
+	struct FPlainClasses
+	{
+		const UClass* Int = UIntProperty::StaticClass();
+		const UClass* Float = UFloatProperty::StaticClass();
+		const UClass* Byte = UByteProperty::StaticClass();
+		const UClass* Name = UNameProperty::StaticClass();
+		const UClass* Object = UObjectProperty::StaticClass();
+		const UClass* Str = UStrProperty::StaticClass();
+	};
+	const FPlainClasses& PlainClasses()
+	{
+		static const FPlainClasses Classes;
+		return Classes;
 	}
 
 	// The bytes a value of P needs at least when its reader is the plain one
 	// of its kind: a number read whole (Exact set), or a name or reference
 	// whose index reader takes the archive's own checks; 0 for every other
 	// property (subclasses may read more).
-	INT PlainValueBytes(UProperty* P, UBOOL& Exact)
+	INT PlainValueBytes(const FPlainClasses& Plain, const UClass* Class, UBOOL& Exact)
 	{
-		// Looked up once: every value of every object comes through here.
-		static const UClass* const IntClass = UIntProperty::StaticClass();
-		static const UClass* const FloatClass = UFloatProperty::StaticClass();
-		static const UClass* const ByteClass = UByteProperty::StaticClass();
-		static const UClass* const NameClass = UNameProperty::StaticClass();
-		static const UClass* const ObjectClass = UObjectProperty::StaticClass();
-		const UClass* Class = P->GetClass();
 		Exact = 1;
-		if (Class == IntClass || Class == FloatClass) return 4;
-		if (Class == ByteClass) return 1;
+		if (Class == Plain.Int || Class == Plain.Float) return 4;
+		if (Class == Plain.Byte) return 1;
 		Exact = 0;
-		if (Class == NameClass || Class == ObjectClass) return 1;
+		if (Class == Plain.Name || Class == Plain.Object) return 1;
 		return 0;
 	}
+
+	// A text value's bytes, all of them in the stream's read window, read as
+	// the bounded reader would read them: past their end reads zeros and
+	// fails this reader alone.
+	class FTaggedWindowReader : public FArchive
+	{
+	public:
+		FTaggedWindowReader(FArchive& InInner, const BYTE* InData, INT InSize) : Inner(InInner), Data(InData), Size(InSize)
+		{
+			CopyLoadModes(*this, InInner);
+			ArWindow = Data;
+			ArWindowEnd = Data + Size;
+		}
+		void Serialize(void* V, INT Length) override
+		{
+			if (Length <= 0) return;
+			if (!ArIsError && ArWindowEnd - ArWindow >= Length)
+			{
+				std::memcpy(V, ArWindow, static_cast<size_t>(Length));
+				ArWindow += Length;
+				return;
+			}
+			SetError();
+			std::memset(V, 0, static_cast<size_t>(Length));
+		}
+		void CountBytes(SIZE_T Num, SIZE_T Max) override { Inner.CountBytes(Num, Max); }
+		INT Tell() override { return static_cast<INT>(ArWindow - Data); }
+		INT TotalSize() override { return Size; }
+
+	private:
+		FArchive& Inner;
+		const BYTE* Data;
+		INT Size;
+	};
 
 	// Reads the tag's value into Value through an archive bounded by the tag's
 	// end, then puts the stream at that end whatever the value consumed.
 	void ReadBoundedValue(UProperty* P, FArchive& Ar, BYTE* Value, const FPropertyTag& Tag)
 	{
+		const FPlainClasses& Plain = PlainClasses();
+		const UClass* Class = P->GetClass();
 		UBOOL Exact = 0;
-		const INT Least = PlainValueBytes(P, Exact);
+		const INT Least = PlainValueBytes(Plain, Class, Exact);
+		const UBOOL InWindow = Ar.ArWindowEnd - Ar.ArWindow >= Tag.Size && !Ar.IsError();
 		// A number whose tag holds exactly its bytes, all of them in the read
 		// window: copied from there, ending at the tag's end.
-		if (Exact && Tag.Size == Least && Ar.ArWindowEnd - Ar.ArWindow >= Least && !Ar.IsError())
+		if (Exact && Tag.Size == Least && InWindow)
 		{
-			P->SerializeValue(Ar, Value, Tag.Size);
+			if (Least == 4) std::memcpy(Value, Ar.ArWindow, 4);
+			else *Value = *Ar.ArWindow;
+			Ar.ArWindow += Least;
+			return;
+		}
+		// A text whose bytes are all in the window: read from there, bounded
+		// by them, and the stream goes on after them.
+		if (Class == Plain.Str && InWindow && Ar.ArWindow)
+		{
+			FTaggedWindowReader Bounded(Ar, Ar.ArWindow, Tag.Size);
+			P->SerializeValue(Bounded, Value, Tag.Size);
+			Ar.ArWindow += Tag.Size;
 			return;
 		}
 		const INT Start = Ar.Tell();
@@ -253,8 +358,12 @@ namespace
 		// the stream: the bound could only stop reads that do not happen.
 		if (Least && Tag.Size >= Least)
 		{
+			// Read through an unchanged window, the bytes it took tell the
+			// position without asking the stream.
+			const BYTE* const WindowEnd = Ar.ArWindowEnd;
+			const BYTE* const From = Ar.ArWindow;
 			P->SerializeValue(Ar, Value, Tag.Size);
-			if (!Ar.IsError())
+			if (!Ar.IsError() && !(From && Ar.ArWindowEnd == WindowEnd && Ar.ArWindow - From == Tag.Size))
 				appResyncTaggedValue(Ar, Tag, Start);
 			return;
 		}
@@ -265,15 +374,24 @@ namespace
 			appResyncTaggedValue(Ar, Tag, Start);
 	}
 
+	// Whether the property's value is read: the same rule as
+	// ShouldSerializeValue, without the call for the plain properties.
+	UBOOL ShouldLoadValue(const UProperty* P, FArchive& Ar)
+	{
+		return !(P->PropFlags & (CPF_Native | CPF_Transient | CPF_NoSave)) || P->ShouldSerializeValue(Ar);
+	}
+
 	void LoadTaggedProperties(UStruct* Struct, FArchive& Ar, BYTE* Data)
 	{
+		FTaggedPropertyFinder Finder(Struct);
+		const FPlainClasses& Plain = PlainClasses();
 		for (;;)
 		{
 			FPropertyTag Tag;
 			Ar << Tag;
 			if (Tag.IsEnd() || Ar.IsError())
 				return;
-			UProperty* P = FindTaggedProperty(Struct, Tag.Name);
+			UProperty* P = Finder.Find(Tag.Name);
 			if (!P)
 			{
 				appSkipTaggedValue(Ar, Tag);
@@ -323,7 +441,7 @@ namespace
 			UStructProperty* SP = CastIfTagged<UStructProperty>(P, Kind, PROPTAG_Struct);
 			if (Kind != Tag.Type || Tag.ArrayIndex < 0 || Tag.ArrayIndex >= P->ElementCount
 				|| (Tag.Type == PROPTAG_Struct && (!SP || !SP->Struct || SP->Struct->GetFName() != Tag.StructName))
-				|| !P->ShouldSerializeValue(Ar))
+				|| !ShouldLoadValue(P, Ar))
 			{
 				appSkipTaggedValue(Ar, Tag);
 				continue;
@@ -332,8 +450,18 @@ namespace
 			if (UBoolProperty* B = CastIfTagged<UBoolProperty>(P, Kind, PROPTAG_Bool))
 			{
 				SetBoolValue(B, Value, Tag.BoolValue);
-				// A bool carries no value bytes; anything a tag claims is skipped.
-				appSkipTaggedValue(Ar, Tag);
+				// A bool carries no value bytes; anything a tag claims is skipped
+				// (nothing to skip when it claims none of a window's bytes).
+				if (Tag.Size || !Ar.ArWindow || Ar.IsError())
+					appSkipTaggedValue(Ar, Tag);
+				continue;
+			}
+			// The numbers of the plain kinds, straight from the window.
+			const UClass* Class = P->GetClass();
+			if (Tag.Size == 4 && (Class == Plain.Int || Class == Plain.Float) && Ar.ArWindowEnd - Ar.ArWindow >= 4 && !Ar.IsError())
+			{
+				std::memcpy(Value, Ar.ArWindow, 4);
+				Ar.ArWindow += 4;
 				continue;
 			}
 			ReadBoundedValue(P, Ar, Value, Tag);

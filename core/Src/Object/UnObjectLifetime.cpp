@@ -450,7 +450,18 @@ void appConstructKeepingValues(void* Memory, INT Size, UClass* Class, void (*Con
 		const INT Start = P->Offset;
 		const INT End = Start + P->GetSize();
 		if (Start >= static_cast<INT>(sizeof(UObject)) && End <= Size && End > Start)
-			std::memcpy(Data + Start, Saved + Start, static_cast<SIZE_T>(End - Start));
+		{
+			// The sizes of most values, copied without a call.
+			switch (End - Start)
+			{
+				case 1: Data[Start] = Saved[Start]; break;
+				case 4: std::memcpy(Data + Start, Saved + Start, 4); break;
+				case 8: std::memcpy(Data + Start, Saved + Start, 8); break;
+				case 12: std::memcpy(Data + Start, Saved + Start, 12); break;
+				case 16: std::memcpy(Data + Start, Saved + Start, 16); break;
+				default: std::memcpy(Data + Start, Saved + Start, static_cast<SIZE_T>(End - Start)); break;
+			}
+		}
 	}
 	if (Saved != Local) appFree(Saved);
 }

@@ -490,6 +490,7 @@ UBOOL appReadPackageTables(FArchive& Ar, const FPackageSummary& Summary, DWORD C
 	Tables.Seek(Summary.NameOffset);
 	NameMap.Empty(Summary.NameCount);
 	NameMap.Add(Summary.NameCount);
+	FName::ReserveNames(Summary.NameCount);
 	// The names are looked up a block at a time, so that the look-ups of a
 	// block fetch the name table's memory ahead; names not for this program's
 	// role read as None.

@@ -371,8 +371,8 @@ UObject* ULinkerLoad::CreateExportObject(INT i)
 				Result->SetLinker(this, i);
 				E.Object = Result;
 				GLoadedObjects.AddItem(Result);
-				if (UStruct* Struct = Cast<UStruct>(Result))
-					if (E.SuperIndex)
+				if (E.SuperIndex)
+					if (UStruct* Struct = Cast<UStruct>(Result))
 					{
 						UStruct* Super = Cast<UStruct>(ObjectFromIndex(E.SuperIndex));
 						if (Super && UField::SuperChainReaches(Super, Struct))
@@ -513,6 +513,12 @@ void ULinkerLoad::VerifyAllImports()
 
 void ULinkerLoad::CreateAllExports()
 {
+	// The object tables take every export without growing on the way (each
+	// growth of a large table copies it into fresh memory).
+	const SQWORD Objects = static_cast<SQWORD>(GObjectTable.Num()) + ExportMap.Num();
+	const SQWORD Loaded = static_cast<SQWORD>(GLoadedObjects.Num()) + ExportMap.Num();
+	if (Objects <= MAXINT) GObjectTable.Reserve(static_cast<INT>(Objects));
+	if (Loaded <= MAXINT) GLoadedObjects.Reserve(static_cast<INT>(Loaded));
 	for (INT i = 0; i < ExportMap.Num(); ++i) CreateExportObject(i);
 }
 

@@ -113,6 +113,34 @@ TEST(DynamicArray, ShrinkRuleOfRemove)
 	}
 }
 
+TEST(DynamicArray, ReserveMakesRoomAndKeepsTheElements)
+{
+	struct FReserveCase { INT Num, Max, Reserve; INT ExpectedMax; const char* What; };
+	const FReserveCase Cases[] = {
+		{ 5, 7, 100, 100, "grows to exactly the count asked for" },
+		{ 5, 7, 7, 7, "a count the capacity holds changes nothing" },
+		{ 5, 40, 6, 40, "never shrinks" },
+		{ 0, 0, 0, 0, "nothing asked of an empty array allocates nothing" },
+		{ 0, 0, -3, 0, "a negative count is nothing" },
+		{ 0, 0, 9, 9, "an empty array gets its block" },
+	};
+	for (const FReserveCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FArrayProbe A;
+		A.SetUp(C.Num, C.Max);
+		A.Reserve(C.Reserve);
+		EXPECT_EQ(A.Num(), C.Num);
+		EXPECT_EQ(A.Max(), C.ExpectedMax);
+		for (INT i = 0; i < C.Num; ++i) EXPECT_EQ(A[i], i);
+		if (!C.ExpectedMax) EXPECT_EQ(A.GetData(), nullptr);
+		// Appends up to the capacity reserved keep the block where it is.
+		const INT* Before = A.GetData();
+		while (A.Num() < C.ExpectedMax) A.AddItem(A.Num());
+		EXPECT_EQ(A.GetData(), Before);
+	}
+}
+
 TEST(DynamicArray, RemoveKeepsOrderAndMovesElementsDown)
 {
 	FArrayProbe A;

@@ -365,3 +365,26 @@ FRESH_NAMES_TEST(LookingUpManyGivesWhatOneByOneGives)
 		ASSERT_EQ(FName(Texts[i].c_str(), NameFindOnly), Out[i]) << i;
 	}
 }
+
+FRESH_NAMES_TEST(ReservedRoomTakesTheNamesWithoutGrowing)
+{
+	struct FCase { INT Count; const char* What; };
+	const FCase Cases[] = { { 1, "one" }, { 3000, "more than the buckets hold" }, { 0, "none" } };
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.What);
+		FName::ReserveNames(C.Count);
+		const FNameEntry* const* TableBefore = GNames.GetData();
+		const FNameEntry* const* HashBefore = GNameHash;
+		const INT MaskBefore = GNameHashMask;
+		EXPECT_GE(GNameHashMask + 1, C.Count);
+		std::vector<FName> Made;
+		for (INT i = 0; i < C.Count; ++i)
+			Made.push_back(FName(("Reserved_" + std::string(C.What) + "_" + std::to_string(i)).c_str()));
+		EXPECT_EQ(GNames.GetData(), TableBefore);
+		EXPECT_EQ(GNameHash, HashBefore);
+		EXPECT_EQ(GNameHashMask, MaskBefore);
+		for (INT i = 0; i < C.Count; ++i)
+			ASSERT_EQ(FName(("RESERVED_" + std::string(C.What) + "_" + std::to_string(i)).c_str(), NameFindOnly), Made[i]) << i;
+	}
+}

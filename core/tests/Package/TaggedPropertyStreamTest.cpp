@@ -521,3 +521,57 @@ TEST_F(TaggedPropertyStreamTest, TheReadWindowReadsDamagedStreamsAsThePlainStrea
 		Same(Flipped);
 	}
 }
+
+TEST_F(TaggedPropertyStreamTest, TagsFindTheFirstPropertyOfTheirNameWhateverTheirOrder)
+{
+	// A structure whose own "Middle" hides its parent's: the chain runs own
+	// property first, then the parent's First, Middle, Last. A tag named
+	// Middle always fills the own one, whichever tag came before it.
+	UStruct* Parent = NewStruct(TEXT("TagOrderParent"));
+	UIntProperty* Last = Add<UIntProperty>(Parent, TEXT("OrderLast"));
+	UIntProperty* ParentMiddle = Add<UIntProperty>(Parent, TEXT("OrderMiddle"));
+	UIntProperty* First = Add<UIntProperty>(Parent, TEXT("OrderFirst"));
+	Layout(Parent);
+	UStruct* Child = NewStruct(TEXT("TagOrderChild"));
+	Child->SuperField = Parent;
+	UIntProperty* OwnMiddle = Add<UIntProperty>(Child, TEXT("OrderMiddle"));
+	OwnMiddle->ElementCount = 2;
+	Layout(Child);
+	ASSERT_EQ(Child->PropertyLink, OwnMiddle);
+	ASSERT_EQ(OwnMiddle->NextInLayout, First);
+	ASSERT_EQ(First->NextInLayout, ParentMiddle);
+
+	struct FTag { UIntProperty* Named; INT Index; INT Value; };
+	struct FCase { const char* What; std::vector<FTag> Tags; };
+	const FCase Cases[] = {
+		{"in the parent's order", {{First, 0, 1}, {ParentMiddle, 0, 2}, {Last, 0, 3}}},
+		{"in the chain's order", {{OwnMiddle, 0, 2}, {OwnMiddle, 1, 4}, {First, 0, 1}, {Last, 0, 3}}},
+		{"backwards", {{Last, 0, 3}, {OwnMiddle, 1, 4}, {First, 0, 1}, {OwnMiddle, 0, 2}}},
+		{"the same name again", {{First, 0, 1}, {OwnMiddle, 0, 2}, {ParentMiddle, 1, 4}, {First, 0, 5}}},
+	};
+	for (const FCase& Case : Cases)
+		for (UBOOL Windowed = 0; Windowed < 2; ++Windowed)
+		{
+			SCOPED_TRACE(testing::Message() << Case.What << (Windowed ? ", read window" : ", plain stream"));
+			TArray<BYTE> Bytes;
+			INT Want[2] = { 0, 0 }, WantFirst = 0, WantLast = 0;
+			for (const FTag& T : Case.Tags)
+			{
+				PutTag(Bytes, FPropertyTag(T.Named->GetFName(), NAME_IntProperty, T.Index, 4));
+				PutBytes(Bytes, {T.Value, 0, 0, 0});
+				if (T.Named == First) WantFirst = T.Value;
+				else if (T.Named == Last) WantLast = T.Value;
+				else Want[T.Index] = T.Value;
+			}
+			PutEnd(Bytes);
+			FBlock B(Child);
+			UBOOL Error = 0;
+			EXPECT_EQ(Read(Child, Bytes, *B, &Error, Windowed), Bytes.Num());
+			EXPECT_FALSE(Error);
+			EXPECT_EQ(B.At<INT>(OwnMiddle, 0), Want[0]);
+			EXPECT_EQ(B.At<INT>(OwnMiddle, 1), Want[1]);
+			EXPECT_EQ(B.At<INT>(ParentMiddle), 0);
+			EXPECT_EQ(B.At<INT>(First), WantFirst);
+			EXPECT_EQ(B.At<INT>(Last), WantLast);
+		}
+}
