@@ -24,7 +24,8 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 	for (AActor* A : Map.Level->Actors)
 	{
 		const ALight* L = Cast<ALight>(A);
-		if (!L) continue;
+		// Room A's projector throws a picture, not a lamp's light.
+		if (!L || L->ProjectedTexture) continue;
 		++Lamps;
 		const bool RoomB = L->Location.X > FirstMap::LedgeX;
 		EXPECT_EQ(RoomB, L->HasSpecularTerm() != 0) << "the lamp at x " << L->Location.X;
