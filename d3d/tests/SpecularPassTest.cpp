@@ -585,3 +585,83 @@ TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasse
 		End(RI);
 	}
 }
+
+// Below shader level 2, over a shadow term that a shadow pass left in the destination alpha, the lights
+// leave the alpha alone; the mask is multiplied into the shadow where an alpha-shadowed projector's
+// highlight is drawn under it; the other highlights take the mask alone, written again after it.
+TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHighlights)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	UTexture* Picture = MakeTexture();
+	struct FDraw
+	{
+		INT Pixel;
+		uint32_t ColourWrite;
+		uint32_t Blend;
+		D3DBLEND Source, Destination;
+	};
+	const D3DBLEND Any = static_cast<D3DBLEND>(0);
+	const FDraw Lamp = { PSA_OneLight, 15, 1, Any, Any }, LampKeepingTheShadow = { PSA_OneLight, 7, 1, Any, Any };
+	const FDraw Base = { PSA_BaseWithMask, 15, 1, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR };
+	const FDraw Mask = { PSA_Mask, 8, 0, Any, Any }, MaskIntoTheShadow = { PSA_Mask, 8, 1, D3DBLEND_DESTALPHA, D3DBLEND_ZERO };
+	const FDraw ShadowedHighlight = { PSA_ProjectedSpecular, 7, 1, D3DBLEND_DESTALPHA, D3DBLEND_ONE };
+	const FDraw LampHighlight = { PSA_PointSpecular, 7, 1, D3DBLEND_DESTALPHA, D3DBLEND_ONE };
+	const struct
+	{
+		const char* Name;
+		UBOOL ShadowInAlpha, LampLit, LampShines, ShadowedProjector;
+		std::vector<FDraw> Draws;
+	} Cases[] = {
+		{ "no shadow in the alpha: the shadowed highlight is not drawn", 0, 1, 1, 1, { Lamp, Base, LampHighlight } },
+		{ "over the shadow, only the lamp's highlight", 1, 1, 1, 0, { LampKeepingTheShadow, Base, Mask, LampHighlight } },
+		{ "over the shadow, both highlights", 1, 1, 1, 1, { LampKeepingTheShadow, Base, ShadowedHighlight, Mask, LampHighlight } },
+		{ "over the shadow, only the shadowed highlight", 1, 1, 0, 1, { LampKeepingTheShadow, Base, ShadowedHighlight } },
+		{ "over the shadow, nothing lit", 1, 0, 0, 1, { MaskIntoTheShadow, ShadowedHighlight } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		LightInfo.ShadowInAlpha = C.ShadowInAlpha;
+		if (C.LampLit) AddLight(FVector(0.f, 0.f, 50.f), 300.f, 200.f, 1, 1, C.LampShines);
+		if (C.ShadowedProjector)
+		{
+			FSceneLight* L = AddLight(FVector(10.f, 20.f, 30.f), 300.f, 100.f, 1, 0, 0);
+			L->CombinedLightMatrix = TellingProjection();
+			L->Actor->ProjectedTexture = Picture;
+			// A shadow value of 0: alpha-shadowed however much of it the view sees.
+			L->RecordFlags |= SLF_ShadowFading;
+			LightInfo.SecondProjectedLights.push_back(L);
+		}
+		// As the gathering sets them.
+		LightInfo.UnshadowedSpecularLights = C.LampShines;
+		LightInfo.ShadowedSpecularLights = C.ShadowedProjector;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Shiny(), &Callback);
+		// The fog overlay follows the passes of the lighting.
+		ASSERT_GE(Observer().Draws().size(), Before + C.Draws.size());
+		for (size_t d = 0; d < C.Draws.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const FDraw& E = C.Draws[d];
+			const DeviceState& S = Observer().Draws()[Before + d].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(E.Pixel)));
+			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], E.ColourWrite);
+			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE] != 0, E.Blend != 0);
+			if (E.Source != Any) EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(E.Source));
+			if (E.Destination != Any) EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(E.Destination));
+		}
+		for (size_t d = Before + C.Draws.size(); d < Observer().Draws().size(); ++d)
+		{
+			const uint32_t Pixel = Observer().Draws()[d].State.PixelShader;
+			EXPECT_NE(Pixel, Observer().IdOf(Device->Programs.PixelA(PSA_ProjectedSpecular))) << d;
+			EXPECT_NE(Pixel, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecular))) << d;
+		}
+		End(RI);
+	}
+}
