@@ -35,6 +35,9 @@ namespace
 		FSceneLight* AddLight(const FVector& Where, FLOAT Radius, FLOAT SpecularRadius, UBOOL Highlight, UBOOL InFirst, UBOOL InSecond = 1)
 		{
 			ALight* Actor = Make<ALight>();
+			// The brightness bytes of the shiny material below, so that a light lights it by its own colours.
+			Actor->DiffuseBrightness = 16;
+			Actor->SpecularBrightness = 128;
 			Actor->SpecularRadius = SpecularRadius;
 			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
 			Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
@@ -664,4 +667,59 @@ TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHi
 		}
 		End(RI);
 	}
+}
+
+// On shader levels 2 to 4 each light comes in by its own brightness bytes, not the material's: a point
+// light's diffuse and specular colours at its bytes x 16/255, a projected light's at its bytes x 8/255,
+// and a light without an actor at the default bytes (64) a light actor starts with.
+TEST_F(SpecularPassTest, TheLitPassScalesEachLightByItsOwnBrightnessBytes)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel3();
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	Lights.clear();
+	LightInfo = FPrimitiveLightInfo();
+	FSceneLight* A = AddLight(FVector(0.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	A->Actor->DiffuseBrightness = 32;
+	A->Actor->SpecularBrightness = 200;
+	FSceneLight* B = AddLight(FVector(10.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	B->Actor->DiffuseBrightness = 255;
+	B->Actor->SpecularBrightness = 0;
+	FSceneLight* Bare = AddLight(FVector(20.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	Bare->Actor = nullptr;
+	FSceneLight* Projector = AddLight(FVector(0.f, 20.f, 200.f), 400.f, 0.f, 0, 0, 0);
+	Projector->Direction = FVector(0.f, 0.f, -1.f);
+	Projector->CombinedLightMatrix = TellingProjection();
+	Projector->Actor->DiffuseBrightness = 48;
+	Projector->Actor->SpecularBrightness = 96;
+	Projector->Actor->ShadowValue = 1.f;
+	LightInfo.ProjectedLights.push_back(Projector);
+	FD3DRenderInterface* RI = Begin();
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	RI->RenderBasicMaterial(Shiny(), &Callback);
+	ASSERT_EQ(Callback.Draws, 1) << "three point lights and the projector beside them share the pass";
+	const DeviceState& St = Observer().Draws()[Before].State;
+	// The shiny material's white diffuse of 16/255 and white specular of 128/255 colour every light;
+	// each light's colour is white, its specular colour (0.8, 0.4, 0.2).
+	const FLOAT Diffuse = 16.f / 255.f, Specular = 128.f / 255.f, Second[3] = { 0.8f, 0.4f, 0.2f };
+	const struct { const char* Name; INT DiffuseRegister, SpecularRegister; FLOAT DiffuseByte, SpecularByte, Scale; } Cases[] = {
+		{ "the first lamp", 6, 7, 32.f, 200.f, 16.f },
+		{ "the second lamp", 8, 9, 255.f, 0.f, 16.f },
+		{ "a lamp without an actor", 10, 11, 64.f, 64.f, 16.f },
+		// Beside three point lights the projector takes shader model 3's last slot.
+		{ "the projector", 12, 13, 48.f, 96.f, 8.f },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (INT c = 0; c < 3; ++c)
+		{
+			EXPECT_NEAR(St.PixelConstants[C.DiffuseRegister][c], C.DiffuseByte * C.Scale / 255.f * Diffuse, 1e-5f) << c;
+			EXPECT_NEAR(St.PixelConstants[C.SpecularRegister][c], C.SpecularByte * C.Scale / 255.f * Specular * Second[c], 1e-5f) << c;
+		}
+	}
+	End(RI);
 }

@@ -86,6 +86,9 @@ namespace
 		Light->NearRadius = 0.5f * Radius;
 		Light->FarRadius = Radius;
 		Light->LightBrightness = Brightness;
+		// The lit passes take the room's painted crates at the brightness their paint gave before lights
+		// carried their own.
+		Light->DiffuseBrightness = FirstMap::LampDiffuseBrightness;
 		Light->bLightOn = 1;
 		return Light;
 	}

@@ -6,6 +6,14 @@
 #include "core/Base/Strings.h"
 
 class UObject;
+
+namespace FirstMap
+{
+	// How bright the lamps' light comes into the lit passes of the meshes they light (out of 255, taken
+	// 16/255 at a time).
+	inline constexpr unsigned char LampDiffuseBrightness = 90;
+}
+
 class ULevel;
 class UTexture;
 struct FColor;

@@ -58,6 +58,8 @@ bool appPlaceFirstMapProjector(UObject* Package, ULevel* Level, FString& Error)
 	Light->SpotNear = 32.f;
 	Light->SpotWidth = Light->SpotHeight = 24.f;
 	Light->LightBrightness = 255.f;
+	// Twice the default: the panes stand out on the lamp-lit wall.
+	Light->DiffuseBrightness = FirstMap::ProjectorDiffuseBrightness;
 	Light->bLightOn = 1;
 	Light->ProjectedTexture = Picture;
 	return true;

@@ -17,6 +17,8 @@ namespace FirstMap
 	// How far the projector reaches, and its picture's side on the wall in texels.
 	inline constexpr FLOAT ProjectorRadius = 1000.f;
 	inline constexpr INT WindowPictureSize = 64;
+	// How bright the picture comes into the lit passes (out of 255, taken 8/255 at a time).
+	inline constexpr unsigned char ProjectorDiffuseBrightness = 128;
 }
 
 // The window picture: bright panes, dark bars between them and round the frame. Call after the
