@@ -86,8 +86,7 @@ namespace
 		Light->NearRadius = 0.5f * Radius;
 		Light->FarRadius = Radius;
 		Light->LightBrightness = Brightness;
-		// The lit passes take the room's painted crates at the brightness their paint gave before lights
-		// carried their own.
+		// How bright the lamp comes into the lit passes of the painted crates it lights.
 		Light->DiffuseBrightness = FirstMap::LampDiffuseBrightness;
 		Light->bLightOn = 1;
 		return Light;

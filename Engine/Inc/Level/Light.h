@@ -85,8 +85,8 @@ class ALight : public AActor
 	UMaterial* ProjectedTexture = nullptr;
 	FLOAT ShadowValue = 0.f;
 	// How bright the light's diffuse and specular colours come into the lit passes, which scale them by
-	// 16/255 for point lights and 8/255 for projected lights. The default lights a surface as its
-	// material's own brightness of a quarter (64) did before lights carried these.
+	// 16/255 for point lights and 8/255 for projected lights. At the default, 64, a point light lights a
+	// level texture (whose diffuse is 64/255) at the light's own colour.
 	enum { DefaultBrightnessByte = 64 };
 	BYTE DiffuseBrightness = DefaultBrightnessByte;
 	BYTE SpecularBrightness = DefaultBrightnessByte;
