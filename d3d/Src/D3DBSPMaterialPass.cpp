@@ -1,6 +1,7 @@
 // Level geometry drawn by the basic material pass: the surface's texture lit
 // by the light map in the first pass, with the zone's ambient, and by up to
-// four point lights a pass, the later passes adding their lights alone. The
+// four point lights and its projected lights a pass, with their highlights,
+// the later passes adding their lights alone. The
 // surface's normal comes from the basis its drawer sets (c37), since its
 // vertices carry none.
 #include "d3d/D3DBSPMaterialPass.h"
@@ -40,7 +41,7 @@ namespace
 		"}\n";
 
 	const char* const LevelGeometryLitVertex =
-		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\n" GH_LIT_PROJECTED_VERTEX_OUT
+		"out vec4 v_Tex0;\nout vec4 v_Tex1;\nout vec3 v_Normal;\nout vec3 v_ToLight[4];\nout vec3 v_ToEye;\n" GH_LIT_PROJECTED_VERTEX_OUT
 		"void gh_main() {\n"
 		"  vec4 P = vec4(gh_POSITION.xyz, 1.0);\n"
 		"  gh_Position = vec4(dot(P, gh_VC[8]), dot(P, gh_VC[9]), dot(P, gh_VC[10]), dot(P, gh_VC[11]));\n"
@@ -48,6 +49,7 @@ namespace
 		"  v_Tex1 = vec4(gh_TEXCOORD1.xy, 0.0, 1.0);\n"
 		"  v_Normal = gh_VC[37].xyz;\n"
 		"  for (int k = 0; k < 4; ++k) v_ToLight[k] = gh_VC[102 + k].xyz - P.xyz;\n"
+		"  v_ToEye = gh_VC[7].xyz - P.xyz;\n"
 		GH_LIT_PROJECTED_VERTEX("P")
 		"}\n";
 	// Shader model 3 reads the pixel switches as boolean constants.

@@ -232,6 +232,12 @@ namespace d3dpass
 		// The per-pixel form draws the common light sets in one pass, the base texture in it.
 		const UBOOL PerPixel = M.PerPixel && DrawPerPixelLevel1(RI, Callback, M, MaskInAlpha);
 		if (PerPixel) Drawn = 1;
+		// A shadow pass may have left the primitive's shadow term in the destination alpha: the lights
+		// leave it there, and the alpha-shadowed lights' highlights are weighed by it with the mask.
+		const FPrimitiveLightInfo* Info = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+		const UBOOL ShadowInAlpha = Info && Info->ShadowInAlpha;
+		const UBOOL ShadowedHighlights = M.SpecularLights && Info && Info->ShadowedSpecularLights;
+		if (!PerPixel && ShadowInAlpha) Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
 		static const std::vector<FSceneLight*> NoLights;
 		const std::vector<FSceneLight*>& List = M.PointLights ? *M.PointLights : NoLights;
 		// A static mesh whose vertex colours light it starts with them: half the diffuse times the colour,
@@ -334,7 +340,8 @@ namespace d3dpass
 			if (Specular)
 			{
 				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 512.f, M.MaskLevel / 512.f, PSA_BaseWithMask, PSA_BaseWithWeighedMask);
-				MaskInAlpha = 1;
+				// Over a shadow term the mask is multiplied into it, which only shadowed highlights may take.
+				MaskInAlpha = !ShadowInAlpha || ShadowedHighlights;
 			}
 			else
 			{
@@ -347,12 +354,21 @@ namespace d3dpass
 		}
 		if (Specular)
 		{
-			if (!MaskInAlpha)
+			const auto WriteMask = [&](UBOOL OverShadow)
 			{
-				// The mask alone into the destination alpha.
-				Cache.CacheRenderState(CRS_AlphaBlendEnable, 0);
+				// The mask alone into the destination alpha, or multiplied into the shadow term there.
+				Cache.CacheRenderState(CRS_AlphaBlendEnable, OverShadow);
+				if (OverShadow)
+				{
+					Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
+					Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ZERO);
+				}
 				Cache.CacheRenderState(CRS_ColorWriteEnable, 8);
 				DrawMaskLevel1(RI, Callback, M, M.MaskMapFactor / 255.f, M.MaskLevel / 255.f, PSA_Mask, PSA_WeighedMask);
+			};
+			if (!MaskInAlpha)
+			{
+				WriteMask(ShadowInAlpha && ShadowedHighlights);
 				Drawn = 1;
 			}
 			// The highlights and the reflection are weighed by the mask.
@@ -360,7 +376,18 @@ namespace d3dpass
 			Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
 			Cache.CacheRenderState(CRS_SrcBlend, D3DBLEND_DESTALPHA);
 			Cache.CacheRenderState(CRS_DestBlend, D3DBLEND_ONE);
-			const FPrimitiveLightInfo* Info = static_cast<const FPrimitiveLightInfo*>(Callback->PassData);
+			if (ShadowInAlpha && ShadowedHighlights)
+			{
+				// The alpha-shadowed projected lights' highlights under the shadow; the others take the mask
+				// alone, written again (it already is when no highlight is shadowed).
+				DrawProjectedSpecularPass(RI, Callback, *M.SpecularLights, 1);
+				if (Info->UnshadowedSpecularLights || M.Environment)
+				{
+					WriteMask(0);
+					Cache.CacheRenderState(CRS_AlphaBlendEnable, 1);
+					Cache.CacheRenderState(CRS_ColorWriteEnable, 7);
+				}
+			}
 			if (M.SpecularLights && Info && Info->UnshadowedSpecularLights)
 			{
 				DrawProjectedSpecularPass(RI, Callback, *M.SpecularLights, 0);

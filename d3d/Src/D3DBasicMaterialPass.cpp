@@ -310,21 +310,30 @@ namespace
 		SetRegister(Rows[4], FPlane(RI->RainRampEnd != 0.f && RainStrength != 0 ? 1.f : 0.f, RainStrength / 512.f, K, 0.f), Ramp ? RI->RainRampStart * K : -1.f);
 	}
 
-	// A pass's point lights: place n in c(102+n), the diffuse colour and falloff in c(6+2n), the
-	// highlight's colour (the specular brightness times SpecularBytes/255) and its falloff times
-	// HighlightFalloff in c(7+2n), and the light's switches.
+	// The brightness bytes a light's colours come in by: the light's own, or (LightsOwn clear) the state's.
+	struct FBrightnessBytes
+	{
+		FLOAT Diffuse, Specular;
+		FBrightnessBytes(const FSceneLight& L, const RIR_basic_material_state& State, UBOOL LightsOwn)
+			: Diffuse(LightsOwn ? ALight::DiffuseByteOf(L.Actor) : State[BMS_DiffuseBrightness])
+			, Specular(LightsOwn ? ALight::SpecularByteOf(L.Actor) : State[BMS_SpecularBrightness]) {}
+	};
+
+	// A pass's point lights: place n in c(102+n), the diffuse colour (its brightness byte times 16/255)
+	// and falloff in c(6+2n), the highlight's colour (its brightness byte times SpecularBytes/255) and its
+	// falloff times HighlightFalloff in c(7+2n), and the light's switches.
 	void UploadLitPointLights(FD3DRenderInterface* RI, const FSceneLight* const* Lights, INT Count, const RIR_basic_material_state& State,
 		const FPlane& Diffuse, const FPlane& SpecularColour, UBOOL SpecularLights, FLOAT SpecularBytes, FLOAT HighlightFalloff,
-		INT (&VertexBools)[8], INT (&PixelBools)[16])
+		INT (&VertexBools)[8], INT (&PixelBools)[16], UBOOL LightsOwnBrightness = 0)
 	{
 		IDirect3DDevice9* D = RI->Device->Direct3DDevice;
 		const FMatrix& WorldToLocal = RI->CurrentState.WorldToLocal;
 		FLOAT Positions[4][4] = {}, Colours[8][4] = {};
-		const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 16.f / 255.f;
-		const FLOAT SpecularScale = State[BMS_SpecularBrightness] * SpecularBytes / 255.f;
 		for (INT n = 0; n < Count; ++n)
 		{
 			const FSceneLight* L = Lights[n];
+			const FBrightnessBytes Bytes(*L, State, LightsOwnBrightness);
+			const FLOAT DiffuseScale = Bytes.Diffuse * 16.f / 255.f, SpecularScale = Bytes.Specular * SpecularBytes / 255.f;
 			FLOAT Falloff = 0.f, SpecularFalloff = 0.f;
 			d3dpass::LightFalloff(L->Radius, Falloff);
 			SetRegister(Positions[n], FPlane(WorldToLocal.TransformFVector(L->Location), 0.f), 1.f);
@@ -345,7 +354,7 @@ namespace
 	// the register runs uploaded once each.
 	void UploadProjectedLights(FD3DRenderInterface* RI, const d3dpass::FBasicPassStep& Step, const std::vector<FSceneLight*>* const (&Lists)[2],
 		INT Count, UBOOL ShaderModel3, const RIR_basic_material_state& State, const FPlane& Diffuse, const FPlane& SpecularColour,
-		const FPlane* WrapColour, FLOAT FacingA, UBOOL SpecularLights, INT (&VertexBools)[8], INT (&PixelBools)[16])
+		const FPlane* WrapColour, FLOAT FacingA, UBOOL SpecularLights, INT (&VertexBools)[8], INT (&PixelBools)[16], UBOOL LightsOwnBrightness = 0)
 	{
 		UD3DRenderDevice* Device = RI->Device;
 		IDirect3DDevice9* D = Device->Direct3DDevice;
@@ -353,13 +362,13 @@ namespace
 		const d3dpass::FProjectedUploads Runs = d3dpass::ProjectedUploads(ShaderModel3, Count, P);
 		FLOAT Vertex[15][4] = {}, Pixel[6][4] = {}, Wrap[3][4] = {};
 		const FLOAT W = State[BMS_FacingLevel] ? FacingA + 1.f : 0.f;
-		const FLOAT DiffuseScale = State[BMS_DiffuseBrightness] * 8.f / 255.f;
-		const FLOAT SpecularScale = State[BMS_SpecularBrightness] * 8.f / 255.f;
 		const FMatrix& ToLocal = RI->CurrentState.WorldToLocal;
 		for (INT d = 0; d < P; ++d)
 		{
 			const d3dpass::FPlannedLight& Planned = Step.ProjectedLights[static_cast<size_t>(d)];
 			const FSceneLight* L = (*Lists[Planned.List])[static_cast<size_t>(Planned.Index)];
+			const FBrightnessBytes Bytes(*L, State, LightsOwnBrightness);
+			const FLOAT DiffuseScale = Bytes.Diffuse * 8.f / 255.f, SpecularScale = Bytes.Specular * 8.f / 255.f;
 			const d3dpass::FProjectedSlot& Slot = ShaderModel3 ? d3dpass::ProjectedSlotSM3(d, Count) : d3dpass::ProjectedSlotSM2(d, Count);
 			FLOAT* Place = Vertex[Slot.PositionRegister - Runs.VertexFirst];
 			SetRegister(Place, FPlane(ToLocal.TransformFVector(L->Location), 0.f), W);
@@ -614,11 +623,11 @@ void FD3DRenderInterface::RenderBasicMaterial(UMaterial* Material, FMaterialPass
 		{
 			const FSceneLight* Taken[4] = {};
 			for (INT n = 0; n < Count; ++n) Taken[n] = LightOf(n);
-			UploadLitPointLights(this, Taken, Count, State, Diffuse, SpecularColour, SpecularLights, 16.f, 8.f, VertexBools, PixelBools);
+			UploadLitPointLights(this, Taken, Count, State, Diffuse, SpecularColour, SpecularLights, 16.f, 8.f, VertexBools, PixelBools, 1);
 		}
 		if (!Step.ProjectedLights.empty())
 			UploadProjectedLights(this, Step, ProjectedLists, Character ? (Step.CharacterSpecular ? 2 : Step.CharacterDiffuse ? 1 : 0) : Count, ShaderModel3, State, Diffuse, SpecularColour, WrapLighting ? &WrapColour : nullptr,
-				FacingA, SpecularLights, VertexBools, PixelBools);
+				FacingA, SpecularLights, VertexBools, PixelBools, 1);
 		if (Step.Deferred && !InDeferredPhase)
 		{
 			// The alpha-shadowed lights add as much as the destination alpha lets through.

@@ -175,26 +175,39 @@
 // Level geometry: the base texture (stage 0) lit by the light map (stage 9, coordinates v_Tex1), the
 // ambient of c15, point light n of c(6+2n) while switch n is on and, while switch 4 + k is on,
 // projected light k's picture coloured by c(8+2k) as the surface faces it. The light map's texels hold
-// 7-bit light doubled, so a full texel lights the surface at twice its texture's colour.
+// 7-bit light doubled, so a full texel lights the surface at twice its texture's colour. The highlights
+// are those of static meshes, toward the eye (v_ToEye): point light n's in c(7+2n) while switch 8 + n
+// is on, projected light k's in c(9+2k) through its picture while switch 9 + k is on, sharpened and
+// masked by stage 2 as c2 and c3 say, not tinted by the base texture.
 #define GH_BSP_LIT_PIXEL_BODY \
-	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\n" \
+	"uniform sampler2D gh_S0;\nuniform sampler2D gh_S2;\nuniform sampler2D gh_S9;\nin vec4 v_Tex0;\nin vec4 v_Tex1;\nin vec3 v_Normal;\nin vec3 v_ToLight[4];\nin vec3 v_ToEye;\n" \
 	GH_LIT_PROJECTED_PIXEL_IN \
 	GH_LIGHT_FALLOFF GH_LIT_PROJECTED_PICTURE \
 	"void gh_main() {\n" \
 	"  vec3 N = length(v_Normal) > 0.0 ? normalize(v_Normal) : vec3(0.0, 0.0, 1.0);\n" \
+	"  vec3 E = length(v_ToEye) > 0.0 ? normalize(v_ToEye) : N;\n" \
+	"  vec4 M = texture(gh_S2, v_Tex0.xy);\n" \
+	"  float Mask = clamp(gh_PC[2].y + gh_PC[2].x * mix(M.r, M.a, gh_PC[3].w), 0.0, 1.0);\n" \
+	"  float Exponent = max(gh_PC[2].w + gh_PC[2].z * M.g, 1.0);\n" \
 	"  vec3 L = 2.0 * texture(gh_S9, v_Tex1.xy).rgb + gh_PC[15].rgb;\n" \
+	"  vec3 S = vec3(0.0);\n" \
 	"  for (int k = 0; k < 4; ++k)\n" \
 	"    if (GH_SWITCH(k)) {\n" \
 	"      vec3 D = v_ToLight[k];\n" \
 	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
 	"      L += gh_PC[6 + 2 * k].rgb * (Facing * gh_Falloff(D, gh_PC[6 + 2 * k].w));\n" \
+	"      if (GH_SWITCH(8 + k) && Facing > 0.0)\n" \
+	"        S += gh_PC[7 + 2 * k].rgb * (pow(max(dot(N, normalize(normalize(D) + E)), 0.0), Exponent) * gh_Falloff(D, gh_PC[7 + 2 * k].w * 0.125));\n" \
 	"    }\n" \
 	"  for (int k = 0; k < 3; ++k)\n" \
 	"    if (GH_SWITCH(4 + k)) {\n" \
 	"      vec3 D = v_ToProjected[k];\n" \
 	"      float Facing = length(D) > 0.0 ? max(dot(N, normalize(D)), 0.0) : 0.0;\n" \
-	"      L += gh_PC[8 + 2 * k].rgb * gh_LitPicture(k, v_Proj[k]) * Facing;\n" \
+	"      vec3 Picture = gh_LitPicture(k, v_Proj[k]);\n" \
+	"      L += gh_PC[8 + 2 * k].rgb * Picture * Facing;\n" \
+	"      if (GH_SWITCH(9 + k) && Facing > 0.0)\n" \
+	"        S += gh_PC[9 + 2 * k].rgb * Picture * pow(max(dot(N, normalize(normalize(D) + E)), 0.0), Exponent);\n" \
 	"    }\n" \
 	"  vec4 B = texture(gh_S0, v_Tex0.xy);\n" \
-	"  gh_Color0 = vec4(B.rgb * L, B.a);\n" \
+	"  gh_Color0 = vec4(B.rgb * L + S * Mask, B.a);\n" \
 	"}\n"

@@ -8,6 +8,7 @@
 #include "d3d/D3DShaderFamily.h"
 
 #include "engine/Level/Light.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/Texture.h"
 #include "engine/Scene/SceneLight.h"
 
@@ -293,6 +294,81 @@ TEST_F(BSPMaterialPassTest, AProjectedLightOverALevelSurfaceTakesTheFirstSlotOfT
 		const FLOAT D = 64.f / 255.f, S = 8.f * 64.f / 255.f;
 		const FLOAT Colour[3] = { 0.5f, 0.25f, 1.f };
 		for (INT c = 0; c < 3; ++c) EXPECT_NEAR(State.PixelConstants[8][c], S * D * Colour[c], 1e-5f) << c;
+		End(RI);
+	}
+}
+
+// A shiny level surface under a highlight lamp and a highlight projector: the lamp takes the first
+// light slot with its highlight's switch and colour, the projector the projected slot left beside one
+// light with its highlight's; the shader-model-2 permutation is the one with those highlight switches.
+TEST_F(BSPMaterialPassTest, AShinyLevelSurfaceTakesItsLampsAndItsProjectorsHighlightsInTheLightMapsPass)
+{
+	for (const FLitLevel& C : LitLevels())
+	{
+		SCOPED_TRACE(C.Name);
+		d3dtest::Options().Adapter = C.Adapter;
+		ASSERT_TRUE(Open(32, 32));
+		Device->SetShaderLevel(C.Level);
+		const UBOOL Model3 = Device->ShaderLevel >= 4;
+		PlaceSharedTextures({ { 0, MakeTexture(0) }, { 1, MakeTexture(255) } });
+		UGHX_basic_material* Floor = Make<UGHX_basic_material>();
+		Floor->Base = MakeTexture(200);
+		Floor->DiffuseBrightness = 128;
+		Floor->SpecularMaskLevel = 255;
+		Floor->MaskWeight = 255;
+		Floor->SpecularBrightness = 64;
+		ALight* LampActor = Make<ALight>();
+		LampActor->LightTermFlags = ALight::LTF_Specular;
+		LampActor->SpecularRadius = 200.f;
+		ALight* ProjectorActor = Make<ALight>();
+		ProjectorActor->LightTermFlags = ALight::LTF_Specular;
+		ProjectorActor->ShadowValue = 1.f;
+		ProjectorActor->ProjectedTexture = MakeTexture(180);
+		FSceneLight Lamp(nullptr, FLightParams(), 1.f), Projector(nullptr, FLightParams(), 1.f);
+		Lamp.Actor = LampActor;
+		Lamp.Location = FVector(0.f, 0.f, 100.f);
+		Lamp.Radius = 400.f;
+		Lamp.Colour = FPlane(1.f, 1.f, 1.f, 1.f);
+		Lamp.SecondColour = FPlane(0.8f, 0.4f, 0.2f, 1.f);
+		Projector.Actor = ProjectorActor;
+		Projector.Location = FVector(30.f, -20.f, 200.f);
+		Projector.Direction = FVector(0.f, 0.f, -1.f);
+		Projector.Radius = 400.f;
+		Projector.Colour = FPlane(0.5f, 0.25f, 1.f, 1.f);
+		Projector.SecondColour = FPlane(0.25f, 1.f, 0.5f, 1.f);
+		LightInfo = FPrimitiveLightInfo();
+		LightInfo.SecondPointLights.push_back(&Lamp);
+		LightInfo.SecondProjectedLights.push_back(&Projector);
+
+		FD3DRenderInterface* RI = BeginWithStream(Stream);
+		d3dtest::FTriangleCallback Callback(VTYPE_LevelGeometry, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Floor, &Callback);
+		ASSERT_EQ(Callback.Draws, 1) << "the lamp and the projector share the pass";
+		const DeviceState& State = Observer().Draws()[Before].State;
+		// Beside one light the projector takes the second slot on shader model 2 (switch 5, its highlight's 10,
+		// colours c10 and c11) and the third on shader model 3 (switch 6, 11, c12 and c13).
+		const INT Switch = Model3 ? 6 : 5, SpecularSwitch = Model3 ? 11 : 10, SpecularRegister = Model3 ? 13 : 11;
+		const DWORD Expected = 1u | (1u << 8) | (1u << Switch) | (1u << SpecularSwitch) | (1u << 12);
+		FD3DShaderFamily* Family = Model3 ? nullptr : Device->Programs.Family(FAMILY_BSPBasic);
+		ASSERT_TRUE(Model3 || Family);
+		IDirect3DPixelShader9* Pixel = Model3 ? Device->Programs.PixelC(PSC_LevelGeometryLit) : Family->GetPermutation(Device->Direct3DDevice, Expected);
+		EXPECT_NE(State.PixelShader, 0u);
+		EXPECT_EQ(State.PixelShader, Observer().IdOf(Pixel));
+		if (Model3)
+			for (INT n = 0; n < 16; ++n) EXPECT_EQ(State.PixelBools[n] != 0, ((Expected >> n) & 1u) != 0) << n;
+		// The specular colour is brightness 64 of white; the lamp's highlight 16 x 64/255 of it over the
+		// lamp's second colour, its falloff eight times the diffuse form of its specular radius
+		// (q = 1/2: -8 (1/2 + 1/16) = -4.5); the projector's 8 x 64/255, no falloff.
+		const FLOAT Spec = 64.f / 255.f;
+		const FLOAT LampHighlight[3] = { 0.8f, 0.4f, 0.2f }, ProjectorHighlight[3] = { 0.25f, 1.f, 0.5f };
+		for (INT c = 0; c < 3; ++c)
+		{
+			EXPECT_NEAR(State.PixelConstants[7][c], 16.f * Spec * Spec * LampHighlight[c], 1e-5f) << c;
+			EXPECT_NEAR(State.PixelConstants[SpecularRegister][c], 8.f * Spec * Spec * ProjectorHighlight[c], 1e-5f) << c;
+		}
+		EXPECT_FLOAT_EQ(State.PixelConstants[7][3], -4.5f);
+		EXPECT_FLOAT_EQ(State.PixelConstants[SpecularRegister][3], 0.f);
 		End(RI);
 	}
 }

@@ -94,8 +94,9 @@ TEST_F(BasicMaterialPassTest, SixPointLightsGiveTwoAdditivePassesWithTheirConsta
 	ASSERT_EQ(Callback.Draws, 2);
 	ASSERT_EQ(Observer().Draws().size(), Before + 2);
 
-	// A constant colour's diffuse: 90/255 of white, the light scale 16 x 90/255, each times the tint.
-	const FLOAT D = 90.f / 255.f, S = 16.f * 90.f / 255.f;
+	// A constant colour's diffuse: 90/255 of white, each times the tint; the light's scale its default
+	// brightness byte of 64 at 16/255.
+	const FLOAT D = 90.f / 255.f, S = 16.f * 64.f / 255.f;
 	const FLOAT Tint[3] = { 1.f, 128.f / 255.f, 0.f };
 	const FD3DTexture* Bound = RI->GetMaterialTexture(Default);
 	ASSERT_NE(Bound, nullptr);
@@ -506,7 +507,8 @@ TEST_F(BasicMaterialPassTest, TheBasicMaterialLightsItsBaseTextureByItsDiffuseBr
 	ASSERT_EQ(Callback.Draws, 1);
 	const DeviceState& State = Observer().Draws().back().State;
 	EXPECT_EQ(State.Textures[0], Observer().IdOf(RI->GetMaterialTexture(Picture)->GetBaseTexture()));
-	const FLOAT D = 128.f / 255.f, S = 16.f * 128.f / 255.f;
+	// The material's brightness colours the light once; the light comes in by its default byte of 64 at 16/255.
+	const FLOAT D = 128.f / 255.f, S = 16.f * 64.f / 255.f;
 	const FSceneLight& L = *LightInfo.ListC[0];
 	EXPECT_NEAR(State.PixelConstants[6][0], S * D * L.Colour.X, 1e-5f);
 	EXPECT_NEAR(State.PixelConstants[6][2], S * D * L.Colour.Z, 1e-5f);
@@ -795,7 +797,8 @@ TEST_F(BasicMaterialPassTest, ATexturedQuadWithTwoPointLightsDrawsItsPassesWithT
 			const DeviceState& S = Observer().Draws()[Before].State;
 			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelC(PSC_StaticMeshLit)));
 			EXPECT_EQ(S.Textures[0], Observer().IdOf(Bound->GetBaseTexture()));
-			const FLOAT Scale = 16.f * 96.f / 255.f * D;
+			// The light's default brightness byte of 64 at 16/255 over the diffuse.
+			const FLOAT Scale = 16.f * 64.f / 255.f * D;
 			for (INT n = 0; n < 2; ++n)
 			{
 				EXPECT_FLOAT_EQ(S.VertexConstants[102 + n][0], Where[n].X - 10.f) << n;

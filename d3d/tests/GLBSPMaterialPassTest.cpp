@@ -8,6 +8,7 @@
 
 #include "engine/Level/Light.h"
 #include "engine/Level/PlayerController.h"
+#include "engine/Render/Materials/BasicShaderMaterial.h"
 #include "engine/Render/DeviceResource.h"
 #include "engine/Render/MaterialPassCallback.h"
 #include "engine/Render/Texture.h"
@@ -72,11 +73,25 @@ namespace
 		return T;
 	}
 
+	// A projection whose picture covers the middle half of the quad: u = 2x + 1/2, v = 1/2 - 2y.
+	FMatrix OverTheMiddleHalf()
+	{
+		FMatrix M = FMatrix::Identity;
+		M.M[0][0] = 2.f;
+		M.M[0][3] = 0.5f;
+		M.M[1][1] = -2.f;
+		M.M[1][3] = 0.5f;
+		M.M[2][2] = 0.f;
+		return M;
+	}
+
+	INT Channels(DWORD P) { return static_cast<INT>((P >> 16) & 0xFF) + static_cast<INT>((P >> 8) & 0xFF) + static_cast<INT>(P & 0xFF); }
+
 	class GLBSPMaterialPassTest : public d3dtest::GLDeviceTest
 	{
 	protected:
 		// One frame of the level quad in clip space, its texture lit by Lights, read back.
-		std::vector<DWORD> DrawQuad(UTexture* Texture, const FPrimitiveLightInfo& Lights, INT W, INT H)
+		std::vector<DWORD> DrawQuad(UMaterial* Texture, const FPrimitiveLightInfo& Lights, INT W, INT H)
 		{
 			FRenderInterface* RI = Device->Lock(Viewport, nullptr, nullptr);
 			EXPECT_NE(RI, nullptr);
@@ -85,6 +100,7 @@ namespace
 			RI->SetTransform(TT_View, FMatrix::Identity, 1.f, 1.f);
 			RI->SetTransform(TT_Projection, FMatrix::Identity, 1.f, 1.f);
 			RI->SetTransform(TT_World, FMatrix::Identity, 1.f, 1.f);
+			if (Basis) RI->SetSurfaceBasis(Basis);
 			FLevelQuad Quad;
 			FLevelQuadCallback Callback(&Lights);
 			Callback.First = RI->SetDynamicStream(&Quad, nullptr, 0);
@@ -95,6 +111,16 @@ namespace
 			Device->Present(Viewport, 0);
 			return Pixels;
 		}
+		// The device opened at shader level Asked, which it must give as Level.
+		bool OpenAtLevel(INT W, INT H, INT Asked, INT Level)
+		{
+			if (!Open(W, H)) return false;
+			Device->EndStartupPhase();
+			Device->SetShaderLevel(Asked);
+			return Device->ShaderLevel == Level;
+		}
+		// The surface's texture axes and normal handed to the drawing, or none.
+		const FLOAT* Basis = nullptr;
 	};
 }
 
@@ -150,13 +176,7 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 	Light.Direction = FVector(0.f, 0.f, -1.f);
 	Light.Radius = 100.f;
 	Light.Colour = FPlane(0.5f, 0.5f, 0.5f, 1.f);
-	// The picture covers the middle half of the quad: u = 2x + 1/2, v = 1/2 - 2y.
-	Light.CombinedLightMatrix = FMatrix::Identity;
-	Light.CombinedLightMatrix.M[0][0] = 2.f;
-	Light.CombinedLightMatrix.M[0][3] = 0.5f;
-	Light.CombinedLightMatrix.M[1][1] = -2.f;
-	Light.CombinedLightMatrix.M[1][3] = 0.5f;
-	Light.CombinedLightMatrix.M[2][2] = 0.f;
+	Light.CombinedLightMatrix = OverTheMiddleHalf();
 
 	// The light map at twice 64/255, the ambient at twice the texture's diffuse (64/255 of white) of the
 	// zone's; the light's colour comes in times that diffuse and 8 x 64/255, faded by its distance along
@@ -169,16 +189,12 @@ TEST_F(GLBSPMaterialPassTest, AProjectedLightThrowsItsPictureOntoALevelSurfaceAt
 		ExpectedDark |= static_cast<DWORD>(Base[c] * Map + 0.5f) << (16 - 8 * c);
 		ExpectedLit |= static_cast<DWORD>(Base[c] * (Map + Thrown) + 0.5f) << (16 - 8 * c);
 	}
-	const auto Channels = [](DWORD P) { return static_cast<INT>((P >> 16) & 0xFF) + static_cast<INT>((P >> 8) & 0xFF) + static_cast<INT>(P & 0xFF); };
 	std::vector<DWORD> Centres;
 	const struct { INT Asked, Level; } Levels[] = { { 2, 2 }, { 3, 4 } };
 	for (const auto& C : Levels)
 	{
 		SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
-		ASSERT_TRUE(Open(W, H));
-		Device->EndStartupPhase();
-		Device->SetShaderLevel(C.Asked);
-		ASSERT_EQ(Device->ShaderLevel, C.Level);
+		ASSERT_TRUE(OpenAtLevel(W, H, C.Asked, C.Level));
 		FPrimitiveLightInfo Lights;
 		Lights.LightMap = LightMap->GetRenderInterface();
 		Lights.Ambient = FPlane(0.1f, 0.1f, 0.1f, 0.f);
@@ -262,4 +278,101 @@ TEST_F(GLBSPMaterialPassTest, AtShaderLevelOneThePerPixelFormLightsALevelSurface
 	EXPECT_GT(Channels(Middle), Channels(Edge) + 10) << std::hex << Middle << " against " << Edge;
 	EXPECT_GT(Channels(Edge), Channels(DarkEdge) + 10) << std::hex << Edge << " against " << DarkEdge;
 	EXPECT_EQ(Lit[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
+}
+
+// A shiny level surface at shader levels 2 and 4 shows the highlight of a lamp that gives one all over
+// its face, and the highlight of a projector only where its picture lands: each case against the same
+// lights without their highlights, and both levels alike; the projector's at level 4 matches its picture.
+TEST_F(GLBSPMaterialPassTest, AShinyLevelSurfaceShowsALampsAndAProjectorsHighlightsAtShaderLevelsTwoAndFour)
+{
+	constexpr INT W = 32, H = 32;
+	UGHX_basic_material* Floor = static_cast<UGHX_basic_material*>(UObject::ConstructObject(UGHX_basic_material::StaticClass(), GTransientPackage));
+	Floor->Base = FlatTexture(100, 60, 30);
+	Floor->DiffuseBrightness = 64;
+	Floor->DiffuseSaturation = 255;
+	Floor->SpecularMaskLevel = 255;
+	Floor->MaskWeight = 255;
+	Floor->SpecularBrightness = 128;
+	Floor->SpecularSaturation = 255;
+	UTexture* LightMap = FlatTexture(64, 64, 64);
+	auto NewActor = [](UMaterial* Picture) {
+		ALight* A = static_cast<ALight*>(UObject::ConstructObject(ALight::StaticClass(), GTransientPackage));
+		A->ProjectedTexture = Picture;
+		A->ShadowValue = 1.f;
+		A->SpecularRadius = 200.f;
+		return A;
+	};
+	ALight* LampActor = NewActor(nullptr);
+	ALight* ProjectorActor = NewActor(FlatTexture(255, 255, 255));
+	FLightParams Params;
+	FSceneLight Lamp(nullptr, Params, 1.f), Projector(nullptr, Params, 1.f);
+	// The surface faces the eye at the origin (its normal -z); both lights hang between them, the lamp
+	// right before the surface's middle, so that its highlight there is whole.
+	const FLOAT FacingTheEye[12] = { 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, -1.f, 0.f };
+	Basis = FacingTheEye;
+	Lamp.Actor = LampActor;
+	Lamp.Location = FVector(0.f, 0.f, 0.2f);
+	Lamp.Radius = 100.f;
+	Lamp.Colour = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	Lamp.SecondColour = FPlane(0.2f, 0.6f, 1.f, 1.f);
+	Projector.Actor = ProjectorActor;
+	Projector.Location = FVector(0.f, 0.f, 0.2f);
+	Projector.Direction = FVector(0.f, 0.f, 1.f);
+	Projector.Radius = 100.f;
+	Projector.Colour = FPlane(0.1f, 0.1f, 0.1f, 1.f);
+	Projector.SecondColour = FPlane(1.f, 0.5f, 0.25f, 1.f);
+	Projector.CombinedLightMatrix = OverTheMiddleHalf();
+	enum { LAMP, PROJECTOR };
+	for (const INT Which : { LAMP, PROJECTOR })
+	{
+		SCOPED_TRACE(Which == LAMP ? "the lamp" : "the projector");
+		ALight* Actor = Which == LAMP ? LampActor : ProjectorActor;
+		std::vector<DWORD> Centres;
+		const struct { INT Asked, Level; } Levels[] = { { 2, 2 }, { 3, 4 } };
+		for (const auto& C : Levels)
+		{
+			SCOPED_TRACE(::testing::Message() << "shader level " << C.Level);
+			ASSERT_TRUE(OpenAtLevel(W, H, C.Asked, C.Level));
+			FPrimitiveLightInfo Lights;
+			Lights.LightMap = LightMap->GetRenderInterface();
+			if (Which == LAMP)
+			{
+				Lights.ListC.push_back(&Lamp);
+				Lights.SecondPointLights.push_back(&Lamp);
+			}
+			else
+			{
+				Lights.ProjectedLights.push_back(&Projector);
+				Lights.SecondProjectedLights.push_back(&Projector);
+			}
+			Actor->LightTermFlags = 0;
+			const std::vector<DWORD> Dull = DrawQuad(Floor, Lights, W, H);
+			Actor->LightTermFlags = ALight::LTF_Specular;
+			const std::vector<DWORD> Shiny = DrawQuad(Floor, Lights, W, H);
+			ASSERT_EQ(Shiny.size(), static_cast<size_t>(W * H));
+			ASSERT_EQ(Dull.size(), static_cast<size_t>(W * H));
+			const DWORD Centre = Shiny[(H / 2) * W + W / 2] & 0x00FFFFFFu, DullCentre = Dull[(H / 2) * W + W / 2] & 0x00FFFFFFu;
+			EXPECT_GT(Channels(Centre), Channels(DullCentre) + 30) << std::hex << Centre << " against " << DullCentre;
+			// The projector's highlight comes through its picture alone; the lamp's reaches the quad's edges too.
+			for (INT X : { 9, 22 })
+			{
+				const DWORD Edge = Shiny[(H / 2) * W + X] & 0x00FFFFFFu, DullEdge = Dull[(H / 2) * W + X] & 0x00FFFFFFu;
+				if (Which == PROJECTOR)
+					EXPECT_TRUE(test::Near(Edge, DullEdge, 1)) << "outside the picture at " << X << ": " << std::hex << Edge;
+				else
+					EXPECT_GT(Channels(Edge), Channels(DullEdge)) << "at " << X << ": " << std::hex << Edge;
+			}
+			EXPECT_EQ(Shiny[2 * W + 2] & 0x00FFFFFFu, 0x000040u) << "the clear colour outside the quad";
+			Centres.push_back(Centre);
+			if (Which == PROJECTOR && C.Level == 4)
+			{
+				std::vector<uint32_t> Picture(Shiny.begin(), Shiny.end());
+				for (uint32_t& P : Picture) P |= 0xFF000000u;
+				const std::string Mismatch = test::CompareWithReference(GH_TEST_DATA_DIR, "bsp-projected-shiny-floor", W, H, Picture);
+				EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+			}
+		}
+		ASSERT_EQ(Centres.size(), 2u);
+		EXPECT_TRUE(test::Near(Centres[0], Centres[1], 3)) << std::hex << Centres[0] << " against " << Centres[1];
+	}
 }

@@ -132,7 +132,7 @@ TEST_F(GLShaderFamiliesTest, EveryPermutationOfEveryFamilyDraws)
 	const char* const Names[] = { "BSP_BasicMaterial", "BSP_BasicMaterialHDR", "CHR_BasicMaterial", "CHR_BasicMaterialHDR", "STM_BasicMaterial",
 		"STM_BasicMaterialHDR", "Environment", "EnvironmentHDR", "EnvironmentNormal", "EnvironmentNormalHDR" };
 	const INT Buckets[] = { 1777, 1777, 593, 593, 2939, 2939, 5, 5, 7, 7 };
-	const DWORD Used[] = { 0x3F, 0x3F, 0x6B2, 0x6B2, 0xFBF, 0xFBF, 0xE, 0xE, 0xF, 0xF };
+	const DWORD Used[] = { 0x73F, 0x73F, 0x6B2, 0x6B2, 0xFBF, 0xFBF, 0xE, 0xE, 0xF, 0xF };
 	IDirect3DBaseTexture9* const Stages[5] = { Flat(0xFF8080FFu), Flat(0xFF808080u), Flat(0xFFFFFFFFu), Cube(0xFF00FF00u, 0xFF00FF00u), Flat(0xFF808080u) };
 	BindAll(Stages);
 	for (INT i = 0; i < 10; ++i)

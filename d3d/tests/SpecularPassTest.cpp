@@ -35,6 +35,9 @@ namespace
 		FSceneLight* AddLight(const FVector& Where, FLOAT Radius, FLOAT SpecularRadius, UBOOL Highlight, UBOOL InFirst, UBOOL InSecond = 1)
 		{
 			ALight* Actor = Make<ALight>();
+			// The brightness bytes of the shiny material below, so that a light lights it by its own colours.
+			Actor->DiffuseBrightness = 16;
+			Actor->SpecularBrightness = 128;
 			Actor->SpecularRadius = SpecularRadius;
 			Actor->LightTermFlags = Highlight ? ALight::LTF_Specular : 0;
 			Lights.push_back(std::make_unique<FSceneLight>(nullptr, FLightParams(), 1.f));
@@ -584,4 +587,139 @@ TEST_F(SpecularPassTest, ShaderLevelsTwoToFourTakeProjectedLightsIntoTheLitPasse
 		}
 		End(RI);
 	}
+}
+
+// Below shader level 2, over a shadow term that a shadow pass left in the destination alpha, the lights
+// leave the alpha alone; the mask is multiplied into the shadow where an alpha-shadowed projector's
+// highlight is drawn under it; the other highlights take the mask alone, written again after it.
+TEST_F(SpecularPassTest, AtShaderLevelOneTheShadowInAlphaWeighsOnlyTheShadowedHighlights)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel1();
+	ASSERT_TRUE(Open(32, 32));
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	UTexture* Picture = MakeTexture();
+	struct FDraw
+	{
+		INT Pixel;
+		uint32_t ColourWrite;
+		uint32_t Blend;
+		D3DBLEND Source, Destination;
+	};
+	const D3DBLEND Any = static_cast<D3DBLEND>(0);
+	const FDraw Lamp = { PSA_OneLight, 15, 1, Any, Any }, LampKeepingTheShadow = { PSA_OneLight, 7, 1, Any, Any };
+	const FDraw Base = { PSA_BaseWithMask, 15, 1, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR };
+	const FDraw Mask = { PSA_Mask, 8, 0, Any, Any }, MaskIntoTheShadow = { PSA_Mask, 8, 1, D3DBLEND_DESTALPHA, D3DBLEND_ZERO };
+	const FDraw ShadowedHighlight = { PSA_ProjectedSpecular, 7, 1, D3DBLEND_DESTALPHA, D3DBLEND_ONE };
+	const FDraw LampHighlight = { PSA_PointSpecular, 7, 1, D3DBLEND_DESTALPHA, D3DBLEND_ONE };
+	const struct
+	{
+		const char* Name;
+		UBOOL ShadowInAlpha, LampLit, LampShines, ShadowedProjector;
+		std::vector<FDraw> Draws;
+	} Cases[] = {
+		{ "no shadow in the alpha: the shadowed highlight is not drawn", 0, 1, 1, 1, { Lamp, Base, LampHighlight } },
+		{ "over the shadow, only the lamp's highlight", 1, 1, 1, 0, { LampKeepingTheShadow, Base, Mask, LampHighlight } },
+		{ "over the shadow, both highlights", 1, 1, 1, 1, { LampKeepingTheShadow, Base, ShadowedHighlight, Mask, LampHighlight } },
+		{ "over the shadow, only the shadowed highlight", 1, 1, 0, 1, { LampKeepingTheShadow, Base, ShadowedHighlight } },
+		{ "over the shadow, nothing lit", 1, 0, 0, 1, { MaskIntoTheShadow, ShadowedHighlight } },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Lights.clear();
+		LightInfo = FPrimitiveLightInfo();
+		LightInfo.ShadowInAlpha = C.ShadowInAlpha;
+		if (C.LampLit) AddLight(FVector(0.f, 0.f, 50.f), 300.f, 200.f, 1, 1, C.LampShines);
+		if (C.ShadowedProjector)
+		{
+			FSceneLight* L = AddLight(FVector(10.f, 20.f, 30.f), 300.f, 100.f, 1, 0, 0);
+			L->CombinedLightMatrix = TellingProjection();
+			L->Actor->ProjectedTexture = Picture;
+			// A shadow value of 0: alpha-shadowed however much of it the view sees.
+			L->RecordFlags |= SLF_ShadowFading;
+			LightInfo.SecondProjectedLights.push_back(L);
+		}
+		// As the gathering sets them.
+		LightInfo.UnshadowedSpecularLights = C.LampShines;
+		LightInfo.ShadowedSpecularLights = C.ShadowedProjector;
+		FD3DRenderInterface* RI = Begin();
+		d3dtest::FTriangleCallback Callback(1, &LightInfo);
+		const size_t Before = Observer().Draws().size();
+		RI->RenderBasicMaterial(Shiny(), &Callback);
+		// The fog overlay follows the passes of the lighting.
+		ASSERT_GE(Observer().Draws().size(), Before + C.Draws.size());
+		for (size_t d = 0; d < C.Draws.size(); ++d)
+		{
+			SCOPED_TRACE(::testing::Message() << "draw " << d);
+			const FDraw& E = C.Draws[d];
+			const DeviceState& S = Observer().Draws()[Before + d].State;
+			EXPECT_EQ(S.PixelShader, Observer().IdOf(Device->Programs.PixelA(E.Pixel)));
+			EXPECT_EQ(S.RenderStates[D3DRS_COLORWRITEENABLE], E.ColourWrite);
+			EXPECT_EQ(S.RenderStates[D3DRS_ALPHABLENDENABLE] != 0, E.Blend != 0);
+			if (E.Source != Any) EXPECT_EQ(S.RenderStates[D3DRS_SRCBLEND], static_cast<uint32_t>(E.Source));
+			if (E.Destination != Any) EXPECT_EQ(S.RenderStates[D3DRS_DESTBLEND], static_cast<uint32_t>(E.Destination));
+		}
+		for (size_t d = Before + C.Draws.size(); d < Observer().Draws().size(); ++d)
+		{
+			const uint32_t Pixel = Observer().Draws()[d].State.PixelShader;
+			EXPECT_NE(Pixel, Observer().IdOf(Device->Programs.PixelA(PSA_ProjectedSpecular))) << d;
+			EXPECT_NE(Pixel, Observer().IdOf(Device->Programs.PixelA(PSA_PointSpecular))) << d;
+		}
+		End(RI);
+	}
+}
+
+// On shader levels 2 to 4 each light comes in by its own brightness bytes, not the material's: a point
+// light's diffuse and specular colours at its bytes x 16/255, a projected light's at its bytes x 8/255,
+// and a light without an actor at the default bytes (64) a light actor starts with.
+TEST_F(SpecularPassTest, TheLitPassScalesEachLightByItsOwnBrightnessBytes)
+{
+	d3dtest::Options().Adapter = AdapterProfile::ShaderModel3();
+	ASSERT_TRUE(Open(32, 32));
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	PlaceSharedTextures({ { 1, MakeTexture() } });
+	Lights.clear();
+	LightInfo = FPrimitiveLightInfo();
+	FSceneLight* A = AddLight(FVector(0.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	A->Actor->DiffuseBrightness = 32;
+	A->Actor->SpecularBrightness = 200;
+	FSceneLight* B = AddLight(FVector(10.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	B->Actor->DiffuseBrightness = 255;
+	B->Actor->SpecularBrightness = 0;
+	FSceneLight* Bare = AddLight(FVector(20.f, 0.f, 50.f), 300.f, 100.f, 1, 1, 0);
+	Bare->Actor = nullptr;
+	FSceneLight* Projector = AddLight(FVector(0.f, 20.f, 200.f), 400.f, 0.f, 0, 0, 0);
+	Projector->Direction = FVector(0.f, 0.f, -1.f);
+	Projector->CombinedLightMatrix = TellingProjection();
+	Projector->Actor->DiffuseBrightness = 48;
+	Projector->Actor->SpecularBrightness = 96;
+	Projector->Actor->ShadowValue = 1.f;
+	LightInfo.ProjectedLights.push_back(Projector);
+	FD3DRenderInterface* RI = Begin();
+	d3dtest::FTriangleCallback Callback(1, &LightInfo);
+	const size_t Before = Observer().Draws().size();
+	RI->RenderBasicMaterial(Shiny(), &Callback);
+	ASSERT_EQ(Callback.Draws, 1) << "three point lights and the projector beside them share the pass";
+	const DeviceState& St = Observer().Draws()[Before].State;
+	// The shiny material's white diffuse of 16/255 and white specular of 128/255 colour every light;
+	// each light's colour is white, its specular colour (0.8, 0.4, 0.2).
+	const FLOAT Diffuse = 16.f / 255.f, Specular = 128.f / 255.f, Second[3] = { 0.8f, 0.4f, 0.2f };
+	const struct { const char* Name; INT DiffuseRegister, SpecularRegister; FLOAT DiffuseByte, SpecularByte, Scale; } Cases[] = {
+		{ "the first lamp", 6, 7, 32.f, 200.f, 16.f },
+		{ "the second lamp", 8, 9, 255.f, 0.f, 16.f },
+		{ "a lamp without an actor", 10, 11, 64.f, 64.f, 16.f },
+		// Beside three point lights the projector takes shader model 3's last slot.
+		{ "the projector", 12, 13, 48.f, 96.f, 8.f },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		for (INT c = 0; c < 3; ++c)
+		{
+			EXPECT_NEAR(St.PixelConstants[C.DiffuseRegister][c], C.DiffuseByte * C.Scale / 255.f * Diffuse, 1e-5f) << c;
+			EXPECT_NEAR(St.PixelConstants[C.SpecularRegister][c], C.SpecularByte * C.Scale / 255.f * Specular * Second[c], 1e-5f) << c;
+		}
+	}
+	End(RI);
 }

@@ -19,6 +19,9 @@ bool appMakeFirstMapHighlights(UObject* Package, ULevel* Level, FString& Error)
 		return false;
 	}
 	Lamp->LightTermFlags |= ALight::LTF_Specular;
+	// The lamp lights the casing as bright as the casing's own bytes say.
+	Lamp->DiffuseBrightness = FirstMap::RoomBLampDiffuseBrightness;
+	Lamp->SpecularBrightness = FirstMap::CasingSpecularBrightness;
 	// The highlight reaches as far as the light.
 	Lamp->SpecularRadius = Lamp->LightRadius;
 	Casing->SpecularBrightness = FirstMap::CasingSpecularBrightness;

@@ -86,14 +86,16 @@ namespace
 		Light->NearRadius = 0.5f * Radius;
 		Light->FarRadius = Radius;
 		Light->LightBrightness = Brightness;
+		// How bright the lamp comes into the lit passes of the painted crates it lights.
+		Light->DiffuseBrightness = FirstMap::LampDiffuseBrightness;
 		Light->bLightOn = 1;
 		return Light;
 	}
 }
 
-UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT Pattern)
+UTexture* appMakeMapTextureFrom(UObject* Package, const TCHAR* Name, INT Size, FColor (*Texel)(INT X, INT Y, INT Size, INT Pattern), INT Pattern)
 {
-	if (Size < 8 || Size > 1024) return nullptr;
+	if (Size < 8 || Size > 1024 || !Texel) return nullptr;
 	UTexture* Texture = ConstructObject<UTexture>(UTexture::StaticClass(), Package, FName(Name));
 	if (!Texture) return nullptr;
 	Texture->Format = TEXFMT_RGBA8;
@@ -103,7 +105,7 @@ UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT P
 	for (INT y = 0; y < Size; ++y)
 		for (INT x = 0; x < Size; ++x)
 		{
-			const FColor C = PatternTexel(Pattern, x, y, Size);
+			const FColor C = Texel(x, y, Size, Pattern);
 			BYTE* P = &Bytes((y * Size + x) * 4);
 			P[0] = C.B;
 			P[1] = C.G;
@@ -111,6 +113,11 @@ UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT P
 			P[3] = C.A;
 		}
 	return Texture;
+}
+
+UTexture* appMakeMapTexture(UObject* Package, const TCHAR* Name, INT Size, INT Pattern)
+{
+	return appMakeMapTextureFrom(Package, Name, Size, [](INT X, INT Y, INT S, INT P) { return PatternTexel(P, X, Y, S); }, Pattern);
 }
 
 bool appLightFirstMap(UObject* Package, ULevel* Level, FString& Error)

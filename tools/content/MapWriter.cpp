@@ -17,6 +17,7 @@
 #include "MapPatterns.h"
 #include "MapPhysics.h"
 #include "MapHighlights.h"
+#include "MapProjector.h"
 #include "MapReflections.h"
 #include "MapLighting.h"
 #include "MapMission.h"
@@ -132,6 +133,7 @@ ULevel* appBuildFirstMapLevel(UObject* Package, FString& Error, const TCHAR* Fil
 	if (!appPlaceFirstMapCrates(Package, Level, Error)) return nullptr;
 	if (!appMakeFirstMapReflections(Package, Level, Error)) return nullptr;
 	if (!appMakeFirstMapHighlights(Package, Level, Error)) return nullptr;
+	if (!appPlaceFirstMapProjector(Package, Level, Error)) return nullptr;
 	if (!appPlaceFirstMapNpcs(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapPatterns(Level, Error)) return nullptr;
 	if (!appPlaceFirstMapAIZone(Level, Error)) return nullptr;

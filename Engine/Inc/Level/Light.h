@@ -84,10 +84,19 @@ class ALight : public AActor
 	// at 0 an alpha-shadowed light is shadowed however much of it the view sees.
 	UMaterial* ProjectedTexture = nullptr;
 	FLOAT ShadowValue = 0.f;
+	// How bright the light's diffuse and specular colours come into the lit passes, which scale them by
+	// 16/255 for point lights and 8/255 for projected lights. At the default, 64, a point light lights a
+	// level texture (whose diffuse is 64/255) at the light's own colour.
+	enum { DefaultBrightnessByte = 64 };
+	BYTE DiffuseBrightness = DefaultBrightnessByte;
+	BYTE SpecularBrightness = DefaultBrightnessByte;
 
 	enum { LF2_TraceVisibility = 0x1 };
 	enum { LTF_Specular = 0x2, LTF_Rain = 0x4 };
 	UBOOL HasSpecularTerm() const { return (LightTermFlags & LTF_Specular) != 0; }
+	// A light's brightness bytes; the defaults for a light without an actor.
+	static BYTE DiffuseByteOf(const ALight* Light) { return Light ? Light->DiffuseBrightness : static_cast<BYTE>(DefaultBrightnessByte); }
+	static BYTE SpecularByteOf(const ALight* Light) { return Light ? Light->SpecularBrightness : static_cast<BYTE>(DefaultBrightnessByte); }
 
 	virtual UBOOL IsLit(const FVector& Point) { (void)Point; return bLightOn != 0 || ThermalHeat > 1.1920929e-7f; }
 	virtual void UpdateLightRadius() {}

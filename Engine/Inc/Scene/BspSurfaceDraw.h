@@ -87,9 +87,10 @@ public:
 	~FBspSectionDrawer();
 
 	// Draws one batch in the render interface's current pass; Lights are the
-	// dynamic lights that reach the section this frame (may be none).
+	// dynamic lights that reach the section this frame (may be none), LitLights
+	// the light sets its lit pass gathers (none: it has none).
 	void DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
-		const std::vector<FSceneLight*>* Lights = nullptr);
+		const std::vector<FSceneLight*>* Lights = nullptr, const FPrimitiveLightInfo* LitLights = nullptr);
 	// The section's light map in the zone, up to date with the dynamic lights;
 	// none for a section the drawing skips, without a light-map record, or
 	// whose record gives no frame.

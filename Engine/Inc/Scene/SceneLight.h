@@ -154,10 +154,12 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& Light, const FLightPara
 // The lights a primitive receives through its draw calls.
 struct FPrimitiveLightInfo
 {
-	std::vector<FSceneLight*> ListC, ListA, ListB;
+	// The point lights; their count picks the lighting mode.
+	std::vector<FSceneLight*> ListC;
 	// The point lights that give the primitive highlights: the specular passes walk only these.
 	std::vector<FSceneLight*> SecondPointLights;
-	// The projected lights, and those of them that give highlights; the gathering prepares their matrices.
+	// The projected lights, and the second list the specular passes walk; the gathering prepares
+	// their matrices, and a primitive with projected lights has no lighting mode.
 	std::vector<FSceneLight*> ProjectedLights, SecondProjectedLights;
 	INT ListCCount = 0;
 	DWORD ExtraWord = 0;
@@ -165,8 +167,9 @@ struct FPrimitiveLightInfo
 	BYTE Flag52 = 1;
 	BYTE HasFadingB = 0, HasSteadyB = 0;
 	BYTE Flag55 = 1, Flag56 = 1;
-	// An earlier shadow-depth pass of the frame drew the primitive.
-	BYTE ShadowDepthMark = 0;
+	// A shadow pass of the frame drew the primitive as a receiver: the destination alpha carries its
+	// shadow term, which the lighting passes leave in place.
+	BYTE ShadowInAlpha = 0;
 	BYTE Gathered = 0;
 	// The primitive lies wholly past the end of a full fog.
 	BYTE BeyondFog = 0;
@@ -183,9 +186,13 @@ struct FPrimitiveLightInfo
 	BYTE ShadowedSpecularLights = 0;
 	BYTE UnshadowedSpecularLights = 0;
 
-	// Takes the sets' lists, prepares the matrices of A and B and picks the lighting mode.
+	// Takes the sets' lists, prepares the projected lights' matrices and picks the lighting mode.
 	void Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M);
 };
+
+// The light sets' projected lists: the spot lights whose near volumes reach the primitive, and those
+// whose far volumes reach it (the second list, the one the highlights come from). Either may be none.
+void appSetProjectedLights(FPrimitiveLightInfo& Sets, const std::vector<FSceneLight*>* Near, const std::vector<FSceneLight*>* Far);
 
 // An alpha-shadowed light (record flag 0x10) whose actor's shadow value is 0 or that the view sees in part.
 UBOOL appIsAlphaShadowed(const FSceneLight& Light);

@@ -104,7 +104,7 @@ void USkeletalMeshInstance::Render(FSceneNode* N, FRenderInterface* RI, INT View
 	const UBOOL Lit = RenderMode == SKMODE_Lit || RenderMode == SKMODE_LitB || RenderMode == SKMODE_LitC || RenderMode == SKMODE_LitD;
 	if (Lit)
 	{
-		Lights.ShadowDepthMark = (RecordFlags & SKDRAW_ShadowDepthDrawn) != 0;
+		Lights.ShadowInAlpha = (RecordFlags & SKDRAW_ShadowDepthDrawn) != 0;
 		if (RI->RenderMode == 0 && RI->PassMode != 1 && RI->PassMode != 11 && LightSets)
 		{
 			Lights.Gather(*LightSets, appFrameMatrix(MeshToWorld));

@@ -365,6 +365,8 @@ void ALight::StaticConstructor()
 		{MEMBER(LightTermFlags), MK_Byte, TEXT("Lighting"), CPF_Edit},
 		{MEMBER(ProjectedTexture), MK_Object, TEXT("Lighting"), CPF_Edit, UMaterial::StaticClass()},
 		{MEMBER(ShadowValue), MK_Float, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(DiffuseBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
+		{MEMBER(SpecularBrightness), MK_Byte, TEXT("Lighting"), CPF_Edit},
 	};
 	RegisterAll(GetClass(), Members, CountOf(Members));
 }

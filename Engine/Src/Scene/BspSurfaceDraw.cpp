@@ -429,7 +429,7 @@ FDynamicLightMap* FBspSectionDrawer::GetLightMap(ULevel* Level, UModel* Model, I
 }
 
 void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone, const FNodeLink* Nodes, FRenderInterface* RI,
-	const std::vector<FSceneLight*>* Lights)
+	const std::vector<FSceneLight*>* Lights, const FPrimitiveLightInfo* LitLights)
 {
 	UModel* Model = Node ? Node->Model : nullptr;
 	if (!Model || !RI || Section < 0 || Section >= Model->Surfaces.Num()) return;
@@ -492,6 +492,8 @@ void FBspSectionDrawer::DrawSection(FLevelSceneNode* Node, INT Section, INT Zone
 	FColor FogColour;
 	RI->GetFogState(FogOn, FogStart, FogEnd, FogAmount, FogColour, FogExtra);
 	if (RI->RenderMode == 0 && FogOn && FogAmount == 255 && Surface.Plane.PlaneDot(Node->ViewOrigin) > FogEnd) Lighting.BeyondFog = 1;
+	// The level lies in the world's own space: the lights project straight onto it.
+	if (LitLights && NormalView && RI->RenderMode == 0 && RI->PassMode != PASSMODE_DepthPrePass) Lighting.Gather(*LitLights, FMatrix::Identity);
 
 	FBspSectionCallback Callback(&Lighting);
 	if (Prebuilt)

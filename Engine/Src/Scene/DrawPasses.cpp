@@ -1,6 +1,7 @@
 #include "engine/Scene/DrawPasses.h"
 
 #include "engine/Scene/BspSurfaceDraw.h"
+#include "engine/Scene/SceneLight.h"
 #include "engine/Scene/SceneNode.h"
 #include "engine/Scene/SceneVisit.h"
 #include "engine/Level/Actor.h"
@@ -48,8 +49,12 @@ void FScenePasses::DrawSections(UBOOL WithPassRules)
 		// The depth pre-pass lays each group down once however often the pass runs; the halo pass only lit groups.
 		if (WithPassRules && K != PASSMODE_Thermal && !(K == PASSMODE_Halo && HasHalo) && (K == PASSMODE_Halo || (K == PASSMODE_DepthPrePass && Group->Drawn)))
 			continue;
-		const std::vector<FSceneLight*>* Lights = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) ? &Visit.SectionLights[S].Lights : nullptr;
-		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI, Lights);
+		const FSectionLights* Section = S >= 0 && S < static_cast<INT>(Visit.SectionLights.size()) ? &Visit.SectionLights[S] : nullptr;
+		// The spot lights whose volumes reach the section throw their pictures on it in its lit pass.
+		FPrimitiveLightInfo LitLights;
+		const UBOOL Lit = Section && (!Section->SpotNear.empty() || !Section->SpotFar.empty());
+		if (Lit) appSetProjectedLights(LitLights, &Section->SpotNear, &Section->SpotFar);
+		Drawer.DrawSection(Visit.Node, S, Group->Zone, Group->Nodes, RI, Section ? &Section->Lights : nullptr, Lit ? &LitLights : nullptr);
 		if (K != PASSMODE_DepthPrePass) ++Sections;
 		if (RI->RenderMode == 2)
 		{

@@ -155,6 +155,8 @@ UBOOL FSceneLight::UpdateVolumes(const FLightParams& P)
 	InfluenceFrustum = FFrustum(LightMatrix * ProjectionMatrix);
 	const FMatrix Bias(0.5f, 0.f, 0.f, 0.f, 0.f, 0.5f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.5f, 0.5f, 0.f, 1.f);
 	TextureMatrix = LightMatrix * ProjectionMatrix * Bias;
+	// The picture of a projected light is thrown through the same projection.
+	ShadowMatrix = TextureMatrix;
 	auto Limited = [&](FLOAT Reach) {
 		if (!(Reach > 0.f) || Reach == R) return InfluenceFrustum;
 		FMatrix Q = ProjectionMatrix;
@@ -284,8 +286,6 @@ void appLightActor(FActorLightLists& Lists, FSceneLight& E, const FLightParams& 
 
 void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix& M)
 {
-	ListA = Sets.ListA;
-	ListB = Sets.ListB;
 	ListC = Sets.ListC;
 	SecondPointLights = Sets.SecondPointLights;
 	ProjectedLights = Sets.ProjectedLights;
@@ -294,14 +294,11 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	ShadowedSpecularLights = 0;
 	for (FSceneLight* L : SecondProjectedLights)
 		if (L) (appIsAlphaShadowed(*L) ? ShadowedSpecularLights : UnshadowedSpecularLights) = 1;
-	for (std::vector<FSceneLight*>* List : { &ProjectedLights, &SecondProjectedLights })
-		for (FSceneLight* L : *List)
-			if (L) L->GetLightMatrix(M);
 	ExtraWord = Sets.ExtraWord;
 	Gathered = 1;
 	ListCCount = static_cast<INT>(ListC.size());
 	INT CountA = 0;
-	for (FSceneLight* L : ListA)
+	for (FSceneLight* L : ProjectedLights)
 		if (L)
 		{
 			L->GetLightMatrix(M);
@@ -309,7 +306,7 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 		}
 	HasSteadyB = ExtraWord != 0;
 	HasFadingB = 0;
-	for (FSceneLight* L : ListB)
+	for (FSceneLight* L : SecondProjectedLights)
 	{
 		if (!L) continue;
 		if ((L->PassBits & 1) && (L->ShadowFadeTime == 0.f || L->ShadowFade < 1.f))
@@ -320,6 +317,14 @@ void FPrimitiveLightInfo::Gather(const FPrimitiveLightInfo& Sets, const FMatrix&
 	}
 	LightingMode = 0;
 	if (CountA == 0) LightingMode = std::min(ListCCount, 3) + 1;
+}
+
+void appSetProjectedLights(FPrimitiveLightInfo& Sets, const std::vector<FSceneLight*>* Near, const std::vector<FSceneLight*>* Far)
+{
+	Sets.ProjectedLights.clear();
+	Sets.SecondProjectedLights.clear();
+	if (Near) Sets.ProjectedLights = *Near;
+	if (Far) Sets.SecondProjectedLights = *Far;
 }
 
 std::vector<FSceneLight*> appSpecularLights(const std::vector<FSceneLight*>& Lights)

@@ -105,6 +105,7 @@ void FActorDrawHooks::RenderMesh(FDynamicActor& Record, const FActorDrawArgs& Ar
 	// The record's lights and the ambient of its zones light the character.
 	FPrimitiveLightInfo Sets;
 	Sets.ListC = Args.PrimitivePointLights();
+	appSetProjectedLights(Sets, Args.ShadowLights.SpotNear, Args.ShadowLights.SpotFar);
 	const FColor& A = Record.AmbientColour;
 	Sets.Ambient = FPlane(A.R / 255.f, A.G / 255.f, A.B / 255.f, A.A / 255.f);
 	// A character takes the level's character light over its head, on the eye's side.

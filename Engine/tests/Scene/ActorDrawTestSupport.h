@@ -65,6 +65,8 @@ namespace drawtest
 			FLOAT Radius;
 		};
 		std::vector<FCharacterLightSeen> CharacterLightsSeen;
+		// The projected lists the last static-mesh section was drawn with.
+		std::vector<FSceneLight*> ProjectedSeen, SecondProjectedSeen;
 		// The whole light information a character's last section was drawn with.
 		FPrimitiveLightInfo CharacterInfoSeen;
 		void SetOnRenderInterface(FRenderInterface* RI, FMaterialPassCallback* Callback) override
@@ -73,6 +75,8 @@ namespace drawtest
 			{
 				Seen.push_back({S->PassKind, S->FillMode, S->RenderGroup, S->UsesInstanceColors});
 				LightsSeen = S->LightInfo ? S->LightInfo->ListC : std::vector<FSceneLight*>();
+				ProjectedSeen = S->LightInfo ? S->LightInfo->ProjectedLights : std::vector<FSceneLight*>();
+				SecondProjectedSeen = S->LightInfo ? S->LightInfo->SecondProjectedLights : std::vector<FSceneLight*>();
 			}
 			else if (Callback->PassKind == 2 && Callback->PassData)
 			{

@@ -161,6 +161,7 @@ namespace
 		FActorFade LitFade;
 		FDeviceBaseTexture* LitLightMap = nullptr;
 		FPlane LitAmbient;
+		std::vector<FSceneLight*> LitProjected, LitSecondProjected;
 		UTexture* OverrideTexture = nullptr;
 		FLOAT Basis[12] = {};
 		INT Triangles = 0;
@@ -173,6 +174,8 @@ namespace
 			LitOpacity = Info ? Info->Opacity : -1.f;
 			LitFade = ActorFade;
 			LitAmbient = Info ? Info->Ambient : FPlane(-1, -1, -1, -1);
+			LitProjected = Info ? Info->ProjectedLights : std::vector<FSceneLight*>();
+			LitSecondProjected = Info ? Info->SecondProjectedLights : std::vector<FSceneLight*>();
 			FRecordingRenderInterface::RenderBasicMaterial(M, C);
 		}
 		void DrawOverrideMaterial(FMaterialPassCallback* C, UTexture* Texture, UObject*, FLOAT, UBOOL, FLOAT) override
@@ -289,6 +292,51 @@ namespace
 			Link.Node = 0;
 		}
 	};
+}
+
+// The lit lights a section is handed reach its lit colour pass as projected lights, their pictures
+// projected straight from the world; the passes that lay depth or shadows gather none.
+TEST_F(BspLightMapTest, TheLitLightsOfASectionReachItsColourPassAsProjectedLights)
+{
+	UTexture* Floor = worldtest::NewObject<UTexture>();
+	Floor->Format = TEXFMT_RGBA8;
+	Floor->Init(64, 64);
+	Model->Surfaces(0).Material = Floor;
+	FSceneViewport View;
+	View.Level = Level;
+	View.ViewMode = 5;
+	FLevelSceneNode Node(&View);
+	Node.Level = Level;
+	Node.Model = Model;
+	FNodeLink Link;
+	Link.Node = 0;
+	FLightParams Spot;
+	Spot.Kind = 3;
+	FSceneLight Near(nullptr, Spot, 1.f), Far(nullptr, Spot, 1.f);
+	Near.ShadowMatrix = FMatrix::MakeScale(2.f, 3.f, 4.f);
+	Far.ShadowMatrix = FMatrix::MakeTranslation(5.f, 6.f, 7.f);
+	FPrimitiveLightInfo LitLights;
+	const std::vector<FSceneLight*> NearList{&Near}, FarList{&Far, &Near};
+	appSetProjectedLights(LitLights, &NearList, &FarList);
+	const struct { const char* Name; INT PassMode; INT RenderMode; UBOOL Given; UBOOL Gathered; } Cases[] = {
+		{ "the colour pass", 0, 0, 1, 1 },
+		{ "the colour pass without lit lights", 0, 0, 0, 0 },
+		{ "the depth pre-pass", 1, 0, 1, 0 },
+		{ "a shadow-depth pass", 0, 2, 1, 0 },
+	};
+	for (const auto& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		Near.CombinedLightMatrix = Far.CombinedLightMatrix = FMatrix();
+		FSectionRecorder RI;
+		RI.PassMode = C.PassMode;
+		RI.RenderMode = C.RenderMode;
+		Drawer.DrawSection(&Node, 0, 1, &Link, &RI, nullptr, C.Given ? &LitLights : nullptr);
+		EXPECT_EQ(RI.LitProjected, C.Gathered ? NearList : std::vector<FSceneLight*>());
+		EXPECT_EQ(RI.LitSecondProjected, C.Gathered ? FarList : std::vector<FSceneLight*>());
+		EXPECT_EQ(Near.CombinedLightMatrix, C.Gathered ? Near.ShadowMatrix.Transpose() : FMatrix());
+		EXPECT_EQ(Far.CombinedLightMatrix, C.Gathered ? Far.ShadowMatrix.Transpose() : FMatrix());
+	}
 }
 
 TEST_F(BspLightMapTest, TheSectionsFlagsZoneFadeAndFadeDistanceReachItsDraw)

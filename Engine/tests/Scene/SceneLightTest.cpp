@@ -167,6 +167,49 @@ TEST(SceneLightVolumes, PointAndSpotVolumesAndNoneWithoutASize)
 	EXPECT_FALSE(Flat.HasVolumes());
 }
 
+// A spot's picture lies across its projection: the middle on its axis, the edges where the
+// widening square ends; the gathering turns it into the object's space.
+TEST(SceneLightVolumes, ASpotThrowsItsPictureThroughItsProjectionFromTheObjectsSpace)
+{
+	FLightFixture F;
+	F.Light->Location = FVector(100, 200, 300);
+	F.Light->Rotation = FRotator(0, 16384, 0);
+	FLightParams P;
+	P.Kind = 3;
+	P.NearRadius = P.FarRadius = 1000.f;
+	P.SpotNear = 10.f;
+	P.SpotWidth = 20.f;
+	P.SpotHeight = 40.f;
+	FSceneLight Spot(F.Light, P, 1.f);
+	ASSERT_TRUE(Spot.UpdateVolumes(P));
+	const FMatrix Frame = FMatrix::MakeRotation(F.Light->Rotation);
+	const FVector Forward(Frame.M[0][0], Frame.M[0][1], Frame.M[0][2]);
+	const FVector Right(Frame.M[1][0], Frame.M[1][1], Frame.M[1][2]);
+	const FVector Up(Frame.M[2][0], Frame.M[2][1], Frame.M[2][2]);
+	// The object stands moved from the world's origin; its points are given in its own space.
+	const FVector Placed(-40.f, 25.f, 60.f);
+	const FMatrix ToWorld = FMatrix::MakeTranslation(Placed.X, Placed.Y, Placed.Z);
+	const FMatrix& Q = Spot.GetLightMatrix(ToWorld);
+	// u = 1/2 + (near / width) x right / (ahead + near), v likewise with the height and up.
+	const struct { FLOAT Ahead, ToRight, ToUp, U, V; } Cases[] = {
+		{ 90.f, 0.f, 0.f, 0.5f, 0.5f },
+		{ 90.f, 50.f, 0.f, 0.75f, 0.5f },
+		{ 90.f, 0.f, -100.f, 0.5f, 0.25f },
+		{ 90.f, -100.f, 0.f, 0.f, 0.5f },
+		{ 190.f, 100.f, 200.f, 0.75f, 0.75f },
+	};
+	for (const auto& C : Cases)
+	{
+		const FVector World = F.Light->Location + Forward * C.Ahead + Right * C.ToRight + Up * C.ToUp;
+		const FVector Local = World - Placed;
+		auto Row = [&](INT i) { return Q.M[i][0] * Local.X + Q.M[i][1] * Local.Y + Q.M[i][2] * Local.Z + Q.M[i][3]; };
+		const FLOAT W = Row(3);
+		ASSERT_GT(W, 0.f) << C.Ahead;
+		EXPECT_NEAR(C.U, Row(0) / W, 1e-4f) << C.Ahead << " " << C.ToRight << " " << C.ToUp;
+		EXPECT_NEAR(C.V, Row(1) / W, 1e-4f) << C.Ahead << " " << C.ToRight << " " << C.ToUp;
+	}
+}
+
 TEST(SceneLightVolumes, DistanceFadeAndCull)
 {
 	FLightFixture F;
@@ -343,14 +386,14 @@ TEST(ScenePrimitiveLights, GatherPicksTheLightingMode)
 		EXPECT_EQ(1, Info.Gathered);
 	}
 	FPrimitiveLightInfo Sets, Info;
-	Sets.ListA.push_back(&A);
+	Sets.ProjectedLights.push_back(&A);
 	Sets.ListC.push_back(&A);
 	B.PassBits = 1;
 	B.ShadowFade = 0.5f;
 	B.ShadowFadeTime = 2.f;
-	Sets.ListB.push_back(&B);
+	Sets.SecondProjectedLights.push_back(&B);
 	Info.Gather(Sets, FMatrix::Identity);
-	EXPECT_EQ(0, Info.LightingMode) << "lights of list A keep mode 0";
+	EXPECT_EQ(0, Info.LightingMode) << "projected lights keep mode 0";
 	EXPECT_EQ(1, Info.HasFadingB);
 	EXPECT_EQ(0, Info.HasSteadyB);
 	B.ShadowFade = 1.f;

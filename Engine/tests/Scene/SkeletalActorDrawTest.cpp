@@ -221,6 +221,31 @@ TEST(SkeletalActorDraw, TheLitDrawMarksACharacterPastTheFullFog)
 	}
 }
 
+// A character under spot lights takes those whose near volumes reach it as projected lights and
+// those whose far volumes reach it as the second list, each projected from the mesh's space.
+TEST(SkeletalActorDraw, TheLitDrawTakesTheNearSpotsAsProjectedLightsAndTheFarOnesAsTheSecondList)
+{
+	FLightParams Spot;
+	Spot.Kind = 3;
+	FSceneLight A(nullptr, Spot, 1.f), B(nullptr, Spot, 1.f);
+	A.ShadowMatrix = FMatrix::MakeScale(2.f, 3.f, 4.f);
+	const std::vector<FSceneLight*> Near{&A}, Far{&B, &A};
+	FSkeletalActorScene S;
+	S.Body->Location = FVector(100, 50, 10);
+	S.Scene.Player->RenderMode = 5;
+	FShadowLightLists Shadowing;
+	Shadowing.SpotNear = &Near;
+	Shadowing.SpotFar = &Far;
+	FDynamicActor Record(S.Body);
+	Record.Render(S.Scene.Node, nullptr, Shadowing, nullptr, &S.Scene.RI, 0, nullptr, 0);
+	ASSERT_EQ(S.Draws(), 2u);
+	EXPECT_EQ(Near, S.Material->CharacterInfoSeen.ProjectedLights);
+	EXPECT_EQ(Far, S.Material->CharacterInfoSeen.SecondProjectedLights);
+	EXPECT_EQ(0, S.Material->CharacterInfoSeen.LightingMode) << "projected lights leave no per-pixel light set";
+	EXPECT_NE(FMatrix(), A.CombinedLightMatrix);
+	EXPECT_NE(A.ShadowMatrix.Transpose(), A.CombinedLightMatrix) << "the picture is projected from the mesh's space, not the world's";
+}
+
 TEST(SkeletalActorDraw, ACharacterTakesPartInShadowsUnlessTheSessionTheDeviceOrTheActorRefuses)
 {
 	struct FCase

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace drawtest;
 
 namespace
@@ -138,6 +140,50 @@ namespace
 			FDynamicActor Record(Actor);
 			Record.Render(Scene.Node, K.HasVertex ? &K.Vertex : nullptr, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
 			EXPECT_EQ(K.Expected, Second->LightsSeen);
+		}
+	}
+
+	// The spot lights whose near volumes reach the mesh throw their pictures on it, those whose far
+	// volumes reach it also their highlights; each comes with its picture's projection into the mesh.
+	TEST_F(StaticMeshRender, TheLitPassTakesTheNearSpotsAsProjectedLightsAndTheFarOnesAsTheSecondList)
+	{
+		Mesh->MarkResident();
+		Actor->Location = FVector(30.f, -20.f, 5.f);
+		FLightParams Spot;
+		Spot.Kind = 3;
+		FSceneLight A(nullptr, Spot, 1.f), B(nullptr, Spot, 1.f);
+		A.ShadowMatrix = FMatrix::MakeScale(2.f, 3.f, 4.f);
+		B.ShadowMatrix = FMatrix::MakeTranslation(7.f, 0.f, 0.f);
+		struct FCase
+		{
+			const char* Name;
+			std::vector<FSceneLight*> Near, Far;
+			UBOOL HasNear, HasFar;
+		};
+		const FCase Cases[] = {
+			{"no spot lists", {}, {}, 0, 0},
+			{"near spots only", {&A, &B}, {}, 1, 0},
+			{"far spots only", {}, {&B}, 0, 1},
+			{"both", {&A}, {&B, &A}, 1, 1},
+		};
+		for (const FCase& K : Cases)
+		{
+			SCOPED_TRACE(K.Name);
+			Second->ProjectedSeen = Second->SecondProjectedSeen = {&A, &B, &A};
+			A.CombinedLightMatrix = B.CombinedLightMatrix = FMatrix();
+			FShadowLightLists Shadowing;
+			if (K.HasNear) Shadowing.SpotNear = &K.Near;
+			if (K.HasFar) Shadowing.SpotFar = &K.Far;
+			FDynamicActor Record(Actor);
+			Record.Render(Scene.Node, nullptr, Shadowing, nullptr, &Scene.RI, 0, nullptr, 0);
+			EXPECT_EQ(K.Near, Second->ProjectedSeen);
+			EXPECT_EQ(K.Far, Second->SecondProjectedSeen);
+			// Each listed light projects from the mesh's own space: the placement, then its picture's matrix.
+			for (FSceneLight* L : {&A, &B})
+			{
+				const bool Listed = std::count(K.Near.begin(), K.Near.end(), L) + std::count(K.Far.begin(), K.Far.end(), L) > 0;
+				EXPECT_EQ(Listed ? (Record.LocalToWorld * L->ShadowMatrix).Transpose() : FMatrix(), L->CombinedLightMatrix);
+			}
 		}
 	}
 

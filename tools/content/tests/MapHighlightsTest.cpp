@@ -4,6 +4,7 @@
 #include "FirstMapPlay.h"
 #include "MapHighlights.h"
 #include "MapLayout.h"
+#include "MapLighting.h"
 
 #include "engine/Level/Light.h"
 #include "engine/Mesh/StaticMesh.h"
@@ -24,10 +25,14 @@ TEST_F(FirstMapHighlightsTest, RoomBsLampGivesHighlightsAndItsCrateShowsThem)
 	for (AActor* A : Map.Level->Actors)
 	{
 		const ALight* L = Cast<ALight>(A);
-		if (!L) continue;
+		// Room A's projector throws a picture, not a lamp's light.
+		if (!L || L->ProjectedTexture) continue;
 		++Lamps;
 		const bool RoomB = L->Location.X > FirstMap::LedgeX;
 		EXPECT_EQ(RoomB, L->HasSpecularTerm() != 0) << "the lamp at x " << L->Location.X;
+		// The brightness its lit passes take, kept with the map.
+		EXPECT_EQ(RoomB ? FirstMap::RoomBLampDiffuseBrightness : FirstMap::LampDiffuseBrightness, L->DiffuseBrightness) << L->Location.X;
+		if (RoomB) EXPECT_EQ(FirstMap::CasingSpecularBrightness, L->SpecularBrightness);
 		if (!RoomB) continue;
 		++Highlighting;
 		EXPECT_FLOAT_EQ(L->SpecularRadius, L->LightRadius);

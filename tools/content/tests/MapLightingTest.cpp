@@ -75,7 +75,7 @@ TEST_F(FirstMapLightingTest, APawnUnderEachLampReadsItsLightAboveTheAmbientOfADa
 	FLoadedMap Map = Load();
 	ASSERT_NE(nullptr, Map.Level);
 	for (AActor* A : Map.Level->Actors)
-		if (ALight* L = Cast<ALight>(A))
+		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture)
 		{
 			EXPECT_EQ(2, L->LightKind) << "counted by the sight query";
 			EXPECT_GT(L->NearRadius, 0.f);

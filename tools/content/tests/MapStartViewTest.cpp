@@ -12,6 +12,7 @@
 #include "MapDoor.h"
 #include "MapWriter.h"
 #include "MapLayout.h"
+#include "MapProjector.h"
 #include "MapReflections.h"
 #include "PawnBody.h"
 
@@ -564,5 +565,42 @@ TEST_F(FirstMapStartViewTest, RoomBsGlassPaneShowsTheWallThroughItUnderItsReflec
 	EXPECT_GT(Highest - Lowest, 8);
 
 	const std::string Mismatch = ReferenceMismatch(Pixels, W, H, "first-map-glass-pane");
+	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
+}
+
+TEST_F(FirstMapStartViewTest, TheProjectorThrowsItsWindowOntoRoomAsBackWallAndMatchesItsReferencePicture)
+{
+	constexpr INT W = 160, H = 120;
+	ASSERT_TRUE(Open(W, H));
+	Device->EndStartupPhase();
+	Device->SetShaderLevel(3);
+	ASSERT_EQ(Device->ShaderLevel, 4);
+	ALight* Projector = nullptr;
+	for (AActor* A : Level->Actors)
+		if (ALight* L = Cast<ALight>(A); L && L->ProjectedTexture) Projector = L;
+	ASSERT_NE(nullptr, Projector);
+	// Under the projector, turned round from the start toward the back wall, looking at the picture's middle.
+	const FVector Eye(FirstMap::ProjectorAt.X, 0.f, 40.f);
+	const FVector To = FirstMap::ProjectedPictureAt - Eye;
+	const FRotator Look(static_cast<INT>(std::atan2(To.Z, -To.X) * 32768.0 / 3.14159265358979), 32768, 0);
+	const std::vector<DWORD> Lit = Draw(W, H, Eye, Look, 1);
+	Projector->bLightOn = 0;
+	const std::vector<DWORD> Dark = Draw(W, H, Eye, Look, 1);
+	Projector->bLightOn = 1;
+	auto At = [&](const std::vector<DWORD>& P, INT X, INT Y) { return Luma(P[static_cast<size_t>(Y) * W + X]); };
+	// The window's middle is the crossing of its bars, which throw no light; its four panes lie about a
+	// quarter of the picture off it, the upper ones nearer, as the projector hangs above the eye; the
+	// wall well outside the picture is untouched.
+	const INT Cx = W / 2, Cy = H / 2;
+	for (const INT Dx : { -15, 15 })
+		for (const INT Dy : { -12, 15 })
+		{
+			SCOPED_TRACE(::testing::Message() << "the pane at " << Dx << ", " << Dy);
+			EXPECT_GE(At(Lit, Cx + Dx, Cy + Dy), At(Dark, Cx + Dx, Cy + Dy) + 15) << "the pane is lit by the projector";
+		}
+	EXPECT_LE(std::abs(At(Lit, Cx, Cy) - At(Dark, Cx, Cy)), 2) << "the bars' crossing";
+	EXPECT_EQ(At(Lit, 4, Cy), At(Dark, 4, Cy)) << "the wall left of the window";
+	EXPECT_EQ(At(Lit, Cx, 4), At(Dark, Cx, 4)) << "the ceiling";
+	const std::string Mismatch = ReferenceMismatch(Lit, W, H, "first-map-projected-window");
 	EXPECT_TRUE(Mismatch.empty()) << Mismatch;
 }

@@ -605,8 +605,8 @@ TEST_F(FirstMapFileTest, TheStartViewDrawsRoomAWithLightMapsBrightestUnderItsLig
 {
 	INT LightCount = 0;
 	for (AActor* A : Back->Actors)
-		if (ALight* L = Cast<ALight>(A)) LightCount += L->LightRadius > 0.f && L->bLightOn;
-	EXPECT_EQ(3, LightCount) << "a light in each room and in the corridor";
+		if (ALight* L = Cast<ALight>(A); L && !L->ProjectedTexture) LightCount += L->LightRadius > 0.f && L->bLightOn;
+	EXPECT_EQ(3, LightCount) << "a lamp in each room and in the corridor, beside room A's projector";
 
 	FSceneViewport View;
 	View.SizeX = 320;
