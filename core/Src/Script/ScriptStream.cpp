@@ -798,3 +798,12 @@ void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& S
 	}
 	Stack.Code = Stack.CodeStart + C.CallEnd;
 }
+
+UBOOL appScriptStatementDecoded(UStruct* Node, INT Offset)
+{
+	const FResolvedOperandTable* Table = Node ? Node->ResolvedOperands : nullptr;
+	const FScriptStream* Stream = Table ? static_cast<const FScriptStream*>(Table->Stream) : nullptr;
+	if (!Stream || Offset < 0 || Offset >= Stream->Count) return 0;
+	const FScriptStatement* S = Stream->At[Offset];
+	return S && S != &GUndecodable;
+}

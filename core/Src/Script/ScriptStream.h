@@ -98,3 +98,7 @@ extern FScriptPendingCall* GScriptPendingCall;
 // Writes the pending call's arguments into the callee's block and moves the
 // frame past the call's parameters.
 void appWriteDecodedArguments(const FScriptPendingCall& Pending, FScriptFrame& Stack, BYTE* Block);
+
+// Whether the statement at Offset of Node's script ran from its decoded form
+// when it last ran (for tests and tools).
+UBOOL appScriptStatementDecoded(UStruct* Node, INT Offset);
