@@ -387,7 +387,7 @@ namespace
 		while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
 		{
 			// A decoded statement writes nothing into the scratch, which stays empty.
-			if (Stream && appRunDecodedStatement(*Stream, Stack, Buffer)) continue;
+			if (Stream && appRunDecodedStatements(*Stream, Stack, Buffer)) continue;
 			Stack.Step(Stack.Object, Buffer);
 			appReleaseScratchResult(Buffer);
 			// The handlers may have changed anything a decoded statement relies on.
@@ -418,7 +418,7 @@ UBOOL appRunTrustedBodyStatements(FScriptFrame& Stack, void* Result)
 	if (Stack.Code >= Stack.CodeEnd || *Stack.Code != EX_Return) RunStatementsToReturn(Stack, Stream);
 	if (Stack.Code < Stack.CodeEnd)
 	{
-		if (!Stream || !appRunDecodedStatement(*Stream, Stack, Result))
+		if (!Stream || !appRunDecodedReturn(*Stream, Stack, Result))
 		{
 			++Stack.Code;
 			Stack.Step(Stack.Object, Result);

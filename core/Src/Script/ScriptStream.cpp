@@ -39,6 +39,8 @@ namespace
 	{
 		FEvaluate Evaluate = nullptr;
 		BYTE Kind = OPERAND_Node;
+		// A native's kernel shape (none for other nodes).
+		BYTE Shape = WORD_KERNEL_None;
 		// A variable's property and the offset of its value.
 		UProperty* Property = nullptr;
 		INT Offset = 0;
@@ -112,29 +114,28 @@ namespace
 	template <BYTE K> struct FLeafOf { static FEvaluate Get() { return &EvaluateLeaf<K>; } };
 	template <BYTE K> struct FUnaryOf { static FEvaluate Get() { return &EvaluateUnary<K>; } };
 	template <BYTE K> struct FIncDecOf { static FEvaluate Get() { return K == OPERAND_Member ? &EvaluateIncDec<OPERAND_Member> : &EvaluateIncDec<OPERAND_Local>; } };
-	template <BYTE KA> struct FBinaryOf
+	// The same for a template of two kinds.
+	template <template <BYTE, BYTE> class F, BYTE KA> struct FFirstKind
 	{
-		template <BYTE KB> struct FWith { static FEvaluate Get() { return &EvaluateBinary<KA, KB>; } };
+		template <BYTE KB> struct FWith
+		{
+			static auto Get() { return F<KA, KB>::Get(); }
+		};
 	};
-	template <BYTE KA> struct FAssignOf
-	{
-		static constexpr BYTE Target = KA == OPERAND_Member ? OPERAND_Member : OPERAND_Local;
-		template <BYTE KB> struct FWith { static FEvaluate Get() { return &EvaluateAssign<Target, KB>; } };
-	};
-	FEvaluate BinaryFor(BYTE KA, BYTE KB)
+	template <template <BYTE, BYTE> class F> auto ForKinds(BYTE KA, BYTE KB)
 	{
 		switch (KA)
 		{
-		case OPERAND_Local: return ForKind<FBinaryOf<OPERAND_Local>::FWith>(KB);
-		case OPERAND_Member: return ForKind<FBinaryOf<OPERAND_Member>::FWith>(KB);
-		case OPERAND_Const: return ForKind<FBinaryOf<OPERAND_Const>::FWith>(KB);
-		default: return ForKind<FBinaryOf<OPERAND_Node>::FWith>(KB);
+		case OPERAND_Local: return ForKind<FFirstKind<F, OPERAND_Local>::template FWith>(KB);
+		case OPERAND_Member: return ForKind<FFirstKind<F, OPERAND_Member>::template FWith>(KB);
+		case OPERAND_Const: return ForKind<FFirstKind<F, OPERAND_Const>::template FWith>(KB);
+		default: return ForKind<FFirstKind<F, OPERAND_Node>::template FWith>(KB);
 		}
 	}
-	FEvaluate AssignFor(BYTE KA, BYTE KB)
-	{
-		return KA == OPERAND_Member ? ForKind<FAssignOf<OPERAND_Member>::FWith>(KB) : ForKind<FAssignOf<OPERAND_Local>::FWith>(KB);
-	}
+	// The first operand of an assignment is a variable.
+	constexpr BYTE VariableKind(BYTE K) { return K == OPERAND_Member ? OPERAND_Member : OPERAND_Local; }
+	template <BYTE KA, BYTE KB> struct FBinaryOf { static FEvaluate Get() { return &EvaluateBinary<KA, KB>; } };
+	template <BYTE KA, BYTE KB> struct FAssignOf { static FEvaluate Get() { return &EvaluateAssign<VariableKind(KA), KB>; } };
 
 	struct FHandlerCheck
 	{
@@ -226,54 +227,108 @@ namespace
 
 	inline const FDecoded& AsDecoded(const FScriptStatement& S) { return static_cast<const FDecoded&>(S); }
 
-	// What a statement's release of its scratch leaves, for a statement that
-	// wrote nothing into it.
-	inline void EndStatement(FScriptFrame& Stack, INT Next)
+	typedef FScriptStatement* (*FRun)(const FScriptStatement& S, FScriptFrame& Stack, void* Result);
+
+	// The statement linked to run next, when it is known and holds.
+	inline FScriptStatement* Follow(FScriptStatement* Next, const FScriptFrame& Stack)
 	{
-		Stack.Code = Stack.CodeStart + Next;
-		GScriptOwnedResult = nullptr;
-		GScriptOwnedProperty = nullptr;
+		if (Next && Next->Trust == GScriptTrust && (!Next->InstanceEnd || appScriptStatementFitsObject(Stack, Next->InstanceEnd))) return Next;
+		return nullptr;
 	}
 
-	void RunExpression(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	// What a statement's release of its scratch leaves, for a statement that
+	// wrote nothing into it; then the statement at Offset, Next.
+	inline FScriptStatement* EndStatement(FScriptFrame& Stack, INT Offset, FScriptStatement* Next)
+	{
+		Stack.Code = Stack.CodeStart + Offset;
+		GScriptOwnedResult = nullptr;
+		GScriptOwnedProperty = nullptr;
+		return Follow(Next, Stack);
+	}
+
+	FScriptStatement* RunExpression(const FScriptStatement& S, FScriptFrame& Stack, void*)
 	{
 		const FDecoded& D = AsDecoded(S);
 		D.Root->Evaluate(*D.Root, Stack);
-		EndStatement(Stack, D.End);
+		return EndStatement(Stack, D.End, S.Next);
 	}
 
-	template <BYTE KT, BYTE KV> void RunLet(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	template <BYTE KT, BYTE KV> FScriptStatement* RunLet(const FScriptStatement& S, FScriptFrame& Stack, void*)
 	{
 		const FDecoded& D = AsDecoded(S);
 		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
 		BYTE* const Addr = Reach<KT>(*D.Target, Stack);
 		const DWORD Value = Operand<KV>(*D.Root, Stack);
 		std::memcpy(Addr, &Value, 4);
-		EndStatement(Stack, D.End);
+		return EndStatement(Stack, D.End, S.Next);
 	}
 	template <BYTE KT> struct FLetOf
 	{
 		template <BYTE KV> struct FWith
 		{
-			static void (*Get())(const FScriptStatement&, FScriptFrame&, void*) { return &RunLet<KT, KV>; }
+			static FRun Get() { return &RunLet<KT, KV>; }
 		};
 	};
 
-	template <BYTE K> void RunJumpIfNot(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	template <BYTE K> FScriptStatement* RunJumpIfNot(const FScriptStatement& S, FScriptFrame& Stack, void*)
 	{
 		const FDecoded& D = AsDecoded(S);
 		const DWORD Value = Operand<K>(*D.Root, Stack);
-		EndStatement(Stack, Value ? D.End : D.JumpTarget);
+		return Value ? EndStatement(Stack, D.End, S.Next) : EndStatement(Stack, D.JumpTarget, S.Taken);
 	}
 	template <BYTE K> struct FJumpIfNotOf
 	{
-		static void (*Get())(const FScriptStatement&, FScriptFrame&, void*) { return &RunJumpIfNot<K>; }
+		static FRun Get() { return &RunJumpIfNot<K>; }
 	};
 
-	void RunJump(const FScriptStatement& S, FScriptFrame& Stack, void*) { EndStatement(Stack, AsDecoded(S).JumpTarget); }
+	FScriptStatement* RunJump(const FScriptStatement& S, FScriptFrame& Stack, void*) { return EndStatement(Stack, AsDecoded(S).JumpTarget, S.Taken); }
+
+	// The common statements with their root node run in place: an assignment
+	// native (s += x), an increment, a condition that is a binary native, a
+	// variable assigned a binary native's value.
+	template <BYTE KA, BYTE KB> FScriptStatement* RunAssignNative(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	{
+		const FDecoded& D = AsDecoded(S);
+		const FNode& N = *D.Root;
+		BYTE* const A = Reach<KA>(*N.A, Stack);
+		N.Assign(A, Operand<KB>(*N.B, Stack));
+		return EndStatement(Stack, D.End, S.Next);
+	}
+	template <BYTE KA, BYTE KB> struct FAssignNativeOf { static FRun Get() { return &RunAssignNative<VariableKind(KA), KB>; } };
+	template <BYTE KA> FScriptStatement* RunIncDecNative(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	{
+		const FDecoded& D = AsDecoded(S);
+		const FNode& N = *D.Root;
+		N.IncDec(Reach<KA>(*N.A, Stack));
+		return EndStatement(Stack, D.End, S.Next);
+	}
+	template <BYTE KA, BYTE KB> FScriptStatement* RunJumpIfNotBinary(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	{
+		const FDecoded& D = AsDecoded(S);
+		const FNode& N = *D.Root;
+		const DWORD A = Operand<KA>(*N.A, Stack);
+		const DWORD Value = N.Binary(A, Operand<KB>(*N.B, Stack));
+		return Value ? EndStatement(Stack, D.End, S.Next) : EndStatement(Stack, D.JumpTarget, S.Taken);
+	}
+	template <BYTE KA, BYTE KB> struct FJumpIfNotBinaryOf { static FRun Get() { return &RunJumpIfNotBinary<KA, KB>; } };
+	template <BYTE KT, BYTE KA, BYTE KB> FScriptStatement* RunLetBinary(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	{
+		const FDecoded& D = AsDecoded(S);
+		const FNode& N = *D.Root;
+		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
+		BYTE* const Addr = Reach<KT>(*D.Target, Stack);
+		const DWORD A = Operand<KA>(*N.A, Stack);
+		const DWORD Value = N.Binary(A, Operand<KB>(*N.B, Stack));
+		std::memcpy(Addr, &Value, 4);
+		return EndStatement(Stack, D.End, S.Next);
+	}
+	template <BYTE KT> struct FLetBinaryOf
+	{
+		template <BYTE KA, BYTE KB> struct FWith { static FRun Get() { return &RunLetBinary<KT, KA, KB>; } };
+	};
 
 	// A return leaves the owned-result note as it is: nothing it writes owns memory.
-	template <BYTE K> void RunReturn(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
+	template <BYTE K> FScriptStatement* RunReturn(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
 	{
 		const FDecoded& D = AsDecoded(S);
 		const DWORD Value = Operand<K>(*D.Root, Stack);
@@ -282,14 +337,15 @@ namespace
 			// A variable's value is checked against the scratch it goes to, as
 			// its token checks it; a refusal halts the frame.
 			if constexpr (K == OPERAND_Local || K == OPERAND_Member)
-				if (!appScriptResultFits(Stack, Result, 4)) return;
+				if (!appScriptResultFits(Stack, Result, 4)) return nullptr;
 			std::memcpy(Result, &Value, 4);
 		}
 		Stack.Code = Stack.CodeStart + D.End;
+		return nullptr;
 	}
 	template <BYTE K> struct FReturnOf
 	{
-		static void (*Get())(const FScriptStatement&, FScriptFrame&, void*) { return &RunReturn<K>; }
+		static FRun Get() { return &RunReturn<K>; }
 	};
 
 	// The call through the object's entry point, as the final-function token
@@ -308,15 +364,23 @@ namespace
 		GScriptPendingCall = nullptr;
 	}
 
+	// After a call the statement linked next runs only when the call ended
+	// where the decoded one ends (an object's own entry point may do otherwise).
+	inline FScriptStatement* AfterCall(const FScriptStatement& S, const FScriptFrame& Stack)
+	{
+		return !Stack.Halted && Stack.Code == Stack.CodeStart + AsDecoded(S).End ? Follow(S.Next, Stack) : nullptr;
+	}
+
 	// A call as a statement: its value goes to the body's scratch (Result).
-	void RunCall(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
+	FScriptStatement* RunCall(const FScriptStatement& S, FScriptFrame& Stack, void* Result)
 	{
 		Invoke(*AsDecoded(S).Call, Stack, Result);
 		appReleaseScratchResult(static_cast<BYTE*>(Result));
+		return AfterCall(S, Stack);
 	}
 
 	// An assignment of a call's value, taken as an assigned value is.
-	template <BYTE KT> void RunLetCall(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	template <BYTE KT> FScriptStatement* RunLetCall(const FScriptStatement& S, FScriptFrame& Stack, void*)
 	{
 		const FDecoded& D = AsDecoded(S);
 		GRuntimeUCFlags &= ~RUNTIMEUC_DynArrayLength;
@@ -330,9 +394,14 @@ namespace
 		if (appTakeValueOfKind(Stack, D.Target->Property, Scratch, SCRIPT_SCRATCH_CLEAR)) std::memcpy(Addr, Scratch, 4);
 		GScriptOwnedResult = nullptr;
 		GScriptOwnedProperty = nullptr;
+		return AfterCall(S, Stack);
 	}
 
-	void RunReturnNothing(const FScriptStatement& S, FScriptFrame& Stack, void*) { Stack.Code = Stack.CodeStart + AsDecoded(S).End; }
+	FScriptStatement* RunReturnNothing(const FScriptStatement& S, FScriptFrame& Stack, void*)
+	{
+		Stack.Code = Stack.CodeStart + AsDecoded(S).End;
+		return nullptr;
+	}
 
 	// The statements that have no decoded form, kept so that they are not decoded again.
 	FScriptStatement GUndecodable;
@@ -393,6 +462,7 @@ namespace
 			if (!Statement(D)) return nullptr;
 			D.Start = static_cast<INT>(Start - Stack.CodeStart);
 			D.End = static_cast<INT>(At - Stack.CodeStart);
+			D.NextAt = D.End;
 			D.ScriptSize = static_cast<INT>(Stack.CodeEnd - Stack.CodeStart);
 			D.LocalsSize = Stack.Node->PropertiesSize;
 			D.Removals = GObjectTableRemovals;
@@ -545,8 +615,9 @@ namespace
 			Node.Assign = K->Assign;
 			Node.IncDec = K->IncDec;
 			const BYTE KA = Nodes[A].Kind;
-			Node.Evaluate = K->Shape == WORD_KERNEL_Binary ? BinaryFor(KA, Nodes[B].Kind)
-				: K->Shape == WORD_KERNEL_Assign			 ? AssignFor(KA, Nodes[B].Kind)
+			Node.Shape = K->Shape;
+			Node.Evaluate = K->Shape == WORD_KERNEL_Binary ? ForKinds<FBinaryOf>(KA, Nodes[B].Kind)
+				: K->Shape == WORD_KERNEL_Assign			 ? ForKinds<FAssignOf>(KA, Nodes[B].Kind)
 															 : ForKind<FIncDecOf>(KA);
 			return N >= 0 && EndOfParms() ? N : -1;
 		}
@@ -604,6 +675,7 @@ namespace
 			std::memcpy(&Offset, At + 1, 2);
 			if (Offset >= Stack.CodeEnd - Stack.CodeStart) return 0;
 			D.JumpTarget = Offset;
+			D.TakenAt = Offset;
 			At += 3;
 			return 1;
 		}
@@ -629,8 +701,13 @@ namespace
 				const INT V = Expression();
 				if (V < 0) return 0;
 				D.RootIndex = V;
-				D.Run = Nodes[T].Kind == OPERAND_Member ? ForKind<FLetOf<OPERAND_Member>::FWith>(Nodes[V].Kind)
-														: ForKind<FLetOf<OPERAND_Local>::FWith>(Nodes[V].Kind);
+				const FNode& Value = Nodes[V];
+				const UBOOL Member = Nodes[T].Kind == OPERAND_Member;
+				if (Value.Shape == WORD_KERNEL_Binary)
+					D.Run = Member ? ForKinds<FLetBinaryOf<OPERAND_Member>::FWith>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind)
+								   : ForKinds<FLetBinaryOf<OPERAND_Local>::FWith>(Nodes[Value.AIndex].Kind, Nodes[Value.BIndex].Kind);
+				else
+					D.Run = Member ? ForKind<FLetOf<OPERAND_Member>::FWith>(Value.Kind) : ForKind<FLetOf<OPERAND_Local>::FWith>(Value.Kind);
 				return 1;
 			}
 			case EX_JumpIfNot:
@@ -639,7 +716,9 @@ namespace
 				const INT V = Expression();
 				if (V < 0) return 0;
 				D.RootIndex = V;
-				D.Run = ForKind<FJumpIfNotOf>(Nodes[V].Kind);
+				const FNode& Condition = Nodes[V];
+				D.Run = Condition.Shape == WORD_KERNEL_Binary ? ForKinds<FJumpIfNotBinaryOf>(Nodes[Condition.AIndex].Kind, Nodes[Condition.BIndex].Kind)
+															  : ForKind<FJumpIfNotOf>(Condition.Kind);
 				return 1;
 			}
 			case EX_FinalFunction:
@@ -673,7 +752,10 @@ namespace
 			const INT V = Expression();
 			if (V < 0) return 0;
 			D.RootIndex = V;
-			D.Run = &RunExpression;
+			const FNode& Root = Nodes[V];
+			D.Run = Root.Shape == WORD_KERNEL_Assign ? ForKinds<FAssignNativeOf>(Nodes[Root.AIndex].Kind, Nodes[Root.BIndex].Kind)
+				: Root.Shape == WORD_KERNEL_IncDec	 ? (Nodes[Root.AIndex].Kind == OPERAND_Member ? &RunIncDecNative<OPERAND_Member> : &RunIncDecNative<OPERAND_Local>)
+													 : &RunExpression;
 			return 1;
 		}
 

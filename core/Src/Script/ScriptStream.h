@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/Script/ScriptFrame.h"
+#include "core/Script/ScriptTokens.h"
 
 struct FScriptStatement;
 
@@ -37,12 +38,19 @@ struct FScriptStatement
 {
 	// Runs the statement (a body statement: Result unused; a return: its value
 	// goes to Result) and leaves the frame's code after it.
-	void (*Run)(const FScriptStatement& S, FScriptFrame& Stack, void* Result);
+	// Gives the statement to run next when it is linked and holds.
+	FScriptStatement* (*Run)(const FScriptStatement& S, FScriptFrame& Stack, void* Result) = nullptr;
 	// The trust under which it was last found to hold.
 	QWORD Trust = 0;
 	// The end of the furthest member variable it reads (0: none), checked
 	// against the frame's object on every run.
 	INT InstanceEnd = 0;
+	// The body statements that follow it (at NextAt) and that a jump reaches
+	// (at TakenAt, -1 for none), linked once they ran after it.
+	INT NextAt = -1;
+	INT TakenAt = -1;
+	FScriptStatement* Next = nullptr;
+	FScriptStatement* Taken = nullptr;
 };
 
 // The stream of a frame over its structure's own script with a local block;
@@ -57,20 +65,51 @@ FScriptStatement* appCheckScriptStatement(FScriptStream& Stream, FScriptFrame& S
 // The member variables a statement reads lie inside the frame's object.
 UBOOL appScriptStatementFitsObject(const FScriptFrame& Stack, INT InstanceEnd);
 
-// Runs the decoded statement at the frame's code; false (nothing run) when
-// there is none.
-inline UBOOL appRunDecodedStatement(FScriptStream& Stream, FScriptFrame& Stack, void* Result)
+// The decoded statement at the frame's code, checked; none when there is none.
+inline FScriptStatement* appDecodedStatementAt(FScriptStream& Stream, FScriptFrame& Stack)
 {
 	const INT Offset = static_cast<INT>(Stack.Code - Stack.CodeStart);
 	FScriptStatement* S = Stream.At[Offset];
 	if (!S || S->Trust != GScriptTrust)
 	{
 		S = appCheckScriptStatement(Stream, Stack, Offset);
-		if (!S) return 0;
+		if (!S) return nullptr;
 	}
-	if (S->InstanceEnd && !appScriptStatementFitsObject(Stack, S->InstanceEnd)) return 0;
+	if (S->InstanceEnd && !appScriptStatementFitsObject(Stack, S->InstanceEnd)) return nullptr;
+	return S;
+}
+
+// Runs the decoded return at the frame's code; false (nothing run) when there is none.
+inline UBOOL appRunDecodedReturn(FScriptStream& Stream, FScriptFrame& Stack, void* Result)
+{
+	FScriptStatement* S = appDecodedStatementAt(Stream, Stack);
+	if (!S) return 0;
 	S->Run(*S, Stack, Result);
 	return 1;
+}
+
+// Runs the decoded body statement at the frame's code and those linked after
+// it for as long as they hold, with the body's scratch; false (nothing run)
+// when there is none.
+inline UBOOL appRunDecodedStatements(FScriptStream& Stream, FScriptFrame& Stack, BYTE* Scratch)
+{
+	FScriptStatement* S = appDecodedStatementAt(Stream, Stack);
+	if (!S) return 0;
+	for (;;)
+	{
+		FScriptStatement* Next = S->Run(*S, Stack, Scratch);
+		if (!Next)
+		{
+			// The statement that runs next is linked once it is found to hold.
+			if (Stack.Code >= Stack.CodeEnd || *Stack.Code == EX_Return) return 1;
+			const INT Offset = static_cast<INT>(Stack.Code - Stack.CodeStart);
+			Next = appDecodedStatementAt(Stream, Stack);
+			if (!Next) return 1;
+			if (S->NextAt == Offset) S->Next = Next;
+			else if (S->TakenAt == Offset) S->Taken = Next;
+		}
+		S = Next;
+	}
 }
 
 // A body run from a decoded call: appRunScriptBodyStatements without moving
