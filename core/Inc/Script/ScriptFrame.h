@@ -186,6 +186,12 @@ struct FScriptFrame : public FOutputDevice
 	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals);
 	// A frame over Node's own script.
 	FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals);
+	// A frame at the start of Node's own script (ScriptSize bytes at Script)
+	// with its resolved operands, as the other constructors find them.
+	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, BYTE* InLocals, FResolvedOperand* InResolved)
+		: Node(InNode), Object(InObject), Code(Script), Locals(InLocals), CodeStart(Script), CodeEnd(Script + ScriptSize), Halted(0), Resolved(InResolved)
+	{
+	}
 
 	// One token: read the byte and run its handler on Context.
 	void Step(UObject* Context, void* Result)

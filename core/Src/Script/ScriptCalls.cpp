@@ -73,9 +73,8 @@ namespace
 namespace
 {
 	// The body of a script function, its statements run by Statements.
-	void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UBOOL (*Statements)(FScriptFrame&, void*))
+	void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, UBOOL (*Statements)(FScriptFrame&, void*))
 	{
-		UFunction* F = appScriptAsFunction(Stack.Node);
 		if (Self && Self->OfferNativeCall()) return;
 		if (F && ProbeDisabled(Self, F->GetFName())) return;
 		const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
@@ -101,8 +100,10 @@ namespace
 		FLocalBlock Block(F->PropertiesSize);
 		appWriteDecodedArguments(Pending, Stack, Block.Data);
 		{
-			FScriptFrame NewStack(F, Self, 0, Block.Data);
-			RunBody(Self, NewStack, Result, &appRunTrustedBodyStatements);
+			const INT Size = F->Script.Num();
+			BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
+			FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
+			RunBody(Self, NewStack, Result, F, &appRunTrustedBodyStatements);
 		}
 		for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
 	}
@@ -110,7 +111,7 @@ namespace
 
 void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	RunBody(Self, Stack, Result, &appRunScriptBodyStatements);
+	RunBody(Self, Stack, Result, appScriptAsFunction(Stack.Node), &appRunScriptBodyStatements);
 }
 
 FScriptPendingCall* GScriptPendingCall = nullptr;

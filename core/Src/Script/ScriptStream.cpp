@@ -391,7 +391,15 @@ namespace
 			FScriptScratchScope Scope(Scratch, SCRIPT_SCRATCH_CLEAR);
 			Invoke(*D.Call, Stack, Scratch);
 		}
-		if (appTakeValueOfKind(Stack, D.Target->Property, Scratch, SCRIPT_SCRATCH_CLEAR)) std::memcpy(Addr, Scratch, 4);
+		// The value of 4 plain bytes and nothing else, which the take accepts as
+		// it is, is taken here; anything else goes through the take.
+		static_assert(SCRIPT_SCRATCH_CLEAR == 32, "the scratch's words");
+		QWORD Rest[3];
+		DWORD Tail;
+		std::memcpy(&Tail, Scratch + 4, 4);
+		std::memcpy(Rest, Scratch + 8, sizeof(Rest));
+		if ((GScriptOwnedResult != Scratch && !(Tail | Rest[0] | Rest[1] | Rest[2])) || appTakeValueOfKind(Stack, D.Target->Property, Scratch, SCRIPT_SCRATCH_CLEAR))
+			std::memcpy(Addr, Scratch, 4);
 		GScriptOwnedResult = nullptr;
 		GScriptOwnedProperty = nullptr;
 		return AfterCall(S, Stack);
@@ -821,7 +829,7 @@ namespace
 	}
 }
 
-FScriptStream* appScriptStreamOf(FScriptFrame& Stack)
+FScriptStream* appMakeScriptStream(FScriptFrame& Stack)
 {
 	if (!Stack.Resolved || !Stack.Locals || !Stack.Node) return nullptr;
 	FResolvedOperandTable* Table = reinterpret_cast<FResolvedOperandTable*>(Stack.Resolved) - 1;

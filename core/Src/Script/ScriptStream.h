@@ -17,6 +17,7 @@
 
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
+#include "core/Object/UnClass.h"
 
 struct FScriptStatement;
 
@@ -55,7 +56,13 @@ struct FScriptStatement
 
 // The stream of a frame over its structure's own script with a local block;
 // none otherwise (then nothing is decoded).
-FScriptStream* appScriptStreamOf(FScriptFrame& Stack);
+FScriptStream* appMakeScriptStream(FScriptFrame& Stack);
+inline FScriptStream* appScriptStreamOf(FScriptFrame& Stack)
+{
+	if (Stack.Resolved && Stack.Locals)
+		if (void* Stream = (reinterpret_cast<FResolvedOperandTable*>(Stack.Resolved) - 1)->Stream) return static_cast<FScriptStream*>(Stream);
+	return appMakeScriptStream(Stack);
+}
 
 // The decoded statement at the frame's code (a body statement, or a return
 // when the code is at its return token), checked or decoded anew; none when
