@@ -268,6 +268,17 @@ void FScriptFrame::RanOffEnd()
 	Halt();
 }
 
+void FScriptFrame::StepRefused()
+{
+	if (Code < CodeEnd)
+	{
+		if (!Halted) Logf(NAME_Critical, TEXT("Expressions nested deeper than %i"), static_cast<INT>(SCRIPT_MAX_NESTING));
+		Halt();
+	}
+	else
+		RanOffEnd();
+}
+
 FName FScriptFrame::ReadName()
 {
 	const INT Index = ReadInt();
