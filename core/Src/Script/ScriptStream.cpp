@@ -236,13 +236,13 @@ namespace
 		return nullptr;
 	}
 
-	// What a statement's release of its scratch leaves, for a statement that
-	// wrote nothing into it; then the statement at Offset, Next.
+	// The code at Offset and the statement there, Next. A statement that
+	// writes nothing into the scratch leaves the owned-result note empty, as
+	// its release would: the note is emptied before the first of a run of
+	// decoded statements and only calls change it.
 	inline FScriptStatement* EndStatement(FScriptFrame& Stack, INT Offset, FScriptStatement* Next)
 	{
 		Stack.Code = Stack.CodeStart + Offset;
-		GScriptOwnedResult = nullptr;
-		GScriptOwnedProperty = nullptr;
 		return Follow(Next, Stack);
 	}
 

@@ -102,6 +102,9 @@ inline UBOOL appRunDecodedStatements(FScriptStream& Stream, FScriptFrame& Stack,
 {
 	FScriptStatement* S = appDecodedStatementAt(Stream, Stack);
 	if (!S) return 0;
+	// What the release of each statement's scratch leaves.
+	GScriptOwnedResult = nullptr;
+	GScriptOwnedProperty = nullptr;
 	for (;;)
 	{
 		FScriptStatement* Next = S->Run(*S, Stack, Scratch);
