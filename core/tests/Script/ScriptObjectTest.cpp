@@ -1601,6 +1601,64 @@ TEST_F(ScriptObjects, AJumpIntoADecodedStatementRunsFromThatOffset)
 	Obj->Count = 7;
 }
 
+// State code that waits on a latent action and goes on at a label calls a
+// function whose statements run decoded; a change to the function's code
+// while the state code waits shows in the calls after it resumes.
+TEST_F(ScriptObjects, StateCodeResumedAfterAWaitCallsTheChangedFunction)
+{
+	// function int Scaled(int A) { local int R; R = A * 2; return R; }
+	UFunction* Scaled = NewFunction(Class, TEXT("Scaled"), {{TEXT("A"), FParmSpec::Int, CPF_Parm},
+		{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS}, {TEXT("R"), FParmSpec::Int, 0}});
+	const INT R = H(Parm(Scaled, TEXT("R")));
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(R).Native(144).Token(EX_LocalVariable).Int(H(Parm(Scaled, TEXT("A")))).Token(EX_IntConst);
+	const INT FactorAt = Body.Here();
+	Body.Int(2).EndParms();
+	const INT ReturnAt = Body.Here();
+	Body.Token(EX_Return).Token(EX_LocalVariable).Int(R);
+	SetBody(Scaled, Body);
+	UState* S = FStateBuilder::Make(*this, TEXT("Scaling"), 0, 0);
+	const INT Count = H(Prop(TEXT("Count")));
+	auto RecordScaled = [&](FScriptAssembler& Code) {
+		Code.Token(Record).Token(EX_FinalFunction).Int(H(Scaled)).Token(EX_InstanceVariable).Int(Count).EndParms().EndParms();
+	};
+	// Begin: Record(Scaled(Count)); Sleep; Record(Scaled(Count)); goto 'Again'; Again: Record(Scaled(Count)); stop
+	FScriptAssembler Code;
+	RecordScaled(Code);
+	Code.Native(NATIVE_TestSleep).EndParms();
+	RecordScaled(Code);
+	Code.Token(EX_GotoLabel).NameConst(FName(TEXT("Again")).GetIndex());
+	const INT Again = Code.Here();
+	RecordScaled(Code);
+	Code.Token(EX_Stop);
+	Code.Token(EX_LabelTable);
+	S->LabelTableOffset = static_cast<_WORD>(Code.Here());
+	Code.Int(NAME_Begin).Int(0).Int(FName(TEXT("Again")).GetIndex()).Int(Again).Int(NAME_None).Int(0);
+	ASSERT_FALSE(Code.HasError());
+	SetBody(S, Code);
+	Obj->CreateStateFrame();
+	Obj->Waits = 2;
+	Obj->Count = 5;
+	ASSERT_EQ(appGotoState(Obj, S->GetFName()), 1);
+	ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	appRunStateCode(Obj, 0.5f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({10}));
+	EXPECT_TRUE(appScriptStatementDecoded(Scaled, 0));
+	EXPECT_TRUE(appScriptStatementDecoded(Scaled, ReturnAt));
+	// While the state code waits: the factor becomes 3 and Count 7.
+	const INT Three = 3;
+	std::memcpy(&Scaled->Script(FactorAt), &Three, 4);
+	Obj->Count = 7;
+	appRunStateCode(Obj, 0.25f);
+	appRunStateCode(Obj, 0.125f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({10, 250, 125, 21, 21}));
+	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+	EXPECT_TRUE(Messages.Lines.empty());
+	Obj->FreeStateFrame();
+	Obj->Count = 7;
+	Obj->Waits = 0;
+}
+
 // Arguments of a script call reach their parameters only as values of the
 // parameter's width and kind: a wider value would spill into the parameters
 // after it (an optional string left out would hold the spilled bytes and be
