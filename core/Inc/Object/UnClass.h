@@ -83,6 +83,10 @@ struct FResolvedOperandTable
 {
 	FResolvedOperandTable* Older;
 	INT Count;
+	// The interpreter's pre-decoded statements of the same script, freed with
+	// the table through FreeStream (none until the interpreter makes them).
+	void* Stream;
+	void (*FreeStream)(void* Stream);
 	FResolvedOperand* Operands() { return reinterpret_cast<FResolvedOperand*>(this + 1); }
 };
 

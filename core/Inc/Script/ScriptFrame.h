@@ -141,6 +141,8 @@ enum
 	SCRIPT_MAX_DYNAMIC_ARRAY = 65536,
 	// Out parameters bound to variables in one call.
 	SCRIPT_MAX_OUT_PARMS = 32,
+	// Tokens stepped inside one another on one frame.
+	SCRIPT_MAX_NESTING = 512,
 	// State changes within one tick of state code, and statements per tick.
 	SCRIPT_MAX_STATE_CHANGES = 4,
 	SCRIPT_STATE_STATEMENT_BUDGET = 1000000,
@@ -186,17 +188,41 @@ struct FScriptFrame : public FOutputDevice
 	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, INT CodeOffset, BYTE* InLocals);
 	// A frame over Node's own script.
 	FScriptFrame(UStruct* InNode, UObject* InObject, INT CodeOffset, BYTE* InLocals);
+	// A frame at the start of Node's own script (ScriptSize bytes at Script)
+	// with its resolved operands, as the other constructors find them.
+	FScriptFrame(UStruct* InNode, UObject* InObject, BYTE* Script, INT ScriptSize, BYTE* InLocals, FResolvedOperand* InResolved)
+		: Node(InNode), Object(InObject), Code(Script), Locals(InLocals), CodeStart(Script), CodeEnd(Script + ScriptSize), Halted(0), Resolved(InResolved)
+	{
+	}
+
+	// Tokens being stepped inside one another on this frame: bytecode whose
+	// operand jumps back would otherwise nest without end.
+	INT Nesting = 0;
 
 	// One token: read the byte and run its handler on Context.
 	void Step(UObject* Context, void* Result)
 	{
-		if (Code < CodeEnd)
+		if (Code < CodeEnd && Nesting < SCRIPT_MAX_NESTING)
 		{
 			const BYTE Token = *Code++;
+			++Nesting;
 			GNativeFunctions[Token](Context, *this, Result);
+			--Nesting;
 		}
 		else
-			RanOffEnd();
+			StepRefused();
+	}
+	// A handler whose token the caller has read already, nested as Step nests.
+	void StepHandler(FNativeHandler Handler, UObject* Context, void* Result)
+	{
+		if (Nesting < SCRIPT_MAX_NESTING)
+		{
+			++Nesting;
+			Handler(Context, *this, Result);
+			--Nesting;
+		}
+		else
+			StepRefused();
 	}
 
 	// Operand readers: unaligned little-endian; a read past the end of the
@@ -267,6 +293,8 @@ private:
 		return Value;
 	}
 	void RanOffEnd();
+	// A step past the end of the code or nested too deep halts the frame.
+	void StepRefused();
 };
 
 // Operands of a known type. Bytecode comes from package files, so an operand

@@ -83,6 +83,7 @@ void UStruct::FreeResolvedOperands()
 	while (FResolvedOperandTable* Table = ResolvedOperands)
 	{
 		ResolvedOperands = Table->Older;
+		if (Table->FreeStream) Table->FreeStream(Table->Stream);
 		std::free(Table);
 	}
 }

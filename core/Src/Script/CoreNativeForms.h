@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Script/CoreNatives.h"
+#include "Script/ScriptWordKernels.h"
 
 #include <type_traits>
 
@@ -12,6 +13,21 @@
 	static BYTE Name##_PlainWord = sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType> ? appMarkPlainWordNative(Index, &Name) : 0;
 #define UNUSED_SELF (void)Self;
 
+// The same arithmetic as a function of the operands alone, for natives whose
+// operands and result are 4 plain bytes (see ScriptWordKernels.h).
+#define CORE_UNARY_KERNEL(Name, Index, Mark, Type, ResultType, Expr) \
+	struct Name##_Op \
+	{ \
+		template <class TA> auto operator()(TA A) const { return (Expr); } \
+	}; \
+	static BYTE Name##_Kernel = Mark(Index, appMakeUnaryKernel<Type, ResultType, Name##_Op>(&Name));
+#define CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr) \
+	struct Name##_Op \
+	{ \
+		template <class TA, class TB> auto operator()(TA A, TB B) const { return (Expr); } \
+	}; \
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeBinaryKernel<TypeA, TypeB, ResultType, Name##_Op>(&Name));
+
 // Binary operators of one operand type.
 #define BINARY_NATIVE(Name, Index, Type, ResultType, Expr) \
 	CORE_NATIVE(Name) \
@@ -19,7 +35,8 @@
 		UNUSED_SELF P_GET(Type, A) P_GET(Type, B) P_FINISH P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
-	CORE_NATIVE_RESULT(Name, Index, ResultType)
+	CORE_NATIVE_RESULT(Name, Index, ResultType) \
+	CORE_BINARY_KERNEL(Name, Index, Type, Type, ResultType, Expr)
 // Binary operators of two operand types.
 #define BINARY_NATIVE2(Name, Index, TypeA, TypeB, ResultType, Expr) \
 	CORE_NATIVE(Name) \
@@ -27,23 +44,33 @@
 		UNUSED_SELF P_GET(TypeA, A) P_GET(TypeB, B) P_FINISH P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
-	CORE_NATIVE_RESULT(Name, Index, ResultType)
+	CORE_NATIVE_RESULT(Name, Index, ResultType) \
+	CORE_BINARY_KERNEL(Name, Index, TypeA, TypeB, ResultType, Expr)
 #define UNARY_NATIVE(Name, Index, Type, ResultType, Expr) \
 	CORE_NATIVE(Name) \
 	{ \
 		UNUSED_SELF P_GET(Type, A) P_FINISH P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
-	CORE_NATIVE_RESULT(Name, Index, ResultType)
+	CORE_NATIVE_RESULT(Name, Index, ResultType) \
+	CORE_UNARY_KERNEL(Name, Index, appMarkNativeWordKernel, Type, ResultType, Expr)
 // A = A op B on the variable; the result is the new value.
 #define ASSIGN_NATIVE(Name, Index, Type, BType, Statement) \
+	struct Name##_Op \
+	{ \
+		template <class TA, class TB> void operator()(TA& A, TB B, void* Result) const \
+		{ \
+			Statement; \
+			P_RESULT(Type, A) \
+		} \
+	}; \
 	CORE_NATIVE(Name) \
 	{ \
-		UNUSED_SELF P_GET_REF(Type, A) P_GET(BType, B) P_FINISH Statement; \
-		P_RESULT(Type, A) \
+		UNUSED_SELF P_GET_REF(Type, A) P_GET(BType, B) P_FINISH Name##_Op{}(A, B, Result); \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
-	CORE_NATIVE_RESULT(Name, Index, Type)
+	CORE_NATIVE_RESULT(Name, Index, Type) \
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeAssignKernel<Type, BType, Name##_Op>(&Name));
 // Conversions (token 57): a cast has no parameter list to finish.
 #define CAST_NATIVE(Name, Code, Type, ResultType, Expr) \
 	CORE_NATIVE(Name) \
@@ -51,4 +78,5 @@
 		UNUSED_SELF P_GET(Type, A) P_RESULT(ResultType, Expr) \
 	} \
 	IMPLEMENT_CAST_FUNCTION(Name, Code) \
-	static BYTE Name##_PlainWord = sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType> ? appMarkPlainWordCast(Code, &Name) : 0;
+	static BYTE Name##_PlainWord = sizeof(ResultType) == 4 && std::is_trivially_copyable_v<ResultType> ? appMarkPlainWordCast(Code, &Name) : 0; \
+	CORE_UNARY_KERNEL(Name, Code, appMarkCastWordKernel, Type, ResultType, Expr)

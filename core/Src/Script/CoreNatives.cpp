@@ -13,14 +13,22 @@
 #include <cmath>
 
 #define INCDEC_NATIVE(Name, Index, Type, Pre, Delta) \
+	struct Name##_Op \
+	{ \
+		template <class TA> void operator()(TA& A, void* Result) const \
+		{ \
+			const Type Old = A; \
+			A = static_cast<Type>(A + (Delta)); \
+			P_RESULT(Type, Pre ? A : Old) \
+		} \
+	}; \
 	CORE_NATIVE(Name) \
 	{ \
-		UNUSED_SELF P_GET_REF(Type, A) P_FINISH const Type Old = A; \
-		A = static_cast<Type>(A + (Delta)); \
-		P_RESULT(Type, Pre ? A : Old) \
+		UNUSED_SELF P_GET_REF(Type, A) P_FINISH Name##_Op{}(A, Result); \
 	} \
 	IMPLEMENT_NATIVE_FUNCTION(Name, Index) \
-	CORE_NATIVE_RESULT(Name, Index, Type)
+	CORE_NATIVE_RESULT(Name, Index, Type) \
+	static BYTE Name##_Kernel = appMarkNativeWordKernel(Index, appMakeIncDecKernel<Type, Name##_Op>(&Name));
 
 namespace
 {

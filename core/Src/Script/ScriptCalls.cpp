@@ -4,6 +4,7 @@
 #include "core/Script/ScriptTokens.h"
 #include "core/Script/ScriptFrame.h"
 #include "Script/ScriptPropertyKinds.h"
+#include "Script/ScriptStream.h"
 #include "core/Object/UnFunction.h"
 #include "core/Object/UnPropertyKinds.h"
 #include "core/Base/CoreGlobals.h"
@@ -69,28 +70,63 @@ namespace
 	BYTE GRunScriptBodyBound = (GRunScriptBody = &appRunScriptBody, 0);
 }
 
+namespace
+{
+	// The body of a script function, its statements run by Statements.
+	void RunBody(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, UBOOL (*Statements)(FScriptFrame&, void*))
+	{
+		if (Self && Self->OfferNativeCall()) return;
+		if (F && ProbeDisabled(Self, F->GetFName())) return;
+		const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
+		if (Singular)
+		{
+			if (Self->GetFlags() & OF_InSingularFunc) return;
+			Self->SetFlags(Singular);
+		}
+		// The return value's width is only wanted when the body cannot give one.
+		if (!Statements(Stack, Result))
+		{
+			const INT Size = appScriptResultRoom(Result, ReturnSize(F));
+			if (Result && Size > 0) std::memset(Result, 0, static_cast<SIZE_T>(Size));
+		}
+		if (Singular) Self->ClearFlags(Singular);
+	}
+
+	// A call whose arguments were decoded: every one is a value of 4 plain
+	// bytes for a parameter of that width that is no out parameter, and the
+	// callee is a script function; the rest is the call as stepped.
+	void InvokeDecoded(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F, const FScriptPendingCall& Pending)
+	{
+		FLocalBlock Block(F->PropertiesSize);
+		appWriteDecodedArguments(Pending, Stack, Block.Data);
+		{
+			const INT Size = F->Script.Num();
+			BYTE* const Script = Size > 0 ? static_cast<BYTE*>(F->Script.GetData()) : nullptr;
+			FScriptFrame NewStack(F, Self, Script, Size, Block.Data, Script ? F->ResolvedOperandsFor(Size) : nullptr);
+			RunBody(Self, NewStack, Result, F, &appRunTrustedBodyStatements);
+		}
+		for (UProperty* P = F->ConstructorLink; P; P = P->NextToConstruct) P->FreeValue(Block.Data + P->Offset);
+	}
+}
+
 void appRunScriptBody(UObject* Self, FScriptFrame& Stack, void* Result)
 {
-	UFunction* F = appScriptAsFunction(Stack.Node);
-	if (Self && Self->OfferNativeCall()) return;
-	if (F && ProbeDisabled(Self, F->GetFName())) return;
-	const DWORD Singular = F && Self && (F->FunctionFlags & FUNC_Singular) ? static_cast<DWORD>(OF_InSingularFunc) : 0;
-	if (Singular)
-	{
-		if (Self->GetFlags() & OF_InSingularFunc) return;
-		Self->SetFlags(Singular);
-	}
-	// The return value's width is only wanted when the body cannot give one.
-	if (!appRunScriptBodyStatements(Stack, Result))
-	{
-		const INT Size = appScriptResultRoom(Result, ReturnSize(F));
-		if (Result && Size > 0) std::memset(Result, 0, static_cast<SIZE_T>(Size));
-	}
-	if (Singular) Self->ClearFlags(Singular);
+	RunBody(Self, Stack, Result, appScriptAsFunction(Stack.Node), &appRunScriptBodyStatements);
 }
+
+FScriptPendingCall* GScriptPendingCall = nullptr;
 
 void appInvokeScriptFunction(UObject* Self, FScriptFrame& Stack, void* Result, UFunction* F)
 {
+	if (FScriptPendingCall* Pending = GScriptPendingCall)
+	{
+		GScriptPendingCall = nullptr;
+		if (Pending->Frame == &Stack && Pending->Function == F && Stack.Code == Pending->ArgsAt)
+		{
+			InvokeDecoded(Self, Stack, Result, F, *Pending);
+			return;
+		}
+	}
 	if (F->NativeIndex != 0)
 	{
 		if (F->NativeFunc) F->NativeFunc(Self, Stack, Result);

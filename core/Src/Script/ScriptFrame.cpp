@@ -2,6 +2,7 @@
 // body loop of script functions.
 #include "core/Script/ScriptFrame.h"
 #include "core/Script/ScriptTokens.h"
+#include "Script/ScriptStream.h"
 #include "core/Base/Names.h"
 #include "core/Object/UnClass.h"
 #include "core/Object/UnProperty.h"
@@ -132,30 +133,35 @@ namespace
 	// Anything else is freed, the scratch zeroed and the frame halted.
 	UBOOL StepValueOfKind(FScriptFrame& Stack, UProperty* Kind, BYTE* Scratch, INT Room)
 	{
-		const INT Size = Kind->GetSize();
 		GScriptOwnedResult = nullptr;
 		{
 			FScriptScratchScope Scope(Scratch, Room);
 			Stack.Step(Stack.Object, Scratch);
 		}
-		const FScriptOwnedValue Owned = appTakeScriptResult(Scratch);
-		UBOOL Fits = !appScriptAnyByteSet(Scratch, Size, Room);
-		if (!OwnsMemory(Kind))
-			Fits = Fits && !Owned.Owned;
-		else if (Owned.Owned)
-			Fits = Fits && (Cast<UStrProperty>(Kind) ? Owned.IsString() : Owned.Property && SameValueKind(Owned.Property, Kind));
-		else
-		{
-			// Nothing that owns memory was written: only an empty value is one of this kind.
-			for (INT i = 0; i < Size && Fits; ++i) Fits = !Scratch[i];
-		}
-		if (Fits) return 1;
-		appFreeScriptValue(Owned, Scratch);
-		std::memset(Scratch, 0, static_cast<SIZE_T>(Room));
-		if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("A value of another type for %s"), Kind->GetName());
-		Stack.Halt();
-		return 0;
+		return appTakeValueOfKind(Stack, Kind, Scratch, Room);
 	}
+}
+
+UBOOL appTakeValueOfKind(FScriptFrame& Stack, UProperty* Kind, BYTE* Scratch, INT Room)
+{
+	const INT Size = Kind->GetSize();
+	const FScriptOwnedValue Owned = appTakeScriptResult(Scratch);
+	UBOOL Fits = !appScriptAnyByteSet(Scratch, Size, Room);
+	if (!OwnsMemory(Kind))
+		Fits = Fits && !Owned.Owned;
+	else if (Owned.Owned)
+		Fits = Fits && (Cast<UStrProperty>(Kind) ? Owned.IsString() : Owned.Property && SameValueKind(Owned.Property, Kind));
+	else
+	{
+		// Nothing that owns memory was written: only an empty value is one of this kind.
+		for (INT i = 0; i < Size && Fits; ++i) Fits = !Scratch[i];
+	}
+	if (Fits) return 1;
+	appFreeScriptValue(Owned, Scratch);
+	std::memset(Scratch, 0, static_cast<SIZE_T>(Room));
+	if (!Stack.Halted) Stack.Logf(NAME_Critical, TEXT("A value of another type for %s"), Kind->GetName());
+	Stack.Halt();
+	return 0;
 }
 
 UBOOL appStepArgument(FScriptFrame& Stack, UProperty* Parm, BYTE* Dest)
@@ -260,6 +266,17 @@ void FScriptFrame::RanOffEnd()
 	// One report per frame: after a halt every further read lands here silently.
 	if (!Halted) Logf(NAME_Critical, TEXT("Bytecode overrun at offset %i"), static_cast<INT>(Code - CodeStart));
 	Halt();
+}
+
+void FScriptFrame::StepRefused()
+{
+	if (Code < CodeEnd)
+	{
+		if (!Halted) Logf(NAME_Critical, TEXT("Expressions nested deeper than %i"), static_cast<INT>(SCRIPT_MAX_NESTING));
+		Halt();
+	}
+	else
+		RanOffEnd();
 }
 
 FName FScriptFrame::ReadName()
@@ -369,7 +386,7 @@ namespace
 	// The statements of a body up to its return token, each into the body's
 	// own scratch; kept out of line so that a body without statements never
 	// sets up the scratch.
-	[[gnu::noinline]] void RunStatementsToReturn(FScriptFrame& Stack)
+	[[gnu::noinline]] void RunStatementsToReturn(FScriptFrame& Stack, FScriptStream* Stream)
 	{
 		// Only the first bytes of the scratch are ever cleared: a statement's
 		// value is written over an empty record, and values that own memory
@@ -380,13 +397,24 @@ namespace
 		FScriptScratchScope Scope(Buffer, SCRIPT_BODY_SCRATCH);
 		while (Stack.Code < Stack.CodeEnd && *Stack.Code != EX_Return)
 		{
+			// A decoded statement writes nothing into the scratch, which stays empty.
+			if (Stream && appRunDecodedStatements(*Stream, Stack, Buffer)) continue;
 			Stack.Step(Stack.Object, Buffer);
 			appReleaseScratchResult(Buffer);
+			// The handlers may have changed anything a decoded statement relies on.
+			++GScriptTrust;
 		}
 	}
 }
 
 UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
+{
+	// Whatever ran before this body may have changed what decoded statements rely on.
+	++GScriptTrust;
+	return appRunTrustedBodyStatements(Stack, Result);
+}
+
+UBOOL appRunTrustedBodyStatements(FScriptFrame& Stack, void* Result)
 {
 	if (GScriptCallDepth >= SCRIPT_MAX_CALL_DEPTH)
 	{
@@ -397,11 +425,16 @@ UBOOL appRunScriptBodyStatements(FScriptFrame& Stack, void* Result)
 	// A body that is only its return expression (a getter, "return A + B")
 	// wants no statement scratch at all.
 	GScriptOwnedResult = nullptr;
-	if (Stack.Code >= Stack.CodeEnd || *Stack.Code != EX_Return) RunStatementsToReturn(Stack);
+	FScriptStream* Stream = appScriptStreamOf(Stack);
+	if (Stack.Code >= Stack.CodeEnd || *Stack.Code != EX_Return) RunStatementsToReturn(Stack, Stream);
 	if (Stack.Code < Stack.CodeEnd)
 	{
-		++Stack.Code;
-		Stack.Step(Stack.Object, Result);
+		if (!Stream || !appRunDecodedReturn(*Stream, Stack, Result))
+		{
+			++Stack.Code;
+			Stack.Step(Stack.Object, Result);
+			++GScriptTrust;
+		}
 		if (Stack.Code < Stack.CodeEnd && *Stack.Code == EX_DebugMarker)
 		{
 			++Stack.Code;

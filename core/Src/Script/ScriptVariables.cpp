@@ -250,7 +250,7 @@ static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
 	{
 		const FNativeHandler Native = TakePlainWordNative(Stack, At, Token);
 		if (!Native) return 0;
-		Native(Context, Stack, Value);
+		Stack.StepHandler(Native, Context, Value);
 		return 1;
 	}
 	INT Word;
@@ -278,7 +278,7 @@ static inline FNativeHandler TakePlainWordCast(FScriptFrame& Stack, BYTE* At)
 	{
 		const FNativeHandler Cast = TakePlainWordCast(Stack, At);
 		if (!Cast) return 0;
-		Cast(Stack.Object, Stack, Value);
+		Stack.StepHandler(Cast, Stack.Object, Value);
 		return 1;
 	}
 	case EX_IntZero: if (Handler != &execIntZero) return 0; Word = 0; break;
@@ -358,14 +358,14 @@ void appStepWordOperand(FScriptFrame& Stack, UObject* Context, void* Value)
 		const BYTE Token = *At;
 		if (const FNativeHandler Native = TakePlainWordNative(Stack, At, Token))
 		{
-			Native(Context, Stack, Value);
+			Stack.StepHandler(Native, Context, Value);
 			return;
 		}
 		if ((Token == EX_IntConst || Token == EX_FloatConst) && TakeWordConstant(Stack, At, Token, Value)) return;
 		if (Token == EX_PrimitiveCast)
 			if (const FNativeHandler Cast = TakePlainWordCast(Stack, At))
 			{
-				Cast(Stack.Object, Stack, Value);
+				Stack.StepHandler(Cast, Stack.Object, Value);
 				return;
 			}
 	}

@@ -53,7 +53,7 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 		FScriptAssembler Code;
 		std::string Message;
 	};
-	std::vector<FCase> Cases(6);
+	std::vector<FCase> Cases(7);
 	Cases[0].What = "operand cut short";
 	Cases[0].Code.Token(EX_IntConst).Byte(1).Byte(2);
 	Cases[0].Message = "Bytecode overrun at offset 1";
@@ -72,6 +72,11 @@ TEST_F(ScriptInterpreter, MalformedCodeIsStoppedAtEveryBoundary)
 	Cases[5].What = "context skip past the end";
 	Cases[5].Code.Token(EX_Context).Token(EX_NoObject).Word(900).Byte(4).IntConst(1);
 	Cases[5].Message = "Skip of 900 bytes leaves the script";
+	// Each operand of the shift jumps back to the shift: without a bound the
+	// machine would nest until the stack ran out.
+	Cases[6].What = "an operand that jumps back to its own native";
+	Cases[6].Code.Native(149).Token(EX_Jump).Word(0).IntConst(1).EndParms().Token(EX_Return).Token(EX_Nothing);
+	Cases[6].Message = "Expressions nested deeper than 512";
 	for (FCase& C : Cases)
 	{
 		Messages.Lines.clear();

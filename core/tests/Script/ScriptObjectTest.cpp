@@ -8,6 +8,7 @@
 #include "core/Object/UnNativeRegistration.h"
 #include "core/Base/Strings.h"
 #include "ObjectSystemFixture.h"
+#include "Script/ScriptStream.h"
 
 #include <functional>
 #include <string>
@@ -1334,6 +1335,327 @@ TEST_F(ScriptObjects, ResolvedOperandsFollowChangesBetweenRuns)
 		EXPECT_EQ(Parms.ReturnValue, Row.Second) << Row.Name;
 		EXPECT_EQ(!Messages.Lines.empty(), Row.Faults) << Row.Name;
 	}
+	Obj->Waits = 0;
+}
+
+namespace
+{
+	// A handler over the product's token that reads its operands as the
+	// native does and gives 0.
+	void execZeroProduct(UObject*, FScriptFrame& Stack, void* Result)
+	{
+		INT A = 0, B = 0;
+		appStepOperand(Stack, Stack.Object, A);
+		appStepOperand(Stack, Stack.Object, B);
+		Stack.FinishParms();
+		if (Result) *static_cast<INT*>(Result) = 0;
+	}
+
+	const DWORD RETURN_PARM_FLAGS = DWORD(CPF_Parm) | CPF_ReturnParm;
+}
+
+// A statement that ran from its decoded form is trusted again only while what
+// it was decoded from holds: each change made between two runs shows in the
+// second run's value as the bytecode handlers give it.
+TEST_F(ScriptObjects, DecodedStatementsFollowChangesBetweenRuns)
+{
+	enum EChange { Nothing, ConstantWritten, TokenWritten, HandleWritten, CalleeWritten, JumpWritten, NativeReplaced, MemberMoved, OwnResolver, MemberGone };
+	struct FRow
+	{
+		const char* Name;
+		EChange Change;
+		INT Second;
+		UBOOL Faults;
+	} Rows[] = {
+		{"nothing changed", Nothing, 81, 0},
+		{"the constant 3 written over with 4", ConstantWritten, 91, 0},
+		{"the product's token written over with the sum's", TokenWritten, 76, 0},
+		{"i's handle in the product written over with s's", HandleWritten, 3411, 0},
+		{"the callee's sum written over with a difference", CalleeWritten, -19, 0},
+		{"the jump back written over with a jump to the return", JumpWritten, 11, 0},
+		{"another handler registered at the product's token", NativeReplaced, 51, 0},
+		{"the member's property moved onto Waits", MemberMoved, 41, 0},
+		{"a resolver that knows no handle of the table", OwnResolver, 0, 1},
+		{"the member's property gone from the object table", MemberGone, 0, 1},
+	};
+	UObject* (*Saved)(DWORD) = GScriptObjectFromHandle;
+	const FNativeHandler SavedProduct = GNativeFunctions[144];
+	GResolvedCount = nullptr;
+	const INT WaitsOffset = static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Waits) - reinterpret_cast<BYTE*>(Obj));
+	for (const FRow& Row : Rows)
+	{
+		// A loose property over Count, owned by no structure, so that it can go.
+		UIntProperty* Loose = static_cast<UIntProperty*>(UObject::ConstructObject(UIntProperty::StaticClass(),
+			UObject::CreatePackage(nullptr, TEXT("ScriptTestPkg")), NAME_None));
+		Loose->InitNative(static_cast<INT>(reinterpret_cast<BYTE*>(&Obj->Count) - reinterpret_cast<BYTE*>(Obj)), TEXT(""), 0);
+		Loose->ValueSize = 4;
+		// function int Add(int A, int B) { return A + B; }
+		UFunction* Add = NewFunction(Class, TEXT("DecodedAdd"), {{TEXT("A"), FParmSpec::Int, CPF_Parm}, {TEXT("B"), FParmSpec::Int, CPF_Parm},
+			{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS}});
+		FScriptAssembler AddBody;
+		AddBody.Token(EX_Return);
+		const INT SumAt = AddBody.Here();
+		AddBody.Native(146).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("A")))).Token(EX_LocalVariable).Int(H(Parm(Add, TEXT("B")))).EndParms();
+		SetBody(Add, AddBody);
+		// function int Loop() { local int i, s; while (i < 5) { s += i * 3; s = Add(s, Count); ++i; } return s + 1; }
+		UFunction* F = NewFunction(Class, TEXT("DecodedLoop"), {{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS},
+			{TEXT("i"), FParmSpec::Int, 0}, {TEXT("s"), FParmSpec::Int, 0}});
+		const INT I = H(Parm(F, TEXT("i"))), S = H(Parm(F, TEXT("s")));
+		FScriptAssembler A;
+		const INT Top = A.Here();
+		A.Token(EX_JumpIfNot);
+		const INT End = A.WordSlot();
+		A.Native(150).Token(EX_LocalVariable).Int(I).IntConst(5).EndParms();
+		const INT AddToAt = A.Here();
+		A.Native(161).Token(EX_LocalVariable).Int(S);
+		const INT ProductAt = A.Here();
+		A.Native(144).Token(EX_LocalVariable);
+		const INT IHandleAt = A.Here();
+		A.Int(I).Token(EX_IntConst);
+		const INT ThreeAt = A.Here();
+		A.Int(3).EndParms().EndParms();
+		const INT CallAt = A.Here();
+		A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Token(EX_FinalFunction).Int(H(Add)).Token(EX_LocalVariable).Int(S)
+			.Token(EX_InstanceVariable).Int(H(Loose)).EndParms();
+		const INT IncrementAt = A.Here();
+		A.Native(163).Token(EX_LocalVariable).Int(I).EndParms();
+		const INT JumpAt = A.Here();
+		A.Token(EX_Jump).Word(Top);
+		A.Patch(End, A.Here());
+		const INT ReturnAt = A.Here();
+		A.Token(EX_Return).Native(146).Token(EX_LocalVariable).Int(S).Token(EX_IntOne).EndParms();
+		ASSERT_FALSE(A.HasError());
+		SetBody(F, A);
+		Obj->Count = 10;
+		Obj->Waits = 2;
+		struct FParms { INT ReturnValue; } Parms{};
+		appCallScriptEvent(Obj, F, &Parms);
+		EXPECT_EQ(Parms.ReturnValue, 81) << Row.Name;
+		for (INT At : {Top, AddToAt, CallAt, IncrementAt, JumpAt, ReturnAt}) EXPECT_TRUE(appScriptStatementDecoded(F, At)) << Row.Name << " at " << At;
+		EXPECT_TRUE(appScriptStatementDecoded(Add, 0)) << Row.Name;
+		switch (Row.Change)
+		{
+		case Nothing: break;
+		case ConstantWritten:
+		{
+			const INT Four = 4;
+			std::memcpy(&F->Script(ThreeAt), &Four, 4);
+			break;
+		}
+		case TokenWritten: F->Script(ProductAt) = 146; break;
+		case HandleWritten: std::memcpy(&F->Script(IHandleAt), &S, 4); break;
+		case CalleeWritten: Add->Script(SumAt) = 147; break;
+		case JumpWritten:
+		{
+			const _WORD To = static_cast<_WORD>(ReturnAt);
+			std::memcpy(&F->Script(JumpAt + 1), &To, 2);
+			break;
+		}
+		case NativeReplaced: appRegisterNative(144, &execZeroProduct); break;
+		case MemberMoved: Loose->Offset = static_cast<_WORD>(WaitsOffset); break;
+		case OwnResolver: GScriptObjectFromHandle = &ResolveOnlyOwnHandle; break;
+		case MemberGone: delete Loose; Loose = nullptr; break;
+		}
+		Messages.Lines.clear();
+		Parms.ReturnValue = -1;
+		appCallScriptEvent(Obj, F, &Parms);
+		GScriptObjectFromHandle = Saved;
+		appRegisterNative(144, SavedProduct);
+		EXPECT_EQ(Parms.ReturnValue, Row.Second) << Row.Name;
+		EXPECT_EQ(!Messages.Lines.empty(), Row.Faults) << Row.Name;
+	}
+	Obj->Waits = 0;
+}
+
+// A decoded statement leaves the variable registers, the locals and the
+// object as the bytecode handlers leave them: the same bytes run once from a
+// copy (which nothing decodes) and once as the function's own script.
+TEST_F(ScriptObjects, DecodedStatementsLeaveWhatTheHandlersLeave)
+{
+	UFunction* F = NewFunction(Class, TEXT("Registers"), {{TEXT("i"), FParmSpec::Int, 0}, {TEXT("s"), FParmSpec::Int, 0}});
+	UProperty* IProp = Parm(F, TEXT("i"));
+	UProperty* SProp = Parm(F, TEXT("s"));
+	const INT I = H(IProp), S = H(SProp), Count = H(Prop(TEXT("Count")));
+	struct FCase
+	{
+		const char* Name;
+		std::function<void(FScriptAssembler&)> Statement;
+	} Cases[] = {
+		{"s += i * 3", [&](FScriptAssembler& A) { A.Native(161).Token(EX_LocalVariable).Int(S).Native(144).Token(EX_LocalVariable).Int(I).IntConst(3).EndParms().EndParms(); }},
+		{"s = i", [&](FScriptAssembler& A) { A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Token(EX_LocalVariable).Int(I); }},
+		{"s = 7", [&](FScriptAssembler& A) { A.Token(EX_Let).Token(EX_LocalVariable).Int(S).IntConst(7); }},
+		{"Count = s - i", [&](FScriptAssembler& A) { A.Token(EX_Let).Token(EX_InstanceVariable).Int(Count).Native(147).Token(EX_LocalVariable).Int(S).Token(EX_LocalVariable).Int(I).EndParms(); }},
+		{"i = Count", [&](FScriptAssembler& A) { A.Token(EX_Let).Token(EX_LocalVariable).Int(I).Token(EX_InstanceVariable).Int(Count); }},
+		{"Count++", [&](FScriptAssembler& A) { A.Native(165).Token(EX_InstanceVariable).Int(Count).EndParms(); }},
+		{"Max(s, Count)", [&](FScriptAssembler& A) { A.Native(250).Token(EX_LocalVariable).Int(S).Token(EX_InstanceVariable).Int(Count).EndParms(); }},
+		{"s = int(float(i) * 2.5)", [&](FScriptAssembler& A)
+			{ A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Cast(68).Native(171).Cast(63).Token(EX_LocalVariable).Int(I).FloatConst(2.5f).EndParms(); }},
+		{"if (i < s) s = 1", [&](FScriptAssembler& A)
+			{
+				A.Token(EX_JumpIfNot);
+				const INT Skip = A.WordSlot();
+				A.Native(150).Token(EX_LocalVariable).Int(I).Token(EX_LocalVariable).Int(S).EndParms();
+				A.Token(EX_Let).Token(EX_LocalVariable).Int(S).Token(EX_IntOne);
+				A.Patch(Skip, A.Here());
+			}},
+	};
+	struct FOutcome
+	{
+		INT I, S, Count;
+		UProperty* Property;
+		BYTE* Addr;
+		UObject* Object;
+		UBOOL Halted;
+	};
+	for (const FCase& C : Cases)
+	{
+		FScriptAssembler A;
+		C.Statement(A);
+		A.Token(EX_Return).Token(EX_Nothing);
+		ASSERT_FALSE(A.HasError()) << C.Name;
+		SetBody(F, A);
+		const std::vector<BYTE> Copy(A.Bytes);
+		FOutcome Outcomes[2];
+		for (INT Pass = 0; Pass < 2; ++Pass)
+		{
+			alignas(16) BYTE Locals[64] = {};
+			const INT StartI = 2, StartS = 5;
+			std::memcpy(Locals + IProp->Offset, &StartI, 4);
+			std::memcpy(Locals + SProp->Offset, &StartS, 4);
+			Obj->Count = 4;
+			GProperty = nullptr;
+			GPropAddr = nullptr;
+			GPropObject = nullptr;
+			UBOOL Halted;
+			if (Pass == 0)
+			{
+				FScriptFrame Frame(F, Obj, const_cast<BYTE*>(Copy.data()), static_cast<INT>(Copy.size()), 0, Locals);
+				appRunScriptBodyStatements(Frame, nullptr);
+				Halted = Frame.Halted;
+			}
+			else
+			{
+				FScriptFrame Frame(F, Obj, 0, Locals);
+				appRunScriptBodyStatements(Frame, nullptr);
+				Halted = Frame.Halted;
+			}
+			FOutcome& O = Outcomes[Pass];
+			std::memcpy(&O.I, Locals + IProp->Offset, 4);
+			std::memcpy(&O.S, Locals + SProp->Offset, 4);
+			O.Count = Obj->Count;
+			// Addresses in the locals are kept as offsets: each pass has a block of its own.
+			O.Addr = GPropAddr >= Locals && GPropAddr < Locals + sizeof(Locals) ? reinterpret_cast<BYTE*>(GPropAddr - Locals) : GPropAddr;
+			O.Property = GProperty;
+			O.Object = GPropObject;
+			O.Halted = Halted;
+		}
+		EXPECT_TRUE(appScriptStatementDecoded(F, 0)) << C.Name;
+		EXPECT_EQ(Outcomes[1].I, Outcomes[0].I) << C.Name;
+		EXPECT_EQ(Outcomes[1].S, Outcomes[0].S) << C.Name;
+		EXPECT_EQ(Outcomes[1].Count, Outcomes[0].Count) << C.Name;
+		EXPECT_EQ(Outcomes[1].Property, Outcomes[0].Property) << C.Name;
+		EXPECT_EQ(Outcomes[1].Addr, Outcomes[0].Addr) << C.Name;
+		EXPECT_EQ(Outcomes[1].Object, Outcomes[0].Object) << C.Name;
+		EXPECT_FALSE(Outcomes[0].Halted || Outcomes[1].Halted) << C.Name;
+		// Something was reached: the registers are no leftover of the setup.
+		EXPECT_NE(Outcomes[0].Property, nullptr) << C.Name;
+	}
+	Obj->Count = 7;
+}
+
+// A jump into the middle of a decoded assignment runs its value as a statement
+// of its own, as the bytecode does: each offset keeps its own decoded form.
+TEST_F(ScriptObjects, AJumpIntoADecodedStatementRunsFromThatOffset)
+{
+	UFunction* F = NewFunction(Class, TEXT("MidJump"), {{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS},
+		{TEXT("i"), FParmSpec::Int, 0}, {TEXT("s"), FParmSpec::Int, 0}});
+	const INT I = H(Parm(F, TEXT("i"))), S = H(Parm(F, TEXT("s")));
+	// if (Count != 0) s = (i += 10); else goto the "i += 10" inside it; return s + i * 100
+	FScriptAssembler A;
+	A.Token(EX_JumpIfNot);
+	const INT Into = A.WordSlot();
+	A.Token(EX_InstanceVariable).Int(H(Prop(TEXT("Count"))));
+	const INT LetAt = A.Here();
+	A.Token(EX_Let).Token(EX_LocalVariable).Int(S);
+	const INT MiddleAt = A.Here();
+	A.Native(161).Token(EX_LocalVariable).Int(I).IntConst(10).EndParms();
+	A.Patch(Into, MiddleAt);
+	A.Token(EX_Return).Native(146).Token(EX_LocalVariable).Int(S).Native(144).Token(EX_LocalVariable).Int(I).IntConst(100).EndParms().EndParms();
+	ASSERT_FALSE(A.HasError());
+	SetBody(F, A);
+	struct FRun
+	{
+		INT Count;
+		INT Expected;
+	} Runs[] = {{1, 1010}, {0, 1000}, {1, 1010}, {0, 1000}};
+	for (const FRun& R : Runs)
+	{
+		Obj->Count = R.Count;
+		struct FParms { INT ReturnValue; } Parms{-1};
+		appCallScriptEvent(Obj, F, &Parms);
+		EXPECT_EQ(Parms.ReturnValue, R.Expected) << "Count " << R.Count;
+	}
+	EXPECT_TRUE(appScriptStatementDecoded(F, LetAt));
+	EXPECT_TRUE(appScriptStatementDecoded(F, MiddleAt));
+	EXPECT_TRUE(Messages.Lines.empty());
+	Obj->Count = 7;
+}
+
+// State code that waits on a latent action and goes on at a label calls a
+// function whose statements run decoded; a change to the function's code
+// while the state code waits shows in the calls after it resumes.
+TEST_F(ScriptObjects, StateCodeResumedAfterAWaitCallsTheChangedFunction)
+{
+	// function int Scaled(int A) { local int R; R = A * 2; return R; }
+	UFunction* Scaled = NewFunction(Class, TEXT("Scaled"), {{TEXT("A"), FParmSpec::Int, CPF_Parm},
+		{TEXT("ReturnValue"), FParmSpec::Int, RETURN_PARM_FLAGS}, {TEXT("R"), FParmSpec::Int, 0}});
+	const INT R = H(Parm(Scaled, TEXT("R")));
+	FScriptAssembler Body;
+	Body.Token(EX_Let).Token(EX_LocalVariable).Int(R).Native(144).Token(EX_LocalVariable).Int(H(Parm(Scaled, TEXT("A")))).Token(EX_IntConst);
+	const INT FactorAt = Body.Here();
+	Body.Int(2).EndParms();
+	const INT ReturnAt = Body.Here();
+	Body.Token(EX_Return).Token(EX_LocalVariable).Int(R);
+	SetBody(Scaled, Body);
+	UState* S = FStateBuilder::Make(*this, TEXT("Scaling"), 0, 0);
+	const INT Count = H(Prop(TEXT("Count")));
+	auto RecordScaled = [&](FScriptAssembler& Code) {
+		Code.Token(Record).Token(EX_FinalFunction).Int(H(Scaled)).Token(EX_InstanceVariable).Int(Count).EndParms().EndParms();
+	};
+	// Begin: Record(Scaled(Count)); Sleep; Record(Scaled(Count)); goto 'Again'; Again: Record(Scaled(Count)); stop
+	FScriptAssembler Code;
+	RecordScaled(Code);
+	Code.Native(NATIVE_TestSleep).EndParms();
+	RecordScaled(Code);
+	Code.Token(EX_GotoLabel).NameConst(FName(TEXT("Again")).GetIndex());
+	const INT Again = Code.Here();
+	RecordScaled(Code);
+	Code.Token(EX_Stop);
+	Code.Token(EX_LabelTable);
+	S->LabelTableOffset = static_cast<_WORD>(Code.Here());
+	Code.Int(NAME_Begin).Int(0).Int(FName(TEXT("Again")).GetIndex()).Int(Again).Int(NAME_None).Int(0);
+	ASSERT_FALSE(Code.HasError());
+	SetBody(S, Code);
+	Obj->CreateStateFrame();
+	Obj->Waits = 2;
+	Obj->Count = 5;
+	ASSERT_EQ(appGotoState(Obj, S->GetFName()), 1);
+	ASSERT_TRUE(appGotoLabel(Obj, FName(NAME_Begin)));
+	appRunStateCode(Obj, 0.5f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({10}));
+	EXPECT_TRUE(appScriptStatementDecoded(Scaled, 0));
+	EXPECT_TRUE(appScriptStatementDecoded(Scaled, ReturnAt));
+	// While the state code waits: the factor becomes 3 and Count 7.
+	const INT Three = 3;
+	std::memcpy(&Scaled->Script(FactorAt), &Three, 4);
+	Obj->Count = 7;
+	appRunStateCode(Obj, 0.25f);
+	appRunStateCode(Obj, 0.125f);
+	EXPECT_EQ(Recorded(), std::vector<INT>({10, 250, 125, 21, 21}));
+	EXPECT_EQ(Obj->GetStateFrame()->Code, nullptr);
+	EXPECT_TRUE(Messages.Lines.empty());
+	Obj->FreeStateFrame();
+	Obj->Count = 7;
 	Obj->Waits = 0;
 }
 
